@@ -1,0 +1,39 @@
+# One static library per folder: every .cpp of the folder, the repository root on the
+# include path.
+function(brisquell_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# One GoogleTest program per folder under tests/.
+function(brisquell_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    BRISQUELL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" BRISQUELL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 120)
+endfunction()
+
+# Embeds the files of a folder as resources of one kind, named by their base names, in
+# an object library (object files keep their registrations when linked).
+function(brisquell_resources target kind)
+  set(_gen)
+  foreach(_f ${ARGN})
+    get_filename_component(_name "${_f}" NAME_WE)
+    string(MAKE_C_IDENTIFIER "${kind}_${_name}" _sym)
+    set(_out "${CMAKE_CURRENT_BINARY_DIR}/res_${_sym}.cpp")
+    add_custom_command(OUTPUT "${_out}"
+      COMMAND ${CMAKE_COMMAND} -DIN=${_f} -DOUT=${_out} -DKIND=${kind} -DNAME=${_name}
+              -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResource.cmake
+      DEPENDS "${_f}" ${PROJECT_SOURCE_DIR}/cmake/EmbedResource.cmake
+      VERBATIM)
+    list(APPEND _gen "${_out}")
+  endforeach()
+  target_sources(${target} PRIVATE ${_gen})
+endfunction()

@@ -1,0 +1,275 @@
+// TPersistent, TComponent with ownership and free notification, collections and
+// pointer lists.
+#pragma once
+
+#include "platform/core/exceptions.h"
+#include "platform/core/object.h"
+
+#include <vector>
+
+class TFiler;
+class TComponent;
+
+class TPersistent : public TObject {
+  BRI_CLASS(TPersistent, TObject)
+ public:
+  // Copies Source into this object; classes that do not know Source ask
+  // Source->AssignTo, which raises "Cannot assign a %s to a %s".
+  virtual void Assign(TPersistent* Source);
+  virtual AnsiString GetNamePath();
+  // Properties stored in a form resource beyond the published ones.
+  virtual void DefineProperties(TFiler* /*Filer*/) {}
+  virtual TPersistent* GetOwner() { return nullptr; }
+
+ protected:
+  virtual void AssignTo(TPersistent* Dest);
+  [[noreturn]] void AssignError(TPersistent* Source);
+};
+
+BRI_ENUM(TOperation, opInsert, opRemove)
+BRI_ENUM(TComponentStateFlag, csLoading, csReading, csWriting, csDestroying, csDesigning,
+         csAncestor, csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance)
+using TComponentState = TSet<TComponentStateFlag>;
+BRI_ENUM(TComponentStyleFlag, csInheritable, csCheckPropAvail, csSubComponent, csTransient)
+using TComponentStyle = TSet<TComponentStyleFlag>;
+
+class TComponent : public TPersistent {
+  BRI_CLASS(TComponent, TPersistent)
+ public:
+  explicit TComponent(TComponent* AOwner);
+  ~TComponent() override;
+  void BeforeDestruction() override;
+
+  TComponent* Owner() const { return owner_; }
+  int ComponentCount() const { return static_cast<int>(components_.size()); }
+  TComponent* Components(int i) const;
+  int ComponentIndex() const;
+  void SetComponentIndex(int i);
+  void InsertComponent(TComponent* AComponent);
+  void RemoveComponent(TComponent* AComponent);
+  // Owned component by name, without case; null when absent.
+  TComponent* FindComponent(const AnsiString& AName) const;
+  void DestroyComponents();
+  void Destroying();
+
+  const AnsiString& Name() const { return name_; }
+  virtual void SetName(const AnsiString& NewName);
+  NativeInt Tag() const { return tag_; }
+  void SetTag(NativeInt t) { tag_ = t; }
+  TComponentState ComponentState() const { return state_; }
+  TComponentStyle ComponentStyle() const { return style_; }
+  void SetSubComponent(bool sub);
+
+  // AComponent will be told by Notification(this, opRemove) when this one goes, and
+  // this one when AComponent goes.
+  void FreeNotification(TComponent* AComponent);
+  void RemoveFreeNotification(TComponent* AComponent);
+
+  // Told of components inserted into or removed from the owner tree, and of freed
+  // partners; the default hands the news to every owned component.
+  virtual void Notification(TComponent* AComponent, TOperation Operation);
+  // Called once the form resource that created this component is read.
+  virtual void Loaded();
+  virtual void Updating() { state_.Include(csUpdating); }
+  virtual void Updated() { state_.Exclude(csUpdating); }
+  // The component that parents this one in a form resource (controls: their parent).
+  virtual bool HasParent() const { return false; }
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent* /*Value*/) {}
+  // Children written inside this component in a form resource.
+  virtual void GetChildren(const std::function<void(TComponent*)>& /*Proc*/, TComponent* /*Root*/) {}
+
+  AnsiString GetNamePath() override { return name_; }
+  TPersistent* GetOwner() override { return owner_; }
+
+  // State changes made by the form-resource reader and the designer stand-in.
+  void SetState(TComponentStateFlag f, bool on) {
+    if (on) state_.Include(f);
+    else state_.Exclude(f);
+  }
+  void SetDesigning(bool on, bool children = true);
+
+  static void Publish(TPublisher<TComponent>& p);
+
+ protected:
+  virtual void ValidateRename(TComponent* AComponent, const AnsiString& CurName, const AnsiString& NewName);
+  virtual void ValidateInsert(TComponent* /*AComponent*/) {}
+  void SetStyle(TComponentStyleFlag f, bool on) {
+    if (on) style_.Include(f);
+    else style_.Exclude(f);
+  }
+
+ private:
+  void Insert(TComponent* AComponent);
+  void Remove(TComponent* AComponent);
+  void NotifyFreePartners();
+
+  TComponent* owner_ = nullptr;
+  std::vector<TComponent*> components_;
+  std::vector<TComponent*> freeNotifies_;
+  AnsiString name_;
+  NativeInt tag_ = 0;
+  TComponentState state_;
+  TComponentStyle style_ = {csInheritable};
+  bool destroyed_ = false;
+};
+
+// ---------------------------------------------------------------------------------
+// Collections
+
+BRI_ENUM(TCollectionNotification, cnAdded, cnExtracting, cnDeleting)
+class TCollection;
+
+class TCollectionItem : public TPersistent {
+  BRI_CLASS(TCollectionItem, TPersistent)
+ public:
+  explicit TCollectionItem(TCollection* ACollection);
+  ~TCollectionItem() override;
+  void BeforeDestruction() override;
+
+  TCollection* Collection() const { return collection_; }
+  void SetCollection(TCollection* Value);
+  int Index() const;
+  virtual void SetIndex(int Value);
+  int ID() const { return id_; }
+  virtual AnsiString DisplayName();
+  virtual void SetDisplayName(const AnsiString& Value);
+  AnsiString GetNamePath() override;
+  TPersistent* GetOwner() override;
+
+ protected:
+  // Tells the collection that this item (or, with AllItems, the whole list) changed.
+  void Changed(bool AllItems);
+
+ private:
+  friend class TCollection;
+  TCollection* collection_ = nullptr;
+  int id_ = 0;
+};
+
+class TCollection : public TPersistent {
+  BRI_CLASS(TCollection, TPersistent)
+ public:
+  explicit TCollection(TClass ItemClass);
+  ~TCollection() override;
+  void BeforeDestruction() override;
+
+  TCollectionItem* Add();
+  TCollectionItem* Insert(int Index);
+  void Delete(int Index);
+  void Clear();
+  int Count() const { return static_cast<int>(items_.size()); }
+  TCollectionItem* Items(int Index) const;
+  void SetItems(int Index, TCollectionItem* Value) { Items(Index)->Assign(Value); }
+  TCollectionItem* FindItemID(int ID) const;
+  TClass ItemClass() const { return itemClass_; }
+  int UpdateCount() const { return updateCount_; }
+  virtual void BeginUpdate();
+  virtual void EndUpdate();
+  void Assign(TPersistent* Source) override;
+  AnsiString GetNamePath() override;
+
+ protected:
+  friend class TCollectionItem;
+  // Called after a change: Item is the changed item, or null when the list changed.
+  virtual void Update(TCollectionItem* /*Item*/) {}
+  virtual void Notify(TCollectionItem* /*Item*/, TCollectionNotification /*Action*/) {}
+  virtual void SetItemName(TCollectionItem* /*Item*/) {}
+  void Changed();
+  const std::vector<TCollectionItem*>& ItemList() const { return items_; }
+
+ private:
+  void InsertItem(TCollectionItem* Item);
+  void RemoveItem(TCollectionItem* Item);
+  void MoveItem(TCollectionItem* Item, int NewIndex);
+
+  TClass itemClass_;
+  std::vector<TCollectionItem*> items_;
+  int updateCount_ = 0;
+  int nextId_ = 0;
+  bool adding_ = false;
+};
+
+// A collection whose owner is a persistent object (a control, a column ...).
+class TOwnedCollection : public TCollection {
+  BRI_CLASS(TOwnedCollection, TCollection)
+ public:
+  TOwnedCollection(TPersistent* AOwner, TClass ItemClass) : TCollection(ItemClass), owner_(AOwner) {}
+  TPersistent* GetOwner() override { return owner_; }
+
+ private:
+  TPersistent* owner_;
+};
+
+// ---------------------------------------------------------------------------------
+// Pointer lists
+
+BRI_ENUM(TListNotification, lnAdded, lnExtracted, lnDeleted)
+using TListSortCompare = int (*)(void* Item1, void* Item2);
+
+class TList : public TObject {
+  BRI_CLASS(TList, TObject)
+ public:
+  TList() = default;
+  ~TList() override;
+
+  int Add(void* Item);
+  void Insert(int Index, void* Item);
+  void Delete(int Index);
+  int Remove(void* Item);
+  void* Extract(void* Item);
+  int IndexOf(const void* Item) const;
+  virtual void Clear();
+  void Exchange(int Index1, int Index2);
+  void Move(int CurIndex, int NewIndex);
+  void Pack();
+  void Sort(TListSortCompare Compare);
+  void Assign(TList* Source);
+  void* First() const { return Get(0); }
+  void* Last() const { return Get(Count() - 1); }
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  void SetCount(int NewCount);
+  int Capacity() const { return static_cast<int>(items_.capacity()); }
+  void SetCapacity(int NewCapacity);
+  void* Items(int Index) const { return Get(Index); }
+  void SetItems(int Index, void* Item);
+  void* operator[](int Index) const { return Get(Index); }
+  const std::vector<void*>& List() const { return items_; }
+
+ protected:
+  virtual void Notify(void* /*Ptr*/, TListNotification /*Action*/) {}
+  void* Get(int Index) const;
+  [[noreturn]] static void Error(const char* Msg, int Data);
+
+ private:
+  std::vector<void*> items_;
+};
+
+// A list of objects that, when it owns them, frees the ones it deletes.
+class TObjectList : public TList {
+  BRI_CLASS(TObjectList, TList)
+ public:
+  explicit TObjectList(bool AOwnsObjects = true) : ownsObjects_(AOwnsObjects) {}
+  ~TObjectList() override { Clear(); }
+  bool OwnsObjects() const { return ownsObjects_; }
+  void SetOwnsObjects(bool v) { ownsObjects_ = v; }
+  int Add(TObject* o) { return TList::Add(o); }
+  TObject* Items(int i) const { return static_cast<TObject*>(Get(i)); }
+  int IndexOf(const TObject* o) const { return TList::IndexOf(o); }
+  int Remove(TObject* o) { return TList::Remove(o); }
+
+ protected:
+  void Notify(void* Ptr, TListNotification Action) override;
+
+ private:
+  bool ownsObjects_;
+};
+
+// The framework's resource texts used by this unit.
+extern const char* const SListIndexError;     // "List index out of bounds (%d)"
+extern const char* const SListCapacityError;  // "List capacity out of bounds (%d)"
+extern const char* const SListCountError;     // "List count out of bounds (%d)"
+extern const char* const SAssignError;        // "Cannot assign a %s to a %s"
+extern const char* const SDuplicateName;      // "A component named %s already exists"
+extern const char* const SInvalidName;        // "''%s'' is not a valid component name"

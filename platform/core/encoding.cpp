@@ -1,0 +1,204 @@
+#include "platform/core/encoding.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+// One cached descriptor per direction; conversions happen on the UI thread but the
+// mutex keeps the helper safe for tools and tests that use threads.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+  }
+  ~Converter() { iconv_close(cd_); }
+
+  // Converts; on an invalid input sequence calls onBad(inputPos) which appends a
+  // replacement to out and returns how many input bytes to skip.
+  template <typename Out, typename Bad>
+  void Run(const char* in, size_t inLen, Out& out, size_t unit, Bad onBad) {
+    std::lock_guard<std::mutex> lock(m_);
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char buf[4096];
+    const char* p = in;
+    size_t left = inLen;
+    while (left > 0) {
+      char* o = buf;
+      size_t oleft = sizeof buf;
+      size_t r = iconv(cd_, const_cast<char**>(&p), &left, &o, &oleft);
+      Append(out, buf, static_cast<size_t>(o - buf), unit);
+      if (r == static_cast<size_t>(-1)) {
+        if (errno == E2BIG) continue;
+        size_t skip = onBad(out, p, left);
+        p += skip;
+        left -= skip;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+    char* o = buf;
+    size_t oleft = sizeof buf;
+    iconv(cd_, nullptr, nullptr, &o, &oleft);
+    Append(out, buf, static_cast<size_t>(o - buf), unit);
+  }
+
+ private:
+  template <typename Out>
+  static void Append(Out& out, const char* b, size_t n, size_t unit) {
+    using C = typename Out::value_type;
+    for (size_t i = 0; i + unit <= n; i += unit) {
+      C c;
+      memcpy(&c, b + i, unit);
+      out.push_back(c);
+    }
+  }
+  iconv_t cd_;
+  std::mutex m_;
+};
+
+Converter& GbkToU16() { static Converter c("UTF-16LE", "CP936"); return c; }
+Converter& U16ToGbk() { static Converter c("CP936", "UTF-16LE"); return c; }
+
+}  // namespace
+
+WideString AnsiToWide(const AnsiString& s) {
+  WideString out;
+  out.reserve(s.size());
+  GbkToU16().Run(s.data(), s.size(), out, 2, [](WideString& o, const char* p, size_t left) {
+    o.push_back(u'\xFFFD');
+    // A lead byte followed by a bad trail loses only itself.
+    (void)p;
+    (void)left;
+    return size_t(1);
+  });
+  return out;
+}
+
+AnsiString WideToAnsi(const WideString& s) {
+  AnsiString out;
+  out.reserve(s.size() * 2);
+  GbkToU16();  // keep construction order stable
+  U16ToGbk().Run(reinterpret_cast<const char*>(s.data()), s.size() * 2, out, 1,
+                 [](AnsiString& o, const char* p, size_t left) {
+                   o.push_back('?');
+                   // Skip a whole surrogate pair where there is one.
+                   if (left >= 4) {
+                     char16_t c;
+                     memcpy(&c, p, 2);
+                     if (c >= 0xD800 && c <= 0xDBFF) return size_t(4);
+                   }
+                   return left >= 2 ? size_t(2) : left;
+                 });
+  return out;
+}
+
+std::string WideToUtf8(const WideString& s) {
+  std::string out;
+  out.reserve(s.size() * 3);
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+WideString Utf8ToWide(const std::string& s) {
+  WideString out;
+  out.reserve(s.size());
+  size_t i = 0;
+  const size_t n = s.size();
+  auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
+  while (i < n) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    uint32_t c;
+    size_t len;
+    if (b < 0x80) { c = b; len = 1; }
+    else if ((b & 0xE0) == 0xC0 && cont(i + 1)) { c = ((b & 0x1F) << 6) | (s[i + 1] & 0x3F); len = 2; if (c < 0x80) c = 0xFFFD; }
+    else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+      c = ((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F); len = 3;
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+      c = ((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+      len = 4;
+      if (c < 0x10000 || c > 0x10FFFF) c = 0xFFFD;
+    } else { c = 0xFFFD; len = 1; }
+    i += len;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+std::string AnsiToUtf8(const AnsiString& s) {
+  bool ascii = true;
+  for (char c : s) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+  return ascii ? s : WideToUtf8(AnsiToWide(s));
+}
+
+AnsiString Utf8ToAnsi(const std::string& s) {
+  bool ascii = true;
+  for (char c : s) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+  return ascii ? s : WideToAnsi(Utf8ToWide(s));
+}
+
+std::u32string WideToUcs4(const WideString& s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+TMbcsByteType ByteType(const AnsiString& s, size_t i) {
+  size_t k = 0;
+  while (k < i) {
+    if (IsDBCSLeadByte(static_cast<unsigned char>(s[k])) && k + 1 < s.size()) k += 2;
+    else k += 1;
+  }
+  if (k > i) return mbTrailByte;
+  if (i < s.size() && IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) return mbLeadByte;
+  return mbSingleByte;
+}
+
+size_t AnsiCharCount(const AnsiString& s) {
+  size_t n = 0;
+  for (size_t k = 0; k < s.size(); ++n) {
+    if (IsDBCSLeadByte(static_cast<unsigned char>(s[k])) && k + 1 < s.size()) k += 2;
+    else k += 1;
+  }
+  return n;
+}

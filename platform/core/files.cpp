@@ -1,0 +1,269 @@
+// File and directory routines. Names are the system's code page 936 text; every call to
+// the host goes through HostPath so that the host sees UTF-8.
+#include "platform/core/sysutils.h"
+
+#include "platform/core/encoding.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool StatOf(const AnsiString& name, struct stat& st) {
+  return !name.empty() && ::stat(HostPath(name).c_str(), &st) == 0;
+}
+
+// Byte index just after the last '/' (0 when none); never inside a double-byte character
+// because '/' is not a GBK trail byte.
+size_t AfterLastDelim(const AnsiString& name) {
+  int p = LastDelimiter("/", name);
+  return static_cast<size_t>(p);
+}
+
+}  // namespace
+
+std::string HostPath(const AnsiString& name) { return AnsiToUtf8(name); }
+AnsiString FromHostPath(const std::string& path) { return Utf8ToAnsi(path); }
+
+bool FileExists(const AnsiString& name) {
+  struct stat st;
+  return StatOf(name, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const AnsiString& name) {
+  struct stat st;
+  return StatOf(name, st) && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const AnsiString& name) {
+  if (!FileExists(name)) return false;
+  return ::unlink(HostPath(name).c_str()) == 0;
+}
+
+bool RenameFile(const AnsiString& oldName, const AnsiString& newName) {
+  // The host would silently replace an existing target; the system refuses.
+  struct stat st;
+  if (StatOf(newName, st)) return false;
+  return ::rename(HostPath(oldName).c_str(), HostPath(newName).c_str()) == 0;
+}
+
+namespace {
+
+bool CopyContents(int in, int out) {
+  char buf[65536];
+  for (;;) {
+    ssize_t r = ::read(in, buf, sizeof buf);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) return true;
+    for (ssize_t off = 0; off < r;) {
+      ssize_t w = ::write(out, buf + off, static_cast<size_t>(r - off));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      off += w;
+    }
+  }
+}
+
+}  // namespace
+
+bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
+  if (!FileExists(from) || DirectoryExists(to)) return false;
+  const std::string src = HostPath(from), dst = HostPath(to);
+  if (src == dst) return false;
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  // Without failIfExists the copy goes to a temporary name first so that a failed copy
+  // leaves the old target whole; with it, O_EXCL keeps the promise not to replace.
+  const std::string target = failIfExists ? dst : dst + ".copy~";
+  int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), 0644);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = CopyContents(in, out);
+  ::close(in);
+  if (::close(out) != 0) ok = false;
+  if (ok && !failIfExists) ok = ::rename(target.c_str(), dst.c_str()) == 0;
+  if (!ok) ::unlink(target.c_str());
+  return ok;
+}
+
+bool CreateDir(const AnsiString& dir) {
+  return !dir.empty() && ::mkdir(HostPath(dir).c_str(), 0755) == 0;
+}
+
+bool RemoveDir(const AnsiString& dir) {
+  return !dir.empty() && ::rmdir(HostPath(dir).c_str()) == 0;
+}
+
+bool ForceDirectories(const AnsiString& dir) {
+  AnsiString d = ExcludeTrailingPathDelimiter(dir);
+  if (d.empty()) return false;
+  d = ExpandFileName(d);
+  if (DirectoryExists(d)) return true;
+  AnsiString parent = ExtractFileDir(d);
+  if (!parent.empty() && parent != d && !ForceDirectories(parent)) return false;
+  return CreateDir(d) || DirectoryExists(d);
+}
+
+int64_t FileSizeOf(const AnsiString& name) {
+  struct stat st;
+  if (!StatOf(name, st) || S_ISDIR(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+AnsiString GetCurrentDir() {
+  std::string buf(4096, '\0');
+  while (!::getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE) return AnsiString();
+    buf.resize(buf.size() * 2);
+  }
+  return FromHostPath(buf.c_str());
+}
+
+bool SetCurrentDir(const AnsiString& dir) { return !dir.empty() && ::chdir(HostPath(dir).c_str()) == 0; }
+
+AnsiString ExpandFileName(const AnsiString& name) {
+  if (name.empty()) return AnsiString();
+  AnsiString full = name[0] == '/' ? name : IncludeTrailingPathDelimiter(GetCurrentDir()) + name;
+  std::vector<AnsiString> parts;
+  size_t i = 0;
+  while (i <= full.size()) {
+    size_t e = full.find('/', i);
+    if (e == AnsiString::npos) e = full.size();
+    AnsiString part = full.substr(i, e - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = e + 1;
+  }
+  AnsiString r;
+  for (const AnsiString& p : parts) {
+    r += '/';
+    r += p;
+  }
+  if (r.empty()) r.push_back('/');
+  // A name given with a trailing delimiter keeps it.
+  if (full.size() > 1 && full.back() == '/' && r.back() != '/') r += '/';
+  return r;
+}
+
+AnsiString ExtractFilePath(const AnsiString& name) { return name.substr(0, AfterLastDelim(name)); }
+
+AnsiString ExtractFileDir(const AnsiString& name) {
+  size_t p = AfterLastDelim(name);
+  // The root keeps its delimiter.
+  if (p > 1) --p;
+  return name.substr(0, p);
+}
+
+AnsiString ExtractFileName(const AnsiString& name) { return name.substr(AfterLastDelim(name)); }
+
+AnsiString ExtractFileExt(const AnsiString& name) {
+  int p = LastDelimiter("./", name);
+  if (p > 0 && name[static_cast<size_t>(p - 1)] == '.') return name.substr(static_cast<size_t>(p - 1));
+  return AnsiString();
+}
+
+AnsiString ChangeFileExt(const AnsiString& name, const AnsiString& ext) {
+  int p = LastDelimiter("./", name);
+  if (p == 0 || name[static_cast<size_t>(p - 1)] != '.') return name + ext;
+  return name.substr(0, static_cast<size_t>(p - 1)) + ext;
+}
+
+AnsiString IncludeTrailingPathDelimiter(const AnsiString& s) {
+  if (!s.empty() && IsDelimiter("/", s, static_cast<int>(s.size()))) return s;
+  return s + PathDelim;
+}
+
+AnsiString ExcludeTrailingPathDelimiter(const AnsiString& s) {
+  if (!s.empty() && IsDelimiter("/", s, static_cast<int>(s.size()))) return s.substr(0, s.size() - 1);
+  return s;
+}
+
+AnsiString ParamStr0() {
+  std::string buf(4096, '\0');
+  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+  if (n <= 0) return AnsiString();
+  buf.resize(static_cast<size_t>(n));
+  return FromHostPath(buf);
+}
+
+namespace {
+
+// The mask language: '*' any run, '?' one character; letters without case. A double-byte
+// character is one character for '?'.
+bool MatchFrom(const AnsiString& name, size_t ni, const AnsiString& mask, size_t mi) {
+  while (mi < mask.size()) {
+    char m = mask[mi];
+    if (m == '*') {
+      while (mi < mask.size() && mask[mi] == '*') ++mi;
+      if (mi == mask.size()) return true;
+      for (size_t k = ni; k <= name.size();) {
+        if (MatchFrom(name, k, mask, mi)) return true;
+        if (k == name.size()) break;
+        k += (IsDBCSLeadByte(static_cast<unsigned char>(name[k])) && k + 1 < name.size()) ? 2 : 1;
+      }
+      return false;
+    }
+    if (ni >= name.size()) return false;
+    const size_t nlen = (IsDBCSLeadByte(static_cast<unsigned char>(name[ni])) && ni + 1 < name.size()) ? 2 : 1;
+    if (m == '?') {
+      ni += nlen;
+      ++mi;
+      continue;
+    }
+    const size_t mlen = (IsDBCSLeadByte(static_cast<unsigned char>(m)) && mi + 1 < mask.size()) ? 2 : 1;
+    if (mlen != nlen) return false;
+    if (nlen == 2) {
+      if (name.compare(ni, 2, mask, mi, 2) != 0) return false;
+    } else if (UpCase(name[ni]) != UpCase(m)) {
+      return false;
+    }
+    ni += nlen;
+    mi += mlen;
+  }
+  return ni == name.size();
+}
+
+}  // namespace
+
+bool MatchesMask(const AnsiString& name, const AnsiString& mask) { return MatchFrom(name, 0, mask, 0); }
+
+std::vector<AnsiString> ListDirectory(const AnsiString& dir, const AnsiString& mask, bool directories) {
+  std::vector<AnsiString> out;
+  const AnsiString base = IncludeTrailingPathDelimiter(dir.empty() ? AnsiString(".") : dir);
+  DIR* d = ::opendir(HostPath(base).c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    std::string host = e->d_name;
+    if (host == "." || host == "..") continue;
+    AnsiString name = FromHostPath(host);
+    struct stat st;
+    if (!StatOf(base + name, st)) continue;
+    if (S_ISDIR(st.st_mode) != directories) continue;
+    if (!mask.empty() && !MatchesMask(name, mask)) continue;
+    out.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void Sleep(unsigned ms) {
+  timespec req{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (::nanosleep(&req, &req) != 0 && errno == EINTR) {
+  }
+}

@@ -1,0 +1,1110 @@
+#include "platform/core/formres.h"
+
+#include "platform/core/encoding.h"
+#include "platform/core/stringlist.h"
+#include "platform/core/streams.h"
+#include "platform/core/sysutils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <strings.h>
+
+// ---------------------------------------------------------------------------------
+// Embedded resources
+
+namespace {
+
+struct ResourceBytes {
+  const unsigned char* data;
+  size_t size;
+};
+
+std::string ResourceKey(const std::string& kind, const std::string& name) {
+  std::string k = kind + ":" + name;
+  for (char& c : k) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return k;
+}
+
+std::map<std::string, ResourceBytes>& Resources() {
+  static std::map<std::string, ResourceBytes> r;
+  return r;
+}
+
+bool SameIdent(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+}  // namespace
+
+void RegisterResource(const std::string& kind, const std::string& name, const unsigned char* data, size_t size) {
+  Resources()[ResourceKey(kind, name)] = {data, size};
+}
+
+bool FindResourceData(const std::string& kind, const std::string& name, const unsigned char*& data, size_t& size) {
+  auto it = Resources().find(ResourceKey(kind, name));
+  if (it == Resources().end()) return false;
+  data = it->second.data;
+  size = it->second.size;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Parser
+
+namespace {
+
+class Parser {
+ public:
+  Parser(const std::string& text, const std::string& file) : s_(text), file_(file) {}
+
+  TResObject ParseRoot() {
+    Skip();
+    TResObject o = ParseObject();
+    Skip();
+    if (p_ < s_.size()) Error("text after the end of the form");
+    return o;
+  }
+
+ private:
+  [[noreturn]] void Error(const std::string& msg) {
+    throw EParserError("Error in form resource '" + file_ + "', line " + std::to_string(line_) + ": " + msg);
+  }
+
+  void Skip() {
+    while (p_ < s_.size()) {
+      char c = s_[p_];
+      if (c == '\n') {
+        ++line_;
+        ++p_;
+      } else if (c == ' ' || c == '\t' || c == '\r') {
+        ++p_;
+      } else if (c == '/' && p_ + 1 < s_.size() && s_[p_ + 1] == '/') {
+        while (p_ < s_.size() && s_[p_] != '\n') ++p_;
+      } else {
+        break;
+      }
+    }
+  }
+
+  bool Peek(char c) {
+    Skip();
+    return p_ < s_.size() && s_[p_] == c;
+  }
+
+  void Expect(char c) {
+    Skip();
+    if (p_ >= s_.size() || s_[p_] != c) Error(std::string("'") + c + "' expected");
+    ++p_;
+  }
+
+  static bool IdentStart(char c) { return isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+  static bool IdentChar(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+  std::string Ident(bool dotted) {
+    Skip();
+    if (p_ >= s_.size() || !IdentStart(s_[p_])) Error("identifier expected");
+    size_t b = p_;
+    while (p_ < s_.size() && (IdentChar(s_[p_]) || (dotted && s_[p_] == '.' && p_ + 1 < s_.size() && IdentStart(s_[p_ + 1]))))
+      ++p_;
+    return s_.substr(b, p_ - b);
+  }
+
+  bool AtKeyword(const char* kw) {
+    Skip();
+    size_t n = strlen(kw);
+    if (p_ + n > s_.size() || strncasecmp(s_.c_str() + p_, kw, n) != 0) return false;
+    return p_ + n == s_.size() || !IdentChar(s_[p_ + n]);
+  }
+
+  TResObject ParseObject() {
+    TResObject o;
+    o.Line = line_;
+    if (AtKeyword("object")) {
+      p_ += 6;
+    } else if (AtKeyword("inherited")) {
+      p_ += 9;
+      o.Inherited = true;
+    } else if (AtKeyword("inline")) {
+      p_ += 6;
+    } else {
+      Error("'object' expected");
+    }
+    std::string first = Ident(false);
+    if (Peek(':')) {
+      ++p_;
+      o.Name = first;
+      o.ClassName = Ident(false);
+    } else {
+      o.ClassName = first;
+    }
+    for (;;) {
+      Skip();
+      if (p_ >= s_.size()) Error("'end' expected");
+      if (AtKeyword("end")) {
+        p_ += 3;
+        break;
+      }
+      if (AtKeyword("object") || AtKeyword("inherited") || AtKeyword("inline")) {
+        o.Children.push_back(ParseObject());
+        continue;
+      }
+      o.Props.push_back(ParseProperty());
+    }
+    return o;
+  }
+
+  TResProperty ParseProperty() {
+    TResProperty pr;
+    pr.Line = line_;
+    pr.Name = Ident(true);
+    Expect('=');
+    pr.Value = ParseValue();
+    return pr;
+  }
+
+  TResValue ParseValue() {
+    Skip();
+    TResValue v;
+    v.Line = line_;
+    if (p_ >= s_.size()) Error("value expected");
+    char c = s_[p_];
+    if (c == '\'' || c == '#') {
+      v.kind = TResValue::rvString;
+      v.Text = StringValue();
+    } else if (c == '-' || c == '+' || isdigit(static_cast<unsigned char>(c)) || c == '$') {
+      Number(v);
+    } else if (c == '[') {
+      ++p_;
+      v.kind = TResValue::rvSet;
+      while (!Peek(']')) {
+        v.Set.push_back(Ident(false));
+        if (Peek(',')) ++p_;
+        else if (!Peek(']')) Error("',' or ']' expected");
+      }
+      ++p_;
+    } else if (c == '(') {
+      ++p_;
+      v.kind = TResValue::rvList;
+      while (!Peek(')')) {
+        if (p_ >= s_.size()) Error("')' expected");
+        v.List.push_back(ParseValue());
+        if (Peek(',')) ++p_;
+      }
+      ++p_;
+    } else if (c == '<') {
+      ++p_;
+      v.kind = TResValue::rvCollection;
+      while (!Peek('>')) {
+        if (!AtKeyword("item")) Error("'item' expected");
+        p_ += 4;
+        TResItem item;
+        item.Line = line_;
+        if (Peek('[')) {  // an item index, kept for readers of older texts
+          ++p_;
+          TResValue ignored;
+          Number(ignored);
+          Expect(']');
+        }
+        while (!AtKeyword("end")) {
+          if (p_ >= s_.size()) Error("'end' expected");
+          item.Props.push_back(ParseProperty());
+        }
+        p_ += 3;
+        v.Items.push_back(std::move(item));
+      }
+      ++p_;
+    } else if (c == '{') {
+      ++p_;
+      v.kind = TResValue::rvBinary;
+      std::string hex;
+      while (p_ < s_.size() && s_[p_] != '}') {
+        char h = s_[p_++];
+        if (h == '\n') ++line_;
+        if (isxdigit(static_cast<unsigned char>(h))) hex.push_back(h);
+        else if (!isspace(static_cast<unsigned char>(h))) Error("hexadecimal digit expected");
+      }
+      if (p_ >= s_.size()) Error("'}' expected");
+      ++p_;
+      if (hex.size() % 2) Error("odd number of hexadecimal digits");
+      for (size_t i = 0; i < hex.size(); i += 2) v.Text.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    } else if (IdentStart(c)) {
+      v.kind = TResValue::rvIdent;
+      v.Text = Ident(true);
+    } else {
+      Error(std::string("unexpected character '") + c + "'");
+    }
+    return v;
+  }
+
+  void Number(TResValue& v) {
+    Skip();
+    size_t b = p_;
+    bool neg = false;
+    if (s_[p_] == '-' || s_[p_] == '+') {
+      neg = s_[p_] == '-';
+      ++p_;
+    }
+    if (p_ < s_.size() && s_[p_] == '$') {
+      ++p_;
+      size_t h = p_;
+      while (p_ < s_.size() && isxdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
+      if (h == p_) Error("hexadecimal number expected");
+      v.kind = TResValue::rvInteger;
+      uint64_t u = std::stoull(s_.substr(h, p_ - h), nullptr, 16);
+      v.Int = neg ? -static_cast<int64_t>(u) : static_cast<int64_t>(u);
+      return;
+    }
+    bool isFloat = false;
+    while (p_ < s_.size() && (isdigit(static_cast<unsigned char>(s_[p_])) || s_[p_] == '.' || s_[p_] == 'e' ||
+                              s_[p_] == 'E' ||
+                              ((s_[p_] == '-' || s_[p_] == '+') && (s_[p_ - 1] == 'e' || s_[p_ - 1] == 'E')))) {
+      if (!isdigit(static_cast<unsigned char>(s_[p_]))) isFloat = true;
+      ++p_;
+    }
+    std::string t = s_.substr(b, p_ - b);
+    try {
+      if (isFloat) {
+        v.kind = TResValue::rvFloat;
+        v.Float = std::stold(t);
+      } else {
+        v.kind = TResValue::rvInteger;
+        v.Int = std::stoll(t);
+      }
+    } catch (const std::exception&) {
+      Error("invalid number '" + t + "'");
+    }
+  }
+
+  // 'text' fragments, #nn character codes (code points, written as UTF-8) and + between lines.
+  // Fragments join only when they touch ('a'#13'b') or across a '+'; separated by blanks
+  // they are separate values of a list.
+  std::string StringValue() {
+    std::string out;
+    Skip();
+    for (;;) {
+      if (p_ < s_.size() && s_[p_] == '\'') {
+        ++p_;
+        for (;;) {
+          if (p_ >= s_.size() || s_[p_] == '\n') Error("unterminated string");
+          if (s_[p_] == '\'') {
+            if (p_ + 1 < s_.size() && s_[p_ + 1] == '\'') {
+              out.push_back('\'');
+              p_ += 2;
+              continue;
+            }
+            ++p_;
+            break;
+          }
+          out.push_back(s_[p_++]);
+        }
+      } else if (p_ < s_.size() && s_[p_] == '#') {
+        ++p_;
+        size_t b = p_;
+        while (p_ < s_.size() && isdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
+        if (b == p_) Error("character code expected");
+        unsigned code = static_cast<unsigned>(std::stoul(s_.substr(b, p_ - b)));
+        out += WideToUtf8(WideString(1, static_cast<char16_t>(code)));
+      } else {
+        // A '+' after blanks continues the string on the next line.
+        size_t save = p_;
+        int saveLine = line_;
+        Skip();
+        if (p_ < s_.size() && s_[p_] == '+') {
+          ++p_;
+          Skip();
+          if (p_ >= s_.size() || (s_[p_] != '\'' && s_[p_] != '#')) Error("string expected after '+'");
+          continue;
+        }
+        p_ = save;
+        line_ = saveLine;
+        break;
+      }
+    }
+    return out;
+  }
+
+  const std::string& s_;
+  std::string file_;
+  size_t p_ = 0;
+  int line_ = 1;
+};
+
+std::string QuoteString(const std::string& utf8) {
+  std::string out;
+  bool open = false;
+  for (char c : utf8) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32) {
+      if (open) out.push_back('\'');
+      open = false;
+      out += "#" + std::to_string(u);
+    } else {
+      if (!open) out.push_back('\'');
+      open = true;
+      if (c == '\'') out += "''";
+      else out.push_back(c);
+    }
+  }
+  if (open) out.push_back('\'');
+  if (out.empty()) out = "''";
+  return out;
+}
+
+void FormatValue(std::ostringstream& os, const TResValue& v, const std::string& indent);
+
+void FormatProps(std::ostringstream& os, const std::vector<TResProperty>& props, const std::string& indent) {
+  for (const TResProperty& p : props) {
+    os << indent << p.Name << " = ";
+    FormatValue(os, p.Value, indent);
+    os << "\n";
+  }
+}
+
+void FormatValue(std::ostringstream& os, const TResValue& v, const std::string& indent) {
+  switch (v.kind) {
+    case TResValue::rvInteger: os << v.Int; break;
+    case TResValue::rvFloat: {
+      char buf[64];
+      snprintf(buf, sizeof buf, "%.17Lg", v.Float);
+      std::string t = buf;
+      if (t.find_first_of(".eE") == std::string::npos) t += ".0";
+      os << t;
+      break;
+    }
+    case TResValue::rvString: os << QuoteString(v.Text); break;
+    case TResValue::rvIdent: os << v.Text; break;
+    case TResValue::rvSet: {
+      os << "[";
+      for (size_t i = 0; i < v.Set.size(); ++i) os << (i ? ", " : "") << v.Set[i];
+      os << "]";
+      break;
+    }
+    case TResValue::rvList: {
+      os << "(";
+      for (size_t i = 0; i < v.List.size(); ++i) {
+        os << "\n" << indent << "  ";
+        FormatValue(os, v.List[i], indent + "  ");
+      }
+      os << ")";
+      break;
+    }
+    case TResValue::rvCollection: {
+      os << "<";
+      for (const TResItem& item : v.Items) {
+        os << "\n" << indent << "  item\n";
+        FormatProps(os, item.Props, indent + "    ");
+        os << indent << "  end";
+      }
+      os << ">";
+      break;
+    }
+    case TResValue::rvBinary: {
+      os << "{";
+      static const char* hex = "0123456789ABCDEF";
+      for (size_t i = 0; i < v.Text.size(); ++i) {
+        if (i % 32 == 0) os << "\n" << indent << "  ";
+        unsigned char b = static_cast<unsigned char>(v.Text[i]);
+        os << hex[b >> 4] << hex[b & 15];
+      }
+      os << "}";
+      break;
+    }
+  }
+}
+
+void FormatObject(std::ostringstream& os, const TResObject& o, const std::string& indent) {
+  os << indent << (o.Inherited ? "inherited " : "object ");
+  if (!o.Name.empty()) os << o.Name << ": ";
+  os << o.ClassName << "\n";
+  FormatProps(os, o.Props, indent + "  ");
+  for (const TResObject& c : o.Children) FormatObject(os, c, indent + "  ");
+  os << indent << "end\n";
+}
+
+}  // namespace
+
+TResObject ParseFormText(const std::string& text, const std::string& fileName) {
+  Parser p(text, fileName);
+  return p.ParseRoot();
+}
+
+std::string FormatFormText(const TResObject& obj) {
+  std::ostringstream os;
+  FormatObject(os, obj, "");
+  return os.str();
+}
+
+// ---------------------------------------------------------------------------------
+// TReader
+
+TReader::TReader(const TResValue& value, TComponent* root, const std::string& fileName)
+    : value_(&value), fileName_(fileName) {
+  root_ = root;
+}
+
+void TReader::Error(const std::string& msg) {
+  throw EReadError("Error reading form resource '" + fileName_ + "', line " + std::to_string(value_->Line) + ": " + msg);
+}
+
+void TReader::DefineProperty(const std::string& Name, TReaderProc ReadData, TWriterProc, bool) {
+  if (!found_ && ReadData && SameIdent(Name, target_)) {
+    found_ = true;
+    foundRead_ = std::move(ReadData);
+    foundBinary_ = nullptr;
+  }
+}
+
+void TReader::DefineBinaryProperty(const std::string& Name, TStreamProc ReadData, TStreamProc, bool) {
+  if (!found_ && ReadData && SameIdent(Name, target_)) {
+    found_ = true;
+    foundBinary_ = std::move(ReadData);
+    foundRead_ = nullptr;
+  }
+}
+
+bool TReader::TakeDefined(const std::string& name, TReaderProc& read, TStreamProc& readBinary) {
+  if (!found_ || !SameIdent(name, target_)) return false;
+  read = foundRead_;
+  readBinary = foundBinary_;
+  return true;
+}
+
+const TResValue& TReader::Current() {
+  if (stack_.empty()) {
+    if (consumed_) Error("no more values");
+    return *value_;
+  }
+  auto& top = stack_.back();
+  if (top.second >= top.first->List.size()) Error("end of list reached");
+  return top.first->List[top.second];
+}
+
+const TResValue& TReader::Next() {
+  const TResValue& v = Current();
+  if (stack_.empty()) consumed_ = true;
+  else ++stack_.back().second;
+  return v;
+}
+
+TResValue::Kind TReader::NextValue() { return Current().kind; }
+
+int64_t TReader::ReadInt64() {
+  const TResValue& v = Next();
+  if (v.kind != TResValue::rvInteger) Error("integer expected");
+  return v.Int;
+}
+
+int TReader::ReadInteger() { return static_cast<int>(ReadInt64()); }
+
+long double TReader::ReadFloat() {
+  const TResValue& v = Next();
+  if (v.kind == TResValue::rvInteger) return static_cast<long double>(v.Int);
+  if (v.kind != TResValue::rvFloat) Error("number expected");
+  return v.Float;
+}
+
+bool TReader::ReadBoolean() {
+  std::string s = ReadIdent();
+  if (SameIdent(s, "True")) return true;
+  if (SameIdent(s, "False")) return false;
+  Error("Boolean expected");
+}
+
+std::string TReader::ReadIdent() {
+  const TResValue& v = Next();
+  if (v.kind != TResValue::rvIdent) Error("identifier expected");
+  return v.Text;
+}
+
+AnsiString TReader::ReadString() {
+  const TResValue& v = Next();
+  if (v.kind != TResValue::rvString) Error("string expected");
+  return Utf8ToAnsi(v.Text);
+}
+
+WideString TReader::ReadWideString() {
+  const TResValue& v = Next();
+  if (v.kind != TResValue::rvString) Error("string expected");
+  return Utf8ToWide(v.Text);
+}
+
+void TReader::ReadListBegin() {
+  const TResValue& v = Next();
+  if (v.kind != TResValue::rvList) Error("list expected");
+  stack_.emplace_back(&v, 0);
+}
+
+bool TReader::EndOfList() {
+  if (stack_.empty()) return true;
+  return stack_.back().second >= stack_.back().first->List.size();
+}
+
+void TReader::ReadListEnd() {
+  if (stack_.empty()) Error("not in a list");
+  if (!EndOfList()) Error("end of list expected");
+  stack_.pop_back();
+}
+
+// ---------------------------------------------------------------------------------
+// TWriter
+
+TWriter::TWriter(TComponent* root) { root_ = root; }
+
+void TWriter::DefineProperty(const std::string& Name, TReaderProc, TWriterProc WriteData, bool HasData) {
+  if (!HasData || !WriteData) return;
+  stack_.clear();
+  hasResult_ = false;
+  WriteData(this);
+  if (!hasResult_) return;
+  TResProperty p;
+  p.Name = Name;
+  p.Value = std::move(result_);
+  defined_.push_back(std::move(p));
+}
+
+void TWriter::DefineBinaryProperty(const std::string& Name, TStreamProc, TStreamProc WriteData, bool HasData) {
+  if (!HasData || !WriteData) return;
+  TMemoryStream ms;
+  WriteData(&ms);
+  TResProperty p;
+  p.Name = Name;
+  p.Value.kind = TResValue::rvBinary;
+  p.Value.Text.assign(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+  defined_.push_back(std::move(p));
+}
+
+void TWriter::Put(TResValue v) {
+  if (!stack_.empty()) {
+    stack_.back().List.push_back(std::move(v));
+  } else {
+    result_ = std::move(v);
+    hasResult_ = true;
+  }
+}
+
+void TWriter::WriteInteger(int64_t v) {
+  TResValue r;
+  r.kind = TResValue::rvInteger;
+  r.Int = v;
+  Put(std::move(r));
+}
+
+void TWriter::WriteFloat(long double v) {
+  TResValue r;
+  r.kind = TResValue::rvFloat;
+  r.Float = v;
+  Put(std::move(r));
+}
+
+void TWriter::WriteBoolean(bool v) { WriteIdent(v ? "True" : "False"); }
+
+void TWriter::WriteString(const AnsiString& v) {
+  TResValue r;
+  r.kind = TResValue::rvString;
+  r.Text = AnsiToUtf8(v);
+  Put(std::move(r));
+}
+
+void TWriter::WriteWideString(const WideString& v) {
+  TResValue r;
+  r.kind = TResValue::rvString;
+  r.Text = WideToUtf8(v);
+  Put(std::move(r));
+}
+
+void TWriter::WriteIdent(const std::string& v) {
+  TResValue r;
+  r.kind = TResValue::rvIdent;
+  r.Text = v;
+  Put(std::move(r));
+}
+
+void TWriter::WriteListBegin() {
+  TResValue r;
+  r.kind = TResValue::rvList;
+  stack_.push_back(std::move(r));
+}
+
+void TWriter::WriteListEnd() {
+  if (stack_.empty()) throw EWriteError("Writer list not open");
+  TResValue r = std::move(stack_.back());
+  stack_.pop_back();
+  Put(std::move(r));
+}
+
+// ---------------------------------------------------------------------------------
+// Reading component trees
+
+namespace {
+
+class FormReader {
+ public:
+  FormReader(TComponent* root, std::string file) : root_(root), file_(std::move(file)) {}
+
+  void ReadRoot(const TResObject& o) {
+    root_->SetState(csLoading, true);
+    root_->SetState(csReading, true);
+    loaded_.push_back(root_);
+    try {
+      if (!o.Name.empty() && root_->Name().empty()) root_->SetName(Utf8ToAnsi(o.Name));
+    } catch (Exception& e) {
+      Fail(o.Line, "Name", e.Message());
+    }
+    ReadProps(root_, o.Props);
+    for (const TResObject& c : o.Children) ReadChild(c, root_);
+    root_->SetState(csReading, false);
+    ResolveFixups();
+    for (TComponent* c : loaded_) c->Loaded();
+  }
+
+  void ReadPropsOnly(TPersistent* obj, const std::vector<TResProperty>& props) {
+    ReadProps(obj, props);
+    ResolveFixups();
+  }
+
+ private:
+  struct Fixup {
+    TPersistent* obj;
+    const TPropInfo* prop;
+    std::string name;
+    int line;
+  };
+
+  [[noreturn]] void Fail(int line, const std::string& prop, const std::string& msg) {
+    throw EReadError("Error reading form resource '" + file_ + "', line " + std::to_string(line) +
+                     (prop.empty() ? std::string() : ", property '" + prop + "'") + ": " + msg);
+  }
+
+  void ReadChild(const TResObject& o, TComponent* parent) {
+    TClass cls = GetClass(o.ClassName);
+    if (!cls) Fail(o.Line, "", "Class " + o.ClassName + " not found");
+    if (!cls->InheritsFrom(TComponent::StaticClass())) Fail(o.Line, "", o.ClassName + " is not a component class");
+    AnsiString name = Utf8ToAnsi(o.Name);
+    // A component the form already made (an inherited form) is read again, not made twice.
+    TComponent* comp = name.empty() ? nullptr : root_->FindComponent(name);
+    if (comp && !comp->InheritsFrom(cls)) Fail(o.Line, "", "Component " + o.Name + " is not a " + o.ClassName);
+    try {
+      if (!comp) {
+        comp = static_cast<TComponent*>(cls->NewInstance(root_));
+        comp->SetState(csLoading, true);
+        comp->SetState(csReading, true);
+        if (!name.empty()) comp->SetName(name);
+      } else {
+        comp->SetState(csLoading, true);
+        comp->SetState(csReading, true);
+      }
+      if (comp->HasParent()) comp->SetParentComponent(parent);
+    } catch (Exception& e) {
+      Fail(o.Line, "", e.Message());
+    }
+    loaded_.push_back(comp);
+    if (!name.empty())
+      if (const TPropInfo* f = FindFieldInfo(root_->ClassType(), o.Name)) {
+        TPropValue v;
+        v.Kind = tkClass;
+        v.Obj = comp;
+        try {
+          f->Set(root_, v);
+        } catch (Exception& e) {
+          Fail(o.Line, o.Name, e.Message());
+        }
+      }
+    ReadProps(comp, o.Props);
+    for (const TResObject& c : o.Children) ReadChild(c, comp);
+    comp->SetState(csReading, false);
+  }
+
+  void ReadProps(TPersistent* obj, const std::vector<TResProperty>& props) {
+    for (const TResProperty& p : props) {
+      try {
+        SetProperty(obj, p.Name, p.Value, p.Line);
+      } catch (EReadError&) {
+        throw;
+      } catch (Exception& e) {
+        Fail(p.Line, p.Name, e.Message());
+      }
+    }
+  }
+
+  void SetProperty(TPersistent* obj, const std::string& path, const TResValue& v, int line) {
+    size_t dot = path.find('.');
+    if (dot != std::string::npos) {
+      std::string head = path.substr(0, dot);
+      std::string rest = path.substr(dot + 1);
+      const TPropInfo* pi = GetPropInfo(obj->ClassType(), head);
+      if (!pi || pi->Kind != tkClass || pi->IsReference) Fail(line, path, "Property " + head + " does not exist");
+      TObject* sub = pi->Get(obj).Obj;
+      auto* persistent = dynamic_cast<TPersistent*>(sub);
+      if (!persistent) Fail(line, path, "Property " + head + " holds no object");
+      if (auto* strings = dynamic_cast<TStrings*>(persistent); strings && SameIdent(rest, "Strings")) {
+        ReadStrings(strings, v, line, path);
+        return;
+      }
+      SetProperty(persistent, rest, v, line);
+      return;
+    }
+    const TPropInfo* pi = GetPropInfo(obj->ClassType(), path);
+    if (!pi) {
+      ReadDefined(obj, path, v, line);
+      return;
+    }
+    TPropValue pv;
+    pv.Kind = pi->Kind;
+    switch (pi->Kind) {
+      case tkInteger:
+      case tkInt64:
+        if (v.kind == TResValue::rvInteger) pv.Ord = v.Int;
+        else if (v.kind != TResValue::rvIdent || !IdentToInt(v.Text, pv.Ord)) Fail(line, path, "Invalid property value");
+        break;
+      case tkChar:
+      case tkWChar:
+        if (v.kind == TResValue::rvInteger) {
+          pv.Ord = v.Int;
+        } else if (v.kind == TResValue::rvString) {
+          WideString w = Utf8ToWide(v.Text);
+          if (pi->Kind == tkChar) {
+            AnsiString a = WideToAnsi(w);
+            if (a.size() != 1) Fail(line, path, "Invalid property value");
+            pv.Ord = static_cast<unsigned char>(a[0]);
+          } else {
+            if (w.size() != 1) Fail(line, path, "Invalid property value");
+            pv.Ord = w[0];
+          }
+        } else {
+          Fail(line, path, "Invalid property value");
+        }
+        break;
+      case tkEnumeration: {
+        if (v.kind != TResValue::rvIdent) Fail(line, path, "Invalid property value");
+        int o = GetEnumValue(pi->Enum, v.Text);
+        if (o < 0) Fail(line, path, "Invalid property value " + v.Text);
+        pv.Ord = o;
+        break;
+      }
+      case tkSet: {
+        if (v.kind != TResValue::rvSet) Fail(line, path, "Invalid property value");
+        uint64_t mask = 0;
+        for (const std::string& m : v.Set) {
+          int o = GetEnumValue(pi->Enum, m);
+          if (o < 0 || o >= 64) Fail(line, path, "Invalid set member " + m);
+          mask |= uint64_t(1) << o;
+        }
+        pv.Ord = static_cast<int64_t>(mask);
+        break;
+      }
+      case tkFloat:
+        if (v.kind == TResValue::rvInteger) pv.Float = static_cast<long double>(v.Int);
+        else if (v.kind == TResValue::rvFloat) pv.Float = v.Float;
+        else Fail(line, path, "Invalid property value");
+        break;
+      case tkString:
+      case tkLString:
+        if (v.kind != TResValue::rvString) Fail(line, path, "Invalid property value");
+        pv.Str = Utf8ToAnsi(v.Text);
+        break;
+      case tkWString:
+        if (v.kind != TResValue::rvString) Fail(line, path, "Invalid property value");
+        pv.WStr = Utf8ToWide(v.Text);
+        break;
+      case tkMethod: {
+        if (v.kind != TResValue::rvIdent) Fail(line, path, "Invalid property value");
+        if (SameIdent(v.Text, "nil")) {
+          pv.Method = std::any();
+          break;
+        }
+        const TMethodInfo* m = FindMethod(root_->ClassType(), v.Text);
+        if (!m) Fail(line, path, "Method " + v.Text + " not found in " + root_->ClassName());
+        pv.Method = m->Bind(root_);
+        break;
+      }
+      case tkClass: {
+        if (pi->IsReference) {
+          if (v.kind != TResValue::rvIdent) Fail(line, path, "Invalid property value");
+          if (SameIdent(v.Text, "nil")) {
+            pv.Obj = nullptr;
+            break;
+          }
+          fixups_.push_back({obj, pi, v.Text, line});
+          return;
+        }
+        TObject* sub = pi->Get(obj).Obj;
+        if (auto* coll = dynamic_cast<TCollection*>(sub); coll && v.kind == TResValue::rvCollection) {
+          ReadCollection(coll, v);
+          return;
+        }
+        if (auto* strings = dynamic_cast<TStrings*>(sub); strings && v.kind == TResValue::rvList) {
+          ReadStrings(strings, v, line, path);
+          return;
+        }
+        Fail(line, path, "Invalid property value");
+      }
+      default:
+        Fail(line, path, "Unsupported property type");
+    }
+    if (!pi->Set) Fail(line, path, "Property is read-only");
+    pi->Set(obj, pv);
+  }
+
+  void ReadStrings(TStrings* strings, const TResValue& v, int line, const std::string& path) {
+    if (v.kind != TResValue::rvList) Fail(line, path, "Invalid property value");
+    strings->BeginUpdate();
+    try {
+      strings->Clear();
+      for (const TResValue& e : v.List) {
+        if (e.kind != TResValue::rvString) Fail(e.Line, path, "String expected");
+        strings->Add(Utf8ToAnsi(e.Text));
+      }
+    } catch (...) {
+      strings->EndUpdate();
+      throw;
+    }
+    strings->EndUpdate();
+  }
+
+  void ReadCollection(TCollection* coll, const TResValue& v) {
+    coll->BeginUpdate();
+    try {
+      coll->Clear();
+      for (const TResItem& item : v.Items) {
+        TCollectionItem* ci = coll->Add();
+        ReadProps(ci, item.Props);
+      }
+    } catch (...) {
+      coll->EndUpdate();
+      throw;
+    }
+    coll->EndUpdate();
+  }
+
+  void ReadDefined(TPersistent* obj, const std::string& name, const TResValue& v, int line) {
+    TReader reader(v, root_, file_);
+    reader.SetDefineTarget(name);
+    obj->DefineProperties(&reader);
+    TReaderProc read;
+    TStreamProc readBinary;
+    if (!reader.TakeDefined(name, read, readBinary)) Fail(line, name, "Property " + name + " does not exist");
+    if (read) {
+      read(&reader);
+    } else if (readBinary) {
+      if (v.kind != TResValue::rvBinary) Fail(line, name, "Binary data expected");
+      TMemoryStream ms;
+      if (!v.Text.empty()) ms.WriteBuffer(v.Text.data(), static_cast<int64_t>(v.Text.size()));
+      ms.SetPosition(0);
+      readBinary(&ms);
+    }
+  }
+
+  TComponent* FindReference(const std::string& name) {
+    size_t dot = name.find('.');
+    if (dot == std::string::npos) {
+      if (SameIdent(name, AnsiToUtf8(root_->Name()))) return root_;
+      return root_->FindComponent(Utf8ToAnsi(name));
+    }
+    // Owner.Name: a component of the root's owner's tree (another form).
+    std::string ownerName = name.substr(0, dot);
+    std::string compName = name.substr(dot + 1);
+    TComponent* top = root_->Owner();
+    if (!top) return nullptr;
+    TComponent* owner = top->FindComponent(Utf8ToAnsi(ownerName));
+    return owner ? owner->FindComponent(Utf8ToAnsi(compName)) : nullptr;
+  }
+
+  void ResolveFixups() {
+    for (const Fixup& f : fixups_) {
+      TComponent* target = FindReference(f.name);
+      if (!target) Fail(f.line, f.prop->Name, "Unresolved reference to " + f.name);
+      TPropValue pv;
+      pv.Kind = tkClass;
+      pv.Obj = target;
+      try {
+        f.prop->Set(f.obj, pv);
+      } catch (Exception& e) {
+        Fail(f.line, f.prop->Name, e.Message());
+      }
+    }
+    fixups_.clear();
+  }
+
+  TComponent* root_;
+  std::string file_;
+  std::vector<TComponent*> loaded_;
+  std::vector<Fixup> fixups_;
+};
+
+// ---------------------------------------------------------------------------------
+// Writing
+
+class FormWriter {
+ public:
+  explicit FormWriter(TComponent* root) : root_(root) {}
+
+  TResObject WriteObject(TComponent* comp) {
+    TResObject o;
+    o.Name = AnsiToUtf8(comp->Name());
+    o.ClassName = comp->ClassName();
+    WriteProps(comp, "", o.Props);
+    comp->GetChildren([&](TComponent* child) { o.Children.push_back(WriteObject(child)); }, root_);
+    return o;
+  }
+
+  void WriteProps(TPersistent* obj, const std::string& prefix, std::vector<TResProperty>& out) {
+    for (const TPropInfo* pi : GetPropList(obj->ClassType())) {
+      if (pi->Stored && !pi->Stored(obj)) continue;
+      if (SameIdent(pi->Name, "Name") && prefix.empty() && dynamic_cast<TComponent*>(obj)) continue;
+      std::string name = prefix + pi->Name;
+      TPropValue pv = pi->Get(obj);
+      TResValue v;
+      switch (pi->Kind) {
+        case tkInteger:
+        case tkInt64:
+        case tkChar:
+        case tkWChar:
+          if (!pi->Set || (pi->Default && *pi->Default == pv.Ord)) continue;
+          v.kind = TResValue::rvInteger;
+          v.Int = pv.Ord;
+          break;
+        case tkEnumeration:
+          if (!pi->Set || (pi->Default && *pi->Default == pv.Ord)) continue;
+          v.kind = TResValue::rvIdent;
+          v.Text = GetEnumName(pi->Enum, static_cast<int>(pv.Ord));
+          break;
+        case tkSet:
+          if (!pi->Set || (pi->Default && *pi->Default == pv.Ord)) continue;
+          v.kind = TResValue::rvSet;
+          for (int i = 0; i < 64; ++i)
+            if (static_cast<uint64_t>(pv.Ord) & (uint64_t(1) << i)) v.Set.push_back(GetEnumName(pi->Enum, i));
+          break;
+        case tkFloat:
+          if (!pi->Set || pv.Float == 0) continue;
+          v.kind = TResValue::rvFloat;
+          v.Float = pv.Float;
+          break;
+        case tkString:
+        case tkLString:
+          if (!pi->Set || pv.Str.empty()) continue;
+          v.kind = TResValue::rvString;
+          v.Text = AnsiToUtf8(pv.Str);
+          break;
+        case tkWString:
+          if (!pi->Set || pv.WStr.empty()) continue;
+          v.kind = TResValue::rvString;
+          v.Text = WideToUtf8(pv.WStr);
+          break;
+        case tkMethod: {
+          if (!pi->MethodIdentity) continue;
+          auto id = pi->MethodIdentity(obj);
+          if (!id.first || id.first != static_cast<const void*>(root_)) continue;
+          std::string method = MethodName(id.second);
+          if (method.empty()) continue;
+          v.kind = TResValue::rvIdent;
+          v.Text = method;
+          break;
+        }
+        case tkClass: {
+          if (pi->IsReference) {
+            auto* c = dynamic_cast<TComponent*>(pv.Obj);
+            if (!c || c->Name().empty()) continue;
+            v.kind = TResValue::rvIdent;
+            v.Text = AnsiToUtf8(c->Name());
+            if (c->Owner() && c->Owner() != root_ && c != root_ && !c->Owner()->Name().empty())
+              v.Text = AnsiToUtf8(c->Owner()->Name()) + "." + v.Text;
+            break;
+          }
+          if (!pv.Obj) continue;
+          if (auto* coll = dynamic_cast<TCollection*>(pv.Obj)) {
+            if (coll->Count() == 0) continue;
+            v.kind = TResValue::rvCollection;
+            for (int i = 0; i < coll->Count(); ++i) {
+              TResItem item;
+              WriteProps(coll->Items(i), "", item.Props);
+              v.Items.push_back(std::move(item));
+            }
+            break;
+          }
+          if (auto* strings = dynamic_cast<TStrings*>(pv.Obj)) {
+            if (strings->Count() == 0) continue;
+            v.kind = TResValue::rvList;
+            for (int i = 0; i < strings->Count(); ++i) {
+              TResValue e;
+              e.kind = TResValue::rvString;
+              e.Text = AnsiToUtf8(strings->Strings(i));
+              v.List.push_back(std::move(e));
+            }
+            out.push_back({name + ".Strings", std::move(v), 0});
+            continue;
+          }
+          if (auto* sub = dynamic_cast<TPersistent*>(pv.Obj)) {
+            // Owned components (sub-components) store themselves elsewhere.
+            if (auto* sc = dynamic_cast<TComponent*>(sub); sc && sc->Owner() == root_) continue;
+            WriteProps(sub, name + ".", out);
+          }
+          continue;
+        }
+        default:
+          continue;
+      }
+      out.push_back({name, std::move(v), 0});
+    }
+    TWriter writer(root_);
+    obj->DefineProperties(&writer);
+    for (TResProperty& p : writer.TakeDefined()) {
+      p.Name = prefix + p.Name;
+      out.push_back(std::move(p));
+    }
+  }
+
+ private:
+  std::string MethodName(const std::array<unsigned char, 16>& code) {
+    for (TClass k = root_->ClassType(); k; k = k->Parent)
+      for (const TMethodInfo& m : k->OwnMethods())
+        if (m.Code == code) return m.Name;
+    return std::string();
+  }
+
+  TComponent* root_;
+};
+
+}  // namespace
+
+void ReadComponentFromText(TComponent* Root, const std::string& text, const std::string& fileName) {
+  TResObject o = ParseFormText(text, fileName);
+  FormReader r(Root, fileName);
+  r.ReadRoot(o);
+}
+
+void ReadComponentRes(TComponent* Root, const std::string& resourceName) {
+  const unsigned char* data;
+  size_t size;
+  if (!FindResourceData("FORM", resourceName, data, size))
+    throw EResNotFound("Resource " + resourceName + " not found");
+  ReadComponentFromText(Root, std::string(reinterpret_cast<const char*>(data), size), resourceName);
+}
+
+bool InitInheritedComponent(TComponent* Root, TClass RootAncestor) {
+  std::vector<TClass> chain;
+  for (TClass k = Root->ClassType(); k && k != RootAncestor; k = k->Parent) chain.push_back(k);
+  bool any = false;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const unsigned char* data;
+    size_t size;
+    if (FindResourceData("FORM", (*it)->Name, data, size)) {
+      ReadComponentFromText(Root, std::string(reinterpret_cast<const char*>(data), size), (*it)->Name);
+      any = true;
+    }
+  }
+  return any;
+}
+
+std::string WriteComponentToText(TComponent* Root) {
+  FormWriter w(Root);
+  return FormatFormText(w.WriteObject(Root));
+}
+
+void ReadPropertiesFromText(TPersistent* Obj, TComponent* Root, const std::string& text, const std::string& fileName) {
+  // The text is the body of an object: wrap it so the parser sees one.
+  TResObject o = ParseFormText("object _: _\n" + text + "\nend\n", fileName);
+  FormReader r(Root, fileName);
+  r.ReadPropsOnly(Obj, o.Props);
+}

@@ -1,0 +1,355 @@
+#include "platform/core/streams.h"
+
+#include "platform/core/sysutils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+const char* const SReadError = "Stream read error";
+const char* const SWriteError = "Stream write error";
+const char* const SFCreateError = "Cannot create file %s";
+const char* const SFOpenError = "Cannot open file %s";
+const char* const SMemoryStreamError = "Out of memory while expanding memory stream";
+
+// ---------------------------------------------------------------------------------
+// TStream
+
+void TStream::ReadBuffer(void* Buffer, LongInt Count) {
+  if (Count != 0 && Read(Buffer, Count) != Count) throw EReadError(SReadError);
+}
+
+void TStream::WriteBuffer(const void* Buffer, LongInt Count) {
+  if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError(SWriteError);
+}
+
+int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
+  if (Count == 0) {
+    Source->SetPosition(0);
+    Count = Source->Size();
+  }
+  constexpr int64_t MaxBufSize = 0xF000;
+  std::vector<char> buffer(static_cast<size_t>(std::min(Count, MaxBufSize)));
+  int64_t result = Count;
+  while (Count > 0) {
+    auto n = static_cast<LongInt>(std::min(Count, MaxBufSize));
+    Source->ReadBuffer(buffer.data(), n);
+    WriteBuffer(buffer.data(), n);
+    Count -= n;
+  }
+  return result;
+}
+
+int64_t TStream::GetSize() {
+  int64_t pos = Seek(0, soFromCurrent);
+  int64_t result = Seek(0, soFromEnd);
+  Seek(pos, soFromBeginning);
+  return result;
+}
+
+void TStream::SetSize(int64_t /*NewSize*/) {}
+
+uint8_t TStream::ReadUInt8() {
+  uint8_t b;
+  ReadBuffer(&b, 1);
+  return b;
+}
+
+uint16_t TStream::ReadUInt16() {
+  uint8_t b[2];
+  ReadBuffer(b, 2);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t TStream::ReadUInt32() {
+  uint8_t b[4];
+  ReadBuffer(b, 4);
+  return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+int64_t TStream::ReadInt64() {
+  uint64_t lo = ReadUInt32();
+  uint64_t hi = ReadUInt32();
+  return static_cast<int64_t>(lo | (hi << 32));
+}
+
+void TStream::WriteUInt8(uint8_t v) { WriteBuffer(&v, 1); }
+
+void TStream::WriteUInt16(uint16_t v) {
+  uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  WriteBuffer(b, 2);
+}
+
+void TStream::WriteUInt32(uint32_t v) {
+  uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                  static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  WriteBuffer(b, 4);
+}
+
+void TStream::WriteInt64(int64_t v) {
+  auto u = static_cast<uint64_t>(v);
+  WriteUInt32(static_cast<uint32_t>(u));
+  WriteUInt32(static_cast<uint32_t>(u >> 32));
+}
+
+AnsiString TStream::ReadAnsi(LongInt Count) {
+  AnsiString s(static_cast<size_t>(std::max<LongInt>(Count, 0)), '\0');
+  ReadBuffer(s.data(), static_cast<LongInt>(s.size()));
+  return s;
+}
+
+void TStream::WriteAnsi(const AnsiString& s) {
+  WriteBuffer(s.data(), static_cast<LongInt>(s.size()));
+}
+
+// ---------------------------------------------------------------------------------
+// THandleStream
+
+LongInt THandleStream::Read(void* Buffer, LongInt Count) {
+  if (Count <= 0) return 0;
+  auto* p = static_cast<char*>(Buffer);
+  LongInt done = 0;
+  while (done < Count) {
+    ssize_t n = ::read(handle_, p + done, static_cast<size_t>(Count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<LongInt>(n);
+  }
+  return done;
+}
+
+LongInt THandleStream::Write(const void* Buffer, LongInt Count) {
+  if (Count <= 0) return 0;
+  const auto* p = static_cast<const char*>(Buffer);
+  LongInt done = 0;
+  while (done < Count) {
+    ssize_t n = ::write(handle_, p + done, static_cast<size_t>(Count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<LongInt>(n);
+  }
+  return done;
+}
+
+int64_t THandleStream::Seek(int64_t Offset, Word Origin) {
+  int whence = Origin == soFromCurrent ? SEEK_CUR : Origin == soFromEnd ? SEEK_END : SEEK_SET;
+  return static_cast<int64_t>(::lseek(handle_, static_cast<off_t>(Offset), whence));
+}
+
+void THandleStream::SetSize(int64_t NewSize) {
+  int64_t pos = Position();
+  if (::ftruncate(handle_, static_cast<off_t>(NewSize)) != 0) throw EStreamError(SWriteError);
+  if (pos > NewSize) Seek(0, soFromEnd);
+}
+
+// ---------------------------------------------------------------------------------
+// TFileStream
+
+TFileStream::TFileStream(const AnsiString& AFileName, Word Mode) : TFileStream(AFileName, Mode, 0) {}
+
+TFileStream::TFileStream(const AnsiString& AFileName, Word Mode, Cardinal /*Rights*/)
+    : THandleStream(-1), fileName_(AFileName) {
+  std::string host = HostPath(AFileName);
+  if (Mode == fmCreate) {
+    handle_ = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (handle_ < 0) throw EFCreateError(Format(SFCreateError, {AFileName}));
+    return;
+  }
+  int access = O_RDONLY;
+  if ((Mode & 3) == fmOpenWrite) access = O_WRONLY;
+  else if ((Mode & 3) == fmOpenReadWrite) access = O_RDWR;
+  handle_ = ::open(host.c_str(), access | O_CLOEXEC);
+  // A directory opens for reading here but is no file to the system.
+  struct stat st;
+  if (handle_ >= 0 && (::fstat(handle_, &st) != 0 || S_ISDIR(st.st_mode))) {
+    ::close(handle_);
+    handle_ = -1;
+  }
+  if (handle_ < 0) throw EFOpenError(Format(SFOpenError, {AFileName}));
+}
+
+TFileStream::~TFileStream() {
+  if (handle_ >= 0) ::close(handle_);
+}
+
+// ---------------------------------------------------------------------------------
+// TCustomMemoryStream
+
+LongInt TCustomMemoryStream::Read(void* Buffer, LongInt Count) {
+  if (position_ < 0 || Count <= 0) return 0;
+  int64_t n = std::min<int64_t>(size_ - position_, Count);
+  if (n <= 0) return 0;
+  std::memcpy(Buffer, static_cast<char*>(memory_) + position_, static_cast<size_t>(n));
+  position_ += n;
+  return static_cast<LongInt>(n);
+}
+
+int64_t TCustomMemoryStream::Seek(int64_t Offset, Word Origin) {
+  switch (Origin) {
+    case soFromBeginning: position_ = Offset; break;
+    case soFromCurrent: position_ += Offset; break;
+    case soFromEnd: position_ = size_ + Offset; break;
+    default: break;
+  }
+  return position_;
+}
+
+void TCustomMemoryStream::SaveToStream(TStream* Stream) {
+  int64_t left = size_;
+  const char* p = static_cast<const char*>(memory_);
+  // Chunked so that blocks beyond 2 GB still go through the 32-bit Write.
+  while (left > 0) {
+    auto n = static_cast<LongInt>(std::min<int64_t>(left, 0x40000000));
+    Stream->WriteBuffer(p, n);
+    p += n;
+    left -= n;
+  }
+}
+
+void TCustomMemoryStream::SaveToFile(const AnsiString& FileName) {
+  TFileStream stream(FileName, fmCreate);
+  SaveToStream(&stream);
+}
+
+// ---------------------------------------------------------------------------------
+// TMemoryStream
+
+TMemoryStream::~TMemoryStream() {
+  std::free(memory_);
+  memory_ = nullptr;
+}
+
+void* TMemoryStream::Realloc(int64_t& NewCapacity) {
+  constexpr int64_t MemoryDelta = 0x2000;
+  if (NewCapacity > 0 && NewCapacity != size_)
+    NewCapacity = (NewCapacity + (MemoryDelta - 1)) & ~(MemoryDelta - 1);
+  return ReallocBlock(NewCapacity);
+}
+
+void* TMemoryStream::ReallocBlock(int64_t NewCapacity) {
+  if (NewCapacity == capacity_) return memory_;
+  if (NewCapacity <= 0) {
+    std::free(memory_);
+    return nullptr;
+  }
+  void* p = nullptr;
+  if (static_cast<uint64_t>(NewCapacity) <= SIZE_MAX) p = std::realloc(memory_, static_cast<size_t>(NewCapacity));
+  if (!p) throw EStreamError(SMemoryStreamError);
+  return p;
+}
+
+void TMemoryStream::SetCapacity(int64_t NewCapacity) {
+  void* p = Realloc(NewCapacity);
+  if (!p) NewCapacity = 0;
+  // A block smaller than the data cuts the data, so reads never leave the block.
+  SetPointer(p, std::min(size_, NewCapacity));
+  capacity_ = NewCapacity;
+}
+
+void TMemoryStream::SetSize(int64_t NewSize) {
+  if (NewSize < 0) NewSize = 0;
+  int64_t oldPosition = position_;
+  int64_t oldSize = size_;
+  SetCapacity(NewSize);
+  size_ = NewSize;
+  // New bytes read as zeros, not as whatever the block held.
+  if (NewSize > oldSize)
+    std::memset(static_cast<char*>(memory_) + oldSize, 0, static_cast<size_t>(NewSize - oldSize));
+  if (oldPosition > NewSize) Seek(0, soFromEnd);
+}
+
+LongInt TMemoryStream::Write(const void* Buffer, LongInt Count) {
+  if (position_ < 0 || Count <= 0) return 0;
+  int64_t pos = position_ + Count;
+  if (pos > size_) {
+    if (pos > capacity_) SetCapacity(pos);
+    // A gap left by seeking past the end reads as zeros.
+    if (position_ > size_)
+      std::memset(static_cast<char*>(memory_) + size_, 0, static_cast<size_t>(position_ - size_));
+    size_ = pos;
+  }
+  std::memcpy(static_cast<char*>(memory_) + position_, Buffer, static_cast<size_t>(Count));
+  position_ = pos;
+  return Count;
+}
+
+void TMemoryStream::Clear() {
+  SetCapacity(0);
+  size_ = 0;
+  position_ = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream* Stream) {
+  Stream->SetPosition(0);
+  int64_t count = Stream->Size();
+  SetSize(count);
+  char* p = static_cast<char*>(memory_);
+  int64_t left = count;
+  while (left > 0) {
+    auto n = static_cast<LongInt>(std::min<int64_t>(left, 0x40000000));
+    Stream->ReadBuffer(p, n);
+    p += n;
+    left -= n;
+  }
+}
+
+void TMemoryStream::LoadFromFile(const AnsiString& FileName) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&stream);
+}
+
+// ---------------------------------------------------------------------------------
+// TStringStream
+
+LongInt TStringStream::Read(void* Buffer, LongInt Count) {
+  auto len = static_cast<int64_t>(data_.size());
+  if (Count <= 0 || position_ >= len) return 0;
+  int64_t n = std::min<int64_t>(len - position_, Count);
+  std::memcpy(Buffer, data_.data() + position_, static_cast<size_t>(n));
+  position_ += n;
+  return static_cast<LongInt>(n);
+}
+
+LongInt TStringStream::Write(const void* Buffer, LongInt Count) {
+  if (Count <= 0) return 0;
+  // Writing inside the text overwrites; the bytes after the written ones stay.
+  auto end = static_cast<size_t>(position_ + Count);
+  if (end > data_.size()) data_.resize(end, '\0');
+  std::memcpy(data_.data() + position_, Buffer, static_cast<size_t>(Count));
+  position_ += Count;
+  return Count;
+}
+
+int64_t TStringStream::Seek(int64_t Offset, Word Origin) {
+  auto len = static_cast<int64_t>(data_.size());
+  switch (Origin) {
+    case soFromBeginning: position_ = Offset; break;
+    case soFromCurrent: position_ += Offset; break;
+    case soFromEnd: position_ = len + Offset; break;
+    default: break;
+  }
+  position_ = std::clamp<int64_t>(position_, 0, len);
+  return position_;
+}
+
+void TStringStream::SetSize(int64_t NewSize) {
+  data_.resize(static_cast<size_t>(std::max<int64_t>(NewSize, 0)), '\0');
+  if (position_ > NewSize) position_ = static_cast<int64_t>(data_.size());
+}
+
+AnsiString TStringStream::ReadString(LongInt Count) {
+  auto len = static_cast<int64_t>(data_.size());
+  int64_t n = std::clamp<int64_t>(len - position_, 0, std::max<LongInt>(Count, 0));
+  AnsiString s = data_.substr(static_cast<size_t>(position_), static_cast<size_t>(n));
+  position_ += n;
+  return s;
+}
+
+void TStringStream::WriteString(const AnsiString& AString) {
+  Write(AString.data(), static_cast<LongInt>(AString.size()));
+}

@@ -1,0 +1,173 @@
+// Streams of bytes: the abstract stream, file streams, memory streams and string
+// streams of the component framework.
+#pragma once
+
+#include "platform/core/classes.h"
+
+#include <cstdint>
+
+// Seek origins.
+constexpr Word soFromBeginning = 0;
+constexpr Word soFromCurrent = 1;
+constexpr Word soFromEnd = 2;
+constexpr Word soBeginning = soFromBeginning;
+constexpr Word soCurrent = soFromCurrent;
+constexpr Word soEnd = soFromEnd;
+
+// File open modes. The share flags are accepted and have no effect on this host.
+constexpr Word fmCreate = 0xFFFF;
+constexpr Word fmOpenRead = 0x0000;
+constexpr Word fmOpenWrite = 0x0001;
+constexpr Word fmOpenReadWrite = 0x0002;
+constexpr Word fmShareCompat = 0x0000;
+constexpr Word fmShareExclusive = 0x0010;
+constexpr Word fmShareDenyWrite = 0x0020;
+constexpr Word fmShareDenyRead = 0x0030;
+constexpr Word fmShareDenyNone = 0x0040;
+
+class TStream : public TObject {
+  BRI_CLASS(TStream, TObject)
+ public:
+  // Reads or writes up to Count bytes at the position; returns the bytes moved.
+  virtual LongInt Read(void* Buffer, LongInt Count) = 0;
+  virtual LongInt Write(const void* Buffer, LongInt Count) = 0;
+  // Moves the position and returns the new one.
+  virtual int64_t Seek(int64_t Offset, Word Origin) = 0;
+
+  // Move exactly Count bytes or raise EReadError / EWriteError.
+  void ReadBuffer(void* Buffer, LongInt Count);
+  void WriteBuffer(const void* Buffer, LongInt Count);
+  // Copies Count bytes from Source's position; Count 0 copies the whole of Source from
+  // its start. Returns the bytes copied.
+  int64_t CopyFrom(TStream* Source, int64_t Count);
+
+  int64_t Position() { return Seek(0, soFromCurrent); }
+  void SetPosition(int64_t Pos) { Seek(Pos, soFromBeginning); }
+  int64_t Size() { return GetSize(); }
+  virtual int64_t GetSize();
+  virtual void SetSize(int64_t NewSize);
+
+  // Little-endian integers; a short read raises EReadError.
+  uint8_t ReadUInt8();
+  uint16_t ReadUInt16();
+  uint32_t ReadUInt32();
+  int16_t ReadInt16() { return static_cast<int16_t>(ReadUInt16()); }
+  int32_t ReadInt32() { return static_cast<int32_t>(ReadUInt32()); }
+  int64_t ReadInt64();
+  void WriteUInt8(uint8_t v);
+  void WriteUInt16(uint16_t v);
+  void WriteUInt32(uint32_t v);
+  void WriteInt16(int16_t v) { WriteUInt16(static_cast<uint16_t>(v)); }
+  void WriteInt32(int32_t v) { WriteUInt32(static_cast<uint32_t>(v)); }
+  void WriteInt64(int64_t v);
+  // Count bytes as text (EReadError when fewer are left); the bytes of a text.
+  AnsiString ReadAnsi(LongInt Count);
+  void WriteAnsi(const AnsiString& s);
+};
+
+// A stream over an open host file descriptor; the descriptor is not closed.
+class THandleStream : public TStream {
+  BRI_CLASS(THandleStream, TStream)
+ public:
+  explicit THandleStream(int AHandle) : handle_(AHandle) {}
+  LongInt Read(void* Buffer, LongInt Count) override;
+  LongInt Write(const void* Buffer, LongInt Count) override;
+  int64_t Seek(int64_t Offset, Word Origin) override;
+  void SetSize(int64_t NewSize) override;
+  int Handle() const { return handle_; }
+
+ protected:
+  int handle_;
+};
+
+// A stream on a named file. Names are the system's text.
+class TFileStream : public THandleStream {
+  BRI_CLASS(TFileStream, THandleStream)
+ public:
+  // fmCreate creates or truncates; otherwise fmOpenRead / fmOpenWrite / fmOpenReadWrite,
+  // or-ed with a share flag. Raises EFCreateError / EFOpenError naming the file.
+  TFileStream(const AnsiString& AFileName, Word Mode);
+  TFileStream(const AnsiString& AFileName, Word Mode, Cardinal Rights);
+  ~TFileStream() override;
+  const AnsiString& FileName() const { return fileName_; }
+
+ private:
+  AnsiString fileName_;
+};
+
+// A stream over a block of memory the descendant provides.
+class TCustomMemoryStream : public TStream {
+  BRI_CLASS(TCustomMemoryStream, TStream)
+ public:
+  LongInt Read(void* Buffer, LongInt Count) override;
+  int64_t Seek(int64_t Offset, Word Origin) override;
+  int64_t GetSize() override { return size_; }
+  void SaveToStream(TStream* Stream);
+  void SaveToFile(const AnsiString& FileName);
+  void* Memory() const { return memory_; }
+
+ protected:
+  void SetPointer(void* Ptr, int64_t ASize) {
+    memory_ = Ptr;
+    size_ = ASize;
+  }
+  void* memory_ = nullptr;
+  int64_t size_ = 0;
+  int64_t position_ = 0;
+};
+
+// A growable memory stream. The block is a malloc block owned by the stream.
+class TMemoryStream : public TCustomMemoryStream {
+  BRI_CLASS(TMemoryStream, TCustomMemoryStream)
+ public:
+  TMemoryStream() = default;
+  ~TMemoryStream() override;
+
+  LongInt Write(const void* Buffer, LongInt Count) override;
+  void SetSize(int64_t NewSize) override;
+  void Clear();
+  void LoadFromStream(TStream* Stream);
+  void LoadFromFile(const AnsiString& FileName);
+  int64_t Capacity() const { return capacity_; }
+  void SetCapacity(int64_t NewCapacity);
+
+ protected:
+  // Chooses the block for a new capacity: may round NewCapacity up (the stream keeps
+  // the value it leaves) and returns the block, normally through ReallocBlock. It runs
+  // before the size changes, so Size() is still the old size. The default rounds to
+  // 8,192 bytes unless the request equals the current size.
+  virtual void* Realloc(int64_t& NewCapacity);
+  // Resizes the block to exactly NewCapacity bytes, keeping the contents; 0 frees it.
+  // Raises EStreamError when memory runs out, leaving the stream as it was.
+  void* ReallocBlock(int64_t NewCapacity);
+
+ private:
+  int64_t capacity_ = 0;
+};
+
+// A stream over a text held in the stream.
+class TStringStream : public TStream {
+  BRI_CLASS(TStringStream, TStream)
+ public:
+  explicit TStringStream(const AnsiString& AString = AnsiString()) : data_(AString) {}
+  LongInt Read(void* Buffer, LongInt Count) override;
+  LongInt Write(const void* Buffer, LongInt Count) override;
+  int64_t Seek(int64_t Offset, Word Origin) override;
+  int64_t GetSize() override { return static_cast<int64_t>(data_.size()); }
+  void SetSize(int64_t NewSize) override;
+  // Up to Count bytes from the position.
+  AnsiString ReadString(LongInt Count);
+  void WriteString(const AnsiString& AString);
+  const AnsiString& DataString() const { return data_; }
+
+ private:
+  AnsiString data_;
+  int64_t position_ = 0;
+};
+
+// The framework's resource texts used by this unit.
+extern const char* const SReadError;           // "Stream read error"
+extern const char* const SWriteError;          // "Stream write error"
+extern const char* const SFCreateError;        // "Cannot create file %s"
+extern const char* const SFOpenError;          // "Cannot open file %s"
+extern const char* const SMemoryStreamError;   // "Out of memory while expanding memory stream"

@@ -1,0 +1,1 @@
+// The embedded resources register themselves from their generated sources.

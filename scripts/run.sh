@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the contact book, prepares its program directory
+# (run/ with a starter database unless one is there) and starts it.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/deps.sh"
+BUILD_DIR="${BUILD_DIR:-$root/build}" "$root/scripts/build.sh" -DBRISQUELL_TESTS=OFF -DBRISQUELL_BENCH=OFF
+build="${BUILD_DIR:-$root/build}"
+appdir="${APP_DIR:-$root/run}"
+mkdir -p "$appdir"
+cp "$build/app/callmere" "$appdir/callmere"
+exec "$appdir/callmere" "$@"

@@ -1,0 +1,299 @@
+// Form resources: reading a component tree with nested objects, collections, string
+// lists, references and events, writing it back, and the errors that name the place.
+#include "platform/core/encoding.h"
+#include "platform/core/formres.h"
+#include "platform/core/stringlist.h"
+#include "platform/core/sysutils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+BRI_ENUM(TTestKind, tkPlain, tkFancy, tkOdd)
+BRI_ENUM(TTestOption, toOne, toTwo, toThree)
+using TTestOptions = TSet<TTestOption>;
+
+class TTestFont : public TPersistent {
+  BRI_CLASS(TTestFont, TPersistent)
+ public:
+  AnsiString Name() const { return name_; }
+  void SetName(const AnsiString& n) { name_ = n; }
+  int Size() const { return size_; }
+  void SetSize(int s) { size_ = s; }
+  static void Publish(TPublisher<TTestFont>& p) {
+    p.Prop("Name", &TTestFont::Name, &TTestFont::SetName);
+    p.Prop("Size", &TTestFont::Size, &TTestFont::SetSize).Default(9);
+  }
+
+ private:
+  AnsiString name_;
+  int size_ = 9;
+};
+
+class TTestColumn : public TCollectionItem {
+  BRI_CLASS(TTestColumn, TCollectionItem)
+ public:
+  explicit TTestColumn(TCollection* c) : TCollectionItem(c) {}
+  AnsiString FieldName;
+  int Width = 64;
+  static void Publish(TPublisher<TTestColumn>& p) {
+    p.Prop("FieldName", &TTestColumn::FieldName, &TTestColumn::FieldName);
+    p.Prop("Width", &TTestColumn::Width, &TTestColumn::Width).Default(64);
+  }
+};
+
+std::vector<std::string> g_loaded;
+
+class TTestControl : public TComponent {
+  BRI_CLASS(TTestControl, TComponent)
+ public:
+  explicit TTestControl(TComponent* AOwner)
+      : TComponent(AOwner), columns_(this, TTestColumn::StaticClass()) {
+    lines_.reset(new TStringList);
+  }
+  ~TTestControl() override { delete font_; }
+
+  AnsiString Caption;
+  WideString Hint;
+  int Left = 0;
+  TTestKind Kind = tkPlain;
+  TTestOptions Options = {toOne};
+  double Ratio = 0;
+  bool Flag = false;
+  TNotifyEvent OnClick;
+  TTestControl* ParentControl = nullptr;
+  TComponent* Link = nullptr;
+  std::vector<int> Widths;
+
+  TTestFont* Font() const { return font_; }
+  TOwnedCollection* Columns() { return &columns_; }
+  TStrings* Lines() const { return lines_.get(); }
+  TComponent* GetLink() const { return Link; }
+  void SetLink(TComponent* c) {
+    Link = c;
+    if (c) c->FreeNotification(this);
+  }
+
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override { return ParentControl; }
+  void SetParentComponent(TComponent* c) override { ParentControl = dynamic_cast<TTestControl*>(c); }
+  void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override {
+    for (int i = 0; i < Root->ComponentCount(); ++i)
+      if (auto* c = dynamic_cast<TTestControl*>(Root->Components(i)); c && c->ParentControl == this) Proc(c);
+  }
+  void Loaded() override {
+    TComponent::Loaded();
+    g_loaded.push_back(AnsiToUtf8(Name()));
+  }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == Link) Link = nullptr;
+  }
+  void DefineProperties(TFiler* Filer) override {
+    Filer->DefineProperty(
+        "ColWidths",
+        [this](TReader* r) {
+          Widths.clear();
+          r->ReadListBegin();
+          while (!r->EndOfList()) Widths.push_back(r->ReadInteger());
+          r->ReadListEnd();
+        },
+        [this](TWriter* w) {
+          w->WriteListBegin();
+          for (int x : Widths) w->WriteInteger(x);
+          w->WriteListEnd();
+        },
+        !Widths.empty());
+  }
+
+  static void Publish(TPublisher<TTestControl>& p) {
+    p.Prop("Caption", &TTestControl::Caption, &TTestControl::Caption);
+    p.Prop("Hint", &TTestControl::Hint, &TTestControl::Hint);
+    p.Prop("Left", &TTestControl::Left, &TTestControl::Left);
+    p.Prop("Kind", &TTestControl::Kind, &TTestControl::Kind);
+    p.Prop("Options", &TTestControl::Options, &TTestControl::Options).Default(TTestOptions{toOne}.Mask());
+    p.Prop("Ratio", &TTestControl::Ratio, &TTestControl::Ratio);
+    p.Prop("Flag", &TTestControl::Flag, &TTestControl::Flag);
+    p.Object("Font", &TTestControl::Font);
+    p.Object("Columns", &TTestControl::Columns);
+    p.Object("Lines", &TTestControl::Lines);
+    p.Reference("Link", &TTestControl::GetLink, &TTestControl::SetLink);
+    p.Event("OnClick", &TTestControl::OnClick);
+  }
+
+ private:
+  TTestFont* font_ = new TTestFont;
+  TOwnedCollection columns_;
+  std::unique_ptr<TStringList> lines_;
+};
+
+class TTestForm : public TTestControl {
+  BRI_CLASS(TTestForm, TTestControl)
+ public:
+  explicit TTestForm(TComponent* AOwner) : TTestControl(AOwner) {}
+  TTestControl* edt = nullptr;
+  TTestControl* grid = nullptr;
+  int clicks = 0;
+  void edtClick(TObject*) { ++clicks; }
+  bool HasParent() const override { return false; }
+  static void Publish(TPublisher<TTestForm>& p) {
+    p.Field("edt", &TTestForm::edt);
+    p.Field("grid", &TTestForm::grid);
+    p.Method("edtClick", &TTestForm::edtClick);
+  }
+};
+
+// Form files are UTF-8, as they stand in the repository.
+const std::string kForm = reinterpret_cast<const char*>(u8R"(object frm: TTestForm
+  Caption = '塔维智能电话本'
+  Left = -12
+  Font.Name = '宋体'
+  Font.Size = 12
+  object edt: TTestControl
+    Caption = 'It''s'#13#10'two lines' +
+      ' and more'
+    Hint = '张三'
+    Kind = tkFancy
+    Options = [toTwo, toThree]
+    Ratio = 1.5
+    Flag = True
+    OnClick = edtClick
+    Link = grid
+    Lines.Strings = (
+      '全部'
+      'b')
+    ColWidths = (10 20 30)
+    object grid: TTestControl
+      Columns = <
+        item
+          FieldName = 'id'
+        end
+        item
+          FieldName = '姓名'
+          Width = 100
+        end>
+    end
+  end
+end
+)");
+
+struct Registered {
+  Registered() {
+    RegisterClasses({TTestControl::StaticClass(), TTestForm::StaticClass()});
+  }
+};
+
+TEST(FormResource, ReadsNestedComponentsCollectionsEventsAndReferences) {
+  static Registered reg;
+  g_loaded.clear();
+  auto* form = new TTestForm(nullptr);
+  ReadComponentFromText(form, kForm, "test.form");
+
+  EXPECT_EQ(form->Name(), "frm");
+  EXPECT_EQ(form->Caption, "塔维智能电话本");  // GBK, as the program keeps its text
+  EXPECT_EQ(form->Left, -12);
+  EXPECT_EQ(form->Font()->Name(), "宋体");
+  EXPECT_EQ(form->Font()->Size(), 12);
+  ASSERT_NE(form->edt, nullptr);
+  ASSERT_NE(form->grid, nullptr);
+  TTestControl* edt = form->edt;
+  EXPECT_EQ(edt->Owner(), form);
+  EXPECT_EQ(edt->ParentControl, form);
+  EXPECT_EQ(form->grid->ParentControl, edt);
+  EXPECT_EQ(form->grid->Owner(), form);
+  EXPECT_EQ(edt->Caption, "It's\r\ntwo lines and more");
+  EXPECT_EQ(edt->Hint, u"张三");
+  EXPECT_EQ(edt->Kind, tkFancy);
+  EXPECT_EQ(edt->Options, (TTestOptions{toTwo, toThree}));
+  EXPECT_DOUBLE_EQ(edt->Ratio, 1.5);
+  EXPECT_TRUE(edt->Flag);
+  EXPECT_EQ(edt->Link, form->grid);
+  ASSERT_EQ(edt->Lines()->Count(), 2);
+  EXPECT_EQ(edt->Lines()->Strings(0), "全部");
+  EXPECT_EQ(edt->Widths, (std::vector<int>{10, 20, 30}));
+  ASSERT_EQ(form->grid->Columns()->Count(), 2);
+  auto* col = static_cast<TTestColumn*>(form->grid->Columns()->Items(1));
+  EXPECT_EQ(col->FieldName, "姓名");
+  EXPECT_EQ(col->Width, 100);
+  EXPECT_EQ(static_cast<TTestColumn*>(form->grid->Columns()->Items(0))->Width, 64);
+
+  ASSERT_TRUE(Assigned(edt->OnClick));
+  edt->OnClick(edt);
+  EXPECT_EQ(form->clicks, 1);
+
+  // Loaded runs once for every component, the root first, after all are read.
+  EXPECT_EQ(g_loaded, (std::vector<std::string>{"frm", "edt", "grid"}));
+  EXPECT_FALSE(edt->ComponentState().Contains(csLoading));
+
+  // The reference was registered for free notification.
+  form->grid->Free();
+  EXPECT_EQ(edt->Link, nullptr);
+  form->Free();
+}
+
+TEST(FormResource, WritesWhatDiffersFromDefaultsAndReadsItBack) {
+  static Registered reg;
+  auto* form = new TTestForm(nullptr);
+  ReadComponentFromText(form, kForm, "test.form");
+  std::string text = WriteComponentToText(form);
+  // Defaults are not stored.
+  EXPECT_EQ(text.find("Width = 64"), std::string::npos);
+  EXPECT_NE(text.find("OnClick = edtClick"), std::string::npos);
+  EXPECT_NE(text.find("ColWidths"), std::string::npos);
+
+  auto* copy = new TTestForm(nullptr);
+  ReadComponentFromText(copy, text, "written.form");
+  EXPECT_EQ(copy->Caption, form->Caption);
+  EXPECT_EQ(copy->edt->Caption, form->edt->Caption);
+  EXPECT_EQ(copy->edt->Options, form->edt->Options);
+  EXPECT_EQ(copy->edt->Link, copy->grid);
+  EXPECT_EQ(copy->edt->Widths, form->edt->Widths);
+  EXPECT_EQ(copy->grid->Columns()->Count(), 2);
+  EXPECT_EQ(WriteComponentToText(copy), text);
+  copy->Free();
+  form->Free();
+}
+
+TEST(FormResource, ErrorsNameTheFileLineAndProperty) {
+  static Registered reg;
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"object f: TTestForm\n  Left = 'x'\nend\n", "bad.form', line 2, property 'Left'"},
+      {"object f: TTestForm\n\n  Nope = 1\nend\n", "line 3, property 'Nope'"},
+      {"object f: TTestForm\n  Kind = tkNone\nend\n", "property 'Kind'"},
+      {"object f: TTestForm\n  OnClick = NoSuchMethod\nend\n", "NoSuchMethod"},
+      {"object f: TTestForm\n  Link = nobody\nend\n", "Unresolved reference to nobody"},
+      {"object f: TTestForm\n  object x: TNoSuchClass\n  end\nend\n", "Class TNoSuchClass not found"},
+      {"object f: TTestForm\n  Caption = 'open\nend\n", "line 2: unterminated string"},
+      {"object f: TTestForm\n  Left = 1\n", "'end' expected"},
+  };
+  for (const Case& c : cases) {
+    auto* form = new TTestForm(nullptr);
+    try {
+      ReadComponentFromText(form, c.text, "bad.form");
+      ADD_FAILURE() << "no error for: " << c.text;
+    } catch (Exception& e) {
+      EXPECT_NE(std::string(e.Message()).find(c.expected), std::string::npos) << e.Message();
+      EXPECT_NE(std::string(e.Message()).find("bad.form"), std::string::npos) << e.Message();
+    }
+    form->Free();
+  }
+}
+
+TEST(FormResource, EmbeddedResourcesAreFoundByKindAndName) {
+  static const unsigned char data[] = "object frm: TTestForm\n  Left = 7\nend\n";
+  RegisterResource("FORM", "TTestForm", data, sizeof data - 1);
+  static Registered reg;
+  auto* form = new TTestForm(nullptr);
+  EXPECT_TRUE(InitInheritedComponent(form, TTestControl::StaticClass()));
+  EXPECT_EQ(form->Left, 7);
+  form->Free();
+  const unsigned char* d;
+  size_t n;
+  EXPECT_TRUE(FindResourceData("form", "ttestform", d, n));
+  EXPECT_FALSE(FindResourceData("BITMAP", "TTestForm", d, n));
+}
+
+}  // namespace

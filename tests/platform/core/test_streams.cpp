@@ -1,0 +1,225 @@
+#include "platform/core/streams.h"
+#include "platform/core/sysutils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdlib.h>
+
+namespace {
+
+AnsiString Bytes(TCustomMemoryStream& s) {
+  return AnsiString(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+TEST(MemoryStream, GrowsInSteps) {
+  TMemoryStream m;
+  EXPECT_EQ(m.Capacity(), 0);
+  EXPECT_EQ(m.Memory(), nullptr);
+  m.WriteUInt8(1);
+  EXPECT_EQ(m.Capacity(), 8192);
+  std::string block(8192, 'x');
+  m.WriteBuffer(block.data(), 8192);
+  EXPECT_EQ(m.Size(), 8193);
+  EXPECT_EQ(m.Capacity(), 16384);
+
+  TMemoryStream n;
+  n.SetSize(100);  // compared with the old size (0), so rounded
+  EXPECT_EQ(n.Capacity(), 8192);
+  n.SetCapacity(100);  // equal to the size: exactly that
+  EXPECT_EQ(n.Capacity(), 100);
+  EXPECT_EQ(Bytes(n), std::string(100, '\0'));
+  n.SetSize(20000);
+  n.SetCapacity(10);  // rounded to 8,192; the data cannot outlive its block
+  EXPECT_EQ(n.Capacity(), 8192);
+  EXPECT_EQ(n.Size(), 8192);
+  n.Clear();
+  EXPECT_EQ(n.Capacity(), 0);
+  EXPECT_EQ(n.Memory(), nullptr);
+  EXPECT_EQ(n.Size(), 0);
+}
+
+// A descendant choosing its own step through the Realloc hook.
+class TBigStepStream : public TMemoryStream {
+ public:
+  int Calls = 0;
+
+ protected:
+  void* Realloc(int64_t& NewCapacity) override {
+    ++Calls;
+    const int64_t step = 2 * 65536;
+    if (NewCapacity > 0 && NewCapacity != Size()) NewCapacity = (NewCapacity + step - 1) & ~(step - 1);
+    return ReallocBlock(NewCapacity);
+  }
+};
+
+TEST(MemoryStream, DescendantsChooseTheGrowthStep) {
+  TBigStepStream s;
+  s.WriteUInt8(7);
+  EXPECT_EQ(s.Capacity(), 131072);
+  for (int i = 0; i < 1000; ++i) s.WriteUInt32(static_cast<uint32_t>(i));
+  EXPECT_EQ(s.Calls, 1);
+  s.SetPosition(1);
+  EXPECT_EQ(s.ReadUInt32(), 0u);
+  EXPECT_EQ(s.ReadUInt32(), 1u);
+}
+
+TEST(MemoryStream, ReadWriteSeekAndGaps) {
+  TMemoryStream m;
+  m.WriteAnsi("abc");
+  EXPECT_EQ(m.Seek(5, soFromCurrent), 8);
+  m.WriteAnsi("Z");
+  EXPECT_EQ(Bytes(m), AnsiString("abc\0\0\0\0\0Z", 9));  // the gap reads as zeros
+  EXPECT_EQ(m.Seek(-2, soFromEnd), 7);
+  char buf[8];
+  EXPECT_EQ(m.Read(buf, 8), 2);
+  EXPECT_EQ(m.Read(buf, 8), 0);
+  m.SetPosition(-1);
+  EXPECT_EQ(m.Read(buf, 1), 0);
+  EXPECT_EQ(m.Write("q", 1), 0);
+  m.SetPosition(9);
+  m.SetSize(4);  // a position past the new end moves to it
+  EXPECT_EQ(m.Position(), 4);
+}
+
+TEST(Stream, ShortReadsRaiseReadError) {
+  TMemoryStream m;
+  m.WriteAnsi("xyz");
+  m.SetPosition(0);
+  char buf[4];
+  try {
+    m.ReadBuffer(buf, 4);
+    FAIL() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Stream read error");
+  }
+  m.SetPosition(0);
+  EXPECT_THROW(m.ReadInt32(), EReadError);
+  m.SetPosition(3);
+  EXPECT_NO_THROW(m.ReadBuffer(buf, 0));
+  EXPECT_THROW(m.ReadAnsi(1), EReadError);
+}
+
+TEST(Stream, LittleEndianIntegers) {
+  TMemoryStream m;
+  m.WriteUInt8(0xAB);
+  m.WriteInt16(-2);
+  m.WriteUInt32(0x01020304);
+  m.WriteInt64(-0x0102030405060708LL);
+  EXPECT_EQ(Bytes(m).substr(0, 7), AnsiString("\xAB\xFE\xFF\x04\x03\x02\x01", 7));
+  m.SetPosition(0);
+  EXPECT_EQ(m.ReadUInt8(), 0xAB);
+  EXPECT_EQ(m.ReadInt16(), -2);
+  EXPECT_EQ(m.ReadInt32(), 0x01020304);
+  EXPECT_EQ(m.ReadInt64(), -0x0102030405060708LL);
+}
+
+TEST(Stream, CopyFrom) {
+  TStringStream src("0123456789");
+  TMemoryStream dst;
+  src.SetPosition(10);
+  EXPECT_EQ(dst.CopyFrom(&src, 0), 10);  // 0: the whole source from its start
+  EXPECT_EQ(Bytes(dst), "0123456789");
+  src.SetPosition(4);
+  dst.Clear();
+  EXPECT_EQ(dst.CopyFrom(&src, 3), 3);
+  EXPECT_EQ(Bytes(dst), "456");
+  EXPECT_THROW(dst.CopyFrom(&src, 4), EReadError);  // only 3 are left
+
+  // Longer than one copy buffer.
+  TMemoryStream big, copy;
+  std::string data(200000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  big.WriteAnsi(data);
+  copy.CopyFrom(&big, 0);
+  EXPECT_EQ(Bytes(copy), data);
+}
+
+TEST(StringStream, WritesOverwriteInPlace) {
+  TStringStream s("hello");
+  s.WriteString("J");
+  EXPECT_EQ(s.DataString(), "Jello");
+  EXPECT_EQ(s.ReadString(2), "el");
+  EXPECT_EQ(s.Seek(2, soFromEnd), 5);  // clamped to the text
+  EXPECT_EQ(s.Seek(-10, soFromCurrent), 0);
+  s.Seek(0, soFromEnd);
+  s.WriteString("!");
+  EXPECT_EQ(s.DataString(), "Jello!");
+  s.SetSize(2);
+  EXPECT_EQ(s.DataString(), "Je");
+  EXPECT_EQ(s.Position(), 2);
+}
+
+class FileStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/bri_fs_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  AnsiString Name(const AnsiString& leaf) const { return FromHostPath(dir_) + "/" + leaf; }
+
+  std::string dir_;
+};
+
+TEST_F(FileStreamTest, CreateTruncatesAndOpenKeepsTheBytes) {
+  const AnsiString name = Name("过滤.flt");
+  {
+    TFileStream f(name, fmCreate);
+    f.WriteAnsi("0123456789");
+    EXPECT_EQ(f.Size(), 10);
+  }
+  EXPECT_TRUE(std::filesystem::exists(HostPath(name)));  // the host sees the UTF-8 name
+  {
+    TFileStream f(name, fmOpenReadWrite | fmShareExclusive);
+    EXPECT_EQ(f.Size(), 10);
+    f.Seek(-2, soFromEnd);
+    f.WriteAnsi("AB");
+    f.SetPosition(0);
+    EXPECT_EQ(f.ReadAnsi(10), "01234567AB");
+    f.SetSize(4);
+    EXPECT_EQ(f.Size(), 4);
+  }
+  {
+    TFileStream f(name, fmOpenRead | fmShareDenyNone);
+    EXPECT_EQ(f.ReadAnsi(4), "0123");
+    EXPECT_THROW(f.WriteAnsi("x"), EWriteError);  // opened for reading only
+    EXPECT_EQ(f.FileName(), name);
+  }
+  {
+    TFileStream f(name, fmCreate);
+  }
+  EXPECT_EQ(std::filesystem::file_size(HostPath(name)), 0u);
+}
+
+TEST_F(FileStreamTest, FailuresNameTheFile) {
+  struct Case { AnsiString name; Word mode; AnsiString message; } cases[] = {
+      {Name("无.txt"), fmOpenRead, "Cannot open file " + Name("无.txt")},
+      {Name("no/dir.txt"), fmCreate, "Cannot create file " + Name("no/dir.txt")},
+      {FromHostPath(dir_), fmOpenRead, "Cannot open file " + FromHostPath(dir_)}};  // a directory
+  for (const Case& c : cases) {
+    try {
+      TFileStream f(c.name, c.mode);
+      ADD_FAILURE() << "no error for " << HostPath(c.name);
+    } catch (const EStreamError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+      EXPECT_EQ(e.ClassType() == EFCreateError::StaticClass(), c.mode == fmCreate);
+    }
+  }
+}
+
+TEST_F(FileStreamTest, MemoryStreamFiles) {
+  TMemoryStream m;
+  m.WriteAnsi("数据\r\n");
+  m.SaveToFile(Name("m.bin"));
+  TMemoryStream back;
+  back.WriteAnsi("old content that is longer");
+  back.LoadFromFile(Name("m.bin"));
+  EXPECT_EQ(Bytes(back), AnsiString("数据\r\n"));
+  EXPECT_THROW(back.LoadFromFile(Name("missing")), EFOpenError);
+}
+
+}  // namespace
