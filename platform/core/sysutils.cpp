@@ -530,14 +530,14 @@ int64_t Round(long double v) {
   // nearbyintl follows the current rounding mode, which is to nearest, ties to even.
   long double r = std::nearbyintl(v);
   if (!(r >= -9223372036854775808.0L && r < 9223372036854775808.0L))
-    throw EOverflow("Floating point overflow");
+    throw EInvalidOp("Invalid floating point operation");
   return static_cast<int64_t>(r);
 }
 
 int64_t Trunc(long double v) {
   long double r = std::truncl(v);
   if (!(r >= -9223372036854775808.0L && r < 9223372036854775808.0L))
-    throw EOverflow("Floating point overflow");
+    throw EInvalidOp("Invalid floating point operation");
   return static_cast<int64_t>(r);
 }
 

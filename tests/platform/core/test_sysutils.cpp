@@ -260,8 +260,8 @@ TEST(SysUtilsArithmetic, RoundIsHalfToEven) {
   } cases[] = {{0.5L, 0},   {1.5L, 2},   {2.5L, 2},     {3.5L, 4},     {-0.5L, 0}, {-1.5L, -2},
                {-2.5L, -2}, {2.49L, 2},  {2.51L, 3},    {-2.51L, -3},  {1e15L, 1000000000000000LL}};
   for (const auto& c : cases) EXPECT_EQ(Round(c.v), c.r) << static_cast<double>(c.v);
-  EXPECT_THROW(Round(1e30L), EOverflow);
-  EXPECT_THROW(Round(NAN), EOverflow);
+  EXPECT_THROW(Round(1e30L), EInvalidOp);
+  EXPECT_THROW(Round(NAN), EInvalidOp);
 }
 
 TEST(SysUtilsArithmetic, TruncFracInt) {
