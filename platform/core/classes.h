@@ -27,6 +27,8 @@ class TPersistent : public TObject {
 };
 
 BRI_ENUM(TOperation, opInsert, opRemove)
+// Text alignment, shared by controls and fields.
+BRI_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 BRI_ENUM(TComponentStateFlag, csLoading, csReading, csWriting, csDestroying, csDesigning,
          csAncestor, csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance)
 using TComponentState = TSet<TComponentStateFlag>;

@@ -316,7 +316,8 @@ class TPropBuilder {
   explicit TPropBuilder(TPropInfo& p) : p_(p) {}
   TPropBuilder& Default(int64_t v) { p_.Default = v; return *this; }
   TPropBuilder& NoDefault() { p_.Default.reset(); return *this; }
-  TPropBuilder& Stored(std::function<bool(TObject*)> f) { p_.Stored = std::move(f); return *this; }
+  template <class F, class = std::enable_if_t<std::is_invocable_r_v<bool, F, TObject*>>>
+  TPropBuilder& Stored(F f) { p_.Stored = std::move(f); return *this; }
   TPropBuilder& Stored(bool b) { p_.Stored = [b](TObject*) { return b; }; return *this; }
 
  private:

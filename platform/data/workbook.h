@@ -1,0 +1,134 @@
+// Spreadsheet workbooks: the cells of named sheets, written as Excel 97-2003 files
+// (BIFF8 in a compound file) and read from .xls and .xlsx files.
+//
+// Rows and columns are 1-based, as Excel's Cells(row, column). A workbook is a value:
+// it is moved, not shared, and holds no file open.
+#pragma once
+
+#include "platform/core/exceptions.h"
+#include "platform/core/types.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace workbook_io {
+struct TLoader;
+}
+
+// A file that is no workbook, is damaged, or a workbook that cannot be written as asked.
+BRI_EXCEPTION(EWorkbookError, Exception)
+
+enum TCellKind { ckEmpty, ckText, ckNumber };
+
+struct TCell {
+  TCellKind Kind = ckEmpty;
+  AnsiString Text;    // ckText
+  double Number = 0;  // ckNumber
+  // The value as text: "" for an empty cell, numbers in the general format.
+  AnsiString AsText() const;
+  friend bool operator==(const TCell&, const TCell&) = default;
+};
+
+// The largest sheet the model holds; an .xls file holds 65,536 rows and 256 columns.
+constexpr int MaxSheetRows = 1048576;
+constexpr int MaxSheetCols = 16384;
+constexpr int XlsMaxRows = 65536;
+constexpr int XlsMaxCols = 256;
+// The longest text one cell keeps (UTF-16 code units) and the longest sheet name.
+constexpr int MaxCellTextLength = 32767;
+constexpr int MaxSheetNameLength = 31;
+
+class TWorksheet {
+ public:
+  // Cells by (row, column), ordered row by row.
+  using TCellMap = std::map<std::pair<int, int>, TCell>;
+
+  explicit TWorksheet(const AnsiString& name = "Sheet1");
+
+  const AnsiString& Name() const { return name_; }
+  // Raises EWorkbookError for a name Excel refuses: empty, longer than 31 characters,
+  // with one of : \ / ? * [ ], or starting or ending with an apostrophe.
+  void SetName(const AnsiString& name);
+
+  // The cell at (row, column); an empty cell when nothing is there. Rows and columns
+  // outside the sheet raise EWorkbookError.
+  const TCell& Cell(int row, int col) const;
+  AnsiString Text(int row, int col) const { return Cell(row, col).AsText(); }
+  // An empty text empties the cell, as typing nothing into it does.
+  void SetText(int row, int col, const AnsiString& text);
+  // NaN and infinities have no cell form: EWorkbookError.
+  void SetNumber(int row, int col, double value);
+  void SetCell(int row, int col, const TCell& cell);
+  void ClearCell(int row, int col);
+  void Clear() { cells_.clear(); }
+
+  // Pastes tab-separated lines from (row, col) on: one cell per TAB-separated item,
+  // one row per line (CR LF, LF or CR). Items are kept as text; empty items leave
+  // their cells empty. A final line break adds no row.
+  void PasteText(const AnsiString& text, int row = 1, int col = 1);
+
+  // The last row and column holding a cell (0 on an empty sheet).
+  int RowCount() const;
+  int ColCount() const;
+  bool IsEmpty() const { return cells_.empty(); }
+  const TCellMap& Cells() const { return cells_; }
+
+ private:
+  friend struct workbook_io::TLoader;
+  AnsiString name_;
+  TCellMap cells_;
+};
+
+class TWorkbook {
+ public:
+  TWorkbook() = default;
+  TWorkbook(TWorkbook&&) noexcept = default;
+  TWorkbook& operator=(TWorkbook&&) noexcept = default;
+
+  int SheetCount() const { return static_cast<int>(sheets_.size()); }
+  // Sheets by 0-based index (EWorkbookError when out of range).
+  TWorksheet& Sheet(int index);
+  const TWorksheet& Sheet(int index) const;
+  // The sheet of that name, compared without case as Excel does; null when absent.
+  TWorksheet* FindSheet(const AnsiString& name);
+  const TWorksheet* FindSheet(const AnsiString& name) const;
+  // Adds a sheet at the end. A name already used (without case) raises EWorkbookError.
+  TWorksheet& AddSheet(const AnsiString& name);
+  TWorksheet& AddSheet(TWorksheet sheet);
+  void DeleteSheet(int index);
+
+  // Writes an Excel 97-2003 workbook (.xls), replacing the file only once the new one
+  // is complete. Raises EWorkbookError when the workbook has no sheet, two sheets of one
+  // name, or cells beyond 65,536 rows or 256 columns; EFCreateError when the file cannot
+  // be written.
+  void SaveToFile(const AnsiString& fileName) const;
+  // The bytes SaveToFile writes.
+  std::vector<Byte> SaveToBytes() const;
+
+  // Reads an .xls or .xlsx workbook, told apart by content. Text is converted to code
+  // page 936; dates become text in the system's date format. Raises EFOpenError when
+  // the file cannot be read and EWorkbookError when it is no workbook or is damaged.
+  static TWorkbook LoadFromFile(const AnsiString& fileName);
+  // The same from the file's bytes; 'name' is only for messages.
+  static TWorkbook LoadFromBytes(const std::vector<Byte>& data, const AnsiString& name);
+
+  // Writes one sheet into the workbook file as a database's "select ... into" does:
+  // a missing file becomes a workbook of that sheet; an existing workbook gets the
+  // sheet added (its other sheets keep their cell values, not their formatting), unless
+  // it already has a sheet of that name, which raises EWorkbookError. A file that is no
+  // workbook is never overwritten: EWorkbookError.
+  static void WriteSheetToFile(const AnsiString& fileName, const TWorksheet& sheet);
+
+ private:
+  friend struct workbook_io::TLoader;
+  void CheckUnique(const AnsiString& name) const;
+  std::vector<std::unique_ptr<TWorksheet>> sheets_;
+};
+
+// The file formats, for callers that hold the bytes themselves.
+std::vector<Byte> WriteXlsBytes(const TWorkbook& book);
+// Read from memory; 'name' is only for messages.
+TWorkbook ReadXlsBytes(const std::vector<Byte>& data, const AnsiString& name);
+TWorkbook ReadXlsxBytes(const std::vector<Byte>& data, const AnsiString& name);

@@ -1,0 +1,41 @@
+// The file formats behind TWorkbook, shared by its units.
+#pragma once
+
+#include "platform/data/workbook.h"
+
+#include <vector>
+
+namespace workbook_io {
+
+// Readers build what a file holds even where the file's names or texts would not pass
+// the model's checks (a name whose characters have no code page 936 form).
+struct TLoader {
+  static TWorksheet& AddSheet(TWorkbook& book, const AnsiString& name) {
+    book.sheets_.push_back(std::make_unique<TWorksheet>());
+    book.sheets_.back()->name_ = name;
+    return *book.sheets_.back();
+  }
+  static void SetText(TWorksheet& sheet, int row, int col, AnsiString text) {
+    sheet.cells_[{row, col}] = TCell{ckText, std::move(text), 0};
+  }
+  static void SetNumber(TWorksheet& sheet, int row, int col, double value) {
+    sheet.cells_[{row, col}] = TCell{ckNumber, AnsiString(), value};
+  }
+};
+
+enum TFileFormat { ffUnknown, ffCompound, ffZip };
+TFileFormat Sniff(const std::vector<Byte>& data);
+
+// A compound file whose only stream, "Workbook", holds 'stream'.
+std::vector<Byte> WrapCompound(std::vector<Byte> stream);
+
+// Whether a number format shows numbers as dates or times: the built-in formats by
+// number, others by their code (UTF-8).
+bool IsBuiltinDateFormat(int id);
+bool IsDateFormatCode(const std::string& code);
+
+// A spreadsheet's date serial (of the 1900 or the 1904 date system) as the system
+// writes dates: the time alone below one day, else the date and any time of day.
+AnsiString DateSerialToText(double serial, bool date1904);
+
+}  // namespace workbook_io

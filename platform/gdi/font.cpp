@@ -1,0 +1,603 @@
+// Font objects, the face-name table and FreeType instances with their metrics.
+#include "platform/gdi/font.h"
+
+#include "platform/core/encoding.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+
+namespace gdi {
+
+struct TFaceRef {
+  FT_Face face = nullptr;
+  std::string file;
+  std::string family;
+  bool bold = false, italic = false;
+};
+
+namespace {
+
+FT_Library Lib() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    FT_Init_FreeType(&l);
+    return l;
+  }();
+  return lib;
+}
+
+enum class TMapped { Cjk, Sans, Serif, Mono };
+
+struct TFaceMapEntry {
+  const char* name;  // code page 936
+  TMapped target;
+};
+
+// The Windows face names the forms use and what stands in for them.
+const TFaceMapEntry kFaceMap[] = {
+    {"宋体", TMapped::Cjk},          {"新宋体", TMapped::Cjk},
+    {"SimSun", TMapped::Cjk},        {"NSimSun", TMapped::Cjk},
+    {"黑体", TMapped::Cjk},          {"SimHei", TMapped::Cjk},
+    {"微软雅黑", TMapped::Cjk},      {"Microsoft YaHei", TMapped::Cjk},
+    {"楷体_GB2312", TMapped::Cjk},   {"楷体", TMapped::Cjk},
+    {"仿宋_GB2312", TMapped::Cjk},   {"KaiTi", TMapped::Cjk},
+    {"Arial", TMapped::Sans},        {"Tahoma", TMapped::Sans},
+    {"Verdana", TMapped::Sans},      {"MS Sans Serif", TMapped::Sans},
+    {"Microsoft Sans Serif", TMapped::Sans}, {"MS Shell Dlg", TMapped::Sans},
+    {"MS Shell Dlg 2", TMapped::Sans}, {"System", TMapped::Sans},
+    {"Segoe UI", TMapped::Sans},     {"Times New Roman", TMapped::Serif},
+    {"Courier New", TMapped::Mono},  {"Courier", TMapped::Mono},
+    {"Fixedsys", TMapped::Mono},     {"Terminal", TMapped::Mono},
+};
+
+bool SameName(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+      return false;
+  return *a == *b;
+}
+
+TMapped MapFace(const char* face) {
+  // No name: the system's default face, the song face of the Chinese system.
+  if (!*face) return TMapped::Cjk;
+  for (const auto& e : kFaceMap)
+    if (SameName(face, e.name)) return e.target;
+  return TMapped::Sans;
+}
+
+const char* FamilyOf(TMapped m) {
+  switch (m) {
+    case TMapped::Cjk: return "WenQuanYi Zen Hei";
+    case TMapped::Serif: return "Liberation Serif";
+    case TMapped::Mono: return "Liberation Mono";
+    default: return "Liberation Sans";
+  }
+}
+
+struct TFileMatch {
+  std::string file;
+  int index = 0;
+  std::string family;
+  bool bold = false, italic = false;
+};
+
+// Asks fontconfig for a family (or, with lang, any font for the language).
+bool FindFont(const char* family, const char* lang, bool bold, bool italic, TFileMatch& out) {
+  static bool inited = FcInit();
+  (void)inited;
+  FcPattern* pat = FcPatternCreate();
+  if (family) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  if (lang) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcPattern* m = FcFontMatch(nullptr, pat, &res);
+  FcPatternDestroy(pat);
+  if (!m) return false;
+  bool ok = false;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) {
+    bool familyOk = !family;
+    FcChar8* fam = nullptr;
+    for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &fam) == FcResultMatch; ++i) {
+      if (i == 0) out.family = reinterpret_cast<const char*>(fam);
+      if (family && SameName(reinterpret_cast<const char*>(fam), family)) familyOk = true;
+    }
+    if (lang && !family) {
+      FcLangSet* ls = nullptr;
+      familyOk = FcPatternGetLangSet(m, FC_LANG, 0, &ls) == FcResultMatch &&
+                 FcLangSetHasLang(ls, reinterpret_cast<const FcChar8*>(lang)) != FcLangDifferentLang;
+    }
+    if (familyOk) {
+      out.file = reinterpret_cast<const char*>(file);
+      int idx = 0, weight = 0, slant = 0;
+      FcPatternGetInteger(m, FC_INDEX, 0, &idx);
+      FcPatternGetInteger(m, FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(m, FC_SLANT, 0, &slant);
+      out.index = idx;
+      out.bold = weight >= FC_WEIGHT_DEMIBOLD;
+      out.italic = slant != FC_SLANT_ROMAN;
+      ok = true;
+    }
+  }
+  FcPatternDestroy(m);
+  return ok;
+}
+
+TFaceRef* OpenFace(const TFileMatch& m) {
+  static std::map<std::pair<std::string, int>, std::unique_ptr<TFaceRef>> faces;
+  auto key = std::make_pair(m.file, m.index);
+  auto it = faces.find(key);
+  if (it != faces.end()) return it->second.get();
+  FT_Face face = nullptr;
+  TFaceRef* ref = nullptr;
+  if (FT_New_Face(Lib(), m.file.c_str(), m.index, &face) == 0) {
+    ref = new TFaceRef();
+    ref->face = face;
+    ref->file = m.file;
+    ref->family = m.family;
+    ref->bold = m.bold;
+    ref->italic = m.italic;
+  }
+  faces[key].reset(ref);
+  return ref;
+}
+
+// The face for a mapped family and style, with the usual fallbacks.
+TFaceRef* FaceFor(TMapped target, bool bold, bool italic) {
+  TFileMatch m;
+  if (FindFont(FamilyOf(target), nullptr, bold, italic, m)) return OpenFace(m);
+  if (target == TMapped::Cjk) {
+    if (FindFont(nullptr, "zh-cn", bold, italic, m)) return OpenFace(m);
+  } else if (FindFont("Liberation Sans", nullptr, bold, italic, m)) {
+    return OpenFace(m);
+  }
+  if (FindFont(target == TMapped::Cjk ? "sans-serif" : (target == TMapped::Serif ? "serif" : "sans-serif"),
+               nullptr, bold, italic, m) ||
+      FindFont(nullptr, nullptr, bold, italic, m))
+    return OpenFace(m);
+  return nullptr;
+}
+
+FT_Size NewSize(TFaceRef* f, int ppem) {
+  if (!f) return nullptr;
+  FT_Size size = nullptr;
+  if (FT_New_Size(f->face, &size) != 0) return nullptr;
+  FT_Activate_Size(size);
+  FT_Set_Pixel_Sizes(f->face, 0, static_cast<FT_UInt>(std::max(ppem, 1)));
+  return size;
+}
+
+int Scale(int units, int ppem, int upem, bool up = false) {
+  double v = static_cast<double>(units) * ppem / upem;
+  return static_cast<int>(up ? std::ceil(v - 1e-6) : std::floor(v + 0.5));
+}
+
+struct TInstanceKey {
+  int target, ppem, bold, italic;
+  bool operator<(const TInstanceKey& o) const {
+    return std::tie(target, ppem, bold, italic) < std::tie(o.target, o.ppem, o.bold, o.italic);
+  }
+};
+
+TFontInstance* MakeInstance(TMapped target, int lfHeight, bool bold, bool italic) {
+  TFaceRef* primary = FaceFor(target, bold, italic);
+  TFaceRef* fallback = target == TMapped::Cjk ? primary : FaceFor(TMapped::Cjk, bold, italic);
+  // The em size: a negative height is the character height, a positive one the cell
+  // height (ascent + descent of the face).
+  int ppem = 12;
+  int upem = primary ? primary->face->units_per_EM : 2048;
+  int winA = upem * 9 / 10, winD = upem / 4;
+  TT_OS2* os2 = primary ? static_cast<TT_OS2*>(FT_Get_Sfnt_Table(primary->face, FT_SFNT_OS2)) : nullptr;
+  if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+    winA = os2->usWinAscent;
+    winD = os2->usWinDescent;
+  }
+  if (lfHeight < 0) ppem = -lfHeight;
+  else if (lfHeight > 0) ppem = std::max(1, static_cast<int>(std::lround(static_cast<double>(lfHeight) * upem / (winA + winD))));
+  static std::map<TInstanceKey, std::unique_ptr<TFontInstance>> cache;
+  TInstanceKey key{static_cast<int>(target), ppem * 4 + (lfHeight > 0 ? 1 : 0), bold, italic};
+  // Cell heights keep the requested height exactly; the key tells them apart.
+  if (lfHeight > 0) key.ppem = lfHeight * 4 + 2;
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second.get();
+
+  auto* fi = new TFontInstance();
+  cache[key].reset(fi);
+  fi->ppem = ppem;
+  fi->bold = bold;
+  fi->italic = italic;
+  fi->primary = primary;
+  fi->fallback = fallback;
+  fi->cjkPrimary = target == TMapped::Cjk;
+  fi->fixedPitch = target == TMapped::Mono;
+  fi->family_ = target == TMapped::Serif ? FF_ROMAN : target == TMapped::Mono ? FF_MODERN : FF_SWISS;
+  fi->upem = upem;
+  if (primary) fi->family = primary->family;
+  fi->synthBold = bold && primary && !primary->bold;
+  fi->synthItalic = italic && primary && !primary->italic;
+  fi->synthBoldFallback = bold && fallback && !fallback->bold;
+  fi->synthItalicFallback = italic && fallback && !fallback->italic;
+  fi->boldExtra = std::max(1, ppem / 24);
+  fi->primarySize = NewSize(primary, ppem);
+  fi->fallbackSize = fallback == primary ? fi->primarySize : NewSize(fallback, ppem);
+
+  fi->ascent = Scale(winA, ppem, upem, true);
+  fi->descent = Scale(winD, ppem, upem, true);
+  if (lfHeight > 0) fi->descent = std::max(0, lfHeight - fi->ascent);
+  fi->height = fi->ascent + fi->descent;
+  fi->intLeading = std::max(0, fi->height - ppem);
+  TT_HoriHeader* hhea = primary ? static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(primary->face, FT_SFNT_HHEA)) : nullptr;
+  if (hhea) {
+    int ext = hhea->Line_Gap - ((winA + winD) - (hhea->Ascender - hhea->Descender));
+    fi->extLeading = std::max(0, Scale(ext, ppem, upem));
+  }
+  int avg = os2 ? os2->xAvgCharWidth : upem / 2;
+  fi->aveWidth = avg > upem * 6 / 10 ? (ppem + 1) / 2 : std::max(1, Scale(avg, ppem, upem));
+  if (primary) fi->maxWidth = Scale(static_cast<int>(primary->face->bbox.xMax - primary->face->bbox.xMin), ppem, upem, true);
+  if (fi->maxWidth <= 0) fi->maxWidth = ppem;
+  if (fi->synthBold) {
+    fi->aveWidth += fi->boldExtra;
+    fi->maxWidth += fi->boldExtra;
+  }
+  TT_Postscript* post = primary ? static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(primary->face, FT_SFNT_POST)) : nullptr;
+  if (post) {
+    fi->ulPos = std::max(1, Scale(-static_cast<int>(static_cast<FT_Short>(post->underlinePosition)), ppem, upem));
+    fi->ulThick = std::max(1, Scale(static_cast<FT_Short>(post->underlineThickness), ppem, upem));
+  }
+  fi->ulPos = std::min(fi->ulPos, std::max(1, fi->descent - fi->ulThick));
+  if (os2) {
+    fi->soPos = std::max(1, Scale(os2->yStrikeoutPosition, ppem, upem));
+    fi->soThick = std::max(1, Scale(os2->yStrikeoutSize, ppem, upem));
+    if (os2->version >= 2) {
+      fi->xHeight = Scale(os2->sxHeight, ppem, upem);
+      fi->capHeight = Scale(os2->sCapHeight, ppem, upem);
+    }
+  } else {
+    fi->soPos = fi->ascent / 3;
+  }
+  if (italic) {
+    if (hhea && !fi->synthItalic && hhea->caret_Slope_Run != 0) {
+      fi->slopeRise = hhea->caret_Slope_Rise;
+      fi->slopeRun = hhea->caret_Slope_Run;
+    } else {
+      fi->slopeRise = 100;
+      fi->slopeRun = 21;
+    }
+  }
+  return fi;
+}
+
+}  // namespace
+
+int TFontInstance::LoadAdvance(char32_t c) {
+  bool usePrimary = primary && FT_Get_Char_Index(primary->face, c) != 0;
+  TFaceRef* f = usePrimary ? primary : (fallback ? fallback : primary);
+  if (!f) return 0;
+  FT_UInt gi = FT_Get_Char_Index(f->face, c);
+  if (gi == 0 && c < 0x20) return 0;
+  FT_Activate_Size(static_cast<FT_Size>(usePrimary ? primarySize : fallbackSize));
+  FT_Fixed adv = 0;
+  if (FT_Get_Advance(f->face, gi, FT_LOAD_TARGET_LIGHT, &adv) != 0) return 0;
+  int a = static_cast<int>((adv + 0x8000) >> 16);
+  if (usePrimary ? synthBold : synthBoldFallback) a += boldExtra;
+  return a;
+}
+
+int TFontInstance::Advance(char32_t c) {
+  if (c < 0x10000) {
+    if (bmpAdv_.empty()) bmpAdv_.assign(0x10000, -1);
+    int16_t& a = bmpAdv_[c];
+    if (a < 0) a = static_cast<int16_t>(LoadAdvance(c));
+    return a;
+  }
+  auto it = otherAdv_.find(c);
+  if (it != otherAdv_.end()) return it->second;
+  int a = LoadAdvance(c);
+  otherAdv_[c] = a;
+  return a;
+}
+
+const TGlyph& TFontInstance::Glyph(char32_t c) {
+  auto it = glyphs_.find(c);
+  if (it != glyphs_.end()) return it->second;
+  TGlyph& g = glyphs_[c];
+  if (c < 0x20) return g;
+  bool usePrimary = primary && FT_Get_Char_Index(primary->face, c) != 0;
+  TFaceRef* f = usePrimary ? primary : (fallback ? fallback : primary);
+  if (!f) return g;
+  FT_Activate_Size(static_cast<FT_Size>(usePrimary ? primarySize : fallbackSize));
+  FT_UInt gi = FT_Get_Char_Index(f->face, c);
+  if (FT_Load_Glyph(f->face, gi, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return g;
+  FT_GlyphSlot slot = f->face->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (usePrimary ? synthItalic : synthItalicFallback) {
+      FT_Matrix m{0x10000, 0x3600, 0, 0x10000};  // about 12 degrees
+      FT_Outline_Transform(&slot->outline, &m);
+    }
+    if (usePrimary ? synthBold : synthBoldFallback)
+      FT_Outline_EmboldenXY(&slot->outline, boldExtra * 64, 0);
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+  const FT_Bitmap& bm = slot->bitmap;
+  g.w = static_cast<int>(bm.width);
+  g.h = static_cast<int>(bm.rows);
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.bits.resize(static_cast<size_t>(g.w) * g.h);
+  for (int y = 0; y < g.h; ++y)
+    std::memcpy(&g.bits[static_cast<size_t>(y) * g.w], bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch,
+                static_cast<size_t>(g.w));
+  return g;
+}
+
+TFontInstance* InstanceOf(TFontObj* f) {
+  if (!f) return nullptr;
+  if (!f->inst) {
+    const LOGFONTA& lf = f->lfa;
+    f->inst = MakeInstance(MapFace(lf.lfFaceName), lf.lfHeight, lf.lfWeight >= FW_SEMIBOLD,
+                           lf.lfItalic != 0);
+  }
+  return f->inst;
+}
+
+TFontInstance* DCFont(HDC dc) { return InstanceOf(dc->st.font); }
+
+}  // namespace gdi
+
+using namespace gdi;
+
+// ---------------------------------------------------------------------------------
+// Font objects
+
+static void WideFaceFromAnsi(const char* a, WCHAR* w) {
+  WideString ws = AnsiToWide(std::string(a, strnlen(a, LF_FACESIZE)));
+  size_t n = std::min<size_t>(ws.size(), LF_FACESIZE - 1);
+  std::copy_n(ws.begin(), n, w);
+  w[n] = 0;
+}
+
+static void AnsiFaceFromWide(const WCHAR* w, char* a) {
+  size_t len = 0;
+  while (len < LF_FACESIZE && w[len]) ++len;
+  AnsiString as = WideToAnsi(WideString(w, len));
+  size_t n = std::min<size_t>(as.size(), LF_FACESIZE - 1);
+  // Never cut a double-byte character in two.
+  if (n < as.size() && n > 0 && ByteType(as, n) == mbTrailByte) --n;
+  std::memcpy(a, as.data(), n);
+  a[n] = 0;
+}
+
+static void CopyHeader(const auto& src, auto& dst) {
+  dst.lfHeight = src.lfHeight;
+  dst.lfWidth = src.lfWidth;
+  dst.lfEscapement = src.lfEscapement;
+  dst.lfOrientation = src.lfOrientation;
+  dst.lfWeight = src.lfWeight;
+  dst.lfItalic = src.lfItalic;
+  dst.lfUnderline = src.lfUnderline;
+  dst.lfStrikeOut = src.lfStrikeOut;
+  dst.lfCharSet = src.lfCharSet;
+  dst.lfOutPrecision = src.lfOutPrecision;
+  dst.lfClipPrecision = src.lfClipPrecision;
+  dst.lfQuality = src.lfQuality;
+  dst.lfPitchAndFamily = src.lfPitchAndFamily;
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* lf) {
+  if (!lf) return nullptr;
+  auto* f = new TFontObj();
+  f->lfa = *lf;
+  f->lfa.lfFaceName[LF_FACESIZE - 1] = 0;
+  CopyHeader(f->lfa, f->lfw);
+  WideFaceFromAnsi(f->lfa.lfFaceName, f->lfw.lfFaceName);
+  RegisterObject(f);
+  return f;
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* lf) {
+  if (!lf) return nullptr;
+  auto* f = new TFontObj();
+  f->lfw = *lf;
+  f->lfw.lfFaceName[LF_FACESIZE - 1] = 0;
+  CopyHeader(f->lfw, f->lfa);
+  AnsiFaceFromWide(f->lfw.lfFaceName, f->lfa.lfFaceName);
+  RegisterObject(f);
+  return f;
+}
+
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
+                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
+                  LPCSTR faceName) {
+  LOGFONTA lf{};
+  lf.lfHeight = height;
+  lf.lfWidth = width;
+  lf.lfEscapement = escapement;
+  lf.lfOrientation = orientation;
+  lf.lfWeight = weight;
+  lf.lfItalic = static_cast<BYTE>(italic != 0);
+  lf.lfUnderline = static_cast<BYTE>(underline != 0);
+  lf.lfStrikeOut = static_cast<BYTE>(strikeOut != 0);
+  lf.lfCharSet = static_cast<BYTE>(charSet);
+  lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
+  lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+  lf.lfQuality = static_cast<BYTE>(quality);
+  lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+  if (faceName) {
+    size_t n = strnlen(faceName, LF_FACESIZE - 1);
+    if (n > 0 && n == LF_FACESIZE - 1 && ByteType(std::string(faceName, n), n - 1) == mbLeadByte) --n;
+    std::memcpy(lf.lfFaceName, faceName, n);
+  }
+  return CreateFontIndirectA(&lf);
+}
+
+std::string GetMappedFontFile(const char* face) {
+  TFaceRef* f = FaceFor(MapFace(face ? face : ""), false, false);
+  return f ? f->file : std::string();
+}
+
+// ---------------------------------------------------------------------------------
+// Metrics
+
+static void FillMetrics(HDC dc, TEXTMETRICW& tm) {
+  TFontObj* fo = dc->st.font;
+  TFontInstance* fi = DCFont(dc);
+  tm = TEXTMETRICW{};
+  tm.tmHeight = fi->height;
+  tm.tmAscent = fi->ascent;
+  tm.tmDescent = fi->descent;
+  tm.tmInternalLeading = fi->intLeading;
+  tm.tmExternalLeading = fi->extLeading;
+  tm.tmAveCharWidth = fi->aveWidth;
+  tm.tmMaxCharWidth = fi->maxWidth;
+  tm.tmWeight = fo->lfa.lfWeight ? fo->lfa.lfWeight : FW_NORMAL;
+  tm.tmOverhang = 0;
+  tm.tmDigitizedAspectX = 96;
+  tm.tmDigitizedAspectY = 96;
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = 0xFFFC;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+  tm.tmItalic = fo->lfa.lfItalic ? 255 : 0;
+  tm.tmUnderlined = fo->lfa.lfUnderline ? 255 : 0;
+  tm.tmStruckOut = fo->lfa.lfStrikeOut ? 255 : 0;
+  // The pitch bit is set for variable-pitch fonts, as the platform defines it.
+  tm.tmPitchAndFamily = static_cast<BYTE>((fi->fixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR |
+                                          TMPF_TRUETYPE | (fi->cjkPrimary ? FF_MODERN : fi->family_));
+  BYTE cs = fo->lfa.lfCharSet;
+  tm.tmCharSet = cs == DEFAULT_CHARSET ? GB2312_CHARSET : cs;
+}
+
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm) {
+  if (!DCOf(dc) || !tm) return FALSE;
+  FillMetrics(dc, *tm);
+  return TRUE;
+}
+
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* tm) {
+  if (!DCOf(dc) || !tm) return FALSE;
+  TEXTMETRICW w;
+  FillMetrics(dc, w);
+  tm->tmHeight = w.tmHeight;
+  tm->tmAscent = w.tmAscent;
+  tm->tmDescent = w.tmDescent;
+  tm->tmInternalLeading = w.tmInternalLeading;
+  tm->tmExternalLeading = w.tmExternalLeading;
+  tm->tmAveCharWidth = w.tmAveCharWidth;
+  tm->tmMaxCharWidth = w.tmMaxCharWidth;
+  tm->tmWeight = w.tmWeight;
+  tm->tmOverhang = w.tmOverhang;
+  tm->tmDigitizedAspectX = w.tmDigitizedAspectX;
+  tm->tmDigitizedAspectY = w.tmDigitizedAspectY;
+  tm->tmFirstChar = 0x20;
+  tm->tmLastChar = 0xFF;
+  tm->tmDefaultChar = 0x1F;
+  tm->tmBreakChar = 0x20;
+  tm->tmItalic = w.tmItalic;
+  tm->tmUnderlined = w.tmUnderlined;
+  tm->tmStruckOut = w.tmStruckOut;
+  tm->tmPitchAndFamily = w.tmPitchAndFamily;
+  tm->tmCharSet = w.tmCharSet;
+  return TRUE;
+}
+
+UINT GetOutlineTextMetricsA(HDC dc, UINT size, OUTLINETEXTMETRICA* otm) {
+  if (!DCOf(dc)) return 0;
+  if (!otm) return sizeof(OUTLINETEXTMETRICA);
+  if (size < sizeof(OUTLINETEXTMETRICA)) return 0;
+  TFontInstance* fi = DCFont(dc);
+  *otm = OUTLINETEXTMETRICA{};
+  otm->otmSize = sizeof(OUTLINETEXTMETRICA);
+  GetTextMetricsA(dc, &otm->otmTextMetrics);
+  otm->otmsCharSlopeRise = fi->slopeRise;
+  otm->otmsCharSlopeRun = fi->slopeRun;
+  otm->otmItalicAngle = dc->st.font->lfa.lfItalic ? -120 : 0;
+  otm->otmEMSquare = static_cast<UINT>(fi->upem);
+  otm->otmAscent = fi->ascent - fi->intLeading;
+  otm->otmDescent = -fi->descent;
+  otm->otmLineGap = static_cast<UINT>(fi->extLeading);
+  otm->otmsCapEmHeight = static_cast<UINT>(fi->capHeight);
+  otm->otmsXHeight = static_cast<UINT>(fi->xHeight);
+  otm->otmrcFontBox = TRect(0, fi->ascent, fi->maxWidth, -fi->descent);
+  otm->otmMacAscent = fi->ascent;
+  otm->otmMacDescent = -fi->descent;
+  otm->otmusMinimumPPEM = 9;
+  otm->otmsStrikeoutSize = static_cast<UINT>(fi->soThick);
+  otm->otmsStrikeoutPosition = fi->soPos;
+  otm->otmsUnderscoreSize = fi->ulThick;
+  otm->otmsUnderscorePosition = -fi->ulPos;
+  return sizeof(OUTLINETEXTMETRICA);
+}
+
+static char32_t AnsiCode(UINT c) {
+  if (c < 0x80) return c;
+  std::string s;
+  if (c > 0xFF) s = {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+  else s = {static_cast<char>(c)};
+  WideString w = AnsiToWide(s);
+  return w.empty() ? U'?' : w[0];
+}
+
+BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths) {
+  if (!DCOf(dc) || !widths || last < first) return FALSE;
+  TFontInstance* fi = DCFont(dc);
+  for (UINT c = first; c <= last; ++c) widths[c - first] = fi->Advance(AnsiCode(c));
+  return TRUE;
+}
+
+BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, int* widths) {
+  if (!DCOf(dc) || !widths || last < first) return FALSE;
+  TFontInstance* fi = DCFont(dc);
+  for (UINT c = first; c <= last; ++c) widths[c - first] = fi->Advance(c);
+  return TRUE;
+}
+
+int GetTextFaceA(HDC dc, int count, LPSTR face) {
+  if (!DCOf(dc)) return 0;
+  const char* name = dc->st.font->lfa.lfFaceName;
+  std::string n = *name ? std::string(name) : std::string("宋体");
+  if (!face) return static_cast<int>(n.size() + 1);
+  if (count <= 0) return 0;
+  size_t k = std::min<size_t>(n.size(), static_cast<size_t>(count - 1));
+  std::memcpy(face, n.data(), k);
+  face[k] = 0;
+  return static_cast<int>(k);
+}
+
+std::vector<std::string> GetFontFamilyNames() {
+  static bool inited = FcInit();
+  (void)inited;
+  std::vector<std::string> names = {"宋体", "新宋体", "黑体", "楷体_GB2312", "微软雅黑", "Arial", "Tahoma",
+                                    "Verdana", "MS Sans Serif", "Times New Roman", "Courier New"};
+  for (std::string& n : names) n = AnsiToUtf8(n);
+  FcPattern* pat = FcPatternCreate();
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fs = FcFontList(nullptr, pat, os);
+  if (fs) {
+    for (int i = 0; i < fs->nfont; ++i) {
+      FcChar8* fam = nullptr;
+      if (FcPatternGetString(fs->fonts[i], FC_FAMILY, 0, &fam) == FcResultMatch && fam)
+        names.emplace_back(reinterpret_cast<const char*>(fam));
+    }
+    FcFontSetDestroy(fs);
+  }
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(pat);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}

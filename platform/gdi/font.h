@@ -1,0 +1,58 @@
+// Fonts of the painting layer: Windows face names mapped to installed fonts, FreeType
+// faces, per-size instances with their metrics, cached advances and rendered glyphs.
+#pragma once
+
+#include "platform/gdi/gdi_internal.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace gdi {
+
+struct TGlyph {
+  int w = 0, h = 0;        // coverage bitmap size
+  int left = 0, top = 0;   // offset from the pen position to the bitmap's top-left (top up)
+  std::vector<uint8_t> bits;
+};
+
+struct TFaceRef;
+
+// One face at one pixel size and style; shared by every font object that asks for it.
+struct TFontInstance {
+  std::string family;  // the installed family used
+  int ppem = 12;
+  bool bold = false, italic = false;
+  bool fixedPitch = false;
+  BYTE family_ = FF_SWISS;
+  bool cjkPrimary = false;
+  // Metrics in pixels.
+  int ascent = 0, descent = 0, height = 0, intLeading = 0, extLeading = 0;
+  int aveWidth = 0, maxWidth = 0;
+  int ulPos = 1, ulThick = 1, soPos = 0, soThick = 1;
+  int upem = 2048;
+  int slopeRise = 1, slopeRun = 0;
+  int xHeight = 0, capHeight = 0;
+
+  int Advance(char32_t c);
+  const TGlyph& Glyph(char32_t c);
+
+  TFaceRef* primary = nullptr;
+  TFaceRef* fallback = nullptr;
+  void* primarySize = nullptr;   // FT_Size
+  void* fallbackSize = nullptr;  // FT_Size
+  bool synthBold = false, synthItalic = false;
+  bool synthBoldFallback = false, synthItalicFallback = false;
+  int boldExtra = 0;
+
+ private:
+  std::vector<int16_t> bmpAdv_;  // advances of the basic plane, -1 unknown
+  std::unordered_map<char32_t, int> otherAdv_;
+  std::unordered_map<char32_t, TGlyph> glyphs_;
+  int LoadAdvance(char32_t c);
+};
+
+// The instance for a font object (resolved once and kept on it).
+TFontInstance* InstanceOf(TFontObj* f);
+TFontInstance* DCFont(HDC dc);
+
+}  // namespace gdi

@@ -1,0 +1,371 @@
+// Image files: PNG through libpng, BMP of every depth the resources use, JPEG through
+// libjpeg.
+#include "platform/gdi/gdi_internal.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+using namespace gdi;
+
+namespace {
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) return false;
+  f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  return static_cast<bool>(f);
+}
+
+// Surface rows packed top-down without padding, as the encoders want them.
+std::vector<uint32_t> Packed(const TSurface& s) {
+  std::vector<uint32_t> px(static_cast<size_t>(s.width) * s.height);
+  for (int y = 0; y < s.height; ++y)
+    std::memcpy(&px[static_cast<size_t>(y) * s.width], s.Row(y), static_cast<size_t>(s.width) * 4);
+  return px;
+}
+
+// ---------------------------------------------------------------------------------
+// PNG
+
+bool EncodePng(const TSurface& s, bool alpha, std::vector<uint8_t>& out) {
+  if (s.width <= 0 || s.height <= 0) return false;
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = static_cast<png_uint_32>(s.width);
+  img.height = static_cast<png_uint_32>(s.height);
+  img.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+  std::vector<uint32_t> px = Packed(s);
+  std::vector<uint8_t> rgb;
+  const void* buf = px.data();
+  png_int_32 stride = s.width * 4;
+  if (!alpha) {
+    rgb.resize(static_cast<size_t>(s.width) * s.height * 3);
+    for (size_t i = 0; i < px.size(); ++i) {
+      rgb[i * 3] = static_cast<uint8_t>(px[i]);
+      rgb[i * 3 + 1] = static_cast<uint8_t>(px[i] >> 8);
+      rgb[i * 3 + 2] = static_cast<uint8_t>(px[i] >> 16);
+    }
+    buf = rgb.data();
+    stride = s.width * 3;
+  }
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&img, nullptr, &size, 0, buf, stride, nullptr)) return false;
+  out.resize(size);
+  if (!png_image_write_to_memory(&img, out.data(), &size, 0, buf, stride, nullptr)) return false;
+  out.resize(size);
+  return true;
+}
+
+TBitmapObj* DecodePng(const uint8_t* data, size_t size) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, data, size)) return nullptr;
+  img.format = PNG_FORMAT_BGRA;
+  if (img.width == 0 || img.height == 0 || img.width > 65535 || img.height > 65535 ||
+      !SizeOk(static_cast<int>(img.width), static_cast<int>(img.height))) {
+    png_image_free(&img);
+    return nullptr;
+  }
+  TBitmapObj* b = NewBitmap(static_cast<int>(img.width), static_cast<int>(img.height), 32);
+  if (!b) {
+    png_image_free(&img);
+    return nullptr;
+  }
+  if (!png_image_finish_read(&img, nullptr, b->surf.pixels, b->surf.stride * 4, nullptr)) {
+    png_image_free(&img);
+    DeleteObject(b);
+    return nullptr;
+  }
+  return b;
+}
+
+// ---------------------------------------------------------------------------------
+// BMP
+
+template <class T>
+T Get(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof(T));
+  return v;
+}
+
+TBitmapObj* DecodeBmp(const uint8_t* data, size_t size) {
+  if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M') return nullptr;
+  uint32_t offBits = Get<uint32_t>(data + 10);
+  uint32_t hsize = Get<uint32_t>(data + 14);
+  if (hsize < 12 || 14 + static_cast<size_t>(hsize) > size || offBits > size) return nullptr;
+  BITMAPINFOHEADER h{};
+  const uint8_t* hp = data + 14;
+  int colorBytes = 4;
+  if (hsize == 12) {  // the old core header
+    h.biWidth = Get<uint16_t>(hp + 4);
+    h.biHeight = Get<int16_t>(hp + 6);
+    h.biPlanes = Get<uint16_t>(hp + 8);
+    h.biBitCount = Get<uint16_t>(hp + 10);
+    h.biCompression = BI_RGB;
+    colorBytes = 3;
+  } else {
+    if (hsize < 40) return nullptr;
+    std::memcpy(&h, hp, sizeof(h));
+  }
+  int bpp = h.biBitCount;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
+  std::vector<RGBQUAD> colors;
+  const uint8_t* cp = data + 14 + hsize;
+  int n = 0;
+  if (h.biCompression == BI_BITFIELDS) {
+    // Masks follow a 40-byte header; larger headers hold them inside.
+    const uint8_t* mp = hsize >= 52 ? hp + 40 : cp;
+    if (mp + 12 > data + size) return nullptr;
+    colors.resize(3);
+    std::memcpy(colors.data(), mp, 12);
+    n = 3;
+  } else if (bpp <= 8) {
+    n = h.biClrUsed ? static_cast<int>(std::min<uint32_t>(h.biClrUsed, 256)) : 1 << bpp;
+    for (int i = 0; i < n && cp + (i + 1) * colorBytes <= data + size; ++i) {
+      RGBQUAD q{cp[i * colorBytes], cp[i * colorBytes + 1], cp[i * colorBytes + 2], 0};
+      colors.push_back(q);
+    }
+    n = static_cast<int>(colors.size());
+  }
+  return DecodeDib(h, colors.empty() ? nullptr : colors.data(), n, data + offBits, size - offBits);
+}
+
+bool EncodeBmp(const TBitmapObj* b, const TSurface& s, int bpp, std::vector<uint8_t>& out) {
+  if (s.width <= 0 || s.height <= 0) return false;
+  if (bpp == 0) bpp = (b && b->bpp == 1) ? 1 : 24;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  std::vector<uint32_t> pal;
+  if (bpp <= 8) {
+    BuildPalette(s, bpp, b && b->bpp == 1, pal);
+    pal.resize(size_t(1) << bpp, 0xFF000000u);
+  }
+  int rb = DibRowBytes(s.width, bpp);
+  uint32_t imageSize = static_cast<uint32_t>(rb) * s.height;
+  uint32_t off = 14 + 40 + static_cast<uint32_t>(pal.size()) * 4;
+  out.assign(off + imageSize, 0);
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfSize = off + imageSize;
+  fh.bfOffBits = off;
+  std::memcpy(out.data(), &fh, 14);
+  BITMAPINFOHEADER ih{};
+  ih.biSize = 40;
+  ih.biWidth = s.width;
+  ih.biHeight = s.height;
+  ih.biPlanes = 1;
+  ih.biBitCount = static_cast<WORD>(bpp);
+  ih.biCompression = BI_RGB;
+  ih.biSizeImage = imageSize;
+  ih.biXPelsPerMeter = ih.biYPelsPerMeter = 3780;  // 96 dpi
+  ih.biClrUsed = static_cast<DWORD>(pal.size());
+  std::memcpy(out.data() + 14, &ih, 40);
+  for (size_t i = 0; i < pal.size(); ++i) {
+    uint8_t* q = out.data() + 54 + i * 4;
+    q[0] = static_cast<uint8_t>(pal[i]);
+    q[1] = static_cast<uint8_t>(pal[i] >> 8);
+    q[2] = static_cast<uint8_t>(pal[i] >> 16);
+  }
+  EncodeDibRows(s, bpp, true, 0, s.height, pal, out.data() + off);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------
+// JPEG
+
+struct TJpegErr {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr cinfo) {
+  auto* e = reinterpret_cast<TJpegErr*>(cinfo->err);
+  std::longjmp(e->jump, 1);
+}
+
+void JpegSilent(j_common_ptr) {}
+
+TBitmapObj* DecodeJpeg(const uint8_t* data, size_t size) {
+  jpeg_decompress_struct cinfo{};
+  TJpegErr err{};
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = JpegFail;
+  err.mgr.output_message = JpegSilent;
+  TBitmapObj* volatile b = nullptr;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    if (b) DeleteObject(b);
+    return nullptr;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
+  if (w > 0 && h > 0 && SizeOk(w, h)) b = NewBitmap(w, h, 32);
+  if (!b) {
+    jpeg_destroy_decompress(&cinfo);
+    return nullptr;
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(w) * cinfo.output_components);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW rp = row.data();
+    int y = static_cast<int>(cinfo.output_scanline);
+    jpeg_read_scanlines(&cinfo, &rp, 1);
+    uint32_t* dst = b->surf.Row(y);
+    int comps = cinfo.output_components;
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &row[static_cast<size_t>(x) * comps];
+      dst[x] = comps >= 3 ? (0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2])
+                          : (0xFF000000u | (p[0] << 16) | (p[0] << 8) | p[0]);
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return b;
+}
+
+bool EncodeJpeg(const TSurface& s, int quality, std::vector<uint8_t>& out) {
+  if (s.width <= 0 || s.height <= 0) return false;
+  jpeg_compress_struct cinfo{};
+  TJpegErr err{};
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = JpegFail;
+  err.mgr.output_message = JpegSilent;
+  unsigned char* mem = nullptr;
+  unsigned long memSize = 0;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::free(mem);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &mem, &memSize);
+  cinfo.image_width = static_cast<JDIMENSION>(s.width);
+  cinfo.image_height = static_cast<JDIMENSION>(s.height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(s.width) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const uint32_t* src = s.Row(static_cast<int>(cinfo.next_scanline));
+    for (int x = 0; x < s.width; ++x) {
+      row[x * 3] = static_cast<uint8_t>(src[x] >> 16);
+      row[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
+      row[x * 3 + 2] = static_cast<uint8_t>(src[x]);
+    }
+    JSAMPROW rp = row.data();
+    jpeg_write_scanlines(&cinfo, &rp, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  out.assign(mem, mem + memSize);
+  jpeg_destroy_compress(&cinfo);
+  std::free(mem);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+
+bool SaveSurfacePng(const TSurface* s, const std::string& path, bool withAlpha) {
+  std::vector<uint8_t> data;
+  return s && EncodePng(*s, withAlpha, data) && WriteFile(path, data);
+}
+
+bool SaveSurfaceBmp(const TSurface* s, const std::string& path) {
+  std::vector<uint8_t> data;
+  return s && EncodeBmp(nullptr, *s, 24, data) && WriteFile(path, data);
+}
+
+TSurface* LoadSurfacePng(const std::string& path) {
+  std::vector<uint8_t> data;
+  if (!ReadFile(path, data)) return nullptr;
+  TBitmapObj* b = DecodePng(data.data(), data.size());
+  if (!b) return nullptr;
+  TSurface* s = CreateSurface(b->surf.width, b->surf.height);
+  if (!s) {
+    DeleteObject(b);
+    return nullptr;
+  }
+  for (int y = 0; y < s->height; ++y) std::memcpy(s->Row(y), b->surf.Row(y), static_cast<size_t>(s->width) * 4);
+  DeleteObject(b);
+  return s;
+}
+
+bool SaveBitmapPng(HBITMAP bmp, const std::string& path) {
+  std::vector<uint8_t> data;
+  return SavePngToMemory(bmp, data) && WriteFile(path, data);
+}
+
+bool SavePngToMemory(HBITMAP bmp, std::vector<uint8_t>& out) {
+  TBitmapObj* b = AsBitmap(bmp);
+  return b && EncodePng(b->surf, b->dib, out);
+}
+
+HBITMAP LoadPngFromMemory(const void* data, size_t size) {
+  return data ? DecodePng(static_cast<const uint8_t*>(data), size) : nullptr;
+}
+
+bool SaveBitmapFile(HBITMAP bmp, const std::string& path, int bpp) {
+  std::vector<uint8_t> data;
+  return SaveBitmapToMemory(bmp, data, bpp) && WriteFile(path, data);
+}
+
+bool SaveBitmapToMemory(HBITMAP bmp, std::vector<uint8_t>& out, int bpp) {
+  TBitmapObj* b = AsBitmap(bmp);
+  return b && EncodeBmp(b, b->surf, bpp, out);
+}
+
+HBITMAP LoadBitmapFromMemory(const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  if (!p || size < 4) return nullptr;
+  if (p[0] == 'B' && p[1] == 'M') return DecodeBmp(p, size);
+  if (p[0] == 0x89 && p[1] == 'P' && p[2] == 'N' && p[3] == 'G') return DecodePng(p, size);
+  if (p[0] == 0xFF && p[1] == 0xD8) return DecodeJpeg(p, size);
+  return nullptr;
+}
+
+HBITMAP LoadBitmapFile(const std::string& path) {
+  std::vector<uint8_t> data;
+  if (!ReadFile(path, data)) return nullptr;
+  return LoadBitmapFromMemory(data.data(), data.size());
+}
+
+HBITMAP LoadJpeg(const std::string& path) {
+  std::vector<uint8_t> data;
+  if (!ReadFile(path, data)) return nullptr;
+  return DecodeJpeg(data.data(), data.size());
+}
+
+HBITMAP LoadJpegFromMemory(const void* data, size_t size) {
+  return data ? DecodeJpeg(static_cast<const uint8_t*>(data), size) : nullptr;
+}
+
+bool SaveJpeg(HBITMAP bmp, const std::string& path, int quality) {
+  std::vector<uint8_t> data;
+  return SaveJpegToMemory(bmp, data, quality) && WriteFile(path, data);
+}
+
+bool SaveJpegToMemory(HBITMAP bmp, std::vector<uint8_t>& out, int quality) {
+  TBitmapObj* b = AsBitmap(bmp);
+  return b && EncodeJpeg(b->surf, quality, out);
+}

@@ -1,0 +1,825 @@
+// Text output and measuring: TextOut, ExtTextOut, DrawText and the extent functions.
+#include "platform/gdi/font.h"
+
+#include "platform/core/encoding.h"
+
+#include <climits>
+#include <cmath>
+
+namespace gdi {
+
+// One character of code page 936 text with the bytes it came from.
+struct TAChar {
+  char32_t ch;
+  int bytes;
+};
+
+// Code page 936 bytes to characters, one per single byte or lead/trail pair; pairs are
+// converted once and remembered, as measuring runs over the same text again and again.
+static void DecodeAnsi(const char* s, int n, std::vector<TAChar>& out) {
+  static std::vector<char16_t> pairs(0x10000, 0);
+  static std::vector<char16_t> singles(0x100, 0);
+  out.clear();
+  out.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n;) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out.push_back({b, 1});
+      ++i;
+    } else if (IsDBCSLeadByte(b) && i + 1 < n) {
+      unsigned code = (b << 8) | static_cast<unsigned char>(s[i + 1]);
+      char16_t& c = pairs[code];
+      if (!c) {
+        WideString w = AnsiToWide(std::string(s + i, 2));
+        c = w.size() == 1 ? w[0] : u'\xFFFD';
+      }
+      out.push_back({c, 2});
+      i += 2;
+    } else {
+      char16_t& c = singles[b];
+      if (!c) {
+        WideString w = AnsiToWide(std::string(1, static_cast<char>(b)));
+        c = w.size() == 1 ? w[0] : u'\xFFFD';
+      }
+      out.push_back({c, 1});
+      ++i;
+    }
+  }
+}
+
+static std::u32string ToU32(const char16_t* s, int n) {
+  return WideToUcs4(WideString(s, static_cast<size_t>(n)));
+}
+
+static inline uint32_t BlendPx(uint32_t d, uint32_t c, uint32_t a) {
+  if (a >= 255) return c;
+  uint32_t ia = 255 - a;
+  uint32_t rb = ((c & 0xFF00FF) * a + (d & 0xFF00FF) * ia + 0x800080) >> 8;
+  uint32_t g = ((c & 0x00FF00) * a + (d & 0x00FF00) * ia + 0x008000) >> 8;
+  return 0xFF000000u | (rb & 0xFF00FF) | (g & 0x00FF00);
+}
+
+// A line of characters with their advances.
+struct TRun {
+  std::u32string chars;
+  std::vector<int> adv;
+  int width = 0;
+};
+
+static void Measure(HDC dc, TFontInstance* fi, TRun& run, const int* dx) {
+  run.adv.resize(run.chars.size());
+  run.width = 0;
+  int extra = dc->st.charExtra;
+  int breaks = 0;
+  if (dc->st.breakExtra && dc->st.breakCount > 0)
+    for (char32_t c : run.chars) breaks += c == U' ';
+  int breakLeft = dc->st.breakExtra;
+  for (size_t i = 0; i < run.chars.size(); ++i) {
+    int a = dx ? dx[i] : fi->Advance(run.chars[i]) + extra;
+    if (!dx && breaks > 0 && run.chars[i] == U' ') {
+      // Justification spreads the extra space over the break characters.
+      int share = breakLeft / breaks--;
+      a += share;
+      breakLeft -= share;
+    }
+    run.adv[i] = a;
+    run.width += a;
+  }
+}
+
+struct TTextPaint {
+  uint32_t color;
+  bool mono;
+  const TRect* clip;  // extra clip in surface coordinates, or null
+  bool underline, strike;
+  const std::vector<int>* prefixUnderline;  // characters to underline
+};
+
+// Draws a measured run with its top-left at (x, y) in surface coordinates.
+static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, const TTextPaint& tp) {
+  TSurface* t = Target(dc);
+  if (!t) return;
+  const TRegionData& clip = EffClip(dc);
+  auto blit = [&](const TGlyph& g, int gx, int gy) {
+    TRect r(gx, gy, gx + g.w, gy + g.h);
+    if (tp.clip) IntersectRect(r, r, *tp.clip);
+    ForEachClipRect(clip, r, [&](const TRect& c) {
+      for (int yy = c.Top; yy < c.Bottom; ++yy) {
+        const uint8_t* src = &g.bits[static_cast<size_t>(yy - gy) * g.w + (c.Left - gx)];
+        uint32_t* row = t->Row(yy);
+        for (int xx = c.Left; xx < c.Right; ++xx, ++src) {
+          uint32_t a = *src;
+          if (!a) continue;
+          if (tp.mono) {
+            if (a >= 128) row[xx] = tp.color;
+          } else {
+            row[xx] = BlendPx(row[xx], tp.color, a);
+          }
+        }
+      }
+    });
+  };
+  int pen = x;
+  int base = y + fi->ascent;
+  for (size_t i = 0; i < run.chars.size(); ++i) {
+    char32_t c = run.chars[i];
+    if (c > U' ' && c != 0x3000) {
+      const TGlyph& g = fi->Glyph(c);
+      if (g.w > 0) blit(g, pen + g.left, base - g.top);
+    }
+    pen += run.adv[i];
+  }
+  TPaint p;
+  p.color = tp.color;
+  auto line = [&](int x1, int x2, int yy, int th) {
+    TRect r(x1, yy, x2, yy + th);
+    if (tp.clip) IntersectRect(r, r, *tp.clip);
+    FillSurfaceRect(dc, r, p);
+  };
+  if (tp.underline) line(x, x + run.width, base + fi->ulPos, fi->ulThick);
+  if (tp.strike) line(x, x + run.width, base - fi->soPos, fi->soThick);
+  if (tp.prefixUnderline) {
+    for (int idx : *tp.prefixUnderline) {
+      if (idx < 0 || idx >= static_cast<int>(run.chars.size())) continue;
+      int cx = x;
+      for (int k = 0; k < idx; ++k) cx += run.adv[k];
+      line(cx, cx + run.adv[idx], base + fi->ulPos, fi->ulThick);
+    }
+  }
+}
+
+// Draws a run turned by the font's escapement about the reference point (surface
+// coordinates); (ax, ay) is the reference's place in the unturned text box.
+static void RenderRotated(HDC dc, TFontInstance* fi, const TRun& run, POINT ref, int ax, int ay,
+                          int tenths, const TTextPaint& tp, bool opaque, uint32_t bk) {
+  TSurface* t = Target(dc);
+  if (!t) return;
+  int W = std::max(run.width, 1), H = fi->height;
+  std::vector<uint8_t> cov(static_cast<size_t>(W) * H, 0);
+  int pen = 0;
+  for (size_t i = 0; i < run.chars.size(); ++i) {
+    char32_t c = run.chars[i];
+    if (c > U' ') {
+      const TGlyph& g = fi->Glyph(c);
+      int gx = pen + g.left, gy = fi->ascent - g.top;
+      for (int yy = 0; yy < g.h; ++yy)
+        for (int xx = 0; xx < g.w; ++xx) {
+          int X = gx + xx, Y = gy + yy;
+          if (X < 0 || Y < 0 || X >= W || Y >= H) continue;
+          uint8_t& d = cov[static_cast<size_t>(Y) * W + X];
+          d = std::max(d, g.bits[static_cast<size_t>(yy) * g.w + xx]);
+        }
+    }
+    pen += run.adv[i];
+  }
+  auto hline = [&](int yy, int th) {
+    for (int k = 0; k < th; ++k)
+      if (yy + k >= 0 && yy + k < H) std::fill_n(&cov[static_cast<size_t>(yy + k) * W], run.width, 255);
+  };
+  if (tp.underline) hline(fi->ascent + fi->ulPos, fi->ulThick);
+  if (tp.strike) hline(fi->ascent - fi->soPos, fi->soThick);
+  double ang = tenths * M_PI / 1800.0;
+  double cs = std::cos(ang), sn = std::sin(ang);
+  int q = ((tenths % 3600) + 3600) % 3600;
+  if (q == 900) { cs = 0; sn = 1; }
+  else if (q == 1800) { cs = -1; sn = 0; }
+  else if (q == 2700) { cs = 0; sn = -1; }
+  // Local (u, v) -> device (u cos + v sin, -u sin + v cos), about the reference point.
+  double minx = 1e9, maxx = -1e9, miny = 1e9, maxy = -1e9;
+  const double cu[4] = {0, double(W), double(W), 0}, cv[4] = {0, 0, double(H), double(H)};
+  for (int k = 0; k < 4; ++k) {
+    double u = cu[k] - ax, v = cv[k] - ay;
+    double dx = u * cs + v * sn, dy = -u * sn + v * cs;
+    minx = std::min(minx, dx); maxx = std::max(maxx, dx);
+    miny = std::min(miny, dy); maxy = std::max(maxy, dy);
+  }
+  TRect box(ref.X + static_cast<int>(std::floor(minx)), ref.Y + static_cast<int>(std::floor(miny)),
+            ref.X + static_cast<int>(std::ceil(maxx)), ref.Y + static_cast<int>(std::ceil(maxy)));
+  if (tp.clip) IntersectRect(box, box, *tp.clip);
+  ForEachClipRect(EffClip(dc), box, [&](const TRect& c) {
+    for (int yy = c.Top; yy < c.Bottom; ++yy) {
+      uint32_t* row = t->Row(yy);
+      for (int xx = c.Left; xx < c.Right; ++xx) {
+        double dx = xx + 0.5 - ref.X, dy = yy + 0.5 - ref.Y;
+        double u = dx * cs - dy * sn + ax, v = dx * sn + dy * cs + ay;
+        int U = static_cast<int>(std::floor(u)), V = static_cast<int>(std::floor(v));
+        if (U < 0 || V < 0 || U >= W || V >= H) continue;
+        uint32_t a = cov[static_cast<size_t>(V) * W + U];
+        if (opaque) row[xx] = bk;
+        if (!a) continue;
+        row[xx] = tp.mono ? (a >= 128 ? tp.color : row[xx]) : BlendPx(row[xx], tp.color, a);
+      }
+    }
+  });
+}
+
+// The text functions' common path: a run at a logical reference point with the DC's
+// alignment, background and font.
+static BOOL OutputRun(HDC dc, int x, int y, UINT options, const RECT* rc, TRun& run, const int* dx,
+                      const std::vector<int>* prefixUl = nullptr, bool forceTopLeft = false) {
+  TFontInstance* fi = DCFont(dc);
+  Measure(dc, fi, run, dx);
+  UINT align = forceTopLeft ? 0 : dc->st.textAlign;
+  if (align & TA_UPDATECP) {
+    x = dc->st.curPos.X;
+    y = dc->st.curPos.Y;
+  }
+  if (!Target(dc)) {
+    if (align & TA_UPDATECP) dc->st.curPos.X += run.width;
+    return TRUE;
+  }
+  bool mono = TargetMono(dc);
+  uint32_t fg = ToPixel(dc->st.textColor), bk = ToPixel(dc->st.bkColor);
+  if (mono) { fg = ToMono(fg); bk = ToMono(bk); }
+  TRect clipRect;
+  bool hasClip = false;
+  if (rc && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
+    clipRect = LRectToSurface(dc, *rc);
+    if (options & ETO_OPAQUE) {
+      TPaint p;
+      p.color = bk;
+      FillSurfaceRect(dc, clipRect, p);
+    }
+    hasClip = (options & ETO_CLIPPED) != 0;
+  }
+  const TFontObj* fo = dc->st.font;
+  TTextPaint tp{fg, mono, hasClip ? &clipRect : nullptr, fo->lfa.lfUnderline != 0,
+                fo->lfa.lfStrikeOut != 0, prefixUl};
+  POINT ref = LPtoSurface(dc, x, y);
+  int ax = 0, ay = 0;
+  switch (align & TA_CENTER) {
+    case TA_CENTER: ax = run.width / 2; break;
+    case TA_RIGHT: ax = run.width; break;
+    default: break;
+  }
+  if ((align & TA_BASELINE) == TA_BASELINE) ay = fi->ascent;
+  else if (align & TA_BOTTOM) ay = fi->height;
+  bool opaqueBox = dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE);
+  int esc = fo->lfa.lfEscapement;
+  if (esc % 3600 != 0) {
+    RenderRotated(dc, fi, run, ref, ax, ay, esc, tp, opaqueBox, bk);
+  } else {
+    // With a mirrored x axis the text keeps reading left to right and covers the same
+    // logical span, which now lies to the left of the reference point.
+    bool flipX = LPtoDev(dc->st, x + 1, y).X < LPtoDev(dc->st, x, y).X;
+    int left = flipX ? ref.X - run.width + ax : ref.X - ax, top = ref.Y - ay;
+    if (opaqueBox) {
+      TRect box(left, top, left + run.width, top + fi->height);
+      if (hasClip) IntersectRect(box, box, clipRect);
+      TPaint p;
+      p.color = bk;
+      FillSurfaceRect(dc, box, p);
+    }
+    RenderRun(dc, fi, run, left, top, tp);
+  }
+  if (align & TA_UPDATECP) dc->st.curPos.X += run.width;
+  return TRUE;
+}
+
+void DrawGlyphString(HDC dc, const std::u16string& s, int x, int y, COLORREF color) {
+  COLORREF old = dc->st.textColor;
+  int oldMode = dc->st.bkMode;
+  dc->st.textColor = color;
+  dc->st.bkMode = TRANSPARENT;
+  TRun run;
+  run.chars = ToU32(s.data(), static_cast<int>(s.size()));
+  OutputRun(dc, x, y, 0, nullptr, run, nullptr, nullptr, true);
+  dc->st.textColor = old;
+  dc->st.bkMode = oldMode;
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+// ---------------------------------------------------------------------------------
+// TextOut and ExtTextOut
+
+static int AnsiLen(LPCSTR s, int n) { return n < 0 ? (s ? static_cast<int>(std::strlen(s)) : 0) : n; }
+static int WideLen(LPCWSTR s, int n) {
+  if (n >= 0) return n;
+  int k = 0;
+  while (s && s[k]) ++k;
+  return k;
+}
+
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT count,
+                 const int* dx) {
+  if (!DCOf(dc)) return FALSE;
+  if (!text) count = 0;
+  std::vector<TAChar> chars;
+  DecodeAnsi(text, static_cast<int>(count), chars);
+  TRun run;
+  std::vector<int> cdx;
+  int bi = 0;
+  for (const TAChar& c : chars) {
+    run.chars.push_back(c.ch);
+    if (dx) cdx.push_back(c.bytes == 2 ? dx[bi] + dx[bi + 1] : dx[bi]);
+    bi += c.bytes;
+  }
+  return OutputRun(dc, x, y, options, rc, run, dx ? cdx.data() : nullptr);
+}
+
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rc, LPCWSTR text, UINT count,
+                 const int* dx) {
+  if (!DCOf(dc)) return FALSE;
+  if (!text) count = 0;
+  TRun run;
+  std::vector<int> cdx;
+  // Surrogate pairs are one character; their advance is the first unit's entry.
+  for (UINT i = 0; i < count; ++i) {
+    char16_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      run.chars.push_back(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      if (dx) cdx.push_back(dx[i] + dx[i + 1]);
+      ++i;
+    } else {
+      run.chars.push_back(c);
+      if (dx) cdx.push_back(dx[i]);
+    }
+  }
+  return OutputRun(dc, x, y, options, rc, run, dx ? cdx.data() : nullptr);
+}
+
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOutA(dc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
+
+BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOutW(dc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
+
+// ---------------------------------------------------------------------------------
+// Extents
+
+static int RunWidth(HDC dc, TFontInstance* fi, const char32_t* s, size_t n) {
+  int w = 0;
+  for (size_t i = 0; i < n; ++i) w += fi->Advance(s[i]);
+  return w + static_cast<int>(n) * dc->st.charExtra;
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size) {
+  if (!DCOf(dc) || !size || count < 0 || (count > 0 && !text)) return FALSE;
+  TFontInstance* fi = DCFont(dc);
+  int w = 0, n = 0;
+  // The common case, plain ASCII, needs no decoding.
+  for (int i = 0; i < count; ++i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x80) { w = -1; break; }
+    w += fi->Advance(b);
+    ++n;
+  }
+  if (w < 0) {
+    std::vector<TAChar> chars;
+    DecodeAnsi(text, count, chars);
+    w = 0;
+    n = static_cast<int>(chars.size());
+    for (const TAChar& c : chars) w += fi->Advance(c.ch);
+  }
+  size->cx = w + n * dc->st.charExtra;
+  size->cy = fi->height;
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size) {
+  if (!DCOf(dc) || !size || count < 0 || (count > 0 && !text)) return FALSE;
+  TFontInstance* fi = DCFont(dc);
+  std::u32string s = ToU32(text, count);
+  size->cx = RunWidth(dc, fi, s.data(), s.size());
+  size->cy = fi->height;
+  return TRUE;
+}
+
+BOOL GetTextExtentExPointA(HDC dc, LPCSTR text, int count, int maxExtent, int* fit, int* dx,
+                           SIZE* size) {
+  if (!DCOf(dc) || !size || count < 0 || (count > 0 && !text)) return FALSE;
+  TFontInstance* fi = DCFont(dc);
+  std::vector<TAChar> chars;
+  DecodeAnsi(text, count, chars);
+  int w = 0, bi = 0, nfit = 0;
+  bool fitting = true;
+  for (const TAChar& c : chars) {
+    w += fi->Advance(c.ch) + dc->st.charExtra;
+    if (fitting && maxExtent >= 0 && w > maxExtent) fitting = false;
+    if (fitting) nfit += c.bytes;
+    for (int k = 0; k < c.bytes; ++k)
+      if (dx) dx[bi + k] = w;
+    bi += c.bytes;
+  }
+  if (fit) *fit = maxExtent < 0 ? count : nfit;
+  size->cx = w;
+  size->cy = fi->height;
+  return TRUE;
+}
+
+BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit, int* dx,
+                           SIZE* size) {
+  if (!DCOf(dc) || !size || count < 0 || (count > 0 && !text)) return FALSE;
+  TFontInstance* fi = DCFont(dc);
+  int w = 0, nfit = 0;
+  bool fitting = true;
+  for (int i = 0; i < count; ++i) {
+    w += fi->Advance(text[i]) + dc->st.charExtra;
+    if (fitting && maxExtent >= 0 && w > maxExtent) fitting = false;
+    if (fitting) ++nfit;
+    if (dx) dx[i] = w;
+  }
+  if (fit) *fit = maxExtent < 0 ? count : nfit;
+  size->cx = w;
+  size->cy = fi->height;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------
+// Tabbed text
+
+// The next tab stop after pos: every defTab pixels without stops, every tabs[0] pixels
+// with one, else the listed stops (past the last one, a space).
+static int NextTab(int pos, int nTabs, const int* tabs, int origin, int defTab, int space) {
+  if (nTabs <= 0 || !tabs) return ((pos - origin) / defTab + 1) * defTab + origin;
+  if (nTabs == 1) {
+    int t = std::max(tabs[0], 1);
+    return ((pos - origin) / t + 1) * t + origin;
+  }
+  for (int i = 0; i < nTabs; ++i)
+    if (tabs[i] + origin > pos) return tabs[i] + origin;
+  return pos + space;
+}
+
+static DWORD TabbedCore(HDC dc, int x, int y, LPCSTR text, int count, int nTabs, const int* tabs,
+                        int origin, bool draw) {
+  TFontInstance* fi = DCFont(dc);
+  std::vector<TAChar> chars;
+  DecodeAnsi(text, count, chars);
+  int defTab = 8 * fi->aveWidth;
+  int pos = x;
+  TRun seg;
+  auto flush = [&]() {
+    if (seg.chars.empty()) return;
+    if (draw) {
+      TRun r = seg;
+      OutputRun(dc, pos, y, 0, nullptr, r, nullptr, nullptr, false);
+    }
+    pos += RunWidth(dc, fi, seg.chars.data(), seg.chars.size());
+    seg.chars.clear();
+  };
+  for (const TAChar& c : chars) {
+    if (c.ch == U'\t') {
+      flush();
+      int next = NextTab(pos, nTabs, tabs, origin, std::max(defTab, 1), fi->Advance(U' '));
+      if (draw && dc->st.bkMode == OPAQUE) {
+        RECT r = TRect(pos, y, next, y + fi->height);
+        HBRUSH b = CreateSolidBrush(dc->st.bkColor);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+      }
+      pos = next;
+    } else {
+      seg.chars.push_back(c.ch);
+    }
+  }
+  flush();
+  return static_cast<DWORD>((pos - x) & 0xFFFF) | (static_cast<DWORD>(fi->height & 0xFFFF) << 16);
+}
+
+LONG TabbedTextOutA(HDC dc, int x, int y, LPCSTR text, int count, int nTabs, const int* tabs,
+                    int tabOrigin) {
+  if (!DCOf(dc) || count < 0) return 0;
+  return static_cast<LONG>(TabbedCore(dc, x, y, text, count, nTabs, tabs, tabOrigin, true));
+}
+
+DWORD GetTabbedTextExtentA(HDC dc, LPCSTR text, int count, int nTabs, const int* tabs) {
+  if (!DCOf(dc) || count < 0) return 0;
+  return TabbedCore(dc, 0, 0, text, count, nTabs, tabs, 0, false);
+}
+
+// ---------------------------------------------------------------------------------
+// DrawText
+
+namespace {
+
+bool IsCjk(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+struct TLine {
+  std::u32string text;
+  std::vector<int> underline;  // prefix-underlined characters
+  int width = 0;
+};
+
+struct TDrawCtx {
+  HDC dc;
+  TFontInstance* fi;
+  int tabWidth;
+  bool expandTabs;
+};
+
+// Advances of a line with tabs expanded from the line's start.
+int LineAdvances(const TDrawCtx& c, const std::u32string& s, std::vector<int>& adv) {
+  adv.resize(s.size());
+  int x = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    int a;
+    if (s[i] == U'\t' && c.expandTabs) a = c.tabWidth > 0 ? ((x / c.tabWidth) + 1) * c.tabWidth - x : 0;
+    else if (s[i] < U' ') a = 0;
+    else a = c.fi->Advance(s[i]) + c.dc->st.charExtra;
+    adv[i] = a;
+    x += a;
+  }
+  return x;
+}
+
+int Width(const TDrawCtx& c, const std::u32string& s) {
+  std::vector<int> adv;
+  return LineAdvances(c, s, adv);
+}
+
+// Cuts s so that s + "..." fits in width (at least the ellipsis stays).
+std::u32string EndEllipsis(const TDrawCtx& c, const std::u32string& s, int width, bool wordWise) {
+  const std::u32string dots = U"...";
+  int dw = Width(c, dots);
+  std::vector<int> adv;
+  LineAdvances(c, s, adv);
+  int x = 0;
+  size_t n = 0;
+  while (n < s.size() && x + adv[n] + dw <= width) x += adv[n++];
+  if (wordWise) {
+    size_t k = n;
+    while (k > 0 && s[k - 1] != U' ' && !IsCjk(s[k - 1])) --k;
+    if (k > 0) n = k;
+  }
+  while (n > 0 && s[n - 1] == U' ') --n;
+  return s.substr(0, n) + dots;
+}
+
+std::u32string PathEllipsis(const TDrawCtx& c, const std::u32string& s, int width) {
+  size_t slash = s.find_last_of(U"\\/");
+  if (slash == std::u32string::npos) return EndEllipsis(c, s, width, false);
+  std::u32string tail = s.substr(slash);
+  std::u32string dots = U"...";
+  if (Width(c, dots + tail) > width) return EndEllipsis(c, dots + tail, width, false);
+  std::u32string head = s.substr(0, slash);
+  while (!head.empty() && Width(c, head + dots + tail) > width) head.pop_back();
+  return head + dots + tail;
+}
+
+// Splits into lines: hard breaks, then word wrapping within width.
+void BreakLines(const TDrawCtx& c, const std::u32string& text, const std::vector<int>& ul,
+                UINT fmt, int width, std::vector<TLine>& lines) {
+  std::vector<std::pair<size_t, size_t>> paras;  // [start, end) in text
+  if (fmt & DT_SINGLELINE) {
+    paras.push_back({0, text.size()});
+  } else {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == U'\r' || text[i] == U'\n') {
+        paras.push_back({start, i});
+        if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
+        start = i + 1;
+      }
+    }
+    paras.push_back({start, text.size()});
+  }
+  auto emit = [&](size_t a, size_t b) {
+    TLine l;
+    for (size_t i = a; i < b; ++i) {
+      char32_t ch = text[i];
+      if ((fmt & DT_SINGLELINE) && (ch == U'\r' || ch == U'\n')) continue;
+      if (std::find(ul.begin(), ul.end(), static_cast<int>(i)) != ul.end())
+        l.underline.push_back(static_cast<int>(l.text.size()));
+      l.text.push_back(ch);
+    }
+    lines.push_back(std::move(l));
+  };
+  bool wrap = (fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE);
+  for (auto [a, b] : paras) {
+    if (!wrap) {
+      emit(a, b);
+      continue;
+    }
+    size_t start = a;
+    while (true) {
+      std::vector<int> adv;
+      std::u32string seg = text.substr(start, b - start);
+      LineAdvances(c, seg, adv);
+      int x = 0;
+      size_t i = 0, lastBreak = 0;  // break opportunity: characters before it form the line
+      bool broke = false;
+      for (; i < seg.size(); ++i) {
+        char32_t ch = seg[i];
+        if (ch != U' ' && x + adv[i] > width && i > 0) {
+          size_t cut = lastBreak > 0 ? lastBreak : i;
+          size_t end = cut;
+          while (end > 0 && seg[end - 1] == U' ') --end;
+          emit(start, start + end);
+          start += cut;
+          while (start < b && text[start] == U' ') ++start;
+          broke = true;
+          break;
+        }
+        x += adv[i];
+        if (ch == U' ' || ch == U'\t') lastBreak = i + 1;
+        else if (IsCjk(ch)) lastBreak = i + 1;
+        if (i + 1 < seg.size() && IsCjk(seg[i + 1]) && ch != U' ') lastBreak = std::max(lastBreak, i + 1);
+      }
+      if (!broke) {
+        size_t end = seg.size();
+        emit(start, start + end);
+        break;
+      }
+      if (start >= b) break;
+    }
+  }
+}
+
+int DrawTextCore(HDC dc, std::u32string text, RECT* rc, UINT fmt, DRAWTEXTPARAMS* params,
+                 std::u32string* modified) {
+  TFontInstance* fi = DCFont(dc);
+  int tabChars = 8;
+  if (fmt & DT_TABSTOP) {
+    tabChars = static_cast<int>((fmt >> 8) & 0xFF);
+    fmt &= ~0xFF00u;
+  }
+  if (params && params->iTabLength > 0) tabChars = params->iTabLength;
+  TDrawCtx c{dc, fi, tabChars * fi->aveWidth, (fmt & DT_EXPANDTABS) != 0};
+  int lm = params ? params->iLeftMargin : 0, rm = params ? params->iRightMargin : 0;
+  TRect r = *rc;
+  r.Left += lm;
+  r.Right -= rm;
+  int avail = r.Right - r.Left;
+
+  // Prefix characters: "&x" underlines x, "&&" is "&".
+  std::vector<int> ul;
+  if (!(fmt & DT_NOPREFIX)) {
+    std::u32string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == U'&') {
+        if (i + 1 < text.size() && text[i + 1] == U'&') {
+          out.push_back(U'&');
+          ++i;
+        } else if (i + 1 < text.size()) {
+          ul.push_back(static_cast<int>(out.size()));
+        }
+        continue;
+      }
+      out.push_back(text[i]);
+    }
+    text.swap(out);
+    if (fmt & DT_HIDEPREFIX) ul.clear();
+  }
+
+  // Nothing to show measures and draws nothing, as the platform does (labels add a space
+  // when they want the height of an empty line).
+  if (text.empty()) {
+    if (fmt & DT_CALCRECT) {
+      rc->Right = rc->Left;
+      rc->Bottom = rc->Top;
+    }
+    if (params) params->uiLengthDrawn = 0;
+    return 0;
+  }
+
+  std::vector<TLine> lines;
+  BreakLines(c, text, ul, fmt, avail, lines);
+  int lineH = fi->height + ((fmt & DT_EXTERNALLEADING) ? fi->extLeading : 0);
+
+  // Ellipses: single lines (or unwrapped ones) that run past the right edge.
+  bool ell = fmt & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
+  if (ell) {
+    bool wrap = (fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE);
+    if (wrap) {
+      // The last line that fits the rectangle ends with an ellipsis when text is left over.
+      int fitLines = std::max(1, r.Height() / std::max(lineH, 1));
+      if (static_cast<int>(lines.size()) > fitLines && (fmt & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))) {
+        lines.resize(static_cast<size_t>(fitLines));
+        TLine& last = lines.back();
+        last.text = EndEllipsis(c, last.text + U"...", avail, false);
+        if (last.text.size() >= 3 && Width(c, last.text) > avail) last.text = EndEllipsis(c, last.text, avail, false);
+      }
+    } else {
+      for (TLine& l : lines) {
+        if (Width(c, l.text) <= avail) continue;
+        if (fmt & DT_PATH_ELLIPSIS) l.text = PathEllipsis(c, l.text, avail);
+        else l.text = EndEllipsis(c, l.text, avail, (fmt & DT_WORD_ELLIPSIS) != 0);
+        l.underline.erase(std::remove_if(l.underline.begin(), l.underline.end(),
+                                         [&](int i) { return i >= static_cast<int>(l.text.size()) - 3; }),
+                          l.underline.end());
+      }
+    }
+    if ((fmt & DT_MODIFYSTRING) && modified && !lines.empty()) *modified = lines[0].text;
+  }
+
+  int maxW = 0;
+  for (TLine& l : lines) {
+    l.width = Width(c, l.text);
+    maxW = std::max(maxW, l.width);
+  }
+  int total = static_cast<int>(lines.size()) * lineH;
+  if (fmt & DT_CALCRECT) {
+    rc->Right = rc->Left + lm + maxW + rm;
+    rc->Bottom = rc->Top + total;
+    if (params) params->uiLengthDrawn = static_cast<UINT>(text.size());
+    return total;
+  }
+
+  int y = r.Top;
+  if (fmt & DT_SINGLELINE) {
+    if (fmt & DT_VCENTER) y = r.Top + (r.Height() - lineH) / 2;
+    else if (fmt & DT_BOTTOM) y = r.Bottom - lineH;
+  }
+  TRect clip = r;
+  clip.Left -= lm;
+  clip.Right += rm;
+  bool noClip = (fmt & DT_NOCLIP) != 0;
+  int oldExtra = dc->st.charExtra;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    TLine& l = lines[i];
+    int ly = y + static_cast<int>(i) * lineH;
+    if ((fmt & DT_EDITCONTROL) && i > 0 && ly + lineH > r.Bottom) break;
+    int x = r.Left;
+    if (fmt & DT_CENTER) x = r.Left + (avail - l.width) / 2;
+    else if (fmt & DT_RIGHT) x = r.Right - l.width;
+    // Tabs become spaces of the expanded width.
+    TRun run;
+    std::vector<int> adv;
+    LineAdvances(c, l.text, adv);
+    run.chars = l.text;
+    for (char32_t& ch : run.chars)
+      if (ch < U' ') ch = U' ';
+    if (fmt & DT_PREFIXONLY) {
+      for (char32_t& ch : run.chars) ch = U' ';
+    }
+    OutputRun(dc, x, ly, noClip ? 0 : ETO_CLIPPED, noClip ? nullptr : &clip, run, adv.data(),
+              l.underline.empty() ? nullptr : &l.underline, true);
+  }
+  dc->st.charExtra = oldExtra;
+  if (params) params->uiLengthDrawn = static_cast<UINT>(text.size());
+  if ((fmt & DT_SINGLELINE) && (fmt & (DT_VCENTER | DT_BOTTOM))) return y - r.Top + lineH;
+  return total;
+}
+
+}  // namespace
+
+int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rc, UINT format) {
+  return DrawTextExW(dc, const_cast<LPWSTR>(text), count, rc, format & ~DT_MODIFYSTRING, nullptr);
+}
+
+int DrawTextExW(HDC dc, LPWSTR text, int count, RECT* rc, UINT format, DRAWTEXTPARAMS* params) {
+  if (!DCOf(dc) || !rc || (!text && count != 0)) return 0;
+  int n = WideLen(text, count);
+  std::u32string mod;
+  int h = DrawTextCore(dc, ToU32(text, n), rc, format, params, &mod);
+  if ((format & DT_MODIFYSTRING) && !mod.empty()) {
+    // The caller's buffer holds the text plus room for the ellipsis.
+    std::u16string w;
+    for (char32_t ch : mod) {
+      if (ch >= 0x10000) {
+        w.push_back(static_cast<char16_t>(0xD800 + ((ch - 0x10000) >> 10)));
+        w.push_back(static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF)));
+      } else {
+        w.push_back(static_cast<char16_t>(ch));
+      }
+    }
+    size_t room = static_cast<size_t>(n) + 4;
+    size_t k = std::min(w.size(), room);
+    std::copy_n(w.begin(), k, text);
+    text[k] = 0;
+  }
+  return h;
+}
+
+int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rc, UINT format) {
+  return DrawTextExA(dc, const_cast<LPSTR>(text), count, rc, format & ~DT_MODIFYSTRING, nullptr);
+}
+
+int DrawTextExA(HDC dc, LPSTR text, int count, RECT* rc, UINT format, DRAWTEXTPARAMS* params) {
+  if (!DCOf(dc) || !rc || (!text && count != 0)) return 0;
+  int n = AnsiLen(text, count);
+  std::vector<TAChar> chars;
+  DecodeAnsi(text, n, chars);
+  std::u32string s;
+  s.reserve(chars.size());
+  for (const TAChar& ch : chars) s.push_back(ch.ch);
+  std::u32string mod;
+  int h = DrawTextCore(dc, s, rc, format, params, &mod);
+  if (params) {
+    // The drawn length counts bytes in the system's text.
+    params->uiLengthDrawn = static_cast<UINT>(n);
+  }
+  if ((format & DT_MODIFYSTRING) && !mod.empty()) {
+    std::u16string w;
+    for (char32_t ch : mod) w.push_back(static_cast<char16_t>(ch < 0x10000 ? ch : u'?'));
+    AnsiString a = WideToAnsi(w);
+    size_t room = static_cast<size_t>(n) + 4;
+    size_t k = std::min(a.size(), room);
+    if (k < a.size() && k > 0 && ByteType(a, k - 1) == mbLeadByte) --k;
+    std::memcpy(text, a.data(), k);
+    text[k] = 0;
+  }
+  return h;
+}

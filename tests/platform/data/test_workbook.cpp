@@ -1,0 +1,769 @@
+#include "platform/core/encoding.h"
+#include "platform/core/sysutils.h"
+#include "platform/data/workbook.h"
+#include "platform/data/workbook_io.h"
+
+#include <freexl.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+class WorkbookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/brisquell-workbook-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A file name of the system (code page 936) inside the temporary directory.
+  AnsiString File(const AnsiString& name) const { return FromHostPath(dir_.string()) + "/" + name; }
+
+  static void WriteBytes(const AnsiString& file, const std::vector<Byte>& bytes) {
+    std::ofstream out(HostPath(file), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::vector<Byte> ReadBytes(const AnsiString& file) {
+    std::ifstream in(HostPath(file), std::ios::binary);
+    return std::vector<Byte>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  fs::path dir_;
+};
+
+// A cell as freexl sees it, for comparisons made without our reader.
+struct TRawCell {
+  int Type;
+  double Number;
+  std::string Utf8;
+};
+
+struct TRawSheet {
+  std::string Name;
+  unsigned Rows = 0;
+  unsigned short Cols = 0;
+  std::map<std::pair<int, int>, TRawCell> Cells;
+};
+
+std::vector<TRawSheet> ReadWithFreexl(const AnsiString& file) {
+  const void* h = nullptr;
+  std::vector<TRawSheet> out;
+  int rc = freexl_open(HostPath(file).c_str(), &h);
+  EXPECT_EQ(rc, FREEXL_OK);
+  if (rc != FREEXL_OK) {
+    freexl_close(h);
+    return out;
+  }
+  unsigned count = 0;
+  freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    TRawSheet s;
+    const char* name = nullptr;
+    freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name);
+    s.Name = name ? name : "";
+    freexl_select_active_worksheet(h, static_cast<unsigned short>(i));
+    freexl_worksheet_dimensions(h, &s.Rows, &s.Cols);
+    for (unsigned r = 0; r < s.Rows; ++r)
+      for (unsigned c = 0; c < s.Cols; ++c) {
+        FreeXL_CellValue v;
+        if (freexl_get_cell_value(h, r, static_cast<unsigned short>(c), &v) != FREEXL_OK ||
+            v.type == FREEXL_CELL_NULL)
+          continue;
+        TRawCell cell{v.type, 0, {}};
+        if (v.type == FREEXL_CELL_INT) cell.Number = v.value.int_value;
+        else if (v.type == FREEXL_CELL_DOUBLE) cell.Number = v.value.double_value;
+        else cell.Utf8 = v.value.text_value;
+        s.Cells[{static_cast<int>(r) + 1, static_cast<int>(c) + 1}] = cell;
+      }
+    out.push_back(std::move(s));
+  }
+  freexl_close(h);
+  return out;
+}
+
+// The raw freexl view must match the model cell for cell.
+void ExpectSameAsFreexl(const TWorkbook& book, const std::vector<TRawSheet>& raw) {
+  ASSERT_EQ(raw.size(), static_cast<size_t>(book.SheetCount()));
+  for (int i = 0; i < book.SheetCount(); ++i) {
+    const TWorksheet& s = book.Sheet(i);
+    EXPECT_EQ(raw[i].Name, AnsiToUtf8(s.Name()));
+    ASSERT_EQ(raw[i].Cells.size(), s.Cells().size()) << s.Name();
+    for (const auto& [pos, cell] : s.Cells()) {
+      auto it = raw[i].Cells.find(pos);
+      ASSERT_NE(it, raw[i].Cells.end()) << pos.first << "," << pos.second;
+      if (cell.Kind == ckText) {
+        EXPECT_EQ(it->second.Type, FREEXL_CELL_SST_TEXT);
+        EXPECT_EQ(it->second.Utf8, AnsiToUtf8(cell.Text)) << pos.first << "," << pos.second;
+      } else {
+        EXPECT_TRUE(it->second.Type == FREEXL_CELL_DOUBLE || it->second.Type == FREEXL_CELL_INT);
+        EXPECT_EQ(it->second.Number, cell.Number);
+      }
+    }
+  }
+}
+
+void ExpectSameCells(const TWorkbook& a, const TWorkbook& b) {
+  ASSERT_EQ(a.SheetCount(), b.SheetCount());
+  for (int i = 0; i < a.SheetCount(); ++i) {
+    EXPECT_EQ(a.Sheet(i).Name(), b.Sheet(i).Name());
+    const auto& ca = a.Sheet(i).Cells();
+    const auto& cb = b.Sheet(i).Cells();
+    EXPECT_EQ(ca.size(), cb.size()) << "sheet " << i;
+    int reported = 0;
+    for (const auto& [pos, cell] : ca) {
+      auto it = cb.find(pos);
+      if ((it == cb.end() || !(it->second == cell)) && reported++ < 5)
+        ADD_FAILURE() << "sheet " << i << " cell (" << pos.first << ", " << pos.second << "): "
+                      << AnsiToUtf8(cell.AsText()).substr(0, 60) << " | "
+                      << (it == cb.end() ? "absent" : AnsiToUtf8(it->second.AsText()).substr(0, 60));
+    }
+  }
+}
+
+const char* const Headings[16] = {"姓名", "号码1", "号码2", "号码3", "号码4", "号码5",
+                                  "号码6", "号码7", "号码8", "Email", "homepage", "备注",
+                                  "单位", "部门", "职务", "分组"};
+
+// A Chinese text of n characters that differs with 'seed'.
+AnsiString ChineseText(int n, int seed) {
+  static const char* const chars[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄",
+                                      "电", "话", "本", "智", "能", "塔", "维", "号"};
+  AnsiString s;
+  for (int i = 0; i < n; ++i) s += chars[(i * 7 + seed) % 16];
+  return s + IntToStr(seed);
+}
+
+// ---------------------------------------------------------------------------------
+
+TEST_F(WorkbookTest, TwoSheetsRoundTripThroughFreexl) {
+  TWorkbook book;
+  TWorksheet& contacts = book.AddSheet("塔维智能电话本");
+  for (int c = 0; c < 16; ++c) contacts.SetText(1, c + 1, Headings[c]);
+  contacts.SetText(2, 1, "张三");
+  contacts.SetText(2, 2, "13800138000");  // a number kept as text keeps its form
+  contacts.SetNumber(2, 3, 13800138000.0);
+  contacts.SetText(2, 10, "zhang@example.com");
+  contacts.SetText(2, 11, "Café crème");  // Latin-1: one byte a character
+  contacts.SetText(2, 12, "￥5 备注");
+  contacts.SetText(2, 16, "同事");
+  contacts.SetText(3, 1, "Smith");
+  contacts.SetNumber(3, 2, -12.375);
+  contacts.SetNumber(3, 3, 0);
+  contacts.SetNumber(3, 4, 1e-300);
+  // Continued from the SST record into a CONTINUE record. freexl reads no text that runs
+  // over more than two records; longer ones are checked with our reader below.
+  AnsiString longText = ChineseText(4000, 1) + "end";
+  contacts.SetText(3, 12, longText);
+  contacts.SetText(5, 1, "张三");  // a repeated string, and row 4 left empty
+  TWorksheet& second = book.AddSheet("导入模板 (2)");
+  second.SetText(7, 200, "远处的格子");
+  second.SetNumber(300, 256, 42);  // the last column of an .xls sheet
+
+  AnsiString file = File("通讯录.xls");
+  book.SaveToFile(file);
+
+  std::vector<Byte> bytes = ReadBytes(file);
+  ASSERT_GE(bytes.size(), 512u * 9);
+  EXPECT_EQ(bytes.size() % 512, 0u);
+
+  ExpectSameAsFreexl(book, ReadWithFreexl(file));
+  TWorkbook back = TWorkbook::LoadFromFile(file);
+  ExpectSameCells(book, back);
+  EXPECT_EQ(back.Sheet(0).Text(3, 12), longText);
+  EXPECT_EQ(back.Sheet(0).Text(2, 3), "13800138000");
+  EXPECT_EQ(back.Sheet(0).Text(4, 1), "");
+  EXPECT_EQ(back.FindSheet("导入模板 (2)"), &back.Sheet(1));
+}
+
+// Enough distinct strings for the shared string table to need many CONTINUE records,
+// with strings split at the record boundaries in both of their storage forms.
+TEST_F(WorkbookTest, LongSheetOfChineseTextSplitsSharedStrings) {
+  TWorkbook book;
+  TWorksheet& s = book.AddSheet("塔维智能电话本");
+  for (int r = 1; r <= 5000; ++r) {
+    s.SetText(r, 1, ChineseText(3 + r % 41, r));
+    s.SetText(r, 2, "latin-" + IntToStr(r * 7919) + AnsiString(r % 29, 'x'));
+    s.SetNumber(r, 3, r * 1.5);
+  }
+  AnsiString file = File("long.xls");
+  book.SaveToFile(file);
+
+  // Walk the records: the SST must continue, and every EXTSST bucket must point at the
+  // header of the string it indexes.
+  std::vector<Byte> bytes = ReadBytes(file);
+  auto u16 = [&](size_t at) { return unsigned(bytes[at] | (bytes[at + 1] << 8)); };
+  auto u32 = [&](size_t at) { return uint32_t(u16(at) | (u16(at + 2) << 16)); };
+  const size_t base = 512;  // the workbook stream begins at sector 0
+  size_t at = base, continues = 0;
+  std::vector<std::pair<uint32_t, unsigned>> buckets;
+  unsigned perBucket = 0;
+  for (;;) {
+    unsigned type = u16(at), len = u16(at + 2);
+    ASSERT_LE(len, 8224u);
+    if (type == 0x003C) ++continues;
+    if (type == 0x00FF) {
+      perBucket = u16(at + 4);
+      for (unsigned k = 0; k + 8 <= len - 2; k += 8) buckets.push_back({u32(at + 6 + k), u16(at + 10 + k)});
+    }
+    at += 4 + len;
+    if (type == 0x000A) break;
+  }
+  EXPECT_GT(continues, 10u);
+  ASSERT_FALSE(buckets.empty());
+  // Unique strings in order of first use: row by row, column 1 then 2.
+  for (size_t b = 0; b < buckets.size(); ++b) {
+    size_t index = b * perBucket;
+    int row = static_cast<int>(index / 2) + 1;
+    AnsiString expected = s.Text(row, index % 2 ? 2 : 1);
+    size_t pos = base + buckets[b].first;
+    EXPECT_EQ(u16(pos), AnsiToWide(expected).size()) << "bucket " << b;
+    EXPECT_EQ(bytes[pos + 2], index % 2 ? 0 : 1) << "bucket " << b;
+  }
+
+  ExpectSameAsFreexl(book, ReadWithFreexl(file));
+  ExpectSameCells(book, TWorkbook::LoadFromFile(file));
+}
+
+// Past 109 FAT sectors the compound file needs DIFAT sectors.
+TEST_F(WorkbookTest, LargeWorkbookUsesDifat) {
+  TWorkbook book;
+  TWorksheet& s = book.AddSheet("大表");
+  for (int r = 1; r <= 40000; ++r)
+    for (int c = 1; c <= 3; ++c) s.SetText(r, c, ChineseText(40, r * 3 + c));
+  AnsiString file = File("big.xls");
+  book.SaveToFile(file);
+  EXPECT_GT(FileSizeOf(file), 109LL * 128 * 512);
+
+  const void* h = nullptr;
+  ASSERT_EQ(freexl_open_info(HostPath(file).c_str(), &h), FREEXL_OK);
+  unsigned fatEntries = 0;
+  freexl_get_info(h, FREEXL_CFBF_FAT_COUNT, &fatEntries);
+  freexl_close(h);
+  EXPECT_GT(fatEntries, 109u * 128);
+
+  TWorkbook back = TWorkbook::LoadFromFile(file);
+  ExpectSameCells(book, back);
+}
+
+TEST_F(WorkbookTest, PasteSplitsTabsAndLines) {
+  TWorksheet s("Sheet1");
+  // As the grid export puts it: every item followed by TAB, every line ended by CR LF.
+  s.PasteText("姓名\t号码1\t\r\n张三\t\t010-1234\t\r\nLF\tonly\nCR\r\t\tlast");
+  EXPECT_EQ(s.Text(1, 1), "姓名");
+  EXPECT_EQ(s.Text(1, 2), "号码1");
+  EXPECT_EQ(s.Cell(1, 3).Kind, ckEmpty);
+  EXPECT_EQ(s.Text(2, 1), "张三");
+  EXPECT_EQ(s.Cell(2, 2).Kind, ckEmpty);
+  EXPECT_EQ(s.Text(2, 3), "010-1234");  // text stays text: the leading zero survives
+  EXPECT_EQ(s.Text(3, 2), "only");
+  EXPECT_EQ(s.Text(4, 1), "CR");
+  EXPECT_EQ(s.Text(5, 3), "last");
+  EXPECT_EQ(s.RowCount(), 5);
+  EXPECT_EQ(s.ColCount(), 3);
+
+  TWorksheet t("Sheet1");
+  t.PasteText("a\tb\r\n", 3, 2);
+  EXPECT_EQ(t.Text(3, 2), "a");
+  EXPECT_EQ(t.Text(3, 3), "b");
+  EXPECT_EQ(t.RowCount(), 3);  // the final line break adds no row
+  EXPECT_EQ(t.Cells().size(), 2u);
+}
+
+TEST_F(WorkbookTest, CellsAndSheetNamesAreChecked) {
+  TWorksheet s("Sheet1");
+  s.SetNumber(1, 1, 3);
+  EXPECT_EQ(s.Text(1, 1), "3");
+  s.SetNumber(1, 1, 2.5);
+  EXPECT_EQ(s.Text(1, 1), "2.5");
+  s.SetText(1, 1, "");
+  EXPECT_TRUE(s.IsEmpty());
+  EXPECT_THROW(s.SetNumber(1, 1, std::nan("")), EWorkbookError);
+  EXPECT_THROW(s.SetNumber(1, 1, INFINITY), EWorkbookError);
+  EXPECT_THROW(s.SetText(0, 1, "x"), EWorkbookError);
+  EXPECT_THROW(s.Cell(1, 0), EWorkbookError);
+
+  const char* const bad[] = {"", "a:b", "a/b", "a\\b", "a?b", "a*b", "[a]", "'a", "a'",
+                             "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二"};
+  for (const char* name : bad) EXPECT_THROW(TWorksheet{name}, EWorkbookError) << name;
+  TWorksheet ok("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一");  // 31
+  EXPECT_NO_THROW(ok.SetName("Jo's list"));
+
+  TWorkbook book;
+  EXPECT_THROW(book.SaveToBytes(), EWorkbookError);  // no sheet
+  book.AddSheet("Sheet1");
+  EXPECT_THROW(book.AddSheet("SHEET1"), EWorkbookError);
+  book.AddSheet("Sheet2").SetText(65537, 1, "too low");
+  EXPECT_THROW(book.SaveToBytes(), EWorkbookError);
+  book.Sheet(1).Clear();
+  book.Sheet(1).SetText(1, 257, "too far right");
+  EXPECT_THROW(book.SaveToBytes(), EWorkbookError);
+  book.Sheet(1).Clear();
+  book.Sheet(1).SetText(1, 1, AnsiString(32768, 'a'));
+  EXPECT_THROW(book.SaveToBytes(), EWorkbookError);
+  // The longest texts run over several CONTINUE records, in both storage forms.
+  book.Sheet(1).SetText(1, 1, AnsiString(32767, 'a'));
+  book.Sheet(1).SetText(2, 1, ChineseText(32760, 3));
+  book.Sheet(1).SetText(3, 1, "after them");
+  book.Sheet(1).SetText(65536, 1, "the last row");
+  AnsiString file = File("limits.xls");
+  book.SaveToFile(file);
+  TWorkbook back = TWorkbook::LoadFromFile(file);
+  ExpectSameCells(book, back);
+  book.Sheet(1).SetName("sheet1");  // renamed onto its neighbour
+  EXPECT_THROW(book.SaveToBytes(), EWorkbookError);
+}
+
+// What "select ... into [excel 8.0;database=F].[S]" relies on.
+TEST_F(WorkbookTest, WriteSheetToFileCreatesOrAddsButNeverClobbers) {
+  AnsiString file = File("空白模板.xls");
+  TWorksheet tmpl("塔维智能电话本导入模板");
+  for (int c = 0; c < 16; ++c) tmpl.SetText(1, c + 1, Headings[c]);
+  TWorkbook::WriteSheetToFile(file, tmpl);
+  TWorkbook back = TWorkbook::LoadFromFile(file);
+  ExpectSameAsFreexl(back, ReadWithFreexl(file));  // a short stream, padded
+  ASSERT_EQ(back.SheetCount(), 1);
+  EXPECT_EQ(back.Sheet(0).Name(), "塔维智能电话本导入模板");
+  EXPECT_EQ(back.Sheet(0).RowCount(), 1);
+  EXPECT_EQ(back.Sheet(0).Text(1, 16), "分组");
+
+  TWorksheet data("塔维智能电话本");
+  data.SetText(1, 1, "姓名");
+  data.SetText(2, 1, "李四");
+  TWorkbook::WriteSheetToFile(file, data);
+  back = TWorkbook::LoadFromFile(file);
+  ASSERT_EQ(back.SheetCount(), 2);
+  EXPECT_EQ(back.Sheet(0).Text(1, 16), "分组");
+  EXPECT_EQ(back.Sheet(1).Text(2, 1), "李四");
+
+  std::vector<Byte> before = ReadBytes(file);
+  EXPECT_THROW(TWorkbook::WriteSheetToFile(file, data), EWorkbookError);
+  EXPECT_EQ(ReadBytes(file), before);
+
+  AnsiString text = File("notes.xls");
+  WriteBytes(text, {'h', 'e', 'l', 'l', 'o'});
+  EXPECT_THROW(TWorkbook::WriteSheetToFile(text, data), EWorkbookError);
+  EXPECT_EQ(ReadBytes(text).size(), 5u);
+
+  // Saving over a file replaces it.
+  TWorkbook one;
+  one.AddSheet("Sheet1").SetText(1, 1, "new");
+  one.SaveToFile(file);
+  back = TWorkbook::LoadFromFile(file);
+  ASSERT_EQ(back.SheetCount(), 1);
+  EXPECT_EQ(back.Sheet(0).Text(1, 1), "new");
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().string().find(".~"), std::string::npos) << "temporary file left";
+
+  EXPECT_THROW(one.SaveToFile(File("missing-dir/x.xls")), EFCreateError);
+}
+
+// ---------------------------------------------------------------------------------
+// .xls files as other programs write them
+
+// BIFF records built by hand, for the record kinds our writer never uses.
+class TRecords {
+ public:
+  std::vector<Byte> b;
+  TRecords& Begin(unsigned type) {
+    U16(type);
+    U16(0);
+    start_ = b.size();
+    return *this;
+  }
+  TRecords& End() {
+    size_t len = b.size() - start_;
+    b[start_ - 2] = len & 0xFF;
+    b[start_ - 1] = (len >> 8) & 0xFF;
+    return *this;
+  }
+  TRecords& U8(unsigned v) { b.push_back(static_cast<Byte>(v)); return *this; }
+  TRecords& U16(unsigned v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
+  TRecords& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
+  TRecords& F64(double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    return U32(static_cast<uint32_t>(u)).U32(static_cast<uint32_t>(u >> 32));
+  }
+  TRecords& Wide(const std::u16string& w) {
+    for (char16_t c : w) U16(c);
+    return *this;
+  }
+  TRecords& Bytes(const std::string& s) {
+    for (char c : s) U8(static_cast<unsigned char>(c));
+    return *this;
+  }
+  // A cell record's row, column (1-based here) and XF.
+  TRecords& Cell(unsigned type, int row, int col, unsigned xf) {
+    return Begin(type).U16(row - 1).U16(col - 1).U16(xf);
+  }
+  size_t Size() const { return b.size(); }
+  void Patch32(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+  }
+
+ private:
+  size_t start_ = 0;
+};
+
+std::vector<Byte> Biff8AsExcelWritesIt(bool date1904) {
+  TRecords r;
+  r.Begin(0x0809).U16(0x0600).U16(0x0005).U16(0x0DBB).U16(0x07CC).U32(0).U32(6).End();
+  r.Begin(0x0042).U16(1200).End();
+  r.Begin(0x0022).U16(date1904 ? 1 : 0).End();
+  r.Begin(0x041E).U16(164).U16(12).U8(0).Bytes("yyyy\\-mm\\-dd").End();
+  r.Begin(0x041E).U16(165).U16(4).U8(0).Bytes("0.00").End();
+  r.Begin(0x041E).U16(166).U16(5).U8(1).Wide(u"\"日期\"0").End();  // quoted letters
+  const unsigned formats[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              0, 14, 164, 165, 166, 20};
+  for (unsigned f : formats) {
+    r.Begin(0x00E0).U16(0).U16(f);
+    for (int i = 0; i < 16; ++i) r.U8(0);
+    r.End();
+  }
+  r.Begin(0x0085);
+  size_t sheetAt = r.Size();
+  r.U32(0).U16(0x0000).U8(2).U8(1).Wide(u"数据").End();
+  r.Begin(0x0085);
+  size_t chartAt = r.Size();
+  r.U32(0).U16(0x0200).U8(1).U8(0).Bytes("C").End();  // a chart sheet
+  // SST: a plain string, a rich one whose formatting runs fall into the CONTINUE
+  // record, and one with a phonetic block.
+  r.Begin(0x00FC).U32(4).U32(3);
+  r.U16(2).U8(1).Wide(u"普通");
+  r.U16(2).U8(0x08).U16(2).Bytes("AB").End();
+  r.Begin(0x003C).U32(0x00010000).U32(0x00050001);
+  r.U16(2).U8(0x05).U32(6).Wide(u"张三").U32(0xDEADBEEF).U16(0xFFFF).End();
+  r.Begin(0x000A).End();
+
+  r.Patch32(sheetAt, static_cast<uint32_t>(r.Size()));
+  r.Begin(0x0809).U16(0x0600).U16(0x0010).U16(0x0DBB).U16(0x07CC).U32(0).U32(6).End();
+  r.Begin(0x0200).U32(0).U32(7).U16(0).U16(5).U16(0).End();
+  r.Cell(0x027E, 1, 1, 15).U32((42 << 2) | 2).End();       // RK integer
+  r.Cell(0x027E, 1, 2, 15).U32((1234 << 2) | 3).End();     // RK integer / 100
+  r.Cell(0x027E, 1, 3, 15).U32(0x3FE00000).End();          // RK float 0.5
+  r.Cell(0x00BD, 2, 1, 15).U32((1 << 2) | 2).U16(16).U32((45418 << 2) | 2).U16(18).U32((7 << 2) | 2).U16(2).End();
+  for (int c = 1; c <= 3; ++c) r.Cell(0x00FD, 3, c, 15).U32(c - 1).End();
+  r.Cell(0x0204, 4, 1, 15).U16(2).U8(1).Wide(u"标签").End();
+  r.Cell(0x0203, 5, 1, 17).F64(45418.75).End();
+  r.Cell(0x0203, 5, 2, 20).F64(0.5).End();
+  r.Cell(0x0203, 5, 3, 19).F64(3).End();
+  auto formula = [&](int col, std::initializer_list<unsigned> result) -> TRecords& {
+    r.Cell(0x0006, 6, col, 15);
+    for (unsigned v : result) r.U8(v);
+    return r.U16(0).U32(0).U16(0).End();
+  };
+  r.Cell(0x0006, 6, 1, 15).F64(2.5).U16(0).U32(0).U16(0).End();
+  formula(2, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF});
+  r.Begin(0x0207).U16(3).U8(0).Bytes("abc").End();
+  formula(3, {1, 0, 1, 0, 0, 0, 0xFF, 0xFF});
+  formula(4, {2, 0, 0x07, 0, 0, 0, 0xFF, 0xFF});
+  formula(5, {3, 0, 0, 0, 0, 0, 0xFF, 0xFF});
+  r.Cell(0x0205, 7, 1, 15).U8(0).U8(0).End();
+  r.Cell(0x0205, 7, 2, 15).U8(0x2A).U8(1).End();
+  // A chart embedded in the sheet: its records are no cells of the sheet.
+  r.Begin(0x0809).U16(0x0600).U16(0x0020).U16(0).U16(0).U32(0).U32(6).End();
+  r.Cell(0x0203, 10, 1, 15).F64(99).End();
+  r.Begin(0x000A).End();
+  r.Begin(0x000A).End();
+
+  r.Patch32(chartAt, static_cast<uint32_t>(r.Size()));
+  r.Begin(0x0809).U16(0x0600).U16(0x0020).U16(0).U16(0).U32(0).U32(6).End();
+  r.Begin(0x000A).End();
+  return r.b;
+}
+
+// A compound file that keeps its small stream in the mini stream, as some writers do.
+std::vector<Byte> MiniStreamCompound(const std::vector<Byte>& stream, const std::u16string& name) {
+  const uint32_t endOfChain = 0xFFFFFFFE, free = 0xFFFFFFFF;
+  size_t minis = (stream.size() + 63) / 64, container = (minis * 64 + 511) / 512;
+  TRecords o;
+  const Byte sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  for (Byte c : sig) o.U8(c);
+  for (int i = 0; i < 16; ++i) o.U8(0);
+  o.U16(0x3E).U16(3).U16(0xFFFE).U16(9).U16(6).U16(0).U32(0).U32(0);
+  o.U32(1).U32(1).U32(0).U32(4096).U32(2).U32(1).U32(endOfChain).U32(0);
+  o.U32(0);
+  for (int i = 1; i < 109; ++i) o.U32(free);
+  // Sector 0: the FAT. 1: the directory. 2: the mini FAT. 3...: the mini stream.
+  o.U32(0xFFFFFFFD).U32(endOfChain).U32(endOfChain);
+  for (size_t i = 0; i < container; ++i) o.U32(i + 1 < container ? 3 + i + 1 : endOfChain);
+  for (size_t i = 3 + container; i < 128; ++i) o.U32(free);
+  auto entry = [&](const std::u16string& n, unsigned type, uint32_t child, uint32_t start, uint32_t size) {
+    for (size_t i = 0; i < 32; ++i) o.U16(i < n.size() ? n[i] : 0);
+    o.U16(n.empty() ? 0 : (n.size() + 1) * 2).U8(type).U8(1).U32(free).U32(free).U32(child);
+    for (int i = 0; i < 36; ++i) o.U8(0);
+    o.U32(start).U32(size).U32(0);
+  };
+  entry(u"Root Entry", 5, 1, 3, static_cast<uint32_t>(minis * 64));
+  entry(name, 2, free, 0, static_cast<uint32_t>(stream.size()));
+  entry(u"", 0, free, 0, 0);
+  entry(u"", 0, free, 0, 0);
+  for (size_t i = 0; i < 128; ++i) o.U32(i < minis ? (i + 1 < minis ? i + 1 : endOfChain) : free);
+  std::vector<Byte> out = o.b;
+  out.insert(out.end(), stream.begin(), stream.end());
+  out.resize(512 + (3 + container) * 512, 0);
+  return out;
+}
+
+TEST_F(WorkbookTest, ReadsTheRecordsOtherProgramsWrite) {
+  for (bool date1904 : {false, true}) {
+    TWorkbook book = TWorkbook::LoadFromBytes(workbook_io::WrapCompound(Biff8AsExcelWritesIt(date1904)), "x");
+    ASSERT_EQ(book.SheetCount(), 1);  // the chart sheet holds no cells
+    const TWorksheet& s = book.Sheet(0);
+    EXPECT_EQ(s.Name(), "数据");
+    TDateTime day = EncodeDate(2024, 5, 6) + (date1904 ? 1462 : 0);
+    struct {
+      int Row, Col;
+      TCell Expected;
+    } const cases[] = {
+        {1, 1, {ckNumber, "", 42}},
+        {1, 2, {ckNumber, "", 12.34}},
+        {1, 3, {ckNumber, "", 0.5}},
+        {2, 1, {ckNumber, "", 1}},
+        {2, 2, {ckText, DateTimeToStr(day), 0}},
+        {2, 3, {ckNumber, "", 7}},
+        {3, 1, {ckText, "普通", 0}},
+        {3, 2, {ckText, "AB", 0}},
+        {3, 3, {ckText, "张三", 0}},
+        {4, 1, {ckText, "标签", 0}},
+        {5, 1, {ckText, DateTimeToStr(day + 0.75), 0}},
+        {5, 2, {ckText, TimeToStr(0.5), 0}},
+        {5, 3, {ckNumber, "", 3}},
+        {6, 1, {ckNumber, "", 2.5}},
+        {6, 2, {ckText, "abc", 0}},
+        {6, 3, {ckText, "TRUE", 0}},
+        {6, 4, {ckText, "#DIV/0!", 0}},
+        {6, 5, {ckEmpty, "", 0}},
+        {7, 1, {ckText, "FALSE", 0}},
+        {7, 2, {ckText, "#N/A", 0}},
+        {10, 1, {ckEmpty, "", 0}},
+    };
+    for (const auto& c : cases)
+      EXPECT_EQ(s.Cell(c.Row, c.Col), c.Expected)
+          << c.Row << "," << c.Col << ": " << AnsiToUtf8(s.Text(c.Row, c.Col)) << " 1904=" << date1904;
+    EXPECT_EQ(s.Cells().size(), 19u);
+  }
+
+  // An Excel 5.0/95 workbook: text in the code page, the stream in the mini stream.
+  TRecords r;
+  r.Begin(0x0809).U16(0x0500).U16(0x0005).U16(0).U16(0).U32(0).U32(0).End();
+  r.Begin(0x0042).U16(936).End();
+  r.Begin(0x0085);
+  size_t sheetAt = r.Size();
+  r.U32(0).U16(0).U8(4).Bytes("表一").End();
+  r.Begin(0x000A).End();
+  r.Patch32(sheetAt, static_cast<uint32_t>(r.Size()));
+  r.Begin(0x0809).U16(0x0500).U16(0x0010).U16(0).U16(0).U32(0).U32(0).End();
+  r.Cell(0x0204, 1, 1, 15).U16(4).Bytes("张三").End();
+  r.Cell(0x0203, 1, 2, 15).F64(-3.25).End();
+  r.Begin(0x000A).End();
+  TWorkbook old = TWorkbook::LoadFromBytes(MiniStreamCompound(r.b, u"Book"), "x");
+  ASSERT_EQ(old.SheetCount(), 1);
+  EXPECT_EQ(old.Sheet(0).Name(), "表一");
+  EXPECT_EQ(old.Sheet(0).Text(1, 1), "张三");
+  EXPECT_EQ(old.Sheet(0).Cell(1, 2).Number, -3.25);
+  // A password, which the file's records cannot be read without.
+  std::vector<Byte> locked = Biff8AsExcelWritesIt(false);
+  TRecords pass;
+  pass.Begin(0x002F).U16(0).U16(0).U16(0).End();
+  locked.insert(locked.begin() + 20, pass.b.begin(), pass.b.end());
+  EXPECT_THROW(TWorkbook::LoadFromBytes(workbook_io::WrapCompound(locked), "x"), EWorkbookError);
+}
+
+// ---------------------------------------------------------------------------------
+// .xlsx
+
+// A zip archive as Excel writes one: some entries stored, some deflated.
+std::vector<Byte> MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<Byte> out, central;
+  auto put16 = [](std::vector<Byte>& v, unsigned x) { v.push_back(x & 0xFF); v.push_back((x >> 8) & 0xFF); };
+  auto put32 = [&](std::vector<Byte>& v, uint32_t x) { put16(v, x & 0xFFFF); put16(v, x >> 16); };
+  int i = 0;
+  for (const auto& [name, text] : entries) {
+    bool packed = (i++ % 2) == 1;
+    std::string data = text;
+    if (packed) {
+      z_stream z{};
+      deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+      std::string buf(deflateBound(&z, text.size()), '\0');
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+      z.avail_in = static_cast<uInt>(text.size());
+      z.next_out = reinterpret_cast<Bytef*>(buf.data());
+      z.avail_out = static_cast<uInt>(buf.size());
+      ::deflate(&z, Z_FINISH);
+      buf.resize(z.total_out);
+      deflateEnd(&z);
+      data = buf;
+    }
+    uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+    uint32_t offset = static_cast<uint32_t>(out.size());
+    put32(out, 0x04034B50);
+    put16(out, 20); put16(out, 0); put16(out, packed ? 8 : 0); put16(out, 0); put16(out, 0);
+    put32(out, crc); put32(out, data.size()); put32(out, text.size());
+    put16(out, name.size()); put16(out, 0);
+    out.insert(out.end(), name.begin(), name.end());
+    out.insert(out.end(), data.begin(), data.end());
+    put32(central, 0x02014B50);
+    put16(central, 20); put16(central, 20); put16(central, 0); put16(central, packed ? 8 : 0);
+    put16(central, 0); put16(central, 0);
+    put32(central, crc); put32(central, data.size()); put32(central, text.size());
+    put16(central, name.size()); put16(central, 0); put16(central, 0); put16(central, 0);
+    put16(central, 0); put32(central, 0); put32(central, offset);
+    central.insert(central.end(), name.begin(), name.end());
+  }
+  uint32_t cdOffset = static_cast<uint32_t>(out.size());
+  out.insert(out.end(), central.begin(), central.end());
+  put32(out, 0x06054B50);
+  put16(out, 0); put16(out, 0); put16(out, entries.size()); put16(out, entries.size());
+  put32(out, central.size()); put32(out, cdOffset); put16(out, 0);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> XlsxParts() {
+  return {
+      {"[Content_Types].xml",
+       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)"},
+      {"_rels/.rels",
+       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+      {"xl/workbook.xml",
+       U8(u8R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr/><sheets><sheet name="塔维智能电话本" sheetId="1" r:id="rId1"/><sheet name="Chart" sheetId="3" r:id="rId9"/><sheet name="第二页 &amp; more" sheetId="2" r:id="rId2"/></sheets></workbook>)")},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+          <Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>
+          <Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/../worksheets/sheet2.xml"/>
+          <Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" Target="chartsheets/sheet1.xml"/>
+          <Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>
+          <Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
+        </Relationships>)"},
+      {"xl/sharedStrings.xml",
+       U8(u8R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="5" uniqueCount="5">
+          <si><t>姓名</t></si>
+          <si><t xml:space="preserve"> 张三 </t></si>
+          <si><r><rPr><b/></rPr><t>王</t></r><r><t>五</t></r><rPh sb="0" eb="1"><t>wang</t></rPh></si>
+          <si><t>a &lt;b&gt; &amp; &#20013;&#x6587; line_x000D_
+two</t></si>
+          <si><t/></si>
+        </sst>)")},
+      {"xl/styles.xml",
+       R"(<styleSheet><numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy/m/d;@"/></numFmts>
+          <cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>
+          <cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="14"><alignment/></xf><xf numFmtId="49"/></cellXfs></styleSheet>)"},
+      {"xl/worksheets/sheet1.xml",
+       U8(u8R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dimension ref="A1:D4"/><sheetData>
+          <row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>号码1</t></is></c></row>
+          <row r="2" spans="1:4"><c r="A2" t="s"><v>1</v></c><c t="n"><v>13800138000</v></c><c><v>-1.25E2</v></c><c r="E2" t="b"><v>1</v></c></row>
+          <row><c r="A3" t="s"><v>2</v></c><c r="C3" s="1"><v>45418</v></c><c r="D3" s="2"><v>45418.5</v></c><c r="F3" t="str"><f>A1</f><v>公式</v></c></row>
+          <row r="12"><c r="AB12" t="s"><v>3</v></c><c r="AC12" t="s"><v>4</v></c><c r="AD12"/><c r="AE12" s="3"><v>7</v></c></row>
+        </sheetData></worksheet>)")},
+      {"xl/worksheets/sheet2.xml", R"(<worksheet><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>)"},
+  };
+}
+
+TEST_F(WorkbookTest, ReadsXlsx) {
+  AnsiString file = File("导入.xls");  // told apart by content, not by its name
+  WriteBytes(file, MakeZip(XlsxParts()));
+  TWorkbook book = TWorkbook::LoadFromFile(file);
+  ASSERT_EQ(book.SheetCount(), 2);  // the chart sheet holds no cells
+  EXPECT_EQ(book.Sheet(0).Name(), "塔维智能电话本");
+  EXPECT_EQ(book.Sheet(1).Name(), "第二页 & more");
+  const TWorksheet& s = book.Sheet(0);
+  EXPECT_EQ(s.Text(1, 1), "姓名");
+  EXPECT_EQ(s.Text(1, 2), "号码1");
+  EXPECT_EQ(s.Text(2, 1), " 张三 ");
+  EXPECT_EQ(s.Cell(2, 2).Kind, ckNumber);
+  EXPECT_EQ(s.Cell(2, 2).Number, 13800138000.0);
+  EXPECT_EQ(s.Text(2, 2), "13800138000");
+  EXPECT_EQ(s.Cell(2, 3).Number, -125);
+  EXPECT_EQ(s.Text(2, 5), "TRUE");
+  EXPECT_EQ(s.Text(3, 1), "王五");
+  EXPECT_EQ(s.Text(3, 3), DateToStr(EncodeDate(2024, 5, 6)));
+  EXPECT_EQ(s.Text(3, 4), DateTimeToStr(EncodeDate(2024, 5, 6) + EncodeTime(12, 0, 0, 0)));
+  EXPECT_EQ(s.Text(3, 6), "公式");
+  EXPECT_EQ(s.Text(12, 28), "a <b> & 中文 line\r\ntwo");
+  EXPECT_EQ(s.Cell(12, 29).Kind, ckEmpty);  // an empty shared string
+  EXPECT_EQ(s.Cell(12, 30).Kind, ckEmpty);
+  EXPECT_EQ(s.Cell(12, 31).Number, 7);      // a text format shows no date
+  EXPECT_EQ(s.RowCount(), 12);
+  EXPECT_EQ(book.Sheet(1).Cell(1, 1).Number, 1);
+}
+
+// ---------------------------------------------------------------------------------
+// Damaged files
+
+TEST_F(WorkbookTest, DamagedFilesRaiseTheWorkbookError) {
+  AnsiString file = File("bad.xls");
+  EXPECT_THROW(TWorkbook::LoadFromFile(File("absent.xls")), EFOpenError);
+  WriteBytes(file, {});
+  EXPECT_THROW(TWorkbook::LoadFromFile(file), EWorkbookError);
+  std::mt19937 rng(7);
+  std::vector<Byte> garbage(3000);
+  for (Byte& b : garbage) b = static_cast<Byte>(rng());
+  WriteBytes(file, garbage);
+  EXPECT_THROW(TWorkbook::LoadFromFile(file), EWorkbookError);
+  // An archive that is no workbook.
+  WriteBytes(file, MakeZip({{"readme.txt", "hello"}, {"data/x.xml", "<x/>"}}));
+  EXPECT_THROW(TWorkbook::LoadFromFile(file), EWorkbookError);
+
+  TWorkbook book;
+  TWorksheet& s = book.AddSheet("塔维智能电话本");
+  for (int r = 1; r <= 300; ++r) {
+    s.SetText(r, 1, ChineseText(20, r));
+    s.SetNumber(r, 2, r);
+  }
+  const std::vector<Byte> xls = book.SaveToBytes();
+  const std::vector<Byte> xlsx = MakeZip(XlsxParts());
+  for (const auto* good : {&xls, &xlsx}) {
+    // Cut anywhere: always refused.
+    for (size_t cut : {size_t(4), size_t(100), size_t(511), size_t(512), good->size() / 3,
+                       good->size() / 2, good->size() - 512, good->size() - 1}) {
+      WriteBytes(file, std::vector<Byte>(good->begin(), good->begin() + cut));
+      EXPECT_THROW(TWorkbook::LoadFromFile(file), EWorkbookError) << "cut at " << cut;
+    }
+    // Bytes changed anywhere: read or refused, never a crash.
+    for (int round = 0; round < 500; ++round) {
+      std::vector<Byte> bad = *good;
+      for (int k = 0; k < 1 + round % 4; ++k) bad[rng() % bad.size()] = static_cast<Byte>(rng());
+      try {
+        TWorkbook::LoadFromBytes(bad, "bad");
+      } catch (const EWorkbookError&) {
+      }
+    }
+  }
+}
+
+// When a spreadsheet program is at hand, it must read the file as freexl does.
+TEST_F(WorkbookTest, SpreadsheetProgramReadsTheFile) {
+  if (std::system("which soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
+  TWorkbook book;
+  TWorksheet& s = book.AddSheet("Sheet1");
+  s.SetText(1, 1, "姓名");
+  s.SetText(1, 2, "号码1");
+  s.SetText(2, 1, "张三");
+  s.SetNumber(2, 2, 42);
+  AnsiString file = File("book.xls");
+  book.SaveToFile(file);
+  std::string cmd = "cd '" + dir_.string() +
+                    "' && soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+                    "book.xls > /dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(dir_ / "book.csv", std::ios::binary);
+  std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::erase(csv, '\r');
+  EXPECT_EQ(csv, U8(u8"姓名,号码1\n张三,42\n"));
+}
+
+}  // namespace

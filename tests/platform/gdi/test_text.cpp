@@ -1,0 +1,361 @@
+// Fonts, text extents and metrics, TextOut and DrawText.
+#include "gdi_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const kChinese = "张三的电话";  // GBK at run time: 10 bytes, 5 characters
+const char* const kLatin = "Hello World";
+
+HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL, int escapement = 0,
+               bool underline = false) {
+  LOGFONTA lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfEscapement = escapement;
+  lf.lfUnderline = underline;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return CreateFontIndirectA(&lf);
+}
+
+class TextTest : public GdiTest {
+ protected:
+  void SetUp() override {
+    GdiTest::SetUp();
+    font = MakeFont("宋体", -12);
+    old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+  }
+  void TearDown() override {
+    SelectObject(dc, old);
+    DeleteObject(font);
+    GdiTest::TearDown();
+  }
+  SIZE Extent(const char* s, int n = -1) {
+    SIZE sz{};
+    GetTextExtentPoint32A(dc, s, n < 0 ? static_cast<int>(std::strlen(s)) : n, &sz);
+    return sz;
+  }
+  TEXTMETRICA Metrics() {
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    return tm;
+  }
+  HFONT font = nullptr;
+  HGDIOBJ old = nullptr;
+};
+
+TEST(GdiFonts, FaceNamesMapToInstalledFonts) {
+  EXPECT_NE(GetMappedFontFile("宋体").find("wqy"), std::string::npos);
+  EXPECT_NE(GetMappedFontFile("Arial").find("LiberationSans"), std::string::npos);
+  EXPECT_NE(GetMappedFontFile("Times New Roman").find("LiberationSerif"), std::string::npos);
+  EXPECT_NE(GetMappedFontFile("Courier New").find("LiberationMono"), std::string::npos);
+  EXPECT_NE(GetMappedFontFile("No Such Face").find("LiberationSans"), std::string::npos);
+}
+
+TEST_F(TextTest, MetricsAreConsistent) {
+  TEXTMETRICA tm = Metrics();
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  EXPECT_GE(tm.tmHeight, 12);
+  EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - 12);
+  EXPECT_GT(tm.tmAveCharWidth, 0);
+  EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+  EXPECT_EQ(tm.tmCharSet, GB2312_CHARSET);
+  EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
+  char face[LF_FACESIZE];
+  GetTextFaceA(dc, LF_FACESIZE, face);
+  EXPECT_STREQ(face, "宋体");
+  OUTLINETEXTMETRICA otm{};
+  EXPECT_EQ(GetOutlineTextMetricsA(dc, sizeof otm, &otm), sizeof otm);
+  EXPECT_EQ(otm.otmTextMetrics.tmHeight, tm.tmHeight);
+  EXPECT_EQ(otm.otmsCharSlopeRun, 0);
+  // A positive height is the cell height.
+  HFONT cell = MakeFont("Arial", 20);
+  HGDIOBJ prev = SelectObject(dc, cell);
+  EXPECT_EQ(Metrics().tmHeight, 20);
+  SelectObject(dc, prev);
+  DeleteObject(cell);
+}
+
+TEST_F(TextTest, ExtentsGrowWithSizeAndRepeat) {
+  for (const char* s : {kChinese, kLatin}) {
+    SCOPED_TRACE(s);
+    int last = 0;
+    for (int h : {-9, -12, -16, -24}) {
+      HFONT f = MakeFont("宋体", h);
+      HGDIOBJ prev = SelectObject(dc, f);
+      SIZE a = Extent(s);
+      // A second font object and DC give the very same numbers.
+      HDC other = CreateMeasureDC();
+      HFONT f2 = MakeFont("宋体", h);
+      SelectObject(other, f2);
+      SIZE b{};
+      GetTextExtentPoint32A(other, s, static_cast<int>(std::strlen(s)), &b);
+      EXPECT_EQ(a, b);
+      EXPECT_GT(a.cx, last);
+      last = a.cx;
+      DeleteDC(other);
+      DeleteObject(f2);
+      SelectObject(dc, prev);
+      DeleteObject(f);
+    }
+  }
+}
+
+TEST_F(TextTest, ByteCountsOfTheSystemText) {
+  ASSERT_EQ(std::strlen(kChinese), 10u);
+  SIZE two = Extent(kChinese, 4);  // four bytes are two characters
+  SIZE all = Extent(kChinese);
+  int widths[2];
+  GetCharWidth32A(dc, 0xD5C5, 0xD5C5, widths);  // the double-byte code of the first character
+  SIZE one = Extent(kChinese, 2);
+  EXPECT_EQ(widths[0], one.cx);
+  EXPECT_EQ(all.cx, 5 * one.cx);  // all the same width in this face
+  EXPECT_EQ(two.cx, 2 * one.cx);
+  SIZE w16{};
+  GetTextExtentPoint32W(dc, u"张三的电话", 5, &w16);
+  EXPECT_EQ(w16, all);
+  int fit = 0;
+  std::vector<int> dx(10);
+  SIZE sz{};
+  GetTextExtentExPointA(dc, kChinese, 10, 3 * one.cx - 1, &fit, dx.data(), &sz);
+  EXPECT_EQ(fit, 4);  // never half a character
+  EXPECT_EQ(dx[0], one.cx);
+  EXPECT_EQ(dx[1], one.cx);
+  EXPECT_EQ(dx[9], all.cx);
+  // Drawing four bytes draws two characters.
+  TextOutA(dc, 0, 0, kChinese, 4);
+  RECT ink = Ink();
+  EXPECT_LE(ink.Right, two.cx + 1);
+  EXPECT_GT(ink.Right, one.cx);
+}
+
+TEST_F(TextTest, TextOutAlignmentAndBackground) {
+  SIZE sz = Extent(kLatin);
+  TEXTMETRICA tm = Metrics();
+  SetTextColor(dc, kBlack);
+  TextOutA(dc, 2, 2, kLatin, static_cast<int>(std::strlen(kLatin)));
+  RECT left = Ink();
+  EXPECT_GE(left.Left, 2);
+  EXPECT_LE(left.Right, 2 + sz.cx + 1);
+  EXPECT_GE(left.Top, 2);
+  EXPECT_LE(left.Bottom, 2 + tm.tmHeight);
+
+  ClearSurface(surf, 0xFFFFFFFFu);
+  SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
+  TextOutA(dc, 60, 40, kLatin, static_cast<int>(std::strlen(kLatin)));
+  RECT right = Ink();
+  EXPECT_LE(right.Right, 61);
+  EXPECT_GE(right.Left, 60 - sz.cx);
+  EXPECT_LE(right.Top, 40);  // capitals reach above the baseline
+  EXPECT_GT(right.Top, 40 - tm.tmAscent - 1);
+
+  // Opaque mode fills the whole text cell.
+  ClearSurface(surf, 0xFFFFFFFFu);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, kRed);
+  TextOutA(dc, 5, 5, kLatin, static_cast<int>(std::strlen(kLatin)));
+  EXPECT_EQ(Ink(), RECT(5, 5, 5 + sz.cx, 5 + tm.tmHeight));
+
+  // ExtTextOut clipped to a rectangle with an opaque fill.
+  ClearSurface(surf, 0xFFFFFFFFu);
+  RECT clip(5, 5, 15, 25);
+  ExtTextOutA(dc, 5, 5, ETO_CLIPPED | ETO_OPAQUE, &clip, kLatin, static_cast<UINT>(std::strlen(kLatin)), nullptr);
+  EXPECT_EQ(Ink(), clip);
+}
+
+TEST_F(TextTest, LatinFaceFallsBackForChinese) {
+  HFONT arial = MakeFont("Arial", -12);
+  HGDIOBJ prev = SelectObject(dc, arial);
+  SIZE sz = Extent(kChinese);
+  EXPECT_GT(sz.cx, 5 * 8);
+  TextOutA(dc, 0, 0, kChinese, 10);
+  EXPECT_GT(CountNot(), 30);
+  SelectObject(dc, prev);
+  DeleteObject(arial);
+}
+
+TEST_F(TextTest, BoldUnderlineAndVerticalText) {
+  SIZE normal = Extent(kLatin);
+  HFONT bold = MakeFont("宋体", -12, FW_BOLD);
+  HGDIOBJ prev = SelectObject(dc, bold);
+  EXPECT_GT(Extent(kLatin).cx, normal.cx);  // synthetic emboldening widens
+  SelectObject(dc, prev);
+  DeleteObject(bold);
+
+  HFONT ul = MakeFont("Arial", -12, FW_NORMAL, 0, true);
+  prev = SelectObject(dc, ul);
+  TextOutA(dc, 0, 0, "ab", 2);
+  TEXTMETRICA tm = Metrics();
+  int row = -1;
+  for (int y = tm.tmAscent; y < tm.tmHeight && row < 0; ++y)
+    if (Px(0, y) == kBlack && Px(Extent("ab").cx - 1, y) == kBlack) row = y;
+  EXPECT_GT(row, tm.tmAscent - 1);  // a line under the baseline across the whole text
+  SelectObject(dc, prev);
+  DeleteObject(ul);
+
+  ClearSurface(surf, 0xFFFFFFFFu);
+  HFONT up = MakeFont("Arial", -12, FW_NORMAL, 900);
+  prev = SelectObject(dc, up);
+  SIZE ext = Extent(kLatin);
+  TextOutA(dc, 10, 60, kLatin, static_cast<int>(std::strlen(kLatin)));
+  RECT ink = Ink();
+  EXPECT_GT(ink.Height(), ink.Width());  // runs upwards from the reference point
+  EXPECT_LE(ink.Bottom, 61);
+  EXPECT_GE(ink.Top, 60 - ext.cx - 1);
+  EXPECT_GE(ink.Left, 10);
+  SelectObject(dc, prev);
+  DeleteObject(up);
+}
+
+TEST_F(TextTest, DrawTextCalcRect) {
+  for (const char* s : {kChinese, kLatin}) {
+    SCOPED_TRACE(s);
+    SIZE sz = Extent(s);
+    int lh = Metrics().tmHeight;
+    RECT r(3, 4, 3, 4);
+    int h = DrawTextA(dc, s, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(h, lh);
+    EXPECT_EQ(r, RECT(3, 4, 3 + sz.cx, 4 + lh));
+    EXPECT_EQ(CountNot(), 0);  // measuring draws nothing
+
+    // Wrapping into a width of about two fifths of the text gives several lines, none
+    // wider than the width.
+    int width = sz.cx * 2 / 5 + 2;
+    RECT w(0, 0, width, 0);
+    h = DrawTextA(dc, s, -1, &w, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_GE(h, 2 * lh);
+    EXPECT_EQ(h % lh, 0);
+    EXPECT_LE(w.Right, width);
+    EXPECT_EQ(w.Bottom, h);
+
+    // Margins of DrawTextEx widen the calculated rectangle.
+    DRAWTEXTPARAMS p{sizeof(DRAWTEXTPARAMS), 0, 4, 6, 0};
+    RECT m(0, 0, 0, 0);
+    std::string copy = s;
+    DrawTextExA(dc, copy.data(), -1, &m, DT_CALCRECT | DT_SINGLELINE, &p);
+    EXPECT_EQ(m.Right, sz.cx + 10);
+  }
+}
+
+TEST_F(TextTest, DrawTextWrapsAtWordsAndCharacters) {
+  // Words: the first line holds "Hello" only.
+  SIZE hello = Extent("Hello");
+  RECT r(0, 0, hello.cx + Extent(" W").cx - 1, 60);
+  int lh = Metrics().tmHeight;
+  EXPECT_EQ(DrawTextA(dc, kLatin, -1, &r, DT_WORDBREAK | DT_NOPREFIX), 2 * lh);
+  RECT ink = Ink();
+  EXPECT_LE(ink.Right, hello.cx + Extent(" W").cx);
+  EXPECT_GT(ink.Bottom, lh);
+  // Chinese breaks between any two characters.
+  ClearSurface(surf, 0xFFFFFFFFu);
+  SIZE two = Extent(kChinese, 4);
+  RECT c(0, 0, two.cx, 60);
+  EXPECT_EQ(DrawTextA(dc, kChinese, -1, &c, DT_WORDBREAK), 3 * lh);
+  // Hard line breaks.
+  RECT n(0, 0, 60, 60);
+  EXPECT_EQ(DrawTextA(dc, "a\r\nb\nc", -1, &n, DT_CALCRECT), 3 * lh);
+  EXPECT_EQ(DrawTextA(dc, "a\r\nb\nc", -1, &n, DT_CALCRECT | DT_SINGLELINE), lh);
+  // Empty text (or a lone prefix) has no size at all.
+  for (const char* empty : {"", "&"}) {
+    RECT e(5, 5, 50, 50);
+    EXPECT_EQ(DrawTextA(dc, empty, -1, &e, DT_CALCRECT), 0);
+    EXPECT_EQ(e, RECT(5, 5, 5, 5));
+  }
+}
+
+TEST_F(TextTest, DrawTextEllipsis) {
+  for (const char* s : {kChinese, kLatin}) {
+    SCOPED_TRACE(s);
+    ClearSurface(surf, 0xFFFFFFFFu);
+    SIZE sz = Extent(s);
+    int width = sz.cx / 2;
+    RECT r(0, 0, width, 20);
+    std::string buf = s;
+    buf.resize(buf.size() + 8, '\0');
+    DrawTextExA(dc, buf.data(), -1, &r, DT_END_ELLIPSIS | DT_SINGLELINE | DT_MODIFYSTRING, nullptr);
+    std::string shown = buf.c_str();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_LE(Extent(shown.c_str()).cx, width);
+    EXPECT_EQ(std::string(s).compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0);
+    EXPECT_LE(Ink().Right, width);
+  }
+  // A path keeps its last part.
+  const char* path = "C:\\Program Files\\Brisquell\\data\\contacts.mdb";
+  std::string buf = path;
+  buf.resize(buf.size() + 8, '\0');
+  int width = Extent("C:\\...\\contacts.mdb").cx + 4;
+  RECT r(0, 0, width, 20);
+  DrawTextExA(dc, buf.data(), -1, &r, DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_MODIFYSTRING, nullptr);
+  std::string shown = buf.c_str();
+  EXPECT_NE(shown.find("..."), std::string::npos);
+  EXPECT_EQ(shown.substr(shown.size() - 13), "\\contacts.mdb");
+  EXPECT_LE(Extent(shown.c_str()).cx, width);
+}
+
+TEST_F(TextTest, DrawTextPrefixAndCentring) {
+  TEXTMETRICA tm = Metrics();
+  RECT r(0, 0, 60, 30);
+  RECT calc = r;
+  DrawTextA(dc, "&Save", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(calc.Right, Extent("Save").cx);
+  calc = r;
+  DrawTextA(dc, "&Save", -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(calc.Right, Extent("&Save").cx);
+  calc = r;
+  DrawTextA(dc, "A&&B", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(calc.Right, Extent("A&B").cx);
+
+  // The prefixed character is underlined: a run of ink below the baseline under "S" only.
+  DrawTextA(dc, "&Save", -1, &r, DT_SINGLELINE);
+  int sW = Extent("S").cx;
+  int row = -1;
+  for (int y = tm.tmAscent; y < tm.tmHeight && row < 0; ++y) {
+    int n = 0;
+    for (int x = 0; x < sW; ++x) n += Px(x, y) != kWhite;
+    if (n == sW) row = y;
+  }
+  ASSERT_GE(row, 0);
+  for (int x = sW + 1; x < Extent("Save").cx; ++x) EXPECT_EQ(Px(x, row), kWhite) << x;
+
+  // Single-line centring, both ways.
+  for (const char* s : {kChinese, kLatin}) {
+    SCOPED_TRACE(s);
+    ClearSurface(surf, 0xFFFFFFFFu);
+    RECT box(0, 0, W, 40);
+    SIZE sz = Extent(s);
+    int ret = DrawTextA(dc, s, -1, &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    int x0 = (W - sz.cx) / 2, y0 = (40 - tm.tmHeight) / 2;
+    EXPECT_EQ(ret, y0 + tm.tmHeight);
+    RECT ink = Ink();
+    EXPECT_GE(ink.Left, x0);
+    EXPECT_LE(ink.Right, x0 + sz.cx + 1);
+    EXPECT_GE(ink.Top, y0);
+    EXPECT_LE(ink.Bottom, y0 + tm.tmHeight);
+    // Right alignment and clipping to the rectangle.
+    ClearSurface(surf, 0xFFFFFFFFu);
+    RECT narrow(10, 0, 20, 20);
+    DrawTextA(dc, s, -1, &narrow, DT_SINGLELINE | DT_RIGHT);
+    ink = Ink();
+    EXPECT_GE(ink.Left, 10);
+    EXPECT_LE(ink.Right, 20);
+  }
+}
+
+TEST_F(TextTest, TabsExpand) {
+  TEXTMETRICA tm = Metrics();
+  RECT r(0, 0, 200, 20);
+  DrawTextA(dc, "a\tb", -1, &r, DT_CALCRECT | DT_EXPANDTABS | DT_SINGLELINE);
+  EXPECT_EQ(r.Right, 8 * tm.tmAveCharWidth + Extent("b").cx);
+  DWORD ext = GetTabbedTextExtentA(dc, "a\tb", 3, 0, nullptr);
+  EXPECT_EQ(static_cast<int>(LOWORD(ext)), 8 * tm.tmAveCharWidth + Extent("b").cx);
+  int stop = 40;
+  ext = GetTabbedTextExtentA(dc, "a\tb", 3, 1, &stop);
+  EXPECT_EQ(static_cast<int>(LOWORD(ext)), 40 + Extent("b").cx);
+}
+
+}  // namespace
