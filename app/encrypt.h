@@ -1,0 +1,23 @@
+// The whole-file stream cipher that keeps the contact database enciphered on disk.
+#pragma once
+
+#include "platform/core/types.h"
+
+#include <cstddef>
+
+// The key typed as three groups of four digits: multiplier, addend and initial state.
+struct TFileKey {
+  Word M = 0;
+  Word A = 0;
+  Word K = 0;
+};
+
+// Both answer false, leaving the target alone, when the two lengths differ.
+bool EncipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey Key, size_t TargetLen);
+bool DecipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey Key, size_t TargetLen);
+
+// Reads the whole source file, transforms it and writes the target file. A missing or
+// unreadable source, or an unwritable target, raises the framework's file exception.
+bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher);
+bool EncipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key);
+bool DecipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key);

@@ -1,0 +1,84 @@
+// The file cipher: its state machine, its edge cases and round trips of random files.
+#include "app/encrypt.h"
+
+#include "platform/core/streams.h"
+#include "platform/core/sysutils.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<Byte> Encipher(const std::vector<Byte>& plain, TFileKey key) {
+  std::vector<Byte> out(plain.size());
+  EXPECT_TRUE(EncipherBuffer(plain.data(), plain.size(), out.data(), key, out.size()));
+  return out;
+}
+
+TEST(FileCipher, StateMachineByHand) {
+  // K starts at 0x1234: the first byte is XORed with 0x12; then
+  // K = ((p + 0x34) & 0xFF) * M + A with 16-bit wrap-around.
+  TFileKey key{3, 7, 0x1234};
+  std::vector<Byte> plain = {0x41, 0xFF};
+  std::vector<Byte> c = Encipher(plain, key);
+  Word k1 = static_cast<Word>(((0x41 + 0x34) & 0xFF) * 3 + 7);
+  EXPECT_EQ(c[0], 0x41 ^ 0x12);
+  EXPECT_EQ(c[1], 0xFF ^ (k1 >> 8));
+  // A multiplier that overflows 16 bits wraps.
+  TFileKey big{9999, 9999, 9999};
+  std::vector<Byte> c2 = Encipher({0xFF, 0x00}, big);
+  Word kb = static_cast<Word>(((0xFF + (9999 & 0xFF)) & 0xFF) * 9999 + 9999);
+  EXPECT_EQ(c2[1], static_cast<Byte>(0x00 ^ (kb >> 8)));
+}
+
+TEST(FileCipher, EdgeCases) {
+  struct Case {
+    const char* what;
+    TFileKey key;
+    std::vector<Byte> plain;
+    bool unchanged;
+  } cases[] = {
+      {"empty", {1, 2, 3}, {}, true},
+      {"zero key leaves bytes alone", {0, 0, 0}, {1, 2, 3, 250}, true},
+      {"a real key changes bytes", {1234, 5678, 9012}, {1, 2, 3, 250}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<Byte> e = Encipher(c.plain, c.key);
+    EXPECT_EQ(e.size(), c.plain.size()) << c.what;
+    EXPECT_EQ(e == c.plain, c.unchanged) << c.what;
+  }
+  // Different lengths: refused, target untouched.
+  Byte src[3] = {1, 2, 3}, dst[2] = {9, 9};
+  EXPECT_FALSE(EncipherBuffer(src, 3, dst, {1, 1, 1}, 2));
+  EXPECT_FALSE(DecipherBuffer(src, 3, dst, {1, 1, 1}, 2));
+  EXPECT_EQ(dst[0], 9);
+}
+
+TEST(FileCipher, RandomFilesRoundTripThroughFiles) {
+  std::mt19937 rng(42);
+  AnsiString dir = IncludeTrailingPathDelimiter(GetCurrentDir()) + "cipher_test_dir/";
+  ForceDirectories(dir);
+  for (int round = 0; round < 8; ++round) {
+    std::vector<Byte> plain(rng() % 5000);
+    for (Byte& b : plain) b = static_cast<Byte>(rng());
+    TFileKey key{static_cast<Word>(rng() % 10000), static_cast<Word>(rng() % 10000), static_cast<Word>(rng() % 10000)};
+    {
+      TFileStream f(dir + "Callmere.mdb", fmCreate);
+      if (!plain.empty()) f.WriteBuffer(plain.data(), static_cast<LongInt>(plain.size()));
+    }
+    ASSERT_TRUE(EncipherFile(dir + "Callmere.mdb", dir + "kvt.dat", key));
+    EXPECT_EQ(FileSizeOf(dir + "kvt.dat"), static_cast<int64_t>(plain.size()));
+    ASSERT_TRUE(DecipherFile(dir + "kvt.dat", dir + "back.mdb", key));
+    TFileStream back(dir + "back.mdb", fmOpenRead);
+    std::vector<Byte> got(static_cast<size_t>(back.Size()));
+    if (!got.empty()) back.ReadBuffer(got.data(), static_cast<LongInt>(got.size()));
+    EXPECT_EQ(got, plain) << "round " << round;
+  }
+  // A missing source raises and writes nothing.
+  EXPECT_THROW(DecipherFile(dir + "absent.dat", dir + "out.mdb", {1, 2, 3}), EFOpenError);
+  EXPECT_FALSE(FileExists(dir + "out.mdb"));
+}
+
+}  // namespace
