@@ -1,0 +1,163 @@
+// The contact book's search (the pinyin condition and LIKE over the displayed fields,
+// ordered by name) over generated contacts: through the query layer (open a TADOQuery
+// and read every record) and through SQLite directly on the translated statement.
+#include "platform/core/sysutils.h"
+#include "platform/data/adodb.h"
+#include "platform/data/jetsql.h"
+#include "platform/data/sqlitetext.h"
+#include "tools/mkdb/starterdb.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+struct Syllable {
+  const char* ch;
+  const char* py;
+};
+const Syllable kSurnames[] = {{"张", "ZHANG"}, {"王", "WANG"}, {"李", "LI"},   {"赵", "ZHAO"}, {"刘", "LIU"},
+                              {"陈", "CHEN"},  {"杨", "YANG"}, {"黄", "HUANG"}, {"周", "ZHOU"}, {"吴", "WU"}};
+const Syllable kGiven[] = {{"伟", "WEI"}, {"芳", "FANG"}, {"娜", "NA"},   {"敏", "MIN"},   {"静", "JING"},
+                           {"强", "QIANG"}, {"磊", "LEI"}, {"洋", "YANG"}, {"艳", "YAN"},   {"军", "JUN"},
+                           {"杰", "JIE"}, {"涛", "TAO"},  {"明", "MING"}, {"超", "CHAO"}, {"华", "HUA"}};
+const char* const kGroups[] = {"同事", "朋友", "家人", "客户", "同学"};
+const char* const kCompanies[] = {"北京科技有限公司", "上海贸易公司", "广州电子厂", "深圳软件公司", "杭州银行"};
+
+std::string g_dir;
+
+// A database of n contacts, made once per size.
+AnsiString DatabaseOf(int n) {
+  static std::map<int, AnsiString> made;
+  auto it = made.find(n);
+  if (it != made.end()) return it->second;
+  if (g_dir.empty()) {
+    char tmpl[] = "/tmp/brisquell-bench-XXXXXX";
+    g_dir = mkdtemp(tmpl);
+  }
+  const AnsiString file = FromHostPath(g_dir) + "/c" + IntToStr(n) + ".mdb";
+  AnsiString error;
+  if (!CreateStarterDatabase(file, error)) abort();
+  sqlite3* db = nullptr;
+  sqlite3_open(HostPath(file).c_str(), &db);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  const std::string ins = GbkToUtf8(
+      "insert into book (姓名,单位,号码1,号码2,号码3,分组,py,fullpy) values (?,?,?,?,?,?,?,?)");
+  sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr);
+  std::mt19937 rng(42);
+  auto phone = [&](const char* prefix) {
+    std::string s = prefix;
+    while (s.size() < 11) s += static_cast<char>('0' + rng() % 10);
+    return s;
+  };
+  for (int i = 0; i < n; ++i) {
+    const Syllable& s = kSurnames[rng() % 10];
+    const Syllable& g1 = kGiven[rng() % 15];
+    const Syllable& g2 = kGiven[rng() % 15];
+    const AnsiString name = AnsiString(s.ch) + g1.ch + g2.ch + IntToStr(i);
+    const AnsiString py = AnsiString(1, s.py[0]) + g1.py[0] + g2.py[0];
+    const AnsiString full = AnsiString(s.py) + g1.py + g2.py;
+    const std::string vals[8] = {GbkToUtf8(name), GbkToUtf8(kCompanies[rng() % 5]), phone("13"), phone("010"),
+                                 rng() % 3 ? std::string() : phone("021"), GbkToUtf8(kGroups[rng() % 5]), py, full};
+    for (int k = 0; k < 8; ++k) {
+      if (vals[k].empty()) sqlite3_bind_null(st, k + 1);
+      else sqlite3_bind_text(st, k + 1, vals[k].c_str(), -1, SQLITE_TRANSIENT);
+    }
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  made[n] = file;
+  return file;
+}
+
+// The search statement as the search box builds it for the typed text "zh".
+AnsiString SearchSql() {
+  const AnsiString t = "zh";
+  const AnsiString l = "姓名,号码1,号码2,号码3,单位,id ";
+  AnsiString c;
+  for (const char* f : {"姓名", "号码1", "号码2", "号码3", "单位"}) c += AnsiString(" (") + f + " like '%" + t + "%') or ";
+  c = c.substr(0, c.size() - 4);
+  return "select " + l + "from book where (fullpy+py like '%" + UpperCase(t) + "%') or " + c + " order by 姓名";
+}
+
+void QueryLayer(benchmark::State& state) {
+  const AnsiString file = DatabaseOf(static_cast<int>(state.range(0)));
+  TADOConnection* con = new TADOConnection(nullptr);
+  con->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=false");
+  con->Open();
+  TADOQuery* qry = new TADOQuery(nullptr);
+  qry->SetConnection(con);
+  qry->SetCursorType(ctStatic);
+  const AnsiString sql = SearchSql();
+  int64_t rows = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    qry->Close();
+    qry->SQL()->SetText(sql);
+    qry->Open();
+    rows = 0;
+    for (qry->First(); !qry->Eof(); qry->Next()) {
+      for (int i = 0; i < qry->FieldCount(); ++i) bytes += qry->Fields()->Fields(i)->AsString().size();
+      ++rows;
+    }
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.counters["rows"] = static_cast<double>(rows);
+  qry->Free();
+  con->Free();
+}
+
+void SqliteDirect(benchmark::State& state) {
+  const AnsiString file = DatabaseOf(static_cast<int>(state.range(0)));
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(HostPath(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  RegisterPinyinCollation(db);
+  const std::string sql = TranslateJetSql(SearchSql(), [](const std::string& n) {
+    return n == "fullpy" || n == "py";
+  }, false).Sql;
+  int64_t rows = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      break;
+    }
+    rows = 0;
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int i = 0; i < n; ++i) {
+        sqlite3_column_text(st, i);
+        bytes += static_cast<size_t>(sqlite3_column_bytes(st, i));
+      }
+      ++rows;
+    }
+    sqlite3_finalize(st);
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.counters["rows"] = static_cast<double>(rows);
+  sqlite3_close(db);
+}
+
+BENCHMARK(QueryLayer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteDirect)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!g_dir.empty()) std::system(("rm -rf '" + g_dir + "'").c_str());
+  return 0;
+}

@@ -1,0 +1,1101 @@
+#include "platform/data/adodb.h"
+
+#include "platform/core/encoding.h"
+#include "platform/data/jetsql.h"
+#include "platform/data/sqlitetext.h"
+#include "platform/data/workbook.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+const char* const SMissingConnection = "Missing Connection or ConnectionString";
+const char* const SNoResultSet = "CommandText does not return a result set";
+const char* const SFileNotFound = "Could not find file '%s'.";
+const char* const SNotADatabase = "Unrecognized database format '%s'.";
+const char* const SRowNotLocated =
+    "Row cannot be located for updating. Some values may have been changed since it was last read.";
+const char* const STrailingCharacters = "Characters found after end of SQL statement.";
+
+namespace {
+
+// How long a statement waits for another process's lock before it fails.
+constexpr int BusyTimeoutMs = 5000;
+
+AnsiString FromUtf8(const char* p) { return p ? Utf8ToGbk(p, strlen(p)) : AnsiString(); }
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+std::string QuoteName(const std::string& utf8) {
+  std::string r = "\"";
+  for (char c : utf8) {
+    if (c == '"') r += '"';
+    r += c;
+  }
+  return r + "\"";
+}
+
+// The field type of a declared column type (Jet's names and SQLite's).
+void TypeOfDecl(const char* declared, bool autoinc, TFieldType& type, int& size) {
+  type = ftUnknown;
+  size = 0;
+  if (autoinc) {
+    type = ftAutoInc;
+    return;
+  }
+  if (!declared || !*declared) return;
+  std::string d = UpperAscii(declared);
+  size_t paren = d.find('(');
+  if (paren != std::string::npos) {
+    size = atoi(d.c_str() + paren + 1);
+    d = d.substr(0, paren);
+  }
+  auto has = [&](const char* w) { return d.find(w) != std::string::npos; };
+  if (has("COUNTER") || has("AUTOINCREMENT") || has("IDENTITY")) type = ftAutoInc;
+  else if (has("BIT") || has("YESNO") || has("BOOL") || has("LOGICAL")) type = ftBoolean;
+  else if (has("MEMO") || has("LONGTEXT") || has("LONGCHAR") || has("NOTE") || has("CLOB") || has("NTEXT") || has("HYPERLINK"))
+    type = ftMemo;
+  else if (has("GUID") || has("UNIQUEIDENTIFIER")) {
+    type = ftGuid;
+    size = 38;
+  } else if (has("CHAR") || has("TEXT") || has("STRING")) {
+    type = ftString;
+    if (size <= 0) size = 255;
+  } else if (has("BIGINT") || has("INT64") || has("LARGEINT")) type = ftLargeint;
+  else if (has("SMALLINT") || has("SHORT") || has("INT2")) type = ftSmallint;
+  else if (has("TINYINT") || has("BYTE")) type = ftWord;
+  else if (has("INT") || has("LONG")) type = ftInteger;
+  else if (has("CURRENCY") || has("MONEY") || has("DECIMAL") || has("NUMERIC")) type = ftBCD;
+  else if (has("DOUBLE") || has("FLOAT") || has("REAL") || has("SINGLE") || has("NUMBER")) type = ftFloat;
+  else if (has("DATE") || has("TIME")) type = ftDateTime;
+  else if (has("BLOB") || has("BINARY") || has("IMAGE") || has("OLE") || has("GENERAL")) type = ftBlob;
+  if (type != ftString && type != ftGuid && type != ftBCD) size = 0;
+  if (type == ftBCD) size = 4;
+}
+
+bool IsTextType(TFieldType t) {
+  return t == ftString || t == ftMemo || t == ftWideString || t == ftFixedChar || t == ftGuid || t == ftFmtMemo;
+}
+
+// Dates are stored as ISO text: "yyyy-mm-dd", with " hh:nn:ss" when there is a time.
+std::string DateToDb(TDateTime d) {
+  Word y, m, dd, h, n, s, ms;
+  DecodeDateTime(d, y, m, dd, h, n, s, ms);
+  char buf[40];
+  if (h || n || s) snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, dd, h, n, s);
+  else snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, dd);
+  return buf;
+}
+
+bool DateFromDb(const char* p, TDateTime& d) {
+  int y = 0, m = 0, dd = 0, h = 0, n = 0;
+  double s = 0;
+  int k = sscanf(p, "%d-%d-%d%*[ T]%d:%d:%lf", &y, &m, &dd, &h, &n, &s);
+  TDateTime date = 0, time = 0;
+  if (k >= 3) {
+    if (!TryEncodeDate(y, m, dd, date)) return false;
+  } else {
+    k = sscanf(p, "%d:%d:%lf", &h, &n, &s);
+    if (k < 2) return false;
+  }
+  const int sec = static_cast<int>(s);
+  if (!TryEncodeTime(h, n, sec, static_cast<int>((s - sec) * 1000 + 0.5) % 1000, time)) return false;
+  d = date < 0 ? date - time : date + time;
+  return true;
+}
+
+void BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
+  if (v.IsNull() || v.IsEmpty()) {
+    sqlite3_bind_null(st, idx);
+    return;
+  }
+  if (type == ftUnknown) {
+    switch (VarType(v)) {
+      case varBoolean: type = ftBoolean; break;
+      case varDate: type = ftDateTime; break;
+      case varSingle: case varDouble: type = ftFloat; break;
+      case varCurrency: type = ftBCD; break;
+      case varString: type = ftString; break;
+      case varOleStr: type = ftWideString; break;
+      default: type = VarIsOrdinal(v) ? ftLargeint : ftString;
+    }
+  }
+  switch (type) {
+    case ftBoolean: sqlite3_bind_int(st, idx, v.AsBoolean() ? 1 : 0); break;
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: {
+      std::string s = DateToDb(v.AsDateTime());
+      sqlite3_bind_text(st, idx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes: case ftTypedBinary: case ftOraBlob: {
+      AnsiString b = VarToStr(v);
+      sqlite3_bind_blob(st, idx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case ftWideString: {
+      std::string s = WideToUtf8(VarToWideStr(v));
+      sqlite3_bind_text(st, idx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+      sqlite3_bind_int64(st, idx, v.AsInt64());
+      break;
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+      sqlite3_bind_double(st, idx, v.AsDouble());
+      break;
+    default: {
+      std::string s = GbkToUtf8(VarToStr(v));
+      sqlite3_bind_text(st, idx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+// The value of a column in the field's stored form.
+Variant ReadColumn(sqlite3_stmt* st, int col, TFieldType type) {
+  const int t = sqlite3_column_type(st, col);
+  if (t == SQLITE_NULL) return Null();
+  switch (type) {
+    case ftString: case ftMemo: case ftFixedChar: case ftGuid: case ftFmtMemo: case ftOraClob: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      return Variant(Utf8ToGbk(p, static_cast<size_t>(sqlite3_column_bytes(st, col))));
+    }
+    case ftWideString: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      return Variant(Utf8ToWide(std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, col)))));
+    }
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+      return Variant(static_cast<int>(sqlite3_column_int64(st, col)));
+    case ftLargeint: return Variant(static_cast<long long>(sqlite3_column_int64(st, col)));
+    case ftBoolean:
+      if (t == SQLITE_TEXT) {
+        AnsiString s = UpperCase(Trim(FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)))));
+        return Variant(s == "TRUE" || s == "YES" || s == "ON" || (s != "0" && !s.empty() && StrToIntDef(s, 0) != 0));
+      }
+      return Variant(sqlite3_column_int64(st, col) != 0);
+    case ftFloat: case ftCurrency: case ftFMTBcd: return Variant(sqlite3_column_double(st, col));
+    case ftBCD: return Variant(Currency(sqlite3_column_double(st, col)));
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: {
+      if (t == SQLITE_TEXT) {
+        TDateTime d;
+        if (DateFromDb(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), d)) return VarFromDateTime(d);
+        return Null();
+      }
+      return VarFromDateTime(sqlite3_column_double(st, col));
+    }
+    case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes: case ftTypedBinary: case ftOraBlob: {
+      const char* p = static_cast<const char*>(sqlite3_column_blob(st, col));
+      return Variant(AnsiString(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col))));
+    }
+    default:
+      break;
+  }
+  // A column without a declared type keeps what SQLite holds.
+  switch (t) {
+    case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, col));
+    case SQLITE_BLOB: {
+      const char* p = static_cast<const char*>(sqlite3_column_blob(st, col));
+      return Variant(AnsiString(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col))));
+    }
+    default: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      return Variant(Utf8ToGbk(p, static_cast<size_t>(sqlite3_column_bytes(st, col))));
+    }
+  }
+}
+
+// Same value, byte for byte where text is concerned.
+bool SameStored(const Variant& a, const Variant& b) {
+  const bool an = a.IsNull() || a.IsEmpty(), bn = b.IsNull() || b.IsEmpty();
+  if (an || bn) return an == bn;
+  if (a.StrData() && b.StrData()) return *a.StrData() == *b.StrData();
+  if (VarType(a) != VarType(b)) return false;
+  try {
+    return VarCompareValue(a, b) == vrEqual;
+  } catch (Exception&) {
+    return false;
+  }
+}
+
+bool IsBlank(const char* p) {
+  while (p && *p) {
+    if (static_cast<unsigned char>(*p) > ' ' && *p != ';') return false;
+    ++p;
+  }
+  return true;
+}
+
+// A prepared statement that is finalized on every way out.
+struct TStmt {
+  sqlite3_stmt* st = nullptr;
+  TStmt() = default;
+  TStmt(const TStmt&) = delete;
+  TStmt& operator=(const TStmt&) = delete;
+  ~TStmt() { sqlite3_finalize(st); }
+};
+
+void BindParams(sqlite3_stmt* st, const TJetStatement& js, TParameters* params) {
+  for (size_t i = 0; i < js.ParamNames.size(); ++i) {
+    TParameter* p = params ? params->FindParam(js.ParamNames[i]) : nullptr;
+    if (!p) throw EADOError(Format("Parameter '%s' not found", {js.ParamNames[i]}));
+    BindValue(st, static_cast<int>(i) + 1, p->Value(), p->DataType());
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Parameters
+
+void TParameter::Publish(TPublisher<TParameter>& p) {
+  p.Prop("Name", &TParameter::Name, &TParameter::SetName);
+  p.Prop("DataType", &TParameter::DataType, &TParameter::SetDataType);
+  p.Prop("Direction", &TParameter::Direction, &TParameter::SetDirection);
+  p.Prop("Size", &TParameter::Size, &TParameter::SetSize);
+}
+
+TParameter* TParameters::FindParam(const AnsiString& Name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (AnsiSameText(Items(i)->Name(), Name)) return Items(i);
+  return nullptr;
+}
+
+TParameter* TParameters::ParamByName(const AnsiString& Name) const {
+  TParameter* p = FindParam(Name);
+  if (!p) throw EADOError(Format("Parameter '%s' not found", {Name}));
+  return p;
+}
+
+void TParameters::ParseSQL(const AnsiString& SQL) {
+  std::vector<AnsiString> names = TranslateJetSql(SQL, nullptr, true).ParamNames;
+  std::vector<std::pair<AnsiString, Variant>> kept;
+  for (int i = 0; i < Count(); ++i) kept.emplace_back(Items(i)->Name(), Items(i)->Value());
+  BeginUpdate();
+  Clear();
+  for (const AnsiString& n : names) {
+    if (FindParam(n)) continue;
+    TParameter* p = AddParameter();
+    p->SetName(n);
+    for (auto& k : kept)
+      if (AnsiSameText(k.first, n)) p->SetValue(k.second);
+  }
+  EndUpdate();
+}
+
+// ---------------------------------------------------------------------------------
+// TADOConnection
+
+TADOConnection::TADOConnection(TComponent* AOwner) : TComponent(AOwner) {}
+
+TADOConnection::~TADOConnection() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+void TADOConnection::BeforeDestruction() {
+  Destroying();
+  Close();
+  TComponent::BeforeDestruction();
+}
+
+void TADOConnection::Publish(TPublisher<TADOConnection>& p) {
+  p.Prop("ConnectionString", &TADOConnection::ConnectionString,
+         static_cast<void (TADOConnection::*)(const WideString&)>(&TADOConnection::SetConnectionString));
+  p.Prop("CommandTimeout", &TADOConnection::CommandTimeout, &TADOConnection::SetCommandTimeout).Default(30);
+  p.Prop("ConnectionTimeout", &TADOConnection::ConnectionTimeout, &TADOConnection::SetConnectionTimeout).Default(15);
+  p.Prop("Connected", &TADOConnection::Connected, &TADOConnection::SetConnected);
+  p.Prop("CursorLocation", &TADOConnection::CursorLocation, &TADOConnection::SetCursorLocation).Default(clUseClient);
+  p.Prop("KeepConnection", &TADOConnection::KeepConnection, &TADOConnection::SetKeepConnection).Default(1);
+  p.Prop("LoginPrompt", &TADOConnection::LoginPrompt, &TADOConnection::SetLoginPrompt).Default(1);
+  p.Prop("Mode", &TADOConnection::Mode, &TADOConnection::SetMode);
+  p.Event("AfterConnect", &TADOConnection::AfterConnect);
+  p.Event("AfterDisconnect", &TADOConnection::AfterDisconnect);
+  p.Event("BeforeConnect", &TADOConnection::BeforeConnect);
+  p.Event("BeforeDisconnect", &TADOConnection::BeforeDisconnect);
+}
+
+void TADOConnection::Loaded() {
+  TComponent::Loaded();
+  if (streamedConnected_) {
+    streamedConnected_ = false;
+    Open();
+  }
+}
+
+void TADOConnection::SetConnectionString(const AnsiString& Value) { connectionString_ = AnsiToWide(Value); }
+
+AnsiString TADOConnection::WideToAnsiText(const WideString& w) { return WideToAnsi(w); }
+
+void TADOConnection::SetConnected(bool Value) {
+  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) {
+    streamedConnected_ = Value;
+    return;
+  }
+  if (Value) Open();
+  else Close();
+}
+
+namespace {
+// "Key=Value;..." with keys without case; values may be quoted.
+AnsiString ConnectionValue(const AnsiString& cs, const char* key) {
+  size_t pos = 0;
+  while (pos < cs.size()) {
+    size_t e = pos;
+    char quote = 0;
+    while (e < cs.size()) {
+      if (quote) {
+        if (cs[e] == quote) quote = 0;
+      } else if (cs[e] == '"' || cs[e] == '\'') {
+        quote = cs[e];
+      } else if (cs[e] == ';') {
+        break;
+      }
+      if (IsDBCSLeadByte(static_cast<unsigned char>(cs[e])) && e + 1 < cs.size()) ++e;
+      ++e;
+    }
+    AnsiString item = cs.substr(pos, e - pos);
+    size_t eq = item.find('=');
+    if (eq != AnsiString::npos && SameText(Trim(item.substr(0, eq)), key)) {
+      AnsiString v = Trim(item.substr(eq + 1));
+      if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) v = v.substr(1, v.size() - 2);
+      return v;
+    }
+    pos = e + 1;
+  }
+  return AnsiString();
+}
+}  // namespace
+
+AnsiString TADOConnection::DataSourceName() const {
+  return ConnectionValue(WideToAnsi(connectionString_), "Data Source");
+}
+
+void TADOConnection::Open() {
+  if (db_) return;
+  if (BeforeConnect) BeforeConnect(this);
+  const AnsiString cs = WideToAnsi(connectionString_);
+  const AnsiString provider = UpperCase(ConnectionValue(cs, "Provider"));
+  if (!provider.empty() && provider.find("JET") == AnsiString::npos && provider.find("ACE") == AnsiString::npos &&
+      provider.find("SQLITE") == AnsiString::npos)
+    throw EADOError("Provider cannot be found. It may not be properly installed.");
+  const AnsiString file = DataSourceName();
+  if (file.empty()) throw EADOError(SMissingConnection);
+  // A missing file is an error: connecting never creates a database.
+  if (!FileExists(file)) throw EADOError(Format(SFileNotFound, {ExpandFileName(file)}));
+  if (FileSizeOf(file) == 0) throw EADOError(Format(SNotADatabase, {ExpandFileName(file)}));
+  const int flags = (mode_ == cmRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(HostPath(file).c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    AnsiString msg = db ? FromUtf8(sqlite3_errmsg(db)) : AnsiString("out of memory");
+    sqlite3_close(db);
+    throw EADOError(msg);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, BusyTimeoutMs);
+  RegisterPinyinCollation(db);
+  // SQLite reads the header lazily: a file that is no database fails here, at once.
+  if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    throw EADOError(Format(SNotADatabase, {ExpandFileName(file)}));
+  }
+  db_ = db;
+  schemaVersion_ = -1;
+  if (AfterConnect) AfterConnect(this);
+}
+
+void TADOConnection::Close() {
+  if (!db_) return;
+  if (BeforeDisconnect && !ComponentState().Contains(csDestroying)) BeforeDisconnect(this);
+  for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
+    if (ds->Active()) ds->Close();
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  if (AfterDisconnect && !ComponentState().Contains(csDestroying)) AfterDisconnect(this);
+}
+
+void TADOConnection::CheckConnected() {
+  if (!db_) Open();
+}
+
+void TADOConnection::RaiseError(const char* context) const {
+  AnsiString msg = db_ ? FromUtf8(sqlite3_errmsg(db_)) : AnsiString("not connected");
+  if (context) msg = AnsiString(context) + ": " + msg;
+  throw EADOError(msg);
+}
+
+void TADOConnection::RegisterDataSet(TDataSet* DataSet) {
+  if (std::find(dataSets_.begin(), dataSets_.end(), DataSet) == dataSets_.end()) dataSets_.push_back(DataSet);
+}
+
+void TADOConnection::UnRegisterDataSet(TDataSet* DataSet) {
+  dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), DataSet), dataSets_.end());
+}
+
+void TADOConnection::LoadTextColumns() {
+  int version = -1;
+  {
+    TStmt s;
+    if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &s.st, nullptr) == SQLITE_OK && sqlite3_step(s.st) == SQLITE_ROW)
+      version = sqlite3_column_int(s.st, 0);
+  }
+  if (version == schemaVersion_) return;
+  schemaVersion_ = version;
+  textColumns_.clear();
+  std::vector<std::string> tables;
+  {
+    TStmt s;
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type IN ('table','view')", -1, &s.st, nullptr) != SQLITE_OK) return;
+    while (sqlite3_step(s.st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)));
+  }
+  for (const std::string& t : tables) {
+    TStmt s;
+    std::string q = "PRAGMA table_info(" + QuoteName(t) + ")";
+    if (sqlite3_prepare_v2(db_, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) continue;
+    while (sqlite3_step(s.st) == SQLITE_ROW) {
+      TFieldType type;
+      int size;
+      TypeOfDecl(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2)), false, type, size);
+      if (IsTextType(type)) textColumns_.push_back(LowerAscii(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1))));
+    }
+  }
+}
+
+bool TADOConnection::IsTextColumn(const std::string& lowerUtf8Name) {
+  if (!db_) return false;
+  LoadTextColumns();
+  return std::find(textColumns_.begin(), textColumns_.end(), lowerUtf8Name) != textColumns_.end();
+}
+
+int TADOConnection::WriteWorkbook(const std::string& selectSql, const AnsiString& file, const AnsiString& sheetName,
+                                  TParameters* Params) {
+  TStmt s;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, selectSql.c_str(), -1, &s.st, &tail) != SQLITE_OK) RaiseError();
+  if (!IsBlank(tail)) throw EADOError(STrailingCharacters);
+  const int n = sqlite3_column_count(s.st);
+  try {
+    TWorksheet sheet(sheetName);
+    for (int c = 0; c < n; ++c) sheet.SetText(1, c + 1, FromUtf8(sqlite3_column_name(s.st, c)));
+    int row = 1;
+    int rc;
+    (void)Params;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+      ++row;
+      for (int c = 0; c < n; ++c) {
+        switch (sqlite3_column_type(s.st, c)) {
+          case SQLITE_INTEGER:
+          case SQLITE_FLOAT:
+            sheet.SetNumber(row, c + 1, sqlite3_column_double(s.st, c));
+            break;
+          case SQLITE_TEXT: {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s.st, c));
+            sheet.SetText(row, c + 1, Utf8ToGbk(p, static_cast<size_t>(sqlite3_column_bytes(s.st, c))));
+            break;
+          }
+          default:
+            break;
+        }
+      }
+    }
+    if (rc != SQLITE_DONE) RaiseError();
+    TWorkbook::WriteSheetToFile(file, sheet);
+    return row - 1;
+  } catch (EADOError&) {
+    throw;
+  } catch (Exception& e) {
+    throw EADOError(e.Message());
+  }
+}
+
+int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params) {
+  CheckConnected();
+  TJetStatement js = TranslateJetSql(Sql, [this](const std::string& n) { return IsTextColumn(n); }, true);
+  if (js.IntoWorkbook) {
+    // Parameters of the select part are bound by WriteWorkbook's statement only when
+    // there are none: the Excel form is written without them.
+    if (!js.ParamNames.empty()) throw EADOError("Parameters are not supported in SELECT ... INTO");
+    return WriteWorkbook(js.Sql, js.IntoFile, js.IntoSheet, Params);
+  }
+  TStmt s;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, js.Sql.c_str(), -1, &s.st, &tail) != SQLITE_OK) RaiseError();
+  if (!IsBlank(tail)) throw EADOError(STrailingCharacters);
+  if (!s.st) return 0;
+  BindParams(s.st, js, Params);
+  int rc;
+  while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {}
+  if (rc != SQLITE_DONE) RaiseError();
+  return sqlite3_stmt_readonly(s.st) ? 0 : sqlite3_changes(db_);
+}
+
+int TADOConnection::Execute(const AnsiString& CommandText) { return ExecuteStatement(CommandText, nullptr); }
+
+int TADOConnection::BeginTrans() {
+  CheckConnected();
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
+  return 1;
+}
+
+void TADOConnection::CommitTrans() {
+  CheckConnected();
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
+}
+
+void TADOConnection::RollbackTrans() {
+  CheckConnected();
+  if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
+}
+
+bool TADOConnection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+void TADOConnection::GetTableNames(TStrings* List, bool SystemTables) {
+  CheckConnected();
+  List->BeginUpdate();
+  List->Clear();
+  TStmt s;
+  if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &s.st, nullptr) != SQLITE_OK)
+    RaiseError();
+  while (sqlite3_step(s.st) == SQLITE_ROW) {
+    AnsiString n = FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)));
+    if (SystemTables || n.compare(0, 7, "sqlite_") != 0) List->Add(n);
+  }
+  List->EndUpdate();
+}
+
+void TADOConnection::GetFieldNames(const AnsiString& TableName, TStrings* List) {
+  CheckConnected();
+  List->BeginUpdate();
+  List->Clear();
+  TStmt s;
+  std::string q = "PRAGMA table_info(" + QuoteName(GbkToUtf8(TableName)) + ")";
+  if (sqlite3_prepare_v2(db_, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) RaiseError();
+  while (sqlite3_step(s.st) == SQLITE_ROW) List->Add(FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1))));
+  List->EndUpdate();
+}
+
+// ---------------------------------------------------------------------------------
+// TCustomADODataSet
+
+TCustomADODataSet::TCustomADODataSet(TComponent* AOwner) : TDataSet(AOwner) {
+  parameters_ = new TParameters(this);
+  // Filters of ADO compare text without case.
+  SetFilterOptions({foCaseInsensitive});
+}
+
+void TCustomADODataSet::BeforeDestruction() {
+  Destroying();
+  if (Active()) Close();
+  SetConnection(nullptr);
+  FreeAndNil(parameters_);
+  TDataSet::BeforeDestruction();
+}
+
+void TCustomADODataSet::Publish(TPublisher<TCustomADODataSet>& p) {
+  p.Prop("CacheSize", &TCustomADODataSet::CacheSize, &TCustomADODataSet::SetCacheSize).Default(1);
+  p.Reference("Connection", &TCustomADODataSet::Connection, &TCustomADODataSet::SetConnection);
+  p.Prop("CursorLocation", &TCustomADODataSet::CursorLocation, &TCustomADODataSet::SetCursorLocation).Default(clUseClient);
+  p.Prop("CursorType", &TCustomADODataSet::CursorType, &TCustomADODataSet::SetCursorType).Default(ctKeyset);
+  p.Prop("LockType", &TCustomADODataSet::LockType, &TCustomADODataSet::SetLockType).Default(ltOptimistic);
+  p.Prop("MaxRecords", &TCustomADODataSet::MaxRecords, &TCustomADODataSet::SetMaxRecords);
+  p.Object("Parameters", &TCustomADODataSet::Parameters);
+}
+
+void TCustomADODataSet::Notification(TComponent* AComponent, TOperation Operation) {
+  TDataSet::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == connection_) {
+    if (Active()) Close();
+    connection_ = nullptr;
+  }
+}
+
+void TCustomADODataSet::SetConnection(TADOConnection* Value) {
+  if (Value == connection_) return;
+  if (Active()) Close();
+  if (connection_) {
+    connection_->UnRegisterDataSet(this);
+    connection_->RemoveFreeNotification(this);
+  }
+  connection_ = Value;
+  if (Value) {
+    Value->RegisterDataSet(this);
+    Value->FreeNotification(this);
+  }
+}
+
+void TCustomADODataSet::SetCommandText(const WideString& Value) {
+  if (Value == commandText_) return;
+  if (Active()) Close();
+  commandText_ = Value;
+  parameters_->ParseSQL(WideToAnsi(Value));
+}
+
+void TCustomADODataSet::SetCommandText(const AnsiString& Value) { SetCommandText(AnsiToWide(Value)); }
+
+AnsiString TCustomADODataSet::StatementText() const {
+  if (commandType_ == cmdTable || commandType_ == cmdTableDirect) return "select * from [" + WideToAnsi(commandText_) + "]";
+  return WideToAnsi(commandText_);
+}
+
+bool TCustomADODataSet::CanModify() const {
+  return TDataSet::CanModify() && hasRowId_ && !baseTable_.empty() && lockType_ != ltReadOnly;
+}
+
+void TCustomADODataSet::InternalInitFieldDefs() {
+  if (Active()) return;
+  RunQuery(true);
+  ClearRows();
+}
+
+void TCustomADODataSet::InternalOpen() {
+  RunQuery(true);
+  ApplySort();
+}
+
+void TCustomADODataSet::InternalClose() {
+  columns_.clear();
+  baseTable_.clear();
+  baseTableUtf8_.clear();
+  hasRowId_ = false;
+}
+
+void TCustomADODataSet::InternalRefresh() {
+  ClearRows();
+  RunQuery(false);
+}
+
+Variant TCustomADODataSet::ReadValue(sqlite3_stmt* st, int col, TFieldType type) const { return ReadColumn(st, col, type); }
+
+void TCustomADODataSet::RunQuery(bool defineFields) {
+  if (!connection_) DatabaseError(SMissingConnection, this);
+  connection_->CheckConnected();
+  sqlite3* db = connection_->Handle();
+  TJetStatement js = TranslateJetSql(
+      StatementText(), [this](const std::string& n) { return connection_->IsTextColumn(n); }, true);
+  if (js.IntoWorkbook) DatabaseError(SNoResultSet, this);
+
+  TStmt s;
+  const char* tail = nullptr;
+  bool rowid = false;
+  std::string withId;  // outlives the statement's tail
+  if (js.SingleTable && lockType_ != ltReadOnly) {
+    withId = js.Sql;
+    withId.insert(js.RowIdPos, ", _rowid_ ");
+    if (sqlite3_prepare_v2(db, withId.c_str(), -1, &s.st, &tail) == SQLITE_OK && s.st) {
+      const int last = sqlite3_column_count(s.st) - 1;
+      rowid = last >= 1 && sqlite3_column_table_name(s.st, last) != nullptr;
+      if (!rowid) {
+        sqlite3_finalize(s.st);
+        s.st = nullptr;
+      }
+    } else {
+      sqlite3_finalize(s.st);
+      s.st = nullptr;
+    }
+  }
+  if (!s.st) {
+    if (sqlite3_prepare_v2(db, js.Sql.c_str(), -1, &s.st, &tail) != SQLITE_OK) connection_->RaiseError();
+  }
+  if (!IsBlank(tail)) throw EADOError(STrailingCharacters);
+  if (!s.st || sqlite3_column_count(s.st) == 0) DatabaseError(SNoResultSet, this);
+  const int n = sqlite3_column_count(s.st) - (rowid ? 1 : 0);
+
+  std::vector<TColumn> cols(n);
+  std::string table;
+  bool oneTable = rowid;
+  if (rowid) table = sqlite3_column_table_name(s.st, n);
+  for (int i = 0; i < n; ++i) {
+    TColumn& c = cols[i];
+    c.Name = FromUtf8(sqlite3_column_name(s.st, i));
+    const char* tbl = sqlite3_column_table_name(s.st, i);
+    const char* origin = sqlite3_column_origin_name(s.st, i);
+    const char* dbName = sqlite3_column_database_name(s.st, i);
+    int notNull = 0, pk = 0, autoinc = 0;
+    if (tbl && origin) {
+      const char* declared = nullptr;
+      const char* coll = nullptr;
+      sqlite3_table_column_metadata(db, dbName, tbl, origin, &declared, &coll, &notNull, &pk, &autoinc);
+      if (rowid && table == tbl) c.Origin = origin;
+      else oneTable = false;
+    }
+    // An INTEGER PRIMARY KEY is numbered by the database like Jet's counters.
+    const char* decl = sqlite3_column_decltype(s.st, i);
+    bool counter = autoinc != 0;
+    if (!counter && pk && decl && UpperAscii(decl) == "INTEGER" && tbl && origin) {
+      // The row id alias is the one INTEGER primary key column.
+      int pkCount = 0;
+      TStmt info;
+      std::string q = "PRAGMA table_info(" + QuoteName(tbl) + ")";
+      if (sqlite3_prepare_v2(db, q.c_str(), -1, &info.st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(info.st) == SQLITE_ROW) pkCount += sqlite3_column_int(info.st, 5) > 0;
+      counter = pkCount == 1;
+    }
+    TypeOfDecl(decl, counter, c.Type, c.Size);
+    c.Required = notNull && !counter;
+    c.ReadOnly = c.Origin.empty() || c.Type == ftAutoInc;
+  }
+  // Records are written back only to the columns of their table.
+  if (!oneTable || std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return !c.Origin.empty(); })) rowid = false;
+  BindParams(s.st, js, parameters_);
+
+  std::vector<std::vector<Variant>> rows;
+  std::vector<int64_t> keys;
+  int rc;
+  while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    std::vector<Variant> v(n);
+    for (int i = 0; i < n; ++i) v[i] = ReadColumn(s.st, i, cols[i].Type);
+    rows.push_back(std::move(v));
+    keys.push_back(rowid ? sqlite3_column_int64(s.st, n) : 0);
+    if (maxRecords_ > 0 && static_cast<int>(rows.size()) >= maxRecords_) break;
+  }
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) connection_->RaiseError();
+
+  // Columns without a declared type (expressions) take the type of their values.
+  for (int i = 0; i < n; ++i) {
+    TColumn& c = cols[i];
+    if (c.Type != ftUnknown) continue;
+    bool anyText = false, anyFloat = false, anyInt = false, big = false;
+    size_t longest = 0;
+    for (auto& r : rows) {
+      const Variant& v = r[i];
+      if (v.IsNull()) continue;
+      if (const AnsiString* sp = v.StrData()) {
+        anyText = true;
+        longest = std::max(longest, sp->size());
+      } else if (VarType(v) == varDouble) {
+        anyFloat = true;
+      } else {
+        anyInt = true;
+        const int64_t x = v.AsInt64();
+        big = big || x < INT32_MIN || x > INT32_MAX;
+      }
+    }
+    if (anyText || (!anyFloat && !anyInt)) {
+      c.Type = longest > 255 ? ftMemo : ftString;
+      c.Size = longest > 255 ? 0 : 255;
+    } else if (anyFloat) {
+      c.Type = ftFloat;
+    } else {
+      c.Type = big ? ftLargeint : ftInteger;
+    }
+    for (auto& r : rows) {
+      Variant& v = r[i];
+      if (v.IsNull()) continue;
+      if (c.Type == ftString || c.Type == ftMemo) {
+        if (!v.StrData()) v = Variant(VarToStr(v));
+      } else if (c.Type == ftFloat) {
+        v = Variant(v.AsDouble());
+      } else if (c.Type == ftInteger) {
+        v = Variant(v.AsInteger());
+      }
+    }
+  }
+
+  if (defineFields) {
+    FieldDefs()->Clear();
+    for (int i = 0; i < n; ++i) {
+      AnsiString name = cols[i].Name;
+      for (int k = 1; FieldDefs()->IndexOf(name) >= 0; ++k) name = cols[i].Name + "_" + IntToStr(k);
+      cols[i].Name = name;
+      TFieldDef* d = FieldDefs()->AddFieldDef();
+      d->SetName(name);
+      d->SetDataType(cols[i].Type);
+      d->SetSize(cols[i].Size);
+      d->SetRequired(cols[i].Required);
+      d->SetReadOnly(cols[i].ReadOnly || !rowid);
+      if (cols[i].Type == ftBCD) d->SetPrecision(19);
+    }
+  } else if (FieldDefs()->Count() != n) {
+    throw EADOError("The statement's columns have changed");
+  }
+  columns_ = std::move(cols);
+  hasRowId_ = rowid;
+  baseTableUtf8_ = rowid ? table : std::string();
+  baseTable_ = FromUtf8(baseTableUtf8_.c_str());
+  for (size_t r = 0; r < rows.size(); ++r) AddRow(std::move(rows[r]), keys[r]);
+}
+
+void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<Variant>& Values) {
+  if (!CanModify()) DatabaseError(SDataSetReadOnly, this);
+  sqlite3* db = connection_->Handle();
+  if (!db) DatabaseError(SDataSetClosed, this);
+  const int n = static_cast<int>(columns_.size());
+  if (Inserting) {
+    std::vector<int> cols;
+    for (int i = 0; i < n; ++i)
+      if (!columns_[i].Origin.empty() && !(Values[i].IsNull() || Values[i].IsEmpty())) cols.push_back(i);
+    std::string sql = "INSERT INTO " + QuoteName(baseTableUtf8_);
+    if (cols.empty()) {
+      sql += " DEFAULT VALUES";
+    } else {
+      std::string names, marks;
+      for (int i : cols) {
+        names += (names.empty() ? "" : ",") + QuoteName(columns_[i].Origin);
+        marks += marks.empty() ? "?" : ",?";
+      }
+      sql += " (" + names + ") VALUES (" + marks + ")";
+    }
+    TStmt s;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) connection_->RaiseError();
+    for (size_t k = 0; k < cols.size(); ++k) BindValue(s.st, static_cast<int>(k) + 1, Values[cols[k]], columns_[cols[k]].Type);
+    if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
+    PostedKey = sqlite3_last_insert_rowid(db);
+    // Read the record back: the database numbers the counter and fills defaults.
+    std::string names;
+    std::vector<int> all;
+    for (int i = 0; i < n; ++i)
+      if (!columns_[i].Origin.empty()) {
+        names += (names.empty() ? "" : ",") + QuoteName(columns_[i].Origin);
+        all.push_back(i);
+      }
+    if (all.empty()) return;
+    TStmt r;
+    std::string q = "SELECT " + names + " FROM " + QuoteName(baseTableUtf8_) + " WHERE _rowid_=?";
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &r.st, nullptr) != SQLITE_OK) connection_->RaiseError();
+    sqlite3_bind_int64(r.st, 1, PostedKey);
+    if (sqlite3_step(r.st) == SQLITE_ROW)
+      for (size_t k = 0; k < all.size(); ++k) Values[all[k]] = ReadColumn(r.st, static_cast<int>(k), columns_[all[k]].Type);
+    return;
+  }
+  std::vector<int> changed;
+  for (int i = 0; i < n; ++i)
+    if (!columns_[i].Origin.empty() && !SameStored(Values[i], Row->Values[i])) changed.push_back(i);
+  if (changed.empty()) return;
+  std::string sql = "UPDATE " + QuoteName(baseTableUtf8_) + " SET ";
+  for (size_t k = 0; k < changed.size(); ++k) sql += (k ? "," : "") + QuoteName(columns_[changed[k]].Origin) + "=?";
+  sql += " WHERE _rowid_=?";
+  TStmt s;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) connection_->RaiseError();
+  for (size_t k = 0; k < changed.size(); ++k) BindValue(s.st, static_cast<int>(k) + 1, Values[changed[k]], columns_[changed[k]].Type);
+  sqlite3_bind_int64(s.st, static_cast<int>(changed.size()) + 1, Row->Key);
+  if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
+  if (sqlite3_changes(db) == 0) throw EADOError(SRowNotLocated);
+}
+
+void TCustomADODataSet::InternalDelete(TDataRow* Row) {
+  if (!CanModify()) DatabaseError(SDataSetReadOnly, this);
+  sqlite3* db = connection_->Handle();
+  std::string sql = "DELETE FROM " + QuoteName(baseTableUtf8_) + " WHERE _rowid_=?";
+  TStmt s;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) connection_->RaiseError();
+  sqlite3_bind_int64(s.st, 1, Row->Key);
+  if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
+  if (sqlite3_changes(db) == 0) throw EADOError(SRowNotLocated);
+}
+
+void TCustomADODataSet::SetSort(const AnsiString& Value) { SetSort(AnsiToWide(Value)); }
+
+void TCustomADODataSet::SetSort(const WideString& Value) {
+  WideString old = sort_;
+  sort_ = Value;
+  if (!Active()) return;
+  try {
+    ApplySort();
+  } catch (...) {
+    sort_ = old;
+    ApplySort();
+    throw;
+  }
+  ReorderRows();
+}
+
+void TCustomADODataSet::ApplySort() {
+  const AnsiString text = WideToAnsi(sort_);
+  std::vector<std::pair<int, bool>> keys;  // value index, descending
+  size_t pos = 0;
+  while (pos < text.size()) {
+    // One term: a name, bare or in brackets, then ASC or DESC.
+    size_t e = pos;
+    bool inBracket = false;
+    while (e < text.size() && (inBracket || text[e] != ',')) {
+      if (text[e] == '[' && !inBracket) inBracket = true;
+      else if (text[e] == ']' && inBracket) {
+        if (e + 1 < text.size() && text[e + 1] == ']') ++e;
+        else inBracket = false;
+      }
+      if (IsDBCSLeadByte(static_cast<unsigned char>(text[e])) && e + 1 < text.size()) ++e;
+      ++e;
+    }
+    AnsiString term = Trim(text.substr(pos, e - pos));
+    pos = e + 1;
+    if (term.empty()) continue;
+    AnsiString name, rest;
+    if (term[0] == '[') {
+      // "]]" inside the brackets is a "]" of the name.
+      size_t i = 1;
+      for (; i < term.size(); ++i) {
+        if (IsDBCSLeadByte(static_cast<unsigned char>(term[i])) && i + 1 < term.size()) {
+          name += term.substr(i++, 2);
+          continue;
+        }
+        if (term[i] == ']') {
+          if (i + 1 < term.size() && term[i + 1] == ']') {
+            name += ']';
+            ++i;
+            continue;
+          }
+          break;
+        }
+        name += term[i];
+      }
+      if (i >= term.size()) DatabaseErrorFmt("Invalid sort order: %s", {text}, this);
+      rest = Trim(term.substr(i + 1));
+    } else {
+      size_t sp = term.size();
+      for (size_t i = 0; i < term.size(); ++i) {
+        if (IsDBCSLeadByte(static_cast<unsigned char>(term[i]))) {
+          ++i;
+          continue;
+        }
+        if (static_cast<unsigned char>(term[i]) <= ' ') {
+          sp = i;
+          break;
+        }
+      }
+      name = term.substr(0, sp);
+      rest = Trim(term.substr(sp));
+    }
+    bool desc = false;
+    if (SameText(rest, "DESC")) desc = true;
+    else if (!rest.empty() && !SameText(rest, "ASC")) DatabaseErrorFmt("Invalid sort order: %s", {text}, this);
+    const int index = FieldDefs()->IndexOf(name);
+    if (index < 0) DatabaseErrorFmt(SFieldNotFound, {name}, this);
+    keys.emplace_back(index, desc);
+  }
+  if (keys.empty()) {
+    SortCompare = nullptr;
+    return;
+  }
+  SortCompare = [keys](const TDataRow& a, const TDataRow& b) {
+    for (const auto& k : keys) {
+      int c = CompareFieldValues(a.Values[k.first], b.Values[k.first]);
+      if (c) return k.second ? -c : c;
+    }
+    return 0;
+  };
+}
+
+void TCustomADODataSet::Requery() {
+  CheckBrowseMode();
+  Refresh();
+  First();
+}
+
+// ---------------------------------------------------------------------------------
+// TADODataSet, TADOQuery, TADOTable
+
+void TADODataSet::Publish(TPublisher<TADODataSet>& p) {
+  p.Prop("CommandText", &TCustomADODataSet::CommandText,
+         static_cast<void (TCustomADODataSet::*)(const WideString&)>(&TCustomADODataSet::SetCommandText));
+  p.Prop("CommandType", &TCustomADODataSet::CommandType, &TCustomADODataSet::SetCommandType).Default(cmdText);
+}
+
+TADOQuery::TADOQuery(TComponent* AOwner) : TCustomADODataSet(AOwner) {
+  sql_ = new TStringList();
+  sql_->OnChange = TNotifyEvent(this, &TADOQuery::SQLChanged);
+  SetCursorType(ctStatic);
+}
+
+TADOQuery::~TADOQuery() { FreeAndNil(sql_); }
+
+void TADOQuery::Publish(TPublisher<TADOQuery>& p) {
+  p.Prop("ParamCheck", &TADOQuery::ParamCheck, &TADOQuery::SetParamCheck).Default(1);
+  p.Object("SQL", &TADOQuery::SQL);
+}
+
+void TADOQuery::SQLChanged(TObject*) {
+  if (Active()) Close();
+  if (paramCheck_) Parameters()->ParseSQL(sql_->Text());
+}
+
+AnsiString TADOQuery::StatementText() const { return sql_->Text(); }
+
+int TADOQuery::ExecSQL() {
+  if (!Connection()) DatabaseError(SMissingConnection, this);
+  rowsAffected_ = Connection()->ExecuteStatement(sql_->Text(), Parameters());
+  return rowsAffected_;
+}
+
+void TADOTable::Publish(TPublisher<TADOTable>& p) {
+  p.Reference("MasterSource", &TADOTable::MasterSource, &TADOTable::SetMasterSource);
+  p.Prop("MasterFields", &TADOTable::MasterFields, &TADOTable::SetMasterFields);
+  p.Prop("ReadOnly", &TADOTable::ReadOnly, &TADOTable::SetReadOnly);
+  p.Prop("TableName", &TADOTable::TableName, &TADOTable::SetTableName);
+}
+
+void TADOTable::SetTableName(const AnsiString& v) {
+  CheckInactive();
+  tableName_ = v;
+}
+
+AnsiString TADOTable::StatementText() const { return "select * from [" + tableName_ + "]"; }
+
+// ---------------------------------------------------------------------------------
+// TADOCommand
+
+TADOCommand::TADOCommand(TComponent* AOwner) : TComponent(AOwner) { parameters_ = new TParameters(this); }
+
+void TADOCommand::BeforeDestruction() {
+  SetConnection(nullptr);
+  FreeAndNil(parameters_);
+  TComponent::BeforeDestruction();
+}
+
+void TADOCommand::Publish(TPublisher<TADOCommand>& p) {
+  p.Prop("CommandText", &TADOCommand::CommandText,
+         static_cast<void (TADOCommand::*)(const WideString&)>(&TADOCommand::SetCommandText));
+  p.Prop("CommandType", &TADOCommand::CommandType, &TADOCommand::SetCommandType).Default(cmdText);
+  p.Reference("Connection", &TADOCommand::Connection, &TADOCommand::SetConnection);
+  p.Prop("ParamCheck", &TADOCommand::ParamCheck, &TADOCommand::SetParamCheck).Default(1);
+  p.Object("Parameters", &TADOCommand::Parameters);
+}
+
+void TADOCommand::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == connection_) connection_ = nullptr;
+}
+
+void TADOCommand::SetConnection(TADOConnection* Value) {
+  if (Value == connection_) return;
+  if (connection_) connection_->RemoveFreeNotification(this);
+  connection_ = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TADOCommand::SetCommandText(const WideString& Value) {
+  commandText_ = Value;
+  if (paramCheck_) parameters_->ParseSQL(WideToAnsi(Value));
+}
+
+void TADOCommand::SetCommandText(const AnsiString& Value) { SetCommandText(AnsiToWide(Value)); }
+
+int TADOCommand::Execute() {
+  if (!connection_) DatabaseError(SMissingConnection, this);
+  return connection_->ExecuteStatement(WideToAnsi(commandText_), parameters_);
+}
+
+// ---------------------------------------------------------------------------------
+
+void RegisterDataClasses() {
+  RegisterClasses({TDataSource::StaticClass(), TClientDataSet::StaticClass(), TStringField::StaticClass(),
+                   TWideStringField::StaticClass(), TIntegerField::StaticClass(), TSmallintField::StaticClass(),
+                   TWordField::StaticClass(), TAutoIncField::StaticClass(), TLargeintField::StaticClass(),
+                   TFloatField::StaticClass(), TCurrencyField::StaticClass(), TBCDField::StaticClass(),
+                   TFMTBCDField::StaticClass(), TBooleanField::StaticClass(), TDateTimeField::StaticClass(),
+                   TDateField::StaticClass(), TTimeField::StaticClass(), TSQLTimeStampField::StaticClass(),
+                   TBlobField::StaticClass(), TMemoField::StaticClass(), TGraphicField::StaticClass(),
+                   TAggregateField::StaticClass(), TADOConnection::StaticClass(), TADOQuery::StaticClass(),
+                   TADODataSet::StaticClass(), TADOTable::StaticClass(), TADOCommand::StaticClass()});
+}

@@ -1,0 +1,330 @@
+// ADO connection, data sets and commands, on SQLite.
+//
+// The connection string names the database file as Jet's would ("Provider=Microsoft.Jet.
+// OLEDB.4.0;Data Source=Callmere.mdb;..."); the file is a SQLite database. Statements are
+// written for Jet and translated (jetsql.h). Data sets keep their records in memory (the
+// static client cursor) and write changes of a single-table query back to its table,
+// telling rows apart by their row id.
+#pragma once
+
+#include "platform/data/db.h"
+
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class TADOConnection;
+
+BRI_EXCEPTION(EADOError, EDatabaseError)
+
+BRI_ENUM(TConnectMode, cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyRead, cmShareDenyWrite,
+         cmShareExclusive, cmShareDenyNone)
+BRI_ENUM(TCursorLocation, clUseServer, clUseClient)
+BRI_ENUM(TCursorType, ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic)
+BRI_ENUM(TADOLockType, ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic)
+BRI_ENUM(TCommandType, cmdUnknown, cmdText, cmdTable, cmdStoredProc, cmdFile, cmdTableDirect)
+BRI_ENUM(TParameterDirection, pdUnknown, pdInput, pdOutput, pdInputOutput, pdReturnValue)
+
+// The messages of this unit.
+extern const char* const SMissingConnection;   // "Missing Connection or ConnectionString"
+extern const char* const SNoResultSet;         // "CommandText does not return a result set"
+extern const char* const SFileNotFound;        // "Could not find file '%s'."
+extern const char* const SNotADatabase;        // "Unrecognized database format '%s'."
+extern const char* const SRowNotLocated;       // "Row cannot be located for updating. ..."
+extern const char* const STrailingCharacters;  // "Characters found after end of SQL statement."
+
+// ---------------------------------------------------------------------------------
+// Parameters (":name" in the statement)
+
+class TParameter : public TCollectionItem {
+  BRI_CLASS(TParameter, TCollectionItem)
+ public:
+  explicit TParameter(TCollection* ACollection) : TCollectionItem(ACollection) {}
+  const AnsiString& Name() const { return name_; }
+  void SetName(const AnsiString& v) { name_ = v; }
+  TFieldType DataType() const { return dataType_; }
+  void SetDataType(TFieldType v) { dataType_ = v; }
+  TParameterDirection Direction() const { return direction_; }
+  void SetDirection(TParameterDirection v) { direction_ = v; }
+  int Size() const { return size_; }
+  void SetSize(int v) { size_ = v; }
+  const Variant& Value() const { return value_; }
+  void SetValue(const Variant& v) { value_ = v; }
+  AnsiString DisplayName() override { return name_; }
+  static void Publish(TPublisher<TParameter>& p);
+
+ private:
+  AnsiString name_;
+  TFieldType dataType_ = ftUnknown;
+  TParameterDirection direction_ = pdInput;
+  int size_ = 0;
+  Variant value_ = Null();
+};
+
+class TParameters : public TOwnedCollection {
+  BRI_CLASS(TParameters, TOwnedCollection)
+ public:
+  explicit TParameters(TPersistent* AOwner) : TOwnedCollection(AOwner, TParameter::StaticClass()) {}
+  TParameter* Items(int i) const { return static_cast<TParameter*>(TCollection::Items(i)); }
+  TParameter* operator[](int i) const { return Items(i); }
+  TParameter* AddParameter() { return static_cast<TParameter*>(TCollection::Add()); }
+  TParameter* FindParam(const AnsiString& Name) const;
+  TParameter* ParamByName(const AnsiString& Name) const;  // raises when absent
+  // Makes the list hold the ":name" parameters of the statement, keeping values of
+  // parameters that stay.
+  void ParseSQL(const AnsiString& SQL);
+};
+
+// ---------------------------------------------------------------------------------
+// Connection
+
+class TADOConnection : public TComponent {
+  BRI_CLASS(TADOConnection, TComponent)
+ public:
+  explicit TADOConnection(TComponent* AOwner);
+  ~TADOConnection() override;
+  void BeforeDestruction() override;
+
+  const WideString& ConnectionString() const { return connectionString_; }
+  void SetConnectionString(const WideString& Value) { connectionString_ = Value; }
+  void SetConnectionString(const AnsiString& Value);
+  bool LoginPrompt() const { return loginPrompt_; }
+  void SetLoginPrompt(bool v) { loginPrompt_ = v; }
+  TConnectMode Mode() const { return mode_; }
+  void SetMode(TConnectMode v) { mode_ = v; }
+  TCursorLocation CursorLocation() const { return cursorLocation_; }
+  void SetCursorLocation(TCursorLocation v) { cursorLocation_ = v; }
+  int ConnectionTimeout() const { return connectionTimeout_; }
+  void SetConnectionTimeout(int v) { connectionTimeout_ = v; }
+  int CommandTimeout() const { return commandTimeout_; }
+  void SetCommandTimeout(int v) { commandTimeout_ = v; }
+  bool KeepConnection() const { return keepConnection_; }
+  void SetKeepConnection(bool v) { keepConnection_ = v; }
+
+  bool Connected() const { return db_ != nullptr; }
+  void SetConnected(bool Value);
+  // Opens the database file named by the connection string: a missing file, an empty
+  // file or one that is no database raises EADOError. Never creates a file.
+  void Open();
+  void Close();
+
+  // Runs a statement that returns no records; returns the records affected (for
+  // SELECT ... INTO a workbook, the records written).
+  int Execute(const AnsiString& CommandText);
+  int Execute(const WideString& CommandText) { return Execute(WideToAnsiText(CommandText)); }
+  void Execute(const AnsiString& CommandText, int& RecordsAffected) { RecordsAffected = Execute(CommandText); }
+
+  int BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const;
+
+  void GetTableNames(TStrings* List, bool SystemTables = false);
+  void GetFieldNames(const AnsiString& TableName, TStrings* List);
+  // The database file the connection string names.
+  AnsiString DataSourceName() const;
+  int DataSetCount() const { return static_cast<int>(dataSets_.size()); }
+  TDataSet* DataSets(int i) const { return dataSets_[i]; }
+
+  TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+
+  // For the data sets of this unit.
+  sqlite3* Handle() const { return db_; }
+  void CheckConnected();
+  bool IsTextColumn(const std::string& lowerUtf8Name);
+  // Runs a statement with parameters, for commands and queries.
+  int ExecuteStatement(const AnsiString& Sql, TParameters* Params);
+  [[noreturn]] void RaiseError(const char* context = nullptr) const;
+  void RegisterDataSet(TDataSet* DataSet);
+  void UnRegisterDataSet(TDataSet* DataSet);
+
+  void Loaded() override;
+  static void Publish(TPublisher<TADOConnection>& p);
+
+ private:
+  static AnsiString WideToAnsiText(const WideString& w);
+  void LoadTextColumns();
+  int WriteWorkbook(const std::string& selectSql, const AnsiString& file, const AnsiString& sheet, TParameters* Params);
+
+  WideString connectionString_;
+  sqlite3* db_ = nullptr;
+  TConnectMode mode_ = cmUnknown;
+  TCursorLocation cursorLocation_ = clUseClient;
+  int connectionTimeout_ = 15;
+  int commandTimeout_ = 30;
+  bool loginPrompt_ = true;
+  bool keepConnection_ = true;
+  bool streamedConnected_ = false;
+  std::vector<TDataSet*> dataSets_;
+  // Lower-case UTF-8 names of the text columns, for the meaning of '+'.
+  std::vector<std::string> textColumns_;
+  int schemaVersion_ = -1;
+};
+
+// ---------------------------------------------------------------------------------
+// Data sets
+
+class TCustomADODataSet : public TDataSet {
+  BRI_CLASS(TCustomADODataSet, TDataSet)
+ public:
+  explicit TCustomADODataSet(TComponent* AOwner);
+  void BeforeDestruction() override;
+
+  TADOConnection* Connection() const { return connection_; }
+  void SetConnection(TADOConnection* Value);
+  const WideString& CommandText() const { return commandText_; }
+  virtual void SetCommandText(const WideString& Value);
+  void SetCommandText(const AnsiString& Value);
+  TCommandType CommandType() const { return commandType_; }
+  void SetCommandType(TCommandType v) { commandType_ = v; }
+  TCursorType CursorType() const { return cursorType_; }
+  void SetCursorType(TCursorType v) { cursorType_ = v; }
+  TCursorLocation CursorLocation() const { return cursorLocation_; }
+  void SetCursorLocation(TCursorLocation v) { cursorLocation_ = v; }
+  TADOLockType LockType() const { return lockType_; }
+  void SetLockType(TADOLockType v) { lockType_ = v; }
+  int CacheSize() const { return cacheSize_; }
+  void SetCacheSize(int v) { cacheSize_ = v; }
+  int MaxRecords() const { return maxRecords_; }
+  void SetMaxRecords(int v) { maxRecords_ = v; }
+  TParameters* Parameters() const { return parameters_; }
+
+  // "F1 ASC, [F2] DESC": re-orders the records in memory (stable, Null first, text as
+  // ORDER BY orders it), keeping the current record. Empty: the statement's order.
+  const WideString& Sort() const { return sort_; }
+  void SetSort(const WideString& Value);
+  void SetSort(const AnsiString& Value);
+
+  // Runs the statement again and goes to the first record.
+  void Requery();
+  bool CanModify() const override;
+  // The table that edits are written to ("" when the records cannot be written).
+  const AnsiString& UpdateTable() const { return baseTable_; }
+
+  static void Publish(TPublisher<TCustomADODataSet>& p);
+
+ protected:
+  // The statement to run.
+  virtual AnsiString StatementText() const;
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalInitFieldDefs() override;
+  void InternalPost(TDataRow* Row, bool Inserting, std::vector<Variant>& Values) override;
+  void InternalDelete(TDataRow* Row) override;
+  void InternalRefresh() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  struct TColumn {
+    AnsiString Name;
+    std::string Origin;  // UTF-8 column of the base table; "" for expressions
+    TFieldType Type = ftUnknown;
+    int Size = 0;
+    bool Required = false;
+    bool ReadOnly = false;
+  };
+  void RunQuery(bool defineFields);
+  void ApplySort();
+  Variant ReadValue(sqlite3_stmt* st, int col, TFieldType type) const;
+
+  TADOConnection* connection_ = nullptr;
+  TParameters* parameters_;
+  WideString commandText_;
+  WideString sort_;
+  TCommandType commandType_ = cmdText;
+  TCursorType cursorType_ = ctKeyset;
+  TCursorLocation cursorLocation_ = clUseClient;
+  TADOLockType lockType_ = ltOptimistic;
+  int cacheSize_ = 1;
+  int maxRecords_ = 0;
+  std::vector<TColumn> columns_;
+  AnsiString baseTable_;
+  std::string baseTableUtf8_;
+  bool hasRowId_ = false;
+};
+
+class TADODataSet : public TCustomADODataSet {
+  BRI_CLASS(TADODataSet, TCustomADODataSet)
+ public:
+  explicit TADODataSet(TComponent* AOwner) : TCustomADODataSet(AOwner) {}
+  static void Publish(TPublisher<TADODataSet>& p);
+};
+
+class TADOQuery : public TCustomADODataSet {
+  BRI_CLASS(TADOQuery, TCustomADODataSet)
+ public:
+  explicit TADOQuery(TComponent* AOwner);
+  ~TADOQuery() override;
+
+  // The statement; changing it closes the query.
+  TStrings* SQL() const { return sql_; }
+  void SetSQL(TStrings* Value) { sql_->Assign(Value); }
+  bool ParamCheck() const { return paramCheck_; }
+  void SetParamCheck(bool v) { paramCheck_ = v; }
+  // Runs a statement that returns no records; returns the records affected.
+  int ExecSQL();
+  int RowsAffected() const { return rowsAffected_; }
+  static void Publish(TPublisher<TADOQuery>& p);
+
+ protected:
+  AnsiString StatementText() const override;
+
+ private:
+  void SQLChanged(TObject* Sender);
+  TStringList* sql_;
+  int rowsAffected_ = 0;
+  bool paramCheck_ = true;
+};
+
+class TADOTable : public TCustomADODataSet {
+  BRI_CLASS(TADOTable, TCustomADODataSet)
+ public:
+  explicit TADOTable(TComponent* AOwner) : TCustomADODataSet(AOwner) {}
+  const AnsiString& TableName() const { return tableName_; }
+  void SetTableName(const AnsiString& v);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool v) { readOnly_ = v; }
+  TDataSource* MasterSource() const { return masterSource_; }
+  void SetMasterSource(TDataSource* v) { masterSource_ = v; }
+  const AnsiString& MasterFields() const { return masterFields_; }
+  void SetMasterFields(const AnsiString& v) { masterFields_ = v; }
+  TDataSource* DataSource() const override { return masterSource_; }
+  bool CanModify() const override { return !readOnly_ && TCustomADODataSet::CanModify(); }
+  static void Publish(TPublisher<TADOTable>& p);
+
+ protected:
+  AnsiString StatementText() const override;
+
+ private:
+  AnsiString tableName_, masterFields_;
+  TDataSource* masterSource_ = nullptr;
+  bool readOnly_ = false;
+};
+
+class TADOCommand : public TComponent {
+  BRI_CLASS(TADOCommand, TComponent)
+ public:
+  explicit TADOCommand(TComponent* AOwner);
+  void BeforeDestruction() override;
+  TADOConnection* Connection() const { return connection_; }
+  void SetConnection(TADOConnection* Value);
+  const WideString& CommandText() const { return commandText_; }
+  void SetCommandText(const WideString& Value);
+  void SetCommandText(const AnsiString& Value);
+  TCommandType CommandType() const { return commandType_; }
+  void SetCommandType(TCommandType v) { commandType_ = v; }
+  TParameters* Parameters() const { return parameters_; }
+  bool ParamCheck() const { return paramCheck_; }
+  void SetParamCheck(bool v) { paramCheck_ = v; }
+  // Runs the command; returns the records affected.
+  int Execute();
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  static void Publish(TPublisher<TADOCommand>& p);
+
+ private:
+  TADOConnection* connection_ = nullptr;
+  TParameters* parameters_;
+  WideString commandText_;
+  TCommandType commandType_ = cmdText;
+  bool paramCheck_ = true;
+};

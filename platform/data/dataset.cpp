@@ -1,0 +1,1922 @@
+// TDataSet: the record store, the buffer window, navigation, editing, filtering; the
+// in-memory data set; data sources and data links.
+#include "platform/data/db.h"
+
+#include "platform/core/encoding.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+// ---------------------------------------------------------------------------------
+// Filter expressions: field comparisons joined with AND, OR and NOT, as a data set's
+// Filter property is written ("[Name] Like '%x%' AND Qty >= 3", "Name = 'ab*'").
+
+struct TDataSet::TFilterExpr {
+  enum Kind { kConst, kField, kAnd, kOr, kNot, kCmp, kLike, kIsNull, kIn };
+  Kind kind = kConst;
+  Variant value;
+  AnsiString name;
+  AnsiString op;
+  bool negate = false;
+  std::vector<std::shared_ptr<TFilterExpr>> args;
+};
+
+namespace {
+
+using TExprPtr = std::shared_ptr<TDataSet::TFilterExpr>;
+
+}  // namespace
+
+class TFilterParser {
+ public:
+  using E = TDataSet::TFilterExpr;
+  explicit TFilterParser(const AnsiString& s) : s_(s) {}
+
+  TExprPtr Parse() {
+    Next();
+    TExprPtr e = ParseOr();
+    if (tok_ != tEnd) Fail();
+    return e;
+  }
+
+ private:
+  enum Tok { tEnd, tIdent, tName, tString, tNumber, tDate, tOp, tLParen, tRParen, tComma };
+
+  [[noreturn]] void Fail() { DatabaseErrorFmt(SInvalidFilter, {s_}); }
+
+  static bool IsWordByte(unsigned char c) { return isalnum(c) || c == '_' || c == '.' || c >= 0x80; }
+
+  void Next() {
+    while (p_ < s_.size() && static_cast<unsigned char>(s_[p_]) <= ' ') ++p_;
+    text_.clear();
+    if (p_ >= s_.size()) {
+      tok_ = tEnd;
+      return;
+    }
+    const char c = s_[p_];
+    if (c == '(') { ++p_; tok_ = tLParen; return; }
+    if (c == ')') { ++p_; tok_ = tRParen; return; }
+    if (c == ',') { ++p_; tok_ = tComma; return; }
+    if (c == '[') {
+      size_t e = s_.find(']', p_ + 1);
+      if (e == AnsiString::npos) Fail();
+      text_ = s_.substr(p_ + 1, e - p_ - 1);
+      p_ = e + 1;
+      tok_ = tName;
+      return;
+    }
+    if (c == '\'' || c == '"') {
+      ++p_;
+      while (true) {
+        if (p_ >= s_.size()) Fail();
+        if (s_[p_] == c) {
+          if (p_ + 1 < s_.size() && s_[p_ + 1] == c) {
+            text_ += c;
+            p_ += 2;
+            continue;
+          }
+          ++p_;
+          break;
+        }
+        if (IsDBCSLeadByte(static_cast<unsigned char>(s_[p_])) && p_ + 1 < s_.size()) text_ += s_[p_++];
+        text_ += s_[p_++];
+      }
+      tok_ = tString;
+      return;
+    }
+    if (c == '#') {
+      size_t e = s_.find('#', p_ + 1);
+      if (e == AnsiString::npos) Fail();
+      text_ = s_.substr(p_ + 1, e - p_ - 1);
+      p_ = e + 1;
+      tok_ = tDate;
+      return;
+    }
+    if (c == '<' || c == '>' || c == '=') {
+      text_ += c;
+      ++p_;
+      if (p_ < s_.size() && (s_[p_] == '=' || (c == '<' && s_[p_] == '>'))) text_ += s_[p_++];
+      tok_ = tOp;
+      return;
+    }
+    if (isdigit(static_cast<unsigned char>(c)) || ((c == '-' || c == '.') && p_ + 1 < s_.size() && isdigit(static_cast<unsigned char>(s_[p_ + 1])))) {
+      size_t b = p_++;
+      while (p_ < s_.size() && (isdigit(static_cast<unsigned char>(s_[p_])) || s_[p_] == '.' || s_[p_] == 'e' || s_[p_] == 'E')) ++p_;
+      text_ = s_.substr(b, p_ - b);
+      tok_ = tNumber;
+      return;
+    }
+    if (IsWordByte(static_cast<unsigned char>(c))) {
+      size_t b = p_;
+      while (p_ < s_.size() && IsWordByte(static_cast<unsigned char>(s_[p_]))) {
+        if (IsDBCSLeadByte(static_cast<unsigned char>(s_[p_])) && p_ + 1 < s_.size()) ++p_;
+        ++p_;
+      }
+      text_ = s_.substr(b, p_ - b);
+      tok_ = tIdent;
+      return;
+    }
+    Fail();
+  }
+
+  bool IsWord(const char* w) const { return tok_ == tIdent && SameText(text_, w); }
+
+  TExprPtr Make(E::Kind k) {
+    auto e = std::make_shared<E>();
+    e->kind = k;
+    return e;
+  }
+
+  TExprPtr ParseOr() {
+    TExprPtr l = ParseAnd();
+    while (IsWord("OR")) {
+      Next();
+      TExprPtr e = Make(E::kOr);
+      e->args = {l, ParseAnd()};
+      l = e;
+    }
+    return l;
+  }
+  TExprPtr ParseAnd() {
+    TExprPtr l = ParseNot();
+    while (IsWord("AND")) {
+      Next();
+      TExprPtr e = Make(E::kAnd);
+      e->args = {l, ParseNot()};
+      l = e;
+    }
+    return l;
+  }
+  TExprPtr ParseNot() {
+    if (IsWord("NOT")) {
+      Next();
+      TExprPtr e = Make(E::kNot);
+      e->args = {ParseNot()};
+      return e;
+    }
+    return ParseCmp();
+  }
+  TExprPtr ParseCmp() {
+    TExprPtr l = ParseOperand();
+    if (tok_ == tOp) {
+      TExprPtr e = Make(E::kCmp);
+      e->op = text_;
+      Next();
+      e->args = {l, ParseOperand()};
+      return e;
+    }
+    bool neg = false;
+    if (IsWord("NOT")) {
+      neg = true;
+      Next();
+    }
+    if (IsWord("LIKE")) {
+      Next();
+      TExprPtr e = Make(E::kLike);
+      e->negate = neg;
+      e->args = {l, ParseOperand()};
+      return e;
+    }
+    if (IsWord("IN")) {
+      Next();
+      if (tok_ != tLParen) Fail();
+      Next();
+      TExprPtr e = Make(E::kIn);
+      e->negate = neg;
+      e->args.push_back(l);
+      while (true) {
+        e->args.push_back(ParseOperand());
+        if (tok_ == tComma) {
+          Next();
+          continue;
+        }
+        if (tok_ != tRParen) Fail();
+        Next();
+        break;
+      }
+      return e;
+    }
+    if (neg) Fail();
+    if (IsWord("IS")) {
+      Next();
+      TExprPtr e = Make(E::kIsNull);
+      if (IsWord("NOT")) {
+        e->negate = true;
+        Next();
+      }
+      if (!IsWord("NULL")) Fail();
+      Next();
+      e->args = {l};
+      return e;
+    }
+    return l;
+  }
+  TExprPtr ParseOperand() {
+    TExprPtr e;
+    switch (tok_) {
+      case tLParen: {
+        Next();
+        e = ParseOr();
+        if (tok_ != tRParen) Fail();
+        break;
+      }
+      case tName:
+        e = Make(E::kField);
+        e->name = text_;
+        break;
+      case tString:
+        e = Make(E::kConst);
+        e->value = Variant(text_);
+        break;
+      case tNumber: {
+        e = Make(E::kConst);
+        long double d;
+        int64_t n;
+        if (TryStrToInt64(text_, n)) e->value = Variant(static_cast<long long>(n));
+        else if (TryStrToFloat(text_, d)) e->value = Variant(static_cast<double>(d));
+        else Fail();
+        break;
+      }
+      case tDate: {
+        e = Make(E::kConst);
+        // Month/day/year between # signs, whatever the locale, as the filter builders write.
+        int m = 0, d = 0, y = 0, hh = 0, mm = 0, ss = 0;
+        if (sscanf(text_.c_str(), "%d/%d/%d %d:%d:%d", &m, &d, &y, &hh, &mm, &ss) < 3 &&
+            sscanf(text_.c_str(), "%d-%d-%d %d:%d:%d", &y, &m, &d, &hh, &mm, &ss) < 3)
+          Fail();
+        TDateTime dt, tm = 0;
+        if (!TryEncodeDate(y, m, d, dt) || !TryEncodeTime(hh, mm, ss, 0, tm)) Fail();
+        e->value = VarFromDateTime(dt + tm);
+        break;
+      }
+      case tIdent:
+        if (IsWord("NULL")) {
+          e = Make(E::kConst);
+          e->value = Null();
+        } else if (IsWord("TRUE") || IsWord("FALSE")) {
+          e = Make(E::kConst);
+          e->value = Variant(IsWord("TRUE"));
+        } else {
+          e = Make(E::kField);
+          e->name = text_;
+        }
+        break;
+      default:
+        Fail();
+    }
+    Next();
+    return e;
+  }
+
+  const AnsiString& s_;
+  size_t p_ = 0;
+  Tok tok_ = tEnd;
+  AnsiString text_;
+};
+
+namespace {
+
+bool IsNullish(const Variant& v) { return v.IsNull() || v.IsEmpty(); }
+
+// Compares a record value with a filter or key value of possibly another type.
+int CompareMixed(const Variant& a, const Variant& b, bool caseInsensitive) {
+  if (VarIsStr(a) || VarIsStr(b)) {
+    if (VarIsStr(a) && VarIsStr(b)) {
+      if (caseInsensitive) return CompareCollatedText(VarToStr(a), VarToStr(b));
+      return CompareStr(VarToStr(a), VarToStr(b));
+    }
+    try {
+      TVariantRelationship r = VarCompareValue(a, b);
+      return r == vrEqual ? 0 : r == vrLessThan ? -1 : 1;
+    } catch (Exception&) {
+      return CompareStr(VarToStr(a), VarToStr(b));
+    }
+  }
+  return VarCompareForSort(a, b, caseInsensitive);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// TDataSet
+
+TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {
+  fields_ = new TFields(this);
+  aggFields_ = new TFields(this);
+  fieldDefs_ = new TFieldDefs(this);
+}
+
+TDataSet::~TDataSet() {
+  FreeAndNil(fields_);
+  FreeAndNil(aggFields_);
+  FreeAndNil(fieldDefs_);
+}
+
+void TDataSet::BeforeDestruction() {
+  Destroying();
+  if (Active()) SetActive(false);
+  while (!dataSources_.empty()) dataSources_.back()->SetDataSet(nullptr);
+  // Persistent fields belong to the form and outlive the data set.
+  for (TField* f : std::vector<TField*>(fields_->List()))
+    if (f->Owner() != this) {
+      fields_->Remove(f);
+      f->dataSet_ = nullptr;
+    }
+  TComponent::BeforeDestruction();
+  fields_->Clear();
+}
+
+void TDataSet::Publish(TPublisher<TDataSet>& p) {
+  p.Prop("Active", &TDataSet::Active, &TDataSet::SetActive);
+  p.Prop("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields).Default(1);
+  p.Prop("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
+  p.Prop("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered);
+  p.Prop("FilterOptions", &TDataSet::FilterOptions, &TDataSet::SetFilterOptions);
+  p.Event("BeforeOpen", &TDataSet::BeforeOpen);
+  p.Event("AfterOpen", &TDataSet::AfterOpen);
+  p.Event("BeforeClose", &TDataSet::BeforeClose);
+  p.Event("AfterClose", &TDataSet::AfterClose);
+  p.Event("BeforeInsert", &TDataSet::BeforeInsert);
+  p.Event("AfterInsert", &TDataSet::AfterInsert);
+  p.Event("BeforeEdit", &TDataSet::BeforeEdit);
+  p.Event("AfterEdit", &TDataSet::AfterEdit);
+  p.Event("BeforePost", &TDataSet::BeforePost);
+  p.Event("AfterPost", &TDataSet::AfterPost);
+  p.Event("BeforeCancel", &TDataSet::BeforeCancel);
+  p.Event("AfterCancel", &TDataSet::AfterCancel);
+  p.Event("BeforeDelete", &TDataSet::BeforeDelete);
+  p.Event("AfterDelete", &TDataSet::AfterDelete);
+  p.Event("BeforeScroll", &TDataSet::BeforeScroll);
+  p.Event("AfterScroll", &TDataSet::AfterScroll);
+  p.Event("BeforeRefresh", &TDataSet::BeforeRefresh);
+  p.Event("AfterRefresh", &TDataSet::AfterRefresh);
+  p.Event("OnCalcFields", &TDataSet::OnCalcFields);
+  p.Event("OnDeleteError", &TDataSet::OnDeleteError);
+  p.Event("OnEditError", &TDataSet::OnEditError);
+  p.Event("OnFilterRecord", &TDataSet::OnFilterRecord, &TDataSet::SetOnFilterRecord);
+  p.Event("OnNewRecord", &TDataSet::OnNewRecord);
+  p.Event("OnPostError", &TDataSet::OnPostError);
+}
+
+void TDataSet::Loaded() {
+  TComponent::Loaded();
+  if (streamedActive_) {
+    streamedActive_ = false;
+    SetActive(true);
+  }
+}
+
+void TDataSet::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+}
+
+void TDataSet::GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) {
+  for (TField* f : fields_->List())
+    if (f->Owner() == Root) Proc(f);
+}
+
+void TDataSet::CheckActive() const {
+  if (state_ == dsInactive) DatabaseError(SDataSetClosed, const_cast<TDataSet*>(this));
+}
+
+void TDataSet::CheckInactive() const {
+  if (state_ != dsInactive) DatabaseError(SDataSetOpen, const_cast<TDataSet*>(this));
+}
+
+void TDataSet::CheckCanModify() const {
+  if (!CanModify()) DatabaseError(SDataSetReadOnly, const_cast<TDataSet*>(this));
+}
+
+// --- Opening and closing
+
+void TDataSet::SetActive(bool Value) {
+  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) {
+    streamedActive_ = Value;
+    return;
+  }
+  if (Value == Active()) return;
+  if (Value) {
+    DoEvent(BeforeOpen);
+    internalOpenComplete_ = false;
+    defaultFields_ = fields_->Count() == 0;
+    try {
+      ClearRows();
+      InternalOpen();
+      fieldDefs_->SetUpdated(true);
+      if (defaultFields_) CreateFields();
+      BindFields(true);
+      order_.clear();
+      for (auto& r : rows_)
+        if (RecordFilter(r.get())) order_.push_back(r.get());
+      if (SortCompare)
+        std::stable_sort(order_.begin(), order_.end(), [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
+      RenumberRows();
+      internalOpenComplete_ = true;
+    } catch (...) {
+      InternalClose();
+      if (defaultFields_) DestroyFields();
+      ClearRows();
+      throw;
+    }
+    OpenCursorComplete();
+  } else {
+    if (!ComponentState().Contains(csDestroying)) DoEvent(BeforeClose);
+    SetState(dsInactive);
+    editSlot_ = -1;
+    editValues_.clear();
+    window_.clear();
+    activeRecord_ = 0;
+    InternalClose();
+    BindFields(false);
+    if (defaultFields_) DestroyFields();
+    ClearRows();
+    bof_ = eof_ = true;
+    if (!ComponentState().Contains(csDestroying)) DoEvent(AfterClose);
+  }
+}
+
+void TDataSet::OpenCursorComplete() {
+  // The window is sized before the controls learn that the data set is open.
+  int maxCount = 1;
+  for (TDataSource* ds : dataSources_)
+    for (TDataLink* l : ds->dataLinks_) maxCount = std::max(maxCount, l->bufferCount_);
+  bufferCount_ = maxCount;
+  FillWindow(0, 0);
+  bof_ = true;
+  eof_ = order_.empty();
+  SetState(dsBrowse);
+  DoEvent(AfterOpen);
+  if (!IsEmpty()) DoAfterScroll();
+}
+
+void TDataSet::InternalOpen() {
+  if (fieldDefs_->Count() == 0) {
+    // Definitions from persistent fields.
+    for (TField* f : fields_->List())
+      if (f->FieldKind() == fkData) {
+        TFieldDef* d = fieldDefs_->AddFieldDef();
+        d->SetName(f->FieldName());
+        d->SetDataType(f->DataType());
+        d->SetSize(f->Size());
+        d->SetRequired(f->Required());
+      }
+  }
+}
+
+void TDataSet::InternalPost(TDataRow*, bool, std::vector<Variant>&) {}
+void TDataSet::InternalDelete(TDataRow*) {}
+
+void TDataSet::InitRecordValues(std::vector<Variant>& Values) { Values.assign(fieldDefs_->Count(), Null()); }
+
+void TDataSet::CreateFields() {
+  for (int i = 0; i < fieldDefs_->Count(); ++i) {
+    TFieldDef* d = fieldDefs_->Items(i);
+    TField* f = d->CreateField(this);
+    f->dataSet_ = this;
+    fields_->Add(f);
+  }
+}
+
+void TDataSet::DestroyFields() { fields_->Clear(); }
+
+void TDataSet::BindFields(bool Binding) {
+  calcFieldCount_ = 0;
+  for (TField* f : fields_->List()) {
+    if (!Binding) {
+      f->valueIndex_ = -1;
+      continue;
+    }
+    if (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) {
+      const int i = fieldDefs_->IndexOf(f->FieldName());
+      if (i < 0) DatabaseErrorFmt(SFieldNotFound, {f->FieldName()}, this);
+      f->fieldNo_ = i + 1;
+      f->valueIndex_ = i;
+      if (f->Size() == 0 && fieldDefs_->Items(i)->Size() > 0) f->size_ = fieldDefs_->Items(i)->Size();
+    } else if (f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup) {
+      if (f->FieldKind() == fkLookup &&
+          (!f->LookupDataSet() || f->KeyFields().empty() || f->LookupKeyFields().empty() || f->LookupResultField().empty()))
+        DatabaseErrorFmt(SLookupInfoError, {f->DisplayName()}, this);
+      f->fieldNo_ = 0;
+      f->valueIndex_ = calcFieldCount_++;
+    } else {
+      f->valueIndex_ = -1;
+    }
+  }
+}
+
+// --- The record store
+
+void TDataSet::ClearRows() {
+  window_.clear();
+  order_.clear();
+  bySerial_.clear();
+  rows_.clear();
+}
+
+TDataRow* TDataSet::AddRow(std::vector<Variant>&& Values, int64_t Key) {
+  auto r = std::make_unique<TDataRow>();
+  r->Values = std::move(Values);
+  r->Serial = nextSerial_++;
+  r->Key = Key;
+  TDataRow* p = r.get();
+  bySerial_.emplace(p->Serial, p);
+  rows_.push_back(std::move(r));
+  return p;
+}
+
+void TDataSet::RenumberRows() {
+  for (auto& r : rows_) r->Pos = -1;
+  for (size_t i = 0; i < order_.size(); ++i) order_[i]->Pos = static_cast<int>(i);
+}
+
+bool TDataSet::RecordFilter(TDataRow* row) {
+  if (!filtered_) return true;
+  if (filterExpr_) {
+    const bool ci = filterOptions_.Contains(foCaseInsensitive);
+    const bool partial = !filterOptions_.Contains(foNoPartialCompare);
+    std::function<Variant(const TFilterExpr&)> eval = [&](const TFilterExpr& e) -> Variant {
+      switch (e.kind) {
+        case TFilterExpr::kConst: return e.value;
+        case TFilterExpr::kField: {
+          TField* f = FindField(e.name);
+          if (!f) DatabaseErrorFmt(SFieldNotFound, {e.name}, this);
+          if (f->valueIndex_ < 0 || f->fieldNo_ == 0) return Null();
+          return row->Values[f->valueIndex_];
+        }
+        case TFilterExpr::kAnd: {
+          Variant a = eval(*e.args[0]);
+          if (!IsNullish(a) && !a.AsBoolean()) return Variant(false);
+          return Variant(!IsNullish(a) && eval(*e.args[1]).AsBoolean());
+        }
+        case TFilterExpr::kOr: {
+          Variant a = eval(*e.args[0]);
+          if (!IsNullish(a) && a.AsBoolean()) return Variant(true);
+          Variant b = eval(*e.args[1]);
+          return Variant(!IsNullish(b) && b.AsBoolean());
+        }
+        case TFilterExpr::kNot: {
+          Variant a = eval(*e.args[0]);
+          return Variant(!IsNullish(a) && !a.AsBoolean());
+        }
+        case TFilterExpr::kIsNull: return Variant(IsNullish(eval(*e.args[0])) != e.negate);
+        case TFilterExpr::kLike: {
+          Variant a = eval(*e.args[0]), b = eval(*e.args[1]);
+          if (IsNullish(a) || IsNullish(b)) return Variant(false);
+          return Variant(MatchLikePattern(VarToStr(a), VarToStr(b)) != e.negate);
+        }
+        case TFilterExpr::kIn: {
+          Variant a = eval(*e.args[0]);
+          if (IsNullish(a)) return Variant(false);
+          bool found = false;
+          for (size_t i = 1; i < e.args.size() && !found; ++i) {
+            Variant b = eval(*e.args[i]);
+            found = !IsNullish(b) && CompareMixed(a, b, ci) == 0;
+          }
+          return Variant(found != e.negate);
+        }
+        case TFilterExpr::kCmp: {
+          Variant a = eval(*e.args[0]), b = eval(*e.args[1]);
+          if (IsNullish(a) || IsNullish(b)) return Variant(false);
+          // "abc*" compares the beginning of the text.
+          if (partial && (e.op == "=" || e.op == "<>") && VarIsStr(b)) {
+            AnsiString k = VarToStr(b);
+            if (!k.empty() && k.back() == '*') {
+              k.pop_back();
+              AnsiString s = VarToStr(a).substr(0, k.size());
+              bool eq = ci ? AnsiSameText(s, k) : s == k;
+              return Variant(eq == (e.op == "="));
+            }
+          }
+          const int c = CompareMixed(a, b, ci);
+          if (e.op == "=") return Variant(c == 0);
+          if (e.op == "<>") return Variant(c != 0);
+          if (e.op == "<") return Variant(c < 0);
+          if (e.op == ">") return Variant(c > 0);
+          if (e.op == "<=") return Variant(c <= 0);
+          return Variant(c >= 0);
+        }
+      }
+      return Null();
+    };
+    Variant r = eval(*filterExpr_);
+    if (IsNullish(r) || !r.AsBoolean()) return false;
+  }
+  if (onFilterRecord_) {
+    TDataSetState saved = SetTempState(dsFilter);
+    TDataRow* savedRow = filterRow_;
+    filterRow_ = row;
+    bool accept = true;
+    try {
+      onFilterRecord_(this, accept);
+    } catch (...) {
+      filterRow_ = savedRow;
+      RestoreState(saved);
+      throw;
+    }
+    filterRow_ = savedRow;
+    RestoreState(saved);
+    return accept;
+  }
+  return true;
+}
+
+void TDataSet::ReorderRows() {
+  if (!Active()) return;
+  CheckBrowseMode();
+  TDataRow* cur = CurrentRow();
+  const int oldPos = cur ? cur->Pos : 0;
+  order_.clear();
+  for (auto& r : rows_)
+    if (RecordFilter(r.get())) order_.push_back(r.get());
+  if (SortCompare)
+    std::stable_sort(order_.begin(), order_.end(), [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
+  RenumberRows();
+  if (cur && cur->Pos >= 0) FillWindow(cur->Pos, activeRecord_);
+  else FillWindow(std::min(oldPos, static_cast<int>(order_.size()) - 1), activeRecord_);
+  bof_ = eof_ = order_.empty();
+  DataEvent(deDataSetChange, 0);
+}
+
+TDataRow* TDataSet::CurrentRow() const {
+  if (activeRecord_ < 0 || activeRecord_ >= static_cast<int>(window_.size())) return nullptr;
+  return window_[activeRecord_].Row;
+}
+
+// --- The window
+
+void TDataSet::ClearWindow() {
+  window_.clear();
+  activeRecord_ = 0;
+}
+
+void TDataSet::FillWindow(int pos, int activeIndex) {
+  window_.clear();
+  const int n = static_cast<int>(order_.size());
+  if (n == 0 || bufferCount_ <= 0) {
+    activeRecord_ = 0;
+    return;
+  }
+  pos = std::clamp(pos, 0, n - 1);
+  activeIndex = std::clamp(activeIndex, 0, bufferCount_ - 1);
+  int before = std::min(activeIndex, pos);
+  int after = std::min(bufferCount_ - 1 - before, n - 1 - pos);
+  before += std::min(bufferCount_ - (before + after + 1), pos - before);
+  window_.resize(before + after + 1);
+  for (int i = 0; i < before + after + 1; ++i) {
+    window_[i].Row = order_[pos - before + i];
+    CalculateFields(window_[i]);
+  }
+  activeRecord_ = before;
+}
+
+bool TDataSet::WindowNext() {
+  if (window_.empty() || !window_.back().Row) return false;
+  const int next = window_.back().Row->Pos + 1;
+  if (next >= static_cast<int>(order_.size())) return false;
+  TSlot s;
+  s.Row = order_[next];
+  CalculateFields(s);
+  if (static_cast<int>(window_.size()) >= bufferCount_) {
+    window_.erase(window_.begin());
+    if (editSlot_ >= 0) --editSlot_;
+  }
+  window_.push_back(std::move(s));
+  return true;
+}
+
+bool TDataSet::WindowPrior() {
+  if (window_.empty() || !window_.front().Row) return false;
+  const int prior = window_.front().Row->Pos - 1;
+  if (prior < 0) return false;
+  TSlot s;
+  s.Row = order_[prior];
+  CalculateFields(s);
+  if (static_cast<int>(window_.size()) >= bufferCount_) window_.pop_back();
+  window_.insert(window_.begin(), std::move(s));
+  if (editSlot_ >= 0) ++editSlot_;
+  return true;
+}
+
+void TDataSet::UpdateBufferCount() {
+  if (!Active()) return;
+  int maxCount = 1;
+  for (TDataSource* ds : dataSources_)
+    for (TDataLink* l : ds->dataLinks_) maxCount = std::max(maxCount, l->bufferCount_);
+  SetBufferCount(maxCount);
+}
+
+void TDataSet::SetBufferCount(int Value) {
+  if (Value == bufferCount_) return;
+  bufferCount_ = Value;
+  // Shrink from the end, then from the start, keeping the current record.
+  while (static_cast<int>(window_.size()) > bufferCount_) {
+    if (static_cast<int>(window_.size()) - 1 > activeRecord_) {
+      window_.pop_back();
+    } else {
+      window_.erase(window_.begin());
+      --activeRecord_;
+      if (editSlot_ >= 0) --editSlot_;
+    }
+  }
+  // Grow with the following records, then the preceding ones.
+  while (static_cast<int>(window_.size()) < bufferCount_ && WindowNext()) {}
+  while (static_cast<int>(window_.size()) < bufferCount_ && WindowPrior()) ++activeRecord_;
+  for (TDataSource* ds : dataSources_)
+    for (TDataLink* l : ds->dataLinks_)
+      if (l->active_) l->UpdateRange();
+}
+
+// --- Calculated fields
+
+void TDataSet::CalculateFields(TSlot& slot) {
+  if (calcFieldCount_ == 0) return;
+  slot.Calc.assign(calcFieldCount_, Null());
+  TSlot* saved = calcSlot_;
+  TDataSetState savedState = SetTempState(dsCalcFields);
+  calcSlot_ = &slot;
+  try {
+    for (TField* f : fields_->List()) {
+      if (f->FieldKind() != fkLookup || f->valueIndex_ < 0) continue;
+      TDataSet* l = f->LookupDataSet();
+      if (!l || !l->Active()) continue;
+      std::vector<TField*> keys = GetFieldList(f->KeyFields());
+      Variant kv;
+      if (keys.size() == 1) {
+        kv = keys[0]->AsVariant();
+      } else {
+        std::vector<Variant> vs;
+        for (TField* k : keys) vs.push_back(k->AsVariant());
+        kv = VarArrayOf(vs);
+      }
+      slot.Calc[f->valueIndex_] = l->Lookup(f->LookupKeyFields(), kv, f->LookupResultField());
+    }
+    if (OnCalcFields) OnCalcFields(this);
+  } catch (...) {
+    calcSlot_ = saved;
+    RestoreState(savedState);
+    throw;
+  }
+  calcSlot_ = saved;
+  RestoreState(savedState);
+}
+
+// --- Field values
+
+const Variant& TDataSet::FieldValue(const TField* Field) const {
+  static const Variant null = Null();
+  const int idx = Field->valueIndex_;
+  if (idx < 0) return null;
+  const bool calc = Field->fieldNo_ == 0;
+  const TSlot* slot = nullptr;
+  int slotIndex = activeRecord_;
+  switch (state_) {
+    case dsCalcFields:
+      slot = calcSlot_;
+      slotIndex = -1;
+      for (int i = 0; i < static_cast<int>(window_.size()); ++i)
+        if (&window_[i] == calcSlot_) slotIndex = i;
+      break;
+    case dsFilter:
+      if (calc || !filterRow_) return null;
+      return filterRow_->Values[idx];
+    case dsOldValue: {
+      if (calc) break;
+      TDataRow* r = CurrentRow();
+      return r ? r->Values[idx] : null;
+    }
+    default:
+      break;
+  }
+  if (!slot) {
+    if (slotIndex < 0 || slotIndex >= static_cast<int>(window_.size())) return null;
+    slot = &window_[slotIndex];
+  }
+  if (calc) return idx < static_cast<int>(slot->Calc.size()) ? slot->Calc[idx] : null;
+  if (slotIndex >= 0 && slotIndex == editSlot_) return editValues_[idx];
+  if (!slot->Row) return null;
+  return slot->Row->Values[idx];
+}
+
+void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
+  const int idx = Field->valueIndex_;
+  if (idx < 0) DatabaseErrorFmt(SFieldNotFound, {Field->FieldName()}, this);
+  const bool calc = Field->fieldNo_ == 0;
+  if (state_ == dsCalcFields) {
+    if (!calc || !calcSlot_) DatabaseError(SNotEditing, this);
+    calcSlot_->Calc[idx] = Value;
+    return;
+  }
+  if (!IsEditState(state_)) DatabaseError(SNotEditing, this);
+  if (editSlot_ < 0 || editSlot_ >= static_cast<int>(window_.size())) DatabaseError(SNotEditing, this);
+  if (calc) {
+    if (Field->FieldKind() == fkLookup) {
+      // A lookup value is set through its key fields.
+      TDataSet* l = Field->LookupDataSet();
+      if (l && l->Active()) {
+        Variant key = l->Lookup(Field->LookupResultField(), Value, Field->LookupKeyFields());
+        std::vector<TField*> keys = GetFieldList(Field->KeyFields());
+        if (keys.size() == 1) keys[0]->SetAsVariant(key);
+        else
+          for (size_t i = 0; i < keys.size(); ++i) keys[i]->SetAsVariant(key.IsArray() ? key[static_cast<int>(i)] : Null());
+      }
+    }
+    window_[editSlot_].Calc.resize(calcFieldCount_);
+    window_[editSlot_].Calc[idx] = Value;
+    DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
+    return;
+  }
+  if (Field->ReadOnly() && state_ != dsSetKey) DatabaseErrorFmt(SFieldReadOnly, {Field->DisplayName()}, this);
+  Variant old = editValues_[idx];
+  editValues_[idx] = Value;
+  try {
+    Field->Validate();
+  } catch (...) {
+    editValues_[idx] = old;
+    throw;
+  }
+  DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
+}
+
+// --- Events and state
+
+void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
+  switch (Event) {
+    case deFieldChange: {
+      TField* f = reinterpret_cast<TField*>(Info);
+      if (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) modified_ = true;
+      f->Change();
+      if (autoCalcFields_ && editSlot_ >= 0 && editSlot_ < static_cast<int>(window_.size()) && calcFieldCount_ > 0 &&
+          state_ != dsCalcFields)
+        CalculateFields(window_[editSlot_]);
+      break;
+    }
+    case dePropertyChange:
+      fieldDefs_->SetUpdated(false);
+      break;
+    default:
+      break;
+  }
+  if (!ControlsDisabled() && state_ != dsBlockRead) {
+    for (TDataSource* ds : std::vector<TDataSource*>(dataSources_)) ds->DataEvent(Event, Info);
+  } else if ((Event == deUpdateState && state_ == dsInactive) || Event == deLayoutChange) {
+    enableEvent_ = deLayoutChange;
+  }
+}
+
+void TDataSet::SetState(TDataSetState Value) {
+  if (state_ == Value) return;
+  state_ = Value;
+  modified_ = false;
+  DataEvent(deUpdateState, 0);
+}
+
+TDataSetState TDataSet::SetTempState(TDataSetState Value) {
+  TDataSetState old = state_;
+  state_ = Value;
+  return old;
+}
+
+void TDataSet::RestoreState(TDataSetState Value) { state_ = Value; }
+
+void TDataSet::DisabledStateChanged(bool enabled) {
+  for (TDataSource* ds : std::vector<TDataSource*>(dataSources_))
+    if (ds->state_ != dsInactive) ds->NotifyDataLinks(deDisabledStateChange, enabled ? 1 : 0);
+}
+
+void TDataSet::DisableControls() {
+  if (disableCount_ == 0) {
+    disableState_ = state_;
+    enableEvent_ = deDataSetChange;
+  }
+  ++disableCount_;
+  if (disableCount_ == 1) DisabledStateChanged(false);
+}
+
+void TDataSet::EnableControls() {
+  if (disableCount_ == 0) return;
+  if (--disableCount_ != 0) return;
+  DisabledStateChanged(true);
+  if (disableState_ != state_) DataEvent(deUpdateState, 0);
+  if (disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_, 0);
+}
+
+void TDataSet::DoBeforeScroll() { DoEvent(BeforeScroll); }
+void TDataSet::DoAfterScroll() { DoEvent(AfterScroll); }
+
+void TDataSet::CheckOperation(const std::function<void()>& Op, const TDataSetErrorEvent& ErrorEvent) {
+  while (true) {
+    try {
+      Op();
+      return;
+    } catch (EDatabaseError& e) {
+      TDataAction action = daFail;
+      if (ErrorEvent) ErrorEvent(this, &e, action);
+      if (action == daFail) throw;
+      if (action == daAbort) Abort();
+    }
+  }
+}
+
+// --- Navigation
+
+void TDataSet::First() {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  FillWindow(0, 0);
+  bof_ = true;
+  eof_ = order_.empty();
+  DataEvent(deDataSetChange, 0);
+  DoAfterScroll();
+}
+
+void TDataSet::Last() {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  FillWindow(static_cast<int>(order_.size()) - 1, bufferCount_ - 1);
+  eof_ = true;
+  bof_ = order_.empty();
+  DataEvent(deDataSetChange, 0);
+  DoAfterScroll();
+}
+
+int TDataSet::MoveBy(int Distance) {
+  CheckBrowseMode();
+  int result = 0;
+  DoBeforeScroll();
+  if ((Distance > 0 && !eof_) || (Distance < 0 && !bof_)) {
+    bof_ = eof_ = false;
+    int scroll = 0;
+    try {
+      while (Distance > 0) {
+        if (activeRecord_ < static_cast<int>(window_.size()) - 1) {
+          ++activeRecord_;
+        } else {
+          const bool full = static_cast<int>(window_.size()) >= bufferCount_;
+          if (!WindowNext()) {
+            eof_ = true;
+            break;
+          }
+          if (full) --scroll;
+          else ++activeRecord_;
+        }
+        --Distance;
+        ++result;
+      }
+      while (Distance < 0) {
+        if (activeRecord_ > 0) {
+          --activeRecord_;
+        } else {
+          const bool full = static_cast<int>(window_.size()) >= bufferCount_;
+          if (!WindowPrior()) {
+            bof_ = true;
+            break;
+          }
+          if (full) ++scroll;
+          // A window that grew keeps the new record at index 0, the active one.
+        }
+        ++Distance;
+        --result;
+      }
+    } catch (...) {
+      DataEvent(deDataSetScroll, scroll);
+      DoAfterScroll();
+      throw;
+    }
+    DataEvent(deDataSetScroll, scroll);
+    DoAfterScroll();
+  }
+  return result;
+}
+
+int TDataSet::RecordCount() const {
+  CheckActive();
+  return static_cast<int>(order_.size());
+}
+
+int TDataSet::RecNo() const {
+  if (!Active()) return 0;
+  TDataRow* r = CurrentRow();
+  if (r) return r->Pos + 1;
+  if (state_ == dsInsert && editSlot_ >= 0) {
+    // The new record takes the place of the one it was inserted before.
+    for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()); ++i)
+      if (window_[i].Row) return window_[i].Row->Pos + 1;
+    return static_cast<int>(order_.size()) + 1;
+  }
+  return 0;
+}
+
+void TDataSet::SetRecNo(int Value) {
+  CheckBrowseMode();
+  const int n = static_cast<int>(order_.size());
+  if (Value < 1 || Value > n || Value == RecNo()) return;
+  TDataRow* cur = CurrentRow();
+  const int target = Value - 1;
+  if (cur && !window_.empty() && window_.front().Row && window_.back().Row && target >= window_.front().Row->Pos &&
+      target <= window_.back().Row->Pos) {
+    MoveBy(target - cur->Pos);
+    return;
+  }
+  GotoRow(order_[target], true);
+}
+
+bool TDataSet::IsEmpty() const { return window_.empty(); }
+
+void TDataSet::GotoRow(TDataRow* row, bool center) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  FillWindow(row->Pos, center ? (bufferCount_ - 1) / 2 : activeRecord_);
+  bof_ = eof_ = false;
+  DataEvent(deDataSetChange, 0);
+  DoAfterScroll();
+}
+
+void TDataSet::Resync(TResyncMode Mode) {
+  TDataRow* cur = CurrentRow();
+  const int pos = cur ? cur->Pos : activeRecord_;
+  FillWindow(pos, Mode.Contains(rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_);
+  if (order_.empty()) bof_ = eof_ = true;
+  DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::Refresh() {
+  CheckBrowseMode();
+  DoEvent(BeforeRefresh);
+  TDataRow* cur = CurrentRow();
+  const int64_t key = cur ? cur->Key : 0;
+  const int pos = cur ? cur->Pos : 0;
+  window_.clear();
+  InternalRefresh();
+  order_.clear();
+  for (auto& r : rows_)
+    if (RecordFilter(r.get())) order_.push_back(r.get());
+  if (SortCompare)
+    std::stable_sort(order_.begin(), order_.end(), [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
+  RenumberRows();
+  int newPos = pos;
+  if (key != 0)
+    for (TDataRow* r : order_)
+      if (r->Key == key) {
+        newPos = r->Pos;
+        break;
+      }
+  FillWindow(newPos, activeRecord_);
+  bof_ = eof_ = order_.empty();
+  DataEvent(deDataSetChange, 0);
+  DoEvent(AfterRefresh);
+}
+
+// --- Bookmarks
+
+TBookmarkStr TDataSet::Bookmark() const {
+  TDataRow* r = CurrentRow();
+  if (!r) return TBookmarkStr();
+  TBookmarkStr b(8, '\0');
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((r->Serial >> (56 - 8 * i)) & 0xFF);
+  return b;
+}
+
+TDataRow* TDataSet::RowOfBookmark(const TBookmark& b) const {
+  if (b.size() != 8) return nullptr;
+  int64_t serial = 0;
+  for (int i = 0; i < 8; ++i) serial = (serial << 8) | static_cast<unsigned char>(b[i]);
+  auto it = bySerial_.find(serial);
+  return it == bySerial_.end() ? nullptr : it->second;
+}
+
+int TDataSet::RowIndexOfBookmark(const TBookmark& b) const {
+  TDataRow* r = RowOfBookmark(b);
+  return r ? r->Pos : -1;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& Value) {
+  CheckActive();
+  TDataRow* r = RowOfBookmark(Value);
+  if (!r || r->Pos < 0) DatabaseError(SRecordNotFound, this);
+  GotoRow(r, true);
+}
+
+int TDataSet::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) const {
+  if (Bookmark1.empty() || Bookmark2.empty()) {
+    if (Bookmark1.empty() && Bookmark2.empty()) return 0;
+    return Bookmark1.empty() ? -1 : 1;
+  }
+  const int a = RowIndexOfBookmark(Bookmark1), b = RowIndexOfBookmark(Bookmark2);
+  if (a == b) return Bookmark1 == Bookmark2 ? 0 : (Bookmark1 < Bookmark2 ? -1 : 1);
+  return a < b ? -1 : 1;
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& Value) const {
+  TDataRow* r = RowOfBookmark(Value);
+  return r && r->Pos >= 0;
+}
+
+// --- Searching
+
+bool TDataSet::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+  CheckBrowseMode();
+  std::vector<TField*> keys = GetFieldList(KeyFields);
+  std::vector<Variant> values;
+  if (keys.size() == 1 && !KeyValues.IsArray()) {
+    values.push_back(KeyValues);
+  } else {
+    const int lo = VarArrayLowBound(KeyValues, 1);
+    for (size_t i = 0; i < keys.size(); ++i) values.push_back(KeyValues[lo + static_cast<int>(i)]);
+  }
+  const bool ci = Options.Contains(loCaseInsensitive), partial = Options.Contains(loPartialKey);
+  auto matches = [&](TDataRow* row) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      TField* f = keys[i];
+      const Variant& key = values[i];
+      if (f->valueIndex_ < 0 || f->fieldNo_ == 0) return false;
+      const Variant& v = row->Values[f->valueIndex_];
+      if (IsNullish(key) || IsNullish(v)) {
+        if (IsNullish(key) != IsNullish(v)) return false;
+        continue;
+      }
+      if (v.StrData() || v.WideStrData()) {
+        AnsiString s = VarToStr(v), k = VarToStr(key);
+        if (partial && s.size() > k.size()) s.resize(k.size());
+        if (ci ? !AnsiSameText(s, k) : s != k) return false;
+        continue;
+      }
+      Variant kc;
+      try {
+        kc = f->Canonical(key);
+      } catch (Exception&) {
+        return false;
+      }
+      if (CompareMixed(v, kc, false) != 0) return false;
+    }
+    return true;
+  };
+  for (TDataRow* row : order_)
+    if (matches(row)) {
+      GotoRow(row, true);
+      return true;
+    }
+  return false;
+}
+
+Variant TDataSet::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, const AnsiString& ResultFields) {
+  if (!Active()) return Null();
+  std::vector<TField*> keys = GetFieldList(KeyFields);
+  std::vector<TField*> results = GetFieldList(ResultFields);
+  std::vector<Variant> values;
+  if (keys.size() == 1 && !KeyValues.IsArray()) {
+    values.push_back(KeyValues);
+  } else {
+    const int lo = VarArrayLowBound(KeyValues, 1);
+    for (size_t i = 0; i < keys.size(); ++i) values.push_back(KeyValues[lo + static_cast<int>(i)]);
+  }
+  for (TDataRow* row : order_) {
+    bool ok = true;
+    for (size_t i = 0; i < keys.size() && ok; ++i) {
+      TField* f = keys[i];
+      if (f->valueIndex_ < 0 || f->fieldNo_ == 0) return Null();
+      const Variant& v = row->Values[f->valueIndex_];
+      if (IsNullish(v) || IsNullish(values[i])) ok = IsNullish(v) && IsNullish(values[i]);
+      else ok = CompareMixed(v, values[i], false) == 0;
+    }
+    if (!ok) continue;
+    auto valueOf = [&](TField* f) -> Variant {
+      if (f->valueIndex_ < 0 || f->fieldNo_ == 0) return Null();
+      return row->Values[f->valueIndex_];
+    };
+    if (results.size() == 1) return valueOf(results[0]);
+    std::vector<Variant> out;
+    for (TField* f : results) out.push_back(valueOf(f));
+    return VarArrayOf(out);
+  }
+  return Null();
+}
+
+// --- Editing
+
+void TDataSet::Insert() {
+  CheckBrowseMode();
+  CheckCanModify();
+  DoEvent(BeforeInsert);
+  DoBeforeScroll();
+  insertBefore_ = CurrentRow();
+  TSlot s;
+  s.Calc.assign(calcFieldCount_, Null());
+  if (window_.empty()) {
+    window_.push_back(std::move(s));
+    activeRecord_ = 0;
+  } else {
+    window_.insert(window_.begin() + activeRecord_, std::move(s));
+    if (static_cast<int>(window_.size()) > bufferCount_) window_.pop_back();
+  }
+  editSlot_ = activeRecord_;
+  InitRecordValues(editValues_);
+  bof_ = eof_ = false;
+  SetState(dsInsert);
+  try {
+    if (OnNewRecord) OnNewRecord(this);
+  } catch (...) {
+    editSlot_ = -1;
+    window_.erase(window_.begin() + activeRecord_);
+    SetState(dsBrowse);
+    Resync({});
+    throw;
+  }
+  modified_ = false;
+  DataEvent(deDataSetChange, 0);
+  DoEvent(AfterInsert);
+  DoAfterScroll();
+}
+
+void TDataSet::Append() {
+  CheckBrowseMode();
+  CheckCanModify();
+  DoEvent(BeforeInsert);
+  DoBeforeScroll();
+  insertBefore_ = nullptr;
+  const int n = static_cast<int>(order_.size());
+  window_.clear();
+  const int before = std::min(n, bufferCount_ - 1);
+  for (int i = n - before; i < n; ++i) {
+    TSlot s;
+    s.Row = order_[i];
+    CalculateFields(s);
+    window_.push_back(std::move(s));
+  }
+  TSlot s;
+  s.Calc.assign(calcFieldCount_, Null());
+  window_.push_back(std::move(s));
+  activeRecord_ = static_cast<int>(window_.size()) - 1;
+  editSlot_ = activeRecord_;
+  InitRecordValues(editValues_);
+  bof_ = eof_ = false;
+  SetState(dsInsert);
+  try {
+    if (OnNewRecord) OnNewRecord(this);
+  } catch (...) {
+    editSlot_ = -1;
+    window_.pop_back();
+    activeRecord_ = std::max(0, static_cast<int>(window_.size()) - 1);
+    SetState(dsBrowse);
+    Resync({});
+    throw;
+  }
+  modified_ = false;
+  DataEvent(deDataSetChange, 0);
+  DoEvent(AfterInsert);
+  DoAfterScroll();
+}
+
+void TDataSet::Edit() {
+  if (state_ == dsEdit || state_ == dsInsert) return;
+  if (window_.empty()) {
+    Insert();
+    return;
+  }
+  CheckBrowseMode();
+  CheckCanModify();
+  DoEvent(BeforeEdit);
+  CheckOperation([] {}, OnEditError);
+  editValues_ = window_[activeRecord_].Row->Values;
+  editSlot_ = activeRecord_;
+  SetState(dsEdit);
+  DataEvent(deRecordChange, 0);
+  DoEvent(AfterEdit);
+}
+
+void TDataSet::UpdateRecord() {
+  if (!IsEditState(state_)) DatabaseError(SNotEditing, this);
+  DataEvent(deUpdateRecord, 0);
+}
+
+void TDataSet::CheckRequiredFields() {
+  for (TField* f : fields_->List())
+    if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData && f->IsNull()) {
+      f->FocusControl();
+      DatabaseErrorFmt(SFieldRequired, {f->DisplayName()}, this);
+    }
+}
+
+void TDataSet::Post() {
+  UpdateRecord();
+  if (state_ != dsEdit && state_ != dsInsert) return;
+  DataEvent(deCheckBrowseMode, 0);
+  DoEvent(BeforePost);
+  CheckRequiredFields();
+  const bool inserting = state_ == dsInsert;
+  CheckOperation(
+      [&] {
+        std::vector<Variant> values = editValues_;
+        TSlot& slot = window_[editSlot_];
+        if (inserting) {
+          PostedKey = 0;
+          InternalPost(nullptr, true, values);
+          // The new record takes its place before the record it was inserted at (at
+          // the end after Append).
+          TDataRow* before = insertBefore_ && insertBefore_->Pos >= 0 ? insertBefore_ : nullptr;
+          TDataRow* row = AddRow(std::move(values), PostedKey);
+          if (before) {
+            auto it = std::find_if(rows_.begin(), rows_.end(), [&](const std::unique_ptr<TDataRow>& r) { return r.get() == before; });
+            std::unique_ptr<TDataRow> mine = std::move(rows_.back());
+            rows_.pop_back();
+            rows_.insert(it, std::move(mine));
+            order_.insert(order_.begin() + before->Pos, row);
+          } else {
+            order_.push_back(row);
+          }
+          RenumberRows();
+          slot.Row = row;
+        } else {
+          InternalPost(slot.Row, false, values);
+          slot.Row->Values = std::move(values);
+        }
+      },
+      OnPostError);
+  editSlot_ = -1;
+  editValues_.clear();
+  SetState(dsBrowse);
+  Resync({});
+  DoEvent(AfterPost);
+}
+
+void TDataSet::Cancel() {
+  if (state_ != dsEdit && state_ != dsInsert) return;
+  DataEvent(deCheckBrowseMode, 0);
+  DoEvent(BeforeCancel);
+  const bool inserting = state_ == dsInsert;
+  if (inserting) DoBeforeScroll();
+  TDataRow* next = nullptr;
+  if (inserting && editSlot_ >= 0) {
+    for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()) && !next; ++i) next = window_[i].Row;
+    for (int i = editSlot_ - 1; i >= 0 && !next; --i) next = window_[i].Row;
+    window_.erase(window_.begin() + editSlot_);
+    if (!next && !order_.empty()) next = order_.back();
+  }
+  editSlot_ = -1;
+  editValues_.clear();
+  SetState(dsBrowse);
+  if (inserting) {
+    FillWindow(next ? next->Pos : 0, activeRecord_);
+    bof_ = eof_ = order_.empty();
+    DataEvent(deDataSetChange, 0);
+  } else {
+    Resync({});
+  }
+  DoEvent(AfterCancel);
+  if (inserting) DoAfterScroll();
+}
+
+void TDataSet::Delete() {
+  CheckActive();
+  if (state_ == dsInsert || state_ == dsSetKey) {
+    Cancel();
+    return;
+  }
+  if (window_.empty()) DatabaseError(SDataSetEmpty, this);
+  DataEvent(deCheckBrowseMode, 0);
+  DoEvent(BeforeDelete);
+  DoBeforeScroll();
+  TDataRow* row = window_[activeRecord_].Row;
+  CheckOperation([&] { InternalDelete(row); }, OnDeleteError);
+  const int pos = row->Pos;
+  window_.clear();
+  if (pos >= 0) order_.erase(order_.begin() + pos);
+  bySerial_.erase(row->Serial);
+  rows_.erase(std::find_if(rows_.begin(), rows_.end(), [&](const std::unique_ptr<TDataRow>& r) { return r.get() == row; }));
+  RenumberRows();
+  editSlot_ = -1;
+  editValues_.clear();
+  SetState(dsBrowse);
+  FillWindow(std::min(pos, static_cast<int>(order_.size()) - 1), activeRecord_);
+  if (order_.empty()) bof_ = eof_ = true;
+  DataEvent(deDataSetChange, 0);
+  DoEvent(AfterDelete);
+  DoAfterScroll();
+}
+
+void TDataSet::CheckBrowseMode() {
+  CheckActive();
+  DataEvent(deCheckBrowseMode, 0);
+  switch (state_) {
+    case dsEdit:
+    case dsInsert:
+      UpdateRecord();
+      if (modified_) Post();
+      else Cancel();
+      break;
+    case dsSetKey:
+      Post();
+      break;
+    default:
+      break;
+  }
+}
+
+void TDataSet::SetFields(const std::vector<Variant>& Values) {
+  for (size_t i = 0; i < Values.size() && i < static_cast<size_t>(fields_->Count()); ++i) {
+    TField* f = fields_->Fields(static_cast<int>(i));
+    if (!Values[i].IsEmpty() && f->CanModify()) f->SetAsVariant(Values[i]);
+  }
+}
+
+void TDataSet::AppendRecord(const std::vector<Variant>& Values) {
+  Append();
+  SetFields(Values);
+  Post();
+}
+
+void TDataSet::InsertRecord(const std::vector<Variant>& Values) {
+  Insert();
+  SetFields(Values);
+  Post();
+}
+
+void TDataSet::ClearFields() {
+  if (!IsEditState(state_)) DatabaseError(SNotEditing, this);
+  for (TField* f : fields_->List())
+    if (f->FieldKind() == fkData && !f->ReadOnly()) editValues_[f->valueIndex_] = Null();
+  DataEvent(deRecordChange, 0);
+}
+
+// --- Fields by name
+
+TField* TDataSet::FieldByName(const AnsiString& FieldName) const {
+  TField* f = fields_->FindField(FieldName);
+  if (!f) DatabaseErrorFmt(SFieldNotFound, {FieldName}, const_cast<TDataSet*>(this));
+  return f;
+}
+
+TField* TDataSet::FindField(const AnsiString& FieldName) const { return fields_->FindField(FieldName); }
+
+std::vector<TField*> TDataSet::GetFieldList(const AnsiString& FieldNames) const {
+  std::vector<TField*> r;
+  int pos = 1;
+  while (pos <= static_cast<int>(FieldNames.size())) {
+    AnsiString name = ExtractFieldName(FieldNames, pos);
+    if (!name.empty()) r.push_back(FieldByName(name));
+  }
+  return r;
+}
+
+void TDataSet::GetFieldList(TList* List, const AnsiString& FieldNames) const {
+  for (TField* f : GetFieldList(FieldNames)) List->Add(f);
+}
+
+void TDataSet::GetFieldNames(TStrings* List) const {
+  List->BeginUpdate();
+  List->Clear();
+  if (fields_->Count() > 0) {
+    for (TField* f : fields_->List()) List->Add(f->FieldName());
+  } else {
+    const_cast<TFieldDefs*>(fieldDefs_)->Update();
+    for (int i = 0; i < fieldDefs_->Count(); ++i) List->Add(fieldDefs_->Items(i)->Name());
+  }
+  List->EndUpdate();
+}
+
+Variant TDataSet::FieldValues(const AnsiString& FieldNames) const {
+  if (FieldNames.find(';') == AnsiString::npos) return FieldByName(FieldNames)->AsVariant();
+  std::vector<Variant> vs;
+  for (TField* f : GetFieldList(FieldNames)) vs.push_back(f->AsVariant());
+  return VarArrayOf(vs);
+}
+
+void TDataSet::SetFieldValues(const AnsiString& FieldNames, const Variant& Value) {
+  if (FieldNames.find(';') == AnsiString::npos) {
+    FieldByName(FieldNames)->SetAsVariant(Value);
+    return;
+  }
+  std::vector<TField*> fs = GetFieldList(FieldNames);
+  const int lo = VarArrayLowBound(Value, 1);
+  for (size_t i = 0; i < fs.size(); ++i) fs[i]->SetAsVariant(Value[lo + static_cast<int>(i)]);
+}
+
+// --- Filtering
+
+void TDataSet::SetFilter(const AnsiString& Value) {
+  std::shared_ptr<TFilterExpr> e;
+  if (!Trim(Value).empty()) e = TFilterParser(Value).Parse();
+  filter_ = Value;
+  filterExpr_ = e;
+  if (Active() && filtered_) {
+    ReorderRows();
+    First();
+  }
+}
+
+void TDataSet::SetFiltered(bool Value) {
+  if (Value == filtered_) return;
+  if (Active()) CheckBrowseMode();
+  filtered_ = Value;
+  if (Active()) {
+    ReorderRows();
+    First();
+  }
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions Value) {
+  filterOptions_ = Value;
+  if (Active() && filtered_) {
+    ReorderRows();
+    First();
+  }
+}
+
+void TDataSet::SetOnFilterRecord(const TFilterRecordEvent& Value) {
+  onFilterRecord_ = Value;
+  if (Active() && filtered_) {
+    ReorderRows();
+    First();
+  }
+}
+
+bool TDataSet::IsLinkedTo(TDataSource* ADataSource) const {
+  TDataSet* ds = const_cast<TDataSet*>(this);
+  while (ADataSource && ADataSource->DataSet()) {
+    if (ADataSource->DataSet() == ds) return true;
+    ADataSource = ADataSource->DataSet()->DataSource();
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------
+// TClientDataSet
+
+void TClientDataSet::CreateDataSet() {
+  CheckInactive();
+  kept_.clear();
+  Open();
+}
+
+void TClientDataSet::EmptyDataSet() {
+  CheckActive();
+  Cancel();
+  ClearRows();
+  ReorderRows();
+}
+
+void TClientDataSet::InternalOpen() { TDataSet::InternalOpen(); }
+
+void TClientDataSet::InternalClose() {}
+
+// ---------------------------------------------------------------------------------
+// TDataSource
+
+TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
+
+void TDataSource::BeforeDestruction() {
+  Destroying();
+  while (!dataLinks_.empty()) dataLinks_.back()->SetDataSource(nullptr);
+  SetDataSet(nullptr);
+  TComponent::BeforeDestruction();
+}
+
+void TDataSource::Publish(TPublisher<TDataSource>& p) {
+  p.Prop("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit).Default(1);
+  p.Reference("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet);
+  p.Prop("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled).Default(1);
+  p.Event("OnDataChange", &TDataSource::OnDataChange);
+  p.Event("OnStateChange", &TDataSource::OnStateChange);
+  p.Event("OnUpdateData", &TDataSource::OnUpdateData);
+}
+
+void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == dataSet_) SetDataSet(nullptr);
+}
+
+void TDataSource::SetDataSet(TDataSet* ADataSet) {
+  if (ADataSet == dataSet_) return;
+  if (ADataSet && ADataSet->IsLinkedTo(this)) DatabaseError(SCircularDataLink, this);
+  if (dataSet_) {
+    TDataSet* old = dataSet_;
+    auto& v = old->dataSources_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    dataSet_ = nullptr;
+    old->RemoveFreeNotification(this);
+    old->UpdateBufferCount();
+  }
+  if (ADataSet) {
+    ADataSet->dataSources_.push_back(this);
+    dataSet_ = ADataSet;
+    ADataSet->FreeNotification(this);
+    ADataSet->UpdateBufferCount();
+  }
+  UpdateState();
+}
+
+void TDataSource::SetEnabled(bool Value) {
+  enabled_ = Value;
+  UpdateState();
+}
+
+void TDataSource::Edit() {
+  if (autoEdit_ && dataSet_ && dataSet_->State() == dsBrowse) dataSet_->Edit();
+}
+
+bool TDataSource::IsLinkedTo(TDataSet* ADataSet) const {
+  TDataSource* ds = const_cast<TDataSource*>(this);
+  while (ds && ds->dataSet_) {
+    if (ds->dataSet_ == ADataSet) return true;
+    ds = ds->dataSet_->DataSource();
+  }
+  return false;
+}
+
+void TDataSource::AddDataLink(TDataLink* DataLink) {
+  dataLinks_.push_back(DataLink);
+  DataLink->dataSource_ = this;
+  if (dataSet_) dataSet_->UpdateBufferCount();
+  DataLink->UpdateState();
+}
+
+void TDataSource::RemoveDataLink(TDataLink* DataLink) {
+  DataLink->dataSource_ = nullptr;
+  dataLinks_.erase(std::remove(dataLinks_.begin(), dataLinks_.end(), DataLink), dataLinks_.end());
+  DataLink->UpdateState();
+  if (dataSet_) dataSet_->UpdateBufferCount();
+}
+
+void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
+  // Single-record controls first, so a grid sees the values they already wrote.
+  std::vector<TDataLink*> links = dataLinks_;
+  for (auto it = links.rbegin(); it != links.rend(); ++it)
+    if ((*it)->bufferCount_ == 1 && std::find(dataLinks_.begin(), dataLinks_.end(), *it) != dataLinks_.end())
+      (*it)->DataEvent(Event, Info);
+  for (auto it = links.rbegin(); it != links.rend(); ++it)
+    if ((*it)->bufferCount_ > 1 && std::find(dataLinks_.begin(), dataLinks_.end(), *it) != dataLinks_.end())
+      (*it)->DataEvent(Event, Info);
+}
+
+void TDataSource::DataEvent(TDataEvent Event, NativeInt Info) {
+  if (Event == deUpdateState) {
+    UpdateState();
+    return;
+  }
+  if (state_ == dsInactive) return;
+  NotifyDataLinks(Event, Info);
+  switch (Event) {
+    case deFieldChange:
+      if (OnDataChange) OnDataChange(this, reinterpret_cast<TField*>(Info));
+      break;
+    case deRecordChange:
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange:
+      if (OnDataChange) OnDataChange(this, nullptr);
+      break;
+    case deUpdateRecord:
+      if (OnUpdateData) OnUpdateData(this);
+      break;
+    default:
+      break;
+  }
+}
+
+void TDataSource::SetState(TDataSetState Value) {
+  if (state_ == Value) return;
+  const TDataSetState prior = state_;
+  state_ = Value;
+  NotifyDataLinks(deUpdateState, 0);
+  if (!ComponentState().Contains(csDestroying)) {
+    if (OnStateChange) OnStateChange(this);
+    if (prior == dsInactive && OnDataChange) OnDataChange(this, nullptr);
+  }
+}
+
+void TDataSource::UpdateState() {
+  if (enabled_ && dataSet_) SetState(dataSet_->State());
+  else SetState(dsInactive);
+}
+
+// ---------------------------------------------------------------------------------
+// TDataLink
+
+TDataLink::~TDataLink() {
+  if (dataSource_) dataSource_->RemoveDataLink(this);
+}
+
+void TDataLink::BeforeDestruction() {
+  active_ = false;
+  if (dataSource_) {
+    dataSourceFixed_ = false;
+    dataSource_->RemoveDataLink(this);
+  }
+  TPersistent::BeforeDestruction();
+}
+
+TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
+
+void TDataLink::SetDataSource(TDataSource* ADataSource) {
+  if (ADataSource == dataSource_) return;
+  if (dataSourceFixed_) DatabaseError(SDataSourceChange, dataSource_);
+  if (dataSource_) dataSource_->RemoveDataLink(this);
+  if (ADataSource) ADataSource->AddDataLink(this);
+}
+
+void TDataLink::SetReadOnly(bool Value) {
+  if (readOnly_ == Value) return;
+  readOnly_ = Value;
+  UpdateState();
+}
+
+void TDataLink::UpdateState() {
+  SetActive(dataSource_ && dataSource_->State() != dsInactive);
+  SetEditing(dataSource_ && (dataSource_->State() == dsEdit || dataSource_->State() == dsInsert ||
+                             dataSource_->State() == dsSetKey) && !readOnly_);
+}
+
+void TDataLink::SetActive(bool Value) {
+  if (active_ == Value) return;
+  active_ = Value;
+  if (Value) UpdateRange();
+  else firstRecord_ = 0;
+  ActiveChanged();
+}
+
+void TDataLink::SetEditing(bool Value) {
+  if (editing_ == Value) return;
+  editing_ = Value;
+  EditingChanged();
+}
+
+void TDataLink::UpdateRange() {
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  int lo = ds->activeRecord_ - bufferCount_ + 1;
+  if (lo < 0) lo = 0;
+  int hi = ds->bufferCount_ - bufferCount_;
+  if (hi > ds->activeRecord_) hi = ds->activeRecord_;
+  if (hi < 0) hi = 0;
+  if (firstRecord_ < lo) firstRecord_ = lo;
+  if (firstRecord_ > hi) firstRecord_ = hi;
+}
+
+int TDataLink::ActiveRecord() const {
+  if (!dataSource_ || !DataSet() || dataSource_->State() == dsSetKey) return 0;
+  return DataSet()->activeRecord_ - firstRecord_;
+}
+
+void TDataLink::SetActiveRecord(int Value) {
+  if (dataSource_ && DataSet() && dataSource_->State() != dsSetKey) DataSet()->activeRecord_ = Value + firstRecord_;
+}
+
+void TDataLink::SetBufferCount(int Value) {
+  if (Value < 1) Value = 1;
+  if (bufferCount_ == Value) return;
+  bufferCount_ = Value;
+  if (active_) {
+    UpdateRange();
+    DataSet()->UpdateBufferCount();
+    UpdateRange();
+  }
+}
+
+int TDataLink::RecordCount() const {
+  if (!dataSource_ || !DataSet()) return 0;
+  if (dataSource_->State() == dsSetKey) return 1;
+  int r = static_cast<int>(DataSet()->window_.size()) - firstRecord_;
+  if (r > bufferCount_) r = bufferCount_;
+  return r < 0 ? 0 : r;
+}
+
+bool TDataLink::Bof() const { return DataSet() && DataSet()->Bof(); }
+bool TDataLink::Eof() const { return DataSet() && DataSet()->Eof(); }
+
+bool TDataLink::Edit() {
+  if (!readOnly_ && dataSource_) dataSource_->Edit();
+  return editing_;
+}
+
+void TDataLink::UpdateRecord() {
+  updating_ = true;
+  try {
+    UpdateData();
+  } catch (...) {
+    updating_ = false;
+    throw;
+  }
+  updating_ = false;
+}
+
+int TDataLink::MoveBy(int Distance) { return DataSet() ? DataSet()->MoveBy(Distance) : 0; }
+
+bool TDataLink::ExecuteAction(TBasicAction*) { return false; }
+bool TDataLink::UpdateAction(TBasicAction*) { return false; }
+
+void TDataLink::DataEvent(TDataEvent Event, NativeInt Info) {
+  if (Event == deUpdateState) {
+    UpdateState();
+    return;
+  }
+  if (!active_) return;
+  switch (Event) {
+    case deFieldChange:
+    case deRecordChange:
+      if (!updating_) RecordChanged(reinterpret_cast<TField*>(Info));
+      break;
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange: {
+      int count = 0;
+      if (dataSource_->State() != dsSetKey) {
+        // Keep the current record inside this link's window, moving it as little as
+        // possible; the data set's own shift comes in Info.
+        const int active = DataSet()->activeRecord_;
+        const int first = firstRecord_ + static_cast<int>(Info);
+        const int last = first + bufferCount_ - 1;
+        if (active > last) count = active - last;
+        else if (active < first) count = active - first;
+        firstRecord_ = first + count;
+        if (firstRecord_ < 0) firstRecord_ = 0;
+      }
+      if (Event == deDataSetChange) DataSetChanged();
+      else if (Event == deDataSetScroll) DataSetScrolled(count);
+      else LayoutChanged();
+      break;
+    }
+    case deUpdateRecord:
+      UpdateRecord();
+      break;
+    case deCheckBrowseMode:
+      CheckBrowseMode();
+      break;
+    case deFocusControl:
+      FocusControl(reinterpret_cast<TField**>(Info));
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// TFieldDataLink
+
+namespace {
+TDataControlFocusHook gFocusHook = nullptr;
+}
+
+void SetDataControlFocusHook(TDataControlFocusHook Hook) { gFocusHook = Hook; }
+
+void TFieldDataLink::SetFieldName(const AnsiString& Value) {
+  if (fieldName_ == Value) return;
+  fieldName_ = Value;
+  UpdateField();
+}
+
+void TFieldDataLink::SetField(TField* Value) {
+  if (field_ == Value) return;
+  field_ = Value;
+  EditingChanged();
+  RecordChanged(nullptr);
+}
+
+void TFieldDataLink::UpdateField() {
+  if (Active() && !fieldName_.empty()) {
+    field_ = nullptr;
+    SetField(DataSet()->FieldByName(fieldName_));
+  } else {
+    SetField(nullptr);
+  }
+}
+
+bool TFieldDataLink::CanModify() const { return !ReadOnly() && field_ && field_->CanModify(); }
+
+bool TFieldDataLink::Edit() {
+  if (CanModify()) TDataLink::Edit();
+  return editing_;
+}
+
+void TFieldDataLink::SetFieldEditing(bool Value) {
+  if (editing_ == Value) return;
+  editing_ = Value;
+  modified_ = false;
+  if (OnEditingChange) OnEditingChange(this);
+}
+
+void TFieldDataLink::ActiveChanged() {
+  UpdateField();
+  if (OnActiveChange) OnActiveChange(this);
+}
+
+void TFieldDataLink::EditingChanged() { SetFieldEditing(TDataLink::Editing() && CanModify()); }
+
+void TFieldDataLink::FocusControl(TField** Field) {
+  if (Field && *Field && *Field == field_ && control_ && gFocusHook && gFocusHook(control_)) *Field = nullptr;
+}
+
+void TFieldDataLink::LayoutChanged() { UpdateField(); }
+
+void TFieldDataLink::RecordChanged(TField* Field) {
+  if (!Field || Field == field_) {
+    if (OnDataChange) OnDataChange(this);
+    modified_ = false;
+  }
+}
+
+void TFieldDataLink::UpdateData() {
+  if (modified_) {
+    if (field_ && OnUpdateData) OnUpdateData(this);
+    modified_ = false;
+  }
+}

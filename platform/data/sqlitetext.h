@@ -1,0 +1,23 @@
+// Text at the boundary between the data sets (code page 936) and SQLite (UTF-8), and the
+// pinyin collation that orders text as the system's code page does.
+#pragma once
+
+#include "platform/core/types.h"
+
+#include <string>
+
+struct sqlite3;
+
+// Code page 936 -> UTF-8 and back, through tables built once; ASCII passes unchanged.
+std::string GbkToUtf8(const AnsiString& s);
+AnsiString Utf8ToGbk(const char* s, size_t n);
+inline AnsiString Utf8ToGbk(const std::string& s) { return Utf8ToGbk(s.data(), s.size()); }
+
+// Orders UTF-8 texts by their code page 936 bytes, ASCII letters without case: the
+// order of CompareCollatedText (db.h).
+int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn);
+
+// The collation name the translated statements use in ORDER BY.
+constexpr const char* PinyinCollation = "PINYIN";
+// Registers PINYIN on a connection (any program that reads our statements needs it).
+void RegisterPinyinCollation(sqlite3* db);

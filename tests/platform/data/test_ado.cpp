@@ -1,0 +1,500 @@
+// ADO on SQLite: the contact book's statements on a real database file.
+#include "platform/core/encoding.h"
+#include "platform/data/adodb.h"
+#include "platform/data/jetsql.h"
+#include "platform/data/workbook.h"
+#include "tools/mkdb/starterdb.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/brisquell-data-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  AnsiString File(const char* name) const { return FromHostPath(path_) + "/" + name; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+AnsiString ConnectionStringFor(const AnsiString& file) {
+  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=false;Jet OLEDB:Database Password=";
+}
+
+struct Contact {
+  const char* name;
+  const char* py;  // null: not converted yet
+  const char* fullpy;
+  const char* phone1;
+  const char* phone2;
+  const char* phone4;  // a column that is not displayed
+  const char* group;
+};
+
+const Contact kContacts[] = {
+    {"张三", "ZS", "ZHANGSAN", "13800001111", nullptr, nullptr, "同事"},
+    {"赵六", "ZL", "ZHAOLIU", nullptr, "13900002222", nullptr, "同事"},
+    {"阿明", "AM", "AMING", "02088886666", nullptr, nullptr, "朋友"},
+    {"李四", nullptr, nullptr, "5550000", nullptr, "77777", "朋友"},
+    {"Tom", "TOM", "TOM", "4412345", nullptr, nullptr, nullptr},
+};
+
+struct ContactBook : ::testing::Test {
+  TempDir dir;
+  AnsiString dbFile = dir.File("Callmere.mdb");
+  TADOConnection* con1 = new TADOConnection(nullptr);
+  TADOQuery* qry = new TADOQuery(nullptr);
+
+  void SetUp() override {
+    AnsiString error;
+    ASSERT_TRUE(CreateStarterDatabase(dbFile, error)) << error;
+    con1->SetName("con1");
+    con1->SetLoginPrompt(false);
+    con1->SetMode(cmShareDenyNone);
+    con1->SetConnectionString(ConnectionStringFor(dbFile));
+    con1->Open();
+    qry->SetName("qry");
+    qry->SetConnection(con1);
+    qry->SetCursorType(ctStatic);
+    TADOQuery* q = Query("select * from book where 1=2;");
+    for (const Contact& c : kContacts) {
+      q->Append();
+      q->FieldByName("姓名")->SetAsString(c.name);
+      auto put = [&](const char* field, const char* v) {
+        if (v) q->FieldByName(field)->SetAsString(v);
+      };
+      put("py", c.py);
+      put("fullpy", c.fullpy);
+      put("号码1", c.phone1);
+      put("号码2", c.phone2);
+      put("号码4", c.phone4);
+      put("分组", c.group);
+      q->Post();
+    }
+    q->Free();
+  }
+  void TearDown() override {
+    qry->Free();
+    con1->Free();
+  }
+
+  TADOQuery* Query(const AnsiString& sql) {
+    TADOQuery* q = new TADOQuery(nullptr);
+    q->SetConnection(con1);
+    q->SQL()->SetText(sql);
+    q->Open();
+    return q;
+  }
+
+  // The select list and the search statement, built as the search box builds them.
+  AnsiString BuildSelectList() {
+    TADOQuery* q = Query("select Field_Name from FieldSet  where iFDisp order by show_order");
+    AnsiString l;
+    for (; !q->Eof(); q->Next()) l += q->FieldByName("Field_Name")->AsString() + ",";
+    q->Free();
+    return l + "id ";
+  }
+  AnsiString BuildSearchSql(const AnsiString& t, int groupIndex, const AnsiString& g, bool showAll = true) {
+    const AnsiString l = BuildSelectList();
+    if (!Trim(t).empty()) {
+      TADOQuery* q = Query("select Field_Name from FieldSet where iFDisp");
+      AnsiString c;
+      for (; !q->Eof(); q->Next()) c += " (" + q->FieldByName("Field_Name")->AsString() + " like '%" + t + "%') or ";
+      q->Free();
+      c = c.substr(0, c.size() - 4);
+      const AnsiString u = UpperCase(t);
+      if (groupIndex == 0) return "select " + l + "from book where (fullpy+py like '%" + u + "%') or " + c + " order by 姓名";
+      return "select " + l + "from book where ((fullpy+py like '%" + u + "%') or " + c + ") and (分组='" + g + "') order by 姓名";
+    }
+    if (showAll) {
+      if (groupIndex == 0) return "select " + l + "from book order by 姓名";
+      return "select " + l + "from book where 分组='" + g + "' order by 姓名";
+    }
+    return "select " + l + "from book where 1=2";
+  }
+  std::vector<AnsiString> Search(const AnsiString& t, int groupIndex = 0, const AnsiString& g = "全部", bool showAll = true) {
+    qry->Close();
+    qry->SQL()->SetText(BuildSearchSql(t, groupIndex, g, showAll));
+    qry->Open();
+    std::vector<AnsiString> names;
+    for (qry->First(); !qry->Eof(); qry->Next()) names.push_back(qry->FieldByName("姓名")->AsString());
+    return names;
+  }
+  int CountRows(const AnsiString& where = "") {
+    TADOQuery* q = Query("select count(*) as n from book " + where);
+    int n = q->FieldByName("n")->AsInteger();
+    q->Free();
+    return n;
+  }
+};
+
+using Names = std::vector<AnsiString>;
+
+TEST_F(ContactBook, SearchStatementsReturnWhatJetWould) {
+  EXPECT_EQ(BuildSelectList(), "姓名,号码1,号码2,号码3,单位,id ");
+  struct Case {
+    const char* text;
+    int group;
+    const char* groupName;
+    Names expected;
+  };
+  const std::vector<Case> cases = {
+      // Empty box: everything, names in pinyin order (Latin letters first).
+      {"", 0, "全部", {"Tom", "阿明", "李四", "张三", "赵六"}},
+      {"zs", 0, "全部", {"张三"}},                          // initials through py
+      {"zhangsan", 0, "全部", {"张三"}},                    // full pinyin through fullpy
+      {"0000", 0, "全部", {"李四", "张三", "赵六"}},        // any displayed number
+      {"li", 0, "全部", {"赵六"}},                          // ZHAOLIU; 李四 has no pinyin yet
+      {"0", 0, "全部", {"阿明", "李四", "张三", "赵六"}},   // never a numeric 0 from fullpy+py
+      {"tom", 0, "全部", {"Tom"}},                          // LIKE without case
+      {"77777", 0, "全部", {}},                             // only in a hidden column
+      {"", 1, "同事", {"张三", "赵六"}},
+      {"13", 1, "同事", {"张三", "赵六"}},
+      {"13", 2, "朋友", {}},
+      {" 0000 ", 0, "全部", {}},                            // inner and outer blanks stay
+  };
+  for (const Case& c : cases) EXPECT_EQ(Search(c.text, c.group, c.groupName), c.expected) << c.text << "/" << c.groupName;
+  EXPECT_TRUE(Search("", 0, "全部", false).empty());
+  EXPECT_FALSE(qry->Active() && qry->RecordCount() != 0);
+
+  // The result's columns, as the grid will map them.
+  Search("zs");
+  ASSERT_EQ(qry->FieldCount(), 6);
+  EXPECT_EQ(qry->Fields()->Fields(5)->FieldName(), "id");
+  EXPECT_TRUE(Is<TAutoIncField>(qry->FieldByName("id")));
+  EXPECT_TRUE(Is<TStringField>(qry->FieldByName("号码1")));
+  EXPECT_EQ(qry->FieldByName("号码1")->Size(), 50);
+
+  // Groups as the group box loads them.
+  TADOQuery* q = Query("select distinct 分组 from book");
+  Names groups;
+  for (; !q->Eof(); q->Next())
+    if (!q->FieldByName("分组")->AsString().empty()) groups.push_back(q->FieldByName("分组")->AsString());
+  q->Free();
+  std::sort(groups.begin(), groups.end());
+  EXPECT_EQ(groups, (Names{"朋友", "同事"}));
+}
+
+TEST_F(ContactBook, QuoteInTheSearchTextIsADatabaseError) {
+  EXPECT_THROW(Search("o'neil"), EDatabaseError);
+  EXPECT_FALSE(qry->Active());
+}
+
+TEST_F(ContactBook, SecondContactWithTheSameNameIsRefused) {
+  TADOQuery* q = Query("select * from book where 1=2;");
+  q->SetName("qry1");
+  EXPECT_TRUE(q->CanModify());
+  q->Append();
+  q->FieldByName("姓名")->SetAsString("张三");
+  q->FieldByName("号码1")->SetAsString("999");
+  EXPECT_THROW(q->Post(), EDatabaseError);
+  EXPECT_EQ(q->State(), dsInsert);  // still being edited
+  EXPECT_EQ(CountRows("where 姓名='张三'"), 1);
+  EXPECT_EQ(CountRows("where 号码1='999'"), 0);
+
+  // Corrected, the same record saves and gets its number from the database.
+  q->FieldByName("姓名")->SetAsString("张三2");
+  q->Post();
+  EXPECT_EQ(q->State(), dsBrowse);
+  EXPECT_FALSE(q->FieldByName("id")->IsNull());
+  EXPECT_EQ(CountRows("where 号码1='999'"), 1);
+  // Names compare without case, as Jet's do.
+  q->Append();
+  q->FieldByName("姓名")->SetAsString("TOM");
+  EXPECT_THROW(q->Post(), EDatabaseError);
+  q->Cancel();
+  q->Free();
+}
+
+TEST_F(ContactBook, EditsAndDeletesAreWrittenToTheTable) {
+  TADOQuery* q = Query("select * from book where 姓名='张三'");
+  ASSERT_EQ(q->RecordCount(), 1);
+  q->Edit();
+  q->FieldByName("号码3")->SetAsString("12345");
+  q->Post();
+  q->Free();
+  EXPECT_EQ(CountRows("where 号码3='12345' and 姓名='张三'"), 1);
+
+  // Editing an empty result starts a new record, as the edit dialog relies on.
+  q = Query("select * from book where 姓名='nobody'");
+  q->Edit();
+  EXPECT_EQ(q->State(), dsInsert);
+  q->Cancel();
+  q->Free();
+
+  Search("");
+  ASSERT_TRUE(qry->Locate("姓名", Variant("李四"), {}));
+  qry->Delete();
+  EXPECT_EQ(qry->FieldByName("姓名")->AsString(), "张三");  // the neighbour
+  EXPECT_EQ(CountRows(), 4);
+
+  // A result over an expression cannot be written.
+  q = Query("select count(*) as n from book");
+  EXPECT_FALSE(q->CanModify());
+  EXPECT_THROW(q->Edit(), EDatabaseError);
+  q->Free();
+}
+
+TEST_F(ContactBook, SortReordersInMemoryAndKeepsTheCurrentRecord) {
+  qry->SQL()->SetText("select 姓名,号码1,分组,id from book");
+  qry->Open();
+  TDataSource* src = new TDataSource(nullptr);
+  src->SetDataSet(qry);
+  int changes = 0;
+  src->OnDataChange = [&](TObject*, TField*) { ++changes; };
+  ASSERT_TRUE(qry->Locate("姓名", Variant("张三"), {}));
+  changes = 0;
+
+  qry->SetSort("[姓名] DESC");
+  EXPECT_EQ(qry->FieldByName("姓名")->AsString(), "张三");
+  EXPECT_EQ(qry->RecNo(), 2);
+  EXPECT_EQ(changes, 1);
+  Names order;
+  for (qry->First(); !qry->Eof(); qry->Next()) order.push_back(qry->FieldByName("姓名")->AsString());
+  EXPECT_EQ(order, (Names{"赵六", "张三", "李四", "阿明", "Tom"}));
+
+  // Null first; equal keys keep the order they had (stable).
+  qry->SetSort("号码1, [分组] DESC");
+  order.clear();
+  for (qry->First(); !qry->Eof(); qry->Next()) order.push_back(qry->FieldByName("姓名")->AsString());
+  EXPECT_EQ(order, (Names{"赵六", "阿明", "张三", "Tom", "李四"}));
+  qry->SetSort("分组");
+  order.clear();
+  for (qry->First(); !qry->Eof(); qry->Next()) order.push_back(qry->FieldByName("姓名")->AsString());
+  EXPECT_EQ(order, (Names{"Tom", "阿明", "李四", "张三", "赵六"}));  // 朋友 (peng) before 同事 (tong)
+
+  EXPECT_THROW(qry->SetSort("[nope]"), EDatabaseError);
+  EXPECT_THROW(qry->SetSort("[姓名] upward"), EDatabaseError);
+  EXPECT_EQ(qry->Sort(), AnsiToWide("分组"));
+  qry->SetSort("");
+  EXPECT_EQ(qry->FieldByName("姓名")->AsString(), "赵六");  // statement order again, same record
+  qry->First();
+  EXPECT_EQ(qry->FieldByName("姓名")->AsString(), "张三");
+  src->Free();
+
+  // A name holding "]" is written with the bracket doubled.
+  TADOQuery* q = Query("select 姓名 as \"a]b\" from book");
+  q->SetSort("[a]]b] DESC");
+  q->First();
+  EXPECT_EQ(q->FieldByName("a]b")->AsString(), "赵六");
+  q->Free();
+}
+
+TEST_F(ContactBook, SelectIntoExcelWritesTheWorkbook) {
+  const AnsiString file = dir.File("导出.xls");
+  const char* cols = "姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组";
+  EXPECT_EQ(con1->Execute(AnsiString("select ") + cols + " into [excel 8.0;database=" + file + "].[塔维智能电话本] from book"), 5);
+  TWorkbook book = TWorkbook::LoadFromFile(file);
+  const TWorksheet* sheet = book.FindSheet("塔维智能电话本");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->Text(1, 1), "姓名");
+  EXPECT_EQ(sheet->Text(1, 11), "Homepage");  // the column's own name
+  EXPECT_EQ(sheet->Text(1, 16), "分组");
+  EXPECT_EQ(sheet->RowCount(), 6);
+  EXPECT_EQ(sheet->Text(2, 1), "张三");
+  EXPECT_EQ(sheet->Text(2, 2), "13800001111");
+  EXPECT_EQ(sheet->Cell(2, 2).Kind, ckText);  // numbers stored as text stay text
+  EXPECT_EQ(sheet->Text(2, 16), "同事");
+
+  const AnsiString tmpl = dir.File("空白模板.xls");
+  con1->Execute(AnsiString("select ") + cols + " into [excel 8.0;database=" + tmpl + "].[塔维智能电话本导入模板] from book where 1=2");
+  TWorkbook empty = TWorkbook::LoadFromFile(tmpl);
+  ASSERT_NE(empty.FindSheet("塔维智能电话本导入模板"), nullptr);
+  EXPECT_EQ(empty.FindSheet("塔维智能电话本导入模板")->RowCount(), 1);
+  EXPECT_EQ(empty.FindSheet("塔维智能电话本导入模板")->ColCount(), 16);
+}
+
+TEST_F(ContactBook, StatementsOfTheOtherDialogs) {
+  // Settings: fieldset is edited in place.
+  TADOQuery* aq = Query("select * from fieldset");
+  EXPECT_TRUE(Is<TBooleanField>(aq->FieldByName("IFDisp")));
+  EXPECT_TRUE(Is<TIntegerField>(aq->FieldByName("width")));
+  ASSERT_TRUE(aq->Locate("Field_name", Variant("号码4"), {}));
+  aq->Edit();
+  aq->FieldByName("ifDisp")->SetAsBoolean(true);
+  aq->FieldByName("Show_Order")->SetAsInteger(6);
+  aq->Post();
+  aq->Free();
+  EXPECT_EQ(BuildSelectList(), "姓名,号码1,号码2,号码3,单位,号码4,id ");
+  EXPECT_EQ(Search("77777"), (Names{"李四"}));
+
+  // The name list of the selection dialog, in full-pinyin order (Null first).
+  TADOQuery* q = Query("select 姓名 from book order by Fullpy");
+  Names names;
+  for (; !q->Eof(); q->Next()) names.push_back(q->FieldByName("姓名")->AsString());
+  q->Free();
+  EXPECT_EQ(names, (Names{"李四", "阿明", "Tom", "张三", "赵六"}));
+
+  // Pinyin for all: every row edited and posted in turn.
+  q = Query("select id,姓名,fullpy,py from book");
+  for (; !q->Eof(); q->Next()) {
+    q->Edit();
+    q->FieldByName("py")->SetAsString(UpperCase(q->FieldByName("姓名")->AsString().substr(0, 1)));
+    q->Post();
+  }
+  q->Free();
+  EXPECT_EQ(CountRows("where py is null"), 0);
+
+  // Import: delete everything first, then post row by row.
+  EXPECT_EQ(con1->Execute("delete from book"), 5);
+  EXPECT_EQ(CountRows(), 0);
+}
+
+TEST(JetTranslation, Forms) {
+  auto text = [](const std::string& n) { return n == "fullpy" || n == "py" || n == "name"; };
+  struct Case {
+    const char* jet;
+    const char* sqlite;
+  };
+  const Case cases[] = {
+      {"select a from t where fullpy+py like '%Z%'", "select a from t where fullpy||py like '%Z%'"},
+      {"select n+1 from t", "select n+1 from t"},
+      {"select 'a' + name from t", "select 'a' || name from t"},
+      {"select * from t order by name", "select * from t order by name COLLATE PINYIN"},
+      {"select * from t order by [name] desc, 2", "select * from t order by [name] COLLATE PINYIN desc, 2 COLLATE PINYIN"},
+      {"select top 5 * from t;", "select   * from t LIMIT 5"},
+      {"select * from t where d = #3/15/2024#", "select * from t where d = '2024-03-15'"},
+      {"select * from t where s = \"it's\"", "select * from t where s = 'it''s'"},
+      {"select * from t where s = 'a+b' order by x collate nocase", "select * from t where s = 'a+b' order by x collate nocase"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TranslateJetSql(c.jet, text, false).Sql, c.sqlite) << c.jet;
+
+  TJetStatement into = TranslateJetSql("select a,b into [excel 8.0;database=C:\\x y.xls].[表] from t", text, false);
+  EXPECT_TRUE(into.IntoWorkbook);
+  EXPECT_EQ(into.IntoFile, "C:\\x y.xls");
+  EXPECT_EQ(into.IntoSheet, "表");
+  EXPECT_EQ(Trim(into.Sql), "select a,b   from t");
+
+  EXPECT_TRUE(TranslateJetSql("select * from book where 1=2;", text, false).SingleTable);
+  EXPECT_FALSE(TranslateJetSql("select distinct a from book", text, false).SingleTable);
+  EXPECT_FALSE(TranslateJetSql("select * from a, b", text, false).SingleTable);
+  EXPECT_FALSE(TranslateJetSql("select a, count(*) from t group by a", text, false).SingleTable);
+  TJetStatement p = TranslateJetSql("select * from t where a=:first and b=:second", text, true);
+  EXPECT_EQ(p.Sql, "select * from t where a=? and b=?");
+  EXPECT_EQ(p.ParamNames, (std::vector<AnsiString>{"first", "second"}));
+}
+
+TEST_F(ContactBook, ParametersAndCommands) {
+  TADOQuery* q = new TADOQuery(nullptr);
+  q->SetConnection(con1);
+  q->SQL()->SetText("select 姓名 from book where 分组=:g order by 姓名");
+  ASSERT_EQ(q->Parameters()->Count(), 1);
+  q->Parameters()->ParamByName("g")->SetValue(Variant("同事"));
+  q->Open();
+  EXPECT_EQ(q->RecordCount(), 2);
+  q->Free();
+
+  TADOCommand* cmd = new TADOCommand(nullptr);
+  cmd->SetConnection(con1);
+  cmd->SetCommandText(AnsiString("update book set 单位=:u where 分组='朋友'"));
+  cmd->Parameters()->ParamByName("u")->SetValue(Variant("某公司"));
+  EXPECT_EQ(cmd->Execute(), 2);
+  cmd->Free();
+  EXPECT_EQ(CountRows("where 单位='某公司'"), 2);
+  EXPECT_THROW(con1->Execute("delete from book; delete from fieldset"), EDatabaseError);
+  EXPECT_EQ(CountRows(), 5);
+}
+
+// --- Connections
+
+TEST(Connections, FilesThatAreNoDatabaseFailToConnect) {
+  TempDir dir;
+  const AnsiString garbage = dir.File("Callmere.mdb");
+  FILE* f = fopen(HostPath(garbage).c_str(), "wb");
+  for (int i = 0; i < 8192; ++i) fputc((i * 7919 + 13) & 0xFF, f);
+  fclose(f);
+  const AnsiString empty = dir.File("empty.mdb");
+  fclose(fopen(HostPath(empty).c_str(), "wb"));
+  const AnsiString missing = dir.File("missing.mdb");
+
+  for (const AnsiString& file : {garbage, empty, missing}) {
+    TADOConnection* con = new TADOConnection(nullptr);
+    con->SetConnectionString(ConnectionStringFor(file));
+    EXPECT_THROW(con->Open(), EDatabaseError) << file;
+    EXPECT_FALSE(con->Connected());
+    con->Free();
+  }
+  EXPECT_FALSE(FileExists(missing));  // never created by a connection attempt
+  EXPECT_EQ(FileSizeOf(empty), 0);
+}
+
+TEST(Connections, BareNameIsResolvedInTheWorkingDirectory) {
+  TempDir dir;
+  AnsiString error;
+  ASSERT_TRUE(CreateStarterDatabase(dir.File("Callmere.mdb"), error));
+  EXPECT_FALSE(CreateStarterDatabase(dir.File("Callmere.mdb"), error));  // never overwritten
+  const AnsiString saved = GetCurrentDir();
+  ASSERT_TRUE(SetCurrentDir(FromHostPath(dir.Path())));
+  TADOConnection* con = new TADOConnection(nullptr);
+  con->SetConnectionString(
+      AnsiString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Callmere.mdb;Persist Security Info=false;Jet OLEDB:Database Password="));
+  EXPECT_NO_THROW(con->Open());
+  TADOQuery* q = new TADOQuery(nullptr);
+  q->SetConnection(con);
+  q->SQL()->SetText("select * from fieldset");
+  q->Open();
+  EXPECT_EQ(q->RecordCount(), 16);
+  con->Close();  // closes its data sets
+  EXPECT_FALSE(q->Active());
+  q->Free();
+  con->Free();
+  SetCurrentDir(saved);
+}
+
+TEST_F(ContactBook, SecondConnectionsSeeCommittedRowsAndDoNotCorrupt) {
+  TADOConnection* other = new TADOConnection(nullptr);
+  other->SetConnectionString(ConnectionStringFor(dbFile));
+  other->Open();
+  Search("");
+  ASSERT_TRUE(qry->Locate("姓名", Variant("李四"), {}));
+  other->Execute("insert into book (姓名) values ('王五')");
+  other->Free();
+  EXPECT_EQ(CountRows("where 姓名='王五'"), 1);
+  qry->Refresh();  // reads the table again, staying on the same contact
+  EXPECT_EQ(qry->RecordCount(), 6);
+  EXPECT_EQ(qry->FieldByName("姓名")->AsString(), "李四");
+  qry->Requery();
+  EXPECT_EQ(qry->RecNo(), 1);
+
+  // Another process writes while this one writes: both wait for the lock.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int rc = 0;
+    try {
+      TADOConnection* c = new TADOConnection(nullptr);
+      c->SetConnectionString(ConnectionStringFor(dbFile));
+      c->Open();
+      for (int i = 0; i < 100; ++i) c->Execute("insert into book (姓名) values ('child" + IntToStr(i) + "')");
+      c->Free();
+    } catch (...) {
+      rc = 1;
+    }
+    _exit(rc);
+  }
+  for (int i = 0; i < 100; ++i) con1->Execute("insert into book (姓名) values ('parent" + IntToStr(i) + "')");
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(CountRows(), 206);
+
+  TADOQuery* q = Query("pragma integrity_check");
+  EXPECT_EQ(q->Fields()->Fields(0)->AsString(), "ok");
+  q->Free();
+}
+
+}  // namespace
