@@ -1,0 +1,70 @@
+// The display back end: what the window manager tells the screen, and what a back end
+// may ask of the window manager. The window manager calls only this interface, so a back
+// end (platform/host) can depend on the window manager without a cycle.
+#pragma once
+
+#include "platform/win/winuser.h"
+
+#include <functional>
+#include <vector>
+
+class TDisplayBackend {
+ public:
+  virtual ~TDisplayBackend() = default;
+
+  // Top-level windows. Children live inside their top-level window's surface.
+  virtual void WindowCreated(HWND) {}
+  virtual void WindowDestroyed(HWND) {}
+  virtual void WindowShown(HWND, bool /*visible*/) {}
+  // New screen rectangle; when the size changed the surface has been resized already.
+  virtual void WindowMoved(HWND, const RECT& /*screenRect*/) {}
+  // The order of the top-level windows changed (GetTopWindow/GetWindow give the new one).
+  virtual void WindowZOrderChanged() {}
+  // Window region, layered attributes, styles or title changed.
+  virtual void WindowAttributesChanged(HWND) {}
+  virtual void WindowActivated(HWND) {}
+  // Pixels of a top-level window's surface changed inside rect (window coordinates).
+  virtual void PresentWindow(HWND, const RECT& /*rect*/) {}
+
+  virtual void CursorChanged(HCURSOR) {}
+  virtual void CursorMoved(POINT /*screen*/) {}  // SetCursorPos
+  virtual void CaptureChanged(HWND) {}
+  // The caret of a window moved, appeared or vanished (screen rectangle): where an input
+  // method shows its composition.
+  virtual void CaretChanged(HWND, const RECT& /*screenRect*/, bool /*visible*/) {}
+  virtual void ClipboardChanged() {}
+  virtual void Beep(UINT /*type*/) {}
+
+  // Blocks until an event may have arrived or timeoutMs passed (INFINITE: no limit). The
+  // back end delivers what the user did through the Inject functions of input.h.
+  virtual void WaitForEvents(DWORD timeoutMs) = 0;
+  // Any thread: a message was posted, so a wait should end.
+  virtual void Wake() {}
+};
+
+// Null restores the built-in back end, which shows nothing and waits on the clock.
+void SetDisplayBackend(TDisplayBackend* backend);
+TDisplayBackend* GetDisplayBackend();
+
+// The surface a top-level window is drawn into (null for child windows).
+TSurface* GetWindowSurface(HWND topLevel);
+
+// A cursor as a back end shows it: a standard shape (the IDC_ number), or an image.
+struct TCursorShape {
+  int standard = 0;  // 32512 (IDC_ARROW) ... or 0 for an image
+  int width = 0, height = 0, xHotSpot = 0, yHotSpot = 0;
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB, width * height; inverted pixels as black
+};
+bool GetCursorShape(HCURSOR cursor, TCursorShape& shape);
+
+// The desktop clipboard changed: its text replaces ours (no ClipboardChanged back).
+void HostClipboardChanged(const WideString& text);
+
+// Screens. The default is one 1920 x 1080 monitor with a 40-pixel task bar at the bottom.
+struct TMonitorConfig {
+  RECT rect;
+  RECT work;
+};
+void SetScreenSize(int width, int height);
+// Several monitors; the first is the primary one at (0, 0).
+void SetMonitors(const std::vector<TMonitorConfig>& monitors);
