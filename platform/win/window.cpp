@@ -476,7 +476,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                                  static_cast<ptrdiff_t>(FirstNonTopmost(parentW->children, w)),
                              w);
   else
-    parentW->children.insert(parentW->children.begin(), w);
+    parentW->children.push_back(w);  // a new child goes below its siblings: creation order is z-order
   bool top = !child && !messageOnly;
   if (top) {
     CreateSurfaceFor(w);

@@ -87,8 +87,9 @@ TEST_F(WinPaintTest, ClipChildrenKeepsTheParentsPaintOffItsChildren) {
 
 TEST_F(WinPaintTest, ClipSiblingsKeepsALowerSiblingOffAHigherOne) {
   HWND p = Top("P", Bounds(0, 0, 200, 200), WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
-  HWND low = Child("Low", p, Bounds(0, 0, 100, 100), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+  // A child made first is above the ones made after it.
   HWND high = Child("High", p, Bounds(50, 50, 100, 100), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+  HWND low = Child("Low", p, Bounds(0, 0, 100, 100), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
   On(low, Painter(kGreen));
   On(high, Painter(kBlue));
   Pump();

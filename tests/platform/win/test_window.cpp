@@ -60,9 +60,10 @@ TEST_F(WinWindowTest, DestroyParentFirstThenChildrenAndNcDestroyChildrenFirst) {
   });
   Watch({WM_DESTROY, WM_NCDESTROY});
   EXPECT_TRUE(DestroyWindow(p));
-  EXPECT_EQ(Log(), (V{"Owned WM_DESTROY", "Owned WM_NCDESTROY", "P WM_DESTROY", "C2 WM_DESTROY",
-                      "C1 WM_DESTROY", "G WM_DESTROY", "C2 WM_NCDESTROY", "G WM_NCDESTROY",
-                      "C1 WM_NCDESTROY", "P WM_NCDESTROY"}));
+  // Children go in z-order, which for children is the order they were made in.
+  EXPECT_EQ(Log(), (V{"Owned WM_DESTROY", "Owned WM_NCDESTROY", "P WM_DESTROY", "C1 WM_DESTROY",
+                      "G WM_DESTROY", "C2 WM_DESTROY", "G WM_NCDESTROY", "C1 WM_NCDESTROY",
+                      "C2 WM_NCDESTROY", "P WM_NCDESTROY"}));
   EXPECT_TRUE(childAliveInParentDestroy);
   EXPECT_FALSE(IsWindow(p));
   EXPECT_FALSE(IsWindow(c1));
