@@ -9,4 +9,8 @@ build="${BUILD_DIR:-$root/build}"
 appdir="${APP_DIR:-$root/run}"
 mkdir -p "$appdir"
 cp "$build/app/callmere" "$appdir/callmere"
+# mkdb refuses to overwrite a database, so an existing one (with the user's contacts) stays
+if [ ! -e "$appdir/Callmere.mdb" ]; then
+  "$build/tools/mkdb/mkdb" "$appdir/Callmere.mdb"
+fi
 exec "$appdir/callmere" "$@"

@@ -1,5 +1,4 @@
 #include "platform/host/headless.h"
-#include "platform/host/host.h"
 
 #include <algorithm>
 #include <chrono>
@@ -128,12 +127,4 @@ bool THeadlessBackend::SaveWindowPng(HWND hwnd, const std::string& path) {
 THeadlessBackend& HeadlessBackend() {
   static THeadlessBackend backend;
   return backend;
-}
-
-bool UseDisplayBackend(const std::string& name) {
-  if (name == "headless") {
-    SetDisplayBackend(&HeadlessBackend());
-    return true;
-  }
-  return false;
 }

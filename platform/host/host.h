@@ -5,6 +5,8 @@
 
 #include <string>
 
-// Makes the named back end ("headless") the window manager's; false when the name is
-// unknown or the back end cannot start here.
+// Makes the named back end ("headless" or "sdl") the window manager's; false when the
+// name is unknown or the back end cannot start here (no display: "No display is
+// available: ..."), with the reason in DisplayBackendError().
 bool UseDisplayBackend(const std::string& name);
+const std::string& DisplayBackendError();

@@ -367,14 +367,19 @@ void CookKey(TInputEvent& e) {
   if (!e.down) lp |= static_cast<LPARAM>(1u << 31);
   lp &= 0xFFFFFFFF;
   UINT msg = e.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  // messages name a modifier generically; the scan code tells left from right
+  int vk = e.vk;
+  if (vk == VK_LSHIFT || vk == VK_RSHIFT) vk = VK_SHIFT;
+  if (vk == VK_LCONTROL || vk == VK_RCONTROL) vk = VK_CONTROL;
+  if (vk == VK_LMENU || vk == VK_RMENU) vk = VK_MENU;
   if (HasHooks(WH_KEYBOARD)) {
     TDepthGuard guard;
-    if (CallHooks(WH_KEYBOARD, HC_ACTION, static_cast<WPARAM>(e.vk), lp)) {
+    if (CallHooks(WH_KEYBOARD, HC_ACTION, static_cast<WPARAM>(vk), lp)) {
       e.dropped = true;
       return;
     }
   }
-  e.msg = MSG{target->hwnd, msg, static_cast<WPARAM>(e.vk), lp, e.time, s.cursorPos};
+  e.msg = MSG{target->hwnd, msg, static_cast<WPARAM>(vk), lp, e.time, s.cursorPos};
 }
 
 void CookChar(TInputEvent& e) {

@@ -1,0 +1,958 @@
+#include "platform/host/sdl.h"
+
+#include "platform/core/encoding.h"
+#include "platform/win/input.h"
+#include "platform/win/winuser.h"
+
+#include <SDL_shape.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// ---------------------------------------------------------------------------------
+// Keys
+
+// Keys named by the character they type (SDL keycodes below 0x80).
+int CharacterKey(int c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  if (c >= '0' && c <= '9') return c;
+  switch (c) {
+    case ' ': return VK_SPACE;
+    case '\r': return VK_RETURN;
+    case '\x1B': return VK_ESCAPE;
+    case '\b': return VK_BACK;
+    case '\t': return VK_TAB;
+    case '\x7F': return VK_DELETE;
+    case ';': return VK_OEM_1;
+    case '=': return VK_OEM_PLUS;
+    case ',': return VK_OEM_COMMA;
+    case '-': return VK_OEM_MINUS;
+    case '.': return VK_OEM_PERIOD;
+    case '/': return VK_OEM_2;
+    case '`': return VK_OEM_3;
+    case '[': return VK_OEM_4;
+    case '\\': return VK_OEM_5;
+    case ']': return VK_OEM_6;
+    case '\'': return VK_OEM_7;
+  }
+  return 0;
+}
+
+// Character keys by their place on the US layout.
+int PositionKey(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
+  switch (sc) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_MINUS: return VK_OEM_MINUS;
+    case SDL_SCANCODE_EQUALS: return VK_OEM_PLUS;
+    case SDL_SCANCODE_LEFTBRACKET: return VK_OEM_4;
+    case SDL_SCANCODE_RIGHTBRACKET: return VK_OEM_6;
+    case SDL_SCANCODE_BACKSLASH:
+    case SDL_SCANCODE_NONUSHASH: return VK_OEM_5;
+    case SDL_SCANCODE_SEMICOLON: return VK_OEM_1;
+    case SDL_SCANCODE_APOSTROPHE: return VK_OEM_7;
+    case SDL_SCANCODE_GRAVE: return VK_OEM_3;
+    case SDL_SCANCODE_COMMA: return VK_OEM_COMMA;
+    case SDL_SCANCODE_PERIOD: return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH: return VK_OEM_2;
+    case SDL_SCANCODE_NONUSBACKSLASH: return VK_OEM_102;
+    default: return 0;
+  }
+}
+
+// Keys without a character.
+int FunctionKey(SDL_Keycode key, Uint16 mod) {
+  if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+  if (key >= SDLK_F13 && key <= SDLK_F24) return VK_F13 + (key - SDLK_F13);
+  bool num = (mod & KMOD_NUM) != 0;
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
+    static const int nav[9] = {VK_END, VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR,
+                               VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR};
+    int i = key - SDLK_KP_1;
+    return num ? VK_NUMPAD1 + i : nav[i];
+  }
+  switch (key) {
+    case SDLK_KP_0: return num ? VK_NUMPAD0 : VK_INSERT;
+    case SDLK_KP_PERIOD: return num ? VK_DECIMAL : VK_DELETE;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_APPLICATION: return VK_APPS;
+    case SDLK_HELP: return VK_HELP;
+    case SDLK_LSHIFT: return VK_LSHIFT;
+    case SDLK_RSHIFT: return VK_RSHIFT;
+    case SDLK_LCTRL: return VK_LCONTROL;
+    case SDLK_RCTRL: return VK_RCONTROL;
+    case SDLK_LALT: return VK_LMENU;
+    case SDLK_RALT: return VK_RMENU;
+    case SDLK_LGUI: return VK_LWIN;
+    case SDLK_RGUI: return VK_RWIN;
+    case SDLK_AUDIOMUTE: return VK_VOLUME_MUTE;
+    case SDLK_VOLUMEDOWN: return VK_VOLUME_DOWN;
+    case SDLK_VOLUMEUP: return VK_VOLUME_UP;
+    default: return 0;
+  }
+}
+
+uint64_t Ticks() { return SDL_GetTicks64(); }
+
+// 0x00BBGGRR -> the 0x..RRGGBB of a surface pixel
+uint32_t Rgb(COLORREF c) {
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+         GetBValue(c);
+}
+
+DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
+DWORD ExStyle(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_EXSTYLE)); }
+
+std::string TitleOf(HWND h) {
+  int len = GetWindowTextLengthA(h);
+  AnsiString title(static_cast<size_t>(len) + 1, '\0');
+  title.resize(static_cast<size_t>(GetWindowTextA(h, title.data(), len + 1)));
+  return AnsiToUtf8(title);
+}
+
+RECT WindowRect(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  return r;
+}
+
+// The desktop keeps text with bare line feeds; our text has CR LF.
+std::string ToDesktopLines(const std::string& s) {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) r += s[i];
+  return r;
+}
+
+std::string FromDesktopLines(const std::string& s) {
+  std::string r;
+  r.reserve(s.size() + s.size() / 16);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) r += '\r';
+    r += s[i];
+  }
+  return r;
+}
+
+void Remember(std::vector<SDL_Point>& list, SDL_Point p) {
+  list.push_back(p);
+  if (list.size() > 8) list.erase(list.begin());
+}
+
+// Whether an event reports a value we asked for while a later request is still on its way
+// (then the window manager already has a newer value). Forgets the requests it passes.
+bool StaleEcho(std::vector<SDL_Point>& list, SDL_Point p) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].x == p.x && list[i].y == p.y) {
+      bool newer = i + 1 < list.size();
+      list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return newer;
+    }
+  return false;
+}
+
+SDL_SystemCursor SystemCursor(int id) {
+  switch (id) {
+    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32640:
+    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32648: return SDL_SYSTEM_CURSOR_NO;
+    case 32649: return SDL_SYSTEM_CURSOR_HAND;
+    case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+  }
+}
+
+void MoveMouseTo(POINT p) {
+  POINT now;
+  GetCursorPos(&now);
+  if (now != p) InjectMouseMove(p.X, p.Y);
+}
+
+}  // namespace
+
+int SdlKeyToVirtualKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod) {
+  if (key > 0 && key < 0x80) {
+    if (int vk = CharacterKey(key)) return vk;
+    // a character the US layout has only shifted ('&', ':' ...): the key's place decides
+    return PositionKey(scancode);
+  }
+  if (key & SDLK_SCANCODE_MASK) return FunctionKey(key, mod);
+  if (key != SDLK_UNKNOWN) return PositionKey(scancode);  // a character outside ASCII
+  if (int vk = FunctionKey(SDL_SCANCODE_TO_KEYCODE(scancode), mod)) return vk;
+  return PositionKey(scancode);
+}
+
+// ---------------------------------------------------------------------------------
+// Keyboard
+
+void TSdlKeyboard::Press(int vk) {
+  if (vk == VK_CAPITAL && !Down(vk)) keys_[VK_CAPITAL] ^= 1;
+  keys_[vk] |= 0x80;
+  InjectKey(vk, true);
+}
+
+void TSdlKeyboard::Release(int vk) {
+  if (!Down(vk)) return;  // its press went to the input method, or to another program
+  keys_[vk] &= static_cast<uint8_t>(~0x80);
+  InjectKey(vk, false);
+}
+
+void TSdlKeyboard::KeyDown(const SDL_Keysym& key) {
+  Flush();
+  int vk = SdlKeyToVirtualKey(key.sym, key.scancode, key.mod);
+  if (!vk) return;
+  pressedVk_[key.scancode] = vk;
+  BYTE state[256] = {};
+  auto either = [&](int a, int b) { return Down(a) || Down(b) ? 0x80 : 0; };
+  state[VK_SHIFT] = static_cast<BYTE>(either(VK_LSHIFT, VK_RSHIFT));
+  state[VK_CONTROL] = static_cast<BYTE>(either(VK_LCONTROL, VK_RCONTROL));
+  state[VK_MENU] = static_cast<BYTE>(either(VK_LMENU, VK_RMENU));
+  state[VK_CAPITAL] = keys_[VK_CAPITAL] & 1;
+  WORD ch = 0;
+  if (ToAscii(static_cast<UINT>(vk), 0, state, &ch, 0) == 1 && ch >= 0x20 && ch < 0x7F) {
+    // the desktop's text for this key, if any, comes next
+    heldVk_ = vk;
+    heldChar_ = ch;
+    return;
+  }
+  Press(vk);
+}
+
+void TSdlKeyboard::KeyUp(const SDL_Keysym& key) {
+  Flush();
+  int vk;
+  auto it = pressedVk_.find(key.scancode);
+  if (it != pressedVk_.end()) {
+    vk = it->second;
+    pressedVk_.erase(it);
+  } else {
+    vk = SdlKeyToVirtualKey(key.sym, key.scancode, key.mod);
+  }
+  if (vk) Release(vk);
+}
+
+void TSdlKeyboard::Text(const char* utf8) {
+  if (!utf8 || !*utf8) return;
+  if (heldVk_) {
+    int vk = heldVk_, ch = heldChar_;
+    heldVk_ = 0;
+    if (utf8[1] == 0 && static_cast<unsigned char>(utf8[0]) == ch) {
+      Press(vk);  // TranslateMessage types it
+      return;
+    }
+    InjectKey(VK_PROCESSKEY, true);
+    keys_[vk] |= 0x80;  // its release still goes in
+  }
+  InjectText(Utf8ToWide(utf8));
+}
+
+void TSdlKeyboard::Flush() {
+  if (!heldVk_) return;
+  int vk = heldVk_;
+  heldVk_ = 0;
+  Press(vk);
+}
+
+void TSdlKeyboard::ReleaseAll() {
+  Flush();
+  for (int vk = 1; vk < 256; ++vk)
+    if (Down(vk)) Release(vk);
+  pressedVk_.clear();
+}
+
+void TSdlKeyboard::SyncCapsLock(bool on) {
+  if (((keys_[VK_CAPITAL] & 1) != 0) == on) return;
+  keys_[VK_CAPITAL] ^= 1;
+  BYTE state[256];
+  GetKeyboardState(state);
+  state[VK_CAPITAL] = static_cast<BYTE>((state[VK_CAPITAL] & 0x80) | (on ? 1 : 0));
+  SetKeyboardState(state);
+}
+
+// ---------------------------------------------------------------------------------
+// The back end
+
+TSdlBackend::~TSdlBackend() {
+  if (GetDisplayBackend() == this) SetDisplayBackend(nullptr);
+  if (started_) SDL_Quit();
+}
+
+bool TSdlBackend::Start(std::string& error) {
+  if (started_) return true;
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  bool hasX = x && *x, hasWayland = wl && *wl;
+  if (!hasX && !hasWayland) {
+    error = "No display is available: DISPLAY and WAYLAND_DISPLAY are not set";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // the click that activates a window is a click, as WM_MOUSEACTIVATE expects
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // the desktop's own framebuffer: a GL-backed one would remake our windows (losing
+  // their shape and place) and buys nothing for pixels drawn in memory
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // X11 first: only there do pop-ups keep the screen positions we give them
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  bool ok;
+  if (chosen && *chosen) {
+    ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  } else {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX ? "x11" : "wayland");
+    ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (!ok && hasX && hasWayland) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+      ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+  }
+  if (!ok) {
+    error = std::string("No display is available: ") + SDL_GetError();
+    return false;
+  }
+  wakeEvent_ = SDL_RegisterEvents(1);
+  started_ = true;
+  // text input runs while one of our windows is active
+  SDL_StopTextInput();
+  UpdateMonitors();
+  PullClipboard();
+  return true;
+}
+
+TSdlBackend::TWin* TSdlBackend::Find(HWND hwnd) {
+  auto it = wins_.find(hwnd);
+  return it == wins_.end() ? nullptr : &it->second;
+}
+
+TSdlBackend::TWin* TSdlBackend::FindById(Uint32 id) {
+  for (auto& [h, w] : wins_)
+    if (w.win && SDL_GetWindowID(w.win) == id) return &w;
+  return nullptr;
+}
+
+SDL_Window* TSdlBackend::SdlWindow(HWND hwnd) const {
+  auto it = wins_.find(hwnd);
+  return it == wins_.end() ? nullptr : it->second.win;
+}
+
+int TSdlBackend::PresentCount(HWND hwnd) const {
+  auto it = wins_.find(hwnd);
+  return it == wins_.end() ? 0 : it->second.presents;
+}
+
+TSdlBackend::TKind TSdlBackend::KindOf(HWND hwnd) const {
+  DWORD style = Style(hwnd), ex = ExStyle(hwnd);
+  if ((style & WS_CAPTION) == WS_CAPTION) return kDecorated;
+  if (!(style & WS_POPUP)) return kPlain;
+  char cls[64] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (std::strcmp(cls, "tooltips_class32") == 0) return kTooltip;
+  if (ex & WS_EX_NOACTIVATE) return kMenu;
+  if ((ex & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST)) == (WS_EX_TOOLWINDOW | WS_EX_TOPMOST)) return kTooltip;
+  // drop-downs and other owned pop-ups float at their place above their owner
+  if (GetWindow(hwnd, GW_OWNER) || (ex & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST))) return kMenu;
+  return kPlain;
+}
+
+bool TSdlBackend::WantsShape(HWND hwnd, TKind kind) const {
+  if (kind == kDecorated) return false;  // the desktop draws that frame
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  bool region = GetWindowRgn(hwnd, rgn) != ERROR;
+  DeleteObject(rgn);
+  if (region) return true;
+  COLORREF key = 0;
+  BYTE alpha = 255;
+  DWORD flags = 0;
+  if (ExStyle(hwnd) & WS_EX_LAYERED) GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags);
+  return (flags & LWA_COLORKEY) != 0;
+}
+
+// Our frame and caption (the desktop draws its own instead). Scroll bars, client edges and
+// whatever a window keeps in its non-client area beyond them stay visible.
+RECT TSdlBackend::Frame(const TWin& w) const {
+  if (w.kind != kDecorated) return RECT();
+  RECT r;
+  AdjustWindowRectEx(&r, Style(w.hwnd), FALSE, ExStyle(w.hwnd) & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+  return RECT(-r.Left, -r.Top, r.Right, r.Bottom);
+}
+
+RECT TSdlBackend::ContentRect(const TWin& w) const {
+  RECT wr = WindowRect(w.hwnd), f = Frame(w);
+  return RECT(f.Left, f.Top, std::max<int>(f.Left, wr.Width() - f.Right),
+              std::max<int>(f.Top, wr.Height() - f.Bottom));
+}
+
+POINT TSdlBackend::ContentOrigin(const TWin& w) const {
+  RECT wr = WindowRect(w.hwnd), f = Frame(w);
+  return POINT{wr.Left + f.Left, wr.Top + f.Top};
+}
+
+void TSdlBackend::Create(TWin& w) {
+  HWND h = w.hwnd;
+  DWORD ex = ExStyle(h);
+  w.kind = KindOf(h);
+  w.shaped = WantsShape(h, w.kind);
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  switch (w.kind) {
+    case kDecorated:
+      if (Style(h) & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+      break;
+    case kPlain: flags |= SDL_WINDOW_BORDERLESS; break;
+    case kMenu: flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU; break;
+    case kTooltip: flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_TOOLTIP; break;
+  }
+  HWND owner = GetWindow(h, GW_OWNER);
+  bool managed = w.kind == kDecorated || w.kind == kPlain;
+  if ((owner || (ex & WS_EX_TOOLWINDOW)) && !(ex & WS_EX_APPWINDOW)) flags |= SDL_WINDOW_SKIP_TASKBAR;
+  if (managed && (ex & WS_EX_TOPMOST)) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  RECT c = ContentRect(w);
+  POINT o = ContentOrigin(w);
+  int x = o.X + origin_.X, y = o.Y + origin_.Y;
+  int width = std::max<int>(1, c.Width()), height = std::max<int>(1, c.Height());
+  std::string utf8 = TitleOf(h);
+  if (w.shaped) {
+    w.win = SDL_CreateShapedWindow(utf8.c_str(), static_cast<unsigned>(x), static_cast<unsigned>(y),
+                                   static_cast<unsigned>(width), static_cast<unsigned>(height), flags);
+    if (!w.win) w.shaped = false;
+  }
+  if (!w.win) w.win = SDL_CreateWindow(utf8.c_str(), x, y, width, height, flags);
+  if (!w.win) {
+    SDL_Log("window %p: %s", static_cast<void*>(h), SDL_GetError());
+    return;
+  }
+  w.sentPos.clear();
+  w.sentSize.clear();
+  if (owner && managed)
+    if (TWin* o2 = Find(owner); o2 && o2->win) SDL_SetWindowModalFor(w.win, o2->win);
+  SyncAttributes(w);
+}
+
+void TSdlBackend::DestroySdl(TWin& w) {
+  if (!w.win) return;
+  SDL_DestroyWindow(w.win);
+  w.win = nullptr;
+}
+
+void TSdlBackend::SyncAttributes(TWin& w) {
+  HWND h = w.hwnd;
+  std::string utf8 = TitleOf(h);
+  if (utf8 != SDL_GetWindowTitle(w.win)) SDL_SetWindowTitle(w.win, utf8.c_str());
+  DWORD ex = ExStyle(h);
+  if (w.kind == kDecorated)
+    SDL_SetWindowResizable(w.win, (Style(h) & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+  if (w.kind == kDecorated || w.kind == kPlain) {
+    bool top = (ex & WS_EX_TOPMOST) != 0;
+    if (top != ((SDL_GetWindowFlags(w.win) & SDL_WINDOW_ALWAYS_ON_TOP) != 0))
+      SDL_SetWindowAlwaysOnTop(w.win, top ? SDL_TRUE : SDL_FALSE);
+  }
+  COLORREF key = 0;
+  BYTE alpha = 255;
+  DWORD flags = 0;
+  if (ex & WS_EX_LAYERED) GetLayeredWindowAttributes(h, &key, &alpha, &flags);
+  float opacity = (flags & LWA_ALPHA) ? alpha / 255.0f : 1.0f;
+  float now = 1.0f;
+  SDL_GetWindowOpacity(w.win, &now);
+  if (opacity != now) SDL_SetWindowOpacity(w.win, opacity);
+  if (w.shaped) UpdateShape(w);
+}
+
+// The window region and the colour key cut the desktop window (pixels outside are not
+// ours to show).
+void TSdlBackend::UpdateShape(TWin& w) {
+  HWND h = w.hwnd;
+  int sw = 0, sh = 0;
+  SDL_GetWindowSize(w.win, &sw, &sh);
+  SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!mask) return;
+  SDL_FillRect(mask, nullptr, 0);
+  std::vector<RECT> parts;
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  if (GetWindowRgn(h, rgn) != ERROR) parts = GetRegionRects(rgn);
+  else parts.push_back(RECT(0, 0, sw, sh));
+  DeleteObject(rgn);
+  COLORREF key = 0;
+  BYTE alpha = 255;
+  DWORD flags = 0;
+  if (ExStyle(h) & WS_EX_LAYERED) GetLayeredWindowAttributes(h, &key, &alpha, &flags);
+  uint32_t keyRgb = Rgb(key);
+  const TSurface* src = (flags & LWA_COLORKEY) ? GetWindowSurface(h) : nullptr;
+  RECT all(0, 0, sw, sh);
+  for (const RECT& p0 : parts) {
+    RECT p;
+    if (!IntersectRect(p, p0, all)) continue;
+    for (int y = p.Top; y < p.Bottom; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mask->pixels) + y * mask->pitch);
+      for (int x = p.Left; x < p.Right; ++x) {
+        bool keyed = src && y < src->height && x < src->width && (src->Row(y)[x] & 0xFFFFFF) == keyRgb;
+        row[x] = keyed ? 0 : 0xFF000000u;
+      }
+    }
+  }
+  SDL_WindowShapeMode mode;
+  mode.mode = ShapeModeBinarizeAlpha;
+  mode.parameters.binarizationCutoff = 128;
+  SDL_SetWindowShape(w.win, mask, &mode);
+  SDL_FreeSurface(mask);
+}
+
+void TSdlBackend::SyncGeometry(HWND hwnd) {
+  TWin* w = Find(hwnd);
+  if (!w || !w->win || hwnd == applying_) return;
+  Uint32 fl = SDL_GetWindowFlags(w->win);
+  if (IsIconic(hwnd)) {
+    if ((fl & SDL_WINDOW_SHOWN) && !(fl & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(w->win);
+    return;
+  }
+  bool zoomed = IsZoomed(hwnd) && w->kind == kDecorated;
+  if (!zoomed && (fl & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) SDL_RestoreWindow(w->win);
+  if (zoomed && (fl & SDL_WINDOW_MAXIMIZED)) return;  // the desktop decides that size
+  RECT c = ContentRect(*w);
+  POINT o = ContentOrigin(*w);
+  int x = o.X + origin_.X, y = o.Y + origin_.Y;
+  int width = std::max<int>(1, c.Width()), height = std::max<int>(1, c.Height());
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  SDL_GetWindowPosition(w->win, &cx, &cy);
+  if (cx != x || cy != y) {
+    SDL_SetWindowPosition(w->win, x, y);
+    Remember(w->sentPos, SDL_Point{x, y});
+  }
+  SDL_GetWindowSize(w->win, &cw, &ch);
+  if (cw != width || ch != height) {
+    SDL_SetWindowSize(w->win, width, height);
+    Remember(w->sentSize, SDL_Point{width, height});
+    if (w->shaped) UpdateShape(*w);
+  }
+  if (zoomed && (fl & SDL_WINDOW_SHOWN)) SDL_MaximizeWindow(w->win);
+}
+
+void TSdlBackend::Blit(TWin& w, const RECT& rect) {
+  TSurface* src = GetWindowSurface(w.hwnd);
+  SDL_Surface* dst = SDL_GetWindowSurface(w.win);
+  if (!src || !dst) return;
+  RECT content = ContentRect(w), a;
+  if (!IntersectRect(a, rect, content) || !IntersectRect(a, a, RECT(0, 0, src->width, src->height)))
+    return;
+  OffsetRect(a, -content.Left, -content.Top);
+  if (!IntersectRect(a, a, RECT(0, 0, dst->w, dst->h))) return;
+  bool locked = SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) == 0;
+  Uint32 format = dst->format->format;
+  for (int y = a.Top; y < a.Bottom; ++y) {
+    const uint32_t* from = src->Row(y + content.Top) + a.Left + content.Left;
+    auto* to = reinterpret_cast<uint8_t*>(dst->pixels) + y * dst->pitch + a.Left * 4;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+      auto* out = reinterpret_cast<uint32_t*>(to);
+      for (int x = 0; x < a.Width(); ++x) out[x] = from[x] | 0xFF000000u;
+    } else {
+      to = reinterpret_cast<uint8_t*>(dst->pixels) + y * dst->pitch + a.Left * dst->format->BytesPerPixel;
+      SDL_ConvertPixels(a.Width(), 1, SDL_PIXELFORMAT_ARGB8888, from, a.Width() * 4, format, to, dst->pitch);
+    }
+  }
+  if (locked) SDL_UnlockSurface(dst);
+  SDL_Rect r{a.Left, a.Top, a.Width(), a.Height()};
+  SDL_UpdateWindowSurfaceRects(w.win, &r, 1);
+  ++w.presents;
+}
+
+void TSdlBackend::PresentAll(HWND hwnd) {
+  TWin* w = Find(hwnd);
+  if (!w || !w->win) return;
+  RECT wr = WindowRect(hwnd);
+  PresentWindow(hwnd, RECT(0, 0, wr.Width(), wr.Height()));
+}
+
+// ---------------------------------------------------------------------------------
+// What the window manager tells
+
+void TSdlBackend::WindowCreated(HWND hwnd) { wins_[hwnd].hwnd = hwnd; }
+
+void TSdlBackend::WindowDestroyed(HWND hwnd) {
+  TWin* w = Find(hwnd);
+  if (!w) return;
+  DestroySdl(*w);
+  wins_.erase(hwnd);
+  if (lastRaised_ == hwnd) lastRaised_ = nullptr;
+}
+
+void TSdlBackend::WindowShown(HWND hwnd, bool visible) {
+  if (!started_) return;
+  TWin* w = Find(hwnd);
+  if (!w) {
+    w = &wins_[hwnd];
+    w->hwnd = hwnd;
+  }
+  if (!visible) {
+    if (w->win) SDL_HideWindow(w->win);
+    return;
+  }
+  if (!w->win) Create(*w);
+  if (!w->win) return;
+  SyncGeometry(hwnd);
+  bool quiet = w->kind == kMenu || w->kind == kTooltip || (ExStyle(hwnd) & WS_EX_NOACTIVATE);
+  SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, quiet ? "1" : "0");
+  SDL_ShowWindow(w->win);
+  if (IsIconic(hwnd)) SDL_MinimizeWindow(w->win);
+  PresentAll(hwnd);
+}
+
+void TSdlBackend::WindowMoved(HWND hwnd, const RECT&) { SyncGeometry(hwnd); }
+
+// Pop-ups stay above in our order; the desktop orders the windows it manages itself.
+void TSdlBackend::WindowZOrderChanged() {
+  std::vector<HWND> order;
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) order.push_back(h);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    TWin* w = Find(*it);
+    if (w && w->win && (w->kind == kMenu || w->kind == kTooltip) &&
+        (SDL_GetWindowFlags(w->win) & SDL_WINDOW_SHOWN))
+      SDL_RaiseWindow(w->win);
+  }
+}
+
+void TSdlBackend::WindowAttributesChanged(HWND hwnd) {
+  TWin* w = Find(hwnd);
+  if (!w || !w->win) return;
+  TKind kind = KindOf(hwnd);
+  if (kind != w->kind || WantsShape(hwnd, kind) != w->shaped) {
+    // the kind of a desktop window is fixed when it is made
+    bool shown = (SDL_GetWindowFlags(w->win) & SDL_WINDOW_SHOWN) != 0;
+    DestroySdl(*w);
+    if (shown) WindowShown(hwnd, true);
+    return;
+  }
+  SyncAttributes(*w);
+  SyncGeometry(hwnd);
+  PresentAll(hwnd);
+}
+
+void TSdlBackend::WindowActivated(HWND hwnd) {
+  if (!started_) return;
+  if (!hwnd) {
+    if (SDL_IsTextInputActive()) SDL_StopTextInput();
+    return;
+  }
+  if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+  TWin* w = Find(hwnd);
+  if (!w || !w->win || w->kind == kMenu || w->kind == kTooltip) return;
+  Uint32 fl = SDL_GetWindowFlags(w->win);
+  if (!(fl & SDL_WINDOW_SHOWN) || (fl & SDL_WINDOW_MINIMIZED) || SDL_GetKeyboardFocus() == w->win) return;
+  SDL_RaiseWindow(w->win);
+  lastRaised_ = hwnd;
+  lastRaiseTick_ = Ticks();
+}
+
+void TSdlBackend::PresentWindow(HWND hwnd, const RECT& rect) {
+  TWin* w = Find(hwnd);
+  if (!w || !w->win) return;
+  Uint32 fl = SDL_GetWindowFlags(w->win);
+  if (!(fl & SDL_WINDOW_SHOWN) || (fl & SDL_WINDOW_MINIMIZED)) return;
+  if (w->shaped && (ExStyle(hwnd) & WS_EX_LAYERED)) UpdateShape(*w);  // a colour key follows the pixels
+  Blit(*w, rect);
+}
+
+void TSdlBackend::CursorChanged(HCURSOR cursor) {
+  if (!started_) return;
+  if (!cursor) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  TCursorShape shape;
+  if (!GetCursorShape(cursor, shape)) return;
+  SDL_Cursor* c = nullptr;
+  bool image = false;
+  if (shape.standard || shape.width <= 0 || shape.height <= 0 ||
+      shape.pixels.size() < static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height)) {
+    SDL_SystemCursor id = SystemCursor(shape.standard);
+    if (!systemCursors_[id]) systemCursors_[id] = SDL_CreateSystemCursor(id);
+    c = systemCursors_[id];
+  } else {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(shape.pixels.data(), shape.width, shape.height,
+                                                        32, shape.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (s) {
+      c = SDL_CreateColorCursor(s, shape.xHotSpot, shape.yHotSpot);
+      SDL_FreeSurface(s);
+    }
+    image = true;
+  }
+  if (!c) return;
+  SDL_SetCursor(c);
+  SDL_ShowCursor(SDL_ENABLE);
+  if (imageCursor_ && imageCursor_ != c) SDL_FreeCursor(imageCursor_);
+  imageCursor_ = image ? c : nullptr;
+}
+
+void TSdlBackend::CursorMoved(POINT screen) {
+  if (started_) SDL_WarpMouseGlobal(screen.X + origin_.X, screen.Y + origin_.Y);
+}
+
+void TSdlBackend::CaptureChanged(HWND hwnd) {
+  if (started_) SDL_CaptureMouse(hwnd ? SDL_TRUE : SDL_FALSE);
+}
+
+void TSdlBackend::CaretChanged(HWND hwnd, const RECT& screenRect, bool visible) {
+  if (!started_ || !visible || !hwnd) return;
+  TWin* w = Find(GetAncestor(hwnd, GA_ROOT));
+  if (!w || !w->win) return;
+  POINT o = ContentOrigin(*w);
+  SDL_Rect r{screenRect.Left - o.X, screenRect.Top - o.Y, std::max<int>(1, screenRect.Width()),
+             std::max<int>(1, screenRect.Height())};
+  SDL_SetTextInputRect(&r);
+}
+
+void TSdlBackend::ClipboardChanged() {
+  if (!started_) return;
+  WideString text;
+  if (OpenClipboard(nullptr)) {
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+      const auto* p = static_cast<const char16_t*>(GlobalLock(h));
+      size_t n = GlobalSize(h) / sizeof(char16_t);
+      if (p) {
+        size_t len = 0;
+        while (len < n && p[len]) ++len;
+        text.assign(p, len);
+      }
+      GlobalUnlock(h);
+    }
+    CloseClipboard();
+  }
+  lastClipboard_ = ToDesktopLines(WideToUtf8(text));
+  SDL_SetClipboardText(lastClipboard_.c_str());
+}
+
+void TSdlBackend::PullClipboard() {
+  if (!SDL_HasClipboardText()) return;
+  char* t = SDL_GetClipboardText();
+  std::string text = t ? t : "";
+  SDL_free(t);
+  if (text == lastClipboard_) return;  // ours, or seen already
+  lastClipboard_ = text;
+  HostClipboardChanged(Utf8ToWide(FromDesktopLines(text)));
+}
+
+void TSdlBackend::UpdateMonitors() {
+  int n = SDL_GetNumVideoDisplays();
+  if (n <= 0) return;
+  SDL_Rect first;
+  if (SDL_GetDisplayBounds(0, &first) != 0) return;
+  origin_ = POINT{first.x, first.y};
+  std::vector<TMonitorConfig> list;
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect b, u;
+    if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+    if (SDL_GetDisplayUsableBounds(i, &u) != 0 || u.w <= 0 || u.h <= 0) u = b;
+    list.push_back(TMonitorConfig{Bounds(b.x - origin_.X, b.y - origin_.Y, b.w, b.h),
+                                  Bounds(u.x - origin_.X, u.y - origin_.Y, u.w, u.h)});
+  }
+  if (!list.empty()) SetMonitors(list);
+}
+
+// ---------------------------------------------------------------------------------
+// What the desktop tells
+
+POINT TSdlBackend::ToScreen(Uint32 windowId, int x, int y) {
+  if (TWin* w = FindById(windowId)) {
+    POINT o = ContentOrigin(*w);
+    return POINT{o.X + x, o.Y + y};
+  }
+  int gx = 0, gy = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  return POINT{gx - origin_.X, gy - origin_.Y};
+}
+
+// The desktop moved or sized a window: the window manager follows the desktop's latest
+// geometry (a move and a size may be on their way at once; applying one with the other
+// still old would send the old one back to the desktop).
+void TSdlBackend::DesktopGeometry(HWND hwnd, const SDL_WindowEvent& e) {
+  TWin* w = Find(hwnd);
+  if (!w || !w->win || IsIconic(hwnd)) return;
+  SDL_Point reported{e.data1, e.data2};
+  if (StaleEcho(e.event == SDL_WINDOWEVENT_MOVED ? w->sentPos : w->sentSize, reported)) return;
+  int x = 0, y = 0, cw = 0, ch = 0;
+  SDL_GetWindowPosition(w->win, &x, &y);
+  SDL_GetWindowSize(w->win, &cw, &ch);
+  RECT f = Frame(*w), wr = WindowRect(hwnd);
+  RECT target = Bounds(x - origin_.X - f.Left, y - origin_.Y - f.Top, cw + f.Left + f.Right, ch + f.Top + f.Bottom);
+  if (target == wr) return;
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (target.TopLeft() == wr.TopLeft()) flags |= SWP_NOMOVE;
+  if (target.Width() == wr.Width() && target.Height() == wr.Height()) flags |= SWP_NOSIZE;
+  applying_ = hwnd;
+  SetWindowPos(hwnd, nullptr, target.Left, target.Top, target.Width(), target.Height(), flags);
+  applying_ = nullptr;
+  if (IsWindow(hwnd) && WindowRect(hwnd) != target) SyncGeometry(hwnd);  // the window had its own idea
+}
+
+void TSdlBackend::FocusGained(HWND hwnd) {
+  deactivateAt_ = 0;
+  keyboard_.SyncCapsLock((SDL_GetModState() & KMOD_CAPS) != 0);
+  PullClipboard();  // the desktop may not say when another program copied
+  TWin* w = Find(hwnd);
+  if (!w || w->kind == kMenu || w->kind == kTooltip || (ExStyle(hwnd) & WS_EX_NOACTIVATE)) return;
+  if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+  HWND target = hwnd;
+  if (!IsWindowEnabled(hwnd)) {
+    // a window under a modal one: the modal one comes forward
+    HWND p = GetLastActivePopup(hwnd);
+    if (!p || p == hwnd || !IsWindowVisible(p) || !IsWindowEnabled(p)) return;
+    target = p;
+  }
+  if (GetActiveWindow() == target) return;
+  // the desktop reporting an older focus while one we asked for is on its way
+  if (lastRaised_ && lastRaised_ != hwnd && Ticks() - lastRaiseTick_ < 300) return;
+  InjectActivate(target);
+}
+
+void TSdlBackend::CheckDeactivation() {
+  if (!deactivateAt_ || Ticks() < deactivateAt_) return;
+  deactivateAt_ = 0;
+  if (SDL_GetKeyboardFocus()) return;  // focus moved between our own windows
+  keyboard_.ReleaseAll();
+  if (GetActiveWindow()) InjectAppDeactivated();
+}
+
+void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
+  TWin* w = FindById(e.windowID);
+  if (!w) return;
+  HWND h = w->hwnd;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_EXPOSED: PresentAll(h); break;
+    case SDL_WINDOWEVENT_MOVED: DesktopGeometry(h, e); break;
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      DesktopGeometry(h, e);
+      PresentAll(h);  // the desktop window has a new surface
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (!IsIconic(h)) PostMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      if (!IsZoomed(h) && w->kind == kDecorated) PostMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      if (IsIconic(h) || IsZoomed(h)) PostMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      if (!GetCapture()) MoveMouseTo(ToScreen(0, 0, 0));  // where it went, for WM_MOUSELEAVE
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: FocusGained(h); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: deactivateAt_ = Ticks() + 150; break;
+    case SDL_WINDOWEVENT_CLOSE:
+      if (IsWindowEnabled(h)) {
+        PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+      } else if (HWND p = GetLastActivePopup(h); p && p != h) {
+        if (TWin* pw = Find(p); pw && pw->win) SDL_RaiseWindow(pw->win);
+      }
+      break;
+    default: break;
+  }
+}
+
+void TSdlBackend::HandleEvent(const SDL_Event& e) {
+  if (e.type != SDL_TEXTINPUT && e.type != SDL_TEXTEDITING) keyboard_.Flush();
+  switch (e.type) {
+    case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
+    case SDL_MOUSEMOTION: MoveMouseTo(ToScreen(e.motion.windowID, e.motion.x, e.motion.y)); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = e.button.button == SDL_BUTTON_LEFT    ? VK_LBUTTON
+                   : e.button.button == SDL_BUTTON_RIGHT ? VK_RBUTTON
+                   : e.button.button == SDL_BUTTON_MIDDLE ? VK_MBUTTON
+                                                          : 0;
+      if (!button) break;
+      MoveMouseTo(ToScreen(e.button.windowID, e.button.x, e.button.y));
+      InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      float dy = e.wheel.preciseY;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+      wheelRest_ += dy * 120.0f;
+      int delta = static_cast<int>(wheelRest_);
+      wheelRest_ -= static_cast<float>(delta);
+      if (!delta) break;
+      if (FindById(e.wheel.windowID)) MoveMouseTo(ToScreen(e.wheel.windowID, e.wheel.mouseX, e.wheel.mouseY));
+      InjectMouseWheel(delta);
+      break;
+    }
+    case SDL_KEYDOWN: keyboard_.KeyDown(e.key.keysym); break;
+    case SDL_KEYUP: keyboard_.KeyUp(e.key.keysym); break;
+    case SDL_TEXTINPUT: keyboard_.Text(e.text.text); break;
+    case SDL_CLIPBOARDUPDATE: PullClipboard(); break;
+    case SDL_DISPLAYEVENT: UpdateMonitors(); break;
+    case SDL_QUIT: {
+      // the session asks the program to end: its main windows are asked to close
+      std::vector<HWND> mains;
+      for (auto& [h, w] : wins_)
+        if (w.kind == kDecorated && IsWindowVisible(h) && !GetWindow(h, GW_OWNER)) mains.push_back(h);
+      for (HWND h : mains)
+        if (IsWindowEnabled(h)) PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    }
+    default: break;
+  }
+}
+
+void TSdlBackend::WaitForEvents(DWORD timeoutMs) {
+  if (!started_) return;
+  int wait = timeoutMs == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(timeoutMs, std::numeric_limits<int>::max()));
+  if (deactivateAt_) {
+    uint64_t now = Ticks();
+    int left = deactivateAt_ > now ? static_cast<int>(deactivateAt_ - now) : 0;
+    wait = wait < 0 ? left : std::min(wait, left);
+  }
+  SDL_Event e;
+  int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+  // a long stream of events is taken in turns with the messages it makes, but a key
+  // never leaves without the text that may follow it
+  for (int n = 0; got; ++n) {
+    if (e.type == wakeEvent_) wakePending_ = false;
+    else HandleEvent(e);
+    if (n >= 256 && !keyboard_.Holding()) break;
+    got = SDL_PollEvent(&e);
+  }
+  keyboard_.Flush();
+  CheckDeactivation();
+}
+
+void TSdlBackend::Wake() {
+  if (!started_ || wakePending_.exchange(true)) return;
+  SDL_Event e{};
+  e.type = wakeEvent_;
+  if (SDL_PushEvent(&e) < 0) wakePending_ = false;
+}
+
+TSdlBackend& SdlBackend() {
+  static TSdlBackend backend;
+  return backend;
+}

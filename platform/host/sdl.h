@@ -1,0 +1,133 @@
+// The SDL back end: every top-level window is a desktop window. Pop-ups (menus, drop-downs,
+// hints) are borderless windows at their own screen positions; captioned windows wear the
+// desktop's decorations and show what lies inside our frame and caption. Mouse, keys,
+// typed and composed text, moves, sizes, closing, activation and the clipboard come back
+// as the window manager's input.
+#pragma once
+
+#include "platform/win/display.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The virtual key of an SDL key (0: none). Keys follow the desktop's layout where it
+// places a character the US layout also has on a key; other character keys fall back to
+// their position on the US layout. The keypad follows Num Lock.
+int SdlKeyToVirtualKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod);
+
+// Keys and typed text into the window manager. One source per character: a key whose
+// translation (TranslateMessage, US layout) gives the very character the desktop then
+// types goes in as the key alone; text the desktop types otherwise (another layout, a dead
+// key, an input method) goes in as text, and its key as VK_PROCESSKEY, as an input method
+// does on the system.
+class TSdlKeyboard {
+ public:
+  void KeyDown(const SDL_Keysym& key);
+  void KeyUp(const SDL_Keysym& key);
+  void Text(const char* utf8);
+  // The end of a batch of events: a key still waiting for its text goes in alone.
+  void Flush();
+  // The desktop took the keyboard away: every key we pressed goes up.
+  void ReleaseAll();
+  // Caps Lock as the desktop has it (the translation must agree with what it types).
+  void SyncCapsLock(bool on);
+  bool Holding() const { return heldVk_ != 0; }
+
+ private:
+  void Press(int vk);
+  void Release(int vk);
+  bool Down(int vk) const { return (keys_[vk] & 0x80) != 0; }
+
+  int heldVk_ = 0;
+  int heldChar_ = 0;
+  uint8_t keys_[256] = {};          // the keys as the window manager will see them
+  std::map<int, int> pressedVk_;    // scan code -> the virtual key it went down as
+};
+
+class TSdlBackend : public TDisplayBackend {
+ public:
+  ~TSdlBackend() override;
+
+  // Starts SDL video; false with the reason when there is no display.
+  bool Start(std::string& error);
+  bool Started() const { return started_; }
+
+  void WindowCreated(HWND hwnd) override;
+  void WindowDestroyed(HWND hwnd) override;
+  void WindowShown(HWND hwnd, bool visible) override;
+  void WindowMoved(HWND hwnd, const RECT& screenRect) override;
+  void WindowZOrderChanged() override;
+  void WindowAttributesChanged(HWND hwnd) override;
+  void WindowActivated(HWND hwnd) override;
+  void PresentWindow(HWND hwnd, const RECT& rect) override;
+  void CursorChanged(HCURSOR cursor) override;
+  void CursorMoved(POINT screen) override;
+  void CaptureChanged(HWND hwnd) override;
+  void CaretChanged(HWND hwnd, const RECT& screenRect, bool visible) override;
+  void ClipboardChanged() override;
+  void WaitForEvents(DWORD timeoutMs) override;
+  void Wake() override;
+
+  // The desktop window of a top-level window (null while it has none).
+  SDL_Window* SdlWindow(HWND hwnd) const;
+  // Copies of the window's pixels that reached its desktop window.
+  int PresentCount(HWND hwnd) const;
+
+ private:
+  enum TKind { kDecorated, kPlain, kMenu, kTooltip };
+  struct TWin {
+    HWND hwnd = nullptr;
+    SDL_Window* win = nullptr;
+    TKind kind = kDecorated;
+    bool shaped = false;
+    // Positions and sizes we asked for whose echo may still come back.
+    std::vector<SDL_Point> sentPos, sentSize;
+    int presents = 0;
+  };
+
+  TWin* Find(HWND hwnd);
+  TWin* FindById(Uint32 id);
+  TKind KindOf(HWND hwnd) const;
+  bool WantsShape(HWND hwnd, TKind kind) const;
+  RECT Frame(const TWin& w) const;
+  RECT ContentRect(const TWin& w) const;  // window coordinates
+  POINT ContentOrigin(const TWin& w) const;  // screen
+  void Create(TWin& w);
+  void DestroySdl(TWin& w);
+  void SyncGeometry(HWND hwnd);
+  void SyncAttributes(TWin& w);
+  void UpdateShape(TWin& w);
+  void Blit(TWin& w, const RECT& rect);
+  void PresentAll(HWND hwnd);
+  void DesktopGeometry(HWND hwnd, const SDL_WindowEvent& e);
+  void HandleEvent(const SDL_Event& e);
+  void HandleWindowEvent(const SDL_WindowEvent& e);
+  void FocusGained(HWND hwnd);
+  POINT ToScreen(Uint32 windowId, int x, int y);
+  void UpdateMonitors();
+  void PullClipboard();
+  void CheckDeactivation();
+
+  std::atomic<bool> started_ = false;
+  std::atomic<bool> wakePending_ = false;
+  Uint32 wakeEvent_ = 0;
+  POINT origin_;  // the primary display's corner in SDL's coordinates
+  std::map<HWND, TWin> wins_;
+  TSdlKeyboard keyboard_;
+  float wheelRest_ = 0;
+  uint64_t deactivateAt_ = 0;
+  HWND applying_ = nullptr;  // taking the desktop's geometry: no echo back
+  HWND lastRaised_ = nullptr;
+  uint64_t lastRaiseTick_ = 0;
+  std::string lastClipboard_;
+  SDL_Cursor* systemCursors_[SDL_NUM_SYSTEM_CURSORS] = {};
+  SDL_Cursor* imageCursor_ = nullptr;
+};
+
+// The one SDL back end of the process.
+TSdlBackend& SdlBackend();

@@ -1,0 +1,296 @@
+// The SDL back end on a real X server (run under Xvfb by CTest with BRISQUELL_SDL_SMOKE
+// set): windows reach the screen where they belong, the pointer and the desktop's close
+// come back as messages, and the clipboard goes both ways.
+#include "platform/core/encoding.h"
+#include "platform/host/host.h"
+#include "platform/host/sdl.h"
+#include "platform/win/input.h"
+#include "platform/win/winuser.h"
+#include "tools/demo/demo_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+// last: Xlib's macros (None, Bool ...) would break the headers above
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+WNDPROC g_demoProc = nullptr;
+std::vector<std::string> g_log;
+
+LRESULT Spy(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_CLOSE) g_log.push_back("close");
+  if (m == WM_MOUSEMOVE)
+    g_log.push_back("move " + std::to_string(GET_X_LPARAM(l)) + "," + std::to_string(GET_Y_LPARAM(l)));
+  return CallWindowProcA(g_demoProc, h, m, w, l);
+}
+
+LRESULT PopupProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT r;
+    GetClientRect(h, &r);
+    HBRUSH b = CreateSolidBrush(RGB(0, 0, 250));
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+
+// Runs the message loop until done() or a few seconds passed.
+bool PumpUntil(const std::function<bool()>& done, int ms = 4000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  MSG msg;
+  while (std::chrono::steady_clock::now() < end) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (done()) return true;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  return done();
+}
+
+bool Logged(const std::string& what) {
+  for (const std::string& s : g_log)
+    if (s == what) return true;
+  return false;
+}
+
+class SdlSmoke : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("BRISQUELL_SDL_SMOKE")) GTEST_SKIP() << "runs under Xvfb (BRISQUELL_SDL_SMOKE)";
+    ResetWindowManager();
+    UseManualClock(false);
+    ASSERT_TRUE(UseDisplayBackend("sdl")) << DisplayBackendError();
+    x_ = XOpenDisplay(nullptr);
+    ASSERT_NE(x_, nullptr);
+    g_log.clear();
+  }
+  void TearDown() override {
+    ResetWindowManager();
+    UseDisplayBackend("headless");
+    if (x_) XCloseDisplay(x_);
+  }
+
+  // The pixel the X server shows at a screen point, as 0xRRGGBB.
+  unsigned long ScreenPixel(POINT p) {
+    XImage* img = XGetImage(x_, DefaultRootWindow(x_), p.X, p.Y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return 0xFFFFFFFF;
+    unsigned long px = XGetPixel(img, 0, 0) & 0xFFFFFF;
+    XDestroyImage(img);
+    return px;
+  }
+  POINT OnScreen(HWND h, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(h, &p);
+    return p;
+  }
+  static bool Shown(HWND h) {
+    SDL_Window* w = SdlBackend().SdlWindow(h);
+    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) && SdlBackend().PresentCount(h) > 0;
+  }
+
+  Display* x_ = nullptr;
+};
+
+TEST_F(SdlSmoke, ShowsTheWindowTakesThePointerAndClosesFromTheDesktop) {
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);  // the X screen's size
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
+  HWND h = CreateDemoWindow(100, 120, false);
+  ASSERT_NE(h, nullptr);
+  g_demoProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Spy)));
+  ASSERT_TRUE(PumpUntil([&] { return Shown(h); }));
+  XSync(x_, False);
+  EXPECT_STREQ(SDL_GetWindowTitle(SdlBackend().SdlWindow(h)), reinterpret_cast<const char*>(u8"GDI 演示"));
+
+  // the red block at its place; our caption and frame are not shown (the client's corner
+  // is on the desktop window's corner)
+  POINT red = OnScreen(h, kDemoRedBlock.Left + 10, kDemoRedBlock.Top + 10);
+  EXPECT_EQ(red.X, 130);
+  EXPECT_EQ(ScreenPixel(red), 0xC80000ul);
+  EXPECT_EQ(ScreenPixel(OnScreen(h, 0, 0)), 0xFFFFFFul);
+  EXPECT_EQ(ScreenPixel(OnScreen(h, kDemoRedBlock.Right, kDemoRedBlock.Top + 10)), 0xFFFFFFul);
+
+  // the pointer moved by the X server arrives in client coordinates
+  XWarpPointer(x_, None, DefaultRootWindow(x_), 0, 0, 0, 0, red.X, red.Y);
+  XFlush(x_);
+  EXPECT_TRUE(PumpUntil([] { return Logged("move 30,30"); }));
+
+  // the desktop's close button: WM_DELETE_WINDOW to the X window
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(SdlBackend().SdlWindow(h), &info));
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = info.info.x11.window;
+  ev.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x_, info.info.x11.window, False, NoEventMask, &ev);
+  XFlush(x_);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }));
+  EXPECT_TRUE(Logged("close"));
+  EXPECT_EQ(SdlBackend().SdlWindow(h), nullptr);
+}
+
+TEST_F(SdlSmoke, DesktopMovesAndSizesBecomeWindowPositions) {
+  HWND h = CreateDemoWindow(100, 120, false);
+  g_demoProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Spy)));
+  ASSERT_TRUE(PumpUntil([&] { return Shown(h); }));
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(SdlBackend().SdlWindow(h), &info));
+  XMoveResizeWindow(x_, info.info.x11.window, 200, 220, 500, 300);
+  XFlush(x_);
+  auto placed = [&] {
+    RECT c;
+    GetClientRect(h, &c);
+    return OnScreen(h, 0, 0) == POINT{200, 220} && c.Width() == 500 && c.Height() == 300;
+  };
+  ASSERT_TRUE(PumpUntil(placed));
+  // settled: no echo moves it back, and the new part is painted and shown
+  PumpUntil([] { return false; }, 300);
+  EXPECT_TRUE(placed());
+  XSync(x_, False);
+  EXPECT_EQ(ScreenPixel(POINT{200 + 450, 220 + 280}), 0xFFFFFFul);
+  EXPECT_EQ(ScreenPixel(POINT{200 + 30, 220 + 30}), 0xC80000ul);
+}
+
+TEST_F(SdlSmoke, DesktopStateChangesBecomeSystemCommands) {
+  HWND h = CreateDemoWindow(100, 120, false);
+  g_demoProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Spy)));
+  ASSERT_TRUE(PumpUntil([&] { return Shown(h); }));
+  Uint32 id = SDL_GetWindowID(SdlBackend().SdlWindow(h));
+  auto desktop = [&](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    e.window.windowID = id;
+    SDL_PushEvent(&e);
+  };
+  desktop(SDL_WINDOWEVENT_MAXIMIZED);
+  EXPECT_TRUE(PumpUntil([&] { return IsZoomed(h) != FALSE; }));
+  desktop(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(h); }));
+  desktop(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_TRUE(PumpUntil([&] { return IsIconic(h) != FALSE; }));
+  desktop(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_TRUE(PumpUntil([&] { return !IsIconic(h); }));
+  // the session ending asks the main window to close
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }));
+  EXPECT_TRUE(Logged("close"));
+}
+
+TEST_F(SdlSmoke, DesktopFocusActivatesAndDeactivates) {
+  HWND a = CreateDemoWindow(100, 120, false);
+  HWND b = CreateDemoWindow(600, 120, false);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(a) && Shown(b); }));
+  EXPECT_EQ(GetActiveWindow(), b);
+  PumpUntil([] { return false; }, 350);  // the focus change we asked for has landed
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(SdlBackend().SdlWindow(a), &info));
+  XSetInputFocus(x_, info.info.x11.window, RevertToNone, CurrentTime);
+  XFlush(x_);
+  EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == a; }));
+  // focus to no window of ours: the program is deactivated
+  XSetInputFocus(x_, PointerRoot, RevertToNone, CurrentTime);
+  XWarpPointer(x_, None, DefaultRootWindow(x_), 0, 0, 0, 0, 1200, 1000);
+  XFlush(x_);
+  EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == nullptr; }));
+}
+
+TEST_F(SdlSmoke, CursorsBecomeDesktopCursors) {
+  HWND h = CreateDemoWindow(100, 120, false);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(h); }));
+  SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+  SDL_Cursor* ibeam = SDL_GetCursor();
+  SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
+  SDL_Cursor* size = SDL_GetCursor();
+  EXPECT_NE(ibeam, size);
+  SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+  EXPECT_EQ(SDL_GetCursor(), ibeam);
+  // a cursor made from planes: AND 0 and XOR 1 is white
+  std::vector<unsigned char> andPlane(32 * 4, 0x00), xorPlane(32 * 4, 0xFF);
+  HCURSOR made = CreateCursor(nullptr, 3, 3, 32, 32, andPlane.data(), xorPlane.data());
+  SetCursor(made);
+  EXPECT_NE(SDL_GetCursor(), ibeam);
+  EXPECT_NE(SDL_GetCursor(), size);
+  ShowCursor(FALSE);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  ShowCursor(TRUE);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+  DestroyCursor(made);
+}
+
+TEST_F(SdlSmoke, PopupsSitAtTheirPlaceAndTheirRegionCutsThem) {
+  HWND main = CreateDemoWindow(100, 120, false);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PopupProc;
+  wc.lpszClassName = "SmokePopup";
+  RegisterClassA(&wc);
+  // over the demo window's red block (screen 120..220, 140..200)
+  HWND pop = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "SmokePopup", "",
+                             WS_POPUP, 100, 130, 80, 60, main, nullptr, nullptr, nullptr);
+  // the region leaves out the popup's left half
+  SetWindowRgn(pop, CreateRectRgn(40, 0, 80, 60), FALSE);
+  ShowWindow(pop, SW_SHOWNOACTIVATE);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(main) && Shown(pop); }));
+  XSync(x_, False);
+  EXPECT_EQ(ScreenPixel(POINT{160, 150}), 0x0000FAul);
+  EXPECT_EQ(ScreenPixel(POINT{130, 150}), 0xC80000ul);  // the red block through the cut
+}
+
+TEST_F(SdlSmoke, ClipboardFollowsTheDesktopBothWays) {
+  HWND h = CreateDemoWindow(100, 120, false);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(h); }));
+  // ours -> the desktop, with the desktop's line ends
+  WideString ours = u"甲\r\nB";
+  ASSERT_TRUE(OpenClipboard(h));
+  EmptyClipboard();
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (ours.size() + 1) * sizeof(char16_t));
+  std::copy(ours.c_str(), ours.c_str() + ours.size() + 1, static_cast<char16_t*>(GlobalLock(mem)));
+  GlobalUnlock(mem);
+  SetClipboardData(CF_UNICODETEXT, mem);
+  CloseClipboard();
+  char* text = SDL_GetClipboardText();
+  EXPECT_EQ(std::string(text), std::string(reinterpret_cast<const char*>(u8"甲\nB")));
+  SDL_free(text);
+
+  // the desktop -> ours, in code page 936 with CR LF
+  SDL_SetClipboardText(reinterpret_cast<const char*>(u8"乙\n2"));
+  SDL_Event e{};
+  e.type = SDL_CLIPBOARDUPDATE;
+  SDL_PushEvent(&e);
+  std::string got;
+  PumpUntil([&] {
+    if (!OpenClipboard(nullptr)) return false;
+    HANDLE d = GetClipboardData(CF_TEXT);
+    got = d ? static_cast<const char*>(GlobalLock(d)) : "";
+    if (d) GlobalUnlock(d);
+    CloseClipboard();
+    return got == "乙\r\n2";
+  });
+  EXPECT_EQ(got, "乙\r\n2");
+}
+
+}  // namespace
