@@ -17,7 +17,9 @@ constexpr int kMinThumb = 8;
 
 enum TPart { spNone = 0, spArrowUp, spPageUp, spThumb, spPageDown, spArrowDown };
 
-bool IsScrollBarControl(const TWnd* w) { return w->cls->system && StrEqualNoCase(w->cls->name, "ScrollBar"); }
+bool IsScrollBarControl(const TWnd* w) {
+  return w->sbControl || (w->cls->system && StrEqualNoCase(w->cls->name, "ScrollBar"));
+}
 
 struct TLayout {
   bool vertical = true;
@@ -287,6 +289,8 @@ void Track(HWND hwnd, int bar, POINT pt) {
 LRESULT CALLBACK_ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   TWnd* w = Wnd(hwnd);
   if (!w) return 0;
+  // A class made from this one (a control of the framework) is a scroll-bar control too.
+  w->sbControl = true;
   TScrollBarInfo& s = w->sb[SB_CTL];
   bool vertical = (w->style & SBS_VERT) != 0;
   switch (msg) {

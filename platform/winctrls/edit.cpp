@@ -744,11 +744,13 @@ void OnChar(TEdit* d, WPARAM wParam) {
       if (SelStart(d) != SelEnd(d)) DeleteRange(d, SelStart(d), SelEnd(d));
       else DeleteRange(d, PrevPos(d, d->caret), d->caret);
       return;
-    case 0x03: Copy(d); return;
-    case 0x16: Paste(d); return;
-    case 0x18: Cut(d); return;
+    // The clipboard keys go through the window's own messages, so a control built on
+    // this class can take them over.
+    case 0x03: SendMessageA(d->hwnd, WM_COPY, 0, 0); return;
+    case 0x16: SendMessageA(d->hwnd, WM_PASTE, 0, 0); return;
+    case 0x18: SendMessageA(d->hwnd, WM_CUT, 0, 0); return;
     case 0x1A:
-      if (!ReadOnly(d)) Undo(d);
+      if (!ReadOnly(d)) SendMessageA(d->hwnd, WM_UNDO, 0, 0);
       return;
     case '\r':
     case '\n':
@@ -822,15 +824,15 @@ void OnKeyDown(TEdit* d, WPARAM vk) {
         return;
       }
       if (shift) {
-        Cut(d);
+        SendMessageA(d->hwnd, WM_CUT, 0, 0);
         return;
       }
       if (hasSel) DeleteRange(d, SelStart(d), SelEnd(d));
       else DeleteRange(d, d->caret, NextPos(d, d->caret));
       return;
     case VK_INSERT:
-      if (shift) Paste(d);
-      else if (ctrl) Copy(d);
+      if (shift) SendMessageA(d->hwnd, WM_PASTE, 0, 0);
+      else if (ctrl) SendMessageA(d->hwnd, WM_COPY, 0, 0);
       return;
   }
 }

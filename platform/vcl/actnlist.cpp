@@ -1,0 +1,325 @@
+#include "platform/vcl/actnlist.h"
+
+#include "platform/core/sysutils.h"
+#include "platform/vcl/forms.h"
+#include "platform/win/winuser.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------
+// TBasicAction
+
+void TBasicAction::Publish(TPublisher<TBasicAction>& p) {
+  p.Event("OnExecute", &TBasicAction::OnExecute);
+  p.Event("OnUpdate", &TBasicAction::OnUpdate);
+}
+
+TBasicAction::~TBasicAction() {
+  for (TBasicActionLink* l : std::vector<TBasicActionLink*>(clients_)) l->SetAction(nullptr);
+}
+
+bool TBasicAction::Execute() {
+  if (OnExecute) {
+    OnExecute(this);
+    return true;
+  }
+  return false;
+}
+
+bool TBasicAction::Update() {
+  if (OnUpdate) {
+    OnUpdate(this);
+    return true;
+  }
+  return false;
+}
+
+void TBasicAction::RegisterChanges(TBasicActionLink* Value) {
+  if (std::find(clients_.begin(), clients_.end(), Value) == clients_.end()) clients_.push_back(Value);
+}
+
+void TBasicAction::UnRegisterChanges(TBasicActionLink* Value) {
+  clients_.erase(std::remove(clients_.begin(), clients_.end(), Value), clients_.end());
+}
+
+void TBasicAction::Change() {
+  for (TBasicActionLink* l : std::vector<TBasicActionLink*>(clients_)) l->Change();
+}
+
+TBasicActionLink::~TBasicActionLink() {
+  if (action_) action_->UnRegisterChanges(this);
+}
+
+void TBasicActionLink::SetAction(TBasicAction* Value) {
+  if (action_ == Value) return;
+  if (action_) action_->UnRegisterChanges(this);
+  action_ = Value;
+  if (action_) action_->RegisterChanges(this);
+}
+
+bool TBasicActionLink::Execute(TComponent* AComponent) {
+  if (!action_) return false;
+  action_->SetActionComponent(AComponent);
+  bool r;
+  try {
+    r = action_->Execute();
+  } catch (...) {
+    action_->SetActionComponent(nullptr);
+    throw;
+  }
+  action_->SetActionComponent(nullptr);
+  return r;
+}
+
+bool TBasicActionLink::Update() { return action_ && action_->Update(); }
+
+// ---------------------------------------------------------------------------------
+// TContainedAction / TCustomAction
+
+void TContainedAction::Publish(TPublisher<TContainedAction>& p) {
+  p.Prop("Category", &TContainedAction::Category, &TContainedAction::SetCategory);
+}
+
+TContainedAction::~TContainedAction() {
+  if (actionList_) actionList_->RemoveAction(this);
+}
+
+void TContainedAction::SetActionList(TCustomActionList* v) {
+  if (actionList_ == v) return;
+  if (actionList_) actionList_->RemoveAction(this);
+  if (v) v->AddAction(this);
+}
+
+TComponent* TContainedAction::GetParentComponent() const { return actionList_; }
+
+void TContainedAction::SetParentComponent(TComponent* Value) {
+  if (auto* l = dynamic_cast<TCustomActionList*>(Value)) SetActionList(l);
+}
+
+bool TContainedAction::Execute() {
+  bool handled = false;
+  if (actionList_) handled = actionList_->ExecuteAction(this);
+  return handled || TBasicAction::Execute();
+}
+
+bool TContainedAction::Update() {
+  bool handled = false;
+  if (actionList_) handled = actionList_->UpdateAction(this);
+  return handled || TBasicAction::Update();
+}
+
+void TCustomAction::Publish(TPublisher<TCustomAction>& p) {
+  p.Prop("Caption", &TCustomAction::Caption, &TCustomAction::SetCaption);
+  p.Prop("Checked", &TCustomAction::Checked, &TCustomAction::SetChecked);
+  p.Prop("Enabled", &TCustomAction::Enabled, &TCustomAction::SetEnabled).Default(1);
+  p.Prop("HelpContext", &TCustomAction::HelpContext, &TCustomAction::SetHelpContext);
+  p.Prop("Hint", &TCustomAction::Hint, &TCustomAction::SetHint);
+  p.Prop("ImageIndex", &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex).Default(-1);
+  p.Prop("ShortCut", &TCustomAction::ShortCut, &TCustomAction::SetShortCut);
+  p.Prop("Visible", &TCustomAction::Visible, &TCustomAction::SetVisible).Default(1);
+}
+
+void TCustomAction::SetCaption(const AnsiString& v) {
+  if (caption_ != v) {
+    caption_ = v;
+    Change();
+  }
+}
+void TCustomAction::SetChecked(bool v) {
+  if (checked_ != v) {
+    checked_ = v;
+    Change();
+  }
+}
+void TCustomAction::SetEnabled(bool v) {
+  if (enabled_ != v) {
+    enabled_ = v;
+    Change();
+  }
+}
+void TCustomAction::SetHint(const AnsiString& v) {
+  if (hint_ != v) {
+    hint_ = v;
+    Change();
+  }
+}
+void TCustomAction::SetVisible(bool v) {
+  if (visible_ != v) {
+    visible_ = v;
+    Change();
+  }
+}
+void TCustomAction::SetShortCut(TShortCut v) {
+  if (shortCut_ != v) {
+    shortCut_ = v;
+    Change();
+  }
+}
+void TCustomAction::SetImageIndex(int v) {
+  if (imageIndex_ != v) {
+    imageIndex_ = v;
+    Change();
+  }
+}
+
+bool TCustomAction::Execute() {
+  Update();
+  return enabled_ && TContainedAction::Execute();
+}
+
+bool TCustomAction::Update() {
+  bool r = TContainedAction::Update();
+  if (!r && disableIfNoHandler_ && !OnExecute) SetEnabled(false);
+  return r;
+}
+
+// ---------------------------------------------------------------------------------
+// Action lists
+
+void TCustomActionList::Publish(TPublisher<TCustomActionList>& p) {
+  p.Event("OnExecute", &TCustomActionList::OnExecute);
+  p.Event("OnUpdate", &TCustomActionList::OnUpdate);
+}
+
+TCustomActionList::~TCustomActionList() {
+  for (TContainedAction* a : std::vector<TContainedAction*>(actions_)) a->SetActionList(nullptr);
+}
+
+void TCustomActionList::AddAction(TContainedAction* a) {
+  if (std::find(actions_.begin(), actions_.end(), a) != actions_.end()) return;
+  actions_.push_back(a);
+  a->actionList_ = this;
+  a->FreeNotification(this);
+}
+
+void TCustomActionList::RemoveAction(TContainedAction* a) {
+  actions_.erase(std::remove(actions_.begin(), actions_.end(), a), actions_.end());
+  if (a->actionList_ == this) a->actionList_ = nullptr;
+}
+
+bool TCustomActionList::ExecuteAction(TBasicAction* Action) {
+  bool handled = false;
+  if (OnExecute) OnExecute(Action, handled);
+  return handled;
+}
+
+bool TCustomActionList::UpdateAction(TBasicAction* Action) {
+  bool handled = false;
+  if (OnUpdate) OnUpdate(Action, handled);
+  return handled;
+}
+
+bool TCustomActionList::IsShortCut(TWMKey& Message) {
+  TShortCut sc = ShortCutFromMessage(Message);
+  if (sc == scNone) return false;
+  for (TContainedAction* a : actions_) {
+    auto* ca = dynamic_cast<TCustomAction*>(a);
+    if (!ca || ca->ShortCut() != sc) continue;
+    ca->Update();
+    if (ca->Enabled()) {
+      ca->Execute();
+      return true;
+    }
+  }
+  return false;
+}
+
+void TCustomActionList::GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) {
+  for (TContainedAction* a : actions_)
+    if (a->Owner() == Root) Proc(a);
+}
+
+bool DispatchActionShortCut(TCustomForm* Form, TWMKey& Message) {
+  for (int i = 0; i < Form->ComponentCount(); ++i)
+    if (auto* l = dynamic_cast<TCustomActionList*>(Form->Components(i)); l && l->IsShortCut(Message)) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------
+// Shortcuts
+
+TShortCut ShortCut(Word Key, TShiftState Shift) {
+  if (Key & 0xF000) return scNone;
+  TShortCut r = Key;
+  if (Shift.Contains(ssShift)) r |= scShift;
+  if (Shift.Contains(ssCtrl)) r |= scCtrl;
+  if (Shift.Contains(ssAlt)) r |= scAlt;
+  return r;
+}
+
+void ShortCutToKey(TShortCut sc, Word& Key, TShiftState& Shift) {
+  Key = sc & ~(scShift | scCtrl | scAlt);
+  Shift.Clear();
+  if (sc & scShift) Shift.Include(ssShift);
+  if (sc & scCtrl) Shift.Include(ssCtrl);
+  if (sc & scAlt) Shift.Include(ssAlt);
+}
+
+namespace {
+
+struct KeyName {
+  Word key;
+  const char* name;
+};
+
+const KeyName kKeyNames[] = {
+    {VK_BACK, "BkSp"}, {VK_TAB, "Tab"}, {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"}, {VK_SPACE, "Space"},
+    {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"}, {VK_END, "End"}, {VK_HOME, "Home"}, {VK_LEFT, "Left"},
+    {VK_UP, "Up"}, {VK_RIGHT, "Right"}, {VK_DOWN, "Down"}, {VK_INSERT, "Ins"}, {VK_DELETE, "Del"},
+};
+
+AnsiString KeyText(Word key) {
+  if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return AnsiString(1, static_cast<char>(key));
+  if (key >= VK_F1 && key <= VK_F24) return "F" + IntToStr(key - VK_F1 + 1);
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return "Num " + IntToStr(key - VK_NUMPAD0);
+  for (const KeyName& k : kKeyNames)
+    if (k.key == key) return k.name;
+  return AnsiString();
+}
+
+}  // namespace
+
+AnsiString ShortCutToText(TShortCut sc) {
+  Word key;
+  TShiftState shift;
+  ShortCutToKey(sc, key, shift);
+  AnsiString name = KeyText(key);
+  if (name.empty()) return AnsiString();
+  AnsiString r;
+  if (shift.Contains(ssShift)) r += "Shift+";
+  if (shift.Contains(ssCtrl)) r += "Ctrl+";
+  if (shift.Contains(ssAlt)) r += "Alt+";
+  return r + name;
+}
+
+TShortCut TextToShortCut(const AnsiString& Text) {
+  AnsiString rest = Text;
+  TShortCut mods = 0;
+  for (;;) {
+    if (AnsiString u = UpperCase(rest); u.compare(0, 6, "SHIFT+") == 0) {
+      mods |= scShift;
+      rest.erase(0, 6);
+    } else if (u.compare(0, 5, "CTRL+") == 0) {
+      mods |= scCtrl;
+      rest.erase(0, 5);
+    } else if (u.compare(0, 4, "ALT+") == 0) {
+      mods |= scAlt;
+      rest.erase(0, 4);
+    } else {
+      break;
+    }
+  }
+  if (rest.empty()) return scNone;
+  for (Word k = 8; k < 255; ++k)
+    if (AnsiString t = KeyText(k); !t.empty() && SameText(t, rest)) return static_cast<TShortCut>(k | mods);
+  return scNone;
+}
+
+TShortCut ShortCutFromMessage(TWMKey& Message) {
+  TShiftState shift = KeyDataToShiftState(Message.KeyData());
+  return ShortCut(Message.CharCode(), shift);
+}
+
+void RegisterActionClasses() {
+  RegisterClasses({TAction::StaticClass(), TActionList::StaticClass()});
+}

@@ -1,0 +1,746 @@
+// Controls: TControl (windowless or not), TWinControl (with a window of the window
+// manager), TCustomControl and TGraphicControl (with a canvas), the mouse, hints, size
+// constraints and the message routes between windows and controls.
+#pragma once
+
+#include "platform/core/classes.h"
+#include "platform/vcl/graphics.h"
+#include "platform/vcl/vclmsg.h"
+
+#include <vector>
+
+class TWinControl;
+class TCustomForm;
+class TPopupMenu;
+class TBasicAction;
+class TActionLink;
+class TControlCanvas;
+class TSizeConstraints;
+class TDragObject;
+
+BRI_ENUM(TShiftStateFlag, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
+using TShiftState = TSet<TShiftStateFlag>;
+BRI_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
+BRI_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
+using TAlignSet = TSet<TAlign>;
+BRI_ENUM(TAnchorKind, akLeft, akTop, akRight, akBottom)
+using TAnchors = TSet<TAnchorKind>;
+BRI_ENUM(TControlStyleFlag, csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents,
+         csFramed, csSetCaption, csOpaque, csDoubleClicks, csFixedWidth, csFixedHeight,
+         csNoDesignVisible, csReplicatable, csNoStdEvents, csDisplayDragImage, csReflector,
+         csActionClient, csMenuEvents)
+using TControlStyle = TSet<TControlStyleFlag>;
+BRI_ENUM(TControlStateFlag, csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded,
+         csFocusing, csCreating, csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking)
+using TControlState = TSet<TControlStateFlag>;
+BRI_ENUM(TDragMode, dmManual, dmAutomatic)
+BRI_ENUM(TDragKind, dkDrag, dkDock)
+BRI_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
+BRI_ENUM(TBiDiMode, bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly)
+BRI_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata,
+         imKata, imChinese, imSHanguel, imHanguel)
+BRI_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
+using TBorderStyle = TFormBorderStyle;  // bsNone or bsSingle for controls
+BRI_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
+BRI_ENUM(TBevelKind, bkNone, bkTile, bkSoft, bkFlat)
+BRI_ENUM(TBevelEdge, beLeft, beTop, beRight, beBottom)
+using TBevelEdges = TSet<TBevelEdge>;
+BRI_ENUM(TLeftRight, lrLeftJustify, lrRightJustify)  // a two-valued alignment
+BRI_ENUM(TTextLayout, tlTop, tlCenter, tlBottom)
+BRI_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
+BRI_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
+using TModalResult = int;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+                       mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
+
+using TWndMethod = TEvent<void(TMessage& Message)>;
+using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyEvent = TEvent<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
+using TMouseWheelEvent =
+    TEvent<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+using TMouseWheelUpDownEvent = TEvent<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
+using TContextPopupEvent = TEvent<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+using TCanResizeEvent = TEvent<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+using TConstrainedResizeEvent =
+    TEvent<void(TObject* Sender, int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight)>;
+using TDragOverEvent =
+    TEvent<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TStartDragEvent = TEvent<void(TObject* Sender, TDragObject*& DragObject)>;
+using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
+TShiftState KeysToShiftState(WORD Keys);
+TShiftState KeyDataToShiftState(LONG KeyData);
+// The current state of Shift, Ctrl and Alt (and the mouse buttons) from the keyboard state.
+TShiftState KeyboardStateToShiftState();
+
+// The hint that is about to show, handed to the control in CM_HINTSHOW.
+class THintWindow;
+using THintWindowClass = TClass;
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  THintWindowClass HintWindowClass = nullptr;
+  TPoint HintPos;
+  int HintMaxWidth = 0;
+  TColor HintColor = 0;
+  TRect CursorRect;
+  TPoint CursorPos;
+  int ReshowTimeout = 0;
+  int HideTimeout = 0;
+  AnsiString HintStr;
+  void* HintData = nullptr;
+};
+struct TCMHintShow : TMessage {
+  THintInfo* HintInfo() const { return reinterpret_cast<THintInfo*>(LParam); }
+};
+struct TCMHintShowPause : TMessage {
+  bool WasActive() const { return WParam != 0; }
+  int* Pause() const { return reinterpret_cast<int*>(LParam); }
+};
+
+class TSizeConstraints : public TPersistent {
+  BRI_CLASS(TSizeConstraints, TPersistent)
+ public:
+  explicit TSizeConstraints(TControl* Control) : control_(Control) {}
+  int MaxHeight() const { return maxHeight_; }
+  int MaxWidth() const { return maxWidth_; }
+  int MinHeight() const { return minHeight_; }
+  int MinWidth() const { return minWidth_; }
+  void SetMaxHeight(int v);
+  void SetMaxWidth(int v);
+  void SetMinHeight(int v);
+  void SetMinWidth(int v);
+  void Assign(TPersistent* Source) override;
+  TPersistent* GetOwner() override;
+  TNotifyEvent OnChange;
+  static void Publish(TPublisher<TSizeConstraints>& p);
+
+ private:
+  void Change();
+  TControl* control_;
+  int maxHeight_ = 0, maxWidth_ = 0, minHeight_ = 0, minWidth_ = 0;
+};
+
+// ---------------------------------------------------------------------------------
+
+class TControl : public TComponent {
+  BRI_CLASS(TControl, TComponent)
+ public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+  void BeforeDestruction() override;
+
+  // Messages
+  TWndMethod WindowProc;  // WndProc unless a user replaced it
+  virtual void WndProc(TMessage& Message);
+  // Routes a message to this class's handler (or the ancestors'), else DefaultHandler.
+  virtual void Dispatch(TMessage& Message);
+  virtual void DefaultHandler(TMessage& Message);
+  LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
+
+  // Parent and placement
+  TWinControl* Parent() const { return parent_; }
+  virtual void SetParent(TWinControl* AParent);
+  // A control can have a parent (the reader gives it one), whether or not it has one now.
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* Value) override;
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+  void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+  void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+  void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+  virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  TRect BoundsRect() const { return TRect(left_, top_, left_ + width_, top_ + height_); }
+  void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
+  virtual TRect GetClientRect();
+  TRect ClientRect() { return GetClientRect(); }
+  int ClientWidth() { return GetClientRect().Right; }
+  int ClientHeight() { return GetClientRect().Bottom; }
+  void SetClientWidth(int v);
+  void SetClientHeight(int v);
+  void SetClientSize(int w, int h);
+  virtual TPoint GetClientOrigin();
+  TPoint ClientOrigin() { return GetClientOrigin(); }
+  TPoint ClientToScreen(const TPoint& p);
+  TPoint ScreenToClient(const TPoint& p);
+  TPoint ClientToParent(const TPoint& p, TWinControl* AParent = nullptr);
+  TPoint ParentToClient(const TPoint& p, TWinControl* AParent = nullptr);
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign v);
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors v);
+  TSizeConstraints* Constraints() const { return constraints_; }
+  void SetConstraints(TSizeConstraints* v) { constraints_->Assign(v); }
+  bool AutoSize() const { return autoSize_; }
+  virtual void SetAutoSize(bool v);
+  void BringToFront();
+  void SendToBack();
+  void SetZOrder(bool TopMost);
+  virtual bool CanResize(int& NewWidth, int& NewHeight);
+  virtual bool CanAutoSize(int& NewWidth, int& NewHeight);
+  virtual void ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight);
+  void ScaleBy(int M, int D);
+  virtual void ChangeScale(int M, int D);
+
+  // Appearance
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v);
+  void Show();
+  void Hide();
+  virtual bool Enabled() const { return enabled_; }
+  virtual void SetEnabled(bool v);
+  TColor Color() const { return color_; }
+  void SetColor(TColor v);
+  bool ParentColor() const { return parentColor_; }
+  void SetParentColor(bool v);
+  TFont* Font() const { return font_; }
+  void SetFont(TFont* v) { font_->Assign(v); }
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool v);
+  AnsiString Caption() { return GetText(); }
+  void SetCaption(const AnsiString& v) { SetText(v); }
+  AnsiString Text() { return GetText(); }
+  void SetText(const AnsiString& v);
+  virtual AnsiString GetText();
+  int GetTextLen();
+  AnsiString Hint() const { return hint_; }
+  void SetHint(const AnsiString& v) { hint_ = v; }
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool v);
+  bool ParentShowHint() const { return parentShowHint_; }
+  void SetParentShowHint(bool v);
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor v);
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* v);
+  TControlStyle ControlStyle() const { return controlStyle_; }
+  void SetControlStyle(TControlStyle v) { controlStyle_ = v; }
+  TControlState ControlState() const { return controlState_; }
+  void SetControlState(TControlState v) { controlState_ = v; }
+  TBiDiMode BiDiMode() const { return biDiMode_; }
+  void SetBiDiMode(TBiDiMode v);
+  bool ParentBiDiMode() const { return parentBiDiMode_; }
+  void SetParentBiDiMode(bool v);
+  bool UseRightToLeftAlignment();
+  bool UseRightToLeftReading();
+  bool UseRightToLeftScrollBar();
+  int DrawTextBiDiModeFlags(int Flags);
+  int DrawTextBiDiModeFlagsReadingOnly();
+  bool IsRightToLeft();
+  int HelpContext() const { return helpContext_; }
+  void SetHelpContext(int v) { helpContext_ = v; }
+  bool IsControl() const { return isControl_; }
+  void SetIsControl(bool v) { isControl_ = v; }
+  TDragMode DragMode() const { return dragMode_; }
+  void SetDragMode(TDragMode v) { dragMode_ = v; }
+  TDragKind DragKind() const { return dragKind_; }
+  void SetDragKind(TDragKind v) { dragKind_ = v; }
+  TCursor DragCursor() const { return dragCursor_; }
+  void SetDragCursor(TCursor v) { dragCursor_ = v; }
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* v);
+  TActionLink* ActionLink() const { return actionLink_; }
+
+  // Painting
+  virtual void Invalidate();
+  virtual void Update();
+  virtual void Repaint();
+  void Refresh() { Repaint(); }
+  // Paints the control into a DC the way its parent paints it (graphic controls).
+  void PaintTo(HDC DC, int X, int Y);
+
+  // Mouse and keyboard
+  bool MouseCapture();
+  void SetMouseCapture(bool v);
+  bool Dragging();
+  void BeginDrag(bool Immediate, int Threshold = -1);
+  void EndDrag(bool Drop);
+  virtual void Click();
+  virtual void DblClick();
+
+  // State
+  virtual void InitiateAction();
+  TCustomForm* GetParentForm();
+
+  // Events
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+  TMouseWheelEvent OnMouseWheel;
+  TMouseWheelUpDownEvent OnMouseWheelDown;
+  TMouseWheelUpDownEvent OnMouseWheelUp;
+  TNotifyEvent OnResize;
+  TCanResizeEvent OnCanResize;
+  TConstrainedResizeEvent OnConstrainedResize;
+  TContextPopupEvent OnContextPopup;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TStartDragEvent OnStartDrag;
+  TEndDragEvent OnEndDrag;
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
+  void SetName(const AnsiString& Value) override;
+  static void Publish(TPublisher<TControl>& p);
+
+  // Used by the parent's layout and by the form-resource reader.
+  int AnchorOriginRight() const { return anchorRight_; }
+  int AnchorOriginBottom() const { return anchorBottom_; }
+  void UpdateAnchorRules();
+  void SetParentFontQuiet(bool v) { parentFont_ = v; }
+
+ protected:
+  virtual void Changed();
+  virtual void SetTextBuf(const AnsiString& Buffer);
+  virtual void VisibleChanging() {}
+  virtual void Resize();
+  virtual void RequestAlign();
+  virtual void AdjustSize();
+  virtual void DoAutoSize() {}
+  virtual bool DoCanAutoSize(int& NewWidth, int& NewHeight);
+  virtual bool DoCanResize(int& NewWidth, int& NewHeight);
+  virtual void DoConstrainedResize(int& NewWidth, int& NewHeight);
+  virtual void UpdateBoundsRect(const TRect& R);
+  virtual void InvalidateControl(bool IsVisible, bool IsOpaque);
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+  virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
+  virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
+  virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+  virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+  virtual TPopupMenu* GetPopupMenu();
+  virtual HPALETTE GetPalette() { return nullptr; }
+  virtual TDragObject* DoStartDrag() { return nullptr; }
+  virtual void DoEndDrag(TObject* Target, int X, int Y);
+  virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  virtual void ReadState(TObject* /*Reader*/) {}
+  void SendCancelMode(TControl* Sender);
+  void SetBoundsQuiet(int l, int t, int w, int h) {
+    left_ = l;
+    top_ = t;
+    width_ = w;
+    height_ = h;
+  }
+  virtual bool IsColorStored() { return !parentColor_; }
+  virtual bool IsFontStored() { return !parentFont_; }
+  // Paint-free state readers for descendants.
+  bool VisibleField() const { return visible_; }
+
+  // Message handlers of TControl.
+  void WMLButtonDown(TWMMouse& Message);
+  void WMRButtonDown(TWMMouse& Message);
+  void WMMButtonDown(TWMMouse& Message);
+  void WMLButtonDblClk(TWMMouse& Message);
+  void WMRButtonDblClk(TWMMouse& Message);
+  void WMMButtonDblClk(TWMMouse& Message);
+  void WMLButtonUp(TWMMouse& Message);
+  void WMRButtonUp(TWMMouse& Message);
+  void WMMButtonUp(TWMMouse& Message);
+  void WMMouseMove(TWMMouse& Message);
+  void WMMouseWheel(TWMMouseWheel& Message);
+  void WMCancelMode(TMessage& Message);
+  void WMContextMenu(TWMContextMenu& Message);
+  void CMVisibleChanged(TMessage& Message);
+  void CMEnabledChanged(TMessage& Message);
+  void CMFontChanged(TMessage& Message);
+  void CMColorChanged(TMessage& Message);
+  void CMParentFontChanged(TMessage& Message);
+  void CMParentColorChanged(TMessage& Message);
+  void CMParentShowHintChanged(TMessage& Message);
+  void CMHitTest(TCMHitTest& Message);
+  void CMMouseEnter(TMessage& Message);
+  void CMMouseLeave(TMessage& Message);
+  void CMHintShow(TMessage& Message);
+  void CMMouseWheel(TCMMouseWheel& Message);
+  void CMParentBiDiModeChanged(TMessage& Message);
+  void WMWindowPosChanged(TWMWindowPosMsg& Message);
+
+  TControlStyle controlStyle_;
+  TControlState controlState_;
+  TControlCanvas* MakeControlCanvas();
+
+ private:
+  friend class TWinControl;
+  friend class TApplication;
+  void DoMouseDown(TWMMouse& Message, TMouseButton Button, TShiftState Shift);
+  void DoMouseUp(TWMMouse& Message, TMouseButton Button);
+  void FontChanged(TObject* Sender);
+  void DoActionChange(TObject* Sender);
+  void CheckMenuPopup(const TPoint& Pos);
+
+  TWinControl* parent_ = nullptr;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  int anchorRight_ = 0, anchorBottom_ = 0;
+  bool anchorsValid_ = false;
+  bool visible_ = true;
+  bool enabled_ = true;
+  TColor color_;
+  bool parentColor_ = true;
+  TFont* font_;
+  bool parentFont_ = true;
+  AnsiString text_;
+  AnsiString hint_;
+  bool showHint_ = false;
+  bool parentShowHint_ = true;
+  TCursor cursor_ = 0;
+  TPopupMenu* popupMenu_ = nullptr;
+  TAlign align_ = alNone;
+  TAnchors anchors_ = {akLeft, akTop};
+  TSizeConstraints* constraints_;
+  bool autoSize_ = false;
+  TBiDiMode biDiMode_ = bdLeftToRight;
+  bool parentBiDiMode_ = true;
+  int helpContext_ = 0;
+  bool isControl_ = false;
+  TDragMode dragMode_ = dmManual;
+  TDragKind dragKind_ = dkDrag;
+  TCursor dragCursor_ = -12;
+  TActionLink* actionLink_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------
+
+struct TCreateParams {
+  const char* Caption = nullptr;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  HWND WndParent = nullptr;
+  void* Param = nullptr;
+  WNDCLASSA WindowClass{};
+  char WinClassName[64] = {};
+};
+
+class TWinControl : public TControl {
+  BRI_CLASS(TWinControl, TControl)
+ public:
+  explicit TWinControl(TComponent* AOwner);
+  // Makes a control as a child of a window that is not a control (a parent window).
+  static TWinControl* CreateParented(TClass cls, HWND ParentWindow);
+  ~TWinControl() override;
+  void BeforeDestruction() override;
+
+  HWND Handle();
+  bool HandleAllocated() const { return handle_ != nullptr; }
+  void HandleNeeded();
+  HWND ParentWindow() const { return parentWindow_; }
+  void SetParentWindow(HWND v);
+  void RecreateWnd();
+  void DestroyHandle();
+  void UpdateControlState();
+
+  // Children
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int i) const { return controls_.at(i); }
+  int WinControlCount() const;
+  void InsertControl(TControl* AControl);
+  void RemoveControl(TControl* AControl);
+  bool ContainsControl(TControl* Control);
+  TControl* ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool AllowWinControls = false);
+  void Broadcast(TMessage& Message);
+  void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
+  void DisableAlign();
+  void EnableAlign();
+  void Realign();
+  bool AlignDisabled() const { return alignLevel_ != 0; }
+  void ScaleControls(int M, int D);
+  void PaintTo(HDC DC, int X, int Y);
+
+  // Focus and keyboard
+  virtual bool CanFocus();
+  virtual bool Focused();
+  virtual void SetFocus();
+  TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
+  void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
+  void GetTabOrderList(std::vector<TWinControl*>& List);
+  int TabOrder();
+  void SetTabOrder(int v);
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool v);
+  TImeMode ImeMode() const { return imeMode_; }
+  void SetImeMode(TImeMode v) { imeMode_ = v; }
+  AnsiString ImeName() const { return imeName_; }
+  void SetImeName(const AnsiString& v) { imeName_ = v; }
+
+  // Appearance
+  TBrush* Brush() const { return brush_; }
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool v);
+  bool ParentCtl3D() const { return parentCtl3D_; }
+  void SetParentCtl3D(bool v);
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int v);
+  bool DoubleBuffered() const { return doubleBuffered_; }
+  void SetDoubleBuffered(bool v) { doubleBuffered_ = v; }
+  bool Showing() const { return showing_; }
+  bool HandleVisible() { return showing_; }
+
+  void Invalidate() override;
+  void Update() override;
+  void Repaint() override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  TRect GetClientRect() override;
+  TPoint GetClientOrigin() override;
+  void SetParent(TWinControl* AParent) override;
+  void DefaultHandler(TMessage& Message) override;
+  void WndProc(TMessage& Message) override;
+  void Dispatch(TMessage& Message) override;
+  AnsiString GetText() override;
+
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyUp;
+
+  static void Publish(TPublisher<TWinControl>& p);
+  // The control of a window, or null.
+  static TWinControl* FindControl(HWND Handle);
+
+ protected:
+  friend class TCustomForm;
+  friend class TControl;
+  virtual void CreateParams(TCreateParams& Params);
+  // Takes over a window class of the platform (an edit box, a list box ...).
+  void CreateSubClass(TCreateParams& Params, const char* ControlClassName);
+  virtual void CreateWnd();
+  virtual void CreateWindowHandle(const TCreateParams& Params);
+  virtual void CreateHandle();
+  virtual void DestroyWnd();
+  virtual void DestroyWindowHandle();
+  virtual void CreateComponentHandle() {}
+  virtual void AlignControls(TControl* AControl, TRect& Rect);
+  virtual void AdjustClientRect(TRect& Rect);
+  virtual void ShowControl(TControl* /*AControl*/) {}
+  virtual void UpdateShowing();
+  virtual void SetChildOrder(TComponent* Child, int Order);
+  virtual void PaintWindow(HDC DC);
+  virtual void PaintHandler(TWMPaint& Message);
+  void PaintControls(HDC DC, TControl* First);
+  virtual bool DoKeyDown(TWMKey& Message);
+  virtual bool DoKeyPress(TWMKey& Message);
+  virtual bool DoKeyUp(TWMKey& Message);
+  virtual void KeyDown(Word& Key, TShiftState Shift);
+  virtual void KeyPress(char& Key);
+  virtual void KeyUp(Word& Key, TShiftState Shift);
+  virtual void DoEnter();
+  virtual void DoExit();
+  virtual bool IsMenuKey(TWMKey& Message);
+  void InvalidateControl(bool IsVisible, bool IsOpaque) override;
+  void Loaded() override;
+  void ChangeScale(int M, int D) override;
+  void AdjustSize() override;
+  void DoAutoSize() override;
+  void ReadState(TObject* Reader) override;
+  WNDPROC DefWndProc() const { return defWndProc_; }
+  void SetDefWndProc(WNDPROC p) { defWndProc_ = p; }
+  bool ParentWindowOwned() const { return parentWindow_ != nullptr; }
+  void ResetIme() {}
+  void SetIme() {}
+
+  // Message handlers of TWinControl.
+  void WMPaint(TWMPaint& Message);
+  void WMEraseBkgnd(TWMEraseBkgnd& Message);
+  void WMCommand(TWMCommand& Message);
+  void WMNotify(TWMNotify& Message);
+  void WMCtlColor(TWMCtlColor& Message);
+  void WMDrawItem(TWMDrawItem& Message);
+  void WMMeasureItem(TWMMeasureItem& Message);
+  void WMDeleteItem(TMessage& Message);
+  void WMCompareItem(TMessage& Message);
+  void WMHScroll(TWMScroll& Message);
+  void WMVScroll(TWMScroll& Message);
+  void WMSetCursor(TWMSetCursor& Message);
+  void WMSetFocus(TWMSetFocus& Message);
+  void WMKillFocus(TWMKillFocus& Message);
+  void WMKeyDown(TWMKey& Message);
+  void WMSysKeyDown(TWMKey& Message);
+  void WMKeyUp(TWMKey& Message);
+  void WMSysKeyUp(TWMKey& Message);
+  void WMChar(TWMKey& Message);
+  void WMSysCommand(TWMSysCommand& Message);
+  void WMWindowPosChanged(TWMWindowPosMsg& Message);
+  void WMWindowPosChanging(TWMWindowPosMsg& Message);
+  void WMSize(TWMSize& Message);
+  void WMMove(TWMMove& Message);
+  void WMNCDestroy(TMessage& Message);
+  void WMNCHitTest(TWMNCHitTest& Message);
+  void WMContextMenu(TWMContextMenu& Message);
+  void WMSetText(TMessage& Message);
+  void WMPrintClient(TMessage& Message);
+  void CNKeyDown(TWMKey& Message);
+  void CNKeyUp(TWMKey& Message);
+  void CNChar(TWMKey& Message);
+  void CNSysKeyDown(TWMKey& Message);
+  void CNSysChar(TWMKey& Message);
+  void CMEnter(TMessage& Message);
+  void CMExit(TMessage& Message);
+  void CMDialogKey(TMessage& Message);
+  void CMDialogChar(TMessage& Message);
+  void CMFocusChanged(TMessage& Message);
+  void CMShowingChanged(TMessage& Message);
+  void CMVisibleChanged(TMessage& Message);
+  void CMEnabledChanged(TMessage& Message);
+  void CMColorChanged(TMessage& Message);
+  void CMFontChanged(TMessage& Message);
+  void CMCtl3DChanged(TMessage& Message);
+  void CMParentCtl3DChanged(TMessage& Message);
+  void CMParentFontChanged(TMessage& Message);
+  void CMShowHintChanged(TMessage& Message);
+  void CMSysColorChange(TMessage& Message);
+  void CMSysFontChanged(TMessage& Message);
+  void CMWinIniChange(TMessage& Message);
+  void CMChildKey(TMessage& Message);
+  void CMRecreateWnd(TMessage& Message);
+  void CMInvalidate(TMessage& Message);
+  void CMCursorChanged(TMessage& Message);
+  void CMBiDiModeChanged(TMessage& Message);
+  void CMMouseWheel(TCMMouseWheel& Message);
+  void CMTextChanged(TMessage& Message);
+
+  HWND handle_ = nullptr;
+
+ private:
+  friend LRESULT VclWndProc(HWND, UINT, WPARAM, LPARAM);
+  void UpdateBounds();
+  bool IsControlMouseMsg(TWMMouse& Message);
+  void DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Done);
+  void AnchorChildren();
+  void InsertChild(TControl* C);
+  void RemoveChild(TControl* C);
+  void ShowingChanged();
+  void UpdateTabOrder(int Value);
+  bool DoControlMsg(HWND ControlHandle, TMessage& Message);
+
+  std::vector<TControl*> controls_;    // all children in z-order (graphic and windowed)
+  std::vector<TWinControl*> tabList_;  // windowed children in tab order
+  HWND parentWindow_ = nullptr;
+  WNDPROC defWndProc_ = nullptr;
+  TBrush* brush_;
+  bool tabStop_ = false;
+  bool ctl3D_ = true;
+  bool parentCtl3D_ = true;
+  int borderWidth_ = 0;
+  bool doubleBuffered_ = false;
+  bool showing_ = false;
+  int alignLevel_ = 0;
+  bool realignPending_ = false;
+  TImeMode imeMode_ = imDontCare;
+  AnsiString imeName_;
+  bool destroyingHandle_ = false;
+};
+
+// A canvas that draws on a control: a DC of the control's window, or of its parent's
+// window for a graphic control.
+class TControlCanvas : public TCanvas {
+  BRI_CLASS(TControlCanvas, TCanvas)
+ public:
+  TControlCanvas() = default;
+  ~TControlCanvas() override;
+  TControl* Control() const { return control_; }
+  void SetControl(TControl* c);
+  void FreeHandle();
+  void UpdateTextFlags();
+
+ protected:
+  void CreateHandle() override;
+
+ private:
+  TControl* control_ = nullptr;
+  HDC dc_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+class TCustomControl : public TWinControl {
+  BRI_CLASS(TCustomControl, TWinControl)
+ public:
+  explicit TCustomControl(TComponent* AOwner);
+  ~TCustomControl() override;
+  TCanvas* Canvas() const { return canvas_; }
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  virtual void Paint() {}
+  void PaintWindow(HDC DC) override;
+  void WMPaint(TWMPaint& Message);
+
+ private:
+  TCanvas* canvas_;
+};
+
+class TGraphicControl : public TControl {
+  BRI_CLASS(TGraphicControl, TControl)
+ public:
+  explicit TGraphicControl(TComponent* AOwner);
+  ~TGraphicControl() override;
+  TCanvas* Canvas() const { return canvas_; }
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  virtual void Paint() {}
+  void WMPaint(TWMPaint& Message);
+
+ private:
+  TCanvas* canvas_;
+};
+
+// ---------------------------------------------------------------------------------
+// The mouse
+
+class TMouse {
+ public:
+  HWND Capture();
+  void SetCapture(HWND h);
+  TPoint CursorPos();
+  void SetCursorPos(const TPoint& p);
+  bool DragImmediate = true;
+  int DragThreshold = 5;
+  bool MousePresent() const { return true; }
+  bool WheelPresent() const { return true; }
+  int WheelScrollLines();
+};
+extern TMouse* Mouse;
+
+// Drag objects of the framework's drag and drop.
+class TDragObject : public TObject {
+  BRI_CLASS(TDragObject, TObject)
+ public:
+  TControl* Control = nullptr;
+  TPoint DragPos;
+  TWinControl* DragTarget = nullptr;
+  bool Dropped = false;
+  virtual TCursor GetDragCursor(bool Accepted, int X, int Y);
+};
+
+// ---------------------------------------------------------------------------------
+// Helpers of the unit
+
+TControl* FindControl(HWND Handle);
+TControl* FindVCLWindow(const TPoint& Pos);
+TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* Control);
+bool IsVCLControl(HWND Handle);
+AnsiString GetShortHint(const AnsiString& Hint);
+AnsiString GetLongHint(const AnsiString& Hint);
+TCustomForm* GetParentForm(TControl* Control);
+// The window procedure every control's window uses.
+LRESULT VclWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Whether newer control styles apply (always, here).
+extern bool NewStyleControls;
+// Registers the control classes with the class registry for form resources.
+void RegisterControlClasses();
+
+// A hidden window that hands its messages to a method (for components without windows).
+HWND AllocateHWnd(TWndMethod Method);
+void DeallocateHWnd(HWND Wnd);

@@ -1,0 +1,205 @@
+// Canvases of controls, custom and graphic controls, the mouse, hidden notification
+// windows and the registration of the control classes.
+#include "platform/core/sysutils.h"
+#include "platform/gdi/gdi.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/forms.h"
+#include "platform/win/winuser.h"
+
+#include <unordered_map>
+
+TMouse* Mouse = nullptr;
+
+// ---------------------------------------------------------------------------------
+// TControlCanvas
+
+TControlCanvas::~TControlCanvas() { FreeHandle(); }
+
+void TControlCanvas::SetControl(TControl* c) {
+  if (control_ == c) return;
+  FreeHandle();
+  control_ = c;
+}
+
+void TControlCanvas::FreeHandle() {
+  if (dc_) {
+    SetHandle(nullptr);
+    ReleaseDC(window_, dc_);
+    dc_ = nullptr;
+    window_ = nullptr;
+  }
+}
+
+void TControlCanvas::CreateHandle() {
+  if (!control_) return;
+  auto* w = dynamic_cast<TWinControl*>(control_);
+  HWND h = nullptr;
+  if (w) h = w->Handle();
+  else if (control_->Parent()) h = control_->Parent()->Handle();
+  if (!h) return;
+  dc_ = GetDCEx(h, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
+  window_ = h;
+  if (!w) {
+    // A graphic control draws in its own coordinates, clipped to its bounds.
+    SetViewportOrgEx(dc_, control_->Left(), control_->Top(), nullptr);
+    IntersectClipRect(dc_, 0, 0, control_->Width(), control_->Height());
+  }
+  SetHandle(dc_);
+  UpdateTextFlags();
+}
+
+void TControlCanvas::UpdateTextFlags() {
+  if (!control_) return;
+  int flags = TextFlags() & ~ETO_RTLREADING;
+  if (control_->UseRightToLeftReading()) flags |= ETO_RTLREADING;
+  SetTextFlags(flags);
+}
+
+// ---------------------------------------------------------------------------------
+// TCustomControl and TGraphicControl
+
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) { canvas_ = MakeControlCanvas(); }
+
+TCustomControl::~TCustomControl() { delete canvas_; }
+
+void TCustomControl::PaintWindow(HDC DC) {
+  canvas_->Lock();
+  try {
+    canvas_->SetHandle(DC);
+    try {
+      static_cast<TControlCanvas*>(canvas_)->UpdateTextFlags();
+      Paint();
+    } catch (...) {
+      canvas_->SetHandle(nullptr);
+      throw;
+    }
+    canvas_->SetHandle(nullptr);
+  } catch (...) {
+    canvas_->Unlock();
+    throw;
+  }
+  canvas_->Unlock();
+}
+
+// A custom control paints itself (Paint) even without children.
+void TCustomControl::WMPaint(TWMPaint& M) {
+  controlState_.Include(csCustomPaint);
+  try {
+    TWinControl::WMPaint(M);
+  } catch (...) {
+    controlState_.Exclude(csCustomPaint);
+    throw;
+  }
+  controlState_.Exclude(csCustomPaint);
+}
+
+void TCustomControl::Dispatch(TMessage& M) {
+  if (M.Msg == WM_PAINT) WMPaint(static_cast<TWMPaint&>(M));
+  else TWinControl::Dispatch(M);
+}
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) { canvas_ = MakeControlCanvas(); }
+
+TGraphicControl::~TGraphicControl() { delete canvas_; }
+
+void TGraphicControl::Dispatch(TMessage& M) {
+  if (M.Msg == WM_PAINT) {
+    WMPaint(static_cast<TWMPaint&>(M));
+    return;
+  }
+  TControl::Dispatch(M);
+}
+
+void TGraphicControl::WMPaint(TWMPaint& M) {
+  if (!M.DC()) return;
+  canvas_->Lock();
+  try {
+    canvas_->SetHandle(M.DC());
+    try {
+      Paint();
+    } catch (...) {
+      canvas_->SetHandle(nullptr);
+      throw;
+    }
+    canvas_->SetHandle(nullptr);
+  } catch (...) {
+    canvas_->Unlock();
+    throw;
+  }
+  canvas_->Unlock();
+}
+
+// ---------------------------------------------------------------------------------
+// TMouse
+
+HWND TMouse::Capture() { return ::GetCapture(); }
+
+void TMouse::SetCapture(HWND h) {
+  if (h) ::SetCapture(h);
+  else ReleaseCapture();
+}
+
+TPoint TMouse::CursorPos() {
+  POINT p;
+  GetCursorPos(&p);
+  return p;
+}
+
+void TMouse::SetCursorPos(const TPoint& p) { ::SetCursorPos(p.X, p.Y); }
+
+int TMouse::WheelScrollLines() {
+  UINT lines = 3;
+  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  return static_cast<int>(lines);
+}
+
+// ---------------------------------------------------------------------------------
+// Hidden windows for components without one
+
+namespace {
+
+const char kUtilWindowClass[] = "TPUtilWindow";
+
+std::unordered_map<HWND, TWndMethod>& UtilMethods() {
+  static std::unordered_map<HWND, TWndMethod> m;
+  return m;
+}
+
+LRESULT UtilWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = UtilMethods().find(hwnd);
+  if (it == UtilMethods().end() || !it->second) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  TMessage m = MakeMessage(msg, wParam, lParam);
+  TWndMethod method = it->second;  // the handler may deallocate its window
+  try {
+    method(m);
+  } catch (EAbort&) {
+  } catch (Exception& e) {
+    if (Application) Application->HandleException(nullptr, &e);
+  }
+  return m.Result;
+}
+
+}  // namespace
+
+HWND AllocateHWnd(TWndMethod Method) {
+  WNDCLASSA wc{};
+  if (!GetClassInfoA(nullptr, kUtilWindowClass, &wc)) {
+    wc.lpfnWndProc = UtilWndProc;
+    wc.lpszClassName = kUtilWindowClass;
+    RegisterClassA(&wc);
+  }
+  HWND h = CreateWindowExA(WS_EX_TOOLWINDOW, kUtilWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                           nullptr, nullptr);
+  if (h) UtilMethods()[h] = std::move(Method);
+  return h;
+}
+
+void DeallocateHWnd(HWND Wnd) {
+  UtilMethods().erase(Wnd);
+  DestroyWindow(Wnd);
+}
+
+void RegisterControlClasses() {
+  RegisterClasses({TControl::StaticClass(), TWinControl::StaticClass(), TCustomControl::StaticClass(),
+                   TGraphicControl::StaticClass(), TForm::StaticClass()});
+}

@@ -1,0 +1,160 @@
+// Data-aware edits: showing the current record, editing it, writing back on leaving or
+// before a post, Esc, and records that cannot be edited.
+#include "stdctrls_fixture.h"
+
+#include "platform/core/variant.h"
+#include "platform/data/db.h"
+#include "platform/vcl/dbctrls.h"
+
+namespace stdtest {
+namespace {
+
+class DBTest : public StdTest {
+ protected:
+  TForm* form = nullptr;
+  TClientDataSet* ds = nullptr;
+  TDataSource* src = nullptr;
+  TButton* other = nullptr;
+  void Make() {
+    form = NewForm();
+    ds = new TClientDataSet(form);
+    ds->FieldDefs()->Add("name", ftString, 10);
+    ds->FieldDefs()->Add("phone", ftString, 20);
+    ds->FieldDefs()->Add("kind", ftString, 10);
+    ds->FieldDefs()->Add("notes", ftMemo);
+    ds->CreateDataSet();
+    ds->AppendRecord({Variant(AnsiString("张三")), Variant(AnsiString("123")), Variant(AnsiString("home")),
+                      Variant(AnsiString("first"))});
+    ds->AppendRecord({Variant(AnsiString("李四")), Variant(AnsiString("456")), Variant(AnsiString("work")),
+                      Variant(AnsiString("second"))});
+    ds->First();
+    src = new TDataSource(form);
+    src->SetDataSet(ds);
+    other = Add<TButton>(form, 10, 200, 75, 25);
+  }
+  template <class C>
+  C* Bound(const char* field, int y) {
+    C* c = Add<C>(form, 10, y, 150, 21);
+    c->SetDataSource(src);
+    c->SetDataField(field);
+    return c;
+  }
+  AnsiString Field(const char* name) { return ds->FieldByName(name)->AsString(); }
+};
+
+TEST_F(DBTest, DBEditShowsEditsAndWritesBackOnLeaving) {
+  Make();
+  auto* name = Bound<TDBEdit>("name", 10);
+  ShowActive(form);
+  EXPECT_EQ(name->Text(), "张三");
+  EXPECT_EQ(name->MaxLength(), 10) << "the string field's size";
+  EXPECT_EQ(ds->State(), dsBrowse);
+  name->SetFocus();
+  Key(VK_END);
+  Type(u8"丰");
+  Pump();
+  EXPECT_EQ(ds->State(), dsEdit) << "typing edits the record";
+  EXPECT_EQ(Field("name"), "张三") << "not yet written";
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(Field("name"), "张三丰");
+  ds->Post();
+  ds->Next();
+  EXPECT_EQ(name->Text(), "李四") << "the edit follows the record";
+  ds->First();
+  EXPECT_EQ(name->Text(), "张三丰");
+  // Typing past the field's size is refused by the byte limit.
+  name->SetFocus();
+  Key(VK_END);
+  Type(u8"abcdef");
+  Pump();
+  EXPECT_EQ(name->Text(), "张三丰abcd");
+}
+
+TEST_F(DBTest, PostWritesTheFocusedEditsTextAndEscTakesItBack) {
+  Make();
+  auto* phone = Bound<TDBEdit>("phone", 10);
+  ShowActive(form);
+  phone->SetFocus();
+  Key(VK_END);
+  Type(u8"9");
+  Pump();
+  ds->Post();
+  EXPECT_EQ(Field("phone"), "1239") << "the post took the text still being edited";
+  EXPECT_EQ(ds->State(), dsBrowse);
+  Type(u8"8");
+  Pump();
+  EXPECT_EQ(phone->Text(), "12398");
+  Key(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(phone->Text(), "1239");
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(Field("phone"), "1239");
+}
+
+TEST_F(DBTest, AReadOnlyLinkOrDataSetTakesNoTyping) {
+  Make();
+  auto* name = Bound<TDBEdit>("name", 10);
+  name->SetReadOnly(true);
+  ShowActive(form);
+  name->SetFocus();
+  Type(u8"x");
+  Pump();
+  EXPECT_EQ(name->Text(), "张三");
+  EXPECT_EQ(ds->State(), dsBrowse);
+  name->SetReadOnly(false);
+  ds->SetReadOnly(true);
+  Type(u8"y");
+  Pump();
+  EXPECT_EQ(name->Text(), "张三");
+}
+
+TEST_F(DBTest, FieldEditMaskAppliesToTheEdit) {
+  Make();
+  ds->FieldByName("phone")->SetEditMask("000-0;1;_");
+  auto* phone = Bound<TDBEdit>("phone", 10);
+  ShowActive(form);
+  EXPECT_EQ(phone->EditMask(), "000-0;1;_");
+  phone->SetFocus();
+  Key(VK_HOME);
+  Type(u8"7654");
+  Pump();
+  EXPECT_EQ(phone->EditText(), "765-4");
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(Field("phone"), "765-4");
+}
+
+TEST_F(DBTest, DBMemoAndDBComboBox) {
+  Make();
+  auto* notes = Bound<TDBMemo>("notes", 10);
+  auto* kind = Bound<TDBComboBox>("kind", 100);
+  kind->SetStyle(csDropDownList);
+  for (const char* s : {"home", "mobile", "work"}) kind->Items()->Add(s);
+  ShowActive(form);
+  EXPECT_EQ(notes->Text(), "first");
+  EXPECT_EQ(kind->ItemIndex(), 0);
+  notes->SetFocus();
+  Key(VK_END);
+  Key(VK_RETURN);
+  Type(u8"line");
+  Pump();
+  kind->SetFocus();
+  Pump();
+  EXPECT_EQ(Field("notes"), "first\r\nline");
+  Key(VK_DOWN);
+  Pump();
+  EXPECT_EQ(kind->Text(), "mobile");
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(Field("kind"), "mobile");
+  ds->Cancel();
+  EXPECT_EQ(kind->Text(), "home") << "cancelled, the controls show the record again";
+  EXPECT_EQ(notes->Text(), "first");
+  ds->Next();
+  EXPECT_EQ(kind->Text(), "work");
+}
+
+}  // namespace
+}  // namespace stdtest

@@ -1,0 +1,188 @@
+// Labels, group boxes, static texts, the clipboard of an edit, calendars, progress bars
+// and where an image draws its picture.
+#include "stdctrls_fixture.h"
+
+#include "platform/core/sysutils.h"
+#include "platform/vcl/comctrls.h"
+#include "platform/vcl/extctrls.h"
+
+namespace stdtest {
+namespace {
+
+TEST_F(StdTest, LabelAlignmentLayoutWordWrapAndDisabledText) {
+  TForm* f = NewForm(100, 100, 400, 300);
+  f->SetColor(clWhite);
+  auto* l = new TLabel(f);
+  l->SetParent(f);
+  l->SetCaption("Label");
+  int naturalW = l->Width(), naturalH = l->Height();
+  EXPECT_GT(naturalW, 10);
+  l->SetAutoSize(false);
+  l->SetBounds(10, 10, 200, 60);
+  ShowActive(f);
+  struct Case {
+    TAlignment align;
+    TTextLayout layout;
+  };
+  auto ink = [&] {
+    Pump();
+    TShot shot;
+    return shot.InkBox(ScreenRect(l), [&](int x, int y) { return shot.Dark(x, y); });
+  };
+  TRect box = ink();
+  TRect lr = ScreenRect(l);
+  EXPECT_LT(box.Left - lr.Left, 3);
+  EXPECT_LT(box.Top - lr.Top, 4);
+  l->SetAlignment(taRightJustify);
+  l->SetLayout(tlBottom);
+  box = ink();
+  EXPECT_LT(lr.Right - box.Right, 3);
+  EXPECT_LT(lr.Bottom - box.Bottom, 5);
+  l->SetAlignment(taCenter);
+  l->SetLayout(tlCenter);
+  box = ink();
+  EXPECT_LE(std::abs((box.Left + box.Right) - (lr.Left + lr.Right)), 3);
+  EXPECT_LE(std::abs((box.Top + box.Bottom) - (lr.Top + lr.Bottom)), 5);
+  // Disabled: embossed in highlight and shadow, no text colour.
+  l->SetEnabled(false);
+  Pump();
+  TShot shot;
+  int darkest = 255;
+  for (int y = lr.Top; y < lr.Bottom; ++y)
+    for (int x = lr.Left; x < lr.Right; ++x) darkest = std::min(darkest, shot.Luma(x, y));
+  TColor sh = ColorToRGB(clBtnShadow);
+  int shadowLuma = ((sh & 0xFF) * 3 + ((sh >> 8) & 0xFF) * 6 + ((sh >> 16) & 0xFF)) / 10;
+  EXPECT_LT(darkest, 200) << "the text is there";
+  EXPECT_GE(darkest, shadowLuma - 4) << "in the shadow colour, not the font's black";
+  // Word wrap with AutoSize keeps the width and grows downwards.
+  l->SetCaption("one two three four five six seven eight");
+  l->SetWordWrap(true);
+  l->SetWidth(60);
+  l->SetAutoSize(true);
+  EXPECT_LE(l->Width(), 60) << "as wide as the widest line";
+  EXPECT_GT(l->Height(), naturalH * 3);
+}
+
+TEST_F(StdTest, GroupBoxPlacesChildrenBelowItsCaptionAndItsAcceleratorFocusesTheFirst) {
+  TForm* f = NewForm();
+  auto* g = Add<TGroupBox>(f, 10, 10, 200, 120);
+  g->SetCaption("&Options");
+  auto* inner = new TPanel(f);
+  inner->SetParent(g);
+  inner->SetAlign(alClient);
+  auto* first = Add<TEdit>(inner, 5, 5, 80, 21);
+  auto* outside = Add<TEdit>(f, 250, 10, 80, 21);
+  ShowActive(f);
+  EXPECT_GT(inner->Top(), 8) << "below the caption";
+  EXPECT_LT(inner->Left(), 5);
+  outside->SetFocus();
+  KeyWith(VK_MENU, 'O');
+  Pump();
+  EXPECT_EQ(f->ActiveControl(), first);
+}
+
+TEST_F(StdTest, StaticTextSizesToItsCaptionAndFocusesItsControl) {
+  TForm* f = NewForm();
+  auto* st = new TStaticText(f);
+  st->SetParent(f);
+  st->SetCaption("&Phone");
+  st->SetLeft(10);
+  st->SetTop(10);
+  auto* phone = Add<TEdit>(f, 80, 10, 100, 21);
+  auto* button = Add<TButton>(f, 10, 50, 75, 25);
+  st->SetFocusControl(phone);
+  ShowActive(f);
+  EXPECT_GT(st->Width(), 20);
+  int w = st->Width();
+  st->SetCaption("&Phone number");
+  EXPECT_GT(st->Width(), w);
+  button->SetFocus();
+  KeyWith(VK_MENU, 'P');
+  Pump();
+  EXPECT_EQ(f->ActiveControl(), phone);
+}
+
+TEST_F(StdTest, EditClipboardAndUndo) {
+  TForm* f = NewForm();
+  auto* a = Add<TEdit>(f, 10, 10, 120, 21);
+  auto* b = Add<TEdit>(f, 10, 40, 120, 21);
+  a->SetText("联系人");
+  ShowActive(f);
+  a->SetSelStart(2);
+  a->SetSelLength(4);
+  EXPECT_EQ(a->SelText(), "系人");
+  a->CutToClipboard();
+  EXPECT_EQ(a->Text(), "联");
+  b->PasteFromClipboard();
+  EXPECT_EQ(b->Text(), "系人");
+  EXPECT_TRUE(a->CanUndo());
+  a->Undo();
+  EXPECT_EQ(a->Text(), "联系人");
+  a->ClearUndo();
+  EXPECT_FALSE(a->CanUndo());
+  a->SelectAll();
+  a->ClearSelection();
+  EXPECT_EQ(a->Text(), "");
+}
+
+TEST_F(StdTest, MonthCalendarDateRangeAndChange) {
+  TForm* f = NewForm(100, 100, 400, 300);
+  auto* cal = Add<TMonthCalendar>(f, 10, 10, 240, 180);
+  int changes = 0;
+  cal->OnChange = [&](TObject*) { ++changes; };
+  TDateTime d = EncodeDate(2024, 2, 28);
+  cal->SetDate(d + 0.75);  // the time of day is dropped
+  EXPECT_EQ(cal->Date(), d);
+  EXPECT_EQ(changes, 1);
+  cal->SetMaxDate(EncodeDate(2024, 3, 31));
+  EXPECT_THROW(cal->SetDate(EncodeDate(2024, 4, 1)), Exception);
+  ShowActive(f);
+  EXPECT_EQ(cal->Date(), d) << "the window shows the date";
+  cal->SetFocus();
+  Key(VK_RIGHT);
+  Pump();
+  EXPECT_EQ(cal->Date(), EncodeDate(2024, 2, 29));
+  EXPECT_EQ(changes, 2);
+}
+
+TEST_F(StdTest, ProgressBarKeepsItsPositionInRange) {
+  auto* p = new TProgressBar(Application);
+  p->SetMax(50);
+  p->SetPosition(45);
+  p->StepIt();
+  EXPECT_EQ(p->Position(), 5) << "a step past the end starts again";
+  p->StepBy(100);
+  EXPECT_EQ(p->Position(), 50);
+  p->SetMin(60);
+  EXPECT_EQ(p->Max(), 60);
+  EXPECT_EQ(p->Position(), 60);
+  p->Free();
+}
+
+TEST_F(StdTest, ImageDestRectForStretchProportionalAndCenter) {
+  auto* img = new TImage(Application);
+  img->SetBounds(0, 0, 100, 50);
+  auto* bmp = new TBitmap;
+  bmp->SetSize(40, 40);
+  img->Picture()->SetBitmap(bmp);
+  bmp->Free();
+  struct Case {
+    bool stretch, proportional, center;
+    TRect rect;
+  };
+  const Case cases[] = {
+      {false, false, false, TRect(0, 0, 40, 40)},   {false, false, true, TRect(30, 5, 70, 45)},
+      {true, false, false, TRect(0, 0, 100, 50)},   {true, true, false, TRect(0, 0, 50, 50)},
+      {true, true, true, TRect(25, 0, 75, 50)},     {false, true, false, TRect(0, 0, 40, 40)},
+  };
+  for (const Case& c : cases) {
+    img->SetStretch(c.stretch);
+    img->SetProportional(c.proportional);
+    img->SetCenter(c.center);
+    EXPECT_EQ(img->DestRect(), c.rect) << c.stretch << c.proportional << c.center;
+  }
+  img->Free();
+}
+
+}  // namespace
+}  // namespace stdtest
