@@ -526,6 +526,8 @@ class TWinControl : public TControl {
   virtual void SetChildOrder(TComponent* Child, int Order);
   virtual void PaintWindow(HDC DC);
   virtual void PaintHandler(TWMPaint& Message);
+  // WM_PAINT with csCustomPaint set, so the window paints through PaintWindow.
+  void CustomPaintHandler(TWMPaint& Message);
   void PaintControls(HDC DC, TControl* First);
   virtual bool DoKeyDown(TWMKey& Message);
   virtual bool DoKeyPress(TWMKey& Message);
@@ -740,6 +742,9 @@ LRESULT VclWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 extern bool NewStyleControls;
 // Registers the control classes with the class registry for form resources.
 void RegisterControlClasses();
+
+// Lends a DC to a canvas, locked, for one paint, and takes it back whatever happens.
+void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint);
 
 // A hidden window that hands its messages to a method (for components without windows).
 HWND AllocateHWnd(TWndMethod Method);

@@ -62,36 +62,39 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) { canva
 
 TCustomControl::~TCustomControl() { delete canvas_; }
 
-void TCustomControl::PaintWindow(HDC DC) {
-  canvas_->Lock();
-  try {
-    canvas_->SetHandle(DC);
-    try {
-      static_cast<TControlCanvas*>(canvas_)->UpdateTextFlags();
-      Paint();
-    } catch (...) {
-      canvas_->SetHandle(nullptr);
-      throw;
+void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint) {
+  struct Lend {
+    TCanvas* c;
+    Lend(TCanvas* canvas, HDC dc) : c(canvas) {
+      c->Lock();
+      c->SetHandle(dc);
     }
-    canvas_->SetHandle(nullptr);
-  } catch (...) {
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->Unlock();
+    ~Lend() {
+      c->SetHandle(nullptr);
+      c->Unlock();
+    }
+  } lend(Canvas, DC);
+  Paint();
+}
+
+void TWinControl::CustomPaintHandler(TWMPaint& M) {
+  struct Flag {
+    TControlState& s;
+    explicit Flag(TControlState& st) : s(st) { s.Include(csCustomPaint); }
+    ~Flag() { s.Exclude(csCustomPaint); }
+  } flag(controlState_);
+  TWinControl::WMPaint(M);
+}
+
+void TCustomControl::PaintWindow(HDC DC) {
+  PaintOnCanvas(canvas_, DC, [this] {
+    static_cast<TControlCanvas*>(canvas_)->UpdateTextFlags();
+    Paint();
+  });
 }
 
 // A custom control paints itself (Paint) even without children.
-void TCustomControl::WMPaint(TWMPaint& M) {
-  controlState_.Include(csCustomPaint);
-  try {
-    TWinControl::WMPaint(M);
-  } catch (...) {
-    controlState_.Exclude(csCustomPaint);
-    throw;
-  }
-  controlState_.Exclude(csCustomPaint);
-}
+void TCustomControl::WMPaint(TWMPaint& M) { CustomPaintHandler(M); }
 
 void TCustomControl::Dispatch(TMessage& M) {
   if (M.Msg == WM_PAINT) WMPaint(static_cast<TWMPaint&>(M));
@@ -111,22 +114,7 @@ void TGraphicControl::Dispatch(TMessage& M) {
 }
 
 void TGraphicControl::WMPaint(TWMPaint& M) {
-  if (!M.DC()) return;
-  canvas_->Lock();
-  try {
-    canvas_->SetHandle(M.DC());
-    try {
-      Paint();
-    } catch (...) {
-      canvas_->SetHandle(nullptr);
-      throw;
-    }
-    canvas_->SetHandle(nullptr);
-  } catch (...) {
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->Unlock();
+  if (M.DC()) PaintOnCanvas(canvas_, M.DC(), [this] { Paint(); });
 }
 
 // ---------------------------------------------------------------------------------

@@ -687,33 +687,10 @@ void TCustomForm::WMShowWindow(TMessage& M) { DefaultHandler(M); }
 void TCustomForm::WMEraseBkgnd(TWMEraseBkgnd& M) { TWinControl::WMEraseBkgnd(M); }
 
 void TCustomForm::PaintWindow(HDC DC) {
-  canvas_->Lock();
-  try {
-    canvas_->SetHandle(DC);
-    try {
-      Paint();
-    } catch (...) {
-      canvas_->SetHandle(nullptr);
-      throw;
-    }
-    canvas_->SetHandle(nullptr);
-  } catch (...) {
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->Unlock();
+  PaintOnCanvas(canvas_, DC, [this] { Paint(); });
 }
 
-void TCustomForm::WMPaint(TWMPaint& M) {
-  controlState_.Include(csCustomPaint);
-  try {
-    TWinControl::WMPaint(M);
-  } catch (...) {
-    controlState_.Exclude(csCustomPaint);
-    throw;
-  }
-  controlState_.Exclude(csCustomPaint);
-}
+void TCustomForm::WMPaint(TWMPaint& M) { CustomPaintHandler(M); }
 
 void TCustomForm::WMGetMinMaxInfo(TMessage& M) {
   DefaultHandler(M);

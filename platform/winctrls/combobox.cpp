@@ -519,16 +519,9 @@ LRESULT Handle(TCombo* c, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (Kind(c) != CBS_SIMPLE) DestroyWindow(c->list);
       }
       return DefWindowProcA(hwnd, msg, wParam, lParam);
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      Paint(c, dc);
-      if (!wParam) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      Paint(c, reinterpret_cast<HDC>(wParam));
-      return 0;
+      return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(c, dc); });
     case WM_ERASEBKGND: return 1;
     case WM_WINDOWPOSCHANGING: {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);

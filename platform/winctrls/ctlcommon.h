@@ -158,3 +158,18 @@ bool ComboEditKey(HWND combo, UINT msg, WPARAM wParam, LPARAM lParam);
 void ComboEditFocus(HWND combo, bool gained, HWND other);
 
 }  // namespace winctrls
+
+// WM_PAINT (on the DC it brings, or BeginPaint's) and WM_PRINTCLIENT through one routine.
+template <class PaintFn>
+LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wParam, PaintFn paint) {
+  if (msg == WM_PRINTCLIENT || wParam) {
+    paint(reinterpret_cast<HDC>(wParam));
+    return 0;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  paint(dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+

@@ -936,16 +936,9 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       UpdateScrollBars(d);
       return 0;
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      Paint(d, dc);
-      if (!wParam) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      Paint(d, reinterpret_cast<HDC>(wParam));
-      return 0;
+      return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(d, dc); });
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
       if (!d->userRect) DefaultRect(d);

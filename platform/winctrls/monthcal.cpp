@@ -457,16 +457,9 @@ LRESULT Handle(TMonthCal* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       d->sel = Today(d);
       d->view = TDate{d->sel.y, d->sel.m, 1};
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      Paint(d, dc);
-      if (!wParam) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      Paint(d, reinterpret_cast<HDC>(wParam));
-      return 0;
+      return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(d, dc); });
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
     case WM_ENABLE:
