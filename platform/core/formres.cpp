@@ -530,6 +530,12 @@ WideString TReader::ReadWideString() {
   return Utf8ToWide(v.Text);
 }
 
+std::vector<std::string> TReader::ReadSet() {
+  const TResValue& v = Next();
+  if (v.kind != TResValue::rvSet) Error("set expected");
+  return v.Set;
+}
+
 void TReader::ReadListBegin() {
   const TResValue& v = Next();
   if (v.kind != TResValue::rvList) Error("list expected");

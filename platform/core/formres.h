@@ -118,6 +118,8 @@ class TReader : public TFiler {
   AnsiString ReadString();
   WideString ReadWideString();
   std::string ReadIdent();
+  // The member names of a set value.
+  std::vector<std::string> ReadSet();
   void ReadListBegin();
   bool EndOfList();
   void ReadListEnd();

@@ -234,7 +234,8 @@ BOOL MaskBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, HBIT
   // copy and pick per pixel.
   TSurface* dt = Target(dest);
   if (!dt) return TRUE;
-  DWORD fore = rop & 0x00FFFFFF, back = ((rop >> 8) & 0x00FF0000) | 0xAA0029;
+  // MAKEROP4 keeps the background ROP3 code in the high byte.
+  DWORD fore = rop & 0x00FFFFFF, back = (rop >> 8) & 0x00FF0000;
   TRect d = LRectToSurface(dest, TRect(x, y, x + w, y + h));
   std::vector<uint32_t> saved(static_cast<size_t>(std::max(d.Width(), 0)) * std::max(d.Height(), 0));
   auto inb = [&](int xx, int yy) { return xx >= 0 && yy >= 0 && xx < dt->width && yy < dt->height; };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace wm {
@@ -651,20 +652,36 @@ void MoveSurfacePixels(TSurface* s, HRGN dst, int dx, int dy) {
   RECT cs;
   if (!IntersectRect(cs, src, all)) return;
   int w = cs.Width(), h = cs.Height();
-  std::vector<uint32_t> copy(static_cast<size_t>(w) * h);
+  std::vector<RECT> rects = GetRegionRects(dst);
+  if (rects.size() == 1) {
+    // One rectangle moves in place, rows taken in the order that reads each source row
+    // before it is overwritten.
+    RECT r;
+    if (!IntersectRect(r, rects[0], all)) return;
+    int x0 = std::max<int>(r.Left, cs.Left + dx), x1 = std::min<int>(r.Right, cs.Right + dx);
+    int y0 = std::max<int>(r.Top, cs.Top + dy), y1 = std::min<int>(r.Bottom, cs.Bottom + dy);
+    if (x0 >= x1 || y0 >= y1) return;
+    size_t n = static_cast<size_t>(x1 - x0) * 4;
+    if (dy > 0)
+      for (int y = y1 - 1; y >= y0; --y) std::memmove(s->Row(y) + x0, s->Row(y - dy) + (x0 - dx), n);
+    else
+      for (int y = y0; y < y1; ++y) std::memmove(s->Row(y) + x0, s->Row(y - dy) + (x0 - dx), n);
+    return;
+  }
+  // Whole rows are copied: scrolling a large window is a hot path.
+  std::unique_ptr<uint32_t[]> copy(new uint32_t[static_cast<size_t>(w) * h]);
   for (int y = 0; y < h; ++y)
     std::memcpy(&copy[static_cast<size_t>(y) * w], s->Row(cs.Top + y) + cs.Left, static_cast<size_t>(w) * 4);
-  for (const RECT& r0 : GetRegionRects(dst)) {
+  for (const RECT& r0 : rects) {
     RECT r;
     if (!IntersectRect(r, r0, all)) continue;
+    int x0 = std::max<int>(r.Left, cs.Left + dx), x1 = std::min<int>(r.Right, cs.Left + w + dx);
+    if (x0 >= x1) continue;
     for (int y = r.Top; y < r.Bottom; ++y) {
       int sy = y - dy - cs.Top;
       if (sy < 0 || sy >= h) continue;
-      for (int x = r.Left; x < r.Right; ++x) {
-        int sx = x - dx - cs.Left;
-        if (sx < 0 || sx >= w) continue;
-        s->Row(y)[x] = copy[static_cast<size_t>(sy) * w + sx];
-      }
+      std::memcpy(s->Row(y) + x0, &copy[static_cast<size_t>(sy) * w + (x0 - dx - cs.Left)],
+                  static_cast<size_t>(x1 - x0) * 4);
     }
   }
 }

@@ -360,6 +360,23 @@ BOOL MessageBeep(UINT type);
 BOOL Beep(DWORD frequency, DWORD duration);
 
 // ---------------------------------------------------------------------------------
+// Version of the system
+
+constexpr DWORD VER_PLATFORM_WIN32s = 0, VER_PLATFORM_WIN32_WINDOWS = 1, VER_PLATFORM_WIN32_NT = 2;
+struct OSVERSIONINFOA {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  char szCSDVersion[128];
+};
+// The system this host stands in for: Windows NT 6.1. FALSE when the size field is not
+// that of the record.
+BOOL GetVersionExA(OSVERSIONINFOA* info);
+inline BOOL GetVersionEx(OSVERSIONINFOA* info) { return GetVersionExA(info); }
+
+// ---------------------------------------------------------------------------------
 // Characters of code page 936 text
 
 LPSTR CharNextA(LPCSTR p);

@@ -1,0 +1,162 @@
+#include "grid/base/dragwin.h"
+
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/forms.h"
+#include "platform/win/winuser.h"
+
+namespace {
+
+TGridDragBoxEh* g_dragBox = nullptr;
+TGridMoveLineEh* g_moveLine = nullptr;
+
+struct TArrowShape {
+  const char* Name;
+  int L, T, W, H;
+  TAnchors Anchors;
+  bool Vertical;
+};
+
+const TArrowShape kShapes[14] = {
+    {"sHigh7", 0, 0, 7, 1, {akLeft, akTop}, true},
+    {"sHigh5", 1, 1, 5, 1, {akLeft, akTop}, true},
+    {"sHigh3", 2, 2, 3, 1, {akLeft, akTop}, true},
+    {"sLine", 3, 3, 1, 1, {akLeft, akTop, akBottom}, true},
+    {"sLow3", 2, 4, 3, 1, {akLeft, akBottom}, true},
+    {"sLow5", 1, 5, 5, 1, {akLeft, akBottom}, true},
+    {"sLow7", 0, 6, 7, 1, {akLeft, akBottom}, true},
+    {"hLeft7", 0, 0, 1, 7, {akLeft, akTop}, false},
+    {"hLeft5", 1, 1, 1, 5, {akLeft, akTop}, false},
+    {"hLeft3", 2, 2, 1, 3, {akLeft, akTop}, false},
+    {"hLine", 3, 3, 1, 1, {akLeft, akTop, akRight}, false},
+    {"hRight3", 4, 2, 1, 3, {akTop, akRight}, false},
+    {"hRight5", 5, 1, 1, 5, {akTop, akRight}, false},
+    {"hRight7", 6, 0, 1, 7, {akTop, akRight}, false},
+};
+
+}  // namespace
+
+TGridDragWinEh::TGridDragWinEh(TComponent* AOwner) : TWinControl(AOwner) {
+  SetColor(cl3DDkShadow);
+  SetBorderWidth(0);
+  SetVisible(false);
+}
+
+TGridDragWinEh::~TGridDragWinEh() {
+  // The shared windows die with the application object that owns them.
+  if (g_dragBox == this) g_dragBox = nullptr;
+  if (g_moveLine == this) g_moveLine = nullptr;
+}
+
+void TGridDragWinEh::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.Style = WS_POPUP;
+  Params.WindowClass.style |= CS_SAVEBITS;
+  if (NewStyleControls) Params.ExStyle |= WS_EX_TOOLWINDOW;
+  if (UseRightToLeftAlignment()) Params.ExStyle |= WS_EX_LAYOUTRTL;
+  Params.ExStyle |= WS_EX_LAYERED;
+}
+
+void TGridDragWinEh::CreateWnd() {
+  TWinControl::CreateWnd();
+  UpdateLayered();
+}
+
+void TGridDragWinEh::SetAlphaBlendValue(Byte v) {
+  if (v == alphaBlendValue_) return;
+  alphaBlendValue_ = v;
+  UpdateLayered();
+}
+
+void TGridDragWinEh::SetTransparentColorValue(TColor v) {
+  if (v == transparentColorValue_) return;
+  transparentColorValue_ = v;
+  UpdateLayered();
+}
+
+void TGridDragWinEh::UpdateLayered() {
+  if (ComponentState().Contains(csDesigning) || !HandleAllocated()) return;
+  HWND h = Handle();
+  LONG_PTR ex = GetWindowLongA(h, GWL_EXSTYLE);
+  if (alphaBlendValue_ != 255 || transparentColorValue_ != 0) {
+    SetWindowLongA(h, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    DWORD flags = (alphaBlendValue_ != 255 ? LWA_ALPHA : 0) | (transparentColorValue_ != 0 ? LWA_COLORKEY : 0);
+    SetLayeredWindowAttributes(h, static_cast<COLORREF>(ColorToRGB(transparentColorValue_)), alphaBlendValue_, flags);
+  } else {
+    SetWindowLongA(h, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    RedrawWindow(h, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
+}
+
+void TGridDragWinEh::MoveToClientPoint(TControl* Control, TPoint Pt) {
+  TPoint p = Control->ClientToScreen(Pt);
+  SetBounds(p.X, p.Y, Width(), Height());
+}
+
+void TGridDragWinEh::PlaceAtClientPoint(TControl* Control, TPoint Pt, int AWidth, int AHeight) {
+  TPoint p = Control->ClientToScreen(Pt);
+  SetBounds(p.X, p.Y, AWidth, AHeight);
+}
+
+void TGridDragWinEh::ShowAtClientPoint(TControl* Control, TPoint Pt, int AWidth, int AHeight) {
+  PlaceAtClientPoint(Control, Pt, AWidth, AHeight);
+  SetVisible(true);
+  SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void TGridDragWinEh::ShowAtClientPointSized(TControl* Control, TPoint Pt, int AHeight) {
+  ShowAtClientPoint(Control, Pt, Width(), AHeight);
+}
+
+// ---------------------------------------------------------------------------------
+
+TGridMoveLineEh::TGridMoveLineEh(TComponent* AOwner) : TGridDragWinEh(AOwner) {
+  SetColor(clWhite);
+  SetBounds(Left(), Top(), 7, 7);
+  SetAlphaBlendValue(255);
+  SetTransparentColorValue(clWhite);
+  for (int i = 0; i < 14; ++i) {
+    const TArrowShape& d = kShapes[i];
+    TShape* s = new TShape(this);
+    s->SetName(d.Name);
+    s->SetParent(this);
+    s->SetBounds(d.L, d.T, d.W, d.H);
+    s->SetAnchors(d.Anchors);
+    s->Pen()->SetColor(clRed);
+    shapes_[i] = s;
+  }
+  UpdateArrows();
+}
+
+void TGridMoveLineEh::UpdateArrows() {
+  for (int i = 0; i < 14; ++i) shapes_[i]->SetVisible(kShapes[i].Vertical == vertical_);
+}
+
+void TGridMoveLineEh::MoveToClientPoint(TControl* Control, TPoint Pt) {
+  TGridDragWinEh::MoveToClientPoint(Control, TPoint(Pt.X - 3, Pt.Y - 4));
+}
+
+void TGridMoveLineEh::ShowMoveLine(TControl* Control, TPoint Pt, int Length, bool AVertical) {
+  vertical_ = AVertical;
+  UpdateArrows();
+  TPoint p(Pt.X - 3, Pt.Y - 4);
+  if (AVertical) ShowAtClientPoint(Control, p, 7, Length + 8);
+  else ShowAtClientPoint(Control, p, Length + 8, 7);
+}
+
+// ---------------------------------------------------------------------------------
+
+TGridDragBoxEh* SharedGridDragBox() {
+  if (!g_dragBox) {
+    g_dragBox = new TGridDragBoxEh(Application);
+    g_dragBox->SetParentWindow(Application->Handle());
+  }
+  return g_dragBox;
+}
+
+TGridMoveLineEh* SharedGridMoveLine() {
+  if (!g_moveLine) {
+    g_moveLine = new TGridMoveLineEh(Application);
+    g_moveLine->SetParentWindow(Application->Handle());
+  }
+  return g_moveLine;
+}

@@ -1,0 +1,44 @@
+// What an in-memory data set may offer the data-aware grid so that the grid shows one
+// row per table row ("table mode") instead of the data link's buffered records.
+#pragma once
+
+#include "platform/core/object.h"
+
+#include <vector>
+
+// {A8C3C87A-E556-4BDB-B8A7-5B33497D1624}
+inline constexpr const char* IID_IMemTableEh = "{A8C3C87A-E556-4BDB-B8A7-5B33497D1624}";
+
+struct IMemTableEh : IInterface {
+  // Registration: while registered the table tells the grid of inserted, changed,
+  // deleted, moved and reset rows.
+  virtual void RegisterEventReceiver(TObject* Grid) = 0;
+  virtual void UnregisterEventReceiver(TObject* Grid) = 0;
+
+  // Rows (0-based; -1 when there is no current record, negative for an unknown bookmark).
+  virtual int InstantReadCurRowNum() = 0;
+  virtual int InstantReadRowCount() = 0;
+  virtual int GetRecNoOfBookmark(const AnsiString& Bookmark) = 0;
+
+  // Reading: field values read between enter and leave are those of row RowNum.
+  virtual void InstantReadEnter(int RowNum) = 0;
+  virtual void InstantReadLeave() = 0;
+
+  // Fetching at least Count (>= 1) further rows for display.
+  virtual void FetchRecords(int Count) = 0;
+
+  // Tree of the readable record.
+  virtual bool MemTableIsTreeList() = 0;
+  virtual int GetTreeNodeLevel() = 0;
+  virtual int GetPrevVisibleTreeNodeLevel() = 0;
+  virtual int GetNextVisibleTreeNodeLevel() = 0;
+  virtual bool GetTreeNodeHasChildren() = 0;
+  virtual bool GetTreeNodeExpanded() = 0;
+  virtual bool ParentHasNextSibling(int ParentLevel) = 0;
+  // Expands or collapses the node of a row; answers the record number to go to.
+  virtual int SetTreeNodeExpanded(int RowNum, bool Value) = 0;
+  virtual void SetCurRowNum(int RowNum) = 0;
+
+  // Moving records; with CheckOnly only whether they could be moved.
+  virtual bool MoveRecords(const std::vector<AnsiString>& Bookmarks, int ToRecNo, int TreeLevel, bool CheckOnly) = 0;
+};

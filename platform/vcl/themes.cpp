@@ -1,0 +1,175 @@
+// The built-in visual style: flat faces with a dark blue outline, hot and pressed looks in
+// warmer and darker tones, drawn with plain GDI.
+#include "platform/vcl/themes.h"
+
+#include "platform/win/winuser.h"
+
+#include <cstring>
+
+namespace {
+
+bool g_enabled = false;
+
+enum TThemeClass { tcButton = 1, tcComboBox, tcEdit, tcExplorerBar, tcSpin };
+
+TThemeClass ClassOf(HTHEME t) { return static_cast<TThemeClass>(reinterpret_cast<uintptr_t>(t)); }
+
+constexpr COLORREF kOutline = RGB(0, 60, 116);
+constexpr COLORREF kDisabledOutline = RGB(201, 199, 186);
+
+void Fill(HDC dc, const RECT& r, COLORREF c) {
+  HBRUSH b = CreateSolidBrush(c);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+void Frame(HDC dc, const RECT& r, COLORREF c) {
+  HBRUSH b = CreateSolidBrush(c);
+  FrameRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+// A face shading from Top to Bottom, one line at a time.
+void Shade(HDC dc, const RECT& r, COLORREF top, COLORREF bottom) {
+  int h = r.Height();
+  for (int y = 0; y < h; ++y) {
+    auto mix = [&](int a, int b) { return a + (b - a) * y / (h > 1 ? h - 1 : 1); };
+    COLORREF c = RGB(mix(GetRValue(top), GetRValue(bottom)), mix(GetGValue(top), GetGValue(bottom)),
+                     mix(GetBValue(top), GetBValue(bottom)));
+    Fill(dc, RECT(r.Left, r.Top + y, r.Right, r.Top + y + 1), c);
+  }
+}
+
+void Arrow(HDC dc, const RECT& r, COLORREF c, bool up) {
+  int cx = r.Left + r.Width() / 2, cy = r.Top + r.Height() / 2;
+  for (int i = 0; i < 4; ++i) {
+    int y = up ? cy - 2 + i : cy + 1 - i;
+    Fill(dc, RECT(cx - 3 + i, y, cx + 4 - i, y + 1), c);
+  }
+}
+
+void PushButton(HDC dc, const RECT& r, int state) {
+  RECT face(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+  switch (state) {
+    case PBS_DISABLED: Fill(dc, face, RGB(245, 244, 234)); break;
+    case PBS_PRESSED: Shade(dc, face, RGB(209, 204, 193), RGB(239, 237, 229)); break;
+    default: Shade(dc, face, RGB(255, 255, 255), RGB(226, 223, 214)); break;
+  }
+  // The outline leaves the corner pixels out: the parent shows through them.
+  COLORREF line = state == PBS_DISABLED ? kDisabledOutline : kOutline;
+  Fill(dc, RECT(r.Left + 1, r.Top, r.Right - 1, r.Top + 1), line);
+  Fill(dc, RECT(r.Left + 1, r.Bottom - 1, r.Right - 1, r.Bottom), line);
+  Fill(dc, RECT(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1), line);
+  Fill(dc, RECT(r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1), line);
+  if (state == PBS_HOT || state == PBS_DEFAULTED) {
+    COLORREF rim = state == PBS_HOT ? RGB(248, 179, 48) : RGB(105, 130, 238);
+    Frame(dc, face, rim);
+    Frame(dc, RECT(face.Left + 1, face.Top + 1, face.Right - 1, face.Bottom - 1), rim);
+  }
+}
+
+void SmallButton(HDC dc, const RECT& r, int state, bool up) {
+  COLORREF face = RGB(193, 211, 251), glyph = RGB(77, 97, 133);
+  if (state == 2) face = RGB(210, 222, 254);
+  if (state == 3) face = RGB(152, 180, 248);
+  if (state == 4) {
+    face = RGB(244, 243, 238);
+    glyph = RGB(201, 199, 186);
+  }
+  Fill(dc, r, face);
+  Frame(dc, r, state == 4 ? kDisabledOutline : RGB(180, 200, 246));
+  Arrow(dc, r, glyph, up);
+}
+
+}  // namespace
+
+bool ThemesEnabled() { return g_enabled; }
+
+void SetThemesEnabled(bool Enabled) {
+  if (g_enabled == Enabled) return;
+  g_enabled = Enabled;
+  EnumWindows(
+      [](HWND w, LPARAM) -> BOOL {
+        SendMessageA(w, WM_THEMECHANGED, 0, 0);
+        return TRUE;
+      },
+      0);
+}
+
+HTHEME OpenThemeData(HWND, const char* ClassList) {
+  if (!g_enabled || !ClassList) return nullptr;
+  static const struct {
+    const char* name;
+    TThemeClass cls;
+  } kClasses[] = {{"BUTTON", tcButton}, {"COMBOBOX", tcComboBox}, {"EDIT", tcEdit},
+                  {"EXPLORERBAR", tcExplorerBar}, {"SPIN", tcSpin}};
+  for (const auto& k : kClasses)
+    if (strcasecmp(k.name, ClassList) == 0) return reinterpret_cast<HTHEME>(static_cast<uintptr_t>(k.cls));
+  return nullptr;
+}
+
+void CloseThemeData(HTHEME) {}
+
+bool DrawThemeBackground(HTHEME Theme, HDC DC, int Part, int State, const RECT* Rect, const RECT* Clip) {
+  if (!Theme || !DC || !Rect) return false;
+  int saved = SaveDC(DC);
+  if (Clip) IntersectClipRect(DC, Clip->Left, Clip->Top, Clip->Right, Clip->Bottom);
+  bool done = true;
+  switch (ClassOf(Theme)) {
+    case tcButton:
+      if (Part == BP_PUSHBUTTON) PushButton(DC, *Rect, State);
+      else done = false;
+      break;
+    case tcComboBox:
+      if (Part == CP_DROPDOWNBUTTON) SmallButton(DC, *Rect, State, false);
+      else done = false;
+      break;
+    case tcSpin: SmallButton(DC, *Rect, State, Part == SPNP_UP); break;
+    default: done = false;
+  }
+  RestoreDC(DC, saved);
+  return done;
+}
+
+bool GetThemeColor(HTHEME Theme, int Part, int State, int PropId, COLORREF* Color) {
+  if (!Theme || !Color) return false;
+  (void)State;
+  switch (ClassOf(Theme)) {
+    case tcEdit:
+      if (PropId == TMT_BORDERCOLOR) return *Color = RGB(127, 157, 185), true;
+      break;
+    case tcSpin:
+      if (PropId == TMT_BORDERCOLOR) return *Color = RGB(180, 200, 246), true;
+      break;
+    case tcButton:
+      if (Part == BP_GROUPBOX && PropId == TMT_TEXTCOLOR) return *Color = RGB(0, 70, 213), true;
+      break;
+    case tcExplorerBar:
+      switch (PropId) {
+        case TMT_TEXTCOLOR: return *Color = Part == 5 ? RGB(33, 93, 198) : RGB(255, 255, 255), true;
+        case TMT_FILLCOLOR: return *Color = Part == 5 ? RGB(198, 211, 247) : RGB(214, 223, 247), true;
+        case TMT_GRADIENTCOLOR1: return *Color = RGB(123, 162, 231), true;
+      }
+      break;
+    default: break;
+  }
+  return false;
+}
+
+bool IsThemeBackgroundPartiallyTransparent(HTHEME Theme, int Part, int) {
+  return Theme && ClassOf(Theme) == tcButton && Part == BP_PUSHBUTTON;
+}
+
+bool DrawThemeParentBackground(HWND Window, HDC DC, const RECT* Rect) {
+  HWND parent = GetParent(Window);
+  if (!parent || !DC) return false;
+  POINT o(0, 0);
+  MapWindowPoints(Window, parent, &o, 1);
+  int saved = SaveDC(DC);
+  if (Rect) IntersectClipRect(DC, Rect->Left, Rect->Top, Rect->Right, Rect->Bottom);
+  OffsetViewportOrgEx(DC, -o.X, -o.Y, nullptr);
+  SendMessageA(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+  SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT);
+  RestoreDC(DC, saved);
+  return true;
+}

@@ -1,0 +1,35 @@
+// Visual styles. The host draws the classic look, so themes are off; a small built-in
+// style (flat, blue) can be switched on, so that code written for visual styles has a
+// look to draw with and can be tested on both paths.
+#pragma once
+
+#include "platform/vcl/graphics.h"
+
+using HTHEME = struct HTHEME__*;
+
+// Theme properties read by GetThemeColor.
+constexpr int TMT_BORDERCOLOR = 3801, TMT_FILLCOLOR = 3802, TMT_TEXTCOLOR = 3803, TMT_GRADIENTCOLOR1 = 3810;
+
+// Parts and states of the classes the controls draw.
+constexpr int BP_PUSHBUTTON = 1, BP_RADIOBUTTON = 2, BP_CHECKBOX = 3, BP_GROUPBOX = 4;
+constexpr int PBS_NORMAL = 1, PBS_HOT = 2, PBS_PRESSED = 3, PBS_DISABLED = 4, PBS_DEFAULTED = 5;
+constexpr int CP_DROPDOWNBUTTON = 1;
+constexpr int CBXS_NORMAL = 1, CBXS_HOT = 2, CBXS_PRESSED = 3, CBXS_DISABLED = 4;
+constexpr int SPNP_UP = 1, SPNP_DOWN = 2;
+constexpr int DNS_NORMAL = 1, DNS_HOT = 2, DNS_PRESSED = 3, DNS_DISABLED = 4;
+
+// Whether visual styles are in use now.
+bool ThemesEnabled();
+// Switches the built-in style on or off; top-level windows hear WM_THEMECHANGED.
+void SetThemesEnabled(bool Enabled);
+
+// Theme data of a window class name ("BUTTON", "COMBOBOX", "EDIT", "EXPLORERBAR",
+// "SPIN"); null while themes are off or for a class the style does not draw.
+HTHEME OpenThemeData(HWND Window, const char* ClassList);
+void CloseThemeData(HTHEME Theme);
+bool DrawThemeBackground(HTHEME Theme, HDC DC, int Part, int State, const RECT* Rect, const RECT* Clip);
+// False (Color untouched) for a property the style does not define.
+bool GetThemeColor(HTHEME Theme, int Part, int State, int PropId, COLORREF* Color);
+bool IsThemeBackgroundPartiallyTransparent(HTHEME Theme, int Part, int State);
+// Paints what the window's parent shows under Rect (window coordinates) into DC.
+bool DrawThemeParentBackground(HWND Window, HDC DC, const RECT* Rect);

@@ -1,0 +1,153 @@
+// Scrolling by wheel, scroll bar and window size, by cells and by pixels.
+#include "grid_fixture.h"
+
+namespace gridtest {
+namespace {
+
+class GridScroll : public GridTest {
+ protected:
+  void Bar(UINT msg, int code, int pos = 0) { grid->Perform(msg, MAKEWPARAM(code, pos), 0); }
+  int MaxTop() { return grid->CalcMaxTopLeft(TGridCoord(grid->ColCount() - 1, grid->RowCount() - 1)).Y; }
+};
+
+TEST_F(GridScroll, TheWheelMovesTheCurrentRowAndTheBarFollows) {
+  NewGrid(400, 300, [](TTestGrid* g) { g->SetRowCount(50); });
+  InjectMouseWheel(-WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(grid->Row(), 2);
+  TGridDrawInfoEh info;
+  grid->ComputeLayoutInfo(info);
+  for (int i = 0; i < 20; ++i) InjectMouseWheel(-WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(grid->Row(), 22);
+  grid->ComputeLayoutInfo(info);
+  EXPECT_EQ(info.Vert.LastFullVisibleCell, 22) << "the current row is kept in view";
+  EXPECT_EQ(BarInfo(SB_VERT).nPos, MulDiv(grid->TopRow() - 1, 127, MaxTop() - 1));
+  InjectMouseWheel(WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(grid->Row(), 21);
+  grid->SetRow(49);
+  InjectMouseWheel(-WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(grid->Row(), 49) << "nothing below the last row";
+  EXPECT_EQ(BarInfo(SB_VERT).nPos, 127);
+}
+
+TEST_F(GridScroll, ScrollBarCodesMoveTheViewAndLeaveTheCurrentCell) {
+  NewGrid(400, 300, [](TTestGrid* g) { g->SetRowCount(50); });
+  TGridDrawInfoEh info;
+  grid->ComputeLayoutInfo(info);
+  int page = info.Vert.LastFullVisibleCell - grid->TopRow();
+  int maxTop = MaxTop();
+  Bar(WM_VSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(grid->TopRow(), 2);
+  Bar(WM_VSCROLL, SB_PAGEDOWN);
+  EXPECT_EQ(grid->TopRow(), 2 + page);
+  Bar(WM_VSCROLL, SB_BOTTOM);
+  EXPECT_EQ(grid->TopRow(), maxTop);
+  EXPECT_EQ(BarInfo(SB_VERT).nPos, 127);
+  Bar(WM_VSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(grid->TopRow(), maxTop);
+  Bar(WM_VSCROLL, SB_TOP);
+  EXPECT_EQ(grid->TopRow(), 1);
+  EXPECT_EQ(grid->Current(), TGridCoord(1, 1));
+  // The thumb moves the view only when released, unless thumb tracking is on.
+  Bar(WM_HSCROLL, SB_THUMBTRACK, 127);
+  EXPECT_EQ(grid->LeftCol(), 1);
+  grid->SetColCount(30);
+  int maxLeft = grid->CalcMaxTopLeft(TGridCoord(29, 49)).X;
+  Bar(WM_HSCROLL, SB_THUMBPOSITION, 64);
+  EXPECT_EQ(grid->LeftCol(), MulDiv(64, maxLeft - 1, 127) + 1);
+  grid->SetOptions(grid->Options() + goThumbTracking);
+  Bar(WM_HSCROLL, SB_THUMBTRACK, 127);
+  EXPECT_EQ(grid->LeftCol(), maxLeft);
+  EXPECT_EQ(BarInfo(SB_HORZ).nPos, 127);
+}
+
+TEST_F(GridScroll, DraggingTheThumbScrollsOnRelease) {
+  NewGrid(400, 300, [](TTestGrid* g) { g->SetRowCount(100); });
+  RECT wr;
+  GetWindowRect(grid->Handle(), &wr);
+  int x = wr.Right - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  int thumbY = wr.Top + 2 + GetSystemMetrics(SM_CYVSCROLL) + 3;
+  InjectMouseMove(x, thumbY);
+  InjectMouseButton(VK_LBUTTON, true);
+  InjectMouseMove(x, thumbY + 60);
+  InjectMouseMove(x, thumbY + 120);
+  InjectMouseButton(VK_LBUTTON, false);
+  Pump();
+  EXPECT_GT(grid->TopRow(), 1);
+  EXPECT_EQ(BarInfo(SB_VERT).nPos, MulDiv(grid->TopRow() - 1, 127, MaxTop() - 1));
+  EXPECT_EQ(grid->Row(), 1);
+}
+
+TEST_F(GridScroll, AGridThatShowsEverythingHasAnEmptyRange) {
+  NewGrid(800, 300, [](TTestGrid* g) {
+    g->SetColCount(10);
+    g->SetFixedCols(3);
+    g->SetDefaultColWidth(50);
+  });
+  SCROLLINFO si = BarInfo(SB_HORZ);
+  EXPECT_EQ(si.nMax, 0);
+  Bar(WM_HSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(grid->LeftCol(), 3);
+}
+
+TEST_F(GridScroll, LineScrollingStepsOverEmptyColumnsAndShrinkingPullsTheViewBack) {
+  NewGrid(300, 200, [](TTestGrid* g) { g->SetColCount(12); });
+  grid->SetColWidths(2, 0);
+  grid->SetColWidths(3, 0);
+  Bar(WM_HSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(grid->LeftCol(), 4);
+  Bar(WM_HSCROLL, SB_BOTTOM);
+  int maxLeft = grid->LeftCol();
+  grid->SetBounds(0, 0, 600, 200);
+  Pump();
+  int newMax = grid->CalcMaxTopLeft(TGridCoord(11, 4)).X;
+  EXPECT_LT(newMax, maxLeft);
+  EXPECT_EQ(grid->LeftCol(), newMax) << "no empty space after the last column";
+}
+
+TEST_F(GridScroll, RowSelectScrollsSidewaysByPixels) {
+  NewGrid(400, 300, [](TTestGrid* g) {
+    g->SetColCount(12);
+    g->SetOptions(g->Options() + goRowSelect);
+  });
+  SCROLLINFO si = BarInfo(SB_HORZ);
+  EXPECT_EQ(si.nMax, grid->HorzExtent() - 1);
+  EXPECT_EQ(si.nMax, 11 * 65 - 1);
+  EXPECT_EQ(static_cast<int>(si.nPage), grid->HorzPageExtent());
+  int step = std::max(1, grid->HorzPageExtent() / 20);
+  Bar(WM_HSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(grid->LeftColOffset(), step);
+  EXPECT_EQ(BarInfo(SB_HORZ).nPos, step);
+  Bar(WM_HSCROLL, SB_THUMBPOSITION, 100);
+  EXPECT_EQ(grid->LeftCol(), 2);
+  EXPECT_EQ(grid->LeftColOffset(), 35);
+  EXPECT_EQ(grid->HorzPosition(), 100);
+  Bar(WM_HSCROLL, SB_BOTTOM);
+  EXPECT_EQ(grid->HorzPosition(), grid->HorzExtent() - grid->HorzPageExtent());
+  TGridDrawInfoEh info;
+  grid->ComputeLayoutInfo(info);
+  EXPECT_EQ(info.Horz.GridBoundary, info.Horz.ScrollAreaEnd) << "the last column ends at the edge";
+  Bar(WM_HSCROLL, SB_TOP);
+  EXPECT_EQ(grid->HorzPosition(), 0);
+  EXPECT_EQ(grid->LeftCol(), 1);
+}
+
+TEST_F(GridScroll, ASingleWideColumnScrollsByPixels) {
+  NewGrid(300, 200, [](TTestGrid* g) {
+    g->SetColCount(1);
+    g->SetColWidths(0, 1000);
+  });
+  SCROLLINFO si = BarInfo(SB_HORZ);
+  EXPECT_EQ(si.nMax, 1000);
+  Bar(WM_HSCROLL, SB_PAGEDOWN);
+  EXPECT_EQ(grid->LeftColOffset(), grid->HorzPageExtent());
+  Bar(WM_HSCROLL, SB_BOTTOM);
+  TRect r = grid->BoxRect(TGridRect(0, 1, 0, 1), true);
+  EXPECT_EQ(r.Right, grid->ClientWidth()) << "the right end of the column can be reached";
+}
+
+}  // namespace
+}  // namespace gridtest
