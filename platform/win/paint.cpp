@@ -542,6 +542,16 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rcUpdate, HRGN rgnUpdate, UINT flags) {
       RECT whole(0, 0, w->rect.Width(), w->rect.Height());
       area = CreateRectRgnIndirect(&whole);
     }
+    // As the system does: a caller's area with RDW_FRAME repaints the frame of a window
+    // that has one, also when the area lies inside the client area.
+    if (area && (flags & RDW_INVALIDATE) && (flags & RDW_FRAME) && IsVisibleTree(w) &&
+        w->client != RECT(0, 0, w->rect.Width(), w->rect.Height())) {
+      HRGN inside = EmptyRgn();
+      CombineRgn(inside, area, nullptr, RGN_COPY);
+      AddRect(inside, RECT(0, 0, w->rect.Width(), w->rect.Height()), RGN_AND);
+      if (!RgnEmpty(inside)) w->ncPaint = true;
+      DeleteObject(inside);
+    }
     InvalidateInternal(w, area, flags);
     if (area) DeleteObject(area);
   }

@@ -1,0 +1,6 @@
+// The framed-control library's start-up: its classes registered for form resources, the
+// glyph bitmaps of the standard button kinds, and the library's process-wide values.
+#pragma once
+
+// The program calls it once at start, after the platform's classes; later calls do nothing.
+void RegisterFramedClasses();

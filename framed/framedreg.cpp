@@ -1,0 +1,119 @@
+// Start-up of the framed-control library.
+#include "framed/framed.h"
+
+#include "framed/rzbutton.h"
+#include "framed/rzcmbobx.h"
+#include "framed/rzedit.h"
+#include "framed/rzlstbox.h"
+#include "platform/core/formres.h"
+#include "platform/core/streams.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+// The glyphs of the standard kinds: a normal and a disabled 16 x 16 image side by side,
+// kept as 8-bit bitmap resources of the program. Olive (the bottom-left pixel) is
+// transparent.
+void DrawKindImage(TCanvas* c, TBitBtnKind kind, int x0, TColor ink) {
+  auto pen = [&](int w) {
+    c->Pen()->SetColor(ink);
+    c->Pen()->SetWidth(w);
+    c->Pen()->SetStyle(psSolid);
+  };
+  auto line = [&](int x1, int y1, int x2, int y2) {
+    c->MoveTo(x0 + x1, y1);
+    c->LineTo(x0 + x2, y2);
+  };
+  switch (kind) {
+    case bkOK:
+    case bkYes:
+    case bkAll:
+      pen(2);
+      line(3, 8, 6, 11);
+      line(6, 11, 12, 4);
+      if (kind == bkAll) line(8, 11, 14, 4);
+      break;
+    case bkCancel:
+    case bkNo:
+    case bkAbort:
+    case bkClose:
+      pen(2);
+      line(4, 4, 12, 12);
+      line(12, 4, 4, 12);
+      break;
+    case bkHelp:
+      c->Font()->SetColor(ink);
+      c->Brush()->SetStyle(bsClear);
+      c->TextOut(x0 + 5, 1, "?");
+      c->Brush()->SetStyle(bsSolid);
+      break;
+    case bkRetry:
+      pen(2);
+      line(4, 5, 11, 5);
+      line(11, 5, 11, 11);
+      line(11, 11, 5, 11);
+      line(6, 3, 4, 5);
+      break;
+    case bkIgnore:
+      pen(2);
+      line(8, 3, 8, 10);
+      line(8, 12, 8, 13);
+      break;
+    default: break;
+  }
+}
+
+std::array<std::vector<uint8_t>, 11> g_glyphData;
+
+void RegisterKindGlyphs() {
+  static const char* const kNames[] = {"",           "RZCOMMON_OK",    "RZCOMMON_CANCEL", "RZCOMMON_HELP",
+                                       "RZCOMMON_YES", "RZCOMMON_NO",  "RZCOMMON_CLOSE",  "RZCOMMON_ABORT",
+                                       "RZCOMMON_RETRY", "RZCOMMON_IGNORE", "RZCOMMON_ALL"};
+  static const TColor kInk[] = {clBlack, clGreen, clMaroon, clNavy, clGreen, clMaroon,
+                                clMaroon, clMaroon, clNavy, clNavy, clGreen};
+  for (int k = bkOK; k <= bkAll; ++k) {
+    const unsigned char* data;
+    size_t size;
+    if (FindResourceData("BITMAP", kNames[k], data, size)) continue;  // the program ships its own
+    TBitmap* bmp = new TBitmap;
+    try {
+      bmp->SetSize(32, 16);
+      TCanvas* c = bmp->Canvas();
+      c->Brush()->SetColor(clOlive);
+      c->FillRect(TRect(0, 0, 32, 16));
+      DrawKindImage(c, static_cast<TBitBtnKind>(k), 0, kInk[k]);
+      DrawKindImage(c, static_cast<TBitBtnKind>(k), 16, clGray);
+      bmp->SetPixelFormat(pf8bit);
+      TMemoryStream* s = new TMemoryStream;
+      try {
+        bmp->SaveToStream(s);
+        auto* p = static_cast<const uint8_t*>(s->Memory());
+        g_glyphData[k].assign(p, p + s->Size());
+      } catch (...) {
+        s->Free();
+        throw;
+      }
+      s->Free();
+    } catch (...) {
+      bmp->Free();
+      throw;
+    }
+    bmp->Free();
+    RegisterResource("BITMAP", kNames[k], g_glyphData[k].data(), g_glyphData[k].size());
+  }
+}
+
+}  // namespace
+
+void RegisterFramedClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RzCommonStartUp();
+  RegisterKindGlyphs();
+  RegisterClasses({TRzFrameController::StaticClass(), TRzRegIniFile::StaticClass(), TRzEdit::StaticClass(),
+                   TRzComboBox::StaticClass(), TRzListBox::StaticClass(), TRzButton::StaticClass(),
+                   TRzBitBtn::StaticClass()});
+}

@@ -1,0 +1,48 @@
+// Forms of framed controls on the headless back end and the manual clock.
+#pragma once
+
+#include "framed/framed.h"
+#include "framed/rzbutton.h"
+#include "framed/rzcmbobx.h"
+#include "framed/rzedit.h"
+#include "framed/rzlstbox.h"
+#include "platform/vcl/themes.h"
+#include "tests/platform/vcl/stdctrls_fixture.h"
+
+namespace framedtest {
+
+using stdtest::ScreenRect;
+using stdtest::TShot;
+
+class FramedTest : public stdtest::StdTest {
+ protected:
+  void SetUp() override {
+    StdTest::SetUp();
+    RegisterFramedClasses();
+  }
+  void TearDown() override {
+    SetThemesEnabled(false);
+    StdTest::TearDown();
+  }
+  // Moves the mouse to a screen point and lets the application see it.
+  static void MoveMouse(TPoint p) {
+    InjectMouseMove(p.X, p.Y);
+    Pump();
+  }
+  // The screen point of a control's window pixel (window coordinates, frame included).
+  static TPoint WindowPoint(TWinControl* c, int x, int y) {
+    RECT r;
+    GetWindowRect(c->Handle(), &r);
+    return TPoint(r.Left + x, r.Top + y);
+  }
+  static TColor WindowPixel(TWinControl* c, int x, int y) {
+    TPoint p = WindowPoint(c, x, y);
+    return TShot().At(p.X, p.Y);
+  }
+};
+
+inline std::string ShotPath(const char* name) {
+  return std::string(BRISQUELL_BINARY_DIR) + "/tests/framed/" + name;
+}
+
+}  // namespace framedtest

@@ -1,0 +1,169 @@
+// The framed combo box: wheel and key selection, drop-down width, values, not-in-list and
+// the flat button, through messages.
+#include "framed_fixture.h"
+
+#include "platform/core/stringlist.h"
+
+namespace framedtest {
+namespace {
+
+struct TComboLog {
+  int changes = 0, clicks = 0;
+  void Attach(TRzComboBox* c) {
+    c->OnChange = [this](TObject*) { ++changes; };
+    c->OnClick = [this](TObject*) { ++clicks; };
+  }
+};
+
+TRzComboBox* GroupBox(TForm* f, std::initializer_list<const char*> items) {
+  auto* c = new TRzComboBox(f);
+  c->SetParent(f);
+  c->SetBounds(10, 10, 160, 29);
+  c->SetStyle(csDropDownList);
+  for (const char* s : items) c->Items()->Add(s);
+  c->SetItemIndex(0);
+  return c;
+}
+
+TEST_F(FramedTest, ComboWheelSelectsNextAndPreviousAndStopsAtTheEnds) {
+  TForm* f = NewForm();
+  auto* c = GroupBox(f, {"all", "family", "work"});
+  TComboLog log;
+  log.Attach(c);
+  ShowActive(f);
+  c->SetFocus();
+  MoveMouse(CentreOf(c));
+  struct Step {
+    int delta, index, changes;
+  };
+  // Down twice, down at the end (nothing), up three times (the last at the top does nothing).
+  for (Step s : {Step{-120, 1, 1}, Step{-120, 2, 2}, Step{-120, 2, 2}, Step{120, 1, 3}, Step{120, 0, 4},
+                 Step{120, 0, 4}}) {
+    InjectMouseWheel(s.delta);
+    Pump();
+    EXPECT_EQ(c->ItemIndex(), s.index) << "delta " << s.delta;
+    EXPECT_EQ(log.changes, s.changes);
+    EXPECT_EQ(log.clicks, s.changes);
+  }
+  c->SetReadOnly(true);
+  InjectMouseWheel(-120);
+  Pump();
+  EXPECT_EQ(c->ItemIndex(), 0) << "a read-only box keeps its item";
+  EXPECT_EQ(log.changes, 4);
+}
+
+TEST_F(FramedTest, ComboListStyleSearchesTypedPrefixWithResetAfterAPause) {
+  TForm* f = NewForm();
+  auto* c = GroupBox(f, {"Apple", "Banana", "Blueberry", "Cherry"});
+  TComboLog log;
+  log.Attach(c);
+  int matches = 0;
+  c->OnMatch = [&](TObject*) { ++matches; };
+  ShowActive(f);
+  c->SetFocus();
+  Type(u8"bl");
+  Pump();
+  EXPECT_EQ(c->ItemIndex(), 2) << "both letters, without regard to case";
+  EXPECT_EQ(c->SearchString(), "bl");
+  EXPECT_EQ(log.changes, 2);
+  int beeps = GetMessageBeepCount();
+  Type(u8"x");
+  Pump();
+  EXPECT_EQ(c->ItemIndex(), 2) << "a letter that continues no item keeps the selection";
+  EXPECT_EQ(GetMessageBeepCount(), beeps + 1);
+  AdvanceClock(1600);
+  Pump();
+  EXPECT_EQ(c->SearchString(), "");
+  Type(u8"c");
+  Pump();
+  EXPECT_EQ(c->ItemIndex(), 3) << "a new search after the pause";
+  Key(VK_BACK);
+  Pump();
+  EXPECT_EQ(c->ItemIndex(), 0) << "Backspace that empties the search selects the first item";
+  // The arrow keys move the selection and report the change.
+  int before = log.changes;
+  Key(VK_DOWN);
+  Pump();
+  EXPECT_EQ(c->ItemIndex(), 1);
+  EXPECT_GT(log.changes, before);
+  EXPECT_EQ(c->Text(), "Banana");
+}
+
+TEST_F(FramedTest, ComboDropDownWidthFitsTheWidestItem) {
+  TForm* f = NewForm();
+  auto* c = GroupBox(f, {"a", "b"});
+  ShowActive(f);
+  c->SetDroppedDown(true);
+  Pump();
+  EXPECT_EQ(c->ListWidth(), c->Width()) << "narrow items: as wide as the control";
+  c->SetDroppedDown(false);
+  AnsiString wide = "a rather long group name that is wider than the box";
+  c->Items()->Add(wide);
+  c->Canvas()->SetFont(c->Font());
+  int w = c->Canvas()->TextWidth(wide);
+  c->SetDroppedDown(true);
+  Pump();
+  EXPECT_EQ(c->ListWidth(), w + 8);
+  c->SetDroppedDown(false);
+  c->SetDropDownCount(2);
+  c->SetDroppedDown(true);
+  Pump();
+  EXPECT_EQ(c->ListWidth(), w + 8 + GetSystemMetrics(SM_CXVSCROLL)) << "more items than rows: room for the bar";
+  c->SetDroppedDown(false);
+  c->SetDropDownWidth(77);
+  c->SetDroppedDown(true);
+  Pump();
+  EXPECT_EQ(c->ListWidth(), 77);
+  c->SetDroppedDown(false);
+}
+
+TEST_F(FramedTest, ComboValuesMapItemsAndLeavingWithUnknownTextIsReported) {
+  TForm* f = NewForm();
+  auto* c = Add<TRzComboBox>(f, 10, 10, 160, 24);
+  c->Items()->Add("first");
+  c->Items()->Add("second");
+  c->Values()->Add("1");
+  c->Values()->Add("");
+  auto* other = Add<TEdit>(f, 10, 60, 100, 21);
+  int notInList = 0;
+  c->OnNotInList = [&](TObject*) { ++notInList; };
+  ShowActive(f);
+  c->SetItemIndex(0);
+  EXPECT_EQ(c->Value(), "1");
+  c->SetItemIndex(1);
+  EXPECT_EQ(c->Value(), "second") << "an empty value line gives the item text";
+  c->SetValue("1");
+  EXPECT_EQ(c->ItemIndex(), 0);
+  c->SetValue("nothing maps here");
+  EXPECT_EQ(c->ItemIndex(), -1);
+
+  c->SetFocus();
+  c->SetText("");
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(notInList, 0) << "an empty text is not reported";
+  c->SetFocus();
+  c->SetTextWithoutAutoComplete("third");
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(notInList, 1);
+}
+
+TEST_F(FramedTest, ComboFlatButtonShowsOnlyAnArrowUntilHot) {
+  TForm* f = NewForm();
+  auto* c = GroupBox(f, {"all", "family"});
+  c->SetFlatButtons(true);
+  auto* other = Add<TEdit>(f, 10, 100, 100, 21);
+  ShowActive(f);
+  other->SetFocus();
+  MoveMouse(TPoint(f->Left() + 300, f->Top() + 250));
+  int sw = GetSystemMetrics(SM_CXVSCROLL);
+  TRect btn(c->Width() - sw - 2, 2, c->Width() - 2, c->Height() - 2);
+  EXPECT_EQ(WindowPixel(c, btn.Left, btn.Top), ColorToRGB(c->Color())) << "idle: the control's colour";
+  MoveMouse(CentreOf(c));
+  EXPECT_EQ(WindowPixel(c, btn.Left, btn.Top), ColorToRGB(clBtnHighlight)) << "hot: a raised flat button";
+  EXPECT_EQ(WindowPixel(c, btn.Right - 1, btn.Bottom - 1), ColorToRGB(clBtnShadow));
+}
+
+}  // namespace
+}  // namespace framedtest
