@@ -1,86 +1,412 @@
-// callmere: the contact book. Its windows come later; for now the program opens its one
-// window on the desktop and runs until that window is closed.
-#include "platform/core/sysutils.h"
-#include "platform/host/host.h"
-#include "platform/win/winuser.h"
+#include "app/main.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "app/U_Edit.h"
+#include "app/U_pass.h"
+#include "app/U_sele.h"
+#include "app/lib_kvt.h"
+#include "framed/framed.h"
+#include "framed/rzbutton.h"
+#include "framed/rzcmbobx.h"
+#include "framed/rzedit.h"
+#include "platform/core/sysutils.h"
+
+int StorageMode = 9;
+AnsiString AppDir;
+TIniFile* SettingsIni = nullptr;
+TFileKey FileKey;
+bool ShowAllWhenEmpty = false;
+bool AutoFitColumns = false;
+AnsiString EditTarget;
+Tfrm_main* frm_main = nullptr;
+
+const char* const kNewContact = "新建";
+const char* const SNoDataFile = "数据文件(kvt.dat或Callmere.mdb)不存在!";
+const char* const SCannotConnect = "无法连接数据库,可能是解密文件有误!";
 
 namespace {
 
-constexpr const char* kMainClass = "TCallmereMain";
+const char* const kAllGroups = "全部";
+AnsiString g_programFile;
 
-LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
-      HGDIOBJ old = SelectObject(dc, font);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      RECT r;
-      GetClientRect(hwnd, &r);
-      InflateRect(&r, -16, -16);
-      const char* text = "电话本正在建设中，目前只有这一个窗口。";
-      DrawTextA(dc, text, -1, &r, DT_WORDBREAK | DT_LEFT | DT_NOPREFIX);
-      SelectObject(dc, old);
-      DeleteObject(font);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-  }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+// A fresh process's state, so that every start begins alike.
+void ResetState() {
+  StorageMode = 9;
+  AppDir.clear();
+  FreeAndNil(SettingsIni);
+  FileKey = TFileKey{};
+  ShowAllWhenEmpty = false;
+  AutoFitColumns = false;
+  EditTarget.clear();
+  frm_main = nullptr;
 }
 
 }  // namespace
 
-int main() {
-  // the program directory holds the database and the settings
-  SetCurrentDir(ExtractFileDir(ParamStr0()));
+AnsiString GetAppDir() {
+  AnsiString name = g_programFile.empty() ? ParamStr0() : g_programFile;
+  while (!name.empty() && name.back() != PathDelim) name.pop_back();
+  return name;
+}
 
-  if (!UseDisplayBackend("sdl")) {
-    const char* x = std::getenv("DISPLAY");
-    const char* wl = std::getenv("WAYLAND_DISPLAY");
-    if ((!x || !*x) && (!wl || !*wl))
-      std::fprintf(stderr,
-                   "No display is available (DISPLAY/WAYLAND_DISPLAY not set): the contact book needs a "
-                   "desktop session.\n");
-    else
-      std::fprintf(stderr, "%s: the contact book needs a desktop session.\n", DisplayBackendError().c_str());
-    return 2;
+void SetProgramFileName(const AnsiString& FileName) { g_programFile = FileName; }
+
+AnsiString SqlText(const AnsiString& Text) {
+  // A GBK trail byte is never a quote, so the bytes can be scanned one by one.
+  AnsiString r;
+  r.reserve(Text.size());
+  for (char c : Text) {
+    r += c;
+    if (c == '\'') r += '\'';
+  }
+  return r;
+}
+
+TShortQuery OpenShortQuery(const AnsiString& Sql) {
+  TShortQuery q(new TADOQuery(nullptr));
+  q->SetConnection(frm_main->con1);
+  q->SQL()->SetText(Sql);
+  q->Open();
+  return q;
+}
+
+bool StartProgram() {
+  InitVcl();
+  RegisterDataClasses();
+  RegisterFramedClasses();
+  ResetState();
+  Application->Initialize();
+  Application->SetTitle("Brisquell");
+  Application->CreateForm<Tfrm_main>();
+  return frm_main && frm_main->Started();
+}
+
+// ---------------------------------------------------------------------------------
+
+Tfrm_main::Tfrm_main(TComponent* AOwner) : TForm(AOwner) {
+  // The other windows reach the main window while its creation handler still runs.
+  frm_main = this;
+}
+
+Tfrm_main::~Tfrm_main() {
+  if (frm_main == this) frm_main = nullptr;
+}
+
+void Tfrm_main::Publish(TPublisher<Tfrm_main>& p) {
+  using C = Tfrm_main;
+  p.Field("cb_group", &C::cb_group);
+  p.Field("edt", &C::edt);
+  p.Field("btn_save", &C::btn_save);
+  p.Field("DBgrid", &C::DBgrid);
+  p.Field("con1", &C::con1);
+  p.Field("qry", &C::qry);
+  p.Field("ds1", &C::ds1);
+  p.Field("SaveDialog", &C::SaveDialog);
+  p.Field("OpD", &C::OpD);
+  p.Field("PopupMenu", &C::PopupMenu);
+  p.Field("n_xm", &C::n_xm);
+  p.Field("n_dw", &C::n_dw);
+  p.Field("N_bm", &C::N_bm);
+  p.Field("N_zw", &C::N_zw);
+  p.Field("N_1", &C::N_1);
+  p.Field("N_2", &C::N_2);
+  p.Field("N_3", &C::N_3);
+  p.Field("N_4", &C::N_4);
+  p.Field("n_5", &C::n_5);
+  p.Field("n_6", &C::n_6);
+  p.Field("n_7", &C::n_7);
+  p.Field("n_8", &C::n_8);
+  p.Field("n_email", &C::n_email);
+  p.Field("N_homepage", &C::N_homepage);
+  p.Field("N_bz", &C::N_bz);
+  p.Field("N_HM1", &C::N_HM1);
+  p.Field("N_HM2", &C::N_HM2);
+  p.Field("N_HM3", &C::N_HM3);
+  p.Field("N_HM4", &C::N_HM4);
+  p.Field("N_HM5", &C::N_HM5);
+  p.Field("N_HM6", &C::N_HM6);
+  p.Field("N_HM7", &C::N_HM7);
+  p.Field("N_HM8", &C::N_HM8);
+  p.Method("FormCreate", &C::FormCreate);
+  p.Method("FormShow", &C::FormShow);
+  p.Method("FormResize", &C::FormResize);
+  p.Method("FormClose", &C::FormClose);
+  p.Method("edtChange", &C::edtChange);
+  p.Method("edtDblClick", &C::edtDblClick);
+  p.Method("cb_groupChange", &C::cb_groupChange);
+  p.Method("btn_saveClick", &C::btn_saveClick);
+  p.Method("qryAfterOpen", &C::qryAfterOpen);
+}
+
+void Tfrm_main::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_SYSCOMMAND) SysCommandMessage(Message);
+  else TForm::Dispatch(Message);
+}
+
+void Tfrm_main::SysCommandMessage(TMessage& Message) {
+  // Every way of maximising comes here first, so the restored bounds are kept.
+  if ((Message.WParam & 0xFFF0) == SC_MAXIMIZE && SettingsIni) SaveWindowBounds();
+  TForm::Dispatch(Message);
+}
+
+void Tfrm_main::SaveWindowBounds() {
+  SettingsIni->WriteInteger("Book", "Width", Width());
+  SettingsIni->WriteInteger("Book", "Height", Height());
+  SettingsIni->WriteInteger("Book", "Top", Top());
+  SettingsIni->WriteInteger("Book", "Left", Left());
+}
+
+// ---------------------------------------------------------------------------------
+// Start-up and shutdown
+
+void Tfrm_main::FormCreate(TObject*) {
+  if (!StartUp()) Application->Terminate();
+}
+
+bool Tfrm_main::StartUp() {
+  AppDir = GetAppDir();
+  // Bare names would depend on the working directory; the program directory is meant.
+  const AnsiString dbFile = AppDir + "Callmere.mdb";
+  const AnsiString datFile = AppDir + "kvt.dat";
+  if (FileExists(datFile)) StorageMode = 0;
+  if (FileExists(dbFile)) StorageMode = 1;
+  if (StorageMode == 9) {
+    ShowMessage(SNoDataFile);
+    return false;
   }
 
-  WNDCLASSA wc{};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = MainProc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = kMainClass;
-  RegisterClassA(&wc);
-
-  RECT work;
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  const int width = 640, height = 400;
-  HWND main = CreateWindowExA(0, kMainClass, "塔维智能电话本", WS_OVERLAPPEDWINDOW,
-                              work.Left + (work.Width() - width) / 2, work.Top + (work.Height() - height) / 2,
-                              width, height, nullptr, nullptr, nullptr, nullptr);
-  if (!main) return 1;
-  ShowWindow(main, SW_SHOWNORMAL);
-  UpdateWindow(main);
-
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+  if (StorageMode == 0) {
+    Tfrm_pass* pass = TCustomForm::Create<Tfrm_pass>(Application);
+    TModalResult result;
+    try {
+      result = pass->ShowModal();
+    } catch (...) {
+      pass->Free();
+      throw;
+    }
+    pass->Free();
+    if (result != mrOk) return false;
+    try {
+      DecipherFile(datFile, dbFile, FileKey);
+    } catch (Exception& e) {
+      // kvt.dat unreadable or the directory not writable: nothing to open.
+      Application->HandleException(this, &e);
+      return false;
+    }
   }
-  return static_cast<int>(msg.wParam);
+
+  con1->Close();
+  con1->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbFile +
+                            ";Persist Security Info=false;Jet OLEDB:Database Password=");
+  try {
+    con1->Open();
+  } catch (Exception&) {
+    ShowMessage(SCannotConnect);
+    FreeAndNil(con1);
+    // No undecipherable copy stays beside kvt.dat.
+    if (StorageMode == 0) DeleteFile(dbFile);
+    return false;
+  }
+  // From here on the book is open and the shutdown must close (and encipher) it.
+  started_ = true;
+
+  try {
+    SetDoubleBuffered(true);
+    SettingsIni = new TIniFile(AppDir + "callmere.ini");
+    SetupMenuCaptions();
+    ShowAllWhenEmpty = SettingsIni->ReadBool("Book", "Q_All", true);
+    AutoFitColumns = SettingsIni->ReadBool("Book", "OptimizeWidth", true);
+    ReadGridFontFromIni(SettingsIni, DBgrid, "BOOK");
+
+    int w = SettingsIni->ReadInteger("Book", "Width", 550);
+    int h = SettingsIni->ReadInteger("Book", "Height", 400);
+    int t = SettingsIni->ReadInteger("Book", "Top", 20);
+    int l = SettingsIni->ReadInteger("Book", "Left", 20);
+    const int sw = Screen->Width(), sh = Screen->Height();
+    if (w < 550) w = 550;
+    if (h < 400) h = 400;
+    if (w > sw) w = sw;
+    if (h > sh) h = sh;
+    if (t < 0) t = 0;
+    if (l < 0) l = 0;
+    if (l > sw) l = 0;
+    if (t > sh) t = 0;
+    SetBounds(l, t, w, h);
+    if (SettingsIni->ReadBool("Book", "wsMaximized", false)) SetWindowState(wsMaximized);
+
+    LoadGroups();
+    int g = SettingsIni->ReadInteger("Book", "Group", 0);
+    if (g < 0) g = 0;
+    if (g > cb_group->Items()->Count() - 1) g = 0;
+    cb_group->SetItemIndex(g);
+
+    edtChange(nullptr);
+  } catch (Exception& e) {
+    // As a failing creation handler is reported: the window still opens on the book.
+    Application->HandleException(this, &e);
+  }
+  return true;
+}
+
+void Tfrm_main::FormShow(TObject*) {
+  if (edt->CanFocus()) edt->SetFocus();
+  SetupGridColumns();
+}
+
+void Tfrm_main::FormResize(TObject*) {
+  // Resizes arrive while the form is still being read.
+  if (!edt || !btn_save || !cb_group || !DBgrid) return;
+  const int cw = ClientWidth(), ch = ClientHeight();
+  edt->SetWidth(cw - btn_save->Width() - cb_group->Width() - 54);
+  btn_save->SetLeft(cw - btn_save->Width() - 12);
+  DBgrid->SetWidth(cw - 24);
+  DBgrid->SetHeight(ch - 87);
+}
+
+void Tfrm_main::FormClose(TObject*, TCloseAction&) {
+  if (!started_) return;
+  con1->Close();
+  const bool maximized = WindowState() == wsMaximized;
+  if (SettingsIni) {
+    SettingsIni->WriteBool("Book", "wsMaximized", maximized);
+    // A maximised window keeps the bounds saved when it grew.
+    if (!maximized) SaveWindowBounds();
+    SettingsIni->WriteInteger("Book", "Group", cb_group->ItemIndex());
+  }
+  if (StorageMode != 1) {
+    // A failure raises before the plain copy is deleted, so the book is never lost.
+    EncipherFile(AppDir + "Callmere.mdb", AppDir + "kvt.dat", FileKey);
+    DeleteFile(AppDir + "Callmere.mdb");
+  }
+  started_ = false;
+}
+
+// ---------------------------------------------------------------------------------
+// The search
+
+AnsiString Tfrm_main::BuildSelectList() {
+  TShortQuery q = OpenShortQuery("select Field_Name from FieldSet  where iFDisp order by show_order");
+  AnsiString list;
+  for (; !q->Eof(); q->Next()) list += q->FieldByName("Field_Name")->AsString() + ",";
+  return list + "id ";
+}
+
+AnsiString Tfrm_main::BuildSearchSql(const AnsiString& T) {
+  const AnsiString list = BuildSelectList();
+  const bool allGroups = cb_group->ItemIndex() == 0;
+  const AnsiString group = SqlText(cb_group->Text());
+  if (!Trim(T).empty()) {
+    const AnsiString text = SqlText(T);
+    AnsiString cond;
+    {
+      TShortQuery q = OpenShortQuery("select Field_Name from FieldSet where iFDisp");
+      for (; !q->Eof(); q->Next())
+        cond += " (" + q->FieldByName("Field_Name")->AsString() + " like '%" + text + "%') or ";
+    }
+    cond.resize(cond.size() >= 4 ? cond.size() - 4 : 0);
+    const AnsiString upper = UpperCase(text);
+    if (allGroups)
+      return "select " + list + "from book where (fullpy+py like '%" + upper + "%') or " + cond + " order by 姓名";
+    return "select " + list + "from book where ((fullpy+py like '%" + upper + "%') or " + cond + ") and (分组='" +
+           group + "') order by 姓名";
+  }
+  if (ShowAllWhenEmpty) {
+    if (allGroups) return "select " + list + "from book order by 姓名";
+    return "select " + list + "from book where 分组='" + group + "' order by 姓名";
+  }
+  return "select " + list + "from book where 1=2";
+}
+
+void Tfrm_main::edtChange(TObject*) {
+  qry->Close();
+  const AnsiString text = edt->Text();
+  qry->SQL()->SetText(BuildSearchSql(text));
+  qry->Open();
+  btn_save->SetVisible(qry->IsEmpty() && !Trim(text).empty());
+  edt->Font()->SetName("Arial");
+  edt->Font()->SetCharset(ANSI_CHARSET);
+}
+
+void Tfrm_main::edtDblClick(TObject*) { edt->Clear(); }
+
+void Tfrm_main::cb_groupChange(TObject*) { edtChange(nullptr); }
+
+void Tfrm_main::LoadGroups() {
+  cb_group->Items()->Clear();
+  cb_group->Items()->Add(kAllGroups);
+  TShortQuery q = OpenShortQuery("select distinct 分组 from book");
+  for (; !q->Eof(); q->Next()) {
+    const AnsiString g = q->Fields()->Fields(0)->AsString();
+    if (!g.empty()) cb_group->Items()->Add(g);
+  }
+}
+
+void Tfrm_main::btn_saveClick(TObject*) {
+  try {
+    Tfrm_sele* sele = TCustomForm::Create<Tfrm_sele>(nullptr);
+    TModalResult chosen;
+    try {
+      chosen = sele->ShowModal();
+    } catch (...) {
+      sele->Free();
+      throw;
+    }
+    sele->Free();
+    if (chosen == mrOk) {
+      // The edit dialog's labels paste it into a number field with a double-click.
+      edt->SelectAll();
+      edt->CopyToClipboard();
+      Tfrm_edit* edit = TCustomForm::Create<Tfrm_edit>(nullptr);
+      try {
+        edit->ShowModal();
+      } catch (...) {
+        edit->Free();
+        throw;
+      }
+      edit->Free();
+    }
+  } catch (...) {
+    edtChange(nullptr);
+    throw;
+  }
+  edtChange(nullptr);
+}
+
+// ---------------------------------------------------------------------------------
+// Result grid and menu
+
+void Tfrm_main::qryAfterOpen(TDataSet*) { SetupGridColumns(); }
+
+void Tfrm_main::SetupGridColumns() {
+  // Columns are dressed from fieldset once the result grid stands in DBgrid's place.
+}
+
+void Tfrm_main::SetupMenuCaptions() {
+  struct TItem {
+    const char* Field;
+    TMenuItem* Extract;
+    TMenuItem* Announce;
+  };
+  const TItem items[] = {
+      {"姓名", n_xm, nullptr},      {"单位", n_dw, nullptr},          {"部门", N_bm, nullptr},
+      {"职务", N_zw, nullptr},      {"Email", n_email, nullptr},      {"Homepage", N_homepage, nullptr},
+      {"备注", N_bz, nullptr},      {"号码1", N_1, N_HM1},            {"号码2", N_2, N_HM2},
+      {"号码3", N_3, N_HM3},        {"号码4", N_4, N_HM4},            {"号码5", n_5, N_HM5},
+      {"号码6", n_6, N_HM6},        {"号码7", n_7, N_HM7},            {"号码8", n_8, N_HM8},
+  };
+  TShortQuery q = OpenShortQuery("select field_name,dispname,ifDisp from fieldSet");
+  for (const TItem& it : items) {
+    // A field without a row keeps its item as designed.
+    if (!q->Locate("field_name", Variant(AnsiString(it.Field)), TLocateOptions())) continue;
+    const AnsiString caption = q->FieldByName("dispname")->AsString();
+    if (it.Extract == n_xm) {
+      n_xm->SetCaption(caption);
+      continue;
+    }
+    const bool shown = q->FieldByName("ifDisp")->AsBoolean();
+    for (TMenuItem* m : {it.Extract, it.Announce}) {
+      if (!m) continue;
+      if (shown) m->SetCaption(caption);
+      else m->SetVisible(false);
+    }
+  }
 }

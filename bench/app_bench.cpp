@@ -1,10 +1,24 @@
-// The contact book's own routines: the file cipher and the pinyin coder.
+// The contact book's own routines (the file cipher and the pinyin coder) and its
+// start-up to the first search on a large book, plain and enciphered, headless.
 #include "app/IMCode.h"
 #include "app/encrypt.h"
+#include "app/main.h"
+#include "framed/rzedit.h"
+#include "platform/core/sysutils.h"
+#include "platform/data/sqlitetext.h"
+#include "platform/host/host.h"
+#include "platform/win/input.h"
+#include "platform/winctrls/winctrls.h"
+#include "tools/mkdb/starterdb.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <deque>
+#include <filesystem>
+#include <functional>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -57,6 +71,137 @@ void BM_GetPinyin100k(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(names.size()));
 }
 BENCHMARK(BM_GetPinyin100k)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------
+// Start-up on a book of 100,000 contacts
+
+constexpr int kBookSize = 100000;
+const TFileKey kKey{1234, 5678, 9012};
+
+std::string BookDir(bool enciphered) {
+  return (std::filesystem::temp_directory_path() / (enciphered ? "brisquell-book-kvt" : "brisquell-book-plain"))
+             .string() +
+         "/";
+}
+
+// The program directory with the starter database and kBookSize contacts, made once.
+void MakeBook(const std::string& dir, bool enciphered) {
+  namespace fs = std::filesystem;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const AnsiString file = dir + "Callmere.mdb";
+  AnsiString error;
+  if (!CreateStarterDatabase(file, error)) std::abort();
+  sqlite3* db = nullptr;
+  sqlite3_open(HostPath(file).c_str(), &db);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  const std::string ins = GbkToUtf8("insert into book (姓名,号码1,号码2,分组,py,fullpy) values (?,?,?,?,?,?)");
+  sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr);
+  const char* const groups[] = {"同事", "朋友", "家人", "客户", "同学"};
+  std::mt19937 rng(7);
+  std::set<AnsiString> used;
+  while (static_cast<int>(used.size()) < kBookSize) {
+    AnsiString name;
+    for (int i = 0; i < 3; ++i) {
+      name.push_back(static_cast<char>(0xB0 + rng() % 40));
+      name.push_back(static_cast<char>(0xA1 + rng() % 94));
+    }
+    if (!used.insert(name).second) continue;
+    auto phone = [&] {
+      std::string p = "13";
+      while (p.size() < 11) p += static_cast<char>('0' + rng() % 10);
+      return p;
+    };
+    const std::string values[] = {GbkToUtf8(name), phone(), phone(), GbkToUtf8(groups[rng() % 5]),
+                                  GetPinyin(name, 4, 255), GetPinyin(name, 1, 255)};
+    for (int i = 0; i < 6; ++i) sqlite3_bind_text(st, i + 1, values[i].c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  if (enciphered) {
+    EncipherFile(file, dir + "kvt.dat", kKey);
+    DeleteFile(file);
+  }
+}
+
+// Types the key into the password dialog whenever a message loop waits.
+void AnswerPassword() {
+  auto steps = std::make_shared<std::deque<std::function<void()>>>(std::deque<std::function<void()>>{
+      [] { InjectText(u"1234"); }, [] { InjectText(u"5678"); }, [] { InjectText(u"9012"); },
+      [] {
+        InjectKey(VK_RETURN, true);
+        InjectKey(VK_RETURN, false);
+      }});
+  SetIdleHandler([steps] {
+    if (steps->empty()) return false;
+    auto step = steps->front();
+    steps->pop_front();
+    step();
+    return true;
+  });
+}
+
+void FreshFramework() {
+  if (!UseDisplayBackend("headless")) std::abort();
+  UseManualClock(true);
+  ResetWindowManager();
+  RegisterStandardControlClasses();
+}
+
+// From the program start to the first search done (the start-up's own), then the
+// shutdown outside the measure (which enciphers the book again in enciphered mode).
+void BM_StartUpToFirstSearch(benchmark::State& state) {
+  const bool enciphered = state.range(0) != 0;
+  const std::string dir = BookDir(enciphered);
+  static std::set<bool> made;
+  if (made.insert(enciphered).second) MakeBook(dir, enciphered);
+  SetProgramFileName(dir + "callmere");
+  int64_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FreshFramework();
+    if (enciphered) AnswerPassword();
+    state.ResumeTiming();
+    if (!StartProgram()) {
+      state.SkipWithError("the start-up ended");
+      break;
+    }
+    rows = frm_main->qry->RecordCount();
+    state.PauseTiming();
+    SetIdleHandler(nullptr);
+    frm_main->Close();
+    DoneVcl();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_StartUpToFirstSearch)->ArgName("enciphered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One search typed into the running book ("138": a prefix every number shares).
+void BM_SearchOn100k(benchmark::State& state) {
+  const std::string dir = BookDir(false);
+  if (!std::filesystem::exists(dir + "Callmere.mdb")) MakeBook(dir, false);
+  SetProgramFileName(dir + "callmere");
+  FreshFramework();
+  if (!StartProgram()) {
+    state.SkipWithError("the start-up ended");
+    return;
+  }
+  const char* const texts[] = {"zs", "1381", "13"};
+  frm_main->edt->SetText(texts[state.range(0)]);
+  for (auto _ : state) {
+    frm_main->edtChange(nullptr);
+    benchmark::DoNotOptimize(frm_main->qry->RecordCount());
+  }
+  state.counters["rows"] = static_cast<double>(frm_main->qry->RecordCount());
+  frm_main->Close();
+  DoneVcl();
+}
+BENCHMARK(BM_SearchOn100k)->ArgName("text")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

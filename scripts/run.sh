@@ -9,8 +9,9 @@ build="${BUILD_DIR:-$root/build}"
 appdir="${APP_DIR:-$root/run}"
 mkdir -p "$appdir"
 cp "$build/app/callmere" "$appdir/callmere"
-# mkdb refuses to overwrite a database, so an existing one (with the user's contacts) stays
-if [ ! -e "$appdir/Callmere.mdb" ]; then
+# mkdb refuses to overwrite a database, so an existing one (with the user's contacts) stays;
+# an enciphered book (kvt.dat) gets no plain starter beside it, which would be opened instead
+if [ ! -e "$appdir/Callmere.mdb" ] && [ ! -e "$appdir/kvt.dat" ]; then
   "$build/tools/mkdb/mkdb" "$appdir/Callmere.mdb"
 fi
 exec "$appdir/callmere" "$@"

@@ -684,6 +684,14 @@ void TCustomForm::WMSysCommand(TWMSysCommand& M) {
 
 void TCustomForm::WMShowWindow(TMessage& M) { DefaultHandler(M); }
 
+void TCustomForm::WMNextDlgCtl(TMessage& M) {
+  if (LOWORD(M.LParam)) {
+    if (M.WParam) ::SetFocus(reinterpret_cast<HWND>(M.WParam));
+  } else {
+    SelectNext(activeControl_, M.WParam == 0, true);
+  }
+}
+
 void TCustomForm::WMEraseBkgnd(TWMEraseBkgnd& M) { TWinControl::WMEraseBkgnd(M); }
 
 void TCustomForm::PaintWindow(HDC DC) {
@@ -719,6 +727,7 @@ void TCustomForm::Dispatch(TMessage& M) {
     case WM_PAINT: WMPaint(static_cast<TWMPaint&>(M)); break;
     case WM_SETFOCUS: WMSetFocusForm(static_cast<TWMSetFocus&>(M)); break;
     case WM_GETMINMAXINFO: WMGetMinMaxInfo(M); break;
+    case WM_NEXTDLGCTL: WMNextDlgCtl(M); break;
     case CM_ACTIVATE: CMActivate(M); break;
     case CM_DEACTIVATE: CMDeactivate(M); break;
     case CM_DIALOGKEY: CMDialogKey(M); break;

@@ -156,6 +156,9 @@ class TCustomForm : public TWinControl {
   void WMPaint(TWMPaint& Message);
   void WMSetFocusForm(TWMSetFocus& Message);
   void WMGetMinMaxInfo(TMessage& Message);
+  // wParam 0 and lParam 0: the next control in tab order takes the focus (non-zero
+  // wParam: the previous one); lParam non-zero: the window in wParam takes it.
+  void WMNextDlgCtl(TMessage& Message);
   void CMActivate(TMessage& Message);
   void CMDeactivate(TMessage& Message);
   void CMDialogKey(TMessage& Message);

@@ -1,0 +1,34 @@
+// callmere: the contact book. The program directory holds the database and the settings.
+#include "app/main.h"
+#include "platform/core/encoding.h"
+#include "platform/core/sysutils.h"
+#include "platform/host/host.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main() {
+  SetCurrentDir(ExtractFileDir(ParamStr0()));
+
+  if (!UseDisplayBackend("sdl")) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wl || !*wl))
+      std::fprintf(stderr,
+                   "No display is available (DISPLAY/WAYLAND_DISPLAY not set): the contact book needs a "
+                   "desktop session.\n");
+    else
+      std::fprintf(stderr, "%s: the contact book needs a desktop session.\n", DisplayBackendError().c_str());
+    return 2;
+  }
+
+  try {
+    if (StartProgram()) Application->Run();
+  } catch (Exception& e) {
+    std::fprintf(stderr, "callmere: %s\n", AnsiToUtf8(e.Message()).c_str());
+    DoneVcl();
+    return 1;
+  }
+  DoneVcl();
+  return 0;
+}

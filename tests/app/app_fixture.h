@@ -1,0 +1,209 @@
+// The contact book started headless on a scratch program directory of its own, with the
+// starter database and a few contacts; message boxes are recorded and answered OK.
+#pragma once
+
+#include "app/IMCode.h"
+#include "app/U_Edit.h"
+#include "app/U_pass.h"
+#include "app/U_sele.h"
+#include "app/main.h"
+#include "framed/rzbutton.h"
+#include "framed/rzcmbobx.h"
+#include "framed/rzedit.h"
+#include "framed/rzlstbox.h"
+#include "platform/core/inifiles.h"
+#include "platform/core/encoding.h"
+#include "platform/core/sysutils.h"
+#include "tests/platform/vcl/stdctrls_fixture.h"
+#include "tools/mkdb/starterdb.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+struct TContact {
+  const char* Name;
+  const char* Phone1 = "";
+  const char* Phone4 = "";  // not displayed by the starter fieldset
+  const char* Group = "";
+};
+
+// 张三 and 李四 share no digits but "1"; O'Neil carries a quote in its name and group.
+inline const std::vector<TContact> kContacts = {
+    {"张三", "13812345678", "99999", "同事"},
+    {"李四", "13900001111", "", "家人"},
+    {"O'Neil", "555", "", "O'Brien's"},
+    {"王五", "6678", "", ""},
+};
+
+class AppTest : public stdtest::StdTest {
+ protected:
+  void SetUp() override {
+    StdTest::SetUp();
+    namespace fs = std::filesystem;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    dir_ = std::string(BRISQUELL_BINARY_DIR) + "/tests/app/scratch/" + name + "/";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    SetProgramFileName(dir_ + "callmere");
+    RecordMessages();
+  }
+  void TearDown() override {
+    StdTest::TearDown();
+    SetProgramFileName("");
+  }
+
+  AnsiString Dir() const { return dir_; }
+  AnsiString DbFile() const { return dir_ + "Callmere.mdb"; }
+  AnsiString DatFile() const { return dir_ + "kvt.dat"; }
+  AnsiString IniFile() const { return dir_ + "callmere.ini"; }
+
+  // The starter database with the contacts, plus any statements of the test.
+  void MakeDatabase(const std::vector<TContact>& contacts = kContacts, const std::vector<AnsiString>& extra = {}) {
+    AnsiString error;
+    ASSERT_TRUE(CreateStarterDatabase(DbFile(), error)) << AnsiToUtf8(error);
+    std::vector<AnsiString> sql;
+    for (const TContact& c : contacts)
+      sql.push_back("insert into book (姓名, 号码1, 号码4, 分组, py, fullpy) values ('" + SqlText(c.Name) + "', '" +
+                    c.Phone1 + "', '" + c.Phone4 + "', '" + SqlText(c.Group) + "', '" +
+                    SqlText(GetPinyin(c.Name, 4, 255)) + "', '" + SqlText(GetPinyin(c.Name, 1, 255)) + "')");
+    sql.insert(sql.end(), extra.begin(), extra.end());
+    Execute(sql);
+  }
+  void Execute(const std::vector<AnsiString>& sql) {
+    auto* con = new TADOConnection(nullptr);
+    con->SetConnectionString("Data Source=" + DbFile());
+    con->Open();
+    for (const AnsiString& s : sql) con->Execute(s);
+    con->Free();
+  }
+  // The plain database turned into kvt.dat, as a run in enciphered mode leaves it.
+  void EncipherBook(TFileKey key) {
+    ASSERT_TRUE(EncipherFile(DbFile(), DatFile(), key));
+    ASSERT_TRUE(DeleteFile(DbFile()));
+  }
+  void WriteIni(const std::string& text) { std::ofstream(dir_ + "callmere.ini") << text; }
+
+  static std::vector<char> Bytes(const AnsiString& file) {
+    std::ifstream in(HostPath(file), std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static void WriteBytes(const AnsiString& file, const std::vector<char>& bytes) {
+    std::ofstream(HostPath(file), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Starts the program as its entry does; the main window is shown and active when the
+  // start-up went through.
+  bool Start() {
+    const bool started = StartProgram();
+    if (started) ShowActive(frm_main);
+    return started;
+  }
+  // A fresh process: the framework and the window manager started again, the program
+  // directory kept.
+  void Restart() {
+    StdTest::TearDown();
+    ASSERT_TRUE(UseDisplayBackend("headless"));
+    UseManualClock(true);
+    ResetWindowManager();
+    RegisterStandardControlClasses();
+    InitVcl();
+    RecordMessages();
+    messages.clear();
+  }
+  void RecordMessages() {
+    SetMessageBoxHandler([this](const AnsiString& text, const AnsiString&, UINT) {
+      messages.push_back(text);
+      return IDOK;
+    });
+  }
+  void ClearDir() {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  // The password dialog of the start-up, answered by these steps.
+  bool StartWithPassword(const char16_t* m, const char16_t* a, const char16_t* k) {
+    Script({[=] { InjectText(m); }, [=] { InjectText(a); }, [=] { InjectText(k); }, [] { Key(VK_RETURN); }});
+    return Start();
+  }
+
+  // Types into the search box as a user does, after emptying it.
+  void Search(const char8_t* utf8) {
+    frm_main->edt->Clear();
+    frm_main->edt->SetFocus();
+    Type(utf8);
+    Pump();
+  }
+  // The names of the result query, in its order.
+  static std::vector<AnsiString> Names() {
+    std::vector<AnsiString> names;
+    TADOQuery* q = frm_main->qry;
+    if (!q->Active()) return names;
+    for (q->First(); !q->Eof(); q->Next()) names.push_back(q->FieldByName("姓名")->AsString());
+    return names;
+  }
+  // Values of one row of book, as text ("" for Null); empty when there is no such row.
+  std::vector<AnsiString> Row(const AnsiString& name, const AnsiString& fields) {
+    auto* con = new TADOConnection(nullptr);
+    con->SetConnectionString("Data Source=" + DbFile());
+    auto* q = new TADOQuery(nullptr);
+    q->SetConnection(con);
+    q->SQL()->SetText("select " + fields + " from book where 姓名='" + SqlText(name) + "'");
+    q->Open();
+    std::vector<AnsiString> values;
+    if (!q->IsEmpty())
+      for (int i = 0; i < q->FieldCount(); ++i) values.push_back(q->Fields()->Fields(i)->AsString());
+    q->Free();
+    con->Free();
+    return values;
+  }
+  int Count(const AnsiString& where) {
+    auto* con = new TADOConnection(nullptr);
+    con->SetConnectionString("Data Source=" + DbFile());
+    auto* q = new TADOQuery(nullptr);
+    q->SetConnection(con);
+    q->SQL()->SetText("select count(*) as n from book where " + where);
+    q->Open();
+    const int n = q->Fields()->Fields(0)->AsInteger();
+    q->Free();
+    con->Free();
+    return n;
+  }
+
+  // The top-most form of a class, while a modal loop runs.
+  template <class F>
+  static F* Up() {
+    for (int i = 0; i < Screen->CustomFormCount(); ++i)
+      if (F* f = dynamic_cast<F*>(Screen->CustomForms(i)); f && f->Visible()) return f;
+    return nullptr;
+  }
+  static void DoubleClick(TControl* c) {
+    Click(CentreOf(c));
+    Click(CentreOf(c));
+  }
+  static AnsiString ClipboardText() {
+    AnsiString text;
+    if (OpenClipboard(nullptr)) {
+      if (HANDLE h = GetClipboardData(CF_TEXT)) {
+        text = static_cast<const char*>(GlobalLock(h));
+        GlobalUnlock(h);
+      }
+      CloseClipboard();
+    }
+    return text;
+  }
+
+  std::vector<AnsiString> messages;
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace apptest

@@ -1,0 +1,191 @@
+// Saving a typed number through the selection and edit dialogs, and the edit dialog itself.
+#include "app_fixture.h"
+
+namespace apptest {
+namespace {
+
+using TNames = std::vector<AnsiString>;
+const char* const kNumber = "13700000000";
+
+class EditTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    // No 张三 yet: the flow saves it.
+    MakeDatabase({kContacts[1], kContacts[2], kContacts[3]});
+  }
+  // Types the number nobody has and presses the save button; the steps answer the dialogs.
+  void SaveNumber(std::vector<std::function<void()>> steps) {
+    Search(u8"13700000000");
+    ASSERT_TRUE(frm_main->btn_save->Visible());
+    Script(std::move(steps));
+    Click(CentreOf(frm_main->btn_save));
+    Pump();
+    SetIdleHandler(nullptr);
+    EXPECT_EQ(Up<Tfrm_sele>(), nullptr);
+    EXPECT_EQ(Up<Tfrm_edit>(), nullptr);
+  }
+};
+
+TEST_F(EditTest, ANumberSavedIntoANewContactGetsItsPinyin) {
+  ASSERT_TRUE(Start());
+  Tfrm_edit* e = nullptr;
+  SaveNumber({
+      [&] {
+        Tfrm_sele* s = Up<Tfrm_sele>();
+        ASSERT_NE(s, nullptr);
+        TStrings* items = s->ListBox->Items();
+        EXPECT_EQ((TNames{items->Strings(0), items->Strings(1), items->Strings(2), items->Strings(3)}),
+                  (TNames{"新建", "李四", "O'Neil", "王五"}))
+            << "names in the order of their full pinyin";
+        EXPECT_EQ(s->ListBox->ItemIndex(), 0);
+        EXPECT_EQ(s->ActiveControl(), s->ListBox);
+        Click(CentreOf(s->btn_ok1));
+      },
+      [&] {
+        e = Up<Tfrm_edit>();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->qry1->State(), dsInsert);
+        EXPECT_EQ(e->lbl_1->Caption(), "手机") << "labels from fieldset";
+        EXPECT_EQ(e->DBCBB_group->Items()->Count(), 2) << "the groups in use, without 全部";
+        EXPECT_EQ(ClipboardText(), kNumber);
+        Click(CentreOf(e->btn_ok));
+      },
+      [&] {
+        EXPECT_EQ(messages, (TNames{SNameEmpty}));
+        EXPECT_TRUE(e->Visible());
+        e->DBEdt_name->SetFocus();
+        Type(u8"张三");
+      },
+      [&] { DoubleClick(e->lbl_3); },
+      [&] {
+        EXPECT_EQ(e->RzDBEdt_3->Text(), kNumber) << "the label pasted the typed number";
+        Click(CentreOf(e->btn_ok));
+      },
+  });
+  EXPECT_EQ(Row("张三", "py,fullpy,号码3"), (TNames{"ZS", "ZHANGSAN", kNumber}));
+  EXPECT_EQ(Names(), (TNames{"张三"})) << "the search ran again";
+  EXPECT_FALSE(frm_main->btn_save->Visible());
+  EXPECT_EQ(EditTarget, kNewContact);
+}
+
+TEST_F(EditTest, ADuplicateNameIsRefusedAndNothingIsStored) {
+  ASSERT_TRUE(Start());
+  Tfrm_edit* e = nullptr;
+  SaveNumber({
+      [&] { Click(CentreOf(Up<Tfrm_sele>()->btn_ok1)); },
+      [&] {
+        e = Up<Tfrm_edit>();
+        e->DBEdt_name->SetFocus();
+        Type(u8"李四");
+      },
+      [&] { DoubleClick(e->lbl_2); },
+      [&] { Click(CentreOf(e->btn_ok)); },
+      [&] {
+        EXPECT_EQ(messages, (TNames{SCannotSave}));
+        ASSERT_TRUE(e->Visible()) << "the dialog stays open";
+        EXPECT_EQ(e->qry1->State(), dsInsert) << "with the record still being edited";
+        Key(VK_ESCAPE);
+      },
+  });
+  EXPECT_EQ(Count("姓名='李四'"), 1);
+  EXPECT_EQ(Count("号码2='13700000000'"), 0);
+  EXPECT_TRUE(frm_main->btn_save->Visible());
+}
+
+TEST_F(EditTest, ANumberSavedIntoAChosenContact) {
+  ASSERT_TRUE(Start());
+  Tfrm_edit* e = nullptr;
+  SaveNumber({
+      [&] { Key(VK_DOWN); },
+      [&] {
+        EXPECT_EQ(Up<Tfrm_sele>()->ListBox->ItemIndex(), 1);
+        Click(CentreOf(Up<Tfrm_sele>()->btn_ok1));
+      },
+      [&] {
+        e = Up<Tfrm_edit>();
+        EXPECT_EQ(e->qry1->State(), dsEdit);
+        EXPECT_EQ(e->DBEdt_name->Text(), "李四");
+        DoubleClick(e->lbl_2);
+      },
+      [&] { Click(CentreOf(e->btn_ok)); },
+  });
+  EXPECT_EQ(EditTarget, "李四");
+  EXPECT_EQ(Row("李四", "号码1,号码2,py"), (TNames{"13900001111", kNumber, "LS"}));
+  EXPECT_EQ(Names(), (TNames{"李四"}));
+}
+
+TEST_F(EditTest, SelectionNeedsAChoiceAndCancelLeavesTheTarget) {
+  ASSERT_TRUE(Start());
+  EditTarget = "王五";
+  SaveNumber({
+      [&] {
+        Tfrm_sele* s = Up<Tfrm_sele>();
+        s->ListBox->SetItemIndex(-1);
+        Click(CentreOf(s->btn_ok1));
+      },
+      [&] {
+        Tfrm_sele* s = Up<Tfrm_sele>();
+        ASSERT_NE(s, nullptr) << "still open";
+        EXPECT_EQ(messages, (TNames{SChooseFirst}));
+        EXPECT_EQ(s->ListBox->ItemIndex(), 0);
+        Click(CentreOf(s->btn_cancel1));
+      },
+  });
+  EXPECT_EQ(EditTarget, "王五");
+  EXPECT_TRUE(frm_main->btn_save->Visible()) << "the search ran again and still finds nothing";
+}
+
+TEST_F(EditTest, EditDialogOpensByNameMovesOnWithEnterAndNamesItsLabelsFromFieldset) {
+  Execute({"update fieldset set DispName='' where Field_Name in ('单位', '号码2')",
+           "update fieldset set DispName='住址' where Field_Name='备注'", "delete from fieldset where Field_Name='职务'"});
+  ASSERT_TRUE(Start());
+  EditTarget = "O'Neil";
+  Tfrm_edit* e = TCustomForm::Create<Tfrm_edit>(nullptr);
+  EXPECT_EQ(e->qry1->State(), dsEdit) << "a name with a quote opens";
+  EXPECT_EQ(e->qry1->FieldByName("号码1")->AsString(), "555");
+  EXPECT_EQ(e->lbl_dw->Caption(), "") << "an empty caption blanks the label";
+  EXPECT_EQ(e->lbl_2->Caption(), "号码2") << "but not a number's";
+  EXPECT_EQ(e->lbl_note->Caption(), "住址");
+  EXPECT_EQ(e->lbl_zw->Caption(), "职务") << "a field without a row keeps its design caption";
+  EXPECT_EQ(e->Label2->Caption(), "分组");
+  // The tab order of the design: the buttons before the homepage and the group.
+  EXPECT_EQ(e->RzDBMemo1->TabOrder(), 13);
+  EXPECT_EQ(e->btn_ok->TabOrder(), 14);
+  EXPECT_EQ(e->btn_cancel->TabOrder(), 15);
+  EXPECT_EQ(e->RzDBEdit_Homepage->TabOrder(), 16);
+  EXPECT_EQ(e->DBCBB_group->TabOrder(), 17);
+  Script({
+      [&] {
+        e->DBEdt_name->SetFocus();
+        Key(VK_RETURN);
+      },
+      [&] {
+        EXPECT_EQ(e->ActiveControl(), e->RzDBEdt_dw);
+        e->RzDBEdt_8->SetFocus();
+        Key(VK_RETURN);
+      },
+      [&] {
+        EXPECT_EQ(e->ActiveControl(), e->RzDBEdt_email);
+        e->RzDBMemo1->SetFocus();
+        Key(VK_RETURN);
+      },
+      [&] {
+        EXPECT_EQ(e->ActiveControl(), e->RzDBMemo1);
+        EXPECT_EQ(e->RzDBMemo1->Text(), "\r\n") << "Enter starts a new line in the remarks";
+        Click(CentreOf(e->btn_cancel));
+      },
+  });
+  EXPECT_EQ(e->ShowModal(), mrCancel);
+  e->Free();
+  EXPECT_EQ(Row("O'Neil", "备注"), (TNames{""})) << "cancelled: nothing stored";
+  // A contact deleted meanwhile: the dialog starts a new one.
+  EditTarget = "无此人";
+  e = TCustomForm::Create<Tfrm_edit>(nullptr);
+  EXPECT_EQ(e->qry1->State(), dsInsert);
+  e->Free();
+  EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+}  // namespace apptest

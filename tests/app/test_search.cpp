@@ -1,0 +1,136 @@
+// The search box and the group box: what a typed text finds, and the save button.
+#include "app_fixture.h"
+
+namespace apptest {
+namespace {
+
+using TNames = std::vector<AnsiString>;
+
+class SearchTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    // 赵六 came in without pinyin (an import that skipped the conversion).
+    MakeDatabase(kContacts, {"insert into book (姓名, 号码1) values ('赵六', '8888')"});
+  }
+  // Chooses a group as a user does: the keyboard on the focused group box.
+  static void ChooseGroup(int index) {
+    TRzComboBox* cb = frm_main->cb_group;
+    cb->SetFocus();
+    while (cb->ItemIndex() < index) {
+      Key(VK_DOWN);
+      Pump();
+    }
+    while (cb->ItemIndex() > index) {
+      Key(VK_UP);
+      Pump();
+    }
+  }
+};
+
+TEST_F(SearchTest, TypedTextFindsByNumberPinyinOrNameAndShowsSaveWhenNothingIs) {
+  ASSERT_TRUE(Start());
+  const TNames all = {"O'Neil", "李四", "王五", "张三", "赵六"};
+  EXPECT_EQ(Names(), all);
+  struct Case {
+    const char8_t* typed;
+    TNames found;
+  } cases[] = {
+      {u8"zs", {"张三"}},                   // initials
+      {u8"ZS", {"张三"}},                   // typed capitals come in small
+      {u8"zhangsan", {"张三"}},             // full pinyin
+      {u8"gsa", {"张三"}},                  // across syllables
+      {u8"2345", {"张三"}},                 // part of a number
+      {u8"1", {"李四", "张三"}},            // every number that holds it
+      {u8"李", {"李四"}},                   // the name itself
+      {u8"99999", {}},                      // only in 号码4, which is not displayed
+      {u8"7777777", {}},                    // nobody's number
+      {u8"zl", {}},                         // 赵六 has no pinyin stored
+      {u8"赵", {"赵六"}},                   // ... but is found by name
+      {u8"o'n", {"O'Neil"}},                // a quote is text
+      {u8"'", {"O'Neil"}},
+      {u8"' or ''='", {}},                  // and cannot change the statement
+      {u8"138%678", {"张三"}},              // the wildcards stay
+      {u8"6_78", {"王五"}},
+      {u8" 555", {}},                       // a text keeps its blanks
+      {u8"   ", all},                       // blanks only count as empty
+      {u8"", all},
+  };
+  for (const Case& c : cases) {
+    Search(c.typed);
+    const std::string what = reinterpret_cast<const char*>(c.typed);
+    EXPECT_EQ(Names(), c.found) << what;
+    const bool blank = Trim(frm_main->edt->Text()).empty();
+    EXPECT_EQ(frm_main->btn_save->Visible(), c.found.empty() && !blank) << what;
+  }
+  EXPECT_TRUE(messages.empty()) << AnsiToUtf8(messages.empty() ? AnsiString() : messages[0]);
+  EXPECT_EQ(frm_main->edt->Font()->Name(), "Arial");
+}
+
+TEST_F(SearchTest, GroupsNarrowTheResult) {
+  ASSERT_TRUE(Start());
+  TStrings* groups = frm_main->cb_group->Items();
+  ASSERT_EQ(groups->Count(), 4) << "全部 and the three groups in use";
+  auto index = [&](const char* g) { return groups->IndexOf(g); };
+  ChooseGroup(index("同事"));
+  EXPECT_EQ(Names(), (TNames{"张三"}));
+  ChooseGroup(index("O'Brien's"));
+  EXPECT_EQ(Names(), (TNames{"O'Neil"})) << "a quote in the group name";
+  ChooseGroup(index("家人"));
+  Search(u8"1");
+  EXPECT_EQ(Names(), (TNames{"李四"}));
+  Search(u8"zs");
+  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(frm_main->btn_save->Visible());
+  ChooseGroup(0);
+  EXPECT_EQ(Names(), (TNames{"张三"}));
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SearchTest, DoubleClickEmptiesTheBox) {
+  ASSERT_TRUE(Start());
+  Search(u8"7777777");
+  EXPECT_TRUE(frm_main->btn_save->Visible());
+  DoubleClick(frm_main->edt);
+  Pump();
+  EXPECT_EQ(frm_main->edt->Text(), "");
+  EXPECT_EQ(Names().size(), 5u);
+  EXPECT_FALSE(frm_main->btn_save->Visible());
+}
+
+TEST_F(SearchTest, WithoutShowAllAnEmptyBoxListsNobody) {
+  WriteIni("[Book]\nQ_All=0\n");
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(Names().empty());
+  ChooseGroup(1);
+  EXPECT_TRUE(Names().empty()) << "whatever the group";
+  EXPECT_FALSE(frm_main->btn_save->Visible());
+  Search(u8"zs");
+  EXPECT_EQ(Names(), (TNames{"张三"}));
+}
+
+TEST_F(SearchTest, HiddenFieldsAreNeitherSelectedNorSearched) {
+  Execute({"update fieldset set IFDisp=1 where Field_Name='号码4'", "update fieldset set IFDisp=0 where Field_Name='号码1'"});
+  ASSERT_TRUE(Start());
+  Search(u8"99999");
+  EXPECT_EQ(Names(), (TNames{"张三"}));
+  EXPECT_NE(frm_main->qry->FindField("号码4"), nullptr);
+  EXPECT_EQ(frm_main->qry->FindField("号码1"), nullptr);
+  EXPECT_NE(frm_main->qry->FindField("id"), nullptr);
+  Search(u8"2345");
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(SearchTest, AStatementTheDatabaseRefusesIsReportedAndLeavesTheResultClosed) {
+  // No displayed field leaves the search condition empty.
+  Execute({"update fieldset set IFDisp=0"});
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(frm_main->qry->RecordCount(), 5) << "the empty box still lists everyone, by id only";
+  Search(u8"zs");
+  EXPECT_FALSE(messages.empty()) << "the database error is reported";
+  EXPECT_FALSE(frm_main->qry->Active());
+  EXPECT_FALSE(frm_main->btn_save->Visible()) << "keeps its visibility";
+}
+
+}  // namespace
+}  // namespace apptest

@@ -1,0 +1,250 @@
+// Start-up with its storage modes, the password dialog, the settings file and shutdown.
+#include "app_fixture.h"
+
+namespace apptest {
+namespace {
+
+TFileKey Key1234() { return TFileKey{1234, 5678, 12}; }
+
+TEST_F(AppTest, BothFilesPresentUsesThePlainBookAndLeavesKvtAlone) {
+  MakeDatabase();
+  const std::vector<char> dat = {'n', 'o', 't', ' ', 'r', 'e', 'a', 'd'};
+  WriteBytes(DatFile(), dat);
+  // A password dialog would stall the loop: nothing answers it.
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(StorageMode, 1);
+  EXPECT_EQ(frm_main->Caption(), "塔维智能电话本");
+  EXPECT_EQ(Application->Title(), "Brisquell");
+  EXPECT_EQ(Names(), (std::vector<AnsiString>{"O'Neil", "李四", "王五", "张三"}));
+  frm_main->Close();
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_TRUE(FileExists(DbFile()));
+  EXPECT_EQ(Bytes(DatFile()), dat);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AppTest, EncipheredBookOpensWithTheRightKeyAndIsEncipheredAgainAtClose) {
+  MakeDatabase();
+  EncipherBook(Key1234());
+  ASSERT_TRUE(StartWithPassword(u"1234", u"5678", u"0012"));
+  EXPECT_EQ(StorageMode, 0);
+  EXPECT_EQ(FileKey.M, 1234);
+  EXPECT_EQ(FileKey.A, 5678);
+  EXPECT_EQ(FileKey.K, 12) << "leading zeros are allowed";
+  EXPECT_EQ(Names().size(), 4u);
+  // A change of this run must reach kvt.dat.
+  frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
+  frm_main->con1->Close();
+  const std::vector<char> closed = Bytes(DbFile());
+  frm_main->Close();
+  EXPECT_FALSE(FileExists(DbFile()));
+  ASSERT_TRUE(DecipherFile(DatFile(), Dir() + "back.mdb", Key1234()));
+  EXPECT_EQ(Bytes(Dir() + "back.mdb"), closed);
+  EXPECT_TRUE(messages.empty());
+}
+
+// Each start-up that ends before the book opens: its message, and what stays on disk.
+TEST_F(AppTest, StartUpsThatEndQuitWithTheirMessage) {
+  struct Case {
+    const char* what;
+    bool plain, dat;   // files made before the start
+    bool garbagePlain; // Callmere.mdb is no database
+    std::vector<std::function<void()>> steps;
+    std::vector<AnsiString> messages;
+    bool dbAfter;
+  } cases[] = {
+      {"no data file", false, false, false, {}, {SNoDataFile}, false},
+      {"wrong password", false, true, false,
+       {[] { InjectText(u"1111"); }, [] { InjectText(u"2222"); }, [] { InjectText(u"3333"); }, [] { Key(VK_RETURN); }},
+       {SCannotConnect}, false},
+      {"password dialog cancelled", false, true, false, {[] { Key(VK_ESCAPE); }}, {}, false},
+      {"plain file unreadable: kept", true, false, true, {}, {SCannotConnect}, true},
+  };
+  for (const Case& c : cases) {
+    ClearDir();
+    Restart();
+    std::vector<char> dat;
+    if (c.dat) {
+      MakeDatabase();
+      EncipherBook(Key1234());
+      dat = Bytes(DatFile());
+    }
+    if (c.plain) WriteBytes(DbFile(), std::vector<char>(4096, 'x'));
+    Script(c.steps);
+    EXPECT_FALSE(StartProgram()) << c.what;
+    EXPECT_EQ(messages, c.messages) << c.what;
+    EXPECT_EQ(FileExists(DbFile()), c.dbAfter) << c.what;
+    if (c.dat) {
+      EXPECT_EQ(Bytes(DatFile()), dat) << c.what << ": kvt.dat is never touched by a failed start";
+    }
+    EXPECT_FALSE(frm_main && frm_main->Visible()) << c.what;
+  }
+}
+
+TEST_F(AppTest, PasswordDialogTakesDigitsOnlyAndStaysOpenUntilEveryBoxHoldsANumber) {
+  MakeDatabase();
+  EncipherBook(Key1234());
+  Tfrm_pass* p = nullptr;
+  Script({
+      [&] {
+        p = Up<Tfrm_pass>();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Caption(), "Password");
+        EXPECT_EQ(p->ActiveControl(), p->Edit1);
+        InjectText(u"1a2b");
+      },
+      [&] {
+        EXPECT_EQ(p->Edit1->Text(), "12") << "letters are discarded";
+        Key(VK_BACK);
+      },
+      [&] {
+        EXPECT_EQ(p->Edit1->Text(), "1");
+        InjectText(u"234");
+      },
+      [&] {
+        EXPECT_EQ(p->ActiveControl(), p->Edit2) << "four digits move on";
+        Key(VK_RETURN);
+      },
+      [&] {
+        EXPECT_EQ(messages, (std::vector<AnsiString>{Format(SKeyGroupInvalid, {2})})) << "the empty box is named";
+        EXPECT_TRUE(p->Visible());
+        EXPECT_EQ(p->ActiveControl(), p->Edit2);
+        // Text that arrived past the key filter (pasted) is refused the same way.
+        p->Edit2->SetText("56x8");
+        p->Edit3->SetText("12");
+        Key(VK_RETURN);
+      },
+      [&] {
+        EXPECT_EQ(messages.size(), 2u);
+        EXPECT_TRUE(p->Visible());
+        EXPECT_EQ(FileKey.M, 0) << "nothing of a refused key is stored";
+        p->Edit2->SetText("5678");
+        Key(VK_RETURN);
+      },
+  });
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(StorageMode, 0);
+  EXPECT_EQ(FileKey.K, 12);
+  EXPECT_EQ(Names().size(), 4u);
+}
+
+struct SettingsCase {
+  const char* name;
+  const char* ini;  // "" for no settings file
+  int left, top, width, height;  // -1: the screen's width or height
+  bool maximized;
+  int group;
+};
+
+class SettingsTest : public AppTest, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(SettingsTest, WindowAndGroupFollowTheSettingsFileWithinBounds) {
+  const SettingsCase& c = GetParam();
+  MakeDatabase();
+  if (*c.ini) WriteIni(c.ini);
+  ASSERT_TRUE(Start());
+  const int sw = Screen->Width(), sh = Screen->Height();
+  EXPECT_EQ(frm_main->WindowState() == wsMaximized, c.maximized);
+  if (!c.maximized) {
+    EXPECT_EQ(frm_main->Left(), c.left);
+    EXPECT_EQ(frm_main->Top(), c.top);
+    EXPECT_EQ(frm_main->Width(), c.width < 0 ? sw : c.width);
+    EXPECT_EQ(frm_main->Height(), c.height < 0 ? sh : c.height);
+  }
+  EXPECT_EQ(frm_main->cb_group->ItemIndex(), c.group);
+  EXPECT_EQ(frm_main->cb_group->Items()->Strings(0), "全部");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ini, SettingsTest,
+    ::testing::Values(SettingsCase{"missing", "", 20, 20, 550, 400, false, 0},
+                      SettingsCase{"too_small_and_negative", "[Book]\nWidth=300\nHeight=200\nLeft=-50\nTop=-1\n", 0, 0,
+                                   550, 400, false, 0},
+                      SettingsCase{"beyond_the_screen", "[book]\nWidth=99999\nHeight=99999\nLeft=99999\nTop=99999\n", 0,
+                                   0, -1, -1, false, 0},
+                      SettingsCase{"kept", "[BOOK]\nWidth=640\nHeight=480\nLeft=33\nTop=44\nGroup=2\n", 33, 44, 640,
+                                   480, false, 2},
+                      SettingsCase{"group_past_the_list", "[Book]\nGroup=7\n", 20, 20, 550, 400, false, 0},
+                      SettingsCase{"group_negative", "[Book]\nGroup=-2\n", 20, 20, 550, 400, false, 0},
+                      SettingsCase{"maximized", "[Book]\nwsMaximized=1\n", 0, 0, 0, 0, true, 0}),
+    [](const ::testing::TestParamInfo<SettingsCase>& i) { return std::string(i.param.name); });
+
+TEST_F(AppTest, MissingSettingsGiveTheDefaultsAndTheLayoutFollowsTheWindow) {
+  MakeDatabase();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(ShowAllWhenEmpty);
+  EXPECT_TRUE(AutoFitColumns);
+  TFont* font = frm_main->DBgrid->Font();
+  EXPECT_EQ(font->Name(), "宋体");
+  EXPECT_EQ(font->Size(), 9);
+  EXPECT_EQ(font->Color(), 0);
+  EXPECT_TRUE(font->Style().Empty());
+  EXPECT_EQ(AppDir, Dir());
+  EXPECT_FALSE(frm_main->btn_save->Visible());
+  EXPECT_EQ(frm_main->ActiveControl(), frm_main->edt) << "the search box has the focus";
+  // The search box and the result take up what the window gives them.
+  const int cw = frm_main->ClientWidth(), ch = frm_main->ClientHeight();
+  EXPECT_EQ(frm_main->edt->Width(), cw - 74 - 160 - 54);
+  EXPECT_EQ(frm_main->btn_save->Left(), cw - 74 - 12);
+  EXPECT_EQ(frm_main->DBgrid->Width(), cw - 24);
+  EXPECT_EQ(frm_main->DBgrid->Height(), ch - 87);
+  // Menu items follow fieldset: captions of displayed fields, hidden items of the others.
+  EXPECT_EQ(frm_main->n_xm->Caption(), "姓名");
+  EXPECT_EQ(frm_main->N_1->Caption(), "手机");
+  EXPECT_EQ(frm_main->N_HM1->Caption(), "手机");
+  EXPECT_FALSE(frm_main->N_bm->Visible());
+  EXPECT_FALSE(frm_main->N_HM4->Visible());
+  EXPECT_TRUE(frm_main->N_3->Visible());
+}
+
+TEST_F(AppTest, OptionsAndGridFontAreReadFromTheSettingsFile) {
+  MakeDatabase();
+  WriteIni("[book]\nQ_All=0\nOptimizeWidth=0\nDBgrid_FontName=Arial\nDBgrid_FontSize=12\n"
+           "DBgrid_FontColor=255\nDBgrid_FontStyle=fsItalic\n");
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(ShowAllWhenEmpty);
+  EXPECT_FALSE(AutoFitColumns);
+  EXPECT_TRUE(Names().empty()) << "an empty box lists nobody";
+  EXPECT_FALSE(frm_main->btn_save->Visible());
+  TFont* font = frm_main->DBgrid->Font();
+  EXPECT_EQ(font->Name(), "Arial");
+  EXPECT_EQ(font->Size(), 12);
+  EXPECT_EQ(font->Color(), 255);
+  EXPECT_EQ(font->Style(), TFontStyles{fsItalic});
+}
+
+TEST_F(AppTest, ShutdownKeepsTheRestoredBoundsOfAMaximisedWindow) {
+  MakeDatabase();
+  ASSERT_TRUE(Start());
+  frm_main->SetBounds(30, 40, 600, 450);
+  frm_main->cb_group->SetItemIndex(2);
+  // A double-click on the caption asks with the low bits set.
+  SendMessageA(frm_main->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE | 2, 0);
+  Pump();
+  EXPECT_EQ(frm_main->WindowState(), wsMaximized);
+  EXPECT_EQ(SettingsIni->ReadInteger("Book", "Width", 0), 600) << "saved before the window grew";
+  frm_main->Close();
+  {
+    TIniFile ini(IniFile());
+    EXPECT_TRUE(ini.ReadBool("Book", "wsMaximized", false));
+    EXPECT_EQ(ini.ReadInteger("Book", "Left", 0), 30);
+    EXPECT_EQ(ini.ReadInteger("Book", "Top", 0), 40);
+    EXPECT_EQ(ini.ReadInteger("Book", "Height", 0), 450);
+    EXPECT_EQ(ini.ReadInteger("Book", "Group", 0), 2);
+  }
+  // The next run maximises again, over the same restored bounds.
+  Restart();
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(frm_main->WindowState(), wsMaximized);
+  EXPECT_EQ(frm_main->cb_group->ItemIndex(), 2);
+  SendMessageA(frm_main->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  Pump();
+  EXPECT_EQ(frm_main->BoundsRect(), TRect(30, 40, 630, 490));
+  frm_main->Close();
+  TIniFile ini(IniFile());
+  EXPECT_FALSE(ini.ReadBool("Book", "wsMaximized", true));
+  EXPECT_EQ(ini.ReadInteger("Book", "Width", 0), 600);
+}
+
+}  // namespace
+}  // namespace apptest
