@@ -690,6 +690,9 @@ class FormReader {
     AnsiString name = Utf8ToAnsi(o.Name);
     // A component the form already made (an inherited form) is read again, not made twice.
     TComponent* comp = name.empty() ? nullptr : root_->FindComponent(name);
+    // A component that made a named child of its own (a grid's detail container) has
+    // it read, not made again.
+    if (!comp && !name.empty() && parent != root_) comp = parent->FindComponent(name);
     if (comp && !comp->InheritsFrom(cls)) Fail(o.Line, "", "Component " + o.Name + " is not a " + o.ClassName);
     try {
       if (!comp) {

@@ -2,6 +2,7 @@
 // named cursors of the program, the current cursor and its position.
 #include "platform/win/internal.h"
 
+#include "platform/core/formres.h"
 #include "platform/core/sysutils.h"
 
 #include <algorithm>
@@ -51,6 +52,39 @@ HCURSOR Standard(int id, bool icon) {
 
 AnsiString NameKey(LPCSTR name) { return UpperCase(ClassNameArg(name)); }
 
+// A monochrome cursor file embedded as a "CURSOR" resource: the first image's XOR and AND
+// planes (bottom-up rows of 32-bit multiples) become the cursor's top-down planes.
+HCURSOR CursorFromResource(const AnsiString& name) {
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+  if (!FindResourceData("CURSOR", name, data, size) || size < 22) return nullptr;
+  auto u16 = [&](size_t o) { return static_cast<unsigned>(data[o] | (data[o + 1] << 8)); };
+  auto u32 = [&](size_t o) { return static_cast<uint32_t>(u16(o) | (u16(o + 2) << 16)); };
+  if (u16(0) != 0 || u16(2) != 2 || u16(4) < 1) return nullptr;
+  const int hx = static_cast<int>(u16(10)), hy = static_cast<int>(u16(12));
+  const size_t off = u32(18);
+  if (off + 40 > size) return nullptr;
+  const int w = static_cast<int>(u32(off + 4)), h = static_cast<int>(u32(off + 8)) / 2;
+  const unsigned bpp = u16(off + 14);
+  unsigned colors = u32(off + 32);
+  if (colors == 0) colors = 2;
+  if (bpp != 1 || w <= 0 || h <= 0) return nullptr;
+  const size_t palette = off + u32(off), srcRow = static_cast<size_t>((w + 31) / 32) * 4;
+  const size_t xorAt = palette + colors * 4, andAt = xorAt + srcRow * h;
+  if (andAt + srcRow * h > size) return nullptr;
+  // Index 1 of the palette is white in cursor files; a file that says otherwise is inverted.
+  const bool inverted = data[palette + 4] == 0;
+  const size_t dstRow = static_cast<size_t>((w + 15) / 16) * 2;
+  std::vector<uint8_t> andPlane(dstRow * h), xorPlane(dstRow * h);
+  for (int y = 0; y < h; ++y)
+    for (size_t b = 0; b < dstRow; ++b) {
+      const size_t src = (h - 1 - y) * srcRow + b;
+      andPlane[y * dstRow + b] = data[andAt + src];
+      xorPlane[y * dstRow + b] = inverted ? static_cast<uint8_t>(~data[xorAt + src]) : data[xorAt + src];
+    }
+  return CreateCursor(nullptr, hx, hy, w, h, andPlane.data(), xorPlane.data());
+}
+
 }  // namespace
 
 HCURSOR StandardCursor(int id) { return Standard(id, false); }
@@ -77,7 +111,11 @@ HCURSOR LoadCursorA(HINSTANCE inst, LPCSTR name) {
   if (!name) return nullptr;
   if (!inst && IS_INTRESOURCE(name)) return Standard(static_cast<int>(reinterpret_cast<uintptr_t>(name)), false);
   auto it = Named().find(NameKey(name));
-  return it == Named().end() ? nullptr : it->second;
+  if (it != Named().end()) return it->second;
+  if (IS_INTRESOURCE(name)) return nullptr;
+  HCURSOR c = CursorFromResource(name);
+  if (c) Named()[NameKey(name)] = c;
+  return c;
 }
 
 HICON LoadIconA(HINSTANCE inst, LPCSTR name) {

@@ -1,0 +1,556 @@
+// The column collection and its navigation, the grid-wide column defaults, the
+// drop-down box settings and the column footers.
+#include "grid/dbgrid/dbgrideh.h"
+#include "grid/dbgrid/griddatalink.h"
+#include "platform/core/sysutils.h"
+
+// ---------------------------------------------------------------------------------
+// TDBGridColumnsEh
+
+TDBGridColumnsEh::TDBGridColumnsEh(TCustomDBGridEh* AGrid, TClass ColumnClass)
+    : TCollection(ColumnClass), grid_(AGrid) {}
+
+TPersistent* TDBGridColumnsEh::GetOwner() { return grid_; }
+
+TColumnEh* TDBGridColumnsEh::AddDefaultColumn() {
+  TColumnEh* c = Add();
+  c->StoredColumn = false;
+  return c;
+}
+
+bool TDBGridColumnsEh::IsCustomized() const { return Count() > 0 && GetColumn(0)->StoredColumn; }
+
+void TDBGridColumnsEh::Assign(TPersistent* Source) {
+  if (grid_) grid_->BeginLayout();
+  try {
+    TCollection::Assign(Source);
+  } catch (...) {
+    if (grid_) grid_->EndLayout();
+    throw;
+  }
+  if (grid_) grid_->EndLayout();
+}
+
+void TDBGridColumnsEh::ForgetFieldCache() {
+  for (int i = 0; i < Count(); ++i) GetColumn(i)->field_ = nullptr;
+}
+
+TColumnEh* TDBGridColumnsEh::FindColumnByName(const AnsiString& Name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (GetColumn(i)->GetColumnName() == Name) return GetColumn(i);
+  return nullptr;
+}
+
+void TDBGridColumnsEh::Update(TCollectionItem* Item) {
+  TCustomDBGridEh* g = grid_;
+  if (!g || g->ComponentState().Contains(csLoading) || g->ComponentState().Contains(csDestroying)) return;
+  if (!Item) {
+    g->RebuildSortMarkedColumns();
+    g->LayoutChanged();
+  } else {
+    auto* c = static_cast<TColumnEh*>(Item);
+    const int raw = g->DataToRawColumn(c->Index());
+    if (raw < g->ColCount()) {
+      g->InvalidateColumn(raw);
+      if (!g->AutoFitColWidths() || g->ComponentState().Contains(csDesigning)) {
+        const int w = c->WidthWithGroupIndent();
+        if (g->ColWidths(raw) == w || g->RowPanel()->Active()) {
+          if (g->UseMultiTitle()) g->LayoutChanged();
+        } else {
+          int nw = c->Visible() ? c->Width() : (g->Options().Contains(dgColLines) ? -1 : 0);
+          nw = g->AddGroupIndent(c, nw);
+          g->SetColWidths(raw, nw);
+        }
+      } else if (g->ColWidths(raw) != -1) {
+        // The user's new width goes to the column and is taken from its right
+        // neighbour, so that the next fitting keeps the total.
+        const int b = c->AutoFitBaseWidth;
+        const int old = g->RemoveGroupIndent(c, g->ColWidths(raw));
+        if (old != 0) c->AutoFitBaseWidth = MulDiv(b, c->Width(), old);
+        if (raw != g->ColCount() - 1 && c->Index() + 1 < Count()) {
+          TColumnEh* next = GetColumn(c->Index() + 1);
+          next->AutoFitBaseWidth += b - c->AutoFitBaseWidth;
+          if (next->AutoFitBaseWidth < 0) next->AutoFitBaseWidth = 0;
+        }
+        g->LayoutChanged();
+      }
+    }
+  }
+  TColumnsEhList* visible = g->VisibleColumns();
+  const int cur = g->GetCurrentColumnIndex();
+  if (visible->Count() > 0 && (cur >= Count() || (Count() > 0 && cur >= 0 && !GetColumn(cur)->Visible())))
+    g->SetCurrentColumnIndex(visible->Items(0)->Index());
+  if (g->LayoutLock() == 0) g->InvalidateEditors();
+}
+
+bool TDBGridColumnsEh::RowPanelTabOrder() const {
+  return grid_ && grid_->RowPanel()->Active() &&
+         grid_->RowPanel()->TabNavigationType() == rpntLeftToRightPriorityEh;
+}
+
+TColumnEh* TDBGridColumnsEh::NextTabColumn(TColumnEh* Column, bool Forward) {
+  if (RowPanelTabOrder()) return NextRowPanelColumn(Column, Forward, true, true);
+  const int step = Forward ? 1 : -1;
+  for (int i = Column->Index() + step; i >= 0 && i < Count(); i += step)
+    if (GetColumn(i)->CanTabInto()) return GetColumn(i);
+  return Column;
+}
+
+TColumnEh* TDBGridColumnsEh::NextRowPanelColumn(TColumnEh* Column, bool Forward, bool TabColumnsOnly, bool Wrap) {
+  const TRect& c = Column->TitlePlacement;
+  auto usable = [&](TColumnEh* x) { return x != Column && x->Visible() && (!TabColumnsOnly || x->CanTabInto()); };
+  TColumnEh* best = nullptr;
+  for (int i = 0; i < Count(); ++i) {
+    TColumnEh* x = GetColumn(i);
+    if (!usable(x) || x->TitlePlacement.Top != c.Top) continue;
+    const int left = x->TitlePlacement.Left;
+    if (Forward ? left > c.Left : left < c.Left) {
+      if (!best || (Forward ? left < best->TitlePlacement.Left : left > best->TitlePlacement.Left)) best = x;
+    }
+  }
+  if (!best && Wrap) {
+    for (int i = 0; i < Count(); ++i) {
+      TColumnEh* x = GetColumn(i);
+      if (!usable(x)) continue;
+      const TRect& r = x->TitlePlacement;
+      if (Forward ? r.Top <= c.Top : r.Top >= c.Top) continue;
+      if (!best) {
+        best = x;
+      } else {
+        const TRect& b = best->TitlePlacement;
+        if (Forward ? (r.Top <= b.Top && r.Left <= b.Left) : (r.Top >= b.Top && r.Left >= b.Left)) best = x;
+      }
+    }
+  }
+  return best ? best : Column;
+}
+
+TColumnEh* TDBGridColumnsEh::NextVertColumn(TColumnEh* Column, bool Down) {
+  TColumnEh* anchor = VertNavAnchor ? VertNavAnchor : Column;
+  const int from = anchor->TitlePlacement.Left, to = from + anchor->TitlePlacement.Width();
+  const TRect& c = Column->TitlePlacement;
+  TColumnEh* best = nullptr;
+  for (int i = 0; i < Count(); ++i) {
+    TColumnEh* x = GetColumn(i);
+    if (x == Column || !x->Visible()) continue;
+    const TRect& r = x->TitlePlacement;
+    const int xs = r.Left, xe = r.Left + r.Width();
+    const bool overlap = (xs >= from && xs < to) || (from >= xs && from < xe);
+    if (!overlap) continue;
+    if (Down) {
+      if (r.Top <= c.Top + c.Height()) continue;
+      if (!best || r.Top < best->TitlePlacement.Top ||
+          (r.Top == best->TitlePlacement.Top && r.Left < best->TitlePlacement.Left))
+        best = x;
+    } else {
+      if (r.Top >= c.Top) continue;
+      if (!best || r.Top > best->TitlePlacement.Top ||
+          (r.Top == best->TitlePlacement.Top && r.Left < best->TitlePlacement.Left))
+        best = x;
+    }
+  }
+  return best ? best : Column;
+}
+
+TColumnEh* TDBGridColumnsEh::TopmostColumn(TColumnEh* Column) {
+  for (;;) {
+    TColumnEh* up = NextVertColumn(Column, false);
+    if (up == Column) return Column;
+    Column = up;
+  }
+}
+
+TColumnEh* TDBGridColumnsEh::BottommostColumn(TColumnEh* Column) {
+  for (;;) {
+    TColumnEh* down = NextVertColumn(Column, true);
+    if (down == Column) return Column;
+    Column = down;
+  }
+}
+
+TColumnEh* TDBGridColumnsEh::FirstTabColumn() {
+  for (int i = 0; i < Count(); ++i)
+    if (GetColumn(i)->Visible() && GetColumn(i)->CanTabInto()) return GetColumn(i);
+  return nullptr;
+}
+
+TColumnEh* TDBGridColumnsEh::LastTabColumn() {
+  if (RowPanelTabOrder()) {
+    TColumnEh* best = nullptr;
+    for (int i = 0; i < Count(); ++i) {
+      TColumnEh* x = GetColumn(i);
+      if (!x->Visible() || !x->CanTabInto()) continue;
+      const TRect& r = x->TitlePlacement;
+      if (!best || r.Top > best->TitlePlacement.Top ||
+          (r.Top == best->TitlePlacement.Top && r.Left > best->TitlePlacement.Left))
+        best = x;
+    }
+    return best;
+  }
+  for (int i = Count() - 1; i >= 0; --i)
+    if (GetColumn(i)->Visible() && GetColumn(i)->CanTabInto()) return GetColumn(i);
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------
+// Column defaults
+
+TColumnDefValuesEh::TColumnDefValuesEh(TCustomDBGridEh* AGrid)
+    : grid_(AGrid), title_(new TColumnTitleDefValuesEh(this)), footer_(new TColumnFooterDefValuesEh(this)) {}
+
+TColumnDefValuesEh::~TColumnDefValuesEh() {
+  FreeObject(title_);
+  FreeObject(footer_);
+}
+
+TPersistent* TColumnDefValuesEh::GetOwner() { return grid_; }
+
+void TColumnDefValuesEh::RepaintGrid() {
+  if (grid_ && grid_->HandleAllocated()) grid_->Invalidate();
+}
+
+void TColumnDefValuesEh::Assign(TPersistent* Source) {
+  auto* s = dynamic_cast<TColumnDefValuesEh*>(Source);
+  if (!s) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  title_->Assign(s->Title());
+  SetAlwaysShowEditButton(s->AlwaysShowEditButton());
+  SetEndEllipsis(s->EndEllipsis());
+  autoDropDown_ = s->autoDropDown_;
+  dblClickNextVal_ = s->dblClickNextVal_;
+  toolTips_ = s->toolTips_;
+  dropDownSizing_ = s->dropDownSizing_;
+  dropDownShowTitles_ = s->dropDownShowTitles_;
+}
+
+void TColumnDefValuesEh::SetAlwaysShowEditButton(bool Value) {
+  if (alwaysShowEditButton_ == Value) return;
+  alwaysShowEditButton_ = Value;
+  RepaintGrid();
+}
+
+void TColumnDefValuesEh::SetEndEllipsis(bool Value) {
+  if (endEllipsis_ == Value) return;
+  endEllipsis_ = Value;
+  RepaintGrid();
+}
+
+void TColumnDefValuesEh::SetHighlightRequired(bool Value) {
+  if (highlightRequired_ == Value) return;
+  highlightRequired_ = Value;
+  RepaintGrid();
+}
+
+void TColumnDefValuesEh::SetLayout(TTextLayout Value) {
+  if (layout_ == Value) return;
+  layout_ = Value;
+  RepaintGrid();
+}
+
+void TDBGridEhColumnDefValuesEh::Publish(TPublisher<TDBGridEhColumnDefValuesEh>& p) {
+  p.Prop("AlwaysShowEditButton", &TColumnDefValuesEh::AlwaysShowEditButton,
+         &TColumnDefValuesEh::SetAlwaysShowEditButton);
+  p.Prop("AutoDropDown", &TColumnDefValuesEh::AutoDropDown, &TColumnDefValuesEh::SetAutoDropDown);
+  p.Prop("DblClickNextVal", &TColumnDefValuesEh::DblClickNextVal, &TColumnDefValuesEh::SetDblClickNextVal);
+  p.Prop("DropDownShowTitles", &TColumnDefValuesEh::DropDownShowTitles, &TColumnDefValuesEh::SetDropDownShowTitles);
+  p.Prop("DropDownSizing", &TColumnDefValuesEh::DropDownSizing, &TColumnDefValuesEh::SetDropDownSizing);
+  p.Prop("EndEllipsis", &TColumnDefValuesEh::EndEllipsis, &TColumnDefValuesEh::SetEndEllipsis);
+  p.Object("Footer", &TColumnDefValuesEh::Footer);
+  p.Prop("HighlightRequired", &TColumnDefValuesEh::HighlightRequired, &TColumnDefValuesEh::SetHighlightRequired);
+  p.Prop("Layout", &TColumnDefValuesEh::Layout, &TColumnDefValuesEh::SetLayout);
+  p.Object("Title", &TColumnDefValuesEh::Title);
+  p.Prop("ToolTips", &TColumnDefValuesEh::ToolTips, &TColumnDefValuesEh::SetToolTips);
+}
+
+TPersistent* TColumnTitleDefValuesEh::GetOwner() { return owner_; }
+
+TCustomDBGridEh* TColumnTitleDefValuesEh::Grid() const { return owner_ ? owner_->Grid() : nullptr; }
+
+TAlignment TColumnTitleDefValuesEh::Alignment() const {
+  if (alignmentAssigned_) return alignment_;
+  TCustomDBGridEh* g = Grid();
+  return g && g->UseMultiTitle() ? taCenter : taLeftJustify;
+}
+
+void TColumnTitleDefValuesEh::SetAlignment(TAlignment Value) {
+  if (alignmentAssigned_ && alignment_ == Value) return;
+  alignment_ = Value;
+  alignmentAssigned_ = true;
+  if (TCustomDBGridEh* g = Grid()) g->LayoutChanged();
+}
+
+TColor TColumnTitleDefValuesEh::Color() const {
+  if (colorAssigned_) return color_;
+  TCustomDBGridEh* g = Grid();
+  return g ? g->FixedColor() : clBtnFace;
+}
+
+void TColumnTitleDefValuesEh::SetColor(TColor Value) {
+  if (colorAssigned_ && color_ == Value) return;
+  color_ = Value;
+  colorAssigned_ = true;
+  if (TCustomDBGridEh* g = Grid(); g && g->HandleAllocated()) g->Invalidate();
+}
+
+void TColumnTitleDefValuesEh::SetEndEllipsis(bool Value) {
+  if (endEllipsis_ == Value) return;
+  endEllipsis_ = Value;
+  if (TCustomDBGridEh* g = Grid(); g && g->HandleAllocated()) g->Invalidate();
+}
+
+void TColumnTitleDefValuesEh::SetOrientation(TTextOrientationEh Value) {
+  if (orientation_ == Value) return;
+  orientation_ = Value;
+  if (TCustomDBGridEh* g = Grid()) g->LayoutChanged();
+}
+
+void TColumnTitleDefValuesEh::Assign(TPersistent* Source) {
+  auto* s = dynamic_cast<TColumnTitleDefValuesEh*>(Source);
+  if (!s) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  if (s->alignmentAssigned_) SetAlignment(s->alignment_);
+  if (s->colorAssigned_) SetColor(s->color_);
+  SetEndEllipsis(s->endEllipsis_);
+  SetOrientation(s->orientation_);
+  titleButton_ = s->titleButton_;
+  toolTips_ = s->toolTips_;
+}
+
+void TColumnTitleDefValuesEh::Publish(TPublisher<TColumnTitleDefValuesEh>& p) {
+  p.Prop("Alignment", &TColumnTitleDefValuesEh::Alignment, &TColumnTitleDefValuesEh::SetAlignment)
+      .NoDefault()
+      .Stored([](TObject* o) { return static_cast<TColumnTitleDefValuesEh*>(o)->alignmentAssigned_; });
+  p.Prop("Color", &TColumnTitleDefValuesEh::Color, &TColumnTitleDefValuesEh::SetColor)
+      .NoDefault()
+      .Stored([](TObject* o) { return static_cast<TColumnTitleDefValuesEh*>(o)->colorAssigned_; });
+  p.Prop("EndEllipsis", &TColumnTitleDefValuesEh::EndEllipsis, &TColumnTitleDefValuesEh::SetEndEllipsis);
+  p.Prop("Orientation", &TColumnTitleDefValuesEh::Orientation, &TColumnTitleDefValuesEh::SetOrientation);
+  p.Prop("TitleButton", &TColumnTitleDefValuesEh::TitleButton, &TColumnTitleDefValuesEh::SetTitleButton);
+  p.Prop("ToolTips", &TColumnTitleDefValuesEh::ToolTips, &TColumnTitleDefValuesEh::SetToolTips);
+}
+
+TPersistent* TColumnFooterDefValuesEh::GetOwner() { return owner_; }
+
+void TColumnFooterDefValuesEh::Assign(TPersistent* Source) {
+  if (auto* s = dynamic_cast<TColumnFooterDefValuesEh*>(Source)) {
+    toolTips_ = s->toolTips_;
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TColumnFooterDefValuesEh::Publish(TPublisher<TColumnFooterDefValuesEh>& p) {
+  p.Prop("ToolTips", &TColumnFooterDefValuesEh::ToolTips, &TColumnFooterDefValuesEh::SetToolTips);
+}
+
+// ---------------------------------------------------------------------------------
+// Drop-down box
+
+TColumnDropDownBoxEh::TColumnDropDownBoxEh(TColumnEh* AOwner) : owner_(AOwner), specRow_(new TSpecRowEh(this)) {}
+
+TColumnDropDownBoxEh::~TColumnDropDownBoxEh() { FreeObject(specRow_); }
+
+TPersistent* TColumnDropDownBoxEh::GetOwner() { return owner_; }
+
+void TColumnDropDownBoxEh::SetListSource(TDataSource* Value) {
+  if (listSource_ == Value) return;
+  listSource_ = Value;
+  if (Value && owner_)
+    if (TCustomDBGridEh* g = owner_->GetGrid()) Value->FreeNotification(g);
+}
+
+void TColumnDropDownBoxEh::Assign(TPersistent* Source) {
+  if (auto* s = dynamic_cast<TColumnDropDownBoxEh*>(Source)) {
+    autoFitColWidths_ = s->autoFitColWidths_;
+    useMultiTitle_ = s->useMultiTitle_;
+    SetListSource(s->listSource_);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TColumnDropDownBoxEh::Publish(TPublisher<TColumnDropDownBoxEh>& p) {
+  p.Prop("AutoFitColWidths", &TColumnDropDownBoxEh::AutoFitColWidths, &TColumnDropDownBoxEh::SetAutoFitColWidths)
+      .Default(1);
+  p.Reference("ListSource", &TColumnDropDownBoxEh::ListSource, &TColumnDropDownBoxEh::SetListSource);
+  p.Prop("UseMultiTitle", &TColumnDropDownBoxEh::UseMultiTitle, &TColumnDropDownBoxEh::SetUseMultiTitle);
+}
+
+// ---------------------------------------------------------------------------------
+// Footers
+
+TColumnFooterEh::TColumnFooterEh(TCollection* ACollection) : TCollectionItem(ACollection) {
+  if (auto* f = dynamic_cast<TColumnFootersEh*>(ACollection)) column_ = f->Column();
+  Init();
+  RepaintFooters();
+}
+
+TColumnFooterEh::TColumnFooterEh(TColumnEh* AColumn) : TCollectionItem(nullptr), column_(AColumn) { Init(); }
+
+void TColumnFooterEh::Init() {
+  font_ = new TFont;
+  if (TFont* def = DefaultFont()) font_->Assign(def);
+  font_->OnChange = TNotifyEvent(this, &TColumnFooterEh::FontChanged);
+}
+
+TColumnFooterEh::~TColumnFooterEh() {
+  RepaintFooters();
+  FreeObject(font_);
+}
+
+void TColumnFooterEh::RepaintFooters() {
+  TCustomDBGridEh* g = column_ ? column_->GetGrid() : nullptr;
+  if (g && g->HandleAllocated() && g->FooterRowCount() > 0) g->Invalidate();
+}
+
+TFont* TColumnFooterEh::DefaultFont() const {
+  if (!column_) return nullptr;
+  TCustomDBGridEh* g = column_->GetGrid();
+  return g ? g->FooterFont() : column_->Font();
+}
+
+void TColumnFooterEh::FontChanged(TObject*) {
+  fontAssigned_ = true;
+  RepaintFooters();
+}
+
+TAlignment TColumnFooterEh::Alignment() const {
+  if (alignmentAssigned_) return alignment_;
+  TField* f = column_ ? column_->Field() : nullptr;
+  return f ? f->Alignment() : taLeftJustify;
+}
+
+void TColumnFooterEh::SetAlignment(TAlignment Value) {
+  if (alignmentAssigned_ && alignment_ == Value) return;
+  alignment_ = Value;
+  alignmentAssigned_ = true;
+  RepaintFooters();
+}
+
+TColor TColumnFooterEh::Color() const {
+  if (colorAssigned_) return color_;
+  TCustomDBGridEh* g = column_ ? column_->GetGrid() : nullptr;
+  return g ? g->FooterColor() : clWindow;
+}
+
+void TColumnFooterEh::SetColor(TColor Value) {
+  if (colorAssigned_ && color_ == Value) return;
+  color_ = Value;
+  colorAssigned_ = true;
+  RepaintFooters();
+}
+
+void TColumnFooterEh::SetDisplayFormat(const AnsiString& Value) {
+  if (displayFormat_ == Value) return;
+  displayFormat_ = Value;
+  RepaintFooters();
+}
+
+void TColumnFooterEh::SetEndEllipsis(bool Value) {
+  if (endEllipsis_ == Value) return;
+  endEllipsis_ = Value;
+  RepaintFooters();
+}
+
+void TColumnFooterEh::SetFieldName(const AnsiString& Value) {
+  if (fieldName_ == Value) return;
+  fieldName_ = Value;
+  EnsureSumValue();
+  RepaintFooters();
+}
+
+TFont* TColumnFooterEh::Font() {
+  if (!fontAssigned_) {
+    TFont* def = DefaultFont();
+    if (def && def != font_ && (font_->Handle() != def->Handle() || font_->Color() != def->Color())) {
+      TNotifyEvent save = font_->OnChange;
+      font_->OnChange = nullptr;
+      font_->Assign(def);
+      font_->OnChange = save;
+    }
+  }
+  return font_;
+}
+
+bool TColumnFooterEh::ToolTips() const {
+  if (toolTipsAssigned_) return toolTips_;
+  TCustomDBGridEh* g = column_ ? column_->GetGrid() : nullptr;
+  return g ? g->ColumnDefValues()->Footer()->ToolTips() : false;
+}
+
+void TColumnFooterEh::SetToolTips(bool Value) {
+  toolTips_ = Value;
+  toolTipsAssigned_ = true;
+}
+
+void TColumnFooterEh::SetValue(const AnsiString& Value) {
+  if (value_ == Value) return;
+  value_ = Value;
+  RepaintFooters();
+}
+
+void TColumnFooterEh::SetValueType(TFooterValueType Value) {
+  if (valueType_ == Value) return;
+  valueType_ = Value;
+  EnsureSumValue();
+  RepaintFooters();
+}
+
+void TColumnFooterEh::SetWordWrap(bool Value) {
+  if (wordWrap_ == Value) return;
+  wordWrap_ = Value;
+  RepaintFooters();
+}
+
+void TColumnFooterEh::RestoreDefaults() {
+  alignmentAssigned_ = colorAssigned_ = toolTipsAssigned_ = false;
+  fontAssigned_ = false;
+  Font();
+  RepaintFooters();
+}
+
+void TColumnFooterEh::Assign(TPersistent* Source) {
+  auto* s = dynamic_cast<TColumnFooterEh*>(Source);
+  if (!s) {
+    TCollectionItem::Assign(Source);
+    return;
+  }
+  if (s->alignmentAssigned_) SetAlignment(s->Alignment());
+  if (s->colorAssigned_) SetColor(s->Color());
+  if (s->fontAssigned_) SetFont(s->Font());
+  SetEndEllipsis(s->EndEllipsis());
+  SetValueType(s->ValueType());
+  SetFieldName(s->FieldName());
+  SetValue(s->Value());
+  SetWordWrap(s->WordWrap());
+  SetDisplayFormat(s->DisplayFormat());
+  SetToolTips(s->ToolTips());
+}
+
+void TColumnFooterEh::Publish(TPublisher<TColumnFooterEh>& p) {
+  p.Prop("Alignment", &TColumnFooterEh::Alignment, &TColumnFooterEh::SetAlignment)
+      .NoDefault()
+      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->alignmentAssigned_; });
+  p.Prop("Color", &TColumnFooterEh::Color, &TColumnFooterEh::SetColor)
+      .NoDefault()
+      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->colorAssigned_; });
+  p.Prop("DisplayFormat", &TColumnFooterEh::DisplayFormat, &TColumnFooterEh::SetDisplayFormat);
+  p.Prop("EndEllipsis", &TColumnFooterEh::EndEllipsis, &TColumnFooterEh::SetEndEllipsis);
+  p.Prop("FieldName", &TColumnFooterEh::FieldName, &TColumnFooterEh::SetFieldName);
+  p.Object("Font", &TColumnFooterEh::Font)
+      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->fontAssigned_; });
+  p.Prop("ToolTips", &TColumnFooterEh::ToolTips, &TColumnFooterEh::SetToolTips)
+      .Stored([](TObject* o) {
+        auto* f = static_cast<TColumnFooterEh*>(o);
+        return f->toolTipsAssigned_ && f->toolTips_;
+      });
+  p.Prop("Value", &TColumnFooterEh::Value, &TColumnFooterEh::SetValue);
+  p.Prop("ValueType", &TColumnFooterEh::ValueType, &TColumnFooterEh::SetValueType);
+  p.Prop("WordWrap", &TColumnFooterEh::WordWrap, &TColumnFooterEh::SetWordWrap);
+}
+
+TPersistent* TColumnFootersEh::GetOwner() { return column_; }

@@ -1,0 +1,521 @@
+// The data-aware grid: a base grid whose rows are the records of a data set reached
+// through a data source and whose columns are the items of a column collection. It
+// hands sorting, filtering and searching to the process-wide operations centre.
+#pragma once
+
+#include "grid/base/bmlist.h"
+#include "grid/dbgrid/dbgridcolumns.h"
+#include "grid/dbgrid/dbgridehstyle.h"
+
+class TGridDataLinkEh;
+class TDataSource;
+class TChangeLink;
+class TCustomImageList;
+class TInplaceEdit;
+
+// The message the grid posts to itself for a deferred layout.
+constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
+
+// Bookmarks of the selected records.
+class TBookmarkListEh : public TBMListEh {
+  BRI_CLASS(TBookmarkListEh, TBMListEh)
+ public:
+  explicit TBookmarkListEh(TCustomDBGridEh* AGrid) : grid_(AGrid) {}
+  TDataSet* GetDataSet() override;
+  void RepaintOwner() override;
+  TCustomDBGridEh* Grid() const { return grid_; }
+
+ private:
+  TCustomDBGridEh* grid_;
+};
+
+// The grid's current selection: records, a rectangle, columns or everything. The
+// selection model comes with its own unit; here it is always empty.
+class TDBGridEhSelection : public TPersistent {
+  BRI_CLASS(TDBGridEhSelection, TPersistent)
+ public:
+  explicit TDBGridEhSelection(TCustomDBGridEh* AGrid);
+  ~TDBGridEhSelection() override;
+  TCustomDBGridEh* Grid() const { return grid_; }
+  TDBGridEhSelectionType SelectionType() const { return selectionType_; }
+  TColumnsEhList* Columns() const { return columns_; }
+  void Clear() { selectionType_ = gstNon; }
+  bool DataCellSelected(int DataCol, const AnsiString& Bookmark);
+  void LinkActiveChanged() {}
+  TGridRect BoundingCells() const { return TGridRect(); }
+
+ private:
+  TCustomDBGridEh* grid_;
+  TDBGridEhSelectionType selectionType_ = gstNon;
+  TColumnsEhList* columns_;
+};
+
+BRI_ENUM(TRowPanelTabNavigationTypeEh, rpntRowToRowEh, rpntLeftToRightPriorityEh)
+
+// Row panel mode: each record drawn as a panel of column cells. The mode comes with its
+// own unit; here it is never active.
+class TGridRowPanelEh : public TPersistent {
+  BRI_CLASS(TGridRowPanelEh, TPersistent)
+ public:
+  explicit TGridRowPanelEh(TCustomDBGridEh* AGrid) : grid_(AGrid) {}
+  bool Active() const { return active_; }
+  void SetActive(bool Value) { active_ = Value; }
+  TRowPanelTabNavigationTypeEh TabNavigationType() const { return tabNavigationType_; }
+  void SetTabNavigationType(TRowPanelTabNavigationTypeEh Value) { tabNavigationType_ = Value; }
+  int Width() const { return 0; }
+  int Height() const { return 0; }
+  static void Publish(TPublisher<TGridRowPanelEh>& p);
+
+ private:
+  TCustomDBGridEh* grid_;
+  bool active_ = false;
+  TRowPanelTabNavigationTypeEh tabNavigationType_ = rpntRowToRowEh;
+};
+
+// The footer aggregate engine of the grid; it stays inactive until the engine exists.
+class TDBGridEhSumList : public TComponent {
+  BRI_CLASS(TDBGridEhSumList, TComponent)
+ public:
+  explicit TDBGridEhSumList(TComponent* AOwner) : TComponent(AOwner) {}
+  bool Active() const { return active_; }
+  void SetActive(bool Value) { active_ = Value; }
+  bool RecNoKnown() const { return false; }
+  TNotifyEvent OnRecalcAll, OnAfterRecalcAll, SumListChanged;
+  static void Publish(TPublisher<TDBGridEhSumList>& p);
+
+ private:
+  bool active_ = false;
+};
+
+// The settings of the indicator's title cell.
+class TDBGridEhIndicatorTitle : public TPersistent {
+  BRI_CLASS(TDBGridEhIndicatorTitle, TPersistent)
+ public:
+  explicit TDBGridEhIndicatorTitle(TCustomDBGridEh* AGrid) : grid_(AGrid) {}
+  bool ShowDropDownSign() const { return showDropDownSign_; }
+  void SetShowDropDownSign(bool Value) { showDropDownSign_ = Value; }
+  bool TitleButton() const { return titleButton_; }
+  void SetTitleButton(bool Value) { titleButton_ = Value; }
+  bool UseGlobalMenu() const { return useGlobalMenu_; }
+  void SetUseGlobalMenu(bool Value) { useGlobalMenu_ = Value; }
+  static void Publish(TPublisher<TDBGridEhIndicatorTitle>& p);
+
+ private:
+  TCustomDBGridEh* grid_;
+  bool showDropDownSign_ = false, titleButton_ = false, useGlobalMenu_ = true;
+};
+
+struct TEmbeddedGridEh {};
+
+class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
+  BRI_CLASS(TCustomDBGridEh, TCustomGridEh)
+  friend class TGridDataLinkEh;
+  friend class TDBGridColumnsEh;
+  friend class TColumnEh;
+
+ public:
+  explicit TCustomDBGridEh(TComponent* AOwner);
+  // The embedded form: never joins a design-time notifier.
+  TCustomDBGridEh(TComponent* AOwner, TEmbeddedGridEh);
+  ~TCustomDBGridEh() override;
+  void BeforeDestruction() override;
+  void Dispatch(TMessage& Message) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
+  // The detail container is the grid's only child in a form resource; the form reader
+  // reads a child of that name into the grid's own container.
+  void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
+
+  // ---- IDBGridEhHost
+  TCustomDBGridEh* HostDBGrid() override { return this; }
+  TCustomGridEh* HostBaseGrid() override { return this; }
+  TDataSource* GetDataSource() override;
+  void SetCenter(TDBGridEhCenter* Value) override;
+  TBMListEh* HostSelectedRows() override { return selectedRows_; }
+  void IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+  // ---- locks
+  void BeginUpdate();
+  void EndUpdate();
+  void BeginLayout();
+  void EndLayout();
+  void UnlockLayout();
+  bool AcquireLayoutLock();
+  void EndLayoutDeferred();
+  Byte UpdateLock() const { return updateLock_; }
+  Byte LayoutLock() const { return layoutLock_; }
+  // How many full layouts have run (for the layout's own accounting).
+  int LayoutCount() const { return layoutCount_; }
+
+  // ---- accessors
+  int RawToDataColumn(int ACol) const { return ACol - indicatorOffset_; }
+  int DataToRawColumn(int ACol) const;
+  int GetFieldCount() const;
+  TField* GetFields(int Index) const;
+  TField* GetCurrentField();
+  int GetCurrentColumnIndex() const;
+  void SetCurrentColumnIndex(int Value);
+  void MoveToColumn(int DataCol);
+  void ClearSelection();
+  void ClearSelectionIfAllowed();
+  Byte GetTopDataOffset();
+  TCellTypeEh GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow);
+  void SelectRecordForRow(int DataRow);
+  void RestoreActiveRecord();
+  int GetDataRowCount();
+  bool IsActiveRow(int DataRow);
+  void SetRowCountKeepCurrent(int N);
+  TColumnEh* FindColumnByFieldName(const AnsiString& Name);
+  TColumnEh* ColumnByFieldName(const AnsiString& Name);
+  bool AnyColumnHidesDuplicates();
+  int CalcIndicatorWidth();
+  int CalcDefaultRowHeight();
+  int CalcHeadTreeHeight(THeadTreeNode* Node);
+  void InvalidateEditors();
+  void WriteBackEditText();
+  void FieldValueChanged(TField* Field);
+  void InvalidateCellRange(const TGridRect& R);
+  bool FixedCellsThemed();
+  void SetCanvasMirrored(bool Mirrored);
+  void WriteCellText(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, bool FillRect, int DX, int DY,
+                     const AnsiString& Text, TAlignment Alignment, TTextLayout Layout, bool MultiLine,
+                     bool EndEllipsis, int LeftMargin, int RightMargin);
+  void PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, int Kind, bool Pressed, bool Hot);
+  bool ColumnHasFilterCell(int DataCol);
+  AnsiString GetFilterCellText(int DataCol);
+  int GroupIndent() const { return groupIndent_; }
+  void UpdateGroupIndent();
+  int AddGroupIndent(TColumnEh* Column, int AWidth);
+  int RemoveGroupIndent(TColumnEh* Column, int AWidth);
+  void OptimizeColumnsWidth(TColumnsEhList* ColumnsList);
+  void SyncColumnResizeOptions(TDBGridOptions NewOptions, TDBGridEhOptions& NewOptionsEh);
+  TDBGridEhStyle* Style() const { return style_; }
+  void SetStyle(TDBGridEhStyle* Value);
+  void AttachGlobalStyle();
+  TDBGridEhCenter* Center() const { return center_; }
+  TGridDataLinkEh* DataLink() const { return dataLink_; }
+  bool Embedded() const { return embedded_; }
+  int IndicatorOffset() const { return indicatorOffset_; }
+  int IndicatorWidth() const { return indicatorWidth_; }
+  int DefaultRowHeightEh() const { return defaultRowHeight_; }
+  int TitleRowHeight() const { return titleRowHeight_; }
+  int TitleTextMargin() const { return Flat() ? 2 : 4; }
+  int EditButtonWidth() const { return editButtonWidth_; }
+  int EditButtonHeight() const { return editButtonHeight_; }
+  int LastVisibleColumn() const { return lastVisibleColumn_; }
+  bool LayoutFromDataLink() const { return layoutFromDataLink_; }
+  bool InFooterRecalc() const { return inFooterRecalc_; }
+  AnsiString EditText;
+  Variant EditValue = Null();
+  bool AcquireFocusEnabled = true;
+  // A screen context is lent to the canvas while measuring without a window.
+  bool BorrowCanvasDC();
+  void ReturnCanvasDC();
+
+  // ---- properties
+  TDBGridOptions Options() const { return options_; }
+  void SetOptions(TDBGridOptions Value);
+  TDBGridEhOptions OptionsEh() const { return optionsEh_; }
+  void SetOptionsEh(TDBGridEhOptions Value);
+  TDBGridEhAllowedOperations AllowedOperations() const { return allowedOperations_; }
+  void SetAllowedOperations(TDBGridEhAllowedOperations Value) { allowedOperations_ = Value; }
+  TDBGridEhAllowedSelections AllowedSelections() const { return allowedSelections_; }
+  void SetAllowedSelections(TDBGridEhAllowedSelections Value) { allowedSelections_ = Value; }
+  bool AutoFitColWidths() const { return autoFitColWidths_; }
+  void SetAutoFitColWidths(bool Value);
+  TColumnDefValuesEh* ColumnDefValues() const { return columnDefValues_; }
+  void SetColumnDefValues(TColumnDefValuesEh* Value) { columnDefValues_->Assign(Value); }
+  TDBGridColumnsEh* Columns() const { return columns_; }
+  void SetColumns(TDBGridColumnsEh* Value) { columns_->Assign(Value); }
+  TDBGridEhDataGroupsEh* DataGrouping() const { return dataGrouping_; }
+  TDataSource* DataSource() const;
+  void SetDataSource(TDataSource* Value);
+  bool DrawGraphicData() const { return drawGraphicData_; }
+  void SetDrawGraphicData(bool Value);
+  bool DrawMemoText() const { return drawMemoText_; }
+  void SetDrawMemoText(bool Value);
+  TDBGridEhEditActions EditActions() const { return editActions_; }
+  void SetEditActions(TDBGridEhEditActions Value) { editActions_ = Value; }
+  TEditButtonsShowOptionsEh EditButtonsShowOptions() const { return editButtonsShowOptions_; }
+  void SetEditButtonsShowOptions(TEditButtonsShowOptionsEh Value);
+  TColor FooterColor() const { return footerColor_; }
+  void SetFooterColor(TColor Value);
+  TFont* FooterFont() const { return footerFont_; }
+  void SetFooterFont(TFont* Value) { footerFont_->Assign(Value); }
+  int FooterRowCount() const { return footerRowCount_; }
+  void SetFooterRowCount(int Value);
+  int FrozenCols() const { return frozenCols_; }
+  void SetFrozenCols(int Value);
+  TDBGridEhScrollBar* HorzScrollBar() const { return horzScrollBar_; }
+  TDBGridEhScrollBar* VertScrollBar() const { return vertScrollBar_; }
+  TDBGridEhIndicatorTitle* IndicatorTitle() const { return indicatorTitle_; }
+  int MinAutoFitWidth() const { return minAutoFitWidth_; }
+  void SetMinAutoFitWidth(int Value);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool Value) { readOnly_ = Value; }
+  TRowDetailPanelEh* RowDetailPanel() const { return rowDetailPanel_; }
+  TRowDetailPanelControlEh* RowDetailData() const { return rowDetailData_; }
+  int RowHeight() const { return rowHeight_; }
+  void SetRowHeight(int Value);
+  int RowLines() const { return rowLines_; }
+  void SetRowLines(int Value);
+  TGridRowPanelEh* RowPanel() const { return rowPanel_; }
+  bool RowSizingAllowed() const { return rowSizingAllowed_; }
+  void SetRowSizingAllowed(bool Value);
+  bool SortLocal() const { return sortLocal_; }
+  void SetSortLocal(bool Value) { sortLocal_ = Value; }
+  TSTDBGridEhFilter* STFilter() const { return stFilter_; }
+  TDBGridEhSumList* SumList() const { return sumList_; }
+  TFont* TitleFont() const { return titleFont_; }
+  void SetTitleFont(TFont* Value) { titleFont_->Assign(Value); }
+  TCustomImageList* TitleImages() const { return titleImages_; }
+  void SetTitleImages(TCustomImageList* Value);
+  int TitleHeight() const { return titleHeight_; }
+  void SetTitleHeight(int Value);
+  int TitleLines() const { return titleLines_; }
+  void SetTitleLines(int Value);
+  bool UseMultiTitle() const { return useMultiTitle_; }
+  void SetUseMultiTitle(bool Value);
+  int VTitleMargin() const { return vTitleMargin_; }
+  void SetVTitleMargin(int Value);
+  int ContraColCountEh() const { return contraColCountProp_; }
+  void SetContraColCountEh(int Value);
+
+  TBookmarkListEh* SelectedRows() const { return selectedRows_; }
+  TDBGridEhSelection* Selection() const { return selection_; }
+  TColumnsEhList* VisibleColumns() const { return visibleColumns_; }
+  TColumnsEhList* SortMarkedColumns() const { return sortMarkedColumns_; }
+  TColCellParamsEh* CellParams() const { return cellParams_; }
+  THeadTreeNode* TitleRoot() const { return titleRoot_; }
+  std::vector<LeafColumnEntry>& LeafColumns() { return leafColumns_; }
+  TCollection* DesignInfoCollection() const { return designInfoCollection_; }
+  TFont* WorkFont() const { return workFont_; }
+  bool FilterEditorActive() const { return filterEditorActive_; }
+
+  // ---- virtual operations in slot order
+  virtual bool AcquireFocus();
+  virtual bool AllowMoveRecords() { return true; }
+  virtual int GetDataRowHeight(int DataRow);
+  virtual int CalcAutoRowHeight();
+  virtual bool RowSelectFocusFrame();
+  virtual bool ShouldAlwaysShowEditor();
+  virtual bool IsFilterEditorMode();
+  virtual bool CellIs3D(int ACol, int ARow, TGridDrawState State, const TRect& R);
+  virtual bool DataCellSelected(int ACol, int ARow, const AnsiString& Bookmark, int DataCol);
+  virtual TColumnDefValuesEh* CreateColumnDefValues();
+  virtual TDBGridColumnsEh* CreateColumns();
+  virtual TDBGridEhScrollBar* CreateScrollBar(int Kind);
+  virtual bool ConfirmDelete();
+  virtual bool IsThemedDrawing(bool Flag);
+  virtual int FilterRowCount();
+  virtual int TitleRowCount();
+  virtual bool GetHighlightColors(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, bool Highlighted,
+                                  TColor& Background, TFont* AFont);
+  virtual bool HasIndicator();
+  virtual bool IsGridFocused();
+  virtual bool MoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
+  virtual void CellClick(TColumnEh* Column);
+  virtual void CheckTitleButton(int ACol, bool& Enabled);
+  virtual void ColEnter();
+  virtual void ColExit();
+  virtual void DataChanged();
+  virtual void MapColumnsToFields();
+  virtual void SortMarkingChanged();
+  virtual void TitleBtnClick(int ACol, TColumnEh* Column);
+  virtual void DrawFlatBorder();
+  virtual void DrawColumnCell(const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
+  virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
+  virtual void PaintFilterCell(int ACol, int ARow, bool& Result, TGridDrawState State, const TRect& R,
+                               bool TitleColumn, int DataCol);
+  virtual void PaintIndicatorImage(int Kind, int DY, int DX, const TRect& R);
+  virtual void PaintIndicatorDropDownSign(bool Highlighted, const TRect& R);
+  virtual void PaintFilterActiveSign(const TRect& R, bool Highlighted);
+  virtual void PaintGraphicData(TColumnEh* Column, const TRect& R);
+  virtual void EditButtonClick();
+  virtual void GetCellParams(TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State);
+  virtual void CollectDataSetFields(std::vector<TField*>& List);
+  virtual void GetFooterParams(int DataCol, int Row, TColumnEh* Column, TFont* AFont, TColor& Background,
+                               TAlignment& Alignment, TGridDrawState State, AnsiString& Text);
+  virtual void LayoutChanged();
+  virtual void LinkActive(bool Value);
+  virtual void RecordsScrolled(int Distance);
+  virtual void InvalidateSelection();
+  virtual void ApplyColumnWidths();
+  virtual void TitleClick(TColumnEh* Column);
+  virtual void SyncCurrentRow();
+  virtual void UpdateHorzScrollBar();
+  virtual void UpdateRowCount();
+  virtual void UpdateVertScrollBar();
+  virtual void ApplyRowHeight(int DataRow);
+  virtual bool DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
+  virtual bool GetSelectedCellHighlight(int ACol, int ARow, int DataCol, int DataRow, TGridDrawState& State,
+                                        TColor& Background, TFont* AFont);
+  virtual bool GetCurrentRowHighlight(int DataRow, TFont* AFont, TColor& Background, bool Selected);
+  virtual int CalcTitleLineHeight();
+  virtual bool FindDialogOption() { return true; }
+  virtual bool IsMultiTitleActive();
+  virtual bool LocateText(const AnsiString& FieldName, const AnsiString& Text, Byte Options, int Direction,
+                          int MatchType, int TreeFindRange);
+  virtual void DefaultApplyFilter();
+  virtual void DefaultApplySorting();
+  virtual void BuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+  virtual void DefaultIndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void UpdateAllRowHeights();
+  virtual void GroupingStructureChanged();
+
+  // ---- base grid overrides
+  bool EditorKeyAllowed(char Key) override;
+  bool EditorMayModify() override;
+  bool EditorMayShow() override;
+  int EditorMaxLength() override;
+  AnsiString EditorMaskFor(int ACol, int ARow) override;
+  AnsiString EditorTextFor(int ACol, int ARow) override;
+  void LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag) override;
+  void ColumnMoved(int FromIndex, int ToIndex) override;
+  void ColWidthsChanged() override;
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+
+  // The operations that edit decisions use.
+  bool BeginCellEdit();
+  bool FieldCanModify(TField* Field);
+  bool ColumnEditable(int DataCol);
+
+  // Events
+  TDBGridEhNotifyEvent OnActiveGroupingStructChanged;
+  TDBGridEhAdvDrawColumnDataEvent OnAdvDrawDataCell;
+  TNotifyEvent OnApplyFilter;
+  TDBGridEhBuildIndicatorTitleMenu OnBuildIndicatorTitleMenu;
+  TDBGridEhClickEvent OnCellClick;
+  TDBGridEhClickEvent OnTitleClick;
+  TGridEhCellMouseEvent OnIndicatorTitleMouseDown;
+  TCheckTitleEhBtnEvent OnCheckButton;
+  TDBGridEhRowDetailPanelEvent OnCheckRowHaveDetailPanel, OnRowDetailPanelHide, OnRowDetailPanelShow;
+  TNotifyEvent OnColEnter, OnColExit;
+  TMovedEvent OnColumnMoved;
+  TNotifyEvent OnColWidthsChanged;
+  TDrawColumnEhCellEvent OnDrawColumnCell;
+  TDrawDataCellEvent OnDrawDataCell;
+  TDrawFooterCellEvent OnDrawFooterCell;
+  TNotifyEvent OnEditButtonClick;
+  TDBGridEhFillSTFilterListValuesEvent OnFillSTFilterListValues;
+  TGetBtnEhParamsEvent OnGetBtnParams;
+  TGetCellEhParamsEvent OnGetCellParams;
+  TGetFooterParamsEvent OnGetFooterParams;
+  TGetDBGridEhRowHeightEvent OnGetRowHeight;
+  TGridMoveRecordsEventEh OnMoveRecords;
+  TNotifyEvent OnSelectionChanged;
+  TNotifyEvent OnSortMarkingChanged;
+  TNotifyEvent OnSumListRecalcAll, OnSumListAfterRecalcAll;
+  TTitleEhClickEvent OnTitleBtnClick;
+
+  static void Publish(TPublisher<TCustomDBGridEh>& p);
+
+ protected:
+  void CreateWnd() override;
+  void Paint() override;
+  void InternalLayout();
+  // The first layout of a window that is made runs once the window exists.
+  bool IsLoading() const { return ComponentState().Contains(csLoading); }
+  bool IsDestroying() const { return ComponentState().Contains(csDestroying); }
+
+ private:
+  void Construct();
+  void TitleFontChanged(TObject* Sender);
+  void FooterFontChanged(TObject* Sender);
+  void TitleImagesChanged(TObject* Sender);
+  void SumListChanged(TObject* Sender);
+  void SumListRecalcAll(TObject* Sender);
+  void SumListAfterRecalcAll(TObject* Sender);
+  void WMDeferredLayout(TMessage& Message);
+  void WMRButtonUp(TWMMouse& Message);
+  void DrawCellLite(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
+  void RebuildSortMarkedColumns();
+
+  TDBGridEhStyle* style_ = nullptr;
+  TDBGridEhCenter* center_ = nullptr;
+  TGridRowPanelEh* rowPanel_ = nullptr;
+  TColumnDefValuesEh* columnDefValues_ = nullptr;
+  TDBGridColumnsEh* columns_ = nullptr;
+  TColumnsEhList* visibleColumns_ = nullptr;
+  TGridDataLinkEh* dataLink_ = nullptr;
+  TFont* titleFont_ = nullptr;
+  TBookmarkListEh* selectedRows_ = nullptr;
+  std::vector<LeafColumnEntry> leafColumns_;
+  THeadTreeNode* titleRoot_ = nullptr;
+  TDBGridEhSumList* sumList_ = nullptr;
+  TDBGridEhScrollBar* horzScrollBar_ = nullptr;
+  TDBGridEhScrollBar* vertScrollBar_ = nullptr;
+  TColumnsEhList* sortMarkedColumns_ = nullptr;
+  TDBGridEhSelection* selection_ = nullptr;
+  TFont* footerFont_ = nullptr;
+  TColCellParamsEh* cellParams_ = nullptr;
+  TSTDBGridEhFilter* stFilter_ = nullptr;
+  TChangeLink* titleImagesChangeLink_ = nullptr;
+  TDBGridEhIndicatorTitle* indicatorTitle_ = nullptr;
+  TFont* workFont_ = nullptr;
+  TDBGridEhDataGroupsEh* dataGrouping_ = nullptr;
+  TList* workList_ = nullptr;
+  TRowDetailPanelEh* rowDetailPanel_ = nullptr;
+  TRowDetailPanelControlEh* rowDetailData_ = nullptr;
+  TCollection* designInfoCollection_ = nullptr;
+
+  TDBGridOptions options_;
+  TDBGridEhOptions optionsEh_;
+  TDBGridEhAllowedOperations allowedOperations_;
+  TDBGridEhAllowedSelections allowedSelections_;
+  TDBGridEhEditActions editActions_;
+  TEditButtonsShowOptionsEh editButtonsShowOptions_;
+  TCustomImageList* titleImages_ = nullptr;
+  TColor footerColor_ = clWindow;
+  Byte indicatorOffset_ = 1;
+  Byte updateLock_ = 0;
+  Byte layoutLock_ = 0;
+  int layoutCount_ = 0;
+  int indicatorWidth_ = 11;
+  int defaultRowHeight_ = 17;
+  int titleRowHeight_ = 17;
+  int editButtonWidth_ = 16, editButtonHeight_ = 16;
+  int lastVisibleColumn_ = 0;
+  int groupIndent_ = 0;
+  int footerRowCount_ = 0;
+  int frozenCols_ = 0;
+  int minAutoFitWidth_ = 0;
+  int rowHeight_ = 0, rowLines_ = 0, titleHeight_ = 0, titleLines_ = 0;
+  int vTitleMargin_ = 10;
+  int contraColCountProp_ = 0;
+  int savedActiveRecord_ = -1;
+  bool embedded_ = false;
+  bool readOnly_ = false;
+  bool autoFitColWidths_ = false;
+  bool drawGraphicData_ = false, drawMemoText_ = false;
+  bool rowSizingAllowed_ = false;
+  bool sortLocal_ = false;
+  bool useMultiTitle_ = false;
+  bool layoutFromDataLink_ = false;
+  bool inFooterRecalc_ = false;
+  bool filterEditorActive_ = false;
+  bool pendingWidthChange_ = false;
+  bool rowHeightsUpdatePending_ = false;
+  bool multiLineRows_ = false;
+  bool canvasDCBorrowed_ = false;
+  HDC borrowedDC_ = nullptr;
+  bool focusedForSelection_ = false;
+  bool copyingParentFont_ = false;
+};
+
+class TDBGridEh : public TCustomDBGridEh {
+  BRI_CLASS(TDBGridEh, TCustomDBGridEh)
+ public:
+  explicit TDBGridEh(TComponent* AOwner) : TCustomDBGridEh(AOwner) {}
+  TDBGridEh(TComponent* AOwner, TEmbeddedGridEh Tag) : TCustomDBGridEh(AOwner, Tag) {}
+  static void Publish(TPublisher<TDBGridEh>& p);
+};
+
+// The grid unit's start-up and exit (each runs once; a counter keeps them from running
+// twice). Start-up makes the global style and centre, the images, cursors and shared
+// objects; it raises EOutOfResources "Cannot load cursor resource" when a cursor is
+// missing.
+void InitDBGridEhUnit();
+void DoneDBGridEhUnit();
+// Registers the grid's component classes for form resources.
+void RegisterDBGridEhClasses();

@@ -1,0 +1,466 @@
+// The grid's layout from its columns and fields, and the mapping of buffered records
+// onto grid rows with the vertical scroll bar.
+#include "grid/dbgrid/dbgrideh.h"
+#include "grid/dbgrid/dbgridehtext.h"
+#include "grid/dbgrid/griddatalink.h"
+#include "platform/core/sysutils.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win/winuser.h"
+
+#include <cmath>
+
+namespace {
+
+struct TMetricsEh {
+  int TextHeight = 0;
+  TEXTMETRICA Tm{};
+};
+
+TMetricsEh MeasureFont(TCanvas* Canvas, TFont* Font) {
+  TMetricsEh m;
+  Canvas->Font()->Assign(Font);
+  m.TextHeight = Canvas->TextHeight("Wg");
+  GetTextMetricsA(Canvas->Handle(), &m.Tm);
+  return m;
+}
+
+}  // namespace
+
+bool TCustomDBGridEh::HasIndicator() {
+  return options_.Contains(dgIndicator) || optionsEh_.Contains(dghShowRecNo);
+}
+
+bool TCustomDBGridEh::IsMultiTitleActive() { return useMultiTitle_ && !rowPanel_->Active(); }
+
+int TCustomDBGridEh::TitleRowCount() { return options_.Contains(dgTitles) ? 1 : 0; }
+
+int TCustomDBGridEh::FilterRowCount() {
+  return stFilter_ && stFilter_->Visible() && stFilter_->Location() == stflUnderTitleFilterEh ? 1 : 0;
+}
+
+Byte TCustomDBGridEh::GetTopDataOffset() { return static_cast<Byte>(TitleRowCount() + FilterRowCount()); }
+
+void TCustomDBGridEh::CollectDataSetFields(std::vector<TField*>& List) {
+  TDataSet* ds = dataLink_->DataSource() ? dataLink_->DataSet() : nullptr;
+  if (!ds) return;
+  for (int i = 0; i < ds->FieldCount(); ++i) List.push_back(ds->Fields()->Fields(i));
+}
+
+void TCustomDBGridEh::LinkActive(bool Value) {
+  if (!Value && rowDetailPanel_->Visible()) rowDetailPanel_->SetVisible(false);
+  if (!Value) HideEditor();
+  selection_->LinkActiveChanged();
+  selectedRows_->SetLinkActive(Value);
+  if (IsDestroying()) return;
+  LayoutChanged();
+  if (Value && ShouldAlwaysShowEditor()) ShowEditor();
+  UpdateVertScrollBar();
+  columns_->ForgetFieldCache();
+}
+
+void TCustomDBGridEh::ApplyColumnWidths() {
+  UpdateGroupIndent();
+  const bool colLines = options_.Contains(dgColLines);
+  if (rowPanel_->Active()) {
+    if (indicatorOffset_ < FullColCount()) SetColWidths(indicatorOffset_, rowPanel_->Width());
+    for (int c = indicatorOffset_ + 1; c < FullColCount(); ++c) SetColWidths(c, colLines ? -1 : 0);
+  } else {
+    for (int i = 0; i < columns_->Count(); ++i) {
+      const int raw = i + indicatorOffset_;
+      if (raw >= FullColCount()) break;
+      TColumnEh* c = columns_->GetColumn(i);
+      SetTabStops(raw, c->CanTabInto());
+      int w = c->Visible() ? c->Width() : (colLines ? -1 : 0);
+      w = AddGroupIndent(c, w);
+      if (ColWidths(raw) != w) SetColWidths(raw, w);
+    }
+  }
+  if (HasIndicator() && HandleAllocated() && FullColCount() > 0) SetColWidths(0, CalcIndicatorWidth());
+  for (int c = FullColCount() - 1; c >= 0; --c)
+    if (ColWidths(c) > 0) {
+      lastVisibleColumn_ = c;
+      break;
+    }
+}
+
+void TCustomDBGridEh::InternalLayout() {
+  if (IsLoading() || IsDestroying()) return;
+  ++layoutCount_;
+  rowHeightsUpdatePending_ = false;
+  if (HandleAllocated()) DropPendingMessage(Handle(), WM_DEFERRED_LAYOUT_EH);
+  BeginUpdateLock();
+  const bool borrowed = BorrowCanvasDC();
+  TFontDataEh savedFont;
+  SaveFontData(Canvas()->Font(), savedFont);
+  try {
+    // Stored columns and columns built from fields do not mix.
+    bool seenDefault = false, mixed = false;
+    for (int i = 0; i < columns_->Count() && !mixed; ++i) {
+      if (!columns_->GetColumn(i)->StoredColumn) seenDefault = true;
+      else if (seenDefault) mixed = true;
+    }
+    if (mixed)
+      for (int i = columns_->Count() - 1; i >= 0; --i)
+        if (!columns_->GetColumn(i)->StoredColumn) columns_->GetColumn(i)->Free();
+
+    indicatorOffset_ = HasIndicator() ? 1 : 0;
+    dataLink_->ResetFieldMap();
+    if (dataLink_->Active()) MapColumnsToFields();
+
+    if (columns_->IsCustomized()) {
+      for (int i = 0; i < columns_->Count(); ++i) columns_->GetColumn(i)->SetField(nullptr);
+    } else {
+      if (!dataLink_->Active() && dataLink_->UsesDefaultFields()) {
+        columns_->Clear();
+      } else {
+        for (int i = columns_->Count() - 1; i >= 0; --i) {
+          TColumnEh* c = columns_->GetColumn(i);
+          TField* f = c->Field();
+          bool mapped = false;
+          for (int k = 0; k < dataLink_->MappedCount() && f && !mapped; ++k) mapped = dataLink_->MappedField(k) == f;
+          if (!mapped) c->Free();
+        }
+      }
+      int n = dataLink_->MappedCount();
+      if (n == 0 && columns_->Count() == 0) n = 1;
+      for (int i = 0; i < n; ++i) {
+        TField* f = dataLink_->MappedField(i);
+        TColumnEh* taken = nullptr;
+        if (f) {
+          for (int j = i; j < columns_->Count() && !taken; ++j)
+            if (columns_->GetColumn(j)->Field() == f) taken = columns_->GetColumn(j);
+          if (!taken) {
+            taken = columns_->AddDefaultColumn();
+            taken->SetField(f);
+          }
+        } else {
+          taken = columns_->AddDefaultColumn();
+        }
+        taken->SetIndex(i);
+      }
+    }
+
+    visibleColumns_->Clear();
+    for (int i = 0; i < columns_->Count(); ++i)
+      if (columns_->GetColumn(i)->Visible()) visibleColumns_->Add(columns_->GetColumn(i));
+    int hidden = 0, scan = 0;
+    for (; scan < columns_->Count() && scan < frozenCols_ + hidden; ++scan)
+      if (!columns_->GetColumn(scan)->Visible()) ++hidden;
+    for (; scan < columns_->Count() && !columns_->GetColumn(scan)->Visible(); ++scan) ++hidden;
+    const int vis = visibleColumns_->Count();
+    if (vis == 0) --hidden;
+
+    int fixed = frozenCols_ < vis ? indicatorOffset_ + frozenCols_ : indicatorOffset_ + vis - 1;
+    fixed = std::max(fixed, 0);
+    int newCount, newFixed, newFrozen, newContra;
+    if (dataLink_->Active() || columns_->IsCustomized()) {
+      newContra = std::max(0, std::min(contraColCountProp_, vis - fixed));
+      newCount = columns_->Count() + indicatorOffset_ - newContra;
+      newFixed = fixed;
+    } else {
+      newContra = 0;
+      newCount = columns_->Count() + indicatorOffset_;
+      newFixed = indicatorOffset_ + std::max(hidden, 0);
+    }
+    newCount = std::max(newCount, 1);
+    newFixed = std::min(newFixed, newCount - 1);
+    newFrozen = dataLink_->Active() || columns_->IsCustomized() ? newFixed - indicatorOffset_ : 0;
+    if (FixedCols() >= newCount) SetFixedCols(newCount - 1);
+    SetContraColCount(newContra);
+    SetColCount(newCount);
+    SetFixedCols(newFixed);
+    SetFrozenColCount(std::max(newFrozen, 0));
+
+    // Row heights from the fonts.
+    const int extra = (Flat() ? 1 : 3) + (options_.Contains(dgRowLines) ? GridLineWidth() : 0);
+    const TMetricsEh fm = MeasureFont(Canvas(), Font());
+    const int th = fm.TextHeight;
+    if (rowHeight_ > 0 || rowLines_ > 0)
+      defaultRowHeight_ = rowHeight_ + (fm.Tm.tmExternalLeading + fm.Tm.tmHeight) * rowLines_;
+    else
+      defaultRowHeight_ = th + extra;
+    if (optionsEh_.Contains(dghFitRowHeightToText) && th > 0) {
+      const int h = defaultRowHeight_ - extra;
+      const int q = h / th, r = h % th;
+      defaultRowHeight_ = r <= th / 2 && q != 0 ? extra + q * th : extra + (q + 1) * th;
+      rowLines_ = (defaultRowHeight_ - extra) / th;
+      rowHeight_ = extra;
+    }
+    if (defaultRowHeight_ > static_cast<int>(std::nearbyint(editButtonWidth_ * 3.0 / 2)))
+      editButtonHeight_ = ButtonHeightFromWidth(editButtonWidth_, Flat());
+    else
+      editButtonHeight_ = defaultRowHeight_;
+    multiLineRows_ =
+        fm.Tm.tmHeight + fm.Tm.tmExternalLeading + fm.Tm.tmInternalLeading + TitleTextMargin() < defaultRowHeight_;
+    if (options_.Contains(dgTitles) && !IsMultiTitleActive()) {
+      int h = 0;
+      for (int i = 0; i < columns_->Count(); ++i)
+        h = std::max(h, MeasureFont(Canvas(), columns_->GetColumn(i)->Title()->Font()).TextHeight + TitleTextMargin());
+      if (columns_->Count() == 0) h = MeasureFont(Canvas(), titleFont_).TextHeight + TitleTextMargin();
+      titleRowHeight_ = h;
+    }
+
+    // The vertical bar of buffered records is the window's own, driven by the grid.
+    const bool horz = (!autoFitColWidths_ || ComponentState().Contains(csDesigning)) && horzScrollBar_->Visible() &&
+                      !horzScrollBar_->ExtScrollBar();
+    const TScrollStyle style = horz ? ssHorizontal : ssNone;
+    if (style != ScrollBars()) {
+      SetScrollBars(style);
+      if (HandleAllocated()) UpdateVertScrollBar();
+    }
+
+    ApplyColumnWidths();
+
+    if (autoFitColWidths_ && !ComponentState().Contains(csDesigning) && HandleAllocated() && vis > 0) {
+      UpdateVertScrollBar();
+      std::vector<bool> fitFixed(static_cast<size_t>(vis), false);
+      int avail = 0, assigned = 0;
+      for (int pass = 0; pass < vis; ++pass) {
+        int fixedSum = 0, autoSum = 0;
+        for (int k = 0; k < vis; ++k) {
+          TColumnEh* c = visibleColumns_->Items(k);
+          if (!c->AutoFitColWidth() || fitFixed[static_cast<size_t>(k)]) fixedSum += c->Width();
+          else autoSum += c->AutoFitBaseWidth;
+        }
+        avail = std::max(0, std::max(ClientWidth(), minAutoFitWidth_) - fixedSum);
+        if (HasIndicator()) avail -= ColWidths(0);
+        if (options_.Contains(dgColLines)) avail -= vis;
+        if (HasIndicator() && options_.Contains(dgColLines)) avail -= 1;
+        avail -= groupIndent_;
+        bool changed = false;
+        assigned = 0;
+        for (int k = 0; k < vis; ++k) {
+          TColumnEh* c = visibleColumns_->Items(k);
+          if (!c->AutoFitColWidth() || fitFixed[static_cast<size_t>(k)]) continue;
+          const int w = autoSum ? MulDiv(c->AutoFitBaseWidth, avail, autoSum) : 0;
+          c->SetWidth(w);
+          if (c->Width() != w) {
+            fitFixed[static_cast<size_t>(k)] = true;
+            changed = true;
+          }
+          assigned += c->Width();
+        }
+        if (!changed) break;
+      }
+      if (assigned != avail)
+        for (int k = vis - 1; k >= 0; --k) {
+          TColumnEh* c = visibleColumns_->Items(k);
+          if (!c->AutoFitColWidth() || fitFixed[static_cast<size_t>(k)]) continue;
+          c->SetWidth(std::max(0, c->Width() + avail - assigned));
+          break;
+        }
+    }
+
+    if (options_.Contains(dgTitles)) {
+      if (titleHeight_ != 0 || titleLines_ != 0) {
+        TMetricsEh best = MeasureFont(Canvas(), titleFont_);
+        int bestH = -1;
+        for (int i = 0; i < columns_->Count(); ++i) {
+          TMetricsEh m = MeasureFont(Canvas(), columns_->GetColumn(i)->Title()->Font());
+          if (m.TextHeight + TitleTextMargin() > bestH) {
+            bestH = m.TextHeight + TitleTextMargin();
+            best = m;
+          }
+        }
+        titleRowHeight_ = titleLines_ * best.Tm.tmHeight + best.Tm.tmExternalLeading + 2 + titleHeight_ +
+                          (options_.Contains(dgRowLines) ? 1 : 0);
+      } else if (IsMultiTitleActive()) {
+        Canvas()->Font()->Assign(titleFont_);
+        titleRoot_->BuildFromColumns(this);
+        titleRowHeight_ = CalcHeadTreeHeight(titleRoot_) - (optionsEh_.Contains(dghFixed3D) ? 1 : 3);
+      }
+    }
+
+    ApplyColumnWidths();
+    const int left = LeftCol();
+    UpdateRowCount();
+    if (options_.Contains(dgRowSelect) && left < ColCount() && left >= FixedCols()) SetLeftCol(left);
+    SyncCurrentRow();
+    if (HandleAllocated()) Invalidate();
+  } catch (...) {
+    RestoreFontData(savedFont, Canvas()->Font());
+    if (borrowed) ReturnCanvasDC();
+    EndUpdateLock();
+    throw;
+  }
+  RestoreFontData(savedFont, Canvas()->Font());
+  if (borrowed) ReturnCanvasDC();
+  EndUpdateLock();
+}
+
+// The multi-title header's heights: each node takes the height its caption needs.
+int TCustomDBGridEh::CalcHeadTreeHeight(THeadTreeNode* Node) {
+  if (!Node->FirstChild) return 0;
+  TCanvas* c = Canvas();
+  struct Item {
+    THeadTreeNode* Node;
+    int Sub;
+  };
+  std::vector<Item> items;
+  int best = 0;
+  THeadTreeNode* n = Node->FirstChild;
+  do {
+    const int sub = n->FirstChild ? CalcHeadTreeHeight(n) : 0;
+    c->Font()->Assign(n->Column ? n->Column->Title()->Font() : titleFont_);
+    TRect r(0, 0, std::max(1, n->Width - n->MarkerIndent - 4), 0);
+    const AnsiString text = n->Caption.empty() ? AnsiString(" ") : n->Caption;
+    int own;
+    if (n->Column && n->Column->Title()->Orientation() == tohVertical) {
+      own = n->Width > 0 ? DrawVerticalText(c, r, false, 0, 0, text, taLeftJustify, tlBottom, false, true) + 6 : 0;
+    } else {
+      DrawTextA(c->Handle(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK);
+      own = (n->Width == 0 ? 0 : r.Height()) + vTitleMargin_;
+    }
+    best = std::max(best, sub + std::max(own, 0));
+    items.push_back({n, sub});
+    n = n->NextSibling;
+  } while (n != Node->FirstChild);
+  for (const Item& it : items) it.Node->Height = it.Node->FirstChild ? best - it.Sub : best;
+  Node->Height = best;
+  return best;
+}
+
+// ---------------------------------------------------------------------------------
+// Rows of buffered records
+
+TCellTypeEh TCustomDBGridEh::GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow) {
+  TCellTypeEh t;
+  if (ACol < indicatorOffset_) {
+    t.ColPart = 0;
+    AreaCol = ACol;
+  } else {
+    t.ColPart = 1;
+    AreaCol = ACol - indicatorOffset_;
+  }
+  const int titles = TitleRowCount(), top = GetTopDataOffset();
+  if (ARow < titles) {
+    t.RowPart = 0;
+    AreaRow = ARow;
+  } else if (ARow < titles + FilterRowCount()) {
+    t.RowPart = 1;
+    AreaRow = ARow - titles;
+  } else if (ARow >= top && ARow <= RowCount() - 1) {
+    t.RowPart = 2;
+    AreaRow = ARow - top;
+  } else if (ARow >= RowCount()) {
+    t.RowPart = 4;
+    AreaRow = ARow - RowCount();
+  } else {
+    throw Exception(SCellTypeAlgorithmError);
+  }
+  return t;
+}
+
+void TCustomDBGridEh::SelectRecordForRow(int DataRow) {
+  savedActiveRecord_ = dataLink_->ActiveRecord();
+  dataLink_->SetActiveRecord(DataRow);
+}
+
+void TCustomDBGridEh::RestoreActiveRecord() {
+  if (savedActiveRecord_ >= 0) dataLink_->SetActiveRecord(savedActiveRecord_);
+  savedActiveRecord_ = -1;
+}
+
+int TCustomDBGridEh::GetDataRowCount() { return dataLink_->RecordCount(); }
+
+bool TCustomDBGridEh::IsActiveRow(int DataRow) { return DataRow == dataLink_->ActiveRecord(); }
+
+void TCustomDBGridEh::SetRowCountKeepCurrent(int N) {
+  if (Row() >= N && N > 0) SetCurrentCell(Col(), N - 1, true, false, false);
+  SetRowCount(N);
+}
+
+void TCustomDBGridEh::UpdateRowCount() {
+  if (!dataLink_) return;
+  const int old = RowCount();
+  const int top = GetTopDataOffset();
+  if (RowCount() <= top) SetRowCountKeepCurrent(top + 1);
+  SetFixedRows(top);
+  const int lw = options_.Contains(dgRowLines) ? GridLineWidth() : 0;
+  int fixedHeight = 0;
+  if (options_.Contains(dgTitles)) fixedHeight += titleRowHeight_ + lw;
+  for (int r = TitleRowCount(); r < top; ++r) fixedHeight += defaultRowHeight_ + lw;
+  fixedHeight += (defaultRowHeight_ + lw) * footerRowCount_;
+  if (footerRowCount_ > 0) fixedHeight += lw;
+  SetDefaultRowHeight(defaultRowHeight_);
+  if (options_.Contains(dgTitles)) SetRowHeights(0, titleRowHeight_);
+  if (TopRow() != FixedRows()) SetTopRow(FixedRows());
+  if (dataLink_->Active() && dataLink_->RecordCount() != 0 && HandleAllocated()) {
+    dataLink_->SetBufferCount(std::max(1, (ClientHeight() - fixedHeight) / std::max(1, defaultRowHeight_ + lw)));
+    SetRowCountKeepCurrent(dataLink_->RecordCount() + top);
+    SetContraRowCount(footerRowCount_);
+    SyncCurrentRow();
+  } else {
+    SetRowCountKeepCurrent(top + 1);
+    SetContraRowCount(footerRowCount_);
+  }
+  if (RowCount() != old && HandleAllocated()) Invalidate();
+}
+
+void TCustomDBGridEh::SyncCurrentRow() {
+  if (!dataLink_->Active() || !HandleAllocated() || IsLoading()) return;
+  const int r = dataLink_->ActiveRecord() + GetTopDataOffset();
+  if (r != Row() && r < RowCount()) {
+    if (!options_.Contains(dgAlwaysShowEditor)) HideEditor();
+    SetCurrentCell(Col(), r, true, false, false);
+    InvalidateEditors();
+  }
+}
+
+void TCustomDBGridEh::RecordsScrolled(int Distance) {
+  if (rowDetailPanel_->Visible()) rowDetailPanel_->SetVisible(false);
+  if (!HandleAllocated()) return;
+  const int top = GetTopDataOffset();
+  if (dataLink_->ActiveRecord() >= RowCount() - top) UpdateRowCount();
+  const bool shown = vertScrollBar_->IsShown();
+  UpdateVertScrollBar();
+  if (shown != vertScrollBar_->IsShown() && autoFitColWidths_ && !ComponentState().Contains(csDesigning))
+    EndLayoutDeferred();
+  const int oldRow = Row();
+  SyncCurrentRow();
+  if (Distance != 0) {
+    Invalidate();
+  } else {
+    InvalidateRow(oldRow);
+    InvalidateRow(Row());
+  }
+}
+
+void TCustomDBGridEh::UpdateVertScrollBar() {
+  if (!dataLink_ || !HandleAllocated()) return;
+  SCROLLINFO cur{};
+  cur.cbSize = sizeof cur;
+  cur.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+  GetScrollInfo(Handle(), SB_VERT, &cur);
+  int nMin = 0, nMax = 1, nPage = 2, nPos = 0;
+  if (dataLink_->Active()) {
+    TDataSet* ds = dataLink_->DataSet();
+    nMin = 0;
+    nPage = 0;
+    nMax = 4;
+    nPos = ds->Bof() ? 0 : (ds->Eof() ? 4 : 2);
+  }
+  if (!vertScrollBar_->Visible() || vertScrollBar_->ExtScrollBar()) nMax = nMin;
+  const bool differs = cur.nMin != nMin || cur.nMax != nMax || static_cast<int>(cur.nPage) != nPage || cur.nPos != nPos;
+  if (!differs) return;
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  if (vertScrollBar_->VisibleMode() == sbAlwaysShowEh) si.fMask |= SIF_DISABLENOSCROLL;
+  si.nMin = nMin;
+  si.nMax = nMax;
+  si.nPage = static_cast<UINT>(nPage);
+  si.nPos = nPos;
+  SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
+}
+
+void TCustomDBGridEh::UpdateHorzScrollBar() {
+  // Only an external horizontal bar needs the grid's help; the window's own bar is the
+  // base grid's.
+  TScrollBar* bar = horzScrollBar_->ExtScrollBar();
+  if (!bar) return;
+  const int maxLeft = std::max(FixedCols() + 1, ColCount() - 1);
+  const int pos = maxLeft > FixedCols() ? MulDiv(LeftCol() - FixedCols(), 127, maxLeft - FixedCols()) : 0;
+  bar->SetPageSize(0);
+  bar->SetParams(pos, 0, VisibleColumnCount() + FixedCols() >= ColCount() ? 0 : 127);
+}

@@ -1,0 +1,397 @@
+// The grid's painting primitives: right-to-left text and button output, the indicator
+// and filter signs, pictures in cells, the filter-row cell, the raised-cell and focus
+// frame rules, the flat border and the selection queries; and the plain cell painter
+// that draws titles, indicator and data cells.
+#include "grid/base/inplaceedit.h"
+#include "grid/dbgrid/dbgrideh.h"
+#include "grid/dbgrid/dbgridehtext.h"
+#include "grid/dbgrid/dbgridehunit.h"
+#include "grid/dbgrid/griddatalink.h"
+#include "platform/core/streams.h"
+#include "platform/core/sysutils.h"
+#include "platform/gdi/gdi.h"
+#include "platform/vcl/imglist.h"
+#include "platform/win/winuser.h"
+
+#include <cmath>
+
+namespace {
+
+using TSegmentsEh = std::vector<std::pair<TPoint, TPoint>>;
+
+TBitmap* BitmapOfFieldValue(TField* Field) {
+  if (!Field || Field->IsNull()) return nullptr;
+  const AnsiString bytes = Field->AsString();
+  if (bytes.empty()) return nullptr;
+  TMemoryStream ms;
+  ms.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  ms.SetPosition(0);
+  auto* b = new TBitmap;
+  try {
+    b->LoadFromStream(&ms);
+  } catch (...) {
+    b->Free();
+    return nullptr;
+  }
+  return b;
+}
+
+}  // namespace
+
+void TCustomDBGridEh::Paint() { TCustomGridEh::Paint(); }
+
+void TCustomDBGridEh::LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag) {
+  if (ARow < TitleRowCount() && ACol >= indicatorOffset_ && useMultiTitle_ && (Kind == 1 || Kind == 3)) return;
+  TCustomGridEh::LineVisibility(ACol, ARow, Kind, Visible, Color, Flag);
+}
+
+void TCustomDBGridEh::SetCanvasMirrored(bool Mirrored) {
+  MapCanvasMirrored(Canvas(), Mirrored, ClientWidth(), ClientHeight());
+}
+
+void TCustomDBGridEh::WriteCellText(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, bool FillRect, int DX,
+                                    int DY, const AnsiString& Text, TAlignment Alignment, TTextLayout Layout,
+                                    bool MultiLine, bool EndEllipsis, int LeftMargin, int RightMargin) {
+  const bool rtl =
+      Column ? SysLocale.MiddleEast && Column->BiDiMode() != bdLeftToRight : UseRightToLeftReading();
+  if (!UseRightToLeftAlignment()) {
+    DrawTextInRect(ACanvas, ARect, FillRect, DX, DY, Text, Alignment, Layout, MultiLine, EndEllipsis, LeftMargin,
+                   RightMargin, rtl);
+    return;
+  }
+  // The canvas is mirrored while a right-to-left grid paints; text is written on a
+  // normal mapping so that glyphs never come out mirrored.
+  POINT pts[2] = {POINT(ARect.Left, ARect.Top), POINT(ARect.Right, ARect.Bottom)};
+  LPtoDP(ACanvas->Handle(), pts, 2);
+  TRect r(pts[1].X, pts[0].Y, pts[0].X, pts[1].Y);
+  if (r.Left > r.Right) std::swap(r.Left, r.Right);
+  TAlignment a = Alignment;
+  int lm = LeftMargin, rm = RightMargin;
+  if (rtl) {
+    if (a == taLeftJustify) a = taRightJustify;
+    else if (a == taRightJustify) a = taLeftJustify;
+    std::swap(lm, rm);
+  }
+  SetCanvasMirrored(false);
+  try {
+    DrawTextInRect(ACanvas, r, FillRect, DX, DY, Text, a, Layout, MultiLine, EndEllipsis, lm, rm, rtl);
+  } catch (...) {
+    SetCanvasMirrored(true);
+    throw;
+  }
+  SetCanvasMirrored(true);
+}
+
+void TCustomDBGridEh::PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, int /*Kind*/, bool Pressed,
+                                          bool Hot) {
+  // The button-face painter comes with the edit buttons; a platform combo face stands in.
+  TRect r = ARect;
+  const bool mirrored = UseRightToLeftAlignment();
+  if (mirrored) {
+    POINT pts[2] = {POINT(r.Left, r.Top), POINT(r.Right, r.Bottom)};
+    LPtoDP(ACanvas->Handle(), pts, 2);
+    r = TRect(std::min(pts[0].X, pts[1].X), pts[0].Y, std::max(pts[0].X, pts[1].X), pts[1].Y);
+    SetCanvasMirrored(false);
+  }
+  DrawFrameControl(ACanvas->Handle(), &r, DFC_SCROLL,
+                   DFCS_SCROLLCOMBOBOX | (Pressed ? DFCS_PUSHED : 0) | (Hot ? DFCS_HOT : 0) | (Flat() ? DFCS_FLAT : 0));
+  if (mirrored) SetCanvasMirrored(true);
+}
+
+bool TCustomDBGridEh::RowSelectFocusFrame() {
+  return !ComponentState().Contains(csDesigning) && options_.Contains(dgRowSelect) && DefaultDrawing() && Focused();
+}
+
+bool TCustomDBGridEh::IsGridFocused() {
+  HWND f = GetFocus();
+  if (!f) return false;
+  if (HandleAllocated() && f == Handle()) return true;
+  return InplaceEditor() && InplaceEditor()->HandleAllocated() && f == InplaceEditor()->Handle();
+}
+
+bool TCustomDBGridEh::FixedCellsThemed() { return !Flat() && ThemesActive() && optionsEh_.Contains(dghFixed3D); }
+
+bool TCustomDBGridEh::ColumnHasFilterCell(int DataCol) {
+  if (DataCol < 0 || DataCol >= columns_->Count()) return false;
+  return columns_->GetColumn(DataCol)->Visible() && FilterRowCount() > 0;
+}
+
+AnsiString TCustomDBGridEh::GetFilterCellText(int DataCol) {
+  if (DataCol < 0 || DataCol >= columns_->Count()) return AnsiString();
+  return columns_->GetColumn(DataCol)->STFilter()->FilterText();
+}
+
+bool TCustomDBGridEh::CellIs3D(int ACol, int ARow, TGridDrawState State, const TRect&) {
+  const int a = ACol - indicatorOffset_, b = ARow - GetTopDataOffset();
+  const int top = GetTopDataOffset();
+  if (b == -1 && FilterRowCount() > 0 && ColumnHasFilterCell(a) && columns_->GetColumn(a)->STFilter()->Visible())
+    return false;
+  if (State.Contains(gdFixed) && optionsEh_.Contains(dghFixed3D) && (a < 0 || b < 0)) return true;
+  const bool footerRow = footerRowCount_ > 0 && b > RowCount() - top - 1;
+  if (optionsEh_.Contains(dghFooter3D) && footerRow) return true;
+  if (optionsEh_.Contains(dghData3D) && !State.Contains(gdFixed) && !footerRow) return true;
+  if (optionsEh_.Contains(dghFrozen3D) && a >= 0 && b >= 0 && a < frozenCols_ && b < RowCount()) return true;
+  return false;
+}
+
+bool TCustomDBGridEh::DataCellSelected(int ACol, int ARow, const AnsiString& Bookmark, int DataCol) {
+  const TDBGridEhSelectionType kind = selection_->SelectionType();
+  if (kind == gstAll) return true;
+  const int top = GetTopDataOffset();
+  const bool dataRow = ARow >= top && ARow < RowCount();
+  if (ACol < indicatorOffset_) {
+    if (!dataRow) return false;
+    if (kind != gstRecordBookmarks) return false;
+    int i;
+    return selectedRows_->LocateBookmark(Bookmark, i);
+  }
+  if (dataRow) return selection_->DataCellSelected(DataCol, Bookmark);
+  if (kind != gstColumns || DataCol < 0 || DataCol >= columns_->Count()) return false;
+  return selection_->Columns()->IndexOf(columns_->GetColumn(DataCol)) >= 0;
+}
+
+void TCustomDBGridEh::InvalidateCellRange(const TGridRect& R) {
+  if (HandleAllocated()) InvalidateGridRect(R);
+}
+
+void TCustomDBGridEh::InvalidateSelection() {
+  switch (selection_->SelectionType()) {
+    case gstNon: return;
+    case gstAll:
+      if (HandleAllocated()) Invalidate();
+      break;
+    default: InvalidateCellRange(selection_->BoundingCells()); break;
+  }
+  if (HandleAllocated()) InvalidateRow(Row());
+  focusedForSelection_ = IsGridFocused();
+}
+
+void TCustomDBGridEh::DrawFlatBorder() {
+  if (!Flat() || BorderStyle() != bsSingle || !Ctl3D() || !HandleAllocated()) return;
+  HDC dc = GetWindowDC(Handle());
+  try {
+    TRect wr;
+    GetWindowRect(Handle(), &wr);
+    TRect r(0, 0, wr.Width(), wr.Height());
+    DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+    const bool both = horzScrollBar_->IsShown() && vertScrollBar_->IsShown() && !horzScrollBar_->ExtScrollBar() &&
+                      !vertScrollBar_->ExtScrollBar();
+    if (both) {
+      const int x = r.Right - GetSystemMetrics(SM_CXVSCROLL) - 1;
+      const int y = r.Bottom - GetSystemMetrics(SM_CYHSCROLL) - 1;
+      HPEN pen = CreatePen(PS_SOLID, 1, static_cast<COLORREF>(ColorToRGB(clBtnFace)));
+      HGDIOBJ old = SelectObject(dc, pen);
+      MoveToEx(dc, x, y + GetSystemMetrics(SM_CYHSCROLL) - 1, nullptr);
+      LineTo(dc, x, y);
+      LineTo(dc, x + GetSystemMetrics(SM_CXVSCROLL), y);
+      SelectObject(dc, old);
+      DeleteObject(pen);
+    }
+  } catch (...) {
+    ReleaseDC(Handle(), dc);
+    throw;
+  }
+  ReleaseDC(Handle(), dc);
+}
+
+void TCustomDBGridEh::PaintIndicatorImage(int Kind, int DY, int DX, const TRect& R) {
+  const int w = GridRowStateImages ? GridRowStateImages->Width() : 6;
+  const int h = GridRowStateImages ? GridRowStateImages->Height() : 11;
+  const TPoint origin(DX + (R.Left + R.Right - w) / 2, DY + (R.Top + R.Bottom - h) / 2);
+  if (ThemesActive() && (Kind == 0 || Kind == 1 || Kind == 4)) {
+    TSegmentsEh arrow;
+    for (int i = 0; i <= 5; ++i) arrow.push_back({TPoint(0, i), TPoint(i + 1, i)});
+    for (int i = 0; i <= 3; ++i) arrow.push_back({TPoint(0, i + 6), TPoint(5 - i, i + 6)});
+    arrow.push_back({TPoint(0, 10), TPoint(0, 11)});
+    TColor a, b;
+    if (Kind == 0) {
+      a = cl3DDkShadow;
+      b = BlendColors(cl3DDkShadow, clBlack, 30);
+    } else if (Kind == 1) {
+      a = clWhite;
+      b = BlendColors(clWhite, clBlack, 7);
+    } else {
+      a = b = IncSearchBackColor;
+    }
+    DrawGradientSegments(Canvas(), origin, arrow, a, b);
+    return;
+  }
+  static const int imageOfKind[] = {0, 5, 1, 2, 6};
+  if (Kind < 0 || Kind > 4 || !GridRowStateImages) return;
+  GridRowStateImages->Draw(Canvas(), origin.X, origin.Y, imageOfKind[Kind], true);
+}
+
+void TCustomDBGridEh::PaintIndicatorDropDownSign(bool Highlighted, const TRect& R) {
+  if (ThemesActive()) {
+    TSegmentsEh tri;
+    for (int i = 0; i <= 3; ++i) tri.push_back({TPoint(i, i), TPoint(7 - i, i)});
+    const TColor a = Highlighted ? clWhite : cl3DDkShadow;
+    DrawGradientSegments(Canvas(), TPoint((R.Left + R.Right - 7) / 2 + 1, (R.Top + R.Bottom - 7) / 2), tri, a,
+                         BlendColors(a, clBlack, Highlighted ? 7 : 30));
+    return;
+  }
+  if (!GridSortImages) return;
+  GridSortImages->Draw(Canvas(), (R.Left + R.Right - GridSortImages->Width()) / 2,
+                       (R.Top + R.Bottom - GridSortImages->Height()) / 2, 2, true);
+}
+
+void TCustomDBGridEh::PaintFilterActiveSign(const TRect& R, bool Highlighted) {
+  const TSegmentsEh funnel{{TPoint(0, 0), TPoint(5, 0)}, {TPoint(1, 1), TPoint(4, 1)}, {TPoint(2, 2), TPoint(3, 2)},
+                           {TPoint(2, 3), TPoint(3, 3)}, {TPoint(2, 4), TPoint(3, 4)}, {TPoint(3, 5), TPoint(3, 5)}};
+  const TColor a = Highlighted ? clWhite : cl3DDkShadow;
+  DrawGradientSegments(Canvas(), TPoint((R.Left + R.Right - 6) / 2 + 1, (R.Top + R.Bottom - 6) / 2), funnel, a,
+                       BlendColors(a, clBlack, Highlighted ? 7 : 30));
+}
+
+void TCustomDBGridEh::PaintGraphicData(TColumnEh* Column, const TRect& R) {
+  TCanvas* c = Canvas();
+  TField* f = Column ? Column->Field() : nullptr;
+  if (!drawGraphicData_) {
+    const AnsiString text = f ? f->DisplayText() : AnsiString();
+    c->Font()->Assign(Font());
+    const int x = R.Left + (R.Width() - c->TextWidth(text)) / 2;
+    const int y = R.Top + (R.Height() - c->TextHeight(text)) / 2;
+    c->TextRect(R, x, y, text);
+    return;
+  }
+  TBitmap* pic = BitmapOfFieldValue(f);
+  try {
+    c->FillRect(R);
+    if (pic && !pic->Empty()) {
+      pic->SetIgnorePalette(true);
+      const int pw = pic->Width(), ph = pic->Height();
+      TRect target(R.Left, R.Top, R.Left + pw, R.Top + ph);
+      if (pw > R.Width() || ph > R.Height()) {
+        const double rw = static_cast<double>(pw) / std::max(1, R.Width());
+        const double rh = static_cast<double>(ph) / std::max(1, R.Height());
+        target = R;
+        if (rw > rh) target.Bottom = target.Top + static_cast<int>(std::lround(ph / rw));
+        else target.Right = target.Left + static_cast<int>(std::lround(pw / rh));
+      }
+      OffsetRect(target, (R.Width() - target.Width()) / 2, (R.Height() - target.Height()) / 2);
+      c->StretchDraw(target, pic);
+    }
+  } catch (...) {
+    FreeObject(pic);
+    throw;
+  }
+  FreeObject(pic);
+}
+
+void TCustomDBGridEh::PaintFilterCell(int ACol, int ARow, bool& Result, TGridDrawState State, const TRect& R,
+                                      bool TitleColumn, int DataCol) {
+  TCanvas* c = Canvas();
+  TColumnEh* column = DataCol >= 0 && DataCol < columns_->Count() ? columns_->GetColumn(DataCol) : nullptr;
+  int areaCol, areaRow;
+  const TCellTypeEh type = GetCellType(ACol, ARow, areaCol, areaRow);
+  const bool filterCell = ARow == GetTopDataOffset() - 1 && stFilter_->Visible() &&
+                          stFilter_->Location() == stflUnderTitleFilterEh && ACol >= indicatorOffset_ && column &&
+                          ColumnHasFilterCell(DataCol) && column->STFilter()->Visible();
+  if (filterCell) {
+    c->Pen()->SetColor(clBlack);
+    TRect text = R;
+    const int w = Flat() ? FlatEditButtonWidth : GetSystemMetrics(SM_CXVSCROLL);
+    const bool button = column->STFilter()->HasDropDownButton();
+    if (button) text.Right -= w + (Flat() ? 1 : 0);
+    c->Font()->Assign(Font());
+    c->Font()->SetColor(clBlue);
+    TColor bg = MixColors(clWindow, FixedColor(), 8);
+    const bool highlighted = DataCellSelected(ACol, ARow, AnsiString(), DataCol);
+    Result = GetHighlightColors(ACol, ARow, type, State, highlighted, bg, c->Font());
+    c->Brush()->SetColor(bg);
+    if (!IsRectEmpty(text))
+      WriteCellText(column, c, text, true, 2, 1, GetFilterCellText(DataCol), taLeftJustify, column->Layout(), false,
+                    true, 0, 0);
+    if (button) {
+      const int hot = ComponentState().Contains(csDesigning) ? 30 : (filterEditorActive_ ? 0 : (State.Contains(gdHotTrack) ? 30 : 80));
+      int left = text.Right;
+      if (Flat()) {
+        c->MoveTo(text.Right, R.Top);
+        c->LineTo(text.Right, R.Bottom);
+        left -= 1;
+      }
+      TRect br(left + (Flat() ? 1 : 0), R.Top, left + w + (Flat() ? 1 : 0), R.Top + editButtonHeight_);
+      PaintButtonMirrored(c, br, 0, false, hot == 30);
+      if (br.Bottom < R.Bottom) c->FillRect(TRect(br.Left, br.Bottom, br.Right, R.Bottom));
+    }
+    return;
+  }
+  TColor bg = TitleColumn && column ? column->Title()->Color() : FixedColor();
+  const bool highlighted = DataCellSelected(ACol, ARow, AnsiString(), DataCol);
+  Result = GetHighlightColors(ACol, ARow, type, State, highlighted, bg, c->Font());
+  c->Brush()->SetColor(bg);
+  if (!FixedCellsThemed()) c->FillRect(R);
+}
+
+// ---------------------------------------------------------------------------------
+// The plain cell painter. Titles, the indicator and data cells are drawn here until
+// the cell painting unit takes over with sort markers, buttons and footers.
+
+void TCustomDBGridEh::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+  DrawCellLite(ACol, ARow, ARect, AState);
+  if (CellIs3D(ACol, ARow, AState, ARect)) {
+    TRect r = ARect;
+    DrawEdge(Canvas()->Handle(), &r, BDR_RAISEDINNER, BF_RECT);
+  }
+}
+
+void TCustomDBGridEh::DrawCellLite(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+  TCanvas* c = Canvas();
+  int areaCol = 0, areaRow = 0;
+  const TCellTypeEh type = GetCellType(ACol, ARow, areaCol, areaRow);
+  TColumnEh* column = type.ColPart == 1 && areaCol < columns_->Count() ? columns_->GetColumn(areaCol) : nullptr;
+  if (type.ColPart == 0) {
+    c->Brush()->SetColor(FixedColor());
+    c->FillRect(ARect);
+    if (type.RowPart == 2 && dataLink_->Active() && IsActiveRow(areaRow)) {
+      const TDataSetState st = dataLink_->DataSet()->State();
+      PaintIndicatorImage(st == dsEdit ? 2 : (st == dsInsert ? 3 : 0), 0, 0, ARect);
+    }
+    return;
+  }
+  if (type.RowPart == 0) {
+    c->Font()->Assign(column ? column->Title()->Font() : titleFont_);
+    c->Brush()->SetColor(column ? column->Title()->Color() : FixedColor());
+    const AnsiString caption = column ? column->Title()->Caption() : AnsiString();
+    WriteCellText(column, c, ARect, true, 2, 2, caption, column ? column->Title()->Alignment() : taLeftJustify,
+                  tlTop, false, column && column->Title()->EndEllipsis(), 0, 0);
+    return;
+  }
+  if (type.RowPart == 1) {
+    bool result = false;
+    PaintFilterCell(ACol, ARow, result, AState, ARect, false, areaCol);
+    return;
+  }
+  if (type.RowPart == 4) {
+    c->Brush()->SetColor(column ? column->Footer()->Color() : footerColor_);
+    c->FillRect(ARect);
+    return;
+  }
+  if (!dataLink_->Active() || !column || areaRow >= dataLink_->RecordCount()) {
+    c->Brush()->SetColor(Color());
+    c->FillRect(ARect);
+    return;
+  }
+  SelectRecordForRow(areaRow);
+  try {
+    c->Font()->Assign(column->Font());
+    TColor bg = column->Color();
+    TGridDrawState state = AState;
+    if (IsActiveRow(areaRow) && ACol == Col()) state.Include(gdSelected);
+    GetSelectedCellHighlight(ACol, ARow, areaCol, areaRow, state, bg, c->Font());
+    GetCellParams(column, c->Font(), bg, state);
+    c->Brush()->SetColor(bg);
+    if (column->GetColumnType() == ckGraphic) {
+      PaintGraphicData(column, ARect);
+    } else {
+      WriteCellText(column, c, ARect, true, 2, 2, column->GetDisplayText(), column->Alignment(), column->Layout(),
+                    column->WordWrap() && multiLineRows_, column->EndEllipsis(), 0, 0);
+    }
+    DrawColumnCell(ARect, areaCol, column, state);
+    DrawDataCell(ARect, column->Field(), state);
+  } catch (...) {
+    RestoreActiveRecord();
+    throw;
+  }
+  RestoreActiveRecord();
+}

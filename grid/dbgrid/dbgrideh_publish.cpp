@@ -1,0 +1,225 @@
+// What form resources may set on the grid, its columns and their settings objects.
+#include "grid/dbgrid/dbgrideh.h"
+
+#include "platform/data/db.h"
+#include "platform/vcl/imglist.h"
+#include "platform/vcl/menus.h"
+
+void TCustomDBGridEh::Publish(TPublisher<TCustomDBGridEh>&) {}
+
+void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
+  using G = TCustomDBGridEh;
+  p.Prop("AllowedOperations", &G::AllowedOperations, &G::SetAllowedOperations)
+      .Default(TDBGridEhAllowedOperations{alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh}.Mask());
+  p.Prop("AllowedSelections", &G::AllowedSelections, &G::SetAllowedSelections)
+      .Default(TDBGridEhAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll}.Mask());
+  p.Prop("AutoFitColWidths", &G::AutoFitColWidths, &G::SetAutoFitColWidths);
+  p.Prop("BorderStyle", &TCustomGridEh::BorderStyle, &TCustomGridEh::SetBorderStyle).Default(bsSingle);
+  p.Object("ColumnDefValues", &G::ColumnDefValues);
+  // The columns are stored only once the user made them; columns built from the
+  // fields are made again from the fields.
+  p.Object("Columns", &G::Columns).Stored([](TObject* o) {
+    return static_cast<TDBGridEh*>(o)->Columns()->IsCustomized();
+  });
+  p.Prop("ContraColCount", &G::ContraColCountEh, &G::SetContraColCountEh);
+  p.Object("DataGrouping", &G::DataGrouping);
+  p.Reference("DataSource", &G::DataSource, &G::SetDataSource);
+  p.Prop("DefaultDrawing", &TCustomGridEh::DefaultDrawing, &TCustomGridEh::SetDefaultDrawing).Default(1);
+  p.Prop("DrawGraphicData", &G::DrawGraphicData, &G::SetDrawGraphicData);
+  p.Prop("DrawMemoText", &G::DrawMemoText, &G::SetDrawMemoText);
+  p.Prop("EditActions", &G::EditActions, &G::SetEditActions);
+  p.Prop("EditButtonsShowOptions", &G::EditButtonsShowOptions, &G::SetEditButtonsShowOptions);
+  p.Prop("FixedColor", &TCustomGridEh::FixedColor, &TCustomGridEh::SetFixedColor).Default(clBtnFace);
+  p.Prop("Flat", &TCustomGridEh::Flat, &TCustomGridEh::SetFlat).NoDefault();
+  p.Prop("FooterColor", &G::FooterColor, &G::SetFooterColor).NoDefault();
+  p.Object("FooterFont", &G::FooterFont);
+  p.Prop("FooterRowCount", &G::FooterRowCount, &G::SetFooterRowCount);
+  p.Prop("FrozenCols", &G::FrozenCols, &G::SetFrozenCols);
+  p.Object("HorzScrollBar", &G::HorzScrollBar);
+  p.Object("IndicatorTitle", &G::IndicatorTitle);
+  p.Prop("MinAutoFitWidth", &G::MinAutoFitWidth, &G::SetMinAutoFitWidth);
+  p.Prop("Options", &G::Options, &G::SetOptions)
+      .Default(TDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                              dgConfirmDelete, dgCancelOnExit}
+                   .Mask());
+  p.Prop("OptionsEh", &G::OptionsEh, &G::SetOptionsEh)
+      .Default(TDBGridEhOptions{dghFixed3D, dghHighlightFocus, dghClearSelection, dghDialogFind, dghColumnResize,
+                                dghColumnMove, dghExtendVertLines}
+                   .Mask());
+  p.Prop("ReadOnly", &G::ReadOnly, &G::SetReadOnly);
+  p.Object("RowDetailPanel", &G::RowDetailPanel);
+  p.Prop("RowHeight", &G::RowHeight, &G::SetRowHeight);
+  p.Prop("RowLines", &G::RowLines, &G::SetRowLines);
+  p.Object("RowPanel", &G::RowPanel);
+  p.Prop("RowSizingAllowed", &G::RowSizingAllowed, &G::SetRowSizingAllowed);
+  p.Prop("SortLocal", &G::SortLocal, &G::SetSortLocal);
+  p.Object("STFilter", &G::STFilter);
+  p.Object("SumList", &G::SumList);
+  p.Object("TitleFont", &G::TitleFont);
+  p.Reference("TitleImages", &G::TitleImages, &G::SetTitleImages);
+  p.Prop("TitleHeight", &G::TitleHeight, &G::SetTitleHeight);
+  p.Prop("TitleLines", &G::TitleLines, &G::SetTitleLines);
+  p.Prop("UseMultiTitle", &G::UseMultiTitle, &G::SetUseMultiTitle);
+  p.Object("VertScrollBar", &G::VertScrollBar);
+  p.Prop("VTitleMargin", &G::VTitleMargin, &G::SetVTitleMargin).Default(10);
+
+  p.Event("OnActiveGroupingStructChanged", &G::OnActiveGroupingStructChanged);
+  p.Event("OnAdvDrawDataCell", &G::OnAdvDrawDataCell);
+  p.Event("OnApplyFilter", &G::OnApplyFilter);
+  p.Event("OnBuildIndicatorTitleMenu", &G::OnBuildIndicatorTitleMenu);
+  p.Event("OnCellClick", &G::OnCellClick);
+  p.Event("OnCellMouseClick", &TCustomGridEh::OnCellMouseClick);
+  p.Event("OnCheckButton", &G::OnCheckButton);
+  p.Event("OnColEnter", &G::OnColEnter);
+  p.Event("OnColExit", &G::OnColExit);
+  p.Event("OnColumnMoved", &G::OnColumnMoved);
+  p.Event("OnColWidthsChanged", &G::OnColWidthsChanged);
+  p.Event("OnDrawColumnCell", &G::OnDrawColumnCell);
+  p.Event("OnDrawDataCell", &G::OnDrawDataCell);
+  p.Event("OnDrawFooterCell", &G::OnDrawFooterCell);
+  p.Event("OnEditButtonClick", &G::OnEditButtonClick);
+  p.Event("OnGetBtnParams", &G::OnGetBtnParams);
+  p.Event("OnGetCellParams", &G::OnGetCellParams);
+  p.Event("OnGetFooterParams", &G::OnGetFooterParams);
+  p.Event("OnGetRowHeight", &G::OnGetRowHeight);
+  p.Event("OnIndicatorTitleMouseDown", &G::OnIndicatorTitleMouseDown);
+  p.Event("OnMoveRecords", &G::OnMoveRecords);
+  p.Event("OnSelectionChanged", &G::OnSelectionChanged);
+  p.Event("OnSortMarkingChanged", &G::OnSortMarkingChanged);
+  p.Event("OnSumListRecalcAll", &G::OnSumListRecalcAll);
+  p.Event("OnSumListAfterRecalcAll", &G::OnSumListAfterRecalcAll);
+  p.Event("OnTitleBtnClick", &G::OnTitleBtnClick);
+  p.Event("OnTitleClick", &G::OnTitleClick);
+}
+
+void TDBGridColumnEh::Publish(TPublisher<TDBGridColumnEh>& p) {
+  using C = TColumnEh;
+  auto flagged = [](TColumnEhValue f) {
+    return [f](TObject* o) { return static_cast<TColumnEh*>(o)->AssignedValues().Contains(f); };
+  };
+  p.Prop("Alignment", &C::Alignment, &C::SetAlignment).NoDefault().Stored([](TObject* o) {
+    return static_cast<TColumnEh*>(o)->IsAlignmentStored();
+  });
+  p.Prop("AlwaysShowEditButton", &C::AlwaysShowEditButton, &C::SetAlwaysShowEditButton)
+      .NoDefault()
+      .Stored(flagged(cvAlwaysShowEditButton));
+  p.Prop("AutoDropDown", &C::AutoDropDown, &C::SetAutoDropDown).NoDefault().Stored(flagged(cvAutoDropDown));
+  p.Prop("AutoFitColWidth", &C::AutoFitColWidth, &C::SetAutoFitColWidth).Default(1);
+  p.Prop("BiDiMode", &C::BiDiMode, &C::SetBiDiMode).NoDefault().Stored(flagged(cvBiDiMode));
+  p.Prop("ButtonStyle", &C::ButtonStyle, &C::SetButtonStyle);
+  p.Prop("Checkboxes", &C::Checkboxes, &C::SetCheckboxes).NoDefault().Stored(flagged(cvCheckboxes));
+  p.Prop("Color", &C::Color, &C::SetColor).NoDefault().Stored([](TObject* o) {
+    return static_cast<TColumnEh*>(o)->IsColorStored();
+  });
+  p.Prop("DblClickNextVal", &C::DblClickNextVal, &C::SetDblClickNextVal).NoDefault().Stored(flagged(cvDblClickNextVal));
+  p.Prop("DisplayFormat", &C::DisplayFormat, &C::SetDisplayFormat);
+  p.Object("DropDownBox", &C::DropDownBox);
+  p.Prop("DropDownRows", &C::DropDownRows, &C::SetDropDownRows).Default(7);
+  p.Prop("DropDownShowTitles", &C::DropDownShowTitles, &C::SetDropDownShowTitles)
+      .NoDefault()
+      .Stored(flagged(cvDropDownShowTitles));
+  p.Prop("DropDownSizing", &C::DropDownSizing, &C::SetDropDownSizing).NoDefault().Stored(flagged(cvDropDownSizing));
+  p.Object("DropDownSpecRow", &C::DropDownSpecRow);
+  p.Prop("DropDownWidth", &C::DropDownWidth, &C::SetDropDownWidth);
+  p.Object("EditButtons", &C::EditButtons);
+  p.Prop("EditMask", &C::EditMask, &C::SetEditMask);
+  p.Prop("EndEllipsis", &C::EndEllipsis, &C::SetEndEllipsis).NoDefault().Stored(flagged(cvEndEllipsis));
+  p.Prop("FieldName", &C::FieldName, &C::SetFieldName);
+  p.Object("Font", &C::Font).Stored(flagged(cvFont));
+  p.Object("Footer", &C::Footer);
+  p.Object("Footers", &C::Footers);
+  p.Prop("HideDuplicates", &C::HideDuplicates, &C::SetHideDuplicates);
+  p.Prop("HighlightRequired", &C::HighlightRequired, &C::SetHighlightRequired)
+      .NoDefault()
+      .Stored(flagged(cvHighlightRequired));
+  p.Reference("ImageList", &C::ImageList, &C::SetImageList);
+  p.Prop("ImeMode", &C::ImeMode, &C::SetImeMode).NoDefault().Stored(flagged(cvImeMode));
+  p.Prop("ImeName", &C::ImeName, &C::SetImeName).Stored(flagged(cvImeName));
+  p.Prop("Increment", &C::Increment, &C::SetIncrement).Stored([](TObject* o) {
+    return static_cast<TColumnEh*>(o)->Increment() != 1.0;
+  });
+  p.Object("KeyList", &C::KeyList).Stored([](TObject* o) { return static_cast<TColumnEh*>(o)->HasKeyList(); });
+  p.Prop("Layout", &C::Layout, &C::SetLayout).NoDefault().Stored(flagged(cvLayout));
+  p.Prop("LookupDisplayFields", &C::LookupDisplayFields, &C::SetLookupDisplayFields)
+      .Stored(flagged(cvLookupDisplayFields));
+  p.Prop("MaxWidth", &C::MaxWidth, &C::SetMaxWidth);
+  p.Prop("MinWidth", &C::MinWidth, &C::SetMinWidth);
+  p.Object("MRUList", &C::MRUList);
+  p.Prop("NotInKeyListIndex", &C::NotInKeyListIndex, &C::SetNotInKeyListIndex).Default(-1);
+  p.Object("PickList", &C::PickList).Stored([](TObject* o) { return static_cast<TColumnEh*>(o)->HasPickList(); });
+  p.Reference("PopupMenu", &C::PopupMenu, &C::SetPopupMenu);
+  p.Prop("ReadOnly", &C::ReadOnly, &C::SetReadOnly).NoDefault().Stored([](TObject* o) {
+    return static_cast<TColumnEh*>(o)->IsReadOnlyStored();
+  });
+  p.Prop("ShowImageAndText", &C::ShowImageAndText, &C::SetShowImageAndText);
+  p.Object("STFilter", &C::STFilter);
+  p.Prop("Tag", &C::Tag, &C::SetTag);
+  p.Prop("TextEditing", &C::TextEditing, &C::SetTextEditing).NoDefault().Stored(flagged(cvTextEditing));
+  p.Object("Title", &C::Title);
+  p.Prop("ToolTips", &C::ToolTips, &C::SetToolTips).NoDefault().Stored(flagged(cvToolTips));
+  p.Prop("Visible", &C::Visible, &C::SetVisible).Default(1);
+  p.Prop("Width", &C::Width, &C::SetWidth).NoDefault().Stored([](TObject* o) {
+    return static_cast<TColumnEh*>(o)->IsWidthStored();
+  });
+  p.Prop("WordWrap", &C::WordWrap, &C::SetWordWrap).NoDefault().Stored(flagged(cvWordWrap));
+  p.Event("OnGetCellParams", &C::OnGetCellParams);
+  p.Event("OnUpdateData", &C::OnUpdateData);
+  p.Event("OnNotInList", &C::OnNotInList);
+  p.Event("OnEditButtonClick", &C::OnEditButtonClick);
+  p.Event("OnEditButtonDown", &C::OnEditButtonDown);
+  p.Event("OnCheckDrawRequiredState", &C::OnCheckDrawRequiredState);
+  p.Event("OnAdvDrawDataCell", &C::OnAdvDrawDataCell);
+  p.Event("OnFillSTFilterListValues", &C::OnFillSTFilterListValues);
+}
+
+void TColumnTitleEh::Publish(TPublisher<TColumnTitleEh>& p) {
+  using T = TColumnTitleEh;
+  auto stored = [](TColumnEhValue f, auto differs) {
+    return [f, differs](TObject* o) {
+      auto* t = static_cast<T*>(o);
+      return t->Column()->AssignedValues().Contains(f) && differs(t);
+    };
+  };
+  p.Prop("Alignment", &T::Alignment, &T::SetAlignment).NoDefault().Stored(stored(cvTitleAlignment, [](T* t) {
+    return t->Alignment() != t->DefaultAlignment();
+  }));
+  p.Prop("Caption", &T::Caption, &T::SetCaption).Stored(stored(cvTitleCaption, [](T* t) {
+    return t->Caption() != t->DefaultCaption();
+  }));
+  p.Prop("Color", &T::Color, &T::SetColor).NoDefault().Stored(stored(cvTitleColor, [](T* t) {
+    return t->Color() != t->DefaultColor();
+  }));
+  p.Prop("EndEllipsis", &T::EndEllipsis, &T::SetEndEllipsis).NoDefault().Stored(stored(cvTitleEndEllipsis, [](T* t) {
+    return t->EndEllipsis() != t->DefaultEndEllipsis();
+  }));
+  p.Object("Font", &T::Font).Stored([](TObject* o) { return static_cast<T*>(o)->IsFontAssigned(); });
+  p.Prop("Hint", &T::Hint, &T::SetHint);
+  p.Prop("ImageIndex", &T::ImageIndex, &T::SetImageIndex).Default(-1);
+  p.Prop("Orientation", &T::Orientation, &T::SetOrientation).NoDefault().Stored(stored(cvTitleOrientation, [](T* t) {
+    return t->Orientation() != t->DefaultOrientation();
+  }));
+  p.Prop("SortIndex", &T::SortIndex, &T::SetSortIndex);
+  p.Prop("SortMarker", &T::SortMarker, &T::SetSortMarker);
+  p.Prop("TitleButton", &T::TitleButton, &T::SetTitleButton).NoDefault().Stored(stored(cvTitleButton, [](T* t) {
+    return t->TitleButton() != t->DefaultTitleButton();
+  }));
+  p.Prop("ToolTips", &T::ToolTips, &T::SetToolTips).NoDefault().Stored(stored(cvTitleToolTips, [](T* t) {
+    return t->ToolTips() != t->DefaultToolTips();
+  }));
+}
+
+void TGridRowPanelEh::Publish(TPublisher<TGridRowPanelEh>& p) {
+  p.Prop("Active", &TGridRowPanelEh::Active, &TGridRowPanelEh::SetActive);
+  p.Prop("TabNavigationType", &TGridRowPanelEh::TabNavigationType, &TGridRowPanelEh::SetTabNavigationType);
+}
+
+void TDBGridEhSumList::Publish(TPublisher<TDBGridEhSumList>& p) {
+  p.Prop("Active", &TDBGridEhSumList::Active, &TDBGridEhSumList::SetActive);
+}
+
+void TDBGridEhIndicatorTitle::Publish(TPublisher<TDBGridEhIndicatorTitle>& p) {
+  p.Prop("ShowDropDownSign", &TDBGridEhIndicatorTitle::ShowDropDownSign, &TDBGridEhIndicatorTitle::SetShowDropDownSign);
+  p.Prop("TitleButton", &TDBGridEhIndicatorTitle::TitleButton, &TDBGridEhIndicatorTitle::SetTitleButton);
+  p.Prop("UseGlobalMenu", &TDBGridEhIndicatorTitle::UseGlobalMenu, &TDBGridEhIndicatorTitle::SetUseGlobalMenu)
+      .Default(1);
+}

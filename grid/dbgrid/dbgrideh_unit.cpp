@@ -1,0 +1,194 @@
+// The grid unit's process-wide objects, made once at start-up and freed at exit, and
+// the registration of the grid's component classes.
+#include "grid/dbgrid/dbgridehunit.h"
+
+#include "grid/services/datasetfeatures.h"
+#include "grid/services/gridsvcobjects.h"
+#include "platform/vcl/actnlist.h"
+#include "platform/vcl/imglist.h"
+#include "platform/vcl/menus.h"
+#include "platform/win/winuser.h"
+
+TFont* SortNumberFont = nullptr;
+HCURSOR ColumnSelectCursor = nullptr;
+HCURSOR RowSelectCursor = nullptr;
+HCURSOR MirroredRowSelectCursor = nullptr;
+int TitleSelectStripHeight = 7;
+int IncSearchStartShortCut = 0;
+int IncSearchNextShortCut = 0;
+int IncSearchPriorShortCut = 0;
+int CopyFromAboveShortCut = 0;
+int FindDialogShortCut = 0;
+int FilterListShortCut = 0;
+int IncSearchTimeOutDefault = 1500;
+TColor IncSearchBackColor = clYellow;
+TColor IncSearchTextColor = clBlack;
+TImageList* GridRowStateImages = nullptr;
+TImageList* GridSortImages = nullptr;
+TColCellParamsEh* SharedColCellParams = nullptr;
+bool NoBufferedPaint = false;
+TPopupListboxItemEhLine* FilterLineItem = nullptr;
+TPopupListboxItemEhSort* FilterSortItems[2] = {};
+TPopupListboxItemEhSpec* FilterSpecialItems[6] = {};
+TPopupListboxItemEhData* FilterDataItem = nullptr;
+TPopupMenu* IndicatorTitleMenu = nullptr;
+
+namespace {
+
+int unitCounter = 0;
+
+// The module's resources are the program's own; any instance finds them.
+HINSTANCE ModuleInstance() { return nullptr; }
+
+TBitmap* LoadResourceBitmap(const char* Name) {
+  auto* b = new TBitmap;
+  try {
+    b->LoadFromResourceName(ModuleInstance(), Name);
+  } catch (...) {
+    b->Free();
+    throw;
+  }
+  return b;
+}
+
+void AddResourceImage(TImageList* List, const char* Name, TColor Transparent) {
+  TBitmap* b = LoadResourceBitmap(Name);
+  try {
+    List->AddMasked(b, Transparent);
+  } catch (...) {
+    b->Free();
+    throw;
+  }
+  b->Free();
+}
+
+constexpr TColor kTeal = 8421376;
+constexpr TColor kFuchsia = 16711935;
+
+}  // namespace
+
+void BuildIncSearchArrowImage() {
+  TBitmap* arrow = LoadResourceBitmap("DBGARROWEHW");
+  TImageList* temp = nullptr;
+  TBitmap* composed = nullptr;
+  try {
+    temp = new TImageList(arrow->Width(), arrow->Height());
+    // A teal background would vanish under the final list's teal transparency.
+    const TColor bk = IncSearchBackColor == kTeal ? static_cast<TColor>(0x7F7F00) : IncSearchBackColor;
+    temp->SetBkColor(bk);
+    temp->AddMasked(arrow, clWhite);
+    composed = new TBitmap;
+    composed->SetSize(arrow->Width(), arrow->Height());
+    composed->Canvas()->Brush()->SetColor(bk);
+    composed->Canvas()->FillRect(TRect(0, 0, arrow->Width(), arrow->Height()));
+    temp->Draw(composed->Canvas(), 0, 0, 0, true);
+    if (GridRowStateImages->Count() == 7) GridRowStateImages->Delete(6);
+    GridRowStateImages->AddMasked(composed, kTeal);
+  } catch (...) {
+    FreeObject(composed);
+    FreeObject(temp);
+    arrow->Free();
+    throw;
+  }
+  FreeObject(composed);
+  FreeObject(temp);
+  arrow->Free();
+}
+
+void BuildGridImageLists() {
+  TBitmap* work = LoadResourceBitmap("DBGARROWEH");
+  try {
+    GridRowStateImages = new TImageList(work->Width(), work->Height());
+    GridRowStateImages->AddMasked(work, clWhite);
+  } catch (...) {
+    work->Free();
+    throw;
+  }
+  work->Free();
+  AddResourceImage(GridRowStateImages, "DBEDITEH", clWhite);
+  AddResourceImage(GridRowStateImages, "DBINSERTEH", clWhite);
+  AddResourceImage(GridRowStateImages, "DBMULTIDOTEH", clWhite);
+  AddResourceImage(GridRowStateImages, "DBMULTIARROWEH", clWhite);
+  AddResourceImage(GridRowStateImages, "DBGARROWEHW", kTeal);
+  BuildIncSearchArrowImage();
+
+  work = LoadResourceBitmap("DBSMDOWNEH");
+  try {
+    GridSortImages = new TImageList(work->Width(), work->Height());
+    GridSortImages->AddMasked(work, kFuchsia);
+  } catch (...) {
+    work->Free();
+    throw;
+  }
+  work->Free();
+  AddResourceImage(GridSortImages, "DBSMUPEH", kFuchsia);
+  AddResourceImage(GridSortImages, "DROPDOWNEH", clWhite);
+  AddResourceImage(GridSortImages, "DBSMDOWNEH_1", kFuchsia);
+  AddResourceImage(GridSortImages, "DBSMUPEH_1", kFuchsia);
+}
+
+void InitDBGridEhUnit() {
+  if (unitCounter++ != 0) return;
+  InitDatasetFeaturesRegistry();
+  if (FlatButtonWidth <= 0) FlatButtonWidth = ComputeFlatButtonWidth();
+  GlobalGridStyle = new TDBGridEhStyle;
+  GlobalGridCenter = new TDBGridEhCenter;
+
+  SortNumberFont = new TFont;
+  TBitmap* marker = LoadResourceBitmap("DBSMDOWNEH");
+  SortNumberFont->SetHeight(1 - marker->Height());
+  SortNumberFont->SetName("Arial");
+  marker->Free();
+
+  HCURSOR* targets[] = {&ColumnSelectCursor, &RowSelectCursor, &MirroredRowSelectCursor};
+  const char* names[] = {"DOWNCUREH", "RIGHTCUREH", "LEFTCUREH"};
+  for (int i = 0; i < 3; ++i) {
+    *targets[i] = LoadCursorA(ModuleInstance(), names[i]);
+    if (!*targets[i]) throw EOutOfResources(SCannotLoadCursor);
+  }
+
+  IncSearchStartShortCut = ShortCut(70, {ssCtrl});
+  IncSearchNextShortCut = ShortCut(13, {ssCtrl});
+  IncSearchPriorShortCut = ShortCut(13, {ssShift, ssCtrl});
+  CopyFromAboveShortCut = ShortCut(222, {ssCtrl});
+  FindDialogShortCut = ShortCut(70, {ssCtrl});
+  FilterListShortCut = ShortCut(84, {ssCtrl});
+  IncSearchTimeOutDefault = 1500;
+  IncSearchBackColor = clYellow;
+  IncSearchTextColor = clBlack;
+
+  BuildGridImageLists();
+  SharedColCellParams = new TColCellParamsEh;
+  NoBufferedPaint = false;
+  RegisterGridServicesClasses();
+
+  FilterLineItem = new TPopupListboxItemEhLine;
+  FilterSortItems[0] = new TPopupListboxItemEhSort(1);
+  FilterSortItems[1] = new TPopupListboxItemEhSort(2);
+  for (int i = 0; i < 6; ++i) FilterSpecialItems[i] = new TPopupListboxItemEhSpec(i);
+  FilterDataItem = new TPopupListboxItemEhData;
+}
+
+void DoneDBGridEhUnit() {
+  if (unitCounter == 0 || --unitCounter != 0) return;
+  for (HCURSOR* c : {&ColumnSelectCursor, &RowSelectCursor, &MirroredRowSelectCursor}) {
+    if (*c) DestroyCursor(*c);
+    *c = nullptr;
+  }
+  FreeAndNil(GridRowStateImages);
+  FreeAndNil(GridSortImages);
+  FreeAndNil(SortNumberFont);
+  FreeAndNil(GlobalGridStyle);
+  FreeAndNil(GlobalGridCenter);
+  FreeAndNil(SharedColCellParams);
+  FreeAndNil(IndicatorTitleMenu);
+  FreeAndNil(FilterLineItem);
+  for (auto*& s : FilterSortItems) FreeAndNil(s);
+  for (auto*& s : FilterSpecialItems) FreeAndNil(s);
+  FreeAndNil(FilterDataItem);
+  FreeDatasetFeaturesRegistry();
+}
+
+void RegisterDBGridEhClasses() {
+  RegisterClasses({TDBGridEh::StaticClass(), TDBGridColumnEh::StaticClass(), TRowDetailPanelControlEh::StaticClass()});
+}

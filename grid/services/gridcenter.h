@@ -1,0 +1,121 @@
+// The process-wide operations centre to which every data-aware grid hands what depends
+// on the kind of its data set: sorting, filtering, text search, record moving, the find
+// dialog, the filter drop-down values and the indicator-title menu. Each public
+// operation runs its hook when one is assigned, else its virtual default.
+#pragma once
+
+#include "grid/base/gridseh.h"
+
+class TCustomDBGridEh;
+class TColumnEh;
+class TDataSource;
+class TDataSet;
+class TBMListEh;
+class TPopupMenu;
+class TStrings;
+class TDBGridEhCenter;
+
+// What the services need of a data-aware grid. The grid library sits above the
+// services, so the grid reaches them through this interface, which it implements.
+class IDBGridEhHost {
+ public:
+  virtual ~IDBGridEhHost() = default;
+  virtual TCustomDBGridEh* HostDBGrid() = 0;
+  virtual TCustomGridEh* HostBaseGrid() = 0;
+  virtual TDataSource* GetDataSource() = 0;
+  virtual void SetCenter(TDBGridEhCenter* Value) = 0;
+  // The grid's selected-rows list (bookmarks of selected records).
+  virtual TBMListEh* HostSelectedRows() = 0;
+  virtual void IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) = 0;
+};
+
+// The data set a grid shows through its data source, or null.
+TDataSet* HostDataSet(IDBGridEhHost* Grid);
+
+BRI_ENUM(TIndicatorTitleMenuItemEh, itmVisibleColumnsEh, itmCutEh, itmCopyEh, itmPasteEh, itmDeleteEh,
+         itmSelectAllEh)
+using TIndicatorTitleMenuItemsEh = TSet<TIndicatorTitleMenuItemEh, 8>;
+
+using TDBGridEhNotifyHook = TEvent<void(TCustomDBGridEh* Grid)>;
+using TDBGridEhBuildIndicatorTitleMenu = TEvent<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)>;
+using TDBGridEhLocateTextHook =
+    TEvent<bool(TCustomDBGridEh* Grid, const AnsiString& FieldName, const AnsiString& Text, Byte Options,
+                int Direction, int MatchType, int TreeFindRange)>;
+using TDBGridEhFillSTFilterListValuesEvent =
+    TEvent<void(TCustomDBGridEh* Sender, TColumnEh* Column, TStrings* Items, bool& Processed)>;
+
+// The find-text dialog's entry point: (Grid, Text, FieldName, ColumnFields, Modal). The
+// dialog's unit stores it at start-up; null until then.
+using TGridFindDialogProc = void (*)(TCustomDBGridEh* Grid, const AnsiString& Text, const AnsiString& FieldName,
+                                     TStrings* ColumnFields, bool Modal);
+extern TGridFindDialogProc GridFindDialogProc;
+
+// The built-in record scan behind text search (bits of Options: 1 ignore case, 2 all
+// visible columns, 4 displayed text, 16 stop on a waiting Esc).
+bool LocateTextInGrid(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text, Byte Options,
+                      int Direction, int MatchType, int TreeFindRange);
+
+class TDBGridEhCenter : public TPersistent {
+  BRI_CLASS(TDBGridEhCenter, TPersistent)
+ public:
+  TDBGridEhCenter();
+  void BeforeDestruction() override;
+
+  // ---- virtual operations in slot order
+  virtual bool DefaultLocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text,
+                                 Byte Options, int Direction, int MatchType, int TreeFindRange);
+  virtual bool DefaultMoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
+  virtual bool LocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text, Byte Options,
+                          int Direction, int MatchType, int TreeFindRange);
+  virtual bool MoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
+  virtual void ApplyFilter(IDBGridEhHost* Grid);
+  virtual void ApplySorting(IDBGridEhHost* Grid);
+  virtual void ExecuteFindDialog(IDBGridEhHost* Grid, const AnsiString& Text, const AnsiString& FieldName,
+                                 bool Modal);
+  // ValueKind is the kind of the expression's values: 2 number, 3 date/time, 4 Boolean.
+  virtual Byte GetDefaultSTFilterOperator(IDBGridEhHost* Grid, TColumnEh* Column, int ValueKind);
+  virtual void IndicatorTitleMouseDown(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
+                                       int X, int Y);
+  virtual void FillFilterPopupList(IDBGridEhHost* Grid, TColumnEh* Column, TStrings* Items);
+  virtual void FillFilterValueList(IDBGridEhHost* Grid, TColumnEh* Column, TStrings* Items);
+  virtual void DefaultFillFilterValueList(IDBGridEhHost* Grid, TColumnEh* Column, TStrings* Items);
+  virtual void DefaultApplyFilter(IDBGridEhHost* Grid);
+  virtual void DefaultApplySorting(IDBGridEhHost* Grid);
+  virtual void DefaultBuildIndicatorTitleMenu(IDBGridEhHost* Grid, TPopupMenu*& PopupMenu);
+  virtual void DefaultCellMouseClick(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
+                                     int X, int Y);
+  virtual void DefaultIndicatorTitleMouseDown(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button,
+                                              TShiftState Shift, int X, int Y);
+
+  void RegisterGrid(IDBGridEhHost* Grid);
+  void UnregisterGrid(IDBGridEhHost* Grid);
+  bool IsGridRegistered(IDBGridEhHost* Grid) const;
+  int GridCount() const { return static_cast<int>(gridList_.size()); }
+  IDBGridEhHost* Grids(int Index) const { return gridList_.at(static_cast<size_t>(Index)); }
+  void BuildIndicatorTitleMenu(IDBGridEhHost* Grid, TPopupMenu*& PopupMenu);
+  void CellMouseClick(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+  TIndicatorTitleMenuItemsEh IndicatorTitleMenuItems{itmVisibleColumnsEh, itmCutEh, itmCopyEh,
+                                                     itmPasteEh, itmDeleteEh, itmSelectAllEh};
+  TDBGridEhNotifyHook ApplyFilterHook;
+  TDBGridEhNotifyHook ApplySortingHook;
+  TDBGridEhBuildIndicatorTitleMenu BuildIndicatorTitleMenuHook;
+  TGridEhCellMouseEvent CellMouseClickHook;
+  TGridEhCellMouseEvent IndicatorTitleMouseDownHook;
+  TDBGridEhLocateTextHook LocateTextHook;
+  TDBGridEhFillSTFilterListValuesEvent FillSTFilterListValuesHook;
+  // A choice accepted in the filter drop-down applies the filter at once.
+  bool ApplyFilterOnCloseUp = false;
+  // Default operators of the title filter: number, Boolean, date/time, everything else.
+  Byte DefaultSTFilterOperators[4] = {0, 0, 0, 0};
+  // Grids whose data set offers IMemTableEh scroll it by rows.
+  bool MemTableScrolling = true;
+  // An incremental search in a numeric field compares the field's string value.
+  bool NumberSearchByValue = false;
+
+ private:
+  std::vector<IDBGridEhHost*> gridList_;
+};
+
+// Made by the grid unit's start-up, freed at its exit; null outside.
+extern TDBGridEhCenter* GlobalGridCenter;

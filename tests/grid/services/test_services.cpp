@@ -1,0 +1,211 @@
+// The operations centre and the data-set features registry: hooks before defaults, the
+// adapter of the nearest registered ancestor class, statement properties by name, and
+// how grids register and leave.
+#include "grid/base/bmlist.h"
+#include "grid/services/datasetfeatures.h"
+#include "grid/services/gridcenter.h"
+#include "platform/data/adodb.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records which adapter ran which operation.
+std::vector<std::string> calls;
+
+class TQueryFeatures : public TDatasetFeaturesEh {
+  BRI_CLASS(TQueryFeatures, TDatasetFeaturesEh)
+ public:
+  void ApplySorting(IDBGridEhHost*, TDataSet*, bool IsReopen) override {
+    calls.push_back(std::string("query sort ") + (IsReopen ? "open" : "closed"));
+  }
+};
+
+class TAdoFeatures : public TDatasetFeaturesEh {
+  BRI_CLASS(TAdoFeatures, TDatasetFeaturesEh)
+ public:
+  void ApplySorting(IDBGridEhHost*, TDataSet*, bool) override { calls.push_back("ado sort"); }
+  void ApplyFilter(IDBGridEhHost*, TDataSet*, bool) override { calls.push_back("ado filter"); }
+};
+
+// A data-set class whose name differs from TADOQuery's only in letter case.
+class Tadoquery : public TDataSet {
+  BRI_CLASS(Tadoquery, TDataSet)
+ public:
+  explicit Tadoquery(TComponent* AOwner) : TDataSet(AOwner) {}
+};
+
+// A grid as the services see it.
+class TFakeGrid : public TObject, public IDBGridEhHost {
+  BRI_CLASS(TFakeGrid, TObject)
+ public:
+  TCustomDBGridEh* HostDBGrid() override { return nullptr; }
+  TCustomGridEh* HostBaseGrid() override { return nullptr; }
+  TDataSource* GetDataSource() override { return source; }
+  void SetCenter(TDBGridEhCenter* Value) override {
+    if (center) center->UnregisterGrid(this);
+    center = Value;
+    if (center) center->RegisterGrid(this);
+    centerChanges.push_back(id);
+  }
+  TBMListEh* HostSelectedRows() override { return nullptr; }
+  void IndicatorTitleMouseDown(TGridCoord, TMouseButton, TShiftState, int, int) override {
+    calls.push_back("grid indicator title");
+  }
+  TDataSource* source = nullptr;
+  TDBGridEhCenter* center = nullptr;
+  int id = 0;
+  static inline std::vector<int> centerChanges;
+};
+
+class Services : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    calls.clear();
+    InitDatasetFeaturesRegistry();
+  }
+  void TearDown() override { FreeDatasetFeaturesRegistry(); }
+};
+
+TEST_F(Services, TheAdapterOfTheNearestRegisteredAncestorServesADataSet) {
+  RegisterDatasetFeatures(TAdoFeatures::StaticClass(), TCustomADODataSet::StaticClass());
+  RegisterDatasetFeatures(TQueryFeatures::StaticClass(), TADOQuery::StaticClass());
+  EXPECT_TRUE(Is<TQueryFeatures>(FindDatasetFeaturesForClass(TADOQuery::StaticClass())));
+  EXPECT_TRUE(Is<TAdoFeatures>(FindDatasetFeaturesForClass(TADODataSet::StaticClass())));
+  EXPECT_EQ(FindDatasetFeaturesForClass(TClientDataSet::StaticClass()), nullptr);
+  EXPECT_EQ(FindDatasetFeaturesForClass(TDataSet::StaticClass()), nullptr);
+
+  struct Case {
+    TClass cls;
+    const char* name;
+    int distance;
+  } cases[] = {{TADOQuery::StaticClass(), "TADOQuery", 0},
+               {TADOQuery::StaticClass(), "tcustomadodataset", 1},
+               {TADOQuery::StaticClass(), "TDataSet", 2},
+               {TADOQuery::StaticClass(), "TField", INT_MAX}};
+  for (const Case& c : cases) EXPECT_EQ(ClassNameDistance(c.cls, c.name), c.distance) << c.name;
+}
+
+TEST_F(Services, RegisteringAClassNameAgainReplacesItsAdapter) {
+  RegisterDatasetFeatures(TAdoFeatures::StaticClass(), TADOQuery::StaticClass());
+  // Same name in another letter case: the entry is replaced, not added.
+  RegisterDatasetFeatures(TQueryFeatures::StaticClass(), Tadoquery::StaticClass());
+  ASSERT_EQ(DatasetFeaturesRegistry->Count(), 1);
+  EXPECT_TRUE(Is<TQueryFeatures>(DatasetFeaturesRegistry->Objects(0)));
+  // An adapter for no class goes nowhere.
+  RegisterDatasetFeatures(TAdoFeatures::StaticClass(), nullptr);
+  EXPECT_EQ(DatasetFeaturesRegistry->Count(), 1);
+}
+
+TEST_F(Services, StatementPropertiesAreWideStringsAndStringLists) {
+  TADOQuery query(nullptr);
+  TADODataSet dataSet(nullptr);
+  query.SQL()->SetText("select *\r\nfrom book");
+  dataSet.SetCommandText(WideString(u"select 1"));
+  WideString text;
+  EXPECT_TRUE(ReadStatementProperty(&query, "SQL", text));
+  EXPECT_EQ(text, u"select *\r\nfrom book\r\n");
+  EXPECT_TRUE(ReadStatementProperty(&dataSet, "CommandText", text));
+  EXPECT_EQ(text, u"select 1");
+  // Long strings are not statements; neither is an object that is no string list (a
+  // data set with such a property is not one that runs SQL), nor a missing property.
+  EXPECT_FALSE(ReadStatementProperty(&query, "Name", text));
+  EXPECT_FALSE(ReadStatementProperty(&query, "Parameters", text));
+  EXPECT_FALSE(ReadStatementProperty(&query, "NoSuchProperty", text));
+
+  WriteStatementProperty(&query, "SQL", u"select id from book");
+  EXPECT_EQ(query.SQL()->Text(), "select id from book\r\n");
+  WriteStatementProperty(&dataSet, "CommandText", u"select 2");
+  EXPECT_EQ(dataSet.CommandText(), u"select 2");
+}
+
+TEST_F(Services, SortingAndFilteringRunTheHookElseTheAdapterOfTheDataSet) {
+  RegisterDatasetFeatures(TAdoFeatures::StaticClass(), TCustomADODataSet::StaticClass());
+  RegisterDatasetFeatures(TQueryFeatures::StaticClass(), TADOQuery::StaticClass());
+  TDBGridEhCenter* center = new TDBGridEhCenter;
+  TFakeGrid grid;
+  TADOQuery query(nullptr);
+  TDataSource source(nullptr);
+
+  // Without a data source, or with a data set of no registered class, nothing happens.
+  center->ApplySorting(&grid);
+  TClientDataSet memory(nullptr);
+  source.SetDataSet(&memory);
+  grid.source = &source;
+  center->ApplySorting(&grid);
+  center->ApplyFilter(&grid);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(center->MoveRecords(&grid, nullptr, 1, true));
+
+  source.SetDataSet(&query);
+  center->ApplySorting(&grid);
+  center->ApplyFilter(&grid);
+  // The query's own adapter serves it, and that one does not filter.
+  EXPECT_EQ(calls, (std::vector<std::string>{"query sort closed"}));
+
+  calls.clear();
+  center->ApplySortingHook = [](TCustomDBGridEh*) { calls.push_back("hook"); };
+  center->ApplySorting(&grid);
+  EXPECT_EQ(calls, (std::vector<std::string>{"hook"}));
+
+  calls.clear();
+  center->IndicatorTitleMouseDown(&grid, TGridCoord(0, 0), mbLeft, {}, 1, 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"grid indicator title"}));
+  source.SetDataSet(nullptr);
+  center->Free();
+}
+
+TEST_F(Services, TheFindDialogAndTextSearchWithoutAnAdapter) {
+  TDBGridEhCenter center;
+  TFakeGrid grid;
+  static AnsiString lastText, lastField;
+  GridFindDialogProc = [](TCustomDBGridEh*, const AnsiString& Text, const AnsiString& FieldName, TStrings*, bool) {
+    lastText = Text;
+    lastField = FieldName;
+  };
+  center.ExecuteFindDialog(&grid, "abc", "name", true);
+  EXPECT_EQ(lastText, "abc");
+  EXPECT_EQ(lastField, "");
+  GridFindDialogProc = nullptr;
+  // The built-in scan finds nothing without an open data set.
+  EXPECT_FALSE(center.LocateText(&grid, "", "x", 1, 2, 0, 0));
+  center.LocateTextHook = [](TCustomDBGridEh*, const AnsiString&, const AnsiString&, Byte, int, int, int) {
+    return true;
+  };
+  EXPECT_TRUE(center.LocateText(&grid, "", "x", 1, 2, 0, 0));
+
+  center.DefaultSTFilterOperators[0] = 11;  // number
+  center.DefaultSTFilterOperators[1] = 12;  // Boolean
+  center.DefaultSTFilterOperators[2] = 13;  // date/time
+  center.DefaultSTFilterOperators[3] = 14;  // everything else
+  const std::pair<int, int> kinds[] = {{2, 11}, {4, 12}, {3, 13}, {1, 14}, {0, 14}};
+  for (auto [kind, op] : kinds) EXPECT_EQ(center.GetDefaultSTFilterOperator(&grid, nullptr, kind), op) << kind;
+}
+
+TEST_F(Services, GridsRegisterOnceAndADestroyedCentreDetachesThemLastFirst) {
+  TDBGridEhCenter* center = new TDBGridEhCenter;
+  GlobalGridCenter = center;
+  TFakeGrid a, b;
+  a.id = 1;
+  b.id = 2;
+  a.SetCenter(center);
+  b.SetCenter(center);
+  center->RegisterGrid(&a);
+  EXPECT_EQ(center->GridCount(), 2);
+  center->UnregisterGrid(&a);
+  center->UnregisterGrid(&a);
+  EXPECT_EQ(center->GridCount(), 1);
+  center->RegisterGrid(&a);
+  TFakeGrid::centerChanges.clear();
+  center->Free();
+  EXPECT_EQ(GlobalGridCenter, nullptr);
+  EXPECT_EQ(TFakeGrid::centerChanges, (std::vector<int>{1, 2}));
+  EXPECT_EQ(a.center, nullptr);
+  EXPECT_EQ(b.center, nullptr);
+}
+
+}  // namespace
