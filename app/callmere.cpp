@@ -27,8 +27,10 @@ int main() {
   } catch (Exception& e) {
     std::fprintf(stderr, "callmere: %s\n", AnsiToUtf8(e.Message()).c_str());
     DoneVcl();
+    FinishProgram();
     return 1;
   }
   DoneVcl();
+  FinishProgram();
   return 0;
 }

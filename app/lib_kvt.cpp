@@ -38,11 +38,12 @@ void WriteFontToIni(TCustomIniFile* Ini, TFontDialog* Dialog, const AnsiString& 
   Ini->WriteString(Section, Prefix + "_FontStyle", FontStyleToText(font->Style()));
 }
 
-void ReadGridFontFromIni(TCustomIniFile* Ini, TControl* Grid, const AnsiString& Section) {
+void ReadGridFontFromIni(TCustomIniFile* Ini, TCustomDBGridEh* Grid, const AnsiString& Section) {
   const AnsiString prefix = Grid->Name();
   TFont* font = Grid->Font();
   font->SetName(Ini->ReadString(Section, prefix + "_FontName", "宋体"));
   font->SetSize(Ini->ReadInteger(Section, prefix + "_FontSize", 9));
   font->SetColor(static_cast<TColor>(Ini->ReadInteger(Section, prefix + "_FontColor", 0)));
   font->SetStyle(TextToFontStyle(Ini->ReadString(Section, prefix + "_FontStyle", "[]")));
+  Grid->TitleFont()->Assign(font);
 }

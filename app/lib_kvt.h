@@ -1,6 +1,7 @@
 // Settings-file routines: the result grid's font kept in the settings file.
 #pragma once
 
+#include "grid/dbgrid/dbgrideh.h"
 #include "platform/core/inifiles.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/dialogs.h"
@@ -15,5 +16,5 @@ TFontStyles TextToFontStyle(const AnsiString& Text);
 // "_FontStyle".
 void WriteFontToIni(TCustomIniFile* Ini, TFontDialog* Dialog, const AnsiString& Section, const AnsiString& Prefix);
 // Reads the font of Grid (keys named after its component name) with the defaults 宋体,
-// 9 points, black, no style.
-void ReadGridFontFromIni(TCustomIniFile* Ini, TControl* Grid, const AnsiString& Section);
+// 9 points, black, no style; the titles take the same font.
+void ReadGridFontFromIni(TCustomIniFile* Ini, TCustomDBGridEh* Grid, const AnsiString& Section);

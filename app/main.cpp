@@ -73,12 +73,16 @@ bool StartProgram() {
   InitVcl();
   RegisterDataClasses();
   RegisterFramedClasses();
+  InitDBGridEhUnit();
+  RegisterDBGridEhClasses();
   ResetState();
   Application->Initialize();
   Application->SetTitle("Brisquell");
   Application->CreateForm<Tfrm_main>();
   return frm_main && frm_main->Started();
 }
+
+void FinishProgram() { DoneDBGridEhUnit(); }
 
 // ---------------------------------------------------------------------------------
 
@@ -135,6 +139,8 @@ void Tfrm_main::Publish(TPublisher<Tfrm_main>& p) {
   p.Method("cb_groupChange", &C::cb_groupChange);
   p.Method("btn_saveClick", &C::btn_saveClick);
   p.Method("qryAfterOpen", &C::qryAfterOpen);
+  p.Method("DBgridDrawColumnCell", &C::DBgridDrawColumnCell);
+  p.Method("DBgridDblClick", &C::DBgridDblClick);
 }
 
 void Tfrm_main::Dispatch(TMessage& Message) {
@@ -369,44 +375,4 @@ void Tfrm_main::btn_saveClick(TObject*) {
     throw;
   }
   edtChange(nullptr);
-}
-
-// ---------------------------------------------------------------------------------
-// Result grid and menu
-
-void Tfrm_main::qryAfterOpen(TDataSet*) { SetupGridColumns(); }
-
-void Tfrm_main::SetupGridColumns() {
-  // Columns are dressed from fieldset once the result grid stands in DBgrid's place.
-}
-
-void Tfrm_main::SetupMenuCaptions() {
-  struct TItem {
-    const char* Field;
-    TMenuItem* Extract;
-    TMenuItem* Announce;
-  };
-  const TItem items[] = {
-      {"姓名", n_xm, nullptr},      {"单位", n_dw, nullptr},          {"部门", N_bm, nullptr},
-      {"职务", N_zw, nullptr},      {"Email", n_email, nullptr},      {"Homepage", N_homepage, nullptr},
-      {"备注", N_bz, nullptr},      {"号码1", N_1, N_HM1},            {"号码2", N_2, N_HM2},
-      {"号码3", N_3, N_HM3},        {"号码4", N_4, N_HM4},            {"号码5", n_5, N_HM5},
-      {"号码6", n_6, N_HM6},        {"号码7", n_7, N_HM7},            {"号码8", n_8, N_HM8},
-  };
-  TShortQuery q = OpenShortQuery("select field_name,dispname,ifDisp from fieldSet");
-  for (const TItem& it : items) {
-    // A field without a row keeps its item as designed.
-    if (!q->Locate("field_name", Variant(AnsiString(it.Field)), TLocateOptions())) continue;
-    const AnsiString caption = q->FieldByName("dispname")->AsString();
-    if (it.Extract == n_xm) {
-      n_xm->SetCaption(caption);
-      continue;
-    }
-    const bool shown = q->FieldByName("ifDisp")->AsBoolean();
-    for (TMenuItem* m : {it.Extract, it.Announce}) {
-      if (!m) continue;
-      if (shown) m->SetCaption(caption);
-      else m->SetVisible(false);
-    }
-  }
 }

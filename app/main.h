@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/encrypt.h"
+#include "grid/dbgrid/dbgrideh.h"
 #include "platform/core/inifiles.h"
 #include "platform/data/adodb.h"
 #include "platform/vcl/dialogs.h"
@@ -63,6 +64,9 @@ TShortQuery OpenShortQuery(const AnsiString& Sql);
 // when the start-up ended (no data file, password dialog cancelled, no connection) and
 // the program is to quit; otherwise Application->Run() runs the book.
 bool StartProgram();
+// The exit code of the units the start-up began, after the framework's forms are gone
+// (DoneVcl); once per StartProgram.
+void FinishProgram();
 
 class Tfrm_main : public TForm {
   BRI_CLASS(Tfrm_main, TForm)
@@ -73,8 +77,7 @@ class Tfrm_main : public TForm {
   TRzComboBox* cb_group = nullptr;
   TRzEdit* edt = nullptr;
   TRzBitBtn* btn_save = nullptr;
-  // Holds the result grid's place until the grid is built.
-  TPanel* DBgrid = nullptr;
+  TDBGridEh* DBgrid = nullptr;
   TADOConnection* con1 = nullptr;
   TADOQuery* qry = nullptr;
   TDataSource* ds1 = nullptr;
@@ -105,9 +108,12 @@ class Tfrm_main : public TForm {
   void LoadGroups();
   void btn_saveClick(TObject* Sender);
 
+  // The result grid.
   void qryAfterOpen(TDataSet* DataSet);
   void SetupGridColumns();
   void SetupMenuCaptions();
+  void DBgridDrawColumnCell(TObject* Sender, const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
+  void DBgridDblClick(TObject* Sender);
 
   // The start-up ran to its end: the shutdown has something to close.
   bool Started() const { return started_; }

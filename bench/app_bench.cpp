@@ -175,6 +175,7 @@ void BM_StartUpToFirstSearch(benchmark::State& state) {
     SetIdleHandler(nullptr);
     frm_main->Close();
     DoneVcl();
+    FinishProgram();
     state.ResumeTiming();
   }
   state.counters["rows"] = static_cast<double>(rows);
@@ -200,6 +201,7 @@ void BM_SearchOn100k(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(frm_main->qry->RecordCount());
   frm_main->Close();
   DoneVcl();
+  FinishProgram();
 }
 BENCHMARK(BM_SearchOn100k)->ArgName("text")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -128,8 +128,10 @@ bool TColumnEh::DefaultColumn() { return !StoredColumn; }
 // Field binding
 
 TField* TColumnEh::GetField() {
+  // Read for every cell painted and measured: the bound field answers at once.
+  if (field_ || fieldName_.empty()) return field_;
   TCustomDBGridEh* g = GetGrid();
-  if (!field_ && !fieldName_.empty() && g && g->DataLink()->DataSet()) {
+  if (g && g->DataLink()->DataSet()) {
     TDataSet* ds = g->DataLink()->DataSet();
     if (ds->Active() || !ds->DefaultFields()) {
       TField* f = ds->FindField(fieldName_);

@@ -453,6 +453,10 @@ class TColumnEh : public TCollectionItem {
   TColumnFooterEh* Footer() const { return footer_; }
   void SetFooter(TColumnFooterEh* Value) { footer_->Assign(Value); }
   TColumnFootersEh* Footers() const { return footers_; }
+  // Footer row Index shows Footers item Index when there is one, else the single Footer.
+  TColumnFooterEh* FooterForRow(int Index) const {
+    return Index >= 0 && Index < footers_->Count() ? footers_->Items(Index) : footer_;
+  }
   void SetFooters(TColumnFootersEh* Value) { footers_->Assign(Value); }
   bool HideDuplicates() const { return hideDuplicates_; }
   bool HighlightRequired() const;

@@ -81,9 +81,11 @@ TBitmap* BitmapOfField(TField* Field) {
 TColumnKindEh TColumnEh::GetColumnType() {
   if (Checkboxes()) return ckCheckBox;
   TField* f = Field();
-  TCustomDBGridEh* g = GetGrid();
-  if (f && Is<TBlobField>(f) && static_cast<TBlobField*>(f)->BlobType() == ftGraphic && g && g->DrawGraphicData())
-    return ckGraphic;
+  if (f && f->IsBlob()) {
+    TCustomDBGridEh* g = GetGrid();
+    if (g && g->DrawGraphicData() && Is<TBlobField>(f) && static_cast<TBlobField*>(f)->BlobType() == ftGraphic)
+      return ckGraphic;
+  }
   if (f && f->FieldKind() == fkLookup) return ckLookup;
   if (HasPickList() && !HasKeyList()) return ckPickList;
   if (imageList_ && !showImageAndText_) return ckImageList;

@@ -42,6 +42,7 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner, TEmbeddedGridEh) : TCustomG
 }
 
 void TCustomDBGridEh::Construct() {
+  RecreateGridLineColors();
   AttachGlobalStyle();
   SetCenter(GlobalGridCenter);
   rowPanel_ = new TGridRowPanelEh(this);
@@ -334,10 +335,6 @@ int TCustomDBGridEh::RemoveGroupIndent(TColumnEh* Column, int AWidth) {
   return AWidth;
 }
 
-void TCustomDBGridEh::OptimizeColumnsWidth(TColumnsEhList*) {
-  // Fitting widths to the content comes with the width-fitting unit.
-}
-
 bool TCustomDBGridEh::BorrowCanvasDC() {
   if (HandleAllocated() || canvasDCBorrowed_ || Canvas()->HandleAllocated()) return false;
   borrowedDC_ = GetDC(nullptr);
@@ -495,6 +492,20 @@ void TCustomDBGridEh::SetEditButtonsShowOptions(TEditButtonsShowOptionsEh Value)
   if (HandleAllocated()) Invalidate();
 }
 
+void TCustomDBGridEh::SetEvenRowColor(TColor Value) {
+  const TColor old = EvenRowColor();
+  evenRowColorAssigned_ = true;
+  evenRowColor_ = Value;
+  if (old != Value && HandleAllocated()) Invalidate();
+}
+
+void TCustomDBGridEh::SetOddRowColor(TColor Value) {
+  const TColor old = OddRowColor();
+  oddRowColorAssigned_ = true;
+  oddRowColor_ = Value;
+  if (old != Value && HandleAllocated()) Invalidate();
+}
+
 void TCustomDBGridEh::SetFooterColor(TColor Value) {
   if (!IsLoading()) SetParentColor(false);
   footerColor_ = Value;
@@ -504,6 +515,7 @@ void TCustomDBGridEh::SetFooterColor(TColor Value) {
 void TCustomDBGridEh::SetFooterRowCount(int Value) {
   if (Value == footerRowCount_ || Value < 0) return;
   footerRowCount_ = Value;
+  AcquireMemTable();
   LayoutChanged();
 }
 
@@ -1038,26 +1050,6 @@ bool TCustomDBGridEh::GetCurrentRowHighlight(int DataRow, TFont* AFont, TColor& 
   return true;
 }
 
-bool TCustomDBGridEh::GetSelectedCellHighlight(int ACol, int ARow, int DataCol, int DataRow, TGridDrawState& State,
-                                               TColor& Background, TFont* AFont) {
-  if (style_) return style_->GetDataCellColors(this, ACol, ARow, DataCol, DataRow, State, Background, AFont);
-  const bool selected = State.Contains(gdSelected) && (options_.Contains(dgAlwaysShowSelection) || IsGridFocused());
-  if (selected) {
-    Background = clHighlight;
-    if (AFont) AFont->SetColor(clHighlightText);
-  }
-  return selected;
-}
-
-bool TCustomDBGridEh::GetHighlightColors(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
-                                         bool Highlighted, TColor& Background, TFont* AFont) {
-  if (style_) return style_->GetFixedCellColors(this, ACol, ARow, CellType, State, Highlighted, Background, AFont);
-  if (!Highlighted) return false;
-  Background = clHighlight;
-  if (AFont) AFont->SetColor(clHighlightText);
-  return true;
-}
-
 bool TCustomDBGridEh::IsThemedDrawing(bool Flag) { return ThemesActive() && !Flat() && Flag; }
 
 // ---------------------------------------------------------------------------------
@@ -1066,6 +1058,8 @@ bool TCustomDBGridEh::IsThemedDrawing(bool Flag) { return ThemesActive() && !Fla
 void TCustomDBGridEh::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_DEFERRED_LAYOUT_EH: WMDeferredLayout(Message); break;
+    case WM_VSCROLL: WMVScroll(Message); break;
+    case WM_SIZE: WMSize(Message); break;
     case WM_RBUTTONUP: WMRButtonUp(static_cast<TWMMouse&>(Message)); break;
     default: TCustomGridEh::Dispatch(Message);
   }
@@ -1150,6 +1144,8 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
     if (bound && ds && !ds->ControlsDisabled()) EndLayout();
     else EndLayoutDeferred();
   } else if (dataLink_ && Is<TDataSet>(AComponent)) {
+    AcquireMemTable();
+    if (memTable_) UpdateRowCount();
     LayoutChanged();
   }
 }

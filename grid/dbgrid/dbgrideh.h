@@ -8,6 +8,7 @@
 #include "grid/dbgrid/dbgridehstyle.h"
 
 class TGridDataLinkEh;
+struct IMemTableEh;
 class TDataSource;
 class TChangeLink;
 class TCustomImageList;
@@ -106,6 +107,36 @@ class TDBGridEhIndicatorTitle : public TPersistent {
 };
 
 struct TEmbeddedGridEh {};
+
+// What the title painter hands to the title content painter.
+struct TDBGirdDrawTitleStateEh {
+  bool Down = false;
+  bool MultiLine = false;
+  bool Highlighted = false;
+  TTextOrientationEh Orientation = tohHorizontal;
+  bool Is3D = false;
+  bool Themed = false;
+  AnsiString Caption;
+  TColor Color = clBtnFace;
+  bool HasFilterButton = false;
+  bool Selected = false;
+  TSortMarkerEh SortMarker = smNoneEh;
+  bool ShowSortIndex = false;
+  TFontCharset FontCharset = 0;
+  TColor FontColor = clWindowText;
+  int FontSize = 8;
+  AnsiString FontName;
+  TFontStyles FontStyle;
+};
+
+// The grid's line colours, with the dark and the footer-area colours the layout sets.
+class TDBGridLineColorsEh : public TGridLineColorsEh {
+  BRI_CLASS(TDBGridLineColorsEh, TGridLineColorsEh)
+ public:
+  explicit TDBGridLineColorsEh(TCustomGridEh* AGrid) : TGridLineColorsEh(AGrid) {}
+  void SetDarkLineColor(TColor Value) { darkLineColor_ = Value; }
+  void SetContraRowAreaColor(TColor Value) { contraRowAreaColor_ = Value; }
+};
 
 class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   BRI_CLASS(TCustomDBGridEh, TCustomGridEh)
@@ -212,6 +243,71 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   bool BorrowCanvasDC();
   void ReturnCanvasDC();
 
+  // ---- cell painting
+  void PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                          int AreaCol, int AreaRow);
+  void PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                      int AreaCol, int AreaRow);
+  void PaintTitleContent(TColumnEh* Column, const TRect& ARect, TDBGirdDrawTitleStateEh& DrawState,
+                         TGridDrawState State);
+  // One call that draws what PaintTitleCell with PaintTitleContent draws.
+  void PaintTitleCellArea(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                          int AreaCol, int AreaRow);
+  void PaintDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                     int AreaCol, int AreaRow);
+  void PaintDataCellContent(TColumnEh* Column, int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                            TColCellParamsEh* Params);
+  void PaintFooterCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                       int FooterIndex, int DataCol);
+  void PaintCellBackground(bool Themed, const TRect& R, bool Is3D, const TRect& Clip, bool Highlighted, bool Down);
+  void PaintCellEdges(const TRect& R, bool Down, bool Highlighted, bool LeftEdge, bool RightEdge);
+  // Alpha is the transparency in percent (0 opaque).
+  void PaintCellButton(TColumnEh* Column, TCanvas* ACanvas, int Alpha, TBitmap* Glyph, TColor Color, bool Active,
+                       bool IsFlat, bool Hot, bool Pressed, const TRect& ClipRect, const TRect& ButtonRect,
+                       TEditButtonStyleEh Style);
+  // -1 nothing, 0 the column's own button (or the title's filter button), i + 1 edit button i.
+  int EditButtonAtPos(int ACol, int ARow, int X, int Y, TColumnEh* Column);
+  bool CellEditButtonsShown(TColumnEh* Column, int ARow, TGridDrawState State);
+  // The edit style of the column's own button: 0 none, 1 ellipsis, 2 pick list, 3 lookup,
+  // 4 date, 5 up-down, 6 drop-down, 7 alternate up-down, 8 and 9 alternate drop-down.
+  int ColumnButtonKind(TColumnEh* Column);
+  void DrawFocusFrame(TCanvas* ACanvas, const TRect& R);
+  void InvalidateIndicatorRow();
+  void InvalidateFooters();
+  bool IsCellSelected(int DataCol, const AnsiString& Bookmark);
+  bool IndicatorRowSelected();
+  virtual void GetFooterValue(int Row, TColumnEh* Column, AnsiString& Text);
+  bool IsHotTrackCell(int ACol, int ARow) override;
+  void TrackHotCell(int X, int Y) override;
+  // The painted text of a column cell for the current record, as the cell events leave it,
+  // computed in the shared parameters so that the painted cell's own stay intact.
+  AnsiString CellTextForCompare(TColumnEh* Column, int ACol, int ARow);
+  int PressedTitleCol() const { return pressedTitleCol_; }
+  void SetPressedTitleCol(int Value) { pressedTitleCol_ = Value; }
+
+  // ---- rows and vertical scrolling
+  int MoveRecordBy(int Distance);
+  bool HasMemTable() const { return memTable_ != nullptr; }
+  IMemTableEh* MemTable() const { return memTable_; }
+  void AcquireMemTable();
+  bool MemTableRowScrolling();
+  int SetTopRowClamped(int ARow, bool OnlyCompute);
+  void ClampTopRow();
+  // The smallest first scrollable cell with which the last cell still ends inside the view.
+  int CalcMaxTopLeftCell(bool Rows);
+  int GetVisibleDataRowCount() { return VisibleRowCount(); }
+  void SyncTableCurrentRow(int Distance);
+  void RequestFetch(bool FreshLayout);
+  void StepAnchor(int Directions) override;
+  void RowHeightsChanged() override;
+  void MoveToCell(int ACol, int ARow, bool AMoveAnchor) override;
+  bool RowSizedByMouse = false;
+
+  // ---- fitting columns to their content
+  void OptimizeSelectedColumnsWidth(TColumnEh* Column);
+  void SaveBookmark();
+  void RestoreBookmark();
+
   // ---- properties
   TDBGridOptions Options() const { return options_; }
   void SetOptions(TDBGridOptions Value);
@@ -238,6 +334,13 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void SetEditActions(TDBGridEhEditActions Value) { editActions_ = Value; }
   TEditButtonsShowOptionsEh EditButtonsShowOptions() const { return editButtonsShowOptions_; }
   void SetEditButtonsShowOptions(TEditButtonsShowOptionsEh Value);
+  // Alternate row colours of sequenced data sets; unassigned, each is the grid colour.
+  TColor EvenRowColor() const { return evenRowColorAssigned_ ? evenRowColor_ : Color(); }
+  void SetEvenRowColor(TColor Value);
+  TColor OddRowColor() const { return oddRowColorAssigned_ ? oddRowColor_ : Color(); }
+  void SetOddRowColor(TColor Value);
+  bool EvenRowColorAssigned() const { return evenRowColorAssigned_; }
+  bool OddRowColorAssigned() const { return oddRowColorAssigned_; }
   TColor FooterColor() const { return footerColor_; }
   void SetFooterColor(TColor Value);
   TFont* FooterFont() const { return footerFont_; }
@@ -374,6 +477,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void ColumnMoved(int FromIndex, int ToIndex) override;
   void ColWidthsChanged() override;
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+  void ChangeScale(int M, int D) override;
+  TGridLineColorsEh* CreateGridLineColors() override;
 
   // The operations that edit decisions use.
   bool BeginCellEdit();
@@ -413,6 +518,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
  protected:
   void CreateWnd() override;
   void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   void InternalLayout();
   // The first layout of a window that is made runs once the window exists.
   bool IsLoading() const { return ComponentState().Contains(csLoading); }
@@ -427,8 +535,21 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void SumListRecalcAll(TObject* Sender);
   void SumListAfterRecalcAll(TObject* Sender);
   void WMDeferredLayout(TMessage& Message);
+  void WMVScroll(TMessage& Message);
+  void WMSize(TMessage& Message);
+  void TableVertScroll(int Code);
+  void UpdateTableVertScrollBar();
+  void ApplyVertScrollInfo(int NewMin, int NewMax, int NewPage, int NewPos);
+  void UpdateTableRowCount();
+  bool PaintDataCellBackground(bool Themed, bool Is3D, const TRect& R, TGridDrawState State, int ARow);
+  void PaintCellButtons(TColumnEh* Column, const TRect& Strip, int ACol, int ARow, TGridDrawState State,
+                        bool Is3D, TColor CellColor);
+  void PaintTitleParents(TColumnEh* Column, THeadTreeNode* Leaf, const TRect& LeafRect, int ACol, bool Is3D,
+                         bool Themed);
+  int MeasureTitleWidth(TColumnEh* Column);
+  int MeasureDataWidth(TColumnEh* Column);
+  int MeasureFooterWidths(TColumnEh* Column, int Width);
   void WMRButtonUp(TWMMouse& Message);
-  void DrawCellLite(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
   void RebuildSortMarkedColumns();
 
   TDBGridEhStyle* style_ = nullptr;
@@ -501,6 +622,30 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   HDC borrowedDC_ = nullptr;
   bool focusedForSelection_ = false;
   bool copyingParentFont_ = false;
+
+  // painting
+  int indicatorRow_ = -1;
+  int pressedTitleCol_ = -1;
+  bool indicatorTitleDown_ = false;
+  int hotEditButton_ = -1;
+  bool hotOverUpperTitle_ = false;
+  TColor evenRowColor_ = clWindow, oddRowColor_ = clWindow;
+  bool evenRowColorAssigned_ = false, oddRowColorAssigned_ = false;
+  // rows
+  IMemTableEh* memTable_ = nullptr;
+  TGridCoord lastTopLeft_;
+  bool fetching_ = false;
+  bool syncingTree_ = false;
+  bool vertModeApplied_ = false;
+  TScrollBarVisibleModeEh lastVertMode_ = sbAutoShowEh;
+  int extVertMax_ = 0;
+  bool vertThumbSkip_ = false;
+  bool recordMoveByGrid_ = false;
+  bool pendingResize_ = false;
+  // fitting
+  AnsiString savedBookmark_;
+  int savedBookmarkOffset_ = 0;
+  TColumnEh* measureFontColumn_ = nullptr;
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -1,5 +1,7 @@
-// The grid's layout from its columns and fields, and the mapping of buffered records
-// onto grid rows with the vertical scroll bar.
+// The grid's layout from its columns and fields: default columns, fixed and frozen
+// columns, row and title heights, scroll-bar style, column widths with auto-fit, line
+// colours; the reactions to the data link opening and closing, and form scaling.
+#include "grid/base/memtable.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/dbgridehtext.h"
 #include "grid/dbgrid/griddatalink.h"
@@ -48,14 +50,57 @@ void TCustomDBGridEh::CollectDataSetFields(std::vector<TField*>& List) {
 
 void TCustomDBGridEh::LinkActive(bool Value) {
   if (!Value && rowDetailPanel_->Visible()) rowDetailPanel_->SetVisible(false);
+  AcquireMemTable();
   if (!Value) HideEditor();
   selection_->LinkActiveChanged();
   selectedRows_->SetLinkActive(Value);
+  // The footer engine has no data set of its own to follow until it is attached.
+  if (memTable_) {
+    if (dataGrouping_->IsGroupingActive()) SortMarkingChanged();
+    UpdateRowCount();
+  }
   if (IsDestroying()) return;
   LayoutChanged();
   if (Value && ShouldAlwaysShowEditor()) ShowEditor();
   UpdateVertScrollBar();
+  AcquireMemTable();
   columns_->ForgetFieldCache();
+}
+
+TGridLineColorsEh* TCustomDBGridEh::CreateGridLineColors() { return new TDBGridLineColorsEh(this); }
+
+void TCustomDBGridEh::ChangeScale(int M, int D) {
+  if (M != D) {
+    // The platform scales forms only on request, fonts included, so loading scales too.
+    if (!ParentFont()) {
+      titleFont_->SetSize(MulDiv(Font()->Size(), M, D));
+      footerFont_->SetSize(MulDiv(footerFont_->Size(), M, D));
+    }
+    columns_->BeginUpdate();
+    try {
+      int a = 0, sum = 0;
+      for (int i = 0; i < columns_->Count(); ++i) {
+        TColumnEh* c = columns_->GetColumn(i);
+        if (c->IsFontAssigned()) c->Font()->SetSize(MulDiv(c->Font()->Size(), M, D));
+        if (c->Title()->IsFontAssigned()) c->Title()->Font()->SetSize(MulDiv(c->Title()->Font()->Size(), M, D));
+        if (c->Footer()->IsFontAssigned()) c->Footer()->Font()->SetSize(MulDiv(c->Footer()->Font()->Size(), M, D));
+        for (int k = 0; k < c->Footers()->Count(); ++k) {
+          TColumnFooterEh* f = c->Footers()->Items(k);
+          if (f->IsFontAssigned()) f->Font()->SetSize(MulDiv(f->Font()->Size(), M, D));
+        }
+        // Widths are scaled as running sums so that rounding does not add up.
+        sum += c->Width();
+        const int b = MulDiv(sum, M, D);
+        c->SetWidth(b - a);
+        a = b;
+      }
+    } catch (...) {
+      columns_->EndUpdate();
+      throw;
+    }
+    columns_->EndUpdate();
+  }
+  TCustomGridEh::ChangeScale(M, D);
 }
 
 void TCustomDBGridEh::ApplyColumnWidths() {
@@ -200,10 +245,13 @@ void TCustomDBGridEh::InternalLayout() {
       titleRowHeight_ = h;
     }
 
-    // The vertical bar of buffered records is the window's own, driven by the grid.
+    // The vertical bar of buffered records is the window's own, driven by the grid; only
+    // a table scrolled by pixels leaves it to the base grid.
     const bool horz = (!autoFitColWidths_ || ComponentState().Contains(csDesigning)) && horzScrollBar_->Visible() &&
                       !horzScrollBar_->ExtScrollBar();
-    const TScrollStyle style = horz ? ssHorizontal : ssNone;
+    const bool vert = vertScrollBar_->Visible() && vertScrollBar_->VisibleMode() != sbNeverShowEh &&
+                      MemTableRowScrolling() && vertScrollBar_->SmoothStep();
+    const TScrollStyle style = horz ? (vert ? ssBoth : ssHorizontal) : (vert ? ssVertical : ssNone);
     if (style != ScrollBars()) {
       SetScrollBars(style);
       if (HandleAllocated()) UpdateVertScrollBar();
@@ -273,10 +321,24 @@ void TCustomDBGridEh::InternalLayout() {
 
     ApplyColumnWidths();
     const int left = LeftCol();
-    UpdateRowCount();
+    try {
+      UpdateRowCount();
+    } catch (...) {
+      if (options_.Contains(dgRowSelect) && left < ColCount() && left >= FixedCols()) SetLeftCol(left);
+      throw;
+    }
     if (options_.Contains(dgRowSelect) && left < ColCount() && left >= FixedCols()) SetLeftCol(left);
     SyncCurrentRow();
     if (HandleAllocated()) Invalidate();
+
+    // Line colours follow the look: flat grey, themed shadow, or black.
+    auto* lc = static_cast<TDBGridLineColorsEh*>(LineColors());
+    if (Flat()) lc->SetDarkLineColor(static_cast<TColor>(8421504));
+    else if (FixedCellsThemed()) lc->SetDarkLineColor(clBtnShadow);
+    else if (ThemesActive()) lc->SetDarkLineColor(cl3DDkShadow);
+    else lc->SetDarkLineColor(clBlack);
+    lc->SetContraRowAreaColor(optionsEh_.Contains(dghFooter3D) || footerColor_ != clWindow ? lc->DarkLineColor()
+                                                                                            : lc->LightLineColor());
   } catch (...) {
     RestoreFontData(savedFont, Canvas()->Font());
     if (borrowed) ReturnCanvasDC();
@@ -318,149 +380,4 @@ int TCustomDBGridEh::CalcHeadTreeHeight(THeadTreeNode* Node) {
   for (const Item& it : items) it.Node->Height = it.Node->FirstChild ? best - it.Sub : best;
   Node->Height = best;
   return best;
-}
-
-// ---------------------------------------------------------------------------------
-// Rows of buffered records
-
-TCellTypeEh TCustomDBGridEh::GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow) {
-  TCellTypeEh t;
-  if (ACol < indicatorOffset_) {
-    t.ColPart = 0;
-    AreaCol = ACol;
-  } else {
-    t.ColPart = 1;
-    AreaCol = ACol - indicatorOffset_;
-  }
-  const int titles = TitleRowCount(), top = GetTopDataOffset();
-  if (ARow < titles) {
-    t.RowPart = 0;
-    AreaRow = ARow;
-  } else if (ARow < titles + FilterRowCount()) {
-    t.RowPart = 1;
-    AreaRow = ARow - titles;
-  } else if (ARow >= top && ARow <= RowCount() - 1) {
-    t.RowPart = 2;
-    AreaRow = ARow - top;
-  } else if (ARow >= RowCount()) {
-    t.RowPart = 4;
-    AreaRow = ARow - RowCount();
-  } else {
-    throw Exception(SCellTypeAlgorithmError);
-  }
-  return t;
-}
-
-void TCustomDBGridEh::SelectRecordForRow(int DataRow) {
-  savedActiveRecord_ = dataLink_->ActiveRecord();
-  dataLink_->SetActiveRecord(DataRow);
-}
-
-void TCustomDBGridEh::RestoreActiveRecord() {
-  if (savedActiveRecord_ >= 0) dataLink_->SetActiveRecord(savedActiveRecord_);
-  savedActiveRecord_ = -1;
-}
-
-int TCustomDBGridEh::GetDataRowCount() { return dataLink_->RecordCount(); }
-
-bool TCustomDBGridEh::IsActiveRow(int DataRow) { return DataRow == dataLink_->ActiveRecord(); }
-
-void TCustomDBGridEh::SetRowCountKeepCurrent(int N) {
-  if (Row() >= N && N > 0) SetCurrentCell(Col(), N - 1, true, false, false);
-  SetRowCount(N);
-}
-
-void TCustomDBGridEh::UpdateRowCount() {
-  if (!dataLink_) return;
-  const int old = RowCount();
-  const int top = GetTopDataOffset();
-  if (RowCount() <= top) SetRowCountKeepCurrent(top + 1);
-  SetFixedRows(top);
-  const int lw = options_.Contains(dgRowLines) ? GridLineWidth() : 0;
-  int fixedHeight = 0;
-  if (options_.Contains(dgTitles)) fixedHeight += titleRowHeight_ + lw;
-  for (int r = TitleRowCount(); r < top; ++r) fixedHeight += defaultRowHeight_ + lw;
-  fixedHeight += (defaultRowHeight_ + lw) * footerRowCount_;
-  if (footerRowCount_ > 0) fixedHeight += lw;
-  SetDefaultRowHeight(defaultRowHeight_);
-  if (options_.Contains(dgTitles)) SetRowHeights(0, titleRowHeight_);
-  if (TopRow() != FixedRows()) SetTopRow(FixedRows());
-  if (dataLink_->Active() && dataLink_->RecordCount() != 0 && HandleAllocated()) {
-    dataLink_->SetBufferCount(std::max(1, (ClientHeight() - fixedHeight) / std::max(1, defaultRowHeight_ + lw)));
-    SetRowCountKeepCurrent(dataLink_->RecordCount() + top);
-    SetContraRowCount(footerRowCount_);
-    SyncCurrentRow();
-  } else {
-    SetRowCountKeepCurrent(top + 1);
-    SetContraRowCount(footerRowCount_);
-  }
-  if (RowCount() != old && HandleAllocated()) Invalidate();
-}
-
-void TCustomDBGridEh::SyncCurrentRow() {
-  if (!dataLink_->Active() || !HandleAllocated() || IsLoading()) return;
-  const int r = dataLink_->ActiveRecord() + GetTopDataOffset();
-  if (r != Row() && r < RowCount()) {
-    if (!options_.Contains(dgAlwaysShowEditor)) HideEditor();
-    SetCurrentCell(Col(), r, true, false, false);
-    InvalidateEditors();
-  }
-}
-
-void TCustomDBGridEh::RecordsScrolled(int Distance) {
-  if (rowDetailPanel_->Visible()) rowDetailPanel_->SetVisible(false);
-  if (!HandleAllocated()) return;
-  const int top = GetTopDataOffset();
-  if (dataLink_->ActiveRecord() >= RowCount() - top) UpdateRowCount();
-  const bool shown = vertScrollBar_->IsShown();
-  UpdateVertScrollBar();
-  if (shown != vertScrollBar_->IsShown() && autoFitColWidths_ && !ComponentState().Contains(csDesigning))
-    EndLayoutDeferred();
-  const int oldRow = Row();
-  SyncCurrentRow();
-  if (Distance != 0) {
-    Invalidate();
-  } else {
-    InvalidateRow(oldRow);
-    InvalidateRow(Row());
-  }
-}
-
-void TCustomDBGridEh::UpdateVertScrollBar() {
-  if (!dataLink_ || !HandleAllocated()) return;
-  SCROLLINFO cur{};
-  cur.cbSize = sizeof cur;
-  cur.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
-  GetScrollInfo(Handle(), SB_VERT, &cur);
-  int nMin = 0, nMax = 1, nPage = 2, nPos = 0;
-  if (dataLink_->Active()) {
-    TDataSet* ds = dataLink_->DataSet();
-    nMin = 0;
-    nPage = 0;
-    nMax = 4;
-    nPos = ds->Bof() ? 0 : (ds->Eof() ? 4 : 2);
-  }
-  if (!vertScrollBar_->Visible() || vertScrollBar_->ExtScrollBar()) nMax = nMin;
-  const bool differs = cur.nMin != nMin || cur.nMax != nMax || static_cast<int>(cur.nPage) != nPage || cur.nPos != nPos;
-  if (!differs) return;
-  SCROLLINFO si{};
-  si.cbSize = sizeof si;
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  if (vertScrollBar_->VisibleMode() == sbAlwaysShowEh) si.fMask |= SIF_DISABLENOSCROLL;
-  si.nMin = nMin;
-  si.nMax = nMax;
-  si.nPage = static_cast<UINT>(nPage);
-  si.nPos = nPos;
-  SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
-}
-
-void TCustomDBGridEh::UpdateHorzScrollBar() {
-  // Only an external horizontal bar needs the grid's help; the window's own bar is the
-  // base grid's.
-  TScrollBar* bar = horzScrollBar_->ExtScrollBar();
-  if (!bar) return;
-  const int maxLeft = std::max(FixedCols() + 1, ColCount() - 1);
-  const int pos = maxLeft > FixedCols() ? MulDiv(LeftCol() - FixedCols(), 127, maxLeft - FixedCols()) : 0;
-  bar->SetPageSize(0);
-  bar->SetParams(pos, 0, VisibleColumnCount() + FixedCols() >= ColCount() ? 0 : 127);
 }

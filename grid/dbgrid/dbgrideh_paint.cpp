@@ -1,7 +1,6 @@
 // The grid's painting primitives: right-to-left text and button output, the indicator
 // and filter signs, pictures in cells, the filter-row cell, the raised-cell and focus
-// frame rules, the flat border and the selection queries; and the plain cell painter
-// that draws titles, indicator and data cells.
+// frame rules, the flat border and the selection queries.
 #include "grid/base/inplaceedit.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/dbgridehtext.h"
@@ -321,77 +320,4 @@ void TCustomDBGridEh::PaintFilterCell(int ACol, int ARow, bool& Result, TGridDra
   Result = GetHighlightColors(ACol, ARow, type, State, highlighted, bg, c->Font());
   c->Brush()->SetColor(bg);
   if (!FixedCellsThemed()) c->FillRect(R);
-}
-
-// ---------------------------------------------------------------------------------
-// The plain cell painter. Titles, the indicator and data cells are drawn here until
-// the cell painting unit takes over with sort markers, buttons and footers.
-
-void TCustomDBGridEh::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
-  DrawCellLite(ACol, ARow, ARect, AState);
-  if (CellIs3D(ACol, ARow, AState, ARect)) {
-    TRect r = ARect;
-    DrawEdge(Canvas()->Handle(), &r, BDR_RAISEDINNER, BF_RECT);
-  }
-}
-
-void TCustomDBGridEh::DrawCellLite(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
-  TCanvas* c = Canvas();
-  int areaCol = 0, areaRow = 0;
-  const TCellTypeEh type = GetCellType(ACol, ARow, areaCol, areaRow);
-  TColumnEh* column = type.ColPart == 1 && areaCol < columns_->Count() ? columns_->GetColumn(areaCol) : nullptr;
-  if (type.ColPart == 0) {
-    c->Brush()->SetColor(FixedColor());
-    c->FillRect(ARect);
-    if (type.RowPart == 2 && dataLink_->Active() && IsActiveRow(areaRow)) {
-      const TDataSetState st = dataLink_->DataSet()->State();
-      PaintIndicatorImage(st == dsEdit ? 2 : (st == dsInsert ? 3 : 0), 0, 0, ARect);
-    }
-    return;
-  }
-  if (type.RowPart == 0) {
-    c->Font()->Assign(column ? column->Title()->Font() : titleFont_);
-    c->Brush()->SetColor(column ? column->Title()->Color() : FixedColor());
-    const AnsiString caption = column ? column->Title()->Caption() : AnsiString();
-    WriteCellText(column, c, ARect, true, 2, 2, caption, column ? column->Title()->Alignment() : taLeftJustify,
-                  tlTop, false, column && column->Title()->EndEllipsis(), 0, 0);
-    return;
-  }
-  if (type.RowPart == 1) {
-    bool result = false;
-    PaintFilterCell(ACol, ARow, result, AState, ARect, false, areaCol);
-    return;
-  }
-  if (type.RowPart == 4) {
-    c->Brush()->SetColor(column ? column->Footer()->Color() : footerColor_);
-    c->FillRect(ARect);
-    return;
-  }
-  if (!dataLink_->Active() || !column || areaRow >= dataLink_->RecordCount()) {
-    c->Brush()->SetColor(Color());
-    c->FillRect(ARect);
-    return;
-  }
-  SelectRecordForRow(areaRow);
-  try {
-    c->Font()->Assign(column->Font());
-    TColor bg = column->Color();
-    TGridDrawState state = AState;
-    if (IsActiveRow(areaRow) && ACol == Col()) state.Include(gdSelected);
-    GetSelectedCellHighlight(ACol, ARow, areaCol, areaRow, state, bg, c->Font());
-    GetCellParams(column, c->Font(), bg, state);
-    c->Brush()->SetColor(bg);
-    if (column->GetColumnType() == ckGraphic) {
-      PaintGraphicData(column, ARect);
-    } else {
-      WriteCellText(column, c, ARect, true, 2, 2, column->GetDisplayText(), column->Alignment(), column->Layout(),
-                    column->WordWrap() && multiLineRows_, column->EndEllipsis(), 0, 0);
-    }
-    DrawColumnCell(ARect, areaCol, column, state);
-    DrawDataCell(ARect, column->Field(), state);
-  } catch (...) {
-    RestoreActiveRecord();
-    throw;
-  }
-  RestoreActiveRecord();
 }

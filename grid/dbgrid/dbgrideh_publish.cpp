@@ -29,6 +29,9 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
   p.Prop("DrawMemoText", &G::DrawMemoText, &G::SetDrawMemoText);
   p.Prop("EditActions", &G::EditActions, &G::SetEditActions);
   p.Prop("EditButtonsShowOptions", &G::EditButtonsShowOptions, &G::SetEditButtonsShowOptions);
+  p.Prop("EvenRowColor", &G::EvenRowColor, &G::SetEvenRowColor).NoDefault().Stored([](TObject* o) {
+    return static_cast<TDBGridEh*>(o)->EvenRowColorAssigned();
+  });
   p.Prop("FixedColor", &TCustomGridEh::FixedColor, &TCustomGridEh::SetFixedColor).Default(clBtnFace);
   p.Prop("Flat", &TCustomGridEh::Flat, &TCustomGridEh::SetFlat).NoDefault();
   p.Prop("FooterColor", &G::FooterColor, &G::SetFooterColor).NoDefault();
@@ -38,6 +41,9 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
   p.Object("HorzScrollBar", &G::HorzScrollBar);
   p.Object("IndicatorTitle", &G::IndicatorTitle);
   p.Prop("MinAutoFitWidth", &G::MinAutoFitWidth, &G::SetMinAutoFitWidth);
+  p.Prop("OddRowColor", &G::OddRowColor, &G::SetOddRowColor).NoDefault().Stored([](TObject* o) {
+    return static_cast<TDBGridEh*>(o)->OddRowColorAssigned();
+  });
   p.Prop("Options", &G::Options, &G::SetOptions)
       .Default(TDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
                               dgConfirmDelete, dgCancelOnExit}

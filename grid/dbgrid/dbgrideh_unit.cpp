@@ -186,6 +186,7 @@ void DoneDBGridEhUnit() {
   for (auto*& s : FilterSortItems) FreeAndNil(s);
   for (auto*& s : FilterSpecialItems) FreeAndNil(s);
   FreeAndNil(FilterDataItem);
+  FreeGridBufferBitmap();
   FreeDatasetFeaturesRegistry();
 }
 

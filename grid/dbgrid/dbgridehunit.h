@@ -41,4 +41,9 @@ extern TPopupListboxItemEhData* FilterDataItem;
 extern TPopupMenu* IndicatorTitleMenu;
 
 void BuildGridImageLists();
+// The shared off-screen bitmap of see-through cell buttons; it only ever grows.
+TBitmap* GetGridBufferBitmap(int Width, int Height);
+void FreeGridBufferBitmap();
+// The side of the square check-box glyph in cells.
+int CheckBoxGlyphSize();
 void BuildIncSearchArrowImage();

@@ -56,7 +56,7 @@ class AppTest : public stdtest::StdTest {
     RecordMessages();
   }
   void TearDown() override {
-    StdTest::TearDown();
+    EndProcess();
     SetProgramFileName("");
   }
 
@@ -102,6 +102,7 @@ class AppTest : public stdtest::StdTest {
   // Starts the program as its entry does; the main window is shown and active when the
   // start-up went through.
   bool Start() {
+    ++started_;
     const bool started = StartProgram();
     if (started) ShowActive(frm_main);
     return started;
@@ -109,7 +110,7 @@ class AppTest : public stdtest::StdTest {
   // A fresh process: the framework and the window manager started again, the program
   // directory kept.
   void Restart() {
-    StdTest::TearDown();
+    EndProcess();
     ASSERT_TRUE(UseDisplayBackend("headless"));
     UseManualClock(true);
     ResetWindowManager();
@@ -117,6 +118,20 @@ class AppTest : public stdtest::StdTest {
     InitVcl();
     RecordMessages();
     messages.clear();
+  }
+  // The framework's end, then the exit code of the units the program started.
+  void EndProcess() {
+    SetIdleHandler(nullptr);
+    SetMessageBoxHandler(nullptr);
+    ::SetFocus(nullptr);
+    if (Screen)
+      for (int i = 0; i < Screen->CustomFormCount(); ++i) Screen->CustomForms(i)->Destroying();
+    DoneVcl();
+    while (started_ > 0) {
+      FinishProgram();
+      --started_;
+    }
+    ResetWindowManager();
   }
   void RecordMessages() {
     SetMessageBoxHandler([this](const AnsiString& text, const AnsiString&, UINT) {
@@ -204,6 +219,7 @@ class AppTest : public stdtest::StdTest {
 
  private:
   std::string dir_;
+  int started_ = 0;
 };
 
 }  // namespace apptest

@@ -71,7 +71,7 @@ TEST_F(AppTest, StartUpsThatEndQuitWithTheirMessage) {
     }
     if (c.plain) WriteBytes(DbFile(), std::vector<char>(4096, 'x'));
     Script(c.steps);
-    EXPECT_FALSE(StartProgram()) << c.what;
+    EXPECT_FALSE(Start()) << c.what;
     EXPECT_EQ(messages, c.messages) << c.what;
     EXPECT_EQ(FileExists(DbFile()), c.dbAfter) << c.what;
     if (c.dat) {

@@ -22,6 +22,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace dbgridtest {
 
@@ -50,6 +52,9 @@ class DBGridTest : public ::testing::Test {
   }
   void TearDown() override {
     if (form) form->Free();
+    form = nullptr;
+    FreeObject(memSrc);
+    FreeObject(mem);
     FreeObject(source);
     FreeObject(qry);
     FreeObject(con1);
@@ -95,6 +100,50 @@ class DBGridTest : public ::testing::Test {
     return grid;
   }
 
+  // An open, empty in-memory data set with these fields (name, type, size) and a source.
+  TClientDataSet* MemData(const std::vector<std::tuple<const char*, TFieldType, int>>& fields) {
+    mem = new TClientDataSet(nullptr);
+    for (const auto& [name, type, size] : fields) mem->FieldDefs()->Add(name, type, size);
+    mem->CreateDataSet();
+    memSrc = new TDataSource(nullptr);
+    memSrc->SetDataSet(mem);
+    return mem;
+  }
+  void AddRow(const std::vector<Variant>& values) {
+    mem->Append();
+    for (size_t i = 0; i < values.size(); ++i) mem->Fields()->Fields(static_cast<int>(i))->SetValue(values[i]);
+    mem->Post();
+  }
+  // Paints the grid at once and takes a picture of the screen.
+  void PaintNow() {
+    InvalidateRect(grid->Handle(), nullptr, TRUE);
+    UpdateWindow(grid->Handle());
+    shot = HeadlessBackend().ComposeScreen();
+  }
+  // A cell's rectangle on the screen.
+  TRect ScreenCell(int ACol, int ARow) {
+    TRect r = grid->CellRect(ACol, ARow);
+    const TPoint o = grid->ClientToScreen(TPoint(0, 0));
+    OffsetRect(r, o.X, o.Y);
+    return r;
+  }
+  // A pixel of the last picture as a colour (0x00BBGGRR).
+  TColor Pixel(int x, int y) {
+    if (!shot) shot = HeadlessBackend().ComposeScreen();
+    const uint32_t p = shot->Row(y - GetSystemMetrics(SM_YVIRTUALSCREEN))[x - GetSystemMetrics(SM_XVIRTUALSCREEN)];
+    return static_cast<TColor>(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
+  }
+  // Pixels in r darker than mid grey.
+  int DarkInk(const TRect& r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) {
+        const TColor c = Pixel(x, y);
+        n += (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 0x60;
+      }
+    return n;
+  }
+
   // The default width of a column for a field of DisplayWidth n in the grid font.
   int DefaultWidthFor(int n) {
     TCanvas* c = grid->Canvas();
@@ -112,6 +161,9 @@ class DBGridTest : public ::testing::Test {
   TDataSource* source = nullptr;
   TForm* form = nullptr;
   TDBGridEh* grid = nullptr;
+  TClientDataSet* mem = nullptr;
+  TDataSource* memSrc = nullptr;
+  const TSurface* shot = nullptr;
 };
 
 }  // namespace dbgridtest

@@ -1,0 +1,111 @@
+// The result grid of the main window: its columns dressed from fieldset after every
+// search, matching cells painted blue, a double-click into the edit dialog; and the
+// popup menu items named after fieldset.
+#include "app/IMCode.h"
+#include "app/U_Edit.h"
+#include "app/main.h"
+#include "framed/rzedit.h"
+#include "platform/core/sysutils.h"
+
+namespace {
+
+// The cell's text holds the typed text, its initials or its full pinyin do.
+bool CellMatches(const AnsiString& Value, const AnsiString& Typed) {
+  if (Typed.empty()) return false;
+  if (AnsiPos(Typed, Value) > 0) return true;
+  const AnsiString upper = UpperCase(Typed);
+  return AnsiPos(upper, GetPinyin(Value, 4, 255)) > 0 || AnsiPos(upper, GetPinyin(Value, 1, 255)) > 0;
+}
+
+}  // namespace
+
+void Tfrm_main::qryAfterOpen(TDataSet*) { SetupGridColumns(); }
+
+void Tfrm_main::SetupGridColumns() {
+  TShortQuery q = OpenShortQuery("select field_name,DispName,width from fieldset where IFDisp");
+  TDBGridColumnsEh* columns = DBgrid->Columns();
+  // One layout for all the changes rather than one per column.
+  DBgrid->BeginLayout();
+  try {
+    for (int i = 0; i < columns->Count(); ++i) {
+      TColumnEh* c = columns->GetColumn(i);
+      const AnsiString f = c->FieldName();
+      if (f == "id") {
+        c->SetVisible(false);
+        continue;
+      }
+      if (f != "备注") c->Title()->SetTitleButton(true);
+      if (!q->Locate("field_name", Variant(f), TLocateOptions())) continue;
+      if (f != "分组") c->Title()->SetCaption(q->FieldByName("DispName")->AsString());
+      if (AutoFitColumns) c->OptimizeWidth();
+      else c->SetWidth(q->FieldByName("width")->AsInteger());
+    }
+  } catch (...) {
+    DBgrid->EndLayout();
+    throw;
+  }
+  DBgrid->EndLayout();
+  q.reset();
+  DBgrid->Refresh();
+}
+
+void Tfrm_main::DBgridDrawColumnCell(TObject*, const TRect& Rect, int, TColumnEh* Column, TGridDrawState) {
+  TField* f = Column ? Column->Field() : nullptr;
+  const AnsiString value = f ? f->AsString() : AnsiString();
+  if (!CellMatches(value, edt->Text())) return;
+  TCanvas* c = DBgrid->Canvas();
+  c->Font()->SetColor(clBlue);
+  c->FillRect(Rect);
+  // Clipped to the cell, so that a long text does not run into its neighbour.
+  c->TextRect(Rect, Rect.Left + 2, Rect.Top + 2, value);
+}
+
+void Tfrm_main::DBgridDblClick(TObject*) {
+  if (qry->IsEmpty()) return;
+  EditTarget = qry->FieldByName("姓名")->AsString();
+  try {
+    Tfrm_edit* edit = TCustomForm::Create<Tfrm_edit>(nullptr);
+    try {
+      edit->ShowModal();
+    } catch (...) {
+      edit->Free();
+      throw;
+    }
+    edit->Free();
+  } catch (...) {
+    edtChange(nullptr);
+    throw;
+  }
+  edtChange(nullptr);
+}
+
+void Tfrm_main::SetupMenuCaptions() {
+  struct TItem {
+    const char* Field;
+    TMenuItem* Extract;
+    TMenuItem* Announce;
+  };
+  const TItem items[] = {
+      {"姓名", n_xm, nullptr},      {"单位", n_dw, nullptr},          {"部门", N_bm, nullptr},
+      {"职务", N_zw, nullptr},      {"Email", n_email, nullptr},      {"Homepage", N_homepage, nullptr},
+      {"备注", N_bz, nullptr},      {"号码1", N_1, N_HM1},            {"号码2", N_2, N_HM2},
+      {"号码3", N_3, N_HM3},        {"号码4", N_4, N_HM4},            {"号码5", n_5, N_HM5},
+      {"号码6", n_6, N_HM6},        {"号码7", n_7, N_HM7},            {"号码8", n_8, N_HM8},
+  };
+  TShortQuery q = OpenShortQuery("select field_name,dispname,ifDisp from fieldSet");
+  for (const TItem& it : items) {
+    // A field without a row keeps its item as designed.
+    if (!q->Locate("field_name", Variant(AnsiString(it.Field)), TLocateOptions())) continue;
+    const AnsiString caption = q->FieldByName("dispname")->AsString();
+    if (it.Extract == n_xm) {
+      n_xm->SetCaption(caption);
+      continue;
+    }
+    const bool shown = q->FieldByName("ifDisp")->AsBoolean();
+    for (TMenuItem* m : {it.Extract, it.Announce}) {
+      if (!m) continue;
+      if (shown) m->SetCaption(caption);
+      else m->SetVisible(false);
+    }
+  }
+}

@@ -1,0 +1,164 @@
+// One keystroke in the search box of a running contact book, headless: the search, the
+// columns fitted to their content over every record found, and the grid's first paint of
+// the new result; over books of 1,000, 10,000 and 100,000 contacts.
+#include "app/IMCode.h"
+#include "app/main.h"
+#include "framed/rzedit.h"
+#include "platform/core/encoding.h"
+#include "platform/data/sqlitetext.h"
+#include "platform/core/sysutils.h"
+#include "platform/host/host.h"
+#include "platform/win/input.h"
+#include "platform/winctrls/winctrls.h"
+#include "tools/mkdb/starterdb.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+
+namespace {
+
+std::string BookDir(int contacts) {
+  return (std::filesystem::temp_directory_path() / ("brisquell-grid-book-" + std::to_string(contacts))).string() +
+         "/";
+}
+
+// A program directory with the starter database and that many contacts, every number
+// starting with "13" so that the keystroke "1" finds them all.
+void MakeBook(const std::string& dir, int contacts) {
+  namespace fs = std::filesystem;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const AnsiString file = dir + "Callmere.mdb";
+  AnsiString error;
+  if (!CreateStarterDatabase(file, error)) std::abort();
+  sqlite3* db = nullptr;
+  sqlite3_open(HostPath(file).c_str(), &db);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  const std::string ins = GbkToUtf8("insert into book (姓名,号码1,号码2,单位,分组,py,fullpy) values (?,?,?,?,?,?,?)");
+  sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr);
+  const char* const groups[] = {"同事", "朋友", "家人", "客户", "同学"};
+  const char* const units[] = {"市第一医院", "电力公司", "", "师范大学附属中学", "税务局"};
+  std::mt19937 rng(11);
+  for (int n = 0; n < contacts; ++n) {
+    AnsiString name;
+    for (int i = 0; i < 3; ++i) {
+      name.push_back(static_cast<char>(0xB0 + rng() % 40));
+      name.push_back(static_cast<char>(0xA1 + rng() % 94));
+    }
+    auto phone = [&] {
+      std::string p = "13";
+      while (p.size() < 11) p += static_cast<char>('0' + rng() % 10);
+      return p;
+    };
+    const std::string values[] = {GbkToUtf8(name), phone(), phone(), GbkToUtf8(units[rng() % 5]),
+                                  GbkToUtf8(groups[rng() % 5]), GetPinyin(name, 4, 255), GetPinyin(name, 1, 255)};
+    for (int i = 0; i < 7; ++i) sqlite3_bind_text(st, i + 1, values[i].c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+// The book of that size started headless, its search box empty.
+bool StartBook(int contacts) {
+  static std::map<int, bool> made;
+  const std::string dir = BookDir(contacts);
+  if (!made[contacts] || !std::filesystem::exists(dir + "Callmere.mdb")) {
+    MakeBook(dir, contacts);
+    made[contacts] = true;
+  }
+  SetProgramFileName(dir + "callmere");
+  if (!UseDisplayBackend("headless")) std::abort();
+  UseManualClock(true);
+  ResetWindowManager();
+  RegisterStandardControlClasses();
+  if (!StartProgram()) return false;
+  frm_main->Show();
+  Application->ProcessMessages();
+  return true;
+}
+
+void StopBook() {
+  frm_main->Close();
+  DoneVcl();
+  FinishProgram();
+}
+
+void PaintGrid() {
+  HWND h = frm_main->DBgrid->Handle();
+  InvalidateRect(h, nullptr, TRUE);
+  UpdateWindow(h);
+}
+
+// Typed "1" into the empty box: every contact is found, every column fitted, the grid painted.
+void BM_Keystroke(benchmark::State& state) {
+  const int contacts = static_cast<int>(state.range(0));
+  if (!StartBook(contacts)) {
+    state.SkipWithError("the start-up ended");
+    return;
+  }
+  for (auto _ : state) {
+    frm_main->edt->SetText("1");  // the change event searches and fits
+    PaintGrid();
+    state.PauseTiming();
+    frm_main->edt->SetText("");
+    PaintGrid();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(frm_main->qry->RecordCount());
+  StopBook();
+}
+// The untimed half of each round (emptying the box) costs as much as the timed one, so
+// the rounds are counted rather than left to the timer.
+BENCHMARK(BM_Keystroke)
+    ->ArgName("contacts")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The parts of the keystroke: 0 the search with the widths from fieldset (fitting off), 1
+// the columns fitted over the result, 2 the grid's first paint of it.
+void BM_KeystrokePart(benchmark::State& state) {
+  const int contacts = static_cast<int>(state.range(0));
+  const int part = static_cast<int>(state.range(1));
+  if (!StartBook(contacts)) {
+    state.SkipWithError("the start-up ended");
+    return;
+  }
+  AutoFitColumns = part != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    frm_main->edt->SetText("");
+    PaintGrid();
+    if (part == 0) {
+      state.ResumeTiming();
+      frm_main->edt->SetText("1");
+      continue;
+    }
+    frm_main->edt->SetText("1");
+    state.ResumeTiming();
+    if (part == 1) frm_main->SetupGridColumns();
+    else PaintGrid();
+  }
+  AutoFitColumns = true;
+  state.counters["rows"] = static_cast<double>(frm_main->qry->RecordCount());
+  StopBook();
+}
+BENCHMARK(BM_KeystrokePart)
+    ->ArgNames({"contacts", "part"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

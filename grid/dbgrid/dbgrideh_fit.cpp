@@ -1,0 +1,219 @@
+// Column widths fitted to their content: the title, every record's display text and the
+// footers, measured with the cached glyph advances of the painting layer (nothing is
+// drawn); and the record position saved and restored around walks over all records.
+#include "grid/base/memtable.h"
+#include "grid/dbgrid/dbgrideh.h"
+#include "grid/dbgrid/dbgridehunit.h"
+#include "grid/dbgrid/griddatalink.h"
+#include "platform/gdi/gdi.h"
+#include "platform/vcl/imglist.h"
+
+namespace {
+
+// Width and height of a text as the cell painter would lay it out.
+TSize MeasureText(TCanvas* Canvas, const AnsiString& Text, const TRect& R, bool Wrap, int Margin, UINT Reading) {
+  if (!Wrap) {
+    // One line without control characters measures the same through the glyph advances.
+    bool plain = true;
+    for (char ch : Text)
+      if (static_cast<unsigned char>(ch) < 0x20) {
+        plain = false;
+        break;
+      }
+    if (plain && !(Reading & DT_RTLREADING)) {
+      SIZE sz{};
+      if (!Text.empty()) GetTextExtentPoint32A(Canvas->Handle(), Text.data(), static_cast<int>(Text.size()), &sz);
+      return TSize(sz.cx, Text.empty() ? 0 : sz.cy);
+    }
+  }
+  TRect r(0, 0, Wrap ? std::max(1, R.Width() - Margin - 2) : 0, 0);
+  const UINT flags = DT_CALCRECT | DT_NOPREFIX | Reading | (Wrap ? DT_WORDBREAK : DT_SINGLELINE);
+  DrawTextA(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &r, flags);
+  return TSize(r.Width(), r.Height());
+}
+
+}  // namespace
+
+int TCustomDBGridEh::MeasureTitleWidth(TColumnEh* Column) {
+  TColumnTitleEh* title = Column->Title();
+  int m = 4;
+  const int s = title->SortMarkerWidth();
+  if (s > 2) m += s - 2;
+  if (titleImages_ && title->ImageIndex() != -1) return m + titleImages_->Width();
+  const int raw = Column->Index() + indicatorOffset_;
+  TRect r = raw < FullColCount() ? CellRect(raw, 0) : TRect();
+  // A column scrolled out of view has no cell; its own width stands for it.
+  if (IsRectEmpty(r)) r = TRect(0, 0, Column->Width(), titleRowHeight_);
+  r.Right -= m;
+  AnsiString text = title->Caption();
+  if (IsMultiTitleActive() && Column->Index() < static_cast<int>(leafColumns_.size())) {
+    if (THeadTreeNode* leaf = leafColumns_[static_cast<size_t>(Column->Index())].Leaf) {
+      text = leaf->Caption;
+      r.Top = r.Bottom - leaf->Height + 1;
+    }
+  }
+  bool wrap = IsMultiTitleActive() || titleHeight_ != 0 || titleLines_ != 0;
+  Canvas()->Font()->Assign(title->Font());
+  measureFontColumn_ = nullptr;
+  const bool vertical = title->Orientation() == tohVertical;
+  if (vertical) {
+    wrap = false;
+    r = TRect(r.Left, r.Top, r.Left + r.Height(), r.Top + r.Width());
+  }
+  const TSize sz = MeasureText(Canvas(), text, r, wrap, wrap ? 2 : 0, UseRightToLeftReading() ? DT_RTLREADING : 0);
+  return vertical ? m + sz.cy : sz.cx + m;
+}
+
+int TCustomDBGridEh::MeasureDataWidth(TColumnEh* Column) {
+  int m = 4;
+  if (Column->AlwaysShowEditButton()) m += Column->EditButtonsWidth();
+  // Tree indents belong to in-memory tables that show a tree; none is drawn here.
+  TCustomImageList* images = Column->ImageList();
+  if (Column->ShowImageAndText() && images) m += images->Width() + 4;
+  const TColumnKindEh kind = Column->GetColumnType();
+  if (kind == ckImageList) return m + (images ? images->Width() : 0);
+  if (kind == ckCheckBox) return m + CheckBoxGlyphSize();
+  TCanvas* c = Canvas();
+  TColCellParamsEh* p = cellParams_;
+  Column->FillColCellParams(p);
+  // The font is set once per column unless a handler may change it record by record.
+  if (measureFontColumn_ != Column) c->Font()->Assign(Column->Font());
+  measureFontColumn_ = OnGetCellParams || Column->OnGetCellParams ? nullptr : Column;
+  p->Background = c->Brush()->Color();
+  p->Font = c->Font();
+  p->State = TGridDrawState();
+  p->Alignment = Column->Alignment();
+  p->Col = Column->Index() + indicatorOffset_;
+  p->Row = 0;
+  GetCellParams(Column, c->Font(), p->Background, p->State);
+  Column->GetCellParams(false, p);
+  return MeasureText(c, p->Text, TRect(), false, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx + m;
+}
+
+int TCustomDBGridEh::MeasureFooterWidths(TColumnEh* Column, int Width) {
+  TCanvas* c = Canvas();
+  for (int i = 0; i < footerRowCount_; ++i) {
+    TColumnFooterEh* footer = Column->FooterForRow(i);
+    c->Font()->Assign(footer->Font());
+    measureFontColumn_ = nullptr;
+    TColor bg = footer->Color();
+    TAlignment alignment = footer->Alignment();
+    AnsiString text;
+    GetFooterValue(i, Column, text);
+    GetFooterParams(Column->Index(), i, Column, c->Font(), bg, alignment, TGridDrawState(), text);
+    const bool wrap = footer->WordWrap() && multiLineRows_;
+    const int raw = Column->Index() + indicatorOffset_;
+    TRect r = raw < FullColCount() ? CellRect(raw, RowCount() + i) : TRect();
+    if (IsRectEmpty(r)) r = TRect(0, 0, Column->Width(), defaultRowHeight_);
+    Width = std::max(Width, 5 + MeasureText(c, text, r, wrap, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx);
+  }
+  return Width;
+}
+
+void TCustomDBGridEh::OptimizeColumnsWidth(TColumnsEhList* ColumnsList) {
+  const int n = ColumnsList->Count();
+  if (n == 0) return;
+  const bool borrowed = BorrowCanvasDC();
+  TFontDataEh savedFont;
+  SaveFontData(Canvas()->Font(), savedFont);
+  auto restoreCanvas = [&] {
+    RestoreFontData(savedFont, Canvas()->Font());
+    if (borrowed) ReturnCanvasDC();
+  };
+  try {
+    std::vector<int> widths(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) widths[static_cast<size_t>(i)] = MeasureTitleWidth(ColumnsList->Items(i));
+    if (!dataLink_->Active()) {
+      restoreCanvas();
+      return;
+    }
+    TDataSet* d = DataSource()->DataSet();
+    d->DisableControls();
+    try {
+      SaveBookmark();
+      try {
+        d->First();
+        int recNo = d->RecNo();
+        const int count = d->RecordCount();
+        while (!d->Eof()) {
+          for (int i = 0; i < n; ++i) {
+            int& w = widths[static_cast<size_t>(i)];
+            w = std::max(w, MeasureDataWidth(ColumnsList->Items(i)));
+          }
+          d->Next();
+          if (d->IsSequenced() && recNo >= count) break;
+          recNo = d->RecNo();
+        }
+      } catch (...) {
+        RestoreBookmark();
+        throw;
+      }
+      RestoreBookmark();
+    } catch (...) {
+      d->EnableControls();
+      throw;
+    }
+    d->EnableControls();
+
+    if (!autoFitColWidths_) BeginLayout();
+    try {
+      for (int i = 0; i < n; ++i) {
+        TColumnEh* column = ColumnsList->Items(i);
+        int& w = widths[static_cast<size_t>(i)];
+        w = MeasureFooterWidths(column, w);
+        column->SetWidth(w);
+      }
+    } catch (...) {
+      if (!autoFitColWidths_) EndLayout();
+      throw;
+    }
+    if (!autoFitColWidths_) EndLayout();
+  } catch (...) {
+    restoreCanvas();
+    throw;
+  }
+  restoreCanvas();
+}
+
+void TCustomDBGridEh::OptimizeSelectedColumnsWidth(TColumnEh* Column) {
+  auto* list = new TColumnsEhList;
+  try {
+    if (selection_->SelectionType() == gstColumns) {
+      for (int i = 0; i < selection_->Columns()->Count(); ++i) list->Add(selection_->Columns()->Items(i));
+    } else if (selection_->SelectionType() == gstAll) {
+      for (int i = 0; i < columns_->Count(); ++i) list->Add(columns_->GetColumn(i));
+    }
+    if (Column && list->IndexOf(Column) < 0) list->Add(Column);
+    OptimizeColumnsWidth(list);
+  } catch (...) {
+    list->Free();
+    throw;
+  }
+  list->Free();
+}
+
+// Saving goes through the middle buffered record, so that going back to it later lets
+// the data link rebuild the same window of visible rows around it.
+void TCustomDBGridEh::SaveBookmark() {
+  TDataSet* ds = dataLink_->DataSet();
+  if (!ds) return;
+  if (memTable_) {
+    savedBookmark_ = ds->Bookmark();
+    savedBookmarkOffset_ = 0;
+    return;
+  }
+  const int k = dataLink_->RecordCount();
+  const int a = dataLink_->ActiveRecord();
+  const int offset = a - (k - 1) / 2;
+  MoveRecordBy(-offset);
+  savedBookmark_ = ds->Bookmark();
+  MoveRecordBy(offset);
+  savedBookmarkOffset_ = offset;
+}
+
+void TCustomDBGridEh::RestoreBookmark() {
+  TDataSet* ds = dataLink_->DataSet();
+  if (!ds || savedBookmark_.empty()) return;
+  ds->GotoBookmark(savedBookmark_);
+  if (!memTable_) MoveRecordBy(savedBookmarkOffset_);
+}

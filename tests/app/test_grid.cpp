@@ -1,0 +1,258 @@
+// The result grid: columns dressed from fieldset, matching cells painted blue, scrolling
+// over a large result, the double-click into the edit dialog, and screenshots of the main
+// window (headless here; through the real window back end under Xvfb).
+#include "app_fixture.h"
+
+#include "grid/dbgrid/griddatalink.h"
+#include "platform/gdi/gdi.h"
+
+#include <cstdlib>
+
+namespace apptest {
+namespace {
+
+using TNames = std::vector<AnsiString>;
+
+// The artifacts of a test run are kept beside the test program's build tree.
+std::string ArtifactPath(const char* name) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(BRISQUELL_BINARY_DIR) / "tests" / "app" / "artifacts";
+  fs::create_directories(dir);
+  return (dir / name).string();
+}
+
+class GridTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    // 备注 and 分组 shown too; 分组's display name differs from its field name.
+    MakeDatabase(kContacts, {"update fieldset set IFDisp=1 where field_name in ('备注', '分组')",
+                             "update fieldset set DispName='组别' where field_name='分组'",
+                             "update book set 备注='老同学' where 姓名='张三'"});
+  }
+  TDBGridEh* Grid() { return frm_main->DBgrid; }
+  TColumnEh* ColumnOf(const char* field) { return Grid()->FindColumnByFieldName(field); }
+  // Paints the grid now.
+  void Paint() {
+    InvalidateRect(Grid()->Handle(), nullptr, TRUE);
+    UpdateWindow(Grid()->Handle());
+  }
+  // The screen rectangle of a cell of the grid.
+  TRect CellOnScreen(TColumnEh* column, int dataRow) {
+    TRect r = Grid()->CellRect(column->Index() + Grid()->IndicatorOffset(), dataRow + Grid()->GetTopDataOffset());
+    const TPoint o = Grid()->ClientToScreen(TPoint(0, 0));
+    OffsetRect(r, o.X, o.Y);
+    return r;
+  }
+  // Pixels of blue ink in a cell (glyph edges are blended with the background).
+  static int BlueInk(const stdtest::TShot& shot, const TRect& r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) {
+        const TColor c = shot.At(x, y);
+        const int red = c & 0xFF, green = (c >> 8) & 0xFF, blue = (c >> 16) & 0xFF;
+        n += blue > 160 && red < 96 && green < 96;
+      }
+    return n;
+  }
+  // Pixels of dark ink that is not blue.
+  static int BlackInk(const stdtest::TShot& shot, const TRect& r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) {
+        const TColor c = shot.At(x, y);
+        n += (c & 0xFF) < 64 && ((c >> 8) & 0xFF) < 64 && ((c >> 16) & 0xFF) < 64;
+      }
+    return n;
+  }
+};
+
+TEST_F(GridTest, AfterASearchTheColumnsComeFromFieldset) {
+  WriteIni("[Book]\nOptimizeWidth=0\n");
+  ASSERT_TRUE(Start());
+  Search(u8"zs");
+  ASSERT_EQ(Names(), (TNames{"张三"}));
+  TDBGridColumnsEh* columns = Grid()->Columns();
+  TNames fields, captions;
+  for (int i = 0; i < columns->Count(); ++i) {
+    fields.push_back(columns->GetColumn(i)->FieldName());
+    captions.push_back(columns->GetColumn(i)->Title()->Caption());
+  }
+  EXPECT_EQ(fields, (TNames{"姓名", "号码1", "号码2", "号码3", "单位", "备注", "分组", "id"}));
+  EXPECT_EQ(captions, (TNames{"姓名", "手机", "办公电话", "住宅电话", "单位", "备注", "分组", "id"}));
+  EXPECT_FALSE(ColumnOf("id")->Visible());
+  EXPECT_FALSE(ColumnOf("备注")->Title()->TitleButton());
+  EXPECT_TRUE(ColumnOf("姓名")->Title()->TitleButton());
+  EXPECT_TRUE(ColumnOf("分组")->Title()->TitleButton());
+  // Without fitting, every width is fieldset's, after each search.
+  const int widths[] = {80, 110, 110, 110, 150, 200, 80};
+  for (const char8_t* typed : {u8"zs", u8"1", u8""}) {
+    Search(typed);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(columns->GetColumn(i)->Width(), widths[i]) << i;
+  }
+  // The grid shows 张三's row: the current record is painted in the first data row.
+  Search(u8"zs");
+  EXPECT_EQ(Grid()->RowCount(), Grid()->GetTopDataOffset() + 1);
+  EXPECT_EQ(Grid()->DataLink()->RecordCount(), 1);
+}
+
+TEST_F(GridTest, FittedColumnsTakeTheWidthOfTheirWidestText) {
+  ASSERT_TRUE(Start());  // fitting is on by default
+  Search(u8"");
+  TCanvas* c = Grid()->Canvas();
+  auto textWidth = [&](TFont* font, const AnsiString& text) {
+    c->Font()->Assign(font);
+    return c->TextWidth(text);
+  };
+  TColumnEh* name = ColumnOf("姓名");
+  TColumnEh* phone = ColumnOf("号码1");
+  int widest = 0;
+  for (const TContact& k : kContacts) widest = std::max(widest, textWidth(phone->Font(), k.Phone1));
+  EXPECT_EQ(phone->Width(), std::max(widest, textWidth(phone->Title()->Font(), "手机")) + 4);
+  int widestName = 0;
+  for (const TContact& k : kContacts) widestName = std::max(widestName, textWidth(name->Font(), k.Name));
+  EXPECT_EQ(name->Width(), std::max(widestName, textWidth(name->Title()->Font(), "姓名")) + 4);
+  // The walk over the records leaves the current one where it was.
+  EXPECT_EQ(frm_main->qry->RecNo(), 1);
+}
+
+TEST_F(GridTest, MatchingCellsArePaintedBlue) {
+  WriteIni("[Book]\nOptimizeWidth=0\n");
+  ASSERT_TRUE(Start());
+  Search(u8"13");
+  ASSERT_EQ(Names(), (TNames{"李四", "张三"}));
+  Paint();
+  stdtest::TShot shot;
+  TColumnEh* phone = ColumnOf("号码1");
+  TColumnEh* name = ColumnOf("姓名");
+  // Typed digits match the numbers, not the names.
+  EXPECT_GT(BlueInk(shot, CellOnScreen(phone, 0)), 10);
+  EXPECT_GT(BlueInk(shot, CellOnScreen(phone, 1)), 10);
+  EXPECT_EQ(BlueInk(shot, CellOnScreen(name, 1)), 0);
+  EXPECT_GT(BlackInk(shot, CellOnScreen(name, 1)), 10);
+
+  // Lower-case initials paint the name through its pinyin; the other cells keep black.
+  Search(u8"zs");
+  Paint();
+  stdtest::TShot shot2;
+  // Every search builds the columns anew.
+  name = ColumnOf("姓名");
+  phone = ColumnOf("号码1");
+  EXPECT_GT(BlueInk(shot2, CellOnScreen(name, 0)), 10);
+  EXPECT_EQ(BlueInk(shot2, CellOnScreen(phone, 0)), 0);
+  EXPECT_GT(BlackInk(shot2, CellOnScreen(phone, 0)), 10);
+  EXPECT_EQ(BlueInk(shot2, CellOnScreen(ColumnOf("备注"), 0)), 0);
+}
+
+TEST_F(GridTest, ScrollingAThousandContactsKeepsRecordAndBarInStep) {
+  std::vector<AnsiString> sql;
+  for (int i = 0; i < 1000; ++i) {
+    const AnsiString n = Format("%.4d", {i});
+    sql.push_back("insert into book (姓名, 号码1) values ('甲" + n + "', '139" + n + "')");
+  }
+  Execute(sql);
+  WriteIni("[Book]\nOptimizeWidth=0\n");
+  ASSERT_TRUE(Start());
+  Search(u8"甲");
+  TADOQuery* q = frm_main->qry;
+  ASSERT_EQ(q->RecordCount(), 1000);
+  TDBGridEh* g = Grid();
+  const int top = g->GetTopDataOffset();
+  auto bar = [&] {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(g->Handle(), SB_VERT, &si);
+    return si;
+  };
+  // The grid's row and the data set's record agree, and the bar tells the end from the middle.
+  auto inStep = [&](const char* what) {
+    EXPECT_EQ(g->Row() - top, g->DataLink()->ActiveRecord()) << what;
+    EXPECT_EQ(q->FieldByName("姓名")->AsString(), Format("甲%.4d", {q->RecNo() - 1})) << what;
+    EXPECT_EQ(bar().nPos, q->Bof() ? 0 : (q->Eof() ? 4 : 2)) << what;
+  };
+  const int rows = g->DataLink()->RecordCount();
+  ASSERT_GT(rows, 5);
+  EXPECT_EQ(g->RowCount(), rows + top) << "one screen of rows";
+  EXPECT_EQ(bar().nMax, 4);
+  inStep("start");
+
+  g->SetFocus();
+  const TPoint centre = CentreOf(g);
+  InjectMouseMove(centre.X, centre.Y);
+  for (int i = 0; i < 3; ++i) InjectMouseWheel(-120);
+  Pump();
+  EXPECT_EQ(q->RecNo(), 4);
+  inStep("wheel down");
+  InjectMouseWheel(120);
+  Pump();
+  EXPECT_EQ(q->RecNo(), 3);
+  inStep("wheel up");
+
+  SendMessage(g->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(q->RecNo(), 3 + g->GetVisibleDataRowCount());
+  inStep("page down");
+  SendMessage(g->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(g->Row() - top, rows - 1) << "the record under the last row became current";
+  inStep("line down");
+  SendMessage(g->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(q->RecNo(), 1000);
+  EXPECT_EQ(g->Row() - top, rows - 1);
+  inStep("bottom");
+  SendMessage(g->Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1), 0);
+  EXPECT_EQ(q->RecNo(), 1000 - g->GetVisibleDataRowCount());
+  inStep("thumb one place up");
+  SendMessage(g->Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  EXPECT_EQ(q->RecNo(), 1);
+  inStep("thumb at the top");
+  SendMessage(g->Handle(), WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(q->RecNo(), 1);
+  inStep("line up at the top");
+  // Each painted row shows its own record.
+  std::vector<AnsiString> painted;
+  g->OnDrawColumnCell = [&](TObject*, const TRect&, int DataCol, TColumnEh* Column, TGridDrawState) {
+    if (DataCol == 0) painted.push_back(Column->Field()->AsString());
+  };
+  SendMessage(g->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  Paint();
+  ASSERT_EQ(static_cast<int>(painted.size()), rows);
+  EXPECT_EQ(painted.back(), "甲0999");
+  EXPECT_EQ(painted.front(), Format("甲%.4d", {1000 - rows}));
+}
+
+TEST_F(GridTest, ADoubleClickOnARowOpensThatContact) {
+  WriteIni("[Book]\nOptimizeWidth=0\n");
+  ASSERT_TRUE(Start());
+  Search(u8"");
+  ASSERT_EQ(Names(), (TNames{"O'Neil", "李四", "王五", "张三"}));
+  const TRect cell = CellOnScreen(ColumnOf("号码1"), 3);
+  const TPoint p((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+  AnsiString opened;
+  Script({[&] {
+    Tfrm_edit* e = Up<Tfrm_edit>();
+    ASSERT_NE(e, nullptr);
+    opened = e->qry1->FieldByName("姓名")->AsString();
+    e->SetModalResult(mrCancel);
+  }});
+  Click(p);
+  Click(p);
+  Pump();
+  SetIdleHandler(nullptr);
+  EXPECT_EQ(opened, "张三");
+  EXPECT_EQ(EditTarget, "张三");
+  EXPECT_EQ(Up<Tfrm_edit>(), nullptr);
+  // The search ran again and the grid shows the same result.
+  EXPECT_EQ(Names(), (TNames{"O'Neil", "李四", "王五", "张三"}));
+}
+
+TEST_F(GridTest, ScreenshotOfTheMainWindowAfterASearch) {
+  ASSERT_TRUE(Start());
+  Search(u8"1");
+  Paint();
+  const std::string file = ArtifactPath("main_window_headless.png");
+  ASSERT_TRUE(HeadlessBackend().SaveWindowPng(frm_main->Handle(), file));
+  EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+}  // namespace
+}  // namespace apptest
