@@ -10,6 +10,7 @@
 #include "platform/winctrls/winctrls.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -172,6 +173,40 @@ void TListBoxStrings::SetUpdateState(bool Updating) {
 
 // ---------------------------------------------------------------------------------
 // TCustomListBox
+
+namespace {
+
+// One owner-drawn item of a list or combo box: the canvas gets the item's DC with the
+// control's font and brush, highlight colours when selected; the focus rectangle last.
+void PaintOwnerDrawItem(TCanvas* canvas, TFont* font, TBrush* brush, const DRAWITEMSTRUCT& d,
+                        const std::function<void(int, const TRect&, TOwnerDrawState)>& drawItem) {
+  TOwnerDrawState state = OwnerDrawStateOf(d.itemState);
+  PaintOnCanvas(canvas, d.hDC, [&] {
+    canvas->SetFont(font);
+    canvas->SetBrush(brush);
+    int item = static_cast<int>(d.itemID);
+    if (item >= 0 && state.Contains(odSelected)) {
+      canvas->Brush()->SetColor(clHighlight);
+      canvas->Font()->SetColor(clHighlightText);
+    }
+    SetTextColor(d.hDC, ColorToRGB(canvas->Font()->Color()));
+    if (item >= 0) drawItem(item, d.rcItem, state);
+    else canvas->FillRect(d.rcItem);
+    if (state.Contains(odFocused)) DrawFocusRect(d.hDC, &d.rcItem);
+  });
+}
+
+void MeasureOwnerDrawItem(MEASUREITEMSTRUCT& mi, int itemHeight, bool variable,
+                          const std::function<void(int, int&)>& measure) {
+  mi.itemHeight = static_cast<UINT>(itemHeight);
+  if (variable) {
+    int h = itemHeight;
+    measure(static_cast<int>(mi.itemID), h);
+    mi.itemHeight = static_cast<UINT>(std::max(1, h));
+  }
+}
+
+}  // namespace
 
 TCustomListBox::TCustomListBox(TComponent* AOwner) : TWinControl(AOwner) {
   controlStyle_ = {csSetCaption, csDoubleClicks};
@@ -550,35 +585,14 @@ void TCustomListBox::CNCommand(TWMCommand& M) {
 }
 
 void TCustomListBox::CNDrawItem(TWMDrawItem& M) {
-  DRAWITEMSTRUCT* d = M.DrawItemStruct();
-  TOwnerDrawState state = OwnerDrawStateOf(d->itemState);
-  canvas_->Lock();
-  canvas_->SetHandle(d->hDC);
-  canvas_->SetFont(Font());
-  canvas_->SetBrush(Brush());
-  int item = static_cast<int>(d->itemID);
-  if (item >= 0 && state.Contains(odSelected)) {
-    canvas_->Brush()->SetColor(clHighlight);
-    canvas_->Font()->SetColor(clHighlightText);
-  }
-  HDC dc = d->hDC;
-  SetTextColor(dc, ColorToRGB(canvas_->Font()->Color()));
-  if (item >= 0) DrawItem(item, d->rcItem, state);
-  else canvas_->FillRect(d->rcItem);
-  if (state.Contains(odFocused)) DrawFocusRect(dc, &d->rcItem);
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
+  PaintOwnerDrawItem(canvas_, Font(), Brush(), *M.DrawItemStruct(),
+                     [this](int i, const TRect& r, TOwnerDrawState s) { DrawItem(i, r, s); });
   M.Result = 1;
 }
 
 void TCustomListBox::CNMeasureItem(TWMMeasureItem& M) {
-  MEASUREITEMSTRUCT* mi = M.MeasureItemStruct();
-  mi->itemHeight = static_cast<UINT>(itemHeight_);
-  if (style_ == lbOwnerDrawVariable) {
-    int h = itemHeight_;
-    MeasureItem(static_cast<int>(mi->itemID), h);
-    mi->itemHeight = static_cast<UINT>(std::max(1, h));
-  }
+  MeasureOwnerDrawItem(*M.MeasureItemStruct(), itemHeight_, style_ == lbOwnerDrawVariable,
+                       [this](int i, int& h) { MeasureItem(i, h); });
   M.Result = 1;
 }
 
@@ -1153,34 +1167,14 @@ void TCustomComboBox::CNCommand(TWMCommand& M) {
 }
 
 void TCustomComboBox::CNDrawItem(TWMDrawItem& M) {
-  DRAWITEMSTRUCT* d = M.DrawItemStruct();
-  TOwnerDrawState state = OwnerDrawStateOf(d->itemState);
-  canvas_->Lock();
-  canvas_->SetHandle(d->hDC);
-  canvas_->SetFont(Font());
-  canvas_->SetBrush(Brush());
-  int item = static_cast<int>(d->itemID);
-  if (item >= 0 && state.Contains(odSelected)) {
-    canvas_->Brush()->SetColor(clHighlight);
-    canvas_->Font()->SetColor(clHighlightText);
-  }
-  SetTextColor(d->hDC, ColorToRGB(canvas_->Font()->Color()));
-  if (item >= 0) DrawItem(item, d->rcItem, state);
-  else canvas_->FillRect(d->rcItem);
-  if (state.Contains(odFocused)) DrawFocusRect(d->hDC, &d->rcItem);
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
+  PaintOwnerDrawItem(canvas_, Font(), Brush(), *M.DrawItemStruct(),
+                     [this](int i, const TRect& r, TOwnerDrawState s) { DrawItem(i, r, s); });
   M.Result = 1;
 }
 
 void TCustomComboBox::CNMeasureItem(TWMMeasureItem& M) {
-  MEASUREITEMSTRUCT* mi = M.MeasureItemStruct();
-  mi->itemHeight = static_cast<UINT>(itemHeight_);
-  if (style_ == csOwnerDrawVariable) {
-    int h = itemHeight_;
-    MeasureItem(static_cast<int>(mi->itemID), h);
-    mi->itemHeight = static_cast<UINT>(std::max(1, h));
-  }
+  MeasureOwnerDrawItem(*M.MeasureItemStruct(), itemHeight_, style_ == csOwnerDrawVariable,
+                       [this](int i, int& h) { MeasureItem(i, h); });
   M.Result = 1;
 }
 
