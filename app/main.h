@@ -5,6 +5,7 @@
 #include "app/encrypt.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "platform/core/inifiles.h"
+#include "platform/core/owned.h"
 #include "platform/data/adodb.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/extctrls.h"
@@ -53,10 +54,7 @@ void SetProgramFileName(const AnsiString& FileName);
 AnsiString SqlText(const AnsiString& Text);
 
 // A query on the book's connection that lives for one lookup.
-struct TFreeObject {
-  void operator()(TObject* Obj) const { FreeObject(Obj); }
-};
-using TShortQuery = std::unique_ptr<TADOQuery, TFreeObject>;
+using TShortQuery = TOwned<TADOQuery>;
 TShortQuery OpenShortQuery(const AnsiString& Sql);
 
 // The program: starts the framework and registers the component classes, sets the

@@ -1,5 +1,6 @@
 // Ownership, free notification, collections and the class registry.
 #include "platform/core/classes.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 
 #include <gtest/gtest.h>
@@ -214,3 +215,34 @@ TEST(Event, MethodPointersCompareByObjectAndMethod) {
 }
 
 }  // namespace
+
+TEST(Ownership, OwnedObjectsAreFreedThroughFreeAndGuardsRunOnEveryExit) {
+  LogScope scope;
+  {
+    TOwned<TLogged> owned = MakeOwned<TLogged>(nullptr);
+    owned->SetName("a");
+  }
+  EXPECT_EQ(scope.log, (std::vector<std::string>{"free a"}));
+
+  std::vector<std::string> steps;
+  EXPECT_THROW(
+      {
+        auto done = Finally([&] { steps.push_back("end"); });
+        steps.push_back("begin");
+        throw Exception("stop");
+      },
+      Exception);
+  {
+    auto kept = Finally([&] { steps.push_back("never"); });
+    kept.Dismiss();
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"begin", "end"}));
+
+  // A second error while the first unwinds does not end the process; the first wins.
+  try {
+    auto failing = Finally([] { throw Exception("second"); });
+    throw Exception("first");
+  } catch (Exception& e) {
+    EXPECT_EQ(e.Message(), "first");
+  }
+}
