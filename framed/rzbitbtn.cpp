@@ -10,6 +10,7 @@
 #include "platform/win/winuser.h"
 
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -32,12 +33,22 @@ const char* const kKindResources[] = {"",
 struct TKindGlyphCache {
   std::array<TBitmap*, 11> glyphs{};
   TBitmap* empty = nullptr;
-  ~TKindGlyphCache() {
-    for (TBitmap*& b : glyphs) FreeAndNil(b);
-    FreeAndNil(empty);
-  }
 };
 TKindGlyphCache g_kindGlyphs;
+
+void FreeKindGlyphs() {
+  for (TBitmap*& b : g_kindGlyphs.glyphs) FreeAndNil(b);
+  FreeAndNil(g_kindGlyphs.empty);
+}
+
+// The bitmaps must go before the painting layer's own tables do at exit: registered
+// once the first bitmap has been made, and so after those tables, the release runs
+// before them.
+void Keep(TBitmap*& Slot, TBitmap* Bitmap) {
+  static const bool registered = (std::atexit(FreeKindGlyphs), true);
+  (void)registered;
+  Slot = Bitmap;
+}
 
 }  // namespace
 
@@ -54,10 +65,10 @@ TBitmap* KindGlyph(TBitBtnKind Kind) {
     bmp->LoadFromResourceName(nullptr, kKindResources[Kind]);
   } catch (Exception&) {
     bmp->Free();
-    if (!g_kindGlyphs.empty) g_kindGlyphs.empty = new TBitmap;
+    if (!g_kindGlyphs.empty) Keep(g_kindGlyphs.empty, new TBitmap);
     return g_kindGlyphs.empty;
   }
-  entry = bmp;
+  Keep(entry, bmp);
   return entry;
 }
 

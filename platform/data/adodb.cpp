@@ -595,6 +595,10 @@ TCustomADODataSet::TCustomADODataSet(TComponent* AOwner) : TDataSet(AOwner) {
   SetFilterOptions({foCaseInsensitive});
 }
 
+// A data set on the stack (or destroyed otherwise than by Free) still frees its
+// parameter list.
+TCustomADODataSet::~TCustomADODataSet() { FreeAndNil(parameters_); }
+
 void TCustomADODataSet::BeforeDestruction() {
   Destroying();
   if (Active()) Close();

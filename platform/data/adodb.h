@@ -168,6 +168,7 @@ class TCustomADODataSet : public TDataSet {
   BRI_CLASS(TCustomADODataSet, TDataSet)
  public:
   explicit TCustomADODataSet(TComponent* AOwner);
+  ~TCustomADODataSet() override;
   void BeforeDestruction() override;
 
   TADOConnection* Connection() const { return connection_; }

@@ -380,6 +380,11 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
       replaced = true;
     }
   if (!replaced) c.items.emplace_back(format, data);
+  // What is left on the clipboard is freed at exit. Registered after the memory blocks
+  // and the bitmaps that data can be were first made, the release runs before their
+  // tables go.
+  static const bool freedAtExit = (std::atexit([] { Clear(); }), true);
+  (void)freedAtExit;
   c.sequence++;
   c.changed = true;
   return data;

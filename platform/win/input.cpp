@@ -521,7 +521,7 @@ void InjectText(const WideString& text) {
     WideString one(1, text[i]);
     if (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size()) one += text[++i];
     if (one == u"\n" && i > 0 && text[i - 1] == u'\r') continue;
-    if (one == u"\n") one = u"\r";
+    if (one == u"\n") one[0] = u'\r';
     AnsiString bytes = WideToAnsi(one);
     for (char c : bytes) {
       TInputEvent e;
