@@ -14,6 +14,7 @@
 #include "platform/core/inifiles.h"
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
+#include "tests/binary_dir.h"
 #include "tests/platform/vcl/stdctrls_fixture.h"
 #include "tools/mkdb/starterdb.h"
 
@@ -49,7 +50,7 @@ class AppTest : public stdtest::StdTest {
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dir_ = std::string(BRISQUELL_BINARY_DIR) + "/tests/app/scratch/" + name + "/";
+    dir_ = BinaryDir() + "/tests/app/scratch/" + name + "/";
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     SetProgramFileName(dir_ + "callmere");

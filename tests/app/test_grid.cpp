@@ -5,6 +5,7 @@
 
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/gdi/gdi.h"
+#include "tests/binary_dir.h"
 
 #include <cstdlib>
 
@@ -16,7 +17,7 @@ using TNames = std::vector<AnsiString>;
 // The artifacts of a test run are kept beside the test program's build tree.
 std::string ArtifactPath(const char* name) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(BRISQUELL_BINARY_DIR) / "tests" / "app" / "artifacts";
+  const fs::path dir = fs::path(BinaryDir()) / "tests" / "app" / "artifacts";
   fs::create_directories(dir);
   return (dir / name).string();
 }

@@ -2,6 +2,7 @@
 // under Xvfb by CTest with BRISQUELL_SDL_SMOKE set): the screen shows the result grid with
 // its matching cells in blue, and the screen is kept as a PNG artifact.
 #include "app_fixture.h"
+#include "tests/binary_dir.h"
 #include "xgrab.h"
 
 #include "platform/gdi/gdi.h"
@@ -71,7 +72,7 @@ TEST_F(GridXvfb, TheResultGridOnTheScreen) {
   TSurface* shot = Grab(client);
   ASSERT_NE(shot, nullptr);
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(BRISQUELL_BINARY_DIR) / "tests" / "app" / "artifacts";
+  const fs::path dir = fs::path(BinaryDir()) / "tests" / "app" / "artifacts";
   fs::create_directories(dir);
   EXPECT_TRUE(SaveSurfacePng(shot, (dir / "main_window_xvfb.png").string()));
 

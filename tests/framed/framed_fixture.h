@@ -7,6 +7,7 @@
 #include "framed/rzedit.h"
 #include "framed/rzlstbox.h"
 #include "platform/vcl/themes.h"
+#include "tests/binary_dir.h"
 #include "tests/platform/vcl/stdctrls_fixture.h"
 
 namespace framedtest {
@@ -42,7 +43,7 @@ class FramedTest : public stdtest::StdTest {
 };
 
 inline std::string ShotPath(const char* name) {
-  return std::string(BRISQUELL_BINARY_DIR) + "/tests/framed/" + name;
+  return BinaryDir() + "/tests/framed/" + name;
 }
 
 }  // namespace framedtest

@@ -7,6 +7,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
+#include "tests/binary_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ struct TScreenShot {
 };
 
 // Where a screenshot goes: the tests' own build folder, whatever the working folder is.
-inline std::string ShotPath(const char* name) { return std::string(BRISQUELL_BINARY_DIR) + "/tests/platform/vcl/" + name; }
+inline std::string ShotPath(const char* name) { return BinaryDir() + "/tests/platform/vcl/" + name; }
 
 inline std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 

@@ -3,16 +3,13 @@
 #include "stdctrls_fixture.h"
 
 #include "platform/gdi/gdi.h"
+#include "tests/binary_dir.h"
 
 namespace stdtest {
 namespace {
 
 std::string ShotPath(const char* name) {
-#ifdef BRISQUELL_BINARY_DIR
-  return std::string(BRISQUELL_BINARY_DIR) + "/tests/platform/vcl/" + name;
-#else
-  return name;
-#endif
+  return BinaryDir() + "/tests/platform/vcl/" + name;
 }
 
 TEST_F(StdTest, ScreenshotOfADialogOfStandardControls) {

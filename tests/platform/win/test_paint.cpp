@@ -1,6 +1,7 @@
 // Painting: update regions, WM_PAINT and WM_ERASEBKGND, clipping of children and siblings
 // checked on pixels, scrolling, the caret, and the composed screen.
 #include "fixture.h"
+#include "tests/binary_dir.h"
 
 using namespace wintest;
 using V = std::vector<std::string>;
@@ -188,9 +189,9 @@ TEST_F(WinPaintTest, ClassicFrameCaptionAndClientEdgeAreDrawnInTheNonClientArea)
   EXPECT_EQ(px(c, 100 - 2 - 16 + 2, 4), GetSysColor(COLOR_3DFACE));
   Top("Other", Bounds(400, 0, 100, 100));
   EXPECT_EQ(px(w, 4, 10), GetSysColor(COLOR_INACTIVECAPTION));
-  std::string png = std::string(BRISQUELL_BINARY_DIR) + "/win_frame.png";
+  std::string png = BinaryDir() + "/win_frame.png";
   EXPECT_TRUE(HeadlessBackend().SaveWindowPng(w, png));
-  EXPECT_TRUE(HeadlessBackend().SaveScreenPng(std::string(BRISQUELL_BINARY_DIR) + "/win_screen.png"));
+  EXPECT_TRUE(HeadlessBackend().SaveScreenPng(BinaryDir() + "/win_screen.png"));
 }
 
 TEST_F(WinPaintTest, PrintDrawsFrameAndBackgroundIntoAnyDC) {
