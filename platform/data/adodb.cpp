@@ -649,7 +649,7 @@ void TCustomADODataSet::SetCommandText(const WideString& Value) {
 void TCustomADODataSet::SetCommandText(const AnsiString& Value) { SetCommandText(AnsiToWide(Value)); }
 
 AnsiString TCustomADODataSet::StatementText() const {
-  if (commandType_ == cmdTable || commandType_ == cmdTableDirect) return "select * from [" + WideToAnsi(commandText_) + "]";
+  if (commandType_ == cmdTable || commandType_ == cmdTableDirect) return "select * from " + JetBracketName(WideToAnsi(commandText_));
   return WideToAnsi(commandText_);
 }
 
@@ -1044,7 +1044,7 @@ void TADOTable::SetTableName(const AnsiString& v) {
   tableName_ = v;
 }
 
-AnsiString TADOTable::StatementText() const { return "select * from [" + tableName_ + "]"; }
+AnsiString TADOTable::StatementText() const { return "select * from " + JetBracketName(tableName_); }
 
 // ---------------------------------------------------------------------------------
 // TADOCommand

@@ -1,5 +1,6 @@
 #include "platform/data/jetsql.h"
 
+#include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/sqlitetext.h"
 
@@ -46,7 +47,12 @@ std::vector<TTok> Tokenize(const std::string& s) {
       }
       take(c == '\'' ? tkStr : tkDqStr, j - i);
     } else if (c == '[') {
-      size_t j = s.find(']', i + 1);
+      // "]]" inside the brackets is a "]" of the name.
+      size_t j = i + 1;
+      for (;; j += 2) {
+        j = s.find(']', j);
+        if (j == std::string::npos || j + 1 >= n || s[j + 1] != ']') break;
+      }
       j = j == std::string::npos ? n : j + 1;
       take(tkBracket, j - i);
     } else if (c == '#') {
@@ -92,8 +98,24 @@ std::vector<TTok> Tokenize(const std::string& s) {
 bool IsWord(const TTok& t, const char* w) { return t.kind == tkWord && SameText(t.text, w); }
 
 std::string Unbracket(const std::string& s) {
-  if (s.size() >= 2 && s.front() == '[' && s.back() == ']') return s.substr(1, s.size() - 2);
-  return s;
+  if (s.size() < 2 || s.front() != '[' || s.back() != ']') return s;
+  std::string r;
+  for (size_t k = 1; k + 1 < s.size(); ++k) {
+    r += s[k];
+    if (s[k] == ']' && s[k + 1] == ']') ++k;
+  }
+  return r;
+}
+
+// SQLite's brackets know no escape: a name with "]" in it goes in double quotes.
+std::string SqliteName(const std::string& bracketed) {
+  if (bracketed.find("]]") == std::string::npos) return bracketed;
+  std::string r = "\"";
+  for (char c : Unbracket(bracketed)) {
+    if (c == '"') r += '"';
+    r += c;
+  }
+  return r + "\"";
 }
 
 std::string Lower(std::string s) {
@@ -136,6 +158,21 @@ bool DateLiteral(const std::string& t, std::string& out) {
 }
 
 }  // namespace
+
+AnsiString JetBracketName(const AnsiString& Name) {
+  // The name as the characters it decodes to: bytes that are no character ("?" now)
+  // could otherwise pair with a "]" after them when the statement is decoded.
+  const AnsiString name = WideToAnsi(AnsiToWide(Name));
+  AnsiString r = "[";
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    r += c;
+    // A trail byte may be "]": it stays part of its character.
+    if (IsDBCSLeadByte(static_cast<unsigned char>(c)) && i + 1 < name.size()) r += name[++i];
+    else if (c == ']') r += ']';
+  }
+  return r + "]";
+}
 
 TJetStatement TranslateJetSql(const AnsiString& Sql, const std::function<bool(const std::string&)>& IsTextColumn,
                               bool ParseParams) {
@@ -316,7 +353,7 @@ TJetStatement TranslateJetSql(const AnsiString& Sql, const std::function<bool(co
   std::string out;
   for (size_t i = 0; i < t.size(); ++i) {
     if (i == fromIndex) st.RowIdPos = out.size();
-    out += t[i].text;
+    out += t[i].kind == tkBracket ? SqliteName(t[i].text) : t[i].text;
   }
   if (!limit.empty()) {
     size_t e = out.size();

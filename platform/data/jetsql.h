@@ -1,5 +1,5 @@
 // The statements the system writes for Jet, in the form SQLite runs: bracketed names
-// stay (SQLite reads them), string '+' becomes '||' (both give Null when a side is
+// stay (SQLite reads them; one with "]]" in it goes in double quotes), string '+' becomes '||' (both give Null when a side is
 // Null), #dates# and "strings" become quoted text, TOP n becomes LIMIT n, ORDER BY
 // orders text in pinyin order, ":name" parameters become '?', and the Excel form of
 // SELECT ... INTO is taken apart for the workbook writer.
@@ -22,6 +22,9 @@ struct TJetStatement {
   size_t RowIdPos = 0;
   std::vector<AnsiString> ParamNames;  // in order of the '?' marks
 };
+
+// A name in brackets, any "]" in it doubled: whatever the name, it stays one name.
+AnsiString JetBracketName(const AnsiString& Name);
 
 // IsTextColumn tells whether a column name (UTF-8, any case) is a text column of the
 // database, which decides what '+' means between names.

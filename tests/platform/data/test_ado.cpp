@@ -369,6 +369,7 @@ TEST(JetTranslation, Forms) {
       {"select * from t where d = #3/15/2024#", "select * from t where d = '2024-03-15'"},
       {"select * from t where s = \"it's\"", "select * from t where s = 'it''s'"},
       {"select * from t where s = 'a+b' order by x collate nocase", "select * from t where s = 'a+b' order by x collate nocase"},
+      {"select [a]]b\"] from [t]", "select \"a]b\"\"\" from [t]"},
   };
   for (const Case& c : cases) EXPECT_EQ(TranslateJetSql(c.jet, text, false).Sql, c.sqlite) << c.jet;
 
@@ -385,6 +386,42 @@ TEST(JetTranslation, Forms) {
   TJetStatement p = TranslateJetSql("select * from t where a=:first and b=:second", text, true);
   EXPECT_EQ(p.Sql, "select * from t where a=? and b=?");
   EXPECT_EQ(p.ParamNames, (std::vector<AnsiString>{"first", "second"}));
+}
+
+// A table name stays one name in brackets, whatever it holds: it can name an odd table
+// but never add a clause.
+TEST_F(ContactBook, TableNamesCannotAddClauses) {
+  con1->Execute("create table [odd]]name\"x] (v integer)");
+  con1->Execute("insert into [odd]]name\"x] values (7)");
+  EXPECT_EQ(JetBracketName("a]b"), "[a]]b]");
+  // "]" as the trail byte of a double-byte character stays in it; bytes that are no
+  // character (they could take the closing bracket as their trail) become "?".
+  EXPECT_EQ(JetBracketName("\x81]]"), "[\x81]]]]");
+  EXPECT_EQ(JetBracketName("x\x81"), "[x?]");
+  EXPECT_EQ(JetBracketName("\xA7\x8A'\x8E]"), "[?" "?'\x8E]]");
+  const AnsiString hostile = "book] where 1=0 union select 姓名 from book --";
+  for (const AnsiString& name : {hostile, AnsiString("book\x81] union select 1 --"), AnsiString("book\x81] union select 1 --\x81")})
+    EXPECT_TRUE(TranslateJetSql("select * from " + JetBracketName(name), nullptr, false).SingleTable) << name;
+  auto* table = new TADOTable(nullptr);
+  table->SetConnection(con1);
+  table->SetTableName("odd]name\"x");
+  table->Open();
+  EXPECT_EQ(table->RecordCount(), 1);
+  EXPECT_EQ(table->Fields()->Fields(0)->AsInteger(), 7);
+  table->Close();
+  table->SetTableName(hostile);
+  EXPECT_THROW(table->Open(), EDatabaseError);
+  table->Free();
+  auto* set = new TADODataSet(nullptr);
+  set->SetConnection(con1);
+  set->SetCommandType(cmdTable);
+  set->SetCommandText(hostile);
+  EXPECT_THROW(set->Open(), EDatabaseError);
+  set->SetCommandText(AnsiString("book"));
+  set->Open();
+  EXPECT_EQ(set->RecordCount(), 5);
+  set->Free();
+  EXPECT_EQ(CountRows(), 5);
 }
 
 TEST_F(ContactBook, ParametersAndCommands) {
