@@ -20,6 +20,10 @@ namespace {
 
 AnsiString UnsignedDecimal(uint64_t u) { return std::to_string(u); }
 
+// Widths and precisions beyond this are no format but a mistake or hostile text; taken
+// literally they would pad or fill gigabytes.
+constexpr int MaxFormatWidth = 65535;
+
 }  // namespace
 
 AnsiString Format(const AnsiString& fmt, std::initializer_list<TVarRec> args) {
@@ -91,7 +95,7 @@ AnsiString Format(const AnsiString& fmt, const std::vector<TVarRec>& args) {
       prec = readNumber();
       if (prec < 0) prec = 0;
     }
-    if (i >= n) FormatError(fmt);
+    if (i >= n || width > MaxFormatWidth || prec > MaxFormatWidth) FormatError(fmt);
     char type = UpCase(fmt[i++]);
     const TVarRec& a = nextArg();
     const auto kind = a.VType();

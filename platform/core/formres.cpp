@@ -50,6 +50,14 @@ bool FindResourceData(const std::string& kind, const std::string& name, const un
   return true;
 }
 
+std::vector<std::pair<const unsigned char*, size_t>> ResourcesOfKind(const std::string& kind) {
+  const std::string prefix = ResourceKey(kind, "");
+  std::vector<std::pair<const unsigned char*, size_t>> r;
+  for (auto it = Resources().lower_bound(prefix); it != Resources().end() && it->first.starts_with(prefix); ++it)
+    r.emplace_back(it->second.data, it->second.size);
+  return r;
+}
+
 // ---------------------------------------------------------------------------------
 // Parser
 
@@ -118,7 +126,19 @@ class Parser {
     return p_ + n == s_.size() || !IdentChar(s_[p_ + n]);
   }
 
+  // Objects, lists and collections nest no deeper than this: a text that does would
+  // otherwise exhaust the stack of the parser and of the reader after it.
+  static constexpr int MaxDepth = 200;
+  struct TNest {
+    explicit TNest(Parser& p) : p_(p) {
+      if (++p_.depth_ > MaxDepth) p_.Error("nesting too deep");
+    }
+    ~TNest() { --p_.depth_; }
+    Parser& p_;
+  };
+
   TResObject ParseObject() {
+    TNest nest(*this);
     TResObject o;
     o.Line = line_;
     if (AtKeyword("object")) {
@@ -165,6 +185,7 @@ class Parser {
   }
 
   TResValue ParseValue() {
+    TNest nest(*this);
     Skip();
     TResValue v;
     v.Line = line_;
@@ -252,8 +273,9 @@ class Parser {
       while (p_ < s_.size() && isxdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
       if (h == p_) Error("hexadecimal number expected");
       v.kind = TResValue::rvInteger;
+      if (p_ - h > 16) Error("invalid number '" + s_.substr(b, p_ - b) + "'");
       uint64_t u = std::stoull(s_.substr(h, p_ - h), nullptr, 16);
-      v.Int = neg ? -static_cast<int64_t>(u) : static_cast<int64_t>(u);
+      v.Int = static_cast<int64_t>(neg ? 0 - u : u);
       return;
     }
     bool isFloat = false;
@@ -304,6 +326,9 @@ class Parser {
         size_t b = p_;
         while (p_ < s_.size() && isdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
         if (b == p_) Error("character code expected");
+        // Codes are UTF-16 units; a longer run of digits is no code at all.
+        if (p_ - b > 5 || std::stoul(s_.substr(b, p_ - b)) > 0xFFFF)
+          Error("invalid character code '" + s_.substr(b, p_ - b) + "'");
         unsigned code = static_cast<unsigned>(std::stoul(s_.substr(b, p_ - b)));
         out += WideToUtf8(WideString(1, static_cast<char16_t>(code)));
       } else {
@@ -328,6 +353,7 @@ class Parser {
   const std::string& s_;
   std::string file_;
   size_t p_ = 0;
+  int depth_ = 0;
   int line_ = 1;
 };
 

@@ -34,6 +34,8 @@
 // are compared without case. The data must live as long as the program.
 void RegisterResource(const std::string& kind, const std::string& name, const unsigned char* data, size_t size);
 bool FindResourceData(const std::string& kind, const std::string& name, const unsigned char*& data, size_t& size);
+// The data of every resource of a kind, in the order of their names.
+std::vector<std::pair<const unsigned char*, size_t>> ResourcesOfKind(const std::string& kind);
 
 // ---------------------------------------------------------------------------------
 // Parsed form text

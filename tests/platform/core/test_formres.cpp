@@ -282,6 +282,36 @@ TEST(FormResource, ErrorsNameTheFileLineAndProperty) {
   }
 }
 
+// Hostile text gets the parser's error, never a library exception or a stack overflow.
+TEST(FormResource, HostileTextRaisesTheParserError) {
+  const std::string deepLists = "object f: TTestForm\n  Tag = " + std::string(100000, '(') + "\nend\n";
+  std::string deepObjects;
+  for (int i = 0; i < 100000; ++i) deepObjects += "object x: TTestForm\n";
+  struct Case {
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {deepLists, "nesting too deep"},
+      {deepObjects, "nesting too deep"},
+      {"object f: TTestForm\n  Tag = $123456789ABCDEF012\nend\n", "invalid number '$123456789ABCDEF012'"},
+      {"object f: TTestForm\n  Caption = #99999999999999999999\nend\n", "invalid character code"},
+      {"object f: TTestForm\n  Caption = #65536\nend\n", "invalid character code '65536'"},
+      {"object f: TTestForm\n  Tag = 99999999999999999999\nend\n", "invalid number"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseFormText(c.text, "bad.form");
+      ADD_FAILURE() << "no error for: " << c.text.substr(0, 60);
+    } catch (const EParserError& e) {
+      EXPECT_NE(std::string(e.Message()).find(c.expected), std::string::npos) << e.Message();
+    }
+  }
+  // The deepest nesting allowed still reads.
+  EXPECT_NO_THROW(ParseFormText("object f: TTestForm\n  Tag = " + std::string(150, '(') + std::string(150, ')') +
+                                    "\nend\n",
+                                "deep.form"));
+}
+
 TEST(FormResource, EmbeddedResourcesAreFoundByKindAndName) {
   static const unsigned char data[] = "object frm: TTestForm\n  Left = 7\nend\n";
   RegisterResource("FORM", "TTestForm", data, sizeof data - 1);

@@ -118,11 +118,18 @@ TEST(SysUtilsFormat, BadSpecifierOrArgumentRaisesWithTheWholeFormat) {
       {"%x", {2.0}},        {"%s", {1}},         {"%s", {2.5}},         {"%f", {1}},
       {"%e", {"1"}},        {"%p", {1}},         {"a%qb", {1}},         {"%d %d", {1}},
       {"%", {}},            {"%5", {1}},         {"%2:d", {1, 2}},      {"%*d", {"x", 1}},
+      // widths and precisions that would fill gigabytes
+      {"%2000000000d", {1}}, {"%.2000000000d", {1}}, {"%*s", {1 << 30, "x"}}, {"%.99999999f", {1.5}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ConvertErrorOf([&] { Format(c.fmt, c.args); }),
               AnsiString("Format '") + c.fmt + "' invalid or incompatible with argument")
         << c.fmt;
+}
+
+TEST(SysUtilsFormat, WidthsUpToTheBoundStillPad) {
+  EXPECT_EQ(Format("%65535d", {7}).size(), 65535u);
+  EXPECT_EQ(Format("%.65535s", {"ab"}), "ab");
 }
 
 TEST(SysUtilsFormat, PointerIsFullWidthHex) {

@@ -1,0 +1,319 @@
+// The fuzz targets: every parser of bytes that come from outside the program.
+#include "tools/fuzz/fuzz.h"
+
+#include "platform/core/formres.h"
+#include "platform/core/inifiles.h"
+#include "platform/core/owned.h"
+#include "platform/core/stringlist.h"
+#include "platform/core/sysutils.h"
+#include "platform/data/jetsql.h"
+#include "platform/data/workbook.h"
+#include "platform/vcl/mask.h"
+#include "tests/platform/data/xlsx_fixture.h"
+
+#include <stdexcept>
+
+namespace {
+
+std::string Text(const uint8_t* d, size_t n) { return std::string(reinterpret_cast<const char*>(d), n); }
+
+// Two texts in one input, as Split takes them apart.
+std::string Pair(const std::string& a, const std::string& b) { return a + '\0' + b; }
+
+// The input cut at its first NUL into two texts (a format and its value, a mask and
+// the text typed into it).
+std::pair<std::string, std::string> Split(const uint8_t* d, size_t n) {
+  std::string s = Text(d, n);
+  const size_t z = s.find('\0');
+  if (z == std::string::npos) return {s, std::string()};
+  return {s.substr(0, z), s.substr(z + 1)};
+}
+
+// What a parser produced must read again: a writer that emits what its own reader
+// refuses is a fault too.
+[[noreturn]] void RoundTripFailed(const char* what, const Exception& e) {
+  throw std::logic_error(std::string(what) + " does not read its own output: " + std::string(e.Message()));
+}
+
+// ---------------------------------------------------------------------------------
+// Settings files
+
+void RunIni(const uint8_t* d, size_t n) {
+  TIniText text;
+  text.Parse(Text(d, n));
+  // A few sections and keys are enough: each read scans the whole text again.
+  std::vector<AnsiString> sections = text.Sections();
+  if (sections.size() > 8) sections.resize(8);
+  auto list = MakeOwned<TStringList>();
+  auto ini = MakeOwned<TMemIniFile>("");
+  list->SetText(Text(d, n));
+  ini->SetStrings(list.get());
+  for (const AnsiString& section : sections) {
+    std::vector<AnsiString> keys = text.Keys(section);
+    if (keys.size() > 8) keys.resize(8);
+    for (const AnsiString& key : keys) {
+      AnsiString value;
+      text.Find(section, key, value);
+      ini->ReadInteger(section, key, 0);
+      ini->ReadBool(section, key, false);
+      ini->ReadFloat(section, key, 0);
+      ini->ReadDateTime(section, key, 0);
+      text.Write(section, key + "x", value);
+    }
+    ini->ReadSectionValues(section, list.get());
+  }
+  if (!sections.empty()) {
+    text.DeleteKey(sections.front(), "a");
+    text.EraseSection(sections.back());
+  }
+  TIniText again;
+  again.Parse(text.Text());
+}
+
+std::vector<std::string> IniSeeds() {
+  return {"[Book]\r\nWidth=550\r\nHeight=400\r\nwsMaximized=1\r\nGroup=2\r\nQ_All=0\r\n\r\n[BOOK]\r\n"
+          "FontName=宋体\r\nFontSize=9\r\nFontColor=$FF\r\n; comment\r\n",
+          "[a]\nk = \"quoted value\" \nx=0x1F\n[b]\n=empty key\nnovalue\n"};
+}
+
+// ---------------------------------------------------------------------------------
+// Form resources
+
+void RunFormText(const uint8_t* d, size_t n) {
+  const TResObject obj = ParseFormText(Text(d, n), "fuzz.form");
+  const std::string written = FormatFormText(obj);
+  try {
+    ParseFormText(written, "written.form");
+  } catch (const EParserError& e) {
+    RoundTripFailed("the form writer", e);
+  }
+}
+
+std::vector<std::string> FormSeeds() {
+  std::vector<std::string> seeds = {
+      "object frm_main: Tfrm_main\n  Caption = '塔维智能电话本'#13#10'x' +\n    'y'\n  Left = -120\n"
+      "  Tag = $7FFF\n  Scale = 1.5E3\n  Font.Style = [fsBold, fsItalic]\n  Color = clBtnFace\n"
+      "  OnCreate = FormCreate\n  Items.Strings = (\n    'a'\n    'b')\n  Data = {0A0B0c}\n"
+      "  Columns = <\n    item\n      FieldName = 'id'\n    end\n    item[1]\n      Width = 2\n    end>\n"
+      "  object edt: TRzEdit\n    Left = 1\n  end\n  inherited x: TY\n  end\nend\n"};
+  // The program's own forms.
+  for (const auto& [data, size] : ResourcesOfKind("FORM")) seeds.emplace_back(reinterpret_cast<const char*>(data), size);
+  return seeds;
+}
+
+// ---------------------------------------------------------------------------------
+// Workbooks
+
+void TouchWorkbook(const TWorkbook& book) {
+  for (int i = 0; i < book.SheetCount(); ++i)
+    for (const auto& [at, cell] : book.Sheet(i).Cells()) (void)cell.AsText();
+}
+
+void RunXls(const uint8_t* d, size_t n) {
+  const TWorkbook book = ReadXlsBytes(std::vector<Byte>(d, d + n), "fuzz.xls");
+  TouchWorkbook(book);
+  // What was read is written and read again.
+  std::vector<Byte> bytes;
+  try {
+    bytes = WriteXlsBytes(book);
+  } catch (const EWorkbookError&) {
+    return;  // more than an .xls holds, or no sheet
+  }
+  try {
+    TouchWorkbook(ReadXlsBytes(bytes, "written.xls"));
+  } catch (const EWorkbookError& e) {
+    RoundTripFailed("the .xls writer", e);
+  }
+}
+
+void RunXlsx(const uint8_t* d, size_t n) { TouchWorkbook(ReadXlsxBytes(std::vector<Byte>(d, d + n), "fuzz.xlsx")); }
+
+std::string AsText(const std::vector<Byte>& v) { return std::string(v.begin(), v.end()); }
+
+std::vector<std::string> XlsSeeds() {
+  TWorkbook book;
+  TWorksheet& s = book.AddSheet("通讯录");
+  s.SetText(1, 1, "姓名");
+  s.SetText(1, 2, "号码1");
+  s.SetText(2, 1, "张三");
+  s.SetNumber(2, 2, 13812345678.0);
+  s.SetNumber(3, 2, -1.25);
+  s.SetText(300, 40, std::string(300, 'x'));
+  book.AddSheet("Sheet2").SetNumber(1, 1, 7);
+  TWorkbook one;
+  one.AddSheet("a");
+  return {AsText(WriteXlsBytes(book)), AsText(WriteXlsBytes(one))};
+}
+
+std::vector<std::string> XlsxSeeds() {
+  return {AsText(MakeZip(XlsxParts())),
+          AsText(MakeZip({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"a\" r:id=\"r\"/></sheets></workbook>"}}))};
+}
+
+// ---------------------------------------------------------------------------------
+// Jet statements
+
+void RunJetSql(const uint8_t* d, size_t n) {
+  const AnsiString sql = Text(d, n);
+  auto isText = [](const std::string& name) { return name == "py" || name == "fullpy" || name.size() % 2 == 1; };
+  TranslateJetSql(sql, isText, true);
+  TranslateJetSql(sql, isText, false);
+  // A bracketed name stays one name, whatever it holds.
+  const TJetStatement st = TranslateJetSql("select * from " + JetBracketName(sql) + " where 1=0", isText, false);
+  if (!st.SingleTable && sql.find('\0') == AnsiString::npos)
+    throw std::logic_error("a bracketed name split the statement: " + st.Sql);
+}
+
+std::vector<std::string> JetSeeds() {
+  return {"select 姓名,号码1,id from book where (fullpy+py like '%ZS%') or ( 姓名 like '%a''b%') and (分组='同事') "
+          "order by 姓名",
+          "select top 5 distinctrow a, [b c] from t where d = #3/15/2024 10:11:12# and s = \"it\"\"s\" and p=:p1 "
+          "-- note\n order by [a]]b] desc, 2;",
+          "select a,b into [excel 8.0;database=C:\\x y.xls].[表] from t group by a having count(*)>1",
+          "insert into book (姓名) values ('x'+'y')", "update book set 单位=:u where 分组='朋友'"};
+}
+
+// ---------------------------------------------------------------------------------
+// Edit masks
+
+void RunEditMask(const uint8_t* d, size_t n) {
+  const auto [mask, value] = Split(d, n);
+  FormatMaskText(mask, value);
+  MaskDoFormatText(mask, value, '_');
+  PadInputLiterals(mask, value, ' ');
+  MaskGetMaskSave(mask);
+  MaskGetMaskBlank(mask);
+  MaskGetFldSeparator(mask);
+  // The offset routines scan the mask from its start: a few offsets at the ends and
+  // the middle keep a run fast.
+  const int len = static_cast<int>(mask.size());
+  for (int i : {-1, 0, 1, 2, len / 2, len - 1, len, len + 1}) {
+    MaskGetCharType(mask, i);
+    MaskGetCurrentDirectives(mask, i);
+    MaskOffsetToOffset(mask, i);
+    OffsetToMaskOffset(mask, i);
+    IsLiteralChar(mask, i);
+  }
+}
+
+std::vector<std::string> MaskSeeds() {
+  return {Pair("!999-9999;1;_", "1234567"), Pair(">LL<ll\\A:/##;0; ", "abCD12"), Pair("(999)000-0000", "5551234567"),
+          Pair("9999年99月99日;1;_", "20240315")};
+}
+
+// ---------------------------------------------------------------------------------
+// Format and the conversions of numbers and dates
+
+// Arguments for Format taken from the value bytes: each byte picks a kind.
+std::vector<TVarRec> FormatArgs(const std::string& bytes) {
+  std::vector<TVarRec> args;
+  for (size_t i = 0; i < bytes.size() && args.size() < 16; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    switch (c % 8) {
+      case 0: args.emplace_back(static_cast<int>(c) * 1000003 - 7); break;
+      case 1: args.emplace_back(static_cast<long long>(c) << 40); break;
+      case 2: args.emplace_back(static_cast<double>(c) / 7.0 - 20); break;
+      case 3: args.emplace_back(AnsiString(bytes.substr(i, 6))); break;
+      case 4: args.emplace_back(static_cast<char>(c)); break;
+      case 5: args.emplace_back(c % 2 == 1); break;
+      case 6: args.emplace_back(Currency::FromRaw(static_cast<int64_t>(c) * 12345)); break;
+      default: args.emplace_back(1e300 * c); break;
+    }
+  }
+  return args;
+}
+
+void RunFormat(const uint8_t* d, size_t n) {
+  const auto [fmt, rest] = Split(d, n);
+  Format(fmt, FormatArgs(rest));
+  FormatFloat(fmt, 1234567.891);
+  FormatFloat(fmt, -0.000123);
+  FormatCurr(fmt, Currency::FromRaw(-123456789));
+  FormatDateTime(fmt, 45418.75);
+  FormatDateTime(fmt, -693593.5);
+}
+
+std::vector<std::string> FormatSeeds() {
+  return {Pair("%d %5.2f %-10s %x %*d %1:s %e %g %n %m %p %u %%", "\x08\x0a\x0b\x0c\x10\x11\x13\x1a"),
+          "#,##0.00;(#,##0.00);'zero'\"q\"E+00", "yyyy'年'm'月'd'日' hh:nn:ss.zzz am/pm dddddd c tt"};
+}
+
+void RunNumbers(const uint8_t* d, size_t n) {
+  const AnsiString s = Text(d, n);
+  int i;
+  int64_t i64;
+  long double f;
+  double df;
+  Currency c;
+  bool b;
+  if (TryStrToInt(s, i)) (void)IntToStr(i);
+  if (TryStrToInt64(s, i64)) (void)IntToHex(i64, 16);
+  StrToIntDef(s, 0);
+  StrToInt64Def(s, 0);
+  if (TryStrToFloat(s, f)) {
+    FloatToStr(f);
+    for (TFloatFormat ff : {ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency}) FloatToStrF(f, ff, 18, 4);
+    (void)Round(f < 1e18L && f > -1e18L ? f : 0);
+  }
+  TryStrToFloat(s, df);
+  StrToFloatDef(s, 0);
+  if (TryStrToCurr(s, c)) CurrToStr(c);
+  TryStrToBool(s, b);
+  try {
+    StrToInt(s);
+  } catch (const EConvertError&) {
+  }
+}
+
+std::vector<std::string> NumberSeeds() {
+  return {"  -12345", "$7FFFFFFF", "0x1f", "1.5E+308", "-0.000000000000000001", "922337203685477.5807", "True",
+          "1,234.5", "9223372036854775808"};
+}
+
+void RunDates(const uint8_t* d, size_t n) {
+  const auto [text, format] = Split(d, n);
+  TDateTime t;
+  if (TryStrToDate(text, t)) DateToStr(t);
+  if (TryStrToTime(text, t)) TimeToStr(t);
+  if (TryStrToDateTime(text, t)) DateTimeToStr(t);
+  StrToDateDef(text, 0);
+  if (format.empty()) return;
+  // The same under another date format, as the locale gives.
+  TFormatSettings& fs = FormatSettings();
+  const TFormatSettings saved = fs;
+  auto restore = Finally([&] { fs = saved; });
+  fs.DateSeparator = format[0];
+  fs.ShortDateFormat = format.substr(1);
+  if (TryStrToDateTime(text, t)) DateTimeToStr(t);
+}
+
+std::vector<std::string> DateSeeds() {
+  return {"2024-3-15", "2024-03-15 10:11:12", Pair("15/3/24", "/d/M/yy"), "10:11 下午", "99-12-31 23:59:59.999",
+          Pair("3.15.2024", ".M.d.yyyy")};
+}
+
+}  // namespace
+
+const std::vector<TFuzzTarget>& FuzzTargets() {
+  static const std::vector<TFuzzTarget> targets = {
+      {"ini", RunIni, IniSeeds, {"[", "]", "=", "\r\n", "\n", ";", "\"", "$", "0x", "Book", "1", "-1"}, 1 << 14},
+      {"formtext", RunFormText, FormSeeds,
+       {"object ", "inherited ", "inline ", "end\n", "item\n", " = ", "'", "''", "#13", "#", "+\n", "(", ")", "[",
+        "]", "<", ">", "{", "}", ".", ",", ":", "$", "-", "1.5E", "//"}, 1 << 16},
+      {"xls", RunXls, XlsSeeds, {"\x09\x08", "\x85\x00", "\xfc\x00", "\xfd\x00", "\x03\x02", "\x3c\x00", "\x0a\x00"}},
+      {"xlsx", RunXlsx, XlsxSeeds,
+       {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06", "<c r=\"", "<v>", "</v>", "t=\"s\"", "<si>", "<t>", "&amp;", "&#",
+        "_x000D_", "<row r=\"", "sheetId=\"", "r:id=\"", "Target=\"", "../"}},
+      {"jetsql", RunJetSql, JetSeeds,
+       {"select ", " from ", " where ", " order by ", " into ", "[", "]", "]]", "'", "\"", "#", ":", "+", "top ",
+        "distinct ", "(", ")", "--", ";", "excel 8.0;database=", " union ", " collate "}, 1 << 14},
+      {"editmask", RunEditMask, MaskSeeds, {"\\", ">", "<", "<>", "!", ";", "0", "9", "#", "L", "l", "A", "a", "C",
+                                            "c", ":", "/", "_"}, 256},
+      {"format", RunFormat, FormatSeeds,
+       {"%", "%d", "%s", "%*", ".", "-", ":", "%f", "%x", "%e", "%g", "%n", "%m", "%p", "#", "0", ",", "E+", "'",
+        "\"", ";", "yyyy", "mmmm", "dddd", "hh", "nn", "zzz", "am/pm", "c"}, 1 << 12},
+      {"numbers", RunNumbers, NumberSeeds, {"$", "0x", "-", "+", "E", "e", ".", ",", " ", "9999999999"}, 1 << 10},
+      {"dates", RunDates, DateSeeds, {"-", "/", ":", ".", " ", "yyyy", "yy", "M", "d", "H", "上午", "下午", std::string(1, '\0')}, 1 << 10},
+  };
+  return targets;
+}
