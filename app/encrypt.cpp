@@ -47,20 +47,9 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
   std::vector<Byte> target(source.size());
   bool ok = Encipher ? EncipherBuffer(source.data(), source.size(), target.data(), Key, target.size())
                      : DecipherBuffer(source.data(), source.size(), target.data(), Key, target.size());
-  // The target appears whole or not at all: an interrupted write must not leave a cut
-  // database (or a cut enciphered copy of it) behind.
-  AnsiString temp = TargetPath + ".partial";
-  try {
-    TFileStream out(temp, fmCreate);
-    if (!target.empty()) out.WriteBuffer(target.data(), static_cast<LongInt>(target.size()));
-  } catch (...) {
-    DeleteFile(temp);
-    throw;
-  }
-  if (std::rename(HostPath(temp).c_str(), HostPath(TargetPath).c_str()) != 0) {
-    DeleteFile(temp);
-    throw EFCreateError(Format("Cannot create file %s", {TargetPath}));
-  }
+  // The target appears whole and on disk, or not at all: neither an interrupted write
+  // nor a power cut leaves a cut database (or a cut enciphered copy of it) behind.
+  ReplaceFileDurably(TargetPath, target.data(), target.size());
   return ok;
 }
 

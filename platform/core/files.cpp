@@ -3,6 +3,8 @@
 #include "platform/core/sysutils.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
+#include "platform/core/streams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,24 +80,22 @@ bool CopyContents(int in, int out) {
 
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
   if (!FileExists(from) || DirectoryExists(to)) return false;
+  if (failIfExists && FileExists(to)) return false;
   const std::string src = HostPath(from), dst = HostPath(to);
   if (src == dst) return false;
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  // Without failIfExists the copy goes to a temporary name first so that a failed copy
-  // leaves the old target whole; with it, O_EXCL keeps the promise not to replace.
-  const std::string target = failIfExists ? dst : dst + ".copy~";
-  int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), 0644);
-  if (out < 0) {
-    ::close(in);
+  auto closeIn = Finally([&] { ::close(in); });
+  // The copy appears whole and durable or not at all; a failed copy leaves the old
+  // target as it was, and with failIfExists a target made meanwhile is not replaced.
+  try {
+    TDurableFileStream out(to, !failIfExists);
+    if (!CopyContents(in, out.Handle())) return false;
+    out.Commit();
+    return true;
+  } catch (const Exception&) {
     return false;
   }
-  bool ok = CopyContents(in, out);
-  ::close(in);
-  if (::close(out) != 0) ok = false;
-  if (ok && !failIfExists) ok = ::rename(target.c_str(), dst.c_str()) == 0;
-  if (!ok) ::unlink(target.c_str());
-  return ok;
 }
 
 bool CreateDir(const AnsiString& dir) {

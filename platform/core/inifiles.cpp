@@ -2,6 +2,7 @@
 
 #include "platform/core/encoding.h"
 #include "platform/core/stringlist.h"
+#include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 
 #include <cstdio>
@@ -81,12 +82,15 @@ TReadResult ReadHostFile(const AnsiString& name, AnsiString& text) {
   return std::ferror(f.get()) ? rrFailed : rrRead;
 }
 
+// The file is replaced whole: a power cut while saving leaves the old settings or the
+// new ones, never a cut file.
 bool WriteHostFile(const AnsiString& name, const AnsiString& text) {
-  FILE* f = std::fopen(HostPath(name).c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = (std::fclose(f) == 0) && ok;
-  return ok;
+  try {
+    ReplaceFileDurably(name, text.data(), text.size());
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
 }
 
 void FillList(TStrings* Strings, const std::vector<AnsiString>& items) {

@@ -178,6 +178,111 @@ TFileStream::~TFileStream() {
 }
 
 // ---------------------------------------------------------------------------------
+// TDurableFileStream
+
+namespace {
+
+TDurableStepHook& DurableStepHook() {
+  static TDurableStepHook hook;
+  return hook;
+}
+
+void DurableStep(TDurableStep step, const AnsiString& fileName) {
+  if (DurableStepHook()) DurableStepHook()(step, fileName);
+}
+
+// The file a replacement must write: the one a symbolic link names, not the link.
+std::string ReplacedPath(const std::string& host) {
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
+  char* real = ::realpath(host.c_str(), nullptr);
+  if (!real) return host;
+  std::string r = real;
+  std::free(real);
+  return r;
+}
+
+int SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  // File systems that cannot sync a folder say so with EINVAL; there is nothing more to do.
+  return error == EINVAL ? 0 : error;
+}
+
+bool MoveInPlace(const std::string& from, const std::string& to, bool replace) {
+  if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  // A file system without the no-replace rename: a hard link fails as well when the
+  // name is taken.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+}  // namespace
+
+void SetDurableStepHook(TDurableStepHook Hook) { DurableStepHook() = std::move(Hook); }
+
+AnsiString DurableTempName(const AnsiString& FileName) { return FileName + ".partial"; }
+
+TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace)
+    : THandleStream(-1), fileName_(AFileName), replace_(Replace) {
+  target_ = ReplacedPath(HostPath(AFileName));
+  temp_ = target_ + ".partial";
+  // A temporary file left by an earlier, interrupted replacement is overwritten.
+  handle_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (handle_ < 0) throw EFCreateError(Format(SFCreateError, {AFileName}));
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(handle_, st.st_mode & 07777);
+}
+
+TDurableFileStream::~TDurableFileStream() {
+  if (handle_ >= 0) ::close(handle_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void TDurableFileStream::Fail(int error) {
+  if (handle_ >= 0) ::close(handle_);
+  handle_ = -1;
+  ::unlink(temp_.c_str());
+  temp_.clear();
+  throw EFCreateError(Format(SFCreateError, {fileName_}) + ": " + FromHostPath(std::strerror(error)));
+}
+
+void TDurableFileStream::Commit() {
+  if (temp_.empty()) throw EFCreateError(Format(SFCreateError, {fileName_}));
+  DurableStep(dsWritten, fileName_);
+  if (::fsync(handle_) != 0) Fail(errno);
+  const int closed = ::close(handle_);
+  handle_ = -1;
+  if (closed != 0) Fail(errno);
+  DurableStep(dsSynced, fileName_);
+  if (!MoveInPlace(temp_, target_, replace_)) Fail(errno);
+  temp_.clear();
+  DurableStep(dsRenamed, fileName_);
+  // Until the folder is synced the rename itself may be lost.
+  if (int error = SyncFolderOf(target_)) Fail(error);
+}
+
+void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Size, bool Replace) {
+  TDurableFileStream out(FileName, Replace);
+  const char* p = static_cast<const char*>(Data);
+  // Chunked so that blocks beyond 2 GB still go through the 32-bit Write.
+  for (size_t left = Size; left > 0;) {
+    auto n = static_cast<LongInt>(std::min<size_t>(left, 0x40000000));
+    out.WriteBuffer(p, n);
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  out.Commit();
+}
+
+// ---------------------------------------------------------------------------------
 // TCustomMemoryStream
 
 LongInt TCustomMemoryStream::Read(void* Buffer, LongInt Count) {
@@ -212,8 +317,9 @@ void TCustomMemoryStream::SaveToStream(TStream* Stream) {
 }
 
 void TCustomMemoryStream::SaveToFile(const AnsiString& FileName) {
-  TFileStream stream(FileName, fmCreate);
+  TDurableFileStream stream(FileName);
   SaveToStream(&stream);
+  stream.Commit();
 }
 
 // ---------------------------------------------------------------------------------

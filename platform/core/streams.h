@@ -5,6 +5,7 @@
 #include "platform/core/classes.h"
 
 #include <cstdint>
+#include <functional>
 
 // Seek origins.
 constexpr Word soFromBeginning = 0;
@@ -94,6 +95,43 @@ class TFileStream : public THandleStream {
  private:
   AnsiString fileName_;
 };
+
+// A file replaced whole and durably. What is written goes to a temporary file beside the
+// target (DurableTempName); Commit syncs it, renames it over the target and syncs the
+// folder, so that after a power cut at any moment the target is either the old file or
+// the new one, never a cut one. Freed without Commit (an error on the way), the stream
+// removes the temporary file and the target stays as it was. A target that is a
+// symbolic link has the file it names replaced; the new file keeps the old one's mode.
+// Raises EFCreateError naming the target when the temporary file cannot be made or any
+// step of Commit fails.
+class TDurableFileStream : public THandleStream {
+  BRI_CLASS(TDurableFileStream, THandleStream)
+ public:
+  // Without Replace, Commit fails when the target exists by then, and leaves it alone.
+  explicit TDurableFileStream(const AnsiString& AFileName, bool Replace = true);
+  ~TDurableFileStream() override;
+  void Commit();
+  const AnsiString& FileName() const { return fileName_; }
+
+ private:
+  [[noreturn]] void Fail(int error);
+  AnsiString fileName_;
+  std::string target_, temp_;  // host paths
+  bool replace_;
+};
+
+// The temporary file a durable replacement of FileName writes first.
+AnsiString DurableTempName(const AnsiString& FileName);
+// Size bytes of Data as the new content of FileName, through TDurableFileStream.
+void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Size, bool Replace = true);
+
+// The steps of a durable replacement, in order: all bytes written (not yet synced), the
+// temporary file synced and closed, renamed over the target (the folder not yet synced).
+enum TDurableStep { dsWritten, dsSynced, dsRenamed };
+// Called at each step with the target's name; tests stop or fail a replacement there
+// (by raising, or by ending the process). An empty hook removes it.
+using TDurableStepHook = std::function<void(TDurableStep Step, const AnsiString& FileName)>;
+void SetDurableStepHook(TDurableStepHook Hook);
 
 // A stream over a block of memory the descendant provides.
 class TCustomMemoryStream : public TStream {

@@ -373,8 +373,9 @@ void TStrings::LoadFromStream(TStream* Stream) {
 }
 
 void TStrings::SaveToFile(const AnsiString& FileName) {
-  TFileStream stream(FileName, fmCreate);
+  TDurableFileStream stream(FileName);
   SaveToStream(&stream);
+  stream.Commit();
 }
 
 void TStrings::SaveToStream(TStream* Stream) { Stream->WriteAnsi(GetTextStr()); }

@@ -1,6 +1,7 @@
 #include "platform/data/db.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/streams.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -1079,11 +1080,8 @@ void TBlobField::LoadFromFile(const AnsiString& FileName) {
 }
 
 void TBlobField::SaveToFile(const AnsiString& FileName) const {
-  FILE* f = fopen(HostPath(FileName).c_str(), "wb");
-  if (!f) throw EFCreateError(Format("Cannot create file \"%s\"", {FileName}));
-  AnsiString data = GetAsString();
-  fwrite(data.data(), 1, data.size(), f);
-  fclose(f);
+  const AnsiString data = GetAsString();
+  ReplaceFileDurably(FileName, data.data(), data.size());
 }
 
 TMemoField::TMemoField(TComponent* AOwner) : TBlobField(AOwner) { SetDataType(ftMemo); }

@@ -2,6 +2,7 @@
 #include "platform/data/workbook.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/workbook_io.h"
 
@@ -22,7 +23,6 @@ const char* const SSheetIndex = "Sheet index %d out of bounds";
 const char* const SNotFinite = "The number in cell (%d, %d) is not finite";
 const char* const SNotWorkbook = "'%s' is not a workbook file";
 const char* const SFileOpen = "Cannot open file %s";
-const char* const SFileCreate = "Cannot create file %s";
 
 void CheckCell(int row, int col) {
   if (row < 1 || row > MaxSheetRows || col < 1 || col > MaxSheetCols)
@@ -196,23 +196,8 @@ std::vector<Byte> TWorkbook::SaveToBytes() const { return WriteXlsBytes(*this); 
 
 void TWorkbook::SaveToFile(const AnsiString& fileName) const {
   std::vector<Byte> bytes = SaveToBytes();
-  // A sibling file renamed over the target: a failed write never leaves half a
-  // workbook, nor destroys the one that was there.
-  std::string host = HostPath(fileName);
-  std::string temp = host + ".~" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      throw EFCreateError(Format(SFileCreate, {fileName}));
-    }
-  }
-  if (std::rename(temp.c_str(), host.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw EFCreateError(Format(SFileCreate, {fileName}));
-  }
+  // A failed write never leaves half a workbook, nor destroys the one that was there.
+  ReplaceFileDurably(fileName, bytes.data(), bytes.size());
 }
 
 TWorkbook TWorkbook::LoadFromFile(const AnsiString& fileName) {

@@ -1,6 +1,8 @@
 // Image files: PNG through libpng, BMP of every depth the resources use, JPEG through
 // libjpeg.
 #include "platform/gdi/gdi_internal.h"
+#include "platform/core/streams.h"
+#include "platform/core/sysutils.h"
 
 #include <png.h>
 
@@ -25,10 +27,12 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(f);
+  try {
+    ReplaceFileDurably(FromHostPath(path), data.data(), data.size());
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
 }
 
 // Surface rows packed top-down without padding, as the encoders want them.

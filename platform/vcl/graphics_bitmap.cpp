@@ -148,8 +148,9 @@ void TGraphic::LoadFromFile(const AnsiString& FileName) {
 }
 
 void TGraphic::SaveToFile(const AnsiString& FileName) {
-  TFileStream fs(FileName, fmCreate);
+  TDurableFileStream fs(FileName);
   SaveToStream(&fs);
+  fs.Commit();
 }
 
 void TGraphic::DefineProperties(TFiler* Filer) {

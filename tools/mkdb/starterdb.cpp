@@ -1,12 +1,12 @@
 #include "tools/mkdb/starterdb.h"
 
+#include "platform/core/owned.h"
+#include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/sqlitetext.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include <string>
 
@@ -64,17 +64,14 @@ const char* const kSchema =
 const char* StarterDatabaseSchema() { return kSchema; }
 
 bool CreateStarterDatabase(const AnsiString& FileName, AnsiString& Error) {
-  const std::string path = HostPath(FileName);
-  if (access(path.c_str(), F_OK) == 0) {
+  if (access(HostPath(FileName).c_str(), F_OK) == 0) {
     Error = FileName + " already exists";
     return false;
   }
-  // Built beside the target and moved into place only if the name is still free, so
-  // a half-written or an existing database is never left behind or replaced.
-  const std::string tmp = path + ".tmp" + std::to_string(getpid());
-  unlink(tmp.c_str());
+  // Built in memory and written in one durable step that takes only a free name, so a
+  // half-written or an existing database is never left behind or replaced.
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     Error = db ? AnsiString(sqlite3_errmsg(db)) : AnsiString("out of memory");
     sqlite3_close(db);
     return false;
@@ -84,16 +81,19 @@ bool CreateStarterDatabase(const AnsiString& FileName, AnsiString& Error) {
   const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
   if (rc != SQLITE_OK) Error = Utf8ToGbk(msg ? std::string(msg) : std::string("error"));
   sqlite3_free(msg);
+  sqlite3_int64 size = 0;
+  unsigned char* image = rc == SQLITE_OK ? sqlite3_serialize(db, "main", &size, 0) : nullptr;
   sqlite3_close(db);
-  if (rc != SQLITE_OK) {
-    unlink(tmp.c_str());
+  if (!image) {
+    if (rc == SQLITE_OK) Error = "out of memory";
     return false;
   }
-  if (link(tmp.c_str(), path.c_str()) != 0) {
-    Error = FileName + (errno == EEXIST ? " already exists" : " cannot be written");
-    unlink(tmp.c_str());
+  auto freeImage = Finally([&] { sqlite3_free(image); });
+  try {
+    ReplaceFileDurably(FileName, image, static_cast<size_t>(size), false);
+  } catch (const Exception&) {
+    Error = FileName + (FileExists(FileName) ? " already exists" : " cannot be written");
     return false;
   }
-  unlink(tmp.c_str());
   return true;
 }

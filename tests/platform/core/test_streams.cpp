@@ -1,4 +1,5 @@
 #include "platform/core/streams.h"
+#include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,59 @@ TEST_F(FileStreamTest, MemoryStreamFiles) {
   back.LoadFromFile(Name("m.bin"));
   EXPECT_EQ(Bytes(back), AnsiString("数据\r\n"));
   EXPECT_THROW(back.LoadFromFile(Name("missing")), EFOpenError);
+}
+
+// The durable replacement stopped by a failure at each of its steps: before the rename
+// the old file stays and no temporary file is left; after it the new file is in place.
+TEST_F(FileStreamTest, DurableReplacementFailingAtEachStep) {
+  const AnsiString name = Name("通讯录.dat");
+  struct Case { TDurableStep step; const char* after; } cases[] = {
+      {dsWritten, "old"}, {dsSynced, "old"}, {dsRenamed, "new"}};
+  for (const Case& c : cases) {
+    ReplaceFileDurably(name, "old", 3);
+    std::vector<TDurableStep> seen;
+    SetDurableStepHook([&](TDurableStep step, const AnsiString& file) {
+      EXPECT_EQ(file, name);
+      seen.push_back(step);
+      if (step == c.step) throw EWriteError("stopped");
+    });
+    EXPECT_THROW(ReplaceFileDurably(name, "new", 3), EWriteError);
+    SetDurableStepHook(nullptr);
+    EXPECT_EQ(seen.back(), c.step);
+    std::ifstream in(HostPath(name), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.after) << c.step;
+    EXPECT_FALSE(FileExists(DurableTempName(name))) << c.step;
+  }
+}
+
+TEST_F(FileStreamTest, DurableReplacementKeepsModeLinksAndRefusesWhenAsked) {
+  namespace fs = std::filesystem;
+  const AnsiString real = Name("real.ini"), link = Name("link.ini");
+  ReplaceFileDurably(real, "a", 1);
+  fs::permissions(HostPath(real), fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(HostPath(real), HostPath(link));
+  // Written through the link: the link stays a link and the file keeps its mode.
+  TStringList* lines = new TStringList;
+  lines->Add("[Book]");
+  lines->SaveToFile(link);
+  lines->Free();
+  EXPECT_TRUE(fs::is_symlink(HostPath(link)));
+  EXPECT_EQ(fs::file_size(HostPath(real)), 8u);
+  EXPECT_EQ(fs::status(HostPath(real)).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  // Without replacing: an existing target stays, a free name is taken.
+  EXPECT_THROW(ReplaceFileDurably(real, "b", 1, false), EFCreateError);
+  EXPECT_EQ(fs::file_size(HostPath(real)), 8u);
+  ReplaceFileDurably(Name("new.ini"), "b", 1, false);
+  EXPECT_EQ(fs::file_size(HostPath(Name("new.ini"))), 1u);
+  EXPECT_FALSE(FileExists(DurableTempName(real)));
+  // A folder that does not exist: the error names the target.
+  try {
+    ReplaceFileDurably(Name("no/dir.ini"), "c", 1);
+    ADD_FAILURE();
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file " + Name("no/dir.ini"));
+  }
 }
 
 }  // namespace
