@@ -4,6 +4,7 @@
 #include "app/U_pass.h"
 #include "app/U_sele.h"
 #include "app/lib_kvt.h"
+#include "auxlibs/startup/auxunits.h"
 #include "framed/framed.h"
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
@@ -71,6 +72,7 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
 
 bool StartProgram() {
   InitVcl();
+  StartAuxiliaryUnits();
   RegisterDataClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
@@ -82,7 +84,10 @@ bool StartProgram() {
   return frm_main && frm_main->Started();
 }
 
-void FinishProgram() { DoneDBGridEhUnit(); }
+void FinishProgram() {
+  DoneDBGridEhUnit();
+  FinishAuxiliaryUnits();
+}
 
 // ---------------------------------------------------------------------------------
 

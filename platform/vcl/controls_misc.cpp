@@ -6,7 +6,9 @@
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
 
+#include <array>
 #include <unordered_map>
+#include <utility>
 
 TMouse* Mouse = nullptr;
 
@@ -185,6 +187,56 @@ HWND AllocateHWnd(TWndMethod Method) {
 void DeallocateHWnd(HWND Wnd) {
   UtilMethods().erase(Wnd);
   DestroyWindow(Wnd);
+}
+
+// ---------------------------------------------------------------------------------
+// Window procedures bound to methods: a fixed pool of procedures, one slot each.
+
+namespace {
+
+constexpr size_t kInstanceSlots = 256;
+
+std::vector<TWndMethod>& InstanceMethods() {
+  static std::vector<TWndMethod> m(kInstanceSlots);
+  return m;
+}
+
+template <size_t I>
+LRESULT InstanceProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessage m = MakeMessage(msg, wParam, lParam);
+  TWndMethod method = InstanceMethods()[I];  // the method may free its instance
+  if (!method) return 0;
+  try {
+    method(m);
+  } catch (EAbort&) {
+  } catch (Exception& e) {
+    if (Application) Application->HandleException(nullptr, &e);
+  }
+  return m.Result;
+}
+
+template <size_t... I>
+constexpr std::array<WNDPROC, sizeof...(I)> InstanceProcs(std::index_sequence<I...>) {
+  return {&InstanceProc<I>...};
+}
+
+constexpr std::array<WNDPROC, kInstanceSlots> kInstanceProcs = InstanceProcs(std::make_index_sequence<kInstanceSlots>());
+
+}  // namespace
+
+WNDPROC MakeObjectInstance(TWndMethod Method) {
+  auto& methods = InstanceMethods();
+  for (size_t i = 0; i < kInstanceSlots; ++i)
+    if (!methods[i]) {
+      methods[i] = std::move(Method);
+      return kInstanceProcs[i];
+    }
+  throw EOutOfResources("Out of system resources");
+}
+
+void FreeObjectInstance(WNDPROC ObjectInstance) {
+  for (size_t i = 0; i < kInstanceSlots; ++i)
+    if (kInstanceProcs[i] == ObjectInstance) InstanceMethods()[i] = nullptr;
 }
 
 void RegisterControlClasses() {

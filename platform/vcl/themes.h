@@ -18,10 +18,20 @@ constexpr int CBXS_NORMAL = 1, CBXS_HOT = 2, CBXS_PRESSED = 3, CBXS_DISABLED = 4
 constexpr int SPNP_UP = 1, SPNP_DOWN = 2;
 constexpr int DNS_NORMAL = 1, DNS_HOT = 2, DNS_PRESSED = 3, DNS_DISABLED = 4;
 
-// Whether visual styles are in use now.
+// Whether visual styles are in use now: the style is on and the program lets its
+// controls be themed.
 bool ThemesEnabled();
 // Switches the built-in style on or off; top-level windows hear WM_THEMECHANGED.
 void SetThemesEnabled(bool Enabled);
+
+// The style is on (whatever the program allows), and the program's controls draw with it.
+BOOL IsThemeActive();
+BOOL IsAppThemed();
+// Which parts of the program's windows are themed; all of them at the start. Windows
+// are not told: the caller sends WM_THEMECHANGED.
+constexpr DWORD STAP_ALLOW_NONCLIENT = 0x1, STAP_ALLOW_CONTROLS = 0x2, STAP_ALLOW_WEBCONTENT = 0x4;
+void SetThemeAppProperties(DWORD Flags);
+DWORD GetThemeAppProperties();
 
 // Theme data of a window class name ("BUTTON", "COMBOBOX", "EDIT", "EXPLORERBAR",
 // "SPIN"); null while themes are off or for a class the style does not draw.
