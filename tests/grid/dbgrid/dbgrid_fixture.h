@@ -15,7 +15,7 @@
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "platform/winctrls/winctrls.h"
-#include "tests/support/database.h"
+#include "tests/support/data/database.h"
 #include "tests/support/gui/headless.h"
 #include "tests/support/gui/screen.h"
 #include "tests/support/tempdir.h"

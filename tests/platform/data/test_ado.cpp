@@ -3,7 +3,7 @@
 #include "platform/data/adodb.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/workbook.h"
-#include "tests/support/database.h"
+#include "tests/support/data/database.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>

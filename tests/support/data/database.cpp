@@ -1,4 +1,4 @@
-#include "tests/support/database.h"
+#include "tests/support/data/database.h"
 
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
