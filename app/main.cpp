@@ -10,6 +10,7 @@
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
 #include "platform/core/sysutils.h"
+#include "platform/dbctrls/dbctrls.h"
 
 int StorageMode = 9;
 AnsiString AppDir;
@@ -74,6 +75,7 @@ bool StartProgram() {
   InitVcl();
   StartAuxiliaryUnits();
   RegisterDataClasses();
+  RegisterDBCtrlsClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
   RegisterDBGridEhClasses();

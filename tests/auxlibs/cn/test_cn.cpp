@@ -1,15 +1,16 @@
 // The small component pack's start-up units.
 #include "auxlibs/cn/cnconsts.h"
+#include "platform/core/stringlist.h"
 #include "platform/shell/modules.h"
-#include "tests/platform/vcl/stdctrls_fixture.h"
+#include "tests/support/gui/headless.h"
 
 namespace {
 
-class CnTest : public stdtest::StdTest {
+class CnTest : public testsupport::THeadlessTest {
  protected:
   void TearDown() override {
     ResetModules();
-    StdTest::TearDown();
+    THeadlessTest::TearDown();
   }
 };
 

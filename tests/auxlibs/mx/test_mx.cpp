@@ -2,13 +2,13 @@
 #include "auxlibs/mx/mxcolors.h"
 #include "auxlibs/mx/mxconsts.h"
 #include "auxlibs/mx/mxunits.h"
-#include "tests/platform/vcl/stdctrls_fixture.h"
+#include "tests/support/gui/headless.h"
 
 #include <cstring>
 
 namespace {
 
-class MxTest : public stdtest::StdTest {};
+class MxTest : public testsupport::THeadlessTest {};
 
 TEST_F(MxTest, ColourTablesGetTheirDescriptionsAtStartUpAndLoseThemAtExit) {
   EXPECT_TRUE(MxStandardColors[0].Description.empty());

@@ -11,7 +11,7 @@
 #include "auxlibs/vx/vxwndproc.h"
 #include "platform/core/sysutils.h"
 #include "platform/shell/modules.h"
-#include "tests/platform/vcl/stdctrls_fixture.h"
+#include "tests/support/gui/headless.h"
 
 namespace {
 
@@ -38,11 +38,11 @@ bool ShmExists() {
   return h != nullptr;
 }
 
-class StartupTest : public stdtest::StdTest {
+class StartupTest : public testsupport::THeadlessTest {
  protected:
   void TearDown() override {
     SetUnitTrace(nullptr);
-    StdTest::TearDown();
+    THeadlessTest::TearDown();
   }
 };
 

@@ -6,11 +6,11 @@
 #include "auxlibs/vx/vxuxtheme.h"
 #include "platform/shell/modules.h"
 #include "platform/vcl/themes.h"
-#include "tests/platform/vcl/stdctrls_fixture.h"
+#include "tests/support/gui/headless.h"
 
 namespace vxtest {
 
-class VxTest : public stdtest::StdTest {
+class VxTest : public testsupport::THeadlessTest {
  protected:
   void TearDown() override {
     VxClassDone();
@@ -19,7 +19,7 @@ class VxTest : public stdtest::StdTest {
     SetThemesEnabled(false);
     SetThemeAppProperties(STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT);
     if (Application) Application->OnException = nullptr;
-    StdTest::TearDown();
+    THeadlessTest::TearDown();
   }
   // Moves the clock by whole pool ticks of 50 ms, letting the loop deliver each.
   static void RunFor(int ms) {
