@@ -8,7 +8,7 @@ const TUnitEntry MxUnits[kMxUnitCount] = {
     {"MxColors", &LoadColorDescriptions, &ReleaseColorDescriptions},
     {"MxCoders", nullptr, nullptr},
     {"MxStrings", nullptr, nullptr},
-    {"MxAppStorage", nullptr, nullptr},
-    {"MxVclUtils", &AssignMxDragCursors, nullptr},
-    {"MxToolEdit", nullptr, nullptr},
+    {"MxStorageNames", nullptr, nullptr},
+    {"MxCursors", &AssignMxDragCursors, nullptr},
+    {"MxGlyphKinds", nullptr, nullptr},
 };

@@ -8,38 +8,37 @@
 #include "auxlibs/ucl/uclunitversioning.h"
 #include "platform/shell/modules.h"
 
-#define UCL_VERSION(Unit, Folder, Revision, Date)                                                       \
-  {"$URL: auxlibs/ucl/" Folder "/" Unit " $", "$Revision: " Revision " $", "$Date: " Date " $", \
-   "auxlibs/ucl/" Folder, "", nullptr}
+#define UCL_VERSION(Unit, Revision, Date) \
+  {"$URL: auxlibs/ucl/" Unit " $", "$Revision: " Revision " $", "$Date: " Date " $", "auxlibs/ucl", "", nullptr}
 
 const TUnitVersionInfo UclUnitVersions[kUclUnitCount] = {
-    UCL_VERSION("UclResources", "common", "3188", "2010-02-17"),
-    UCL_VERSION("UclWin32", "windows", "3188", "2010-02-17"),
-    UCL_VERSION("UclStringConversions", "common", "3107", "2009-12-21"),
-    UCL_VERSION("UclIniFiles", "common", "3057", "2009-10-31"),
-    UCL_VERSION("Ucl8087", "common", "2992", "2009-08-12"),
-    UCL_VERSION("UclMath", "common", "3101", "2009-12-15"),
-    UCL_VERSION("UclCharsets", "common", "2892", "2009-06-30"),
-    UCL_VERSION("UclStreams", "common", "3186", "2010-02-16"),
-    UCL_VERSION("UclLogic", "common", "2944", "2009-07-25"),
-    UCL_VERSION("UclAnsiStrings", "common", "3159", "2010-01-29"),
-    UCL_VERSION("UclRegistry", "windows", "3126", "2010-01-08"),
-    UCL_VERSION("UclShell", "windows", "3055", "2009-10-29"),
-    UCL_VERSION("Snmp", "windows", "2892", "2009-06-30"),
-    UCL_VERSION("UclSysInfo", "windows", "3183", "2010-02-12"),
-    UCL_VERSION("UclUnicode", "common", "3188", "2010-02-17"),
-    UCL_VERSION("UclWideStrings", "common", "3134", "2010-01-13"),
-    UCL_VERSION("UclStrings", "common", "3188", "2010-02-17"),
-    UCL_VERSION("UclSynch", "common", "3048", "2009-10-21"),
-    UCL_VERSION("UclUnitVersioning", "common", "3188", "2010-02-17"),
-    UCL_VERSION("UclBase", "common", "3155", "2010-01-27"),
-    UCL_VERSION("UclConsole", "windows", "2892", "2009-06-30"),
-    UCL_VERSION("UclSysUtils", "common", "3187", "2010-02-16"),
-    UCL_VERSION("UclDateTime", "common", "3139", "2010-01-18"),
-    UCL_VERSION("UclSecurity", "windows", "2892", "2009-06-30"),
-    UCL_VERSION("UclFileUtils", "common", "3175", "2010-02-07"),
-    UCL_VERSION("UclMime", "common", "3052", "2009-10-26"),
-    UCL_VERSION("UclRTTI", "common", "3063", "2009-11-02"),
+    UCL_VERSION("UclResources", "3188", "2010-02-17"),
+    UCL_VERSION("UclWin32", "3188", "2010-02-17"),
+    UCL_VERSION("UclStringConversions", "3107", "2009-12-21"),
+    UCL_VERSION("UclIniFiles", "3057", "2009-10-31"),
+    UCL_VERSION("Ucl8087", "2992", "2009-08-12"),
+    UCL_VERSION("UclMath", "3101", "2009-12-15"),
+    UCL_VERSION("UclCharsets", "2892", "2009-06-30"),
+    UCL_VERSION("UclStreams", "3186", "2010-02-16"),
+    UCL_VERSION("UclLogic", "2944", "2009-07-25"),
+    UCL_VERSION("UclAnsiStrings", "3159", "2010-01-29"),
+    UCL_VERSION("UclRegistry", "3126", "2010-01-08"),
+    UCL_VERSION("UclShell", "3055", "2009-10-29"),
+    UCL_VERSION("Snmp", "2892", "2009-06-30"),
+    UCL_VERSION("UclSysInfo", "3183", "2010-02-12"),
+    UCL_VERSION("UclUnicode", "3188", "2010-02-17"),
+    UCL_VERSION("UclWideStrings", "3134", "2010-01-13"),
+    UCL_VERSION("UclStrings", "3188", "2010-02-17"),
+    UCL_VERSION("UclSynch", "3048", "2009-10-21"),
+    UCL_VERSION("UclUnitVersioning", "3188", "2010-02-17"),
+    UCL_VERSION("UclBase", "3155", "2010-01-27"),
+    UCL_VERSION("UclConsole", "2892", "2009-06-30"),
+    UCL_VERSION("UclSysUtils", "3187", "2010-02-16"),
+    UCL_VERSION("UclDateTime", "3139", "2010-01-18"),
+    UCL_VERSION("UclSecurity", "2892", "2009-06-30"),
+    UCL_VERSION("UclFileUtils", "3175", "2010-02-07"),
+    UCL_VERSION("UclMime", "3052", "2009-10-26"),
+    UCL_VERSION("UclRTTI", "3063", "2009-11-02"),
 };
 
 #undef UCL_VERSION

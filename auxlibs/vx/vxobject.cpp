@@ -1,27 +1,5 @@
 #include "auxlibs/vx/vxobject.h"
 
-void TVxObject::NotifyChange() {
-  if (!updating_ && OnChange) OnChange(this);
-}
-
-void TVxObject::ChildChanged(TObject*) { NotifyChange(); }
-
-void TVxObject::EndUpdate(bool Notify) {
-  updating_ = false;
-  if (Notify) NotifyChange();
-}
-
-void TVxCustomComponent::NotifyChange() {
-  if (!updating_ && OnChange) OnChange(this);
-}
-
-void TVxCustomComponent::ChildChanged(TObject*) { NotifyChange(); }
-
-void TVxCustomComponent::EndUpdate(bool Notify) {
-  updating_ = false;
-  if (Notify) NotifyChange();
-}
-
 TVxChangeLink::~TVxChangeLink() {
   if (sender_) sender_->UnregisterChanges(this);
 }

@@ -7,26 +7,30 @@
 
 #include "platform/core/classes.h"
 
-class TVxObject : public TPersistent {
-  BRI_CLASS(TVxObject, TPersistent)
+// The protocol both bases share: one notification per change, none while an update
+// bracket is open.
+template <class Base>
+class TVxNotifying : public Base {
  public:
-  TVxObject() = default;
+  using Base::Base;
 
-  // Not published: the owning control sets it to a handler of its own.
   TNotifyEvent OnChange;
 
   // Calls OnChange (self) unless an update bracket is open. Descendants recompute
   // derived data first, then call the inherited operation.
-  virtual void NotifyChange();
-  // The handler a settings object gives the objects it owns: a change deep inside
-  // reaches the control as one notification.
-  virtual void ChildChanged(TObject* Sender);
-  // A short description for a property inspector; empty here.
-  virtual AnsiString SummaryText() { return AnsiString(); }
+  virtual void NotifyChange() {
+    if (!updating_ && OnChange) OnChange(this);
+  }
+  // The handler an object gives the objects it owns: a change deep inside reaches the
+  // control as one notification.
+  virtual void ChildChanged(TObject* /*Sender*/) { NotifyChange(); }
 
   // A plain flag, not a count: a nested bracket closes at its first EndUpdate.
   void BeginUpdate() { updating_ = true; }
-  void EndUpdate(bool Notify);
+  void EndUpdate(bool Notify) {
+    updating_ = false;
+    if (Notify) NotifyChange();
+  }
   bool Updating() const { return updating_; }
 
  protected:
@@ -43,30 +47,21 @@ class TVxObject : public TPersistent {
   bool updating_ = false;
 };
 
-class TVxCustomComponent : public TComponent {
-  BRI_CLASS(TVxCustomComponent, TComponent)
+// Settings objects; OnChange is not published: the owning control sets it to a handler
+// of its own.
+class TVxObject : public TVxNotifying<TPersistent> {
+  BRI_CLASS(TVxObject, TVxNotifying<TPersistent>)
  public:
-  explicit TVxCustomComponent(TComponent* AOwner) : TComponent(AOwner) {}
+  TVxObject() = default;
+  // A short description for a property inspector; empty here.
+  virtual AnsiString SummaryText() { return AnsiString(); }
+};
 
-  // Published from TVxBaseController on.
-  TNotifyEvent OnChange;
-
-  virtual void NotifyChange();
-  virtual void ChildChanged(TObject* Sender);
-  void BeginUpdate() { updating_ = true; }
-  void EndUpdate(bool Notify);
-  bool Updating() const { return updating_; }
-
- protected:
-  template <class T, class V>
-  void SetProperty(T& Field, const V& Value) {
-    if (Field == Value) return;
-    Field = Value;
-    NotifyChange();
-  }
-
- private:
-  bool updating_ = false;
+// Non-visual components; OnChange is published from TVxBaseController on.
+class TVxCustomComponent : public TVxNotifying<TComponent> {
+  BRI_CLASS(TVxCustomComponent, TVxNotifying<TComponent>)
+ public:
+  explicit TVxCustomComponent(TComponent* AOwner) : TVxNotifying<TComponent>(AOwner) {}
 };
 
 class TVxBaseController;

@@ -155,18 +155,23 @@ std::unordered_map<HWND, TWndMethod>& UtilMethods() {
   return m;
 }
 
-LRESULT UtilWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto it = UtilMethods().find(hwnd);
-  if (it == UtilMethods().end() || !it->second) return DefWindowProcA(hwnd, msg, wParam, lParam);
+// Runs a window's method; an error it raises is the application's to report. The
+// method is a copy: it may free its own window or procedure.
+LRESULT RunWndMethod(TWndMethod Method, UINT msg, WPARAM wParam, LPARAM lParam) {
   TMessage m = MakeMessage(msg, wParam, lParam);
-  TWndMethod method = it->second;  // the handler may deallocate its window
   try {
-    method(m);
+    Method(m);
   } catch (EAbort&) {
   } catch (Exception& e) {
     if (Application) Application->HandleException(nullptr, &e);
   }
   return m.Result;
+}
+
+LRESULT UtilWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = UtilMethods().find(hwnd);
+  if (it == UtilMethods().end() || !it->second) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return RunWndMethod(it->second, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -203,16 +208,8 @@ std::vector<TWndMethod>& InstanceMethods() {
 
 template <size_t I>
 LRESULT InstanceProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TMessage m = MakeMessage(msg, wParam, lParam);
-  TWndMethod method = InstanceMethods()[I];  // the method may free its instance
-  if (!method) return 0;
-  try {
-    method(m);
-  } catch (EAbort&) {
-  } catch (Exception& e) {
-    if (Application) Application->HandleException(nullptr, &e);
-  }
-  return m.Result;
+  const TWndMethod& method = InstanceMethods()[I];
+  return method ? RunWndMethod(method, msg, wParam, lParam) : 0;
 }
 
 template <size_t... I>

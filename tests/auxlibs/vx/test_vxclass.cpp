@@ -153,28 +153,19 @@ TEST_F(VxTimers, ALocalTimerOwnsAFrameworkTimer) {
 
 // ---------------------------------------------------------------------------------
 
-// Records the theme messages a control sees.
-class TThemeSpy : public TCustomControl {
-  BRI_CLASS(TThemeSpy, TCustomControl)
+// Records the theme messages a control or form sees.
+template <class Base>
+class TThemeSpyOf : public Base {
  public:
-  explicit TThemeSpy(TComponent* AOwner) : TCustomControl(AOwner) {}
+  explicit TThemeSpyOf(TComponent* AOwner) : Base(AOwner) {}
   void Dispatch(TMessage& Message) override {
     if (Message.Msg == WM_THEMECHANGED || Message.Msg == VXM_THEMECHANGED) Heard.push_back(Message.Msg);
-    TCustomControl::Dispatch(Message);
+    Base::Dispatch(Message);
   }
   std::vector<UINT> Heard;
 };
-
-class TSpyForm : public TForm {
-  BRI_CLASS(TSpyForm, TForm)
- public:
-  explicit TSpyForm(TComponent* AOwner) : TForm(AOwner) {}
-  void Dispatch(TMessage& Message) override {
-    if (Message.Msg == WM_THEMECHANGED || Message.Msg == VXM_THEMECHANGED) Heard.push_back(Message.Msg);
-    TForm::Dispatch(Message);
-  }
-  std::vector<UINT> Heard;
-};
+using TThemeSpy = TThemeSpyOf<TCustomControl>;
+using TSpyForm = TThemeSpyOf<TForm>;
 
 class VxThemes : public VxTest {
  protected:
