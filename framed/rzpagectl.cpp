@@ -296,6 +296,12 @@ void TRzPageControl::InvalidateLayout() {
   TRzCustomTabControl::InvalidateLayout();
 }
 
+// A page's hint may have changed since its tab was made.
+AnsiString TRzPageControl::TabHint(int Index) {
+  TRzTabSheet* p = PageForTabIndex(Index);
+  return p ? p->Hint() : TRzCustomTabControl::TabHint(Index);
+}
+
 TRzTabSheet* TRzPageControl::PageForTabIndex(int Index) {
   if (Index < 0) return nullptr;
   for (TRzTabSheet* p : pages_)

@@ -313,6 +313,8 @@ class TRzCustomTabControl : public TCustomControl {
   bool Transparent() const { return transparent_; }
   virtual void SetTransparent(bool v);
   virtual void DoChange();
+  // The hint a tab shows while the mouse is over it.
+  virtual AnsiString TabHint(int Index) { return tabs_->Items(Index)->Hint; }
   virtual void HideAllTabs() {}
   virtual void ShowAllTabs() {}
 
@@ -793,6 +795,7 @@ class TRzPageControl : public TRzCustomTabControl {
   void SetUseColoredTabs(bool v) override;
   void DoChange() override;
   void DoPageChange() override;
+  AnsiString TabHint(int Index) override;
 
   static void Publish(TPublisher<TRzPageControl>& p);
 

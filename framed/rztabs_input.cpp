@@ -54,7 +54,7 @@ void TRzCustomTabControl::MouseMove(TShiftState Shift, int X, int Y) {
       }
       if (tabHints_) {
         Application->CancelHint();
-        ReplaceHint(tabs_->Items(i)->Hint);
+        ReplaceHint(TabHint(i));
       }
       if (!hotTimerRunning_) StartHotTimer();
     }

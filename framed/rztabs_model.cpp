@@ -697,6 +697,16 @@ void TRzCustomTabControl::Dispatch(TMessage& M) {
     case CM_FONTCHANGED: CMFontChanged(M); break;
     case CM_DIALOGCHAR: CMDialogChar(M); break;
     case CM_DESIGNHITTEST: CMDesignHitTest(M); break;
+    case WM_UPDATEUISTATE:
+      // Focus and accelerator cues appear or go: the captions and the focus box follow.
+      TCustomControl::Dispatch(M);
+      RepaintTabs();
+      break;
+    case CM_MOUSELEAVE:
+      // The mouse gone (onto a page or a button too), no tab stays hot and the own hint returns.
+      TCustomControl::Dispatch(M);
+      if (M.LParam == 0 && (hotTab_ >= 0 || hintReplaced_)) EndHotTracking();
+      break;
     default: TCustomControl::Dispatch(M);
   }
 }
