@@ -65,8 +65,6 @@ void TRzTabSheet::SetParentComponent(TComponent* Value) {
   else TCustomControl::SetParentComponent(Value);
 }
 
-void TRzTabSheet::ReadState(TObject* Reader) { TCustomControl::ReadState(Reader); }
-
 void TRzTabSheet::SetVisible(bool) { throw ERzTabControlError(sRzPageVisible); }
 
 void TRzTabSheet::Changed() {

@@ -740,7 +740,6 @@ class TRzTabSheet : public TCustomControl {
  protected:
   void CreateParams(TCreateParams& Params) override;
   void Paint() override;
-  void ReadState(TObject* Reader) override;
   void CMTextChanged(TMessage& M);
   void CMShowingChanged(TMessage& M);
   void WMEraseBkgnd(TMessage& M);
