@@ -368,6 +368,7 @@ class TRzCustomTabControl : public TCustomControl {
   int TabAreaThickness() const;
   TRect TabAreaRect() const;
   int TabAreaLength() const;
+  int ScrollButtonBase();
   int ScrollButtonLength();
   int ScrollButtonThickness();
   int CloseButtonLength();
@@ -583,6 +584,16 @@ class TRzCustomTabControl : public TCustomControl {
 // ---------------------------------------------------------------------------------
 // The small buttons of the strip
 
+// The press and hover state the strip's buttons share.
+struct TRzTabButtonState {
+  bool Tracking = false, Pressed = false, Hot = false;
+  // CM_MOUSEENTER and CM_MOUSELEAVE set the hot look; false for other messages.
+  bool HoverMessage(TControl* Button, const TMessage& M);
+  // While held, the pressed look follows whether the pointer is in Area; otherwise a
+  // button that is not hot yet checks whether the pointer is over it.
+  void Move(TControl* Button, const TRect& Area, int X, int Y);
+};
+
 class TRzTabScroller : public TCustomControl {
   BRI_CLASS(TRzTabScroller, TCustomControl)
  public:
@@ -597,9 +608,9 @@ class TRzTabScroller : public TCustomControl {
   void SetInitialDelay(int v) { initialDelay_ = v; }
   int RepeatDelay() const { return repeatDelay_; }
   void SetRepeatDelay(int v) { repeatDelay_ = v; }
-  bool Pressed() const { return pressed_; }
+  bool Pressed() const { return state_.Pressed; }
   int PressedHalf() const { return pressedHalf_; }
-  bool Hot() const { return hot_; }
+  bool Hot() const { return state_.Hot; }
   int HotHalf() const { return hotHalf_; }
   TTimer* RepeatTimer() const { return timer_; }
   // The rectangle of half 0 or 1 (for drawing they share the middle line).
@@ -621,7 +632,7 @@ class TRzTabScroller : public TCustomControl {
   TRzCustomTabControl* TabControl() const;
   TColor frameColor_ = clBtnShadow;
   TOrientation orientation_ = orHorizontal;
-  bool tracking_ = false, pressed_ = false, hot_ = false;
+  TRzTabButtonState state_;
   int hotHalf_ = -1, pressedHalf_ = 0;
   TTimer* timer_ = nullptr;
   int initialDelay_ = 400, repeatDelay_ = 100;
@@ -634,8 +645,8 @@ class TRzTabControlCloseButton : public TCustomControl {
   void Dispatch(TMessage& Message) override;
   TColor FrameColor() const { return frameColor_; }
   virtual void SetFrameColor(TColor v);
-  bool Pressed() const { return pressed_; }
-  bool Hot() const { return hot_; }
+  bool Pressed() const { return state_.Pressed; }
+  bool Hot() const { return state_.Hot; }
   TNotifyEvent OnClose;
   static void Publish(TPublisher<TRzTabControlCloseButton>& p);
 
@@ -648,7 +659,7 @@ class TRzTabControlCloseButton : public TCustomControl {
   virtual void Release();
   TRzCustomTabControl* TabControl() const;
   TColor frameColor_ = clBtnShadow;
-  bool tracking_ = false, pressed_ = false, hot_ = false;
+  TRzTabButtonState state_;
 };
 
 class TRzActiveTabCloseButton : public TGraphicControl {
@@ -658,8 +669,8 @@ class TRzActiveTabCloseButton : public TGraphicControl {
   void Dispatch(TMessage& Message) override;
   TColor FrameColor() const { return frameColor_; }
   virtual void SetFrameColor(TColor v);
-  bool Pressed() const { return pressed_; }
-  bool Hot() const { return hot_; }
+  bool Pressed() const { return state_.Pressed; }
+  bool Hot() const { return state_.Hot; }
   TNotifyEvent OnClose;
   static void Publish(TPublisher<TRzActiveTabCloseButton>& p);
 
@@ -672,7 +683,7 @@ class TRzActiveTabCloseButton : public TGraphicControl {
  private:
   TRzCustomTabControl* TabControl() const;
   TColor frameColor_ = clBtnShadow;
-  bool tracking_ = false, pressed_ = false, hot_ = false;
+  TRzTabButtonState state_;
 };
 
 class TRzTabMenuButton : public TRzTabControlCloseButton {

@@ -22,9 +22,27 @@ void HoverCheck(TControl* Button) {
   Button->Perform(under == Button ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
 }
 
-bool Inside(TControl* c, int X, int Y) { return X >= 0 && Y >= 0 && X < c->Width() && Y < c->Height(); }
-
 }  // namespace
+
+bool TRzTabButtonState::HoverMessage(TControl* Button, const TMessage& M) {
+  if (M.Msg == CM_MOUSEENTER) Hot = !Button->ComponentState().Contains(csDesigning);
+  else if (M.Msg == CM_MOUSELEAVE) Hot = false;
+  else return false;
+  Button->Invalidate();
+  return true;
+}
+
+void TRzTabButtonState::Move(TControl* Button, const TRect& Area, int X, int Y) {
+  if (Tracking) {
+    bool inside = X >= Area.Left && X < Area.Right && Y >= Area.Top && Y < Area.Bottom;
+    if (inside != Pressed) {
+      Pressed = inside;
+      Button->Invalidate();
+    }
+  } else if (!Hot) {
+    HoverCheck(Button);
+  }
+}
 
 // ---------------------------------------------------------------------------------
 // What the tab control does for its buttons
@@ -190,18 +208,9 @@ void TRzTabScroller::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case WM_ERASEBKGND: M.Result = 1; break;
     case CM_DESIGNHITTEST: M.Result = 1; break;
-    case CM_MOUSEENTER:
-      if (!ComponentState().Contains(csDesigning)) hot_ = true;
-      Invalidate();
+    default:
+      if (state_.HoverMessage(this, M) && !state_.Hot) hotHalf_ = -1;
       TCustomControl::Dispatch(M);
-      break;
-    case CM_MOUSELEAVE:
-      hot_ = false;
-      hotHalf_ = -1;
-      Invalidate();
-      TCustomControl::Dispatch(M);
-      break;
-    default: TCustomControl::Dispatch(M);
   }
 }
 
@@ -214,8 +223,8 @@ void TRzTabScroller::Paint() {
   for (int h : order) {
     TRect r = HalfRect(h, true);
     bool enabled = tc->ScrollHalfEnabled(h);
-    bool down = pressed_ && pressedHalf_ == h;
-    tc->PaintButtonFace(Canvas(), r, enabled, frame, hot_ && hotHalf_ == h, down);
+    bool down = state_.Pressed && pressedHalf_ == h;
+    tc->PaintButtonFace(Canvas(), r, enabled, frame, state_.Hot && hotHalf_ == h, down);
     int dir = orientation_ == orHorizontal ? (h == 0 ? 2 : 3) : (h == 0 ? 1 : 0);
     PaintDirectionArrow(Canvas(), r, 0, dir, down, enabled);
   }
@@ -232,8 +241,8 @@ void TRzTabScroller::FireHalf() {
 void TRzTabScroller::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   pressedHalf_ = HalfAt(X, Y);
-  tracking_ = true;
-  pressed_ = true;
+  state_.Tracking = true;
+  state_.Pressed = true;
   Invalidate();
   SetMouseCapture(true);
   if (!timer_) {
@@ -247,17 +256,8 @@ void TRzTabScroller::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
 
 void TRzTabScroller::MouseMove(TShiftState Shift, int X, int Y) {
   TCustomControl::MouseMove(Shift, X, Y);
-  if (tracking_) {
-    TRect r = HalfRect(pressedHalf_, false);
-    bool inside = X >= r.Left && X < r.Right && Y >= r.Top && Y < r.Bottom;
-    if (inside != pressed_) {
-      pressed_ = inside;
-      Invalidate();
-    }
-  } else if (!hot_) {
-    HoverCheck(this);
-  }
-  if (hot_) {
+  state_.Move(this, HalfRect(pressedHalf_, false), X, Y);
+  if (state_.Hot) {
     int h = HalfAt(X, Y);
     if (h != hotHalf_) {
       hotHalf_ = h;
@@ -269,9 +269,9 @@ void TRzTabScroller::MouseMove(TShiftState Shift, int X, int Y) {
 void TRzTabScroller::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (timer_) timer_->SetEnabled(false);
   SetMouseCapture(false);
-  tracking_ = false;
-  if (pressed_) {
-    pressed_ = false;
+  state_.Tracking = false;
+  if (state_.Pressed) {
+    state_.Pressed = false;
     FireHalf();
     Invalidate();
   }
@@ -280,7 +280,7 @@ void TRzTabScroller::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
 
 void TRzTabScroller::TimerExpired(TObject*) {
   timer_->SetInterval(static_cast<unsigned>(repeatDelay_));
-  if (!pressed_ || !MouseCapture()) return;
+  if (!state_.Pressed || !MouseCapture()) return;
   auto stop = Finally([this] { timer_->SetEnabled(false); });
   FireHalf();
   stop.Dismiss();
@@ -310,56 +310,40 @@ void TRzTabControlCloseButton::SetFrameColor(TColor v) {
 }
 
 void TRzTabControlCloseButton::Dispatch(TMessage& M) {
-  switch (M.Msg) {
-    case WM_ERASEBKGND: M.Result = 1; break;
-    case CM_MOUSEENTER:
-      if (!ComponentState().Contains(csDesigning)) hot_ = true;
-      Invalidate();
-      TCustomControl::Dispatch(M);
-      break;
-    case CM_MOUSELEAVE:
-      hot_ = false;
-      Invalidate();
-      TCustomControl::Dispatch(M);
-      break;
-    default: TCustomControl::Dispatch(M);
+  if (M.Msg == WM_ERASEBKGND) {
+    M.Result = 1;
+    return;
   }
+  state_.HoverMessage(this, M);
+  TCustomControl::Dispatch(M);
 }
 
 void TRzTabControlCloseButton::Paint() {
   TRzCustomTabControl* tc = TabControl();
   if (!tc) return;
   TRect r = ClientRect();
-  tc->PaintButtonFace(Canvas(), r, true, TintColor(frameColor_, 30), hot_, pressed_);
-  PaintCloseGlyph(Canvas(), r, 0, pressed_, true);
+  tc->PaintButtonFace(Canvas(), r, true, TintColor(frameColor_, 30), state_.Hot, state_.Pressed);
+  PaintCloseGlyph(Canvas(), r, 0, state_.Pressed, true);
 }
 
 void TRzTabControlCloseButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   SetMouseCapture(true);
-  tracking_ = true;
-  pressed_ = true;
+  state_.Tracking = true;
+  state_.Pressed = true;
   Invalidate();
 }
 
 void TRzTabControlCloseButton::MouseMove(TShiftState Shift, int X, int Y) {
   TCustomControl::MouseMove(Shift, X, Y);
-  if (tracking_) {
-    bool inside = Inside(this, X, Y);
-    if (inside != pressed_) {
-      pressed_ = inside;
-      Invalidate();
-    }
-  } else if (!hot_) {
-    HoverCheck(this);
-  }
+  state_.Move(this, ClientRect(), X, Y);
 }
 
 void TRzTabControlCloseButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   SetMouseCapture(false);
-  tracking_ = false;
-  if (pressed_) {
-    pressed_ = false;
+  state_.Tracking = false;
+  if (state_.Pressed) {
+    state_.Pressed = false;
     Invalidate();
     Release();
   }
@@ -394,28 +378,20 @@ void TRzActiveTabCloseButton::SetFrameColor(TColor v) {
 }
 
 void TRzActiveTabCloseButton::Dispatch(TMessage& M) {
-  switch (M.Msg) {
-    case WM_ERASEBKGND: M.Result = 1; break;
-    case CM_MOUSEENTER:
-      if (!ComponentState().Contains(csDesigning)) hot_ = true;
-      Invalidate();
-      TGraphicControl::Dispatch(M);
-      break;
-    case CM_MOUSELEAVE:
-      hot_ = false;
-      Invalidate();
-      TGraphicControl::Dispatch(M);
-      break;
-    default: TGraphicControl::Dispatch(M);
+  if (M.Msg == WM_ERASEBKGND) {
+    M.Result = 1;
+    return;
   }
+  state_.HoverMessage(this, M);
+  TGraphicControl::Dispatch(M);
 }
 
 void TRzActiveTabCloseButton::Paint() {
   TRzCustomTabControl* tc = TabControl();
   if (!tc) return;
   TRect r = ClientRect();
-  if (hot_) {
-    tc->PaintButtonFace(Canvas(), r, true, frameColor_, true, pressed_);
+  if (state_.Hot) {
+    tc->PaintButtonFace(Canvas(), r, true, frameColor_, true, state_.Pressed);
     PaintCrossGlyph(Canvas(), r, tc->TabColors()->HighlightBar());
   } else {
     PaintCrossGlyph(Canvas(), r, frameColor_);
@@ -425,28 +401,20 @@ void TRzActiveTabCloseButton::Paint() {
 void TRzActiveTabCloseButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TGraphicControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft) return;
-  tracking_ = true;
-  pressed_ = true;
+  state_.Tracking = true;
+  state_.Pressed = true;
   Invalidate();
 }
 
 void TRzActiveTabCloseButton::MouseMove(TShiftState Shift, int X, int Y) {
   TGraphicControl::MouseMove(Shift, X, Y);
-  if (tracking_) {
-    bool inside = Inside(this, X, Y);
-    if (inside != pressed_) {
-      pressed_ = inside;
-      Invalidate();
-    }
-  } else if (!hot_) {
-    HoverCheck(this);
-  }
+  state_.Move(this, ClientRect(), X, Y);
 }
 
 void TRzActiveTabCloseButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  tracking_ = false;
-  bool fire = pressed_;
-  pressed_ = false;
+  state_.Tracking = false;
+  bool fire = state_.Pressed;
+  state_.Pressed = false;
   TGraphicControl::MouseUp(Button, Shift, X, Y);
   if (fire && OnClose) OnClose(this);
   Invalidate();
@@ -470,7 +438,7 @@ void TRzTabMenuButton::Paint() {
   TRzCustomTabControl* tc = TabControl();
   if (!tc) return;
   TRect r = ClientRect();
-  tc->PaintButtonFace(Canvas(), r, true, TintColor(frameColor_, 30), hot_, pressed_);
+  tc->PaintButtonFace(Canvas(), r, true, TintColor(frameColor_, 30), state_.Hot, state_.Pressed);
   int dir;
   switch (tc->TabOrientation()) {
     case toTop: dir = 1; break;
@@ -478,7 +446,7 @@ void TRzTabMenuButton::Paint() {
     case toBottom: dir = 0; break;
     default: dir = 2; break;
   }
-  PaintDirectionArrow(Canvas(), r, 0, dir, pressed_, true);
+  PaintDirectionArrow(Canvas(), r, 0, dir, state_.Pressed, true);
 }
 
 void TRzTabMenuButton::BuildMenu() {

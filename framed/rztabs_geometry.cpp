@@ -2,6 +2,7 @@
 // sequence, tab and card rectangles, the page area, tab shapes, their regions with a
 // small cache, and which tab lies under a point.
 #include "framed/rztabs.h"
+#include "framed/rztabs_internal.h"
 
 #include "platform/core/owned.h"
 
@@ -99,7 +100,7 @@ TRect TRzCustomTabControl::RawTabRect(int Index) const {
   TRzTabData* t = tabs_->Items(Index);
   TRect r = t->RawRect;
   if (t->Row > 0) OffsetRect(r, (tabSequence_ == tsStandard ? 1 : -1) * t->Row * rowIndent_, 0);
-  if ((tabStyle_ == tsRoundCorners || tabStyle_ == tsSquareCorners) && Index == tabIndex_) {
+  if (rztabs::IsRoundOrSquare(tabStyle_) && Index == tabIndex_) {
     r.Left -= 2;
     r.Right += 2;
     r.Top -= 2;

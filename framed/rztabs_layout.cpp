@@ -2,6 +2,7 @@
 // frame (x along the strip, y across it, the row next to the card largest), a long single
 // row scrolls, and the selected row is brought next to the card.
 #include "framed/rztabs.h"
+#include "framed/rztabs_internal.h"
 
 #include "platform/core/owned.h"
 #include "platform/vcl/graphics.h"
@@ -10,9 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
+using rztabs::IsRoundOrSquare;
+using rztabs::TFontStyleScope;
 
-bool IsRoundOrSquare(TRzTabStyle s) { return s == tsRoundCorners || s == tsSquareCorners; }
+namespace {
 
 // The caption's lines at every CR LF; an empty caption has none.
 std::vector<AnsiString> CaptionLines(const AnsiString& Text) {
@@ -86,15 +88,17 @@ int TRzCustomTabControl::TabAreaLength() const {
   return VerticalTabs() ? r.Height() : r.Width();
 }
 
-int TRzCustomTabControl::ScrollButtonLength() {
+// The height of "A" in the tab font and a little room around it.
+int TRzCustomTabControl::ScrollButtonBase() {
   SelectTabFont();
-  TSize a{};
-  {
-    auto restore = Finally([this] { RestoreTabFont(); });
-    SIZE s;
-    if (GetTextExtentPoint32A(buffer_->Canvas()->Handle(), "A", 1, &s)) a = TSize{s.cx, s.cy};
-  }
-  int b = a.cy + (textOrientation_ == orVertical ? 2 : 4);
+  auto restore = Finally([this] { RestoreTabFont(); });
+  SIZE s{};
+  if (!GetTextExtentPoint32A(buffer_->Canvas()->Handle(), "A", 1, &s)) s.cy = 0;
+  return s.cy + (textOrientation_ == orVertical ? 2 : 4);
+}
+
+int TRzCustomTabControl::ScrollButtonLength() {
+  int b = ScrollButtonBase();
   bool agree = (!VerticalTabs() && textOrientation_ == orHorizontal && tabHeight_ > 0) ||
                (VerticalTabs() && textOrientation_ == orVertical && tabWidth_ > 0);
   if (agree) b = std::max(b, fixedDimension_ - 2);
@@ -102,14 +106,7 @@ int TRzCustomTabControl::ScrollButtonLength() {
 }
 
 int TRzCustomTabControl::ScrollButtonThickness() {
-  SelectTabFont();
-  TSize a{};
-  {
-    auto restore = Finally([this] { RestoreTabFont(); });
-    SIZE s;
-    if (GetTextExtentPoint32A(buffer_->Canvas()->Handle(), "A", 1, &s)) a = TSize{s.cx, s.cy};
-  }
-  int b = a.cy + (textOrientation_ == orVertical ? 2 : 4);
+  int b = ScrollButtonBase();
   bool agree = TextAndTabsAgree() && b <= (VerticalTabs() ? tabWidth_ : tabHeight_);
   return agree ? std::max(b, fixedDimension_ - 2) : std::min(b, fixedDimension_ - 2);
 }
@@ -197,25 +194,8 @@ TSize TRzCustomTabControl::TextExtent(const AnsiString& Text, bool Horizontal) {
   return total;
 }
 
-namespace {
-// Makes the tab font bold (or not) for one scope.
-class TTabFontStyle {
- public:
-  TTabFontStyle(TFont* Font, bool Bold) : font_(Font), old_(Font->Style()) {
-    if (Bold) font_->SetStyle(old_ + fsBold);
-  }
-  ~TTabFontStyle() { font_->SetStyle(old_); }
-  TTabFontStyle(const TTabFontStyle&) = delete;
-  TTabFontStyle& operator=(const TTabFontStyle&) = delete;
-
- private:
-  TFont* font_;
-  TFontStyles old_;
-};
-}  // namespace
-
 TSize TRzCustomTabControl::BaseTextSize(TFont* Font) {
-  TTabFontStyle bold(tabFont_, boldCurrentTab_);
+  TFontStyleScope bold(tabFont_, rztabs::BoldIf(boldCurrentTab_));
   SelectTabFont();
   TSize e;
   {
@@ -421,7 +401,7 @@ void TRzCustomTabControl::JustifyRows() {
 void TRzCustomTabControl::CalcTabLayout() {
   lengths_.assign(static_cast<size_t>(tabs_->Count()), -1);
   TSize base = BaseTextSize(Font());
-  TTabFontStyle bold(tabFont_, boldCurrentTab_);
+  TFontStyleScope bold(tabFont_, rztabs::BoldIf(boldCurrentTab_));
   SelectTabFont();
   auto restore = Finally([this] { RestoreTabFont(); });
   int mw = 0, mh = 0, tw = 0, th = 0;

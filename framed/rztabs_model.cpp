@@ -1,6 +1,7 @@
 // The tab control's data: tab records, colour sets, properties and what a change of each
 // triggers, selection, construction, loading and the messages it answers itself.
 #include "framed/rztabs.h"
+#include "framed/rztabs_internal.h"
 
 #include "platform/core/formres.h"
 #include "platform/core/owned.h"
@@ -299,7 +300,7 @@ int TRzCustomTabControl::LastVisibleTab() const {
 }
 
 int TRzCustomTabControl::StyleMargin() const {
-  return tabStyle_ == tsRoundCorners || tabStyle_ == tsSquareCorners ? 3 : 0;
+  return rztabs::IsRoundOrSquare(tabStyle_) ? 3 : 0;
 }
 
 bool TRzCustomTabControl::CanChange(int Index) {

@@ -2,6 +2,7 @@
 // fills and gradients, images, captions with their accelerator, the hot bar and the focus
 // rectangle, outlines and the card's shadow) and reaches the screen in one copy.
 #include "framed/rztabs.h"
+#include "framed/rztabs_internal.h"
 
 #include "platform/core/encoding.h"
 #include "platform/core/owned.h"
@@ -10,9 +11,10 @@
 
 #include <algorithm>
 
-namespace {
+using rztabs::IsRoundOrSquare;
+using rztabs::TFontStyleScope;
 
-bool IsRoundOrSquare(TRzTabStyle s) { return s == tsRoundCorners || s == tsSquareCorners; }
+namespace {
 
 void Fill(TCanvas* c, const TRect& r, TColor color) {
   c->Brush()->SetStyle(bsSolid);
@@ -451,9 +453,7 @@ void TRzCustomTabControl::DrawCaption(int Index, TRect& TextRect, TColor Color) 
   std::vector<TSize> sizes;
   TSize block{};
   {
-    TFontStyles old = tabFont_->Style();
-    if (bold) tabFont_->SetStyle(old + fsBold);
-    auto back = Finally([&] { tabFont_->SetStyle(old); });
+    TFontStyleScope style(tabFont_, rztabs::BoldIf(bold));
     SelectTabFont();
     auto restore = Finally([this] { RestoreTabFont(); });
     for (const AnsiString& line : lines) {
@@ -521,12 +521,9 @@ void TRzCustomTabControl::DrawTabText(const AnsiString& Line, TPoint& Origin, co
   RECT clip = Clip;
   for (const TLinePart& part : parts) {
     if (part.Text.empty()) continue;
-    TFontStyles old = tabFont_->Style();
-    TFontStyles st = old;
-    if (Bold) st += fsBold;
-    if (part.Underline) st += fsUnderline;
-    tabFont_->SetStyle(st);
-    auto back = Finally([&] { tabFont_->SetStyle(old); });
+    TFontStyles extra = rztabs::BoldIf(Bold);
+    if (part.Underline) extra += fsUnderline;
+    TFontStyleScope style(tabFont_, extra);
     SelectTabFont();
     auto restore = Finally([this] { RestoreTabFont(); });
     SetBkMode(dc, TRANSPARENT);

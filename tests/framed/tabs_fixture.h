@@ -7,9 +7,34 @@
 #include "platform/core/owned.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace framedtest {
+
+// Records a tab control's events in order and answers its questions.
+struct TTabEvents : TObject {
+  std::vector<std::string> Log;
+  bool Allow = true;
+  bool AllowClose = false;
+  void Changing(TObject*, int NewIndex, bool& AllowChange) {
+    Log.push_back("changing " + std::to_string(NewIndex));
+    AllowChange = Allow;
+  }
+  void Change(TObject*) { Log.push_back("change"); }
+  void PageChange(TObject*) { Log.push_back("page"); }
+  void TabClick(TObject*) { Log.push_back("click"); }
+  void Close(TObject*, bool& allow) { allow = AllowClose; }
+  void OrderChange(TObject*, int a, int b) { Log.push_back("order " + std::to_string(a) + ">" + std::to_string(b)); }
+  void Attach(TRzCustomTabControl* c) {
+    c->OnChanging = TRzTabChangingEvent(this, &TTabEvents::Changing);
+    c->OnChange = TNotifyEvent(this, &TTabEvents::Change);
+    c->OnPageChange = TNotifyEvent(this, &TTabEvents::PageChange);
+    c->OnTabClick = TNotifyEvent(this, &TTabEvents::TabClick);
+    c->OnClose = TRzTabCloseEvent(this, &TTabEvents::Close);
+    c->OnTabOrderChange = TRzTabOrderChangeEvent(this, &TTabEvents::OrderChange);
+  }
+};
 
 class TabTest : public FramedTest {
  protected:

@@ -7,33 +7,6 @@
 namespace framedtest {
 namespace {
 
-// Records the events of a tab control in order.
-struct TEventLog : TObject {
-  std::vector<std::string> Log;
-  bool Allow = true;
-  bool AllowClose = false;
-  void Changing(TObject*, int NewIndex, bool& AllowChange) {
-    Log.push_back("changing " + std::to_string(NewIndex));
-    AllowChange = Allow;
-  }
-  void Change(TObject*) { Log.push_back("change"); }
-  void PageChange(TObject*) { Log.push_back("page"); }
-  void TabClick(TObject*) { Log.push_back("click"); }
-  void Close(TObject*, bool& allow) {
-    Log.push_back("close");
-    allow = AllowClose;
-  }
-  void OrderChange(TObject*, int a, int b) { Log.push_back("order " + std::to_string(a) + ">" + std::to_string(b)); }
-  void Attach(TRzCustomTabControl* c) {
-    c->OnChanging = TRzTabChangingEvent(this, &TEventLog::Changing);
-    c->OnChange = TNotifyEvent(this, &TEventLog::Change);
-    c->OnPageChange = TNotifyEvent(this, &TEventLog::PageChange);
-    c->OnTabClick = TNotifyEvent(this, &TEventLog::TabClick);
-    c->OnClose = TRzTabCloseEvent(this, &TEventLog::Close);
-    c->OnTabOrderChange = TRzTabOrderChangeEvent(this, &TEventLog::OrderChange);
-  }
-};
-
 class PageControlTest : public TabTest {};
 
 TEST_F(PageControlTest, TabRecordsAndColourSets) {
@@ -129,7 +102,7 @@ TEST_F(PageControlTest, DefaultsAndLinkedProperties) {
 TEST_F(PageControlTest, SelectionRules) {
   TForm* f = NewForm();
   auto* pc = MakePages(f, {"One", "Two", "Three"});
-  TEventLog log;
+  TTabEvents log;
   log.Attach(pc);
   pc->SetShowCloseButtonOnActiveTab(true);
   pc->SetTabIndex(1);
@@ -178,7 +151,7 @@ TEST_F(PageControlTest, PagesDriveTheirTabs) {
   TForm* f = NewForm();
   auto* pc = MakePages(f, {"One", "Two", "Three"});
   pc->SetActivePageIndex(1);
-  TEventLog log;
+  TTabEvents log;
   log.Attach(pc);
   EXPECT_EQ(pc->TabData()->Items(2)->Caption, "Three");
   pc->Pages(2)->SetCaption("Third");
@@ -232,7 +205,7 @@ TEST_F(PageControlTest, PagesDriveTheirTabs) {
 TEST_F(PageControlTest, PageIndexMovesAPageOrReportsTheRange) {
   TForm* f = NewForm();
   auto* pc = MakePages(f, {"One", "Two", "Three"});
-  TEventLog log;
+  TTabEvents log;
   log.Attach(pc);
   TRzTabSheet* one = pc->Pages(0);
   one->SetPageIndex(2);
@@ -266,7 +239,7 @@ TEST_F(PageControlTest, PageIndexMovesAPageOrReportsTheRange) {
 TEST_F(PageControlTest, ClosingTheActivePageSelectsItsLeftNeighbour) {
   TForm* f = NewForm();
   auto* pc = MakePages(f, {"One", "Two", "Three"});
-  TEventLog log;
+  TTabEvents log;
   log.Attach(pc);
   log.AllowClose = true;
   pc->SetActivePageIndex(0);

@@ -8,27 +8,6 @@
 namespace framedtest {
 namespace {
 
-struct TLog : TObject {
-  std::vector<std::string> Log;
-  bool Allow = true, AllowClose = true;
-  void Changing(TObject*, int NewIndex, bool& AllowChange) {
-    Log.push_back("changing " + std::to_string(NewIndex));
-    AllowChange = Allow;
-  }
-  void Change(TObject*) { Log.push_back("change"); }
-  void PageChange(TObject*) { Log.push_back("page"); }
-  void TabClick(TObject*) { Log.push_back("click"); }
-  void Close(TObject*, bool& allow) { allow = AllowClose; }
-  void OrderChange(TObject*, int a, int b) { Log.push_back("order " + std::to_string(a) + ">" + std::to_string(b)); }
-  void Attach(TRzCustomTabControl* c) {
-    c->OnChanging = TRzTabChangingEvent(this, &TLog::Changing);
-    c->OnChange = TNotifyEvent(this, &TLog::Change);
-    c->OnPageChange = TNotifyEvent(this, &TLog::PageChange);
-    c->OnTabClick = TNotifyEvent(this, &TLog::TabClick);
-    c->OnTabOrderChange = TRzTabOrderChangeEvent(this, &TLog::OrderChange);
-  }
-};
-
 class TabInputTest : public TabTest {
  protected:
   // A shown form with a page control of the given pages and an edit on the first page.
@@ -67,7 +46,7 @@ class TabInputTest : public TabTest {
   TRzPageControl* pc_ = nullptr;
   TEdit* edit_ = nullptr;
   TEdit* outside_ = nullptr;
-  TLog log_;
+  TTabEvents log_;
 };
 
 TEST_F(TabInputTest, ClickingATabSelectsItsPageInEventOrder) {
@@ -238,7 +217,7 @@ TEST_F(TabInputTest, ScrollButtonsMoveTheStripAndTheSelectionComesIntoView) {
 
 TEST_F(TabInputTest, CloseButtonsRemoveTheSelectedTab) {
   Shown({"One", "Two", "Three"});
-  pc_->OnClose = TRzTabCloseEvent(&log_, &TLog::Close);
+  log_.AllowClose = true;
   pc_->SetShowCloseButton(true);
   pc_->SetActivePageIndex(1);
   Pump();
