@@ -3,6 +3,8 @@
 
 #include "framed/rztabs.h"
 
+#include <algorithm>
+
 namespace rztabs {
 
 inline bool IsRoundOrSquare(TRzTabStyle s) { return s == tsRoundCorners || s == tsSquareCorners; }
@@ -21,6 +23,18 @@ class TFontStyleScope {
   TFont* font_;
   TFontStyles old_;
 };
+
+// Adds a line's extent (turned with vertical text) to a block of lines: horizontal lines
+// stack downward, vertical ones side by side.
+inline void StackLine(TSize& Block, const TSize& Line, bool Horizontal) {
+  if (Horizontal) {
+    Block.cx = std::max(Block.cx, Line.cx);
+    Block.cy += Line.cy;
+  } else {
+    Block.cx += Line.cx;
+    Block.cy = std::max(Block.cy, Line.cy);
+  }
+}
 
 inline TFontStyles BoldIf(bool Bold) { return Bold ? TFontStyles{fsBold} : TFontStyles{}; }
 

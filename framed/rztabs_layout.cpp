@@ -182,14 +182,9 @@ TSize TRzCustomTabControl::TextExtent(const AnsiString& Text, bool Horizontal) {
     AnsiString line = WithoutFirstMarker(raw);
     SIZE s;
     TSize e{};
-    if (GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &s)) e = TSize{s.cx, s.cy};
-    if (Horizontal) {
-      total.cx = std::max(total.cx, e.cx);
-      total.cy += e.cy;
-    } else {
-      total.cx += e.cy;
-      total.cy = std::max(total.cy, e.cx);
-    }
+    if (GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &s))
+      e = Horizontal ? TSize{s.cx, s.cy} : TSize{s.cy, s.cx};
+    rztabs::StackLine(total, e, Horizontal);
   }
   return total;
 }

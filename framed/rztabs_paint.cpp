@@ -457,15 +457,8 @@ void TRzCustomTabControl::DrawCaption(int Index, TRect& TextRect, TColor Color) 
     SelectTabFont();
     auto restore = Finally([this] { RestoreTabFont(); });
     for (const AnsiString& line : lines) {
-      TSize e = TextExtent(line, horiz);
-      sizes.push_back(e);
-      if (horiz) {
-        block.cx = std::max(block.cx, e.cx);
-        block.cy += e.cy;
-      } else {
-        block.cx += e.cx;
-        block.cy = std::max(block.cy, e.cy);
-      }
+      sizes.push_back(TextExtent(line, horiz));
+      rztabs::StackLine(block, sizes.back(), horiz);
     }
   }
   TRect& r = TextRect;
