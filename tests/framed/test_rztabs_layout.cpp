@@ -99,6 +99,32 @@ TEST_F(TabLayoutTest, NeighboursStandApartOrOverlapByStyle) {
   }
 }
 
+TEST_F(TabLayoutTest, ImagesWidenTheirTabsByPosition) {
+  TForm* f = NewForm();
+  auto* pc = MakePages(f, {"Fields of the book", "Other"}, 10, 10, 600, 200);
+  pc->SetTabStyle(tsSquareCorners);
+  auto* images = new TImageList(f);
+  images->SetWidth(16);
+  images->SetHeight(20);
+  pc->UpdateLayout();
+  int w0 = pc->TabData()->Items(0)->RawRect.Width(), fd = pc->FixedDimension();
+  pc->SetImages(images);
+  pc->Pages(0)->SetImageIndex(0);
+  pc->UpdateLayout();
+  // Beside the text: wider by the image; the tallest content sets the thickness.
+  EXPECT_EQ(pc->TabData()->Items(0)->RawRect.Width(), w0 + 16);
+  EXPECT_EQ(pc->FixedDimension(), std::max(fd, 20 + 2 + 4));
+  // Above the text: as wide as the wider, taller by image and margin.
+  pc->SetImagePosition(ipTop);
+  pc->UpdateLayout();
+  int tw = Text(pc->Font(), "Fields of the book").cx;
+  EXPECT_EQ(pc->TabData()->Items(0)->RawRect.Width(), std::max(16, tw) + 2 + 4);
+  EXPECT_EQ(pc->FixedDimension(), 2 + 20 + Text(pc->Font(), "Fields of the book").cy + 2 + 4);
+  // The list gone, the tabs forget it.
+  images->Free();
+  EXPECT_EQ(pc->Images(), nullptr);
+}
+
 // Each orientation and sequence maps layout points by its own rule; the first tab of a
 // reverse strip sits at the far end.
 TEST_F(TabLayoutTest, LayoutMapsOntoEachSideOfTheCard) {

@@ -173,6 +173,39 @@ TEST_F(TabShotTest, SettingsPagesWithCaptionsFocusAndShadow) {
   EXPECT_EQ(TShot().At(pc->ClientToScreen(beyond).X, pc->ClientToScreen(beyond).Y), clTeal);
 }
 
+TEST_F(TabShotTest, HotBarsColouredTabsAndCaptionColours) {
+  TForm* f = NewForm(60, 60, 360, 220);
+  f->SetColor(clBtnFace);
+  auto* pc = MakePages(f, {"    ", "    ", "    "}, 10, 10, 300, 150);
+  pc->SetHotTrackStyle(htsTabBar);
+  pc->SetShowShadow(false);
+  pc->Pages(0)->SetPageColor(clAqua);
+  pc->Pages(1)->SetPageColor(clYellow);
+  pc->Pages(2)->SetPageColor(clLime);
+  ASSERT_TRUE(pc->UseColoredTabs());
+  pc->SetActivePageIndex(1);
+  ShowActive(f);
+  TRect r2 = pc->TabRect(2);
+  MoveMouse(pc->ClientToScreen(TPoint((r2.Left + r2.Right) / 2, r2.Bottom - 3)));
+  ASSERT_EQ(pc->HotTab(), 2);
+  ASSERT_TRUE(HeadlessBackend().SaveWindowPng(f->Handle(), ShotPath("tabs_colored.png")));
+  TShot shot;
+  auto at = [&](int x, int y) {
+    TPoint p = pc->ClientToScreen(TPoint(x, y));
+    return shot.At(p.X, p.Y);
+  };
+  TRect r1 = pc->TabRect(1);
+  int mid1 = (r1.Left + r1.Right) / 2, mid2 = (r2.Left + r2.Right) / 2;
+  // The selected tab has the highlight bar along its top and its page's colour below.
+  EXPECT_EQ(at(mid1, r1.Top + 2), ColorToRGB(clHighlight));
+  EXPECT_EQ(at(mid1, r1.Bottom - 3), ColorToRGB(clYellow));
+  // The card shows the selected page's colour.
+  TRect card = pc->CardRect(0);
+  EXPECT_EQ(at(150, (card.Top + card.Bottom) / 2), ColorToRGB(clYellow));
+  // The hot tab's bar is its own colour darkened.
+  EXPECT_EQ(at(mid2, r2.Top + 2), ShadeColor(clLime, 40));
+}
+
 TEST_F(TabShotTest, MultiLineStripsStackTheirCards) {
   TForm* f = NewForm(60, 60, 300, 260);
   f->SetColor(clBtnFace);
