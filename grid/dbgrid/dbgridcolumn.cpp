@@ -141,7 +141,7 @@ TField* TColumnEh::GetField() {
           fieldName_ = f->FieldName();
           f->FreeNotification(g);
         }
-        RebindFooters();
+        RebindFooterSums();
       }
     }
   }
@@ -160,7 +160,7 @@ void TColumnEh::SetField(TField* Value) {
     RestoreDefaults();
     AutoFitBaseWidth = Width();
   }
-  RebindFooters();
+  RebindFooterSums();
   ChangedColumn();
 }
 
@@ -173,11 +173,6 @@ void TColumnEh::SetFieldName(const AnsiString& Value) {
   SetField(f);
   AutoFitBaseWidth = Width();
   ChangedColumn();
-}
-
-void TColumnEh::RebindFooters() {
-  footer_->EnsureSumValue();
-  for (int i = 0; i < footers_->Count(); ++i) footers_->Items(i)->EnsureSumValue();
 }
 
 // ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // and the tree of a multi-level title header.
 #pragma once
 
+#include "grid/base/dbsumlist.h"
 #include "grid/base/editbuttons.h"
 #include "grid/base/toolctrls.h"
 #include "grid/dbgrid/dbgridehtypes.h"
@@ -327,9 +328,9 @@ class TColumnFooterEh : public TCollectionItem {
   void SetWordWrap(bool Value);
 
   virtual void RestoreDefaults();
-  // Keeps the footer's aggregate in step with its field (the aggregate engine is not
-  // attached yet, so there is nothing to keep).
-  void EnsureSumValue() {}
+  // Makes, updates or frees the footer's aggregate in the grid's sum list.
+  void BindSum();
+  TDBSum* SumItem() const { return sumItem_; }
   bool IsFontAssigned() const { return fontAssigned_; }
 
   static void Publish(TPublisher<TColumnFooterEh>& p);
@@ -338,9 +339,11 @@ class TColumnFooterEh : public TCollectionItem {
   void Init();
   void FontChanged(TObject* Sender);
   void RepaintFooters();
+  void ColumnChanged(bool AllItems);
   TFont* DefaultFont() const;
   TColumnEh* column_ = nullptr;
   TFont* font_ = nullptr;
+  TDBSum* sumItem_ = nullptr;
   TAlignment alignment_ = taLeftJustify;
   TColor color_ = clWindow;
   AnsiString displayFormat_, fieldName_, value_;
@@ -367,6 +370,7 @@ class TColumnFootersEh : public TCollection {
 class TColumnEh : public TCollectionItem {
   BRI_CLASS(TColumnEh, TCollectionItem)
   friend class TColumnTitleEh;
+  friend class TColumnFooterEh;
   friend class TDBGridColumnsEh;
   friend class TCustomDBGridEh;
 
@@ -555,7 +559,7 @@ class TColumnEh : public TCollectionItem {
   bool CanTabInto();
   TDataSet* LookupListDataSet();
   // Re-binds the footers to the current field.
-  void RebindFooters();
+  void RebindFooterSums();
 
   TGetColCellParamsEventEh OnGetCellParams;
   TColCellUpdateDataEventEh OnUpdateData;

@@ -73,7 +73,7 @@ void TCustomDBGridEh::Construct() {
   vTitleMargin_ = 10;
   useMultiTitle_ = false;
   rowSizingAllowed_ = false;
-  sumList_ = new TDBGridEhSumList(nullptr);
+  sumList_ = new TDBGridEhSumList(this);
   sumList_->SumListChanged = TNotifyEvent(this, &TCustomDBGridEh::SumListChanged);
   sumList_->OnRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListRecalcAll);
   sumList_->OnAfterRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListAfterRecalcAll);
@@ -1164,6 +1164,7 @@ void TCustomDBGridEh::Loaded() {
     }
     RebuildSortMarkedColumns();
   }
+  if (DataSource()) sumList_->ActivateAfterLoad();
   LayoutChanged();
   EndLayoutDeferred();
   dataGrouping_->ResolveColumnNames();

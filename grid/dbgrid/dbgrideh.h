@@ -4,6 +4,7 @@
 #pragma once
 
 #include "grid/base/bmlist.h"
+#include "grid/base/dbsumlist.h"
 #include "grid/dbgrid/dbgridcolumns.h"
 #include "grid/dbgrid/dbgridehstyle.h"
 
@@ -73,19 +74,17 @@ class TGridRowPanelEh : public TPersistent {
   TRowPanelTabNavigationTypeEh tabNavigationType_ = rpntRowToRowEh;
 };
 
-// The footer aggregate engine of the grid; it stays inactive until the engine exists.
-class TDBGridEhSumList : public TComponent {
-  BRI_CLASS(TDBGridEhSumList, TComponent)
+// The grid's footer aggregate engine. It is off until the grid or the user switches it
+// on; while the grid is designed it never takes the data set's events over.
+class TDBGridEhSumList : public TDBSumListProducer {
+  BRI_CLASS(TDBGridEhSumList, TDBSumListProducer)
  public:
-  explicit TDBGridEhSumList(TComponent* AOwner) : TComponent(AOwner) {}
-  bool Active() const { return active_; }
-  void SetActive(bool Value) { active_ = Value; }
-  bool RecNoKnown() const { return false; }
-  TNotifyEvent OnRecalcAll, OnAfterRecalcAll, SumListChanged;
+  explicit TDBGridEhSumList(TComponent* AOwner);
+  // The vertical scroll bar can show the record position.
+  bool RecNoKnown() { return RecordNumbersAvailable(); }
+  void HookDataSetEvents() override;
+  void UnhookDataSetEvents() override;
   static void Publish(TPublisher<TDBGridEhSumList>& p);
-
- private:
-  bool active_ = false;
 };
 
 // The settings of the indicator's title cell.

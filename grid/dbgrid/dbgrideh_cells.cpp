@@ -569,35 +569,6 @@ void TCustomDBGridEh::PaintTitleParents(TColumnEh* Column, THeadTreeNode* Leaf, 
 // ---------------------------------------------------------------------------------
 // Footers
 
-void TCustomDBGridEh::GetFooterValue(int Row, TColumnEh* Column, AnsiString& Text) {
-  Text.clear();
-  TColumnFooterEh* footer = Column->FooterForRow(Row);
-  TDataSet* ds = dataLink_->DataSource() ? dataLink_->DataSet() : nullptr;
-  switch (footer->ValueType()) {
-    case fvtSum:
-    case fvtAvg: {
-      Text.assign(1, '0');
-      const AnsiString name = footer->FieldName().empty() ? Column->FieldName() : footer->FieldName();
-      TField* f = ds ? ds->FindField(name) : nullptr;
-      if (!f) return;
-      // The aggregate engine is not attached: every aggregate reads 0.
-      const double value = 0;
-      if (!footer->DisplayFormat().empty()) Text = FormatFloat(footer->DisplayFormat(), value);
-      else if (IsNumericFieldType(f->DataType())) Text = IntToStr(0);
-      return;
-    }
-    case fvtCount:
-      Text = footer->DisplayFormat().empty() ? FloatToStr(0) : FormatFloat(footer->DisplayFormat(), 0);
-      return;
-    case fvtFieldValue:
-      if (ds && ds->Active() && !footer->FieldName().empty())
-        Text = FormatFieldDisplay(ds->FieldByName(footer->FieldName()), footer->DisplayFormat());
-      return;
-    case fvtStaticText: Text = footer->Value(); return;
-    default: return;
-  }
-}
-
 void TCustomDBGridEh::PaintFooterCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
                                       const TRect& ARect, int FooterIndex, int DataCol) {
   TCanvas* c = Canvas();

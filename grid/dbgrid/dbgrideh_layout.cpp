@@ -54,7 +54,7 @@ void TCustomDBGridEh::LinkActive(bool Value) {
   if (!Value) HideEditor();
   selection_->LinkActiveChanged();
   selectedRows_->SetLinkActive(Value);
-  // The footer engine has no data set of its own to follow until it is attached.
+  sumList_->AttachDataSet(DataSource() ? DataSource()->DataSet() : nullptr);
   if (memTable_) {
     if (dataGrouping_->IsGroupingActive()) SortMarkingChanged();
     UpdateRowCount();

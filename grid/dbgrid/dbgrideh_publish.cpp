@@ -219,10 +219,6 @@ void TGridRowPanelEh::Publish(TPublisher<TGridRowPanelEh>& p) {
   p.Prop("TabNavigationType", &TGridRowPanelEh::TabNavigationType, &TGridRowPanelEh::SetTabNavigationType);
 }
 
-void TDBGridEhSumList::Publish(TPublisher<TDBGridEhSumList>& p) {
-  p.Prop("Active", &TDBGridEhSumList::Active, &TDBGridEhSumList::SetActive);
-}
-
 void TDBGridEhIndicatorTitle::Publish(TPublisher<TDBGridEhIndicatorTitle>& p) {
   p.Prop("ShowDropDownSign", &TDBGridEhIndicatorTitle::ShowDropDownSign, &TDBGridEhIndicatorTitle::SetShowDropDownSign);
   p.Prop("TitleButton", &TDBGridEhIndicatorTitle::TitleButton, &TDBGridEhIndicatorTitle::SetTitleButton);

@@ -456,7 +456,7 @@ void TCustomDBGridEh::UpdateVertScrollBar() {
     if (sumList_->RecNoKnown()) {
       nMin = 1;
       nPage = GetVisibleDataRowCount();
-      nMax = ds->RecordCount() + nPage - 1;
+      nMax = sumList_->RecordCountForSums() + nPage - 1;
       if (ds->State() > dsEdit) {
         SCROLLINFO si{};
         si.cbSize = 28;
@@ -464,7 +464,7 @@ void TCustomDBGridEh::UpdateVertScrollBar() {
         GetScrollInfo(Handle(), SB_VERT, &si);
         nPos = si.nPos;
       } else {
-        nPos = ds->RecNo();
+        nPos = sumList_->CurrentRecordNumber();
       }
     } else {
       nMin = 0;
@@ -586,8 +586,8 @@ void TCustomDBGridEh::WMVScroll(TMessage& Message) {
         si.fMask = SIF_TRACKPOS;
         GetScrollInfo(Handle(), SB_VERT, &si);
         if (si.nTrackPos <= 1) ds->First();
-        else if (si.nTrackPos >= ds->RecordCount()) ds->Last();
-        else ds->SetRecNo(si.nTrackPos);
+        else if (si.nTrackPos >= sumList_->RecordCountForSums()) ds->Last();
+        else sumList_->MoveToRecordNumber(si.nTrackPos);
       } else {
         switch (m.Pos()) {
           case 0: ds->First(); break;
@@ -604,7 +604,7 @@ void TCustomDBGridEh::WMVScroll(TMessage& Message) {
         si.cbSize = 28;
         si.fMask = SIF_TRACKPOS;
         GetScrollInfo(Handle(), SB_VERT, &si);
-        MoveRecordBy(si.nTrackPos - ds->RecNo());
+        MoveRecordBy(si.nTrackPos - sumList_->CurrentRecordNumber());
         vertThumbSkip_ = true;
       }
       break;
