@@ -33,7 +33,7 @@ TColumnEh::TColumnEh(TCollection* ACollection) : TCollectionItem(nullptr) {
     increment_ = 1.0;
     StoredColumn = true;
     editButtons_ = CreateEditButtons();
-    editButtons_->OnChange = TEvent<void(TObject*)>(this, &TColumnEh::EditButtonsChanged);
+    editButtons_->ItemChangeNotify = TEvent<void(TObject*)>(this, &TColumnEh::EditButtonsChanged);
     dropDownSpecRow_ = new TSpecRowEh(this);
     dropDownSpecRow_->OnChanged = TNotifyEvent(this, &TColumnEh::DropDownSpecRowChanged);
     dropDownBox_ = new TColumnDropDownBoxEh(this);

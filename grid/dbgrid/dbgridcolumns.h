@@ -6,6 +6,7 @@
 
 #include "grid/base/dbsumlist.h"
 #include "grid/base/editbuttons.h"
+#include "grid/base/popuplists.h"
 #include "grid/base/toolctrls.h"
 #include "grid/dbgrid/dbgridehtypes.h"
 #include "grid/services/gridsvcobjects.h"
