@@ -210,7 +210,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void WriteCellText(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, bool FillRect, int DX, int DY,
                      const AnsiString& Text, TAlignment Alignment, TTextLayout Layout, bool MultiLine,
                      bool EndEllipsis, int LeftMargin, int RightMargin);
-  void PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, int Kind, bool Pressed, bool Hot);
+  // The button-face painter, written unmirrored in a right-to-left grid.
+  void PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, TColor BackColor, TButtonFaceKindEh Kind,
+                           int PressedPart, bool IsFlat, bool Hot, bool Enabled, int CheckState);
   bool ColumnHasFilterCell(int DataCol);
   AnsiString GetFilterCellText(int DataCol);
   int GroupIndent() const { return groupIndent_; }
