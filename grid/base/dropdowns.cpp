@@ -285,6 +285,11 @@ void TPopupMonthCalendarEh::CreateWnd() {
   SetBounds(Left(), Top(), w, h);
 }
 
+void TPopupMonthCalendarEh::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (AutoSize() && HandleAllocated()) RequiredSize(AWidth, AHeight);
+  TMonthCalendar::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
 bool TPopupMonthCalendarEh::CanAutoSize(int& NewWidth, int& NewHeight) {
   if (!HandleAllocated()) return false;
   RequiredSize(NewWidth, NewHeight);

@@ -75,6 +75,8 @@ class TPopupMonthCalendarEh : public TMonthCalendar {
  public:
   explicit TPopupMonthCalendarEh(TComponent* AOwner);
   void Dispatch(TMessage& Message) override;
+  // With AutoSize the size is always the calendar's own plus the frame.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
   int FrameWidth() const { return frameWidth_; }
   // The view the calendar reported at the last press (0 is the month view).
