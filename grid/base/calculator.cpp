@@ -78,6 +78,12 @@ TCalculatorEh::TCalculatorEh(TComponent* AOwner) : TCustomControl(AOwner) {
       b->SetActive(true);
     }
   SetAutoSize(true);
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TCalculatorEh::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (AutoSize()) CanAutoSize(AWidth, AHeight);
+  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TCalculatorEh::LoadLayout() {
@@ -351,6 +357,7 @@ TPopupCalculatorEh::TPopupCalculatorEh(TComponent* AOwner) : TCalculatorEh(AOwne
   SetTabStop(false);
   flat_ = true;
   borderWidth_ = 2;
+  SetBounds(Left(), Top(), Width(), Height());
   if (Panel1_) Panel1_->SetControlStyle(Panel1_->ControlStyle() + csOpaque);
 }
 

@@ -27,6 +27,8 @@ class TCalculatorEh : public TCustomControl {
  public:
   explicit TCalculatorEh(TComponent* AOwner);
   void Dispatch(TMessage& Message) override;
+  // With AutoSize the size is always the design client size plus the borders.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
   // ---- published
   TBorderStyle BorderStyle() const { return borderStyle_; }
