@@ -19,6 +19,24 @@ TRect MonitorWorkArea(HMONITOR Monitor) {
   return r;
 }
 
+// One axis of a grip drag. On the far side (right or bottom) the client size follows the
+// pointer until the parent's far edge reaches the work area's; on the near side the size
+// grows only while the near edge stays inside the work area, and the near edge moves so
+// that the far one stays where it was.
+void DragAxis(bool FarSide, int PressClient, int PressOuter, int Delta, int OuterNear, int OuterFar, int WorkNear,
+              int WorkFar, int Frame, int& Pos, int& Size) {
+  if (FarSide) {
+    int client = PressClient + Delta;
+    const int edge = OuterNear + client + Frame;
+    if (edge > WorkFar) client -= edge - WorkFar;
+    Size = client + Frame;
+  } else {
+    const int outer = std::min(PressOuter - Delta, OuterFar - WorkNear);
+    Pos += Size - outer;
+    Size = outer;
+  }
+}
+
 void SendSide(TWinControl* D, int Side) {
   if (D->HandleAllocated()) SendMessageA(D->Handle(), WM_DROPDOWNSIDE_EH, static_cast<WPARAM>(Side), 0);
   else D->Perform(WM_DROPDOWNSIDE_EH, static_cast<WPARAM>(Side), 0);
@@ -209,28 +227,10 @@ void TSizeGripEh::MouseMove(TShiftState Shift, int X, int Y) {
   const int oldCW = p->ClientWidth(), oldCH = p->ClientHeight();
   const int frameW = p->Width() - oldCW, frameH = p->Height() - oldCH;
   int left = p->Left(), top = p->Top(), width = p->Width(), height = p->Height();
-  if (gripCorner_ == 1 || gripCorner_ == 2) {
-    int cw = pressClientWidth_ + (n.X - pressPoint_.X);
-    const int right = outer.Left + cw + frameW;
-    if (right > work.Right) cw -= right - work.Right;
-    width = cw + frameW;
-  } else {
-    int wNew = pressWidth_ + (pressPoint_.X - n.X);
-    wNew = std::min(wNew, outer.Right - work.Left);
-    left += width - wNew;
-    width = wNew;
-  }
-  if (gripCorner_ == 2 || gripCorner_ == 3) {
-    int ch = pressClientHeight_ + (n.Y - pressPoint_.Y);
-    const int bottom = outer.Top + ch + frameH;
-    if (bottom > work.Bottom) ch -= bottom - work.Bottom;
-    height = ch + frameH;
-  } else {
-    int hNew = pressHeight_ + (pressPoint_.Y - n.Y);
-    hNew = std::min(hNew, outer.Bottom - work.Top);
-    top += height - hNew;
-    height = hNew;
-  }
+  DragAxis(gripCorner_ == 1 || gripCorner_ == 2, pressClientWidth_, pressWidth_, n.X - pressPoint_.X, outer.Left,
+           outer.Right, work.Left, work.Right, frameW, left, width);
+  DragAxis(gripCorner_ == 2 || gripCorner_ == 3, pressClientHeight_, pressHeight_, n.Y - pressPoint_.Y, outer.Top,
+           outer.Bottom, work.Top, work.Bottom, frameH, top, height);
   p->SetBounds(left, top, std::max(width, frameW), std::max(height, frameH));
   lastPoint_ = n;
   if (p->ClientWidth() != oldCW || p->ClientHeight() != oldCH) NotifyParentResized();

@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/extctrls.h"
+#include "platform/vcl/themes.h"
 
 namespace gridtest {
 namespace {
@@ -158,6 +159,39 @@ TEST_F(EditButtons, CheckBoxFacesShowTheirState) {
   EXPECT_EQ(wide.At(6, 6), Sys(COLOR_BTNSHADOW)) << "the box's own flat line";
 }
 
+TEST_F(EditButtons, ThemedFacesUseTheStyleAndGradientGlyphs) {
+  SetThemesEnabled(true);
+  FlushButtonFaceCache();
+  // The wide row of a themed down triangle is its darker end.
+  TFaceShot tri(20, 20);
+  tri.Draw(bfkAltDropDown);
+  const TColor wide = tri.At(9, 7), tip = tri.At(9, 11);
+  auto lum = [](TColor c) { return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF); };
+  EXPECT_LT(lum(wide), lum(tip));
+  // Every face paints something of the style over the whole rectangle (up-down pairs
+  // but their separator row).
+  for (TButtonFaceKindEh k : {bfkDropDown, bfkEllipsis, bfkUpDown, bfkCheckBox, bfkPlus, bfkMinus, bfkAltUpDown}) {
+    for (bool flat : {false, true}) {
+      TFaceShot shot(17, 17);
+      shot.Draw(k, 0, flat, false, true, 1);
+      int red = 0;
+      const bool pair = k == bfkUpDown || k == bfkAltUpDown;
+      for (int y = 2; y < 15; ++y)
+        for (int x = 2; x < 15; ++x) red += shot.At(x, y) == clRed && !(pair && y == 8);
+      EXPECT_EQ(red, 0) << static_cast<int>(k) << (flat ? " flat" : "");
+    }
+  }
+  // The themed and the classic check box differ, and the cache keeps them apart by
+  // flushing when the look changes.
+  TFaceShot themed(13, 13);
+  themed.Draw(bfkCheckBox, 0, false, false, true, 1);
+  SetThemesEnabled(false);
+  FlushButtonFaceCache();
+  TFaceShot classic(13, 13);
+  classic.Draw(bfkCheckBox, 0, false, false, true, 1);
+  EXPECT_NE(themed.At(0, 0), classic.At(0, 0));
+}
+
 TEST_F(EditButtons, EachFaceIsPaintedOnceUntilTheCacheIsFlushed) {
   FlushButtonFaceCache();
   TFaceShot a(16, 16), b(16, 16);
@@ -202,38 +236,33 @@ TEST_F(EditButtons, CheckBoxRectanglesAndButtonHeights) {
 
 TEST_F(EditButtons, SettingsReportChangesAndFollowTheirAction) {
   TEditButtonsEh buttons(nullptr, TEditButtonEh::StaticClass());
-  int changes = 0;
-  struct TCounter : TObject {
-    int* n;
-    void Hit(TObject*) { ++*n; }
-  } counter;
-  counter.n = &changes;
-  buttons.ItemChangeNotify = TEvent<void(TObject*)>(&counter, &TCounter::Hit);
+  TEventCounter changes, executed;
+  buttons.ItemChangeNotify = TEvent<void(TObject*)>(&changes, &TEventCounter::Hit);
   auto* b = static_cast<TEditButtonEh*>(buttons.Add());
-  changes = 0;
+  changes.count = 0;
   for (auto [in, out] : {std::pair{0, 1}, {7, 4}, {3, 3}, {-2, 1}}) {
     b->SetNumGlyphs(in);
     EXPECT_EQ(b->NumGlyphs(), out);
   }
-  EXPECT_GT(changes, 0);
-  changes = 0;
+  EXPECT_GT(changes.count, 0);
+  changes.count = 0;
   b->SetShortCut(5);
-  EXPECT_EQ(changes, 0) << "shortcuts are stored silently";
+  EXPECT_EQ(changes.count, 0) << "shortcuts are stored silently";
   // An action lends its values and runs on a click without OnClick.
   auto* action = new TAction(nullptr);
   action->SetHint("calc");
   action->SetEnabled(false);
-  int executed = 0;
-  action->OnExecute = TNotifyEvent(&counter, &TCounter::Hit);
-  counter.n = &executed;
+  action->OnExecute = TNotifyEvent(&executed, &TEventCounter::Hit);
   b->SetAction(action);
   EXPECT_EQ(b->Hint(), "calc");
   EXPECT_FALSE(b->Enabled());
   action->SetHint("sum");
   EXPECT_EQ(b->Hint(), "sum");
+  action->SetEnabled(true);
   bool handled = false;
   b->PerformClick(b, handled);
   EXPECT_TRUE(handled);
+  EXPECT_EQ(executed.count, 1);
   // Defaults of the button kinds.
   auto* vis = new TVisibleEditButtonEh(static_cast<TCollection*>(nullptr));
   EXPECT_TRUE(vis->Visible());

@@ -149,18 +149,13 @@ TEST_F(PopupLists, SpecialRowCellsAndStoredValue) {
   row.SetCellsText("one;two");
   EXPECT_EQ(row.CellTextByIndex(1), "two");
   EXPECT_EQ(row.CellTextByIndex(2), "");
-  int changes = 0;
-  struct TCounter : TObject {
-    int* n;
-    void Hit(TObject*) { ++*n; }
-  } counter;
-  counter.n = &changes;
-  row.OnChanged = TNotifyEvent(&counter, &TCounter::Hit);
+  TEventCounter changes;
+  row.OnChanged = TNotifyEvent(&changes, &TEventCounter::Hit);
   TSpecRowEh other(nullptr);
   other.SetVisible(true);
   other.SetValue(Variant(5));
   row.Assign(&other);
-  EXPECT_EQ(changes, 1) << "one report for the whole copy";
+  EXPECT_EQ(changes.count, 1) << "one report for the whole copy";
   EXPECT_TRUE(row.ColorAssigned());
   // A Null value is not written; another is.
   TSpecRowEh blank(nullptr);
