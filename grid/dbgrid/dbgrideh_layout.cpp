@@ -52,8 +52,7 @@ void TCustomDBGridEh::LinkActive(bool Value) {
   if (!Value && rowDetailPanel_->Visible()) rowDetailPanel_->SetVisible(false);
   AcquireMemTable();
   if (!Value) HideEditor();
-  selection_->LinkActiveChanged();
-  selectedRows_->SetLinkActive(Value);
+  selection_->LinkActiveChanged(Value);
   // The footer engine has no data set of its own to follow until it is attached.
   if (memTable_) {
     if (dataGrouping_->IsGroupingActive()) SortMarkingChanged();
