@@ -8,6 +8,7 @@
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "grid/services/gridlibado.h"
 #include "platform/core/sysutils.h"
 
 int StorageMode = 9;
@@ -74,6 +75,7 @@ bool StartProgram() {
   RegisterDataClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
+  InitGridLibADOUnit();
   RegisterDBGridEhClasses();
   ResetState();
   Application->Initialize();

@@ -329,6 +329,7 @@ void TCustomDBGridEh::InternalLayout() {
     if (options_.Contains(dgRowSelect) && left < ColCount() && left >= FixedCols()) SetLeftCol(left);
     SyncCurrentRow();
     if (HandleAllocated()) Invalidate();
+    if (selection_->SelectionType() == gstColumns) selection_->Columns()->SyncWithColumns();
 
     // Line colours follow the look: flat grey, themed shadow, or black.
     auto* lc = static_cast<TDBGridLineColorsEh*>(LineColors());

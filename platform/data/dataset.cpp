@@ -1249,7 +1249,9 @@ void TDataSet::Append() {
   activeRecord_ = static_cast<int>(window_.size()) - 1;
   editSlot_ = activeRecord_;
   InitRecordValues(editValues_);
-  bof_ = eof_ = false;
+  // The appended record stands at the end: a grid's Down on it must not append another.
+  bof_ = false;
+  eof_ = true;
   SetState(dsInsert);
   try {
     if (OnNewRecord) OnNewRecord(this);
@@ -1335,6 +1337,7 @@ void TDataSet::Post() {
   editSlot_ = -1;
   editValues_.clear();
   SetState(dsBrowse);
+  if (inserting) eof_ = false;
   Resync({});
   DoEvent(AfterPost);
 }

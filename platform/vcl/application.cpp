@@ -319,7 +319,8 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
   }
   if (!hintWindow_ || hintWindow_->ClassType() != info.HintWindowClass) {
     if (hintWindow_) hintWindow_->Free();
-    hintWindow_ = static_cast<THintWindow*>(info.HintWindowClass->NewInstance(this));
+    // Not owned: the application frees it itself, once.
+    hintWindow_ = static_cast<THintWindow*>(info.HintWindowClass->NewInstance(nullptr));
   }
   hintWindow_->SetColor(info.HintColor);
   TRect r = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
