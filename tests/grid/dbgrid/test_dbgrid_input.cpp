@@ -35,15 +35,13 @@ class GridInput : public DBGridTest {
     Pump();
     return grid;
   }
-  static void Key(int vk) {
-    InjectKey(vk, true);
-    InjectKey(vk, false);
+  // Keys delivered at once.
+  static void Press(int vk) {
+    Key(vk);
     Pump();
   }
-  static void KeyWith(int modifier, int vk) {
-    InjectKey(modifier, true);
-    Key(vk);
-    InjectKey(modifier, false);
+  static void PressWith(int modifier, int vk) {
+    KeyWith(modifier, vk);
     Pump();
   }
   // The centre of a cell on the screen (data row -1 is the title row).
@@ -51,12 +49,12 @@ class GridInput : public DBGridTest {
     const TRect r = ScreenCell(dataCol + grid->IndicatorOffset(), dataRow + grid->GetTopDataOffset());
     return TPoint((r.Left + r.Right) / 2 + dx, (r.Top + r.Bottom) / 2 + dy);
   }
-  static void Press(TPoint p) {
+  static void Down(TPoint p) {
     InjectMouseMove(p.X, p.Y);
     InjectMouseButton(VK_LBUTTON, true);
     Pump();
   }
-  static void Release() {
+  static void Up() {
     InjectMouseButton(VK_LBUTTON, false);
     Pump();
   }
@@ -65,10 +63,10 @@ class GridInput : public DBGridTest {
     Pump();
   }
   // Clicks far enough apart in time that no two make a double click.
-  static void Click(TPoint p) {
+  static void ClickApart(TPoint p) {
     AdvanceClock(1000);
-    Press(p);
-    Release();
+    Click(p);
+    Pump();
   }
   std::vector<AnsiString> Selected() {
     std::vector<AnsiString> names;
@@ -96,12 +94,12 @@ class GridInput : public DBGridTest {
 TEST_F(GridInput, ShiftAndArrowsSelectRecordsAndTheyArePaintedSelected) {
   Open(8);
   Shown(kRows, kEh);
-  Key(VK_DOWN);
+  Press(VK_DOWN);
   ASSERT_EQ(Current(), "r2");
-  for (int i = 0; i < 3; ++i) KeyWith(VK_SHIFT, VK_DOWN);
+  for (int i = 0; i < 3; ++i) PressWith(VK_SHIFT, VK_DOWN);
   EXPECT_EQ(Selected(), (std::vector<AnsiString>{"r2", "r3", "r4", "r5"}));
   // Back toward the anchor gives the last record up again.
-  KeyWith(VK_SHIFT, VK_UP);
+  PressWith(VK_SHIFT, VK_UP);
   EXPECT_EQ(Current(), "r4");
   EXPECT_EQ(Selected(), (std::vector<AnsiString>{"r2", "r3", "r4"}));
   EXPECT_EQ(grid->Selection()->SelectionType(), gstRecordBookmarks);
@@ -116,22 +114,22 @@ TEST_F(GridInput, ShiftAndArrowsSelectRecordsAndTheyArePaintedSelected) {
   EXPECT_TRUE(grid->DataCellSelected(0, 1 + grid->GetTopDataOffset(), mem->Bookmark(), -1));
 
   // A plain move clears the selection (dghClearSelection).
-  Key(VK_DOWN);
+  Press(VK_DOWN);
   EXPECT_TRUE(Selected().empty());
   EXPECT_EQ(grid->Selection()->SelectionType(), gstNon);
   // Ctrl+A selects everything.
   grid->SetEditActions({geaSelectAllEh});
-  KeyWith(VK_CONTROL, 'A');
+  PressWith(VK_CONTROL, 'A');
   EXPECT_EQ(grid->Selection()->SelectionType(), gstAll);
 }
 
 TEST_F(GridInput, DraggingOverRowsSelectsThemAndBeyondTheDataScrolls) {
   Open(60);
   Shown(kRows, kEh);
-  Press(At(0, 0));
+  Down(At(0, 0));
   ASSERT_EQ(grid->MouseState(), dmsSelectRecords);
   MoveTo(At(0, 3));
-  Release();
+  Up();
   EXPECT_EQ(Selected(), (std::vector<AnsiString>{"r1", "r2", "r3", "r4"}));
   EXPECT_EQ(Current(), "r4");
   EXPECT_EQ(grid->MouseState(), dmsNone);
@@ -142,7 +140,7 @@ TEST_F(GridInput, DraggingOverRowsSelectsThemAndBeyondTheDataScrolls) {
   // Held below the data: d pixels beyond it move min(d div 6, 8) records per tick, and
   // the tick comes after 200 - 15 d ms (at least 0).
   AdvanceClock(1000);
-  Press(At(0, 0));
+  Down(At(0, 0));
   const TRect area = grid->GetDataAreaRect();
   const TPoint origin = grid->ClientToScreen(TPoint(0, 0));
   struct Case {
@@ -159,7 +157,7 @@ TEST_F(GridInput, DraggingOverRowsSelectsThemAndBeyondTheDataScrolls) {
   AdvanceClock(10);
   Pump();
   EXPECT_EQ(mem->RecNo() - before, 8);
-  Release();
+  Up();
   EXPECT_FALSE(grid->ScrollTimerActive());
   EXPECT_EQ(static_cast<int>(Selected().size()), mem->RecNo());
 }
@@ -172,8 +170,8 @@ TEST_F(GridInput, CtrlClicksMarkSeveralColumnsAndSortOnceCtrlIsReleased) {
   int sorts = 0;
   grid->OnSortMarkingChanged = [&](TObject*) { ++sorts; };
   InjectKey(VK_CONTROL, true);
-  Click(At(0, -1));
-  Click(At(1, -1));
+  ClickApart(At(0, -1));
+  ClickApart(At(1, -1));
   EXPECT_EQ(sorts, 0);
   EXPECT_TRUE(grid->MultiSortPending());
   EXPECT_EQ(grid->Columns()->GetColumn(0)->Title()->SortIndex(), 1);
@@ -183,26 +181,26 @@ TEST_F(GridInput, CtrlClicksMarkSeveralColumnsAndSortOnceCtrlIsReleased) {
   EXPECT_EQ(sorts, 1);
   EXPECT_FALSE(grid->MultiSortPending());
   // A plain click keeps one marker and sorts at once.
-  Click(At(1, -1));
+  ClickApart(At(1, -1));
   EXPECT_EQ(sorts, 2);
   EXPECT_EQ(grid->Columns()->GetColumn(0)->Title()->SortMarker(), smNoneEh);
   EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), smUpEh);
   // A press that moves more than 3 pixels becomes a column move; 3 pixels are a click.
   const TSortMarkerEh before = grid->Columns()->GetColumn(1)->Title()->SortMarker();
   AdvanceClock(1000);
-  Press(At(1, -1));
+  Down(At(1, -1));
   MoveTo(At(1, -1, 3));
   EXPECT_TRUE(grid->MouseTracking());
   MoveTo(At(1, -1, 4));
   EXPECT_FALSE(grid->MouseTracking());
   EXPECT_EQ(grid->GridState(), gsColMoving);
-  Release();
+  Up();
   EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), before);
   EXPECT_EQ(sorts, 2);
 
   // Leaving the grid applies a Ctrl-marked sort as well.
   InjectKey(VK_CONTROL, true);
-  Click(At(0, -1));
+  ClickApart(At(0, -1));
   ::SetFocus(nullptr);
   Pump();
   InjectKey(VK_CONTROL, false);
@@ -212,33 +210,33 @@ TEST_F(GridInput, CtrlClicksMarkSeveralColumnsAndSortOnceCtrlIsReleased) {
 TEST_F(GridInput, RecordStepsAtTheEndOfTheData) {
   Open(3);
   Shown({dgEditing, dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs}, {dghClearSelection});
-  KeyWith(VK_CONTROL, VK_END);
+  PressWith(VK_CONTROL, VK_END);
   ASSERT_EQ(Current(), "r3");
   // Down on the last record appends; an untouched new record is not followed by another.
-  Key(VK_DOWN);
+  Press(VK_DOWN);
   EXPECT_EQ(mem->State(), dsInsert);
-  Key(VK_DOWN);
+  Press(VK_DOWN);
   EXPECT_EQ(mem->State(), dsInsert);
   EXPECT_EQ(mem->RecordCount(), 3);
   // Up gives the untouched record up and stays on the last one.
-  Key(VK_UP);
+  Press(VK_UP);
   EXPECT_EQ(mem->State(), dsBrowse);
   EXPECT_EQ(Current(), "r3");
   // Without the append operation Down stays.
   grid->SetAllowedOperations({alopInsertEh, alopUpdateEh, alopDeleteEh});
-  Key(VK_DOWN);
+  Press(VK_DOWN);
   EXPECT_EQ(mem->State(), dsBrowse);
   // Tab walks the columns and, at the last, the next record's first.
-  KeyWith(VK_CONTROL, VK_HOME);
-  Key(VK_TAB);
+  PressWith(VK_CONTROL, VK_HOME);
+  Press(VK_TAB);
   EXPECT_EQ(grid->GetCurrentColumnIndex(), 1);
-  Key(VK_TAB);
+  Press(VK_TAB);
   EXPECT_EQ(grid->GetCurrentColumnIndex(), 0);
   EXPECT_EQ(Current(), "r2");
   // Ctrl+Left and Ctrl+Right go to the first and the last column.
-  KeyWith(VK_CONTROL, VK_RIGHT);
+  PressWith(VK_CONTROL, VK_RIGHT);
   EXPECT_EQ(grid->GetCurrentColumnIndex(), 1);
-  KeyWith(VK_CONTROL, VK_LEFT);
+  PressWith(VK_CONTROL, VK_LEFT);
   EXPECT_EQ(grid->GetCurrentColumnIndex(), 0);
 }
 
@@ -267,7 +265,7 @@ TEST_F(GridInput, TypingSearchesTheCurrentColumnIncrementally) {
     for (int x = cell.Left; x < cell.Right; ++x) yellow += Pixel(x, y) == static_cast<TColor>(ColorToRGB(clYellow));
   EXPECT_GT(yellow, 20);
   // Backspace takes the last character back.
-  Key(VK_BACK);
+  Press(VK_BACK);
   EXPECT_EQ(grid->IncSearchText(), "A");
   // After 1500 ms without typing the search ends.
   AdvanceClock(1499);
@@ -283,10 +281,10 @@ TEST_F(GridInput, TypingSearchesTheCurrentColumnIncrementally) {
   Pump();
   EXPECT_EQ(Current(), "李四");
   EXPECT_EQ(grid->IncSearchText(), "李");
-  Key(VK_ESCAPE);
+  Press(VK_ESCAPE);
   EXPECT_FALSE(grid->IncSearchActive());
   // Ctrl+F starts a search without time-out.
-  KeyWith(VK_CONTROL, 'F');
+  PressWith(VK_CONTROL, 'F');
   EXPECT_TRUE(grid->IncSearchActive());
   AdvanceClock(5000);
   Pump();

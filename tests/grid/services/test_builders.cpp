@@ -7,12 +7,11 @@
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/adodb.h"
-#include "tools/mkdb/starterdb.h"
+#include "tests/support/data/database.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,18 +264,14 @@ class UserText : public Builders {
  protected:
   void SetUp() override {
     Builders::SetUp();
-    char tmpl[] = "/tmp/brisquell-builders-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    AnsiString error;
-    ASSERT_TRUE(CreateStarterDatabase(FromHostPath(dir_) + "/t.mdb", error)) << error;
+    AnsiString rows;
+    int qty = 1;
+    for (const char* n : kValues) rows += "INSERT INTO t VALUES (" + QuotedFilterText(n) + ", " + IntToStr(qty++) + ");";
+    testsupport::CreateDatabase(dir.File("t.db"), "CREATE TABLE t (Name VARCHAR(60), Qty INTEGER);" + rows);
     con = MakeOwned<TADOConnection>(nullptr);
     con->SetLoginPrompt(false);
-    con->SetConnectionString("Data Source=" + FromHostPath(dir_) + "/t.mdb");
+    con->SetConnectionString("Data Source=" + dir.File("t.db"));
     con->Open();
-    con->Execute("create table t (Name text(60), Qty integer)");
-    int qty = 1;
-    for (const char* n : kValues)
-      con->Execute("insert into t (Name, Qty) values (" + QuotedFilterText(n) + ", " + IntToStr(qty++) + ")");
     query = MakeOwned<TADOQuery>(nullptr);
     query->SetConnection(con.get());
     query->SQL()->SetText("select Name, Qty from t\nwhere\n/*FILTER*/ (1=1)\nORDER BY Qty");
@@ -287,7 +282,6 @@ class UserText : public Builders {
     source->SetDataSet(nullptr);
     query.reset();
     con.reset();
-    std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   std::vector<AnsiString> Names(TDataSet* d) {
     std::vector<AnsiString> names;
@@ -304,7 +298,7 @@ class UserText : public Builders {
 
   static constexpr const char* kValues[] = {"O'Brien",   "a[b]c",      "50%_off",         "x--y",
                                             "p;q",       "'; drop table t; --", "引号'中", "plain"};
-  std::string dir_;
+  testsupport::TTempDir dir;
   TOwned<TADOConnection> con;
   TOwned<TADOQuery> query;
 };
