@@ -738,11 +738,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void WMSetCursor(TMessage& Message);
   void WMTimer(TMessage& Message);
   void WMHScroll(TMessage& Message);
-  void FilterRowButtonDown(TMessage& Message);
-  void WMCommand(TMessage& Message);
   void CMHintShow(TMessage& Message);
   void CMHintShowPause(TMessage& Message);
-  void CMMouseWheel(TMessage& Message);
   int FrozenSizingLineTest(int X, int Y, int& Pos, int& Ofs, int& Column);
   void RepaintSelectionOnFocusChange();
 
@@ -850,7 +847,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   bool titleButtonDown_ = false;
   TGridCoord downCell_{-1, -1};
   TPoint mouseDownPos_;
-  TShiftState mouseDownShift_;
   TPoint lastMousePos_;
   TShiftState lastMouseShift_;
   bool multiSortPending_ = false;
@@ -859,9 +855,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   bool rightButtonColumnMove_ = false;
   bool selectionDragEnabled_ = false;
   bool selectionDragPending_ = false;
-  int dragOutGroupLevel_ = -1;
-  int pressedGroupLevel_ = -1;
-  TRect pressedFilterButtonRect_;
   // selection auto-scroll
   bool scrollTimerActive_ = false;
   int scrollTimerPeriod_ = -1;

@@ -53,6 +53,7 @@ void TCustomDBGridEh::LinkActive(bool Value) {
   AcquireMemTable();
   if (!Value) HideEditor();
   selection_->LinkActiveChanged(Value);
+  selectionAnchor_.clear();
   // The footer engine has no data set of its own to follow until it is attached.
   if (memTable_) {
     if (dataGrouping_->IsGroupingActive()) SortMarkingChanged();

@@ -78,8 +78,6 @@ void TCustomDBGridEh::GroupRowMouseDown(TMouseButton, TShiftState, int, int) {
 
 void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbRight) SetMouseCapture(true);
-  dragOutGroupLevel_ = -1;
-  mouseDownShift_ = Shift;
   downCell_ = TGridCoord(-1, -1);
   pressedColumn_ = -1;
   mouseDownPos_ = TPoint(X, Y);
@@ -251,7 +249,8 @@ void TCustomDBGridEh::DataRowMouseDown(TMouseButton Button, TShiftState Shift, i
     if (SelectionKindAllowed(gstRecordBookmarks) && (rowSelect || onIndicator || !rectAllowed)) {
       selectingFromAnchor_ = false;
       if (Shift.Contains(ssShift) && Cell.Y != Row()) {
-        selectingFromAnchor_ = true;
+        // Without an earlier anchor the range starts at the current record.
+        selectingFromAnchor_ = !selectionAnchor_.empty();
         selectionToggleMode_ = true;
         MoveAndSelect(true, Cell.Y - Row(), false, true);
       } else if (Button == mbLeft && (Shift.Contains(ssCtrl) || !optionsEh_.Contains(dghClearSelection))) {

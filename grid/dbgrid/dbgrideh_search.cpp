@@ -33,21 +33,6 @@ class TWaitCursorEh {
   TWaitCursorEh& operator=(const TWaitCursorEh&) = delete;
 };
 
-bool IsNumericField(TField* Field) {
-  switch (Field->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFMTBcd: return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -78,7 +63,7 @@ void TCustomDBGridEh::IncSearchStep(const AnsiString& Piece, int TimeOut, int Di
     auto unlock = Finally([this] { EndUpdateLock(); });
     Byte options = 21;
     TField* f = GetCurrentField();
-    if (f && IsNumericField(f) && center_ && center_->NumberSearchByValue) options = 17;
+    if (f && Is<TNumericField>(f) && center_ && center_->NumberSearchByValue) options = 17;
     found = LocateText("", text, options, Direction, 2, 0);
     if (found) {
       // The search text takes the letter case of the record found.

@@ -63,34 +63,29 @@ void RewriteStatement(TDataSet* DataSet, const AnsiString& PropName, TStringList
 
 }  // namespace
 
-AnsiString QuotedFilterText(const AnsiString& Value) {
-  AnsiString r = "'";
+namespace {
+
+// Text between two marks, the closing mark doubled inside; a trail byte that looks like
+// the mark is part of its character.
+AnsiString Enclosed(const AnsiString& Value, char Open, char Close) {
+  AnsiString r(1, Open);
   for (size_t i = 0; i < Value.size(); ++i) {
     const char c = Value[i];
     r += c;
-    // A trail byte that looks like a quote is part of its character, not a quote.
     if (IsDBCSLeadByte(static_cast<unsigned char>(c)) && i + 1 < Value.size()) {
       r += Value[++i];
       continue;
     }
-    if (c == '\'') r += '\'';
+    if (c == Close) r += Close;
   }
-  return r + "'";
+  return r + Close;
 }
 
-AnsiString BracketedFieldName(const AnsiString& Name) {
-  AnsiString r = "[";
-  for (size_t i = 0; i < Name.size(); ++i) {
-    const char c = Name[i];
-    r += c;
-    if (IsDBCSLeadByte(static_cast<unsigned char>(c)) && i + 1 < Name.size()) {
-      r += Name[++i];
-      continue;
-    }
-    if (c == ']') r += ']';
-  }
-  return r + "]";
-}
+}  // namespace
+
+AnsiString QuotedFilterText(const AnsiString& Value) { return Enclosed(Value, '\'', '\''); }
+
+AnsiString BracketedFieldName(const AnsiString& Name) { return Enclosed(Name, '[', ']'); }
 
 // ---------------------------------------------------------------------------------
 // Operands

@@ -59,10 +59,22 @@ class TFilterParser {
     if (c == ')') { ++p_; tok_ = tRParen; return; }
     if (c == ',') { ++p_; tok_ = tComma; return; }
     if (c == '[') {
-      size_t e = s_.find(']', p_ + 1);
-      if (e == AnsiString::npos) Fail();
-      text_ = s_.substr(p_ + 1, e - p_ - 1);
-      p_ = e + 1;
+      // "]]" inside the brackets is a "]" of the name.
+      ++p_;
+      while (true) {
+        if (p_ >= s_.size()) Fail();
+        if (s_[p_] == ']') {
+          if (p_ + 1 < s_.size() && s_[p_ + 1] == ']') {
+            text_ += ']';
+            p_ += 2;
+            continue;
+          }
+          ++p_;
+          break;
+        }
+        if (IsDBCSLeadByte(static_cast<unsigned char>(s_[p_])) && p_ + 1 < s_.size()) text_ += s_[p_++];
+        text_ += s_[p_++];
+      }
       tok_ = tName;
       return;
     }

@@ -136,6 +136,13 @@ TEST_F(GridInput, DraggingOverRowsSelectsThemAndBeyondTheDataScrolls) {
   PaintNow();
   EXPECT_EQ(RowColour(1), SelectedColour());
   EXPECT_EQ(RowColour(4), static_cast<TColor>(ColorToRGB(clWindow)));
+  // Shift and a click in the indicator take every record from the anchor to the one clicked.
+  AdvanceClock(1000);
+  InjectKey(VK_SHIFT, true);
+  Click(At(-1, 6));
+  InjectKey(VK_SHIFT, false);
+  Pump();
+  EXPECT_EQ(Selected(), (std::vector<AnsiString>{"r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
 
   // Held below the data: d pixels beyond it move min(d div 6, 8) records per tick, and
   // the tick comes after 200 - 15 d ms (at least 0).

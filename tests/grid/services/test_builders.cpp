@@ -7,6 +7,7 @@
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/adodb.h"
+#include "tests/grid/services/fake_grid.h"
 #include "tests/support/data/database.h"
 #include "tests/support/tempdir.h"
 
@@ -48,15 +49,10 @@ class TFakeColumn : public IColumnEhHost {
   TOwned<TSTColumnFilterEh> filter_;
 };
 
-class TFakeGrid : public TObject, public IDBGridEhHost {
-  BRI_CLASS(TFakeGrid, TObject)
+// A grid with columns, sort markers and the filter-row settings.
+class TFakeGrid : public TFakeGridBase {
+  BRI_CLASS(TFakeGrid, TFakeGridBase)
  public:
-  TCustomDBGridEh* HostDBGrid() override { return nullptr; }
-  TCustomGridEh* HostBaseGrid() override { return nullptr; }
-  TDataSource* GetDataSource() override { return source; }
-  void SetCenter(TDBGridEhCenter*) override {}
-  TBMListEh* HostSelectedRows() override { return nullptr; }
-  void IndicatorTitleMouseDown(TGridCoord, TMouseButton, TShiftState, int, int) override {}
   int HostColumnCount() override { return static_cast<int>(columns.size()); }
   IColumnEhHost* HostColumnAt(int Index) override { return columns[static_cast<size_t>(Index)].get(); }
   int HostSortMarkedCount() override { return static_cast<int>(sorted.size()); }
@@ -66,7 +62,6 @@ class TFakeGrid : public TObject, public IDBGridEhHost {
     columns.push_back(std::make_unique<TFakeColumn>(static_cast<int>(columns.size()), Field));
     return columns.back().get();
   }
-  TDataSource* source = nullptr;
   TSTDBGridEhFilter* stFilter = nullptr;
   std::vector<std::unique_ptr<TFakeColumn>> columns;
   std::vector<TFakeColumn*> sorted;
@@ -236,6 +231,25 @@ TEST_F(Builders, OrderByLinesAndAdoSortTexts) {
   grid.sorted.clear();
   EXPECT_EQ(BuildADOSortText(&grid), "");
   source->SetDataSet(nullptr);
+}
+
+TEST_F(Builders, AFieldNameWithABracketStaysOneName) {
+  EXPECT_EQ(BracketedFieldName("a]b"), "[a]]b]");
+  auto odd = MakeOwned<TClientDataSet>(nullptr);
+  odd->FieldDefs()->Add("a]b", ftString, 10);
+  odd->CreateDataSet();
+  for (const char* v : {"x", "y"}) {
+    odd->Append();
+    odd->Fields()->Fields(0)->SetAsString(v);
+    odd->Post();
+  }
+  AnsiString filter;
+  DataSetFilterCondition(1, Variant("y"), "a]b", filter, true, nullptr, nullptr);
+  odd->SetFilter(filter);
+  odd->SetFiltered(true);
+  odd->First();
+  EXPECT_EQ(odd->RecordCount(), 1);
+  EXPECT_EQ(odd->Fields()->Fields(0)->AsString(), "y");
 }
 
 TEST_F(Builders, TheAdoUnitRegistersItsAdaptersByClass) {
