@@ -90,9 +90,18 @@ AnsiString BracketedFieldName(const AnsiString& Name) { return Enclosed(Name, '[
 // ---------------------------------------------------------------------------------
 // Operands
 
-void DataSetFilterValueText(const Variant& Value, AnsiString& Text, TDateValueToSQLStringProcEh DateFunc,
-                            TDataSet* DataSet) {
+namespace {
+
+// One operand: a number as it is (with "." in SQL whatever the locale), a date through
+// the dialect's function or quoted, anything else quoted.
+void ValueText(const Variant& Value, AnsiString& Text, TDateValueToSQLStringProcEh DateFunc, TDataSet* DataSet,
+               bool SqlPoint) {
   if (IsFloatValue(Value)) {
+    if (!SqlPoint) {
+      Text += FloatToStr(Value.AsDouble());
+      return;
+    }
+    TSeparatorSwap point(FormatSettings().DecimalSeparator, '.');
     Text += FloatToStr(Value.AsDouble());
   } else if (IsDateValue(Value)) {
     if (DateFunc) {
@@ -107,21 +116,15 @@ void DataSetFilterValueText(const Variant& Value, AnsiString& Text, TDateValueTo
   }
 }
 
+}  // namespace
+
+void DataSetFilterValueText(const Variant& Value, AnsiString& Text, TDateValueToSQLStringProcEh DateFunc,
+                            TDataSet* DataSet) {
+  ValueText(Value, Text, DateFunc, DataSet, false);
+}
+
 void SQLValueText(const Variant& Value, AnsiString& Text, TDateValueToSQLStringProcEh DateFunc, TDataSet* DataSet) {
-  if (IsFloatValue(Value)) {
-    TSeparatorSwap point(FormatSettings().DecimalSeparator, '.');
-    Text += FloatToStr(Value.AsDouble());
-  } else if (IsDateValue(Value)) {
-    if (DateFunc) {
-      AnsiString t;
-      DateFunc(DataSet, Value, t);
-      Text += t;
-    } else {
-      Text += "'" + DateTimeToStr(Value.AsDateTime()) + "'";
-    }
-  } else {
-    Text += QuotedFilterText(VarToStr(Value));
-  }
+  ValueText(Value, Text, DateFunc, DataSet, true);
 }
 
 void FormatSQLDateLiteral(const AnsiString& Dialect, const Variant& Value, AnsiString& Text) {

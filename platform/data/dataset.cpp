@@ -59,41 +59,12 @@ class TFilterParser {
     if (c == ')') { ++p_; tok_ = tRParen; return; }
     if (c == ',') { ++p_; tok_ = tComma; return; }
     if (c == '[') {
-      // "]]" inside the brackets is a "]" of the name.
-      ++p_;
-      while (true) {
-        if (p_ >= s_.size()) Fail();
-        if (s_[p_] == ']') {
-          if (p_ + 1 < s_.size() && s_[p_ + 1] == ']') {
-            text_ += ']';
-            p_ += 2;
-            continue;
-          }
-          ++p_;
-          break;
-        }
-        if (IsDBCSLeadByte(static_cast<unsigned char>(s_[p_])) && p_ + 1 < s_.size()) text_ += s_[p_++];
-        text_ += s_[p_++];
-      }
+      ReadEnclosed(']');
       tok_ = tName;
       return;
     }
     if (c == '\'' || c == '"') {
-      ++p_;
-      while (true) {
-        if (p_ >= s_.size()) Fail();
-        if (s_[p_] == c) {
-          if (p_ + 1 < s_.size() && s_[p_ + 1] == c) {
-            text_ += c;
-            p_ += 2;
-            continue;
-          }
-          ++p_;
-          break;
-        }
-        if (IsDBCSLeadByte(static_cast<unsigned char>(s_[p_])) && p_ + 1 < s_.size()) text_ += s_[p_++];
-        text_ += s_[p_++];
-      }
+      ReadEnclosed(c);
       tok_ = tString;
       return;
     }
@@ -130,6 +101,25 @@ class TFilterParser {
       return;
     }
     Fail();
+  }
+
+  // The text from the opening mark at p_ to Close, a doubled Close standing for itself.
+  void ReadEnclosed(char Close) {
+    ++p_;
+    while (true) {
+      if (p_ >= s_.size()) Fail();
+      if (s_[p_] == Close) {
+        if (p_ + 1 < s_.size() && s_[p_ + 1] == Close) {
+          text_ += Close;
+          p_ += 2;
+          continue;
+        }
+        ++p_;
+        return;
+      }
+      if (IsDBCSLeadByte(static_cast<unsigned char>(s_[p_])) && p_ + 1 < s_.size()) text_ += s_[p_++];
+      text_ += s_[p_++];
+    }
   }
 
   bool IsWord(const char* w) const { return tok_ == tIdent && SameText(text_, w); }
