@@ -368,7 +368,7 @@ class TColumnFootersEh : public TCollection {
 // ---------------------------------------------------------------------------------
 // Column
 
-class TColumnEh : public TCollectionItem {
+class TColumnEh : public TCollectionItem, public IColumnEhHost {
   BRI_CLASS(TColumnEh, TCollectionItem)
   friend class TColumnTitleEh;
   friend class TColumnFooterEh;
@@ -562,6 +562,15 @@ class TColumnEh : public TCollectionItem {
   // Re-binds the footers to the current field.
   void RebindFooterSums();
 
+  // ---- what the grid services read
+  TColumnEh* HostColumn() override { return this; }
+  int HostIndex() override { return Index(); }
+  AnsiString HostFieldName() override { return FieldName(); }
+  TField* HostField() override { return Field(); }
+  int HostSortMarker() override;
+  TSTColumnFilterEh* HostSTFilter() override { return STFilter(); }
+  AnsiString HostDisplayText() override { return GetDisplayText(); }
+
   TGetColCellParamsEventEh OnGetCellParams;
   TColCellUpdateDataEventEh OnUpdateData;
   TNotInListEventEh OnNotInList;
@@ -646,6 +655,10 @@ class TDBGridColumnEh : public TColumnEh {
  public:
   explicit TDBGridColumnEh(TCollection* ACollection) : TColumnEh(ACollection) {}
   static void Publish(TPublisher<TDBGridColumnEh>& p);
+
+  // The column's own hint events; they run when the grid's leave the hint unprocessed.
+  TDBGridEhHintShowPauseEvent OnHintShowPause;
+  TDBGridEhDataHintShowEvent OnDataHintShow;
 };
 
 // ---------------------------------------------------------------------------------

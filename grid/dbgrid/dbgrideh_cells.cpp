@@ -277,7 +277,7 @@ void TCustomDBGridEh::PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellTyp
     const TDataSetState st = active ? dataLink_->DataSet()->State() : dsInactive;
     if (options_.Contains(dgIndicator) && current) {
       int kind = 0;
-      if (st == dsBrowse) kind = selected ? 1 : 0;
+      if (st == dsBrowse) kind = selected ? 1 : (incSearching_ ? 4 : 0);
       else if (st == dsEdit) kind = 2;
       else if (st == dsInsert) kind = 3;
       PaintIndicatorImage(kind, 0, 0, imageRect);
@@ -341,7 +341,7 @@ void TCustomDBGridEh::PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, T
   }
 
   TRect r = ARect;
-  ds.Down = pressedTitleCol_ == ACol;
+  ds.Down = pressedTitleCol_ == ACol && titleButtonDown_;
   THeadTreeNode* leaf = nullptr;
   if (IsMultiTitleActive() && AreaCol < static_cast<int>(leafColumns_.size()))
     leaf = leafColumns_[static_cast<size_t>(AreaCol)].Leaf;

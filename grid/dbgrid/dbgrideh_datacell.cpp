@@ -462,6 +462,8 @@ void TCustomDBGridEh::PaintDataCellContent(TColumnEh* Column, int ACol, int ARow
 
   if (!columns_->IsCustomized()) DrawDataCell(ARect, Column->Field(), Params->State);
   DrawColumnCell(ARect, AreaCol, Column, Params->State);
+  if (incSearching_ && ARow == Row() && AreaCol == GetCurrentColumnIndex() && !Params->DrawAsFixed)
+    PaintIncSearchMark(Column, textRect, dx, dy, Params->Text, Params->Alignment);
 
   if (run != 0 && options_.Contains(dgRowLines)) {
     const TColor saved = c->Pen()->Color();
