@@ -9,6 +9,7 @@
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "grid/services/gridlibado.h"
 #include "platform/core/sysutils.h"
 #include "platform/dbctrls/dbctrls.h"
 
@@ -78,6 +79,7 @@ bool StartProgram() {
   RegisterDBCtrlsClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
+  InitGridLibADOUnit();
   RegisterDBGridEhClasses();
   ResetState();
   Application->Initialize();
