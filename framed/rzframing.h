@@ -7,6 +7,13 @@
 #include "framed/rzcommon.h"
 #include "platform/core/owned.h"
 #include "platform/vcl/themes.h"
+#include "platform/win/winuser.h"
+
+// The window's user-interface state hides focus rectangles (UISF_HIDEFOCUS) or keyboard
+// cues (UISF_HIDEACCEL) now.
+inline bool UiStateHides(HWND Window, WORD Flag) {
+  return Window && (static_cast<WORD>(SendMessageA(Window, WM_QUERYUISTATE, 0, 0)) & Flag) != 0;
+}
 
 // The link to a frame controller. The controller pushes its values into the control; the
 // control leaves it when the control goes and forgets it when the controller goes.

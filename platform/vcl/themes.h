@@ -13,6 +13,11 @@ constexpr int TMT_BORDERCOLOR = 3801, TMT_FILLCOLOR = 3802, TMT_TEXTCOLOR = 3803
 // Parts and states of the classes the controls draw.
 constexpr int BP_PUSHBUTTON = 1, BP_RADIOBUTTON = 2, BP_CHECKBOX = 3, BP_GROUPBOX = 4;
 constexpr int PBS_NORMAL = 1, PBS_HOT = 2, PBS_PRESSED = 3, PBS_DISABLED = 4, PBS_DEFAULTED = 5;
+// Check boxes: unchecked, checked and mixed, each normal, hot, pressed, disabled (1..12);
+// radio buttons: unchecked and checked (1..8); group boxes: normal and disabled.
+constexpr int CBS_UNCHECKEDNORMAL = 1, CBS_CHECKEDNORMAL = 5, CBS_MIXEDNORMAL = 9;
+constexpr int RBS_UNCHECKEDNORMAL = 1, RBS_CHECKEDNORMAL = 5;
+constexpr int GBS_NORMAL = 1, GBS_DISABLED = 2;
 constexpr int CP_DROPDOWNBUTTON = 1;
 constexpr int CBXS_NORMAL = 1, CBXS_HOT = 2, CBXS_PRESSED = 3, CBXS_DISABLED = 4;
 constexpr int SPNP_UP = 1, SPNP_DOWN = 2;
@@ -31,5 +36,11 @@ bool DrawThemeBackground(HTHEME Theme, HDC DC, int Part, int State, const RECT* 
 // False (Color untouched) for a property the style does not define.
 bool GetThemeColor(HTHEME Theme, int Part, int State, int PropId, COLORREF* Color);
 bool IsThemeBackgroundPartiallyTransparent(HTHEME Theme, int Part, int State);
+// The size of Text (Count bytes, -1 for all) drawn with the DrawText Flags in the DC's
+// font, and the drawing itself in the colour the style gives the part's text.
+bool GetThemeTextExtent(HTHEME Theme, HDC DC, int Part, int State, const char* Text, int Count, DWORD Flags,
+                        const RECT* BoundingRect, RECT* ExtentRect);
+bool DrawThemeText(HTHEME Theme, HDC DC, int Part, int State, const char* Text, int Count, DWORD Flags,
+                   DWORD Flags2, const RECT* Rect);
 // Paints what the window's parent shows under Rect (window coordinates) into DC.
 bool DrawThemeParentBackground(HWND Window, HDC DC, const RECT* Rect);
