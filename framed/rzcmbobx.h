@@ -107,6 +107,7 @@ class TRzCustomComboBox : public TRzFramedControl<TCustomComboBox> {
 
  private:
   bool ListStyleChar(TMessage& Message);
+  bool BackspaceInEdit(TMessage& Message);
   void SearchTimerExpired(TObject* Sender);
   void PaintFrame();
 
