@@ -5,7 +5,9 @@
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
 #include "framed/rzlstbox.h"
+#include "framed/rzpanel.h"
 #include "framed/rzradchk.h"
+#include "framed/rzradgrp.h"
 #include "platform/core/formres.h"
 #include "platform/core/streams.h"
 
@@ -117,5 +119,6 @@ void RegisterFramedClasses() {
   RegisterClasses({TRzFrameController::StaticClass(), TRzRegIniFile::StaticClass(), TRzEdit::StaticClass(),
                    TRzComboBox::StaticClass(), TRzListBox::StaticClass(), TRzButton::StaticClass(),
                    TRzBitBtn::StaticClass()});
-  RegisterClasses({TRzCheckBox::StaticClass(), TRzRadioButton::StaticClass()});
+  RegisterClasses({TRzCheckBox::StaticClass(), TRzRadioButton::StaticClass(), TRzPanel::StaticClass(),
+                   TRzGroupBox::StaticClass(), TRzRadioGroup::StaticClass()});
 }

@@ -94,7 +94,7 @@ class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>, public IFra
   void HotColors(TColor& Light, TColor& Dark);
   // Runs the state change with the click event held back.
   void WithoutClick(const std::function<void()>& Change);
-  void AdjustGlyphButtonSize();
+  virtual void AdjustGlyphButtonSize();
   void FillTransparent(TBitmap* Bitmap);
 
   void CreateWnd() override;
