@@ -1,13 +1,16 @@
 // Start-up of the framed-control library.
 #include "framed/framed.h"
 
+#include "framed/rzbckgnd.h"
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "framed/rzlabel.h"
 #include "framed/rzlstbox.h"
 #include "framed/rzpanel.h"
 #include "framed/rzradchk.h"
 #include "framed/rzradgrp.h"
+#include "framed/rzshell.h"
 #include "platform/core/formres.h"
 #include "platform/core/streams.h"
 
@@ -115,10 +118,14 @@ void RegisterFramedClasses() {
   if (done) return;
   done = true;
   RzCommonStartUp();
+  RzShellStartUp();
   RegisterKindGlyphs();
   RegisterClasses({TRzFrameController::StaticClass(), TRzRegIniFile::StaticClass(), TRzEdit::StaticClass(),
                    TRzComboBox::StaticClass(), TRzListBox::StaticClass(), TRzButton::StaticClass(),
                    TRzBitBtn::StaticClass()});
   RegisterClasses({TRzCheckBox::StaticClass(), TRzRadioButton::StaticClass(), TRzPanel::StaticClass(),
-                   TRzGroupBox::StaticClass(), TRzRadioGroup::StaticClass()});
+                   TRzGroupBox::StaticClass(), TRzRadioGroup::StaticClass(), TRzLabel::StaticClass(),
+                   TRzURLLabel::StaticClass(), TRzSeparator::StaticClass()});
 }
+
+void FinishFramedUnits() { RzShellExit(); }
