@@ -437,11 +437,7 @@ void TRzCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TRzCustomEdit::KeyPress(char& Key) {
-  if (tabOnEnter_ && Key == '\r') {
-    Key = 0;
-    PostMessageA(Handle(), WM_KEYDOWN, VK_TAB, 0);
-    return;
-  }
+  if (TabOnEnterKey(this, tabOnEnter_, Key)) return;
   if (IsWindows40() && alignment_ == taRightJustify && Key == '\r') {
     Key = 0;
     return;

@@ -15,6 +15,34 @@ inline bool UiStateHides(HWND Window, WORD Flag) {
   return Window && (static_cast<WORD>(SendMessageA(Window, WM_QUERYUISTATE, 0, 0)) & Flag) != 0;
 }
 
+// Enter with TabOnEnter: the key is swallowed and Tab is posted to the control, so the
+// focus moves on. True when it was so.
+inline bool TabOnEnterKey(TWinControl* Control, bool TabOnEnter, char& Key) {
+  if (!TabOnEnter || Key != '\r') return false;
+  Key = 0;
+  PostMessageA(Control->Handle(), WM_KEYDOWN, VK_TAB, 0);
+  return true;
+}
+
+// A canvas on the screen's device context, for measuring text; it gives the context back
+// when it goes.
+class TScreenCanvas {
+ public:
+  TScreenCanvas() : dc_(GetDC(nullptr)), canvas_(MakeOwned<TCanvas>()) { canvas_->SetHandle(dc_); }
+  ~TScreenCanvas() {
+    canvas_->SetHandle(nullptr);
+    ReleaseDC(nullptr, dc_);
+  }
+  TScreenCanvas(const TScreenCanvas&) = delete;
+  TScreenCanvas& operator=(const TScreenCanvas&) = delete;
+  TCanvas* operator->() const { return canvas_.get(); }
+  TCanvas* Get() const { return canvas_.get(); }
+
+ private:
+  HDC dc_;
+  TOwned<TCanvas> canvas_;
+};
+
 // The link to a frame controller. The controller pushes its values into the control; the
 // control leaves it when the control goes and forgets it when the controller goes.
 template <class Base>
@@ -46,6 +74,71 @@ class TRzFrameClient : public Base {
  private:
   TRzFrameController* frameController_ = nullptr;
   TRzFrameControllerNotifications notifications_ = fcAllNotifications;
+};
+
+// The layered border of panels and labels: an outer and an inner frame style on chosen
+// sides, the colours of the band between them and of their bevels and flat lines.
+template <class Base>
+class TRzLayeredBorder : public TRzFrameClient<Base> {
+ public:
+  using TRzFrameClient<Base>::TRzFrameClient;
+
+  TFrameStyleEx BorderOuter() const { return borderOuter_; }
+  virtual void SetBorderOuter(TFrameStyleEx v) { Store(borderOuter_, v, true); }
+  TFrameStyleEx BorderInner() const { return borderInner_; }
+  virtual void SetBorderInner(TFrameStyleEx v) { Store(borderInner_, v, true); }
+  TSides BorderSides() const { return borderSides_; }
+  virtual void SetBorderSides(TSides v) { Store(borderSides_, v, true); }
+  TColor BorderColor() const { return borderColor_; }
+  virtual void SetBorderColor(TColor v) { Store(borderColor_, v, false); }
+  TColor BorderHighlight() const { return borderHighlight_; }
+  virtual void SetBorderHighlight(TColor v) { Store(borderHighlight_, v, false); }
+  TColor BorderShadow() const { return borderShadow_; }
+  virtual void SetBorderShadow(TColor v) { Store(borderShadow_, v, false); }
+  TColor FlatColor() const { return flatColor_; }
+  virtual void SetFlatColor(TColor v) { Store(flatColor_, v, false); }
+  int FlatColorAdjustment() const { return flatColorAdjustment_; }
+  virtual void SetFlatColorAdjustment(int v) { Store(flatColorAdjustment_, v, false); }
+
+  // The width a frame style takes on one side.
+  static int FrameStyleWidth(TFrameStyleEx Style, int BevelWidth) {
+    switch (Style) {
+      case fsNone: return 0;
+      case fsFlat: return 1;
+      case fsStatus:
+      case fsPopup: return BevelWidth;
+      default: return 2;
+    }
+  }
+  // Rect less the outer and inner frames on their sides.
+  void InsetByBorders(TRect& Rect, int BevelWidth) const {
+    int w = FrameStyleWidth(borderOuter_, BevelWidth) + FrameStyleWidth(borderInner_, BevelWidth);
+    if (borderSides_.Contains(sdLeft)) Rect.Left += w;
+    if (borderSides_.Contains(sdTop)) Rect.Top += w;
+    if (borderSides_.Contains(sdRight)) Rect.Right -= w;
+    if (borderSides_.Contains(sdBottom)) Rect.Bottom -= w;
+  }
+
+ protected:
+  // A border property changed; Layout tells that the room the borders take may have.
+  virtual void BorderChanged(bool Layout) = 0;
+
+  TFrameStyleEx borderOuter_ = fsNone;
+  TFrameStyleEx borderInner_ = fsNone;
+  TSides borderSides_ = sdAllSides;
+  TColor borderColor_ = clBtnFace;
+  TColor borderHighlight_ = clBtnHighlight;
+  TColor borderShadow_ = clBtnShadow;
+  TColor flatColor_ = clBtnShadow;
+  int flatColorAdjustment_ = 30;
+
+ private:
+  template <class T>
+  void Store(T& field, T v, bool Layout) {
+    if (field == v) return;
+    field = v;
+    BorderChanged(Layout);
+  }
 };
 
 // The colours of the disabled, focused and read-only states.
@@ -213,6 +306,28 @@ std::function<bool(TObject*)> Unsupplied(TRzFrameControllerProperty Property) {
   return [Property](TObject* o) { return !static_cast<C*>(o)->ControllerSupplies(Property); };
 }
 
+// FrameController and FrameControllerNotifications.
+template <class C, class P>
+void PublishFrameControllerLink(P& p) {
+  p.Reference("FrameController", &C::FrameController, &C::SetFrameController);
+  p.Prop("FrameControllerNotifications", &C::FrameControllerNotifications, &C::SetFrameControllerNotifications)
+      .Default(0xFFFF);
+}
+
+// The layered border of panels and labels.
+template <class C, class P>
+void PublishLayeredBorder(P& p, TFrameStyleEx OuterDefault) {
+  p.Prop("BorderColor", &C::BorderColor, &C::SetBorderColor).Default(clBtnFace);
+  p.Prop("BorderHighlight", &C::BorderHighlight, &C::SetBorderHighlight).Default(clBtnHighlight);
+  p.Prop("BorderInner", &C::BorderInner, &C::SetBorderInner).Default(fsNone);
+  p.Prop("BorderOuter", &C::BorderOuter, &C::SetBorderOuter).Default(OuterDefault);
+  p.Prop("BorderShadow", &C::BorderShadow, &C::SetBorderShadow).Default(clBtnShadow);
+  p.Prop("BorderSides", &C::BorderSides, &C::SetBorderSides).Default(sdAllSides.Mask());
+  p.Prop("FlatColor", &C::FlatColor, &C::SetFlatColor).Default(clBtnShadow);
+  p.Prop("FlatColorAdjustment", &C::FlatColorAdjustment, &C::SetFlatColorAdjustment).Default(30);
+  PublishFrameControllerLink<C>(p);
+}
+
 template <class C, class P>
 void PublishFraming(P& p) {
   p.Prop("DisabledColor", &C::DisabledColor, &C::SetDisabledColor).Default(clBtnFace).Stored(Unsupplied<C>(fcpDisabledColor));
@@ -221,9 +336,7 @@ void PublishFraming(P& p) {
     return !c->ControllerSupplies(fcpFocusColor) && ColorToRGB(c->FocusColor()) != ColorToRGB(c->Color());
   });
   p.Prop("FrameColor", &C::FrameColor, &C::SetFrameColor).Default(clBtnShadow).Stored(Unsupplied<C>(fcpFrameColor));
-  p.Reference("FrameController", &C::FrameController, &C::SetFrameController);
-  p.Prop("FrameControllerNotifications", &C::FrameControllerNotifications, &C::SetFrameControllerNotifications)
-      .Default(0xFFFF);
+  PublishFrameControllerLink<C>(p);
   p.Prop("FrameHotColor", &C::FrameHotColor, &C::SetFrameHotColor).Default(clBtnShadow).Stored(Unsupplied<C>(fcpFrameHotColor));
   p.Prop("FrameHotStyle", &C::FrameHotStyle, &C::SetFrameHotStyle).Default(fsFlatBold).Stored(Unsupplied<C>(fcpFrameHotStyle));
   p.Prop("FrameHotTrack", &C::FrameHotTrack, &C::SetFrameHotTrack).Stored(Unsupplied<C>(fcpFrameHotTrack));

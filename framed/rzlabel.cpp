@@ -42,7 +42,7 @@ void TextOutWithFont(HDC dc, HFONT font, UINT align, int x, int y, const TRect& 
 // ---------------------------------------------------------------------------------
 // TRzLabel
 
-TRzLabel::TRzLabel(TComponent* AOwner) : TRzFrameClient(AOwner) {
+TRzLabel::TRzLabel(TComponent* AOwner) : TRzLayeredBorder(AOwner) {
   controlStyle_.Include(csOpaque);
   if (!BlinkingControls) BlinkingControls = new TRzBlinkingControlsList;
   BlinkingControls->Add(this);
@@ -62,12 +62,12 @@ TRzLabel::~TRzLabel() {
 void TRzLabel::Publish(TPublisher<TRzLabel>& p) { PublishLabel<TRzLabel>(p); }
 
 void TRzLabel::DefineProperties(TFiler* Filer) {
-  TRzFrameClient::DefineProperties(Filer);
+  TRzLayeredBorder::DefineProperties(Filer);
   Filer->DefineProperty("FrameSides", &TRzOldPropReader::ReadOldSetProp, nullptr, false);
 }
 
 void TRzLabel::Loaded() {
-  TRzFrameClient::Loaded();
+  TRzLayeredBorder::Loaded();
   if (angle_ != 0 && rotation_ == roNone) rotation_ = roFlat;
   if (rotation_ != roNone) SwitchToTrueTypeFont();
   fontColor_ = currentColor_ = Font()->Color();
@@ -116,16 +116,13 @@ void TRzLabel::SetShadowDepth(int v) { Store(shadowDepth_, v, false); }
 void TRzLabel::SetTextMargin(int v) { Store(textMargin_, v, false); }
 void TRzLabel::SetFlyByColor(TColor v) { Store(flyByColor_, v, false); }
 void TRzLabel::SetBlinkColor(TColor v) { Store(blinkColor_, v, false); }
-void TRzLabel::SetBorderColor(TColor v) { Store(borderColor_, v, false); }
-void TRzLabel::SetBorderHighlight(TColor v) { Store(borderHighlight_, v, false); }
-void TRzLabel::SetBorderShadow(TColor v) { Store(borderShadow_, v, false); }
-void TRzLabel::SetFlatColor(TColor v) { Store(flatColor_, v, false); }
-void TRzLabel::SetFlatColorAdjustment(int v) { Store(flatColorAdjustment_, v, false); }
-void TRzLabel::SetBorderOuter(TFrameStyleEx v) { Store(borderOuter_, v, true); }
-void TRzLabel::SetBorderInner(TFrameStyleEx v) { Store(borderInner_, v, true); }
-void TRzLabel::SetBorderSides(TSides v) { Store(borderSides_, v, true); }
 void TRzLabel::SetBorderWidth(int v) { Store(borderWidth_, v, true); }
 void TRzLabel::SetBevelWidth(int v) { Store(bevelWidth_, v, true); }
+
+void TRzLabel::BorderChanged(bool Layout) {
+  if (Layout) AdjustBounds();
+  Invalidate();
+}
 
 void TRzLabel::SetAngle(int v) {
   if (angle_ == v) return;
@@ -188,18 +185,8 @@ void TRzLabel::SetBlinkState(bool On) {
 // ---------------------------------------------------------------------------------
 // Borders and size
 
-int TRzLabel::BorderThickness(TFrameStyleEx Style) {
-  switch (Style) {
-    case fsNone: return 0;
-    case fsFlat: return 1;
-    case fsStatus:
-    case fsPopup: return bevelWidth_;
-    default: return 2;
-  }
-}
-
 void TRzLabel::GrowByBorders(TRect& Rect) {
-  int per = BorderThickness(borderOuter_) + BorderThickness(borderInner_) + borderWidth_;
+  int per = FrameStyleWidth(borderOuter_, bevelWidth_) + FrameStyleWidth(borderInner_, bevelWidth_) + borderWidth_;
   int w = Rect.Width() + 2 * textMargin_, h = Rect.Height() + 2 * textMargin_;
   for (TSide s : {sdLeft, sdRight})
     if (borderSides_.Contains(s)) w += per;
@@ -226,11 +213,7 @@ void TRzLabel::GrowByBorders(TRect& Rect) {
 
 void TRzLabel::ShrinkByBorders(TRect& Rect, bool IncludeBorderWidth) {
   if (IncludeBorderWidth) InflateRect(Rect, -borderWidth_, -borderWidth_);
-  int per = BorderThickness(borderOuter_) + BorderThickness(borderInner_);
-  if (borderSides_.Contains(sdLeft)) Rect.Left += per;
-  if (borderSides_.Contains(sdTop)) Rect.Top += per;
-  if (borderSides_.Contains(sdRight)) Rect.Right -= per;
-  if (borderSides_.Contains(sdBottom)) Rect.Bottom -= per;
+  InsetByBorders(Rect, bevelWidth_);
 }
 
 UINT TRzLabel::CondenseFlag() {
@@ -293,6 +276,19 @@ void TRzLabel::Paint() {
   else DrawStraightText(c);
 }
 
+void TRzLabel::DrawStyledText(const std::function<void(int, int, TColor)>& Out, int ShadowOffset, int TextOffset) {
+  if (textStyle_ == tsRaised || textStyle_ == tsRecessed) {
+    // The dark edge below right and the light edge above left, or the other way round.
+    bool raised = textStyle_ == tsRaised;
+    TColor a = raised ? shadowColor_ : highlightColor_, b = raised ? highlightColor_ : shadowColor_;
+    if (!(raised && lightTextStyle_)) Out(1, 1, a);
+    if (!(!raised && lightTextStyle_)) Out(-1, -1, b);
+  } else if (textStyle_ == tsShadow) {
+    Out(ShadowOffset, ShadowOffset, shadowColor_);
+  }
+  Out(TextOffset, TextOffset, currentColor_);
+}
+
 void TRzLabel::DrawStraightText(TCanvas* C) {
   TRect r = ClientRect();
   ShrinkByBorders(r, true);
@@ -316,19 +312,8 @@ void TRzLabel::DrawStraightText(TCanvas* C) {
     C->Font()->SetColor(color);
     DrawTextString(C, text, t, flags);
   };
-  if (!Enabled()) {
-    drawAt(0, 0, clGrayText);
-    return;
-  }
-  if (textStyle_ == tsRaised || textStyle_ == tsRecessed) {
-    bool raised = textStyle_ == tsRaised;
-    TColor a = raised ? shadowColor_ : highlightColor_, b = raised ? highlightColor_ : shadowColor_;
-    if (!(raised && lightTextStyle_)) drawAt(1, 1, a);
-    if (!(!raised && lightTextStyle_)) drawAt(-1, -1, b);
-  } else if (textStyle_ == tsShadow) {
-    drawAt(shadowDepth_, shadowDepth_, shadowColor_);
-  }
-  drawAt(0, 0, currentColor_);
+  if (Enabled()) DrawStyledText(drawAt, shadowDepth_, 0);
+  else drawAt(0, 0, clGrayText);
 }
 
 void TRzLabel::DrawAngledText(TCanvas* C) {
@@ -378,19 +363,8 @@ void TRzLabel::DrawAngledText(TCanvas* C) {
   auto done = Finally([font] { DeleteObject(font); });
   HDC dc = C->Handle();
   auto out = [&](int dx, int dy, TColor color) { TextOutWithFont(dc, font, align, x + dx, y + dy, r, color, text); };
-  if (!Enabled()) {
-    out(0, 0, clGrayText);
-    return;
-  }
-  if (textStyle_ == tsRaised || textStyle_ == tsRecessed) {
-    bool raised = textStyle_ == tsRaised;
-    TColor ca = raised ? shadowColor_ : highlightColor_, cb = raised ? highlightColor_ : shadowColor_;
-    if (!(raised && lightTextStyle_)) out(1, 1, ca);
-    if (!(!raised && lightTextStyle_)) out(-1, -1, cb);
-  } else if (textStyle_ == tsShadow) {
-    out(e, e, shadowColor_);
-  }
-  out(textStyle_ == tsShadow ? -e : 0, textStyle_ == tsShadow ? -e : 0, currentColor_);
+  if (Enabled()) DrawStyledText(out, e, textStyle_ == tsShadow ? -e : 0);
+  else out(0, 0, clGrayText);
 }
 
 void TRzLabel::DrawArcText(TCanvas* C) {
@@ -450,19 +424,11 @@ void TRzLabel::DrawArcText(TCanvas* C) {
     auto out = [&](int dx, int dy, TColor color) {
       TextOutWithFont(dc, font, TA_CENTER | TA_BASELINE, x + dx, y + dy, clip, color, ch);
     };
-    if (!Enabled()) {
+    if (Enabled()) {
+      DrawStyledText(out, shadowDepth_, 0);
+    } else {
       out(1, 1, clBtnHighlight);
       out(0, 0, clBtnShadow);
-    } else {
-      if (textStyle_ == tsRaised || textStyle_ == tsRecessed) {
-        bool raised = textStyle_ == tsRaised;
-        TColor ca = raised ? shadowColor_ : highlightColor_, cb = raised ? highlightColor_ : shadowColor_;
-        if (!(raised && lightTextStyle_)) out(1, 1, ca);
-        if (!(!raised && lightTextStyle_)) out(-1, -1, cb);
-      } else if (textStyle_ == tsShadow) {
-        out(shadowDepth_, shadowDepth_, shadowColor_);
-      }
-      out(0, 0, currentColor_);
     }
     t -= step / rx;
   }
@@ -479,33 +445,33 @@ void TRzLabel::Dispatch(TMessage& M) {
         savedColor_ = Font()->Color();
         Font()->SetColor(flyByColor_);
       }
-      TRzFrameClient::Dispatch(M);
+      TRzLayeredBorder::Dispatch(M);
       if (OnMouseEnter) OnMouseEnter(this);
       break;
     case CM_MOUSELEAVE:
       if (flyByEnabled_) Font()->SetColor(savedColor_);
-      TRzFrameClient::Dispatch(M);
+      TRzLayeredBorder::Dispatch(M);
       if (OnMouseLeave) OnMouseLeave(this);
       break;
     case CM_FONTCHANGED:
-      TRzFrameClient::Dispatch(M);
+      TRzLayeredBorder::Dispatch(M);
       if (!ComponentState().Contains(csLoading)) {
         if (!blinking_) fontColor_ = currentColor_ = Font()->Color();
         if (angle_ != 0 && !FontIsTrueType(Font())) angle_ = 0;
       }
       break;
     case CM_TEXTCHANGED:
-      TRzFrameClient::Dispatch(M);
+      TRzLayeredBorder::Dispatch(M);
       Invalidate();
       break;
     case CM_PARENTCOLORCHANGED:
-      if (!settingColor_) TRzFrameClient::Dispatch(M);
+      if (!settingColor_) TRzLayeredBorder::Dispatch(M);
       break;
     case RZ_ISBLINKING: M.Result = blinking_ ? 1 : 0; break;
     case RZ_BLINK:
       if (blinking_) SetBlinkState((M.WParam & 0xFF) != 0);
       break;
-    default: TRzFrameClient::Dispatch(M);
+    default: TRzLayeredBorder::Dispatch(M);
   }
 }
 

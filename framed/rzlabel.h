@@ -11,7 +11,7 @@ BRI_ENUM(TCenterPoint, cpUpperLeft, cpUpperCenter, cpUpperRight, cpLeftCenter, c
          cpLowerCenter, cpLowerRight)
 BRI_ENUM(TRzCondenseCaption, ccNone, ccAtEnd, ccWithinPath)
 
-class TRzLabel : public TRzFrameClient<TLabel>, public IFrameControllerClient {
+class TRzLabel : public TRzLayeredBorder<TLabel>, public IFrameControllerClient {
   BRI_CLASS(TRzLabel, TLabel)
  public:
   explicit TRzLabel(TComponent* AOwner);
@@ -56,26 +56,10 @@ class TRzLabel : public TRzFrameClient<TLabel>, public IFrameControllerClient {
   virtual void SetBlinkIntervalOff(Word v);
   Word BlinkIntervalOn() { return GetBlinkIntervalOn(); }
   Word BlinkIntervalOff() { return GetBlinkIntervalOff(); }
-  TFrameStyleEx BorderOuter() const { return borderOuter_; }
-  virtual void SetBorderOuter(TFrameStyleEx v);
-  TFrameStyleEx BorderInner() const { return borderInner_; }
-  virtual void SetBorderInner(TFrameStyleEx v);
-  TSides BorderSides() const { return borderSides_; }
-  virtual void SetBorderSides(TSides v);
   int BorderWidth() const { return borderWidth_; }
   virtual void SetBorderWidth(int v);
-  TColor BorderColor() const { return borderColor_; }
-  virtual void SetBorderColor(TColor v);
-  TColor BorderHighlight() const { return borderHighlight_; }
-  virtual void SetBorderHighlight(TColor v);
-  TColor BorderShadow() const { return borderShadow_; }
-  virtual void SetBorderShadow(TColor v);
   int BevelWidth() const { return bevelWidth_; }
   virtual void SetBevelWidth(int v);
-  TColor FlatColor() const { return flatColor_; }
-  virtual void SetFlatColor(TColor v);
-  int FlatColorAdjustment() const { return flatColorAdjustment_; }
-  virtual void SetFlatColorAdjustment(int v);
   // The colour the text is drawn in now (the font colour, or the blink colour).
   TColor CurrentColor() const { return currentColor_; }
 
@@ -91,16 +75,19 @@ class TRzLabel : public TRzFrameClient<TLabel>, public IFrameControllerClient {
  protected:
   void Paint() override;
   void AdjustBounds() override;
+  void BorderChanged(bool Layout) override;
   // The DrawText flags of the caption, and the condense flag apart.
   UINT TextFlags();
   UINT CondenseFlag();
 
  private:
+  // The raised, recessed or shadow copies of the text, then the text itself; Out draws
+  // the text at an offset in a colour.
+  void DrawStyledText(const std::function<void(int, int, TColor)>& Out, int ShadowOffset, int TextOffset);
   void DrawStraightText(TCanvas* C);
   void DrawAngledText(TCanvas* C);
   void DrawArcText(TCanvas* C);
   void SwitchToTrueTypeFont();
-  int BorderThickness(TFrameStyleEx Style);
   template <class T>
   void Store(T& field, T v, bool Resize);
 
@@ -118,16 +105,8 @@ class TRzLabel : public TRzFrameClient<TLabel>, public IFrameControllerClient {
   TColor flyByColor_ = clHighlight;
   bool blinking_ = false;
   TColor blinkColor_ = clHighlight;
-  TFrameStyleEx borderOuter_ = fsNone;
-  TFrameStyleEx borderInner_ = fsNone;
-  TSides borderSides_ = sdAllSides;
   int borderWidth_ = 0;
-  TColor borderColor_ = clBtnFace;
-  TColor borderHighlight_ = clBtnHighlight;
-  TColor borderShadow_ = clBtnShadow;
   int bevelWidth_ = 1;
-  TColor flatColor_ = clBtnShadow;
-  int flatColorAdjustment_ = 30;
   TColor fontColor_ = clWindowText;
   TColor currentColor_ = clWindowText;
   TColor savedColor_ = clWindowText;
@@ -176,22 +155,12 @@ void PublishLabel(P& p) {
   p.Prop("Blinking", &C::Blinking, &C::SetBlinking);
   p.Prop("BlinkIntervalOff", &C::BlinkIntervalOff, &C::SetBlinkIntervalOff).Default(500);
   p.Prop("BlinkIntervalOn", &C::BlinkIntervalOn, &C::SetBlinkIntervalOn).Default(500);
-  p.Prop("BorderColor", &C::BorderColor, &C::SetBorderColor).Default(clBtnFace);
-  p.Prop("BorderHighlight", &C::BorderHighlight, &C::SetBorderHighlight).Default(clBtnHighlight);
-  p.Prop("BorderInner", &C::BorderInner, &C::SetBorderInner).Default(fsNone);
-  p.Prop("BorderOuter", &C::BorderOuter, &C::SetBorderOuter).Default(fsNone);
-  p.Prop("BorderShadow", &C::BorderShadow, &C::SetBorderShadow).Default(clBtnShadow);
-  p.Prop("BorderSides", &C::BorderSides, &C::SetBorderSides).Default(sdAllSides.Mask());
+  PublishLayeredBorder<C>(p, fsNone);
   p.Prop("BorderWidth", &C::BorderWidth, &C::SetBorderWidth);
   p.Prop("CenterPoint", &C::CenterPoint, &C::SetCenterPoint).Default(cpCenter);
   p.Prop("CondenseCaption", &C::CondenseCaption, &C::SetCondenseCaption).Default(ccNone);
-  p.Prop("FlatColor", &C::FlatColor, &C::SetFlatColor).Default(clBtnShadow);
-  p.Prop("FlatColorAdjustment", &C::FlatColorAdjustment, &C::SetFlatColorAdjustment).Default(30);
   p.Prop("FlyByColor", &C::FlyByColor, &C::SetFlyByColor).Default(clHighlight);
   p.Prop("FlyByEnabled", &C::FlyByEnabled, &C::SetFlyByEnabled);
-  p.Reference("FrameController", &C::FrameController, &C::SetFrameController);
-  p.Prop("FrameControllerNotifications", &C::FrameControllerNotifications, &C::SetFrameControllerNotifications)
-      .Default(0xFFFF);
   p.Prop("HighlightColor", &C::HighlightColor, &C::SetHighlightColor).Default(clBtnHighlight);
   p.Prop("LightTextStyle", &C::LightTextStyle, &C::SetLightTextStyle);
   p.Prop("Rotation", &C::Rotation, &C::SetRotation).Default(roNone);

@@ -24,26 +24,9 @@ void Line(TCanvas* c, TColor color, int x1, int y1, int x2, int y2) {
   c->LineTo(x2, y2);
 }
 
-// The width a frame style takes on one side.
-int StyleWidth(TFrameStyleEx Style, int BevelWidth) {
-  switch (Style) {
-    case fsNone: return 0;
-    case fsFlat: return 1;
-    case fsStatus:
-    case fsPopup: return BevelWidth;
-    default: return 2;
-  }
-}
-
 // The extent of Text in Font, measured on the screen.
 TSize ScreenTextExtent(TFont* Font, const AnsiString& Text) {
-  HDC dc = GetDC(nullptr);
-  auto canvas = MakeOwned<TCanvas>();
-  auto release = Finally([&] {
-    canvas->SetHandle(nullptr);
-    ReleaseDC(nullptr, dc);
-  });
-  canvas->SetHandle(dc);
+  TScreenCanvas canvas;
   canvas->SetFont(Font);
   return canvas->TextExtent(Text);
 }
@@ -53,7 +36,8 @@ TSize ScreenTextExtent(TFont* Font, const AnsiString& Text) {
 // ---------------------------------------------------------------------------------
 // TRzCustomPanel
 
-TRzCustomPanel::TRzCustomPanel(TComponent* AOwner) : TRzFrameClient(AOwner) {
+TRzCustomPanel::TRzCustomPanel(TComponent* AOwner) : TRzLayeredBorder(AOwner) {
+  borderOuter_ = fsRaised;
   controlStyle_.Exclude(csSetCaption);
   controlStyle_.Include(csOpaque);
   SetBevelOuter(bvNone);
@@ -65,7 +49,7 @@ TRzCustomPanel::~TRzCustomPanel() { savedEnabledStates_->Free(); }
 void TRzPanel::Publish(TPublisher<TRzPanel>& p) { PublishPanel<TRzCustomPanel>(p); }
 
 void TRzCustomPanel::DefineProperties(TFiler* Filer) {
-  TRzFrameClient::DefineProperties(Filer);
+  TRzLayeredBorder::DefineProperties(Filer);
   Filer->DefineProperty("FrameSides", &TRzOldPropReader::ReadOldSetProp, nullptr, false);
   Filer->DefineProperty("ThemeAware", &TRzOldPropReader::ReadOldBooleanProp, nullptr, false);
   Filer->DefineProperty(
@@ -83,14 +67,11 @@ void TRzCustomPanel::Store(T& field, T v, bool Realign) {
   Invalidate();
 }
 
-void TRzCustomPanel::SetBorderOuter(TFrameStyleEx v) { Store(borderOuter_, v, true); }
-void TRzCustomPanel::SetBorderInner(TFrameStyleEx v) { Store(borderInner_, v, true); }
-void TRzCustomPanel::SetBorderSides(TSides v) { Store(borderSides_, v, true); }
-void TRzCustomPanel::SetBorderColor(TColor v) { Store(borderColor_, v, false); }
-void TRzCustomPanel::SetBorderHighlight(TColor v) { Store(borderHighlight_, v, false); }
-void TRzCustomPanel::SetBorderShadow(TColor v) { Store(borderShadow_, v, false); }
-void TRzCustomPanel::SetFlatColor(TColor v) { Store(flatColor_, v, false); }
-void TRzCustomPanel::SetFlatColorAdjustment(int v) { Store(flatColorAdjustment_, v, false); }
+void TRzCustomPanel::BorderChanged(bool Layout) {
+  if (Layout) Realign();
+  Invalidate();
+}
+
 void TRzCustomPanel::SetVisualStyle(TRzVisualStyle v) { Store(visualStyle_, v, false); }
 void TRzCustomPanel::SetGradientColorStyle(TRzGradientColorStyle v) { Store(gradientColorStyle_, v, false); }
 void TRzCustomPanel::SetAlignmentVertical(TAlignmentVertical v) { Store(alignmentVertical_, v, false); }
@@ -156,15 +137,11 @@ void TRzCustomPanel::FrameControllerChanged() {
 
 void TRzCustomPanel::AdjustRectForBorders(TRect& Rect, bool IncludeBorderWidth) {
   if (IncludeBorderWidth) InflateRect(Rect, -BorderWidth(), -BorderWidth());
-  int w = StyleWidth(borderOuter_, BevelWidth()) + StyleWidth(borderInner_, BevelWidth());
-  if (borderSides_.Contains(sdLeft)) Rect.Left += w;
-  if (borderSides_.Contains(sdTop)) Rect.Top += w;
-  if (borderSides_.Contains(sdRight)) Rect.Right -= w;
-  if (borderSides_.Contains(sdBottom)) Rect.Bottom -= w;
+  InsetByBorders(Rect, BevelWidth());
 }
 
 TRect TRzCustomPanel::GetClientRect() {
-  TRect r = TRzFrameClient::GetClientRect();
+  TRect r = TRzLayeredBorder::GetClientRect();
   AdjustRectForBorders(r, false);
   return r;
 }
@@ -173,7 +150,7 @@ void TRzCustomPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   // A panel at the bottom or right keeps that edge when it changes size.
   if (Align() == alBottom && AHeight != Height()) ATop = Top() + Height() - AHeight;
   if (Align() == alRight && AWidth != Width()) ALeft = Left() + Width() - AWidth;
-  TRzFrameClient::SetBounds(ALeft, ATop, AWidth, AHeight);
+  TRzLayeredBorder::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 TPoint TRzCustomPanel::GetCursorClientPos() { return ScreenToClient(Mouse->CursorPos()); }
@@ -318,19 +295,19 @@ void TRzCustomPanel::DrawCaption(TRect R) {
 // Messages
 
 void TRzCustomPanel::CMEnabledChanged(TMessage& M) {
-  TRzFrameClient::Dispatch(M);
+  TRzLayeredBorder::Dispatch(M);
   Invalidate();
   EnableChildControls(Enabled());
 }
 
 void TRzCustomPanel::CMMouseEnter(TMessage& M) {
   if (ComponentState().Contains(csDesigning)) return;
-  TRzFrameClient::Dispatch(M);
+  TRzLayeredBorder::Dispatch(M);
   if (OnMouseEnter) OnMouseEnter(this);
 }
 
 void TRzCustomPanel::CMMouseLeave(TMessage& M) {
-  TRzFrameClient::Dispatch(M);
+  TRzLayeredBorder::Dispatch(M);
   if (OnMouseLeave) OnMouseLeave(this);
 }
 
@@ -340,7 +317,7 @@ void TRzCustomPanel::WMEraseBkgnd(TMessage& M) {
     M.Result = 1;
     return;
   }
-  TRzFrameClient::Dispatch(M);
+  TRzLayeredBorder::Dispatch(M);
 }
 
 void TRzCustomPanel::WMWindowPosChanged(TMessage& M) {
@@ -361,7 +338,7 @@ void TRzCustomPanel::WMWindowPosChanged(TMessage& M) {
       InvalidateRect(handle_, &r, TRUE);
     }
   }
-  TRzFrameClient::Dispatch(M);
+  TRzLayeredBorder::Dispatch(M);
 }
 
 void TRzCustomPanel::Dispatch(TMessage& M) {
@@ -372,10 +349,10 @@ void TRzCustomPanel::Dispatch(TMessage& M) {
     case WM_ERASEBKGND: WMEraseBkgnd(M); break;
     case WM_WINDOWPOSCHANGED: WMWindowPosChanged(M); break;
     case WM_THEMECHANGED:
-      TRzFrameClient::Dispatch(M);
+      TRzLayeredBorder::Dispatch(M);
       XpColorScheme = DetectXpColorScheme();
       break;
-    default: TRzFrameClient::Dispatch(M);
+    default: TRzLayeredBorder::Dispatch(M);
   }
 }
 

@@ -12,7 +12,7 @@ class TStringList;
 BRI_ENUM(TRzVisualStyle, vsClassic, vsWinXP, vsGradient)
 BRI_ENUM(TRzGroupBoxStyle, gsStandard, gsCustom, gsTopLine, gsFlat, gsBanner, gsUnderline)
 
-class TRzCustomPanel : public TRzFrameClient<TCustomPanel>, public IFrameControllerClient {
+class TRzCustomPanel : public TRzLayeredBorder<TCustomPanel>, public IFrameControllerClient {
   BRI_CLASS(TRzCustomPanel, TCustomPanel)
  public:
   explicit TRzCustomPanel(TComponent* AOwner);
@@ -23,22 +23,6 @@ class TRzCustomPanel : public TRzFrameClient<TCustomPanel>, public IFrameControl
   TRect GetClientRect() override;
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
-  TFrameStyleEx BorderOuter() const { return borderOuter_; }
-  virtual void SetBorderOuter(TFrameStyleEx v);
-  TFrameStyleEx BorderInner() const { return borderInner_; }
-  virtual void SetBorderInner(TFrameStyleEx v);
-  TSides BorderSides() const { return borderSides_; }
-  virtual void SetBorderSides(TSides v);
-  TColor BorderColor() const { return borderColor_; }
-  virtual void SetBorderColor(TColor v);
-  TColor BorderHighlight() const { return borderHighlight_; }
-  virtual void SetBorderHighlight(TColor v);
-  TColor BorderShadow() const { return borderShadow_; }
-  virtual void SetBorderShadow(TColor v);
-  TColor FlatColor() const { return flatColor_; }
-  virtual void SetFlatColor(TColor v);
-  int FlatColorAdjustment() const { return flatColorAdjustment_; }
-  virtual void SetFlatColorAdjustment(int v);
   TRzVisualStyle VisualStyle() const { return visualStyle_; }
   virtual void SetVisualStyle(TRzVisualStyle v);
   TRzGradientColorStyle GradientColorStyle() const { return gradientColorStyle_; }
@@ -94,6 +78,7 @@ class TRzCustomPanel : public TRzFrameClient<TCustomPanel>, public IFrameControl
  protected:
   virtual void DrawCaption(TRect Rect);
   virtual void DrawDotGrid(const TRect& Rect);
+  void BorderChanged(bool Layout) override;
   void Paint() override;
   // The parent's colour (clBtnFace without a parent).
   TColor ParentColorValue();
@@ -108,14 +93,6 @@ class TRzCustomPanel : public TRzFrameClient<TCustomPanel>, public IFrameControl
   template <class T>
   void Store(T& field, T v, bool Realign);
 
-  TFrameStyleEx borderOuter_ = fsRaised;
-  TFrameStyleEx borderInner_ = fsNone;
-  TSides borderSides_ = sdAllSides;
-  TColor borderColor_ = clBtnFace;
-  TColor borderHighlight_ = clBtnHighlight;
-  TColor borderShadow_ = clBtnShadow;
-  TColor flatColor_ = clBtnShadow;
-  int flatColorAdjustment_ = 30;
   TRzVisualStyle visualStyle_ = vsWinXP;
   TRzGradientColorStyle gradientColorStyle_ = gcsSystem;
   TColor gradientColorStart_ = clWhite;
@@ -223,12 +200,7 @@ void PublishPanel(P& p, TAlignment AlignmentDefault = taCenter, TAlignmentVertic
   p.Prop("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment).Default(AlignmentDefault);
   p.Prop("AlignmentVertical", &C::AlignmentVertical, &C::SetAlignmentVertical).Default(VerticalDefault);
   p.Prop("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth).Default(1);
-  p.Prop("BorderColor", &C::BorderColor, &C::SetBorderColor).Default(clBtnFace);
-  p.Prop("BorderHighlight", &C::BorderHighlight, &C::SetBorderHighlight).Default(clBtnHighlight);
-  p.Prop("BorderInner", &C::BorderInner, &C::SetBorderInner).Default(fsNone);
-  p.Prop("BorderOuter", &C::BorderOuter, &C::SetBorderOuter).Default(OuterDefault);
-  p.Prop("BorderShadow", &C::BorderShadow, &C::SetBorderShadow).Default(clBtnShadow);
-  p.Prop("BorderSides", &C::BorderSides, &C::SetBorderSides).Default(sdAllSides.Mask());
+  PublishLayeredBorder<C>(p, OuterDefault);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
   PublishControlLook(p);
   p.Prop("DockCaptionsShown", &C::DockCaptionsShown, &C::SetDockCaptionsShown).Default(1);
@@ -238,11 +210,6 @@ void PublishPanel(P& p, TAlignment AlignmentDefault = taCenter, TAlignmentVertic
   p.Prop("DotGridSpacingY", &C::DotGridSpacingY, &C::SetDotGridSpacingY).Default(8);
   p.Prop("DotGridVisible", &C::DotGridVisible, &C::SetDotGridVisible);
   p.Prop("FillClientArea", &C::FillClientArea, &C::SetFillClientArea).Default(1);
-  p.Prop("FlatColor", &C::FlatColor, &C::SetFlatColor).Default(clBtnShadow);
-  p.Prop("FlatColorAdjustment", &C::FlatColorAdjustment, &C::SetFlatColorAdjustment).Default(30);
-  p.Reference("FrameController", &C::FrameController, &C::SetFrameController);
-  p.Prop("FrameControllerNotifications", &C::FrameControllerNotifications, &C::SetFrameControllerNotifications)
-      .Default(0xFFFF);
   p.Prop("FullRepaint", &TCustomPanel::FullRepaint, &TCustomPanel::SetFullRepaint).Default(1);
   p.Prop("GradientColorStart", &C::GradientColorStart, &C::SetGradientColorStart).Default(clWhite);
   p.Prop("GradientColorStop", &C::GradientColorStop, &C::SetGradientColorStop).Default(clBtnFace);

@@ -146,6 +146,17 @@ void PaintRadioGlyph(TCanvas* Canvas, const TRect& Rect, bool Checked, int Look,
   Canvas->CopyRect(Rect, c, all);
 }
 
+bool RelinkImageList(TComponent* Client, TCustomImageList*& Field, TCustomImageList* Value, TChangeLink* Link) {
+  if (Field == Value) return false;
+  if (Field) Field->UnRegisterChanges(Link);
+  Field = Value;
+  if (Value) {
+    Value->RegisterChanges(Link);
+    Value->FreeNotification(Client);
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------------
 // TRzCustomGlyphButton
 
@@ -253,14 +264,7 @@ void TRzCustomGlyphButton::SetTransparent(bool v) {
 void TRzCustomGlyphButton::SetCustomGlyphs(TBitmap* v) { customGlyphs_->Assign(v); }
 
 void TRzCustomGlyphButton::SetCustomGlyphImages(TCustomImageList* v) {
-  if (customGlyphImages_ == v) return;
-  if (customGlyphImages_) customGlyphImages_->UnRegisterChanges(imagesLink_);
-  customGlyphImages_ = v;
-  if (v) {
-    v->RegisterChanges(imagesLink_);
-    v->FreeNotification(this);
-  }
-  FollowCustomImages();
+  if (RelinkImageList(this, customGlyphImages_, v, imagesLink_)) FollowCustomImages();
 }
 
 void TRzCustomGlyphButton::CustomGlyphsChanged(TObject*) {
@@ -338,15 +342,9 @@ void TRzCustomGlyphButton::AdjustGlyphButtonSize() {
   TRect r = ClientRect();
   r = TRect(r.Left + 1, r.Top + 1, r.Right - 1 - (glyphWidth_ + 4), r.Bottom - 1);
   r.Right = std::max(r.Right, r.Left + 2);
-  HDC dc = GetDC(nullptr);
-  auto canvas = MakeOwned<TCanvas>();
-  auto release = Finally([&] {
-    canvas->SetHandle(nullptr);
-    ReleaseDC(nullptr, dc);
-  });
-  canvas->SetHandle(dc);
+  TScreenCanvas canvas;
   canvas->SetFont(Font());
-  DrawTextString(canvas.get(), Caption(), r, DT_CALCRECT | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0));
+  DrawTextString(canvas.Get(), Caption(), r, DT_CALCRECT | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0));
   int h = std::max(glyphHeight_ + 2, r.Height() + 2);
   int w = r.Width() + glyphWidth_ + 6;
   int left = GlyphOnRight() ? Left() + Width() - w : Left();
@@ -459,12 +457,7 @@ void TRzCustomGlyphButton::MouseUp(TMouseButton Button, TShiftState Shift, int X
 }
 
 void TRzCustomGlyphButton::KeyPress(char& Key) {
-  if (tabOnEnter_ && Key == '\r') {
-    Key = 0;
-    PostMessageA(Handle(), WM_KEYDOWN, VK_TAB, 0);
-    return;
-  }
-  TRzStateColors::KeyPress(Key);
+  if (!TabOnEnterKey(this, tabOnEnter_, Key)) TRzStateColors::KeyPress(Key);
 }
 
 void TRzCustomGlyphButton::Dispatch(TMessage& M) {
@@ -513,7 +506,7 @@ void TRzRadioButton::SetCheckedValue(bool v) {
   Invalidate();
   if (!v) return;
   for (TRzRadioButton* r : Siblings()) r->SetCheckedValue(false);
-  if (!clicksSuppressed_) Click();
+  if (ClickWanted()) Click();
 }
 
 void TRzRadioButton::SetReadOnly(bool v) {
@@ -622,9 +615,7 @@ void PublishGlyphButton(P& p) {
   p.Prop("FillColor", &C::FillColor, &C::SetFillColor).Default(clWindow);
   p.Prop("FocusColor", &C::FocusColor, &C::SetFocusColor).Default(clWindow);
   p.Prop("FrameColor", &C::FrameColor, &C::SetFrameColor).Default(clBtnShadow);
-  p.Reference("FrameController", &C::FrameController, &C::SetFrameController);
-  p.Prop("FrameControllerNotifications", &C::FrameControllerNotifications, &C::SetFrameControllerNotifications)
-      .Default(0xFFFF);
+  PublishFrameControllerLink<C>(p);
   p.Prop("HighlightColor", &B::HighlightColor, &B::SetHighlightColor).Default(clHighlight);
   p.Prop("HotTrack", &B::HotTrack, &B::SetHotTrack);
   p.Prop("HotTrackColor", &B::HotTrackColor, &B::SetHotTrackColor).Default(0x149BF0);
@@ -663,7 +654,7 @@ void TRzCustomCheckBox::SetState(TCheckBoxState v) {
   if (state_ == v) return;
   state_ = v;
   Invalidate();
-  if (!clicksSuppressed_) Click();
+  if (ClickWanted()) Click();
 }
 
 void TRzCustomCheckBox::Advance() {

@@ -12,6 +12,10 @@ class TChangeLink;
 
 BRI_ENUM(TRzButtonHotTrackStyle, htsInterior, htsFrame)
 
+// Points Field at a new image list: leaves the old one's change notifications, joins the
+// new one's and asks for its free notification. False when it is the same list.
+bool RelinkImageList(TComponent* Client, TCustomImageList*& Field, TCustomImageList* Value, TChangeLink* Link);
+
 // Looks of a glyph in the hot-tracking style.
 constexpr int glNormal = 0, glPressed = 1, glHot = 2, glDisabled = 3;
 
@@ -92,6 +96,9 @@ class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>, public IFra
   int GlyphLook();
   // The highlight colours of the hot-tracking look.
   void HotColors(TColor& Light, TColor& Dark);
+  // A state change raises the click event: not while it is held back, nor while a form
+  // resource is read (its handlers are not all in place yet).
+  bool ClickWanted() { return !clicksSuppressed_ && !ComponentState().Contains(csLoading); }
   // Runs the state change with the click event held back.
   void WithoutClick(const std::function<void()>& Change);
   virtual void AdjustGlyphButtonSize();

@@ -291,17 +291,11 @@ void TRzCustomRadioGroup::ArrangeButtons() {
   int top0 = startYPos_ + area.Top;
   std::vector<int> widths(static_cast<size_t>(columns_), 0);
   if (!spaceEvenly_) {
-    HDC dc = GetDC(nullptr);
-    auto canvas = MakeOwned<TCanvas>();
-    auto release = Finally([&] {
-      canvas->SetHandle(nullptr);
-      ReleaseDC(nullptr, dc);
-    });
-    canvas->SetHandle(dc);
+    TScreenCanvas canvas;
     canvas->SetFont(itemFont_);
     for (int k = 0; k < v; ++k) {
       TRect r;
-      DrawTextString(canvas.get(), Trim(StripAccelerators(visible[static_cast<size_t>(k)]->Caption())), r,
+      DrawTextString(canvas.Get(), Trim(StripAccelerators(visible[static_cast<size_t>(k)]->Caption())), r,
                      DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX);
       int& w = widths[static_cast<size_t>(std::min(k / rows, 15))];
       w = std::max(w, r.Width() + glyphWidth_ + 12);
@@ -430,14 +424,8 @@ void TRzCustomRadioGroup::CustomGlyphsChanged(TObject*) {
 }
 
 void TRzCustomRadioGroup::SetCustomGlyphImages(TCustomImageList* v) {
-  if (customGlyphImages_ == v) return;
-  if (customGlyphImages_) customGlyphImages_->UnRegisterChanges(imagesLink_);
-  customGlyphImages_ = v;
-  if (v) {
-    v->RegisterChanges(imagesLink_);
-    v->FreeNotification(this);
-    SetUseCustomGlyphs(v->Count() > 0);
-  }
+  if (!RelinkImageList(this, customGlyphImages_, v, imagesLink_)) return;
+  if (v) SetUseCustomGlyphs(v->Count() > 0);
   ArrangeButtons();
 }
 
@@ -474,12 +462,7 @@ void TRzCustomRadioGroup::ChangeScale(int M, int D) {
 // Keys and messages
 
 void TRzCustomRadioGroup::KeyPress(char& Key) {
-  if (tabOnEnter_ && Key == '\r') {
-    Key = 0;
-    PostMessageA(Handle(), WM_KEYDOWN, VK_TAB, 0);
-    return;
-  }
-  TRzCustomGroupBox::KeyPress(Key);
+  if (!TabOnEnterKey(this, tabOnEnter_, Key)) TRzCustomGroupBox::KeyPress(Key);
 }
 
 void TRzCustomRadioGroup::Dispatch(TMessage& M) {
