@@ -135,7 +135,7 @@ void TRzCustomComboBox::WMPaste(TMessage& M) {
 
 bool TRzCustomComboBox::AutoCompleteText(const AnsiString& Text, TMessage& Message) {
   int before = ItemIndex();
-  int index = FindItem(Text);
+  int index = Text.empty() ? -1 : FindItem(Text);
   if (index == -1) return false;
   AnsiString item = Items()->Strings(index);
   if (keepSearchCase_) {
@@ -174,7 +174,8 @@ void TRzCustomComboBox::CMTextChanged(TMessage& M) {
       Style() == csDropDown) {
     if (enterTyped_) enterTyped_ = false;
     else searchString_ = Text();
-    int index = FindItem(searchString_);
+    // Every item starts with an empty text; a box emptied by the program stays empty.
+    int index = searchString_.empty() ? -1 : FindItem(searchString_);
     if (index >= 0) {
       SetItemIndex(index);
       SetSelStart(static_cast<int>(searchString_.size()));
@@ -191,6 +192,9 @@ void TRzCustomComboBox::EditWndProc(TMessage& M) {
     TCustomComboBox::EditWndProc(M);
     return;
   }
+  // Shift+Insert, Ctrl+V or Ctrl+X: the text completes once the edit has done the paste
+  // or the cut.
+  bool clipboardKey = false;
   switch (M.Msg) {
     case WM_KEYDOWN:
       systemKey_ = false;
@@ -209,6 +213,7 @@ void TRzCustomComboBox::EditWndProc(TMessage& M) {
         case VK_RIGHT: searchString_ = Text(); break;
         case VK_INSERT:
           if (!allowEdit_) M.WParam = 0;
+          else clipboardKey = GetKeyState(VK_SHIFT) < 0;
           break;
         case VK_DELETE: {
           // The search string becomes what the text is after the deletion.
@@ -251,7 +256,10 @@ void TRzCustomComboBox::EditWndProc(TMessage& M) {
         enterTyped_ = true;
         break;
       }
-      if ((ch == 22 || ch == 24) && !allowEdit_) return;
+      if (ch == 22 || ch == 24) {
+        if (!allowEdit_) return;
+        clipboardKey = true;
+      }
       if (ch == VK_ESCAPE) {
         searchString_.clear();
         if (!DroppedDown()) return;
@@ -296,6 +304,10 @@ void TRzCustomComboBox::EditWndProc(TMessage& M) {
     }
   }
   TCustomComboBox::EditWndProc(M);
+  if (clipboardKey) {
+    searchString_ = Text();
+    AutoCompleteText(searchString_, M);
+  }
 }
 
 // Backspace in the edit part: the search string loses a character (or the selection) and

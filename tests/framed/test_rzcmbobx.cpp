@@ -255,6 +255,29 @@ TEST_F(FramedTest, ComboEditCompletesChineseItemsOnWholeCharacters) {
   EXPECT_EQ(c->ItemIndex(), 0);
 }
 
+TEST_F(FramedTest, ComboEditCompletesPastedText) {
+  TForm* f = NewForm();
+  auto* c = EditStyleBox(f, {"Apple", "Banana"});
+  ShowActive(f);
+  c->SetFocus();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 4);
+  memcpy(GlobalLock(h), "ban", 4);
+  GlobalUnlock(h);
+  SetClipboardData(CF_TEXT, h);
+  CloseClipboard();
+  KeyWith(VK_CONTROL, 'V');
+  Pump();
+  EXPECT_EQ(Shown(c), std::make_pair(AnsiString("Banana"), AnsiString("ana")));
+  EXPECT_EQ(c->ItemIndex(), 1);
+  c->SetAllowEdit(false);
+  c->SetText("");
+  KeyWith(VK_SHIFT, VK_INSERT);
+  Pump();
+  EXPECT_EQ(c->Text(), "") << "no paste without AllowEdit";
+}
+
 TEST_F(FramedTest, ComboEditKeepSearchCaseShowsTheLettersAsTyped) {
   TForm* f = NewForm();
   auto* c = EditStyleBox(f, {"BANANA"});
