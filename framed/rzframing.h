@@ -1,7 +1,8 @@
 // The framing properties of the framed controls, written once: the link to a frame
-// controller, the state colours, and the frame styles of the framed editors. Each control
-// says what a change means for it: some repaint the frame in the non-client area, some
-// invalidate the whole control.
+// controller, the layered border of panels and labels, the state colours, and the frame
+// styles of the framed editors. Each control says what a change means for it: some
+// repaint the frame in the non-client area, some invalidate the whole control, some
+// realign or resize. Beside them, small routines the controls share.
 #pragma once
 
 #include "framed/rzcommon.h"
