@@ -4,7 +4,6 @@
 
 #include "framed/rzcommon.h"
 
-BRI_ENUM(TOrientation, orHorizontal, orVertical)
 BRI_ENUM(TRzHighlightLocation, hlCenter, hlUpperLeft, hlLowerRight)
 
 class TRzSeparator : public TGraphicControl {
