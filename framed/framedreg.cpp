@@ -120,12 +120,12 @@ void RegisterFramedClasses() {
   RzCommonStartUp();
   RzShellStartUp();
   RegisterKindGlyphs();
-  RegisterClasses({TRzFrameController::StaticClass(), TRzRegIniFile::StaticClass(), TRzEdit::StaticClass(),
-                   TRzComboBox::StaticClass(), TRzListBox::StaticClass(), TRzButton::StaticClass(),
-                   TRzBitBtn::StaticClass()});
   RegisterClasses({TRzCheckBox::StaticClass(), TRzRadioButton::StaticClass(), TRzPanel::StaticClass(),
                    TRzGroupBox::StaticClass(), TRzRadioGroup::StaticClass(), TRzLabel::StaticClass(),
                    TRzURLLabel::StaticClass(), TRzSeparator::StaticClass()});
+  RegisterClasses({TRzFrameController::StaticClass(), TRzRegIniFile::StaticClass(), TRzEdit::StaticClass(),
+                   TRzComboBox::StaticClass(), TRzListBox::StaticClass(), TRzButton::StaticClass(),
+                   TRzBitBtn::StaticClass()});
 }
 
 void FinishFramedUnits() { RzShellExit(); }
