@@ -11,6 +11,7 @@
 #include "framed/rzradchk.h"
 #include "framed/rzradgrp.h"
 #include "framed/rzshell.h"
+#include "framed/rztabs.h"
 #include "platform/core/formres.h"
 #include "platform/core/streams.h"
 
@@ -126,6 +127,7 @@ void RegisterFramedClasses() {
   RegisterClasses({TRzFrameController::StaticClass(), TRzRegIniFile::StaticClass(), TRzEdit::StaticClass(),
                    TRzComboBox::StaticClass(), TRzListBox::StaticClass(), TRzButton::StaticClass(),
                    TRzBitBtn::StaticClass()});
+  RegisterClasses({TRzPageControl::StaticClass(), TRzTabSheet::StaticClass()});
 }
 
 void FinishFramedUnits() { RzShellExit(); }
