@@ -90,6 +90,7 @@ bool StartProgram() {
 
 void FinishProgram() {
   DoneDBGridEhUnit();
+  FinishFramedUnits();
   FinishAuxiliaryUnits();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/shell/kernel.h"
+#include "platform/shell/ole.h"
 
 // The module's file name (null: the program's own).
 AnsiString ModuleFileName(HMODULE Module);

@@ -13,7 +13,7 @@ struct TUxThemeEntryPoints {
   LONG (*DrawThemeEdge)(HTHEME, HDC, int, int, const RECT*, UINT, UINT, RECT*) = nullptr;
   decltype(&::DrawThemeBackground) DrawThemeBackground = nullptr;
   decltype(&::DrawThemeParentBackground) DrawThemeParentBackground = nullptr;
-  LONG (*DrawThemeText)(HTHEME, HDC, int, int, const WideChar*, int, DWORD, DWORD, const RECT*) = nullptr;
+  decltype(&::DrawThemeText) DrawThemeText = nullptr;
   LONG (*DrawThemeIcon)(HTHEME, HDC, int, int, const RECT*, void* ImageList, int) = nullptr;
   decltype(&::OpenThemeData) OpenThemeData = nullptr;
   decltype(&::CloseThemeData) CloseThemeData = nullptr;

@@ -691,22 +691,3 @@ int WideCharToMultiByte(UINT CodePage, DWORD, const WideChar* Source, int Count,
   std::memcpy(Dest, out.data(), out.size());
   return need;
 }
-
-// ---------------------------------------------------------------------------------
-
-DWORD GetFileVersionInfoSizeA(LPCSTR, DWORD* Handle) {
-  if (Handle) *Handle = 0;
-  SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-  return 0;
-}
-
-BOOL GetFileVersionInfoA(LPCSTR, DWORD, DWORD, LPVOID) {
-  SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-  return FALSE;
-}
-
-BOOL VerQueryValueA(LPCVOID, LPCSTR, LPVOID* Buffer, UINT* Length) {
-  if (Buffer) *Buffer = nullptr;
-  if (Length) *Length = 0;
-  return FALSE;
-}

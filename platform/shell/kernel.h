@@ -165,26 +165,3 @@ int CompareStringW(LCID Locale, DWORD Flags, const WideChar* String1, int Count1
 // includes the terminator. 0 with ERROR_INSUFFICIENT_BUFFER when the text does not fit.
 int WideCharToMultiByte(UINT CodePage, DWORD Flags, const WideChar* Source, int Count, LPSTR Dest,
                         int DestSize, LPCSTR DefaultChar, BOOL* UsedDefaultChar);
-
-// ---------------------------------------------------------------------------------
-// Version resources. No file of this system carries one: the size query answers 0 with
-// ERROR_RESOURCE_TYPE_NOT_FOUND.
-
-struct VS_FIXEDFILEINFO {
-  DWORD dwSignature;
-  DWORD dwStrucVersion;
-  DWORD dwFileVersionMS;
-  DWORD dwFileVersionLS;
-  DWORD dwProductVersionMS;
-  DWORD dwProductVersionLS;
-  DWORD dwFileFlagsMask;
-  DWORD dwFileFlags;
-  DWORD dwFileOS;
-  DWORD dwFileType;
-  DWORD dwFileSubtype;
-  DWORD dwFileDateMS;
-  DWORD dwFileDateLS;
-};
-DWORD GetFileVersionInfoSizeA(LPCSTR FileName, DWORD* Handle);
-BOOL GetFileVersionInfoA(LPCSTR FileName, DWORD Handle, DWORD Size, LPVOID Data);
-BOOL VerQueryValueA(LPCVOID Block, LPCSTR SubBlock, LPVOID* Buffer, UINT* Length);

@@ -51,6 +51,8 @@ void RegisterPlatformModules(TModules& m) {
   Put(m, "UxTheme.dll",
       {{"DrawThemeBackground", ProcOf(&DrawThemeBackground)},
        {"DrawThemeParentBackground", ProcOf(&DrawThemeParentBackground)},
+       {"DrawThemeText", ProcOf(&DrawThemeText)},
+       {"GetThemeTextExtent", ProcOf(&GetThemeTextExtent)},
        {"OpenThemeData", ProcOf(&OpenThemeData)},
        {"CloseThemeData", ProcOf(&CloseThemeData)},
        {"IsThemeBackgroundPartiallyTransparent", ProcOf(&IsThemeBackgroundPartiallyTransparent)},
