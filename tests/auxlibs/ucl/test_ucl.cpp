@@ -216,7 +216,7 @@ TEST(UclSysInfo, FlagsOfTheDetectedRelease) {
   EXPECT_FALSE(IsWinNT3);
 
   VS_FIXEDFILEINFO info;
-  std::memset(&info, 0x5A, sizeof info);
+  info.dwSignature = 0x5A5A5A5A;
   EXPECT_FALSE(ReadFixedVersionInfo(ModuleFileName(nullptr), info));
   EXPECT_EQ(info.dwSignature, 0x5A5A5A5Au) << "left untouched";
   EXPECT_EQ(std::string(VersionKeyNames[10]) + "," + VersionKeyNames[11], "SpecialBuild,PrivateBuild");
