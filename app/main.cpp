@@ -4,11 +4,14 @@
 #include "app/U_pass.h"
 #include "app/U_sele.h"
 #include "app/lib_kvt.h"
+#include "auxlibs/startup/auxunits.h"
 #include "framed/framed.h"
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "grid/services/gridlibado.h"
 #include "platform/core/sysutils.h"
+#include "platform/dbctrls/dbctrls.h"
 
 int StorageMode = 9;
 AnsiString AppDir;
@@ -71,9 +74,12 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
 
 bool StartProgram() {
   InitVcl();
+  StartAuxiliaryUnits();
   RegisterDataClasses();
+  RegisterDBCtrlsClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
+  InitGridLibADOUnit();
   RegisterDBGridEhClasses();
   ResetState();
   Application->Initialize();
@@ -82,7 +88,11 @@ bool StartProgram() {
   return frm_main && frm_main->Started();
 }
 
-void FinishProgram() { DoneDBGridEhUnit(); }
+void FinishProgram() {
+  DoneDBGridEhUnit();
+  FinishFramedUnits();
+  FinishAuxiliaryUnits();
+}
 
 // ---------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@ class TActionLink;
 class TControlCanvas;
 class TSizeConstraints;
 class TDragObject;
+struct TDynamicTable;
 
 BRI_ENUM(TShiftStateFlag, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
 using TShiftState = TSet<TShiftStateFlag>;
@@ -85,7 +86,7 @@ struct THintInfo {
   TPoint HintPos;
   int HintMaxWidth = 0;
   TColor HintColor = 0;
-  TRect CursorRect;
+  TRect CursorRect;  // in the hint control's client coordinates
   TPoint CursorPos;
   int ReshowTimeout = 0;
   int HideTimeout = 0;
@@ -323,6 +324,7 @@ class TControl : public TComponent {
   virtual TDragObject* DoStartDrag() { return nullptr; }
   virtual void DoEndDrag(TObject* Target, int X, int Y);
   virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TObject* Source, int X, int Y);
   virtual void ReadState(TObject* /*Reader*/) {}
   void SendCancelMode(TControl* Sender);
   void SetBoundsQuiet(int l, int t, int w, int h) {
@@ -363,6 +365,7 @@ class TControl : public TComponent {
   void CMHintShow(TMessage& Message);
   void CMMouseWheel(TCMMouseWheel& Message);
   void CMParentBiDiModeChanged(TMessage& Message);
+  void CMDrag(TMessage& Message);
   void WMWindowPosChanged(TWMWindowPosMsg& Message);
 
   TControlStyle controlStyle_;
@@ -580,6 +583,9 @@ class TWinControl : public TControl {
   void WMContextMenu(TWMContextMenu& Message);
   void WMSetText(TMessage& Message);
   void WMPrintClient(TMessage& Message);
+  // WMPrintClient as the entry of the class's dynamic table.
+  static void DynamicPrintClient(TObject* Self, TMessage& Message);
+  friend TDynamicTable& WinControlDynamicTable();
   void CNKeyDown(TWMKey& Message);
   void CNKeyUp(TWMKey& Message);
   void CNChar(TWMKey& Message);
@@ -719,9 +725,18 @@ class TDragObject : public TObject {
  public:
   TControl* Control = nullptr;
   TPoint DragPos;
-  TWinControl* DragTarget = nullptr;
+  TControl* DragTarget = nullptr;
   bool Dropped = false;
   virtual TCursor GetDragCursor(bool Accepted, int X, int Y);
+};
+
+// CM_DRAG: WParam the step, LParam a TDragRec. The answer to the enter, move and leave
+// steps is 1 when the target would accept a drop.
+BRI_ENUM(TDragMessage, dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget)
+struct TDragRec {
+  TPoint Pos;                    // screen point
+  TObject* Source = nullptr;     // the drag object, or the dragged control itself
+  TControl* Target = nullptr;
 };
 
 // ---------------------------------------------------------------------------------
@@ -749,3 +764,20 @@ void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint);
 // A hidden window that hands its messages to a method (for components without windows).
 HWND AllocateHWnd(TWndMethod Method);
 void DeallocateHWnd(HWND Wnd);
+
+// A window procedure that hands every message to a method, to subclass a window with
+// an object's method; the window's handle is not passed on. Raises EOutOfResources
+// when every procedure of the pool is in use.
+WNDPROC MakeObjectInstance(TWndMethod Method);
+void FreeObjectInstance(WNDPROC ObjectInstance);
+
+// The message handlers a class declares itself (not those of its ancestors), as the
+// framework keeps them: parallel lists of message numbers and handlers. A slot may be
+// replaced, process-wide, for every object of the class and its descendants.
+using TMessageHandlerProc = void (*)(TObject* Self, TMessage& Message);
+struct TDynamicTable {
+  std::vector<UINT> Messages;
+  std::vector<TMessageHandlerProc> Handlers;
+};
+// The table of TWinControl, which dispatches through it.
+TDynamicTable& WinControlDynamicTable();

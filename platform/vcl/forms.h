@@ -71,6 +71,8 @@ class TCustomForm : public TWinControl {
   void SetModalResult(TModalResult v) { modalResult_ = v; }
   TFormStyle FormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle v);
+  // The client window of an MDI parent form; this platform makes none.
+  HWND ClientHandle() const { return nullptr; }
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle v);
   TBorderIcons BorderIcons() const { return borderIcons_; }
@@ -234,6 +236,9 @@ using TMessageBoxHandler = std::function<int(const AnsiString& Text, const AnsiS
 void SetMessageBoxHandler(TMessageBoxHandler Handler);
 TMessageBoxHandler GetMessageBoxHandler();
 
+// A hook on the application's window: answers true when it handled the message.
+using TWindowHook = TEvent<bool(TMessage& Message)>;
+
 class TApplication : public TComponent {
   BRI_CLASS(TApplication, TComponent)
  public:
@@ -267,6 +272,10 @@ class TApplication : public TComponent {
   int ModalLevel() const { return modalLevel_; }
 
   HWND Handle();
+  // Hooks see every message of the application's window, in the order they were hooked,
+  // before the window does; the first that answers true ends it.
+  void HookMainWindow(TWindowHook Hook);
+  void UnhookMainWindow(TWindowHook Hook);
   AnsiString Title() const { return title_; }
   void SetTitle(const AnsiString& v) { title_ = v; }
   AnsiString ExeName() const;
@@ -305,10 +314,15 @@ class TApplication : public TComponent {
   bool Idle();
   void ControlDestroyed(TControl* Control);
 
-  // Dragging
+  // Dragging: from BeginDrag the application takes the mouse; once it has moved past the
+  // threshold, the control under it is asked (CM_DRAG) whether it accepts the drop, and
+  // the release drops there. Escape or a lost capture cancels.
   TControl* DragControl() const { return dragControl_; }
+  bool DragStarted() const { return dragStarted_; }
   void BeginDrag(TControl* Control, bool Immediate, int Threshold);
   void EndDrag(bool Drop);
+  // The drag step of a message taken from the queue; true when the drag consumed it.
+  bool IsDragMsg(MSG& Msg);
 
   TExceptionEvent OnException;
   TIdleEvent OnIdle;
@@ -347,6 +361,16 @@ class TApplication : public TComponent {
   UINT_PTR hintTimer_ = 0;
   TControl* mouseControl_ = nullptr;
   TControl* dragControl_ = nullptr;
+  TDragObject* dragObject_ = nullptr;
+  bool dragOwnsObject_ = false;
+  bool dragStarted_ = false;
+  TPoint dragStart_;
+  int dragThreshold_ = 5;
+  TControl* dragTarget_ = nullptr;
+  bool dragAccepted_ = false;
+  void DragTo(const TPoint& Pos);
+  LRESULT DragMessage(TControl* Target, TDragMessage Step, const TPoint& Pos);
+  std::vector<TWindowHook> windowHooks_;
 };
 
 // ---------------------------------------------------------------------------------

@@ -14,8 +14,13 @@
 #include "platform/core/inifiles.h"
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
+#include "platform/host/headless.h"
+#include "platform/host/host.h"
+#include "platform/win/input.h"
+#include "platform/winctrls/winctrls.h"
 #include "tests/binary_dir.h"
-#include "tests/platform/vcl/stdctrls_fixture.h"
+#include "tests/support/gui/headless.h"
+#include "tests/support/gui/screen.h"
 #include "tools/mkdb/starterdb.h"
 
 #include <filesystem>
@@ -41,10 +46,10 @@ inline const std::vector<TContact> kContacts = {
     {"王五", "6678", "", ""},
 };
 
-class AppTest : public stdtest::StdTest {
+class AppTest : public testsupport::THeadlessTest {
  protected:
   void SetUp() override {
-    StdTest::SetUp();
+    THeadlessTest::SetUp();
     namespace fs = std::filesystem;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
@@ -112,22 +117,13 @@ class AppTest : public stdtest::StdTest {
   // directory kept.
   void Restart() {
     EndProcess();
-    ASSERT_TRUE(UseDisplayBackend("headless"));
-    UseManualClock(true);
-    ResetWindowManager();
-    RegisterStandardControlClasses();
-    InitVcl();
+    ASSERT_TRUE(testsupport::StartHeadlessFramework());
     RecordMessages();
     messages.clear();
   }
   // The framework's end, then the exit code of the units the program started.
   void EndProcess() {
-    SetIdleHandler(nullptr);
-    SetMessageBoxHandler(nullptr);
-    ::SetFocus(nullptr);
-    if (Screen)
-      for (int i = 0; i < Screen->CustomFormCount(); ++i) Screen->CustomForms(i)->Destroying();
-    DoneVcl();
+    testsupport::StopFramework();
     while (started_ > 0) {
       FinishProgram();
       --started_;
