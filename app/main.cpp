@@ -10,7 +10,9 @@
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
 #include "grid/services/gridlibado.h"
+#include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
+#include "platform/data/dbfile.h"
 #include "platform/dbctrls/dbctrls.h"
 
 int StorageMode = 9;
@@ -25,11 +27,67 @@ Tfrm_main* frm_main = nullptr;
 const char* const kNewContact = "新建";
 const char* const SNoDataFile = "数据文件(kvt.dat或Callmere.mdb)不存在!";
 const char* const SCannotConnect = "无法连接数据库,可能是解密文件有误!";
+const char* const SUnfinishedEncipher = "上次退出时加密没有完成(可能是断电所致)。通讯录完好地保存在 Callmere.mdb 中。";
+const char* const SUnfinishedDecipher = "上次启动时解密没有完成(可能是断电所致)。通讯录完好地保存在 kvt.dat 中。";
+const char* const SPlainCopyDamaged =
+    "Callmere.mdb 不完整(可能是断电所致),已改名为 %s 保留。现在打开加密的通讯录 kvt.dat。";
+const char* const SPlainBookDamaged = "Callmere.mdb 不完整(可能是断电所致),无法打开。文件没有任何改动。";
+const char* const SEncipheredCopyEmpty = "kvt.dat 是空的(可能是断电所致),已改名为 %s 保留。现在打开 Callmere.mdb。";
+const char* const SEncipheredBookEmpty = "kvt.dat 是空的(可能是断电所致),无法打开。文件没有任何改动。";
+const char* const SEncipheredBookCut = "kvt.dat 不完整(可能是断电所致),无法打开。文件没有任何改动。";
 
 namespace {
 
 const char* const kAllGroups = "全部";
 AnsiString g_programFile;
+
+// A free name beside a damaged file, under which it is kept.
+AnsiString AsideName(const AnsiString& File) {
+  AnsiString name = File + ".damaged";
+  for (int i = 2; FileExists(name) || DirectoryExists(name); ++i) name = File + ".damaged" + IntToStr(i);
+  return name;
+}
+
+// What an interrupted run or a power cut can leave beside the book, told plainly. No
+// file that may hold the book is destroyed: a broken copy is kept aside under another
+// name when the other copy is there to open, and left alone when it is not. False when
+// nothing can be opened.
+bool CheckBookFiles(const AnsiString& DbFile, const AnsiString& DatFile) {
+  const TDatabaseFileState plain = DatabaseFileState(DbFile);
+  const int64_t datSize = FileSizeOf(DatFile);
+  // A replacement that did not finish left its temporary file; the file it was to
+  // replace is as it was before. At shutdown the plain book is deleted only once
+  // kvt.dat is in place, so the temporary copy holds nothing the plain book does not.
+  if (FileExists(DurableTempName(DatFile)) && plain == dfWhole) {
+    DeleteFile(DurableTempName(DatFile));
+    ShowMessage(SUnfinishedEncipher);
+  }
+  // The start-up decipher writes nothing kvt.dat does not hold.
+  if (FileExists(DurableTempName(DbFile)) && datSize > 0 && plain == dfMissing) {
+    DeleteFile(DurableTempName(DbFile));
+    ShowMessage(SUnfinishedDecipher);
+  }
+  if (plain == dfEmpty || plain == dfCut) {
+    if (datSize <= 0) {
+      ShowMessage(SPlainBookDamaged);
+      return false;
+    }
+    const AnsiString aside = AsideName(DbFile);
+    if (!RenameFile(DbFile, aside)) {
+      ShowMessage(SPlainBookDamaged);
+      return false;
+    }
+    ShowMessage(Format(SPlainCopyDamaged, {ExtractFileName(aside)}));
+  } else if (datSize == 0) {
+    if (plain == dfMissing) {
+      ShowMessage(SEncipheredBookEmpty);
+      return false;
+    }
+    const AnsiString aside = AsideName(DatFile);
+    if (RenameFile(DatFile, aside)) ShowMessage(Format(SEncipheredCopyEmpty, {ExtractFileName(aside)}));
+  }
+  return true;
+}
 
 // A fresh process's state, so that every start begins alike.
 void ResetState() {
@@ -183,6 +241,7 @@ bool Tfrm_main::StartUp() {
   // Bare names would depend on the working directory; the program directory is meant.
   const AnsiString dbFile = AppDir + "Callmere.mdb";
   const AnsiString datFile = AppDir + "kvt.dat";
+  if (!CheckBookFiles(dbFile, datFile)) return false;
   if (FileExists(datFile)) StorageMode = 0;
   if (FileExists(dbFile)) StorageMode = 1;
   if (StorageMode == 9) {
@@ -206,6 +265,13 @@ bool Tfrm_main::StartUp() {
     } catch (Exception& e) {
       // kvt.dat unreadable or the directory not writable: nothing to open.
       Application->HandleException(this, &e);
+      return false;
+    }
+    // The right key on a cut kvt.dat: the database's own header says it is cut. The
+    // deciphered copy goes; kvt.dat stays as it is.
+    if (DatabaseFileState(dbFile) == dfCut) {
+      DeleteFile(dbFile);
+      ShowMessage(SEncipheredBookCut);
       return false;
     }
   }
@@ -283,15 +349,18 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
   con1->Close();
   const bool maximized = WindowState() == wsMaximized;
   if (SettingsIni) {
+    // The values of the close replace the file once, together.
+    SettingsIni->BeginUpdate();
+    auto written = Finally([&] { SettingsIni->EndUpdate(); });
     SettingsIni->WriteBool("Book", "wsMaximized", maximized);
     // A maximised window keeps the bounds saved when it grew.
     if (!maximized) SaveWindowBounds();
     SettingsIni->WriteInteger("Book", "Group", cb_group->ItemIndex());
   }
   if (StorageMode != 1) {
-    // A failure raises before the plain copy is deleted, so the book is never lost.
-    EncipherFile(AppDir + "Callmere.mdb", AppDir + "kvt.dat", FileKey);
-    DeleteFile(AppDir + "Callmere.mdb");
+    // kvt.dat is synced and in place before the plain copy goes; a failure raises
+    // before the deletion, so the book is never lost.
+    if (EncipherFile(AppDir + "Callmere.mdb", AppDir + "kvt.dat", FileKey)) DeleteFile(AppDir + "Callmere.mdb");
   }
   started_ = false;
 }

@@ -42,6 +42,14 @@ extern const char* const kNewContact;  // "新建"
 // The messages of the start-up and the search.
 extern const char* const SNoDataFile;       // "数据文件(kvt.dat或Callmere.mdb)不存在!"
 extern const char* const SCannotConnect;    // "无法连接数据库,可能是解密文件有误!"
+// What an interrupted run or a power cut can leave, as the start-up tells it.
+extern const char* const SUnfinishedEncipher;   // the last shutdown did not finish kvt.dat
+extern const char* const SUnfinishedDecipher;   // the last start did not finish Callmere.mdb
+extern const char* const SPlainCopyDamaged;     // Callmere.mdb cut, kept aside (%s); kvt.dat opened
+extern const char* const SPlainBookDamaged;     // Callmere.mdb cut and nothing else
+extern const char* const SEncipheredCopyEmpty;  // kvt.dat empty, kept aside (%s); Callmere.mdb opened
+extern const char* const SEncipheredBookEmpty;  // kvt.dat empty and nothing else
+extern const char* const SEncipheredBookCut;    // kvt.dat deciphers to a cut database
 
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();

@@ -324,17 +324,42 @@ std::vector<AnsiString> TIniText::Sections() const {
 // TIniFile
 
 TIniText TIniFile::Load(bool ForWrite) const {
+  bool failed = readFailed_;
   TIniText text;
-  AnsiString s;
-  TReadResult r = ReadHostFile(fileName_, s);
+  if (updating_ > 0 && pending_) {
+    text = *pending_;
+  } else {
+    AnsiString s;
+    TReadResult r = ReadHostFile(fileName_, s);
+    failed = r == rrFailed;
+    if (r == rrRead) text.Parse(s);
+    if (updating_ > 0) {
+      pending_ = text;
+      readFailed_ = failed;
+    }
+  }
   // Writing over a file that could not be read would lose its other lines.
-  if (r == rrFailed && ForWrite) throw EIniFileException(Format(SIniFileWriteError, {fileName_}));
-  if (r == rrRead) text.Parse(s);
+  if (failed && ForWrite) throw EIniFileException(Format(SIniFileWriteError, {fileName_}));
   return text;
 }
 
 void TIniFile::Save(const TIniText& text) {
+  if (updating_ > 0) {
+    pending_ = text;
+    dirty_ = true;
+    return;
+  }
   if (!WriteHostFile(fileName_, text.Text())) throw EIniFileException(Format(SIniFileWriteError, {fileName_}));
+}
+
+void TIniFile::EndUpdate() {
+  if (updating_ == 0 || --updating_ > 0) return;
+  std::optional<TIniText> text = std::move(pending_);
+  pending_.reset();
+  readFailed_ = false;
+  if (!dirty_) return;
+  dirty_ = false;
+  Save(*text);
 }
 
 AnsiString TIniFile::ReadString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Default) {

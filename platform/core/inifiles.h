@@ -10,6 +10,7 @@
 
 #include "platform/core/classes.h"
 
+#include <optional>
 #include <vector>
 
 class TStrings;
@@ -103,9 +104,21 @@ class TIniFile : public TCustomIniFile {
   // Writes reach the file at once; nothing is pending.
   void UpdateFile() override {}
 
+  // Between BeginUpdate and the matching EndUpdate the file is read once and the writes
+  // go out together, in one replacement of the file at EndUpdate (reads see them
+  // before). EndUpdate raises EIniFileException when the file cannot be written.
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
+
  private:
   TIniText Load(bool ForWrite = false) const;
   void Save(const TIniText& text);
+
+  int updating_ = 0;
+  // While updating: the text as read (and whether reading failed) and as written.
+  mutable std::optional<TIniText> pending_;
+  mutable bool readFailed_ = false;
+  bool dirty_ = false;
 };
 
 class TMemIniFile : public TCustomIniFile {

@@ -1,4 +1,5 @@
 #include "platform/core/inifiles.h"
+#include "platform/core/streams.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 
@@ -197,6 +198,37 @@ TEST_F(IniFileTest, LineBreaksInWrittenTextCannotAddLines) {
   ini.WriteString("S", "k", "v\r\n[Injected]\r\nx=1");
   EXPECT_EQ(Disk(), "[S]\r\nk=v\r\n");
   EXPECT_FALSE(ini.SectionExists("Injected"));
+}
+
+// Every write replaces the file whole (never truncated in place); writes between
+// BeginUpdate and EndUpdate go out in one replacement.
+TEST_F(IniFileTest, WritesReplaceTheFileAndAnUpdateWritesOnce) {
+  Put("; kept\r\n[Book]\r\nWidth=1\r\n");
+  TIniFile ini(name_);
+  std::vector<AnsiString> replaced;
+  SetDurableStepHook([&](TDurableStep step, const AnsiString& file) {
+    if (step == dsRenamed) replaced.push_back(file);
+  });
+  ini.WriteInteger("Book", "Width", 2);
+  EXPECT_EQ(replaced, std::vector<AnsiString>{name_});
+  replaced.clear();
+  ini.BeginUpdate();
+  ini.WriteBool("Book", "wsMaximized", true);
+  ini.WriteInteger("Book", "Width", 3);
+  ini.BeginUpdate();
+  ini.WriteInteger("Book", "Group", 2);
+  ini.EndUpdate();
+  EXPECT_EQ(ini.ReadInteger("Book", "Group", 0), 2);  // reads see the writes at once
+  EXPECT_EQ(Disk(), "; kept\r\n[Book]\r\nWidth=2\r\n");
+  ini.EndUpdate();
+  SetDurableStepHook(nullptr);
+  EXPECT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(Disk(), "; kept\r\n[Book]\r\nWidth=3\r\nwsMaximized=1\r\nGroup=2\r\n");
+  // An update that cannot be written raises at its end and leaves nothing behind.
+  TIniFile nowhere(dir_.File("no/such/dir.ini"));
+  nowhere.BeginUpdate();
+  nowhere.WriteString("a", "b", "c");
+  EXPECT_THROW(nowhere.EndUpdate(), EIniFileException);
 }
 
 TEST_F(IniFileTest, MemIniFileWritesOnlyOnUpdateFile) {

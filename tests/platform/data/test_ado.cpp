@@ -1,6 +1,7 @@
 // ADO on SQLite: the contact book's statements on a real database file.
 #include "platform/core/encoding.h"
 #include "platform/data/adodb.h"
+#include "platform/data/dbfile.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/workbook.h"
 #include "tests/support/data/database.h"
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -466,6 +469,42 @@ TEST(Connections, FilesThatAreNoDatabaseFailToConnect) {
   }
   EXPECT_FALSE(FileExists(missing));  // never created by a connection attempt
   EXPECT_EQ(FileSizeOf(empty), 0);
+}
+
+// What a power cut can leave of a database file, told before anything opens it.
+TEST(Connections, DatabaseFileStateTellsEmptyAndCutFiles) {
+  TTempDir dir;
+  const AnsiString whole = dir.File("whole.mdb");
+  testsupport::CreateDatabase(whole, kSchema);
+  std::string bytes;
+  {
+    std::ifstream in(HostPath(whole), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GE(bytes.size(), 8192u);
+  auto write = [&](const char* name, const std::string& data) {
+    std::ofstream(HostPath(dir.File(name)), std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    return dir.File(name);
+  };
+  struct Case {
+    AnsiString file;
+    TDatabaseFileState state;
+  } cases[] = {
+      {whole, dfWhole},
+      {dir.File("missing.mdb"), dfMissing},
+      {write("empty.mdb", ""), dfEmpty},
+      {write("header.mdb", bytes.substr(0, 10)), dfCut},
+      {write("page.mdb", bytes.substr(0, 60)), dfCut},
+      {write("odd.mdb", bytes.substr(0, bytes.size() - 100)), dfCut},
+      {write("pages.mdb", bytes.substr(0, bytes.size() - 4096)), dfCut},
+      {write("longer.mdb", bytes + std::string(4096, '\0')), dfWhole},
+      {write("garbage.mdb", std::string(8192, 'x')), dfForeign},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DatabaseFileState(c.file), c.state) << c.file;
+  // A journal beside a cut file: SQLite puts it right, it is not judged cut.
+  const AnsiString journaled = write("journaled.mdb", bytes.substr(0, bytes.size() - 4096));
+  write("journaled.mdb-journal", "x");
+  EXPECT_EQ(DatabaseFileState(journaled), dfWhole);
 }
 
 TEST(Connections, BareNameIsResolvedInTheWorkingDirectory) {

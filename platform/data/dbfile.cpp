@@ -1,0 +1,43 @@
+#include "platform/data/dbfile.h"
+
+#include "platform/core/sysutils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+uint32_t BigEndian(const unsigned char* p, int n) {
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+}  // namespace
+
+TDatabaseFileState DatabaseFileState(const AnsiString& FileName) {
+  const int64_t size = FileSizeOf(FileName);
+  if (size < 0) return dfMissing;
+  if (size == 0) return dfEmpty;
+  unsigned char h[100] = {};
+  std::ifstream in(HostPath(FileName), std::ios::binary);
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  const size_t got = static_cast<size_t>(in.gcount());
+  if (std::memcmp(h, kMagic, std::min(got, sizeof kMagic)) != 0) return dfForeign;
+  if (got < sizeof h) return dfCut;
+  uint32_t pageSize = BigEndian(h + 16, 2);
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return dfForeign;
+  // SQLite puts a database right from its journal or log; what the file alone lacks
+  // may be there.
+  if (FileExists(FileName + "-journal") || FileExists(FileName + "-wal")) return dfWhole;
+  if (size % pageSize != 0) return dfCut;
+  // The page count is valid when written by the same change as the counter after it.
+  const uint32_t pages = BigEndian(h + 28, 4);
+  if (pages != 0 && BigEndian(h + 24, 4) == BigEndian(h + 92, 4) && static_cast<uint64_t>(size) < uint64_t{pages} * pageSize)
+    return dfCut;
+  return dfWhole;
+}

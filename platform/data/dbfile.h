@@ -1,0 +1,18 @@
+// What a database file on disk holds, told from its header without opening it. A power
+// cut or a copy cut short leaves an empty or a cut file; such a file must be neither
+// opened (SQLite takes an empty file for an empty database and a cut one fails later,
+// query by query) nor overwritten.
+#pragma once
+
+#include "platform/core/types.h"
+
+enum TDatabaseFileState {
+  dfMissing,  // no such file
+  dfEmpty,    // no byte at all
+  dfCut,      // a database whose end is missing
+  dfWhole,    // a database of the length its header gives (or one SQLite will recover:
+              // its rollback journal or write-ahead log is beside it)
+  dfForeign   // no database of this layer: the connection will say so
+};
+
+TDatabaseFileState DatabaseFileState(const AnsiString& FileName);

@@ -1,0 +1,274 @@
+// The book through a power cut: the start-up and the shutdown stopped or failing at each
+// step of their file replacements, what a power cut leaves found and told at the next
+// start, and the order of syncs, renames and deletions at shutdown as the system sees it.
+#include "app_fixture.h"
+
+#include "platform/core/streams.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+
+namespace apptest {
+namespace {
+
+TFileKey BookKey() { return TFileKey{1234, 5678, 12}; }
+const std::vector<AnsiString> kAllNames = {"O'Neil", "李四", "王五", "张三"};
+const std::vector<AnsiString> kAllNamesAndNew = {"O'Neil", "李四", "王五", "张三", "赵六"};
+
+class DurableTest : public AppTest {
+ protected:
+  void TearDown() override {
+    SetDurableStepHook(nullptr);
+    AppTest::TearDown();
+  }
+  // The book enciphered, as an enciphered-mode run leaves it.
+  void MakeEncipheredBook() {
+    MakeDatabase();
+    EncipherBook(BookKey());
+  }
+  bool StartWithKey() { return StartWithPassword(u"1234", u"5678", u"0012"); }
+  // A start as the user makes it: the password asked only when kvt.dat is all there is.
+  bool StartAsUser() { return FileExists(DbFile()) ? Start() : StartWithKey(); }
+  // The names of the whole book, as a fresh start finds them.
+  std::vector<AnsiString> NamesAfterRestart() {
+    Restart();
+    if (!StartAsUser()) return {};
+    Search(u8"");
+    return Names();
+  }
+  // Runs the action in a child process, which ends where the hook stops it (or after
+  // the action): the files are left as a process that stopped there leaves them.
+  static void InChild(TDurableStepHook Hook, const std::function<void()>& Action) {
+    fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      SetDurableStepHook(std::move(Hook));
+      Action();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  // A hook that stops the process at one step of replacing one file. Before the sync a
+  // power cut may lose what was written: half of the temporary file goes.
+  static TDurableStepHook StopAt(TDurableStep At, const AnsiString& Target) {
+    return [At, Target](TDurableStep step, const AnsiString& file) {
+      if (step != At || file != Target) return;
+      if (step == dsWritten) {
+        const AnsiString temp = DurableTempName(file);
+        ::truncate(HostPath(temp).c_str(), FileSizeOf(temp) / 2);
+      }
+      _exit(0);
+    };
+  }
+  static TDurableStepHook FailAt(TDurableStep At, const AnsiString& Target) {
+    return [At, Target](TDurableStep step, const AnsiString& file) {
+      if (step == At && file == Target) throw EWriteError("the disk failed");
+    };
+  }
+};
+
+const TDurableStep kSteps[] = {dsWritten, dsSynced, dsRenamed};
+
+// The shutdown of an enciphered book stopped, or failing, at each step of writing
+// kvt.dat, and stopped after the plain copy's deletion: every restart finds the whole
+// book, with the contact added in the run.
+TEST_F(DurableTest, ShutdownStoppedOrFailingAtEachStepLosesNothing) {
+  auto runUntilClose = [&] {
+    ClearDir();
+    Restart();
+    MakeEncipheredBook();
+    ASSERT_TRUE(StartWithKey());
+    frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
+  };
+  for (TDurableStep step : kSteps) {
+    SCOPED_TRACE(::testing::Message() << "stopped at step " << step);
+    runUntilClose();
+    InChild(StopAt(step, DatFile()), [] { frm_main->Close(); });
+    EXPECT_TRUE(FileExists(DbFile())) << "the plain copy stays until kvt.dat is in place";
+    EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
+    // A temporary kvt.dat was left and is gone now, told; a renamed one is simply there.
+    EXPECT_EQ(messages, step == dsRenamed ? std::vector<AnsiString>{}
+                                           : std::vector<AnsiString>{SUnfinishedEncipher});
+    EXPECT_FALSE(FileExists(DurableTempName(DatFile())));
+  }
+  for (TDurableStep step : kSteps) {
+    SCOPED_TRACE(::testing::Message() << "failing at step " << step);
+    runUntilClose();
+    SetDurableStepHook(FailAt(step, DatFile()));
+    EXPECT_THROW(frm_main->Close(), EWriteError);
+    SetDurableStepHook(nullptr);
+    EXPECT_TRUE(FileExists(DbFile()));
+    EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
+  }
+  {
+    SCOPED_TRACE("stopped after the deletion");
+    runUntilClose();
+    InChild(nullptr, [] { frm_main->Close(); });
+    EXPECT_FALSE(FileExists(DbFile()));
+    EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
+    EXPECT_EQ(StorageMode, 0);
+  }
+}
+
+// The start-up decipher stopped or failing at each step of writing Callmere.mdb:
+// kvt.dat is never touched and the next start opens the whole book.
+TEST_F(DurableTest, StartUpStoppedOrFailingAtEachStepLosesNothing) {
+  for (TDurableStep step : kSteps) {
+    for (bool stop : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << (stop ? "stopped" : "failing") << " at step " << step);
+      ClearDir();
+      Restart();
+      MakeEncipheredBook();
+      const std::vector<char> dat = Bytes(DatFile());
+      if (stop) {
+        InChild(StopAt(step, DbFile()), [this] { StartWithKey(); });
+      } else {
+        SetDurableStepHook(FailAt(step, DbFile()));
+        EXPECT_FALSE(StartWithKey());
+        SetDurableStepHook(nullptr);
+      }
+      EXPECT_EQ(Bytes(DatFile()), dat);
+      EXPECT_EQ(NamesAfterRestart(), kAllNames);
+      if (stop && step != dsRenamed) {
+        EXPECT_EQ(messages, std::vector<AnsiString>{SUnfinishedDecipher});
+      }
+    }
+  }
+}
+
+// What a power cut (or an older version's unsynced writes) can leave, found at start:
+// the user is told, the good copy opens, and the broken one is kept, never destroyed.
+TEST_F(DurableTest, StartUpTellsWhatAPowerCutLeftAndKeepsEveryCopy) {
+  std::vector<char> plain;  // a whole plain book's bytes
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool asks;  // for the password
+    bool started;
+    int mode;
+    std::vector<AnsiString> messages;
+    const char* keptAside;  // the file the broken copy is kept as
+  } cases[] = {
+      {"empty plain copy beside kvt.dat", [&] { MakeEncipheredBook(); WriteBytes(DbFile(), {}); }, true, true, 0,
+       {Format(SPlainCopyDamaged, {"Callmere.mdb.damaged"})}, "Callmere.mdb.damaged"},
+      {"cut plain copy beside kvt.dat",
+       [&] { MakeEncipheredBook(); WriteBytes(DbFile(), std::vector<char>(plain.begin(), plain.begin() + plain.size() / 2)); },
+       true, true, 0, {Format(SPlainCopyDamaged, {"Callmere.mdb.damaged"})}, "Callmere.mdb.damaged"},
+      {"cut plain book alone", [&] { WriteBytes(DbFile(), std::vector<char>(plain.begin(), plain.begin() + 3000)); },
+       false, false, 1, {SPlainBookDamaged}, nullptr},
+      {"empty kvt.dat alone", [&] { WriteBytes(DatFile(), {}); }, false, false, 0, {SEncipheredBookEmpty}, nullptr},
+      {"empty kvt.dat beside the plain book", [&] { MakeDatabase(); WriteBytes(DatFile(), {}); }, false, true, 1,
+       {Format(SEncipheredCopyEmpty, {"kvt.dat.damaged"})}, "kvt.dat.damaged"},
+      {"cut kvt.dat",
+       [&] {
+         MakeEncipheredBook();
+         std::vector<char> dat = Bytes(DatFile());
+         dat.resize(dat.size() - 4096);
+         WriteBytes(DatFile(), dat);
+       },
+       true, false, 0, {SEncipheredBookCut}, nullptr},
+      {"a second damaged copy is kept under a new name",
+       [&] {
+         MakeEncipheredBook();
+         WriteBytes(DbFile(), {});
+         WriteBytes(DbFile() + ".damaged", {'x'});
+       },
+       true, true, 0, {Format(SPlainCopyDamaged, {"Callmere.mdb.damaged2"})}, "Callmere.mdb.damaged2"},
+  };
+  MakeDatabase();
+  plain = Bytes(DbFile());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearDir();
+    Restart();
+    c.make();
+    const bool hadDat = FileExists(DatFile()), hadDb = FileExists(DbFile());
+    const std::vector<char> dat = Bytes(DatFile()), db = Bytes(DbFile());
+    EXPECT_EQ(c.asks ? StartWithKey() : Start(), c.started);
+    EXPECT_EQ(messages, c.messages);
+    if (c.started) {
+      EXPECT_EQ(StorageMode, c.mode);
+      EXPECT_EQ(Names(), kAllNames);
+    }
+    // Nothing was destroyed: each file is where it was or kept aside, byte for byte.
+    if (hadDat && (!c.keptAside || std::string(c.keptAside) != "kvt.dat.damaged")) {
+      EXPECT_TRUE(FileExists(DatFile()));
+      EXPECT_EQ(Bytes(DatFile()), dat);
+    }
+    if (c.keptAside) {
+      EXPECT_EQ(Bytes(Dir() + c.keptAside), std::string(c.keptAside).starts_with("kvt") ? dat : db);
+    } else if (hadDb) {
+      EXPECT_EQ(Bytes(DbFile()), db);
+    } else {
+      EXPECT_FALSE(FileExists(DbFile())) << "no deciphered copy of a cut kvt.dat stays";
+    }
+  }
+}
+
+// strace of a shutdown: kvt.dat is synced before it is renamed into place, the folder
+// is synced after, and only then the plain copy is deleted; the settings go out in one
+// synced replacement.
+TEST_F(DurableTest, StraceOfAShutdownShowsSyncBeforeRenameBeforeDelete) {
+  if (const char* marker = std::getenv("BRISQUELL_TRACED_SHUTDOWN")) {
+    // The traced child: a run in enciphered mode and its shutdown, after the marker.
+    MakeEncipheredBook();
+    ASSERT_TRUE(StartWithKey());
+    frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
+    ::unlink(marker);
+    frm_main->Close();
+    EXPECT_FALSE(FileExists(DbFile()));
+    return;
+  }
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace here";
+  const std::string log = BinaryDir() + "/tests/app/strace-shutdown.log";
+  const std::string marker = BinaryDir() + "/tests/app/strace-shutdown.marker";
+  const std::string filter = std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "." +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const std::string command = "BRISQUELL_TRACED_SHUTDOWN='" + marker + "' strace -f -y -qq -o '" + log +
+                              "' -e trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat '" + self +
+                              "' --gtest_filter=" + filter + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<std::string> calls;
+  {
+    std::ifstream in(log);
+    bool after = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find(marker) != std::string::npos) after = true;
+      else if (after && line.find("= 0") != std::string::npos) calls.push_back(line);
+    }
+  }
+  ASSERT_FALSE(calls.empty()) << "no shutdown in " << log;
+  const std::string dir = std::string(Dir()).substr(0, Dir().size() - 1);
+  auto first = [&](const std::string& pattern, size_t from = 0) {
+    const std::regex re(pattern);
+    for (size_t i = from; i < calls.size(); ++i)
+      if (std::regex_search(calls[i], re)) return i;
+    return calls.size();
+  };
+  auto quoted = [](const std::string& s) { return std::regex_replace(s, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"); };
+  const std::string d = quoted(dir);
+  const size_t synced = first("fsync\\(\\d+<" + d + "/kvt\\.dat\\.partial>\\)");
+  const size_t renamed = first("rename.*\"" + d + "/kvt\\.dat\\.partial\", .*\"" + d + "/kvt\\.dat\"");
+  const size_t folder = first("fsync\\(\\d+<" + d + ">\\)", renamed);
+  const size_t deleted = first("unlink.*\"" + d + "/Callmere\\.mdb\"");
+  ASSERT_LT(deleted, calls.size());
+  EXPECT_LT(synced, renamed);
+  EXPECT_LT(renamed, folder);
+  EXPECT_LT(folder, deleted);
+  // The settings: one replacement, synced before its rename.
+  const std::regex iniRename("rename.*\"" + d + "/callmere\\.ini\"");
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return std::regex_search(c, iniRename); }), 1);
+  EXPECT_LT(first("fsync\\(\\d+<" + d + "/callmere\\.ini\\.partial>\\)"), first("rename.*\"" + d + "/callmere\\.ini\""));
+}
+
+}  // namespace
+}  // namespace apptest
