@@ -17,6 +17,7 @@
 #include "tests/platform/vcl/stdctrls_fixture.h"
 #include "tools/mkdb/starterdb.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,6 +50,8 @@ class AppTest : public stdtest::StdTest {
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
+    // The same tests run at once on another X server under a window manager.
+    if (const char* wm = std::getenv("BRISQUELL_WM")) name += std::string("-") + wm;
     dir_ = std::string(BRISQUELL_BINARY_DIR) + "/tests/app/scratch/" + name + "/";
     fs::remove_all(dir_);
     fs::create_directories(dir_);

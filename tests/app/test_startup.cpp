@@ -246,5 +246,26 @@ TEST_F(AppTest, ShutdownKeepsTheRestoredBoundsOfAMaximisedWindow) {
   EXPECT_EQ(ini.ReadInteger("Book", "Width", 0), 600);
 }
 
+// The process that showed a hint ends cleanly: the hint window is freed once, with the
+// application that owns it.
+TEST_F(AppTest, ProcessEndsCleanlyAfterAHintWasShown) {
+  MakeDatabase();
+  EXPECT_EXIT(
+      {
+        if (!Start()) std::_Exit(3);
+        const TPoint p = CentreOf(frm_main->edt);
+        InjectMouseMove(p.X, p.Y);
+        Pump();
+        AdvanceClock(static_cast<DWORD>(Application->HintPause()) + 10);
+        Pump();
+        THintWindow* hint = Application->HintWindow();
+        if (!hint || !hint->HandleAllocated() || !IsWindowVisible(hint->Handle())) std::_Exit(4);
+        frm_main->Close();
+        EndProcess();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace apptest
