@@ -69,9 +69,10 @@ class AppTest : public stdtest::StdTest {
   AnsiString IniFile() const { return dir_ + "callmere.ini"; }
 
   // The starter database with the contacts, plus any statements of the test.
-  void MakeDatabase(const std::vector<TContact>& contacts = kContacts, const std::vector<AnsiString>& extra = {}) {
+  void MakeDatabase(const std::vector<TContact>& contacts = kContacts, const std::vector<AnsiString>& extra = {},
+                    const std::string& schema = StarterDatabaseSchema()) {
     AnsiString error;
-    ASSERT_TRUE(CreateStarterDatabase(DbFile(), error)) << AnsiToUtf8(error);
+    ASSERT_TRUE(CreateDatabase(DbFile(), schema.c_str(), error)) << AnsiToUtf8(error);
     std::vector<AnsiString> sql;
     for (const TContact& c : contacts)
       sql.push_back("insert into book (姓名, 号码1, 号码4, 分组, py, fullpy) values ('" + SqlText(c.Name) + "', '" +

@@ -13,7 +13,9 @@
 namespace {
 
 // Text columns compare without case, as Jet's do; ORDER BY of the translated statements
-// orders them in pinyin order. Boolean columns hold 1 and 0.
+// orders them in pinyin order. Boolean columns hold 1 and 0. Every text column is
+// declared with a type SQLite keeps text in (VARCHAR, LONGTEXT): Jet's MEMO would store
+// a remark of digits as a number.
 const char* const kSchema =
     "CREATE TABLE book ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -31,7 +33,7 @@ const char* const kSchema =
     " 号码8 VARCHAR(50) COLLATE NOCASE,"
     " Email VARCHAR(100) COLLATE NOCASE,"
     " Homepage VARCHAR(255) COLLATE NOCASE,"
-    " 备注 MEMO COLLATE NOCASE,"
+    " 备注 LONGTEXT COLLATE NOCASE,"
     " 分组 VARCHAR(50) COLLATE NOCASE,"
     " py VARCHAR(50) COLLATE NOCASE,"
     " fullpy VARCHAR(255) COLLATE NOCASE);\n"
@@ -63,7 +65,18 @@ const char* const kSchema =
 
 const char* StarterDatabaseSchema() { return kSchema; }
 
+std::string EarlierStarterDatabaseSchema() {
+  std::string schema = kSchema;
+  const std::string now = " 备注 LONGTEXT ";
+  schema.replace(schema.find(now), now.size(), " 备注 MEMO ");
+  return schema;
+}
+
 bool CreateStarterDatabase(const AnsiString& FileName, AnsiString& Error) {
+  return CreateDatabase(FileName, kSchema, Error);
+}
+
+bool CreateDatabase(const AnsiString& FileName, const char* Schema, AnsiString& Error) {
   const std::string path = HostPath(FileName);
   if (access(path.c_str(), F_OK) == 0) {
     Error = FileName + " already exists";
@@ -80,7 +93,7 @@ bool CreateStarterDatabase(const AnsiString& FileName, AnsiString& Error) {
     return false;
   }
   char* msg = nullptr;
-  const std::string sql = "BEGIN;\n" + GbkToUtf8(kSchema) + "COMMIT;\n";
+  const std::string sql = "BEGIN;\n" + GbkToUtf8(Schema) + "COMMIT;\n";
   const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
   if (rc != SQLITE_OK) Error = Utf8ToGbk(msg ? std::string(msg) : std::string("error"));
   sqlite3_free(msg);
