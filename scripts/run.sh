@@ -7,7 +7,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 build="${BUILD_DIR:-$root/build-run}"
-BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DBRISQUELL_TESTS=OFF -DBRISQUELL_BENCH=OFF
+# -O2: GCC 12 warns falsely about the standard strings at -O3.
+BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+  -DBRISQUELL_TESTS=OFF -DBRISQUELL_BENCH=OFF
 appdir="${APP_DIR:-$root/run}"
 mkdir -p "$appdir"
 cp "$build/app/callmere" "$appdir/callmere"

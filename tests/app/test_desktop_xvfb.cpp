@@ -12,7 +12,7 @@ class DesktopXvfb : public XvfbTest {
     XvfbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (std::getenv("BRISQUELL_WM")) {
-      ASSERT_TRUE(XWindowManagerRunning(5000)) << "the window manager did not come up";
+      ASSERT_TRUE(XWindowManagerRunning(10000)) << "the window manager did not come up";
     } else {
       ASSERT_FALSE(XWindowManagerRunning()) << "a window manager runs where none should";
     }

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -20,6 +21,28 @@ Display* X() {
 bool HasXTest(Display* d) {
   int event, error, major, minor;
   return XTestQueryExtension(d, &event, &error, &major, &minor);
+}
+
+// A window manager that has announced itself may still be starting, and a window mapped
+// meanwhile may never be shown (SDL would wait for that without end). Ready once it has
+// shown a window of ours; each try gets a fresh window.
+bool ManagerMapsWindows(Display* d, std::chrono::steady_clock::time_point end) {
+  for (;;) {
+    XSetWindowAttributes a{};
+    a.event_mask = StructureNotifyMask;
+    const Window probe = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWEventMask, &a);
+    XMapWindow(d, probe);
+    XFlush(d);
+    const auto tryEnd = std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+    XEvent e;
+    bool mapped = false;
+    while (!(mapped = XCheckTypedWindowEvent(d, probe, MapNotify, &e)) && std::chrono::steady_clock::now() < tryEnd)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    if (mapped || std::chrono::steady_clock::now() >= end) return mapped;
+  }
 }
 
 }  // namespace
@@ -96,7 +119,8 @@ bool XWindowManagerRunning(int ms) {
                                           &rest, &data) == Success &&
                        type == XA_WINDOW && n == 1;
     if (data) XFree(data);
-    if (found || std::chrono::steady_clock::now() >= end) return found;
+    if (found) return ManagerMapsWindows(d, end);
+    if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

@@ -21,6 +21,6 @@ bool XKey(const char* keysym, bool down);
 // a desktop window.
 unsigned long XFocusWindow();
 unsigned long XWindowOf(SDL_Window* window);
-// Whether a window manager runs on the screen (it announces itself on the root window);
-// waits up to ms for one.
+// Whether a window manager runs on the screen (it announces itself on the root window)
+// and shows windows; waits up to ms for one.
 bool XWindowManagerRunning(int ms = 0);
