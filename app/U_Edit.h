@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/data/adodb.h"
-#include "platform/vcl/dbctrls.h"
+#include "platform/dbctrls/dbctrls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls.h"
 

@@ -9,6 +9,7 @@
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
 #include "platform/core/sysutils.h"
+#include "platform/dbctrls/dbctrls.h"
 
 int StorageMode = 9;
 AnsiString AppDir;
@@ -73,6 +74,7 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
 bool StartProgram() {
   InitVcl();
   RegisterDataClasses();
+  RegisterDBCtrlsClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
   RegisterDBGridEhClasses();

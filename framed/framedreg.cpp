@@ -5,6 +5,7 @@
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
 #include "framed/rzlstbox.h"
+#include "framed/rztabs.h"
 #include "platform/core/formres.h"
 #include "platform/core/streams.h"
 
@@ -116,4 +117,5 @@ void RegisterFramedClasses() {
   RegisterClasses({TRzFrameController::StaticClass(), TRzRegIniFile::StaticClass(), TRzEdit::StaticClass(),
                    TRzComboBox::StaticClass(), TRzListBox::StaticClass(), TRzButton::StaticClass(),
                    TRzBitBtn::StaticClass()});
+  RegisterClasses({TRzPageControl::StaticClass(), TRzTabSheet::StaticClass()});
 }

@@ -25,6 +25,7 @@ BRI_ENUM(TOsRelease, osrWin95, osrWinNT4, osrWin98, osrWinMe, osrWin2000, osrWin
 BRI_ENUM(TTextStyle, tsNormal, tsRaised, tsRecessed, tsShadow)
 BRI_ENUM(TAlignmentVertical, avTop, avCenter, avBottom)
 BRI_ENUM(TRzHotTrackColorType, htctComplement, htctActual)
+BRI_ENUM(TOrientation, orHorizontal, orVertical)
 
 BRI_ENUM(TRzFrameControllerProperty, fcpColor, fcpFocusColor, fcpDisabledColor, fcpReadOnlyColor,
          fcpReadOnlyColorOnFocus, fcpParentColor, fcpFlatButtonColor, fcpFlatButtons, fcpFrameColor,

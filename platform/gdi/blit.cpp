@@ -64,11 +64,11 @@ static TSourceConv MakeConv(HDC dest, HDC src) {
   bool dm = TargetMono(dest), sm = TargetMono(src);
   if (dm && !sm) {
     c.kind = TSourceConv::ToMono;
-    c.srcBk = ToPixel(src->st.bkColor) & 0xFFFFFF;
+    c.srcBk = PixelOfColor(src->st.bkColor) & 0xFFFFFF;
   } else if (sm && !dm) {
     c.kind = TSourceConv::FromMono;
-    c.fg = ToPixel(dest->st.textColor);
-    c.bg = ToPixel(dest->st.bkColor);
+    c.fg = PixelOfColor(dest->st.textColor);
+    c.bg = PixelOfColor(dest->st.bkColor);
   }
   return c;
 }
@@ -271,7 +271,7 @@ BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int y
   if (!dt || !st) return TRUE;
   TBlitGeom g;
   if (!Geometry(dest, x, y, w, h, src, xs, ys, ws, hs, g)) return TRUE;
-  uint32_t key = ToPixel(transparent) & 0xFFFFFF;
+  uint32_t key = PixelOfColor(transparent) & 0xFFFFFF;
   TSourceConv conv = MakeConv(dest, src);
   ForEachClipRect(EffClip(dest), g.dst, [&](const TRect& c) {
     for (int yy = c.Top; yy < c.Bottom; ++yy) {

@@ -144,7 +144,7 @@ static void InitSys() {
   }
 }
 
-uint32_t SysPixel(int index) { return ToPixel(GetSysColor(index)); }
+uint32_t SysPixel(int index) { return PixelOfColor(GetSysColor(index)); }
 
 // ---------------------------------------------------------------------------------
 // Stock objects
@@ -856,7 +856,7 @@ UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* entri
 
 COLORREF GetNearestColor(HDC dc, COLORREF color) {
   if (!DCOf(dc)) return CLR_INVALID;
-  if (TargetMono(dc)) return ToMono(ToPixel(color)) == 0xFFFFFFFFu ? RGB(255, 255, 255) : 0;
+  if (TargetMono(dc)) return ToMono(PixelOfColor(color)) == 0xFFFFFFFFu ? RGB(255, 255, 255) : 0;
   return color & 0xFFFFFF;
 }
 

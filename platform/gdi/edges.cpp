@@ -11,7 +11,7 @@ namespace {
 void Fill(HDC dc, const TRect& r, COLORREF c) {
   if (r.Right <= r.Left || r.Bottom <= r.Top) return;
   TPaint p;
-  p.color = ToPixel(c);
+  p.color = PixelOfColor(c);
   if (TargetMono(dc)) p.color = ToMono(p.color);
   FillSurfaceRect(dc, LRectToSurface(dc, r), p);
 }
@@ -79,7 +79,7 @@ TRect Square(const TRect& r) {
 
 // 50% dither of two colours fixed to the DC's device grid.
 void Dither(HDC dc, const TRect& r, COLORREF a, COLORREF b) {
-  uint32_t pat[4] = {ToPixel(a), ToPixel(b), ToPixel(b), ToPixel(a)};
+  uint32_t pat[4] = {PixelOfColor(a), PixelOfColor(b), PixelOfColor(b), PixelOfColor(a)};
   TPaint p;
   p.pat = pat;
   p.patW = p.patH = 2;

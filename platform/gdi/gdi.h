@@ -46,6 +46,12 @@ struct TSurface {
   uint32_t* Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
 };
 
+// A colour (0x00BBGGRR) as an opaque surface pixel, and a surface pixel as a colour.
+constexpr uint32_t PixelOfColor(COLORREF c) {
+  return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+constexpr COLORREF ColorOfPixel(uint32_t p) { return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16); }
+
 // A surface of w x h opaque black pixels (0xFF000000).
 TSurface* CreateSurface(int w, int h);
 void DestroySurface(TSurface* s);

@@ -167,12 +167,6 @@ void FreeSurface(TSurface& s);
 // ---------------------------------------------------------------------------------
 // Pixels
 
-inline uint32_t ToPixel(COLORREF c) {
-  return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-inline COLORREF ToColorRef(uint32_t p) {
-  return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
-}
 inline uint32_t ToMono(uint32_t p) {
   int lum = ((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11;
   return lum >= 12800 ? 0xFFFFFFFFu : 0xFF000000u;

@@ -101,7 +101,7 @@ void ResolveBrush(HDC dc, TBrushObj* b, TBrushPaint& out, int rop2) {
   p.patOx = dc->origin.X + dc->st.brushOrg.X;
   p.patOy = dc->origin.Y + dc->st.brushOrg.Y;
   if (b->style == BS_HATCHED) {
-    uint32_t fg = conv(ToPixel(b->color)), bg = conv(ToPixel(dc->st.bkColor));
+    uint32_t fg = conv(PixelOfColor(b->color)), bg = conv(PixelOfColor(dc->st.bkColor));
     bool opaque = dc->st.bkMode == OPAQUE;
     out.pat.resize(64);
     out.mask.resize(64);
@@ -118,7 +118,7 @@ void ResolveBrush(HDC dc, TBrushObj* b, TBrushPaint& out, int rop2) {
   }
   if (b->style == BS_PATTERN) {
     out.pat.resize(b->pat.size());
-    uint32_t fg = conv(ToPixel(dc->st.textColor)), bg = conv(ToPixel(dc->st.bkColor));
+    uint32_t fg = conv(PixelOfColor(dc->st.textColor)), bg = conv(PixelOfColor(dc->st.bkColor));
     for (size_t i = 0; i < b->pat.size(); ++i) {
       uint32_t s = b->pat[i];
       // A monochrome pattern paints its 0 bits in the text colour and its 1 bits in the
@@ -132,7 +132,7 @@ void ResolveBrush(HDC dc, TBrushObj* b, TBrushPaint& out, int rop2) {
     return;
   }
   COLORREF c = b->sysColor >= 0 ? GetSysColor(b->sysColor) : b->dcBrush ? dc->st.dcBrushColor : b->color;
-  p.color = conv(ToPixel(c));
+  p.color = conv(PixelOfColor(c));
   p.pat = nullptr;
 }
 
@@ -143,14 +143,14 @@ void ResolvePen(HDC dc, TPenPaint& out) {
   out.paint.rop2 = dc->st.rop2;
   out.paint.mono = TargetMono(dc);
   COLORREF c = pen->dcPen ? dc->st.dcPenColor : pen->color;
-  out.paint.color = out.paint.mono ? ToMono(ToPixel(c)) : ToPixel(c);
+  out.paint.color = out.paint.mono ? ToMono(PixelOfColor(c)) : PixelOfColor(c);
   out.width = std::max(1, ScaleX(dc->st, std::max(pen->width, 1)));
   if (!pen->geometric) out.width = std::max(1, pen->width);
   out.style = pen->style;
   out.geometric = pen->geometric;
   out.endcap = pen->endcap;
   out.insideFrame = pen->style == PS_INSIDEFRAME;
-  out.bk = out.paint.mono ? ToMono(ToPixel(dc->st.bkColor)) : ToPixel(dc->st.bkColor);
+  out.bk = out.paint.mono ? ToMono(PixelOfColor(dc->st.bkColor)) : PixelOfColor(dc->st.bkColor);
   out.opaqueGaps = dc->st.bkMode == OPAQUE;
   out.dashes.clear();
   if (out.width == 1) {
@@ -664,10 +664,10 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   if (!t) return CLR_INVALID;
   POINT p = LPtoSurface(dc, x, y);
   if (!EffClip(dc).Contains(p.X, p.Y)) return CLR_INVALID;
-  uint32_t px = ToPixel(color);
+  uint32_t px = PixelOfColor(color);
   if (TargetMono(dc)) px = ToMono(px);
   t->Row(p.Y)[p.X] = px;
-  return ToColorRef(px);
+  return ColorOfPixel(px);
 }
 
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) {
@@ -680,7 +680,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   if (!t) return CLR_INVALID;
   POINT p = LPtoSurface(dc, x, y);
   if (!EffClip(dc).Contains(p.X, p.Y)) return CLR_INVALID;
-  return ToColorRef(t->Row(p.Y)[p.X]);
+  return ColorOfPixel(t->Row(p.Y)[p.X]);
 }
 
 // ---------------------------------------------------------------------------------

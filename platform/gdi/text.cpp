@@ -229,7 +229,7 @@ static BOOL OutputRun(HDC dc, int x, int y, UINT options, const RECT* rc, TRun& 
     return TRUE;
   }
   bool mono = TargetMono(dc);
-  uint32_t fg = ToPixel(dc->st.textColor), bk = ToPixel(dc->st.bkColor);
+  uint32_t fg = PixelOfColor(dc->st.textColor), bk = PixelOfColor(dc->st.bkColor);
   if (mono) { fg = ToMono(fg); bk = ToMono(bk); }
   TRect clipRect;
   bool hasClip = false;

@@ -6,12 +6,6 @@
 
 namespace {
 
-// 0x00BBGGRR -> the 0x..RRGGBB of a surface pixel
-uint32_t Rgb(COLORREF c) {
-  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
-         GetBValue(c);
-}
-
 uint32_t Blend(uint32_t src, uint32_t dst, int alpha) {
   auto ch = [&](int shift) {
     int s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
@@ -48,7 +42,7 @@ const TSurface* THeadlessBackend::ComposeScreen() {
   int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   if (!screen_) screen_ = CreateSurface(vw, vh);
   else if (screen_->width != vw || screen_->height != vh) ResizeSurface(screen_, vw, vh);
-  ClearSurface(screen_, 0xFF000000u | Rgb(GetSysColor(COLOR_DESKTOP)));
+  ClearSurface(screen_, PixelOfColor(GetSysColor(COLOR_DESKTOP)));
   std::vector<HWND> order;
   for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) order.push_back(h);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -67,7 +61,7 @@ const TSurface* THeadlessBackend::ComposeScreen() {
     BYTE alpha = 255;
     DWORD flags = 0;
     if (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_LAYERED) GetLayeredWindowAttributes(h, &key, &alpha, &flags);
-    uint32_t keyRgb = Rgb(key);
+    const uint32_t keyRgb = PixelOfColor(key) & 0xFFFFFF;
     for (const RECT& p0 : parts) {
       RECT p = p0;
       p.Left = std::max(p.Left, 0);

@@ -118,12 +118,6 @@ int FunctionKey(SDL_Keycode key, Uint16 mod) {
 
 uint64_t Ticks() { return SDL_GetTicks64(); }
 
-// 0x00BBGGRR -> the 0x..RRGGBB of a surface pixel
-uint32_t Rgb(COLORREF c) {
-  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
-         GetBValue(c);
-}
-
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
 DWORD ExStyle(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_EXSTYLE)); }
 
@@ -507,7 +501,7 @@ void TSdlBackend::UpdateShape(TWin& w) {
   BYTE alpha = 255;
   DWORD flags = 0;
   if (ExStyle(h) & WS_EX_LAYERED) GetLayeredWindowAttributes(h, &key, &alpha, &flags);
-  uint32_t keyRgb = Rgb(key);
+  const uint32_t keyRgb = PixelOfColor(key) & 0xFFFFFF;
   const TSurface* src = (flags & LWA_COLORKEY) ? GetWindowSurface(h) : nullptr;
   RECT all(0, 0, sw, sh);
   for (const RECT& p0 : parts) {

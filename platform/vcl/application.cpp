@@ -101,6 +101,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
   }
   bool handled = false;
   if (OnMessage) OnMessage(Msg, handled);
+  if (!handled) handled = IsDragMsg(Msg);
   if (!IsHintMsg(Msg) && !handled && !IsKeyMsg(Msg)) {
     TranslateMessage(&Msg);
     DispatchMessageA(&Msg);
@@ -117,6 +118,7 @@ void TApplication::HandleMessage() {
       if (GetMessageA(&msg, nullptr, 0, 0)) {
         bool handled = false;
         if (OnMessage) OnMessage(msg, handled);
+        if (!handled) handled = IsDragMsg(msg);
         if (!IsHintMsg(msg) && !handled && !IsKeyMsg(msg)) {
           TranslateMessage(&msg);
           DispatchMessageA(&msg);
@@ -224,7 +226,11 @@ void TApplication::Restore() {
 void TApplication::ControlDestroyed(TControl* Control) {
   if (mouseControl_ == Control) mouseControl_ = nullptr;
   if (hintControl_ == Control) CancelHint();
-  if (dragControl_ == Control) dragControl_ = nullptr;
+  if (dragControl_ == Control) {
+    dragControl_ = nullptr;
+    EndDrag(false);
+  }
+  if (dragTarget_ == Control) dragTarget_ = nullptr;
 }
 
 void TApplication::DoMouseIdle() {
@@ -239,9 +245,6 @@ void TApplication::DoMouseIdle() {
   if (tell(mouseControl_)) mouseControl_->Perform(CM_MOUSEENTER, 0, 0);
 }
 
-void TApplication::BeginDrag(TControl* Control, bool, int) { dragControl_ = Control; }
-
-void TApplication::EndDrag(bool) { dragControl_ = nullptr; }
 
 // ---------------------------------------------------------------------------------
 // Hints

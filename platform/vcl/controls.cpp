@@ -233,6 +233,7 @@ void TControl::Dispatch(TMessage& M) {
     case CM_HINTSHOW: CMHintShow(M); break;
     case CM_MOUSEWHEEL: CMMouseWheel(static_cast<TCMMouseWheel&>(M)); break;
     case CM_PARENTBIDIMODECHANGED: CMParentBiDiModeChanged(M); break;
+    case CM_DRAG: CMDrag(M); break;
     default: DefaultHandler(M);
   }
 }

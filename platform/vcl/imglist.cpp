@@ -48,10 +48,6 @@ HIMAGELIST Valid(HIMAGELIST h) { return h && Lists().count(h) ? h : nullptr; }
 
 TPoint CellOrigin(const HIMAGELIST__* l, int i) { return TPoint((i % kPerRow) * l->cx, (i / kPerRow) * l->cy); }
 
-inline uint32_t PixelOf(COLORREF c) {
-  return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
-
 // Room for n images; new cells are black and transparent.
 void Reserve(HIMAGELIST l, int n) {
   if (n <= l->capacity) return;
@@ -123,7 +119,7 @@ int AddImages(HIMAGELIST l, HBITMAP img, HBITMAP msk, bool useKey, COLORREF key)
   int n = std::max(1, s->width / l->cx);
   int first = l->count;
   Reserve(l, l->count + n);
-  for (int k = 0; k < n; ++k) SetCell(l, first + k, img, k * l->cx, 0, msk, useKey, PixelOf(key));
+  for (int k = 0; k < n; ++k) SetCell(l, first + k, img, k * l->cx, 0, msk, useKey, PixelOfColor(key));
   l->count += n;
   return first;
 }
@@ -232,8 +228,7 @@ int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask) {
   TSurface* s = hbmImage ? GetBitmapSurface(hbmImage) : nullptr;
   if (!l || !s) return -1;
   if (crMask == CLR_DEFAULT) {
-    uint32_t p = s->Row(0)[0];
-    crMask = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    crMask = ColorOfPixel(s->Row(0)[0]);
   }
   return AddImages(l, hbmImage, nullptr, l->Masked(), crMask);
 }
@@ -329,7 +324,7 @@ BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, 
         p = clear ? 0xFFFFFFFFu : 0xFF000000u;
         clear = false;
       } else if (clear && !transparent && useMask) {
-        p = PixelOf(bk);
+        p = PixelOfColor(bk);
         clear = false;
       } else if (!useMask) {
         clear = false;
@@ -356,7 +351,7 @@ BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, 
       for (int yy = 0; yy < h; ++yy) under.insert(under.end(), gs->Row(yy), gs->Row(yy) + w);
       DeleteObject(grab);
     }
-    uint32_t fp = PixelOf(fg);
+    uint32_t fp = PixelOfColor(fg);
     for (int yy = 0; yy < h; ++yy)
       for (int xx = 0; xx < w; ++xx) {
         if (!(k->Row(yy)[xx] & 0xFFFFFF)) continue;

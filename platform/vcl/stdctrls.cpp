@@ -1036,7 +1036,6 @@ void RegisterExtCtrlsClasses();
 void RegisterButtonsClasses();
 void RegisterComCtrlsClasses();
 void RegisterMaskClasses();
-void RegisterDBCtrlsClasses();
 
 void RegisterStdCtrlsClasses() {
   RegisterClasses({TGroupBox::StaticClass(), TLabel::StaticClass(), TEdit::StaticClass(), TMemo::StaticClass(),
@@ -1047,5 +1046,4 @@ void RegisterStdCtrlsClasses() {
   RegisterExtCtrlsClasses();
   RegisterButtonsClasses();
   RegisterComCtrlsClasses();
-  RegisterDBCtrlsClasses();
 }

@@ -14,7 +14,13 @@
 #include "platform/core/inifiles.h"
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
-#include "tests/platform/vcl/stdctrls_fixture.h"
+#include "platform/host/headless.h"
+#include "platform/host/host.h"
+#include "platform/win/input.h"
+#include "platform/winctrls/winctrls.h"
+#include "tests/support/gui/headless.h"
+#include "tests/support/data/database.h"
+#include "tests/support/gui/screen.h"
 #include "tools/mkdb/starterdb.h"
 
 #include <cstdlib>
@@ -41,10 +47,10 @@ inline const std::vector<TContact> kContacts = {
     {"王五", "6678", "", ""},
 };
 
-class AppTest : public stdtest::StdTest {
+class AppTest : public testsupport::THeadlessTest {
  protected:
   void SetUp() override {
-    StdTest::SetUp();
+    THeadlessTest::SetUp();
     namespace fs = std::filesystem;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
@@ -71,8 +77,7 @@ class AppTest : public stdtest::StdTest {
   // The starter database with the contacts, plus any statements of the test.
   void MakeDatabase(const std::vector<TContact>& contacts = kContacts, const std::vector<AnsiString>& extra = {},
                     const std::string& schema = StarterDatabaseSchema()) {
-    AnsiString error;
-    ASSERT_TRUE(CreateDatabase(DbFile(), schema.c_str(), error)) << AnsiToUtf8(error);
+    testsupport::CreateDatabase(DbFile(), schema);
     std::vector<AnsiString> sql;
     for (const TContact& c : contacts)
       sql.push_back("insert into book (姓名, 号码1, 号码4, 分组, py, fullpy) values ('" + SqlText(c.Name) + "', '" +
@@ -115,22 +120,13 @@ class AppTest : public stdtest::StdTest {
   // directory kept.
   void Restart() {
     EndProcess();
-    ASSERT_TRUE(UseDisplayBackend("headless"));
-    UseManualClock(true);
-    ResetWindowManager();
-    RegisterStandardControlClasses();
-    InitVcl();
+    ASSERT_TRUE(testsupport::StartHeadlessFramework());
     RecordMessages();
     messages.clear();
   }
   // The framework's end, then the exit code of the units the program started.
   void EndProcess() {
-    SetIdleHandler(nullptr);
-    SetMessageBoxHandler(nullptr);
-    ::SetFocus(nullptr);
-    if (Screen)
-      for (int i = 0; i < Screen->CustomFormCount(); ++i) Screen->CustomForms(i)->Destroying();
-    DoneVcl();
+    testsupport::StopFramework();
     while (started_ > 0) {
       FinishProgram();
       --started_;

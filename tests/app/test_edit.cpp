@@ -194,7 +194,11 @@ TEST_F(AppTest, RemarksOfDigitsAreStoredAsTyped) {
     SCOPED_TRACE(earlier ? "earlier book" : "new book");
     ClearDir();
     Restart();
-    MakeDatabase(kContacts, {}, earlier ? EarlierStarterDatabaseSchema() : StarterDatabaseSchema());
+    std::string schema = StarterDatabaseSchema();
+    // The earlier mkdb declared the remarks MEMO.
+    const std::string now = " 备注 LONGTEXT ";
+    if (earlier) schema.replace(schema.find(now), now.size(), " 备注 MEMO ");
+    MakeDatabase(kContacts, {}, schema);
     ASSERT_TRUE(Start());
     for (const AnsiString& remark : {AnsiString("0755"), AnsiString("62220212345678901234"), AnsiString(400, '9')}) {
       EditTarget = "李四";

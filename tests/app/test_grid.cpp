@@ -45,7 +45,7 @@ class GridTest : public AppTest {
     return r;
   }
   // Pixels of blue ink in a cell (glyph edges are blended with the background).
-  static int BlueInk(const stdtest::TShot& shot, const TRect& r) {
+  static int BlueInk(const testsupport::TScreenShot& shot, const TRect& r) {
     int n = 0;
     for (int y = r.Top; y < r.Bottom; ++y)
       for (int x = r.Left; x < r.Right; ++x) {
@@ -56,7 +56,7 @@ class GridTest : public AppTest {
     return n;
   }
   // Pixels of dark ink that is not blue.
-  static int BlackInk(const stdtest::TShot& shot, const TRect& r) {
+  static int BlackInk(const testsupport::TScreenShot& shot, const TRect& r) {
     int n = 0;
     for (int y = r.Top; y < r.Bottom; ++y)
       for (int x = r.Left; x < r.Right; ++x) {
@@ -122,7 +122,7 @@ TEST_F(GridTest, MatchingCellsArePaintedBlue) {
   Search(u8"13");
   ASSERT_EQ(Names(), (TNames{"李四", "张三"}));
   Paint();
-  stdtest::TShot shot;
+  testsupport::TScreenShot shot;
   TColumnEh* phone = ColumnOf("号码1");
   TColumnEh* name = ColumnOf("姓名");
   // Typed digits match the numbers, not the names.
@@ -134,7 +134,7 @@ TEST_F(GridTest, MatchingCellsArePaintedBlue) {
   // Lower-case initials paint the name through its pinyin; the other cells keep black.
   Search(u8"zs");
   Paint();
-  stdtest::TShot shot2;
+  testsupport::TScreenShot shot2;
   // Every search builds the columns anew.
   name = ColumnOf("姓名");
   phone = ColumnOf("号码1");

@@ -7,22 +7,26 @@
 #include "framed/rzedit.h"
 #include "framed/rzlstbox.h"
 #include "platform/vcl/themes.h"
-#include "tests/platform/vcl/stdctrls_fixture.h"
+#include "platform/host/headless.h"
+#include "platform/vcl/stdctrls.h"
+#include "platform/win/input.h"
+#include "tests/support/gui/headless.h"
+#include "tests/support/gui/screen.h"
 
 namespace framedtest {
 
-using stdtest::ScreenRect;
-using stdtest::TShot;
+using testsupport::ScreenRect;
+using TShot = testsupport::TScreenShot;
 
-class FramedTest : public stdtest::StdTest {
+class FramedTest : public testsupport::THeadlessTest {
  protected:
   void SetUp() override {
-    StdTest::SetUp();
+    THeadlessTest::SetUp();
     RegisterFramedClasses();
   }
   void TearDown() override {
     SetThemesEnabled(false);
-    StdTest::TearDown();
+    THeadlessTest::TearDown();
   }
   // Moves the mouse to a screen point and lets the application see it.
   static void MoveMouse(TPoint p) {

@@ -65,18 +65,7 @@ const char* const kSchema =
 
 const char* StarterDatabaseSchema() { return kSchema; }
 
-std::string EarlierStarterDatabaseSchema() {
-  std::string schema = kSchema;
-  const std::string now = " 备注 LONGTEXT ";
-  schema.replace(schema.find(now), now.size(), " 备注 MEMO ");
-  return schema;
-}
-
 bool CreateStarterDatabase(const AnsiString& FileName, AnsiString& Error) {
-  return CreateDatabase(FileName, kSchema, Error);
-}
-
-bool CreateDatabase(const AnsiString& FileName, const char* Schema, AnsiString& Error) {
   const std::string path = HostPath(FileName);
   if (access(path.c_str(), F_OK) == 0) {
     Error = FileName + " already exists";
@@ -93,7 +82,7 @@ bool CreateDatabase(const AnsiString& FileName, const char* Schema, AnsiString& 
     return false;
   }
   char* msg = nullptr;
-  const std::string sql = "BEGIN;\n" + GbkToUtf8(Schema) + "COMMIT;\n";
+  const std::string sql = "BEGIN;\n" + GbkToUtf8(kSchema) + "COMMIT;\n";
   const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
   if (rc != SQLITE_OK) Error = Utf8ToGbk(msg ? std::string(msg) : std::string("error"));
   sqlite3_free(msg);

@@ -11,6 +11,8 @@
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "platform/winctrls/winctrls.h"
+#include "tests/support/gui/headless.h"
+#include "tests/support/gui/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -68,34 +70,15 @@ class TTestGrid : public TCustomGridEh {
   bool hotTrack = false;
 };
 
-class GridTest : public ::testing::Test {
+class GridTest : public testsupport::THeadlessTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(UseDisplayBackend("headless"));
-    UseManualClock(true);
-    ResetWindowManager();
-    RegisterStandardControlClasses();
-    InitVcl();
-  }
-  void TearDown() override {
-    SetIdleHandler(nullptr);
-    ::SetFocus(nullptr);
-    for (int i = 0; i < Screen->CustomFormCount(); ++i) Screen->CustomForms(i)->Destroying();
-    DoneVcl();
-    ResetWindowManager();
-  }
-
-  static void Pump() { Application->ProcessMessages(); }
+  // Input delivered at once.
   static void Key(int vk) {
-    InjectKey(vk, true);
-    InjectKey(vk, false);
+    THeadlessTest::Key(vk);
     Pump();
   }
   static void KeyWith(int modifier, int vk) {
-    InjectKey(modifier, true);
-    InjectKey(vk, true);
-    InjectKey(vk, false);
-    InjectKey(modifier, false);
+    THeadlessTest::KeyWith(modifier, vk);
     Pump();
   }
   static void Type(const char* ascii) {
@@ -175,25 +158,18 @@ class GridTest : public ::testing::Test {
   TTestGrid* grid = nullptr;
 };
 
-// Pixels of the composed screen, read in grid client coordinates, as TColor (0x00BBGGRR).
-struct TGridShot {
+// Pixels of the composed screen, read in grid client coordinates.
+struct TGridShot : testsupport::TScreenShot {
   TTestGrid* grid;
-  const TSurface* s = HeadlessBackend().ComposeScreen();
-  int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
   explicit TGridShot(TTestGrid* g) : grid(g) {}
   TColor At(int x, int y) const {
-    TPoint p = grid->ClientToScreen(TPoint(x, y));
-    uint32_t v = s->Row(p.Y - vy)[p.X - vx];
-    return static_cast<TColor>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
+    const TPoint p = grid->ClientToScreen(TPoint(x, y));
+    return TScreenShot::At(p.X, p.Y);
   }
   // The client area as a flat list of pixels.
   std::vector<TColor> Client() const {
-    std::vector<TColor> out;
-    int w = grid->ClientWidth(), h = grid->ClientHeight();
-    out.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) out.push_back(At(x, y));
-    return out;
+    const TPoint o = grid->ClientToScreen(TPoint(0, 0));
+    return Pixels(TRect(o.X, o.Y, o.X + grid->ClientWidth(), o.Y + grid->ClientHeight()));
   }
 };
 

@@ -1,5 +1,5 @@
-// Data-aware grids on a headless form with the manual clock, over a scratch copy of the
-// starter database or an in-memory data set.
+// Data-aware grids on a headless form with the manual clock, over a scratch database of
+// contacts or an in-memory data set.
 #pragma once
 
 #include "grid/dbgrid/dbgrideh.h"
@@ -15,39 +15,31 @@
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "platform/winctrls/winctrls.h"
-#include "tools/mkdb/starterdb.h"
+#include "tests/support/data/database.h"
+#include "tests/support/gui/headless.h"
+#include "tests/support/gui/screen.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 namespace dbgridtest {
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/brisquell-dbgrid-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  AnsiString File(const char* name) const { return FromHostPath(path_) + "/" + name; }
+// The contacts the grids show, in a table of their own.
+inline const char* const kContactsSchema =
+    "CREATE TABLE book (id INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 VARCHAR(50) NOT NULL COLLATE NOCASE UNIQUE,"
+    " 号码1 VARCHAR(50) COLLATE NOCASE, 分组 VARCHAR(50) COLLATE NOCASE);"
+    "INSERT INTO book (姓名, 号码1, 分组) VALUES ('张三', '13800001111', '同事'), ('李四', '5550000', '朋友'),"
+    " ('Tom', '4412345', '');";
 
- private:
-  std::string path_;
-};
-
-class DBGridTest : public ::testing::Test {
+class DBGridTest : public testsupport::THeadlessTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(UseDisplayBackend("headless"));
-    UseManualClock(true);
-    ResetWindowManager();
-    RegisterStandardControlClasses();
-    InitVcl();
+    THeadlessTest::SetUp();
     InitDBGridEhUnit();
   }
   void TearDown() override {
@@ -59,26 +51,16 @@ class DBGridTest : public ::testing::Test {
     FreeObject(qry);
     FreeObject(con1);
     DoneDBGridEhUnit();
-    SetIdleHandler(nullptr);
-    ::SetFocus(nullptr);
-    for (int i = 0; i < Screen->CustomFormCount(); ++i) Screen->CustomForms(i)->Destroying();
-    DoneVcl();
-    ResetWindowManager();
+    THeadlessTest::TearDown();
   }
-  static void Pump() { Application->ProcessMessages(); }
 
-  // The starter database with a few contacts, and a query on it.
+  // The contacts and a query on them.
   void OpenContacts(const AnsiString& sql) {
-    AnsiString error;
-    ASSERT_TRUE(CreateStarterDatabase(dbFile, error)) << error;
+    testsupport::CreateDatabase(dbFile, kContactsSchema);
     con1 = new TADOConnection(nullptr);
     con1->SetLoginPrompt(false);
     con1->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbFile + ";");
     con1->Open();
-    const char* rows[][3] = {{"张三", "13800001111", "同事"}, {"李四", "5550000", "朋友"}, {"Tom", "4412345", ""}};
-    for (auto& r : rows)
-      con1->Execute(AnsiString("insert into book (姓名, 号码1, 分组) values ('") + r[0] + "', '" + r[1] + "', '" +
-                    r[2] + "')");
     qry = new TADOQuery(nullptr);
     qry->SetConnection(con1);
     qry->SetCursorType(ctStatic);
@@ -118,7 +100,7 @@ class DBGridTest : public ::testing::Test {
   void PaintNow() {
     InvalidateRect(grid->Handle(), nullptr, TRUE);
     UpdateWindow(grid->Handle());
-    shot = HeadlessBackend().ComposeScreen();
+    shot.emplace();
   }
   // A cell's rectangle on the screen.
   TRect ScreenCell(int ACol, int ARow) {
@@ -129,19 +111,13 @@ class DBGridTest : public ::testing::Test {
   }
   // A pixel of the last picture as a colour (0x00BBGGRR).
   TColor Pixel(int x, int y) {
-    if (!shot) shot = HeadlessBackend().ComposeScreen();
-    const uint32_t p = shot->Row(y - GetSystemMetrics(SM_YVIRTUALSCREEN))[x - GetSystemMetrics(SM_XVIRTUALSCREEN)];
-    return static_cast<TColor>(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
+    if (!shot) shot.emplace();
+    return shot->At(x, y);
   }
   // Pixels in r darker than mid grey.
   int DarkInk(const TRect& r) {
-    int n = 0;
-    for (int y = r.Top; y < r.Bottom; ++y)
-      for (int x = r.Left; x < r.Right; ++x) {
-        const TColor c = Pixel(x, y);
-        n += (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 0x60;
-      }
-    return n;
+    if (!shot) shot.emplace();
+    return shot->DarkCount(r);
   }
 
   // The default width of a column for a field of DisplayWidth n in the grid font.
@@ -154,8 +130,8 @@ class DBGridTest : public ::testing::Test {
     return (w0 - tm.tmOverhang) * n + tm.tmOverhang + 4;
   }
 
-  TempDir dir;
-  AnsiString dbFile = dir.File("Callmere.mdb");
+  testsupport::TTempDir dir;
+  AnsiString dbFile = dir.File("contacts.db");
   TADOConnection* con1 = nullptr;
   TADOQuery* qry = nullptr;
   TDataSource* source = nullptr;
@@ -163,7 +139,7 @@ class DBGridTest : public ::testing::Test {
   TDBGridEh* grid = nullptr;
   TClientDataSet* mem = nullptr;
   TDataSource* memSrc = nullptr;
-  const TSurface* shot = nullptr;
+  std::optional<testsupport::TScreenShot> shot;
 };
 
 }  // namespace dbgridtest

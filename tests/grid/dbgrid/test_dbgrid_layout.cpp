@@ -188,7 +188,7 @@ TEST_F(Rows, ScrollingByARowMovesPixelsAndAJumpRepaintsAll) {
   EXPECT_EQ(grid->Row(), top + rows - 1);
   EXPECT_EQ(painted, (std::vector<int>{top + rows - 2, top + rows - 1}))
       << "the row that was current and the new one; the others moved";
-  shot = HeadlessBackend().ComposeScreen();
+  shot.emplace();
   EXPECT_EQ(pixelsOf(top), second) << "what the second row showed is now in the first";
   painted.clear();
   mem->MoveBy(rows + 1);

@@ -2,24 +2,19 @@
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 
+#include "tests/support/tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdlib.h>
 
 namespace {
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/bri_ini_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    name_ = FromHostPath(dir_ + "/callmere.ini");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { name_ = dir_.File("callmere.ini"); }
 
   std::string HostFile() const { return HostPath(name_); }
   AnsiString Disk() const {
@@ -31,7 +26,7 @@ class IniFileTest : public ::testing::Test {
     f << bytes;
   }
 
-  std::string dir_;
+  testsupport::TTempDir dir_;
   AnsiString name_;
 };
 
@@ -188,7 +183,7 @@ TEST_F(IniFileTest, MissingFileReadsEmptyAndIsCreatedByTheFirstWrite) {
   ini.WriteInteger("Book", "Group", 0);
   EXPECT_EQ(Disk(), "[Book]\r\nGroup=0\r\n");
 
-  TIniFile nowhere(FromHostPath(dir_ + "/no/such/dir.ini"));
+  TIniFile nowhere(dir_.File("no/such/dir.ini"));
   try {
     nowhere.WriteString("a", "b", "c");
     FAIL() << "no error";

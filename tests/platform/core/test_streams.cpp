@@ -1,12 +1,13 @@
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 
+#include "tests/support/tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdlib.h>
 
 namespace {
 
@@ -154,15 +155,9 @@ TEST(StringStream, WritesOverwriteInPlace) {
 
 class FileStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/bri_fs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  AnsiString Name(const AnsiString& leaf) const { return FromHostPath(dir_) + "/" + leaf; }
+  AnsiString Name(const AnsiString& leaf) const { return dir_.File(leaf); }
 
-  std::string dir_;
+  testsupport::TTempDir dir_;
 };
 
 TEST_F(FileStreamTest, CreateTruncatesAndOpenKeepsTheBytes) {
@@ -199,7 +194,7 @@ TEST_F(FileStreamTest, FailuresNameTheFile) {
   struct Case { AnsiString name; Word mode; AnsiString message; } cases[] = {
       {Name("无.txt"), fmOpenRead, "Cannot open file " + Name("无.txt")},
       {Name("no/dir.txt"), fmCreate, "Cannot create file " + Name("no/dir.txt")},
-      {FromHostPath(dir_), fmOpenRead, "Cannot open file " + FromHostPath(dir_)}};  // a directory
+      {dir_.Dir(), fmOpenRead, "Cannot open file " + dir_.Dir()}};  // a directory
   for (const Case& c : cases) {
     try {
       TFileStream f(c.name, c.mode);

@@ -2,12 +2,15 @@
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 
+#include "tests/support/errors.h"
+
+#include "tests/support/tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdlib.h>
 
 namespace {
 
@@ -19,15 +22,7 @@ TStringList* Make(std::initializer_list<const char*> items) {
   return l;
 }
 
-template <class F>
-AnsiString ErrorOf(F f) {
-  try {
-    f();
-  } catch (const EStringListError& e) {
-    return e.Message();
-  }
-  return "<no error>";
-}
+using testsupport::ErrorOf;
 
 TEST(StringList, SortedAddAndFindGiveInsertionPoints) {
   TStringList l;
@@ -303,10 +298,8 @@ TEST(StringList, CapacityCannotDropBelowCount) {
 }
 
 TEST(StringList, FilesAndStreamsKeepTheBytes) {
-  char pattern[] = "/tmp/bri_sl_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
-  const AnsiString name = FromHostPath(dir) + "/联系人.txt";
+  testsupport::TTempDir dir;
+  const AnsiString name = dir.File("联系人.txt");
   TStringList l;
   l.SetText("张三,13800000000\n李四");
   l.SaveToFile(name);
@@ -321,8 +314,7 @@ TEST(StringList, FilesAndStreamsKeepTheBytes) {
   s.SetPosition(5);
   back.LoadFromStream(&s);
   EXPECT_EQ(back.ToVector(), (Lines{"one", "two"}));
-  EXPECT_THROW(back.LoadFromFile(FromHostPath(dir) + "/missing.txt"), EFOpenError);
-  std::filesystem::remove_all(dir);
+  EXPECT_THROW(back.LoadFromFile(dir.File("missing.txt")), EFOpenError);
 }
 
 }  // namespace

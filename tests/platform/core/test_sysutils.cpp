@@ -1,5 +1,6 @@
 // Text, integer, boolean and arithmetic routines of the run-time library.
 #include "platform/core/sysutils.h"
+#include "tests/support/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,7 @@
 
 namespace {
 
-// The message of the EConvertError that f raises, or a marker when it raises none.
-template <class F>
-AnsiString ConvertErrorOf(F f) {
-  try {
-    f();
-  } catch (const EConvertError& e) {
-    return e.Message();
-  }
-  return "<no error>";
-}
+using testsupport::ConvertErrorOf;
 
 // Double-byte characters whose trail byte is an ASCII letter or a backslash.
 const AnsiString kTrailLowerA = "乤";  // 81 61

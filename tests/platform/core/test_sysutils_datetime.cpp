@@ -1,19 +1,12 @@
 // Dates and times: encoding, calendar arithmetic, formatting and parsing.
 #include "platform/core/sysutils.h"
+#include "tests/support/errors.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-template <class F>
-AnsiString ConvertErrorOf(F f) {
-  try {
-    f();
-  } catch (const EConvertError& e) {
-    return e.Message();
-  }
-  return "<no error>";
-}
+using testsupport::ConvertErrorOf;
 
 // A fixed clock (2025-06-15 10:30) and the default locale, restored afterwards.
 class SysUtilsDateTimeTest : public ::testing::Test {

@@ -3,38 +3,26 @@
 
 #include "platform/core/encoding.h"
 
+#include "tests/support/tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <ftw.h>
-#include <unistd.h>
 
 namespace {
-
-int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
 
 // A fresh directory whose name holds Chinese text, removed afterwards.
 class SysUtilsFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/sysutils-files-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    hostRoot_ = tmpl;
-    root_ = FromHostPath(hostRoot_) + "/测试目录";
-    ASSERT_TRUE(CreateDir(root_));
-  }
-  void TearDown() override {
-    ASSERT_EQ(nftw(hostRoot_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS), 0);
-  }
+  void SetUp() override { ASSERT_TRUE(CreateDir(root_)); }
   void Write(const AnsiString& name, const std::string& bytes) {
     FILE* f = std::fopen(HostPath(name).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
-  std::string hostRoot_;
-  AnsiString root_;
+  testsupport::TTempDir dir_;
+  AnsiString root_ = dir_.File("测试目录");
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Format, float and currency text, and the parsing of floats.
 #include "platform/core/sysutils.h"
+#include "tests/support/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,7 @@
 
 namespace {
 
-template <class F>
-AnsiString ConvertErrorOf(F f) {
-  try {
-    f();
-  } catch (const EConvertError& e) {
-    return e.Message();
-  }
-  return "<no error>";
-}
+using testsupport::ConvertErrorOf;
 
 // Restores the locale a test changes.
 class SysUtilsLocaleTest : public ::testing::Test {

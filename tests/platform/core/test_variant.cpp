@@ -2,6 +2,8 @@
 
 #include "platform/core/encoding.h"
 
+#include "tests/support/errors.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,14 +19,7 @@ std::string Show(const Variant& v) {
   return VarTypeAsText(v.VType()) + ":" + VarToStr(v);
 }
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVariantError& e) {
-    return e.Message();
-  }
-  return "no error";
-}
+using testsupport::ErrorOf;
 
 }  // namespace
 

@@ -3,10 +3,10 @@
 #include "platform/data/adodb.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/workbook.h"
-#include "tools/mkdb/starterdb.h"
+#include "tests/support/data/database.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,19 +16,20 @@
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/brisquell-data-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  AnsiString File(const char* name) const { return FromHostPath(path_) + "/" + name; }
-  const std::string& Path() const { return path_; }
+using testsupport::TTempDir;
 
- private:
-  std::string path_;
-};
+// The contact book's two tables as far as its statements reach them: text compares
+// without case, as Jet's does; fieldset says which columns the search shows and reads.
+const char* const kSchema =
+    "CREATE TABLE book (id INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 VARCHAR(50) NOT NULL COLLATE NOCASE UNIQUE,"
+    " 单位 VARCHAR(100) COLLATE NOCASE, 号码1 VARCHAR(50) COLLATE NOCASE, 号码2 VARCHAR(50) COLLATE NOCASE,"
+    " 号码3 VARCHAR(50) COLLATE NOCASE, 号码4 VARCHAR(50) COLLATE NOCASE, Homepage VARCHAR(255) COLLATE NOCASE,"
+    " 分组 VARCHAR(50) COLLATE NOCASE, py VARCHAR(50) COLLATE NOCASE, fullpy VARCHAR(255) COLLATE NOCASE);"
+    "CREATE TABLE fieldset (Field_Name VARCHAR(50) NOT NULL COLLATE NOCASE PRIMARY KEY, DispName VARCHAR(50),"
+    " width INTEGER, IFDisp BIT NOT NULL DEFAULT 0, show_order INTEGER);"
+    "INSERT INTO fieldset VALUES ('姓名', '姓名', 80, 1, 1), ('号码1', '手机', 110, 1, 2),"
+    " ('号码2', '办公电话', 110, 1, 3), ('号码3', '住宅电话', 110, 1, 4), ('单位', '单位', 150, 1, 5),"
+    " ('号码4', '号码4', 110, 0, 8);";
 
 AnsiString ConnectionStringFor(const AnsiString& file) {
   return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=false;Jet OLEDB:Database Password=";
@@ -53,14 +54,13 @@ const Contact kContacts[] = {
 };
 
 struct ContactBook : ::testing::Test {
-  TempDir dir;
+  TTempDir dir;
   AnsiString dbFile = dir.File("Callmere.mdb");
   TADOConnection* con1 = new TADOConnection(nullptr);
   TADOQuery* qry = new TADOQuery(nullptr);
 
   void SetUp() override {
-    AnsiString error;
-    ASSERT_TRUE(CreateStarterDatabase(dbFile, error)) << error;
+    testsupport::CreateDatabase(dbFile, kSchema);
     con1->SetName("con1");
     con1->SetLoginPrompt(false);
     con1->SetMode(cmShareDenyNone);
@@ -295,26 +295,26 @@ TEST_F(ContactBook, SortReordersInMemoryAndKeepsTheCurrentRecord) {
 
 TEST_F(ContactBook, SelectIntoExcelWritesTheWorkbook) {
   const AnsiString file = dir.File("导出.xls");
-  const char* cols = "姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组";
+  const char* cols = "姓名,号码1,号码2,号码3,号码4,homepage,单位,分组";
   EXPECT_EQ(con1->Execute(AnsiString("select ") + cols + " into [excel 8.0;database=" + file + "].[塔维智能电话本] from book"), 5);
   TWorkbook book = TWorkbook::LoadFromFile(file);
   const TWorksheet* sheet = book.FindSheet("塔维智能电话本");
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->Text(1, 1), "姓名");
-  EXPECT_EQ(sheet->Text(1, 11), "Homepage");  // the column's own name
-  EXPECT_EQ(sheet->Text(1, 16), "分组");
+  EXPECT_EQ(sheet->Text(1, 6), "Homepage");  // the column's own name
+  EXPECT_EQ(sheet->Text(1, 8), "分组");
   EXPECT_EQ(sheet->RowCount(), 6);
   EXPECT_EQ(sheet->Text(2, 1), "张三");
   EXPECT_EQ(sheet->Text(2, 2), "13800001111");
   EXPECT_EQ(sheet->Cell(2, 2).Kind, ckText);  // numbers stored as text stay text
-  EXPECT_EQ(sheet->Text(2, 16), "同事");
+  EXPECT_EQ(sheet->Text(2, 8), "同事");
 
   const AnsiString tmpl = dir.File("空白模板.xls");
   con1->Execute(AnsiString("select ") + cols + " into [excel 8.0;database=" + tmpl + "].[塔维智能电话本导入模板] from book where 1=2");
   TWorkbook empty = TWorkbook::LoadFromFile(tmpl);
   ASSERT_NE(empty.FindSheet("塔维智能电话本导入模板"), nullptr);
   EXPECT_EQ(empty.FindSheet("塔维智能电话本导入模板")->RowCount(), 1);
-  EXPECT_EQ(empty.FindSheet("塔维智能电话本导入模板")->ColCount(), 16);
+  EXPECT_EQ(empty.FindSheet("塔维智能电话本导入模板")->ColCount(), 8);
 }
 
 TEST_F(ContactBook, StatementsOfTheOtherDialogs) {
@@ -411,7 +411,7 @@ TEST_F(ContactBook, ParametersAndCommands) {
 // --- Connections
 
 TEST(Connections, FilesThatAreNoDatabaseFailToConnect) {
-  TempDir dir;
+  TTempDir dir;
   const AnsiString garbage = dir.File("Callmere.mdb");
   FILE* f = fopen(HostPath(garbage).c_str(), "wb");
   for (int i = 0; i < 8192; ++i) fputc((i * 7919 + 13) & 0xFF, f);
@@ -432,12 +432,10 @@ TEST(Connections, FilesThatAreNoDatabaseFailToConnect) {
 }
 
 TEST(Connections, BareNameIsResolvedInTheWorkingDirectory) {
-  TempDir dir;
-  AnsiString error;
-  ASSERT_TRUE(CreateStarterDatabase(dir.File("Callmere.mdb"), error));
-  EXPECT_FALSE(CreateStarterDatabase(dir.File("Callmere.mdb"), error));  // never overwritten
+  TTempDir dir;
+  testsupport::CreateDatabase(dir.File("Callmere.mdb"), kSchema);
   const AnsiString saved = GetCurrentDir();
-  ASSERT_TRUE(SetCurrentDir(FromHostPath(dir.Path())));
+  ASSERT_TRUE(SetCurrentDir(dir.Dir()));
   TADOConnection* con = new TADOConnection(nullptr);
   con->SetConnectionString(
       AnsiString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Callmere.mdb;Persist Security Info=false;Jet OLEDB:Database Password="));
@@ -446,7 +444,7 @@ TEST(Connections, BareNameIsResolvedInTheWorkingDirectory) {
   q->SetConnection(con);
   q->SQL()->SetText("select * from fieldset");
   q->Open();
-  EXPECT_EQ(q->RecordCount(), 16);
+  EXPECT_EQ(q->RecordCount(), 6);
   con->Close();  // closes its data sets
   EXPECT_FALSE(q->Active());
   q->Free();

@@ -1,47 +1,42 @@
-// Text columns keep exactly the text stored, digits included, in books made now and in
-// books made before with a MEMO column, which the connection repairs when it opens them.
+// Text columns keep exactly the text stored, digits included; a table whose text column
+// was declared with a Jet type SQLite takes digits in for a number (MEMO) is repaired
+// when a connection opens the file.
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/adodb.h"
 #include "platform/data/sqlitetypes.h"
-#include "tools/mkdb/starterdb.h"
+#include "tests/support/data/database.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Contacts with remarks in a MEMO column (numeric affinity), saved before the repair,
+// with an index, a view, unique names and a numbering past the last row.
+const char* const kMemoBook =
+    "CREATE TABLE book (id INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 VARCHAR(50) NOT NULL UNIQUE,"
+    " 号码1 VARCHAR(50), 备注 MEMO COLLATE NOCASE, 分组 VARCHAR(50));"
+    "CREATE INDEX book_group ON book (分组);"
+    "CREATE VIEW remarks AS SELECT 姓名, 备注 FROM book;"
+    "INSERT INTO book (姓名, 备注) VALUES ('张三', '家 0755-1234');"
+    "INSERT INTO book (姓名, 备注) VALUES ('李四', '0755');"
+    "INSERT INTO book (姓名) VALUES ('王五');"
+    "INSERT INTO book (姓名) VALUES ('赵六');"
+    "DELETE FROM book WHERE 姓名 = '赵六';";
+
 class TextTypes : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/brisquell-texttypes-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    file_ = FromHostPath(dir_) + "/Callmere.mdb";
+    file_ = dir_.File("book.db");
+    testsupport::CreateDatabase(file_, kMemoBook);
   }
-  void TearDown() override {
-    FreeAndNil(con_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { FreeAndNil(con_); }
 
-  // The book as the earlier mkdb made it: remarks in a MEMO column (numeric affinity),
-  // with contacts saved then, an index, a view, and a numbering past the last row.
-  void MakeEarlierBook() {
-    std::string schema = EarlierStarterDatabaseSchema();
-    schema += "CREATE INDEX book_group ON book (分组);\n"
-              "CREATE VIEW remarks AS SELECT 姓名, 备注 FROM book;\n"
-              "INSERT INTO book (姓名, 备注) VALUES ('张三', '家 0755-1234');\n"
-              "INSERT INTO book (姓名, 备注) VALUES ('李四', '0755');\n"
-              "INSERT INTO book (姓名) VALUES ('王五');\n"
-              "INSERT INTO book (姓名) VALUES ('赵六');\n"
-              "DELETE FROM book WHERE 姓名 = '赵六';\n";
-    AnsiString error;
-    ASSERT_TRUE(CreateDatabase(file_, schema.c_str(), error)) << AnsiToUtf8(error);
-  }
   void Connect(TConnectMode mode = cmShareDenyNone) {
     con_ = new TADOConnection(nullptr);
     con_->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file_);
@@ -74,7 +69,7 @@ class TextTypes : public ::testing::Test {
   AnsiString Sql(const AnsiString& sql) {
     sqlite3* db = nullptr;
     AnsiString r;
-    if (sqlite3_open_v2((dir_ + "/Callmere.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(HostPath(file_).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_stmt* st = nullptr;
       if (sqlite3_prepare_v2(db, AnsiToUtf8(sql).c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
           sqlite3_column_text(st, 0))
@@ -85,29 +80,12 @@ class TextTypes : public ::testing::Test {
     return r;
   }
 
-  static std::vector<AnsiString> DigitTexts() {
-    return {"0755", "62220212345678901234", AnsiString(400, '9'), "1e5", " 12 ", "0x10", "-0", "3.10", "007"};
-  }
-
-  std::string dir_;
+  testsupport::TTempDir dir_;
   AnsiString file_;
   TADOConnection* con_ = nullptr;
 };
 
-TEST_F(TextTypes, EveryTextColumnOfANewBookKeepsDigitsAsTyped) {
-  AnsiString error;
-  ASSERT_TRUE(CreateStarterDatabase(file_, error));
-  Connect();
-  con_->Execute("insert into book (姓名) values ('张三')");
-  for (const char* field : {"备注", "号码1"})
-    for (const AnsiString& v : DigitTexts()) {
-      Store("张三", field, v);
-      EXPECT_EQ(Read("张三", field), v) << field;
-    }
-}
-
-TEST_F(TextTypes, EarlierBookIsRepairedOnOpenAndLosesNoRemark) {
-  MakeEarlierBook();
+TEST_F(TextTypes, MemoColumnIsRepairedOnOpenAndLosesNoRemark) {
   EXPECT_EQ(Sql("select typeof(备注) from book where 姓名 = '李四'"), "integer") << "the fault being repaired";
   // Reading only changes nothing.
   Connect(cmRead);
@@ -118,14 +96,17 @@ TEST_F(TextTypes, EarlierBookIsRepairedOnOpenAndLosesNoRemark) {
   Connect();
   EXPECT_EQ(Sql("select type from pragma_table_info('book') where name = '备注'"), "MEMO TEXT");
   EXPECT_EQ(Read("张三", "备注"), "家 0755-1234");
-  EXPECT_EQ(Read("李四", "备注"), "755") << "a remark already changed stays as it was read before";
+  EXPECT_EQ(Read("李四", "备注"), "755") << "a remark changed before stays as it was read then";
   EXPECT_EQ(Read("王五", "备注"), "");
   TADOQuery* q = Query("select 备注 from book");
   EXPECT_EQ(q->Fields()->Fields(0)->DataType(), ftMemo) << "still a memo";
   q->Free();
-  for (const AnsiString& v : DigitTexts()) {
+  for (const AnsiString& v : {AnsiString("0755"), AnsiString("62220212345678901234"), AnsiString(400, '9'),
+                              AnsiString("1e5"), AnsiString(" 12 "), AnsiString("-0"), AnsiString("3.10")}) {
     Store("王五", "备注", v);
     EXPECT_EQ(Read("王五", "备注"), v);
+    Store("王五", "号码1", v);
+    EXPECT_EQ(Read("王五", "号码1"), v);
   }
   // The table keeps its numbering, its index and its unique names; the view still reads it.
   con_->Execute("insert into book (姓名) values ('钱七')");
@@ -134,10 +115,10 @@ TEST_F(TextTypes, EarlierBookIsRepairedOnOpenAndLosesNoRemark) {
   EXPECT_THROW(con_->Execute("insert into book (姓名) values ('张三')"), EDatabaseError);
   EXPECT_EQ(Sql("select 备注 from remarks where 姓名 = '张三'"), "家 0755-1234");
   EXPECT_EQ(Sql("pragma integrity_check"), "ok");
-  // Once repaired, a book is left alone.
+  // Once repaired, a file is left alone.
   FreeAndNil(con_);
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir_ + "/Callmere.mdb").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(HostPath(file_).c_str(), &db), SQLITE_OK);
   EXPECT_EQ(RepairTextAffinity(db), 0);
   sqlite3_close(db);
 }

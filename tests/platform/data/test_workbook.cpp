@@ -2,6 +2,7 @@
 #include "platform/core/sysutils.h"
 #include "platform/data/workbook.h"
 #include "platform/data/workbook_io.h"
+#include "tests/support/tempdir.h"
 
 #include <freexl.h>
 #include <gtest/gtest.h>
@@ -23,15 +24,9 @@ std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 class WorkbookTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/brisquell-workbook-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // A file name of the system (code page 936) inside the temporary directory.
-  AnsiString File(const AnsiString& name) const { return FromHostPath(dir_.string()) + "/" + name; }
+  AnsiString File(const AnsiString& name) const { return tmp_.File(name); }
 
   static void WriteBytes(const AnsiString& file, const std::vector<Byte>& bytes) {
     std::ofstream out(HostPath(file), std::ios::binary | std::ios::trunc);
@@ -42,7 +37,8 @@ class WorkbookTest : public ::testing::Test {
     return std::vector<Byte>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
-  fs::path dir_;
+  testsupport::TTempDir tmp_;
+  fs::path dir_ = tmp_.HostDir();
 };
 
 // A cell as freexl sees it, for comparisons made without our reader.

@@ -19,10 +19,7 @@ class GdiTest : public ::testing::Test {
     DestroySurface(surf);
   }
   // The surface's pixel, whatever the DC's clip and mapping.
-  COLORREF Px(int x, int y) const {
-    uint32_t p = surf->Row(y)[x];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-  }
+  COLORREF Px(int x, int y) const { return ColorOfPixel(surf->Row(y)[x]); }
   // Smallest rectangle holding every pixel that differs from bg.
   RECT Ink(COLORREF bg = RGB(255, 255, 255)) const {
     RECT r(W, H, -1, -1);

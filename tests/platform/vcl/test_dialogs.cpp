@@ -6,6 +6,7 @@
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/stdctrls.h"
 #include "test_menus_fixture.h"
+#include "tests/support/tempdir.h"
 
 #include <fstream>
 
@@ -190,17 +191,6 @@ TEST_F(DialogTest, InputQueryGivesTheTypedTextOnOKOnly) {
 
 class FileDialogTest : public DialogTest {
  protected:
-  void SetUp() override {
-    DialogTest::SetUp();
-    char tmpl[] = "/tmp/brisquell-dialogs-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = FromHostPath(tmpl);
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + HostPath(dir) + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
-    DialogTest::TearDown();
-  }
   void Touch(const AnsiString& name) { std::ofstream(HostPath(dir + "/" + name)) << "x"; }
   static std::vector<AnsiString> ListedFiles() {
     std::vector<AnsiString> r;
@@ -216,7 +206,8 @@ class FileDialogTest : public DialogTest {
     edit->SelectAll();
     InjectText(name);
   }
-  AnsiString dir;
+  testsupport::TTempDir tmp;
+  AnsiString dir = tmp.Dir();
 };
 
 TEST_F(FileDialogTest, OpenDialogListsFoldersThenTheFilesOfTheFilter) {

@@ -720,7 +720,7 @@ TEST_F(PopupTest, ScreenshotOfAnOpenMenuWithItsSubmenu) {
 
          // Shortcut texts end at one right edge short of the arrow column, whatever their
          // length: "Ctrl+A", "Ctrl+G" and the longer "Shift+Ctrl+Del" of Delta.
-         auto dark = [&](int x, int y) { return shot.Dark(x, y); };
+         auto dark = [&](int x, int y) { return shot.Dark(x, y, 0x60); };
          int alphaRight = shot.RightmostInk(alpha, dark), gammaRight = shot.RightmostInk(gamma, dark);
          int deltaRight = shot.RightmostInk(delta, dark);
          EXPECT_GT(alphaRight, alpha.Left + alpha.Width() / 2);

@@ -6,6 +6,7 @@
 #include "platform/host/headless.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
+#include "tests/support/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -103,24 +104,7 @@ inline std::string Describe(HWND h, UINT m, WPARAM w, LPARAM l) {
   return s;
 }
 
-// A pixel as drawn in the window's top-level surface, whatever clips the window's DCs.
-// window = true takes (x, y) in window coordinates rather than client coordinates.
-inline COLORREF SurfacePixel(HWND w, int x, int y, bool window = false) {
-  HWND top = GetAncestor(w, GA_ROOT);
-  TSurface* s = GetWindowSurface(top);
-  POINT p{x, y};
-  if (window) {
-    RECT wr;
-    GetWindowRect(w, &wr);
-    p = POINT{wr.Left + x, wr.Top + y};
-  } else {
-    ClientToScreen(w, &p);
-  }
-  RECT r;
-  GetWindowRect(top, &r);
-  uint32_t px = s->Row(p.Y - r.Top)[p.X - r.Left];
-  return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
-}
+using testsupport::WindowPixel;
 
 inline LRESULT LogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   TWorld& world = World();

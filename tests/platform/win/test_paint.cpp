@@ -7,7 +7,7 @@ using V = std::vector<std::string>;
 
 namespace {
 
-COLORREF Pixel(HWND w, int x, int y) { return SurfacePixel(w, x, y); }
+COLORREF Pixel(HWND w, int x, int y) { return WindowPixel(w, x, y); }
 
 // The window paints its whole client in one colour.
 THandler Painter(COLORREF color, std::vector<RECT>* painted = nullptr) {
@@ -178,7 +178,7 @@ TEST_F(WinPaintTest, ClassicFrameCaptionAndClientEdgeAreDrawnInTheNonClientArea)
   HWND w = Top("W", Bounds(0, 0, 300, 200));
   HWND c = Child("C", w, Bounds(10, 10, 100, 80), WS_CHILD | WS_VISIBLE | WS_VSCROLL, WS_EX_CLIENTEDGE);
   Pump();
-  auto px = [](HWND h, int x, int y) { return SurfacePixel(h, x, y, true); };
+  auto px = [](HWND h, int x, int y) { return WindowPixel(h, x, y, true); };
   EXPECT_EQ(px(w, 0, 0), GetSysColor(COLOR_3DLIGHT));
   EXPECT_EQ(px(w, 299, 199), GetSysColor(COLOR_3DDKSHADOW));
   EXPECT_EQ(px(w, 4, 10), GetSysColor(COLOR_ACTIVECAPTION));

@@ -6,6 +6,7 @@
 #include "platform/win/display.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
+#include "tests/support/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -200,16 +201,8 @@ class CtlTest : public ::testing::Test {
     return n;
   }
 
-  // Pixels of a control's client area as drawn on the host's surface, 0x00BBGGRR like
-  // COLORREF.
-  COLORREF Pixel(HWND ctl, int x, int y) {
-    POINT p = Screen(ctl, x, y);
-    RECT wr;
-    GetWindowRect(host, &wr);
-    TSurface* s = GetWindowSurface(host);
-    uint32_t argb = s->Row(p.Y - wr.Top)[p.X - wr.Left];
-    return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-  }
+  // Pixels of a control's client area as drawn on the host's surface.
+  static COLORREF Pixel(HWND ctl, int x, int y) { return testsupport::WindowPixel(ctl, x, y); }
   std::vector<COLORREF> Pixels(HWND ctl, RECT r) {
     std::vector<COLORREF> out;
     for (int y = r.Top; y < r.Bottom; ++y)
@@ -223,6 +216,6 @@ class CtlTest : public ::testing::Test {
   }
 };
 
-inline int Luma(COLORREF c) { return GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c); }
+using testsupport::Luma;
 
 }  // namespace ctltest

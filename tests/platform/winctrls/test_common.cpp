@@ -171,8 +171,7 @@ TEST_F(ToolTipTest, TrackingTipShowsWhereItIsToldInTheInfoColours) {
   EXPECT_EQ(r.Top, 200);
   EXPECT_EQ(Log().notifyCodes, (std::vector<UINT>{TTN_SHOW}));
   RedrawWindow(tips, nullptr, nullptr, RDW_UPDATENOW);
-  uint32_t px = GetWindowSurface(tips)->Row(r.Height() / 2)[1];
-  EXPECT_EQ(RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF), GetSysColor(COLOR_INFOBK));
+  EXPECT_EQ(ColorOfPixel(GetWindowSurface(tips)->Row(r.Height() / 2)[1]), GetSysColor(COLOR_INFOBK));
   SendMessageA(tips, TTM_TRACKPOSITION, 0, MAKELPARAM(320, 210));
   GetWindowRect(tips, &r);
   EXPECT_EQ(r.Left, 320);

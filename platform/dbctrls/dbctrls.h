@@ -116,4 +116,6 @@ class TDBComboBox : public TCustomComboBox {
   bool setting_ = false;
 };
 
+// Registers the classes for form resources and gives field data links the way to focus
+// their controls.
 void RegisterDBCtrlsClasses();

@@ -1,5 +1,5 @@
 // Data-aware edits bound through a field data link.
-#include "platform/vcl/dbctrls.h"
+#include "platform/dbctrls/dbctrls.h"
 
 #include "platform/core/stringlist.h"
 #include "platform/data/db.h"

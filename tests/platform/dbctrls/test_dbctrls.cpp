@@ -1,16 +1,19 @@
 // Data-aware edits: showing the current record, editing it, writing back on leaving or
 // before a post, Esc, and records that cannot be edited.
-#include "stdctrls_fixture.h"
-
 #include "platform/core/variant.h"
 #include "platform/data/db.h"
-#include "platform/vcl/dbctrls.h"
+#include "platform/dbctrls/dbctrls.h"
+#include "platform/vcl/stdctrls.h"
+#include "tests/support/gui/headless.h"
 
-namespace stdtest {
 namespace {
 
-class DBTest : public StdTest {
+class DBTest : public testsupport::THeadlessTest {
  protected:
+  void SetUp() override {
+    THeadlessTest::SetUp();
+    RegisterDBCtrlsClasses();
+  }
   TForm* form = nullptr;
   TClientDataSet* ds = nullptr;
   TDataSource* src = nullptr;
@@ -157,4 +160,3 @@ TEST_F(DBTest, DBMemoAndDBComboBox) {
 }
 
 }  // namespace
-}  // namespace stdtest

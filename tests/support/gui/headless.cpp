@@ -1,0 +1,85 @@
+#include "tests/support/gui/headless.h"
+
+#include "platform/core/encoding.h"
+#include "platform/host/host.h"
+#include "platform/vcl/forms.h"
+#include "platform/win/clock.h"
+#include "platform/win/input.h"
+#include "platform/winctrls/winctrls.h"
+
+#include <deque>
+#include <memory>
+
+namespace testsupport {
+
+bool StartHeadlessFramework() {
+  if (!UseDisplayBackend("headless")) return false;
+  UseManualClock(true);
+  ResetWindowManager();
+  RegisterStandardControlClasses();
+  InitVcl();
+  return true;
+}
+
+void StopFramework() {
+  SetIdleHandler(nullptr);
+  SetMessageBoxHandler(nullptr);
+  // A form's focused child would otherwise hear of its going after the form is half gone.
+  ::SetFocus(nullptr);
+  if (Screen)
+    for (int i = 0; i < Screen->CustomFormCount(); ++i) Screen->CustomForms(i)->Destroying();
+  DoneVcl();
+}
+
+void EndHeadlessFramework() {
+  StopFramework();
+  ResetWindowManager();
+}
+
+void THeadlessTest::Script(std::vector<std::function<void()>> steps) {
+  auto queue = std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
+  SetIdleHandler([queue]() {
+    if (queue->empty()) return false;
+    auto step = queue->front();
+    queue->pop_front();
+    step();
+    return true;
+  });
+}
+
+void THeadlessTest::Pump() { Application->ProcessMessages(); }
+
+void THeadlessTest::Key(int vk) {
+  InjectKey(vk, true);
+  InjectKey(vk, false);
+}
+
+void THeadlessTest::KeyWith(int modifier, int vk) {
+  InjectKey(modifier, true);
+  Key(vk);
+  InjectKey(modifier, false);
+}
+
+void THeadlessTest::Type(const char8_t* utf8) { InjectText(Utf8ToWide(reinterpret_cast<const char*>(utf8))); }
+
+void THeadlessTest::Click(TPoint p, int button) {
+  InjectMouseMove(p.X, p.Y);
+  InjectMouseButton(button, true);
+  InjectMouseButton(button, false);
+}
+
+TPoint THeadlessTest::CentreOf(TControl* c) { return c->ClientToScreen(TPoint(c->Width() / 2, c->Height() / 2)); }
+
+TForm* THeadlessTest::NewForm(int x, int y, int w, int h) {
+  TForm* f = new TForm(Application);
+  f->SetBounds(x, y, w, h);
+  return f;
+}
+
+void THeadlessTest::ShowActive(TForm* f) {
+  f->Show();
+  SetActiveWindow(f->Handle());
+  Pump();
+}
+
+}  // namespace testsupport
