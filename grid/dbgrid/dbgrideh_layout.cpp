@@ -52,9 +52,9 @@ void TCustomDBGridEh::LinkActive(bool Value) {
   if (!Value && rowDetailPanel_->Visible()) rowDetailPanel_->SetVisible(false);
   AcquireMemTable();
   if (!Value) HideEditor();
-  selection_->LinkActiveChanged();
-  selectedRows_->SetLinkActive(Value);
-  // The footer engine has no data set of its own to follow until it is attached.
+  selection_->LinkActiveChanged(Value);
+  selectionAnchor_.clear();
+  sumList_->AttachDataSet(DataSource() ? DataSource()->DataSet() : nullptr);
   if (memTable_) {
     if (dataGrouping_->IsGroupingActive()) SortMarkingChanged();
     UpdateRowCount();
@@ -330,6 +330,7 @@ void TCustomDBGridEh::InternalLayout() {
     if (options_.Contains(dgRowSelect) && left < ColCount() && left >= FixedCols()) SetLeftCol(left);
     SyncCurrentRow();
     if (HandleAllocated()) Invalidate();
+    if (selection_->SelectionType() == gstColumns) selection_->Columns()->SyncWithColumns();
 
     // Line colours follow the look: flat grey, themed shadow, or black.
     auto* lc = static_cast<TDBGridLineColorsEh*>(LineColors());

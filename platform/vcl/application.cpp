@@ -320,21 +320,24 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
   info.HintPos = TPoint(CursorPos.X, CursorPos.Y + 20);
   info.HintMaxWidth = Screen->Width();
   info.HintColor = hintColor_;
-  TPoint o = hintControl_->ClientToScreen(TPoint(0, 0));
-  info.CursorRect = TRect(o.X, o.Y, o.X + hintControl_->Width(), o.Y + hintControl_->Height());
+  // The cursor rectangle is in the control's client coordinates, as the control sees it.
+  const TPoint o = hintControl_->ClientToScreen(TPoint(0, 0));
+  info.CursorRect = TRect(0, 0, hintControl_->Width(), hintControl_->Height());
   info.CursorPos = hintControl_->ScreenToClient(CursorPos);
   info.HintStr = GetShortHint(hintControl_->Hint());
   info.HideTimeout = hintHidePause_;
   bool canShow = hintControl_->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
   if (canShow && OnShowHint) OnShowHint(info.HintStr, canShow, info);
   hintCursorRect_ = info.CursorRect;
+  OffsetRect(hintCursorRect_, o.X, o.Y);
   if (!canShow || info.HintStr.empty()) {
     HideHint();
     return;
   }
   if (!hintWindow_ || hintWindow_->ClassType() != info.HintWindowClass) {
     if (hintWindow_) hintWindow_->Free();
-    hintWindow_ = static_cast<THintWindow*>(info.HintWindowClass->NewInstance(this));
+    // Not owned: the application frees it itself, once.
+    hintWindow_ = static_cast<THintWindow*>(info.HintWindowClass->NewInstance(nullptr));
   }
   hintWindow_->SetColor(info.HintColor);
   TRect r = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);

@@ -85,7 +85,7 @@ struct THintInfo {
   TPoint HintPos;
   int HintMaxWidth = 0;
   TColor HintColor = 0;
-  TRect CursorRect;
+  TRect CursorRect;  // in the hint control's client coordinates
   TPoint CursorPos;
   int ReshowTimeout = 0;
   int HideTimeout = 0;

@@ -4,13 +4,14 @@
 
 #include "platform/win/winuser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 bool g_enabled = false;
 
-enum TThemeClass { tcButton = 1, tcComboBox, tcEdit, tcExplorerBar, tcSpin };
+enum TThemeClass { tcButton = 1, tcComboBox, tcEdit, tcExplorerBar, tcSpin, tcToolBar };
 
 TThemeClass ClassOf(HTHEME t) { return static_cast<TThemeClass>(reinterpret_cast<uintptr_t>(t)); }
 
@@ -81,6 +82,44 @@ void SmallButton(HDC dc, const RECT& r, int state, bool up) {
   Arrow(dc, r, glyph, up);
 }
 
+// A check box: a square in the outline colour with a shaded face, a tick or a mixed mark.
+void CheckBox(HDC dc, const RECT& r, int state) {
+  const int side = std::min(r.Width(), r.Height());
+  const RECT box(r.Left + (r.Width() - side) / 2, r.Top + (r.Height() - side) / 2,
+                 r.Left + (r.Width() - side) / 2 + side, r.Top + (r.Height() - side) / 2 + side);
+  const int look = (state - 1) % 4;  // normal, hot, pressed, disabled
+  const RECT face(box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1);
+  switch (look) {
+    case 1: Shade(dc, face, RGB(255, 240, 207), RGB(248, 179, 48)); break;
+    case 2: Shade(dc, face, RGB(176, 176, 167), RGB(245, 244, 234)); break;
+    case 3: Fill(dc, face, RGB(255, 255, 255)); break;
+    default: Shade(dc, face, RGB(220, 220, 215), RGB(255, 255, 255)); break;
+  }
+  if (look == 1) Fill(dc, RECT(face.Left + 2, face.Top + 2, face.Right - 2, face.Bottom - 2), RGB(255, 255, 255));
+  Frame(dc, box, look == 3 ? kDisabledOutline : RGB(28, 81, 128));
+  const COLORREF mark = look == 3 ? kDisabledOutline : RGB(33, 161, 33);
+  const int n = face.Right - face.Left;
+  if (state >= CBS_MIXEDNORMAL) {
+    Fill(dc, RECT(face.Left + n / 4, face.Top + n / 4, face.Right - n / 4, face.Bottom - n / 4), mark);
+  } else if (state >= CBS_CHECKEDNORMAL) {
+    // A tick three pixels thick: down to the lowest point, then up to the right.
+    const int x0 = face.Left + n / 5, low = face.Top + n * 3 / 5, x1 = face.Left + n * 2 / 5;
+    for (int x = x0; x < face.Right - n / 5; ++x) {
+      const int y = x <= x1 ? low - (x1 - x) : low - (x - x1);
+      Fill(dc, RECT(x, y, x + 1, y + 3), mark);
+    }
+  }
+}
+
+void ToolButton(HDC dc, const RECT& r, int state) {
+  switch (state) {
+    case TS_HOT: Shade(dc, r, RGB(255, 255, 255), RGB(225, 222, 212)); break;
+    case TS_PRESSED: Shade(dc, r, RGB(225, 222, 212), RGB(240, 239, 233)); break;
+    default: return;  // normal and disabled tool buttons show the bar under them
+  }
+  Frame(dc, r, RGB(206, 206, 195));
+}
+
 }  // namespace
 
 bool ThemesEnabled() { return g_enabled; }
@@ -102,7 +141,7 @@ HTHEME OpenThemeData(HWND, const char* ClassList) {
     const char* name;
     TThemeClass cls;
   } kClasses[] = {{"BUTTON", tcButton}, {"COMBOBOX", tcComboBox}, {"EDIT", tcEdit},
-                  {"EXPLORERBAR", tcExplorerBar}, {"SPIN", tcSpin}};
+                  {"EXPLORERBAR", tcExplorerBar}, {"SPIN", tcSpin}, {"TOOLBAR", tcToolBar}};
   for (const auto& k : kClasses)
     if (strcasecmp(k.name, ClassList) == 0) return reinterpret_cast<HTHEME>(static_cast<uintptr_t>(k.cls));
   return nullptr;
@@ -118,6 +157,8 @@ bool DrawThemeBackground(HTHEME Theme, HDC DC, int Part, int State, const RECT* 
   switch (ClassOf(Theme)) {
     case tcButton:
       if (Part == BP_PUSHBUTTON) PushButton(DC, *Rect, State);
+      else if (Part == BP_CHECKBOX) CheckBox(DC, *Rect, State);
+      else if (Part == BP_GROUPBOX) Frame(DC, *Rect, RGB(208, 208, 191));
       else done = false;
       break;
     case tcComboBox:
@@ -125,6 +166,10 @@ bool DrawThemeBackground(HTHEME Theme, HDC DC, int Part, int State, const RECT* 
       else done = false;
       break;
     case tcSpin: SmallButton(DC, *Rect, State, Part == SPNP_UP); break;
+    case tcToolBar:
+      if (Part == TP_BUTTON) ToolButton(DC, *Rect, State);
+      else done = false;
+      break;
     default: done = false;
   }
   RestoreDC(DC, saved);
