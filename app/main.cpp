@@ -87,7 +87,10 @@ bool StartProgram() {
   return frm_main && frm_main->Started();
 }
 
-void FinishProgram() { DoneDBGridEhUnit(); }
+void FinishProgram() {
+  DoneDBGridEhUnit();
+  FinishFramedUnits();
+}
 
 // ---------------------------------------------------------------------------------
 
