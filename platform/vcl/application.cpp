@@ -42,24 +42,10 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TApplication::~TApplication() {
+  CancelHint();
+  if (hintWindow_) hintWindow_->Free();
   if (handle_) DeallocateHWnd(handle_);
   delete icon_;
-}
-
-void TApplication::BeforeDestruction() {
-  // The hint window is one of the components freed with the application: it goes once,
-  // hidden first, while the application still answers its messages.
-  CancelHint();
-  FreeAndNil(hintWindow_);
-  TComponent::BeforeDestruction();
-}
-
-void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == hintWindow_) {
-    hintWindow_ = nullptr;
-    hintActive_ = false;
-  }
 }
 
 HWND TApplication::Handle() {

@@ -239,8 +239,6 @@ class TApplication : public TComponent {
  public:
   explicit TApplication(TComponent* AOwner);
   ~TApplication() override;
-  void BeforeDestruction() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   void Initialize() {}
   void Run();
