@@ -28,25 +28,10 @@ constexpr int BusyTimeoutMs = 5000;
 
 AnsiString FromUtf8(const char* p) { return p ? Utf8ToGbk(p, strlen(p)) : AnsiString(); }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
 std::string LowerAscii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   return s;
-}
-
-std::string QuoteName(const std::string& utf8) {
-  std::string r = "\"";
-  for (char c : utf8) {
-    if (c == '"') r += '"';
-    r += c;
-  }
-  return r + "\"";
 }
 
 // Dates are stored as ISO text: "yyyy-mm-dd", with " hh:nn:ss" when there is a time.

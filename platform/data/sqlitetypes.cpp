@@ -6,15 +6,13 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace {
-
 std::string UpperAscii(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return s;
 }
 
-std::string Quoted(const std::string& utf8) {
+std::string QuoteName(const std::string& utf8) {
   std::string r = "\"";
   for (char c : utf8) {
     if (c == '"') r += '"';
@@ -22,6 +20,8 @@ std::string Quoted(const std::string& utf8) {
   }
   return r + "\"";
 }
+
+namespace {
 
 bool Exec(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -87,7 +87,7 @@ bool OneOf(const std::string& upper, std::initializer_list<const char*> words) {
 std::vector<std::string> NumberedTextColumns(sqlite3* db, const std::string& table) {
   std::vector<std::string> columns;
   sqlite3_stmt* st = nullptr;
-  const std::string q = "PRAGMA table_info(" + Quoted(table) + ")";
+  const std::string q = "PRAGMA table_info(" + QuoteName(table) + ")";
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr) != SQLITE_OK) return columns;
   while (sqlite3_step(st) == SQLITE_ROW) {
     const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
@@ -152,9 +152,9 @@ bool RebuildTable(sqlite3* db, const std::string& table, const std::string& crea
   bool ok = Exec(db, "BEGIN IMMEDIATE");
   if (ok) {
     const long long seq = Sequence(db, table);
-    ok = Exec(db, "ALTER TABLE " + Quoted(table) + " RENAME TO " + Quoted(old)) && Exec(db, createSql) &&
-         Exec(db, "INSERT INTO " + Quoted(table) + " SELECT * FROM " + Quoted(old)) &&
-         Exec(db, "DROP TABLE " + Quoted(old));
+    ok = Exec(db, "ALTER TABLE " + QuoteName(table) + " RENAME TO " + QuoteName(old)) && Exec(db, createSql) &&
+         Exec(db, "INSERT INTO " + QuoteName(table) + " SELECT * FROM " + QuoteName(old)) &&
+         Exec(db, "DROP TABLE " + QuoteName(old));
     if (ok && seq >= 0) ok = SetSequence(db, table, std::max(seq, Sequence(db, table)));
     for (const std::string& sql : extras) ok = ok && Exec(db, sql);
     if (!ok || !Exec(db, "COMMIT")) {

@@ -15,6 +15,11 @@
 
 struct sqlite3;
 
+// ASCII letters in upper case (other bytes as they are), and a name in double quotes for
+// a statement.
+std::string UpperAscii(std::string s);
+std::string QuoteName(const std::string& utf8);
+
 // The field type (and size, for strings) of a declared type; an autoincrement column is a
 // counter. ftUnknown for an empty or unknown declared type.
 void TypeOfDecl(const char* declared, bool autoinc, TFieldType& type, int& size);
