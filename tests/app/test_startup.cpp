@@ -1,5 +1,9 @@
 // Start-up with its storage modes, the password dialog, the settings file and shutdown.
 #include "app_fixture.h"
+#include "auxlibs/startup/auxunits.h"
+#include "auxlibs/ucl/uclunits.h"
+#include "auxlibs/ucl/uclunitversioning.h"
+#include "auxlibs/vx/vxclass.h"
 
 namespace apptest {
 namespace {
@@ -272,7 +276,7 @@ TEST_F(AppTest, UnwritableSettingsFileNeitherBlocksTheCloseNorKeepsThePlainCopy)
 }
 
 // The process that showed a hint ends cleanly: the hint window is freed once, with the
-// application that owns it.
+// application.
 TEST_F(AppTest, ProcessEndsCleanlyAfterAHintWasShown) {
   MakeDatabase();
   EXPECT_EXIT(
@@ -290,6 +294,30 @@ TEST_F(AppTest, ProcessEndsCleanlyAfterAHintWasShown) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// The auxiliary libraries' units run from before the main window to after the exit.
+TEST_F(AppTest, TheAuxiliaryUnitsStartBeforeTheBookAndEndAfterIt) {
+  MakeDatabase();
+  std::vector<std::string> trace;
+  SetUnitTrace([&](const char* unit, bool starting) {
+    const std::string name = unit;
+    if (name == "UclResources" || name == "CnObjectLists") trace.push_back((starting ? "+" : "-") + name);
+    if (starting && name == "UclResources") {
+      EXPECT_FALSE(frm_main) << "before the main window";
+    }
+  });
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(VxApplication);
+  ASSERT_TRUE(UnitVersionRegistry());
+  EXPECT_EQ(UnitVersionRegistry()->Modules(0)->Count(), kUclUnitCount);
+  EXPECT_EQ(VxApplication->TimerPool()->MinInterval(), 50);
+  frm_main->Close();
+  EndProcess();
+  SetUnitTrace(nullptr);
+  EXPECT_EQ(trace, (std::vector<std::string>{"+UclResources", "+CnObjectLists", "-CnObjectLists", "-UclResources"}));
+  EXPECT_FALSE(VxApplication);
+  EXPECT_FALSE(UnitVersionRegistry());
 }
 
 }  // namespace
