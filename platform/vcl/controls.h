@@ -3,6 +3,7 @@
 // constraints and the message routes between windows and controls.
 #pragma once
 
+#include "platform/core/owned.h"
 #include "platform/core/classes.h"
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/vclmsg.h"
@@ -175,7 +176,7 @@ class TControl : public TComponent {
   void SetAlign(TAlign v);
   TAnchors Anchors() const { return anchors_; }
   void SetAnchors(TAnchors v);
-  TSizeConstraints* Constraints() const { return constraints_; }
+  TSizeConstraints* Constraints() const { return constraints_.get(); }
   void SetConstraints(TSizeConstraints* v) { constraints_->Assign(v); }
   bool AutoSize() const { return autoSize_; }
   virtual void SetAutoSize(bool v);
@@ -199,7 +200,7 @@ class TControl : public TComponent {
   void SetColor(TColor v);
   bool ParentColor() const { return parentColor_; }
   void SetParentColor(bool v);
-  TFont* Font() const { return font_; }
+  TFont* Font() const { return font_.get(); }
   void SetFont(TFont* v) { font_->Assign(v); }
   bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool v);
@@ -386,7 +387,7 @@ class TControl : public TComponent {
   bool enabled_ = true;
   TColor color_;
   bool parentColor_ = true;
-  TFont* font_;
+  TOwned<TFont> font_;
   bool parentFont_ = true;
   AnsiString text_;
   AnsiString hint_;
@@ -396,7 +397,7 @@ class TControl : public TComponent {
   TPopupMenu* popupMenu_ = nullptr;
   TAlign align_ = alNone;
   TAnchors anchors_ = {akLeft, akTop};
-  TSizeConstraints* constraints_;
+  TOwned<TSizeConstraints> constraints_;
   bool autoSize_ = false;
   TBiDiMode biDiMode_ = bdLeftToRight;
   bool parentBiDiMode_ = true;
@@ -473,7 +474,7 @@ class TWinControl : public TControl {
   void SetImeName(const AnsiString& v) { imeName_ = v; }
 
   // Appearance
-  TBrush* Brush() const { return brush_; }
+  TBrush* Brush() const { return brush_.get(); }
   bool Ctl3D() const { return ctl3D_; }
   void SetCtl3D(bool v);
   bool ParentCtl3D() const { return parentCtl3D_; }
@@ -628,7 +629,7 @@ class TWinControl : public TControl {
   std::vector<TWinControl*> tabList_;  // windowed children in tab order
   HWND parentWindow_ = nullptr;
   WNDPROC defWndProc_ = nullptr;
-  TBrush* brush_;
+  TOwned<TBrush> brush_;
   bool tabStop_ = false;
   bool ctl3D_ = true;
   bool parentCtl3D_ = true;
@@ -668,7 +669,7 @@ class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* AOwner);
   ~TCustomControl() override;
-  TCanvas* Canvas() const { return canvas_; }
+  TCanvas* Canvas() const { return canvas_.get(); }
   void Dispatch(TMessage& Message) override;
 
  protected:
@@ -677,7 +678,7 @@ class TCustomControl : public TWinControl {
   void WMPaint(TWMPaint& Message);
 
  private:
-  TCanvas* canvas_;
+  TOwned<TCanvas> canvas_;
 };
 
 class TGraphicControl : public TControl {
@@ -685,7 +686,7 @@ class TGraphicControl : public TControl {
  public:
   explicit TGraphicControl(TComponent* AOwner);
   ~TGraphicControl() override;
-  TCanvas* Canvas() const { return canvas_; }
+  TCanvas* Canvas() const { return canvas_.get(); }
   void Dispatch(TMessage& Message) override;
 
  protected:
@@ -693,7 +694,7 @@ class TGraphicControl : public TControl {
   void WMPaint(TWMPaint& Message);
 
  private:
-  TCanvas* canvas_;
+  TOwned<TCanvas> canvas_;
 };
 
 // ---------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // TPicture, the registry of graphic file formats, and the start-up registration of the
 // graphics classes.
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/graphics.h"
@@ -143,12 +144,8 @@ void TPicture::SetGraphic(TGraphic* Value) {
   TGraphic* g = nullptr;
   if (Value) {
     g = NewGraphic(Value->ClassType());
-    try {
-      g->Assign(Value);
-    } catch (...) {
-      g->Free();
-      throw;
-    }
+    auto undo = OnFailure([&] { g->Free(); });
+    g->Assign(Value);
   }
   Adopt(g);
 }
@@ -190,11 +187,9 @@ void TPicture::LoadFromFile(const AnsiString& FileName) {
     if (f.Extension == ext) cls = f.Class;
   if (!cls) throw EInvalidGraphic(Format(SUnknownExtension, {ext}));
   TGraphic* g = NewGraphic(cls);
-  try {
+  {
+    auto undo = OnFailure([&] { g->Free(); });
     g->LoadFromFile(FileName);
-  } catch (...) {
-    g->Free();
-    throw;
   }
   Adopt(g);
 }
@@ -211,12 +206,8 @@ void TPicture::ReadData(TStream* Stream) {
   TGraphic* g = nullptr;
   if (cls) {
     g = NewGraphic(cls);
-    try {
-      g->ReadData(Stream);
-    } catch (...) {
-      g->Free();
-      throw;
-    }
+    auto undo = OnFailure([&] { g->Free(); });
+    g->ReadData(Stream);
   }
   Adopt(g);
 }
