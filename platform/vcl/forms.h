@@ -35,10 +35,9 @@ class TCustomForm : public TWinControl {
 
   template <class F>
   static F* Create(TComponent* AOwner) {
-    F* f = new F(AOwner);
-    auto undo = OnFailure([&] { f->Free(); });
+    auto f = MakeOwned<F>(AOwner);
     f->InitializeForm();
-    return f;
+    return f.release();
   }
   // Reads the form's resource (of its class and ancestors) and runs OnCreate.
   void InitializeForm();

@@ -141,13 +141,12 @@ void TPicture::Adopt(TGraphic* NewGraphic) {
 
 void TPicture::SetGraphic(TGraphic* Value) {
   if (Value == graphic_) return;
-  TGraphic* g = nullptr;
+  TOwned<TGraphic> g;
   if (Value) {
-    g = NewGraphic(Value->ClassType());
-    auto undo = OnFailure([&] { g->Free(); });
+    g.reset(NewGraphic(Value->ClassType()));
     g->Assign(Value);
   }
-  Adopt(g);
+  Adopt(g.release());
 }
 
 void TPicture::ForceType(TGraphicClass GraphicType) {
@@ -186,12 +185,9 @@ void TPicture::LoadFromFile(const AnsiString& FileName) {
   for (const TFileFormat& f : FileFormats())
     if (f.Extension == ext) cls = f.Class;
   if (!cls) throw EInvalidGraphic(Format(SUnknownExtension, {ext}));
-  TGraphic* g = NewGraphic(cls);
-  {
-    auto undo = OnFailure([&] { g->Free(); });
-    g->LoadFromFile(FileName);
-  }
-  Adopt(g);
+  TOwned<TGraphic> g(NewGraphic(cls));
+  g->LoadFromFile(FileName);
+  Adopt(g.release());
 }
 
 void TPicture::SaveToFile(const AnsiString& FileName) {
@@ -203,13 +199,12 @@ void TPicture::ReadData(TStream* Stream) {
   AnsiString name = Stream->ReadAnsi(len);
   TGraphicClass cls = FindGraphicClass(name);
   // An unknown class leaves the picture empty, as an empty name does.
-  TGraphic* g = nullptr;
+  TOwned<TGraphic> g;
   if (cls) {
-    g = NewGraphic(cls);
-    auto undo = OnFailure([&] { g->Free(); });
+    g.reset(NewGraphic(cls));
     g->ReadData(Stream);
   }
-  Adopt(g);
+  Adopt(g.release());
 }
 
 void TPicture::WriteData(TStream* Stream) {
