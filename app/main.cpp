@@ -8,6 +8,7 @@
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "grid/services/gridlibado.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/dbctrls/dbctrls.h"
@@ -77,6 +78,7 @@ bool StartProgram() {
   RegisterDBCtrlsClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
+  InitGridLibADOUnit();
   RegisterDBGridEhClasses();
   ResetState();
   Application->Initialize();
@@ -85,7 +87,10 @@ bool StartProgram() {
   return frm_main && frm_main->Started();
 }
 
-void FinishProgram() { DoneDBGridEhUnit(); }
+void FinishProgram() {
+  DoneDBGridEhUnit();
+  FinishFramedUnits();
+}
 
 // ---------------------------------------------------------------------------------
 

@@ -37,6 +37,8 @@ void Tfrm_main::SetupGridColumns() {
         continue;
       }
       if (f != "备注") c->Title()->SetTitleButton(true);
+      // A text cut off by its column shows whole in a tool tip over the cell.
+      c->SetToolTips(true);
       if (!q->Locate("field_name", Variant(f), TLocateOptions())) continue;
       if (f != "分组") c->Title()->SetCaption(q->FieldByName("DispName")->AsString());
       if (AutoFitColumns) c->OptimizeWidth();

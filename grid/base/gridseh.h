@@ -386,6 +386,8 @@ class TCustomGridEh : public TCustomControl {
   void HideInplaceEditor();
   void ForceEditorRefresh();
   void InvalidateSelectionChange(const TGridRect& OldSelection);
+  // Invalidates, without erasing, what lies in exactly one of two client rectangles.
+  void InvalidateRectChange(const TRect& OldRect, const TRect& NewRect);
 
   // Painting helpers shared with the data-aware grid
   void DrawPolyline(const TPoint* Points, int Count);

@@ -45,7 +45,7 @@ TColumnEh::TColumnEh(TCollection* ACollection) : TCollectionItem(nullptr) {
   increment_ = 1.0;
   StoredColumn = true;
   editButtons_ = CreateEditButtons();
-  editButtons_->OnChange = TEvent<void(TObject*)>(this, &TColumnEh::EditButtonsChanged);
+  editButtons_->ItemChangeNotify = TEvent<void(TObject*)>(this, &TColumnEh::EditButtonsChanged);
   dropDownSpecRow_ = new TSpecRowEh(this);
   dropDownSpecRow_->OnChanged = TNotifyEvent(this, &TColumnEh::DropDownSpecRowChanged);
   dropDownBox_ = new TColumnDropDownBoxEh(this);
@@ -138,7 +138,7 @@ TField* TColumnEh::GetField() {
           fieldName_ = f->FieldName();
           f->FreeNotification(g);
         }
-        RebindFooters();
+        RebindFooterSums();
       }
     }
   }
@@ -157,7 +157,7 @@ void TColumnEh::SetField(TField* Value) {
     RestoreDefaults();
     AutoFitBaseWidth = Width();
   }
-  RebindFooters();
+  RebindFooterSums();
   ChangedColumn();
 }
 
@@ -170,11 +170,6 @@ void TColumnEh::SetFieldName(const AnsiString& Value) {
   SetField(f);
   AutoFitBaseWidth = Width();
   ChangedColumn();
-}
-
-void TColumnEh::RebindFooters() {
-  footer_->EnsureSumValue();
-  for (int i = 0; i < footers_->Count(); ++i) footers_->Items(i)->EnsureSumValue();
 }
 
 // ---------------------------------------------------------------------------------

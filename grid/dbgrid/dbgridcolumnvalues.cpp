@@ -96,7 +96,7 @@ AnsiString TColumnEh::GetDisplayText() {
     const Variant key = f->DataSet()->FieldValues(f->KeyFields());
     if (VarSameValue(key, dropDownSpecRow_->Value()) ||
         (dropDownSpecRow_->ShowIfNotInKeyList() && !LookupValueFound(f)))
-      return dropDownSpecRow_->CellText(0);
+      return dropDownSpecRow_->CellTextByIndex(0);
   }
   return FormatFieldDisplay(f, displayFormat_);
 }
@@ -140,7 +140,7 @@ AnsiString TColumnEh::GetEditorText() {
       }
       if (special) {
         g->EditValue = dropDownSpecRow_->Value();
-        text = dropDownSpecRow_->CellText(0);
+        text = dropDownSpecRow_->CellTextByIndex(0);
       } else {
         g->EditValue = key;
       }
@@ -225,7 +225,7 @@ void TColumnEh::UpdateData(const AnsiString& Text, const Variant& Value, bool Us
     f->SetText(text);
   }
   if (mruList_->Active() && mruList_->AutoAdd() && g->InplaceEditor() && g->InplaceEditor()->IsWindowShown())
-    mruList_->Add(text);
+    mruList_->RememberText(text);
 }
 
 void TColumnEh::StepValue(Extended Step) {

@@ -16,23 +16,6 @@
 #include "platform/win/winuser.h"
 
 // ---------------------------------------------------------------------------------
-// Small owned objects
-
-TDataSet* TBookmarkListEh::GetDataSet() { return grid_->DataLink()->DataSet(); }
-
-void TBookmarkListEh::RepaintOwner() {
-  if (grid_->HandleAllocated()) grid_->Invalidate();
-}
-
-TDBGridEhSelection::TDBGridEhSelection(TCustomDBGridEh* AGrid) : grid_(AGrid), columns_(new TColumnsEhList) {}
-
-TDBGridEhSelection::~TDBGridEhSelection() { FreeObject(columns_); }
-
-bool TDBGridEhSelection::DataCellSelected(int /*DataCol*/, const AnsiString& /*Bookmark*/) {
-  return selectionType_ == gstAll;
-}
-
-// ---------------------------------------------------------------------------------
 // Construction and destruction
 
 TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomGridEh(AOwner) { Construct(); }
@@ -74,7 +57,7 @@ void TCustomDBGridEh::Construct() {
   vTitleMargin_ = 10;
   useMultiTitle_ = false;
   rowSizingAllowed_ = false;
-  sumList_ = new TDBGridEhSumList(nullptr);
+  sumList_ = new TDBGridEhSumList(this);
   sumList_->SumListChanged = TNotifyEvent(this, &TCustomDBGridEh::SumListChanged);
   sumList_->OnRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListRecalcAll);
   sumList_->OnAfterRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListAfterRecalcAll);
@@ -276,15 +259,7 @@ TField* TCustomDBGridEh::GetCurrentField() {
 
 int TCustomDBGridEh::GetCurrentColumnIndex() const { return RawToDataColumn(Col()); }
 
-void TCustomDBGridEh::SetCurrentColumnIndex(int Value) { MoveToColumn(Value); }
-
-void TCustomDBGridEh::MoveToColumn(int DataCol) {
-  const int raw = DataToRawColumn(DataCol);
-  if (raw < FixedCols() || raw >= ColCount() || raw == Col()) return;
-  ColExit();
-  SetCol(raw);
-  ColEnter();
-}
+void TCustomDBGridEh::SetCurrentColumnIndex(int Value) { MoveToColumn(Value, 0, false); }
 
 TColumnEh* TCustomDBGridEh::FindColumnByFieldName(const AnsiString& Name) {
   for (int i = 0; i < columns_->Count(); ++i)
@@ -798,6 +773,7 @@ bool TCustomDBGridEh::BeginCellEdit() {
 bool TCustomDBGridEh::EditorMayModify() {
   const int i = GetCurrentColumnIndex();
   if (i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->GetColumnType() == ckCheckBox) return false;
+  if (incSearching_) return false;
   return BeginCellEdit();
 }
 
@@ -806,7 +782,8 @@ bool TCustomDBGridEh::EditorMayShow() {
   const int i = GetCurrentColumnIndex();
   const bool forbidBySelection = selection_->SelectionType() != gstNon &&
                                  optionsEh_.Contains(dghClearSelection) && allowedSelections_.Contains(gstRectangle);
-  const bool ok = i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->TextEditingAllowed() && !forbidBySelection;
+  const bool ok = i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->TextEditingAllowed() &&
+                  !forbidBySelection && !incSearching_;
   if (!ok) HideEditor();
   return ok;
 }
@@ -869,15 +846,12 @@ bool TCustomDBGridEh::ConfirmDelete() {
 
 void TCustomDBGridEh::ClearSelection() {
   if (options_.Contains(dgMultiSelect) && selectedRows_) selectedRows_->RemoveAll();
+  selectingFromAnchor_ = false;
   if (selection_ && selection_->SelectionType() != gstNon) {
     selection_->Clear();
     if (HandleAllocated()) Invalidate();
     InvalidateEditors();
   }
-}
-
-void TCustomDBGridEh::ClearSelectionIfAllowed() {
-  if (optionsEh_.Contains(dghClearSelection)) ClearSelection();
 }
 
 // ---------------------------------------------------------------------------------
@@ -920,6 +894,7 @@ void TCustomDBGridEh::GetFooterParams(int DataCol, int Row, TColumnEh* Column, T
 }
 
 void TCustomDBGridEh::SortMarkingChanged() {
+  if (!optionsEh_.Contains(dghAutoSortMarking)) return;
   if (OnSortMarkingChanged) OnSortMarkingChanged(this);
   else DefaultApplySorting();
 }
@@ -931,12 +906,6 @@ bool TCustomDBGridEh::MoveRecords(TBMListEh* BookmarkList, int ToRecNo, int Tree
 
 bool TCustomDBGridEh::DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, int, bool CheckOnly) {
   return center_ ? center_->MoveRecords(this, BookmarkList, ToRecNo, CheckOnly) : false;
-}
-
-bool TCustomDBGridEh::LocateText(const AnsiString& FieldName, const AnsiString& Text, Byte Options, int Direction,
-                                 int MatchType, int TreeFindRange) {
-  if (!center_) return LocateTextInGrid(this, FieldName, Text, Options, Direction, MatchType, TreeFindRange);
-  return center_->LocateText(this, FieldName, Text, Options, Direction, MatchType, TreeFindRange);
 }
 
 void TCustomDBGridEh::DefaultApplyFilter() {
@@ -1022,6 +991,7 @@ bool TCustomDBGridEh::IsThemedDrawing(bool Flag) { return ThemesActive() && !Fla
 // Messages
 
 void TCustomDBGridEh::Dispatch(TMessage& Message) {
+  if (DispatchOwnMessage(Message)) return;
   switch (Message.Msg) {
     case WM_DEFERRED_LAYOUT_EH: WMDeferredLayout(Message); break;
     case WM_VSCROLL: WMVScroll(Message); break;
@@ -1125,6 +1095,7 @@ void TCustomDBGridEh::Loaded() {
     }
     RebuildSortMarkedColumns();
   }
+  if (DataSource()) sumList_->ActivateAfterLoad();
   LayoutChanged();
   EndLayoutDeferred();
   dataGrouping_->ResolveColumnNames();

@@ -268,7 +268,7 @@ void TCustomDBGridEh::PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellTyp
     const TDataSetState st = active ? dataLink_->DataSet()->State() : dsInactive;
     if (options_.Contains(dgIndicator) && current) {
       int kind = 0;
-      if (st == dsBrowse) kind = selected ? 1 : 0;
+      if (st == dsBrowse) kind = selected ? 1 : (incSearching_ ? 4 : 0);
       else if (st == dsEdit) kind = 2;
       else if (st == dsInsert) kind = 3;
       PaintIndicatorImage(kind, 0, 0, imageRect);
@@ -332,7 +332,7 @@ void TCustomDBGridEh::PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, T
   }
 
   TRect r = ARect;
-  ds.Down = pressedTitleCol_ == ACol;
+  ds.Down = pressedTitleCol_ == ACol && titleButtonDown_;
   THeadTreeNode* leaf = nullptr;
   if (IsMultiTitleActive() && AreaCol < static_cast<int>(leafColumns_.size()))
     leaf = leafColumns_[static_cast<size_t>(AreaCol)].Leaf;
@@ -554,35 +554,6 @@ void TCustomDBGridEh::PaintTitleParents(TColumnEh* Column, THeadTreeNode* Leaf, 
 
 // ---------------------------------------------------------------------------------
 // Footers
-
-void TCustomDBGridEh::GetFooterValue(int Row, TColumnEh* Column, AnsiString& Text) {
-  Text.clear();
-  TColumnFooterEh* footer = Column->FooterForRow(Row);
-  TDataSet* ds = dataLink_->DataSource() ? dataLink_->DataSet() : nullptr;
-  switch (footer->ValueType()) {
-    case fvtSum:
-    case fvtAvg: {
-      Text.assign(1, '0');
-      const AnsiString name = footer->FieldName().empty() ? Column->FieldName() : footer->FieldName();
-      TField* f = ds ? ds->FindField(name) : nullptr;
-      if (!f) return;
-      // The aggregate engine is not attached: every aggregate reads 0.
-      const double value = 0;
-      if (!footer->DisplayFormat().empty()) Text = FormatFloat(footer->DisplayFormat(), value);
-      else if (IsNumericFieldType(f->DataType())) Text = IntToStr(0);
-      return;
-    }
-    case fvtCount:
-      Text = footer->DisplayFormat().empty() ? FloatToStr(0) : FormatFloat(footer->DisplayFormat(), 0);
-      return;
-    case fvtFieldValue:
-      if (ds && ds->Active() && !footer->FieldName().empty())
-        Text = FormatFieldDisplay(ds->FieldByName(footer->FieldName()), footer->DisplayFormat());
-      return;
-    case fvtStaticText: Text = footer->Value(); return;
-    default: return;
-  }
-}
 
 void TCustomDBGridEh::PaintFooterCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
                                       const TRect& ARect, int FooterIndex, int DataCol) {

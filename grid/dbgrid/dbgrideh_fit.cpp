@@ -9,10 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/imglist.h"
 
-namespace {
-
-// Width and height of a text as the cell painter would lay it out.
-TSize MeasureText(TCanvas* Canvas, const AnsiString& Text, const TRect& R, bool Wrap, int Margin, UINT Reading) {
+TSize MeasureGridText(TCanvas* Canvas, const AnsiString& Text, const TRect& R, bool Wrap, int Margin, UINT Reading) {
   if (!Wrap) {
     // One line without control characters measures the same through the glyph advances.
     bool plain = true;
@@ -32,8 +29,6 @@ TSize MeasureText(TCanvas* Canvas, const AnsiString& Text, const TRect& R, bool 
   DrawTextA(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &r, flags);
   return TSize(r.Width(), r.Height());
 }
-
-}  // namespace
 
 int TCustomDBGridEh::MeasureTitleWidth(TColumnEh* Column) {
   TColumnTitleEh* title = Column->Title();
@@ -61,7 +56,7 @@ int TCustomDBGridEh::MeasureTitleWidth(TColumnEh* Column) {
     wrap = false;
     r = TRect(r.Left, r.Top, r.Left + r.Height(), r.Top + r.Width());
   }
-  const TSize sz = MeasureText(Canvas(), text, r, wrap, wrap ? 2 : 0, UseRightToLeftReading() ? DT_RTLREADING : 0);
+  const TSize sz = MeasureGridText(Canvas(), text, r, wrap, wrap ? 2 : 0, UseRightToLeftReading() ? DT_RTLREADING : 0);
   return vertical ? m + sz.cy : sz.cx + m;
 }
 
@@ -88,7 +83,7 @@ int TCustomDBGridEh::MeasureDataWidth(TColumnEh* Column) {
   p->Row = 0;
   GetCellParams(Column, c->Font(), p->Background, p->State);
   Column->GetCellParams(false, p);
-  return MeasureText(c, p->Text, TRect(), false, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx + m;
+  return MeasureGridText(c, p->Text, TRect(), false, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx + m;
 }
 
 int TCustomDBGridEh::MeasureFooterWidths(TColumnEh* Column, int Width) {
@@ -106,7 +101,7 @@ int TCustomDBGridEh::MeasureFooterWidths(TColumnEh* Column, int Width) {
     const int raw = Column->Index() + indicatorOffset_;
     TRect r = raw < FullColCount() ? CellRect(raw, RowCount() + i) : TRect();
     if (IsRectEmpty(r)) r = TRect(0, 0, Column->Width(), defaultRowHeight_);
-    Width = std::max(Width, 5 + MeasureText(c, text, r, wrap, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx);
+    Width = std::max(Width, 5 + MeasureGridText(c, text, r, wrap, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx);
   }
   return Width;
 }

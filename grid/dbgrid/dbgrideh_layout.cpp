@@ -53,9 +53,9 @@ void TCustomDBGridEh::LinkActive(bool Value) {
   if (!Value && rowDetailPanel_->Visible()) rowDetailPanel_->SetVisible(false);
   AcquireMemTable();
   if (!Value) HideEditor();
-  selection_->LinkActiveChanged();
-  selectedRows_->SetLinkActive(Value);
-  // The footer engine has no data set of its own to follow until it is attached.
+  selection_->LinkActiveChanged(Value);
+  selectionAnchor_.clear();
+  sumList_->AttachDataSet(DataSource() ? DataSource()->DataSet() : nullptr);
   if (memTable_) {
     if (dataGrouping_->IsGroupingActive()) SortMarkingChanged();
     UpdateRowCount();
@@ -329,6 +329,7 @@ void TCustomDBGridEh::InternalLayout() {
   }
   SyncCurrentRow();
   if (HandleAllocated()) Invalidate();
+  if (selection_->SelectionType() == gstColumns) selection_->Columns()->SyncWithColumns();
 
   // Line colours follow the look: flat grey, themed shadow, or black.
   auto* lc = static_cast<TDBGridLineColorsEh*>(LineColors());

@@ -59,9 +59,9 @@ void TCustomDBGridEh::WriteCellText(TColumnEh* Column, TCanvas* ACanvas, const T
   DrawTextInRect(ACanvas, r, FillRect, DX, DY, Text, a, Layout, MultiLine, EndEllipsis, lm, rm, rtl);
 }
 
-void TCustomDBGridEh::PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, int /*Kind*/, bool Pressed,
-                                          bool Hot) {
-  // The button-face painter comes with the edit buttons; a platform combo face stands in.
+void TCustomDBGridEh::PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, TColor BackColor,
+                                          TButtonFaceKindEh Kind, int PressedPart, bool IsFlat, bool Hot, bool Enabled,
+                                          int CheckState) {
   TRect r = ARect;
   const bool mirrored = UseRightToLeftAlignment();
   if (mirrored) {
@@ -70,8 +70,7 @@ void TCustomDBGridEh::PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, 
     r = TRect(std::min(pts[0].X, pts[1].X), pts[0].Y, std::max(pts[0].X, pts[1].X), pts[1].Y);
     SetCanvasMirrored(false);
   }
-  DrawFrameControl(ACanvas->Handle(), &r, DFC_SCROLL,
-                   DFCS_SCROLLCOMBOBOX | (Pressed ? DFCS_PUSHED : 0) | (Hot ? DFCS_HOT : 0) | (Flat() ? DFCS_FLAT : 0));
+  DrawEditButtonFace(ACanvas, r, BackColor, Kind, PressedPart, IsFlat, Hot, Enabled, CheckState);
   if (mirrored) SetCanvasMirrored(true);
 }
 
@@ -277,7 +276,7 @@ void TCustomDBGridEh::PaintFilterCell(int ACol, int ARow, bool& Result, TGridDra
         left -= 1;
       }
       TRect br(left + (Flat() ? 1 : 0), R.Top, left + w + (Flat() ? 1 : 0), R.Top + editButtonHeight_);
-      PaintButtonMirrored(c, br, 0, false, hot == 30);
+      PaintButtonMirrored(c, br, bg, bfkDropDown, 0, Flat(), hot == 30, true, 0);
       if (br.Bottom < R.Bottom) c->FillRect(TRect(br.Left, br.Bottom, br.Right, R.Bottom));
     }
     return;

@@ -103,7 +103,7 @@ void BuildGridImageLists() {
 void InitDBGridEhUnit() {
   if (unitCounter++ != 0) return;
   InitDatasetFeaturesRegistry();
-  if (FlatButtonWidth <= 0) FlatButtonWidth = ComputeFlatButtonWidth();
+  InitEditButtonsUnit();
   GlobalGridStyle = new TDBGridEhStyle;
   GlobalGridCenter = new TDBGridEhCenter;
 
@@ -142,6 +142,7 @@ void InitDBGridEhUnit() {
 
 void DoneDBGridEhUnit() {
   if (unitCounter == 0 || --unitCounter != 0) return;
+  DoneEditButtonsUnit();
   for (HCURSOR* c : {&ColumnSelectCursor, &RowSelectCursor, &MirroredRowSelectCursor}) {
     if (*c) DestroyCursor(*c);
     *c = nullptr;

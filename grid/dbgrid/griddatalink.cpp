@@ -85,9 +85,7 @@ void TGridDataLinkEh::EditingChanged() {
 void TGridDataLinkEh::FocusControl(TField** Field) {
   if (!Field || !*Field) return;
   TField* f = *Field;
-  TDBGridColumnsEh* cols = grid_->Columns();
-  for (int i = 0; i < cols->Count(); ++i)
-    if (cols->GetColumn(i)->Field() == f) grid_->MoveToColumn(i);
+  grid_->FocusFieldColumn(f);
   if (grid_->GetCurrentField() == f && grid_->AcquireFocus()) {
     *Field = nullptr;
     grid_->ShowEditor();

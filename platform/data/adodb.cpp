@@ -666,6 +666,8 @@ void TCustomADODataSet::InternalOpen() {
 }
 
 void TCustomADODataSet::InternalClose() {
+  // The order belongs to the records read; the next opening comes in the statement's.
+  sort_.clear();
   columns_.clear();
   baseTable_.clear();
   baseTableUtf8_.clear();

@@ -60,29 +60,12 @@ class TFilterParser {
     if (c == ')') { ++p_; tok_ = tRParen; return; }
     if (c == ',') { ++p_; tok_ = tComma; return; }
     if (c == '[') {
-      size_t e = s_.find(']', p_ + 1);
-      if (e == AnsiString::npos) Fail();
-      text_ = s_.substr(p_ + 1, e - p_ - 1);
-      p_ = e + 1;
+      ReadEnclosed(']');
       tok_ = tName;
       return;
     }
     if (c == '\'' || c == '"') {
-      ++p_;
-      while (true) {
-        if (p_ >= s_.size()) Fail();
-        if (s_[p_] == c) {
-          if (p_ + 1 < s_.size() && s_[p_ + 1] == c) {
-            text_ += c;
-            p_ += 2;
-            continue;
-          }
-          ++p_;
-          break;
-        }
-        if (IsDBCSLeadByte(static_cast<unsigned char>(s_[p_])) && p_ + 1 < s_.size()) text_ += s_[p_++];
-        text_ += s_[p_++];
-      }
+      ReadEnclosed(c);
       tok_ = tString;
       return;
     }
@@ -119,6 +102,25 @@ class TFilterParser {
       return;
     }
     Fail();
+  }
+
+  // The text from the opening mark at p_ to Close, a doubled Close standing for itself.
+  void ReadEnclosed(char Close) {
+    ++p_;
+    while (true) {
+      if (p_ >= s_.size()) Fail();
+      if (s_[p_] == Close) {
+        if (p_ + 1 < s_.size() && s_[p_ + 1] == Close) {
+          text_ += Close;
+          p_ += 2;
+          continue;
+        }
+        ++p_;
+        return;
+      }
+      if (IsDBCSLeadByte(static_cast<unsigned char>(s_[p_])) && p_ + 1 < s_.size()) text_ += s_[p_++];
+      text_ += s_[p_++];
+    }
   }
 
   bool IsWord(const char* w) const { return tok_ == tIdent && SameText(text_, w); }
@@ -1236,7 +1238,9 @@ void TDataSet::Append() {
   activeRecord_ = static_cast<int>(window_.size()) - 1;
   editSlot_ = activeRecord_;
   InitRecordValues(editValues_);
-  bof_ = eof_ = false;
+  // The appended record stands at the end: a grid's Down on it must not append another.
+  bof_ = false;
+  eof_ = true;
   SetState(dsInsert);
   {
     auto undo = OnFailure([&] {
@@ -1322,6 +1326,7 @@ void TDataSet::Post() {
   editSlot_ = -1;
   editValues_.clear();
   SetState(dsBrowse);
+  if (inserting) eof_ = false;
   Resync({});
   DoEvent(AfterPost);
 }

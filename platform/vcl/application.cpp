@@ -87,6 +87,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
   }
   bool handled = false;
   if (OnMessage) OnMessage(Msg, handled);
+  if (!handled) handled = IsDragMsg(Msg);
   if (!IsHintMsg(Msg) && !handled && !IsKeyMsg(Msg)) {
     TranslateMessage(&Msg);
     DispatchMessageA(&Msg);
@@ -103,6 +104,7 @@ void TApplication::HandleMessage() {
       if (GetMessageA(&msg, nullptr, 0, 0)) {
         bool handled = false;
         if (OnMessage) OnMessage(msg, handled);
+        if (!handled) handled = IsDragMsg(msg);
         if (!IsHintMsg(msg) && !handled && !IsKeyMsg(msg)) {
           TranslateMessage(&msg);
           DispatchMessageA(&msg);
@@ -210,7 +212,11 @@ void TApplication::Restore() {
 void TApplication::ControlDestroyed(TControl* Control) {
   if (mouseControl_ == Control) mouseControl_ = nullptr;
   if (hintControl_ == Control) CancelHint();
-  if (dragControl_ == Control) dragControl_ = nullptr;
+  if (dragControl_ == Control) {
+    dragControl_ = nullptr;
+    EndDrag(false);
+  }
+  if (dragTarget_ == Control) dragTarget_ = nullptr;
 }
 
 void TApplication::DoMouseIdle() {
@@ -225,9 +231,6 @@ void TApplication::DoMouseIdle() {
   if (tell(mouseControl_)) mouseControl_->Perform(CM_MOUSEENTER, 0, 0);
 }
 
-void TApplication::BeginDrag(TControl* Control, bool, int) { dragControl_ = Control; }
-
-void TApplication::EndDrag(bool) { dragControl_ = nullptr; }
 
 // ---------------------------------------------------------------------------------
 // Hints
@@ -303,21 +306,24 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
   info.HintPos = TPoint(CursorPos.X, CursorPos.Y + 20);
   info.HintMaxWidth = Screen->Width();
   info.HintColor = hintColor_;
-  TPoint o = hintControl_->ClientToScreen(TPoint(0, 0));
-  info.CursorRect = TRect(o.X, o.Y, o.X + hintControl_->Width(), o.Y + hintControl_->Height());
+  // The cursor rectangle is in the control's client coordinates, as the control sees it.
+  const TPoint o = hintControl_->ClientToScreen(TPoint(0, 0));
+  info.CursorRect = TRect(0, 0, hintControl_->Width(), hintControl_->Height());
   info.CursorPos = hintControl_->ScreenToClient(CursorPos);
   info.HintStr = GetShortHint(hintControl_->Hint());
   info.HideTimeout = hintHidePause_;
   bool canShow = hintControl_->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
   if (canShow && OnShowHint) OnShowHint(info.HintStr, canShow, info);
   hintCursorRect_ = info.CursorRect;
+  OffsetRect(hintCursorRect_, o.X, o.Y);
   if (!canShow || info.HintStr.empty()) {
     HideHint();
     return;
   }
   if (!hintWindow_ || hintWindow_->ClassType() != info.HintWindowClass) {
     if (hintWindow_) hintWindow_->Free();
-    hintWindow_ = static_cast<THintWindow*>(info.HintWindowClass->NewInstance(this));
+    // Not owned: the application frees it itself, once.
+    hintWindow_ = static_cast<THintWindow*>(info.HintWindowClass->NewInstance(nullptr));
   }
   hintWindow_->SetColor(info.HintColor);
   TRect r = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);

@@ -77,6 +77,8 @@ class TSpeedButton : public TGraphicControl {
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Loaded() override;
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
+  // For buttons that track parts of themselves (a pressed half released by a drag).
+  void SetState(TButtonState Value) { state_ = Value; }
 
  private:
   void GlyphChanged(TObject* Sender);

@@ -230,6 +230,7 @@ void TControl::Dispatch(TMessage& M) {
     case CM_HINTSHOW: CMHintShow(M); break;
     case CM_MOUSEWHEEL: CMMouseWheel(static_cast<TCMMouseWheel&>(M)); break;
     case CM_PARENTBIDIMODECHANGED: CMParentBiDiModeChanged(M); break;
+    case CM_DRAG: CMDrag(M); break;
     default: DefaultHandler(M);
   }
 }
@@ -955,10 +956,9 @@ void TControl::CMMouseLeave(TMessage& M) {
   (void)M;
 }
 
-void TControl::CMHintShow(TMessage& M) {
-  // A hint with nothing to show is refused.
-  auto& hm = static_cast<TCMHintShow&>(M);
-  if (hm.HintInfo() && hm.HintInfo()->HintStr.empty()) M.Result = 1;
+void TControl::CMHintShow(TMessage&) {
+  // Nothing is refused here: a control may still fill in a text, and the application
+  // shows no hint whose text stays empty.
 }
 
 void TControl::Changed() { Perform(CM_CHANGED, 0, reinterpret_cast<LPARAM>(this)); }

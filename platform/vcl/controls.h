@@ -86,7 +86,7 @@ struct THintInfo {
   TPoint HintPos;
   int HintMaxWidth = 0;
   TColor HintColor = 0;
-  TRect CursorRect;
+  TRect CursorRect;  // in the hint control's client coordinates
   TPoint CursorPos;
   int ReshowTimeout = 0;
   int HideTimeout = 0;
@@ -324,6 +324,7 @@ class TControl : public TComponent {
   virtual TDragObject* DoStartDrag() { return nullptr; }
   virtual void DoEndDrag(TObject* Target, int X, int Y);
   virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TObject* Source, int X, int Y);
   virtual void ReadState(TObject* /*Reader*/) {}
   void SendCancelMode(TControl* Sender);
   void SetBoundsQuiet(int l, int t, int w, int h) {
@@ -364,6 +365,7 @@ class TControl : public TComponent {
   void CMHintShow(TMessage& Message);
   void CMMouseWheel(TCMMouseWheel& Message);
   void CMParentBiDiModeChanged(TMessage& Message);
+  void CMDrag(TMessage& Message);
   void WMWindowPosChanged(TWMWindowPosMsg& Message);
 
   TControlStyle controlStyle_;
@@ -720,9 +722,18 @@ class TDragObject : public TObject {
  public:
   TControl* Control = nullptr;
   TPoint DragPos;
-  TWinControl* DragTarget = nullptr;
+  TControl* DragTarget = nullptr;
   bool Dropped = false;
   virtual TCursor GetDragCursor(bool Accepted, int X, int Y);
+};
+
+// CM_DRAG: WParam the step, LParam a TDragRec. The answer to the enter, move and leave
+// steps is 1 when the target would accept a drop.
+BRI_ENUM(TDragMessage, dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget)
+struct TDragRec {
+  TPoint Pos;                    // screen point
+  TObject* Source = nullptr;     // the drag object, or the dragged control itself
+  TControl* Target = nullptr;
 };
 
 // ---------------------------------------------------------------------------------

@@ -134,8 +134,8 @@ void PlaceForm(TForm* Form, int X, int Y) {
 
 TForm* BuildBox(const AnsiString& Text, const AnsiString& Caption, TMessageIconKind Icon,
                 const std::vector<TButtonSpec>& Buttons, int DefaultIndex, int CancelIndex) {
-  auto* form = new TForm(Application);
-  auto undo = OnFailure([&] { form->Free(); });
+  auto owned = MakeOwned<TForm>(Application);
+  TForm* form = owned.get();
   form->SetBorderStyle(bsDialog);
   form->SetBorderIcons(TBorderIcons{biSystemMenu});
   form->SetCaption(Caption);
@@ -188,7 +188,7 @@ TForm* BuildBox(const AnsiString& Text, const AnsiString& Caption, TMessageIconK
     if (static_cast<int>(i) == CancelIndex) b->SetCancel(true);
   }
   form->SetClientSize(clientW, buttonTop + buttonH + margin);
-  return form;
+  return owned.release();
 }
 
 AnsiString StripAccel(const AnsiString& s) {

@@ -301,10 +301,15 @@ class TApplication : public TComponent {
   bool Idle();
   void ControlDestroyed(TControl* Control);
 
-  // Dragging
+  // Dragging: from BeginDrag the application takes the mouse; once it has moved past the
+  // threshold, the control under it is asked (CM_DRAG) whether it accepts the drop, and
+  // the release drops there. Escape or a lost capture cancels.
   TControl* DragControl() const { return dragControl_; }
+  bool DragStarted() const { return dragStarted_; }
   void BeginDrag(TControl* Control, bool Immediate, int Threshold);
   void EndDrag(bool Drop);
+  // The drag step of a message taken from the queue; true when the drag consumed it.
+  bool IsDragMsg(MSG& Msg);
 
   TExceptionEvent OnException;
   TIdleEvent OnIdle;
@@ -343,6 +348,15 @@ class TApplication : public TComponent {
   UINT_PTR hintTimer_ = 0;
   TControl* mouseControl_ = nullptr;
   TControl* dragControl_ = nullptr;
+  TDragObject* dragObject_ = nullptr;
+  bool dragOwnsObject_ = false;
+  bool dragStarted_ = false;
+  TPoint dragStart_;
+  int dragThreshold_ = 5;
+  TControl* dragTarget_ = nullptr;
+  bool dragAccepted_ = false;
+  void DragTo(const TPoint& Pos);
+  LRESULT DragMessage(TControl* Target, TDragMessage Step, const TPoint& Pos);
 };
 
 // ---------------------------------------------------------------------------------
