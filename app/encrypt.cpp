@@ -1,5 +1,6 @@
 #include "app/encrypt.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 

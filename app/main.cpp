@@ -10,6 +10,7 @@
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
 #include "grid/services/gridlibado.h"
+#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/dbfile.h"
@@ -35,6 +36,7 @@ const char* const SPlainBookDamaged = "Callmere.mdb 不完整(可能是断电所
 const char* const SEncipheredCopyEmpty = "kvt.dat 是空的(可能是断电所致),已改名为 %s 保留。现在打开 Callmere.mdb。";
 const char* const SEncipheredBookEmpty = "kvt.dat 是空的(可能是断电所致),无法打开。文件没有任何改动。";
 const char* const SEncipheredBookCut = "kvt.dat 不完整(可能是断电所致),无法打开。文件没有任何改动。";
+const char* const SSettingsNotSaved = "设置文件 %s 无法写入,窗口位置和分组等设置没有保存。";
 
 namespace {
 
@@ -217,8 +219,14 @@ void Tfrm_main::Dispatch(TMessage& Message) {
 }
 
 void Tfrm_main::SysCommandMessage(TMessage& Message) {
-  // Every way of maximising comes here first, so the restored bounds are kept.
-  if ((Message.WParam & 0xFFF0) == SC_MAXIMIZE && SettingsIni) SaveWindowBounds();
+  // Every way of maximising comes here first, so the restored bounds are kept. A settings
+  // file that cannot be written never stops the window from growing; the close says so.
+  if ((Message.WParam & 0xFFF0) == SC_MAXIMIZE && SettingsIni) {
+    try {
+      SaveWindowBounds();
+    } catch (Exception&) {
+    }
+  }
   TForm::Dispatch(Message);
 }
 
@@ -250,15 +258,11 @@ bool Tfrm_main::StartUp() {
   }
 
   if (StorageMode == 0) {
-    Tfrm_pass* pass = TCustomForm::Create<Tfrm_pass>(Application);
     TModalResult result;
-    try {
+    {
+      TOwned<Tfrm_pass> pass(TCustomForm::Create<Tfrm_pass>(Application));
       result = pass->ShowModal();
-    } catch (...) {
-      pass->Free();
-      throw;
     }
-    pass->Free();
     if (result != mrOk) return false;
     try {
       DecipherFile(datFile, dbFile, FileKey);
@@ -344,18 +348,28 @@ void Tfrm_main::FormResize(TObject*) {
   DBgrid->SetHeight(ch - 87);
 }
 
+void Tfrm_main::SaveSettings() {
+  // The values of the close replace the file once, together.
+  SettingsIni->BeginUpdate();
+  auto written = Finally([&] { SettingsIni->EndUpdate(); });
+  const bool maximized = WindowState() == wsMaximized;
+  SettingsIni->WriteBool("Book", "wsMaximized", maximized);
+  // A maximised window keeps the bounds saved when it grew.
+  if (!maximized) SaveWindowBounds();
+  SettingsIni->WriteInteger("Book", "Group", cb_group->ItemIndex());
+}
+
 void Tfrm_main::FormClose(TObject*, TCloseAction&) {
   if (!started_) return;
   con1->Close();
-  const bool maximized = WindowState() == wsMaximized;
+  // The settings are worth less than the book: a settings file that cannot be written
+  // costs them, never the close nor the enciphering below.
   if (SettingsIni) {
-    // The values of the close replace the file once, together.
-    SettingsIni->BeginUpdate();
-    auto written = Finally([&] { SettingsIni->EndUpdate(); });
-    SettingsIni->WriteBool("Book", "wsMaximized", maximized);
-    // A maximised window keeps the bounds saved when it grew.
-    if (!maximized) SaveWindowBounds();
-    SettingsIni->WriteInteger("Book", "Group", cb_group->ItemIndex());
+    try {
+      SaveSettings();
+    } catch (Exception&) {
+      ShowMessage(Format(SSettingsNotSaved, {SettingsIni->FileName()}));
+    }
   }
   if (StorageMode != 1) {
     // kvt.dat is synced and in place before the plain copy goes; a failure raises
@@ -426,32 +440,17 @@ void Tfrm_main::LoadGroups() {
 }
 
 void Tfrm_main::btn_saveClick(TObject*) {
-  try {
-    Tfrm_sele* sele = TCustomForm::Create<Tfrm_sele>(nullptr);
-    TModalResult chosen;
-    try {
-      chosen = sele->ShowModal();
-    } catch (...) {
-      sele->Free();
-      throw;
-    }
-    sele->Free();
-    if (chosen == mrOk) {
-      // The edit dialog's labels paste it into a number field with a double-click.
-      edt->SelectAll();
-      edt->CopyToClipboard();
-      Tfrm_edit* edit = TCustomForm::Create<Tfrm_edit>(nullptr);
-      try {
-        edit->ShowModal();
-      } catch (...) {
-        edit->Free();
-        throw;
-      }
-      edit->Free();
-    }
-  } catch (...) {
-    edtChange(nullptr);
-    throw;
+  auto refresh = Finally([&] { edtChange(nullptr); });
+  TModalResult chosen;
+  {
+    TOwned<Tfrm_sele> sele(TCustomForm::Create<Tfrm_sele>(nullptr));
+    chosen = sele->ShowModal();
   }
-  edtChange(nullptr);
+  if (chosen == mrOk) {
+    // The edit dialog's labels paste it into a number field with a double-click.
+    edt->SelectAll();
+    edt->CopyToClipboard();
+    TOwned<Tfrm_edit> edit(TCustomForm::Create<Tfrm_edit>(nullptr));
+    edit->ShowModal();
+  }
 }

@@ -42,6 +42,8 @@ extern const char* const kNewContact;  // "新建"
 // The messages of the start-up and the search.
 extern const char* const SNoDataFile;       // "数据文件(kvt.dat或Callmere.mdb)不存在!"
 extern const char* const SCannotConnect;    // "无法连接数据库,可能是解密文件有误!"
+// The close could not write the settings file (%s: its name); the book is kept all the same.
+extern const char* const SSettingsNotSaved;
 // What an interrupted run or a power cut can leave, as the start-up tells it.
 extern const char* const SUnfinishedEncipher;   // the last shutdown did not finish kvt.dat
 extern const char* const SUnfinishedDecipher;   // the last start did not finish Callmere.mdb
@@ -104,6 +106,8 @@ class Tfrm_main : public TForm {
   void FormClose(TObject* Sender, TCloseAction& Action);
   void SysCommandMessage(TMessage& Message);
   void SaveWindowBounds();
+  // The settings the close writes: window state and bounds, the group.
+  void SaveSettings();
 
   // The search.
   AnsiString BuildSelectList();
