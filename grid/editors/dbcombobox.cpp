@@ -452,6 +452,8 @@ void TCustomDBComboBoxEh::OpenDropDown() {
   l->SetSecondaryItems(items_);
   l->SetCount(itemsCount_);
   l->SetItemIndex(itemIndex_);
+  // Changing the item height re-creates the window; its frame counts only once it exists.
+  l->HandleNeeded();
   l->FitHeightToRows(dropDownBox_->Rows());
   if (dropDownBox_->Width() == -1) l->SetClientWidth(WidestItemWidth());
   else if (dropDownBox_->Width() > 0) l->SetWidth(dropDownBox_->Width());
@@ -472,8 +474,10 @@ void TCustomDBComboBoxEh::OpenDropDown() {
 void TCustomDBComboBoxEh::FinishDropDown(bool Accept) {
   if (!listVisible_) return;
   TPopupListboxEh* l = popupList_;
+  // The user's choice, before the focus coming back reloads the shown value.
+  const int chosen = l->ItemIndex();
   if (HWND cap = GetCapture()) SendMessageA(cap, WM_CANCELMODE, 0, 0);
-  const bool hadFocus = l->HandleAllocated() && GetFocus() == l->Handle();
+  if (l->HandleAllocated() && GetFocus() == l->Handle()) SetFocus();
   SetWindowPos(l->Handle(), nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
   l->SetVisible(false);
@@ -482,13 +486,12 @@ void TCustomDBComboBoxEh::FinishDropDown(bool Accept) {
     dropDownBox_->SetRows(l->VisibleRows());
     dropDownBox_->SetWidth(l->Width());
   }
-  if (hadFocus) SetFocus();
   listVisible_ = false;
   TCustomDBEditEh::FinishDropDown(Accept);
   SetDroppedDown(false);
   if (CloseUpCheck) CloseUpCheck(this, Accept);
   if (Accept && !ReadOnly() && DataLink()->BeginEditing()) {
-    ApplyItemIndex(l->ItemIndex());
+    ApplyItemIndex(chosen);
     if (HandleAllocated() && Focused()) SelectAll();
   }
   if (OnCloseUp) OnCloseUp(this, Accept);

@@ -529,16 +529,18 @@ void TCustomDBEditEh::CloseMRUList(bool Accept) { mruList_->NotifyCloseUp(Accept
 void TCustomDBEditEh::MRUCloseUp(TObject*, bool Accept) {
   if (!mruList_->DroppedDown) return;
   TPopupListboxEh* l = mruListControl_;
+  // The chosen entry, before the focus coming back reloads the shown value.
+  const int chosen = l->ItemIndex();
+  const AnsiString text = chosen >= 0 ? l->Items()->Strings(chosen) : AnsiString();
   if (HWND cap = GetCapture()) SendMessageA(cap, WM_CANCELMODE, 0, 0);
-  const bool hadFocus = l->HandleAllocated() && GetFocus() == l->Handle();
+  if (l->HandleAllocated() && GetFocus() == l->Handle()) SetFocus();
   SetWindowPos(l->Handle(), nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
   l->SetVisible(false);
-  if (hadFocus) SetFocus();
   mruList_->DroppedDown = false;
   if (Accept && !readOnly_ && dataLink_->BeginEditing()) {
-    if (l->ItemIndex() >= 0) {
-      PutText(l->Items()->Strings(l->ItemIndex()));
+    if (chosen >= 0) {
+      PutText(text);
       if (HandleAllocated() && Focused()) SelectAll();
     }
   }
