@@ -34,8 +34,8 @@ TCustomDBCheckBoxEh::TCustomDBCheckBoxEh(TComponent* AOwner) : TButtonControl(AO
   if (SysLocale.FarEast) SetImeMode(imDisable);
   SetBoundsQuiet(0, 0, 97, 17);
   SetTabStop(true);
-  controlStyle_.Exclude(csDoubleClicks);
-  controlStyle_.Include(csReplicatable);
+  // The button's own notification is the click; no double clicks.
+  controlStyle_ = {csSetCaption, csReplicatable};
   valueChecked_ = STextTrue;
   valueUnchecked_ = STextFalse;
   dataLink_ = new TFieldDataLinkEh;
