@@ -4,6 +4,7 @@
 
 #include "platform/core/formres.h"
 #include "platform/vcl/extctrls.h"
+#include "platform/vcl/imglist.h"
 #include "platform/vcl/menus.h"
 
 namespace editorstest {
@@ -337,6 +338,50 @@ TEST_F(EditControl, PaintsRightAlignedTextAndTheMissingRequiredValue) {
   Pump();
   testsupport::TScreenShot after;
   EXPECT_NE(after.At(origin.X + 10, y), clRed) << "in browse state there is no line";
+}
+
+}  // namespace
+}  // namespace editorstest
+
+namespace editorstest {
+namespace {
+
+TEST_F(EditControl, TheImageAtTheLeftFollowsANumericValue) {
+  ShowForm();
+  auto* images = new TImageList(form);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  auto strip = MakeOwned<TBitmap>();
+  strip->SetWidth(48);
+  strip->SetHeight(16);
+  const TColor colours[] = {clRed, clLime, clBlue};
+  for (int i = 0; i < 3; ++i) {
+    strip->Canvas()->Brush()->SetColor(colours[i]);
+    strip->Canvas()->FillRect(TRect(i * 16, 0, i * 16 + 16, 16));
+  }
+  images->Add(strip.get(), nullptr);
+  auto* e = Editor<TDBNumberEditEh>(nullptr, 10, 10, 150, 24);
+  e->SetImages(images);
+  Pump();
+  EXPECT_EQ(e->ImageWidth(), 20);
+  RECT fr{};
+  SendMessageA(e->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fr));
+  EXPECT_EQ(fr.Left, 20) << "the text starts right of the image";
+  auto imageColour = [&] {
+    e->Invalidate();
+    Pump();
+    const TPoint p = e->ClientToScreen(TPoint(10, e->ClientHeight() / 2));
+    return testsupport::TScreenShot().At(p.X, p.Y);
+  };
+  e->SetValue(Variant(1.0));
+  EXPECT_EQ(imageColour(), clLime);
+  e->SetValue(Variant(2.5));
+  EXPECT_EQ(imageColour(), clBlue) << "2.5 rounds to the even 2";
+  struct TPick : TObject {
+    void Index(TObject*, int& I) { I = 0; }
+  } pick;
+  e->SetOnGetImageIndex(TGetImageIndexEventEh(&pick, &TPick::Index));
+  EXPECT_EQ(imageColour(), clRed);
 }
 
 }  // namespace

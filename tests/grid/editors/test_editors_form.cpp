@@ -167,3 +167,47 @@ TEST_F(EditorsForm, TheFocusedEditorShowsItsSelectionAndTheCheckBoxItsFocusFrame
 
 }  // namespace
 }  // namespace editorstest
+
+namespace editorstest {
+namespace {
+
+TEST_F(EditorsForm, UnboundValuesFormatsAndMasksGoThroughAFormResource) {
+  ShowForm();
+  auto* dt = new TDBDateTimeEditEh(form);
+  dt->SetName("dt");
+  dt->SetParent(form);
+  dt->SetEditFormat("DD.MM.YY");
+  dt->SetValue(VarFromDateTime(EncodeDate(2026, 3, 1)));
+  auto* ne = new TDBNumberEditEh(form);
+  ne->SetName("ne");
+  ne->SetParent(form);
+  ne->SetValue(Variant(12.5));
+  ne->SetIncrement(0.5);
+  auto* ed = new TDBEditEh(form);
+  ed->SetName("ed");
+  ed->SetParent(form);
+  ed->SetEditMask("000;1;_");
+  ed->SetText("123");
+  const std::string text = WriteComponentToText(form);
+  for (const char* part : {"EditFormat = 'DD.MM.YY'", "EditMask = '000;1;_'", "Increment = 0.5", "Text = '123'"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_EQ(text.find("Kind ="), std::string::npos) << "a custom format stores no kind";
+
+  auto* copy = new TForm(Application);
+  ReadComponentFromText(copy, text, "copy.form");
+  auto* dt2 = dynamic_cast<TDBDateTimeEditEh*>(copy->FindComponent("dt"));
+  auto* ne2 = dynamic_cast<TDBNumberEditEh*>(copy->FindComponent("ne"));
+  auto* ed2 = dynamic_cast<TDBEditEh*>(copy->FindComponent("ed"));
+  ASSERT_TRUE(dt2 && ne2 && ed2);
+  EXPECT_EQ(dt2->Kind(), dtkCustomEh);
+  EXPECT_EQ(dt2->EditText(), "01.03.26");
+  EXPECT_EQ(dt2->Value().AsDateTime(), EncodeDate(2026, 3, 1));
+  EXPECT_EQ(ne2->Value().AsDouble(), 12.5);
+  EXPECT_EQ(ne2->Increment(), 0.5L);
+  EXPECT_EQ(ed2->EditMask(), "000;1;_");
+  EXPECT_EQ(ed2->Text(), "123");
+  copy->Free();
+}
+
+}  // namespace
+}  // namespace editorstest
