@@ -8,6 +8,7 @@
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "grid/editors/dbctrlseh.h"
 #include "grid/services/gridlibado.h"
 #include "platform/core/sysutils.h"
 #include "platform/dbctrls/dbctrls.h"
@@ -77,6 +78,7 @@ bool StartProgram() {
   RegisterDBCtrlsClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
+  RegisterDBCtrlsEhClasses();
   InitGridLibADOUnit();
   RegisterDBGridEhClasses();
   ResetState();

@@ -9,6 +9,7 @@
 #include "grid/base/editbuttons.h"
 #include "grid/base/popuplists.h"
 #include "grid/base/toolctrls.h"
+#include "grid/base/tooltipswindow.h"
 #include "grid/editors/fielddatalinkeh.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/mask.h"
@@ -83,14 +84,6 @@ class TEditImageEh : public TPersistent {
   bool visible_ = false;
   int width_ = 0;
   bool useImageHeight_ = true;
-};
-
-// A hint window that measures with the editor's font.
-class TToolTipsWindow : public THintWindow {
-  BRI_CLASS(TToolTipsWindow, THintWindow)
- public:
-  explicit TToolTipsWindow(TComponent* AOwner) : THintWindow(AOwner) {}
-  TRect CalcHintRect(int MaxWidth, const AnsiString& AHint, void* AData) override;
 };
 
 class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh, public IHostedEditorEh {

@@ -661,8 +661,3 @@ void TCustomDBEditEh::CMHintShow(TMessage& M) {
   }
   TCustomMaskEdit::Dispatch(M);
 }
-
-TRect TToolTipsWindow::CalcHintRect(int MaxWidth, const AnsiString& AHint, void* AData) {
-  if (auto* f = static_cast<TFont*>(AData)) Canvas()->SetFont(f);
-  return THintWindow::CalcHintRect(MaxWidth, AHint, AData);
-}

@@ -19,7 +19,9 @@ TEST(NumberText, TestsGroupsAndDefaultFormats) {
   for (const auto& n : numbers) {
     long double v = -1;
     EXPECT_EQ(NumberTextToFloat(n.text, v), n.ok) << n.text;
-    if (n.ok) EXPECT_EQ(v, n.value) << n.text;
+    if (n.ok) {
+      EXPECT_EQ(v, n.value) << n.text;
+    }
   }
   EXPECT_EQ(GroupThousands("-1234567.891", true), "-1,234,567.891");
   EXPECT_EQ(GroupThousands("123", true), "123");
@@ -230,6 +232,33 @@ TEST_F(NumberEdit, TheCalculatorComputesAndHandsItsValueBack) {
   Focus(Elsewhere());
   qry->Post();
   EXPECT_EQ(Stored("工资", 1).AsDouble(), 15);
+}
+
+}  // namespace
+}  // namespace editorstest
+
+namespace editorstest {
+namespace {
+
+TEST_F(NumberEdit, AFieldsRangeIsTheRangeThatHolds) {
+  OpenStaff();
+  auto* f = static_cast<TIntegerField*>(qry->FieldByName("部门"));
+  f->SetMinValue(1);
+  f->SetMaxValue(10);
+  auto* e = Editor<TDBNumberEditEh>("部门");
+  EXPECT_EQ(e->MinValue(), 1);
+  EXPECT_EQ(e->MaxValue(), 10);
+  Focus(e);
+  Type(u8"50");
+  Pump();
+  EXPECT_EQ(e->Value().AsDouble(), 10) << "the reported maximum is kept to";
+  e->SelectAll();
+  Type(u8"-");
+  Pump();
+  EXPECT_EQ(e->EditText(), "50") << "no minus in a range of positive numbers";
+  Focus(Elsewhere());
+  EXPECT_EQ(qry->FieldByName("部门")->AsInteger(), 10);
+  qry->Cancel();
 }
 
 }  // namespace
