@@ -4,6 +4,7 @@
 #include "app/U_pass.h"
 #include "app/U_sele.h"
 #include "app/lib_kvt.h"
+#include "auxlibs/startup/auxunits.h"
 #include "framed/framed.h"
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
@@ -74,6 +75,7 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
 
 bool StartProgram() {
   InitVcl();
+  StartAuxiliaryUnits();
   RegisterDataClasses();
   RegisterDBCtrlsClasses();
   RegisterFramedClasses();
@@ -88,7 +90,11 @@ bool StartProgram() {
   return frm_main && frm_main->Started();
 }
 
-void FinishProgram() { DoneDBGridEhUnit(); }
+void FinishProgram() {
+  DoneDBGridEhUnit();
+  FinishFramedUnits();
+  FinishAuxiliaryUnits();
+}
 
 // ---------------------------------------------------------------------------------
 

@@ -1,10 +1,16 @@
 // Start-up of the framed-control library.
 #include "framed/framed.h"
 
+#include "framed/rzbckgnd.h"
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "framed/rzlabel.h"
 #include "framed/rzlstbox.h"
+#include "framed/rzpanel.h"
+#include "framed/rzradchk.h"
+#include "framed/rzradgrp.h"
+#include "framed/rzshell.h"
 #include "framed/rztabs.h"
 #include "platform/core/formres.h"
 #include "platform/core/streams.h"
@@ -113,9 +119,15 @@ void RegisterFramedClasses() {
   if (done) return;
   done = true;
   RzCommonStartUp();
+  RzShellStartUp();
   RegisterKindGlyphs();
+  RegisterClasses({TRzCheckBox::StaticClass(), TRzRadioButton::StaticClass(), TRzPanel::StaticClass(),
+                   TRzGroupBox::StaticClass(), TRzRadioGroup::StaticClass(), TRzLabel::StaticClass(),
+                   TRzURLLabel::StaticClass(), TRzSeparator::StaticClass()});
   RegisterClasses({TRzFrameController::StaticClass(), TRzRegIniFile::StaticClass(), TRzEdit::StaticClass(),
                    TRzComboBox::StaticClass(), TRzListBox::StaticClass(), TRzButton::StaticClass(),
                    TRzBitBtn::StaticClass()});
   RegisterClasses({TRzPageControl::StaticClass(), TRzTabSheet::StaticClass()});
 }
+
+void FinishFramedUnits() { RzShellExit(); }

@@ -1,16 +1,13 @@
 // The custom-drawn button base and the push button.
 #include "framed/rzbutton.h"
 
+#include "framed/rzframing.h"
 #include "platform/core/formres.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/themes.h"
 #include "platform/win/winuser.h"
 
 namespace {
-
-bool UiStateHides(HWND h, WORD flag) {
-  return h && (static_cast<WORD>(SendMessageA(h, WM_QUERYUISTATE, 0, 0)) & flag) != 0;
-}
 
 void Line(TCanvas* c, TColor color, int x1, int y1, int x2, int y2) {
   c->Pen()->SetColor(color);

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-TRzCustomComboBox::TRzCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
+TRzCustomComboBox::TRzCustomComboBox(TComponent* AOwner) : TRzFramedControl(AOwner) {
   controlStyle_.Exclude(csSetCaption);
   // The platform's own completion gives way to the key search of this control.
   TCustomComboBox::SetAutoComplete(false);
@@ -24,7 +24,6 @@ TRzCustomComboBox::TRzCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwne
 
 TRzCustomComboBox::~TRzCustomComboBox() {
   searchTimer_->Free();
-  if (frameController_) frameController_->UnlinkControl(this);
   frameCanvas_->Free();
 }
 
@@ -49,44 +48,8 @@ void TRzCustomComboBox::Loaded() {
   SetMouseOverFrame(0, false);
 }
 
-void TRzCustomComboBox::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomComboBox::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == frameController_) frameController_ = nullptr;
-}
-
-void TRzCustomComboBox::DefineProperties(TFiler* Filer) {
-  TCustomComboBox::DefineProperties(Filer);
-  rzframe::DefineLegacyFrameProperties(
-      Filer,
-      [this](bool flat) {
-        SetFrameHotTrack(flat);
-        if (flat) {
-          SetFrameStyle(fsStatus);
-          SetFrameHotStyle(fsLowered);
-        }
-      },
-      [this](TFrameStyle s) { SetFrameHotStyle(s); });
-}
-
 // ---------------------------------------------------------------------------------
 // State colour and frame state
-
-TColor TRzCustomComboBox::CurrentStateColor() {
-  return rzframe::StateColor(Enabled(), Focused(), readOnly_, readOnlyColorOnFocus_, normalColor_, disabledColor_,
-                             focusColor_, readOnlyColor_);
-}
-
-void TRzCustomComboBox::RefreshStateColor() {
-  if (ComponentState().Contains(csLoading)) return;
-  updatingColor_ = true;
-  try {
-    SetColor(CurrentStateColor());
-  } catch (...) {
-    updatingColor_ = false;
-    throw;
-  }
-  updatingColor_ = false;
-}
 
 void TRzCustomComboBox::SetMouseOverFrame(int Which, bool Value) {
   if (Which == 1) overControl_ = Value;
@@ -100,20 +63,14 @@ void TRzCustomComboBox::SetMouseOverFrame(int Which, bool Value) {
   RefreshStateColor();
 }
 
-bool TRzCustomComboBox::UsesThemedFrame() { return framingPreference_ == fpXPThemes && ThemesEnabled(); }
-
 void TRzCustomComboBox::CMColorChanged(TMessage& M) {
   TCustomComboBox::Dispatch(M);
-  if (updatingColor_) return;
-  if (focusColor_ == normalColor_) focusColor_ = Color();
-  normalColor_ = Color();
+  AdoptColor(false);
 }
 
 void TRzCustomComboBox::CMParentColorChanged(TMessage& M) {
   TCustomComboBox::Dispatch(M);
-  if (!ParentColor()) return;
-  if (focusColor_ == normalColor_) focusColor_ = Color();
-  normalColor_ = Color();
+  AdoptColor(true);
 }
 
 void TRzCustomComboBox::CMEnabledChanged(TMessage& M) {
@@ -153,27 +110,6 @@ void TRzCustomComboBox::CMMouseLeave(TMessage& M) {
 // ---------------------------------------------------------------------------------
 // Property writers
 
-void TRzCustomComboBox::SetDisabledColor(TColor v) {
-  disabledColor_ = v;
-  if (!Enabled()) RefreshStateColor();
-}
-
-void TRzCustomComboBox::SetFocusColor(TColor v) {
-  focusColor_ = v;
-  if (Focused()) RefreshStateColor();
-}
-
-void TRzCustomComboBox::SetReadOnlyColor(TColor v) {
-  readOnlyColor_ = v;
-  if (readOnly_) RefreshStateColor();
-}
-
-void TRzCustomComboBox::SetReadOnlyColorOnFocus(bool v) {
-  if (readOnlyColorOnFocus_ == v) return;
-  readOnlyColorOnFocus_ = v;
-  RefreshStateColor();
-}
-
 #define RZ_COMBO_WRITER(Name, Type, field) \
   void TRzCustomComboBox::Set##Name(Type v) { \
     if (field == v) return;                   \
@@ -182,42 +118,12 @@ void TRzCustomComboBox::SetReadOnlyColorOnFocus(bool v) {
   }
 RZ_COMBO_WRITER(FlatButtons, bool, flatButtons_)
 RZ_COMBO_WRITER(FlatButtonColor, TColor, flatButtonColor_)
-RZ_COMBO_WRITER(FrameColor, TColor, frameColor_)
-RZ_COMBO_WRITER(FrameHotColor, TColor, frameHotColor_)
-RZ_COMBO_WRITER(FrameHotStyle, TFrameStyle, frameHotStyle_)
-RZ_COMBO_WRITER(FrameSides, TSides, frameSides_)
-RZ_COMBO_WRITER(FrameStyle, TFrameStyle, frameStyle_)
 #undef RZ_COMBO_WRITER
 
-void TRzCustomComboBox::SetFrameHotTrack(bool v) {
-  if (frameHotTrack_ == v) return;
-  frameHotTrack_ = v;
-  if (v) {
-    SetFrameVisible(true);
-    if (!ComponentState().Contains(csLoading)) frameSides_ = sdAllSides;
-  }
+void TRzCustomComboBox::FrameVisibleChanged() {
+  SetParentCtl3D(!FrameVisible());
+  SetCtl3D(!FrameVisible());
   Invalidate();
-}
-
-void TRzCustomComboBox::SetFrameVisible(bool v) {
-  if (frameVisible_ == v) return;
-  frameVisible_ = v;
-  SetParentCtl3D(!v);
-  SetCtl3D(!v);
-  Invalidate();
-}
-
-void TRzCustomComboBox::SetFramingPreference(TFramingPreference v) {
-  if (framingPreference_ == v) return;
-  framingPreference_ = v;
-  if (v == fpCustomFraming) Invalidate();
-}
-
-void TRzCustomComboBox::SetFrameController(TRzFrameController* v) {
-  if (frameController_ == v) return;
-  TRzFrameController* old = frameController_;
-  frameController_ = v;
-  rzframe::Relink(this, old, v);
 }
 
 void TRzCustomComboBox::SetReadOnly(bool v) {
@@ -615,31 +521,19 @@ void TRzComboBox::Publish(TPublisher<TRzComboBox>& p) {
   p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   PublishFraming<C>(p);
+  PublishReadOnlyColors<C>(p);
   p.Prop("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
   p.Prop("DropDownWidth", &C::DropDownWidth, &C::SetDropDownWidth);
-  p.Prop("FlatButtonColor", &C::FlatButtonColor, &C::SetFlatButtonColor).Default(clBtnFace).Stored([](TObject* o) {
-    auto* c = static_cast<C*>(o);
-    return !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(), fcpFlatButtonColor);
-  });
-  p.Prop("FlatButtons", &C::FlatButtons, &C::SetFlatButtons).Stored([](TObject* o) {
-    auto* c = static_cast<C*>(o);
-    return !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(), fcpFlatButtons);
-  });
+  p.Prop("FlatButtonColor", &C::FlatButtonColor, &C::SetFlatButtonColor)
+      .Default(clBtnFace)
+      .Stored(Unsupplied<C>(fcpFlatButtonColor));
+  p.Prop("FlatButtons", &C::FlatButtons, &C::SetFlatButtons).Stored(Unsupplied<C>(fcpFlatButtons));
   p.Prop("ItemHeight", &TCustomComboBox::ItemHeight, &TRzComboBox::SetItemHeight).NoDefault();
   p.Object("Items", &TCustomComboBox::Items);
   p.Prop("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1);
   p.Prop("KeepSearchCase", &C::KeepSearchCase, &C::SetKeepSearchCase);
   p.Prop("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength);
   p.Prop("ReadOnly", &C::ReadOnly, &C::SetReadOnly);
-  p.Prop("ReadOnlyColor", &C::ReadOnlyColor, &C::SetReadOnlyColor).Default(clInfoBk).Stored([](TObject* o) {
-    auto* c = static_cast<C*>(o);
-    return !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(), fcpReadOnlyColor);
-  });
-  p.Prop("ReadOnlyColorOnFocus", &C::ReadOnlyColorOnFocus, &C::SetReadOnlyColorOnFocus).Stored([](TObject* o) {
-    auto* c = static_cast<C*>(o);
-    return !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(),
-                                        fcpReadOnlyColorOnFocus);
-  });
   p.Prop("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted);
   p.Prop("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle);
   p.Prop("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter);

@@ -10,6 +10,7 @@
 namespace {
 
 bool g_enabled = false;
+DWORD g_appProperties = STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT;
 
 enum TThemeClass { tcButton = 1, tcComboBox, tcEdit, tcExplorerBar, tcSpin, tcToolBar };
 
@@ -120,9 +121,48 @@ void ToolButton(HDC dc, const RECT& r, int state) {
   Frame(dc, r, RGB(206, 206, 195));
 }
 
+// The 13 x 13 circle of a radio button with its dot.
+void RadioButton(HDC dc, const RECT& r, int state) {
+  bool checked = state >= RBS_CHECKEDNORMAL;
+  int look = (state - 1) % 4;
+  bool disabled = look == 3;
+  COLORREF face = disabled ? RGB(255, 255, 255) : look == 1 ? RGB(254, 223, 154) : look == 2 ? RGB(176, 176, 167)
+                                                                                           : RGB(240, 240, 234);
+  HBRUSH b = CreateSolidBrush(face);
+  HPEN pen = CreatePen(PS_SOLID, 1, disabled ? kDisabledOutline : RGB(28, 81, 128));
+  HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, pen);
+  Ellipse(dc, r.Left, r.Top, r.Left + 13, r.Top + 13);
+  SelectObject(dc, ob);
+  SelectObject(dc, op);
+  DeleteObject(b);
+  DeleteObject(pen);
+  if (checked) {
+    COLORREF ink = disabled ? kDisabledOutline : RGB(33, 161, 33);
+    Fill(dc, RECT(r.Left + 5, r.Top + 4, r.Left + 8, r.Top + 9), ink);
+    Fill(dc, RECT(r.Left + 4, r.Top + 5, r.Left + 9, r.Top + 8), ink);
+  }
+}
+
+// A group box frame with rounded corners.
+void GroupBox(HDC dc, const RECT& r, int state) {
+  COLORREF line = state == GBS_DISABLED ? kDisabledOutline : RGB(208, 208, 191);
+  Fill(dc, RECT(r.Left + 2, r.Top, r.Right - 2, r.Top + 1), line);
+  Fill(dc, RECT(r.Left + 2, r.Bottom - 1, r.Right - 2, r.Bottom), line);
+  Fill(dc, RECT(r.Left, r.Top + 2, r.Left + 1, r.Bottom - 2), line);
+  Fill(dc, RECT(r.Right - 1, r.Top + 2, r.Right, r.Bottom - 2), line);
+  for (POINT p : {POINT(r.Left + 1, r.Top + 1), POINT(r.Right - 2, r.Top + 1), POINT(r.Left + 1, r.Bottom - 2),
+                  POINT(r.Right - 2, r.Bottom - 2)})
+    Fill(dc, RECT(p.X, p.Y, p.X + 1, p.Y + 1), line);
+}
+
 }  // namespace
 
-bool ThemesEnabled() { return g_enabled; }
+bool ThemesEnabled() { return g_enabled && (g_appProperties & STAP_ALLOW_CONTROLS); }
+
+BOOL IsThemeActive() { return g_enabled ? TRUE : FALSE; }
+BOOL IsAppThemed() { return ThemesEnabled() ? TRUE : FALSE; }
+void SetThemeAppProperties(DWORD Flags) { g_appProperties = Flags; }
+DWORD GetThemeAppProperties() { return g_appProperties; }
 
 void SetThemesEnabled(bool Enabled) {
   if (g_enabled == Enabled) return;
@@ -136,7 +176,7 @@ void SetThemesEnabled(bool Enabled) {
 }
 
 HTHEME OpenThemeData(HWND, const char* ClassList) {
-  if (!g_enabled || !ClassList) return nullptr;
+  if (!ThemesEnabled() || !ClassList) return nullptr;
   static const struct {
     const char* name;
     TThemeClass cls;
@@ -156,10 +196,13 @@ bool DrawThemeBackground(HTHEME Theme, HDC DC, int Part, int State, const RECT* 
   bool done = true;
   switch (ClassOf(Theme)) {
     case tcButton:
-      if (Part == BP_PUSHBUTTON) PushButton(DC, *Rect, State);
-      else if (Part == BP_CHECKBOX) CheckBox(DC, *Rect, State);
-      else if (Part == BP_GROUPBOX) Frame(DC, *Rect, RGB(208, 208, 191));
-      else done = false;
+      switch (Part) {
+        case BP_PUSHBUTTON: PushButton(DC, *Rect, State); break;
+        case BP_CHECKBOX: CheckBox(DC, *Rect, State); break;
+        case BP_RADIOBUTTON: RadioButton(DC, *Rect, State); break;
+        case BP_GROUPBOX: GroupBox(DC, *Rect, State); break;
+        default: done = false;
+      }
       break;
     case tcComboBox:
       if (Part == CP_DROPDOWNBUTTON) SmallButton(DC, *Rect, State, false);
@@ -201,8 +244,32 @@ bool GetThemeColor(HTHEME Theme, int Part, int State, int PropId, COLORREF* Colo
   return false;
 }
 
+bool GetThemeTextExtent(HTHEME Theme, HDC DC, int, int, const char* Text, int Count, DWORD Flags,
+                        const RECT* BoundingRect, RECT* ExtentRect) {
+  if (!Theme || !DC || !Text || !ExtentRect) return false;
+  RECT r = BoundingRect ? *BoundingRect : RECT(0, 0, 0, 0);
+  DrawTextA(DC, Text, Count, &r, Flags | DT_CALCRECT);
+  *ExtentRect = r;
+  return true;
+}
+
+bool DrawThemeText(HTHEME Theme, HDC DC, int Part, int State, const char* Text, int Count, DWORD Flags, DWORD,
+                   const RECT* Rect) {
+  if (!Theme || !DC || !Text || !Rect) return false;
+  COLORREF color = GetSysColor(COLOR_BTNTEXT);
+  GetThemeColor(Theme, Part, State, TMT_TEXTCOLOR, &color);
+  if (Part == BP_GROUPBOX && State == GBS_DISABLED) color = GetSysColor(COLOR_GRAYTEXT);
+  int mode = SetBkMode(DC, TRANSPARENT);
+  COLORREF old = SetTextColor(DC, color);
+  RECT r = *Rect;
+  DrawTextA(DC, Text, Count, &r, Flags);
+  SetTextColor(DC, old);
+  SetBkMode(DC, mode);
+  return true;
+}
+
 bool IsThemeBackgroundPartiallyTransparent(HTHEME Theme, int Part, int) {
-  return Theme && ClassOf(Theme) == tcButton && Part == BP_PUSHBUTTON;
+  return Theme && ClassOf(Theme) == tcButton && Part != 0;
 }
 
 bool DrawThemeParentBackground(HWND Window, HDC DC, const RECT* Rect) {

@@ -154,7 +154,7 @@ TEST_F(GridInputTest, KeysAndTheWheelReachTheLastOfTenThousandContacts) {
   auto inStep = [&](const char* what) {
     EXPECT_EQ(g->Row() - top, g->DataLink()->ActiveRecord()) << what;
     EXPECT_EQ(q->FieldByName("姓名")->AsString(), Format("甲%.5d", {q->RecNo() - 1})) << what;
-    EXPECT_EQ(Bar().nPos, q->Bof() ? 0 : (q->Eof() ? 4 : 2)) << what;
+    EXPECT_EQ(Bar().nPos, q->RecNo()) << what;  // the bar shows the record position
   };
   g->SetFocus();
   Pump();
