@@ -372,24 +372,8 @@ void TCustomDBComboBoxEh::KeyDown(Word& Key, TShiftState Shift) {
   }
 }
 
-bool TCustomDBComboBoxEh::StepByWheel(bool Up, TShiftState Shift) {
-  const TShiftState keys = Shift * TShiftState{ssShift, ssCtrl, ssAlt};
-  if (!keys.Empty() || ReadOnly() || !DataLink()->BeginEditing()) return false;
-  StepItem(Up);
-  return true;
-}
-
-bool TCustomDBComboBoxEh::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
-  return TCustomDBEditEh::DoMouseWheelDown(Shift, MousePos) || StepByWheel(false, Shift);
-}
-
-bool TCustomDBComboBoxEh::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
-  return TCustomDBEditEh::DoMouseWheelUp(Shift, MousePos) || StepByWheel(true, Shift);
-}
-
 void TCustomDBComboBoxEh::DropDownFromButton(bool LowerHalf) {
-  const TEditButtonStyleEh s = EditButton()->Style();
-  if (s == ebsUpDownEh || s == ebsAltUpDownEh) {
+  if (UpDownMainButton()) {
     if (DataLink()->BeginEditing()) StepItem(!LowerHalf);
     return;
   }
@@ -574,29 +558,6 @@ void TCustomDBComboBoxEh::WndProc(TMessage& M) {
 void TCustomDBComboBoxEh::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case WM_CHAR: WMChar(static_cast<TWMKey&>(M)); break;
-    case CM_WANTSPECIALKEY:
-      if (listVisible_ && (M.WParam == VK_RETURN || M.WParam == VK_ESCAPE)) M.Result = 1;
-      else TCustomDBEditEh::Dispatch(M);
-      break;
-    case CM_MOUSEWHEEL:
-      if (listVisible_ && popupList_->Perform(CM_MOUSEWHEEL, M.WParam, M.LParam) != 0) {
-        M.Result = 1;
-        break;
-      }
-      TCustomDBEditEh::Dispatch(M);
-      break;
-    case CM_CANCELMODE: {
-      TCustomDBEditEh::Dispatch(M);
-      bool ours = false;
-      for (TControl* c = static_cast<TCMCancelMode&>(M).Sender(); c; c = c->Parent())
-        ours = ours || c == this || c == popupList_;
-      if (listVisible_ && !ours) FinishDropDown(false);
-      break;
-    }
-    case WM_KILLFOCUS:
-      if (listVisible_ && reinterpret_cast<HWND>(M.WParam) != popupList_->Handle()) FinishDropDown(false);
-      TCustomDBEditEh::Dispatch(M);
-      break;
     case WM_PASTE:
       if (!keyBased_) {
         TCustomDBEditEh::Dispatch(M);

@@ -121,8 +121,9 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void Click() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
-  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
-  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  bool StepsValue() override { return true; }
+  TWinControl* ShownDropDown() override { return listVisible_ ? popupList_ : nullptr; }
+  void StepValueBy(bool Up) override { StepItem(Up); }
   void SyncItemIndexToText();
   void WMChar(TWMKey& Message);
 
@@ -135,7 +136,6 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void ListImageIndex(TObject* Sender, int ItemIndex, int& ImageIndex);
   // A drag from the control that holds the mouse goes on in the list.
   bool PassDragToList(TControl* Source, int X, int Y);
-  bool StepByWheel(bool Up, TShiftState Shift);
 
   TDropDownBoxEh* dropDownBox_ = nullptr;
   TStringList* items_ = nullptr;

@@ -278,6 +278,23 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh, public 
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyUp(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+
+  // Editors that step their value (date elements, items, numbers) by the wheel, the
+  // arrow keys and an up-down main button.
+  virtual bool StepsValue() { return false; }
+  virtual void StepValueBy(bool /*Up*/) {}
+  // Steps by the wheel without shift keys, when the editor may be edited now.
+  bool WheelStep(bool Up, TShiftState Shift);
+  // The main button is an up-down button.
+  bool UpDownMainButton() const;
+  // The drop-down window a descendant shows now (calendar, list, calculator), or null:
+  // it takes Enter, Esc and the wheel, and closes when the focus or the mouse go
+  // elsewhere.
+  virtual TWinControl* ShownDropDown() { return nullptr; }
+  // A cancel-mode from the editor itself closes the drop-down too.
+  virtual bool EditorCancelCloses() { return false; }
 
   // Replaces the main button with one from NewEditButton (a descendant's constructor
   // calls it once its own kind of button can be made).

@@ -554,24 +554,8 @@ void TCustomDBDateTimeEditEh::KeyPress(char& Key) {
   }
 }
 
-bool TCustomDBDateTimeEditEh::StepByWheel(bool Up, TShiftState Shift) {
-  const TShiftState keys = Shift * TShiftState{ssShift, ssCtrl, ssAlt};
-  if (!IsMasked() || !keys.Empty() || ReadOnly() || !DataLink()->BeginEditing()) return false;
-  StepElementAtCaret(Up);
-  return true;
-}
-
-bool TCustomDBDateTimeEditEh::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
-  return TCustomDBEditEh::DoMouseWheelDown(Shift, MousePos) || StepByWheel(false, Shift);
-}
-
-bool TCustomDBDateTimeEditEh::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
-  return TCustomDBEditEh::DoMouseWheelUp(Shift, MousePos) || StepByWheel(true, Shift);
-}
-
 void TCustomDBDateTimeEditEh::DropDownFromButton(bool LowerHalf) {
-  const TEditButtonStyleEh s = EditButton()->Style();
-  if (s == ebsUpDownEh || s == ebsAltUpDownEh) {
+  if (UpDownMainButton()) {
     if (IsMasked() && !ReadOnly() && DataLink()->BeginEditing()) StepElementAtCaret(!LowerHalf);
     return;
   }
@@ -666,29 +650,6 @@ void TCustomDBDateTimeEditEh::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_ENTER:
       DetectFourDigitYear();
-      TCustomDBEditEh::Dispatch(M);
-      break;
-    case CM_WANTSPECIALKEY:
-      if (calendarDropped_ && (M.WParam == VK_RETURN || M.WParam == VK_ESCAPE)) M.Result = 1;
-      else TCustomDBEditEh::Dispatch(M);
-      break;
-    case CM_MOUSEWHEEL:
-      if (calendarDropped_ && calendar_->Perform(CM_MOUSEWHEEL, M.WParam, M.LParam) != 0) {
-        M.Result = 1;
-        break;
-      }
-      TCustomDBEditEh::Dispatch(M);
-      break;
-    case CM_CANCELMODE: {
-      TCustomDBEditEh::Dispatch(M);
-      auto* s = static_cast<TCMCancelMode&>(M).Sender();
-      bool ours = false;
-      for (TControl* c = s; c; c = c->Parent()) ours = ours || c == this || c == calendar_;
-      if (calendarDropped_ && !ours) FinishDropDown(false);
-      break;
-    }
-    case WM_KILLFOCUS:
-      if (calendarDropped_ && !IsCalendarWindow(reinterpret_cast<HWND>(M.WParam))) FinishDropDown(false);
       TCustomDBEditEh::Dispatch(M);
       break;
     default: TCustomDBEditEh::Dispatch(M);

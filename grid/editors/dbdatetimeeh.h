@@ -97,15 +97,15 @@ class TCustomDBDateTimeEditEh : public TCustomDBEditEh {
   void Change() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
-  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
-  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  bool StepsValue() override { return IsMasked(); }
+  TWinControl* ShownDropDown() override { return calendarDropped_ ? calendar_ : nullptr; }
+  void StepValueBy(bool Up) override { StepElementAtCaret(Up); }
   void SetTextQuietly(const AnsiString& Text);
   void ParseTextToValue();
   // Selects the element that follows the separator after the caret.
   void JumpToNextElement();
 
  private:
-  bool StepByWheel(bool Up, TShiftState Shift);
   bool IsCalendarWindow(HWND Window);
   void ReadEditFormat(TReader* Reader);
 

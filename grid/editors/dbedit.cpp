@@ -743,7 +743,10 @@ void TCustomDBEditEh::Dispatch(TMessage& M) {
     case CM_ENTER: CMEnter(M); break;
     case CM_EXIT: CMExit(M); break;
     case CM_CANCELMODE: CMCancelMode(static_cast<TCMCancelMode&>(M)); break;
-    case CM_WANTSPECIALKEY: CMWantSpecialKey(M); break;
+    case CM_WANTSPECIALKEY:
+      if (ShownDropDown() && (M.WParam == VK_RETURN || M.WParam == VK_ESCAPE)) M.Result = 1;
+      else CMWantSpecialKey(M);
+      break;
     case CM_HINTSHOW: CMHintShow(M); break;
     case CM_MOUSEWHEEL: CMMouseWheel(static_cast<TCMMouseWheel&>(M)); break;
     case CM_GETDATALINK: M.Result = reinterpret_cast<LRESULT>(dataLink_); break;

@@ -212,9 +212,28 @@ void TCustomDBEditEh::HandleButtonMouseUp(TObject* Sender, TMouseButton, TShiftS
   if (X < 0 || X >= c->ClientWidth() || Y < 0 || Y > c->ClientHeight()) noClickCloseUp_ = false;
 }
 
-void TCustomDBEditEh::DropDownFromButton(bool) {
+bool TCustomDBEditEh::UpDownMainButton() const {
   const TEditButtonStyleEh s = editButton_->Style();
-  if (s == ebsUpDownEh || s == ebsAltUpDownEh || droppedDown_) return;
+  return s == ebsUpDownEh || s == ebsAltUpDownEh;
+}
+
+bool TCustomDBEditEh::WheelStep(bool Up, TShiftState Shift) {
+  const TShiftState keys = Shift * TShiftState{ssShift, ssCtrl, ssAlt};
+  if (!StepsValue() || !keys.Empty() || readOnly_ || !dataLink_->BeginEditing()) return false;
+  StepValueBy(Up);
+  return true;
+}
+
+bool TCustomDBEditEh::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  return TCustomMaskEdit::DoMouseWheelDown(Shift, MousePos) || WheelStep(false, Shift);
+}
+
+bool TCustomDBEditEh::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  return TCustomMaskEdit::DoMouseWheelUp(Shift, MousePos) || WheelStep(true, Shift);
+}
+
+void TCustomDBEditEh::DropDownFromButton(bool) {
+  if (UpDownMainButton() || droppedDown_) return;
   OpenDropDown();
   noClickCloseUp_ = true;
 }
@@ -617,6 +636,9 @@ void TCustomDBEditEh::CMCancelMode(TCMCancelMode& M) {
   ReleaseChildCapture();
   TControl* s = M.Sender();
   if (mruList_->DroppedDown && !IsInside(s, this) && !IsInside(s, mruListControl_)) CloseMRUList(false);
+  TWinControl* d = ShownDropDown();
+  const bool own = IsInside(s, d) || (IsInside(s, this) && !(s == this && EditorCancelCloses()));
+  if (d && !own) FinishDropDown(false);
 }
 
 void TCustomDBEditEh::WMKillFocus(TMessage& M) {
@@ -625,6 +647,8 @@ void TCustomDBEditEh::WMKillFocus(TMessage& M) {
     return;
   }
   HWND to = reinterpret_cast<HWND>(M.WParam);
+  if (TWinControl* d = ShownDropDown(); d && d->HandleAllocated() && to != d->Handle() && !IsChild(d->Handle(), to))
+    FinishDropDown(false);
   if (mruList_->DroppedDown && (!mruListControl_->HandleAllocated() || to != mruListControl_->Handle()))
     CloseMRUList(false);
   TCustomMaskEdit::Dispatch(M);
@@ -634,6 +658,10 @@ void TCustomDBEditEh::WMKillFocus(TMessage& M) {
 }
 
 void TCustomDBEditEh::CMMouseWheel(TCMMouseWheel& M) {
+  if (TWinControl* d = ShownDropDown(); d && d->Perform(CM_MOUSEWHEEL, M.WParam, M.LParam) != 0) {
+    M.Result = 1;
+    return;
+  }
   if (mruList_->DroppedDown && mruListControl_) {
     if (mruListControl_->Perform(CM_MOUSEWHEEL, M.WParam, M.LParam) != 0) {
       M.Result = 1;

@@ -362,24 +362,8 @@ void TCustomDBNumberEditEh::KeyPress(char& Key) {
   }
 }
 
-bool TCustomDBNumberEditEh::StepByWheel(bool Up, TShiftState Shift) {
-  const TShiftState keys = Shift * TShiftState{ssShift, ssCtrl, ssAlt};
-  if (!keys.Empty() || ReadOnly() || !DataLink()->BeginEditing()) return false;
-  StepValue(Up);
-  return true;
-}
-
-bool TCustomDBNumberEditEh::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
-  return TCustomDBEditEh::DoMouseWheelDown(Shift, MousePos) || StepByWheel(false, Shift);
-}
-
-bool TCustomDBNumberEditEh::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
-  return TCustomDBEditEh::DoMouseWheelUp(Shift, MousePos) || StepByWheel(true, Shift);
-}
-
 void TCustomDBNumberEditEh::DropDownFromButton(bool LowerHalf) {
-  const TEditButtonStyleEh s = EditButton()->Style();
-  if (s == ebsUpDownEh || s == ebsAltUpDownEh) {
+  if (UpDownMainButton()) {
     if (!ReadOnly()) StepValue(!LowerHalf);
     return;
   }
@@ -471,30 +455,6 @@ void TCustomDBNumberEditEh::WndProc(TMessage& M) {
 void TCustomDBNumberEditEh::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case WM_PASTE: WMPaste(M); break;
-    case CM_WANTSPECIALKEY:
-      if (calcDropped_ && (M.WParam == VK_RETURN || M.WParam == VK_ESCAPE)) M.Result = 1;
-      else TCustomDBEditEh::Dispatch(M);
-      break;
-    case CM_MOUSEWHEEL:
-      if (calcDropped_ && calculator_->Perform(CM_MOUSEWHEEL, M.WParam, M.LParam) != 0) {
-        M.Result = 1;
-        break;
-      }
-      TCustomDBEditEh::Dispatch(M);
-      break;
-    case CM_CANCELMODE: {
-      TCustomDBEditEh::Dispatch(M);
-      TControl* s = static_cast<TCMCancelMode&>(M).Sender();
-      bool ours = s && s != this;
-      bool inside = false;
-      for (TControl* c = s; c; c = c->Parent()) inside = inside || c == this || c == calculator_;
-      if (calcDropped_ && !(ours && inside)) FinishDropDown(false);
-      break;
-    }
-    case WM_KILLFOCUS:
-      if (calcDropped_ && reinterpret_cast<HWND>(M.WParam) != calculator_->Handle()) FinishDropDown(false);
-      TCustomDBEditEh::Dispatch(M);
-      break;
     default: TCustomDBEditEh::Dispatch(M);
   }
 }

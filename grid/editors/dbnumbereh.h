@@ -75,8 +75,10 @@ class TCustomDBNumberEditEh : public TCustomDBEditEh {
   void Change() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
-  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
-  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  bool StepsValue() override { return true; }
+  TWinControl* ShownDropDown() override { return calcDropped_ ? calculator_ : nullptr; }
+  bool EditorCancelCloses() override { return true; }
+  void StepValueBy(bool Up) override { StepValue(Up); }
   // Puts a text with thousand separators in, keeping the caret's distance from the end.
   virtual void ApplyGroupedText(const AnsiString& Text);
   // Reads the edit text into the value; false when it is not a number.
@@ -85,7 +87,6 @@ class TCustomDBNumberEditEh : public TCustomDBEditEh {
  private:
   void SetGuardedText(const AnsiString& Text);
   void RecomputeEditFormat();
-  bool StepByWheel(bool Up, TShiftState Shift);
   void WMPaste(TMessage& Message);
 
   Variant value_ = Null();

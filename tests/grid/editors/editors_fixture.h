@@ -58,18 +58,10 @@ class EditorsTest : public testsupport::THeadlessTest {
 
   // The staff table, opened in a query with a data source.
   void OpenStaff() {
-    testsupport::CreateDatabase(dbFile, kStaffSchema);
-    con1 = new TADOConnection(nullptr);
-    con1->SetLoginPrompt(false);
-    con1->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbFile + ";");
-    con1->Open();
-    qry = new TADOQuery(nullptr);
-    qry->SetConnection(con1);
-    qry->SetCursorType(ctStatic);
-    qry->SQL()->SetText("select * from staff order by id");
-    source = new TDataSource(nullptr);
-    source->SetDataSet(qry);
-    qry->Open();
+    const auto opened = testsupport::OpenScratchQuery(dbFile, kStaffSchema, "select * from staff order by id");
+    con1 = opened.Connection;
+    qry = opened.Query;
+    source = opened.Source;
   }
 
   // A value of the table as stored, read by a query of its own.
