@@ -558,6 +558,12 @@ void TCustomDBComboBoxEh::WndProc(TMessage& M) {
 void TCustomDBComboBoxEh::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case WM_CHAR: WMChar(static_cast<TWMKey&>(M)); break;
+    case CM_ENTER:
+      TCustomDBEditEh::Dispatch(M);
+      // Entering opens the text of an editable field to the input method; a key-mode text
+      // still changes only by choosing an item.
+      if (keyBased_) RefreshReadOnlyState();
+      break;
     case WM_PASTE:
       if (!keyBased_) {
         TCustomDBEditEh::Dispatch(M);

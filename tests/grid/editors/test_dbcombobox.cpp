@@ -32,6 +32,7 @@ TEST_F(ComboBox, KeyModeStoresTheKeyOfTheChosenText) {
 
   // Typing selects the item it begins; the completed part stays selected.
   Focus(c);
+  EXPECT_TRUE(c->InnerReadOnly()) << "a key-mode text is not typed into";
   Type(u8"t");
   Pump();
   EXPECT_EQ(c->EditText(), "Two");
