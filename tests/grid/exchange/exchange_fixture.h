@@ -111,6 +111,34 @@ class ExchangeTest : public testsupport::THeadlessTest {
     src->First();
     return GridOn(src, 0, Titles);
   }
+  // An in-memory table of text fields a, b, c with these rows, and a grid on it.
+  TDBGridEh* LettersGrid(const std::vector<std::vector<const char*>>& Rows, int Top = 0) {
+    auto* data = new TClientDataSet(nullptr);
+    for (const char* name : {"a", "b", "c"}) data->FieldDefs()->Add(name, ftString, 20);
+    data->CreateDataSet();
+    for (const auto& row : Rows) {
+      data->Append();
+      for (size_t i = 0; i < row.size(); ++i) data->Fields()->Fields(static_cast<int>(i))->SetAsString(row[i]);
+      data->Post();
+    }
+    data->First();
+    owned.push_back(data);
+    return GridOn(data, Top);
+  }
+  // Each record's fields as "a|b|c".
+  static std::vector<std::string> Records(TDataSet* Data) {
+    std::vector<std::string> out;
+    const AnsiString here = Data->IsEmpty() ? AnsiString() : Data->Bookmark();
+    for (Data->First(); !Data->Eof(); Data->Next()) {
+      std::string r;
+      for (int i = 0; i < Data->FieldCount(); ++i)
+        r += (i ? "|" : "") + (Data->Fields()->Fields(i)->IsNull() ? std::string("-") : Data->Fields()->Fields(i)->AsString());
+      out.push_back(r);
+    }
+    if (!here.empty()) Data->GotoBookmark(here);
+    return out;
+  }
+
   TDBGridEh* TargetGrid() {
     dst = Query("SELECT * FROM dst ORDER BY id");
     return GridOn(dst, 340);
