@@ -56,9 +56,19 @@ void TDBGridEhImport::InsertRows(TColumnsEhList* Targets, bool AppendMode) {
   }
 }
 
+void TDBGridEhImport::ReadThrough() {
+  const int64_t start = stream_->Position();
+  TOwned<TColumnsEhList> none = MakeOwned<TColumnsEhList>();
+  ReadPrefix();
+  while (!eod_) InputDataRow(none.get());
+  stream_->Seek(start, soFromBeginning);
+  eod_ = false;
+}
+
 void TDBGridEhImport::LoadFromStream(TStream* AStream, bool IsImportAll) {
   stream_ = AStream;
   eod_ = false;
+  CheckInput();
   TDataSet* ds = grid_->DataSource()->DataSet();
   TColumnsEhList* visible = grid_->VisibleColumns();
   if (IsImportAll) {

@@ -27,9 +27,14 @@ class TDBGridEhImport : public TObject {
   // visible column, whatever is selected.
   virtual void LoadFromStream(TStream* AStream, bool IsImportAll);
   virtual void LoadFromFile(const AnsiString& FileName, bool IsImportAll);
+  // Reads the input through before anything is stored, so that damaged input is refused
+  // with no record changed; nothing in the base.
+  virtual void CheckInput() {}
 
  protected:
   void SetEod(bool Value) { eod_ = Value; }
+  // Reads every row without targets and goes back to where the input starts.
+  void ReadThrough();
   // Runs Store; a value the field refuses shows the error dialog (Yes goes on, All goes
   // on without asking again, No ends the import silently).
   void StoreWithErrorDialog(const std::function<void()>& Store);
@@ -58,6 +63,7 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void ReadPrefix() override;
   void InputDataRow(TColumnsEhList* ColumnsList) override;
   void LoadFromStream(TStream* AStream, bool IsImportAll) override;
+  void CheckInput() override { ReadThrough(); }
   // Stores one cell's text into the column's field.
   virtual void InputCellText(TColumnEh* Column, const AnsiString& Text);
   // Reads the next character and classifies it (one of the states above).
@@ -97,6 +103,7 @@ class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
  public:
   TDBGridEhImportAsVCLDBIF() = default;
   void LoadFromStream(TStream* AStream, bool IsImportAll) override;
+  void CheckInput() override { ReadThrough(); }
   void ReadPrefix() override;
   void InputDataRow(TColumnsEhList* ColumnsList) override;
   void InputDataCell(TColumnEh* Column) override;
