@@ -139,6 +139,35 @@ class ExchangeTest : public testsupport::THeadlessTest {
     return out;
   }
 
+  // Names with a group looked up by its number.
+  TDBGridEh* People() {
+    groups = new TClientDataSet(nullptr);
+    groups->FieldDefs()->Add("gid", ftInteger);
+    groups->FieldDefs()->Add("gname", ftString, 20);
+    groups->CreateDataSet();
+    for (auto [id, name] : {std::pair{1, "Lin"}, std::pair{2, "li"}, std::pair{3, "同事"}})
+      groups->AppendRecord({Variant(id), Variant(name)});
+    owned.push_back(groups);
+    auto* people = new TClientDataSet(nullptr);
+    people->FieldDefs()->Add("name", ftString, 20);
+    people->FieldDefs()->Add("gid", ftInteger);
+    for (int i = 0; i < people->FieldDefs()->Count(); ++i)
+      people->FieldDefs()->Items(i)->CreateField(people)->SetDataSet(people);
+    auto* look = new TStringField(people);
+    look->SetFieldName("group");
+    look->SetFieldKind(fkLookup);
+    look->SetKeyFields("gid");
+    look->SetLookupDataSet(groups);
+    look->SetLookupKeyFields("gid");
+    look->SetLookupResultField("gname");
+    look->SetDataSet(people);
+    people->CreateDataSet();
+    people->AppendRecord({Variant("张三"), Variant(3)});
+    people->AppendRecord({Variant("李四"), Null()});
+    people->First();
+    owned.push_back(people);
+    return GridOn(people);
+  }
   TDBGridEh* TargetGrid() {
     dst = Query("SELECT * FROM dst ORDER BY id");
     return GridOn(dst, 340);
@@ -175,6 +204,7 @@ class ExchangeTest : public testsupport::THeadlessTest {
   TADOQuery* src = nullptr;
   TADOQuery* dst = nullptr;
   std::vector<TObject*> owned;
+  TClientDataSet* groups = nullptr;
   std::vector<TModalResult> answers;
   std::vector<AnsiString> asked;
 };

@@ -18,38 +18,7 @@ class Importing : public ExchangeTest {
   void Text(TCustomDBGridEh* Grid, const std::string& Input, bool All = false) {
     Import(TDBGridEhImportAsText::StaticClass(), Grid, Input + '\0', All);
   }
-  // Names with a group looked up by its number.
-  TDBGridEh* People() {
-    groups = new TClientDataSet(nullptr);
-    groups->FieldDefs()->Add("gid", ftInteger);
-    groups->FieldDefs()->Add("gname", ftString, 20);
-    groups->CreateDataSet();
-    for (auto [id, name] : {std::pair{1, "Lin"}, std::pair{2, "li"}, std::pair{3, "同事"}})
-      groups->AppendRecord({Variant(id), Variant(name)});
-    owned.push_back(groups);
-    auto* people = new TClientDataSet(nullptr);
-    people->FieldDefs()->Add("name", ftString, 20);
-    people->FieldDefs()->Add("gid", ftInteger);
-    for (int i = 0; i < people->FieldDefs()->Count(); ++i)
-      people->FieldDefs()->Items(i)->CreateField(people)->SetDataSet(people);
-    auto* look = new TStringField(people);
-    look->SetFieldName("group");
-    look->SetFieldKind(fkLookup);
-    look->SetKeyFields("gid");
-    look->SetLookupDataSet(groups);
-    look->SetLookupKeyFields("gid");
-    look->SetLookupResultField("gname");
-    look->SetDataSet(people);
-    people->CreateDataSet();
-    people->AppendRecord({Variant("张三"), Variant(3)});
-    people->AppendRecord({Variant("李四"), Null()});
-    people->First();
-    owned.push_back(people);
-    data = people;
-    return GridOn(people);
-  }
   TDataSet* data = nullptr;
-  TClientDataSet* groups = nullptr;
 };
 
 TEST_F(Importing, TextOverwritesTheSelectedRecordsAndColumns) {
@@ -187,6 +156,7 @@ TEST_F(Importing, ARefusedValueAsksWhetherToGoOn) {
 
 TEST_F(Importing, KeyListAndLookupColumnsTakeTheValueNamedByTheText) {
   TDBGridEh* g = People();
+  data = g->DataSource()->DataSet();
   // The lookup: the record of that name (ignoring case), else the first starting with it;
   // an empty cell clears the key.
   g->SetCurrentColumnIndex(2);
@@ -298,6 +268,7 @@ TEST_F(Importing, DamagedInterchangeDataIsRefusedAndChangesNothing) {
 
 TEST_F(Importing, LookupCellsTravelAsTheirKeys) {
   TDBGridEh* g = People();
+  data = g->DataSource()->DataSet();
   const std::string stream = Export(TDBGridEhExportAsVCLDBIF::StaticClass(), g);
   // name, gid, group: the lookup cell holds its key as a wide comma text.
   EXPECT_NE(stream.find(TVcl(0).Wide(Utf16Bytes(u"3")).b.substr(12)), std::string::npos);
