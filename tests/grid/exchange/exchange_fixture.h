@@ -56,6 +56,10 @@ class ExchangeTest : public testsupport::THeadlessTest {
  protected:
   void SetUp() override {
     THeadlessTest::SetUp();
+    Prepare();
+  }
+  // The units, the database and a shown form, on whatever back end runs.
+  void Prepare() {
     InitDBGridEhUnit();
     InitGridExchangeUnit();
     testsupport::CreateDatabase(dbFile, kSchema);
