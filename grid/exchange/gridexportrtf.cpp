@@ -164,7 +164,8 @@ void TDBGridEhExportAsRTF::SaveToStream(TStream* AStream, bool IsExportAll) {
   Put("{\\fonttbl");
   for (int i = 0; i < fonts_->Count(); ++i) Put("\\f" + IntToStr(i) + "\\fnil " + RtfText(fonts_->Strings(i)) + ";");
   PutLine("}");
-  AStream->CopyFrom(body.get(), 0);
+  // One write, so that the caller's stream grows once, not once per chunk.
+  AStream->WriteBuffer(body->Memory(), static_cast<LongInt>(body->Size()));
 }
 
 void TDBGridEhExportAsRTF::EndOutput() { Put("}"); }
