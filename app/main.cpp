@@ -4,6 +4,7 @@
 #include "app/U_pass.h"
 #include "app/U_sele.h"
 #include "app/lib_kvt.h"
+#include "auxlibs/startup/auxunits.h"
 #include "framed/framed.h"
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
@@ -73,6 +74,7 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
 
 bool StartProgram() {
   InitVcl();
+  StartAuxiliaryUnits();
   RegisterDataClasses();
   RegisterDBCtrlsClasses();
   RegisterFramedClasses();
@@ -89,6 +91,7 @@ bool StartProgram() {
 void FinishProgram() {
   DoneDBGridEhUnit();
   FinishFramedUnits();
+  FinishAuxiliaryUnits();
 }
 
 // ---------------------------------------------------------------------------------

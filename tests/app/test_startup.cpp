@@ -1,5 +1,9 @@
 // Start-up with its storage modes, the password dialog, the settings file and shutdown.
 #include "app_fixture.h"
+#include "auxlibs/startup/auxunits.h"
+#include "auxlibs/ucl/uclunits.h"
+#include "auxlibs/ucl/uclunitversioning.h"
+#include "auxlibs/vx/vxclass.h"
 
 namespace apptest {
 namespace {
@@ -244,6 +248,30 @@ TEST_F(AppTest, ShutdownKeepsTheRestoredBoundsOfAMaximisedWindow) {
   TIniFile ini(IniFile());
   EXPECT_FALSE(ini.ReadBool("Book", "wsMaximized", true));
   EXPECT_EQ(ini.ReadInteger("Book", "Width", 0), 600);
+}
+
+// The auxiliary libraries' units run from before the main window to after the exit.
+TEST_F(AppTest, TheAuxiliaryUnitsStartBeforeTheBookAndEndAfterIt) {
+  MakeDatabase();
+  std::vector<std::string> trace;
+  SetUnitTrace([&](const char* unit, bool starting) {
+    const std::string name = unit;
+    if (name == "UclResources" || name == "CnObjectLists") trace.push_back((starting ? "+" : "-") + name);
+    if (starting && name == "UclResources") {
+      EXPECT_FALSE(frm_main) << "before the main window";
+    }
+  });
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(VxApplication);
+  ASSERT_TRUE(UnitVersionRegistry());
+  EXPECT_EQ(UnitVersionRegistry()->Modules(0)->Count(), kUclUnitCount);
+  EXPECT_EQ(VxApplication->TimerPool()->MinInterval(), 50);
+  frm_main->Close();
+  EndProcess();
+  SetUnitTrace(nullptr);
+  EXPECT_EQ(trace, (std::vector<std::string>{"+UclResources", "+CnObjectLists", "-CnObjectLists", "-UclResources"}));
+  EXPECT_FALSE(VxApplication);
+  EXPECT_FALSE(UnitVersionRegistry());
 }
 
 }  // namespace
