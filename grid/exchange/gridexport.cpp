@@ -216,33 +216,9 @@ AnsiString TDBGridEhExport::FormatFooterValue(int FooterNo, int ColIndex) {
   if (kind != fvtSum) return AnsiString();
   TField* field = FooterField(column, FooterNo);
   if (!field) return AnsiString();
-  const Currency value = Currency::FromRaw(entry);
-  const long double v = static_cast<long double>(entry) / 10000;
-  auto* numeric = dynamic_cast<TNumericField*>(field);
-  const AnsiString format = numeric ? numeric->DisplayFormat() : AnsiString();
-  const int currencyDecimals = FormatSettings().CurrencyDecimals;
-  switch (field->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc: return format.empty() ? IntToStr(Round(v)) : FormatFloat(format, v);
-    case ftFloat:
-    case ftCurrency: {
-      if (!format.empty()) return FormatFloat(format, v);
-      auto* f = dynamic_cast<TFloatField*>(field);
-      const bool currency = f && f->Currency();
-      return FloatToStrF(v, currency ? ffCurrency : ffGeneral, f ? f->Precision() : 15, currency ? currencyDecimals : 0);
-    }
-    case ftBCD:
-    case ftFMTBcd: {
-      if (!format.empty()) return FormatCurr(format, value);
-      bool currency = false;
-      if (auto* b = dynamic_cast<TBCDField*>(field)) currency = b->Currency();
-      else if (auto* m = dynamic_cast<TFMTBCDField*>(field)) currency = m->Currency();
-      return CurrToStrF(value, currency ? ffCurrency : ffGeneral, currency ? currencyDecimals : 0);
-    }
-    default: return AnsiString();
-  }
+  // Summed by the field's type and display format; a field that is no number has none.
+  if (!dynamic_cast<TNumericField*>(field)) return AnsiString();
+  return AggregateText(field, AnsiString(), Currency::FromRaw(entry));
 }
 
 // ---------------------------------------------------------------------------------
