@@ -9,6 +9,7 @@
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "grid/exchange/gridclipactions.h"
 #include "grid/services/gridlibado.h"
 #include "platform/core/sysutils.h"
 #include "platform/dbctrls/dbctrls.h"
@@ -80,6 +81,7 @@ bool StartProgram() {
   RegisterFramedClasses();
   InitDBGridEhUnit();
   InitGridLibADOUnit();
+  InitGridExchangeUnit();
   RegisterDBGridEhClasses();
   ResetState();
   Application->Initialize();

@@ -26,4 +26,4 @@ void ClearFieldValue(TField* Field);
 void InitGridExchangeUnit();
 
 extern const char* const SClearSelectedCells;  // "Clear selected cells?"
-extern const char* const SDeleteAllRecords;  // "Delete all records?"
+extern const char* const SDeleteAllRecords;    // "Delete all records?"

@@ -122,8 +122,7 @@ void TDBGridEhExport::SaveToStream(TStream* AStream, bool IsExportAll) {
         // The current cell alone, also in a detail grid.
         temporary = MakeOwned<TColumnsEhList>();
         const int current = grid_->GetCurrentColumnIndex();
-        if (current >= 0 && current < grid_->Columns()->Count())
-          temporary->Add(grid_->Columns()->GetColumn(current));
+        if (current >= 0 && current < grid_->Columns()->Count()) temporary->Add(grid_->Columns()->GetColumn(current));
         expCols_ = temporary.get();
         BeginOutput();
         OutputDataRow(expCols_);
@@ -169,8 +168,8 @@ void TDBGridEhExport::ComputeFooterCell(TColumnsEhList* ColumnsList, int ColInde
   if (footer->ValueType() == fvtSum || footer->ValueType() == fvtCount) Text = FormatFooterValue(FooterNo, ColIndex);
   else grid_->GetFooterValue(FooterNo, column, Text);
   if (grid_->OnGetFooterParams)
-    grid_->OnGetFooterParams(grid_, column->Index(), FooterNo, column, AFont, Background, Alignment,
-                             TGridDrawState(), Text);
+    grid_->OnGetFooterParams(grid_, column->Index(), FooterNo, column, AFont, Background, Alignment, TGridDrawState(),
+                             Text);
 }
 
 void TDBGridEhExport::OutputFooterRow(TColumnsEhList* ColumnsList, int FooterNo) {
@@ -300,8 +299,7 @@ void TDBGridEhExportAsText::OutputFooterRow(TColumnsEhList* ColumnsList, int Foo
   TDBGridEhExport::OutputFooterRow(ColumnsList, FooterNo);
 }
 
-void TDBGridEhExportAsText::OutputFooterCell(int, int, const AnsiString& Text, TAlignment, TColor, TFont*,
-                                             TColumnEh*) {
+void TDBGridEhExportAsText::OutputFooterCell(int, int, const AnsiString& Text, TAlignment, TColor, TFont*, TColumnEh*) {
   StartCell();
   WriteValue(Text);
 }

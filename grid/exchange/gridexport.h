@@ -49,8 +49,8 @@ class TDBGridEhExport : public TObject {
   void WriteWideText(const WideString& Text);
   // A footer cell's text, font, colour and alignment as the footer row computes them,
   // through the grid's OnGetFooterParams.
-  void ComputeFooterCell(TColumnsEhList* ColumnsList, int ColIndex, int FooterNo, TFont* AFont,
-                         TColor& Background, TAlignment& Alignment, AnsiString& Text);
+  void ComputeFooterCell(TColumnsEhList* ColumnsList, int ColIndex, int FooterNo, TFont* AFont, TColor& Background,
+                         TAlignment& Alignment, AnsiString& Text);
   // A field of the footer's totals: the footer's own field, else the column's.
   TField* FooterField(TColumnEh* Column, int FooterNo);
 
@@ -78,8 +78,8 @@ class TDBGridEhExportAsText : public TDBGridEhExport {
   void OutputDataRow(TColumnsEhList* ColumnsList) override;
   void OutputDataCell(TColumnEh* Column, TColCellParamsEh* Params) override;
   void OutputFooterRow(TColumnsEhList* ColumnsList, int FooterNo) override;
-  void OutputFooterCell(int ColIndex, int FooterNo, const AnsiString& Text, TAlignment Alignment,
-                        TColor Background, TFont* Font, TColumnEh* Column) override;
+  void OutputFooterCell(int ColIndex, int FooterNo, const AnsiString& Text, TAlignment Alignment, TColor Background,
+                        TFont* Font, TColumnEh* Column) override;
   void SaveToStream(TStream* AStream, bool IsExportAll) override;
   virtual void StartLine();
   virtual void StartCell();
@@ -130,8 +130,8 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
   void OutputDataRow(TColumnsEhList* ColumnsList) override;
   void OutputDataCell(TColumnEh* Column, TColCellParamsEh* Params) override;
   void OutputFooterRow(TColumnsEhList* ColumnsList, int FooterNo) override;
-  void OutputFooterCell(int ColIndex, int FooterNo, const AnsiString& Text, TAlignment Alignment,
-                        TColor Background, TFont* Font, TColumnEh* Column) override;
+  void OutputFooterCell(int ColIndex, int FooterNo, const AnsiString& Text, TAlignment Alignment, TColor Background,
+                        TFont* Font, TColumnEh* Column) override;
 
   int ColorNumber(TColor Color);
   int FontNumber(const AnsiString& FontName);
@@ -146,8 +146,7 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
   void PutLine(const AnsiString& Text) { WriteAnsiText(Text + "\r\n"); }
   // Row definition: borders, shading and right edge of every cell.
   void PutRowDefinition(TColumnsEhList* ColumnsList, const std::function<TColor(int)>& Shading);
-  void PutCell(TAlignment Alignment, const AnsiString& Margin, TFont* Font, const AnsiString& Text,
-               TColor Background);
+  void PutCell(TAlignment Alignment, const AnsiString& Margin, TFont* Font, const AnsiString& Text, TColor Background);
   AnsiString CellMargin() const;
   int ColumnTwips(TColumnEh* Column);
   void OutputMultiTitleRows(TColumnsEhList* ColumnsList);

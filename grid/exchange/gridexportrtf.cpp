@@ -125,8 +125,8 @@ void TDBGridEhExportAsRTF::PutRowDefinition(TColumnsEhList* ColumnsList, const s
   PutLine("{\\trrh0");
 }
 
-void TDBGridEhExportAsRTF::PutCell(TAlignment Alignment, const AnsiString& Margin, TFont* Font,
-                                   const AnsiString& Text, TColor Background) {
+void TDBGridEhExportAsRTF::PutCell(TAlignment Alignment, const AnsiString& Margin, TFont* Font, const AnsiString& Text,
+                                   TColor Background) {
   Put("\\pard\\intbl{" + AlignmentKeyword(Alignment) + "\\sb" + Margin + "\\sa" + Margin);
   EmitFormattedText(Font, Text, Background);
   PutLine("\\cell}");
@@ -186,8 +186,8 @@ void TDBGridEhExportAsRTF::OutputFooterRow(TColumnsEhList* ColumnsList, int Foot
   PutLine("\\pard\\intbl\\row}");
 }
 
-void TDBGridEhExportAsRTF::OutputFooterCell(int, int, const AnsiString& Text, TAlignment Alignment,
-                                            TColor Background, TFont* Font, TColumnEh*) {
+void TDBGridEhExportAsRTF::OutputFooterCell(int, int, const AnsiString& Text, TAlignment Alignment, TColor Background,
+                                            TFont* Font, TColumnEh*) {
   PutCell(Alignment, CellMargin(), Font, Text, Background);
 }
 

@@ -205,24 +205,18 @@ int TDBGridEhImportAsText::CheckState() {
   if (!ReadNextChar()) {
     SetEod(true);
     result = tsDataEnd;
-  } else if (CurChar == 9) {
-    // A tab right after a separator ends an empty cell: a zero character stands for it
-    // and the tab is read again.
+  } else if (CurChar == 9 || CurChar == 13) {
+    const int chars = CurChar == 9 ? 1 : 2;
+    if (chars == 2 && (!ReadNextChar() || CurChar != 10))
+      throw Exception(ClassName() + ".CheckState: " + SInvalidTextFormat);
+    // A separator right after a separator ends an empty cell: a zero character stands
+    // for it and the separator is read again.
     if (previous == tsCellEnd || previous == tsLineEnd) {
       CurChar = 0;
-      StepBack(1);
+      StepBack(chars);
       result = tsValueChar;
     } else {
-      result = tsCellEnd;
-    }
-  } else if (CurChar == 13) {
-    if (!ReadNextChar() || CurChar != 10) throw Exception(ClassName() + ".CheckState: " + SInvalidTextFormat);
-    if (previous == tsCellEnd || previous == tsLineEnd) {
-      CurChar = 0;
-      StepBack(2);
-      result = tsValueChar;
-    } else {
-      result = tsLineEnd;
+      result = chars == 1 ? tsCellEnd : tsLineEnd;
     }
   } else if (CurChar == 0) {
     SetEod(true);

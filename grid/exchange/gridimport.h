@@ -120,8 +120,8 @@ class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
   int32_t columnCount_ = 0;
 };
 
-extern const char* const SInvalidTextFormat;  // "Invalid text format"
-extern const char* const SInvalidVCLDBIFFormat;  // "Invalid VCLDBIF format"
+extern const char* const SInvalidTextFormat;       // "Invalid text format"
+extern const char* const SInvalidVCLDBIFFormat;    // "Invalid VCLDBIF format"
 extern const char* const SErrorDuringInsertValue;  // "Error during insert value:"
-extern const char* const SIgnoreError;  // "Ignore error?"
-extern const char* const SValueNotInList;  // "'%s' is not a value of the list of column '%s'"
+extern const char* const SIgnoreError;             // "Ignore error?"
+extern const char* const SValueNotInList;          // "'%s' is not a value of the list of column '%s'"

@@ -136,7 +136,8 @@ class ExchangeTest : public testsupport::THeadlessTest {
     for (Data->First(); !Data->Eof(); Data->Next()) {
       std::string r;
       for (int i = 0; i < Data->FieldCount(); ++i)
-        r += (i ? "|" : "") + (Data->Fields()->Fields(i)->IsNull() ? std::string("-") : Data->Fields()->Fields(i)->AsString());
+        r += (i ? "|" : "") +
+             (Data->Fields()->Fields(i)->IsNull() ? std::string("-") : Data->Fields()->Fields(i)->AsString());
       out.push_back(r);
     }
     if (!here.empty()) Data->GotoBookmark(here);

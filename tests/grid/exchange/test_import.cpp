@@ -151,7 +151,8 @@ TEST_F(Importing, ARefusedValueAsksWhetherToGoOn) {
     EXPECT_EQ(asked.size(), c.questions);
     EXPECT_EQ(Records(nums), c.records);
   }
-  EXPECT_EQ(asked[0], "Error during insert value:\n'1-2' is not a valid integer value for field 'qty'\n\nIgnore error?");
+  EXPECT_EQ(asked[0],
+            "Error during insert value:\n'1-2' is not a valid integer value for field 'qty'\n\nIgnore error?");
 }
 
 TEST_F(Importing, KeyListAndLookupColumnsTakeTheValueNamedByTheText) {
@@ -181,7 +182,9 @@ TEST_F(Importing, KeyListAndLookupColumnsTakeTheValueNamedByTheText) {
     EXPECT_EQ(Records(data)[0].substr(0, Records(data)[0].find('|')), value) << text;
   }
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], AnsiString("Error during insert value:\n'未知' is not a value of the list of column 'name'\n\nIgnore error?"));
+  EXPECT_EQ(
+      asked[0],
+      AnsiString("Error during insert value:\n'未知' is not a value of the list of column 'name'\n\nIgnore error?"));
 }
 
 // ---------------------------------------------------------------------------------
@@ -246,13 +249,13 @@ TEST_F(Importing, DamagedInterchangeDataIsRefusedAndChangesNothing) {
   TDBGridEh* g = Letters(2);
   const std::vector<std::string> before = Records(data);
   const std::string cases[] = {
-      TVcl(1).Str("x").End().b.replace(6, 1, "X"),  // signature
+      TVcl(1).Str("x").End().b.replace(6, 1, "X"),    // signature
       std::string("VCLDBIF\1\1\0", 10),               // short header
-      TVcl(2).Str("x").Str("y").b,                     // no end tag
-      TVcl(2).Tag(9).Str("y").End().b,                 // unknown tag
-      TVcl(1).Tag(vdtString).Int32(-1).End().b,        // negative length
-      TVcl(1).Tag(vdtBinary).Int32(1 << 30).End().b,   // longer than the data
-      TVcl(0).Str("x").End().b,                        // cells without columns
+      TVcl(2).Str("x").Str("y").b,                    // no end tag
+      TVcl(2).Tag(9).Str("y").End().b,                // unknown tag
+      TVcl(1).Tag(vdtString).Int32(-1).End().b,       // negative length
+      TVcl(1).Tag(vdtBinary).Int32(1 << 30).End().b,  // longer than the data
+      TVcl(0).Str("x").End().b,                       // cells without columns
   };
   for (const std::string& c : cases) {
     try {
@@ -280,8 +283,7 @@ TEST_F(Importing, LookupCellsTravelAsTheirKeys) {
   Import(TDBGridEhImportAsVCLDBIF::StaticClass(), g, TVcl(2).Str("张三").Wide(Utf16Bytes(u"2")).End().b, true);
   EXPECT_EQ(Records(data)[0], AnsiString("张三|2|li"));
   // Fewer keys than the field has is refused.
-  EXPECT_THROW(Import(TDBGridEhImportAsVCLDBIF::StaticClass(), g, TVcl(2).Str("x").Wide("").End().b, true),
-               Exception);
+  EXPECT_THROW(Import(TDBGridEhImportAsVCLDBIF::StaticClass(), g, TVcl(2).Str("x").Wide("").End().b, true), Exception);
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ class Readers : public ExchangeTest {
   TTable PythonRead(const AnsiString& File, const char* Encoding, const char* Delimiter, std::string& Failure) {
     const std::string script = dir.HostDir() + "/reader.py";
     std::ofstream(script) << kPythonReader;
-    const std::string cmd = std::string(BRISQUELL_PYTHON3) + " '" + script + "' '" + HostPath(File) + "' " +
-                            Encoding + " '" + Delimiter + "' 2>&1";
+    const std::string cmd = std::string(BRISQUELL_PYTHON3) + " '" + script + "' '" + HostPath(File) + "' " + Encoding +
+                            " '" + Delimiter + "' 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];
@@ -115,18 +115,18 @@ struct TRtfReading {
   std::vector<std::vector<std::string>> rows;  // cell texts in code page 936
   std::vector<std::string> colors;             // "r,g,b"
   std::vector<std::string> fonts;
-  std::vector<int> cellColors;                 // \clcfpat of each cell definition
-  std::vector<int> textColors;                 // \cf of each run
-  std::vector<int> backColors;                 // \cb of each run
-  std::string header;                          // the control words before the tables
+  std::vector<int> cellColors;  // \clcfpat of each cell definition
+  std::vector<int> textColors;  // \cf of each run
+  std::vector<int> backColors;  // \cb of each run
+  std::string header;           // the control words before the tables
 };
 
 TRtfReading ReadRtf(const std::string& Doc) {
   static const std::set<std::string> known = {
-      "rtf", "ansi", "ansicpg", "colortbl", "red", "green", "blue", "fonttbl", "f", "fnil", "trowd", "trgaph",
-      "clbrdrl", "clbrdrt", "clbrdrb", "clbrdrr", "brdrs", "brdrcf", "clshdng", "clcfpat", "cellx", "trrh",
-      "pard", "intbl", "ql", "qr", "qc", "sb", "sa", "fs", "b", "i", "strike", "ul", "cf", "cb", "cell", "row",
-      "line", "tab"};
+      "rtf",   "ansi",   "ansicpg", "colortbl", "red",     "green",   "blue",  "fonttbl", "f",       "fnil",
+      "trowd", "trgaph", "clbrdrl", "clbrdrt",  "clbrdrb", "clbrdrr", "brdrs", "brdrcf",  "clshdng", "clcfpat",
+      "cellx", "trrh",   "pard",    "intbl",    "ql",      "qr",      "qc",    "sb",      "sa",      "fs",
+      "b",     "i",      "strike",  "ul",       "cf",      "cb",      "cell",  "row",     "line",    "tab"};
   TRtfReading r;
   std::vector<std::string> groupKind;  // "colortbl", "fonttbl" or ""
   int edges = 0;
@@ -249,10 +249,10 @@ TEST_F(Readers, ColoursAndFontsAreNumberedByFirstUse) {
   // The grid's colour wins over the one the column's event sets.
   cols->Items(5)->OnGetCellParams = TGetColCellParamsEventEh(
       [](TObject*, bool, TColCellParamsEh* Params) { Params->Background = static_cast<TColor>(0x123456); });
-  grid->OnGetCellParams = TGetCellEhParamsEvent([&](TObject*, TColumnEh* Column, TFont*, TColor& Background,
-                                                    TGridDrawState) {
-    if (Column == cols->Items(5)) Background = static_cast<TColor>(0xFF0000);
-  });
+  grid->OnGetCellParams =
+      TGetCellEhParamsEvent([&](TObject*, TColumnEh* Column, TFont*, TColor& Background, TGridDrawState) {
+        if (Column == cols->Items(5)) Background = static_cast<TColor>(0xFF0000);
+      });
   const TRtfReading rtf = ReadRtf(Export(TDBGridEhExportAsRTF::StaticClass(), grid));
   ASSERT_EQ(rtf.error, "");
   // Arial and ARIAL share a number.

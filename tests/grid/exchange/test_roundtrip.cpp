@@ -33,29 +33,29 @@ TEST_F(RoundTrip, EveryReadableFormatGivesTheRecordsBack) {
   ASSERT_EQ(expected.size(), 5u);
   for (const TCase& c : cases)
     for (bool viaFile : {false, true}) {
-    SCOPED_TRACE(std::string(c.name) + (viaFile ? " file" : " stream"));
-    con->Execute("DELETE FROM dst");
-    dst->Close();
-    dst->Open();
-    if (viaFile) {
-      // Files carry no terminator: the readers read to their end.
-      const AnsiString file = dir.File("people.data");
-      TOwned<TDBGridEhExport> exporter(As<TDBGridEhExport>(c.exporter->NewInstance(nullptr)));
-      exporter->SetGrid(from);
-      exporter->SaveToFile(file, true);
-      TOwned<TDBGridEhImport> importer(As<TDBGridEhImport>(c.importer->NewInstance(nullptr)));
-      importer->SetGrid(to);
-      importer->LoadFromFile(file, true);
-    } else {
-      Import(c.importer, to, Export(c.exporter, from));
-    }
-    const auto got = Stored("dst");
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t r = 0; r < got.size(); ++r)
-      for (size_t f = 0; f < kDataFields.size(); ++f)
-        EXPECT_TRUE(SameValue(got[r][f], expected[r][f], c.text))
-            << "record " << r << " field " << kDataFields[f] << ": " << got[r][f].AsString() << " vs "
-            << expected[r][f].AsString();
+      SCOPED_TRACE(std::string(c.name) + (viaFile ? " file" : " stream"));
+      con->Execute("DELETE FROM dst");
+      dst->Close();
+      dst->Open();
+      if (viaFile) {
+        // Files carry no terminator: the readers read to their end.
+        const AnsiString file = dir.File("people.data");
+        TOwned<TDBGridEhExport> exporter(As<TDBGridEhExport>(c.exporter->NewInstance(nullptr)));
+        exporter->SetGrid(from);
+        exporter->SaveToFile(file, true);
+        TOwned<TDBGridEhImport> importer(As<TDBGridEhImport>(c.importer->NewInstance(nullptr)));
+        importer->SetGrid(to);
+        importer->LoadFromFile(file, true);
+      } else {
+        Import(c.importer, to, Export(c.exporter, from));
+      }
+      const auto got = Stored("dst");
+      ASSERT_EQ(got.size(), expected.size());
+      for (size_t r = 0; r < got.size(); ++r)
+        for (size_t f = 0; f < kDataFields.size(); ++f)
+          EXPECT_TRUE(SameValue(got[r][f], expected[r][f], c.text))
+              << "record " << r << " field " << kDataFields[f] << ": " << got[r][f].AsString() << " vs "
+              << expected[r][f].AsString();
     }
 }
 
