@@ -24,15 +24,13 @@ void ExportGridToStream(TClass ExportClass, TCustomDBGridEh* Grid, TStream* Stre
 void WriteFileReplacing(const AnsiString& FileName, const std::function<void(TStream*)>& Write) {
   std::random_device random;
   const AnsiString temp = FileName + Format(".%.8x.tmp", {random()});
+  auto dropped = Finally([&] { DeleteFile(temp); });
   {
-    auto dropped = Finally([&] { DeleteFile(temp); });
-    {
-      TOwned<TFileStream> file = MakeOwned<TFileStream>(temp, fmCreate);
-      Write(file.get());
-    }
-    if (std::rename(HostPath(temp).c_str(), HostPath(FileName).c_str()) != 0)
-      throw EFCreateError(Format(SFCreateError, {FileName}));
+    TOwned<TFileStream> file = MakeOwned<TFileStream>(temp, fmCreate);
+    Write(file.get());
   }
+  if (std::rename(HostPath(temp).c_str(), HostPath(FileName).c_str()) != 0)
+    throw EFCreateError(Format(SFCreateError, {FileName}));
 }
 
 void TDBGridEhExport::SaveToFile(const AnsiString& FileName, bool IsExportAll) {

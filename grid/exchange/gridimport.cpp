@@ -282,7 +282,7 @@ int TDBGridEhImportAsText::ReadQuotedCell(std::u16string& Chars) {
 void TDBGridEhImportAsText::InputDataRow(TColumnsEhList* ColumnsList) {
   if (state_ == tsDataEnd) return;
   auto store = [&](int Position, const AnsiString& Text) {
-    if (Position < ColumnsList->Count()) InputCellText(ColumnsList->Items(Position), Text);
+    if (Position < ColumnsList->Count()) InputDataCell(ColumnsList->Items(Position), Text);
   };
   int position = 0;
   AnsiString text;
@@ -297,7 +297,7 @@ void TDBGridEhImportAsText::InputDataRow(TColumnsEhList* ColumnsList) {
   CheckState();
 }
 
-void TDBGridEhImportAsText::InputCellText(TColumnEh* Column, const AnsiString& Text) {
+void TDBGridEhImportAsText::InputDataCell(TColumnEh* Column, const AnsiString& Text) {
   if (!Column->CanModify(false)) return;
   TField* field = Column->Field();
   if (field->FieldKind() == fkLookup && field->KeyFields().empty()) return;

@@ -64,8 +64,9 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void InputDataRow(TColumnsEhList* ColumnsList) override;
   void LoadFromStream(TStream* AStream, bool IsImportAll) override;
   void CheckInput() override { ReadThrough(); }
+  using TDBGridEhImport::InputDataCell;
   // Stores one cell's text into the column's field.
-  virtual void InputCellText(TColumnEh* Column, const AnsiString& Text);
+  virtual void InputDataCell(TColumnEh* Column, const AnsiString& Text);
   // Reads the next character and classifies it (one of the states above).
   int CheckState();
   // Reads one character; false when no whole character is left.
