@@ -113,6 +113,8 @@ TEST_F(Readers, PythonReadsTheCsvAndTheUtf16TextCellForCell) {
 struct TRtfReading {
   std::string error;
   std::vector<std::vector<std::string>> rows;  // cell texts in code page 936
+  std::vector<std::vector<std::string>> paras;  // each cell's alignment word and \sb value
+  std::vector<std::string> borders;             // the sides of each cell definition: "ltbr"
   std::vector<std::string> colors;             // "r,g,b"
   std::vector<std::string> fonts;
   std::vector<int> cellColors;  // \clcfpat of each cell definition
@@ -130,8 +132,8 @@ TRtfReading ReadRtf(const std::string& Doc) {
   TRtfReading r;
   std::vector<std::string> groupKind;  // "colortbl", "fonttbl" or ""
   int edges = 0;
-  std::string text, color;
-  std::vector<std::string> row;
+  std::string text, color, para, sides;
+  std::vector<std::string> row, paraRow;
   bool started = false, headerDone = false;
   auto fail = [&](const std::string& why, size_t at) {
     if (r.error.empty()) r.error = why + " at " + std::to_string(at);
@@ -169,19 +171,23 @@ TRtfReading ReadRtf(const std::string& Doc) {
         if (word == "colortbl" || word == "fonttbl") groupKind.back() = word;
         else if (kind == "colortbl" && (word == "red" || word == "green" || word == "blue"))
           color += (color.empty() ? "" : ",") + std::to_string(param);
-        else if (word == "trowd") edges = 0, row.clear();
-        else if (word == "cellx") ++edges;
+        else if (word == "trowd") edges = 0, row.clear(), paraRow.clear();
+        else if (word == "cellx") ++edges, r.borders.push_back(sides), sides.clear();
+        else if (word.size() == 7 && word.compare(0, 6, "clbrdr") == 0) sides += word[6];
+        else if (word == "ql" || word == "qr" || word == "qc") para = word;
+        else if (word == "sb") para += std::to_string(param);
         else if (word == "clcfpat") r.cellColors.push_back(param);
         else if (word == "cf") r.textColors.push_back(param);
         else if (word == "cb") r.backColors.push_back(param);
-        else if (word == "pard") text.clear();
+        else if (word == "pard") text.clear(), para.clear();
         else if (word == "line") text += "\r\n";
         else if (word == "tab") text += "\t";
-        else if (word == "cell") row.push_back(text), text.clear();
+        else if (word == "cell") row.push_back(text), text.clear(), paraRow.push_back(para);
         else if (word == "row") {
           if (static_cast<int>(row.size()) != edges)
             fail("row of " + std::to_string(row.size()) + " cells for " + std::to_string(edges) + " edges", i);
           r.rows.push_back(row);
+          r.paras.push_back(paraRow);
         }
         if (!headerDone) r.header += "\\" + word + (hasParam ? std::to_string(param) : "");
       } else if (n == '\'') {
@@ -269,6 +275,35 @@ TEST_F(Readers, ColoursAndFontsAreNumberedByFirstUse) {
   EXPECT_EQ(firstRow[4], 4);
   EXPECT_EQ(firstRow[5], 5);
   EXPECT_EQ(rtf.colors.size(), 6u);
+}
+
+TEST_F(Readers, MultiLevelTitlesSpanTheirColumnsAndLevels) {
+  TDBGridEh* g = LettersGrid({{"a1", "b1", "c1"}});
+  g->SetOptions(g->Options() + dgTitles);
+  g->SetUseMultiTitle(true);
+  // Without grouped titles: one title row, centred, with the margin of VTitleMargin 10
+  // (10 / 2 pixels at 96 per inch, less 20 twips).
+  TRtfReading rtf = ReadRtf(Export(TDBGridEhExportAsRTF::StaticClass(), g));
+  ASSERT_EQ(rtf.error, "");
+  ASSERT_EQ(rtf.rows.size(), 2u);
+  EXPECT_EQ(rtf.rows[0], (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(rtf.paras[0], (std::vector<std::string>{"qc55", "qc55", "qc55"}));
+  // "组" over the first two columns, "丙" through both levels: the text in the top-left
+  // cell, the covered cells empty, the borders between them left out.
+  g->Columns()->GetColumn(0)->Title()->SetCaption("组|甲");
+  g->Columns()->GetColumn(1)->Title()->SetCaption("组|乙");
+  g->Columns()->GetColumn(2)->Title()->SetCaption("丙");
+  Pump();
+  rtf = ReadRtf(Export(TDBGridEhExportAsRTF::StaticClass(), g));
+  ASSERT_EQ(rtf.error, "");
+  ASSERT_EQ(rtf.rows.size(), 3u);
+  EXPECT_EQ(rtf.rows[0], (std::vector<std::string>{AnsiString("组"), "", AnsiString("丙")}));
+  EXPECT_EQ(rtf.rows[1], (std::vector<std::string>{AnsiString("甲"), AnsiString("乙"), ""}));
+  EXPECT_EQ(rtf.rows[2], (std::vector<std::string>{"a1", "b1", "c1"}));
+  EXPECT_EQ(rtf.paras[0], (std::vector<std::string>{"qc55", "qc", "qc55"}));
+  EXPECT_EQ(rtf.paras[1], (std::vector<std::string>{"qc55", "qc55", "qc"}));
+  EXPECT_EQ(std::vector<std::string>(rtf.borders.begin(), rtf.borders.begin() + 6),
+            (std::vector<std::string>{"ltb", "tbr", "ltr", "ltbr", "ltbr", "lbr"}));
 }
 
 }  // namespace
