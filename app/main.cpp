@@ -10,6 +10,7 @@
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
 #include "grid/editors/dbctrlseh.h"
+#include "grid/exchange/gridclipactions.h"
 #include "grid/services/gridlibado.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
@@ -84,6 +85,7 @@ bool StartProgram() {
   InitDBGridEhUnit();
   RegisterDBCtrlsEhClasses();
   InitGridLibADOUnit();
+  InitGridExchangeUnit();
   RegisterDBGridEhClasses();
   ResetState();
   Application->Initialize();
