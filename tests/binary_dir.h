@@ -1,9 +1,11 @@
 // The build folder the test programs run from, found at run time (the folder above the
-// program that holds CMakeCache.txt), so that no absolute path is compiled into the tests
-// and the compiler cache serves clones in other folders.
+// program that holds CMakeCache.txt), and the source folder it was configured from, so
+// that no absolute path is compiled into the tests and the compiler cache serves clones
+// in other folders.
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 inline const std::string& BinaryDir() {
@@ -16,6 +18,18 @@ inline const std::string& BinaryDir() {
       if (d == d.root_path()) break;
     }
     return fs::current_path(ec).string();
+  }();
+  return dir;
+}
+
+// The source folder, as the build folder's CMakeCache.txt records it.
+inline const std::string& SourceDir() {
+  static const std::string dir = [] {
+    std::ifstream cache(BinaryDir() + "/CMakeCache.txt");
+    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    for (std::string line; std::getline(cache, line);)
+      if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+    return std::string();
   }();
   return dir;
 }
