@@ -1,6 +1,10 @@
 // The fuzz targets: every parser of bytes that come from outside the program.
 #include "tools/fuzz/fuzz.h"
 
+#include "grid/dbgrid/dbgrideh.h"
+#include "grid/exchange/gridclipactions.h"
+#include "grid/exchange/gridexport.h"
+#include "grid/exchange/gridimport.h"
 #include "platform/core/formres.h"
 #include "platform/core/inifiles.h"
 #include "platform/core/owned.h"
@@ -8,7 +12,13 @@
 #include "platform/core/sysutils.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/workbook.h"
+#include "platform/host/host.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/forms.h"
 #include "platform/vcl/mask.h"
+#include "platform/win/clock.h"
+#include "platform/win/input.h"
+#include "platform/winctrls/winctrls.h"
 #include "tests/platform/data/xlsx_fixture.h"
 
 #include <stdexcept>
@@ -292,6 +302,107 @@ std::vector<std::string> DateSeeds() {
           Pair("3.15.2024", ".M.d.yyyy")};
 }
 
+// ---------------------------------------------------------------------------------
+// Grid imports: text, Unicode text and the interchange format, from a file or the
+// clipboard
+
+// A grid over a table of each kind of field, on the headless back end, made once.
+struct TImportGrid {
+  TClientDataSet* Data;
+  TDBGridEh* Grid;
+  TImportGrid() {
+    if (!UseDisplayBackend("headless")) throw std::runtime_error("no headless back end");
+    UseManualClock(true);
+    ResetWindowManager();
+    RegisterStandardControlClasses();
+    InitVcl();
+    InitDBGridEhUnit();
+    InitGridExchangeUnit();
+    // A refused value is skipped, as a user answering "all" would.
+    SetMessageDlgHandler([](const AnsiString&, TMsgDlgType, TMsgDlgButtons, int) { return mrAll; });
+    Data = new TClientDataSet(nullptr);
+    Data->FieldDefs()->Add("name", ftString, 20);
+    Data->FieldDefs()->Add("qty", ftInteger);
+    Data->FieldDefs()->Add("amount", ftFloat);
+    Data->FieldDefs()->Add("born", ftDateTime);
+    Data->FieldDefs()->Add("active", ftBoolean);
+    Data->CreateDataSet();
+    auto* source = new TDataSource(nullptr);
+    source->SetDataSet(Data);
+    auto* form = new TForm(Application);
+    form->SetBounds(0, 0, 600, 400);
+    form->Show();
+    Grid = new TDBGridEh(form);
+    Grid->SetParent(form);
+    Grid->SetBounds(0, 0, 580, 380);
+    Grid->SetDataSource(source);
+  }
+  // Two records to import over.
+  void Reset() {
+    if (Data->State() != dsBrowse) Data->Cancel();
+    Data->EmptyDataSet();
+    for (const char* name : {"张三", "李四"}) {
+      Data->Append();
+      Data->FieldByName("name")->SetAsString(name);
+      Data->FieldByName("qty")->SetAsInteger(3);
+      Data->Post();
+    }
+    Data->First();
+  }
+};
+
+TImportGrid& ImportGrid() {
+  static TImportGrid* grid = new TImportGrid();  // lives as long as the process
+  return *grid;
+}
+
+const TClass* Importers() {
+  static const TClass importers[] = {TDBGridEhImportAsText::StaticClass(), TDBGridEhImportAsUnicodeText::StaticClass(),
+                                     TDBGridEhImportAsVCLDBIF::StaticClass()};
+  return importers;
+}
+
+// The first byte chooses the reader (low bits) and whether all is imported or the
+// selection; the rest is the data.
+void RunImport(const uint8_t* d, size_t n) {
+  if (n == 0) return;
+  TImportGrid& g = ImportGrid();
+  g.Reset();
+  TOwned<TMemoryStream> stream = MakeOwned<TMemoryStream>();
+  stream->WriteBuffer(d + 1, static_cast<LongInt>(n - 1));
+  stream->SetPosition(0);
+  try {
+    ImportGridFromStream(Importers()[d[0] % 3], g.Grid, stream.get(), (d[0] & 0x10) != 0);
+  } catch (const Exception&) {
+    if (g.Data->State() != dsBrowse) g.Data->Cancel();
+  }
+  // What was stored reads back.
+  for (g.Data->First(); !g.Data->Eof(); g.Data->Next())
+    for (int i = 0; i < g.Data->FieldCount(); ++i) (void)g.Data->Fields()->Fields(i)->AsString();
+}
+
+std::vector<std::string> ImportSeeds() {
+  TImportGrid& g = ImportGrid();
+  g.Reset();
+  g.Data->Edit();
+  g.Data->FieldByName("amount")->SetAsFloat(-1.25);
+  g.Data->FieldByName("born")->SetAsDateTime(EncodeDate(1990, 5, 17));
+  g.Data->FieldByName("active")->SetAsBoolean(true);
+  g.Data->Post();
+  const TClass exporters[] = {TDBGridEhExportAsText::StaticClass(), TDBGridEhExportAsUnicodeText::StaticClass(),
+                              TDBGridEhExportAsVCLDBIF::StaticClass()};
+  std::vector<std::string> seeds;
+  for (char kind = 0; kind < 3; ++kind) {
+    TOwned<TMemoryStream> stream = MakeOwned<TMemoryStream>();
+    ExportGridToStream(exporters[static_cast<int>(kind)], g.Grid, stream.get(), true);
+    const std::string bytes(static_cast<const char*>(stream->Memory()), static_cast<size_t>(stream->Size()));
+    seeds.push_back(static_cast<char>(kind | 0x10) + bytes);
+    seeds.push_back(kind + bytes);
+  }
+  seeds.push_back(std::string(1, 0) + "\"引\"\"号\"\t12\t1e308\t2024-2-30\tTrue\r\n\t-\t\t\t0");
+  return seeds;
+}
+
 }  // namespace
 
 const std::vector<TFuzzTarget>& FuzzTargets() {
@@ -313,6 +424,9 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
        {"%", "%d", "%s", "%*", ".", "-", ":", "%f", "%x", "%e", "%g", "%n", "%m", "%p", "#", "0", ",", "E+", "'",
         "\"", ";", "yyyy", "mmmm", "dddd", "hh", "nn", "zzz", "am/pm", "c"}, 1 << 12},
       {"numbers", RunNumbers, NumberSeeds, {"$", "0x", "-", "+", "E", "e", ".", ",", " ", "9999999999"}, 1 << 10},
+      {"import", RunImport, ImportSeeds,
+       {"\t", "\r\n", "\"", "\"\"", "VCLDBIF", std::string("\x01\x00", 2), std::string("\x05", 1),
+        std::string("\xff\xff\xff\x7f", 4), "-", "1e", "True"}, 1 << 14},
       {"dates", RunDates, DateSeeds, {"-", "/", ":", ".", " ", "yyyy", "yy", "M", "d", "H", "上午", "下午", std::string(1, '\0')}, 1 << 10},
   };
   return targets;
