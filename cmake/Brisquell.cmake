@@ -19,8 +19,9 @@ function(brisquell_test name)
   # No absolute path is compiled in (tests/binary_dir.h finds the build folder), so the
   # compiler cache serves clones in other folders.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Labelled with the program, so that a run can choose programs (ctest -L).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 120)
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 120 LABELS ${name})
 endfunction()
 
 # Embeds the files of a folder as resources of one kind, named by their base names, in

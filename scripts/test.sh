@@ -2,8 +2,11 @@
 # Installs what is missing, builds everything (tests included, whatever build/ was
 # configured with before) and runs every test; fails when no test ran. Then builds it all
 # again with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/, or
-# $SANITIZE_BUILD_DIR) and runs every test there too, with each fuzz target for a few
-# seconds. SANITIZE=0 leaves the sanitizer build out.
+# $SANITIZE_BUILD_DIR) and runs there the test programs of the parsers, the data layer, the
+# grid's import and export and the contact book, with each fuzz target for a few seconds:
+# the whole suite a second time would double the time of CI. SANITIZE_TESTS names other
+# test programs, SANITIZE_TESTS=all builds and runs them all; SANITIZE=0 leaves the
+# sanitizer build out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -19,9 +22,16 @@ t2=$(date +%s)
 echo "build: $((t1 - t0)) s, tests: $((t2 - t1)) s"
 
 if [ "${SANITIZE:-1}" != 0 ]; then
-  BUILD_DIR="$sbuild" "$root/scripts/build.sh" -DBRISQUELL_TESTS=ON -DBRISQUELL_SANITIZE=ON -DBRISQUELL_BENCH=OFF
+  programs="${SANITIZE_TESTS:-test_platform_core test_platform_data test_grid_exchange test_app}"
+  targets="" labels=()
+  if [ "$programs" != all ]; then
+    targets="$programs brisquell_fuzz"
+    labels=(-L "^($(echo "$programs fuzz" | tr ' ' '|'))\$")
+  fi
+  BUILD_TARGETS="$targets" BUILD_DIR="$sbuild" "$root/scripts/build.sh" \
+    -DBRISQUELL_TESTS=ON -DBRISQUELL_SANITIZE=ON -DBRISQUELL_BENCH=OFF
   t3=$(date +%s)
-  ctest --test-dir "$sbuild" --output-on-failure --no-tests=error -j "$jobs"
+  ctest --test-dir "$sbuild" --output-on-failure --no-tests=error -j "$jobs" "${labels[@]}"
   t4=$(date +%s)
   # The fuzzers' figures: executions, corpus, edges and findings per target.
   grep -h '^fuzz ' "$sbuild"/Testing/Temporary/LastTest.log || true

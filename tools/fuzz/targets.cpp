@@ -340,6 +340,8 @@ struct TImportGrid {
   // Two records to import over.
   void Reset() {
     if (Data->State() != dsBrowse) Data->Cancel();
+    Data->DisableControls();
+    auto shown = Finally([&] { Data->EnableControls(); });
     Data->EmptyDataSet();
     for (const char* name : {"张三", "李四"}) {
       Data->Append();
