@@ -68,6 +68,13 @@ AnsiString SqlText(const AnsiString& Text) {
   return r;
 }
 
+AnsiString FieldIdent(const AnsiString& Name) {
+  if (Trim(Name).empty()) return AnsiString();
+  for (unsigned char c : Name)
+    if (c < 32 || c == '[' || c == ']') return AnsiString();
+  return "[" + Name + "]";
+}
+
 TShortQuery OpenShortQuery(const AnsiString& Sql) {
   TShortQuery q(new TADOQuery(nullptr));
   q->SetConnection(frm_main->con1);
@@ -146,6 +153,39 @@ void Tfrm_main::Publish(TPublisher<Tfrm_main>& p) {
   p.Field("N_HM6", &C::N_HM6);
   p.Field("N_HM7", &C::N_HM7);
   p.Field("N_HM8", &C::N_HM8);
+  p.Field("N_New", &C::N_New);
+  p.Field("N_del", &C::N_del);
+  p.Field("N6", &C::N6);
+  p.Field("N_SendEmail", &C::N_SendEmail);
+  p.Field("N10", &C::N10);
+  p.Field("N_Convert", &C::N_Convert);
+  p.Field("N_set", &C::N_set);
+  p.Field("N_about", &C::N_about);
+  p.Field("N1", &C::N1);
+  p.Field("N_help", &C::N_help);
+  p.Field("N_exit", &C::N_exit);
+  p.Field("n_imp", &C::n_imp);
+  p.Field("Excel1", &C::Excel1);
+  p.Field("Excel2", &C::Excel2);
+  p.Field("N3", &C::N3);
+  p.Field("Excel3", &C::Excel3);
+  p.Method("N_NewClick", &C::N_NewClick);
+  p.Method("N_delClick", &C::N_delClick);
+  p.Method("n_xmClick", &C::n_xmClick);
+  p.Method("N6Click", &C::N6Click);
+  p.Method("N_SendEmailClick", &C::N_SendEmailClick);
+  p.Method("N10Click", &C::N10Click);
+  p.Method("N_HM1Click", &C::N_HM1Click);
+  p.Method("N_ConvertClick", &C::N_ConvertClick);
+  p.Method("N_setClick", &C::N_setClick);
+  p.Method("N_aboutClick", &C::N_aboutClick);
+  p.Method("N1Click", &C::N1Click);
+  p.Method("N_helpClick", &C::N_helpClick);
+  p.Method("N_exitClick", &C::N_exitClick);
+  p.Method("Excel1Click", &C::Excel1Click);
+  p.Method("Excel2Click", &C::Excel2Click);
+  p.Method("N3Click", &C::N3Click);
+  p.Method("Excel3Click", &C::Excel3Click);
   p.Method("FormCreate", &C::FormCreate);
   p.Method("FormShow", &C::FormShow);
   p.Method("FormResize", &C::FormResize);
@@ -320,7 +360,10 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
 AnsiString Tfrm_main::BuildSelectList() {
   TShortQuery q = OpenShortQuery("select Field_Name from FieldSet  where iFDisp order by show_order");
   AnsiString list;
-  for (; !q->Eof(); q->Next()) list += q->FieldByName("Field_Name")->AsString() + ",";
+  for (; !q->Eof(); q->Next()) {
+    const AnsiString name = FieldIdent(q->FieldByName("Field_Name")->AsString());
+    if (!name.empty()) list += name + ",";
+  }
   return list + "id ";
 }
 
@@ -333,8 +376,10 @@ AnsiString Tfrm_main::BuildSearchSql(const AnsiString& T) {
     AnsiString cond;
     {
       TShortQuery q = OpenShortQuery("select Field_Name from FieldSet where iFDisp");
-      for (; !q->Eof(); q->Next())
-        cond += " (" + q->FieldByName("Field_Name")->AsString() + " like '%" + text + "%') or ";
+      for (; !q->Eof(); q->Next()) {
+        const AnsiString name = FieldIdent(q->FieldByName("Field_Name")->AsString());
+        if (!name.empty()) cond += " (" + name + " like '%" + text + "%') or ";
+      }
     }
     cond.resize(cond.size() >= 4 ? cond.size() - 4 : 0);
     const AnsiString upper = UpperCase(text);
