@@ -28,6 +28,8 @@ Tfrm_main* frm_main = nullptr;
 const char* const kNewContact = "新建";
 const char* const SNoDataFile = "数据文件(kvt.dat或Callmere.mdb)不存在!";
 const char* const SCannotConnect = "无法连接数据库,可能是解密文件有误!";
+const char* const SRecovered =
+    "上次程序没有正常退出，已继续使用当时的工作数据(Callmere.mdb)，退出时将重新加密保存。";
 const char* const SSettingsNotSaved = "设置文件 %s 无法写入,窗口位置和分组等设置没有保存。";
 
 namespace {
@@ -81,6 +83,21 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
   q->SQL()->SetText(Sql);
   q->Open();
   return q;
+}
+
+bool KeyOpensBook(const AnsiString& DatFile, TFileKey Key) {
+  const AnsiString check = DatFile + ".check";
+  auto remove = Finally([&] { DeleteFile(check); });
+  DecipherFile(DatFile, check, Key);
+  TOwned<TADOConnection> con(new TADOConnection(nullptr));
+  con->SetConnectionString("Data Source=" + check);
+  try {
+    con->Open();
+    con->Execute("select count(*) from fieldset");
+  } catch (Exception&) {
+    return false;
+  }
+  return true;
 }
 
 bool StartProgram() {
@@ -236,7 +253,10 @@ bool Tfrm_main::StartUp() {
   const AnsiString dbFile = AppDir + "Callmere.mdb";
   const AnsiString datFile = AppDir + "kvt.dat";
   if (FileExists(datFile)) StorageMode = 0;
-  if (FileExists(dbFile)) StorageMode = 1;
+  // Beside kvt.dat a plain copy is what an enciphered run left when it ended without its
+  // close: the book stays enciphered, and that copy, holding the run's work, is used.
+  const bool leftover = StorageMode == 0 && FileExists(dbFile);
+  if (!leftover && FileExists(dbFile)) StorageMode = 1;
   if (StorageMode == 9) {
     ShowMessage(SNoDataFile);
     return false;
@@ -250,7 +270,16 @@ bool Tfrm_main::StartUp() {
     }
     if (result != mrOk) return false;
     try {
-      DecipherFile(datFile, dbFile, FileKey);
+      if (leftover) {
+        // A wrong key would encipher the book at the close under a key nobody knows.
+        if (!KeyOpensBook(datFile, FileKey)) {
+          ShowMessage(SCannotConnect);
+          return false;
+        }
+        ShowMessage(SRecovered);
+      } else {
+        DecipherFile(datFile, dbFile, FileKey);
+      }
     } catch (Exception& e) {
       // kvt.dat unreadable or the directory not writable: nothing to open.
       Application->HandleException(this, &e);
@@ -266,8 +295,8 @@ bool Tfrm_main::StartUp() {
   } catch (Exception&) {
     ShowMessage(SCannotConnect);
     FreeAndNil(con1);
-    // No undecipherable copy stays beside kvt.dat.
-    if (StorageMode == 0) DeleteFile(dbFile);
+    // No undecipherable copy stays beside kvt.dat; a left-over copy is the user's work.
+    if (StorageMode == 0 && !leftover) DeleteFile(dbFile);
     return false;
   }
   // From here on the book is open and the shutdown must close (and encipher) it.

@@ -42,8 +42,13 @@ extern const char* const kNewContact;  // "新建"
 // The messages of the start-up and the search.
 extern const char* const SNoDataFile;       // "数据文件(kvt.dat或Callmere.mdb)不存在!"
 extern const char* const SCannotConnect;    // "无法连接数据库,可能是解密文件有误!"
+// A plain copy left beside kvt.dat by an interrupted run is used again.
+extern const char* const SRecovered;
 // The close could not write the settings file (%s: its name); the book is kept all the same.
 extern const char* const SSettingsNotSaved;
+
+// Whether the key deciphers kvt.dat into a book that opens (checked on a scratch copy).
+bool KeyOpensBook(const AnsiString& DatFile, TFileKey Key);
 
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();
