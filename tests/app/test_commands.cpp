@@ -234,6 +234,19 @@ TEST_F(CommandTest, PinyinForAllConvertsOverAThousandContacts) {
   EXPECT_EQ(Names().front(), names[0].c_str());
 }
 
+TEST_F(CommandTest, PinyinForAllFailingMidwayKeepsWhatItConvertedAndRestoresTheWindow) {
+  MakeDatabase(kContacts, {"update book set py='', fullpy=''",
+                           "create trigger refuse before update on book when new.姓名='王五' "
+                           "begin select raise(abort, 'refused'); end"});
+  ASSERT_TRUE(StartBook());
+  const AnsiString caption = frm_main->Caption();
+  Choose({frm_main->N_Convert});
+  EXPECT_NE(messages.back(), SConverted) << "the failure is reported, not success";
+  EXPECT_EQ(frm_main->Caption(), caption);
+  EXPECT_FALSE(frm_main->qry->ControlsDisabled());
+  EXPECT_EQ(Count("py<>''"), 3) << "the rows stored before 王五 stay converted";
+}
+
 TEST_F(CommandTest, ExitWithCtrlXEnciphersTheBookAgain) {
   MakeDatabase();
   EncipherBook(Key1234());
