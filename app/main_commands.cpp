@@ -175,9 +175,19 @@ void Tfrm_main::N_ConvertClick(TObject*) {
   if (MessageBoxA(nullptr, SConfirmConvert, "提示", MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
   const AnsiString caption = Caption();
   qry->DisableControls();
+  // One transaction rather than one per contact: a large book converts in seconds.
+  con1->BeginTrans();
+  bool committed = false;
   {
-    // A failure in the middle keeps the rows converted so far and the window as it was.
+    // A failure in the middle keeps the rows converted so far and the window as it was;
+    // that failure is the one reported, even if keeping the rows fails too.
     auto restore = Finally([&] {
+      if (!committed && con1->InTransaction()) {
+        try {
+          con1->CommitTrans();
+        } catch (Exception&) {
+        }
+      }
       SetCaption(caption);
       qry->EnableControls();
     });
@@ -190,6 +200,9 @@ void Tfrm_main::N_ConvertClick(TObject*) {
       q->FieldByName("py")->SetAsString(GetPinyin(name, 4, 255));
       q->Post();
     }
+    q.reset();
+    con1->CommitTrans();
+    committed = true;
   }
   ShowMessage(SConverted);
 }

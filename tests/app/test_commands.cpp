@@ -7,8 +7,6 @@ namespace {
 
 using TNames = std::vector<AnsiString>;
 
-TFileKey Key1234() { return TFileKey{1234, 5678, 12}; }
-
 TEST(CommandRoutines, EmailTest) {
   const struct {
     const char* text;

@@ -10,12 +10,6 @@
 namespace apptest {
 namespace {
 
-std::string ArtifactPath(const char* name) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::path(BRISQUELL_BINARY_DIR) / "tests" / "app" / "artifacts";
-  fs::create_directories(dir);
-  return (dir / name).string();
-}
 
 // Pixels of a colour (within a small tolerance) in a screen rectangle.
 int ColourCount(const testsupport::TScreenShot& shot, const TRect& r, TColor colour) {

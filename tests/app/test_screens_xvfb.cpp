@@ -13,12 +13,6 @@
 namespace apptest {
 namespace {
 
-std::string ArtifactPath(const char* name) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::path(BRISQUELL_BINARY_DIR) / "tests" / "app" / "artifacts";
-  fs::create_directories(dir);
-  return (dir / name).string();
-}
 
 class ScreensXvfb : public XvfbTest {
  protected:

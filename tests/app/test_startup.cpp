@@ -8,8 +8,6 @@
 namespace apptest {
 namespace {
 
-TFileKey Key1234() { return TFileKey{1234, 5678, 12}; }
-
 // A plain copy beside kvt.dat is what an enciphered run left when it ended without its
 // close: the book stays enciphered, asks its key, and the copy's work is kept.
 TEST_F(AppTest, APlainCopyLeftBesideKvtIsUsedUnderTheKeyAndEncipheredAgain) {
