@@ -18,4 +18,6 @@ cp "$build/app/callmere" "$appdir/callmere"
 if [ ! -e "$appdir/Callmere.mdb" ] && [ ! -e "$appdir/kvt.dat" ]; then
   "$build/tools/mkdb/mkdb" "$appdir/Callmere.mdb"
 fi
+# The help text the F1 key opens; a copy the user changed stays.
+[ -e "$appdir/说明.txt" ] || cp "$root/app/help/说明.txt" "$appdir/说明.txt"
 exec "$appdir/callmere" "$@"
