@@ -129,6 +129,8 @@ void BuildGridImageLists() {
 
 void InitDBGridEhUnit() {
   if (unitCounter++ != 0) return;
+  InitPropFilerEhUnit();
+  BindColumnPropertyInterceptors();
   InitDatasetFeaturesRegistry();
   InitEditButtonsUnit();
   GlobalGridStyle = new TDBGridEhStyle;
@@ -189,6 +191,7 @@ void DoneDBGridEhUnit() {
   FreeAndNil(FilterDataItem);
   FreeGridBufferBitmap();
   FreeDatasetFeaturesRegistry();
+  DonePropFilerEhUnit();
 }
 
 void RegisterDBGridEhClasses() {
