@@ -57,6 +57,7 @@ void TCustomDBGridEh::StopTracking() {
   rectDragSelecting_ = false;
   mouseState_ = dmsNone;
   indicatorTitleDown_ = false;
+  if (indicatorTitle_) indicatorTitle_->SetPressed(false);
 }
 
 bool TCustomDBGridEh::IsCursorInRect(const TRect& R) {
