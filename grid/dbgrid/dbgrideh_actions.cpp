@@ -136,7 +136,11 @@ void PlainPaste(TCustomDBGridEh* Grid, bool) {
     first = static_cast<size_t>(std::find(cols.begin(), cols.end(), cur) - cols.begin());
   ds->DisableControls();
   auto enable = Finally([&] { ds->EnableControls(); });
-  for (int l = 0; l < lines->Count() && !ds->Eof(); ++l) {
+  for (int l = 0; l < lines->Count(); ++l) {
+    if (l > 0) {
+      ds->Next();
+      if (ds->Eof()) break;
+    }
     std::vector<AnsiString> cells;
     const AnsiString& line = lines->Strings(l);
     for (size_t p = 0;;) {
@@ -151,7 +155,6 @@ void PlainPaste(TCustomDBGridEh* Grid, bool) {
       if (c->Field() && c->Field()->CanModify()) c->UpdateData(cells[k], Variant(cells[k]), true);
     }
     ds->Post();
-    ds->Next();
   }
 }
 

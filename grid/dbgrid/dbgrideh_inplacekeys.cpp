@@ -110,7 +110,9 @@ bool TDBGridInplaceEdit::RouteToDropDown(TMessage& Message) {
   if (!dd || !dd->HandleAllocated()) return false;
   if (dd == calculatorPopup_) {
     const Word key = static_cast<TWMKey&>(Message).CharCode();
-    const bool keyOfCalc = Message.Msg == WM_CHAR && (key == 8 || key == 13 || key == 27 || (key >= 32 && key <= 126));
+    const bool control = key == VK_BACK || key == VK_RETURN || key == VK_ESCAPE;
+    const bool keyOfCalc = (Message.Msg == WM_KEYDOWN && control) ||
+                           (Message.Msg == WM_CHAR && (control || (key >= 32 && key <= 126)));
     if (!keyOfCalc) return false;
     calculatorPopup_->Perform(Message.Msg, Message.WParam, Message.LParam);
     return true;
@@ -124,6 +126,10 @@ bool TDBGridInplaceEdit::RouteToDropDown(TMessage& Message) {
                (calendar && (key == VK_LEFT || key == VK_RIGHT));
   if (!route) return false;
   SendMessageA(dd->Handle(), Message.Msg, Message.WParam, Message.LParam);
+  // The editor shows the entry under the cursor; the grid's copy of the text stays the
+  // one from before the list opened until the list closes accepting.
+  TCustomDBGridEh* g = DBGrid();
+  const AnsiString kept = g ? g->EditText : AnsiString();
   if (editStyle_ == 3 && lookupGrid_) {
     SetText(lookupGrid_->KeyDisplayText());
     SelectAll();
@@ -134,6 +140,7 @@ bool TDBGridInplaceEdit::RouteToDropDown(TMessage& Message) {
       SelectAll();
     }
   }
+  if (g) g->EditText = kept;
   return true;
 }
 
@@ -372,7 +379,10 @@ void TDBGridInplaceEdit::KeyPress(char& Key) {
     typed += trail;
     pair = true;
   }
-  if (k >= 32 || k == 8) ProcessTypedChars(typed);
+  // A lead byte whose trail byte is not there yet goes to the edit, which waits for it;
+  // completing on half a character would split it.
+  const bool loneLead = IsDBCSLeadByte(k) && !pair;
+  if ((k >= 32 || k == 8) && !loneLead) ProcessTypedChars(typed);
   if (typed.empty()) {
     Key = 0;
     if (pair) TakeQueuedTrailByte(trail, true);
