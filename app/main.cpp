@@ -8,6 +8,7 @@
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "grid/lookup/popupdatagrideh.h"
 #include "grid/services/gridlibado.h"
 #include "platform/core/sysutils.h"
 #include "platform/dbctrls/dbctrls.h"
@@ -77,6 +78,7 @@ bool StartProgram() {
   RegisterDBCtrlsClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
+  InitDBLookupGridsEhUnit();
   InitGridLibADOUnit();
   RegisterDBGridEhClasses();
   ResetState();
@@ -87,6 +89,7 @@ bool StartProgram() {
 }
 
 void FinishProgram() {
+  DoneDBLookupGridsEhUnit();
   DoneDBGridEhUnit();
   FinishFramedUnits();
 }

@@ -135,6 +135,15 @@ TCustomDBGridEh::~TCustomDBGridEh() {
 
 TColumnDefValuesEh* TCustomDBGridEh::CreateColumnDefValues() { return new TDBGridEhColumnDefValuesEh(this); }
 
+void TCustomDBGridEh::RemakeColumnObjects() {
+  visibleColumns_->Clear();
+  sortMarkedColumns_->Clear();
+  FreeAndNil(columns_);
+  FreeAndNil(columnDefValues_);
+  columnDefValues_ = CreateColumnDefValues();
+  columns_ = CreateColumns();
+}
+
 TDBGridColumnsEh* TCustomDBGridEh::CreateColumns() {
   return new TDBGridColumnsEh(this, TDBGridColumnEh::StaticClass());
 }

@@ -753,6 +753,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void CreateParams(TCreateParams& Params) override;
   void WndProc(TMessage& Message) override;
   void InternalLayout();
+  // Makes the column collection and the column defaults anew through their virtual
+  // creators: a descendant with its own kinds calls it from its constructor, where the
+  // grid's construction could not reach them yet.
+  void RemakeColumnObjects();
   // The first layout of a window that is made runs once the window exists.
   bool IsLoading() const { return ComponentState().Contains(csLoading); }
   bool IsDestroying() const { return ComponentState().Contains(csDestroying); }
