@@ -213,6 +213,17 @@ void TDBGridInplaceEdit::DefaultHandler(TMessage& Message) {
   TInplaceEdit::DefaultHandler(Message);
   if (!userTextChanged_) return;
   userTextChanged_ = false;
+  // Only what the user typed, pasted or cut opens the list; texts set here do not.
+  switch (Message.Msg) {
+    case WM_CHAR:
+    case WM_IME_CHAR:
+    case WM_KEYDOWN:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO: break;
+    default: return;
+  }
   const bool empty = EditMask().empty() ? Text().empty()
                                         : EditText() == MaskDoFormatText(EditMask(), "", MaskGetMaskBlank(EditMask()));
   if (empty) {

@@ -413,7 +413,8 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     SetMouseCapture(false);
     Button = mbLeft;
   }
-  if (recordDragSelecting_ || rectDragSelecting_) StopTracking();
+  // The pressed indicator title pops up with the release.
+  if (recordDragSelecting_ || rectDragSelecting_ || old == dmsIndicatorTitleDown) StopTracking();
   if (old != dmsNone) StopScrollTimer();
 
   TCustomGridEh::MouseUp(Button, Shift, X, Y);

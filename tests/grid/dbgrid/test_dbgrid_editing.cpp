@@ -6,6 +6,7 @@
 #include "grid/dbgrid/dbgridinplace.h"
 #include "platform/core/owned.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/menus.h"
 #include "platform/vcl/stdactns.h"
 
 #include <cstring>
@@ -472,6 +473,210 @@ TEST_F(EditActions, TheChecksFollowPermissionsAndTheSelectionKind) {
   qry->Cancel();
   grid->SetReadOnly(true);
   EXPECT_FALSE(grid->CheckPasteAction());
+}
+
+}  // namespace
+}  // namespace dbgridtest
+
+namespace dbgridtest {
+namespace {
+
+// ---------------------------------------------------------------------------------
+// Write-back by column kind, on an in-memory data set
+
+class WriteBack : public DBGridTest {
+ protected:
+  void SetUp() override {
+    DBGridTest::SetUp();
+    MemData({{"kind", ftInteger, 0}, {"note", ftMemo, 0}, {"qty", ftInteger, 0}, {"name", ftString, 20},
+             {"price", ftFloat, 0}});
+    AddRow({Variant(1), Variant("a\nb"), Variant(5), Variant("x"), Variant(1.5)});
+    mem->First();
+    NewGrid();
+    grid->SetOptions(grid->Options() + dgEditing);
+    grid->SetDrawMemoText(true);
+    grid->SetDataSource(memSrc);
+    kind = grid->FindColumnByFieldName("kind");
+    kind->PickList()->SetText("A\r\nB");
+    kind->KeyList()->SetText("1\r\n2");
+    SetActiveWindow(form->Handle());
+    form->SetActiveControl(grid);
+    grid->SetFocus();
+    Pump();
+  }
+  // The text as the editor reports it, written back as the data link does.
+  void WriteText(const AnsiString& Text) {
+    mem->Edit();
+    grid->EditText = Text;
+    grid->WriteBackEditText();
+  }
+  TColumnEh* kind = nullptr;
+};
+
+TEST_F(WriteBack, AKeyListWritesTheKeyOfItsText) {
+  grid->SetCurrentColumnIndex(kind->Index());
+  WriteText("B");
+  EXPECT_EQ(2, mem->FieldByName("kind")->AsInteger());
+  // A text outside the list without a handler keeps the record's key.
+  grid->EditValue = Null();
+  WriteText("C");
+  EXPECT_EQ(2, mem->FieldByName("kind")->AsInteger());
+  WriteText("");
+  EXPECT_TRUE(mem->FieldByName("kind")->IsNull());
+  // A handler that adds the text to the lists gets its key written.
+  struct TAdder : TObject {
+    TColumnEh* column;
+    void NotInList(TObject*, AnsiString Text, bool& Recheck) {
+      column->PickList()->Add(Text);
+      column->KeyList()->Add("7");
+      Recheck = true;
+    }
+  } adder;
+  adder.column = kind;
+  kind->OnNotInList = TNotInListEventEh(&adder, &TAdder::NotInList);
+  WriteText("G");
+  EXPECT_EQ(7, mem->FieldByName("kind")->AsInteger());
+}
+
+TEST_F(WriteBack, TheEditorReloadsOnlyForAChangeOfItsOwnField) {
+  const int note = grid->FindColumnByFieldName("note")->Index();
+  grid->SetCurrentColumnIndex(note);
+  Key(VK_F2);
+  Pump();
+  ASSERT_TRUE(grid->InplaceEditor()->IsWindowShown());
+  // The memo's bare line feeds match the editor's CR LF: no reload.
+  EXPECT_EQ("a\r\nb", grid->EditText);
+  grid->InplaceEditor()->SetSelStart(1);
+  grid->FieldValueChanged(mem->FieldByName("note"));
+  EXPECT_EQ(1, grid->InplaceEditor()->SelStart());
+  // Another field changing repaints the row but leaves the editor alone.
+  mem->Edit();
+  mem->FieldByName("qty")->SetAsInteger(6);
+  EXPECT_EQ(1, grid->InplaceEditor()->SelStart());
+  mem->FieldByName("note")->SetAsString("c");
+  EXPECT_EQ("c", grid->InplaceEditor()->Text());
+}
+
+TEST_F(WriteBack, PastingIntoANumberKeepsOnlyItsCharacters) {
+  grid->SetCurrentColumnIndex(grid->FindColumnByFieldName("qty")->Index());
+  Key(VK_F2);
+  Pump();
+  TInplaceEdit* e = grid->InplaceEditor();
+  e->SelectAll();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const char text[] = "12ab3张";
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+  std::memcpy(GlobalLock(h), text, sizeof text);
+  GlobalUnlock(h);
+  SetClipboardData(CF_TEXT, h);
+  CloseClipboard();
+  SendMessageA(e->Handle(), WM_PASTE, 0, 0);
+  EXPECT_EQ("123", e->Text());
+  EXPECT_EQ("123", grid->EditText);
+  // The second byte of 丒 is an "E", which a number would take: the character goes whole.
+  TColumnEh* price = grid->FindColumnByFieldName("price");
+  EXPECT_EQ("12", price->FilterAllowedChars("1丒2"));
+  EXPECT_EQ("1E2", price->FilterAllowedChars("1E2"));
+}
+
+TEST_F(WriteBack, TheUpDownButtonStepsNumbersUpAndPickListsBack) {
+  TColumnEh* qty = grid->FindColumnByFieldName("qty");
+  qty->SetButtonStyle(cbsUpDown);
+  qty->SetIncrement(10);
+  grid->SetCurrentColumnIndex(qty->Index());
+  Key(VK_F2);
+  Pump();
+  auto* e = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor());
+  ASSERT_EQ(5, e->EditStyle());
+  TEditButtonControlEh* b = e->ButtonControl(0);
+  ASSERT_TRUE(b->Visible());
+  Click(b->ClientToScreen(TPoint(b->Width() / 2, 2)));
+  Pump();
+  EXPECT_EQ(15, mem->FieldByName("qty")->AsInteger());
+  Click(b->ClientToScreen(TPoint(b->Width() / 2, b->Height() - 2)));
+  Pump();
+  EXPECT_EQ(5, mem->FieldByName("qty")->AsInteger());
+
+  kind->SetButtonStyle(cbsUpDown);
+  grid->SetCurrentColumnIndex(kind->Index());
+  Pump();
+  Key(VK_F2);
+  Pump();
+  ASSERT_EQ("A", e->Text());
+  b = e->ButtonControl(0);
+  Click(b->ClientToScreen(TPoint(b->Width() / 2, 2)));
+  Pump();
+  // The up half goes back in the list, from the first entry round to the last.
+  EXPECT_EQ(2, mem->FieldByName("kind")->AsInteger());
+}
+
+TEST_F(WriteBack, TheRecentlyUsedListOffersMatchingTextsWhileTyping) {
+  TColumnEh* name = grid->FindColumnByFieldName("name");
+  name->MRUList()->SetActive(true);
+  name->MRUList()->Items()->SetText("apple\r\napricot\r\nbanana");
+  grid->SetCurrentColumnIndex(name->Index());
+  Pump();
+  Type(u8"ap");
+  Pump();
+  auto* e = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor());
+  ASSERT_TRUE(e->MRUListVisible());
+  EXPECT_EQ(2, e->MRUListBox()->Items()->Count());
+  Key(VK_DOWN);
+  Pump();
+  Pump();
+  Key(VK_DOWN);
+  Pump();
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_FALSE(e->MRUListVisible());
+  EXPECT_EQ("apricot", e->Text());
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ("apricot", mem->FieldByName("name")->AsString());
+  // Emptying the text closes the list.
+  Key(VK_F2);
+  Pump();
+  e->SelectAll();
+  Type(u8"b");
+  Pump();
+  EXPECT_TRUE(e->MRUListVisible());
+  Key(VK_BACK);
+  Pump();
+  EXPECT_FALSE(e->MRUListVisible());
+}
+
+TEST_F(WriteBack, TheIndicatorTitleTogglesSelectAllOrShowsOnlyAMenuWithItems) {
+  grid->SetOptions(grid->Options() + dgMultiSelect);
+  AddRow({Variant(2), Variant(""), Variant(1), Variant("y"), Variant(2.5)});
+  Pump();
+  const TRect r = grid->CellRect(0, 0);
+  const TPoint corner = grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  Click(corner);
+  Pump();
+  EXPECT_EQ(gstAll, grid->Selection()->SelectionType());
+  AdvanceClock(1000);
+  Click(corner);
+  Pump();
+  EXPECT_EQ(gstNon, grid->Selection()->SelectionType());
+  // With the title as a button, a menu without items pops nothing up.
+  grid->IndicatorTitle()->SetTitleButton(true);
+  int built = 0;
+  struct TBuilder : TObject {
+    int* count;
+    void Build(TCustomDBGridEh*, TPopupMenu*& Menu) {
+      ++*count;
+      Menu = new TPopupMenu(nullptr);
+    }
+  } builder;
+  builder.count = &built;
+  grid->OnBuildIndicatorTitleMenu = TDBGridEhBuildIndicatorTitleMenu(&builder, &TBuilder::Build);
+  AdvanceClock(1000);
+  Click(corner);
+  Pump();
+  EXPECT_EQ(1, built);
+  EXPECT_FALSE(grid->IndicatorTitle()->Pressed());
+  EXPECT_EQ(gstNon, grid->Selection()->SelectionType());
 }
 
 }  // namespace
