@@ -23,13 +23,8 @@ bool TDBGridColumnsEh::IsCustomized() const { return Count() > 0 && GetColumn(0)
 
 void TDBGridColumnsEh::Assign(TPersistent* Source) {
   if (grid_) grid_->BeginLayout();
-  try {
-    TCollection::Assign(Source);
-  } catch (...) {
-    if (grid_) grid_->EndLayout();
-    throw;
-  }
-  if (grid_) grid_->EndLayout();
+  auto done = Finally([&] { if (grid_) grid_->EndLayout(); });
+  TCollection::Assign(Source);
 }
 
 void TDBGridColumnsEh::ForgetFieldCache() {
