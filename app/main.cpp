@@ -10,6 +10,7 @@
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
 #include "grid/editors/dbctrlseh.h"
+#include "grid/exchange/gridclipactions.h"
 #include "grid/lookup/popupdatagrideh.h"
 #include "grid/services/gridlibado.h"
 #include "platform/core/owned.h"
@@ -86,6 +87,7 @@ bool StartProgram() {
   InitDBLookupGridsEhUnit();
   RegisterDBCtrlsEhClasses();
   InitGridLibADOUnit();
+  InitGridExchangeUnit();
   RegisterDBGridEhClasses();
   ResetState();
   Application->Initialize();

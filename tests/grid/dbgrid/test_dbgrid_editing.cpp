@@ -4,6 +4,7 @@
 #include "dbgrid_fixture.h"
 
 #include "grid/dbgrid/dbgridinplace.h"
+#include "grid/exchange/gridclipactions.h"
 #include "platform/core/owned.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/menus.h"
@@ -339,6 +340,7 @@ TEST_F(CellEditing, RefusedValuesKeepTheRowInEditWithNothingWritten) {
 class EditActions : public CellEditing {
  protected:
   void Actions() {
+    InitGridExchangeUnit();
     Open(TDBGridOptions{dgMultiSelect});
     grid->SetEditActions({geaCutEh, geaCopyEh, geaPasteEh, geaDeleteEh, geaSelectAllEh});
     list = new TActionList(form);
@@ -403,9 +405,13 @@ TEST_F(EditActions, CopyPasteDeleteCutAndSelectAllWorkOnTheGrid) {
   all->Update();
   EXPECT_TRUE(all->Enabled());
   EXPECT_TRUE(copy->Execute());
-  EXPECT_EQ("5\t同事\r\n7\t朋友\r\n", Clipboard());
+  EXPECT_EQ("qty\tgrp\r\n5\t同事\r\n7\t朋友", Clipboard());
 
-  // Pasting writes the lines from the current record and column on.
+  // Pasting writes the copied record from the current record and column on.
+  grid->ClearSelection();
+  qry->First();
+  grid->SelectedRows()->SelectCurrentRow(true);
+  ASSERT_TRUE(copy->Execute());
   grid->ClearSelection();
   qry->Last();
   Goto("qty");
@@ -432,7 +438,7 @@ TEST_F(EditActions, CopyPasteDeleteCutAndSelectAllWorkOnTheGrid) {
   qry->First();
   grid->SelectedRows()->SelectCurrentRow(true);
   ASSERT_TRUE(cut->Execute());
-  EXPECT_EQ("7\t朋友\r\n", Clipboard());
+  EXPECT_EQ("qty\tgrp\r\n7\t朋友", Clipboard());
   EXPECT_EQ(1, Rows());
 
   // Select all takes every record; nothing acts when another control has the focus.
