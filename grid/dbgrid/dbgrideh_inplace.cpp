@@ -18,35 +18,9 @@
 
 #include <algorithm>
 
+bool IsNumericFieldOf(TField* f) { return dynamic_cast<TNumericField*>(f) != nullptr; }
+
 namespace {
-
-
-bool IsNumericField(TField* f) {
-  if (!f) return false;
-  switch (f->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftLargeint:
-    case ftAutoInc: return true;
-    default: return false;
-  }
-}
-
-TEditButtonStyleEh DefaultButtonStyle(int EditStyle) {
-  switch (EditStyle) {
-    case 1: return ebsEllipsisEh;
-    case 5: return ebsUpDownEh;
-    case 7: return ebsAltUpDownEh;
-    case 8:
-    case 9: return ebsAltDropDownEh;
-    default: return ebsDropDownEh;
-  }
-}
 
 int DefaultButtonWidth(bool Flat) { return Flat ? FlatEditButtonWidth : GetSystemMetrics(SM_CXVSCROLL); }
 
@@ -163,7 +137,7 @@ void TDBGridInplaceEdit::ApplyEditStyle() {
       break;
     case 6:
     case 8:
-      if (IsNumericField(c->Field())) activeDropDown_ = MakeCalculatorPopup();
+      if (IsNumericFieldOf(c->Field())) activeDropDown_ = MakeCalculatorPopup();
       break;
     default: break;
   }
@@ -301,7 +275,7 @@ void TDBGridInplaceEdit::RebuildButtons() {
     b->SetFlat(flat);
     if (i == 0) {
       b->SetVisible(editStyle_ != 0);
-      b->SetStyle(DefaultButtonStyle(editStyle_));
+      b->SetStyle(StyleOfButtonKind(editStyle_));
       b->SetGlyph(nullptr);
       b->SetHint(AnsiString());
       widths[i] = defWidth;
@@ -707,7 +681,7 @@ void TDBGridInplaceEdit::RefreshImageIndex() {
   int index;
   if (!c->HasPickList() || c->PickList()->Count() == 0) {
     TField* f = c->Field();
-    index = f && IsNumericField(f) && !f->IsNull() ? FieldAsIntegerDef(f, -1) : -1;
+    index = f && IsNumericFieldOf(f) && !f->IsNull() ? FieldAsIntegerDef(f, -1) : -1;
   } else {
     index = c->PickList()->IndexOf(Text());
     if (index == -1) index = c->NotInKeyListIndex();

@@ -27,21 +27,6 @@ int FindListString(TStrings* List, const AnsiString& Text) {
   return -1;
 }
 
-bool IsNumericType(TField* f) {
-  if (!f) return false;
-  switch (f->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftLargeint: return true;
-    default: return false;
-  }
-}
-
 // The text on the clipboard as code page 936 (plain, OEM or Unicode text); false when
 // the clipboard holds no text.
 bool ClipboardText(AnsiString& Text, bool PlainOnly) {
@@ -381,7 +366,7 @@ bool TDBGridInplaceEdit::TakeQueuedTrailByte(char& Trail, bool Remove) {
 
 void TDBGridInplaceEdit::KeyPress(char& Key) {
   TColumnEh* c = Column();
-  if (c && IsNumericType(c->Field()) && (Key == '.' || Key == ',')) Key = FormatSettings().DecimalSeparator;
+  if (c && IsNumericFieldOf(c->Field()) && (Key == '.' || Key == ',')) Key = FormatSettings().DecimalSeparator;
   const auto k = static_cast<unsigned char>(Key);
   AnsiString typed(1, Key);
   bool pair = false;

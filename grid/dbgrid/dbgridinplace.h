@@ -161,3 +161,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   int editImageIndex_ = -1;
   bool mruDroppedDown_ = false;
 };
+
+// A field of any number type (integer, large integer, auto-increment, float, currency, BCD).
+bool IsNumericFieldOf(TField* f);
+// The button style of a column's button kind (its edit style number).
+TEditButtonStyleEh StyleOfButtonKind(int Kind);

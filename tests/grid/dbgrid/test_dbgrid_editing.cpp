@@ -73,14 +73,6 @@ class CellEditing : public DBGridTest {
     q->Open();
     return q->Fields()->Fields(0)->AsString();
   }
-  static void Press(int vk) {
-    Key(vk);
-    Pump();
-  }
-  static void PressWith(int modifier, int vk) {
-    KeyWith(modifier, vk);
-    Pump();
-  }
   static void Typed(const char8_t* text) {
     Type(text);
     Pump();
