@@ -30,6 +30,12 @@ class SettingsDialogTest : public MenuTest {
     const TRect r = pc->TabRect(index);
     Click(pc->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
   }
+  // A click on a cell of the dialog's grid (data row as in fieldset's order).
+  static void ClickCell(int column, int row) {
+    TDBGridEh* g = Dialog()->DBGrid;
+    const TRect r = g->CellRect(column + g->IndicatorOffset(), row + g->GetTopDataOffset());
+    Click(g->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+  }
   TNames Captions() {
     TNames c;
     TDBGridColumnsEh* columns = frm_main->DBgrid->Columns();
@@ -58,11 +64,23 @@ TEST_F(SettingsDialogTest, ColumnsOptionsAndFontFollowAfterOkAndTheFontAfterARes
                    for (int i = 0; i < d->DBGrid->Columns()->Count(); ++i)
                      titles.push_back(d->DBGrid->Columns()->GetColumn(i)->Title()->Caption());
                    EXPECT_EQ(titles, (TNames{"字段", "是否显示　", "显示名称", "显示宽度", "显示顺序"}));
-                   // Hide a column, rename a caption, move 单位 to the front, widen 号码3.
-                   SetRow("号码2", "IFDisp", Variant(false));
-                   SetRow("号码1", "DispName", Variant(AnsiString("移动电话")));
-                   SetRow("单位", "show_order", Variant(0));
-                   SetRow("号码3", "width", Variant(130));
+                   // In the grid: rename 号码1's caption, hide 号码2, move 单位 to the front.
+                   ClickCell(2, 1);
+                 },
+                 [&] { Type(u8"移动电话"); },
+                 [&] {
+                   Key(VK_RETURN);
+                   ClickCell(1, 2);
+                 },
+                 [&] { ClickCell(4, 4); },
+                 [&] { Type(u8"0"); },
+                 [&] {
+                   Key(VK_RETURN);
+                   Key(VK_DOWN);
+                 },
+                 [&] {
+                   TADOQuery* aq = Dialog()->AQ;
+                   EXPECT_EQ(aq->State(), dsBrowse) << "leaving the row posted it";
                    ClickTab(1);
                  },
                  [&] {
@@ -76,8 +94,17 @@ TEST_F(SettingsDialogTest, ColumnsOptionsAndFontFollowAfterOkAndTheFontAfterARes
                    TColumnEh* width = d->DBGrid->Columns()->GetColumn(3);
                    EXPECT_FALSE(width->ReadOnly());
                    EXPECT_EQ(width->Color(), clWhite);
-                   Click(CentreOf(d->btn_grid_font));
+                   // The width is editable now: 号码3 gets 130.
+                   ClickTab(0);
                  },
+                 [&] { ClickCell(3, 3); },
+                 [&] { Type(u8"130"); },
+                 [&] {
+                   Key(VK_RETURN);
+                   Key(VK_UP);
+                 },
+                 [&] { ClickTab(1); },
+                 [&] { Click(CentreOf(Dialog()->btn_grid_font)); },
                  [&] {
                    TCustomForm* f = Screen->ActiveCustomForm();
                    static_cast<TControl*>(f->FindComponent("NameEdit"))->SetText("Liberation Sans");
