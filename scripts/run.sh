@@ -19,5 +19,6 @@ if [ ! -e "$appdir/Callmere.mdb" ] && [ ! -e "$appdir/kvt.dat" ]; then
   "$build/tools/mkdb/mkdb" "$appdir/Callmere.mdb"
 fi
 # The help text the F1 key opens; a copy the user changed stays.
-[ -e "$appdir/说明.txt" ] || cp "$root/app/help/说明.txt" "$appdir/说明.txt"
+help="$root/app/help/说明.txt"
+if [ -e "$help" ] && [ ! -e "$appdir/说明.txt" ]; then cp "$help" "$appdir/说明.txt"; fi
 exec "$appdir/callmere" "$@"
