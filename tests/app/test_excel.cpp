@@ -3,6 +3,8 @@
 // independent reader (Debian's python3-xlwt, python3-openpyxl and python3-xlrd).
 #include "menu_fixture.h"
 
+#include "platform/vcl/clipbrd.h"
+
 #include <cstdio>
 
 namespace apptest {
@@ -139,6 +141,14 @@ TEST_F(ExcelTest, TheGridGoesToTheDesktopsSpreadsheetAsShownAndSorted) {
             "张三\t13812345678\t\t\t\t同事\n");
   EXPECT_EQ(Screen->Cursor(), crDefault);
   EXPECT_EQ(frm_main->qry->RecNo(), 4) << "left on the last record";
+
+  // A clipboard another window holds: the failure is reported and the cursor comes back.
+  ASSERT_TRUE(OpenClipboard(frm_main->edt->Handle()));
+  messages.clear();
+  Choose({frm_main->n_imp, frm_main->Excel1});
+  CloseClipboard();
+  EXPECT_EQ(messages, (TNames{AnsiString(SCannotOpenClipboard) + "."})) << "by the framework's handler";
+  EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
 }  // namespace
