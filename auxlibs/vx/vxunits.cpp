@@ -1,5 +1,6 @@
 #include "auxlibs/vx/vxunits.h"
 
+#include "auxlibs/vx/vxcfcsettings.h"
 #include "auxlibs/vx/vxclass.h"
 #include "auxlibs/vx/vxgraphics.h"
 #include "auxlibs/vx/vxlists.h"
@@ -17,6 +18,8 @@ const TUnitEntry VxUnits[kVxUnitCount] = {
     {"VxHtmlEntities", nullptr, nullptr},
     {"VxBorderStyles", &StartVxBorderStyles, &FinishVxBorderStyles},
     {"VxContainer", &StartVxContainer, &FinishVxContainer},
+    {"VxCFCSettingObject", &StartVxCFCSettingObject, &FinishVxCFCSettingObject},
+    {"VxStates", &StartVxStates, &FinishVxStates},
 };
 
 void RegisterVxClasses() {
