@@ -3,6 +3,7 @@
 #include "auxlibs/vx/vxcfcsettings.h"
 #include "auxlibs/vx/vxclass.h"
 #include "auxlibs/vx/vxgraphics.h"
+#include "auxlibs/vx/vxlabel.h"
 #include "auxlibs/vx/vxlists.h"
 #include "auxlibs/vx/vxprintclient.h"
 #include "auxlibs/vx/vxsysutils.h"
@@ -25,5 +26,5 @@ const TUnitEntry VxUnits[kVxUnitCount] = {
 void RegisterVxClasses() {
   RegisterClasses({TVxIniCtrl::StaticClass(), TVxTimerPool::StaticClass(), TVxXPThemeManager::StaticClass(),
                    TVxBitmapList::StaticClass(), TVxImageList::StaticClass(), TVxWaveList::StaticClass(),
-                   TVxStringList::StaticClass()});
+                   TVxStringList::StaticClass(), TVxSimpleLabel::StaticClass()});
 }
