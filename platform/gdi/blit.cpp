@@ -411,13 +411,18 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE, 
 
 namespace gdi {
 
-int DibRowBytes(int w, int bpp) { return ((w * bpp + 31) / 32) * 4; }
+int DibRowBytes(int w, int bpp) { return static_cast<int>(((int64_t(w) * bpp + 31) / 32) * 4); }
 
 // Decodes DIB rows (BI_RGB 1/4/8/16/24/32, BI_BITFIELDS 16/32, RLE4/RLE8) into a bitmap.
 TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nColors,
                       const uint8_t* bits, size_t size) {
   int w = h.biWidth, hh = std::abs(h.biHeight), bpp = h.biBitCount;
   if (w <= 0 || hh <= 0 || !SizeOk(w, hh)) return nullptr;
+  // The size comes from the file: it may not ask for more pixels than its bytes can
+  // describe (run-length data allows large runs, not arbitrary ones).
+  const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
+  if (!rle && size < static_cast<size_t>(DibRowBytes(w, bpp)) * hh) return nullptr;
+  if (rle && int64_t(w) * hh > std::max<int64_t>(int64_t(1) << 20, static_cast<int64_t>(size) * 512)) return nullptr;
   bool bottomUp = h.biHeight > 0;
   bool mono = bpp == 1 && nColors >= 2 && colors &&
               (colors[0].rgbRed | colors[0].rgbGreen | colors[0].rgbBlue) == 0 &&
