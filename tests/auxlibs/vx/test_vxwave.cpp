@@ -1,6 +1,7 @@
 // The wave sound object: loading and saving in its four forms, the checks on what is
 // loaded, damaged data, and the sound that stops when the data goes.
 #include "auxlibs/vx/vxwave.h"
+#include "platform/core/formres.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/mm/mmsystem.h"
@@ -83,6 +84,27 @@ TEST(VxWave, AnEmptyWaveReadsBackEmpty) {
   back->LoadFromStream(StreamOf(WaveBytes(10)).get());
   back->LoadFromStream(StreamOf("").get());
   EXPECT_TRUE(back->IsEmpty());
+}
+
+TEST(VxWave, TheDataPropertyOfAFormResource) {
+  auto hex = [](const AnsiString& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string h;
+    for (unsigned char c : bytes) {
+      h += digits[c >> 4];
+      h += digits[c & 15];
+    }
+    return h;
+  };
+  const AnsiString wave = WaveBytes(40);
+  AnsiString sized(4, '\0');
+  sized[0] = static_cast<char>(wave.size());
+  TOwned<TVxWave> w = MakeOwned<TVxWave>();
+  ReadPropertiesFromText(w.get(), nullptr, "Data = {" + hex(sized + wave) + "}", "wave");
+  EXPECT_EQ(BytesOf(w->Data()), wave);
+  // An empty wave is stored as a size of 0, and reads back as one.
+  ReadPropertiesFromText(w.get(), nullptr, "Data = {00000000}", "wave");
+  EXPECT_TRUE(w->IsEmpty());
 }
 
 TEST(VxWave, DataThatIsNoWaveIsRefusedAndTheOldDataStays) {
