@@ -20,6 +20,17 @@ TOwned<TBitmap> Solid(int w, int h, TColor c) {
   return b;
 }
 
+// A 4 x 4 picture black but for a red pixel at (1, 1), and its mask: white (see-through)
+// but for that pixel.
+void MaskedPicture(TOwned<TBitmap>& image, TOwned<TBitmap>& mask) {
+  image = Solid(4, 4, clBlack);
+  image->Canvas()->SetPixels(1, 1, clRed);
+  mask = MakeOwned<TBitmap>();
+  mask->SetMonochrome(true);
+  FillBitmap(mask.get(), TRect(0, 0, 4, 4), clWhite);
+  mask->Canvas()->SetPixels(1, 1, clBlack);
+}
+
 TEST(VxGraphics, PlacementOfAPictureInATarget) {
   TOwned<TBitmap> target = Solid(200, 200, clWhite);
   TOwned<TBitmap> small = Solid(16, 16, clRed);
@@ -93,12 +104,8 @@ TEST(VxGraphics, TransparentAndMaskedCopies) {
   EXPECT_EQ(At(target.get(), 1, 1), clRed);
   // A mask canvas: white mask pixels keep the target, black ones take the picture (whose
   // masked-out pixels are black).
-  TOwned<TBitmap> image = Solid(4, 4, clBlack);
-  image->Canvas()->SetPixels(1, 1, clRed);
-  TOwned<TBitmap> mask = MakeOwned<TBitmap>();
-  mask->SetMonochrome(true);
-  FillBitmap(mask.get(), TRect(0, 0, 4, 4), clWhite);
-  mask->Canvas()->SetPixels(1, 1, clBlack);
+  TOwned<TBitmap> image, mask;
+  MaskedPicture(image, mask);
   target = Solid(10, 10, clYellow);
   DrawBitmapInRect(target->Canvas(), TRect(2, 2, 6, 6), image->Canvas(), drawn, mask->Canvas(), nullptr, 0, vdfMasked,
                    TRect(0, 0, 4, 4));
@@ -184,12 +191,8 @@ TEST(VxImageList, MaskedImagesDrawByStyle) {
   item->SetWidth(4);
   item->SetHeight(4);
   item->SetMasked(true);
-  TOwned<TBitmap> image = Solid(4, 4, clBlack);
-  image->Canvas()->SetPixels(1, 1, clRed);
-  TOwned<TBitmap> mask = MakeOwned<TBitmap>();
-  mask->SetMonochrome(true);
-  FillBitmap(mask.get(), TRect(0, 0, 4, 4), clWhite);
-  mask->Canvas()->SetPixels(1, 1, clBlack);
+  TOwned<TBitmap> image, mask;
+  MaskedPicture(image, mask);
   item->AddStrip(image.get(), mask.get());
   ASSERT_TRUE(list->IsMaskedImage(0));
 
