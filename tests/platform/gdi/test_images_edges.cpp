@@ -170,6 +170,10 @@ TEST_F(GdiTest, PngAndBmpRoundTrips) {
     std::memcpy(rle.data() + 14, &big, 40);
     EXPECT_EQ(LoadBitmapFromMemory(rle.data(), rle.size()), nullptr) << compression;
   }
+  // A height of the lowest int has no rows at all.
+  BITMAPINFOHEADER lowest{40, 4, INT32_MIN, 1, 8, BI_RGB, 4, 0, 0, 1, 0};
+  std::memcpy(rle.data() + 14, &lowest, 40);
+  EXPECT_EQ(LoadBitmapFromMemory(rle.data(), rle.size()), nullptr);
   EXPECT_EQ(CreateCompatibleBitmap(dc, 100000, 100000), nullptr);
 
   ASSERT_TRUE(SaveJpeg(bmp, tmp.File("j.jpg"), 95));
