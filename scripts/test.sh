@@ -22,14 +22,22 @@ t2=$(date +%s)
 echo "build: $((t1 - t0)) s, tests: $((t2 - t1)) s"
 
 if [ "${SANITIZE:-1}" != 0 ]; then
+  sargs=(-DBRISQUELL_TESTS=ON -DBRISQUELL_SANITIZE=ON -DBRISQUELL_BENCH=OFF)
   programs="${SANITIZE_TESTS:-test_platform_core test_platform_data test_grid_exchange test_app}"
   targets="" labels=()
   if [ "$programs" != all ]; then
-    targets="$programs brisquell_fuzz"
-    labels=(-L "^($(echo "$programs fuzz" | tr ' ' '|'))\$")
+    # Only the programs this tree has; with none of them, all are built and run.
+    cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${sargs[@]}" >/dev/null
+    known=$(ninja -C "$sbuild" -t targets all | cut -d: -f1)
+    chosen=()
+    for p in $programs; do grep -qx "$p" <<<"$known" && chosen+=("$p"); done
+    if [ ${#chosen[@]} -gt 0 ]; then
+      grep -qx brisquell_fuzz <<<"$known" && chosen+=(brisquell_fuzz)
+      targets="${chosen[*]}"
+      labels=(-L "^($(echo "${chosen[*]} fuzz" | tr ' ' '|'))\$")
+    fi
   fi
-  BUILD_TARGETS="$targets" BUILD_DIR="$sbuild" "$root/scripts/build.sh" \
-    -DBRISQUELL_TESTS=ON -DBRISQUELL_SANITIZE=ON -DBRISQUELL_BENCH=OFF
+  BUILD_TARGETS="$targets" BUILD_DIR="$sbuild" "$root/scripts/build.sh" "${sargs[@]}"
   t3=$(date +%s)
   ctest --test-dir "$sbuild" --output-on-failure --no-tests=error -j "$jobs" "${labels[@]}"
   t4=$(date +%s)

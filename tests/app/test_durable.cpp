@@ -233,7 +233,9 @@ TEST_F(DurableTest, StraceOfAShutdownShowsSyncBeforeRenameBeforeDelete) {
                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  const std::string command = "BRISQUELL_TRACED_SHUTDOWN='" + marker + "' strace -f -y -qq -o '" + log +
+  // In the sanitizer build the leak check at exit cannot run under a tracer: it stops the
+  // process's threads through ptrace itself.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 BRISQUELL_TRACED_SHUTDOWN='" + marker + "' strace -f -y -qq -o '" + log +
                               "' -e trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat '" + self +
                               "' --gtest_filter=" + filter + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;

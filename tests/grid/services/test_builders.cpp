@@ -29,6 +29,8 @@ class TFakeColumn : public IColumnEhHost {
   int HostIndex() override { return index_; }
   AnsiString HostFieldName() override { return field_ ? field_->FieldName() : AnsiString(); }
   TField* HostField() override { return field_; }
+  // A reopened query has new fields, as a grid's column finds them again.
+  void SetField(TField* Field) { field_ = Field; }
   int HostSortMarker() override { return marker; }
   TSTColumnFilterEh* HostSTFilter() override { return filter_.get(); }
   AnsiString HostDisplayText() override { return field_ ? field_->DisplayText() : AnsiString(); }
@@ -320,6 +322,7 @@ class UserText : public Builders {
 TEST_F(UserText, AFilterValueNeverChangesTheStatement) {
   TFakeColumn* name = grid.Add(query->FieldByName("Name"));
   for (const char* v : kValues) {
+    name->SetField(query->FieldByName("Name"));
     name->Filter(1, Variant(AnsiString(v)));
     ApplyFilterToStatement(&grid, ADODateToSQLText, true, "SQL");
     EXPECT_EQ(Names(query.get()), (std::vector<AnsiString>{v})) << v;
