@@ -27,10 +27,6 @@ TImageList* GridRowStateImages = nullptr;
 TImageList* GridSortImages = nullptr;
 TColCellParamsEh* SharedColCellParams = nullptr;
 bool NoBufferedPaint = false;
-TPopupListboxItemEhLine* FilterLineItem = nullptr;
-TPopupListboxItemEhSort* FilterSortItems[2] = {};
-TPopupListboxItemEhSpec* FilterSpecialItems[6] = {};
-TPopupListboxItemEhData* FilterDataItem = nullptr;
 TPopupMenu* IndicatorTitleMenu = nullptr;
 
 namespace {
@@ -162,11 +158,8 @@ void InitDBGridEhUnit() {
   NoBufferedPaint = false;
   RegisterGridServicesClasses();
 
-  FilterLineItem = new TPopupListboxItemEhLine;
-  FilterSortItems[0] = new TPopupListboxItemEhSort(1);
-  FilterSortItems[1] = new TPopupListboxItemEhSort(2);
-  for (int i = 0; i < 6; ++i) FilterSpecialItems[i] = new TPopupListboxItemEhSpec(i);
-  FilterDataItem = new TPopupListboxItemEhData;
+  CreateFilterPopupItems();
+  FilterSortMarkerImages = GridSortImages;
 }
 
 void DoneDBGridEhUnit() {
@@ -183,10 +176,8 @@ void DoneDBGridEhUnit() {
   FreeAndNil(GlobalGridCenter);
   FreeAndNil(SharedColCellParams);
   FreeAndNil(IndicatorTitleMenu);
-  FreeAndNil(FilterLineItem);
-  for (auto*& s : FilterSortItems) FreeAndNil(s);
-  for (auto*& s : FilterSpecialItems) FreeAndNil(s);
-  FreeAndNil(FilterDataItem);
+  FreeFilterPopupItems();
+  FilterSortMarkerImages = nullptr;
   FreeGridBufferBitmap();
   FreeDatasetFeaturesRegistry();
 }

@@ -490,11 +490,3 @@ bool KeyValueListMatches(const AnsiString& ValueList, const AnsiString& Text) {
   }
 }
 
-AnsiString VarArrayToQuotedList(const Variant& Value) {
-  if (!VarIsArray(Value)) return VarToStr(Value);
-  AnsiString out;
-  for (int i = VarArrayLowBound(Value, 1); i <= VarArrayHighBound(Value, 1); ++i)
-    out += "'" + VarToStr(Value[i]) + "',";
-  if (!out.empty()) out.pop_back();
-  return out;
-}

@@ -150,7 +150,6 @@ TDBGridEhCenter* GetGlobalGridCenter();
 AnsiString FormatFieldDisplay(TField* Field, const AnsiString& Format);
 bool LookupValueFound(TField* Field);
 bool KeyValueListMatches(const AnsiString& ValueList, const AnsiString& Text);
-AnsiString VarArrayToQuotedList(const Variant& Value);
 
 extern TDBGridEhStyle* GlobalGridStyle;
 constexpr TCursor crHourGlassEh = -11;

@@ -124,7 +124,7 @@ bool TDatasetFeaturesEh::LocateText(IDBGridEhHost* Grid, const AnsiString& Field
 
 void TDatasetFeaturesEh::ApplySorting(IDBGridEhHost*, TDataSet*, bool) {}
 void TDatasetFeaturesEh::ApplyFilter(IDBGridEhHost*, TDataSet*, bool) {}
-void TDatasetFeaturesEh::FillSTFilterListValues(IDBGridEhHost*, TColumnEh*, TStrings*) {}
+void TDatasetFeaturesEh::FillSTFilterListValues(IDBGridEhHost*, IColumnEhHost*, TStrings*) {}
 
 void TDatasetFeaturesEh::ExecuteFindDialog(IDBGridEhHost* Grid, const AnsiString& Text, const AnsiString&, bool Modal) {
   auto* obj = Grid ? dynamic_cast<TObject*>(Grid) : nullptr;
