@@ -43,6 +43,7 @@ class TPopupListboxEh : public TCustomListBox {
   TPoint LastMousePos() const { return lastMousePos_; }
   int FrameWidth() const { return frameWidth_; }
   bool UserSized() const { return userSized_; }
+  void SetUserSized(bool Value) { userSized_ = Value; }
 
   int FontTextHeight();
   int BorderHeight();

@@ -570,6 +570,15 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost {
   int HostSortMarker() override;
   TSTColumnFilterEh* HostSTFilter() override { return STFilter(); }
   AnsiString HostDisplayText() override { return GetDisplayText(); }
+  IDBGridEhHost* HostGrid() override;
+  TStrings* HostKeyList() override { return HasKeyList() ? KeyList() : nullptr; }
+  TStrings* HostPickList() override { return HasPickList() ? PickList() : nullptr; }
+  bool HostVisible() override { return Visible(); }
+  void HostSetVisible(bool Value) override { SetVisible(Value); }
+  AnsiString HostTitleCaption() override;
+  bool HostTitleButton() override;
+  void HostSetSortMarker(int Marker) override;
+  void HostChanged() override;
 
   TGetColCellParamsEventEh OnGetCellParams;
   TColCellUpdateDataEventEh OnUpdateData;

@@ -7,6 +7,7 @@
 #include "grid/dbgrid/dbgridehtext.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "grid/services/gridcenter.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
@@ -936,7 +937,10 @@ bool TCustomDBGridEh::DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, i
 }
 
 void TCustomDBGridEh::DefaultApplyFilter() {
-  if (center_) center_->ApplyFilter(this);
+  if (!center_) return;
+  BeginUpdateLock();
+  auto unlock = Finally([this] { EndUpdateLock(); });
+  center_->ApplyFilter(this);
 }
 
 void TCustomDBGridEh::DefaultApplySorting() {
@@ -953,9 +957,6 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Butt
   else DefaultIndicatorTitleMouseDown(Cell, Button, Shift, X, Y);
 }
 
-void TCustomDBGridEh::DefaultIndicatorTitleMouseDown(TGridCoord, TMouseButton, TShiftState, int, int) {
-  // The indicator-title menu comes with the indicator title's own unit.
-}
 
 // ---------------------------------------------------------------------------------
 // Row heights (used by the grouping and the detail panel)
@@ -1080,6 +1081,7 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
   TCustomGridEh::Notification(AComponent, Operation);
   if (Operation != opRemove || !columns_) return;
   if (Is<TPopupMenu>(AComponent)) {
+    if (indicatorTitle_ && indicatorTitle_->DropdownMenu() == AComponent) indicatorTitle_->SetDropdownMenu(nullptr);
     for (int i = 0; i < columns_->Count(); ++i)
       if (columns_->GetColumn(i)->PopupMenu() == AComponent) columns_->GetColumn(i)->SetPopupMenu(nullptr);
   } else if (Is<TCustomImageList>(AComponent)) {

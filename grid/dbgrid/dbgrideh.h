@@ -15,6 +15,7 @@ class TDataSource;
 class TChangeLink;
 class TCustomImageList;
 class TInplaceEdit;
+class TPopupListboxEh;
 
 // The message the grid posts to itself for a deferred layout.
 constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
@@ -190,10 +191,14 @@ class TDBGridEhIndicatorTitle : public TPersistent {
   void SetTitleButton(bool Value) { titleButton_ = Value; }
   bool UseGlobalMenu() const { return useGlobalMenu_; }
   void SetUseGlobalMenu(bool Value) { useGlobalMenu_ = Value; }
+  // The grid's own menu, whose items the indicator-title menu shows after the global ones.
+  TPopupMenu* DropdownMenu() const { return dropdownMenu_; }
+  void SetDropdownMenu(TPopupMenu* Value);
   static void Publish(TPublisher<TDBGridEhIndicatorTitle>& p);
 
  private:
   TCustomDBGridEh* grid_;
+  TPopupMenu* dropdownMenu_ = nullptr;
   bool showDropDownSign_ = false, titleButton_ = false, useGlobalMenu_ = true;
 };
 
@@ -269,6 +274,50 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void HostSetCurrentColumnIndex(int Index) override { SetCurrentColumnIndex(Index); }
   void HostSaveBookmark() override { SaveBookmark(); }
   void HostRestoreBookmark() override { RestoreBookmark(); }
+  TDBGridEhCenter* HostCenter() override { return center_; }
+  bool HostLinkActive() override;
+  bool HostFilterEditorShown() override;
+  void HostUpdateFilterEditor(bool SetValue) override;
+  void HostSetFilterEditorText(const AnsiString& Text) override;
+  void HostStoreFilterEditorText() override;
+  void HostHideFilterEditor() override;
+  void HostLayoutChanged() override { LayoutChanged(); }
+  void HostInvalidateEditors() override;
+  void HostApplyFilter() override { ApplyFilter(); }
+  void HostClearFilter() override { ClearFilter(); }
+  bool HostAutoSortMarking() override { return optionsEh_.Contains(dghAutoSortMarking); }
+  void HostSortMarkingChanged() override { SortMarkingChanged(); }
+  IColumnEhHost* HostFilterColumnOfList(TObject* List) override;
+  void HostCloseFilterPopupList(bool Apply) override;
+  bool HostIndicatorTitleUseGlobalMenu() override;
+  TPopupMenu* HostIndicatorTitleDropdownMenu() override;
+  bool HostEditActionEnabled(int Kind) override;
+  void HostRunEditAction(int Kind) override;
+
+  // ---- the title filter
+  // Stores the shown filter editor's text, runs OnApplyFilter or the centre's filtering,
+  // and shows the result; the left column and the filter editor stay where they were.
+  void ApplyFilter();
+  // Clears every column's filter text and expression.
+  void ClearFilter();
+  // Repaints the title and filter rows.
+  void InvalidateTopRows();
+  // The grid's own filter drop-down, under a column's in-title filter button.
+  void ShowTitleFilterList(TColumnEh* Column);
+  void DropDownFilterList(TColumnEh* Column, const TRect& CellRect);
+  // Closes the grid's own list; with Apply the selected entry runs its command.
+  void CloseFilterPopupList(bool Apply);
+  TPopupListboxEh* EnsureFilterPopupList();
+  TPopupListboxEh* FilterPopupList() const { return filterPopupList_; }
+  bool FilterListShown() const { return filterListShown_; }
+  TColumnEh* FilterListColumn() const { return filterListColumn_; }
+  const TRect& PressedFilterButtonRect() const { return pressedFilterButtonRect_; }
+  // Fills a filter drop-down: the events, else the centre's commands and values; Width
+  // grows to the widest command entry.
+  void FillFilterList(TColumnEh* Column, TStrings* Items, int& Width, TWinControl* ListControl);
+  // A column goes: its filter list and filter editor close first.
+  void ColumnFilterGoing(TColumnEh* Column);
+  void DefaultFillSTFilterList(TColumnEh* Column, TStrings* Items);
 
   // ---- locks
   void BeginUpdate();
@@ -743,6 +792,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void CMHintShowPause(TMessage& Message);
   int FrozenSizingLineTest(int X, int Y, int& Pos, int& Ofs, int& Column);
   void RepaintSelectionOnFocusChange();
+  // the grid's own filter list
+  void FilterListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void FilterListKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void FilterListKeyPress(TObject* Sender, char& Key);
+  // A press on an in-title filter button opens or closes the grid's list; true when it was one.
+  bool TitleFilterButtonMouseDown(TGridCoord Cell, int X, int Y);
 
   TDBGridEhStyle* style_ = nullptr;
   TDBGridEhCenter* center_ = nullptr;
@@ -807,6 +862,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   bool layoutFromDataLink_ = false;
   bool inFooterRecalc_ = false;
   bool filterEditorActive_ = false;
+  TPopupListboxEh* filterPopupList_ = nullptr;
+  bool filterListShown_ = false;
+  TColumnEh* filterListColumn_ = nullptr;
+  TRect pressedFilterButtonRect_;
   bool pendingWidthChange_ = false;
   bool rowHeightsUpdatePending_ = false;
   bool multiLineRows_ = false;

@@ -486,7 +486,7 @@ void TCustomDBGridEh::PaintTitleContent(TColumnEh* Column, const TRect& ARect, T
     const TRect cell = ARect;
     if (ComponentState().Contains(csDesigning)) {
       alpha = 30;
-    } else if (filterEditorActive_) {
+    } else if (filterListShown_ && filterListColumn_ == Column) {
       alpha = 0;
       hot = true;
     } else if (hotEditButton_ == 0 && hotCell.Y == 0 && State.Contains(gdHotTrack)) {

@@ -4,6 +4,7 @@
 #include "grid/base/gridlibplatform.h"
 #include "grid/base/inplaceedit.h"
 #include "grid/base/memtable.h"
+#include "grid/base/popuplists.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/griddatalink.h"
@@ -198,6 +199,12 @@ void TCustomDBGridEh::TabStep(bool Forward) {
 // Keys
 
 void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
+  // The grid's filter list takes the keys while it is dropped down.
+  if (filterListShown_ && filterPopupList_ && filterPopupList_->HandleAllocated()) {
+    SendMessageA(filterPopupList_->Handle(), WM_KEYDOWN, Key, 0);
+    Key = 0;
+    return;
+  }
   selectionToggleMode_ = Shift.Contains(ssCtrl) || !optionsEh_.Contains(dghClearSelection);
   TWinControl::KeyDown(Key, Shift);
   if (Key == 0) return;
@@ -213,7 +220,9 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
   const TShiftState mods = Shift * TShiftState{ssShift, ssCtrl, ssAlt};
   if (ShortCutMatches(Key, Shift, FilterListShortCut) && stFilter_->Visible() &&
       stFilter_->Location() == stflInTitleFilterEh) {
-    // The title filter list opens with the filter row's own unit.
+    const int i = GetCurrentColumnIndex();
+    if (i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->STFilter()->Visible())
+      ShowTitleFilterList(columns_->GetColumn(i));
   } else if (ShortCutMatches(Key, Shift, CopyFromAboveShortCut)) {
     CopyValueFromRecordAbove();
   } else if (ShortCutMatches(Key, Shift, IncSearchStartShortCut) && optionsEh_.Contains(dghIncSearch)) {
@@ -461,6 +470,11 @@ void TCustomDBGridEh::PlainKeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomDBGridEh::KeyPress(char& Key) {
+  if (filterListShown_ && filterPopupList_ && filterPopupList_->HandleAllocated()) {
+    SendMessageA(filterPopupList_->Handle(), WM_CHAR, static_cast<unsigned char>(Key), 0);
+    Key = 0;
+    return;
+  }
   if (optionsEh_.Contains(dghEnterAsTab) && Key == '\r') Key = '\t';
   if (!options_.Contains(dgAlwaysShowEditor) && Key == '\r') dataLink_->UpdateData();
   TCustomGridEh::KeyPress(Key);

@@ -85,6 +85,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   TGridCoord cell = CellAtClientPoint(X, Y);
   downCell_ = cell;
   const int top = GetTopDataOffset();
+  // A press anywhere but on the button that opened it closes the grid's filter list.
+  if (filterListShown_ && !PtInRect(pressedFilterButtonRect_, TPoint(X, Y))) CloseFilterPopupList(false);
 
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
     TGridDrawInfoEh info;
@@ -153,6 +155,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 
   if (cell.Y >= 0 && cell.Y < top && cell.X >= indicatorOffset_ && !IsDesigning() && counts &&
       RawToDataColumn(cell.X) < columns_->Count()) {
+    if (stFilter_->Visible() && stFilter_->Location() == stflInTitleFilterEh && TitleFilterButtonMouseDown(cell, X, Y))
+      return;
     const int index = RawToDataColumn(cell.X);
     if (optionsEh_.Contains(dghColumnMove) && Button == mbRight) {
       Button = mbLeft;

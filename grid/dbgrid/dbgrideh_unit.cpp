@@ -4,6 +4,7 @@
 
 #include "grid/services/datasetfeatures.h"
 #include "grid/services/gridsvcobjects.h"
+#include "grid/services/indicatormenu.h"
 #include "platform/vcl/actnlist.h"
 #include "platform/vcl/imglist.h"
 #include "platform/vcl/menus.h"
@@ -27,7 +28,6 @@ TImageList* GridRowStateImages = nullptr;
 TImageList* GridSortImages = nullptr;
 TColCellParamsEh* SharedColCellParams = nullptr;
 bool NoBufferedPaint = false;
-TPopupMenu* IndicatorTitleMenu = nullptr;
 
 namespace {
 
@@ -175,7 +175,7 @@ void DoneDBGridEhUnit() {
   FreeAndNil(GlobalGridStyle);
   FreeAndNil(GlobalGridCenter);
   FreeAndNil(SharedColCellParams);
-  FreeAndNil(IndicatorTitleMenu);
+  FreeIndicatorTitleMenu();
   FreeFilterPopupItems();
   FilterSortMarkerImages = nullptr;
   FreeGridBufferBitmap();

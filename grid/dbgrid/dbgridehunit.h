@@ -31,7 +31,6 @@ extern TImageList* GridRowStateImages;
 extern TImageList* GridSortImages;
 extern TColCellParamsEh* SharedColCellParams;
 extern bool NoBufferedPaint;
-extern TPopupMenu* IndicatorTitleMenu;
 
 void BuildGridImageLists();
 // The shared off-screen bitmap of see-through cell buttons; it only ever grows.

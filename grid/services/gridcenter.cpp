@@ -208,10 +208,6 @@ void TDBGridEhCenter::DefaultApplySorting(IDBGridEhHost* Grid) {
   if (TDatasetFeaturesEh* f = FindDatasetFeatures(ds)) f->ApplySorting(Grid, ds, ds->Active());
 }
 
-void TDBGridEhCenter::DefaultBuildIndicatorTitleMenu(IDBGridEhHost*, TPopupMenu*&) {
-  // The indicator-title menu comes with its own unit.
-}
-
 void TDBGridEhCenter::DefaultCellMouseClick(IDBGridEhHost*, TGridCoord, TMouseButton, TShiftState, int, int) {}
 
 void TDBGridEhCenter::DefaultIndicatorTitleMouseDown(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button,
