@@ -10,6 +10,7 @@
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
 #include "grid/services/gridlibado.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/dbctrls/dbctrls.h"
 
@@ -198,15 +199,11 @@ bool Tfrm_main::StartUp() {
   }
 
   if (StorageMode == 0) {
-    Tfrm_pass* pass = TCustomForm::Create<Tfrm_pass>(Application);
     TModalResult result;
-    try {
+    {
+      TOwned<Tfrm_pass> pass(TCustomForm::Create<Tfrm_pass>(Application));
       result = pass->ShowModal();
-    } catch (...) {
-      pass->Free();
-      throw;
     }
-    pass->Free();
     if (result != mrOk) return false;
     try {
       DecipherFile(datFile, dbFile, FileKey);
@@ -374,32 +371,17 @@ void Tfrm_main::LoadGroups() {
 }
 
 void Tfrm_main::btn_saveClick(TObject*) {
-  try {
-    Tfrm_sele* sele = TCustomForm::Create<Tfrm_sele>(nullptr);
-    TModalResult chosen;
-    try {
-      chosen = sele->ShowModal();
-    } catch (...) {
-      sele->Free();
-      throw;
-    }
-    sele->Free();
-    if (chosen == mrOk) {
-      // The edit dialog's labels paste it into a number field with a double-click.
-      edt->SelectAll();
-      edt->CopyToClipboard();
-      Tfrm_edit* edit = TCustomForm::Create<Tfrm_edit>(nullptr);
-      try {
-        edit->ShowModal();
-      } catch (...) {
-        edit->Free();
-        throw;
-      }
-      edit->Free();
-    }
-  } catch (...) {
-    edtChange(nullptr);
-    throw;
+  auto refresh = Finally([&] { edtChange(nullptr); });
+  TModalResult chosen;
+  {
+    TOwned<Tfrm_sele> sele(TCustomForm::Create<Tfrm_sele>(nullptr));
+    chosen = sele->ShowModal();
   }
-  edtChange(nullptr);
+  if (chosen == mrOk) {
+    // The edit dialog's labels paste it into a number field with a double-click.
+    edt->SelectAll();
+    edt->CopyToClipboard();
+    TOwned<Tfrm_edit> edit(TCustomForm::Create<Tfrm_edit>(nullptr));
+    edit->ShowModal();
+  }
 }

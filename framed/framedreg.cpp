@@ -13,6 +13,7 @@
 #include "framed/rzshell.h"
 #include "framed/rztabs.h"
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 
 #include <array>
@@ -84,8 +85,8 @@ void RegisterKindGlyphs() {
     const unsigned char* data;
     size_t size;
     if (FindResourceData("BITMAP", kNames[k], data, size)) continue;  // the program ships its own
-    TBitmap* bmp = new TBitmap;
-    try {
+    {
+      auto bmp = MakeOwned<TBitmap>();
       bmp->SetSize(32, 16);
       TCanvas* c = bmp->Canvas();
       c->Brush()->SetColor(clOlive);
@@ -93,21 +94,11 @@ void RegisterKindGlyphs() {
       DrawKindImage(c, static_cast<TBitBtnKind>(k), 0, kInk[k]);
       DrawKindImage(c, static_cast<TBitBtnKind>(k), 16, clGray);
       bmp->SetPixelFormat(pf8bit);
-      TMemoryStream* s = new TMemoryStream;
-      try {
-        bmp->SaveToStream(s);
-        auto* p = static_cast<const uint8_t*>(s->Memory());
-        g_glyphData[k].assign(p, p + s->Size());
-      } catch (...) {
-        s->Free();
-        throw;
-      }
-      s->Free();
-    } catch (...) {
-      bmp->Free();
-      throw;
+      auto s = MakeOwned<TMemoryStream>();
+      bmp->SaveToStream(s.get());
+      auto* p = static_cast<const uint8_t*>(s->Memory());
+      g_glyphData[k].assign(p, p + s->Size());
     }
-    bmp->Free();
     RegisterResource("BITMAP", kNames[k], g_glyphData[k].data(), g_glyphData[k].size());
   }
 }

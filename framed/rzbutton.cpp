@@ -3,6 +3,7 @@
 
 #include "framed/rzframing.h"
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/themes.h"
 #include "platform/win/winuser.h"
@@ -329,13 +330,8 @@ void TRzButton::ClickButton() {
   if (groupIndex_ == 0) RepaintButton();
   else SetDown(!down_);
   clicking_ = true;
-  try {
-    Click();
-  } catch (...) {
-    clicking_ = false;
-    throw;
-  }
-  clicking_ = false;
+  auto done = Finally([&] { clicking_ = false; });
+  Click();
 }
 
 void TRzButton::Click() {
@@ -554,18 +550,11 @@ void TRzButton::Paint() {
     PaintClassicLook(R);
   }
   if (groupIndex_ != 0 && state_ == 3 && showDownPattern_) {
-    TBitmap* pattern = new TBitmap;
-    try {
-      MakeDownPattern(pattern);
-      c->Brush()->SetBitmap(pattern);
-      c->FillRect(R);
-      c->Brush()->SetBitmap(nullptr);
-    } catch (...) {
-      c->Brush()->SetBitmap(nullptr);
-      pattern->Free();
-      throw;
-    }
-    pattern->Free();
+    auto pattern = MakeOwned<TBitmap>();
+    MakeDownPattern(pattern.get());
+    c->Brush()->SetBitmap(pattern.get());
+    auto unset = Finally([&] { c->Brush()->SetBitmap(nullptr); });
+    c->FillRect(R);
   }
   c->SetFont(Font());
   c->Brush()->SetColor(Color());

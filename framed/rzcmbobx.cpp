@@ -3,6 +3,7 @@
 #include "framed/rzcmbobx.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
@@ -30,13 +31,10 @@ TRzCustomComboBox::~TRzCustomComboBox() {
 void TRzCustomComboBox::CreateWnd() {
   // The text the window takes back is no typing to complete.
   creatingWnd_ = true;
-  try {
+  {
+    auto done = Finally([&] { creatingWnd_ = false; });
     TCustomComboBox::CreateWnd();
-  } catch (...) {
-    creatingWnd_ = false;
-    throw;
   }
-  creatingWnd_ = false;
   // A new edit part takes the read-only state again.
   if (readOnly_ && EditHandle()) SendMessageA(EditHandle(), EM_SETREADONLY, TRUE, 0);
   ApplyCueBanner();
@@ -161,87 +159,83 @@ void TRzCustomComboBox::PaintFrame() {
   HDC dc = GetDC(handle_);
   TCanvas* c = frameCanvas_;
   c->SetHandle(dc);
-  try {
-    bool themes = ThemesEnabled(), vistaThemes = OsVersionAtLeast(osrWinVista) && themes;
-    bool rtl = UseRightToLeftAlignment();
-    int a = themes ? 1 : 2, sw = GetSystemMetrics(SM_CXVSCROLL);
-    int w = Width(), h = Height();
-    TRect btn = rtl ? TRect(a, a, a + sw, h - a) : TRect(w - sw - a, a, w - a, h - a);
-    TRect client = ClientRect();
-    TColor color = Color();
-    auto cutRing = [&] {
-      TRect r = client;
-      if (rtl) r.Left = btn.Right;
-      else r.Right = btn.Left;
-      r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-      return r;
-    };
-
-    // The border area: the platform's own border gives way to the control's colour.
-    if (!frameVisible_ || UsesThemedFrame() || vistaThemes) {
-      if (themes && !(Style() == csDropDownList && OsVersionAtLeast(osrWinVista) && readOnly_) &&
-          ColorToRGB(color) != 0xFFFFFF)
-        PaintBevel(c, cutRing(), color, color, 2, sdAllSides);
-    } else if (themes) {
-      PaintBox(c, client, color);
-      PaintBevel(c, cutRing(), color, color, 2, sdAllSides);
-    } else {
-      PaintBevel(c, client, color, color, 2, sdAllSides);
-    }
-
-    // The gap beside the themed button.
-    if (themes && Style() != csSimple &&
-        (OsVersionIs(osrWinXP) || (OsVersionIs(osrWinVista) && Style() == csDropDown))) {
-      c->Brush()->SetColor(color);
-      c->FillRect(rtl ? TRect(btn.Right, btn.Top, btn.Right + 2, btn.Bottom)
-                      : TRect(btn.Left - 2, btn.Top, btn.Left, btn.Bottom));
-    }
-
-    // The button.
-    if (!flatButtons_ || vistaThemes || readOnly_) {
-      if (readOnly_ && Style() != csDropDownList) {
-        c->Brush()->SetColor(color);
-        c->FillRect(btn);
-      }
-    } else if (!inControl_ && !overControl_) {
-      c->Brush()->SetColor(color);
-      c->FillRect(btn);
-      PaintDropArrow(c, btn, themes ? 1 : 0, false, Enabled());
-    } else if (themes) {
-      HTHEME t = OpenThemeData(handle_, "COMBOBOX");
-      DrawThemeBackground(t, dc, CP_DROPDOWNBUTTON, DroppedDown() ? CBXS_PRESSED : CBXS_HOT, &btn, nullptr);
-      CloseThemeData(t);
-    } else {
-      bool down = DroppedDown();
-      c->Brush()->SetColor(flatButtonColor_);
-      TRect r;
-      if (flatButtonColor_ == clBtnFace)
-        r = PaintBevel(c, btn, down ? clBtnShadow : clBtnHighlight, down ? clBtnHighlight : clBtnShadow, 1,
-                       sdAllSides);
-      else
-        r = PaintColorBorder(c, btn, flatButtonColor_, down ? fsStatus : fsPopup);
-      c->Brush()->SetColor(flatButtonColor_);
-      c->FillRect(r);
-      PaintDropArrow(c, r, 0, down, Enabled());
-    }
-
-    // The frame.
-    if (frameVisible_ && !UsesThemedFrame()) {
-      bool hot = FrameIsHot();
-      TFrameStyle style = hot ? frameHotStyle_ : frameStyle_;
-      TColor fc = hot ? frameHotColor_ : frameColor_;
-      if (style == fsFlat) PaintSides(c, client, fc, fc, frameSides_);
-      else if (style == fsFlatBold) PaintBevel(c, client, fc, fc, 2, frameSides_);
-      else if (color == clWindow) PaintBorderSides(c, client, style, frameSides_);
-      else PaintColorBorderSides(c, client, color, frameSides_, style);
-    }
-  } catch (...) {
+  auto done = Finally([&] {
     c->SetHandle(nullptr);
     ReleaseDC(handle_, dc);
-    throw;
+  });
+  bool themes = ThemesEnabled(), vistaThemes = OsVersionAtLeast(osrWinVista) && themes;
+  bool rtl = UseRightToLeftAlignment();
+  int a = themes ? 1 : 2, sw = GetSystemMetrics(SM_CXVSCROLL);
+  int w = Width(), h = Height();
+  TRect btn = rtl ? TRect(a, a, a + sw, h - a) : TRect(w - sw - a, a, w - a, h - a);
+  TRect client = ClientRect();
+  TColor color = Color();
+  auto cutRing = [&] {
+    TRect r = client;
+    if (rtl) r.Left = btn.Right;
+    else r.Right = btn.Left;
+    r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    return r;
+  };
+
+  // The border area: the platform's own border gives way to the control's colour.
+  if (!frameVisible_ || UsesThemedFrame() || vistaThemes) {
+    if (themes && !(Style() == csDropDownList && OsVersionAtLeast(osrWinVista) && readOnly_) &&
+        ColorToRGB(color) != 0xFFFFFF)
+      PaintBevel(c, cutRing(), color, color, 2, sdAllSides);
+  } else if (themes) {
+    PaintBox(c, client, color);
+    PaintBevel(c, cutRing(), color, color, 2, sdAllSides);
+  } else {
+    PaintBevel(c, client, color, color, 2, sdAllSides);
   }
-  c->SetHandle(nullptr);
-  ReleaseDC(handle_, dc);
+
+  // The gap beside the themed button.
+  if (themes && Style() != csSimple &&
+      (OsVersionIs(osrWinXP) || (OsVersionIs(osrWinVista) && Style() == csDropDown))) {
+    c->Brush()->SetColor(color);
+    c->FillRect(rtl ? TRect(btn.Right, btn.Top, btn.Right + 2, btn.Bottom)
+                    : TRect(btn.Left - 2, btn.Top, btn.Left, btn.Bottom));
+  }
+
+  // The button.
+  if (!flatButtons_ || vistaThemes || readOnly_) {
+    if (readOnly_ && Style() != csDropDownList) {
+      c->Brush()->SetColor(color);
+      c->FillRect(btn);
+    }
+  } else if (!inControl_ && !overControl_) {
+    c->Brush()->SetColor(color);
+    c->FillRect(btn);
+    PaintDropArrow(c, btn, themes ? 1 : 0, false, Enabled());
+  } else if (themes) {
+    HTHEME t = OpenThemeData(handle_, "COMBOBOX");
+    DrawThemeBackground(t, dc, CP_DROPDOWNBUTTON, DroppedDown() ? CBXS_PRESSED : CBXS_HOT, &btn, nullptr);
+    CloseThemeData(t);
+  } else {
+    bool down = DroppedDown();
+    c->Brush()->SetColor(flatButtonColor_);
+    TRect r;
+    if (flatButtonColor_ == clBtnFace)
+      r = PaintBevel(c, btn, down ? clBtnShadow : clBtnHighlight, down ? clBtnHighlight : clBtnShadow, 1,
+                     sdAllSides);
+    else
+      r = PaintColorBorder(c, btn, flatButtonColor_, down ? fsStatus : fsPopup);
+    c->Brush()->SetColor(flatButtonColor_);
+    c->FillRect(r);
+    PaintDropArrow(c, r, 0, down, Enabled());
+  }
+
+  // The frame.
+  if (frameVisible_ && !UsesThemedFrame()) {
+    bool hot = FrameIsHot();
+    TFrameStyle style = hot ? frameHotStyle_ : frameStyle_;
+    TColor fc = hot ? frameHotColor_ : frameColor_;
+    if (style == fsFlat) PaintSides(c, client, fc, fc, frameSides_);
+    else if (style == fsFlatBold) PaintBevel(c, client, fc, fc, 2, frameSides_);
+    else if (color == clWindow) PaintBorderSides(c, client, style, frameSides_);
+    else PaintColorBorderSides(c, client, color, frameSides_, style);
+  }
 }
 
 void TRzCustomComboBox::WMSize(TMessage& M) {
@@ -471,20 +465,15 @@ AnsiString TRzComboBox::GetValue() {
 void TRzComboBox::SetValue(const AnsiString& Value) {
   if (Value == value_ && !forceSetValue_) return;
   inSetValue_ = true;
-  try {
-    int found = -1;
-    for (int i = 0; i < Items()->Count(); ++i)
-      if (GetItemValue(i) == Value) {
-        found = i;
-        break;
-      }
-    SetItemIndex(found);
-    value_ = Value;
-  } catch (...) {
-    inSetValue_ = false;
-    throw;
-  }
-  inSetValue_ = false;
+  auto done = Finally([&] { inSetValue_ = false; });
+  int found = -1;
+  for (int i = 0; i < Items()->Count(); ++i)
+    if (GetItemValue(i) == Value) {
+      found = i;
+      break;
+    }
+  SetItemIndex(found);
+  value_ = Value;
 }
 
 void TRzComboBox::Change() {
@@ -501,13 +490,8 @@ void TRzComboBox::Click() {
 
 void TRzComboBox::ValuesChanged(TObject*) {
   forceSetValue_ = true;
-  try {
-    SetValue(GetValue());
-  } catch (...) {
-    forceSetValue_ = false;
-    throw;
-  }
-  forceSetValue_ = false;
+  auto done = Finally([&] { forceSetValue_ = false; });
+  SetValue(GetValue());
 }
 
 void TRzComboBox::Publish(TPublisher<TRzComboBox>& p) {

@@ -4,6 +4,7 @@
 #include "framed/rzcmbobx.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/win/winuser.h"
@@ -72,17 +73,12 @@ bool TRzCustomComboBox::ListStyleChar(TMessage& M) {
       return true;
     }
     searching_ = 1;
-    try {
-      text += static_cast<char>(ch);
-      SelectSearchMatch(text, M);
-      searchTimer_->SetEnabled(false);
-      searchTimer_->SetInterval(KeySearchResetDelay);
-      searchTimer_->SetEnabled(true);
-    } catch (...) {
-      searching_ = 0;
-      throw;
-    }
-    searching_ = 0;
+    auto done = Finally([&] { searching_ = 0; });
+    text += static_cast<char>(ch);
+    SelectSearchMatch(text, M);
+    searchTimer_->SetEnabled(false);
+    searchTimer_->SetInterval(KeySearchResetDelay);
+    searchTimer_->SetEnabled(true);
     return true;
   }
   return false;
@@ -158,13 +154,8 @@ bool TRzCustomComboBox::AutoCompleteText(const AnsiString& Text, TMessage& Messa
 void TRzCustomComboBox::SetTextWithoutAutoComplete(const AnsiString& Text) {
   if (Text == this->Text()) return;
   autoComplete_ = false;
-  try {
-    SetText(Text);
-  } catch (...) {
-    autoComplete_ = true;
-    throw;
-  }
-  autoComplete_ = true;
+  auto done = Finally([&] { autoComplete_ = true; });
+  SetText(Text);
 }
 
 void TRzCustomComboBox::CMTextChanged(TMessage& M) {

@@ -2,6 +2,7 @@
 #include "framed/rzedit.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/themes.h"
 #include "platform/win/winuser.h"
@@ -158,34 +159,30 @@ void TRzCustomEdit::WMNCPaint(TMessage& M) {
   TCustomMaskEdit::Dispatch(M);
   HDC dc = GetWindowDC(handle_);
   canvas_->SetHandle(dc);
-  try {
-    if (frameVisible_ && !UsesThemedFrame()) {
-      bool hot = FrameIsHot();
-      PaintControlFrame(canvas_, Width(), Height(), hot ? frameHotStyle_ : frameStyle_, Color(),
-                        hot ? frameHotColor_ : frameColor_, frameSides_, false);
-      M.Result = 0;
-    }
-    if (dropButtonShown_) {
-      RECT wr;
-      GetWindowRect(handle_, &wr);
-      TRect r(0, 0, wr.Width(), wr.Height());
-      if (BorderStyle() == bsSingle) {
-        int by = ThemesEnabled() ? 1 : 2;
-        r = TRect(r.Left + by, r.Top + by, r.Right - by, r.Bottom - by);
-        IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
-      }
-      TRect strip = ButtonStrip(r);
-      PaintDropButton(strip);
-      ExcludeClipRect(dc, strip.Left, strip.Top, strip.Right, strip.Bottom);
-      M.Result = 0;
-    }
-  } catch (...) {
+  auto done = Finally([&] {
     canvas_->SetHandle(nullptr);
     ReleaseDC(handle_, dc);
-    throw;
+  });
+  if (frameVisible_ && !UsesThemedFrame()) {
+    bool hot = FrameIsHot();
+    PaintControlFrame(canvas_, Width(), Height(), hot ? frameHotStyle_ : frameStyle_, Color(),
+                      hot ? frameHotColor_ : frameColor_, frameSides_, false);
+    M.Result = 0;
   }
-  canvas_->SetHandle(nullptr);
-  ReleaseDC(handle_, dc);
+  if (dropButtonShown_) {
+    RECT wr;
+    GetWindowRect(handle_, &wr);
+    TRect r(0, 0, wr.Width(), wr.Height());
+    if (BorderStyle() == bsSingle) {
+      int by = ThemesEnabled() ? 1 : 2;
+      r = TRect(r.Left + by, r.Top + by, r.Right - by, r.Bottom - by);
+      IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+    }
+    TRect strip = ButtonStrip(r);
+    PaintDropButton(strip);
+    ExcludeClipRect(dc, strip.Left, strip.Top, strip.Right, strip.Bottom);
+    M.Result = 0;
+  }
 }
 
 void TRzCustomEdit::WMNCCalcSize(TMessage& M) {
@@ -322,17 +319,12 @@ void TRzCustomEdit::CloseUp() {
 void TRzCustomEdit::DropButtonClick() {
   if (!dropButtonShown_) return;
   droppedDown_ = true;
-  try {
-    SetCapture(handle_);
-    SetDropButtonState(2);
-    DropDown();
-    CloseUp();
-    SetDropButtonState(0);
-  } catch (...) {
-    droppedDown_ = false;
-    throw;
-  }
-  droppedDown_ = false;
+  auto done = Finally([&] { droppedDown_ = false; });
+  SetCapture(handle_);
+  SetDropButtonState(2);
+  DropDown();
+  CloseUp();
+  SetDropButtonState(0);
 }
 
 void TRzCustomEdit::ReleaseDropButton() {

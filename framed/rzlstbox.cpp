@@ -3,6 +3,7 @@
 
 #include "platform/core/encoding.h"
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/extctrls.h"
@@ -206,17 +207,15 @@ void TRzCustomListBox::WMNCPaint(TMessage& M) {
   if (!frameVisible_ || UsesThemedFrame()) return;
   HDC dc = GetWindowDC(handle_);
   frameCanvas_->SetHandle(dc);
-  try {
+  {
+    auto done = Finally([&] {
+      frameCanvas_->SetHandle(nullptr);
+      ReleaseDC(handle_, dc);
+    });
     bool hot = FrameIsHot();
     PaintControlFrame(frameCanvas_, Width(), Height(), hot ? frameHotStyle_ : frameStyle_, Color(),
                       hot ? frameHotColor_ : frameColor_, frameSides_, false);
-  } catch (...) {
-    frameCanvas_->SetHandle(nullptr);
-    ReleaseDC(handle_, dc);
-    throw;
   }
-  frameCanvas_->SetHandle(nullptr);
-  ReleaseDC(handle_, dc);
   M.Result = 0;
 }
 
@@ -406,17 +405,12 @@ void TRzCustomListBox::WMChar(TMessage& M) {
       return;
     }
     searching_ = 1;
-    try {
-      text += static_cast<char>(ch);
-      SearchAndSelect(text, M);
-      searchTimer_->SetEnabled(false);
-      searchTimer_->SetInterval(KeySearchResetDelay);
-      searchTimer_->SetEnabled(true);
-    } catch (...) {
-      searching_ = 0;
-      throw;
-    }
-    searching_ = 0;
+    auto done = Finally([&] { searching_ = 0; });
+    text += static_cast<char>(ch);
+    SearchAndSelect(text, M);
+    searchTimer_->SetEnabled(false);
+    searchTimer_->SetInterval(KeySearchResetDelay);
+    searchTimer_->SetEnabled(true);
   }
   // Every other character is consumed without effect.
 }

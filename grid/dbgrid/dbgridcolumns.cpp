@@ -2,6 +2,7 @@
 // drop-down box settings.
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/griddatalink.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 
 // ---------------------------------------------------------------------------------
@@ -22,13 +23,8 @@ bool TDBGridColumnsEh::IsCustomized() const { return Count() > 0 && GetColumn(0)
 
 void TDBGridColumnsEh::Assign(TPersistent* Source) {
   if (grid_) grid_->BeginLayout();
-  try {
-    TCollection::Assign(Source);
-  } catch (...) {
-    if (grid_) grid_->EndLayout();
-    throw;
-  }
-  if (grid_) grid_->EndLayout();
+  auto done = Finally([&] { if (grid_) grid_->EndLayout(); });
+  TCollection::Assign(Source);
 }
 
 void TDBGridColumnsEh::ForgetFieldCache() {

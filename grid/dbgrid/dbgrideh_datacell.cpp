@@ -6,6 +6,7 @@
 #include "grid/dbgrid/dbgridehtext.h"
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/griddatalink.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/forms.h"
@@ -164,7 +165,8 @@ void TCustomDBGridEh::PaintCellButton(TColumnEh* Column, TCanvas* ACanvas, int A
                       ButtonRect.Right <= ClipRect.Right && ButtonRect.Bottom <= ClipRect.Bottom);
   TClipSaveRecEh save;
   if (clip) PushClipRect(target, ClipRect, save);
-  try {
+  {
+    auto done = Finally([&] { if (clip) PopClipRect(target, save); });
     TRect r = ButtonRect;
     if (IsFlat && !ThemesActive()) {
       const bool columnRtl = Column && Column->UseRightToLeftAlignment();
@@ -176,11 +178,7 @@ void TCustomDBGridEh::PaintCellButton(TColumnEh* Column, TCanvas* ACanvas, int A
     }
     if (Style == ebsGlyphEh) DrawGlyphButton(target, r, IsFlat, Pressed, Glyph, Color);
     else DrawEditButtonFace(target, r, Color, FaceKindOfStyle(Style), Pressed ? 1 : 0, IsFlat, Hot, Active, 0);
-  } catch (...) {
-    if (clip) PopClipRect(target, save);
-    throw;
   }
-  if (clip) PopClipRect(target, save);
   if (buffer && !IsRectEmpty(covered)) {
     BLENDFUNCTION blend{};
     blend.BlendOp = AC_SRC_OVER;
@@ -262,58 +260,53 @@ void TCustomDBGridEh::PaintDataCell(int ACol, int ARow, TCellTypeEh /*CellType*/
     return;
   }
   SelectRecordForRow(AreaRow);
-  try {
-    TColor bg = column->Color();
-    if (column->Color() == Color() && OddRowColor() != EvenRowColor() && ds->IsSequenced()) {
-      const int n = ds->RecNo();
-      if (n > 0) bg = n % 2 == 1 ? OddRowColor() : EvenRowColor();
-    }
-    c->Brush()->SetColor(bg);
-    TColCellParamsEh* p = cellParams_;
-    p->State = State;
-    p->Font = c->Font();
-    p->Alignment = column->Alignment();
-    p->Background = bg;
-    p->KeepBackground = false;
-    p->Text = column->GetDisplayText();
-    p->ImageIndex = column->GetImageIndex();
-    p->CheckboxState = column->GetCheckboxState();
-    p->DrawAsFixed = false;
-    p->ReadOnly = !column->CanModify(false);
-    p->Col = ACol;
-    p->Row = ARow;
-    p->CellRect = ARect;
-    p->TextEditing = column->TextEditing();
-    GetCellParams(column, c->Font(), p->Background, State);
-    column->GetCellParams(false, p);
-
-    TRect r = ARect;
-    if (rowDetailPanel_->Active() && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column) {
-      bool hasDetail = true;
-      if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
-      // Rows without a detail panel keep the strip of the expand sign empty.
-      const TRect strip(r.Left, r.Top, std::min(r.Right, r.Left + 18), r.Bottom);
-      c->Brush()->SetColor(p->Background);
-      c->FillRect(strip);
-      r.Left = strip.Right;
-    }
-
-    bool processed = false;
-    if (OnAdvDrawDataCell)
-      OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), column, r, p, processed);
-    if (!processed && column->OnAdvDrawDataCell)
-      column->OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), column, r, p, processed);
-    if (!processed) PaintDataCellContent(column, ACol, ARow, AreaCol, AreaRow, r, p);
-
-    if (DefaultDrawing() && p->State.Contains(gdFocused) && IsGridFocused() &&
-        !ComponentState().Contains(csDesigning) && !options_.Contains(dgRowSelect) && updateLock_ == 0 &&
-        GetParentForm() && GetParentForm()->ActiveControl() == this && style_ && style_->ShowFocusFrame())
-      DrawFocusFrame(c, r);
-  } catch (...) {
-    RestoreActiveRecord();
-    throw;
+  auto done = Finally([&] { RestoreActiveRecord(); });
+  TColor bg = column->Color();
+  if (column->Color() == Color() && OddRowColor() != EvenRowColor() && ds->IsSequenced()) {
+    const int n = ds->RecNo();
+    if (n > 0) bg = n % 2 == 1 ? OddRowColor() : EvenRowColor();
   }
-  RestoreActiveRecord();
+  c->Brush()->SetColor(bg);
+  TColCellParamsEh* p = cellParams_;
+  p->State = State;
+  p->Font = c->Font();
+  p->Alignment = column->Alignment();
+  p->Background = bg;
+  p->KeepBackground = false;
+  p->Text = column->GetDisplayText();
+  p->ImageIndex = column->GetImageIndex();
+  p->CheckboxState = column->GetCheckboxState();
+  p->DrawAsFixed = false;
+  p->ReadOnly = !column->CanModify(false);
+  p->Col = ACol;
+  p->Row = ARow;
+  p->CellRect = ARect;
+  p->TextEditing = column->TextEditing();
+  GetCellParams(column, c->Font(), p->Background, State);
+  column->GetCellParams(false, p);
+
+  TRect r = ARect;
+  if (rowDetailPanel_->Active() && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column) {
+    bool hasDetail = true;
+    if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
+    // Rows without a detail panel keep the strip of the expand sign empty.
+    const TRect strip(r.Left, r.Top, std::min(r.Right, r.Left + 18), r.Bottom);
+    c->Brush()->SetColor(p->Background);
+    c->FillRect(strip);
+    r.Left = strip.Right;
+  }
+
+  bool processed = false;
+  if (OnAdvDrawDataCell)
+    OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), column, r, p, processed);
+  if (!processed && column->OnAdvDrawDataCell)
+    column->OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), column, r, p, processed);
+  if (!processed) PaintDataCellContent(column, ACol, ARow, AreaCol, AreaRow, r, p);
+
+  if (DefaultDrawing() && p->State.Contains(gdFocused) && IsGridFocused() &&
+      !ComponentState().Contains(csDesigning) && !options_.Contains(dgRowSelect) && updateLock_ == 0 &&
+      GetParentForm() && GetParentForm()->ActiveControl() == this && style_ && style_->ShowFocusFrame())
+    DrawFocusFrame(c, r);
 }
 
 bool TCustomDBGridEh::PaintDataCellBackground(bool Themed, bool Is3D, const TRect& R, TGridDrawState State, int ARow) {
@@ -374,15 +367,8 @@ void TCustomDBGridEh::PaintDataCellContent(TColumnEh* Column, int ACol, int ARow
     const int active = dataLink_->ActiveRecord();
     auto neighbourText = [&](int Row) {
       dataLink_->SetActiveRecord(Row);
-      AnsiString t;
-      try {
-        t = CellTextForCompare(Column, ACol, ARow);
-      } catch (...) {
-        dataLink_->SetActiveRecord(active);
-        throw;
-      }
-      dataLink_->SetActiveRecord(active);
-      return t;
+      auto done = Finally([&] { dataLink_->SetActiveRecord(active); });
+      return CellTextForCompare(Column, ACol, ARow);
     };
     if (active > 0 && neighbourText(active - 1) == Params->Text) {
       Params->Text.clear();

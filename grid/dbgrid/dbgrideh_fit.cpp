@@ -5,6 +5,7 @@
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/griddatalink.h"
+#include "platform/core/owned.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/imglist.h"
 
@@ -111,80 +112,54 @@ void TCustomDBGridEh::OptimizeColumnsWidth(TColumnsEhList* ColumnsList) {
   const bool borrowed = BorrowCanvasDC();
   TFontDataEh savedFont;
   SaveFontData(Canvas()->Font(), savedFont);
-  auto restoreCanvas = [&] {
+  auto restoreCanvas = Finally([&] {
     RestoreFontData(savedFont, Canvas()->Font());
     if (borrowed) ReturnCanvasDC();
-  };
-  try {
-    std::vector<int> widths(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) widths[static_cast<size_t>(i)] = MeasureTitleWidth(ColumnsList->Items(i));
-    if (!dataLink_->Active()) {
-      restoreCanvas();
-      return;
-    }
-    TDataSet* d = DataSource()->DataSet();
+  });
+  std::vector<int> widths(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) widths[static_cast<size_t>(i)] = MeasureTitleWidth(ColumnsList->Items(i));
+  if (!dataLink_->Active()) return;
+  TDataSet* d = DataSource()->DataSet();
+  {
     d->DisableControls();
-    try {
-      SaveBookmark();
-      try {
-        d->First();
-        int recNo = d->RecNo();
-        const int count = d->RecordCount();
-        while (!d->Eof()) {
-          for (int i = 0; i < n; ++i) {
-            int& w = widths[static_cast<size_t>(i)];
-            w = std::max(w, MeasureDataWidth(ColumnsList->Items(i)));
-          }
-          d->Next();
-          if (d->IsSequenced() && recNo >= count) break;
-          recNo = d->RecNo();
-        }
-      } catch (...) {
-        RestoreBookmark();
-        throw;
-      }
-      RestoreBookmark();
-    } catch (...) {
-      d->EnableControls();
-      throw;
-    }
-    d->EnableControls();
-
-    if (!autoFitColWidths_) BeginLayout();
-    try {
+    auto enable = Finally([&] { d->EnableControls(); });
+    SaveBookmark();
+    auto restoreBookmark = Finally([&] { RestoreBookmark(); });
+    d->First();
+    int recNo = d->RecNo();
+    const int count = d->RecordCount();
+    while (!d->Eof()) {
       for (int i = 0; i < n; ++i) {
-        TColumnEh* column = ColumnsList->Items(i);
         int& w = widths[static_cast<size_t>(i)];
-        w = MeasureFooterWidths(column, w);
-        column->SetWidth(w);
+        w = std::max(w, MeasureDataWidth(ColumnsList->Items(i)));
       }
-    } catch (...) {
-      if (!autoFitColWidths_) EndLayout();
-      throw;
+      d->Next();
+      if (d->IsSequenced() && recNo >= count) break;
+      recNo = d->RecNo();
     }
-    if (!autoFitColWidths_) EndLayout();
-  } catch (...) {
-    restoreCanvas();
-    throw;
   }
-  restoreCanvas();
+
+  if (!autoFitColWidths_) BeginLayout();
+  auto endLayout = Finally([&] {
+    if (!autoFitColWidths_) EndLayout();
+  });
+  for (int i = 0; i < n; ++i) {
+    TColumnEh* column = ColumnsList->Items(i);
+    int& w = widths[static_cast<size_t>(i)];
+    w = MeasureFooterWidths(column, w);
+    column->SetWidth(w);
+  }
 }
 
 void TCustomDBGridEh::OptimizeSelectedColumnsWidth(TColumnEh* Column) {
-  auto* list = new TColumnsEhList;
-  try {
-    if (selection_->SelectionType() == gstColumns) {
-      for (int i = 0; i < selection_->Columns()->Count(); ++i) list->Add(selection_->Columns()->Items(i));
-    } else if (selection_->SelectionType() == gstAll) {
-      for (int i = 0; i < columns_->Count(); ++i) list->Add(columns_->GetColumn(i));
-    }
-    if (Column && list->IndexOf(Column) < 0) list->Add(Column);
-    OptimizeColumnsWidth(list);
-  } catch (...) {
-    list->Free();
-    throw;
+  auto list = MakeOwned<TColumnsEhList>();
+  if (selection_->SelectionType() == gstColumns) {
+    for (int i = 0; i < selection_->Columns()->Count(); ++i) list->Add(selection_->Columns()->Items(i));
+  } else if (selection_->SelectionType() == gstAll) {
+    for (int i = 0; i < columns_->Count(); ++i) list->Add(columns_->GetColumn(i));
   }
-  list->Free();
+  if (Column && list->IndexOf(Column) < 0) list->Add(Column);
+  OptimizeColumnsWidth(list.get());
 }
 
 // Saving goes through the middle buffered record, so that going back to it later lets

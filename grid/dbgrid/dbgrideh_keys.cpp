@@ -538,16 +538,12 @@ void TCustomDBGridEh::WMChar(TWMKey& Message) {
 void TCustomDBGridEh::DoExit() {
   if (dataLink_->Active()) {
     TDataSet* ds = dataLink_->DataSet();
-    try {
-      if (options_.Contains(dgCancelOnExit) && ds->State() == dsInsert && !ds->Modified() &&
-          !dataLink_->EditorModified())
-        ds->Cancel();
-      else
-        dataLink_->UpdateData();
-    } catch (...) {
-      SetFocus();
-      throw;
-    }
+    auto undo = OnFailure([&] { SetFocus(); });
+    if (options_.Contains(dgCancelOnExit) && ds->State() == dsInsert && !ds->Modified() &&
+        !dataLink_->EditorModified())
+      ds->Cancel();
+    else
+      dataLink_->UpdateData();
   }
   TCustomGridEh::DoExit();
 }

@@ -8,6 +8,7 @@
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "grid/services/gridcenter.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/winuser.h"
@@ -194,20 +195,15 @@ void TCustomDBGridEh::UpdateTableRowCount() {
 void TCustomDBGridEh::RequestFetch(bool FreshLayout) {
   if (!memTable_ || !HandleAllocated() || fetching_ || !dataLink_->Active()) return;
   fetching_ = true;
-  try {
-    TGridDrawInfoEh info;
-    ComputeLayoutInfo(info);
-    const TGridAxisDrawInfoEh& v = info.Vert;
-    if (FreshLayout && v.GridBoundary < v.ScrollAreaEnd) {
-      memTable_->FetchRecords((v.ScrollAreaEnd - v.GridBoundary) / std::max(1, defaultRowHeight_) + 1);
-    } else if (v.LastFullVisibleCell >= RowCount() - 1) {
-      memTable_->FetchRecords(1);
-    }
-  } catch (...) {
-    fetching_ = false;
-    throw;
+  auto done = Finally([&] { fetching_ = false; });
+  TGridDrawInfoEh info;
+  ComputeLayoutInfo(info);
+  const TGridAxisDrawInfoEh& v = info.Vert;
+  if (FreshLayout && v.GridBoundary < v.ScrollAreaEnd) {
+    memTable_->FetchRecords((v.ScrollAreaEnd - v.GridBoundary) / std::max(1, defaultRowHeight_) + 1);
+  } else if (v.LastFullVisibleCell >= RowCount() - 1) {
+    memTable_->FetchRecords(1);
   }
-  fetching_ = false;
 }
 
 // ---------------------------------------------------------------------------------
@@ -287,7 +283,8 @@ void TCustomDBGridEh::RecordsScrolled(int Distance) {
   InvalidateRect(Handle(), &newRect, FALSE);
   if (Distance != 0) {
     HideEditor();
-    try {
+    {
+      auto done = Finally([&] { if (options_.Contains(dgAlwaysShowEditor)) ShowEditor(); });
       if (std::abs(Distance) > GetVisibleDataRowCount()) {
         Invalidate();
       } else {
@@ -313,11 +310,7 @@ void TCustomDBGridEh::RecordsScrolled(int Distance) {
         }
         if (AnyColumnHidesDuplicates()) InvalidateRow(top);
       }
-    } catch (...) {
-      if (options_.Contains(dgAlwaysShowEditor)) ShowEditor();
-      throw;
     }
-    if (options_.Contains(dgAlwaysShowEditor)) ShowEditor();
     if (std::abs(Distance) > GetVisibleDataRowCount()) return;
   }
   InvalidateFooters();

@@ -1,6 +1,7 @@
 #include "platform/data/adodb.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
 #include "platform/data/sqlitetypes.h"
@@ -849,12 +850,12 @@ void TCustomADODataSet::SetSort(const WideString& Value) {
   WideString old = sort_;
   sort_ = Value;
   if (!Active()) return;
-  try {
+  {
+    auto undo = OnFailure([&] {
+      sort_ = old;
+      ApplySort();
+    });
     ApplySort();
-  } catch (...) {
-    sort_ = old;
-    ApplySort();
-    throw;
   }
   ReorderRows();
 }

@@ -3,6 +3,7 @@
 #include "platform/data/db.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 #include <cctype>
@@ -402,7 +403,12 @@ void TDataSet::SetActive(bool Value) {
     DoEvent(BeforeOpen);
     internalOpenComplete_ = false;
     defaultFields_ = fields_->Count() == 0;
-    try {
+    {
+      auto undo = OnFailure([&] {
+        InternalClose();
+        if (defaultFields_) DestroyFields();
+        ClearRows();
+      });
       ClearRows();
       InternalOpen();
       fieldDefs_->SetUpdated(true);
@@ -415,11 +421,6 @@ void TDataSet::SetActive(bool Value) {
         std::stable_sort(order_.begin(), order_.end(), [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
       RenumberRows();
       internalOpenComplete_ = true;
-    } catch (...) {
-      InternalClose();
-      if (defaultFields_) DestroyFields();
-      ClearRows();
-      throw;
     }
     OpenCursorComplete();
   } else {
@@ -609,15 +610,11 @@ bool TDataSet::RecordFilter(TDataRow* row) {
     TDataRow* savedRow = filterRow_;
     filterRow_ = row;
     bool accept = true;
-    try {
-      onFilterRecord_(this, accept);
-    } catch (...) {
+    auto done = Finally([&] {
       filterRow_ = savedRow;
       RestoreState(saved);
-      throw;
-    }
-    filterRow_ = savedRow;
-    RestoreState(saved);
+    });
+    onFilterRecord_(this, accept);
     return accept;
   }
   return true;
@@ -737,30 +734,26 @@ void TDataSet::CalculateFields(TSlot& slot) {
   TSlot* saved = calcSlot_;
   TDataSetState savedState = SetTempState(dsCalcFields);
   calcSlot_ = &slot;
-  try {
-    for (TField* f : fields_->List()) {
-      if (f->FieldKind() != fkLookup || f->valueIndex_ < 0) continue;
-      TDataSet* l = f->LookupDataSet();
-      if (!l || !l->Active()) continue;
-      std::vector<TField*> keys = GetFieldList(f->KeyFields());
-      Variant kv;
-      if (keys.size() == 1) {
-        kv = keys[0]->AsVariant();
-      } else {
-        std::vector<Variant> vs;
-        for (TField* k : keys) vs.push_back(k->AsVariant());
-        kv = VarArrayOf(vs);
-      }
-      slot.Calc[f->valueIndex_] = l->Lookup(f->LookupKeyFields(), kv, f->LookupResultField());
-    }
-    if (OnCalcFields) OnCalcFields(this);
-  } catch (...) {
+  auto done = Finally([&] {
     calcSlot_ = saved;
     RestoreState(savedState);
-    throw;
+  });
+  for (TField* f : fields_->List()) {
+    if (f->FieldKind() != fkLookup || f->valueIndex_ < 0) continue;
+    TDataSet* l = f->LookupDataSet();
+    if (!l || !l->Active()) continue;
+    std::vector<TField*> keys = GetFieldList(f->KeyFields());
+    Variant kv;
+    if (keys.size() == 1) {
+      kv = keys[0]->AsVariant();
+    } else {
+      std::vector<Variant> vs;
+      for (TField* k : keys) vs.push_back(k->AsVariant());
+      kv = VarArrayOf(vs);
+    }
+    slot.Calc[f->valueIndex_] = l->Lookup(f->LookupKeyFields(), kv, f->LookupResultField());
   }
-  calcSlot_ = saved;
-  RestoreState(savedState);
+  if (OnCalcFields) OnCalcFields(this);
 }
 
 // --- Field values
@@ -831,11 +824,9 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
   if (Field->ReadOnly() && state_ != dsSetKey) DatabaseErrorFmt(SFieldReadOnly, {Field->DisplayName()}, this);
   Variant old = editValues_[idx];
   editValues_[idx] = Value;
-  try {
+  {
+    auto undo = OnFailure([&] { editValues_[idx] = old; });
     Field->Validate();
-  } catch (...) {
-    editValues_[idx] = old;
-    throw;
   }
   DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
 }
@@ -949,44 +940,40 @@ int TDataSet::MoveBy(int Distance) {
   if ((Distance > 0 && !eof_) || (Distance < 0 && !bof_)) {
     bof_ = eof_ = false;
     int scroll = 0;
-    try {
-      while (Distance > 0) {
-        if (activeRecord_ < static_cast<int>(window_.size()) - 1) {
-          ++activeRecord_;
-        } else {
-          const bool full = static_cast<int>(window_.size()) >= bufferCount_;
-          if (!WindowNext()) {
-            eof_ = true;
-            break;
-          }
-          if (full) --scroll;
-          else ++activeRecord_;
-        }
-        --Distance;
-        ++result;
-      }
-      while (Distance < 0) {
-        if (activeRecord_ > 0) {
-          --activeRecord_;
-        } else {
-          const bool full = static_cast<int>(window_.size()) >= bufferCount_;
-          if (!WindowPrior()) {
-            bof_ = true;
-            break;
-          }
-          if (full) ++scroll;
-          // A window that grew keeps the new record at index 0, the active one.
-        }
-        ++Distance;
-        --result;
-      }
-    } catch (...) {
+    auto done = Finally([&] {
       DataEvent(deDataSetScroll, scroll);
       DoAfterScroll();
-      throw;
+    });
+    while (Distance > 0) {
+      if (activeRecord_ < static_cast<int>(window_.size()) - 1) {
+        ++activeRecord_;
+      } else {
+        const bool full = static_cast<int>(window_.size()) >= bufferCount_;
+        if (!WindowNext()) {
+          eof_ = true;
+          break;
+        }
+        if (full) --scroll;
+        else ++activeRecord_;
+      }
+      --Distance;
+      ++result;
     }
-    DataEvent(deDataSetScroll, scroll);
-    DoAfterScroll();
+    while (Distance < 0) {
+      if (activeRecord_ > 0) {
+        --activeRecord_;
+      } else {
+        const bool full = static_cast<int>(window_.size()) >= bufferCount_;
+        if (!WindowPrior()) {
+          bof_ = true;
+          break;
+        }
+        if (full) ++scroll;
+        // A window that grew keeps the new record at index 0, the active one.
+      }
+      ++Distance;
+      --result;
+    }
   }
   return result;
 }
@@ -1215,14 +1202,14 @@ void TDataSet::Insert() {
   InitRecordValues(editValues_);
   bof_ = eof_ = false;
   SetState(dsInsert);
-  try {
+  {
+    auto undo = OnFailure([&] {
+      editSlot_ = -1;
+      window_.erase(window_.begin() + activeRecord_);
+      SetState(dsBrowse);
+      Resync({});
+    });
     if (OnNewRecord) OnNewRecord(this);
-  } catch (...) {
-    editSlot_ = -1;
-    window_.erase(window_.begin() + activeRecord_);
-    SetState(dsBrowse);
-    Resync({});
-    throw;
   }
   modified_ = false;
   DataEvent(deDataSetChange, 0);
@@ -1255,15 +1242,15 @@ void TDataSet::Append() {
   bof_ = false;
   eof_ = true;
   SetState(dsInsert);
-  try {
+  {
+    auto undo = OnFailure([&] {
+      editSlot_ = -1;
+      window_.pop_back();
+      activeRecord_ = std::max(0, static_cast<int>(window_.size()) - 1);
+      SetState(dsBrowse);
+      Resync({});
+    });
     if (OnNewRecord) OnNewRecord(this);
-  } catch (...) {
-    editSlot_ = -1;
-    window_.pop_back();
-    activeRecord_ = std::max(0, static_cast<int>(window_.size()) - 1);
-    SetState(dsBrowse);
-    Resync({});
-    throw;
   }
   modified_ = false;
   DataEvent(deDataSetChange, 0);
@@ -1795,13 +1782,8 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
   updating_ = true;
-  try {
-    UpdateData();
-  } catch (...) {
-    updating_ = false;
-    throw;
-  }
-  updating_ = false;
+  auto done = Finally([&] { updating_ = false; });
+  UpdateData();
 }
 
 int TDataLink::MoveBy(int Distance) { return DataSet() ? DataSet()->MoveBy(Distance) : 0; }

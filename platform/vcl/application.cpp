@@ -1,6 +1,7 @@
 // The application object (message loop, exceptions, hints, mouse tracking), the screen
 // and the hint window.
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
@@ -35,7 +36,7 @@ TMessageBoxHandler GetMessageBoxHandler() { return BoxHandler(); }
 // TApplication
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
-  icon_ = new TIcon;
+  icon_.reset(new TIcon);
   hintColor_ = clInfoBk;
   AnsiString exe = ExtractFileName(ParamStr0());
   title_ = ChangeFileExt(exe, "");
@@ -45,7 +46,6 @@ TApplication::~TApplication() {
   CancelHint();
   if (hintWindow_) hintWindow_->Free();
   if (handle_) DeallocateHWnd(handle_);
-  delete icon_;
 }
 
 HWND TApplication::Handle() {
@@ -181,12 +181,12 @@ void TApplication::Terminate() {
 void TApplication::CreateForm(TClass FormClass, void* Reference) {
   auto* f = static_cast<TCustomForm*>(FormClass->NewInstance(this));
   if (Reference) *static_cast<TCustomForm**>(Reference) = f;
-  try {
+  {
+    auto undo = OnFailure([&] {
+      if (Reference) *static_cast<TCustomForm**>(Reference) = nullptr;
+      f->Free();
+    });
     f->InitializeForm();
-  } catch (...) {
-    if (Reference) *static_cast<TCustomForm**>(Reference) = nullptr;
-    f->Free();
-    throw;
   }
   if (!mainForm_) mainForm_ = f;
 }
@@ -443,9 +443,9 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
   NONCLIENTMETRICSA ncm{};
   ncm.cbSize = sizeof ncm;
   SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
-  hintFont_ = new TFont;
-  menuFont_ = new TFont;
-  iconFont_ = new TFont;
+  hintFont_.reset(new TFont);
+  menuFont_.reset(new TFont);
+  iconFont_.reset(new TFont);
   HFONT f = CreateFontIndirectA(&ncm.lfStatusFont);
   hintFont_->SetHandle(f);
   hintFont_->SetColor(clInfoText);
@@ -453,12 +453,7 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
   iconFont_->SetHandle(CreateFontIndirectA(&ncm.lfMessageFont));
 }
 
-TScreen::~TScreen() {
-  delete fonts_;
-  delete hintFont_;
-  delete menuFont_;
-  delete iconFont_;
-}
+TScreen::~TScreen() = default;
 
 int TScreen::Width() const { return GetSystemMetrics(SM_CXSCREEN); }
 int TScreen::Height() const { return GetSystemMetrics(SM_CYSCREEN); }
@@ -594,9 +589,9 @@ TStrings* TScreen::Fonts() {
     auto* list = new TStringList;
     for (const std::string& f : GetFontFamilyNames()) list->Add(Utf8ToAnsi(f));
     list->SetSorted(true);
-    fonts_ = list;
+    fonts_.reset(list);
   }
-  return fonts_;
+  return fonts_.get();
 }
 
 void TScreen::AddForm(TCustomForm* f) { forms_.push_back(f); }

@@ -151,15 +151,12 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   WindowProc = TWndMethod(this, &TControl::WndProc);
   controlStyle_ = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   color_ = clWindow;
-  font_ = new TFont;
+  font_.reset(new TFont);
   font_->OnChange = TNotifyEvent(this, &TControl::FontChanged);
-  constraints_ = new TSizeConstraints(this);
+  constraints_.reset(new TSizeConstraints(this));
 }
 
-TControl::~TControl() {
-  delete constraints_;
-  delete font_;
-}
+TControl::~TControl() = default;
 
 void TControl::BeforeDestruction() {
   // Marked first, so that what runs during the teardown knows the control is going.

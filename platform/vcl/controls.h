@@ -3,6 +3,7 @@
 // constraints and the message routes between windows and controls.
 #pragma once
 
+#include "platform/core/owned.h"
 #include "platform/core/classes.h"
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/vclmsg.h"
@@ -176,7 +177,7 @@ class TControl : public TComponent {
   void SetAlign(TAlign v);
   TAnchors Anchors() const { return anchors_; }
   void SetAnchors(TAnchors v);
-  TSizeConstraints* Constraints() const { return constraints_; }
+  TSizeConstraints* Constraints() const { return constraints_.get(); }
   void SetConstraints(TSizeConstraints* v) { constraints_->Assign(v); }
   bool AutoSize() const { return autoSize_; }
   virtual void SetAutoSize(bool v);
@@ -200,7 +201,7 @@ class TControl : public TComponent {
   void SetColor(TColor v);
   bool ParentColor() const { return parentColor_; }
   void SetParentColor(bool v);
-  TFont* Font() const { return font_; }
+  TFont* Font() const { return font_.get(); }
   void SetFont(TFont* v) { font_->Assign(v); }
   bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool v);
@@ -389,7 +390,7 @@ class TControl : public TComponent {
   bool enabled_ = true;
   TColor color_;
   bool parentColor_ = true;
-  TFont* font_;
+  TOwned<TFont> font_;
   bool parentFont_ = true;
   AnsiString text_;
   AnsiString hint_;
@@ -399,7 +400,7 @@ class TControl : public TComponent {
   TPopupMenu* popupMenu_ = nullptr;
   TAlign align_ = alNone;
   TAnchors anchors_ = {akLeft, akTop};
-  TSizeConstraints* constraints_;
+  TOwned<TSizeConstraints> constraints_;
   bool autoSize_ = false;
   TBiDiMode biDiMode_ = bdLeftToRight;
   bool parentBiDiMode_ = true;
@@ -476,7 +477,7 @@ class TWinControl : public TControl {
   void SetImeName(const AnsiString& v) { imeName_ = v; }
 
   // Appearance
-  TBrush* Brush() const { return brush_; }
+  TBrush* Brush() const { return brush_.get(); }
   bool Ctl3D() const { return ctl3D_; }
   void SetCtl3D(bool v);
   bool ParentCtl3D() const { return parentCtl3D_; }
@@ -634,7 +635,7 @@ class TWinControl : public TControl {
   std::vector<TWinControl*> tabList_;  // windowed children in tab order
   HWND parentWindow_ = nullptr;
   WNDPROC defWndProc_ = nullptr;
-  TBrush* brush_;
+  TOwned<TBrush> brush_;
   bool tabStop_ = false;
   bool ctl3D_ = true;
   bool parentCtl3D_ = true;
@@ -674,7 +675,7 @@ class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* AOwner);
   ~TCustomControl() override;
-  TCanvas* Canvas() const { return canvas_; }
+  TCanvas* Canvas() const { return canvas_.get(); }
   void Dispatch(TMessage& Message) override;
 
  protected:
@@ -683,7 +684,7 @@ class TCustomControl : public TWinControl {
   void WMPaint(TWMPaint& Message);
 
  private:
-  TCanvas* canvas_;
+  TOwned<TCanvas> canvas_;
 };
 
 class TGraphicControl : public TControl {
@@ -691,7 +692,7 @@ class TGraphicControl : public TControl {
  public:
   explicit TGraphicControl(TComponent* AOwner);
   ~TGraphicControl() override;
-  TCanvas* Canvas() const { return canvas_; }
+  TCanvas* Canvas() const { return canvas_.get(); }
   void Dispatch(TMessage& Message) override;
 
  protected:
@@ -699,7 +700,7 @@ class TGraphicControl : public TControl {
   void WMPaint(TWMPaint& Message);
 
  private:
-  TCanvas* canvas_;
+  TOwned<TCanvas> canvas_;
 };
 
 // ---------------------------------------------------------------------------------

@@ -60,9 +60,9 @@ void TControlCanvas::UpdateTextFlags() {
 // ---------------------------------------------------------------------------------
 // TCustomControl and TGraphicControl
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) { canvas_ = MakeControlCanvas(); }
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) { canvas_.reset(MakeControlCanvas()); }
 
-TCustomControl::~TCustomControl() { delete canvas_; }
+TCustomControl::~TCustomControl() = default;
 
 void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint) {
   struct Lend {
@@ -89,8 +89,8 @@ void TWinControl::CustomPaintHandler(TWMPaint& M) {
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-  PaintOnCanvas(canvas_, DC, [this] {
-    static_cast<TControlCanvas*>(canvas_)->UpdateTextFlags();
+  PaintOnCanvas(canvas_.get(), DC, [this] {
+    static_cast<TControlCanvas*>(canvas_.get())->UpdateTextFlags();
     Paint();
   });
 }
@@ -103,9 +103,9 @@ void TCustomControl::Dispatch(TMessage& M) {
   else TWinControl::Dispatch(M);
 }
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) { canvas_ = MakeControlCanvas(); }
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) { canvas_.reset(MakeControlCanvas()); }
 
-TGraphicControl::~TGraphicControl() { delete canvas_; }
+TGraphicControl::~TGraphicControl() = default;
 
 void TGraphicControl::Dispatch(TMessage& M) {
   if (M.Msg == WM_PAINT) {
@@ -116,7 +116,7 @@ void TGraphicControl::Dispatch(TMessage& M) {
 }
 
 void TGraphicControl::WMPaint(TWMPaint& M) {
-  if (M.DC()) PaintOnCanvas(canvas_, M.DC(), [this] { Paint(); });
+  if (M.DC()) PaintOnCanvas(canvas_.get(), M.DC(), [this] { Paint(); });
 }
 
 // ---------------------------------------------------------------------------------
