@@ -154,6 +154,9 @@ TSTFilterExpressionEh TSTColumnFilterEh::ParseText(const AnsiString& Text) {
   TSTFilterExpressionEh e = Expression;
   if (TField* f = column_ ? column_->HostField() : nullptr) e.ValueKind = FieldTypeValueKind(f->DataType());
   if (HasKeyAndPickList(column_)) e.ValueKind = 1;
+  // Through a key lookup the text holds values of the list field, not keys.
+  if (HasKeyLookup())
+    if (TField* list = GetLookupDataSet()->FindField(GetListFieldText())) e.ValueKind = FieldTypeValueKind(list->DataType());
   int defaultOperator = 0;
   IDBGridEhHost* grid = ColumnGrid();
   if (grid && grid->HostCenter())
