@@ -46,6 +46,16 @@ Byte FieldTypeValueKind(TFieldType Type) {
   }
 }
 
+AnsiString WholeCharactersText(const AnsiString& Text) {
+  AnsiString r = Text;
+  for (size_t i = 0; i < r.size(); ++i) {
+    if (!IsDBCSLeadByte(static_cast<unsigned char>(r[i]))) continue;
+    if (i + 1 < r.size() && IsDBCSTrailByte(static_cast<unsigned char>(r[i + 1]))) ++i;
+    else r[i] = '?';
+  }
+  return r;
+}
+
 void ResetFilterExpression(TSTFilterExpressionEh& Expression) {
   Expression.FirstOperator = 0;
   Expression.FirstOperand = Null();
@@ -64,7 +74,8 @@ int Length(const AnsiString& S) { return static_cast<int>(S.size()); }
 char CharAt(const AnsiString& S, int Pos) { return Pos >= 1 && Pos <= Length(S) ? S[static_cast<size_t>(Pos - 1)] : '\0'; }
 
 bool LeadByteAt(const AnsiString& S, int Pos) {
-  return Pos < Length(S) && IsDBCSLeadByte(static_cast<unsigned char>(CharAt(S, Pos)));
+  return Pos < Length(S) && IsDBCSLeadByte(static_cast<unsigned char>(CharAt(S, Pos))) &&
+         IsDBCSTrailByte(static_cast<unsigned char>(CharAt(S, Pos + 1)));
 }
 
 int SkipSpaces(const AnsiString& S, int Pos) {
@@ -267,13 +278,15 @@ Byte BareOperandOperator(Variant& Operand, Byte ValueKind, int DefaultOperator) 
 }
 
 // One condition that begins with the operator Token, read up to the end of its operand.
-void ReadCondition(const AnsiString& S, int& Pos, int Token, Byte& Operator, Variant& Operand, bool Comma) {
+void ReadCondition(const AnsiString& S, int& Pos, int Token, Byte& Operator, Variant& Operand) {
   if (Token < 1 || Token > 12) Fail(SSTFilterErrorInExpression, S);
   int op = Token;
   const bool list = op == 9 || op == 10;
   int t = 0;
   Variant v;
-  ReadFilterToken(S, Pos, t, v, list ? true : Comma);
+  // Only a list splits at commas: "= a,b" compares with the one text "a,b", so that a
+  // comparison never gets a list it cannot compare with.
+  ReadFilterToken(S, Pos, t, v, list);
   if (t == 11) {
     if (op == 1) op = 11;
     else if (op == 2) op = 12;
@@ -306,7 +319,7 @@ void ParseFilterExpressionText(const AnsiString& Text, TSTFilterExpressionEh& Ex
   // Parsed aside, so that a syntax error leaves the previous expression whole.
   TSTFilterExpressionEh e;
   e.ValueKind = Expression.ValueKind;
-  const AnsiString s = Trim(Text);
+  const AnsiString s = WholeCharactersText(Trim(Text));
   if (s.empty()) {
     Expression = e;
     return;
@@ -320,7 +333,7 @@ void ParseFilterExpressionText(const AnsiString& Text, TSTFilterExpressionEh& Ex
     e.FirstOperator = BareOperandOperator(operand, e.ValueKind, DefaultOperator);
     e.FirstOperand = operand;
   } else {
-    ReadCondition(s, pos, token, e.FirstOperator, e.FirstOperand, comma);
+    ReadCondition(s, pos, token, e.FirstOperator, e.FirstOperand);
   }
 
   pos = SkipSpaces(s, pos);
@@ -340,7 +353,7 @@ void ParseFilterExpressionText(const AnsiString& Text, TSTFilterExpressionEh& Ex
       e.SecondOperator = BareOperandOperator(operand, e.ValueKind, 0);
       e.SecondOperand = operand;
     } else {
-      ReadCondition(s, pos, token, e.SecondOperator, e.SecondOperand, comma);
+      ReadCondition(s, pos, token, e.SecondOperator, e.SecondOperand);
     }
     if (SkipSpaces(s, pos) <= Length(s)) Fail(SSTFilterIncorrect, s);
   }

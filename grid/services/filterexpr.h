@@ -33,6 +33,10 @@ extern const char* const SSTFilterQuoteAbsent;         // "Quote is absent: "
 // The words of the operator codes in the text form (0 to 15).
 extern const char* const STFilterDisplayWords[16];
 
+// Text with every lead byte that no second byte follows replaced by "?", as the code
+// page's conversion would read it; such a byte never swallows the quote after it.
+AnsiString WholeCharactersText(const AnsiString& Text);
+
 // The value kind of a field type.
 Byte FieldTypeValueKind(TFieldType Type);
 

@@ -64,6 +64,8 @@ TEST(FilterLanguage, TypedTextsParseOrRaiseTheirMessage) {
       {"  padded  ", kText, "7 'padded'"},
       // comparison operators and Null
       {"= New York", kText, "1 'New York'"},
+      {"= a,b", kText, "1 'a,b'"},
+      {"> 1,5", kNumber, "error: '1,5' is not a valid floating point value"},
       {"<> 3", kNumber, "2 f3"},
       {">=2.5", kNumber, "5 f2.5"},
       {"<= -4", kNumber, "6 f-4"},
@@ -106,6 +108,8 @@ TEST(FilterLanguage, TypedTextsParseOrRaiseTheirMessage) {
       // the second bytes of 硚 and 磡 are "~" and "|"
       {"= 硚口 OR = 磡头", kText, "1 '硚口' 14 1 '磡头'"},
       {"硚 AND 磡", kText, "7 '硚' 13 7 '磡'"},
+      // a lead byte without its second byte is read as "?" and keeps the quote after it
+      {"= 'a\xB1' OR = b", kText, "1 'a?' 14 1 'b'"},
       // dates
       {"> 2020-1-5", kDate, "3 d2020-01-05"},
       {"= now", kDate, "1 'now'"},
