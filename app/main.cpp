@@ -9,6 +9,8 @@
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "grid/editors/dbctrlseh.h"
+#include "grid/exchange/gridclipactions.h"
 #include "grid/services/gridlibado.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
@@ -81,7 +83,9 @@ bool StartProgram() {
   RegisterDBCtrlsClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
+  RegisterDBCtrlsEhClasses();
   InitGridLibADOUnit();
+  InitGridExchangeUnit();
   RegisterDBGridEhClasses();
   ResetState();
   Application->Initialize();

@@ -8,8 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev
   libsdl2-dev libx11-dev libxtst-dev libfreexl-dev zlib1g-dev
-  fonts-wqy-zenhei fonts-liberation unicode-data
-  xvfb xauth xdg-utils openbox
+  fonts-wqy-zenhei fonts-liberation unicode-data python3
+  xvfb xauth xdg-utils openbox xclip
 )
 
 missing=()
