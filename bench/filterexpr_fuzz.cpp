@@ -129,7 +129,8 @@ class TFuzzer {
           if (!s.empty()) s.erase(Pick(s.size()), 1 + Pick(3));
           break;
         case 2:
-          if (!s.empty()) s[Pick(s.size())] = static_cast<char>(Pick(256));
+          // Any byte but NUL: an edit control's text never holds one.
+          if (!s.empty()) s[Pick(s.size())] = static_cast<char>(1 + Pick(255));
           break;
         case 3: s.insert(at, 1, static_cast<char>(32 + Pick(95))); break;
         case 4: {
@@ -170,8 +171,10 @@ class TFuzzer {
             ++rejected_;
             // The message is one of the language's texts or a conversion error; its
             // first words tell which.
-            const std::string m = x.Message().substr(0, x.Message().find(':'));
-            if (messages_[m.size() < 40 ? m : m.substr(0, 40)]++ == 0) novel = true;
+            const std::string& full = x.Message();
+            const size_t conv = full.rfind("' is not a valid ");
+            const std::string m = conv != std::string::npos ? full.substr(conv + 2) : full.substr(0, full.find(':'));
+            if (messages_[m]++ == 0) novel = true;
             continue;
           } catch (const std::exception& x) {
             Report(std::string("foreign exception ") + x.what(), Input);

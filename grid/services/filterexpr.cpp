@@ -5,6 +5,7 @@
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -371,7 +372,13 @@ void ConvertFilterOperand(Variant& Operand, Byte ValueKind) {
   if (ValueKind != 2 && ValueKind != 3) return;
   auto convert = [ValueKind](const Variant& v) -> Variant {
     const AnsiString text = VarToStr(v);
-    if (ValueKind == 2) return static_cast<double>(StrToFloat(text));
+    if (ValueKind == 2) {
+      // A number beyond the range of a double has no text form the SQL or the data
+      // set's filter could read back: it is not a valid number here.
+      const double d = static_cast<double>(StrToFloat(text));
+      if (!std::isfinite(d)) throw EConvertError(Format("'%s' is not a valid floating point value", {text}));
+      return d;
+    }
     return TextToDateOperand(text);
   };
   if (!VarIsArray(Operand)) {

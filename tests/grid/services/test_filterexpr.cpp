@@ -66,6 +66,7 @@ TEST(FilterLanguage, TypedTextsParseOrRaiseTheirMessage) {
       {"= New York", kText, "1 'New York'"},
       {"= a,b", kText, "1 'a,b'"},
       {"> 1,5", kNumber, "error: '1,5' is not a valid floating point value"},
+      {"<= .5e443", kNumber, "error: '.5e443' is not a valid floating point value"},
       {"<> 3", kNumber, "2 f3"},
       {">=2.5", kNumber, "5 f2.5"},
       {"<= -4", kNumber, "6 f-4"},
