@@ -200,7 +200,10 @@ void TCustomDBGridEh::EndLayout() {
     --layoutLock_;
     EndUpdate();
   });
-  if (layoutLock_ == 1) InternalLayout();
+  if (layoutLock_ == 1) {
+    InternalLayout();
+    UpdateFilterEditor(false);
+  }
 }
 
 void TCustomDBGridEh::UnlockLayout() {

@@ -17,6 +17,7 @@ class TChangeLink;
 class TCustomImageList;
 class TInplaceEdit;
 class TPopupListboxEh;
+class TInplaceFilterEditEh;
 
 // The message the grid posts to itself for a deferred layout.
 constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
@@ -311,6 +312,24 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   // A column goes: its filter list and filter editor close first.
   void ColumnFilterGoing(TColumnEh* Column);
   void DefaultFillSTFilterList(TColumnEh* Column, TStrings* Items);
+
+  // ---- the filter row under the titles
+  // The filter row's editor, made on first use; the filter row takes the input while it
+  // is shown and gives it back to the cell editor when hidden.
+  virtual TInplaceFilterEditEh* CreateFilterEditor();
+  virtual TWinControl* FilterEditor();
+  TInplaceFilterEditEh* InplaceFilterEditor() const { return filterEditor_; }
+  int FilterColumn() const { return filterColumn_; }
+  virtual void ShowFilterEditor(int DataCol);
+  virtual void HideFilterEditor();
+  // Hides the editor and stores its text for its column; a rejected text raises.
+  void CloseFilterEditor();
+  virtual void StoreFilterEditorText(int Index);
+  void SetFilterEditorShown(bool Show);
+  // Keeps the editor over its cell after scrolling, sizing and applying; with SetValue
+  // it loads the column's filter and takes the focus.
+  void UpdateFilterEditor(bool SetValue);
+  virtual void SetFilterEditorValue(int Index);
 
   // ---- locks
   void BeginUpdate();
@@ -787,6 +806,13 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void RepaintSelectionOnFocusChange();
   // the grid's own filter list
   void FilterListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void FilterEditorNeedsItems();
+  int FilterEditorItemCount(TObject* Sender);
+  void FilterEditorDropDown(TObject* Sender);
+  void FilterListClosing(TObject* Sender, bool& Accept);
+  void FilterEditorCloseUp(TObject* Sender, bool Accept);
+  void FilterEditorKeyPress(TObject* Sender, char& Key);
+  void FilterEditorExit(TObject* Sender);
   void FilterListKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void FilterListKeyPress(TObject* Sender, char& Key);
   // A press on an in-title filter button opens or closes the grid's list; true when it was one.
@@ -855,6 +881,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   bool layoutFromDataLink_ = false;
   bool inFooterRecalc_ = false;
   bool filterEditorActive_ = false;
+  TInplaceFilterEditEh* filterEditor_ = nullptr;
+  int filterColumn_ = -1;
+  bool filterItemsWanted_ = false;
   TPopupListboxEh* filterPopupList_ = nullptr;
   bool filterListShown_ = false;
   TColumnEh* filterListColumn_ = nullptr;

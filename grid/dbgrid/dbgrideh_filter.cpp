@@ -3,6 +3,7 @@
 // menu a press on the indicator title pops up.
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/dbgridehunit.h"
+#include "grid/dbgrid/filtereditor.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "grid/base/popuplists.h"
 #include "grid/services/gridsvcobjects.h"
@@ -79,6 +80,8 @@ void TCustomDBGridEh::ClearFilter() {
     // An empty text always parses, to an empty expression.
     f->SetExpressionText("");
   }
+  // The filter row's editor shows the cleared text too, or applying would store it back.
+  if (HostFilterEditorShown()) HostSetFilterEditorText("");
   Invalidate();
 }
 
@@ -264,17 +267,12 @@ bool TCustomDBGridEh::TitleFilterButtonMouseDown(TGridCoord Cell, int X, int Y) 
 
 IColumnEhHost* TCustomDBGridEh::HostFilterColumnOfList(TObject* List) {
   if (List && List == filterPopupList_) return filterListColumn_;
+  if (List && filterEditor_ && List == filterEditor_->PopupList()) return filterEditor_->Column;
   return nullptr;
 }
 
 void TCustomDBGridEh::HostCloseFilterPopupList(bool Apply) { CloseFilterPopupList(Apply); }
 
-// The filter row's editor; without it the filter row shows its texts only.
-bool TCustomDBGridEh::HostFilterEditorShown() { return false; }
-void TCustomDBGridEh::HostUpdateFilterEditor(bool) {}
-void TCustomDBGridEh::HostSetFilterEditorText(const AnsiString&) {}
-void TCustomDBGridEh::HostStoreFilterEditorText() {}
-void TCustomDBGridEh::HostHideFilterEditor() {}
 
 void TCustomDBGridEh::ColumnFilterGoing(TColumnEh* Column) {
   if (filterListColumn_ != Column) return;

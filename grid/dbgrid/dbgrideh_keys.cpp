@@ -439,7 +439,13 @@ void TCustomDBGridEh::PlainKeyDown(Word& Key, TShiftState Shift) {
       }
       break;
     }
-    case VK_UP: PriorRecordStep(true, Shift); break;
+    case VK_UP: {
+      // Up on the first record enters the filter row under the titles.
+      TDataSet* ds = dataLink_->DataSet();
+      if (Shift.Empty() && FilterRowCount() > 0 && (ds->Bof() || ds->RecNo() == 1)) SetFilterEditorShown(true);
+      else PriorRecordStep(true, Shift);
+      break;
+    }
     case VK_DOWN:
       if (rowDetailPanel_->Visible()) break;
       NextRecordStep(true, Shift);

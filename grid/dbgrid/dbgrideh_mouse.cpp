@@ -158,6 +158,11 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (stFilter_->Visible() && stFilter_->Location() == stflInTitleFilterEh && TitleFilterButtonMouseDown(cell, X, Y))
       return;
     const int index = RawToDataColumn(cell.X);
+    // A press in a filter cell shows the filter row's editor there.
+    if (cell.Y == top - 1 && FilterRowCount() > 0 && ColumnHasFilterCell(index)) {
+      ShowFilterEditor(index);
+      return;
+    }
     if (optionsEh_.Contains(dghColumnMove) && Button == mbRight) {
       Button = mbLeft;
       rightButtonColumnMove_ = true;
@@ -188,6 +193,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     return;
   }
   if (cell.Y >= top && cell.Y < RowCount()) {
+    // A press in the data gives the input back from the filter row.
+    if (filterEditorActive_) HideFilterEditor();
     DataRowMouseDown(Button, Shift, X, Y, cell);
     return;
   }

@@ -303,6 +303,7 @@ void TCustomDBGridEh::RefreshEditorAndHotCell() {
   TCustomGridEh::RefreshEditorAndHotCell();
   UpdateHorzScrollBar();
   lastTopLeft_ = TopLeft();
+  UpdateFilterEditor(false);
 }
 
 // ---------------------------------------------------------------------------------

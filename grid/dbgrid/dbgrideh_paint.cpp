@@ -89,11 +89,13 @@ bool TCustomDBGridEh::FixedCellsThemed() { return !Flat() && ThemesActive() && o
 
 bool TCustomDBGridEh::ColumnHasFilterCell(int DataCol) {
   if (DataCol < 0 || DataCol >= columns_->Count()) return false;
-  return columns_->GetColumn(DataCol)->Visible() && FilterRowCount() > 0;
+  TColumnEh* c = columns_->GetColumn(DataCol);
+  return c->Visible() && c->STFilter()->Visible() && FilterRowCount() > 0;
 }
 
 AnsiString TCustomDBGridEh::GetFilterCellText(int DataCol) {
-  if (DataCol < 0 || DataCol >= columns_->Count()) return AnsiString();
+  if (DataCol < 0 || DataCol >= columns_->Count() || columns_->GetColumn(DataCol)->FieldName().empty())
+    return AnsiString();
   return columns_->GetColumn(DataCol)->STFilter()->FilterText();
 }
 

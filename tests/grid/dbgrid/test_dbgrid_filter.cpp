@@ -6,6 +6,7 @@
 #include "filter_fixture.h"
 
 #include "grid/base/popuplists.h"
+#include "grid/dbgrid/filtereditor.h"
 #include "grid/services/filteritems.h"
 #include "grid/services/gridlibado.h"
 #include "grid/services/indicatormenu.h"
@@ -233,6 +234,148 @@ TEST_F(TitleFilter, TheInTitleDropDownListsCommandsAndCheckedValues) {
   Pump();
   EXPECT_EQ(Filter("分组")->FilterText(), "");
   EXPECT_EQ(Shown().size(), 6u);
+}
+
+// The filter row under the titles: a click in a filter cell shows the editor there, the
+// typed text takes effect with Enter, the same rows locally and by statement.
+TEST_F(TitleFilter, TypingUnderAColumnTitleAndPressingEnterFilters) {
+  OpenPeople();
+  grid->STFilter()->SetVisible(true);
+  Pump();
+  ASSERT_EQ(grid->FilterRowCount(), 1);
+  std::vector<AnsiString> errors;
+  Application->OnException = [&](TObject*, Exception* e) { errors.push_back(e->Message()); };
+  auto done = Finally([] { Application->OnException = nullptr; });
+  // The screen centre of a column's filter cell, clear of its drop-down button.
+  auto filterCell = [&](const char* field) {
+    const TRect r = ScreenCell(grid->DataToRawColumn(Col(field)->Index()), grid->GetTopDataOffset() - 1);
+    return TPoint(r.Left + 10, (r.Top + r.Bottom) / 2);
+  };
+  auto typeFilter = [&](const char* field, const char8_t* text) {
+    AdvanceClock(1000);
+    Click(filterCell(field));
+    Pump();
+    ASSERT_TRUE(grid->InplaceFilterEditor() && grid->InplaceFilterEditor()->Visible()) << field;
+    EXPECT_EQ(grid->FilterColumn(), Col(field)->Index());
+    EXPECT_TRUE(grid->InplaceFilterEditor()->Focused());
+    Type(text);
+    Key(VK_RETURN);
+    Pump();
+  };
+  for (bool local : {false, true}) {
+    SCOPED_TRACE(local ? "local" : "statement");
+    grid->STFilter()->SetLocal(local);
+    grid->ClearFilter();
+    grid->ApplyFilter();
+    typeFilter("分组", u8"同事");
+    EXPECT_EQ(Filter("分组")->FilterText(), "同事");
+    EXPECT_EQ(Shown(), (Names{"张三", "王五"}));
+    // The editor stays over its cell, all its text selected, ready for the next text.
+    TInplaceFilterEditEh* e = grid->InplaceFilterEditor();
+    EXPECT_TRUE(e->Visible());
+    EXPECT_EQ(e->Text(), "同事");
+    const TRect cell = grid->CellRect(grid->DataToRawColumn(Col("分组")->Index()), grid->GetTopDataOffset() - 1);
+    EXPECT_EQ(e->Left(), cell.Left + 1);
+    EXPECT_EQ(e->Top(), cell.Top);
+    // A second column filters with the first; a quote in the text is only text.
+    typeFilter("年龄", u8"> 26");
+    EXPECT_EQ(Shown(), (Names{"张三", "王五"}));
+    typeFilter("姓名", u8"O'Brien");
+    EXPECT_EQ(Shown(), (Names{}));
+    grid->ClearFilter();
+    grid->ApplyFilter();
+    EXPECT_EQ(Shown().size(), 6u);
+    qry->SetFiltered(false);
+  }
+  EXPECT_EQ(TableRows(), 6);
+  EXPECT_TRUE(errors.empty());
+
+  // A text the language rejects is reported; the filter keeps what it had.
+  typeFilter("年龄", u8"> 20");
+  EXPECT_EQ(Shown(), (Names{"张三", "李四", "Tom", "王五", "张伟"}));
+  grid->InplaceFilterEditor()->SelectAll();
+  Type(u8"> 5 AND");
+  Key(VK_RETURN);
+  Pump();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Incorrect expression: > 5 AND");
+  EXPECT_EQ(Filter("年龄")->FilterText(), "> 20");
+
+  // A press in the data gives the input back to the grid.
+  grid->InplaceFilterEditor()->SetText("> 20");
+  const TRect data = ScreenCell(grid->DataToRawColumn(0), grid->GetTopDataOffset() + 1);
+  AdvanceClock(1000);
+  Click(TPoint(data.Left + 5, (data.Top + data.Bottom) / 2));
+  Pump();
+  EXPECT_FALSE(grid->FilterEditorActive());
+  EXPECT_FALSE(grid->InplaceFilterEditor()->Visible());
+  EXPECT_TRUE(grid->Focused());
+  // Up on the first record enters the filter row at the current column.
+  qry->First();
+  Key(VK_UP);
+  Pump();
+  EXPECT_TRUE(grid->FilterEditorActive());
+  EXPECT_TRUE(grid->InplaceFilterEditor()->Visible());
+  EXPECT_EQ(grid->FilterColumn(), grid->GetCurrentColumnIndex());
+
+  // A column whose filter is hidden has no filter cell; the in-title location has no row.
+  Col("号码1")->STFilter()->SetVisible(false);
+  EXPECT_FALSE(grid->ColumnHasFilterCell(Col("号码1")->Index()));
+  grid->STFilter()->SetLocation(stflInTitleFilterEh);
+  grid->HideFilterEditor();
+  grid->ShowFilterEditor(Col("姓名")->Index());
+  EXPECT_FALSE(grid->FilterEditorActive());
+  EXPECT_TRUE(errors.size() == 1u);
+}
+
+// The editor's drop-down lists the commands and the column's values with check boxes;
+// a checked value filters.
+TEST_F(TitleFilter, TheFilterRowsDropDownChecksValues) {
+  OpenPeople();
+  grid->STFilter()->SetVisible(true);
+  grid->STFilter()->SetLocal(true);
+  Filter("分组")->SetListSource(ListOf("select distinct 分组 from book"));
+  Pump();
+  grid->ShowFilterEditor(Col("分组")->Index());
+  Pump();
+  TInplaceFilterEditEh* e = grid->InplaceFilterEditor();
+  ASSERT_TRUE(e && e->Visible());
+  // The drop-down button at the editor's right edge opens the list.
+  const TPoint o = e->ClientToScreen(TPoint(0, 0));
+  AdvanceClock(1000);
+  Click(TPoint(o.X + e->ClientWidth() - 4, o.Y + e->ClientHeight() / 2));
+  Pump();
+  ASSERT_TRUE(e->ListVisible());
+  TPopupListboxEh* list = e->PopupList();
+  TStrings* items = list->SecondaryItems() ? list->SecondaryItems() : list->Items();
+  int value = -1, clear = -1;
+  for (int i = 0; i < items->Count(); ++i) {
+    if (items->Strings(i) == "同事") value = i;
+    if (items->Strings(i) == "(Clear filter)") clear = i;
+  }
+  ASSERT_GE(value, 0);
+  ASSERT_GE(clear, 0);
+  EXPECT_EQ(items->Objects(value), FilterDataItem);
+  auto entry = [&](int i, bool checkBox) {
+    const TRect r = list->ItemRect(i);
+    const TPoint lo = list->ClientToScreen(TPoint(0, 0));
+    return TPoint(lo.X + (checkBox ? r.Left + 5 : (r.Left + r.Right) / 2), lo.Y + (r.Top + r.Bottom) / 2);
+  };
+  // A check keeps the list open and, the filter being local, applies at once.
+  AdvanceClock(1000);
+  Click(entry(value, true));
+  Pump();
+  EXPECT_TRUE(e->ListVisible());
+  EXPECT_EQ(Filter("分组")->FilterText(), "='同事'");
+  EXPECT_EQ(Shown(), (Names{"张三", "王五"}));
+  EXPECT_EQ(e->Text(), "='同事'") << "the editor shows the filter that applies";
+  // A command closes it and runs.
+  AdvanceClock(1000);
+  Click(entry(clear, false));
+  Pump();
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(Shown().size(), 6u);
+  EXPECT_EQ(e->Text(), "");
 }
 
 TEST_F(TitleFilter, InstantFiltersApplyOnEveryCheckAndSortCommandsSort) {
