@@ -178,7 +178,8 @@ void DataSetFilterCondition(Byte Operator, const Variant& Operand, const AnsiStr
 void SQLWhereCondition(Byte Operator, const Variant& Operand, const AnsiString& FieldName, AnsiString& Text, bool,
                        TDateValueToSQLStringProcEh DateFunc, TDataSet* DataSet) {
   if (Operator == 9 || Operator == 10) {
-    Text += FieldName;
+    // Led by a blank as every condition is: a list after AND or OR stays apart from it.
+    Text += " " + FieldName;
     if (Operator == 10) Text += " NOT";
     Text += " IN (";
     for (const Variant& v : ListOf(Operand)) {

@@ -38,6 +38,8 @@ TEST_F(TitleFilter, LocalAndStatementFiltersSelectTheSameRows) {
       {"姓名", "In ('O''Brien','Tom')", {"Tom", "O'Brien"}},
       {"姓名", "O'Brien", {"O'Brien"}},
       {"分组", "!In (同事,朋友)", {"Tom", "张伟"}},
+      // a list after OR, joined into one statement
+      {"分组", "同事 OR 朋友,家人", {"张三", "李四", "O'Brien", "王五", "张伟"}},
       {"号码1", "~ '%0000'", {"李四", "O'Brien"}},
       {"号码1", "!~ '13%'", {"李四", "Tom", "O'Brien"}},
       {"姓名", "= '''; drop table book; --'", {}},
