@@ -9,6 +9,7 @@
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "grid/dialogs/griddialogs.h"
 #include "grid/editors/dbctrlseh.h"
 #include "grid/exchange/gridclipactions.h"
 #include "grid/services/gridlibado.h"
@@ -86,6 +87,7 @@ bool StartProgram() {
   RegisterDBCtrlsEhClasses();
   InitGridLibADOUnit();
   InitGridExchangeUnit();
+  InitGridDialogs();
   RegisterDBGridEhClasses();
   ResetState();
   Application->Initialize();
