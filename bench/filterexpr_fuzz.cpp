@@ -184,7 +184,10 @@ class TFuzzer {
           const std::string shape = std::to_string(kind) + "/" + std::to_string(e.FirstOperator) + "/" +
                                     std::to_string(e.Conjunction) + "/" + std::to_string(e.SecondOperator);
           if (shapes_.insert(shape).second) novel = true;
-          Check(Input, e, kind);
+          // With a decimal comma a number list such as "1,2" has no unambiguous text
+          // form, and the data set's filter reads numbers with a point: the comma is
+          // only parsed, for crashes.
+          if (separator == '.') Check(Input, e, kind);
         }
       }
     }
@@ -195,12 +198,7 @@ class TFuzzer {
   void Check(const std::string& Input, const TSTFilterExpressionEh& E, Byte Kind) {
     // The text form reads back to the same expression (dates lose their time of day).
     if (E.FirstOperator != 0 && !HasDate(E.FirstOperand) && !HasDate(E.SecondOperand)) {
-      AnsiString text, second;
-      ConditionDisplayText(E.FirstOperator, E.FirstOperand, text);
-      if (E.Conjunction != 0) {
-        ConditionDisplayText(E.SecondOperator, E.SecondOperand, second);
-        text += AnsiString(" ") + (E.Conjunction == 13 ? "AND" : "OR") + " " + second;
-      }
+      const AnsiString text = ExpressionDisplayText(E);
       TSTFilterExpressionEh back;
       back.ValueKind = Kind;
       try {

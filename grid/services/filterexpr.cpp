@@ -428,3 +428,13 @@ void ConditionDisplayText(Byte Operator, const Variant& Operand, AnsiString& Tex
       Text = AnsiString(STFilterDisplayWords[Operator]) + " " + part;
   }
 }
+
+AnsiString ExpressionDisplayText(const TSTFilterExpressionEh& Expression) {
+  AnsiString text, second;
+  ConditionDisplayText(Expression.FirstOperator, Expression.FirstOperand, text);
+  if (Expression.Conjunction != 0) {
+    ConditionDisplayText(Expression.SecondOperator, Expression.SecondOperand, second);
+    text += AnsiString(" ") + (Expression.Conjunction == 13 ? "AND" : "OR") + " " + second;
+  }
+  return text;
+}

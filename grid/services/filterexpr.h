@@ -64,3 +64,5 @@ Variant TextToDateOperand(const AnsiString& Text);
 // embedded quotes doubled, so that the text reads back to the same value).
 void ConditionDisplayText(Byte Operator, const Variant& Operand, AnsiString& Text);
 void OperandDisplayText(const Variant& Operand, AnsiString& Text);
+// The text form of a whole expression: one condition, or two joined by AND or OR.
+AnsiString ExpressionDisplayText(const TSTFilterExpressionEh& Expression);

@@ -194,13 +194,7 @@ AnsiString TSTColumnFilterEh::GetExpressionAsText() {
   const TSTFilterExpressionEh& e = Expression;
   if (e.ValueKind == 0 || e.FirstOperator == 0) return "";
   if (ListSource()) return VarArrayToQuotedList(e.FirstOperand);
-  AnsiString text, second;
-  ConditionDisplayText(e.FirstOperator, e.FirstOperand, text);
-  if (e.Conjunction != 0) {
-    ConditionDisplayText(e.SecondOperator, e.SecondOperand, second);
-    text += AnsiString(" ") + (e.Conjunction == 13 ? "AND" : "OR") + " " + second;
-  }
-  return text;
+  return ExpressionDisplayText(e);
 }
 
 AnsiString TSTColumnFilterEh::GetFilterFieldName() {
