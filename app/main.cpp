@@ -12,6 +12,7 @@
 #include "grid/dialogs/griddialogs.h"
 #include "grid/editors/dbctrlseh.h"
 #include "grid/exchange/gridclipactions.h"
+#include "grid/lookup/popupdatagrideh.h"
 #include "grid/services/gridlibado.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
@@ -84,6 +85,7 @@ bool StartProgram() {
   RegisterDBCtrlsClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
+  InitDBLookupGridsEhUnit();
   RegisterDBCtrlsEhClasses();
   InitGridLibADOUnit();
   InitGridExchangeUnit();
@@ -97,6 +99,7 @@ bool StartProgram() {
 }
 
 void FinishProgram() {
+  DoneDBLookupGridsEhUnit();
   DoneDBGridEhUnit();
   FinishFramedUnits();
   FinishAuxiliaryUnits();

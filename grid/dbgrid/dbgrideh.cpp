@@ -2,6 +2,8 @@
 // locks, the reactions to data changes, column width and order changes from the base
 // grid, and the in-place editing decisions.
 #include "grid/dbgrid/dbgrideh.h"
+#include "grid/dbgrid/filtereditor.h"
+#include "grid/dbgrid/dbgridinplace.h"
 
 #include "grid/base/inplaceedit.h"
 #include "grid/dbgrid/dbgridehtext.h"
@@ -134,6 +136,15 @@ TCustomDBGridEh::~TCustomDBGridEh() {
 }
 
 TColumnDefValuesEh* TCustomDBGridEh::CreateColumnDefValues() { return new TDBGridEhColumnDefValuesEh(this); }
+
+void TCustomDBGridEh::RemakeColumnObjects() {
+  visibleColumns_->Clear();
+  sortMarkedColumns_->Clear();
+  FreeAndNil(columns_);
+  FreeAndNil(columnDefValues_);
+  columnDefValues_ = CreateColumnDefValues();
+  columns_ = CreateColumns();
+}
 
 TDBGridColumnsEh* TCustomDBGridEh::CreateColumns() {
   return new TDBGridColumnsEh(this, TDBGridColumnEh::StaticClass());
@@ -637,22 +648,6 @@ void TCustomDBGridEh::MapColumnsToFields() {
   }
 }
 
-void TCustomDBGridEh::InvalidateEditors() {
-  if (EditorMode()) ForceEditorRefresh();
-}
-
-void TCustomDBGridEh::WriteBackEditText() {
-  const int i = GetCurrentColumnIndex();
-  if (i < 0 || i >= columns_->Count()) return;
-  columns_->GetColumn(i)->UpdateData(EditText, Variant(EditText), true);
-}
-
-void TCustomDBGridEh::FieldValueChanged(TField* Field) {
-  if (!HandleAllocated()) return;
-  InvalidateRow(Row());
-  if (!Field || Field == GetCurrentField()) InvalidateEditors();
-}
-
 // ---------------------------------------------------------------------------------
 // Column widths and order from the base grid
 
@@ -734,6 +729,13 @@ void TCustomDBGridEh::ColumnMoved(int FromIndex, int ToIndex) {
 
 // ---------------------------------------------------------------------------------
 // In-place editing decisions
+
+TInplaceEdit* TCustomDBGridEh::CreateInplaceEditor() { return new TDBGridInplaceEdit(this); }
+
+void TCustomDBGridEh::SetEditorText(int, int, const AnsiString& Value) {
+  EditText = Value;
+  if (auto* e = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor())) e->EditorTextChanged();
+}
 
 bool TCustomDBGridEh::EditorKeyAllowed(char Key) {
   const int i = GetCurrentColumnIndex();
@@ -827,7 +829,8 @@ bool TCustomDBGridEh::AcquireFocus() {
     auto has = [this] {
       HWND f = GetFocus();
       return (HandleAllocated() && f == Handle()) ||
-             (InplaceEditor() && InplaceEditor()->HandleAllocated() && f == InplaceEditor()->Handle());
+             (InplaceEditor() && InplaceEditor()->HandleAllocated() && f == InplaceEditor()->Handle()) ||
+             (filterEditor_ && filterEditor_->HandleAllocated() && f == filterEditor_->Handle());
     };
     result = has();
     if (!result && Screen && Screen->ActiveForm() && Screen->ActiveForm()->FormStyle() == fsMDIForm) {
@@ -868,6 +871,7 @@ void TCustomDBGridEh::CheckTitleButton(int ACol, bool& Enabled) {
   if (OnCheckButton) OnCheckButton(this, ACol, c, Enabled);
 }
 void TCustomDBGridEh::ColEnter() {
+  ActivateColumnIme();
   if (OnColEnter) OnColEnter(this);
 }
 void TCustomDBGridEh::ColExit() {
@@ -920,11 +924,6 @@ void TCustomDBGridEh::DefaultApplyFilter() {
 
 void TCustomDBGridEh::DefaultApplySorting() {
   if (center_) center_->ApplySorting(this);
-}
-
-void TCustomDBGridEh::BuildIndicatorTitleMenu(TPopupMenu*& PopupMenu) {
-  if (OnBuildIndicatorTitleMenu) OnBuildIndicatorTitleMenu(this, PopupMenu);
-  else if (center_) center_->BuildIndicatorTitleMenu(this, PopupMenu);
 }
 
 void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -1037,6 +1036,8 @@ void TCustomDBGridEh::CreateWnd() {
     SyncCurrentRow();
   }
   UpdateVertScrollBar();
+  savedImeName_ = ImeName();
+  savedImeMode_ = ImeMode();
 }
 
 // ---------------------------------------------------------------------------------

@@ -41,13 +41,24 @@ TPopupMenu* TCustomDBGridEh::HostIndicatorTitleDropdownMenu() { return indicator
 
 bool TCustomDBGridEh::HostEditActionEnabled(int Kind) {
   switch (Kind) {
+    case 1: return CheckCutAction() && editActions_.Contains(geaCutEh);
+    case 2: return CheckCopyAction() && editActions_.Contains(geaCopyEh);
+    case 3: return CheckPasteAction() && editActions_.Contains(geaPasteEh);
+    case 4: return CheckDeleteAction() && editActions_.Contains(geaDeleteEh);
     case 5: return CheckSelectAllAction() && editActions_.Contains(geaSelectAllEh);
     default: return false;
   }
 }
 
 void TCustomDBGridEh::HostRunEditAction(int Kind) {
-  if (Kind == 5) selection_->SelectAllRecords();
+  switch (Kind) {
+    case 1: CutSelectionAction(); break;
+    case 2: CopySelectionAction(); break;
+    case 3: PasteAction(); break;
+    case 4: DeleteSelectionAction(); break;
+    case 5: selection_->SelectAllRecords(); break;
+    default: break;
+  }
 }
 
 void TDBGridEhIndicatorTitle::SetDropdownMenu(TPopupMenu* Value) {
@@ -66,6 +77,7 @@ void TCustomDBGridEh::ApplyFilter() {
   auto after = Finally([this, leftCol] {
     if (leftCol >= indicatorOffset_ && leftCol < ColCount()) SetLeftCol(leftCol);
     HostUpdateFilterEditor(true);
+    if (sumList_->Active()) sumList_->RecalculateAll();
     Invalidate();
   });
   if (OnApplyFilter) OnApplyFilter(this);
@@ -86,31 +98,7 @@ void TCustomDBGridEh::ClearFilter() {
 }
 
 // ---------------------------------------------------------------------------------
-// The indicator-title menu
-
-void TCustomDBGridEh::DefaultIndicatorTitleMouseDown(TGridCoord Cell, TMouseButton, TShiftState, int, int) {
-  TPopupMenu* menu = nullptr;
-  BuildIndicatorTitleMenu(menu);
-  if (!menu || menu->Items()->Count() == 0) return;
-  const TRect r = CellRect(Cell.X, Cell.Y);
-  const TPoint p = ClientToScreen(TPoint(r.Left, r.Bottom));
-  indicatorTitleDown_ = true;
-  InvalidateCell(Cell.X, Cell.Y);
-  auto up = Finally([this, Cell] {
-    indicatorTitleDown_ = false;
-    InvalidateCell(Cell.X, Cell.Y);
-  });
-  menu->SetPopupComponent(this);
-  menu->Popup(p.X, p.Y);
-}
-
-// ---------------------------------------------------------------------------------
 // The grid's own filter drop-down
-
-void TCustomDBGridEh::InvalidateTopRows() {
-  if (!HandleAllocated()) return;
-  for (int r = 0; r < GetTopDataOffset() && r < RowCount(); ++r) InvalidateRow(r);
-}
 
 TPopupListboxEh* TCustomDBGridEh::EnsureFilterPopupList() {
   if (filterPopupList_) return filterPopupList_;

@@ -70,9 +70,7 @@ void TCustomDBGridEh::HideFilterEditor() {
   if (!filterEditorActive_) return;
   filterEditorActive_ = false;
   if (HandleAllocated() && FilterRowCount() > 0) InvalidateRow(GetTopDataOffset() - 1);
-  // The cell editor comes back as the grid's options want it.
-  if (options_.Contains(dgAlwaysShowEditor)) ShowEditor();
-  else HideEditor();
+  RestoreCellEditor();
 }
 
 void TCustomDBGridEh::CloseFilterEditor() {

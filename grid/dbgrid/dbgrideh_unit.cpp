@@ -98,6 +98,8 @@ void BuildGridImageLists() {
 
 void InitDBGridEhUnit() {
   if (unitCounter++ != 0) return;
+  InitPropFilerEhUnit();
+  BindColumnPropertyInterceptors();
   InitDatasetFeaturesRegistry();
   InitEditButtonsUnit();
   GlobalGridStyle = new TDBGridEhStyle;
@@ -151,6 +153,7 @@ void DoneDBGridEhUnit() {
   FilterSortMarkerImages = nullptr;
   FreeGridBufferBitmap();
   FreeDatasetFeaturesRegistry();
+  DonePropFilerEhUnit();
 }
 
 void RegisterDBGridEhClasses() {

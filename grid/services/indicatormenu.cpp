@@ -8,10 +8,13 @@ const char* const SDeleteEh = "Delete";
 const char* const SSelectAllEh = "Select All";
 
 TPopupMenu* IndicatorTitlePopupMenu = nullptr;
+// The shared menu's owner: a menu with an owner is not freed by the grid that popped
+// it up, as a menu the build hook made for one showing is.
+TComponent* IndicatorTitleMenuOwner = nullptr;
 TDBGridEhMenuItem* IndicatorTitleGlobalItems[6] = {};
 
-// The menu and the global items belong to no component: the grid unit's exit frees
-// them, whatever has been freed before it.
+// The menu and the global items belong to the unit: its exit frees them, whatever has
+// been freed before it.
 void FreeIndicatorTitleMenu() {
   if (IndicatorTitlePopupMenu) {
     TMenuItem* root = IndicatorTitlePopupMenu->Items();
@@ -22,6 +25,7 @@ void FreeIndicatorTitleMenu() {
     FreeAndNil(item);
   }
   FreeAndNil(IndicatorTitlePopupMenu);
+  FreeAndNil(IndicatorTitleMenuOwner);
 }
 
 void IndicatorTitleMenuItemClick(TObject* Sender) {
@@ -75,7 +79,8 @@ void CopyMenuItem(TMenuItem* Source, TMenuItem* Target) {
 
 void TDBGridEhCenter::DefaultBuildIndicatorTitleMenu(IDBGridEhHost* Grid, TPopupMenu*& PopupMenu) {
   if (!IndicatorTitlePopupMenu) {
-    IndicatorTitlePopupMenu = new TPopupMenu(nullptr);
+    if (!IndicatorTitleMenuOwner) IndicatorTitleMenuOwner = new TComponent(nullptr);
+    IndicatorTitlePopupMenu = new TPopupMenu(IndicatorTitleMenuOwner);
     IndicatorTitlePopupMenu->SetName("DBGridEhIndicatorTitlePopupMenu");
   }
   TPopupMenu* menu = IndicatorTitlePopupMenu;

@@ -512,6 +512,7 @@ TEST_F(IndicatorMenu, OffersColumnsEditActionsAndTheGridsOwnItems) {
 TEST_F(IndicatorMenu, APressOnTheIndicatorTitlePopsTheMenuUp) {
   OpenPeople();
   grid->SetEditActions({geaSelectAllEh});
+  grid->IndicatorTitle()->SetTitleButton(true);
   bool shown = false;
   Script({[&] {
     shown = IndicatorTitlePopupMenu && IndicatorTitlePopupMenu->Items()->Count() == 6;
