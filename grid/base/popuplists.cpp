@@ -476,8 +476,13 @@ bool TMRUListEh::CollectMatches(TStrings* Target, const AnsiString& Typed) {
   for (int i = 0; i < items_->Count(); ++i) {
     const AnsiString& item = items_->Strings(i);
     const AnsiString head = item.substr(0, Typed.size());
-    bool accept = caseSensitive_ ? LocaleCompareStr(head, Typed) == 0 : LocaleCompareText(head, Typed) == 0;
-    if (OnFilterItem) OnFilterItem(this, accept);
+    bool accept = false;
+    if (OnMatchItem) {
+      OnMatchItem(item, accept);
+    } else {
+      accept = caseSensitive_ ? LocaleCompareStr(head, Typed) == 0 : LocaleCompareText(head, Typed) == 0;
+      if (OnFilterItem) OnFilterItem(this, accept);
+    }
     if (accept) Target->Add(item);
     if (i % 100 == 0 && stopWhenKeyQueued_) {
       MSG msg;

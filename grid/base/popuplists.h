@@ -43,6 +43,7 @@ class TPopupListboxEh : public TCustomListBox {
   TPoint LastMousePos() const { return lastMousePos_; }
   int FrameWidth() const { return frameWidth_; }
   bool UserSized() const { return userSized_; }
+  void SetUserSized(bool Value) { userSized_ = Value; }
 
   int FontTextHeight();
   int BorderHeight();
@@ -150,9 +151,16 @@ class TMRUListEh : public TPersistent {
   virtual void NotifyDropDown();
 
   TEvent<void(TObject* Sender, bool& Accept)> OnFilterItem;
+  // When assigned, decides alone whether an item matches the typed text (an editor with
+  // a matching rule of its own; it runs the filter event itself).
+  TEvent<void(const AnsiString& ItemText, bool& Accept)> OnMatchItem;
   TNotifyEvent OnDropDownNotify;
   TEvent<void(TObject* Sender, bool Accept)> OnCloseUpNotify;
   TNotifyEvent OnActiveChanged;
+
+  // The editor's own state of its list: shown, and the width the user gave it.
+  bool DroppedDown = false;
+  int DropDownWidth = 0;
 
   static void Publish(TPublisher<TMRUListEh>& p);
 

@@ -5,6 +5,7 @@
 
 #include "grid/base/bmlist.h"
 #include "grid/base/dbsumlist.h"
+#include "grid/base/tooltipswindow.h"
 #include "grid/dbgrid/dbgridcolumns.h"
 #include "grid/dbgrid/dbgridehstyle.h"
 #include "platform/vcl/forms.h"
@@ -134,14 +135,6 @@ enum TDBGridMouseStateEh : Byte {
   dmsMoveRecords = 7,
   dmsDragToGroupPanel = 9,
   dmsGroupLevelDown = 10
-};
-
-// The grid's hint window: it measures and paints in the font handed as the hint data.
-class TToolTipsWindow : public THintWindow {
-  BRI_CLASS(TToolTipsWindow, THintWindow)
- public:
-  explicit TToolTipsWindow(TComponent* AOwner) : THintWindow(AOwner) {}
-  TRect CalcHintRect(int MaxWidth, const AnsiString& AHint, void* AData) override;
 };
 
 BRI_ENUM(TRowPanelTabNavigationTypeEh, rpntRowToRowEh, rpntLeftToRightPriorityEh)

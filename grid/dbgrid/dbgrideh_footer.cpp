@@ -251,8 +251,6 @@ void TDBGridEhSumList::Publish(TPublisher<TDBGridEhSumList>& p) {
 // ---------------------------------------------------------------------------------
 // Footer text
 
-namespace {
-
 AnsiString AggregateText(TField* Field, const AnsiString& Format, Currency Value) {
   const long double v = Value.ToDouble();
   if (!Format.empty()) return FormatFloat(Format, v);
@@ -285,8 +283,6 @@ AnsiString AggregateText(TField* Field, const AnsiString& Format, Currency Value
     default: return AnsiString("0");
   }
 }
-
-}  // namespace
 
 void TCustomDBGridEh::GetFooterValue(int Row, TColumnEh* Column, AnsiString& Text) {
   Text.clear();

@@ -8,15 +8,6 @@
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
 
-TRect TToolTipsWindow::CalcHintRect(int MaxWidth, const AnsiString& AHint, void* AData) {
-  if (auto* font = static_cast<TFont*>(AData)) {
-    Canvas()->Font()->Assign(font);
-    Font()->Assign(font);
-  }
-  Canvas()->Font()->SetColor(clWindowText);
-  return THintWindow::CalcHintRect(MaxWidth, AHint, AData);
-}
-
 namespace {
 
 // Where a tool tip goes so that its text lies over the cell's text.

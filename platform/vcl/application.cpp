@@ -53,7 +53,21 @@ HWND TApplication::Handle() {
   return handle_;
 }
 
+void TApplication::HookMainWindow(TWindowHook Hook) { windowHooks_.push_back(std::move(Hook)); }
+
+void TApplication::UnhookMainWindow(TWindowHook Hook) {
+  for (size_t i = windowHooks_.size(); i-- > 0;)
+    if (windowHooks_[i] == Hook) {
+      windowHooks_.erase(windowHooks_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
 void TApplication::WndProc(TMessage& Message) {
+  // A hook may unhook itself (or another) while it runs.
+  const std::vector<TWindowHook> hooks = windowHooks_;
+  for (const TWindowHook& hook : hooks)
+    if (hook(Message)) return;
   Message.Result = DefWindowProcA(handle_, Message.Msg, Message.WParam, Message.LParam);
 }
 

@@ -18,6 +18,7 @@ class TActionLink;
 class TControlCanvas;
 class TSizeConstraints;
 class TDragObject;
+struct TDynamicTable;
 
 BRI_ENUM(TShiftStateFlag, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
 using TShiftState = TSet<TShiftStateFlag>;
@@ -583,6 +584,9 @@ class TWinControl : public TControl {
   void WMContextMenu(TWMContextMenu& Message);
   void WMSetText(TMessage& Message);
   void WMPrintClient(TMessage& Message);
+  // WMPrintClient as the entry of the class's dynamic table.
+  static void DynamicPrintClient(TObject* Self, TMessage& Message);
+  friend TDynamicTable& WinControlDynamicTable();
   void CNKeyDown(TWMKey& Message);
   void CNKeyUp(TWMKey& Message);
   void CNChar(TWMKey& Message);
@@ -761,3 +765,20 @@ void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint);
 // A hidden window that hands its messages to a method (for components without windows).
 HWND AllocateHWnd(TWndMethod Method);
 void DeallocateHWnd(HWND Wnd);
+
+// A window procedure that hands every message to a method, to subclass a window with
+// an object's method; the window's handle is not passed on. Raises EOutOfResources
+// when every procedure of the pool is in use.
+WNDPROC MakeObjectInstance(TWndMethod Method);
+void FreeObjectInstance(WNDPROC ObjectInstance);
+
+// The message handlers a class declares itself (not those of its ancestors), as the
+// framework keeps them: parallel lists of message numbers and handlers. A slot may be
+// replaced, process-wide, for every object of the class and its descendants.
+using TMessageHandlerProc = void (*)(TObject* Self, TMessage& Message);
+struct TDynamicTable {
+  std::vector<UINT> Messages;
+  std::vector<TMessageHandlerProc> Handlers;
+};
+// The table of TWinControl, which dispatches through it.
+TDynamicTable& WinControlDynamicTable();

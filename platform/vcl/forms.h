@@ -67,6 +67,8 @@ class TCustomForm : public TWinControl {
   void SetModalResult(TModalResult v) { modalResult_ = v; }
   TFormStyle FormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle v);
+  // The client window of an MDI parent form; this platform makes none.
+  HWND ClientHandle() const { return nullptr; }
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle v);
   TBorderIcons BorderIcons() const { return borderIcons_; }
@@ -230,6 +232,9 @@ using TMessageBoxHandler = std::function<int(const AnsiString& Text, const AnsiS
 void SetMessageBoxHandler(TMessageBoxHandler Handler);
 TMessageBoxHandler GetMessageBoxHandler();
 
+// A hook on the application's window: answers true when it handled the message.
+using TWindowHook = TEvent<bool(TMessage& Message)>;
+
 class TApplication : public TComponent {
   BRI_CLASS(TApplication, TComponent)
  public:
@@ -263,6 +268,10 @@ class TApplication : public TComponent {
   int ModalLevel() const { return modalLevel_; }
 
   HWND Handle();
+  // Hooks see every message of the application's window, in the order they were hooked,
+  // before the window does; the first that answers true ends it.
+  void HookMainWindow(TWindowHook Hook);
+  void UnhookMainWindow(TWindowHook Hook);
   AnsiString Title() const { return title_; }
   void SetTitle(const AnsiString& v) { title_ = v; }
   AnsiString ExeName() const;
@@ -357,6 +366,7 @@ class TApplication : public TComponent {
   bool dragAccepted_ = false;
   void DragTo(const TPoint& Pos);
   LRESULT DragMessage(TControl* Target, TDragMessage Step, const TPoint& Pos);
+  std::vector<TWindowHook> windowHooks_;
 };
 
 // ---------------------------------------------------------------------------------

@@ -763,7 +763,9 @@ bool g_comboSettingText = false;
 }  // namespace
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner) {
-  controlStyle_ = {csCaptureMouse, csSetCaption, csDoubleClicks, csFixedHeight, csReflector};
+  // No csCaptureMouse: the native control captures the mouse for the list it drops down
+  // on a click, and taking the capture from it would close that list at once.
+  controlStyle_ = {csSetCaption, csDoubleClicks, csFixedHeight, csReflector};
   SetBoundsQuiet(0, 0, 145, 21);
   SetTabStop(true);
   SetParentColor(false);

@@ -10,6 +10,7 @@
 namespace {
 
 bool g_enabled = false;
+DWORD g_appProperties = STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT;
 
 enum TThemeClass { tcButton = 1, tcComboBox, tcEdit, tcExplorerBar, tcSpin, tcToolBar };
 
@@ -156,7 +157,12 @@ void GroupBox(HDC dc, const RECT& r, int state) {
 
 }  // namespace
 
-bool ThemesEnabled() { return g_enabled; }
+bool ThemesEnabled() { return g_enabled && (g_appProperties & STAP_ALLOW_CONTROLS); }
+
+BOOL IsThemeActive() { return g_enabled ? TRUE : FALSE; }
+BOOL IsAppThemed() { return ThemesEnabled() ? TRUE : FALSE; }
+void SetThemeAppProperties(DWORD Flags) { g_appProperties = Flags; }
+DWORD GetThemeAppProperties() { return g_appProperties; }
 
 void SetThemesEnabled(bool Enabled) {
   if (g_enabled == Enabled) return;
@@ -170,7 +176,7 @@ void SetThemesEnabled(bool Enabled) {
 }
 
 HTHEME OpenThemeData(HWND, const char* ClassList) {
-  if (!g_enabled || !ClassList) return nullptr;
+  if (!ThemesEnabled() || !ClassList) return nullptr;
   static const struct {
     const char* name;
     TThemeClass cls;

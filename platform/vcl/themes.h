@@ -28,10 +28,20 @@ constexpr int GBS_NORMAL = 1, GBS_DISABLED = 2;
 constexpr int TP_BUTTON = 1;
 constexpr int TS_NORMAL = 1, TS_HOT = 2, TS_PRESSED = 3, TS_DISABLED = 4;
 
-// Whether visual styles are in use now.
+// Whether visual styles are in use now: the style is on and the program lets its
+// controls be themed.
 bool ThemesEnabled();
 // Switches the built-in style on or off; top-level windows hear WM_THEMECHANGED.
 void SetThemesEnabled(bool Enabled);
+
+// The style is on (whatever the program allows), and the program's controls draw with it.
+BOOL IsThemeActive();
+BOOL IsAppThemed();
+// Which parts of the program's windows are themed; all of them at the start. Windows
+// are not told: the caller sends WM_THEMECHANGED.
+constexpr DWORD STAP_ALLOW_NONCLIENT = 0x1, STAP_ALLOW_CONTROLS = 0x2, STAP_ALLOW_WEBCONTENT = 0x4;
+void SetThemeAppProperties(DWORD Flags);
+DWORD GetThemeAppProperties();
 
 // Theme data of a window class name ("BUTTON", "COMBOBOX", "EDIT", "EXPLORERBAR",
 // "SPIN", "TOOLBAR"); null while themes are off or for a class the style does not draw.

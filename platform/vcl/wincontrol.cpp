@@ -796,7 +796,22 @@ bool TWinControl::IsControlMouseMsg(TWMMouse& Message) {
   return true;
 }
 
+void TWinControl::DynamicPrintClient(TObject* Self, TMessage& Message) {
+  static_cast<TWinControl*>(Self)->WMPrintClient(Message);
+}
+
+TDynamicTable& WinControlDynamicTable() {
+  static TDynamicTable table{{WM_PRINTCLIENT}, {&TWinControl::DynamicPrintClient}};
+  return table;
+}
+
 void TWinControl::Dispatch(TMessage& M) {
+  const TDynamicTable& dynamic = WinControlDynamicTable();
+  for (size_t i = 0; i < dynamic.Messages.size(); ++i)
+    if (dynamic.Messages[i] == M.Msg) {
+      dynamic.Handlers[i](this, M);
+      return;
+    }
   switch (M.Msg) {
     case WM_PAINT: WMPaint(static_cast<TWMPaint&>(M)); break;
     case WM_ERASEBKGND: WMEraseBkgnd(static_cast<TWMEraseBkgnd&>(M)); break;
@@ -832,7 +847,6 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_NCHITTEST: WMNCHitTest(static_cast<TWMNCHitTest&>(M)); break;
     case WM_CONTEXTMENU: WMContextMenu(static_cast<TWMContextMenu&>(M)); break;
     case WM_SETTEXT: WMSetText(M); break;
-    case WM_PRINTCLIENT: WMPrintClient(M); break;
     case CN_KEYDOWN: CNKeyDown(static_cast<TWMKey&>(M)); break;
     case CN_KEYUP: CNKeyUp(static_cast<TWMKey&>(M)); break;
     case CN_CHAR: CNChar(static_cast<TWMKey&>(M)); break;
