@@ -3,17 +3,15 @@
 #include "app/IMCode.h"
 #include "app/encrypt.h"
 #include "app/main.h"
+#include "bench/book.h"
 #include "auxlibs/startup/auxunits.h"
 #include "framed/rzedit.h"
 #include "platform/core/sysutils.h"
-#include "platform/data/sqlitetext.h"
 #include "platform/host/host.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
-#include "tools/mkdb/starterdb.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <deque>
 #include <filesystem>
@@ -87,42 +85,7 @@ std::string BookDir(bool enciphered) {
 
 // The program directory with the starter database and kBookSize contacts, made once.
 void MakeBook(const std::string& dir, bool enciphered) {
-  namespace fs = std::filesystem;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const AnsiString file = dir + "Callmere.mdb";
-  AnsiString error;
-  if (!CreateStarterDatabase(file, error)) std::abort();
-  sqlite3* db = nullptr;
-  sqlite3_open(HostPath(file).c_str(), &db);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  const std::string ins = GbkToUtf8("insert into book (姓名,号码1,号码2,分组,py,fullpy) values (?,?,?,?,?,?)");
-  sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr);
-  const char* const groups[] = {"同事", "朋友", "家人", "客户", "同学"};
-  std::mt19937 rng(7);
-  std::set<AnsiString> used;
-  while (static_cast<int>(used.size()) < kBookSize) {
-    AnsiString name;
-    for (int i = 0; i < 3; ++i) {
-      name.push_back(static_cast<char>(0xB0 + rng() % 40));
-      name.push_back(static_cast<char>(0xA1 + rng() % 94));
-    }
-    if (!used.insert(name).second) continue;
-    auto phone = [&] {
-      std::string p = "13";
-      while (p.size() < 11) p += static_cast<char>('0' + rng() % 10);
-      return p;
-    };
-    const std::string values[] = {GbkToUtf8(name), phone(), phone(), GbkToUtf8(groups[rng() % 5]),
-                                  GetPinyin(name, 4, 255), GetPinyin(name, 1, 255)};
-    for (int i = 0; i < 6; ++i) sqlite3_bind_text(st, i + 1, values[i].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
+  const AnsiString file = MakeBenchBook(dir, {kBookSize, 7, true, false});
   if (enciphered) {
     EncipherFile(file, dir + "kvt.dat", kKey);
     DeleteFile(file);

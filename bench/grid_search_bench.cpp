@@ -2,24 +2,20 @@
 // columns fitted to their content over every record found, and the grid's first paint of
 // the new result; over books of 1,000, 10,000 and 100,000 contacts. And a click on a
 // column title that sorts the whole result.
-#include "app/IMCode.h"
 #include "app/main.h"
+#include "bench/book.h"
 #include "framed/rzedit.h"
 #include "platform/core/encoding.h"
-#include "platform/data/sqlitetext.h"
 #include "platform/core/sysutils.h"
 #include "platform/host/host.h"
 #include "platform/win/input.h"
 #include "platform/win/clock.h"
 #include "platform/winctrls/winctrls.h"
-#include "tools/mkdb/starterdb.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
-#include <random>
 
 namespace {
 
@@ -28,52 +24,12 @@ std::string BookDir(int contacts) {
          "/";
 }
 
-// A program directory with the starter database and that many contacts, every number
-// starting with "13" so that the keystroke "1" finds them all.
-void MakeBook(const std::string& dir, int contacts) {
-  namespace fs = std::filesystem;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const AnsiString file = dir + "Callmere.mdb";
-  AnsiString error;
-  if (!CreateStarterDatabase(file, error)) std::abort();
-  sqlite3* db = nullptr;
-  sqlite3_open(HostPath(file).c_str(), &db);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  const std::string ins = GbkToUtf8("insert into book (姓名,号码1,号码2,单位,分组,py,fullpy) values (?,?,?,?,?,?,?)");
-  sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr);
-  const char* const groups[] = {"同事", "朋友", "家人", "客户", "同学"};
-  const char* const units[] = {"市第一医院", "电力公司", "", "师范大学附属中学", "税务局"};
-  std::mt19937 rng(11);
-  for (int n = 0; n < contacts; ++n) {
-    AnsiString name;
-    for (int i = 0; i < 3; ++i) {
-      name.push_back(static_cast<char>(0xB0 + rng() % 40));
-      name.push_back(static_cast<char>(0xA1 + rng() % 94));
-    }
-    auto phone = [&] {
-      std::string p = "13";
-      while (p.size() < 11) p += static_cast<char>('0' + rng() % 10);
-      return p;
-    };
-    const std::string values[] = {GbkToUtf8(name), phone(), phone(), GbkToUtf8(units[rng() % 5]),
-                                  GbkToUtf8(groups[rng() % 5]), GetPinyin(name, 4, 255), GetPinyin(name, 1, 255)};
-    for (int i = 0; i < 7; ++i) sqlite3_bind_text(st, i + 1, values[i].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-}
-
 // The book of that size started headless, its search box empty.
 bool StartBook(int contacts) {
   static std::map<int, bool> made;
   const std::string dir = BookDir(contacts);
   if (!made[contacts] || !std::filesystem::exists(dir + "Callmere.mdb")) {
-    MakeBook(dir, contacts);
+    MakeBenchBook(dir, {contacts, 11, false, true});
     made[contacts] = true;
   }
   SetProgramFileName(dir + "callmere");

@@ -380,13 +380,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   AnsiString CharTextGet() const;
   void InvalidateCellRange(const TGridRect& R);
   bool FixedCellsThemed();
-  void SetCanvasMirrored(bool Mirrored);
-  void WriteCellText(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, bool FillRect, int DX, int DY,
-                     const AnsiString& Text, TAlignment Alignment, TTextLayout Layout, bool MultiLine,
-                     bool EndEllipsis, int LeftMargin, int RightMargin);
-  // The button-face painter, written unmirrored in a right-to-left grid.
-  void PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, TColor BackColor, TButtonFaceKindEh Kind,
-                           int PressedPart, bool IsFlat, bool Hot, bool Enabled, int CheckState);
   bool ColumnHasFilterCell(int DataCol);
   AnsiString GetFilterCellText(int DataCol);
   int GroupIndent() const { return groupIndent_; }
@@ -418,38 +411,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   bool BorrowCanvasDC();
   void ReturnCanvasDC();
 
-  // ---- cell painting
-  void PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
-                          int AreaCol, int AreaRow);
-  void PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
-                      int AreaCol, int AreaRow);
-  void PaintTitleContent(TColumnEh* Column, const TRect& ARect, TDBGirdDrawTitleStateEh& DrawState,
-                         TGridDrawState State);
-  // One call that draws what PaintTitleCell with PaintTitleContent draws.
-  void PaintTitleCellArea(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
-                          int AreaCol, int AreaRow);
-  void PaintDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
-                     int AreaCol, int AreaRow);
-  void PaintDataCellContent(TColumnEh* Column, int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
-                            TColCellParamsEh* Params);
-  void PaintFooterCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
-                       int FooterIndex, int DataCol);
-  // The typed text of an incremental search over the start of the current cell's text.
-  void PaintIncSearchMark(TColumnEh* Column, const TRect& TextRect, int DX, int DY, const AnsiString& Text,
-                          TAlignment Alignment);
-  void PaintCellBackground(bool Themed, const TRect& R, bool Is3D, const TRect& Clip, bool Highlighted, bool Down);
-  void PaintCellEdges(const TRect& R, bool Down, bool Highlighted, bool LeftEdge, bool RightEdge);
-  // Alpha is the transparency in percent (0 opaque).
-  void PaintCellButton(TColumnEh* Column, TCanvas* ACanvas, int Alpha, TBitmap* Glyph, TColor Color, bool Active,
-                       bool IsFlat, bool Hot, bool Pressed, const TRect& ClipRect, const TRect& ButtonRect,
-                       TEditButtonStyleEh Style);
   // -1 nothing, 0 the column's own button (or the title's filter button), i + 1 edit button i.
   int EditButtonAtPos(int ACol, int ARow, int X, int Y, TColumnEh* Column);
   bool CellEditButtonsShown(TColumnEh* Column, int ARow, TGridDrawState State);
   // The edit style of the column's own button: 0 none, 1 ellipsis, 2 pick list, 3 lookup,
   // 4 date, 5 up-down, 6 drop-down, 7 alternate up-down, 8 and 9 alternate drop-down.
   int ColumnButtonKind(TColumnEh* Column);
-  void DrawFocusFrame(TCanvas* ACanvas, const TRect& R);
   void InvalidateIndicatorRow();
   void InvalidateFooters();
   bool IsCellSelected(int DataCol, const AnsiString& Bookmark);
@@ -658,82 +625,73 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   TFont* WorkFont() const { return workFont_; }
   bool FilterEditorActive() const { return filterEditorActive_; }
 
-  // ---- virtual operations in slot order
+  // ---- Focus, editing and the current row
   virtual bool AcquireFocus();
-  virtual bool AllowMoveRecords() { return true; }
-  virtual int GetDataRowHeight(int DataRow);
-  virtual int CalcAutoRowHeight();
-  virtual bool RowSelectFocusFrame();
+  virtual bool IsGridFocused();
   virtual bool ShouldAlwaysShowEditor();
   virtual bool IsFilterEditorMode();
-  virtual bool CellIs3D(int ACol, int ARow, TGridDrawState State, const TRect& R);
-  virtual bool DataCellSelected(int ACol, int ARow, const AnsiString& Bookmark, int DataCol);
-  virtual TColumnDefValuesEh* CreateColumnDefValues();
-  virtual TDBGridColumnsEh* CreateColumns();
-  virtual TDBGridEhScrollBar* CreateScrollBar(int Kind);
+  virtual void EditButtonClick();
   virtual bool ConfirmDelete();
-  virtual bool IsThemedDrawing(bool Flag);
-  virtual int FilterRowCount();
-  virtual int TitleRowCount();
-  virtual bool GetHighlightColors(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, bool Highlighted,
-                                  TColor& Background, TFont* AFont);
-  virtual bool HasIndicator();
-  virtual bool IsGridFocused();
-  virtual bool MoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
-  virtual void CellClick(TColumnEh* Column);
-  virtual void CheckTitleButton(int ACol, bool& Enabled);
   virtual void ColEnter();
   virtual void ColExit();
-  virtual void DataChanged();
-  virtual void MapColumnsToFields();
-  virtual void SortMarkingChanged();
-  virtual void TitleBtnClick(int ACol, TColumnEh* Column);
-  virtual void DrawFlatBorder();
-  virtual void DrawColumnCell(const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
-  virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
-  virtual void PaintFilterCell(int ACol, int ARow, bool& Result, TGridDrawState State, const TRect& R,
-                               bool TitleColumn, int DataCol);
-  virtual void PaintIndicatorImage(int Kind, int DY, int DX, const TRect& R);
-  virtual void PaintIndicatorDropDownSign(bool Highlighted, const TRect& R);
-  virtual void PaintFilterActiveSign(const TRect& R, bool Highlighted);
-  virtual void PaintGraphicData(TColumnEh* Column, const TRect& R);
-  virtual void EditButtonClick();
-  virtual void GetCellParams(TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State);
-  virtual void CollectDataSetFields(std::vector<TField*>& List);
-  virtual void GetFooterParams(int DataCol, int Row, TColumnEh* Column, TFont* AFont, TColor& Background,
-                               TAlignment& Alignment, TGridDrawState State, AnsiString& Text);
-  virtual void LayoutChanged();
-  virtual void LinkActive(bool Value);
-  virtual void RecordsScrolled(int Distance);
-  virtual void InvalidateSelection();
-  virtual void ApplyColumnWidths();
-  virtual void TitleClick(TColumnEh* Column);
+  virtual void CellClick(TColumnEh* Column);
   virtual void SyncCurrentRow();
-  virtual void UpdateHorzScrollBar();
-  virtual void UpdateRowCount();
-  virtual void UpdateVertScrollBar();
-  virtual void ApplyRowHeight(int DataRow);
+
+  // ---- The data link: its state, its records and their order
+  virtual void LinkActive(bool Value);
+  virtual void DataChanged();
+  virtual void LayoutChanged();
+  virtual void RecordsScrolled(int Distance);
+  virtual void CollectDataSetFields(std::vector<TField*>& List);
+  virtual void MapColumnsToFields();
+  virtual bool DataCellSelected(int ACol, int ARow, const AnsiString& Bookmark, int DataCol);
+  virtual bool AllowMoveRecords() { return true; }
+  virtual bool MoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
   virtual bool DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
-  virtual bool GetSelectedCellHighlight(int ACol, int ARow, int DataCol, int DataRow, TGridDrawState& State,
-                                        TColor& Background, TFont* AFont);
-  virtual bool GetCurrentRowHighlight(int DataRow, TFont* AFont, TColor& Background, bool Selected);
+
+  // ---- Parts the grid makes: its columns, their defaults and its scroll bars
+  virtual TDBGridColumnsEh* CreateColumns();
+  virtual TColumnDefValuesEh* CreateColumnDefValues();
+  virtual TDBGridEhScrollBar* CreateScrollBar(int Kind);
+
+  // ---- Rows: their count and heights, and scrolling
+  virtual bool HasIndicator();
+  virtual int TitleRowCount();
+  virtual int FilterRowCount();
   virtual int CalcTitleLineHeight();
-  virtual bool FindDialogOption() { return true; }
   virtual bool IsMultiTitleActive();
-  virtual bool LocateText(const AnsiString& FieldName, const AnsiString& Text, Byte Options, int Direction,
-                          int MatchType, int TreeFindRange);
+  virtual int GetDataRowHeight(int DataRow);
+  virtual int CalcAutoRowHeight();
+  virtual void ApplyRowHeight(int DataRow);
+  virtual void UpdateAllRowHeights();
+  virtual void ApplyPendingResize();
+  virtual void UpdateRowCount();
+  virtual void ApplyColumnWidths();
+  virtual void UpdateHorzScrollBar();
+  virtual void UpdateVertScrollBar();
+  virtual void TimerScroll();
+  virtual void InvalidateSelection();
+
+  // ---- Titles, sorting, filtering, searching and grouping
+  virtual void CheckTitleButton(int ACol, bool& Enabled);
+  virtual void TitleBtnClick(int ACol, TColumnEh* Column);
+  virtual void TitleClick(TColumnEh* Column);
+  virtual void SortMarkingChanged();
   virtual void DefaultApplyFilter();
   virtual void DefaultApplySorting();
+  virtual bool FindDialogOption() { return true; }
+  virtual bool LocateText(const AnsiString& FieldName, const AnsiString& Text, Byte Options, int Direction,
+                          int MatchType, int TreeFindRange);
   virtual void BuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
   virtual void DefaultIndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
-  virtual void UpdateAllRowHeights();
   virtual void GroupingStructureChanged();
-  virtual void ApplyPendingResize();
-  virtual void TimerScroll();
   virtual void GroupRowMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   void DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
-  // ---- base grid overrides
+  // ---- The look the cells are painted in
+  virtual bool IsThemedDrawing(bool Flag);
+
+  // ---- Base grid operations of the data-aware grid
   TInplaceEdit* CreateInplaceEditor() override;
   void SetEditorText(int ACol, int ARow, const AnsiString& Value) override;
   bool EditorKeyAllowed(char Key) override;
@@ -742,13 +700,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   int EditorMaxLength() override;
   AnsiString EditorMaskFor(int ACol, int ARow) override;
   AnsiString EditorTextFor(int ACol, int ARow) override;
-  void LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag) override;
   void ColumnMoved(int FromIndex, int ToIndex) override;
   void ColWidthsChanged() override;
-  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
   void ChangeScale(int M, int D) override;
-  TGridLineColorsEh* CreateGridLineColors() override;
-  void FlatChanged() override;
   void RefreshEditorAndHotCell() override;
   void DetectSizingLine(int X, int Y, TGridStateEh& State, int& Index, int& Pos, int& Ofs,
                         const TGridDrawInfoEh& Info) override;
@@ -812,6 +766,63 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // The first layout of a window that is made runs once the window exists.
   bool IsLoading() const { return ComponentState().Contains(csLoading); }
   bool IsDestroying() const { return ComponentState().Contains(csDestroying); }
+
+  // ---- Painting: the cells of every kind, their colours, texts, buttons and edges
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+  void LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag) override;
+  TGridLineColorsEh* CreateGridLineColors() override;
+  void FlatChanged() override;
+  virtual void DrawFlatBorder();
+  virtual void DrawColumnCell(const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
+  virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
+  virtual bool CellIs3D(int ACol, int ARow, TGridDrawState State, const TRect& R);
+  virtual bool RowSelectFocusFrame();
+  virtual void GetCellParams(TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State);
+  virtual void GetFooterParams(int DataCol, int Row, TColumnEh* Column, TFont* AFont, TColor& Background,
+                               TAlignment& Alignment, TGridDrawState State, AnsiString& Text);
+  virtual bool GetHighlightColors(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, bool Highlighted,
+                                  TColor& Background, TFont* AFont);
+  virtual bool GetSelectedCellHighlight(int ACol, int ARow, int DataCol, int DataRow, TGridDrawState& State,
+                                        TColor& Background, TFont* AFont);
+  virtual bool GetCurrentRowHighlight(int DataRow, TFont* AFont, TColor& Background, bool Selected);
+  virtual void PaintFilterCell(int ACol, int ARow, bool& Result, TGridDrawState State, const TRect& R,
+                               bool TitleColumn, int DataCol);
+  virtual void PaintIndicatorImage(int Kind, int DY, int DX, const TRect& R);
+  virtual void PaintIndicatorDropDownSign(bool Highlighted, const TRect& R);
+  virtual void PaintFilterActiveSign(const TRect& R, bool Highlighted);
+  virtual void PaintGraphicData(TColumnEh* Column, const TRect& R);
+  void PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                          int AreaCol, int AreaRow);
+  void PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                      int AreaCol, int AreaRow);
+  void PaintTitleContent(TColumnEh* Column, const TRect& ARect, TDBGirdDrawTitleStateEh& DrawState,
+                         TGridDrawState State);
+  // One call that draws what PaintTitleCell with PaintTitleContent draws.
+  void PaintTitleCellArea(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                          int AreaCol, int AreaRow);
+  void PaintDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                     int AreaCol, int AreaRow);
+  void PaintDataCellContent(TColumnEh* Column, int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                            TColCellParamsEh* Params);
+  void PaintFooterCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                       int FooterIndex, int DataCol);
+  // The typed text of an incremental search over the start of the current cell's text.
+  void PaintIncSearchMark(TColumnEh* Column, const TRect& TextRect, int DX, int DY, const AnsiString& Text,
+                          TAlignment Alignment);
+  void PaintCellBackground(bool Themed, const TRect& R, bool Is3D, const TRect& Clip, bool Highlighted, bool Down);
+  void PaintCellEdges(const TRect& R, bool Down, bool Highlighted, bool LeftEdge, bool RightEdge);
+  // Alpha is the transparency in percent (0 opaque).
+  void PaintCellButton(TColumnEh* Column, TCanvas* ACanvas, int Alpha, TBitmap* Glyph, TColor Color, bool Active,
+                       bool IsFlat, bool Hot, bool Pressed, const TRect& ClipRect, const TRect& ButtonRect,
+                       TEditButtonStyleEh Style);
+  void DrawFocusFrame(TCanvas* ACanvas, const TRect& R);
+  void SetCanvasMirrored(bool Mirrored);
+  void WriteCellText(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, bool FillRect, int DX, int DY,
+                     const AnsiString& Text, TAlignment Alignment, TTextLayout Layout, bool MultiLine,
+                     bool EndEllipsis, int LeftMargin, int RightMargin);
+  // The button-face painter, written unmirrored in a right-to-left grid.
+  void PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, TColor BackColor, TButtonFaceKindEh Kind,
+                           int PressedPart, bool IsFlat, bool Hot, bool Enabled, int CheckState);
 
  private:
   void Construct();

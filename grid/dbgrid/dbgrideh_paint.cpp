@@ -23,7 +23,9 @@ using TSegmentsEh = std::vector<std::pair<TPoint, TPoint>>;
 void TCustomDBGridEh::Paint() { TCustomGridEh::Paint(); }
 
 void TCustomDBGridEh::LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag) {
-  if (ARow < TitleRowCount() && ACol >= indicatorOffset_ && useMultiTitle_ && (Kind == 1 || Kind == 3)) return;
+  if (ARow < TitleRowCount() && ACol >= indicatorOffset_ && useMultiTitle_ &&
+      (Kind == LineKindVertAlt || Kind == LineKindVert))
+    return;
   TCustomGridEh::LineVisibility(ACol, ARow, Kind, Visible, Color, Flag);
 }
 

@@ -21,24 +21,24 @@
 TCellTypeEh TCustomDBGridEh::GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow) {
   TCellTypeEh t;
   if (ACol < indicatorOffset_) {
-    t.ColPart = 0;
+    t.ColPart = TCellTypeEh::ColPartIndicator;
     AreaCol = ACol;
   } else {
-    t.ColPart = 1;
+    t.ColPart = TCellTypeEh::ColPartData;
     AreaCol = ACol - indicatorOffset_;
   }
   const int titles = TitleRowCount(), top = GetTopDataOffset();
   if (ARow < titles) {
-    t.RowPart = 0;
+    t.RowPart = TCellTypeEh::RowPartTitle;
     AreaRow = ARow;
   } else if (ARow < titles + FilterRowCount()) {
-    t.RowPart = 1;
+    t.RowPart = TCellTypeEh::RowPartFilter;
     AreaRow = ARow - titles;
   } else if (ARow >= top && ARow <= RowCount() - 1) {
-    t.RowPart = 2;
+    t.RowPart = TCellTypeEh::RowPartData;
     AreaRow = ARow - top;
   } else if (ARow >= RowCount()) {
-    t.RowPart = 4;
+    t.RowPart = TCellTypeEh::RowPartFooter;
     AreaRow = ARow - RowCount();
   } else {
     throw Exception(SCellTypeAlgorithmError);

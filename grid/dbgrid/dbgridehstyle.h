@@ -32,7 +32,7 @@ class TDBGridEhStyle : public TPersistent {
   Byte FilterButtonFaceStyle() const { return filterButtonFaceStyle_; }
   HWND MessageWindow() const { return window_; }
 
-  // ---- virtual operations in slot order
+  // ---- Cell colours of the grid's look, and the window that hears of display changes
   // The answer to the grid's selected-cell highlight: true when the cell is selected.
   virtual bool GetDataCellColors(TCustomDBGridEh* Grid, int ACol, int ARow, int DataCol, int DataRow,
                                  TGridDrawState& State, TColor& Background, TFont* AFont);

@@ -152,31 +152,37 @@ class TDBGridEhCenter : public TPersistent {
   TDBGridEhCenter();
   void BeforeDestruction() override;
 
-  // ---- virtual operations in slot order
-  virtual bool DefaultLocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text,
-                                 Byte Options, int Direction, int MatchType, int TreeFindRange);
-  virtual bool DefaultMoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
+  // Each operation goes to its hook when one is set, else to its Default form.
+
+  // ---- Finding and moving records
   virtual bool LocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text, Byte Options,
                           int Direction, int MatchType, int TreeFindRange);
-  virtual bool MoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
-  virtual void ApplyFilter(IDBGridEhHost* Grid);
-  virtual void ApplySorting(IDBGridEhHost* Grid);
+  virtual bool DefaultLocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text,
+                                 Byte Options, int Direction, int MatchType, int TreeFindRange);
   virtual void ExecuteFindDialog(IDBGridEhHost* Grid, const AnsiString& Text, const AnsiString& FieldName,
                                  bool Modal);
+  virtual bool MoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
+  virtual bool DefaultMoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
+
+  // ---- Filtering and sorting from the titles
+  virtual void ApplyFilter(IDBGridEhHost* Grid);
+  virtual void DefaultApplyFilter(IDBGridEhHost* Grid);
+  virtual void ApplySorting(IDBGridEhHost* Grid);
+  virtual void DefaultApplySorting(IDBGridEhHost* Grid);
   // ValueKind is the kind of the expression's values: 2 number, 3 date/time, 4 Boolean.
   virtual Byte GetDefaultSTFilterOperator(IDBGridEhHost* Grid, IColumnEhHost* Column, int ValueKind);
-  virtual void IndicatorTitleMouseDown(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
-                                       int X, int Y);
   virtual void FillFilterPopupList(IDBGridEhHost* Grid, IColumnEhHost* Column, TStrings* Items);
   virtual void FillFilterValueList(IDBGridEhHost* Grid, IColumnEhHost* Column, TStrings* Items);
   virtual void DefaultFillFilterValueList(IDBGridEhHost* Grid, IColumnEhHost* Column, TStrings* Items);
-  virtual void DefaultApplyFilter(IDBGridEhHost* Grid);
-  virtual void DefaultApplySorting(IDBGridEhHost* Grid);
+
+  // ---- Clicks on the indicator title and on cells
+  virtual void IndicatorTitleMouseDown(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
+                                       int X, int Y);
+  virtual void DefaultIndicatorTitleMouseDown(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button,
+                                              TShiftState Shift, int X, int Y);
   virtual void DefaultBuildIndicatorTitleMenu(IDBGridEhHost* Grid, TPopupMenu*& PopupMenu);
   virtual void DefaultCellMouseClick(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
                                      int X, int Y);
-  virtual void DefaultIndicatorTitleMouseDown(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button,
-                                              TShiftState Shift, int X, int Y);
 
   void RegisterGrid(IDBGridEhHost* Grid);
   void UnregisterGrid(IDBGridEhHost* Grid);

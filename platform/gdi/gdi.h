@@ -719,6 +719,9 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
 BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2);
 BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2);
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2);
+// count is 1 + 3 * the number of curves; the curve takes in its end point.
+BOOL PolyBezier(HDC dc, const POINT* pts, DWORD count);
 int FillRect(HDC dc, const RECT* rc, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rc, HBRUSH brush);
 BOOL InvertRect(HDC dc, const RECT* rc);
@@ -727,6 +730,8 @@ BOOL DrawFocusRect(HDC dc, const RECT* rc);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
+constexpr UINT FLOODFILLBORDER = 0, FLOODFILLSURFACE = 1;
+BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type);
 BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG nVertices, void* mesh, ULONG nMesh,
                   ULONG mode);
 // Paths: the outline of the lines drawn between BeginPath and EndPath.
