@@ -5,6 +5,7 @@
 #pragma once
 
 #include "grid/base/gridseh.h"
+#include "platform/core/variant.h"
 
 class TCustomDBGridEh;
 class TColumnEh;
@@ -18,6 +19,9 @@ class TDBGridEhCenter;
 class TField;
 class TSTColumnFilterEh;
 class TSTDBGridEhFilter;
+class TGroupDataTreeNodeEh;
+struct IMemTableEh;
+class TFont;
 
 // What the services read of one grid column; the grid's columns implement it.
 class IColumnEhHost {
@@ -33,6 +37,12 @@ class IColumnEhHost {
   virtual TSTColumnFilterEh* HostSTFilter() = 0;
   // The current record's text as the column shows it.
   virtual AnsiString HostDisplayText() = 0;
+  // ---- what grouping reads of a column
+  virtual AnsiString HostTitleCaption() { return AnsiString(); }
+  virtual AnsiString HostColumnName() { return AnsiString(); }
+  virtual void HostGroupGetKeyValue(Variant& /*KeyValue*/) {}
+  virtual void HostGroupGetKeyValueAsText(TGroupDataTreeNodeEh* /*Node*/, const Variant& /*KeyValue*/,
+                                          AnsiString& /*Text*/) {}
 };
 
 // What the services need of a data-aware grid. The grid library sits above the
@@ -67,6 +77,33 @@ class IDBGridEhHost {
   // The current record remembered and gone back to around a walk over the records.
   virtual void HostSaveBookmark() {}
   virtual void HostRestoreBookmark() {}
+
+  // ---- what grouping needs of the grid
+  virtual IMemTableEh* HostMemTable() { return nullptr; }
+  virtual bool HostDataLinkActive() { return false; }
+  virtual bool HostLoading() { return false; }
+  virtual bool HostDesigning() { return false; }
+  virtual void HostInvalidate() {}
+  virtual TFont* HostFont() { return nullptr; }
+  virtual TColor HostColor() { return clWindow; }
+  virtual IColumnEhHost* HostFindColumnByName(const AnsiString& /*Name*/) { return nullptr; }
+  virtual void HostNotifyDesignerModified() {}
+  // The grid's reaction to a change of Active (its data link re-read, the group panel).
+  virtual void HostGroupingActiveChanged() {}
+  // The set of active levels changed: the rows are rebuilt.
+  virtual void HostGroupStructureChanged() {}
+  // A level's look changed, or every row height must be recomputed.
+  virtual void HostGroupingStructureChanged() {}
+  // The flat list of the group tree changed.
+  virtual void HostGroupingRowsChanged() {}
+  virtual void HostUpdateGroupPanel() {}
+  virtual void HostSortMarkingChanged() {}
+  virtual int HostGroupRowHeight(TGroupDataTreeNodeEh* /*Node*/) { return 0; }
+  // The height the readable record needs.
+  virtual int HostCalcAutoRowHeight() { return 0; }
+  virtual void HostApplyGroupNodeRowHeight(TGroupDataTreeNodeEh* /*Node*/) {}
+  virtual void HostGroupNodeFreeing(TGroupDataTreeNodeEh* /*Node*/) {}
+  virtual void HostDataGroupGetRowText(TGroupDataTreeNodeEh* /*Node*/, AnsiString& /*Text*/) {}
 };
 
 // The data set a grid shows through its data source, or null.

@@ -93,10 +93,5 @@ void TRowDetailPanelEh::Publish(TPublisher<TRowDetailPanelEh>& p) {
 
 // ---------------------------------------------------------------------------------
 
-void TDBGridEhDataGroupsEh::Publish(TPublisher<TDBGridEhDataGroupsEh>& p) {
-  p.Prop("Active", &TDBGridEhDataGroupsEh::Active, &TDBGridEhDataGroupsEh::SetActive);
-  p.Prop("GroupPanelVisible", &TDBGridEhDataGroupsEh::GroupPanelVisible,
-         &TDBGridEhDataGroupsEh::SetGroupPanelVisible);
-}
 
 void RegisterGridServicesClasses() { RegisterClass(TRowDetailPanelControlEh::StaticClass()); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "grid/base/poplistitem.h"
+#include "grid/services/dbgridehgrouping.h"
 #include "grid/services/gridcenter.h"
 #include "platform/core/variant.h"
 
@@ -154,31 +155,6 @@ class TRowDetailPanelEh : public TPersistent {
   TBevelKind bevelKind_ = bkNone;
   TBorderStyle borderStyle_ = bsSingle;
   TColor color_ = clBtnFace;
-};
-
-class TDBGridEhDataGroupsEh : public TPersistent {
-  BRI_CLASS(TDBGridEhDataGroupsEh, TPersistent)
- public:
-  explicit TDBGridEhDataGroupsEh(IDBGridEhHost* AGrid) : grid_(AGrid) {}
-
-  IDBGridEhHost* Grid() const { return grid_; }
-  bool Active() const { return active_; }
-  void SetActive(bool Value) { active_ = Value; }
-  bool GroupPanelVisible() const { return groupPanelVisible_; }
-  void SetGroupPanelVisible(bool Value) { groupPanelVisible_ = Value; }
-  // Grouping needs an in-memory table and group levels; neither exists yet.
-  bool IsGroupingActive() const { return false; }
-  int ActiveGroupLevelCount() const { return 0; }
-  void ResolveColumnNames() {}
-  // Both row indexes of the current group row (-1: none).
-  int CurrentGroupRow = -1;
-  int CurrentGroupDataRow = -1;
-
-  static void Publish(TPublisher<TDBGridEhDataGroupsEh>& p);
-
- private:
-  IDBGridEhHost* grid_;
-  bool active_ = false, groupPanelVisible_ = false;
 };
 
 // Items of the title filter drop-down list.
