@@ -81,6 +81,9 @@ TGridGroupDataTreeEh::TGridGroupDataTreeEh(TGridDataGroupsEh* ADataGroups)
     : TTreeListEh(TGroupDataTreeNodeEh::StaticClass()), dataGroups_(ADataGroups) {}
 
 void TGridGroupDataTreeEh::NodeFreeing(TGroupDataTreeNodeEh* Node) {
+  if (!Node->IsGroup() && Node->RecordIndex >= 0 && Node->RecordIndex < static_cast<int>(dataNodes_.size()) &&
+      dataNodes_[Node->RecordIndex] == Node)
+    dataNodes_[Node->RecordIndex] = nullptr;
   if (dataGroups_ && dataGroups_->Grid()) dataGroups_->Grid()->HostGroupNodeFreeing(Node);
 }
 
@@ -106,11 +109,7 @@ int TGridGroupDataTreeEh::FlatIndexOfRecord(int RecordIndex) const {
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::FindDataNode(int RecordIndex) const {
-  for (TBaseTreeNodeEh* n = GetFirst(); n; n = GetNext(n)) {
-    auto* g = AsGroupNode(n);
-    if (!g->IsGroup() && g->RecordIndex == RecordIndex) return g;
-  }
-  return nullptr;
+  return RecordIndex >= 0 && RecordIndex < static_cast<int>(dataNodes_.size()) ? dataNodes_[RecordIndex] : nullptr;
 }
 
 void TGridGroupDataTreeEh::RebuildFlatList() {
@@ -213,6 +212,8 @@ void TGridGroupDataTreeEh::PlaceRecord(const TGroupKeyValuesEh& Keys, int Record
   d->KeyValues = Keys;
   d->KeyValue = RecordIndex;
   d->InvalidateRowHeight();
+  if (RecordIndex >= static_cast<int>(dataNodes_.size())) dataNodes_.resize(RecordIndex + 1, nullptr);
+  dataNodes_[RecordIndex] = d;
 }
 
 void TGridGroupDataTreeEh::RemoveDataNode(TGroupDataTreeNodeEh* Node) {
@@ -228,12 +229,17 @@ void TGridGroupDataTreeEh::RemoveDataNode(TGroupDataTreeNodeEh* Node) {
 }
 
 void TGridGroupDataTreeEh::ShiftRecordIndexes(int From, int Delta) {
-  for (TBaseTreeNodeEh* n = GetFirst(); n; n = GetNext(n)) {
-    auto* g = AsGroupNode(n);
-    if (g->IsGroup() || g->RecordIndex < From) continue;
-    g->RecordIndex += Delta;
-    g->KeyValue = g->RecordIndex;
-    if (!g->KeyValues.empty()) g->KeyValues.back() = g->RecordIndex;
+  const int from = std::min(From, static_cast<int>(dataNodes_.size()));
+  if (Delta > 0)
+    dataNodes_.insert(dataNodes_.begin() + from, Delta, nullptr);
+  else
+    dataNodes_.erase(dataNodes_.begin() + std::max(0, from + Delta), dataNodes_.begin() + from);
+  for (int i = std::max(0, from + std::min(Delta, 0)); i < static_cast<int>(dataNodes_.size()); ++i) {
+    TGroupDataTreeNodeEh* g = dataNodes_[i];
+    if (!g || g->RecordIndex == i) continue;
+    g->RecordIndex = i;
+    g->KeyValue = i;
+    if (!g->KeyValues.empty()) g->KeyValues.back() = i;
   }
 }
 
@@ -261,6 +267,7 @@ void TGridGroupDataTreeEh::RebuildTree(IMemTableEh* Table) {
       });
     };
     strip(Root());
+    dataNodes_.clear();
     const int count = Table ? Table->InstantReadRowCount() : 0;
     for (int i = 0; i < count; ++i) {
       TRecordReadGuard read(Table, i);

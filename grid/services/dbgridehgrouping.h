@@ -103,6 +103,8 @@ class TGridGroupDataTreeEh : public TTreeListEh {
 
   TGridDataGroupsEh* dataGroups_;
   std::vector<TGroupDataTreeNodeEh*> flatList_;
+  // The data node of each record, by record index (null: none).
+  std::vector<TGroupDataTreeNodeEh*> dataNodes_;
   int updateCount_ = 0;
 };
 
