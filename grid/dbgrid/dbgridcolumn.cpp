@@ -723,6 +723,8 @@ int TColumnEh::WidthWithGroupIndent() {
   return w;
 }
 
+AnsiString TColumnEh::HostTitleCaption() { return Title()->Caption(); }
+
 AnsiString TColumnEh::GetColumnName() { return "Column_" + IntToStr(Index()) + "_" + fieldName_; }
 
 int TColumnEh::EditButtonsWidth() {

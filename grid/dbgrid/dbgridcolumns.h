@@ -570,6 +570,8 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost {
   int HostSortMarker() override;
   TSTColumnFilterEh* HostSTFilter() override { return STFilter(); }
   AnsiString HostDisplayText() override { return GetDisplayText(); }
+  AnsiString HostTitleCaption() override;
+  AnsiString HostColumnName() override { return GetColumnName(); }
 
   TGetColCellParamsEventEh OnGetCellParams;
   TColCellUpdateDataEventEh OnUpdateData;

@@ -935,6 +935,9 @@ void TCustomDBGridEh::DefaultIndicatorTitleMouseDown(TGridCoord, TMouseButton, T
 
 int TCustomDBGridEh::GetDataRowHeight(int DataRow) {
   if (!dataLink_->Active()) return defaultRowHeight_;
+  if (GroupingActive()) {
+    if (TGroupDataTreeNodeEh* node = dataGrouping_->Tree()->GetFlatNode(DataRow)) return node->GetRowHeight();
+  }
   const int saved = dataLink_->ActiveRecord();
   dataLink_->SetActiveRecord(DataRow);
   auto done = Finally([&] { dataLink_->SetActiveRecord(saved); });
@@ -956,6 +959,13 @@ void TCustomDBGridEh::ApplyRowHeight(int DataRow) {
 }
 
 void TCustomDBGridEh::UpdateAllRowHeights() {
+  if (GroupingActive() && memTable_ && dataLink_->Active()) {
+    // Group rows have their own height; a collapsed grouping shows few rows.
+    BeginUpdateLock();
+    auto done = Finally([&] { EndUpdateLock(); });
+    for (int i = 0; i < GetDataRowCount(); ++i) ApplyRowHeight(i);
+    return;
+  }
   // Row heights per record need an in-memory table; every data row has the default.
   if (RowCount() > GetTopDataOffset()) SetRowHeights(GetTopDataOffset(), defaultRowHeight_);
   UpdateRowCount();
@@ -964,6 +974,7 @@ void TCustomDBGridEh::UpdateAllRowHeights() {
 
 void TCustomDBGridEh::GroupingStructureChanged() {
   if (IsLoading()) return;
+  if (GroupingActive()) dataGrouping_->Tree()->UpdateRowHeights();
   UpdateAllRowHeights();
 }
 

@@ -262,6 +262,64 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void HostSetCurrentColumnIndex(int Index) override { SetCurrentColumnIndex(Index); }
   void HostSaveBookmark() override { SaveBookmark(); }
   void HostRestoreBookmark() override { RestoreBookmark(); }
+  IMemTableEh* HostMemTable() override { return memTable_; }
+  bool HostDataLinkActive() override;
+  bool HostLoading() override { return IsLoading(); }
+  bool HostDesigning() override { return IsDesigning(); }
+  void HostInvalidate() override;
+  TFont* HostFont() override { return Font(); }
+  TColor HostColor() override { return Color(); }
+  IColumnEhHost* HostFindColumnByName(const AnsiString& Name) override;
+  void HostGroupingActiveChanged() override;
+  void HostGroupStructureChanged() override;
+  void HostGroupingStructureChanged() override { GroupingStructureChanged(); }
+  void HostGroupingRowsChanged() override { GroupingRowsChanged(); }
+  void HostUpdateGroupPanel() override { UpdateGroupPanel(); }
+  void HostSortMarkingChanged() override { SortMarkingChanged(); }
+  int HostGroupRowHeight(TGroupDataTreeNodeEh* Node) override { return GetGroupRowHeight(Node); }
+  int HostCalcAutoRowHeight() override { return CalcAutoRowHeight(); }
+  void HostApplyGroupNodeRowHeight(TGroupDataTreeNodeEh* Node) override;
+  void HostGroupNodeFreeing(TGroupDataTreeNodeEh* Node) override;
+  void HostDataGroupGetRowText(TGroupDataTreeNodeEh* Node, AnsiString& Text) override;
+  void HostMemTableRecordChanged(int Index, int Kind, int OldIndex) override {
+    MemTableRecordChanged(Index, Kind, OldIndex);
+  }
+
+  // ---- grouping of the rows (dbgrideh_grouping.cpp)
+  bool GroupingActive() const;
+  // Kind 0 inserted, 1 changed, 2 deleted, 3 moved from OldIndex, 4 reset.
+  virtual void MemTableRecordChanged(int Index, int Kind, int OldIndex);
+  virtual void GroupingRowsChanged();
+  int GetGroupRowHeight(TGroupDataTreeNodeEh* Node);
+  TGroupDataTreeNodeEh* CurrentGroupNode() const { return currentGroupNode_; }
+  TGroupDataTreeNodeEh* DrawingGroupNode() const { return drawingGroupNode_; }
+  virtual void PaintGroupRow(TColumnEh* Column, int ARow, const TRect& ARect, TGridDrawState State, int FlatIndex);
+  virtual void PaintGroupIndent(const TRect& ARect, int FlatIndex, int Level);
+  void GroupRowKeyDown(Word& Key, TShiftState Shift);
+  void GotoGroupNode(TGroupDataTreeNodeEh* Node, bool MoveAnchor);
+  void GotoNearestVisibleGroupNode(TGroupDataTreeNodeEh* Node, bool MoveAnchor);
+  void GotoGroupNodeByKey(int RecordIndex, bool Exact);
+  int MoveGroupRowBy(int Distance);
+  void SyncDataSetToGroupRow();
+  void InsertRecord();
+  void AppendRecord();
+  TEvent<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* Node, AnsiString& GroupRowText)> OnDataGroupGetRowText;
+
+  // ---- the group panel above the titles
+  void UpdateGroupPanel();
+  void CalcGroupPanelLayout();
+  int GroupPanelHeight() const { return OutBoundaryData()->TopIndent(); }
+  virtual void PaintGroupPanel(const TRect& ARect);
+  virtual void PaintGroupLevelBox(const TRect& ARect, TGridDataGroupLevelEh* Level);
+  virtual void GroupPanelMouseDown(bool& Handled, TShiftState Shift, int X, int Y);
+  void GroupPanelMouseUp(TShiftState Shift, int X, int Y);
+  virtual void BeginGroupPanelDrag(TShiftState Shift, int X, int Y);
+  void DragTitleOverGroupPanel(TShiftState Shift, int X, int Y);
+  void DropTitleOnGroupPanel(TShiftState Shift, int X, bool Drop, int Y);
+  // The position among the active levels a drop at X goes to, and where the move line stands.
+  int GroupPanelDropIndex(int X, TPoint& LinePos, int& LineHeight);
+  void PaintOutBoundaryArea(const TRect& R) override;
+  int DraggedLevelIndex = -1;
 
   // ---- locks
   void BeginUpdate();
@@ -790,6 +848,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   int vTitleMargin_ = 10;
   int contraColCountProp_ = 0;
   int savedActiveRecord_ = -1;
+  TGroupDataTreeNodeEh* currentGroupNode_ = nullptr;
+  TGroupDataTreeNodeEh* drawingGroupNode_ = nullptr;
+  std::vector<TGroupDataTreeNodeEh*> paintedGroupRows_;
+  bool groupSyncing_ = false;
+  TColumnEh* groupDragColumn_ = nullptr;
+  int pressedGroupLevel_ = -1;
   bool embedded_ = false;
   bool readOnly_ = false;
   bool autoFitColWidths_ = false;

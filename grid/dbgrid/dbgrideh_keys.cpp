@@ -207,7 +207,10 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
     else if (Key == VK_RIGHT) Key = VK_LEFT;
   }
   if (!dataLink_->Active() || !GridKeyAllowed(Key, Shift)) return;
-  if (dataGrouping_->IsGroupingActive()) return;
+  if (GroupingActive()) {
+    GroupRowKeyDown(Key, Shift);
+    return;
+  }
 
   const TShiftState plain{};
   const TShiftState mods = Shift * TShiftState{ssShift, ssCtrl, ssAlt};

@@ -57,7 +57,11 @@ void TCustomDBGridEh::LinkActive(bool Value) {
   selectionAnchor_.clear();
   sumList_->AttachDataSet(DataSource() ? DataSource()->DataSet() : nullptr);
   if (memTable_) {
-    if (dataGrouping_->IsGroupingActive()) SortMarkingChanged();
+    if (GroupingActive()) {
+      SortMarkingChanged();
+      UpdateGroupIndent();
+      MemTableRecordChanged(-1, 4, -1);
+    }
     UpdateRowCount();
   }
   if (IsDestroying()) return;

@@ -20,7 +20,10 @@ using TSegmentsEh = std::vector<std::pair<TPoint, TPoint>>;
 
 }  // namespace
 
-void TCustomDBGridEh::Paint() { TCustomGridEh::Paint(); }
+void TCustomDBGridEh::Paint() {
+  paintedGroupRows_.clear();
+  TCustomGridEh::Paint();
+}
 
 void TCustomDBGridEh::LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag) {
   if (ARow < TitleRowCount() && ACol >= indicatorOffset_ && useMultiTitle_ && (Kind == 1 || Kind == 3)) return;

@@ -56,6 +56,12 @@ TGroupDataTreeNodeEh::~TGroupDataTreeNodeEh() {
   if (auto* tree = DownCast<TGridGroupDataTreeEh>(Owner())) tree->NodeFreeing(this);
 }
 
+int TGroupDataTreeNodeEh::FirstRecordIndex() const {
+  const TGroupDataTreeNodeEh* n = this;
+  while (n && n->IsGroup()) n = n->Count() > 0 ? n->Child(0) : nullptr;
+  return n ? n->RecordIndex : -1;
+}
+
 int TGroupDataTreeNodeEh::GetRowHeight() {
   if (rowHeightNeedUpdate_) {
     auto* tree = static_cast<TGridGroupDataTreeEh*>(Owner());

@@ -37,6 +37,8 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   Variant KeyValue;
 
   bool IsGroup() const { return NodeType == 1; }
+  // The first record inside a group node (its own for a data node), -1 for an empty group.
+  int FirstRecordIndex() const;
   TGroupDataTreeNodeEh* ParentNode() const { return static_cast<TGroupDataTreeNodeEh*>(Parent()); }
   TGroupDataTreeNodeEh* Child(int I) const { return static_cast<TGroupDataTreeNodeEh*>(Items()[I]); }
 

@@ -104,6 +104,9 @@ class IDBGridEhHost {
   virtual void HostApplyGroupNodeRowHeight(TGroupDataTreeNodeEh* /*Node*/) {}
   virtual void HostGroupNodeFreeing(TGroupDataTreeNodeEh* /*Node*/) {}
   virtual void HostDataGroupGetRowText(TGroupDataTreeNodeEh* /*Node*/, AnsiString& /*Text*/) {}
+  // The in-memory table's record notification: Kind 0 inserted, 1 changed, 2 deleted,
+  // 3 moved from OldIndex, 4 reset.
+  virtual void HostMemTableRecordChanged(int /*Index*/, int /*Kind*/, int /*OldIndex*/) {}
 };
 
 // The data set a grid shows through its data source, or null.
