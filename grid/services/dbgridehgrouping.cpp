@@ -623,10 +623,10 @@ void TGridDataGroupsEh::Changed() {
 TGroupKeyValuesEh TGridDataGroupsEh::ReadKeyValues(int RecordIndex) {
   const int n = ActiveGroupLevelCount();
   TGroupKeyValuesEh keys(n + 1);
-  // One variant receives every level's key, so a level that reads nothing repeats the
-  // last key read instead of grouping by an empty key at random.
-  Variant key;
+  // Each key starts empty: a level that reads nothing groups under Null, never under the
+  // key of another level or record.
   for (int i = 0; i < n; ++i) {
+    Variant key = Null();
     activeLevels_[i]->GetKeyValue(key);
     keys[i] = key;
   }

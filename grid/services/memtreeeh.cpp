@@ -184,6 +184,12 @@ void TTreeListEh::AttachNode(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination
     Destination = Destination->parent_;
     Mode = Mode == naAddEh ? naAddChildEh : naAddChildFirstEh;
   }
+  // Too deep a subtree is refused before it is attached, so the levels stay whole.
+  if (Mode <= naInsertEh) {
+    const TBaseTreeNodeEh* parent = Mode == naInsertEh ? Destination->parent_ : Destination;
+    if (parent && parent->level_ + 1 + SubtreeHeight(Node) > maxLevel_)
+      throw Exception(SMaxLevelExceedEh + IntToStr(maxLevel_));
+  }
   TBaseTreeNodeEh* parent;
   switch (Mode) {
     case naAddChildEh:
@@ -210,6 +216,12 @@ void TTreeListEh::AttachNode(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination
   Node->SetLevel(parent->level_ + 1);
 }
 
+int TTreeListEh::SubtreeHeight(const TBaseTreeNodeEh* Node) {
+  int h = 0;
+  for (const TBaseTreeNodeEh* child : Node->items_) h = std::max(h, 1 + SubtreeHeight(child));
+  return h;
+}
+
 void TTreeListEh::MoveTo(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, Byte Mode, bool ReIndex) {
   if (!Node || Node == root_) return;
   if (!Destination) Destination = root_;
@@ -218,6 +230,9 @@ void TTreeListEh::MoveTo(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, By
   if (Mode > naInsertEh) return;
   for (TBaseTreeNodeEh* a = Destination; a && a != root_; a = a->parent_)
     if (a == Node) throw Exception(SReferenceLoopEh);
+  const TBaseTreeNodeEh* parent = Mode == naAddChildEh || Mode == naAddChildFirstEh ? Destination : Destination->parent_;
+  if (parent && parent->level_ + 1 + SubtreeHeight(Node) > maxLevel_)
+    throw Exception(SMaxLevelExceedEh + IntToStr(maxLevel_));
   ExtractNode(Node, ReIndex);
   AttachNode(Node, Destination, ReIndex, Mode);
 }

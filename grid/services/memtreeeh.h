@@ -132,6 +132,7 @@ class TTreeListEh : public TObject {
  private:
   TBaseTreeNodeEh* NewNode(const AnsiString& Text, intptr_t Data);
   TBaseTreeNodeEh* NextSiblingUpwards(TBaseTreeNodeEh* Node) const;
+  static int SubtreeHeight(const TBaseTreeNodeEh* Node);
 
   TClass itemClass_;
   int maxLevel_ = 1000;

@@ -226,6 +226,20 @@ TEST_F(Grouping, LevelsExpandAndCollapseTogether) {
   EXPECT_EQ(Flat(), "A B ");
 }
 
+// A level that reads no key groups under Null, not under the key read before it.
+class TSilentColumn : public TRowsColumn {
+ public:
+  using TRowsColumn::TRowsColumn;
+  void HostGroupGetKeyValue(Variant&) override {}
+};
+
+TEST_F(Grouping, ALevelThatReadsNothingGroupsUnderNull) {
+  TSilentColumn silent{table, 1, "Silent"};
+  Rows({{"B", "x"}, {"A", "y"}});
+  GroupBy({&city, &silent});
+  EXPECT_EQ(Shape(), "A[[1]]B[[0]]");
+}
+
 TEST_F(Grouping, WithoutATableGroupingIsInactive) {
   Rows({{"A", "x"}});
   groups->GroupLevels()->Add()->SetColumn(&city);

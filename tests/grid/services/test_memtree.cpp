@@ -82,6 +82,18 @@ TEST_F(Tree, MaxLevelIsAcceptedOneMoreRaises) {
     EXPECT_EQ(ex.Message(), "TBaseTreeNodeEh.SetLevel: Max level exceed - 5");
   }
   EXPECT_EQ(n->Count(), 0);
+  // A subtree that would end too deep is refused before it is attached or moved.
+  TBaseTreeNodeEh* loose = deep.CreateNode("x", 0);
+  deep.AttachNode(loose, nullptr, true, naAddChildEh);
+  TBaseTreeNodeEh* under = deep.AddChild("y", loose, 0);
+  EXPECT_THROW(deep.MoveTo(loose, n->Parent(), naAddChildEh, true), Exception);
+  EXPECT_EQ(loose->Parent(), deep.Root());
+  EXPECT_EQ(under->Level(), 2);
+  TBaseTreeNodeEh* apart = deep.CreateNode("z", 0);
+  deep.AddChild("w", nullptr, 0);
+  EXPECT_THROW(deep.AttachNode(apart, n, true, naAddChildEh), Exception);
+  EXPECT_EQ(apart->Parent(), nullptr);
+  apart->Free();
   TTreeListEh full;
   EXPECT_EQ(full.MaxLevel(), 1000);
 }
