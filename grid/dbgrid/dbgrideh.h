@@ -321,6 +321,16 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void PaintOutBoundaryArea(const TRect& R) override;
   int DraggedLevelIndex = -1;
 
+  // ---- the row detail panel (dbgrideh_rowdetail.cpp)
+  void HostRowDetailPanelChanging(bool Show, bool& Allowed) override;
+  void HostRowDetailPanelChanged(bool VisibleChanged) override;
+  void UpdateRowDetailPanelBounds();
+  // The point (client X) lies on the detail sign of that cell's row.
+  bool IsOnRowDetailButton(int X, TGridCoord Cell);
+  void RowDetailButtonMouseDown(TGridCoord Cell);
+  // The keypad keys that open and close the panel; true when the key was one of them.
+  bool RowDetailPanelKeyDown(Word Key);
+
   // ---- locks
   void BeginUpdate();
   void EndUpdate();

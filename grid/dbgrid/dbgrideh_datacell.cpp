@@ -302,6 +302,9 @@ void TCustomDBGridEh::PaintDataCell(int ACol, int ARow, TCellTypeEh /*CellType*/
     const TRect strip(r.Left, r.Top, std::min(r.Right, r.Left + 18), r.Bottom);
     c->Brush()->SetColor(p->Background);
     c->FillRect(strip);
+    if (hasDetail)
+      DrawTreeNodeElement(c, strip, rowDetailPanel_->Visible() && IsActiveRow(AreaRow) ? 3 : 7, false, 1.0, 1.0,
+                          false);
     r.Left = strip.Right;
   }
 

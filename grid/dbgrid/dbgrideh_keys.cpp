@@ -211,6 +211,10 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
     GroupRowKeyDown(Key, Shift);
     return;
   }
+  if ((Shift * TShiftState{ssShift, ssCtrl, ssAlt}).Empty() && RowDetailPanelKeyDown(Key)) {
+    Key = 0;
+    return;
+  }
 
   const TShiftState plain{};
   const TShiftState mods = Shift * TShiftState{ssShift, ssCtrl, ssAlt};

@@ -195,6 +195,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     TGroupDataTreeNodeEh* node = GroupingActive() ? dataGrouping_->Tree()->GetFlatNode(cell.Y - top) : nullptr;
     if (node && node->IsGroup())
       GroupRowMouseDown(Button, Shift, X, Y);
+    else if (Button == mbLeft && IsOnRowDetailButton(X, cell))
+      RowDetailButtonMouseDown(cell);
     else
       DataRowMouseDown(Button, Shift, X, Y, cell);
     return;

@@ -22,6 +22,8 @@ using TSegmentsEh = std::vector<std::pair<TPoint, TPoint>>;
 
 void TCustomDBGridEh::Paint() {
   paintedGroupRows_.clear();
+  // The open detail panel follows scrolling and layout.
+  if (rowDetailPanel_->Visible()) UpdateRowDetailPanelBounds();
   TCustomGridEh::Paint();
 }
 

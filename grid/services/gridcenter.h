@@ -104,6 +104,9 @@ class IDBGridEhHost {
   virtual void HostApplyGroupNodeRowHeight(TGroupDataTreeNodeEh* /*Node*/) {}
   virtual void HostGroupNodeFreeing(TGroupDataTreeNodeEh* /*Node*/) {}
   virtual void HostDataGroupGetRowText(TGroupDataTreeNodeEh* /*Node*/, AnsiString& /*Text*/) {}
+  // The row detail panel asks before it opens or closes, and is re-placed after.
+  virtual void HostRowDetailPanelChanging(bool /*Show*/, bool& /*Allowed*/) {}
+  virtual void HostRowDetailPanelChanged(bool /*VisibleChanged*/) {}
   // The in-memory table's record notification: Kind 0 inserted, 1 changed, 2 deleted,
   // 3 moved from OldIndex, 4 reset.
   virtual void HostMemTableRecordChanged(int /*Index*/, int /*Kind*/, int /*OldIndex*/) {}

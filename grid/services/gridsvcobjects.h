@@ -119,12 +119,13 @@ class TRowDetailPanelEh : public TPersistent {
   explicit TRowDetailPanelEh(IDBGridEhHost* AGrid);
 
   IDBGridEhHost* Grid() const { return grid_; }
+  void Assign(TPersistent* Source) override;
   bool Active() const { return active_; }
-  void SetActive(bool Value) { active_ = Value; }
+  void SetActive(bool Value);
   int Width() const { return width_; }
-  void SetWidth(int Value) { width_ = Value; }
+  void SetWidth(int Value) { Store(width_, Value); }
   int Height() const { return height_; }
-  void SetHeight(int Value) { height_ = Value; }
+  void SetHeight(int Value) { Store(height_, Value); }
   TBevelEdges BevelEdges() const { return bevelEdges_; }
   void SetBevelEdges(TBevelEdges Value) { bevelEdges_ = Value; }
   TBevelCut BevelInner() const { return bevelInner_; }
@@ -136,9 +137,9 @@ class TRowDetailPanelEh : public TPersistent {
   int BevelWidth() const { return bevelWidth_; }
   void SetBevelWidth(int Value) { bevelWidth_ = Value; }
   TBorderStyle BorderStyle() const { return borderStyle_; }
-  void SetBorderStyle(TBorderStyle Value) { borderStyle_ = Value; }
+  void SetBorderStyle(TBorderStyle Value) { Store(borderStyle_, Value); }
   TColor Color() const { return color_; }
-  void SetColor(TColor Value) { color_ = Value; }
+  void SetColor(TColor Value) { Store(color_, Value); }
   // The panel is open under the current record.
   bool Visible() const { return visible_; }
   // Never opens on an inactive or empty data set.
@@ -147,6 +148,15 @@ class TRowDetailPanelEh : public TPersistent {
   static void Publish(TPublisher<TRowDetailPanelEh>& p);
 
  private:
+  // A changed setting re-places the container.
+  template <class T>
+  void Store(T& Field, T Value) {
+    if (Field == Value) return;
+    Field = Value;
+    Replace();
+  }
+  void Replace();
+
   IDBGridEhHost* grid_;
   bool active_ = false, visible_ = false;
   int width_ = 0, height_ = 120, bevelWidth_ = 1;

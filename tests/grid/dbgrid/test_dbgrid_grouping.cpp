@@ -230,3 +230,85 @@ TEST_F(Grouping, GroupedGridWithThePanelIsPainted) {
 
 }  // namespace
 }  // namespace dbgridtest
+
+namespace dbgridtest {
+namespace {
+
+class RowDetail : public DBGridTest {
+ protected:
+  void SetUp() override {
+    DBGridTest::SetUp();
+    OpenContacts("select 姓名, 号码1, 分组 from book order by id");
+    NewGrid(500, 300);
+    grid->SetDataSource(source);
+    grid->RowDetailPanel()->SetActive(true);
+    grid->RowDetailPanel()->SetHeight(80);
+    grid->RowDetailPanel()->SetColor(clAqua);
+    grid->SetFocus();
+    Pump();
+  }
+  void ClickDetailSign(int dataRow) {
+    const TRect r = ScreenCell(grid->IndicatorOffset(), grid->GetTopDataOffset() + dataRow);
+    Click(TPoint(r.Left + 9, (r.Top + r.Bottom) / 2));
+    Pump();
+  }
+
+ public:
+  void Refuse(TCustomDBGridEh*, bool& CanDo) { CanDo = false; }
+};
+
+TEST_F(RowDetail, TheSignOpensThePanelUnderItsRowAndTheRowGrows) {
+  const int top = grid->GetTopDataOffset();
+  const int rowHeight = grid->RowHeights(top + 1);
+  ClickDetailSign(1);
+  ASSERT_TRUE(grid->RowDetailPanel()->Visible());
+  EXPECT_EQ(qry->RecNo(), 2) << "its record became current";
+  EXPECT_EQ(grid->RowHeights(top + 1), rowHeight + 80);
+  TRowDetailPanelControlEh* box = grid->RowDetailData();
+  EXPECT_TRUE(box->Visible());
+  const TRect cell = grid->CellRect(grid->IndicatorOffset(), top + 1);
+  EXPECT_EQ(box->Top(), cell.Top + rowHeight);
+  EXPECT_EQ(box->Left(), cell.Left + 18);
+  EXPECT_EQ(box->Height(), 80);
+
+  // The open panel, painted: its colour under the row, the minus sign in the row.
+  PaintNow();
+  const TPoint o = grid->ClientToScreen(TPoint(0, 0));
+  EXPECT_EQ(Pixel(o.X + box->Left() + box->Width() / 2, o.Y + box->Top() + 40), ColorToRGB(clAqua));
+  const TRect sign = ScreenCell(grid->IndicatorOffset(), top + 1);
+  EXPECT_GT(DarkInk(TRect(sign.Left, sign.Top, sign.Left + 18, sign.Top + rowHeight)), 3);
+
+  // Refused closing keeps it open and the record where it is.
+  grid->OnRowDetailPanelHide = TDBGridEhRowDetailPanelEvent(this, &RowDetail::Refuse);
+  Key(VK_DOWN);
+  Pump();
+  EXPECT_TRUE(grid->RowDetailPanel()->Visible());
+  EXPECT_EQ(qry->RecNo(), 2);
+  grid->OnRowDetailPanelHide = TDBGridEhRowDetailPanelEvent();
+  Key(VK_SUBTRACT);
+  Pump();
+  EXPECT_FALSE(grid->RowDetailPanel()->Visible());
+  EXPECT_EQ(grid->RowHeights(top + 1), rowHeight);
+  EXPECT_FALSE(box->Visible());
+  Key(VK_DOWN);
+  Pump();
+  EXPECT_EQ(qry->RecNo(), 3);
+}
+
+TEST_F(RowDetail, InactiveOrEmptyNeverOpens) {
+  grid->RowDetailPanel()->SetActive(false);
+  ClickDetailSign(0);
+  EXPECT_FALSE(grid->RowDetailPanel()->Visible());
+  grid->RowDetailPanel()->SetActive(true);
+  bool asked = false;
+  grid->OnRowDetailPanelShow = TDBGridEhRowDetailPanelEvent([&](TCustomDBGridEh*, bool&) { asked = true; });
+  qry->Close();
+  qry->SQL()->SetText("select 姓名 from book where 1 = 0");
+  qry->Open();
+  grid->RowDetailPanel()->SetVisible(true);
+  EXPECT_FALSE(grid->RowDetailPanel()->Visible());
+  EXPECT_FALSE(asked) << "no event on an empty data set";
+}
+
+}  // namespace
+}  // namespace dbgridtest
