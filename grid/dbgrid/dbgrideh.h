@@ -139,18 +139,19 @@ enum TDBGridMouseStateEh : Byte {
 
 BRI_ENUM(TRowPanelTabNavigationTypeEh, rpntRowToRowEh, rpntLeftToRightPriorityEh)
 
-// Row panel mode: each record drawn as a panel of column cells. The mode comes with its
-// own unit; here it is never active.
+// Row panel mode: each record drawn as one panel in which the columns stand on lines.
 class TGridRowPanelEh : public TPersistent {
   BRI_CLASS(TGridRowPanelEh, TPersistent)
  public:
   explicit TGridRowPanelEh(TCustomDBGridEh* AGrid) : grid_(AGrid) {}
+  void Assign(TPersistent* Source) override;
   bool Active() const { return active_; }
-  void SetActive(bool Value) { active_ = Value; }
+  void SetActive(bool Value);
   TRowPanelTabNavigationTypeEh TabNavigationType() const { return tabNavigationType_; }
   void SetTabNavigationType(TRowPanelTabNavigationTypeEh Value) { tabNavigationType_ = Value; }
-  int Width() const { return 0; }
-  int Height() const { return 0; }
+  // The panel's size as the last layout placed the columns.
+  int Width() const;
+  int Height() const;
   static void Publish(TPublisher<TGridRowPanelEh>& p);
 
  private:
@@ -320,6 +321,16 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   int GroupPanelDropIndex(int X, TPoint& LinePos, int& LineHeight);
   void PaintOutBoundaryArea(const TRect& R) override;
   int DraggedLevelIndex = -1;
+
+  // ---- row panel mode (dbgrideh_rowpanel.cpp)
+  // Places every column on its lines and sizes the panel.
+  void LayoutRowPanel();
+  int RowPanelWidth() const { return rowPanelWidth_; }
+  int RowPanelHeight() const { return rowPanelHeight_; }
+  virtual void PaintRowPanelTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
+                                      const TRect& ARect, int AreaCol, int AreaRow);
+  virtual void PaintRowPanelDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
+                                     const TRect& ARect, int AreaCol, int AreaRow);
 
   // ---- the row detail panel (dbgrideh_rowdetail.cpp)
   void HostRowDetailPanelChanging(bool Show, bool& Allowed) override;
@@ -858,6 +869,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   int vTitleMargin_ = 10;
   int contraColCountProp_ = 0;
   int savedActiveRecord_ = -1;
+  int rowPanelWidth_ = 0, rowPanelHeight_ = 0;
   TGroupDataTreeNodeEh* currentGroupNode_ = nullptr;
   TGroupDataTreeNodeEh* drawingGroupNode_ = nullptr;
   std::vector<TGroupDataTreeNodeEh*> paintedGroupRows_;

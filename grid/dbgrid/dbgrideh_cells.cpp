@@ -65,7 +65,9 @@ void TCustomDBGridEh::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
   }
   if (type.ColPart == 0) PaintIndicatorCell(ACol, ARow, type, AState, r, areaCol, areaRow);
   else if (type.RowPart == 4) PaintFooterCell(ACol, ARow, type, AState, r, areaRow, areaCol);
+  else if (type.RowPart == 2 && rowPanel_->Active()) PaintRowPanelDataCell(ACol, ARow, type, AState, r, areaCol, areaRow);
   else if (type.RowPart == 2) PaintDataCell(ACol, ARow, type, AState, r, areaCol, areaRow);
+  else if (rowPanel_->Active() && ARow == 0) PaintRowPanelTitleCell(ACol, ARow, type, AState, r, areaCol, areaRow);
   else PaintTitleCell(ACol, ARow, type, AState, r, areaCol, areaRow);
 }
 

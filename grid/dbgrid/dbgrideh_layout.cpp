@@ -261,6 +261,12 @@ void TCustomDBGridEh::InternalLayout() {
     if (HandleAllocated()) UpdateVertScrollBar();
   }
 
+  if (HandleAllocated()) LayoutRowPanel();
+  if (rowPanel_->Active()) {
+    // Records and titles are as high as the panel.
+    defaultRowHeight_ = std::max(defaultRowHeight_, rowPanelHeight_);
+    titleRowHeight_ = std::max(titleRowHeight_, rowPanelHeight_);
+  }
   ApplyColumnWidths();
 
   if (autoFitColWidths_ && !ComponentState().Contains(csDesigning) && HandleAllocated() && vis > 0) {
