@@ -332,6 +332,18 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   virtual void PaintRowPanelDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
                                      const TRect& ARect, int AreaCol, int AreaRow);
 
+  // ---- moving records by their indicator (dbgrideh_recordmove.cpp)
+  virtual bool TryBeginRecordMove(int X, int Y, bool TestOnly);
+  void RecordDragMove(int X, int Y);
+  void DrawRecordMoveLine(int X, int Right);
+  void HideRecordMoveLine();
+  virtual void EndRecordDrag(int X, int Y, bool Drop);
+  virtual bool MoveSelectedRecords(int DataRow, int TreeLevel, bool CheckOnly);
+  // The 1-based record number of a data row.
+  int RecNoOfDataRow(int DataRow);
+  int DragSourceRow() const { return dragSourceRow_; }
+  int DragTargetRow() const { return dragTargetRow_; }
+
   // ---- the row detail panel (dbgrideh_rowdetail.cpp)
   void HostRowDetailPanelChanging(bool Show, bool& Allowed) override;
   void HostRowDetailPanelChanged(bool VisibleChanged) override;
@@ -870,6 +882,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   int contraColCountProp_ = 0;
   int savedActiveRecord_ = -1;
   int rowPanelWidth_ = 0, rowPanelHeight_ = 0;
+  int dragSourceRow_ = -1, dragTargetRow_ = -1, dragTreeLevel_ = -1, dragTargetLevel_ = -1, dragLineX_ = 0;
+  AnsiString dragBookmark_;
   TGroupDataTreeNodeEh* currentGroupNode_ = nullptr;
   TGroupDataTreeNodeEh* drawingGroupNode_ = nullptr;
   std::vector<TGroupDataTreeNodeEh*> paintedGroupRows_;

@@ -47,6 +47,7 @@ void TCustomDBGridEh::UpdateHotCell(int X, int Y) {
 
 void TCustomDBGridEh::StopTracking() {
   if (!mouseTracking_) return;
+  if (mouseState_ == dmsMoveRecords) EndRecordDrag(-1, -1, false);
   StopScrollTimer();
   recordDragSelecting_ = false;
   UpdateHotCell(-1, -1);
@@ -191,6 +192,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     TCustomGridEh::MouseDown(Button, Shift, X, Y);
     return;
   }
+  if (Button == mbLeft && TryBeginRecordMove(X, Y, false)) return;
   if (cell.Y >= top && cell.Y < RowCount()) {
     TGroupDataTreeNodeEh* node = GroupingActive() ? dataGrouping_->Tree()->GetFlatNode(cell.Y - top) : nullptr;
     if (node && node->IsGroup())
@@ -323,6 +325,10 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
     DragTitleOverGroupPanel(Shift, X, Y);
     return;
   }
+  if (mouseState_ == dmsMoveRecords) {
+    RecordDragMove(X, Y);
+    return;
+  }
   if (GridState() == gsColMoving && dataGrouping_->GroupPanelVisible() && Y >= 0 && Y < GroupPanelHeight()) {
     // A title moved up into the group panel: it is grouped by when dropped there.
     const int dataCol = RawToDataColumn(MoveIndex());
@@ -406,6 +412,13 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (mouseState_ == dmsDragToGroupPanel) {
     DropTitleOnGroupPanel(Shift, X, Y >= 0 && Y < GroupPanelHeight(), Y);
+    SetMouseCapture(false);
+    TControl::MouseUp(Button, Shift, X, Y);
+    return;
+  }
+  if (mouseState_ == dmsMoveRecords) {
+    mouseTracking_ = false;
+    EndRecordDrag(X, Y, true);
     SetMouseCapture(false);
     TControl::MouseUp(Button, Shift, X, Y);
     return;

@@ -1,7 +1,11 @@
 // Grouping in the grid over a real SQLite table of 1,000 contacts, driven by mouse and keys.
 #include "dbgrid_fixture.h"
 
+#include "grid/base/dragwin.h"
+#include "grid/services/datasetfeatures.h"
+#include "grid/services/gridlibado.h"
 #include "grid/services/memtablequery.h"
+#include "platform/core/owned.h"
 
 namespace dbgridtest {
 namespace {
@@ -355,6 +359,62 @@ TEST_F(RowPanel, ColumnsStandOnTwoLinesInEachRecordsPanel) {
   EXPECT_GT(DarkInk(phoneArea), 10) << "5550000";
   EXPECT_GT(DarkInk(TRect(cell.Left + 101 + lw, cell.Top, cell.Left + 150, cell.Bottom)), 10) << "朋友";
   EXPECT_EQ(Pixel(cell.Left + 70, cell.Top + lh), ColorToRGB(grid->LineColors()->LightLineColor()));
+}
+
+}  // namespace
+}  // namespace dbgridtest
+
+namespace dbgridtest {
+namespace {
+
+class RecordMove : public DBGridTest {
+ protected:
+  std::string Names() {
+    std::string s;
+    qry->First();
+    while (!qry->Eof()) {
+      s += qry->FieldByName("姓名")->AsString() + ";";
+      qry->Next();
+    }
+    return s;
+  }
+};
+
+TEST_F(RecordMove, ARecordDraggedByItsIndicatorMovesToTheDropRow) {
+  // The grid centre moves the records of an ADO query, as in the contact book.
+  InitDatasetFeaturesRegistry();
+  auto registry = Finally([] { FreeDatasetFeaturesRegistry(); });
+  InitGridLibADOUnit();
+  OpenContacts("select 姓名, 号码1 from book order by id");
+  NewGrid(500, 300);
+  grid->SetDataSource(source);
+  grid->SetOptionsEh(grid->OptionsEh() + dghRecordMoving);
+  grid->SetAllowedSelections(grid->AllowedSelections() - TDBGridEhAllowedSelections{gstRecordBookmarks});
+  grid->SetFocus();
+  Pump();
+  const int top = grid->GetTopDataOffset();
+  auto indicator = [&](int dataRow) {
+    const TRect r = ScreenCell(0, top + dataRow);
+    return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  };
+  // A press on a data cell never starts a drag.
+  const TRect data = grid->CellRect(grid->IndicatorOffset(), top + 2);
+  EXPECT_FALSE(grid->TryBeginRecordMove(data.Left + 5, data.Top + 3, true));
+
+  const TPoint from = indicator(2), to = indicator(0);
+  InjectMouseMove(from.X, from.Y);
+  InjectMouseButton(VK_LBUTTON, true);
+  InjectMouseMove(from.X, (from.Y + to.Y) / 2);
+  InjectMouseMove(to.X, to.Y);
+  Pump();
+  EXPECT_EQ(grid->MouseState(), dmsMoveRecords);
+  EXPECT_EQ(grid->DragTargetRow(), top);
+  EXPECT_TRUE(SharedGridMoveLine()->Visible()) << "the move line shows the target";
+  InjectMouseButton(VK_LBUTTON, false);
+  Pump();
+  EXPECT_EQ(grid->MouseState(), dmsNone);
+  EXPECT_FALSE(SharedGridMoveLine()->Visible());
+  EXPECT_EQ(Names(), "Tom;张三;李四;");
 }
 
 }  // namespace
