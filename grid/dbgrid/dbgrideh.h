@@ -332,6 +332,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   virtual void PaintRowPanelDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
                                      const TRect& ARect, int AreaCol, int AreaRow);
 
+  // ---- painting through a bitmap (dbgrideh_msgs.cpp)
+  virtual bool NeedsBufferedPaint();
+  // Set once a paint needed the bitmap; never cleared.
+  bool BufferedPaint() const { return bufferedPaint_; }
+
   // ---- moving records by their indicator (dbgrideh_recordmove.cpp)
   virtual bool TryBeginRecordMove(int X, int Y, bool TestOnly);
   void RecordDragMove(int X, int Y);
@@ -881,6 +886,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   int vTitleMargin_ = 10;
   int contraColCountProp_ = 0;
   int savedActiveRecord_ = -1;
+  void WMPaintBuffered(TWMPaint& Message);
+  bool bufferedPaint_ = false;
   int rowPanelWidth_ = 0, rowPanelHeight_ = 0;
   int dragSourceRow_ = -1, dragTargetRow_ = -1, dragTreeLevel_ = -1, dragTargetLevel_ = -1, dragLineX_ = 0;
   AnsiString dragBookmark_;

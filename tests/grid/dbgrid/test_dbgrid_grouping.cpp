@@ -350,6 +350,7 @@ TEST_F(RowPanel, ColumnsStandOnTwoLinesInEachRecordsPanel) {
   EXPECT_EQ(grid->ColWidths(grid->IndicatorOffset()), grid->RowPanelWidth());
 
   PaintNow();
+  EXPECT_TRUE(grid->BufferedPaint()) << "row panel mode paints through a bitmap";
   // The second record: its number on the second line, its name on the first, the group
   // beside both; the line between the name and the number in the grid's light line colour.
   const TRect cell = ScreenCell(grid->IndicatorOffset(), top + 1);
