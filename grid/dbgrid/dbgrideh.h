@@ -349,8 +349,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void HideRecordMoveLine();
   virtual void EndRecordDrag(int X, int Y, bool Drop);
   virtual bool MoveSelectedRecords(int DataRow, int TreeLevel, bool CheckOnly);
-  // The 1-based record number of a data row.
-  int RecNoOfDataRow(int DataRow);
   int DragSourceRow() const { return dragSourceRow_; }
   int DragTargetRow() const { return dragTargetRow_; }
 

@@ -86,12 +86,6 @@ void TCustomDBGridEh::EndRecordDrag(int X, int Y, bool Drop) {
   MoveSelectedRecords(dragTargetRow_ - GetTopDataOffset(), dragTargetLevel_, false);
 }
 
-int TCustomDBGridEh::RecNoOfDataRow(int DataRow) {
-  if (memTable_) return DataRow + 1;
-  TDataSet* ds = dataLink_->DataSet();
-  return ds ? ds->RecNo() + DataRow - dataLink_->ActiveRecord() : 0;
-}
-
 bool TCustomDBGridEh::MoveSelectedRecords(int DataRow, int TreeLevel, bool CheckOnly) {
   const int toRecNo = RecNoOfDataRow(DataRow);
   if (selectedRows_->Count() > 0) return MoveRecords(selectedRows_, toRecNo, TreeLevel, CheckOnly);
