@@ -302,6 +302,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   virtual void PaintGroupRow(TColumnEh* Column, int ARow, const TRect& ARect, TGridDrawState State, int FlatIndex);
   virtual void PaintGroupIndent(const TRect& ARect, int FlatIndex, int Level);
   void GroupRowKeyDown(Word& Key, TShiftState Shift);
+  // Esc: changes cancelled, selection cleared, a mouse mode ended.
+  void EscapeKeyDown();
   void GotoGroupNode(TGroupDataTreeNodeEh* Node, bool MoveAnchor);
   void GotoNearestVisibleGroupNode(TGroupDataTreeNodeEh* Node, bool MoveAnchor);
   void GotoGroupNodeByKey(int RecordIndex, bool Exact);

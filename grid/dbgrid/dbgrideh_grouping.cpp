@@ -234,12 +234,7 @@ void TCustomDBGridEh::GroupRowKeyDown(Word& Key, TShiftState Shift) {
   const bool group = node && node->IsGroup();
   switch (Key) {
     case VK_ESCAPE:
-      dataLink_->CancelChanges();
-      ClearSelection();
-      if (!options_.Contains(dgAlwaysShowEditor)) HideEditor();
-      if (GridState() == gsRowSizing || GridState() == gsColSizing || GridState() == gsColMoving ||
-          mouseState_ == dmsMoveRecords || mouseState_ == dmsDragToGroupPanel)
-        SendMessage(Handle(), WM_CANCELMODE, 0, 0);
+      EscapeKeyDown();
       break;
     case VK_PRIOR: MoveRecordBy(-std::max(1, VisibleRowCount())); break;
     case VK_NEXT: MoveRecordBy(std::max(1, VisibleRowCount())); break;

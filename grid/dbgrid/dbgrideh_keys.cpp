@@ -197,6 +197,15 @@ void TCustomDBGridEh::TabStep(bool Forward) {
 // ---------------------------------------------------------------------------------
 // Keys
 
+void TCustomDBGridEh::EscapeKeyDown() {
+  dataLink_->CancelChanges();
+  ClearSelection();
+  if (!options_.Contains(dgAlwaysShowEditor)) HideEditor();
+  if (GridState() == gsRowSizing || GridState() == gsColSizing || GridState() == gsColMoving ||
+      mouseState_ == dmsMoveRecords || mouseState_ == dmsDragToGroupPanel)
+    SendMessage(Handle(), WM_CANCELMODE, 0, 0);
+}
+
 void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
   selectionToggleMode_ = Shift.Contains(ssCtrl) || !optionsEh_.Contains(dghClearSelection);
   TWinControl::KeyDown(Key, Shift);
@@ -375,12 +384,7 @@ void TCustomDBGridEh::PlainKeyDown(Word& Key, TShiftState Shift) {
       if (optionsEh_.Contains(dghEnterAsTab)) TabStep(!Shift.Contains(ssShift));
       break;
     case VK_ESCAPE:
-      dataLink_->CancelChanges();
-      ClearSelection();
-      if (!options_.Contains(dgAlwaysShowEditor)) HideEditor();
-      if (GridState() == gsRowSizing || GridState() == gsColSizing || GridState() == gsColMoving ||
-          mouseState_ == dmsMoveRecords || mouseState_ == dmsDragToGroupPanel)
-        SendMessage(Handle(), WM_CANCELMODE, 0, 0);
+      EscapeKeyDown();
       break;
     case VK_PRIOR:
       if (shiftSelect) {

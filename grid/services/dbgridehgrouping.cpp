@@ -33,6 +33,15 @@ bool KeysEqual(const TGroupKeyValuesEh& A, const TGroupKeyValuesEh& B) {
   return true;
 }
 
+// The parent's font copied without telling the copy's owner of a change.
+void CopyParentFont(TFont* Own, TFont* Parent) {
+  if (Own->Handle() == Parent->Handle()) return;
+  TNotifyEvent saved = Own->OnChange;
+  Own->OnChange = TNotifyEvent();
+  auto done = Finally([&] { Own->OnChange = saved; });
+  Own->Assign(Parent);
+}
+
 TGroupDataTreeNodeEh* AsGroupNode(TBaseTreeNodeEh* Node) { return static_cast<TGroupDataTreeNodeEh*>(Node); }
 
 int CompareGroupNodes(void*, TBaseTreeNodeEh* A, TBaseTreeNodeEh* B, int ParamSort) {
@@ -459,12 +468,7 @@ void TGridDataGroupLevelEh::SetParentFont(bool Value) {
 void TGridDataGroupLevelEh::RefreshDefaultFont() {
   TGridDataGroupsEh* groups = DataGroups();
   if (!parentFont_ || !groups) return;
-  TFont* parent = groups->Font();
-  if (font_->Handle() == parent->Handle()) return;
-  TNotifyEvent saved = font_->OnChange;
-  font_->OnChange = TNotifyEvent();
-  auto done = Finally([&] { font_->OnChange = saved; });
-  font_->Assign(parent);
+  CopyParentFont(font_, groups->Font());
 }
 
 void TGridDataGroupLevelEh::FontChanged(TObject*) {
@@ -602,12 +606,7 @@ void TGridDataGroupsEh::SetParentFont(bool Value) {
 
 void TGridDataGroupsEh::RefreshDefaultFont() {
   if (!parentFont_ || !grid_ || !grid_->HostFont()) return;
-  TFont* parent = grid_->HostFont();
-  if (font_->Handle() == parent->Handle()) return;
-  TNotifyEvent saved = font_->OnChange;
-  font_->OnChange = TNotifyEvent();
-  auto done = Finally([&] { font_->OnChange = saved; });
-  font_->Assign(parent);
+  CopyParentFont(font_, grid_->HostFont());
 }
 
 void TGridDataGroupsEh::FontChanged(TObject*) {

@@ -20,14 +20,6 @@ class TADOMemQueryEh : public TADOQuery, public IMemTableEh {
   void InstantReadEnter(int RowNum) override;
   void InstantReadLeave() override;
   void FetchRecords(int) override {}
-  bool MemTableIsTreeList() override { return false; }
-  int GetTreeNodeLevel() override { return 0; }
-  int GetPrevVisibleTreeNodeLevel() override { return 0; }
-  int GetNextVisibleTreeNodeLevel() override { return 0; }
-  bool GetTreeNodeHasChildren() override { return false; }
-  bool GetTreeNodeExpanded() override { return false; }
-  bool ParentHasNextSibling(int) override { return false; }
-  int SetTreeNodeExpanded(int RowNum, bool) override { return RowNum; }
   void SetCurRowNum(int RowNum) override;
   bool MoveRecords(const std::vector<AnsiString>&, int, int, bool) override { return false; }
 

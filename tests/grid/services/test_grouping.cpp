@@ -32,14 +32,6 @@ class TRowsTable : public TObject, public IMemTableEh {
     --openReads;
   }
   void FetchRecords(int) override {}
-  bool MemTableIsTreeList() override { return false; }
-  int GetTreeNodeLevel() override { return 0; }
-  int GetPrevVisibleTreeNodeLevel() override { return 0; }
-  int GetNextVisibleTreeNodeLevel() override { return 0; }
-  bool GetTreeNodeHasChildren() override { return false; }
-  bool GetTreeNodeExpanded() override { return false; }
-  bool ParentHasNextSibling(int) override { return false; }
-  int SetTreeNodeExpanded(int RowNum, bool) override { return RowNum; }
   void SetCurRowNum(int RowNum) override { current = RowNum; }
   bool MoveRecords(const std::vector<AnsiString>&, int, int, bool) override { return false; }
 
