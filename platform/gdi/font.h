@@ -35,6 +35,9 @@ struct TFontInstance {
 
   int Advance(char32_t c);
   const TGlyph& Glyph(char32_t c);
+  // The glyph's outline as closed polylines, in pixels from its pen origin on the
+  // baseline, y growing downwards (curves flattened).
+  std::vector<std::vector<std::pair<double, double>>> Outline(char32_t c);
 
   TFaceRef* primary = nullptr;
   TFaceRef* fallback = nullptr;
