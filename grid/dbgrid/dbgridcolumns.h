@@ -612,6 +612,7 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost, public IDropDown
   bool HostTitleButton() override;
   void HostSetSortMarker(int Marker) override;
   void HostChanged() override;
+  AnsiString HostColumnName() override { return GetColumnName(); }
 
   TGetColCellParamsEventEh OnGetCellParams;
   TColCellUpdateDataEventEh OnUpdateData;

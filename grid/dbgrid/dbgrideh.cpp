@@ -911,8 +911,29 @@ bool TCustomDBGridEh::MoveRecords(TBMListEh* BookmarkList, int ToRecNo, int Tree
   return DefaultMoveRecords(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
 }
 
-bool TCustomDBGridEh::DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, int, bool CheckOnly) {
-  return center_ ? center_->MoveRecords(this, BookmarkList, ToRecNo, CheckOnly) : false;
+bool TCustomDBGridEh::DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) {
+  if (memTable_) {
+    std::vector<AnsiString> bookmarks;
+    for (int i = 0; i < BookmarkList->Count(); ++i) bookmarks.push_back(BookmarkList->BookmarkAt(i));
+    return memTable_->MoveRecords(bookmarks, ToRecNo, TreeLevel, CheckOnly);
+  }
+  TDataSet* ds = dataLink_->DataSet();
+  if (!ds || !center_) return false;
+  // The rows on screen and the current row stay where they were.
+  const int k = dataLink_->RecordCount(), a = dataLink_->ActiveRecord();
+  const int offset = a - (k / 2) + ((k + 1) % 2);
+  int recNo = 0;
+  {
+    dataLink_->SetActiveRecord(a - offset);
+    auto back = Finally([&] { dataLink_->SetActiveRecord(a); });
+    recNo = ds->RecNo();
+  }
+  const bool result = center_->MoveRecords(this, BookmarkList, ToRecNo, CheckOnly);
+  if (!CheckOnly && result) {
+    ds->SetRecNo(recNo);
+    MoveRecordBy(offset);
+  }
+  return result;
 }
 
 void TCustomDBGridEh::DefaultApplyFilter() {
@@ -937,6 +958,9 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Butt
 
 int TCustomDBGridEh::GetDataRowHeight(int DataRow) {
   if (!dataLink_->Active()) return defaultRowHeight_;
+  if (GroupingActive()) {
+    if (TGroupDataTreeNodeEh* node = dataGrouping_->Tree()->GetFlatNode(DataRow)) return node->GetRowHeight();
+  }
   const int saved = dataLink_->ActiveRecord();
   dataLink_->SetActiveRecord(DataRow);
   auto done = Finally([&] { dataLink_->SetActiveRecord(saved); });
@@ -958,6 +982,13 @@ void TCustomDBGridEh::ApplyRowHeight(int DataRow) {
 }
 
 void TCustomDBGridEh::UpdateAllRowHeights() {
+  if (GroupingActive() && memTable_ && dataLink_->Active()) {
+    // Group rows have their own height; a collapsed grouping shows few rows.
+    BeginUpdateLock();
+    auto done = Finally([&] { EndUpdateLock(); });
+    for (int i = 0; i < GetDataRowCount(); ++i) ApplyRowHeight(i);
+    return;
+  }
   // Row heights per record need an in-memory table; every data row has the default.
   if (RowCount() > GetTopDataOffset()) SetRowHeights(GetTopDataOffset(), defaultRowHeight_);
   UpdateRowCount();
@@ -966,6 +997,7 @@ void TCustomDBGridEh::UpdateAllRowHeights() {
 
 void TCustomDBGridEh::GroupingStructureChanged() {
   if (IsLoading()) return;
+  if (GroupingActive()) dataGrouping_->Tree()->UpdateRowHeights();
   UpdateAllRowHeights();
 }
 

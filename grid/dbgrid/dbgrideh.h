@@ -142,18 +142,19 @@ enum TDBGridMouseStateEh : Byte {
 
 BRI_ENUM(TRowPanelTabNavigationTypeEh, rpntRowToRowEh, rpntLeftToRightPriorityEh)
 
-// Row panel mode: each record drawn as a panel of column cells. The mode comes with its
-// own unit; here it is never active.
+// Row panel mode: each record drawn as one panel in which the columns stand on lines.
 class TGridRowPanelEh : public TPersistent {
   BRI_CLASS(TGridRowPanelEh, TPersistent)
  public:
   explicit TGridRowPanelEh(TCustomDBGridEh* AGrid) : grid_(AGrid) {}
+  void Assign(TPersistent* Source) override;
   bool Active() const { return active_; }
-  void SetActive(bool Value) { active_ = Value; }
+  void SetActive(bool Value);
   TRowPanelTabNavigationTypeEh TabNavigationType() const { return tabNavigationType_; }
   void SetTabNavigationType(TRowPanelTabNavigationTypeEh Value) { tabNavigationType_ = Value; }
-  int Width() const { return 0; }
-  int Height() const { return 0; }
+  // The panel's size as the last layout placed the columns.
+  int Width() const;
+  int Height() const;
   static void Publish(TPublisher<TGridRowPanelEh>& p);
 
  private:
@@ -334,6 +335,100 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // it loads the column's filter and takes the focus.
   void UpdateFilterEditor(bool SetValue);
   virtual void SetFilterEditorValue(int Index);
+
+  IMemTableEh* HostMemTable() override { return memTable_; }
+  bool HostLoading() override { return IsLoading(); }
+  bool HostDesigning() override { return IsDesigning(); }
+  void HostInvalidate() override;
+  TFont* HostFont() override { return Font(); }
+  TColor HostColor() override { return Color(); }
+  IColumnEhHost* HostFindColumnByName(const AnsiString& Name) override;
+  void HostGroupingActiveChanged() override;
+  void HostGroupStructureChanged() override;
+  void HostGroupingStructureChanged() override { GroupingStructureChanged(); }
+  void HostGroupingRowsChanged() override { GroupingRowsChanged(); }
+  void HostUpdateGroupPanel() override { UpdateGroupPanel(); }
+  int HostGroupRowHeight(TGroupDataTreeNodeEh* Node) override { return GetGroupRowHeight(Node); }
+  int HostCalcAutoRowHeight() override { return CalcAutoRowHeight(); }
+  void HostApplyGroupNodeRowHeight(TGroupDataTreeNodeEh* Node) override;
+  void HostGroupNodeFreeing(TGroupDataTreeNodeEh* Node) override;
+  void HostDataGroupGetRowText(TGroupDataTreeNodeEh* Node, AnsiString& Text) override;
+  void HostMemTableRecordChanged(int Index, int Kind, int OldIndex) override {
+    MemTableRecordChanged(Index, Kind, OldIndex);
+  }
+
+  // ---- grouping of the rows (dbgrideh_grouping.cpp)
+  bool GroupingActive() const;
+  // Kind 0 inserted, 1 changed, 2 deleted, 3 moved from OldIndex, 4 reset.
+  virtual void MemTableRecordChanged(int Index, int Kind, int OldIndex);
+  virtual void GroupingRowsChanged();
+  int GetGroupRowHeight(TGroupDataTreeNodeEh* Node);
+  TGroupDataTreeNodeEh* CurrentGroupNode() const { return currentGroupNode_; }
+  TGroupDataTreeNodeEh* DrawingGroupNode() const { return drawingGroupNode_; }
+  virtual void PaintGroupRow(TColumnEh* Column, int ARow, const TRect& ARect, TGridDrawState State, int FlatIndex);
+  virtual void PaintGroupIndent(const TRect& ARect, int FlatIndex, int Level);
+  void GroupRowKeyDown(Word& Key, TShiftState Shift);
+  // Esc: changes cancelled, selection cleared, a mouse mode ended.
+  void EscapeKeyDown();
+  void GotoGroupNode(TGroupDataTreeNodeEh* Node, bool MoveAnchor);
+  void GotoNearestVisibleGroupNode(TGroupDataTreeNodeEh* Node, bool MoveAnchor);
+  void GotoGroupNodeByKey(int RecordIndex, bool Exact);
+  int MoveGroupRowBy(int Distance);
+  void SyncDataSetToGroupRow();
+  void InsertRecord();
+  void AppendRecord();
+  TEvent<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* Node, AnsiString& GroupRowText)> OnDataGroupGetRowText;
+
+  // ---- the group panel above the titles
+  void UpdateGroupPanel();
+  void CalcGroupPanelLayout();
+  int GroupPanelHeight() const { return OutBoundaryData()->TopIndent(); }
+  virtual void PaintGroupPanel(const TRect& ARect);
+  virtual void PaintGroupLevelBox(const TRect& ARect, TGridDataGroupLevelEh* Level);
+  virtual void GroupPanelMouseDown(bool& Handled, TShiftState Shift, int X, int Y);
+  void GroupPanelMouseUp(TShiftState Shift, int X, int Y);
+  virtual void BeginGroupPanelDrag(TShiftState Shift, int X, int Y);
+  void DragTitleOverGroupPanel(TShiftState Shift, int X, int Y);
+  void DropTitleOnGroupPanel(TShiftState Shift, int X, bool Drop, int Y);
+  // The position among the active levels a drop at X goes to, and where the move line stands.
+  int GroupPanelDropIndex(int X, TPoint& LinePos, int& LineHeight);
+  void PaintOutBoundaryArea(const TRect& R) override;
+  int DraggedLevelIndex = -1;
+
+  // ---- row panel mode (dbgrideh_rowpanel.cpp)
+  // Places every column on its lines and sizes the panel.
+  void LayoutRowPanel();
+  int RowPanelWidth() const { return rowPanelWidth_; }
+  int RowPanelHeight() const { return rowPanelHeight_; }
+  virtual void PaintRowPanelTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
+                                      const TRect& ARect, int AreaCol, int AreaRow);
+  virtual void PaintRowPanelDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
+                                     const TRect& ARect, int AreaCol, int AreaRow);
+
+  // ---- painting through a bitmap (dbgrideh_msgs.cpp)
+  virtual bool NeedsBufferedPaint();
+  // Set once a paint needed the bitmap; never cleared.
+  bool BufferedPaint() const { return bufferedPaint_; }
+
+  // ---- moving records by their indicator (dbgrideh_recordmove.cpp)
+  virtual bool TryBeginRecordMove(int X, int Y, bool TestOnly);
+  void RecordDragMove(int X, int Y);
+  void DrawRecordMoveLine(int X, int Right);
+  void HideRecordMoveLine();
+  virtual void EndRecordDrag(int X, int Y, bool Drop);
+  virtual bool MoveSelectedRecords(int DataRow, int TreeLevel, bool CheckOnly);
+  int DragSourceRow() const { return dragSourceRow_; }
+  int DragTargetRow() const { return dragTargetRow_; }
+
+  // ---- the row detail panel (dbgrideh_rowdetail.cpp)
+  void HostRowDetailPanelChanging(bool Show, bool& Allowed) override;
+  void HostRowDetailPanelChanged(bool VisibleChanged) override;
+  void UpdateRowDetailPanelBounds();
+  // The point (client X) lies on the detail sign of that cell's row.
+  bool IsOnRowDetailButton(int X, TGridCoord Cell);
+  void RowDetailButtonMouseDown(TGridCoord Cell);
+  // The keypad keys that open and close the panel; true when the key was one of them.
+  bool RowDetailPanelKeyDown(Word Key);
 
   // ---- locks
   void BeginUpdate();
@@ -937,6 +1032,17 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   int vTitleMargin_ = 10;
   int contraColCountProp_ = 0;
   int savedActiveRecord_ = -1;
+  void WMPaintBuffered(TWMPaint& Message);
+  bool bufferedPaint_ = false;
+  int rowPanelWidth_ = 0, rowPanelHeight_ = 0;
+  int dragSourceRow_ = -1, dragTargetRow_ = -1, dragTreeLevel_ = -1, dragTargetLevel_ = -1, dragLineX_ = 0;
+  AnsiString dragBookmark_;
+  TGroupDataTreeNodeEh* currentGroupNode_ = nullptr;
+  TGroupDataTreeNodeEh* drawingGroupNode_ = nullptr;
+  std::vector<TGroupDataTreeNodeEh*> paintedGroupRows_;
+  bool groupSyncing_ = false;
+  TColumnEh* groupDragColumn_ = nullptr;
+  int pressedGroupLevel_ = -1;
   bool embedded_ = false;
   bool readOnly_ = false;
   bool autoFitColWidths_ = false;

@@ -65,7 +65,10 @@ void TCustomDBGridEh::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
   }
   if (type.ColPart == TCellTypeEh::ColPartIndicator) PaintIndicatorCell(ACol, ARow, type, AState, r, areaCol, areaRow);
   else if (type.RowPart == TCellTypeEh::RowPartFooter) PaintFooterCell(ACol, ARow, type, AState, r, areaRow, areaCol);
+  else if (type.RowPart == TCellTypeEh::RowPartData && rowPanel_->Active())
+    PaintRowPanelDataCell(ACol, ARow, type, AState, r, areaCol, areaRow);
   else if (type.RowPart == TCellTypeEh::RowPartData) PaintDataCell(ACol, ARow, type, AState, r, areaCol, areaRow);
+  else if (rowPanel_->Active() && ARow == 0) PaintRowPanelTitleCell(ACol, ARow, type, AState, r, areaCol, areaRow);
   else PaintTitleCell(ACol, ARow, type, AState, r, areaCol, areaRow);
 }
 

@@ -29,7 +29,7 @@ void TColumnEh::HostChanged() { ChangedColumn(); }
 // ---------------------------------------------------------------------------------
 // The grid as the services see it
 
-bool TCustomDBGridEh::HostLinkActive() { return dataLink_->Active(); }
+bool TCustomDBGridEh::HostLinkActive() { return dataLink_ && dataLink_->Active(); }
 
 void TCustomDBGridEh::HostInvalidateEditors() {
   if (EditorMode()) InvalidateEditors();

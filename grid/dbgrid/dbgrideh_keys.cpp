@@ -198,6 +198,15 @@ void TCustomDBGridEh::TabStep(bool Forward) {
 // ---------------------------------------------------------------------------------
 // Keys
 
+void TCustomDBGridEh::EscapeKeyDown() {
+  dataLink_->CancelChanges();
+  ClearSelection();
+  if (!options_.Contains(dgAlwaysShowEditor)) HideEditor();
+  if (GridState() == gsRowSizing || GridState() == gsColSizing || GridState() == gsColMoving ||
+      mouseState_ == dmsMoveRecords || mouseState_ == dmsDragToGroupPanel)
+    SendMessage(Handle(), WM_CANCELMODE, 0, 0);
+}
+
 void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
   // The grid's filter list takes the keys while it is dropped down.
   if (filterListShown_ && filterPopupList_ && filterPopupList_->HandleAllocated()) {
@@ -214,7 +223,14 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
     else if (Key == VK_RIGHT) Key = VK_LEFT;
   }
   if (!dataLink_->Active() || !GridKeyAllowed(Key, Shift)) return;
-  if (dataGrouping_->IsGroupingActive()) return;
+  if (GroupingActive()) {
+    GroupRowKeyDown(Key, Shift);
+    return;
+  }
+  if ((Shift * TShiftState{ssShift, ssCtrl, ssAlt}).Empty() && RowDetailPanelKeyDown(Key)) {
+    Key = 0;
+    return;
+  }
 
   const TShiftState plain{};
   const TShiftState mods = Shift * TShiftState{ssShift, ssCtrl, ssAlt};
@@ -377,12 +393,7 @@ void TCustomDBGridEh::PlainKeyDown(Word& Key, TShiftState Shift) {
       if (optionsEh_.Contains(dghEnterAsTab)) TabStep(!Shift.Contains(ssShift));
       break;
     case VK_ESCAPE:
-      dataLink_->CancelChanges();
-      ClearSelection();
-      if (!options_.Contains(dgAlwaysShowEditor)) HideEditor();
-      if (GridState() == gsRowSizing || GridState() == gsColSizing || GridState() == gsColMoving ||
-          mouseState_ == dmsMoveRecords || mouseState_ == dmsDragToGroupPanel)
-        SendMessage(Handle(), WM_CANCELMODE, 0, 0);
+      EscapeKeyDown();
       break;
     case VK_PRIOR:
       if (shiftSelect) {

@@ -20,7 +20,12 @@ using TSegmentsEh = std::vector<std::pair<TPoint, TPoint>>;
 
 }  // namespace
 
-void TCustomDBGridEh::Paint() { TCustomGridEh::Paint(); }
+void TCustomDBGridEh::Paint() {
+  paintedGroupRows_.clear();
+  // The open detail panel follows scrolling and layout.
+  if (rowDetailPanel_->Visible()) UpdateRowDetailPanelBounds();
+  TCustomGridEh::Paint();
+}
 
 void TCustomDBGridEh::LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag) {
   if (ARow < TitleRowCount() && ACol >= indicatorOffset_ && useMultiTitle_ &&

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "grid/base/gridseh.h"
+#include "platform/core/variant.h"
 
 class TCustomDBGridEh;
 class TColumnEh;
@@ -19,6 +20,9 @@ class TField;
 class TSTColumnFilterEh;
 class TSTDBGridEhFilter;
 class IDBGridEhHost;
+class TGroupDataTreeNodeEh;
+struct IMemTableEh;
+class TFont;
 
 // What the services read of one grid column; the grid's columns implement it.
 class IColumnEhHost {
@@ -48,6 +52,11 @@ class IColumnEhHost {
   virtual void HostSetSortMarker(int /*Marker*/) {}
   // A setting of the column changed: the grid lays itself out again.
   virtual void HostChanged() {}
+  // ---- what grouping reads of a column
+  virtual AnsiString HostColumnName() { return AnsiString(); }
+  virtual void HostGroupGetKeyValue(Variant& /*KeyValue*/) {}
+  virtual void HostGroupGetKeyValueAsText(TGroupDataTreeNodeEh* /*Node*/, const Variant& /*KeyValue*/,
+                                          AnsiString& /*Text*/) {}
 };
 
 // What the services need of a data-aware grid. The grid library sits above the
@@ -115,6 +124,36 @@ class IDBGridEhHost {
   // all): whether the grid allows one now, and running it on the selection.
   virtual bool HostEditActionEnabled(int /*Kind*/) { return false; }
   virtual void HostRunEditAction(int /*Kind*/) {}
+  // ---- what grouping needs of the grid
+  virtual IMemTableEh* HostMemTable() { return nullptr; }
+    virtual bool HostLoading() { return false; }
+  virtual bool HostDesigning() { return false; }
+  virtual void HostInvalidate() {}
+  virtual TFont* HostFont() { return nullptr; }
+  virtual TColor HostColor() { return clWindow; }
+  virtual IColumnEhHost* HostFindColumnByName(const AnsiString& /*Name*/) { return nullptr; }
+  virtual void HostNotifyDesignerModified() {}
+  // The grid's reaction to a change of Active (its data link re-read, the group panel).
+  virtual void HostGroupingActiveChanged() {}
+  // The set of active levels changed: the rows are rebuilt.
+  virtual void HostGroupStructureChanged() {}
+  // A level's look changed, or every row height must be recomputed.
+  virtual void HostGroupingStructureChanged() {}
+  // The flat list of the group tree changed.
+  virtual void HostGroupingRowsChanged() {}
+  virtual void HostUpdateGroupPanel() {}
+  virtual int HostGroupRowHeight(TGroupDataTreeNodeEh* /*Node*/) { return 0; }
+  // The height the readable record needs.
+  virtual int HostCalcAutoRowHeight() { return 0; }
+  virtual void HostApplyGroupNodeRowHeight(TGroupDataTreeNodeEh* /*Node*/) {}
+  virtual void HostGroupNodeFreeing(TGroupDataTreeNodeEh* /*Node*/) {}
+  virtual void HostDataGroupGetRowText(TGroupDataTreeNodeEh* /*Node*/, AnsiString& /*Text*/) {}
+  // The row detail panel asks before it opens or closes, and is re-placed after.
+  virtual void HostRowDetailPanelChanging(bool /*Show*/, bool& /*Allowed*/) {}
+  virtual void HostRowDetailPanelChanged(bool /*VisibleChanged*/) {}
+  // The in-memory table's record notification: Kind 0 inserted, 1 changed, 2 deleted,
+  // 3 moved from OldIndex, 4 reset.
+  virtual void HostMemTableRecordChanged(int /*Index*/, int /*Kind*/, int /*OldIndex*/) {}
 };
 
 // The grid of a drop-down list that a grid or one of its controls owns, or null.

@@ -17,11 +17,35 @@ TRowDetailPanelEh::TRowDetailPanelEh(IDBGridEhHost* AGrid) : grid_(AGrid) {
 }
 
 void TRowDetailPanelEh::SetVisible(bool Value) {
+  if (Value == visible_) return;
   if (Value) {
     TDataSet* ds = HostDataSet(grid_);
     if (!active_ || !ds || !ds->Active() || ds->IsEmpty()) return;
   }
+  bool allowed = true;
+  if (grid_) grid_->HostRowDetailPanelChanging(Value, allowed);
+  if (!allowed) return;
   visible_ = Value;
+  if (grid_) grid_->HostRowDetailPanelChanged(true);
+}
+
+void TRowDetailPanelEh::SetActive(bool Value) {
+  if (Value == active_) return;
+  active_ = Value;
+  if (!Value) SetVisible(false);
+  if (grid_) grid_->HostRowDetailPanelChanged(false);
+}
+
+void TRowDetailPanelEh::Assign(TPersistent* Source) {
+  if (auto* s = DownCast<TRowDetailPanelEh>(Source)) {
+    SetActive(s->Active());
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TRowDetailPanelEh::Replace() {
+  if (grid_) grid_->HostRowDetailPanelChanged(false);
 }
 
 void TRowDetailPanelEh::Publish(TPublisher<TRowDetailPanelEh>& p) {
@@ -40,10 +64,5 @@ void TRowDetailPanelEh::Publish(TPublisher<TRowDetailPanelEh>& p) {
 
 // ---------------------------------------------------------------------------------
 
-void TDBGridEhDataGroupsEh::Publish(TPublisher<TDBGridEhDataGroupsEh>& p) {
-  p.Prop("Active", &TDBGridEhDataGroupsEh::Active, &TDBGridEhDataGroupsEh::SetActive);
-  p.Prop("GroupPanelVisible", &TDBGridEhDataGroupsEh::GroupPanelVisible,
-         &TDBGridEhDataGroupsEh::SetGroupPanelVisible);
-}
 
 void RegisterGridServicesClasses() { RegisterClass(TRowDetailPanelControlEh::StaticClass()); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "grid/base/poplistitem.h"
+#include "grid/services/dbgridehgrouping.h"
 #include "grid/services/gridcenter.h"
 #include "grid/services/filteritems.h"
 #include "grid/services/stfilter.h"
@@ -28,12 +29,13 @@ class TRowDetailPanelEh : public TPersistent {
   explicit TRowDetailPanelEh(IDBGridEhHost* AGrid);
 
   IDBGridEhHost* Grid() const { return grid_; }
+  void Assign(TPersistent* Source) override;
   bool Active() const { return active_; }
-  void SetActive(bool Value) { active_ = Value; }
+  void SetActive(bool Value);
   int Width() const { return width_; }
-  void SetWidth(int Value) { width_ = Value; }
+  void SetWidth(int Value) { Store(width_, Value); }
   int Height() const { return height_; }
-  void SetHeight(int Value) { height_ = Value; }
+  void SetHeight(int Value) { Store(height_, Value); }
   TBevelEdges BevelEdges() const { return bevelEdges_; }
   void SetBevelEdges(TBevelEdges Value) { bevelEdges_ = Value; }
   TBevelCut BevelInner() const { return bevelInner_; }
@@ -45,9 +47,9 @@ class TRowDetailPanelEh : public TPersistent {
   int BevelWidth() const { return bevelWidth_; }
   void SetBevelWidth(int Value) { bevelWidth_ = Value; }
   TBorderStyle BorderStyle() const { return borderStyle_; }
-  void SetBorderStyle(TBorderStyle Value) { borderStyle_ = Value; }
+  void SetBorderStyle(TBorderStyle Value) { Store(borderStyle_, Value); }
   TColor Color() const { return color_; }
-  void SetColor(TColor Value) { color_ = Value; }
+  void SetColor(TColor Value) { Store(color_, Value); }
   // The panel is open under the current record.
   bool Visible() const { return visible_; }
   // Never opens on an inactive or empty data set.
@@ -56,6 +58,15 @@ class TRowDetailPanelEh : public TPersistent {
   static void Publish(TPublisher<TRowDetailPanelEh>& p);
 
  private:
+  // A changed setting re-places the container.
+  template <class T>
+  void Store(T& Field, T Value) {
+    if (Field == Value) return;
+    Field = Value;
+    Replace();
+  }
+  void Replace();
+
   IDBGridEhHost* grid_;
   bool active_ = false, visible_ = false;
   int width_ = 0, height_ = 120, bevelWidth_ = 1;
@@ -64,31 +75,6 @@ class TRowDetailPanelEh : public TPersistent {
   TBevelKind bevelKind_ = bkNone;
   TBorderStyle borderStyle_ = bsSingle;
   TColor color_ = clBtnFace;
-};
-
-class TDBGridEhDataGroupsEh : public TPersistent {
-  BRI_CLASS(TDBGridEhDataGroupsEh, TPersistent)
- public:
-  explicit TDBGridEhDataGroupsEh(IDBGridEhHost* AGrid) : grid_(AGrid) {}
-
-  IDBGridEhHost* Grid() const { return grid_; }
-  bool Active() const { return active_; }
-  void SetActive(bool Value) { active_ = Value; }
-  bool GroupPanelVisible() const { return groupPanelVisible_; }
-  void SetGroupPanelVisible(bool Value) { groupPanelVisible_ = Value; }
-  // Grouping needs an in-memory table and group levels; neither exists yet.
-  bool IsGroupingActive() const { return false; }
-  int ActiveGroupLevelCount() const { return 0; }
-  void ResolveColumnNames() {}
-  // Both row indexes of the current group row (-1: none).
-  int CurrentGroupRow = -1;
-  int CurrentGroupDataRow = -1;
-
-  static void Publish(TPublisher<TDBGridEhDataGroupsEh>& p);
-
- private:
-  IDBGridEhHost* grid_;
-  bool active_ = false, groupPanelVisible_ = false;
 };
 
 // Registers the classes above that form resources name.

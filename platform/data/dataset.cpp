@@ -634,6 +634,7 @@ void TDataSet::ReorderRows() {
   if (cur && cur->Pos >= 0) FillWindow(cur->Pos, activeRecord_);
   else FillWindow(std::min(oldPos, static_cast<int>(order_.size()) - 1), activeRecord_);
   bof_ = eof_ = order_.empty();
+  RecordsChanged(4, -1);
   DataEvent(deDataSetChange, 0);
 }
 
@@ -763,6 +764,7 @@ const Variant& TDataSet::FieldValue(const TField* Field) const {
   const int idx = Field->valueIndex_;
   if (idx < 0) return null;
   const bool calc = Field->fieldNo_ == 0;
+  if (instantReadRow_ && !calc) return instantReadRow_->Values[idx];
   const TSlot* slot = nullptr;
   int slotIndex = activeRecord_;
   switch (state_) {
@@ -1052,6 +1054,7 @@ void TDataSet::Refresh() {
       }
   FillWindow(newPos, activeRecord_);
   bof_ = eof_ = order_.empty();
+  RecordsChanged(4, -1);
   DataEvent(deDataSetChange, 0);
   DoEvent(AfterRefresh);
 }
@@ -1327,6 +1330,7 @@ void TDataSet::Post() {
   editValues_.clear();
   SetState(dsBrowse);
   if (inserting) eof_ = false;
+  if (TDataRow* posted = CurrentRow(); posted && posted->Pos >= 0) RecordsChanged(inserting ? 0 : 1, posted->Pos);
   Resync({});
   DoEvent(AfterPost);
 }
@@ -1381,6 +1385,7 @@ void TDataSet::Delete() {
   SetState(dsBrowse);
   FillWindow(std::min(pos, static_cast<int>(order_.size()) - 1), activeRecord_);
   if (order_.empty()) bof_ = eof_ = true;
+  if (pos >= 0) RecordsChanged(2, pos);
   DataEvent(deDataSetChange, 0);
   DoEvent(AfterDelete);
   DoAfterScroll();

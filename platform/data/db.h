@@ -908,6 +908,13 @@ class TDataSet : public TComponent {
   void ReorderRows();
   // The record the data set shows, or null (a new record, an empty data set).
   TDataRow* CurrentRow() const;
+  // While set, the data fields read this record instead of the current one, so that an
+  // in-memory table can offer any record without moving.
+  void SetInstantReadRow(TDataRow* Row) { instantReadRow_ = Row; }
+  TDataRow* InstantReadRow() const { return instantReadRow_; }
+  // Told after the visible records changed: Kind 0 a record inserted at Index, 1 the
+  // record at Index changed, 2 the record at Index deleted, 4 any record may have changed.
+  virtual void RecordsChanged(int /*Kind*/, int /*Index*/) {}
 
   // --- Field values ---
   const Variant& FieldValue(const TField* Field) const;
@@ -965,6 +972,7 @@ class TDataSet : public TComponent {
   TDataRow* insertBefore_ = nullptr;  // where an inserted record goes (null: the end)
   TSlot* calcSlot_ = nullptr;         // while OnCalcFields runs
   TDataRow* filterRow_ = nullptr;     // while OnFilterRecord runs
+  TDataRow* instantReadRow_ = nullptr;
   int calcFieldCount_ = 0;
 
   TDataSetState state_ = dsInactive;
