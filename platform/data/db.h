@@ -743,11 +743,14 @@ class TFields : public TObject {
 // ---------------------------------------------------------------------------------
 // The data set
 
-// One record of the store. Values are indexed by FieldNo - 1.
+// One record of the store. Values are indexed by FieldNo - 1. A record whose values lie
+// in storage shared with other data sets holds none of its own (Shared is its row
+// there) until it is written; TDataSet::RowValue reads either.
 struct TDataRow {
   std::vector<Variant> Values;
   int64_t Serial = 0;   // identity behind the bookmark
   int Pos = -1;         // position among the visible records; -1 when filtered out
+  int Shared = -1;      // row of the shared values, -1 when Values hold them
   int64_t Key = 0;      // the descendant's key of the record (a row id)
 };
 
@@ -785,6 +788,12 @@ class TDataSet : public TComponent {
   virtual bool IsSequenced() const { return true; }
   bool IsUniDirectional() const { return false; }
   bool IsEmpty() const;
+  // Reading records by position, without moving the current one: possible while the
+  // data set browses and has neither calculated fields nor scroll events that a walk
+  // with First and Next would run. RecordValue is the stored value of a data field in
+  // visible record Index (0-based, in the data set's order).
+  bool CanReadRecords() const;
+  const Variant& RecordValue(int Index, const TField* Field) const;
   void Refresh();
   void Resync(TResyncMode Mode);
   void CursorPosChanged() {}
@@ -902,6 +911,15 @@ class TDataSet : public TComponent {
   // --- The record store ---
   void ClearRows();
   TDataRow* AddRow(std::vector<Variant>&& Values, int64_t Key = 0);
+  // Adds Count records whose values are Columns[i][Rows[k]] (value index i), shared with
+  // whoever else reads that storage and kept alive by Keep; Keys, when given, are the
+  // records' keys by shared row.
+  void AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const Variant*> Columns, const uint32_t* Rows,
+                     size_t Count, const int64_t* Keys);
+  const Variant& RowValue(const TDataRow& Row, int Index) const {
+    return Row.Shared >= 0 ? sharedValues_[static_cast<size_t>(Index)][Row.Shared] : Row.Values[static_cast<size_t>(Index)];
+  }
+  std::vector<Variant> RowValues(const TDataRow& Row) const;
   const std::vector<TDataRow*>& VisibleRows() const { return order_; }
   // Rebuilds the visible order (filter and sort), keeping the current record when it
   // stays visible, and tells the controls.
@@ -948,14 +966,22 @@ class TDataSet : public TComponent {
   void RenumberRows();
   void DisabledStateChanged(bool enabled);
 
+  TDataRow* NewRow();
+
   TFields* fields_;
   TFields* aggFields_;
   TFieldDefs* fieldDefs_;
   std::vector<TDataSource*> dataSources_;
-  std::vector<std::unique_ptr<TDataRow>> rows_;   // the store, in its own order
-  std::vector<TDataRow*> order_;                  // visible records in order
-  std::unordered_map<int64_t, TDataRow*> bySerial_;
+  // The records live in blocks that are freed together when the store is cleared.
+  std::vector<std::unique_ptr<TDataRow[]>> blocks_;
+  size_t blockUsed_ = 0;
+  std::vector<TDataRow*> rows_;     // the store, in its own order
+  std::vector<TDataRow*> order_;    // visible records in order
+  std::vector<TDataRow*> bySerial_;  // by Serial - serialBase_; null once deleted
+  int64_t serialBase_ = 1;
   int64_t nextSerial_ = 1;
+  std::shared_ptr<const void> sharedKeep_;
+  std::vector<const Variant*> sharedValues_;
 
   std::vector<TSlot> window_;
   int bufferCount_ = 0;

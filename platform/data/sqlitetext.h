@@ -16,6 +16,9 @@ inline AnsiString Utf8ToGbk(const std::string& s) { return Utf8ToGbk(s.data(), s
 // Orders UTF-8 texts by their code page 936 bytes, ASCII letters without case: the
 // order of CompareCollatedText (db.h).
 int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn);
+// Appends the bytes whose plain byte order (a prefix first) is the order of
+// CompareUtf8AsGbk: three bytes per character.
+void AppendPinyinSortKey(std::string& Key, const char* s, size_t n);
 
 // The collation name the translated statements use in ORDER BY.
 constexpr const char* PinyinCollation = "PINYIN";
