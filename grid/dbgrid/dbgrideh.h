@@ -548,6 +548,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
                          bool Themed);
   int MeasureTitleWidth(TColumnEh* Column);
   int MeasureDataWidth(TColumnEh* Column);
+  int DataMargin(TColumnEh* Column);
+  bool ShowsStoredText(TColumnEh* Column);
+  int MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, int Width);
   int MeasureFooterWidths(TColumnEh* Column, int Width);
   void WMRButtonUp(TWMMouse& Message);
   void RebuildSortMarkedColumns();

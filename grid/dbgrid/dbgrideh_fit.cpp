@@ -5,13 +5,14 @@
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/griddatalink.h"
+#include "platform/core/owned.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/imglist.h"
 
 namespace {
 
 // Width and height of a text as the cell painter would lay it out.
-TSize MeasureText(TCanvas* Canvas, const AnsiString& Text, const TRect& R, bool Wrap, int Margin, UINT Reading) {
+TSize MeasureText(HDC DC, const AnsiString& Text, const TRect& R, bool Wrap, int Margin, UINT Reading) {
   if (!Wrap) {
     // One line without control characters measures the same through the glyph advances.
     bool plain = true;
@@ -22,13 +23,13 @@ TSize MeasureText(TCanvas* Canvas, const AnsiString& Text, const TRect& R, bool 
       }
     if (plain && !(Reading & DT_RTLREADING)) {
       SIZE sz{};
-      if (!Text.empty()) GetTextExtentPoint32A(Canvas->Handle(), Text.data(), static_cast<int>(Text.size()), &sz);
+      if (!Text.empty()) GetTextExtentPoint32A(DC, Text.data(), static_cast<int>(Text.size()), &sz);
       return TSize(sz.cx, Text.empty() ? 0 : sz.cy);
     }
   }
   TRect r(0, 0, Wrap ? std::max(1, R.Width() - Margin - 2) : 0, 0);
   const UINT flags = DT_CALCRECT | DT_NOPREFIX | Reading | (Wrap ? DT_WORDBREAK : DT_SINGLELINE);
-  DrawTextA(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &r, flags);
+  DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &r, flags);
   return TSize(r.Width(), r.Height());
 }
 
@@ -60,16 +61,55 @@ int TCustomDBGridEh::MeasureTitleWidth(TColumnEh* Column) {
     wrap = false;
     r = TRect(r.Left, r.Top, r.Left + r.Height(), r.Top + r.Width());
   }
-  const TSize sz = MeasureText(Canvas(), text, r, wrap, wrap ? 2 : 0, UseRightToLeftReading() ? DT_RTLREADING : 0);
+  const TSize sz = MeasureText(Canvas()->Handle(), text, r, wrap, wrap ? 2 : 0, UseRightToLeftReading() ? DT_RTLREADING : 0);
   return vertical ? m + sz.cy : sz.cx + m;
 }
 
-int TCustomDBGridEh::MeasureDataWidth(TColumnEh* Column) {
+int TCustomDBGridEh::DataMargin(TColumnEh* Column) {
   int m = 4;
   if (Column->AlwaysShowEditButton()) m += Column->EditButtonsWidth();
   // Tree indents belong to in-memory tables that show a tree; none is drawn here.
   TCustomImageList* images = Column->ImageList();
   if (Column->ShowImageAndText() && images) m += images->Width() + 4;
+  return m;
+}
+
+// Nothing between the field's stored text and the cell can change it: no text event,
+// format, key list or cell-parameter event, a plain string field (or a memo shown as
+// text).
+bool TCustomDBGridEh::ShowsStoredText(TColumnEh* Column) {
+  TField* f = Column->Field();
+  if (!f || f->FieldKind() != fkData || f->OnGetText || Column->OnGetCellParams || OnGetCellParams) return false;
+  if (Column->HasKeyList() || !Column->DisplayFormat().empty() || Column->GetColumnType() != ckPlain) return false;
+  if (f->ClassType() == TStringField::StaticClass()) return true;
+  return drawMemoText_ && f->ClassType() == TMemoField::StaticClass() &&
+         (f->DataType() == ftMemo || f->DataType() == ftOraClob);
+}
+
+// The widest stored text of the column's field over all records, read by position.
+int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, int Width) {
+  TCanvas* c = Canvas();
+  if (measureFontColumn_ != Column) c->Font()->Assign(Column->Font());
+  measureFontColumn_ = Column;
+  const int m = DataMargin(Column);
+  const UINT reading = UseRightToLeftReading() ? DT_RTLREADING : 0;
+  const HDC dc = c->Handle();
+  const AnsiString empty;
+  DataSet->VisitRecordValues(Column->Field(), [&](const Variant& v) {
+    const AnsiString* text = v.StrData();
+    AnsiString converted;
+    if (!text) {
+      if (!v.IsNull() && !v.IsEmpty()) converted = VarToStr(v);
+      text = v.IsNull() || v.IsEmpty() ? &empty : &converted;
+    }
+    Width = std::max(Width, MeasureText(dc, *text, TRect(), false, 0, reading).cx + m);
+  });
+  return Width;
+}
+
+int TCustomDBGridEh::MeasureDataWidth(TColumnEh* Column) {
+  const int m = DataMargin(Column);
+  TCustomImageList* images = Column->ImageList();
   const TColumnKindEh kind = Column->GetColumnType();
   if (kind == ckImageList) return m + (images ? images->Width() : 0);
   if (kind == ckCheckBox) return m + CheckBoxGlyphSize();
@@ -87,7 +127,7 @@ int TCustomDBGridEh::MeasureDataWidth(TColumnEh* Column) {
   p->Row = 0;
   GetCellParams(Column, c->Font(), p->Background, p->State);
   Column->GetCellParams(false, p);
-  return MeasureText(c, p->Text, TRect(), false, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx + m;
+  return MeasureText(c->Handle(), p->Text, TRect(), false, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx + m;
 }
 
 int TCustomDBGridEh::MeasureFooterWidths(TColumnEh* Column, int Width) {
@@ -105,7 +145,7 @@ int TCustomDBGridEh::MeasureFooterWidths(TColumnEh* Column, int Width) {
     const int raw = Column->Index() + indicatorOffset_;
     TRect r = raw < FullColCount() ? CellRect(raw, RowCount() + i) : TRect();
     if (IsRectEmpty(r)) r = TRect(0, 0, Column->Width(), defaultRowHeight_);
-    Width = std::max(Width, 5 + MeasureText(c, text, r, wrap, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx);
+    Width = std::max(Width, 5 + MeasureText(c->Handle(), text, r, wrap, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx);
   }
   return Width;
 }
@@ -116,63 +156,49 @@ void TCustomDBGridEh::OptimizeColumnsWidth(TColumnsEhList* ColumnsList) {
   const bool borrowed = BorrowCanvasDC();
   TFontDataEh savedFont;
   SaveFontData(Canvas()->Font(), savedFont);
-  auto restoreCanvas = [&] {
+  auto restoreCanvas = Finally([&] {
     RestoreFontData(savedFont, Canvas()->Font());
     if (borrowed) ReturnCanvasDC();
-  };
-  try {
-    std::vector<int> widths(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) widths[static_cast<size_t>(i)] = MeasureTitleWidth(ColumnsList->Items(i));
-    if (!dataLink_->Active()) {
-      restoreCanvas();
-      return;
-    }
-    TDataSet* d = DataSource()->DataSet();
+  });
+  std::vector<int> widths(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) widths[static_cast<size_t>(i)] = MeasureTitleWidth(ColumnsList->Items(i));
+  if (!dataLink_->Active()) return;
+  TDataSet* d = DataSource()->DataSet();
+  bool stored = d->CanReadRecords();
+  for (int i = 0; i < n && stored; ++i) stored = ShowsStoredText(ColumnsList->Items(i));
+  if (stored) {
+    // The texts are the records' own: read in place, the current record never moves.
+    for (int i = 0; i < n; ++i)
+      widths[static_cast<size_t>(i)] = MeasureStoredTexts(d, ColumnsList->Items(i), widths[static_cast<size_t>(i)]);
+  } else {
     d->DisableControls();
-    try {
-      SaveBookmark();
-      try {
-        d->First();
-        int recNo = d->RecNo();
-        const int count = d->RecordCount();
-        while (!d->Eof()) {
-          for (int i = 0; i < n; ++i) {
-            int& w = widths[static_cast<size_t>(i)];
-            w = std::max(w, MeasureDataWidth(ColumnsList->Items(i)));
-          }
-          d->Next();
-          if (d->IsSequenced() && recNo >= count) break;
-          recNo = d->RecNo();
-        }
-      } catch (...) {
-        RestoreBookmark();
-        throw;
-      }
-      RestoreBookmark();
-    } catch (...) {
-      d->EnableControls();
-      throw;
-    }
-    d->EnableControls();
-
-    if (!autoFitColWidths_) BeginLayout();
-    try {
+    auto enable = Finally([&] { d->EnableControls(); });
+    SaveBookmark();
+    auto restoreBookmark = Finally([&] { RestoreBookmark(); });
+    d->First();
+    int recNo = d->RecNo();
+    const int count = d->RecordCount();
+    while (!d->Eof()) {
       for (int i = 0; i < n; ++i) {
-        TColumnEh* column = ColumnsList->Items(i);
         int& w = widths[static_cast<size_t>(i)];
-        w = MeasureFooterWidths(column, w);
-        column->SetWidth(w);
+        w = std::max(w, MeasureDataWidth(ColumnsList->Items(i)));
       }
-    } catch (...) {
-      if (!autoFitColWidths_) EndLayout();
-      throw;
+      d->Next();
+      if (d->IsSequenced() && recNo >= count) break;
+      recNo = d->RecNo();
     }
-    if (!autoFitColWidths_) EndLayout();
-  } catch (...) {
-    restoreCanvas();
-    throw;
   }
-  restoreCanvas();
+
+  if (!autoFitColWidths_) BeginLayout();
+  auto endLayout = Finally([&] {
+    if (!autoFitColWidths_) EndLayout();
+  });
+  for (int i = 0; i < n; ++i) {
+    TColumnEh* column = ColumnsList->Items(i);
+    int& w = widths[static_cast<size_t>(i)];
+    w = MeasureFooterWidths(column, w);
+    column->SetWidth(w);
+  }
 }
 
 void TCustomDBGridEh::OptimizeSelectedColumnsWidth(TColumnEh* Column) {

@@ -517,6 +517,7 @@ void TDataSet::ClearRows() {
   serialBase_ = nextSerial_;
   sharedKeep_.reset();
   sharedValues_.clear();
+  sharedEnd_ = 0;
 }
 
 TDataRow* TDataSet::NewRow() {
@@ -550,6 +551,7 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
     TDataRow* r = NewRow();
     r->Shared = static_cast<int>(Rows[k]);
     r->Key = Keys ? Keys[Rows[k]] : 0;
+    sharedEnd_ = std::max(sharedEnd_, static_cast<size_t>(Rows[k]) + 1);
   }
 }
 
@@ -1060,6 +1062,21 @@ bool TDataSet::IsEmpty() const { return window_.empty(); }
 
 bool TDataSet::CanReadRecords() const {
   return state_ == dsBrowse && calcFieldCount_ == 0 && !BeforeScroll && !AfterScroll;
+}
+
+void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(const Variant&)>& Visit) const {
+  const int idx = Field->valueIndex_;
+  if (idx < 0 || Field->fieldNo_ == 0) return;
+  // Shared values are read in the order of their storage rather than jumping about it.
+  std::vector<uint64_t> shared(sharedValues_.empty() ? 0 : (sharedEnd_ + 63) / 64, 0);
+  for (const TDataRow* r : order_) {
+    if (r->Shared >= 0) shared[static_cast<size_t>(r->Shared) >> 6] |= uint64_t(1) << (r->Shared & 63);
+    else Visit(r->Values[static_cast<size_t>(idx)]);
+  }
+  const Variant* values = shared.empty() ? nullptr : sharedValues_[static_cast<size_t>(idx)];
+  for (size_t w = 0; w < shared.size(); ++w)
+    for (uint64_t bits = shared[w]; bits; bits &= bits - 1)
+      Visit(values[w * 64 + static_cast<size_t>(__builtin_ctzll(bits))]);
 }
 
 const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {

@@ -794,6 +794,9 @@ class TDataSet : public TComponent {
   // visible record Index (0-based, in the data set's order).
   bool CanReadRecords() const;
   const Variant& RecordValue(int Index, const TField* Field) const;
+  // Calls Visit with the stored value of a data field in every visible record, once
+  // each, in the order the values lie in memory (which need not be the records').
+  void VisitRecordValues(const TField* Field, const std::function<void(const Variant&)>& Visit) const;
   void Refresh();
   void Resync(TResyncMode Mode);
   void CursorPosChanged() {}
@@ -982,6 +985,7 @@ class TDataSet : public TComponent {
   int64_t nextSerial_ = 1;
   std::shared_ptr<const void> sharedKeep_;
   std::vector<const Variant*> sharedValues_;
+  size_t sharedEnd_ = 0;  // one past the highest shared row
 
   std::vector<TSlot> window_;
   int bufferCount_ = 0;

@@ -35,6 +35,9 @@ struct TFontInstance {
 
   int Advance(char32_t c);
   const TGlyph& Glyph(char32_t c);
+  // Advances by code page 936 code (single bytes below 0x100, pairs as lead << 8 |
+  // trail), -1 until measured; empty until text is first measured.
+  std::vector<int16_t> ansiAdvances;
 
   TFaceRef* primary = nullptr;
   TFaceRef* fallback = nullptr;
