@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Longer LIKE patterns are SQLite's to refuse.
@@ -318,6 +322,30 @@ bool LikeMatch(const char* t, size_t tn, const char* p, size_t pn) {
   }
   while (pi < pn && p[pi] == '%') ++pi;
   return pi == pn;
+}
+
+// The first occurrence of lit (m bytes, m >= 1) in hay (n bytes), or null. Sixteen
+// positions at a time are tested for the literal's first and last byte, and only those
+// are compared whole.
+const char* FindText(const char* hay, size_t n, const char* lit, size_t m) {
+  if (m > n) return nullptr;
+  if (m == 1) return static_cast<const char*>(memchr(hay, lit[0], n));
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(lit[0]), last = _mm_set1_epi8(lit[m - 1]);
+  for (; i + m - 1 + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    while (mask) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (memcmp(hay + at + 1, lit + 1, m - 2) == 0) return hay + at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  const void* rest = memmem(hay + i, n - i, lit, m);
+  return static_cast<const char*>(rest);
 }
 
 using TBits = std::vector<uint64_t>;
@@ -966,9 +994,9 @@ TBits Evaluate(const TCond& c, TData& d) {
     const size_t litLen = p.size() - 2;
     const char* at = base;
     while (at < end) {
-      const void* f = memmem(at, static_cast<size_t>(end - at), lit, litLen);
+      const char* f = FindText(at, static_cast<size_t>(end - at), lit, litLen);
       if (!f) break;
-      const size_t pos = static_cast<size_t>(static_cast<const char*>(f) - base);
+      const size_t pos = static_cast<size_t>(f - base);
       const size_t r = static_cast<size_t>(std::upper_bound(h.Start.begin(), h.Start.end(), pos) - h.Start.begin()) - 1;
       SetBit(out, r);
       at = base + h.Start[r + 1];
