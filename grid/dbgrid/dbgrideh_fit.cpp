@@ -94,6 +94,9 @@ int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, in
   const int m = DataMargin(Column);
   const UINT reading = UseRightToLeftReading() ? DT_RTLREADING : 0;
   const HDC dc = c->Handle();
+  // Single-line text measures as the sum of its advances (MeasureText's own shortcut).
+  const TAnsiTextMeter meter(dc);
+  const bool sums = meter.Valid() && !reading;
   const AnsiString empty;
   DataSet->VisitRecordValues(Column->Field(), [&](const Variant& v) {
     const AnsiString* text = v.StrData();
@@ -102,7 +105,9 @@ int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, in
       if (!v.IsNull() && !v.IsEmpty()) converted = VarToStr(v);
       text = v.IsNull() || v.IsEmpty() ? &empty : &converted;
     }
-    Width = std::max(Width, MeasureText(dc, *text, TRect(), false, 0, reading).cx + m);
+    int w = sums ? meter.PlainWidth(text->data(), static_cast<int>(text->size())) : -1;
+    if (w < 0) w = MeasureText(dc, *text, TRect(), false, 0, reading).cx;
+    Width = std::max(Width, w + m);
   });
   return Width;
 }

@@ -961,22 +961,40 @@ bool Equal(const TColumnData& col, size_t r, const std::string& lit) {
   return true;
 }
 
-TBits Evaluate(const TCond& c, TData& d) {
+// The rows where the condition holds. Rows in Known (an enclosing OR has them already)
+// may be left out.
+TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
   const size_t n = d.Rows();
   const size_t words = (n + 63) / 64;
-  if (c.Kind == TCond::kOr || c.Kind == TCond::kAnd) {
-    TBits acc = Evaluate(c.Kids[0], d);
+  if (c.Kind == TCond::kOr) {
+    TBits acc(words, 0), skip = known;
+    for (const TCond& k : c.Kids) {
+      const TBits b = Evaluate(k, d, skip);
+      for (size_t w = 0; w < words; ++w) {
+        acc[w] |= b[w];
+        skip[w] |= b[w];
+      }
+    }
+    return acc;
+  }
+  if (c.Kind == TCond::kAnd) {
+    TBits acc = Evaluate(c.Kids[0], d, known);
     for (size_t k = 1; k < c.Kids.size(); ++k) {
-      const TBits b = Evaluate(c.Kids[k], d);
-      for (size_t w = 0; w < words; ++w) acc[w] = c.Kind == TCond::kOr ? (acc[w] | b[w]) : (acc[w] & b[w]);
+      const TBits b = Evaluate(c.Kids[k], d, known);
+      for (size_t w = 0; w < words; ++w) acc[w] &= b[w];
     }
     return acc;
   }
   TBits out(words, 0);
+  size_t open = 0;
+  for (uint64_t w : known) open += 64 - static_cast<size_t>(__builtin_popcountll(w));
+  auto each = [&](auto&& test) {
+    for (size_t r = 0; r < n; ++r)
+      if (!GetBit(known, r) && test(r)) SetBit(out, r);
+  };
   if (c.Kind == TCond::kEq) {
     const TColumnData& col = d.Cols[static_cast<size_t>(c.Cols[0])];
-    for (size_t r = 0; r < n; ++r)
-      if (Equal(col, r, c.Text)) SetBit(out, r);
+    each([&](size_t r) { return Equal(col, r, c.Text); });
     return out;
   }
   const THay& h = d.Hay(c.Cols);
@@ -984,28 +1002,37 @@ TBits Evaluate(const TCond& c, TData& d) {
   const bool allPercent = p.find_first_not_of('%') == std::string::npos;
   const bool substring = p.size() >= 3 && p.front() == '%' && p.back() == '%' &&
                          p.find_first_of("%_", 1) == p.size() - 1;
+  const char* base = h.Bytes.data();
   if (allPercent) {
     for (size_t w = 0; w < words; ++w) out[w] = ~h.Null[w];
-  } else if (substring) {
+  } else if (substring && open > n / 16) {
     // One search through all rows; a row found is left at once.
-    const char* base = h.Bytes.data();
     const char* end = base + h.Bytes.size();
     const char* lit = p.data() + 1;
     const size_t litLen = p.size() - 2;
     const char* at = base;
+    size_t r = 0;
     while (at < end) {
       const char* f = FindText(at, static_cast<size_t>(end - at), lit, litLen);
       if (!f) break;
       const size_t pos = static_cast<size_t>(f - base);
-      const size_t r = static_cast<size_t>(std::upper_bound(h.Start.begin(), h.Start.end(), pos) - h.Start.begin()) - 1;
+      // Hits come in order: the row is found by stepping on, or by halving when far.
+      size_t steps = 0;
+      while (h.Start[r + 1] <= pos && ++steps < 8) ++r;
+      if (h.Start[r + 1] <= pos)
+        r = static_cast<size_t>(std::upper_bound(h.Start.begin() + static_cast<long>(r), h.Start.end(), pos) -
+                                h.Start.begin()) - 1;
       SetBit(out, r);
       at = base + h.Start[r + 1];
     }
+  } else if (substring) {
+    each([&](size_t r) {
+      return FindText(base + h.Start[r], h.Start[r + 1] - h.Start[r] - 1, p.data() + 1, p.size() - 2) != nullptr;
+    });
   } else {
-    for (size_t r = 0; r < n; ++r) {
-      if (GetBit(h.Null, r)) continue;
-      if (LikeMatch(h.Bytes.data() + h.Start[r], h.Start[r + 1] - h.Start[r] - 1, p.data(), p.size())) SetBit(out, r);
-    }
+    each([&](size_t r) {
+      return !GetBit(h.Null, r) && LikeMatch(base + h.Start[r], h.Start[r + 1] - h.Start[r] - 1, p.data(), p.size());
+    });
   }
   if (n % 64) out.back() &= (uint64_t(1) << (n % 64)) - 1;
   return out;
@@ -1057,7 +1084,7 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
 
   const size_t n = d.Rows();
   TBits hit;
-  if (q.HasWhere) hit = Evaluate(q.Where, d);
+  if (q.HasWhere) hit = Evaluate(q.Where, d, TBits((n + 63) / 64, 0));
   else hit.assign((n + 63) / 64, ~uint64_t(0));
   Result.Rows.clear();
   auto take = [&](uint32_t r) {

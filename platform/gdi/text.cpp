@@ -366,23 +366,39 @@ static int RunWidth(HDC dc, TFontInstance* fi, const char32_t* s, size_t n) {
   return w + static_cast<int>(n) * dc->st.charExtra;
 }
 
-BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size) {
-  if (!DCOf(dc) || !size || count < 0 || (count > 0 && !text)) return FALSE;
+TAnsiTextMeter::TAnsiTextMeter(HDC dc) {
+  if (!DCOf(dc)) return;
   TFontInstance* fi = DCFont(dc);
   // Advances by code page 936 code, kept with the font: a text costs a lookup a character.
-  std::vector<int16_t>& adv = fi->ansiAdvances;
-  if (adv.empty()) adv.assign(0x10000, -1);
+  if (fi->ansiAdvances.empty()) fi->ansiAdvances.assign(0x10000, -1);
+  font_ = fi;
+  adv_ = fi->ansiAdvances.data();
+  charExtra_ = dc->st.charExtra;
+}
+
+int TAnsiTextMeter::Width(const char* text, int count) const {
   int w = 0, n = 0;
   for (int i = 0; i < count; ++n) {
     int bytes;
     const unsigned code = AnsiCodeAt(text, count, i, bytes);
-    int16_t& a = adv[code];
-    if (a < 0) a = static_cast<int16_t>(fi->Advance(CharOfAnsiCode(code)));
+    int16_t& a = adv_[code];
+    if (a < 0) a = static_cast<int16_t>(static_cast<TFontInstance*>(font_)->Advance(CharOfAnsiCode(code)));
     w += a;
     i += bytes;
   }
-  size->cx = w + n * dc->st.charExtra;
-  size->cy = fi->height;
+  return w + n * charExtra_;
+}
+
+int TAnsiTextMeter::PlainWidth(const char* text, int count) const {
+  for (int i = 0; i < count; ++i)
+    if (static_cast<unsigned char>(text[i]) < 0x20) return -1;
+  return Width(text, count);
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size) {
+  if (!DCOf(dc) || !size || count < 0 || (count > 0 && !text)) return FALSE;
+  size->cx = TAnsiTextMeter(dc).Width(text, count);
+  size->cy = DCFont(dc)->height;
   return TRUE;
 }
 
