@@ -97,16 +97,18 @@ int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, in
   // Single-line text measures as the sum of its advances (MeasureText's own shortcut).
   const TAnsiTextMeter meter(dc);
   const bool sums = meter.Valid() && !reading;
-  const AnsiString empty;
-  DataSet->VisitRecordValues(Column->Field(), [&](const Variant& v) {
-    const AnsiString* text = v.StrData();
+  DataSet->VisitRecordValues(Column->Field(), [&](const TDataSet::TStoredValue& v) {
+    // The text as the field gives it: the stored text, "" for Null.
     AnsiString converted;
+    const char* text = v.Text;
+    size_t size = v.Size;
     if (!text) {
-      if (!v.IsNull() && !v.IsEmpty()) converted = VarToStr(v);
-      text = v.IsNull() || v.IsEmpty() ? &empty : &converted;
+      if (!v.Value->IsNull() && !v.Value->IsEmpty()) converted = VarToStr(*v.Value);
+      text = converted.data();
+      size = converted.size();
     }
-    int w = sums ? meter.PlainWidth(text->data(), static_cast<int>(text->size())) : -1;
-    if (w < 0) w = MeasureText(dc, *text, TRect(), false, 0, reading).cx;
+    int w = sums ? meter.PlainWidth(text, static_cast<int>(size)) : -1;
+    if (w < 0) w = MeasureText(dc, AnsiString(text, size), TRect(), false, 0, reading).cx;
     Width = std::max(Width, w + m);
   });
   return Width;

@@ -188,16 +188,22 @@ struct TCopiedCell {
   double Real() const { return c.Class == SQLITE_INTEGER ? static_cast<double>(c.Int) : c.Real; }
 };
 
+// Field types whose stored form is the text in code page 936, whatever SQLite holds.
+bool IsTextForm(TFieldType type) {
+  return type == ftString || type == ftMemo || type == ftFixedChar || type == ftGuid || type == ftFmtMemo ||
+         type == ftOraClob;
+}
+
 // The value of a column in the field's stored form.
 template <class TCell>
 Variant ReadCell(const TCell& c, TFieldType type) {
   const int t = c.Class();
   if (t == SQLITE_NULL) return Null();
+  if (IsTextForm(type)) {
+    const char* p = c.Text();
+    return Variant(Utf8ToGbk(p, c.Size()));
+  }
   switch (type) {
-    case ftString: case ftMemo: case ftFixedChar: case ftGuid: case ftFmtMemo: case ftOraClob: {
-      const char* p = c.Text();
-      return Variant(Utf8ToGbk(p, c.Size()));
-    }
     case ftWideString: {
       const char* p = c.Text();
       return Variant(Utf8ToWide(std::string(p, c.Size())));
@@ -438,7 +444,8 @@ void TADOConnection::Open() {
   // A missing file is an error: connecting never creates a database.
   if (!FileExists(file)) throw EADOError(Format(SFileNotFound, {ExpandFileName(file)}));
   if (FileSizeOf(file) == 0) throw EADOError(Format(SNotADatabase, {ExpandFileName(file)}));
-  const int flags = (mode_ == cmRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+  // One thread uses a connection: SQLite need not lock it on every call.
+  const int flags = (mode_ == cmRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(HostPath(file).c_str(), &db, flags, nullptr) != SQLITE_OK) {
     AnsiString msg = db ? FromUtf8(sqlite3_errmsg(db)) : AnsiString("out of memory");
@@ -828,6 +835,7 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
       outs[i].Form = static_cast<int>(type);
       outs[i].Convert = [type](const TCachedCell& c) { return ReadCell(TCopiedCell{c}, type); };
       outs[i].Classes = ExactClasses(type);
+      outs[i].Text = IsTextForm(type);
     }
     fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served);
   }

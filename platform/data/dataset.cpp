@@ -516,7 +516,7 @@ void TDataSet::ClearRows() {
   blockUsed_ = 0;
   serialBase_ = nextSerial_;
   sharedKeep_.reset();
-  sharedValues_.clear();
+  sharedColumns_.clear();
   sharedEnd_ = 0;
 }
 
@@ -541,10 +541,10 @@ TDataRow* TDataSet::AddRow(std::vector<Variant>&& Values, int64_t Key) {
   return r;
 }
 
-void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const Variant*> Columns,
+void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const TSharedColumn*> Columns,
                              const uint32_t* Rows, size_t Count, const int64_t* Keys) {
   sharedKeep_ = std::move(Keep);
-  sharedValues_ = std::move(Columns);
+  sharedColumns_ = std::move(Columns);
   rows_.reserve(rows_.size() + Count);
   bySerial_.reserve(bySerial_.size() + Count);
   for (size_t k = 0; k < Count; ++k) {
@@ -557,8 +557,8 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
 
 std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
   if (Row.Shared < 0) return Row.Values;
-  std::vector<Variant> v(sharedValues_.size());
-  for (size_t i = 0; i < v.size(); ++i) v[i] = sharedValues_[i][Row.Shared];
+  std::vector<Variant> v(sharedColumns_.size());
+  for (size_t i = 0; i < v.size(); ++i) v[i] = sharedColumns_[i]->Value(static_cast<size_t>(Row.Shared));
   return v;
 }
 
@@ -1064,19 +1064,36 @@ bool TDataSet::CanReadRecords() const {
   return state_ == dsBrowse && calcFieldCount_ == 0 && !BeforeScroll && !AfterScroll;
 }
 
-void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(const Variant&)>& Visit) const {
+void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(const TStoredValue&)>& Visit) const {
   const int idx = Field->valueIndex_;
   if (idx < 0 || Field->fieldNo_ == 0) return;
+  auto visit = [&Visit](const Variant& v) {
+    TStoredValue s;
+    if (const AnsiString* text = v.StrData()) {
+      s.Text = text->data();
+      s.Size = text->size();
+    } else {
+      s.Value = &v;
+    }
+    Visit(s);
+  };
   // Shared values are read in the order of their storage rather than jumping about it.
-  std::vector<uint64_t> shared(sharedValues_.empty() ? 0 : (sharedEnd_ + 63) / 64, 0);
+  std::vector<uint64_t> shared(sharedColumns_.empty() ? 0 : (sharedEnd_ + 63) / 64, 0);
   for (const TDataRow* r : order_) {
     if (r->Shared >= 0) shared[static_cast<size_t>(r->Shared) >> 6] |= uint64_t(1) << (r->Shared & 63);
-    else Visit(r->Values[static_cast<size_t>(idx)]);
+    else visit(r->Values[static_cast<size_t>(idx)]);
   }
-  const Variant* values = shared.empty() ? nullptr : sharedValues_[static_cast<size_t>(idx)];
+  const TSharedColumn* column = shared.empty() ? nullptr : sharedColumns_[static_cast<size_t>(idx)];
   for (size_t w = 0; w < shared.size(); ++w)
-    for (uint64_t bits = shared[w]; bits; bits &= bits - 1)
-      Visit(values[w * 64 + static_cast<size_t>(__builtin_ctzll(bits))]);
+    for (uint64_t bits = shared[w]; bits; bits &= bits - 1) {
+      const size_t row = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      TStoredValue s;
+      if (!column->Text(row, s.Text, s.Size)) {
+        visit(column->Value(row));
+        continue;
+      }
+      Visit(s);
+    }
 }
 
 const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {

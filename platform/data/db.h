@@ -743,6 +743,19 @@ class TFields : public TObject {
 // ---------------------------------------------------------------------------------
 // The data set
 
+// One column of records kept outside a data set, in storage that other data sets read
+// too (an in-memory copy of a table): values by row, and a text value's bytes without
+// making a Variant of them.
+class TSharedColumn {
+ public:
+  virtual ~TSharedColumn() = default;
+  // The row's value in the field's stored form.
+  virtual const Variant& Value(size_t Row) const = 0;
+  // The row's value when it is code page 936 text (the string the Variant would hold);
+  // false for any other value, Null included.
+  virtual bool Text(size_t Row, const char*& Data, size_t& Size) const = 0;
+};
+
 // One record of the store. Values are indexed by FieldNo - 1. A record whose values lie
 // in storage shared with other data sets holds none of its own (Shared is its row
 // there) until it is written; TDataSet::RowValue reads either.
@@ -794,9 +807,16 @@ class TDataSet : public TComponent {
   // visible record Index (0-based, in the data set's order).
   bool CanReadRecords() const;
   const Variant& RecordValue(int Index, const TField* Field) const;
+  // A stored value as a walk over the records gives it: the bytes of a code page 936
+  // text (Value null), or the value.
+  struct TStoredValue {
+    const Variant* Value = nullptr;
+    const char* Text = nullptr;
+    size_t Size = 0;
+  };
   // Calls Visit with the stored value of a data field in every visible record, once
   // each, in the order the values lie in memory (which need not be the records').
-  void VisitRecordValues(const TField* Field, const std::function<void(const Variant&)>& Visit) const;
+  void VisitRecordValues(const TField* Field, const std::function<void(const TStoredValue&)>& Visit) const;
   void Refresh();
   void Resync(TResyncMode Mode);
   void CursorPosChanged() {}
@@ -914,13 +934,14 @@ class TDataSet : public TComponent {
   // --- The record store ---
   void ClearRows();
   TDataRow* AddRow(std::vector<Variant>&& Values, int64_t Key = 0);
-  // Adds Count records whose values are Columns[i][Rows[k]] (value index i), shared with
-  // whoever else reads that storage and kept alive by Keep; Keys, when given, are the
-  // records' keys by shared row.
-  void AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const Variant*> Columns, const uint32_t* Rows,
+  // Adds Count records whose values are row Rows[k] of Columns[i] (value index i), shared
+  // with whoever else reads that storage and kept alive by Keep; Keys, when given, are
+  // the records' keys by shared row.
+  void AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const TSharedColumn*> Columns, const uint32_t* Rows,
                      size_t Count, const int64_t* Keys);
   const Variant& RowValue(const TDataRow& Row, int Index) const {
-    return Row.Shared >= 0 ? sharedValues_[static_cast<size_t>(Index)][Row.Shared] : Row.Values[static_cast<size_t>(Index)];
+    return Row.Shared >= 0 ? sharedColumns_[static_cast<size_t>(Index)]->Value(static_cast<size_t>(Row.Shared))
+                           : Row.Values[static_cast<size_t>(Index)];
   }
   std::vector<Variant> RowValues(const TDataRow& Row) const;
   const std::vector<TDataRow*>& VisibleRows() const { return order_; }
@@ -984,7 +1005,7 @@ class TDataSet : public TComponent {
   int64_t serialBase_ = 1;
   int64_t nextSerial_ = 1;
   std::shared_ptr<const void> sharedKeep_;
-  std::vector<const Variant*> sharedValues_;
+  std::vector<const TSharedColumn*> sharedColumns_;
   size_t sharedEnd_ = 0;  // one past the highest shared row
 
   std::vector<TSlot> window_;

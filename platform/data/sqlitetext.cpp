@@ -115,10 +115,18 @@ std::string GbkToUtf8(const AnsiString& s) {
 }
 
 AnsiString Utf8ToGbk(const char* s, size_t n) {
-  if (IsAscii(s, n)) return AnsiString(s, n);
-  const TGbkTables& t = Tables();
   AnsiString out;
-  out.reserve(n);
+  AppendUtf8AsGbk(out, s, n);
+  return out;
+}
+
+void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n) {
+  if (IsAscii(s, n)) {
+    out.append(s, n);
+    return;
+  }
+  const TGbkTables& t = Tables();
+  out.reserve(out.size() + n);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
   const unsigned char* end = p + n;
   while (p < end) {
@@ -135,7 +143,6 @@ AnsiString Utf8ToGbk(const char* s, size_t n) {
       out += static_cast<char>(g & 0xFF);
     }
   }
-  return out;
 }
 
 int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn) {

@@ -11,6 +11,7 @@ struct sqlite3;
 // Code page 936 -> UTF-8 and back, through tables built once; ASCII passes unchanged.
 std::string GbkToUtf8(const AnsiString& s);
 AnsiString Utf8ToGbk(const char* s, size_t n);
+void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n);
 inline AnsiString Utf8ToGbk(const std::string& s) { return Utf8ToGbk(s.data(), s.size()); }
 
 // Orders UTF-8 texts by their code page 936 bytes, ASCII letters without case: the

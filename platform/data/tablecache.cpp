@@ -1,6 +1,8 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "platform/data/tablecache.h"
 
+#include "platform/data/db.h"
+
 #include "platform/data/sqlitetext.h"
 
 #include <sqlite3.h>
@@ -386,6 +388,8 @@ namespace {
 struct TColumnData {
   std::string Name, Decl, Collation;
   char Affinity = 'B';
+  // A column is read when a statement first needs it; until then its rows are empty.
+  bool Loaded = false;
   // Per row: storage class, where the text form lies in Bytes, and the number.
   std::vector<uint8_t> Class;
   std::vector<uint32_t> Off, Len;
@@ -395,12 +399,8 @@ struct TColumnData {
   // Live values by storage class, and text forms that are not valid UTF-8.
   size_t Ints = 0, Reals = 0, Texts = 0, Blobs = 0, BadText = 0;
 
-  // Values in the forms the data sets asked for, with the conversion that made them.
-  struct TForm {
-    std::function<Variant(const TCachedCell&)> Convert;
-    std::vector<Variant> Values;
-  };
-  std::map<int, std::shared_ptr<TForm>> Forms;
+  // Values in the forms the data sets asked for.
+  std::map<int, std::shared_ptr<struct TColumnForm>> Forms;
   // Order keys (built for ORDER BY).
   std::shared_ptr<std::vector<std::string>> Keys;
 
@@ -472,6 +472,51 @@ struct TColumnData {
   }
 };
 
+// A column's values in one field form, as the data sets read them: converted when a
+// row is first read; text forms also as one buffer of code page 936 texts, made when
+// the first text is asked for (the fit reads every row's text).
+struct TColumnForm final : TSharedColumn {
+  const TColumnData* Col = nullptr;
+  std::function<Variant(const TCachedCell&)> Convert;
+  bool TextForm = false;  // the value is the text form in code page 936
+  mutable std::vector<Variant> Values;  // Empty until read
+  mutable std::string Gbk;
+  mutable std::vector<uint32_t> GbkOff;  // row r is Gbk[GbkOff[r], GbkOff[r + 1]); empty until made
+
+  const Variant& Value(size_t r) const override {
+    if (Values.size() != Col->Class.size()) Values.resize(Col->Class.size());
+    Variant& v = Values[r];
+    if (v.IsEmpty()) {
+      const char* text;
+      size_t size;
+      if (Text(r, text, size)) v = Variant(AnsiString(text, size));
+      else v = Convert(Col->Cell(r));
+    }
+    return v;
+  }
+  bool Text(size_t r, const char*& Data, size_t& Size) const override {
+    if (!TextForm || Col->Class[r] == SQLITE_NULL) return false;
+    if (GbkOff.empty()) {
+      const size_t n = Col->Class.size();
+      GbkOff.reserve(n + 1);
+      for (size_t k = 0; k < n; ++k) {
+        GbkOff.push_back(static_cast<uint32_t>(Gbk.size()));
+        if (Col->Class[k] != SQLITE_NULL) AppendUtf8AsGbk(Gbk, Col->Bytes.data() + Col->Off[k], Col->Len[k]);
+      }
+      GbkOff.push_back(static_cast<uint32_t>(Gbk.size()));
+    }
+    Data = Gbk.data() + GbkOff[r];
+    Size = GbkOff[r + 1] - GbkOff[r];
+    return true;
+  }
+  // Row r changed (or came): read it again when asked.
+  void Changed(size_t r) {
+    if (r < Values.size()) Values[r] = Variant();
+    GbkOff.clear();
+    Gbk.clear();
+  }
+};
+
 // The lowered text forms of an operand (columns joined with ||), row by row, each
 // followed by a NUL: one buffer to search for a text in all rows at once.
 struct THay {
@@ -492,12 +537,6 @@ struct TData {
   std::shared_ptr<std::unordered_map<int64_t, uint32_t>> IndexOfRowId;
 
   size_t Rows() const { return RowIds.size(); }
-
-  int ColumnIndex(const std::string& name) const {
-    for (size_t i = 0; i < Cols.size(); ++i)
-      if (SameName(Cols[i].Name, name)) return static_cast<int>(i);
-    return -1;
-  }
 
   long RowOf(int64_t id) {
     if (Sorted) {
@@ -616,17 +655,16 @@ struct TData {
     return *o;
   }
 
-  const Variant* Values(int c, int form, const std::function<Variant(const TCachedCell&)>& convert) {
+  const TSharedColumn* Form(int c, int form, const std::function<Variant(const TCachedCell&)>& convert, bool text) {
     TColumnData& col = Cols[static_cast<size_t>(c)];
-    std::shared_ptr<TColumnData::TForm>& f = col.Forms[form];
+    std::shared_ptr<TColumnForm>& f = col.Forms[form];
     if (!f) {
-      f = std::make_shared<TColumnData::TForm>();
+      f = std::make_shared<TColumnForm>();
+      f->Col = &col;
       f->Convert = convert;
-      f->Values.resize(Rows());
-      for (size_t r = 0; r < Rows(); ++r)
-        if (Live[r]) f->Values[r] = convert(col.Cell(r));
+      f->TextForm = text;
     }
-    return f->Values.data();
+    return f.get();
   }
 
   // A copy to change while data sets still read this one: the derived parts that a
@@ -644,6 +682,7 @@ struct TData {
       k.Decl = c.Decl;
       k.Collation = c.Collation;
       k.Affinity = c.Affinity;
+      k.Loaded = c.Loaded;
       k.Class = c.Class;
       k.Off = c.Off;
       k.Len = c.Len;
@@ -655,11 +694,16 @@ struct TData {
       k.Texts = c.Texts;
       k.Blobs = c.Blobs;
       k.BadText = c.BadText;
-      // Shared until a change copies them.
-      k.Forms = c.Forms;
+      // Order keys are shared until a change copies them; the forms read this copy.
       k.Keys = c.Keys;
       d->Cols.push_back(std::move(k));
     }
+    for (size_t i = 0; i < Cols.size(); ++i)
+      for (const auto& [form, f] : Cols[i].Forms) {
+        auto copy = std::make_shared<TColumnForm>(*f);
+        copy->Col = &d->Cols[i];
+        d->Cols[i].Forms[form] = std::move(copy);
+      }
     return d;
   }
 };
@@ -670,6 +714,8 @@ struct TTableCache::TTable {
   std::string Name;
   std::string RowIdName;  // a name of the row id that no column hides
   bool Usable = false;
+  std::vector<TColumnData> Described;  // the columns, none read
+  std::vector<int> Wanted;             // the columns statements asked for
   std::shared_ptr<TData> Data;  // null: read at the next search
   std::unordered_set<int64_t> Dirty;
   sqlite3_stmt* ReadRow = nullptr;
@@ -687,7 +733,9 @@ struct TStmtGuard {
   ~TStmtGuard() { sqlite3_finalize(st); }
 };
 
-bool Describe(sqlite3* db, TTableCache::TTable& t, std::vector<TColumnData>& cols) {
+bool Describe(sqlite3* db, TTableCache::TTable& t) {
+  std::vector<TColumnData>& cols = t.Described;
+  cols.clear();
   TStmtGuard info;
   const std::string q = "PRAGMA main.table_xinfo(" + QuoteIdent(t.Name) + ")";
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &info.st, nullptr) != SQLITE_OK) return false;
@@ -724,15 +772,19 @@ bool Describe(sqlite3* db, TTableCache::TTable& t, std::vector<TColumnData>& col
   return false;
 }
 
-std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t) {
-  std::vector<TColumnData> cols;
-  if (!Describe(db, t, cols)) return nullptr;
-  TStmtGuard s;
-  const std::string q = "SELECT " + t.RowIdName + ", * FROM main." + QuoteIdent(t.Name);
-  if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
-  if (sqlite3_column_count(s.st) != static_cast<int>(cols.size()) + 1) return nullptr;
+std::string ColumnList(const TData& d, const std::vector<int>& cols) {
+  std::string list;
+  for (int c : cols) list += ", " + QuoteIdent(d.Cols[static_cast<size_t>(c)].Name);
+  return list;
+}
+
+// Reads the rows of the table with the given columns: the first reading of a table.
+std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols) {
   auto d = std::make_shared<TData>();
-  d->Cols = std::move(cols);
+  d->Cols = t.Described;
+  TStmtGuard s;
+  const std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteIdent(t.Name);
+  if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
   int rc;
   size_t r = 0;
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
@@ -740,11 +792,40 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t) {
     if (!d->RowIds.empty() && id <= d->RowIds.back()) d->Sorted = false;
     d->RowIds.push_back(id);
     d->Live.push_back(1);
-    for (size_t c = 0; c < d->Cols.size(); ++c) d->Cols[c].Put(r, s.st, static_cast<int>(c) + 1);
+    for (size_t k = 0; k < cols.size(); ++k) d->Cols[static_cast<size_t>(cols[k])].Put(r, s.st, static_cast<int>(k) + 1);
     ++r;
   }
   if (rc != SQLITE_DONE) return nullptr;
+  for (int c : cols) d->Cols[static_cast<size_t>(c)].Loaded = true;
   return d;
+}
+
+// Reads further columns of the rows the copy holds (its changes already taken in);
+// false when the rows no longer agree, and the table is better read again.
+bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols) {
+  if (t.Data.use_count() > 1) t.Data = t.Data->Clone();
+  TData& d = *t.Data;
+  for (int c : cols) {
+    TColumnData& col = d.Cols[static_cast<size_t>(c)];
+    col.Class.assign(d.Rows(), SQLITE_NULL);
+    col.Off.assign(d.Rows(), 0);
+    col.Len.assign(d.Rows(), 0);
+  }
+  TStmtGuard s;
+  const std::string q = "SELECT " + t.RowIdName + ColumnList(d, cols) + " FROM main." + QuoteIdent(t.Name);
+  if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return false;
+  int rc;
+  size_t seen = 0;
+  while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    const long r = d.RowOf(sqlite3_column_int64(s.st, 0));
+    if (r < 0 || !d.Live[static_cast<size_t>(r)]) return false;
+    for (size_t k = 0; k < cols.size(); ++k)
+      d.Cols[static_cast<size_t>(cols[k])].Put(static_cast<size_t>(r), s.st, static_cast<int>(k) + 1);
+    ++seen;
+  }
+  if (rc != SQLITE_DONE || seen != d.Rows() - d.Dead) return false;
+  for (int c : cols) d.Cols[static_cast<size_t>(c)].Loaded = true;
+  return true;
 }
 
 // Reads the changed rows back; false when the table is better read again.
@@ -752,7 +833,7 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
   if (!t.ReadRow) {
     const std::string q = "SELECT " + t.RowIdName + ", * FROM main." + QuoteIdent(t.Name) + " WHERE " + t.RowIdName + "=?";
     if (sqlite3_prepare_v2(db, q.c_str(), -1, &t.ReadRow, nullptr) != SQLITE_OK) return false;
-    if (sqlite3_column_count(t.ReadRow) != static_cast<int>(t.Data->Cols.size()) + 1) return false;
+    if (sqlite3_column_count(t.ReadRow) != static_cast<int>(t.Described.size()) + 1) return false;
   }
   // Data sets still reading this copy keep it as it is.
   if (t.Data.use_count() > 1) t.Data = t.Data->Clone();
@@ -781,17 +862,20 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
           // A dead row counts for nothing; Put takes its old values off the counts.
           d.Live[r] = 1;
           --d.Dead;
-          for (TColumnData& c : d.Cols) c.Count(r, 1);
+          for (TColumnData& c : d.Cols)
+            if (c.Loaded) c.Count(r, 1);
         }
       }
-      for (size_t c = 0; c < d.Cols.size(); ++c) d.Cols[c].Put(r, t.ReadRow, static_cast<int>(c) + 1);
+      for (size_t c = 0; c < d.Cols.size(); ++c)
+        if (d.Cols[c].Loaded) d.Cols[c].Put(r, t.ReadRow, static_cast<int>(c) + 1);
       changed.push_back(r);
     } else if (rc == SQLITE_DONE) {
       if (at >= 0 && d.Live[static_cast<size_t>(at)]) {
         const size_t r = static_cast<size_t>(at);
         d.Live[r] = 0;
         ++d.Dead;
-        for (TColumnData& c : d.Cols) c.Count(r, -1);
+        for (TColumnData& c : d.Cols)
+          if (c.Loaded) c.Count(r, -1);
         changed.push_back(r);
       }
     } else {
@@ -803,12 +887,10 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
   if (d.Dead > d.Rows() / 2 + 64) return false;
   // The values the data sets read follow the rows; what is quickly built again goes.
   for (TColumnData& c : d.Cols) {
+    if (!c.Loaded) continue;
     if (c.Garbage > c.Bytes.size() / 2) c.Compact();
-    for (auto& [form, f] : c.Forms) {
-      if (f.use_count() > 1) f = std::make_shared<TColumnData::TForm>(*f);
-      f->Values.resize(d.Rows());
-      for (size_t r : changed) f->Values[r] = d.Live[r] ? f->Convert(c.Cell(r)) : Variant();
-    }
+    for (auto& [form, f] : c.Forms)
+      for (size_t r : changed) f->Changed(r);
     if (c.Keys) {
       if (c.Keys.use_count() > 1) c.Keys = std::make_shared<std::vector<std::string>>(*c.Keys);
       c.Keys->resize(d.Rows());
@@ -887,37 +969,66 @@ TTableCache::TTable* TTableCache::TableOf(const std::string& Name) {
   if (!t) {
     t = std::make_unique<TTable>();
     t->Name = Name;
-    std::vector<TColumnData> cols;
-    t->Usable = Describe(db_, *t, cols);
+    t->Usable = Describe(db_, *t);
   }
   if (!t->Usable) return nullptr;
   if (t->Data && !t->Dirty.empty() && !ApplyChanges(db_, *t)) {
     t->Data.reset();
     t->Dirty.clear();
   }
-  if (!t->Data) {
-    sqlite3_finalize(t->ReadRow);
-    t->ReadRow = nullptr;
-    t->Data = Load(db_, *t);
-    if (!t->Data) return nullptr;
-  }
   return t.get();
+}
+
+bool TTableCache::Need(TTable& t, std::vector<int> Columns) {
+  std::sort(Columns.begin(), Columns.end());
+  Columns.erase(std::unique(Columns.begin(), Columns.end()), Columns.end());
+  if (t.Data) {
+    std::vector<int> missing;
+    for (int c : Columns)
+      if (!t.Data->Cols[static_cast<size_t>(c)].Loaded) missing.push_back(c);
+    if (missing.empty()) return true;
+    if (LoadMore(db_, t, missing)) {
+      t.Wanted.insert(t.Wanted.end(), missing.begin(), missing.end());
+      return true;
+    }
+    t.Data.reset();
+  }
+  // The first reading takes every column that was asked for before, as the next
+  // statements are likely to ask again.
+  for (int c : t.Wanted) Columns.push_back(c);
+  std::sort(Columns.begin(), Columns.end());
+  Columns.erase(std::unique(Columns.begin(), Columns.end()), Columns.end());
+  t.Wanted = Columns;
+  sqlite3_finalize(t.ReadRow);
+  t.ReadRow = nullptr;
+  t.Data = Load(db_, t, Columns);
+  return t.Data != nullptr;
 }
 
 namespace {
 
-// Resolves the names and checks that every test is one this copy answers as SQLite
-// would; Under tells whether the test lies under an OR.
-bool Resolve(TCond& c, TData& d, bool underOr) {
-  if (c.Kind == TCond::kOr || c.Kind == TCond::kAnd) {
-    for (TCond& k : c.Kids)
-      if (!Resolve(k, d, underOr || c.Kind == TCond::kOr)) return false;
-    return true;
-  }
+// The columns a condition names; false for a name that is no column of the table.
+bool Names(TCond& c, const std::vector<TColumnData>& cols, std::vector<int>& need) {
+  for (TCond& k : c.Kids)
+    if (!Names(k, cols, need)) return false;
   for (const std::string& n : c.Names) {
-    const int i = d.ColumnIndex(n);
+    int i = -1;
+    for (size_t k = 0; k < cols.size() && i < 0; ++k)
+      if (SameName(cols[k].Name, n)) i = static_cast<int>(k);
     if (i < 0) return false;
     c.Cols.push_back(i);
+    need.push_back(i);
+  }
+  return true;
+}
+
+// Whether every test is one this copy answers as SQLite would; underOr tells whether
+// the test lies under an OR.
+bool Answerable(TCond& c, const TData& d, bool underOr) {
+  if (c.Kind == TCond::kOr || c.Kind == TCond::kAnd) {
+    for (TCond& k : c.Kids)
+      if (!Answerable(k, d, underOr || c.Kind == TCond::kOr)) return false;
+    return true;
   }
   if (c.Kind == TCond::kEq) {
     // Only as a plain condition of its own: an index on the column then still gives
@@ -1055,31 +1166,47 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   if (!CheckVersions()) return false;
   TTable* t = TableOf(table);
   if (!t) return false;
+
+  const std::vector<TColumnData>& described = t->Described;
+  auto indexOf = [&](const std::string& name) {
+    for (size_t k = 0; k < described.size(); ++k)
+      if (SameName(described[k].Name, name)) return static_cast<int>(k);
+    return -1;
+  };
+  std::vector<int> need, outCols;
+  if (q.HasWhere && !Names(q.Where, described, need)) return false;
+  for (TOrderTerm& o : q.Order) {
+    o.Col = indexOf(o.Name);
+    if (o.Col < 0) return false;
+    need.push_back(o.Col);
+    // A result column of that name would be what ORDER BY means.
+    for (const TOutColumn& out : Columns)
+      if (SameName(out.Name, o.Name) && !SameName(out.Column, described[static_cast<size_t>(o.Col)].Name)) return false;
+  }
+  for (const TOutColumn& c : Columns) {
+    const int i = indexOf(c.Column);
+    if (i < 0) return false;
+    outCols.push_back(i);
+    need.push_back(i);
+  }
+  if (!Need(*t, need)) return false;
   TData& d = *t->Data;
 
-  if (q.HasWhere && !Resolve(q.Where, d, false)) return false;
-  for (TOrderTerm& o : q.Order) {
-    o.Col = d.ColumnIndex(o.Name);
-    if (o.Col < 0) return false;
+  if (q.HasWhere && !Answerable(q.Where, d, false)) return false;
+  for (const TOrderTerm& o : q.Order) {
     const TColumnData& col = d.Cols[static_cast<size_t>(o.Col)];
     // Texts, or whole numbers, with Nulls: other mixes SQLite orders by other rules.
     const bool texts = col.Ints == 0;
     const bool numbers = col.Texts == 0;
     if (col.Reals || col.Blobs || !(texts || numbers)) return false;
-    // A result column of that name would be what ORDER BY means.
-    for (const TOutColumn& out : Columns)
-      if (SameName(out.Name, o.Name) && !SameName(out.Column, col.Name)) return false;
   }
-  std::vector<int> outCols;
-  for (const TOutColumn& c : Columns) {
-    const int i = d.ColumnIndex(c.Column);
-    if (i < 0) return false;
-    const TColumnData& col = d.Cols[static_cast<size_t>(i)];
-    auto held = [&](size_t count, int cls) { return count == 0 || (c.Classes & (1u << cls)) != 0; };
+  for (size_t i = 0; i < Columns.size(); ++i) {
+    const TColumnData& col = d.Cols[static_cast<size_t>(outCols[i])];
+    const unsigned classes = Columns[i].Classes;
+    auto held = [&](size_t count, int cls) { return count == 0 || (classes & (1u << cls)) != 0; };
     if (!held(col.Ints, SQLITE_INTEGER) || !held(col.Reals, SQLITE_FLOAT) || !held(col.Texts, SQLITE_TEXT) ||
         !held(col.Blobs, SQLITE_BLOB))
       return false;
-    outCols.push_back(i);
   }
 
   const size_t n = d.Rows();
@@ -1102,7 +1229,7 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   }
   Result.Values.clear();
   for (size_t i = 0; i < Columns.size(); ++i)
-    Result.Values.push_back(d.Values(outCols[i], Columns[i].Form, Columns[i].Convert));
+    Result.Values.push_back(d.Form(outCols[i], Columns[i].Form, Columns[i].Convert, Columns[i].Text));
   Result.RowIds = d.RowIds.data();
   Result.Keep = t->Data;
   ++served_;

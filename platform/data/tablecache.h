@@ -21,6 +21,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class TSharedColumn;
 
 // One value as SQLite holds it: its storage class and its text form (the bytes of a
 // blob), NUL-terminated.
@@ -32,11 +33,11 @@ struct TCachedCell {
   double Real = 0;
 };
 
-// The rows a served statement found, in the statement's order. Values[i][r] is result
-// column i of table row r; the arrays stay valid while Keep lives.
+// The rows a served statement found, in the statement's order. Values[i] gives result
+// column i by table row; the columns stay valid while Keep lives.
 struct TServedRows {
   std::shared_ptr<const void> Keep;
-  std::vector<const Variant*> Values;
+  std::vector<const TSharedColumn*> Values;
   const int64_t* RowIds = nullptr;
   std::vector<uint32_t> Rows;
 };
@@ -59,6 +60,8 @@ class TTableCache {
     // The storage classes (bit 1 << class) that Convert reads exactly: a column holding
     // values of another class is left to SQLite.
     unsigned Classes = ~0u;
+    // Convert gives the text form in code page 936: the text can be read without it.
+    bool Text = false;
   };
   // Answers a statement (UTF-8, as SQLite would run it) when it is of the plain form;
   // false: SQLite runs it.
@@ -76,6 +79,8 @@ class TTableCache {
                         long long Key2);
   bool CheckVersions();
   TTable* TableOf(const std::string& Name);
+  // Reads the columns of the table that are not read yet; false when it cannot.
+  bool Need(TTable& Table, std::vector<int> Columns);
 
   sqlite3* db_;
   sqlite3_stmt* dataVersion_ = nullptr;

@@ -258,11 +258,14 @@ TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
 
 TEST_F(TableCopy, EveryWriteIsFollowed) {
   const std::vector<AnsiString> shown = {"姓名", "号码1", "单位", "备注", "分组"};
+  // Columns first asked for after a write are read into the copy that took it in.
+  const std::vector<AnsiString> later = {"Email", "号码2", "号码3"};
   auto check = [&] {
     for (const char* t : {"", "1", "13", "z", "张", "%", "0"}) ExpectSame(SearchSql(shown, t, ""));
     ExpectSame(SearchSql(shown, "", "朋友"));
+    ExpectSame(SearchSql(later, "m", ""));
   };
-  check();
+  for (const char* t : {"", "1", "13", "z", "张", "%", "0"}) ExpectSame(SearchSql(shown, t, ""));
 
   // The edit dialog: one contact opened, changed and saved; a new one appended.
   ViaQuery(SearchSql(shown, "", ""));
