@@ -649,6 +649,18 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   AnsiString savedBookmark_;
   int savedBookmarkOffset_ = 0;
   TColumnEh* measureFontColumn_ = nullptr;
+  // The widest stored text of a field as last measured, for as long as neither the
+  // records nor the font change.
+  struct TStoredWidth {
+    const TDataSet* DataSet;
+    uint64_t Version;
+    const TField* Field;
+    const void* Font;
+    int CharExtra;
+    UINT Reading;
+    int Width;
+  };
+  std::vector<TStoredWidth> storedWidths_;
 };
 
 class TDBGridEh : public TCustomDBGridEh {

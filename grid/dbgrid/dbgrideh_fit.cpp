@@ -97,7 +97,19 @@ int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, in
   // Single-line text measures as the sum of its advances (MeasureText's own shortcut).
   const TAnsiTextMeter meter(dc);
   const bool sums = meter.Valid() && !reading;
-  DataSet->VisitRecordValues(Column->Field(), [&](const TDataSet::TStoredValue& v) {
+  // The same texts in the same font measure alike: the start-up's second fit, a fit
+  // by the mouse after a search, find them measured.
+  TField* f = Column->Field();
+  const TStoredWidth key{DataSet, DataSet->StoreVersion(), f, meter.FontId(), meter.CharExtra(), reading, 0};
+  auto same = [&](const TStoredWidth& w) {
+    return w.DataSet == key.DataSet && w.Version == key.Version && w.Field == key.Field && w.Font == key.Font &&
+           w.CharExtra == key.CharExtra && w.Reading == key.Reading;
+  };
+  if (sums)
+    for (const TStoredWidth& w : storedWidths_)
+      if (same(w)) return w.Width < 0 ? Width : std::max(Width, w.Width + m);
+  int widest = -1;  // no record
+  DataSet->VisitRecordValues(f, [&](const TDataSet::TStoredValue& v) {
     // The text as the field gives it: the stored text, "" for Null.
     AnsiString converted;
     const char* text = v.Text;
@@ -109,9 +121,16 @@ int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, in
     }
     int w = sums ? meter.PlainWidth(text, static_cast<int>(size)) : -1;
     if (w < 0) w = MeasureText(dc, AnsiString(text, size), TRect(), false, 0, reading).cx;
-    Width = std::max(Width, w + m);
+    widest = std::max(widest, w);
   });
-  return Width;
+  if (sums) {
+    // Widths of records that are gone are of no more use.
+    std::erase_if(storedWidths_, [&](const TStoredWidth& w) { return w.DataSet == DataSet && w.Field == f; });
+    if (storedWidths_.size() >= 64) storedWidths_.clear();
+    storedWidths_.push_back(key);
+    storedWidths_.back().Width = widest;
+  }
+  return widest < 0 ? Width : std::max(Width, widest + m);
 }
 
 int TCustomDBGridEh::MeasureDataWidth(TColumnEh* Column) {

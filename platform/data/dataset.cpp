@@ -2,6 +2,8 @@
 // in-memory data set; data sources and data links.
 #include "platform/data/db.h"
 
+#include <atomic>
+
 #include "platform/core/encoding.h"
 
 #include <algorithm>
@@ -515,6 +517,7 @@ void TDataSet::ClearRows() {
   blocks_.clear();
   blockUsed_ = 0;
   serialBase_ = nextSerial_;
+  StoreChanged();
   sharedKeep_.reset();
   sharedColumns_.clear();
   sharedEnd_ = 0;
@@ -565,6 +568,12 @@ std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
 void TDataSet::RenumberRows() {
   for (TDataRow* r : rows_) r->Pos = -1;
   for (size_t i = 0; i < order_.size(); ++i) order_[i]->Pos = static_cast<int>(i);
+  StoreChanged();
+}
+
+void TDataSet::StoreChanged() {
+  static std::atomic<uint64_t> last{0};
+  storeVersion_ = ++last;
 }
 
 bool TDataSet::RecordFilter(TDataRow* row) {
@@ -1408,6 +1417,7 @@ void TDataSet::Post() {
           InternalPost(slot.Row, false, values);
           slot.Row->Values = std::move(values);
           slot.Row->Shared = -1;
+          StoreChanged();
         }
       },
       OnPostError);

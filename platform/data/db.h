@@ -807,6 +807,9 @@ class TDataSet : public TComponent {
   // visible record Index (0-based, in the data set's order).
   bool CanReadRecords() const;
   const Variant& RecordValue(int Index, const TField* Field) const;
+  // A number that changes (to one never used before, by any data set) whenever a
+  // record comes, goes, changes its stored values or its place among the visible ones.
+  uint64_t StoreVersion() const { return storeVersion_; }
   // A stored value as a walk over the records gives it: the bytes of a code page 936
   // text (Value null), or the value.
   struct TStoredValue {
@@ -1007,6 +1010,8 @@ class TDataSet : public TComponent {
   std::shared_ptr<const void> sharedKeep_;
   std::vector<const TSharedColumn*> sharedColumns_;
   size_t sharedEnd_ = 0;  // one past the highest shared row
+  uint64_t storeVersion_ = 0;
+  void StoreChanged();
 
   std::vector<TSlot> window_;
   int bufferCount_ = 0;

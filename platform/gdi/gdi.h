@@ -836,6 +836,9 @@ class TAnsiTextMeter {
   // The width of a text without control characters; -1 when it holds one (its layout
   // is then DrawText's to find).
   int PlainWidth(const char* text, int count) const;
+  // What the widths depend on: two meters that agree here measure alike.
+  const void* FontId() const { return font_; }
+  int CharExtra() const { return charExtra_; }
 
  private:
   void* font_ = nullptr;
