@@ -125,35 +125,45 @@ void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n) {
     out.append(s, n);
     return;
   }
-  const TGbkTables& t = Tables();
-  out.reserve(out.size() + n);
+  // No character takes more bytes in code page 936 than in UTF-8.
+  const size_t start = out.size();
+  out.resize(start + n);
+  char* o = out.data() + start;
+  const std::vector<uint16_t>& toGbk = Tables().toGbk;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
   const unsigned char* end = p + n;
   while (p < end) {
     const uint32_t cp = NextCodePoint(p, end);
     if (cp < 0x80) {
-      out += static_cast<char>(cp);
+      *o++ = static_cast<char>(cp);
       continue;
     }
-    const uint16_t g = cp < 0x10000 ? t.toGbk[cp] : 0;
-    if (!g) out += '?';
-    else if (g < 0x100) out += static_cast<char>(g);
-    else {
-      out += static_cast<char>(g >> 8);
-      out += static_cast<char>(g & 0xFF);
+    const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
+    if (!g) {
+      *o++ = '?';
+    } else if (g < 0x100) {
+      *o++ = static_cast<char>(g);
+    } else {
+      *o++ = static_cast<char>(g >> 8);
+      *o++ = static_cast<char>(g & 0xFF);
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
 int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn) {
   // Equal bytes are equal characters: decoding starts at the character the texts
-  // differ in. A byte that is no continuation byte always starts a character.
+  // differ in. A byte that is no continuation byte always starts a character, so a
+  // place where neither text has one is where both start one.
   size_t i = 0;
   const size_t n = an < bn ? an : bn;
   while (i < n && a[i] == b[i]) ++i;
   if (i == an && i == bn) return 0;
-  auto byteAt = [&](size_t j) { return static_cast<unsigned char>(j < an ? a[j] : b[j]); };
-  while (i > 0 && (byteAt(i) & 0xC0) == 0x80) --i;
+  auto continues = [&](size_t j) {
+    return (j < an && (static_cast<unsigned char>(a[j]) & 0xC0) == 0x80) ||
+           (j < bn && (static_cast<unsigned char>(b[j]) & 0xC0) == 0x80);
+  };
+  while (i > 0 && continues(i)) --i;
   const unsigned char* pa = reinterpret_cast<const unsigned char*>(a) + i;
   const unsigned char* ea = reinterpret_cast<const unsigned char*>(a) + an;
   const unsigned char* pb = reinterpret_cast<const unsigned char*>(b) + i;
@@ -189,9 +199,18 @@ void AppendPinyinSortKey(std::string& Key, const char* s, size_t n) {
       const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
       k = g ? (g < 0x100 ? static_cast<uint32_t>(g) << 8 : g) : 0x10000 + cp;
     }
-    Key += static_cast<char>(k >> 16);
-    Key += static_cast<char>((k >> 8) & 0xFF);
-    Key += static_cast<char>(k & 0xFF);
+    // Two bytes for every character of the code page (their first byte is below 0xFF),
+    // 0xFF and three more for the others, which come after all of them.
+    if (k < 0x10000) {
+      Key += static_cast<char>(k >> 8);
+      Key += static_cast<char>(k & 0xFF);
+    } else {
+      k -= 0x10000;
+      Key += '\xFF';
+      Key += static_cast<char>(k >> 16);
+      Key += static_cast<char>((k >> 8) & 0xFF);
+      Key += static_cast<char>(k & 0xFF);
+    }
   }
 }
 

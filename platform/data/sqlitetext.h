@@ -18,7 +18,7 @@ inline AnsiString Utf8ToGbk(const std::string& s) { return Utf8ToGbk(s.data(), s
 // order of CompareCollatedText (db.h).
 int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn);
 // Appends the bytes whose plain byte order (a prefix first) is the order of
-// CompareUtf8AsGbk: three bytes per character.
+// CompareUtf8AsGbk: two bytes for a character of the code page, four for others.
 void AppendPinyinSortKey(std::string& Key, const char* s, size_t n);
 
 // The collation name the translated statements use in ORDER BY.

@@ -396,8 +396,10 @@ struct TColumnData {
   std::vector<int64_t> Num;
   std::string Bytes;  // text forms, each followed by a NUL
   size_t Garbage = 0;
-  // Live values by storage class, and text forms that are not valid UTF-8.
-  size_t Ints = 0, Reals = 0, Texts = 0, Blobs = 0, BadText = 0;
+  // Live values by storage class.
+  size_t Ints = 0, Reals = 0, Texts = 0, Blobs = 0;
+  // Whether a live text form is not valid UTF-8: -1 until asked (see BadText).
+  mutable int badText = -1;
 
   // Values in the forms the data sets asked for.
   std::map<int, std::shared_ptr<struct TColumnForm>> Forms;
@@ -423,25 +425,32 @@ struct TColumnData {
       case SQLITE_BLOB: Blobs += d; break;
       default: break;
     }
-    if (Class[r] != SQLITE_NULL && Class[r] != SQLITE_BLOB && !ValidUtf8(Bytes.data() + Off[r], Len[r])) BadText += d;
+  }
+  bool BadText(const std::vector<uint8_t>& live) const {
+    if (badText < 0) {
+      badText = 0;
+      for (size_t r = 0; r < Class.size() && !badText; ++r)
+        if (live[r] && Class[r] != SQLITE_NULL && Class[r] != SQLITE_BLOB && !ValidUtf8(Bytes.data() + Off[r], Len[r]))
+          badText = 1;
+    }
+    return badText != 0;
   }
   // Stores column i of the statement's row as row r (appended when r is the row count).
   void Put(size_t r, sqlite3_stmt* st, int i) {
+    const int cls = sqlite3_column_type(st, i);
     if (r == Class.size()) {
-      Class.push_back(SQLITE_NULL);
+      Class.push_back(static_cast<uint8_t>(cls));
       Off.push_back(0);
       Len.push_back(0);
       if (!Num.empty()) Num.push_back(0);
     } else {
       Count(r, -1);
       if (Class[r] != SQLITE_NULL) Garbage += Len[r] + 1;
-    }
-    const int cls = sqlite3_column_type(st, i);
-    Class[r] = static_cast<uint8_t>(cls);
-    if (cls == SQLITE_NULL) {
+      Class[r] = static_cast<uint8_t>(cls);
       Off[r] = Len[r] = 0;
-      return;
     }
+    if (cls == SQLITE_NULL) return;
+    badText = -1;
     if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
       if (Num.empty()) Num.assign(Class.size(), 0);
       if (cls == SQLITE_INTEGER) Num[r] = sqlite3_column_int64(st, i);
@@ -454,8 +463,9 @@ struct TColumnData {
     const size_t n = static_cast<size_t>(sqlite3_column_bytes(st, i));
     Off[r] = static_cast<uint32_t>(Bytes.size());
     Len[r] = static_cast<uint32_t>(n);
-    Bytes.append(p ? p : "", n);
-    Bytes += '\0';
+    // SQLite ends every text with a NUL: it comes along.
+    if (p) Bytes.append(p, n + 1);
+    else Bytes.append(1, '\0');
     Count(r, 1);
   }
   void Compact() {
@@ -640,16 +650,31 @@ struct TData {
       for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
       items[r] = {desc0 ? ~p : p, static_cast<uint32_t>(r)};
     }
-    // Equal values keep the order of the table's rows, as SQLite's sorter keeps the
-    // order of its scan.
-    std::sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
-      if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+    // By the prefixes, sixteen bits a pass; then the rows whose prefixes are equal by
+    // their whole keys. Equal values keep the order of the table's rows, as SQLite's
+    // sorter keeps the order of its scan.
+    std::vector<TItem> spare(items.size());
+    for (int shift = 0; shift < 64; shift += 16) {
+      std::vector<uint32_t> start(0x10001, 0);
+      for (const TItem& it : items) ++start[((it.Prefix >> shift) & 0xFFFF) + 1];
+      if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one digit only
+      for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+      for (const TItem& it : items) spare[start[(it.Prefix >> shift) & 0xFFFF]++] = it;
+      items.swap(spare);
+    }
+    auto before = [&](const TItem& a, const TItem& b) {
       for (size_t t = 0; t < terms.size(); ++t) {
         const int c = (*keys[t])[a.Row].compare((*keys[t])[b.Row]);
         if (c != 0) return terms[t].Desc ? c > 0 : c < 0;
       }
       return RowIds[a.Row] < RowIds[b.Row];
-    });
+    };
+    for (size_t i = 0; i < items.size();) {
+      size_t j = i + 1;
+      while (j < items.size() && items[j].Prefix == items[i].Prefix) ++j;
+      if (j - i > 1) std::sort(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j), before);
+      i = j;
+    }
     o = std::make_shared<std::vector<uint32_t>>(Rows());
     for (size_t i = 0; i < items.size(); ++i) (*o)[i] = items[i].Row;
     return *o;
@@ -693,7 +718,7 @@ struct TData {
       k.Reals = c.Reals;
       k.Texts = c.Texts;
       k.Blobs = c.Blobs;
-      k.BadText = c.BadText;
+      k.badText = c.badText;
       // Order keys are shared until a change copies them; the forms read this copy.
       k.Keys = c.Keys;
       d->Cols.push_back(std::move(k));
@@ -875,7 +900,10 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
         d.Live[r] = 0;
         ++d.Dead;
         for (TColumnData& c : d.Cols)
-          if (c.Loaded) c.Count(r, -1);
+          if (c.Loaded) {
+            c.Count(r, -1);
+            c.badText = -1;
+          }
         changed.push_back(r);
       }
     } else {
@@ -1044,7 +1072,7 @@ bool Answerable(TCond& c, const TData& d, bool underOr) {
     return false;
   for (int i : c.Cols) {
     const TColumnData& col = d.Cols[static_cast<size_t>(i)];
-    if (col.BadText || (col.Blobs && c.Cols.size() > 1)) return false;
+    if (col.BadText(d.Live) || (col.Blobs && c.Cols.size() > 1)) return false;
   }
   LowerAscii(c.Text, 0);
   return true;

@@ -349,4 +349,34 @@ TEST_F(TableCopy, EveryWriteIsFollowed) {
   ExpectSame(SearchSql(shown, "z", ""), false);
 }
 
+// The pinyin order three ways: the collation SQLite sorts with, the sort keys of the
+// copy, and (for texts of the code page) the order of code page 936 bytes.
+TEST(PinyinOrder, CollationSortKeysAndCodePageAgree) {
+  // UTF-8: 张, 章, 王, 阿, €, a Korean syllable and an emoji (neither in the code page),
+  // then malformed bytes.
+  const char* const pieces[] = {"a", "A", "b", "Z", "z", "1", " ", "_", "\x7F", "\xE5\xBC\xA0", "\xE7\xAB\xA0",
+                                "\xE7\x8E\x8B", "\xE9\x98\xBF", "\xE2\x82\xAC", "\xEA\xB0\x80",
+                                "\xF0\x9F\x98\x80", "\xFF", "\xC3", "\xE4\xB8", "\x80"};
+  std::mt19937 rng(5);
+  auto text = [&] {
+    std::string t;
+    for (int k = 0, len = static_cast<int>(rng() % 5); k < len; ++k) t += pieces[rng() % 20];
+    return t;
+  };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (int i = 0; i < 20000; ++i) {
+    const std::string a = text(), b = i % 7 ? text() : a + text();
+    std::string ka, kb;
+    AppendPinyinSortKey(ka, a.data(), a.size());
+    AppendPinyinSortKey(kb, b.data(), b.size());
+    const int c = CompareUtf8AsGbk(a.data(), a.size(), b.data(), b.size());
+    ASSERT_EQ(sign(c), sign(ka.compare(kb))) << a << " / " << b;
+    ASSERT_EQ(sign(c), -sign(CompareUtf8AsGbk(b.data(), b.size(), a.data(), a.size())));
+    const AnsiString ga = Utf8ToGbk(a), gb = Utf8ToGbk(b);
+    if (GbkToUtf8(ga) == a && GbkToUtf8(gb) == b) {
+      ASSERT_EQ(sign(c), sign(CompareCollatedText(ga, gb))) << a << " / " << b;
+    }
+  }
+}
+
 }  // namespace
