@@ -1096,11 +1096,10 @@ void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(c
   for (size_t w = 0; w < shared.size(); ++w)
     for (uint64_t bits = shared[w]; bits; bits &= bits - 1) {
       const size_t row = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      static const Variant null = Null();
       TStoredValue s;
-      if (!column->Text(row, s.Text, s.Size)) {
-        visit(column->Value(row));
-        continue;
-      }
+      if (column->IsNull(row)) s.Value = &null;
+      else if (!column->Text(row, s.Text, s.Size)) s.Value = &column->Value(row);
       Visit(s);
     }
 }

@@ -754,6 +754,7 @@ class TSharedColumn {
   // The row's value when it is code page 936 text (the string the Variant would hold);
   // false for any other value, Null included.
   virtual bool Text(size_t Row, const char*& Data, size_t& Size) const = 0;
+  virtual bool IsNull(size_t Row) const = 0;
 };
 
 // One record of the store. Values are indexed by FieldNo - 1. A record whose values lie

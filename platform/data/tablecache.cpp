@@ -7,8 +7,12 @@
 
 #include <sqlite3.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,6 +40,8 @@ bool IsIdentByte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
          c >= 0x80;
 }
+
+bool SameAscii(const char* a, const char* b) { return a && std::string_view(a).size() == strlen(b) && strncasecmp(a, b, strlen(b)) == 0; }
 
 bool SameAscii(const std::string& a, const char* b) {
   const size_t n = strlen(b);
@@ -122,6 +128,7 @@ struct TOrderTerm {
 };
 
 struct TSelect {
+  bool Distinct = false;
   std::string Table;
   bool HasWhere = false;
   TCond Where;
@@ -134,7 +141,7 @@ class TParser {
 
   bool Parse(TSelect& q) {
     if (!Kw("SELECT")) return false;
-    if (IsKw(Peek(), "DISTINCT")) return false;
+    q.Distinct = Kw("DISTINCT");
     // The select list is the prepared statement's to describe.
     for (int depth = 0;;) {
       const TTok& x = Peek();
@@ -459,13 +466,15 @@ struct TColumnData {
         memcpy(&Num[r], &d, sizeof d);
       }
     }
-    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    // Texts as they lie in the record (a text asked for as text would be copied to be
+    // terminated); numbers in SQLite's own text form.
+    const char* p = cls == SQLITE_TEXT || cls == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(st, i))
+                                                             : reinterpret_cast<const char*>(sqlite3_column_text(st, i));
     const size_t n = static_cast<size_t>(sqlite3_column_bytes(st, i));
     Off[r] = static_cast<uint32_t>(Bytes.size());
     Len[r] = static_cast<uint32_t>(n);
-    // SQLite ends every text with a NUL: it comes along.
-    if (p) Bytes.append(p, n + 1);
-    else Bytes.append(1, '\0');
+    if (p) Bytes.append(p, n);
+    Bytes += '\0';
     Count(r, 1);
   }
   void Compact() {
@@ -519,6 +528,7 @@ struct TColumnForm final : TSharedColumn {
     Size = GbkOff[r + 1] - GbkOff[r];
     return true;
   }
+  bool IsNull(size_t r) const override { return Col->Class[r] == SQLITE_NULL; }
   // Row r changed (or came): read it again when asked.
   void Changed(size_t r) {
     if (r < Values.size()) Values[r] = Variant();
@@ -741,6 +751,8 @@ struct TTableCache::TTable {
   bool Usable = false;
   std::vector<TColumnData> Described;  // the columns, none read
   std::vector<int> Wanted;             // the columns statements asked for
+  std::vector<std::vector<int>> Indexes;  // the columns of each index
+  int RowIdColumn = -1;                   // the INTEGER PRIMARY KEY, which is the row id
   std::shared_ptr<TData> Data;  // null: read at the next search
   std::unordered_set<int64_t> Dirty;
   sqlite3_stmt* ReadRow = nullptr;
@@ -761,6 +773,16 @@ struct TStmtGuard {
 bool Describe(sqlite3* db, TTableCache::TTable& t) {
   std::vector<TColumnData>& cols = t.Described;
   cols.clear();
+  t.Indexes.clear();
+  t.RowIdColumn = -1;
+  {
+    // Texts are read as they lie in the records: UTF-8.
+    TStmtGuard enc;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.encoding", -1, &enc.st, nullptr) != SQLITE_OK ||
+        sqlite3_step(enc.st) != SQLITE_ROW ||
+        !SameAscii(reinterpret_cast<const char*>(sqlite3_column_text(enc.st, 0)), "UTF-8"))
+      return false;
+  }
   TStmtGuard info;
   const std::string q = "PRAGMA main.table_xinfo(" + QuoteIdent(t.Name) + ")";
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &info.st, nullptr) != SQLITE_OK) return false;
@@ -780,9 +802,31 @@ bool Describe(sqlite3* db, TTableCache::TTable& t) {
                                       &autoinc) != SQLITE_OK)
       return false;
     c.Collation = coll ? coll : "BINARY";
+    if (pk && SameAscii(c.Decl, "INTEGER")) t.RowIdColumn = t.RowIdColumn == -1 ? static_cast<int>(cols.size()) : -2;
+    else if (pk) t.RowIdColumn = -2;
     cols.push_back(std::move(c));
   }
   if (cols.empty()) return false;
+  if (t.RowIdColumn < 0) t.RowIdColumn = -1;
+  // An index holding every column a statement reads may be what SQLite scans, in its
+  // own order.
+  std::vector<std::string> names;
+  {
+    TStmtGuard list;
+    const std::string q = "PRAGMA main.index_list(" + QuoteIdent(t.Name) + ")";
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &list.st, nullptr) != SQLITE_OK) return false;
+    while (sqlite3_step(list.st) == SQLITE_ROW)
+      names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.st, 1)));
+  }
+  for (const std::string& name : names) {
+    TStmtGuard info2;
+    const std::string q = "PRAGMA main.index_xinfo(" + QuoteIdent(name) + ")";
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &info2.st, nullptr) != SQLITE_OK) return false;
+    std::vector<int> key;
+    while (sqlite3_step(info2.st) == SQLITE_ROW)
+      if (sqlite3_column_int(info2.st, 5) != 0) key.push_back(sqlite3_column_int(info2.st, 1));
+    t.Indexes.push_back(std::move(key));
+  }
   for (const char* alias : {"_rowid_", "rowid", "oid"}) {
     bool hidden = false;
     for (const TColumnData& c : cols) hidden = hidden || SameAscii(c.Name, alias);
@@ -1217,6 +1261,13 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     outCols.push_back(i);
     need.push_back(i);
   }
+  for (const std::vector<int>& index : t->Indexes) {
+    bool covers = true;
+    for (int c : need) covers = covers && (c == t->RowIdColumn || std::find(index.begin(), index.end(), c) != index.end());
+    if (covers) return false;
+  }
+  // DISTINCT of one column, alone: the first row of each value, in the table's order.
+  if (q.Distinct && (q.HasWhere || !q.Order.empty() || Columns.size() != 1)) return false;
   if (!Need(*t, need)) return false;
   TData& d = *t->Data;
 
@@ -1242,8 +1293,23 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   if (q.HasWhere) hit = Evaluate(q.Where, d, TBits((n + 63) / 64, 0));
   else hit.assign((n + 63) / 64, ~uint64_t(0));
   Result.Rows.clear();
+  std::function<bool(uint32_t)> first = [](uint32_t) { return true; };
+  std::unordered_set<std::string> seen;
+  bool nullSeen = false;
+  if (q.Distinct) {
+    const TColumnData& col = d.Cols[static_cast<size_t>(outCols[0])];
+    const bool nocase = SameAscii(col.Collation, "NOCASE"), rtrim = SameAscii(col.Collation, "RTRIM");
+    if (col.Ints || col.Reals || col.Blobs || !(nocase || rtrim || SameAscii(col.Collation, "BINARY"))) return false;
+    first = [&, nocase, rtrim](uint32_t r) {
+      if (col.Class[r] == SQLITE_NULL) return !std::exchange(nullSeen, true);
+      std::string v(col.Bytes.data() + col.Off[r], col.Len[r]);
+      if (rtrim) v.erase(v.find_last_not_of(' ') + 1);
+      if (nocase) LowerAscii(v, 0);
+      return seen.insert(std::move(v)).second;
+    };
+  }
   auto take = [&](uint32_t r) {
-    if (d.Live[r] && GetBit(hit, r)) Result.Rows.push_back(r);
+    if (d.Live[r] && GetBit(hit, r) && first(r)) Result.Rows.push_back(r);
   };
   if (!q.Order.empty()) {
     for (uint32_t r : d.Order(q.Order)) take(r);

@@ -197,11 +197,15 @@ struct TableCopy : ::testing::Test {
     return rows;
   }
 
-  // The same rows in the same order through the copy (which must answer) and SQLite.
-  void ExpectSame(const AnsiString& sql, bool served = true) {
+  // The same rows in the same order through the query (answered by the copy, or not, or
+  // either) and SQLite.
+  enum TAnswer { kCopy, kSqlite, kEither };
+  void ExpectSame(const AnsiString& sql, TAnswer answer = kCopy) {
     const int before = con->TableCopy()->Served();
     const TRows fast = ViaQuery(sql);
-    ASSERT_EQ(con->TableCopy()->Served(), before + (served ? 1 : 0)) << AnsiToUtf8(sql);
+    if (answer != kEither) {
+      ASSERT_EQ(con->TableCopy()->Served(), before + (answer == kCopy ? 1 : 0)) << AnsiToUtf8(sql);
+    }
     const TRows slow = ViaSqlite(sql);
     ASSERT_EQ(fast.size(), slow.size()) << AnsiToUtf8(sql);
     for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r], slow[r]) << AnsiToUtf8(sql) << " row " << r;
@@ -222,12 +226,15 @@ struct TableCopy : ::testing::Test {
     return all;
   }
 
+  // Searches the copy answers nearly all (only a list that an index holds is SQLite's).
   void RandomSearches(int count) {
+    const int before = con->TableCopy()->Served();
     for (int i = 0; i < count; ++i) {
       const AnsiString group = Pick(3) ? AnsiString() : AnsiString(kGroups[Pick(6)]);
-      ExpectSame(SearchSql(RandomShown(), RandomText(), group));
+      ExpectSame(SearchSql(RandomShown(), RandomText(), group), kEither);
       if (HasFatalFailure()) return;
     }
+    EXPECT_GT(con->TableCopy()->Served() - before, count * 9 / 10);
   }
 };
 
@@ -239,7 +246,8 @@ TEST_F(TableCopy, RandomSearchesMatchSqlite) {
                           "select name, age from people where name like '%a%' or note like '%1%' order by name desc",
                           "select * from people where (note like '_3%') order by name, age desc",
                           "select note, name from people where name = 'AB' order by age",
-                          "select name from people", "select age, name from people order by age"})
+                          "select name from people", "select age, name from people order by age",
+                          "select distinct name from people", "select distinct 分组 from book"})
     ExpectSame(sql);
   Exec("UPDATE people SET name = 'a' WHERE rowid % 7 = 0; DELETE FROM people WHERE rowid % 11 = 0;"
        "INSERT INTO people (rowid, name, age) VALUES (0, 'A', 3)");
@@ -248,12 +256,13 @@ TEST_F(TableCopy, RandomSearchesMatchSqlite) {
 
 TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
   for (const char* sql :
-       {"select distinct 分组 from book", "select count(*) from book", "select 姓名 from book where 1=2",
+       {"select distinct 分组 from book order by 分组", "select count(*) from book", "select 姓名 from book where 1=2",
+        "select 姓名, id from book order by 姓名", "select distinct 姓名 from book",
         "select 姓名 from book where 姓名 like 'Tom%' order by 姓名", "select 姓名 from book where not (py like '%A%')",
         "select 姓名 from book order by 姓名 collate nocase", "select top 5 姓名 from book order by 姓名",
         "select 姓名 as py from book order by py", "select 姓名, 备注 from book order by 备注",
         "select 姓名 from book where 姓名 like '%a%' escape 'x'", "select b.姓名 from book b order by 姓名"})
-    ExpectSame(sql, false);
+    ExpectSame(sql, kSqlite);
 }
 
 TEST_F(TableCopy, EveryWriteIsFollowed) {
@@ -346,7 +355,7 @@ TEST_F(TableCopy, EveryWriteIsFollowed) {
   con->Execute("alter table book add column 地址 VARCHAR(50)");
   check();
   con->Execute("pragma case_sensitive_like = 1");
-  ExpectSame(SearchSql(shown, "z", ""), false);
+  ExpectSame(SearchSql(shown, "z", ""), kSqlite);
 }
 
 // The pinyin order three ways: the collation SQLite sorts with, the sort keys of the
