@@ -1,5 +1,6 @@
 #include "app/encrypt.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 
@@ -50,12 +51,10 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
   // The target appears whole or not at all: an interrupted write must not leave a cut
   // database (or a cut enciphered copy of it) behind.
   AnsiString temp = TargetPath + ".partial";
-  try {
+  {
+    auto undo = OnFailure([&] { DeleteFile(temp); });
     TFileStream out(temp, fmCreate);
     if (!target.empty()) out.WriteBuffer(target.data(), static_cast<LongInt>(target.size()));
-  } catch (...) {
-    DeleteFile(temp);
-    throw;
   }
   if (std::rename(HostPath(temp).c_str(), HostPath(TargetPath).c_str()) != 0) {
     DeleteFile(temp);

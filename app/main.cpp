@@ -4,10 +4,15 @@
 #include "app/U_pass.h"
 #include "app/U_sele.h"
 #include "app/lib_kvt.h"
+#include "auxlibs/startup/auxunits.h"
 #include "framed/framed.h"
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "grid/editors/dbctrlseh.h"
+#include "grid/exchange/gridclipactions.h"
+#include "grid/services/gridlibado.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/dbctrls/dbctrls.h"
 
@@ -23,6 +28,7 @@ Tfrm_main* frm_main = nullptr;
 const char* const kNewContact = "新建";
 const char* const SNoDataFile = "数据文件(kvt.dat或Callmere.mdb)不存在!";
 const char* const SCannotConnect = "无法连接数据库,可能是解密文件有误!";
+const char* const SSettingsNotSaved = "设置文件 %s 无法写入,窗口位置和分组等设置没有保存。";
 
 namespace {
 
@@ -72,10 +78,14 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
 
 bool StartProgram() {
   InitVcl();
+  StartAuxiliaryUnits();
   RegisterDataClasses();
   RegisterDBCtrlsClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
+  RegisterDBCtrlsEhClasses();
+  InitGridLibADOUnit();
+  InitGridExchangeUnit();
   RegisterDBGridEhClasses();
   ResetState();
   Application->Initialize();
@@ -84,7 +94,11 @@ bool StartProgram() {
   return frm_main && frm_main->Started();
 }
 
-void FinishProgram() { DoneDBGridEhUnit(); }
+void FinishProgram() {
+  DoneDBGridEhUnit();
+  FinishFramedUnits();
+  FinishAuxiliaryUnits();
+}
 
 // ---------------------------------------------------------------------------------
 
@@ -151,8 +165,14 @@ void Tfrm_main::Dispatch(TMessage& Message) {
 }
 
 void Tfrm_main::SysCommandMessage(TMessage& Message) {
-  // Every way of maximising comes here first, so the restored bounds are kept.
-  if ((Message.WParam & 0xFFF0) == SC_MAXIMIZE && SettingsIni) SaveWindowBounds();
+  // Every way of maximising comes here first, so the restored bounds are kept. A settings
+  // file that cannot be written never stops the window from growing; the close says so.
+  if ((Message.WParam & 0xFFF0) == SC_MAXIMIZE && SettingsIni) {
+    try {
+      SaveWindowBounds();
+    } catch (Exception&) {
+    }
+  }
   TForm::Dispatch(Message);
 }
 
@@ -183,15 +203,11 @@ bool Tfrm_main::StartUp() {
   }
 
   if (StorageMode == 0) {
-    Tfrm_pass* pass = TCustomForm::Create<Tfrm_pass>(Application);
     TModalResult result;
-    try {
+    {
+      TOwned<Tfrm_pass> pass(TCustomForm::Create<Tfrm_pass>(Application));
       result = pass->ShowModal();
-    } catch (...) {
-      pass->Free();
-      throw;
     }
-    pass->Free();
     if (result != mrOk) return false;
     try {
       DecipherFile(datFile, dbFile, FileKey);
@@ -270,15 +286,25 @@ void Tfrm_main::FormResize(TObject*) {
   DBgrid->SetHeight(ch - 87);
 }
 
+void Tfrm_main::SaveSettings() {
+  const bool maximized = WindowState() == wsMaximized;
+  SettingsIni->WriteBool("Book", "wsMaximized", maximized);
+  // A maximised window keeps the bounds saved when it grew.
+  if (!maximized) SaveWindowBounds();
+  SettingsIni->WriteInteger("Book", "Group", cb_group->ItemIndex());
+}
+
 void Tfrm_main::FormClose(TObject*, TCloseAction&) {
   if (!started_) return;
   con1->Close();
-  const bool maximized = WindowState() == wsMaximized;
+  // The settings are worth less than the book: a settings file that cannot be written
+  // costs them, never the close nor the enciphering below.
   if (SettingsIni) {
-    SettingsIni->WriteBool("Book", "wsMaximized", maximized);
-    // A maximised window keeps the bounds saved when it grew.
-    if (!maximized) SaveWindowBounds();
-    SettingsIni->WriteInteger("Book", "Group", cb_group->ItemIndex());
+    try {
+      SaveSettings();
+    } catch (Exception&) {
+      ShowMessage(Format(SSettingsNotSaved, {SettingsIni->FileName()}));
+    }
   }
   if (StorageMode != 1) {
     // A failure raises before the plain copy is deleted, so the book is never lost.
@@ -349,32 +375,17 @@ void Tfrm_main::LoadGroups() {
 }
 
 void Tfrm_main::btn_saveClick(TObject*) {
-  try {
-    Tfrm_sele* sele = TCustomForm::Create<Tfrm_sele>(nullptr);
-    TModalResult chosen;
-    try {
-      chosen = sele->ShowModal();
-    } catch (...) {
-      sele->Free();
-      throw;
-    }
-    sele->Free();
-    if (chosen == mrOk) {
-      // The edit dialog's labels paste it into a number field with a double-click.
-      edt->SelectAll();
-      edt->CopyToClipboard();
-      Tfrm_edit* edit = TCustomForm::Create<Tfrm_edit>(nullptr);
-      try {
-        edit->ShowModal();
-      } catch (...) {
-        edit->Free();
-        throw;
-      }
-      edit->Free();
-    }
-  } catch (...) {
-    edtChange(nullptr);
-    throw;
+  auto refresh = Finally([&] { edtChange(nullptr); });
+  TModalResult chosen;
+  {
+    TOwned<Tfrm_sele> sele(TCustomForm::Create<Tfrm_sele>(nullptr));
+    chosen = sele->ShowModal();
   }
-  edtChange(nullptr);
+  if (chosen == mrOk) {
+    // The edit dialog's labels paste it into a number field with a double-click.
+    edt->SelectAll();
+    edt->CopyToClipboard();
+    TOwned<Tfrm_edit> edit(TCustomForm::Create<Tfrm_edit>(nullptr));
+    edit->ShowModal();
+  }
 }

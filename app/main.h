@@ -42,6 +42,8 @@ extern const char* const kNewContact;  // "新建"
 // The messages of the start-up and the search.
 extern const char* const SNoDataFile;       // "数据文件(kvt.dat或Callmere.mdb)不存在!"
 extern const char* const SCannotConnect;    // "无法连接数据库,可能是解密文件有误!"
+// The close could not write the settings file (%s: its name); the book is kept all the same.
+extern const char* const SSettingsNotSaved;
 
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();
@@ -96,6 +98,8 @@ class Tfrm_main : public TForm {
   void FormClose(TObject* Sender, TCloseAction& Action);
   void SysCommandMessage(TMessage& Message);
   void SaveWindowBounds();
+  // The settings the close writes: window state and bounds, the group.
+  void SaveSettings();
 
   // The search.
   AnsiString BuildSelectList();

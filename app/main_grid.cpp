@@ -5,6 +5,7 @@
 #include "app/U_Edit.h"
 #include "app/main.h"
 #include "framed/rzedit.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 
 namespace {
@@ -26,7 +27,8 @@ void Tfrm_main::SetupGridColumns() {
   TDBGridColumnsEh* columns = DBgrid->Columns();
   // One layout for all the changes rather than one per column.
   DBgrid->BeginLayout();
-  try {
+  {
+    auto done = Finally([&] { DBgrid->EndLayout(); });
     for (int i = 0; i < columns->Count(); ++i) {
       TColumnEh* c = columns->GetColumn(i);
       const AnsiString f = c->FieldName();
@@ -35,16 +37,14 @@ void Tfrm_main::SetupGridColumns() {
         continue;
       }
       if (f != "备注") c->Title()->SetTitleButton(true);
+      // A text cut off by its column shows whole in a tool tip over the cell.
+      c->SetToolTips(true);
       if (!q->Locate("field_name", Variant(f), TLocateOptions())) continue;
       if (f != "分组") c->Title()->SetCaption(q->FieldByName("DispName")->AsString());
       if (AutoFitColumns) c->OptimizeWidth();
       else c->SetWidth(q->FieldByName("width")->AsInteger());
     }
-  } catch (...) {
-    DBgrid->EndLayout();
-    throw;
   }
-  DBgrid->EndLayout();
   q.reset();
   DBgrid->Refresh();
 }
@@ -63,20 +63,9 @@ void Tfrm_main::DBgridDrawColumnCell(TObject*, const TRect& Rect, int, TColumnEh
 void Tfrm_main::DBgridDblClick(TObject*) {
   if (qry->IsEmpty()) return;
   EditTarget = qry->FieldByName("姓名")->AsString();
-  try {
-    Tfrm_edit* edit = TCustomForm::Create<Tfrm_edit>(nullptr);
-    try {
-      edit->ShowModal();
-    } catch (...) {
-      edit->Free();
-      throw;
-    }
-    edit->Free();
-  } catch (...) {
-    edtChange(nullptr);
-    throw;
-  }
-  edtChange(nullptr);
+  auto refresh = Finally([&] { edtChange(nullptr); });
+  TOwned<Tfrm_edit> edit(TCustomForm::Create<Tfrm_edit>(nullptr));
+  edit->ShowModal();
 }
 
 void Tfrm_main::SetupMenuCaptions() {

@@ -4,6 +4,7 @@
 #include "app/IMCode.h"
 #include "app/encrypt.h"
 #include "app/main.h"
+#include "auxlibs/startup/auxunits.h"
 #include "framed/rzedit.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/sqlitetext.h"
@@ -187,6 +188,18 @@ void BM_StartUpToFirstSearch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StartUpToFirstSearch)->ArgName("enciphered")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// What the auxiliary libraries' units add to every start and exit of the program.
+void BM_AuxiliaryUnitsStartAndExit(benchmark::State& state) {
+  FreshFramework();
+  InitVcl();
+  for (auto _ : state) {
+    StartAuxiliaryUnits();
+    FinishAuxiliaryUnits();
+  }
+  DoneVcl();
+}
+BENCHMARK(BM_AuxiliaryUnitsStartAndExit)->Unit(benchmark::kMicrosecond);
 
 // One search typed into the running book ("138": a prefix every number shares).
 void BM_SearchOn100k(benchmark::State& state) {

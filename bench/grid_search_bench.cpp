@@ -1,9 +1,11 @@
 // One keystroke in the search box of a running contact book, headless: the search, the
 // columns fitted to their content over every record found, and the grid's paint of the
 // new result; over books of 1,000, 10,000 and 100,000 contacts, for a text that finds
-// everyone, one that finds about 1%, and that one typed right after the full list.
+// everyone, one that finds about 1%, and that one typed right after the full list. And a
+// click on a column title that sorts the whole result.
 #include "app/IMCode.h"
 #include "app/main.h"
+#include "bench/sqlite_steps.h"
 #include "framed/rzedit.h"
 #include "platform/core/encoding.h"
 #include "platform/data/jetsql.h"
@@ -11,6 +13,7 @@
 #include "platform/core/sysutils.h"
 #include "platform/host/host.h"
 #include "platform/win/input.h"
+#include "platform/win/clock.h"
 #include "platform/winctrls/winctrls.h"
 #include "tools/mkdb/starterdb.h"
 
@@ -128,16 +131,8 @@ class TSqliteAlone {
     const auto t0 = std::chrono::steady_clock::now();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
-    rows = 0;
     size_t bytes = 0;
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int i = 0; i < n; ++i) {
-        sqlite3_column_text(st, i);
-        bytes += static_cast<size_t>(sqlite3_column_bytes(st, i));
-      }
-      ++rows;
-    }
+    rows = StepAllAsText(st, bytes);
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(bytes);
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
@@ -227,6 +222,48 @@ BENCHMARK(BM_KeystrokePart)
     ->ArgNames({"contacts", "part"})
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
     ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// A click on the 姓名 title with every contact listed: the marker turns (down, up, down
+// ...), the result query sorts its records in memory and the grid is painted anew.
+void BM_TitleClickSort(benchmark::State& state) {
+  const int contacts = static_cast<int>(state.range(0));
+  AutoFitColumns = false;
+  if (!StartBook(contacts)) {
+    state.SkipWithError("the start-up ended");
+    return;
+  }
+  TDBGridEh* grid = frm_main->DBgrid;
+  TColumnEh* name = grid->ColumnByFieldName("姓名");
+  const TRect r = grid->CellRect(name->Index() + grid->IndicatorOffset(), 0);
+  const TPoint title = grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  InjectMouseMove(title.X, title.Y);
+  Application->ProcessMessages();
+  for (auto _ : state) {
+    state.PauseTiming();
+    AdvanceClock(1000);  // no double click
+    state.ResumeTiming();
+    InjectMouseButton(VK_LBUTTON, true);
+    InjectMouseButton(VK_LBUTTON, false);
+    Application->ProcessMessages();
+    PaintGrid();
+  }
+  state.counters["rows"] = static_cast<double>(frm_main->qry->RecordCount());
+  // The last click left the records in descending name order.
+  TADOQuery* q = frm_main->qry;
+  q->First();
+  const AnsiString first = q->FieldByName("姓名")->AsString();
+  q->Next();
+  state.counters["descending"] =
+      WideToAnsi(q->Sort()) == "[姓名] DESC" && CompareFieldValues(Variant(first), q->FieldByName("姓名")->AsVariant()) >= 0;
+  AutoFitColumns = true;
+  StopBook();
+}
+BENCHMARK(BM_TitleClickSort)
+    ->ArgName("contacts")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(6)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,3 +4,6 @@
 
 // The program calls it once at start, after the platform's classes; later calls do nothing.
 void RegisterFramedClasses();
+// The library's exit, the start-up's effects undone in reverse order (the program calls
+// it once when it ends).
+void FinishFramedUnits();

@@ -1,12 +1,19 @@
 // Start-up of the framed-control library.
 #include "framed/framed.h"
 
+#include "framed/rzbckgnd.h"
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "framed/rzlabel.h"
 #include "framed/rzlstbox.h"
+#include "framed/rzpanel.h"
+#include "framed/rzradchk.h"
+#include "framed/rzradgrp.h"
+#include "framed/rzshell.h"
 #include "framed/rztabs.h"
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 
 #include <array>
@@ -78,8 +85,8 @@ void RegisterKindGlyphs() {
     const unsigned char* data;
     size_t size;
     if (FindResourceData("BITMAP", kNames[k], data, size)) continue;  // the program ships its own
-    TBitmap* bmp = new TBitmap;
-    try {
+    {
+      auto bmp = MakeOwned<TBitmap>();
       bmp->SetSize(32, 16);
       TCanvas* c = bmp->Canvas();
       c->Brush()->SetColor(clOlive);
@@ -87,21 +94,11 @@ void RegisterKindGlyphs() {
       DrawKindImage(c, static_cast<TBitBtnKind>(k), 0, kInk[k]);
       DrawKindImage(c, static_cast<TBitBtnKind>(k), 16, clGray);
       bmp->SetPixelFormat(pf8bit);
-      TMemoryStream* s = new TMemoryStream;
-      try {
-        bmp->SaveToStream(s);
-        auto* p = static_cast<const uint8_t*>(s->Memory());
-        g_glyphData[k].assign(p, p + s->Size());
-      } catch (...) {
-        s->Free();
-        throw;
-      }
-      s->Free();
-    } catch (...) {
-      bmp->Free();
-      throw;
+      auto s = MakeOwned<TMemoryStream>();
+      bmp->SaveToStream(s.get());
+      auto* p = static_cast<const uint8_t*>(s->Memory());
+      g_glyphData[k].assign(p, p + s->Size());
     }
-    bmp->Free();
     RegisterResource("BITMAP", kNames[k], g_glyphData[k].data(), g_glyphData[k].size());
   }
 }
@@ -113,9 +110,15 @@ void RegisterFramedClasses() {
   if (done) return;
   done = true;
   RzCommonStartUp();
+  RzShellStartUp();
   RegisterKindGlyphs();
+  RegisterClasses({TRzCheckBox::StaticClass(), TRzRadioButton::StaticClass(), TRzPanel::StaticClass(),
+                   TRzGroupBox::StaticClass(), TRzRadioGroup::StaticClass(), TRzLabel::StaticClass(),
+                   TRzURLLabel::StaticClass(), TRzSeparator::StaticClass()});
   RegisterClasses({TRzFrameController::StaticClass(), TRzRegIniFile::StaticClass(), TRzEdit::StaticClass(),
                    TRzComboBox::StaticClass(), TRzListBox::StaticClass(), TRzButton::StaticClass(),
                    TRzBitBtn::StaticClass()});
   RegisterClasses({TRzPageControl::StaticClass(), TRzTabSheet::StaticClass()});
 }
+
+void FinishFramedUnits() { RzShellExit(); }

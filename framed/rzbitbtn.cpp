@@ -3,6 +3,7 @@
 #include "framed/rzbutton.h"
 
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/actnlist.h"
 #include "platform/vcl/forms.h"
@@ -311,18 +312,12 @@ void TRzBitBtn::DrawGlyph(const TRect& Rect) {
   else if (numGlyphs_ >= 3 && (State() == 2 || pressed_)) n = 3;
   else if (numGlyphs_ >= 2 && !Enabled()) n = 2;
   TRect source((n - 1) * w, 0, n * w, h);
-  TBitmap* tmp = new TBitmap;
-  try {
-    tmp->SetSize(w, h);
-    TCanvas* tc = tmp->Canvas();
-    tc->Brush()->SetColor(Color());
-    // The face already painted shows through the glyph's transparent pixels.
-    tc->CopyRect(TRect(0, 0, w, h), Canvas(), Rect);
-    StretchDrawTransparent(tc, glyph_, TRect(0, 0, w, h), source, glyph_->TransparentColor());
-    Canvas()->Draw(Rect.Left, Rect.Top, tmp);
-  } catch (...) {
-    tmp->Free();
-    throw;
-  }
-  tmp->Free();
+  auto tmp = MakeOwned<TBitmap>();
+  tmp->SetSize(w, h);
+  TCanvas* tc = tmp->Canvas();
+  tc->Brush()->SetColor(Color());
+  // The face already painted shows through the glyph's transparent pixels.
+  tc->CopyRect(TRect(0, 0, w, h), Canvas(), Rect);
+  StretchDrawTransparent(tc, glyph_, TRect(0, 0, w, h), source, glyph_->TransparentColor());
+  Canvas()->Draw(Rect.Left, Rect.Top, tmp.get());
 }

@@ -1,16 +1,14 @@
 // The custom-drawn button base and the push button.
 #include "framed/rzbutton.h"
 
+#include "framed/rzframing.h"
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/themes.h"
 #include "platform/win/winuser.h"
 
 namespace {
-
-bool UiStateHides(HWND h, WORD flag) {
-  return h && (static_cast<WORD>(SendMessageA(h, WM_QUERYUISTATE, 0, 0)) & flag) != 0;
-}
 
 void Line(TCanvas* c, TColor color, int x1, int y1, int x2, int y2) {
   c->Pen()->SetColor(color);
@@ -332,13 +330,8 @@ void TRzButton::ClickButton() {
   if (groupIndex_ == 0) RepaintButton();
   else SetDown(!down_);
   clicking_ = true;
-  try {
-    Click();
-  } catch (...) {
-    clicking_ = false;
-    throw;
-  }
-  clicking_ = false;
+  auto done = Finally([&] { clicking_ = false; });
+  Click();
 }
 
 void TRzButton::Click() {
@@ -557,18 +550,11 @@ void TRzButton::Paint() {
     PaintClassicLook(R);
   }
   if (groupIndex_ != 0 && state_ == 3 && showDownPattern_) {
-    TBitmap* pattern = new TBitmap;
-    try {
-      MakeDownPattern(pattern);
-      c->Brush()->SetBitmap(pattern);
-      c->FillRect(R);
-      c->Brush()->SetBitmap(nullptr);
-    } catch (...) {
-      c->Brush()->SetBitmap(nullptr);
-      pattern->Free();
-      throw;
-    }
-    pattern->Free();
+    auto pattern = MakeOwned<TBitmap>();
+    MakeDownPattern(pattern.get());
+    c->Brush()->SetBitmap(pattern.get());
+    auto unset = Finally([&] { c->Brush()->SetBitmap(nullptr); });
+    c->FillRect(R);
   }
   c->SetFont(Font());
   c->Brush()->SetColor(Color());

@@ -3,6 +3,7 @@
 #include "framed/rzcmbobx.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 
-TRzCustomComboBox::TRzCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
+TRzCustomComboBox::TRzCustomComboBox(TComponent* AOwner) : TRzFramedControl(AOwner) {
   controlStyle_.Exclude(csSetCaption);
   // The platform's own completion gives way to the key search of this control.
   TCustomComboBox::SetAutoComplete(false);
@@ -24,20 +25,16 @@ TRzCustomComboBox::TRzCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwne
 
 TRzCustomComboBox::~TRzCustomComboBox() {
   searchTimer_->Free();
-  if (frameController_) frameController_->UnlinkControl(this);
   frameCanvas_->Free();
 }
 
 void TRzCustomComboBox::CreateWnd() {
   // The text the window takes back is no typing to complete.
   creatingWnd_ = true;
-  try {
+  {
+    auto done = Finally([&] { creatingWnd_ = false; });
     TCustomComboBox::CreateWnd();
-  } catch (...) {
-    creatingWnd_ = false;
-    throw;
   }
-  creatingWnd_ = false;
   // A new edit part takes the read-only state again.
   if (readOnly_ && EditHandle()) SendMessageA(EditHandle(), EM_SETREADONLY, TRUE, 0);
   ApplyCueBanner();
@@ -49,44 +46,8 @@ void TRzCustomComboBox::Loaded() {
   SetMouseOverFrame(0, false);
 }
 
-void TRzCustomComboBox::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomComboBox::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == frameController_) frameController_ = nullptr;
-}
-
-void TRzCustomComboBox::DefineProperties(TFiler* Filer) {
-  TCustomComboBox::DefineProperties(Filer);
-  rzframe::DefineLegacyFrameProperties(
-      Filer,
-      [this](bool flat) {
-        SetFrameHotTrack(flat);
-        if (flat) {
-          SetFrameStyle(fsStatus);
-          SetFrameHotStyle(fsLowered);
-        }
-      },
-      [this](TFrameStyle s) { SetFrameHotStyle(s); });
-}
-
 // ---------------------------------------------------------------------------------
 // State colour and frame state
-
-TColor TRzCustomComboBox::CurrentStateColor() {
-  return rzframe::StateColor(Enabled(), Focused(), readOnly_, readOnlyColorOnFocus_, normalColor_, disabledColor_,
-                             focusColor_, readOnlyColor_);
-}
-
-void TRzCustomComboBox::RefreshStateColor() {
-  if (ComponentState().Contains(csLoading)) return;
-  updatingColor_ = true;
-  try {
-    SetColor(CurrentStateColor());
-  } catch (...) {
-    updatingColor_ = false;
-    throw;
-  }
-  updatingColor_ = false;
-}
 
 void TRzCustomComboBox::SetMouseOverFrame(int Which, bool Value) {
   if (Which == 1) overControl_ = Value;
@@ -100,20 +61,14 @@ void TRzCustomComboBox::SetMouseOverFrame(int Which, bool Value) {
   RefreshStateColor();
 }
 
-bool TRzCustomComboBox::UsesThemedFrame() { return framingPreference_ == fpXPThemes && ThemesEnabled(); }
-
 void TRzCustomComboBox::CMColorChanged(TMessage& M) {
   TCustomComboBox::Dispatch(M);
-  if (updatingColor_) return;
-  if (focusColor_ == normalColor_) focusColor_ = Color();
-  normalColor_ = Color();
+  AdoptColor(false);
 }
 
 void TRzCustomComboBox::CMParentColorChanged(TMessage& M) {
   TCustomComboBox::Dispatch(M);
-  if (!ParentColor()) return;
-  if (focusColor_ == normalColor_) focusColor_ = Color();
-  normalColor_ = Color();
+  AdoptColor(true);
 }
 
 void TRzCustomComboBox::CMEnabledChanged(TMessage& M) {
@@ -153,27 +108,6 @@ void TRzCustomComboBox::CMMouseLeave(TMessage& M) {
 // ---------------------------------------------------------------------------------
 // Property writers
 
-void TRzCustomComboBox::SetDisabledColor(TColor v) {
-  disabledColor_ = v;
-  if (!Enabled()) RefreshStateColor();
-}
-
-void TRzCustomComboBox::SetFocusColor(TColor v) {
-  focusColor_ = v;
-  if (Focused()) RefreshStateColor();
-}
-
-void TRzCustomComboBox::SetReadOnlyColor(TColor v) {
-  readOnlyColor_ = v;
-  if (readOnly_) RefreshStateColor();
-}
-
-void TRzCustomComboBox::SetReadOnlyColorOnFocus(bool v) {
-  if (readOnlyColorOnFocus_ == v) return;
-  readOnlyColorOnFocus_ = v;
-  RefreshStateColor();
-}
-
 #define RZ_COMBO_WRITER(Name, Type, field) \
   void TRzCustomComboBox::Set##Name(Type v) { \
     if (field == v) return;                   \
@@ -182,42 +116,12 @@ void TRzCustomComboBox::SetReadOnlyColorOnFocus(bool v) {
   }
 RZ_COMBO_WRITER(FlatButtons, bool, flatButtons_)
 RZ_COMBO_WRITER(FlatButtonColor, TColor, flatButtonColor_)
-RZ_COMBO_WRITER(FrameColor, TColor, frameColor_)
-RZ_COMBO_WRITER(FrameHotColor, TColor, frameHotColor_)
-RZ_COMBO_WRITER(FrameHotStyle, TFrameStyle, frameHotStyle_)
-RZ_COMBO_WRITER(FrameSides, TSides, frameSides_)
-RZ_COMBO_WRITER(FrameStyle, TFrameStyle, frameStyle_)
 #undef RZ_COMBO_WRITER
 
-void TRzCustomComboBox::SetFrameHotTrack(bool v) {
-  if (frameHotTrack_ == v) return;
-  frameHotTrack_ = v;
-  if (v) {
-    SetFrameVisible(true);
-    if (!ComponentState().Contains(csLoading)) frameSides_ = sdAllSides;
-  }
+void TRzCustomComboBox::FrameVisibleChanged() {
+  SetParentCtl3D(!FrameVisible());
+  SetCtl3D(!FrameVisible());
   Invalidate();
-}
-
-void TRzCustomComboBox::SetFrameVisible(bool v) {
-  if (frameVisible_ == v) return;
-  frameVisible_ = v;
-  SetParentCtl3D(!v);
-  SetCtl3D(!v);
-  Invalidate();
-}
-
-void TRzCustomComboBox::SetFramingPreference(TFramingPreference v) {
-  if (framingPreference_ == v) return;
-  framingPreference_ = v;
-  if (v == fpCustomFraming) Invalidate();
-}
-
-void TRzCustomComboBox::SetFrameController(TRzFrameController* v) {
-  if (frameController_ == v) return;
-  TRzFrameController* old = frameController_;
-  frameController_ = v;
-  rzframe::Relink(this, old, v);
 }
 
 void TRzCustomComboBox::SetReadOnly(bool v) {
@@ -255,87 +159,83 @@ void TRzCustomComboBox::PaintFrame() {
   HDC dc = GetDC(handle_);
   TCanvas* c = frameCanvas_;
   c->SetHandle(dc);
-  try {
-    bool themes = ThemesEnabled(), vistaThemes = OsVersionAtLeast(osrWinVista) && themes;
-    bool rtl = UseRightToLeftAlignment();
-    int a = themes ? 1 : 2, sw = GetSystemMetrics(SM_CXVSCROLL);
-    int w = Width(), h = Height();
-    TRect btn = rtl ? TRect(a, a, a + sw, h - a) : TRect(w - sw - a, a, w - a, h - a);
-    TRect client = ClientRect();
-    TColor color = Color();
-    auto cutRing = [&] {
-      TRect r = client;
-      if (rtl) r.Left = btn.Right;
-      else r.Right = btn.Left;
-      r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-      return r;
-    };
-
-    // The border area: the platform's own border gives way to the control's colour.
-    if (!frameVisible_ || UsesThemedFrame() || vistaThemes) {
-      if (themes && !(Style() == csDropDownList && OsVersionAtLeast(osrWinVista) && readOnly_) &&
-          ColorToRGB(color) != 0xFFFFFF)
-        PaintBevel(c, cutRing(), color, color, 2, sdAllSides);
-    } else if (themes) {
-      PaintBox(c, client, color);
-      PaintBevel(c, cutRing(), color, color, 2, sdAllSides);
-    } else {
-      PaintBevel(c, client, color, color, 2, sdAllSides);
-    }
-
-    // The gap beside the themed button.
-    if (themes && Style() != csSimple &&
-        (OsVersionIs(osrWinXP) || (OsVersionIs(osrWinVista) && Style() == csDropDown))) {
-      c->Brush()->SetColor(color);
-      c->FillRect(rtl ? TRect(btn.Right, btn.Top, btn.Right + 2, btn.Bottom)
-                      : TRect(btn.Left - 2, btn.Top, btn.Left, btn.Bottom));
-    }
-
-    // The button.
-    if (!flatButtons_ || vistaThemes || readOnly_) {
-      if (readOnly_ && Style() != csDropDownList) {
-        c->Brush()->SetColor(color);
-        c->FillRect(btn);
-      }
-    } else if (!inControl_ && !overControl_) {
-      c->Brush()->SetColor(color);
-      c->FillRect(btn);
-      PaintDropArrow(c, btn, themes ? 1 : 0, false, Enabled());
-    } else if (themes) {
-      HTHEME t = OpenThemeData(handle_, "COMBOBOX");
-      DrawThemeBackground(t, dc, CP_DROPDOWNBUTTON, DroppedDown() ? CBXS_PRESSED : CBXS_HOT, &btn, nullptr);
-      CloseThemeData(t);
-    } else {
-      bool down = DroppedDown();
-      c->Brush()->SetColor(flatButtonColor_);
-      TRect r;
-      if (flatButtonColor_ == clBtnFace)
-        r = PaintBevel(c, btn, down ? clBtnShadow : clBtnHighlight, down ? clBtnHighlight : clBtnShadow, 1,
-                       sdAllSides);
-      else
-        r = PaintColorBorder(c, btn, flatButtonColor_, down ? fsStatus : fsPopup);
-      c->Brush()->SetColor(flatButtonColor_);
-      c->FillRect(r);
-      PaintDropArrow(c, r, 0, down, Enabled());
-    }
-
-    // The frame.
-    if (frameVisible_ && !UsesThemedFrame()) {
-      bool hot = FrameIsHot();
-      TFrameStyle style = hot ? frameHotStyle_ : frameStyle_;
-      TColor fc = hot ? frameHotColor_ : frameColor_;
-      if (style == fsFlat) PaintSides(c, client, fc, fc, frameSides_);
-      else if (style == fsFlatBold) PaintBevel(c, client, fc, fc, 2, frameSides_);
-      else if (color == clWindow) PaintBorderSides(c, client, style, frameSides_);
-      else PaintColorBorderSides(c, client, color, frameSides_, style);
-    }
-  } catch (...) {
+  auto done = Finally([&] {
     c->SetHandle(nullptr);
     ReleaseDC(handle_, dc);
-    throw;
+  });
+  bool themes = ThemesEnabled(), vistaThemes = OsVersionAtLeast(osrWinVista) && themes;
+  bool rtl = UseRightToLeftAlignment();
+  int a = themes ? 1 : 2, sw = GetSystemMetrics(SM_CXVSCROLL);
+  int w = Width(), h = Height();
+  TRect btn = rtl ? TRect(a, a, a + sw, h - a) : TRect(w - sw - a, a, w - a, h - a);
+  TRect client = ClientRect();
+  TColor color = Color();
+  auto cutRing = [&] {
+    TRect r = client;
+    if (rtl) r.Left = btn.Right;
+    else r.Right = btn.Left;
+    r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    return r;
+  };
+
+  // The border area: the platform's own border gives way to the control's colour.
+  if (!frameVisible_ || UsesThemedFrame() || vistaThemes) {
+    if (themes && !(Style() == csDropDownList && OsVersionAtLeast(osrWinVista) && readOnly_) &&
+        ColorToRGB(color) != 0xFFFFFF)
+      PaintBevel(c, cutRing(), color, color, 2, sdAllSides);
+  } else if (themes) {
+    PaintBox(c, client, color);
+    PaintBevel(c, cutRing(), color, color, 2, sdAllSides);
+  } else {
+    PaintBevel(c, client, color, color, 2, sdAllSides);
   }
-  c->SetHandle(nullptr);
-  ReleaseDC(handle_, dc);
+
+  // The gap beside the themed button.
+  if (themes && Style() != csSimple &&
+      (OsVersionIs(osrWinXP) || (OsVersionIs(osrWinVista) && Style() == csDropDown))) {
+    c->Brush()->SetColor(color);
+    c->FillRect(rtl ? TRect(btn.Right, btn.Top, btn.Right + 2, btn.Bottom)
+                    : TRect(btn.Left - 2, btn.Top, btn.Left, btn.Bottom));
+  }
+
+  // The button.
+  if (!flatButtons_ || vistaThemes || readOnly_) {
+    if (readOnly_ && Style() != csDropDownList) {
+      c->Brush()->SetColor(color);
+      c->FillRect(btn);
+    }
+  } else if (!inControl_ && !overControl_) {
+    c->Brush()->SetColor(color);
+    c->FillRect(btn);
+    PaintDropArrow(c, btn, themes ? 1 : 0, false, Enabled());
+  } else if (themes) {
+    HTHEME t = OpenThemeData(handle_, "COMBOBOX");
+    DrawThemeBackground(t, dc, CP_DROPDOWNBUTTON, DroppedDown() ? CBXS_PRESSED : CBXS_HOT, &btn, nullptr);
+    CloseThemeData(t);
+  } else {
+    bool down = DroppedDown();
+    c->Brush()->SetColor(flatButtonColor_);
+    TRect r;
+    if (flatButtonColor_ == clBtnFace)
+      r = PaintBevel(c, btn, down ? clBtnShadow : clBtnHighlight, down ? clBtnHighlight : clBtnShadow, 1,
+                     sdAllSides);
+    else
+      r = PaintColorBorder(c, btn, flatButtonColor_, down ? fsStatus : fsPopup);
+    c->Brush()->SetColor(flatButtonColor_);
+    c->FillRect(r);
+    PaintDropArrow(c, r, 0, down, Enabled());
+  }
+
+  // The frame.
+  if (frameVisible_ && !UsesThemedFrame()) {
+    bool hot = FrameIsHot();
+    TFrameStyle style = hot ? frameHotStyle_ : frameStyle_;
+    TColor fc = hot ? frameHotColor_ : frameColor_;
+    if (style == fsFlat) PaintSides(c, client, fc, fc, frameSides_);
+    else if (style == fsFlatBold) PaintBevel(c, client, fc, fc, 2, frameSides_);
+    else if (color == clWindow) PaintBorderSides(c, client, style, frameSides_);
+    else PaintColorBorderSides(c, client, color, frameSides_, style);
+  }
 }
 
 void TRzCustomComboBox::WMSize(TMessage& M) {
@@ -565,20 +465,15 @@ AnsiString TRzComboBox::GetValue() {
 void TRzComboBox::SetValue(const AnsiString& Value) {
   if (Value == value_ && !forceSetValue_) return;
   inSetValue_ = true;
-  try {
-    int found = -1;
-    for (int i = 0; i < Items()->Count(); ++i)
-      if (GetItemValue(i) == Value) {
-        found = i;
-        break;
-      }
-    SetItemIndex(found);
-    value_ = Value;
-  } catch (...) {
-    inSetValue_ = false;
-    throw;
-  }
-  inSetValue_ = false;
+  auto done = Finally([&] { inSetValue_ = false; });
+  int found = -1;
+  for (int i = 0; i < Items()->Count(); ++i)
+    if (GetItemValue(i) == Value) {
+      found = i;
+      break;
+    }
+  SetItemIndex(found);
+  value_ = Value;
 }
 
 void TRzComboBox::Change() {
@@ -595,13 +490,8 @@ void TRzComboBox::Click() {
 
 void TRzComboBox::ValuesChanged(TObject*) {
   forceSetValue_ = true;
-  try {
-    SetValue(GetValue());
-  } catch (...) {
-    forceSetValue_ = false;
-    throw;
-  }
-  forceSetValue_ = false;
+  auto done = Finally([&] { forceSetValue_ = false; });
+  SetValue(GetValue());
 }
 
 void TRzComboBox::Publish(TPublisher<TRzComboBox>& p) {
@@ -615,31 +505,19 @@ void TRzComboBox::Publish(TPublisher<TRzComboBox>& p) {
   p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   PublishFraming<C>(p);
+  PublishReadOnlyColors<C>(p);
   p.Prop("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
   p.Prop("DropDownWidth", &C::DropDownWidth, &C::SetDropDownWidth);
-  p.Prop("FlatButtonColor", &C::FlatButtonColor, &C::SetFlatButtonColor).Default(clBtnFace).Stored([](TObject* o) {
-    auto* c = static_cast<C*>(o);
-    return !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(), fcpFlatButtonColor);
-  });
-  p.Prop("FlatButtons", &C::FlatButtons, &C::SetFlatButtons).Stored([](TObject* o) {
-    auto* c = static_cast<C*>(o);
-    return !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(), fcpFlatButtons);
-  });
+  p.Prop("FlatButtonColor", &C::FlatButtonColor, &C::SetFlatButtonColor)
+      .Default(clBtnFace)
+      .Stored(Unsupplied<C>(fcpFlatButtonColor));
+  p.Prop("FlatButtons", &C::FlatButtons, &C::SetFlatButtons).Stored(Unsupplied<C>(fcpFlatButtons));
   p.Prop("ItemHeight", &TCustomComboBox::ItemHeight, &TRzComboBox::SetItemHeight).NoDefault();
   p.Object("Items", &TCustomComboBox::Items);
   p.Prop("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1);
   p.Prop("KeepSearchCase", &C::KeepSearchCase, &C::SetKeepSearchCase);
   p.Prop("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength);
   p.Prop("ReadOnly", &C::ReadOnly, &C::SetReadOnly);
-  p.Prop("ReadOnlyColor", &C::ReadOnlyColor, &C::SetReadOnlyColor).Default(clInfoBk).Stored([](TObject* o) {
-    auto* c = static_cast<C*>(o);
-    return !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(), fcpReadOnlyColor);
-  });
-  p.Prop("ReadOnlyColorOnFocus", &C::ReadOnlyColorOnFocus, &C::SetReadOnlyColorOnFocus).Stored([](TObject* o) {
-    auto* c = static_cast<C*>(o);
-    return !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(),
-                                        fcpReadOnlyColorOnFocus);
-  });
   p.Prop("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted);
   p.Prop("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle);
   p.Prop("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter);

@@ -3,7 +3,7 @@
 // Tab-on-Enter, a computed drop-down width, selection events and item values.
 #pragma once
 
-#include "framed/rzcommon.h"
+#include "framed/rzframing.h"
 #include "platform/vcl/stdctrls.h"
 
 class TStringList;
@@ -11,16 +11,14 @@ class TTimer;
 
 using TRzDeleteComboItemEvent = TEvent<void(TObject* Sender, void* Item)>;
 
-class TRzCustomComboBox : public TCustomComboBox {
+class TRzCustomComboBox : public TRzFramedControl<TCustomComboBox> {
   BRI_CLASS(TRzCustomComboBox, TCustomComboBox)
  public:
   explicit TRzCustomComboBox(TComponent* AOwner);
   ~TRzCustomComboBox() override;
   void Dispatch(TMessage& Message) override;
   void WndProc(TMessage& Message) override;
-  void DefineProperties(TFiler* Filer) override;
   void Loaded() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
   // The combo box or its edit part has the focus (kept from CM_ENTER and CM_EXIT).
   bool Focused() override { return focused_; }
 
@@ -34,35 +32,6 @@ class TRzCustomComboBox : public TCustomComboBox {
   virtual void SetFlatButtons(bool v);
   TColor FlatButtonColor() const { return flatButtonColor_; }
   virtual void SetFlatButtonColor(TColor v);
-  TColor DisabledColor() const { return disabledColor_; }
-  virtual void SetDisabledColor(TColor v);
-  TColor ReadOnlyColor() const { return readOnlyColor_; }
-  virtual void SetReadOnlyColor(TColor v);
-  bool ReadOnlyColorOnFocus() const { return readOnlyColorOnFocus_; }
-  void SetReadOnlyColorOnFocus(bool v);
-  TColor FocusColor() const { return focusColor_; }
-  virtual void SetFocusColor(TColor v);
-  TColor NormalColor() const { return normalColor_; }
-  TColor FrameColor() const { return frameColor_; }
-  virtual void SetFrameColor(TColor v);
-  TRzFrameController* FrameController() const { return frameController_; }
-  virtual void SetFrameController(TRzFrameController* v);
-  TRzFrameControllerNotifications FrameControllerNotifications() const { return notifications_; }
-  void SetFrameControllerNotifications(TRzFrameControllerNotifications v) { notifications_ = v; }
-  TColor FrameHotColor() const { return frameHotColor_; }
-  virtual void SetFrameHotColor(TColor v);
-  bool FrameHotTrack() const { return frameHotTrack_; }
-  virtual void SetFrameHotTrack(bool v);
-  TFrameStyle FrameHotStyle() const { return frameHotStyle_; }
-  virtual void SetFrameHotStyle(TFrameStyle v);
-  TSides FrameSides() const { return frameSides_; }
-  virtual void SetFrameSides(TSides v);
-  TFrameStyle FrameStyle() const { return frameStyle_; }
-  virtual void SetFrameStyle(TFrameStyle v);
-  bool FrameVisible() const { return frameVisible_; }
-  virtual void SetFrameVisible(bool v);
-  TFramingPreference FramingPreference() const { return framingPreference_; }
-  virtual void SetFramingPreference(TFramingPreference v);
   bool KeepSearchCase() const { return keepSearchCase_; }
   void SetKeepSearchCase(bool v) { keepSearchCase_ = v; }
   int DropDownWidth() const { return dropDownWidth_; }
@@ -92,14 +61,15 @@ class TRzCustomComboBox : public TCustomComboBox {
   TNotifyEvent OnSelEndOk;
 
  protected:
-  virtual void RefreshStateColor();
   virtual void SetMouseOverFrame(int Which, bool Value);
+  void FrameChanged() override { Invalidate(); }
+  void FrameVisibleChanged() override;
+  bool IsReadOnlyNow() override { return readOnly_; }
   virtual void InvalidKeyPressed();
   virtual void SelectSearchMatch(const AnsiString& Text, TMessage& Message);
   virtual bool AutoCompleteText(const AnsiString& Text, TMessage& Message);
   virtual void DoDeleteItem(void* Item);
   virtual void ApplyCueBanner();
-  virtual bool UsesThemedFrame();
   virtual void DoMatch();
   virtual void DoNotInList();
   virtual void DoSelEndCancel();
@@ -137,8 +107,8 @@ class TRzCustomComboBox : public TCustomComboBox {
 
  private:
   bool ListStyleChar(TMessage& Message);
+  bool BackspaceInEdit(TMessage& Message);
   void SearchTimerExpired(TObject* Sender);
-  TColor CurrentStateColor();
   void PaintFrame();
 
   bool autoComplete_ = true;
@@ -146,22 +116,6 @@ class TRzCustomComboBox : public TCustomComboBox {
   bool beepOnInvalidKey_ = true;
   bool flatButtons_ = false;
   TColor flatButtonColor_ = clBtnFace;
-  bool updatingColor_ = false;
-  TColor disabledColor_ = clBtnFace;
-  TColor readOnlyColor_ = clInfoBk;
-  bool readOnlyColorOnFocus_ = false;
-  TColor focusColor_ = clWindow;
-  TColor normalColor_ = clWindow;
-  TColor frameColor_ = clBtnShadow;
-  TRzFrameController* frameController_ = nullptr;
-  TRzFrameControllerNotifications notifications_ = fcAllNotifications;
-  TColor frameHotColor_ = clBtnShadow;
-  bool frameHotTrack_ = false;
-  TFrameStyle frameHotStyle_ = fsFlatBold;
-  TFrameStyle frameStyle_ = fsFlat;
-  TSides frameSides_ = sdAllSides;
-  bool frameVisible_ = false;
-  TFramingPreference framingPreference_ = fpXPThemes;
   bool keepSearchCase_ = false;
   AnsiString searchString_;
   int dropDownWidth_ = 0;

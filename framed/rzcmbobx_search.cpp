@@ -4,6 +4,7 @@
 #include "framed/rzcmbobx.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/win/winuser.h"
@@ -12,14 +13,23 @@
 
 namespace {
 
-// The text without its last character; a double-byte character goes whole.
-AnsiString WithoutLastChar(const AnsiString& s) {
+// Where the character before byte Pos starts; a double-byte character counts whole.
+size_t CharStartBefore(const AnsiString& s, size_t Pos) {
   size_t i = 0, last = 0;
-  while (i < s.size()) {
+  while (i < Pos && i < s.size()) {
     last = i;
     i += (IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
   }
-  return s.substr(0, last);
+  return last;
+}
+
+// The text without its last character; a double-byte character goes whole.
+AnsiString WithoutLastChar(const AnsiString& s) { return s.substr(0, CharStartBefore(s, s.size())); }
+
+// The byte length of the character at Pos (0 at the end).
+size_t CharLengthAt(const AnsiString& s, size_t Pos) {
+  if (Pos >= s.size()) return 0;
+  return IsDBCSLeadByte(static_cast<unsigned char>(s[Pos])) && Pos + 1 < s.size() ? 2 : 1;
 }
 
 }  // namespace
@@ -63,17 +73,12 @@ bool TRzCustomComboBox::ListStyleChar(TMessage& M) {
       return true;
     }
     searching_ = 1;
-    try {
-      text += static_cast<char>(ch);
-      SelectSearchMatch(text, M);
-      searchTimer_->SetEnabled(false);
-      searchTimer_->SetInterval(KeySearchResetDelay);
-      searchTimer_->SetEnabled(true);
-    } catch (...) {
-      searching_ = 0;
-      throw;
-    }
-    searching_ = 0;
+    auto done = Finally([&] { searching_ = 0; });
+    text += static_cast<char>(ch);
+    SelectSearchMatch(text, M);
+    searchTimer_->SetEnabled(false);
+    searchTimer_->SetInterval(KeySearchResetDelay);
+    searchTimer_->SetEnabled(true);
     return true;
   }
   return false;
@@ -126,7 +131,7 @@ void TRzCustomComboBox::WMPaste(TMessage& M) {
 
 bool TRzCustomComboBox::AutoCompleteText(const AnsiString& Text, TMessage& Message) {
   int before = ItemIndex();
-  int index = FindItem(Text);
+  int index = Text.empty() ? -1 : FindItem(Text);
   if (index == -1) return false;
   AnsiString item = Items()->Strings(index);
   if (keepSearchCase_) {
@@ -149,13 +154,8 @@ bool TRzCustomComboBox::AutoCompleteText(const AnsiString& Text, TMessage& Messa
 void TRzCustomComboBox::SetTextWithoutAutoComplete(const AnsiString& Text) {
   if (Text == this->Text()) return;
   autoComplete_ = false;
-  try {
-    SetText(Text);
-  } catch (...) {
-    autoComplete_ = true;
-    throw;
-  }
-  autoComplete_ = true;
+  auto done = Finally([&] { autoComplete_ = true; });
+  SetText(Text);
 }
 
 void TRzCustomComboBox::CMTextChanged(TMessage& M) {
@@ -165,7 +165,8 @@ void TRzCustomComboBox::CMTextChanged(TMessage& M) {
       Style() == csDropDown) {
     if (enterTyped_) enterTyped_ = false;
     else searchString_ = Text();
-    int index = FindItem(searchString_);
+    // Every item starts with an empty text; a box emptied by the program stays empty.
+    int index = searchString_.empty() ? -1 : FindItem(searchString_);
     if (index >= 0) {
       SetItemIndex(index);
       SetSelStart(static_cast<int>(searchString_.size()));
@@ -182,7 +183,9 @@ void TRzCustomComboBox::EditWndProc(TMessage& M) {
     TCustomComboBox::EditWndProc(M);
     return;
   }
-  bool reload = false;
+  // Shift+Insert, Ctrl+V or Ctrl+X: the text completes once the edit has done the paste
+  // or the cut.
+  bool clipboardKey = false;
   switch (M.Msg) {
     case WM_KEYDOWN:
       systemKey_ = false;
@@ -201,11 +204,17 @@ void TRzCustomComboBox::EditWndProc(TMessage& M) {
         case VK_RIGHT: searchString_ = Text(); break;
         case VK_INSERT:
           if (!allowEdit_) M.WParam = 0;
+          else clipboardKey = GetKeyState(VK_SHIFT) < 0;
           break;
-        case VK_DELETE:
+        case VK_DELETE: {
+          // The search string becomes what the text is after the deletion.
+          searchString_ = Text();
+          auto at = static_cast<size_t>(std::clamp(SelStart(), 0, static_cast<int>(searchString_.size())));
+          size_t n = std::max(static_cast<size_t>(std::max(SelLength(), 0)), CharLengthAt(searchString_, at));
+          searchString_.erase(at, n);
           if (!allowEdit_ && SelLength() != static_cast<int>(Text().size())) M.WParam = 0;
-          reload = true;
           break;
+        }
         case VK_F4:
           if (readOnly_) return;
           break;
@@ -230,7 +239,7 @@ void TRzCustomComboBox::EditWndProc(TMessage& M) {
         break;
       }
       if (ch == VK_BACK) {
-        reload = true;
+        if (BackspaceInEdit(M)) return;
         break;
       }
       if (ch == '\r') {
@@ -238,7 +247,10 @@ void TRzCustomComboBox::EditWndProc(TMessage& M) {
         enterTyped_ = true;
         break;
       }
-      if ((ch == 22 || ch == 24) && !allowEdit_) return;
+      if (ch == 22 || ch == 24) {
+        if (!allowEdit_) return;
+        clipboardKey = true;
+      }
       if (ch == VK_ESCAPE) {
         searchString_.clear();
         if (!DroppedDown()) return;
@@ -283,5 +295,55 @@ void TRzCustomComboBox::EditWndProc(TMessage& M) {
     }
   }
   TCustomComboBox::EditWndProc(M);
-  if (reload) searchString_ = Text();
+  if (clipboardKey) {
+    searchString_ = Text();
+    AutoCompleteText(searchString_, M);
+  }
+}
+
+// Backspace in the edit part: the search string loses a character (or the selection) and
+// completes again. True when the message is done with.
+bool TRzCustomComboBox::BackspaceInEdit(TMessage& M) {
+  AnsiString text = searchString_;
+  if (text.empty()) {
+    InvalidKeyPressed();
+    return false;
+  }
+  DWORD from = 0, to = 0;
+  SendMessageA(Handle(), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  size_t caret = static_cast<size_t>(std::max(SelStart(), 0));
+  if (caret >= text.size()) {
+    text = WithoutLastChar(text);
+    caret = text.size();
+  } else if (to > from && allowEdit_) {
+    text.erase(from, std::min<size_t>(to, text.size()) - std::min<size_t>(from, text.size()));
+    caret = from;
+    textSet_ = true;
+    SetItemIndex(-1);
+  } else if (allowEdit_ && caret > 0) {
+    size_t start = CharStartBefore(text, caret);
+    text.erase(start, caret - start);
+    caret = start;
+  }
+  Change();
+  searchString_ = text;
+  if (text.empty()) {
+    // The box is empty now; nothing is completed from an empty text.
+    textSet_ = true;
+    SetItemIndex(-1);
+    if (!Text().empty()) SetText(AnsiString());
+    searchString_.clear();
+    Click();
+    Change();
+    TWMKey key = static_cast<TWMKey&>(M);
+    DoKeyPress(key);
+    return true;
+  }
+  if (AutoCompleteText(searchString_, M)) return true;
+  // No item continues the text: it stays as the user edited it.
+  textSet_ = true;
+  SetText(text);
+  SetSelStart(static_cast<int>(caret));
+  SetSelLength(0);
+  return true;
 }

@@ -328,8 +328,8 @@ class TRzOldPropReader : public TObject {
   static void ReadOldSetProp(TReader* Reader);
 };
 
-// What the framed edit, combo box and list box share: the state colour rule and the
-// controller link, and the legacy frame properties of old form resources.
+// What the framed controls share: the state colour rule and the controller link, and the
+// legacy frame properties of old form resources (framed/rzframing.h builds on them).
 namespace rzframe {
 // Whether the control's controller supplies the property (so it is not stored).
 bool ControllerSupplies(TRzFrameController* Controller, TRzFrameControllerNotifications Notifications,
@@ -345,39 +345,3 @@ void DefineLegacyFrameProperties(TFiler* Filer, std::function<void(bool)> FrameF
 TColor StateColor(bool Enabled, bool Focused, bool ReadOnly, bool ReadOnlyColorOnFocus, TColor Normal,
                   TColor DisabledColor, TColor FocusColor, TColor ReadOnlyColor);
 }  // namespace rzframe
-
-// Publishes the framing properties of a framed control class C, each stored only while
-// no controller supplies it.
-template <class C, class P>
-void PublishFraming(P& p) {
-  auto unsupplied = [](TRzFrameControllerProperty prop) {
-    return [prop](TObject* o) {
-      C* c = static_cast<C*>(o);
-      return !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(), prop);
-    };
-  };
-  p.Prop("DisabledColor", &C::DisabledColor, &C::SetDisabledColor).Default(clBtnFace).Stored(unsupplied(fcpDisabledColor));
-  p.Prop("FocusColor", &C::FocusColor, &C::SetFocusColor).Default(clWindow).Stored([](TObject* o) {
-    C* c = static_cast<C*>(o);
-    return !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(), fcpFocusColor) &&
-           ColorToRGB(c->FocusColor()) != ColorToRGB(c->Color());
-  });
-  p.Prop("FrameColor", &C::FrameColor, &C::SetFrameColor).Default(clBtnShadow).Stored(unsupplied(fcpFrameColor));
-  p.Reference("FrameController", &C::FrameController, &C::SetFrameController);
-  p.Prop("FrameControllerNotifications", &C::FrameControllerNotifications, &C::SetFrameControllerNotifications)
-      .Default(0xFFFF);
-  p.Prop("FrameHotColor", &C::FrameHotColor, &C::SetFrameHotColor).Default(clBtnShadow).Stored(unsupplied(fcpFrameHotColor));
-  p.Prop("FrameHotStyle", &C::FrameHotStyle, &C::SetFrameHotStyle).Default(fsFlatBold).Stored(unsupplied(fcpFrameHotStyle));
-  p.Prop("FrameHotTrack", &C::FrameHotTrack, &C::SetFrameHotTrack).Stored(unsupplied(fcpFrameHotTrack));
-  p.Prop("FrameSides", &C::FrameSides, &C::SetFrameSides).Default(sdAllSides.Mask()).Stored(unsupplied(fcpFrameSides));
-  p.Prop("FrameStyle", &C::FrameStyle, &C::SetFrameStyle).Default(fsFlat).Stored(unsupplied(fcpFrameStyle));
-  p.Prop("FrameVisible", &C::FrameVisible, &C::SetFrameVisible).Stored(unsupplied(fcpFrameVisible));
-  p.Prop("FramingPreference", &C::FramingPreference, &C::SetFramingPreference)
-      .Default(fpXPThemes)
-      .Stored(unsupplied(fcpFramingPreference));
-  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow).Stored([](TObject* o) {
-    C* c = static_cast<C*>(o);
-    return !c->ParentColor() && c->Enabled() &&
-           !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(), fcpColor);
-  });
-}

@@ -1,6 +1,7 @@
 // Borders from one-pixel lines, the frames of windowed controls and the small glyphs.
 #include "framed/rzcommon.h"
 
+#include "platform/core/owned.h"
 #include "platform/vcl/themes.h"
 #include "platform/win/winuser.h"
 
@@ -74,20 +75,11 @@ void FillGlyph(TCanvas* c, const std::vector<TPoint>& pts, TColor color) {
 TColor ProbeThemedColor(const char* cls, int part, int state, int w, int h, const TRect& r, TPoint at) {
   HTHEME t = OpenThemeData(nullptr, cls);
   if (!t) return 0x85614D;
-  TBitmap* bmp = new TBitmap;
-  TColor c = 0x85614D;
-  try {
-    bmp->SetSize(w, h);
-    DrawThemeBackground(t, bmp->Canvas()->Handle(), part, state, &r, nullptr);
-    c = bmp->Canvas()->Pixels(at.X, at.Y);
-  } catch (...) {
-    bmp->Free();
-    CloseThemeData(t);
-    throw;
-  }
-  bmp->Free();
-  CloseThemeData(t);
-  return c;
+  auto close = Finally([&] { CloseThemeData(t); });
+  auto bmp = MakeOwned<TBitmap>();
+  bmp->SetSize(w, h);
+  DrawThemeBackground(t, bmp->Canvas()->Handle(), part, state, &r, nullptr);
+  return bmp->Canvas()->Pixels(at.X, at.Y);
 }
 
 TColor GlyphColor(TCanvas* c, Byte look, bool enabled, bool dropArrow) {

@@ -2,6 +2,7 @@
 #include "framed/rzcommon.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/themes.h"
@@ -231,13 +232,8 @@ void SchemeGroupColors(TRzGradientColorStyle Style, TColor& A, TColor& B_, TColo
 bool DisplayHasFullColor() {
   HDC dc = GetDC(nullptr);
   bool full = false;
-  try {
-    full = GetDeviceCaps(dc, NUMCOLORS) == -1;
-  } catch (...) {
-    ReleaseDC(nullptr, dc);
-    throw;
-  }
-  ReleaseDC(nullptr, dc);
+  auto done = Finally([&] { ReleaseDC(nullptr, dc); });
+  full = GetDeviceCaps(dc, NUMCOLORS) == -1;
   return full;
 }
 

@@ -2,6 +2,7 @@
 // transparent and parent-image blits.
 #include "framed/rzcommon.h"
 
+#include "platform/core/owned.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
 
@@ -198,63 +199,57 @@ void DrawGradient(TCanvas* Canvas, const TRect& Rect, TGradientDirection Directi
   TColor start = ColorToRGB(StartColor), stop = ColorToRGB(StopColor);
   int w = std::abs(Rect.Right - Rect.Left), h = std::abs(Rect.Bottom - Rect.Top);
   if (w == 0 || h == 0) return;
-  TBitmap* bmp = new TBitmap;
-  try {
-    bmp->SetSize(w, h);
-    TCanvas* c = bmp->Canvas();
-    c->Pen()->SetWidth(1);
-    c->Pen()->SetStyle(psClear);
-    c->Pen()->SetMode(pmCopy);
-    c->Brush()->SetStyle(bsSolid);
-    HDC dc = c->Handle();
-    auto fillStart = [&] { FillBand(dc, RECT(0, 0, w, h), start); };
-    switch (Direction) {
-      case gdDiagonalUp:
-      case gdDiagonalDown:
-        if (start == stop) fillStart();
-        else GradientDiagonal(dc, Direction == gdDiagonalUp ? w : -w, h, start, stop, Colors);
-        break;
-      case gdHorizontalEnd:
-        GradientBands(dc, 0, -1, h, start, stop, Colors);
-        ReplicateByDoubling(dc, 0, 0, w, h, 8, h, SRCCOPY);
-        break;
-      case gdHorizontalCenter:
-        GradientBands(dc, 0, h / 2, h, start, stop, Colors);
-        ReplicateByDoubling(dc, 0, 0, w, h, 8, h, SRCCOPY);
-        break;
-      case gdHorizontalBox:
-        fillStart();
-        GradientBoxQuadrant(dc, w, h, w >> 2, 0, start, stop, Colors);
-        MirrorQuadrants(dc, 0, 0, w, h, SRCCOPY);
-        break;
-      case gdVerticalEnd:
-        GradientBands(dc, -1, 0, w, start, stop, Colors);
-        ReplicateByDoubling(dc, 0, 0, w, h, w, 8, SRCCOPY);
-        break;
-      case gdVerticalCenter:
-        GradientBands(dc, w / 2, 0, w, start, stop, Colors);
-        ReplicateByDoubling(dc, 0, 0, w, h, w, 8, SRCCOPY);
-        break;
-      case gdVerticalBox:
-        GradientBoxQuadrant(dc, w, h, 0, h >> 2, start, stop, Colors);
-        MirrorQuadrants(dc, 0, 0, w, h, SRCCOPY);
-        break;
-      case gdSquareBox:
-        fillStart();
-        GradientBoxQuadrant(dc, w, h, 0, 0, start, stop, Colors);
-        MirrorQuadrants(dc, 0, 0, w, h, SRCCOPY);
-        break;
-      case gdBigSquareBox:
-        GradientBoxQuadrant(dc, w, h, w >> 2, h >> 2, start, stop, Colors);
-        MirrorQuadrants(dc, 0, 0, w, h, SRCCOPY);
-        break;
-    }
-    Canvas->Draw(Rect.Left, Rect.Top, bmp);
-  } catch (...) {
-    bmp->Free();
-    throw;
+  auto bmp = MakeOwned<TBitmap>();
+  bmp->SetSize(w, h);
+  TCanvas* c = bmp->Canvas();
+  c->Pen()->SetWidth(1);
+  c->Pen()->SetStyle(psClear);
+  c->Pen()->SetMode(pmCopy);
+  c->Brush()->SetStyle(bsSolid);
+  HDC dc = c->Handle();
+  auto fillStart = [&] { FillBand(dc, RECT(0, 0, w, h), start); };
+  switch (Direction) {
+    case gdDiagonalUp:
+    case gdDiagonalDown:
+      if (start == stop) fillStart();
+      else GradientDiagonal(dc, Direction == gdDiagonalUp ? w : -w, h, start, stop, Colors);
+      break;
+    case gdHorizontalEnd:
+      GradientBands(dc, 0, -1, h, start, stop, Colors);
+      ReplicateByDoubling(dc, 0, 0, w, h, 8, h, SRCCOPY);
+      break;
+    case gdHorizontalCenter:
+      GradientBands(dc, 0, h / 2, h, start, stop, Colors);
+      ReplicateByDoubling(dc, 0, 0, w, h, 8, h, SRCCOPY);
+      break;
+    case gdHorizontalBox:
+      fillStart();
+      GradientBoxQuadrant(dc, w, h, w >> 2, 0, start, stop, Colors);
+      MirrorQuadrants(dc, 0, 0, w, h, SRCCOPY);
+      break;
+    case gdVerticalEnd:
+      GradientBands(dc, -1, 0, w, start, stop, Colors);
+      ReplicateByDoubling(dc, 0, 0, w, h, w, 8, SRCCOPY);
+      break;
+    case gdVerticalCenter:
+      GradientBands(dc, w / 2, 0, w, start, stop, Colors);
+      ReplicateByDoubling(dc, 0, 0, w, h, w, 8, SRCCOPY);
+      break;
+    case gdVerticalBox:
+      GradientBoxQuadrant(dc, w, h, 0, h >> 2, start, stop, Colors);
+      MirrorQuadrants(dc, 0, 0, w, h, SRCCOPY);
+      break;
+    case gdSquareBox:
+      fillStart();
+      GradientBoxQuadrant(dc, w, h, 0, 0, start, stop, Colors);
+      MirrorQuadrants(dc, 0, 0, w, h, SRCCOPY);
+      break;
+    case gdBigSquareBox:
+      GradientBoxQuadrant(dc, w, h, w >> 2, h >> 2, start, stop, Colors);
+      MirrorQuadrants(dc, 0, 0, w, h, SRCCOPY);
+      break;
   }
-  bmp->Free();
+  Canvas->Draw(Rect.Left, Rect.Top, bmp.get());
 }
 
 void StretchDrawTransparent(TCanvas* Canvas, TBitmap* Bitmap, const TRect& DestRect, const TRect& SourceRect,

@@ -2,6 +2,7 @@
 #include "framed/rzedit.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/themes.h"
 #include "platform/win/winuser.h"
@@ -17,16 +18,13 @@ bool IsWindows40() {
 
 }  // namespace
 
-TRzCustomEdit::TRzCustomEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
+TRzCustomEdit::TRzCustomEdit(TComponent* AOwner) : TRzFramedControl(AOwner) {
   controlStyle_.Include(csCaptureMouse);
   controlStyle_.Exclude(csSetCaption);
   canvas_ = new TControlCanvas;
 }
 
-TRzCustomEdit::~TRzCustomEdit() {
-  if (frameController_) frameController_->UnlinkControl(this);
-  canvas_->Free();
-}
+TRzCustomEdit::~TRzCustomEdit() { canvas_->Free(); }
 
 void TRzEdit::Publish(TPublisher<TRzEdit>& p) {
   using C = TRzCustomEdit;
@@ -38,20 +36,12 @@ void TRzEdit::Publish(TPublisher<TRzEdit>& p) {
   p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   PublishFraming<C>(p);
+  PublishReadOnlyColors<C>(p);
   p.Prop("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection).Default(1);
   p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength);
   p.Prop("OEMConvert", &TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert);
   p.Prop("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar);
   p.Prop("ReadOnly", &TCustomEdit::ReadOnly, &C::SetReadOnly);
-  p.Prop("ReadOnlyColor", &C::ReadOnlyColor, &C::SetReadOnlyColor).Default(clInfoBk).Stored([](TObject* o) {
-    auto* c = static_cast<C*>(o);
-    return !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(), fcpReadOnlyColor);
-  });
-  p.Prop("ReadOnlyColorOnFocus", &C::ReadOnlyColorOnFocus, &C::SetReadOnlyColorOnFocus).Stored([](TObject* o) {
-    auto* c = static_cast<C*>(o);
-    return !rzframe::ControllerSupplies(c->FrameController(), c->FrameControllerNotifications(),
-                                        fcpReadOnlyColorOnFocus);
-  });
   p.Prop("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter);
   p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("Text", &TControl::Text, &TControl::SetText);
@@ -96,46 +86,10 @@ void TRzCustomEdit::SetTextHintVisibleOnFocus(bool v) {
   if (!ComponentState().Contains(csLoading)) ApplyCueBanner(textHint_);
 }
 
-TColor TRzCustomEdit::CurrentStateColor() {
-  return rzframe::StateColor(Enabled(), Focused(), ReadOnly(), readOnlyColorOnFocus_, normalColor_, disabledColor_,
-                             focusColor_, readOnlyColor_);
-}
-
-void TRzCustomEdit::RefreshStateColor() {
-  if (ComponentState().Contains(csLoading)) return;
-  updatingColor_ = true;
-  try {
-    SetColor(CurrentStateColor());
-  } catch (...) {
-    updatingColor_ = false;
-    throw;
-  }
-  updatingColor_ = false;
-}
-
 void TRzCustomEdit::Loaded() {
   TCustomMaskEdit::Loaded();
   RefreshStateColor();
   SetMouseOverFrame(0, false);
-}
-
-void TRzCustomEdit::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomMaskEdit::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == frameController_) frameController_ = nullptr;
-}
-
-void TRzCustomEdit::DefineProperties(TFiler* Filer) {
-  TCustomMaskEdit::DefineProperties(Filer);
-  rzframe::DefineLegacyFrameProperties(
-      Filer,
-      [this](bool flat) {
-        SetFrameHotTrack(flat);
-        if (flat) {
-          SetFrameStyle(fsStatus);
-          SetFrameHotStyle(fsLowered);
-        }
-      },
-      [this](TFrameStyle s) { SetFrameHotStyle(s); });
 }
 
 // ---------------------------------------------------------------------------------
@@ -147,75 +101,15 @@ void TRzCustomEdit::SetAlignment(TAlignment v) {
   RecreateWnd();
 }
 
-void TRzCustomEdit::SetDisabledColor(TColor v) {
-  disabledColor_ = v;
-  if (!Enabled()) RefreshStateColor();
-}
-
-void TRzCustomEdit::SetFocusColor(TColor v) {
-  focusColor_ = v;
-  if (Focused()) RefreshStateColor();
-}
-
-void TRzCustomEdit::SetReadOnlyColor(TColor v) {
-  readOnlyColor_ = v;
-  if (ReadOnly()) RefreshStateColor();
-}
-
-void TRzCustomEdit::SetReadOnlyColorOnFocus(bool v) {
-  if (readOnlyColorOnFocus_ == v) return;
-  readOnlyColorOnFocus_ = v;
-  RefreshStateColor();
-}
-
 void TRzCustomEdit::SetFlatButtonColor(TColor v) {
   if (flatButtonColor_ == v) return;
   flatButtonColor_ = v;
   RepaintDropButton();
 }
 
-#define RZ_EDIT_FRAME_WRITER(Name, Type, field) \
-  void TRzCustomEdit::Set##Name(Type v) {       \
-    if (field == v) return;                     \
-    field = v;                                  \
-    RepaintFrame();                             \
-  }
-RZ_EDIT_FRAME_WRITER(FrameColor, TColor, frameColor_)
-RZ_EDIT_FRAME_WRITER(FrameHotColor, TColor, frameHotColor_)
-RZ_EDIT_FRAME_WRITER(FrameHotStyle, TFrameStyle, frameHotStyle_)
-RZ_EDIT_FRAME_WRITER(FrameSides, TSides, frameSides_)
-RZ_EDIT_FRAME_WRITER(FrameStyle, TFrameStyle, frameStyle_)
-#undef RZ_EDIT_FRAME_WRITER
-
-void TRzCustomEdit::SetFrameHotTrack(bool v) {
-  if (frameHotTrack_ == v) return;
-  frameHotTrack_ = v;
-  if (v) {
-    SetFrameVisible(true);
-    if (!ComponentState().Contains(csLoading)) frameSides_ = sdAllSides;
-  }
-  RepaintFrame();
-  Invalidate();
-}
-
-void TRzCustomEdit::SetFrameVisible(bool v) {
-  if (frameVisible_ == v) return;
-  frameVisible_ = v;
-  if (v) SetCtl3D(true);
+void TRzCustomEdit::FrameVisibleChanged() {
+  if (FrameVisible()) SetCtl3D(true);
   RecreateWnd();
-}
-
-void TRzCustomEdit::SetFramingPreference(TFramingPreference v) {
-  if (framingPreference_ == v) return;
-  framingPreference_ = v;
-  if (v == fpCustomFraming) RepaintFrame();
-}
-
-void TRzCustomEdit::SetFrameController(TRzFrameController* v) {
-  if (frameController_ == v) return;
-  TRzFrameController* old = frameController_;
-  frameController_ = v;
-  rzframe::Relink(this, old, v);
 }
 
 void TRzCustomEdit::SetReadOnly(bool v) {
@@ -223,8 +117,6 @@ void TRzCustomEdit::SetReadOnly(bool v) {
   TCustomEdit::SetReadOnly(v);
   RefreshDropButton();
 }
-
-bool TRzCustomEdit::UsesThemedFrame() { return framingPreference_ == fpXPThemes && ThemesEnabled(); }
 
 // ---------------------------------------------------------------------------------
 // Frame
@@ -267,34 +159,30 @@ void TRzCustomEdit::WMNCPaint(TMessage& M) {
   TCustomMaskEdit::Dispatch(M);
   HDC dc = GetWindowDC(handle_);
   canvas_->SetHandle(dc);
-  try {
-    if (frameVisible_ && !UsesThemedFrame()) {
-      bool hot = FrameIsHot();
-      PaintControlFrame(canvas_, Width(), Height(), hot ? frameHotStyle_ : frameStyle_, Color(),
-                        hot ? frameHotColor_ : frameColor_, frameSides_, false);
-      M.Result = 0;
-    }
-    if (dropButtonShown_) {
-      RECT wr;
-      GetWindowRect(handle_, &wr);
-      TRect r(0, 0, wr.Width(), wr.Height());
-      if (BorderStyle() == bsSingle) {
-        int by = ThemesEnabled() ? 1 : 2;
-        r = TRect(r.Left + by, r.Top + by, r.Right - by, r.Bottom - by);
-        IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
-      }
-      TRect strip = ButtonStrip(r);
-      PaintDropButton(strip);
-      ExcludeClipRect(dc, strip.Left, strip.Top, strip.Right, strip.Bottom);
-      M.Result = 0;
-    }
-  } catch (...) {
+  auto done = Finally([&] {
     canvas_->SetHandle(nullptr);
     ReleaseDC(handle_, dc);
-    throw;
+  });
+  if (frameVisible_ && !UsesThemedFrame()) {
+    bool hot = FrameIsHot();
+    PaintControlFrame(canvas_, Width(), Height(), hot ? frameHotStyle_ : frameStyle_, Color(),
+                      hot ? frameHotColor_ : frameColor_, frameSides_, false);
+    M.Result = 0;
   }
-  canvas_->SetHandle(nullptr);
-  ReleaseDC(handle_, dc);
+  if (dropButtonShown_) {
+    RECT wr;
+    GetWindowRect(handle_, &wr);
+    TRect r(0, 0, wr.Width(), wr.Height());
+    if (BorderStyle() == bsSingle) {
+      int by = ThemesEnabled() ? 1 : 2;
+      r = TRect(r.Left + by, r.Top + by, r.Right - by, r.Bottom - by);
+      IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+    }
+    TRect strip = ButtonStrip(r);
+    PaintDropButton(strip);
+    ExcludeClipRect(dc, strip.Left, strip.Top, strip.Right, strip.Bottom);
+    M.Result = 0;
+  }
 }
 
 void TRzCustomEdit::WMNCCalcSize(TMessage& M) {
@@ -334,19 +222,13 @@ void TRzCustomEdit::WMSize(TMessage& M) {
 
 void TRzCustomEdit::CMColorChanged(TMessage& M) {
   TCustomMaskEdit::Dispatch(M);
-  if (!updatingColor_) {
-    if (focusColor_ == normalColor_) focusColor_ = Color();
-    normalColor_ = Color();
-  }
+  AdoptColor(false);
   if (frameVisible_ && !UsesThemedFrame()) RepaintFrame();
 }
 
 void TRzCustomEdit::CMParentColorChanged(TMessage& M) {
   TCustomMaskEdit::Dispatch(M);
-  if (ParentColor()) {
-    if (focusColor_ == normalColor_) focusColor_ = Color();
-    normalColor_ = Color();
-  }
+  AdoptColor(true);
   if (frameVisible_ && !UsesThemedFrame()) RepaintFrame();
 }
 
@@ -437,17 +319,12 @@ void TRzCustomEdit::CloseUp() {
 void TRzCustomEdit::DropButtonClick() {
   if (!dropButtonShown_) return;
   droppedDown_ = true;
-  try {
-    SetCapture(handle_);
-    SetDropButtonState(2);
-    DropDown();
-    CloseUp();
-    SetDropButtonState(0);
-  } catch (...) {
-    droppedDown_ = false;
-    throw;
-  }
-  droppedDown_ = false;
+  auto done = Finally([&] { droppedDown_ = false; });
+  SetCapture(handle_);
+  SetDropButtonState(2);
+  DropDown();
+  CloseUp();
+  SetDropButtonState(0);
 }
 
 void TRzCustomEdit::ReleaseDropButton() {
@@ -552,11 +429,7 @@ void TRzCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TRzCustomEdit::KeyPress(char& Key) {
-  if (tabOnEnter_ && Key == '\r') {
-    Key = 0;
-    PostMessageA(Handle(), WM_KEYDOWN, VK_TAB, 0);
-    return;
-  }
+  if (TabOnEnterKey(this, tabOnEnter_, Key)) return;
   if (IsWindows40() && alignment_ == taRightJustify && Key == '\r') {
     Key = 0;
     return;

@@ -2,55 +2,23 @@
 // state colours, alignment, a cue text, Tab-on-Enter and an optional drop button.
 #pragma once
 
-#include "framed/rzcommon.h"
+#include "framed/rzframing.h"
 #include "platform/vcl/mask.h"
 
 using TRzValidateErrorEvent = TEvent<void(TObject* Sender, AnsiString& Message)>;
 
-class TRzCustomEdit : public TCustomMaskEdit {
+class TRzCustomEdit : public TRzFramedControl<TCustomMaskEdit> {
   BRI_CLASS(TRzCustomEdit, TCustomMaskEdit)
  public:
   explicit TRzCustomEdit(TComponent* AOwner);
   ~TRzCustomEdit() override;
   void Dispatch(TMessage& Message) override;
-  void DefineProperties(TFiler* Filer) override;
   void Loaded() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   TAlignment Alignment() const { return alignment_; }
   virtual void SetAlignment(TAlignment v);
   bool TabOnEnter() const { return tabOnEnter_; }
   void SetTabOnEnter(bool v) { tabOnEnter_ = v; }
-  TColor DisabledColor() const { return disabledColor_; }
-  virtual void SetDisabledColor(TColor v);
-  TColor FocusColor() const { return focusColor_; }
-  virtual void SetFocusColor(TColor v);
-  TColor ReadOnlyColor() const { return readOnlyColor_; }
-  virtual void SetReadOnlyColor(TColor v);
-  bool ReadOnlyColorOnFocus() const { return readOnlyColorOnFocus_; }
-  void SetReadOnlyColorOnFocus(bool v);
-  // The colour shown while idle: Color as the user set it.
-  TColor NormalColor() const { return normalColor_; }
-  TColor FrameColor() const { return frameColor_; }
-  virtual void SetFrameColor(TColor v);
-  TColor FrameHotColor() const { return frameHotColor_; }
-  virtual void SetFrameHotColor(TColor v);
-  TRzFrameController* FrameController() const { return frameController_; }
-  virtual void SetFrameController(TRzFrameController* v);
-  TRzFrameControllerNotifications FrameControllerNotifications() const { return notifications_; }
-  void SetFrameControllerNotifications(TRzFrameControllerNotifications v) { notifications_ = v; }
-  bool FrameHotTrack() const { return frameHotTrack_; }
-  virtual void SetFrameHotTrack(bool v);
-  TFrameStyle FrameHotStyle() const { return frameHotStyle_; }
-  virtual void SetFrameHotStyle(TFrameStyle v);
-  TSides FrameSides() const { return frameSides_; }
-  virtual void SetFrameSides(TSides v);
-  TFrameStyle FrameStyle() const { return frameStyle_; }
-  virtual void SetFrameStyle(TFrameStyle v);
-  bool FrameVisible() const { return frameVisible_; }
-  virtual void SetFrameVisible(bool v);
-  TFramingPreference FramingPreference() const { return framingPreference_; }
-  virtual void SetFramingPreference(TFramingPreference v);
   AnsiString TextHint() const { return textHint_; }
   void SetTextHint(const AnsiString& v);
   bool TextHintVisibleOnFocus() const { return textHintVisibleOnFocus_; }
@@ -73,9 +41,10 @@ class TRzCustomEdit : public TCustomMaskEdit {
 
  protected:
   virtual void ApplyCueBanner(const AnsiString& Text);
-  virtual void RefreshStateColor();
   virtual void SetMouseOverFrame(int Which, bool Value);
   virtual void RepaintFrame();
+  void FrameChanged() override { RepaintFrame(); }
+  void FrameVisibleChanged() override;
   virtual void FrameClientRect(TRect& Rect);
   virtual void FrameDisplayText(AnsiString& Text);
   virtual void HideDropButton();
@@ -85,9 +54,8 @@ class TRzCustomEdit : public TCustomMaskEdit {
   virtual void SetDropButtonShown(bool Wanted);
   virtual void SetDropButtonEnabled(bool Show);
   virtual void SetFlatDropButton(bool Flat);
-  virtual bool IsReadOnlyNow() { return ReadOnly(); }
+  bool IsReadOnlyNow() override { return ReadOnly(); }
   virtual void RefreshDropButton();
-  virtual bool UsesThemedFrame();
   void RepaintDropButton();
   void DropButtonClick();
   void ReleaseDropButton();
@@ -121,25 +89,9 @@ class TRzCustomEdit : public TCustomMaskEdit {
 
  private:
   TRect ButtonStrip(TRect Window);
-  TColor CurrentStateColor();
 
   TAlignment alignment_ = taLeftJustify;
   bool tabOnEnter_ = false;
-  bool updatingColor_ = false;
-  TColor disabledColor_ = clBtnFace;
-  TColor focusColor_ = clWindow;
-  TColor normalColor_ = clWindow;
-  TColor frameColor_ = clBtnShadow;
-  TColor frameHotColor_ = clBtnShadow;
-  TRzFrameController* frameController_ = nullptr;
-  TRzFrameControllerNotifications notifications_ = fcAllNotifications;
-  bool frameHotTrack_ = false;
-  TFrameStyle frameHotStyle_ = fsFlatBold;
-  TSides frameSides_ = sdAllSides;
-  TFrameStyle frameStyle_ = fsFlat;
-  TFramingPreference framingPreference_ = fpXPThemes;
-  TColor readOnlyColor_ = clInfoBk;
-  bool readOnlyColorOnFocus_ = false;
   AnsiString textHint_;
   bool textHintVisibleOnFocus_ = false;
   bool dropButtonWanted_ = false;
@@ -152,7 +104,6 @@ class TRzCustomEdit : public TCustomMaskEdit {
   TCanvas* canvas_;
   bool inControl_ = false;
   bool overControl_ = false;
-  bool frameVisible_ = false;
 };
 
 class TRzEdit : public TRzCustomEdit {

@@ -3,6 +3,7 @@
 
 #include "platform/core/encoding.h"
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/extctrls.h"
@@ -27,7 +28,7 @@ AnsiString WithoutLastChar(const AnsiString& s) {
 
 }  // namespace
 
-TRzCustomListBox::TRzCustomListBox(TComponent* AOwner) : TCustomListBox(AOwner) {
+TRzCustomListBox::TRzCustomListBox(TComponent* AOwner) : TRzFramedControl(AOwner) {
   controlStyle_.Exclude(csOpaque);
   SetAutoComplete(false);
   searchTimer_ = new TTimer(nullptr);
@@ -46,7 +47,6 @@ TRzCustomListBox::TRzCustomListBox(TComponent* AOwner) : TCustomListBox(AOwner) 
 TRzCustomListBox::~TRzCustomListBox() {
   searchTimer_->Free();
   groupFont_->Free();
-  if (frameController_) frameController_->UnlinkControl(this);
   frameCanvas_->Free();
 }
 
@@ -92,23 +92,8 @@ void TRzListBox::Publish(TPublisher<TRzListBox>& p) {
 }
 
 void TRzCustomListBox::DefineProperties(TFiler* Filer) {
-  TCustomListBox::DefineProperties(Filer);
+  TRzFramedControl::DefineProperties(Filer);
   Filer->DefineProperty("HorzExtent", &TRzOldPropReader::ReadOldIntegerProp, nullptr, false);
-  rzframe::DefineLegacyFrameProperties(
-      Filer,
-      [this](bool flat) {
-        SetFrameHotTrack(flat);
-        if (flat) {
-          SetFrameStyle(fsStatus);
-          SetFrameHotStyle(fsLowered);
-        }
-      },
-      [this](TFrameStyle s) { SetFrameHotStyle(s); });
-}
-
-void TRzCustomListBox::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomListBox::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == frameController_) frameController_ = nullptr;
 }
 
 bool TRzCustomListBox::ItemsUpdating() {
@@ -205,21 +190,7 @@ void TRzCustomListBox::SelectAll() {
 // ---------------------------------------------------------------------------------
 // State colour and frame
 
-void TRzCustomListBox::RefreshStateColor() {
-  if (ComponentState().Contains(csLoading)) return;
-  updatingColor_ = true;
-  try {
-    SetColor(!Enabled() ? disabledColor_ : Focused() ? focusColor_ : normalColor_);
-  } catch (...) {
-    updatingColor_ = false;
-    throw;
-  }
-  updatingColor_ = false;
-}
-
 bool TRzCustomListBox::FrameIsHot() { return frameHotTrack_ && (Focused() || overControl_); }
-
-bool TRzCustomListBox::UsesThemedFrame() { return framingPreference_ == fpXPThemes && ThemesEnabled(); }
 
 void TRzCustomListBox::SetMouseOverFrame(int Which, bool Value) {
   if (Which == 1) overControl_ = Value;
@@ -236,17 +207,15 @@ void TRzCustomListBox::WMNCPaint(TMessage& M) {
   if (!frameVisible_ || UsesThemedFrame()) return;
   HDC dc = GetWindowDC(handle_);
   frameCanvas_->SetHandle(dc);
-  try {
+  {
+    auto done = Finally([&] {
+      frameCanvas_->SetHandle(nullptr);
+      ReleaseDC(handle_, dc);
+    });
     bool hot = FrameIsHot();
     PaintControlFrame(frameCanvas_, Width(), Height(), hot ? frameHotStyle_ : frameStyle_, Color(),
                       hot ? frameHotColor_ : frameColor_, frameSides_, false);
-  } catch (...) {
-    frameCanvas_->SetHandle(nullptr);
-    ReleaseDC(handle_, dc);
-    throw;
   }
-  frameCanvas_->SetHandle(nullptr);
-  ReleaseDC(handle_, dc);
   M.Result = 0;
 }
 
@@ -257,19 +226,13 @@ void TRzCustomListBox::WMSize(TMessage& M) {
 
 void TRzCustomListBox::CMColorChanged(TMessage& M) {
   TCustomListBox::Dispatch(M);
-  if (!updatingColor_) {
-    if (focusColor_ == normalColor_) focusColor_ = Color();
-    normalColor_ = Color();
-  }
+  AdoptColor(false);
   if (frameVisible_ && !UsesThemedFrame()) RepaintFrame();
 }
 
 void TRzCustomListBox::CMParentColorChanged(TMessage& M) {
   TCustomListBox::Dispatch(M);
-  if (ParentColor()) {
-    if (focusColor_ == normalColor_) focusColor_ = Color();
-    normalColor_ = Color();
-  }
+  AdoptColor(true);
   if (frameVisible_) RepaintFrame();
 }
 
@@ -320,29 +283,6 @@ void TRzCustomListBox::WMMouseMove(TMessage& M) {
 // ---------------------------------------------------------------------------------
 // Property writers
 
-void TRzCustomListBox::SetDisabledColor(TColor v) {
-  disabledColor_ = v;
-  if (!Enabled()) RefreshStateColor();
-}
-
-void TRzCustomListBox::SetFocusColor(TColor v) {
-  focusColor_ = v;
-  if (Focused()) RefreshStateColor();
-}
-
-#define RZ_LIST_FRAME_WRITER(Name, Type, field) \
-  void TRzCustomListBox::Set##Name(Type v) {    \
-    if (field == v) return;                     \
-    field = v;                                  \
-    RepaintFrame();                             \
-  }
-RZ_LIST_FRAME_WRITER(FrameColor, TColor, frameColor_)
-RZ_LIST_FRAME_WRITER(FrameHotColor, TColor, frameHotColor_)
-RZ_LIST_FRAME_WRITER(FrameHotStyle, TFrameStyle, frameHotStyle_)
-RZ_LIST_FRAME_WRITER(FrameSides, TSides, frameSides_)
-RZ_LIST_FRAME_WRITER(FrameStyle, TFrameStyle, frameStyle_)
-#undef RZ_LIST_FRAME_WRITER
-
 #define RZ_LIST_WRITER(Name, Type, field) \
   void TRzCustomListBox::Set##Name(Type v) { \
     if (field == v) return;                  \
@@ -356,35 +296,9 @@ RZ_LIST_WRITER(GroupColorFromTheme, bool, groupColorFromTheme_)
 RZ_LIST_WRITER(GroupPrefix, const AnsiString&, groupPrefix_)
 #undef RZ_LIST_WRITER
 
-void TRzCustomListBox::SetFrameHotTrack(bool v) {
-  if (frameHotTrack_ == v) return;
-  frameHotTrack_ = v;
-  if (v) {
-    SetFrameVisible(true);
-    if (!ComponentState().Contains(csLoading)) frameSides_ = sdAllSides;
-  }
-  RepaintFrame();
-  Invalidate();
-}
-
-void TRzCustomListBox::SetFrameVisible(bool v) {
-  if (frameVisible_ == v) return;
-  frameVisible_ = v;
-  if (v) SetCtl3D(true);
+void TRzCustomListBox::FrameVisibleChanged() {
+  if (FrameVisible()) SetCtl3D(true);
   RecreateWnd();
-}
-
-void TRzCustomListBox::SetFramingPreference(TFramingPreference v) {
-  if (framingPreference_ == v) return;
-  framingPreference_ = v;
-  if (v == fpCustomFraming) RepaintFrame();
-}
-
-void TRzCustomListBox::SetFrameController(TRzFrameController* v) {
-  if (frameController_ == v) return;
-  TRzFrameController* old = frameController_;
-  frameController_ = v;
-  rzframe::Relink(this, old, v);
 }
 
 void TRzCustomListBox::SetGroupFont(TFont* v) { groupFont_->Assign(v); }
@@ -491,17 +405,12 @@ void TRzCustomListBox::WMChar(TMessage& M) {
       return;
     }
     searching_ = 1;
-    try {
-      text += static_cast<char>(ch);
-      SearchAndSelect(text, M);
-      searchTimer_->SetEnabled(false);
-      searchTimer_->SetInterval(KeySearchResetDelay);
-      searchTimer_->SetEnabled(true);
-    } catch (...) {
-      searching_ = 0;
-      throw;
-    }
-    searching_ = 0;
+    auto done = Finally([&] { searching_ = 0; });
+    text += static_cast<char>(ch);
+    SearchAndSelect(text, M);
+    searchTimer_->SetEnabled(false);
+    searchTimer_->SetInterval(KeySearchResetDelay);
+    searchTimer_->SetEnabled(true);
   }
   // Every other character is consumed without effect.
 }

@@ -4,13 +4,13 @@
 // items, and group header items drawn with their own font and colour band.
 #pragma once
 
-#include "framed/rzcommon.h"
+#include "framed/rzframing.h"
 #include "platform/vcl/stdctrls.h"
 
 class THintWindow;
 class TTimer;
 
-class TRzCustomListBox : public TCustomListBox {
+class TRzCustomListBox : public TRzFramedControl<TCustomListBox> {
   BRI_CLASS(TRzCustomListBox, TCustomListBox)
  public:
   explicit TRzCustomListBox(TComponent* AOwner);
@@ -19,33 +19,7 @@ class TRzCustomListBox : public TCustomListBox {
   void WndProc(TMessage& Message) override;
   void DefineProperties(TFiler* Filer) override;
   void Loaded() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
 
-  TColor DisabledColor() const { return disabledColor_; }
-  virtual void SetDisabledColor(TColor v);
-  TColor FocusColor() const { return focusColor_; }
-  virtual void SetFocusColor(TColor v);
-  TColor NormalColor() const { return normalColor_; }
-  TColor FrameColor() const { return frameColor_; }
-  virtual void SetFrameColor(TColor v);
-  TRzFrameController* FrameController() const { return frameController_; }
-  virtual void SetFrameController(TRzFrameController* v);
-  TRzFrameControllerNotifications FrameControllerNotifications() const { return notifications_; }
-  void SetFrameControllerNotifications(TRzFrameControllerNotifications v) { notifications_ = v; }
-  TColor FrameHotColor() const { return frameHotColor_; }
-  virtual void SetFrameHotColor(TColor v);
-  bool FrameHotTrack() const { return frameHotTrack_; }
-  virtual void SetFrameHotTrack(bool v);
-  TFrameStyle FrameHotStyle() const { return frameHotStyle_; }
-  virtual void SetFrameHotStyle(TFrameStyle v);
-  TSides FrameSides() const { return frameSides_; }
-  virtual void SetFrameSides(TSides v);
-  TFrameStyle FrameStyle() const { return frameStyle_; }
-  virtual void SetFrameStyle(TFrameStyle v);
-  bool FrameVisible() const { return frameVisible_; }
-  virtual void SetFrameVisible(bool v);
-  TFramingPreference FramingPreference() const { return framingPreference_; }
-  virtual void SetFramingPreference(TFramingPreference v);
   bool IncrementalSearch() const { return incrementalSearch_; }
   void SetIncrementalSearch(bool v) { incrementalSearch_ = v; }
   bool BeepOnInvalidKey() const { return beepOnInvalidKey_; }
@@ -93,9 +67,10 @@ class TRzCustomListBox : public TCustomListBox {
   TNotifyEvent OnDeleteItems;
 
  protected:
-  virtual void RefreshStateColor();
   virtual void SetMouseOverFrame(int Which, bool Value);
   virtual void RepaintFrame();
+  void FrameChanged() override { RepaintFrame(); }
+  void FrameVisibleChanged() override;
   virtual int GetOwnerDrawIndent() { return ownerDrawIndent_; }
   virtual void FitItemHeightToFont();
   virtual void ItemWidthPrefix(AnsiString& Text) { Text.clear(); }
@@ -104,7 +79,6 @@ class TRzCustomListBox : public TCustomListBox {
   virtual void DrawGroupItem(int Index, const TRect& Rect, TOwnerDrawState State);
   virtual void SetHorzExtent(Word Extent);
   virtual TStrings* GetItems() { return Items(); }
-  virtual bool UsesThemedFrame();
   virtual void UpdateHorzExtent();
   virtual void DefaultDrawItem(int Index, const TRect& Rect, TOwnerDrawState State);
   virtual void DoMatch();
@@ -141,20 +115,6 @@ class TRzCustomListBox : public TCustomListBox {
   void GroupFontChange(TObject* Sender);
   bool ItemsUpdating();
 
-  bool updatingColor_ = false;
-  TColor disabledColor_ = clBtnFace;
-  TColor focusColor_ = clWindow;
-  TColor normalColor_ = clWindow;
-  TColor frameColor_ = clBtnShadow;
-  TRzFrameController* frameController_ = nullptr;
-  TRzFrameControllerNotifications notifications_ = fcAllNotifications;
-  TColor frameHotColor_ = clBtnShadow;
-  bool frameHotTrack_ = false;
-  TFrameStyle frameHotStyle_ = fsFlatBold;
-  TFrameStyle frameStyle_ = fsFlat;
-  TSides frameSides_ = sdAllSides;
-  bool frameVisible_ = false;
-  TFramingPreference framingPreference_ = fpXPThemes;
   bool incrementalSearch_ = true;
   bool beepOnInvalidKey_ = true;
   Word horzExtent_ = 0;

@@ -7,9 +7,9 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev
-  libsdl2-dev libx11-dev libfreexl-dev zlib1g-dev
-  fonts-wqy-zenhei fonts-liberation unicode-data
-  xvfb xauth xdg-utils
+  libsdl2-dev libx11-dev libxtst-dev libfreexl-dev zlib1g-dev
+  fonts-wqy-zenhei fonts-liberation unicode-data python3
+  xvfb xauth xdg-utils openbox xclip
 )
 
 missing=()

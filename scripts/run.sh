@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the contact book, prepares its program directory
-# (run/ with a starter database unless one is there) and starts it.
+# Installs what is missing, builds the contact book (optimised, without debug information,
+# in its own build folder build-run/, so that the tests' build/ keeps its configuration),
+# prepares its program directory (run/ with a starter database unless one is there) and
+# starts it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
-BUILD_DIR="${BUILD_DIR:-$root/build}" "$root/scripts/build.sh" -DBRISQUELL_TESTS=OFF -DBRISQUELL_BENCH=OFF
-build="${BUILD_DIR:-$root/build}"
+build="${BUILD_DIR:-$root/build-run}"
+# -O2: GCC 12 warns falsely about the standard strings at -O3.
+BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+  -DBRISQUELL_TESTS=OFF -DBRISQUELL_BENCH=OFF
 appdir="${APP_DIR:-$root/run}"
 mkdir -p "$appdir"
 cp "$build/app/callmere" "$appdir/callmere"

@@ -1,6 +1,7 @@
 #include "grid/base/bmlist.h"
 
 #include "grid/base/gridlibplatform.h"
+#include "platform/core/owned.h"
 #include "platform/data/db.h"
 
 #include <utility>
@@ -8,7 +9,7 @@
 const char* const SDataSetClosedEh = "Cannot perform this operation on a closed dataset";
 
 TBMListEh::TBMListEh() {
-  list_ = new TStringList;
+  list_.reset(new TStringList);
   list_->OnChange = TNotifyEvent(this, &TBMListEh::ListChanged);
 }
 
@@ -20,7 +21,6 @@ void TBMListEh::BeforeDestruction() {
 
 TBMListEh::~TBMListEh() {
   list_->OnChange = nullptr;
-  delete list_;
 }
 
 void TBMListEh::RaiseError(const AnsiString& Message) { throw Exception(Message); }
@@ -102,17 +102,14 @@ void TBMListEh::DeleteSelectedRecords() {
   TDataSet* d = GetDataSet();
   if (!d) return;
   d->DisableControls();
-  try {
+  {
+    auto done = Finally([&] { d->EnableControls(); });
     for (int i = list_->Count() - 1; i >= 0; --i) {
       d->SetBookmark(list_->Strings(i));
       d->Delete();
       list_->Delete(i);
     }
-  } catch (...) {
-    d->EnableControls();
-    throw;
   }
-  d->EnableControls();
   SelectionChanged();
 }
 
@@ -124,8 +121,8 @@ void TBMListEh::SortBookmarks(void* Context, TCompareFunc Compare) {
       I = L;
       int J = R, P = (L + R) >> 1;
       do {
-        while (Compare(list_, Context, I, P) < 0) ++I;
-        while (Compare(list_, Context, J, P) > 0) --J;
+        while (Compare(list_.get(), Context, I, P) < 0) ++I;
+        while (Compare(list_.get(), Context, J, P) > 0) --J;
         if (I <= J) {
           if (I != J) list_->Exchange(I, J);
           if (P == I) P = J;

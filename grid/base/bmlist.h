@@ -3,6 +3,7 @@
 // of the last search.
 #pragma once
 
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 
 class TDataSet;
@@ -40,10 +41,10 @@ class TBMListEh : public TObject {
   bool LinkActive() const { return linkActive_; }
   void SetLinkActive(bool Active);
   void DeleteSelectedRecords();
-  TStringList* List() const { return list_; }
+  TStringList* List() const { return list_.get(); }
 
  private:
-  TStringList* list_;
+  TOwned<TStringList> list_;
   AnsiString cachedBookmark_;
   int cachedIndex_ = -1;
   bool cachedFound_ = false;

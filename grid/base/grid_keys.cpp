@@ -59,9 +59,13 @@ bool TCustomGridEh::HasInputFocus() {
 
 void TCustomGridEh::InvalidateSelectionChange(const TGridRect& OldSelection) {
   if (!HandleAllocated()) return;
-  TRect r1 = BoxRect(OldSelection, true), r2 = BoxRect(SelectionGridRect(), true);
+  InvalidateRectChange(BoxRect(OldSelection, true), BoxRect(SelectionGridRect(), true));
+}
+
+void TCustomGridEh::InvalidateRectChange(const TRect& OldRect, const TRect& NewRect) {
+  if (!HandleAllocated()) return;
   TRect parts[4];
-  SelectionDifferenceRects(r1, r2, parts);
+  SelectionDifferenceRects(OldRect, NewRect, parts);
   for (const TRect& r : parts)
     if (!(r == TRect())) InvalidateRect(Handle(), &r, FALSE);
 }

@@ -4,6 +4,7 @@
 #include "grid/base/inplaceedit.h"
 
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
 
@@ -122,7 +123,7 @@ void TGridOutBoundaryDataEh::InvalidateSide(int Side) {
 
 TCustomGridEh::TCustomGridEh(TComponent* AOwner) : TCustomControl(AOwner) {
   SetControlStyle({csCaptureMouse, csOpaque, csDoubleClicks});
-  linesCache_ = new TGridLinesCacheEh;
+  linesCache_.reset(new TGridLinesCacheEh);
   options_ = {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
   designOptionsBoost_ = {goRowSizing, goColSizing, goColMoving};
   SetColor(clWindow);
@@ -130,8 +131,8 @@ TCustomGridEh::TCustomGridEh(TComponent* AOwner) : TCustomControl(AOwner) {
   SetTabStop(true);
   SetBounds(Left(), Top(), colCount_ * defaultColWidth_, rowCount_ * defaultRowHeight_);
   InitializePositions();
-  lineColors_ = CreateGridLineColors();
-  outBoundaryData_ = new TGridOutBoundaryDataEh(this);
+  lineColors_.reset(CreateGridLineColors());
+  outBoundaryData_.reset(new TGridOutBoundaryDataEh(this));
   mouseDownCell_ = CellAtClientPoint(-1, -1);
   RecalcHorzExtent();
   RecalcVertExtent();
@@ -145,11 +146,7 @@ void TCustomGridEh::BeforeDestruction() {
   TCustomControl::BeforeDestruction();
 }
 
-TCustomGridEh::~TCustomGridEh() {
-  delete outBoundaryData_;
-  delete lineColors_;
-  delete linesCache_;
-}
+TCustomGridEh::~TCustomGridEh() = default;
 
 void TCustomGridEh::InitializePositions() {
   current_ = anchor_ = topLeft_ = TGridCoord(fixedCols_, fixedRows_);
@@ -159,9 +156,7 @@ void TCustomGridEh::InitializePositions() {
 TGridLineColorsEh* TCustomGridEh::CreateGridLineColors() { return new TGridLineColorsEh(this); }
 
 void TCustomGridEh::RecreateGridLineColors() {
-  TGridLineColorsEh* fresh = CreateGridLineColors();
-  delete lineColors_;
-  lineColors_ = fresh;
+  lineColors_.reset(CreateGridLineColors());
 }
 
 void TCustomGridEh::NotifyDesignerModified() {
@@ -483,20 +478,18 @@ void TCustomGridEh::ChangeContraCounts(int NewColCount, int NewRowCount) {
   int oldCols = contraColCount_, oldRows = contraRowCount_;
   contraColCount_ = NewColCount;
   contraRowCount_ = NewRowCount;
-  try {
+  auto resizeLists = [&] {
     if (!colWidths_.empty()) ResizeExtentList(colWidths_, FullColCount(), defaultColWidth_);
     if (!tabStops_.empty()) ResizeExtentList(tabStops_, FullColCount(), 1);
     if (!rowHeights_.empty()) ResizeExtentList(rowHeights_, FullRowCount(), defaultRowHeight_);
-  } catch (...) {
-    contraColCount_ = oldCols;
-    contraRowCount_ = oldRows;
-    try {
-      if (!colWidths_.empty()) ResizeExtentList(colWidths_, FullColCount(), defaultColWidth_);
-      if (!tabStops_.empty()) ResizeExtentList(tabStops_, FullColCount(), 1);
-      if (!rowHeights_.empty()) ResizeExtentList(rowHeights_, FullRowCount(), defaultRowHeight_);
-    } catch (...) {
-    }
-    throw;
+  };
+  {
+    auto undo = OnFailure([&] {
+      contraColCount_ = oldCols;
+      contraRowCount_ = oldRows;
+      resizeLists();
+    });
+    resizeLists();
   }
   InvalidateGrid();
   UpdateScrollBars();
@@ -605,20 +598,15 @@ void TCustomGridEh::ChangeSize(int NewColCount, int NewRowCount) {
   if (colCount_ < fixedCols_) fixedCols_ = colCount_ - 1;
   if (rowCount_ < fixedRows_) fixedRows_ = rowCount_ - 1;
   int keptH = horzExtent_, keptV = vertExtent_;
-  try {
-    ApplyCountChange(hadWindow ? &oldInfo : nullptr, oldCols, oldRows);
-  } catch (...) {
+  auto undo = OnFailure([&] {
     horzExtent_ = keptH;
     vertExtent_ = keptV;
     colCount_ = oldCols;
     rowCount_ = oldRows;
-    try {
-      ApplyCountChange(hadWindow ? &oldInfo : nullptr, oldCols, oldRows);
-    } catch (...) {
-    }
-    InvalidateGrid();
-    throw;
-  }
+    auto repaint = Finally([&] { InvalidateGrid(); });
+    ApplyCountChange(hadWindow ? &oldInfo : nullptr, oldCols, oldRows);
+  });
+  ApplyCountChange(hadWindow ? &oldInfo : nullptr, oldCols, oldRows);
 }
 
 void TCustomGridEh::ApplyCountChange(const TGridDrawInfoEh* OldInfo, int OldColCount, int OldRowCount) {
@@ -757,15 +745,12 @@ void TCustomGridEh::DeleteColumn(int ACol) {
 
 void TCustomGridEh::DeleteRow(int ARow) {
   BeginUpdateLock();
-  try {
+  {
+    auto done = Finally([&] { EndUpdateLock(); });
     if (ARow == current_.Y && ARow > 0) MoveCurrent(current_.X, current_.Y - 1, true, true, true);
     MoveRow(ARow, rowCount_ - 1);
     SetRowCount(rowCount_ - 1);
-  } catch (...) {
-    EndUpdateLock();
-    throw;
   }
-  EndUpdateLock();
   // The bars were left alone while locked.
   UpdateScrollBars();
 }

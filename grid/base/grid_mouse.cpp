@@ -5,6 +5,7 @@
 #include "grid/base/gridseh.h"
 #include "grid/base/inplaceedit.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
@@ -100,52 +101,38 @@ void TCustomGridEh::SizingLineRange(const TGridDrawInfoEh& Info, int& From, int&
 
 void TCustomGridEh::DrawSizingLine(const TGridDrawInfoEh& Info) {
   TCanvas* canvas = Canvas();
-  TPen* saved = new TPen;
+  auto saved = MakeOwned<TPen>();
   saved->Assign(canvas->Pen());
-  try {
-    canvas->Pen()->SetStyle(psDot);
-    canvas->Pen()->SetMode(pmXor);
-    canvas->Pen()->SetWidth(1);
-    canvas->Pen()->SetColor(clWhite);
-    int from = 0, to = 0;
-    SizingLineRange(Info, from, to);
-    if (gridState_ == gsRowSizing) {
-      canvas->MoveTo(from, sizingPos_);
-      canvas->LineTo(to, sizingPos_);
-    } else {
-      canvas->MoveTo(sizingPos_, from);
-      canvas->LineTo(sizingPos_, to);
-    }
-  } catch (...) {
-    canvas->Pen()->Assign(saved);
-    delete saved;
-    throw;
+  auto done = Finally([&] { canvas->Pen()->Assign(saved.get()); });
+  canvas->Pen()->SetStyle(psDot);
+  canvas->Pen()->SetMode(pmXor);
+  canvas->Pen()->SetWidth(1);
+  canvas->Pen()->SetColor(clWhite);
+  int from = 0, to = 0;
+  SizingLineRange(Info, from, to);
+  if (gridState_ == gsRowSizing) {
+    canvas->MoveTo(from, sizingPos_);
+    canvas->LineTo(to, sizingPos_);
+  } else {
+    canvas->MoveTo(sizingPos_, from);
+    canvas->LineTo(sizingPos_, to);
   }
-  canvas->Pen()->Assign(saved);
-  delete saved;
 }
 
 void TCustomGridEh::DrawMove(const TGridDrawInfoEh& Info) {
   if (gridState_ == gsRowMoving) {
     TCanvas* canvas = Canvas();
-    TPen* saved = new TPen;
+    auto saved = MakeOwned<TPen>();
     saved->Assign(canvas->Pen());
-    try {
-      canvas->Pen()->SetStyle(psDot);
-      canvas->Pen()->SetMode(pmXor);
-      canvas->Pen()->SetWidth(5);
-      canvas->Pen()->SetColor(clWhite);
-      TRect r = CellRect(0, movePos_);
-      int y = moveIndex_ < movePos_ ? r.Bottom : r.Top;
-      canvas->MoveTo(0, y);
-      canvas->LineTo(ClientWidth(), y);
-    } catch (...) {
-      canvas->Pen()->Assign(saved);
-      delete saved;
-      throw;
-    }
-    canvas->Pen()->Assign(saved);
-    delete saved;
+    auto done = Finally([&] { canvas->Pen()->Assign(saved.get()); });
+    canvas->Pen()->SetStyle(psDot);
+    canvas->Pen()->SetMode(pmXor);
+    canvas->Pen()->SetWidth(5);
+    canvas->Pen()->SetColor(clWhite);
+    TRect r = CellRect(0, movePos_);
+    int y = moveIndex_ < movePos_ ? r.Bottom : r.Top;
+    canvas->MoveTo(0, y);
+    canvas->LineTo(ClientWidth(), y);
   } else if (gridState_ == gsColMoving) {
     TRect r = CellRect(movePos_, 0);
     bool rtl = UseRightToLeftAlignment();
@@ -223,28 +210,23 @@ void TCustomGridEh::StepAnchor(int Directions) {
 
 void TCustomGridEh::CancelMouseOperation() {
   TGridStateEh state = gridState_;
-  try {
-    if (state == gsSelecting) {
-      if (HandleAllocated()) KillTimer(Handle(), GridAutoScrollTimerId);
-    } else if (state == gsRowSizing || state == gsColSizing) {
+  auto done = Finally([&] { gridState_ = gsNormal; });
+  if (state == gsSelecting) {
+    if (HandleAllocated()) KillTimer(Handle(), GridAutoScrollTimerId);
+  } else if (state == gsRowSizing || state == gsColSizing) {
+    TGridDrawInfoEh info;
+    ComputeLayoutInfo(info);
+    DrawSizingLine(info);
+  } else if (state == gsRowMoving || state == gsColMoving) {
+    // The row indicator is an XOR line: drawn again it is gone.
+    if (state == gsRowMoving) {
       TGridDrawInfoEh info;
       ComputeLayoutInfo(info);
-      DrawSizingLine(info);
-    } else if (state == gsRowMoving || state == gsColMoving) {
-      // The row indicator is an XOR line: drawn again it is gone.
-      if (state == gsRowMoving) {
-        TGridDrawInfoEh info;
-        ComputeLayoutInfo(info);
-        DrawMove(info);
-      }
-      HideMoveLine();
-      if (HandleAllocated()) KillTimer(Handle(), GridAutoScrollTimerId);
+      DrawMove(info);
     }
-  } catch (...) {
-    gridState_ = gsNormal;
-    throw;
+    HideMoveLine();
+    if (HandleAllocated()) KillTimer(Handle(), GridAutoScrollTimerId);
   }
-  gridState_ = gsNormal;
 }
 
 // ---------------------------------------------------------------------------------
@@ -315,13 +297,11 @@ void TCustomGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
       else MoveCurrent(cell.X, cell.Y, true, true, true);
     }
   }
-  try {
-    TCustomControl::MouseDown(Button, Shift, X, Y);
-  } catch (...) {
+  auto undo = OnFailure([&] {
     // A failing handler must not leave a move (and its timer) running.
     if (moveStarted) CancelMouseOperation();
-    throw;
-  }
+  });
+  TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
 void TCustomGridEh::MouseMove(TShiftState Shift, int X, int Y) {
@@ -421,62 +401,57 @@ int TCustomGridEh::SizingResultExtent(const TGridAxisDrawInfoEh& Axis) {
 }
 
 void TCustomGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  try {
-    TGridDrawInfoEh info;
-    switch (gridState_) {
-      case gsSelecting:
-        MouseMove(Shift, X, Y);
-        KillTimer(Handle(), GridAutoScrollTimerId);
-        UpdateEditor();
-        Click();
-        break;
-      case gsRowSizing:
-      case gsColSizing: {
-        ComputeLayoutInfo(info);
-        DrawSizingLine(info);
-        if (gridState_ == gsColSizing && UseRightToLeftAlignment()) sizingPos_ = ClientWidth() - sizingPos_;
-        bool cols = gridState_ == gsColSizing;
-        int extent = SizingResultExtent(cols ? info.Horz : info.Vert);
-        if (extent > 1) {
-          if (cols) SetColWidths(sizingIndex_, extent);
-          else SetRowHeights(sizingIndex_, extent);
-          NotifyDesignerModified();
-        }
-        break;
+  auto done = Finally([&] { gridState_ = gsNormal; });
+  TGridDrawInfoEh info;
+  switch (gridState_) {
+    case gsSelecting:
+      MouseMove(Shift, X, Y);
+      KillTimer(Handle(), GridAutoScrollTimerId);
+      UpdateEditor();
+      Click();
+      break;
+    case gsRowSizing:
+    case gsColSizing: {
+      ComputeLayoutInfo(info);
+      DrawSizingLine(info);
+      if (gridState_ == gsColSizing && UseRightToLeftAlignment()) sizingPos_ = ClientWidth() - sizingPos_;
+      bool cols = gridState_ == gsColSizing;
+      int extent = SizingResultExtent(cols ? info.Horz : info.Vert);
+      if (extent > 1) {
+        if (cols) SetColWidths(sizingIndex_, extent);
+        else SetRowHeights(sizingIndex_, extent);
+        NotifyDesignerModified();
       }
-      case gsRowMoving: {
-        ComputeLayoutInfo(info);
-        DrawMove(info);
-        KillTimer(Handle(), GridAutoScrollTimerId);
-        int from = moveIndex_, to = movePos_;
-        if (MayEndRowMove(from, to, TPoint(X, Y)) && from != to) {
-          MoveRow(from, to);
-          NotifyDesignerModified();
-        }
-        UpdateEditor();
-        break;
-      }
-      case gsColMoving: {
-        HideMoveLine();
-        KillTimer(Handle(), GridAutoScrollTimerId);
-        int from = moveIndex_, to = movePos_;
-        if (MayEndColumnMove(from, to, TPoint(X, Y)) && from != to) {
-          MoveColumn(from, to);
-          NotifyDesignerModified();
-        }
-        UpdateEditor();
-        break;
-      }
-      default:
-        UpdateEditor();
-        break;
+      break;
     }
-    TCustomControl::MouseUp(Button, Shift, X, Y);
-  } catch (...) {
-    gridState_ = gsNormal;
-    throw;
+    case gsRowMoving: {
+      ComputeLayoutInfo(info);
+      DrawMove(info);
+      KillTimer(Handle(), GridAutoScrollTimerId);
+      int from = moveIndex_, to = movePos_;
+      if (MayEndRowMove(from, to, TPoint(X, Y)) && from != to) {
+        MoveRow(from, to);
+        NotifyDesignerModified();
+      }
+      UpdateEditor();
+      break;
+    }
+    case gsColMoving: {
+      HideMoveLine();
+      KillTimer(Handle(), GridAutoScrollTimerId);
+      int from = moveIndex_, to = movePos_;
+      if (MayEndColumnMove(from, to, TPoint(X, Y)) && from != to) {
+        MoveColumn(from, to);
+        NotifyDesignerModified();
+      }
+      UpdateEditor();
+      break;
+    }
+    default:
+      UpdateEditor();
+      break;
   }
-  gridState_ = gsNormal;
+  TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 // ---------------------------------------------------------------------------------

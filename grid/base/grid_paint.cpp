@@ -400,7 +400,7 @@ void TCustomGridEh::Paint() {
   TColor color = Color();
 
   if (H.EffectiveLineWidth > 0 || V.EffectiveLineWidth > 0) {
-    TGridLineColorsEh* lc = lineColors_;
+    TGridLineColorsEh* lc = lineColors_.get();
     DrawBandLines(info, TRect(H.StartIndent, V.StartIndent, H.FixedBoundary, V.FrozenBoundary), 0, 0, fixedColor_,
                   lc->CellLineColor(0, 0), fh, fv);
     DrawBandLines(info, TRect(H.StartIndent, V.FrozenBoundary, H.FrozenBoundary, V.FixedBoundary), 0, frozenRow0,
@@ -615,7 +615,7 @@ void TCustomGridEh::PaintContraBands(const TGridDrawInfoEh& Info) {
   TCanvas* canvas = Canvas();
   const TGridAxisDrawInfoEh& H = Info.Horz;
   const TGridAxisDrawInfoEh& V = Info.Vert;
-  TGridLineColorsEh* lc = lineColors_;
+  TGridLineColorsEh* lc = lineColors_.get();
   bool fv = options_.Contains(goFixedVertLine), fh = options_.Contains(goFixedHorzLine);
   bool dv = options_.Contains(goVertLine), dh = options_.Contains(goHorzLine);
   bool offsets = leftColOffset_ != 0 || topRowOffset_ != 0;

@@ -4,6 +4,7 @@
 #include "grid/base/gridseh.h"
 #include "grid/base/inplaceedit.h"
 
+#include "platform/core/owned.h"
 #include "platform/vcl/forms.h"
 #include "platform/core/sysutils.h"
 #include "platform/win/winuser.h"
@@ -438,7 +439,8 @@ void TCustomGridEh::UpdateScrollBars() {
       }
     }
   };
-  try {
+  {
+    auto done = Finally([&] { scrollBars_ = kept; });
     horzRange();
     hh = ClientHeight();
     vertRange();
@@ -446,11 +448,7 @@ void TCustomGridEh::UpdateScrollBars() {
       w = ClientWidth();
       horzRange();
     }
-  } catch (...) {
-    scrollBars_ = kept;
-    throw;
   }
-  scrollBars_ = kept;
   UpdateScrollPos();
   if (HorzScrollsByPixels() && topLeft_.Y == oldTopLeft.Y) return;
   if (!(topLeft_ == oldTopLeft)) TopLeftMoved(oldTopLeft, TPoint(leftColOffset_, topRowOffset_));

@@ -4,6 +4,7 @@
 // moving, the keyboard and the current cell, range selection and the in-place editor.
 #pragma once
 
+#include "platform/core/owned.h"
 #include "platform/vcl/controls.h"
 
 #include <vector>
@@ -309,9 +310,9 @@ class TCustomGridEh : public TCustomControl {
   void SetSaveCellExtents(bool Value) { saveCellExtents_ = Value; }
   bool InvalidateAllOnCountChange() const { return invalidateAllOnCountChange_; }
   void SetInvalidateAllOnCountChange(bool Value) { invalidateAllOnCountChange_ = Value; }
-  TGridLineColorsEh* LineColors() const { return lineColors_; }
-  TGridOutBoundaryDataEh* OutBoundaryData() const { return outBoundaryData_; }
-  TGridLinesCacheEh* LinesCache() const { return linesCache_; }
+  TGridLineColorsEh* LineColors() const { return lineColors_.get(); }
+  TGridOutBoundaryDataEh* OutBoundaryData() const { return outBoundaryData_.get(); }
+  TGridLinesCacheEh* LinesCache() const { return linesCache_.get(); }
 
   // State
   TGridStateEh GridState() const { return gridState_; }
@@ -385,6 +386,8 @@ class TCustomGridEh : public TCustomControl {
   void HideInplaceEditor();
   void ForceEditorRefresh();
   void InvalidateSelectionChange(const TGridRect& OldSelection);
+  // Invalidates, without erasing, what lies in exactly one of two client rectangles.
+  void InvalidateRectChange(const TRect& OldRect, const TRect& NewRect);
 
   // Painting helpers shared with the data-aware grid
   void DrawPolyline(const TPoint* Points, int Count);
@@ -520,7 +523,7 @@ class TCustomGridEh : public TCustomControl {
   bool flat_ = false;
   int frozenColCount_ = 0;
   int frozenRowCount_ = 0;
-  TGridLineColorsEh* lineColors_ = nullptr;
+  TOwned<TGridLineColorsEh> lineColors_;
   int gridLineWidth_ = 1;
   TPoint hitTest_;
   int inplaceCol_ = -1, inplaceRow_ = -1;
@@ -531,7 +534,7 @@ class TCustomGridEh : public TCustomControl {
   TScrollStyle scrollBars_ = ssBoth;
   TIntegerArray tabStops_;
   TGridCoord topLeft_;
-  TGridOutBoundaryDataEh* outBoundaryData_ = nullptr;
+  TOwned<TGridOutBoundaryDataEh> outBoundaryData_;
   TGridOptionsEh designOptionsBoost_;
   int leftColOffset_ = 0, topRowOffset_ = 0;
   int horzPageExtent_ = 0, vertPageExtent_ = 0;
@@ -546,7 +549,7 @@ class TCustomGridEh : public TCustomControl {
   int sizingIndex_ = 0, sizingPos_ = 0, sizingOfs_ = 0;
   TGridCoord hotCell_{-1, -1};
   TPoint hotCellOffset_{-1, -1};
-  TGridLinesCacheEh* linesCache_ = nullptr;
+  TOwned<TGridLinesCacheEh> linesCache_;
   int moveIndex_ = 0, movePos_ = 0;
   bool moveDropAfter_ = false;
   bool editorLoading_ = false;  // the editor is being loaded: its text changes are not edits

@@ -2,6 +2,7 @@
 // is made, loaded, placed, committed and hidden.
 #include "grid/base/inplaceedit.h"
 
+#include "platform/core/owned.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
 
@@ -90,17 +91,12 @@ void TInplaceEdit::LoadCellContents() {
   int col = grid_->Col(), row = grid_->Row();
   // Setting the text is not an edit of the cell.
   grid_->editorLoading_ = true;
-  try {
-    SetText("");
-    SetEditMask(grid_->EditorMaskFor(col, row));
-    SetText(grid_->EditorTextFor(col, row));
-    cellMaxLength_ = grid_->EditorMaxLength();
-    SetMaxLength(cellMaxLength_);
-  } catch (...) {
-    grid_->editorLoading_ = false;
-    throw;
-  }
-  grid_->editorLoading_ = false;
+  auto done = Finally([&] { grid_->editorLoading_ = false; });
+  SetText("");
+  SetEditMask(grid_->EditorMaskFor(col, row));
+  SetText(grid_->EditorTextFor(col, row));
+  cellMaxLength_ = grid_->EditorMaxLength();
+  SetMaxLength(cellMaxLength_);
 }
 
 void TInplaceEdit::InternalMove(const TRect& R, bool Redraw) {
@@ -303,15 +299,11 @@ void TCustomGridEh::UpdateEditor() {
 
 void TCustomGridEh::HideInplaceEditor() {
   if (!inplaceEditor_) return;
-  try {
-    CommitEditorText();
-  } catch (...) {
+  auto done = Finally([&] {
     inplaceCol_ = inplaceRow_ = -1;
     inplaceEditor_->Hide();
-    throw;
-  }
-  inplaceCol_ = inplaceRow_ = -1;
-  inplaceEditor_->Hide();
+  });
+  CommitEditorText();
 }
 
 void TCustomGridEh::CommitEditorText() {

@@ -1,16 +1,16 @@
 // The behaviour object of one item of a drop-down list box that lets its items paint
-// themselves and take their own input. The list box itself comes with the drop-down
-// lists; its items are declared here so that the grids can make theirs.
+// themselves and take their own input (the list box is in popuplists.h).
 #pragma once
 
-#include "platform/vcl/controls.h"
+#include "platform/vcl/stdctrls.h"
 
 class TPopupListboxItemEh : public TObject {
   BRI_CLASS(TPopupListboxItemEh, TObject)
  public:
   TPopupListboxItemEh() = default;
   virtual bool ShowsFocus(TObject* /*List*/, int /*Index*/) { return true; }
-  virtual void PaintItem(TObject* /*List*/, int /*Index*/, const TRect& /*R*/, int /*State*/) {}
+  // By default the list draws the item itself.
+  virtual void PaintItem(TObject* List, int Index, const TRect& R, TOwnerDrawState State);
   virtual void MouseDown(TObject* /*List*/, int /*Index*/, TMouseButton /*Button*/, TShiftState /*Shift*/,
                          TPoint /*P*/) {}
   virtual void MouseMove(TObject* /*List*/, int /*Index*/, TShiftState /*Shift*/, TPoint /*P*/) {}

@@ -1,6 +1,7 @@
 #include "grid/base/toolctrls.h"
 #include "platform/win/winuser.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/db.h"
 #include "platform/vcl/imglist.h"
@@ -300,16 +301,10 @@ void CollectFieldsByNames(TList* List, TDataSet* DataSet, TComponent* Component,
 }
 
 void DataSetFieldsToArray(TDataSet* DataSet, TComponent* Component, const AnsiString& FieldNames, TFieldsArrEh& Fields) {
-  TList* list = new TList;
-  try {
-    CollectFieldsByNames(list, DataSet, Component, FieldNames);
-  } catch (...) {
-    list->Free();
-    throw;
-  }
+  auto list = MakeOwned<TList>();
+  CollectFieldsByNames(list.get(), DataSet, Component, FieldNames);
   Fields.clear();
   for (int i = 0; i < list->Count(); ++i) Fields.push_back(static_cast<TField*>(list->Items(i)));
-  list->Free();
 }
 
 void WriteFieldValuesFromVariant(TDataSet* DataSet, const AnsiString& FieldNames, const Variant& Value) {

@@ -3,6 +3,7 @@
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/imglist.h"
@@ -15,51 +16,47 @@ TColumnEh::TColumnEh(TCollection* ACollection) : TCollectionItem(nullptr) {
   // The layout lock holds the collection's notifications until the column is whole.
   if (g) g->BeginLayout();
   bool released = false;
-  try {
-    SetCollection(ACollection);
-    dropDownRows_ = 7;
-    buttonStyle_ = cbsAuto;
-    font_ = new TFont;
-    if (g) font_->Assign(g->Font());
-    font_->OnChange = TNotifyEvent(this, &TColumnEh::FontChanged);
-    imeMode_ = imDontCare;
-    title_ = CreateTitle();
-    footer_ = CreateFooter();
-    footers_ = BuildFooterCollection();
-    autoFitColWidth_ = true;
-    AutoFitBaseWidth = Width();
-    visible_ = true;
-    notInKeyListIndex_ = -1;
-    increment_ = 1.0;
-    StoredColumn = true;
-    editButtons_ = CreateEditButtons();
-    editButtons_->OnChange = TEvent<void(TObject*)>(this, &TColumnEh::EditButtonsChanged);
-    dropDownSpecRow_ = new TSpecRowEh(this);
-    dropDownSpecRow_->OnChanged = TNotifyEvent(this, &TColumnEh::DropDownSpecRowChanged);
-    dropDownBox_ = new TColumnDropDownBoxEh(this);
-    mruList_ = new TMRUListEh(this);
-    stFilter_ = CreateSTFilter();
-    imageChangeLink_ = new TChangeLink;
-    imageChangeLink_->OnChange = TNotifyEvent(this, &TColumnEh::ImageListChanged);
-    showImageAndText_ = false;
-    // The lock is released by EndLayout also when the layout fails.
-    released = true;
-    if (g) g->EndLayout();
-  } catch (...) {
+  auto undo = OnFailure([&] {
     // A column that cannot be made leaves its collection and frees what it made.
     if (g && !released) g->EndLayout();
     if (g) {
       g->SortMarkedColumns()->Remove(this);
       g->VisibleColumns()->Remove(this);
     }
-    try {
-      SetCollection(nullptr);
-    } catch (...) {
-      // The column is out; the caller hears of the first failure, not of the re-layout.
-    }
-    FreeOwned();
-    throw;
-  }
+    // The column is out even when the re-layout fails; the caller hears of the first
+    // failure, not of the re-layout.
+    auto freeOwned = Finally([&] { FreeOwned(); });
+    SetCollection(nullptr);
+  });
+  SetCollection(ACollection);
+  dropDownRows_ = 7;
+  buttonStyle_ = cbsAuto;
+  font_ = new TFont;
+  if (g) font_->Assign(g->Font());
+  font_->OnChange = TNotifyEvent(this, &TColumnEh::FontChanged);
+  imeMode_ = imDontCare;
+  title_ = CreateTitle();
+  footer_ = CreateFooter();
+  footers_ = BuildFooterCollection();
+  autoFitColWidth_ = true;
+  AutoFitBaseWidth = Width();
+  visible_ = true;
+  notInKeyListIndex_ = -1;
+  increment_ = 1.0;
+  StoredColumn = true;
+  editButtons_ = CreateEditButtons();
+  editButtons_->ItemChangeNotify = TEvent<void(TObject*)>(this, &TColumnEh::EditButtonsChanged);
+  dropDownSpecRow_ = new TSpecRowEh(this);
+  dropDownSpecRow_->OnChanged = TNotifyEvent(this, &TColumnEh::DropDownSpecRowChanged);
+  dropDownBox_ = new TColumnDropDownBoxEh(this);
+  mruList_ = new TMRUListEh(this);
+  stFilter_ = CreateSTFilter();
+  imageChangeLink_ = new TChangeLink;
+  imageChangeLink_->OnChange = TNotifyEvent(this, &TColumnEh::ImageListChanged);
+  showImageAndText_ = false;
+  // The lock is released by EndLayout also when the layout fails.
+  released = true;
+  if (g) g->EndLayout();
 }
 
 void TColumnEh::BeforeDestruction() {
@@ -141,7 +138,7 @@ TField* TColumnEh::GetField() {
           fieldName_ = f->FieldName();
           f->FreeNotification(g);
         }
-        RebindFooters();
+        RebindFooterSums();
       }
     }
   }
@@ -160,7 +157,7 @@ void TColumnEh::SetField(TField* Value) {
     RestoreDefaults();
     AutoFitBaseWidth = Width();
   }
-  RebindFooters();
+  RebindFooterSums();
   ChangedColumn();
 }
 
@@ -173,11 +170,6 @@ void TColumnEh::SetFieldName(const AnsiString& Value) {
   SetField(f);
   AutoFitBaseWidth = Width();
   ChangedColumn();
-}
-
-void TColumnEh::RebindFooters() {
-  footer_->EnsureSumValue();
-  for (int i = 0; i < footers_->Count(); ++i) footers_->Items(i)->EnsureSumValue();
 }
 
 // ---------------------------------------------------------------------------------
@@ -231,20 +223,16 @@ int TColumnEh::MeasureZeroWidth(int& Overhang, int& AveCharWidth) {
   TFontDataEh saved;
   SaveFontData(c->Font(), saved);
   int w0 = 0;
-  try {
-    c->Font()->Assign(Font());
-    w0 = c->TextWidth("0");
-    TEXTMETRICA tm{};
-    GetTextMetricsA(c->Handle(), &tm);
-    Overhang = tm.tmOverhang;
-    AveCharWidth = tm.tmAveCharWidth;
-  } catch (...) {
+  auto done = Finally([&] {
     RestoreFontData(saved, c->Font());
     if (borrowed) g->ReturnCanvasDC();
-    throw;
-  }
-  RestoreFontData(saved, c->Font());
-  if (borrowed) g->ReturnCanvasDC();
+  });
+  c->Font()->Assign(Font());
+  w0 = c->TextWidth("0");
+  TEXTMETRICA tm{};
+  GetTextMetricsA(c->Handle(), &tm);
+  Overhang = tm.tmOverhang;
+  AveCharWidth = tm.tmAveCharWidth;
   return w0;
 }
 
@@ -829,62 +817,57 @@ void TColumnEh::Assign(TPersistent* Source) {
   }
   TCollection* coll = Collection();
   if (coll) coll->BeginUpdate();
-  try {
-    RestoreDefaults();
-    SetFieldName(s->FieldName());
-    if (s->HasAssigned(cvColor)) SetColor(s->Color());
-    if (s->HasAssigned(cvWidth)) SetWidth(s->Width());
-    if (s->HasAssigned(cvFont)) SetFont(s->Font());
-    if (s->HasAssigned(cvImeMode)) SetImeMode(s->ImeMode());
-    if (s->HasAssigned(cvImeName)) SetImeName(s->ImeName());
-    if (s->HasAssigned(cvAlignment)) SetAlignment(s->Alignment());
-    if (s->HasAssigned(cvReadOnly)) SetReadOnly(s->ReadOnly());
-    title_->Assign(s->Title());
-    SetDropDownRows(s->DropDownRows());
-    SetButtonStyle(s->ButtonStyle());
-    SetPickList(s->pickList_);
-    SetPopupMenu(s->PopupMenu());
-    AutoFitBaseWidth = s->AutoFitBaseWidth;
-    SetAutoFitColWidth(s->AutoFitColWidth());
-    SetEndEllipsis(s->EndEllipsis());
-    SetDropDownWidth(s->DropDownWidth());
-    if (s->HasAssigned(cvLookupDisplayFields)) SetLookupDisplayFields(s->LookupDisplayFields());
-    SetAutoDropDown(s->AutoDropDown());
-    SetAlwaysShowEditButton(s->AlwaysShowEditButton());
-    SetWordWrap(s->WordWrap());
-    footer_->Assign(s->Footer());
-    SetKeyList(s->keyList_);
-    if (s->HasAssigned(cvCheckboxes)) SetCheckboxes(s->Checkboxes());
-    SetIncrement(s->Increment());
-    SetToolTips(s->ToolTips());
-    footers_->Assign(s->Footers());
-    SetTag(s->Tag());
-    SetVisible(s->Visible());
-    SetImageList(s->ImageList());
-    SetNotInKeyListIndex(s->NotInKeyListIndex());
-    SetMinWidth(s->MinWidth());
-    SetMaxWidth(s->MaxWidth());
-    SetDblClickNextVal(s->DblClickNextVal());
-    SetDropDownSizing(s->DropDownSizing());
-    SetDropDownShowTitles(s->DropDownShowTitles());
-    OnGetCellParams = s->OnGetCellParams;
-    OnNotInList = s->OnNotInList;
-    OnUpdateData = s->OnUpdateData;
-    OnEditButtonClick = s->OnEditButtonClick;
-    OnEditButtonDown = s->OnEditButtonDown;
-    editButtons_->Assign(s->EditButtons());
-    dropDownBox_->Assign(s->DropDownBox());
-    mruList_->Assign(s->MRUList());
-    SetDisplayFormat(s->DisplayFormat());
-    SetEditMask(s->EditMask());
-    SetShowImageAndText(s->ShowImageAndText());
-    SetHideDuplicates(s->HideDuplicates());
-    SetLayout(s->Layout());
-  } catch (...) {
-    if (coll) coll->EndUpdate();
-    throw;
-  }
-  if (coll) coll->EndUpdate();
+  auto done = Finally([&] { if (coll) coll->EndUpdate(); });
+  RestoreDefaults();
+  SetFieldName(s->FieldName());
+  if (s->HasAssigned(cvColor)) SetColor(s->Color());
+  if (s->HasAssigned(cvWidth)) SetWidth(s->Width());
+  if (s->HasAssigned(cvFont)) SetFont(s->Font());
+  if (s->HasAssigned(cvImeMode)) SetImeMode(s->ImeMode());
+  if (s->HasAssigned(cvImeName)) SetImeName(s->ImeName());
+  if (s->HasAssigned(cvAlignment)) SetAlignment(s->Alignment());
+  if (s->HasAssigned(cvReadOnly)) SetReadOnly(s->ReadOnly());
+  title_->Assign(s->Title());
+  SetDropDownRows(s->DropDownRows());
+  SetButtonStyle(s->ButtonStyle());
+  SetPickList(s->pickList_);
+  SetPopupMenu(s->PopupMenu());
+  AutoFitBaseWidth = s->AutoFitBaseWidth;
+  SetAutoFitColWidth(s->AutoFitColWidth());
+  SetEndEllipsis(s->EndEllipsis());
+  SetDropDownWidth(s->DropDownWidth());
+  if (s->HasAssigned(cvLookupDisplayFields)) SetLookupDisplayFields(s->LookupDisplayFields());
+  SetAutoDropDown(s->AutoDropDown());
+  SetAlwaysShowEditButton(s->AlwaysShowEditButton());
+  SetWordWrap(s->WordWrap());
+  footer_->Assign(s->Footer());
+  SetKeyList(s->keyList_);
+  if (s->HasAssigned(cvCheckboxes)) SetCheckboxes(s->Checkboxes());
+  SetIncrement(s->Increment());
+  SetToolTips(s->ToolTips());
+  footers_->Assign(s->Footers());
+  SetTag(s->Tag());
+  SetVisible(s->Visible());
+  SetImageList(s->ImageList());
+  SetNotInKeyListIndex(s->NotInKeyListIndex());
+  SetMinWidth(s->MinWidth());
+  SetMaxWidth(s->MaxWidth());
+  SetDblClickNextVal(s->DblClickNextVal());
+  SetDropDownSizing(s->DropDownSizing());
+  SetDropDownShowTitles(s->DropDownShowTitles());
+  OnGetCellParams = s->OnGetCellParams;
+  OnNotInList = s->OnNotInList;
+  OnUpdateData = s->OnUpdateData;
+  OnEditButtonClick = s->OnEditButtonClick;
+  OnEditButtonDown = s->OnEditButtonDown;
+  editButtons_->Assign(s->EditButtons());
+  dropDownBox_->Assign(s->DropDownBox());
+  mruList_->Assign(s->MRUList());
+  SetDisplayFormat(s->DisplayFormat());
+  SetEditMask(s->EditMask());
+  SetShowImageAndText(s->ShowImageAndText());
+  SetHideDuplicates(s->HideDuplicates());
+  SetLayout(s->Layout());
 }
 
 void TColumnEh::DefineProperties(TFiler* Filer) {

@@ -1,7 +1,8 @@
 // The column collection and its navigation, the grid-wide column defaults, the
-// drop-down box settings and the column footers.
+// drop-down box settings.
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/griddatalink.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 
 // ---------------------------------------------------------------------------------
@@ -22,13 +23,8 @@ bool TDBGridColumnsEh::IsCustomized() const { return Count() > 0 && GetColumn(0)
 
 void TDBGridColumnsEh::Assign(TPersistent* Source) {
   if (grid_) grid_->BeginLayout();
-  try {
-    TCollection::Assign(Source);
-  } catch (...) {
-    if (grid_) grid_->EndLayout();
-    throw;
-  }
-  if (grid_) grid_->EndLayout();
+  auto done = Finally([&] { if (grid_) grid_->EndLayout(); });
+  TCollection::Assign(Source);
 }
 
 void TDBGridColumnsEh::ForgetFieldCache() {
@@ -379,178 +375,3 @@ void TColumnDropDownBoxEh::Publish(TPublisher<TColumnDropDownBoxEh>& p) {
   p.Reference("ListSource", &TColumnDropDownBoxEh::ListSource, &TColumnDropDownBoxEh::SetListSource);
   p.Prop("UseMultiTitle", &TColumnDropDownBoxEh::UseMultiTitle, &TColumnDropDownBoxEh::SetUseMultiTitle);
 }
-
-// ---------------------------------------------------------------------------------
-// Footers
-
-TColumnFooterEh::TColumnFooterEh(TCollection* ACollection) : TCollectionItem(ACollection) {
-  if (auto* f = dynamic_cast<TColumnFootersEh*>(ACollection)) column_ = f->Column();
-  Init();
-  RepaintFooters();
-}
-
-TColumnFooterEh::TColumnFooterEh(TColumnEh* AColumn) : TCollectionItem(nullptr), column_(AColumn) { Init(); }
-
-void TColumnFooterEh::Init() {
-  font_ = new TFont;
-  if (TFont* def = DefaultFont()) font_->Assign(def);
-  font_->OnChange = TNotifyEvent(this, &TColumnFooterEh::FontChanged);
-}
-
-TColumnFooterEh::~TColumnFooterEh() {
-  RepaintFooters();
-  FreeObject(font_);
-}
-
-void TColumnFooterEh::RepaintFooters() {
-  TCustomDBGridEh* g = column_ ? column_->GetGrid() : nullptr;
-  if (g && g->HandleAllocated() && g->FooterRowCount() > 0) g->Invalidate();
-}
-
-TFont* TColumnFooterEh::DefaultFont() const {
-  if (!column_) return nullptr;
-  TCustomDBGridEh* g = column_->GetGrid();
-  return g ? g->FooterFont() : column_->Font();
-}
-
-void TColumnFooterEh::FontChanged(TObject*) {
-  fontAssigned_ = true;
-  RepaintFooters();
-}
-
-TAlignment TColumnFooterEh::Alignment() const {
-  if (alignmentAssigned_) return alignment_;
-  TField* f = column_ ? column_->Field() : nullptr;
-  return f ? f->Alignment() : taLeftJustify;
-}
-
-void TColumnFooterEh::SetAlignment(TAlignment Value) {
-  if (alignmentAssigned_ && alignment_ == Value) return;
-  alignment_ = Value;
-  alignmentAssigned_ = true;
-  RepaintFooters();
-}
-
-TColor TColumnFooterEh::Color() const {
-  if (colorAssigned_) return color_;
-  TCustomDBGridEh* g = column_ ? column_->GetGrid() : nullptr;
-  return g ? g->FooterColor() : clWindow;
-}
-
-void TColumnFooterEh::SetColor(TColor Value) {
-  if (colorAssigned_ && color_ == Value) return;
-  color_ = Value;
-  colorAssigned_ = true;
-  RepaintFooters();
-}
-
-void TColumnFooterEh::SetDisplayFormat(const AnsiString& Value) {
-  if (displayFormat_ == Value) return;
-  displayFormat_ = Value;
-  RepaintFooters();
-}
-
-void TColumnFooterEh::SetEndEllipsis(bool Value) {
-  if (endEllipsis_ == Value) return;
-  endEllipsis_ = Value;
-  RepaintFooters();
-}
-
-void TColumnFooterEh::SetFieldName(const AnsiString& Value) {
-  if (fieldName_ == Value) return;
-  fieldName_ = Value;
-  EnsureSumValue();
-  RepaintFooters();
-}
-
-TFont* TColumnFooterEh::Font() {
-  if (!fontAssigned_) {
-    TFont* def = DefaultFont();
-    if (def && def != font_ && (font_->Handle() != def->Handle() || font_->Color() != def->Color())) {
-      TNotifyEvent save = font_->OnChange;
-      font_->OnChange = nullptr;
-      font_->Assign(def);
-      font_->OnChange = save;
-    }
-  }
-  return font_;
-}
-
-bool TColumnFooterEh::ToolTips() const {
-  if (toolTipsAssigned_) return toolTips_;
-  TCustomDBGridEh* g = column_ ? column_->GetGrid() : nullptr;
-  return g ? g->ColumnDefValues()->Footer()->ToolTips() : false;
-}
-
-void TColumnFooterEh::SetToolTips(bool Value) {
-  toolTips_ = Value;
-  toolTipsAssigned_ = true;
-}
-
-void TColumnFooterEh::SetValue(const AnsiString& Value) {
-  if (value_ == Value) return;
-  value_ = Value;
-  RepaintFooters();
-}
-
-void TColumnFooterEh::SetValueType(TFooterValueType Value) {
-  if (valueType_ == Value) return;
-  valueType_ = Value;
-  EnsureSumValue();
-  RepaintFooters();
-}
-
-void TColumnFooterEh::SetWordWrap(bool Value) {
-  if (wordWrap_ == Value) return;
-  wordWrap_ = Value;
-  RepaintFooters();
-}
-
-void TColumnFooterEh::RestoreDefaults() {
-  alignmentAssigned_ = colorAssigned_ = toolTipsAssigned_ = false;
-  fontAssigned_ = false;
-  Font();
-  RepaintFooters();
-}
-
-void TColumnFooterEh::Assign(TPersistent* Source) {
-  auto* s = dynamic_cast<TColumnFooterEh*>(Source);
-  if (!s) {
-    TCollectionItem::Assign(Source);
-    return;
-  }
-  if (s->alignmentAssigned_) SetAlignment(s->Alignment());
-  if (s->colorAssigned_) SetColor(s->Color());
-  if (s->fontAssigned_) SetFont(s->Font());
-  SetEndEllipsis(s->EndEllipsis());
-  SetValueType(s->ValueType());
-  SetFieldName(s->FieldName());
-  SetValue(s->Value());
-  SetWordWrap(s->WordWrap());
-  SetDisplayFormat(s->DisplayFormat());
-  SetToolTips(s->ToolTips());
-}
-
-void TColumnFooterEh::Publish(TPublisher<TColumnFooterEh>& p) {
-  p.Prop("Alignment", &TColumnFooterEh::Alignment, &TColumnFooterEh::SetAlignment)
-      .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->alignmentAssigned_; });
-  p.Prop("Color", &TColumnFooterEh::Color, &TColumnFooterEh::SetColor)
-      .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->colorAssigned_; });
-  p.Prop("DisplayFormat", &TColumnFooterEh::DisplayFormat, &TColumnFooterEh::SetDisplayFormat);
-  p.Prop("EndEllipsis", &TColumnFooterEh::EndEllipsis, &TColumnFooterEh::SetEndEllipsis);
-  p.Prop("FieldName", &TColumnFooterEh::FieldName, &TColumnFooterEh::SetFieldName);
-  p.Object("Font", &TColumnFooterEh::Font)
-      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->fontAssigned_; });
-  p.Prop("ToolTips", &TColumnFooterEh::ToolTips, &TColumnFooterEh::SetToolTips)
-      .Stored([](TObject* o) {
-        auto* f = static_cast<TColumnFooterEh*>(o);
-        return f->toolTipsAssigned_ && f->toolTips_;
-      });
-  p.Prop("Value", &TColumnFooterEh::Value, &TColumnFooterEh::SetValue);
-  p.Prop("ValueType", &TColumnFooterEh::ValueType, &TColumnFooterEh::SetValueType);
-  p.Prop("WordWrap", &TColumnFooterEh::WordWrap, &TColumnFooterEh::SetWordWrap);
-}
-
-TPersistent* TColumnFootersEh::GetOwner() { return column_; }

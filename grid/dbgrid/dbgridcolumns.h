@@ -4,7 +4,9 @@
 // and the tree of a multi-level title header.
 #pragma once
 
+#include "grid/base/dbsumlist.h"
 #include "grid/base/editbuttons.h"
+#include "grid/base/popuplists.h"
 #include "grid/base/toolctrls.h"
 #include "grid/dbgrid/dbgridehtypes.h"
 #include "grid/services/gridsvcobjects.h"
@@ -327,9 +329,9 @@ class TColumnFooterEh : public TCollectionItem {
   void SetWordWrap(bool Value);
 
   virtual void RestoreDefaults();
-  // Keeps the footer's aggregate in step with its field (the aggregate engine is not
-  // attached yet, so there is nothing to keep).
-  void EnsureSumValue() {}
+  // Makes, updates or frees the footer's aggregate in the grid's sum list.
+  void BindSum();
+  TDBSum* SumItem() const { return sumItem_; }
   bool IsFontAssigned() const { return fontAssigned_; }
 
   static void Publish(TPublisher<TColumnFooterEh>& p);
@@ -338,9 +340,11 @@ class TColumnFooterEh : public TCollectionItem {
   void Init();
   void FontChanged(TObject* Sender);
   void RepaintFooters();
+  void ColumnChanged(bool AllItems);
   TFont* DefaultFont() const;
   TColumnEh* column_ = nullptr;
   TFont* font_ = nullptr;
+  TDBSum* sumItem_ = nullptr;
   TAlignment alignment_ = taLeftJustify;
   TColor color_ = clWindow;
   AnsiString displayFormat_, fieldName_, value_;
@@ -364,9 +368,10 @@ class TColumnFootersEh : public TCollection {
 // ---------------------------------------------------------------------------------
 // Column
 
-class TColumnEh : public TCollectionItem {
+class TColumnEh : public TCollectionItem, public IColumnEhHost {
   BRI_CLASS(TColumnEh, TCollectionItem)
   friend class TColumnTitleEh;
+  friend class TColumnFooterEh;
   friend class TDBGridColumnsEh;
   friend class TCustomDBGridEh;
 
@@ -555,7 +560,16 @@ class TColumnEh : public TCollectionItem {
   bool CanTabInto();
   TDataSet* LookupListDataSet();
   // Re-binds the footers to the current field.
-  void RebindFooters();
+  void RebindFooterSums();
+
+  // ---- what the grid services read
+  TColumnEh* HostColumn() override { return this; }
+  int HostIndex() override { return Index(); }
+  AnsiString HostFieldName() override { return FieldName(); }
+  TField* HostField() override { return Field(); }
+  int HostSortMarker() override;
+  TSTColumnFilterEh* HostSTFilter() override { return STFilter(); }
+  AnsiString HostDisplayText() override { return GetDisplayText(); }
 
   TGetColCellParamsEventEh OnGetCellParams;
   TColCellUpdateDataEventEh OnUpdateData;
@@ -641,6 +655,10 @@ class TDBGridColumnEh : public TColumnEh {
  public:
   explicit TDBGridColumnEh(TCollection* ACollection) : TColumnEh(ACollection) {}
   static void Publish(TPublisher<TDBGridColumnEh>& p);
+
+  // The column's own hint events; they run when the grid's leave the hint unprocessed.
+  TDBGridEhHintShowPauseEvent OnHintShowPause;
+  TDBGridEhDataHintShowEvent OnDataHintShow;
 };
 
 // ---------------------------------------------------------------------------------

@@ -3,9 +3,10 @@
 // parameters and the height a record needs.
 #include "grid/base/inplaceedit.h"
 #include "grid/dbgrid/dbgrideh.h"
+#include "grid/dbgrid/dbgridehtext.h"
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/griddatalink.h"
-#include "platform/core/streams.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/imglist.h"
@@ -60,22 +61,6 @@ bool GridAllowsRecordEdit(TCustomDBGridEh* g) {
   return update && rows;
 }
 
-TBitmap* BitmapOfField(TField* Field) {
-  if (!Field || Field->IsNull()) return nullptr;
-  const AnsiString bytes = Field->AsString();
-  TMemoryStream ms;
-  ms.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  ms.SetPosition(0);
-  auto* b = new TBitmap;
-  try {
-    b->LoadFromStream(&ms);
-  } catch (...) {
-    b->Free();
-    return nullptr;
-  }
-  return b;
-}
-
 }  // namespace
 
 TColumnKindEh TColumnEh::GetColumnType() {
@@ -111,7 +96,7 @@ AnsiString TColumnEh::GetDisplayText() {
     const Variant key = f->DataSet()->FieldValues(f->KeyFields());
     if (VarSameValue(key, dropDownSpecRow_->Value()) ||
         (dropDownSpecRow_->ShowIfNotInKeyList() && !LookupValueFound(f)))
-      return dropDownSpecRow_->CellText(0);
+      return dropDownSpecRow_->CellTextByIndex(0);
   }
   return FormatFieldDisplay(f, displayFormat_);
 }
@@ -155,7 +140,7 @@ AnsiString TColumnEh::GetEditorText() {
       }
       if (special) {
         g->EditValue = dropDownSpecRow_->Value();
-        text = dropDownSpecRow_->CellText(0);
+        text = dropDownSpecRow_->CellTextByIndex(0);
       } else {
         g->EditValue = key;
       }
@@ -240,7 +225,7 @@ void TColumnEh::UpdateData(const AnsiString& Text, const Variant& Value, bool Us
     f->SetText(text);
   }
   if (mruList_->Active() && mruList_->AutoAdd() && g->InplaceEditor() && g->InplaceEditor()->IsWindowShown())
-    mruList_->Add(text);
+    mruList_->RememberText(text);
 }
 
 void TColumnEh::StepValue(Extended Step) {
@@ -447,37 +432,31 @@ int TColumnEh::CalcRowHeight() {
   if (!g->OptionsEh().Contains(dghAutoFitRowHeight)) return h;
   const bool borrowed = g->BorrowCanvasDC();
   int result = h;
-  try {
-    TField* f = Field();
-    if (GetColumnType() == ckGraphic && g->DrawGraphicData()) {
-      if (TBitmap* b = BitmapOfField(f)) {
-        const int w = Width();
-        result = b->Height();
-        if (w > 0 && b->Width() > w)
-          result = static_cast<int>(std::nearbyint(b->Height() / (static_cast<double>(b->Width()) / w)));
-        b->Free();
-      }
-    } else {
-      TCanvas* c = g->Canvas();
-      TFontDataEh saved;
-      SaveFontData(c->Font(), saved);
-      c->Font()->Assign(Font());
-      int margin = 4;
-      if (AlwaysShowEditButton()) margin += EditButtonsWidth();
-      if (showImageAndText_ && imageList_) margin += imageList_->Width() + 4;
-      TRect r(0, 0, Width() - margin, h);
-      const AnsiString text = GetDisplayText();
-      UINT flags = DT_CALCRECT | DT_NOPREFIX | (WordWrap() ? DT_WORDBREAK : 0);
-      DrawTextA(c->Handle(), text.c_str(), static_cast<int>(text.size()), &r, flags);
-      const int t = r.Height();
-      if (t > h)
-        result = t + (g->Flat() ? 1 : 3) + (g->Options().Contains(dgRowLines) ? g->GridLineWidth() : 0);
-      RestoreFontData(saved, c->Font());
+  auto done = Finally([&] { if (borrowed) g->ReturnCanvasDC(); });
+  TField* f = Field();
+  if (GetColumnType() == ckGraphic && g->DrawGraphicData()) {
+    if (TOwned<TBitmap> b = BitmapOfField(f)) {
+      const int w = Width();
+      result = b->Height();
+      if (w > 0 && b->Width() > w)
+        result = static_cast<int>(std::nearbyint(b->Height() / (static_cast<double>(b->Width()) / w)));
     }
-  } catch (...) {
-    if (borrowed) g->ReturnCanvasDC();
-    throw;
+  } else {
+    TCanvas* c = g->Canvas();
+    TFontDataEh saved;
+    SaveFontData(c->Font(), saved);
+    c->Font()->Assign(Font());
+    int margin = 4;
+    if (AlwaysShowEditButton()) margin += EditButtonsWidth();
+    if (showImageAndText_ && imageList_) margin += imageList_->Width() + 4;
+    TRect r(0, 0, Width() - margin, h);
+    const AnsiString text = GetDisplayText();
+    UINT flags = DT_CALCRECT | DT_NOPREFIX | (WordWrap() ? DT_WORDBREAK : 0);
+    DrawTextA(c->Handle(), text.c_str(), static_cast<int>(text.size()), &r, flags);
+    const int t = r.Height();
+    if (t > h)
+      result = t + (g->Flat() ? 1 : 3) + (g->Options().Contains(dgRowLines) ? g->GridLineWidth() : 0);
+    RestoreFontData(saved, c->Font());
   }
-  if (borrowed) g->ReturnCanvasDC();
   return result;
 }

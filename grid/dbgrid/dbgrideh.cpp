@@ -7,29 +7,13 @@
 #include "grid/dbgrid/dbgridehtext.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "grid/services/gridcenter.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/imglist.h"
 #include "platform/vcl/menus.h"
 #include "platform/win/winuser.h"
-
-// ---------------------------------------------------------------------------------
-// Small owned objects
-
-TDataSet* TBookmarkListEh::GetDataSet() { return grid_->DataLink()->DataSet(); }
-
-void TBookmarkListEh::RepaintOwner() {
-  if (grid_->HandleAllocated()) grid_->Invalidate();
-}
-
-TDBGridEhSelection::TDBGridEhSelection(TCustomDBGridEh* AGrid) : grid_(AGrid), columns_(new TColumnsEhList) {}
-
-TDBGridEhSelection::~TDBGridEhSelection() { FreeObject(columns_); }
-
-bool TDBGridEhSelection::DataCellSelected(int /*DataCol*/, const AnsiString& /*Bookmark*/) {
-  return selectionType_ == gstAll;
-}
 
 // ---------------------------------------------------------------------------------
 // Construction and destruction
@@ -73,7 +57,7 @@ void TCustomDBGridEh::Construct() {
   vTitleMargin_ = 10;
   useMultiTitle_ = false;
   rowSizingAllowed_ = false;
-  sumList_ = new TDBGridEhSumList(nullptr);
+  sumList_ = new TDBGridEhSumList(this);
   sumList_->SumListChanged = TNotifyEvent(this, &TCustomDBGridEh::SumListChanged);
   sumList_->OnRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListRecalcAll);
   sumList_->OnAfterRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListAfterRecalcAll);
@@ -211,17 +195,12 @@ void TCustomDBGridEh::BeginLayout() {
 
 void TCustomDBGridEh::EndLayout() {
   if (layoutLock_ == 0) return;
-  try {
-    if (layoutLock_ == 1) InternalLayout();
-  } catch (...) {
+  auto done = Finally([&] {
     if (layoutLock_ == 1 && columns_) columns_->EndUpdate();
     --layoutLock_;
     EndUpdate();
-    throw;
-  }
-  if (layoutLock_ == 1 && columns_) columns_->EndUpdate();
-  --layoutLock_;
-  EndUpdate();
+  });
+  if (layoutLock_ == 1) InternalLayout();
 }
 
 void TCustomDBGridEh::UnlockLayout() {
@@ -280,15 +259,7 @@ TField* TCustomDBGridEh::GetCurrentField() {
 
 int TCustomDBGridEh::GetCurrentColumnIndex() const { return RawToDataColumn(Col()); }
 
-void TCustomDBGridEh::SetCurrentColumnIndex(int Value) { MoveToColumn(Value); }
-
-void TCustomDBGridEh::MoveToColumn(int DataCol) {
-  const int raw = DataToRawColumn(DataCol);
-  if (raw < FixedCols() || raw >= ColCount() || raw == Col()) return;
-  ColExit();
-  SetCol(raw);
-  ColEnter();
-}
+void TCustomDBGridEh::SetCurrentColumnIndex(int Value) { MoveToColumn(Value, 0, false); }
 
 TColumnEh* TCustomDBGridEh::FindColumnByFieldName(const AnsiString& Name) {
   for (int i = 0; i < columns_->Count(); ++i)
@@ -461,13 +432,10 @@ void TCustomDBGridEh::SetAutoFitColWidths(bool Value) {
     SetScrollBars(ssNone);
   } else {
     columns_->BeginUpdate();
-    try {
+    {
+      auto done = Finally([&] { columns_->EndUpdate(); });
       for (int i = 0; i < columns_->Count(); ++i) columns_->GetColumn(i)->SetWidth(columns_->GetColumn(i)->AutoFitBaseWidth);
-    } catch (...) {
-      columns_->EndUpdate();
-      throw;
     }
-    columns_->EndUpdate();
     SetScrollBars(ssHorizontal);
   }
   if (Value && LeftCol() != FixedCols() && FixedCols() < ColCount()) SetLeftCol(FixedCols());
@@ -630,13 +598,8 @@ void TCustomDBGridEh::DataChanged() {
   if (rowDetailPanel_->Visible() && dataLink_->Active()) rowDetailPanel_->SetVisible(false);
   if (ComponentState().Contains(csDesigning) && sumList_->Active()) {
     inFooterRecalc_ = true;
-    try {
-      SumListRecalcAll(sumList_);
-    } catch (...) {
-      inFooterRecalc_ = false;
-      throw;
-    }
-    inFooterRecalc_ = false;
+    auto done = Finally([&] { inFooterRecalc_ = false; });
+    SumListRecalcAll(sumList_);
   }
   const int w = CalcIndicatorWidth();
   if (w != indicatorWidth_) {
@@ -692,93 +655,78 @@ void TCustomDBGridEh::FieldValueChanged(TField* Field) {
 
 void TCustomDBGridEh::ColWidthsChanged() {
   stFilter_->LockUpdate();
-  try {
-    if ((dataLink_->Active() || columns_->IsCustomized()) && AcquireLayoutLock()) {
-      try {
-        TCustomGridEh::ColWidthsChanged();
-        const bool fit = autoFitColWidths_ && !ComponentState().Contains(csDesigning);
-        const int last = std::min(FullColCount(), columns_->Count() + indicatorOffset_);
-        for (int c = indicatorOffset_; c < last; ++c) {
-          TColumnEh* col = columns_->GetColumn(c - indicatorOffset_);
-          const int w = RemoveGroupIndent(col, ColWidths(c));
-          const int clamped = AddGroupIndent(col, col->ClampWidth(w));
-          if (clamped != ColWidths(c)) SetColWidths(c, clamped);
-        }
-        for (int c = indicatorOffset_; c < last; ++c) {
-          TColumnEh* col = columns_->GetColumn(c - indicatorOffset_);
-          if (!col->Visible()) continue;
-          const int gw = RemoveGroupIndent(col, ColWidths(c));
-          if (!fit) {
-            col->SetWidth(gw);
-            continue;
-          }
-          if (gw == col->Width()) continue;
-          if (optionsEh_.Contains(dghResizeWholeRightPart)) {
-            // The columns to the right take the change in proportion and never vanish.
-            const int delta = gw - col->Width();
-            if (col->AutoFitColWidth()) {
-              if (col->Width() != 0) col->AutoFitBaseWidth = MulDiv(gw, col->AutoFitBaseWidth, col->Width());
-            } else {
-              col->SetWidth(gw);
-            }
-            const int vi = visibleColumns_->IndexOf(col);
-            int s = 0;
-            for (int k = vi + 1; k < visibleColumns_->Count(); ++k)
-              if (visibleColumns_->Items(k)->AutoFitColWidth()) s += visibleColumns_->Items(k)->Width();
-            for (int k = vi + 1; k < visibleColumns_->Count() && s != 0; ++k) {
-              TColumnEh* r = visibleColumns_->Items(k);
-              if (!r->AutoFitColWidth()) continue;
-              r->AutoFitBaseWidth = MulDiv(s - delta, r->AutoFitBaseWidth, s);
-              if (r->AutoFitBaseWidth <= 0) r->AutoFitBaseWidth = 1;
-            }
-            continue;
-          }
-          const int vi = visibleColumns_->IndexOf(col);
-          if (vi < 0) continue;
-          if (col->AutoFitColWidth()) {
-            const int base = col->AutoFitBaseWidth;
-            if (col->Width() != 0) col->AutoFitBaseWidth = MulDiv(base, gw, col->Width());
-            if (vi < visibleColumns_->Count() - 1) {
-              TColumnEh* next = visibleColumns_->Items(vi + 1);
-              next->AutoFitBaseWidth += base - col->AutoFitBaseWidth;
-              if (next->AutoFitBaseWidth < 0) next->AutoFitBaseWidth = 0;
-            }
-          } else {
-            col->SetWidth(gw);
-          }
-        }
-      } catch (...) {
-        EndLayout();
-        throw;
-      }
-      EndLayout();
-    } else {
-      TCustomGridEh::ColWidthsChanged();
+  auto done = Finally([&] { stFilter_->UnlockUpdate(); });
+  if ((dataLink_->Active() || columns_->IsCustomized()) && AcquireLayoutLock()) {
+    auto endLayout = Finally([&] { EndLayout(); });
+    TCustomGridEh::ColWidthsChanged();
+    const bool fit = autoFitColWidths_ && !ComponentState().Contains(csDesigning);
+    const int last = std::min(FullColCount(), columns_->Count() + indicatorOffset_);
+    for (int c = indicatorOffset_; c < last; ++c) {
+      TColumnEh* col = columns_->GetColumn(c - indicatorOffset_);
+      const int w = RemoveGroupIndent(col, ColWidths(c));
+      const int clamped = AddGroupIndent(col, col->ClampWidth(w));
+      if (clamped != ColWidths(c)) SetColWidths(c, clamped);
     }
-    InvalidateEditors();
-    rowHeightsUpdatePending_ = true;
-    if (OnColWidthsChanged) OnColWidthsChanged(this);
-    UpdateHorzScrollBar();
-  } catch (...) {
-    stFilter_->UnlockUpdate();
-    throw;
+    for (int c = indicatorOffset_; c < last; ++c) {
+      TColumnEh* col = columns_->GetColumn(c - indicatorOffset_);
+      if (!col->Visible()) continue;
+      const int gw = RemoveGroupIndent(col, ColWidths(c));
+      if (!fit) {
+        col->SetWidth(gw);
+        continue;
+      }
+      if (gw == col->Width()) continue;
+      if (optionsEh_.Contains(dghResizeWholeRightPart)) {
+        // The columns to the right take the change in proportion and never vanish.
+        const int delta = gw - col->Width();
+        if (col->AutoFitColWidth()) {
+          if (col->Width() != 0) col->AutoFitBaseWidth = MulDiv(gw, col->AutoFitBaseWidth, col->Width());
+        } else {
+          col->SetWidth(gw);
+        }
+        const int vi = visibleColumns_->IndexOf(col);
+        int s = 0;
+        for (int k = vi + 1; k < visibleColumns_->Count(); ++k)
+          if (visibleColumns_->Items(k)->AutoFitColWidth()) s += visibleColumns_->Items(k)->Width();
+        for (int k = vi + 1; k < visibleColumns_->Count() && s != 0; ++k) {
+          TColumnEh* r = visibleColumns_->Items(k);
+          if (!r->AutoFitColWidth()) continue;
+          r->AutoFitBaseWidth = MulDiv(s - delta, r->AutoFitBaseWidth, s);
+          if (r->AutoFitBaseWidth <= 0) r->AutoFitBaseWidth = 1;
+        }
+        continue;
+      }
+      const int vi = visibleColumns_->IndexOf(col);
+      if (vi < 0) continue;
+      if (col->AutoFitColWidth()) {
+        const int base = col->AutoFitBaseWidth;
+        if (col->Width() != 0) col->AutoFitBaseWidth = MulDiv(base, gw, col->Width());
+        if (vi < visibleColumns_->Count() - 1) {
+          TColumnEh* next = visibleColumns_->Items(vi + 1);
+          next->AutoFitBaseWidth += base - col->AutoFitBaseWidth;
+          if (next->AutoFitBaseWidth < 0) next->AutoFitBaseWidth = 0;
+        }
+      } else {
+        col->SetWidth(gw);
+      }
+    }
+  } else {
+    TCustomGridEh::ColWidthsChanged();
   }
-  stFilter_->UnlockUpdate();
+  InvalidateEditors();
+  rowHeightsUpdatePending_ = true;
+  if (OnColWidthsChanged) OnColWidthsChanged(this);
+  UpdateHorzScrollBar();
 }
 
 void TCustomDBGridEh::ColumnMoved(int FromIndex, int ToIndex) {
   stFilter_->LockUpdate();
   const int from = RawToDataColumn(FromIndex), to = RawToDataColumn(ToIndex);
-  try {
-    if (from >= 0 && from < columns_->Count() && to >= 0 && to < columns_->Count()) {
-      columns_->GetColumn(from)->SetIndex(to);
-      if (OnColumnMoved) OnColumnMoved(this, from, to);
-    }
-  } catch (...) {
-    stFilter_->UnlockUpdate();
-    throw;
+  auto done = Finally([&] { stFilter_->UnlockUpdate(); });
+  if (from >= 0 && from < columns_->Count() && to >= 0 && to < columns_->Count()) {
+    columns_->GetColumn(from)->SetIndex(to);
+    if (OnColumnMoved) OnColumnMoved(this, from, to);
   }
-  stFilter_->UnlockUpdate();
 }
 
 // ---------------------------------------------------------------------------------
@@ -825,6 +773,7 @@ bool TCustomDBGridEh::BeginCellEdit() {
 bool TCustomDBGridEh::EditorMayModify() {
   const int i = GetCurrentColumnIndex();
   if (i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->GetColumnType() == ckCheckBox) return false;
+  if (incSearching_) return false;
   return BeginCellEdit();
 }
 
@@ -833,7 +782,8 @@ bool TCustomDBGridEh::EditorMayShow() {
   const int i = GetCurrentColumnIndex();
   const bool forbidBySelection = selection_->SelectionType() != gstNon &&
                                  optionsEh_.Contains(dghClearSelection) && allowedSelections_.Contains(gstRectangle);
-  const bool ok = i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->TextEditingAllowed() && !forbidBySelection;
+  const bool ok = i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->TextEditingAllowed() &&
+                  !forbidBySelection && !incSearching_;
   if (!ok) HideEditor();
   return ok;
 }
@@ -896,15 +846,12 @@ bool TCustomDBGridEh::ConfirmDelete() {
 
 void TCustomDBGridEh::ClearSelection() {
   if (options_.Contains(dgMultiSelect) && selectedRows_) selectedRows_->RemoveAll();
+  selectingFromAnchor_ = false;
   if (selection_ && selection_->SelectionType() != gstNon) {
     selection_->Clear();
     if (HandleAllocated()) Invalidate();
     InvalidateEditors();
   }
-}
-
-void TCustomDBGridEh::ClearSelectionIfAllowed() {
-  if (optionsEh_.Contains(dghClearSelection)) ClearSelection();
 }
 
 // ---------------------------------------------------------------------------------
@@ -947,6 +894,7 @@ void TCustomDBGridEh::GetFooterParams(int DataCol, int Row, TColumnEh* Column, T
 }
 
 void TCustomDBGridEh::SortMarkingChanged() {
+  if (!optionsEh_.Contains(dghAutoSortMarking)) return;
   if (OnSortMarkingChanged) OnSortMarkingChanged(this);
   else DefaultApplySorting();
 }
@@ -958,12 +906,6 @@ bool TCustomDBGridEh::MoveRecords(TBMListEh* BookmarkList, int ToRecNo, int Tree
 
 bool TCustomDBGridEh::DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, int, bool CheckOnly) {
   return center_ ? center_->MoveRecords(this, BookmarkList, ToRecNo, CheckOnly) : false;
-}
-
-bool TCustomDBGridEh::LocateText(const AnsiString& FieldName, const AnsiString& Text, Byte Options, int Direction,
-                                 int MatchType, int TreeFindRange) {
-  if (!center_) return LocateTextInGrid(this, FieldName, Text, Options, Direction, MatchType, TreeFindRange);
-  return center_->LocateText(this, FieldName, Text, Options, Direction, MatchType, TreeFindRange);
 }
 
 void TCustomDBGridEh::DefaultApplyFilter() {
@@ -995,15 +937,8 @@ int TCustomDBGridEh::GetDataRowHeight(int DataRow) {
   if (!dataLink_->Active()) return defaultRowHeight_;
   const int saved = dataLink_->ActiveRecord();
   dataLink_->SetActiveRecord(DataRow);
-  int h;
-  try {
-    h = CalcAutoRowHeight();
-  } catch (...) {
-    dataLink_->SetActiveRecord(saved);
-    throw;
-  }
-  dataLink_->SetActiveRecord(saved);
-  return h;
+  auto done = Finally([&] { dataLink_->SetActiveRecord(saved); });
+  return CalcAutoRowHeight();
 }
 
 int TCustomDBGridEh::CalcAutoRowHeight() {
@@ -1056,6 +991,7 @@ bool TCustomDBGridEh::IsThemedDrawing(bool Flag) { return ThemesActive() && !Fla
 // Messages
 
 void TCustomDBGridEh::Dispatch(TMessage& Message) {
+  if (DispatchOwnMessage(Message)) return;
   switch (Message.Msg) {
     case WM_DEFERRED_LAYOUT_EH: WMDeferredLayout(Message); break;
     case WM_VSCROLL: WMVScroll(Message); break;
@@ -1081,13 +1017,10 @@ void TCustomDBGridEh::WMRButtonUp(TWMMouse& Message) {
 
 void TCustomDBGridEh::CreateWnd() {
   BeginUpdate();
-  try {
+  {
+    auto done = Finally([&] { EndUpdate(); });
     TCustomGridEh::CreateWnd();
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   editButtonWidth_ = Flat() ? FlatEditButtonWidth : GetSystemMetrics(SM_CXVSCROLL);
   if (defaultRowHeight_ > static_cast<int>(std::nearbyint(editButtonWidth_ * 3.0 / 2)))
     editButtonHeight_ = ButtonHeightFromWidth(editButtonWidth_, Flat());
@@ -1127,7 +1060,8 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
   } else if (dataLink_ && Is<TField>(AComponent)) {
     bool bound = false;
     BeginLayout();
-    try {
+    {
+      auto undo = OnFailure([&] { EndLayoutDeferred(); });
       for (int i = 0; i < columns_->Count(); ++i) {
         TColumnEh* c = columns_->GetColumn(i);
         if (c->field_ == AComponent) {
@@ -1136,9 +1070,6 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
           bound = true;
         }
       }
-    } catch (...) {
-      EndLayoutDeferred();
-      throw;
     }
     TDataSet* ds = dataLink_->DataSet();
     if (bound && ds && !ds->ControlsDisabled()) EndLayout();
@@ -1164,6 +1095,7 @@ void TCustomDBGridEh::Loaded() {
     }
     RebuildSortMarkedColumns();
   }
+  if (DataSource()) sumList_->ActivateAfterLoad();
   LayoutChanged();
   EndLayoutDeferred();
   dataGrouping_->ResolveColumnNames();

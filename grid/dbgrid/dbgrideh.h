@@ -4,8 +4,11 @@
 #pragma once
 
 #include "grid/base/bmlist.h"
+#include "grid/base/dbsumlist.h"
+#include "grid/base/tooltipswindow.h"
 #include "grid/dbgrid/dbgridcolumns.h"
 #include "grid/dbgrid/dbgridehstyle.h"
+#include "platform/vcl/forms.h"
 
 class TGridDataLinkEh;
 struct IMemTableEh;
@@ -16,6 +19,16 @@ class TInplaceEdit;
 
 // The message the grid posts to itself for a deferred layout.
 constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
+// The grid window's timer that ends an incremental search (timer 1 is the auto-scroll).
+constexpr UINT_PTR IncSearchTimerIdEh = 2;
+
+// ---- selection model
+// A cell of the selection: a collection index (-1 unset) and a bookmark ("" unset).
+struct TDBCell {
+  int Col = -1;
+  AnsiString Row;
+  bool Unset() const { return Col < 0 && Row.empty(); }
+};
 
 // Bookmarks of the selected records.
 class TBookmarkListEh : public TBMListEh {
@@ -24,31 +37,104 @@ class TBookmarkListEh : public TBMListEh {
   explicit TBookmarkListEh(TCustomDBGridEh* AGrid) : grid_(AGrid) {}
   TDataSet* GetDataSet() override;
   void RepaintOwner() override;
+  void SelectCurrentRow(bool Select) override;
+  void ListChanged(TObject* Sender) override;
+  void SelectionChanged() override;
+  void RemoveAll() override;
+  TGridRect BoundingCells();
   TCustomDBGridEh* Grid() const { return grid_; }
 
  private:
   TCustomDBGridEh* grid_;
 };
 
-// The grid's current selection: records, a rectangle, columns or everything. The
-// selection model comes with its own unit; here it is always empty.
-class TDBGridEhSelection : public TPersistent {
-  BRI_CLASS(TDBGridEhSelection, TPersistent)
+// The selected columns, in ascending collection order.
+class TDBGridEhSelectionCols : public TColumnsEhList {
+  BRI_CLASS(TDBGridEhSelectionCols, TColumnsEhList)
+ public:
+  explicit TDBGridEhSelectionCols(TCustomDBGridEh* AGrid);
+  ~TDBGridEhSelectionCols() override;
+  void AddSorted(TColumnEh* Column);
+  void Clear();
+  void SelectColumn(TColumnEh* Column, bool Keep);
+  void ToggleColumn(TColumnEh* Column);
+  void ExtendToColumn(TColumnEh* Column);
+  void SyncWithColumns();
+  TGridRect BoundingCells();
+  TColumnEh* Anchor() const { return anchor_; }
+  TColumnEh* ShiftColumn() const { return shiftCol_; }
+
+ private:
+  void InvalidateColumnOf(TColumnEh* Column);
+  TColumnEh* anchor_ = nullptr;
+  TCustomDBGridEh* grid_;
+  TColumnEh* shiftCol_ = nullptr;
+  TColumnsEhList* extension_;
+};
+
+// A block of cells between two corners, by collection index and bookmark.
+class TDBGridEhSelectionRect : public TObject {
+  BRI_CLASS(TDBGridEhSelectionRect, TObject)
+ public:
+  explicit TDBGridEhSelectionRect(TCustomDBGridEh* AGrid) : grid_(AGrid) {}
+  void SelectCell(int DataCol, const AnsiString& Bookmark, bool Extend);
+  void Clear();
+  int LeftColumnIndex();
+  int RightColumnIndex();
+  AnsiString TopRowBookmark();
+  AnsiString GetBottomRow();
+  bool CellSelected(int DataCol, const AnsiString& Bookmark);
+  bool DataReady();
+  TRect CellRangeClientRect(int LeftCol, const AnsiString& TopBookmark, int RightCol, const AnsiString& BottomBookmark);
+  TGridRect BoundingCells();
+  const TDBCell& AnchorCell() const { return anchor_; }
+  const TDBCell& ShiftCell() const { return shiftCell_; }
+
+ private:
+  void CheckDataReady();
+  TDBCell anchor_;
+  TCustomDBGridEh* grid_;
+  TDBCell shiftCell_;
+};
+
+// The grid's current selection: records, a rectangle, columns, everything or nothing.
+class TDBGridEhSelection : public TObject {
+  BRI_CLASS(TDBGridEhSelection, TObject)
  public:
   explicit TDBGridEhSelection(TCustomDBGridEh* AGrid);
   ~TDBGridEhSelection() override;
   TCustomDBGridEh* Grid() const { return grid_; }
   TDBGridEhSelectionType SelectionType() const { return selectionType_; }
-  TColumnsEhList* Columns() const { return columns_; }
-  void Clear() { selectionType_ = gstNon; }
+  TDBGridEhSelectionCols* Columns() const { return columns_; }
+  TDBGridEhSelectionRect* Rect() const { return rect_; }
+  TBookmarkListEh* Rows() const;
+  void Clear();
+  void SelectAllRecords();
+  void SetSelectionType(TDBGridEhSelectionType Value);
+  void SetSelectionTypeRaw(TDBGridEhSelectionType Value) { selectionType_ = Value; }
+  void CollapseIfEmpty();
+  void LinkActiveChanged(bool Active);
   bool DataCellSelected(int DataCol, const AnsiString& Bookmark);
-  void LinkActiveChanged() {}
-  TGridRect BoundingCells() const { return TGridRect(); }
+  TGridRect BoundingCells();
+  virtual void SelectionChanged();
 
  private:
+  TDBGridEhSelectionCols* columns_;
   TCustomDBGridEh* grid_;
-  TDBGridEhSelectionType selectionType_ = gstNon;
-  TColumnsEhList* columns_;
+  TDBGridEhSelectionRect* rect_;
+  TDBGridEhSelectionType selectionType_ = gstRecordBookmarks;
+};
+
+// ---- mouse
+enum TDBGridMouseStateEh : Byte {
+  dmsNone = 0,
+  dmsSelectRecords = 1,
+  dmsSelectColumns = 2,
+  dmsSelectRect = 3,
+  dmsIndicatorTitleDown = 5,
+  dmsMoveRecords = 7,
+  dmsDragToGroupPanel = 9,
+  dmsGroupLevelDown = 10
 };
 
 BRI_ENUM(TRowPanelTabNavigationTypeEh, rpntRowToRowEh, rpntLeftToRightPriorityEh)
@@ -73,19 +159,17 @@ class TGridRowPanelEh : public TPersistent {
   TRowPanelTabNavigationTypeEh tabNavigationType_ = rpntRowToRowEh;
 };
 
-// The footer aggregate engine of the grid; it stays inactive until the engine exists.
-class TDBGridEhSumList : public TComponent {
-  BRI_CLASS(TDBGridEhSumList, TComponent)
+// The grid's footer aggregate engine. It is off until the grid or the user switches it
+// on; while the grid is designed it never takes the data set's events over.
+class TDBGridEhSumList : public TDBSumListProducer {
+  BRI_CLASS(TDBGridEhSumList, TDBSumListProducer)
  public:
-  explicit TDBGridEhSumList(TComponent* AOwner) : TComponent(AOwner) {}
-  bool Active() const { return active_; }
-  void SetActive(bool Value) { active_ = Value; }
-  bool RecNoKnown() const { return false; }
-  TNotifyEvent OnRecalcAll, OnAfterRecalcAll, SumListChanged;
+  explicit TDBGridEhSumList(TComponent* AOwner);
+  // The vertical scroll bar can show the record position.
+  bool RecNoKnown() { return RecordNumbersAvailable(); }
+  void HookDataSetEvents() override;
+  void UnhookDataSetEvents() override;
   static void Publish(TPublisher<TDBGridEhSumList>& p);
-
- private:
-  bool active_ = false;
 };
 
 // The settings of the indicator's title cell.
@@ -164,6 +248,20 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void SetCenter(TDBGridEhCenter* Value) override;
   TBMListEh* HostSelectedRows() override { return selectedRows_; }
   void IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  bool HostSortLocal() override { return sortLocal_; }
+  TSTDBGridEhFilter* HostSTFilter() override { return stFilter_; }
+  bool HostRowSelect() override { return options_.Contains(dgRowSelect); }
+  int HostColumnCount() override;
+  IColumnEhHost* HostColumnAt(int Index) override;
+  int HostSortMarkedCount() override;
+  IColumnEhHost* HostSortMarkedAt(int Index) override;
+  int HostVisibleColumnCount() override;
+  IColumnEhHost* HostVisibleColumnAt(int Index) override;
+  IColumnEhHost* HostColumnByFieldName(const AnsiString& FieldName) override;
+  int HostCurrentColumnIndex() override { return GetCurrentColumnIndex(); }
+  void HostSetCurrentColumnIndex(int Index) override { SetCurrentColumnIndex(Index); }
+  void HostSaveBookmark() override { SaveBookmark(); }
+  void HostRestoreBookmark() override { RestoreBookmark(); }
 
   // ---- locks
   void BeginUpdate();
@@ -186,9 +284,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   TField* GetCurrentField();
   int GetCurrentColumnIndex() const;
   void SetCurrentColumnIndex(int Value);
-  void MoveToColumn(int DataCol);
   void ClearSelection();
-  void ClearSelectionIfAllowed();
   Byte GetTopDataOffset();
   TCellTypeEh GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow);
   void SelectRecordForRow(int DataRow);
@@ -211,7 +307,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void WriteCellText(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, bool FillRect, int DX, int DY,
                      const AnsiString& Text, TAlignment Alignment, TTextLayout Layout, bool MultiLine,
                      bool EndEllipsis, int LeftMargin, int RightMargin);
-  void PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, int Kind, bool Pressed, bool Hot);
+  // The button-face painter, written unmirrored in a right-to-left grid.
+  void PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, TColor BackColor, TButtonFaceKindEh Kind,
+                           int PressedPart, bool IsFlat, bool Hot, bool Enabled, int CheckState);
   bool ColumnHasFilterCell(int DataCol);
   AnsiString GetFilterCellText(int DataCol);
   int GroupIndent() const { return groupIndent_; }
@@ -259,6 +357,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
                             TColCellParamsEh* Params);
   void PaintFooterCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
                        int FooterIndex, int DataCol);
+  // The typed text of an incremental search over the start of the current cell's text.
+  void PaintIncSearchMark(TColumnEh* Column, const TRect& TextRect, int DX, int DY, const AnsiString& Text,
+                          TAlignment Alignment);
   void PaintCellBackground(bool Themed, const TRect& R, bool Is3D, const TRect& Clip, bool Highlighted, bool Down);
   void PaintCellEdges(const TRect& R, bool Down, bool Highlighted, bool LeftEdge, bool RightEdge);
   // Alpha is the transparency in percent (0 opaque).
@@ -303,6 +404,51 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void MoveToCell(int ACol, int ARow, bool AMoveAnchor) override;
   bool RowSizedByMouse = false;
 
+  // ---- keyboard
+  void MoveAndSelect(bool Select, int Distance, bool ToEnd, bool RecordMode);
+  // Makes a data column current; a non-zero Direction skips invisible columns that way.
+  void MoveToColumn(int Index, int Direction, bool Select);
+  void FocusFieldColumn(TField* Field);
+  void ClearSelectionIfWanted();
+  // The copy-from-above shortcut; the editor glue gives it a body.
+  void CopyValueFromRecordAbove() {}
+  bool CheckSelectAllAction();
+  bool SelectionToggleMode() const { return selectionToggleMode_; }
+  bool SelectingFromAnchor() const { return selectingFromAnchor_; }
+
+  // ---- mouse and title clicks
+  void StopTracking();
+  void UpdateHotCell(int X, int Y);
+  bool IsCursorInRect(const TRect& R);
+  TDBGridMouseStateEh MouseState() const { return mouseState_; }
+  bool MouseTracking() const { return mouseTracking_; }
+  bool TitleButtonDown() const { return titleButtonDown_; }
+  bool MultiSortPending() const { return multiSortPending_; }
+  int PressedColumn() const { return pressedColumn_; }
+
+  // ---- selection
+  bool SelectionKindAllowed(TDBGridEhSelectionType Kind);
+  TGridRect GetDataAreaCells();
+  TRect GetDataAreaRect();
+  void StartScrollTimer(int Period);
+  void StopScrollTimer();
+  bool ScrollTimerActive() const { return scrollTimerActive_; }
+  int ScrollTimerPeriod() const { return scrollTimerPeriod_; }
+
+  // ---- incremental search
+  void IncSearchStep(const AnsiString& Piece, int TimeOut, int Direction);
+  void StopIncSearch();
+  void RestartSearchTimer();
+  void StopSearchTimer();
+  bool IncSearchActive() const { return incSearching_; }
+  const AnsiString& IncSearchText() const { return incSearchText_; }
+
+  // ---- hints
+  void DefaultDataHint(TPoint CursorPos, TGridCoord Cell, TDBGridEhDataHintParams& Params, TColumnEh* Column);
+  AnsiString HintTextOfCell(TColumnEh* Column);
+  TDBGridEhHintShowPauseEvent OnHintShowPause;
+  TDBGridEhDataHintShowEvent OnDataHintShow;
+
   // ---- fitting columns to their content
   void OptimizeSelectedColumnsWidth(TColumnEh* Column);
   void SaveBookmark();
@@ -316,7 +462,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   TDBGridEhAllowedOperations AllowedOperations() const { return allowedOperations_; }
   void SetAllowedOperations(TDBGridEhAllowedOperations Value) { allowedOperations_ = Value; }
   TDBGridEhAllowedSelections AllowedSelections() const { return allowedSelections_; }
-  void SetAllowedSelections(TDBGridEhAllowedSelections Value) { allowedSelections_ = Value; }
+  void SetAllowedSelections(TDBGridEhAllowedSelections Value);
   bool AutoFitColWidths() const { return autoFitColWidths_; }
   void SetAutoFitColWidths(bool Value);
   TColumnDefValuesEh* ColumnDefValues() const { return columnDefValues_; }
@@ -465,6 +611,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   virtual void DefaultIndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void UpdateAllRowHeights();
   virtual void GroupingStructureChanged();
+  virtual void ApplyPendingResize();
+  virtual void TimerScroll();
+  virtual void GroupRowMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
   // ---- base grid overrides
   bool EditorKeyAllowed(char Key) override;
@@ -479,6 +629,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
   void ChangeScale(int M, int D) override;
   TGridLineColorsEh* CreateGridLineColors() override;
+  void FlatChanged() override;
+  void RefreshEditorAndHotCell() override;
+  void DetectSizingLine(int X, int Y, TGridStateEh& State, int& Index, int& Pos, int& Ofs,
+                        const TGridDrawInfoEh& Info) override;
+  void CancelMouseOperation() override;
+  bool MayEndColumnMove(int& From, int& To, TPoint MousePt) override;
 
   // The operations that edit decisions use.
   bool BeginCellEdit();
@@ -519,8 +675,16 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void CreateWnd() override;
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  void DoExit() override;
+  void CreateParams(TCreateParams& Params) override;
+  void WndProc(TMessage& Message) override;
   void InternalLayout();
   // The first layout of a window that is made runs once the window exists.
   bool IsLoading() const { return ComponentState().Contains(csLoading); }
@@ -554,6 +718,27 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   int MeasureFooterWidths(TColumnEh* Column, int Width);
   void WMRButtonUp(TWMMouse& Message);
   void RebuildSortMarkedColumns();
+  // keyboard
+  void NextRecordStep(bool Select, TShiftState Shift);
+  void PriorRecordStep(bool Select, TShiftState Shift);
+  void TabStep(bool Forward);
+  void CtrlKeyDown(Word& Key, TShiftState Shift);
+  void PlainKeyDown(Word& Key, TShiftState Shift);
+  void WMChar(TWMKey& Message);
+  // mouse
+  void DataRowMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell);
+  bool PointBelowParentTitles(int X, int Y, TGridCoord Cell);
+  // window messages
+  bool DispatchOwnMessage(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
+  void WMKillFocus(TMessage& Message);
+  void WMSetCursor(TMessage& Message);
+  void WMTimer(TMessage& Message);
+  void WMHScroll(TMessage& Message);
+  void CMHintShow(TMessage& Message);
+  void CMHintShowPause(TMessage& Message);
+  int FrozenSizingLineTest(int X, int Y, int& Pos, int& Ofs, int& Column);
+  void RepaintSelectionOnFocusChange();
 
   TDBGridEhStyle* style_ = nullptr;
   TDBGridEhCenter* center_ = nullptr;
@@ -645,6 +830,39 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   bool vertThumbSkip_ = false;
   bool recordMoveByGrid_ = false;
   bool pendingResize_ = false;
+  // keyboard
+  bool selectingFromAnchor_ = false;
+  AnsiString selectionAnchor_;
+  bool anchorWasSelected_ = false;
+  bool selectionToggleMode_ = false;
+  AnsiString charText_;
+  bool inColExit_ = false;
+  // mouse
+  TDBGridMouseStateEh mouseState_ = dmsNone;
+  bool mouseTracking_ = false;
+  int pressedColumn_ = -1;
+  bool titleButtonDown_ = false;
+  TGridCoord downCell_{-1, -1};
+  TPoint mouseDownPos_;
+  TPoint lastMousePos_;
+  TShiftState lastMouseShift_;
+  bool multiSortPending_ = false;
+  bool recordDragSelecting_ = false;
+  bool rectDragSelecting_ = false;
+  bool rightButtonColumnMove_ = false;
+  bool selectionDragEnabled_ = false;
+  bool selectionDragPending_ = false;
+  // selection auto-scroll
+  bool scrollTimerActive_ = false;
+  int scrollTimerPeriod_ = -1;
+  // incremental search
+  bool incSearching_ = false;
+  AnsiString incSearchText_;
+  int incSearchTimeOut_ = -1;
+  bool searchTimerActive_ = false;
+  // window messages
+  int borderWidth_ = 0;
+  bool frozenEdge_ = true;
   // fitting
   AnsiString savedBookmark_;
   int savedBookmarkOffset_ = 0;
@@ -670,6 +888,14 @@ class TDBGridEh : public TCustomDBGridEh {
   TDBGridEh(TComponent* AOwner, TEmbeddedGridEh Tag) : TCustomDBGridEh(AOwner, Tag) {}
   static void Publish(TPublisher<TDBGridEh>& p);
 };
+
+// Width and height of a text as the cell painter lays it out: on one line, or word-wrapped
+// within the rectangle's width less Margin and 2.
+TSize MeasureGridText(TCanvas* Canvas, const AnsiString& Text, const TRect& R, bool Wrap, int Margin, UINT Reading);
+
+// Opens the find-text dialog for the grid through its operations centre, else through the
+// dialog procedure registered at start-up.
+void ExecuteGridFindDialog(TCustomDBGridEh* Grid, const AnsiString& Text, const AnsiString& FieldName, bool Option);
 
 // The grid unit's start-up and exit (each runs once; a counter keeps them from running
 // twice). Start-up makes the global style and centre, the images, cursors and shared

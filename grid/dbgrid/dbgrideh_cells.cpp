@@ -6,6 +6,7 @@
 #include "grid/dbgrid/dbgridehtext.h"
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/griddatalink.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/imglist.h"
@@ -155,37 +156,32 @@ void TCustomDBGridEh::PaintCellEdges(const TRect& R, bool Down, bool Highlighted
   TRect r(std::min(pts[0].X, pts[1].X), pts[0].Y, std::max(pts[0].X, pts[1].X), pts[1].Y);
   const UINT edge = Down || Highlighted ? BDR_SUNKENINNER : BDR_RAISEDINNER;
   SetCanvasMirrored(false);
-  try {
-    HDC dc = c->Handle();
-    RECT e = r;
-    if (!Flat()) {
-      if (LeftEdge && RightEdge) {
-        DrawEdge(dc, &e, edge, BF_RECT);
-      } else {
-        DrawEdge(dc, &e, edge, BF_TOP | (LeftEdge ? BF_RIGHT : 0));
-        e = r;
-        DrawEdge(dc, &e, edge, BF_BOTTOM | (RightEdge ? BF_LEFT : 0));
-      }
+  auto done = Finally([&] { SetCanvasMirrored(true); });
+  HDC dc = c->Handle();
+  RECT e = r;
+  if (!Flat()) {
+    if (LeftEdge && RightEdge) {
+      DrawEdge(dc, &e, edge, BF_RECT);
     } else {
-      c->Pen()->SetColor(c->Brush()->Color());
-      c->MoveTo(r.Left, r.Bottom - 1);
-      c->LineTo(r.Right, r.Bottom - 1);
-      if (RightEdge) {
-        e = r;
-        DrawEdge(dc, &e, edge, BF_LEFT);
-      }
+      DrawEdge(dc, &e, edge, BF_TOP | (LeftEdge ? BF_RIGHT : 0));
       e = r;
-      DrawEdge(dc, &e, edge, BF_TOP);
-      if (LeftEdge) {
-        c->MoveTo(r.Right - 1, r.Top);
-        c->LineTo(r.Right - 1, r.Bottom);
-      }
+      DrawEdge(dc, &e, edge, BF_BOTTOM | (RightEdge ? BF_LEFT : 0));
     }
-  } catch (...) {
-    SetCanvasMirrored(true);
-    throw;
+  } else {
+    c->Pen()->SetColor(c->Brush()->Color());
+    c->MoveTo(r.Left, r.Bottom - 1);
+    c->LineTo(r.Right, r.Bottom - 1);
+    if (RightEdge) {
+      e = r;
+      DrawEdge(dc, &e, edge, BF_LEFT);
+    }
+    e = r;
+    DrawEdge(dc, &e, edge, BF_TOP);
+    if (LeftEdge) {
+      c->MoveTo(r.Right - 1, r.Top);
+      c->LineTo(r.Right - 1, r.Bottom);
+    }
   }
-  SetCanvasMirrored(true);
 }
 
 void TCustomDBGridEh::DrawFocusFrame(TCanvas* ACanvas, const TRect& R) {
@@ -260,14 +256,9 @@ void TCustomDBGridEh::PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellTyp
     int recordNumber = 0;
     if (active && AreaRow >= 0 && AreaRow < GetDataRowCount()) {
       SelectRecordForRow(AreaRow);
-      try {
-        selected = IndicatorRowSelected();
-        recordNumber = dataLink_->DataSet()->RecNo();
-      } catch (...) {
-        RestoreActiveRecord();
-        throw;
-      }
-      RestoreActiveRecord();
+      auto done = Finally([&] { RestoreActiveRecord(); });
+      selected = IndicatorRowSelected();
+      recordNumber = dataLink_->DataSet()->RecNo();
     }
     c->Font()->Assign(Font());
     if (current && ThemesActive()) bg = BlendColors(bg, clBlack, 10);
@@ -277,7 +268,7 @@ void TCustomDBGridEh::PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellTyp
     const TDataSetState st = active ? dataLink_->DataSet()->State() : dsInactive;
     if (options_.Contains(dgIndicator) && current) {
       int kind = 0;
-      if (st == dsBrowse) kind = selected ? 1 : 0;
+      if (st == dsBrowse) kind = selected ? 1 : (incSearching_ ? 4 : 0);
       else if (st == dsEdit) kind = 2;
       else if (st == dsInsert) kind = 3;
       PaintIndicatorImage(kind, 0, 0, imageRect);
@@ -341,7 +332,7 @@ void TCustomDBGridEh::PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, T
   }
 
   TRect r = ARect;
-  ds.Down = pressedTitleCol_ == ACol;
+  ds.Down = pressedTitleCol_ == ACol && titleButtonDown_;
   THeadTreeNode* leaf = nullptr;
   if (IsMultiTitleActive() && AreaCol < static_cast<int>(leafColumns_.size()))
     leaf = leafColumns_[static_cast<size_t>(AreaCol)].Leaf;
@@ -540,26 +531,21 @@ void TCustomDBGridEh::PaintTitleParents(TColumnEh* Column, THeadTreeNode* Leaf, 
       c->FillRect(area);
       TClipSaveRecEh save;
       PushClipRect(c, drawn, save);
-      try {
-        WriteCellText(Column, c, pr, false, 2, 1, parent->Caption, taCenter, tlCenter, true,
-                      Column->Title()->EndEllipsis(), 0, 0);
-        if (!Themed) {
-          if (Is3D) PaintCellEdges(pr, false, false, true, true);
-          c->Pen()->SetColor(LineColors()->DarkLineColor());
-          if (rowLines) {
-            c->MoveTo(drawn.Left, pr.Bottom);
-            c->LineTo(drawn.Right, pr.Bottom);
-          }
-          if (colLines && pr.Right <= drawn.Right) {
-            c->MoveTo(pr.Right, pr.Top);
-            c->LineTo(pr.Right, pr.Bottom + 1);
-          }
+      auto done = Finally([&] { PopClipRect(c, save); });
+      WriteCellText(Column, c, pr, false, 2, 1, parent->Caption, taCenter, tlCenter, true,
+                    Column->Title()->EndEllipsis(), 0, 0);
+      if (!Themed) {
+        if (Is3D) PaintCellEdges(pr, false, false, true, true);
+        c->Pen()->SetColor(LineColors()->DarkLineColor());
+        if (rowLines) {
+          c->MoveTo(drawn.Left, pr.Bottom);
+          c->LineTo(drawn.Right, pr.Bottom);
         }
-      } catch (...) {
-        PopClipRect(c, save);
-        throw;
+        if (colLines && pr.Right <= drawn.Right) {
+          c->MoveTo(pr.Right, pr.Top);
+          c->LineTo(pr.Right, pr.Bottom + 1);
+        }
       }
-      PopClipRect(c, save);
     }
     node = parent;
     nodeRect = pr;
@@ -568,35 +554,6 @@ void TCustomDBGridEh::PaintTitleParents(TColumnEh* Column, THeadTreeNode* Leaf, 
 
 // ---------------------------------------------------------------------------------
 // Footers
-
-void TCustomDBGridEh::GetFooterValue(int Row, TColumnEh* Column, AnsiString& Text) {
-  Text.clear();
-  TColumnFooterEh* footer = Column->FooterForRow(Row);
-  TDataSet* ds = dataLink_->DataSource() ? dataLink_->DataSet() : nullptr;
-  switch (footer->ValueType()) {
-    case fvtSum:
-    case fvtAvg: {
-      Text.assign(1, '0');
-      const AnsiString name = footer->FieldName().empty() ? Column->FieldName() : footer->FieldName();
-      TField* f = ds ? ds->FindField(name) : nullptr;
-      if (!f) return;
-      // The aggregate engine is not attached: every aggregate reads 0.
-      const double value = 0;
-      if (!footer->DisplayFormat().empty()) Text = FormatFloat(footer->DisplayFormat(), value);
-      else if (IsNumericFieldType(f->DataType())) Text = IntToStr(0);
-      return;
-    }
-    case fvtCount:
-      Text = footer->DisplayFormat().empty() ? FloatToStr(0) : FormatFloat(footer->DisplayFormat(), 0);
-      return;
-    case fvtFieldValue:
-      if (ds && ds->Active() && !footer->FieldName().empty())
-        Text = FormatFieldDisplay(ds->FieldByName(footer->FieldName()), footer->DisplayFormat());
-      return;
-    case fvtStaticText: Text = footer->Value(); return;
-    default: return;
-  }
-}
 
 void TCustomDBGridEh::PaintFooterCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
                                       const TRect& ARect, int FooterIndex, int DataCol) {

@@ -6,6 +6,7 @@
 #include "grid/dbgrid/dbgridehtext.h"
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/griddatalink.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/forms.h"
@@ -17,9 +18,6 @@
 namespace {
 
 TBitmap* gridBufferBitmap = nullptr;
-
-// The classic check-box glyph.
-constexpr int kCheckBoxGlyph = 13;
 
 // Bits of a cell's run of repeated values.
 constexpr Byte kContinuing = 1, kContinued = 2;
@@ -35,7 +33,7 @@ TBitmap* GetGridBufferBitmap(int Width, int Height) {
 
 void FreeGridBufferBitmap() { FreeAndNil(gridBufferBitmap); }
 
-int CheckBoxGlyphSize() { return kCheckBoxGlyph; }
+int CheckBoxGlyphSize() { return StdCheckBoxWidth; }
 
 // ---------------------------------------------------------------------------------
 // Buttons in cells
@@ -126,53 +124,26 @@ int TCustomDBGridEh::EditButtonAtPos(int ACol, int ARow, int X, int Y, TColumnEh
   return -1;
 }
 
-// A button face in the classic look; the style names what it shows.
-static void DrawButtonFace(TCanvas* C, const TRect& R, TEditButtonStyleEh Style, bool IsFlat, bool Hot, bool Pressed,
-                           TBitmap* Glyph, TColor Color) {
-  HDC dc = C->Handle();
+// A glyph button: a raised face (a framed flat face in the classic flat look) with the
+// glyph centred. Every other style is a face of the shared painter.
+static void DrawGlyphButton(TCanvas* C, const TRect& R, bool IsFlat, bool Pressed, TBitmap* Glyph, TColor Color) {
   RECT r = R;
-  const UINT state = (Pressed ? DFCS_PUSHED : 0) | (Hot ? DFCS_HOT : 0) | (IsFlat ? DFCS_FLAT : 0);
-  auto sign = [&](const char* text) {
-    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | state);
-    C->Brush()->SetStyle(bsClear);
-    C->Font()->SetColor(clBtnText);
-    const TSize sz = C->TextExtent(text);
-    C->TextOut((R.Left + R.Right - sz.cx) / 2 + (Pressed ? 1 : 0), (R.Top + R.Bottom - sz.cy) / 2 + (Pressed ? 1 : 0),
-               text);
-    C->Brush()->SetStyle(bsSolid);
-  };
-  switch (Style) {
-    case ebsGlyphEh:
-      if (IsFlat && !ThemesActive()) {
-        C->Brush()->SetColor(Color);
-        C->FrameRect(R);
-        C->Brush()->SetColor(clBtnFace);
-        C->FillRect(TRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1));
-      } else {
-        C->Brush()->SetColor(clBtnFace);
-        C->FillRect(R);
-        DrawEdge(dc, &r, Pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER, BF_RECT);
-      }
-      if (Glyph && !Glyph->Empty())
-        C->Draw((R.Left + R.Right - Glyph->Width()) / 2, (R.Top + R.Bottom - Glyph->Height()) / 2, Glyph);
-      break;
-    case ebsEllipsisEh: sign("..."); break;
-    case ebsPlusEh: sign("+"); break;
-    case ebsMinusEh: sign("-"); break;
-    case ebsUpDownEh:
-    case ebsAltUpDownEh: {
-      const int mid = (R.Top + R.Bottom) / 2;
-      RECT up = {R.Left, R.Top, R.Right, mid}, down = {R.Left, mid, R.Right, R.Bottom};
-      DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP | state);
-      DrawFrameControl(dc, &down, DFC_SCROLL, DFCS_SCROLLDOWN | state);
-      break;
-    }
-    default: DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | state); break;
+  if (IsFlat && !ThemesActive()) {
+    C->Brush()->SetColor(Color);
+    C->FrameRect(R);
+    C->Brush()->SetColor(clBtnFace);
+    C->FillRect(TRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1));
+  } else {
+    C->Brush()->SetColor(clBtnFace);
+    C->FillRect(R);
+    DrawEdge(C->Handle(), &r, Pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER, BF_RECT);
   }
+  if (Glyph && !Glyph->Empty())
+    C->Draw((R.Left + R.Right - Glyph->Width()) / 2, (R.Top + R.Bottom - Glyph->Height()) / 2, Glyph);
 }
 
 void TCustomDBGridEh::PaintCellButton(TColumnEh* Column, TCanvas* ACanvas, int Alpha, TBitmap* Glyph, TColor Color,
-                                      bool /*Active*/, bool IsFlat, bool Hot, bool Pressed, const TRect& ClipRect,
+                                      bool Active, bool IsFlat, bool Hot, bool Pressed, const TRect& ClipRect,
                                       const TRect& ButtonRect, TEditButtonStyleEh Style) {
   TRect covered;
   IntersectRect(covered, ButtonRect, ClipRect);
@@ -194,7 +165,8 @@ void TCustomDBGridEh::PaintCellButton(TColumnEh* Column, TCanvas* ACanvas, int A
                       ButtonRect.Right <= ClipRect.Right && ButtonRect.Bottom <= ClipRect.Bottom);
   TClipSaveRecEh save;
   if (clip) PushClipRect(target, ClipRect, save);
-  try {
+  {
+    auto done = Finally([&] { if (clip) PopClipRect(target, save); });
     TRect r = ButtonRect;
     if (IsFlat && !ThemesActive()) {
       const bool columnRtl = Column && Column->UseRightToLeftAlignment();
@@ -204,12 +176,9 @@ void TCustomDBGridEh::PaintCellButton(TColumnEh* Column, TCanvas* ACanvas, int A
       }
       ++r.Left;
     }
-    DrawButtonFace(target, r, Style, IsFlat, Hot, Pressed, Glyph, Color);
-  } catch (...) {
-    if (clip) PopClipRect(target, save);
-    throw;
+    if (Style == ebsGlyphEh) DrawGlyphButton(target, r, IsFlat, Pressed, Glyph, Color);
+    else DrawEditButtonFace(target, r, Color, FaceKindOfStyle(Style), Pressed ? 1 : 0, IsFlat, Hot, Active, 0);
   }
-  if (clip) PopClipRect(target, save);
   if (buffer && !IsRectEmpty(covered)) {
     BLENDFUNCTION blend{};
     blend.BlendOp = AC_SRC_OVER;
@@ -291,58 +260,53 @@ void TCustomDBGridEh::PaintDataCell(int ACol, int ARow, TCellTypeEh /*CellType*/
     return;
   }
   SelectRecordForRow(AreaRow);
-  try {
-    TColor bg = column->Color();
-    if (column->Color() == Color() && OddRowColor() != EvenRowColor() && ds->IsSequenced()) {
-      const int n = ds->RecNo();
-      if (n > 0) bg = n % 2 == 1 ? OddRowColor() : EvenRowColor();
-    }
-    c->Brush()->SetColor(bg);
-    TColCellParamsEh* p = cellParams_;
-    p->State = State;
-    p->Font = c->Font();
-    p->Alignment = column->Alignment();
-    p->Background = bg;
-    p->KeepBackground = false;
-    p->Text = column->GetDisplayText();
-    p->ImageIndex = column->GetImageIndex();
-    p->CheckboxState = column->GetCheckboxState();
-    p->DrawAsFixed = false;
-    p->ReadOnly = !column->CanModify(false);
-    p->Col = ACol;
-    p->Row = ARow;
-    p->CellRect = ARect;
-    p->TextEditing = column->TextEditing();
-    GetCellParams(column, c->Font(), p->Background, State);
-    column->GetCellParams(false, p);
-
-    TRect r = ARect;
-    if (rowDetailPanel_->Active() && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column) {
-      bool hasDetail = true;
-      if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
-      // Rows without a detail panel keep the strip of the expand sign empty.
-      const TRect strip(r.Left, r.Top, std::min(r.Right, r.Left + 18), r.Bottom);
-      c->Brush()->SetColor(p->Background);
-      c->FillRect(strip);
-      r.Left = strip.Right;
-    }
-
-    bool processed = false;
-    if (OnAdvDrawDataCell)
-      OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), column, r, p, processed);
-    if (!processed && column->OnAdvDrawDataCell)
-      column->OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), column, r, p, processed);
-    if (!processed) PaintDataCellContent(column, ACol, ARow, AreaCol, AreaRow, r, p);
-
-    if (DefaultDrawing() && p->State.Contains(gdFocused) && IsGridFocused() &&
-        !ComponentState().Contains(csDesigning) && !options_.Contains(dgRowSelect) && updateLock_ == 0 &&
-        GetParentForm() && GetParentForm()->ActiveControl() == this && style_ && style_->ShowFocusFrame())
-      DrawFocusFrame(c, r);
-  } catch (...) {
-    RestoreActiveRecord();
-    throw;
+  auto done = Finally([&] { RestoreActiveRecord(); });
+  TColor bg = column->Color();
+  if (column->Color() == Color() && OddRowColor() != EvenRowColor() && ds->IsSequenced()) {
+    const int n = ds->RecNo();
+    if (n > 0) bg = n % 2 == 1 ? OddRowColor() : EvenRowColor();
   }
-  RestoreActiveRecord();
+  c->Brush()->SetColor(bg);
+  TColCellParamsEh* p = cellParams_;
+  p->State = State;
+  p->Font = c->Font();
+  p->Alignment = column->Alignment();
+  p->Background = bg;
+  p->KeepBackground = false;
+  p->Text = column->GetDisplayText();
+  p->ImageIndex = column->GetImageIndex();
+  p->CheckboxState = column->GetCheckboxState();
+  p->DrawAsFixed = false;
+  p->ReadOnly = !column->CanModify(false);
+  p->Col = ACol;
+  p->Row = ARow;
+  p->CellRect = ARect;
+  p->TextEditing = column->TextEditing();
+  GetCellParams(column, c->Font(), p->Background, State);
+  column->GetCellParams(false, p);
+
+  TRect r = ARect;
+  if (rowDetailPanel_->Active() && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column) {
+    bool hasDetail = true;
+    if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
+    // Rows without a detail panel keep the strip of the expand sign empty.
+    const TRect strip(r.Left, r.Top, std::min(r.Right, r.Left + 18), r.Bottom);
+    c->Brush()->SetColor(p->Background);
+    c->FillRect(strip);
+    r.Left = strip.Right;
+  }
+
+  bool processed = false;
+  if (OnAdvDrawDataCell)
+    OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), column, r, p, processed);
+  if (!processed && column->OnAdvDrawDataCell)
+    column->OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), column, r, p, processed);
+  if (!processed) PaintDataCellContent(column, ACol, ARow, AreaCol, AreaRow, r, p);
+
+  if (DefaultDrawing() && p->State.Contains(gdFocused) && IsGridFocused() &&
+      !ComponentState().Contains(csDesigning) && !options_.Contains(dgRowSelect) && updateLock_ == 0 &&
+      GetParentForm() && GetParentForm()->ActiveControl() == this && style_ && style_->ShowFocusFrame())
+    DrawFocusFrame(c, r);
 }
 
 bool TCustomDBGridEh::PaintDataCellBackground(bool Themed, bool Is3D, const TRect& R, TGridDrawState State, int ARow) {
@@ -403,15 +367,8 @@ void TCustomDBGridEh::PaintDataCellContent(TColumnEh* Column, int ACol, int ARow
     const int active = dataLink_->ActiveRecord();
     auto neighbourText = [&](int Row) {
       dataLink_->SetActiveRecord(Row);
-      AnsiString t;
-      try {
-        t = CellTextForCompare(Column, ACol, ARow);
-      } catch (...) {
-        dataLink_->SetActiveRecord(active);
-        throw;
-      }
-      dataLink_->SetActiveRecord(active);
-      return t;
+      auto done = Finally([&] { dataLink_->SetActiveRecord(active); });
+      return CellTextForCompare(Column, ACol, ARow);
     };
     if (active > 0 && neighbourText(active - 1) == Params->Text) {
       Params->Text.clear();
@@ -447,25 +404,12 @@ void TCustomDBGridEh::PaintDataCellContent(TColumnEh* Column, int ACol, int ARow
         break;
       case ckCheckBox: {
         if (!painted) c->FillRect(textRect);
-        const int g = kCheckBoxGlyph;
-        TRect box(std::max(textRect.Left, (textRect.Left + textRect.Right - g) / 2),
-                  std::max(textRect.Top, (textRect.Top + textRect.Bottom - g) / 2), 0, 0);
-        box.Right = box.Left + g;
-        box.Bottom = box.Top + g;
-        UINT state = DFCS_BUTTONCHECK | (Flat() ? DFCS_FLAT : 0);
-        if (Params->CheckboxState == 1) state |= DFCS_CHECKED;
-        else if (Params->CheckboxState == 2) state |= DFCS_BUTTON3STATE | DFCS_CHECKED;
-        RECT rb = box;
-        if (UseRightToLeftAlignment()) {
-          POINT pts[2] = {POINT(box.Left, box.Top), POINT(box.Right, box.Bottom)};
-          LPtoDP(c->Handle(), pts, 2);
-          rb = RECT{std::min(pts[0].X, pts[1].X), pts[0].Y, std::max(pts[0].X, pts[1].X), pts[1].Y};
-          SetCanvasMirrored(false);
-          DrawFrameControl(c->Handle(), &rb, DFC_BUTTON, state);
-          SetCanvasMirrored(true);
-        } else {
-          DrawFrameControl(c->Handle(), &rb, DFC_BUTTON, state);
-        }
+        const int gw = CheckBoxGlyphSize(), gh = StdCheckBoxHeight;
+        TRect box(std::max(textRect.Left, (textRect.Left + textRect.Right - gw) / 2),
+                  std::max(textRect.Top, (textRect.Top + textRect.Bottom - gh) / 2), 0, 0);
+        box.Right = box.Left + gw;
+        box.Bottom = box.Top + gh;
+        PaintButtonMirrored(c, box, c->Brush()->Color(), bfkCheckBox, 0, Flat(), false, true, Params->CheckboxState);
         break;
       }
       case ckGraphic: PaintGraphicData(Column, textRect); break;
@@ -504,6 +448,8 @@ void TCustomDBGridEh::PaintDataCellContent(TColumnEh* Column, int ACol, int ARow
 
   if (!columns_->IsCustomized()) DrawDataCell(ARect, Column->Field(), Params->State);
   DrawColumnCell(ARect, AreaCol, Column, Params->State);
+  if (incSearching_ && ARow == Row() && AreaCol == GetCurrentColumnIndex() && !Params->DrawAsFixed)
+    PaintIncSearchMark(Column, textRect, dx, dy, Params->Text, Params->Alignment);
 
   if (run != 0 && options_.Contains(dgRowLines)) {
     const TColor saved = c->Pen()->Color();

@@ -9,10 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/imglist.h"
 
-namespace {
-
-// Width and height of a text as the cell painter would lay it out.
-TSize MeasureText(HDC DC, const AnsiString& Text, const TRect& R, bool Wrap, int Margin, UINT Reading) {
+TSize MeasureGridText(TCanvas* Canvas, const AnsiString& Text, const TRect& R, bool Wrap, int Margin, UINT Reading) {
   if (!Wrap) {
     // One line without control characters measures the same through the glyph advances.
     bool plain = true;
@@ -23,17 +20,15 @@ TSize MeasureText(HDC DC, const AnsiString& Text, const TRect& R, bool Wrap, int
       }
     if (plain && !(Reading & DT_RTLREADING)) {
       SIZE sz{};
-      if (!Text.empty()) GetTextExtentPoint32A(DC, Text.data(), static_cast<int>(Text.size()), &sz);
+      if (!Text.empty()) GetTextExtentPoint32A(Canvas->Handle(), Text.data(), static_cast<int>(Text.size()), &sz);
       return TSize(sz.cx, Text.empty() ? 0 : sz.cy);
     }
   }
   TRect r(0, 0, Wrap ? std::max(1, R.Width() - Margin - 2) : 0, 0);
   const UINT flags = DT_CALCRECT | DT_NOPREFIX | Reading | (Wrap ? DT_WORDBREAK : DT_SINGLELINE);
-  DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &r, flags);
+  DrawTextA(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &r, flags);
   return TSize(r.Width(), r.Height());
 }
-
-}  // namespace
 
 int TCustomDBGridEh::MeasureTitleWidth(TColumnEh* Column) {
   TColumnTitleEh* title = Column->Title();
@@ -61,7 +56,7 @@ int TCustomDBGridEh::MeasureTitleWidth(TColumnEh* Column) {
     wrap = false;
     r = TRect(r.Left, r.Top, r.Left + r.Height(), r.Top + r.Width());
   }
-  const TSize sz = MeasureText(Canvas()->Handle(), text, r, wrap, wrap ? 2 : 0, UseRightToLeftReading() ? DT_RTLREADING : 0);
+  const TSize sz = MeasureGridText(Canvas(), text, r, wrap, wrap ? 2 : 0, UseRightToLeftReading() ? DT_RTLREADING : 0);
   return vertical ? m + sz.cy : sz.cx + m;
 }
 
@@ -94,7 +89,7 @@ int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, in
   const int m = DataMargin(Column);
   const UINT reading = UseRightToLeftReading() ? DT_RTLREADING : 0;
   const HDC dc = c->Handle();
-  // Single-line text measures as the sum of its advances (MeasureText's own shortcut).
+  // Single-line text measures as the sum of its advances (MeasureGridText's own shortcut).
   const TAnsiTextMeter meter(dc);
   const bool sums = meter.Valid() && !reading;
   // The same texts in the same font measure alike: the start-up's second fit, a fit
@@ -120,7 +115,7 @@ int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, in
       size = converted.size();
     }
     int w = sums ? meter.PlainWidth(text, static_cast<int>(size)) : -1;
-    if (w < 0) w = MeasureText(dc, AnsiString(text, size), TRect(), false, 0, reading).cx;
+    if (w < 0) w = MeasureGridText(c, AnsiString(text, size), TRect(), false, 0, reading).cx;
     widest = std::max(widest, w);
   });
   if (sums) {
@@ -153,7 +148,7 @@ int TCustomDBGridEh::MeasureDataWidth(TColumnEh* Column) {
   p->Row = 0;
   GetCellParams(Column, c->Font(), p->Background, p->State);
   Column->GetCellParams(false, p);
-  return MeasureText(c->Handle(), p->Text, TRect(), false, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx + m;
+  return MeasureGridText(c, p->Text, TRect(), false, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx + m;
 }
 
 int TCustomDBGridEh::MeasureFooterWidths(TColumnEh* Column, int Width) {
@@ -171,7 +166,7 @@ int TCustomDBGridEh::MeasureFooterWidths(TColumnEh* Column, int Width) {
     const int raw = Column->Index() + indicatorOffset_;
     TRect r = raw < FullColCount() ? CellRect(raw, RowCount() + i) : TRect();
     if (IsRectEmpty(r)) r = TRect(0, 0, Column->Width(), defaultRowHeight_);
-    Width = std::max(Width, 5 + MeasureText(c->Handle(), text, r, wrap, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx);
+    Width = std::max(Width, 5 + MeasureGridText(c, text, r, wrap, 0, UseRightToLeftReading() ? DT_RTLREADING : 0).cx);
   }
   return Width;
 }
@@ -228,20 +223,14 @@ void TCustomDBGridEh::OptimizeColumnsWidth(TColumnsEhList* ColumnsList) {
 }
 
 void TCustomDBGridEh::OptimizeSelectedColumnsWidth(TColumnEh* Column) {
-  auto* list = new TColumnsEhList;
-  try {
-    if (selection_->SelectionType() == gstColumns) {
-      for (int i = 0; i < selection_->Columns()->Count(); ++i) list->Add(selection_->Columns()->Items(i));
-    } else if (selection_->SelectionType() == gstAll) {
-      for (int i = 0; i < columns_->Count(); ++i) list->Add(columns_->GetColumn(i));
-    }
-    if (Column && list->IndexOf(Column) < 0) list->Add(Column);
-    OptimizeColumnsWidth(list);
-  } catch (...) {
-    list->Free();
-    throw;
+  auto list = MakeOwned<TColumnsEhList>();
+  if (selection_->SelectionType() == gstColumns) {
+    for (int i = 0; i < selection_->Columns()->Count(); ++i) list->Add(selection_->Columns()->Items(i));
+  } else if (selection_->SelectionType() == gstAll) {
+    for (int i = 0; i < columns_->Count(); ++i) list->Add(columns_->GetColumn(i));
   }
-  list->Free();
+  if (Column && list->IndexOf(Column) < 0) list->Add(Column);
+  OptimizeColumnsWidth(list.get());
 }
 
 // Saving goes through the middle buffered record, so that going back to it later lets

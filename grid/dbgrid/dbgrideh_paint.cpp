@@ -6,7 +6,7 @@
 #include "grid/dbgrid/dbgridehtext.h"
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/griddatalink.h"
-#include "platform/core/streams.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/imglist.h"
@@ -17,23 +17,6 @@
 namespace {
 
 using TSegmentsEh = std::vector<std::pair<TPoint, TPoint>>;
-
-TBitmap* BitmapOfFieldValue(TField* Field) {
-  if (!Field || Field->IsNull()) return nullptr;
-  const AnsiString bytes = Field->AsString();
-  if (bytes.empty()) return nullptr;
-  TMemoryStream ms;
-  ms.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  ms.SetPosition(0);
-  auto* b = new TBitmap;
-  try {
-    b->LoadFromStream(&ms);
-  } catch (...) {
-    b->Free();
-    return nullptr;
-  }
-  return b;
-}
 
 }  // namespace
 
@@ -72,18 +55,13 @@ void TCustomDBGridEh::WriteCellText(TColumnEh* Column, TCanvas* ACanvas, const T
     std::swap(lm, rm);
   }
   SetCanvasMirrored(false);
-  try {
-    DrawTextInRect(ACanvas, r, FillRect, DX, DY, Text, a, Layout, MultiLine, EndEllipsis, lm, rm, rtl);
-  } catch (...) {
-    SetCanvasMirrored(true);
-    throw;
-  }
-  SetCanvasMirrored(true);
+  auto done = Finally([&] { SetCanvasMirrored(true); });
+  DrawTextInRect(ACanvas, r, FillRect, DX, DY, Text, a, Layout, MultiLine, EndEllipsis, lm, rm, rtl);
 }
 
-void TCustomDBGridEh::PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, int /*Kind*/, bool Pressed,
-                                          bool Hot) {
-  // The button-face painter comes with the edit buttons; a platform combo face stands in.
+void TCustomDBGridEh::PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, TColor BackColor,
+                                          TButtonFaceKindEh Kind, int PressedPart, bool IsFlat, bool Hot, bool Enabled,
+                                          int CheckState) {
   TRect r = ARect;
   const bool mirrored = UseRightToLeftAlignment();
   if (mirrored) {
@@ -92,8 +70,7 @@ void TCustomDBGridEh::PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, 
     r = TRect(std::min(pts[0].X, pts[1].X), pts[0].Y, std::max(pts[0].X, pts[1].X), pts[1].Y);
     SetCanvasMirrored(false);
   }
-  DrawFrameControl(ACanvas->Handle(), &r, DFC_SCROLL,
-                   DFCS_SCROLLCOMBOBOX | (Pressed ? DFCS_PUSHED : 0) | (Hot ? DFCS_HOT : 0) | (Flat() ? DFCS_FLAT : 0));
+  DrawEditButtonFace(ACanvas, r, BackColor, Kind, PressedPart, IsFlat, Hot, Enabled, CheckState);
   if (mirrored) SetCanvasMirrored(true);
 }
 
@@ -168,29 +145,24 @@ void TCustomDBGridEh::InvalidateSelection() {
 void TCustomDBGridEh::DrawFlatBorder() {
   if (!Flat() || BorderStyle() != bsSingle || !Ctl3D() || !HandleAllocated()) return;
   HDC dc = GetWindowDC(Handle());
-  try {
-    TRect wr;
-    GetWindowRect(Handle(), &wr);
-    TRect r(0, 0, wr.Width(), wr.Height());
-    DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
-    const bool both = horzScrollBar_->IsShown() && vertScrollBar_->IsShown() && !horzScrollBar_->ExtScrollBar() &&
-                      !vertScrollBar_->ExtScrollBar();
-    if (both) {
-      const int x = r.Right - GetSystemMetrics(SM_CXVSCROLL) - 1;
-      const int y = r.Bottom - GetSystemMetrics(SM_CYHSCROLL) - 1;
-      HPEN pen = CreatePen(PS_SOLID, 1, static_cast<COLORREF>(ColorToRGB(clBtnFace)));
-      HGDIOBJ old = SelectObject(dc, pen);
-      MoveToEx(dc, x, y + GetSystemMetrics(SM_CYHSCROLL) - 1, nullptr);
-      LineTo(dc, x, y);
-      LineTo(dc, x + GetSystemMetrics(SM_CXVSCROLL), y);
-      SelectObject(dc, old);
-      DeleteObject(pen);
-    }
-  } catch (...) {
-    ReleaseDC(Handle(), dc);
-    throw;
+  auto done = Finally([&] { ReleaseDC(Handle(), dc); });
+  TRect wr;
+  GetWindowRect(Handle(), &wr);
+  TRect r(0, 0, wr.Width(), wr.Height());
+  DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+  const bool both = horzScrollBar_->IsShown() && vertScrollBar_->IsShown() && !horzScrollBar_->ExtScrollBar() &&
+                    !vertScrollBar_->ExtScrollBar();
+  if (both) {
+    const int x = r.Right - GetSystemMetrics(SM_CXVSCROLL) - 1;
+    const int y = r.Bottom - GetSystemMetrics(SM_CYHSCROLL) - 1;
+    HPEN pen = CreatePen(PS_SOLID, 1, static_cast<COLORREF>(ColorToRGB(clBtnFace)));
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x, y + GetSystemMetrics(SM_CYHSCROLL) - 1, nullptr);
+    LineTo(dc, x, y);
+    LineTo(dc, x + GetSystemMetrics(SM_CXVSCROLL), y);
+    SelectObject(dc, old);
+    DeleteObject(pen);
   }
-  ReleaseDC(Handle(), dc);
 }
 
 void TCustomDBGridEh::PaintIndicatorImage(int Kind, int DY, int DX, const TRect& R) {
@@ -253,28 +225,22 @@ void TCustomDBGridEh::PaintGraphicData(TColumnEh* Column, const TRect& R) {
     c->TextRect(R, x, y, text);
     return;
   }
-  TBitmap* pic = BitmapOfFieldValue(f);
-  try {
-    c->FillRect(R);
-    if (pic && !pic->Empty()) {
-      pic->SetIgnorePalette(true);
-      const int pw = pic->Width(), ph = pic->Height();
-      TRect target(R.Left, R.Top, R.Left + pw, R.Top + ph);
-      if (pw > R.Width() || ph > R.Height()) {
-        const double rw = static_cast<double>(pw) / std::max(1, R.Width());
-        const double rh = static_cast<double>(ph) / std::max(1, R.Height());
-        target = R;
-        if (rw > rh) target.Bottom = target.Top + static_cast<int>(std::lround(ph / rw));
-        else target.Right = target.Left + static_cast<int>(std::lround(pw / rh));
-      }
-      OffsetRect(target, (R.Width() - target.Width()) / 2, (R.Height() - target.Height()) / 2);
-      c->StretchDraw(target, pic);
+  TOwned<TBitmap> pic = BitmapOfField(f);
+  c->FillRect(R);
+  if (pic && !pic->Empty()) {
+    pic->SetIgnorePalette(true);
+    const int pw = pic->Width(), ph = pic->Height();
+    TRect target(R.Left, R.Top, R.Left + pw, R.Top + ph);
+    if (pw > R.Width() || ph > R.Height()) {
+      const double rw = static_cast<double>(pw) / std::max(1, R.Width());
+      const double rh = static_cast<double>(ph) / std::max(1, R.Height());
+      target = R;
+      if (rw > rh) target.Bottom = target.Top + static_cast<int>(std::lround(ph / rw));
+      else target.Right = target.Left + static_cast<int>(std::lround(pw / rh));
     }
-  } catch (...) {
-    FreeObject(pic);
-    throw;
+    OffsetRect(target, (R.Width() - target.Width()) / 2, (R.Height() - target.Height()) / 2);
+    c->StretchDraw(target, pic.get());
   }
-  FreeObject(pic);
 }
 
 void TCustomDBGridEh::PaintFilterCell(int ACol, int ARow, bool& Result, TGridDrawState State, const TRect& R,
@@ -310,7 +276,7 @@ void TCustomDBGridEh::PaintFilterCell(int ACol, int ARow, bool& Result, TGridDra
         left -= 1;
       }
       TRect br(left + (Flat() ? 1 : 0), R.Top, left + w + (Flat() ? 1 : 0), R.Top + editButtonHeight_);
-      PaintButtonMirrored(c, br, 0, false, hot == 30);
+      PaintButtonMirrored(c, br, bg, bfkDropDown, 0, Flat(), hot == 30, true, 0);
       if (br.Bottom < R.Bottom) c->FillRect(TRect(br.Left, br.Bottom, br.Right, R.Bottom));
     }
     return;

@@ -80,6 +80,7 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
   p.Event("OnColExit", &G::OnColExit);
   p.Event("OnColumnMoved", &G::OnColumnMoved);
   p.Event("OnColWidthsChanged", &G::OnColWidthsChanged);
+  p.Event("OnDataHintShow", &G::OnDataHintShow);
   p.Event("OnDrawColumnCell", &G::OnDrawColumnCell);
   p.Event("OnDrawDataCell", &G::OnDrawDataCell);
   p.Event("OnDrawFooterCell", &G::OnDrawFooterCell);
@@ -88,6 +89,7 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
   p.Event("OnGetCellParams", &G::OnGetCellParams);
   p.Event("OnGetFooterParams", &G::OnGetFooterParams);
   p.Event("OnGetRowHeight", &G::OnGetRowHeight);
+  p.Event("OnHintShowPause", &G::OnHintShowPause);
   p.Event("OnIndicatorTitleMouseDown", &G::OnIndicatorTitleMouseDown);
   p.Event("OnMoveRecords", &G::OnMoveRecords);
   p.Event("OnSelectionChanged", &G::OnSelectionChanged);
@@ -176,6 +178,8 @@ void TDBGridColumnEh::Publish(TPublisher<TDBGridColumnEh>& p) {
   p.Event("OnCheckDrawRequiredState", &C::OnCheckDrawRequiredState);
   p.Event("OnAdvDrawDataCell", &C::OnAdvDrawDataCell);
   p.Event("OnFillSTFilterListValues", &C::OnFillSTFilterListValues);
+  p.Event("OnDataHintShow", &TDBGridColumnEh::OnDataHintShow);
+  p.Event("OnHintShowPause", &TDBGridColumnEh::OnHintShowPause);
 }
 
 void TColumnTitleEh::Publish(TPublisher<TColumnTitleEh>& p) {
@@ -217,10 +221,6 @@ void TColumnTitleEh::Publish(TPublisher<TColumnTitleEh>& p) {
 void TGridRowPanelEh::Publish(TPublisher<TGridRowPanelEh>& p) {
   p.Prop("Active", &TGridRowPanelEh::Active, &TGridRowPanelEh::SetActive);
   p.Prop("TabNavigationType", &TGridRowPanelEh::TabNavigationType, &TGridRowPanelEh::SetTabNavigationType);
-}
-
-void TDBGridEhSumList::Publish(TPublisher<TDBGridEhSumList>& p) {
-  p.Prop("Active", &TDBGridEhSumList::Active, &TDBGridEhSumList::SetActive);
 }
 
 void TDBGridEhIndicatorTitle::Publish(TPublisher<TDBGridEhIndicatorTitle>& p) {

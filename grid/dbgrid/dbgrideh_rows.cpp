@@ -2,12 +2,13 @@
 // k shows the data link's buffered record k, and scrolling moves the data set. In table
 // mode (a data set that offers IMemTableEh) every table row is a grid row. Also the
 // vertical scroll bar that maps the record position, and the grid's own handling of
-// vertical scroll messages, the wheel, size changes and presses on data rows.
+// vertical scroll messages, the wheel and size changes.
 #include "grid/base/inplaceedit.h"
 #include "grid/base/memtable.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "grid/services/gridcenter.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/winuser.h"
@@ -194,20 +195,15 @@ void TCustomDBGridEh::UpdateTableRowCount() {
 void TCustomDBGridEh::RequestFetch(bool FreshLayout) {
   if (!memTable_ || !HandleAllocated() || fetching_ || !dataLink_->Active()) return;
   fetching_ = true;
-  try {
-    TGridDrawInfoEh info;
-    ComputeLayoutInfo(info);
-    const TGridAxisDrawInfoEh& v = info.Vert;
-    if (FreshLayout && v.GridBoundary < v.ScrollAreaEnd) {
-      memTable_->FetchRecords((v.ScrollAreaEnd - v.GridBoundary) / std::max(1, defaultRowHeight_) + 1);
-    } else if (v.LastFullVisibleCell >= RowCount() - 1) {
-      memTable_->FetchRecords(1);
-    }
-  } catch (...) {
-    fetching_ = false;
-    throw;
+  auto done = Finally([&] { fetching_ = false; });
+  TGridDrawInfoEh info;
+  ComputeLayoutInfo(info);
+  const TGridAxisDrawInfoEh& v = info.Vert;
+  if (FreshLayout && v.GridBoundary < v.ScrollAreaEnd) {
+    memTable_->FetchRecords((v.ScrollAreaEnd - v.GridBoundary) / std::max(1, defaultRowHeight_) + 1);
+  } else if (v.LastFullVisibleCell >= RowCount() - 1) {
+    memTable_->FetchRecords(1);
   }
-  fetching_ = false;
 }
 
 // ---------------------------------------------------------------------------------
@@ -287,7 +283,8 @@ void TCustomDBGridEh::RecordsScrolled(int Distance) {
   InvalidateRect(Handle(), &newRect, FALSE);
   if (Distance != 0) {
     HideEditor();
-    try {
+    {
+      auto done = Finally([&] { if (options_.Contains(dgAlwaysShowEditor)) ShowEditor(); });
       if (std::abs(Distance) > GetVisibleDataRowCount()) {
         Invalidate();
       } else {
@@ -313,11 +310,7 @@ void TCustomDBGridEh::RecordsScrolled(int Distance) {
         }
         if (AnyColumnHidesDuplicates()) InvalidateRow(top);
       }
-    } catch (...) {
-      if (options_.Contains(dgAlwaysShowEditor)) ShowEditor();
-      throw;
     }
-    if (options_.Contains(dgAlwaysShowEditor)) ShowEditor();
     if (std::abs(Distance) > GetVisibleDataRowCount()) return;
   }
   InvalidateFooters();
@@ -456,7 +449,7 @@ void TCustomDBGridEh::UpdateVertScrollBar() {
     if (sumList_->RecNoKnown()) {
       nMin = 1;
       nPage = GetVisibleDataRowCount();
-      nMax = ds->RecordCount() + nPage - 1;
+      nMax = sumList_->RecordCountForSums() + nPage - 1;
       if (ds->State() > dsEdit) {
         SCROLLINFO si{};
         si.cbSize = 28;
@@ -464,7 +457,7 @@ void TCustomDBGridEh::UpdateVertScrollBar() {
         GetScrollInfo(Handle(), SB_VERT, &si);
         nPos = si.nPos;
       } else {
-        nPos = ds->RecNo();
+        nPos = sumList_->CurrentRecordNumber();
       }
     } else {
       nMin = 0;
@@ -586,8 +579,8 @@ void TCustomDBGridEh::WMVScroll(TMessage& Message) {
         si.fMask = SIF_TRACKPOS;
         GetScrollInfo(Handle(), SB_VERT, &si);
         if (si.nTrackPos <= 1) ds->First();
-        else if (si.nTrackPos >= ds->RecordCount()) ds->Last();
-        else ds->SetRecNo(si.nTrackPos);
+        else if (si.nTrackPos >= sumList_->RecordCountForSums()) ds->Last();
+        else sumList_->MoveToRecordNumber(si.nTrackPos);
       } else {
         switch (m.Pos()) {
           case 0: ds->First(); break;
@@ -604,7 +597,7 @@ void TCustomDBGridEh::WMVScroll(TMessage& Message) {
         si.cbSize = 28;
         si.fMask = SIF_TRACKPOS;
         GetScrollInfo(Handle(), SB_VERT, &si);
-        MoveRecordBy(si.nTrackPos - ds->RecNo());
+        MoveRecordBy(si.nTrackPos - sumList_->CurrentRecordNumber());
         vertThumbSkip_ = true;
       }
       break;
@@ -666,52 +659,6 @@ bool TCustomDBGridEh::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
   }
   if (dataLink_->Active()) MoveRecordBy(-1);
   return true;
-}
-
-// A press on a data row makes its record and column current; a double click fits a
-// column on its title's sizing line or fires the double-click event.
-void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Button == mbLeft && Shift.Contains(ssDouble)) {
-    TGridDrawInfoEh info;
-    ComputeLayoutInfo(info);
-    TGridStateEh state = gsNormal;
-    int index = -1, pos = 0, ofs = 0;
-    DetectSizingLine(X, Y, state, index, pos, ofs, info);
-    const int dataCol = RawToDataColumn(index);
-    if (state == gsColSizing && optionsEh_.Contains(dghDblClickOptimizeColWidth) && dataCol >= 0 &&
-        dataCol < columns_->Count() && Y < info.Vert.FixedBoundary) {
-      OptimizeSelectedColumnsWidth(columns_->GetColumn(dataCol));
-    } else {
-      DblClick();
-    }
-    TControl::MouseDown(Button, Shift, X, Y);
-    return;
-  }
-  const TGridCoord cell = CellAtClientPoint(X, Y);
-  if (cell.X < 0 || cell.Y < GetTopDataOffset() || cell.Y >= RowCount()) {
-    TCustomGridEh::MouseDown(Button, Shift, X, Y);
-    return;
-  }
-  if (!AcquireFocus() || !dataLink_->Active()) {
-    TControl::MouseDown(Button, Shift, X, Y);
-    return;
-  }
-  BeginUpdate();
-  try {
-    HideEditor();
-    recordMoveByGrid_ = true;
-    // Measured from the record, so that a row out of step cannot pick another contact.
-    const int distance = cell.Y - GetTopDataOffset() - dataLink_->ActiveRecord();
-    if (distance != 0) MoveRecordBy(distance);
-    recordMoveByGrid_ = false;
-    if (cell.X >= indicatorOffset_) MoveToColumn(RawToDataColumn(cell.X));
-  } catch (...) {
-    recordMoveByGrid_ = false;
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
-  TControl::MouseDown(Button, Shift, X, Y);
 }
 
 // Rows of buffered records are records: when the base grid moves the current row, the

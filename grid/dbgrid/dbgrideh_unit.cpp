@@ -4,6 +4,7 @@
 
 #include "grid/services/datasetfeatures.h"
 #include "grid/services/gridsvcobjects.h"
+#include "platform/core/owned.h"
 #include "platform/vcl/actnlist.h"
 #include "platform/vcl/imglist.h"
 #include "platform/vcl/menus.h"
@@ -40,26 +41,14 @@ int unitCounter = 0;
 // The module's resources are the program's own; any instance finds them.
 HINSTANCE ModuleInstance() { return nullptr; }
 
-TBitmap* LoadResourceBitmap(const char* Name) {
-  auto* b = new TBitmap;
-  try {
-    b->LoadFromResourceName(ModuleInstance(), Name);
-  } catch (...) {
-    b->Free();
-    throw;
-  }
+TOwned<TBitmap> LoadResourceBitmap(const char* Name) {
+  auto b = MakeOwned<TBitmap>();
+  b->LoadFromResourceName(ModuleInstance(), Name);
   return b;
 }
 
 void AddResourceImage(TImageList* List, const char* Name, TColor Transparent) {
-  TBitmap* b = LoadResourceBitmap(Name);
-  try {
-    List->AddMasked(b, Transparent);
-  } catch (...) {
-    b->Free();
-    throw;
-  }
-  b->Free();
+  List->AddMasked(LoadResourceBitmap(Name).get(), Transparent);
 }
 
 constexpr TColor kTeal = 8421376;
@@ -68,43 +57,35 @@ constexpr TColor kFuchsia = 16711935;
 }  // namespace
 
 void BuildIncSearchArrowImage() {
-  TBitmap* arrow = LoadResourceBitmap("DBGARROWEHW");
-  TImageList* temp = nullptr;
-  TBitmap* composed = nullptr;
-  try {
-    temp = new TImageList(arrow->Width(), arrow->Height());
-    // A teal background would vanish under the final list's teal transparency.
-    const TColor bk = IncSearchBackColor == kTeal ? static_cast<TColor>(0x7F7F00) : IncSearchBackColor;
-    temp->SetBkColor(bk);
-    temp->AddMasked(arrow, clWhite);
-    composed = new TBitmap;
-    composed->SetSize(arrow->Width(), arrow->Height());
-    composed->Canvas()->Brush()->SetColor(bk);
-    composed->Canvas()->FillRect(TRect(0, 0, arrow->Width(), arrow->Height()));
-    temp->Draw(composed->Canvas(), 0, 0, 0, true);
-    if (GridRowStateImages->Count() == 7) GridRowStateImages->Delete(6);
-    GridRowStateImages->AddMasked(composed, kTeal);
-  } catch (...) {
-    FreeObject(composed);
-    FreeObject(temp);
-    arrow->Free();
-    throw;
-  }
-  FreeObject(composed);
-  FreeObject(temp);
-  arrow->Free();
+  TOwned<TBitmap> arrow = LoadResourceBitmap("DBGARROWEHW");
+  auto temp = MakeOwned<TImageList>(arrow->Width(), arrow->Height());
+  // A teal background would vanish under the final list's teal transparency.
+  const TColor bk = IncSearchBackColor == kTeal ? static_cast<TColor>(0x7F7F00) : IncSearchBackColor;
+  temp->SetBkColor(bk);
+  temp->AddMasked(arrow.get(), clWhite);
+  auto composed = MakeOwned<TBitmap>();
+  composed->SetSize(arrow->Width(), arrow->Height());
+  composed->Canvas()->Brush()->SetColor(bk);
+  composed->Canvas()->FillRect(TRect(0, 0, arrow->Width(), arrow->Height()));
+  temp->Draw(composed->Canvas(), 0, 0, 0, true);
+  if (GridRowStateImages->Count() == 7) GridRowStateImages->Delete(6);
+  GridRowStateImages->AddMasked(composed.get(), kTeal);
 }
 
+namespace {
+
+// A list of images of the size of its first image.
+TImageList* NewImageListOf(const char* FirstImage, TColor Transparent) {
+  TOwned<TBitmap> first = LoadResourceBitmap(FirstImage);
+  auto list = MakeOwned<TImageList>(first->Width(), first->Height());
+  list->AddMasked(first.get(), Transparent);
+  return list.release();
+}
+
+}  // namespace
+
 void BuildGridImageLists() {
-  TBitmap* work = LoadResourceBitmap("DBGARROWEH");
-  try {
-    GridRowStateImages = new TImageList(work->Width(), work->Height());
-    GridRowStateImages->AddMasked(work, clWhite);
-  } catch (...) {
-    work->Free();
-    throw;
-  }
-  work->Free();
+  GridRowStateImages = NewImageListOf("DBGARROWEH", clWhite);
   AddResourceImage(GridRowStateImages, "DBEDITEH", clWhite);
   AddResourceImage(GridRowStateImages, "DBINSERTEH", clWhite);
   AddResourceImage(GridRowStateImages, "DBMULTIDOTEH", clWhite);
@@ -112,15 +93,7 @@ void BuildGridImageLists() {
   AddResourceImage(GridRowStateImages, "DBGARROWEHW", kTeal);
   BuildIncSearchArrowImage();
 
-  work = LoadResourceBitmap("DBSMDOWNEH");
-  try {
-    GridSortImages = new TImageList(work->Width(), work->Height());
-    GridSortImages->AddMasked(work, kFuchsia);
-  } catch (...) {
-    work->Free();
-    throw;
-  }
-  work->Free();
+  GridSortImages = NewImageListOf("DBSMDOWNEH", kFuchsia);
   AddResourceImage(GridSortImages, "DBSMUPEH", kFuchsia);
   AddResourceImage(GridSortImages, "DROPDOWNEH", clWhite);
   AddResourceImage(GridSortImages, "DBSMDOWNEH_1", kFuchsia);
@@ -130,15 +103,13 @@ void BuildGridImageLists() {
 void InitDBGridEhUnit() {
   if (unitCounter++ != 0) return;
   InitDatasetFeaturesRegistry();
-  if (FlatButtonWidth <= 0) FlatButtonWidth = ComputeFlatButtonWidth();
+  InitEditButtonsUnit();
   GlobalGridStyle = new TDBGridEhStyle;
   GlobalGridCenter = new TDBGridEhCenter;
 
   SortNumberFont = new TFont;
-  TBitmap* marker = LoadResourceBitmap("DBSMDOWNEH");
-  SortNumberFont->SetHeight(1 - marker->Height());
+  SortNumberFont->SetHeight(1 - LoadResourceBitmap("DBSMDOWNEH")->Height());
   SortNumberFont->SetName("Arial");
-  marker->Free();
 
   HCURSOR* targets[] = {&ColumnSelectCursor, &RowSelectCursor, &MirroredRowSelectCursor};
   const char* names[] = {"DOWNCUREH", "RIGHTCUREH", "LEFTCUREH"};
@@ -171,6 +142,7 @@ void InitDBGridEhUnit() {
 
 void DoneDBGridEhUnit() {
   if (unitCounter == 0 || --unitCounter != 0) return;
+  DoneEditButtonsUnit();
   for (HCURSOR* c : {&ColumnSelectCursor, &RowSelectCursor, &MirroredRowSelectCursor}) {
     if (*c) DestroyCursor(*c);
     *c = nullptr;

@@ -148,6 +148,9 @@ TDBGridEhStyle* GetGlobalGridStyle();
 TDBGridEhCenter* GetGlobalGridCenter();
 // Column value formatting.
 AnsiString FormatFieldDisplay(TField* Field, const AnsiString& Format);
+// A sum or average of a field as a footer shows it: with Format when given, else by the
+// field's type and display format ("0" for a field that is not numeric).
+AnsiString AggregateText(TField* Field, const AnsiString& Format, Currency Value);
 bool LookupValueFound(TField* Field);
 bool KeyValueListMatches(const AnsiString& ValueList, const AnsiString& Text);
 AnsiString VarArrayToQuotedList(const Variant& Value);

@@ -3,7 +3,10 @@
 #include "grid/base/gridlibplatform.h"
 #include "grid/dbgrid/dbgridehstyle.h"
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
+#include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
+#include "platform/data/db.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/imglist.h"
 
@@ -63,13 +66,8 @@ void DrawTextBlock(TCanvas* Canvas, const TRect& R, int DX, int DY, const AnsiSt
   if (d.Top < shrunk.Top) {
     TClipSaveRecEh save;
     PushClipRect(Canvas, shrunk, save);
-    try {
-      PlatformDrawTextEx(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &d, flags, &params);
-    } catch (...) {
-      PopClipRect(Canvas, save);
-      throw;
-    }
-    PopClipRect(Canvas, save);
+    auto done = Finally([&] { PopClipRect(Canvas, save); });
+    PlatformDrawTextEx(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &d, flags, &params);
   } else {
     PlatformDrawTextEx(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &d, flags, &params);
   }
@@ -128,21 +126,16 @@ void DrawTextInRect(TCanvas* Canvas, const TRect& R, bool FillRect, int DX, int 
     GrowTextBitmap(w, h);
     TCanvas* bc = textBitmap->Canvas();
     bc->Lock();
-    try {
-      TRect b(0, 0, w, h);
-      bc->Font()->Assign(Canvas->Font());
-      bc->Brush()->Assign(Canvas->Brush());
-      bc->Brush()->SetStyle(bsSolid);
-      SetBkMode(bc->Handle(), TRANSPARENT);
-      bc->FillRect(b);
-      DrawTextBlock(bc, b, DX, DY, Text, Alignment, Layout, MultiLine, EndEllipsis, LeftMargin, RightMargin,
-                    RightToLeftReading);
-      Canvas->CopyRect(R, bc, b);
-    } catch (...) {
-      bc->Unlock();
-      throw;
-    }
-    bc->Unlock();
+    auto done = Finally([&] { bc->Unlock(); });
+    TRect b(0, 0, w, h);
+    bc->Font()->Assign(Canvas->Font());
+    bc->Brush()->Assign(Canvas->Brush());
+    bc->Brush()->SetStyle(bsSolid);
+    SetBkMode(bc->Handle(), TRANSPARENT);
+    bc->FillRect(b);
+    DrawTextBlock(bc, b, DX, DY, Text, Alignment, Layout, MultiLine, EndEllipsis, LeftMargin, RightMargin,
+                  RightToLeftReading);
+    Canvas->CopyRect(R, bc, b);
     return;
   }
   if (MultiLine || LeftMargin != 0 || RightMargin != 0) {
@@ -241,52 +234,48 @@ int DrawVerticalText(TCanvas* Canvas, const TRect& R, bool FillRect, int DX, int
 
   HFONT rotated = MakeVerticalFont(Canvas->Font());
   HGDIOBJ old = SelectObject(dc, rotated);
-  try {
-    const TColor brush = Canvas->Brush()->Color();
-    if (!FillRect || !IsDitheredColor(Canvas, brush)) {
-      int x;
-      switch (Alignment) {
-        case taRightJustify: x = R.Right - textHeight; break;
-        case taCenter: x = R.Left + (R.Right - R.Left) / 2 - (textHeight + tm.tmOverhang) / 2; break;
-        default: x = R.Left + DX; break;
-      }
-      int y;
-      switch (Layout) {
-        case tlTop: y = R.Top + textWidth + slant; break;
-        case tlBottom: y = R.Bottom - DY; break;
-        default: y = R.Bottom - (R.Bottom - R.Top) / 2 + (slant + textWidth) / 2; break;
-      }
-      const TBrushStyle style = Canvas->Brush()->Style();
-      int oldMode = 0;
-      if (!FillRect) oldMode = SetBkMode(dc, TRANSPARENT);
-      PlatformExtTextOut(dc, x, y, ETO_CLIPPED | (FillRect ? ETO_OPAQUE : 0), &R, Text.c_str(),
-                         static_cast<int>(Text.size()));
-      if (!FillRect) SetBkMode(dc, oldMode);
-      Canvas->Brush()->SetStyle(style);
-    } else {
-      const int w = R.Width(), h = R.Height();
-      if (w > 0 && h > 0) {
-        GrowTextBitmap(w, h);
-        TCanvas* bc = textBitmap->Canvas();
-        bc->Brush()->Assign(Canvas->Brush());
-        bc->Font()->Assign(Canvas->Font());
-        bc->FillRect(TRect(0, 0, w, h));
-        HGDIOBJ bold = SelectObject(bc->Handle(), MakeVerticalFont(Canvas->Font()));
-        SetBkMode(bc->Handle(), TRANSPARENT);
-        TRect line(DX, h - 1, w - 1, DY);
-        PlatformDrawText(bc->Handle(), Text.c_str(), static_cast<int>(Text.size()), &line,
-                         AlignmentFlags(Alignment) | DT_SINGLELINE | DT_BOTTOM | DT_NOCLIP);
-        DeleteObject(SelectObject(bc->Handle(), bold));
-        Canvas->CopyRect(R, bc, TRect(0, 0, w, h));
-      }
-    }
-  } catch (...) {
+  auto done = Finally([&] {
     SelectObject(dc, old);
     DeleteObject(rotated);
-    throw;
+  });
+  const TColor brush = Canvas->Brush()->Color();
+  if (!FillRect || !IsDitheredColor(Canvas, brush)) {
+    int x;
+    switch (Alignment) {
+      case taRightJustify: x = R.Right - textHeight; break;
+      case taCenter: x = R.Left + (R.Right - R.Left) / 2 - (textHeight + tm.tmOverhang) / 2; break;
+      default: x = R.Left + DX; break;
+    }
+    int y;
+    switch (Layout) {
+      case tlTop: y = R.Top + textWidth + slant; break;
+      case tlBottom: y = R.Bottom - DY; break;
+      default: y = R.Bottom - (R.Bottom - R.Top) / 2 + (slant + textWidth) / 2; break;
+    }
+    const TBrushStyle style = Canvas->Brush()->Style();
+    int oldMode = 0;
+    if (!FillRect) oldMode = SetBkMode(dc, TRANSPARENT);
+    PlatformExtTextOut(dc, x, y, ETO_CLIPPED | (FillRect ? ETO_OPAQUE : 0), &R, Text.c_str(),
+                       static_cast<int>(Text.size()));
+    if (!FillRect) SetBkMode(dc, oldMode);
+    Canvas->Brush()->SetStyle(style);
+  } else {
+    const int w = R.Width(), h = R.Height();
+    if (w > 0 && h > 0) {
+      GrowTextBitmap(w, h);
+      TCanvas* bc = textBitmap->Canvas();
+      bc->Brush()->Assign(Canvas->Brush());
+      bc->Font()->Assign(Canvas->Font());
+      bc->FillRect(TRect(0, 0, w, h));
+      HGDIOBJ bold = SelectObject(bc->Handle(), MakeVerticalFont(Canvas->Font()));
+      SetBkMode(bc->Handle(), TRANSPARENT);
+      TRect line(DX, h - 1, w - 1, DY);
+      PlatformDrawText(bc->Handle(), Text.c_str(), static_cast<int>(Text.size()), &line,
+                       AlignmentFlags(Alignment) | DT_SINGLELINE | DT_BOTTOM | DT_NOCLIP);
+      DeleteObject(SelectObject(bc->Handle(), bold));
+      Canvas->CopyRect(R, bc, TRect(0, 0, w, h));
+    }
   }
-  SelectObject(dc, old);
-  DeleteObject(rotated);
   return extent;
 }
 
@@ -320,11 +309,22 @@ void DrawImageInRect(TCustomImageList* Images, TBitmap* Bitmap, TCanvas* Canvas,
   }
   TClipSaveRecEh save;
   PushClipRect(Canvas, R, save);
+  auto done = Finally([&] { PopClipRect(Canvas, save); });
+  draw();
+}
+
+TOwned<TBitmap> BitmapOfField(TField* Field) {
+  if (!Field || Field->IsNull()) return nullptr;
+  const AnsiString bytes = Field->AsString();
+  if (bytes.empty()) return nullptr;
+  TMemoryStream ms;
+  ms.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  ms.SetPosition(0);
+  auto b = MakeOwned<TBitmap>();
   try {
-    draw();
-  } catch (...) {
-    PopClipRect(Canvas, save);
-    throw;
+    b->LoadFromStream(&ms);
+  } catch (const Exception&) {
+    return nullptr;
   }
-  PopClipRect(Canvas, save);
+  return b;
 }

@@ -4,9 +4,11 @@
 // the clip rectangle saved and restored around them.
 #pragma once
 
+#include "platform/core/owned.h"
 #include "platform/vcl/controls.h"
 
 class TCustomImageList;
+class TField;
 
 // The clip region as it was before PushClipRect.
 struct TClipSaveRecEh {
@@ -23,6 +25,8 @@ int DrawVerticalText(TCanvas* Canvas, const TRect& R, bool FillRect, int DX, int
 HFONT MakeVerticalFont(TFont* Font);
 void DrawImageInRect(TCustomImageList* Images, TBitmap* Bitmap, TCanvas* Canvas, const TRect& R, int ImageIndex,
                      int HorzOffset, TAlignment Alignment);
+// The picture a graphic field holds; null when it is empty or holds no picture.
+TOwned<TBitmap> BitmapOfField(TField* Field);
 void PushClipRect(TCanvas* Canvas, const TRect& R, TClipSaveRecEh& Save);
 void PopClipRect(TCanvas* Canvas, TClipSaveRecEh& Save);
 void ExchangeInts(int& A, int& B);

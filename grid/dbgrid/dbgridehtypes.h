@@ -78,3 +78,22 @@ using TGetColCellParamsEventEh = TEvent<void(TObject* Sender, bool EditMode, TCo
 using TColCellUpdateDataEventEh =
     TEvent<void(TObject* Sender, AnsiString& Text, Variant& Value, bool& UseText, bool& Handled)>;
 using TOnColumnCheckDrawRequiredStateEventEh = TEvent<void(TObject* Sender, const AnsiString& Text, bool& DrawState)>;
+
+// The parameters of a data cell's tool tip, in client coordinates of the grid.
+struct TDBGridEhDataHintParams {
+  TPoint HintPos;
+  int HintMaxWidth = 0;
+  TColor HintColor = clInfoBk;
+  TFont* HintFont = nullptr;
+  TRect CursorRect;
+  int ReshowTimeout = 0;
+  int HideTimeout = 0;
+  AnsiString HintStr;
+};
+using TDBGridEhHintShowPauseEvent =
+    TEvent<void(TCustomDBGridEh* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                TColumnEh* Column, int& HintPause, bool& Processed)>;
+using TDBGridEhDataHintShowEvent =
+    TEvent<void(TCustomDBGridEh* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                TColumnEh* Column, TDBGridEhDataHintParams& Params, bool& Processed)>;
+

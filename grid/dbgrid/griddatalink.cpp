@@ -1,6 +1,7 @@
 #include "grid/dbgrid/griddatalink.h"
 
 #include "grid/dbgrid/dbgrideh.h"
+#include "platform/core/owned.h"
 
 int TGridDataLinkEh::MaxMappedCount = 268435455;
 
@@ -84,9 +85,7 @@ void TGridDataLinkEh::EditingChanged() {
 void TGridDataLinkEh::FocusControl(TField** Field) {
   if (!Field || !*Field) return;
   TField* f = *Field;
-  TDBGridColumnsEh* cols = grid_->Columns();
-  for (int i = 0; i < cols->Count(); ++i)
-    if (cols->GetColumn(i)->Field() == f) grid_->MoveToColumn(i);
+  grid_->FocusFieldColumn(f);
   if (grid_->GetCurrentField() == f && grid_->AcquireFocus()) {
     *Field = nullptr;
     grid_->ShowEditor();
@@ -96,13 +95,10 @@ void TGridDataLinkEh::FocusControl(TField** Field) {
 void TGridDataLinkEh::LayoutChanged() {
   const bool saved = grid_->layoutFromDataLink_;
   grid_->layoutFromDataLink_ = true;
-  try {
+  {
+    auto done = Finally([&] { grid_->layoutFromDataLink_ = saved; });
     grid_->LayoutChanged();
-  } catch (...) {
-    grid_->layoutFromDataLink_ = saved;
-    throw;
   }
-  grid_->layoutFromDataLink_ = saved;
   TDataLink::LayoutChanged();
 }
 
@@ -114,12 +110,12 @@ void TGridDataLinkEh::RecordChanged(TField* Field) {
 void TGridDataLinkEh::UpdateData() {
   if (applyingEdit_) return;
   applyingEdit_ = true;
-  try {
+  {
+    auto undo = OnFailure([&] {
+      // The edit stays pending: a failed write-back is written again on the next try.
+      applyingEdit_ = false;
+    });
     if (editorModified_) grid_->WriteBackEditText();
-  } catch (...) {
-    // The edit stays pending: a failed write-back is written again on the next try.
-    applyingEdit_ = false;
-    throw;
   }
   editorModified_ = false;
   applyingEdit_ = false;

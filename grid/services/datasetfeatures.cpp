@@ -2,6 +2,7 @@
 
 #include "grid/base/bmlist.h"
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/db.h"
 
@@ -142,69 +143,60 @@ bool TDatasetFeaturesEh::MoveRecords(TObject* Sender, TBMListEh* BookmarkList, i
 
   TBMListEh* selected = grid->HostSelectedRows();
   ds->DisableControls();
-  TBMListEh* copy = new TBMListEh;
-  try {
-    for (int i = 0; i < BookmarkList->Count(); ++i) copy->InsertBookmark(0, BookmarkList->BookmarkAt(i));
-    const int n = copy->Count();
-    const bool appendMode = ds->RecordCount() <= ToRecNo;
-    std::vector<std::vector<Variant>> values(static_cast<size_t>(n));
-    std::vector<bool> wasSelected(static_cast<size_t>(n), false);
-    for (int i = 0; i < n; ++i) {
-      ds->GotoBookmark(copy->BookmarkAt(i));
-      auto& row = values[static_cast<size_t>(i)];
-      for (int f = 0; f < ds->FieldCount(); ++f) row.push_back(ds->Fields()->Fields(f)->AsVariant());
-      if (i > 0 && ds->RecNo() < ToRecNo) --ToRecNo;
-      if (selected) {
-        wasSelected[static_cast<size_t>(i)] = selected->IsCurrentRowSelected();
-        selected->SelectCurrentRow(false);
-      }
+  auto enable = Finally([&] { ds->EnableControls(); });
+  auto copy = MakeOwned<TBMListEh>();
+  for (int i = 0; i < BookmarkList->Count(); ++i) copy->InsertBookmark(0, BookmarkList->BookmarkAt(i));
+  const int n = copy->Count();
+  const bool appendMode = ds->RecordCount() <= ToRecNo;
+  std::vector<std::vector<Variant>> values(static_cast<size_t>(n));
+  std::vector<bool> wasSelected(static_cast<size_t>(n), false);
+  for (int i = 0; i < n; ++i) {
+    ds->GotoBookmark(copy->BookmarkAt(i));
+    auto& row = values[static_cast<size_t>(i)];
+    for (int f = 0; f < ds->FieldCount(); ++f) row.push_back(ds->Fields()->Fields(f)->AsVariant());
+    if (i > 0 && ds->RecNo() < ToRecNo) --ToRecNo;
+    if (selected) {
+      wasSelected[static_cast<size_t>(i)] = selected->IsCurrentRowSelected();
+      selected->SelectCurrentRow(false);
     }
-    for (int i = 0; i < n; ++i) {
-      ds->GotoBookmark(copy->BookmarkAt(i));
-      ds->Delete();
+  }
+  for (int i = 0; i < n; ++i) {
+    ds->GotoBookmark(copy->BookmarkAt(i));
+    ds->Delete();
+  }
+  auto putValues = [&](int i) {
+    const auto& row = values[static_cast<size_t>(i)];
+    for (int f = 0; f < ds->FieldCount() && f < static_cast<int>(row.size()); ++f) {
+      TField* field = ds->Fields()->Fields(f);
+      if (field->CanModify()) field->SetAsVariant(row[static_cast<size_t>(f)]);
     }
-    auto putValues = [&](int i) {
-      const auto& row = values[static_cast<size_t>(i)];
-      for (int f = 0; f < ds->FieldCount() && f < static_cast<int>(row.size()); ++f) {
-        TField* field = ds->Fields()->Fields(f);
-        if (field->CanModify()) field->SetAsVariant(row[static_cast<size_t>(f)]);
-      }
-    };
-    int i = n - 1;
-    try {
-      for (; i >= 0; --i) {
-        if (appendMode) {
-          ds->Append();
-        } else {
-          if (i == n - 1) ds->SetRecNo(ToRecNo);
-          else ds->Next();
-          ds->Insert();
-        }
+  };
+  int i = n - 1;
+  auto undo = OnFailure([&] {
+    // The moved records are deleted already: put back those not yet re-inserted, at
+    // the end, before the error goes on, so that a failed move loses no record.
+    if (IsEditState(ds->State())) ds->Cancel();
+    for (; i >= 0; --i) {
+      try {
+        ds->Append();
         putValues(i);
         ds->Post();
-        if (selected) selected->SelectCurrentRow(wasSelected[static_cast<size_t>(i)]);
+      } catch (...) {
+        if (IsEditState(ds->State())) ds->Cancel();
       }
-    } catch (...) {
-      // The moved records are deleted already: put back those not yet re-inserted, at
-      // the end, before the error goes on, so that a failed move loses no record.
-      if (IsEditState(ds->State())) ds->Cancel();
-      for (; i >= 0; --i) {
-        try {
-          ds->Append();
-          putValues(i);
-          ds->Post();
-        } catch (...) {
-          if (IsEditState(ds->State())) ds->Cancel();
-        }
-      }
-      throw;
     }
-  } catch (...) {
-    copy->Free();
-    ds->EnableControls();
-    throw;
+  });
+  for (; i >= 0; --i) {
+    if (appendMode) {
+      ds->Append();
+    } else {
+      if (i == n - 1) ds->SetRecNo(ToRecNo);
+      else ds->Next();
+      ds->Insert();
+    }
+    putValues(i);
+    ds->Post();
+    if (selected) selected->SelectCurrentRow(wasSelected[static_cast<size_t>(i)]);
   }
-  copy->Free();
-  ds->EnableControls();
   return result;
 }

@@ -1,7 +1,10 @@
 #include "grid/services/gridcenter.h"
 
 #include "grid/services/datasetfeatures.h"
+#include "platform/core/owned.h"
+#include "platform/core/sysutils.h"
 #include "platform/data/db.h"
+#include "platform/win/winuser.h"
 
 #include <algorithm>
 
@@ -13,8 +16,93 @@ TDataSet* HostDataSet(IDBGridEhHost* Grid) {
   return ds ? ds->DataSet() : nullptr;
 }
 
-bool LocateTextInGrid(IDBGridEhHost*, const AnsiString&, const AnsiString&, Byte, int, int, int) {
-  // The record scan comes with the text-search unit; until then nothing is found.
+IColumnEhHost* IDBGridEhHost::HostColumnByFieldName(const AnsiString& FieldName) {
+  for (int i = 0; i < HostColumnCount(); ++i)
+    if (IColumnEhHost* c = HostColumnAt(i); c && AnsiSameText(c->HostFieldName(), FieldName)) return c;
+  throw Exception(Format("Field name '%s' not found", {FieldName}));
+}
+
+namespace {
+
+bool TextMatches(AnsiString Cell, AnsiString Text, Byte Options, int MatchType) {
+  if (Options & 1) {
+    Cell = AnsiUpperCase(Cell);
+    Text = AnsiUpperCase(Text);
+  }
+  switch (MatchType) {
+    case 1: return Cell == Text;
+    case 2: return Cell.compare(0, Text.size(), Text) == 0;
+    default: return Cell.find(Text) != AnsiString::npos;
+  }
+}
+
+bool EscWaiting(IDBGridEhHost* Grid) {
+  TCustomGridEh* g = Grid->HostBaseGrid();
+  if (!g || !g->HandleAllocated()) return false;
+  MSG m{};
+  return PeekMessage(&m, g->Handle(), WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && m.wParam == VK_ESCAPE;
+}
+
+}  // namespace
+
+bool LocateTextInGrid(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text, Byte Options,
+                      int Direction, int MatchType, int) {
+  TDataSet* ds = HostDataSet(Grid);
+  if (!ds || !ds->Active()) return false;
+  IColumnEhHost* start = nullptr;
+  if (!FieldName.empty()) {
+    start = Grid->HostColumnByFieldName(FieldName);
+  } else {
+    const int cur = Grid->HostCurrentColumnIndex();
+    if (cur >= 0 && cur < Grid->HostColumnCount()) start = Grid->HostColumnAt(cur);
+  }
+  // Every visible column takes part in an all-columns search, also those scrolled out of
+  // view; a hidden start column is searched itself, before the visible ones.
+  const int n = Grid->HostVisibleColumnCount();
+  int pos = -1;
+  for (int i = 0; i < n; ++i)
+    if (Grid->HostVisibleColumnAt(i) == start) pos = i;
+  if (n == 0 || !start) return false;
+  const bool allColumns = (Options & 2) != 0;
+  const bool forward = Direction != 0;
+  auto step = [&] {
+    if (!allColumns) {
+      if (forward) ds->Next();
+      else ds->Prior();
+      return;
+    }
+    if (forward) {
+      if (pos < n - 1) {
+        ++pos;
+      } else {
+        pos = 0;
+        ds->Next();
+      }
+    } else if (pos > 0) {
+      --pos;
+    } else {
+      pos = n - 1;
+      ds->Prior();
+    }
+  };
+  ds->DisableControls();
+  auto enable = Finally([ds] { ds->EnableControls(); });
+  Grid->HostSaveBookmark();
+  if (Direction == 2) ds->First();
+  else step();
+  while (forward ? !ds->Eof() : !ds->Bof()) {
+    IColumnEhHost* column = pos >= 0 ? Grid->HostVisibleColumnAt(pos) : start;
+    AnsiString cell;
+    if (Options & 4) cell = column->HostDisplayText();
+    else if (TField* f = column->HostField()) cell = f->AsString();
+    if (TextMatches(cell, Text, Options, MatchType)) {
+      Grid->HostSetCurrentColumnIndex(column->HostIndex());
+      return true;
+    }
+    if ((Options & 16) && EscWaiting(Grid)) break;
+    step();
+  }
+  Grid->HostRestoreBookmark();
   return false;
 }
 

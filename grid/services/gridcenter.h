@@ -15,6 +15,26 @@ class TPopupMenu;
 class TStrings;
 class TDBGridEhCenter;
 
+class TField;
+class TSTColumnFilterEh;
+class TSTDBGridEhFilter;
+
+// What the services read of one grid column; the grid's columns implement it.
+class IColumnEhHost {
+ public:
+  virtual ~IColumnEhHost() = default;
+  virtual TColumnEh* HostColumn() = 0;
+  // The index in the grid's column collection.
+  virtual int HostIndex() = 0;
+  virtual AnsiString HostFieldName() = 0;
+  virtual TField* HostField() = 0;
+  // The title's sort marker: 0 none, 1 ascending (down), 2 descending (up).
+  virtual int HostSortMarker() = 0;
+  virtual TSTColumnFilterEh* HostSTFilter() = 0;
+  // The current record's text as the column shows it.
+  virtual AnsiString HostDisplayText() = 0;
+};
+
 // What the services need of a data-aware grid. The grid library sits above the
 // services, so the grid reaches them through this interface, which it implements.
 class IDBGridEhHost {
@@ -27,6 +47,26 @@ class IDBGridEhHost {
   // The grid's selected-rows list (bookmarks of selected records).
   virtual TBMListEh* HostSelectedRows() = 0;
   virtual void IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) = 0;
+
+  // ---- what sorting, filtering and text search read (a grid without columns by default)
+  virtual bool HostSortLocal() { return false; }
+  virtual TSTDBGridEhFilter* HostSTFilter() { return nullptr; }
+  virtual bool HostRowSelect() { return false; }
+  virtual int HostColumnCount() { return 0; }
+  virtual IColumnEhHost* HostColumnAt(int /*Index*/) { return nullptr; }
+  // The sort-marked columns in sort order.
+  virtual int HostSortMarkedCount() { return 0; }
+  virtual IColumnEhHost* HostSortMarkedAt(int /*Index*/) { return nullptr; }
+  // The visible columns in display order.
+  virtual int HostVisibleColumnCount() { return 0; }
+  virtual IColumnEhHost* HostVisibleColumnAt(int /*Index*/) { return nullptr; }
+  // The column of a field; raises "Field name '%s' not found" when none has it.
+  virtual IColumnEhHost* HostColumnByFieldName(const AnsiString& FieldName);
+  virtual int HostCurrentColumnIndex() { return -1; }
+  virtual void HostSetCurrentColumnIndex(int /*Index*/) {}
+  // The current record remembered and gone back to around a walk over the records.
+  virtual void HostSaveBookmark() {}
+  virtual void HostRestoreBookmark() {}
 };
 
 // The data set a grid shows through its data source, or null.

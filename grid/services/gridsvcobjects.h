@@ -13,6 +13,19 @@ class TDataSource;
 
 BRI_ENUM(TSTFilterLocationEh, stflUnderTitleFilterEh, stflInTitleFilterEh)
 
+// A parsed column filter: one or two conditions, each an operator code with its operand.
+// Operators: 0 none, 1 =, 2 <>, 3 >, 4 <, 5 >=, 6 <=, 7 like, 8 not like, 9 in, 10 not in,
+// 11 is null, 12 is not null; conjunctions 13 AND, 14 OR. Value kinds: 0 none, 1 string,
+// 2 number, 3 date/time, 4 Boolean.
+struct TSTFilterExpressionEh {
+  Byte ValueKind = 0;
+  Byte FirstOperator = 0;
+  Variant FirstOperand = Null();
+  Byte Conjunction = 0;
+  Byte SecondOperator = 0;
+  Variant SecondOperand = Null();
+};
+
 class TSTColumnFilterEh : public TPersistent {
   BRI_CLASS(TSTColumnFilterEh, TPersistent)
  public:
@@ -43,6 +56,8 @@ class TSTColumnFilterEh : public TPersistent {
   // The filter has a drop-down list button in its cell.
   bool HasDropDownButton() const { return true; }
 
+  // The expression parsed from the filter text; the text builders read it.
+  TSTFilterExpressionEh Expression;
   Variant FilterKeyValue = Null();
   int ListWidth = 0;
   int ListRows = 15;

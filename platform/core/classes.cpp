@@ -1,5 +1,6 @@
 #include "platform/core/classes.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 
 #include <algorithm>
@@ -259,15 +260,12 @@ void TCollection::BeforeDestruction() {
 }
 
 TCollectionItem* TCollection::Add() {
-  adding_ = true;
   TObject* o;
-  try {
+  {
+    adding_ = true;
+    auto done = Finally([&] { adding_ = false; });
     o = itemClass_->NewInstance(this);
-  } catch (...) {
-    adding_ = false;
-    throw;
   }
-  adding_ = false;
   auto* item = static_cast<TCollectionItem*>(o);
   // Told only now, when the item is whole.
   Notify(item, cnAdded);
@@ -277,15 +275,9 @@ TCollectionItem* TCollection::Add() {
 
 TCollectionItem* TCollection::Insert(int Index) {
   BeginUpdate();
-  TCollectionItem* item;
-  try {
-    item = Add();
-    item->SetIndex(Index);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto done = Finally([&] { EndUpdate(); });
+  TCollectionItem* item = Add();
+  item->SetIndex(Index);
   return item;
 }
 
@@ -298,17 +290,12 @@ void TCollection::Delete(int Index) {
 void TCollection::Clear() {
   if (items_.empty()) return;
   BeginUpdate();
-  try {
-    while (!items_.empty()) {
-      TCollectionItem* item = items_.back();
-      Notify(item, cnDeleting);
-      item->Free();
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  auto done = Finally([&] { EndUpdate(); });
+  while (!items_.empty()) {
+    TCollectionItem* item = items_.back();
+    Notify(item, cnDeleting);
+    item->Free();
   }
-  EndUpdate();
 }
 
 TCollectionItem* TCollection::Items(int Index) const {
@@ -340,14 +327,9 @@ void TCollection::Assign(TPersistent* Source) {
     return;
   }
   BeginUpdate();
-  try {
-    Clear();
-    for (TCollectionItem* i : src->items_) Add()->Assign(i);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto done = Finally([&] { EndUpdate(); });
+  Clear();
+  for (TCollectionItem* i : src->items_) Add()->Assign(i);
 }
 
 AnsiString TCollection::GetNamePath() {

@@ -1,6 +1,7 @@
 #include "platform/core/formres.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
@@ -859,32 +860,22 @@ class FormReader {
   void ReadStrings(TStrings* strings, const TResValue& v, int line, const std::string& path) {
     if (v.kind != TResValue::rvList) Fail(line, path, "Invalid property value");
     strings->BeginUpdate();
-    try {
-      strings->Clear();
-      for (const TResValue& e : v.List) {
-        if (e.kind != TResValue::rvString) Fail(e.Line, path, "String expected");
-        strings->Add(Utf8ToAnsi(e.Text));
-      }
-    } catch (...) {
-      strings->EndUpdate();
-      throw;
+    auto done = Finally([&] { strings->EndUpdate(); });
+    strings->Clear();
+    for (const TResValue& e : v.List) {
+      if (e.kind != TResValue::rvString) Fail(e.Line, path, "String expected");
+      strings->Add(Utf8ToAnsi(e.Text));
     }
-    strings->EndUpdate();
   }
 
   void ReadCollection(TCollection* coll, const TResValue& v) {
     coll->BeginUpdate();
-    try {
-      coll->Clear();
-      for (const TResItem& item : v.Items) {
-        TCollectionItem* ci = coll->Add();
-        ReadProps(ci, item.Props);
-      }
-    } catch (...) {
-      coll->EndUpdate();
-      throw;
+    auto done = Finally([&] { coll->EndUpdate(); });
+    coll->Clear();
+    for (const TResItem& item : v.Items) {
+      TCollectionItem* ci = coll->Add();
+      ReadProps(ci, item.Props);
     }
-    coll->EndUpdate();
   }
 
   void ReadDefined(TPersistent* obj, const std::string& name, const TResValue& v, int line) {

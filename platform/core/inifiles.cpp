@@ -1,6 +1,7 @@
 #include "platform/core/inifiles.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 
@@ -91,14 +92,9 @@ bool WriteHostFile(const AnsiString& name, const AnsiString& text) {
 
 void FillList(TStrings* Strings, const std::vector<AnsiString>& items) {
   Strings->BeginUpdate();
-  try {
-    Strings->Clear();
-    for (const AnsiString& s : items) Strings->Add(s);
-  } catch (...) {
-    Strings->EndUpdate();
-    throw;
-  }
-  Strings->EndUpdate();
+  auto done = Finally([&] { Strings->EndUpdate(); });
+  Strings->Clear();
+  for (const AnsiString& s : items) Strings->Add(s);
 }
 
 }  // namespace

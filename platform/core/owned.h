@@ -61,3 +61,35 @@ template <class F>
 [[nodiscard]] TScopeExit<std::decay_t<F>> Finally(F&& Action) {
   return TScopeExit<std::decay_t<F>>(std::forward<F>(Action));
 }
+
+// Runs its action only when the scope is left by an exception: the undo of a change that
+// must not stay half made when a later step fails. The exception goes on to the caller.
+template <class F>
+class TScopeFail {
+ public:
+  explicit TScopeFail(F Action) : FAction(std::move(Action)) {}
+  TScopeFail(TScopeFail&& Other) noexcept
+      : FAction(std::move(Other.FAction)), FActive(std::exchange(Other.FActive, false)) {}
+  TScopeFail(const TScopeFail&) = delete;
+  TScopeFail& operator=(const TScopeFail&) = delete;
+  TScopeFail& operator=(TScopeFail&&) = delete;
+  // The undo's own error is dropped: the first error is the one the caller must see.
+  ~TScopeFail() {
+    if (!FActive || std::uncaught_exceptions() <= FExceptions) return;
+    try {
+      FAction();
+    } catch (...) {
+    }
+  }
+
+ private:
+  F FAction;
+  bool FActive = true;
+  int FExceptions = std::uncaught_exceptions();
+};
+
+// auto undo = OnFailure([&] { Value = Old; });
+template <class F>
+[[nodiscard]] TScopeFail<std::decay_t<F>> OnFailure(F&& Action) {
+  return TScopeFail<std::decay_t<F>>(std::forward<F>(Action));
+}

@@ -1,6 +1,7 @@
 #include "platform/core/stringlist.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 
@@ -93,41 +94,26 @@ void TStrings::InsertObject(int Index, const AnsiString& S, TObject* AObject) {
 
 void TStrings::AddStrings(TStrings* Strings) {
   BeginUpdate();
-  try {
-    for (int i = 0; i < Strings->Count(); ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto done = Finally([&] { EndUpdate(); });
+  for (int i = 0; i < Strings->Count(); ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
 }
 
 void TStrings::AddStrings(const std::vector<AnsiString>& Lines) {
   BeginUpdate();
-  try {
-    for (const AnsiString& s : Lines) Add(s);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto done = Finally([&] { EndUpdate(); });
+  for (const AnsiString& s : Lines) Add(s);
 }
 
 void TStrings::Assign(TPersistent* Source) {
   if (auto* src = dynamic_cast<TStrings*>(Source)) {
     if (src == this) return;
     BeginUpdate();
-    try {
-      Clear();
-      delimiter_ = src->delimiter_;
-      quoteChar_ = src->quoteChar_;
-      nameValueSeparator_ = src->nameValueSeparator_;
-      AddStrings(src);
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
+    auto done = Finally([&] { EndUpdate(); });
+    Clear();
+    delimiter_ = src->delimiter_;
+    quoteChar_ = src->quoteChar_;
+    nameValueSeparator_ = src->nameValueSeparator_;
+    AddStrings(src);
     return;
   }
   TPersistent::Assign(Source);
@@ -151,18 +137,13 @@ void TStrings::Put(int Index, const AnsiString& S) {
 
 void TStrings::Exchange(int Index1, int Index2) {
   BeginUpdate();
-  try {
-    AnsiString s = Get(Index1);
-    TObject* o = GetObject(Index1);
-    Put(Index1, Get(Index2));
-    PutObject(Index1, GetObject(Index2));
-    Put(Index2, s);
-    PutObject(Index2, o);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto done = Finally([&] { EndUpdate(); });
+  AnsiString s = Get(Index1);
+  TObject* o = GetObject(Index1);
+  Put(Index1, Get(Index2));
+  PutObject(Index1, GetObject(Index2));
+  Put(Index2, s);
+  PutObject(Index2, o);
 }
 
 void TStrings::Move(int CurIndex, int NewIndex) {
@@ -172,16 +153,11 @@ void TStrings::Move(int CurIndex, int NewIndex) {
   if (CurIndex < 0 || CurIndex >= n) Error(SListIndexError, CurIndex);
   if (NewIndex < 0 || NewIndex >= n) Error(SListIndexError, NewIndex);
   BeginUpdate();
-  try {
-    AnsiString s = Get(CurIndex);
-    TObject* o = GetObject(CurIndex);
-    Delete(CurIndex);
-    InsertObject(NewIndex, s, o);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto done = Finally([&] { EndUpdate(); });
+  AnsiString s = Get(CurIndex);
+  TObject* o = GetObject(CurIndex);
+  Delete(CurIndex);
+  InsertObject(NewIndex, s, o);
 }
 
 bool TStrings::Equals(const TStrings* Strings) const {
@@ -269,21 +245,16 @@ AnsiString TStrings::GetTextStr() const {
 
 void TStrings::SetTextStr(const AnsiString& Value) {
   BeginUpdate();
-  try {
-    Clear();
-    size_t i = 0;
-    while (i < Value.size()) {
-      size_t start = i;
-      while (i < Value.size() && Value[i] != '\r' && Value[i] != '\n') ++i;
-      Add(Value.substr(start, i - start));
-      if (i < Value.size() && Value[i] == '\r') ++i;
-      if (i < Value.size() && Value[i] == '\n') ++i;
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  auto done = Finally([&] { EndUpdate(); });
+  Clear();
+  size_t i = 0;
+  while (i < Value.size()) {
+    size_t start = i;
+    while (i < Value.size() && Value[i] != '\r' && Value[i] != '\n') ++i;
+    Add(Value.substr(start, i - start));
+    if (i < Value.size() && Value[i] == '\r') ++i;
+    if (i < Value.size() && Value[i] == '\n') ++i;
   }
-  EndUpdate();
 }
 
 AnsiString TStrings::DelimitedTextOf(char delim, char quote) const {
@@ -309,36 +280,31 @@ AnsiString TStrings::DelimitedTextOf(char delim, char quote) const {
 
 void TStrings::SetDelimitedTextOf(const AnsiString& Value, char delim, char quote) {
   BeginUpdate();
-  try {
-    Clear();
-    size_t i = 0;
-    const size_t n = Value.size();
-    while (i < n && IsBlank(Value[i])) ++i;
-    while (i < n) {
-      AnsiString s;
-      if (Value[i] == quote) {
-        s = ExtractQuoted(Value, i, quote);
-      } else {
-        size_t start = i;
-        while (i < n && static_cast<unsigned char>(Value[i]) > ' ' && Value[i] != delim)
-          i += (IsLead(Value[i]) && i + 1 < n) ? 2 : 1;
-        s = Value.substr(start, i - start);
-      }
-      Add(s);
-      while (i < n && IsBlank(Value[i])) ++i;
-      if (i < n && Value[i] == delim) {
-        // A delimiter that ends the text stands for a last, empty item.
-        if (i + 1 == n) Add(AnsiString());
-        do {
-          ++i;
-        } while (i < n && IsBlank(Value[i]));
-      }
+  auto done = Finally([&] { EndUpdate(); });
+  Clear();
+  size_t i = 0;
+  const size_t n = Value.size();
+  while (i < n && IsBlank(Value[i])) ++i;
+  while (i < n) {
+    AnsiString s;
+    if (Value[i] == quote) {
+      s = ExtractQuoted(Value, i, quote);
+    } else {
+      size_t start = i;
+      while (i < n && static_cast<unsigned char>(Value[i]) > ' ' && Value[i] != delim)
+        i += (IsLead(Value[i]) && i + 1 < n) ? 2 : 1;
+      s = Value.substr(start, i - start);
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
+    Add(s);
+    while (i < n && IsBlank(Value[i])) ++i;
+    if (i < n && Value[i] == delim) {
+      // A delimiter that ends the text stands for a last, empty item.
+      if (i + 1 == n) Add(AnsiString());
+      do {
+        ++i;
+      } while (i < n && IsBlank(Value[i]));
+    }
   }
-  EndUpdate();
 }
 
 AnsiString TStrings::CommaText() const { return DelimitedTextOf(',', '"'); }
@@ -361,15 +327,10 @@ void TStrings::LoadFromFile(const AnsiString& FileName) {
 
 void TStrings::LoadFromStream(TStream* Stream) {
   BeginUpdate();
-  try {
-    int64_t size = Stream->Size() - Stream->Position();
-    AnsiString s = Stream->ReadAnsi(static_cast<LongInt>(std::max<int64_t>(size, 0)));
-    SetTextStr(s);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto done = Finally([&] { EndUpdate(); });
+  int64_t size = Stream->Size() - Stream->Position();
+  AnsiString s = Stream->ReadAnsi(static_cast<LongInt>(std::max<int64_t>(size, 0)));
+  SetTextStr(s);
 }
 
 void TStrings::SaveToFile(const AnsiString& FileName) {

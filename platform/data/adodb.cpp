@@ -1,8 +1,10 @@
 #include "platform/data/adodb.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
+#include "platform/data/sqlitetypes.h"
 #include "platform/data/tablecache.h"
 #include "platform/data/workbook.h"
 
@@ -28,67 +30,10 @@ constexpr int BusyTimeoutMs = 5000;
 
 AnsiString FromUtf8(const char* p) { return p ? Utf8ToGbk(p, strlen(p)) : AnsiString(); }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
 std::string LowerAscii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   return s;
-}
-
-std::string QuoteName(const std::string& utf8) {
-  std::string r = "\"";
-  for (char c : utf8) {
-    if (c == '"') r += '"';
-    r += c;
-  }
-  return r + "\"";
-}
-
-// The field type of a declared column type (Jet's names and SQLite's).
-void TypeOfDecl(const char* declared, bool autoinc, TFieldType& type, int& size) {
-  type = ftUnknown;
-  size = 0;
-  if (autoinc) {
-    type = ftAutoInc;
-    return;
-  }
-  if (!declared || !*declared) return;
-  std::string d = UpperAscii(declared);
-  size_t paren = d.find('(');
-  if (paren != std::string::npos) {
-    size = atoi(d.c_str() + paren + 1);
-    d = d.substr(0, paren);
-  }
-  auto has = [&](const char* w) { return d.find(w) != std::string::npos; };
-  if (has("COUNTER") || has("AUTOINCREMENT") || has("IDENTITY")) type = ftAutoInc;
-  else if (has("BIT") || has("YESNO") || has("BOOL") || has("LOGICAL")) type = ftBoolean;
-  else if (has("MEMO") || has("LONGTEXT") || has("LONGCHAR") || has("NOTE") || has("CLOB") || has("NTEXT") || has("HYPERLINK"))
-    type = ftMemo;
-  else if (has("GUID") || has("UNIQUEIDENTIFIER")) {
-    type = ftGuid;
-    size = 38;
-  } else if (has("CHAR") || has("TEXT") || has("STRING")) {
-    type = ftString;
-    if (size <= 0) size = 255;
-  } else if (has("BIGINT") || has("INT64") || has("LARGEINT")) type = ftLargeint;
-  else if (has("SMALLINT") || has("SHORT") || has("INT2")) type = ftSmallint;
-  else if (has("TINYINT") || has("BYTE")) type = ftWord;
-  else if (has("INT") || has("LONG")) type = ftInteger;
-  else if (has("CURRENCY") || has("MONEY") || has("DECIMAL") || has("NUMERIC")) type = ftBCD;
-  else if (has("DOUBLE") || has("FLOAT") || has("REAL") || has("SINGLE") || has("NUMBER")) type = ftFloat;
-  else if (has("DATE") || has("TIME")) type = ftDateTime;
-  else if (has("BLOB") || has("BINARY") || has("IMAGE") || has("OLE") || has("GENERAL")) type = ftBlob;
-  if (type != ftString && type != ftGuid && type != ftBCD) size = 0;
-  if (type == ftBCD) size = 4;
-}
-
-bool IsTextType(TFieldType t) {
-  return t == ftString || t == ftMemo || t == ftWideString || t == ftFixedChar || t == ftGuid || t == ftFmtMemo;
 }
 
 // Dates are stored as ISO text: "yyyy-mm-dd", with " hh:nn:ss" when there is a time.
@@ -460,6 +405,8 @@ void TADOConnection::Open() {
     sqlite3_close(db);
     throw EADOError(Format(SNotADatabase, {ExpandFileName(file)}));
   }
+  // Books made before kept their remarks in a column that took digits for a number.
+  if (mode_ != cmRead) RepairTextAffinity(db);
   // The whole book stays in the page cache between the statements SQLite runs.
   sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
   db_ = db;
@@ -734,6 +681,8 @@ void TCustomADODataSet::InternalOpen() {
 }
 
 void TCustomADODataSet::InternalClose() {
+  // The order belongs to the records read; the next opening comes in the statement's.
+  sort_.clear();
   columns_.clear();
   baseTable_.clear();
   baseTableUtf8_.clear();
@@ -997,12 +946,12 @@ void TCustomADODataSet::SetSort(const WideString& Value) {
   WideString old = sort_;
   sort_ = Value;
   if (!Active()) return;
-  try {
+  {
+    auto undo = OnFailure([&] {
+      sort_ = old;
+      ApplySort();
+    });
     ApplySort();
-  } catch (...) {
-    sort_ = old;
-    ApplySort();
-    throw;
   }
   ReorderRows();
 }

@@ -197,6 +197,7 @@ class TCustomADODataSet : public TDataSet {
 
   // "F1 ASC, [F2] DESC": re-orders the records in memory (stable, Null first, text as
   // ORDER BY orders it), keeping the current record. Empty: the statement's order.
+  // Closing the data set drops it.
   const WideString& Sort() const { return sort_; }
   void SetSort(const WideString& Value);
   void SetSort(const AnsiString& Value);

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,29 +62,12 @@ class TFilterParser {
     if (c == ')') { ++p_; tok_ = tRParen; return; }
     if (c == ',') { ++p_; tok_ = tComma; return; }
     if (c == '[') {
-      size_t e = s_.find(']', p_ + 1);
-      if (e == AnsiString::npos) Fail();
-      text_ = s_.substr(p_ + 1, e - p_ - 1);
-      p_ = e + 1;
+      ReadEnclosed(']');
       tok_ = tName;
       return;
     }
     if (c == '\'' || c == '"') {
-      ++p_;
-      while (true) {
-        if (p_ >= s_.size()) Fail();
-        if (s_[p_] == c) {
-          if (p_ + 1 < s_.size() && s_[p_ + 1] == c) {
-            text_ += c;
-            p_ += 2;
-            continue;
-          }
-          ++p_;
-          break;
-        }
-        if (IsDBCSLeadByte(static_cast<unsigned char>(s_[p_])) && p_ + 1 < s_.size()) text_ += s_[p_++];
-        text_ += s_[p_++];
-      }
+      ReadEnclosed(c);
       tok_ = tString;
       return;
     }
@@ -120,6 +104,25 @@ class TFilterParser {
       return;
     }
     Fail();
+  }
+
+  // The text from the opening mark at p_ to Close, a doubled Close standing for itself.
+  void ReadEnclosed(char Close) {
+    ++p_;
+    while (true) {
+      if (p_ >= s_.size()) Fail();
+      if (s_[p_] == Close) {
+        if (p_ + 1 < s_.size() && s_[p_ + 1] == Close) {
+          text_ += Close;
+          p_ += 2;
+          continue;
+        }
+        ++p_;
+        return;
+      }
+      if (IsDBCSLeadByte(static_cast<unsigned char>(s_[p_])) && p_ + 1 < s_.size()) text_ += s_[p_++];
+      text_ += s_[p_++];
+    }
   }
 
   bool IsWord(const char* w) const { return tok_ == tIdent && SameText(text_, w); }
@@ -402,7 +405,12 @@ void TDataSet::SetActive(bool Value) {
     DoEvent(BeforeOpen);
     internalOpenComplete_ = false;
     defaultFields_ = fields_->Count() == 0;
-    try {
+    {
+      auto undo = OnFailure([&] {
+        InternalClose();
+        if (defaultFields_) DestroyFields();
+        ClearRows();
+      });
       ClearRows();
       InternalOpen();
       fieldDefs_->SetUpdated(true);
@@ -415,11 +423,6 @@ void TDataSet::SetActive(bool Value) {
         std::stable_sort(order_.begin(), order_.end(), [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
       RenumberRows();
       internalOpenComplete_ = true;
-    } catch (...) {
-      InternalClose();
-      if (defaultFields_) DestroyFields();
-      ClearRows();
-      throw;
     }
     OpenCursorComplete();
   } else {
@@ -653,15 +656,11 @@ bool TDataSet::RecordFilter(TDataRow* row) {
     TDataRow* savedRow = filterRow_;
     filterRow_ = row;
     bool accept = true;
-    try {
-      onFilterRecord_(this, accept);
-    } catch (...) {
+    auto done = Finally([&] {
       filterRow_ = savedRow;
       RestoreState(saved);
-      throw;
-    }
-    filterRow_ = savedRow;
-    RestoreState(saved);
+    });
+    onFilterRecord_(this, accept);
     return accept;
   }
   return true;
@@ -781,30 +780,26 @@ void TDataSet::CalculateFields(TSlot& slot) {
   TSlot* saved = calcSlot_;
   TDataSetState savedState = SetTempState(dsCalcFields);
   calcSlot_ = &slot;
-  try {
-    for (TField* f : fields_->List()) {
-      if (f->FieldKind() != fkLookup || f->valueIndex_ < 0) continue;
-      TDataSet* l = f->LookupDataSet();
-      if (!l || !l->Active()) continue;
-      std::vector<TField*> keys = GetFieldList(f->KeyFields());
-      Variant kv;
-      if (keys.size() == 1) {
-        kv = keys[0]->AsVariant();
-      } else {
-        std::vector<Variant> vs;
-        for (TField* k : keys) vs.push_back(k->AsVariant());
-        kv = VarArrayOf(vs);
-      }
-      slot.Calc[f->valueIndex_] = l->Lookup(f->LookupKeyFields(), kv, f->LookupResultField());
-    }
-    if (OnCalcFields) OnCalcFields(this);
-  } catch (...) {
+  auto done = Finally([&] {
     calcSlot_ = saved;
     RestoreState(savedState);
-    throw;
+  });
+  for (TField* f : fields_->List()) {
+    if (f->FieldKind() != fkLookup || f->valueIndex_ < 0) continue;
+    TDataSet* l = f->LookupDataSet();
+    if (!l || !l->Active()) continue;
+    std::vector<TField*> keys = GetFieldList(f->KeyFields());
+    Variant kv;
+    if (keys.size() == 1) {
+      kv = keys[0]->AsVariant();
+    } else {
+      std::vector<Variant> vs;
+      for (TField* k : keys) vs.push_back(k->AsVariant());
+      kv = VarArrayOf(vs);
+    }
+    slot.Calc[f->valueIndex_] = l->Lookup(f->LookupKeyFields(), kv, f->LookupResultField());
   }
-  calcSlot_ = saved;
-  RestoreState(savedState);
+  if (OnCalcFields) OnCalcFields(this);
 }
 
 // --- Field values
@@ -875,11 +870,9 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
   if (Field->ReadOnly() && state_ != dsSetKey) DatabaseErrorFmt(SFieldReadOnly, {Field->DisplayName()}, this);
   Variant old = editValues_[idx];
   editValues_[idx] = Value;
-  try {
+  {
+    auto undo = OnFailure([&] { editValues_[idx] = old; });
     Field->Validate();
-  } catch (...) {
-    editValues_[idx] = old;
-    throw;
   }
   DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
 }
@@ -993,44 +986,40 @@ int TDataSet::MoveBy(int Distance) {
   if ((Distance > 0 && !eof_) || (Distance < 0 && !bof_)) {
     bof_ = eof_ = false;
     int scroll = 0;
-    try {
-      while (Distance > 0) {
-        if (activeRecord_ < static_cast<int>(window_.size()) - 1) {
-          ++activeRecord_;
-        } else {
-          const bool full = static_cast<int>(window_.size()) >= bufferCount_;
-          if (!WindowNext()) {
-            eof_ = true;
-            break;
-          }
-          if (full) --scroll;
-          else ++activeRecord_;
-        }
-        --Distance;
-        ++result;
-      }
-      while (Distance < 0) {
-        if (activeRecord_ > 0) {
-          --activeRecord_;
-        } else {
-          const bool full = static_cast<int>(window_.size()) >= bufferCount_;
-          if (!WindowPrior()) {
-            bof_ = true;
-            break;
-          }
-          if (full) ++scroll;
-          // A window that grew keeps the new record at index 0, the active one.
-        }
-        ++Distance;
-        --result;
-      }
-    } catch (...) {
+    auto done = Finally([&] {
       DataEvent(deDataSetScroll, scroll);
       DoAfterScroll();
-      throw;
+    });
+    while (Distance > 0) {
+      if (activeRecord_ < static_cast<int>(window_.size()) - 1) {
+        ++activeRecord_;
+      } else {
+        const bool full = static_cast<int>(window_.size()) >= bufferCount_;
+        if (!WindowNext()) {
+          eof_ = true;
+          break;
+        }
+        if (full) --scroll;
+        else ++activeRecord_;
+      }
+      --Distance;
+      ++result;
     }
-    DataEvent(deDataSetScroll, scroll);
-    DoAfterScroll();
+    while (Distance < 0) {
+      if (activeRecord_ > 0) {
+        --activeRecord_;
+      } else {
+        const bool full = static_cast<int>(window_.size()) >= bufferCount_;
+        if (!WindowPrior()) {
+          bof_ = true;
+          break;
+        }
+        if (full) ++scroll;
+        // A window that grew keeps the new record at index 0, the active one.
+      }
+      ++Distance;
+      --result;
+    }
   }
   return result;
 }
@@ -1301,14 +1290,14 @@ void TDataSet::Insert() {
   InitRecordValues(editValues_);
   bof_ = eof_ = false;
   SetState(dsInsert);
-  try {
+  {
+    auto undo = OnFailure([&] {
+      editSlot_ = -1;
+      window_.erase(window_.begin() + activeRecord_);
+      SetState(dsBrowse);
+      Resync({});
+    });
     if (OnNewRecord) OnNewRecord(this);
-  } catch (...) {
-    editSlot_ = -1;
-    window_.erase(window_.begin() + activeRecord_);
-    SetState(dsBrowse);
-    Resync({});
-    throw;
   }
   modified_ = false;
   DataEvent(deDataSetChange, 0);
@@ -1337,17 +1326,19 @@ void TDataSet::Append() {
   activeRecord_ = static_cast<int>(window_.size()) - 1;
   editSlot_ = activeRecord_;
   InitRecordValues(editValues_);
-  bof_ = eof_ = false;
+  // The appended record stands at the end: a grid's Down on it must not append another.
+  bof_ = false;
+  eof_ = true;
   SetState(dsInsert);
-  try {
+  {
+    auto undo = OnFailure([&] {
+      editSlot_ = -1;
+      window_.pop_back();
+      activeRecord_ = std::max(0, static_cast<int>(window_.size()) - 1);
+      SetState(dsBrowse);
+      Resync({});
+    });
     if (OnNewRecord) OnNewRecord(this);
-  } catch (...) {
-    editSlot_ = -1;
-    window_.pop_back();
-    activeRecord_ = std::max(0, static_cast<int>(window_.size()) - 1);
-    SetState(dsBrowse);
-    Resync({});
-    throw;
   }
   modified_ = false;
   DataEvent(deDataSetChange, 0);
@@ -1423,6 +1414,7 @@ void TDataSet::Post() {
   editSlot_ = -1;
   editValues_.clear();
   SetState(dsBrowse);
+  if (inserting) eof_ = false;
   Resync({});
   DoEvent(AfterPost);
 }
@@ -1878,13 +1870,8 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
   updating_ = true;
-  try {
-    UpdateData();
-  } catch (...) {
-    updating_ = false;
-    throw;
-  }
-  updating_ = false;
+  auto done = Finally([&] { updating_ = false; });
+  UpdateData();
 }
 
 int TDataLink::MoveBy(int Distance) { return DataSet() ? DataSet()->MoveBy(Distance) : 0; }

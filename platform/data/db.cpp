@@ -1,6 +1,7 @@
 #include "platform/data/db.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -393,15 +394,8 @@ bool TField::IsValidChar(char InputChar) const { return validChars_.Contains(sta
 Variant TField::OldValue() const {
   if (!dataSet_) return Null();
   TDataSetState s = dataSet_->SetTempState(dsOldValue);
-  Variant r;
-  try {
-    r = GetData();
-  } catch (...) {
-    dataSet_->RestoreState(s);
-    throw;
-  }
-  dataSet_->RestoreState(s);
-  return r;
+  auto done = Finally([&] { dataSet_->RestoreState(s); });
+  return GetData();
 }
 
 AnsiString TField::GetClassDesc() const {

@@ -1,6 +1,7 @@
 // Data-aware edits bound through a field data link.
 #include "platform/dbctrls/dbctrls.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/data/db.h"
 #include "platform/vcl/forms.h"
@@ -171,12 +172,12 @@ void TDBEdit::CMEnter(TMessage& M) {
 }
 
 void TDBEdit::CMExit(TMessage&) {
-  try {
+  {
+    auto undo = OnFailure([&] {
+      SelectAll();
+      if (CanFocus()) SetFocus();
+    });
     link_->UpdateRecord();
-  } catch (...) {
-    SelectAll();
-    if (CanFocus()) SetFocus();
-    throw;
   }
   SetFocused(false);
   CheckCursor();
@@ -310,11 +311,9 @@ void TDBMemo::Dispatch(TMessage& M) {
       if (SysLocale.FarEast && link_->CanModify()) TCustomEdit::SetReadOnly(false);
       break;
     case CM_EXIT:
-      try {
+      {
+        auto undo = OnFailure([&] { if (CanFocus()) SetFocus(); });
         link_->UpdateRecord();
-      } catch (...) {
-        if (CanFocus()) SetFocus();
-        throw;
       }
       SetFocused(false);
       TCustomMemo::Dispatch(M);
@@ -458,12 +457,12 @@ void TDBComboBox::KeyPress(char& Key) {
 void TDBComboBox::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_EXIT:
-      try {
+      {
+        auto undo = OnFailure([&] {
+          SelectAll();
+          if (CanFocus()) SetFocus();
+        });
         link_->UpdateRecord();
-      } catch (...) {
-        SelectAll();
-        if (CanFocus()) SetFocus();
-        throw;
       }
       TCustomComboBox::Dispatch(M);
       break;

@@ -1,6 +1,7 @@
 #include "platform/host/sdl.h"
 
 #include "platform/core/encoding.h"
+#include "platform/host/sdl_x11.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 
@@ -615,9 +616,34 @@ void TSdlBackend::WindowShown(HWND hwnd, bool visible) {
   SyncGeometry(hwnd);
   bool quiet = w->kind == kMenu || w->kind == kTooltip || (ExStyle(hwnd) & WS_EX_NOACTIVATE);
   SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, quiet ? "1" : "0");
-  SDL_ShowWindow(w->win);
+  // a hint or a list that took the keyboard would leave it with nobody once it hides
+  if (quiet) ShowWithoutFocus(w->win);
+  else SDL_ShowWindow(w->win);
+  if (w->kind == kDecorated) KeepClientPlace(*w);
   if (IsIconic(hwnd)) SDL_MinimizeWindow(w->win);
   PresentAll(hwnd);
+}
+
+// A window manager puts its frame where a new window asked to be, which moves the client
+// area (our window's place on the desktop) by the frame's border and title. Once the frame
+// is known the place is asked again, and SDL puts the frame so that the client area lands
+// where it belongs; a window manager that chose another place keeps its choice.
+void TSdlBackend::KeepClientPlace(TWin& w) {
+  const POINT o = ContentOrigin(w);
+  w.placedAt = SDL_Point{o.X + origin_.X, o.Y + origin_.Y};
+  w.placing = !IsIconic(w.hwnd) && !IsZoomed(w.hwnd);
+  PlaceClient(w, w.placedAt);
+}
+
+bool TSdlBackend::PlaceClient(TWin& w, SDL_Point reported) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (!w.placing || SDL_GetWindowBordersSize(w.win, &top, &left, &bottom, &right) != 0 || (!top && !left))
+    return false;
+  w.placing = false;
+  if (reported.x != w.placedAt.x + left || reported.y != w.placedAt.y + top) return false;
+  SDL_SetWindowPosition(w.win, w.placedAt.x, w.placedAt.y);
+  Remember(w.sentPos, w.placedAt);
+  return true;
 }
 
 void TSdlBackend::WindowMoved(HWND hwnd, const RECT&) { SyncGeometry(hwnd); }
@@ -792,6 +818,7 @@ void TSdlBackend::DesktopGeometry(HWND hwnd, const SDL_WindowEvent& e) {
   if (!w || !w->win || IsIconic(hwnd)) return;
   SDL_Point reported{e.data1, e.data2};
   if (StaleEcho(e.event == SDL_WINDOWEVENT_MOVED ? w->sentPos : w->sentSize, reported)) return;
+  if (e.event == SDL_WINDOWEVENT_MOVED && PlaceClient(*w, reported)) return;
   int x = 0, y = 0, cw = 0, ch = 0;
   SDL_GetWindowPosition(w->win, &x, &y);
   SDL_GetWindowSize(w->win, &cw, &ch);

@@ -88,6 +88,9 @@ class TSdlBackend : public TDisplayBackend {
     // Positions and sizes we asked for whose echo may still come back.
     std::vector<SDL_Point> sentPos, sentSize;
     int presents = 0;
+    // Shown where the client area belongs, until the window manager's frame is known.
+    bool placing = false;
+    SDL_Point placedAt{0, 0};
   };
 
   TWin* Find(HWND hwnd);
@@ -100,6 +103,8 @@ class TSdlBackend : public TDisplayBackend {
   void Create(TWin& w);
   void DestroySdl(TWin& w);
   void SyncGeometry(HWND hwnd);
+  void KeepClientPlace(TWin& w);
+  bool PlaceClient(TWin& w, SDL_Point reported);
   void SyncAttributes(TWin& w);
   void UpdateShape(TWin& w);
   void Blit(TWin& w, const RECT& rect);

@@ -1,5 +1,6 @@
 #include "platform/vcl/actnlist.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
@@ -60,15 +61,8 @@ void TBasicActionLink::SetAction(TBasicAction* Value) {
 bool TBasicActionLink::Execute(TComponent* AComponent) {
   if (!action_) return false;
   action_->SetActionComponent(AComponent);
-  bool r;
-  try {
-    r = action_->Execute();
-  } catch (...) {
-    action_->SetActionComponent(nullptr);
-    throw;
-  }
-  action_->SetActionComponent(nullptr);
-  return r;
+  auto done = Finally([&] { action_->SetActionComponent(nullptr); });
+  return action_->Execute();
 }
 
 bool TBasicActionLink::Update() { return action_ && action_->Update(); }

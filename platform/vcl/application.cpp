@@ -1,6 +1,7 @@
 // The application object (message loop, exceptions, hints, mouse tracking), the screen
 // and the hint window.
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
@@ -35,7 +36,7 @@ TMessageBoxHandler GetMessageBoxHandler() { return BoxHandler(); }
 // TApplication
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
-  icon_ = new TIcon;
+  icon_.reset(new TIcon);
   hintColor_ = clInfoBk;
   AnsiString exe = ExtractFileName(ParamStr0());
   title_ = ChangeFileExt(exe, "");
@@ -45,7 +46,6 @@ TApplication::~TApplication() {
   CancelHint();
   if (hintWindow_) hintWindow_->Free();
   if (handle_) DeallocateHWnd(handle_);
-  delete icon_;
 }
 
 HWND TApplication::Handle() {
@@ -53,7 +53,21 @@ HWND TApplication::Handle() {
   return handle_;
 }
 
+void TApplication::HookMainWindow(TWindowHook Hook) { windowHooks_.push_back(std::move(Hook)); }
+
+void TApplication::UnhookMainWindow(TWindowHook Hook) {
+  for (size_t i = windowHooks_.size(); i-- > 0;)
+    if (windowHooks_[i] == Hook) {
+      windowHooks_.erase(windowHooks_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
 void TApplication::WndProc(TMessage& Message) {
+  // A hook may unhook itself (or another) while it runs.
+  const std::vector<TWindowHook> hooks = windowHooks_;
+  for (const TWindowHook& hook : hooks)
+    if (hook(Message)) return;
   Message.Result = DefWindowProcA(handle_, Message.Msg, Message.WParam, Message.LParam);
 }
 
@@ -167,12 +181,12 @@ void TApplication::Terminate() {
 void TApplication::CreateForm(TClass FormClass, void* Reference) {
   auto* f = static_cast<TCustomForm*>(FormClass->NewInstance(this));
   if (Reference) *static_cast<TCustomForm**>(Reference) = f;
-  try {
+  {
+    auto undo = OnFailure([&] {
+      if (Reference) *static_cast<TCustomForm**>(Reference) = nullptr;
+      f->Free();
+    });
     f->InitializeForm();
-  } catch (...) {
-    if (Reference) *static_cast<TCustomForm**>(Reference) = nullptr;
-    f->Free();
-    throw;
   }
   if (!mainForm_) mainForm_ = f;
 }
@@ -306,21 +320,24 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
   info.HintPos = TPoint(CursorPos.X, CursorPos.Y + 20);
   info.HintMaxWidth = Screen->Width();
   info.HintColor = hintColor_;
-  TPoint o = hintControl_->ClientToScreen(TPoint(0, 0));
-  info.CursorRect = TRect(o.X, o.Y, o.X + hintControl_->Width(), o.Y + hintControl_->Height());
+  // The cursor rectangle is in the control's client coordinates, as the control sees it.
+  const TPoint o = hintControl_->ClientToScreen(TPoint(0, 0));
+  info.CursorRect = TRect(0, 0, hintControl_->Width(), hintControl_->Height());
   info.CursorPos = hintControl_->ScreenToClient(CursorPos);
   info.HintStr = GetShortHint(hintControl_->Hint());
   info.HideTimeout = hintHidePause_;
   bool canShow = hintControl_->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
   if (canShow && OnShowHint) OnShowHint(info.HintStr, canShow, info);
   hintCursorRect_ = info.CursorRect;
+  OffsetRect(hintCursorRect_, o.X, o.Y);
   if (!canShow || info.HintStr.empty()) {
     HideHint();
     return;
   }
   if (!hintWindow_ || hintWindow_->ClassType() != info.HintWindowClass) {
     if (hintWindow_) hintWindow_->Free();
-    hintWindow_ = static_cast<THintWindow*>(info.HintWindowClass->NewInstance(this));
+    // Not owned: the application frees it itself, once.
+    hintWindow_ = static_cast<THintWindow*>(info.HintWindowClass->NewInstance(nullptr));
   }
   hintWindow_->SetColor(info.HintColor);
   TRect r = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
@@ -426,9 +443,9 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
   NONCLIENTMETRICSA ncm{};
   ncm.cbSize = sizeof ncm;
   SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
-  hintFont_ = new TFont;
-  menuFont_ = new TFont;
-  iconFont_ = new TFont;
+  hintFont_.reset(new TFont);
+  menuFont_.reset(new TFont);
+  iconFont_.reset(new TFont);
   HFONT f = CreateFontIndirectA(&ncm.lfStatusFont);
   hintFont_->SetHandle(f);
   hintFont_->SetColor(clInfoText);
@@ -436,12 +453,7 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
   iconFont_->SetHandle(CreateFontIndirectA(&ncm.lfMessageFont));
 }
 
-TScreen::~TScreen() {
-  delete fonts_;
-  delete hintFont_;
-  delete menuFont_;
-  delete iconFont_;
-}
+TScreen::~TScreen() = default;
 
 int TScreen::Width() const { return GetSystemMetrics(SM_CXSCREEN); }
 int TScreen::Height() const { return GetSystemMetrics(SM_CYSCREEN); }
@@ -577,9 +589,9 @@ TStrings* TScreen::Fonts() {
     auto* list = new TStringList;
     for (const std::string& f : GetFontFamilyNames()) list->Add(Utf8ToAnsi(f));
     list->SetSorted(true);
-    fonts_ = list;
+    fonts_.reset(list);
   }
-  return fonts_;
+  return fonts_.get();
 }
 
 void TScreen::AddForm(TCustomForm* f) { forms_.push_back(f); }

@@ -14,11 +14,11 @@
 // TButtonGlyph
 
 TButtonGlyph::TButtonGlyph() {
-  glyph_ = new TBitmap;
+  glyph_.reset(new TBitmap);
   glyph_->OnChange = TNotifyEvent(this, &TButtonGlyph::GlyphChanged);
 }
 
-TButtonGlyph::~TButtonGlyph() { delete glyph_; }
+TButtonGlyph::~TButtonGlyph() = default;
 
 void TButtonGlyph::GlyphChanged(TObject*) {
   if (OnChange) OnChange(this);
@@ -163,7 +163,7 @@ TRect TButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, const TPoint& Off
 // TSpeedButton
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
-  glyph_ = new TButtonGlyph;
+  glyph_.reset(new TButtonGlyph);
   glyph_->OnChange = TNotifyEvent(this, &TSpeedButton::GlyphChanged);
   SetBoundsQuiet(0, 0, 23, 22);
   controlStyle_ = {csCaptureMouse, csDoubleClicks};
@@ -171,7 +171,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
   SetColor(clBtnFace);
 }
 
-TSpeedButton::~TSpeedButton() { delete glyph_; }
+TSpeedButton::~TSpeedButton() = default;
 
 void TSpeedButton::Publish(TPublisher<TSpeedButton>& p) {
   p.Prop("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp);
@@ -533,17 +533,14 @@ TBitmap* CreateBitBtnGlyph(TBitBtnKind Kind) {
 }
 
 TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner) {
-  glyph_ = new TButtonGlyph;
+  glyph_.reset(new TButtonGlyph);
   glyph_->OnChange = TNotifyEvent(this, &TBitBtn::GlyphChanged);
-  canvas_ = new TCanvas;
+  canvas_.reset(new TCanvas);
   controlStyle_.Include(csReflector);
   SetDoubleBuffered(true);
 }
 
-TBitBtn::~TBitBtn() {
-  delete canvas_;
-  delete glyph_;
-}
+TBitBtn::~TBitBtn() = default;
 
 void TBitBtn::Publish(TPublisher<TBitBtn>& p) {
   p.Object("Glyph", &TBitBtn::Glyph);
@@ -680,7 +677,7 @@ void TBitBtn::DrawItem(const DRAWITEMSTRUCT& d) {
   }
   canvas_->SetFont(Font());
   if (isDown) OffsetRect(r, 1, 1);
-  glyph_->Draw(canvas_, r, TPoint(0, 0), Caption(), layout_, margin_, spacing_, state, false,
+  glyph_->Draw(canvas_.get(), r, TPoint(0, 0), Caption(), layout_, margin_, spacing_, state, false,
                static_cast<UINT>(DrawTextBiDiModeFlags(0)));
   if (isFocused_ && isDefault) {
     RECT fr = ClientRect();

@@ -1,6 +1,7 @@
 // Speed buttons and bitmap buttons: buttons with a glyph beside their caption.
 #pragma once
 
+#include "platform/core/owned.h"
 #include "platform/vcl/stdctrls.h"
 
 BRI_ENUM(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
@@ -16,7 +17,7 @@ class TButtonGlyph : public TObject {
  public:
   TButtonGlyph();
   ~TButtonGlyph() override;
-  TBitmap* Glyph() const { return glyph_; }
+  TBitmap* Glyph() const { return glyph_.get(); }
   void SetGlyph(TBitmap* v);
   TNumGlyphs NumGlyphs() const { return numGlyphs_; }
   void SetNumGlyphs(TNumGlyphs v);
@@ -33,7 +34,7 @@ class TButtonGlyph : public TObject {
   void GlyphChanged(TObject* Sender);
   void DrawGlyph(TCanvas* Canvas, const TPoint& Pos, TButtonState State);
   void DrawCaption(TCanvas* Canvas, TRect Bounds, const AnsiString& Caption, TButtonState State, UINT BiDiFlags);
-  TBitmap* glyph_;
+  TOwned<TBitmap> glyph_;
   TNumGlyphs numGlyphs_ = 1;
 };
 
@@ -76,13 +77,15 @@ class TSpeedButton : public TGraphicControl {
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Loaded() override;
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
+  // For buttons that track parts of themselves (a pressed half released by a drag).
+  void SetState(TButtonState Value) { state_ = Value; }
 
  private:
   void GlyphChanged(TObject* Sender);
   void UpdateExclusive();
   void CMButtonPressed(TMessage& Message);
   void CMDialogChar(TMessage& Message);
-  TButtonGlyph* glyph_;
+  TOwned<TButtonGlyph> glyph_;
   int groupIndex_ = 0;
   bool down_ = false;
   bool allowAllUp_ = false;
@@ -128,8 +131,8 @@ class TBitBtn : public TButton {
 
  private:
   void GlyphChanged(TObject* Sender);
-  TButtonGlyph* glyph_;
-  TCanvas* canvas_;
+  TOwned<TButtonGlyph> glyph_;
+  TOwned<TCanvas> canvas_;
   TBitBtnKind kind_ = bkCustom;
   TButtonLayout layout_ = blGlyphLeft;
   int margin_ = -1;

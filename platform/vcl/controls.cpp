@@ -151,15 +151,12 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   WindowProc = TWndMethod(this, &TControl::WndProc);
   controlStyle_ = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   color_ = clWindow;
-  font_ = new TFont;
+  font_.reset(new TFont);
   font_->OnChange = TNotifyEvent(this, &TControl::FontChanged);
-  constraints_ = new TSizeConstraints(this);
+  constraints_.reset(new TSizeConstraints(this));
 }
 
-TControl::~TControl() {
-  delete constraints_;
-  delete font_;
-}
+TControl::~TControl() = default;
 
 void TControl::BeforeDestruction() {
   // Marked first, so that what runs during the teardown knows the control is going.
@@ -959,10 +956,9 @@ void TControl::CMMouseLeave(TMessage& M) {
   (void)M;
 }
 
-void TControl::CMHintShow(TMessage& M) {
-  // A hint with nothing to show is refused.
-  auto& hm = static_cast<TCMHintShow&>(M);
-  if (hm.HintInfo() && hm.HintInfo()->HintStr.empty()) M.Result = 1;
+void TControl::CMHintShow(TMessage&) {
+  // Nothing is refused here: a control may still fill in a text, and the application
+  // shows no hint whose text stays empty.
 }
 
 void TControl::Changed() { Perform(CM_CHANGED, 0, reinterpret_cast<LPARAM>(this)); }

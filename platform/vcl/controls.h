@@ -3,6 +3,7 @@
 // constraints and the message routes between windows and controls.
 #pragma once
 
+#include "platform/core/owned.h"
 #include "platform/core/classes.h"
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/vclmsg.h"
@@ -17,6 +18,7 @@ class TActionLink;
 class TControlCanvas;
 class TSizeConstraints;
 class TDragObject;
+struct TDynamicTable;
 
 BRI_ENUM(TShiftStateFlag, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
 using TShiftState = TSet<TShiftStateFlag>;
@@ -85,7 +87,7 @@ struct THintInfo {
   TPoint HintPos;
   int HintMaxWidth = 0;
   TColor HintColor = 0;
-  TRect CursorRect;
+  TRect CursorRect;  // in the hint control's client coordinates
   TPoint CursorPos;
   int ReshowTimeout = 0;
   int HideTimeout = 0;
@@ -175,7 +177,7 @@ class TControl : public TComponent {
   void SetAlign(TAlign v);
   TAnchors Anchors() const { return anchors_; }
   void SetAnchors(TAnchors v);
-  TSizeConstraints* Constraints() const { return constraints_; }
+  TSizeConstraints* Constraints() const { return constraints_.get(); }
   void SetConstraints(TSizeConstraints* v) { constraints_->Assign(v); }
   bool AutoSize() const { return autoSize_; }
   virtual void SetAutoSize(bool v);
@@ -199,7 +201,7 @@ class TControl : public TComponent {
   void SetColor(TColor v);
   bool ParentColor() const { return parentColor_; }
   void SetParentColor(bool v);
-  TFont* Font() const { return font_; }
+  TFont* Font() const { return font_.get(); }
   void SetFont(TFont* v) { font_->Assign(v); }
   bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool v);
@@ -388,7 +390,7 @@ class TControl : public TComponent {
   bool enabled_ = true;
   TColor color_;
   bool parentColor_ = true;
-  TFont* font_;
+  TOwned<TFont> font_;
   bool parentFont_ = true;
   AnsiString text_;
   AnsiString hint_;
@@ -398,7 +400,7 @@ class TControl : public TComponent {
   TPopupMenu* popupMenu_ = nullptr;
   TAlign align_ = alNone;
   TAnchors anchors_ = {akLeft, akTop};
-  TSizeConstraints* constraints_;
+  TOwned<TSizeConstraints> constraints_;
   bool autoSize_ = false;
   TBiDiMode biDiMode_ = bdLeftToRight;
   bool parentBiDiMode_ = true;
@@ -475,7 +477,7 @@ class TWinControl : public TControl {
   void SetImeName(const AnsiString& v) { imeName_ = v; }
 
   // Appearance
-  TBrush* Brush() const { return brush_; }
+  TBrush* Brush() const { return brush_.get(); }
   bool Ctl3D() const { return ctl3D_; }
   void SetCtl3D(bool v);
   bool ParentCtl3D() const { return parentCtl3D_; }
@@ -582,6 +584,9 @@ class TWinControl : public TControl {
   void WMContextMenu(TWMContextMenu& Message);
   void WMSetText(TMessage& Message);
   void WMPrintClient(TMessage& Message);
+  // WMPrintClient as the entry of the class's dynamic table.
+  static void DynamicPrintClient(TObject* Self, TMessage& Message);
+  friend TDynamicTable& WinControlDynamicTable();
   void CNKeyDown(TWMKey& Message);
   void CNKeyUp(TWMKey& Message);
   void CNChar(TWMKey& Message);
@@ -630,7 +635,7 @@ class TWinControl : public TControl {
   std::vector<TWinControl*> tabList_;  // windowed children in tab order
   HWND parentWindow_ = nullptr;
   WNDPROC defWndProc_ = nullptr;
-  TBrush* brush_;
+  TOwned<TBrush> brush_;
   bool tabStop_ = false;
   bool ctl3D_ = true;
   bool parentCtl3D_ = true;
@@ -670,7 +675,7 @@ class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* AOwner);
   ~TCustomControl() override;
-  TCanvas* Canvas() const { return canvas_; }
+  TCanvas* Canvas() const { return canvas_.get(); }
   void Dispatch(TMessage& Message) override;
 
  protected:
@@ -679,7 +684,7 @@ class TCustomControl : public TWinControl {
   void WMPaint(TWMPaint& Message);
 
  private:
-  TCanvas* canvas_;
+  TOwned<TCanvas> canvas_;
 };
 
 class TGraphicControl : public TControl {
@@ -687,7 +692,7 @@ class TGraphicControl : public TControl {
  public:
   explicit TGraphicControl(TComponent* AOwner);
   ~TGraphicControl() override;
-  TCanvas* Canvas() const { return canvas_; }
+  TCanvas* Canvas() const { return canvas_.get(); }
   void Dispatch(TMessage& Message) override;
 
  protected:
@@ -695,7 +700,7 @@ class TGraphicControl : public TControl {
   void WMPaint(TWMPaint& Message);
 
  private:
-  TCanvas* canvas_;
+  TOwned<TCanvas> canvas_;
 };
 
 // ---------------------------------------------------------------------------------
@@ -760,3 +765,20 @@ void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint);
 // A hidden window that hands its messages to a method (for components without windows).
 HWND AllocateHWnd(TWndMethod Method);
 void DeallocateHWnd(HWND Wnd);
+
+// A window procedure that hands every message to a method, to subclass a window with
+// an object's method; the window's handle is not passed on. Raises EOutOfResources
+// when every procedure of the pool is in use.
+WNDPROC MakeObjectInstance(TWndMethod Method);
+void FreeObjectInstance(WNDPROC ObjectInstance);
+
+// The message handlers a class declares itself (not those of its ancestors), as the
+// framework keeps them: parallel lists of message numbers and handlers. A slot may be
+// replaced, process-wide, for every object of the class and its descendants.
+using TMessageHandlerProc = void (*)(TObject* Self, TMessage& Message);
+struct TDynamicTable {
+  std::vector<UINT> Messages;
+  std::vector<TMessageHandlerProc> Handlers;
+};
+// The table of TWinControl, which dispatches through it.
+TDynamicTable& WinControlDynamicTable();

@@ -6,7 +6,9 @@
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
 
+#include <array>
 #include <unordered_map>
+#include <utility>
 
 TMouse* Mouse = nullptr;
 
@@ -58,9 +60,9 @@ void TControlCanvas::UpdateTextFlags() {
 // ---------------------------------------------------------------------------------
 // TCustomControl and TGraphicControl
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) { canvas_ = MakeControlCanvas(); }
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) { canvas_.reset(MakeControlCanvas()); }
 
-TCustomControl::~TCustomControl() { delete canvas_; }
+TCustomControl::~TCustomControl() = default;
 
 void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint) {
   struct Lend {
@@ -87,8 +89,8 @@ void TWinControl::CustomPaintHandler(TWMPaint& M) {
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-  PaintOnCanvas(canvas_, DC, [this] {
-    static_cast<TControlCanvas*>(canvas_)->UpdateTextFlags();
+  PaintOnCanvas(canvas_.get(), DC, [this] {
+    static_cast<TControlCanvas*>(canvas_.get())->UpdateTextFlags();
     Paint();
   });
 }
@@ -101,9 +103,9 @@ void TCustomControl::Dispatch(TMessage& M) {
   else TWinControl::Dispatch(M);
 }
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) { canvas_ = MakeControlCanvas(); }
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) { canvas_.reset(MakeControlCanvas()); }
 
-TGraphicControl::~TGraphicControl() { delete canvas_; }
+TGraphicControl::~TGraphicControl() = default;
 
 void TGraphicControl::Dispatch(TMessage& M) {
   if (M.Msg == WM_PAINT) {
@@ -114,7 +116,7 @@ void TGraphicControl::Dispatch(TMessage& M) {
 }
 
 void TGraphicControl::WMPaint(TWMPaint& M) {
-  if (M.DC()) PaintOnCanvas(canvas_, M.DC(), [this] { Paint(); });
+  if (M.DC()) PaintOnCanvas(canvas_.get(), M.DC(), [this] { Paint(); });
 }
 
 // ---------------------------------------------------------------------------------
@@ -153,18 +155,23 @@ std::unordered_map<HWND, TWndMethod>& UtilMethods() {
   return m;
 }
 
-LRESULT UtilWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto it = UtilMethods().find(hwnd);
-  if (it == UtilMethods().end() || !it->second) return DefWindowProcA(hwnd, msg, wParam, lParam);
+// Runs a window's method; an error it raises is the application's to report. The
+// method is a copy: it may free its own window or procedure.
+LRESULT RunWndMethod(TWndMethod Method, UINT msg, WPARAM wParam, LPARAM lParam) {
   TMessage m = MakeMessage(msg, wParam, lParam);
-  TWndMethod method = it->second;  // the handler may deallocate its window
   try {
-    method(m);
+    Method(m);
   } catch (EAbort&) {
   } catch (Exception& e) {
     if (Application) Application->HandleException(nullptr, &e);
   }
   return m.Result;
+}
+
+LRESULT UtilWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = UtilMethods().find(hwnd);
+  if (it == UtilMethods().end() || !it->second) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return RunWndMethod(it->second, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -185,6 +192,48 @@ HWND AllocateHWnd(TWndMethod Method) {
 void DeallocateHWnd(HWND Wnd) {
   UtilMethods().erase(Wnd);
   DestroyWindow(Wnd);
+}
+
+// ---------------------------------------------------------------------------------
+// Window procedures bound to methods: a fixed pool of procedures, one slot each.
+
+namespace {
+
+constexpr size_t kInstanceSlots = 256;
+
+std::vector<TWndMethod>& InstanceMethods() {
+  static std::vector<TWndMethod> m(kInstanceSlots);
+  return m;
+}
+
+template <size_t I>
+LRESULT InstanceProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const TWndMethod& method = InstanceMethods()[I];
+  return method ? RunWndMethod(method, msg, wParam, lParam) : 0;
+}
+
+template <size_t... I>
+constexpr std::array<WNDPROC, sizeof...(I)> InstanceProcs(std::index_sequence<I...>) {
+  return {&InstanceProc<I>...};
+}
+
+constexpr std::array<WNDPROC, kInstanceSlots> kInstanceProcs = InstanceProcs(std::make_index_sequence<kInstanceSlots>());
+
+}  // namespace
+
+WNDPROC MakeObjectInstance(TWndMethod Method) {
+  auto& methods = InstanceMethods();
+  for (size_t i = 0; i < kInstanceSlots; ++i)
+    if (!methods[i]) {
+      methods[i] = std::move(Method);
+      return kInstanceProcs[i];
+    }
+  throw EOutOfResources("Out of system resources");
+}
+
+void FreeObjectInstance(WNDPROC ObjectInstance) {
+  for (size_t i = 0; i < kInstanceSlots; ++i)
+    if (kInstanceProcs[i] == ObjectInstance) InstanceMethods()[i] = nullptr;
 }
 
 void RegisterControlClasses() {

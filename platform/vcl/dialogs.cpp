@@ -2,6 +2,7 @@
 // dialogs are in dialogs_files.cpp, the font dialog in dialogs_font.cpp.
 #include "platform/vcl/dialogs.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/dialogs_internal.h"
@@ -133,65 +134,61 @@ void PlaceForm(TForm* Form, int X, int Y) {
 
 TForm* BuildBox(const AnsiString& Text, const AnsiString& Caption, TMessageIconKind Icon,
                 const std::vector<TButtonSpec>& Buttons, int DefaultIndex, int CancelIndex) {
-  auto* form = new TForm(Application);
-  try {
-    form->SetBorderStyle(bsDialog);
-    form->SetBorderIcons(TBorderIcons{biSystemMenu});
-    form->SetCaption(Caption);
-    SetMessageFont(form->Font());
+  auto owned = MakeOwned<TForm>(Application);
+  TForm* form = owned.get();
+  form->SetBorderStyle(bsDialog);
+  form->SetBorderIcons(TBorderIcons{biSystemMenu});
+  form->SetCaption(Caption);
+  SetMessageFont(form->Font());
 
-    const int margin = 11, gap = 12, buttonH = 23, buttonGap = 6;
-    int maxText = Screen->Width() * 2 / 3 - 2 * margin - (Icon != mikNone ? 32 + gap : 0);
-    TSize text = MeasureText(form->Font(), Text, maxText, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
-    int textLeft = margin + (Icon != mikNone ? 32 + gap : 0);
-    int top = margin;
-    int bodyH = std::max(text.cy, Icon != mikNone ? 32 : 0);
+  const int margin = 11, gap = 12, buttonH = 23, buttonGap = 6;
+  int maxText = Screen->Width() * 2 / 3 - 2 * margin - (Icon != mikNone ? 32 + gap : 0);
+  TSize text = MeasureText(form->Font(), Text, maxText, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  int textLeft = margin + (Icon != mikNone ? 32 + gap : 0);
+  int top = margin;
+  int bodyH = std::max(text.cy, Icon != mikNone ? 32 : 0);
 
-    if (Icon != mikNone) {
-      auto* icon = new TMessageIcon(form);
-      icon->SetName("Image");
-      icon->SetKind(Icon);
-      icon->SetBounds(margin, top, 32, 32);
-      icon->SetParent(form);
-    }
-    auto* label = new TLabel(form);
-    label->SetName("Message");
-    label->SetAutoSize(false);
-    label->SetWordWrap(true);
-    label->SetShowAccelChar(false);
-    // A short text sits level with the middle of the icon.
-    label->SetBounds(textLeft, top + (bodyH - text.cy) / 2, text.cx + 1, text.cy);
-    label->SetCaption(Text);
-    label->SetParent(form);
-
-    std::vector<int> widths;
-    int rowW = 0;
-    for (const TButtonSpec& s : Buttons) {
-      int w = std::max(75, MeasureText(form->Font(), StripAccel(s.caption), 0, DT_SINGLELINE).cx + 16);
-      widths.push_back(w);
-      rowW += w;
-    }
-    rowW += buttonGap * (static_cast<int>(Buttons.size()) - 1);
-    int clientW = std::max(textLeft + text.cx + margin, rowW + 2 * margin);
-    clientW = std::max(clientW, MeasureText(form->Font(), Caption, 0, DT_SINGLELINE).cx + 60);
-    int buttonTop = top + bodyH + gap + 4;
-    int x = (clientW - rowW) / 2;
-    for (size_t i = 0; i < Buttons.size(); ++i) {
-      TButton* b = AddButton(form, Buttons[i].name, Buttons[i].caption, Buttons[i].result);
-      b->SetBounds(x, buttonTop, widths[i], buttonH);
-      x += widths[i] + buttonGap;
-      if (static_cast<int>(i) == DefaultIndex) {
-        b->SetDefault(true);
-        form->SetActiveControl(b);
-      }
-      if (static_cast<int>(i) == CancelIndex) b->SetCancel(true);
-    }
-    form->SetClientSize(clientW, buttonTop + buttonH + margin);
-  } catch (...) {
-    form->Free();
-    throw;
+  if (Icon != mikNone) {
+    auto* icon = new TMessageIcon(form);
+    icon->SetName("Image");
+    icon->SetKind(Icon);
+    icon->SetBounds(margin, top, 32, 32);
+    icon->SetParent(form);
   }
-  return form;
+  auto* label = new TLabel(form);
+  label->SetName("Message");
+  label->SetAutoSize(false);
+  label->SetWordWrap(true);
+  label->SetShowAccelChar(false);
+  // A short text sits level with the middle of the icon.
+  label->SetBounds(textLeft, top + (bodyH - text.cy) / 2, text.cx + 1, text.cy);
+  label->SetCaption(Text);
+  label->SetParent(form);
+
+  std::vector<int> widths;
+  int rowW = 0;
+  for (const TButtonSpec& s : Buttons) {
+    int w = std::max(75, MeasureText(form->Font(), StripAccel(s.caption), 0, DT_SINGLELINE).cx + 16);
+    widths.push_back(w);
+    rowW += w;
+  }
+  rowW += buttonGap * (static_cast<int>(Buttons.size()) - 1);
+  int clientW = std::max(textLeft + text.cx + margin, rowW + 2 * margin);
+  clientW = std::max(clientW, MeasureText(form->Font(), Caption, 0, DT_SINGLELINE).cx + 60);
+  int buttonTop = top + bodyH + gap + 4;
+  int x = (clientW - rowW) / 2;
+  for (size_t i = 0; i < Buttons.size(); ++i) {
+    TButton* b = AddButton(form, Buttons[i].name, Buttons[i].caption, Buttons[i].result);
+    b->SetBounds(x, buttonTop, widths[i], buttonH);
+    x += widths[i] + buttonGap;
+    if (static_cast<int>(i) == DefaultIndex) {
+      b->SetDefault(true);
+      form->SetActiveControl(b);
+    }
+    if (static_cast<int>(i) == CancelIndex) b->SetCancel(true);
+  }
+  form->SetClientSize(clientW, buttonTop + buttonH + margin);
+  return owned.release();
 }
 
 AnsiString StripAccel(const AnsiString& s) {
@@ -259,26 +256,21 @@ int StandardMessageBox(const AnsiString& Text, const AnsiString& Caption, UINT F
   if (cancel < 0 && buttons.size() == 1) cancel = 0;
   int def = static_cast<int>((Flags & MB_DEFMASK) >> 8);
   if (def >= static_cast<int>(buttons.size())) def = 0;
-  TForm* form = BuildBox(Text, Caption, IconOf(Flags), specs, def, cancel);
+  TOwned<TForm> owned(BuildBox(Text, Caption, IconOf(Flags), specs, def, cancel));
+  TForm* form = owned.get();
   int result = IDCANCEL;
-  try {
-    if (Flags & (MB_TOPMOST | MB_SYSTEMMODAL)) form->SetFormStyle(fsStayOnTop);
-    if (cancel < 0) {
-      // Without a Cancel button the box can only be answered with a button.
-      form->SetBorderIcons(TBorderIcons());
-      form->OnCloseQuery = TCloseQueryEvent([form](TObject*, bool& CanClose) {
-        CanClose = form->ModalResult() != mrCancel;
-      });
-    }
-    PlaceForm(form, -1, -1);
-    MessageBeep(Flags & MB_ICONMASK);
-    result = form->ShowModal();
-    if (result == mrCancel && cancel >= 0) result = buttons[cancel].id;
-  } catch (...) {
-    form->Free();
-    throw;
+  if (Flags & (MB_TOPMOST | MB_SYSTEMMODAL)) form->SetFormStyle(fsStayOnTop);
+  if (cancel < 0) {
+    // Without a Cancel button the box can only be answered with a button.
+    form->SetBorderIcons(TBorderIcons());
+    form->OnCloseQuery = TCloseQueryEvent([form](TObject*, bool& CanClose) {
+      CanClose = form->ModalResult() != mrCancel;
+    });
   }
-  form->Free();
+  PlaceForm(form, -1, -1);
+  MessageBeep(Flags & MB_ICONMASK);
+  result = form->ShowModal();
+  if (result == mrCancel && cancel >= 0) result = buttons[cancel].id;
   return result;
 }
 
@@ -346,18 +338,10 @@ TForm* CreateMessageDialog(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgBu
 TModalResult MessageDlgPos(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X,
                            int Y) {
   if (TMessageDlgHandler h = DlgHandler()) return h(Msg, DlgType, Buttons, HelpCtx);
-  TForm* form = CreateMessageDialog(Msg, DlgType, Buttons);
-  TModalResult r = mrCancel;
-  try {
-    form->SetHelpContext(HelpCtx);
-    PlaceForm(form, X, Y);
-    r = form->ShowModal();
-  } catch (...) {
-    form->Free();
-    throw;
-  }
-  form->Free();
-  return r;
+  TOwned<TForm> form(CreateMessageDialog(Msg, DlgType, Buttons));
+  form->SetHelpContext(HelpCtx);
+  PlaceForm(form.get(), X, Y);
+  return form->ShowModal();
 }
 
 TModalResult MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
@@ -382,45 +366,40 @@ void ShowMessagePos(const AnsiString& Msg, int X, int Y) {
 // The input box
 
 bool InputQuery(const AnsiString& ACaption, const AnsiString& APrompt, AnsiString& Value) {
-  auto* form = new TForm(Application);
+  auto owned = MakeOwned<TForm>(Application);
+  TForm* form = owned.get();
   bool ok = false;
-  try {
-    form->SetBorderStyle(bsDialog);
-    form->SetCaption(ACaption);
-    SetMessageFont(form->Font());
-    const int margin = 8, clientW = 300;
-    auto* prompt = new TLabel(form);
-    prompt->SetName("Prompt");
-    prompt->SetCaption(APrompt);
-    prompt->SetLeft(margin);
-    prompt->SetTop(margin);
-    prompt->SetParent(form);
-    TSize ps = MeasureText(form->Font(), APrompt, clientW - 2 * margin, DT_WORDBREAK);
-    auto* edit = new TEdit(form);
-    edit->SetName("ValueEdit");
-    edit->SetBounds(margin, margin + ps.cy + 6, clientW - 2 * margin, 21);
-    edit->SetParent(form);
-    edit->SetText(Value);
-    edit->SelectAll();
-    int buttonTop = edit->Top() + edit->Height() + 12;
-    TButton* okButton = AddButton(form, "OK", "确定", mrOk);
-    okButton->SetBounds(clientW / 2 - 75 - 3, buttonTop, 75, 25);
-    okButton->SetDefault(true);
-    TButton* cancelButton = AddButton(form, "Cancel", "取消", mrCancel);
-    cancelButton->SetBounds(clientW / 2 + 3, buttonTop, 75, 25);
-    cancelButton->SetCancel(true);
-    form->SetClientSize(clientW, buttonTop + 25 + margin);
-    form->SetActiveControl(edit);
-    PlaceForm(form, -1, -1);
-    if (form->ShowModal() == mrOk) {
-      Value = edit->Text();
-      ok = true;
-    }
-  } catch (...) {
-    form->Free();
-    throw;
+  form->SetBorderStyle(bsDialog);
+  form->SetCaption(ACaption);
+  SetMessageFont(form->Font());
+  const int margin = 8, clientW = 300;
+  auto* prompt = new TLabel(form);
+  prompt->SetName("Prompt");
+  prompt->SetCaption(APrompt);
+  prompt->SetLeft(margin);
+  prompt->SetTop(margin);
+  prompt->SetParent(form);
+  TSize ps = MeasureText(form->Font(), APrompt, clientW - 2 * margin, DT_WORDBREAK);
+  auto* edit = new TEdit(form);
+  edit->SetName("ValueEdit");
+  edit->SetBounds(margin, margin + ps.cy + 6, clientW - 2 * margin, 21);
+  edit->SetParent(form);
+  edit->SetText(Value);
+  edit->SelectAll();
+  int buttonTop = edit->Top() + edit->Height() + 12;
+  TButton* okButton = AddButton(form, "OK", "确定", mrOk);
+  okButton->SetBounds(clientW / 2 - 75 - 3, buttonTop, 75, 25);
+  okButton->SetDefault(true);
+  TButton* cancelButton = AddButton(form, "Cancel", "取消", mrCancel);
+  cancelButton->SetBounds(clientW / 2 + 3, buttonTop, 75, 25);
+  cancelButton->SetCancel(true);
+  form->SetClientSize(clientW, buttonTop + 25 + margin);
+  form->SetActiveControl(edit);
+  PlaceForm(form, -1, -1);
+  if (form->ShowModal() == mrOk) {
+    Value = edit->Text();
+    ok = true;
   }
-  form->Free();
   return ok;
 }
 
@@ -443,14 +422,11 @@ void TCommonDialog::Publish(TPublisher<TCommonDialog>& p) {
 bool TCommonDialog::RunForm(TForm* Form) {
   form_ = Form;
   TModalResult r = mrCancel;
-  try {
+  {
+    auto done = Finally([&] { form_ = nullptr; });
     if (OnShow) OnShow(this);
     r = Form->ShowModal();
-  } catch (...) {
-    form_ = nullptr;
-    throw;
   }
-  form_ = nullptr;
   if (OnClose) OnClose(this);
   return r == mrOk;
 }

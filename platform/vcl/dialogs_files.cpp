@@ -1,6 +1,7 @@
 // The open and save dialogs: a modal form over the host's file system with the folder,
 // its entries (folders first, then the files of the chosen filter), the file name and
 // the filter.
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/dialogs.h"
@@ -499,16 +500,8 @@ AnsiString TOpenDialog::DefaultTitle() const { return "打开"; }
 AnsiString TSaveDialog::DefaultTitle() const { return "另存为"; }
 
 bool TOpenDialog::Execute() {
-  auto* form = new TFileDialogForm(Application);
-  bool ok = false;
-  try {
-    form->Build(this);
-    PlaceForm(form, -1, -1);
-    ok = RunForm(form);
-  } catch (...) {
-    form->Free();
-    throw;
-  }
-  form->Free();
-  return ok;
+  auto form = MakeOwned<TFileDialogForm>(Application);
+  form->Build(this);
+  PlaceForm(form.get(), -1, -1);
+  return RunForm(form.get());
 }

@@ -1,5 +1,6 @@
 // The font dialog: the installed fonts, the style, the size in points, the effects and
 // the colour, with a sample of the choice.
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/dialogs.h"
@@ -361,17 +362,11 @@ void TFontDialogForm::OKClick(TObject*) {
 }
 
 void TFontDialogForm::ApplyClick(TObject*) {
-  TFont* f = new TFont;
-  try {
-    if (Choice(f)) {
-      dialog_->Font()->Assign(f);
-      if (dialog_->OnApply) dialog_->OnApply(dialog_, Handle());
-    }
-  } catch (...) {
-    f->Free();
-    throw;
+  auto f = MakeOwned<TFont>();
+  if (Choice(f.get())) {
+    dialog_->Font()->Assign(f.get());
+    if (dialog_->OnApply) dialog_->OnApply(dialog_, Handle());
   }
-  f->Free();
 }
 
 // ---------------------------------------------------------------------------------
@@ -391,22 +386,14 @@ TFontDialog::TFontDialog(TComponent* AOwner) : TCommonDialog(AOwner), font_(new 
 TFontDialog::~TFontDialog() { font_->Free(); }
 
 bool TFontDialog::Execute() {
-  auto* form = new TFontDialogForm(Application);
-  bool ok = false;
-  try {
-    form->Build(this);
-    PlaceForm(form, -1, -1);
-    ok = RunForm(form);
-    if (ok) {
-      TFont* f = new TFont;
-      form->Choice(f);
-      font_->Assign(f);
-      f->Free();
-    }
-  } catch (...) {
-    form->Free();
-    throw;
+  auto form = MakeOwned<TFontDialogForm>(Application);
+  form->Build(this);
+  PlaceForm(form.get(), -1, -1);
+  const bool ok = RunForm(form.get());
+  if (ok) {
+    auto f = MakeOwned<TFont>();
+    form->Choice(f.get());
+    font_->Assign(f.get());
   }
-  form->Free();
   return ok;
 }

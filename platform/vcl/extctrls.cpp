@@ -1,6 +1,7 @@
 // Shapes, bevels, images, paint boxes, timers, panels, splitters and radio groups.
 #include "platform/vcl/extctrls.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
@@ -35,16 +36,13 @@ void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, 
 TShape::TShape(TComponent* AOwner) : TGraphicControl(AOwner) {
   controlStyle_.Include(csReplicatable);
   SetBoundsQuiet(0, 0, 65, 65);
-  pen_ = new TPen;
+  pen_.reset(new TPen);
   pen_->OnChange = TNotifyEvent(this, &TShape::StyleChanged);
-  brush_ = new TBrush;
+  brush_.reset(new TBrush);
   brush_->OnChange = TNotifyEvent(this, &TShape::StyleChanged);
 }
 
-TShape::~TShape() {
-  delete pen_;
-  delete brush_;
-}
+TShape::~TShape() = default;
 
 void TShape::Publish(TPublisher<TShape>& p) {
   p.Object("Brush", &TShape::Brush);
@@ -62,8 +60,8 @@ void TShape::StyleChanged(TObject*) { Invalidate(); }
 
 void TShape::Paint() {
   TCanvas* c = TGraphicControl::Canvas();
-  c->SetPen(pen_);
-  c->SetBrush(brush_);
+  c->SetPen(pen_.get());
+  c->SetBrush(brush_.get());
   int pw = pen_->Width();
   int x = pw / 2, y = x;
   int w = Width() - pw + 1, h = Height() - pw + 1;
@@ -186,12 +184,12 @@ void TPaintBox::Paint() {
 
 TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
   controlStyle_.Include(csReplicatable);
-  picture_ = new TPicture;
+  picture_.reset(new TPicture);
   picture_->OnChange = TNotifyEvent(this, &TImage::PictureChanged);
   SetBoundsQuiet(0, 0, 105, 105);
 }
 
-TImage::~TImage() { delete picture_; }
+TImage::~TImage() = default;
 
 void TImage::Publish(TPublisher<TImage>& p) {
   p.Prop("AutoSize", &TControl::AutoSize, &TImage::SetAutoSize);
@@ -256,13 +254,8 @@ void TImage::Paint() {
   if (!g || g->Empty()) return;
   bool save = drawing_;
   drawing_ = true;
-  try {
-    TGraphicControl::Canvas()->StretchDraw(DestRect(), g);
-  } catch (...) {
-    drawing_ = save;
-    throw;
-  }
-  drawing_ = save;
+  auto done = Finally([&] { drawing_ = save; });
+  TGraphicControl::Canvas()->StretchDraw(DestRect(), g);
 }
 
 void TImage::PictureChanged(TObject*) {
@@ -632,11 +625,11 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 
 TCustomRadioGroup::TCustomRadioGroup(TComponent* AOwner) : TCustomGroupBox(AOwner) {
   controlStyle_ = {csSetCaption, csDoubleClicks, csReplicatable};
-  items_ = new TStringList;
+  items_.reset(new TStringList);
   items_->OnChange = TNotifyEvent(this, &TCustomRadioGroup::ItemsChange);
 }
 
-TCustomRadioGroup::~TCustomRadioGroup() { delete items_; }
+TCustomRadioGroup::~TCustomRadioGroup() = default;
 
 void TCustomRadioGroup::BeforeDestruction() {
   items_->OnChange = nullptr;
@@ -652,7 +645,7 @@ void TRadioGroup::Publish(TPublisher<TRadioGroup>& p) {
   p.Object("Items", &TCustomRadioGroup::Items);
 }
 
-TStrings* TCustomRadioGroup::Items() const { return items_; }
+TStrings* TCustomRadioGroup::Items() const { return items_.get(); }
 
 void TCustomRadioGroup::SetItems(TStrings* v) { items_->Assign(v); }
 

@@ -1,6 +1,7 @@
 // Shapes, bevels, images, paint boxes, timers, panels, splitters and radio groups.
 #pragma once
 
+#include "platform/core/owned.h"
 #include "platform/vcl/stdctrls.h"
 
 #include <vector>
@@ -24,9 +25,9 @@ class TShape : public TGraphicControl {
   ~TShape() override;
   TShapeType Shape() const { return shape_; }
   void SetShape(TShapeType v);
-  TPen* Pen() const { return pen_; }
+  TPen* Pen() const { return pen_.get(); }
   void SetPen(TPen* v) { pen_->Assign(v); }
-  TBrush* Brush() const { return brush_; }
+  TBrush* Brush() const { return brush_.get(); }
   void SetBrush(TBrush* v) { brush_->Assign(v); }
   void StyleChanged(TObject* Sender);
   static void Publish(TPublisher<TShape>& p);
@@ -36,8 +37,8 @@ class TShape : public TGraphicControl {
 
  private:
   TShapeType shape_ = stRectangle;
-  TPen* pen_;
-  TBrush* brush_;
+  TOwned<TPen> pen_;
+  TOwned<TBrush> brush_;
 };
 
 class TBevel : public TGraphicControl {
@@ -75,7 +76,7 @@ class TImage : public TGraphicControl {
   explicit TImage(TComponent* AOwner);
   ~TImage() override;
 
-  TPicture* Picture() const { return picture_; }
+  TPicture* Picture() const { return picture_.get(); }
   void SetPicture(TPicture* v) { picture_->Assign(v); }
   // The picture's bitmap canvas; an empty picture becomes a bitmap of the control's size.
   TCanvas* Canvas();
@@ -97,7 +98,7 @@ class TImage : public TGraphicControl {
   void PictureChanged(TObject* Sender);
 
  private:
-  TPicture* picture_;
+  TOwned<TPicture> picture_;
   bool stretch_ = false;
   bool center_ = false;
   bool transparent_ = false;
@@ -239,7 +240,7 @@ class TCustomRadioGroup : public TCustomGroupBox {
   void ButtonClick(TObject* Sender);
   void UpdateButtons();
   void ArrangeButtons();
-  TStringList* items_;
+  TOwned<TStringList> items_;
   std::vector<TRadioButton*> buttons_;
   int itemIndex_ = -1;
   int columns_ = 1;

@@ -4,6 +4,7 @@
 
 #include "platform/core/encoding.h"
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/actnlist.h"
@@ -53,15 +54,12 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
   SetParentColor(false);
   SetColor(clBtnFace);
   SetParentFont(false);
-  icon_ = new TIcon;
-  canvas_ = MakeControlCanvas();
+  icon_.reset(new TIcon);
+  canvas_.reset(MakeControlCanvas());
   Screen->AddForm(this);
 }
 
-TCustomForm::~TCustomForm() {
-  delete canvas_;
-  delete icon_;
-}
+TCustomForm::~TCustomForm() = default;
 
 void TCustomForm::BeforeDestruction() {
   Destroying();
@@ -80,13 +78,10 @@ void TCustomForm::BeforeDestruction() {
 
 void TCustomForm::InitializeForm() {
   formState_.Include(fsCreating);
-  try {
+  {
+    auto done = Finally([&] { formState_.Exclude(fsCreating); });
     InitInheritedComponent(this, TForm::StaticClass());
-  } catch (...) {
-    formState_.Exclude(fsCreating);
-    throw;
   }
-  formState_.Exclude(fsCreating);
   createCalled_ = true;
   DoCreate();
   if (formState_.Contains(fsVisible)) SetVisible(true);
@@ -316,33 +311,28 @@ void TCustomForm::CMVisibleChanged(TMessage&) {
 void TCustomForm::CMShowingChanged(TMessage&) {
   if (formState_.Contains(fsShowing)) throw EInvalidOperation("Cannot change Visible in OnShow or OnHide");
   formState_.Include(fsShowing);
-  try {
-    if (Showing()) {
-      DoShow();
-      PlaceOnScreen();
-      int cmd = SW_SHOWNORMAL;
-      if (windowState_ == wsMaximized) cmd = SW_SHOWMAXIMIZED;
-      else if (windowState_ == wsMinimized) cmd = SW_SHOWMINIMIZED;
-      ShowWindow(handle_, cmd);
-      if (formStyle_ == fsStayOnTop)
-        SetWindowPos(handle_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      if (GetActiveWindow() != handle_) SetActiveWindow(handle_);
+  auto done = Finally([&] { formState_.Exclude(fsShowing); });
+  if (Showing()) {
+    DoShow();
+    PlaceOnScreen();
+    int cmd = SW_SHOWNORMAL;
+    if (windowState_ == wsMaximized) cmd = SW_SHOWMAXIMIZED;
+    else if (windowState_ == wsMinimized) cmd = SW_SHOWMINIMIZED;
+    ShowWindow(handle_, cmd);
+    if (formStyle_ == fsStayOnTop)
+      SetWindowPos(handle_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (GetActiveWindow() != handle_) SetActiveWindow(handle_);
+  } else {
+    DoHide();
+    if (GetActiveWindow() == handle_) {
+      // The window that owns this one takes over.
+      HWND owner = GetWindow(handle_, GW_OWNER);
+      ShowWindow(handle_, SW_HIDE);
+      if (owner && IsWindowVisible(owner)) SetActiveWindow(owner);
     } else {
-      DoHide();
-      if (GetActiveWindow() == handle_) {
-        // The window that owns this one takes over.
-        HWND owner = GetWindow(handle_, GW_OWNER);
-        ShowWindow(handle_, SW_HIDE);
-        if (owner && IsWindowVisible(owner)) SetActiveWindow(owner);
-      } else {
-        ShowWindow(handle_, SW_HIDE);
-      }
+      ShowWindow(handle_, SW_HIDE);
     }
-  } catch (...) {
-    formState_.Exclude(fsShowing);
-    throw;
   }
-  formState_.Exclude(fsShowing);
 }
 
 void TCustomForm::Show() {
@@ -372,8 +362,7 @@ int TCustomForm::ShowModal() {
       EnableWindow(f->handle_, FALSE);
     }
   Application->ModalStarted();
-  int result = mrNone;
-  auto restore = [&]() {
+  auto restored = Finally([&] {
     for (HWND h : disabled)
       if (IsWindow(h)) EnableWindow(h, TRUE);
     Screen->SetCursor(savedCursor);
@@ -384,30 +373,19 @@ int TCustomForm::ShowModal() {
     if (activeWindow && IsWindow(activeWindow)) SetActiveWindow(activeWindow);
     formState_.Exclude(fsModal);
     Application->ModalFinished();
-  };
-  try {
-    Show();
-    try {
-      SendMessageA(Handle(), CM_ACTIVATE, 0, 0);
-      modalResult_ = mrNone;
-      do {
-        Application->HandleMessage();
-        if (Application->Terminated()) modalResult_ = mrCancel;
-        else if (modalResult_ != mrNone) CloseModal();
-      } while (modalResult_ == mrNone);
-      result = modalResult_;
-      SendMessageA(Handle(), CM_DEACTIVATE, 0, 0);
-      if (GetActiveWindow() != handle_) activeWindow = nullptr;
-    } catch (...) {
-      Hide();
-      throw;
-    }
-    Hide();
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
+  });
+  Show();
+  auto hidden = Finally([&] { Hide(); });
+  SendMessageA(Handle(), CM_ACTIVATE, 0, 0);
+  modalResult_ = mrNone;
+  do {
+    Application->HandleMessage();
+    if (Application->Terminated()) modalResult_ = mrCancel;
+    else if (modalResult_ != mrNone) CloseModal();
+  } while (modalResult_ == mrNone);
+  const int result = modalResult_;
+  SendMessageA(Handle(), CM_DEACTIVATE, 0, 0);
+  if (GetActiveWindow() != handle_) activeWindow = nullptr;
   return result;
 }
 
@@ -511,7 +489,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   if (Control->ControlState().Contains(csFocusing)) return false;
   Control->controlState_.Include(csFocusing);
   bool ok = false;
-  try {
+  {
+    auto done = Finally([&] { Control->controlState_.Exclude(csFocusing); });
     do {
       if (Screen->focusedForm_ != this) {
         if (TCustomForm* prev = Screen->focusedForm_) {
@@ -548,11 +527,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
       }
       ok = true;
     } while (false);
-  } catch (...) {
-    Control->controlState_.Exclude(csFocusing);
-    throw;
   }
-  Control->controlState_.Exclude(csFocusing);
   if (oldActive != Control && Screen->OnActiveControlChange) Screen->OnActiveControlChange(Screen);
   return ok;
 }
@@ -695,7 +670,7 @@ void TCustomForm::WMNextDlgCtl(TMessage& M) {
 void TCustomForm::WMEraseBkgnd(TWMEraseBkgnd& M) { TWinControl::WMEraseBkgnd(M); }
 
 void TCustomForm::PaintWindow(HDC DC) {
-  PaintOnCanvas(canvas_, DC, [this] { Paint(); });
+  PaintOnCanvas(canvas_.get(), DC, [this] { Paint(); });
 }
 
 void TCustomForm::WMPaint(TWMPaint& M) { CustomPaintHandler(M); }

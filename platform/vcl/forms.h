@@ -1,6 +1,7 @@
 // Forms, the application object, the screen and the hint window.
 #pragma once
 
+#include "platform/core/owned.h"
 #include "platform/vcl/controls.h"
 
 #include <functional>
@@ -34,14 +35,9 @@ class TCustomForm : public TWinControl {
 
   template <class F>
   static F* Create(TComponent* AOwner) {
-    F* f = new F(AOwner);
-    try {
-      f->InitializeForm();
-    } catch (...) {
-      f->Free();
-      throw;
-    }
-    return f;
+    auto f = MakeOwned<F>(AOwner);
+    f->InitializeForm();
+    return f.release();
   }
   // Reads the form's resource (of its class and ancestors) and runs OnCreate.
   void InitializeForm();
@@ -71,6 +67,8 @@ class TCustomForm : public TWinControl {
   void SetModalResult(TModalResult v) { modalResult_ = v; }
   TFormStyle FormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle v);
+  // The client window of an MDI parent form; this platform makes none.
+  HWND ClientHandle() const { return nullptr; }
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle v);
   TBorderIcons BorderIcons() const { return borderIcons_; }
@@ -90,11 +88,11 @@ class TCustomForm : public TWinControl {
   void SetOldCreateOrder(bool v) { oldCreateOrder_ = v; }
   int TextHeight() const { return textHeight_; }
   void SetTextHeight(int v) { textHeight_ = v; }
-  TIcon* Icon() const { return icon_; }
+  TIcon* Icon() const { return icon_.get(); }
   void SetIcon(TIcon* v);
   TMainMenu* Menu() const { return menu_; }
   void SetMenu(TMainMenu* v) { menu_ = v; }
-  TCanvas* Canvas() const { return canvas_; }
+  TCanvas* Canvas() const { return canvas_.get(); }
   bool AutoScroll() const { return autoScroll_; }
   void SetAutoScroll(bool v) { autoScroll_ = v; }
   int FormClientWidth() { return ClientWidth(); }
@@ -188,9 +186,9 @@ class TCustomForm : public TWinControl {
   bool oldCreateOrder_ = false;
   int textHeight_ = 0;
   bool autoScroll_ = false;
-  TIcon* icon_;
+  TOwned<TIcon> icon_;
   TMainMenu* menu_ = nullptr;
-  TCanvas* canvas_;
+  TOwned<TCanvas> canvas_;
   bool placed_ = false;
   bool createCalled_ = false;
 };
@@ -234,6 +232,9 @@ using TMessageBoxHandler = std::function<int(const AnsiString& Text, const AnsiS
 void SetMessageBoxHandler(TMessageBoxHandler Handler);
 TMessageBoxHandler GetMessageBoxHandler();
 
+// A hook on the application's window: answers true when it handled the message.
+using TWindowHook = TEvent<bool(TMessage& Message)>;
+
 class TApplication : public TComponent {
   BRI_CLASS(TApplication, TComponent)
  public:
@@ -267,13 +268,17 @@ class TApplication : public TComponent {
   int ModalLevel() const { return modalLevel_; }
 
   HWND Handle();
+  // Hooks see every message of the application's window, in the order they were hooked,
+  // before the window does; the first that answers true ends it.
+  void HookMainWindow(TWindowHook Hook);
+  void UnhookMainWindow(TWindowHook Hook);
   AnsiString Title() const { return title_; }
   void SetTitle(const AnsiString& v) { title_ = v; }
   AnsiString ExeName() const;
   TCustomForm* MainForm() const { return mainForm_; }
   void SetMainForm(TCustomForm* f) { mainForm_ = f; }
   bool Active() const;
-  TIcon* Icon() const { return icon_; }
+  TIcon* Icon() const { return icon_.get(); }
   AnsiString HelpFile() const { return helpFile_; }
   void SetHelpFile(const AnsiString& v) { helpFile_ = v; }
   HWND DialogHandle() const { return dialogHandle_; }
@@ -337,7 +342,7 @@ class TApplication : public TComponent {
   int modalLevel_ = 0;
   HWND handle_ = nullptr;
   HWND dialogHandle_ = nullptr;
-  TIcon* icon_;
+  TOwned<TIcon> icon_;
   AnsiString helpFile_;
   AnsiString hint_;
   bool showHint_ = true;
@@ -361,6 +366,7 @@ class TApplication : public TComponent {
   bool dragAccepted_ = false;
   void DragTo(const TPoint& Pos);
   LRESULT DragMessage(TControl* Target, TDragMessage Step, const TPoint& Pos);
+  std::vector<TWindowHook> windowHooks_;
 };
 
 // ---------------------------------------------------------------------------------
@@ -393,9 +399,9 @@ class TScreen : public TComponent {
   TForm* Forms(int i) const { return dynamic_cast<TForm*>(forms_.at(i)); }
   int CustomFormCount() const { return static_cast<int>(forms_.size()); }
   TCustomForm* CustomForms(int i) const { return forms_.at(i); }
-  TFont* HintFont() const { return hintFont_; }
-  TFont* MenuFont() const { return menuFont_; }
-  TFont* IconFont() const { return iconFont_; }
+  TFont* HintFont() const { return hintFont_.get(); }
+  TFont* MenuFont() const { return menuFont_.get(); }
+  TFont* IconFont() const { return iconFont_.get(); }
   TCustomForm* FocusedForm() const { return focusedForm_; }
   int FocusCount() const { return focusCount_; }
 
@@ -408,16 +414,16 @@ class TScreen : public TComponent {
   void RemoveForm(TCustomForm* f);
   TCursor cursor_ = 0;
   std::vector<std::pair<TCursor, HCURSOR>> cursors_;
-  TStrings* fonts_ = nullptr;
+  TOwned<TStrings> fonts_;
   std::vector<TCustomForm*> forms_;
   TCustomForm* activeCustomForm_ = nullptr;
   TWinControl* activeControl_ = nullptr;
   TCustomForm* focusedForm_ = nullptr;
   std::vector<TCustomForm*> savedFocus_;
   int focusCount_ = 0;
-  TFont* hintFont_;
-  TFont* menuFont_;
-  TFont* iconFont_;
+  TOwned<TFont> hintFont_;
+  TOwned<TFont> menuFont_;
+  TOwned<TFont> iconFont_;
 };
 
 extern TApplication* Application;

@@ -1,6 +1,7 @@
 // TPicture, the registry of graphic file formats, and the start-up registration of the
 // graphics classes.
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/graphics.h"
@@ -140,17 +141,12 @@ void TPicture::Adopt(TGraphic* NewGraphic) {
 
 void TPicture::SetGraphic(TGraphic* Value) {
   if (Value == graphic_) return;
-  TGraphic* g = nullptr;
+  TOwned<TGraphic> g;
   if (Value) {
-    g = NewGraphic(Value->ClassType());
-    try {
-      g->Assign(Value);
-    } catch (...) {
-      g->Free();
-      throw;
-    }
+    g.reset(NewGraphic(Value->ClassType()));
+    g->Assign(Value);
   }
-  Adopt(g);
+  Adopt(g.release());
 }
 
 void TPicture::ForceType(TGraphicClass GraphicType) {
@@ -189,14 +185,9 @@ void TPicture::LoadFromFile(const AnsiString& FileName) {
   for (const TFileFormat& f : FileFormats())
     if (f.Extension == ext) cls = f.Class;
   if (!cls) throw EInvalidGraphic(Format(SUnknownExtension, {ext}));
-  TGraphic* g = NewGraphic(cls);
-  try {
-    g->LoadFromFile(FileName);
-  } catch (...) {
-    g->Free();
-    throw;
-  }
-  Adopt(g);
+  TOwned<TGraphic> g(NewGraphic(cls));
+  g->LoadFromFile(FileName);
+  Adopt(g.release());
 }
 
 void TPicture::SaveToFile(const AnsiString& FileName) {
@@ -208,17 +199,12 @@ void TPicture::ReadData(TStream* Stream) {
   AnsiString name = Stream->ReadAnsi(len);
   TGraphicClass cls = FindGraphicClass(name);
   // An unknown class leaves the picture empty, as an empty name does.
-  TGraphic* g = nullptr;
+  TOwned<TGraphic> g;
   if (cls) {
-    g = NewGraphic(cls);
-    try {
-      g->ReadData(Stream);
-    } catch (...) {
-      g->Free();
-      throw;
-    }
+    g.reset(NewGraphic(cls));
+    g->ReadData(Stream);
   }
-  Adopt(g);
+  Adopt(g.release());
 }
 
 void TPicture::WriteData(TStream* Stream) {

@@ -3,6 +3,7 @@
 #include "platform/vcl/imglist.h"
 
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/vcl/graphics_internal.h"
 #include "platform/win/winuser.h"
@@ -762,42 +763,27 @@ void TCustomImageList::Delete(int Index) {
 void TCustomImageList::Insert(int Index, TBitmap* Image, TBitmap* Mask) {
   if (Index < 0 || Index > Count()) throw EInvalidOperation(SImageIndexError);
   BeginUpdate();
-  try {
-    int first = Add(Image, Mask);
-    if (first >= 0)
-      for (int i = first; i < Count(); ++i) Move(i, Index + (i - first));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto done = Finally([&] { EndUpdate(); });
+  int first = Add(Image, Mask);
+  if (first >= 0)
+    for (int i = first; i < Count(); ++i) Move(i, Index + (i - first));
 }
 
 void TCustomImageList::InsertMasked(int Index, TBitmap* Image, TColor MaskColor) {
   if (Index < 0 || Index > Count()) throw EInvalidOperation(SImageIndexError);
   BeginUpdate();
-  try {
-    int first = AddMasked(Image, MaskColor);
-    if (first >= 0)
-      for (int i = first; i < Count(); ++i) Move(i, Index + (i - first));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto done = Finally([&] { EndUpdate(); });
+  int first = AddMasked(Image, MaskColor);
+  if (first >= 0)
+    for (int i = first; i < Count(); ++i) Move(i, Index + (i - first));
 }
 
 void TCustomImageList::InsertIcon(int Index, TIcon* Image) {
   if (Index < 0 || Index > Count()) throw EInvalidOperation(SImageIndexError);
   BeginUpdate();
-  try {
-    int first = AddIcon(Image);
-    if (first >= 0) Move(first, Index);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto done = Finally([&] { EndUpdate(); });
+  int first = AddIcon(Image);
+  if (first >= 0) Move(first, Index);
 }
 
 void TCustomImageList::Move(int CurIndex, int NewIndex) {
@@ -976,27 +962,22 @@ void TCustomImageList::Assign(TPersistent* Source) {
     return;
   }
   BeginUpdate();
-  try {
-    FreeHandle();
-    width_ = src->width_;
-    height_ = src->height_;
-    allocBy_ = src->allocBy_;
-    masked_ = src->masked_;
-    imageType_ = src->imageType_;
-    drawingStyle_ = src->drawingStyle_;
-    bkColor_ = src->bkColor_;
-    blendColor_ = src->blendColor_;
-    shareImages_ = false;
-    if (src->handle_) {
-      handle_ = ImageList_Duplicate(src->handle_);
-      ImageList_SetBkColor(handle_, RGBColor(bkColor_));
-    }
-    Change();
-  } catch (...) {
-    EndUpdate();
-    throw;
+  auto done = Finally([&] { EndUpdate(); });
+  FreeHandle();
+  width_ = src->width_;
+  height_ = src->height_;
+  allocBy_ = src->allocBy_;
+  masked_ = src->masked_;
+  imageType_ = src->imageType_;
+  drawingStyle_ = src->drawingStyle_;
+  bkColor_ = src->bkColor_;
+  blendColor_ = src->blendColor_;
+  shareImages_ = false;
+  if (src->handle_) {
+    handle_ = ImageList_Duplicate(src->handle_);
+    ImageList_SetBkColor(handle_, RGBColor(bkColor_));
   }
-  EndUpdate();
+  Change();
 }
 
 void TCustomImageList::ReadData(TStream* Stream) {

@@ -1,5 +1,6 @@
 // The popup menu on the screen: one topmost window per open level, drawn here in the
 // classic look, and the modal loop that tracks mouse and keyboard while it is open.
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/imglist.h"
@@ -309,25 +310,20 @@ TMenuItem* TMenuTracker::Run(int X, int Y) {
   HWND capture = levels_.front().wnd;
   SetCapture(capture);
   if (Application) Application->CancelHint();
-  try {
-    while (!done_) {
-      MSG msg;
-      if (!GetMessageA(&msg, nullptr, 0, 0)) {
-        // The program is ending: leave the quit message for the outer loop.
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
-      if (!HandleMessage(msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
-      if (!done_ && GetCapture() != capture) done_ = true;  // someone else took the mouse
+  auto done = Finally([&] { CloseAll(); });
+  while (!done_) {
+    MSG msg;
+    if (!GetMessageA(&msg, nullptr, 0, 0)) {
+      // The program is ending: leave the quit message for the outer loop.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
     }
-  } catch (...) {
-    CloseAll();
-    throw;
+    if (!HandleMessage(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (!done_ && GetCapture() != capture) done_ = true;  // someone else took the mouse
   }
-  CloseAll();
   return chosen_;
 }
 
@@ -870,13 +866,10 @@ void TPopupMenu::Popup(int X, int Y) {
   TMenuTracker tracker(this);
   g_tracker = &tracker;
   TMenuItem* chosen = nullptr;
-  try {
+  {
+    auto done = Finally([&] { g_tracker = nullptr; });
     chosen = tracker.Run(X, Y);
-  } catch (...) {
-    g_tracker = nullptr;
-    throw;
   }
-  g_tracker = nullptr;
   int command = chosen ? chosen->Command() : 0;
   DoClose();
   if (command != 0) PostMessageA(PopupListWindow(), WM_COMMAND, static_cast<WPARAM>(command), 0);

@@ -2,6 +2,7 @@
 #include "platform/vcl/stdctrls.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
@@ -347,13 +348,10 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
 
 void TCustomEdit::CreateWnd() {
   creating_ = true;
-  try {
+  {
+    auto done = Finally([&] { creating_ = false; });
     TWinControl::CreateWnd();
-  } catch (...) {
-    creating_ = false;
-    throw;
   }
-  creating_ = false;
   SendMessageA(handle_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
   SendMessageA(handle_, EM_SETMODIFY, modified_ ? 1 : 0, 0);
   if (passwordChar_) SendMessageA(handle_, EM_SETPASSWORDCHAR, static_cast<unsigned char>(passwordChar_), 0);
@@ -699,10 +697,10 @@ void TMemoStrings::SetUpdateState(bool Updating) {
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner) {
   SetBoundsQuiet(0, 0, 185, 89);
   SetAutoSize(false);
-  lines_ = new TMemoStrings(this);
+  lines_.reset(new TMemoStrings(this));
 }
 
-TCustomMemo::~TCustomMemo() { delete lines_; }
+TCustomMemo::~TCustomMemo() = default;
 
 void TMemo::Publish(TPublisher<TMemo>& p) {
   p.Prop("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment);

@@ -3,6 +3,7 @@
 // static texts.
 #pragma once
 
+#include "platform/core/owned.h"
 #include "platform/vcl/controls.h"
 
 #include <vector>
@@ -197,7 +198,7 @@ class TCustomMemo : public TCustomEdit {
   void Dispatch(TMessage& Message) override;
 
   // The lines of the text; bound to the window while it exists.
-  TStrings* Lines() const { return lines_; }
+  TStrings* Lines() const { return lines_.get(); }
   void SetLines(TStrings* v);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment v);
@@ -219,7 +220,7 @@ class TCustomMemo : public TCustomEdit {
   void WMGetDlgCode(TMessage& Message);
 
  private:
-  TStrings* lines_;
+  TOwned<TStrings> lines_;
   TAlignment alignment_ = taLeftJustify;
   TScrollStyle scrollBars_ = ssNone;
   bool wordWrap_ = true;
@@ -361,7 +362,7 @@ class TCustomListBox : public TWinControl {
   void Dispatch(TMessage& Message) override;
 
   // The items; bound to the window while it exists.
-  TStrings* Items() const { return items_; }
+  TStrings* Items() const { return items_.get(); }
   void SetItems(TStrings* v);
   int Count();
   void SetCount(int v);  // virtual styles: the number of items OnData serves
@@ -390,7 +391,7 @@ class TCustomListBox : public TWinControl {
   void SetBorderStyle(TBorderStyle v);
   bool AutoComplete() const { return autoComplete_; }
   void SetAutoComplete(bool v) { autoComplete_ = v; }
-  TCanvas* Canvas() const { return canvas_; }
+  TCanvas* Canvas() const { return canvas_.get(); }
 
   int ItemAtPos(const TPoint& Pos, bool Existing);
   TRect ItemRect(int Index);
@@ -428,9 +429,9 @@ class TCustomListBox : public TWinControl {
   void ResetContent();
   int ListIndex(int v);
 
-  TStrings* items_;
-  TStringList* saved_;  // items while there is no window
-  TCanvas* canvas_;
+  TOwned<TStrings> items_;
+  TOwned<TStringList> saved_;  // items while there is no window
+  TOwned<TCanvas> canvas_;
   TListBoxStyle style_ = lbStandard;
   bool sorted_ = false;
   bool multiSelect_ = false;
@@ -468,7 +469,7 @@ class TCustomComboBox : public TWinControl {
   // The focus is on the combo or on one of its parts.
   bool Focused() override;
 
-  TStrings* Items() const { return items_; }
+  TStrings* Items() const { return items_.get(); }
   void SetItems(TStrings* v);
   int ItemIndex();
   void SetItemIndex(int v);
@@ -498,7 +499,7 @@ class TCustomComboBox : public TWinControl {
   void SetSelText(const AnsiString& v);
   void SelectAll();
   void Clear();
-  TCanvas* Canvas() const { return canvas_; }
+  TCanvas* Canvas() const { return canvas_.get(); }
   HWND EditHandle() const { return editHandle_; }
   HWND ListHandle() const { return listHandle_; }
 
@@ -535,9 +536,9 @@ class TCustomComboBox : public TWinControl {
   // Chooses the first item that begins with AnItem (completing an edit part's text).
   bool SelectItem(const AnsiString& AnItem);
 
-  TStrings* items_;
-  TStringList* saved_;
-  TCanvas* canvas_;
+  TOwned<TStrings> items_;
+  TOwned<TStringList> saved_;
+  TOwned<TCanvas> canvas_;
   TComboBoxStyle style_ = csDropDown;
   int maxLength_ = 0;
   int dropDownCount_ = 8;

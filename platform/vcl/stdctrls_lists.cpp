@@ -1,6 +1,7 @@
 // List boxes and combo boxes on the platform's "LISTBOX" and "COMBOBOX" windows. Their
 // items live in the window; while there is none they wait in a string list.
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
@@ -214,16 +215,12 @@ TCustomListBox::TCustomListBox(TComponent* AOwner) : TWinControl(AOwner) {
   SetTabStop(true);
   SetParentColor(false);
   SetColor(clWindow);
-  items_ = new TListBoxStrings(this);
-  saved_ = NewSavedList(false);
-  canvas_ = MakeControlCanvas();
+  items_.reset(new TListBoxStrings(this));
+  saved_.reset(NewSavedList(false));
+  canvas_.reset(MakeControlCanvas());
 }
 
-TCustomListBox::~TCustomListBox() {
-  delete canvas_;
-  delete saved_;
-  delete items_;
-}
+TCustomListBox::~TCustomListBox() = default;
 
 void TListBox::Publish(TPublisher<TListBox>& p) {
   p.Prop("AutoComplete", &TCustomListBox::AutoComplete, &TCustomListBox::SetAutoComplete).Default(1);
@@ -297,8 +294,7 @@ void TCustomListBox::CreateWnd() {
 void TCustomListBox::DestroyWnd() {
   if (!IsVirtual()) {
     int n = static_cast<int>(SendMessageA(handle_, LB_GETCOUNT, 0, 0));
-    delete saved_;
-    saved_ = NewSavedList(false);  // the window's order is kept as it is
+    saved_.reset(NewSavedList(false));  // the window's order is kept as it is
     for (int i = 0; i < n; ++i) saved_->AddObject(items_->Strings(i), items_->Objects(i));
     saved_->SetSorted(sorted_);
   }
@@ -585,7 +581,7 @@ void TCustomListBox::CNCommand(TWMCommand& M) {
 }
 
 void TCustomListBox::CNDrawItem(TWMDrawItem& M) {
-  PaintOwnerDrawItem(canvas_, Font(), Brush(), *M.DrawItemStruct(),
+  PaintOwnerDrawItem(canvas_.get(), Font(), Brush(), *M.DrawItemStruct(),
                      [this](int i, const TRect& r, TOwnerDrawState s) { DrawItem(i, r, s); });
   M.Result = 1;
 }
@@ -767,21 +763,19 @@ bool g_comboSettingText = false;
 }  // namespace
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner) {
-  controlStyle_ = {csCaptureMouse, csSetCaption, csDoubleClicks, csFixedHeight, csReflector};
+  // No csCaptureMouse: the native control captures the mouse for the list it drops down
+  // on a click, and taking the capture from it would close that list at once.
+  controlStyle_ = {csSetCaption, csDoubleClicks, csFixedHeight, csReflector};
   SetBoundsQuiet(0, 0, 145, 21);
   SetTabStop(true);
   SetParentColor(false);
   SetColor(clWindow);
-  items_ = new TComboBoxStrings(this);
-  saved_ = NewSavedList(false);
-  canvas_ = MakeControlCanvas();
+  items_.reset(new TComboBoxStrings(this));
+  saved_.reset(NewSavedList(false));
+  canvas_.reset(MakeControlCanvas());
 }
 
-TCustomComboBox::~TCustomComboBox() {
-  delete canvas_;
-  delete saved_;
-  delete items_;
-}
+TCustomComboBox::~TCustomComboBox() = default;
 
 void TCustomComboBox::BeforeDestruction() { TWinControl::BeforeDestruction(); }
 
@@ -864,8 +858,7 @@ void TCustomComboBox::CreateWnd() {
 
 void TCustomComboBox::DestroyWnd() {
   int n = static_cast<int>(SendMessageA(handle_, CB_GETCOUNT, 0, 0));
-  delete saved_;
-  saved_ = NewSavedList(false);
+  saved_.reset(NewSavedList(false));
   for (int i = 0; i < n; ++i) saved_->AddObject(items_->Strings(i), items_->Objects(i));
   saved_->SetSorted(sorted_);
   pendingIndex_ = ItemIndex();
@@ -1010,7 +1003,7 @@ void TCustomComboBox::CloseUp() {
 }
 
 void TCustomComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
-  if (auto* cc = dynamic_cast<TControlCanvas*>(canvas_)) cc->UpdateTextFlags();
+  if (auto* cc = dynamic_cast<TControlCanvas*>(canvas_.get())) cc->UpdateTextFlags();
   if (OnDrawItem) {
     OnDrawItem(this, Index, Rect, State);
     return;
@@ -1149,13 +1142,8 @@ void TCustomComboBox::CNCommand(TWMCommand& M) {
         if (TControl::GetText() != item) {
           bool was = g_comboSettingText;
           g_comboSettingText = true;
-          try {
-            SetWindowTextA(handle_, item.c_str());
-          } catch (...) {
-            g_comboSettingText = was;
-            throw;
-          }
-          g_comboSettingText = was;
+          auto done = Finally([&] { g_comboSettingText = was; });
+          SetWindowTextA(handle_, item.c_str());
         }
       }
       Click();
@@ -1167,7 +1155,7 @@ void TCustomComboBox::CNCommand(TWMCommand& M) {
 }
 
 void TCustomComboBox::CNDrawItem(TWMDrawItem& M) {
-  PaintOwnerDrawItem(canvas_, Font(), Brush(), *M.DrawItemStruct(),
+  PaintOwnerDrawItem(canvas_.get(), Font(), Brush(), *M.DrawItemStruct(),
                      [this](int i, const TRect& r, TOwnerDrawState s) { DrawItem(i, r, s); });
   M.Result = 1;
 }

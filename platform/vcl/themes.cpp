@@ -4,13 +4,15 @@
 
 #include "platform/win/winuser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 bool g_enabled = false;
+DWORD g_appProperties = STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT;
 
-enum TThemeClass { tcButton = 1, tcComboBox, tcEdit, tcExplorerBar, tcSpin };
+enum TThemeClass { tcButton = 1, tcComboBox, tcEdit, tcExplorerBar, tcSpin, tcToolBar };
 
 TThemeClass ClassOf(HTHEME t) { return static_cast<TThemeClass>(reinterpret_cast<uintptr_t>(t)); }
 
@@ -81,9 +83,86 @@ void SmallButton(HDC dc, const RECT& r, int state, bool up) {
   Arrow(dc, r, glyph, up);
 }
 
+// A check box: a square in the outline colour with a shaded face, a tick or a mixed mark.
+void CheckBox(HDC dc, const RECT& r, int state) {
+  const int side = std::min(r.Width(), r.Height());
+  const RECT box(r.Left + (r.Width() - side) / 2, r.Top + (r.Height() - side) / 2,
+                 r.Left + (r.Width() - side) / 2 + side, r.Top + (r.Height() - side) / 2 + side);
+  const int look = (state - 1) % 4;  // normal, hot, pressed, disabled
+  const RECT face(box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1);
+  switch (look) {
+    case 1: Shade(dc, face, RGB(255, 240, 207), RGB(248, 179, 48)); break;
+    case 2: Shade(dc, face, RGB(176, 176, 167), RGB(245, 244, 234)); break;
+    case 3: Fill(dc, face, RGB(255, 255, 255)); break;
+    default: Shade(dc, face, RGB(220, 220, 215), RGB(255, 255, 255)); break;
+  }
+  if (look == 1) Fill(dc, RECT(face.Left + 2, face.Top + 2, face.Right - 2, face.Bottom - 2), RGB(255, 255, 255));
+  Frame(dc, box, look == 3 ? kDisabledOutline : RGB(28, 81, 128));
+  const COLORREF mark = look == 3 ? kDisabledOutline : RGB(33, 161, 33);
+  const int n = face.Right - face.Left;
+  if (state >= CBS_MIXEDNORMAL) {
+    Fill(dc, RECT(face.Left + n / 4, face.Top + n / 4, face.Right - n / 4, face.Bottom - n / 4), mark);
+  } else if (state >= CBS_CHECKEDNORMAL) {
+    // A tick three pixels thick: down to the lowest point, then up to the right.
+    const int x0 = face.Left + n / 5, low = face.Top + n * 3 / 5, x1 = face.Left + n * 2 / 5;
+    for (int x = x0; x < face.Right - n / 5; ++x) {
+      const int y = x <= x1 ? low - (x1 - x) : low - (x - x1);
+      Fill(dc, RECT(x, y, x + 1, y + 3), mark);
+    }
+  }
+}
+
+void ToolButton(HDC dc, const RECT& r, int state) {
+  switch (state) {
+    case TS_HOT: Shade(dc, r, RGB(255, 255, 255), RGB(225, 222, 212)); break;
+    case TS_PRESSED: Shade(dc, r, RGB(225, 222, 212), RGB(240, 239, 233)); break;
+    default: return;  // normal and disabled tool buttons show the bar under them
+  }
+  Frame(dc, r, RGB(206, 206, 195));
+}
+
+// The 13 x 13 circle of a radio button with its dot.
+void RadioButton(HDC dc, const RECT& r, int state) {
+  bool checked = state >= RBS_CHECKEDNORMAL;
+  int look = (state - 1) % 4;
+  bool disabled = look == 3;
+  COLORREF face = disabled ? RGB(255, 255, 255) : look == 1 ? RGB(254, 223, 154) : look == 2 ? RGB(176, 176, 167)
+                                                                                           : RGB(240, 240, 234);
+  HBRUSH b = CreateSolidBrush(face);
+  HPEN pen = CreatePen(PS_SOLID, 1, disabled ? kDisabledOutline : RGB(28, 81, 128));
+  HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, pen);
+  Ellipse(dc, r.Left, r.Top, r.Left + 13, r.Top + 13);
+  SelectObject(dc, ob);
+  SelectObject(dc, op);
+  DeleteObject(b);
+  DeleteObject(pen);
+  if (checked) {
+    COLORREF ink = disabled ? kDisabledOutline : RGB(33, 161, 33);
+    Fill(dc, RECT(r.Left + 5, r.Top + 4, r.Left + 8, r.Top + 9), ink);
+    Fill(dc, RECT(r.Left + 4, r.Top + 5, r.Left + 9, r.Top + 8), ink);
+  }
+}
+
+// A group box frame with rounded corners.
+void GroupBox(HDC dc, const RECT& r, int state) {
+  COLORREF line = state == GBS_DISABLED ? kDisabledOutline : RGB(208, 208, 191);
+  Fill(dc, RECT(r.Left + 2, r.Top, r.Right - 2, r.Top + 1), line);
+  Fill(dc, RECT(r.Left + 2, r.Bottom - 1, r.Right - 2, r.Bottom), line);
+  Fill(dc, RECT(r.Left, r.Top + 2, r.Left + 1, r.Bottom - 2), line);
+  Fill(dc, RECT(r.Right - 1, r.Top + 2, r.Right, r.Bottom - 2), line);
+  for (POINT p : {POINT(r.Left + 1, r.Top + 1), POINT(r.Right - 2, r.Top + 1), POINT(r.Left + 1, r.Bottom - 2),
+                  POINT(r.Right - 2, r.Bottom - 2)})
+    Fill(dc, RECT(p.X, p.Y, p.X + 1, p.Y + 1), line);
+}
+
 }  // namespace
 
-bool ThemesEnabled() { return g_enabled; }
+bool ThemesEnabled() { return g_enabled && (g_appProperties & STAP_ALLOW_CONTROLS); }
+
+BOOL IsThemeActive() { return g_enabled ? TRUE : FALSE; }
+BOOL IsAppThemed() { return ThemesEnabled() ? TRUE : FALSE; }
+void SetThemeAppProperties(DWORD Flags) { g_appProperties = Flags; }
+DWORD GetThemeAppProperties() { return g_appProperties; }
 
 void SetThemesEnabled(bool Enabled) {
   if (g_enabled == Enabled) return;
@@ -97,12 +176,12 @@ void SetThemesEnabled(bool Enabled) {
 }
 
 HTHEME OpenThemeData(HWND, const char* ClassList) {
-  if (!g_enabled || !ClassList) return nullptr;
+  if (!ThemesEnabled() || !ClassList) return nullptr;
   static const struct {
     const char* name;
     TThemeClass cls;
   } kClasses[] = {{"BUTTON", tcButton}, {"COMBOBOX", tcComboBox}, {"EDIT", tcEdit},
-                  {"EXPLORERBAR", tcExplorerBar}, {"SPIN", tcSpin}};
+                  {"EXPLORERBAR", tcExplorerBar}, {"SPIN", tcSpin}, {"TOOLBAR", tcToolBar}};
   for (const auto& k : kClasses)
     if (strcasecmp(k.name, ClassList) == 0) return reinterpret_cast<HTHEME>(static_cast<uintptr_t>(k.cls));
   return nullptr;
@@ -117,14 +196,23 @@ bool DrawThemeBackground(HTHEME Theme, HDC DC, int Part, int State, const RECT* 
   bool done = true;
   switch (ClassOf(Theme)) {
     case tcButton:
-      if (Part == BP_PUSHBUTTON) PushButton(DC, *Rect, State);
-      else done = false;
+      switch (Part) {
+        case BP_PUSHBUTTON: PushButton(DC, *Rect, State); break;
+        case BP_CHECKBOX: CheckBox(DC, *Rect, State); break;
+        case BP_RADIOBUTTON: RadioButton(DC, *Rect, State); break;
+        case BP_GROUPBOX: GroupBox(DC, *Rect, State); break;
+        default: done = false;
+      }
       break;
     case tcComboBox:
       if (Part == CP_DROPDOWNBUTTON) SmallButton(DC, *Rect, State, false);
       else done = false;
       break;
     case tcSpin: SmallButton(DC, *Rect, State, Part == SPNP_UP); break;
+    case tcToolBar:
+      if (Part == TP_BUTTON) ToolButton(DC, *Rect, State);
+      else done = false;
+      break;
     default: done = false;
   }
   RestoreDC(DC, saved);
@@ -156,8 +244,32 @@ bool GetThemeColor(HTHEME Theme, int Part, int State, int PropId, COLORREF* Colo
   return false;
 }
 
+bool GetThemeTextExtent(HTHEME Theme, HDC DC, int, int, const char* Text, int Count, DWORD Flags,
+                        const RECT* BoundingRect, RECT* ExtentRect) {
+  if (!Theme || !DC || !Text || !ExtentRect) return false;
+  RECT r = BoundingRect ? *BoundingRect : RECT(0, 0, 0, 0);
+  DrawTextA(DC, Text, Count, &r, Flags | DT_CALCRECT);
+  *ExtentRect = r;
+  return true;
+}
+
+bool DrawThemeText(HTHEME Theme, HDC DC, int Part, int State, const char* Text, int Count, DWORD Flags, DWORD,
+                   const RECT* Rect) {
+  if (!Theme || !DC || !Text || !Rect) return false;
+  COLORREF color = GetSysColor(COLOR_BTNTEXT);
+  GetThemeColor(Theme, Part, State, TMT_TEXTCOLOR, &color);
+  if (Part == BP_GROUPBOX && State == GBS_DISABLED) color = GetSysColor(COLOR_GRAYTEXT);
+  int mode = SetBkMode(DC, TRANSPARENT);
+  COLORREF old = SetTextColor(DC, color);
+  RECT r = *Rect;
+  DrawTextA(DC, Text, Count, &r, Flags);
+  SetTextColor(DC, old);
+  SetBkMode(DC, mode);
+  return true;
+}
+
 bool IsThemeBackgroundPartiallyTransparent(HTHEME Theme, int Part, int) {
-  return Theme && ClassOf(Theme) == tcButton && Part == BP_PUSHBUTTON;
+  return Theme && ClassOf(Theme) == tcButton && Part != 0;
 }
 
 bool DrawThemeParentBackground(HWND Window, HDC DC, const RECT* Rect) {

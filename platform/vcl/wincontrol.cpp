@@ -2,6 +2,7 @@
 // painting.
 #include "platform/vcl/controls.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/forms.h"
@@ -77,7 +78,7 @@ void TWinControl::Publish(TPublisher<TWinControl>& p) {
 }
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
-  brush_ = new TBrush;
+  brush_.reset(new TBrush);
   brush_->SetColor(Color());
   brush_->OnChange = nullptr;
 }
@@ -88,7 +89,7 @@ TWinControl* TWinControl::CreateParented(TClass cls, HWND ParentWindow) {
   return c;
 }
 
-TWinControl::~TWinControl() { delete brush_; }
+TWinControl::~TWinControl() = default;
 
 void TWinControl::BeforeDestruction() {
   Destroying();
@@ -284,12 +285,8 @@ void TWinControl::UpdateShowing() {
   }
   if (handle_ && showing_ != show) {
     showing_ = show;
-    try {
-      Perform(CM_SHOWINGCHANGED, 0, 0);
-    } catch (...) {
-      showing_ = !show;
-      throw;
-    }
+    auto undo = OnFailure([&] { showing_ = !show; });
+    Perform(CM_SHOWINGCHANGED, 0, 0);
   }
 }
 
@@ -474,13 +471,8 @@ void TWinControl::Realign() {
   TRect r = GetClientRect();
   AdjustClientRect(r);
   ++alignLevel_;
-  try {
-    AlignControls(nullptr, r);
-  } catch (...) {
-    --alignLevel_;
-    throw;
-  }
-  --alignLevel_;
+  auto done = Finally([&] { --alignLevel_; });
+  AlignControls(nullptr, r);
 }
 
 void TWinControl::AdjustClientRect(TRect& Rect) { InflateRect(Rect, -borderWidth_, -borderWidth_); }
@@ -581,14 +573,9 @@ void TWinControl::DoAutoSize() {}
 
 void TWinControl::ChangeScale(int M, int D) {
   DisableAlign();
-  try {
-    ScaleControls(M, D);
-    TControl::ChangeScale(M, D);
-  } catch (...) {
-    EnableAlign();
-    throw;
-  }
-  EnableAlign();
+  auto done = Finally([&] { EnableAlign(); });
+  ScaleControls(M, D);
+  TControl::ChangeScale(M, D);
 }
 
 void TWinControl::ScaleControls(int M, int D) {
@@ -809,7 +796,22 @@ bool TWinControl::IsControlMouseMsg(TWMMouse& Message) {
   return true;
 }
 
+void TWinControl::DynamicPrintClient(TObject* Self, TMessage& Message) {
+  static_cast<TWinControl*>(Self)->WMPrintClient(Message);
+}
+
+TDynamicTable& WinControlDynamicTable() {
+  static TDynamicTable table{{WM_PRINTCLIENT}, {&TWinControl::DynamicPrintClient}};
+  return table;
+}
+
 void TWinControl::Dispatch(TMessage& M) {
+  const TDynamicTable& dynamic = WinControlDynamicTable();
+  for (size_t i = 0; i < dynamic.Messages.size(); ++i)
+    if (dynamic.Messages[i] == M.Msg) {
+      dynamic.Handlers[i](this, M);
+      return;
+    }
   switch (M.Msg) {
     case WM_PAINT: WMPaint(static_cast<TWMPaint&>(M)); break;
     case WM_ERASEBKGND: WMEraseBkgnd(static_cast<TWMEraseBkgnd&>(M)); break;
@@ -845,7 +847,6 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_NCHITTEST: WMNCHitTest(static_cast<TWMNCHitTest&>(M)); break;
     case WM_CONTEXTMENU: WMContextMenu(static_cast<TWMContextMenu&>(M)); break;
     case WM_SETTEXT: WMSetText(M); break;
-    case WM_PRINTCLIENT: WMPrintClient(M); break;
     case CN_KEYDOWN: CNKeyDown(static_cast<TWMKey&>(M)); break;
     case CN_KEYUP: CNKeyUp(static_cast<TWMKey&>(M)); break;
     case CN_CHAR: CNChar(static_cast<TWMKey&>(M)); break;
@@ -1256,13 +1257,8 @@ void TWinControl::WMPrintClient(TMessage& M) {
     pm.Msg = WM_PAINT;
     pm.WParam = reinterpret_cast<WPARAM>(dc);
     controlState_.Include(csPaintCopy);
-    try {
-      PaintHandler(pm);
-    } catch (...) {
-      controlState_.Exclude(csPaintCopy);
-      throw;
-    }
-    controlState_.Exclude(csPaintCopy);
+    auto done = Finally([&] { controlState_.Exclude(csPaintCopy); });
+    PaintHandler(pm);
   } else {
     DefaultHandler(M);
   }
@@ -1377,22 +1373,17 @@ void TWinControl::PaintHandler(TWMPaint& M) {
   HDC dc = M.DC();
   bool own = dc == nullptr;
   if (own) dc = BeginPaint(handle_, &ps);
-  try {
-    int saved = SaveDC(dc);
-    // Opaque graphic children paint themselves; the window leaves their places alone.
-    for (TControl* c : controls_)
-      if (!dynamic_cast<TWinControl*>(c) && c->Visible() && c->ControlStyle().Contains(csOpaque)) {
-        TRect r = c->BoundsRect();
-        ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
-      }
-    PaintWindow(dc);
-    RestoreDC(dc, saved);
-    PaintControls(dc, nullptr);
-  } catch (...) {
-    if (own) EndPaint(handle_, &ps);
-    throw;
-  }
-  if (own) EndPaint(handle_, &ps);
+  auto done = Finally([&] { if (own) EndPaint(handle_, &ps); });
+  int saved = SaveDC(dc);
+  // Opaque graphic children paint themselves; the window leaves their places alone.
+  for (TControl* c : controls_)
+    if (!dynamic_cast<TWinControl*>(c) && c->Visible() && c->ControlStyle().Contains(csOpaque)) {
+      TRect r = c->BoundsRect();
+      ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+    }
+  PaintWindow(dc);
+  RestoreDC(dc, saved);
+  PaintControls(dc, nullptr);
 }
 
 void TWinControl::PaintWindow(HDC DC) {

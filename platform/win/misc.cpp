@@ -78,7 +78,8 @@ BOOL AnimateWindow(HWND hwnd, DWORD, DWORD flags) {
 BOOL ReplyMessage(LRESULT) { return FALSE; }
 
 BOOL GetVersionExA(OSVERSIONINFOA* info) {
-  if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) {
+  const bool extended = info && info->dwOSVersionInfoSize == sizeof(OSVERSIONINFOEXA);
+  if (!info || (!extended && info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -87,6 +88,14 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
   info->dwBuildNumber = 7601;
   info->dwPlatformId = VER_PLATFORM_WIN32_NT;
   std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
+  if (extended) {
+    auto* ex = static_cast<OSVERSIONINFOEXA*>(info);
+    ex->wServicePackMajor = 0;
+    ex->wServicePackMinor = 0;
+    ex->wSuiteMask = VER_SUITE_SINGLEUSERTS;
+    ex->wProductType = VER_NT_WORKSTATION;
+    ex->wReserved = 0;
+  }
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // The thread's message queue: sending and posting, retrieval in the order sent, posted,
 // quit, input, paint, timers; hooks; timers; waiting on the clock and the back end.
 #include "platform/win/internal.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 #include <thread>
@@ -378,14 +379,11 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     if (s.idleHandler && !s.inIdle) {
       s.inIdle = true;
       bool did = false;
-      try {
+      {
+        auto done = Finally([&] { s.inIdle = false; });
         std::function<bool()> handler = s.idleHandler;
         did = handler();
-      } catch (...) {
-        s.inIdle = false;
-        throw;
       }
-      s.inIdle = false;
       if (did) continue;
     }
     if (IsManualClock()) throw EMessageLoopStalled("message loop would wait forever");
@@ -410,14 +408,11 @@ BOOL WaitMessage() {
     if (s.idleHandler && !s.inIdle) {
       s.inIdle = true;
       bool did = false;
-      try {
+      {
+        auto done = Finally([&] { s.inIdle = false; });
         std::function<bool()> handler = s.idleHandler;
         did = handler();
-      } catch (...) {
-        s.inIdle = false;
-        throw;
       }
-      s.inIdle = false;
       if (did) continue;
     }
     if (IsManualClock()) throw EMessageLoopStalled("message loop would wait forever");

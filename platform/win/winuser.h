@@ -371,8 +371,18 @@ struct OSVERSIONINFOA {
   DWORD dwPlatformId;
   char szCSDVersion[128];
 };
-// The system this host stands in for: Windows NT 6.1. FALSE when the size field is not
-// that of the record.
+struct OSVERSIONINFOEXA : OSVERSIONINFOA {
+  WORD wServicePackMajor;
+  WORD wServicePackMinor;
+  WORD wSuiteMask;
+  BYTE wProductType;
+  BYTE wReserved;
+};
+constexpr BYTE VER_NT_WORKSTATION = 1, VER_NT_DOMAIN_CONTROLLER = 2, VER_NT_SERVER = 3;
+constexpr WORD VER_SUITE_SINGLEUSERTS = 0x0100;
+// The system this host stands in for: Windows NT 6.1, a workstation. FALSE when the
+// size field is not that of the record (the extended record is asked for with its own
+// size).
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 inline BOOL GetVersionEx(OSVERSIONINFOA* info) { return GetVersionExA(info); }
 

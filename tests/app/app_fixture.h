@@ -19,9 +19,11 @@
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
 #include "tests/support/gui/headless.h"
+#include "tests/support/data/database.h"
 #include "tests/support/gui/screen.h"
 #include "tools/mkdb/starterdb.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,6 +56,8 @@ class AppTest : public testsupport::THeadlessTest {
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
+    // The same tests run at once on another X server under a window manager.
+    if (const char* wm = std::getenv("BRISQUELL_WM")) name += std::string("-") + wm;
     dir_ = std::string(BRISQUELL_BINARY_DIR) + "/tests/app/scratch/" + name + "/";
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -71,9 +75,9 @@ class AppTest : public testsupport::THeadlessTest {
   AnsiString IniFile() const { return dir_ + "callmere.ini"; }
 
   // The starter database with the contacts, plus any statements of the test.
-  void MakeDatabase(const std::vector<TContact>& contacts = kContacts, const std::vector<AnsiString>& extra = {}) {
-    AnsiString error;
-    ASSERT_TRUE(CreateStarterDatabase(DbFile(), error)) << AnsiToUtf8(error);
+  void MakeDatabase(const std::vector<TContact>& contacts = kContacts, const std::vector<AnsiString>& extra = {},
+                    const std::string& schema = StarterDatabaseSchema()) {
+    testsupport::CreateDatabase(DbFile(), schema);
     std::vector<AnsiString> sql;
     for (const TContact& c : contacts)
       sql.push_back("insert into book (姓名, 号码1, 号码4, 分组, py, fullpy) values ('" + SqlText(c.Name) + "', '" +

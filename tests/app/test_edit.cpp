@@ -187,5 +187,37 @@ TEST_F(EditTest, EditDialogOpensByNameMovesOnWithEnterAndNamesItsLabelsFromField
   EXPECT_TRUE(messages.empty());
 }
 
+// A remark made only of digits is stored as typed, in a book made now and in one made by
+// the earlier mkdb (remarks in a MEMO column), which the start-up repairs.
+TEST_F(AppTest, RemarksOfDigitsAreStoredAsTyped) {
+  for (bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "earlier book" : "new book");
+    ClearDir();
+    Restart();
+    std::string schema = StarterDatabaseSchema();
+    // The earlier mkdb declared the remarks MEMO.
+    const std::string now = " 备注 LONGTEXT ";
+    if (earlier) schema.replace(schema.find(now), now.size(), " 备注 MEMO ");
+    MakeDatabase(kContacts, {}, schema);
+    ASSERT_TRUE(Start());
+    for (const AnsiString& remark : {AnsiString("0755"), AnsiString("62220212345678901234"), AnsiString(400, '9')}) {
+      EditTarget = "李四";
+      Tfrm_edit* e = TCustomForm::Create<Tfrm_edit>(nullptr);
+      Script({
+          [&] {
+            e->RzDBMemo1->SetFocus();
+            e->RzDBMemo1->SelectAll();
+            InjectText(AnsiToWide(remark));
+          },
+          [&] { Click(CentreOf(e->btn_ok)); },
+      });
+      EXPECT_EQ(e->ShowModal(), mrOk);
+      e->Free();
+      EXPECT_EQ(Row("李四", "备注"), (TNames{remark})) << remark.size() << " digits";
+    }
+    EXPECT_TRUE(messages.empty());
+  }
+}
+
 }  // namespace
 }  // namespace apptest

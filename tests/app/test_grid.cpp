@@ -165,16 +165,17 @@ TEST_F(GridTest, ScrollingAThousandContactsKeepsRecordAndBarInStep) {
     GetScrollInfo(g->Handle(), SB_VERT, &si);
     return si;
   };
-  // The grid's row and the data set's record agree, and the bar tells the end from the middle.
+  // The grid's row and the data set's record agree, and the bar shows the record number.
   auto inStep = [&](const char* what) {
     EXPECT_EQ(g->Row() - top, g->DataLink()->ActiveRecord()) << what;
     EXPECT_EQ(q->FieldByName("姓名")->AsString(), Format("甲%.4d", {q->RecNo() - 1})) << what;
-    EXPECT_EQ(bar().nPos, q->Bof() ? 0 : (q->Eof() ? 4 : 2)) << what;
+    EXPECT_EQ(bar().nPos, q->RecNo()) << what;
   };
   const int rows = g->DataLink()->RecordCount();
   ASSERT_GT(rows, 5);
   EXPECT_EQ(g->RowCount(), rows + top) << "one screen of rows";
-  EXPECT_EQ(bar().nMax, 4);
+  EXPECT_EQ(bar().nMin, 1);
+  EXPECT_EQ(bar().nMax, 1000 + g->GetVisibleDataRowCount() - 1);
   inStep("start");
 
   g->SetFocus();
@@ -199,10 +200,13 @@ TEST_F(GridTest, ScrollingAThousandContactsKeepsRecordAndBarInStep) {
   EXPECT_EQ(q->RecNo(), 1000);
   EXPECT_EQ(g->Row() - top, rows - 1);
   inStep("bottom");
+  // The thumb dropped on a place goes to that record.
+  SetScrollPos(g->Handle(), SB_VERT, 500, FALSE);
+  SendMessage(g->Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 500), 0);
+  EXPECT_EQ(q->RecNo(), 500);
+  inStep("thumb in the middle");
+  SetScrollPos(g->Handle(), SB_VERT, 1, FALSE);
   SendMessage(g->Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1), 0);
-  EXPECT_EQ(q->RecNo(), 1000 - g->GetVisibleDataRowCount());
-  inStep("thumb one place up");
-  SendMessage(g->Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
   EXPECT_EQ(q->RecNo(), 1);
   inStep("thumb at the top");
   SendMessage(g->Handle(), WM_VSCROLL, SB_LINEUP, 0);

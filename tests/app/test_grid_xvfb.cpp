@@ -1,59 +1,12 @@
 // The main window after a search through the real window back end on an X server (run
 // under Xvfb by CTest with BRISQUELL_SDL_SMOKE set): the screen shows the result grid with
 // its matching cells in blue, and the screen is kept as a PNG artifact.
-#include "app_fixture.h"
-#include "xgrab.h"
-
-#include "platform/gdi/gdi.h"
-#include "platform/host/sdl.h"
-
-#include <chrono>
-#include <cstdlib>
+#include "xvfb_fixture.h"
 
 namespace apptest {
 namespace {
 
-class GridXvfb : public AppTest {
- protected:
-  void SetUp() override {
-    if (!std::getenv("BRISQUELL_SDL_SMOKE")) GTEST_SKIP() << "runs under Xvfb (BRISQUELL_SDL_SMOKE)";
-    AppTest::SetUp();
-    // The same process on the desktop back end, with the real clock.
-    DoneVcl();
-    ResetWindowManager();
-    UseManualClock(false);
-    ASSERT_TRUE(UseDisplayBackend("sdl")) << DisplayBackendError();
-    RegisterStandardControlClasses();
-    InitVcl();
-    RecordMessages();
-  }
-  void TearDown() override {
-    if (!std::getenv("BRISQUELL_SDL_SMOKE")) return;
-    AppTest::TearDown();
-    UseDisplayBackend("headless");
-    UseManualClock(true);
-  }
-  // Runs the message loop until done() or a few seconds passed.
-  static bool PumpUntil(const std::function<bool()>& done, int ms = 4000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      Application->ProcessMessages();
-      if (done()) return true;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return done();
-  }
-  // What the X server shows in a screen rectangle.
-  static TSurface* Grab(const TRect& r) {
-    std::vector<uint32_t> pixels;
-    if (!GrabXScreen(r.Left, r.Top, r.Width(), r.Height(), pixels)) return nullptr;
-    TSurface* s = CreateSurface(r.Width(), r.Height());
-    for (int y = 0; y < r.Height(); ++y)
-      for (int x = 0; x < r.Width(); ++x)
-        s->Row(y)[x] = pixels[static_cast<size_t>(y) * static_cast<size_t>(r.Width()) + static_cast<size_t>(x)];
-    return s;
-  }
-};
+class GridXvfb : public XvfbTest {};
 
 TEST_F(GridXvfb, TheResultGridOnTheScreen) {
   MakeDatabase();

@@ -44,6 +44,21 @@ TEST(GetPinyin, ExamplesAndEdgeCases) {
     EXPECT_EQ(GetPinyin(c.text, c.flags, c.maxLen), c.expected) << "flags " << c.flags;
 }
 
+// Names are all the table codes: a surname is spelled as the person's name is said.
+TEST(GetPinyin, CommonSurnamesTakeTheirReadingInNames) {
+  const struct {
+    const char* name;
+    const char* fullpy;
+  } names[] = {
+      {"曾志伟", "ZENGZHIWEI"}, {"单田芳", "SHANTIANFANG"}, {"仇英", "QIUYING"},   {"解缙", "XIEJIN"},
+      {"朴树", "PIAOSHU"},      {"区小华", "OUXIAOHUA"},   {"查良镛", "ZHALIANGYONG"}, {"盖叫天", "GEJIAOTIAN"},
+      {"翟杰", "ZHAIJIE"},      {"覃明", "QINMING"},       {"缪斯", "MIAOSI"},       {"卜凡", "BUFAN"},
+      {"薄一波", "BOYIBO"},     {"阚丽", "KANLI"},         {"单單區蓋繆", "SHANSHANOUGEMIAO"},
+  };
+  for (const auto& n : names) EXPECT_EQ(GetPinyin(n.name, 1, 255), n.fullpy);
+  EXPECT_EQ(GetPinyin("曾单仇解朴区查盖翟覃缪", 4, 255), "ZSQXPOZGZQM");
+}
+
 TEST(GetPinyin, ByteOutsideTheTableYieldsNoReadingAndIsNeverReadPastTheEnd) {
   // 0xFF is no lead byte of the code page; 0xFE row has no readings.
   EXPECT_EQ(GetPinyin("\xFF\xFF", 2, 255), "?");

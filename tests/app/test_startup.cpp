@@ -1,5 +1,9 @@
 // Start-up with its storage modes, the password dialog, the settings file and shutdown.
 #include "app_fixture.h"
+#include "auxlibs/startup/auxunits.h"
+#include "auxlibs/ucl/uclunits.h"
+#include "auxlibs/ucl/uclunitversioning.h"
+#include "auxlibs/vx/vxclass.h"
 
 namespace apptest {
 namespace {
@@ -244,6 +248,76 @@ TEST_F(AppTest, ShutdownKeepsTheRestoredBoundsOfAMaximisedWindow) {
   TIniFile ini(IniFile());
   EXPECT_FALSE(ini.ReadBool("Book", "wsMaximized", true));
   EXPECT_EQ(ini.ReadInteger("Book", "Width", 0), 600);
+}
+
+// A settings file that cannot be written (here a folder holds its name) costs the settings,
+// with one message, but neither the close nor the book: kvt.dat gets this run's state and
+// the plain copy goes.
+TEST_F(AppTest, UnwritableSettingsFileNeitherBlocksTheCloseNorKeepsThePlainCopy) {
+  MakeDatabase();
+  EncipherBook(Key1234());
+  std::filesystem::create_directory(HostPath(IniFile()));
+  ASSERT_TRUE(StartWithPassword(u"1234", u"5678", u"0012"));
+  frm_main->cb_group->SetItemIndex(1);
+  // Maximising writes the bounds first; the window grows all the same.
+  SendMessageA(frm_main->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  Pump();
+  EXPECT_EQ(frm_main->WindowState(), wsMaximized);
+  EXPECT_TRUE(messages.empty());
+  frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
+  frm_main->con1->Close();
+  const std::vector<char> closed = Bytes(DbFile());
+  frm_main->Close();
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(messages, std::vector<AnsiString>{Format(SSettingsNotSaved, {IniFile()})});
+  EXPECT_FALSE(FileExists(DbFile())) << "the plain copy stayed on disk";
+  ASSERT_TRUE(DecipherFile(DatFile(), Dir() + "back.mdb", Key1234()));
+  EXPECT_EQ(Bytes(Dir() + "back.mdb"), closed);
+}
+
+// The process that showed a hint ends cleanly: the hint window is freed once, with the
+// application.
+TEST_F(AppTest, ProcessEndsCleanlyAfterAHintWasShown) {
+  MakeDatabase();
+  EXPECT_EXIT(
+      {
+        if (!Start()) std::_Exit(3);
+        const TPoint p = CentreOf(frm_main->edt);
+        InjectMouseMove(p.X, p.Y);
+        Pump();
+        AdvanceClock(static_cast<DWORD>(Application->HintPause()) + 10);
+        Pump();
+        THintWindow* hint = Application->HintWindow();
+        if (!hint || !hint->HandleAllocated() || !IsWindowVisible(hint->Handle())) std::_Exit(4);
+        frm_main->Close();
+        EndProcess();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The auxiliary libraries' units run from before the main window to after the exit.
+TEST_F(AppTest, TheAuxiliaryUnitsStartBeforeTheBookAndEndAfterIt) {
+  MakeDatabase();
+  std::vector<std::string> trace;
+  SetUnitTrace([&](const char* unit, bool starting) {
+    const std::string name = unit;
+    if (name == "UclResources" || name == "CnObjectLists") trace.push_back((starting ? "+" : "-") + name);
+    if (starting && name == "UclResources") {
+      EXPECT_FALSE(frm_main) << "before the main window";
+    }
+  });
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(VxApplication);
+  ASSERT_TRUE(UnitVersionRegistry());
+  EXPECT_EQ(UnitVersionRegistry()->Modules(0)->Count(), kUclUnitCount);
+  EXPECT_EQ(VxApplication->TimerPool()->MinInterval(), 50);
+  frm_main->Close();
+  EndProcess();
+  SetUnitTrace(nullptr);
+  EXPECT_EQ(trace, (std::vector<std::string>{"+UclResources", "+CnObjectLists", "-CnObjectLists", "-UclResources"}));
+  EXPECT_FALSE(VxApplication);
+  EXPECT_FALSE(UnitVersionRegistry());
 }
 
 }  // namespace

@@ -1,9 +1,26 @@
-// The X server's screen, read without the platform's headers (Xlib's names clash with
-// them).
+// The X server as a user meets it, reached without the platform's headers (Xlib's names
+// clash with them): its screen, its pointer and keyboard (through the XTEST extension, so
+// that events take the path a user's do), its input focus and its window manager.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+struct SDL_Window;
+
 // 0xAARRGGBB pixels of a screen rectangle, row by row; false without an X display.
 bool GrabXScreen(int x, int y, int w, int h, std::vector<uint32_t>& pixels);
+
+// The pointer moved to a screen point; a button (1 left, 4/5 wheel) pressed or released;
+// a key (X keysym name, "Down", "Alt_L", "a") pressed or released. False without XTEST.
+bool XPointerTo(int x, int y);
+bool XButton(int button, bool down);
+bool XKey(const char* keysym, bool down);
+
+// The X window that has the input focus (0: none, 1: pointer root), and the X window of
+// a desktop window.
+unsigned long XFocusWindow();
+unsigned long XWindowOf(SDL_Window* window);
+// Whether a window manager runs on the screen (it announces itself on the root window)
+// and shows windows; waits up to ms for one.
+bool XWindowManagerRunning(int ms = 0);

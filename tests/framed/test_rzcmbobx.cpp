@@ -165,5 +165,129 @@ TEST_F(FramedTest, ComboFlatButtonShowsOnlyAnArrowUntilHot) {
   EXPECT_EQ(WindowPixel(c, btn.Right - 1, btn.Bottom - 1), ColorToRGB(clBtnShadow));
 }
 
+TRzComboBox* EditStyleBox(TForm* f, std::initializer_list<const char*> items) {
+  auto* c = new TRzComboBox(f);
+  c->SetParent(f);
+  c->SetBounds(10, 10, 160, 24);
+  for (const char* s : items) c->Items()->Add(s);
+  return c;
+}
+
+// What the edit part shows: its text and the selected tail.
+std::pair<AnsiString, AnsiString> Shown(TRzComboBox* c) { return {c->Text(), c->SelText()}; }
+
+TEST_F(FramedTest, ComboEditCompletesTypedTextAndBackspaceCompletesAgain) {
+  TForm* f = NewForm();
+  auto* c = EditStyleBox(f, {"Apple", "Banana", "Blueberry"});
+  int matches = 0;
+  c->OnMatch = [&](TObject*) { ++matches; };
+  ShowActive(f);
+  c->SetFocus();
+  Type(u8"bl");
+  Pump();
+  EXPECT_EQ(Shown(c), std::make_pair(AnsiString("Blueberry"), AnsiString("ueberry")));
+  EXPECT_EQ(c->ItemIndex(), 2);
+  EXPECT_EQ(c->SearchString(), "bl");
+  Key(VK_BACK);
+  Pump();
+  EXPECT_EQ(Shown(c), std::make_pair(AnsiString("Banana"), AnsiString("anana"))) << "completed from the shorter text";
+  EXPECT_EQ(c->ItemIndex(), 1);
+  EXPECT_EQ(c->SearchString(), "b");
+  Key(VK_BACK);
+  Pump();
+  EXPECT_EQ(c->Text(), "") << "an emptied box completes nothing";
+  EXPECT_EQ(c->ItemIndex(), -1);
+  EXPECT_GE(matches, 2);
+  // With AllowEdit a text that continues no item is kept as typed; Backspace edits it.
+  Type(u8"bx");
+  Pump();
+  EXPECT_EQ(Shown(c), std::make_pair(AnsiString("bx"), AnsiString("")));
+  Key(VK_BACK);
+  Pump();
+  EXPECT_EQ(Shown(c), std::make_pair(AnsiString("Banana"), AnsiString("anana")));
+}
+
+TEST_F(FramedTest, ComboEditWithoutAllowEditRefusesTextThatContinuesNoItem) {
+  TForm* f = NewForm();
+  auto* c = EditStyleBox(f, {"Apple", "Banana"});
+  c->SetAllowEdit(false);
+  ShowActive(f);
+  c->SetFocus();
+  int beeps = GetMessageBeepCount();
+  Type(u8"bq");
+  Pump();
+  EXPECT_EQ(Shown(c), std::make_pair(AnsiString("Banana"), AnsiString("anana")));
+  EXPECT_EQ(GetMessageBeepCount(), beeps + 1) << "q continues no item";
+  // Delete only takes the whole text.
+  Key(VK_END);
+  Key(VK_LEFT);
+  Key(VK_DELETE);
+  Pump();
+  EXPECT_EQ(c->Text(), "Banana");
+  c->SelectAll();
+  Key(VK_DELETE);
+  Pump();
+  EXPECT_EQ(c->Text(), "");
+  EXPECT_EQ(c->SearchString(), "");
+}
+
+TEST_F(FramedTest, ComboEditCompletesChineseItemsOnWholeCharacters) {
+  TForm* f = NewForm();
+  auto* c = EditStyleBox(f, {"张三", "张三丰", "李四"});
+  ShowActive(f);
+  c->SetFocus();
+  Type(u8"李");
+  Pump();
+  EXPECT_EQ(Shown(c), std::make_pair(AnsiString("李四"), AnsiString("四")));
+  EXPECT_EQ(c->SearchString(), "李") << "both bytes went in together";
+  Key(VK_BACK);
+  Pump();
+  EXPECT_EQ(c->Text(), "") << "Backspace takes the whole character";
+  Type(u8"张三");
+  Pump();
+  EXPECT_EQ(Shown(c), std::make_pair(AnsiString("张三"), AnsiString("")));
+  Type(u8"丰");
+  Pump();
+  EXPECT_EQ(c->ItemIndex(), 1);
+  Key(VK_BACK);
+  Pump();
+  EXPECT_EQ(c->SearchString(), "张三");
+  EXPECT_EQ(c->ItemIndex(), 0);
+}
+
+TEST_F(FramedTest, ComboEditCompletesPastedText) {
+  TForm* f = NewForm();
+  auto* c = EditStyleBox(f, {"Apple", "Banana"});
+  ShowActive(f);
+  c->SetFocus();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 4);
+  memcpy(GlobalLock(h), "ban", 4);
+  GlobalUnlock(h);
+  SetClipboardData(CF_TEXT, h);
+  CloseClipboard();
+  KeyWith(VK_CONTROL, 'V');
+  Pump();
+  EXPECT_EQ(Shown(c), std::make_pair(AnsiString("Banana"), AnsiString("ana")));
+  EXPECT_EQ(c->ItemIndex(), 1);
+  c->SetAllowEdit(false);
+  c->SetText("");
+  KeyWith(VK_SHIFT, VK_INSERT);
+  Pump();
+  EXPECT_EQ(c->Text(), "") << "no paste without AllowEdit";
+}
+
+TEST_F(FramedTest, ComboEditKeepSearchCaseShowsTheLettersAsTyped) {
+  TForm* f = NewForm();
+  auto* c = EditStyleBox(f, {"BANANA"});
+  c->SetKeepSearchCase(true);
+  ShowActive(f);
+  c->SetFocus();
+  Type(u8"ba");
+  Pump();
+  EXPECT_EQ(Shown(c), std::make_pair(AnsiString("baNANA"), AnsiString("NANA")));
+}
+
 }  // namespace
 }  // namespace framedtest

@@ -13,7 +13,9 @@
 namespace {
 
 // Text columns compare without case, as Jet's do; ORDER BY of the translated statements
-// orders them in pinyin order. Boolean columns hold 1 and 0.
+// orders them in pinyin order. Boolean columns hold 1 and 0. Every text column is
+// declared with a type SQLite keeps text in (VARCHAR, LONGTEXT): Jet's MEMO would store
+// a remark of digits as a number.
 const char* const kSchema =
     "CREATE TABLE book ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -31,7 +33,7 @@ const char* const kSchema =
     " 号码8 VARCHAR(50) COLLATE NOCASE,"
     " Email VARCHAR(100) COLLATE NOCASE,"
     " Homepage VARCHAR(255) COLLATE NOCASE,"
-    " 备注 MEMO COLLATE NOCASE,"
+    " 备注 LONGTEXT COLLATE NOCASE,"
     " 分组 VARCHAR(50) COLLATE NOCASE,"
     " py VARCHAR(50) COLLATE NOCASE,"
     " fullpy VARCHAR(255) COLLATE NOCASE);\n"

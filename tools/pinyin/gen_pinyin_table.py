@@ -44,7 +44,18 @@ assert len(SYLLABLES) == 405, len(SYLLABLES)
 SYLLABLES[393] = ""  # entry 394 is empty
 
 # Characters whose reading the contact book fixes otherwise than the database's first one.
-OVERRIDES = {"行": "hang", "丂": "yu"}
+# The table codes only names: a common surname with several readings takes its reading in
+# names (曾 zeng, not ceng), in its simplified and traditional forms. Surnames whose other
+# reading is as common in given names (乐 le/yue, 能, 蔚) keep the database's reading.
+OVERRIDES = {
+    "行": "hang", "丂": "yu",
+    "曾": "zeng", "单": "shan", "單": "shan", "仇": "qiu", "解": "xie", "朴": "piao",
+    "区": "ou", "區": "ou", "查": "zha", "盖": "ge", "蓋": "ge", "翟": "zhai", "覃": "qin",
+    "缪": "miao", "繆": "miao", "卜": "bu", "薄": "bo", "阚": "kan", "员": "yun", "員": "yun",
+    "贠": "yun", "秘": "bi", "召": "shao", "句": "gou", "黑": "he", "隗": "wei", "种": "chong",
+    "都": "du", "佴": "nai", "折": "she", "祭": "zhai", "郇": "xun", "洗": "xian", "乜": "nie",
+    "宓": "fu", "粘": "nian", "贲": "ben", "賁": "ben",
+}
 
 # Readings spelled differently from the table's syllables.
 ALIASES = {"lüe": "lue", "nüe": "nue", "lü": "lv", "nü": "nv", "ng": "n", "hm": "m", "hng": "n",

@@ -24,6 +24,12 @@
 
 namespace gridtest {
 
+// Counts the notifications it is given (bound as a TNotifyEvent or an item notification).
+struct TEventCounter : TObject {
+  int count = 0;
+  void Hit(TObject*) { ++count; }
+};
+
 // Every cell is filled with a colour of its own, so a pixel tells which cell is drawn
 // where; cell texts live in a map the editor reads and writes.
 class TTestGrid : public TCustomGridEh {

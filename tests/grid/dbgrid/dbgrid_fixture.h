@@ -56,18 +56,10 @@ class DBGridTest : public testsupport::THeadlessTest {
 
   // The contacts and a query on them.
   void OpenContacts(const AnsiString& sql) {
-    testsupport::CreateDatabase(dbFile, kContactsSchema);
-    con1 = new TADOConnection(nullptr);
-    con1->SetLoginPrompt(false);
-    con1->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbFile + ";");
-    con1->Open();
-    qry = new TADOQuery(nullptr);
-    qry->SetConnection(con1);
-    qry->SetCursorType(ctStatic);
-    qry->SQL()->SetText(sql);
-    source = new TDataSource(nullptr);
-    source->SetDataSet(qry);
-    qry->Open();
+    const auto opened = testsupport::OpenScratchQuery(dbFile, kContactsSchema, sql);
+    con1 = opened.Connection;
+    qry = opened.Query;
+    source = opened.Source;
   }
 
   // A form with a grid on it, shown.

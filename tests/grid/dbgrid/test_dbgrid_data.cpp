@@ -57,15 +57,19 @@ TEST_F(GridData, TheCurrentRowAndTheVerticalBarFollowTheDataSet) {
   OpenNames(3);
   NewGrid();
   grid->SetDataSource(memSource);
+  // The data set numbers its records, so the bar shows the record position: min 1,
+  // page the visible rows, max the record count + page - 1.
   EXPECT_EQ(grid->Row(), 1);
-  EXPECT_EQ(VertBar().nPos, 0);
-  EXPECT_EQ(VertBar().nMax, 4);
+  EXPECT_EQ(VertBar().nMin, 1);
+  EXPECT_EQ(VertBar().nPos, 1);
+  EXPECT_EQ(static_cast<int>(VertBar().nPage), grid->GetVisibleDataRowCount());
+  EXPECT_EQ(VertBar().nMax, 3 + grid->GetVisibleDataRowCount() - 1);
   data->Next();
   EXPECT_EQ(grid->Row(), 2);
   EXPECT_EQ(VertBar().nPos, 2);
   data->Last();
   EXPECT_EQ(grid->Row(), 3);
-  EXPECT_EQ(VertBar().nPos, 4);
+  EXPECT_EQ(VertBar().nPos, 3);
   // An empty data set shows one empty data row.
   data->EmptyDataSet();
   EXPECT_EQ(grid->RowCount(), 2);

@@ -146,6 +146,35 @@ TEST_F(Painting, ABooleanColumnShowsACentredCheckBoxAndNoText) {
   EXPECT_EQ(clear.second, 0);
 }
 
+TEST_F(Painting, CheckBoxesAndCellButtonsAreCopiesOfTheCachedFaces) {
+  MemData({{"flag", ftBoolean, 0}});
+  AddRow({Variant(true)});
+  mem->First();
+  NewGrid();
+  grid->SetDataSource(memSrc);
+  grid->Columns()->GetColumn(0)->SetWidth(60);
+  grid->SetOptionsEh(grid->OptionsEh() - TDBGridEhOptions{dghHighlightFocus});
+  FlushButtonFaceCache();
+  PaintNow();
+  EXPECT_EQ(ButtonsBitmapCache()->Count(), 1) << "one face for the check box";
+  // The box on the screen is the painter's face, pixel for pixel.
+  const int gw = StdCheckBoxWidth, gh = StdCheckBoxHeight;
+  const TRect cell = ScreenCell(1, grid->GetTopDataOffset());
+  const int x0 = (cell.Left + cell.Right - gw) / 2, y0 = (cell.Top + cell.Bottom - gh) / 2;
+  auto* face = new TBitmap;
+  face->SetSize(gw, gh);
+  DrawEditButtonFace(face->Canvas(), TRect(0, 0, gw, gh), Pixel(cell.Left + 2, cell.Bottom - 2), bfkCheckBox, 0,
+                     grid->Flat(), false, true, 1);
+  int differ = 0;
+  for (int y = 0; y < gh; ++y)
+    for (int x = 0; x < gw; ++x) differ += Pixel(x0 + x, y0 + y) != face->Canvas()->Pixels(x, y);
+  face->Free();
+  EXPECT_EQ(differ, 0);
+  // Painting again copies the same face.
+  PaintNow();
+  EXPECT_EQ(ButtonsBitmapCache()->Count(), 1);
+}
+
 TEST_F(Painting, CellButtonsAreOpaqueOnTheFocusedCellAndFaintElsewhere) {
   NamesGrid({"a", "b", "c"});
   TColumnEh* c = grid->Columns()->GetColumn(0);

@@ -5,6 +5,7 @@
 #include "grid/services/datasetfeatures.h"
 #include "grid/services/gridcenter.h"
 #include "platform/data/adodb.h"
+#include "tests/grid/services/fake_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -39,24 +40,19 @@ class Tadoquery : public TDataSet {
   explicit Tadoquery(TComponent* AOwner) : TDataSet(AOwner) {}
 };
 
-// A grid as the services see it.
-class TFakeGrid : public TObject, public IDBGridEhHost {
-  BRI_CLASS(TFakeGrid, TObject)
+// A grid that records how it joins and leaves a centre.
+class TFakeGrid : public TFakeGridBase {
+  BRI_CLASS(TFakeGrid, TFakeGridBase)
  public:
-  TCustomDBGridEh* HostDBGrid() override { return nullptr; }
-  TCustomGridEh* HostBaseGrid() override { return nullptr; }
-  TDataSource* GetDataSource() override { return source; }
   void SetCenter(TDBGridEhCenter* Value) override {
     if (center) center->UnregisterGrid(this);
     center = Value;
     if (center) center->RegisterGrid(this);
     centerChanges.push_back(id);
   }
-  TBMListEh* HostSelectedRows() override { return nullptr; }
   void IndicatorTitleMouseDown(TGridCoord, TMouseButton, TShiftState, int, int) override {
     calls.push_back("grid indicator title");
   }
-  TDataSource* source = nullptr;
   TDBGridEhCenter* center = nullptr;
   int id = 0;
   static inline std::vector<int> centerChanges;

@@ -245,4 +245,17 @@ TEST(Ownership, OwnedObjectsAreFreedThroughFreeAndGuardsRunOnEveryExit) {
   } catch (Exception& e) {
     EXPECT_EQ(e.Message(), "first");
   }
+
+  // An undo runs only when the scope fails.
+  steps.clear();
+  {
+    auto undo = OnFailure([&] { steps.push_back("undo ok"); });
+  }
+  try {
+    auto undo = OnFailure([&] { steps.push_back("undo failed"); });
+    throw Exception("third");
+  } catch (Exception& e) {
+    EXPECT_EQ(e.Message(), "third");
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"undo failed"}));
 }

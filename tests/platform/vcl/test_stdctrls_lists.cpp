@@ -273,6 +273,31 @@ TEST_F(ComboTest, DropDownAndCloseUpAndEnterClosesTheListNotTheForm) {
   EXPECT_EQ(clicks, 1);
 }
 
+// The mouse: a click on the box (its face or its button) opens the list, which stays open
+// after the button goes up; a click on an item takes it.
+TEST_F(ComboTest, ClickOpensTheListAndAClickOnAnItemTakesIt) {
+  for (TComboBoxStyle style : {csDropDownList, csDropDown}) {
+    SCOPED_TRACE(style);
+    changes.clear();
+    Make(style);
+    Click(cb->ClientToScreen(TPoint(cb->Width() - 6, cb->Height() / 2)));
+    Pump();
+    ASSERT_TRUE(cb->DroppedDown());
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(cb->Handle(), &info));
+    RECT list;
+    GetWindowRect(info.hwndList, &list);
+    const int h = static_cast<int>(SendMessageA(info.hwndList, LB_GETITEMHEIGHT, 0, 0));
+    Click(TPoint(list.Left + 10, list.Top + 1 + 2 * h + h / 2));
+    Pump();
+    EXPECT_FALSE(cb->DroppedDown());
+    EXPECT_EQ(cb->ItemIndex(), 2);
+    EXPECT_EQ(changes, std::vector<AnsiString>{"blue"});
+    form->Free();
+  }
+}
+
 TEST_F(StdTest, ComboItemsAndTextWithoutAWindow) {
   TForm* f = NewForm();
   auto* cb = new TComboBox(f);

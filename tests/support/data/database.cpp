@@ -2,6 +2,7 @@
 
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
+#include "platform/data/adodb.h"
 
 #include <sqlite3.h>
 
@@ -24,6 +25,23 @@ void CreateDatabase(const AnsiString& FileName, const AnsiString& Statements) {
   sqlite3_free(msg);
   sqlite3_close(db);
   if (rc != SQLITE_OK) throw std::runtime_error(why);
+}
+
+TOpenedQuery OpenScratchQuery(const AnsiString& FileName, const AnsiString& Schema, const AnsiString& Sql) {
+  CreateDatabase(FileName, Schema);
+  TOpenedQuery r;
+  r.Connection = new TADOConnection(nullptr);
+  r.Connection->SetLoginPrompt(false);
+  r.Connection->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + FileName + ";");
+  r.Connection->Open();
+  r.Query = new TADOQuery(nullptr);
+  r.Query->SetConnection(r.Connection);
+  r.Query->SetCursorType(ctStatic);
+  r.Query->SQL()->SetText(Sql);
+  r.Source = new TDataSource(nullptr);
+  r.Source->SetDataSet(r.Query);
+  r.Query->Open();
+  return r;
 }
 
 }  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "platform/shell/excel.h"
+#include "platform/excel/excel.h"
 
 #include "platform/core/sysutils.h"
 #include "platform/shell/shellapi.h"

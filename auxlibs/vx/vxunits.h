@@ -1,0 +1,9 @@
+// The component library's units in the order they start; they end in reverse.
+#pragma once
+
+#include "auxlibs/unitentry.h"
+
+constexpr int kVxUnitCount = 6;
+extern const TUnitEntry VxUnits[kVxUnitCount];
+// The component classes a form resource may name.
+void RegisterVxClasses();

@@ -1,0 +1,436 @@
+// The mouse of the data-aware grid: title buttons that are drawn pushed while pressed
+// and, released over their title, cycle the sort marker and sort the data set; presses
+// on records that make them current and select records or cell rectangles, dragging that
+// extends the selection, live column sizing, and the double-click rules.
+#include "grid/base/inplaceedit.h"
+#include "grid/dbgrid/dbgrideh.h"
+#include "grid/dbgrid/dbgridehunit.h"
+#include "grid/dbgrid/griddatalink.h"
+#include "grid/services/gridcenter.h"
+#include "platform/core/owned.h"
+#include "platform/vcl/forms.h"
+#include "platform/win/winuser.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+bool InClient(TControl* Control, int X, int Y) {
+  return X >= 0 && Y >= 0 && X < Control->ClientWidth() && Y < Control->ClientHeight();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Title buttons
+
+bool TCustomDBGridEh::PointBelowParentTitles(int X, int Y, TGridCoord Cell) {
+  if (!IsMultiTitleActive() || !options_.Contains(dgTitles) || Cell.X < indicatorOffset_) return true;
+  const size_t i = static_cast<size_t>(RawToDataColumn(Cell.X));
+  const THeadTreeNode* leaf = i < leafColumns_.size() ? leafColumns_[i].Leaf : nullptr;
+  if (!leaf) return true;
+  TRect upper = CellRect(Cell.X, Cell.Y);
+  upper.Bottom -= leaf->Height - 1;
+  return !PtInRect(upper, TPoint(X, Y));
+}
+
+void TCustomDBGridEh::UpdateHotCell(int X, int Y) {
+  if (mouseState_ == dmsGroupLevelDown) return;
+  const TGridCoord cell = CellAtClientPoint(X, Y);
+  const bool down = InClient(this, X, Y) && cell.X == pressedTitleCol_ && cell.Y == 0 &&
+                    PointBelowParentTitles(X, Y, cell);
+  if (down == titleButtonDown_) return;
+  titleButtonDown_ = down;
+  if (HandleAllocated()) InvalidateRow(0);
+}
+
+void TCustomDBGridEh::StopTracking() {
+  if (!mouseTracking_) return;
+  StopScrollTimer();
+  recordDragSelecting_ = false;
+  UpdateHotCell(-1, -1);
+  mouseTracking_ = false;
+  SetMouseCapture(false);
+  pressedTitleCol_ = -1;
+  pressedColumn_ = -1;
+  rectDragSelecting_ = false;
+  mouseState_ = dmsNone;
+  indicatorTitleDown_ = false;
+}
+
+bool TCustomDBGridEh::IsCursorInRect(const TRect& R) {
+  POINT sp;
+  GetCursorPos(&sp);
+  return PtInRect(R, ScreenToClient(TPoint(sp.X, sp.Y)));
+}
+
+void TCustomDBGridEh::DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (center_) center_->CellMouseClick(this, Cell, Button, Shift, X, Y);
+}
+
+void TCustomDBGridEh::GroupRowMouseDown(TMouseButton, TShiftState, int, int) {
+  // Group rows exist only with the data grouping of the grid services.
+}
+
+// ---------------------------------------------------------------------------------
+// Press
+
+void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Button == mbRight) SetMouseCapture(true);
+  downCell_ = TGridCoord(-1, -1);
+  pressedColumn_ = -1;
+  mouseDownPos_ = TPoint(X, Y);
+  if (!AcquireFocus()) return;
+  TGridCoord cell = CellAtClientPoint(X, Y);
+  downCell_ = cell;
+  const int top = GetTopDataOffset();
+
+  if (Button == mbLeft && Shift.Contains(ssDouble)) {
+    TGridDrawInfoEh info;
+    ComputeLayoutInfo(info);
+    TGridStateEh state = gsNormal;
+    int index = -1, pos = 0, ofs = 0;
+    DetectSizingLine(X, Y, state, index, pos, ofs, info);
+    if (state != gsColSizing) {
+      int column = -1;
+      if (FrozenSizingLineTest(X, Y, pos, ofs, column) == 6) {
+        state = gsColSizing;
+        index = column;
+      }
+    }
+    bool fitted = false;
+    const int sized = RawToDataColumn(index);
+    if (state == gsColSizing && optionsEh_.Contains(dghDblClickOptimizeColWidth) && sized >= 0 &&
+        sized < columns_->Count()) {
+      OptimizeSelectedColumnsWidth(columns_->GetColumn(sized));
+      fitted = true;
+    } else if (cell.X >= indicatorOffset_ && cell.Y >= top && cell.Y < RowCount()) {
+      TColumnEh* c = columns_->GetColumn(RawToDataColumn(cell.X));
+      const TColumnKindEh kind = c->GetColumnType();
+      if ((kind == ckImageList || kind == ckCheckBox) && c->DblClickNextVal())
+        c->StepValue(Shift.Contains(ssShift) ? -1 : 1);
+    }
+    if (!fitted) DblClick();
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+
+  if (IsOverSizingLine(X, Y)) {
+    dataLink_->UpdateData();
+    if (optionsEh_.Contains(dghTraceColSizing) && Button == mbLeft) {
+      TGridDrawInfoEh info;
+      ComputeLayoutInfo(info);
+      DetectSizingLine(X, Y, gridState_, sizingIndex_, sizingPos_, sizingOfs_, info);
+      if (gridState_ == gsColSizing) {
+        if (UseRightToLeftAlignment()) sizingPos_ = ClientWidth() - sizingPos_;
+        return;
+      }
+    }
+    TCustomGridEh::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+
+  cell = CellAtClientPoint(X, Y);
+  const bool counts = PointBelowParentTitles(X, Y, cell);
+  const HCURSOR cursor = ::GetCursor();
+  if (cell.X >= indicatorOffset_ && cell.Y == 0 && ColumnSelectCursor && cursor == ColumnSelectCursor &&
+      RawToDataColumn(cell.X) < columns_->Count()) {
+    TColumnEh* c = columns_->GetColumn(RawToDataColumn(cell.X));
+    InvalidateColumn(cell.X);
+    mouseState_ = dmsSelectColumns;
+    StartScrollTimer(60);
+    if (Shift.Contains(ssShift)) {
+      selection_->Columns()->ExtendToColumn(c);
+    } else if (Shift.Contains(ssCtrl)) {
+      selection_->Columns()->ToggleColumn(c);
+    } else {
+      Invalidate();
+      selection_->Columns()->SelectColumn(c, false);
+    }
+    return;
+  }
+
+  if (cell.Y >= 0 && cell.Y < top && cell.X >= indicatorOffset_ && !IsDesigning() && counts &&
+      RawToDataColumn(cell.X) < columns_->Count()) {
+    const int index = RawToDataColumn(cell.X);
+    if (optionsEh_.Contains(dghColumnMove) && Button == mbRight) {
+      Button = mbLeft;
+      rightButtonColumnMove_ = true;
+    } else if (Button == mbLeft) {
+      bool enabled = columns_->GetColumn(index)->Title()->TitleButton();
+      CheckTitleButton(index, enabled);
+      if (enabled) {
+        if (MouseCapture()) {
+          mouseTracking_ = true;
+          pressedTitleCol_ = cell.X;
+          pressedColumn_ = index;
+          UpdateHotCell(X, Y);
+        }
+        return;
+      }
+    }
+  }
+
+  if (cell.Y >= 0 && cell.Y < top) {
+    if (cell.X >= 0 && cell.X < indicatorOffset_ && cell.Y == 0 && center_) {
+      const TRect r = CellRect(cell.X, cell.Y);
+      center_->IndicatorTitleMouseDown(this, cell, Button, Shift, X - r.Left, Y - r.Top);
+      InvalidateEditors();
+    }
+    dataLink_->UpdateData();
+    Canvas()->Pen()->SetColor(clSilver);
+    TCustomGridEh::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  if (cell.Y >= top && cell.Y < RowCount()) {
+    DataRowMouseDown(Button, Shift, X, Y, cell);
+    return;
+  }
+  TControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TCustomDBGridEh::DataRowMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell) {
+  if (!dataLink_->Active()) {
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  TDataSet* ds = dataLink_->DataSet();
+  const int top = GetTopDataOffset();
+  const bool onIndicator = Cell.X < indicatorOffset_;
+  const bool onData = !onIndicator && RawToDataColumn(Cell.X) < columns_->Count();
+  const int dataCol = onData ? RawToDataColumn(Cell.X) : -1;
+  const bool multi = options_.Contains(dgMultiSelect), rowSelect = options_.Contains(dgRowSelect);
+  {
+    BeginUpdate();
+    auto unlock = Finally([this] { EndUpdate(); });
+    dataLink_->UpdateData();
+    HideEditor();
+    const TGridCoord oldCell = Current();
+    const int oldDataCol = GetCurrentColumnIndex();
+    const AnsiString oldBookmark = ds->Bookmark();
+    {
+      recordMoveByGrid_ = true;
+      auto moved = Finally([this] { recordMoveByGrid_ = false; });
+      const bool selectionMoves = Shift.Contains(ssShift) && multi && (rowSelect || onIndicator);
+      // Measured from the record, so that a row out of step cannot pick another contact.
+      const int distance = memTable_ ? Cell.Y - Row() : Cell.Y - top - dataLink_->ActiveRecord();
+      if (distance != 0 && !selectionMoves) MoveRecordBy(distance);
+    }
+    if (onData) MoveToColumn(dataCol, 0, false);
+    if (!MouseCapture()) return;
+
+    const AnsiString bookmark = ds->Bookmark();
+    if (selectionDragEnabled_ && !Shift.Contains(ssShift) && Button == mbLeft && onData &&
+        selection_->DataCellSelected(dataCol, bookmark)) {
+      selectionDragPending_ = true;
+      return;
+    }
+
+    const bool rectAllowed = SelectionKindAllowed(gstRectangle);
+    if (PtInRect(GetDataAreaRect(), TPoint(X, Y)) && !(multi && rowSelect)) {
+      mouseTracking_ = true;
+      rectDragSelecting_ = true;
+      if (!Shift.Contains(ssCtrl) && !Shift.Contains(ssShift) && optionsEh_.Contains(dghClearSelection)) {
+        if (Button == mbLeft || !(onData && selection_->DataCellSelected(dataCol, bookmark))) ClearSelectionIfWanted();
+      }
+      if (onData && rectAllowed && Button == mbLeft && !(ds->Bof() && ds->Eof())) {
+        TDBGridEhSelectionRect* rect = selection_->Rect();
+        if (Shift.Contains(ssShift)) {
+          if (selection_->SelectionType() != gstRectangle) rect->SelectCell(oldDataCol, oldBookmark, false);
+          rect->SelectCell(dataCol, bookmark, true);
+        } else {
+          rect->SelectCell(dataCol, bookmark, false);
+        }
+        mouseState_ = dmsSelectRect;
+      }
+    }
+
+    if (SelectionKindAllowed(gstRecordBookmarks) && (rowSelect || onIndicator || !rectAllowed)) {
+      selectingFromAnchor_ = false;
+      if (Shift.Contains(ssShift) && Cell.Y != Row()) {
+        // Without an earlier anchor the range starts at the current record.
+        selectingFromAnchor_ = !selectionAnchor_.empty();
+        selectionToggleMode_ = true;
+        MoveAndSelect(true, Cell.Y - Row(), false, true);
+      } else if (Button == mbLeft && (Shift.Contains(ssCtrl) || !optionsEh_.Contains(dghClearSelection))) {
+        selectedRows_->SelectCurrentRow(!selectedRows_->IsCurrentRowSelected());
+      } else if (Button == mbLeft) {
+        if (optionsEh_.Contains(dghClearSelection)) ClearSelection();
+        selectedRows_->SelectCurrentRow(true);
+      }
+      if (rowSelect || !rectAllowed || onIndicator) {
+        recordDragSelecting_ = true;
+        if (!MouseCapture()) return;
+        mouseTracking_ = true;
+        selectingFromAnchor_ = true;
+        anchorWasSelected_ = !selectedRows_->IsCurrentRowSelected();
+        selectionAnchor_ = ds->Bookmark();
+        selectionToggleMode_ = Shift.Contains(ssCtrl) || !optionsEh_.Contains(dghClearSelection);
+        mouseState_ = dmsSelectRecords;
+      }
+    }
+
+    const bool sameCell = Current() == oldCell;
+    if (Button == mbLeft && ShouldAlwaysShowEditor() && (sameCell || options_.Contains(dgAlwaysShowEditor)))
+      ShowEditor();
+    if (Button != mbLeft || onIndicator || !onData) {
+      InvalidateEditors();
+    } else {
+      TColumnEh* column = columns_->GetColumn(dataCol);
+      const TRect r = CellRect(Cell.X, Cell.Y);
+      const int w = column->EditButtonsWidth();
+      const TRect strip = column->UseRightToLeftAlignment() ? TRect(r.Left, r.Top, r.Left + w, r.Bottom)
+                                                             : TRect(r.Right - w, r.Top, r.Right, r.Bottom);
+      const bool inStrip = w > 0 && PtInRect(strip, TPoint(X, Y));
+      if (options_.Contains(dgAlwaysShowEditor) || inStrip || sameCell) ShowEditor();
+      if (InplaceEditor() && InplaceEditor()->Visible() && inStrip) {
+        StopTracking();
+        const TPoint sp = ClientToScreen(TPoint(X, Y));
+        HWND target = WindowFromPoint(POINT{sp.X, sp.Y});
+        if (target && target != Handle()) {
+          POINT cp{sp.X, sp.Y};
+          ::ScreenToClient(target, &cp);
+          SendMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cp.X & 0xFFFF, cp.Y & 0xFFFF));
+        }
+      }
+    }
+  }
+  TControl::MouseDown(Button, Shift, X, Y);
+}
+
+// ---------------------------------------------------------------------------------
+// Move
+
+void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
+  const TPoint previous = lastMousePos_;
+  lastMousePos_ = TPoint(X, Y);
+  if (selectionDragPending_) {
+    selectionDragPending_ = false;
+    BeginDrag(Mouse->DragImmediate, Mouse->DragThreshold);
+    BeginDrag(true, -1);
+    return;
+  }
+  if (mouseTracking_ && pressedTitleCol_ != -1) {
+    UpdateHotCell(X, Y);
+    if (mouseState_ != dmsIndicatorTitleDown && optionsEh_.Contains(dghColumnMove) &&
+        (std::abs(X - mouseDownPos_.X) > 3 || std::abs(Y - mouseDownPos_.Y) > 3)) {
+      // The press becomes the start of a column move.
+      StopTracking();
+      if (GetKeyState(VK_LBUTTON) < 0) SetMouseCapture(true);
+      Canvas()->Pen()->SetColor(clSilver);
+      TCustomGridEh::MouseDown(mbLeft, Shift, mouseDownPos_.X, mouseDownPos_.Y);
+    }
+  }
+  if (recordDragSelecting_ || rectDragSelecting_ || mouseState_ == dmsSelectRect) {
+    TGridDrawInfoEh info;
+    ComputeLayoutInfo(info);
+    const int cellsWidth = info.Horz.GridBoundary;
+    int cx = X, cy = Y;
+    if (UseRightToLeftAlignment()) cx = std::clamp(cx, ClientWidth() - cellsWidth + 1, ClientWidth() - 1);
+    else cx = std::clamp(cx, 0, cellsWidth - 1);
+    cy = std::clamp(cy, 0, info.Vert.GridBoundary - 1);
+    const TGridCoord cell = CellAtPoint(cx, cy, info);
+    const bool moved = !(TPoint(X, Y) == previous);
+    const TRect area = GetDataAreaRect();
+    if (Y > area.Top && Y < area.Bottom && cell.Y >= 0 && cell.Y != Row())
+      MoveAndSelect(moved && Shift.Contains(ssLeft), cell.Y - Row(), false, mouseState_ != dmsSelectRect);
+    if (rectDragSelecting_ && X > area.Left && X < area.Right && cell.X >= indicatorOffset_ && cell.X != Col()) {
+      MoveToColumn(RawToDataColumn(cell.X), cell.X > Col() ? 1 : -1, false);
+      if (mouseState_ == dmsSelectRect && dataLink_->Active())
+        selection_->Rect()->SelectCell(GetCurrentColumnIndex(), dataLink_->DataSet()->Bookmark(), moved);
+    }
+    mouseDownPos_ = TPoint(X, Y);
+    lastMouseShift_ = Shift;
+    TimerScroll();
+  } else if (mouseState_ == dmsSelectColumns) {
+    const TRect area = GetDataAreaRect();
+    const TGridCoord cell = CellAtClientPoint(X, Y);
+    const int dataCol = RawToDataColumn(cell.X);
+    if (X > area.Left && X < area.Right && cell.X >= indicatorOffset_ && dataCol < columns_->Count())
+      selection_->Columns()->ExtendToColumn(columns_->GetColumn(dataCol));
+    else
+      TimerScroll();
+  } else if (optionsEh_.Contains(dghTraceColSizing) && !rowPanel_->Active() && GridState() == gsColSizing) {
+    // The width follows the mouse while it moves.
+    sizingPos_ = sizingOfs_ + X;
+    if (UseRightToLeftAlignment()) sizingPos_ = ClientWidth() - sizingPos_;
+    const TRect cellRect = CellRect(sizingIndex_, 0);
+    const int left = UseRightToLeftAlignment() ? ClientWidth() - cellRect.Right : cellRect.Left;
+    const int width = std::max(1, sizingPos_ - left);
+    bool apply = true;
+    if (autoFitColWidths_ && !IsDesigning()) {
+      TGridDrawInfoEh info;
+      ComputeLayoutInfo(info);
+      const int following = ColCount() - sizingIndex_ - 1;
+      apply = sizingPos_ < info.Horz.DrawEnd - following * (1 + GridLineWidth());
+    }
+    if (apply) SetColWidths(sizingIndex_, width);
+    return;
+  }
+  TCustomGridEh::MouseMove(Shift, X, Y);
+}
+
+// ---------------------------------------------------------------------------------
+// Release
+
+void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const TGridCoord cell = CellAtClientPoint(X, Y);
+  if (selectionDragPending_) {
+    selectionDragPending_ = false;
+    if (Shift.Contains(ssCtrl) && options_.Contains(dgRowSelect) && dataLink_->Active())
+      selectedRows_->SelectCurrentRow(!selectedRows_->IsCurrentRowSelected());
+    else if (optionsEh_.Contains(dghClearSelection))
+      ClearSelection();
+  } else if (optionsEh_.Contains(dghTraceColSizing) && GridState() == gsColSizing) {
+    // The width is applied already; the release is no click.
+    gridState_ = gsNormal;
+    return;
+  }
+  const TDBGridMouseStateEh old = mouseState_;
+  mouseState_ = dmsNone;
+  const TGridStateEh oldGrid = GridState();
+  selectingFromAnchor_ = false;
+  if (::GetCursor() == Screen->Cursors(crVSplit)) RowSizedByMouse = true;
+
+  if (mouseTracking_ && pressedTitleCol_ >= 0) {
+    const int pressed = pressedTitleCol_;
+    const bool inside = InClient(this, X, Y) && cell.Y == 0 && cell.X == pressed && PointBelowParentTitles(X, Y, cell);
+    StopTracking();
+    if (inside) {
+      const int index = HasIndicator() ? pressed - 1 : pressed;
+      if (index >= 0 && index < columns_->Count()) {
+        TColumnEh* column = columns_->GetColumn(index);
+        TitleBtnClick(index, column);
+        multiSortPending_ = Shift.Contains(ssCtrl);
+        if (optionsEh_.Contains(dghAutoSortMarking)) column->Title()->CycleSortMarker(multiSortPending_);
+        if (!multiSortPending_) SortMarkingChanged();
+      }
+    }
+  } else if (rightButtonColumnMove_) {
+    rightButtonColumnMove_ = false;
+    SetMouseCapture(false);
+    Button = mbLeft;
+  }
+  if (recordDragSelecting_ || rectDragSelecting_) StopTracking();
+  if (old != dmsNone) StopScrollTimer();
+
+  TCustomGridEh::MouseUp(Button, Shift, X, Y);
+
+  if (oldGrid == gsRowSizing || oldGrid == gsColSizing) return;
+  if (InplaceEditor() && InplaceEditor()->Visible() && PtInRect(InplaceEditor()->BoundsRect(), TPoint(X, Y))) return;
+  const int dataCol = RawToDataColumn(cell.X);
+  if (Button == mbLeft && cell.X >= indicatorOffset_ && dataCol < columns_->Count() && cell.Y >= 0) {
+    if (cell.Y < GetTopDataOffset()) TitleClick(columns_->GetColumn(dataCol));
+    else if (cell.Y < RowCount()) CellClick(columns_->GetColumn(dataCol));
+  }
+  RowSizedByMouse = false;
+  if (!rowPanel_->Active() && cell == downCell_ && cell.X >= indicatorOffset_ && dataCol < columns_->Count() &&
+      cell.Y >= GetTopDataOffset() && cell.Y < RowCount()) {
+    TColumnEh* c = columns_->GetColumn(dataCol);
+    const TColumnKindEh kind = c->GetColumnType();
+    if ((kind == ckImageList || kind == ckCheckBox) && !c->DblClickNextVal() && !Shift.Contains(ssDouble) &&
+        c->CanModify(true))
+      c->StepValue(Shift.Contains(ssShift) ? -1 : 1);
+  }
+}

@@ -1,0 +1,41 @@
+// Declared column types of SQLite tables: the field class each one stands for (Jet's
+// names and SQLite's), and the repair of text columns whose declared type SQLite reads
+// as a number.
+//
+// SQLite gives a column an affinity from words in its declared type: Jet's MEMO, NOTE,
+// HYPERLINK, STRING and GUID name none of its text words, so such a column has numeric
+// affinity and text made only of digits is stored as a number ("0755" as 755, twenty
+// digits as 6.22202123456789e+19). Books made before kept remarks in a MEMO column.
+#pragma once
+
+#include "platform/data/db.h"
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+// ASCII letters in upper case (other bytes as they are), and a name in double quotes for
+// a statement.
+std::string UpperAscii(std::string s);
+std::string QuoteName(const std::string& utf8);
+
+// The field type (and size, for strings) of a declared type; an autoincrement column is a
+// counter. ftUnknown for an empty or unknown declared type.
+void TypeOfDecl(const char* declared, bool autoinc, TFieldType& type, int& size);
+bool IsTextType(TFieldType t);
+
+// Whether SQLite keeps a text stored in a column of this declared type as it was given
+// (text affinity, or none).
+bool KeepsText(const char* declared);
+
+// The CREATE TABLE statement (UTF-8) with " TEXT" after the declared type of each named
+// column (names compare without ASCII case): "备注 MEMO" becomes "备注 MEMO TEXT", which
+// keeps the field class and gives text affinity. Empty when a column is not found.
+std::string WithTextAffinity(const std::string& createSql, const std::vector<std::string>& columns);
+
+// Rebuilds every table that has a text column SQLite would store as a number, with text
+// affinity for those columns: rows, numbering, indexes and triggers stay, and numbers
+// stored meanwhile become their text. One transaction per table; a table that cannot be
+// rebuilt (a read-only file) stays as it was. Answers the number of tables rebuilt.
+int RepairTextAffinity(sqlite3* db);

@@ -1,0 +1,39 @@
+// The framework's clipboard object. Opens nest: only the outermost open and close reach
+// the system clipboard, and the first format put while it is open empties it, so that
+// the formats put inside one open form one clipboard content.
+#pragma once
+
+#include "platform/core/classes.h"
+#include "platform/win/winuser.h"
+
+class TClipboard : public TPersistent {
+  BRI_CLASS(TClipboard, TPersistent)
+ public:
+  TClipboard() = default;
+  // Raises "Cannot open clipboard" when another window holds it open.
+  void Open();
+  void Close();
+  void Clear();
+  bool HasFormat(Word Format);
+  // The data block of a format, owned by the clipboard (null when absent).
+  HANDLE GetAsHandle(Word Format);
+  // Hands a global memory block over; the clipboard owns it from then on. Raises when
+  // the system refuses it (the block then stays the caller's).
+  void SetAsHandle(Word Format, HANDLE Value);
+  // Copies Size bytes into a new block of the format.
+  void SetBuffer(Word Format, const void* Buffer, size_t Size);
+  AnsiString AsText();
+  void SetAsText(const AnsiString& Value);
+  int OpenRefCount() const { return openRefCount_; }
+
+ private:
+  // The first format put inside an open empties the clipboard.
+  void Adding();
+  int openRefCount_ = 0;
+  bool emptied_ = false;
+};
+
+// The process's clipboard object, made on first use.
+TClipboard* Clipboard();
+
+extern const char* const SCannotOpenClipboard;  // "Cannot open clipboard"

@@ -1,0 +1,176 @@
+// Named mutexes and file mappings as the system's kernel objects behave: one object per
+// name within the process, names that live as long as some process holds them; and the
+// libraries loaded by name.
+#include "platform/core/sysutils.h"
+#include "platform/shell/kernel.h"
+#include "platform/shell/modules.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::string UniqueName(const char* what) {
+  return std::string("BrisquellTest_") + what + "_" + std::to_string(getpid());
+}
+
+// Runs this test program again with only the probe below, which opens the named object
+// and exits with 10 when it existed, 11 when it did not and 12 when it failed.
+int ProbeInChild(const std::string& kind, const std::string& name, bool keep = false) {
+  const std::string filter = "--gtest_filter=KernelProbe.*";
+  const std::string env1 = "BRISQUELL_PROBE_KIND=" + kind, env2 = "BRISQUELL_PROBE_NAME=" + name,
+                    env3 = std::string("BRISQUELL_PROBE_KEEP=") + (keep ? "1" : "0");
+  char exe[] = "/proc/self/exe";
+  char* argv[] = {exe, const_cast<char*>(filter.c_str()), nullptr};
+  char* envp[] = {const_cast<char*>(env1.c_str()), const_cast<char*>(env2.c_str()), const_cast<char*>(env3.c_str()),
+                  nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, exe, nullptr, nullptr, argv, envp) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(KernelProbe, OpensTheNamedObjectOfTheParent) {
+  const char* kind = std::getenv("BRISQUELL_PROBE_KIND");
+  const char* name = std::getenv("BRISQUELL_PROBE_NAME");
+  if (!kind || !name) GTEST_SKIP() << "run by the kernel tests in a child process";
+  HANDLE h = std::string(kind) == "mutex" ? CreateMutexA(nullptr, FALSE, name)
+                                          : CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, name);
+  const int code = !h ? 12 : GetLastError() == ERROR_ALREADY_EXISTS ? 10 : 11;
+  // Ending without closing leaves the name behind, as a process that crashed would.
+  if (h && std::string(std::getenv("BRISQUELL_PROBE_KEEP")) != "1") CloseHandle(h);
+  std::_Exit(code);
+}
+
+TEST(Kernel, AMutexNameIsSeenByAnotherProcessOnlyWhileItIsHeld) {
+  const std::string name = UniqueName("mutex");
+  EXPECT_EQ(ProbeInChild("mutex", name), 11);
+  HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
+  ASSERT_TRUE(h);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(ProbeInChild("mutex", name), 10);
+  // Within the process the name is the same object.
+  HANDLE again = CreateMutexA(nullptr, FALSE, name.c_str());
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  CloseHandle(again);
+  CloseHandle(h);
+  EXPECT_EQ(ProbeInChild("mutex", name), 11);
+  // A process that ends without closing leaves no name behind.
+  EXPECT_EQ(ProbeInChild("mutex", name, true), 11);
+  h = CreateMutexA(nullptr, FALSE, name.c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  CloseHandle(h);
+}
+
+TEST(Kernel, MutexWaitsBetweenThreads) {
+  HANDLE m = CreateMutexA(nullptr, TRUE, nullptr);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0) << "the owner takes it again";
+  DWORD other = 0, release = 0;
+  std::thread([&] {
+    other = WaitForSingleObject(m, 20);
+    release = ReleaseMutex(m);
+  }).join();
+  EXPECT_EQ(other, WAIT_TIMEOUT);
+  EXPECT_EQ(release, static_cast<DWORD>(FALSE));
+  EXPECT_TRUE(ReleaseMutex(m));
+  EXPECT_TRUE(ReleaseMutex(m));
+  EXPECT_FALSE(ReleaseMutex(m)) << "released as often as taken";
+  // A thread that ends owning the mutex abandons it to the next waiter.
+  std::thread([&] { WaitForSingleObject(m, INFINITE); }).join();
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(m));
+  CloseHandle(m);
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_FAILED);
+}
+
+TEST(Kernel, NamedMappingsShareTheirMemory) {
+  const std::string name = UniqueName("map");
+  EXPECT_FALSE(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, name.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  HANDLE a = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, name.c_str());
+  ASSERT_TRUE(a);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  HANDLE b = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, name.c_str());
+  ASSERT_TRUE(b);
+  auto* va = static_cast<char*>(MapViewOfFile(a, FILE_MAP_ALL_ACCESS, 0, 0, 8));
+  auto* vb = static_cast<char*>(MapViewOfFile(b, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_TRUE(va && vb);
+  EXPECT_EQ(std::memcmp(va, "\0\0\0\0\0\0\0\0", 8), 0) << "a new mapping is zero-filled";
+  std::memcpy(va, "shared", 7);
+  EXPECT_STREQ(vb, "shared");
+  EXPECT_EQ(ProbeInChild("map", name), 10);
+  CloseHandle(a);
+  CloseHandle(b);
+  // The views keep the object, and its name, alive.
+  EXPECT_EQ(ProbeInChild("map", name), 10);
+  EXPECT_TRUE(UnmapViewOfFile(va));
+  EXPECT_TRUE(UnmapViewOfFile(vb));
+  EXPECT_FALSE(UnmapViewOfFile(vb));
+  EXPECT_EQ(ProbeInChild("map", name), 11);
+  EXPECT_FALSE(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0, name.c_str()))
+      << "a mapping without a size";
+}
+
+TEST(Kernel, ErrorTextsAndTheLocale) {
+  EXPECT_FALSE(CreateMutexA(nullptr, FALSE, std::string(300, 'x').c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_EQ(SysErrorMessage(ERROR_FILENAME_EXCED_RANGE), "The filename or extension is too long.");
+  try {
+    RaiseLastOSError();
+    FAIL();
+  } catch (EOSError& e) {
+    EXPECT_EQ(e.Message(), "System Error.  Code: 206.\r\nThe filename or extension is too long.");
+  }
+  char cp[6] = {};
+  EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, cp, sizeof cp), 4);
+  EXPECT_STREQ(cp, "936");
+  CPINFO info;
+  ASSERT_TRUE(GetCPInfo(CP_ACP, &info));
+  EXPECT_EQ(info.DefaultChar[0], '?');
+  EXPECT_EQ(info.MaxCharSize, 2u);
+  // A double-byte character needs two bytes.
+  const WideString text = u"张三";
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text.data(), 2, nullptr, 0, nullptr, nullptr), 4);
+  char small[3];
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text.data(), 2, small, 3, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
+TEST(Modules, LibrariesAndEntryPointsByName) {
+  HMODULE ux = LoadLibraryA("uxtheme");
+  ASSERT_TRUE(ux) << "names compare without case and get \".dll\"";
+  EXPECT_EQ(GetModuleHandleA("UxTheme.dll"), ux);
+  EXPECT_TRUE(GetProcAddress(ux, "OpenThemeData"));
+  EXPECT_FALSE(GetProcAddress(ux, "DrawThemeEdge"));
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_TRUE(FreeLibrary(ux));
+  EXPECT_FALSE(GetModuleHandleA("UxTheme.dll")) << "loaded no longer";
+  EXPECT_TRUE(GetModuleHandleA("KERNEL32.DLL")) << "the kernel library is always loaded";
+  EXPECT_EQ(GetModuleHandleA(nullptr), HInstance);
+  EXPECT_FALSE(LoadLibraryA("nowhere.dll"));
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+
+  UnregisterModule("UxTheme.dll");
+  EXPECT_FALSE(LoadLibraryA("UxTheme.dll"));
+  ResetModules();
+  HMODULE again = LoadLibraryA("UxTheme.dll");
+  EXPECT_TRUE(again);
+  FreeLibrary(again);
+
+  char name[261];
+  const DWORD n = GetModuleFileNameA(GetModuleHandleA("user32.dll"), name, sizeof name);
+  EXPECT_EQ(ExtractFileName(AnsiString(name, n)), "user32.dll");
+}
+
+}  // namespace
