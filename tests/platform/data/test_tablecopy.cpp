@@ -22,7 +22,8 @@ namespace {
 using testsupport::TTempDir;
 
 // The book as the contact book keeps it, with remarks in a column that takes digits for
-// a number (as older books did), and a table whose names repeat.
+// a number (as older books did: the connection repairs it when it opens), and a table
+// whose names repeat.
 const char* const kSchema =
     "CREATE TABLE book (id INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 VARCHAR(50) NOT NULL COLLATE NOCASE UNIQUE,"
     " 单位 VARCHAR(100) COLLATE NOCASE, 号码1 VARCHAR(50) COLLATE NOCASE, 号码2 VARCHAR(50) COLLATE NOCASE,"
@@ -260,9 +261,14 @@ TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
         "select 姓名, id from book order by 姓名", "select distinct 姓名 from book",
         "select 姓名 from book where 姓名 like 'Tom%' order by 姓名", "select 姓名 from book where not (py like '%A%')",
         "select 姓名 from book order by 姓名 collate nocase", "select top 5 姓名 from book order by 姓名",
-        "select 姓名 as py from book order by py", "select 姓名, 备注 from book order by 备注",
-        "select 姓名 from book where 姓名 like '%a%' escape 'x'", "select b.姓名 from book b order by 姓名"})
+        "select 姓名 as py from book order by py", "select 姓名 from book where 姓名 like '%a%' escape 'x'",
+        "select b.姓名 from book b order by 姓名"})
     ExpectSame(sql, kSqlite);
+  // The connection gives the remarks text affinity when it opens; a number column that
+  // holds text orders by SQLite's rules across storage classes, whoever answers.
+  Exec("INSERT INTO people VALUES ('t', 'abc', '1'), ('u', '12', '2'), ('v', 1.5, '3')");
+  ExpectSame("select name, note from people order by age", kEither);
+  ExpectSame("select name, note from people order by age desc, name", kEither);
 }
 
 TEST_F(TableCopy, EveryWriteIsFollowed) {
