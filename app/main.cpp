@@ -11,6 +11,7 @@
 #include "framed/rzedit.h"
 #include "grid/editors/dbctrlseh.h"
 #include "grid/exchange/gridclipactions.h"
+#include "grid/lookup/popupdatagrideh.h"
 #include "grid/services/gridlibado.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
@@ -83,6 +84,7 @@ bool StartProgram() {
   RegisterDBCtrlsClasses();
   RegisterFramedClasses();
   InitDBGridEhUnit();
+  InitDBLookupGridsEhUnit();
   RegisterDBCtrlsEhClasses();
   InitGridLibADOUnit();
   InitGridExchangeUnit();
@@ -95,6 +97,7 @@ bool StartProgram() {
 }
 
 void FinishProgram() {
+  DoneDBLookupGridsEhUnit();
   DoneDBGridEhUnit();
   FinishFramedUnits();
   FinishAuxiliaryUnits();

@@ -1,8 +1,9 @@
 // The current cell, the selection between it and the anchor, the keys that move them,
 // the dialog codes the grid asks for, focus messages and the option setter.
 #include "grid/base/gridseh.h"
-#include "grid/base/inplaceedit.h"
 
+#include "grid/base/inplaceedit.h"
+#include "platform/core/encoding.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
 
@@ -244,8 +245,18 @@ void TCustomGridEh::KeyPress(char& Key) {
 
 void TCustomGridEh::WMChar(TWMKey& Message) {
   unsigned ch = Message.CharCode() & 0xFF;
-  if (options_.Contains(goEditing) && (ch == 8 || ch >= 32)) ShowEditorWithChar(static_cast<char>(ch));
-  else TCustomControl::Dispatch(Message);
+  if (!options_.Contains(goEditing) || (ch != 8 && ch < 32)) {
+    TCustomControl::Dispatch(Message);
+    return;
+  }
+  // A double-byte character reaches the editor whole: the trail byte waiting for the grid
+  // follows its lead byte.
+  MSG trail{};
+  const bool pair = IsDBCSLeadByte(static_cast<unsigned char>(ch)) && HandleAllocated() &&
+                    PeekMessageA(&trail, Handle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+  ShowEditorWithChar(static_cast<char>(ch));
+  if (pair && inplaceEditor_ && inplaceEditor_->HandleAllocated())
+    PostMessageA(inplaceEditor_->Handle(), WM_CHAR, trail.wParam, trail.lParam);
 }
 
 void TCustomGridEh::WMGetDlgCode(TMessage& Message) {

@@ -82,6 +82,11 @@ void TColumnEh::FreeOwned() {
   FreeAndNil(footers_);
   FreeAndNil(keyList_);
   FreeAndNil(editButtons_);
+  if (popupGrid_) {
+    TCustomDBGridEh* g = popupGrid_->DropDownGrid();
+    popupGrid_ = nullptr;
+    g->Free();
+  }
   FreeAndNil(dropDownBox_);
   FreeAndNil(mruList_);
   FreeAndNil(stFilter_);
@@ -544,6 +549,7 @@ void TColumnEh::SetLookupDisplayFields(const AnsiString& Value) {
     SetAssigned(cvLookupDisplayFields);
   }
   ChangedColumn();
+  if (popupGrid_) popupGrid_->SetListField(LookupDisplayFields());
 }
 
 void TColumnEh::SetMaxWidth(int Value) {
@@ -660,7 +666,82 @@ void TColumnEh::FontChanged(TObject*) {
 
 void TColumnEh::EditButtonsChanged(TObject*) { ChangedColumn(); }
 
-void TColumnEh::DropDownSpecRowChanged(TObject*) { ChangedColumn(); }
+void TColumnEh::DropDownSpecRowChanged(TObject*) {
+  ChangedColumn();
+  if (popupGrid_) popupGrid_->SetSpecRow(dropDownSpecRow_);
+}
+
+// ---------------------------------------------------------------------------------
+// The drop-down data grid
+
+namespace {
+TPopupDataGridMakerEh popupGridMaker = nullptr;
+}
+
+void RegisterPopupDataGridMaker(TPopupDataGridMakerEh Maker) { popupGridMaker = Maker; }
+TPopupDataGridMakerEh PopupDataGridMaker() { return popupGridMaker; }
+
+void TColumnEh::DropDownGridFreeNotification(TComponent* AComponent) {
+  if (!AComponent) return;
+  if (TCustomDBGridEh* g = GetGrid()) AComponent->FreeNotification(g);
+}
+
+IPopupDataGridEh* TColumnEh::GetPopupDataGrid() {
+  if (!popupGrid_ && popupGridMaker) popupGrid_ = popupGridMaker(this);
+  return popupGrid_;
+}
+
+TDBLookupGridEhOptions TColumnEh::GetDropDownGridOptions() {
+  IPopupDataGridEh* p = GetPopupDataGrid();
+  return p ? p->LookupOptions() : TDBLookupGridEhOptions{};
+}
+
+void TColumnEh::SetDropDownGridOptions(TDBLookupGridEhOptions Value) {
+  if (IPopupDataGridEh* p = GetPopupDataGrid()) p->SetLookupOptions(Value);
+}
+
+namespace {
+// The drop-down grid's event field, or an empty event without a drop-down grid.
+template <class E>
+E PopupEvent(IPopupDataGridEh* p, E TCustomDBGridEh::*Field) {
+  return p ? p->DropDownGrid()->*Field : E();
+}
+template <class E>
+void SetPopupEvent(IPopupDataGridEh* p, E TCustomDBGridEh::*Field, const E& Value) {
+  if (p) p->DropDownGrid()->*Field = Value;
+}
+}  // namespace
+
+TCheckTitleEhBtnEvent TColumnEh::OnDropDownBoxCheckButton() {
+  return PopupEvent(GetPopupDataGrid(), &TCustomDBGridEh::OnCheckButton);
+}
+void TColumnEh::SetOnDropDownBoxCheckButton(const TCheckTitleEhBtnEvent& Value) {
+  SetPopupEvent(GetPopupDataGrid(), &TCustomDBGridEh::OnCheckButton, Value);
+}
+TDrawColumnEhCellEvent TColumnEh::OnDropDownBoxDrawColumnCell() {
+  return PopupEvent(GetPopupDataGrid(), &TCustomDBGridEh::OnDrawColumnCell);
+}
+void TColumnEh::SetOnDropDownBoxDrawColumnCell(const TDrawColumnEhCellEvent& Value) {
+  SetPopupEvent(GetPopupDataGrid(), &TCustomDBGridEh::OnDrawColumnCell, Value);
+}
+TGetCellEhParamsEvent TColumnEh::OnDropDownBoxGetCellParams() {
+  return PopupEvent(GetPopupDataGrid(), &TCustomDBGridEh::OnGetCellParams);
+}
+void TColumnEh::SetOnDropDownBoxGetCellParams(const TGetCellEhParamsEvent& Value) {
+  SetPopupEvent(GetPopupDataGrid(), &TCustomDBGridEh::OnGetCellParams, Value);
+}
+TNotifyEvent TColumnEh::OnDropDownBoxSortMarkingChanged() {
+  return PopupEvent(GetPopupDataGrid(), &TCustomDBGridEh::OnSortMarkingChanged);
+}
+void TColumnEh::SetOnDropDownBoxSortMarkingChanged(const TNotifyEvent& Value) {
+  SetPopupEvent(GetPopupDataGrid(), &TCustomDBGridEh::OnSortMarkingChanged, Value);
+}
+TTitleEhClickEvent TColumnEh::OnDropDownBoxTitleBtnClick() {
+  return PopupEvent(GetPopupDataGrid(), &TCustomDBGridEh::OnTitleBtnClick);
+}
+void TColumnEh::SetOnDropDownBoxTitleBtnClick(const TTitleEhClickEvent& Value) {
+  SetPopupEvent(GetPopupDataGrid(), &TCustomDBGridEh::OnTitleBtnClick, Value);
+}
 
 // ---------------------------------------------------------------------------------
 // Other operations

@@ -352,26 +352,141 @@ TColumnDropDownBoxEh::~TColumnDropDownBoxEh() { FreeObject(specRow_); }
 
 TPersistent* TColumnDropDownBoxEh::GetOwner() { return owner_; }
 
+IDropDownGridOwnerEh* TColumnDropDownBoxEh::GridOwner() const { return Supports<IDropDownGridOwnerEh>(owner_); }
+
+TCustomDBGridEh* TColumnDropDownBoxEh::DropDownGrid() const {
+  IDropDownGridOwnerEh* o = GridOwner();
+  IPopupDataGridEh* p = o ? o->GetPopupDataGrid() : nullptr;
+  return p ? p->DropDownGrid() : nullptr;
+}
+
+TColumnDefValuesEh* TColumnDropDownBoxEh::ColumnDefValues() const {
+  TCustomDBGridEh* g = DropDownGrid();
+  return g ? g->ColumnDefValues() : nullptr;
+}
+
+void TColumnDropDownBoxEh::SetColumnDefValues(TColumnDefValuesEh* Value) {
+  if (TCustomDBGridEh* g = DropDownGrid()) g->SetColumnDefValues(Value);
+}
+
+TDBGridColumnsEh* TColumnDropDownBoxEh::Columns() const {
+  TCustomDBGridEh* g = DropDownGrid();
+  return g ? g->Columns() : nullptr;
+}
+
+void TColumnDropDownBoxEh::SetColumns(TDBGridColumnsEh* Value) {
+  if (TCustomDBGridEh* g = DropDownGrid()) g->SetColumns(Value);
+}
+
+TDBLookupGridEhOptions TColumnDropDownBoxEh::Options() const {
+  IDropDownGridOwnerEh* o = GridOwner();
+  return o ? o->GetDropDownGridOptions() : TDBLookupGridEhOptions{};
+}
+
+void TColumnDropDownBoxEh::SetOptions(TDBLookupGridEhOptions Value) {
+  if (IDropDownGridOwnerEh* o = GridOwner()) o->SetDropDownGridOptions(Value);
+}
+
+bool TColumnDropDownBoxEh::SortLocal() const {
+  TCustomDBGridEh* g = DropDownGrid();
+  return g && g->SortLocal();
+}
+
+void TColumnDropDownBoxEh::SetSortLocal(bool Value) {
+  if (TCustomDBGridEh* g = DropDownGrid()) g->SetSortLocal(Value);
+}
+
 void TColumnDropDownBoxEh::SetListSource(TDataSource* Value) {
   if (listSource_ == Value) return;
   listSource_ = Value;
-  if (Value && owner_)
-    if (TCustomDBGridEh* g = owner_->GetGrid()) Value->FreeNotification(g);
+  if (IDropDownGridOwnerEh* o = GridOwner()) o->DropDownGridFreeNotification(Value);
 }
 
 void TColumnDropDownBoxEh::Assign(TPersistent* Source) {
-  if (auto* s = dynamic_cast<TColumnDropDownBoxEh*>(Source)) {
-    autoFitColWidths_ = s->autoFitColWidths_;
-    useMultiTitle_ = s->useMultiTitle_;
-    SetListSource(s->listSource_);
+  auto* s = dynamic_cast<TColumnDropDownBoxEh*>(Source);
+  if (!s) {
+    TPersistent::Assign(Source);
     return;
   }
-  TPersistent::Assign(Source);
+  autoFitColWidths_ = s->autoFitColWidths_;
+  if (TColumnDefValuesEh* d = s->ColumnDefValues()) SetColumnDefValues(d);
+  TDBGridColumnsEh* cols = s->Columns();
+  if (cols && cols->IsCustomized()) SetColumns(cols);
+  else if (TDBGridColumnsEh* own = Columns()) own->Clear();
+  if (s->GridOwner()) SetOptions(s->Options());
+  useMultiTitle_ = s->useMultiTitle_;
+  SetListSource(s->listSource_);
 }
 
 void TColumnDropDownBoxEh::Publish(TPublisher<TColumnDropDownBoxEh>& p) {
-  p.Prop("AutoFitColWidths", &TColumnDropDownBoxEh::AutoFitColWidths, &TColumnDropDownBoxEh::SetAutoFitColWidths)
-      .Default(1);
-  p.Reference("ListSource", &TColumnDropDownBoxEh::ListSource, &TColumnDropDownBoxEh::SetListSource);
-  p.Prop("UseMultiTitle", &TColumnDropDownBoxEh::UseMultiTitle, &TColumnDropDownBoxEh::SetUseMultiTitle);
+  using B = TColumnDropDownBoxEh;
+  // What lives in the drop-down grid is stored only once that grid exists.
+  auto made = [](TObject* o) {
+    auto* owner = dynamic_cast<TColumnEh*>(static_cast<B*>(o)->owner_);
+    return owner && owner->PopupDataGridIfMade();
+  };
+  p.Prop("AutoFitColWidths", &B::AutoFitColWidths, &B::SetAutoFitColWidths).Default(1);
+  p.Object("ColumnDefValues", &B::ColumnDefValues).Stored(made);
+  p.Object("Columns", &B::Columns).Stored([made](TObject* o) {
+    return made(o) && static_cast<B*>(o)->Columns()->IsCustomized();
+  });
+  p.Reference("ListSource", &B::ListSource, &B::SetListSource);
+  p.Prop("Options", &B::Options, &B::SetOptions).NoDefault().Stored([made](TObject* o) {
+    return made(o) && static_cast<B*>(o)->Options() != TDBLookupGridEhOptions{dlgColLinesEh};
+  });
+  p.Prop("SortLocal", &B::SortLocal, &B::SetSortLocal).Stored(made);
+  p.Prop("UseMultiTitle", &B::UseMultiTitle, &B::SetUseMultiTitle);
+}
+
+// ---------------------------------------------------------------------------------
+// Stored-layout interceptors
+
+void TColumnEhPropertyInterceptor::SetWidth(int Value) {
+  width_ = Value;
+  auto* column = dynamic_cast<TColumnEh*>(Target());
+  if (!column) return;
+  TCustomDBGridEh* g = column->GetGrid();
+  if (g && g->AutoFitColWidths()) {
+    column->AutoFitBaseWidth = Value;
+  } else {
+    column->SetWidth(Value);
+  }
+}
+
+void TColumnEhPropertyInterceptor::Publish(TPublisher<TColumnEhPropertyInterceptor>& p) {
+  p.Prop("Width", &TColumnEhPropertyInterceptor::Width, &TColumnEhPropertyInterceptor::SetWidth);
+}
+
+AnsiString TColumnsEhPropertyInterceptor::ColumnsIndex() const {
+  TDBGridColumnsEh* cols = Columns();
+  AnsiString r;
+  if (!cols) return r;
+  for (int i = 0; i < cols->Count(); ++i) r += "\"" + cols->GetColumn(i)->FieldName() + "\",";
+  if (!r.empty()) r.pop_back();
+  return r;
+}
+
+void TColumnsEhPropertyInterceptor::SetColumnsIndex(const AnsiString& Value) {
+  columnsIndex_ = Value;
+  TDBGridColumnsEh* cols = Columns();
+  if (!cols) return;
+  TOwned<TStringList> names(new TStringList);
+  names->SetCommaText(Value);
+  cols->BeginUpdate();
+  auto done = Finally([&] { cols->EndUpdate(); });
+  for (int i = 0; i < names->Count(); ++i)
+    for (int c = 0; c < cols->Count(); ++c)
+      if (AnsiCompareStr(cols->GetColumn(c)->FieldName(), names->Strings(i)) == 0) {
+        cols->GetColumn(c)->SetIndex(i);
+        break;
+      }
+}
+
+void TColumnsEhPropertyInterceptor::Publish(TPublisher<TColumnsEhPropertyInterceptor>& p) {
+  p.Prop("ColumnsIndex", &TColumnsEhPropertyInterceptor::ColumnsIndex, &TColumnsEhPropertyInterceptor::SetColumnsIndex);
+}
+
+void BindColumnPropertyInterceptors() {
+  BindPropertyInterceptor(TColumnEh::StaticClass(), TColumnEhPropertyInterceptor::StaticClass());
+  BindPropertyInterceptor(TDBGridColumnsEh::StaticClass(), TColumnsEhPropertyInterceptor::StaticClass());
 }

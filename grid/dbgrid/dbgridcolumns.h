@@ -6,9 +6,11 @@
 
 #include "grid/base/dbsumlist.h"
 #include "grid/base/editbuttons.h"
+#include "grid/base/propfilereh.h"
 #include "grid/base/popuplists.h"
 #include "grid/base/toolctrls.h"
 #include "grid/dbgrid/dbgridehtypes.h"
+#include "grid/dbgrid/popupdatagrid.h"
 #include "grid/services/gridsvcobjects.h"
 
 class TCustomImageList;
@@ -152,8 +154,9 @@ class TDBGridEhColumnDefValuesEh : public TColumnDefValuesEh {
   static void Publish(TPublisher<TDBGridEhColumnDefValuesEh>& p);
 };
 
-// The settings of the lookup grid that drops down from a lookup cell. That grid comes
-// with the lookup list grid; until it exists the settings that live in it read empty.
+// The settings of the lookup grid that drops down from a lookup cell. The list source,
+// fitting and multi-title switch live here; columns, column defaults, options and
+// sorting live in the column's drop-down grid (read empty while there is none).
 class TColumnDropDownBoxEh : public TPersistent {
   BRI_CLASS(TColumnDropDownBoxEh, TPersistent)
  public:
@@ -164,17 +167,25 @@ class TColumnDropDownBoxEh : public TPersistent {
 
   bool AutoFitColWidths() const { return autoFitColWidths_; }
   void SetAutoFitColWidths(bool Value) { autoFitColWidths_ = Value; }
+  TColumnDefValuesEh* ColumnDefValues() const;
+  void SetColumnDefValues(TColumnDefValuesEh* Value);
+  TDBGridColumnsEh* Columns() const;
+  void SetColumns(TDBGridColumnsEh* Value);
   TDataSource* ListSource() const { return listSource_; }
   void SetListSource(TDataSource* Value);
+  TDBLookupGridEhOptions Options() const;
+  void SetOptions(TDBLookupGridEhOptions Value);
+  bool SortLocal() const;
+  void SetSortLocal(bool Value);
   bool UseMultiTitle() const { return useMultiTitle_; }
   void SetUseMultiTitle(bool Value) { useMultiTitle_ = Value; }
   TSpecRowEh* BoxSpecialRow() const { return specRow_; }
-  TDBLookupGridEhOptions Options() const { return {}; }
-  bool SortLocal() const { return false; }
 
   static void Publish(TPublisher<TColumnDropDownBoxEh>& p);
 
  private:
+  IDropDownGridOwnerEh* GridOwner() const;
+  TCustomDBGridEh* DropDownGrid() const;
   TColumnEh* owner_;
   bool autoFitColWidths_ = true, useMultiTitle_ = false;
   TDataSource* listSource_ = nullptr;
@@ -368,7 +379,7 @@ class TColumnFootersEh : public TCollection {
 // ---------------------------------------------------------------------------------
 // Column
 
-class TColumnEh : public TCollectionItem, public IColumnEhHost {
+class TColumnEh : public TCollectionItem, public IColumnEhHost, public IDropDownGridOwnerEh {
   BRI_CLASS(TColumnEh, TCollectionItem)
   friend class TColumnTitleEh;
   friend class TColumnFooterEh;
@@ -562,6 +573,24 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost {
   // Re-binds the footers to the current field.
   void RebindFooterSums();
 
+  // ---- the drop-down data grid of a lookup column
+  void DropDownGridFreeNotification(TComponent* AComponent) override;
+  IPopupDataGridEh* GetPopupDataGrid() override;
+  TDBLookupGridEhOptions GetDropDownGridOptions() override;
+  void SetDropDownGridOptions(TDBLookupGridEhOptions Value) override;
+  IPopupDataGridEh* PopupDataGridIfMade() const { return popupGrid_; }
+  // Events of the drop-down grid, read and written through it (which makes it).
+  TCheckTitleEhBtnEvent OnDropDownBoxCheckButton();
+  void SetOnDropDownBoxCheckButton(const TCheckTitleEhBtnEvent& Value);
+  TDrawColumnEhCellEvent OnDropDownBoxDrawColumnCell();
+  void SetOnDropDownBoxDrawColumnCell(const TDrawColumnEhCellEvent& Value);
+  TGetCellEhParamsEvent OnDropDownBoxGetCellParams();
+  void SetOnDropDownBoxGetCellParams(const TGetCellEhParamsEvent& Value);
+  TNotifyEvent OnDropDownBoxSortMarkingChanged();
+  void SetOnDropDownBoxSortMarkingChanged(const TNotifyEvent& Value);
+  TTitleEhClickEvent OnDropDownBoxTitleBtnClick();
+  void SetOnDropDownBoxTitleBtnClick(const TTitleEhClickEvent& Value);
+
   // ---- what the grid services read
   TColumnEh* HostColumn() override { return this; }
   int HostIndex() override { return Index(); }
@@ -618,6 +647,7 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost {
   TStringList* keyList_ = nullptr;
   TCustomImageList* imageList_ = nullptr;
   TPopupMenu* popupMenu_ = nullptr;
+  IPopupDataGridEh* popupGrid_ = nullptr;
 
   TAlignment alignment_ = taLeftJustify;
   TColor color_ = clWindow;
@@ -709,3 +739,40 @@ class TDBGridColumnsEh : public TCollection {
   bool RowPanelTabOrder() const;
   TCustomDBGridEh* grid_;
 };
+
+// ---------------------------------------------------------------------------------
+// Stored-layout interceptors: a saved width and a saved column order applied with the
+// grid's own rules.
+
+class TColumnEhPropertyInterceptor : public TStoragePropertyInterceptor {
+  BRI_CLASS(TColumnEhPropertyInterceptor, TStoragePropertyInterceptor)
+ public:
+  TColumnEhPropertyInterceptor() = default;
+  int Width() const { return width_; }
+  // A grid that fits its columns takes the width as the column's base width.
+  void SetWidth(int Value);
+  static void Publish(TPublisher<TColumnEhPropertyInterceptor>& p);
+
+ private:
+  int width_ = 0;
+};
+
+class TColumnsEhPropertyInterceptor : public TStoragePropertyInterceptor {
+  BRI_CLASS(TColumnsEhPropertyInterceptor, TStoragePropertyInterceptor)
+ public:
+  TColumnsEhPropertyInterceptor() = default;
+  // The field names of the columns in order, each quoted, separated by commas.
+  AnsiString ColumnsIndex() const;
+  // Moves the named columns to their positions in the list, one by one.
+  void SetColumnsIndex(const AnsiString& Value);
+  // The order is applied while it is read.
+  void ApplyReadValues() override {}
+  static void Publish(TPublisher<TColumnsEhPropertyInterceptor>& p);
+
+ private:
+  TDBGridColumnsEh* Columns() const { return dynamic_cast<TDBGridColumnsEh*>(Target()); }
+  AnsiString columnsIndex_;
+};
+
+// Binds the two column interceptors (the grid unit's start does it).
+void BindColumnPropertyInterceptors();

@@ -6,6 +6,7 @@
 #include "grid/dbgrid/dbgridehtext.h"
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/griddatalink.h"
+#include "platform/core/encoding.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
@@ -415,12 +416,16 @@ bool TColumnEh::TextEditingAllowed() {
 AnsiString TColumnEh::FilterAllowedChars(const AnsiString& Text) {
   TField* f = Field();
   AnsiString out;
-  for (char c : Text) {
-    bool keep;
-    if (!f) keep = static_cast<bool>(OnUpdateData);
-    else if (HasKeyList()) keep = true;
-    else keep = f->IsValidChar(c);
-    if (keep) out.push_back(c);
+  auto valid = [&](char c) { return !f ? static_cast<bool>(OnUpdateData) : HasKeyList() || f->IsValidChar(c); };
+  for (size_t i = 0; i < Text.size(); ++i) {
+    // A double-byte character is kept or dropped whole: its second byte alone may look
+    // like a character the field takes.
+    if (IsDBCSLeadByte(static_cast<unsigned char>(Text[i])) && i + 1 < Text.size()) {
+      if (valid(Text[i]) && valid(Text[i + 1])) out.append(Text, i, 2);
+      ++i;
+      continue;
+    }
+    if (valid(Text[i])) out.push_back(Text[i]);
   }
   return out;
 }

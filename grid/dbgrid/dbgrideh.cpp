@@ -2,6 +2,7 @@
 // locks, the reactions to data changes, column width and order changes from the base
 // grid, and the in-place editing decisions.
 #include "grid/dbgrid/dbgrideh.h"
+#include "grid/dbgrid/dbgridinplace.h"
 
 #include "grid/base/inplaceedit.h"
 #include "grid/dbgrid/dbgridehtext.h"
@@ -134,6 +135,15 @@ TCustomDBGridEh::~TCustomDBGridEh() {
 }
 
 TColumnDefValuesEh* TCustomDBGridEh::CreateColumnDefValues() { return new TDBGridEhColumnDefValuesEh(this); }
+
+void TCustomDBGridEh::RemakeColumnObjects() {
+  visibleColumns_->Clear();
+  sortMarkedColumns_->Clear();
+  FreeAndNil(columns_);
+  FreeAndNil(columnDefValues_);
+  columnDefValues_ = CreateColumnDefValues();
+  columns_ = CreateColumns();
+}
 
 TDBGridColumnsEh* TCustomDBGridEh::CreateColumns() {
   return new TDBGridColumnsEh(this, TDBGridColumnEh::StaticClass());
@@ -634,22 +644,6 @@ void TCustomDBGridEh::MapColumnsToFields() {
   }
 }
 
-void TCustomDBGridEh::InvalidateEditors() {
-  if (EditorMode()) ForceEditorRefresh();
-}
-
-void TCustomDBGridEh::WriteBackEditText() {
-  const int i = GetCurrentColumnIndex();
-  if (i < 0 || i >= columns_->Count()) return;
-  columns_->GetColumn(i)->UpdateData(EditText, Variant(EditText), true);
-}
-
-void TCustomDBGridEh::FieldValueChanged(TField* Field) {
-  if (!HandleAllocated()) return;
-  InvalidateRow(Row());
-  if (!Field || Field == GetCurrentField()) InvalidateEditors();
-}
-
 // ---------------------------------------------------------------------------------
 // Column widths and order from the base grid
 
@@ -731,6 +725,13 @@ void TCustomDBGridEh::ColumnMoved(int FromIndex, int ToIndex) {
 
 // ---------------------------------------------------------------------------------
 // In-place editing decisions
+
+TInplaceEdit* TCustomDBGridEh::CreateInplaceEditor() { return new TDBGridInplaceEdit(this); }
+
+void TCustomDBGridEh::SetEditorText(int, int, const AnsiString& Value) {
+  EditText = Value;
+  if (auto* e = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor())) e->EditorTextChanged();
+}
 
 bool TCustomDBGridEh::EditorKeyAllowed(char Key) {
   const int i = GetCurrentColumnIndex();
@@ -865,6 +866,7 @@ void TCustomDBGridEh::CheckTitleButton(int ACol, bool& Enabled) {
   if (OnCheckButton) OnCheckButton(this, ACol, c, Enabled);
 }
 void TCustomDBGridEh::ColEnter() {
+  ActivateColumnIme();
   if (OnColEnter) OnColEnter(this);
 }
 void TCustomDBGridEh::ColExit() {
@@ -916,19 +918,11 @@ void TCustomDBGridEh::DefaultApplySorting() {
   if (center_) center_->ApplySorting(this);
 }
 
-void TCustomDBGridEh::BuildIndicatorTitleMenu(TPopupMenu*& PopupMenu) {
-  if (OnBuildIndicatorTitleMenu) OnBuildIndicatorTitleMenu(this, PopupMenu);
-  else if (center_) center_->BuildIndicatorTitleMenu(this, PopupMenu);
-}
-
 void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (OnIndicatorTitleMouseDown) OnIndicatorTitleMouseDown(this, Cell, Button, Shift, X, Y);
   else DefaultIndicatorTitleMouseDown(Cell, Button, Shift, X, Y);
 }
 
-void TCustomDBGridEh::DefaultIndicatorTitleMouseDown(TGridCoord, TMouseButton, TShiftState, int, int) {
-  // The indicator-title menu comes with the indicator title's own unit.
-}
 
 // ---------------------------------------------------------------------------------
 // Row heights (used by the grouping and the detail panel)
@@ -1034,6 +1028,8 @@ void TCustomDBGridEh::CreateWnd() {
     SyncCurrentRow();
   }
   UpdateVertScrollBar();
+  savedImeName_ = ImeName();
+  savedImeMode_ = ImeMode();
 }
 
 // ---------------------------------------------------------------------------------

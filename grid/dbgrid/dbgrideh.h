@@ -178,15 +178,19 @@ class TDBGridEhIndicatorTitle : public TPersistent {
  public:
   explicit TDBGridEhIndicatorTitle(TCustomDBGridEh* AGrid) : grid_(AGrid) {}
   bool ShowDropDownSign() const { return showDropDownSign_; }
-  void SetShowDropDownSign(bool Value) { showDropDownSign_ = Value; }
+  void SetShowDropDownSign(bool Value);
   bool TitleButton() const { return titleButton_; }
   void SetTitleButton(bool Value) { titleButton_ = Value; }
   bool UseGlobalMenu() const { return useGlobalMenu_; }
   void SetUseGlobalMenu(bool Value) { useGlobalMenu_ = Value; }
+  // Pressed while its menu is shown or, without a menu, until the mouse is released.
+  bool Pressed() const { return pressed_; }
+  void SetPressed(bool Value) { pressed_ = Value; }
   static void Publish(TPublisher<TDBGridEhIndicatorTitle>& p);
 
  private:
   TCustomDBGridEh* grid_;
+  bool pressed_ = false;
   bool showDropDownSign_ = false, titleButton_ = false, useGlobalMenu_ = true;
 };
 
@@ -227,6 +231,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   friend class TGridDataLinkEh;
   friend class TDBGridColumnsEh;
   friend class TColumnEh;
+  friend class TDBGridInplaceEdit;
 
  public:
   explicit TCustomDBGridEh(TComponent* AOwner);
@@ -301,6 +306,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void InvalidateEditors();
   void WriteBackEditText();
   void FieldValueChanged(TField* Field);
+  // The input method follows the current column where it stores its own settings.
+  void ApplyColumnImeSettings();
+  void ActivateColumnIme();
+  // The character of the WM_CHAR being handled (two bytes for a double-byte one).
+  AnsiString CharTextGet() const;
   void InvalidateCellRange(const TGridRect& R);
   bool FixedCellsThemed();
   void SetCanvasMirrored(bool Mirrored);
@@ -410,9 +420,57 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void MoveToColumn(int Index, int Direction, bool Select);
   void FocusFieldColumn(TField* Field);
   void ClearSelectionIfWanted();
-  // The copy-from-above shortcut; the editor glue gives it a body.
-  void CopyValueFromRecordAbove() {}
+  // Copies the current column's value of the record above into the current record.
+  void CopyValueFromRecordAbove();
+
+  // ---- editor glue and hosting of editors placed on the grid
+  bool IsEditorShowing();
+  void RestoreCellEditor();
+  bool HolderAllowsEdit(TWinControl*) { return true; }
+  // The screen point and message time of the press that opened the filter editor; the
+  // time is handed out once.
+  bool HolderMouseDownInfo(TPoint& Pos, LONG& Time);
+  void HolderWndProc(TWinControl*, TMessage&) {}
+  void HolderKeyDown(TWinControl* Editor, Word& Key, TShiftState Shift);
+  void HolderKeyPress(TWinControl* Editor, char& Key);
+  void HolderKeyUp(TWinControl*, Word&, TShiftState) {}
+  void InplaceEditorKeyDown(TWinControl* Sender, Word& Key, TShiftState Shift);
+  // The next column with a filter cell from From, wrapping once; with Edge the search
+  // starts at the last (Forward) or first column and runs inward. -1 when none.
+  int NextFilterColumn(int From, bool Forward, bool Edge);
+  int FilterColumn() const { return filterColumn_; }
+
+  // ---- the filter row
+  virtual TWinControl* FilterEditor();
+  virtual void ShowFilterEditor(int DataCol);
+  virtual void HideFilterEditor();
+  void ApplyFilter();
+  void ClearFilter();
+
+  // ---- the indicator title
+  void BuildIndicatorTitleMenuFor(TPopupMenu*& PopupMenu);
+
+  // ---- edit actions
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
+  bool CheckCopyAction();
+  bool CheckPasteAction();
+  bool CheckCutAction();
   bool CheckSelectAllAction();
+  bool CheckDeleteAction();
+  bool CanEditCurrentRecord();
+  void CopySelectionAction();
+  void CutSelectionAction();
+  void PasteAction();
+  void DeleteSelectionAction();
+
+  // ---- small cell operations
+  void InvalidateTopRows();
+  TRect GetCellRect(int ACol, int ARow);
+  TRect CellRangeRect(int ALeft, int ATop, int ARight, int ABottom);
+  int GetDataRowAreaCount();
+  void SetCol(int ACol);
+  int RecNoOfDataRow(int DataRow);
   bool SelectionToggleMode() const { return selectionToggleMode_; }
   bool SelectingFromAnchor() const { return selectingFromAnchor_; }
 
@@ -501,7 +559,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   int MinAutoFitWidth() const { return minAutoFitWidth_; }
   void SetMinAutoFitWidth(int Value);
   bool ReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool Value) { readOnly_ = Value; }
+  void SetReadOnly(bool Value);
   TRowDetailPanelEh* RowDetailPanel() const { return rowDetailPanel_; }
   TRowDetailPanelControlEh* RowDetailData() const { return rowDetailData_; }
   int RowHeight() const { return rowHeight_; }
@@ -617,6 +675,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
   // ---- base grid overrides
+  TInplaceEdit* CreateInplaceEditor() override;
+  void SetEditorText(int ACol, int ARow, const AnsiString& Value) override;
   bool EditorKeyAllowed(char Key) override;
   bool EditorMayModify() override;
   bool EditorMayShow() override;
@@ -686,6 +746,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void CreateParams(TCreateParams& Params) override;
   void WndProc(TMessage& Message) override;
   void InternalLayout();
+  // Makes the column collection and the column defaults anew through their virtual
+  // creators: a descendant with its own kinds calls it from its constructor, where the
+  // grid's construction could not reach them yet.
+  void RemakeColumnObjects();
   // The first layout of a window that is made runs once the window exists.
   bool IsLoading() const { return ComponentState().Contains(csLoading); }
   bool IsDestroying() const { return ComponentState().Contains(csDestroying); }
@@ -810,6 +874,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   HDC borrowedDC_ = nullptr;
   bool focusedForSelection_ = false;
   bool copyingParentFont_ = false;
+  int filterColumn_ = -1;
+  TPoint lastPressPos_;
+  LONG lastPressTime_ = 0;
+  AnsiString savedImeName_;
+  TImeMode savedImeMode_ = imDontCare;
 
   // painting
   int indicatorRow_ = -1;

@@ -5,6 +5,7 @@
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/dbgridehtext.h"
 #include "grid/dbgrid/dbgridehunit.h"
+#include "grid/dbgrid/dbgridinplace.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
@@ -81,7 +82,7 @@ bool TCustomDBGridEh::CellEditButtonsShown(TColumnEh* Column, int ARow, TGridDra
   return true;
 }
 
-static TEditButtonStyleEh StyleOfButtonKind(int Kind) {
+TEditButtonStyleEh StyleOfButtonKind(int Kind) {
   switch (Kind) {
     case 1: return ebsEllipsisEh;
     case 5: return ebsUpDownEh;

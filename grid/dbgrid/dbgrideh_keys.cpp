@@ -318,8 +318,10 @@ void TCustomDBGridEh::CtrlKeyDown(Word& Key, TShiftState Shift) {
       break;
     case VK_INSERT:
     case 'C':
+      if (CheckCopyAction() && editActions_.Contains(geaCopyEh)) CopySelectionAction();
+      break;
     case 'X':
-      // Copying and cutting the selection come with the clipboard actions.
+      if (CheckCutAction() && editActions_.Contains(geaCutEh)) CutSelectionAction();
       break;
     case 'V':
       if (incSearching_) {
@@ -332,15 +334,16 @@ void TCustomDBGridEh::CtrlKeyDown(Word& Key, TShiftState Shift) {
           CloseClipboard();
         }
         IncSearchStep(text, incSearchTimeOut_, 2);
+      } else if (CheckPasteAction() && editActions_.Contains(geaPasteEh)) {
+        PasteAction();
       }
-      // Pasting into the grid comes with the clipboard actions.
       break;
     case 'A':
       if (CheckSelectAllAction() && editActions_.Contains(geaSelectAllEh)) selection_->SelectAllRecords();
       break;
     case VK_DELETE:
       if (editActions_.Contains(geaDeleteEh) && selection_->SelectionType() != gstNon) {
-        // Deleting the selection comes with the clipboard actions.
+        if (CheckDeleteAction()) DeleteSelectionAction();
       } else if (!readOnly_ && !ds->IsEmpty() && ds->CanModify() && allowedOperations_.Contains(alopDeleteEh) &&
                  ConfirmDelete()) {
         if (selectedRows_->Count() > 0) selectedRows_->DeleteSelectedRecords();

@@ -57,6 +57,7 @@ void TCustomDBGridEh::StopTracking() {
   rectDragSelecting_ = false;
   mouseState_ = dmsNone;
   indicatorTitleDown_ = false;
+  if (indicatorTitle_) indicatorTitle_->SetPressed(false);
 }
 
 bool TCustomDBGridEh::IsCursorInRect(const TRect& R) {
@@ -412,7 +413,8 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     SetMouseCapture(false);
     Button = mbLeft;
   }
-  if (recordDragSelecting_ || rectDragSelecting_) StopTracking();
+  // The pressed indicator title pops up with the release.
+  if (recordDragSelecting_ || rectDragSelecting_ || old == dmsIndicatorTitleDown) StopTracking();
   if (old != dmsNone) StopScrollTimer();
 
   TCustomGridEh::MouseUp(Button, Shift, X, Y);

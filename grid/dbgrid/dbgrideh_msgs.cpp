@@ -114,6 +114,7 @@ void TCustomDBGridEh::RepaintSelectionOnFocusChange() {
 }
 
 void TCustomDBGridEh::WMSetFocus(TMessage& Message) {
+  ApplyColumnImeSettings();
   RepaintSelectionOnFocusChange();
   TCustomGridEh::Dispatch(Message);
   if (IsGridFocused() != focusedForSelection_) {

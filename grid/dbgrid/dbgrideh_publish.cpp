@@ -180,6 +180,12 @@ void TDBGridColumnEh::Publish(TPublisher<TDBGridColumnEh>& p) {
   p.Event("OnFillSTFilterListValues", &C::OnFillSTFilterListValues);
   p.Event("OnDataHintShow", &TDBGridColumnEh::OnDataHintShow);
   p.Event("OnHintShowPause", &TDBGridColumnEh::OnHintShowPause);
+  p.Event("OnDropDownBoxCheckButton", &C::OnDropDownBoxCheckButton, &C::SetOnDropDownBoxCheckButton);
+  p.Event("OnDropDownBoxDrawColumnCell", &C::OnDropDownBoxDrawColumnCell, &C::SetOnDropDownBoxDrawColumnCell);
+  p.Event("OnDropDownBoxGetCellParams", &C::OnDropDownBoxGetCellParams, &C::SetOnDropDownBoxGetCellParams);
+  p.Event("OnDropDownBoxSortMarkingChanged", &C::OnDropDownBoxSortMarkingChanged,
+          &C::SetOnDropDownBoxSortMarkingChanged);
+  p.Event("OnDropDownBoxTitleBtnClick", &C::OnDropDownBoxTitleBtnClick, &C::SetOnDropDownBoxTitleBtnClick);
 }
 
 void TColumnTitleEh::Publish(TPublisher<TColumnTitleEh>& p) {

@@ -512,10 +512,6 @@ TRect TCustomDBGridEh::GetDataAreaRect() {
   return RangeRect(c.Left, c.Top, c.Right, c.Bottom);
 }
 
-bool TCustomDBGridEh::CheckSelectAllAction() {
-  return dataLink_->Active() && SelectionKindAllowed(gstAll);
-}
-
 // ---------------------------------------------------------------------------------
 // Auto-scroll while the mouse extends a selection
 

@@ -102,6 +102,8 @@ void BuildGridImageLists() {
 
 void InitDBGridEhUnit() {
   if (unitCounter++ != 0) return;
+  InitPropFilerEhUnit();
+  BindColumnPropertyInterceptors();
   InitDatasetFeaturesRegistry();
   InitEditButtonsUnit();
   GlobalGridStyle = new TDBGridEhStyle;
@@ -160,6 +162,7 @@ void DoneDBGridEhUnit() {
   FreeAndNil(FilterDataItem);
   FreeGridBufferBitmap();
   FreeDatasetFeaturesRegistry();
+  DonePropFilerEhUnit();
 }
 
 void RegisterDBGridEhClasses() {

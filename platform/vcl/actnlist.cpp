@@ -3,6 +3,7 @@
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/stdactns.h"
 #include "platform/win/winuser.h"
 
 #include <algorithm>
@@ -90,16 +91,52 @@ void TContainedAction::SetParentComponent(TComponent* Value) {
   if (auto* l = dynamic_cast<TCustomActionList*>(Value)) SetActionList(l);
 }
 
+namespace {
+
+// Offers an action to the controls of a container, visible ones only, depth first.
+bool OfferToClients(TWinControl* Container, TBasicAction* Action, bool Execute) {
+  for (int i = 0; i < Container->ControlCount(); ++i) {
+    TControl* c = Container->Controls(i);
+    if (!c->Visible()) continue;
+    if (Execute ? c->ExecuteAction(Action) : c->UpdateAction(Action)) return true;
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && OfferToClients(w, Action, Execute)) return true;
+  }
+  return false;
+}
+
+// An action nobody handled goes to the active form: its active control first, then the
+// form, then every visible control on it.
+bool OfferToActiveForm(TBasicAction* Action, bool Execute) {
+  TCustomForm* form = Screen ? Screen->ActiveCustomForm() : nullptr;
+  if (!form) return false;
+  auto offer = [&](TControl* c) { return c && (Execute ? c->ExecuteAction(Action) : c->UpdateAction(Action)); };
+  return offer(form->ActiveControl()) || offer(form) || OfferToClients(form, Action, Execute);
+}
+
+}  // namespace
+
+bool TControl::ExecuteAction(TBasicAction* Action) {
+  if (!Action->HandlesTarget(this)) return false;
+  Action->ExecuteTarget(this);
+  return true;
+}
+
+bool TControl::UpdateAction(TBasicAction* Action) {
+  if (!Action->HandlesTarget(this)) return false;
+  Action->UpdateTarget(this);
+  return true;
+}
+
 bool TContainedAction::Execute() {
   bool handled = false;
   if (actionList_) handled = actionList_->ExecuteAction(this);
-  return handled || TBasicAction::Execute();
+  return handled || TBasicAction::Execute() || OfferToActiveForm(this, true);
 }
 
 bool TContainedAction::Update() {
   bool handled = false;
   if (actionList_) handled = actionList_->UpdateAction(this);
-  return handled || TBasicAction::Update();
+  return handled || TBasicAction::Update() || OfferToActiveForm(this, false);
 }
 
 void TCustomAction::Publish(TPublisher<TCustomAction>& p) {
@@ -316,4 +353,5 @@ TShortCut ShortCutFromMessage(TWMKey& Message) {
 
 void RegisterActionClasses() {
   RegisterClasses({TAction::StaticClass(), TActionList::StaticClass()});
+  RegisterStdActionClasses();
 }

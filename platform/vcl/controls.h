@@ -270,6 +270,12 @@ class TControl : public TComponent {
   virtual void InitiateAction();
   TCustomForm* GetParentForm();
 
+  // A standard action (copy, paste ...) offered to the control: true when the control
+  // carried it out, or refreshed its enabled state. By default the action decides
+  // whether the control is its target.
+  virtual bool ExecuteAction(TBasicAction* Action);
+  virtual bool UpdateAction(TBasicAction* Action);
+
   // Events
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;

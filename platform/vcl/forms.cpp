@@ -450,6 +450,11 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
   }
 }
 
+void TCustomForm::SetActiveControlKeepFocus(TWinControl* Control) {
+  if (Control && (Control == this || ::GetParentForm(Control) != this)) return;
+  activeControl_ = Control;
+}
+
 void TCustomForm::SetWindowFocus() {
   TWinControl* c = activeControl_ ? activeControl_ : this;
   ::SetFocus(c->Handle());

@@ -61,6 +61,9 @@ class TCustomForm : public TWinControl {
 
   TWinControl* ActiveControl() const { return activeControl_; }
   void SetActiveControl(TWinControl* Control);
+  // Names the control to focus when the form is next activated, leaving the focus where
+  // it is now.
+  void SetActiveControlKeepFocus(TWinControl* Control);
   TWinControl* FocusedControl() const { return focusedControl_; }
   bool Active() const { return active_; }
   TModalResult ModalResult() const { return modalResult_; }

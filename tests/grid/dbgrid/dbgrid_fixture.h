@@ -62,6 +62,16 @@ class DBGridTest : public testsupport::THeadlessTest {
     source = opened.Source;
   }
 
+  // Keys delivered at once.
+  static void Press(int vk) {
+    Key(vk);
+    Pump();
+  }
+  static void PressWith(int modifier, int vk) {
+    KeyWith(modifier, vk);
+    Pump();
+  }
+
   // A form with a grid on it, shown.
   TDBGridEh* NewGrid(int w = 500, int h = 300) {
     form = new TForm(Application);

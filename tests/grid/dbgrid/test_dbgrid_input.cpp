@@ -35,15 +35,6 @@ class GridInput : public DBGridTest {
     Pump();
     return grid;
   }
-  // Keys delivered at once.
-  static void Press(int vk) {
-    Key(vk);
-    Pump();
-  }
-  static void PressWith(int modifier, int vk) {
-    KeyWith(modifier, vk);
-    Pump();
-  }
   // The centre of a cell on the screen (data row -1 is the title row).
   TPoint At(int dataCol, int dataRow, int dx = 0, int dy = 0) {
     const TRect r = ScreenCell(dataCol + grid->IndicatorOffset(), dataRow + grid->GetTopDataOffset());
