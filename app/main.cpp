@@ -29,6 +29,8 @@ Tfrm_main* frm_main = nullptr;
 const char* const kNewContact = "新建";
 const char* const SNoDataFile = "数据文件(kvt.dat或Callmere.mdb)不存在!";
 const char* const SCannotConnect = "无法连接数据库,可能是解密文件有误!";
+const char* const SRecovered =
+    "上次程序没有正常退出，已继续使用当时的工作数据(Callmere.mdb)，退出时将重新加密保存。";
 const char* const SSettingsNotSaved = "设置文件 %s 无法写入,窗口位置和分组等设置没有保存。";
 
 namespace {
@@ -69,12 +71,34 @@ AnsiString SqlText(const AnsiString& Text) {
   return r;
 }
 
+AnsiString FieldIdent(const AnsiString& Name) {
+  if (Trim(Name).empty()) return AnsiString();
+  for (unsigned char c : Name)
+    if (c < 32 || c == '[' || c == ']') return AnsiString();
+  return "[" + Name + "]";
+}
+
 TShortQuery OpenShortQuery(const AnsiString& Sql) {
   TShortQuery q(new TADOQuery(nullptr));
   q->SetConnection(frm_main->con1);
   q->SQL()->SetText(Sql);
   q->Open();
   return q;
+}
+
+bool KeyOpensBook(const AnsiString& DatFile, TFileKey Key) {
+  const AnsiString check = DatFile + ".check";
+  auto remove = Finally([&] { DeleteFile(check); });
+  DecipherFile(DatFile, check, Key);
+  TOwned<TADOConnection> con(new TADOConnection(nullptr));
+  con->SetConnectionString("Data Source=" + check);
+  try {
+    con->Open();
+    con->Execute("select count(*) from fieldset");
+  } catch (Exception&) {
+    return false;
+  }
+  return true;
 }
 
 bool StartProgram() {
@@ -149,6 +173,39 @@ void Tfrm_main::Publish(TPublisher<Tfrm_main>& p) {
   p.Field("N_HM6", &C::N_HM6);
   p.Field("N_HM7", &C::N_HM7);
   p.Field("N_HM8", &C::N_HM8);
+  p.Field("N_New", &C::N_New);
+  p.Field("N_del", &C::N_del);
+  p.Field("N6", &C::N6);
+  p.Field("N_SendEmail", &C::N_SendEmail);
+  p.Field("N10", &C::N10);
+  p.Field("N_Convert", &C::N_Convert);
+  p.Field("N_set", &C::N_set);
+  p.Field("N_about", &C::N_about);
+  p.Field("N1", &C::N1);
+  p.Field("N_help", &C::N_help);
+  p.Field("N_exit", &C::N_exit);
+  p.Field("n_imp", &C::n_imp);
+  p.Field("Excel1", &C::Excel1);
+  p.Field("Excel2", &C::Excel2);
+  p.Field("N3", &C::N3);
+  p.Field("Excel3", &C::Excel3);
+  p.Method("N_NewClick", &C::N_NewClick);
+  p.Method("N_delClick", &C::N_delClick);
+  p.Method("n_xmClick", &C::n_xmClick);
+  p.Method("N6Click", &C::N6Click);
+  p.Method("N_SendEmailClick", &C::N_SendEmailClick);
+  p.Method("N10Click", &C::N10Click);
+  p.Method("N_HM1Click", &C::N_HM1Click);
+  p.Method("N_ConvertClick", &C::N_ConvertClick);
+  p.Method("N_setClick", &C::N_setClick);
+  p.Method("N_aboutClick", &C::N_aboutClick);
+  p.Method("N1Click", &C::N1Click);
+  p.Method("N_helpClick", &C::N_helpClick);
+  p.Method("N_exitClick", &C::N_exitClick);
+  p.Method("Excel1Click", &C::Excel1Click);
+  p.Method("Excel2Click", &C::Excel2Click);
+  p.Method("N3Click", &C::N3Click);
+  p.Method("Excel3Click", &C::Excel3Click);
   p.Method("FormCreate", &C::FormCreate);
   p.Method("FormShow", &C::FormShow);
   p.Method("FormResize", &C::FormResize);
@@ -199,7 +256,10 @@ bool Tfrm_main::StartUp() {
   const AnsiString dbFile = AppDir + "Callmere.mdb";
   const AnsiString datFile = AppDir + "kvt.dat";
   if (FileExists(datFile)) StorageMode = 0;
-  if (FileExists(dbFile)) StorageMode = 1;
+  // Beside kvt.dat a plain copy is what an enciphered run left when it ended without its
+  // close: the book stays enciphered, and that copy, holding the run's work, is used.
+  const bool leftover = StorageMode == 0 && FileExists(dbFile);
+  if (!leftover && FileExists(dbFile)) StorageMode = 1;
   if (StorageMode == 9) {
     ShowMessage(SNoDataFile);
     return false;
@@ -213,7 +273,16 @@ bool Tfrm_main::StartUp() {
     }
     if (result != mrOk) return false;
     try {
-      DecipherFile(datFile, dbFile, FileKey);
+      if (leftover) {
+        // A wrong key would encipher the book at the close under a key nobody knows.
+        if (!KeyOpensBook(datFile, FileKey)) {
+          ShowMessage(SCannotConnect);
+          return false;
+        }
+        ShowMessage(SRecovered);
+      } else {
+        DecipherFile(datFile, dbFile, FileKey);
+      }
     } catch (Exception& e) {
       // kvt.dat unreadable or the directory not writable: nothing to open.
       Application->HandleException(this, &e);
@@ -229,8 +298,8 @@ bool Tfrm_main::StartUp() {
   } catch (Exception&) {
     ShowMessage(SCannotConnect);
     FreeAndNil(con1);
-    // No undecipherable copy stays beside kvt.dat.
-    if (StorageMode == 0) DeleteFile(dbFile);
+    // No undecipherable copy stays beside kvt.dat; a left-over copy is the user's work.
+    if (StorageMode == 0 && !leftover) DeleteFile(dbFile);
     return false;
   }
   // From here on the book is open and the shutdown must close (and encipher) it.
@@ -323,7 +392,10 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
 AnsiString Tfrm_main::BuildSelectList() {
   TShortQuery q = OpenShortQuery("select Field_Name from FieldSet  where iFDisp order by show_order");
   AnsiString list;
-  for (; !q->Eof(); q->Next()) list += q->FieldByName("Field_Name")->AsString() + ",";
+  for (; !q->Eof(); q->Next()) {
+    const AnsiString name = FieldIdent(q->FieldByName("Field_Name")->AsString());
+    if (!name.empty()) list += name + ",";
+  }
   return list + "id ";
 }
 
@@ -336,8 +408,10 @@ AnsiString Tfrm_main::BuildSearchSql(const AnsiString& T) {
     AnsiString cond;
     {
       TShortQuery q = OpenShortQuery("select Field_Name from FieldSet where iFDisp");
-      for (; !q->Eof(); q->Next())
-        cond += " (" + q->FieldByName("Field_Name")->AsString() + " like '%" + text + "%') or ";
+      for (; !q->Eof(); q->Next()) {
+        const AnsiString name = FieldIdent(q->FieldByName("Field_Name")->AsString());
+        if (!name.empty()) cond += " (" + name + " like '%" + text + "%') or ";
+      }
     }
     cond.resize(cond.size() >= 4 ? cond.size() - 4 : 0);
     const AnsiString upper = UpperCase(text);

@@ -42,8 +42,13 @@ extern const char* const kNewContact;  // "新建"
 // The messages of the start-up and the search.
 extern const char* const SNoDataFile;       // "数据文件(kvt.dat或Callmere.mdb)不存在!"
 extern const char* const SCannotConnect;    // "无法连接数据库,可能是解密文件有误!"
+// A plain copy left beside kvt.dat by an interrupted run is used again.
+extern const char* const SRecovered;
 // The close could not write the settings file (%s: its name); the book is kept all the same.
 extern const char* const SSettingsNotSaved;
+
+// Whether the key deciphers kvt.dat into a book that opens (checked on a scratch copy).
+bool KeyOpensBook(const AnsiString& DatFile, TFileKey Key);
 
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();
@@ -54,6 +59,56 @@ void SetProgramFileName(const AnsiString& FileName);
 // Doubles every quote character so that user text stays one string literal in a
 // statement; "%" and "_" keep their meaning in LIKE.
 AnsiString SqlText(const AnsiString& Text);
+
+// A name from fieldset as a bracketed identifier, so that no name can change the
+// statement it is placed in; empty for a name that cannot be bracketed (empty, or
+// holding a bracket or a control character), which the callers leave out.
+AnsiString FieldIdent(const AnsiString& Name);
+
+// The contact commands' messages.
+extern const char* const SConfirmDelete;    // "确认删除？"
+extern const char* const SCopied;           // "已提取到剪贴板!"
+extern const char* const SBadEmail;         // "Email格式不合法!"
+extern const char* const SNoHomepage;       // "请先设置homepage字段显示状态！"
+extern const char* const SConfirmConvert;   // "将进行全部转换，您确认吗？"
+extern const char* const SConverted;        // "转换完毕！"
+extern const char* const SNoHelp;           // "帮助文件不存在，请重新安装!"
+extern const char* const SNoAnnouncer;      // playno is missing from the program directory
+extern const char* const SNoDesktopOpener;  // the desktop cannot open addresses or documents
+// The Excel commands' messages.
+extern const char* const SExported;          // "数据已成功导出!"
+extern const char* const SExportFailed;      // "导出出错!"
+extern const char* const STemplateWritten;   // "模板已成功生成!"
+extern const char* const STemplateFailed;    // "生成模板错误!"
+extern const char* const SDeleteBeforeImport;  // "导入前是否删除现有记录？"
+extern const char* const SConfirmDeleteAll;    // the advice to back up first
+extern const char* const SImportFailed;        // "在导入到%s时发生错误，请检查!！"
+// The software homepage the menu opens.
+extern const char* const kHomepageAddress;
+// The announcer program in the program directory and its key.
+extern const char* const kAnnouncer;     // "playno"
+extern const char* const kAnnouncerKey;  // "PXN"
+
+// An address with exactly one at sign, neither first nor last, and after it at least
+// three characters whose first dot is neither their first nor their last character.
+bool IsValidEmail(const AnsiString& Text);
+// The first N characters of the text (all of it when shorter).
+AnsiString LeftPart(const AnsiString& Text, int N);
+// The number as the announcer reads it: a random first value, then each byte of S added
+// to the running value mod 255 and XORed with the key's bytes in turn; two upper-case
+// hexadecimal digits per value.
+AnsiString HexObfuscate(const AnsiString& S, const AnsiString& K);
+// The same from a given first value (0 to 255).
+AnsiString HexObfuscateFrom(const AnsiString& S, const AnsiString& K, int First);
+// The "mailto:" address of an e-mail address: characters that would add header fields,
+// parameters or further addresses to it are percent-encoded.
+AnsiString MailtoAddress(const AnsiString& Email);
+// The web address the homepage command opens for a stored homepage.
+AnsiString HomepageAddress(const AnsiString& Value);
+
+// The columns of book that the Excel export, the template and the import exchange, in
+// their order.
+extern const char* const kExchangeColumns[16];
 
 // A query on the book's connection that lives for one lookup.
 using TShortQuery = TOwned<TADOQuery>;
@@ -91,6 +146,11 @@ class Tfrm_main : public TForm {
   TMenuItem *n_email = nullptr, *N_homepage = nullptr, *N_bz = nullptr;
   TMenuItem *N_HM1 = nullptr, *N_HM2 = nullptr, *N_HM3 = nullptr, *N_HM4 = nullptr;
   TMenuItem *N_HM5 = nullptr, *N_HM6 = nullptr, *N_HM7 = nullptr, *N_HM8 = nullptr;
+  // The command items.
+  TMenuItem *N_New = nullptr, *N_del = nullptr, *N6 = nullptr, *N_SendEmail = nullptr, *N10 = nullptr;
+  TMenuItem *N_Convert = nullptr, *N_set = nullptr, *N_about = nullptr, *N1 = nullptr, *N_help = nullptr;
+  TMenuItem *N_exit = nullptr, *n_imp = nullptr, *Excel1 = nullptr, *Excel2 = nullptr, *N3 = nullptr;
+  TMenuItem* Excel3 = nullptr;
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
@@ -116,6 +176,28 @@ class Tfrm_main : public TForm {
   void SetupMenuCaptions();
   void DBgridDrawColumnCell(TObject* Sender, const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
   void DBgridDblClick(TObject* Sender);
+
+  // The contact commands of the popup menu.
+  void N_NewClick(TObject* Sender);
+  void N_delClick(TObject* Sender);
+  void n_xmClick(TObject* Sender);
+  void N6Click(TObject* Sender);
+  void N_SendEmailClick(TObject* Sender);
+  void N10Click(TObject* Sender);
+  void N_HM1Click(TObject* Sender);
+  void N_ConvertClick(TObject* Sender);
+  void N_setClick(TObject* Sender);
+  void N_aboutClick(TObject* Sender);
+  void N1Click(TObject* Sender);
+  void N_helpClick(TObject* Sender);
+  void N_exitClick(TObject* Sender);
+
+  // Excel: the grid, the whole table, the template, the import.
+  void CopyGridToClipboard();
+  void Excel1Click(TObject* Sender);
+  void Excel2Click(TObject* Sender);
+  void N3Click(TObject* Sender);
+  void Excel3Click(TObject* Sender);
 
   // The start-up ran to its end: the shutdown has something to close.
   bool Started() const { return started_; }

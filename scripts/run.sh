@@ -18,4 +18,7 @@ cp "$build/app/callmere" "$appdir/callmere"
 if [ ! -e "$appdir/Callmere.mdb" ] && [ ! -e "$appdir/kvt.dat" ]; then
   "$build/tools/mkdb/mkdb" "$appdir/Callmere.mdb"
 fi
+# The help text the F1 key opens; a copy the user changed stays.
+help="$root/app/help/说明.txt"
+if [ -e "$help" ] && [ ! -e "$appdir/说明.txt" ]; then cp "$help" "$appdir/说明.txt"; fi
 exec "$appdir/callmere" "$@"

@@ -4,6 +4,7 @@
 #include "platform/data/db.h"
 
 #include "platform/data/sqlitetext.h"
+#include "platform/data/sqlitetypes.h"
 
 #include <sqlite3.h>
 
@@ -361,15 +362,6 @@ using TBits = std::vector<uint64_t>;
 
 inline void SetBit(TBits& b, size_t i) { b[i >> 6] |= uint64_t(1) << (i & 63); }
 inline bool GetBit(const TBits& b, size_t i) { return (b[i >> 6] >> (i & 63)) & 1; }
-
-std::string QuoteIdent(const std::string& s) {
-  std::string r = "\"";
-  for (char c : s) {
-    if (c == '"') r += '"';
-    r += c;
-  }
-  return r + "\"";
-}
 
 // The affinity SQLite gives a declared type.
 char AffinityOf(const std::string& decl) {
@@ -784,7 +776,7 @@ bool Describe(sqlite3* db, TTableCache::TTable& t) {
       return false;
   }
   TStmtGuard info;
-  const std::string q = "PRAGMA main.table_xinfo(" + QuoteIdent(t.Name) + ")";
+  const std::string q = "PRAGMA main.table_xinfo(" + QuoteName(t.Name) + ")";
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &info.st, nullptr) != SQLITE_OK) return false;
   while (sqlite3_step(info.st) == SQLITE_ROW) {
     // Hidden and generated columns are not what SELECT * reads.
@@ -813,14 +805,14 @@ bool Describe(sqlite3* db, TTableCache::TTable& t) {
   std::vector<std::string> names;
   {
     TStmtGuard list;
-    const std::string q = "PRAGMA main.index_list(" + QuoteIdent(t.Name) + ")";
+    const std::string q = "PRAGMA main.index_list(" + QuoteName(t.Name) + ")";
     if (sqlite3_prepare_v2(db, q.c_str(), -1, &list.st, nullptr) != SQLITE_OK) return false;
     while (sqlite3_step(list.st) == SQLITE_ROW)
       names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.st, 1)));
   }
   for (const std::string& name : names) {
     TStmtGuard info2;
-    const std::string q = "PRAGMA main.index_xinfo(" + QuoteIdent(name) + ")";
+    const std::string q = "PRAGMA main.index_xinfo(" + QuoteName(name) + ")";
     if (sqlite3_prepare_v2(db, q.c_str(), -1, &info2.st, nullptr) != SQLITE_OK) return false;
     std::vector<int> key;
     while (sqlite3_step(info2.st) == SQLITE_ROW)
@@ -833,7 +825,7 @@ bool Describe(sqlite3* db, TTableCache::TTable& t) {
     if (hidden) continue;
     // WITHOUT ROWID tables have none.
     TStmtGuard probe;
-    const std::string p = "SELECT " + std::string(alias) + " FROM main." + QuoteIdent(t.Name);
+    const std::string p = "SELECT " + std::string(alias) + " FROM main." + QuoteName(t.Name);
     if (sqlite3_prepare_v2(db, p.c_str(), -1, &probe.st, nullptr) != SQLITE_OK) return false;
     t.RowIdName = alias;
     return true;
@@ -843,7 +835,7 @@ bool Describe(sqlite3* db, TTableCache::TTable& t) {
 
 std::string ColumnList(const TData& d, const std::vector<int>& cols) {
   std::string list;
-  for (int c : cols) list += ", " + QuoteIdent(d.Cols[static_cast<size_t>(c)].Name);
+  for (int c : cols) list += ", " + QuoteName(d.Cols[static_cast<size_t>(c)].Name);
   return list;
 }
 
@@ -852,7 +844,7 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
   auto d = std::make_shared<TData>();
   d->Cols = t.Described;
   TStmtGuard s;
-  const std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteIdent(t.Name);
+  const std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteName(t.Name);
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
   int rc;
   size_t r = 0;
@@ -881,7 +873,7 @@ bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols)
     col.Len.assign(d.Rows(), 0);
   }
   TStmtGuard s;
-  const std::string q = "SELECT " + t.RowIdName + ColumnList(d, cols) + " FROM main." + QuoteIdent(t.Name);
+  const std::string q = "SELECT " + t.RowIdName + ColumnList(d, cols) + " FROM main." + QuoteName(t.Name);
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return false;
   int rc;
   size_t seen = 0;
@@ -900,7 +892,7 @@ bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols)
 // Reads the changed rows back; false when the table is better read again.
 bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
   if (!t.ReadRow) {
-    const std::string q = "SELECT " + t.RowIdName + ", * FROM main." + QuoteIdent(t.Name) + " WHERE " + t.RowIdName + "=?";
+    const std::string q = "SELECT " + t.RowIdName + ", * FROM main." + QuoteName(t.Name) + " WHERE " + t.RowIdName + "=?";
     if (sqlite3_prepare_v2(db, q.c_str(), -1, &t.ReadRow, nullptr) != SQLITE_OK) return false;
     if (sqlite3_column_count(t.ReadRow) != static_cast<int>(t.Described.size()) + 1) return false;
   }

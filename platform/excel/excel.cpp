@@ -90,7 +90,9 @@ void TExcelApplication::SetVisible(bool v) {
       const char* tmp = getenv("TMPDIR");
       AnsiString dir = IncludeTrailingPathDelimiter(FromHostPath(tmp && *tmp ? tmp : "/tmp"));
       AnsiString base = caption_.empty() ? AnsiString("Book") : caption_;
-      file = dir + base + "-" + IntToStr(getpid()) + "-" + IntToStr(static_cast<int64_t>(i) + 1) + ".xls";
+      // Numbered through the process: an earlier export may still be open on the desktop.
+      static int64_t made = 0;
+      file = dir + base + "-" + IntToStr(getpid()) + "-" + IntToStr(++made) + ".xls";
       b.Book().SaveToFile(file);
     }
     ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, 1);

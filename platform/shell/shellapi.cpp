@@ -133,6 +133,25 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   return r > 32;
 }
 
+bool ShellOpenTarget(const char* target) {
+  if (!target || !*target) return false;
+  std::string t = AnsiToUtf8(target);
+  if (!IsAddress(t) && t[0] == '-') t = "./" + t;
+  if (!g_hook && FindProgram("xdg-open").empty()) return false;
+  return Spawn({"xdg-open", t});
+}
+
+bool ShellStartProgram(const char* path, const std::vector<std::string>& arguments) {
+  if (!path || !*path) return false;
+  std::string p = AnsiToUtf8(path);
+  // A bare name would be looked for on the path; only the named file is meant.
+  if (p.find('/') == std::string::npos) p = "./" + p;
+  if (!IsExecutableFile(p)) return false;
+  std::vector<std::string> argv = {p};
+  for (const std::string& a : arguments) argv.push_back(AnsiToUtf8(a));
+  return Spawn(argv);
+}
+
 UINT WinExec(const char* cmdLine, UINT) {
   if (!cmdLine) return 0;
   std::vector<std::string> args = SplitArgs(AnsiToUtf8(cmdLine));

@@ -33,6 +33,14 @@ UINT WinExec(const char* cmdLine, UINT showCmd);
 constexpr int SE_ERR_FNF = 2, SE_ERR_PNF = 3, SE_ERR_ACCESSDENIED = 5, SE_ERR_OOM = 8,
               SE_ERR_SHARE = 26, SE_ERR_ASSOCINCOMPLETE = 27, SE_ERR_NOASSOC = 31;
 
+// Hands a document, a web address or a "mailto:" address to the desktop's default program
+// as exactly one argument: the target is never started as a program nor read as an
+// option, whatever it holds. False when there is no default program or it cannot start.
+bool ShellOpenTarget(const char* target);
+// Starts the program at Path with exactly these arguments (code page 936), each passed
+// as it stands, without waiting. False when Path is no executable file or cannot start.
+bool ShellStartProgram(const char* path, const std::vector<std::string>& arguments);
+
 // How documents are opened; tests replace it to see the calls without starting anything.
 // The function gets the program and its arguments (UTF-8) and answers whether it started.
 using TSpawnHook = bool (*)(const std::vector<std::string>& argv);

@@ -455,6 +455,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   HWND self = w->hwnd;
   w->cls = cls;
   w->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+  // A window owned by a topmost window is topmost too, so that it can stay above it.
+  if (!child && owner && (owner->exStyle & WS_EX_TOPMOST)) exStyle |= WS_EX_TOPMOST;
   w->exStyle = exStyle;
   w->proc = cls->proc;
   w->inst = inst;

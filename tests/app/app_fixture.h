@@ -47,6 +47,17 @@ inline const std::vector<TContact> kContacts = {
     {"王五", "6678", "", ""},
 };
 
+// The key the tests encipher their books with (1234 5678 0012).
+inline TFileKey Key1234() { return TFileKey{1234, 5678, 12}; }
+
+// The artifacts of a test run (screenshots) are kept beside the test program's build tree.
+inline std::string ArtifactPath(const char* name) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(BRISQUELL_BINARY_DIR) / "tests" / "app" / "artifacts";
+  fs::create_directories(dir);
+  return (dir / name).string();
+}
+
 class AppTest : public testsupport::THeadlessTest {
  protected:
   void SetUp() override {
@@ -90,7 +101,10 @@ class AppTest : public testsupport::THeadlessTest {
     auto* con = new TADOConnection(nullptr);
     con->SetConnectionString("Data Source=" + DbFile());
     con->Open();
+    // One transaction: a thousand contacts are written at once.
+    con->BeginTrans();
     for (const AnsiString& s : sql) con->Execute(s);
+    con->CommitTrans();
     con->Free();
   }
   // The plain database turned into kvt.dat, as a run in enciphered mode leaves it.

@@ -13,13 +13,6 @@ namespace {
 
 using TNames = std::vector<AnsiString>;
 
-// The artifacts of a test run are kept beside the test program's build tree.
-std::string ArtifactPath(const char* name) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::path(BRISQUELL_BINARY_DIR) / "tests" / "app" / "artifacts";
-  fs::create_directories(dir);
-  return (dir / name).string();
-}
 
 class GridTest : public AppTest {
  protected:

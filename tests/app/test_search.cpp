@@ -215,5 +215,21 @@ TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
   EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(SearchTest, AHostileFieldNameCannotChangeTheStatement) {
+  // Unquoted, either name would turn the search into one that finds everybody.
+  Execute({"insert into fieldset values ('号码2] like ''%'' or [号码2', 'x', 80, 1, 20)",
+           "insert into fieldset values ('单位 like ''%'' or 单位', 'y', 80, 1, 21)"});
+  ASSERT_TRUE(Start());
+  messages.clear();
+  Search(u8"zs");
+  EXPECT_NE(Names(), (TNames{"O'Neil", "李四", "王五", "张三", "赵六"}));
+  EXPECT_FALSE(messages.empty()) << "a name that is no column is reported as such";
+  Execute({"delete from fieldset where DispName='y'"});
+  messages.clear();
+  Search(u8"zs");
+  EXPECT_EQ(Names(), (TNames{"张三"})) << "a name that cannot be bracketed is left out";
+  EXPECT_TRUE(messages.empty());
+}
+
 }  // namespace
 }  // namespace apptest

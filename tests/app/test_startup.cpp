@@ -8,23 +8,39 @@
 namespace apptest {
 namespace {
 
-TFileKey Key1234() { return TFileKey{1234, 5678, 12}; }
-
-TEST_F(AppTest, BothFilesPresentUsesThePlainBookAndLeavesKvtAlone) {
+// A plain copy beside kvt.dat is what an enciphered run left when it ended without its
+// close: the book stays enciphered, asks its key, and the copy's work is kept.
+TEST_F(AppTest, APlainCopyLeftBesideKvtIsUsedUnderTheKeyAndEncipheredAgain) {
   MakeDatabase();
-  const std::vector<char> dat = {'n', 'o', 't', ' ', 'r', 'e', 'a', 'd'};
-  WriteBytes(DatFile(), dat);
-  // A password dialog would stall the loop: nothing answers it.
-  ASSERT_TRUE(Start());
-  EXPECT_EQ(StorageMode, 1);
-  EXPECT_EQ(frm_main->Caption(), "塔维智能电话本");
-  EXPECT_EQ(Application->Title(), "Brisquell");
-  EXPECT_EQ(Names(), (std::vector<AnsiString>{"O'Neil", "李四", "王五", "张三"}));
-  frm_main->Close();
-  EXPECT_TRUE(Application->Terminated());
-  EXPECT_TRUE(FileExists(DbFile()));
+  EncipherBook(Key1234());
+  const std::vector<char> dat = Bytes(DatFile());
+  // The interrupted run had added 赵六.
+  MakeDatabase(kContacts, {"insert into book (姓名) values ('赵六')"});
+  const std::vector<char> work = Bytes(DbFile());
+
+  // A wrong key or a cancelled dialog ends the start with both files as they were.
+  Script({[] { InjectText(u"1111"); }, [] { InjectText(u"2222"); }, [] { InjectText(u"3333"); },
+          [] { Key(VK_RETURN); }});
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(messages, (std::vector<AnsiString>{SCannotConnect}));
+  EXPECT_EQ(Bytes(DbFile()), work);
   EXPECT_EQ(Bytes(DatFile()), dat);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(FileExists(DatFile() + ".check"));
+  Restart();
+  Script({[] { Key(VK_ESCAPE); }});
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(Bytes(DbFile()), work);
+
+  Restart();
+  ASSERT_TRUE(StartWithPassword(u"1234", u"5678", u"0012"));
+  EXPECT_EQ(StorageMode, 0);
+  EXPECT_EQ(messages, (std::vector<AnsiString>{SRecovered}));
+  EXPECT_EQ(Names(), (std::vector<AnsiString>{"O'Neil", "李四", "王五", "张三", "赵六"}));
+  frm_main->Close();
+  EXPECT_FALSE(FileExists(DbFile()));
+  EXPECT_FALSE(FileExists(DatFile() + ".check"));
+  ASSERT_TRUE(DecipherFile(DatFile(), Dir() + "back.mdb", Key1234()));
+  EXPECT_EQ(Bytes(Dir() + "back.mdb"), work);
 }
 
 TEST_F(AppTest, EncipheredBookOpensWithTheRightKeyAndIsEncipheredAgainAtClose) {

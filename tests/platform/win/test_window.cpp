@@ -116,6 +116,10 @@ TEST_F(WinWindowTest, TopmostWindowsStayAboveAndOwnedWindowsAboveTheirOwner) {
   EXPECT_FALSE(GetWindowLongA(t, GWL_EXSTYLE) & WS_EX_TOPMOST);
   SetWindowPos(t, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   EXPECT_EQ(order(), (V{"B", "O", "A", "T"}));
+  // A dialog owned by a topmost window is topmost itself, above its owner.
+  HWND d = Top("D", Bounds(0, 0, 50, 50), WS_POPUP | WS_VISIBLE, 0, b);
+  EXPECT_TRUE(GetWindowLongA(d, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(order(), (V{"D", "B", "O", "A", "T"}));
 }
 
 TEST_F(WinWindowTest, MaximizeFillsTheWorkAreaAndRestoreReturns) {

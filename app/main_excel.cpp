@@ -1,0 +1,156 @@
+// Excel: the grid as shown into a new workbook on the desktop, the whole table and the
+// blank import template written by the database engine's Excel driver, and the import
+// of a filled template row by row.
+#include "app/main.h"
+#include "platform/core/owned.h"
+#include "platform/core/sysutils.h"
+#include "platform/excel/excel.h"
+#include "platform/vcl/clipbrd.h"
+
+const char* const SExported = "数据已成功导出!";
+const char* const SExportFailed = "导出出错!";
+const char* const STemplateWritten = "模板已成功生成!";
+const char* const STemplateFailed = "生成模板错误!";
+const char* const SDeleteBeforeImport = "导入前是否删除现有记录？";
+const char* const SConfirmDeleteAll =
+    "您选择了导入前删除现有记录，强烈建议您先备份数据文件(kvt.dat或callmere.mdb)，您确定继续吗？";
+const char* const SImportFailed = "在导入到%s时发生错误，请检查!！";
+
+const char* const kExchangeColumns[16] = {"姓名",  "号码1", "号码2", "号码3",    "号码4", "号码5", "号码6", "号码7",
+                                          "号码8", "Email", "homepage", "备注", "单位",  "部门",  "职务",  "分组"};
+
+namespace {
+
+const char* const kSheet = "塔维智能电话本";
+const char* const kTemplateSheet = "塔维智能电话本导入模板";
+
+AnsiString ExchangeSelect(const AnsiString& FileName, const char* Sheet) {
+  AnsiString list;
+  for (const char* c : kExchangeColumns) list += AnsiString(list.empty() ? "" : ",") + c;
+  return "select " + list + " into [excel 8.0;database=" + FileName + "].[" + Sheet + "] from book";
+}
+
+// Writes a workbook through the engine's Excel driver into a file the save dialog names,
+// replacing it. A name that the statement's brackets cannot hold is refused as a failure.
+void WriteWorkbook(TADOConnection* Connection, const AnsiString& FileName, const AnsiString& Sql) {
+  if (FileName.find_first_of("];") != AnsiString::npos) throw Exception("Invalid workbook file name");
+  if (FileExists(FileName) && !DeleteFile(FileName)) throw Exception("The workbook file cannot be replaced");
+  Connection->Execute(Sql);
+}
+
+}  // namespace
+
+void Tfrm_main::CopyGridToClipboard() {
+  TDataSet* data = DBgrid->DataSource()->DataSet();
+  data->DisableControls();
+  auto resume = Finally([&] { data->EnableControls(); });
+  data->First();
+  const int count = DBgrid->GetFieldCount();
+  TDBGridColumnsEh* columns = DBgrid->Columns();
+  auto visible = [&](int i) { return i < columns->Count() && columns->GetColumn(i)->Visible(); };
+  AnsiString text;
+  for (int i = 0; i < count; ++i)
+    if (visible(i)) text += DBgrid->GetFields(i)->DisplayLabel() + "\t";
+  text += "\r\n";
+  for (int n = data->RecordCount(); n > 0; --n) {
+    for (int i = 0; i < count; ++i)
+      if (visible(i)) text += DBgrid->GetFields(i)->AsString() + "\t";
+    text += "\r\n";
+    data->Next();
+  }
+  Clipboard()->SetAsText(text);
+}
+
+void Tfrm_main::Excel1Click(TObject*) {
+  if (qry->IsEmpty()) return;
+  Screen->SetCursor(crHourGlass);
+  LockWindowUpdate(GetDesktopWindow());
+  // The cursor and the desktop come back however the export ends.
+  auto restore = Finally([&] {
+    LockWindowUpdate(nullptr);
+    Screen->SetCursor(crDefault);
+  });
+  TOwned<TExcelApplication> excel(CreateExcelApplication("Excel.Application"));
+  excel->SetCaption(kSheet);
+  excel->WorkBooksAdd(xlWBATWorksheet);
+  excel->WorkBooks(1)->WorkSheets(1).SetName(kSheet);
+  CopyGridToClipboard();
+  excel->WorkBooks(1)->WorkSheets(kSheet).Paste();
+  LockWindowUpdate(nullptr);
+  excel->SetVisible(true);
+}
+
+void Tfrm_main::Excel2Click(TObject*) {
+  if (!SaveDialog->Execute()) return;
+  try {
+    WriteWorkbook(con1, SaveDialog->FileName(), ExchangeSelect(SaveDialog->FileName(), kSheet));
+  } catch (Exception&) {
+    ShowMessage(SExportFailed);
+    return;
+  }
+  ShowMessage(SExported);
+}
+
+void Tfrm_main::N3Click(TObject*) {
+  SaveDialog->SetFileName("空白模板.xls");
+  if (!SaveDialog->Execute()) return;
+  try {
+    WriteWorkbook(con1, SaveDialog->FileName(), ExchangeSelect(SaveDialog->FileName(), kTemplateSheet) + " where 1=2");
+  } catch (Exception&) {
+    ShowMessage(STemplateFailed);
+    return;
+  }
+  ShowMessage(STemplateWritten);
+}
+
+void Tfrm_main::Excel3Click(TObject*) {
+  const AnsiString caption = Caption();
+  const bool deleteFirst = MessageBoxA(nullptr, SDeleteBeforeImport, "", MB_YESNO | MB_ICONINFORMATION) == IDYES;
+  if (deleteFirst && MessageBoxA(nullptr, SConfirmDeleteAll, "", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+  if (!OpD->Execute()) return;
+
+  qry->Close();
+  TOwned<TADOQuery> q(new TADOQuery(nullptr));
+  q->SetConnection(con1);
+  auto restore = Finally([&] {
+    q.reset();
+    SetCaption(caption);
+    qry->Open();
+  });
+  TOwned<TExcelApplication> excel;
+  AnsiString n;
+  try {
+    if (deleteFirst) {
+      SetCaption("正在删除原有记录...");
+      q->SQL()->SetText("delete from book");
+      q->ExecSQL();
+    }
+    q->SQL()->SetText("select * from book");
+    q->Open();
+    excel.reset(CreateExcelApplication("Excel.Application"));
+    excel->WorkBooksOpen(OpD->FileName());
+    SetCaption("开始导入...");
+    int row = 2;
+    n = excel->ActiveSheet().Cells(row, 1);
+    while (!Trim(n).empty()) {
+      q->Append();
+      // Cell texts go into the fields as values, never into statement text.
+      q->FieldByName("姓名")->SetAsString(n);
+      SetCaption(excel->ActiveSheet().Cells(row, 1));
+      for (int k = 2; k <= 16; ++k)
+        q->FieldByName(kExchangeColumns[k - 1])->SetAsString(excel->ActiveSheet().Cells(row, k));
+      q->Post();
+      ++row;
+      n = excel->ActiveSheet().Cells(row, 1);
+    }
+    excel->WorkBooksClose();
+    excel->Quit();
+    ShowMessage("已成功导入 " + IntToStr(row - 2) + " 条记录！\r\r请进行拼音转换以方便查询。");
+  } catch (Exception&) {
+    if (excel) {
+      excel->WorkBooksClose();
+      excel->Quit();
+    }
+    ShowMessage(Format(SImportFailed, {n}));
+  }
+}

@@ -1,0 +1,155 @@
+// Excel through the menu: the template and the whole table written as real workbooks, a
+// template filled by an independent writer imported, and the results read by an
+// independent reader (Debian's python3-xlwt, python3-openpyxl and python3-xlrd).
+#include "menu_fixture.h"
+
+#include "platform/vcl/clipbrd.h"
+
+#include <cstdio>
+
+namespace apptest {
+namespace {
+
+using TNames = std::vector<AnsiString>;
+
+class ExcelTest : public MenuTest {
+ protected:
+  // Runs the workbook helper; its exit code, and its output in Output (UTF-8).
+  int Python(const std::string& args, std::string* Output = nullptr) {
+    const std::string cmd = "/usr/bin/python3 '" + std::string(BRISQUELL_SOURCE_DIR) + "/tests/app/workbooks.py' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int rc = pclose(p);
+    if (Output) *Output = Utf8ToAnsi(out);
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  std::string File(const char* name) { return HostPath(Dir() + name); }
+  // The template command with its save dialog answered.
+  void WriteTemplate(const char* name) {
+    Choose({frm_main->n_imp, frm_main->N3}, {[&] {
+             auto* name_edit = static_cast<TControl*>(Screen->ActiveCustomForm()->FindComponent("FileNameEdit"));
+             EXPECT_EQ(name_edit->Text(), "空白模板.xls") << "the proposed name";
+             AnswerFileDialog(Dir() + name);
+           }});
+  }
+  void ExportAll(const char* name) {
+    Choose({frm_main->n_imp, frm_main->Excel2}, {[&] { AnswerFileDialog(Dir() + name); }});
+  }
+  // The import; the answers of the two questions go first.
+  void Import(const char* name, std::deque<int> Answers) {
+    answers = std::move(Answers);
+    Choose({frm_main->n_imp, frm_main->Excel3}, {[&] { AnswerFileDialog(Dir() + name); }});
+  }
+};
+
+TEST_F(ExcelTest, TemplateFilledElsewhereImportsAndTheWholeTableExportsEveryFieldInItsPlace) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  WriteTemplate("tpl.xls");
+  EXPECT_EQ(messages, (TNames{STemplateWritten}));
+  std::string out;
+  ASSERT_EQ(Python("headings '" + File("tpl.xls") + "'", &out), 0) << out;
+  EXPECT_EQ(out,
+            "塔维智能电话本导入模板\n姓名\n号码1\n号码2\n号码3\n号码4\n号码5\n号码6\n号码7\n号码8\nEmail\nHomepage\n备注\n"
+            "单位\n部门\n职务\n分组\nrows=0\n");
+
+  ASSERT_EQ(Python("fill '" + File("tpl.xls") + "' '" + File("in.xls") + "' 200 1", &out), 0) << out;
+  messages.clear();
+  const AnsiString caption = frm_main->Caption();
+  Import("in.xls", {IDNO});
+  EXPECT_EQ(boxes.back().Text, messages.back());
+  EXPECT_EQ(messages, (TNames{SDeleteBeforeImport, "已成功导入 200 条记录！\r\r请进行拼音转换以方便查询。"}));
+  EXPECT_EQ(frm_main->Caption(), caption);
+  EXPECT_TRUE(frm_main->qry->Active()) << "the grid shows the book again";
+  EXPECT_EQ(Count("1=1"), 204);
+  // Read back through the database: a number cell comes in as its digits.
+  EXPECT_EQ(Row("王联系人10", "号码1,号码2,Email,homepage,单位,部门,分组,py"),
+            (TNames{"13800000010", "010-60000010", "user10@example.cn", "www.site10.cn", "塔维公司0部", "销售", "朋友", ""}));
+
+  messages.clear();
+  ExportAll("all.xls");
+  EXPECT_EQ(messages, (TNames{SExported}));
+  ASSERT_EQ(Python("check '" + File("all.xls") + "' '" + File("in.xls") + ".json' 4", &out), 0) << out;
+  EXPECT_EQ(out, "塔维智能电话本\n");
+  // An existing file is replaced.
+  ExportAll("all.xls");
+  ASSERT_EQ(Python("check '" + File("all.xls") + "' '" + File("in.xls") + ".json' 4", &out), 0) << out;
+}
+
+TEST_F(ExcelTest, AnXlsxImportAfterDeletingStopsAtTheFirstBlankName) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  WriteTemplate("tpl.xls");
+  std::string out;
+  ASSERT_EQ(Python("fill '" + File("tpl.xls") + "' '" + File("in.xlsx") + "' 50 300 blank=42", &out), 0) << out;
+  messages.clear();
+  // The second question answered No ends the command with nothing done.
+  Import("in.xlsx", {IDYES, IDNO});
+  EXPECT_EQ(messages, (TNames{SDeleteBeforeImport, SConfirmDeleteAll}));
+  EXPECT_EQ(Count("1=1"), 4);
+  messages.clear();
+  Import("in.xlsx", {IDYES, IDYES});
+  EXPECT_EQ(messages.back(), "已成功导入 40 条记录！\r\r请进行拼音转换以方便查询。");
+  EXPECT_EQ(Count("1=1"), 40) << "the old contacts deleted, rows 2 to 41 imported";
+  EXPECT_EQ(Row("张联系人302", "号码1,备注,职务"), (TNames{"13800000302", "备注302，含逗号,和'引号'", ""}));
+  EXPECT_EQ(Count("姓名='吴联系人339'"), 1);
+  EXPECT_EQ(Count("姓名='王联系人340'"), 0) << "nothing below the blank name";
+}
+
+TEST_F(ExcelTest, ADuplicateNameKeepsTheRowsBeforeItAndIsNamed) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  WriteTemplate("tpl.xls");
+  std::string out;
+  ASSERT_EQ(Python("fill '" + File("tpl.xls") + "' '" + File("dup.xls") + "' 20 500 dup=12", &out), 0) << out;
+  messages.clear();
+  Import("dup.xls", {IDNO});
+  EXPECT_EQ(messages.back(), "在导入到张三时发生错误，请检查!！");
+  EXPECT_EQ(Count("1=1"), 4 + 10) << "rows 2 to 11 stored";
+  EXPECT_EQ(Count("姓名 like '%联系人510'"), 0);
+  EXPECT_EQ(Row("张三", "号码1"), (TNames{"13812345678"})) << "the stored contact is untouched";
+
+  // A file that is no workbook names no row.
+  std::ofstream(File("bad.xls")) << "not a workbook";
+  messages.clear();
+  Import("bad.xls", {IDNO});
+  EXPECT_EQ(messages.back(), "在导入到时发生错误，请检查!！");
+  EXPECT_EQ(Count("1=1"), 14);
+}
+
+TEST_F(ExcelTest, TheGridGoesToTheDesktopsSpreadsheetAsShownAndSorted) {
+  MakeDatabase(kContacts, {"update fieldset set IFDisp=1 where field_name='分组'"});
+  ASSERT_TRUE(StartBook());
+  Search(u8"");
+  // Sorted by number, descending, through its title.
+  TColumnEh* phone = frm_main->DBgrid->FindColumnByFieldName("号码1");
+  phone->Title()->SetSortMarker(smUpEh);
+  frm_main->DBgrid->DefaultApplySorting();
+  Choose({frm_main->n_imp, frm_main->Excel1});
+  const std::vector<std::string> opened = Opened();
+  ASSERT_EQ(opened.size(), 1u);
+  std::string out;
+  ASSERT_EQ(Python("dump '" + opened[0] + "'", &out), 0) << out;
+  EXPECT_EQ(out,
+            "塔维智能电话本\n"
+            "姓名\t手机\t办公电话\t住宅电话\t单位\t分组\n"
+            "王五\t6678\t\t\t\t\n"
+            "O'Neil\t555\t\t\t\tO'Brien's\n"
+            "李四\t13900001111\t\t\t\t家人\n"
+            "张三\t13812345678\t\t\t\t同事\n");
+  EXPECT_EQ(Screen->Cursor(), crDefault);
+  EXPECT_EQ(frm_main->qry->RecNo(), 4) << "left on the last record";
+
+  // A clipboard another window holds: the failure is reported and the cursor comes back.
+  ASSERT_TRUE(OpenClipboard(frm_main->edt->Handle()));
+  messages.clear();
+  Choose({frm_main->n_imp, frm_main->Excel1});
+  CloseClipboard();
+  EXPECT_EQ(messages, (TNames{AnsiString(SCannotOpenClipboard) + "."})) << "by the framework's handler";
+  EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+}  // namespace
+}  // namespace apptest
