@@ -152,8 +152,7 @@ TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
     for (int k = 0; k < 7 + pick(3); ++k) p += static_cast<char>('0' + pick(10));
     phones.push_back(p);
   }
-  // One transaction: a commit each would wait for the disk 300 times.
-  std::vector<AnsiString> sql = {"begin"};
+  std::vector<AnsiString> sql;
   for (int i = 0; i < 300; ++i) {
     const AnsiString n = names[i].c_str();
     sql.push_back("insert into book (姓名, 号码1, 分组, py, fullpy) values ('" + n + "', '" + phones[i].c_str() + "', '" +
@@ -161,7 +160,7 @@ TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
   }
   sql.insert(sql.end(), {"update fieldset set IFDisp=1 where Field_Name in ('Email', '备注', '分组')",
                          "update book set 备注=号码1 where id % 3 = 0",
-                         "update book set Email='Zhang@Mail.cn' where id % 4 = 0", "commit"});
+                         "update book set Email='Zhang@Mail.cn' where id % 4 = 0"});
   MakeDatabase({}, sql);
   ASSERT_TRUE(Start());
   // Hidden, the window measures as it does on the screen but paints nothing.
