@@ -1,6 +1,7 @@
 #include "auxlibs/startup/auxunits.h"
 
 #include "auxlibs/cn/cnunits.h"
+#include "auxlibs/mx/mxcomctrls.h"
 #include "auxlibs/mx/mxunits.h"
 #include "auxlibs/ucl/uclunits.h"
 #include "auxlibs/vx/vxunits.h"
@@ -21,6 +22,7 @@ void StartAuxiliaryUnits() {
   if (g_starts++ > 0) return;
   PrepareUclUnits();
   RegisterVxClasses();
+  RegisterMxClasses();
   for (std::span<const TUnitEntry> family : kFamilies)
     for (const TUnitEntry& unit : family) {
       if (g_trace) g_trace(unit.Name, true);

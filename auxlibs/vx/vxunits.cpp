@@ -1,6 +1,10 @@
 #include "auxlibs/vx/vxunits.h"
 
+#include "auxlibs/vx/vxcfcsettings.h"
 #include "auxlibs/vx/vxclass.h"
+#include "auxlibs/vx/vxgraphics.h"
+#include "auxlibs/vx/vxlabel.h"
+#include "auxlibs/vx/vxlists.h"
 #include "auxlibs/vx/vxprintclient.h"
 #include "auxlibs/vx/vxsysutils.h"
 #include "auxlibs/vx/vxuxtheme.h"
@@ -13,8 +17,14 @@ const TUnitEntry VxUnits[kVxUnitCount] = {
     {"VxXPThemeManager", &StartVxThemeManager, &FinishVxThemeManager},
     {"VxPrintClient", &StartVxPrintClient, &FinishVxPrintClient},
     {"VxHtmlEntities", nullptr, nullptr},
+    {"VxBorderStyles", &StartVxBorderStyles, &FinishVxBorderStyles},
+    {"VxContainer", &StartVxContainer, &FinishVxContainer},
+    {"VxCFCSettingObject", &StartVxCFCSettingObject, &FinishVxCFCSettingObject},
+    {"VxStates", &StartVxStates, &FinishVxStates},
 };
 
 void RegisterVxClasses() {
-  RegisterClasses({TVxIniCtrl::StaticClass(), TVxTimerPool::StaticClass(), TVxXPThemeManager::StaticClass()});
+  RegisterClasses({TVxIniCtrl::StaticClass(), TVxTimerPool::StaticClass(), TVxXPThemeManager::StaticClass(),
+                   TVxBitmapList::StaticClass(), TVxImageList::StaticClass(), TVxWaveList::StaticClass(),
+                   TVxStringList::StaticClass(), TVxSimpleLabel::StaticClass()});
 }

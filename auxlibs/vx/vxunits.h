@@ -3,7 +3,7 @@
 
 #include "auxlibs/unitentry.h"
 
-constexpr int kVxUnitCount = 6;
+constexpr int kVxUnitCount = 10;
 extern const TUnitEntry VxUnits[kVxUnitCount];
 // The component classes a form resource may name.
 void RegisterVxClasses();

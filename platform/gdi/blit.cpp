@@ -397,7 +397,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE, 
   auto* b = new TBitmapObj();
   b->dib = true;
   b->bottomUp = h.biHeight > 0;
-  if (!AllocSurface(b->surf, h.biWidth, std::abs(h.biHeight), b->bottomUp, 0)) {
+  if (!AllocSurface(b->surf, h.biWidth, DibRows(h.biHeight), b->bottomUp, 0)) {
     delete b;
     return nullptr;
   }
@@ -411,13 +411,18 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE, 
 
 namespace gdi {
 
-int DibRowBytes(int w, int bpp) { return ((w * bpp + 31) / 32) * 4; }
+int DibRowBytes(int w, int bpp) { return static_cast<int>(((int64_t(w) * bpp + 31) / 32) * 4); }
 
 // Decodes DIB rows (BI_RGB 1/4/8/16/24/32, BI_BITFIELDS 16/32, RLE4/RLE8) into a bitmap.
 TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nColors,
                       const uint8_t* bits, size_t size) {
-  int w = h.biWidth, hh = std::abs(h.biHeight), bpp = h.biBitCount;
+  int w = h.biWidth, hh = DibRows(h.biHeight), bpp = h.biBitCount;
   if (w <= 0 || hh <= 0 || !SizeOk(w, hh)) return nullptr;
+  // The size comes from the file: it may not ask for more pixels than its bytes can
+  // describe (run-length data allows large runs, not arbitrary ones).
+  const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
+  if (!rle && size < static_cast<size_t>(DibRowBytes(w, bpp)) * hh) return nullptr;
+  if (rle && int64_t(w) * hh > std::max<int64_t>(int64_t(1) << 20, static_cast<int64_t>(size) * 512)) return nullptr;
   bool bottomUp = h.biHeight > 0;
   bool mono = bpp == 1 && nColors >= 2 && colors &&
               (colors[0].rgbRed | colors[0].rgbGreen | colors[0].rgbBlue) == 0 &&
@@ -649,7 +654,7 @@ static TBitmapObj* DecodeFromInfo(const BITMAPINFO* bmi, const void* bits) {
   if (!bmi || !bits) return nullptr;
   const BITMAPINFOHEADER& h = bmi->bmiHeader;
   size_t size = h.biSizeImage ? h.biSizeImage
-                              : static_cast<size_t>(DibRowBytes(h.biWidth, h.biBitCount)) * std::abs(h.biHeight);
+                              : static_cast<size_t>(DibRowBytes(h.biWidth, h.biBitCount)) * DibRows(h.biHeight);
   return DecodeDib(h, bmi->bmiColors, ColorCount(h), static_cast<const uint8_t*>(bits), size);
 }
 
@@ -704,9 +709,9 @@ int SetDIBitsToDevice(HDC dc, int xd, int yd, DWORD w, DWORD h, int xs, int ys, 
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* bmi, UINT usage) {
   if (!header) return nullptr;
-  HBITMAP b = CreateCompatibleBitmap(dc ? dc : nullptr, header->biWidth, std::abs(header->biHeight));
+  HBITMAP b = CreateCompatibleBitmap(dc ? dc : nullptr, header->biWidth, DibRows(header->biHeight));
   if (b && (init & CBM_INIT) && bits && bmi)
-    SetDIBits(dc, b, 0, static_cast<UINT>(std::abs(bmi->bmiHeader.biHeight)), bits, bmi, usage);
+    SetDIBits(dc, b, 0, static_cast<UINT>(DibRows(bmi->bmiHeader.biHeight)), bits, bmi, usage);
   return b;
 }
 

@@ -344,6 +344,67 @@ const TGlyph& TFontInstance::Glyph(char32_t c) {
   return g;
 }
 
+std::vector<std::vector<std::pair<double, double>>> TFontInstance::Outline(char32_t c) {
+  using TContour = std::vector<std::pair<double, double>>;
+  std::vector<TContour> out;
+  if (c <= U' ') return out;
+  bool usePrimary = primary && FT_Get_Char_Index(primary->face, c) != 0;
+  TFaceRef* f = usePrimary ? primary : (fallback ? fallback : primary);
+  if (!f) return out;
+  FT_Activate_Size(static_cast<FT_Size>(usePrimary ? primarySize : fallbackSize));
+  if (FT_Load_Glyph(f->face, FT_Get_Char_Index(f->face, c), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return out;
+  FT_GlyphSlot slot = f->face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return out;
+  if (usePrimary ? synthItalic : synthItalicFallback) {
+    FT_Matrix m{0x10000, 0x3600, 0, 0x10000};
+    FT_Outline_Transform(&slot->outline, &m);
+  }
+  if (usePrimary ? synthBold : synthBoldFallback) FT_Outline_EmboldenXY(&slot->outline, boldExtra * 64, 0);
+  struct TWalk {
+    std::vector<TContour>* out;
+    double x = 0, y = 0;
+    void To(double nx, double ny) {
+      x = nx;
+      y = ny;
+      out->back().emplace_back(x / 64.0, -y / 64.0);
+    }
+  } walk{&out};
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = [](const FT_Vector* to, void* user) {
+    auto* w = static_cast<TWalk*>(user);
+    w->out->emplace_back();
+    w->To(to->x, to->y);
+    return 0;
+  };
+  funcs.line_to = [](const FT_Vector* to, void* user) {
+    static_cast<TWalk*>(user)->To(to->x, to->y);
+    return 0;
+  };
+  funcs.conic_to = [](const FT_Vector* ctl, const FT_Vector* to, void* user) {
+    auto* w = static_cast<TWalk*>(user);
+    const double x0 = w->x, y0 = w->y;
+    for (int i = 1; i <= 6; ++i) {
+      const double t = i / 6.0, u = 1 - t;
+      w->To(u * u * x0 + 2 * u * t * ctl->x + t * t * to->x, u * u * y0 + 2 * u * t * ctl->y + t * t * to->y);
+    }
+    return 0;
+  };
+  funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    auto* w = static_cast<TWalk*>(user);
+    const double x0 = w->x, y0 = w->y;
+    for (int i = 1; i <= 8; ++i) {
+      const double t = i / 8.0, u = 1 - t;
+      w->To(u * u * u * x0 + 3 * u * u * t * c1->x + 3 * u * t * t * c2->x + t * t * t * to->x,
+            u * u * u * y0 + 3 * u * u * t * c1->y + 3 * u * t * t * c2->y + t * t * t * to->y);
+    }
+    return 0;
+  };
+  FT_Outline_Decompose(&slot->outline, &funcs, &walk);
+  for (TContour& contour : out)
+    if (!contour.empty()) contour.push_back(contour.front());
+  return out;
+}
+
 TFontInstance* InstanceOf(TFontObj* f) {
   if (!f) return nullptr;
   if (!f->inst) {

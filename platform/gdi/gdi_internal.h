@@ -158,6 +158,9 @@ TFontObj* AsFont(HFONT f);
 // Bitmaps above this many pixels are refused (a corrupt file must not exhaust memory).
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
 inline bool SizeOk(int w, int h) { return w >= 0 && h >= 0 && int64_t(w) * h <= kMaxPixels; }
+// A DIB header's height is negative for top-down rows; the lowest int has no magnitude and
+// counts as no rows.
+inline int DibRows(int height) { return height == INT32_MIN ? 0 : (height < 0 ? -height : height); }
 // Null when the size is refused or memory runs out.
 TBitmapObj* NewBitmap(int w, int h, int bpp);
 // False (and an empty surface) when memory runs out.

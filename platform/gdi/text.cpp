@@ -219,6 +219,39 @@ static void RenderRotated(HDC dc, TFontInstance* fi, const TRun& run, POINT ref,
   });
 }
 
+// Where the reference point lies in the unturned text box, by the DC's text alignment.
+static void AlignOffsets(const TFontInstance* fi, const TRun& run, UINT align, int& ax, int& ay) {
+  switch (align & TA_CENTER) {
+    case TA_CENTER: ax = run.width / 2; break;
+    case TA_RIGHT: ax = run.width; break;
+    default: break;
+  }
+  if ((align & TA_BASELINE) == TA_BASELINE) ay = fi->ascent;
+  else if (align & TA_BOTTOM) ay = fi->height;
+}
+
+// Text inside a path bracket adds the letters' outlines to the path (turned by the
+// font's escapement about the reference point) instead of drawing them.
+static void PathRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, UINT align) {
+  int ax = 0, ay = 0;
+  AlignOffsets(fi, run, align, ax, ay);
+  const double ang = dc->st.font->lfa.lfEscapement * M_PI / 1800.0;
+  const double cs = std::cos(ang), sn = std::sin(ang);
+  int pen = 0;
+  for (size_t i = 0; i < run.chars.size(); ++i) {
+    for (const auto& contour : fi->Outline(run.chars[i])) {
+      std::vector<POINT> fig;
+      for (const auto& [gx, gy] : contour) {
+        const double u = pen + gx - ax, v = fi->ascent + gy - ay;
+        fig.emplace_back(static_cast<int>(std::lround(x + u * cs + v * sn)),
+                         static_cast<int>(std::lround(y - u * sn + v * cs)));
+      }
+      if (fig.size() >= 2) dc->path.push_back(std::move(fig));
+    }
+    pen += run.adv[i];
+  }
+}
+
 // The text functions' common path: a run at a logical reference point with the DC's
 // alignment, background and font.
 static BOOL OutputRun(HDC dc, int x, int y, UINT options, const RECT* rc, TRun& run, const int* dx,
@@ -229,6 +262,11 @@ static BOOL OutputRun(HDC dc, int x, int y, UINT options, const RECT* rc, TRun& 
   if (align & TA_UPDATECP) {
     x = dc->st.curPos.X;
     y = dc->st.curPos.Y;
+  }
+  if (dc->inPath) {
+    PathRun(dc, fi, run, x, y, align);
+    if (align & TA_UPDATECP) dc->st.curPos.X += run.width;
+    return TRUE;
   }
   if (!Target(dc)) {
     if (align & TA_UPDATECP) dc->st.curPos.X += run.width;
@@ -253,13 +291,7 @@ static BOOL OutputRun(HDC dc, int x, int y, UINT options, const RECT* rc, TRun& 
                 fo->lfa.lfStrikeOut != 0, prefixUl};
   POINT ref = LPtoSurface(dc, x, y);
   int ax = 0, ay = 0;
-  switch (align & TA_CENTER) {
-    case TA_CENTER: ax = run.width / 2; break;
-    case TA_RIGHT: ax = run.width; break;
-    default: break;
-  }
-  if ((align & TA_BASELINE) == TA_BASELINE) ay = fi->ascent;
-  else if (align & TA_BOTTOM) ay = fi->height;
+  AlignOffsets(fi, run, align, ax, ay);
   bool opaqueBox = dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE);
   int esc = fo->lfa.lfEscapement;
   if (esc % 3600 != 0) {

@@ -296,4 +296,7 @@ void TProgressBar::Dispatch(TMessage& M) {
   }
 }
 
-void RegisterComCtrlsClasses() { RegisterClasses({TMonthCalendar::StaticClass(), TProgressBar::StaticClass()}); }
+void RegisterComCtrlsClasses() {
+  RegisterClasses({TMonthCalendar::StaticClass(), TProgressBar::StaticClass(), TPageControl::StaticClass(),
+                   TTabSheet::StaticClass()});
+}

@@ -19,6 +19,7 @@ const TClassDef kClasses[] = {
     {"Static", StaticWndProc, CS_DBLCLKS, IDC_ARROW},
     {MONTHCAL_CLASSA, MonthCalWndProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW},
     {TOOLTIPS_CLASSA, ToolTipsWndProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW},
+    {WC_TABCONTROLA, TabControlWndProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW},
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The platform's own control window classes on the window manager: "Edit", "ListBox",
 // "ComboBox" (with its "ComboLBox" drop-down), "Button", "Static", and the common controls
-// "SysMonthCal32" and "tooltips_class32". Callers create them with CreateWindowEx and talk
-// to them with the EM_, LB_, CB_, BM_, STM_, MCM_ and TTM_ messages.
+// "SysMonthCal32", "tooltips_class32" and "SysTabControl32". Callers create them with
+// CreateWindowEx and talk to them with the EM_, LB_, CB_, BM_, STM_, MCM_, TTM_ and TCM_
+// messages.
 #pragma once
 
 #include "platform/winctrls/commctrl.h"

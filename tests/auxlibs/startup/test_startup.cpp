@@ -5,6 +5,7 @@
 #include "auxlibs/startup/auxunits.h"
 #include "auxlibs/ucl/uclunits.h"
 #include "auxlibs/ucl/uclunitversioning.h"
+#include "auxlibs/vx/vxcfcsettings.h"
 #include "auxlibs/vx/vxclass.h"
 #include "auxlibs/vx/vxprintclient.h"
 #include "auxlibs/vx/vxuxtheme.h"
@@ -72,6 +73,9 @@ TEST_F(StartupTest, UnitsStartInOrderEndInReverseAndStartAgain) {
     EXPECT_TRUE(ThemeLibraryLoaded);
     EXPECT_TRUE(SavedPrintClientHandler);
     EXPECT_TRUE(CnGreyPalette);
+    EXPECT_TRUE(VxGlobalContainer) << "the global container and its lists";
+    EXPECT_EQ(VxStateList().size(), 8u);
+    EXPECT_EQ(GetClass("TVxCtlSettings"), TVxCtlSettings::StaticClass());
     int told = 0;
     r->RegisterProvider(new TTold(&told));
 
@@ -90,6 +94,7 @@ TEST_F(StartupTest, UnitsStartInOrderEndInReverseAndStartAgain) {
     EXPECT_FALSE(ShmExists());
     EXPECT_FALSE(VxApplication);
     EXPECT_FALSE(CnGreyPalette);
+    EXPECT_FALSE(VxGlobalContainer);
     EXPECT_EQ(WinControlDynamicTable().Handlers[0], SavedPrintClientHandler) << "the framework's handler is back";
   }
 }

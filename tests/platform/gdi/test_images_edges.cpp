@@ -163,6 +163,17 @@ TEST_F(GdiTest, PngAndBmpRoundTrips) {
   std::memcpy(rle.data(), &fh, 14);
   std::memcpy(rle.data() + 14, &ih, 40);
   EXPECT_EQ(LoadBitmapFromMemory(rle.data(), rle.size()), nullptr);
+  // So is one within the largest size that its few bytes cannot describe, plain or
+  // run-length.
+  for (DWORD compression : {DWORD{BI_RGB}, DWORD{BI_RLE8}}) {
+    BITMAPINFOHEADER big{40, 16000, 16000, 1, 8, compression, 4, 0, 0, 1, 0};
+    std::memcpy(rle.data() + 14, &big, 40);
+    EXPECT_EQ(LoadBitmapFromMemory(rle.data(), rle.size()), nullptr) << compression;
+  }
+  // A height of the lowest int has no rows at all.
+  BITMAPINFOHEADER lowest{40, 4, INT32_MIN, 1, 8, BI_RGB, 4, 0, 0, 1, 0};
+  std::memcpy(rle.data() + 14, &lowest, 40);
+  EXPECT_EQ(LoadBitmapFromMemory(rle.data(), rle.size()), nullptr);
   EXPECT_EQ(CreateCompatibleBitmap(dc, 100000, 100000), nullptr);
 
   ASSERT_TRUE(SaveJpeg(bmp, tmp.File("j.jpg"), 95));
