@@ -941,6 +941,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
                          bool Themed);
   int MeasureTitleWidth(TColumnEh* Column);
   int MeasureDataWidth(TColumnEh* Column);
+  int DataMargin(TColumnEh* Column);
+  bool ShowsStoredText(TColumnEh* Column);
+  int MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, int Width);
   int MeasureFooterWidths(TColumnEh* Column, int Width);
   void WMRButtonUp(TWMMouse& Message);
   void RebuildSortMarkedColumns();
@@ -1128,6 +1131,18 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   AnsiString savedBookmark_;
   int savedBookmarkOffset_ = 0;
   TColumnEh* measureFontColumn_ = nullptr;
+  // The widest stored text of a field as last measured, for as long as neither the
+  // records nor the font change.
+  struct TStoredWidth {
+    const TDataSet* DataSet;
+    uint64_t Version;
+    const TField* Field;
+    const void* Font;
+    int CharExtra;
+    UINT Reading;
+    int Width;
+  };
+  std::vector<TStoredWidth> storedWidths_;
 };
 
 class TDBGridEh : public TCustomDBGridEh {

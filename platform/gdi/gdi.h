@@ -830,6 +830,26 @@ inline int DrawTextEx(HDC dc, LPSTR text, int count, RECT* rc, UINT format,
   return DrawTextExA(dc, text, count, rc, format, params);
 }
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
+// Widths of many code page 936 texts in the font selected into a DC, as
+// GetTextExtentPoint32A gives them, without looking the DC and its font up each time.
+// Valid while the DC keeps that font.
+class TAnsiTextMeter {
+ public:
+  explicit TAnsiTextMeter(HDC dc);
+  bool Valid() const { return adv_ != nullptr; }
+  int Width(const char* text, int count) const;
+  // The width of a text without control characters; -1 when it holds one (its layout
+  // is then DrawText's to find).
+  int PlainWidth(const char* text, int count) const;
+  // What the widths depend on: two meters that agree here measure alike.
+  const void* FontId() const { return font_; }
+  int CharExtra() const { return charExtra_; }
+
+ private:
+  void* font_ = nullptr;
+  int16_t* adv_ = nullptr;
+  int charExtra_ = 0;
+};
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 inline BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int count, SIZE* size) {
   return GetTextExtentPoint32A(dc, text, count, size);
