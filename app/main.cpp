@@ -9,6 +9,7 @@
 #include "framed/rzbutton.h"
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
+#include "grid/dialogs/griddialogs.h"
 #include "grid/editors/dbctrlseh.h"
 #include "grid/exchange/gridclipactions.h"
 #include "grid/lookup/popupdatagrideh.h"
@@ -170,6 +171,7 @@ bool StartProgram() {
   RegisterDBCtrlsEhClasses();
   InitGridLibADOUnit();
   InitGridExchangeUnit();
+  InitGridDialogs();
   RegisterDBGridEhClasses();
   ResetState();
   Application->Initialize();

@@ -1,23 +1,24 @@
-// The contact book's own routines (the file cipher and the pinyin coder) and its
-// start-up to the first search on a large book, plain and enciphered, headless.
+// The contact book's own routines (the file cipher and the pinyin coder), its start-up as
+// a fresh process to the first search painted on a large book, plain and enciphered,
+// and one search typed into the running book; headless.
 #include "app/IMCode.h"
 #include "app/encrypt.h"
 #include "app/main.h"
+#include "bench/book.h"
 #include "auxlibs/startup/auxunits.h"
 #include "framed/rzedit.h"
 #include "platform/core/sysutils.h"
-#include "platform/data/sqlitetext.h"
 #include "platform/host/host.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
-#include "tools/mkdb/starterdb.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <deque>
+#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <random>
 #include <set>
 #include <vector>
@@ -77,7 +78,7 @@ BENCHMARK(BM_GetPinyin100k)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond);
 // Start-up on a book of 100,000 contacts
 
 constexpr int kBookSize = 100000;
-const TFileKey kKey{1234, 5678, 9012};
+const TFileKey kKey{1234, 5678, 9012};  // typed as "123456789012"
 
 std::string BookDir(bool enciphered) {
   return (std::filesystem::temp_directory_path() / (enciphered ? "brisquell-book-kvt" : "brisquell-book-plain"))
@@ -87,63 +88,11 @@ std::string BookDir(bool enciphered) {
 
 // The program directory with the starter database and kBookSize contacts, made once.
 void MakeBook(const std::string& dir, bool enciphered) {
-  namespace fs = std::filesystem;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const AnsiString file = dir + "Callmere.mdb";
-  AnsiString error;
-  if (!CreateStarterDatabase(file, error)) std::abort();
-  sqlite3* db = nullptr;
-  sqlite3_open(HostPath(file).c_str(), &db);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  const std::string ins = GbkToUtf8("insert into book (姓名,号码1,号码2,分组,py,fullpy) values (?,?,?,?,?,?)");
-  sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr);
-  const char* const groups[] = {"同事", "朋友", "家人", "客户", "同学"};
-  std::mt19937 rng(7);
-  std::set<AnsiString> used;
-  while (static_cast<int>(used.size()) < kBookSize) {
-    AnsiString name;
-    for (int i = 0; i < 3; ++i) {
-      name.push_back(static_cast<char>(0xB0 + rng() % 40));
-      name.push_back(static_cast<char>(0xA1 + rng() % 94));
-    }
-    if (!used.insert(name).second) continue;
-    auto phone = [&] {
-      std::string p = "13";
-      while (p.size() < 11) p += static_cast<char>('0' + rng() % 10);
-      return p;
-    };
-    const std::string values[] = {GbkToUtf8(name), phone(), phone(), GbkToUtf8(groups[rng() % 5]),
-                                  GetPinyin(name, 4, 255), GetPinyin(name, 1, 255)};
-    for (int i = 0; i < 6; ++i) sqlite3_bind_text(st, i + 1, values[i].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
+  const AnsiString file = MakeBenchBook(dir, {kBookSize, 7, true, false});
   if (enciphered) {
     EncipherFile(file, dir + "kvt.dat", kKey);
     DeleteFile(file);
   }
-}
-
-// Types the key into the password dialog whenever a message loop waits.
-void AnswerPassword() {
-  auto steps = std::make_shared<std::deque<std::function<void()>>>(std::deque<std::function<void()>>{
-      [] { InjectText(u"1234"); }, [] { InjectText(u"5678"); }, [] { InjectText(u"9012"); },
-      [] {
-        InjectKey(VK_RETURN, true);
-        InjectKey(VK_RETURN, false);
-      }});
-  SetIdleHandler([steps] {
-    if (steps->empty()) return false;
-    auto step = steps->front();
-    steps->pop_front();
-    step();
-    return true;
-  });
 }
 
 void FreshFramework() {
@@ -153,35 +102,56 @@ void FreshFramework() {
   RegisterStandardControlClasses();
 }
 
-// From the program start to the first search done (the start-up's own), then the
-// shutdown outside the measure (which enciphers the book again in enciphered mode).
+// The start-up probe beside this program.
+std::string ProbePath() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "startup_probe";
+  self[n] = 0;
+  return (std::filesystem::path(self).parent_path() / "startup_probe").string();
+}
+
+// From the start of a fresh process to the main window shown with its first search
+// painted: the probe program starts the book as its entry does and reports through a
+// pipe. Its shutdown (which enciphers the book again in enciphered mode) is outside the
+// measure.
 void BM_StartUpToFirstSearch(benchmark::State& state) {
   const bool enciphered = state.range(0) != 0;
   const std::string dir = BookDir(enciphered);
   static std::set<bool> made;
   if (made.insert(enciphered).second) MakeBook(dir, enciphered);
-  SetProgramFileName(dir + "callmere");
-  int64_t rows = 0;
+  const std::string probe = ProbePath();
   for (auto _ : state) {
-    state.PauseTiming();
-    FreshFramework();
-    if (enciphered) AnswerPassword();
-    state.ResumeTiming();
-    if (!StartProgram()) {
-      state.SkipWithError("the start-up ended");
+    int fds[2];
+    if (pipe(fds) != 0) {
+      state.SkipWithError("no pipe");
       break;
     }
-    rows = frm_main->qry->RecordCount();
-    state.PauseTiming();
-    SetIdleHandler(nullptr);
-    frm_main->Close();
-    DoneVcl();
-    FinishProgram();
-    state.ResumeTiming();
+    const std::string fd = std::to_string(fds[1]);
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      setenv("BRISQUELL_PROBE_FD", fd.c_str(), 1);
+      if (enciphered) execl(probe.c_str(), probe.c_str(), dir.c_str(), "123456789012", static_cast<char*>(nullptr));
+      else execl(probe.c_str(), probe.c_str(), dir.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char done = 0;
+    const bool reported = read(fds[0], &done, 1) == 1;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!reported || done != 'r' || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the start-up did not come to its first search");
+      break;
+    }
+    state.SetIterationTime(seconds);
   }
-  state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_StartUpToFirstSearch)->ArgName("enciphered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToFirstSearch)->ArgName("enciphered")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // What the auxiliary libraries' units add to every start and exit of the program.
 void BM_AuxiliaryUnitsStartAndExit(benchmark::State& state) {

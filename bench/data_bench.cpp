@@ -1,6 +1,7 @@
 // The contact book's search (the pinyin condition and LIKE over the displayed fields,
 // ordered by name) over generated contacts: through the query layer (open a TADOQuery
 // and read every record) and through SQLite directly on the translated statement.
+#include "bench/sqlite_steps.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/adodb.h"
 #include "platform/data/jetsql.h"
@@ -133,15 +134,7 @@ void SqliteDirect(benchmark::State& state) {
       state.SkipWithError(sqlite3_errmsg(db));
       break;
     }
-    rows = 0;
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int i = 0; i < n; ++i) {
-        sqlite3_column_text(st, i);
-        bytes += static_cast<size_t>(sqlite3_column_bytes(st, i));
-      }
-      ++rows;
-    }
+    rows = StepAllAsText(st, bytes);
     sqlite3_finalize(st);
   }
   benchmark::DoNotOptimize(bytes);

@@ -369,24 +369,15 @@ void TRzButton::WMKillFocusButton(TMessage& M) {
 }
 
 void TRzButton::CMDialogKey(TMessage& M) {
-  auto& k = static_cast<TWMKey&>(M);
-  if (((k.CharCode() == VK_RETURN && active_) || (k.CharCode() == VK_ESCAPE && cancel_)) &&
-      KeyDataToShiftState(k.KeyData()).Empty() && CanFocus()) {
+  if (ClickedByDialogKey(this, M, active_, cancel_)) {
     Click();
     M.Result = 1;
-    return;
+  } else {
+    TRzCustomButton::Dispatch(M);
   }
-  TRzCustomButton::Dispatch(M);
 }
 
-void TRzButton::CMDialogChar(TMessage& M) {
-  if (IsAccel(static_cast<WORD>(M.WParam), Caption()) && CanFocus()) {
-    Click();
-    M.Result = 1;
-    return;
-  }
-  TRzCustomButton::Dispatch(M);
-}
+void TRzButton::CMDialogChar(TMessage& M) { CMDialogKey(M); }
 
 void TRzButton::CMFocusChanged(TMessage& M) {
   if (ComponentState().Contains(csDestroying)) return;

@@ -30,7 +30,8 @@ int R(TColor c) { return c & 0xFF; }
 int G(TColor c) { return (c >> 8) & 0xFF; }
 int B(TColor c) { return (c >> 16) & 0xFF; }
 TColor Rgb(int r, int g, int b) { return static_cast<TColor>(r | (g << 8) | (b << 16)); }
-// Rounding to nearest with ties to even, as the colour routines were specified.
+// Halves round to even, as the framework's Round does, so that shades worked out here
+// match the framework's to the channel.
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 struct TColorNames {

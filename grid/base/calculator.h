@@ -58,7 +58,7 @@ class TCalculatorEh : public TCustomControl {
   // The button whose key is Key, or null.
   TSpeedButtonEh* ButtonOfKey(char Key);
 
-  // ---- virtual operations in slot order
+  // ---- The border around the keys, and a key typed or clicked
   virtual int BorderExtent();
   virtual void HandleCalculatorKey(char Key);
 

@@ -114,24 +114,28 @@ class TDBSumListProducer : public TPersistent {
   // An item or the collection changed.
   void ItemsChanged();
 
-  // ---- virtual operations in slot order
+  // ---- Record numbers of the data set
+  virtual bool RecordNumbersAvailable();
   virtual int CurrentRecordNumber();
   virtual int RecordNumberOfBookmark(const AnsiString& Bookmark);
   virtual void MoveToRecordNumber(int Number);
-  virtual void HandleAfterCancel(TDataSet* DataSet);
+  virtual int RecordCountForSums();
+
+  // ---- The data set's events the sums follow
+  virtual void HookDataSetEvents();
+  virtual void UnhookDataSetEvents();
+  virtual void HandleAfterOpen(TDataSet* DataSet);
   virtual void HandleAfterClose(TDataSet* DataSet);
+  virtual void HandleAfterScroll(TDataSet* DataSet);
   virtual void HandleAfterEdit(TDataSet* DataSet);
   virtual void HandleAfterInsert(TDataSet* DataSet);
-  virtual void HandleAfterOpen(TDataSet* DataSet);
   virtual void HandleAfterPost(TDataSet* DataSet);
-  virtual void HandleAfterScroll(TDataSet* DataSet);
+  virtual void HandleAfterCancel(TDataSet* DataSet);
   virtual void HandleBeforeDelete(TDataSet* DataSet);
-  virtual void UnhookDataSetEvents();
-  virtual bool RecordNumbersAvailable();
-  virtual int RecordCountForSums();
+
+  // ---- The sums
   virtual void ZeroSums();
   virtual void RecalculateAll();
-  virtual void HookDataSetEvents();
 
   TNotifyEvent OnAfterRecalcAll;
   TNotifyEvent OnRecalcAll;

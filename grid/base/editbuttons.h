@@ -87,7 +87,7 @@ class TEditButtonEh : public TCollectionItem {
   TButtonClickEventEh OnClick;
   TButtonDownEventEh OnDown;
 
-  // ---- virtual operations in slot order
+  // ---- The button control, its click, and the action it may follow
   // The button control for OwnerEdit: owned and parented by it.
   virtual TEditButtonControlEh* MakeButtonControl();
   virtual void PerformClick(TObject* Sender, bool& Handled);

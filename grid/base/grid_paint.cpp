@@ -222,10 +222,10 @@ void TCustomGridEh::PaintSpareAreaB(const TRect& R) { TCustomGridEh::PaintOutBou
 void TCustomGridEh::PaintSpareAreaC(const TRect& R) { TCustomGridEh::PaintOutBoundaryArea(R); }
 
 void TCustomGridEh::LineVisibility(int, int, int Kind, bool& Visible, TColor&, bool& Flag) {
-  if (Kind == 1 || Kind == 3) {
+  if (Kind == LineKindVertAlt || Kind == LineKindVert) {
     Visible = options_.Contains(goVertLine);
     Flag = options_.Contains(goHorzLine);
-  } else if (Kind == 2) {
+  } else if (Kind == LineKindHorz) {
     Visible = options_.Contains(goHorzLine);
     Flag = options_.Contains(goVertLine);
   }
@@ -248,12 +248,12 @@ void TCustomGridEh::DrawBandLines(const TGridDrawInfoEh& Info, const TRect& R, i
       if (Meets(TRect(x, y, x + w + 2, y + h + 2), paintClip_)) {
         bool visible = false, flag = true;
         TColor color = VertOn ? LineColor : Background;
-        LineVisibility(col, row, 3, visible, color, flag);
+        LineVisibility(col, row, LineKindVert, visible, color, flag);
         if (visible) linesCache_->AddLine(color, x + w, y, x + w, flag ? y + h + 1 : y + h);
         visible = false;
         flag = true;
         color = HorzOn ? LineColor : Background;
-        LineVisibility(col, row, 2, visible, color, flag);
+        LineVisibility(col, row, LineKindHorz, visible, color, flag);
         if (visible) linesCache_->AddLine(color, x, y + h, flag ? x + w + 1 : x + w, y + h);
       }
       y += h + Info.Vert.EffectiveLineWidth;
@@ -291,11 +291,11 @@ void TCustomGridEh::DrawBandCells(const TGridDrawInfoEh& Info, int FirstCol, int
         if (CellInGridRect(TGridCoord(col, row), sel)) state.Include(gdSelected);
         bool visible = false, flag = true;
         TColor color = Background;
-        LineVisibility(col, row, 3, visible, color, flag);
+        LineVisibility(col, row, LineKindVert, visible, color, flag);
         if (!visible) r.Right += Info.Horz.EffectiveLineWidth;
         visible = false;
         flag = true;
-        LineVisibility(col, row, 2, visible, color, flag);
+        LineVisibility(col, row, LineKindHorz, visible, color, flag);
         if (!visible) r.Bottom += Info.Vert.EffectiveLineWidth;
         if (defaultDrawing_) {
           canvas->SetFont(Font());
@@ -583,11 +583,11 @@ void TCustomGridEh::DrawContraCells(const TGridDrawInfoEh& Info, int FirstCol, i
         TRect r(x, y, x + w, y + h);
         bool visible = false, flag = true;
         TColor color = Background;
-        LineVisibility(col, row, 3, visible, color, flag);
+        LineVisibility(col, row, LineKindVert, visible, color, flag);
         if (!visible) r.Right += Info.Horz.EffectiveLineWidth;
         visible = false;
         flag = true;
-        LineVisibility(col, row, 2, visible, color, flag);
+        LineVisibility(col, row, LineKindHorz, visible, color, flag);
         if (!visible) r.Bottom += Info.Vert.EffectiveLineWidth;
         RECT rr = r;
         if (RectVisible(canvas->Handle(), &rr)) {

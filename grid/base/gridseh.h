@@ -72,6 +72,9 @@ constexpr UINT GridAutoScrollInterval = 60;
 constexpr int GridScrollBarScale = 127;
 // Extent lists never hold more entries than this.
 constexpr int MaxExtentListCount = 134217725;
+// The line after a cell that LineVisibility is asked about: the vertical line to its right
+// (asked as 3, or as 1) or the horizontal line below it.
+constexpr int LineKindVert = 3, LineKindVertAlt = 1, LineKindHorz = 2;
 
 // Extent lists: entry 0 holds the count N, entry i + 1 belongs to line i; an empty list
 // means every line has the default.
@@ -377,7 +380,6 @@ class TCustomGridEh : public TCustomControl {
   // Mouse
   bool IsOverSizingLine(int X, int Y);
   void BeginColumnMoveAt(int Index, int X, int Y, const TGridDrawInfoEh& Info);
-  void DrawMove(const TGridDrawInfoEh& Info);
 
   // Keyboard, focus and editing
   bool HasInputFocus();
@@ -389,82 +391,81 @@ class TCustomGridEh : public TCustomControl {
   // Invalidates, without erasing, what lies in exactly one of two client rectangles.
   void InvalidateRectChange(const TRect& OldRect, const TRect& NewRect);
 
-  // Painting helpers shared with the data-aware grid
-  void DrawPolyline(const TPoint* Points, int Count);
-  void DrawPolyPolyline(TPoint* Points, const DWORD* Counts, int NumPoints);
-  void FillGradientStrip(TCanvas* ACanvas, const TRect& R, TColor TopColor, TColor BottomColor);
-  void DrawCellEdge(TCanvas* ACanvas, const TRect& R, bool Down1, bool Down2, bool LeftSide, bool RightSide);
-  void ExtendVertLines(int FromX, int ToX);
-
   TGridEhCellMouseEvent OnCellMouseClick;
 
-  // ---- virtual operations in slot order
-  virtual void HideMoveLine();
+  // ---- Moving rows and columns with the mouse: whether a move may begin, where it may
+  // end, and what follows it
   virtual bool MayBeginColumnMove(int& From, int& To, TPoint MousePt);
   virtual bool MayBeginRowMove(int& From, int& To, TPoint MousePt);
-  virtual bool EditorKeyAllowed(char Key);
-  virtual bool EditorMayModify();
-  virtual bool EditorMayShow();
-  virtual bool GridKeyAllowed(Word Key, TShiftState Shift);
-  virtual TRect EditorCellRect(int ACol, int ARow);
-  virtual bool ClickMessageAllowed(const TWMMouse& Message);
   virtual bool CheckColumnMoveTarget(int& From, int& To, TPoint MousePt);
   virtual bool CheckRowMoveTarget(int& From, int& To, TPoint MousePt);
-  virtual TInplaceEdit* CreateInplaceEditor();
-  virtual TGridLineColorsEh* CreateGridLineColors();
   virtual bool MayEndColumnMove(int& From, int& To, TPoint MousePt);
   virtual bool MayEndRowMove(int& From, int& To, TPoint MousePt);
-  virtual int EditorMaxLength();
-  virtual AnsiString EditorMaskFor(int ACol, int ARow);
-  virtual int ReservedQuery() { return 0; }
-  virtual AnsiString EditorTextFor(int ACol, int ARow);
+  virtual void HideMoveLine();
+  virtual void ColumnMoved(int FromIndex, int ToIndex);
+  virtual void RowMoved(int /*FromIndex*/, int /*ToIndex*/) {}
+
+  // ---- Sizing rows and columns with the mouse
+  virtual void DetectSizingLine(int X, int Y, TGridStateEh& State, int& Index, int& Pos, int& Ofs,
+                                const TGridDrawInfoEh& Info);
+  virtual void SizingLineRange(const TGridDrawInfoEh& Info, int& From, int& To);
+  virtual void CancelMouseOperation();
+  virtual void ColWidthsChanged();
+  virtual void RowHeightsChanged();
+
+  // ---- Counts and extents
+  virtual void ChangeLineCount(int Index, int Amount, bool Rows);
+  virtual void ChangeContraCounts(int NewColCount, int NewRowCount);
+  virtual void DeleteColumn(int ACol);
+  virtual void DeleteRow(int ARow);
+  virtual void SizeChanged(int /*OldColCount*/, int /*OldRowCount*/) {}
+  virtual void BoundaryChanged();
+
+  // ---- Scrolling: by cells or by pixels, and the step of each
   virtual int HorzScrollStep();
   virtual int VertScrollStep();
   virtual bool HorzPixelScrolling();
   virtual bool VertPixelScrolling();
-  virtual bool IsHotTrackCell(int ACol, int ARow);
-  virtual bool MayFocusCell(int ACol, int ARow);
-  virtual void ChangeLineCount(int Index, int Amount, bool Rows);
-  virtual void DetectSizingLine(int X, int Y, TGridStateEh& State, int& Index, int& Pos, int& Ofs,
-                                const TGridDrawInfoEh& Info);
-  virtual void CancelMouseOperation();
-  virtual void CellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
-  virtual void LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag);
-  virtual void ColumnMoved(int FromIndex, int ToIndex);
-  virtual void ColWidthsChanged();
-  virtual void SizingLineRange(const TGridDrawInfoEh& Info, int& From, int& To);
-  virtual void DeleteColumn(int ACol);
-  virtual void DeleteRow(int ARow);
-  virtual void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) = 0;
-  virtual void PaintOutBoundaryAreas();
-  virtual void PaintOutBoundaryArea(const TRect& R);
-  virtual void PaintSpareAreaA(const TRect& R);
-  virtual void PaintSpareAreaB(const TRect& R);
-  virtual void PaintSpareAreaC(const TRect& R);
-  virtual void DrawSizingLine(const TGridDrawInfoEh& Info);
-  virtual void FlatChanged() {}
-  virtual void MoveToCell(int ACol, int ARow, bool AMoveAnchor);
-  virtual void HideEditor();
-  virtual void BoundaryChanged();
-  virtual void RowHeightsChanged();
-  virtual void RowMoved(int /*FromIndex*/, int /*ToIndex*/) {}
   virtual void ScrollDataArea(int DX, int DY);
-  virtual void ChangeContraCounts(int NewColCount, int NewRowCount);
-  virtual void SetEditorText(int /*ACol*/, int /*ARow*/, const AnsiString& /*Value*/) {}
-  virtual void ShowEditor();
-  virtual void SizeChanged(int /*OldColCount*/, int /*OldRowCount*/) {}
+
+  // ---- Keys, clicks and the current cell
+  virtual bool GridKeyAllowed(Word Key, TShiftState Shift);
+  virtual bool ClickMessageAllowed(const TWMMouse& Message);
+  virtual bool MayFocusCell(int ACol, int ARow);
+  virtual void MoveToCell(int ACol, int ARow, bool AMoveAnchor);
   virtual void StepAnchor(int Directions);
-  virtual void RefreshEditorAndHotCell();
-  virtual void UpdateGridLineColor();
-  virtual void UpdateEditor();
-  virtual void CommitEditorText();
-  virtual void TrackHotCell(int X, int Y);
+  virtual void CellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void DefaultCellMouseClick(TGridCoord /*Cell*/, TMouseButton /*Button*/, TShiftState /*Shift*/,
                                      int /*X*/, int /*Y*/) {}
+  virtual bool IsHotTrackCell(int ACol, int ARow);
+  virtual void TrackHotCell(int X, int Y);
+
+  // ---- The in-place editor: whether it may show and edit, what it shows, where, and
+  // where its text goes
+  virtual TInplaceEdit* CreateInplaceEditor();
+  virtual bool EditorMayShow();
+  virtual bool EditorMayModify();
+  virtual bool EditorKeyAllowed(char Key);
+  virtual TRect EditorCellRect(int ACol, int ARow);
+  virtual int EditorMaxLength();
+  virtual AnsiString EditorMaskFor(int ACol, int ARow);
+  virtual AnsiString EditorTextFor(int ACol, int ARow);
+  virtual void SetEditorText(int /*ACol*/, int /*ARow*/, const AnsiString& /*Value*/) {}
+  virtual void ShowEditor();
+  virtual void HideEditor();
+  virtual void UpdateEditor();
+  virtual void CommitEditorText();
+  virtual void RefreshEditorAndHotCell();
+
+  // ---- Kept for subclasses; nothing in the grid asks it
+  virtual int ReservedQuery() { return 0; }
 
   void DefineProperties(TFiler* Filer) override;
 
  protected:
+  // The lines cache draws the grid lines it holds.
+  friend class TGridLinesCacheEh;
+
   void CreateParams(TCreateParams& Params) override;
   void Paint() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
@@ -475,6 +476,26 @@ class TCustomGridEh : public TCustomControl {
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   void DoExit() override;
+
+  // ---- Painting: the cells, the grid lines, the area outside the cells, and the lines
+  // that follow a sizing or a move
+  virtual void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) = 0;
+  virtual void LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag);
+  virtual TGridLineColorsEh* CreateGridLineColors();
+  virtual void UpdateGridLineColor();
+  virtual void FlatChanged() {}
+  virtual void PaintOutBoundaryAreas();
+  virtual void PaintOutBoundaryArea(const TRect& R);
+  virtual void PaintSpareAreaA(const TRect& R);
+  virtual void PaintSpareAreaB(const TRect& R);
+  virtual void PaintSpareAreaC(const TRect& R);
+  virtual void DrawSizingLine(const TGridDrawInfoEh& Info);
+  void DrawMove(const TGridDrawInfoEh& Info);
+  void DrawPolyline(const TPoint* Points, int Count);
+  void DrawPolyPolyline(TPoint* Points, const DWORD* Counts, int NumPoints);
+  void FillGradientStrip(TCanvas* ACanvas, const TRect& R, TColor TopColor, TColor BottomColor);
+  void DrawCellEdge(TCanvas* ACanvas, const TRect& R, bool Down1, bool Down2, bool LeftSide, bool RightSide);
+  void ExtendVertLines(int FromX, int ToX);
 
   // Extent and count changes
   void ChangeSize(int NewColCount, int NewRowCount);

@@ -27,16 +27,16 @@ struct IMemTableEh : IInterface {
   // Fetching at least Count (>= 1) further rows for display.
   virtual void FetchRecords(int Count) = 0;
 
-  // Tree of the readable record.
-  virtual bool MemTableIsTreeList() = 0;
-  virtual int GetTreeNodeLevel() = 0;
-  virtual int GetPrevVisibleTreeNodeLevel() = 0;
-  virtual int GetNextVisibleTreeNodeLevel() = 0;
-  virtual bool GetTreeNodeHasChildren() = 0;
-  virtual bool GetTreeNodeExpanded() = 0;
-  virtual bool ParentHasNextSibling(int ParentLevel) = 0;
+  // Tree of the readable record; a table that shows no tree keeps these answers.
+  virtual bool MemTableIsTreeList() { return false; }
+  virtual int GetTreeNodeLevel() { return 0; }
+  virtual int GetPrevVisibleTreeNodeLevel() { return 0; }
+  virtual int GetNextVisibleTreeNodeLevel() { return 0; }
+  virtual bool GetTreeNodeHasChildren() { return false; }
+  virtual bool GetTreeNodeExpanded() { return false; }
+  virtual bool ParentHasNextSibling(int /*ParentLevel*/) { return false; }
   // Expands or collapses the node of a row; answers the record number to go to.
-  virtual int SetTreeNodeExpanded(int RowNum, bool Value) = 0;
+  virtual int SetTreeNodeExpanded(int RowNum, bool /*Value*/) { return RowNum; }
   virtual void SetCurRowNum(int RowNum) = 0;
 
   // Moving records; with CheckOnly only whether they could be moved.

@@ -54,11 +54,11 @@ class TPopupListboxEh : public TCustomListBox {
 
   TListGetImageIndexEventEh OnGetImageIndex;
 
-  // ---- virtual operations in slot order
-  virtual void PaintWindowFrame();
+  // ---- What an entry shows and holds, and how the list paints it and its frame
   virtual void SupplyItemText(TWinControl* Control, int Index, AnsiString& Text);
   virtual void SupplyItemObject(TWinControl* Control, int Index, TObject*& Object);
   virtual void DrawListItem(int Index, const TRect& R, TOwnerDrawState State);
+  virtual void PaintWindowFrame();
 
  protected:
   void CreateParams(TCreateParams& Params) override;

@@ -89,18 +89,11 @@ TClass FindPropertyInterceptor(TClass TargetClass) {
 int PropertyInterceptorCount() { return InterceptorTargets ? static_cast<int>(InterceptorTargets->size()) : 0; }
 
 TStoragePropertyInterceptor* TStoragePropertyInterceptor::NewInterceptor(TClass InterceptorClass, TObject* ATarget) {
-  TObject* o = InterceptorClass->NewInstance(nullptr);
-  auto* i = dynamic_cast<TStoragePropertyInterceptor*>(o);
-  if (!i) {
-    FreeObject(o);
-    throw EInvalidCast(AnsiString(InterceptorClass->Name) + " is not a property interceptor");
-  }
-  try {
-    i->Create(ATarget);
-  } catch (...) {
-    i->Free();
-    throw;
-  }
+  TOwned<TObject> o(InterceptorClass->NewInstance(nullptr));
+  auto* i = dynamic_cast<TStoragePropertyInterceptor*>(o.get());
+  if (!i) throw EInvalidCast(AnsiString(InterceptorClass->Name) + " is not a property interceptor");
+  i->Create(ATarget);
+  o.release();
   return i;
 }
 

@@ -63,6 +63,7 @@ void TColumnEh::BeforeDestruction() {
   if (TCustomDBGridEh* g = GetGrid()) {
     g->SortMarkedColumns()->Remove(this);
     g->VisibleColumns()->Remove(this);
+    g->ColumnFilterGoing(this);
     for (LeafColumnEntry& e : g->LeafColumns())
       if (e.Column == this) e.Column = nullptr;
   }

@@ -401,29 +401,33 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost, public IDropDown
   TField* Field() { return GetField(); }
   TColumnEhValues AssignedValues() const { return assignedValues_; }
 
-  // ---- virtual operations in slot order
-  virtual TEditButtonsEh* CreateEditButtons();
+  // ---- Parts the column makes: its title, footers, edit buttons and title filter
+  virtual TColumnTitleEh* CreateTitle();
   virtual TColumnFooterEh* CreateFooter();
   virtual TColumnFootersEh* BuildFooterCollection();
+  virtual TEditButtonsEh* CreateEditButtons();
   virtual TSTColumnFilterEh* CreateSTFilter();
-  virtual TColumnTitleEh* CreateTitle();
+  virtual void DropDownSpecRowChanged(TObject* Sender);
+
+  // ---- Settings a column class may answer in its own way
   virtual bool DefaultColumn();
-  virtual void SetAlignment(TAlignment Value);
-  virtual void SetAutoFitColWidth(bool Value);
+  virtual void RestoreDefaults();
   virtual void SetField(TField* Value);
+  virtual void SetAlignment(TAlignment Value);
+  virtual void SetWidth(int Value);
+  virtual void SetAutoFitColWidth(bool Value);
+  virtual void SetReadOnly(bool Value);
+  virtual void SetWordWrap(bool Value);
   virtual void SetHideDuplicates(bool Value);
   virtual void SetHighlightRequired(bool Value);
   virtual void SetImeMode(TImeMode Value);
   virtual void SetImeName(const AnsiString& Value);
   virtual void SetLookupDisplayFields(const AnsiString& Value);
-  virtual void SetReadOnly(bool Value);
-  virtual void SetWidth(int Value);
-  virtual void SetWordWrap(bool Value);
-  virtual void DropDownSpecRowChanged(TObject* Sender);
+
+  // ---- The cell's look and the column's width from its content
   virtual bool UseRightToLeftAlignment();
   virtual void GetCellParams(bool EditMode, TColCellParamsEh* Params);
   virtual void OptimizeWidth();
-  virtual void RestoreDefaults();
 
   // ---- settings
   TAlignment Alignment();
@@ -599,6 +603,16 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost, public IDropDown
   int HostSortMarker() override;
   TSTColumnFilterEh* HostSTFilter() override { return STFilter(); }
   AnsiString HostDisplayText() override { return GetDisplayText(); }
+  IDBGridEhHost* HostGrid() override;
+  TStrings* HostKeyList() override { return HasKeyList() ? KeyList() : nullptr; }
+  TStrings* HostPickList() override { return HasPickList() ? PickList() : nullptr; }
+  bool HostVisible() override { return Visible(); }
+  void HostSetVisible(bool Value) override { SetVisible(Value); }
+  AnsiString HostTitleCaption() override;
+  bool HostTitleButton() override;
+  void HostSetSortMarker(int Marker) override;
+  void HostChanged() override;
+  AnsiString HostColumnName() override { return GetColumnName(); }
 
   TGetColCellParamsEventEh OnGetCellParams;
   TColCellUpdateDataEventEh OnUpdateData;

@@ -2,6 +2,7 @@
 // locks, the reactions to data changes, column width and order changes from the base
 // grid, and the in-place editing decisions.
 #include "grid/dbgrid/dbgrideh.h"
+#include "grid/dbgrid/filtereditor.h"
 #include "grid/dbgrid/dbgridinplace.h"
 
 #include "grid/base/inplaceedit.h"
@@ -210,7 +211,10 @@ void TCustomDBGridEh::EndLayout() {
     --layoutLock_;
     EndUpdate();
   });
-  if (layoutLock_ == 1) InternalLayout();
+  if (layoutLock_ == 1) {
+    InternalLayout();
+    UpdateFilterEditor(false);
+  }
 }
 
 void TCustomDBGridEh::UnlockLayout() {
@@ -825,7 +829,8 @@ bool TCustomDBGridEh::AcquireFocus() {
     auto has = [this] {
       HWND f = GetFocus();
       return (HandleAllocated() && f == Handle()) ||
-             (InplaceEditor() && InplaceEditor()->HandleAllocated() && f == InplaceEditor()->Handle());
+             (InplaceEditor() && InplaceEditor()->HandleAllocated() && f == InplaceEditor()->Handle()) ||
+             (filterEditor_ && filterEditor_->HandleAllocated() && f == filterEditor_->Handle());
     };
     result = has();
     if (!result && Screen && Screen->ActiveForm() && Screen->ActiveForm()->FormStyle() == fsMDIForm) {
@@ -906,12 +911,36 @@ bool TCustomDBGridEh::MoveRecords(TBMListEh* BookmarkList, int ToRecNo, int Tree
   return DefaultMoveRecords(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
 }
 
-bool TCustomDBGridEh::DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, int, bool CheckOnly) {
-  return center_ ? center_->MoveRecords(this, BookmarkList, ToRecNo, CheckOnly) : false;
+bool TCustomDBGridEh::DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) {
+  if (memTable_) {
+    std::vector<AnsiString> bookmarks;
+    for (int i = 0; i < BookmarkList->Count(); ++i) bookmarks.push_back(BookmarkList->BookmarkAt(i));
+    return memTable_->MoveRecords(bookmarks, ToRecNo, TreeLevel, CheckOnly);
+  }
+  TDataSet* ds = dataLink_->DataSet();
+  if (!ds || !center_) return false;
+  // The rows on screen and the current row stay where they were.
+  const int k = dataLink_->RecordCount(), a = dataLink_->ActiveRecord();
+  const int offset = a - (k / 2) + ((k + 1) % 2);
+  int recNo = 0;
+  {
+    dataLink_->SetActiveRecord(a - offset);
+    auto back = Finally([&] { dataLink_->SetActiveRecord(a); });
+    recNo = ds->RecNo();
+  }
+  const bool result = center_->MoveRecords(this, BookmarkList, ToRecNo, CheckOnly);
+  if (!CheckOnly && result) {
+    ds->SetRecNo(recNo);
+    MoveRecordBy(offset);
+  }
+  return result;
 }
 
 void TCustomDBGridEh::DefaultApplyFilter() {
-  if (center_) center_->ApplyFilter(this);
+  if (!center_) return;
+  BeginUpdateLock();
+  auto unlock = Finally([this] { EndUpdateLock(); });
+  center_->ApplyFilter(this);
 }
 
 void TCustomDBGridEh::DefaultApplySorting() {
@@ -929,6 +958,9 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Butt
 
 int TCustomDBGridEh::GetDataRowHeight(int DataRow) {
   if (!dataLink_->Active()) return defaultRowHeight_;
+  if (GroupingActive()) {
+    if (TGroupDataTreeNodeEh* node = dataGrouping_->Tree()->GetFlatNode(DataRow)) return node->GetRowHeight();
+  }
   const int saved = dataLink_->ActiveRecord();
   dataLink_->SetActiveRecord(DataRow);
   auto done = Finally([&] { dataLink_->SetActiveRecord(saved); });
@@ -950,6 +982,13 @@ void TCustomDBGridEh::ApplyRowHeight(int DataRow) {
 }
 
 void TCustomDBGridEh::UpdateAllRowHeights() {
+  if (GroupingActive() && memTable_ && dataLink_->Active()) {
+    // Group rows have their own height; a collapsed grouping shows few rows.
+    BeginUpdateLock();
+    auto done = Finally([&] { EndUpdateLock(); });
+    for (int i = 0; i < GetDataRowCount(); ++i) ApplyRowHeight(i);
+    return;
+  }
   // Row heights per record need an in-memory table; every data row has the default.
   if (RowCount() > GetTopDataOffset()) SetRowHeights(GetTopDataOffset(), defaultRowHeight_);
   UpdateRowCount();
@@ -958,6 +997,7 @@ void TCustomDBGridEh::UpdateAllRowHeights() {
 
 void TCustomDBGridEh::GroupingStructureChanged() {
   if (IsLoading()) return;
+  if (GroupingActive()) dataGrouping_->Tree()->UpdateRowHeights();
   UpdateAllRowHeights();
 }
 
@@ -1039,6 +1079,7 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
   TCustomGridEh::Notification(AComponent, Operation);
   if (Operation != opRemove || !columns_) return;
   if (Is<TPopupMenu>(AComponent)) {
+    if (indicatorTitle_ && indicatorTitle_->DropdownMenu() == AComponent) indicatorTitle_->SetDropdownMenu(nullptr);
     for (int i = 0; i < columns_->Count(); ++i)
       if (columns_->GetColumn(i)->PopupMenu() == AComponent) columns_->GetColumn(i)->SetPopupMenu(nullptr);
   } else if (Is<TCustomImageList>(AComponent)) {

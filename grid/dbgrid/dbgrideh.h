@@ -8,6 +8,7 @@
 #include "grid/base/tooltipswindow.h"
 #include "grid/dbgrid/dbgridcolumns.h"
 #include "grid/dbgrid/dbgridehstyle.h"
+#include "grid/editors/dbctrlseh.h"
 #include "platform/vcl/forms.h"
 
 class TGridDataLinkEh;
@@ -16,6 +17,8 @@ class TDataSource;
 class TChangeLink;
 class TCustomImageList;
 class TInplaceEdit;
+class TPopupListboxEh;
+class TInplaceFilterEditEh;
 
 // The message the grid posts to itself for a deferred layout.
 constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
@@ -139,18 +142,19 @@ enum TDBGridMouseStateEh : Byte {
 
 BRI_ENUM(TRowPanelTabNavigationTypeEh, rpntRowToRowEh, rpntLeftToRightPriorityEh)
 
-// Row panel mode: each record drawn as a panel of column cells. The mode comes with its
-// own unit; here it is never active.
+// Row panel mode: each record drawn as one panel in which the columns stand on lines.
 class TGridRowPanelEh : public TPersistent {
   BRI_CLASS(TGridRowPanelEh, TPersistent)
  public:
   explicit TGridRowPanelEh(TCustomDBGridEh* AGrid) : grid_(AGrid) {}
+  void Assign(TPersistent* Source) override;
   bool Active() const { return active_; }
-  void SetActive(bool Value) { active_ = Value; }
+  void SetActive(bool Value);
   TRowPanelTabNavigationTypeEh TabNavigationType() const { return tabNavigationType_; }
   void SetTabNavigationType(TRowPanelTabNavigationTypeEh Value) { tabNavigationType_ = Value; }
-  int Width() const { return 0; }
-  int Height() const { return 0; }
+  // The panel's size as the last layout placed the columns.
+  int Width() const;
+  int Height() const;
   static void Publish(TPublisher<TGridRowPanelEh>& p);
 
  private:
@@ -183,6 +187,9 @@ class TDBGridEhIndicatorTitle : public TPersistent {
   void SetTitleButton(bool Value) { titleButton_ = Value; }
   bool UseGlobalMenu() const { return useGlobalMenu_; }
   void SetUseGlobalMenu(bool Value) { useGlobalMenu_ = Value; }
+  // The grid's own menu, whose items the indicator-title menu shows after the global ones.
+  TPopupMenu* DropdownMenu() const { return dropdownMenu_; }
+  void SetDropdownMenu(TPopupMenu* Value);
   // Pressed while its menu is shown or, without a menu, until the mouse is released.
   bool Pressed() const { return pressed_; }
   void SetPressed(bool Value) { pressed_ = Value; }
@@ -190,6 +197,7 @@ class TDBGridEhIndicatorTitle : public TPersistent {
 
  private:
   TCustomDBGridEh* grid_;
+  TPopupMenu* dropdownMenu_ = nullptr;
   bool pressed_ = false;
   bool showDropDownSign_ = false, titleButton_ = false, useGlobalMenu_ = true;
 };
@@ -226,7 +234,7 @@ class TDBGridLineColorsEh : public TGridLineColorsEh {
   void SetContraRowAreaColor(TColor Value) { contraRowAreaColor_ = Value; }
 };
 
-class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
+class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInplaceEditHolderEh {
   BRI_CLASS(TCustomDBGridEh, TCustomGridEh)
   friend class TGridDataLinkEh;
   friend class TDBGridColumnsEh;
@@ -267,6 +275,160 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void HostSetCurrentColumnIndex(int Index) override { SetCurrentColumnIndex(Index); }
   void HostSaveBookmark() override { SaveBookmark(); }
   void HostRestoreBookmark() override { RestoreBookmark(); }
+  TDBGridEhCenter* HostCenter() override { return center_; }
+  bool HostLinkActive() override;
+  bool HostFilterEditorShown() override;
+  void HostUpdateFilterEditor(bool SetValue) override;
+  void HostSetFilterEditorText(const AnsiString& Text) override;
+  void HostStoreFilterEditorText() override;
+  void HostHideFilterEditor() override;
+  void HostLayoutChanged() override { LayoutChanged(); }
+  void HostInvalidateEditors() override;
+  void HostApplyFilter() override { ApplyFilter(); }
+  void HostClearFilter() override { ClearFilter(); }
+  bool HostAutoSortMarking() override { return optionsEh_.Contains(dghAutoSortMarking); }
+  void HostSortMarkingChanged() override { SortMarkingChanged(); }
+  IColumnEhHost* HostFilterColumnOfList(TObject* List) override;
+  void HostCloseFilterPopupList(bool Apply) override;
+  bool HostIndicatorTitleUseGlobalMenu() override;
+  TPopupMenu* HostIndicatorTitleDropdownMenu() override;
+  bool HostEditActionEnabled(int Kind) override;
+  void HostRunEditAction(int Kind) override;
+
+  // ---- the title filter
+  // Stores the shown filter editor's text, runs OnApplyFilter or the centre's filtering,
+  // and shows the result; the left column and the filter editor stay where they were.
+  void ApplyFilter();
+  // Clears every column's filter text and expression.
+  void ClearFilter();
+  // The grid's own filter drop-down, under a column's in-title filter button.
+  void ShowTitleFilterList(TColumnEh* Column);
+  void DropDownFilterList(TColumnEh* Column, const TRect& CellRect);
+  // Closes the grid's own list; with Apply the selected entry runs its command.
+  void CloseFilterPopupList(bool Apply);
+  TPopupListboxEh* EnsureFilterPopupList();
+  TPopupListboxEh* FilterPopupList() const { return filterPopupList_; }
+  bool FilterListShown() const { return filterListShown_; }
+  TColumnEh* FilterListColumn() const { return filterListColumn_; }
+  const TRect& PressedFilterButtonRect() const { return pressedFilterButtonRect_; }
+  // Fills a filter drop-down: the events, else the centre's commands and values; Width
+  // grows to the widest command entry.
+  void FillFilterList(TColumnEh* Column, TStrings* Items, int& Width, TWinControl* ListControl);
+  // A column goes: its filter list and filter editor close first.
+  void ColumnFilterGoing(TColumnEh* Column);
+  void DefaultFillSTFilterList(TColumnEh* Column, TStrings* Items);
+
+  // ---- the filter row under the titles
+  // The filter row's editor, made on first use; the filter row takes the input while it
+  // is shown and gives it back to the cell editor when hidden.
+  virtual TInplaceFilterEditEh* CreateFilterEditor();
+  virtual TWinControl* FilterEditor();
+  TInplaceFilterEditEh* InplaceFilterEditor() const { return filterEditor_; }
+  int FilterColumn() const { return filterColumn_; }
+  virtual void ShowFilterEditor(int DataCol);
+  virtual void HideFilterEditor();
+  // Hides the editor and stores its text for its column; a rejected text raises.
+  void CloseFilterEditor();
+  virtual void StoreFilterEditorText(int Index);
+  void SetFilterEditorShown(bool Show);
+  // Keeps the editor over its cell after scrolling, sizing and applying; with SetValue
+  // it loads the column's filter and takes the focus.
+  void UpdateFilterEditor(bool SetValue);
+  virtual void SetFilterEditorValue(int Index);
+
+  IMemTableEh* HostMemTable() override { return memTable_; }
+  bool HostLoading() override { return IsLoading(); }
+  bool HostDesigning() override { return IsDesigning(); }
+  void HostInvalidate() override;
+  TFont* HostFont() override { return Font(); }
+  TColor HostColor() override { return Color(); }
+  IColumnEhHost* HostFindColumnByName(const AnsiString& Name) override;
+  void HostGroupingActiveChanged() override;
+  void HostGroupStructureChanged() override;
+  void HostGroupingStructureChanged() override { GroupingStructureChanged(); }
+  void HostGroupingRowsChanged() override { GroupingRowsChanged(); }
+  void HostUpdateGroupPanel() override { UpdateGroupPanel(); }
+  int HostGroupRowHeight(TGroupDataTreeNodeEh* Node) override { return GetGroupRowHeight(Node); }
+  int HostCalcAutoRowHeight() override { return CalcAutoRowHeight(); }
+  void HostApplyGroupNodeRowHeight(TGroupDataTreeNodeEh* Node) override;
+  void HostGroupNodeFreeing(TGroupDataTreeNodeEh* Node) override;
+  void HostDataGroupGetRowText(TGroupDataTreeNodeEh* Node, AnsiString& Text) override;
+  void HostMemTableRecordChanged(int Index, int Kind, int OldIndex) override {
+    MemTableRecordChanged(Index, Kind, OldIndex);
+  }
+
+  // ---- grouping of the rows (dbgrideh_grouping.cpp)
+  bool GroupingActive() const;
+  // Kind 0 inserted, 1 changed, 2 deleted, 3 moved from OldIndex, 4 reset.
+  virtual void MemTableRecordChanged(int Index, int Kind, int OldIndex);
+  virtual void GroupingRowsChanged();
+  int GetGroupRowHeight(TGroupDataTreeNodeEh* Node);
+  TGroupDataTreeNodeEh* CurrentGroupNode() const { return currentGroupNode_; }
+  TGroupDataTreeNodeEh* DrawingGroupNode() const { return drawingGroupNode_; }
+  virtual void PaintGroupRow(TColumnEh* Column, int ARow, const TRect& ARect, TGridDrawState State, int FlatIndex);
+  virtual void PaintGroupIndent(const TRect& ARect, int FlatIndex, int Level);
+  void GroupRowKeyDown(Word& Key, TShiftState Shift);
+  // Esc: changes cancelled, selection cleared, a mouse mode ended.
+  void EscapeKeyDown();
+  void GotoGroupNode(TGroupDataTreeNodeEh* Node, bool MoveAnchor);
+  void GotoNearestVisibleGroupNode(TGroupDataTreeNodeEh* Node, bool MoveAnchor);
+  void GotoGroupNodeByKey(int RecordIndex, bool Exact);
+  int MoveGroupRowBy(int Distance);
+  void SyncDataSetToGroupRow();
+  void InsertRecord();
+  void AppendRecord();
+  TEvent<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* Node, AnsiString& GroupRowText)> OnDataGroupGetRowText;
+
+  // ---- the group panel above the titles
+  void UpdateGroupPanel();
+  void CalcGroupPanelLayout();
+  int GroupPanelHeight() const { return OutBoundaryData()->TopIndent(); }
+  virtual void PaintGroupPanel(const TRect& ARect);
+  virtual void PaintGroupLevelBox(const TRect& ARect, TGridDataGroupLevelEh* Level);
+  virtual void GroupPanelMouseDown(bool& Handled, TShiftState Shift, int X, int Y);
+  void GroupPanelMouseUp(TShiftState Shift, int X, int Y);
+  virtual void BeginGroupPanelDrag(TShiftState Shift, int X, int Y);
+  void DragTitleOverGroupPanel(TShiftState Shift, int X, int Y);
+  void DropTitleOnGroupPanel(TShiftState Shift, int X, bool Drop, int Y);
+  // The position among the active levels a drop at X goes to, and where the move line stands.
+  int GroupPanelDropIndex(int X, TPoint& LinePos, int& LineHeight);
+  void PaintOutBoundaryArea(const TRect& R) override;
+  int DraggedLevelIndex = -1;
+
+  // ---- row panel mode (dbgrideh_rowpanel.cpp)
+  // Places every column on its lines and sizes the panel.
+  void LayoutRowPanel();
+  int RowPanelWidth() const { return rowPanelWidth_; }
+  int RowPanelHeight() const { return rowPanelHeight_; }
+  virtual void PaintRowPanelTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
+                                      const TRect& ARect, int AreaCol, int AreaRow);
+  virtual void PaintRowPanelDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
+                                     const TRect& ARect, int AreaCol, int AreaRow);
+
+  // ---- painting through a bitmap (dbgrideh_msgs.cpp)
+  virtual bool NeedsBufferedPaint();
+  // Set once a paint needed the bitmap; never cleared.
+  bool BufferedPaint() const { return bufferedPaint_; }
+
+  // ---- moving records by their indicator (dbgrideh_recordmove.cpp)
+  virtual bool TryBeginRecordMove(int X, int Y, bool TestOnly);
+  void RecordDragMove(int X, int Y);
+  void DrawRecordMoveLine(int X, int Right);
+  void HideRecordMoveLine();
+  virtual void EndRecordDrag(int X, int Y, bool Drop);
+  virtual bool MoveSelectedRecords(int DataRow, int TreeLevel, bool CheckOnly);
+  int DragSourceRow() const { return dragSourceRow_; }
+  int DragTargetRow() const { return dragTargetRow_; }
+
+  // ---- the row detail panel (dbgrideh_rowdetail.cpp)
+  void HostRowDetailPanelChanging(bool Show, bool& Allowed) override;
+  void HostRowDetailPanelChanged(bool VisibleChanged) override;
+  void UpdateRowDetailPanelBounds();
+  // The point (client X) lies on the detail sign of that cell's row.
+  bool IsOnRowDetailButton(int X, TGridCoord Cell);
+  void RowDetailButtonMouseDown(TGridCoord Cell);
+  // The keypad keys that open and close the panel; true when the key was one of them.
+  bool RowDetailPanelKeyDown(Word Key);
 
   // ---- locks
   void BeginUpdate();
@@ -313,13 +475,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   AnsiString CharTextGet() const;
   void InvalidateCellRange(const TGridRect& R);
   bool FixedCellsThemed();
-  void SetCanvasMirrored(bool Mirrored);
-  void WriteCellText(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, bool FillRect, int DX, int DY,
-                     const AnsiString& Text, TAlignment Alignment, TTextLayout Layout, bool MultiLine,
-                     bool EndEllipsis, int LeftMargin, int RightMargin);
-  // The button-face painter, written unmirrored in a right-to-left grid.
-  void PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, TColor BackColor, TButtonFaceKindEh Kind,
-                           int PressedPart, bool IsFlat, bool Hot, bool Enabled, int CheckState);
   bool ColumnHasFilterCell(int DataCol);
   AnsiString GetFilterCellText(int DataCol);
   int GroupIndent() const { return groupIndent_; }
@@ -351,38 +506,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   bool BorrowCanvasDC();
   void ReturnCanvasDC();
 
-  // ---- cell painting
-  void PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
-                          int AreaCol, int AreaRow);
-  void PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
-                      int AreaCol, int AreaRow);
-  void PaintTitleContent(TColumnEh* Column, const TRect& ARect, TDBGirdDrawTitleStateEh& DrawState,
-                         TGridDrawState State);
-  // One call that draws what PaintTitleCell with PaintTitleContent draws.
-  void PaintTitleCellArea(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
-                          int AreaCol, int AreaRow);
-  void PaintDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
-                     int AreaCol, int AreaRow);
-  void PaintDataCellContent(TColumnEh* Column, int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
-                            TColCellParamsEh* Params);
-  void PaintFooterCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
-                       int FooterIndex, int DataCol);
-  // The typed text of an incremental search over the start of the current cell's text.
-  void PaintIncSearchMark(TColumnEh* Column, const TRect& TextRect, int DX, int DY, const AnsiString& Text,
-                          TAlignment Alignment);
-  void PaintCellBackground(bool Themed, const TRect& R, bool Is3D, const TRect& Clip, bool Highlighted, bool Down);
-  void PaintCellEdges(const TRect& R, bool Down, bool Highlighted, bool LeftEdge, bool RightEdge);
-  // Alpha is the transparency in percent (0 opaque).
-  void PaintCellButton(TColumnEh* Column, TCanvas* ACanvas, int Alpha, TBitmap* Glyph, TColor Color, bool Active,
-                       bool IsFlat, bool Hot, bool Pressed, const TRect& ClipRect, const TRect& ButtonRect,
-                       TEditButtonStyleEh Style);
   // -1 nothing, 0 the column's own button (or the title's filter button), i + 1 edit button i.
   int EditButtonAtPos(int ACol, int ARow, int X, int Y, TColumnEh* Column);
   bool CellEditButtonsShown(TColumnEh* Column, int ARow, TGridDrawState State);
   // The edit style of the column's own button: 0 none, 1 ellipsis, 2 pick list, 3 lookup,
   // 4 date, 5 up-down, 6 drop-down, 7 alternate up-down, 8 and 9 alternate drop-down.
   int ColumnButtonKind(TColumnEh* Column);
-  void DrawFocusFrame(TCanvas* ACanvas, const TRect& R);
   void InvalidateIndicatorRow();
   void InvalidateFooters();
   bool IsCellSelected(int DataCol, const AnsiString& Bookmark);
@@ -426,26 +555,18 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   // ---- editor glue and hosting of editors placed on the grid
   bool IsEditorShowing();
   void RestoreCellEditor();
-  bool HolderAllowsEdit(TWinControl*) { return true; }
+  bool HolderAllowsEdit(TWinControl*) override { return true; }
   // The screen point and message time of the press that opened the filter editor; the
   // time is handed out once.
-  bool HolderMouseDownInfo(TPoint& Pos, LONG& Time);
-  void HolderWndProc(TWinControl*, TMessage&) {}
-  void HolderKeyDown(TWinControl* Editor, Word& Key, TShiftState Shift);
-  void HolderKeyPress(TWinControl* Editor, char& Key);
-  void HolderKeyUp(TWinControl*, Word&, TShiftState) {}
+  bool HolderMouseDownInfo(TPoint& Pos, LONG& Time) override;
+  void HolderWndProc(TWinControl*, TMessage&) override {}
+  void HolderKeyDown(TWinControl* Editor, Word& Key, TShiftState Shift) override;
+  void HolderKeyPress(TWinControl* Editor, char& Key) override;
+  void HolderKeyUp(TWinControl*, Word&, TShiftState) override {}
   void InplaceEditorKeyDown(TWinControl* Sender, Word& Key, TShiftState Shift);
   // The next column with a filter cell from From, wrapping once; with Edge the search
   // starts at the last (Forward) or first column and runs inward. -1 when none.
   int NextFilterColumn(int From, bool Forward, bool Edge);
-  int FilterColumn() const { return filterColumn_; }
-
-  // ---- the filter row
-  virtual TWinControl* FilterEditor();
-  virtual void ShowFilterEditor(int DataCol);
-  virtual void HideFilterEditor();
-  void ApplyFilter();
-  void ClearFilter();
 
   // ---- the indicator title
   void BuildIndicatorTitleMenuFor(TPopupMenu*& PopupMenu);
@@ -599,82 +720,73 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   TFont* WorkFont() const { return workFont_; }
   bool FilterEditorActive() const { return filterEditorActive_; }
 
-  // ---- virtual operations in slot order
+  // ---- Focus, editing and the current row
   virtual bool AcquireFocus();
-  virtual bool AllowMoveRecords() { return true; }
-  virtual int GetDataRowHeight(int DataRow);
-  virtual int CalcAutoRowHeight();
-  virtual bool RowSelectFocusFrame();
+  virtual bool IsGridFocused();
   virtual bool ShouldAlwaysShowEditor();
   virtual bool IsFilterEditorMode();
-  virtual bool CellIs3D(int ACol, int ARow, TGridDrawState State, const TRect& R);
-  virtual bool DataCellSelected(int ACol, int ARow, const AnsiString& Bookmark, int DataCol);
-  virtual TColumnDefValuesEh* CreateColumnDefValues();
-  virtual TDBGridColumnsEh* CreateColumns();
-  virtual TDBGridEhScrollBar* CreateScrollBar(int Kind);
+  virtual void EditButtonClick();
   virtual bool ConfirmDelete();
-  virtual bool IsThemedDrawing(bool Flag);
-  virtual int FilterRowCount();
-  virtual int TitleRowCount();
-  virtual bool GetHighlightColors(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, bool Highlighted,
-                                  TColor& Background, TFont* AFont);
-  virtual bool HasIndicator();
-  virtual bool IsGridFocused();
-  virtual bool MoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
-  virtual void CellClick(TColumnEh* Column);
-  virtual void CheckTitleButton(int ACol, bool& Enabled);
   virtual void ColEnter();
   virtual void ColExit();
-  virtual void DataChanged();
-  virtual void MapColumnsToFields();
-  virtual void SortMarkingChanged();
-  virtual void TitleBtnClick(int ACol, TColumnEh* Column);
-  virtual void DrawFlatBorder();
-  virtual void DrawColumnCell(const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
-  virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
-  virtual void PaintFilterCell(int ACol, int ARow, bool& Result, TGridDrawState State, const TRect& R,
-                               bool TitleColumn, int DataCol);
-  virtual void PaintIndicatorImage(int Kind, int DY, int DX, const TRect& R);
-  virtual void PaintIndicatorDropDownSign(bool Highlighted, const TRect& R);
-  virtual void PaintFilterActiveSign(const TRect& R, bool Highlighted);
-  virtual void PaintGraphicData(TColumnEh* Column, const TRect& R);
-  virtual void EditButtonClick();
-  virtual void GetCellParams(TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State);
-  virtual void CollectDataSetFields(std::vector<TField*>& List);
-  virtual void GetFooterParams(int DataCol, int Row, TColumnEh* Column, TFont* AFont, TColor& Background,
-                               TAlignment& Alignment, TGridDrawState State, AnsiString& Text);
-  virtual void LayoutChanged();
-  virtual void LinkActive(bool Value);
-  virtual void RecordsScrolled(int Distance);
-  virtual void InvalidateSelection();
-  virtual void ApplyColumnWidths();
-  virtual void TitleClick(TColumnEh* Column);
+  virtual void CellClick(TColumnEh* Column);
   virtual void SyncCurrentRow();
-  virtual void UpdateHorzScrollBar();
-  virtual void UpdateRowCount();
-  virtual void UpdateVertScrollBar();
-  virtual void ApplyRowHeight(int DataRow);
+
+  // ---- The data link: its state, its records and their order
+  virtual void LinkActive(bool Value);
+  virtual void DataChanged();
+  virtual void LayoutChanged();
+  virtual void RecordsScrolled(int Distance);
+  virtual void CollectDataSetFields(std::vector<TField*>& List);
+  virtual void MapColumnsToFields();
+  virtual bool DataCellSelected(int ACol, int ARow, const AnsiString& Bookmark, int DataCol);
+  virtual bool AllowMoveRecords() { return true; }
+  virtual bool MoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
   virtual bool DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
-  virtual bool GetSelectedCellHighlight(int ACol, int ARow, int DataCol, int DataRow, TGridDrawState& State,
-                                        TColor& Background, TFont* AFont);
-  virtual bool GetCurrentRowHighlight(int DataRow, TFont* AFont, TColor& Background, bool Selected);
+
+  // ---- Parts the grid makes: its columns, their defaults and its scroll bars
+  virtual TDBGridColumnsEh* CreateColumns();
+  virtual TColumnDefValuesEh* CreateColumnDefValues();
+  virtual TDBGridEhScrollBar* CreateScrollBar(int Kind);
+
+  // ---- Rows: their count and heights, and scrolling
+  virtual bool HasIndicator();
+  virtual int TitleRowCount();
+  virtual int FilterRowCount();
   virtual int CalcTitleLineHeight();
-  virtual bool FindDialogOption() { return true; }
   virtual bool IsMultiTitleActive();
-  virtual bool LocateText(const AnsiString& FieldName, const AnsiString& Text, Byte Options, int Direction,
-                          int MatchType, int TreeFindRange);
+  virtual int GetDataRowHeight(int DataRow);
+  virtual int CalcAutoRowHeight();
+  virtual void ApplyRowHeight(int DataRow);
+  virtual void UpdateAllRowHeights();
+  virtual void ApplyPendingResize();
+  virtual void UpdateRowCount();
+  virtual void ApplyColumnWidths();
+  virtual void UpdateHorzScrollBar();
+  virtual void UpdateVertScrollBar();
+  virtual void TimerScroll();
+  virtual void InvalidateSelection();
+
+  // ---- Titles, sorting, filtering, searching and grouping
+  virtual void CheckTitleButton(int ACol, bool& Enabled);
+  virtual void TitleBtnClick(int ACol, TColumnEh* Column);
+  virtual void TitleClick(TColumnEh* Column);
+  virtual void SortMarkingChanged();
   virtual void DefaultApplyFilter();
   virtual void DefaultApplySorting();
+  virtual bool FindDialogOption() { return true; }
+  virtual bool LocateText(const AnsiString& FieldName, const AnsiString& Text, Byte Options, int Direction,
+                          int MatchType, int TreeFindRange);
   virtual void BuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
   virtual void DefaultIndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
-  virtual void UpdateAllRowHeights();
   virtual void GroupingStructureChanged();
-  virtual void ApplyPendingResize();
-  virtual void TimerScroll();
   virtual void GroupRowMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   void DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
-  // ---- base grid overrides
+  // ---- The look the cells are painted in
+  virtual bool IsThemedDrawing(bool Flag);
+
+  // ---- Base grid operations of the data-aware grid
   TInplaceEdit* CreateInplaceEditor() override;
   void SetEditorText(int ACol, int ARow, const AnsiString& Value) override;
   bool EditorKeyAllowed(char Key) override;
@@ -683,13 +795,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   int EditorMaxLength() override;
   AnsiString EditorMaskFor(int ACol, int ARow) override;
   AnsiString EditorTextFor(int ACol, int ARow) override;
-  void LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag) override;
   void ColumnMoved(int FromIndex, int ToIndex) override;
   void ColWidthsChanged() override;
-  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
   void ChangeScale(int M, int D) override;
-  TGridLineColorsEh* CreateGridLineColors() override;
-  void FlatChanged() override;
   void RefreshEditorAndHotCell() override;
   void DetectSizingLine(int X, int Y, TGridStateEh& State, int& Index, int& Pos, int& Ofs,
                         const TGridDrawInfoEh& Info) override;
@@ -754,6 +862,63 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   bool IsLoading() const { return ComponentState().Contains(csLoading); }
   bool IsDestroying() const { return ComponentState().Contains(csDestroying); }
 
+  // ---- Painting: the cells of every kind, their colours, texts, buttons and edges
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+  void LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag) override;
+  TGridLineColorsEh* CreateGridLineColors() override;
+  void FlatChanged() override;
+  virtual void DrawFlatBorder();
+  virtual void DrawColumnCell(const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
+  virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
+  virtual bool CellIs3D(int ACol, int ARow, TGridDrawState State, const TRect& R);
+  virtual bool RowSelectFocusFrame();
+  virtual void GetCellParams(TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State);
+  virtual void GetFooterParams(int DataCol, int Row, TColumnEh* Column, TFont* AFont, TColor& Background,
+                               TAlignment& Alignment, TGridDrawState State, AnsiString& Text);
+  virtual bool GetHighlightColors(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, bool Highlighted,
+                                  TColor& Background, TFont* AFont);
+  virtual bool GetSelectedCellHighlight(int ACol, int ARow, int DataCol, int DataRow, TGridDrawState& State,
+                                        TColor& Background, TFont* AFont);
+  virtual bool GetCurrentRowHighlight(int DataRow, TFont* AFont, TColor& Background, bool Selected);
+  virtual void PaintFilterCell(int ACol, int ARow, bool& Result, TGridDrawState State, const TRect& R,
+                               bool TitleColumn, int DataCol);
+  virtual void PaintIndicatorImage(int Kind, int DY, int DX, const TRect& R);
+  virtual void PaintIndicatorDropDownSign(bool Highlighted, const TRect& R);
+  virtual void PaintFilterActiveSign(const TRect& R, bool Highlighted);
+  virtual void PaintGraphicData(TColumnEh* Column, const TRect& R);
+  void PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                          int AreaCol, int AreaRow);
+  void PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                      int AreaCol, int AreaRow);
+  void PaintTitleContent(TColumnEh* Column, const TRect& ARect, TDBGirdDrawTitleStateEh& DrawState,
+                         TGridDrawState State);
+  // One call that draws what PaintTitleCell with PaintTitleContent draws.
+  void PaintTitleCellArea(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                          int AreaCol, int AreaRow);
+  void PaintDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                     int AreaCol, int AreaRow);
+  void PaintDataCellContent(TColumnEh* Column, int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                            TColCellParamsEh* Params);
+  void PaintFooterCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                       int FooterIndex, int DataCol);
+  // The typed text of an incremental search over the start of the current cell's text.
+  void PaintIncSearchMark(TColumnEh* Column, const TRect& TextRect, int DX, int DY, const AnsiString& Text,
+                          TAlignment Alignment);
+  void PaintCellBackground(bool Themed, const TRect& R, bool Is3D, const TRect& Clip, bool Highlighted, bool Down);
+  void PaintCellEdges(const TRect& R, bool Down, bool Highlighted, bool LeftEdge, bool RightEdge);
+  // Alpha is the transparency in percent (0 opaque).
+  void PaintCellButton(TColumnEh* Column, TCanvas* ACanvas, int Alpha, TBitmap* Glyph, TColor Color, bool Active,
+                       bool IsFlat, bool Hot, bool Pressed, const TRect& ClipRect, const TRect& ButtonRect,
+                       TEditButtonStyleEh Style);
+  void DrawFocusFrame(TCanvas* ACanvas, const TRect& R);
+  void SetCanvasMirrored(bool Mirrored);
+  void WriteCellText(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, bool FillRect, int DX, int DY,
+                     const AnsiString& Text, TAlignment Alignment, TTextLayout Layout, bool MultiLine,
+                     bool EndEllipsis, int LeftMargin, int RightMargin);
+  // The button-face painter, written unmirrored in a right-to-left grid.
+  void PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, TColor BackColor, TButtonFaceKindEh Kind,
+                           int PressedPart, bool IsFlat, bool Hot, bool Enabled, int CheckState);
+
  private:
   void Construct();
   void TitleFontChanged(TObject* Sender);
@@ -776,6 +941,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
                          bool Themed);
   int MeasureTitleWidth(TColumnEh* Column);
   int MeasureDataWidth(TColumnEh* Column);
+  int DataMargin(TColumnEh* Column);
+  bool ShowsStoredText(TColumnEh* Column);
+  int MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, int Width);
   int MeasureFooterWidths(TColumnEh* Column, int Width);
   void WMRButtonUp(TWMMouse& Message);
   void RebuildSortMarkedColumns();
@@ -800,6 +968,19 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   void CMHintShowPause(TMessage& Message);
   int FrozenSizingLineTest(int X, int Y, int& Pos, int& Ofs, int& Column);
   void RepaintSelectionOnFocusChange();
+  // the grid's own filter list
+  void FilterListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void FilterEditorNeedsItems();
+  int FilterEditorItemCount(TObject* Sender);
+  void FilterEditorDropDown(TObject* Sender);
+  void FilterListClosing(TObject* Sender, bool& Accept);
+  void FilterEditorCloseUp(TObject* Sender, bool Accept);
+  void FilterEditorKeyPress(TObject* Sender, char& Key);
+  void FilterEditorExit(TObject* Sender);
+  void FilterListKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void FilterListKeyPress(TObject* Sender, char& Key);
+  // A press on an in-title filter button opens or closes the grid's list; true when it was one.
+  bool TitleFilterButtonMouseDown(TGridCoord Cell, int X, int Y);
 
   TDBGridEhStyle* style_ = nullptr;
   TDBGridEhCenter* center_ = nullptr;
@@ -854,6 +1035,17 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   int vTitleMargin_ = 10;
   int contraColCountProp_ = 0;
   int savedActiveRecord_ = -1;
+  void WMPaintBuffered(TWMPaint& Message);
+  bool bufferedPaint_ = false;
+  int rowPanelWidth_ = 0, rowPanelHeight_ = 0;
+  int dragSourceRow_ = -1, dragTargetRow_ = -1, dragTreeLevel_ = -1, dragTargetLevel_ = -1, dragLineX_ = 0;
+  AnsiString dragBookmark_;
+  TGroupDataTreeNodeEh* currentGroupNode_ = nullptr;
+  TGroupDataTreeNodeEh* drawingGroupNode_ = nullptr;
+  std::vector<TGroupDataTreeNodeEh*> paintedGroupRows_;
+  bool groupSyncing_ = false;
+  TColumnEh* groupDragColumn_ = nullptr;
+  int pressedGroupLevel_ = -1;
   bool embedded_ = false;
   bool readOnly_ = false;
   bool autoFitColWidths_ = false;
@@ -864,6 +1056,13 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   bool layoutFromDataLink_ = false;
   bool inFooterRecalc_ = false;
   bool filterEditorActive_ = false;
+  TInplaceFilterEditEh* filterEditor_ = nullptr;
+  int filterColumn_ = -1;
+  bool filterItemsWanted_ = false;
+  TPopupListboxEh* filterPopupList_ = nullptr;
+  bool filterListShown_ = false;
+  TColumnEh* filterListColumn_ = nullptr;
+  TRect pressedFilterButtonRect_;
   bool pendingWidthChange_ = false;
   bool rowHeightsUpdatePending_ = false;
   bool multiLineRows_ = false;
@@ -871,7 +1070,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   HDC borrowedDC_ = nullptr;
   bool focusedForSelection_ = false;
   bool copyingParentFont_ = false;
-  int filterColumn_ = -1;
   TPoint lastPressPos_;
   LONG lastPressTime_ = 0;
   AnsiString savedImeName_;
@@ -933,6 +1131,18 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost {
   AnsiString savedBookmark_;
   int savedBookmarkOffset_ = 0;
   TColumnEh* measureFontColumn_ = nullptr;
+  // The widest stored text of a field as last measured, for as long as neither the
+  // records nor the font change.
+  struct TStoredWidth {
+    const TDataSet* DataSet;
+    uint64_t Version;
+    const TField* Field;
+    const void* Font;
+    int CharExtra;
+    UINT Reading;
+    int Width;
+  };
+  std::vector<TStoredWidth> storedWidths_;
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -63,9 +63,12 @@ void TCustomDBGridEh::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
       r.Bottom = r.Top + h;
     }
   }
-  if (type.ColPart == 0) PaintIndicatorCell(ACol, ARow, type, AState, r, areaCol, areaRow);
-  else if (type.RowPart == 4) PaintFooterCell(ACol, ARow, type, AState, r, areaRow, areaCol);
-  else if (type.RowPart == 2) PaintDataCell(ACol, ARow, type, AState, r, areaCol, areaRow);
+  if (type.ColPart == TCellTypeEh::ColPartIndicator) PaintIndicatorCell(ACol, ARow, type, AState, r, areaCol, areaRow);
+  else if (type.RowPart == TCellTypeEh::RowPartFooter) PaintFooterCell(ACol, ARow, type, AState, r, areaRow, areaCol);
+  else if (type.RowPart == TCellTypeEh::RowPartData && rowPanel_->Active())
+    PaintRowPanelDataCell(ACol, ARow, type, AState, r, areaCol, areaRow);
+  else if (type.RowPart == TCellTypeEh::RowPartData) PaintDataCell(ACol, ARow, type, AState, r, areaCol, areaRow);
+  else if (rowPanel_->Active() && ARow == 0) PaintRowPanelTitleCell(ACol, ARow, type, AState, r, areaCol, areaRow);
   else PaintTitleCell(ACol, ARow, type, AState, r, areaCol, areaRow);
 }
 
@@ -76,7 +79,7 @@ bool TCustomDBGridEh::GetHighlightColors(int ACol, int ARow, TCellTypeEh CellTyp
                                          bool Highlighted, TColor& Background, TFont* AFont) {
   if (style_) return style_->GetFixedCellColors(this, ACol, ARow, CellType, State, Highlighted, Background, AFont);
   if (!Highlighted) return false;
-  if (CellType.ColPart == 0 || CellType.RowPart < 2) {
+  if (CellType.ColPart == TCellTypeEh::ColPartIndicator || CellType.RowPart < TCellTypeEh::RowPartData) {
     Background = static_cast<TColor>(RGB(64, 64, 64));
     if (AFont) AFont->SetColor(clWhite);
   } else if (IsGridFocused()) {
@@ -239,7 +242,7 @@ void TCustomDBGridEh::PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellTyp
     WriteCellText(nullptr, c, numberRect, false, 0, 0, Text, taCenter, tlCenter, false, false, 0, 0);
   };
 
-  if (CellType.RowPart == 0) {
+  if (CellType.RowPart == TCellTypeEh::RowPartTitle) {
     if (selection_->SelectionType() == gstAll)
       highlighted = GetHighlightColors(ACol, ARow, CellType, State, true, bg, c->Font());
     c->Brush()->SetColor(bg);
@@ -249,7 +252,7 @@ void TCustomDBGridEh::PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellTyp
       const int d = down ? 2 : 0;
       PaintIndicatorDropDownSign(highlighted, TRect(ARect.Right - 12 + d, ARect.Top + d, ARect.Right, ARect.Bottom));
     }
-  } else if (CellType.RowPart == 2) {
+  } else if (CellType.RowPart == TCellTypeEh::RowPartData) {
     const bool active = dataLink_->Active();
     const bool current = active && ARow == Row();
     bool selected = false;
@@ -283,7 +286,7 @@ void TCustomDBGridEh::PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellTyp
       highlighted = GetHighlightColors(ACol, ARow, CellType, State, true, bg, c->Font());
     c->Brush()->SetColor(bg);
     PaintCellBackground(f.Themed, ARect, f.Is3D, TRect(), highlighted, false);
-    if (recNo && CellType.RowPart == 4 && AreaRow == 0 && dataLink_->Active()) {
+    if (recNo && CellType.RowPart == TCellTypeEh::RowPartFooter && AreaRow == 0 && dataLink_->Active()) {
       TDataSet* ds = dataLink_->DataSet();
       const int count = ds->RecordCount();
       writeNumber(count < 1 || ds->State() == dsInsert ? AnsiString() : IntToStr(count));
@@ -319,7 +322,7 @@ void TCustomDBGridEh::PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, T
   ds.Is3D = CellIs3D(ACol, ARow, State, ARect);
   ds.Themed = IsThemedDrawing(ds.Is3D);
 
-  if (CellType.RowPart == 1) {
+  if (CellType.RowPart == TCellTypeEh::RowPartFilter) {
     ds.Selected = DataCellSelected(ACol, ARow, AnsiString(), AreaCol);
     if (ds.Is3D && ds.Themed) PaintCellBackground(true, ARect, true, TRect(), ds.Selected, false);
     bool highlighted = false;
@@ -477,7 +480,7 @@ void TCustomDBGridEh::PaintTitleContent(TColumnEh* Column, const TRect& ARect, T
     const TRect cell = ARect;
     if (ComponentState().Contains(csDesigning)) {
       alpha = 30;
-    } else if (filterEditorActive_) {
+    } else if (filterListShown_ && filterListColumn_ == Column) {
       alpha = 0;
       hot = true;
     } else if (hotEditButton_ == 0 && hotCell.Y == 0 && State.Contains(gdHotTrack)) {

@@ -262,6 +262,11 @@ void TCustomDBGridEh::PaintDataCell(int ACol, int ARow, TCellTypeEh /*CellType*/
   }
   SelectRecordForRow(AreaRow);
   auto done = Finally([&] { RestoreActiveRecord(); });
+  TGroupDataTreeNodeEh* groupNode = GroupingActive() ? drawingGroupNode_ : nullptr;
+  if (groupNode && groupNode->IsGroup()) {
+    PaintGroupRow(column, ARow, ARect, State, AreaRow);
+    return;
+  }
   TColor bg = column->Color();
   if (column->Color() == Color() && OddRowColor() != EvenRowColor() && ds->IsSequenced()) {
     const int n = ds->RecNo();
@@ -287,6 +292,10 @@ void TCustomDBGridEh::PaintDataCell(int ACol, int ARow, TCellTypeEh /*CellType*/
   column->GetCellParams(false, p);
 
   TRect r = ARect;
+  if (groupNode && groupIndent_ > 0 && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column) {
+    PaintGroupIndent(ARect, AreaRow, groupNode->Level());
+    r.Left = std::min(r.Right, r.Left + groupIndent_);
+  }
   if (rowDetailPanel_->Active() && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column) {
     bool hasDetail = true;
     if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
@@ -294,6 +303,9 @@ void TCustomDBGridEh::PaintDataCell(int ACol, int ARow, TCellTypeEh /*CellType*/
     const TRect strip(r.Left, r.Top, std::min(r.Right, r.Left + 18), r.Bottom);
     c->Brush()->SetColor(p->Background);
     c->FillRect(strip);
+    if (hasDetail)
+      DrawTreeNodeElement(c, strip, rowDetailPanel_->Visible() && IsActiveRow(AreaRow) ? 3 : 7, false, 1.0, 1.0,
+                          false);
     r.Left = strip.Right;
   }
 

@@ -60,12 +60,77 @@ int TCustomDBGridEh::MeasureTitleWidth(TColumnEh* Column) {
   return vertical ? m + sz.cy : sz.cx + m;
 }
 
-int TCustomDBGridEh::MeasureDataWidth(TColumnEh* Column) {
+int TCustomDBGridEh::DataMargin(TColumnEh* Column) {
   int m = 4;
   if (Column->AlwaysShowEditButton()) m += Column->EditButtonsWidth();
   // Tree indents belong to in-memory tables that show a tree; none is drawn here.
   TCustomImageList* images = Column->ImageList();
   if (Column->ShowImageAndText() && images) m += images->Width() + 4;
+  return m;
+}
+
+// Nothing between the field's stored text and the cell can change it: no text event,
+// format, key list or cell-parameter event, a plain string field (or a memo shown as
+// text).
+bool TCustomDBGridEh::ShowsStoredText(TColumnEh* Column) {
+  TField* f = Column->Field();
+  if (!f || f->FieldKind() != fkData || f->OnGetText || Column->OnGetCellParams || OnGetCellParams) return false;
+  if (Column->HasKeyList() || !Column->DisplayFormat().empty() || Column->GetColumnType() != ckPlain) return false;
+  if (f->ClassType() == TStringField::StaticClass()) return true;
+  return drawMemoText_ && f->ClassType() == TMemoField::StaticClass() &&
+         (f->DataType() == ftMemo || f->DataType() == ftOraClob);
+}
+
+// The widest stored text of the column's field over all records, read by position.
+int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, int Width) {
+  TCanvas* c = Canvas();
+  if (measureFontColumn_ != Column) c->Font()->Assign(Column->Font());
+  measureFontColumn_ = Column;
+  const int m = DataMargin(Column);
+  const UINT reading = UseRightToLeftReading() ? DT_RTLREADING : 0;
+  const HDC dc = c->Handle();
+  // Single-line text measures as the sum of its advances (MeasureGridText's own shortcut).
+  const TAnsiTextMeter meter(dc);
+  const bool sums = meter.Valid() && !reading;
+  // The same texts in the same font measure alike: the start-up's second fit, a fit
+  // by the mouse after a search, find them measured.
+  TField* f = Column->Field();
+  const TStoredWidth key{DataSet, DataSet->StoreVersion(), f, meter.FontId(), meter.CharExtra(), reading, 0};
+  auto same = [&](const TStoredWidth& w) {
+    return w.DataSet == key.DataSet && w.Version == key.Version && w.Field == key.Field && w.Font == key.Font &&
+           w.CharExtra == key.CharExtra && w.Reading == key.Reading;
+  };
+  if (sums)
+    for (const TStoredWidth& w : storedWidths_)
+      if (same(w)) return w.Width < 0 ? Width : std::max(Width, w.Width + m);
+  int widest = -1;  // no record
+  DataSet->VisitRecordValues(f, [&](const TDataSet::TStoredValue& v) {
+    // The text as the field gives it: the stored text, "" for Null.
+    AnsiString converted;
+    const char* text = v.Text;
+    size_t size = v.Size;
+    if (!text) {
+      if (!v.Value->IsNull() && !v.Value->IsEmpty()) converted = VarToStr(*v.Value);
+      text = converted.data();
+      size = converted.size();
+    }
+    int w = sums ? meter.PlainWidth(text, static_cast<int>(size)) : -1;
+    if (w < 0) w = MeasureGridText(c, AnsiString(text, size), TRect(), false, 0, reading).cx;
+    widest = std::max(widest, w);
+  });
+  if (sums) {
+    // Widths of records that are gone are of no more use.
+    std::erase_if(storedWidths_, [&](const TStoredWidth& w) { return w.DataSet == DataSet && w.Field == f; });
+    if (storedWidths_.size() >= 64) storedWidths_.clear();
+    storedWidths_.push_back(key);
+    storedWidths_.back().Width = widest;
+  }
+  return widest < 0 ? Width : std::max(Width, widest + m);
+}
+
+int TCustomDBGridEh::MeasureDataWidth(TColumnEh* Column) {
+  const int m = DataMargin(Column);
+  TCustomImageList* images = Column->ImageList();
   const TColumnKindEh kind = Column->GetColumnType();
   if (kind == ckImageList) return m + (images ? images->Width() : 0);
   if (kind == ckCheckBox) return m + CheckBoxGlyphSize();
@@ -120,7 +185,13 @@ void TCustomDBGridEh::OptimizeColumnsWidth(TColumnsEhList* ColumnsList) {
   for (int i = 0; i < n; ++i) widths[static_cast<size_t>(i)] = MeasureTitleWidth(ColumnsList->Items(i));
   if (!dataLink_->Active()) return;
   TDataSet* d = DataSource()->DataSet();
-  {
+  bool stored = d->CanReadRecords();
+  for (int i = 0; i < n && stored; ++i) stored = ShowsStoredText(ColumnsList->Items(i));
+  if (stored) {
+    // The texts are the records' own: read in place, the current record never moves.
+    for (int i = 0; i < n; ++i)
+      widths[static_cast<size_t>(i)] = MeasureStoredTexts(d, ColumnsList->Items(i), widths[static_cast<size_t>(i)]);
+  } else {
     d->DisableControls();
     auto enable = Finally([&] { d->EnableControls(); });
     SaveBookmark();

@@ -1,7 +1,6 @@
 // The grid's side of in-place editing that is not the cell editor itself: hosting
-// editors placed on the grid (their keys and the press that opened them), applying and
-// clearing the filter row, copying a value from the record above, and the indicator
-// title at the top-left cell.
+// editors placed on the grid (their keys and the press that opened them), copying a
+// value from the record above, and the indicator title at the top-left cell.
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/dbgridinplace.h"
 #include "grid/dbgrid/griddatalink.h"
@@ -144,41 +143,6 @@ void TCustomDBGridEh::InplaceEditorKeyDown(TWinControl* Sender, Word& Key, TShif
 
 void TCustomDBGridEh::HolderKeyDown(TWinControl* Editor, Word& Key, TShiftState Shift) {
   InplaceEditorKeyDown(Editor, Key, Shift);
-}
-
-// ---------------------------------------------------------------------------------
-// The filter row
-
-TWinControl* TCustomDBGridEh::FilterEditor() { return nullptr; }
-
-void TCustomDBGridEh::ShowFilterEditor(int DataCol) {
-  // The editor of the filter row comes with the filter row; here the column it would
-  // serve is remembered and the row repainted.
-  filterColumn_ = DataCol;
-  InvalidateTopRows();
-}
-
-void TCustomDBGridEh::HideFilterEditor() {
-  if (stFilter_->UpdateCount() > 0) return;
-  filterEditorActive_ = false;
-  InvalidateTopRows();
-}
-
-void TCustomDBGridEh::ApplyFilter() {
-  const int left = LeftCol();
-  auto after = Finally([&] {
-    if (left < ColCount()) SetLeftCol(left);
-    if (sumList_->Active()) sumList_->RecalculateAll();
-    Invalidate();
-  });
-  if (OnApplyFilter) OnApplyFilter(this);
-  else DefaultApplyFilter();
-}
-
-void TCustomDBGridEh::ClearFilter() {
-  HideFilterEditor();
-  for (int i = 0; i < columns_->Count(); ++i) columns_->GetColumn(i)->STFilter()->ClearFilter();
-  Invalidate();
 }
 
 // ---------------------------------------------------------------------------------

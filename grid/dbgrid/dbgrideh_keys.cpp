@@ -4,6 +4,7 @@
 #include "grid/base/gridlibplatform.h"
 #include "grid/base/inplaceedit.h"
 #include "grid/base/memtable.h"
+#include "grid/base/popuplists.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/griddatalink.h"
@@ -197,7 +198,22 @@ void TCustomDBGridEh::TabStep(bool Forward) {
 // ---------------------------------------------------------------------------------
 // Keys
 
+void TCustomDBGridEh::EscapeKeyDown() {
+  dataLink_->CancelChanges();
+  ClearSelection();
+  if (!options_.Contains(dgAlwaysShowEditor)) HideEditor();
+  if (GridState() == gsRowSizing || GridState() == gsColSizing || GridState() == gsColMoving ||
+      mouseState_ == dmsMoveRecords || mouseState_ == dmsDragToGroupPanel)
+    SendMessage(Handle(), WM_CANCELMODE, 0, 0);
+}
+
 void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
+  // The grid's filter list takes the keys while it is dropped down.
+  if (filterListShown_ && filterPopupList_ && filterPopupList_->HandleAllocated()) {
+    SendMessageA(filterPopupList_->Handle(), WM_KEYDOWN, Key, 0);
+    Key = 0;
+    return;
+  }
   selectionToggleMode_ = Shift.Contains(ssCtrl) || !optionsEh_.Contains(dghClearSelection);
   TWinControl::KeyDown(Key, Shift);
   if (Key == 0) return;
@@ -207,13 +223,22 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
     else if (Key == VK_RIGHT) Key = VK_LEFT;
   }
   if (!dataLink_->Active() || !GridKeyAllowed(Key, Shift)) return;
-  if (dataGrouping_->IsGroupingActive()) return;
+  if (GroupingActive()) {
+    GroupRowKeyDown(Key, Shift);
+    return;
+  }
+  if ((Shift * TShiftState{ssShift, ssCtrl, ssAlt}).Empty() && RowDetailPanelKeyDown(Key)) {
+    Key = 0;
+    return;
+  }
 
   const TShiftState plain{};
   const TShiftState mods = Shift * TShiftState{ssShift, ssCtrl, ssAlt};
   if (ShortCutMatches(Key, Shift, FilterListShortCut) && stFilter_->Visible() &&
       stFilter_->Location() == stflInTitleFilterEh) {
-    // The title filter list opens with the filter row's own unit.
+    const int i = GetCurrentColumnIndex();
+    if (i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->STFilter()->Visible())
+      ShowTitleFilterList(columns_->GetColumn(i));
   } else if (ShortCutMatches(Key, Shift, CopyFromAboveShortCut)) {
     CopyValueFromRecordAbove();
   } else if (ShortCutMatches(Key, Shift, IncSearchStartShortCut) && optionsEh_.Contains(dghIncSearch)) {
@@ -368,12 +393,7 @@ void TCustomDBGridEh::PlainKeyDown(Word& Key, TShiftState Shift) {
       if (optionsEh_.Contains(dghEnterAsTab)) TabStep(!Shift.Contains(ssShift));
       break;
     case VK_ESCAPE:
-      dataLink_->CancelChanges();
-      ClearSelection();
-      if (!options_.Contains(dgAlwaysShowEditor)) HideEditor();
-      if (GridState() == gsRowSizing || GridState() == gsColSizing || GridState() == gsColMoving ||
-          mouseState_ == dmsMoveRecords || mouseState_ == dmsDragToGroupPanel)
-        SendMessage(Handle(), WM_CANCELMODE, 0, 0);
+      EscapeKeyDown();
       break;
     case VK_PRIOR:
       if (shiftSelect) {
@@ -433,7 +453,13 @@ void TCustomDBGridEh::PlainKeyDown(Word& Key, TShiftState Shift) {
       }
       break;
     }
-    case VK_UP: PriorRecordStep(true, Shift); break;
+    case VK_UP: {
+      // Up on the first record enters the filter row under the titles.
+      TDataSet* ds = dataLink_->DataSet();
+      if (Shift.Empty() && FilterRowCount() > 0 && (ds->Bof() || ds->RecNo() == 1)) SetFilterEditorShown(true);
+      else PriorRecordStep(true, Shift);
+      break;
+    }
     case VK_DOWN:
       if (rowDetailPanel_->Visible()) break;
       NextRecordStep(true, Shift);
@@ -464,6 +490,11 @@ void TCustomDBGridEh::PlainKeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomDBGridEh::KeyPress(char& Key) {
+  if (filterListShown_ && filterPopupList_ && filterPopupList_->HandleAllocated()) {
+    SendMessageA(filterPopupList_->Handle(), WM_CHAR, static_cast<unsigned char>(Key), 0);
+    Key = 0;
+    return;
+  }
   if (optionsEh_.Contains(dghEnterAsTab) && Key == '\r') Key = '\t';
   if (!options_.Contains(dgAlwaysShowEditor) && Key == '\r') dataLink_->UpdateData();
   TCustomGridEh::KeyPress(Key);

@@ -57,7 +57,11 @@ void TCustomDBGridEh::LinkActive(bool Value) {
   selectionAnchor_.clear();
   sumList_->AttachDataSet(DataSource() ? DataSource()->DataSet() : nullptr);
   if (memTable_) {
-    if (dataGrouping_->IsGroupingActive()) SortMarkingChanged();
+    if (GroupingActive()) {
+      SortMarkingChanged();
+      UpdateGroupIndent();
+      MemTableRecordChanged(-1, 4, -1);
+    }
     UpdateRowCount();
   }
   if (IsDestroying()) return;
@@ -257,6 +261,12 @@ void TCustomDBGridEh::InternalLayout() {
     if (HandleAllocated()) UpdateVertScrollBar();
   }
 
+  if (HandleAllocated()) LayoutRowPanel();
+  if (rowPanel_->Active()) {
+    // Records and titles are as high as the panel.
+    defaultRowHeight_ = std::max(defaultRowHeight_, rowPanelHeight_);
+    titleRowHeight_ = std::max(titleRowHeight_, rowPanelHeight_);
+  }
   ApplyColumnWidths();
 
   if (autoFitColWidths_ && !ComponentState().Contains(csDesigning) && HandleAllocated() && vis > 0) {

@@ -47,6 +47,7 @@ void TCustomDBGridEh::UpdateHotCell(int X, int Y) {
 
 void TCustomDBGridEh::StopTracking() {
   if (!mouseTracking_) return;
+  if (mouseState_ == dmsMoveRecords) EndRecordDrag(-1, -1, false);
   StopScrollTimer();
   recordDragSelecting_ = false;
   UpdateHotCell(-1, -1);
@@ -70,10 +71,6 @@ void TCustomDBGridEh::DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button
   if (center_) center_->CellMouseClick(this, Cell, Button, Shift, X, Y);
 }
 
-void TCustomDBGridEh::GroupRowMouseDown(TMouseButton, TShiftState, int, int) {
-  // Group rows exist only with the data grouping of the grid services.
-}
-
 // ---------------------------------------------------------------------------------
 // Press
 
@@ -83,10 +80,24 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   pressedColumn_ = -1;
   mouseDownPos_ = TPoint(X, Y);
   if (!AcquireFocus()) return;
+  if (dataGrouping_->GroupPanelVisible() && Y >= 0 && Y < GroupPanelHeight()) {
+    bool handled = false;
+    GroupPanelMouseDown(handled, Shift, X, Y);
+    return;
+  }
   TGridCoord cell = CellAtClientPoint(X, Y);
   downCell_ = cell;
   const int top = GetTopDataOffset();
+  // A press anywhere but on the button that opened it closes the grid's filter list.
+  if (filterListShown_ && !PtInRect(pressedFilterButtonRect_, TPoint(X, Y))) CloseFilterPopupList(false);
 
+  if (GroupingActive() && cell.Y >= top && cell.Y < RowCount() && cell.X >= indicatorOffset_) {
+    TGroupDataTreeNodeEh* node = dataGrouping_->Tree()->GetFlatNode(cell.Y - top);
+    if (node && node->IsGroup()) {
+      GroupRowMouseDown(Button, Shift, X, Y);
+      return;
+    }
+  }
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
     TGridDrawInfoEh info;
     ComputeLayoutInfo(info);
@@ -154,7 +165,14 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 
   if (cell.Y >= 0 && cell.Y < top && cell.X >= indicatorOffset_ && !IsDesigning() && counts &&
       RawToDataColumn(cell.X) < columns_->Count()) {
+    if (stFilter_->Visible() && stFilter_->Location() == stflInTitleFilterEh && TitleFilterButtonMouseDown(cell, X, Y))
+      return;
     const int index = RawToDataColumn(cell.X);
+    // A press in a filter cell shows the filter row's editor there.
+    if (cell.Y == top - 1 && FilterRowCount() > 0 && ColumnHasFilterCell(index)) {
+      ShowFilterEditor(index);
+      return;
+    }
     if (optionsEh_.Contains(dghColumnMove) && Button == mbRight) {
       Button = mbLeft;
       rightButtonColumnMove_ = true;
@@ -184,8 +202,17 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     TCustomGridEh::MouseDown(Button, Shift, X, Y);
     return;
   }
+  if (Button == mbLeft && TryBeginRecordMove(X, Y, false)) return;
   if (cell.Y >= top && cell.Y < RowCount()) {
-    DataRowMouseDown(Button, Shift, X, Y, cell);
+    // A press in the data gives the input back from the filter row.
+    if (filterEditorActive_) HideFilterEditor();
+    TGroupDataTreeNodeEh* node = GroupingActive() ? dataGrouping_->Tree()->GetFlatNode(cell.Y - top) : nullptr;
+    if (node && node->IsGroup())
+      GroupRowMouseDown(Button, Shift, X, Y);
+    else if (Button == mbLeft && IsOnRowDetailButton(X, cell))
+      RowDetailButtonMouseDown(cell);
+    else
+      DataRowMouseDown(Button, Shift, X, Y, cell);
     return;
   }
   TControl::MouseDown(Button, Shift, X, Y);
@@ -306,6 +333,25 @@ void TCustomDBGridEh::DataRowMouseDown(TMouseButton Button, TShiftState Shift, i
 void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
   const TPoint previous = lastMousePos_;
   lastMousePos_ = TPoint(X, Y);
+  if (mouseState_ == dmsDragToGroupPanel) {
+    DragTitleOverGroupPanel(Shift, X, Y);
+    return;
+  }
+  if (mouseState_ == dmsMoveRecords) {
+    RecordDragMove(X, Y);
+    return;
+  }
+  if (GridState() == gsColMoving && dataGrouping_->GroupPanelVisible() && Y >= 0 && Y < GroupPanelHeight()) {
+    // A title moved up into the group panel: it is grouped by when dropped there.
+    const int dataCol = RawToDataColumn(MoveIndex());
+    HideMoveLine();
+    KillTimer(Handle(), GridAutoScrollTimerId);
+    gridState_ = gsNormal;
+    groupDragColumn_ = dataCol >= 0 && dataCol < columns_->Count() ? columns_->GetColumn(dataCol) : nullptr;
+    DraggedLevelIndex = -1;
+    BeginGroupPanelDrag(Shift, X, Y);
+    return;
+  }
   if (selectionDragPending_) {
     selectionDragPending_ = false;
     BeginDrag(Mouse->DragImmediate, Mouse->DragThreshold);
@@ -376,6 +422,26 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
 // Release
 
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (mouseState_ == dmsDragToGroupPanel) {
+    DropTitleOnGroupPanel(Shift, X, Y >= 0 && Y < GroupPanelHeight(), Y);
+    SetMouseCapture(false);
+    TControl::MouseUp(Button, Shift, X, Y);
+    return;
+  }
+  if (mouseState_ == dmsMoveRecords) {
+    mouseTracking_ = false;
+    EndRecordDrag(X, Y, true);
+    SetMouseCapture(false);
+    TControl::MouseUp(Button, Shift, X, Y);
+    return;
+  }
+  if (mouseState_ == dmsGroupLevelDown) {
+    mouseState_ = dmsNone;
+    GroupPanelMouseUp(Shift, X, Y);
+    SetMouseCapture(false);
+    TControl::MouseUp(Button, Shift, X, Y);
+    return;
+  }
   const TGridCoord cell = CellAtClientPoint(X, Y);
   if (selectionDragPending_) {
     selectionDragPending_ = false;

@@ -21,6 +21,7 @@ bool TCustomDBGridEh::DispatchOwnMessage(TMessage& Message) {
     case WM_SETFOCUS: WMSetFocus(Message); return true;
     case WM_KILLFOCUS: WMKillFocus(Message); return true;
     case WM_ERASEBKGND: Message.Result = 1; return true;
+    case WM_PAINT: WMPaintBuffered(static_cast<TWMPaint&>(Message)); return true;
     case WM_SETCURSOR: WMSetCursor(Message); return true;
     case WM_TIMER: WMTimer(Message); return true;
     case WM_HSCROLL: WMHScroll(Message); return true;
@@ -304,6 +305,7 @@ void TCustomDBGridEh::RefreshEditorAndHotCell() {
   TCustomGridEh::RefreshEditorAndHotCell();
   UpdateHorzScrollBar();
   lastTopLeft_ = TopLeft();
+  UpdateFilterEditor(false);
 }
 
 // ---------------------------------------------------------------------------------
@@ -340,4 +342,46 @@ void TCustomDBGridEh::WndProc(TMessage& Message) {
     return;
   }
   TCustomGridEh::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------------
+// Painting through a bitmap
+
+bool TCustomDBGridEh::NeedsBufferedPaint() {
+  return FixedCellsThemed() || (memTable_ && memTable_->MemTableIsTreeList() && options_.Contains(dgRowLines)) ||
+         rowPanel_->Active() || useMultiTitle_;
+}
+
+void TCustomDBGridEh::WMPaintBuffered(TWMPaint& Message) {
+  if (NeedsBufferedPaint() && !NoBufferedPaint) bufferedPaint_ = true;
+  if (!bufferedPaint_ || Message.DC()) {
+    TCustomGridEh::Dispatch(Message);
+    return;
+  }
+  // The whole picture is drawn off screen and shown in one step, without flicker.
+  const int w = std::max(1, ClientWidth()), h = std::max(1, ClientHeight());
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+  HDC mem = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  auto release = Finally([&] {
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bmp);
+  });
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(Handle(), &ps);
+  auto end = Finally([&] { EndPaint(Handle(), &ps); });
+  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), reinterpret_cast<LPARAM>(mem));
+  HRGN clip = CreateRectRgnIndirect(&ps.rcPaint);
+  SelectClipRgn(mem, clip);
+  DeleteObject(clip);
+  Message.WParam = reinterpret_cast<WPARAM>(mem);
+  {
+    auto reset = Finally([&] { Message.WParam = 0; });
+    TCustomGridEh::Dispatch(Message);
+  }
+  const RECT& r = ps.rcPaint;
+  BitBlt(dc, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, mem, r.Left, r.Top, SRCCOPY);
 }

@@ -20,10 +20,17 @@ using TSegmentsEh = std::vector<std::pair<TPoint, TPoint>>;
 
 }  // namespace
 
-void TCustomDBGridEh::Paint() { TCustomGridEh::Paint(); }
+void TCustomDBGridEh::Paint() {
+  paintedGroupRows_.clear();
+  // The open detail panel follows scrolling and layout.
+  if (rowDetailPanel_->Visible()) UpdateRowDetailPanelBounds();
+  TCustomGridEh::Paint();
+}
 
 void TCustomDBGridEh::LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag) {
-  if (ARow < TitleRowCount() && ACol >= indicatorOffset_ && useMultiTitle_ && (Kind == 1 || Kind == 3)) return;
+  if (ARow < TitleRowCount() && ACol >= indicatorOffset_ && useMultiTitle_ &&
+      (Kind == LineKindVertAlt || Kind == LineKindVert))
+    return;
   TCustomGridEh::LineVisibility(ACol, ARow, Kind, Visible, Color, Flag);
 }
 
@@ -89,11 +96,13 @@ bool TCustomDBGridEh::FixedCellsThemed() { return !Flat() && ThemesActive() && o
 
 bool TCustomDBGridEh::ColumnHasFilterCell(int DataCol) {
   if (DataCol < 0 || DataCol >= columns_->Count()) return false;
-  return columns_->GetColumn(DataCol)->Visible() && FilterRowCount() > 0;
+  TColumnEh* c = columns_->GetColumn(DataCol);
+  return c->Visible() && c->STFilter()->Visible() && FilterRowCount() > 0;
 }
 
 AnsiString TCustomDBGridEh::GetFilterCellText(int DataCol) {
-  if (DataCol < 0 || DataCol >= columns_->Count()) return AnsiString();
+  if (DataCol < 0 || DataCol >= columns_->Count() || columns_->GetColumn(DataCol)->FieldName().empty())
+    return AnsiString();
   return columns_->GetColumn(DataCol)->STFilter()->FilterText();
 }
 

@@ -234,4 +234,5 @@ void TDBGridEhIndicatorTitle::Publish(TPublisher<TDBGridEhIndicatorTitle>& p) {
   p.Prop("TitleButton", &TDBGridEhIndicatorTitle::TitleButton, &TDBGridEhIndicatorTitle::SetTitleButton);
   p.Prop("UseGlobalMenu", &TDBGridEhIndicatorTitle::UseGlobalMenu, &TDBGridEhIndicatorTitle::SetUseGlobalMenu)
       .Default(1);
+  p.Reference("DropdownMenu", &TDBGridEhIndicatorTitle::DropdownMenu, &TDBGridEhIndicatorTitle::SetDropdownMenu);
 }

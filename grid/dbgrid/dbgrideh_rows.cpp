@@ -21,24 +21,24 @@
 TCellTypeEh TCustomDBGridEh::GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow) {
   TCellTypeEh t;
   if (ACol < indicatorOffset_) {
-    t.ColPart = 0;
+    t.ColPart = TCellTypeEh::ColPartIndicator;
     AreaCol = ACol;
   } else {
-    t.ColPart = 1;
+    t.ColPart = TCellTypeEh::ColPartData;
     AreaCol = ACol - indicatorOffset_;
   }
   const int titles = TitleRowCount(), top = GetTopDataOffset();
   if (ARow < titles) {
-    t.RowPart = 0;
+    t.RowPart = TCellTypeEh::RowPartTitle;
     AreaRow = ARow;
   } else if (ARow < titles + FilterRowCount()) {
-    t.RowPart = 1;
+    t.RowPart = TCellTypeEh::RowPartFilter;
     AreaRow = ARow - titles;
   } else if (ARow >= top && ARow <= RowCount() - 1) {
-    t.RowPart = 2;
+    t.RowPart = TCellTypeEh::RowPartData;
     AreaRow = ARow - top;
   } else if (ARow >= RowCount()) {
-    t.RowPart = 4;
+    t.RowPart = TCellTypeEh::RowPartFooter;
     AreaRow = ARow - RowCount();
   } else {
     throw Exception(SCellTypeAlgorithmError);
@@ -49,7 +49,13 @@ TCellTypeEh TCustomDBGridEh::GetCellType(int ACol, int ARow, int& AreaCol, int& 
 void TCustomDBGridEh::SelectRecordForRow(int DataRow) {
   if (memTable_) {
     savedActiveRecord_ = memTable_->InstantReadCurRowNum();
-    memTable_->InstantReadEnter(DataRow);
+    int record = DataRow;
+    if (GroupingActive()) {
+      // A group row reads the first record inside it.
+      drawingGroupNode_ = dataGrouping_->Tree()->GetFlatNode(DataRow);
+      record = drawingGroupNode_ ? drawingGroupNode_->FirstRecordIndex() : -1;
+    }
+    memTable_->InstantReadEnter(record);
     return;
   }
   savedActiveRecord_ = dataLink_->ActiveRecord();
@@ -57,6 +63,7 @@ void TCustomDBGridEh::SelectRecordForRow(int DataRow) {
 }
 
 void TCustomDBGridEh::RestoreActiveRecord() {
+  drawingGroupNode_ = nullptr;
   if (memTable_) {
     memTable_->InstantReadLeave();
   } else if (savedActiveRecord_ >= 0) {
@@ -66,11 +73,13 @@ void TCustomDBGridEh::RestoreActiveRecord() {
 }
 
 int TCustomDBGridEh::GetDataRowCount() {
-  if (memTable_) return memTable_->InstantReadRowCount();
+  if (memTable_) return GroupingActive() ? dataGrouping_->Tree()->FlatNodeCount() : memTable_->InstantReadRowCount();
   return dataLink_->RecordCount();
 }
 
 bool TCustomDBGridEh::IsActiveRow(int DataRow) {
+  if (memTable_ && GroupingActive())
+    return currentGroupNode_ && dataGrouping_->Tree()->GetFlatNode(DataRow) == currentGroupNode_;
   if (memTable_) return DataRow == memTable_->InstantReadCurRowNum();
   return DataRow == dataLink_->ActiveRecord();
 }
@@ -81,6 +90,7 @@ int TCustomDBGridEh::MoveRecordBy(int Distance) {
     if (rowDetailPanel_->Visible()) return 0;
   }
   if (!dataLink_->Active()) return 0;
+  if (GroupingActive()) return MoveGroupRowBy(Distance);
   return dataLink_->MoveBy(Distance);
 }
 
@@ -163,7 +173,7 @@ void TCustomDBGridEh::UpdateTableRowCount() {
   // Every table row is a grid row; the table's own notifications are not awaited for it.
   SetDefaultRowHeight(defaultRowHeight_);
   if (options_.Contains(dgTitles)) SetRowHeights(0, titleRowHeight_);
-  const int rows = dataLink_->Active() ? memTable_->InstantReadRowCount() : 0;
+  const int rows = dataLink_->Active() ? GetDataRowCount() : 0;
   SetRowCountKeepCurrent(std::max(1, rows) + top);
   if (!HandleAllocated()) return;
   ClampTopRow();
@@ -229,6 +239,22 @@ void TCustomDBGridEh::SyncCurrentRow() {
 
 void TCustomDBGridEh::SyncTableCurrentRow(int /*Distance*/) {
   if (!dataLink_ || !memTable_) return;
+  if (GroupingActive()) {
+    // The data set moved by itself: its record's row becomes current.
+    // A record inside the current group row keeps that row current.
+    const int record = memTable_->InstantReadCurRowNum();
+    bool inside = false;
+    for (TBaseTreeNodeEh* n = dataGrouping_->Tree()->FindDataNode(record); n && !inside; n = n->Parent())
+      inside = n == currentGroupNode_;
+    if (dataLink_->Active() && !groupSyncing_ && !inside) {
+      groupSyncing_ = true;
+      auto done = Finally([&] { groupSyncing_ = false; });
+      GotoGroupNodeByKey(record, true);
+    }
+    InvalidateFooters();
+    UpdateVertScrollBar();
+    return;
+  }
   if (dataLink_->Active()) {
     InvalidateRow(Row());
     if (HandleAllocated() && !IsLoading()) {

@@ -4,6 +4,7 @@
 
 #include "grid/services/datasetfeatures.h"
 #include "grid/services/gridsvcobjects.h"
+#include "grid/services/indicatormenu.h"
 #include "platform/core/owned.h"
 #include "platform/vcl/actnlist.h"
 #include "platform/vcl/imglist.h"
@@ -28,11 +29,6 @@ TImageList* GridRowStateImages = nullptr;
 TImageList* GridSortImages = nullptr;
 TColCellParamsEh* SharedColCellParams = nullptr;
 bool NoBufferedPaint = false;
-TPopupListboxItemEhLine* FilterLineItem = nullptr;
-TPopupListboxItemEhSort* FilterSortItems[2] = {};
-TPopupListboxItemEhSpec* FilterSpecialItems[6] = {};
-TPopupListboxItemEhData* FilterDataItem = nullptr;
-TPopupMenu* IndicatorTitleMenu = nullptr;
 
 namespace {
 
@@ -135,11 +131,8 @@ void InitDBGridEhUnit() {
   NoBufferedPaint = false;
   RegisterGridServicesClasses();
 
-  FilterLineItem = new TPopupListboxItemEhLine;
-  FilterSortItems[0] = new TPopupListboxItemEhSort(1);
-  FilterSortItems[1] = new TPopupListboxItemEhSort(2);
-  for (int i = 0; i < 6; ++i) FilterSpecialItems[i] = new TPopupListboxItemEhSpec(i);
-  FilterDataItem = new TPopupListboxItemEhData;
+  CreateFilterPopupItems();
+  FilterSortMarkerImages = GridSortImages;
 }
 
 void DoneDBGridEhUnit() {
@@ -155,11 +148,9 @@ void DoneDBGridEhUnit() {
   FreeAndNil(GlobalGridStyle);
   FreeAndNil(GlobalGridCenter);
   FreeAndNil(SharedColCellParams);
-  FreeAndNil(IndicatorTitleMenu);
-  FreeAndNil(FilterLineItem);
-  for (auto*& s : FilterSortItems) FreeAndNil(s);
-  for (auto*& s : FilterSpecialItems) FreeAndNil(s);
-  FreeAndNil(FilterDataItem);
+  FreeIndicatorTitleMenu();
+  FreeFilterPopupItems();
+  FilterSortMarkerImages = nullptr;
   FreeGridBufferBitmap();
   FreeDatasetFeaturesRegistry();
   DonePropFilerEhUnit();

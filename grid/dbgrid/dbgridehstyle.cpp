@@ -166,8 +166,10 @@ bool TDBGridEhStyle::GetFixedCellColors(TCustomDBGridEh* Grid, int /*ACol*/, int
                                         TGridDrawState /*State*/, bool Highlighted, TColor& Background,
                                         TFont* AFont) {
   if (!Highlighted) return false;
-  const bool dark = CellType.ColPart == 0 || (CellType.ColPart == 1 && CellType.RowPart < 2) ||
-                    (CellType.ColPart == 1 && CellType.RowPart == 4 && Grid->FooterColor() == Grid->FixedColor());
+  using T = TCellTypeEh;
+  const bool data = CellType.ColPart == T::ColPartData;
+  const bool dark = CellType.ColPart == T::ColPartIndicator || (data && CellType.RowPart < T::RowPartData) ||
+                    (data && CellType.RowPart == T::RowPartFooter && Grid->FooterColor() == Grid->FixedColor());
   if (dark) {
     Background = RGBColor(64, 64, 64);
     if (AFont) AFont->SetColor(clWhite);
@@ -490,11 +492,3 @@ bool KeyValueListMatches(const AnsiString& ValueList, const AnsiString& Text) {
   }
 }
 
-AnsiString VarArrayToQuotedList(const Variant& Value) {
-  if (!VarIsArray(Value)) return VarToStr(Value);
-  AnsiString out;
-  for (int i = VarArrayLowBound(Value, 1); i <= VarArrayHighBound(Value, 1); ++i)
-    out += "'" + VarToStr(Value[i]) + "',";
-  if (!out.empty()) out.pop_back();
-  return out;
-}

@@ -32,7 +32,7 @@ class TDBGridEhStyle : public TPersistent {
   Byte FilterButtonFaceStyle() const { return filterButtonFaceStyle_; }
   HWND MessageWindow() const { return window_; }
 
-  // ---- virtual operations in slot order
+  // ---- Cell colours of the grid's look, and the window that hears of display changes
   // The answer to the grid's selected-cell highlight: true when the cell is selected.
   virtual bool GetDataCellColors(TCustomDBGridEh* Grid, int ACol, int ARow, int DataCol, int DataRow,
                                  TGridDrawState& State, TColor& Background, TFont* AFont);
@@ -153,7 +153,6 @@ AnsiString FormatFieldDisplay(TField* Field, const AnsiString& Format);
 AnsiString AggregateText(TField* Field, const AnsiString& Format, Currency Value);
 bool LookupValueFound(TField* Field);
 bool KeyValueListMatches(const AnsiString& ValueList, const AnsiString& Text);
-AnsiString VarArrayToQuotedList(const Variant& Value);
 
 extern TDBGridEhStyle* GlobalGridStyle;
 constexpr TCursor crHourGlassEh = -11;

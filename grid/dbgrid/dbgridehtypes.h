@@ -42,11 +42,12 @@ BRI_ENUM(TDBLookupGridEhOption, dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh,
          dlgMultiSortMarkingEh)
 using TDBLookupGridEhOptions = TSet<TDBLookupGridEhOption, 8>;
 
-// A cell as (column part, row part): column part 0 indicator, 1 data; row part 0 title,
-// 1 title filter, 2 data, 4 footer.
+// A cell as (column part, row part).
 struct TCellTypeEh {
-  int ColPart = 0;
-  int RowPart = 0;
+  static constexpr int ColPartIndicator = 0, ColPartData = 1;
+  static constexpr int RowPartTitle = 0, RowPartFilter = 1, RowPartData = 2, RowPartFooter = 4;
+  int ColPart = ColPartIndicator;
+  int RowPart = RowPartTitle;
 };
 
 using TDBGridEhNotifyEvent = TEvent<void(TCustomDBGridEh* Sender)>;

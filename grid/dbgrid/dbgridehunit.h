@@ -5,12 +5,9 @@
 #pragma once
 
 #include "grid/dbgrid/dbgrideh.h"
+#include "grid/services/filteritems.h"
 
 class TImageList;
-class TPopupListboxItemEhLine;
-class TPopupListboxItemEhSort;
-class TPopupListboxItemEhSpec;
-class TPopupListboxItemEhData;
 
 extern TFont* SortNumberFont;
 extern HCURSOR ColumnSelectCursor;
@@ -34,11 +31,6 @@ extern TImageList* GridRowStateImages;
 extern TImageList* GridSortImages;
 extern TColCellParamsEh* SharedColCellParams;
 extern bool NoBufferedPaint;
-extern TPopupListboxItemEhLine* FilterLineItem;
-extern TPopupListboxItemEhSort* FilterSortItems[2];
-extern TPopupListboxItemEhSpec* FilterSpecialItems[6];
-extern TPopupListboxItemEhData* FilterDataItem;
-extern TPopupMenu* IndicatorTitleMenu;
 
 void BuildGridImageLists();
 // The shared off-screen bitmap of see-through cell buttons; it only ever grows.

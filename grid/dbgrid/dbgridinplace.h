@@ -79,7 +79,7 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   void CloseMRUList(bool Accept);
   void RebuildButtons();
 
-  // ---- virtual operations in slot order
+  // ---- The editor's buttons and drop-downs, its text area and the text typed into it
   virtual void RefreshImageIndex();
   virtual TEditButtonControlEh* NewButtonControl();
   virtual void MakeMRUListBox();

@@ -56,15 +56,17 @@ class TCustomDBCheckBoxEh : public TButtonControl {
 
   TUpdateDataEventEh OnUpdateData;
 
-  // ---- virtual operations in slot order
+  // ---- Painting: the box, its check mark and its caption
   virtual void PaintControl(HDC DC);
-  virtual bool IsUnbound();
-  virtual void PaintCaption(const TRect& R, bool Focused, bool Pressed, bool Hot);
-  virtual void PaintCheckGlyph(const TRect& R, TCheckBoxState State, bool Pressed, bool Hot, bool Focused);
   virtual void PaintParts(TCheckBoxState State, bool Focused, bool Pressed, bool Hot);
+  virtual void PaintCheckGlyph(const TRect& R, TCheckBoxState State, bool Pressed, bool Hot, bool Focused);
+  virtual void PaintCaption(const TRect& R, bool Focused, bool Pressed, bool Hot);
+
+  // ---- The state: toggled, applied and written to the field
+  virtual bool IsUnbound();
+  virtual void ToggleState();
   virtual void ApplyState(TCheckBoxState Value);
   virtual void WriteStateToLink();
-  virtual void ToggleState();
   virtual void CommitState(TObject* Sender);
 
   // The state the link's value shows.

@@ -84,7 +84,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   // The class of the drop-down list (a TPopupListboxEh kind); none: TPopupListboxEh.
   TClass DropDownListClass = nullptr;
 
-  // ---- virtual operations in slot order
+  // ---- The drop-down box and finding, counting and choosing items
   virtual TDropDownBoxEh* NewDropDownBox();
   virtual bool SelectItemByText(const AnsiString& Text, bool Partial);
   virtual bool IncrementalSearch(const AnsiString& Text);

@@ -208,52 +208,60 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh, public 
   void HostedSetKeyPress(const TKeyPressEvent& Value) override { OnKeyPress = Value; }
   void HostedSetExit(const TNotifyEvent& Value) override { OnExit = Value; }
 
-  // ---- virtual operations in slot order
-  virtual bool CanUseButtons();
+  // ---- Parts the editor makes: its data link, edit buttons, image and MRU list
   virtual TFieldDataLinkEh* CreateDataLink();
+  virtual bool CanUseButtons();
   virtual TEditButtonEh* NewEditButton();
   virtual TEditButtonControlEh* NewEditButtonControl();
   virtual TEditButtonsEh* NewEditButtons();
   virtual TEditImageEh* NewEditImage();
   virtual TPopupListboxEh* NewMRUListControl();
+
+  // ---- The field: binding, what it shows and how the value goes to it
   virtual bool IsUnbound();
-  virtual TAlignment FieldAlignment();
-  virtual AnsiString FieldEditMask();
-  virtual int BaseImageIndex();
+  virtual void BindDataField(const AnsiString& Name);
+  virtual void BindDataSource(TDataSource* Source);
   virtual AnsiString DataFieldName();
   virtual TDataSource* BoundDataSource();
-  virtual AnsiString ReplicaDisplayText();
-  virtual Variant ReadValue();
-  virtual bool CharAllowed(char Ch);
+  virtual TAlignment FieldAlignment();
+  virtual AnsiString FieldEditMask();
+  virtual void ApplyFieldSizeLimit();
   virtual void LinkActiveChanged(TObject* Sender);
-  virtual void FitHeightToFont();
-  virtual void DropDownFromButton(bool LowerHalf);
-  virtual void TextAreaRect(TRect& R);
-  virtual void FinishDropDown(bool Accept);
   virtual void FieldDataChanged();
-  virtual void OpenDropDown();
+  virtual void EditingStateChanged(TObject* Sender);
+  virtual void RefreshReadOnlyState();
+  virtual Variant ReadValue();
+  virtual AnsiString ReplicaDisplayText();
+  virtual void AssignValue(const Variant& Value);
+  virtual void StoreValue(const Variant& Value);
+  virtual void PostEditorValue();
+  virtual void CommitToField(TObject* Sender);
+
+  // ---- Typing and the text
+  virtual bool CharAllowed(char Ch);
+  virtual void PutText(const AnsiString& Text);
+  virtual void TextEditedByUser();
+  virtual void FocusStateChanged(bool Focused);
+
+  // ---- The edit buttons and the drop-down they open
   virtual void HandleButtonClick(TObject* Sender);
   virtual void HandleButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
   virtual void HandleButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   virtual void HandleButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  virtual void EditingStateChanged(TObject* Sender);
+  virtual void DropDownFromButton(bool LowerHalf);
+  virtual void OpenDropDown();
+  virtual void FinishDropDown(bool Accept);
   virtual void MatchMRUItem(const AnsiString& ItemText, bool& Accept);
-  virtual void PutText(const AnsiString& Text);
-  virtual void StoreValue(const Variant& Value);
-  virtual void PostEditorValue();
   virtual void MRUDropDownResized(TObject* Sender);
-  virtual void PaintRequiredHighlight(TCanvas* Canvas);
-  virtual void ApplyFieldSizeLimit();
-  virtual void BindDataField(const AnsiString& Name);
-  virtual void BindDataSource(TDataSource* Source);
-  virtual void FocusStateChanged(bool Focused);
-  virtual void AssignValue(const Variant& Value);
-  virtual void RefreshReadOnlyState();
+
+  // ---- The look: height, text area, image, hint and the required-field mark
+  virtual void FitHeightToFont();
   virtual void ApplyAutoSizeStyle();
-  virtual void SyncShowHint();
+  virtual void TextAreaRect(TRect& R);
+  virtual int BaseImageIndex();
   virtual void RecomputeImageIndex();
-  virtual void TextEditedByUser();
-  virtual void CommitToField(TObject* Sender);
+  virtual void SyncShowHint();
+  virtual void PaintRequiredHighlight(TCanvas* Canvas);
 
   // The data link's OnDataChange: FieldDataChanged, then the button states.
   void ReloadFromLink(TObject* Sender = nullptr);

@@ -73,7 +73,7 @@ class TCustomDBDateTimeEditEh : public TCustomDBEditEh {
   // Steps the element under the caret and selects it.
   void StepElementAtCaret(bool Up);
 
-  // ---- virtual operations in slot order
+  // ---- The format of the kind shown (date, time or both)
   virtual void DetectFourDigitYear();
   virtual void ApplyKindFormat();
 

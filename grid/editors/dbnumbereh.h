@@ -52,7 +52,7 @@ class TCustomDBNumberEditEh : public TCustomDBEditEh {
   TNotifyEvent OnDropDown;
   TCloseUpEventEh OnCloseUp;
 
-  // ---- virtual operations in slot order
+  // ---- The value's text and the calculator that drops down
   virtual void FormatValueText(AnsiString& Text);
   virtual TPopupCalculatorEh* EnsureCalculator();
 

@@ -44,7 +44,7 @@ class TFieldDataLinkEh : public TDataLink {
   bool LinkModified = false;
   Variant UnboundValue = Null();
 
-  // ---- virtual operations in slot order
+  // ---- The fields the link names, and whether it is bound to any
   virtual void ResolveFields();
   virtual bool ComputeUnbound();
 

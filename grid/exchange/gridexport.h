@@ -22,7 +22,7 @@ class TDBGridEhExport : public TObject {
   TStream* Stream() const { return stream_; }
   TColumnsEhList* ExpCols() const { return expCols_; }
 
-  // ---- virtual operations in slot order
+  // ---- The output a format writes, row by row and cell by cell, and the walk over the grid
   virtual void BeginOutput() {}
   virtual void EndOutput() {}
   virtual void OutputTitleRow(TColumnsEhList* /*ColumnsList*/) {}

@@ -18,7 +18,7 @@ class TDBGridEhImport : public TObject {
   TStream* Stream() const { return stream_; }
   bool Eod() const { return eod_; }
 
-  // ---- virtual operations in slot order
+  // ---- The input a format reads, row by row and cell by cell, and the walk over the grid
   virtual void ReadPrefix() {}
   virtual void FinishInput() {}
   virtual void InputDataRow(TColumnsEhList* ColumnsList);

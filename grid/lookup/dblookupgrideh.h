@@ -144,7 +144,7 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   void SelectSpecialRow();
   void SelectRowAt(int X, int Y);
 
-  // ---- virtual operations in slot order
+  // ---- Rows and sizes, the key value and the list it is looked up in
   virtual bool CanSelectValue();
   virtual bool CanLocateKeyValue(const TFieldsArrEh& Fields, const Variant& Value);
   virtual int GetNonClientHeight();

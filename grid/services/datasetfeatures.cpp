@@ -125,7 +125,11 @@ bool TDatasetFeaturesEh::LocateText(IDBGridEhHost* Grid, const AnsiString& Field
 
 void TDatasetFeaturesEh::ApplySorting(IDBGridEhHost*, TDataSet*, bool) {}
 void TDatasetFeaturesEh::ApplyFilter(IDBGridEhHost*, TDataSet*, bool) {}
-void TDatasetFeaturesEh::FillSTFilterListValues(IDBGridEhHost*, TColumnEh*, TStrings*) {}
+// The values a column's list source offers; a data set without an in-memory table has
+// no other source of them.
+void TDatasetFeaturesEh::FillSTFilterListValues(IDBGridEhHost* Grid, IColumnEhHost* Column, TStrings* Items) {
+  if (Grid && Grid->HostCenter()) Grid->HostCenter()->DefaultFillFilterValueList(Grid, Column, Items);
+}
 
 void TDatasetFeaturesEh::ExecuteFindDialog(IDBGridEhHost* Grid, const AnsiString& Text, const AnsiString&, bool Modal) {
   auto* obj = Grid ? dynamic_cast<TObject*>(Grid) : nullptr;

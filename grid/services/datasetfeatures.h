@@ -18,7 +18,7 @@ class TDatasetFeaturesEh : public TObject {
   virtual void ApplyFilter(IDBGridEhHost* Grid, TDataSet* DataSet, bool IsReopen);
   virtual void ExecuteFindDialog(IDBGridEhHost* Grid, const AnsiString& Text, const AnsiString& FieldName,
                                  bool Modal);
-  virtual void FillSTFilterListValues(IDBGridEhHost* Grid, TColumnEh* Column, TStrings* Items);
+  virtual void FillSTFilterListValues(IDBGridEhHost* Grid, IColumnEhHost* Column, TStrings* Items);
 
   TClass DataSetClass = nullptr;
 };

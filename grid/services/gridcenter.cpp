@@ -16,6 +16,11 @@ TDataSet* HostDataSet(IDBGridEhHost* Grid) {
   return ds ? ds->DataSet() : nullptr;
 }
 
+bool IDBGridEhHost::HostLinkActive() {
+  TDataSet* ds = HostDataSet(this);
+  return ds && ds->Active();
+}
+
 IColumnEhHost* IDBGridEhHost::HostColumnByFieldName(const AnsiString& FieldName) {
   for (int i = 0; i < HostColumnCount(); ++i)
     if (IColumnEhHost* c = HostColumnAt(i); c && AnsiSameText(c->HostFieldName(), FieldName)) return c;
@@ -171,7 +176,7 @@ void TDBGridEhCenter::ExecuteFindDialog(IDBGridEhHost* Grid, const AnsiString& T
   if (GridFindDialogProc) GridFindDialogProc(Grid ? Grid->HostDBGrid() : nullptr, Text, "", nullptr, Modal);
 }
 
-Byte TDBGridEhCenter::GetDefaultSTFilterOperator(IDBGridEhHost*, TColumnEh*, int ValueKind) {
+Byte TDBGridEhCenter::GetDefaultSTFilterOperator(IDBGridEhHost*, IColumnEhHost*, int ValueKind) {
   switch (ValueKind) {
     case 2: return DefaultSTFilterOperators[0];
     case 4: return DefaultSTFilterOperators[1];
@@ -186,17 +191,9 @@ void TDBGridEhCenter::IndicatorTitleMouseDown(IDBGridEhHost* Grid, TGridCoord Ce
   else DefaultIndicatorTitleMouseDown(Grid, Cell, Button, Shift, X, Y);
 }
 
-void TDBGridEhCenter::FillFilterPopupList(IDBGridEhHost*, TColumnEh*, TStrings*) {
-  // The command items of the filter drop-down come with the filter row.
-}
-
-void TDBGridEhCenter::FillFilterValueList(IDBGridEhHost* Grid, TColumnEh* Column, TStrings* Items) {
+void TDBGridEhCenter::FillFilterValueList(IDBGridEhHost* Grid, IColumnEhHost* Column, TStrings* Items) {
   if (TDatasetFeaturesEh* f = FeaturesOf(Grid)) f->FillSTFilterListValues(Grid, Column, Items);
   else DefaultFillFilterValueList(Grid, Column, Items);
-}
-
-void TDBGridEhCenter::DefaultFillFilterValueList(IDBGridEhHost*, TColumnEh*, TStrings*) {
-  // The data values of the filter drop-down come with the filter row.
 }
 
 void TDBGridEhCenter::DefaultApplyFilter(IDBGridEhHost* Grid) {
@@ -209,10 +206,6 @@ void TDBGridEhCenter::DefaultApplySorting(IDBGridEhHost* Grid) {
   TDataSet* ds = HostDataSet(Grid);
   if (!ds) return;
   if (TDatasetFeaturesEh* f = FindDatasetFeatures(ds)) f->ApplySorting(Grid, ds, ds->Active());
-}
-
-void TDBGridEhCenter::DefaultBuildIndicatorTitleMenu(IDBGridEhHost*, TPopupMenu*&) {
-  // The indicator-title menu comes with its own unit.
 }
 
 void TDBGridEhCenter::DefaultCellMouseClick(IDBGridEhHost*, TGridCoord, TMouseButton, TShiftState, int, int) {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "grid/base/gridseh.h"
+#include "platform/core/variant.h"
 
 class TCustomDBGridEh;
 class TColumnEh;
@@ -18,6 +19,10 @@ class TDBGridEhCenter;
 class TField;
 class TSTColumnFilterEh;
 class TSTDBGridEhFilter;
+class IDBGridEhHost;
+class TGroupDataTreeNodeEh;
+struct IMemTableEh;
+class TFont;
 
 // What the services read of one grid column; the grid's columns implement it.
 class IColumnEhHost {
@@ -33,6 +38,25 @@ class IColumnEhHost {
   virtual TSTColumnFilterEh* HostSTFilter() = 0;
   // The current record's text as the column shows it.
   virtual AnsiString HostDisplayText() = 0;
+
+  // ---- what the title filter and the menus read and change (a detached column by default)
+  virtual IDBGridEhHost* HostGrid() { return nullptr; }
+  // The column's key list and pick list; null when it has none.
+  virtual TStrings* HostKeyList() { return nullptr; }
+  virtual TStrings* HostPickList() { return nullptr; }
+  virtual bool HostVisible() { return true; }
+  virtual void HostSetVisible(bool /*Value*/) {}
+  virtual AnsiString HostTitleCaption() { return HostFieldName(); }
+  virtual bool HostTitleButton() { return false; }
+  // Sets the title's sort marker (0 none, 1 ascending, 2 descending) as a title click does.
+  virtual void HostSetSortMarker(int /*Marker*/) {}
+  // A setting of the column changed: the grid lays itself out again.
+  virtual void HostChanged() {}
+  // ---- what grouping reads of a column
+  virtual AnsiString HostColumnName() { return AnsiString(); }
+  virtual void HostGroupGetKeyValue(Variant& /*KeyValue*/) {}
+  virtual void HostGroupGetKeyValueAsText(TGroupDataTreeNodeEh* /*Node*/, const Variant& /*KeyValue*/,
+                                          AnsiString& /*Text*/) {}
 };
 
 // What the services need of a data-aware grid. The grid library sits above the
@@ -67,7 +91,73 @@ class IDBGridEhHost {
   // The current record remembered and gone back to around a walk over the records.
   virtual void HostSaveBookmark() {}
   virtual void HostRestoreBookmark() {}
+
+  // ---- what the title filter, its drop-down and the indicator-title menu need
+  virtual TDBGridEhCenter* HostCenter() { return nullptr; }
+  // The data link is active.
+  virtual bool HostLinkActive();
+  // The grid's filter editor is shown; re-placing it, optionally reloading its text.
+  virtual bool HostFilterEditorShown() { return false; }
+  virtual void HostUpdateFilterEditor(bool /*SetValue*/) {}
+  // Puts a filter text into the shown filter editor.
+  virtual void HostSetFilterEditorText(const AnsiString& /*Text*/) {}
+  // Stores the shown filter editor's text into its column's filter.
+  virtual void HostStoreFilterEditorText() {}
+  virtual void HostHideFilterEditor() {}
+  virtual void HostLayoutChanged() {}
+  // The in-place editors show their values again (only while the grid edits).
+  virtual void HostInvalidateEditors() {}
+  // Applies the column filters (the grid's ApplyFilter) and clears them all.
+  virtual void HostApplyFilter() {}
+  virtual void HostClearFilter() {}
+  // Title clicks set sort markers (dghAutoSortMarking); the markers changed.
+  virtual bool HostAutoSortMarking() { return false; }
+  virtual void HostSortMarkingChanged() {}
+  // The column whose filter a drop-down list of this grid belongs to, or null.
+  virtual IColumnEhHost* HostFilterColumnOfList(TObject* /*List*/) { return nullptr; }
+  // The drop-down list of this grid closes, applying its selected entry when asked.
+  virtual void HostCloseFilterPopupList(bool /*Apply*/) {}
+  // The indicator title's own menu settings.
+  virtual bool HostIndicatorTitleUseGlobalMenu() { return true; }
+  virtual TPopupMenu* HostIndicatorTitleDropdownMenu() { return nullptr; }
+  // Edit actions of the indicator-title menu (1 cut, 2 copy, 3 paste, 4 delete, 5 select
+  // all): whether the grid allows one now, and running it on the selection.
+  virtual bool HostEditActionEnabled(int /*Kind*/) { return false; }
+  virtual void HostRunEditAction(int /*Kind*/) {}
+  // ---- what grouping needs of the grid
+  virtual IMemTableEh* HostMemTable() { return nullptr; }
+    virtual bool HostLoading() { return false; }
+  virtual bool HostDesigning() { return false; }
+  virtual void HostInvalidate() {}
+  virtual TFont* HostFont() { return nullptr; }
+  virtual TColor HostColor() { return clWindow; }
+  virtual IColumnEhHost* HostFindColumnByName(const AnsiString& /*Name*/) { return nullptr; }
+  virtual void HostNotifyDesignerModified() {}
+  // The grid's reaction to a change of Active (its data link re-read, the group panel).
+  virtual void HostGroupingActiveChanged() {}
+  // The set of active levels changed: the rows are rebuilt.
+  virtual void HostGroupStructureChanged() {}
+  // A level's look changed, or every row height must be recomputed.
+  virtual void HostGroupingStructureChanged() {}
+  // The flat list of the group tree changed.
+  virtual void HostGroupingRowsChanged() {}
+  virtual void HostUpdateGroupPanel() {}
+  virtual int HostGroupRowHeight(TGroupDataTreeNodeEh* /*Node*/) { return 0; }
+  // The height the readable record needs.
+  virtual int HostCalcAutoRowHeight() { return 0; }
+  virtual void HostApplyGroupNodeRowHeight(TGroupDataTreeNodeEh* /*Node*/) {}
+  virtual void HostGroupNodeFreeing(TGroupDataTreeNodeEh* /*Node*/) {}
+  virtual void HostDataGroupGetRowText(TGroupDataTreeNodeEh* /*Node*/, AnsiString& /*Text*/) {}
+  // The row detail panel asks before it opens or closes, and is re-placed after.
+  virtual void HostRowDetailPanelChanging(bool /*Show*/, bool& /*Allowed*/) {}
+  virtual void HostRowDetailPanelChanged(bool /*VisibleChanged*/) {}
+  // The in-memory table's record notification: Kind 0 inserted, 1 changed, 2 deleted,
+  // 3 moved from OldIndex, 4 reset.
+  virtual void HostMemTableRecordChanged(int /*Index*/, int /*Kind*/, int /*OldIndex*/) {}
 };
+
+// The grid of a drop-down list that a grid or one of its controls owns, or null.
+IDBGridEhHost* GridOfFilterList(TObject* List);
 
 // The data set a grid shows through its data source, or null.
 TDataSet* HostDataSet(IDBGridEhHost* Grid);
@@ -101,31 +191,37 @@ class TDBGridEhCenter : public TPersistent {
   TDBGridEhCenter();
   void BeforeDestruction() override;
 
-  // ---- virtual operations in slot order
-  virtual bool DefaultLocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text,
-                                 Byte Options, int Direction, int MatchType, int TreeFindRange);
-  virtual bool DefaultMoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
+  // Each operation goes to its hook when one is set, else to its Default form.
+
+  // ---- Finding and moving records
   virtual bool LocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text, Byte Options,
                           int Direction, int MatchType, int TreeFindRange);
-  virtual bool MoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
-  virtual void ApplyFilter(IDBGridEhHost* Grid);
-  virtual void ApplySorting(IDBGridEhHost* Grid);
+  virtual bool DefaultLocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text,
+                                 Byte Options, int Direction, int MatchType, int TreeFindRange);
   virtual void ExecuteFindDialog(IDBGridEhHost* Grid, const AnsiString& Text, const AnsiString& FieldName,
                                  bool Modal);
+  virtual bool MoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
+  virtual bool DefaultMoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
+
+  // ---- Filtering and sorting from the titles
+  virtual void ApplyFilter(IDBGridEhHost* Grid);
+  virtual void DefaultApplyFilter(IDBGridEhHost* Grid);
+  virtual void ApplySorting(IDBGridEhHost* Grid);
+  virtual void DefaultApplySorting(IDBGridEhHost* Grid);
   // ValueKind is the kind of the expression's values: 2 number, 3 date/time, 4 Boolean.
-  virtual Byte GetDefaultSTFilterOperator(IDBGridEhHost* Grid, TColumnEh* Column, int ValueKind);
+  virtual Byte GetDefaultSTFilterOperator(IDBGridEhHost* Grid, IColumnEhHost* Column, int ValueKind);
+  virtual void FillFilterPopupList(IDBGridEhHost* Grid, IColumnEhHost* Column, TStrings* Items);
+  virtual void FillFilterValueList(IDBGridEhHost* Grid, IColumnEhHost* Column, TStrings* Items);
+  virtual void DefaultFillFilterValueList(IDBGridEhHost* Grid, IColumnEhHost* Column, TStrings* Items);
+
+  // ---- Clicks on the indicator title and on cells
   virtual void IndicatorTitleMouseDown(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
                                        int X, int Y);
-  virtual void FillFilterPopupList(IDBGridEhHost* Grid, TColumnEh* Column, TStrings* Items);
-  virtual void FillFilterValueList(IDBGridEhHost* Grid, TColumnEh* Column, TStrings* Items);
-  virtual void DefaultFillFilterValueList(IDBGridEhHost* Grid, TColumnEh* Column, TStrings* Items);
-  virtual void DefaultApplyFilter(IDBGridEhHost* Grid);
-  virtual void DefaultApplySorting(IDBGridEhHost* Grid);
+  virtual void DefaultIndicatorTitleMouseDown(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button,
+                                              TShiftState Shift, int X, int Y);
   virtual void DefaultBuildIndicatorTitleMenu(IDBGridEhHost* Grid, TPopupMenu*& PopupMenu);
   virtual void DefaultCellMouseClick(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
                                      int X, int Y);
-  virtual void DefaultIndicatorTitleMouseDown(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button,
-                                              TShiftState Shift, int X, int Y);
 
   void RegisterGrid(IDBGridEhHost* Grid);
   void UnregisterGrid(IDBGridEhHost* Grid);

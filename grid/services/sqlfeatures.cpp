@@ -66,8 +66,10 @@ void RewriteStatement(TDataSet* DataSet, const AnsiString& PropName, TStringList
 namespace {
 
 // Text between two marks, the closing mark doubled inside; a trail byte that looks like
-// the mark is part of its character.
-AnsiString Enclosed(const AnsiString& Value, char Open, char Close) {
+// the mark is part of its character, and a lead byte without its second byte cannot
+// take the closing mark for one.
+AnsiString Enclosed(const AnsiString& Text, char Open, char Close) {
+  const AnsiString Value = WholeCharactersText(Text);
   AnsiString r(1, Open);
   for (size_t i = 0; i < Value.size(); ++i) {
     const char c = Value[i];
@@ -176,7 +178,8 @@ void DataSetFilterCondition(Byte Operator, const Variant& Operand, const AnsiStr
 void SQLWhereCondition(Byte Operator, const Variant& Operand, const AnsiString& FieldName, AnsiString& Text, bool,
                        TDateValueToSQLStringProcEh DateFunc, TDataSet* DataSet) {
   if (Operator == 9 || Operator == 10) {
-    Text += FieldName;
+    // Led by a blank as every condition is: a list after AND or OR stays apart from it.
+    Text += " " + FieldName;
     if (Operator == 10) Text += " NOT";
     Text += " IN (";
     for (const Variant& v : ListOf(Operand)) {

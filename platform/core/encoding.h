@@ -23,6 +23,8 @@ std::u32string WideToUcs4(const WideString& s);
 
 // Lead bytes of code page 936 are 0x81..0xFE.
 inline bool IsDBCSLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// Second bytes of code page 936 are 0x40..0xFE but 0x7F; no quote, bracket or blank is one.
+inline bool IsDBCSTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 enum TMbcsByteType { mbSingleByte, mbLeadByte, mbTrailByte };
 // Type of the byte at 0-based index i, scanning from the start of the text.

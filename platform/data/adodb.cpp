@@ -5,6 +5,7 @@
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
 #include "platform/data/sqlitetypes.h"
+#include "platform/data/tablecache.h"
 #include "platform/data/workbook.h"
 
 #include <sqlite3.h>
@@ -108,57 +109,104 @@ void BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
   }
 }
 
+// A value as the statement's row holds it.
+struct TStmtCell {
+  sqlite3_stmt* st;
+  int col;
+  int Class() const { return sqlite3_column_type(st, col); }
+  const char* Text() const { return reinterpret_cast<const char*>(sqlite3_column_text(st, col)); }
+  const char* Blob() const { return static_cast<const char*>(sqlite3_column_blob(st, col)); }
+  size_t Size() const { return static_cast<size_t>(sqlite3_column_bytes(st, col)); }
+  int64_t Int() const { return sqlite3_column_int64(st, col); }
+  double Real() const { return sqlite3_column_double(st, col); }
+};
+
+// A value as the connection's copy of a table holds it; exact for the storage classes
+// that ExactClasses names.
+struct TCopiedCell {
+  const TCachedCell& c;
+  int Class() const { return c.Class; }
+  const char* Text() const { return c.Text; }
+  const char* Blob() const { return c.Text; }
+  size_t Size() const { return c.Size; }
+  int64_t Int() const { return c.Int; }
+  double Real() const { return c.Class == SQLITE_INTEGER ? static_cast<double>(c.Int) : c.Real; }
+};
+
+// Field types whose stored form is the text in code page 936, whatever SQLite holds.
+bool IsTextForm(TFieldType type) {
+  return type == ftString || type == ftMemo || type == ftFixedChar || type == ftGuid || type == ftFmtMemo ||
+         type == ftOraClob;
+}
+
 // The value of a column in the field's stored form.
-Variant ReadColumn(sqlite3_stmt* st, int col, TFieldType type) {
-  const int t = sqlite3_column_type(st, col);
+template <class TCell>
+Variant ReadCell(const TCell& c, TFieldType type) {
+  const int t = c.Class();
   if (t == SQLITE_NULL) return Null();
+  if (IsTextForm(type)) {
+    const char* p = c.Text();
+    return Variant(Utf8ToGbk(p, c.Size()));
+  }
   switch (type) {
-    case ftString: case ftMemo: case ftFixedChar: case ftGuid: case ftFmtMemo: case ftOraClob: {
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-      return Variant(Utf8ToGbk(p, static_cast<size_t>(sqlite3_column_bytes(st, col))));
-    }
     case ftWideString: {
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-      return Variant(Utf8ToWide(std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, col)))));
+      const char* p = c.Text();
+      return Variant(Utf8ToWide(std::string(p, c.Size())));
     }
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
-      return Variant(static_cast<int>(sqlite3_column_int64(st, col)));
-    case ftLargeint: return Variant(static_cast<long long>(sqlite3_column_int64(st, col)));
+      return Variant(static_cast<int>(c.Int()));
+    case ftLargeint: return Variant(static_cast<long long>(c.Int()));
     case ftBoolean:
       if (t == SQLITE_TEXT) {
-        AnsiString s = UpperCase(Trim(FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)))));
+        AnsiString s = UpperCase(Trim(FromUtf8(c.Text())));
         return Variant(s == "TRUE" || s == "YES" || s == "ON" || (s != "0" && !s.empty() && StrToIntDef(s, 0) != 0));
       }
-      return Variant(sqlite3_column_int64(st, col) != 0);
-    case ftFloat: case ftCurrency: case ftFMTBcd: return Variant(sqlite3_column_double(st, col));
-    case ftBCD: return Variant(Currency(sqlite3_column_double(st, col)));
+      return Variant(c.Int() != 0);
+    case ftFloat: case ftCurrency: case ftFMTBcd: return Variant(c.Real());
+    case ftBCD: return Variant(Currency(c.Real()));
     case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: {
       if (t == SQLITE_TEXT) {
         TDateTime d;
-        if (DateFromDb(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), d)) return VarFromDateTime(d);
+        if (DateFromDb(c.Text(), d)) return VarFromDateTime(d);
         return Null();
       }
-      return VarFromDateTime(sqlite3_column_double(st, col));
+      return VarFromDateTime(c.Real());
     }
     case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes: case ftTypedBinary: case ftOraBlob: {
-      const char* p = static_cast<const char*>(sqlite3_column_blob(st, col));
-      return Variant(AnsiString(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col))));
+      const char* p = c.Blob();
+      return Variant(AnsiString(p ? p : "", c.Size()));
     }
     default:
       break;
   }
   // A column without a declared type keeps what SQLite holds.
   switch (t) {
-    case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(st, col)));
-    case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, col));
+    case SQLITE_INTEGER: return Variant(static_cast<long long>(c.Int()));
+    case SQLITE_FLOAT: return Variant(c.Real());
     case SQLITE_BLOB: {
-      const char* p = static_cast<const char*>(sqlite3_column_blob(st, col));
-      return Variant(AnsiString(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col))));
+      const char* p = c.Blob();
+      return Variant(AnsiString(p ? p : "", c.Size()));
     }
     default: {
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-      return Variant(Utf8ToGbk(p, static_cast<size_t>(sqlite3_column_bytes(st, col))));
+      const char* p = c.Text();
+      return Variant(Utf8ToGbk(p, c.Size()));
     }
+  }
+}
+
+Variant ReadColumn(sqlite3_stmt* st, int col, TFieldType type) { return ReadCell(TStmtCell{st, col}, type); }
+
+// The storage classes (bit 1 << class) whose values a copied cell converts into the
+// field's form exactly as SQLite's own conversions would; text in a number column,
+// for one, is left to SQLite.
+unsigned ExactClasses(TFieldType type) {
+  constexpr unsigned i = 1u << SQLITE_INTEGER, f = 1u << SQLITE_FLOAT, t = 1u << SQLITE_TEXT, b = 1u << SQLITE_BLOB;
+  switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: return i;
+    case ftBoolean: return i | t;
+    case ftFloat: case ftCurrency: case ftFMTBcd: case ftBCD: return i | f;
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: return i | f | t;
+    default: return i | f | t | b;
   }
 }
 
@@ -246,6 +294,7 @@ void TParameters::ParseSQL(const AnsiString& SQL) {
 TADOConnection::TADOConnection(TComponent* AOwner) : TComponent(AOwner) {}
 
 TADOConnection::~TADOConnection() {
+  copy_.reset();
   if (db_) sqlite3_close_v2(db_);
 }
 
@@ -340,7 +389,8 @@ void TADOConnection::Open() {
   // A missing file is an error: connecting never creates a database.
   if (!FileExists(file)) throw EADOError(Format(SFileNotFound, {ExpandFileName(file)}));
   if (FileSizeOf(file) == 0) throw EADOError(Format(SNotADatabase, {ExpandFileName(file)}));
-  const int flags = (mode_ == cmRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+  // One thread uses a connection: SQLite need not lock it on every call.
+  const int flags = (mode_ == cmRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(HostPath(file).c_str(), &db, flags, nullptr) != SQLITE_OK) {
     AnsiString msg = db ? FromUtf8(sqlite3_errmsg(db)) : AnsiString("out of memory");
@@ -357,7 +407,10 @@ void TADOConnection::Open() {
   }
   // Books made before kept their remarks in a column that took digits for a number.
   if (mode_ != cmRead) RepairTextAffinity(db);
+  // The whole book stays in the page cache between the statements SQLite runs.
+  sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
   db_ = db;
+  copy_ = std::make_unique<TTableCache>(db);
   schemaVersion_ = -1;
   if (AfterConnect) AfterConnect(this);
 }
@@ -368,6 +421,7 @@ void TADOConnection::Close() {
   for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
     if (ds->Active()) ds->Close();
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  copy_.reset();
   sqlite3_close_v2(db_);
   db_ = nullptr;
   if (AfterDisconnect && !ComponentState().Contains(csDestroying)) AfterDisconnect(this);
@@ -485,7 +539,22 @@ int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params)
   int rc;
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {}
   if (rc != SQLITE_DONE) RaiseError();
+  StatementRan(s.st);
   return sqlite3_stmt_readonly(s.st) ? 0 : sqlite3_changes(db_);
+}
+
+void TADOConnection::StatementRan(sqlite3_stmt* st) {
+  // Rows that change reach the copy through SQLite's hook; anything else (the schema,
+  // a setting that changes what a statement means) is not followed row by row.
+  const char* sql = sqlite3_sql(st);
+  while (sql && *sql && static_cast<unsigned char>(*sql) <= ' ') ++sql;
+  std::string word;
+  while (sql && ((*sql >= 'a' && *sql <= 'z') || (*sql >= 'A' && *sql <= 'Z'))) word += *sql++;
+  word = UpperAscii(word);
+  for (const char* w : {"SELECT", "INSERT", "UPDATE", "DELETE", "REPLACE", "BEGIN", "COMMIT", "END", "ROLLBACK",
+                        "SAVEPOINT", "RELEASE", "WITH", "VALUES"})
+    if (word == w) return;
+  if (copy_) copy_->Reset(word == "PRAGMA");
 }
 
 int TADOConnection::Execute(const AnsiString& CommandText) { return ExecuteStatement(CommandText, nullptr); }
@@ -666,15 +735,21 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   const int n = sqlite3_column_count(s.st) - (rowid ? 1 : 0);
 
   std::vector<TColumn> cols(n);
+  std::vector<TTableCache::TOutColumn> outs(n);
   std::string table;
   bool oneTable = rowid;
   if (rowid) table = sqlite3_column_table_name(s.st, n);
   for (int i = 0; i < n; ++i) {
     TColumn& c = cols[i];
-    c.Name = FromUtf8(sqlite3_column_name(s.st, i));
+    const char* name = sqlite3_column_name(s.st, i);
+    c.Name = FromUtf8(name);
     const char* tbl = sqlite3_column_table_name(s.st, i);
     const char* origin = sqlite3_column_origin_name(s.st, i);
     const char* dbName = sqlite3_column_database_name(s.st, i);
+    outs[i].Name = name ? name : "";
+    outs[i].Database = dbName ? dbName : "";
+    outs[i].Table = tbl ? tbl : "";
+    outs[i].Column = origin ? origin : "";
     int notNull = 0, pk = 0, autoinc = 0;
     if (tbl && origin) {
       const char* declared = nullptr;
@@ -703,10 +778,24 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   if (!oneTable || std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return !c.Origin.empty(); })) rowid = false;
   BindParams(s.st, js, parameters_);
 
+  // The plain searches are answered by the connection's copy of the table.
+  TServedRows served;
+  bool fromCopy = js.ParamNames.empty() && connection_->TableCopy() &&
+                  std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return c.Type == ftUnknown; });
+  if (fromCopy) {
+    for (int i = 0; i < n; ++i) {
+      const TFieldType type = cols[i].Type;
+      outs[i].Form = static_cast<int>(type);
+      outs[i].Convert = [type](const TCachedCell& c) { return ReadCell(TCopiedCell{c}, type); };
+      outs[i].Classes = ExactClasses(type);
+      outs[i].Text = IsTextForm(type);
+    }
+    fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served);
+  }
   std::vector<std::vector<Variant>> rows;
   std::vector<int64_t> keys;
-  int rc;
-  while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+  int rc = SQLITE_DONE;
+  while (!fromCopy && (rc = sqlite3_step(s.st)) == SQLITE_ROW) {
     std::vector<Variant> v(n);
     for (int i = 0; i < n; ++i) v[i] = ReadColumn(s.st, i, cols[i].Type);
     rows.push_back(std::move(v));
@@ -777,6 +866,13 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   hasRowId_ = rowid;
   baseTableUtf8_ = rowid ? table : std::string();
   baseTable_ = FromUtf8(baseTableUtf8_.c_str());
+  if (fromCopy) {
+    size_t count = served.Rows.size();
+    if (maxRecords_ > 0) count = std::min(count, static_cast<size_t>(maxRecords_));
+    AddSharedRows(std::move(served.Keep), std::move(served.Values), served.Rows.data(), count,
+                  rowid ? served.RowIds : nullptr);
+    return;
+  }
   for (size_t r = 0; r < rows.size(); ++r) AddRow(std::move(rows[r]), keys[r]);
 }
 
@@ -824,7 +920,7 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
   }
   std::vector<int> changed;
   for (int i = 0; i < n; ++i)
-    if (!columns_[i].Origin.empty() && !SameStored(Values[i], Row->Values[i])) changed.push_back(i);
+    if (!columns_[i].Origin.empty() && !SameStored(Values[i], RowValue(*Row, i))) changed.push_back(i);
   if (changed.empty()) return;
   std::string sql = "UPDATE " + QuoteName(baseTableUtf8_) + " SET ";
   for (size_t k = 0; k < changed.size(); ++k) sql += (k ? "," : "") + QuoteName(columns_[changed[k]].Origin) + "=?";
@@ -931,9 +1027,9 @@ void TCustomADODataSet::ApplySort() {
     SortCompare = nullptr;
     return;
   }
-  SortCompare = [keys](const TDataRow& a, const TDataRow& b) {
+  SortCompare = [this, keys](const TDataRow& a, const TDataRow& b) {
     for (const auto& k : keys) {
-      int c = CompareFieldValues(a.Values[k.first], b.Values[k.first]);
+      int c = CompareFieldValues(RowValue(a, k.first), RowValue(b, k.first));
       if (c) return k.second ? -c : c;
     }
     return 0;

@@ -9,11 +9,13 @@
 
 #include "platform/data/db.h"
 
+#include <memory>
 #include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
 class TADOConnection;
+class TTableCache;
 
 BRI_EXCEPTION(EADOError, EDatabaseError)
 
@@ -130,6 +132,8 @@ class TADOConnection : public TComponent {
 
   // For the data sets of this unit.
   sqlite3* Handle() const { return db_; }
+  // The in-memory copy of the tables that answers the plain searches; null while closed.
+  TTableCache* TableCopy() const { return copy_.get(); }
   void CheckConnected();
   bool IsTextColumn(const std::string& lowerUtf8Name);
   // Runs a statement with parameters, for commands and queries.
@@ -144,10 +148,12 @@ class TADOConnection : public TComponent {
  private:
   static AnsiString WideToAnsiText(const WideString& w);
   void LoadTextColumns();
+  void StatementRan(sqlite3_stmt* st);
   int WriteWorkbook(const std::string& selectSql, const AnsiString& file, const AnsiString& sheet, TParameters* Params);
 
   WideString connectionString_;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<TTableCache> copy_;
   TConnectMode mode_ = cmUnknown;
   TCursorLocation cursorLocation_ = clUseClient;
   int connectionTimeout_ = 15;

@@ -2,6 +2,8 @@
 // in-memory data set; data sources and data links.
 #include "platform/data/db.h"
 
+#include <atomic>
+
 #include "platform/core/encoding.h"
 #include "platform/core/owned.h"
 
@@ -415,8 +417,8 @@ void TDataSet::SetActive(bool Value) {
       if (defaultFields_) CreateFields();
       BindFields(true);
       order_.clear();
-      for (auto& r : rows_)
-        if (RecordFilter(r.get())) order_.push_back(r.get());
+      for (TDataRow* r : rows_)
+        if (RecordFilter(r)) order_.push_back(r);
       if (SortCompare)
         std::stable_sort(order_.begin(), order_.end(), [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
       RenumberRows();
@@ -515,22 +517,66 @@ void TDataSet::ClearRows() {
   order_.clear();
   bySerial_.clear();
   rows_.clear();
+  blocks_.clear();
+  blockUsed_ = 0;
+  serialBase_ = nextSerial_;
+  StoreChanged();
+  sharedKeep_.reset();
+  sharedColumns_.clear();
+  sharedEnd_ = 0;
+}
+
+TDataRow* TDataSet::NewRow() {
+  // Blocks grow with the store, so that a large result costs a few allocations.
+  auto blockSize = [](size_t i) { return std::min<size_t>(size_t(64) << std::min<size_t>(i, 8), 16384); };
+  if (blocks_.empty() || blockUsed_ == blockSize(blocks_.size() - 1)) {
+    blocks_.emplace_back(new TDataRow[blockSize(blocks_.size())]);
+    blockUsed_ = 0;
+  }
+  TDataRow* r = &blocks_.back()[blockUsed_++];
+  r->Serial = nextSerial_++;
+  bySerial_.push_back(r);
+  rows_.push_back(r);
+  return r;
 }
 
 TDataRow* TDataSet::AddRow(std::vector<Variant>&& Values, int64_t Key) {
-  auto r = std::make_unique<TDataRow>();
+  TDataRow* r = NewRow();
   r->Values = std::move(Values);
-  r->Serial = nextSerial_++;
   r->Key = Key;
-  TDataRow* p = r.get();
-  bySerial_.emplace(p->Serial, p);
-  rows_.push_back(std::move(r));
-  return p;
+  return r;
+}
+
+void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const TSharedColumn*> Columns,
+                             const uint32_t* Rows, size_t Count, const int64_t* Keys) {
+  sharedKeep_ = std::move(Keep);
+  sharedColumns_ = std::move(Columns);
+  rows_.reserve(rows_.size() + Count);
+  bySerial_.reserve(bySerial_.size() + Count);
+  for (size_t k = 0; k < Count; ++k) {
+    TDataRow* r = NewRow();
+    r->Shared = static_cast<int>(Rows[k]);
+    r->Key = Keys ? Keys[Rows[k]] : 0;
+    sharedEnd_ = std::max(sharedEnd_, static_cast<size_t>(Rows[k]) + 1);
+  }
+}
+
+std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
+  if (Row.Shared < 0) return Row.Values;
+  std::vector<Variant> v(sharedColumns_.size());
+  for (size_t i = 0; i < v.size(); ++i) v[i] = sharedColumns_[i]->Value(static_cast<size_t>(Row.Shared));
+  return v;
 }
 
 void TDataSet::RenumberRows() {
-  for (auto& r : rows_) r->Pos = -1;
+  for (TDataRow* r : rows_) r->Pos = -1;
   for (size_t i = 0; i < order_.size(); ++i) order_[i]->Pos = static_cast<int>(i);
+  StoreChanged();
+}
+
+void TDataSet::StoreChanged() {
+  static std::atomic<uint64_t> last{0};
+  storeVersion_ = ++last;
 }
 
 bool TDataSet::RecordFilter(TDataRow* row) {
@@ -545,7 +591,7 @@ bool TDataSet::RecordFilter(TDataRow* row) {
           TField* f = FindField(e.name);
           if (!f) DatabaseErrorFmt(SFieldNotFound, {e.name}, this);
           if (f->valueIndex_ < 0 || f->fieldNo_ == 0) return Null();
-          return row->Values[f->valueIndex_];
+          return RowValue(*row, f->valueIndex_);
         }
         case TFilterExpr::kAnd: {
           Variant a = eval(*e.args[0]);
@@ -626,14 +672,15 @@ void TDataSet::ReorderRows() {
   TDataRow* cur = CurrentRow();
   const int oldPos = cur ? cur->Pos : 0;
   order_.clear();
-  for (auto& r : rows_)
-    if (RecordFilter(r.get())) order_.push_back(r.get());
+  for (TDataRow* r : rows_)
+    if (RecordFilter(r)) order_.push_back(r);
   if (SortCompare)
     std::stable_sort(order_.begin(), order_.end(), [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
   RenumberRows();
   if (cur && cur->Pos >= 0) FillWindow(cur->Pos, activeRecord_);
   else FillWindow(std::min(oldPos, static_cast<int>(order_.size()) - 1), activeRecord_);
   bof_ = eof_ = order_.empty();
+  RecordsChanged(4, -1);
   DataEvent(deDataSetChange, 0);
 }
 
@@ -763,6 +810,7 @@ const Variant& TDataSet::FieldValue(const TField* Field) const {
   const int idx = Field->valueIndex_;
   if (idx < 0) return null;
   const bool calc = Field->fieldNo_ == 0;
+  if (instantReadRow_ && !calc) return RowValue(*instantReadRow_, idx);
   const TSlot* slot = nullptr;
   int slotIndex = activeRecord_;
   switch (state_) {
@@ -774,11 +822,11 @@ const Variant& TDataSet::FieldValue(const TField* Field) const {
       break;
     case dsFilter:
       if (calc || !filterRow_) return null;
-      return filterRow_->Values[idx];
+      return RowValue(*filterRow_, idx);
     case dsOldValue: {
       if (calc) break;
       TDataRow* r = CurrentRow();
-      return r ? r->Values[idx] : null;
+      return r ? RowValue(*r, idx) : null;
     }
     default:
       break;
@@ -790,7 +838,7 @@ const Variant& TDataSet::FieldValue(const TField* Field) const {
   if (calc) return idx < static_cast<int>(slot->Calc.size()) ? slot->Calc[idx] : null;
   if (slotIndex >= 0 && slotIndex == editSlot_) return editValues_[idx];
   if (!slot->Row) return null;
-  return slot->Row->Values[idx];
+  return RowValue(*slot->Row, idx);
 }
 
 void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
@@ -1012,6 +1060,48 @@ void TDataSet::SetRecNo(int Value) {
 
 bool TDataSet::IsEmpty() const { return window_.empty(); }
 
+bool TDataSet::CanReadRecords() const {
+  return state_ == dsBrowse && calcFieldCount_ == 0 && !BeforeScroll && !AfterScroll;
+}
+
+void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(const TStoredValue&)>& Visit) const {
+  const int idx = Field->valueIndex_;
+  if (idx < 0 || Field->fieldNo_ == 0) return;
+  auto visit = [&Visit](const Variant& v) {
+    TStoredValue s;
+    if (const AnsiString* text = v.StrData()) {
+      s.Text = text->data();
+      s.Size = text->size();
+    } else {
+      s.Value = &v;
+    }
+    Visit(s);
+  };
+  // Shared values are read in the order of their storage rather than jumping about it.
+  std::vector<uint64_t> shared(sharedColumns_.empty() ? 0 : (sharedEnd_ + 63) / 64, 0);
+  for (const TDataRow* r : order_) {
+    if (r->Shared >= 0) shared[static_cast<size_t>(r->Shared) >> 6] |= uint64_t(1) << (r->Shared & 63);
+    else visit(r->Values[static_cast<size_t>(idx)]);
+  }
+  const TSharedColumn* column = shared.empty() ? nullptr : sharedColumns_[static_cast<size_t>(idx)];
+  for (size_t w = 0; w < shared.size(); ++w)
+    for (uint64_t bits = shared[w]; bits; bits &= bits - 1) {
+      const size_t row = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      static const Variant null = Null();
+      TStoredValue s;
+      if (column->IsNull(row)) s.Value = &null;
+      else if (!column->Text(row, s.Text, s.Size)) s.Value = &column->Value(row);
+      Visit(s);
+    }
+}
+
+const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {
+  static const Variant null = Null();
+  const int idx = Field->valueIndex_;
+  if (idx < 0 || Field->fieldNo_ == 0 || Index < 0 || Index >= static_cast<int>(order_.size())) return null;
+  return RowValue(*order_[static_cast<size_t>(Index)], idx);
+}
+
 void TDataSet::GotoRow(TDataRow* row, bool center) {
   CheckBrowseMode();
   DoBeforeScroll();
@@ -1038,8 +1128,8 @@ void TDataSet::Refresh() {
   window_.clear();
   InternalRefresh();
   order_.clear();
-  for (auto& r : rows_)
-    if (RecordFilter(r.get())) order_.push_back(r.get());
+  for (TDataRow* r : rows_)
+    if (RecordFilter(r)) order_.push_back(r);
   if (SortCompare)
     std::stable_sort(order_.begin(), order_.end(), [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
   RenumberRows();
@@ -1052,6 +1142,7 @@ void TDataSet::Refresh() {
       }
   FillWindow(newPos, activeRecord_);
   bof_ = eof_ = order_.empty();
+  RecordsChanged(4, -1);
   DataEvent(deDataSetChange, 0);
   DoEvent(AfterRefresh);
 }
@@ -1070,8 +1161,8 @@ TDataRow* TDataSet::RowOfBookmark(const TBookmark& b) const {
   if (b.size() != 8) return nullptr;
   int64_t serial = 0;
   for (int i = 0; i < 8; ++i) serial = (serial << 8) | static_cast<unsigned char>(b[i]);
-  auto it = bySerial_.find(serial);
-  return it == bySerial_.end() ? nullptr : it->second;
+  if (serial < serialBase_ || serial - serialBase_ >= static_cast<int64_t>(bySerial_.size())) return nullptr;
+  return bySerial_[static_cast<size_t>(serial - serialBase_)];
 }
 
 int TDataSet::RowIndexOfBookmark(const TBookmark& b) const {
@@ -1119,7 +1210,7 @@ bool TDataSet::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLo
       TField* f = keys[i];
       const Variant& key = values[i];
       if (f->valueIndex_ < 0 || f->fieldNo_ == 0) return false;
-      const Variant& v = row->Values[f->valueIndex_];
+      const Variant& v = RowValue(*row, f->valueIndex_);
       if (IsNullish(key) || IsNullish(v)) {
         if (IsNullish(key) != IsNullish(v)) return false;
         continue;
@@ -1164,14 +1255,14 @@ Variant TDataSet::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, 
     for (size_t i = 0; i < keys.size() && ok; ++i) {
       TField* f = keys[i];
       if (f->valueIndex_ < 0 || f->fieldNo_ == 0) return Null();
-      const Variant& v = row->Values[f->valueIndex_];
+      const Variant& v = RowValue(*row, f->valueIndex_);
       if (IsNullish(v) || IsNullish(values[i])) ok = IsNullish(v) && IsNullish(values[i]);
       else ok = CompareMixed(v, values[i], false) == 0;
     }
     if (!ok) continue;
     auto valueOf = [&](TField* f) -> Variant {
       if (f->valueIndex_ < 0 || f->fieldNo_ == 0) return Null();
-      return row->Values[f->valueIndex_];
+      return RowValue(*row, f->valueIndex_);
     };
     if (results.size() == 1) return valueOf(results[0]);
     std::vector<Variant> out;
@@ -1268,7 +1359,7 @@ void TDataSet::Edit() {
   CheckCanModify();
   DoEvent(BeforeEdit);
   CheckOperation([] {}, OnEditError);
-  editValues_ = window_[activeRecord_].Row->Values;
+  editValues_ = RowValues(*window_[activeRecord_].Row);
   editSlot_ = activeRecord_;
   SetState(dsEdit);
   DataEvent(deRecordChange, 0);
@@ -1307,10 +1398,8 @@ void TDataSet::Post() {
           TDataRow* before = insertBefore_ && insertBefore_->Pos >= 0 ? insertBefore_ : nullptr;
           TDataRow* row = AddRow(std::move(values), PostedKey);
           if (before) {
-            auto it = std::find_if(rows_.begin(), rows_.end(), [&](const std::unique_ptr<TDataRow>& r) { return r.get() == before; });
-            std::unique_ptr<TDataRow> mine = std::move(rows_.back());
             rows_.pop_back();
-            rows_.insert(it, std::move(mine));
+            rows_.insert(std::find(rows_.begin(), rows_.end(), before), row);
             order_.insert(order_.begin() + before->Pos, row);
           } else {
             order_.push_back(row);
@@ -1320,6 +1409,8 @@ void TDataSet::Post() {
         } else {
           InternalPost(slot.Row, false, values);
           slot.Row->Values = std::move(values);
+          slot.Row->Shared = -1;
+          StoreChanged();
         }
       },
       OnPostError);
@@ -1327,6 +1418,7 @@ void TDataSet::Post() {
   editValues_.clear();
   SetState(dsBrowse);
   if (inserting) eof_ = false;
+  if (TDataRow* posted = CurrentRow(); posted && posted->Pos >= 0) RecordsChanged(inserting ? 0 : 1, posted->Pos);
   Resync({});
   DoEvent(AfterPost);
 }
@@ -1373,14 +1465,15 @@ void TDataSet::Delete() {
   const int pos = row->Pos;
   window_.clear();
   if (pos >= 0) order_.erase(order_.begin() + pos);
-  bySerial_.erase(row->Serial);
-  rows_.erase(std::find_if(rows_.begin(), rows_.end(), [&](const std::unique_ptr<TDataRow>& r) { return r.get() == row; }));
+  bySerial_[static_cast<size_t>(row->Serial - serialBase_)] = nullptr;
+  rows_.erase(std::find(rows_.begin(), rows_.end(), row));
   RenumberRows();
   editSlot_ = -1;
   editValues_.clear();
   SetState(dsBrowse);
   FillWindow(std::min(pos, static_cast<int>(order_.size()) - 1), activeRecord_);
   if (order_.empty()) bof_ = eof_ = true;
+  if (pos >= 0) RecordsChanged(2, pos);
   DataEvent(deDataSetChange, 0);
   DoEvent(AfterDelete);
   DoAfterScroll();

@@ -743,11 +743,28 @@ class TFields : public TObject {
 // ---------------------------------------------------------------------------------
 // The data set
 
-// One record of the store. Values are indexed by FieldNo - 1.
+// One column of records kept outside a data set, in storage that other data sets read
+// too (an in-memory copy of a table): values by row, and a text value's bytes without
+// making a Variant of them.
+class TSharedColumn {
+ public:
+  virtual ~TSharedColumn() = default;
+  // The row's value in the field's stored form.
+  virtual const Variant& Value(size_t Row) const = 0;
+  // The row's value when it is code page 936 text (the string the Variant would hold);
+  // false for any other value, Null included.
+  virtual bool Text(size_t Row, const char*& Data, size_t& Size) const = 0;
+  virtual bool IsNull(size_t Row) const = 0;
+};
+
+// One record of the store. Values are indexed by FieldNo - 1. A record whose values lie
+// in storage shared with other data sets holds none of its own (Shared is its row
+// there) until it is written; TDataSet::RowValue reads either.
 struct TDataRow {
   std::vector<Variant> Values;
   int64_t Serial = 0;   // identity behind the bookmark
   int Pos = -1;         // position among the visible records; -1 when filtered out
+  int Shared = -1;      // row of the shared values, -1 when Values hold them
   int64_t Key = 0;      // the descendant's key of the record (a row id)
 };
 
@@ -785,6 +802,25 @@ class TDataSet : public TComponent {
   virtual bool IsSequenced() const { return true; }
   bool IsUniDirectional() const { return false; }
   bool IsEmpty() const;
+  // Reading records by position, without moving the current one: possible while the
+  // data set browses and has neither calculated fields nor scroll events that a walk
+  // with First and Next would run. RecordValue is the stored value of a data field in
+  // visible record Index (0-based, in the data set's order).
+  bool CanReadRecords() const;
+  const Variant& RecordValue(int Index, const TField* Field) const;
+  // A number that changes (to one never used before, by any data set) whenever a
+  // record comes, goes, changes its stored values or its place among the visible ones.
+  uint64_t StoreVersion() const { return storeVersion_; }
+  // A stored value as a walk over the records gives it: the bytes of a code page 936
+  // text (Value null), or the value.
+  struct TStoredValue {
+    const Variant* Value = nullptr;
+    const char* Text = nullptr;
+    size_t Size = 0;
+  };
+  // Calls Visit with the stored value of a data field in every visible record, once
+  // each, in the order the values lie in memory (which need not be the records').
+  void VisitRecordValues(const TField* Field, const std::function<void(const TStoredValue&)>& Visit) const;
   void Refresh();
   void Resync(TResyncMode Mode);
   void CursorPosChanged() {}
@@ -902,12 +938,29 @@ class TDataSet : public TComponent {
   // --- The record store ---
   void ClearRows();
   TDataRow* AddRow(std::vector<Variant>&& Values, int64_t Key = 0);
+  // Adds Count records whose values are row Rows[k] of Columns[i] (value index i), shared
+  // with whoever else reads that storage and kept alive by Keep; Keys, when given, are
+  // the records' keys by shared row.
+  void AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const TSharedColumn*> Columns, const uint32_t* Rows,
+                     size_t Count, const int64_t* Keys);
+  const Variant& RowValue(const TDataRow& Row, int Index) const {
+    return Row.Shared >= 0 ? sharedColumns_[static_cast<size_t>(Index)]->Value(static_cast<size_t>(Row.Shared))
+                           : Row.Values[static_cast<size_t>(Index)];
+  }
+  std::vector<Variant> RowValues(const TDataRow& Row) const;
   const std::vector<TDataRow*>& VisibleRows() const { return order_; }
   // Rebuilds the visible order (filter and sort), keeping the current record when it
   // stays visible, and tells the controls.
   void ReorderRows();
   // The record the data set shows, or null (a new record, an empty data set).
   TDataRow* CurrentRow() const;
+  // While set, the data fields read this record instead of the current one, so that an
+  // in-memory table can offer any record without moving.
+  void SetInstantReadRow(TDataRow* Row) { instantReadRow_ = Row; }
+  TDataRow* InstantReadRow() const { return instantReadRow_; }
+  // Told after the visible records changed: Kind 0 a record inserted at Index, 1 the
+  // record at Index changed, 2 the record at Index deleted, 4 any record may have changed.
+  virtual void RecordsChanged(int /*Kind*/, int /*Index*/) {}
 
   // --- Field values ---
   const Variant& FieldValue(const TField* Field) const;
@@ -948,14 +1001,25 @@ class TDataSet : public TComponent {
   void RenumberRows();
   void DisabledStateChanged(bool enabled);
 
+  TDataRow* NewRow();
+
   TFields* fields_;
   TFields* aggFields_;
   TFieldDefs* fieldDefs_;
   std::vector<TDataSource*> dataSources_;
-  std::vector<std::unique_ptr<TDataRow>> rows_;   // the store, in its own order
-  std::vector<TDataRow*> order_;                  // visible records in order
-  std::unordered_map<int64_t, TDataRow*> bySerial_;
+  // The records live in blocks that are freed together when the store is cleared.
+  std::vector<std::unique_ptr<TDataRow[]>> blocks_;
+  size_t blockUsed_ = 0;
+  std::vector<TDataRow*> rows_;     // the store, in its own order
+  std::vector<TDataRow*> order_;    // visible records in order
+  std::vector<TDataRow*> bySerial_;  // by Serial - serialBase_; null once deleted
+  int64_t serialBase_ = 1;
   int64_t nextSerial_ = 1;
+  std::shared_ptr<const void> sharedKeep_;
+  std::vector<const TSharedColumn*> sharedColumns_;
+  size_t sharedEnd_ = 0;  // one past the highest shared row
+  uint64_t storeVersion_ = 0;
+  void StoreChanged();
 
   std::vector<TSlot> window_;
   int bufferCount_ = 0;
@@ -965,6 +1029,7 @@ class TDataSet : public TComponent {
   TDataRow* insertBefore_ = nullptr;  // where an inserted record goes (null: the end)
   TSlot* calcSlot_ = nullptr;         // while OnCalcFields runs
   TDataRow* filterRow_ = nullptr;     // while OnFilterRecord runs
+  TDataRow* instantReadRow_ = nullptr;
   int calcFieldCount_ = 0;
 
   TDataSetState state_ = dsInactive;

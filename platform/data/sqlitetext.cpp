@@ -78,17 +78,6 @@ void PutUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-// Sort key of one character: the code page 936 bytes, ASCII letters folded; characters
-// without a code come after all others.
-inline uint32_t KeyOf(uint32_t cp) {
-  if (cp < 0x80) return ((cp >= 'a' && cp <= 'z') ? cp - 32 : cp) << 8;
-  if (cp < 0x10000) {
-    const uint16_t g = Tables().toGbk[cp];
-    if (g) return g < 0x100 ? static_cast<uint32_t>(g) << 8 : g;
-  }
-  return 0x10000 + cp;
-}
-
 int CollationCallback(void*, int an, const void* a, int bn, const void* b) {
   return CompareUtf8AsGbk(static_cast<const char*>(a), an, static_cast<const char*>(b), bn);
 }
@@ -126,41 +115,103 @@ std::string GbkToUtf8(const AnsiString& s) {
 }
 
 AnsiString Utf8ToGbk(const char* s, size_t n) {
-  if (IsAscii(s, n)) return AnsiString(s, n);
-  const TGbkTables& t = Tables();
   AnsiString out;
-  out.reserve(n);
+  AppendUtf8AsGbk(out, s, n);
+  return out;
+}
+
+void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n) {
+  if (IsAscii(s, n)) {
+    out.append(s, n);
+    return;
+  }
+  // No character takes more bytes in code page 936 than in UTF-8.
+  const size_t start = out.size();
+  out.resize(start + n);
+  char* o = out.data() + start;
+  const std::vector<uint16_t>& toGbk = Tables().toGbk;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
   const unsigned char* end = p + n;
   while (p < end) {
     const uint32_t cp = NextCodePoint(p, end);
     if (cp < 0x80) {
-      out += static_cast<char>(cp);
+      *o++ = static_cast<char>(cp);
       continue;
     }
-    const uint16_t g = cp < 0x10000 ? t.toGbk[cp] : 0;
-    if (!g) out += '?';
-    else if (g < 0x100) out += static_cast<char>(g);
-    else {
-      out += static_cast<char>(g >> 8);
-      out += static_cast<char>(g & 0xFF);
+    const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
+    if (!g) {
+      *o++ = '?';
+    } else if (g < 0x100) {
+      *o++ = static_cast<char>(g);
+    } else {
+      *o++ = static_cast<char>(g >> 8);
+      *o++ = static_cast<char>(g & 0xFF);
     }
   }
-  return out;
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
 int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn) {
-  const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
-  const unsigned char* ea = pa + an;
-  const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
-  const unsigned char* eb = pb + bn;
+  // Equal bytes are equal characters: decoding starts at the character the texts
+  // differ in. A byte that is no continuation byte always starts a character, so a
+  // place where neither text has one is where both start one.
+  size_t i = 0;
+  const size_t n = an < bn ? an : bn;
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == an && i == bn) return 0;
+  auto continues = [&](size_t j) {
+    return (j < an && (static_cast<unsigned char>(a[j]) & 0xC0) == 0x80) ||
+           (j < bn && (static_cast<unsigned char>(b[j]) & 0xC0) == 0x80);
+  };
+  while (i > 0 && continues(i)) --i;
+  const unsigned char* pa = reinterpret_cast<const unsigned char*>(a) + i;
+  const unsigned char* ea = reinterpret_cast<const unsigned char*>(a) + an;
+  const unsigned char* pb = reinterpret_cast<const unsigned char*>(b) + i;
+  const unsigned char* eb = reinterpret_cast<const unsigned char*>(b) + bn;
+  const std::vector<uint16_t>& toGbk = Tables().toGbk;
+  auto key = [&toGbk](uint32_t cp) -> uint32_t {
+    if (cp < 0x80) return ((cp >= 'a' && cp <= 'z') ? cp - 32 : cp) << 8;
+    if (cp < 0x10000) {
+      const uint16_t g = toGbk[cp];
+      if (g) return g < 0x100 ? static_cast<uint32_t>(g) << 8 : g;
+    }
+    return 0x10000 + cp;
+  };
   while (pa < ea && pb < eb) {
-    const uint32_t ka = KeyOf(NextCodePoint(pa, ea)), kb = KeyOf(NextCodePoint(pb, eb));
+    const uint32_t ka = key(NextCodePoint(pa, ea)), kb = key(NextCodePoint(pb, eb));
     if (ka != kb) return ka < kb ? -1 : 1;
   }
   if (pa < ea) return 1;
   if (pb < eb) return -1;
   return 0;
+}
+
+void AppendPinyinSortKey(std::string& Key, const char* s, size_t n) {
+  const std::vector<uint16_t>& toGbk = Tables().toGbk;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+  const unsigned char* e = p + n;
+  while (p < e) {
+    const uint32_t cp = NextCodePoint(p, e);
+    uint32_t k;
+    if (cp < 0x80) {
+      k = ((cp >= 'a' && cp <= 'z') ? cp - 32 : cp) << 8;
+    } else {
+      const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
+      k = g ? (g < 0x100 ? static_cast<uint32_t>(g) << 8 : g) : 0x10000 + cp;
+    }
+    // Two bytes for every character of the code page (their first byte is below 0xFF),
+    // 0xFF and three more for the others, which come after all of them.
+    if (k < 0x10000) {
+      Key += static_cast<char>(k >> 8);
+      Key += static_cast<char>(k & 0xFF);
+    } else {
+      k -= 0x10000;
+      Key += '\xFF';
+      Key += static_cast<char>(k >> 16);
+      Key += static_cast<char>((k >> 8) & 0xFF);
+      Key += static_cast<char>(k & 0xFF);
+    }
+  }
 }
 
 void RegisterPinyinCollation(sqlite3* db) {

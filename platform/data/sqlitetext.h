@@ -11,11 +11,15 @@ struct sqlite3;
 // Code page 936 -> UTF-8 and back, through tables built once; ASCII passes unchanged.
 std::string GbkToUtf8(const AnsiString& s);
 AnsiString Utf8ToGbk(const char* s, size_t n);
+void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n);
 inline AnsiString Utf8ToGbk(const std::string& s) { return Utf8ToGbk(s.data(), s.size()); }
 
 // Orders UTF-8 texts by their code page 936 bytes, ASCII letters without case: the
 // order of CompareCollatedText (db.h).
 int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn);
+// Appends the bytes whose plain byte order (a prefix first) is the order of
+// CompareUtf8AsGbk: two bytes for a character of the code page, four for others.
+void AppendPinyinSortKey(std::string& Key, const char* s, size_t n);
 
 // The collation name the translated statements use in ORDER BY.
 constexpr const char* PinyinCollation = "PINYIN";

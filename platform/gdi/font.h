@@ -38,6 +38,9 @@ struct TFontInstance {
   // The glyph's outline as closed polylines, in pixels from its pen origin on the
   // baseline, y growing downwards (curves flattened).
   std::vector<std::vector<std::pair<double, double>>> Outline(char32_t c);
+  // Advances by code page 936 code (single bytes below 0x100, pairs as lead << 8 |
+  // trail), -1 until measured; empty until text is first measured.
+  std::vector<int16_t> ansiAdvances;
 
   TFaceRef* primary = nullptr;
   TFaceRef* fallback = nullptr;

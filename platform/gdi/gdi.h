@@ -719,6 +719,9 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
 BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2);
 BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2);
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2);
+// count is 1 + 3 * the number of curves; the curve takes in its end point.
+BOOL PolyBezier(HDC dc, const POINT* pts, DWORD count);
 int FillRect(HDC dc, const RECT* rc, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rc, HBRUSH brush);
 BOOL InvertRect(HDC dc, const RECT* rc);
@@ -727,6 +730,8 @@ BOOL DrawFocusRect(HDC dc, const RECT* rc);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
+constexpr UINT FLOODFILLBORDER = 0, FLOODFILLSURFACE = 1;
+BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type);
 BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG nVertices, void* mesh, ULONG nMesh,
                   ULONG mode);
 // Paths: the outline of the lines drawn between BeginPath and EndPath.
@@ -825,6 +830,26 @@ inline int DrawTextEx(HDC dc, LPSTR text, int count, RECT* rc, UINT format,
   return DrawTextExA(dc, text, count, rc, format, params);
 }
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
+// Widths of many code page 936 texts in the font selected into a DC, as
+// GetTextExtentPoint32A gives them, without looking the DC and its font up each time.
+// Valid while the DC keeps that font.
+class TAnsiTextMeter {
+ public:
+  explicit TAnsiTextMeter(HDC dc);
+  bool Valid() const { return adv_ != nullptr; }
+  int Width(const char* text, int count) const;
+  // The width of a text without control characters; -1 when it holds one (its layout
+  // is then DrawText's to find).
+  int PlainWidth(const char* text, int count) const;
+  // What the widths depend on: two meters that agree here measure alike.
+  const void* FontId() const { return font_; }
+  int CharExtra() const { return charExtra_; }
+
+ private:
+  void* font_ = nullptr;
+  int16_t* adv_ = nullptr;
+  int charExtra_ = 0;
+};
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 inline BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int count, SIZE* size) {
   return GetTextExtentPoint32A(dc, text, count, size);

@@ -569,11 +569,14 @@ BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xr1, int yr1, int
   return TRUE;
 }
 
-BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2) {
+// An arc closed by a line between its ends (a chord) or through the box's centre (a pie),
+// filled with the brush and outlined with the pen.
+static BOOL ClosedArc(HDC dc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2,
+                      bool throughCentre) {
   if (!DCOf(dc)) return FALSE;
   TRect r = LRectToSurface(dc, TRect(left, top, right, bottom));
   std::vector<POINT> pts = ArcPoints(r, LPtoSurface(dc, xr1, yr1), LPtoSurface(dc, xr2, yr2));
-  pts.push_back(POINT((r.Left + r.Right - 1) / 2, (r.Top + r.Bottom - 1) / 2));
+  if (throughCentre) pts.push_back(POINT((r.Left + r.Right - 1) / 2, (r.Top + r.Bottom - 1) / 2));
   TBrushPaint bp;
   ResolveBrush(dc, dc->st.brush, bp, dc->st.rop2);
   if (!bp.none) {
@@ -586,6 +589,49 @@ BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xr1, int yr1, int
   }
   pts.push_back(pts.front());
   StrokeSurface(dc, pts, true);
+  return TRUE;
+}
+
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2) {
+  return ClosedArc(dc, left, top, right, bottom, xr1, yr1, xr2, yr2, true);
+}
+
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2) {
+  return ClosedArc(dc, left, top, right, bottom, xr1, yr1, xr2, yr2, false);
+}
+
+// The points of cubic Bézier segments (a start point, then three points a segment),
+// close enough that lines between them stay within half a pixel of the curve.
+static std::vector<POINT> FlattenBeziers(const POINT* pts, DWORD count) {
+  std::vector<POINT> out{pts[0]};
+  for (DWORD i = 0; i + 3 < count; i += 3) {
+    const POINT &p0 = pts[i], &p1 = pts[i + 1], &p2 = pts[i + 2], &p3 = pts[i + 3];
+    const double len = std::hypot(p1.X - p0.X, p1.Y - p0.Y) + std::hypot(p2.X - p1.X, p2.Y - p1.Y) +
+                       std::hypot(p3.X - p2.X, p3.Y - p2.Y);
+    const int steps = std::clamp(static_cast<int>(len / 2), 1, 1000);
+    for (int k = 1; k <= steps; ++k) {
+      const double t = static_cast<double>(k) / steps, u = 1 - t;
+      const double x = u * u * u * p0.X + 3 * u * u * t * p1.X + 3 * u * t * t * p2.X + t * t * t * p3.X;
+      const double y = u * u * u * p0.Y + 3 * u * u * t * p1.Y + 3 * u * t * t * p2.Y + t * t * t * p3.Y;
+      const POINT p(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+      if (!(out.back() == p)) out.push_back(p);
+    }
+  }
+  return out;
+}
+
+BOOL PolyBezier(HDC dc, const POINT* pts, DWORD count) {
+  if (!DCOf(dc) || !pts || count < 4 || (count - 1) % 3 != 0) return FALSE;
+  if (PathRecord(dc)) {
+    dc->path.push_back(FlattenBeziers(pts, count));
+    return TRUE;
+  }
+  std::vector<POINT> sp = ToSurface(dc, pts, static_cast<int>(count));
+  std::vector<POINT> line = FlattenBeziers(sp.data(), count);
+  // Unlike a line, the curve ends on its end point.
+  const POINT e = line.back();
+  line.push_back(POINT(e.X + 1, e.Y));
+  StrokeSurface(dc, line, false);
   return TRUE;
 }
 
@@ -681,6 +727,60 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   POINT p = LPtoSurface(dc, x, y);
   if (!EffClip(dc).Contains(p.X, p.Y)) return CLR_INVALID;
   return ColorOfPixel(t->Row(p.Y)[p.X]);
+}
+
+// Fills with the brush the area around (x, y): the pixels of the colour
+// (FLOODFILLSURFACE), or those up to a border of the colour (FLOODFILLBORDER), within the
+// clip region. FALSE when the point is outside the clip or not of the area.
+BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type) {
+  if (!DCOf(dc)) return FALSE;
+  TSurface* t = Target(dc);
+  if (!t) return FALSE;
+  const TRegionData& clip = EffClip(dc);
+  const POINT start = LPtoSurface(dc, x, y);
+  const COLORREF key = color & 0xFFFFFF;
+  auto inside = [&](int px, int py) {
+    if (!clip.Contains(px, py)) return false;
+    const bool same = ColorOfPixel(t->Row(py)[px]) == key;
+    return type == FLOODFILLSURFACE ? same : !same;
+  };
+  if (!inside(start.X, start.Y)) return FALSE;
+  const TRect box = clip.box;
+  const int w = box.Width();
+  std::vector<uint8_t> seen(static_cast<size_t>(w) * static_cast<size_t>(box.Height()), 0);
+  auto mark = [&](int px, int py) -> uint8_t& {
+    return seen[static_cast<size_t>(py - box.Top) * static_cast<size_t>(w) + static_cast<size_t>(px - box.Left)];
+  };
+  std::vector<std::vector<TSpan>> rows(static_cast<size_t>(box.Height()));
+  std::vector<POINT> stack{start};
+  // Scan-line fill: the span of each seed, then seeds in the rows above and below.
+  while (!stack.empty()) {
+    const POINT p = stack.back();
+    stack.pop_back();
+    if (mark(p.X, p.Y) || !inside(p.X, p.Y)) continue;
+    int l = p.X, r = p.X;
+    while (l > box.Left && !mark(l - 1, p.Y) && inside(l - 1, p.Y)) --l;
+    while (r + 1 < box.Right && !mark(r + 1, p.Y) && inside(r + 1, p.Y)) ++r;
+    for (int px = l; px <= r; ++px) mark(px, p.Y) = 1;
+    rows[static_cast<size_t>(p.Y - box.Top)].push_back(TSpan{l, r + 1});
+    for (int dy : {-1, 1}) {
+      const int ny = p.Y + dy;
+      if (ny < box.Top || ny >= box.Bottom) continue;
+      bool run = false;
+      for (int px = l; px <= r; ++px) {
+        const bool in = !mark(px, ny) && inside(px, ny);
+        if (in && !run) stack.push_back(POINT(px, ny));
+        run = in;
+      }
+    }
+  }
+  for (auto& row : rows) std::sort(row.begin(), row.end(), [](const TSpan& a, const TSpan& b) { return a.x1 < b.x1; });
+  TRegionData area;
+  RegionFromRows(area, box.Top, rows);
+  TBrushPaint bp;
+  ResolveBrush(dc, dc->st.brush, bp, R2_COPYPEN);
+  if (!bp.none) FillSurfaceRegion(dc, area, bp.paint);
+  return TRUE;
 }
 
 // ---------------------------------------------------------------------------------

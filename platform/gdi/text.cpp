@@ -14,36 +14,42 @@ struct TAChar {
   int bytes;
 };
 
-// Code page 936 bytes to characters, one per single byte or lead/trail pair; pairs are
-// converted once and remembered, as measuring runs over the same text again and again.
+// The character of one code page 936 code: a single byte below 0x100, a lead/trail pair
+// as lead << 8 | trail. Pairs are converted once and remembered, as measuring runs over
+// the same text again and again.
+static char16_t CharOfAnsiCode(unsigned code) {
+  if (code < 0x80) return static_cast<char16_t>(code);
+  static std::vector<char16_t> known(0x10000, 0);
+  char16_t& c = known[code];
+  if (!c) {
+    const std::string bytes = code < 0x100 ? std::string(1, static_cast<char>(code))
+                                           : std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    WideString w = AnsiToWide(bytes);
+    c = w.size() == 1 ? w[0] : u'\xFFFD';
+  }
+  return c;
+}
+
+// The code of the character at s[i] (of n bytes) and its length in bytes.
+static inline unsigned AnsiCodeAt(const char* s, int n, int i, int& bytes) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b >= 0x80 && IsDBCSLeadByte(b) && i + 1 < n) {
+    bytes = 2;
+    return (b << 8) | static_cast<unsigned char>(s[i + 1]);
+  }
+  bytes = 1;
+  return b;
+}
+
+// Code page 936 bytes to characters, one per single byte or lead/trail pair.
 static void DecodeAnsi(const char* s, int n, std::vector<TAChar>& out) {
-  static std::vector<char16_t> pairs(0x10000, 0);
-  static std::vector<char16_t> singles(0x100, 0);
   out.clear();
   out.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n;) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out.push_back({b, 1});
-      ++i;
-    } else if (IsDBCSLeadByte(b) && i + 1 < n) {
-      unsigned code = (b << 8) | static_cast<unsigned char>(s[i + 1]);
-      char16_t& c = pairs[code];
-      if (!c) {
-        WideString w = AnsiToWide(std::string(s + i, 2));
-        c = w.size() == 1 ? w[0] : u'\xFFFD';
-      }
-      out.push_back({c, 2});
-      i += 2;
-    } else {
-      char16_t& c = singles[b];
-      if (!c) {
-        WideString w = AnsiToWide(std::string(1, static_cast<char>(b)));
-        c = w.size() == 1 ? w[0] : u'\xFFFD';
-      }
-      out.push_back({c, 1});
-      ++i;
-    }
+    int bytes;
+    const unsigned code = AnsiCodeAt(s, n, i, bytes);
+    out.push_back({CharOfAnsiCode(code), bytes});
+    i += bytes;
   }
 }
 
@@ -392,26 +398,39 @@ static int RunWidth(HDC dc, TFontInstance* fi, const char32_t* s, size_t n) {
   return w + static_cast<int>(n) * dc->st.charExtra;
 }
 
+TAnsiTextMeter::TAnsiTextMeter(HDC dc) {
+  if (!DCOf(dc)) return;
+  TFontInstance* fi = DCFont(dc);
+  // Advances by code page 936 code, kept with the font: a text costs a lookup a character.
+  if (fi->ansiAdvances.empty()) fi->ansiAdvances.assign(0x10000, -1);
+  font_ = fi;
+  adv_ = fi->ansiAdvances.data();
+  charExtra_ = dc->st.charExtra;
+}
+
+int TAnsiTextMeter::Width(const char* text, int count) const {
+  int w = 0, n = 0;
+  for (int i = 0; i < count; ++n) {
+    int bytes;
+    const unsigned code = AnsiCodeAt(text, count, i, bytes);
+    int16_t& a = adv_[code];
+    if (a < 0) a = static_cast<int16_t>(static_cast<TFontInstance*>(font_)->Advance(CharOfAnsiCode(code)));
+    w += a;
+    i += bytes;
+  }
+  return w + n * charExtra_;
+}
+
+int TAnsiTextMeter::PlainWidth(const char* text, int count) const {
+  for (int i = 0; i < count; ++i)
+    if (static_cast<unsigned char>(text[i]) < 0x20) return -1;
+  return Width(text, count);
+}
+
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size) {
   if (!DCOf(dc) || !size || count < 0 || (count > 0 && !text)) return FALSE;
-  TFontInstance* fi = DCFont(dc);
-  int w = 0, n = 0;
-  // The common case, plain ASCII, needs no decoding.
-  for (int i = 0; i < count; ++i) {
-    auto b = static_cast<unsigned char>(text[i]);
-    if (b >= 0x80) { w = -1; break; }
-    w += fi->Advance(b);
-    ++n;
-  }
-  if (w < 0) {
-    std::vector<TAChar> chars;
-    DecodeAnsi(text, count, chars);
-    w = 0;
-    n = static_cast<int>(chars.size());
-    for (const TAChar& c : chars) w += fi->Advance(c.ch);
-  }
-  size->cx = w + n * dc->st.charExtra;
-  size->cy = fi->height;
+  size->cx = TAnsiTextMeter(dc).Width(text, count);
+  size->cy = DCFont(dc)->height;
   return TRUE;
 }
 

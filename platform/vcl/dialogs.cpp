@@ -133,7 +133,7 @@ void PlaceForm(TForm* Form, int X, int Y) {
 }
 
 TForm* BuildBox(const AnsiString& Text, const AnsiString& Caption, TMessageIconKind Icon,
-                const std::vector<TButtonSpec>& Buttons, int DefaultIndex, int CancelIndex) {
+                const std::vector<TMessageBoxButton>& Buttons, int DefaultIndex, int CancelIndex) {
   auto owned = MakeOwned<TForm>(Application);
   TForm* form = owned.get();
   form->SetBorderStyle(bsDialog);
@@ -167,7 +167,7 @@ TForm* BuildBox(const AnsiString& Text, const AnsiString& Caption, TMessageIconK
 
   std::vector<int> widths;
   int rowW = 0;
-  for (const TButtonSpec& s : Buttons) {
+  for (const TMessageBoxButton& s : Buttons) {
     int w = std::max(75, MeasureText(form->Font(), StripAccel(s.caption), 0, DT_SINGLELINE).cx + 16);
     widths.push_back(w);
     rowW += w;
@@ -246,7 +246,7 @@ TMessageIconKind IconOf(UINT flags) {
 
 int StandardMessageBox(const AnsiString& Text, const AnsiString& Caption, UINT Flags) {
   std::vector<TBoxButton> buttons = BoxButtons(Flags & MB_TYPEMASK);
-  std::vector<TButtonSpec> specs;
+  std::vector<TMessageBoxButton> specs;
   int cancel = -1;
   for (size_t i = 0; i < buttons.size(); ++i) {
     specs.push_back({buttons[i].name, buttons[i].caption, buttons[i].id});
@@ -320,7 +320,7 @@ void SetMessageDlgHandler(TMessageDlgHandler Handler) { DlgHandler() = std::move
 TForm* CreateMessageDialog(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
   TMsgDlgBtn defaultBtn = Buttons.Contains(mbOK) ? mbOK : Buttons.Contains(mbYes) ? mbYes : mbRetry;
   TMsgDlgBtn cancelBtn = Buttons.Contains(mbCancel) ? mbCancel : Buttons.Contains(mbNo) ? mbNo : mbOK;
-  std::vector<TButtonSpec> specs;
+  std::vector<TMessageBoxButton> specs;
   int def = -1, cancel = -1;
   for (int b = mbYes; b <= mbHelp; ++b) {
     if (!Buttons.Contains(static_cast<TMsgDlgBtn>(b))) continue;

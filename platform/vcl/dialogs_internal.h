@@ -29,7 +29,8 @@ class TMessageIcon : public TGraphicControl {
   TMessageIconKind kind_ = mikNone;
 };
 
-struct TButtonSpec {
+// A button of a message box: its name, its caption and the modal result it closes the box with.
+struct TMessageBoxButton {
   AnsiString name;
   AnsiString caption;
   TModalResult result;
@@ -46,6 +47,6 @@ TButton* AddButton(TForm* Form, const AnsiString& Name, const AnsiString& Captio
 void PlaceForm(TForm* Form, int X, int Y);
 // A message box form: icon, wrapped text and a centred row of buttons.
 TForm* BuildBox(const AnsiString& Text, const AnsiString& Caption, TMessageIconKind Icon,
-                const std::vector<TButtonSpec>& Buttons, int DefaultIndex, int CancelIndex);
+                const std::vector<TMessageBoxButton>& Buttons, int DefaultIndex, int CancelIndex);
 
 }  // namespace dialogs_detail

@@ -260,8 +260,23 @@ TGraphicsResource DefaultFont() {
 // ---------------------------------------------------------------------------------
 // TGraphicsObject
 
+TGraphicsObject::~TGraphicsObject() { Release(resource_); }
+
 void TGraphicsObject::Changed() {
   if (OnChange) OnChange(this);
+}
+
+bool TGraphicsObject::Share(TGraphicsObject* Source) {
+  if (Source->resource_ == resource_) return false;
+  ++Source->resource_->Refs;
+  Release(resource_);
+  resource_ = Source->resource_;
+  return true;
+}
+
+template <class F>
+void TGraphicsObject::Modify(F change) {
+  if (Rebind(resource_, change)) TGraphicsObject::Changed();
 }
 
 // ---------------------------------------------------------------------------------
@@ -269,27 +284,13 @@ void TGraphicsObject::Changed() {
 
 TFont::TFont() { resource_ = Acquire(DefaultFont()); }
 
-TFont::~TFont() { Release(resource_); }
-
-template <class F>
-void TFont::Modify(F change) {
-  if (Rebind(resource_, change)) TGraphicsObject::Changed();
-}
-
 void TFont::Assign(TPersistent* Source) {
   auto* src = dynamic_cast<TFont*>(Source);
   if (!src) {
     TGraphicsObject::Assign(Source);
     return;
   }
-  bool changed = false;
-  if (src->resource_ != resource_) {
-    TGraphicsResource* r = src->resource_;
-    ++r->Refs;
-    Release(resource_);
-    resource_ = r;
-    changed = true;
-  }
+  bool changed = Share(src);
   if (color_ != src->color_) {
     color_ = src->color_;
     changed = true;
@@ -413,26 +414,13 @@ TPen::TPen() {
   resource_ = Acquire(k);
 }
 
-TPen::~TPen() { Release(resource_); }
-
-template <class F>
-void TPen::Modify(F change) {
-  if (Rebind(resource_, change)) TGraphicsObject::Changed();
-}
-
 void TPen::Assign(TPersistent* Source) {
   auto* src = dynamic_cast<TPen*>(Source);
   if (!src) {
     TGraphicsObject::Assign(Source);
     return;
   }
-  bool changed = false;
-  if (src->resource_ != resource_) {
-    ++src->resource_->Refs;
-    Release(resource_);
-    resource_ = src->resource_;
-    changed = true;
-  }
+  bool changed = Share(src);
   if (mode_ != src->mode_) {
     mode_ = src->mode_;
     changed = true;
@@ -513,24 +501,13 @@ TGraphicsResource DefaultBrush() {
 
 TBrush::TBrush() { resource_ = Acquire(DefaultBrush()); }
 
-TBrush::~TBrush() { Release(resource_); }
-
-template <class F>
-void TBrush::Modify(F change) {
-  if (Rebind(resource_, change)) TGraphicsObject::Changed();
-}
-
 void TBrush::Assign(TPersistent* Source) {
   auto* src = dynamic_cast<TBrush*>(Source);
   if (!src) {
     TGraphicsObject::Assign(Source);
     return;
   }
-  if (src->resource_ == resource_) return;
-  ++src->resource_->Refs;
-  Release(resource_);
-  resource_ = src->resource_;
-  Changed();
+  if (Share(src)) Changed();
 }
 
 HBRUSH TBrush::Handle() {

@@ -146,9 +146,17 @@ class TGraphicsObject : public TPersistent {
   // Kept for the framework's callers; one UI thread draws, so there is nothing to lock.
   void Lock() {}
   void Unlock() {}
+  ~TGraphicsObject() override;
 
  protected:
   virtual void Changed();
+  // Takes the resource Source holds; false when both held it already.
+  bool Share(TGraphicsObject* Source);
+  // Moves to the resource that differs from the one held by change(), and tells OnChange
+  // when there is a difference.
+  template <class F>
+  void Modify(F change);
+  TGraphicsResource* resource_ = nullptr;
 };
 
 BRI_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
@@ -160,7 +168,6 @@ class TFont : public TGraphicsObject {
   BRI_CLASS(TFont, TGraphicsObject)
  public:
   TFont();
-  ~TFont() override;
   void Assign(TPersistent* Source) override;
 
   // The font's HFONT, made on first use and shared by every font of equal settings.
@@ -191,9 +198,6 @@ class TFont : public TGraphicsObject {
 
  private:
   void Use(TGraphicsResource* r);
-  template <class F>
-  void Modify(F change);
-  TGraphicsResource* resource_ = nullptr;
   TColor color_ = clWindowText;
   int pixelsPerInch_ = 96;
 };
@@ -207,7 +211,6 @@ class TPen : public TGraphicsObject {
   BRI_CLASS(TPen, TGraphicsObject)
  public:
   TPen();
-  ~TPen() override;
   void Assign(TPersistent* Source) override;
 
   HPEN Handle();
@@ -224,9 +227,6 @@ class TPen : public TGraphicsObject {
   static void Publish(TPublisher<TPen>& p);
 
  private:
-  template <class F>
-  void Modify(F change);
-  TGraphicsResource* resource_ = nullptr;
   TPenMode mode_ = pmCopy;
 };
 
@@ -237,7 +237,6 @@ class TBrush : public TGraphicsObject {
   BRI_CLASS(TBrush, TGraphicsObject)
  public:
   TBrush();
-  ~TBrush() override;
   void Assign(TPersistent* Source) override;
 
   HBRUSH Handle();
@@ -253,10 +252,6 @@ class TBrush : public TGraphicsObject {
 
   static void Publish(TPublisher<TBrush>& p);
 
- private:
-  template <class F>
-  void Modify(F change);
-  TGraphicsResource* resource_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------

@@ -4,9 +4,7 @@
 
 #include "platform/core/sysutils.h"
 
-#include <cmath>
 #include <mutex>
-#include <numbers>
 
 namespace {
 
@@ -16,40 +14,6 @@ const int kPenModes[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
                          R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
                          R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
                          R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
-
-// Points of the arc of the ellipse in the box, counterclockwise from the radial through
-// (x3, y3) to the radial through (x4, y4), as the platform draws arcs.
-std::vector<TPoint> ArcPoints(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
-  double cx = (x1 + x2 - 1) / 2.0, cy = (y1 + y2 - 1) / 2.0;
-  double rx = (x2 - x1 - 1) / 2.0, ry = (y2 - y1 - 1) / 2.0;
-  std::vector<TPoint> pts;
-  if (rx <= 0 || ry <= 0) return pts;
-  // Screen y grows downwards, so counterclockwise on screen is increasing angle with y
-  // flipped.
-  double a0 = std::atan2(-(y3 - cy) / ry, (x3 - cx) / rx);
-  double a1 = std::atan2(-(y4 - cy) / ry, (x4 - cx) / rx);
-  if (a1 <= a0) a1 += 2 * std::numbers::pi;
-  int steps = std::max(8, static_cast<int>((a1 - a0) * std::max(rx, ry) / 2));
-  for (int i = 0; i <= steps; ++i) {
-    double a = a0 + (a1 - a0) * i / steps;
-    pts.push_back(TPoint(static_cast<int>(std::lround(cx + rx * std::cos(a))),
-                         static_cast<int>(std::lround(cy - ry * std::sin(a)))));
-  }
-  return pts;
-}
-
-void Bezier(std::vector<TPoint>& out, TPoint p0, TPoint p1, TPoint p2, TPoint p3) {
-  double len = std::hypot(p1.X - p0.X, p1.Y - p0.Y) + std::hypot(p2.X - p1.X, p2.Y - p1.Y) +
-               std::hypot(p3.X - p2.X, p3.Y - p2.Y);
-  int steps = std::clamp(static_cast<int>(len / 2), 1, 1000);
-  for (int i = 1; i <= steps; ++i) {
-    double t = static_cast<double>(i) / steps, u = 1 - t;
-    double x = u * u * u * p0.X + 3 * u * u * t * p1.X + 3 * u * t * t * p2.X + t * t * t * p3.X;
-    double y = u * u * u * p0.Y + 3 * u * u * t * p1.Y + 3 * u * t * t * p2.Y + t * t * t * p3.Y;
-    TPoint p(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
-    if (out.empty() || !(out.back() == p)) out.push_back(p);
-  }
-}
 
 }  // namespace
 
@@ -226,8 +190,7 @@ void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4
 void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
   Changing();
   RequiredState({csHandleValid, csPenValid, csBrushValid});
-  std::vector<TPoint> pts = ArcPoints(X1, Y1, X2, Y2, X3, Y3, X4, Y4);
-  if (pts.size() >= 2) ::Polygon(handle_, pts.data(), static_cast<int>(pts.size()));
+  ::Chord(handle_, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
   Changed();
 }
 
@@ -310,63 +273,18 @@ void TCanvas::Polyline(const TPoint* Points, int Count) {
 
 void TCanvas::PolyBezier(const TPoint* Points, int Count) {
   if (!Points || Count < 4) return;
-  std::vector<TPoint> line{Points[0]};
-  for (int i = 0; i + 3 < Count; i += 3) Bezier(line, Points[i], Points[i + 1], Points[i + 2], Points[i + 3]);
   Changing();
   RequiredState({csHandleValid, csPenValid, csBrushValid});
-  // A polyline leaves out its last pixel; a Bézier curve ends on its end point.
-  ::Polyline(handle_, line.data(), static_cast<int>(line.size()));
-  const TPoint& e = line.back();
-  ::Polyline(handle_, std::vector<TPoint>{e, TPoint(e.X + 1, e.Y)}.data(), 2);
+  // Points beyond the last whole curve are left out.
+  ::PolyBezier(handle_, Points, static_cast<DWORD>(Count - (Count - 1) % 3));
   Changed();
 }
 
 void TCanvas::FloodFill(int X, int Y, TColor Color, TFillStyle FillStyle) {
   Changing();
   RequiredState({csHandleValid, csBrushValid});
-  RECT box;
-  if (GetClipBox(handle_, &box) == ERROR || IsRectEmpty(box) || !PtInRect(box, TPoint(X, Y))) {
-    Changed();
-    return;
-  }
-  COLORREF key = static_cast<COLORREF>(ColorToRGB(Color)) & 0xFFFFFF;
-  // fsSurface fills the area of Color; fsBorder the area up to a border of Color.
-  auto inside = [&](int x, int y) {
-    bool same = (GetPixel(handle_, x, y) & 0xFFFFFF) == key;
-    return FillStyle == fsSurface ? same : !same;
-  };
-  if (!inside(X, Y)) {
-    Changed();
-    return;
-  }
-  const int w = box.Width(), h = box.Height();
-  std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
-  std::vector<TRect> spans;
-  std::vector<TPoint> stack{TPoint(X, Y)};
-  auto mark = [&](int x, int y) -> uint8_t& { return seen[static_cast<size_t>(y - box.Top) * w + (x - box.Left)]; };
-  // Scan-line fill: find the span of each seed, then seed the rows above and below.
-  while (!stack.empty()) {
-    TPoint p = stack.back();
-    stack.pop_back();
-    if (mark(p.X, p.Y) || !inside(p.X, p.Y)) continue;
-    int l = p.X, r = p.X;
-    while (l > box.Left && !mark(l - 1, p.Y) && inside(l - 1, p.Y)) --l;
-    while (r + 1 < box.Right && !mark(r + 1, p.Y) && inside(r + 1, p.Y)) ++r;
-    for (int x = l; x <= r; ++x) mark(x, p.Y) = 1;
-    spans.push_back(TRect(l, p.Y, r + 1, p.Y + 1));
-    for (int dy : {-1, 1}) {
-      int y = p.Y + dy;
-      if (y < box.Top || y >= box.Bottom) continue;
-      bool run = false;
-      for (int x = l; x <= r; ++x) {
-        bool in = !mark(x, y) && inside(x, y);
-        if (in && !run) stack.push_back(TPoint(x, y));
-        run = in;
-      }
-    }
-  }
-  HBRUSH b = brush_->Handle();
-  for (const TRect& s : spans) ::FillRect(handle_, &s, b);
+  ::ExtFloodFill(handle_, X, Y, static_cast<COLORREF>(ColorToRGB(Color)),
+                 FillStyle == fsSurface ? FLOODFILLSURFACE : FLOODFILLBORDER);
   Changed();
 }
 

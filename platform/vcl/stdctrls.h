@@ -293,6 +293,11 @@ class TButton : public TButtonControl {
   TModalResult modalResult_ = mrNone;
 };
 
+// Whether a CM_DIALOGKEY or CM_DIALOGCHAR clicks a push button: Enter when the button is
+// active, Escape when it cancels (neither with a shift key), or its accelerator; only a
+// button that can take the focus is clicked.
+bool ClickedByDialogKey(TWinControl* Button, const TMessage& M, bool Active, bool Cancel);
+
 class TCustomCheckBox : public TButtonControl {
   BRI_CLASS(TCustomCheckBox, TButtonControl)
  public:

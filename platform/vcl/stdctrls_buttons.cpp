@@ -102,25 +102,24 @@ void TButton::CNCommand(TWMCommand& M) {
   if (M.NotifyCode() == BN_CLICKED) Click();
 }
 
-void TButton::CMDialogKey(TMessage& M) {
-  auto& k = static_cast<TWMKey&>(M);
-  if (((k.CharCode() == VK_RETURN && active_) || (k.CharCode() == VK_ESCAPE && cancel_)) &&
-      KeyDataToShiftState(k.KeyData()).Empty() && CanFocus()) {
-    Click();
-    M.Result = 1;
-    return;
-  }
-  TButtonControl::Dispatch(M);
+bool ClickedByDialogKey(TWinControl* Button, const TMessage& M, bool Active, bool Cancel) {
+  if (!Button->CanFocus()) return false;
+  if (M.Msg == CM_DIALOGCHAR) return IsAccel(static_cast<WORD>(M.WParam), Button->Caption());
+  const auto& k = static_cast<const TWMKey&>(M);
+  return ((k.CharCode() == VK_RETURN && Active) || (k.CharCode() == VK_ESCAPE && Cancel)) &&
+         KeyDataToShiftState(k.KeyData()).Empty();
 }
 
-void TButton::CMDialogChar(TMessage& M) {
-  if (IsAccel(static_cast<WORD>(M.WParam), Caption()) && CanFocus()) {
+void TButton::CMDialogKey(TMessage& M) {
+  if (ClickedByDialogKey(this, M, active_, cancel_)) {
     Click();
     M.Result = 1;
-    return;
+  } else {
+    TButtonControl::Dispatch(M);
   }
-  TButtonControl::Dispatch(M);
 }
+
+void TButton::CMDialogChar(TMessage& M) { CMDialogKey(M); }
 
 void TButton::CMFocusChanged(TMessage& M) {
   auto* sender = reinterpret_cast<TWinControl*>(M.LParam);

@@ -23,6 +23,20 @@ std::unordered_map<HWND, TWinControl*>& HandleMap() {
 // CreateWindowEx returns the handle.
 TWinControl* g_creating = nullptr;
 
+// A key goes to the parent form first when the form previews keys, then, unless the
+// control keeps no standard events, to the control's handler, which may change the key or
+// eat it (zero); true when the form or the handler ate it.
+template <class Preview, class Handle>
+bool RouteKey(TWinControl* Control, bool StdEvents, TWMKey& M, Preview preview, Handle handle) {
+  TCustomForm* form = ::GetParentForm(Control);
+  if (form && form != Control && form->KeyPreview() && preview(form)) return true;
+  if (!StdEvents) return false;
+  Word key = M.CharCode();
+  handle(key);
+  M.SetCharCode(key);
+  return key == 0;
+}
+
 }  // namespace
 
 TWinControl* TWinControl::FindControl(HWND Handle) {
@@ -1012,47 +1026,22 @@ void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
 }
 
 bool TWinControl::DoKeyDown(TWMKey& M) {
-  TShiftState shift = KeyDataToShiftState(M.KeyData());
-  TCustomForm* form = ::GetParentForm(this);
-  if (form && form != this && form->KeyPreview()) {
-    if (form->DoKeyDown(M)) return true;
-  }
-  Word key = M.CharCode();
-  if (!controlStyle_.Contains(csNoStdEvents)) {
-    KeyDown(key, shift);
-    M.SetCharCode(key);
-    if (key == 0) return true;
-  }
-  return false;
+  return RouteKey(this, !controlStyle_.Contains(csNoStdEvents), M, [&](TCustomForm* f) { return f->DoKeyDown(M); },
+                  [&](Word& Key) { KeyDown(Key, KeyDataToShiftState(M.KeyData())); });
 }
 
 bool TWinControl::DoKeyPress(TWMKey& M) {
-  TCustomForm* form = ::GetParentForm(this);
-  if (form && form != this && form->KeyPreview()) {
-    if (form->DoKeyPress(M)) return true;
-  }
-  if (!controlStyle_.Contains(csNoStdEvents)) {
-    char ch = static_cast<char>(M.CharCode());
-    KeyPress(ch);
-    M.SetCharCode(static_cast<unsigned char>(ch));
-    if (ch == 0) return true;
-  }
-  return false;
+  return RouteKey(this, !controlStyle_.Contains(csNoStdEvents), M, [&](TCustomForm* f) { return f->DoKeyPress(M); },
+                  [&](Word& Key) {
+                    char ch = static_cast<char>(Key);
+                    KeyPress(ch);
+                    Key = static_cast<unsigned char>(ch);
+                  });
 }
 
 bool TWinControl::DoKeyUp(TWMKey& M) {
-  TShiftState shift = KeyDataToShiftState(M.KeyData());
-  TCustomForm* form = ::GetParentForm(this);
-  if (form && form != this && form->KeyPreview()) {
-    if (form->DoKeyUp(M)) return true;
-  }
-  Word key = M.CharCode();
-  if (!controlStyle_.Contains(csNoStdEvents)) {
-    KeyUp(key, shift);
-    M.SetCharCode(key);
-    if (key == 0) return true;
-  }
-  return false;
+  return RouteKey(this, !controlStyle_.Contains(csNoStdEvents), M, [&](TCustomForm* f) { return f->DoKeyUp(M); },
+                  [&](Word& Key) { KeyUp(Key, KeyDataToShiftState(M.KeyData())); });
 }
 
 void TWinControl::WMKeyDown(TWMKey& M) {

@@ -364,6 +364,29 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
   return TRUE;
 }
 
+namespace {
+
+bool AnythingWaiting() {
+  MSG m;
+  return Retrieve(m, nullptr, 0, 0, false);
+}
+
+// Nothing waits in the queue: the idle handler runs once (the caller then looks again), or,
+// when it has nothing to do, the thread sleeps until an event or the next timer.
+void IdleOrWait(TState& s) {
+  FlushPresents();
+  if (s.idleHandler && !s.inIdle) {
+    s.inIdle = true;
+    auto done = Finally([&] { s.inIdle = false; });
+    std::function<bool()> handler = s.idleHandler;
+    if (handler()) return;
+  }
+  if (IsManualClock()) throw EMessageLoopStalled("message loop would wait forever");
+  Backend().WaitForEvents(NextTimerTimeout());
+}
+
+}  // namespace
+
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   TState& s = S();
   for (;;) {
@@ -375,48 +398,15 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
       if (msg) *msg = m;
       return m.message == WM_QUIT ? FALSE : TRUE;
     }
-    FlushPresents();
-    if (s.idleHandler && !s.inIdle) {
-      s.inIdle = true;
-      bool did = false;
-      {
-        auto done = Finally([&] { s.inIdle = false; });
-        std::function<bool()> handler = s.idleHandler;
-        did = handler();
-      }
-      if (did) continue;
-    }
-    if (IsManualClock()) throw EMessageLoopStalled("message loop would wait forever");
-    Backend().WaitForEvents(NextTimerTimeout());
+    IdleOrWait(s);
   }
 }
-
-namespace {
-
-bool AnythingWaiting() {
-  MSG m;
-  return Retrieve(m, nullptr, 0, 0, false);
-}
-
-}  // namespace
 
 BOOL WaitMessage() {
   TState& s = S();
   for (;;) {
     if (AnythingWaiting()) return TRUE;
-    FlushPresents();
-    if (s.idleHandler && !s.inIdle) {
-      s.inIdle = true;
-      bool did = false;
-      {
-        auto done = Finally([&] { s.inIdle = false; });
-        std::function<bool()> handler = s.idleHandler;
-        did = handler();
-      }
-      if (did) continue;
-    }
-    if (IsManualClock()) throw EMessageLoopStalled("message loop would wait forever");
-    Backend().WaitForEvents(NextTimerTimeout());
+    IdleOrWait(s);
   }
 }
 

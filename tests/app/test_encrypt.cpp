@@ -3,6 +3,7 @@
 
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,8 @@ TEST(FileCipher, EdgeCases) {
 
 TEST(FileCipher, RandomFilesRoundTripThroughFiles) {
   std::mt19937 rng(42);
-  AnsiString dir = IncludeTrailingPathDelimiter(GetCurrentDir()) + "cipher_test_dir/";
-  ForceDirectories(dir);
+  testsupport::TTempDir scratch;
+  AnsiString dir = IncludeTrailingPathDelimiter(scratch.Dir());
   for (int round = 0; round < 8; ++round) {
     std::vector<Byte> plain(rng() % 5000);
     for (Byte& b : plain) b = static_cast<Byte>(rng());

@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 
 #include "grid/dbgrid/griddatalink.h"
+#include "platform/core/owned.h"
 #include "platform/gdi/gdi.h"
 #include "tests/binary_dir.h"
 
@@ -249,7 +250,44 @@ TEST_F(GridTest, ScreenshotOfTheMainWindowAfterASearch) {
   Paint();
   const std::string file = ArtifactPath("main_window_headless.png");
   ASSERT_TRUE(HeadlessBackend().SaveWindowPng(frm_main->Handle(), file));
-  EXPECT_GT(std::filesystem::file_size(file), 1000u);
+
+  // The file holds the whole window, and in it the matching numbers in blue and the
+  // names in black, where the grid shows them.
+  TSurface* png = LoadSurfacePng(file);
+  ASSERT_NE(png, nullptr);
+  auto done = Finally([&] { DestroySurface(png); });
+  RECT window;
+  GetWindowRect(frm_main->Handle(), &window);
+  ASSERT_EQ(png->width, window.Width());
+  ASSERT_EQ(png->height, window.Height());
+  const auto inPng = [&](const TRect& r) {
+    TRect p = r;
+    OffsetRect(p, -window.Left, -window.Top);
+    return p;
+  };
+  const auto count = [&](const TRect& r, auto ink) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) {
+        const COLORREF c = ColorOfPixel(png->Row(y)[x]);
+        n += ink(GetRValue(c), GetGValue(c), GetBValue(c));
+      }
+    return n;
+  };
+  const auto blue = [](int r, int g, int b) { return b > 160 && r < 96 && g < 96; };
+  const auto black = [](int r, int g, int b) { return r < 64 && g < 64 && b < 64; };
+  const TNames names = Names();
+  ASSERT_EQ(names, (TNames{"李四", "张三"}));
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(names[row].c_str());
+    const TRect phone = inPng(CellOnScreen(ColumnOf("号码1"), row));
+    const TRect name = inPng(CellOnScreen(ColumnOf("姓名"), row));
+    ASSERT_LE(phone.Right, png->width);
+    ASSERT_LE(phone.Bottom, png->height);
+    EXPECT_GT(count(phone, blue), 10);
+    EXPECT_EQ(count(name, blue), 0);
+    EXPECT_GT(count(name, black), 10);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The search box and the group box: what a typed text finds, and the save button.
 #include "app_fixture.h"
+#include "platform/data/tablecache.h"
+
+#include <random>
 
 namespace apptest {
 namespace {
@@ -130,6 +133,85 @@ TEST_F(SearchTest, AStatementTheDatabaseRefusesIsReportedAndLeavesTheResultClose
   EXPECT_FALSE(messages.empty()) << "the database error is reported";
   EXPECT_FALSE(frm_main->qry->Active());
   EXPECT_FALSE(frm_main->btn_save->Visible()) << "keeps its visibility";
+}
+
+// The connection's copy of the book and the fit that reads the stored texts in place
+// against SQLite and the record walk: random searches in random groups show the same
+// rows, the same column widths and the same save button.
+TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const char* const han[] = {"张", "王", "李", "赵", "欧阳", "伟", "芳", "娜", "敏", "静", "强", "明"};
+  const char* const groups[] = {"同事", "朋友", "家人", "", "O'Brien's"};
+  std::vector<std::string> names, phones;
+  for (int i = 0; i < 300; ++i) {
+    std::string n = pick(10) ? "" : "Tom";
+    for (int k = 0, len = 2 + pick(2); k < len; ++k) n += han[pick(12)];
+    names.push_back(n + std::to_string(i));
+    std::string p = pick(2) ? "13" : "0";
+    for (int k = 0; k < 7 + pick(3); ++k) p += static_cast<char>('0' + pick(10));
+    phones.push_back(p);
+  }
+  std::vector<AnsiString> sql;
+  for (int i = 0; i < 300; ++i) {
+    const AnsiString n = names[i].c_str();
+    sql.push_back("insert into book (姓名, 号码1, 分组, py, fullpy) values ('" + n + "', '" + phones[i].c_str() + "', '" +
+                  SqlText(groups[pick(5)]) + "', '" + GetPinyin(n, 4, 255) + "', '" + GetPinyin(n, 1, 255) + "')");
+  }
+  sql.insert(sql.end(), {"update fieldset set IFDisp=1 where Field_Name in ('Email', '备注', '分组')",
+                         "update book set 备注=号码1 where id % 3 = 0",
+                         "update book set Email='Zhang@Mail.cn' where id % 4 = 0"});
+  MakeDatabase({}, sql);
+  ASSERT_TRUE(Start());
+  // Hidden, the window measures as it does on the screen but paints nothing.
+  frm_main->Hide();
+
+  struct TShown {
+    std::vector<std::vector<AnsiString>> rows;
+    std::vector<int> widths;
+    bool save;
+  };
+  auto shown = [] {
+    TShown s;
+    TADOQuery* q = frm_main->qry;
+    for (q->First(); !q->Eof(); q->Next()) {
+      std::vector<AnsiString> r;
+      for (int i = 0; i < q->FieldCount(); ++i) r.push_back(q->Fields()->Fields(i)->AsString());
+      s.rows.push_back(std::move(r));
+    }
+    q->First();
+    for (int i = 0; i < frm_main->DBgrid->Columns()->Count(); ++i) s.widths.push_back(frm_main->DBgrid->Columns()->GetColumn(i)->Width());
+    s.save = frm_main->btn_save->Visible();
+    return s;
+  };
+  const char* const pieces[] = {"1", "3", "8", "0", "13", "z", "Z", "w", "ng", "'", "%", "_", " ", "@", "张", "伟", "tom", "m"};
+  std::vector<std::pair<int, AnsiString>> searches;
+  for (int i = 0; i < 200; ++i) {
+    AnsiString t;
+    for (int k = 0, len = pick(4); k < len; ++k) t += pieces[pick(18)];
+    searches.emplace_back(pick(3) ? 0 : pick(frm_main->cb_group->Items()->Count()), t);
+  }
+  auto run = [&](const std::pair<int, AnsiString>& s) {
+    frm_main->cb_group->SetItemIndex(s.first);
+    frm_main->edt->SetText(s.second);
+    frm_main->edtChange(nullptr);
+    return shown();
+  };
+  const int served = frm_main->con1->TableCopy()->Served();
+  std::vector<TShown> fast;
+  for (const auto& s : searches) fast.push_back(run(s));
+  EXPECT_GE(frm_main->con1->TableCopy()->Served(), served + 200);
+
+  frm_main->con1->TableCopy()->Reset(true);
+  frm_main->DBgrid->OnGetCellParams = [](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) {};
+  for (size_t i = 0; i < searches.size(); ++i) {
+    const TShown slow = run(searches[i]);
+    const std::string what = AnsiToUtf8(searches[i].second);
+    EXPECT_EQ(fast[i].rows, slow.rows) << what;
+    EXPECT_EQ(fast[i].widths, slow.widths) << what;
+    EXPECT_EQ(fast[i].save, slow.save) << what;
+  }
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SearchTest, AHostileFieldNameCannotChangeTheStatement) {

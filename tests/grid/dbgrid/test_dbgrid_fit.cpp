@@ -88,6 +88,40 @@ TEST_F(Fitting, TheCellEventsTextCheckBoxesAndFootersCount) {
   EXPECT_EQ(flag->Width(), 4 + CheckBoxGlyphSize());
 }
 
+// Plain text columns are measured from the stored texts in place: the widths are those
+// of the walk, and a record that changes, comes or goes is measured anew.
+TEST_F(Fitting, StoredTextsMeasureAsTheWalkAndFollowEveryChange) {
+  Names(30, [](int i) { return i == 7 ? AnsiString("tab\tinside a rather long name") : "name " + IntToStr(i); });
+  mem->Append();
+  mem->Post();  // a record without a name
+  TColumnEh* c = Column();
+  auto walked = [&] {
+    // A cell event, even one that changes nothing, makes the fit walk the records.
+    grid->OnGetCellParams = [](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) {};
+    const int w = Fit();
+    grid->OnGetCellParams = nullptr;
+    return w;
+  };
+  EXPECT_EQ(Fit(), walked());
+  EXPECT_EQ(Fit(), walked()) << "measured before: the same";
+
+  mem->First();
+  mem->Edit();
+  mem->FieldByName("name")->SetAsString("a name much longer than the one with the tab in it");
+  mem->Post();
+  EXPECT_EQ(Fit(), Width(c->Font(), "a name much longer than the one with the tab in it") + 4);
+  EXPECT_EQ(Fit(), walked());
+  mem->First();
+  mem->Delete();
+  EXPECT_EQ(Fit(), walked());
+  mem->Append();
+  mem->FieldByName("name")->SetAsString("张三丰的一个非常长的名字和更多的字");
+  mem->Post();
+  EXPECT_EQ(Fit(), Width(c->Font(), "张三丰的一个非常长的名字和更多的字") + 4);
+  c->Font()->SetSize(c->Font()->Size() + 4);
+  EXPECT_EQ(Fit(), walked()) << "another font measures anew";
+}
+
 TEST_F(Fitting, NothingChangesWithoutDataAndAnEmptySetFitsTheTitle) {
   MemData({{"name", ftString, 20}});
   mem->Close();

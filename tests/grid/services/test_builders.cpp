@@ -109,10 +109,10 @@ TEST_F(Builders, OneConditionInTheDataSetAndTheSqlForm) {
       {6, Variant(10.0), " [Name] <= 10", " [Name] <= 10", " Name <= 10"},
       {7, Variant("ab%"), " [Name] Like 'ab%'", " [Name] = 'ab%'", " Name LIKE 'ab%'"},
       {8, Variant("ab%"), " [Name] Not Like 'ab%'", " [Name] <> 'ab%'", " Name NOT LIKE 'ab%'"},
-      {9, List({"a", "b"}), " ([Name] = 'a' OR [Name] = 'b')", " ([Name] = 'a' OR [Name] = 'b')", "Name IN ('a','b')"},
+      {9, List({"a", "b"}), " ([Name] = 'a' OR [Name] = 'b')", " ([Name] = 'a' OR [Name] = 'b')", " Name IN ('a','b')"},
       // NOT IN selects the records that equal none of the values.
       {10, List({"a", "b"}), " ([Name] <> 'a' AND [Name] <> 'b')", " ([Name] <> 'a' AND [Name] <> 'b')",
-       "Name NOT IN ('a','b')"},
+       " Name NOT IN ('a','b')"},
       {11, Null(), " [Name] IS NULL", " [Name] IS NULL", " Name IS NULL"},
       {12, Null(), " [Name] IS NOT NULL", " [Name] IS NOT NULL", " Name IS NOT NULL"},
   };

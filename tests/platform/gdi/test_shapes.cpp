@@ -127,6 +127,51 @@ TEST_F(GdiTest, ShapesCoverTheirBoxAsThePlatformDoes) {
   EXPECT_EQ(Px(13, 20), kRed);
 }
 
+TEST_F(GdiTest, ChordsCloseTheirArcWithALineBetweenItsEnds) {
+  Objects o(dc);
+  o.Select(CreateSolidBrush(kRed));
+  // A quarter of the circle of radius 10 around (40, 10), from the right to the top.
+  Chord(dc, 30, 0, 51, 21, 51, 10, 40, 0);
+  EXPECT_EQ(Px(46, 4), kRed);     // between the arc and the line
+  EXPECT_EQ(Px(43, 7), kWhite);   // beyond the line, where a pie would be
+  EXPECT_EQ(Px(40, 10), kWhite);  // the centre
+  EXPECT_EQ(Px(45, 5), kBlack);   // on the line from (50, 10) to (40, 0)
+  ClearSurface(surf, 0xFFFFFFFFu);
+  Pie(dc, 30, 0, 51, 21, 51, 10, 40, 0);
+  EXPECT_EQ(Px(43, 7), kRed);
+}
+
+TEST_F(GdiTest, BezierCurvesTakeInTheirEndPoint) {
+  POINT curve[] = {{5, 40}, {5, 30}, {25, 30}, {25, 40}};
+  ASSERT_TRUE(PolyBezier(dc, curve, 4));
+  // The curve's top is y = 40 - 30 t (1 - t) at t = 1/2.
+  EXPECT_EQ(Ink(), RECT(5, 33, 26, 41));
+  EXPECT_EQ(Px(5, 40), kBlack);
+  EXPECT_EQ(Px(25, 40), kBlack);
+  EXPECT_EQ(Px(15, 33), kBlack);
+  EXPECT_FALSE(PolyBezier(dc, curve, 3));  // not a whole curve
+}
+
+TEST_F(GdiTest, FloodFillsReachTheirBorderOrTheEndOfTheirColour) {
+  Objects o(dc);
+  o.Select(GetStockObject(NULL_BRUSH));
+  Rectangle(dc, 10, 10, 30, 30);
+  o.Select(CreateSolidBrush(kBlue));
+  EXPECT_FALSE(ExtFloodFill(dc, 10, 10, kBlack, FLOODFILLBORDER));  // on the border itself
+  EXPECT_FALSE(ExtFloodFill(dc, 70, 10, kBlack, FLOODFILLBORDER));  // off the surface
+  ASSERT_TRUE(ExtFloodFill(dc, 20, 20, kBlack, FLOODFILLBORDER));
+  EXPECT_EQ(W * H - CountNot(kBlue), 18 * 18);
+  EXPECT_EQ(Px(5, 5), kWhite);
+
+  // The white outside, up to the clip rectangle.
+  o.Select(CreateSolidBrush(kRed));
+  IntersectClipRect(dc, 0, 0, 40, 64);
+  ASSERT_TRUE(ExtFloodFill(dc, 2, 2, kWhite, FLOODFILLSURFACE));
+  EXPECT_EQ(Px(39, 40), kRed);
+  EXPECT_EQ(Px(40, 40), kWhite);
+  EXPECT_EQ(Px(20, 20), kBlue);
+}
+
 TEST_F(GdiTest, PolygonFillModes) {
   Objects o(dc);
   o.Select(GetStockObject(NULL_PEN));

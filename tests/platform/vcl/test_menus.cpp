@@ -2,8 +2,10 @@
 // its form, and the popup menu's own window driven by keyboard and mouse.
 #include "platform/core/formres.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/extctrls.h"
 #include "platform/vcl/imglist.h"
 #include "platform/vcl/menus.h"
+#include "platform/vcl/stdctrls.h"
 #include "test_menus_fixture.h"
 
 #include <map>
@@ -158,7 +160,7 @@ TEST_F(ShortcutTest, DoesNotReachTheMenuWhileAModalFormIsUp) {
   box->SetFocus();
   Press('N', true);
   EXPECT_EQ(clicks.count["N_New"], 1);
-  FreeForm(dialog);
+  dialog->Free();
 }
 
 TEST_F(ShortcutTest, DoesNotReachTheMenuWhileAnotherFormIsActive) {
@@ -332,23 +334,13 @@ end
   form->N_New->Click();
   EXPECT_EQ(form->clicks, 1);
 
-  FreeForm(form);
+  form->Free();
 }
 
-// A root that stores its components without parents, as a form or data module does.
-class TMenuModule : public TComponent {
-  BRI_CLASS(TMenuModule, TComponent)
- public:
-  explicit TMenuModule(TComponent* AOwner) : TComponent(AOwner) {}
-  void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent*) override {
-    for (int i = 0; i < ComponentCount(); ++i)
-      if (!Components(i)->HasParent()) Proc(Components(i));
-  }
-};
-
+// A form writes the components it owns that have no parent (its menus, timers, action
+// lists) before its controls; menu items go inside their menu and parent items.
 TEST_F(MenuTest, WrittenAsChildrenOfTheMenuAndOfTheirItems) {
-  RegisterClasses({TMenuModule::StaticClass()});
-  auto* module = new TMenuModule(nullptr);
+  auto* module = new TForm(Application);
   auto* menu = new TPopupMenu(module);
   menu->SetName("PopupMenu1");
   auto* get = new TMenuItem(module);
@@ -363,23 +355,32 @@ TEST_F(MenuTest, WrittenAsChildrenOfTheMenuAndOfTheirItems) {
   menu->Items()->Add(get);
   get->Add(xm);
   menu->Items()->Add(help);
+  auto* timer = new TTimer(module);
+  timer->SetName("Timer1");
+  auto* edit = new TEdit(module);
+  edit->SetName("Edit1");
+  edit->SetParent(module);
 
   std::string text = WriteComponentToText(module);
-  // Each item once, inside its parent, in menu order.
+  // Each item once, inside its parent, in menu order; the controls last.
   auto at = [&](const char* s) { return text.find(s); };
   ASSERT_NE(at("object n_xm: TMenuItem"), std::string::npos) << text;
+  ASSERT_NE(at("object Timer1: TTimer"), std::string::npos) << text;
+  EXPECT_LT(at("object N_help"), at("object Edit1: TEdit"));
+  EXPECT_LT(at("object Timer1"), at("object Edit1: TEdit"));
   EXPECT_LT(at("object PopupMenu1"), at("object N_get"));
   EXPECT_LT(at("object N_get"), at("object n_xm"));
   EXPECT_LT(at("object n_xm"), at("object N_help"));
   EXPECT_EQ(text.find("object n_xm", at("object n_xm") + 1), std::string::npos) << text;
 
-  auto* copy = new TMenuModule(nullptr);
+  auto* copy = new TForm(Application);
   ReadComponentFromText(copy, text, "copy");
   auto* menu2 = dynamic_cast<TPopupMenu*>(copy->FindComponent("PopupMenu1"));
   ASSERT_NE(menu2, nullptr);
   ASSERT_EQ(menu2->Items()->Count(), 2);
   EXPECT_EQ(menu2->Items()->Items(0)->Items(0)->Caption(), "姓名");
   EXPECT_EQ(menu2->Items()->Items(1)->ShortCut(), ShortCut(VK_F1, {}));
+  EXPECT_NE(dynamic_cast<TTimer*>(copy->FindComponent("Timer1")), nullptr);
   copy->Free();
   module->Free();
 }

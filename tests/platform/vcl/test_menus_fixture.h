@@ -21,11 +21,6 @@ using testsupport::TScreenShot;
 
 class VclTest : public testsupport::THeadlessTest {
  protected:
-  static void FreeForm(TCustomForm* f) {
-    if (f->HandleAllocated() && (GetFocus() == f->Handle() || IsChild(f->Handle(), GetFocus()))) ::SetFocus(nullptr);
-    f->Destroying();
-    f->Free();
-  }
   // Ends a modal form from a script step; the posted message wakes its loop.
   static void EndModal(TCustomForm* f, TModalResult r) {
     f->SetModalResult(r);

@@ -9,6 +9,22 @@
 namespace stdtest {
 namespace {
 
+// Freeing a form whose child has the focus moves the focus away as the child goes; the
+// form must not come back into the screen's list while it is going (it would be freed a
+// second time when the framework ends).
+TEST_F(StdTest, FormFreedWithAFocusedChildLeavesTheScreenForGood) {
+  const int before = Screen->CustomFormCount();
+  TForm* f = NewForm();
+  auto* edit = Add<TEdit>(f, 10, 10, 100, 21);
+  ShowActive(f);
+  edit->SetFocus();
+  Pump();
+  ASSERT_EQ(GetFocus(), edit->Handle());
+  f->Free();
+  EXPECT_EQ(Screen->CustomFormCount(), before);
+  for (int i = 0; i < Screen->CustomFormCount(); ++i) EXPECT_NE(Screen->CustomForms(i), f);
+}
+
 TEST_F(StdTest, LabelAlignmentLayoutWordWrapAndDisabledText) {
   TForm* f = NewForm(100, 100, 400, 300);
   f->SetColor(clWhite);

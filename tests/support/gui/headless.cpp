@@ -24,10 +24,6 @@ bool StartHeadlessFramework() {
 void StopFramework() {
   SetIdleHandler(nullptr);
   SetMessageBoxHandler(nullptr);
-  // A form's focused child would otherwise hear of its going after the form is half gone.
-  ::SetFocus(nullptr);
-  if (Screen)
-    for (int i = 0; i < Screen->CustomFormCount(); ++i) Screen->CustomForms(i)->Destroying();
   DoneVcl();
 }
 

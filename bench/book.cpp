@@ -1,0 +1,61 @@
+#include "bench/book.h"
+
+#include "app/IMCode.h"
+#include "platform/data/sqlitetext.h"
+#include "platform/host/host.h"
+#include "tools/mkdb/starterdb.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <set>
+
+AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book) {
+  namespace fs = std::filesystem;
+  fs::remove_all(Dir);
+  fs::create_directories(Dir);
+  const AnsiString file = Dir + "Callmere.mdb";
+  AnsiString error;
+  if (!CreateStarterDatabase(file, error)) std::abort();
+  sqlite3* db = nullptr;
+  sqlite3_open(HostPath(file).c_str(), &db);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  const std::string ins = GbkToUtf8(Book.Units ? "insert into book (姓名,号码1,号码2,单位,分组,py,fullpy) values (?,?,?,?,?,?,?)"
+                                               : "insert into book (姓名,号码1,号码2,分组,py,fullpy) values (?,?,?,?,?,?)");
+  sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr);
+  const char* const groups[] = {"同事", "朋友", "家人", "客户", "同学"};
+  const char* const units[] = {"市第一医院", "电力公司", "", "师范大学附属中学", "税务局"};
+  std::mt19937 rng(Book.Seed);
+  std::set<AnsiString> used;
+  for (int n = 0; n < Book.Contacts;) {
+    // GBK level 1: lead bytes 0xB0 to 0xD7.
+    AnsiString name;
+    for (int i = 0; i < 3; ++i) {
+      name.push_back(static_cast<char>(0xB0 + rng() % 40));
+      name.push_back(static_cast<char>(0xA1 + rng() % 94));
+    }
+    if (Book.UniqueNames && !used.insert(name).second) continue;
+    auto phone = [&] {
+      std::string p = "13";
+      while (p.size() < 11) p += static_cast<char>('0' + rng() % 10);
+      return p;
+    };
+    std::vector<std::string> values = {GbkToUtf8(name), phone(), phone()};
+    if (Book.Units) values.push_back(GbkToUtf8(units[rng() % 5]));
+    values.push_back(GbkToUtf8(groups[rng() % 5]));
+    values.push_back(GetPinyin(name, 4, 255));
+    values.push_back(GetPinyin(name, 1, 255));
+    for (size_t i = 0; i < values.size(); ++i)
+      sqlite3_bind_text(st, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+    ++n;
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return file;
+}

@@ -1,0 +1,1323 @@
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include "platform/data/tablecache.h"
+
+#include "platform/data/db.h"
+
+#include "platform/data/sqlitetext.h"
+#include "platform/data/sqlitetypes.h"
+
+#include <sqlite3.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Longer LIKE patterns are SQLite's to refuse.
+constexpr size_t kMaxLikePattern = 50000;
+
+// ---------------------------------------------------------------------------------
+// The statements served: SELECT <columns> FROM <table> [WHERE <condition>]
+// [ORDER BY <column> [COLLATE PINYIN] [ASC|DESC], ...], where a condition joins with
+// AND, OR and parentheses the tests <column>[||<column>...] LIKE '<text>' and
+// <column> = '<text>'.
+
+enum TTokKind { tkEnd, tkWord, tkName, tkString, tkOther, tkLParen, tkRParen, tkComma, tkDot, tkSemi, tkConcat, tkEq };
+
+struct TTok {
+  TTokKind Kind;
+  std::string Text;  // names unquoted, strings without their quotes
+};
+
+bool IsIdentByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         c >= 0x80;
+}
+
+bool SameAscii(const char* a, const char* b) { return a && std::string_view(a).size() == strlen(b) && strncasecmp(a, b, strlen(b)) == 0; }
+
+bool SameAscii(const std::string& a, const char* b) {
+  const size_t n = strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Names compare as SQLite compares them: ASCII letters without case.
+bool SameName(const std::string& a, const std::string& b) { return a.size() == b.size() && SameAscii(a, b.c_str()); }
+
+// Quoted text up to the closing quote, a doubled quote standing for itself.
+bool TakeQuoted(const std::string& s, size_t& i, char close, std::string& out) {
+  for (++i; i < s.size(); ++i) {
+    if (s[i] != close) {
+      out += s[i];
+      continue;
+    }
+    if (close != ']' && i + 1 < s.size() && s[i + 1] == close) {
+      out += close;
+      ++i;
+      continue;
+    }
+    ++i;
+    return true;
+  }
+  return false;
+}
+
+bool Lex(const std::string& s, std::vector<TTok>& out) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      ++i;
+    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+      while (i < s.size() && s[i] != '\n') ++i;
+    } else if (c == '\'') {
+      TTok t{tkString, {}};
+      if (!TakeQuoted(s, i, '\'', t.Text)) return false;
+      out.push_back(std::move(t));
+    } else if (c == '"' || c == '`' || c == '[') {
+      TTok t{tkName, {}};
+      if (!TakeQuoted(s, i, c == '[' ? ']' : static_cast<char>(c), t.Text)) return false;
+      out.push_back(std::move(t));
+    } else if (IsIdentByte(c)) {
+      const size_t b = i;
+      while (i < s.size() && IsIdentByte(static_cast<unsigned char>(s[i]))) ++i;
+      out.push_back({c >= '0' && c <= '9' ? tkOther : tkWord, s.substr(b, i - b)});
+    } else if (c == '|' && i + 1 < s.size() && s[i + 1] == '|') {
+      out.push_back({tkConcat, "||"});
+      i += 2;
+    } else if (c == '=') {
+      i += (i + 1 < s.size() && s[i + 1] == '=') ? 2 : 1;
+      out.push_back({tkEq, "="});
+    } else {
+      const TTokKind k = c == '(' ? tkLParen : c == ')' ? tkRParen : c == ',' ? tkComma : c == '.' ? tkDot
+                       : c == ';' ? tkSemi : tkOther;
+      out.push_back({k, std::string(1, static_cast<char>(c))});
+      ++i;
+    }
+  }
+  out.push_back({tkEnd, {}});
+  return true;
+}
+
+struct TCond {
+  enum TKind { kOr, kAnd, kLike, kEq } Kind = kOr;
+  std::vector<TCond> Kids;
+  std::vector<std::string> Names;  // the operand: columns joined with ||
+  std::vector<int> Cols;           // ... resolved
+  std::string Text;                // the literal
+};
+
+struct TOrderTerm {
+  std::string Name;
+  int Col = -1;
+  bool Desc = false;
+};
+
+struct TSelect {
+  bool Distinct = false;
+  std::string Table;
+  bool HasWhere = false;
+  TCond Where;
+  std::vector<TOrderTerm> Order;
+};
+
+class TParser {
+ public:
+  explicit TParser(std::vector<TTok> t) : t_(std::move(t)) {}
+
+  bool Parse(TSelect& q) {
+    if (!Kw("SELECT")) return false;
+    q.Distinct = Kw("DISTINCT");
+    // The select list is the prepared statement's to describe.
+    for (int depth = 0;;) {
+      const TTok& x = Peek();
+      if (x.Kind == tkEnd) return false;
+      if (depth == 0 && IsKw(x, "FROM")) break;
+      if (x.Kind == tkLParen) ++depth;
+      if (x.Kind == tkRParen) --depth;
+      ++p_;
+    }
+    ++p_;
+    if (!Name(q.Table)) return false;
+    if (Peek().Kind == tkDot) {
+      if (!SameAscii(q.Table, "main")) return false;
+      ++p_;
+      if (!Name(q.Table)) return false;
+    }
+    if (Kw("WHERE")) {
+      q.HasWhere = true;
+      if (!Or(q.Where)) return false;
+    }
+    if (Kw("ORDER")) {
+      if (!Kw("BY")) return false;
+      do {
+        TOrderTerm term;
+        if (!Column(term.Name)) return false;
+        if (Kw("COLLATE")) {
+          std::string coll;
+          if (!Name(coll) || !SameAscii(coll, PinyinCollation)) return false;
+        } else {
+          // Without the pinyin order the column's own collation would sort.
+          return false;
+        }
+        if (Kw("DESC")) term.Desc = true;
+        else Kw("ASC");
+        q.Order.push_back(std::move(term));
+      } while (Take(tkComma));
+    }
+    while (Take(tkSemi)) {}
+    return Peek().Kind == tkEnd;
+  }
+
+ private:
+  const TTok& Peek() const { return t_[p_]; }
+  static bool IsKw(const TTok& x, const char* w) { return x.Kind == tkWord && SameAscii(x.Text, w); }
+  bool Kw(const char* w) {
+    if (!IsKw(Peek(), w)) return false;
+    ++p_;
+    return true;
+  }
+  bool Take(TTokKind k) {
+    if (Peek().Kind != k) return false;
+    ++p_;
+    return true;
+  }
+  bool Name(std::string& out) {
+    const TTok& x = Peek();
+    if (x.Kind != tkWord && x.Kind != tkName) return false;
+    out = x.Text;
+    ++p_;
+    return true;
+  }
+  // A column of the one table: never qualified, never a keyword of these statements.
+  bool Column(std::string& out) {
+    const TTok& x = Peek();
+    for (const char* kw : {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "LIKE", "ORDER", "BY", "COLLATE", "ASC",
+                           "DESC", "ESCAPE", "IS", "IN", "NULL", "GLOB", "BETWEEN", "CASE", "EXISTS", "TRUE", "FALSE"})
+      if (IsKw(x, kw)) return false;
+    if (!Name(out)) return false;
+    return Peek().Kind != tkDot && Peek().Kind != tkLParen;
+  }
+  bool Or(TCond& c) {
+    TCond first;
+    if (!And(first)) return false;
+    if (!IsKw(Peek(), "OR")) {
+      c = std::move(first);
+      return true;
+    }
+    c.Kind = TCond::kOr;
+    c.Kids.push_back(std::move(first));
+    while (Kw("OR")) {
+      TCond next;
+      if (!And(next)) return false;
+      c.Kids.push_back(std::move(next));
+    }
+    return true;
+  }
+  bool And(TCond& c) {
+    TCond first;
+    if (!Primary(first)) return false;
+    if (!IsKw(Peek(), "AND")) {
+      c = std::move(first);
+      return true;
+    }
+    c.Kind = TCond::kAnd;
+    c.Kids.push_back(std::move(first));
+    while (Kw("AND")) {
+      TCond next;
+      if (!Primary(next)) return false;
+      c.Kids.push_back(std::move(next));
+    }
+    return true;
+  }
+  bool Primary(TCond& c) {
+    if (Take(tkLParen)) return Or(c) && Take(tkRParen);
+    std::string name;
+    if (!Column(name)) return false;
+    c.Names.push_back(name);
+    while (Take(tkConcat)) {
+      if (!Column(name)) return false;
+      c.Names.push_back(name);
+    }
+    if (Kw("LIKE")) c.Kind = TCond::kLike;
+    else if (Take(tkEq)) c.Kind = TCond::kEq;
+    else return false;
+    if (Peek().Kind != tkString) return false;
+    c.Text = Peek().Text;
+    ++p_;
+    return !IsKw(Peek(), "ESCAPE") && !IsKw(Peek(), "COLLATE");
+  }
+
+  std::vector<TTok> t_;
+  size_t p_ = 0;
+};
+
+// ---------------------------------------------------------------------------------
+// Text helpers
+
+bool ValidUtf8(const char* s, size_t n) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+    if (extra < 0 || i + extra >= n + (extra > 0 ? 0 : 1)) return false;
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    // Overlong forms and surrogates would decode differently in SQLite's reader.
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp < 0xE000))
+      return false;
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return true;
+}
+
+inline size_t CharLen(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+void LowerAscii(std::string& s, size_t from) {
+  for (size_t i = from; i < s.size(); ++i)
+    if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] + 32);
+}
+
+// LIKE without ESCAPE on texts and patterns that are valid UTF-8 with ASCII letters
+// lowered: % any run of characters, _ one character, anything else itself.
+bool LikeMatch(const char* t, size_t tn, const char* p, size_t pn) {
+  size_t ti = 0, pi = 0, starP = std::string::npos, starT = 0;
+  while (ti < tn) {
+    if (pi < pn && p[pi] == '%') {
+      while (pi < pn && p[pi] == '%') ++pi;
+      starP = pi;
+      starT = ti;
+      continue;
+    }
+    if (pi < pn) {
+      const size_t tl = CharLen(static_cast<unsigned char>(t[ti]));
+      if (p[pi] == '_') {
+        ++pi;
+        ti += tl;
+        continue;
+      }
+      const size_t pl = CharLen(static_cast<unsigned char>(p[pi]));
+      if (pl == tl && ti + tl <= tn && pi + pl <= pn && memcmp(t + ti, p + pi, tl) == 0) {
+        ti += tl;
+        pi += pl;
+        continue;
+      }
+    }
+    if (starP == std::string::npos) return false;
+    starT += CharLen(static_cast<unsigned char>(t[starT]));
+    ti = starT;
+    pi = starP;
+  }
+  while (pi < pn && p[pi] == '%') ++pi;
+  return pi == pn;
+}
+
+// The first occurrence of lit (m bytes, m >= 1) in hay (n bytes), or null. Sixteen
+// positions at a time are tested for the literal's first and last byte, and only those
+// are compared whole.
+const char* FindText(const char* hay, size_t n, const char* lit, size_t m) {
+  if (m > n) return nullptr;
+  if (m == 1) return static_cast<const char*>(memchr(hay, lit[0], n));
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(lit[0]), last = _mm_set1_epi8(lit[m - 1]);
+  for (; i + m - 1 + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    while (mask) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (memcmp(hay + at + 1, lit + 1, m - 2) == 0) return hay + at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  const void* rest = memmem(hay + i, n - i, lit, m);
+  return static_cast<const char*>(rest);
+}
+
+using TBits = std::vector<uint64_t>;
+
+inline void SetBit(TBits& b, size_t i) { b[i >> 6] |= uint64_t(1) << (i & 63); }
+inline bool GetBit(const TBits& b, size_t i) { return (b[i >> 6] >> (i & 63)) & 1; }
+
+// The affinity SQLite gives a declared type.
+char AffinityOf(const std::string& decl) {
+  std::string d = decl;
+  for (char& c : d)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (d.find("INT") != std::string::npos) return 'I';
+  if (d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos || d.find("TEXT") != std::string::npos)
+    return 'T';
+  if (d.empty() || d.find("BLOB") != std::string::npos) return 'B';
+  if (d.find("REAL") != std::string::npos || d.find("FLOA") != std::string::npos || d.find("DOUB") != std::string::npos)
+    return 'R';
+  return 'N';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// The copy of one table
+
+namespace {
+
+struct TColumnData {
+  std::string Name, Decl, Collation;
+  char Affinity = 'B';
+  // A column is read when a statement first needs it; until then its rows are empty.
+  bool Loaded = false;
+  // Per row: storage class, where the text form lies in Bytes, and the number.
+  std::vector<uint8_t> Class;
+  std::vector<uint32_t> Off, Len;
+  std::vector<int64_t> Num;
+  std::string Bytes;  // text forms, each followed by a NUL
+  size_t Garbage = 0;
+  // Live values by storage class.
+  size_t Ints = 0, Reals = 0, Texts = 0, Blobs = 0;
+  // Whether a live text form is not valid UTF-8: -1 until asked (see BadText).
+  mutable int badText = -1;
+
+  // Values in the forms the data sets asked for.
+  std::map<int, std::shared_ptr<struct TColumnForm>> Forms;
+  // Order keys (built for ORDER BY).
+  std::shared_ptr<std::vector<std::string>> Keys;
+
+  TCachedCell Cell(size_t r) const {
+    TCachedCell c;
+    c.Class = Class[r];
+    if (c.Class == SQLITE_NULL) return c;
+    c.Text = Bytes.data() + Off[r];
+    c.Size = Len[r];
+    if (c.Class == SQLITE_INTEGER) c.Int = Num[r];
+    if (c.Class == SQLITE_FLOAT) memcpy(&c.Real, &Num[r], sizeof c.Real);
+    return c;
+  }
+  void Count(size_t r, int sign) {
+    const auto d = static_cast<size_t>(sign);
+    switch (Class[r]) {
+      case SQLITE_INTEGER: Ints += d; break;
+      case SQLITE_FLOAT: Reals += d; break;
+      case SQLITE_TEXT: Texts += d; break;
+      case SQLITE_BLOB: Blobs += d; break;
+      default: break;
+    }
+  }
+  bool BadText(const std::vector<uint8_t>& live) const {
+    if (badText < 0) {
+      badText = 0;
+      for (size_t r = 0; r < Class.size() && !badText; ++r)
+        if (live[r] && Class[r] != SQLITE_NULL && Class[r] != SQLITE_BLOB && !ValidUtf8(Bytes.data() + Off[r], Len[r]))
+          badText = 1;
+    }
+    return badText != 0;
+  }
+  // Stores column i of the statement's row as row r (appended when r is the row count).
+  void Put(size_t r, sqlite3_stmt* st, int i) {
+    const int cls = sqlite3_column_type(st, i);
+    if (r == Class.size()) {
+      Class.push_back(static_cast<uint8_t>(cls));
+      Off.push_back(0);
+      Len.push_back(0);
+      if (!Num.empty()) Num.push_back(0);
+    } else {
+      Count(r, -1);
+      if (Class[r] != SQLITE_NULL) Garbage += Len[r] + 1;
+      Class[r] = static_cast<uint8_t>(cls);
+      Off[r] = Len[r] = 0;
+    }
+    if (cls == SQLITE_NULL) return;
+    badText = -1;
+    if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
+      if (Num.empty()) Num.assign(Class.size(), 0);
+      if (cls == SQLITE_INTEGER) Num[r] = sqlite3_column_int64(st, i);
+      else {
+        const double d = sqlite3_column_double(st, i);
+        memcpy(&Num[r], &d, sizeof d);
+      }
+    }
+    // Texts as they lie in the record (a text asked for as text would be copied to be
+    // terminated); numbers in SQLite's own text form.
+    const char* p = cls == SQLITE_TEXT || cls == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(st, i))
+                                                             : reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    const size_t n = static_cast<size_t>(sqlite3_column_bytes(st, i));
+    Off[r] = static_cast<uint32_t>(Bytes.size());
+    Len[r] = static_cast<uint32_t>(n);
+    if (p) Bytes.append(p, n);
+    Bytes += '\0';
+    Count(r, 1);
+  }
+  void Compact() {
+    std::string fresh;
+    fresh.reserve(Bytes.size() - Garbage);
+    for (size_t r = 0; r < Class.size(); ++r) {
+      if (Class[r] == SQLITE_NULL) continue;
+      const uint32_t off = static_cast<uint32_t>(fresh.size());
+      fresh.append(Bytes, Off[r], Len[r] + 1);
+      Off[r] = off;
+    }
+    Bytes.swap(fresh);
+    Garbage = 0;
+  }
+};
+
+// A column's values in one field form, as the data sets read them: converted when a
+// row is first read; text forms also as one buffer of code page 936 texts, made when
+// the first text is asked for (the fit reads every row's text).
+struct TColumnForm final : TSharedColumn {
+  const TColumnData* Col = nullptr;
+  std::function<Variant(const TCachedCell&)> Convert;
+  bool TextForm = false;  // the value is the text form in code page 936
+  mutable std::vector<Variant> Values;  // Empty until read
+  mutable std::string Gbk;
+  mutable std::vector<uint32_t> GbkOff;  // row r is Gbk[GbkOff[r], GbkOff[r + 1]); empty until made
+
+  const Variant& Value(size_t r) const override {
+    if (Values.size() != Col->Class.size()) Values.resize(Col->Class.size());
+    Variant& v = Values[r];
+    if (v.IsEmpty()) {
+      const char* text;
+      size_t size;
+      if (Text(r, text, size)) v = Variant(AnsiString(text, size));
+      else v = Convert(Col->Cell(r));
+    }
+    return v;
+  }
+  bool Text(size_t r, const char*& Data, size_t& Size) const override {
+    if (!TextForm || Col->Class[r] == SQLITE_NULL) return false;
+    if (GbkOff.empty()) {
+      const size_t n = Col->Class.size();
+      GbkOff.reserve(n + 1);
+      for (size_t k = 0; k < n; ++k) {
+        GbkOff.push_back(static_cast<uint32_t>(Gbk.size()));
+        if (Col->Class[k] != SQLITE_NULL) AppendUtf8AsGbk(Gbk, Col->Bytes.data() + Col->Off[k], Col->Len[k]);
+      }
+      GbkOff.push_back(static_cast<uint32_t>(Gbk.size()));
+    }
+    Data = Gbk.data() + GbkOff[r];
+    Size = GbkOff[r + 1] - GbkOff[r];
+    return true;
+  }
+  bool IsNull(size_t r) const override { return Col->Class[r] == SQLITE_NULL; }
+  // Row r changed (or came): read it again when asked.
+  void Changed(size_t r) {
+    if (r < Values.size()) Values[r] = Variant();
+    GbkOff.clear();
+    Gbk.clear();
+  }
+};
+
+// The lowered text forms of an operand (columns joined with ||), row by row, each
+// followed by a NUL: one buffer to search for a text in all rows at once.
+struct THay {
+  std::string Bytes;
+  std::vector<uint32_t> Start;  // row r is Bytes[Start[r], Start[r + 1] - 1)
+  TBits Null;                   // the operand is NULL (or a blob, which LIKE never matches)
+};
+
+struct TData {
+  std::vector<TColumnData> Cols;
+  std::vector<int64_t> RowIds;
+  std::vector<uint8_t> Live;
+  size_t Dead = 0;
+  bool Sorted = true;  // RowIds ascending
+  // Derived, built when first needed and dropped when rows change.
+  std::map<std::string, std::shared_ptr<THay>> Hays;
+  std::map<std::string, std::shared_ptr<std::vector<uint32_t>>> Orders;
+  std::shared_ptr<std::unordered_map<int64_t, uint32_t>> IndexOfRowId;
+
+  size_t Rows() const { return RowIds.size(); }
+
+  long RowOf(int64_t id) {
+    if (Sorted) {
+      auto it = std::lower_bound(RowIds.begin(), RowIds.end(), id);
+      return it != RowIds.end() && *it == id ? static_cast<long>(it - RowIds.begin()) : -1;
+    }
+    if (!IndexOfRowId) {
+      IndexOfRowId = std::make_shared<std::unordered_map<int64_t, uint32_t>>();
+      for (size_t r = 0; r < RowIds.size(); ++r) (*IndexOfRowId)[RowIds[r]] = static_cast<uint32_t>(r);
+    }
+    auto it = IndexOfRowId->find(id);
+    return it == IndexOfRowId->end() ? -1 : static_cast<long>(it->second);
+  }
+
+  const THay& Hay(const std::vector<int>& cols) {
+    std::string key;
+    for (int c : cols) key += std::to_string(c) + ",";
+    std::shared_ptr<THay>& h = Hays[key];
+    if (h) return *h;
+    h = std::make_shared<THay>();
+    const size_t n = Rows();
+    h->Start.reserve(n + 1);
+    h->Null.assign((n + 63) / 64, 0);
+    size_t total = 0;
+    for (int c : cols) total += Cols[static_cast<size_t>(c)].Bytes.size();
+    h->Bytes.reserve(total + n);
+    for (size_t r = 0; r < n; ++r) {
+      h->Start.push_back(static_cast<uint32_t>(h->Bytes.size()));
+      const size_t from = h->Bytes.size();
+      bool null = false;
+      for (int c : cols) {
+        const TColumnData& col = Cols[static_cast<size_t>(c)];
+        const int cls = col.Class[r];
+        if (cls == SQLITE_NULL || (cls == SQLITE_BLOB && cols.size() == 1)) {
+          null = true;
+          break;
+        }
+        h->Bytes.append(col.Bytes, col.Off[r], col.Len[r]);
+      }
+      if (null) {
+        h->Bytes.resize(from);
+        SetBit(h->Null, r);
+      } else {
+        // LIKE reads a text up to its first NUL.
+        const size_t nul = h->Bytes.find('\0', from);
+        if (nul != std::string::npos) h->Bytes.resize(nul);
+        LowerAscii(h->Bytes, from);
+      }
+      h->Bytes += '\0';
+    }
+    h->Start.push_back(static_cast<uint32_t>(h->Bytes.size()));
+    return *h;
+  }
+
+  const std::vector<std::string>& Keys(int c) {
+    TColumnData& col = Cols[static_cast<size_t>(c)];
+    if (col.Keys) return *col.Keys;
+    col.Keys = std::make_shared<std::vector<std::string>>(Rows());
+    for (size_t r = 0; r < Rows(); ++r) (*col.Keys)[r] = KeyOf(col, r);
+    return *col.Keys;
+  }
+
+  // Bytes whose order is SQLite's order of the column's values under the pinyin
+  // collation: Null first, then integers, then texts.
+  static std::string KeyOf(const TColumnData& col, size_t r) {
+    std::string k;
+    switch (col.Class[r]) {
+      case SQLITE_INTEGER: {
+        k += '\x01';
+        const uint64_t u = static_cast<uint64_t>(col.Num[r]) ^ (uint64_t(1) << 63);
+        for (int s = 56; s >= 0; s -= 8) k += static_cast<char>((u >> s) & 0xFF);
+        break;
+      }
+      case SQLITE_TEXT:
+        k += '\x02';
+        AppendPinyinSortKey(k, col.Bytes.data() + col.Off[r], col.Len[r]);
+        break;
+      default:
+        break;
+    }
+    return k;
+  }
+
+  const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms) {
+    std::string spec;
+    for (const TOrderTerm& t : terms) spec += std::to_string(t.Col) + (t.Desc ? "d," : "a,");
+    std::shared_ptr<std::vector<uint32_t>>& o = Orders[spec];
+    if (o) return *o;
+    std::vector<const std::vector<std::string>*> keys;
+    for (const TOrderTerm& t : terms) keys.push_back(&Keys(t.Col));
+    // The first eight bytes of the first key decide most comparisons.
+    struct TItem {
+      uint64_t Prefix;
+      uint32_t Row;
+    };
+    const bool desc0 = terms[0].Desc;
+    std::vector<TItem> items(Rows());
+    for (size_t r = 0; r < Rows(); ++r) {
+      const std::string& k = (*keys[0])[r];
+      uint64_t p = 0;
+      for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
+      items[r] = {desc0 ? ~p : p, static_cast<uint32_t>(r)};
+    }
+    // By the prefixes, sixteen bits a pass; then the rows whose prefixes are equal by
+    // their whole keys. Equal values keep the order of the table's rows, as SQLite's
+    // sorter keeps the order of its scan.
+    std::vector<TItem> spare(items.size());
+    for (int shift = 0; shift < 64; shift += 16) {
+      std::vector<uint32_t> start(0x10001, 0);
+      for (const TItem& it : items) ++start[((it.Prefix >> shift) & 0xFFFF) + 1];
+      if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one digit only
+      for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+      for (const TItem& it : items) spare[start[(it.Prefix >> shift) & 0xFFFF]++] = it;
+      items.swap(spare);
+    }
+    auto before = [&](const TItem& a, const TItem& b) {
+      for (size_t t = 0; t < terms.size(); ++t) {
+        const int c = (*keys[t])[a.Row].compare((*keys[t])[b.Row]);
+        if (c != 0) return terms[t].Desc ? c > 0 : c < 0;
+      }
+      return RowIds[a.Row] < RowIds[b.Row];
+    };
+    for (size_t i = 0; i < items.size();) {
+      size_t j = i + 1;
+      while (j < items.size() && items[j].Prefix == items[i].Prefix) ++j;
+      if (j - i > 1) std::sort(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j), before);
+      i = j;
+    }
+    o = std::make_shared<std::vector<uint32_t>>(Rows());
+    for (size_t i = 0; i < items.size(); ++i) (*o)[i] = items[i].Row;
+    return *o;
+  }
+
+  const TSharedColumn* Form(int c, int form, const std::function<Variant(const TCachedCell&)>& convert, bool text) {
+    TColumnData& col = Cols[static_cast<size_t>(c)];
+    std::shared_ptr<TColumnForm>& f = col.Forms[form];
+    if (!f) {
+      f = std::make_shared<TColumnForm>();
+      f->Col = &col;
+      f->Convert = convert;
+      f->TextForm = text;
+    }
+    return f.get();
+  }
+
+  // A copy to change while data sets still read this one: the derived parts that a
+  // change keeps are shared until they change.
+  std::shared_ptr<TData> Clone() const {
+    auto d = std::make_shared<TData>();
+    d->RowIds = RowIds;
+    d->Live = Live;
+    d->Dead = Dead;
+    d->Sorted = Sorted;
+    d->Cols.reserve(Cols.size());
+    for (const TColumnData& c : Cols) {
+      TColumnData k;
+      k.Name = c.Name;
+      k.Decl = c.Decl;
+      k.Collation = c.Collation;
+      k.Affinity = c.Affinity;
+      k.Loaded = c.Loaded;
+      k.Class = c.Class;
+      k.Off = c.Off;
+      k.Len = c.Len;
+      k.Num = c.Num;
+      k.Bytes = c.Bytes;
+      k.Garbage = c.Garbage;
+      k.Ints = c.Ints;
+      k.Reals = c.Reals;
+      k.Texts = c.Texts;
+      k.Blobs = c.Blobs;
+      k.badText = c.badText;
+      // Order keys are shared until a change copies them; the forms read this copy.
+      k.Keys = c.Keys;
+      d->Cols.push_back(std::move(k));
+    }
+    for (size_t i = 0; i < Cols.size(); ++i)
+      for (const auto& [form, f] : Cols[i].Forms) {
+        auto copy = std::make_shared<TColumnForm>(*f);
+        copy->Col = &d->Cols[i];
+        d->Cols[i].Forms[form] = std::move(copy);
+      }
+    return d;
+  }
+};
+
+}  // namespace
+
+struct TTableCache::TTable {
+  std::string Name;
+  std::string RowIdName;  // a name of the row id that no column hides
+  bool Usable = false;
+  std::vector<TColumnData> Described;  // the columns, none read
+  std::vector<int> Wanted;             // the columns statements asked for
+  std::vector<std::vector<int>> Indexes;  // the columns of each index
+  int RowIdColumn = -1;                   // the INTEGER PRIMARY KEY, which is the row id
+  std::shared_ptr<TData> Data;  // null: read at the next search
+  std::unordered_set<int64_t> Dirty;
+  sqlite3_stmt* ReadRow = nullptr;
+
+  ~TTable() { sqlite3_finalize(ReadRow); }
+};
+
+namespace {
+
+// More changed rows than this read the whole table again.
+size_t ReloadThreshold(size_t rows) { return std::max<size_t>(64, rows / 4); }
+
+struct TStmtGuard {
+  sqlite3_stmt* st = nullptr;
+  ~TStmtGuard() { sqlite3_finalize(st); }
+};
+
+bool Describe(sqlite3* db, TTableCache::TTable& t) {
+  std::vector<TColumnData>& cols = t.Described;
+  cols.clear();
+  t.Indexes.clear();
+  t.RowIdColumn = -1;
+  {
+    // Texts are read as they lie in the records: UTF-8.
+    TStmtGuard enc;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.encoding", -1, &enc.st, nullptr) != SQLITE_OK ||
+        sqlite3_step(enc.st) != SQLITE_ROW ||
+        !SameAscii(reinterpret_cast<const char*>(sqlite3_column_text(enc.st, 0)), "UTF-8"))
+      return false;
+  }
+  TStmtGuard info;
+  const std::string q = "PRAGMA main.table_xinfo(" + QuoteName(t.Name) + ")";
+  if (sqlite3_prepare_v2(db, q.c_str(), -1, &info.st, nullptr) != SQLITE_OK) return false;
+  while (sqlite3_step(info.st) == SQLITE_ROW) {
+    // Hidden and generated columns are not what SELECT * reads.
+    if (sqlite3_column_int(info.st, 6) != 0) return false;
+    TColumnData c;
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(info.st, 1));
+    const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(info.st, 2));
+    c.Name = name ? name : "";
+    c.Decl = decl ? decl : "";
+    c.Affinity = AffinityOf(c.Decl);
+    const char* declared = nullptr;
+    const char* coll = nullptr;
+    int notNull = 0, pk = 0, autoinc = 0;
+    if (sqlite3_table_column_metadata(db, "main", t.Name.c_str(), c.Name.c_str(), &declared, &coll, &notNull, &pk,
+                                      &autoinc) != SQLITE_OK)
+      return false;
+    c.Collation = coll ? coll : "BINARY";
+    if (pk && SameAscii(c.Decl, "INTEGER")) t.RowIdColumn = t.RowIdColumn == -1 ? static_cast<int>(cols.size()) : -2;
+    else if (pk) t.RowIdColumn = -2;
+    cols.push_back(std::move(c));
+  }
+  if (cols.empty()) return false;
+  if (t.RowIdColumn < 0) t.RowIdColumn = -1;
+  // An index holding every column a statement reads may be what SQLite scans, in its
+  // own order.
+  std::vector<std::string> names;
+  {
+    TStmtGuard list;
+    const std::string q = "PRAGMA main.index_list(" + QuoteName(t.Name) + ")";
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &list.st, nullptr) != SQLITE_OK) return false;
+    while (sqlite3_step(list.st) == SQLITE_ROW)
+      names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.st, 1)));
+  }
+  for (const std::string& name : names) {
+    TStmtGuard info2;
+    const std::string q = "PRAGMA main.index_xinfo(" + QuoteName(name) + ")";
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &info2.st, nullptr) != SQLITE_OK) return false;
+    std::vector<int> key;
+    while (sqlite3_step(info2.st) == SQLITE_ROW)
+      if (sqlite3_column_int(info2.st, 5) != 0) key.push_back(sqlite3_column_int(info2.st, 1));
+    t.Indexes.push_back(std::move(key));
+  }
+  for (const char* alias : {"_rowid_", "rowid", "oid"}) {
+    bool hidden = false;
+    for (const TColumnData& c : cols) hidden = hidden || SameAscii(c.Name, alias);
+    if (hidden) continue;
+    // WITHOUT ROWID tables have none.
+    TStmtGuard probe;
+    const std::string p = "SELECT " + std::string(alias) + " FROM main." + QuoteName(t.Name);
+    if (sqlite3_prepare_v2(db, p.c_str(), -1, &probe.st, nullptr) != SQLITE_OK) return false;
+    t.RowIdName = alias;
+    return true;
+  }
+  return false;
+}
+
+std::string ColumnList(const TData& d, const std::vector<int>& cols) {
+  std::string list;
+  for (int c : cols) list += ", " + QuoteName(d.Cols[static_cast<size_t>(c)].Name);
+  return list;
+}
+
+// Reads the rows of the table with the given columns: the first reading of a table.
+std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols) {
+  auto d = std::make_shared<TData>();
+  d->Cols = t.Described;
+  TStmtGuard s;
+  const std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteName(t.Name);
+  if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
+  int rc;
+  size_t r = 0;
+  while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    const int64_t id = sqlite3_column_int64(s.st, 0);
+    if (!d->RowIds.empty() && id <= d->RowIds.back()) d->Sorted = false;
+    d->RowIds.push_back(id);
+    d->Live.push_back(1);
+    for (size_t k = 0; k < cols.size(); ++k) d->Cols[static_cast<size_t>(cols[k])].Put(r, s.st, static_cast<int>(k) + 1);
+    ++r;
+  }
+  if (rc != SQLITE_DONE) return nullptr;
+  for (int c : cols) d->Cols[static_cast<size_t>(c)].Loaded = true;
+  return d;
+}
+
+// Reads further columns of the rows the copy holds (its changes already taken in);
+// false when the rows no longer agree, and the table is better read again.
+bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols) {
+  if (t.Data.use_count() > 1) t.Data = t.Data->Clone();
+  TData& d = *t.Data;
+  for (int c : cols) {
+    TColumnData& col = d.Cols[static_cast<size_t>(c)];
+    col.Class.assign(d.Rows(), SQLITE_NULL);
+    col.Off.assign(d.Rows(), 0);
+    col.Len.assign(d.Rows(), 0);
+  }
+  TStmtGuard s;
+  const std::string q = "SELECT " + t.RowIdName + ColumnList(d, cols) + " FROM main." + QuoteName(t.Name);
+  if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return false;
+  int rc;
+  size_t seen = 0;
+  while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    const long r = d.RowOf(sqlite3_column_int64(s.st, 0));
+    if (r < 0 || !d.Live[static_cast<size_t>(r)]) return false;
+    for (size_t k = 0; k < cols.size(); ++k)
+      d.Cols[static_cast<size_t>(cols[k])].Put(static_cast<size_t>(r), s.st, static_cast<int>(k) + 1);
+    ++seen;
+  }
+  if (rc != SQLITE_DONE || seen != d.Rows() - d.Dead) return false;
+  for (int c : cols) d.Cols[static_cast<size_t>(c)].Loaded = true;
+  return true;
+}
+
+// Reads the changed rows back; false when the table is better read again.
+bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
+  if (!t.ReadRow) {
+    const std::string q = "SELECT " + t.RowIdName + ", * FROM main." + QuoteName(t.Name) + " WHERE " + t.RowIdName + "=?";
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &t.ReadRow, nullptr) != SQLITE_OK) return false;
+    if (sqlite3_column_count(t.ReadRow) != static_cast<int>(t.Described.size()) + 1) return false;
+  }
+  // Data sets still reading this copy keep it as it is.
+  if (t.Data.use_count() > 1) t.Data = t.Data->Clone();
+  TData& d = *t.Data;
+  std::vector<int64_t> ids(t.Dirty.begin(), t.Dirty.end());
+  std::sort(ids.begin(), ids.end());
+  t.Dirty.clear();
+  bool added = false;
+  std::vector<size_t> changed;
+  for (int64_t id : ids) {
+    sqlite3_reset(t.ReadRow);
+    sqlite3_bind_int64(t.ReadRow, 1, id);
+    const int rc = sqlite3_step(t.ReadRow);
+    const long at = d.RowOf(id);
+    if (rc == SQLITE_ROW) {
+      size_t r;
+      if (at < 0) {
+        r = d.Rows();
+        if (!d.RowIds.empty() && id <= d.RowIds.back()) d.Sorted = false;
+        d.RowIds.push_back(id);
+        d.Live.push_back(1);
+        added = true;
+      } else {
+        r = static_cast<size_t>(at);
+        if (!d.Live[r]) {
+          // A dead row counts for nothing; Put takes its old values off the counts.
+          d.Live[r] = 1;
+          --d.Dead;
+          for (TColumnData& c : d.Cols)
+            if (c.Loaded) c.Count(r, 1);
+        }
+      }
+      for (size_t c = 0; c < d.Cols.size(); ++c)
+        if (d.Cols[c].Loaded) d.Cols[c].Put(r, t.ReadRow, static_cast<int>(c) + 1);
+      changed.push_back(r);
+    } else if (rc == SQLITE_DONE) {
+      if (at >= 0 && d.Live[static_cast<size_t>(at)]) {
+        const size_t r = static_cast<size_t>(at);
+        d.Live[r] = 0;
+        ++d.Dead;
+        for (TColumnData& c : d.Cols)
+          if (c.Loaded) {
+            c.Count(r, -1);
+            c.badText = -1;
+          }
+        changed.push_back(r);
+      }
+    } else {
+      sqlite3_reset(t.ReadRow);
+      return false;
+    }
+  }
+  sqlite3_reset(t.ReadRow);
+  if (d.Dead > d.Rows() / 2 + 64) return false;
+  // The values the data sets read follow the rows; what is quickly built again goes.
+  for (TColumnData& c : d.Cols) {
+    if (!c.Loaded) continue;
+    if (c.Garbage > c.Bytes.size() / 2) c.Compact();
+    for (auto& [form, f] : c.Forms)
+      for (size_t r : changed) f->Changed(r);
+    if (c.Keys) {
+      if (c.Keys.use_count() > 1) c.Keys = std::make_shared<std::vector<std::string>>(*c.Keys);
+      c.Keys->resize(d.Rows());
+      for (size_t r : changed) (*c.Keys)[r] = TData::KeyOf(c, r);
+    }
+  }
+  d.Hays.clear();
+  d.Orders.clear();
+  if (added) d.IndexOfRowId.reset();
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// TTableCache
+
+TTableCache::TTableCache(sqlite3* Db) : db_(Db) { sqlite3_preupdate_hook(db_, &TTableCache::PreUpdate, this); }
+
+TTableCache::~TTableCache() {
+  sqlite3_preupdate_hook(db_, nullptr, nullptr);
+  tables_.clear();
+  sqlite3_finalize(dataVersion_);
+  sqlite3_finalize(schemaVersion_);
+}
+
+void TTableCache::PreUpdate(void* Self, sqlite3*, int Op, const char* DbName, const char* Table, long long Key1,
+                            long long Key2) {
+  auto* self = static_cast<TTableCache*>(Self);
+  if (!DbName || strcmp(DbName, "main") != 0 || !Table) return;
+  auto it = self->tables_.find(Table);
+  if (it == self->tables_.end() || !it->second->Data) return;
+  TTable& t = *it->second;
+  // The old row id of an update or delete, the new one of an insert or update.
+  if (Op != SQLITE_INSERT) t.Dirty.insert(Key1);
+  if (Op != SQLITE_DELETE) t.Dirty.insert(Key2);
+  if (t.Dirty.size() > ReloadThreshold(t.Data->Rows())) {
+    t.Dirty.clear();
+    t.Data.reset();
+  }
+}
+
+void TTableCache::Reset(bool Disable) {
+  tables_.clear();
+  disabled_ = disabled_ || Disable;
+}
+
+bool TTableCache::CheckVersions() {
+  auto read = [this](sqlite3_stmt*& st, const char* sql, int64_t& value) {
+    if (!st && sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+    const bool ok = sqlite3_step(st) == SQLITE_ROW;
+    if (ok) value = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+    return ok;
+  };
+  int64_t data = 0, schema = 0;
+  if (!read(dataVersion_, "PRAGMA main.data_version", data) || !read(schemaVersion_, "PRAGMA main.schema_version", schema))
+    return false;
+  if (schema != lastSchemaVersion_) {
+    tables_.clear();
+    lastSchemaVersion_ = schema;
+  }
+  if (data != lastDataVersion_) {
+    // Another connection wrote: what it changed is not known row by row.
+    for (auto& [name, t] : tables_) {
+      t->Data.reset();
+      t->Dirty.clear();
+    }
+    lastDataVersion_ = data;
+  }
+  return true;
+}
+
+TTableCache::TTable* TTableCache::TableOf(const std::string& Name) {
+  std::unique_ptr<TTable>& t = tables_[Name];
+  if (!t) {
+    t = std::make_unique<TTable>();
+    t->Name = Name;
+    t->Usable = Describe(db_, *t);
+  }
+  if (!t->Usable) return nullptr;
+  if (t->Data && !t->Dirty.empty() && !ApplyChanges(db_, *t)) {
+    t->Data.reset();
+    t->Dirty.clear();
+  }
+  return t.get();
+}
+
+bool TTableCache::Need(TTable& t, std::vector<int> Columns) {
+  std::sort(Columns.begin(), Columns.end());
+  Columns.erase(std::unique(Columns.begin(), Columns.end()), Columns.end());
+  if (t.Data) {
+    std::vector<int> missing;
+    for (int c : Columns)
+      if (!t.Data->Cols[static_cast<size_t>(c)].Loaded) missing.push_back(c);
+    if (missing.empty()) return true;
+    if (LoadMore(db_, t, missing)) {
+      t.Wanted.insert(t.Wanted.end(), missing.begin(), missing.end());
+      return true;
+    }
+    t.Data.reset();
+  }
+  // The first reading takes every column that was asked for before, as the next
+  // statements are likely to ask again.
+  for (int c : t.Wanted) Columns.push_back(c);
+  std::sort(Columns.begin(), Columns.end());
+  Columns.erase(std::unique(Columns.begin(), Columns.end()), Columns.end());
+  t.Wanted = Columns;
+  sqlite3_finalize(t.ReadRow);
+  t.ReadRow = nullptr;
+  t.Data = Load(db_, t, Columns);
+  return t.Data != nullptr;
+}
+
+namespace {
+
+// The columns a condition names; false for a name that is no column of the table.
+bool Names(TCond& c, const std::vector<TColumnData>& cols, std::vector<int>& need) {
+  for (TCond& k : c.Kids)
+    if (!Names(k, cols, need)) return false;
+  for (const std::string& n : c.Names) {
+    int i = -1;
+    for (size_t k = 0; k < cols.size() && i < 0; ++k)
+      if (SameName(cols[k].Name, n)) i = static_cast<int>(k);
+    if (i < 0) return false;
+    c.Cols.push_back(i);
+    need.push_back(i);
+  }
+  return true;
+}
+
+// Whether every test is one this copy answers as SQLite would; underOr tells whether
+// the test lies under an OR.
+bool Answerable(TCond& c, const TData& d, bool underOr) {
+  if (c.Kind == TCond::kOr || c.Kind == TCond::kAnd) {
+    for (TCond& k : c.Kids)
+      if (!Answerable(k, d, underOr || c.Kind == TCond::kOr)) return false;
+    return true;
+  }
+  if (c.Kind == TCond::kEq) {
+    // Only as a plain condition of its own: an index on the column then still gives
+    // the rows in the order of the table.
+    if (underOr || c.Cols.size() != 1) return false;
+    const TColumnData& col = d.Cols[static_cast<size_t>(c.Cols[0])];
+    return col.Affinity == 'T' &&
+           (SameAscii(col.Collation, "BINARY") || SameAscii(col.Collation, "NOCASE") || SameAscii(col.Collation, "RTRIM"));
+  }
+  // LIKE: a pattern that starts with a wildcard never reads an index.
+  if (c.Text.empty() || (c.Text[0] != '%' && c.Text[0] != '_') || c.Text.size() > kMaxLikePattern ||
+      !ValidUtf8(c.Text.data(), c.Text.size()) || c.Text.find('\0') != std::string::npos)
+    return false;
+  for (int i : c.Cols) {
+    const TColumnData& col = d.Cols[static_cast<size_t>(i)];
+    if (col.BadText(d.Live) || (col.Blobs && c.Cols.size() > 1)) return false;
+  }
+  LowerAscii(c.Text, 0);
+  return true;
+}
+
+bool Equal(const TColumnData& col, size_t r, const std::string& lit) {
+  if (col.Class[r] != SQLITE_TEXT) return false;
+  const char* v = col.Bytes.data() + col.Off[r];
+  size_t n = col.Len[r];
+  const std::string& coll = col.Collation;
+  if (SameAscii(coll, "RTRIM")) {
+    size_t m = lit.size();
+    while (n > 0 && v[n - 1] == ' ') --n;
+    while (m > 0 && lit[m - 1] == ' ') --m;
+    return n == m && memcmp(v, lit.data(), n) == 0;
+  }
+  if (n != lit.size()) return false;
+  if (SameAscii(coll, "BINARY")) return memcmp(v, lit.data(), n) == 0;
+  for (size_t i = 0; i < n; ++i) {
+    char a = v[i], b = lit[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// The rows where the condition holds. Rows in Known (an enclosing OR has them already)
+// may be left out.
+TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
+  const size_t n = d.Rows();
+  const size_t words = (n + 63) / 64;
+  if (c.Kind == TCond::kOr) {
+    TBits acc(words, 0), skip = known;
+    for (const TCond& k : c.Kids) {
+      const TBits b = Evaluate(k, d, skip);
+      for (size_t w = 0; w < words; ++w) {
+        acc[w] |= b[w];
+        skip[w] |= b[w];
+      }
+    }
+    return acc;
+  }
+  if (c.Kind == TCond::kAnd) {
+    TBits acc = Evaluate(c.Kids[0], d, known);
+    for (size_t k = 1; k < c.Kids.size(); ++k) {
+      const TBits b = Evaluate(c.Kids[k], d, known);
+      for (size_t w = 0; w < words; ++w) acc[w] &= b[w];
+    }
+    return acc;
+  }
+  TBits out(words, 0);
+  size_t open = 0;
+  for (uint64_t w : known) open += 64 - static_cast<size_t>(__builtin_popcountll(w));
+  auto each = [&](auto&& test) {
+    for (size_t r = 0; r < n; ++r)
+      if (!GetBit(known, r) && test(r)) SetBit(out, r);
+  };
+  if (c.Kind == TCond::kEq) {
+    const TColumnData& col = d.Cols[static_cast<size_t>(c.Cols[0])];
+    each([&](size_t r) { return Equal(col, r, c.Text); });
+    return out;
+  }
+  const THay& h = d.Hay(c.Cols);
+  const std::string& p = c.Text;
+  const bool allPercent = p.find_first_not_of('%') == std::string::npos;
+  const bool substring = p.size() >= 3 && p.front() == '%' && p.back() == '%' &&
+                         p.find_first_of("%_", 1) == p.size() - 1;
+  const char* base = h.Bytes.data();
+  if (allPercent) {
+    for (size_t w = 0; w < words; ++w) out[w] = ~h.Null[w];
+  } else if (substring && open > n / 16) {
+    // One search through all rows; a row found is left at once.
+    const char* end = base + h.Bytes.size();
+    const char* lit = p.data() + 1;
+    const size_t litLen = p.size() - 2;
+    const char* at = base;
+    size_t r = 0;
+    while (at < end) {
+      const char* f = FindText(at, static_cast<size_t>(end - at), lit, litLen);
+      if (!f) break;
+      const size_t pos = static_cast<size_t>(f - base);
+      // Hits come in order: the row is found by stepping on, or by halving when far.
+      size_t steps = 0;
+      while (h.Start[r + 1] <= pos && ++steps < 8) ++r;
+      if (h.Start[r + 1] <= pos)
+        r = static_cast<size_t>(std::upper_bound(h.Start.begin() + static_cast<long>(r), h.Start.end(), pos) -
+                                h.Start.begin()) - 1;
+      SetBit(out, r);
+      at = base + h.Start[r + 1];
+    }
+  } else if (substring) {
+    each([&](size_t r) {
+      return FindText(base + h.Start[r], h.Start[r + 1] - h.Start[r] - 1, p.data() + 1, p.size() - 2) != nullptr;
+    });
+  } else {
+    each([&](size_t r) {
+      return !GetBit(h.Null, r) && LikeMatch(base + h.Start[r], h.Start[r + 1] - h.Start[r] - 1, p.data(), p.size());
+    });
+  }
+  if (n % 64) out.back() &= (uint64_t(1) << (n % 64)) - 1;
+  return out;
+}
+
+}  // namespace
+
+bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result) {
+  if (disabled_ || Columns.empty()) return false;
+  // Inside a transaction a rollback would undo what the copy already took in.
+  if (!sqlite3_get_autocommit(db_)) return false;
+  std::vector<TTok> toks;
+  if (!Lex(Sql, toks)) return false;
+  TSelect q;
+  if (!TParser(std::move(toks)).Parse(q)) return false;
+  const std::string& table = Columns[0].Table;
+  for (const TOutColumn& c : Columns)
+    if (c.Database != "main" || c.Table != table || c.Column.empty()) return false;
+  if (!SameName(q.Table, table)) return false;
+  if (!CheckVersions()) return false;
+  TTable* t = TableOf(table);
+  if (!t) return false;
+
+  const std::vector<TColumnData>& described = t->Described;
+  auto indexOf = [&](const std::string& name) {
+    for (size_t k = 0; k < described.size(); ++k)
+      if (SameName(described[k].Name, name)) return static_cast<int>(k);
+    return -1;
+  };
+  std::vector<int> need, outCols;
+  if (q.HasWhere && !Names(q.Where, described, need)) return false;
+  for (TOrderTerm& o : q.Order) {
+    o.Col = indexOf(o.Name);
+    if (o.Col < 0) return false;
+    need.push_back(o.Col);
+    // A result column of that name would be what ORDER BY means.
+    for (const TOutColumn& out : Columns)
+      if (SameName(out.Name, o.Name) && !SameName(out.Column, described[static_cast<size_t>(o.Col)].Name)) return false;
+  }
+  for (const TOutColumn& c : Columns) {
+    const int i = indexOf(c.Column);
+    if (i < 0) return false;
+    outCols.push_back(i);
+    need.push_back(i);
+  }
+  for (const std::vector<int>& index : t->Indexes) {
+    bool covers = true;
+    for (int c : need) covers = covers && (c == t->RowIdColumn || std::find(index.begin(), index.end(), c) != index.end());
+    if (covers) return false;
+  }
+  // DISTINCT of one column, alone: the first row of each value, in the table's order.
+  if (q.Distinct && (q.HasWhere || !q.Order.empty() || Columns.size() != 1)) return false;
+  if (!Need(*t, need)) return false;
+  TData& d = *t->Data;
+
+  if (q.HasWhere && !Answerable(q.Where, d, false)) return false;
+  for (const TOrderTerm& o : q.Order) {
+    const TColumnData& col = d.Cols[static_cast<size_t>(o.Col)];
+    // Texts, or whole numbers, with Nulls: other mixes SQLite orders by other rules.
+    const bool texts = col.Ints == 0;
+    const bool numbers = col.Texts == 0;
+    if (col.Reals || col.Blobs || !(texts || numbers)) return false;
+  }
+  for (size_t i = 0; i < Columns.size(); ++i) {
+    const TColumnData& col = d.Cols[static_cast<size_t>(outCols[i])];
+    const unsigned classes = Columns[i].Classes;
+    auto held = [&](size_t count, int cls) { return count == 0 || (classes & (1u << cls)) != 0; };
+    if (!held(col.Ints, SQLITE_INTEGER) || !held(col.Reals, SQLITE_FLOAT) || !held(col.Texts, SQLITE_TEXT) ||
+        !held(col.Blobs, SQLITE_BLOB))
+      return false;
+  }
+
+  const size_t n = d.Rows();
+  TBits hit;
+  if (q.HasWhere) hit = Evaluate(q.Where, d, TBits((n + 63) / 64, 0));
+  else hit.assign((n + 63) / 64, ~uint64_t(0));
+  Result.Rows.clear();
+  std::function<bool(uint32_t)> first = [](uint32_t) { return true; };
+  std::unordered_set<std::string> seen;
+  bool nullSeen = false;
+  if (q.Distinct) {
+    const TColumnData& col = d.Cols[static_cast<size_t>(outCols[0])];
+    const bool nocase = SameAscii(col.Collation, "NOCASE"), rtrim = SameAscii(col.Collation, "RTRIM");
+    if (col.Ints || col.Reals || col.Blobs || !(nocase || rtrim || SameAscii(col.Collation, "BINARY"))) return false;
+    first = [&, nocase, rtrim](uint32_t r) {
+      if (col.Class[r] == SQLITE_NULL) return !std::exchange(nullSeen, true);
+      std::string v(col.Bytes.data() + col.Off[r], col.Len[r]);
+      if (rtrim) v.erase(v.find_last_not_of(' ') + 1);
+      if (nocase) LowerAscii(v, 0);
+      return seen.insert(std::move(v)).second;
+    };
+  }
+  auto take = [&](uint32_t r) {
+    if (d.Live[r] && GetBit(hit, r) && first(r)) Result.Rows.push_back(r);
+  };
+  if (!q.Order.empty()) {
+    for (uint32_t r : d.Order(q.Order)) take(r);
+  } else if (d.Sorted) {
+    for (uint32_t r = 0; r < n; ++r) take(r);
+  } else {
+    std::vector<uint32_t> byId(n);
+    for (uint32_t r = 0; r < n; ++r) byId[r] = r;
+    std::sort(byId.begin(), byId.end(), [&](uint32_t a, uint32_t b) { return d.RowIds[a] < d.RowIds[b]; });
+    for (uint32_t r : byId) take(r);
+  }
+  Result.Values.clear();
+  for (size_t i = 0; i < Columns.size(); ++i)
+    Result.Values.push_back(d.Form(outCols[i], Columns[i].Form, Columns[i].Convert, Columns[i].Text));
+  Result.RowIds = d.RowIds.data();
+  Result.Keep = t->Data;
+  ++served_;
+  return true;
+}

@@ -1,0 +1,94 @@
+// An in-memory copy of the tables a connection searches, which answers the plain
+// searches the system runs on every keystroke (one table; LIKE and = against literal
+// text joined with AND and OR; ORDER BY columns) without running them, exactly as SQLite
+// would answer them: the same rows in the same order. Every other statement, and every
+// statement while a transaction is open, is left to SQLite.
+//
+// The copy is kept in step with every write: changes of this connection are reported row
+// by row by SQLite's pre-update hook and read back before the next search; a change by
+// another connection (data_version) or of the schema reads the table again.
+#pragma once
+
+#include "platform/core/variant.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class TSharedColumn;
+
+// One value as SQLite holds it: its storage class and its text form (the bytes of a
+// blob), NUL-terminated.
+struct TCachedCell {
+  int Class = 5;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
+  const char* Text = "";
+  size_t Size = 0;
+  int64_t Int = 0;
+  double Real = 0;
+};
+
+// The rows a served statement found, in the statement's order. Values[i] gives result
+// column i by table row; the columns stay valid while Keep lives.
+struct TServedRows {
+  std::shared_ptr<const void> Keep;
+  std::vector<const TSharedColumn*> Values;
+  const int64_t* RowIds = nullptr;
+  std::vector<uint32_t> Rows;
+};
+
+class TTableCache {
+ public:
+  // Installs the connection's pre-update hook; the destructor removes it.
+  explicit TTableCache(sqlite3* Db);
+  ~TTableCache();
+  TTableCache(const TTableCache&) = delete;
+  TTableCache& operator=(const TTableCache&) = delete;
+
+  // A result column as the prepared statement describes it: its name, the database,
+  // table and column it comes from, and the conversion of a value into the field's
+  // form (Form tells the forms of one column apart).
+  struct TOutColumn {
+    std::string Name, Database, Table, Column;
+    int Form = 0;
+    std::function<Variant(const TCachedCell&)> Convert;
+    // The storage classes (bit 1 << class) that Convert reads exactly: a column holding
+    // values of another class is left to SQLite.
+    unsigned Classes = ~0u;
+    // Convert gives the text form in code page 936: the text can be read without it.
+    bool Text = false;
+  };
+  // Answers a statement (UTF-8, as SQLite would run it) when it is of the plain form;
+  // false: SQLite runs it.
+  bool Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result);
+  // Something other than rows changed (a setting, the schema): every copy is read again,
+  // and with Disable the connection is no longer served at all.
+  void Reset(bool Disable = false);
+  // How many statements were answered so far.
+  int Served() const { return served_; }
+
+  struct TTable;
+
+ private:
+  static void PreUpdate(void* Self, sqlite3* Db, int Op, const char* DbName, const char* Table, long long Key1,
+                        long long Key2);
+  bool CheckVersions();
+  TTable* TableOf(const std::string& Name);
+  // Reads the columns of the table that are not read yet; false when it cannot.
+  bool Need(TTable& Table, std::vector<int> Columns);
+
+  sqlite3* db_;
+  sqlite3_stmt* dataVersion_ = nullptr;
+  sqlite3_stmt* schemaVersion_ = nullptr;
+  int64_t lastDataVersion_ = -1;
+  int64_t lastSchemaVersion_ = -1;
+  bool disabled_ = false;
+  int served_ = 0;
+  // By the table's name as the schema spells it.
+  std::map<std::string, std::unique_ptr<TTable>> tables_;
+};

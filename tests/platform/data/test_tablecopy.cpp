@@ -1,0 +1,397 @@
+// The connection's in-memory copy of a table against SQLite itself: thousands of random
+// searches of the contact book's form, and every kind of write between them, give the
+// same rows with the same values in the same order.
+#include "platform/core/encoding.h"
+#include "platform/data/adodb.h"
+#include "platform/data/jetsql.h"
+#include "platform/data/sqlitetext.h"
+#include "platform/data/tablecache.h"
+#include "tests/support/data/database.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::TTempDir;
+
+// The book as the contact book keeps it, with remarks in a column that takes digits for
+// a number (as older books did: the connection repairs it when it opens), and a table
+// whose names repeat.
+const char* const kSchema =
+    "CREATE TABLE book (id INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 VARCHAR(50) NOT NULL COLLATE NOCASE UNIQUE,"
+    " 单位 VARCHAR(100) COLLATE NOCASE, 号码1 VARCHAR(50) COLLATE NOCASE, 号码2 VARCHAR(50) COLLATE NOCASE,"
+    " 号码3 VARCHAR(50) COLLATE NOCASE, Email VARCHAR(100) COLLATE NOCASE, 备注 MEMO COLLATE NOCASE,"
+    " 分组 VARCHAR(50) COLLATE NOCASE, py VARCHAR(50) COLLATE NOCASE, fullpy VARCHAR(255) COLLATE NOCASE);"
+    "CREATE TABLE people (name VARCHAR(20), age INTEGER, note TEXT);";
+
+const char* const kShowable[] = {"姓名", "单位", "号码1", "号码2", "号码3", "Email", "备注", "分组"};
+const char* const kGroups[] = {"同事", "朋友", "Family", "family", "O'Brien's", ""};
+const char* const kHan[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴", "伟", "芳", "娜", "敏", "静", "强"};
+
+using TRows = std::vector<std::vector<std::string>>;  // "-" for Null, "=" and the text otherwise
+
+struct TableCopy : ::testing::Test {
+  TTempDir dir;
+  AnsiString file = dir.File("book.mdb");
+  TADOConnection* con = new TADOConnection(nullptr);
+  TADOQuery* qry = new TADOQuery(nullptr);
+  sqlite3* raw = nullptr;  // SQLite alone, on the same file
+  std::mt19937 rng{20240611};
+
+  void SetUp() override {
+    testsupport::CreateDatabase(file, kSchema);
+    FillBook(1500);
+    con->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=false");
+    con->SetLoginPrompt(false);
+    con->Open();
+    qry->SetConnection(con);
+    qry->SetCursorType(ctStatic);
+    ASSERT_EQ(sqlite3_open_v2(HostPath(file).c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    RegisterPinyinCollation(raw);
+  }
+  void TearDown() override {
+    qry->Free();
+    con->Free();
+    sqlite3_close(raw);
+  }
+
+  int Pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+  std::string Digits(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + Pick(10));
+    return s;
+  }
+  AnsiString Name() {
+    switch (Pick(12)) {
+      case 0: return AnsiString(Pick(2) ? "Tom" : "tOM") + IntToStr(Pick(1000));
+      case 1: return AnsiString("O'Neil") + IntToStr(Pick(1000));
+      case 2: return IntToStr(Pick(100)) + "%_" + kHan[Pick(16)];
+      default: {
+        AnsiString n;
+        for (int k = 0, len = 2 + Pick(2); k < len; ++k) n += kHan[Pick(16)];
+        return n;
+      }
+    }
+  }
+
+  void Exec(const std::string& utf8) {
+    char* msg = nullptr;
+    ASSERT_EQ(sqlite3_exec(raw ? raw : nullptr, utf8.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+  }
+
+  void FillBook(int n) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(HostPath(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    const std::string ins = GbkToUtf8(
+        "INSERT OR IGNORE INTO book (姓名,单位,号码1,号码2,号码3,Email,备注,分组,py,fullpy) VALUES (?,?,?,?,?,?,?,?,?,?)");
+    ASSERT_EQ(sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr), SQLITE_OK);
+    for (int i = 0; i < n; ++i) {
+      const std::string remark = Pick(3) == 0 ? Digits(1 + Pick(5)) : Pick(2) ? "1." + Digits(2) : GbkToUtf8(Name());
+      const std::string letters = std::string(1, static_cast<char>('A' + Pick(26))) + static_cast<char>('A' + Pick(26));
+      const std::string values[] = {GbkToUtf8(Name()),
+                                    Pick(4) ? GbkToUtf8(AnsiString(kHan[Pick(16)]) + "公司") : std::string(),
+                                    "13" + Digits(9),
+                                    Pick(2) ? "010" + Digits(8) : std::string(),
+                                    Pick(5) ? std::string() : "0" + Digits(6),
+                                    Pick(3) ? std::string() : std::string(Pick(2) ? "Zhang" : "zhang") + "@Mail.cn",
+                                    Pick(3) ? remark : std::string(),
+                                    GbkToUtf8(kGroups[Pick(6)]),
+                                    Pick(9) ? letters : std::string(),
+                                    Pick(9) ? letters + "ANG" : std::string()};
+      for (int k = 0; k < 10; ++k) {
+        if (values[k].empty() && k != 7) sqlite3_bind_null(st, k + 1);
+        else sqlite3_bind_text(st, k + 1, values[k].c_str(), -1, SQLITE_TRANSIENT);
+      }
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    // Repeated names, names that differ only in case, and Nulls, in random order.
+    const char* const names[] = {"a", "A", "ab", "AB", "b", nullptr, "张", "张a", "", "Zz"};
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO people VALUES (?,?,?)", -1, &st, nullptr), SQLITE_OK);
+    for (int i = 0; i < 400; ++i) {
+      const char* nm = names[Pick(10)];
+      if (nm) {
+        sqlite3_bind_text(st, 1, GbkToUtf8(nm).c_str(), -1, SQLITE_TRANSIENT);
+      } else {
+        sqlite3_bind_null(st, 1);
+      }
+      if (Pick(5)) {
+        sqlite3_bind_int(st, 2, Pick(30));
+      } else {
+        sqlite3_bind_null(st, 2);
+      }
+      sqlite3_bind_text(st, 3, Digits(2).c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+
+  static AnsiString Quoted(const AnsiString& t) {
+    AnsiString r;
+    for (char c : t) r += c == '\'' ? AnsiString("''") : AnsiString(1, c);
+    return r;
+  }
+
+  // The search statement as the search box builds it.
+  static AnsiString SearchSql(const std::vector<AnsiString>& shown, const AnsiString& typed, const AnsiString& group) {
+    AnsiString list;
+    for (const AnsiString& f : shown) list += f + ",";
+    list += "id ";
+    auto quoted = Quoted;
+    if (Trim(typed).empty()) {
+      if (group.empty()) return "select " + list + "from book order by 姓名";
+      return "select " + list + "from book where 分组='" + quoted(group) + "' order by 姓名";
+    }
+    AnsiString cond;
+    for (const AnsiString& f : shown) cond += " (" + f + " like '%" + quoted(typed) + "%') or ";
+    cond.resize(cond.size() - 4);
+    const AnsiString upper = UpperCase(quoted(typed));
+    if (group.empty()) return "select " + list + "from book where (fullpy+py like '%" + upper + "%') or " + cond + " order by 姓名";
+    return "select " + list + "from book where ((fullpy+py like '%" + upper + "%') or " + cond + ") and (分组='" +
+           quoted(group) + "') order by 姓名";
+  }
+
+  TRows ViaQuery(const AnsiString& sql) {
+    qry->Close();
+    qry->SQL()->SetText(sql);
+    qry->Open();
+    TRows rows;
+    for (qry->First(); !qry->Eof(); qry->Next()) {
+      std::vector<std::string> r;
+      for (int i = 0; i < qry->FieldCount(); ++i) {
+        TField* f = qry->Fields()->Fields(i);
+        r.push_back(f->IsNull() ? "-" : "=" + GbkToUtf8(f->AsString()));
+      }
+      rows.push_back(std::move(r));
+    }
+    return rows;
+  }
+
+  TRows ViaSqlite(const AnsiString& sql) {
+    const std::string s =
+        TranslateJetSql(sql, [this](const std::string& n) { return con->IsTextColumn(n); }, false).Sql;
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(raw, s.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    TRows rows;
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+      std::vector<std::string> r;
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        r.push_back(p ? "=" + std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))) : "-");
+      }
+      rows.push_back(std::move(r));
+    }
+    sqlite3_finalize(st);
+    return rows;
+  }
+
+  // The same rows in the same order through the query (answered by the copy, or not, or
+  // either) and SQLite.
+  enum TAnswer { kCopy, kSqlite, kEither };
+  void ExpectSame(const AnsiString& sql, TAnswer answer = kCopy) {
+    const int before = con->TableCopy()->Served();
+    const TRows fast = ViaQuery(sql);
+    if (answer != kEither) {
+      ASSERT_EQ(con->TableCopy()->Served(), before + (answer == kCopy ? 1 : 0)) << AnsiToUtf8(sql);
+    }
+    const TRows slow = ViaSqlite(sql);
+    ASSERT_EQ(fast.size(), slow.size()) << AnsiToUtf8(sql);
+    for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r], slow[r]) << AnsiToUtf8(sql) << " row " << r;
+  }
+
+  AnsiString RandomText() {
+    static const char* const pieces[] = {"1", "3", "8", "0", "13", "z", "Z", "a", "ng", "'", "%", "_", " ", "@",
+                                         "张", "伟", "公司", ".", "m", "TOM", "1."};
+    AnsiString t;
+    for (int k = 0, len = Pick(4); k < len; ++k) t += pieces[Pick(21)];
+    return t;
+  }
+
+  std::vector<AnsiString> RandomShown() {
+    std::vector<AnsiString> all(std::begin(kShowable), std::end(kShowable));
+    std::shuffle(all.begin(), all.end(), rng);
+    all.resize(static_cast<size_t>(1 + Pick(static_cast<int>(all.size()))));
+    return all;
+  }
+
+  // Searches the copy answers nearly all (only a list that an index holds is SQLite's).
+  void RandomSearches(int count) {
+    const int before = con->TableCopy()->Served();
+    for (int i = 0; i < count; ++i) {
+      const AnsiString group = Pick(3) ? AnsiString() : AnsiString(kGroups[Pick(6)]);
+      ExpectSame(SearchSql(RandomShown(), RandomText(), group), kEither);
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(con->TableCopy()->Served() - before, count * 9 / 10);
+  }
+};
+
+TEST_F(TableCopy, RandomSearchesMatchSqlite) {
+  RandomSearches(1500);
+  // Equal names keep the order of the table, ascending or descending, also after
+  // their rows moved.
+  for (const char* sql : {"select name, age, note from people order by name",
+                          "select name, age from people where name like '%a%' or note like '%1%' order by name desc",
+                          "select * from people where (note like '_3%') order by name, age desc",
+                          "select note, name from people where name = 'AB' order by age",
+                          "select name from people", "select age, name from people order by age",
+                          "select distinct name from people", "select distinct 分组 from book"})
+    ExpectSame(sql);
+  Exec("UPDATE people SET name = 'a' WHERE rowid % 7 = 0; DELETE FROM people WHERE rowid % 11 = 0;"
+       "INSERT INTO people (rowid, name, age) VALUES (0, 'A', 3)");
+  ExpectSame("select name, age, note from people order by name");
+}
+
+TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
+  for (const char* sql :
+       {"select distinct 分组 from book order by 分组", "select count(*) from book", "select 姓名 from book where 1=2",
+        "select 姓名, id from book order by 姓名", "select distinct 姓名 from book",
+        "select 姓名 from book where 姓名 like 'Tom%' order by 姓名", "select 姓名 from book where not (py like '%A%')",
+        "select 姓名 from book order by 姓名 collate nocase", "select top 5 姓名 from book order by 姓名",
+        "select 姓名 as py from book order by py", "select 姓名 from book where 姓名 like '%a%' escape 'x'",
+        "select b.姓名 from book b order by 姓名"})
+    ExpectSame(sql, kSqlite);
+  // The connection gives the remarks text affinity when it opens; a number column that
+  // holds text orders by SQLite's rules across storage classes, whoever answers.
+  Exec("INSERT INTO people VALUES ('t', 'abc', '1'), ('u', '12', '2'), ('v', 1.5, '3')");
+  ExpectSame("select name, note from people order by age", kEither);
+  ExpectSame("select name, note from people order by age desc, name", kEither);
+}
+
+TEST_F(TableCopy, EveryWriteIsFollowed) {
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "单位", "备注", "分组"};
+  // Columns first asked for after a write are read into the copy that took it in.
+  const std::vector<AnsiString> later = {"Email", "号码2", "号码3"};
+  auto check = [&] {
+    for (const char* t : {"", "1", "13", "z", "张", "%", "0"}) ExpectSame(SearchSql(shown, t, ""));
+    ExpectSame(SearchSql(shown, "", "朋友"));
+    ExpectSame(SearchSql(later, "m", ""));
+  };
+  for (const char* t : {"", "1", "13", "z", "张", "%", "0"}) ExpectSame(SearchSql(shown, t, ""));
+
+  // The edit dialog: one contact opened, changed and saved; a new one appended.
+  ViaQuery(SearchSql(shown, "", ""));
+  qry->MoveBy(5);
+  TADOQuery* q = new TADOQuery(nullptr);
+  q->SetConnection(con);
+  q->SQL()->SetText("select * from book where 姓名='" + Quoted(qry->FieldByName("姓名")->AsString()) + "'");
+  q->Open();
+  q->Edit();
+  q->FieldByName("号码1")->SetAsString("99999");
+  q->FieldByName("姓名")->SetAsString("新名字");
+  q->Post();
+  q->Append();
+  q->FieldByName("姓名")->SetAsString("新联系人");
+  q->FieldByName("号码1")->SetAsString("1234");
+  q->FieldByName("备注")->SetAsString("007");
+  q->Post();
+  q->Free();
+  check();
+
+  // Delete from the search's own result.
+  ViaQuery(SearchSql(shown, "1", ""));
+  qry->MoveBy(3);
+  const AnsiString gone = qry->FieldByName("姓名")->AsString();
+  qry->Delete();
+  check();
+  EXPECT_TRUE(ViaQuery("select 姓名 from book where 姓名='" + Quoted(gone) + "'").empty());
+
+  // Pinyin for all: row after row edited through a query on the book (each post is
+  // written to the disk, so a part of the book stands for all of it).
+  q = new TADOQuery(nullptr);
+  q->SetConnection(con);
+  q->SQL()->SetText("select id,姓名,fullpy,py from book where id < 60");
+  q->Open();
+  for (int i = 0; !q->Eof(); q->Next(), ++i) {
+    q->Edit();
+    q->FieldByName("py")->SetAsString(i % 2 ? "ZZ" : "QQ");
+    q->Post();
+  }
+  q->Free();
+  check();
+
+  // Statements: a changed number, a moved key, a replaced contact.
+  con->Execute("update book set 号码2='77777' where id < 40");
+  con->Execute("update book set id = id + 100000 where id = 50");
+  con->Execute("insert or replace into book (姓名, 号码1) values ('" + Quoted(gone) + "x', '1'), ('新联系人', '4242')");
+  check();
+
+  // Import: everything deleted, then rows appended one by one.
+  con->Execute("delete from book");
+  check();
+  q = new TADOQuery(nullptr);
+  q->SetConnection(con);
+  q->SQL()->SetText("select * from book where 1=2");
+  q->Open();
+  for (int i = 0; i < 12; ++i) {
+    q->Append();
+    q->FieldByName("姓名")->SetAsString(Name() + IntToStr(i));
+    q->FieldByName("号码1")->SetAsString("13" + AnsiString(Digits(9)));
+    q->Post();
+  }
+  q->Free();
+  check();
+
+  // A transaction is SQLite's until it ends; a rollback takes its changes back.
+  const size_t all = ViaQuery("select id from book").size();
+  con->BeginTrans();
+  con->Execute("update book set 号码1='55555'");
+  const int served = con->TableCopy()->Served();
+  EXPECT_EQ(ViaQuery(SearchSql(shown, "55555", "")).size(), all);
+  EXPECT_EQ(con->TableCopy()->Served(), served);
+  con->RollbackTrans();
+  check();
+
+  // Another connection's write, a new column, and a setting that changes LIKE.
+  Exec(GbkToUtf8("update book set 单位='外部' where id % 2 = 0"));
+  check();
+  con->Execute("alter table book add column 地址 VARCHAR(50)");
+  check();
+  con->Execute("pragma case_sensitive_like = 1");
+  ExpectSame(SearchSql(shown, "z", ""), kSqlite);
+}
+
+// The pinyin order three ways: the collation SQLite sorts with, the sort keys of the
+// copy, and (for texts of the code page) the order of code page 936 bytes.
+TEST(PinyinOrder, CollationSortKeysAndCodePageAgree) {
+  // UTF-8: 张, 章, 王, 阿, €, a Korean syllable and an emoji (neither in the code page),
+  // then malformed bytes.
+  const char* const pieces[] = {"a", "A", "b", "Z", "z", "1", " ", "_", "\x7F", "\xE5\xBC\xA0", "\xE7\xAB\xA0",
+                                "\xE7\x8E\x8B", "\xE9\x98\xBF", "\xE2\x82\xAC", "\xEA\xB0\x80",
+                                "\xF0\x9F\x98\x80", "\xFF", "\xC3", "\xE4\xB8", "\x80"};
+  std::mt19937 rng(5);
+  auto text = [&] {
+    std::string t;
+    for (int k = 0, len = static_cast<int>(rng() % 5); k < len; ++k) t += pieces[rng() % 20];
+    return t;
+  };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (int i = 0; i < 20000; ++i) {
+    const std::string a = text(), b = i % 7 ? text() : a + text();
+    std::string ka, kb;
+    AppendPinyinSortKey(ka, a.data(), a.size());
+    AppendPinyinSortKey(kb, b.data(), b.size());
+    const int c = CompareUtf8AsGbk(a.data(), a.size(), b.data(), b.size());
+    ASSERT_EQ(sign(c), sign(ka.compare(kb))) << a << " / " << b;
+    ASSERT_EQ(sign(c), -sign(CompareUtf8AsGbk(b.data(), b.size(), a.data(), a.size())));
+    const AnsiString ga = Utf8ToGbk(a), gb = Utf8ToGbk(b);
+    if (GbkToUtf8(ga) == a && GbkToUtf8(gb) == b) {
+      ASSERT_EQ(sign(c), sign(CompareCollatedText(ga, gb))) << a << " / " << b;
+    }
+  }
+}
+
+}  // namespace
