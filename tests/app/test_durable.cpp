@@ -30,8 +30,9 @@ class DurableTest : public AppTest {
     EncipherBook(BookKey());
   }
   bool StartWithKey() { return StartWithPassword(u"1234", u"5678", u"0012"); }
-  // A start as the user makes it: the password asked only when kvt.dat is all there is.
-  bool StartAsUser() { return FileExists(DbFile()) ? Start() : StartWithKey(); }
+  // A start as the user makes it: the password asked whenever kvt.dat is there (a plain
+  // copy beside it is an interrupted run's work, taken once the key fits kvt.dat).
+  bool StartAsUser() { return FileExists(DatFile()) ? StartWithKey() : Start(); }
   // The names of the whole book, as a fresh start finds them.
   std::vector<AnsiString> NamesAfterRestart() {
     Restart();
@@ -94,8 +95,10 @@ TEST_F(DurableTest, ShutdownStoppedOrFailingAtEachStepLosesNothing) {
     EXPECT_TRUE(FileExists(DbFile())) << "the plain copy stays until kvt.dat is in place";
     EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
     // A temporary kvt.dat was left and is gone now, told; a renamed one is simply there.
-    EXPECT_EQ(messages, step == dsRenamed ? std::vector<AnsiString>{}
-                                           : std::vector<AnsiString>{SUnfinishedEncipher});
+    // Either way the plain copy is the interrupted run's work, taken and told.
+    const std::vector<AnsiString> told =
+        step == dsRenamed ? std::vector<AnsiString>{SRecovered} : std::vector<AnsiString>{SUnfinishedEncipher, SRecovered};
+    EXPECT_EQ(messages, told);
     EXPECT_FALSE(FileExists(DurableTempName(DatFile())));
   }
   for (TDurableStep step : kSteps) {
