@@ -14,7 +14,7 @@ void TGridRowPanelEh::SetActive(bool Value) {
 }
 
 void TGridRowPanelEh::Assign(TPersistent* Source) {
-  if (auto* s = DownCast<TGridRowPanelEh>(Source)) {
+  if (auto* s = dynamic_cast<TGridRowPanelEh*>(Source)) {
     SetActive(s->Active());
     return;
   }

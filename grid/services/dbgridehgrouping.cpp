@@ -62,7 +62,9 @@ int CompareGroupNodes(void*, TBaseTreeNodeEh* A, TBaseTreeNodeEh* B, int ParamSo
 // Tree nodes
 
 TGroupDataTreeNodeEh::~TGroupDataTreeNodeEh() {
-  if (auto* tree = DownCast<TGridGroupDataTreeEh>(Owner())) tree->NodeFreeing(this);
+  // The tree list's own destructor frees the nodes after the group tree is gone: the
+  // checked cast then finds no group tree to tell.
+  if (auto* tree = dynamic_cast<TGridGroupDataTreeEh*>(Owner())) tree->NodeFreeing(this);
 }
 
 int TGroupDataTreeNodeEh::FirstRecordIndex() const {
@@ -410,13 +412,13 @@ TGridDataGroupLevelEh::TGridDataGroupLevelEh(TCollection* ACollection) : TCollec
 TGridDataGroupLevelEh::~TGridDataGroupLevelEh() { FreeObject(font_); }
 
 void TGridDataGroupLevelEh::Assign(TPersistent* Source) {
-  if (auto* s = DownCast<TGridDataGroupLevelEh>(Source)) {
+  if (auto* s = dynamic_cast<TGridDataGroupLevelEh*>(Source)) {
     column_ = s->column_;
     sortOrder_ = s->sortOrder_;
     if (!s->parentColor_) SetColor(s->color_);
     if (!s->parentFont_) SetFont(s->font_);
-    if (auto* d = DownCast<TDBGridEhDataGroupLevelEh>(this))
-      if (auto* sd = DownCast<TDBGridEhDataGroupLevelEh>(Source)) {
+    if (auto* d = dynamic_cast<TDBGridEhDataGroupLevelEh*>(this))
+      if (auto* sd = dynamic_cast<TDBGridEhDataGroupLevelEh*>(Source)) {
         d->OnGetKeyValue = sd->OnGetKeyValue;
         d->OnGetKeyValueAsText = sd->OnGetKeyValueAsText;
         d->OnGetGroupRowText = sd->OnGetGroupRowText;
@@ -479,7 +481,7 @@ void TGridDataGroupLevelEh::FontChanged(TObject*) {
 void TGridDataGroupLevelEh::SetSortOrder(TSortOrderEh Value) {
   if (Value == sortOrder_) return;
   sortOrder_ = Value;
-  if (auto* levels = DownCast<TGridDataGroupLevelsEh>(Collection())) levels->LevelSortOrderChanged(this);
+  if (auto* levels = dynamic_cast<TGridDataGroupLevelsEh*>(Collection())) levels->LevelSortOrderChanged(this);
 }
 
 void TGridDataGroupLevelEh::LevelChanged() {
@@ -556,7 +558,7 @@ TGridDataGroupsEh::~TGridDataGroupsEh() {
 TClass TGridDataGroupsEh::DefaultLevelClass() const { return TGridDataGroupLevelEh::StaticClass(); }
 
 void TGridDataGroupsEh::Assign(TPersistent* Source) {
-  if (auto* s = DownCast<TGridDataGroupsEh>(Source)) {
+  if (auto* s = dynamic_cast<TGridDataGroupsEh*>(Source)) {
     SetActive(s->Active());
     groupLevels_->Assign(s->GroupLevels());
     SetGroupPanelVisible(s->GroupPanelVisible());
@@ -770,7 +772,7 @@ void TDBGridEhDataGroupsEh::SortLevel(int ParentLevel, TSortOrderEh SortOrder) {
 
 void TDBGridEhDataGroupsEh::ResolveColumnNames() {
   for (int i = 0; i < GroupLevels()->Count(); ++i)
-    if (auto* level = DownCast<TDBGridEhDataGroupLevelEh>(GroupLevels()->Items(i)))
+    if (auto* level = dynamic_cast<TDBGridEhDataGroupLevelEh*>(GroupLevels()->Items(i)))
       if (!level->KeptColumnName().empty()) level->SetColumnName(level->KeptColumnName());
 }
 

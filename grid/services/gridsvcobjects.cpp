@@ -37,7 +37,7 @@ void TRowDetailPanelEh::SetActive(bool Value) {
 }
 
 void TRowDetailPanelEh::Assign(TPersistent* Source) {
-  if (auto* s = DownCast<TRowDetailPanelEh>(Source)) {
+  if (auto* s = dynamic_cast<TRowDetailPanelEh*>(Source)) {
     SetActive(s->Active());
     return;
   }
