@@ -54,9 +54,9 @@ class DBGridTest : public testsupport::THeadlessTest {
     THeadlessTest::TearDown();
   }
 
-  // The contacts and a query on them.
-  void OpenContacts(const AnsiString& sql) {
-    const auto opened = testsupport::OpenScratchQuery(dbFile, kContactsSchema, sql);
+  // The contacts (or another schema's tables) and a query on them.
+  void OpenContacts(const AnsiString& sql, const AnsiString& schema = kContactsSchema) {
+    const auto opened = testsupport::OpenScratchQuery(dbFile, schema, sql);
     con1 = opened.Connection;
     qry = opened.Query;
     source = opened.Source;

@@ -37,18 +37,7 @@ class TitleFilter : public DBGridTest {
   }
   // The people, in a statement with the filter marker line, shown in a grid.
   void OpenPeople() {
-    testsupport::CreateDatabase(dbFile, kPeopleSchema);
-    con1 = new TADOConnection(nullptr);
-    con1->SetLoginPrompt(false);
-    con1->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbFile + ";");
-    con1->Open();
-    qry = new TADOQuery(nullptr);
-    qry->SetConnection(con1);
-    qry->SetCursorType(ctStatic);
-    qry->SQL()->SetText("select id, 姓名, 号码1, 分组, 年龄 from book where\n/*FILTER*/ 1=1\norder by id");
-    source = new TDataSource(nullptr);
-    source->SetDataSet(qry);
-    qry->Open();
+    OpenContacts("select id, 姓名, 号码1, 分组, 年龄 from book where\n/*FILTER*/ 1=1\norder by id", kPeopleSchema);
     NewGrid(600, 300);
     // Stored columns: they stay when a rewritten statement reopens the data.
     for (const char* f : {"id", "姓名", "号码1", "分组", "年龄"}) {

@@ -37,18 +37,7 @@ class CellEditing : public DBGridTest {
   }
   // The staff table in a shown, focused, editable grid on the first record.
   void Open(TDBGridOptions extra = {}) {
-    testsupport::CreateDatabase(dbFile, kStaffSchema);
-    con1 = new TADOConnection(nullptr);
-    con1->SetLoginPrompt(false);
-    con1->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbFile + ";");
-    con1->Open();
-    qry = new TADOQuery(nullptr);
-    qry->SetConnection(con1);
-    qry->SetCursorType(ctStatic);
-    qry->SQL()->SetText("SELECT * FROM staff ORDER BY id");
-    source = new TDataSource(nullptr);
-    source->SetDataSet(qry);
-    qry->Open();
+    OpenContacts("SELECT * FROM staff ORDER BY id", kStaffSchema);
     NewGrid(600, 300);
     grid->SetOptions(grid->Options() + dgEditing + extra);
     grid->SetDataSource(source);
