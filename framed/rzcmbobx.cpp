@@ -213,17 +213,7 @@ void TRzCustomComboBox::PaintFrame() {
     DrawThemeBackground(t, dc, CP_DROPDOWNBUTTON, DroppedDown() ? CBXS_PRESSED : CBXS_HOT, &btn, nullptr);
     CloseThemeData(t);
   } else {
-    bool down = DroppedDown();
-    c->Brush()->SetColor(flatButtonColor_);
-    TRect r;
-    if (flatButtonColor_ == clBtnFace)
-      r = PaintBevel(c, btn, down ? clBtnShadow : clBtnHighlight, down ? clBtnHighlight : clBtnShadow, 1,
-                     sdAllSides);
-    else
-      r = PaintColorBorder(c, btn, flatButtonColor_, down ? fsStatus : fsPopup);
-    c->Brush()->SetColor(flatButtonColor_);
-    c->FillRect(r);
-    PaintDropArrow(c, r, 0, down, Enabled());
+    PaintFlatDropButton(c, btn, flatButtonColor_, DroppedDown(), Enabled());
   }
 
   // The frame.

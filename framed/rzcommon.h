@@ -149,6 +149,9 @@ void InvalidateFrameArea(HWND Handle, const TRect& Rect);
 void InvalidateTransparentChildren(TWinControl* Container);
 // Looks: 0 classic, 1 themed, 2 themed flat.
 void PaintDropArrow(TCanvas* Canvas, const TRect& Rect, Byte Look, bool Pressed, bool Enabled);
+// The flat drop button of the edits and combo boxes: a bevel on button face, otherwise a
+// border in the button's colour; the face filled and the arrow drawn.
+void PaintFlatDropButton(TCanvas* Canvas, const TRect& Rect, TColor ButtonColor, bool Down, bool Enabled);
 void PaintDirectionArrow(TCanvas* Canvas, const TRect& Rect, Byte Look, int Direction, bool Pressed, bool Enabled);
 void PaintCrossGlyph(TCanvas* Canvas, const TRect& Rect, TColor Color);
 void PaintCloseGlyph(TCanvas* Canvas, const TRect& Rect, Byte Look, bool Pressed, bool Enabled);

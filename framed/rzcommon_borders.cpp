@@ -371,3 +371,14 @@ void PaintHighlightRim(TCanvas* Canvas, const TRect& Rect, TGradientDirection Di
   DrawGradient(Canvas, Rect, Direction, StartColor, StopColor, 1);
   SelectClipRgn(Canvas->Handle(), nullptr);
 }
+
+void PaintFlatDropButton(TCanvas* Canvas, const TRect& Rect, TColor ButtonColor, bool Down, bool Enabled) {
+  Canvas->Brush()->SetColor(ButtonColor);
+  const TRect r = ButtonColor == clBtnFace
+                      ? PaintBevel(Canvas, Rect, Down ? clBtnShadow : clBtnHighlight,
+                                   Down ? clBtnHighlight : clBtnShadow, 1, sdAllSides)
+                      : PaintColorBorder(Canvas, Rect, ButtonColor, Down ? fsStatus : fsPopup);
+  Canvas->Brush()->SetColor(ButtonColor);
+  Canvas->FillRect(r);
+  PaintDropArrow(Canvas, r, 0, Down, Enabled);
+}

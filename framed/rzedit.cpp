@@ -360,16 +360,7 @@ void TRzCustomEdit::PaintDropButton(const TRect& Rect) {
   }
   bool pressed = dropButtonState_ == 2;
   if (hotNow) {
-    canvas_->Brush()->SetColor(flatButtonColor_);
-    TRect r;
-    if (flatButtonColor_ == clBtnFace)
-      r = PaintBevel(canvas_, Rect, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow, 1,
-                     sdAllSides);
-    else
-      r = PaintColorBorder(canvas_, Rect, flatButtonColor_, pressed ? fsStatus : fsPopup);
-    canvas_->Brush()->SetColor(flatButtonColor_);
-    canvas_->FillRect(r);
-    PaintDropArrow(canvas_, r, 0, pressed, Enabled());
+    PaintFlatDropButton(canvas_, Rect, flatButtonColor_, pressed, Enabled());
   } else {
     canvas_->Brush()->SetColor(CurrentStateColor());
     canvas_->FillRect(Rect);
