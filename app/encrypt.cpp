@@ -1,41 +1,152 @@
 #include "app/encrypt.h"
 
-#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
-// One state machine for both directions; the feedback is always the plain byte.
-inline Word NextState(Byte plain, Word k, TFileKey key) {
-  return static_cast<Word>(static_cast<Byte>(plain + (k & 0xFF)) * key.M + key.A);
+// One state machine for both directions; the feedback is always the plain byte. After
+// the first byte the state word is s * M + A for the 8-bit s that the plain byte and the
+// word before make, so between bytes the state is that one byte.
+//
+// Serially every byte waits for a multiply on the byte before, which holds a file to a
+// few hundred MB/s; large buffers are therefore cut into lanes run side by side. When
+// enciphering, each lane's true start is known beforehand: s' = M * s + p + A (mod 256)
+// is affine, so a lane's end follows from its start in one step. When deciphering, the
+// recovered byte fed back is not affine; but two runs over the same bytes from different
+// states typically meet within a few hundred bytes and agree from then on. So those
+// lanes start from a guess with their first states kept, and once the lane before is
+// right each is run again from its true start until it meets a kept state; a lane that
+// never meets one is run through again whole, so the result never depends on the guess.
+constexpr size_t kLanes = 4;
+constexpr size_t kKeptStates = 8192;
+// Below this lanes would not pay for themselves.
+constexpr size_t kMinLanedBytes = kLanes * 4 * kKeptStates;
+
+struct TCipherKey {
+  uint32_t M, A;
+  uint32_t StateWord(Byte s) const { return s * M + A; }
+};
+
+// One byte either way from state word k: answers the output byte and sets the state s.
+template <bool Decipher>
+inline Byte Step(Byte In, uint32_t k, Byte& s) {
+  const Byte out = static_cast<Byte>(In ^ (k >> 8));
+  s = static_cast<Byte>((Decipher ? out : In) + k);
+  return out;
+}
+
+// Count bytes from state word k; answers the state word after them.
+template <bool Decipher>
+uint32_t RunSerial(const Byte* Source, Byte* Target, size_t Count, uint32_t k, TCipherKey key) {
+  for (size_t i = 0; i < Count; ++i) {
+    Byte s;
+    Target[i] = Step<Decipher>(Source[i], k, s);
+    k = key.StateWord(s);
+  }
+  return k;
+}
+
+// Bytes [From, To) of every lane (lane j starts at j * Lane) from the state words in k.
+// With Keep, lane j's state after byte i goes to Kept[j * kKeptStates + i].
+template <bool Decipher, bool Keep>
+void RunLanes(const Byte* __restrict Source, Byte* __restrict Target, Byte* __restrict Kept, size_t Lane,
+              size_t From, size_t To, uint32_t (&k)[kLanes], TCipherKey key) {
+  uint32_t w[kLanes];
+  for (size_t j = 0; j < kLanes; ++j) w[j] = k[j];
+  for (size_t i = From; i < To; ++i) {
+    // All loads before any store: the lanes are a multiple of the page size apart, and
+    // a store between them would look like it feeds the next lane's load.
+    Byte in[kLanes];
+#pragma GCC unroll 4
+    for (size_t j = 0; j < kLanes; ++j) in[j] = Source[j * Lane + i];
+#pragma GCC unroll 4
+    for (size_t j = 0; j < kLanes; ++j) {
+      Byte s;
+      Target[j * Lane + i] = Step<Decipher>(in[j], w[j], s);
+      if (Keep) Kept[j * kKeptStates + i] = s;
+      w[j] = key.StateWord(s);
+    }
+  }
+  for (size_t j = 0; j < kLanes; ++j) k[j] = w[j];
+}
+
+// The lanes cover Count bytes from state s; the last lane also takes what the division
+// leaves over.
+void EncipherLanes(const Byte* Source, size_t Count, Byte* Target, Byte s, TCipherKey key) {
+  const size_t lane = Count / kLanes;
+  // A lane maps its start state to its end state as s -> power * s + fromZero (mod 256).
+  uint32_t fromZero[kLanes] = {};
+  for (size_t i = 0; i < lane; ++i) {
+#pragma GCC unroll 4
+    for (size_t j = 0; j < kLanes; ++j) fromZero[j] = fromZero[j] * key.M + Source[j * lane + i] + key.A;
+  }
+  uint32_t power = 1;
+  for (size_t e = lane, base = key.M; e; e >>= 1, base *= base)
+    if (e & 1) power *= static_cast<uint32_t>(base);
+  uint32_t k[kLanes];
+  for (size_t j = 0; j < kLanes; ++j) {
+    k[j] = key.StateWord(s);
+    s = static_cast<Byte>(power * s + fromZero[j]);
+  }
+  RunLanes<false, false>(Source, Target, nullptr, lane, 0, lane, k, key);
+  const size_t done = kLanes * lane;
+  RunSerial<false>(Source + done, Target + done, Count - done, k[kLanes - 1], key);
+}
+
+void DecipherLanes(const Byte* Source, size_t Count, Byte* Target, Byte s, TCipherKey key) {
+  const size_t lane = Count / kLanes;
+  std::vector<Byte> kept(kLanes * kKeptStates);
+  uint32_t k[kLanes];
+  k[0] = key.StateWord(s);
+  for (size_t j = 1; j < kLanes; ++j) k[j] = key.StateWord(0);  // the guess
+  RunLanes<true, true>(Source, Target, kept.data(), lane, 0, kKeptStates, k, key);
+  RunLanes<true, false>(Source, Target, nullptr, lane, kKeptStates, lane, k, key);
+  const size_t done = kLanes * lane;
+  k[kLanes - 1] = RunSerial<true>(Source + done, Target + done, Count - done, k[kLanes - 1], key);
+  for (size_t j = 1; j < kLanes; ++j) {
+    // Lane j - 1 is right now, and so is its end: lane j again from there.
+    const size_t begin = j * lane, size = j + 1 < kLanes ? lane : Count - begin;
+    const Byte* kept_j = kept.data() + j * kKeptStates;
+    uint32_t w = k[j - 1];
+    size_t i = 0;
+    for (; i < kKeptStates; ++i) {
+      Byte t;
+      Target[begin + i] = Step<true>(Source[begin + i], w, t);
+      w = key.StateWord(t);
+      if (t == kept_j[i]) break;
+    }
+    if (i == kKeptStates) k[j] = RunSerial<true>(Source + begin + i, Target + begin + i, size - i, w, key);
+  }
+}
+
+template <bool Decipher>
+bool TransformBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey Key, size_t TargetLen) {
+  if (SourceLen != TargetLen) return false;
+  const TCipherKey key{Key.M, Key.A};
+  if (SourceLen < kMinLanedBytes) {
+    RunSerial<Decipher>(Source, Target, SourceLen, Key.K, key);
+    return true;
+  }
+  // The first byte starts from the key's K, a word that is no s * M + A: the lanes all
+  // start from a state.
+  Byte s;
+  Target[0] = Step<Decipher>(Source[0], Key.K, s);
+  (Decipher ? DecipherLanes : EncipherLanes)(Source + 1, SourceLen - 1, Target + 1, s, key);
+  return true;
 }
 
 }  // namespace
 
 bool EncipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey Key, size_t TargetLen) {
-  if (SourceLen != TargetLen) return false;
-  Word k = Key.K;
-  for (size_t i = 0; i < SourceLen; ++i) {
-    Byte p = Source[i];
-    Target[i] = static_cast<Byte>(p ^ (k >> 8));
-    k = NextState(p, k, Key);
-  }
-  return true;
+  return TransformBuffer<false>(Source, SourceLen, Target, Key, TargetLen);
 }
 
 bool DecipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey Key, size_t TargetLen) {
-  if (SourceLen != TargetLen) return false;
-  Word k = Key.K;
-  for (size_t i = 0; i < SourceLen; ++i) {
-    Byte p = static_cast<Byte>(Source[i] ^ (k >> 8));
-    Target[i] = p;
-    k = NextState(p, k, Key);
-  }
-  return true;
+  return TransformBuffer<true>(Source, SourceLen, Target, Key, TargetLen);
 }
 
 bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher) {

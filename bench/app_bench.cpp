@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,9 +112,21 @@ std::string ProbePath() {
   return (std::filesystem::path(self).parent_path() / "startup_probe").string();
 }
 
+// Drops the book's pages from the page cache, so that each start reads the book from the
+// disk as the first start of the day does.
+void EvictBook(const std::string& dir) {
+  for (const char* name : {"Callmere.mdb", "kvt.dat"}) {
+    const int fd = open((dir + name).c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  }
+}
+
 // From the start of a fresh process to the main window shown with its first search
-// painted: the probe program starts the book as its entry does and reports through a
-// pipe. Its shutdown (which enciphers the book again in enciphered mode) is outside the
+// painted, the book not in the page cache: the probe program starts the book as its entry
+// does and reports through a pipe. Its shutdown (which enciphers the book again in enciphered mode) is outside the
 // measure.
 void BM_StartUpToFirstSearch(benchmark::State& state) {
   const bool enciphered = state.range(0) != 0;
@@ -128,6 +141,7 @@ void BM_StartUpToFirstSearch(benchmark::State& state) {
       break;
     }
     const std::string fd = std::to_string(fds[1]);
+    EvictBook(dir);
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {

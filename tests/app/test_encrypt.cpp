@@ -57,6 +57,43 @@ TEST(FileCipher, EdgeCases) {
   EXPECT_EQ(dst[0], 9);
 }
 
+// The state machine one byte after another, as the cipher is defined.
+std::vector<Byte> ByteByByte(const std::vector<Byte>& in, TFileKey key, bool decipher) {
+  std::vector<Byte> out(in.size());
+  Word k = key.K;
+  for (size_t i = 0; i < in.size(); ++i) {
+    out[i] = static_cast<Byte>(in[i] ^ (k >> 8));
+    const Byte plain = decipher ? out[i] : in[i];
+    k = static_cast<Word>(static_cast<Byte>(plain + (k & 0xFF)) * key.M + key.A);
+  }
+  return out;
+}
+
+// Large buffers run in lanes side by side; every byte must still be what the serial
+// machine gives, whatever the key (a multiplier of 1 or 256 keeps deciphering lanes from
+// ever meeting their guess), the contents (a database's runs of zeros) and the length
+// (the lanes' split and the bytes the split leaves over).
+TEST(FileCipher, LargeBuffersGiveTheBytesOfTheSerialMachine) {
+  std::mt19937 rng(7);
+  const TFileKey keys[] = {{1234, 5678, 9012}, {0, 0, 0}, {1, 4321, 777}, {256, 3, 4},
+                           {9999, 9999, 9999}, {65535, 65535, 65535}, {2, 0, 0x8000}};
+  const size_t sizes[] = {131071, 131072, 131073, 131075, 700001};
+  for (const TFileKey& key : keys) {
+    for (size_t size : sizes) {
+      for (bool zeros : {false, true}) {
+        std::vector<Byte> plain(size);
+        for (size_t i = 0; i < size; ++i) plain[i] = zeros && i % 4096 < 3000 ? 0 : static_cast<Byte>(rng());
+        const std::vector<Byte> cipher = ByteByByte(plain, key, false);
+        std::vector<Byte> out(size);
+        ASSERT_TRUE(EncipherBuffer(plain.data(), size, out.data(), key, size));
+        ASSERT_EQ(out, cipher) << "encipher M=" << key.M << " size " << size << " zeros " << zeros;
+        ASSERT_TRUE(DecipherBuffer(cipher.data(), size, out.data(), key, size));
+        ASSERT_EQ(out, plain) << "decipher M=" << key.M << " size " << size << " zeros " << zeros;
+      }
+    }
+  }
+}
+
 TEST(FileCipher, RandomFilesRoundTripThroughFiles) {
   std::mt19937 rng(42);
   testsupport::TTempDir scratch;
