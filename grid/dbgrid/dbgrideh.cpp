@@ -906,36 +906,6 @@ void TCustomDBGridEh::SortMarkingChanged() {
   else DefaultApplySorting();
 }
 
-bool TCustomDBGridEh::MoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) {
-  if (OnMoveRecords) return OnMoveRecords(this, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
-  return DefaultMoveRecords(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
-}
-
-bool TCustomDBGridEh::DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) {
-  if (memTable_) {
-    std::vector<AnsiString> bookmarks;
-    for (int i = 0; i < BookmarkList->Count(); ++i) bookmarks.push_back(BookmarkList->BookmarkAt(i));
-    return memTable_->MoveRecords(bookmarks, ToRecNo, TreeLevel, CheckOnly);
-  }
-  TDataSet* ds = dataLink_->DataSet();
-  if (!ds || !center_) return false;
-  // The rows on screen and the current row stay where they were.
-  const int k = dataLink_->RecordCount(), a = dataLink_->ActiveRecord();
-  const int offset = a - (k / 2) + ((k + 1) % 2);
-  int recNo = 0;
-  {
-    dataLink_->SetActiveRecord(a - offset);
-    auto back = Finally([&] { dataLink_->SetActiveRecord(a); });
-    recNo = ds->RecNo();
-  }
-  const bool result = center_->MoveRecords(this, BookmarkList, ToRecNo, CheckOnly);
-  if (!CheckOnly && result) {
-    ds->SetRecNo(recNo);
-    MoveRecordBy(offset);
-  }
-  return result;
-}
-
 void TCustomDBGridEh::DefaultApplyFilter() {
   if (!center_) return;
   BeginUpdateLock();

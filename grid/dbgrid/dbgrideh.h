@@ -24,6 +24,8 @@ class TInplaceFilterEditEh;
 constexpr UINT WM_DEFERRED_LAYOUT_EH = WM_USER + 100;
 // The grid window's timer that ends an incremental search (timer 1 is the auto-scroll).
 constexpr UINT_PTR IncSearchTimerIdEh = 2;
+// The width of one tree level in the indent of a tree's first column.
+constexpr int TreeLevelWidthEh = 18;
 
 // ---- selection model
 // A cell of the selection: a collection index (-1 unset) and a bookmark ("" unset).
@@ -240,6 +242,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   friend class TDBGridColumnsEh;
   friend class TColumnEh;
   friend class TDBGridInplaceEdit;
+  friend void DrawMemTreeIndent(TCustomDBGridEh* Grid, TCanvas* Canvas, const TRect& C, bool LinesOnly, bool RowLines);
 
  public:
   explicit TCustomDBGridEh(TComponent* AOwner);
@@ -405,20 +408,37 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   virtual void PaintRowPanelDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
                                      const TRect& ARect, int AreaCol, int AreaRow);
 
-  // ---- painting through a bitmap (dbgrideh_msgs.cpp)
+  // ---- painting through a bitmap, tree nodes, cell edges and moving records by their
+  //      indicator (dbgrideh_paint.cpp, dbgrideh_tree.cpp, dbgrideh_recordmove.cpp)
   virtual bool NeedsBufferedPaint();
   // Set once a paint needed the bitmap; never cleared.
   bool BufferedPaint() const { return bufferedPaint_; }
-
-  // ---- moving records by their indicator (dbgrideh_recordmove.cpp)
+  void PaintCellEdges(const TRect& R, bool Down, bool Highlighted, bool LeftEdge, bool RightEdge);
+  // The data set's in-memory table shows its records as a tree.
+  bool MemTableShowsTree();
+  // 18 pixels per tree level of the readable record's node; 0 without a tree.
+  int GetTreeIndent();
+  virtual void PaintTreeNodeArea(int DataCol, int DataRow, const TRect& R, TGridDrawState State);
+  // A press on a node's indent in the first visible column: its own slot expands or
+  // collapses it, an ancestor's slot is taken without a change.
+  virtual bool TreeNodeButtonClick(int X, int Y, bool TestOnly);
   virtual bool TryBeginRecordMove(int X, int Y, bool TestOnly);
-  void RecordDragMove(int X, int Y);
+  virtual bool AllowMoveRecords(int& /*FromRow*/, int& /*ToRow*/, TPoint /*P*/) { return true; }
+  // The left end of the move line for a drop at grid row ARow, and the tree level there.
+  virtual int CalcRecordMoveTarget(int ARow, const TPoint& P, int& Level);
+  // One step of a drag: Y and the row under the pointer; scrolls while it is beyond the rows.
+  virtual void RecordDragTimerMove(int Y, int ARow, const TPoint& P, TGridDrawInfoEh& Info);
   void DrawRecordMoveLine(int X, int Right);
   void HideRecordMoveLine();
   virtual void EndRecordDrag(int X, int Y, bool Drop);
   virtual bool MoveSelectedRecords(int DataRow, int TreeLevel, bool CheckOnly);
+  virtual bool MoveRecords(TBMListEh* BookmarkList, int DataRow, int TreeLevel, bool CheckOnly);
+  virtual bool DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
   int DragSourceRow() const { return dragSourceRow_; }
   int DragTargetRow() const { return dragTargetRow_; }
+  int DragTreeLevel() const { return dragTreeLevel_; }
+  int DragTargetLevel() const { return dragTargetLevel_; }
+  int DragLineX() const { return dragLineX_; }
 
   // ---- the row detail panel (dbgrideh_rowdetail.cpp)
   void HostRowDetailPanelChanging(bool Show, bool& Allowed) override;
@@ -740,9 +760,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   virtual void CollectDataSetFields(std::vector<TField*>& List);
   virtual void MapColumnsToFields();
   virtual bool DataCellSelected(int ACol, int ARow, const AnsiString& Bookmark, int DataCol);
-  virtual bool AllowMoveRecords() { return true; }
-  virtual bool MoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
-  virtual bool DefaultMoveRecords(TBMListEh* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
 
   // ---- Parts the grid makes: its columns, their defaults and its scroll bars
   virtual TDBGridColumnsEh* CreateColumns();
@@ -905,7 +922,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void PaintIncSearchMark(TColumnEh* Column, const TRect& TextRect, int DX, int DY, const AnsiString& Text,
                           TAlignment Alignment);
   void PaintCellBackground(bool Themed, const TRect& R, bool Is3D, const TRect& Clip, bool Highlighted, bool Down);
-  void PaintCellEdges(const TRect& R, bool Down, bool Highlighted, bool LeftEdge, bool RightEdge);
   // Alpha is the transparency in percent (0 opaque).
   void PaintCellButton(TColumnEh* Column, TCanvas* ACanvas, int Alpha, TBitmap* Glyph, TColor Color, bool Active,
                        bool IsFlat, bool Hot, bool Pressed, const TRect& ClipRect, const TRect& ButtonRect,
@@ -1035,9 +1051,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   int vTitleMargin_ = 10;
   int contraColCountProp_ = 0;
   int savedActiveRecord_ = -1;
-  void WMPaintBuffered(TWMPaint& Message);
-  bool bufferedPaint_ = false;
   int rowPanelWidth_ = 0, rowPanelHeight_ = 0;
+  // painting through a bitmap and moving records
+  void WMPaint(TWMPaint& Message);
+  bool bufferedPaint_ = false;
   int dragSourceRow_ = -1, dragTargetRow_ = -1, dragTreeLevel_ = -1, dragTargetLevel_ = -1, dragLineX_ = 0;
   AnsiString dragBookmark_;
   TGroupDataTreeNodeEh* currentGroupNode_ = nullptr;
@@ -1144,6 +1161,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   };
   std::vector<TStoredWidth> storedWidths_;
 };
+
+// The indent of the readable record's tree node in cell rectangle C, on the canvas's
+// brush: connector lines and the node's button, 18 pixels a level; with RowLines the
+// grid's row line under the indent is hidden where the tree goes on below.
+void DrawMemTreeIndent(TCustomDBGridEh* Grid, TCanvas* Canvas, const TRect& C, bool LinesOnly, bool RowLines);
 
 class TDBGridEh : public TCustomDBGridEh {
   BRI_CLASS(TDBGridEh, TCustomDBGridEh)

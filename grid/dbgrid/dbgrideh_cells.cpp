@@ -146,47 +146,6 @@ void TCustomDBGridEh::PaintCellBackground(bool Themed, const TRect& R, bool Is3D
   else c->FillRect(R);
 }
 
-void TCustomDBGridEh::PaintCellEdges(const TRect& R, bool Down, bool Highlighted, bool LeftEdge, bool RightEdge) {
-  TCanvas* c = Canvas();
-  if (!UseRightToLeftAlignment()) {
-    DrawCellEdge(c, R, Down, Highlighted, LeftEdge, RightEdge);
-    return;
-  }
-  // Edges of a mirrored grid are drawn on a normal mapping, so the logical left side is
-  // the visual right one.
-  POINT pts[2] = {POINT(R.Left, R.Top), POINT(R.Right, R.Bottom)};
-  LPtoDP(c->Handle(), pts, 2);
-  TRect r(std::min(pts[0].X, pts[1].X), pts[0].Y, std::max(pts[0].X, pts[1].X), pts[1].Y);
-  const UINT edge = Down || Highlighted ? BDR_SUNKENINNER : BDR_RAISEDINNER;
-  SetCanvasMirrored(false);
-  auto done = Finally([&] { SetCanvasMirrored(true); });
-  HDC dc = c->Handle();
-  RECT e = r;
-  if (!Flat()) {
-    if (LeftEdge && RightEdge) {
-      DrawEdge(dc, &e, edge, BF_RECT);
-    } else {
-      DrawEdge(dc, &e, edge, BF_TOP | (LeftEdge ? BF_RIGHT : 0));
-      e = r;
-      DrawEdge(dc, &e, edge, BF_BOTTOM | (RightEdge ? BF_LEFT : 0));
-    }
-  } else {
-    c->Pen()->SetColor(c->Brush()->Color());
-    c->MoveTo(r.Left, r.Bottom - 1);
-    c->LineTo(r.Right, r.Bottom - 1);
-    if (RightEdge) {
-      e = r;
-      DrawEdge(dc, &e, edge, BF_LEFT);
-    }
-    e = r;
-    DrawEdge(dc, &e, edge, BF_TOP);
-    if (LeftEdge) {
-      c->MoveTo(r.Right - 1, r.Top);
-      c->LineTo(r.Right - 1, r.Bottom);
-    }
-  }
-}
-
 void TCustomDBGridEh::DrawFocusFrame(TCanvas* ACanvas, const TRect& R) {
   RECT r = R;
   DrawFocusRect(ACanvas->Handle(), &r);

@@ -296,6 +296,10 @@ void TCustomDBGridEh::PaintDataCell(int ACol, int ARow, TCellTypeEh /*CellType*/
     PaintGroupIndent(ARect, AreaRow, groupNode->Level());
     r.Left = std::min(r.Right, r.Left + groupIndent_);
   }
+  if (MemTableShowsTree() && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column) {
+    PaintTreeNodeArea(AreaCol, AreaRow, r, State);
+    r.Left = std::min(r.Right, r.Left + GetTreeIndent());
+  }
   if (rowDetailPanel_->Active() && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column) {
     bool hasDetail = true;
     if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);

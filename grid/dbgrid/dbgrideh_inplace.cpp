@@ -28,6 +28,14 @@ bool IsWindowOrChild(HWND Parent, HWND Window) {
   return Window && Parent && (Window == Parent || IsChild(Parent, Window));
 }
 
+// The tree node indent of the current record when the editor stands in the first
+// visible column of a tree, else 0.
+int TreeIndentOf(TCustomDBGridEh* Grid, TColumnEh* Column) {
+  if (!Grid || !Column || !Grid->MemTableShowsTree()) return 0;
+  TColumnsEhList* visible = Grid->VisibleColumns();
+  return visible->Count() > 0 && visible->Items(0) == Column ? Grid->GetTreeIndent() : 0;
+}
+
 }  // namespace
 
 TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner) {
@@ -217,6 +225,10 @@ TRect TDBGridInplaceEdit::EditTextRect() {
   if (c && c->ImageList() && c->ShowImageAndText()) {
     if (rtl) r.Right -= c->ImageList()->Width() + 5;
     else r.Left += c->ImageList()->Width() + 5;
+  }
+  if (const int indent = TreeIndentOf(g, c)) {
+    if (rtl) r.Right -= indent + 1;
+    else r.Left += indent + 1;
   }
   return r;
 }
@@ -666,11 +678,19 @@ void TDBGridInplaceEdit::PaintWindow(HDC DC) {
   TOwned<TCanvas> canvas(new TCanvas);
   canvas->SetHandle(DC);
   auto release = Finally([&] { canvas->SetHandle(nullptr); });
-  PaintEditorRequiredMark(canvas.get());
   TColumnEh* c = Column();
+  const int indent = TreeIndentOf(DBGrid(), c);
+  if (indent > 0) {
+    // The node's indent, as the cell shows it, on the editor's own background.
+    canvas->Brush()->SetColor(Color());
+    const bool rtl = c->UseRightToLeftAlignment();
+    DrawMemTreeIndent(DBGrid(), canvas.get(), TRect(rtl ? Width() - indent : 0, 0, rtl ? Width() : indent, Height()),
+                      false, false);
+  }
+  PaintEditorRequiredMark(canvas.get());
   if (c && c->ImageList() && c->ShowImageAndText() && editImageIndex_ >= 0) {
     TCustomImageList* il = c->ImageList();
-    const TRect r(2, 0, 2 + il->Width(), Height());
+    const TRect r(2 + indent, 0, 2 + indent + il->Width(), Height());
     DrawImageInRect(il, nullptr, canvas.get(), r, editImageIndex_, 0, taLeftJustify);
   }
 }
@@ -744,6 +764,14 @@ void TDBGridInplaceEdit::WMSetCursor(TMessage& Message) {
 
 void TDBGridInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TColumnEh* c = Column();
+  // The node's button beside the text expands or collapses it, as in the cell.
+  if (const int indent = TreeIndentOf(DBGrid(), c); indent > 0 && Button == mbLeft) {
+    const int x = c->UseRightToLeftAlignment() ? Width() - X : X;
+    if (x >= indent - TreeLevelWidthEh && x < indent) {
+      const TPoint p = DBGrid()->ScreenToClient(ClientToScreen(TPoint(X, Y)));
+      if (DBGrid()->TreeNodeButtonClick(p.X, p.Y, false)) return;
+    }
+  }
   if (Button == mbLeft && Shift.Contains(ssDouble) && c && c->DblClickNextVal() && c->CanModify(true))
     c->StepValue(Shift.Contains(ssShift) ? -1 : 1);
   TInplaceEdit::MouseDown(Button, Shift, X, Y);

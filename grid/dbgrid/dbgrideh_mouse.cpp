@@ -202,7 +202,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     TCustomGridEh::MouseDown(Button, Shift, X, Y);
     return;
   }
-  if (Button == mbLeft && TryBeginRecordMove(X, Y, false)) return;
+  if (Button == mbLeft && (TryBeginRecordMove(X, Y, false) || TreeNodeButtonClick(X, Y, false))) return;
   if (cell.Y >= top && cell.Y < RowCount()) {
     // A press in the data gives the input back from the filter row.
     if (filterEditorActive_) HideFilterEditor();
@@ -338,7 +338,12 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
     return;
   }
   if (mouseState_ == dmsMoveRecords) {
-    RecordDragMove(X, Y);
+    // Beyond the rows the timer scrolls; over them every move aims at the row at Y.
+    TGridDrawInfoEh info;
+    ComputeLayoutInfo(info);
+    const int row = CellAtPoint(X, Y, info).Y;
+    if (row >= FixedRows() && row <= info.Vert.LastFullVisibleCell + 1) RecordDragTimerMove(Y, row, TPoint(X, Y), info);
+    TCustomGridEh::MouseMove(Shift, X, Y);
     return;
   }
   if (GridState() == gsColMoving && dataGrouping_->GroupPanelVisible() && Y >= 0 && Y < GroupPanelHeight()) {
@@ -490,7 +495,14 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   const int dataCol = RawToDataColumn(cell.X);
   if (Button == mbLeft && cell.X >= indicatorOffset_ && dataCol < columns_->Count() && cell.Y >= 0) {
     if (cell.Y < GetTopDataOffset()) TitleClick(columns_->GetColumn(dataCol));
-    else if (cell.Y < RowCount()) CellClick(columns_->GetColumn(dataCol));
+    else if (cell.Y < RowCount()) {
+      // A press on a tree node's indent was no click on the cell.
+      if (TreeNodeButtonClick(X, Y, true)) {
+        RowSizedByMouse = false;
+        return;
+      }
+      CellClick(columns_->GetColumn(dataCol));
+    }
   }
   RowSizedByMouse = false;
   if (!rowPanel_->Active() && cell == downCell_ && cell.X >= indicatorOffset_ && dataCol < columns_->Count() &&

@@ -21,7 +21,7 @@ bool TCustomDBGridEh::DispatchOwnMessage(TMessage& Message) {
     case WM_SETFOCUS: WMSetFocus(Message); return true;
     case WM_KILLFOCUS: WMKillFocus(Message); return true;
     case WM_ERASEBKGND: Message.Result = 1; return true;
-    case WM_PAINT: WMPaintBuffered(static_cast<TWMPaint&>(Message)); return true;
+    case WM_PAINT: WMPaint(static_cast<TWMPaint&>(Message)); return true;
     case WM_SETCURSOR: WMSetCursor(Message); return true;
     case WM_TIMER: WMTimer(Message); return true;
     case WM_HSCROLL: WMHScroll(Message); return true;
@@ -199,7 +199,8 @@ void TCustomDBGridEh::WMSetCursor(TMessage& Message) {
     }
   }
   if (!IsDesigning() && dataLink_->Active() && !IsOverSizingLine(HitTest().X, HitTest().Y) &&
-      options_.Contains(dgMultiSelect) && m.HitTest() == HTCLIENT) {
+      options_.Contains(dgMultiSelect) && m.HitTest() == HTCLIENT &&
+      !TryBeginRecordMove(HitTest().X, HitTest().Y, true)) {
     const TGridCoord cell = CellAtClientPoint(HitTest().X, HitTest().Y);
     const int top = GetTopDataOffset();
     if (cell.X >= 0 && cell.X < indicatorOffset_ && cell.Y >= top && cell.Y < RowCount() &&
@@ -265,6 +266,15 @@ void TCustomDBGridEh::WMTimer(TMessage& Message) {
   if (id == GridAutoScrollTimerId && (recordDragSelecting_ || rectDragSelecting_ || mouseState_ == dmsSelectRecords ||
                                       mouseState_ == dmsSelectColumns || mouseState_ == dmsSelectRect)) {
     TimerScroll();
+    return;
+  }
+  if (id == GridAutoScrollTimerId && mouseState_ == dmsMoveRecords) {
+    POINT sp;
+    GetCursorPos(&sp);
+    const TPoint p = ScreenToClient(TPoint(sp.X, sp.Y));
+    TGridDrawInfoEh info;
+    ComputeLayoutInfo(info);
+    RecordDragTimerMove(p.Y, CellAtPoint(p.X, p.Y, info).Y, p, info);
     return;
   }
   if (id == IncSearchTimerIdEh) {
@@ -342,46 +352,4 @@ void TCustomDBGridEh::WndProc(TMessage& Message) {
     return;
   }
   TCustomGridEh::WndProc(Message);
-}
-
-// ---------------------------------------------------------------------------------
-// Painting through a bitmap
-
-bool TCustomDBGridEh::NeedsBufferedPaint() {
-  return FixedCellsThemed() || (memTable_ && memTable_->MemTableIsTreeList() && options_.Contains(dgRowLines)) ||
-         rowPanel_->Active() || useMultiTitle_;
-}
-
-void TCustomDBGridEh::WMPaintBuffered(TWMPaint& Message) {
-  if (NeedsBufferedPaint() && !NoBufferedPaint) bufferedPaint_ = true;
-  if (!bufferedPaint_ || Message.DC()) {
-    TCustomGridEh::Dispatch(Message);
-    return;
-  }
-  // The whole picture is drawn off screen and shown in one step, without flicker.
-  const int w = std::max(1, ClientWidth()), h = std::max(1, ClientHeight());
-  HDC screen = GetDC(nullptr);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HDC mem = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  auto release = Finally([&] {
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    DeleteObject(bmp);
-  });
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(Handle(), &ps);
-  auto end = Finally([&] { EndPaint(Handle(), &ps); });
-  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), reinterpret_cast<LPARAM>(mem));
-  HRGN clip = CreateRectRgnIndirect(&ps.rcPaint);
-  SelectClipRgn(mem, clip);
-  DeleteObject(clip);
-  Message.WParam = reinterpret_cast<WPARAM>(mem);
-  {
-    auto reset = Finally([&] { Message.WParam = 0; });
-    TCustomGridEh::Dispatch(Message);
-  }
-  const RECT& r = ps.rcPaint;
-  BitBlt(dc, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, mem, r.Left, r.Top, SRCCOPY);
 }

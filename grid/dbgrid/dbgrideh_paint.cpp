@@ -1,6 +1,7 @@
-// The grid's painting primitives: right-to-left text and button output, the indicator
-// and filter signs, pictures in cells, the filter-row cell, the raised-cell and focus
-// frame rules, the flat border and the selection queries.
+// The grid's painting primitives: painting through an off-screen bitmap, the 3D cell
+// edges, right-to-left text and button output, the indicator and filter signs, pictures
+// in cells, the filter-row cell, the raised-cell and focus frame rules, the flat border
+// and the selection queries.
 #include "grid/base/inplaceedit.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/dbgridehtext.h"
@@ -12,6 +13,7 @@
 #include "platform/vcl/imglist.h"
 #include "platform/win/winuser.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,6 +27,97 @@ void TCustomDBGridEh::Paint() {
   // The open detail panel follows scrolling and layout.
   if (rowDetailPanel_->Visible()) UpdateRowDetailPanelBounds();
   TCustomGridEh::Paint();
+}
+
+// ---------------------------------------------------------------------------------
+// Painting through a bitmap
+
+bool TCustomDBGridEh::NeedsBufferedPaint() {
+  return FixedCellsThemed() || (MemTableShowsTree() && options_.Contains(dgRowLines)) || rowPanel_->Active() ||
+         useMultiTitle_;
+}
+
+void TCustomDBGridEh::WMPaint(TWMPaint& Message) {
+  if (IsUpdateLocked()) return;
+  if (NeedsBufferedPaint() && !NoBufferedPaint) bufferedPaint_ = true;
+  if (!bufferedPaint_ || Message.DC()) {
+    TCustomGridEh::Dispatch(Message);
+    return;
+  }
+  // The whole picture is drawn off screen and shown in one step: tree lines drawn over
+  // row lines and cells drawn over their neighbours never flicker.
+  const int w = std::max(1, ClientWidth()), h = std::max(1, ClientHeight());
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+  HDC mem = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  auto release = Finally([&] {
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bmp);
+  });
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(Handle(), &ps);
+  auto end = Finally([&] { EndPaint(Handle(), &ps); });
+  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), reinterpret_cast<LPARAM>(mem));
+  HRGN clip = CreateRectRgnIndirect(&ps.rcPaint);
+  SelectClipRgn(mem, clip);
+  DeleteObject(clip);
+  Message.WParam = reinterpret_cast<WPARAM>(mem);
+  {
+    auto reset = Finally([&] { Message.WParam = 0; });
+    TCustomGridEh::Dispatch(Message);
+  }
+  // Only the part to paint was drawn; the rest of the window keeps its pixels.
+  const RECT& r = ps.rcPaint;
+  BitBlt(dc, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, mem, r.Left, r.Top, SRCCOPY);
+}
+
+// ---------------------------------------------------------------------------------
+// Cell edges
+
+void TCustomDBGridEh::PaintCellEdges(const TRect& R, bool Down, bool Highlighted, bool LeftEdge, bool RightEdge) {
+  TCanvas* c = Canvas();
+  const TColor pen = c->Pen()->Color();
+  auto restorePen = Finally([&] { c->Pen()->SetColor(pen); });
+  if (!UseRightToLeftAlignment()) {
+    DrawCellEdge(c, R, Down, Highlighted, LeftEdge, RightEdge);
+    return;
+  }
+  // Edges of a mirrored grid are drawn on a normal mapping, so the logical left side is
+  // the visual right one.
+  POINT pts[2] = {POINT(R.Left, R.Top), POINT(R.Right, R.Bottom)};
+  LPtoDP(c->Handle(), pts, 2);
+  TRect r(std::min(pts[0].X, pts[1].X), pts[0].Y, std::max(pts[0].X, pts[1].X), pts[1].Y);
+  const UINT edge = Down || Highlighted ? BDR_SUNKENINNER : BDR_RAISEDINNER;
+  SetCanvasMirrored(false);
+  auto done = Finally([&] { SetCanvasMirrored(true); });
+  HDC dc = c->Handle();
+  RECT e = r;
+  if (!Flat()) {
+    if (LeftEdge && RightEdge) {
+      DrawEdge(dc, &e, edge, BF_RECT);
+    } else {
+      DrawEdge(dc, &e, edge, BF_TOP | (LeftEdge ? BF_RIGHT : 0));
+      e = r;
+      DrawEdge(dc, &e, edge, BF_BOTTOM | (RightEdge ? BF_LEFT : 0));
+    }
+    return;
+  }
+  c->Pen()->SetColor(c->Brush()->Color());
+  c->MoveTo(r.Left, r.Bottom - 1);
+  c->LineTo(r.Right, r.Bottom - 1);
+  if (RightEdge) {
+    e = r;
+    DrawEdge(dc, &e, edge, BF_LEFT);
+  }
+  e = r;
+  DrawEdge(dc, &e, edge, BF_TOP);
+  if (LeftEdge) {
+    c->MoveTo(r.Right - 1, r.Top);
+    c->LineTo(r.Right - 1, r.Bottom);
+  }
 }
 
 void TCustomDBGridEh::LineVisibility(int ACol, int ARow, int Kind, bool& Visible, TColor& Color, bool& Flag) {

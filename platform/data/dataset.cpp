@@ -416,12 +416,7 @@ void TDataSet::SetActive(bool Value) {
       fieldDefs_->SetUpdated(true);
       if (defaultFields_) CreateFields();
       BindFields(true);
-      order_.clear();
-      for (TDataRow* r : rows_)
-        if (RecordFilter(r)) order_.push_back(r);
-      if (SortCompare)
-        std::stable_sort(order_.begin(), order_.end(), [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
-      RenumberRows();
+      BuildOrder();
       internalOpenComplete_ = true;
     }
     OpenCursorComplete();
@@ -568,6 +563,28 @@ std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
   return v;
 }
 
+void TDataSet::BuildOrder() {
+  order_.clear();
+  for (TDataRow* r : rows_)
+    if (RecordFilter(r)) order_.push_back(r);
+  if (SortCompare)
+    std::stable_sort(order_.begin(), order_.end(),
+                     [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
+  ArrangeRows(order_);
+  RenumberRows();
+}
+
+void TDataSet::MoveStoredRows(const std::vector<TDataRow*>& Rows, TDataRow* Before) {
+  std::vector<TDataRow*> kept;
+  kept.reserve(rows_.size());
+  for (TDataRow* r : rows_)
+    if (std::find(Rows.begin(), Rows.end(), r) == Rows.end()) kept.push_back(r);
+  auto at = std::find(kept.begin(), kept.end(), Before);
+  kept.insert(at, Rows.begin(), Rows.end());
+  rows_.swap(kept);
+  StoreChanged();
+}
+
 void TDataSet::RenumberRows() {
   for (TDataRow* r : rows_) r->Pos = -1;
   for (size_t i = 0; i < order_.size(); ++i) order_[i]->Pos = static_cast<int>(i);
@@ -671,12 +688,7 @@ void TDataSet::ReorderRows() {
   CheckBrowseMode();
   TDataRow* cur = CurrentRow();
   const int oldPos = cur ? cur->Pos : 0;
-  order_.clear();
-  for (TDataRow* r : rows_)
-    if (RecordFilter(r)) order_.push_back(r);
-  if (SortCompare)
-    std::stable_sort(order_.begin(), order_.end(), [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
-  RenumberRows();
+  BuildOrder();
   if (cur && cur->Pos >= 0) FillWindow(cur->Pos, activeRecord_);
   else FillWindow(std::min(oldPos, static_cast<int>(order_.size()) - 1), activeRecord_);
   bof_ = eof_ = order_.empty();
@@ -1127,12 +1139,7 @@ void TDataSet::Refresh() {
   const int pos = cur ? cur->Pos : 0;
   window_.clear();
   InternalRefresh();
-  order_.clear();
-  for (TDataRow* r : rows_)
-    if (RecordFilter(r)) order_.push_back(r);
-  if (SortCompare)
-    std::stable_sort(order_.begin(), order_.end(), [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
-  RenumberRows();
+  BuildOrder();
   int newPos = pos;
   if (key != 0)
     for (TDataRow* r : order_)
@@ -1150,7 +1157,9 @@ void TDataSet::Refresh() {
 // --- Bookmarks
 
 TBookmarkStr TDataSet::Bookmark() const {
-  TDataRow* r = CurrentRow();
+  // While an in-memory table offers another record for reading, that record is the one
+  // its reader marks.
+  TDataRow* r = instantReadRow_ ? instantReadRow_ : CurrentRow();
   if (!r) return TBookmarkStr();
   TBookmarkStr b(8, '\0');
   for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((r->Serial >> (56 - 8 * i)) & 0xFF);

@@ -949,6 +949,12 @@ class TDataSet : public TComponent {
   }
   std::vector<Variant> RowValues(const TDataRow& Row) const;
   const std::vector<TDataRow*>& VisibleRows() const { return order_; }
+  // The visible records as Filter and Sort leave them, in that order; a descendant may
+  // reorder them and drop some (a tree that hides the children of collapsed nodes).
+  virtual void ArrangeRows(std::vector<TDataRow*>& /*Rows*/) {}
+  // Moves Rows, in the order given, before Before in the store's own order (to the end
+  // when Before is null); ReorderRows shows the new order.
+  void MoveStoredRows(const std::vector<TDataRow*>& Rows, TDataRow* Before);
   // Rebuilds the visible order (filter and sort), keeping the current record when it
   // stays visible, and tells the controls.
   void ReorderRows();
@@ -998,6 +1004,7 @@ class TDataSet : public TComponent {
   int RowIndexOfBookmark(const TBookmark& b) const;
   TDataRow* RowOfBookmark(const TBookmark& b) const;
   void GotoRow(TDataRow* row, bool center);
+  void BuildOrder();
   void RenumberRows();
   void DisabledStateChanged(bool enabled);
 

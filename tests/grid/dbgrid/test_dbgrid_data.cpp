@@ -159,16 +159,16 @@ class MovingRecords : public GridData {
 
 TEST_F(MovingRecords, RecordsMovedBeyondTheEndKeepTheirOrder) {
   TBMListEh* list = Marks({2, 3});
-  EXPECT_TRUE(grid->MoveRecords(list, 1, 0, true));
+  EXPECT_TRUE(grid->MoveRecords(list, 0, 0, true));
   EXPECT_EQ(Names(), (std::vector<AnsiString>{"r1", "r2", "r3", "r4", "r5"}));
-  EXPECT_TRUE(grid->MoveRecords(list, 5, 0, false));
+  EXPECT_TRUE(grid->MoveRecords(list, 4, 0, false));
   EXPECT_EQ(Names(), (std::vector<AnsiString>{"r1", "r4", "r5", "r2", "r3"}));
   list->Free();
 }
 
 TEST_F(MovingRecords, ARecordMovedForwardLandsAtTheTarget) {
   TBMListEh* list = Marks({1});
-  EXPECT_TRUE(grid->MoveRecords(list, 3, 0, false));
+  EXPECT_TRUE(grid->MoveRecords(list, 2, 0, false));
   EXPECT_EQ(Names(), (std::vector<AnsiString>{"r2", "r3", "r1", "r4", "r5"}));
   list->Free();
 }
@@ -180,7 +180,7 @@ TEST_F(MovingRecords, AFailedMoveLosesNoRecord) {
     if (d->State() == dsInsert && d->FieldByName("name")->AsString() == "r2" && posts++ == 0)
       throw EDatabaseError("refused");
   };
-  EXPECT_THROW(grid->MoveRecords(list, 1, 0, false), EDatabaseError);
+  EXPECT_THROW(grid->MoveRecords(list, 0, 0, false), EDatabaseError);
   data->BeforePost = nullptr;
   std::vector<AnsiString> names = Names();
   std::sort(names.begin(), names.end());
