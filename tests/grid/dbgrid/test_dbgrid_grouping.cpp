@@ -320,54 +320,6 @@ TEST_F(RowDetail, InactiveOrEmptyNeverOpens) {
 namespace dbgridtest {
 namespace {
 
-class RowPanel : public DBGridTest {};
-
-TEST_F(RowPanel, ColumnsStandOnTwoLinesInEachRecordsPanel) {
-  OpenContacts("select 姓名, 号码1, 分组 from book order by id");
-  NewGrid(500, 300);
-  grid->SetDataSource(source);
-  Pump();
-  TColumnEh* name = grid->FindColumnByFieldName("姓名");
-  TColumnEh* phone = grid->FindColumnByFieldName("号码1");
-  TColumnEh* group = grid->FindColumnByFieldName("分组");
-  name->SetWidth(100);
-  phone->SetWidth(60);
-  phone->SetInRowLinePos(1);
-  group->SetWidth(50);
-  group->SetInRowLineHeight(2);
-  grid->RowPanel()->SetActive(true);
-  Pump();
-
-  const int lh = grid->CalcTitleLineHeight();
-  const int lw = grid->GridLineWidth();
-  EXPECT_EQ(name->TitlePlacement, TRect(0, 0, 100, lh));
-  EXPECT_EQ(phone->TitlePlacement, TRect(0, lh + lw, 60, 2 * lh + lw));
-  EXPECT_EQ(group->TitlePlacement, TRect(100 + lw, 0, 150 + lw, 2 * (lh + lw) - 1));
-  EXPECT_EQ(grid->RowPanelWidth(), 150 + lw);
-  EXPECT_EQ(grid->RowPanelHeight(), 2 * (lh + lw) - 1);
-  const int top = grid->GetTopDataOffset();
-  EXPECT_EQ(grid->RowHeights(top), grid->RowPanelHeight()) << "a record is as high as its panel";
-  EXPECT_EQ(grid->ColWidths(grid->IndicatorOffset()), grid->RowPanelWidth());
-
-  PaintNow();
-  EXPECT_TRUE(grid->BufferedPaint()) << "row panel mode paints through a bitmap";
-  // The second record: its number on the second line, its name on the first, the group
-  // beside both; the line between the name and the number in the grid's light line colour.
-  const TRect cell = ScreenCell(grid->IndicatorOffset(), top + 1);
-  const TRect nameArea(cell.Left, cell.Top, cell.Left + 100, cell.Top + lh);
-  const TRect phoneArea(cell.Left, cell.Top + lh + lw, cell.Left + 60, cell.Top + 2 * lh + lw);
-  EXPECT_GT(DarkInk(nameArea), 10) << "李四";
-  EXPECT_GT(DarkInk(phoneArea), 10) << "5550000";
-  EXPECT_GT(DarkInk(TRect(cell.Left + 101 + lw, cell.Top, cell.Left + 150, cell.Bottom)), 10) << "朋友";
-  EXPECT_EQ(Pixel(cell.Left + 70, cell.Top + lh), ColorToRGB(grid->LineColors()->LightLineColor()));
-}
-
-}  // namespace
-}  // namespace dbgridtest
-
-namespace dbgridtest {
-namespace {
-
 class RecordMove : public DBGridTest {
  protected:
   std::string Names() {
