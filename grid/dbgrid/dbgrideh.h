@@ -427,6 +427,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // A client point as a point of the panel cell of grid row ARow (the scroll offset
   // counted), and a column's panel place as a client rectangle.
   TPoint RowPanelPointOf(int X, int Y, int ARow);
+  // The column under a client point in grid cell Cell: in row panel mode the panel column
+  // there, else the cell's column; nil when none.
+  TColumnEh* ColumnAtPoint(int X, int Y, TGridCoord Cell);
   TRect RowPanelColumnRect(TColumnEh* Column, int ARow, bool Data);
   TGridOptionsEh GetSizingOptions();
   void DetectRowPanelSizingLine(int X, int Y, TGridStateEh& State, int& Index, int& Pos, int& Ofs,

@@ -70,7 +70,7 @@ void TCustomDBGridEh::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
   else if (type.RowPart == TCellTypeEh::RowPartData && rowPanel_->Active())
     PaintRowPanelDataCell(ACol, ARow, type, AState, r, areaCol, areaRow);
   else if (type.RowPart == TCellTypeEh::RowPartData) PaintDataCell(ACol, ARow, type, AState, r, areaCol, areaRow);
-  else if (rowPanel_->Active() && ARow == 0) PaintRowPanelTitleCell(ACol, ARow, type, AState, r, areaCol, areaRow);
+  else if (rowPanel_->Active()) PaintRowPanelTitleCell(ACol, ARow, type, AState, r, areaCol, areaRow);
   else PaintTitleCell(ACol, ARow, type, AState, r, areaCol, areaRow);
 }
 

@@ -125,8 +125,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       OptimizeSelectedColumnsWidth(columns_->GetColumn(sized));
       fitted = true;
     } else if (cell.X >= indicatorOffset_ && cell.Y >= top && cell.Y < RowCount()) {
-      TColumnEh* c = rowPanel_->Active() ? PanelColumnAtPoint(RowPanelPointOf(X, Y, cell.Y), false)
-                                         : columns_->GetColumn(RawToDataColumn(cell.X));
+      TColumnEh* c = ColumnAtPoint(X, Y, cell);
       const TColumnKindEh kind = c ? c->GetColumnType() : ckPlain;
       if ((kind == ckImageList || kind == ckCheckBox) && c->DblClickNextVal())
         c->StepValue(Shift.Contains(ssShift) ? -1 : 1);
@@ -171,6 +170,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     return;
   }
 
+  if (rowPanel_->Active() && cell.X >= indicatorOffset_ && cell.Y == top - 1 && FilterRowCount() > 0 &&
+      !IsDesigning()) {
+    // A press in a panel's filter cell shows the filter row's editor over that column.
+    TColumnEh* c = ColumnAtPoint(X, Y, cell);
+    if (c && ColumnHasFilterCell(c->Index())) ShowFilterEditor(c->Index());
+    return;
+  }
   if (cell.Y >= 0 && cell.Y < top && cell.X >= indicatorOffset_ && !IsDesigning() && counts &&
       RawToDataColumn(cell.X) < columns_->Count()) {
     if (stFilter_->Visible() && stFilter_->Location() == stflInTitleFilterEh && TitleFilterButtonMouseDown(cell, X, Y))
@@ -514,8 +520,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   const int dataCol = RawToDataColumn(cell.X);
   if (Button == mbLeft && cell.X >= indicatorOffset_ && dataCol < columns_->Count() && cell.Y >= 0) {
     const bool title = cell.Y < GetTopDataOffset();
-    TColumnEh* column =
-        rowPanel_->Active() ? PanelColumnAtPoint(RowPanelPointOf(X, Y, cell.Y), title) : columns_->GetColumn(dataCol);
+    TColumnEh* column = ColumnAtPoint(X, Y, cell);
     if (column && title) TitleClick(column);
     else if (column && cell.Y < RowCount()) CellClick(column);
   }

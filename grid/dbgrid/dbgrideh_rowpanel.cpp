@@ -290,6 +290,15 @@ TPoint TCustomDBGridEh::RowPanelPointOf(int X, int Y, int ARow) {
   return TPoint(X - cell.Left + LeftColOffset(), Y - cell.Top);
 }
 
+TColumnEh* TCustomDBGridEh::ColumnAtPoint(int X, int Y, TGridCoord Cell) {
+  if (Cell.X < indicatorOffset_ || Cell.Y < 0) return nullptr;
+  // Titles, filter cells and footers have the columns at their title places.
+  const bool titlePlaces = Cell.Y < GetTopDataOffset() || Cell.Y >= RowCount();
+  if (rowPanel_->Active()) return PanelColumnAtPoint(RowPanelPointOf(X, Y, Cell.Y), titlePlaces);
+  const int i = RawToDataColumn(Cell.X);
+  return i < columns_->Count() ? columns_->GetColumn(i) : nullptr;
+}
+
 TRect TCustomDBGridEh::RowPanelColumnRect(TColumnEh* Column, int ARow, bool Data) {
   const TRect cell = CellRect(indicatorOffset_, ARow);
   const TRect& t = Column->TitlePlacement;

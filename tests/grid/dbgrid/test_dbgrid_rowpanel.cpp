@@ -9,6 +9,7 @@
 #include "grid/base/dragwin.h"
 #include "grid/base/inplaceedit.h"
 #include "grid/base/toolctrls.h"
+#include "grid/dbgrid/filtereditor.h"
 #include "grid/services/gridlibado.h"
 #include "platform/core/owned.h"
 #include "platform/win/clock.h"
@@ -418,6 +419,27 @@ TEST_F(RowPanel, ADataPressMakesItsRecordAndColumnCurrentAndTheEditorTakesTheCol
   EXPECT_EQ(Pixel(row.Left + c->DataPlacementLeft + c->DataPlacementWidth - 3, row.Bottom - 4),
             ColorToRGB(clHighlight));
   EXPECT_EQ(Pixel(row.Left + 95, row.Top + 3), ColorToRGB(clWindow));
+}
+
+TEST_F(RowPanel, APressInThePanelsFilterRowEditsThatColumnsFilterThere) {
+  Open();
+  grid->STFilter()->SetVisible(true);
+  grid->STFilter()->SetLocal(true);
+  Pump();
+  const int row = Top() - 1;
+  ASSERT_EQ(grid->RowHeights(row), grid->RowPanelHeight()) << "the filter row is a panel too";
+  TColumnEh* c = Col("C");
+  ClickApart(At(row, c->TitlePlacement.Left + 10, 5));
+  TInplaceFilterEditEh* e = grid->InplaceFilterEditor();
+  ASSERT_TRUE(e && e->Visible());
+  EXPECT_EQ(grid->FilterColumn(), c->Index());
+  const TRect place = grid->RowPanelColumnRect(c, row, false);
+  EXPECT_EQ(e->Left(), place.Left + 1);
+  EXPECT_EQ(e->Top(), place.Top);
+  Type(u8"同事");
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(qry->RecordCount(), 2);
 }
 
 TEST_F(RowPanel, KeysMoveBetweenThePanelsColumns) {
