@@ -11,6 +11,7 @@
 #include "grid/base/toolctrls.h"
 #include "grid/dbgrid/filtereditor.h"
 #include "grid/services/gridlibado.h"
+#include "grid/services/memtablequery.h"
 #include "platform/core/owned.h"
 #include "platform/win/clock.h"
 
@@ -31,7 +32,7 @@ class RowPanel : public DBGridTest {
     InitGridLibADOUnit();
     if (!qry) OpenContacts("select id, 姓名, 号码1, 分组, 年龄 from book order by id", kPeopleSchema);
     qry->First();
-    NewGrid(w, h);
+    if (!form) NewGrid(w, h);
     for (const char* f : fields) grid->Columns()->Add()->SetFieldName(f);
     if (TColumnEh* a = Col("A")) a->SetWidth(100);
     if (TColumnEh* b = Col("B")) {
@@ -522,6 +523,60 @@ TEST_F(RowPanel, DraggingPastTheLeftEdgeScrollsThePanelEveryTick) {
   EXPECT_EQ(grid->LeftColOffset(), stopped);
   Up();
   EXPECT_EQ(grid->GridState(), gsNormal);
+}
+
+// Grouping over an in-memory query: the panel makes room for the group indent.
+TEST_F(RowPanel, AColumnDraggedIntoTheGroupPanelAndBackOutGroupsAndUngroups) {
+  testsupport::CreateDatabase(dbFile, kPeopleSchema);
+  con1 = new TADOConnection(nullptr);
+  con1->SetLoginPrompt(false);
+  con1->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbFile + ";");
+  con1->Open();
+  auto* mem = new TADOMemQueryEh(nullptr);
+  qry = mem;
+  mem->SetConnection(con1);
+  mem->SetCursorType(ctStatic);
+  mem->SQL()->SetText("select id, 姓名, 号码1, 分组, 年龄 from book order by id");
+  source = new TDataSource(nullptr);
+  source->SetDataSet(mem);
+  mem->Open();
+  NewGrid(500, 400);
+  grid->DataGrouping()->SetGroupPanelVisible(true);
+  grid->DataGrouping()->SetActive(true);
+  Open();
+  ASSERT_EQ(Lines(), "0:A C|1:B C");
+
+  DragTitle(Col("C"), 10, 5);
+  MoveTo(grid->ClientToScreen(TPoint(20, grid->GroupPanelHeight() / 2)));
+  Up();
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 1);
+  EXPECT_EQ(grid->GroupIndent(), 18);
+  EXPECT_EQ(Lines(), "0:A|1:B");
+  // The columns at the panel's left edge: titles over the indent, data after it.
+  for (const char* t : {"A", "B"}) {
+    EXPECT_EQ(Col(t)->TitlePlacement.Left, 0) << t;
+    EXPECT_EQ(Col(t)->TitlePlacement.Width(), Col(t)->Width() + 18) << t;
+    EXPECT_EQ(Col(t)->DataPlacementLeft, 18) << t;
+  }
+  EXPECT_EQ(grid->RowPanelWidth(), 118);
+  // Four groups, each a group row painted across the panel.
+  ASSERT_EQ(grid->DataGrouping()->Tree()->FlatNodeCount(), 4);
+  PaintNow();
+  EXPECT_GT(DarkInk(ScreenCell(grid->IndicatorOffset(), Top())), 10);
+
+  // The level's box dragged back into the titles, after A on line 0: the box comes out
+  // centred on the mouse, its top half a box (of two lines) above it.
+  const TRect box = grid->DataGrouping()->GetActiveGroupLevel(0)->LevelBoxRect;
+  AdvanceClock(1000);
+  Down(grid->ClientToScreen(TPoint((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2)));
+  MoveTo(At(0, 40, 5));
+  EXPECT_EQ(grid->GridState(), gsColMoving);
+  MoveTo(At(0, Col("A")->TitlePlacement.Right + 4, Col("C")->TitlePlacement.Height() / 2 + 5));
+  Up();
+  EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 0);
+  EXPECT_TRUE(Col("C")->Visible());
+  EXPECT_EQ(grid->GroupIndent(), 0);
+  EXPECT_EQ(Lines(), "0:A C|1:B C");
 }
 
 TEST_F(RowPanel, TheSettingsCopyOnlyTheModeAndRefuseOtherObjects) {
