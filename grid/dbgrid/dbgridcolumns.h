@@ -542,9 +542,13 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost, public IDropDown
   void SetInRowLinePos(int Value);
   int InRowLineHeight() const { return inRowLineHeight_ < 1 ? 1 : inRowLineHeight_; }
   void SetInRowLineHeight(int Value);
-  // The column's cell in row panel mode, computed by the row panel layout.
+  // The column's place in row panel mode, computed by the row panel layout, relative to
+  // the panel's top-left: its rectangle in title and footer panels, and its left and
+  // width in data panels (which leave the group indent to the group rows).
   TRect TitlePlacement;
   int DataPlacementLeft = 0, DataPlacementWidth = 0;
+  // The last panel line the column spans.
+  int InRowLastLine() const { return InRowLinePos() + InRowLineHeight() - 1; }
 
   // ---- values, text and editing
   TColumnKindEh GetColumnType();
@@ -743,6 +747,11 @@ class TDBGridColumnsEh : public TCollection {
   TColumnEh* BottommostColumn(TColumnEh* Column);
   TColumnEh* FirstTabColumn();
   TColumnEh* LastTabColumn();
+
+  // Row panel mode: places every column on its lines and sizes the panel; scales every
+  // width so that edges move in the proportion NewExtent / OldExtent.
+  void LayoutRowPanel();
+  void ScaleRowPanelWidths(int OldExtent, int NewExtent);
 
   TColumnEh* VertNavAnchor = nullptr;
 

@@ -271,7 +271,9 @@ TField* TCustomDBGridEh::GetCurrentField() {
   return columns_->GetColumn(i)->Field();
 }
 
-int TCustomDBGridEh::GetCurrentColumnIndex() const { return RawToDataColumn(Col()); }
+int TCustomDBGridEh::GetCurrentColumnIndex() const {
+  return rowPanel_ && rowPanel_->Active() ? rowPanelColumnIndex_ : RawToDataColumn(Col());
+}
 
 void TCustomDBGridEh::SetCurrentColumnIndex(int Value) { MoveToColumn(Value, 0, false); }
 
@@ -803,12 +805,12 @@ int TCustomDBGridEh::EditorMaxLength() {
 }
 
 AnsiString TCustomDBGridEh::EditorMaskFor(int ACol, int) {
-  const int i = RawToDataColumn(ACol);
+  const int i = rowPanel_->Active() ? GetCurrentColumnIndex() : RawToDataColumn(ACol);
   return i >= 0 && i < columns_->Count() ? columns_->GetColumn(i)->GetEditMask() : AnsiString();
 }
 
 AnsiString TCustomDBGridEh::EditorTextFor(int ACol, int) {
-  const int i = RawToDataColumn(ACol);
+  const int i = rowPanel_->Active() ? GetCurrentColumnIndex() : RawToDataColumn(ACol);
   if (!dataLink_->Active() || i < 0 || i >= columns_->Count()) return AnsiString();
   return columns_->GetColumn(i)->GetEditorText();
 }

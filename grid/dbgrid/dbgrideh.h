@@ -142,27 +142,34 @@ enum TDBGridMouseStateEh : Byte {
   dmsGroupLevelDown = 10
 };
 
-BRI_ENUM(TRowPanelTabNavigationTypeEh, rpntRowToRowEh, rpntLeftToRightPriorityEh)
+// What Up and Down do in row panel mode: move between records, or between the columns of
+// the panel (and past its top or bottom line to the next record).
+BRI_ENUM(TGridRowPanelNavKeysNavigationTypeEh, rpntRowToRowEh, rpntCellToCellEh)
+// The order Tab walks the panel's columns in: their collection order, which is by place
+// with columns above first; or line by line, left to right.
+BRI_ENUM(TGridRowPanelTabNavigationTypeEh, rpntUpToDownPriorityEh, rpntLeftToRightPriorityEh)
 
 // Row panel mode: each record drawn as one panel in which the columns stand on lines.
 class TGridRowPanelEh : public TPersistent {
   BRI_CLASS(TGridRowPanelEh, TPersistent)
  public:
   explicit TGridRowPanelEh(TCustomDBGridEh* AGrid) : grid_(AGrid) {}
+  // Only Active is taken from another row panel.
   void Assign(TPersistent* Source) override;
   bool Active() const { return active_; }
   void SetActive(bool Value);
-  TRowPanelTabNavigationTypeEh TabNavigationType() const { return tabNavigationType_; }
-  void SetTabNavigationType(TRowPanelTabNavigationTypeEh Value) { tabNavigationType_ = Value; }
-  // The panel's size as the last layout placed the columns.
-  int Width() const;
-  int Height() const;
+  TGridRowPanelNavKeysNavigationTypeEh NavKeysNavigationType() const { return navKeysNavigationType_; }
+  void SetNavKeysNavigationType(TGridRowPanelNavKeysNavigationTypeEh Value) { navKeysNavigationType_ = Value; }
+  TGridRowPanelTabNavigationTypeEh TabNavigationType() const { return tabNavigationType_; }
+  void SetTabNavigationType(TGridRowPanelTabNavigationTypeEh Value) { tabNavigationType_ = Value; }
+  TCustomDBGridEh* Grid() const { return grid_; }
   static void Publish(TPublisher<TGridRowPanelEh>& p);
 
  private:
-  TCustomDBGridEh* grid_;
   bool active_ = false;
-  TRowPanelTabNavigationTypeEh tabNavigationType_ = rpntRowToRowEh;
+  TCustomDBGridEh* grid_;
+  TGridRowPanelNavKeysNavigationTypeEh navKeysNavigationType_ = rpntRowToRowEh;
+  TGridRowPanelTabNavigationTypeEh tabNavigationType_ = rpntUpToDownPriorityEh;
 };
 
 // The grid's footer aggregate engine. It is off until the grid or the user switches it
@@ -398,16 +405,107 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void PaintOutBoundaryArea(const TRect& R) override;
   int DraggedLevelIndex = -1;
 
-  // ---- row panel mode (dbgrideh_rowpanel.cpp)
-  // Places every column on its lines and sizes the panel.
-  void LayoutRowPanel();
+  // ---- row panel mode (dbgrideh_rowpanel.cpp, dbgrideh_rowpanelmouse.cpp)
+  // The panel's size as the last layout placed the columns.
   int RowPanelWidth() const { return rowPanelWidth_; }
   int RowPanelHeight() const { return rowPanelHeight_; }
+  // The collection index of the current column inside the panel.
+  int RowPanelColumnIndex() const { return rowPanelColumnIndex_; }
+  void SetRowPanelColumnIndex(int Index);
+  // Scrolls the panel by pixels so that the column's data place is in view.
+  void ScrollRowPanelColumnIntoView(int Index);
+  // Re-indexes the columns by their place: left, then top, hidden ones first.
+  void SortColumnsByPanelPosition();
   virtual void PaintRowPanelTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
                                       const TRect& ARect, int AreaCol, int AreaRow);
   virtual void PaintRowPanelDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
                                      const TRect& ARect, int AreaCol, int AreaRow);
+  virtual void PaintRowPanelFooterCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
+                                       const TRect& ARect, int AreaCol, int AreaRow);
+  // The visible column under a point relative to the panel cell's top-left (its title
+  // place, or its data place), lines after it included; nil when none.
+  TColumnEh* PanelColumnAtPoint(TPoint P, bool InTitle);
+  // The visible column whose title place holds the point, and that place in R.
+  TColumnEh* RowPanelColumnAtPos(TPoint P, TRect& R, bool WithLines);
+  // A client point as a point of the panel cell of grid row ARow (the scroll offset
+  // counted), and a column's panel place as a client rectangle.
+  TPoint RowPanelPointOf(int X, int Y, int ARow);
+  // The column under a client point in grid cell Cell: in row panel mode the panel column
+  // there, else the cell's column; nil when none.
+  TColumnEh* ColumnAtPoint(int X, int Y, TGridCoord Cell);
+  TRect RowPanelColumnRect(TColumnEh* Column, int ARow, bool Data);
+  TGridOptionsEh GetSizingOptions();
+  void DetectRowPanelSizingLine(int X, int Y, TGridStateEh& State, int& Index, int& Pos, int& Ofs,
+                                const TGridDrawInfoEh& Info);
+  bool IsRowPanelTitlePoint(int X, int Y);
+  void SizingLineRange(const TGridDrawInfoEh& Info, int& From, int& To) override;
+  bool HorzPixelScrolling() override;
+  bool VertPixelScrolling() override;
+  void ShowEditor() override;
+  void HideEditor() override;
+  void UpdateEditor() override;
+  void CommitEditorText() override;
+  TRect EditorCellRect(int ACol, int ARow) override;
+  // Up, Down, Left and Right move between the panel's columns.
+  bool RowPanelCellToCell() const {
+    return rowPanel_->Active() && rowPanel_->NavKeysNavigationType() == rpntCellToCellEh;
+  }
+  // Up and Down between the panel's columns; past the top or bottom line to the record
+  // before or after.
+  void RowPanelVertKeyDown(bool Down, TShiftState Shift);
+  // Left and Right between the columns of a panel line.
+  void RowPanelHorzKeyDown(bool Forward);
+  // The mouse in the panel: presses and releases on titles and data.
+  void RowPanelTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void RowPanelDataMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void RowPanelCellMouseDown(TColumnEh* Column, TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void RowPanelDataMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void RowPanelSizeOrTitleUp(TColumnEh* Column, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void RowPanelCellMouseUp(TColumnEh* Column, TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+  // The sizing line under a point, found on a fresh layout.
+  TGridStateEh SizingLineAt(int X, int Y, int& Index, int& Pos, int& Ofs);
+  // Widens a column up to the next column right of it on its lines, or to the panel's edge.
+  void StretchRowPanelColumn(int Index);
+  // The width W with the sized column's edge moved onto another column's right edge when
+  // it comes within 3 pixels of it.
+  int SnapPanelColumnWidth(int Index, int W, int X);
+  // Dragging a panel column to another place.
+  bool RowPanelDragStartTest(int X, int Y);
+  virtual void BeginRowPanelColumnMove(TShiftState Shift, int X, int Index, int Y);
+  virtual void BeginColumnMove(TShiftState Shift, int X, const TRect& Rect, int Index, int Y);
+  // A column (of grouping level Level, or -1) dragged out of the group panel goes on as
+  // a panel drag, its box centred on the mouse.
+  void BeginRowPanelDragOut(TColumnEh* Column, int Level, TShiftState Shift, int X, int Y);
+  virtual void DragColumn(TShiftState Shift, int X, int Y);
+  void RowPanelAutoScroll(int X);
+  void ShowMoveMark();
+  virtual void EndColumnDrag(TShiftState Shift, int X, int Y, bool Drop);
+  // The highest collection index of the columns whose right edge does not pass the
+  // target's, the dragged column not counted; -1 stays -1.
+  int AdjustDropTarget(int Target);
+  // A press in a data cell (or panel column) R: shows the editor when it is wanted there,
+  // and hands a press on the edit buttons' strip to the editor's button under it.
+  void PressEditButtonStrip(TColumnEh* Column, const TRect& R, int X, int Y, bool SameCell);
+  int MovingColumnTarget() const { return movingColumnTarget_; }
+  int MovingColumnLine() const { return movingColumnLine_; }
+  const TRect& DragBoxRect() const { return dragBoxRect_; }
+  TShiftState MouseDownShift() const { return mouseDownShift_; }
+  // The grouping level whose box is being dragged back out of the group panel; -1 none.
+  int DragOutGroupLevel = -1;
 
+ private:
+  int rowPanelWidth_ = 0, rowPanelHeight_ = 0;
+  int rowPanelColumnIndex_ = 0;
+  // The panel column and grid row the editor was last loaded for; -1 none.
+  int rowPanelEditorCol_ = -1, rowPanelEditorRow_ = -1;
+  int movingColumnTarget_ = -1, movingColumnLine_ = 0;
+  TRect dragBoxRect_;
+  TPoint dragBoxOffset_;
+  TShiftState mouseDownShift_;
+  bool designButtonDown_ = false;
+
+ public:
   // ---- painting through a bitmap, tree nodes, cell edges and moving records by their
   //      indicator (dbgrideh_paint.cpp, dbgrideh_tree.cpp, dbgrideh_recordmove.cpp)
   virtual bool NeedsBufferedPaint();
@@ -1051,7 +1149,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   int vTitleMargin_ = 10;
   int contraColCountProp_ = 0;
   int savedActiveRecord_ = -1;
-  int rowPanelWidth_ = 0, rowPanelHeight_ = 0;
   // painting through a bitmap and moving records
   void WMPaint(TWMPaint& Message);
   bool bufferedPaint_ = false;
@@ -1172,6 +1269,8 @@ class TDBGridEh : public TCustomDBGridEh {
  public:
   explicit TDBGridEh(TComponent* AOwner) : TCustomDBGridEh(AOwner) {}
   TDBGridEh(TComponent* AOwner, TEmbeddedGridEh Tag) : TCustomDBGridEh(AOwner, Tag) {}
+  // Takes another panel's settings; nil while loading switches the panel on.
+  void SetRowPanel(TGridRowPanelEh* Value);
   static void Publish(TPublisher<TDBGridEh>& p);
 };
 

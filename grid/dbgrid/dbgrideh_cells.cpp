@@ -64,11 +64,13 @@ void TCustomDBGridEh::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
     }
   }
   if (type.ColPart == TCellTypeEh::ColPartIndicator) PaintIndicatorCell(ACol, ARow, type, AState, r, areaCol, areaRow);
+  else if (type.RowPart == TCellTypeEh::RowPartFooter && rowPanel_->Active())
+    PaintRowPanelFooterCell(ACol, ARow, type, AState, r, areaCol, areaRow);
   else if (type.RowPart == TCellTypeEh::RowPartFooter) PaintFooterCell(ACol, ARow, type, AState, r, areaRow, areaCol);
   else if (type.RowPart == TCellTypeEh::RowPartData && rowPanel_->Active())
     PaintRowPanelDataCell(ACol, ARow, type, AState, r, areaCol, areaRow);
   else if (type.RowPart == TCellTypeEh::RowPartData) PaintDataCell(ACol, ARow, type, AState, r, areaCol, areaRow);
-  else if (rowPanel_->Active() && ARow == 0) PaintRowPanelTitleCell(ACol, ARow, type, AState, r, areaCol, areaRow);
+  else if (rowPanel_->Active()) PaintRowPanelTitleCell(ACol, ARow, type, AState, r, areaCol, areaRow);
   else PaintTitleCell(ACol, ARow, type, AState, r, areaCol, areaRow);
 }
 
@@ -294,7 +296,7 @@ void TCustomDBGridEh::PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, T
   }
 
   TRect r = ARect;
-  ds.Down = pressedTitleCol_ == ACol && titleButtonDown_;
+  ds.Down = pressedTitleCol_ == ACol && titleButtonDown_ && (!rowPanel_->Active() || pressedColumn_ == AreaCol);
   THeadTreeNode* leaf = nullptr;
   if (IsMultiTitleActive() && AreaCol < static_cast<int>(leafColumns_.size()))
     leaf = leafColumns_[static_cast<size_t>(AreaCol)].Leaf;

@@ -292,7 +292,9 @@ void TCustomDBGridEh::PaintDataCell(int ACol, int ARow, TCellTypeEh /*CellType*/
   column->GetCellParams(false, p);
 
   TRect r = ARect;
-  if (groupNode && groupIndent_ > 0 && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column) {
+  // A panel paints the indent once for the whole record.
+  if (groupNode && groupIndent_ > 0 && !rowPanel_->Active() && visibleColumns_->Count() > 0 &&
+      visibleColumns_->Items(0) == column) {
     PaintGroupIndent(ARect, AreaRow, groupNode->Level());
     r.Left = std::min(r.Right, r.Left + groupIndent_);
   }

@@ -104,9 +104,11 @@ void TCustomDBGridEh::UpdateFilterEditor(bool SetValue) {
     return;
   }
   const int raw = DataToRawColumn(filterColumn_);
-  TRect r = CellRect(raw, GetTopDataOffset() - 1);
-  r.Left += 1;
   TColumnEh* column = columns_->GetColumn(filterColumn_);
+  // In row panel mode the editor covers its column's place in the panel.
+  TRect r = rowPanel_->Active() ? RowPanelColumnRect(column, GetTopDataOffset() - 1, false)
+                                : CellRect(raw, GetTopDataOffset() - 1);
+  r.Left += 1;
   if (column->STFilter()->ToggleInProgress) {
     filterEditor_->PlaceAt(r);
     return;

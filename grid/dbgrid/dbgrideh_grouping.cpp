@@ -554,7 +554,12 @@ void TCustomDBGridEh::DragTitleOverGroupPanel(TShiftState Shift, int X, int Y) {
   }
   // Out of the band downwards: an ordinary column move of that column.
   TColumnEh* column = groupDragColumn_;
+  const int level = DraggedLevelIndex;
   DropTitleOnGroupPanel(Shift, X, false, Y);
+  if (column && rowPanel_->Active() && optionsEh_.Contains(dghColumnMove)) {
+    BeginRowPanelDragOut(column, level, Shift, X, Y);
+    return;
+  }
   if (!column || !column->Visible() || !optionsEh_.Contains(dghColumnMove)) return;
   const int raw = DataToRawColumn(column->Index());
   if (raw < 0 || raw >= ColCount()) return;

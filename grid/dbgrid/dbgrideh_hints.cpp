@@ -89,9 +89,8 @@ void TCustomDBGridEh::CMHintShowPause(TMessage& Message) {
   if (!m.Pause()) return;
   const TPoint p = HitTest();
   const TGridCoord cell = CellAtClientPoint(p.X, p.Y);
-  const int dataCol = RawToDataColumn(cell.X);
-  if (cell.X < indicatorOffset_ || cell.Y < 0 || dataCol >= columns_->Count()) return;
-  TColumnEh* column = columns_->GetColumn(dataCol);
+  TColumnEh* column = ColumnAtPoint(p.X, p.Y, cell);
+  if (!column) return;
   const TRect r = CellRect(cell.X, cell.Y);
   const TPoint inCell(p.X - r.Left, p.Y - r.Top);
   bool processed = false;
@@ -116,22 +115,25 @@ void TCustomDBGridEh::CMHintShow(TMessage& Message) {
   if (Message.Result != 0 || !info) return;
   const TPoint p = HitTest();
   const TGridCoord cell = CellAtClientPoint(p.X, p.Y);
-  const int dataCol = RawToDataColumn(cell.X);
-  if (cell.X < indicatorOffset_ || cell.Y < 0 || dataCol >= columns_->Count()) return;
-  TColumnEh* column = columns_->GetColumn(dataCol);
+  TColumnEh* column = ColumnAtPoint(p.X, p.Y, cell);
+  if (!column) return;
+  const int dataCol = column->Index();
   TColumnTitleEh* title = column->Title();
+  const int top = GetTopDataOffset();
+  // In row panel mode a hint belongs to the column's place in the panel.
+  const TRect place = rowPanel_->Active() ? RowPanelColumnRect(column, cell.Y, cell.Y >= top && cell.Y < RowCount())
+                                          : CellRect(cell.X, cell.Y);
   const bool titleRow = cell.Y == TitleRowCount() - 1;
   if (titleRow && !title->Hint().empty()) {
     info->HintStr = GetShortHint(title->Hint());
-    info->CursorRect = CellRect(cell.X, cell.Y);
+    info->CursorRect = place;
     return;
   }
   if (MouseCapture() || GetKeyState(VK_CONTROL) < 0) return;
 
-  TRect r = CellRect(cell.X, cell.Y);
+  TRect r = place;
   if (column->UseRightToLeftAlignment()) r = TRect(ClientWidth() - r.Right, r.Top, ClientWidth() - r.Left, r.Bottom);
   int cellEnd = column->Width() + r.Left;
-  const int top = GetTopDataOffset();
   AnsiString text;
   TAlignment alignment = taLeftJustify;
   bool wrap = false;

@@ -5,6 +5,7 @@
 #include "grid/base/inplaceedit.h"
 #include "grid/base/memtable.h"
 #include "grid/base/popuplists.h"
+#include "grid/base/toolctrls.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/griddatalink.h"
@@ -127,7 +128,12 @@ void TCustomDBGridEh::MoveToColumn(int Index, int Direction, bool Select) {
       if (GetCurrentColumnIndex() != before) return;
     }
     if (!options_.Contains(dgAlwaysShowEditor)) HideEditor();
-    if (!rowPanel_->Active() && !options_.Contains(dgRowSelect)) SetCol(DataToRawColumn(Index));
+    if (rowPanel_->Active()) {
+      SetRowPanelColumnIndex(Index);
+      if (ThemesActive()) InvalidateTopRows();
+    } else if (!options_.Contains(dgRowSelect)) {
+      SetCol(DataToRawColumn(Index));
+    }
     const TColumnKindEh kind = columns_->GetColumn(Index)->GetColumnType();
     if (kind != ckImageList && kind != ckCheckBox && options_.Contains(dgAlwaysShowEditor) && !filterEditorActive_)
       ShowEditor();
@@ -185,14 +191,8 @@ void TCustomDBGridEh::TabStep(bool Forward) {
   // The end of the row: the next record, at its first tab column.
   if (Forward) NextRecordStep(false, {});
   else PriorRecordStep(false, {});
-  const int count = columns_->Count();
-  for (int k = 0; k < count; ++k) {
-    TColumnEh* c = columns_->GetColumn(Forward ? k : count - 1 - k);
-    if (c->CanTabInto()) {
-      SetCurrentColumnIndex(c->Index());
-      return;
-    }
-  }
+  if (TColumnEh* c = Forward ? columns_->FirstTabColumn() : columns_->LastTabColumn())
+    SetCurrentColumnIndex(c->Index());
 }
 
 // ---------------------------------------------------------------------------------
@@ -449,20 +449,23 @@ void TCustomDBGridEh::PlainKeyDown(Word& Key, TShiftState Shift) {
         MoveToColumn(GetCurrentColumnIndex() + d, d, true);
       } else {
         ClearSelectionIfWanted();
-        MoveToColumn(GetCurrentColumnIndex() + d, d, false);
+        if (RowPanelCellToCell()) RowPanelHorzKeyDown(d > 0);
+        else MoveToColumn(GetCurrentColumnIndex() + d, d, false);
       }
       break;
     }
     case VK_UP: {
       // Up on the first record enters the filter row under the titles.
       TDataSet* ds = dataLink_->DataSet();
-      if (Shift.Empty() && FilterRowCount() > 0 && (ds->Bof() || ds->RecNo() == 1)) SetFilterEditorShown(true);
+      if (RowPanelCellToCell()) RowPanelVertKeyDown(false, Shift);
+      else if (Shift.Empty() && FilterRowCount() > 0 && (ds->Bof() || ds->RecNo() == 1)) SetFilterEditorShown(true);
       else PriorRecordStep(true, Shift);
       break;
     }
     case VK_DOWN:
       if (rowDetailPanel_->Visible()) break;
-      NextRecordStep(true, Shift);
+      if (RowPanelCellToCell()) RowPanelVertKeyDown(true, Shift);
+      else NextRecordStep(true, Shift);
       break;
     case VK_INSERT:
       // Shift+Insert pastes with the clipboard actions.

@@ -107,7 +107,7 @@ void TCustomDBGridEh::ApplyColumnWidths() {
   UpdateGroupIndent();
   const bool colLines = options_.Contains(dgColLines);
   if (rowPanel_->Active()) {
-    if (indicatorOffset_ < FullColCount()) SetColWidths(indicatorOffset_, rowPanel_->Width());
+    if (indicatorOffset_ < FullColCount()) SetColWidths(indicatorOffset_, rowPanelWidth_);
     for (int c = indicatorOffset_ + 1; c < FullColCount(); ++c) SetColWidths(c, colLines ? -1 : 0);
   } else {
     for (int i = 0; i < columns_->Count(); ++i) {
@@ -189,6 +189,14 @@ void TCustomDBGridEh::InternalLayout() {
     }
   }
 
+  if (HandleAllocated()) {
+    // The panel places the columns (also outside row panel mode, so that the places are
+    // there when it is switched on), and in row panel mode their order follows it.
+    UpdateGroupIndent();
+    columns_->LayoutRowPanel();
+    SortColumnsByPanelPosition();
+  }
+
   visibleColumns_->Clear();
   for (int i = 0; i < columns_->Count(); ++i)
     if (columns_->GetColumn(i)->Visible()) visibleColumns_->Add(columns_->GetColumn(i));
@@ -235,6 +243,11 @@ void TCustomDBGridEh::InternalLayout() {
     rowLines_ = (defaultRowHeight_ - extra) / th;
     rowHeight_ = extra;
   }
+  if (rowPanel_->Active() && rowPanelHeight_ > 0) {
+    // A record is as high as its panel.
+    defaultRowHeight_ = rowPanelHeight_;
+    rowHeightsUpdatePending_ = true;
+  }
   if (defaultRowHeight_ > static_cast<int>(std::nearbyint(editButtonWidth_ * 3.0 / 2)))
     editButtonHeight_ = ButtonHeightFromWidth(editButtonWidth_, Flat());
   else
@@ -261,15 +274,14 @@ void TCustomDBGridEh::InternalLayout() {
     if (HandleAllocated()) UpdateVertScrollBar();
   }
 
-  if (HandleAllocated()) LayoutRowPanel();
-  if (rowPanel_->Active()) {
-    // Records and titles are as high as the panel.
-    defaultRowHeight_ = std::max(defaultRowHeight_, rowPanelHeight_);
-    titleRowHeight_ = std::max(titleRowHeight_, rowPanelHeight_);
-  }
   ApplyColumnWidths();
 
-  if (autoFitColWidths_ && !ComponentState().Contains(csDesigning) && HandleAllocated() && vis > 0) {
+  if (autoFitColWidths_ && !ComponentState().Contains(csDesigning) && HandleAllocated() && rowPanel_->Active()) {
+    UpdateVertScrollBar();
+    // The panel's columns share the client width in proportion.
+    const int w = ClientWidth() - (HasIndicator() ? ColWidths(0) : 0) - (options_.Contains(dgColLines) ? 1 : 0);
+    columns_->ScaleRowPanelWidths(rowPanelWidth_ + GridLineWidth(), w);
+  } else if (autoFitColWidths_ && !ComponentState().Contains(csDesigning) && HandleAllocated() && vis > 0) {
     UpdateVertScrollBar();
     std::vector<bool> fitFixed(static_cast<size_t>(vis), false);
     int avail = 0, assigned = 0;
@@ -327,6 +339,7 @@ void TCustomDBGridEh::InternalLayout() {
       titleRoot_->BuildFromColumns(this);
       titleRowHeight_ = CalcHeadTreeHeight(titleRoot_) - (optionsEh_.Contains(dghFixed3D) ? 1 : 3);
     }
+    if (rowPanel_->Active()) titleRowHeight_ = rowPanelHeight_;
   }
 
   ApplyColumnWidths();

@@ -38,8 +38,11 @@ bool TCustomDBGridEh::PointBelowParentTitles(int X, int Y, TGridCoord Cell) {
 void TCustomDBGridEh::UpdateHotCell(int X, int Y) {
   if (mouseState_ == dmsGroupLevelDown) return;
   const TGridCoord cell = CellAtClientPoint(X, Y);
-  const bool down = InClient(this, X, Y) && cell.X == pressedTitleCol_ && cell.Y == 0 &&
-                    PointBelowParentTitles(X, Y, cell);
+  bool down = InClient(this, X, Y) && cell.X == pressedTitleCol_ && cell.Y == 0 && PointBelowParentTitles(X, Y, cell);
+  if (down && rowPanel_->Active()) {
+    const TColumnEh* c = PanelColumnAtPoint(RowPanelPointOf(X, Y, cell.Y), true);
+    down = c && c->Index() == pressedColumn_;
+  }
   if (down == titleButtonDown_) return;
   titleButtonDown_ = down;
   if (HandleAllocated()) InvalidateRow(0);
@@ -76,6 +79,9 @@ void TCustomDBGridEh::DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button
 
 void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbRight) SetMouseCapture(true);
+  if (IsDesigning()) designButtonDown_ = true;
+  DragOutGroupLevel = -1;
+  mouseDownShift_ = Shift;
   downCell_ = TGridCoord(-1, -1);
   pressedColumn_ = -1;
   mouseDownPos_ = TPoint(X, Y);
@@ -90,6 +96,10 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   const int top = GetTopDataOffset();
   // A press anywhere but on the button that opened it closes the grid's filter list.
   if (filterListShown_ && !PtInRect(pressedFilterButtonRect_, TPoint(X, Y))) CloseFilterPopupList(false);
+  if (rowPanel_->Active() && cell.X >= indicatorOffset_ && cell.Y >= 0 && cell.Y < TitleRowCount()) {
+    RowPanelTitleMouseDown(Button, Shift, X, Y);
+    return;
+  }
 
   if (GroupingActive() && cell.Y >= top && cell.Y < RowCount() && cell.X >= indicatorOffset_) {
     TGroupDataTreeNodeEh* node = dataGrouping_->Tree()->GetFlatNode(cell.Y - top);
@@ -99,11 +109,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     }
   }
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
-    TGridDrawInfoEh info;
-    ComputeLayoutInfo(info);
-    TGridStateEh state = gsNormal;
     int index = -1, pos = 0, ofs = 0;
-    DetectSizingLine(X, Y, state, index, pos, ofs, info);
+    TGridStateEh state = SizingLineAt(X, Y, index, pos, ofs);
     if (state != gsColSizing) {
       int column = -1;
       if (FrozenSizingLineTest(X, Y, pos, ofs, column) == 6) {
@@ -118,8 +125,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       OptimizeSelectedColumnsWidth(columns_->GetColumn(sized));
       fitted = true;
     } else if (cell.X >= indicatorOffset_ && cell.Y >= top && cell.Y < RowCount()) {
-      TColumnEh* c = columns_->GetColumn(RawToDataColumn(cell.X));
-      const TColumnKindEh kind = c->GetColumnType();
+      TColumnEh* c = ColumnAtPoint(X, Y, cell);
+      const TColumnKindEh kind = c ? c->GetColumnType() : ckPlain;
       if ((kind == ckImageList || kind == ckCheckBox) && c->DblClickNextVal())
         c->StepValue(Shift.Contains(ssShift) ? -1 : 1);
     }
@@ -163,6 +170,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     return;
   }
 
+  if (rowPanel_->Active() && cell.X >= indicatorOffset_ && cell.Y == top - 1 && FilterRowCount() > 0 &&
+      !IsDesigning()) {
+    // A press in a panel's filter cell shows the filter row's editor over that column.
+    TColumnEh* c = ColumnAtPoint(X, Y, cell);
+    if (c && ColumnHasFilterCell(c->Index())) ShowFilterEditor(c->Index());
+    return;
+  }
   if (cell.Y >= 0 && cell.Y < top && cell.X >= indicatorOffset_ && !IsDesigning() && counts &&
       RawToDataColumn(cell.X) < columns_->Count()) {
     if (stFilter_->Visible() && stFilter_->Location() == stflInTitleFilterEh && TitleFilterButtonMouseDown(cell, X, Y))
@@ -203,6 +217,17 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     return;
   }
   if (Button == mbLeft && (TryBeginRecordMove(X, Y, false) || TreeNodeButtonClick(X, Y, false))) return;
+  if (rowPanel_->Active() && cell.Y >= top && cell.Y < RowCount() && cell.X >= indicatorOffset_ &&
+      dataLink_->Active()) {
+    if (filterEditorActive_) HideFilterEditor();
+    {
+      BeginUpdate();
+      auto unlock = Finally([this] { EndUpdate(); });
+      RowPanelDataMouseDown(Button, Shift, X, Y);
+    }
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
   if (cell.Y >= top && cell.Y < RowCount()) {
     // A press in the data gives the input back from the filter row.
     if (filterEditorActive_) HideFilterEditor();
@@ -305,23 +330,7 @@ void TCustomDBGridEh::DataRowMouseDown(TMouseButton Button, TShiftState Shift, i
     if (Button != mbLeft || onIndicator || !onData) {
       InvalidateEditors();
     } else {
-      TColumnEh* column = columns_->GetColumn(dataCol);
-      const TRect r = CellRect(Cell.X, Cell.Y);
-      const int w = column->EditButtonsWidth();
-      const TRect strip = column->UseRightToLeftAlignment() ? TRect(r.Left, r.Top, r.Left + w, r.Bottom)
-                                                             : TRect(r.Right - w, r.Top, r.Right, r.Bottom);
-      const bool inStrip = w > 0 && PtInRect(strip, TPoint(X, Y));
-      if (options_.Contains(dgAlwaysShowEditor) || inStrip || sameCell) ShowEditor();
-      if (InplaceEditor() && InplaceEditor()->Visible() && inStrip) {
-        StopTracking();
-        const TPoint sp = ClientToScreen(TPoint(X, Y));
-        HWND target = WindowFromPoint(POINT{sp.X, sp.Y});
-        if (target && target != Handle()) {
-          POINT cp{sp.X, sp.Y};
-          ::ScreenToClient(target, &cp);
-          SendMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cp.X & 0xFFFF, cp.Y & 0xFFFF));
-        }
-      }
+      PressEditButtonStrip(columns_->GetColumn(dataCol), CellRect(Cell.X, Cell.Y), X, Y, sameCell);
     }
   }
   TControl::MouseDown(Button, Shift, X, Y);
@@ -344,6 +353,14 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
     const int row = CellAtPoint(X, Y, info).Y;
     if (row >= FixedRows() && row <= info.Vert.LastFullVisibleCell + 1) RecordDragTimerMove(Y, row, TPoint(X, Y), info);
     TCustomGridEh::MouseMove(Shift, X, Y);
+    return;
+  }
+  if (RowPanelDragStartTest(X, Y)) {
+    BeginRowPanelColumnMove(Shift, X, pressedColumn_, Y);
+    return;
+  }
+  if (rowPanel_->Active() && MouseCapture() && GridState() == gsColMoving) {
+    DragColumn(Shift, X, Y);
     return;
   }
   if (GridState() == gsColMoving && dataGrouping_->GroupPanelVisible() && Y >= 0 && Y < GroupPanelHeight()) {
@@ -447,7 +464,20 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     TControl::MouseUp(Button, Shift, X, Y);
     return;
   }
+  designButtonDown_ = false;
   const TGridCoord cell = CellAtClientPoint(X, Y);
+  if (rowPanel_->Active()) {
+    // A drag ends wherever it is dropped, on the titles too.
+    if (GridState() == gsColMoving) {
+      EndColumnDrag(Shift, X, Y, true);
+      return;
+    }
+    if (GridState() == gsRowSizing || GridState() == gsColSizing ||
+        (cell.X >= indicatorOffset_ && cell.Y >= 0 && cell.Y < TitleRowCount())) {
+      RowPanelTitleMouseUp(Button, Shift, X, Y);
+      return;
+    }
+  }
   if (selectionDragPending_) {
     selectionDragPending_ = false;
     if (Shift.Contains(ssCtrl) && options_.Contains(dgRowSelect) && dataLink_->Active())
@@ -494,17 +524,22 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   if (InplaceEditor() && InplaceEditor()->Visible() && PtInRect(InplaceEditor()->BoundsRect(), TPoint(X, Y))) return;
   const int dataCol = RawToDataColumn(cell.X);
   if (Button == mbLeft && cell.X >= indicatorOffset_ && dataCol < columns_->Count() && cell.Y >= 0) {
-    if (cell.Y < GetTopDataOffset()) TitleClick(columns_->GetColumn(dataCol));
-    else if (cell.Y < RowCount()) {
+    TColumnEh* column = ColumnAtPoint(X, Y, cell);
+    if (column && cell.Y < GetTopDataOffset()) TitleClick(column);
+    else if (column && cell.Y < RowCount()) {
       // A press on a tree node's indent was no click on the cell.
       if (TreeNodeButtonClick(X, Y, true)) {
         RowSizedByMouse = false;
         return;
       }
-      CellClick(columns_->GetColumn(dataCol));
+      CellClick(column);
     }
   }
   RowSizedByMouse = false;
+  if (rowPanel_->Active() && cell.X >= indicatorOffset_ && cell.Y >= GetTopDataOffset() && cell.Y < RowCount()) {
+    RowPanelDataMouseUp(Button, Shift, X, Y);
+    return;
+  }
   if (!rowPanel_->Active() && cell == downCell_ && cell.X >= indicatorOffset_ && dataCol < columns_->Count() &&
       cell.Y >= GetTopDataOffset() && cell.Y < RowCount()) {
     TColumnEh* c = columns_->GetColumn(dataCol);

@@ -97,6 +97,10 @@ bool TCustomDBGridEh::DispatchOwnMessage(TMessage& Message) {
       if (Message.Result == -1 &&
           (!columns_->IsCustomized() && (dataLink_->UsesDefaultFields() || !dataLink_->Active())))
         Message.Result = 0;
+      // Panel columns are dragged in the designer too.
+      if (Message.Result == 0 && rowPanel_->Active() && columns_->IsCustomized() &&
+          IsRowPanelTitlePoint(m.XPos(), m.YPos()))
+        Message.Result = -1;
       return true;
     }
     default: return false;
@@ -225,6 +229,18 @@ void TCustomDBGridEh::WMSetCursor(TMessage& Message) {
 
 void TCustomDBGridEh::DetectSizingLine(int X, int Y, TGridStateEh& State, int& Index, int& Pos, int& Ofs,
                                        const TGridDrawInfoEh& Info) {
+  if (rowPanel_->Active()) {
+    // The title panel has a sizing line at the right and the bottom of every column.
+    const TGridOptionsEh opts = GetSizingOptions();
+    const int x = UseRightToLeftAlignment() ? ClientWidth() - X : X;
+    if ((opts.Contains(goRowSizing) || opts.Contains(goColSizing)) && x > Info.Horz.FrozenBoundary &&
+        Y <= Info.Vert.FrozenBoundary) {
+      State = gsNormal;
+      Index = -1;
+      DetectRowPanelSizingLine(X, Y, State, Index, Pos, Ofs, Info);
+      return;
+    }
+  }
   TCustomGridEh::DetectSizingLine(X, Y, State, Index, Pos, Ofs, Info);
   if (State == gsColSizing) {
     const TGridAxisDrawInfoEh& h = Info.Horz;
@@ -247,7 +263,9 @@ void TCustomDBGridEh::DetectSizingLine(int X, int Y, TGridStateEh& State, int& I
 }
 
 void TCustomDBGridEh::CancelMouseOperation() {
+  if (rowPanel_->Active() && GridState() == gsColMoving) EndColumnDrag({}, 0, 0, false);
   TCustomGridEh::CancelMouseOperation();
+  designButtonDown_ = false;
   StopTracking();
   if (mouseState_ != dmsNone) StopScrollTimer();
   mouseState_ = dmsNone;
@@ -268,13 +286,18 @@ void TCustomDBGridEh::WMTimer(TMessage& Message) {
     TimerScroll();
     return;
   }
-  if (id == GridAutoScrollTimerId && mouseState_ == dmsMoveRecords) {
+  if (id == GridAutoScrollTimerId &&
+      (mouseState_ == dmsMoveRecords || (rowPanel_->Active() && GridState() == gsColMoving))) {
     POINT sp;
     GetCursorPos(&sp);
     const TPoint p = ScreenToClient(TPoint(sp.X, sp.Y));
-    TGridDrawInfoEh info;
-    ComputeLayoutInfo(info);
-    RecordDragTimerMove(p.Y, CellAtPoint(p.X, p.Y, info).Y, p, info);
+    if (mouseState_ == dmsMoveRecords) {
+      TGridDrawInfoEh info;
+      ComputeLayoutInfo(info);
+      RecordDragTimerMove(p.Y, CellAtPoint(p.X, p.Y, info).Y, p, info);
+    } else {
+      DragColumn(KeyboardStateToShiftState(), p.X, p.Y);
+    }
     return;
   }
   if (id == IncSearchTimerIdEh) {

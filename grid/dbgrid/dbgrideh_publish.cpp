@@ -226,6 +226,7 @@ void TColumnTitleEh::Publish(TPublisher<TColumnTitleEh>& p) {
 
 void TGridRowPanelEh::Publish(TPublisher<TGridRowPanelEh>& p) {
   p.Prop("Active", &TGridRowPanelEh::Active, &TGridRowPanelEh::SetActive);
+  p.Prop("NavKeysNavigationType", &TGridRowPanelEh::NavKeysNavigationType, &TGridRowPanelEh::SetNavKeysNavigationType);
   p.Prop("TabNavigationType", &TGridRowPanelEh::TabNavigationType, &TGridRowPanelEh::SetTabNavigationType);
 }
 

@@ -696,5 +696,14 @@ void TCustomDBGridEh::MoveToCell(int ACol, int ARow, bool AMoveAnchor) {
     if (ACol != Col()) TCustomGridEh::MoveToCell(ACol, Row(), AMoveAnchor);
     return;
   }
+  if (rowPanel_->Active()) {
+    // The single wide column is never scrolled to its left edge; the panel keeps its
+    // current column in view instead.
+    SetCurrentCell(ACol, ARow, AMoveAnchor, false, true);
+    ScrollRowPanelColumnIntoView(GetCurrentColumnIndex());
+    UpdateEditor();
+    Click();
+    return;
+  }
   TCustomGridEh::MoveToCell(ACol, ARow, AMoveAnchor);
 }
