@@ -958,18 +958,16 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Butt
 
 int TCustomDBGridEh::GetDataRowHeight(int DataRow) {
   if (!dataLink_->Active()) return defaultRowHeight_;
-  if (GroupingActive()) {
+  SelectRecordForRow(DataRow);
+  auto done = Finally([&] { RestoreActiveRecord(); });
+  if (GroupingActive() && dataGrouping_->Tree()->FlatNodeCount() > 0)
     if (TGroupDataTreeNodeEh* node = dataGrouping_->Tree()->GetFlatNode(DataRow)) return node->GetRowHeight();
-  }
-  const int saved = dataLink_->ActiveRecord();
-  dataLink_->SetActiveRecord(DataRow);
-  auto done = Finally([&] { dataLink_->SetActiveRecord(saved); });
   return CalcAutoRowHeight();
 }
 
 int TCustomDBGridEh::CalcAutoRowHeight() {
   int h = 0;
-  for (int i = 0; i < columns_->Count(); ++i) h = std::max(h, columns_->GetColumn(i)->CalcRowHeight());
+  for (int i = 0; i < visibleColumns_->Count(); ++i) h = std::max(h, visibleColumns_->Items(i)->CalcRowHeight());
   if (OnGetRowHeight) OnGetRowHeight(this, h);
   return h;
 }
@@ -978,18 +976,18 @@ void TCustomDBGridEh::ApplyRowHeight(int DataRow) {
   int h = GetDataRowHeight(DataRow);
   if (rowDetailPanel_->Active() && rowDetailPanel_->Visible() && IsActiveRow(DataRow)) h += rowDetailPanel_->Height();
   const int row = DataRow + GetTopDataOffset();
-  if (row < RowCount()) SetRowHeights(row, h);
+  if (row >= 0 && row < RowCount()) SetRowHeights(row, h);
 }
 
 void TCustomDBGridEh::UpdateAllRowHeights() {
-  if (GroupingActive() && memTable_ && dataLink_->Active()) {
-    // Group rows have their own height; a collapsed grouping shows few rows.
+  if (dataLink_->Active() && memTable_ && !memTable_->MemTableIsTreeList()) {
+    // Each row of an in-memory table has the height its record (or group row) needs.
     BeginUpdateLock();
     auto done = Finally([&] { EndUpdateLock(); });
-    for (int i = 0; i < GetDataRowCount(); ++i) ApplyRowHeight(i);
+    const int rows = std::min(GetDataRowCount(), RowCount() - GetTopDataOffset());
+    for (int i = 0; i < rows; ++i) ApplyRowHeight(i);
     return;
   }
-  // Row heights per record need an in-memory table; every data row has the default.
   if (RowCount() > GetTopDataOffset()) SetRowHeights(GetTopDataOffset(), defaultRowHeight_);
   UpdateRowCount();
   UpdateVertScrollBar();
@@ -1001,12 +999,15 @@ void TCustomDBGridEh::GroupingStructureChanged() {
   UpdateAllRowHeights();
 }
 
-bool TCustomDBGridEh::GetCurrentRowHighlight(int DataRow, TFont* AFont, TColor& Background, bool Selected) {
-  const bool current = IsActiveRow(DataRow);
-  if (!(current || Selected)) return false;
+bool TCustomDBGridEh::GetCurrentRowHighlight(TColumnEh*, int ARow, TFont* AFont, TColor& Background,
+                                             TGridDrawState State) {
+  const bool current = ARow == Row();
   const bool focused = IsGridFocused();
-  if (!(options_.Contains(dgAlwaysShowSelection) || current || (focused && optionsEh_.Contains(dghHighlightFocus))))
+  if (!(State.Contains(gdSelected) || current)) return false;
+  if (!(options_.Contains(dgAlwaysShowSelection) || current || (HandleAllocated() && GetFocus() == Handle() &&
+                                                                  optionsEh_.Contains(dghHighlightFocus))))
     return false;
+  if (layoutLock_ != 0) return false;
   if (focused) {
     Background = clHighlight;
     if (AFont) AFont->SetColor(clHighlightText);

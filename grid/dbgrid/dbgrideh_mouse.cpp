@@ -36,7 +36,10 @@ bool TCustomDBGridEh::PointBelowParentTitles(int X, int Y, TGridCoord Cell) {
 }
 
 void TCustomDBGridEh::UpdateHotCell(int X, int Y) {
-  if (mouseState_ == dmsGroupLevelDown) return;
+  if (mouseState_ == dmsGroupLevelDown) {
+    UpdatePressedLevelBox(X, Y);
+    return;
+  }
   const TGridCoord cell = CellAtClientPoint(X, Y);
   const bool down = InClient(this, X, Y) && cell.X == pressedTitleCol_ && cell.Y == 0 &&
                     PointBelowParentTitles(X, Y, cell);
@@ -76,6 +79,7 @@ void TCustomDBGridEh::DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button
 
 void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbRight) SetMouseCapture(true);
+  DraggedLevelIndex = -1;
   downCell_ = TGridCoord(-1, -1);
   pressedColumn_ = -1;
   mouseDownPos_ = TPoint(X, Y);
@@ -209,7 +213,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     TGroupDataTreeNodeEh* node = GroupingActive() ? dataGrouping_->Tree()->GetFlatNode(cell.Y - top) : nullptr;
     if (node && node->IsGroup())
       GroupRowMouseDown(Button, Shift, X, Y);
-    else if (Button == mbLeft && IsOnRowDetailButton(X, cell))
+    else if (Button == mbLeft && IsOnDataCellButton(Button, Shift, X, Y))
       RowDetailButtonMouseDown(cell);
     else
       DataRowMouseDown(Button, Shift, X, Y, cell);
@@ -335,6 +339,10 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
   lastMousePos_ = TPoint(X, Y);
   if (mouseState_ == dmsDragToGroupPanel) {
     DragTitleOverGroupPanel(Shift, X, Y);
+    return;
+  }
+  if (mouseState_ == dmsGroupLevelDown) {
+    GroupLevelDownMouseMove(Shift, X, Y);
     return;
   }
   if (mouseState_ == dmsMoveRecords) {

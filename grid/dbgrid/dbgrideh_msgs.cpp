@@ -246,6 +246,8 @@ void TCustomDBGridEh::DetectSizingLine(int X, int Y, TGridStateEh& State, int& I
 }
 
 void TCustomDBGridEh::CancelMouseOperation() {
+  // A drag over the group panel ends without a drop.
+  if (mouseState_ == dmsDragToGroupPanel) DropTitleOnGroupPanel({}, -1, false, -1);
   TCustomGridEh::CancelMouseOperation();
   StopTracking();
   if (mouseState_ != dmsNone) StopScrollTimer();
@@ -253,8 +255,10 @@ void TCustomDBGridEh::CancelMouseOperation() {
 }
 
 bool TCustomDBGridEh::MayEndColumnMove(int& From, int& To, TPoint MousePt) {
-  // A grouping level dragged back into the titles comes with the data grouping.
-  return TCustomGridEh::MayEndColumnMove(From, To, MousePt);
+  const bool result = TCustomGridEh::MayEndColumnMove(From, To, MousePt);
+  // A grouping level dragged back into the titles is dissolved; its column shows again.
+  if (DraggedLevelIndex >= 0) DissolveDraggedGroupLevel();
+  return result;
 }
 
 // ---------------------------------------------------------------------------------

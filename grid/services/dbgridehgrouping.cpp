@@ -300,20 +300,16 @@ void TGridGroupDataTreeEh::RecordInserted(int RecordIndex) {
   IMemTableEh* table = dataGroups_->MemTable();
   ShiftRecordIndexes(RecordIndex, 1);
   TDataSet* ds = dataGroups_->Grid() ? HostDataSet(dataGroups_->Grid()) : nullptr;
-  const bool inserting = ds && ds->State() == dsInsert && table && table->InstantReadCurRowNum() == RecordIndex;
+  // The record the data set stands on is the one it inserts (a table that tells of it
+  // only once posted is no longer inserting then).
+  const bool inserting = ds && table && table->InstantReadCurRowNum() == RecordIndex;
   TGroupDataTreeNodeEh* node;
   {
     TRecordReadGuard read(table, RecordIndex);
     TGroupKeyValuesEh keys = dataGroups_->ReadKeyValues(RecordIndex);
-    const TGroupKeyValuesEh& given = dataGroups_->NewRecordKeyValues();
-    if (inserting && !given.empty()) {
-      // The new record joins the group it was inserted in.
-      for (int i = 0; i < dataGroups_->ActiveGroupLevelCount() && i < static_cast<int>(given.size()); ++i) {
-        if (TField* f = dataGroups_->ActiveColumn(i)->HostField()) f->SetValue(given[i]);
-        keys[i] = given[i];
-      }
-      dataGroups_->ClearNewRecordKeyValues();
-    }
+    // The new record joins the group it was inserted in.
+    if (inserting && ds->State() == dsInsert && !dataGroups_->NewRecordKeyValues().empty())
+      dataGroups_->ApplyNewRecordKeyValues(&keys);
     PlaceRecord(keys, RecordIndex);
     node = FindDataNode(RecordIndex);
   }
@@ -642,6 +638,17 @@ TGroupKeyValuesEh TGridDataGroupsEh::GetRecordKeyValues(int RecordIndex) {
     return ReadKeyValues(RecordIndex);
   }
   return ReadKeyValues(RecordIndex);
+}
+
+void TGridDataGroupsEh::ApplyNewRecordKeyValues(TGroupKeyValuesEh* Keys) {
+  TGroupKeyValuesEh given;
+  given.swap(newRecordKeyValues_);
+  const int n = std::min(ActiveGroupLevelCount(), static_cast<int>(given.size()));
+  for (int i = 0; i < n; ++i) {
+    TField* f = activeColumns_[i]->HostField();
+    if (f && f->CanModify()) f->SetValue(given[i]);
+    if (Keys && i < static_cast<int>(Keys->size())) (*Keys)[i] = given[i];
+  }
 }
 
 void TGridDataGroupsEh::RebuildActiveLevels() {
