@@ -784,6 +784,12 @@ bool TCustomDBGridEh::EditorMayModify() {
 
 bool TCustomDBGridEh::EditorMayShow() {
   if (layoutLock_ != 0 || !TCustomGridEh::EditorMayShow()) return false;
+  // A group row has no cell of its own: an editor there would write into the first
+  // record of the group (a typed keypad "*" among them).
+  if (GroupingActive() && currentGroupNode_ && currentGroupNode_->IsGroup()) {
+    HideEditor();
+    return false;
+  }
   const int i = GetCurrentColumnIndex();
   const bool forbidBySelection = selection_->SelectionType() != gstNon &&
                                  optionsEh_.Contains(dghClearSelection) && allowedSelections_.Contains(gstRectangle);

@@ -171,7 +171,8 @@ void TCustomDBGridEh::UpdateTableRowCount() {
   SetContraRowCount(footerRowCount_);
   for (int i = 0; i < footerRowCount_; ++i) SetRowHeights(RowCount() + i, defaultRowHeight_);
   // Every table row is a grid row; the table's own notifications are not awaited for it.
-  SetDefaultRowHeight(defaultRowHeight_);
+  // Rows keep the heights their records gave them; only a new default drops them.
+  if (DefaultRowHeight() != defaultRowHeight_) SetDefaultRowHeight(defaultRowHeight_);
   if (options_.Contains(dgTitles)) SetRowHeights(0, titleRowHeight_);
   const int rows = dataLink_->Active() ? GetDataRowCount() : 0;
   SetRowCountKeepCurrent(std::max(1, rows) + top);
