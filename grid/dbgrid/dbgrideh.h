@@ -559,6 +559,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   int CalcMaxTopLeftCell(bool Rows);
   int GetVisibleDataRowCount() { return VisibleRowCount(); }
   void SyncTableCurrentRow(int Distance);
+  // After the current row changed: the editor's text and the top row of hidden duplicates.
+  void RefreshAfterRowChange(int OldTop);
   void RequestFetch(bool FreshLayout);
   void StepAnchor(int Directions) override;
   void RowHeightsChanged() override;

@@ -56,6 +56,8 @@ void TCustomDBGridEh::HostGroupStructureChanged() {
 }
 
 void TCustomDBGridEh::HostApplyGroupNodeRowHeight(TGroupDataTreeNodeEh* Node) {
+  // The record changed: the height it needs is measured again.
+  Node->InvalidateRowHeight();
   const int i = dataGrouping_->Tree()->FlatIndexOf(Node);
   if (i >= 0) ApplyRowHeight(i);
 }
@@ -326,13 +328,7 @@ void TCustomDBGridEh::GotoGroupNode(TGroupDataTreeNodeEh* Node, bool MoveAnchor)
     InvalidateEditors();
     InvalidateRow(row);
     SyncDataSetToGroupRow();
-    const int i = GetCurrentColumnIndex();
-    if (EditorMode() && i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->GetEditorText() != EditText)
-      InvalidateEditors();
-    if (AnyColumnHidesDuplicates() && TopRow() != oldTop) {
-      InvalidateRow(TopRow());
-      InvalidateRow(oldTop);
-    }
+    RefreshAfterRowChange(oldTop);
     return;
   }
   SyncDataSetToGroupRow();

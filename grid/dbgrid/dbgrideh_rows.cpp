@@ -269,17 +269,22 @@ void TCustomDBGridEh::SyncTableCurrentRow(int /*Distance*/) {
         InvalidateEditors();
         InvalidateRow(r);
       }
-      const int i = GetCurrentColumnIndex();
-      if (EditorMode() && i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->GetEditorText() != EditText)
-        InvalidateEditors();
-      if (AnyColumnHidesDuplicates() && TopRow() != oldTop) {
-        InvalidateRow(TopRow());
-        InvalidateRow(oldTop);
-      }
+      RefreshAfterRowChange(oldTop);
     }
   }
   InvalidateFooters();
   UpdateVertScrollBar();
+}
+
+void TCustomDBGridEh::RefreshAfterRowChange(int OldTop) {
+  const int i = GetCurrentColumnIndex();
+  if (EditorMode() && i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->GetEditorText() != EditText)
+    InvalidateEditors();
+  // Hidden duplicates show again in a new top row.
+  if (AnyColumnHidesDuplicates() && TopRow() != OldTop) {
+    InvalidateRow(TopRow());
+    InvalidateRow(OldTop);
+  }
 }
 
 void TCustomDBGridEh::RecordsScrolled(int Distance) {

@@ -283,9 +283,11 @@ TEST_F(Grouping, ANewRecordTakesTheKeysOfTheGroupItIsInsertedIn) {
 TEST_F(Grouping, ThreeLevelsStandAsAStaircaseAndTheBandGrows) {
   GroupByGroupThenCompany();
   const int twoLevels = grid->GroupPanelHeight();
-  const TRect second = grid->DataGrouping()->GetActiveGroupLevel(1)->LevelBoxRect;
-  DragTitleToPanel("姓名", second.Right + 20);
+  // Dropped left of the first box's centre, the title becomes the first level.
+  DragTitleToPanel("姓名", 2);
   ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 3);
+  EXPECT_EQ(grid->DataGrouping()->GetActiveGroupLevel(0)->Column()->HostColumn(), Column("姓名"));
+  EXPECT_EQ(Tree()->FlatNodeCount(), 1000) << "one group per name";
   EXPECT_EQ(grid->GroupIndent(), 54);
   TCanvas* c = grid->Canvas();
   c->Font()->Assign(grid->Font());
