@@ -964,8 +964,15 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Butt
 
 int TCustomDBGridEh::GetDataRowHeight(int DataRow) {
   if (!dataLink_->Active()) return defaultRowHeight_;
+  // Measuring may happen while a row is selected for drawing: that selection stays.
+  const int outerRecord = savedActiveRecord_;
+  TGroupDataTreeNodeEh* outerNode = drawingGroupNode_;
   SelectRecordForRow(DataRow);
-  auto done = Finally([&] { RestoreActiveRecord(); });
+  auto done = Finally([&] {
+    RestoreActiveRecord();
+    savedActiveRecord_ = outerRecord;
+    drawingGroupNode_ = outerNode;
+  });
   if (GroupingActive() && dataGrouping_->Tree()->FlatNodeCount() > 0)
     if (TGroupDataTreeNodeEh* node = dataGrouping_->Tree()->GetFlatNode(DataRow)) return node->GetRowHeight();
   return CalcAutoRowHeight();

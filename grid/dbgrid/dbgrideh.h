@@ -403,6 +403,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void GroupLevelDownMouseMove(TShiftState Shift, int X, int Y);
   // A level box dragged out of the band into the titles: its column shows again, the level goes.
   void DissolveDraggedGroupLevel();
+  // A column goes: the levels that group by it are left without a column.
+  void ColumnGroupingGoing(TColumnEh* Column);
   // The in-title filter button of a title cell or a level box (Rect): its place, and
   // whether Point lies on it.
   bool PointInTitleFilterButton(TPoint Point, const TRect& ARect, TRect& ButtonRect, TColumnEh* Column);

@@ -787,6 +787,14 @@ void TCustomDBGridEh::DropTitleOnGroupPanel(TShiftState, int X, bool Drop, int) 
   if (index != dragged) level->SetIndex(index);
 }
 
+void TCustomDBGridEh::ColumnGroupingGoing(TColumnEh* Column) {
+  if (!dataGrouping_ || IsDestroying()) return;
+  if (groupDragColumn_ == Column) groupDragColumn_ = nullptr;
+  TGridDataGroupLevelsEh* levels = dataGrouping_->GroupLevels();
+  for (int i = 0; i < levels->Count(); ++i)
+    if (levels->Items(i)->Column() == static_cast<IColumnEhHost*>(Column)) levels->Items(i)->SetColumn(nullptr);
+}
+
 void TCustomDBGridEh::DissolveDraggedGroupLevel() {
   const int dragged = DraggedLevelIndex;
   DraggedLevelIndex = -1;

@@ -696,8 +696,10 @@ void TDBGridEhDataGroupLevelEh::SetColumnName(const AnsiString& Value) {
     columnName_ = Value;
     return;
   }
+  // Value may be the kept name itself.
+  const AnsiString name = Value;
   columnName_.clear();
-  SetColumn(grid->HostFindColumnByName(Value));
+  SetColumn(grid->HostFindColumnByName(name));
 }
 
 void TDBGridEhDataGroupLevelEh::LevelChanged() {
@@ -737,10 +739,17 @@ void TDBGridEhDataGroupLevelEh::GetGroupRowText(TGroupDataTreeNodeEh* Node, Ansi
 
 void TDBGridEhDataGroupLevelEh::Publish(TPublisher<TDBGridEhDataGroupLevelEh>& p) {
   using L = TDBGridEhDataGroupLevelEh;
-  p.Prop("ColumnName", &L::ColumnName, &L::SetColumnName);
-  p.Prop("ParentColor", &L::ParentColor, &L::SetParentColor);
-  p.Prop("ParentFont", &L::ParentFont, &L::SetParentFont);
+  p.Prop("ColumnName", &L::ColumnName, &L::SetColumnName).Stored(true);
+  p.Object("Font", &L::Font).Stored([](TObject* o) { return !static_cast<L*>(o)->ParentFont(); });
+  p.Prop("Color", &L::Color, &L::SetColor).NoDefault().Stored([](TObject* o) {
+    return !static_cast<L*>(o)->ParentColor();
+  });
+  p.Prop("ParentColor", &L::ParentColor, &L::SetParentColor).Default(1);
+  p.Prop("ParentFont", &L::ParentFont, &L::SetParentFont).Default(1);
   p.Prop("SortOrder", &L::SortOrder, &L::SetSortOrder);
+  p.Event("OnGetKeyValue", &L::OnGetKeyValue);
+  p.Event("OnGetKeyValueAsText", &L::OnGetKeyValueAsText);
+  p.Event("OnGetGroupRowText", &L::OnGetGroupRowText);
 }
 
 TDBGridEhDataGroupsEh::TDBGridEhDataGroupsEh(IDBGridEhHost* AGrid)
@@ -786,8 +795,13 @@ void TDBGridEhDataGroupsEh::ResolveColumnNames() {
 void TDBGridEhDataGroupsEh::Publish(TPublisher<TDBGridEhDataGroupsEh>& p) {
   using G = TDBGridEhDataGroupsEh;
   p.Prop("Active", &G::Active, &G::SetActive);
-  p.Prop("DefaultStateExpanded", &G::DefaultStateExpanded, &G::SetDefaultStateExpanded);
+  p.Prop("Color", &G::Color, &G::SetColor).NoDefault().Stored([](TObject* o) {
+    return !static_cast<G*>(o)->ParentColor();
+  });
+  p.Object("Font", &G::Font).Stored([](TObject* o) { return !static_cast<G*>(o)->ParentFont(); });
+  p.Object("GroupLevels", &G::GroupLevels);
   p.Prop("GroupPanelVisible", &G::GroupPanelVisible, &G::SetGroupPanelVisible);
-  p.Prop("ParentColor", &G::ParentColor, &G::SetParentColor);
-  p.Prop("ParentFont", &G::ParentFont, &G::SetParentFont);
+  p.Prop("ParentColor", &G::ParentColor, &G::SetParentColor).Default(1);
+  p.Prop("ParentFont", &G::ParentFont, &G::SetParentFont).Default(1);
+  p.Prop("DefaultStateExpanded", &G::DefaultStateExpanded, &G::SetDefaultStateExpanded);
 }

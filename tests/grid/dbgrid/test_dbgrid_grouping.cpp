@@ -6,7 +6,9 @@
 #include "grid/services/datasetfeatures.h"
 #include "grid/services/gridlibado.h"
 #include "grid/services/memtablequery.h"
+#include "platform/core/formres.h"
 #include "platform/core/owned.h"
+#include "platform/win/clock.h"
 
 namespace dbgridtest {
 namespace {
@@ -51,6 +53,8 @@ class Grouping : public DBGridTest {
 
   // Presses a column's title and drags it into the group panel at panel x.
   void DragTitleToPanel(const char* field, int panelX) {
+    // Never the second press of a double click.
+    AdvanceClock(1000);
     const int raw = grid->DataToRawColumn(Column(field)->Index());
     const TRect title = grid->CellRect(raw, 0);
     const TPoint from = Screen(TPoint((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2));
@@ -536,6 +540,51 @@ TEST_F(Grouping, TheFilterButtonTakesTheRightEndAtMostHalfTheCell) {
   Pump();
   EXPECT_EQ(grid->TitleFilterButtonHitTest(TGridCoord(raw, 0), onButton, button), 8);
   EXPECT_EQ(grid->TitleFilterButtonHitTest(TGridCoord(raw, 0), TPoint(title.Left + 4, onButton.Y), button), 0);
+}
+
+TEST_F(Grouping, AFormKeepsTheGroupingAndTheDetailPanelSettings) {
+  grid->SetName("DBgrid");
+  // Columns of its own replace the default ones: a level of a column that went is left
+  // without one.
+  DragTitleToPanel("分组", 10);
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 1);
+  for (int i = 0; i < book->FieldCount(); ++i) grid->Columns()->Add()->SetFieldName(book->Fields()->Fields(i)->FieldName());
+  Pump();
+  EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 0);
+  EXPECT_FALSE(grid->DataGrouping()->IsGroupingActive());
+  PaintNow();
+  grid->DataGrouping()->GroupLevels()->Clear();
+  GroupByGroupThenCompany();
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 2);
+  TGridDataGroupLevelEh* second = grid->DataGrouping()->GroupLevels()->Items(1);
+  second->SetSortOrder(soDescEh);
+  second->SetColor(clYellow);
+  grid->RowDetailPanel()->SetActive(true);
+  grid->RowDetailPanel()->SetHeight(90);
+  grid->RowDetailPanel()->SetBevelKind(bkSoft);
+  const std::string text = WriteComponentToText(form);
+  EXPECT_EQ(text.find("Left = ", text.find("object RowDetailData")), std::string::npos)
+      << "the grid places its container";
+
+  RegisterDBGridEhClasses();
+  TForm* copy = new TForm(Application);
+  auto done = Finally([&] { copy->Free(); });
+  ReadComponentFromText(copy, text, "copy");
+  auto* g = dynamic_cast<TDBGridEh*>(copy->FindComponent("DBgrid"));
+  ASSERT_NE(g, nullptr);
+  TDBGridEhDataGroupsEh* grouping = g->DataGrouping();
+  EXPECT_TRUE(grouping->Active());
+  EXPECT_TRUE(grouping->GroupPanelVisible());
+  ASSERT_EQ(grouping->GroupLevels()->Count(), 2);
+  ASSERT_EQ(grouping->ActiveGroupLevelCount(), 2) << "levels bound by column name once loaded";
+  EXPECT_EQ(grouping->GetActiveGroupLevel(0)->Column()->HostFieldName(), "分组");
+  EXPECT_EQ(grouping->GetActiveGroupLevel(1)->Column()->HostFieldName(), "单位");
+  EXPECT_EQ(grouping->GroupLevels()->Items(1)->SortOrder(), soDescEh);
+  EXPECT_EQ(grouping->GroupLevels()->Items(1)->Color(), clYellow);
+  EXPECT_TRUE(grouping->GroupLevels()->Items(0)->ParentColor());
+  EXPECT_TRUE(g->RowDetailPanel()->Active());
+  EXPECT_EQ(g->RowDetailPanel()->Height(), 90);
+  EXPECT_EQ(g->RowDetailPanel()->BevelKind(), bkSoft);
 }
 
 TEST_F(Grouping, KeypadKeysOnAGroupRowExpandAndCollapse) {
