@@ -64,6 +64,7 @@ void TColumnEh::BeforeDestruction() {
     g->SortMarkedColumns()->Remove(this);
     g->VisibleColumns()->Remove(this);
     g->ColumnFilterGoing(this);
+    g->ColumnGroupingGoing(this);
     for (LeafColumnEntry& e : g->LeafColumns())
       if (e.Column == this) e.Column = nullptr;
   }

@@ -786,6 +786,12 @@ bool TCustomDBGridEh::EditorMayModify() {
 
 bool TCustomDBGridEh::EditorMayShow() {
   if (layoutLock_ != 0 || !TCustomGridEh::EditorMayShow()) return false;
+  // A group row has no cell of its own: an editor there would write into the first
+  // record of the group (a typed keypad "*" among them).
+  if (GroupingActive() && currentGroupNode_ && currentGroupNode_->IsGroup()) {
+    HideEditor();
+    return false;
+  }
   const int i = GetCurrentColumnIndex();
   const bool forbidBySelection = selection_->SelectionType() != gstNon &&
                                  optionsEh_.Contains(dghClearSelection) && allowedSelections_.Contains(gstRectangle);
@@ -930,18 +936,23 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Butt
 
 int TCustomDBGridEh::GetDataRowHeight(int DataRow) {
   if (!dataLink_->Active()) return defaultRowHeight_;
-  if (GroupingActive()) {
+  // Measuring may happen while a row is selected for drawing: that selection stays.
+  const int outerRecord = savedActiveRecord_;
+  TGroupDataTreeNodeEh* outerNode = drawingGroupNode_;
+  SelectRecordForRow(DataRow);
+  auto done = Finally([&] {
+    RestoreActiveRecord();
+    savedActiveRecord_ = outerRecord;
+    drawingGroupNode_ = outerNode;
+  });
+  if (GroupingActive() && dataGrouping_->Tree()->FlatNodeCount() > 0)
     if (TGroupDataTreeNodeEh* node = dataGrouping_->Tree()->GetFlatNode(DataRow)) return node->GetRowHeight();
-  }
-  const int saved = dataLink_->ActiveRecord();
-  dataLink_->SetActiveRecord(DataRow);
-  auto done = Finally([&] { dataLink_->SetActiveRecord(saved); });
   return CalcAutoRowHeight();
 }
 
 int TCustomDBGridEh::CalcAutoRowHeight() {
   int h = 0;
-  for (int i = 0; i < columns_->Count(); ++i) h = std::max(h, columns_->GetColumn(i)->CalcRowHeight());
+  for (int i = 0; i < visibleColumns_->Count(); ++i) h = std::max(h, visibleColumns_->Items(i)->CalcRowHeight());
   if (OnGetRowHeight) OnGetRowHeight(this, h);
   return h;
 }
@@ -950,18 +961,18 @@ void TCustomDBGridEh::ApplyRowHeight(int DataRow) {
   int h = GetDataRowHeight(DataRow);
   if (rowDetailPanel_->Active() && rowDetailPanel_->Visible() && IsActiveRow(DataRow)) h += rowDetailPanel_->Height();
   const int row = DataRow + GetTopDataOffset();
-  if (row < RowCount()) SetRowHeights(row, h);
+  if (row >= 0 && row < RowCount()) SetRowHeights(row, h);
 }
 
 void TCustomDBGridEh::UpdateAllRowHeights() {
-  if (GroupingActive() && memTable_ && dataLink_->Active()) {
-    // Group rows have their own height; a collapsed grouping shows few rows.
+  if (dataLink_->Active() && memTable_ && !memTable_->MemTableIsTreeList()) {
+    // Each row of an in-memory table has the height its record (or group row) needs.
     BeginUpdateLock();
     auto done = Finally([&] { EndUpdateLock(); });
-    for (int i = 0; i < GetDataRowCount(); ++i) ApplyRowHeight(i);
+    const int rows = std::min(GetDataRowCount(), RowCount() - GetTopDataOffset());
+    for (int i = 0; i < rows; ++i) ApplyRowHeight(i);
     return;
   }
-  // Row heights per record need an in-memory table; every data row has the default.
   if (RowCount() > GetTopDataOffset()) SetRowHeights(GetTopDataOffset(), defaultRowHeight_);
   UpdateRowCount();
   UpdateVertScrollBar();
@@ -973,12 +984,15 @@ void TCustomDBGridEh::GroupingStructureChanged() {
   UpdateAllRowHeights();
 }
 
-bool TCustomDBGridEh::GetCurrentRowHighlight(int DataRow, TFont* AFont, TColor& Background, bool Selected) {
-  const bool current = IsActiveRow(DataRow);
-  if (!(current || Selected)) return false;
+bool TCustomDBGridEh::GetCurrentRowHighlight(TColumnEh*, int ARow, TFont* AFont, TColor& Background,
+                                             TGridDrawState State) {
+  const bool current = ARow == Row();
   const bool focused = IsGridFocused();
-  if (!(options_.Contains(dgAlwaysShowSelection) || current || (focused && optionsEh_.Contains(dghHighlightFocus))))
+  if (!(State.Contains(gdSelected) || current)) return false;
+  if (!(options_.Contains(dgAlwaysShowSelection) || current || (HandleAllocated() && GetFocus() == Handle() &&
+                                                                  optionsEh_.Contains(dghHighlightFocus))))
     return false;
+  if (layoutLock_ != 0) return false;
   if (focused) {
     Background = clHighlight;
     if (AFont) AFont->SetColor(clHighlightText);

@@ -385,14 +385,17 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void GotoGroupNodeByKey(int RecordIndex, bool Exact);
   int MoveGroupRowBy(int Distance);
   void SyncDataSetToGroupRow();
+  // With grouping the new record takes the keys of the group the data set stands in.
   void InsertRecord();
   void AppendRecord();
+  void SetDataGrouping(TDBGridEhDataGroupsEh* Value) { dataGrouping_->Assign(Value); }
   TEvent<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* Node, AnsiString& GroupRowText)> OnDataGroupGetRowText;
 
   // ---- the group panel above the titles
   void UpdateGroupPanel();
   void CalcGroupPanelLayout();
   int GroupPanelHeight() const { return OutBoundaryData()->TopIndent(); }
+  void InvalidateGroupPanel();
   virtual void PaintGroupPanel(const TRect& ARect);
   virtual void PaintGroupLevelBox(const TRect& ARect, TGridDataGroupLevelEh* Level);
   virtual void GroupPanelMouseDown(bool& Handled, TShiftState Shift, int X, int Y);
@@ -402,6 +405,21 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void DropTitleOnGroupPanel(TShiftState Shift, int X, bool Drop, int Y);
   // The position among the active levels a drop at X goes to, and where the move line stands.
   int GroupPanelDropIndex(int X, TPoint& LinePos, int& LineHeight);
+  // The level box that the mouse is over, and whether over its filter button.
+  void TrackGroupPanelHotLevel(int X, int Y);
+  // The pressed box is drawn down while the mouse stays over it.
+  void UpdatePressedLevelBox(int X, int Y);
+  // A pressed box dragged further than 3 pixels starts a panel drag.
+  void GroupLevelDownMouseMove(TShiftState Shift, int X, int Y);
+  // A level box dragged out of the band into the titles: its column shows again, the level goes.
+  void DissolveDraggedGroupLevel();
+  // A column goes: the levels that group by it are left without a column.
+  void ColumnGroupingGoing(TColumnEh* Column);
+  // The in-title filter button of a title cell or a level box (Rect): its place, and
+  // whether Point lies on it.
+  bool PointInTitleFilterButton(TPoint Point, const TRect& ARect, TRect& ButtonRect, TColumnEh* Column);
+  // 8 when Point lies on the filter button of the title cell, else 0.
+  int TitleFilterButtonHitTest(TGridCoord Cell, TPoint Point, TRect& ButtonRect);
   void PaintOutBoundaryArea(const TRect& R) override;
   int DraggedLevelIndex = -1;
 
@@ -445,7 +463,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void HideEditor() override;
   void UpdateEditor() override;
   void CommitEditorText() override;
-  TRect EditorCellRect(int ACol, int ARow) override;
+  // The editor over the current column's place in the panel.
+  TRect RowPanelEditorRect(int ACol, int ARow);
+  // A point on the detail panel's sign in the column's place in the panel of row Cell.Y.
+  bool OnRowPanelDetailButton(TColumnEh* Column, TGridCoord Cell, int X, int Y);
   // Up, Down, Left and Right move between the panel's columns.
   bool RowPanelCellToCell() const {
     return rowPanel_->Active() && rowPanel_->NavKeysNavigationType() == rpntCellToCellEh;
@@ -542,11 +563,17 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void HostRowDetailPanelChanging(bool Show, bool& Allowed) override;
   void HostRowDetailPanelChanged(bool VisibleChanged) override;
   void UpdateRowDetailPanelBounds();
-  // The point (client X) lies on the detail sign of that cell's row.
-  bool IsOnRowDetailButton(int X, TGridCoord Cell);
+  // The sign strip at the left of a row's first data cell; the width it took (0: none).
+  virtual int PaintRowDetailArea(int ARow, const TRect& ARect, TGridDrawState State);
+  // The client point lies on the detail sign of a data cell's row.
+  virtual bool IsOnDataCellButton(TMouseButton Button, TShiftState Shift, int X, int Y);
+  // X and Y relative to the cell.
+  virtual bool IsOnRowDetailButton(TMouseButton Button, TShiftState Shift, int X, int Y, const TRect& ACellRect,
+                                   TColumnEh* Column, TGridCoord Cell);
+  TRect EditorCellRect(int ACol, int ARow) override;
   void RowDetailButtonMouseDown(TGridCoord Cell);
-  // The keypad keys that open and close the panel; true when the key was one of them.
-  bool RowDetailPanelKeyDown(Word Key);
+  // The panel's named control, else its first tab stop, takes the focus.
+  void FocusRowDetailPanel();
 
   // ---- locks
   void BeginUpdate();
@@ -655,6 +682,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   int CalcMaxTopLeftCell(bool Rows);
   int GetVisibleDataRowCount() { return VisibleRowCount(); }
   void SyncTableCurrentRow(int Distance);
+  // After the current row changed: the editor's text and the top row of hidden duplicates.
+  void RefreshAfterRowChange(int OldTop);
   void RequestFetch(bool FreshLayout);
   void StepAnchor(int Directions) override;
   void RowHeightsChanged() override;
@@ -800,6 +829,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool Value);
   TRowDetailPanelEh* RowDetailPanel() const { return rowDetailPanel_; }
+  void SetRowDetailPanel(TRowDetailPanelEh* Value) { rowDetailPanel_->Assign(Value); }
   TRowDetailPanelControlEh* RowDetailData() const { return rowDetailData_; }
   int RowHeight() const { return rowHeight_; }
   void SetRowHeight(int Value);
@@ -994,7 +1024,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
                                   TColor& Background, TFont* AFont);
   virtual bool GetSelectedCellHighlight(int ACol, int ARow, int DataCol, int DataRow, TGridDrawState& State,
                                         TColor& Background, TFont* AFont);
-  virtual bool GetCurrentRowHighlight(int DataRow, TFont* AFont, TColor& Background, bool Selected);
+  virtual bool GetCurrentRowHighlight(TColumnEh* Column, int ARow, TFont* AFont, TColor& Background,
+                                      TGridDrawState State);
   virtual void PaintFilterCell(int ACol, int ARow, bool& Result, TGridDrawState State, const TRect& R,
                                bool TitleColumn, int DataCol);
   virtual void PaintIndicatorImage(int Kind, int DY, int DX, const TRect& R);
@@ -1160,6 +1191,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   bool groupSyncing_ = false;
   TColumnEh* groupDragColumn_ = nullptr;
   int pressedGroupLevel_ = -1;
+  // While a level box is painted: 1 its filter button is hot, 0 not; -1 no box.
+  int groupBoxButtonState_ = -1;
+  void PaintGroupBands(const TRect& ARow, int RightEdge, int FlatIndex, int Level, TColor LineColor);
+  void GroupPanelMetrics(int& W, int& G, int& BoxHeight);
   bool embedded_ = false;
   bool readOnly_ = false;
   bool autoFitColWidths_ = false;

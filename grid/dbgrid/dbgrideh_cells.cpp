@@ -444,6 +444,10 @@ void TCustomDBGridEh::PaintTitleContent(TColumnEh* Column, const TRect& ARect, T
     } else if (filterListShown_ && filterListColumn_ == Column) {
       alpha = 0;
       hot = true;
+    } else if (groupBoxButtonState_ >= 0) {
+      // A level box of the group panel: hot by the panel's own tracking.
+      hot = groupBoxButtonState_ == 1;
+      alpha = hot ? 0 : State.Contains(gdHotTrack) ? 30 : 80;
     } else if (hotEditButton_ == 0 && hotCell.Y == 0 && State.Contains(gdHotTrack)) {
       alpha = 0;
       hot = true;
@@ -566,6 +570,7 @@ bool TCustomDBGridEh::IsHotTrackCell(int ACol, int ARow) {
 }
 
 void TCustomDBGridEh::TrackHotCell(int X, int Y) {
+  TrackGroupPanelHotLevel(X, Y);
   const TGridCoord old = HotCell();
   TCustomGridEh::TrackHotCell(X, Y);
   const TGridCoord hot = HotCell();

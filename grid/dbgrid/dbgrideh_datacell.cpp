@@ -302,18 +302,8 @@ void TCustomDBGridEh::PaintDataCell(int ACol, int ARow, TCellTypeEh /*CellType*/
     PaintTreeNodeArea(AreaCol, AreaRow, r, State);
     r.Left = std::min(r.Right, r.Left + GetTreeIndent());
   }
-  if (rowDetailPanel_->Active() && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column) {
-    bool hasDetail = true;
-    if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
-    // Rows without a detail panel keep the strip of the expand sign empty.
-    const TRect strip(r.Left, r.Top, std::min(r.Right, r.Left + 18), r.Bottom);
-    c->Brush()->SetColor(p->Background);
-    c->FillRect(strip);
-    if (hasDetail)
-      DrawTreeNodeElement(c, strip, rowDetailPanel_->Visible() && IsActiveRow(AreaRow) ? 3 : 7, false, 1.0, 1.0,
-                          false);
-    r.Left = strip.Right;
-  }
+  if (visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column)
+    r.Left = std::min(r.Right, r.Left + PaintRowDetailArea(ARow, r, State));
 
   bool processed = false;
   if (OnAdvDrawDataCell)

@@ -203,6 +203,7 @@ void TCustomDBGridEh::CloseFilterPopupList(bool Apply) {
     filterListShown_ = false;
     pressedFilterButtonRect_ = TRect();
     InvalidateTopRows();
+    InvalidateGroupPanel();
     if (Apply) {
       const int i = list->ItemIndex();
       if (TPopupListboxItemEh* item = list->ItemObject(i)) item->Execute(list, i);
@@ -243,10 +244,9 @@ bool TCustomDBGridEh::TitleFilterButtonMouseDown(TGridCoord Cell, int X, int Y) 
   const int index = RawToDataColumn(Cell.X);
   if (index < 0 || index >= columns_->Count()) return false;
   TColumnEh* column = columns_->GetColumn(index);
-  const TRect r = CellRect(Cell.X, Cell.Y);
-  if (EditButtonAtPos(Cell.X, Cell.Y, X - r.Left, Y - r.Top, column) != 0) return false;
-  const int b = column->Title()->GetFilterButtonWidth();
-  pressedFilterButtonRect_ = TRect(r.Right - b, r.Top, r.Right, r.Bottom);
+  TRect button;
+  if (TitleFilterButtonHitTest(Cell, TPoint(X, Y), button) != 8) return false;
+  pressedFilterButtonRect_ = button;
   if (filterListShown_) CloseFilterPopupList(false);
   else ShowTitleFilterList(column);
   InvalidateTopRows();

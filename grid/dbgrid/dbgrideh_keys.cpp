@@ -223,12 +223,9 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
     else if (Key == VK_RIGHT) Key = VK_LEFT;
   }
   if (!dataLink_->Active() || !GridKeyAllowed(Key, Shift)) return;
-  if (GroupingActive()) {
+  // A group row takes every key; a record row inside a group keeps the ordinary keys.
+  if (GroupingActive() && currentGroupNode_ && currentGroupNode_->IsGroup()) {
     GroupRowKeyDown(Key, Shift);
-    return;
-  }
-  if ((Shift * TShiftState{ssShift, ssCtrl, ssAlt}).Empty() && RowDetailPanelKeyDown(Key)) {
-    Key = 0;
     return;
   }
 
@@ -323,6 +320,7 @@ void TCustomDBGridEh::CtrlKeyDown(Word& Key, TShiftState Shift) {
         if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, can);
         if (can) {
           rowDetailPanel_->SetVisible(true);
+          FocusRowDetailPanel();
           break;
         }
       }
@@ -463,7 +461,10 @@ void TCustomDBGridEh::PlainKeyDown(Word& Key, TShiftState Shift) {
       break;
     }
     case VK_DOWN:
-      if (rowDetailPanel_->Visible()) break;
+      if (rowDetailPanel_->Visible()) {
+        FocusRowDetailPanel();
+        break;
+      }
       if (RowPanelCellToCell()) RowPanelVertKeyDown(true, Shift);
       else NextRecordStep(true, Shift);
       break;
@@ -471,8 +472,8 @@ void TCustomDBGridEh::PlainKeyDown(Word& Key, TShiftState Shift) {
       // Shift+Insert pastes with the clipboard actions.
       if (!Shift.Contains(ssShift) && ds->CanModify() && !readOnly_ && options_.Contains(dgEditing)) {
         ClearSelectionIfWanted();
-        if (allowedOperations_.Contains(alopInsertEh)) ds->Insert();
-        else if (allowedOperations_.Contains(alopAppendEh)) ds->Append();
+        if (allowedOperations_.Contains(alopInsertEh)) InsertRecord();
+        else if (allowedOperations_.Contains(alopAppendEh)) AppendRecord();
       }
       break;
     case VK_MULTIPLY:

@@ -36,7 +36,10 @@ bool TCustomDBGridEh::PointBelowParentTitles(int X, int Y, TGridCoord Cell) {
 }
 
 void TCustomDBGridEh::UpdateHotCell(int X, int Y) {
-  if (mouseState_ == dmsGroupLevelDown) return;
+  if (mouseState_ == dmsGroupLevelDown) {
+    UpdatePressedLevelBox(X, Y);
+    return;
+  }
   const TGridCoord cell = CellAtClientPoint(X, Y);
   bool down = InClient(this, X, Y) && cell.X == pressedTitleCol_ && cell.Y == 0 && PointBelowParentTitles(X, Y, cell);
   if (down && rowPanel_->Active()) {
@@ -81,6 +84,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   if (Button == mbRight) SetMouseCapture(true);
   if (IsDesigning()) designButtonDown_ = true;
   DragOutGroupLevel = -1;
+  DraggedLevelIndex = -1;
   mouseDownShift_ = Shift;
   downCell_ = TGridCoord(-1, -1);
   pressedColumn_ = -1;
@@ -234,7 +238,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     TGroupDataTreeNodeEh* node = GroupingActive() ? dataGrouping_->Tree()->GetFlatNode(cell.Y - top) : nullptr;
     if (node && node->IsGroup())
       GroupRowMouseDown(Button, Shift, X, Y);
-    else if (Button == mbLeft && IsOnRowDetailButton(X, cell))
+    else if (Button == mbLeft && IsOnDataCellButton(Button, Shift, X, Y))
       RowDetailButtonMouseDown(cell);
     else
       DataRowMouseDown(Button, Shift, X, Y, cell);
@@ -344,6 +348,10 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
   lastMousePos_ = TPoint(X, Y);
   if (mouseState_ == dmsDragToGroupPanel) {
     DragTitleOverGroupPanel(Shift, X, Y);
+    return;
+  }
+  if (mouseState_ == dmsGroupLevelDown) {
+    GroupLevelDownMouseMove(Shift, X, Y);
     return;
   }
   if (mouseState_ == dmsMoveRecords) {

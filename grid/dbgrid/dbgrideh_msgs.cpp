@@ -264,6 +264,8 @@ void TCustomDBGridEh::DetectSizingLine(int X, int Y, TGridStateEh& State, int& I
 
 void TCustomDBGridEh::CancelMouseOperation() {
   if (rowPanel_->Active() && GridState() == gsColMoving) EndColumnDrag({}, 0, 0, false);
+  // A drag over the group panel ends without a drop.
+  if (mouseState_ == dmsDragToGroupPanel) DropTitleOnGroupPanel({}, -1, false, -1);
   TCustomGridEh::CancelMouseOperation();
   designButtonDown_ = false;
   StopTracking();
@@ -272,8 +274,10 @@ void TCustomDBGridEh::CancelMouseOperation() {
 }
 
 bool TCustomDBGridEh::MayEndColumnMove(int& From, int& To, TPoint MousePt) {
-  // A grouping level dragged back into the titles comes with the data grouping.
-  return TCustomGridEh::MayEndColumnMove(From, To, MousePt);
+  const bool result = TCustomGridEh::MayEndColumnMove(From, To, MousePt);
+  // A grouping level dragged back into the titles is dissolved; its column shows again.
+  if (DraggedLevelIndex >= 0) DissolveDraggedGroupLevel();
+  return result;
 }
 
 // ---------------------------------------------------------------------------------

@@ -401,7 +401,7 @@ bool TCustomDBGridEh::VertPixelScrolling() {
 // ---------------------------------------------------------------------------------
 // The cell editor inside the panel
 
-TRect TCustomDBGridEh::EditorCellRect(int ACol, int ARow) {
+TRect TCustomDBGridEh::RowPanelEditorRect(int ACol, int ARow) {
   const int i = GetCurrentColumnIndex();
   if (!rowPanel_->Active() || i < 0 || i >= columns_->Count()) return TCustomGridEh::EditorCellRect(ACol, ARow);
   TColumnEh* c = columns_->GetColumn(i);

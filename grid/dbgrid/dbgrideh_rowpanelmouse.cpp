@@ -115,6 +115,12 @@ void TCustomDBGridEh::RowPanelDataMouseDown(TMouseButton Button, TShiftState Shi
     RowPanelCellMouseDown(column, cell, Button, Shift, X, Y);
 }
 
+bool TCustomDBGridEh::OnRowPanelDetailButton(TColumnEh* Column, TGridCoord Cell, int X, int Y) {
+  if (!Column) return false;
+  const TRect r = RowPanelColumnRect(Column, Cell.Y, true);
+  return IsOnRowDetailButton(mbLeft, {}, X - r.Left, Y - r.Top, r, Column, Cell);
+}
+
 void TCustomDBGridEh::RowPanelCellMouseDown(TColumnEh* Column, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
                                             int X, int Y) {
   dataLink_->UpdateData();
@@ -139,7 +145,7 @@ void TCustomDBGridEh::RowPanelCellMouseDown(TColumnEh* Column, TGridCoord Cell, 
       selectedRows_->SelectCurrentRow(true);
     }
   }
-  if (Button == mbLeft && IsOnRowDetailButton(X, Cell)) {
+  if (Button == mbLeft && OnRowPanelDetailButton(Column, Cell, X, Y)) {
     RowDetailButtonMouseDown(Cell);
     return;
   }
@@ -248,8 +254,8 @@ void TCustomDBGridEh::RowPanelDataMouseUp(TMouseButton Button, TShiftState Shift
 }
 
 void TCustomDBGridEh::RowPanelCellMouseUp(TColumnEh* Column, TGridCoord Cell, TMouseButton, TShiftState Shift, int X,
-                                          int) {
-  if (IsOnRowDetailButton(X, Cell)) return;
+                                          int Y) {
+  if (OnRowPanelDetailButton(Column, Cell, X, Y)) return;
   if (!Column || Column->Index() != pressedColumn_ || Cell.Y != downCell_.Y) return;
   const TColumnKindEh kind = Column->GetColumnType();
   if ((kind == ckImageList || kind == ckCheckBox) && !Column->DblClickNextVal() && !Shift.Contains(ssDouble) &&

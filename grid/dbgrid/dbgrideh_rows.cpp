@@ -171,7 +171,8 @@ void TCustomDBGridEh::UpdateTableRowCount() {
   SetContraRowCount(footerRowCount_);
   for (int i = 0; i < footerRowCount_; ++i) SetRowHeights(RowCount() + i, defaultRowHeight_);
   // Every table row is a grid row; the table's own notifications are not awaited for it.
-  SetDefaultRowHeight(defaultRowHeight_);
+  // Rows keep the heights their records gave them; only a new default drops them.
+  if (DefaultRowHeight() != defaultRowHeight_) SetDefaultRowHeight(defaultRowHeight_);
   if (options_.Contains(dgTitles)) SetRowHeights(0, titleRowHeight_);
   const int rows = dataLink_->Active() ? GetDataRowCount() : 0;
   SetRowCountKeepCurrent(std::max(1, rows) + top);
@@ -268,17 +269,22 @@ void TCustomDBGridEh::SyncTableCurrentRow(int /*Distance*/) {
         InvalidateEditors();
         InvalidateRow(r);
       }
-      const int i = GetCurrentColumnIndex();
-      if (EditorMode() && i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->GetEditorText() != EditText)
-        InvalidateEditors();
-      if (AnyColumnHidesDuplicates() && TopRow() != oldTop) {
-        InvalidateRow(TopRow());
-        InvalidateRow(oldTop);
-      }
+      RefreshAfterRowChange(oldTop);
     }
   }
   InvalidateFooters();
   UpdateVertScrollBar();
+}
+
+void TCustomDBGridEh::RefreshAfterRowChange(int OldTop) {
+  const int i = GetCurrentColumnIndex();
+  if (EditorMode() && i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->GetEditorText() != EditText)
+    InvalidateEditors();
+  // Hidden duplicates show again in a new top row.
+  if (AnyColumnHidesDuplicates() && TopRow() != OldTop) {
+    InvalidateRow(TopRow());
+    InvalidateRow(OldTop);
+  }
 }
 
 void TCustomDBGridEh::RecordsScrolled(int Distance) {

@@ -300,20 +300,16 @@ void TGridGroupDataTreeEh::RecordInserted(int RecordIndex) {
   IMemTableEh* table = dataGroups_->MemTable();
   ShiftRecordIndexes(RecordIndex, 1);
   TDataSet* ds = dataGroups_->Grid() ? HostDataSet(dataGroups_->Grid()) : nullptr;
-  const bool inserting = ds && ds->State() == dsInsert && table && table->InstantReadCurRowNum() == RecordIndex;
+  // The record the data set stands on is the one it inserts (a table that tells of it
+  // only once posted is no longer inserting then).
+  const bool inserting = ds && table && table->InstantReadCurRowNum() == RecordIndex;
   TGroupDataTreeNodeEh* node;
   {
     TRecordReadGuard read(table, RecordIndex);
     TGroupKeyValuesEh keys = dataGroups_->ReadKeyValues(RecordIndex);
-    const TGroupKeyValuesEh& given = dataGroups_->NewRecordKeyValues();
-    if (inserting && !given.empty()) {
-      // The new record joins the group it was inserted in.
-      for (int i = 0; i < dataGroups_->ActiveGroupLevelCount() && i < static_cast<int>(given.size()); ++i) {
-        if (TField* f = dataGroups_->ActiveColumn(i)->HostField()) f->SetValue(given[i]);
-        keys[i] = given[i];
-      }
-      dataGroups_->ClearNewRecordKeyValues();
-    }
+    // The new record joins the group it was inserted in.
+    if (inserting && ds->State() == dsInsert && !dataGroups_->NewRecordKeyValues().empty())
+      dataGroups_->ApplyNewRecordKeyValues(&keys);
     PlaceRecord(keys, RecordIndex);
     node = FindDataNode(RecordIndex);
   }
@@ -644,6 +640,17 @@ TGroupKeyValuesEh TGridDataGroupsEh::GetRecordKeyValues(int RecordIndex) {
   return ReadKeyValues(RecordIndex);
 }
 
+void TGridDataGroupsEh::ApplyNewRecordKeyValues(TGroupKeyValuesEh* Keys) {
+  TGroupKeyValuesEh given;
+  given.swap(newRecordKeyValues_);
+  const int n = std::min(ActiveGroupLevelCount(), static_cast<int>(given.size()));
+  for (int i = 0; i < n; ++i) {
+    TField* f = activeColumns_[i]->HostField();
+    if (f && f->CanModify()) f->SetValue(given[i]);
+    if (Keys && i < static_cast<int>(Keys->size())) (*Keys)[i] = given[i];
+  }
+}
+
 void TGridDataGroupsEh::RebuildActiveLevels() {
   activeLevels_.clear();
   activeColumns_.clear();
@@ -689,8 +696,10 @@ void TDBGridEhDataGroupLevelEh::SetColumnName(const AnsiString& Value) {
     columnName_ = Value;
     return;
   }
+  // Value may be the kept name itself.
+  const AnsiString name = Value;
   columnName_.clear();
-  SetColumn(grid->HostFindColumnByName(Value));
+  SetColumn(grid->HostFindColumnByName(name));
 }
 
 void TDBGridEhDataGroupLevelEh::LevelChanged() {
@@ -730,10 +739,17 @@ void TDBGridEhDataGroupLevelEh::GetGroupRowText(TGroupDataTreeNodeEh* Node, Ansi
 
 void TDBGridEhDataGroupLevelEh::Publish(TPublisher<TDBGridEhDataGroupLevelEh>& p) {
   using L = TDBGridEhDataGroupLevelEh;
-  p.Prop("ColumnName", &L::ColumnName, &L::SetColumnName);
-  p.Prop("ParentColor", &L::ParentColor, &L::SetParentColor);
-  p.Prop("ParentFont", &L::ParentFont, &L::SetParentFont);
+  p.Prop("ColumnName", &L::ColumnName, &L::SetColumnName).Stored(true);
+  p.Object("Font", &L::Font).Stored([](TObject* o) { return !static_cast<L*>(o)->ParentFont(); });
+  p.Prop("Color", &L::Color, &L::SetColor).NoDefault().Stored([](TObject* o) {
+    return !static_cast<L*>(o)->ParentColor();
+  });
+  p.Prop("ParentColor", &L::ParentColor, &L::SetParentColor).Default(1);
+  p.Prop("ParentFont", &L::ParentFont, &L::SetParentFont).Default(1);
   p.Prop("SortOrder", &L::SortOrder, &L::SetSortOrder);
+  p.Event("OnGetKeyValue", &L::OnGetKeyValue);
+  p.Event("OnGetKeyValueAsText", &L::OnGetKeyValueAsText);
+  p.Event("OnGetGroupRowText", &L::OnGetGroupRowText);
 }
 
 TDBGridEhDataGroupsEh::TDBGridEhDataGroupsEh(IDBGridEhHost* AGrid)
@@ -779,8 +795,13 @@ void TDBGridEhDataGroupsEh::ResolveColumnNames() {
 void TDBGridEhDataGroupsEh::Publish(TPublisher<TDBGridEhDataGroupsEh>& p) {
   using G = TDBGridEhDataGroupsEh;
   p.Prop("Active", &G::Active, &G::SetActive);
-  p.Prop("DefaultStateExpanded", &G::DefaultStateExpanded, &G::SetDefaultStateExpanded);
+  p.Prop("Color", &G::Color, &G::SetColor).NoDefault().Stored([](TObject* o) {
+    return !static_cast<G*>(o)->ParentColor();
+  });
+  p.Object("Font", &G::Font).Stored([](TObject* o) { return !static_cast<G*>(o)->ParentFont(); });
+  p.Object("GroupLevels", &G::GroupLevels);
   p.Prop("GroupPanelVisible", &G::GroupPanelVisible, &G::SetGroupPanelVisible);
-  p.Prop("ParentColor", &G::ParentColor, &G::SetParentColor);
-  p.Prop("ParentFont", &G::ParentFont, &G::SetParentFont);
+  p.Prop("ParentColor", &G::ParentColor, &G::SetParentColor).Default(1);
+  p.Prop("ParentFont", &G::ParentFont, &G::SetParentFont).Default(1);
+  p.Prop("DefaultStateExpanded", &G::DefaultStateExpanded, &G::SetDefaultStateExpanded);
 }

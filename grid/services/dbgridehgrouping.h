@@ -208,6 +208,9 @@ class TGridDataGroupsEh : public TPersistent {
   const TGroupKeyValuesEh& NewRecordKeyValues() const { return newRecordKeyValues_; }
   void SetNewRecordKeyValues(const TGroupKeyValuesEh& Keys) { newRecordKeyValues_ = Keys; }
   void ClearNewRecordKeyValues() { newRecordKeyValues_.clear(); }
+  // The fields of the active levels' columns take the kept keys of a record being
+  // inserted; with Keys they become its keys too. The kept keys are emptied.
+  void ApplyNewRecordKeyValues(TGroupKeyValuesEh* Keys);
 
   virtual void ActiveChanged() {}
   virtual void GroupStructureChanged() {}

@@ -490,6 +490,17 @@ class TWinControl : public TControl {
   void SetParentCtl3D(bool v);
   int BorderWidth() const { return borderWidth_; }
   void SetBorderWidth(int v);
+  // A bevel in the non-client area, inside the window's frame; none with bkNone.
+  TBevelEdges BevelEdges() const { return bevelEdges_; }
+  void SetBevelEdges(TBevelEdges v);
+  TBevelCut BevelInner() const { return bevelInner_; }
+  void SetBevelInner(TBevelCut v);
+  TBevelCut BevelOuter() const { return bevelOuter_; }
+  void SetBevelOuter(TBevelCut v);
+  TBevelKind BevelKind() const { return bevelKind_; }
+  void SetBevelKind(TBevelKind v);
+  int BevelWidth() const { return bevelWidth_; }
+  void SetBevelWidth(int v);
   bool DoubleBuffered() const { return doubleBuffered_; }
   void SetDoubleBuffered(bool v) { doubleBuffered_ = v; }
   bool Showing() const { return showing_; }
@@ -587,6 +598,8 @@ class TWinControl : public TControl {
   void WMMove(TWMMove& Message);
   void WMNCDestroy(TMessage& Message);
   void WMNCHitTest(TWMNCHitTest& Message);
+  void WMNCCalcSize(TMessage& Message);
+  void WMNCPaint(TMessage& Message);
   void WMContextMenu(TWMContextMenu& Message);
   void WMSetText(TMessage& Message);
   void WMPrintClient(TMessage& Message);
@@ -630,6 +643,8 @@ class TWinControl : public TControl {
   void UpdateBounds();
   bool IsControlMouseMsg(TWMMouse& Message);
   void DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Done);
+  int BevelEdgeSize() const;
+  void BorderChanged();
   void AnchorChildren();
   void InsertChild(TControl* C);
   void RemoveChild(TControl* C);
@@ -646,6 +661,10 @@ class TWinControl : public TControl {
   bool ctl3D_ = true;
   bool parentCtl3D_ = true;
   int borderWidth_ = 0;
+  TBevelEdges bevelEdges_{beLeft, beTop, beRight, beBottom};
+  TBevelCut bevelInner_ = bvRaised, bevelOuter_ = bvLowered;
+  TBevelKind bevelKind_ = bkNone;
+  int bevelWidth_ = 1;
   bool doubleBuffered_ = false;
   bool showing_ = false;
   int alignLevel_ = 0;

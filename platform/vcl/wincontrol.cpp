@@ -723,6 +723,103 @@ void TWinControl::SetBorderWidth(int v) {
   Realign();
 }
 
+void TWinControl::SetBevelEdges(TBevelEdges v) {
+  if (bevelEdges_ == v) return;
+  bevelEdges_ = v;
+  BorderChanged();
+}
+
+void TWinControl::SetBevelInner(TBevelCut v) {
+  if (bevelInner_ == v) return;
+  bevelInner_ = v;
+  BorderChanged();
+}
+
+void TWinControl::SetBevelOuter(TBevelCut v) {
+  if (bevelOuter_ == v) return;
+  bevelOuter_ = v;
+  BorderChanged();
+}
+
+void TWinControl::SetBevelKind(TBevelKind v) {
+  if (bevelKind_ == v) return;
+  bevelKind_ = v;
+  BorderChanged();
+}
+
+void TWinControl::SetBevelWidth(int v) {
+  v = std::max(1, v);
+  if (bevelWidth_ == v) return;
+  bevelWidth_ = v;
+  BorderChanged();
+}
+
+int TWinControl::BevelEdgeSize() const {
+  if (bevelKind_ == bkNone) return 0;
+  return (bevelInner_ != bvNone ? bevelWidth_ : 0) + (bevelOuter_ != bvNone ? bevelWidth_ : 0);
+}
+
+// The frame is measured and drawn again: the client area shrinks or grows by the bevel.
+void TWinControl::BorderChanged() {
+  if (handle_)
+    SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+}
+
+void TWinControl::WMNCCalcSize(TMessage& M) {
+  DefaultHandler(M);
+  const int e = BevelEdgeSize();
+  if (e == 0 || !M.LParam) return;
+  RECT& r = M.WParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(M.LParam)->rgrc[0] : *reinterpret_cast<RECT*>(M.LParam);
+  if (bevelEdges_.Contains(beLeft)) r.Left += e;
+  if (bevelEdges_.Contains(beTop)) r.Top += e;
+  if (bevelEdges_.Contains(beRight)) r.Right -= e;
+  if (bevelEdges_.Contains(beBottom)) r.Bottom -= e;
+  r.Right = std::max(r.Left, r.Right);
+  r.Bottom = std::max(r.Top, r.Bottom);
+}
+
+void TWinControl::WMNCPaint(TMessage& M) {
+  DefaultHandler(M);
+  const int e = BevelEdgeSize();
+  if (e == 0 || !handle_) return;
+  // The bevel lies between the frame and the client area: the client rectangle in
+  // window coordinates, grown by the bevel on its edges.
+  RECT wr, cr;
+  GetWindowRect(handle_, &wr);
+  ::GetClientRect(handle_, &cr);
+  POINT origin{0, 0};
+  ::ClientToScreen(handle_, &origin);
+  OffsetRect(&cr, origin.X - wr.Left, origin.Y - wr.Top);
+  RECT r = cr;
+  if (bevelEdges_.Contains(beLeft)) r.Left -= e;
+  if (bevelEdges_.Contains(beTop)) r.Top -= e;
+  if (bevelEdges_.Contains(beRight)) r.Right += e;
+  if (bevelEdges_.Contains(beBottom)) r.Bottom += e;
+  auto innerStyle = [](TBevelCut c) -> UINT {
+    return c == bvLowered ? BDR_SUNKENINNER : c == bvRaised ? BDR_RAISEDINNER : 0;
+  };
+  auto outerStyle = [](TBevelCut c) -> UINT {
+    return c == bvLowered ? BDR_SUNKENOUTER : c == bvRaised ? BDR_RAISEDOUTER : 0;
+  };
+  UINT flags = 0;
+  if (bevelEdges_.Contains(beLeft)) flags |= BF_LEFT;
+  if (bevelEdges_.Contains(beTop)) flags |= BF_TOP;
+  if (bevelEdges_.Contains(beRight)) flags |= BF_RIGHT;
+  if (bevelEdges_.Contains(beBottom)) flags |= BF_BOTTOM;
+  if (bevelKind_ == bkSoft) flags |= BF_SOFT;
+  else if (bevelKind_ == bkFlat) flags |= BF_FLAT;
+  if (!ctl3D_) flags |= BF_MONO;
+  HDC dc = GetWindowDC(handle_);
+  ExcludeClipRect(dc, cr.Left, cr.Top, cr.Right, cr.Bottom);
+  // Each cut is bevelWidth pixels deep: one edge line per pixel.
+  for (int i = 0; i < bevelWidth_ && bevelOuter_ != bvNone; ++i)
+    DrawEdge(dc, &r, outerStyle(bevelOuter_), flags | BF_ADJUST);
+  for (int i = 0; i < bevelWidth_ && bevelInner_ != bvNone; ++i)
+    DrawEdge(dc, &r, innerStyle(bevelInner_), flags | BF_ADJUST);
+  ReleaseDC(handle_, dc);
+}
+
 void TWinControl::Invalidate() { InvalidateControl(Visible(), controlStyle_.Contains(csOpaque)); }
 
 void TWinControl::InvalidateControl(bool, bool IsOpaque) {
@@ -859,6 +956,8 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_MOVE: WMMove(static_cast<TWMMove&>(M)); break;
     case WM_NCDESTROY: WMNCDestroy(M); break;
     case WM_NCHITTEST: WMNCHitTest(static_cast<TWMNCHitTest&>(M)); break;
+    case WM_NCCALCSIZE: WMNCCalcSize(M); break;
+    case WM_NCPAINT: WMNCPaint(M); break;
     case WM_CONTEXTMENU: WMContextMenu(static_cast<TWMContextMenu&>(M)); break;
     case WM_SETTEXT: WMSetText(M); break;
     case CN_KEYDOWN: CNKeyDown(static_cast<TWMKey&>(M)); break;

@@ -2,10 +2,13 @@
 #include "dbgrid_fixture.h"
 
 #include "grid/base/dragwin.h"
+#include "grid/base/inplaceedit.h"
 #include "grid/services/datasetfeatures.h"
 #include "grid/services/gridlibado.h"
 #include "grid/services/memtablequery.h"
+#include "platform/core/formres.h"
 #include "platform/core/owned.h"
+#include "platform/win/clock.h"
 
 namespace dbgridtest {
 namespace {
@@ -50,6 +53,8 @@ class Grouping : public DBGridTest {
 
   // Presses a column's title and drags it into the group panel at panel x.
   void DragTitleToPanel(const char* field, int panelX) {
+    // Never the second press of a double click.
+    AdvanceClock(1000);
     const int raw = grid->DataToRawColumn(Column(field)->Index());
     const TRect title = grid->CellRect(raw, 0);
     const TPoint from = Screen(TPoint((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2));
@@ -232,6 +237,384 @@ TEST_F(Grouping, GroupedGridWithThePanelIsPainted) {
   EXPECT_EQ(Pixel(sub.Left + 5, sub.Top + 3), ColorToRGB(grid->DataGrouping()->GetActiveGroupLevel(0)->Color()));
 }
 
+TEST_F(Grouping, ANewRecordTakesTheKeysOfTheGroupItIsInsertedIn) {
+  GroupByGroupThenCompany();
+  TGroupDataTreeNodeEh* friends = GroupRow("朋友");
+  ASSERT_TRUE(friends);
+  ClickSign(friends);
+  Press(VK_DOWN);
+  TGroupDataTreeNodeEh* company = grid->CurrentGroupNode();
+  ASSERT_TRUE(company && company->IsGroup() && company->Level() == 2);
+  EXPECT_FALSE(company->Expanded());
+  const AnsiString companyKey = VarToStr(company->KeyValue);
+  const int before = company->Count();
+
+  // On a group row (as a navigator's insert button does it).
+  grid->InsertRecord();
+  ASSERT_EQ(book->State(), dsInsert);
+  EXPECT_EQ(book->FieldByName("分组")->AsString(), "朋友");
+  EXPECT_EQ(book->FieldByName("单位")->AsString(), companyKey);
+  book->FieldByName("姓名")->SetAsString("新同学");
+  book->Post();
+  Pump();
+  EXPECT_EQ(company->Count(), before + 1) << "the record is in the group it was inserted in";
+  EXPECT_TRUE(company->Expanded()) << "and shown";
+  TGroupDataTreeNodeEh* added = Tree()->FindDataNode(book->RecNo() - 1);
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->Parent(), company);
+  EXPECT_GE(Tree()->FlatIndexOf(added), 0);
+
+  // On a record row of the group, by the Insert key.
+  grid->GotoGroupNode(company->Child(0), true);
+  Pump();
+  ASSERT_FALSE(grid->CurrentGroupNode()->IsGroup());
+  Press(VK_INSERT);
+  ASSERT_EQ(book->State(), dsInsert);
+  book->FieldByName("姓名")->SetAsString("新邻居");
+  book->Post();
+  Pump();
+  EXPECT_EQ(company->Count(), before + 2);
+
+  // The database has both under the group's keys.
+  TOwned<TADOQuery> check(new TADOQuery(nullptr));
+  check->SetConnection(con1);
+  check->SQL()->SetText("select count(*) as n from book where 姓名 in ('新同学', '新邻居') and 分组 = '朋友' and 单位 = '" +
+                        companyKey + "'");
+  check->Open();
+  EXPECT_EQ(check->FieldByName("n")->AsInteger(), 2);
+}
+
+TEST_F(Grouping, ThreeLevelsStandAsAStaircaseAndTheBandGrows) {
+  GroupByGroupThenCompany();
+  const int twoLevels = grid->GroupPanelHeight();
+  // Dropped left of the first box's centre, the title becomes the first level.
+  DragTitleToPanel("姓名", 2);
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 3);
+  EXPECT_EQ(grid->DataGrouping()->GetActiveGroupLevel(0)->Column()->HostColumn(), Column("姓名"));
+  EXPECT_EQ(Tree()->FlatNodeCount(), 1000) << "one group per name";
+  EXPECT_EQ(grid->GroupIndent(), 54);
+  TCanvas* c = grid->Canvas();
+  c->Font()->Assign(grid->Font());
+  const int w = c->TextWidth("o"), g = w * 2 / 3;
+  const int h = c->TextHeight("Wg") + grid->TitleTextMargin() + 3;
+  TRect box[3];
+  for (int i = 0; i < 3; ++i) box[i] = grid->DataGrouping()->GetActiveGroupLevel(i)->LevelBoxRect;
+  EXPECT_EQ(box[0].TopLeft(), TPoint(w, g));
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_EQ(box[i].Left, box[i - 1].Right + g) << i;
+    EXPECT_EQ(box[i].Top, box[i - 1].Top + h / 2) << i;
+    EXPECT_EQ(box[i].Height(), h);
+  }
+  EXPECT_EQ(grid->GroupPanelHeight(), box[2].Bottom + 5);
+  EXPECT_GT(grid->GroupPanelHeight(), twoLevels);
+  EXPECT_EQ(grid->CellRect(grid->IndicatorOffset(), 0).Top, grid->GroupPanelHeight()) << "the titles move down";
+
+  // The elbows join the boxes in the dark line colour.
+  PaintNow();
+  const TPoint o = grid->ClientToScreen(TPoint(0, 0));
+  const TColor dark = ColorToRGB(grid->LineColors()->DarkLineColor());
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(Pixel(o.X + box[i].Right - w, o.Y + box[i].Bottom + g / 2), dark) << i;
+    EXPECT_EQ(Pixel(o.X + box[i].Right + g / 2, o.Y + box[i].Bottom + g), dark) << i;
+  }
+}
+
+TEST_F(Grouping, ABoxDraggedBelowTheBandBecomesAColumnMove) {
+  DragTitleToPanel("分组", 10);
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 1);
+  ASSERT_FALSE(Column("分组")->Visible());
+  Column("分组")->Title()->SetTitleButton(true);
+  const TRect box = grid->DataGrouping()->GetActiveGroupLevel(0)->LevelBoxRect;
+  const TPoint from = Screen(TPoint((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2));
+  // The title of 姓名, at its left half: the column goes first.
+  const TRect name = grid->CellRect(grid->DataToRawColumn(Column("姓名")->Index()), 0);
+  const TPoint to = Screen(TPoint(name.Left + 4, (name.Top + name.Bottom) / 2));
+  InjectMouseMove(from.X, from.Y);
+  InjectMouseButton(VK_LBUTTON, true);
+  Pump();
+  EXPECT_EQ(grid->MouseState(), dmsGroupLevelDown) << "a box with a title button is pressed first";
+  InjectMouseMove(from.X + 6, from.Y);
+  Pump();
+  EXPECT_EQ(grid->MouseState(), dmsDragToGroupPanel) << "then dragged";
+  InjectMouseMove(to.X, (to.Y + from.Y) / 2);
+  InjectMouseMove(to.X, to.Y);
+  Pump();
+  EXPECT_EQ(grid->MouseState(), dmsNone);
+  EXPECT_EQ(grid->GridState(), gsColMoving) << "below the band it is a column move";
+  InjectMouseButton(VK_LBUTTON, false);
+  Pump();
+  EXPECT_EQ(grid->GridState(), gsNormal);
+  EXPECT_EQ(grid->DataGrouping()->GroupLevels()->Count(), 0) << "the level is gone";
+  EXPECT_FALSE(grid->DataGrouping()->IsGroupingActive());
+  EXPECT_TRUE(Column("分组")->Visible());
+  EXPECT_EQ(Column("分组")->Index(), 0) << "moved before 姓名";
+  EXPECT_EQ(grid->GroupIndent(), 0);
+  EXPECT_EQ(grid->RowCount(), grid->GetTopDataOffset() + 1000);
+}
+
+TEST_F(Grouping, TheBoxFilterButtonOpensTheListAndBoxesLookPressedAndHot) {
+  grid->STFilter()->SetVisible(true);
+  grid->STFilter()->SetLocation(stflInTitleFilterEh);
+  Pump();
+  DragTitleToPanel("分组", 10);
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 1);
+  TColumnEh* group = Column("分组");
+  group->Title()->SetTitleButton(true);
+  TGridDataGroupLevelEh* level = grid->DataGrouping()->GetActiveGroupLevel(0);
+  const TRect box = level->LevelBoxRect;
+  TCanvas* c = grid->Canvas();
+  c->Font()->Assign(grid->Font());
+  EXPECT_EQ(box.Width(), c->TextWidth(group->Title()->Caption()) + grid->TitleTextMargin() + 3 + 16 +
+                             group->Title()->GetFilterButtonWidth())
+      << "the box makes room for the button";
+  TRect inner = box;
+  InflateRect(inner, -1, -1);
+  TRect button;
+  ASSERT_TRUE(grid->PointInTitleFilterButton(TPoint(inner.Right - 4, (inner.Top + inner.Bottom) / 2), inner, button,
+                                             group));
+  const TPoint o = grid->ClientToScreen(TPoint(0, 0));
+  TRect screenButton = button;
+  OffsetRect(screenButton, o.X, o.Y);
+  const TPoint onButton((screenButton.Left + screenButton.Right) / 2, (screenButton.Top + screenButton.Bottom) / 2);
+  const TPoint onCaption(o.X + box.Left + 6, o.Y + (box.Top + box.Bottom) / 2);
+  const TPoint away(o.X + 300, o.Y + grid->GroupPanelHeight() / 2);
+
+  // Hot: the button is faint away from the box, stronger over the box, solid over itself.
+  auto buttonInk = [&](TPoint mouse) {
+    InjectMouseMove(mouse.X, mouse.Y);
+    Pump();
+    PaintNow();
+    return DarkInk(screenButton);
+  };
+  const int faint = buttonInk(away);
+  EXPECT_EQ(grid->DataGrouping()->HotLevelIndex, -1);
+  const int boxHot = buttonInk(onCaption);
+  EXPECT_EQ(grid->DataGrouping()->HotLevelIndex, 0);
+  EXPECT_EQ(grid->DataGrouping()->HotLevelPart, 0);
+  const int buttonHot = buttonInk(onButton);
+  EXPECT_EQ(grid->DataGrouping()->HotLevelPart, 1);
+  EXPECT_LT(faint, boxHot);
+  EXPECT_LE(boxHot, buttonHot);
+  EXPECT_GT(buttonHot, 0);
+
+  // The button opens the column's filter list and closes it again.
+  Click(onButton);
+  Pump();
+  ASSERT_TRUE(grid->FilterListShown());
+  EXPECT_EQ(grid->FilterListColumn(), group);
+  EXPECT_EQ(grid->PressedFilterButtonRect(), button);
+  Click(onButton);
+  Pump();
+  EXPECT_FALSE(grid->FilterListShown());
+  EXPECT_EQ(level->SortOrder(), soAscEh) << "the button is no box click";
+
+  // Pressed: the box is down while the mouse holds it over the box, up when it leaves
+  // (within the 3 pixels that are no drag yet). Its top-left edge is the inner highlight
+  // when up and the shadow when down.
+  const TPoint edge(o.X + inner.Left, o.Y + inner.Top + 2);
+  PaintNow();
+  const TColor up = Pixel(edge.X, edge.Y);
+  const TPoint nearBottom(onCaption.X, o.Y + box.Bottom - 2);
+  auto edgeWith = [&](TPoint mouse) {
+    InjectMouseMove(mouse.X, mouse.Y);
+    Pump();
+    PaintNow();
+    return Pixel(edge.X, edge.Y);
+  };
+  InjectMouseMove(nearBottom.X, nearBottom.Y);
+  InjectMouseButton(VK_LBUTTON, true);
+  Pump();
+  ASSERT_EQ(grid->MouseState(), dmsGroupLevelDown);
+  PaintNow();
+  const TColor down = Pixel(edge.X, edge.Y);
+  EXPECT_EQ(down, ColorToRGB(cl3DDkShadow)) << "sunken";
+  EXPECT_EQ(up, ColorToRGB(clBtnHighlight)) << "raised";
+  EXPECT_EQ(edgeWith(TPoint(nearBottom.X, nearBottom.Y + 3)), up) << "off the box";
+  EXPECT_EQ(edgeWith(nearBottom), down) << "back on it";
+  int clicks = 0;
+  grid->OnTitleBtnClick = TTitleEhClickEvent([&](TObject*, int, TColumnEh*) { ++clicks; });
+  InjectMouseButton(VK_LBUTTON, false);
+  Pump();
+  EXPECT_EQ(grid->MouseState(), dmsNone);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(level->SortOrder(), soDescEh) << "a click flips the order";
+
+  // A click flips the order back; the groups follow it.
+  const AnsiString lastNow = VarToStr(static_cast<TGroupDataTreeNodeEh*>(Tree()->GetFirst())->KeyValue);
+  Click(onCaption);
+  Pump();
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(level->SortOrder(), soAscEh);
+  EXPECT_EQ(VarToStr(static_cast<TGroupDataTreeNodeEh*>(Tree()->Root()->Items().back())->KeyValue), lastNow);
+}
+
+TEST_F(Grouping, RowsOfTheTableKeepTheHeightsOfTheirRecords) {
+  // No level yet: one grid row per table row, each as high as its record asks.
+  ASSERT_FALSE(grid->DataGrouping()->IsGroupingActive());
+  TField* name = book->FieldByName("姓名");
+  grid->OnGetRowHeight = TGetDBGridEhRowHeightEvent([&](TObject*, int& h) {
+    if (name->AsString() == "联系人7") h = 40;
+  });
+  grid->GroupingStructureChanged();
+  const int top = grid->GetTopDataOffset();
+  const int normal = grid->RowHeights(top);
+  ASSERT_EQ(grid->RowHeights(top + 6), 40);
+  EXPECT_EQ(grid->RowHeights(top + 7), normal);
+
+  // A record inserted above moves the tall row down with its record; deleted, it comes back.
+  book->First();
+  book->Insert();
+  name->SetAsString("甲");
+  book->Post();
+  Pump();
+  EXPECT_EQ(grid->RowCount(), top + 1001);
+  EXPECT_EQ(grid->RowHeights(top + 6), normal);
+  EXPECT_EQ(grid->RowHeights(top + 7), 40);
+  ASSERT_TRUE(book->Locate("姓名", Variant("甲"), {}));
+  book->Delete();
+  Pump();
+  EXPECT_EQ(grid->RowCount(), top + 1000);
+  EXPECT_EQ(grid->RowHeights(top + 6), 40);
+  // A changed record takes its new height.
+  ASSERT_TRUE(book->Locate("姓名", Variant("联系人7"), {}));
+  book->Edit();
+  name->SetAsString("联系人7改");
+  book->Post();
+  Pump();
+  EXPECT_EQ(grid->RowHeights(top + 6), normal);
+}
+
+TEST_F(Grouping, TheCurrentGroupRowIsHighlightedByFocus) {
+  GroupByGroupThenCompany();
+  TGroupDataTreeNodeEh* node = grid->CurrentGroupNode();
+  ASSERT_TRUE(node && node->IsGroup());
+  auto signColour = [&] {
+    PaintNow();
+    const TRect r = ScreenCell(grid->FixedCols(), GridRowOf(node));
+    return Pixel(r.Left + 2, r.Top + 2);
+  };
+  ASSERT_TRUE(grid->Focused());
+  EXPECT_EQ(signColour(), ColorToRGB(clHighlight));
+  TEdit* other = Add<TEdit>(form, 0, grid->Height() + 2, 80, 22);
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(signColour(), ColorToRGB(clBtnShadow)) << "unfocused, the current row";
+  // Another group row is not highlighted.
+  TGroupDataTreeNodeEh* next = Tree()->GetFlatNode(Tree()->FlatIndexOf(node) + 1);
+  ASSERT_TRUE(next);
+  const TRect r = ScreenCell(grid->FixedCols(), GridRowOf(next));
+  EXPECT_EQ(Pixel(r.Left + 2, r.Top + 2), ColorToRGB(next->GroupLevel->Color()));
+}
+
+TEST_F(Grouping, TheFilterButtonTakesTheRightEndAtMostHalfTheCell) {
+  const int b = GetSystemMetrics(SM_CXVSCROLL);
+  const int h = grid->EditButtonHeight();
+  grid->SetOptionsEh(grid->OptionsEh() - TDBGridEhOptions{dghFixed3D});
+  const struct {
+    TRect Cell;
+    TRect Button;
+  } cases[] = {
+      {TRect(10, 0, 110, h), TRect(110 - b, 0, 110, h)},                        // wide
+      {TRect(10, 0, 10 + b, h), TRect(10 + b - b / 2, 0, 10 + b, h)},           // narrow: half
+      {TRect(10, 0, 110, h + 10), TRect(110 - b, 5, 110, 5 + h)},               // tall: centred
+  };
+  for (const auto& k : cases) {
+    TRect button;
+    const bool on = grid->PointInTitleFilterButton(TPoint(k.Cell.Right - 1, k.Cell.Top + 5), k.Cell, button, nullptr);
+    EXPECT_EQ(button, k.Button);
+    EXPECT_TRUE(on);
+  }
+  // A raised look leaves the cell's edge to the frame.
+  grid->SetOptionsEh(grid->OptionsEh() + dghFixed3D);
+  TRect button;
+  grid->PointInTitleFilterButton(TPoint(0, 0), TRect(10, 0, 110, h + 2), button, nullptr);
+  EXPECT_EQ(button, TRect(109 - b, 1, 109, h + 1));
+
+  // The titles answer 8 on the button only while the filter shows in them.
+  const int raw = grid->DataToRawColumn(Column("姓名")->Index());
+  const TRect title = grid->CellRect(raw, 0);
+  const TPoint onButton(title.Right - 4, (title.Top + title.Bottom) / 2);
+  EXPECT_EQ(grid->TitleFilterButtonHitTest(TGridCoord(raw, 0), onButton, button), 0);
+  grid->STFilter()->SetVisible(true);
+  grid->STFilter()->SetLocation(stflInTitleFilterEh);
+  Pump();
+  EXPECT_EQ(grid->TitleFilterButtonHitTest(TGridCoord(raw, 0), onButton, button), 8);
+  EXPECT_EQ(grid->TitleFilterButtonHitTest(TGridCoord(raw, 0), TPoint(title.Left + 4, onButton.Y), button), 0);
+}
+
+TEST_F(Grouping, AFormKeepsTheGroupingAndTheDetailPanelSettings) {
+  grid->SetName("DBgrid");
+  // Columns of its own replace the default ones: a level of a column that went is left
+  // without one.
+  DragTitleToPanel("分组", 10);
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 1);
+  for (int i = 0; i < book->FieldCount(); ++i) grid->Columns()->Add()->SetFieldName(book->Fields()->Fields(i)->FieldName());
+  Pump();
+  EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 0);
+  EXPECT_FALSE(grid->DataGrouping()->IsGroupingActive());
+  PaintNow();
+  grid->DataGrouping()->GroupLevels()->Clear();
+  GroupByGroupThenCompany();
+  ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 2);
+  TGridDataGroupLevelEh* second = grid->DataGrouping()->GroupLevels()->Items(1);
+  second->SetSortOrder(soDescEh);
+  second->SetColor(clYellow);
+  grid->RowDetailPanel()->SetActive(true);
+  grid->RowDetailPanel()->SetHeight(90);
+  grid->RowDetailPanel()->SetBevelKind(bkSoft);
+  const std::string text = WriteComponentToText(form);
+  EXPECT_EQ(text.find("Left = ", text.find("object RowDetailData")), std::string::npos)
+      << "the grid places its container";
+
+  RegisterDBGridEhClasses();
+  TForm* copy = new TForm(Application);
+  auto done = Finally([&] { copy->Free(); });
+  ReadComponentFromText(copy, text, "copy");
+  auto* g = dynamic_cast<TDBGridEh*>(copy->FindComponent("DBgrid"));
+  ASSERT_NE(g, nullptr);
+  TDBGridEhDataGroupsEh* grouping = g->DataGrouping();
+  EXPECT_TRUE(grouping->Active());
+  EXPECT_TRUE(grouping->GroupPanelVisible());
+  ASSERT_EQ(grouping->GroupLevels()->Count(), 2);
+  ASSERT_EQ(grouping->ActiveGroupLevelCount(), 2) << "levels bound by column name once loaded";
+  EXPECT_EQ(grouping->GetActiveGroupLevel(0)->Column()->HostFieldName(), "分组");
+  EXPECT_EQ(grouping->GetActiveGroupLevel(1)->Column()->HostFieldName(), "单位");
+  EXPECT_EQ(grouping->GroupLevels()->Items(1)->SortOrder(), soDescEh);
+  EXPECT_EQ(grouping->GroupLevels()->Items(1)->Color(), clYellow);
+  EXPECT_TRUE(grouping->GroupLevels()->Items(0)->ParentColor());
+  EXPECT_TRUE(g->RowDetailPanel()->Active());
+  EXPECT_EQ(g->RowDetailPanel()->Height(), 90);
+  EXPECT_EQ(g->RowDetailPanel()->BevelKind(), bkSoft);
+}
+
+TEST_F(Grouping, KeypadKeysOnAGroupRowExpandAndCollapse) {
+  GroupByGroupThenCompany();
+  TGroupDataTreeNodeEh* node = grid->CurrentGroupNode();
+  ASSERT_TRUE(node && node->IsGroup());
+  ASSERT_FALSE(node->Expanded());
+  const struct {
+    int Key;
+    bool Expanded;
+  } steps[] = {{VK_MULTIPLY, true}, {VK_MULTIPLY, false}, {VK_ADD, true}, {VK_ADD, true},
+               {VK_SUBTRACT, false}, {VK_SUBTRACT, false}};
+  for (const auto& step : steps) {
+    Press(step.Key);
+    EXPECT_EQ(node->Expanded(), step.Expanded) << step.Key;
+    EXPECT_EQ(grid->CurrentGroupNode(), node) << "the row stays current";
+    EXPECT_FALSE(grid->EditorMode() && grid->InplaceEditor() && grid->InplaceEditor()->Visible())
+        << "the key's character opens no editor on a group row";
+  }
+  EXPECT_EQ(book->State(), dsBrowse) << "no record was touched";
+  // Ctrl on the sign works on the whole level.
+  const TRect r = grid->CellRect(grid->FixedCols(), GridRowOf(node));
+  InjectKey(VK_CONTROL, true);
+  Click(Screen(TPoint(r.Left + 9, (r.Top + r.Bottom) / 2)));
+  Pump();
+  InjectKey(VK_CONTROL, false);
+  Pump();
+  for (TBaseTreeNodeEh* n : Tree()->Root()->Items()) EXPECT_TRUE(n->Expanded());
+}
+
 }  // namespace
 }  // namespace dbgridtest
 
@@ -312,6 +695,142 @@ TEST_F(RowDetail, InactiveOrEmptyNeverOpens) {
   grid->RowDetailPanel()->SetVisible(true);
   EXPECT_FALSE(grid->RowDetailPanel()->Visible());
   EXPECT_FALSE(asked) << "no event on an empty data set";
+}
+
+TEST_F(RowDetail, TheContainerIsPlacedAndClampedAsItsSizeSays) {
+  const int top = grid->GetTopDataOffset();
+  ClickDetailSign(0);
+  ASSERT_TRUE(grid->RowDetailPanel()->Visible());
+  TRowDetailPanelControlEh* box = grid->RowDetailData();
+  const TRect cell = grid->CellRect(grid->IndicatorOffset(), top);
+  const int x = cell.Left + 18;
+  const int panelTop = box->Top();
+  TGridDrawInfoEh info;
+  grid->ComputeLayoutInfo(info);
+  const int cw = grid->ClientWidth(), ch = grid->ClientHeight();
+  const struct {
+    int Width, Height, ExpectWidth, ExpectHeight;
+  } cases[] = {
+      {0, 80, info.Horz.GridBoundary - x - grid->GridLineWidth(), 80},  // to the end of the last column
+      {150, 80, 150, 80},
+      {5000, 80, cw - x, 80},  // cut at the client edge
+      {150, 0, 150, ch - panelTop},  // down to the bottom
+      {150, 5000, 150, ch - panelTop},
+  };
+  for (const auto& k : cases) {
+    grid->RowDetailPanel()->SetWidth(k.Width);
+    grid->RowDetailPanel()->SetHeight(k.Height);
+    Pump();
+    EXPECT_EQ(box->Left(), x) << k.Width << "x" << k.Height;
+    EXPECT_EQ(box->Top(), panelTop);
+    EXPECT_EQ(box->Width(), k.ExpectWidth) << k.Width << "x" << k.Height;
+    EXPECT_EQ(box->Height(), k.ExpectHeight) << k.Width << "x" << k.Height;
+  }
+  // The row is taller by Height; the editor keeps the record's own height.
+  grid->RowDetailPanel()->SetHeight(60);
+  Pump();
+  const int own = grid->GetDataRowHeight(0);
+  EXPECT_EQ(grid->RowHeights(top), own + 60);
+  const TRect editor = grid->EditorCellRect(grid->IndicatorOffset(), top);
+  EXPECT_EQ(editor.Height(), own);
+  EXPECT_EQ(editor.Left, cell.Left + 18) << "the sign keeps its strip";
+}
+
+TEST_F(RowDetail, TheBevelIsDrawnInsideTheBorder) {
+  TRowDetailPanelEh* panel = grid->RowDetailPanel();
+  panel->SetBevelKind(bkTile);
+  panel->SetBevelWidth(2);
+  ClickDetailSign(0);
+  ASSERT_TRUE(panel->Visible());
+  TRowDetailPanelControlEh* box = grid->RowDetailData();
+  EXPECT_EQ(box->BevelKind(), bkTile);
+  EXPECT_EQ(box->BevelInner(), bvRaised);
+  EXPECT_EQ(box->BevelOuter(), bvLowered);
+  PaintNow();
+  const TPoint o = grid->ClientToScreen(TPoint(box->Left(), box->Top()));
+  const int y = o.Y + box->Height() / 2;
+  // The single border, two pixels of the lowered outer cut, two of the raised inner one,
+  // then the panel's colour; the right side mirrors the cuts.
+  const TColor left[] = {ColorToRGB(clWindowFrame), ColorToRGB(clBtnShadow), ColorToRGB(clBtnShadow),
+                         ColorToRGB(clBtnHighlight), ColorToRGB(clBtnHighlight), ColorToRGB(clAqua)};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Pixel(o.X + i, y), left[i]) << i;
+  const int r = o.X + box->Width() - 1;
+  const TColor right[] = {ColorToRGB(clWindowFrame), ColorToRGB(clBtnHighlight), ColorToRGB(clBtnHighlight),
+                          ColorToRGB(clBtnShadow), ColorToRGB(clBtnShadow), ColorToRGB(clAqua)};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Pixel(r - i, y), right[i]) << i;
+  EXPECT_EQ(box->ClientWidth(), box->Width() - 2 - 8);
+
+  // Without a bevel kind the colour starts inside the border.
+  panel->SetBevelKind(bkNone);
+  Pump();
+  PaintNow();
+  EXPECT_EQ(Pixel(o.X + 1, y), ColorToRGB(clAqua));
+  // Without a border it starts at the edge.
+  panel->SetBorderStyle(bsNone);
+  Pump();
+  PaintNow();
+  EXPECT_EQ(Pixel(o.X, y), ColorToRGB(clAqua));
+}
+
+TEST_F(RowDetail, FocusGoesIntoThePanelAndCtrlUpBringsItBack) {
+  TEdit* edit = Add<TEdit>(grid->RowDetailData(), 10, 10, 100, 22, "DetailEdit");
+  ClickDetailSign(1);
+  ASSERT_TRUE(grid->RowDetailPanel()->Visible());
+  EXPECT_TRUE(grid->Focused());
+  Press(VK_DOWN);
+  EXPECT_TRUE(edit->Focused()) << "Down on an open panel enters it";
+  EXPECT_EQ(qry->RecNo(), 2);
+  Press(VK_UP);
+  EXPECT_TRUE(edit->Focused()) << "Up alone stays with the child";
+  PressWith(VK_CONTROL, VK_UP);
+  EXPECT_TRUE(grid->Focused()) << "Ctrl+Up returns to the grid";
+  EXPECT_TRUE(grid->RowDetailPanel()->Visible());
+  EXPECT_EQ(qry->RecNo(), 2);
+
+  // Ctrl+Down opens the panel of the current record and enters it; a named control first.
+  Press(VK_SUBTRACT);
+  ASSERT_FALSE(grid->RowDetailPanel()->Visible());
+  TEdit* second = Add<TEdit>(grid->RowDetailData(), 10, 40, 100, 22, "SecondEdit");
+  grid->RowDetailPanel()->SetActiveControl(second);
+  PressWith(VK_CONTROL, VK_DOWN);
+  EXPECT_TRUE(grid->RowDetailPanel()->Visible());
+  EXPECT_TRUE(second->Focused());
+}
+
+TEST_F(RowDetail, ARefusedCloseKeepsThePanelAndTheRecord) {
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  ClickDetailSign(2);
+  ASSERT_TRUE(grid->RowDetailPanel()->Visible());
+  grid->OnRowDetailPanelHide = TDBGridEhRowDetailPanelEvent(this, &RowDetail::Refuse);
+  for (int key : {VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, VK_SUBTRACT}) {
+    Press(key);
+    EXPECT_TRUE(grid->RowDetailPanel()->Visible()) << key;
+    EXPECT_EQ(qry->RecNo(), 3) << key;
+  }
+  // A click on another row's sign does not move either.
+  ClickDetailSign(0);
+  EXPECT_EQ(qry->RecNo(), 3);
+}
+
+TEST_F(RowDetail, AssigningCopiesActiveOnly) {
+  TOwned<TRowDetailPanelEh> other(new TRowDetailPanelEh(nullptr));
+  other->SetActive(false);
+  other->SetHeight(33);
+  other->SetWidth(77);
+  other->SetBevelKind(bkFlat);
+  other->SetColor(clRed);
+  grid->RowDetailPanel()->Assign(other.get());
+  EXPECT_FALSE(grid->RowDetailPanel()->Active());
+  EXPECT_EQ(grid->RowDetailPanel()->Height(), 80);
+  EXPECT_EQ(grid->RowDetailPanel()->Width(), 0);
+  EXPECT_EQ(grid->RowDetailPanel()->BevelKind(), bkNone);
+  EXPECT_EQ(grid->RowDetailPanel()->Color(), clAqua);
+  // ParentColor makes it the grid's colour.
+  grid->RowDetailPanel()->SetParentColor(true);
+  EXPECT_EQ(grid->RowDetailPanel()->Color(), grid->Color());
+  grid->RowDetailPanel()->SetColor(clYellow);
+  EXPECT_FALSE(grid->RowDetailPanel()->ParentColor());
 }
 
 }  // namespace
