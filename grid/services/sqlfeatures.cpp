@@ -251,10 +251,10 @@ void ApplyFilterToStatement(IDBGridEhHost* Grid, TDateValueToSQLStringProcEh Dat
   int line = -1;
   for (int i = 0; i < lines->Count() && line < 0; ++i)
     if (SameText(lines->Strings(i).substr(0, marker.size()), marker)) line = i;
+  if (line < 0) return;
   AnsiString where;
   BuildGridFilterText(Grid, SQLWhereCondition, DateFunc, true, false, where);
   if (where.empty()) where = "1=1";
-  if (line < 0) return;
   lines->SetStrings(line, marker + " (" + where + ")");
   RewriteStatement(ds, PropName, lines.get(), IsReopen);
 }

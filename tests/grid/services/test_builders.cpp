@@ -331,15 +331,20 @@ TEST_F(UserText, AFilterValueNeverChangesTheStatement) {
     EXPECT_EQ(query->SQL()->Strings(3), "ORDER BY Qty");
   }
   // In a LIKE pattern "%" and "_" keep their meaning as wildcards; the rest is literal.
+  // A reopened query has new fields: the column takes its field again, as a grid's
+  // columns do when their data set opens.
+  name->SetField(query->FieldByName("Name"));
   name->Filter(7, Variant("50%"));
   ApplyFilterToStatement(&grid, ADODateToSQLText, true, "SQL");
   EXPECT_EQ(Names(query.get()), (std::vector<AnsiString>{"50%_off"}));
+  name->SetField(query->FieldByName("Name"));
   name->Filter(9, List({"p;q", "x--y", "O'Brien"}));
   ApplyFilterToStatement(&grid, ADODateToSQLText, true, "SQL");
   EXPECT_EQ(Names(query.get()), (std::vector<AnsiString>{"O'Brien", "x--y", "p;q"}));
   EXPECT_EQ(Rows("t"), 8) << "the table is whole";
 
   // No filter at all: every record, and the marker line says so.
+  name->SetField(query->FieldByName("Name"));
   name->Filter(0, Null());
   ApplyFilterToStatement(&grid, ADODateToSQLText, true, "SQL");
   EXPECT_EQ(query->SQL()->Strings(2), "/*FILTER*/ (1=1)");
