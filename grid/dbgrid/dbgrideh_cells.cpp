@@ -58,8 +58,21 @@ void TCustomDBGridEh::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
   if (rowDetailPanel_->Visible() && ARow == Row()) {
     const int h = GetDataRowHeight(ARow - GetTopDataOffset());
     if (h < r.Height()) {
+      // The detail area below the record: in the first column the tree's lines and the
+      // group bands go on down to the next row.
+      const TRect area(r.Left, r.Top + h, r.Right, r.Bottom);
       Canvas()->Brush()->SetColor(Color());
-      Canvas()->FillRect(TRect(r.Left, r.Top + h, r.Right, r.Bottom));
+      Canvas()->FillRect(area);
+      const int dataCol = RawToDataColumn(ACol);
+      const bool first = type.RowPart == TCellTypeEh::RowPartData && !rowPanel_->Active() &&
+                         visibleColumns_->Count() > 0 && dataCol >= 0 && dataCol < columns_->Count() &&
+                         visibleColumns_->Items(0) == columns_->GetColumn(dataCol);
+      if (first && MemTableShowsTree()) {
+        SelectRecordForRow(areaRow);
+        auto done = Finally([&] { RestoreActiveRecord(); });
+        DrawMemTreeIndent(this, Canvas(), area, true, true);
+      }
+      if (first && GroupingActive()) PaintGroupIndent(area, areaRow, dataGrouping_->ActiveGroupLevelCount() + 1);
       r.Bottom = r.Top + h;
     }
   }

@@ -63,7 +63,7 @@ int TCustomDBGridEh::MeasureTitleWidth(TColumnEh* Column) {
 int TCustomDBGridEh::DataMargin(TColumnEh* Column) {
   int m = 4;
   if (Column->AlwaysShowEditButton()) m += Column->EditButtonsWidth();
-  // Tree indents belong to in-memory tables that show a tree; none is drawn here.
+  if (visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == Column) m += GetTreeIndent();
   TCustomImageList* images = Column->ImageList();
   if (Column->ShowImageAndText() && images) m += images->Width() + 4;
   return m;
@@ -185,7 +185,8 @@ void TCustomDBGridEh::OptimizeColumnsWidth(TColumnsEhList* ColumnsList) {
   for (int i = 0; i < n; ++i) widths[static_cast<size_t>(i)] = MeasureTitleWidth(ColumnsList->Items(i));
   if (!dataLink_->Active()) return;
   TDataSet* d = DataSource()->DataSet();
-  bool stored = d->CanReadRecords();
+  // A tree's indent differs from record to record: those are walked.
+  bool stored = d->CanReadRecords() && !MemTableShowsTree();
   for (int i = 0; i < n && stored; ++i) stored = ShowsStoredText(ColumnsList->Items(i));
   if (stored) {
     // The texts are the records' own: read in place, the current record never moves.

@@ -339,6 +339,26 @@ TEST_F(TreeGrid, TheIndentOfALevelOneNodeIsOneSlotThatHidesTheRowLineUnderIt) {
   EXPECT_GT(DarkInk(TRect(z.Left, z.Top, z.Left + 54, z.Bottom)), 10);
 }
 
+// A fitted first column makes room for the deepest node shown, and only for those shown.
+TEST_F(TreeGrid, AFittedFirstColumnHoldsTheDeepestShownNodeAfterItsIndent) {
+  TColumnEh* names = grid->Columns()->GetColumn(0);
+  TCanvas* c = grid->Canvas();
+  c->Font()->Assign(names->Font());
+  auto widest = [&](std::initializer_list<std::pair<const char*, int>> shown) {
+    int w = 0;
+    for (auto [name, level] : shown) w = std::max(w, c->TextWidth(name) + 18 * level + 4);
+    return w;
+  };
+  names->OptimizeWidth();
+  EXPECT_EQ(names->Width(), widest({{"总部", 1}, {"销售部", 2}, {"张三", 3}, {"李四", 3}, {"技术部", 2},
+                                    {"王五", 3}, {"分部", 1}}));
+  ClickAt(At(1, 27));  // 销售部 collapsed
+  ClickAt(At(2, 27));  // 技术部 collapsed
+  ASSERT_EQ(Shown(), "总部1 销售部2 技术部2 分部1");
+  names->OptimizeWidth();
+  EXPECT_EQ(names->Width(), widest({{"总部", 1}, {"销售部", 2}, {"技术部", 2}, {"分部", 1}}));
+}
+
 TEST_F(TreeGrid, ARecordDraggedUpBecomesAChildOfTheNodeAboveAndItsParentIsWritten) {
   table->SetRecNo(7);
   DragAndDrop(Indicator(5), Indicator(2));
