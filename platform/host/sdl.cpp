@@ -768,6 +768,9 @@ void TSdlBackend::ClipboardChanged() {
   }
   lastClipboard_ = ToDesktopLines(WideToUtf8(text));
   SDL_SetClipboardText(lastClipboard_.c_str());
+  // The desktop learns the new owner only when the request leaves the connection, which
+  // reading events does; a program asked to paste at once must not find the old one.
+  SDL_PumpEvents();
 }
 
 void TSdlBackend::PullClipboard() {
