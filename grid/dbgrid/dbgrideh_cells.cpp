@@ -334,6 +334,8 @@ void TCustomDBGridEh::PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, T
   if (column->Field() && OnGetBtnParams) OnGetBtnParams(this, column, c->Font(), bg, ds.SortMarker, ds.Down);
   ds.Selected = DataCellSelected(ACol, ARow, AnsiString(), AreaCol);
   ds.Highlighted = GetHighlightColors(ACol, ARow, CellType, State, ds.Selected, bg, c->Font());
+  // A themed panel title shows which of its columns is current.
+  if (rowPanel_->Active() && ThemesActive() && AreaCol == GetCurrentColumnIndex()) bg = BlendColors(bg, clBlack, 10);
   ds.Color = bg;
   c->Brush()->SetColor(bg);
   TFont* font = c->Font();

@@ -180,6 +180,12 @@ void TCustomDBGridEh::ShowTitleFilterList(TColumnEh* Column) {
   const int raw = DataToRawColumn(Column->Index());
   if (raw < 0 || raw >= ColCount()) return;
   TRect r = CellRect(raw, 0);
+  if (rowPanel_->Active()) {
+    // The list drops from the column's own place in the title panel.
+    r = RowPanelColumnRect(Column, 0, false);
+    if (options_.Contains(dgColLines)) r.Right += GridLineWidth();
+    if (options_.Contains(dgRowLines)) r.Bottom += GridLineWidth();
+  }
   const TPoint origin = ClientToScreen(TPoint(0, 0));
   OffsetRect(r, origin.X, origin.Y);
   DropDownFilterList(Column, r);

@@ -443,6 +443,28 @@ TEST_F(RowPanel, APressInThePanelsFilterRowEditsThatColumnsFilterThere) {
   EXPECT_EQ(qry->RecordCount(), 2);
 }
 
+// The in-title filter list drops from the column's own place, not from the whole panel.
+TEST_F(RowPanel, AColumnsFilterListDropsFromItsPlaceInTheTitlePanel) {
+  Open();
+  grid->STFilter()->SetVisible(true);
+  grid->STFilter()->SetLocation(stflInTitleFilterEh);
+  Pump();
+  TColumnEh* c = Col("C");
+  TColumnEh* a = Col("A");
+  grid->ShowTitleFilterList(c);
+  ASSERT_TRUE(grid->FilterListShown());
+  TRect list;
+  GetWindowRect(grid->FilterPopupList()->Handle(), &list);
+  const TPoint origin = grid->ClientToScreen(TPoint(0, 0));
+  EXPECT_EQ(list.Left, origin.X + grid->RowPanelColumnRect(c, 0, false).Left) << "C stands right of A";
+  grid->ShowTitleFilterList(a);
+  GetWindowRect(grid->FilterPopupList()->Handle(), &list);
+  const TRect place = grid->RowPanelColumnRect(a, 0, false);
+  EXPECT_EQ(list.Left, origin.X + place.Left);
+  EXPECT_GE(list.Top, origin.Y + place.Bottom);
+  EXPECT_LT(list.Top, origin.Y + grid->CellRect(grid->IndicatorOffset(), 0).Bottom) << "A is on the first line only";
+}
+
 TEST_F(RowPanel, KeysMoveBetweenThePanelsColumns) {
   Open(500, 300, {"姓名", "号码1", "年龄", "分组"});
   Col("D")->SetInRowLinePos(1);
