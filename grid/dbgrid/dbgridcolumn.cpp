@@ -802,7 +802,7 @@ int TColumnEh::ClampWidth(int AWidth) const {
 int TColumnEh::WidthWithGroupIndent() {
   TCustomDBGridEh* g = GetGrid();
   int w = Width();
-  if (g && g->VisibleColumns()->Count() > 0 && g->VisibleColumns()->Items(0) == this) w += g->GroupIndent();
+  if (g && g->IsFirstVisibleColumn(this)) w += g->GroupIndent();
   return w;
 }
 

@@ -453,7 +453,7 @@ int TColumnEh::CalcRowHeight() {
     c->Font()->Assign(Font());
     int margin = 4;
     if (AlwaysShowEditButton()) margin += EditButtonsWidth();
-    if (g->VisibleColumns()->Count() > 0 && g->VisibleColumns()->Items(0) == this) margin += g->GetTreeIndent();
+    if (g->IsFirstVisibleColumn(this)) margin += g->GetTreeIndent();
     if (showImageAndText_ && imageList_) margin += imageList_->Width() + 4;
     TRect r(0, 0, Width() - margin, h);
     const AnsiString text = GetDisplayText();

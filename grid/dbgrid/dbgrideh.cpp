@@ -312,13 +312,18 @@ void TCustomDBGridEh::UpdateGroupIndent() {
   groupIndent_ = dataGrouping_ && dataGrouping_->IsGroupingActive() ? 18 * dataGrouping_->ActiveGroupLevelCount() : 0;
 }
 
+bool TCustomDBGridEh::IsFirstVisibleRawColumn(int ACol) const {
+  const int dataCol = RawToDataColumn(ACol);
+  return dataCol >= 0 && dataCol < columns_->Count() && IsFirstVisibleColumn(columns_->GetColumn(dataCol));
+}
+
 int TCustomDBGridEh::AddGroupIndent(TColumnEh* Column, int AWidth) {
-  if (visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == Column) return AWidth + groupIndent_;
+  if (IsFirstVisibleColumn(Column)) return AWidth + groupIndent_;
   return AWidth;
 }
 
 int TCustomDBGridEh::RemoveGroupIndent(TColumnEh* Column, int AWidth) {
-  if (visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == Column) return AWidth - groupIndent_;
+  if (IsFirstVisibleColumn(Column)) return AWidth - groupIndent_;
   return AWidth;
 }
 

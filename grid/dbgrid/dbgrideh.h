@@ -860,6 +860,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   TBookmarkListEh* SelectedRows() const { return selectedRows_; }
   TDBGridEhSelection* Selection() const { return selection_; }
   TColumnsEhList* VisibleColumns() const { return visibleColumns_; }
+  // The first visible column holds the group and tree indents and the detail panel's sign.
+  bool IsFirstVisibleColumn(const TColumnEh* Column) const {
+    return Column && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == Column;
+  }
+  // Raw grid column ACol shows the first visible column.
+  bool IsFirstVisibleRawColumn(int ACol) const;
   TColumnsEhList* SortMarkedColumns() const { return sortMarkedColumns_; }
   TColCellParamsEh* CellParams() const { return cellParams_; }
   THeadTreeNode* TitleRoot() const { return titleRoot_; }

@@ -63,10 +63,8 @@ void TCustomDBGridEh::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
       const TRect area(r.Left, r.Top + h, r.Right, r.Bottom);
       Canvas()->Brush()->SetColor(Color());
       Canvas()->FillRect(area);
-      const int dataCol = RawToDataColumn(ACol);
-      const bool first = type.RowPart == TCellTypeEh::RowPartData && !rowPanel_->Active() &&
-                         visibleColumns_->Count() > 0 && dataCol >= 0 && dataCol < columns_->Count() &&
-                         visibleColumns_->Items(0) == columns_->GetColumn(dataCol);
+      const bool first =
+          type.RowPart == TCellTypeEh::RowPartData && !rowPanel_->Active() && IsFirstVisibleRawColumn(ACol);
       if (first && MemTableShowsTree()) {
         SelectRecordForRow(areaRow);
         auto done = Finally([&] { RestoreActiveRecord(); });

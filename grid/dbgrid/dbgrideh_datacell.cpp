@@ -292,18 +292,18 @@ void TCustomDBGridEh::PaintDataCell(int ACol, int ARow, TCellTypeEh /*CellType*/
   column->GetCellParams(false, p);
 
   TRect r = ARect;
-  // A panel paints the indent once for the whole record.
-  if (groupNode && groupIndent_ > 0 && !rowPanel_->Active() && visibleColumns_->Count() > 0 &&
-      visibleColumns_->Items(0) == column) {
-    PaintGroupIndent(ARect, AreaRow, groupNode->Level());
-    r.Left = std::min(r.Right, r.Left + groupIndent_);
-  }
-  if (MemTableShowsTree() && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column) {
-    PaintTreeNodeArea(AreaCol, AreaRow, r, State);
-    r.Left = std::min(r.Right, r.Left + GetTreeIndent());
-  }
-  if (visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == column)
+  if (IsFirstVisibleColumn(column)) {
+    // A panel paints the indent once for the whole record.
+    if (groupNode && groupIndent_ > 0 && !rowPanel_->Active()) {
+      PaintGroupIndent(ARect, AreaRow, groupNode->Level());
+      r.Left = std::min(r.Right, r.Left + groupIndent_);
+    }
+    if (MemTableShowsTree()) {
+      PaintTreeNodeArea(AreaCol, AreaRow, r, State);
+      r.Left = std::min(r.Right, r.Left + GetTreeIndent());
+    }
     r.Left = std::min(r.Right, r.Left + PaintRowDetailArea(ARow, r, State));
+  }
 
   bool processed = false;
   if (OnAdvDrawDataCell)

@@ -63,7 +63,7 @@ int TCustomDBGridEh::MeasureTitleWidth(TColumnEh* Column) {
 int TCustomDBGridEh::DataMargin(TColumnEh* Column) {
   int m = 4;
   if (Column->AlwaysShowEditButton()) m += Column->EditButtonsWidth();
-  if (visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == Column) m += GetTreeIndent();
+  if (IsFirstVisibleColumn(Column)) m += GetTreeIndent();
   TCustomImageList* images = Column->ImageList();
   if (Column->ShowImageAndText() && images) m += images->Width() + 4;
   return m;

@@ -44,8 +44,7 @@ void TCustomDBGridEh::DefaultDataHint(TPoint CursorPos, TGridCoord Cell, TDBGrid
   if (r.Right > cellEnd) r.Right = cellEnd;
   // Over the edit buttons there is no tool tip.
   if (CursorPos.X > r.Right) text.clear();
-  if (visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == Column)
-    r.Left += GetTreeIndent() + (rowDetailPanel_->Active() ? 18 : 0);
+  if (IsFirstVisibleColumn(Column)) r.Left += GetTreeIndent() + (rowDetailPanel_->Active() ? 18 : 0);
   if (Column->ImageList() && Column->ShowImageAndText()) r.Left += Column->ImageList()->Width() + 5;
   const TColumnKindEh kind = Column->GetColumnType();
   TAlignment alignment = kind == ckImageList || kind == ckCheckBox ? taLeftJustify : Column->Alignment();

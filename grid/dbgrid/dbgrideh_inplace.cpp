@@ -31,9 +31,8 @@ bool IsWindowOrChild(HWND Parent, HWND Window) {
 // The tree node indent of the current record when the editor stands in the first
 // visible column of a tree, else 0.
 int TreeIndentOf(TCustomDBGridEh* Grid, TColumnEh* Column) {
-  if (!Grid || !Column || !Grid->MemTableShowsTree()) return 0;
-  TColumnsEhList* visible = Grid->VisibleColumns();
-  return visible->Count() > 0 && visible->Items(0) == Column ? Grid->GetTreeIndent() : 0;
+  if (!Grid || !Grid->MemTableShowsTree()) return 0;
+  return Grid->IsFirstVisibleColumn(Column) ? Grid->GetTreeIndent() : 0;
 }
 
 }  // namespace

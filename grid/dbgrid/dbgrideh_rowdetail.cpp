@@ -130,7 +130,7 @@ bool TCustomDBGridEh::IsOnRowDetailButton(TMouseButton, TShiftState, int X, int,
                                           TColumnEh* Column, TGridCoord Cell) {
   bool has = rowDetailPanel_->Active();
   if (has && OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, has);
-  if (!has || visibleColumns_->Count() == 0 || visibleColumns_->Items(0) != Column) return false;
+  if (!has || !IsFirstVisibleColumn(Column)) return false;
   int treeIndent = 0;
   if (memTable_ && memTable_->MemTableIsTreeList() && dataLink_->Active()) {
     SelectRecordForRow(Cell.Y - GetTopDataOffset());
@@ -145,9 +145,7 @@ bool TCustomDBGridEh::IsOnRowDetailButton(TMouseButton, TShiftState, int X, int,
 TRect TCustomDBGridEh::EditorCellRect(int ACol, int ARow) {
   if (rowPanel_->Active()) return RowPanelEditorRect(ACol, ARow);
   TRect r = TCustomGridEh::EditorCellRect(ACol, ARow);
-  const int dataCol = RawToDataColumn(ACol);
-  const bool first = !rowPanel_->Active() && visibleColumns_->Count() > 0 && dataCol >= 0 &&
-                     dataCol < columns_->Count() && visibleColumns_->Items(0) == columns_->GetColumn(dataCol);
+  const bool first = IsFirstVisibleRawColumn(ACol);
   if (GroupingActive() && first) r.Left = std::min(r.Right, r.Left + groupIndent_);
   if (rowDetailPanel_->Active() && first && r.Width() > RowDetailSignWidth) r.Left += RowDetailSignWidth;
   if (rowDetailPanel_->Visible() && ARow == Row() && dataLink_->Active()) {

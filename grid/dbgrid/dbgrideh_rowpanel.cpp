@@ -406,7 +406,7 @@ TRect TCustomDBGridEh::RowPanelEditorRect(int ACol, int ARow) {
   if (!rowPanel_->Active() || i < 0 || i >= columns_->Count()) return TCustomGridEh::EditorCellRect(ACol, ARow);
   TColumnEh* c = columns_->GetColumn(i);
   TRect r = RowPanelColumnRect(c, ARow, true);
-  if (rowDetailPanel_->Active() && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == c && r.Width() > 18) {
+  if (rowDetailPanel_->Active() && IsFirstVisibleColumn(c) && r.Width() > 18) {
     // The detail panel's expand sign keeps its strip.
     if (UseRightToLeftAlignment()) r.Right -= 18;
     else r.Left += 18;

@@ -85,7 +85,7 @@ bool TCustomDBGridEh::TreeNodeButtonClick(int X, int Y, bool TestOnly) {
   const int dataCol = RawToDataColumn(cell.X);
   if (cell.Y < GetTopDataOffset() || cell.Y >= RowCount() || cell.X < indicatorOffset_ || dataCol >= columns_->Count())
     return false;
-  if (visibleColumns_->Count() == 0 || visibleColumns_->Items(0) != columns_->GetColumn(dataCol)) return false;
+  if (!IsFirstVisibleRawColumn(cell.X)) return false;
   const TRect r = CellRect(cell.X, cell.Y);
   TDataSet* ds = dataLink_->DataSet();
   const int delta = cell.Y - Row();

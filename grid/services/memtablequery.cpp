@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace {
 
@@ -234,10 +235,11 @@ bool TADOMemQueryEh::MoveInOrder(const std::vector<TDataRow*>& Moved, int Target
   // A sorted query shows its sort order.
   if (!Sort().empty()) return false;
   if (CheckOnly) return true;
+  const std::unordered_set<TDataRow*> moving(Moved.begin(), Moved.end());
   const auto& rows = VisibleRows();
   TDataRow* before = nullptr;
   for (size_t i = static_cast<size_t>(Target > Source ? Target + 1 : Target); i < rows.size() && !before; ++i)
-    if (std::find(Moved.begin(), Moved.end(), rows[i]) == Moved.end()) before = rows[i];
+    if (!moving.count(rows[i])) before = rows[i];
   MoveStoredRows(Moved, before);
   ReorderRows();
   return true;
@@ -269,7 +271,8 @@ bool TADOMemQueryEh::MoveInTree(const std::vector<TDataRow*>& Moved, int Target,
       if (a == NodeOf(r)) return false;
   if (CheckOnly) return true;
 
-  auto isMoved = [&](TBaseTreeNodeEh* n) { return std::find(Moved.begin(), Moved.end(), RowOfNode(n)) != Moved.end(); };
+  const std::unordered_set<TDataRow*> moving(Moved.begin(), Moved.end());
+  auto isMoved = [&](TBaseTreeNodeEh* n) { return moving.count(RowOfNode(n)) != 0; };
   // Among the new siblings the records follow "after" (or come first); the order of the
   // store keeps that until the query reloads.
   const auto& siblings = parent->Items();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <unordered_set>
 
 // ---------------------------------------------------------------------------------
 // Filter expressions: field comparisons joined with AND, OR and NOT, as a data set's
@@ -575,10 +576,12 @@ void TDataSet::BuildOrder() {
 }
 
 void TDataSet::MoveStoredRows(const std::vector<TDataRow*>& Rows, TDataRow* Before) {
+  // A whole book may be moved at once: one look-up per row, not a scan.
+  const std::unordered_set<TDataRow*> moving(Rows.begin(), Rows.end());
   std::vector<TDataRow*> kept;
   kept.reserve(rows_.size());
   for (TDataRow* r : rows_)
-    if (std::find(Rows.begin(), Rows.end(), r) == Rows.end()) kept.push_back(r);
+    if (!moving.count(r)) kept.push_back(r);
   auto at = std::find(kept.begin(), kept.end(), Before);
   kept.insert(at, Rows.begin(), Rows.end());
   rows_.swap(kept);
