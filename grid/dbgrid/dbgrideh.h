@@ -923,6 +923,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   virtual void TitleBtnClick(int ACol, TColumnEh* Column);
   virtual void TitleClick(TColumnEh* Column);
   virtual void SortMarkingChanged();
+  // A title button released over its column: the click, then the sort marker turns
+  // (with Ctrl the sort waits for more columns).
+  void TitleButtonReleased(int Index, TColumnEh* Column, TShiftState Shift);
   virtual void DefaultApplyFilter();
   virtual void DefaultApplySorting();
   virtual bool FindDialogOption() { return true; }

@@ -509,13 +509,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     StopTracking();
     if (inside) {
       const int index = HasIndicator() ? pressed - 1 : pressed;
-      if (index >= 0 && index < columns_->Count()) {
-        TColumnEh* column = columns_->GetColumn(index);
-        TitleBtnClick(index, column);
-        multiSortPending_ = Shift.Contains(ssCtrl);
-        if (optionsEh_.Contains(dghAutoSortMarking)) column->Title()->CycleSortMarker(multiSortPending_);
-        if (!multiSortPending_) SortMarkingChanged();
-      }
+      if (index >= 0 && index < columns_->Count()) TitleButtonReleased(index, columns_->GetColumn(index), Shift);
     }
   } else if (rightButtonColumnMove_) {
     rightButtonColumnMove_ = false;
@@ -556,4 +550,11 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         c->CanModify(true))
       c->StepValue(Shift.Contains(ssShift) ? -1 : 1);
   }
+}
+
+void TCustomDBGridEh::TitleButtonReleased(int Index, TColumnEh* Column, TShiftState Shift) {
+  TitleBtnClick(Index, Column);
+  multiSortPending_ = Shift.Contains(ssCtrl);
+  if (optionsEh_.Contains(dghAutoSortMarking)) Column->Title()->CycleSortMarker(multiSortPending_);
+  if (!multiSortPending_) SortMarkingChanged();
 }

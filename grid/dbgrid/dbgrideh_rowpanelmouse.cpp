@@ -228,11 +228,7 @@ void TCustomDBGridEh::RowPanelSizeOrTitleUp(TColumnEh* Column, TMouseButton, TSh
   const bool inside = InClientArea(this, X, Y) && cell.Y == 0 && Column && Column->Index() == index;
   StopTracking();
   if (!inside || index >= columns_->Count()) return;
-  TColumnEh* column = columns_->GetColumn(index);
-  TitleBtnClick(index, column);
-  multiSortPending_ = Shift.Contains(ssCtrl);
-  if (optionsEh_.Contains(dghAutoSortMarking)) column->Title()->CycleSortMarker(multiSortPending_);
-  if (!multiSortPending_) SortMarkingChanged();
+  TitleButtonReleased(index, columns_->GetColumn(index), Shift);
 }
 
 int TCustomDBGridEh::SnapPanelColumnWidth(int Index, int W, int X) {

@@ -72,6 +72,27 @@ class DBGridTest : public testsupport::THeadlessTest {
     Pump();
   }
 
+  // The left button, pressed at a screen point, moved and released, each delivered.
+  static void Down(TPoint p) {
+    InjectMouseMove(p.X, p.Y);
+    InjectMouseButton(VK_LBUTTON, true);
+    Pump();
+  }
+  static void MoveTo(TPoint p) {
+    InjectMouseMove(p.X, p.Y);
+    Pump();
+  }
+  static void Up() {
+    InjectMouseButton(VK_LBUTTON, false);
+    Pump();
+  }
+  // Clicks far enough apart in time that no two make a double click.
+  static void ClickApart(TPoint p) {
+    AdvanceClock(1000);
+    Click(p);
+    Pump();
+  }
+
   // A form with a grid on it, shown.
   TDBGridEh* NewGrid(int w = 500, int h = 300) {
     form = new TForm(Application);

@@ -40,25 +40,6 @@ class GridInput : public DBGridTest {
     const TRect r = ScreenCell(dataCol + grid->IndicatorOffset(), dataRow + grid->GetTopDataOffset());
     return TPoint((r.Left + r.Right) / 2 + dx, (r.Top + r.Bottom) / 2 + dy);
   }
-  static void Down(TPoint p) {
-    InjectMouseMove(p.X, p.Y);
-    InjectMouseButton(VK_LBUTTON, true);
-    Pump();
-  }
-  static void Up() {
-    InjectMouseButton(VK_LBUTTON, false);
-    Pump();
-  }
-  static void MoveTo(TPoint p) {
-    InjectMouseMove(p.X, p.Y);
-    Pump();
-  }
-  // Clicks far enough apart in time that no two make a double click.
-  static void ClickApart(TPoint p) {
-    AdvanceClock(1000);
-    Click(p);
-    Pump();
-  }
   std::vector<AnsiString> Selected() {
     std::vector<AnsiString> names;
     const AnsiString here = mem->Bookmark();

@@ -92,24 +92,6 @@ class RowPanel : public DBGridTest {
     const TRect cell = grid->CellRect(grid->IndicatorOffset(), ARow);
     return grid->ClientToScreen(TPoint(cell.Left - grid->LeftColOffset() + px, cell.Top + py));
   }
-  static void Down(TPoint p) {
-    InjectMouseMove(p.X, p.Y);
-    InjectMouseButton(VK_LBUTTON, true);
-    Pump();
-  }
-  static void MoveTo(TPoint p) {
-    InjectMouseMove(p.X, p.Y);
-    Pump();
-  }
-  static void Up() {
-    InjectMouseButton(VK_LBUTTON, false);
-    Pump();
-  }
-  static void ClickApart(TPoint p) {
-    AdvanceClock(1000);
-    Click(p);
-    Pump();
-  }
   // Presses a column's title 10 pixels into it and 5 below its top, starts the drag and
   // moves to panel point (x, y) of the title panel.
   void DragTitle(TColumnEh* c, int x, int y) {

@@ -39,23 +39,13 @@ class RecordDrag : public DBGridTest {
     return TPoint(r.Left + dx, (r.Top + r.Bottom) / 2);
   }
   TPoint Indicator(int dataRow) { return At(dataRow, -grid->ColWidths(0) / 2); }
-  void PressAt(TPoint p) {
-    InjectMouseMove(p.X, p.Y);
-    InjectMouseButton(VK_LBUTTON, true);
-    Pump();
-  }
-  void MoveTo(TPoint p) {
-    InjectMouseMove(p.X, p.Y);
-    Pump();
-  }
   void Release() {
-    InjectMouseButton(VK_LBUTTON, false);
-    Pump();
+    Up();
     // The next press is no double click.
     AdvanceClock(1000);
   }
   void DragAndDrop(TPoint from, TPoint to) {
-    PressAt(from);
+    Down(from);
     MoveTo(TPoint(from.X, (from.Y + to.Y) / 2));
     MoveTo(to);
     Release();
@@ -90,7 +80,7 @@ TEST_F(BufferDrag, ARecordDraggedByItsIndicatorMovesToTheDropRow) {
   OpenContacts("select 姓名, 号码1 from book order by id");
   ShowGrid(500, 300);
   // A press on a data cell never starts a drag.
-  PressAt(At(2, 10));
+  Down(At(2, 10));
   MoveTo(At(0, 10));
   EXPECT_NE(grid->MouseState(), dmsMoveRecords);
   Release();
@@ -105,7 +95,7 @@ TEST_F(BufferDrag, ARecordDraggedByItsIndicatorMovesToTheDropRow) {
   DragAndDrop(Indicator(1), TPoint(Indicator(1).X, Indicator(1).Y + 2));
   EXPECT_EQ(moves, 0);
 
-  PressAt(Indicator(2));
+  Down(Indicator(2));
   MoveTo(TPoint(Indicator(2).X, (Indicator(2).Y + Indicator(0).Y) / 2));
   MoveTo(Indicator(0));
   EXPECT_EQ(grid->MouseState(), dmsMoveRecords);
@@ -120,7 +110,7 @@ TEST_F(BufferDrag, ARecordDraggedByItsIndicatorMovesToTheDropRow) {
   EXPECT_EQ(Names("姓名"), "Tom;张三;李四;");
 
   // Esc ends a drag without a drop.
-  PressAt(Indicator(0));
+  Down(Indicator(0));
   MoveTo(Indicator(2));
   Press(VK_ESCAPE);
   EXPECT_EQ(grid->MouseState(), dmsNone);
@@ -135,20 +125,20 @@ TEST_F(BufferDrag, WithRecordSelectionOnlyASelectedRecordIsDraggedAndOnlyWithout
   ShowGrid(500, 300);
   grid->SetOptions(grid->Options() + dgMultiSelect);
   // An unselected record's indicator selects it.
-  PressAt(Indicator(2));
+  Down(Indicator(2));
   EXPECT_EQ(grid->MouseState(), dmsSelectRecords);
   Release();
   ASSERT_EQ(grid->SelectedRows()->Count(), 1);
   // With a shift key held the press selects again.
   InjectKey(VK_SHIFT, true);
-  PressAt(Indicator(2));
+  Down(Indicator(2));
   EXPECT_NE(grid->MouseState(), dmsMoveRecords);
   Release();
   InjectKey(VK_SHIFT, false);
   Pump();
   ASSERT_EQ(grid->SelectedRows()->Count(), 1);
   // Pressed alone, the selected record is dragged.
-  PressAt(Indicator(2));
+  Down(Indicator(2));
   EXPECT_EQ(grid->MouseState(), dmsMoveRecords);
   MoveTo(Indicator(1));
   MoveTo(Indicator(0));
@@ -160,7 +150,7 @@ TEST_F(BufferDrag, HoldingThePointerBelowTheRowsScrollsOneRecordATick) {
   OpenContacts("select 姓名, 号码1 from book order by id", kManySchema);
   ShowGrid(300, 200);
   ASSERT_LT(grid->RowCount() - Top(), 20);
-  PressAt(Indicator(1));
+  Down(Indicator(1));
   const TPoint below(Indicator(1).X, grid->ClientToScreen(TPoint(0, grid->ClientHeight())).Y + 20);
   MoveTo(below);
   EXPECT_EQ(grid->RecNoOfDataRow(0), 1) << "a move alone does not scroll";
@@ -187,7 +177,7 @@ TEST_F(BufferDrag, WhenOnMoveRecordsRefusesATargetTheMoveLineStaysOnTheLastAccep
     asked.emplace_back(ToRecNo, CheckOnly);
     return ToRecNo != 2;
   };
-  PressAt(Indicator(2));
+  Down(Indicator(2));
   MoveTo(Indicator(0));
   ASSERT_EQ(grid->DragTargetRow(), Top());
   const TRect line = SharedGridMoveLine()->BoundsRect();
@@ -223,7 +213,7 @@ TEST_F(TableDrag, ARecordDraggedBelowTheRowsScrollsTheViewARowATickAndTakesItsPl
   OpenTable("select 姓名, 号码1 from book order by id", kManySchema)->Open();
   ShowGrid(300, 200);
   ASSERT_TRUE(grid->HasMemTable());
-  PressAt(Indicator(1));
+  Down(Indicator(1));
   MoveTo(Indicator(3));
   EXPECT_EQ(grid->DragTargetRow(), Top() + 3);
   const TPoint below(Indicator(1).X, grid->ClientToScreen(TPoint(0, grid->ClientHeight())).Y + 20);
@@ -372,7 +362,7 @@ TEST_F(TreeGrid, DraggingRightDeepensTheDropEvery18PixelsButNeverTwoLevelsBelowT
     int dx, level;
   };
   // 分部 over 技术部 (above it 李四, level 3): from 技术部's level down to level 4.
-  PressAt(Indicator(6));
+  Down(Indicator(6));
   const int lineOffset = LineLeft() - grid->DragLineX();
   for (const Step& s : {Step{10, 2}, Step{40, 2}, Step{59, 3}, Step{80, 4}, Step{200, 4}}) {
     MoveTo(At(4, s.dx));
@@ -385,7 +375,7 @@ TEST_F(TreeGrid, DraggingRightDeepensTheDropEvery18PixelsButNeverTwoLevelsBelowT
   Release();
   EXPECT_EQ(Shown(), all) << "Esc drops nothing";
   // 销售部 over 王五 (below it 分部, level 1): from level 1 to one level below 王五.
-  PressAt(Indicator(1));
+  Down(Indicator(1));
   for (const Step& s : {Step{10, 1}, Step{40, 2}, Step{59, 3}, Step{80, 4}, Step{200, 4}}) {
     MoveTo(At(5, s.dx));
     EXPECT_EQ(grid->DragTargetLevel(), s.level) << s.dx;
@@ -402,7 +392,7 @@ TEST_F(TreeGrid, DraggingRightDeepensTheDropEvery18PixelsButNeverTwoLevelsBelowT
 
 TEST_F(TreeGrid, ADropOnItsOwnRowAtAnotherLevelMovesTheRecordAndAnOwnBranchIsRefused) {
   // 技术部 one level deeper on its own row: after 李四 under 销售部.
-  PressAt(Indicator(4));
+  Down(Indicator(4));
   MoveTo(At(4, 60));
   EXPECT_EQ(grid->DragTargetRow(), grid->DragSourceRow());
   EXPECT_EQ(grid->DragTargetLevel(), 3);
@@ -410,7 +400,7 @@ TEST_F(TreeGrid, ADropOnItsOwnRowAtAnotherLevelMovesTheRecordAndAnOwnBranchIsRef
   EXPECT_EQ(Shown(), "总部1 销售部2 张三3 李四3 技术部3 王五4 分部1");
   EXPECT_EQ(ParentInDatabase("技术部"), "2");
   // 销售部 cannot go beside its own child: the move line stays on its own row.
-  PressAt(Indicator(1));
+  Down(Indicator(1));
   MoveTo(Indicator(2));
   EXPECT_EQ(grid->DragTargetRow(), Top() + 1);
   Release();
@@ -440,7 +430,7 @@ TEST_F(TreeGrid, WhileTheViewScrollsUpTheDropLevelIsThatOfTheRowAimedAt) {
   Pump();
   const int first = grid->TopRow();
   ASSERT_GT(first, Top() + 1) << "the last rows are in view";
-  PressAt(Indicator(6));
+  Down(Indicator(6));
   const TRect title = ScreenCell(grid->IndicatorOffset(), 0);
   MoveTo(TPoint(title.Left + 5, (title.Top + title.Bottom) / 2));
   AdvanceClock(60);
