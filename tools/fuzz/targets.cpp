@@ -255,13 +255,21 @@ void RunRegExpr(const uint8_t* d, size_t n) {
   r.Restart();
   AnsiString accepted;
   r.FeedText(typed, accepted);
-  // A copy compiled from the kept source takes the accepted text again.
+  // A copy compiled from the kept source takes the characters the original took. (Not
+  // their concatenation: two stray bytes side by side may read as one character.)
+  r.Restart();
+  std::vector<TcxRegExprChar> taken;
+  for (size_t i = 0, size = 0; i < typed.size(); i += size) {
+    const TcxRegExprChar c = cxRegExprCharAt(typed, i, &size);
+    TcxRegExprChar fed = c;
+    if (r.Feed(fed)) taken.push_back(c);
+  }
   TcxRegExpr copy;
   copy.SetCaseInsensitive(r.CaseInsensitive());
   copy.Compile(r.CompiledSource());
-  AnsiString again;
-  copy.FeedText(accepted, again);
-  if (again.size() != accepted.size()) RegExprBroken("a copy refused what the original accepted");
+  for (TcxRegExprChar c : taken)
+    if (!copy.Feed(c)) RegExprBroken("a copy refused what the original accepted");
+  if (copy.InFinalState() != r.InFinalState()) RegExprBroken("a copy ends in another state");
 }
 
 std::vector<std::string> RegExprSeeds() {
