@@ -484,8 +484,8 @@ class TcxRegExpr : public TObject {
   TcxRegExprLiteralAddedEvent OnLiteralAdded;
 
   // How much one mask may build: the states, their links and the nesting of groups.
-  static constexpr int MaxStates = 20000;
-  static constexpr int MaxLinks = 400000;
+  static constexpr int MaxStates = 10000;
+  static constexpr int MaxLinks = 100000;
   static constexpr int MaxDepth = 400;
 
  private:

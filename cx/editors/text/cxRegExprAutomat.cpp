@@ -84,7 +84,9 @@ struct TcxRegExprWalk {
                       TcxRegExprStates* Out) {
     static uint64_t lastMark = 0;
     const uint64_t mark = ++lastMark;
-    std::vector<TcxRegExprState*> stack;
+    // Kept between walks: a walk runs to its end before the next one starts.
+    static std::vector<TcxRegExprState*> stack;
+    stack.clear();
     auto pushNext = [&](TcxRegExprState* s) {
       const std::vector<TcxRegExprState*>& next = s->next_.List();
       for (auto it = next.rbegin(); it != next.rend(); ++it) stack.push_back(*it);
