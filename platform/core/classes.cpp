@@ -475,3 +475,19 @@ void TList::SetItems(int Index, void* Item) {
 void TObjectList::Notify(void* Ptr, TListNotification Action) {
   if (ownsObjects_ && Action == lnDeleted) static_cast<TObject*>(Ptr)->Free();
 }
+
+// ---------------------------------------------------------------------------------
+// TInterfaceList
+
+int TInterfaceList::IndexOf(const IInterface* Item) const {
+  const void* identity = InterfaceIdentity(Item);
+  for (int i = 0; i < Count(); ++i)
+    if (InterfaceIdentity(Items(i)) == identity) return i;
+  return -1;
+}
+
+int TInterfaceList::Remove(const IInterface* Item) {
+  const int i = IndexOf(Item);
+  if (i >= 0) Delete(i);
+  return i;
+}

@@ -22,6 +22,7 @@
 #include <vector>
 
 class TObject;
+class TPersistent;
 class TComponent;
 class TCollection;
 struct TClassInfo;
@@ -579,6 +580,10 @@ template <class Cls>
 TObject* FactoryOf(TObject* arg) {
   if constexpr (std::is_abstract_v<Cls>) {
     return nullptr;
+  } else if constexpr (std::is_constructible_v<Cls, TPersistent*>) {
+    // Settings objects take their owner, a persistent (a component takes only a
+    // component, so it never matches here).
+    return new Cls(DownCast<TPersistent>(arg));
   } else if constexpr (std::is_constructible_v<Cls, TComponent*>) {
     return new Cls(DownCast<TComponent>(arg));
   } else if constexpr (std::is_constructible_v<Cls, TCollection*>) {
