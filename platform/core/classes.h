@@ -2,6 +2,7 @@
 // pointer lists.
 #pragma once
 
+#include "platform/core/assigned.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/object.h"
 
@@ -165,7 +166,7 @@ class TCollection : public TPersistent {
   void SetItems(int Index, TCollectionItem* Value) { Items(Index)->Assign(Value); }
   TCollectionItem* FindItemID(int ID) const;
   TClass ItemClass() const { return itemClass_; }
-  int UpdateCount() const { return updateCount_; }
+  int UpdateCount() const { return update_.Count(); }
   virtual void BeginUpdate();
   virtual void EndUpdate();
   void Assign(TPersistent* Source) override;
@@ -187,7 +188,7 @@ class TCollection : public TPersistent {
 
   TClass itemClass_;
   std::vector<TCollectionItem*> items_;
-  int updateCount_ = 0;
+  TUpdateCounter update_;
   int nextId_ = 0;
   bool adding_ = false;
 };
