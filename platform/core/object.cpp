@@ -166,3 +166,5 @@ bool IntToIdent(int64_t value, const std::string& prefix, std::string& ident) {
 }
 
 void Abort() { throw EAbort("Operation aborted"); }
+
+void AbstractError() { throw EAbstractError("Abstract Error"); }
