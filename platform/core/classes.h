@@ -79,6 +79,11 @@ class TComponent : public TPersistent {
   virtual bool HasParent() const { return false; }
   virtual TComponent* GetParentComponent() const { return nullptr; }
   virtual void SetParentComponent(TComponent* /*Value*/) {}
+  // Called by the form reader as it reads the component, with the component it stands
+  // inside; the default parents it there when it has parents.
+  virtual void ReadState(TComponent* ReaderParent) {
+    if (HasParent()) SetParentComponent(ReaderParent);
+  }
   // Children written inside this component in a form resource.
   virtual void GetChildren(const std::function<void(TComponent*)>& /*Proc*/, TComponent* /*Root*/) {}
 
