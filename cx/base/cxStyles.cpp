@@ -9,6 +9,42 @@
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------
+// The repository link that styles and sheets share
+
+namespace {
+
+// An item (a style or a sheet) moves between repositories' lists; the repository is
+// its parent in form resources.
+template <class T>
+struct TRepositoryLink {
+  static void Set(T* Item, TcxStyleRepository*& Field, TcxStyleRepository* Value) {
+    if (Field == Value) return;
+    if (Field) Leave(Field, Item);
+    Field = Value;
+    if (Field) Join(Field, Item);
+  }
+  // Outside loading, the parent must be a repository (the checked cast raises).
+  static void SetParent(T* Item, TComponent* Value) {
+    if (!Item->ComponentState().Contains(csLoading)) Item->SetRepository(As<TcxStyleRepository>(Value));
+  }
+  static void Read(T* Item, TComponent* ReaderParent) {
+    Item->SetRepository(dynamic_cast<TcxStyleRepository*>(ReaderParent));
+  }
+
+ private:
+  static void Join(TcxStyleRepository* R, T* Item) {
+    if constexpr (std::is_base_of_v<TcxCustomStyle, T>) R->RegisterStyle(Item);
+    else R->RegisterStyleSheet(Item);
+  }
+  static void Leave(TcxStyleRepository* R, T* Item) {
+    if constexpr (std::is_base_of_v<TcxCustomStyle, T>) R->UnregisterStyle(Item);
+    else R->UnregisterStyleSheet(Item);
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
 // TcxCustomStyle
 
 TcxCustomStyle::TcxCustomStyle(TComponent* AOwner) : TComponent(AOwner) {}
@@ -24,10 +60,7 @@ void TcxCustomStyle::BeforeDestruction() {
 }
 
 void TcxCustomStyle::SetRepository(TcxStyleRepository* Value) {
-  if (repository_ == Value) return;
-  if (repository_) repository_->UnregisterStyle(this);
-  repository_ = Value;
-  if (repository_) repository_->RegisterStyle(this);
+  TRepositoryLink<TcxCustomStyle>::Set(this, repository_, Value);
 }
 
 void TcxCustomStyle::AddListener(TcxCustomStyles* AListener) {
@@ -43,14 +76,11 @@ void TcxCustomStyle::Changed() {
 
 TComponent* TcxCustomStyle::GetParentComponent() const { return repository_; }
 
-void TcxCustomStyle::SetParentComponent(TComponent* Value) {
-  if (ComponentState().Contains(csLoading)) return;
-  SetRepository(As<TcxStyleRepository>(Value));
-}
+void TcxCustomStyle::SetParentComponent(TComponent* Value) { TRepositoryLink<TcxCustomStyle>::SetParent(this, Value); }
 
 void TcxCustomStyle::ReadState(TComponent* ReaderParent) {
   TComponent::ReadState(ReaderParent);
-  SetRepository(dynamic_cast<TcxStyleRepository*>(ReaderParent));
+  TRepositoryLink<TcxCustomStyle>::Read(this, ReaderParent);
 }
 
 // ---------------------------------------------------------------------------------
@@ -401,22 +431,18 @@ void TcxCustomStyleSheet::CollectFakeComponentLinks(TList* AList) {
 }
 
 void TcxCustomStyleSheet::SetRepository(TcxStyleRepository* Value) {
-  if (repository_ == Value) return;
-  if (repository_) repository_->UnregisterStyleSheet(this);
-  repository_ = Value;
-  if (repository_) repository_->RegisterStyleSheet(this);
+  TRepositoryLink<TcxCustomStyleSheet>::Set(this, repository_, Value);
 }
 
 TComponent* TcxCustomStyleSheet::GetParentComponent() const { return repository_; }
 
 void TcxCustomStyleSheet::SetParentComponent(TComponent* Value) {
-  if (ComponentState().Contains(csLoading)) return;
-  SetRepository(As<TcxStyleRepository>(Value));
+  TRepositoryLink<TcxCustomStyleSheet>::SetParent(this, Value);
 }
 
 void TcxCustomStyleSheet::ReadState(TComponent* ReaderParent) {
   TcxComponent::ReadState(ReaderParent);
-  SetRepository(dynamic_cast<TcxStyleRepository*>(ReaderParent));
+  TRepositoryLink<TcxCustomStyleSheet>::Read(this, ReaderParent);
 }
 
 void TcxCustomStyleSheet::Publish(TPublisher<TcxCustomStyleSheet>& p) {
