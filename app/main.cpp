@@ -17,6 +17,7 @@
 #include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/units.h"
 #include "platform/data/dbfile.h"
 #include "platform/dbctrls/dbctrls.h"
 
@@ -173,6 +174,8 @@ bool StartProgram() {
   InitGridExchangeUnit();
   InitGridDialogs();
   RegisterDBGridEhClasses();
+  // The units of the libraries the program links, after those it starts by name.
+  StartRegisteredUnits();
   ResetState();
   Application->Initialize();
   Application->SetTitle("Brisquell");
@@ -181,6 +184,7 @@ bool StartProgram() {
 }
 
 void FinishProgram() {
+  FinishRegisteredUnits();
   DoneDBLookupGridsEhUnit();
   DoneDBGridEhUnit();
   FinishFramedUnits();

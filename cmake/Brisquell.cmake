@@ -51,3 +51,21 @@ function(brisquell_resources target kind)
   endforeach()
   target_sources(${target} PRIVATE ${_gen})
 endfunction()
+
+# Links libraries whose units register themselves from static objects (platform/core/
+# units.h) so that the linker keeps every registration: their object files go into the
+# program itself, as the resources' objects do, and the libraries follow for what
+# they link. A program that links them runs their units without naming them.
+function(brisquell_link_units target)
+  foreach(_lib ${ARGN})
+    get_target_property(_type ${_lib} TYPE)
+    if(_type STREQUAL "STATIC_LIBRARY")
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:${_lib}>)
+    endif()
+    target_link_libraries(${target} PRIVATE ${_lib})
+  endforeach()
+endfunction()
+
+# The second control library, every folder of it: what a program links to run its units.
+set(BRISQUELL_CX_LIBRARIES cx_base cx_data cx_editors_text cx_editors_db cx_editors_popup cx_gridviews_filter
+    cx_gridviews)

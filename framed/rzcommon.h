@@ -184,7 +184,7 @@ class TRzFrameController : public TComponent {
   void ReleasePushes();
   virtual void PushToControl(TControl* Control, TRzFrameControllerProperty Property);
   virtual void PushToAll(TRzFrameControllerProperty Property);
-  int UpdateCount() const { return updateCount_; }
+  int UpdateCount() const { return update_.Count(); }
   // The linked controls in link order (null list while none is linked).
   const std::vector<TControl*>* LinkedControls() const { return links_; }
 
@@ -245,7 +245,7 @@ class TRzFrameController : public TComponent {
   TFramingPreference framingPreference_ = fpXPThemes;
   bool parentColor_ = false;
   TRzRegIniFile* regIniFile_ = nullptr;
-  int updateCount_ = 0;
+  TUpdateCounter update_;
   std::vector<TControl*>* links_ = nullptr;
 };
 

@@ -93,17 +93,15 @@ void TRzFrameController::UnlinkControl(TControl* Control) {
   }
 }
 
-void TRzFrameController::HoldPushes() { ++updateCount_; }
+void TRzFrameController::HoldPushes() { update_.Begin(); }
 
 void TRzFrameController::ReleasePushes() {
-  if (--updateCount_ <= 0) {
-    updateCount_ = 0;
-    PushToAll(fcpAll);
-  }
+  update_.End();
+  if (!update_.Locked()) PushToAll(fcpAll);
 }
 
 void TRzFrameController::PushToAll(TRzFrameControllerProperty Property) {
-  if (updateCount_ > 0 || !links_) return;
+  if (update_.Locked() || !links_) return;
   // A pushed value may make a control relink; walk a copy.
   std::vector<TControl*> controls = *links_;
   for (TControl* c : controls) PushToControl(c, Property);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "auxlibs/ucl/uclbase.h"
-#include "auxlibs/unitentry.h"
+#include "platform/core/units.h"
 
 constexpr int kUclUnitCount = 27;
 extern const TUnitEntry UclUnits[kUclUnitCount];

@@ -49,12 +49,12 @@ void TVxControl::MouseLeft() {
 
 void TVxControl::RefreshView() {
   const TComponentState s = ComponentState();
-  if (updateCount_ > 0 || s.Contains(csLoading) || s.Contains(csReading) || s.Contains(csDestroying)) return;
+  if (update_.Locked() || s.Contains(csLoading) || s.Contains(csReading) || s.Contains(csDestroying)) return;
   Invalidate();
 }
 
 void TVxControl::EndUpdate() {
-  if (updateCount_ > 0 && --updateCount_ == 0) RefreshView();
+  if (update_.End()) RefreshView();
 }
 
 TBitmap* TVxControl::BackgroundBitmap() { return ParentBackgroundBitmap(this); }

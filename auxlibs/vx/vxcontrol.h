@@ -62,9 +62,9 @@ class TVxControl : public TGraphicControl, public IVxBackground, public IVxTheme
   void SetThemeMode(Byte Value) override;
 
   // While an update is open nothing repaints; closing the last one repaints.
-  void BeginUpdate() { ++updateCount_; }
+  void BeginUpdate() { update_.Begin(); }
   void EndUpdate();
-  bool IsUpdating() const { return updateCount_ > 0; }
+  bool IsUpdating() const { return update_.Locked(); }
   void DrawDesignFrame();
   void FillBackground();
 
@@ -75,7 +75,7 @@ class TVxControl : public TGraphicControl, public IVxBackground, public IVxTheme
 
  private:
   TVxAboutVar about_;
-  int updateCount_ = 0;
+  TUpdateCounter update_;
   Byte themeMode_ = 0;
 };
 

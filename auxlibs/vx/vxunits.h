@@ -1,7 +1,7 @@
 // The component library's units in the order they start; they end in reverse.
 #pragma once
 
-#include "auxlibs/unitentry.h"
+#include "platform/core/units.h"
 
 constexpr int kVxUnitCount = 10;
 extern const TUnitEntry VxUnits[kVxUnitCount];

@@ -646,16 +646,14 @@ AnsiString TSpecRowEh::CellTextByIndex(int Index) const {
 }
 
 TColor TSpecRowEh::Color() const {
-  if (colorAssigned_) return color_;
-  if (auto* c = dynamic_cast<TCustomControl*>(owner_)) return c->Color();
-  return color_;
+  return color_.Or([this] {
+    auto* c = dynamic_cast<TCustomControl*>(owner_);
+    return c ? c->Color() : color_.Stored();
+  });
 }
 
 void TSpecRowEh::SetColor(TColor Value) {
-  if (color_ == Value && colorAssigned_) return;
-  color_ = Value;
-  colorAssigned_ = true;
-  Changed();
+  if (color_.Set(Value)) Changed();
 }
 
 TFont* TSpecRowEh::Font() {

@@ -239,7 +239,7 @@ class TSpecRowEh : public TPersistent {
   int CellCount() const { return cells_->Count(); }
   TColor Color() const;
   void SetColor(TColor Value);
-  bool ColorAssigned() const { return colorAssigned_; }
+  bool ColorAssigned() const { return color_.Assigned(); }
   TFont* Font();
   void SetFont(TFont* Value) { font_->Assign(Value); }
   bool FontAssigned() const { return fontAssigned_; }
@@ -266,8 +266,8 @@ class TSpecRowEh : public TPersistent {
   TStringList* cells_;
   TFont* font_;
   AnsiString cellsText_;
-  TColor color_ = clWindow;
-  bool colorAssigned_ = false, fontAssigned_ = false;
+  TAssignedValue<TColor> color_{clWindow};
+  bool fontAssigned_ = false;
   bool showIfNotInKeyList_ = true, visible_ = false;
   Variant value_ = Null();
   int shortCut_ = 32814;

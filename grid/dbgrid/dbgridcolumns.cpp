@@ -265,28 +265,26 @@ TPersistent* TColumnTitleDefValuesEh::GetOwner() { return owner_; }
 TCustomDBGridEh* TColumnTitleDefValuesEh::Grid() const { return owner_ ? owner_->Grid() : nullptr; }
 
 TAlignment TColumnTitleDefValuesEh::Alignment() const {
-  if (alignmentAssigned_) return alignment_;
-  TCustomDBGridEh* g = Grid();
-  return g && g->UseMultiTitle() ? taCenter : taLeftJustify;
+  return alignment_.Or([this] {
+    TCustomDBGridEh* g = Grid();
+    return g && g->UseMultiTitle() ? taCenter : taLeftJustify;
+  });
 }
 
 void TColumnTitleDefValuesEh::SetAlignment(TAlignment Value) {
-  if (alignmentAssigned_ && alignment_ == Value) return;
-  alignment_ = Value;
-  alignmentAssigned_ = true;
+  if (!alignment_.Set(Value)) return;
   if (TCustomDBGridEh* g = Grid()) g->LayoutChanged();
 }
 
 TColor TColumnTitleDefValuesEh::Color() const {
-  if (colorAssigned_) return color_;
-  TCustomDBGridEh* g = Grid();
-  return g ? g->FixedColor() : clBtnFace;
+  return color_.Or([this] {
+    TCustomDBGridEh* g = Grid();
+    return g ? g->FixedColor() : clBtnFace;
+  });
 }
 
 void TColumnTitleDefValuesEh::SetColor(TColor Value) {
-  if (colorAssigned_ && color_ == Value) return;
-  color_ = Value;
-  colorAssigned_ = true;
+  if (!color_.Set(Value)) return;
   if (TCustomDBGridEh* g = Grid(); g && g->HandleAllocated()) g->Invalidate();
 }
 
@@ -308,8 +306,8 @@ void TColumnTitleDefValuesEh::Assign(TPersistent* Source) {
     TPersistent::Assign(Source);
     return;
   }
-  if (s->alignmentAssigned_) SetAlignment(s->alignment_);
-  if (s->colorAssigned_) SetColor(s->color_);
+  if (s->alignment_.Assigned()) SetAlignment(s->alignment_.Stored());
+  if (s->color_.Assigned()) SetColor(s->color_.Stored());
   SetEndEllipsis(s->endEllipsis_);
   SetOrientation(s->orientation_);
   titleButton_ = s->titleButton_;
@@ -319,10 +317,10 @@ void TColumnTitleDefValuesEh::Assign(TPersistent* Source) {
 void TColumnTitleDefValuesEh::Publish(TPublisher<TColumnTitleDefValuesEh>& p) {
   p.Prop("Alignment", &TColumnTitleDefValuesEh::Alignment, &TColumnTitleDefValuesEh::SetAlignment)
       .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TColumnTitleDefValuesEh*>(o)->alignmentAssigned_; });
+      .Stored([](TObject* o) { return static_cast<TColumnTitleDefValuesEh*>(o)->alignment_.Assigned(); });
   p.Prop("Color", &TColumnTitleDefValuesEh::Color, &TColumnTitleDefValuesEh::SetColor)
       .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TColumnTitleDefValuesEh*>(o)->colorAssigned_; });
+      .Stored([](TObject* o) { return static_cast<TColumnTitleDefValuesEh*>(o)->color_.Assigned(); });
   p.Prop("EndEllipsis", &TColumnTitleDefValuesEh::EndEllipsis, &TColumnTitleDefValuesEh::SetEndEllipsis);
   p.Prop("Orientation", &TColumnTitleDefValuesEh::Orientation, &TColumnTitleDefValuesEh::SetOrientation);
   p.Prop("TitleButton", &TColumnTitleDefValuesEh::TitleButton, &TColumnTitleDefValuesEh::SetTitleButton);

@@ -72,17 +72,16 @@ class TColumnTitleDefValuesEh : public TPersistent {
   void SetTitleButton(bool Value) { titleButton_ = Value; }
   bool ToolTips() const { return toolTips_; }
   void SetToolTips(bool Value) { toolTips_ = Value; }
-  bool AlignmentAssigned() const { return alignmentAssigned_; }
-  bool ColorAssigned() const { return colorAssigned_; }
+  bool AlignmentAssigned() const { return alignment_.Assigned(); }
+  bool ColorAssigned() const { return color_.Assigned(); }
 
   static void Publish(TPublisher<TColumnTitleDefValuesEh>& p);
 
  private:
   TCustomDBGridEh* Grid() const;
   TColumnDefValuesEh* owner_;
-  TAlignment alignment_ = taLeftJustify;
-  TColor color_ = clBtnFace;
-  bool alignmentAssigned_ = false, colorAssigned_ = false;
+  TAssignedValue<TAlignment> alignment_{taLeftJustify};
+  TAssignedValue<TColor> color_{clBtnFace};
   bool endEllipsis_ = false, titleButton_ = false, toolTips_ = false;
   TTextOrientationEh orientation_ = tohHorizontal;
 };
@@ -356,12 +355,13 @@ class TColumnFooterEh : public TCollectionItem {
   TColumnEh* column_ = nullptr;
   TFont* font_ = nullptr;
   TDBSum* sumItem_ = nullptr;
-  TAlignment alignment_ = taLeftJustify;
-  TColor color_ = clWindow;
+  TAssignedValue<TAlignment> alignment_{taLeftJustify};
+  TAssignedValue<TColor> color_{clWindow};
+  TAssignedValue<bool> toolTips_{false};
   AnsiString displayFormat_, fieldName_, value_;
-  bool endEllipsis_ = false, toolTips_ = false, wordWrap_ = false;
+  bool endEllipsis_ = false, wordWrap_ = false;
   TFooterValueType valueType_ = fvtNon;
-  bool alignmentAssigned_ = false, fontAssigned_ = false, colorAssigned_ = false, toolTipsAssigned_ = false;
+  bool fontAssigned_ = false;
 };
 
 class TColumnFootersEh : public TCollection {

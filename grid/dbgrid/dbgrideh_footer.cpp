@@ -51,29 +51,25 @@ void TColumnFooterEh::FontChanged(TObject*) {
 }
 
 TAlignment TColumnFooterEh::Alignment() const {
-  if (alignmentAssigned_) return alignment_;
-  TField* f = column_ ? column_->Field() : nullptr;
-  return f ? f->Alignment() : taLeftJustify;
+  return alignment_.Or([this] {
+    TField* f = column_ ? column_->Field() : nullptr;
+    return f ? f->Alignment() : taLeftJustify;
+  });
 }
 
 void TColumnFooterEh::SetAlignment(TAlignment Value) {
-  if (alignmentAssigned_ && alignment_ == Value) return;
-  alignment_ = Value;
-  alignmentAssigned_ = true;
-  ColumnChanged(false);
+  if (alignment_.Set(Value)) ColumnChanged(false);
 }
 
 TColor TColumnFooterEh::Color() const {
-  if (colorAssigned_) return color_;
-  TCustomDBGridEh* g = column_ ? column_->GetGrid() : nullptr;
-  return g ? g->FooterColor() : clWindow;
+  return color_.Or([this] {
+    TCustomDBGridEh* g = column_ ? column_->GetGrid() : nullptr;
+    return g ? g->FooterColor() : clWindow;
+  });
 }
 
 void TColumnFooterEh::SetColor(TColor Value) {
-  if (colorAssigned_ && color_ == Value) return;
-  color_ = Value;
-  colorAssigned_ = true;
-  ColumnChanged(false);
+  if (color_.Set(Value)) ColumnChanged(false);
 }
 
 void TColumnFooterEh::SetDisplayFormat(const AnsiString& Value) {
@@ -107,15 +103,13 @@ TFont* TColumnFooterEh::Font() {
 }
 
 bool TColumnFooterEh::ToolTips() const {
-  if (toolTipsAssigned_) return toolTips_;
-  TCustomDBGridEh* g = column_ ? column_->GetGrid() : nullptr;
-  return g ? g->ColumnDefValues()->Footer()->ToolTips() : false;
+  return toolTips_.Or([this] {
+    TCustomDBGridEh* g = column_ ? column_->GetGrid() : nullptr;
+    return g ? g->ColumnDefValues()->Footer()->ToolTips() : false;
+  });
 }
 
-void TColumnFooterEh::SetToolTips(bool Value) {
-  toolTips_ = Value;
-  toolTipsAssigned_ = true;
-}
+void TColumnFooterEh::SetToolTips(bool Value) { toolTips_.Set(Value); }
 
 void TColumnFooterEh::SetValue(const AnsiString& Value) {
   value_ = Value;
@@ -136,7 +130,9 @@ void TColumnFooterEh::SetWordWrap(bool Value) {
 
 void TColumnFooterEh::RestoreDefaults() {
   const bool fontWasAssigned = fontAssigned_;
-  alignmentAssigned_ = colorAssigned_ = toolTipsAssigned_ = false;
+  alignment_.Reset();
+  color_.Reset();
+  toolTips_.Reset();
   fontAssigned_ = false;
   if (TFont* def = DefaultFont()) {
     TNotifyEvent save = font_->OnChange;
@@ -179,8 +175,8 @@ void TColumnFooterEh::Assign(TPersistent* Source) {
     TCollectionItem::Assign(Source);
     return;
   }
-  if (s->alignmentAssigned_) SetAlignment(s->Alignment());
-  if (s->colorAssigned_) SetColor(s->Color());
+  if (s->alignment_.Assigned()) SetAlignment(s->Alignment());
+  if (s->color_.Assigned()) SetColor(s->Color());
   if (s->fontAssigned_) SetFont(s->Font());
   SetEndEllipsis(s->EndEllipsis());
   SetValueType(s->ValueType());
@@ -194,10 +190,10 @@ void TColumnFooterEh::Assign(TPersistent* Source) {
 void TColumnFooterEh::Publish(TPublisher<TColumnFooterEh>& p) {
   p.Prop("Alignment", &TColumnFooterEh::Alignment, &TColumnFooterEh::SetAlignment)
       .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->alignmentAssigned_; });
+      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->alignment_.Assigned(); });
   p.Prop("Color", &TColumnFooterEh::Color, &TColumnFooterEh::SetColor)
       .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->colorAssigned_; });
+      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->color_.Assigned(); });
   p.Prop("DisplayFormat", &TColumnFooterEh::DisplayFormat, &TColumnFooterEh::SetDisplayFormat);
   p.Prop("EndEllipsis", &TColumnFooterEh::EndEllipsis, &TColumnFooterEh::SetEndEllipsis);
   p.Prop("FieldName", &TColumnFooterEh::FieldName, &TColumnFooterEh::SetFieldName);
@@ -206,7 +202,7 @@ void TColumnFooterEh::Publish(TPublisher<TColumnFooterEh>& p) {
   p.Prop("ToolTips", &TColumnFooterEh::ToolTips, &TColumnFooterEh::SetToolTips)
       .Stored([](TObject* o) {
         auto* f = static_cast<TColumnFooterEh*>(o);
-        return f->toolTipsAssigned_ && f->toolTips_;
+        return f->toolTips_.Assigned() && f->toolTips_.Stored();
       });
   p.Prop("Value", &TColumnFooterEh::Value, &TColumnFooterEh::SetValue);
   p.Prop("ValueType", &TColumnFooterEh::ValueType, &TColumnFooterEh::SetValueType);

@@ -26,26 +26,26 @@ TDBLookupGridEh* TGridColumnSpecCellEh::Grid() const {
 }
 
 AnsiString TGridColumnSpecCellEh::Text() const {
-  if (textAssigned_) return text_;
-  TDBLookupGridEh* g = Grid();
-  return g ? g->SpecRow()->CellTextByIndex(column_->Index()) : text_;
+  return text_.Or([this] {
+    TDBLookupGridEh* g = Grid();
+    return g ? g->SpecRow()->CellTextByIndex(column_->Index()) : text_.Stored();
+  });
 }
 
 void TGridColumnSpecCellEh::SetText(const AnsiString& Value) {
-  text_ = Value;
-  textAssigned_ = true;
+  text_.Set(Value);
   if (TDBLookupGridEh* g = Grid()) g->RefreshList(this);
 }
 
 TColor TGridColumnSpecCellEh::Color() const {
-  if (colorAssigned_) return color_;
-  TDBLookupGridEh* g = Grid();
-  return g ? g->SpecRow()->Color() : color_;
+  return color_.Or([this] {
+    TDBLookupGridEh* g = Grid();
+    return g ? g->SpecRow()->Color() : color_.Stored();
+  });
 }
 
 void TGridColumnSpecCellEh::SetColor(TColor Value) {
-  color_ = Value;
-  colorAssigned_ = true;
+  color_.Set(Value);
   if (TDBLookupGridEh* g = Grid()) g->RefreshList(this);
 }
 
@@ -80,10 +80,10 @@ void TGridColumnSpecCellEh::Assign(TPersistent* Source) {
 void TGridColumnSpecCellEh::Publish(TPublisher<TGridColumnSpecCellEh>& p) {
   using C = TGridColumnSpecCellEh;
   p.Prop("Color", &C::Color, &C::SetColor).NoDefault().Stored([](TObject* o) {
-    return static_cast<C*>(o)->colorAssigned_;
+    return static_cast<C*>(o)->color_.Assigned();
   });
   p.Object("Font", &C::Font).Stored([](TObject* o) { return static_cast<C*>(o)->fontAssigned_; });
-  p.Prop("Text", &C::Text, &C::SetText).Stored([](TObject* o) { return static_cast<C*>(o)->textAssigned_; });
+  p.Prop("Text", &C::Text, &C::SetText).Stored([](TObject* o) { return static_cast<C*>(o)->text_.Assigned(); });
 }
 
 // ---------------------------------------------------------------------------------

@@ -25,8 +25,8 @@ class TGridColumnSpecCellEh : public TPersistent {
   void SetColor(TColor Value);
   TFont* Font();
   void SetFont(TFont* Value) { font_->Assign(Value); }
-  bool TextAssigned() const { return textAssigned_; }
-  bool ColorAssigned() const { return colorAssigned_; }
+  bool TextAssigned() const { return text_.Assigned(); }
+  bool ColorAssigned() const { return color_.Assigned(); }
   bool FontAssigned() const { return fontAssigned_; }
 
   static void Publish(TPublisher<TGridColumnSpecCellEh>& p);
@@ -35,10 +35,10 @@ class TGridColumnSpecCellEh : public TPersistent {
   TDBLookupGridEh* Grid() const;
   void FontChanged(TObject* Sender);
   TColumnEh* column_;
-  AnsiString text_;
-  TColor color_ = clWindow;
+  TAssignedValue<AnsiString> text_;
+  TAssignedValue<TColor> color_{clWindow};
   TFont* font_;
-  bool textAssigned_ = false, colorAssigned_ = false, fontAssigned_ = false;
+  bool fontAssigned_ = false;
   bool refreshingFont_ = false;
 };
 

@@ -106,7 +106,7 @@ void TGridGroupDataTreeEh::NodeFreeing(TGroupDataTreeNodeEh* Node) {
 
 void TGridGroupDataTreeEh::ExpandedChanged(TBaseTreeNodeEh* Node) {
   TTreeListEh::ExpandedChanged(Node);
-  if (updateCount_ == 0) RebuildFlatList();
+  if (!update_.Locked()) RebuildFlatList();
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetFlatNode(int I) const {

@@ -82,9 +82,9 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   TGroupDataTreeNodeEh* FindDataNode(int RecordIndex) const;
   void RebuildFlatList();
 
-  void BeginUpdate() { ++updateCount_; }
-  void EndUpdate() { --updateCount_; }
-  int UpdateCount() const { return updateCount_; }
+  void BeginUpdate() { update_.Begin(); }
+  void EndUpdate() { update_.End(); }
+  int UpdateCount() const { return update_.Count(); }
 
   // Where Key belongs among Parent's children: the node found and the attach mode.
   TGroupDataTreeNodeEh* FindNodePosition(TBaseTreeNodeEh* Parent, const Variant& Key, Byte& Mode,
@@ -107,7 +107,7 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   std::vector<TGroupDataTreeNodeEh*> flatList_;
   // The data node of each record, by record index (null: none).
   std::vector<TGroupDataTreeNodeEh*> dataNodes_;
-  int updateCount_ = 0;
+  TUpdateCounter update_;
 };
 
 // A grouping level.

@@ -130,15 +130,15 @@ class TSTDBGridEhFilter : public TPersistent {
   TSTFilterLocationEh Location() const { return location_; }
   void SetLocation(TSTFilterLocationEh Value);
   // While above 0 the grid neither hides nor re-places its filter editor.
-  int UpdateCount() const { return updateCount_; }
-  void LockUpdate() { ++updateCount_; }
-  void UnlockUpdate() { --updateCount_; }
+  int UpdateCount() const { return update_.Count(); }
+  void LockUpdate() { update_.Begin(); }
+  void UnlockUpdate() { update_.End(); }
 
   static void Publish(TPublisher<TSTDBGridEhFilter>& p);
 
  private:
   IDBGridEhHost* grid_;
-  int updateCount_ = 0;
+  TUpdateCounter update_;
   bool visible_ = false, local_ = false, instantApply_ = false, instantApplySet_ = false;
   TSTFilterLocationEh location_ = stflUnderTitleFilterEh;
 };

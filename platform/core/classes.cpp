@@ -237,7 +237,7 @@ AnsiString TCollectionItem::GetNamePath() {
 TPersistent* TCollectionItem::GetOwner() { return collection_; }
 
 void TCollectionItem::Changed(bool AllItems) {
-  if (collection_ && collection_->updateCount_ == 0)
+  if (collection_ && !collection_->update_.Locked())
     collection_->Update(AllItems ? nullptr : this);
 }
 
@@ -250,7 +250,7 @@ TCollection::~TCollection() { TCollection::BeforeDestruction(); }
 
 void TCollection::BeforeDestruction() {
   // No notifications while the collection itself goes.
-  updateCount_ = 1;
+  update_.Begin();
   while (!items_.empty()) {
     TCollectionItem* it = items_.back();
     items_.pop_back();
@@ -309,15 +309,15 @@ TCollectionItem* TCollection::FindItemID(int ID) const {
   return nullptr;
 }
 
-void TCollection::BeginUpdate() { ++updateCount_; }
+void TCollection::BeginUpdate() { update_.Begin(); }
 
 void TCollection::EndUpdate() {
-  if (updateCount_ > 0) --updateCount_;
+  update_.End();
   Changed();
 }
 
 void TCollection::Changed() {
-  if (updateCount_ == 0) Update(nullptr);
+  if (!update_.Locked()) Update(nullptr);
 }
 
 void TCollection::Assign(TPersistent* Source) {
@@ -474,4 +474,20 @@ void TList::SetItems(int Index, void* Item) {
 
 void TObjectList::Notify(void* Ptr, TListNotification Action) {
   if (ownsObjects_ && Action == lnDeleted) static_cast<TObject*>(Ptr)->Free();
+}
+
+// ---------------------------------------------------------------------------------
+// TInterfaceList
+
+int TInterfaceList::IndexOf(const IInterface* Item) const {
+  const void* identity = InterfaceIdentity(Item);
+  for (int i = 0; i < Count(); ++i)
+    if (InterfaceIdentity(Items(i)) == identity) return i;
+  return -1;
+}
+
+int TInterfaceList::Remove(const IInterface* Item) {
+  const int i = IndexOf(Item);
+  if (i >= 0) Delete(i);
+  return i;
 }

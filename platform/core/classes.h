@@ -2,6 +2,7 @@
 // pointer lists.
 #pragma once
 
+#include "platform/core/assigned.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/object.h"
 
@@ -78,6 +79,11 @@ class TComponent : public TPersistent {
   virtual bool HasParent() const { return false; }
   virtual TComponent* GetParentComponent() const { return nullptr; }
   virtual void SetParentComponent(TComponent* /*Value*/) {}
+  // Called by the form reader as it reads the component, with the component it stands
+  // inside; the default parents it there when it has parents.
+  virtual void ReadState(TComponent* ReaderParent) {
+    if (HasParent()) SetParentComponent(ReaderParent);
+  }
   // Children written inside this component in a form resource.
   virtual void GetChildren(const std::function<void(TComponent*)>& /*Proc*/, TComponent* /*Root*/) {}
 
@@ -165,7 +171,7 @@ class TCollection : public TPersistent {
   void SetItems(int Index, TCollectionItem* Value) { Items(Index)->Assign(Value); }
   TCollectionItem* FindItemID(int ID) const;
   TClass ItemClass() const { return itemClass_; }
-  int UpdateCount() const { return updateCount_; }
+  int UpdateCount() const { return update_.Count(); }
   virtual void BeginUpdate();
   virtual void EndUpdate();
   void Assign(TPersistent* Source) override;
@@ -187,7 +193,7 @@ class TCollection : public TPersistent {
 
   TClass itemClass_;
   std::vector<TCollectionItem*> items_;
-  int updateCount_ = 0;
+  TUpdateCounter update_;
   int nextId_ = 0;
   bool adding_ = false;
 };
@@ -266,6 +272,62 @@ class TObjectList : public TList {
 
  private:
   bool ownsObjects_;
+};
+
+// ---------------------------------------------------------------------------------
+// Interfaces (CONVENTIONS.md, "Interfaces"): no reference is counted, an interface
+// reference never keeps its object alive.
+
+// A persistent object that implements interfaces; freed explicitly, like any other.
+class TInterfacedPersistent : public TPersistent, public IInterface {
+  BRI_CLASS(TInterfacedPersistent, TPersistent)
+};
+
+// The object behind an interface reference: the same through every interface it
+// implements, so references reached through different interfaces compare equal.
+inline const void* InterfaceIdentity(const IInterface* Intf) {
+  return Intf ? dynamic_cast<const void*>(Intf) : nullptr;
+}
+
+// A list of interface references that owns none of them: whoever adds an object takes
+// it out again before the object goes.
+class IInterfaceList : public IInterface {
+ public:
+  virtual int Count() const = 0;
+  virtual IInterface* Items(int Index) const = 0;
+  virtual void SetItems(int Index, IInterface* Item) = 0;
+  virtual int Add(IInterface* Item) = 0;
+  virtual void Insert(int Index, IInterface* Item) = 0;
+  virtual void Delete(int Index) = 0;
+  // Index of the entry for Item's object (compared by identity); -1 when absent.
+  virtual int IndexOf(const IInterface* Item) const = 0;
+  // Removes the first entry for Item's object; answers its index or -1.
+  virtual int Remove(const IInterface* Item) = 0;
+  virtual void Exchange(int Index1, int Index2) = 0;
+  virtual void Clear() = 0;
+  IInterface* First() const { return Items(0); }
+  IInterface* Last() const { return Items(Count() - 1); }
+  // Entry Index as interface I (null when its object does not implement I).
+  template <class I>
+  I* ItemAs(int Index) const { return dynamic_cast<I*>(Items(Index)); }
+};
+
+class TInterfaceList : public TObject, public IInterfaceList {
+  BRI_CLASS(TInterfaceList, TObject)
+ public:
+  int Count() const override { return list_.Count(); }
+  IInterface* Items(int Index) const override { return static_cast<IInterface*>(list_.Items(Index)); }
+  void SetItems(int Index, IInterface* Item) override { list_.SetItems(Index, Item); }
+  int Add(IInterface* Item) override { return list_.Add(Item); }
+  void Insert(int Index, IInterface* Item) override { list_.Insert(Index, Item); }
+  void Delete(int Index) override { list_.Delete(Index); }
+  int IndexOf(const IInterface* Item) const override;
+  int Remove(const IInterface* Item) override;
+  void Exchange(int Index1, int Index2) override { list_.Exchange(Index1, Index2); }
+  void Clear() override { list_.Clear(); }
+
+ private:
+  TList list_;
 };
 
 // The framework's resource texts used by this unit.

@@ -62,6 +62,7 @@ BRI_EXCEPTION(EIntError, Exception)
 BRI_EXCEPTION(ERangeError, EIntError)
 BRI_EXCEPTION(EIntOverflow, EIntError)
 BRI_EXCEPTION(EExternalException, Exception)
+BRI_EXCEPTION(EAbstractError, Exception)
 
 // An operating-system or I/O error with its code.
 class EInOutError : public Exception {
@@ -79,6 +80,8 @@ class EOSError : public Exception {
 
 // Raises the silent exception that ends an operation without a message.
 [[noreturn]] void Abort();
+// Raises what a call of a method that its class left abstract raises.
+[[noreturn]] void AbstractError();
 
 template <class T, class U>
 T* As(U* obj) {

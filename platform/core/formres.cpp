@@ -731,7 +731,7 @@ class FormReader {
         comp->SetState(csLoading, true);
         comp->SetState(csReading, true);
       }
-      if (comp->HasParent()) comp->SetParentComponent(parent);
+      comp->ReadState(parent);
     } catch (Exception& e) {
       Fail(o.Line, "", e.Message());
     }
@@ -970,6 +970,10 @@ class FormWriter {
     TResObject o;
     o.Name = AnsiToUtf8(comp->Name());
     o.ClassName = comp->ClassName();
+    // What the component stores may depend on whether it is being written.
+    const bool wasWriting = comp->ComponentState().Contains(csWriting);
+    comp->SetState(csWriting, true);
+    auto done = Finally([&] { comp->SetState(csWriting, wasWriting); });
     WriteProps(comp, "", o.Props);
     comp->GetChildren([&](TComponent* child) { o.Children.push_back(WriteObject(child)); }, root_);
     return o;

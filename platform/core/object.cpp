@@ -12,17 +12,6 @@ bool SameIdent(const std::string& a, const std::string& b) {
   return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
-struct IdentLess {
-  bool operator()(const std::string& a, const std::string& b) const {
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-  }
-};
-
-std::map<std::string, TClass, IdentLess>& Registry() {
-  static std::map<std::string, TClass, IdentLess> r;
-  return r;
-}
-
 std::vector<std::pair<std::string, int64_t>>& IntConsts() {
   static std::vector<std::pair<std::string, int64_t>> c;
   return c;
@@ -154,28 +143,6 @@ void ThrowPropertyErrorImpl(const char* msg, const char* name) {
   throw EPropertyError(m);
 }
 
-void RegisterClass(TClass cls) { Registry()[cls->Name] = cls; }
-
-void RegisterClasses(std::initializer_list<TClass> classes) {
-  for (TClass c : classes) RegisterClass(c);
-}
-
-void UnRegisterClass(TClass cls) {
-  auto it = Registry().find(cls->Name);
-  if (it != Registry().end() && it->second == cls) Registry().erase(it);
-}
-
-TClass GetClass(const std::string& name) {
-  auto it = Registry().find(name);
-  return it == Registry().end() ? nullptr : it->second;
-}
-
-TClass FindClass(const std::string& name) {
-  TClass c = GetClass(name);
-  if (!c) throw EClassNotFound("Class " + name + " not found");
-  return c;
-}
-
 void RegisterIntegerConsts(std::initializer_list<std::pair<const char*, int64_t>> consts) {
   for (auto& c : consts) IntConsts().emplace_back(c.first, c.second);
 }
@@ -199,3 +166,5 @@ bool IntToIdent(int64_t value, const std::string& prefix, std::string& ident) {
 }
 
 void Abort() { throw EAbort("Operation aborted"); }
+
+void AbstractError() { throw EAbstractError("Abstract Error"); }

@@ -22,6 +22,7 @@
 #include <vector>
 
 class TObject;
+class TPersistent;
 class TComponent;
 class TCollection;
 struct TClassInfo;
@@ -275,13 +276,33 @@ template <class I, class U>
 I* Supports(U* obj) { return obj ? dynamic_cast<I*>(obj) : nullptr; }
 
 // ---------------------------------------------------------------------------------
-// The class registry used by form resources
+// The class registry used by form resources, with its class groups
+//
+// A group holds the registered classes that descend from its group classes: the class
+// that started it and those that GroupDescendentsWith joined to it. A class belongs to
+// the group of its nearest such ancestor; classes that descend from none stay in the
+// default group, whose class is TPersistent. Streaming finds a class by name in the
+// active group, then in the default group, so two libraries may register classes of one
+// name in different groups. Membership follows the group classes, whatever the order
+// in which classes and groups were registered.
 
 void RegisterClass(TClass cls);
 void RegisterClasses(std::initializer_list<TClass> classes);
 void UnRegisterClass(TClass cls);
 TClass GetClass(const std::string& name);   // null when unknown
 TClass FindClass(const std::string& name);  // raises EClassNotFound
+
+// Starts a group with cls as its class; nothing when cls already belongs to a group
+// other than the default one (a library names a class of the group it means to join).
+void StartClassGroup(TClass cls);
+// cls and its descendants join the group that groupClass belongs to.
+void GroupDescendentsWith(TClass cls, TClass groupClass);
+// Makes the group that cls belongs to the active one; answers the class of the group
+// that was active.
+TClass ActivateClassGroup(TClass cls);
+// The class of the group that cls belongs to (TPersistent for the default group).
+TClass ClassGroupOf(TClass cls);
+TClass ActiveClassGroup();
 
 // Identifiers that integer properties accept in resources (colours, cursors ...).
 void RegisterIntegerConsts(std::initializer_list<std::pair<const char*, int64_t>> consts);
@@ -559,6 +580,10 @@ template <class Cls>
 TObject* FactoryOf(TObject* arg) {
   if constexpr (std::is_abstract_v<Cls>) {
     return nullptr;
+  } else if constexpr (std::is_constructible_v<Cls, TPersistent*>) {
+    // Settings objects take their owner, a persistent (a component takes only a
+    // component, so it never matches here).
+    return new Cls(DownCast<TPersistent>(arg));
   } else if constexpr (std::is_constructible_v<Cls, TComponent*>) {
     return new Cls(DownCast<TComponent>(arg));
   } else if constexpr (std::is_constructible_v<Cls, TCollection*>) {

@@ -120,13 +120,13 @@ void TStrings::Assign(TPersistent* Source) {
 }
 
 void TStrings::BeginUpdate() {
-  if (updateCount_ == 0) SetUpdateState(true);
-  ++updateCount_;
+  // Told while the count is still 0, so the list reports the change it is about to make.
+  if (!update_.Locked()) SetUpdateState(true);
+  update_.Begin();
 }
 
 void TStrings::EndUpdate() {
-  if (updateCount_ <= 0) return;
-  if (--updateCount_ == 0) SetUpdateState(false);
+  if (update_.End()) SetUpdateState(false);
 }
 
 void TStrings::Put(int Index, const AnsiString& S) {

@@ -74,7 +74,7 @@ class TStrings : public TPersistent {
   // Nested; the list reports its changes once the count is back to 0.
   void BeginUpdate();
   void EndUpdate();
-  int UpdateCount() const { return updateCount_; }
+  int UpdateCount() const { return update_.Count(); }
 
   // The text as bytes (code page 936), from the stream's position to its end.
   virtual void LoadFromFile(const AnsiString& FileName);
@@ -105,7 +105,7 @@ class TStrings : public TPersistent {
   AnsiString DelimitedTextOf(char delim, char quote) const;
   void SetDelimitedTextOf(const AnsiString& Value, char delim, char quote);
 
-  int updateCount_ = 0;
+  TUpdateCounter update_;
   char delimiter_ = ',';
   char quoteChar_ = '"';
   char nameValueSeparator_ = '=';

@@ -857,6 +857,9 @@ inline BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int count, SIZE* size) {
 inline BOOL GetTextExtentPointA(HDC dc, LPCSTR text, int count, SIZE* size) {
   return GetTextExtentPoint32A(dc, text, count, size);
 }
+inline BOOL GetTextExtentPoint(HDC dc, LPCSTR text, int count, SIZE* size) {
+  return GetTextExtentPoint32A(dc, text, count, size);
+}
 // fit and dx count bytes for the "A" form (both bytes of a double-byte character get the
 // extent up to its end, and fit never splits one).
 BOOL GetTextExtentExPointA(HDC dc, LPCSTR text, int count, int maxExtent, int* fit, int* dx,

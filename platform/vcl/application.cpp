@@ -612,6 +612,11 @@ void InitVcl() {
   Application = new TApplication(nullptr);
   Screen = new TScreen(nullptr);
   Mouse = new TMouse;
+  // The visual framework's group, active for streaming; its canvas belongs to it, so a
+  // library that names either class joins the group.
+  StartClassGroup(TControl::StaticClass());
+  ActivateClassGroup(TControl::StaticClass());
+  GroupDescendentsWith(TCanvas::StaticClass(), TControl::StaticClass());
   RegisterGraphicsClasses();
   RegisterControlClasses();
   RegisterActionClasses();

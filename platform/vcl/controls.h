@@ -332,7 +332,6 @@ class TControl : public TComponent {
   virtual void DoEndDrag(TObject* Target, int X, int Y);
   virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
   virtual void DragDrop(TObject* Source, int X, int Y);
-  virtual void ReadState(TObject* /*Reader*/) {}
   void SendCancelMode(TControl* Sender);
   void SetBoundsQuiet(int l, int t, int w, int h) {
     left_ = l;
@@ -564,7 +563,6 @@ class TWinControl : public TControl {
   void ChangeScale(int M, int D) override;
   void AdjustSize() override;
   void DoAutoSize() override;
-  void ReadState(TObject* Reader) override;
   WNDPROC DefWndProc() const { return defWndProc_; }
   void SetDefWndProc(WNDPROC p) { defWndProc_ = p; }
   bool ParentWindowOwned() const { return parentWindow_ != nullptr; }

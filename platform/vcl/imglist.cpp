@@ -927,16 +927,16 @@ void TCustomImageList::UnRegisterChanges(TChangeLink* Value) {
   Value->SetSender(nullptr);
 }
 
-void TCustomImageList::BeginUpdate() { ++updateCount_; }
+void TCustomImageList::BeginUpdate() { update_.Begin(); }
 
 void TCustomImageList::EndUpdate() {
-  if (updateCount_ > 0) --updateCount_;
-  if (updateCount_ == 0 && changed_) Change();
+  update_.End();
+  if (!update_.Locked() && changed_) Change();
 }
 
 void TCustomImageList::Change() {
   changed_ = true;
-  if (updateCount_ > 0) return;
+  if (update_.Locked()) return;
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
   changed_ = false;
   // A link may unregister itself while being told.

@@ -200,7 +200,7 @@ class TCustomImageList : public TComponent {
   TImageType imageType_ = itImage;
   bool masked_ = true;
   bool shareImages_ = false;
-  int updateCount_ = 0;
+  TUpdateCounter update_;
   bool changed_ = false;
   std::vector<TChangeLink*> clients_;
 };

@@ -606,8 +606,6 @@ void TWinControl::Loaded() {
   Realign();
 }
 
-void TWinControl::ReadState(TObject*) {}
-
 // ---------------------------------------------------------------------------------
 // Focus
 
