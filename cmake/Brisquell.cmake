@@ -26,7 +26,7 @@ function(brisquell_test name)
     return()
   endif()
   add_executable(${name} ${_src})
-  # No absolute path is compiled in (tests/binary_dir.h finds the build folder), so the
+  # No absolute path is compiled in (tests/support/binary_dir.h finds the build folder), so the
   # compiler cache serves clones in other folders.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Labelled with the program, so that a run can choose programs (ctest -L).

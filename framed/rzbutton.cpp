@@ -530,7 +530,7 @@ void TRzButton::Paint() {
                 : mouseOver_                                          ? PBS_HOT
                 : (groupIndex_ != 0 || (!active_ && !Focused())) ? PBS_NORMAL
                                                                       : PBS_DEFAULTED;
-    HTHEME t = OpenThemeData(handle_, "BUTTON");
+    HTHEME t = OpenThemeData(handle_, u"BUTTON");
     if (IsThemeBackgroundPartiallyTransparent(t, BP_PUSHBUTTON, state)) DrawThemeParentBackground(handle_, c->Handle(), &R);
     DrawThemeBackground(t, c->Handle(), BP_PUSHBUTTON, state, &R, nullptr);
     CloseThemeData(t);

@@ -209,7 +209,7 @@ void TRzCustomComboBox::PaintFrame() {
     c->FillRect(btn);
     PaintDropArrow(c, btn, themes ? 1 : 0, false, Enabled());
   } else if (themes) {
-    HTHEME t = OpenThemeData(handle_, "COMBOBOX");
+    HTHEME t = OpenThemeData(handle_, u"COMBOBOX");
     DrawThemeBackground(t, dc, CP_DROPDOWNBUTTON, DroppedDown() ? CBXS_PRESSED : CBXS_HOT, &btn, nullptr);
     CloseThemeData(t);
   } else {

@@ -72,7 +72,7 @@ void FillGlyph(TCanvas* c, const std::vector<TPoint>& pts, TColor color) {
 
 // The colour of one pixel of a themed element drawn into a small bitmap; themes off (or
 // an element the style lacks) give the style's usual glyph colour.
-TColor ProbeThemedColor(const char* cls, int part, int state, int w, int h, const TRect& r, TPoint at) {
+TColor ProbeThemedColor(LPCWSTR cls, int part, int state, int w, int h, const TRect& r, TPoint at) {
   HTHEME t = OpenThemeData(nullptr, cls);
   if (!t) return 0x85614D;
   auto close = Finally([&] { CloseThemeData(t); });
@@ -87,10 +87,11 @@ TColor GlyphColor(TCanvas* c, Byte look, bool enabled, bool dropArrow) {
   if (look == 0 || (look == 2 && dropArrow))
     return ColorsNearlyEqual(c->Brush()->Color(), clBlack) ? cl3DDkShadow : clBlack;
   if (look == 1) {
-    TColor p = ProbeThemedColor("COMBOBOX", CP_DROPDOWNBUTTON, CBXS_NORMAL, 17, 21, TRect(0, 0, 16, 20), TPoint(8, 10));
+    TColor p =
+        ProbeThemedColor(u"COMBOBOX", CP_DROPDOWNBUTTON, CBXS_NORMAL, 17, 21, TRect(0, 0, 16, 20), TPoint(8, 10));
     return ColorsNearlyEqual(p, clWindow) ? cl3DDkShadow : p;
   }
-  return ProbeThemedColor("SPIN", SPNP_DOWN, DNS_NORMAL, 13, 10, TRect(0, 0, 13, 10), TPoint(6, 4));
+  return ProbeThemedColor(u"SPIN", SPNP_DOWN, DNS_NORMAL, 13, 10, TRect(0, 0, 13, 10), TPoint(6, 4));
 }
 
 }  // namespace

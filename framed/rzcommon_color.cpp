@@ -182,12 +182,12 @@ TColor OppositeHueColor(TColor Color, Byte Lightness) {
 TColor ThemedPartColor(Byte Kind) {
   if (!ThemesEnabled()) return clBtnFace;
   static const struct {
-    const char* cls;
+    LPCWSTR cls;
     int part, state, prop;
-  } kParts[] = {{"EDIT", 0, 2, TMT_BORDERCOLOR},        {"EXPLORERBAR", 5, 1, TMT_TEXTCOLOR},
-                {"EXPLORERBAR", 9, 1, TMT_TEXTCOLOR},   {"EXPLORERBAR", 5, 1, TMT_FILLCOLOR},
-                {"EXPLORERBAR", 0, 2, TMT_GRADIENTCOLOR1}, {"EXPLORERBAR", 12, 1, TMT_FILLCOLOR},
-                {"BUTTON", BP_GROUPBOX, 1, TMT_TEXTCOLOR}, {"SPIN", 0, 2, TMT_BORDERCOLOR}};
+  } kParts[] = {{u"EDIT", 0, 2, TMT_BORDERCOLOR},        {u"EXPLORERBAR", 5, 1, TMT_TEXTCOLOR},
+                {u"EXPLORERBAR", 9, 1, TMT_TEXTCOLOR},   {u"EXPLORERBAR", 5, 1, TMT_FILLCOLOR},
+                {u"EXPLORERBAR", 0, 2, TMT_GRADIENTCOLOR1}, {u"EXPLORERBAR", 12, 1, TMT_FILLCOLOR},
+                {u"BUTTON", BP_GROUPBOX, 1, TMT_TEXTCOLOR}, {u"SPIN", 0, 2, TMT_BORDERCOLOR}};
   if (Kind >= std::size(kParts)) return 0xFFFFFF;
   const auto& k = kParts[Kind];
   // The query's result is not examined: a failed query answers black.

@@ -339,7 +339,7 @@ void TRzCustomEdit::PaintDropButton(const TRect& Rect) {
       TRect r = Rect;
       if (OsVersionAtLeast(osrWinVista)) r = TRect(r.Left, r.Top - 1, r.Right + 1, r.Bottom + 1);
       int state = !Enabled() ? CBXS_DISABLED : dropButtonState_ == 2 ? CBXS_PRESSED : hotNow ? CBXS_HOT : CBXS_NORMAL;
-      HTHEME t = OpenThemeData(handle_, "COMBOBOX");
+      HTHEME t = OpenThemeData(handle_, u"COMBOBOX");
       DrawThemeBackground(t, canvas_->Handle(), CP_DROPDOWNBUTTON, state, &r, nullptr);
       CloseThemeData(t);
     } else {

@@ -1,6 +1,7 @@
 // The framed panel and the group box.
 #include "framed/rzpanel.h"
 
+#include "platform/core/encoding.h"
 #include "platform/core/formres.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
@@ -474,8 +475,9 @@ TRect TRzCustomGroupBox::ComputeCaptionRect(bool Themed) {
   TSize size;
   if (Themed) {
     RECT ext{};
-    HTHEME t = OpenThemeData(handle_, "BUTTON");
-    GetThemeTextExtent(t, c->Handle(), BP_GROUPBOX, GBS_NORMAL, text.c_str(), -1, DT_SINGLELINE, nullptr, &ext);
+    HTHEME t = OpenThemeData(handle_, u"BUTTON");
+    GetThemeTextExtent(t, c->Handle(), BP_GROUPBOX, GBS_NORMAL, AnsiToWide(text).c_str(), -1, DT_SINGLELINE, nullptr,
+                       &ext);
     CloseThemeData(t);
     size = TSize(ext.Right - ext.Left, ext.Bottom - ext.Top);
   } else {
@@ -555,7 +557,7 @@ void TRzCustomGroupBox::PaintCheckBox(TCanvas* c, const TRect& Caption, bool The
   if (Themed) {
     int state = (checkBoxChecked_ ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL) +
                 (!Enabled() ? 3 : checkBoxDrawnPressed_ ? 2 : checkBoxHot_ ? 1 : 0);
-    HTHEME t = OpenThemeData(handle_, "BUTTON");
+    HTHEME t = OpenThemeData(handle_, u"BUTTON");
     DrawThemeBackground(t, c->Handle(), BP_CHECKBOX, state, &r, nullptr);
     CloseThemeData(t);
   } else {
@@ -616,7 +618,7 @@ void TRzCustomGroupBox::Paint() {
   } else {
     if (!Transparent()) PaintParentImage(this, c, false);
     ExcludeClipRect(dc, captionRect_.Left, captionRect_.Top, captionRect_.Right, captionRect_.Bottom);
-    HTHEME theme = OpenThemeData(handle_, "BUTTON");
+    HTHEME theme = OpenThemeData(handle_, u"BUTTON");
     RECT br = B;
     DrawThemeBackground(theme, dc, BP_GROUPBOX, Enabled() ? GBS_NORMAL : GBS_DISABLED, &br, nullptr);
     SelectClipRgn(dc, nullptr);
@@ -625,7 +627,7 @@ void TRzCustomGroupBox::Paint() {
       TRect t = textRect(captionRect_);
       RECT tr = t;
       c->SetFont(captionFont_);
-      DrawThemeText(theme, c->Handle(), BP_GROUPBOX, Enabled() ? GBS_NORMAL : GBS_DISABLED, text.c_str(), -1,
+      DrawThemeText(theme, c->Handle(), BP_GROUPBOX, Enabled() ? GBS_NORMAL : GBS_DISABLED, AnsiToWide(text).c_str(), -1,
                     align | DT_SINGLELINE | DT_VCENTER, 0, &tr);
       if (checkBoxVisible_ && !UiStateHides(handle_, UISF_HIDEFOCUS) && Focused()) PaintFocusDots(c, t);
     }

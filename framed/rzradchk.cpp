@@ -538,7 +538,7 @@ void TRzRadioButton::PaintGlyph(TBitmap* Bitmap) {
     if (!Transparent()) Fill(c, r, Color());
     int state = (checked_ ? RBS_CHECKEDNORMAL : RBS_UNCHECKEDNORMAL) +
                 (!enabled ? 3 : pressed_ ? 2 : mouseOver_ ? 1 : 0);
-    HTHEME t = OpenThemeData(HandleAllocated() ? handle_ : nullptr, "BUTTON");
+    HTHEME t = OpenThemeData(HandleAllocated() ? handle_ : nullptr, u"BUTTON");
     DrawThemeBackground(t, c->Handle(), BP_RADIOBUTTON, state, &r, nullptr);
     CloseThemeData(t);
   } else if (HotTrack()) {
@@ -712,7 +712,7 @@ void TRzCustomCheckBox::PaintGlyph(TBitmap* Bitmap) {
     Fill(c, r, Color());
     static const int kBase[] = {CBS_UNCHECKEDNORMAL, CBS_CHECKEDNORMAL, CBS_MIXEDNORMAL};
     int state = kBase[state_] + (!enabled ? 3 : pressed_ ? 2 : mouseOver_ ? 1 : 0);
-    HTHEME t = OpenThemeData(HandleAllocated() ? handle_ : nullptr, "BUTTON");
+    HTHEME t = OpenThemeData(HandleAllocated() ? handle_ : nullptr, u"BUTTON");
     DrawThemeBackground(t, c->Handle(), BP_CHECKBOX, state, &r, nullptr);
     CloseThemeData(t);
   } else if (HotTrack()) {

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything (tests included, whatever build/ was
-# configured with before) and runs every test; fails when no test ran. Then builds it all
-# again with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/, or
-# $SANITIZE_BUILD_DIR) and runs there the test programs of the parsers, the data layer, the
-# grid's import and export and the contact book, with each fuzz target for a few seconds:
-# the whole suite a second time would double the time of CI. SANITIZE_TESTS names other
-# test programs, SANITIZE_TESTS=all builds and runs them all; SANITIZE=0 leaves the
+# Installs what is missing, checks in a second that every file includes only what its
+# library links (scripts/check_includes.py), builds everything (tests included, whatever
+# build/ was configured with before) and runs every test; fails when no test ran. Then
+# builds it all again with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/,
+# or $SANITIZE_BUILD_DIR) and runs there the test programs of the parsers, the data layer,
+# the grid's import and export and the contact book, with each fuzz target for a few
+# seconds: the whole suite a second time would double the time of CI. SANITIZE_TESTS names
+# other test programs, SANITIZE_TESTS=all builds and runs them all; SANITIZE=0 leaves the
 # sanitizer build out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
+python3 "$root/scripts/check_includes.py" "$root"
 jobs=$(nproc)
 build="${BUILD_DIR:-$root/build}"
 sbuild="${SANITIZE_BUILD_DIR:-$root/build-sanitize}"

@@ -4,45 +4,45 @@
 #pragma once
 
 #include "platform/shell/modules.h"
-#include "platform/vcl/themes.h"
+#include "platform/uxtheme/uxtheme.h"
 
-// One pointer per entry point, each with the signature of the function of that name
-// (the platform's own where it offers one); null when the library or the entry point is
-// missing.
+// One pointer per entry point, each with the signature of the theme library's function of
+// that name; null when the library or the entry point is missing.
 struct TUxThemeEntryPoints {
-  LONG (*DrawThemeEdge)(HTHEME, HDC, int, int, const RECT*, UINT, UINT, RECT*) = nullptr;
+  decltype(&::DrawThemeEdge) DrawThemeEdge = nullptr;
   decltype(&::DrawThemeBackground) DrawThemeBackground = nullptr;
   decltype(&::DrawThemeParentBackground) DrawThemeParentBackground = nullptr;
   decltype(&::DrawThemeText) DrawThemeText = nullptr;
-  LONG (*DrawThemeIcon)(HTHEME, HDC, int, int, const RECT*, void* ImageList, int) = nullptr;
+  decltype(&::DrawThemeIcon) DrawThemeIcon = nullptr;
   decltype(&::OpenThemeData) OpenThemeData = nullptr;
   decltype(&::CloseThemeData) CloseThemeData = nullptr;
   decltype(&::IsThemeBackgroundPartiallyTransparent) IsThemeBackgroundPartiallyTransparent = nullptr;
-  LONG (*GetThemeBackgroundContentRect)(HTHEME, HDC, int, int, const RECT*, RECT*) = nullptr;
-  LONG (*SetWindowTheme)(HWND, const WideChar*, const WideChar*) = nullptr;
+  decltype(&::GetThemeBackgroundContentRect) GetThemeBackgroundContentRect = nullptr;
+  decltype(&::SetWindowTheme) SetWindowTheme = nullptr;
   decltype(&::SetThemeAppProperties) SetThemeAppProperties = nullptr;
-  BOOL (*IsThemePartDefined)(HTHEME, int, int) = nullptr;
+  decltype(&::IsThemePartDefined) IsThemePartDefined = nullptr;
   decltype(&::GetThemeColor) GetThemeColor = nullptr;
-  LONG (*GetThemeMetric)(HTHEME, HDC, int, int, int, int*) = nullptr;
-  LONG (*GetThemeString)(HTHEME, int, int, int, WideChar*, int) = nullptr;
-  LONG (*GetThemeBool)(HTHEME, int, int, int, BOOL*) = nullptr;
-  LONG (*GetThemeInt)(HTHEME, int, int, int, int*) = nullptr;
-  LONG (*GetThemeEnumValue)(HTHEME, int, int, int, int*) = nullptr;
-  LONG (*GetThemePosition)(HTHEME, int, int, int, POINT*) = nullptr;
-  LONG (*GetThemeFont)(HTHEME, HDC, int, int, int, void* LogFont) = nullptr;
-  LONG (*GetThemeRect)(HTHEME, int, int, int, RECT*) = nullptr;
-  LONG (*GetThemeFilename)(HTHEME, int, int, int, WideChar*, int) = nullptr;
-  COLORREF (*GetThemeSysColor)(HTHEME, int) = nullptr;
-  HBRUSH (*GetThemeSysColorBrush)(HTHEME, int) = nullptr;
-  BOOL (*GetThemeSysBool)(HTHEME, int) = nullptr;
+  decltype(&::GetThemeMetric) GetThemeMetric = nullptr;
+  decltype(&::GetThemeString) GetThemeString = nullptr;
+  decltype(&::GetThemeBool) GetThemeBool = nullptr;
+  decltype(&::GetThemeInt) GetThemeInt = nullptr;
+  decltype(&::GetThemeEnumValue) GetThemeEnumValue = nullptr;
+  decltype(&::GetThemePosition) GetThemePosition = nullptr;
+  decltype(&::GetThemeFont) GetThemeFont = nullptr;
+  decltype(&::GetThemeRect) GetThemeRect = nullptr;
+  decltype(&::GetThemeFilename) GetThemeFilename = nullptr;
+  decltype(&::GetThemeSysColor) GetThemeSysColor = nullptr;
+  decltype(&::GetThemeSysColorBrush) GetThemeSysColorBrush = nullptr;
+  decltype(&::GetThemeSysBool) GetThemeSysBool = nullptr;
   decltype(&::IsThemeActive) IsThemeActive = nullptr;
   decltype(&::IsAppThemed) IsAppThemed = nullptr;
-  HTHEME (*GetWindowTheme)(HWND) = nullptr;
-  LONG (*EnableThemeDialogTexture)(HWND, DWORD) = nullptr;
-  BOOL (*IsThemeDialogTextureEnabled)(HWND) = nullptr;
-  LONG (*EnableTheming)(BOOL) = nullptr;
-  LONG (*GetCurrentThemeName)(WideChar*, int, WideChar*, int, WideChar*, int) = nullptr;
-  LONG (*GetThemePartSize)(HTHEME, HDC, int, int, const RECT*, int, SIZE*) = nullptr;
+  decltype(&::GetWindowTheme) GetWindowTheme = nullptr;
+  decltype(&::EnableThemeDialogTexture) EnableThemeDialogTexture = nullptr;
+  decltype(&::IsThemeDialogTextureEnabled) IsThemeDialogTextureEnabled = nullptr;
+  // Not offered by the platform's library: stays null.
+  HRESULT (*EnableTheming)(BOOL) = nullptr;
+  decltype(&::GetCurrentThemeName) GetCurrentThemeName = nullptr;
+  decltype(&::GetThemePartSize) GetThemePartSize = nullptr;
 };
 
 extern TUxThemeEntryPoints UxTheme;

@@ -159,11 +159,11 @@ int ThemeState(bool Enabled, bool Pressed, bool Hot, int Normal, int HotState, i
   return Normal;
 }
 
-bool DrawThemed(const char* Class, HDC DC, int Part, int State, const TRect& R) {
+bool DrawThemed(LPCWSTR Class, HDC DC, int Part, int State, const TRect& R) {
   HTHEME t = OpenThemeData(nullptr, Class);
   if (!t) return false;
   RECT r = R;
-  const bool done = DrawThemeBackground(t, DC, Part, State, &r, nullptr);
+  const bool done = SUCCEEDED(DrawThemeBackground(t, DC, Part, State, &r, nullptr));
   CloseThemeData(t);
   return done;
 }
@@ -175,7 +175,7 @@ void DrawKind(TCanvas* C, TButtonFaceKindEh Kind, TRect R, bool Enabled, bool Fl
   const UINT classic = (Pressed ? DFCS_PUSHED : 0) | (Flat ? DFCS_FLAT : 0) | (Enabled ? 0 : DFCS_INACTIVE);
   switch (Kind) {
     case bfkDropDown: {
-      if (themed && DrawThemed("COMBOBOX", dc, CP_DROPDOWNBUTTON,
+      if (themed && DrawThemed(u"COMBOBOX", dc, CP_DROPDOWNBUTTON,
                                ThemeState(Enabled, Pressed, Hot, CBXS_NORMAL, CBXS_HOT, CBXS_PRESSED, CBXS_DISABLED), R))
         return;
       RECT r = R;
@@ -183,7 +183,7 @@ void DrawKind(TCanvas* C, TButtonFaceKindEh Kind, TRect R, bool Enabled, bool Fl
       return;
     }
     case bfkUpDown: {
-      if (themed && DrawThemed("SPIN", dc, BottomHalf ? SPNP_DOWN : SPNP_UP,
+      if (themed && DrawThemed(u"SPIN", dc, BottomHalf ? SPNP_DOWN : SPNP_UP,
                                ThemeState(Enabled, Pressed, Hot, DNS_NORMAL, DNS_HOT, DNS_PRESSED, DNS_DISABLED), R))
         return;
       RECT r = R;
@@ -200,8 +200,8 @@ void DrawKind(TCanvas* C, TButtonFaceKindEh Kind, TRect R, bool Enabled, bool Fl
   const int s = std::min(R.Width(), R.Height());
   TRect in = R;
   if (themed) {
-    if (Flat) DrawThemed("TOOLBAR", dc, TP_BUTTON, ThemeState(Enabled, Pressed, true, TS_HOT, TS_HOT, TS_PRESSED, TS_DISABLED), R);
-    else DrawThemed("BUTTON", dc, BP_PUSHBUTTON, ThemeState(Enabled, Pressed, Hot, PBS_NORMAL, PBS_HOT, PBS_PRESSED, PBS_DISABLED), R);
+    if (Flat) DrawThemed(u"TOOLBAR", dc, TP_BUTTON, ThemeState(Enabled, Pressed, true, TS_HOT, TS_HOT, TS_PRESSED, TS_DISABLED), R);
+    else DrawThemed(u"BUTTON", dc, BP_PUSHBUTTON, ThemeState(Enabled, Pressed, Hot, PBS_NORMAL, PBS_HOT, PBS_PRESSED, PBS_DISABLED), R);
     in = Shrunk(R, 2);
   } else if (Flat) {
     FillWith(C, R, clBtnFace);
@@ -278,7 +278,7 @@ void DrawCheckBoxFace(HDC DC, TRect R, int CheckState, bool Enabled, bool Flat, 
   bool drawn = false;
   if (themed) {
     const int base = CheckState == 1 ? CBS_CHECKEDNORMAL : CheckState == 2 ? CBS_MIXEDNORMAL : CBS_UNCHECKEDNORMAL;
-    drawn = DrawThemed("BUTTON", DC, BP_CHECKBOX, base + ThemeState(Enabled, Pressed, Hot, 0, 1, 2, 3), R);
+    drawn = DrawThemed(u"BUTTON", DC, BP_CHECKBOX, base + ThemeState(Enabled, Pressed, Hot, 0, 1, 2, 3), R);
   }
   if (!drawn) {
     RECT r = Flat && !themed ? Shrunk(sq, -1) : sq;

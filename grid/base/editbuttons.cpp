@@ -406,7 +406,7 @@ void TEditButtonControlEh::Paint() {
   if (themed && Flat() && !IsHot() && Enabled() && !down && noGlyph) {
     c->Brush()->SetColor(parentColor);
     c->FillRect(all);
-    if (HTHEME t = OpenThemeData(nullptr, "BUTTON")) {
+    if (HTHEME t = OpenThemeData(nullptr, u"BUTTON")) {
       RECT r = all;
       DrawThemeBackground(t, c->Handle(), BP_GROUPBOX, GBS_NORMAL, &r, nullptr);
       CloseThemeData(t);

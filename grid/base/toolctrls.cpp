@@ -209,10 +209,10 @@ void DrawTreeNodeElement(TCanvas* Canvas, const TRect& R, int Kind, bool DotPari
   bool themed = false;
   if (ThemesActive()) {
     // The tree-view glyph of the style, opened or closed.
-    constexpr int TVP_GLYPH = 2, GLPS_CLOSED = 1, GLPS_OPENED = 2;
-    if (HTHEME t = OpenThemeData(nullptr, "TREEVIEW")) {
+    if (HTHEME t = OpenThemeData(nullptr, u"TREEVIEW")) {
       RECT rb = b;
-      themed = DrawThemeBackground(t, Canvas->Handle(), TVP_GLYPH, Kind < 4 ? GLPS_OPENED : GLPS_CLOSED, &rb, nullptr);
+      themed = SUCCEEDED(
+          DrawThemeBackground(t, Canvas->Handle(), TVP_GLYPH, Kind < 4 ? GLPS_OPENED : GLPS_CLOSED, &rb, nullptr));
       CloseThemeData(t);
     }
   }

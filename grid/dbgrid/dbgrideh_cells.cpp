@@ -147,7 +147,7 @@ void TCustomDBGridEh::PaintCellBackground(bool Themed, const TRect& R, bool Is3D
       return;
     }
     c->FillRect(IsRectEmpty(Clip) ? R : Clip);
-    if (HTHEME theme = OpenThemeData(HandleAllocated() ? Handle() : nullptr, "HEADER")) {
+    if (HTHEME theme = OpenThemeData(HandleAllocated() ? Handle() : nullptr, u"HEADER")) {
       RECT r = R, clip = Clip;
       DrawThemeBackground(theme, c->Handle(), kHeaderItem, Highlighted || Down ? kHeaderPressed : kHeaderNormal, &r,
                           IsRectEmpty(Clip) ? nullptr : &clip);

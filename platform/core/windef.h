@@ -89,3 +89,13 @@ constexpr WPARAM MAKEWPARAM(int lo, int hi) {
 }
 constexpr LRESULT MAKELRESULT(int lo, int hi) { return static_cast<LRESULT>(MAKELPARAM(lo, hi)); }
 constexpr int32_t MAKELONG(int lo, int hi) { return static_cast<int32_t>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)); }
+
+// Results of the system's COM-style calls: negative values are failures.
+using HRESULT = int32_t;
+constexpr HRESULT S_OK = 0, S_FALSE = 1;
+constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001), E_POINTER = static_cast<HRESULT>(0x80004003),
+                  E_FAIL = static_cast<HRESULT>(0x80004005), E_HANDLE = static_cast<HRESULT>(0x80070006),
+                  E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E), E_INVALIDARG = static_cast<HRESULT>(0x80070057),
+                  E_PROP_ID_UNSUPPORTED = static_cast<HRESULT>(0x80070490);
+constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr bool FAILED(HRESULT hr) { return hr < 0; }

@@ -24,18 +24,13 @@ bool FocusDataControl(TComponent* Control) {
 // ---------------------------------------------------------------------------------
 // TDBEdit
 
-TDBEdit::TDBEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
+TDBEdit::TDBEdit(TComponent* AOwner) : inherited(AOwner) {
   TCustomEdit::SetReadOnly(true);
-  controlStyle_.Include(csReplicatable);
-  link_ = new TFieldDataLink;
-  link_->SetControl(this);
   link_->OnDataChange = TNotifyEvent(this, &TDBEdit::DataChange);
   link_->OnEditingChange = TNotifyEvent(this, &TDBEdit::EditingChange);
   link_->OnUpdateData = TNotifyEvent(this, &TDBEdit::UpdateData);
   link_->OnActiveChange = TNotifyEvent(this, &TDBEdit::ActiveChange);
 }
-
-TDBEdit::~TDBEdit() { link_->Free(); }
 
 void TDBEdit::Publish(TPublisher<TDBEdit>& p) {
   p.Prop("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect).Default(1);
@@ -51,29 +46,13 @@ void TDBEdit::Publish(TPublisher<TDBEdit>& p) {
   p.Event("OnChange", &TCustomEdit::OnChange);
 }
 
-TDataSource* TDBEdit::DataSource() const { return link_->DataSource(); }
-
-void TDBEdit::SetDataSource(TDataSource* v) {
-  if (!link_->DataSourceFixed()) link_->SetDataSource(v);
-  if (v) v->FreeNotification(this);
-}
-
-AnsiString TDBEdit::DataField() const { return link_->FieldName(); }
 void TDBEdit::SetDataField(const AnsiString& v) {
   if (!ComponentState().Contains(csDesigning)) ResetMaxLength();
-  link_->SetFieldName(v);
-}
-TField* TDBEdit::Field() const { return link_->Field(); }
-bool TDBEdit::ReadOnly() const { return link_->ReadOnly(); }
-void TDBEdit::SetReadOnly(bool v) { link_->SetReadOnly(v); }
-
-void TDBEdit::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomMaskEdit::Notification(AComponent, Operation);
-  if (Operation == opRemove && link_ && AComponent == DataSource()) SetDataSource(nullptr);
+  inherited::SetDataField(v);
 }
 
 void TDBEdit::Loaded() {
-  TCustomMaskEdit::Loaded();
+  inherited::Loaded();
   ResetMaxLength();
   if (ComponentState().Contains(csDesigning)) DataChange(this);
 }
@@ -122,7 +101,7 @@ void TDBEdit::UpdateData(TObject*) {
 
 void TDBEdit::Change() {
   link_->Modified();
-  TCustomMaskEdit::Change();
+  inherited::Change();
 }
 
 bool TDBEdit::EditCanModify() { return link_->Edit(); }
@@ -140,12 +119,12 @@ void TDBEdit::SetFocused(bool v) {
 }
 
 void TDBEdit::KeyDown(Word& Key, TShiftState Shift) {
-  TCustomMaskEdit::KeyDown(Key, Shift);
+  inherited::KeyDown(Key, Shift);
   if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) link_->Edit();
 }
 
 void TDBEdit::KeyPress(char& Key) {
-  TCustomMaskEdit::KeyPress(Key);
+  inherited::KeyPress(Key);
   if (IsTypedChar(Key) && link_->Field() && !link_->Field()->IsValidChar(Key)) {
     MessageBeep(0);
     Key = 0;
@@ -167,7 +146,7 @@ void TDBEdit::KeyPress(char& Key) {
 
 void TDBEdit::CMEnter(TMessage& M) {
   SetFocused(true);
-  TCustomMaskEdit::Dispatch(M);
+  inherited::Dispatch(M);
   if (SysLocale.FarEast && link_->CanModify()) TCustomEdit::SetReadOnly(false);
 }
 
@@ -188,36 +167,30 @@ void TDBEdit::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_ENTER: CMEnter(M); break;
     case CM_EXIT: CMExit(M); break;
-    case CM_GETDATALINK: M.Result = reinterpret_cast<LRESULT>(link_); break;
     case CM_WANTSPECIALKEY:
       // Esc takes back a change before it closes the dialog.
-      TCustomMaskEdit::Dispatch(M);
+      inherited::Dispatch(M);
       if (M.WParam == VK_ESCAPE && link_->IsModified()) M.Result = 1;
       break;
     case WM_CUT:
     case WM_PASTE:
     case WM_UNDO:
       link_->Edit();
-      TCustomMaskEdit::Dispatch(M);
+      inherited::Dispatch(M);
       break;
-    default: TCustomMaskEdit::Dispatch(M);
+    default: inherited::Dispatch(M);
   }
 }
 
 // ---------------------------------------------------------------------------------
 // TDBMemo
 
-TDBMemo::TDBMemo(TComponent* AOwner) : TCustomMemo(AOwner) {
+TDBMemo::TDBMemo(TComponent* AOwner) : inherited(AOwner) {
   TCustomEdit::SetReadOnly(true);
-  controlStyle_.Include(csReplicatable);
-  link_ = new TFieldDataLink;
-  link_->SetControl(this);
   link_->OnDataChange = TNotifyEvent(this, &TDBMemo::DataChange);
   link_->OnEditingChange = TNotifyEvent(this, &TDBMemo::EditingChange);
   link_->OnUpdateData = TNotifyEvent(this, &TDBMemo::UpdateData);
 }
-
-TDBMemo::~TDBMemo() { link_->Free(); }
 
 void TDBMemo::Publish(TPublisher<TDBMemo>& p) {
   p.Prop("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment);
@@ -232,22 +205,6 @@ void TDBMemo::Publish(TPublisher<TDBMemo>& p) {
   p.Prop("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs);
   p.Prop("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).Default(1);
   p.Event("OnChange", &TCustomEdit::OnChange);
-}
-
-TDataSource* TDBMemo::DataSource() const { return link_->DataSource(); }
-void TDBMemo::SetDataSource(TDataSource* v) {
-  if (!link_->DataSourceFixed()) link_->SetDataSource(v);
-  if (v) v->FreeNotification(this);
-}
-AnsiString TDBMemo::DataField() const { return link_->FieldName(); }
-void TDBMemo::SetDataField(const AnsiString& v) { link_->SetFieldName(v); }
-TField* TDBMemo::Field() const { return link_->Field(); }
-bool TDBMemo::ReadOnly() const { return link_->ReadOnly(); }
-void TDBMemo::SetReadOnly(bool v) { link_->SetReadOnly(v); }
-
-void TDBMemo::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomMemo::Notification(AComponent, Operation);
-  if (Operation == opRemove && link_ && AComponent == DataSource()) SetDataSource(nullptr);
 }
 
 void TDBMemo::DataChange(TObject*) {
@@ -265,7 +222,7 @@ void TDBMemo::UpdateData(TObject*) { link_->Field()->SetAsString(Text()); }
 
 void TDBMemo::Change() {
   if (!loading_) link_->Modified();
-  TCustomMemo::Change();
+  inherited::Change();
 }
 
 void TDBMemo::SetFocused(bool v) {
@@ -276,12 +233,12 @@ void TDBMemo::SetFocused(bool v) {
 }
 
 void TDBMemo::KeyDown(Word& Key, TShiftState Shift) {
-  TCustomMemo::KeyDown(Key, Shift);
+  inherited::KeyDown(Key, Shift);
   if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) link_->Edit();
 }
 
 void TDBMemo::KeyPress(char& Key) {
-  TCustomMemo::KeyPress(Key);
+  inherited::KeyPress(Key);
   if (IsTypedChar(Key) && link_->Field() && !link_->Field()->IsValidChar(Key)) {
     MessageBeep(0);
     Key = 0;
@@ -307,7 +264,7 @@ void TDBMemo::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_ENTER:
       SetFocused(true);
-      TCustomMemo::Dispatch(M);
+      inherited::Dispatch(M);
       if (SysLocale.FarEast && link_->CanModify()) TCustomEdit::SetReadOnly(false);
       break;
     case CM_EXIT:
@@ -316,32 +273,26 @@ void TDBMemo::Dispatch(TMessage& M) {
         link_->UpdateRecord();
       }
       SetFocused(false);
-      TCustomMemo::Dispatch(M);
+      inherited::Dispatch(M);
       break;
-    case CM_GETDATALINK: M.Result = reinterpret_cast<LRESULT>(link_); break;
     case WM_CUT:
     case WM_PASTE:
     case WM_UNDO:
       link_->Edit();
-      TCustomMemo::Dispatch(M);
+      inherited::Dispatch(M);
       break;
-    default: TCustomMemo::Dispatch(M);
+    default: inherited::Dispatch(M);
   }
 }
 
 // ---------------------------------------------------------------------------------
 // TDBComboBox
 
-TDBComboBox::TDBComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
-  controlStyle_.Include(csReplicatable);
-  link_ = new TFieldDataLink;
-  link_->SetControl(this);
+TDBComboBox::TDBComboBox(TComponent* AOwner) : inherited(AOwner) {
   link_->OnDataChange = TNotifyEvent(this, &TDBComboBox::DataChange);
   link_->OnEditingChange = TNotifyEvent(this, &TDBComboBox::EditingChange);
   link_->OnUpdateData = TNotifyEvent(this, &TDBComboBox::UpdateData);
 }
-
-TDBComboBox::~TDBComboBox() { link_->Free(); }
 
 void TDBComboBox::Publish(TPublisher<TDBComboBox>& p) {
   p.Prop("AutoComplete", &TCustomComboBox::AutoComplete, &TCustomComboBox::SetAutoComplete).Default(1);
@@ -361,24 +312,8 @@ void TDBComboBox::Publish(TPublisher<TDBComboBox>& p) {
   p.Event("OnCloseUp", &TCustomComboBox::OnCloseUp);
 }
 
-TDataSource* TDBComboBox::DataSource() const { return link_->DataSource(); }
-void TDBComboBox::SetDataSource(TDataSource* v) {
-  if (!link_->DataSourceFixed()) link_->SetDataSource(v);
-  if (v) v->FreeNotification(this);
-}
-AnsiString TDBComboBox::DataField() const { return link_->FieldName(); }
-void TDBComboBox::SetDataField(const AnsiString& v) { link_->SetFieldName(v); }
-TField* TDBComboBox::Field() const { return link_->Field(); }
-bool TDBComboBox::ReadOnly() const { return link_->ReadOnly(); }
-void TDBComboBox::SetReadOnly(bool v) { link_->SetReadOnly(v); }
-
-void TDBComboBox::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomComboBox::Notification(AComponent, Operation);
-  if (Operation == opRemove && link_ && AComponent == DataSource()) SetDataSource(nullptr);
-}
-
 void TDBComboBox::CreateWnd() {
-  TCustomComboBox::CreateWnd();
+  inherited::CreateWnd();
   SetEditReadOnly();
   // Items or style may have come after the field was shown: choose its item now.
   if (link_->Active()) DataChange(this);
@@ -422,12 +357,12 @@ void TDBComboBox::UpdateData(TObject*) { link_->Field()->SetText(GetComboText())
 void TDBComboBox::Change() {
   if (setting_) return;
   link_->Edit();
-  TCustomComboBox::Change();
+  inherited::Change();
   link_->Modified();
 }
 
 void TDBComboBox::KeyDown(Word& Key, TShiftState Shift) {
-  TCustomComboBox::KeyDown(Key, Shift);
+  inherited::KeyDown(Key, Shift);
   if (Key == VK_BACK || Key == VK_DELETE || Key == VK_UP || Key == VK_DOWN || (Key >= 32 && Key <= 255)) {
     // Moving through the list edits the record; a record that cannot be edited stays.
     if (!link_->Edit() && (Key == VK_UP || Key == VK_DOWN)) Key = 0;
@@ -435,7 +370,7 @@ void TDBComboBox::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TDBComboBox::KeyPress(char& Key) {
-  TCustomComboBox::KeyPress(Key);
+  inherited::KeyPress(Key);
   if (IsTypedChar(Key) && link_->Field() && !link_->Field()->IsValidChar(Key)) {
     MessageBeep(0);
     Key = 0;
@@ -464,13 +399,12 @@ void TDBComboBox::Dispatch(TMessage& M) {
         });
         link_->UpdateRecord();
       }
-      TCustomComboBox::Dispatch(M);
+      inherited::Dispatch(M);
       break;
     case CM_ENTER:
-      TCustomComboBox::Dispatch(M);
+      inherited::Dispatch(M);
       if (SysLocale.FarEast && link_->CanModify() && EditHandle()) SendMessageA(EditHandle(), EM_SETREADONLY, 0, 0);
       break;
-    case CM_GETDATALINK: M.Result = reinterpret_cast<LRESULT>(link_); break;
     case CN_COMMAND:
       // A choice from the list needs the record in edit mode; otherwise it is undone.
       if (static_cast<TWMCommand&>(M).NotifyCode() == CBN_SELCHANGE && !link_->Edit()) {
@@ -478,9 +412,9 @@ void TDBComboBox::Dispatch(TMessage& M) {
         if (Style() != csSimple && DroppedDown()) PostMessageA(Handle(), CB_SHOWDROPDOWN, 0, 0);
         break;
       }
-      TCustomComboBox::Dispatch(M);
+      inherited::Dispatch(M);
       break;
-    default: TCustomComboBox::Dispatch(M);
+    default: inherited::Dispatch(M);
   }
 }
 

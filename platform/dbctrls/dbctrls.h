@@ -2,28 +2,57 @@
 // record and write it back through a field data link.
 #pragma once
 
+#include "platform/data/db.h"
 #include "platform/vcl/mask.h"
 
-class TDataSource;
-class TField;
-class TFieldDataLink;
+// What every control that shows one field has, written once: its field data link, the
+// properties that reach through it, letting go of a data source that is freed, and the
+// link handed out on CM_GETDATALINK. TBase is the control made data-aware; the control
+// binds the link's events to its own handlers.
+template <class TBase>
+class TDataAwareControl : public TBase {
+ public:
+  explicit TDataAwareControl(TComponent* AOwner) : TBase(AOwner), link_(new TFieldDataLink) {
+    this->controlStyle_.Include(csReplicatable);
+    link_->SetControl(this);
+  }
+  ~TDataAwareControl() override {
+    // The control's own handlers are gone by now: the link tells nobody as it goes.
+    link_->OnDataChange = link_->OnEditingChange = link_->OnUpdateData = link_->OnActiveChange = TNotifyEvent();
+    link_->Free();
+  }
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == CM_GETDATALINK) Message.Result = reinterpret_cast<LRESULT>(link_);
+    else TBase::Dispatch(Message);
+  }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TBase::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == DataSource()) SetDataSource(nullptr);
+  }
 
-class TDBEdit : public TCustomMaskEdit {
-  BRI_CLASS(TDBEdit, TCustomMaskEdit)
+  TDataSource* DataSource() const { return link_->DataSource(); }
+  void SetDataSource(TDataSource* v) {
+    if (!link_->DataSourceFixed()) link_->SetDataSource(v);
+    if (v) v->FreeNotification(this);
+  }
+  AnsiString DataField() const { return link_->FieldName(); }
+  void SetDataField(const AnsiString& v) { link_->SetFieldName(v); }
+  TField* Field() const { return link_->Field(); }
+  // The link's read-only state; the edit window's own stays with the base control.
+  bool ReadOnly() const { return link_->ReadOnly(); }
+  void SetReadOnly(bool v) { link_->SetReadOnly(v); }
+  TFieldDataLink* DataLink() const { return link_; }
+
+ protected:
+  TFieldDataLink* const link_;
+};
+
+class TDBEdit : public TDataAwareControl<TCustomMaskEdit> {
+  BRI_CLASS(TDBEdit, TDataAwareControl<TCustomMaskEdit>)
  public:
   explicit TDBEdit(TComponent* AOwner);
-  ~TDBEdit() override;
   void Dispatch(TMessage& Message) override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
-  TDataSource* DataSource() const;
-  void SetDataSource(TDataSource* v);
-  AnsiString DataField() const;
   void SetDataField(const AnsiString& v);
-  TField* Field() const;
-  bool ReadOnly() const;
-  void SetReadOnly(bool v);
-  TFieldDataLink* DataLink() const { return link_; }
   static void Publish(TPublisher<TDBEdit>& p);
 
  protected:
@@ -43,27 +72,15 @@ class TDBEdit : public TCustomMaskEdit {
   void SetFocused(bool v);
   void CMEnter(TMessage& Message);
   void CMExit(TMessage& Message);
-  TFieldDataLink* link_;
   bool focused_ = false;
   TAlignment alignment_ = taLeftJustify;
 };
 
-class TDBMemo : public TCustomMemo {
-  BRI_CLASS(TDBMemo, TCustomMemo)
+class TDBMemo : public TDataAwareControl<TCustomMemo> {
+  BRI_CLASS(TDBMemo, TDataAwareControl<TCustomMemo>)
  public:
   explicit TDBMemo(TComponent* AOwner);
-  ~TDBMemo() override;
   void Dispatch(TMessage& Message) override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
-  TDataSource* DataSource() const;
-  void SetDataSource(TDataSource* v);
-  AnsiString DataField() const;
-  void SetDataField(const AnsiString& v);
-  TField* Field() const;
-  bool ReadOnly() const;
-  void SetReadOnly(bool v);
-  TFieldDataLink* DataLink() const { return link_; }
   static void Publish(TPublisher<TDBMemo>& p);
 
  protected:
@@ -76,27 +93,15 @@ class TDBMemo : public TCustomMemo {
   void EditingChange(TObject* Sender);
   void UpdateData(TObject* Sender);
   void SetFocused(bool v);
-  TFieldDataLink* link_;
   bool focused_ = false;
   bool loading_ = false;
 };
 
-class TDBComboBox : public TCustomComboBox {
-  BRI_CLASS(TDBComboBox, TCustomComboBox)
+class TDBComboBox : public TDataAwareControl<TCustomComboBox> {
+  BRI_CLASS(TDBComboBox, TDataAwareControl<TCustomComboBox>)
  public:
   explicit TDBComboBox(TComponent* AOwner);
-  ~TDBComboBox() override;
   void Dispatch(TMessage& Message) override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
-  TDataSource* DataSource() const;
-  void SetDataSource(TDataSource* v);
-  AnsiString DataField() const;
-  void SetDataField(const AnsiString& v);
-  TField* Field() const;
-  bool ReadOnly() const;
-  void SetReadOnly(bool v);
-  TFieldDataLink* DataLink() const { return link_; }
   static void Publish(TPublisher<TDBComboBox>& p);
 
  protected:
@@ -112,7 +117,6 @@ class TDBComboBox : public TCustomComboBox {
   AnsiString GetComboText();
   void SetComboText(const AnsiString& v);
   void SetEditReadOnly();
-  TFieldDataLink* link_;
   bool setting_ = false;
 };
 

@@ -1,9 +1,11 @@
-// The libraries the platform offers by name: the visual-styles library on the theme
-// stand-in, the kernel and user libraries with the entry points code looks up.
+// The libraries the platform offers by name: the visual-styles library (the theme
+// library's entry points), the kernel and user libraries with the entry points code looks
+// up.
 #include "platform/shell/modules.h"
 
 #include "platform/core/sysutils.h"
-#include "platform/vcl/themes.h"
+#include "platform/uxtheme/uxtheme.h"
+#include "platform/win/winuser.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,22 +50,62 @@ void Put(TModules& m, const std::string& fileName, TModuleExports exports, bool 
 }
 
 void RegisterPlatformModules(TModules& m) {
+  // The theme library's entry points in the order code binds them.
   Put(m, "UxTheme.dll",
-      {{"DrawThemeBackground", ProcOf(&DrawThemeBackground)},
+      {{"CloseThemeData", ProcOf(&CloseThemeData)},
+       {"DrawThemeBackground", ProcOf(&DrawThemeBackground)},
+       {"DrawThemeEdge", ProcOf(&DrawThemeEdge)},
+       {"DrawThemeIcon", ProcOf(&DrawThemeIcon)},
        {"DrawThemeParentBackground", ProcOf(&DrawThemeParentBackground)},
        {"DrawThemeText", ProcOf(&DrawThemeText)},
-       {"GetThemeTextExtent", ProcOf(&GetThemeTextExtent)},
-       {"OpenThemeData", ProcOf(&OpenThemeData)},
-       {"CloseThemeData", ProcOf(&CloseThemeData)},
-       {"IsThemeBackgroundPartiallyTransparent", ProcOf(&IsThemeBackgroundPartiallyTransparent)},
-       {"SetThemeAppProperties", ProcOf(&SetThemeAppProperties)},
+       {"EnableThemeDialogTexture", ProcOf(&EnableThemeDialogTexture)},
+       {"GetCurrentThemeName", ProcOf(&GetCurrentThemeName)},
        {"GetThemeAppProperties", ProcOf(&GetThemeAppProperties)},
+       {"GetThemeBackgroundContentRect", ProcOf(&GetThemeBackgroundContentRect)},
+       {"GetThemeBackgroundRegion", ProcOf(&GetThemeBackgroundRegion)},
+       {"GetThemeBackgroundExtent", ProcOf(&GetThemeBackgroundExtent)},
+       {"GetThemeBool", ProcOf(&GetThemeBool)},
        {"GetThemeColor", ProcOf(&GetThemeColor)},
+       {"GetThemeDocumentationProperty", ProcOf(&GetThemeDocumentationProperty)},
+       {"GetThemeEnumValue", ProcOf(&GetThemeEnumValue)},
+       {"GetThemeFilename", ProcOf(&GetThemeFilename)},
+       {"GetThemeFont", ProcOf(&GetThemeFont)},
+       {"GetThemeInt", ProcOf(&GetThemeInt)},
+       {"GetThemeIntList", ProcOf(&GetThemeIntList)},
+       {"GetThemeMargins", ProcOf(&GetThemeMargins)},
+       {"GetThemeMetric", ProcOf(&GetThemeMetric)},
+       {"GetThemePartSize", ProcOf(&GetThemePartSize)},
+       {"GetThemePosition", ProcOf(&GetThemePosition)},
+       {"GetThemePropertyOrigin", ProcOf(&GetThemePropertyOrigin)},
+       {"GetThemeRect", ProcOf(&GetThemeRect)},
+       {"GetThemeString", ProcOf(&GetThemeString)},
+       {"GetThemeSysBool", ProcOf(&GetThemeSysBool)},
+       {"GetThemeSysColor", ProcOf(&GetThemeSysColor)},
+       {"GetThemeSysColorBrush", ProcOf(&GetThemeSysColorBrush)},
+       {"GetThemeSysFont", ProcOf(&GetThemeSysFont)},
+       {"GetThemeSysInt", ProcOf(&GetThemeSysInt)},
+       {"GetThemeSysSize", ProcOf(&GetThemeSysSize)},
+       {"GetThemeSysString", ProcOf(&GetThemeSysString)},
+       {"GetThemeTextExtent", ProcOf(&GetThemeTextExtent)},
+       {"GetThemeTextMetrics", ProcOf(&GetThemeTextMetrics)},
+       {"GetWindowTheme", ProcOf(&GetWindowTheme)},
+       {"HitTestThemeBackground", ProcOf(&HitTestThemeBackground)},
+       {"IsAppThemed", ProcOf(&IsAppThemed)},
        {"IsThemeActive", ProcOf(&IsThemeActive)},
-       {"IsAppThemed", ProcOf(&IsAppThemed)}},
+       {"IsThemePartDefined", ProcOf(&IsThemePartDefined)},
+       {"IsThemeBackgroundPartiallyTransparent", ProcOf(&IsThemeBackgroundPartiallyTransparent)},
+       {"IsThemeDialogTextureEnabled", ProcOf(&IsThemeDialogTextureEnabled)},
+       {"OpenThemeData", ProcOf(&OpenThemeData)},
+       {"SetThemeAppProperties", ProcOf(&SetThemeAppProperties)},
+       {"SetWindowTheme", ProcOf(&SetWindowTheme)}},
       false);
   Put(m, "kernel32.dll", {{"GetNativeSystemInfo", ProcOf(&GetNativeSystemInfo)}}, true);
-  Put(m, "user32.dll", {{"SetLayeredWindowAttributes", ProcOf(&SetLayeredWindowAttributes)}}, true);
+  Put(m, "user32.dll",
+      {{"SetLayeredWindowAttributes", ProcOf(&SetLayeredWindowAttributes)},
+       {"GetScrollBarInfo", ProcOf(&GetScrollBarInfo)},
+       {"MonitorFromPoint", ProcOf(&MonitorFromPoint)},
+       {"GetMonitorInfoA", ProcOf(&GetMonitorInfoA)}},
+      true);
 }
 
 TModules& M() {

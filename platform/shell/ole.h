@@ -9,12 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-using HRESULT = int32_t;
-constexpr HRESULT S_OK = 0, S_FALSE = 1;
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005), E_INVALIDARG = static_cast<HRESULT>(0x80070057);
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-
 // S_OK the first time on a thread, S_FALSE when already started there; every successful
 // call is balanced by one CoUninitialize (OleUninitialize).
 HRESULT CoInitialize(void* Reserved);

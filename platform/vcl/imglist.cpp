@@ -5,6 +5,7 @@
 #include "platform/core/formres.h"
 #include "platform/core/owned.h"
 #include "platform/core/streams.h"
+#include "platform/uxtheme/uxtheme.h"
 #include "platform/vcl/graphics_internal.h"
 #include "platform/win/winuser.h"
 
@@ -37,6 +38,9 @@ struct HIMAGELIST__ {
 };
 
 namespace {
+
+// The theme library draws the icons of image lists through this layer.
+[[maybe_unused]] const bool kThemeIcons = (SetThemeImageListDraw(&ImageList_Draw), true);
 
 constexpr int kPerRow = 4;
 

@@ -29,6 +29,8 @@ void ActivateWindow(TWnd* w, WORD how) {
     if (!(w = Wnd(target))) return;
   }
   HWND oldH = H(old);
+  if (g_trace) [[unlikely]]
+    TraceChange("activate", oldH, target);
   s.active = target;
   if (old) {
     Send(old, WM_NCACTIVATE, FALSE, 0);
@@ -77,6 +79,8 @@ void SetFocusInternal(HWND hwnd) {
     }
   }
   HWND old = s.focus;
+  if (g_trace) [[unlikely]]
+    TraceChange("focus", Wnd(old) ? old : nullptr, hwnd);
   s.focus = hwnd;
   if (TWnd* o = Wnd(old)) Send(o, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (s.focus != hwnd) return;
@@ -125,6 +129,8 @@ HWND SetCapture(HWND hwnd) {
   HWND old = Wnd(s.capture) ? s.capture : nullptr;
   if (!Wnd(hwnd) || old == hwnd) return old;
   TDepthGuard guard;
+  if (g_trace) [[unlikely]]
+    TraceChange("capture", old, hwnd);
   s.capture = hwnd;
   Backend().CaptureChanged(hwnd);
   if (TWnd* o = Wnd(old)) Send(o, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
@@ -136,6 +142,8 @@ BOOL ReleaseCapture() {
   HWND old = s.capture;
   if (!old) return TRUE;
   TDepthGuard guard;
+  if (g_trace) [[unlikely]]
+    TraceChange("capture", Wnd(old) ? old : nullptr, nullptr);
   s.capture = nullptr;
   Backend().CaptureChanged(nullptr);
   if (TWnd* o = Wnd(old)) Send(o, WM_CAPTURECHANGED, 0, 0);

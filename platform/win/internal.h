@@ -259,6 +259,14 @@ void SetWindowPosInternal(TWnd* w, HWND after, int x, int y, int cx, int cy, UIN
 void UpdateNcScrollBars(TWnd* w);
 void DefaultMinMax(TWnd* w, MINMAXINFO& mmi);  // frame recalculation after the bars changed
 
+// The message trace (trace.cpp). Callers test g_trace first, so that the trace costs one
+// branch while it is off.
+extern bool g_trace;
+void TraceMessage(const char* what, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void TraceHook(int id, int code, WPARAM wParam, LPARAM lParam);
+void TraceHookChange(const char* what, int id, uintptr_t handle);
+void TraceChange(const char* what, HWND from, HWND to);
+
 // Focus and activation
 void ActivateWindow(TWnd* w, WORD how);
 void ActivateOtherWindow(TWnd* leaving);

@@ -26,6 +26,8 @@ void CompactHooks() {
 }
 
 LRESULT RunHook(THook* h, int code, WPARAM w, LPARAM l) {
+  if (g_trace) [[unlikely]]
+    TraceHook(h->id, code, w, l);
   ++g_hookDepth;
   struct TOut {
     ~TOut() {
@@ -150,6 +152,8 @@ LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 LRESULT Send(TWnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   HWND h = w->hwnd;
+  if (g_trace) [[unlikely]]
+    TraceMessage("send", h, msg, wParam, lParam);
   TDepthGuard guard;
   if (HasHooks(WH_CALLWNDPROC)) {
     CWPSTRUCT c{lParam, wParam, msg, h};
@@ -181,6 +185,8 @@ LRESULT CallHooks(int id, int code, WPARAM wParam, LPARAM lParam) {
 
 void PostInternal(const MSG& msg) {
   TState& s = S();
+  if (g_trace) [[unlikely]]
+    TraceMessage("post", msg.hwnd, msg.message, msg.wParam, msg.lParam);
   {
     std::lock_guard<std::mutex> lock(s.postLock);
     s.posted.push_back(msg);
@@ -335,6 +341,8 @@ BOOL PostThreadMessageA(DWORD, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void PostQuitMessage(int exitCode) {
   TState& s = S();
+  if (g_trace) [[unlikely]]
+    TraceMessage("post", nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
   std::lock_guard<std::mutex> lock(s.postLock);
   s.quit = true;
   s.quitCode = exitCode;
@@ -444,6 +452,8 @@ LRESULT DispatchMessageA(const MSG* msg) {
   }
   TWnd* w = Wnd(msg->hwnd);
   if (!w) return 0;
+  if (g_trace) [[unlikely]]
+    TraceMessage("dispatch", msg->hwnd, msg->message, msg->wParam, msg->lParam);
   return CallProc(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
@@ -518,6 +528,8 @@ HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE, DWORD) {
   s.hooks[p->handle] = std::move(h);
   auto& chain = s.chains[idHook + 1];
   chain.insert(chain.begin(), p);
+  if (g_trace) [[unlikely]]
+    TraceHookChange("set", idHook, p->handle);
   return reinterpret_cast<HHOOK>(p->handle);
 }
 
@@ -529,6 +541,8 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
     return FALSE;
   }
   it->second->removed = true;
+  if (g_trace) [[unlikely]]
+    TraceHookChange("removed", it->second->id, it->second->handle);
   CompactHooks();
   return TRUE;
 }

@@ -188,6 +188,11 @@ void SendDestroy(HWND hwnd) {
 void ForgetWindow(TWnd* w) {
   TState& s = S();
   HWND h = w->hwnd;
+  if (g_trace) [[unlikely]] {
+    if (s.focus == h) TraceChange("focus (destroyed)", h, nullptr);
+    if (s.active == h) TraceChange("activate (destroyed)", h, nullptr);
+    if (s.capture == h) TraceChange("capture (destroyed)", h, nullptr);
+  }
   if (s.focus == h) s.focus = nullptr;
   if (s.active == h) s.active = nullptr;
   if (s.capture == h) s.capture = nullptr;

@@ -6,7 +6,7 @@
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/core/owned.h"
 #include "platform/gdi/gdi.h"
-#include "tests/binary_dir.h"
+#include "tests/support/binary_dir.h"
 
 #include <cstdlib>
 

@@ -6,11 +6,11 @@
 #include "framed/rzcmbobx.h"
 #include "framed/rzedit.h"
 #include "framed/rzlstbox.h"
-#include "platform/vcl/themes.h"
 #include "platform/host/headless.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/vcl/themes.h"
 #include "platform/win/input.h"
-#include "tests/binary_dir.h"
+#include "tests/support/binary_dir.h"
 #include "tests/support/gui/headless.h"
 #include "tests/support/gui/screen.h"
 

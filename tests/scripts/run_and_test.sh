@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 clone="$work/clone"
 mkdir -p "$clone/scripts" "$clone/stubs"
-cp "$scripts"/*.sh "$clone/scripts/"
+cp "$scripts"/*.sh "$scripts"/*.py "$clone/scripts/"
 # Every package counts as installed: nothing is installed by this test.
 printf '#!/bin/sh\nprintf "install ok installed"\n' > "$clone/stubs/dpkg-query"
 chmod +x "$clone/stubs/dpkg-query"

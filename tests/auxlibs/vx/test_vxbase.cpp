@@ -160,7 +160,8 @@ TEST_F(VxUxTheme, EntryPointsOfThePlatformsLibrary) {
   EXPECT_EQ(UxTheme.OpenThemeData, &OpenThemeData);
   EXPECT_EQ(UxTheme.IsThemeActive, &IsThemeActive);
   EXPECT_EQ(UxTheme.SetThemeAppProperties, &SetThemeAppProperties);
-  EXPECT_FALSE(UxTheme.DrawThemeEdge) << "an entry point the platform does not offer";
+  EXPECT_EQ(UxTheme.DrawThemeEdge, &DrawThemeEdge);
+  EXPECT_FALSE(UxTheme.EnableTheming) << "an entry point the platform does not offer";
   FreeUxThemeLibrary();
   EXPECT_FALSE(ThemeLibrary);
   EXPECT_TRUE(ThemeLibraryLoaded) << "the flag stays after the exit";

@@ -1,6 +1,6 @@
 // What columns make of their fields' values, their settings without a grid, the sort
 // markers, the multi-title header tree, the options, and the unit's small routines.
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 #include "grid/dbgrid/dbgridehtext.h"
 

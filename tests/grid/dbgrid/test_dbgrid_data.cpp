@@ -1,7 +1,7 @@
 // The grid following its data set: the current row and the vertical bar as records
 // scroll, Esc and the write-back of the data link, the cell events the application
 // draws through, and records moved by the data-set adapter.
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 #include "grid/services/datasetfeatures.h"
 

@@ -1,7 +1,7 @@
 // The grid-wide column defaults, the drop-down box settings of a column without its
 // drop-down grid, and stored widths and column order read back through the column
 // interceptors.
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 #include "platform/core/owned.h"
 

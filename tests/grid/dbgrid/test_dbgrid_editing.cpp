@@ -1,7 +1,7 @@
 // Editing cells as a user does, on a real SQLite table: typing and Enter, Escape, text
 // from the input method, pick and key lists, the calendar and the calculator, the value
 // of the record above, the edit actions, and values the database refuses.
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 #include "grid/dbgrid/dbgridinplace.h"
 #include "grid/exchange/gridclipactions.h"

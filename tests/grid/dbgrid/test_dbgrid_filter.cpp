@@ -3,7 +3,7 @@
 // under an in-title filter button lists commands and the column's values with check
 // boxes; the column filter model (value kinds, pick and lookup lists, failed texts); and
 // the indicator-title menu with its column and edit-action items.
-#include "filter_fixture.h"
+#include "tests/support/grid/filter_fixture.h"
 
 #include "grid/base/popuplists.h"
 #include "grid/dbgrid/filtereditor.h"

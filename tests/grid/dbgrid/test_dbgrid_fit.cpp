@@ -1,7 +1,7 @@
 // Columns fitted to their content: titles (plain, with an image, a sort marker or turned),
 // every record's text as the cell events leave it, check boxes, footers and limits; the
 // walk over the records leaves the current record and the visible rows as they were.
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 namespace dbgridtest {
 namespace {

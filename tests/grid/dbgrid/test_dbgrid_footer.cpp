@@ -1,7 +1,7 @@
 // Column footers with the grid's sum list: aggregates of a thousand records kept current
 // through edits, footer items bound to the sum list, the footer texts by field type and
 // the painted footer row.
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 namespace dbgridtest {
 namespace {

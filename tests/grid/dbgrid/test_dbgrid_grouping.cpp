@@ -1,5 +1,5 @@
 // Grouping in the grid over a real SQLite table of 1,000 contacts, driven by mouse and keys.
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 #include "grid/base/dragwin.h"
 #include "grid/base/inplaceedit.h"

@@ -3,7 +3,7 @@
 // beyond the data, multi-column sort marking with Ctrl, a title press that becomes a
 // column move, the record steps at the end of the data, incremental search, text search
 // over the columns, hints and tool tips, and the selection model itself.
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 #include "grid/services/gridcenter.h"
 #include "platform/core/owned.h"

@@ -2,7 +2,7 @@
 // scaling, frozen columns, the indicator width, line colours; the buffered records that
 // fill the window, scrolling that moves pixels rather than repainting, row sizing; and a
 // table whose every row is a grid row.
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 #include "grid/base/memtable.h"
 #include "platform/gdi/gdi.h"

@@ -1,7 +1,7 @@
 // The grid, its columns and its data link on real data: columns built from the fields,
 // assigned values against defaults across a re-open, the field map, the layout locks
 // and the deferred layout.
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 #include "platform/core/formres.h"
 #include "platform/vcl/dialogs.h"

@@ -1,7 +1,7 @@
 // Cell painting: the drawing events, alternating row colours, the indicator's row states
 // and record numbers, check boxes, see-through cell buttons, repeated values hidden, the
 // kept background of the current cell, title images and footers.
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 #include <map>
 

@@ -3,8 +3,8 @@
 // place and line, their width and line count sized in the title panel, a double click
 // that stretches a column, title clicks that sort, data presses, the keys between panel
 // columns, and the panel scrolled while a column is dragged past the grid's edge.
-#include "dbgrid_fixture.h"
-#include "filter_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
+#include "tests/support/grid/filter_fixture.h"
 
 #include "grid/base/dragwin.h"
 #include "grid/base/inplaceedit.h"

@@ -1,7 +1,7 @@
 // The grid over the tree of an in-memory query, records dragged by their indicator (over
 // the data link's buffer, over a table, in a tree), painting through a bitmap and the 3D
 // cell edges: real SQLite tables, driven by mouse and keys, timers on the manual clock.
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 #include "grid/base/dragwin.h"
 #include "grid/dbgrid/dbgridinplace.h"
@@ -10,7 +10,7 @@
 #include "grid/services/memtablequery.h"
 #include "platform/core/owned.h"
 #include "platform/win/clock.h"
-#include "tests/grid/org_tree.h"
+#include "tests/support/grid/org_tree.h"
 
 namespace dbgridtest {
 namespace {

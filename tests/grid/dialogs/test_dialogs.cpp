@@ -2,7 +2,7 @@
 // over a real table: the dialog opens from the filter drop-down, reads the column's
 // filter back into its rows, combines two conditions and filters the grid; the find
 // dialog searches forward, backward, in one column or all, the whole cell or a part.
-#include "filter_fixture.h"
+#include "tests/support/grid/filter_fixture.h"
 
 #include "grid/dialogs/finddlg.h"
 #include "grid/dialogs/griddialogs.h"

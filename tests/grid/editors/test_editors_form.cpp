@@ -1,7 +1,7 @@
 // One of each editor read from a form resource, bound to the staff table and painted
 // headless: frames, buttons, the check glyph and the focused state, pixel by pixel.
 #include "editors_fixture.h"
-#include "tests/binary_dir.h"
+#include "tests/support/binary_dir.h"
 
 #include "platform/core/formres.h"
 #include "platform/host/headless.h"

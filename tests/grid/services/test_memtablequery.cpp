@@ -4,8 +4,8 @@
 
 #include "platform/core/owned.h"
 #include "platform/data/adodb.h"
-#include "tests/grid/org_tree.h"
 #include "tests/support/data/database.h"
+#include "tests/support/grid/org_tree.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 namespace {
 
 class DBTest : public testsupport::THeadlessTest {
- protected:
+ public:
   void SetUp() override {
     THeadlessTest::SetUp();
     RegisterDBCtrlsClasses();
@@ -157,6 +157,48 @@ TEST_F(DBTest, DBMemoAndDBComboBox) {
   EXPECT_EQ(notes->Text(), "first");
   ds->Next();
   EXPECT_EQ(kind->Text(), "work");
+}
+
+// What each of the data-aware controls has of its data link: the link on CM_GETDATALINK, the
+// link's read-only state, a data source that is freed or a control that is freed while
+// the data set moves on.
+template <class C>
+void LinkOfTheControl(DBTest& t, const char* field) {
+  SCOPED_TRACE(C::StaticClass()->Name);
+  C* c = t.template Bound<C>(field, 10);
+  EXPECT_EQ(c->Perform(CM_GETDATALINK, 0, 0), reinterpret_cast<LRESULT>(c->DataLink()));
+  EXPECT_EQ(c->Field(), t.ds->FieldByName(field));
+  EXPECT_EQ(c->DataField(), field);
+  c->SetReadOnly(true);
+  EXPECT_TRUE(c->DataLink()->ReadOnly());
+  EXPECT_FALSE(c->DataLink()->CanModify());
+  c->SetReadOnly(false);
+  // A freed data source is let go of.
+  t.src->Free();
+  t.src = nullptr;
+  EXPECT_EQ(c->DataSource(), nullptr);
+  EXPECT_EQ(c->Field(), nullptr);
+  // A control freed while its data set moves on is told nothing more.
+  t.src = new TDataSource(t.form);
+  t.src->SetDataSet(t.ds);
+  c->SetDataSource(t.src);
+  EXPECT_EQ(c->Field(), t.ds->FieldByName(field));
+  c->Free();
+  t.ds->Next();
+  t.ds->First();
+  EXPECT_EQ(t.ds->FieldByName("name")->AsString(), "张三");
+}
+
+TEST_F(DBTest, EachControlsDataLinkFollowsItsDataSourceAndItsOwnLife) {
+  // The layer that holds the link is no class of its own: the classes' parents are the
+  // controls they make data-aware.
+  EXPECT_EQ(TDBEdit::StaticClass()->Parent, TCustomMaskEdit::StaticClass());
+  EXPECT_EQ(TDBMemo::StaticClass()->Parent, TCustomMemo::StaticClass());
+  EXPECT_EQ(TDBComboBox::StaticClass()->Parent, TCustomComboBox::StaticClass());
+  Make();
+  LinkOfTheControl<TDBEdit>(*this, "name");
+  LinkOfTheControl<TDBMemo>(*this, "notes");
+  LinkOfTheControl<TDBComboBox>(*this, "kind");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "platform/core/sysutils.h"
 #include "platform/shell/kernel.h"
 #include "platform/shell/modules.h"
+#include "platform/uxtheme/uxtheme.h"
+#include "platform/win/winuser.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -152,7 +155,7 @@ TEST(Modules, LibrariesAndEntryPointsByName) {
   ASSERT_TRUE(ux) << "names compare without case and get \".dll\"";
   EXPECT_EQ(GetModuleHandleA("UxTheme.dll"), ux);
   EXPECT_TRUE(GetProcAddress(ux, "OpenThemeData"));
-  EXPECT_FALSE(GetProcAddress(ux, "DrawThemeEdge"));
+  EXPECT_FALSE(GetProcAddress(ux, "EnableTheming"));
   EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
   EXPECT_TRUE(FreeLibrary(ux));
   EXPECT_FALSE(GetModuleHandleA("UxTheme.dll")) << "loaded no longer";
@@ -171,6 +174,54 @@ TEST(Modules, LibrariesAndEntryPointsByName) {
   char name[261];
   const DWORD n = GetModuleFileNameA(GetModuleHandleA("user32.dll"), name, sizeof name);
   EXPECT_EQ(ExtractFileName(AnsiString(name, n)), "user32.dll");
+}
+
+// The theme library's 46 entry points and the user library's screen and scroll-bar
+// routines, looked up by name as code that binds them at start-up does.
+TEST(Modules, TheThemeAndUserEntryPointsCodeBindsByName) {
+  HMODULE ux = LoadLibraryA("UxTheme.dll");
+  ASSERT_TRUE(ux);
+  const char* const theme[] = {
+      "CloseThemeData", "DrawThemeBackground", "DrawThemeEdge", "DrawThemeIcon", "DrawThemeParentBackground",
+      "DrawThemeText", "EnableThemeDialogTexture", "GetCurrentThemeName", "GetThemeAppProperties",
+      "GetThemeBackgroundContentRect", "GetThemeBackgroundRegion", "GetThemeBackgroundExtent", "GetThemeBool",
+      "GetThemeColor", "GetThemeDocumentationProperty", "GetThemeEnumValue", "GetThemeFilename", "GetThemeFont",
+      "GetThemeInt", "GetThemeIntList", "GetThemeMargins", "GetThemeMetric", "GetThemePartSize",
+      "GetThemePosition", "GetThemePropertyOrigin", "GetThemeRect", "GetThemeString", "GetThemeSysBool",
+      "GetThemeSysColor", "GetThemeSysColorBrush", "GetThemeSysFont", "GetThemeSysInt", "GetThemeSysSize",
+      "GetThemeSysString", "GetThemeTextExtent", "GetThemeTextMetrics", "GetWindowTheme", "HitTestThemeBackground",
+      "IsAppThemed", "IsThemeActive", "IsThemePartDefined", "IsThemeBackgroundPartiallyTransparent",
+      "IsThemeDialogTextureEnabled", "OpenThemeData", "SetThemeAppProperties", "SetWindowTheme"};
+  EXPECT_EQ(std::size(theme), 46u);
+  std::set<FARPROC> procs;
+  for (const char* name : theme) {
+    FARPROC p = GetProcAddress(ux, name);
+    EXPECT_TRUE(p) << name;
+    procs.insert(p);
+  }
+  EXPECT_EQ(procs.size(), 46u) << "each name its own entry point";
+  // Those the controls call, each the theme library's function of that name.
+  EXPECT_EQ(GetProcAddress(ux, "OpenThemeData"), ProcOf(&OpenThemeData));
+  EXPECT_EQ(GetProcAddress(ux, "DrawThemeBackground"), ProcOf(&DrawThemeBackground));
+  EXPECT_EQ(GetProcAddress(ux, "GetThemePartSize"), ProcOf(&GetThemePartSize));
+  EXPECT_EQ(GetProcAddress(ux, "GetThemeBackgroundContentRect"), ProcOf(&GetThemeBackgroundContentRect));
+  EXPECT_EQ(GetProcAddress(ux, "GetThemeColor"), ProcOf(&GetThemeColor));
+  EXPECT_EQ(GetProcAddress(ux, "IsThemeActive"), ProcOf(&IsThemeActive));
+  FreeLibrary(ux);
+
+  HMODULE user = LoadLibraryA("USER32");
+  ASSERT_TRUE(user);
+  EXPECT_EQ(GetProcAddress(user, "GetScrollBarInfo"), ProcOf(&GetScrollBarInfo));
+  EXPECT_EQ(GetProcAddress(user, "MonitorFromPoint"), ProcOf(&MonitorFromPoint));
+  EXPECT_EQ(GetProcAddress(user, "GetMonitorInfoA"), ProcOf(&GetMonitorInfoA));
+  // Called through the looked-up pointers, as the monitor functions' callers do.
+  auto monitorFromPoint = reinterpret_cast<decltype(&MonitorFromPoint)>(GetProcAddress(user, "MonitorFromPoint"));
+  auto getMonitorInfo = reinterpret_cast<decltype(&GetMonitorInfoA)>(GetProcAddress(user, "GetMonitorInfoA"));
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(getMonitorInfo(monitorFromPoint(POINT(10, 10), MONITOR_DEFAULTTONEAREST), &info));
+  EXPECT_GT(info.rcWork.Width(), 0);
+  FreeLibrary(user);
 }
 
 }  // namespace

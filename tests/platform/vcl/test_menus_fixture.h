@@ -7,7 +7,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
-#include "tests/binary_dir.h"
+#include "tests/support/binary_dir.h"
 #include "tests/support/gui/headless.h"
 #include "tests/support/gui/screen.h"
 

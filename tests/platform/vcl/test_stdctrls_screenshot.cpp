@@ -3,7 +3,7 @@
 #include "stdctrls_fixture.h"
 
 #include "platform/gdi/gdi.h"
-#include "tests/binary_dir.h"
+#include "tests/support/binary_dir.h"
 
 namespace stdtest {
 namespace {

@@ -1,7 +1,7 @@
 // Painting: update regions, WM_PAINT and WM_ERASEBKGND, clipping of children and siblings
 // checked on pixels, scrolling, the caret, and the composed screen.
 #include "fixture.h"
-#include "tests/binary_dir.h"
+#include "tests/support/binary_dir.h"
 
 using namespace wintest;
 using V = std::vector<std::string>;

@@ -2,7 +2,7 @@
 // filter and the dialogs that set it.
 #pragma once
 
-#include "dbgrid_fixture.h"
+#include "tests/support/grid/dbgrid_fixture.h"
 
 #include "grid/base/popuplists.h"
 #include "grid/services/gridlibado.h"

@@ -1,0 +1,173 @@
+// The parts, states and properties of the theme classes, by the names and numbers the
+// callers of the theme functions use. A part numbers an element of a class (1 up; 0 asks
+// for the class as a whole), a state numbers one look of a part (1 up; 0 asks for the
+// part's own values).
+#pragma once
+
+// Properties ------------------------------------------------------------------------
+
+// Enumerations (GetThemeEnumValue) and their values.
+constexpr int TMT_BGTYPE = 4001, TMT_BORDERTYPE = 4002, TMT_FILLTYPE = 4003, TMT_SIZINGTYPE = 4004;
+constexpr int BT_IMAGEFILE = 0, BT_BORDERFILL = 1, BT_NONE = 2;  // background types
+constexpr int BT_RECT = 0, BT_ROUNDRECT = 1, BT_ELLIPSE = 2;     // border types
+constexpr int FT_SOLID = 0, FT_VERTGRADIENT = 1, FT_HORZGRADIENT = 2;
+constexpr int ST_TRUESIZE = 0, ST_STRETCH = 1, ST_TILE = 2;
+// Booleans (GetThemeBool).
+constexpr int TMT_TRANSPARENT = 2201, TMT_AUTOSIZE = 2202, TMT_BORDERONLY = 2203, TMT_BGFILL = 2205;
+// Integers (GetThemeInt, GetThemeMetric).
+constexpr int TMT_IMAGECOUNT = 2401, TMT_BORDERSIZE = 2403, TMT_PROGRESSCHUNKSIZE = 2411, TMT_PROGRESSSPACESIZE = 2412;
+// Fonts (GetThemeFont) and the system's fonts (GetThemeSysFont).
+constexpr int TMT_FONT = 210, TMT_GLYPHFONT = 2601;
+constexpr int TMT_CAPTIONFONT = 801, TMT_SMALLCAPTIONFONT = 802, TMT_MENUFONT = 803, TMT_STATUSFONT = 804,
+              TMT_MSGBOXFONT = 805, TMT_ICONTITLEFONT = 806;
+// The system's booleans, integers and strings (GetThemeSysBool, GetThemeSysInt,
+// GetThemeSysString).
+constexpr int TMT_FLATMENUS = 1001, TMT_MINCOLORDEPTH = 1301, TMT_CSSNAME = 1401, TMT_XMLNAME = 1402;
+// File names, strings and rectangles.
+constexpr int TMT_IMAGEFILE = 3001, TMT_GLYPHIMAGEFILE = 3008, TMT_TEXT = 3201, TMT_DEFAULTPANESIZE = 5002;
+// Positions (GetThemePosition).
+constexpr int TMT_OFFSET = 3401, TMT_MINSIZE = 3403, TMT_NORMALSIZE = 3409;
+// Margins (GetThemeMargins).
+constexpr int TMT_SIZINGMARGINS = 3601, TMT_CONTENTMARGINS = 3602, TMT_CAPTIONMARGINS = 3603;
+// Colours (GetThemeColor).
+constexpr int TMT_BORDERCOLOR = 3801, TMT_FILLCOLOR = 3802, TMT_TEXTCOLOR = 3803, TMT_EDGELIGHTCOLOR = 3804,
+              TMT_EDGEHIGHLIGHTCOLOR = 3805, TMT_EDGESHADOWCOLOR = 3806, TMT_EDGEDKSHADOWCOLOR = 3807,
+              TMT_EDGEFILLCOLOR = 3808, TMT_TRANSPARENTCOLOR = 3809, TMT_GRADIENTCOLOR1 = 3810,
+              TMT_GRADIENTCOLOR2 = 3811, TMT_GLYPHTEXTCOLOR = 3819, TMT_ACCENTCOLORHINT = 3823;
+
+// Classes ---------------------------------------------------------------------------
+
+// "Button"
+constexpr int BP_PUSHBUTTON = 1, BP_RADIOBUTTON = 2, BP_CHECKBOX = 3, BP_GROUPBOX = 4, BP_USERBUTTON = 5;
+constexpr int PBS_NORMAL = 1, PBS_HOT = 2, PBS_PRESSED = 3, PBS_DISABLED = 4, PBS_DEFAULTED = 5;
+constexpr int RBS_UNCHECKEDNORMAL = 1, RBS_UNCHECKEDHOT = 2, RBS_UNCHECKEDPRESSED = 3, RBS_UNCHECKEDDISABLED = 4,
+              RBS_CHECKEDNORMAL = 5, RBS_CHECKEDHOT = 6, RBS_CHECKEDPRESSED = 7, RBS_CHECKEDDISABLED = 8;
+constexpr int CBS_UNCHECKEDNORMAL = 1, CBS_UNCHECKEDHOT = 2, CBS_UNCHECKEDPRESSED = 3, CBS_UNCHECKEDDISABLED = 4,
+              CBS_CHECKEDNORMAL = 5, CBS_CHECKEDHOT = 6, CBS_CHECKEDPRESSED = 7, CBS_CHECKEDDISABLED = 8,
+              CBS_MIXEDNORMAL = 9, CBS_MIXEDHOT = 10, CBS_MIXEDPRESSED = 11, CBS_MIXEDDISABLED = 12;
+constexpr int GBS_NORMAL = 1, GBS_DISABLED = 2;
+
+// "Clock"
+constexpr int CLP_TIME = 1;
+constexpr int CLS_NORMAL = 1;
+
+// "ComboBox"
+constexpr int CP_DROPDOWNBUTTON = 1;
+constexpr int CBXS_NORMAL = 1, CBXS_HOT = 2, CBXS_PRESSED = 3, CBXS_DISABLED = 4;
+
+// "Edit"
+constexpr int EP_EDITTEXT = 1, EP_CARET = 2;
+constexpr int ETS_NORMAL = 1, ETS_HOT = 2, ETS_SELECTED = 3, ETS_DISABLED = 4, ETS_FOCUSED = 5, ETS_READONLY = 6,
+              ETS_ASSIST = 7;
+
+// "ExplorerBar"
+constexpr int EBP_HEADERBACKGROUND = 1, EBP_HEADERCLOSE = 2, EBP_HEADERPIN = 3, EBP_IEBARMENU = 4,
+              EBP_NORMALGROUPBACKGROUND = 5, EBP_NORMALGROUPCOLLAPSE = 6, EBP_NORMALGROUPEXPAND = 7,
+              EBP_NORMALGROUPHEAD = 8, EBP_SPECIALGROUPBACKGROUND = 9, EBP_SPECIALGROUPCOLLAPSE = 10,
+              EBP_SPECIALGROUPEXPAND = 11, EBP_SPECIALGROUPHEAD = 12;
+constexpr int EBHC_NORMAL = 1, EBHC_HOT = 2, EBHC_PRESSED = 3;
+constexpr int EBHP_NORMAL = 1, EBHP_HOT = 2, EBHP_PRESSED = 3, EBHP_SELECTEDNORMAL = 4, EBHP_SELECTEDHOT = 5,
+              EBHP_SELECTEDPRESSED = 6;
+constexpr int EBM_NORMAL = 1, EBM_HOT = 2, EBM_PRESSED = 3;
+constexpr int EBNGC_NORMAL = 1, EBNGC_HOT = 2, EBNGC_PRESSED = 3;
+constexpr int EBNGE_NORMAL = 1, EBNGE_HOT = 2, EBNGE_PRESSED = 3;
+constexpr int EBSGC_NORMAL = 1, EBSGC_HOT = 2, EBSGC_PRESSED = 3;
+constexpr int EBSGE_NORMAL = 1, EBSGE_HOT = 2, EBSGE_PRESSED = 3;
+
+// "Header"
+constexpr int HP_HEADERITEM = 1, HP_HEADERITEMLEFT = 2, HP_HEADERITEMRIGHT = 3, HP_HEADERSORTARROW = 4;
+constexpr int HIS_NORMAL = 1, HIS_HOT = 2, HIS_PRESSED = 3;
+constexpr int HSAS_SORTEDUP = 1, HSAS_SORTEDDOWN = 2;
+
+// "ListView"
+constexpr int LVP_LISTITEM = 1, LVP_LISTGROUP = 2, LVP_LISTDETAIL = 3, LVP_LISTSORTEDDETAIL = 4, LVP_EMPTYTEXT = 5;
+constexpr int LIS_NORMAL = 1, LIS_HOT = 2, LIS_SELECTED = 3, LIS_DISABLED = 4, LIS_SELECTEDNOTFOCUS = 5;
+
+// "Menu"
+constexpr int MP_MENUITEM = 1, MP_MENUDROPDOWN = 2, MP_MENUBARITEM = 3, MP_MENUBARDROPDOWN = 4, MP_CHEVRON = 5,
+              MP_SEPARATOR = 6;
+constexpr int MS_NORMAL = 1, MS_SELECTED = 2, MS_DEMOTED = 3;
+
+// "Page"
+constexpr int PGRP_UP = 1, PGRP_DOWN = 2, PGRP_UPHORZ = 3, PGRP_DOWNHORZ = 4;
+constexpr int UPS_NORMAL = 1, UPS_HOT = 2, UPS_PRESSED = 3, UPS_DISABLED = 4;
+constexpr int DNS_NORMAL = 1, DNS_HOT = 2, DNS_PRESSED = 3, DNS_DISABLED = 4;
+constexpr int UPHZS_NORMAL = 1, UPHZS_HOT = 2, UPHZS_PRESSED = 3, UPHZS_DISABLED = 4;
+constexpr int DNHZS_NORMAL = 1, DNHZS_HOT = 2, DNHZS_PRESSED = 3, DNHZS_DISABLED = 4;
+
+// "Progress"
+constexpr int PP_BAR = 1, PP_BARVERT = 2, PP_CHUNK = 3, PP_CHUNKVERT = 4;
+
+// "Rebar"
+constexpr int RP_GRIPPER = 1, RP_GRIPPERVERT = 2, RP_BAND = 3, RP_CHEVRON = 4, RP_CHEVRONVERT = 5;
+constexpr int CHEVS_NORMAL = 1, CHEVS_HOT = 2, CHEVS_PRESSED = 3;
+
+// "ScrollBar"
+constexpr int SBP_ARROWBTN = 1, SBP_THUMBBTNHORZ = 2, SBP_THUMBBTNVERT = 3, SBP_LOWERTRACKHORZ = 4,
+              SBP_UPPERTRACKHORZ = 5, SBP_LOWERTRACKVERT = 6, SBP_UPPERTRACKVERT = 7, SBP_GRIPPERHORZ = 8,
+              SBP_GRIPPERVERT = 9, SBP_SIZEBOX = 10;
+// The arrow button's states: four looks for each direction, up, down, left, right.
+constexpr int ABS_UPNORMAL = 1, ABS_UPHOT = 2, ABS_UPPRESSED = 3, ABS_UPDISABLED = 4, ABS_DOWNNORMAL = 5,
+              ABS_DOWNHOT = 6, ABS_DOWNPRESSED = 7, ABS_DOWNDISABLED = 8, ABS_LEFTNORMAL = 9, ABS_LEFTHOT = 10,
+              ABS_LEFTPRESSED = 11, ABS_LEFTDISABLED = 12, ABS_RIGHTNORMAL = 13, ABS_RIGHTHOT = 14,
+              ABS_RIGHTPRESSED = 15, ABS_RIGHTDISABLED = 16;
+constexpr int SCRBS_NORMAL = 1, SCRBS_HOT = 2, SCRBS_PRESSED = 3, SCRBS_DISABLED = 4;
+constexpr int SZB_RIGHTALIGN = 1, SZB_LEFTALIGN = 2;
+
+// "Spin" (the state names are those of "Page")
+constexpr int SPNP_UP = 1, SPNP_DOWN = 2, SPNP_UPHORZ = 3, SPNP_DOWNHORZ = 4;
+
+// "StartPanel"
+constexpr int SPP_USERPANE = 1, SPP_MOREPROGRAMS = 2, SPP_MOREPROGRAMSARROW = 3, SPP_PROGLIST = 4,
+              SPP_PROGLISTSEPARATOR = 5, SPP_PLACESLIST = 6, SPP_PLACESLISTSEPARATOR = 7, SPP_LOGOFF = 8,
+              SPP_LOGOFFBUTTONS = 9, SPP_USERPICTURE = 10, SPP_PREVIEW = 11;
+constexpr int SPS_NORMAL = 1, SPS_HOT = 2, SPS_PRESSED = 3;
+constexpr int SPLS_NORMAL = 1, SPLS_HOT = 2, SPLS_PRESSED = 3;
+
+// "Status"
+constexpr int SP_PANE = 1, SP_GRIPPERPANE = 2, SP_GRIPPER = 3;
+
+// "Tab"
+constexpr int TABP_TABITEM = 1, TABP_TABITEMLEFTEDGE = 2, TABP_TABITEMRIGHTEDGE = 3, TABP_TABITEMBOTHEDGE = 4,
+              TABP_TOPTABITEM = 5, TABP_TOPTABITEMLEFTEDGE = 6, TABP_TOPTABITEMRIGHTEDGE = 7,
+              TABP_TOPTABITEMBOTHEDGE = 8, TABP_PANE = 9, TABP_BODY = 10;
+constexpr int TIS_NORMAL = 1, TIS_HOT = 2, TIS_SELECTED = 3, TIS_DISABLED = 4, TIS_FOCUSED = 5;
+
+// "TaskBand"
+constexpr int TDP_GROUPCOUNT = 1, TDP_FLASHBUTTON = 2, TDP_FLASHBUTTONGROUPMENU = 3;
+
+// "TaskBar"
+constexpr int TBP_BACKGROUNDBOTTOM = 1, TBP_BACKGROUNDRIGHT = 2, TBP_BACKGROUNDTOP = 3, TBP_BACKGROUNDLEFT = 4,
+              TBP_SIZINGBARBOTTOM = 5, TBP_SIZINGBARRIGHT = 6, TBP_SIZINGBARTOP = 7, TBP_SIZINGBARLEFT = 8;
+
+// "ToolBar"
+constexpr int TP_BUTTON = 1, TP_DROPDOWNBUTTON = 2, TP_SPLITBUTTON = 3, TP_SPLITBUTTONDROPDOWN = 4, TP_SEPARATOR = 5,
+              TP_SEPARATORVERT = 6;
+constexpr int TS_NORMAL = 1, TS_HOT = 2, TS_PRESSED = 3, TS_DISABLED = 4, TS_CHECKED = 5, TS_HOTCHECKED = 6;
+
+// "ToolTip"
+constexpr int TTP_STANDARD = 1, TTP_STANDARDTITLE = 2, TTP_BALLOON = 3, TTP_BALLOONTITLE = 4, TTP_CLOSE = 5;
+constexpr int TSS_NORMAL = 1, TSS_LINK = 2;
+constexpr int TTCS_NORMAL = 1, TTCS_HOT = 2, TTCS_PRESSED = 3;
+
+// "TrackBar"
+constexpr int TKP_TRACK = 1, TKP_TRACKVERT = 2, TKP_THUMB = 3, TKP_THUMBBOTTOM = 4, TKP_THUMBTOP = 5, TKP_THUMBVERT = 6,
+              TKP_THUMBLEFT = 7, TKP_THUMBRIGHT = 8, TKP_TICS = 9, TKP_TICSVERT = 10;
+constexpr int TRS_NORMAL = 1, TRVS_NORMAL = 1;
+constexpr int TUS_NORMAL = 1, TUS_HOT = 2, TUS_PRESSED = 3, TUS_FOCUSED = 4, TUS_DISABLED = 5;
+
+// "TrayNotify"
+constexpr int TNP_BACKGROUND = 1, TNP_ANIMBACKGROUND = 2;
+
+// "TreeView"
+constexpr int TVP_TREEITEM = 1, TVP_GLYPH = 2, TVP_BRANCH = 3;
+constexpr int TREIS_NORMAL = 1, TREIS_HOT = 2, TREIS_SELECTED = 3, TREIS_DISABLED = 4, TREIS_SELECTEDNOTFOCUS = 5;
+constexpr int GLPS_CLOSED = 1, GLPS_OPENED = 2;
+
+// "Window"
+constexpr int WP_CAPTION = 1, WP_SMALLCAPTION = 2, WP_FRAMELEFT = 7, WP_FRAMERIGHT = 8, WP_FRAMEBOTTOM = 9,
+              WP_SYSBUTTON = 13, WP_MINBUTTON = 15, WP_MAXBUTTON = 17, WP_CLOSEBUTTON = 18, WP_SMALLCLOSEBUTTON = 19,
+              WP_RESTOREBUTTON = 21, WP_HELPBUTTON = 23, WP_DIALOG = 29;
+constexpr int CS_ACTIVE = 1, CS_INACTIVE = 2, CS_DISABLED = 3;
+constexpr int FS_ACTIVE = 1, FS_INACTIVE = 2;
+constexpr int CBS_NORMAL = 1, CBS_HOT = 2, CBS_PUSHED = 3, CBS_DISABLED = 4;
