@@ -76,11 +76,14 @@ void SetFocusInternal(HWND hwnd) {
       if (!Wnd(hwnd) || s.focus == hwnd) return;
     }
   }
+  ImeFocusChanging(hwnd);
+  if (s.focus == hwnd) return;
   HWND old = s.focus;
   s.focus = hwnd;
   if (TWnd* o = Wnd(old)) Send(o, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (s.focus != hwnd) return;
   if (TWnd* w = Wnd(hwnd)) Send(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(Wnd(old) ? old : nullptr), 0);
+  ImePlaceMayHaveChanged();
 }
 
 }  // namespace wm
