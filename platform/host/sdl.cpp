@@ -935,7 +935,7 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void TSdlBackend::HandleEvent(const SDL_Event& e) {
-  if (e.type != SDL_TEXTINPUT && e.type != SDL_TEXTEDITING) keyboard_.Flush();
+  if (e.type != SDL_TEXTINPUT && e.type != SDL_TEXTEDITING && e.type != SDL_TEXTEDITING_EXT) keyboard_.Flush();
   switch (e.type) {
     case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
     case SDL_MOUSEMOTION: MoveMouseTo(ToScreen(e.motion.windowID, e.motion.x, e.motion.y)); break;

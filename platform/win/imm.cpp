@@ -320,6 +320,12 @@ HIMC ImmAssociateContext(HWND hwnd, HIMC himc) {
   return before;
 }
 
+BOOL ImmAssociateContextEx(HWND hwnd, HIMC himc, DWORD flags) {
+  if (!Wnd(hwnd)) return FALSE;
+  ImmAssociateContext(hwnd, (flags & IACE_DEFAULT) ? reinterpret_cast<HIMC>(hwnd) : himc);
+  return TRUE;
+}
+
 namespace {
 
 // The composition string, its attributes and cursor in the form `wide` asks for.

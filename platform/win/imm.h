@@ -17,6 +17,7 @@ constexpr BYTE ATTR_INPUT = 0, ATTR_TARGET_CONVERTED = 1, ATTR_CONVERTED = 2;
 constexpr DWORD CFS_DEFAULT = 0x0000, CFS_RECT = 0x0001, CFS_POINT = 0x0002, CFS_FORCE_POSITION = 0x0020,
                 CFS_CANDIDATEPOS = 0x0040, CFS_EXCLUDE = 0x0080;
 constexpr DWORD NI_COMPOSITIONSTR = 0x0015, CPS_COMPLETE = 0x0001, CPS_CANCEL = 0x0004;
+constexpr DWORD IACE_CHILDREN = 0x0001, IACE_DEFAULT = 0x0010, IACE_IGNORENOCONTEXT = 0x0020;
 constexpr LONG IMM_ERROR_NODATA = -1, IMM_ERROR_GENERAL = -2;
 
 struct COMPOSITIONFORM {
@@ -38,6 +39,8 @@ BOOL ImmReleaseContext(HWND hwnd, HIMC himc);
 // Null takes the window's context away (no composition reaches it); the window's own
 // context gives it back. Returns the context it had.
 HIMC ImmAssociateContext(HWND hwnd, HIMC himc);
+// IACE_DEFAULT gives the window its own context back; otherwise as ImmAssociateContext.
+BOOL ImmAssociateContextEx(HWND hwnd, HIMC himc, DWORD flags);
 // GCS_COMPSTR, GCS_COMPATTR (one attribute a character unit), GCS_CURSORPOS (in
 // characters of the A or W form), GCS_RESULTSTR (always empty: the result comes as
 // WM_CHAR). The size in bytes, or IMM_ERROR_NODATA for a context that is not composing.
