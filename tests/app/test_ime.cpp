@@ -2,6 +2,7 @@
 // search box, the edit dialog's boxes and the settings grid's cell editor, underlined;
 // the committed text lands there; keys during a composition are the input method's, and a
 // click on another box ends the composition.
+#include "ime_pixels.h"
 #include "menu_fixture.h"
 
 #include "app/U_Set.h"
@@ -14,37 +15,13 @@ namespace {
 
 using TNames = std::vector<AnsiString>;
 
-struct TInkRun {
-  int y = -1, x0 = 0, x1 = 0;
-  int Width() const { return x1 - x0; }
-};
-
 class ImeTest : public MenuTest {
  protected:
-  // The longest run of the text colour within one pixel row of a control's client area:
-  // a composition's underline.
-  static TInkRun LongestInkRun(HWND h, COLORREF ink) {
+  // The longest run of the text colour within one pixel row of a control's client area.
+  static TInkRun InkRun(HWND h, COLORREF ink) {
     RECT rc;
     GetClientRect(h, &rc);
-    TInkRun best;
-    for (int y = 0; y < rc.Bottom; ++y)
-      for (int x = 0; x < rc.Right;) {
-        int end = x;
-        while (end < rc.Right && testsupport::WindowPixel(h, end, y) == ink) ++end;
-        if (end - x > best.Width()) best = TInkRun{y, x, end};
-        x = end + 1;
-      }
-    return best;
-  }
-  // The width of a text in a control's font.
-  static int TextWidthIn(HWND h, const AnsiString& text) {
-    HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-    return size.cx;
+    return LongestInkRun(rc.Right, rc.Bottom, [&](int x, int y) { return testsupport::WindowPixel(h, x, y) == ink; });
   }
   // The composition shows in the focused box: underlined over its own width, ending at
   // the caret; the box's text is still what it was.
@@ -56,7 +33,7 @@ class ImeTest : public MenuTest {
     POINT caret;
     GetCaretPos(&caret);
     HideCaret(box->Handle());
-    const TInkRun run = LongestInkRun(box->Handle(), ColorToRGB(box->Font()->Color()));
+    const TInkRun run = InkRun(box->Handle(), ColorToRGB(box->Font()->Color()));
     ShowCaret(box->Handle());
     EXPECT_EQ(run.Width(), TextWidthIn(box->Handle(), comp)) << "underlined under the whole composition";
     EXPECT_EQ(run.x1, caret.X) << "ending at the caret";
@@ -79,8 +56,7 @@ TEST_F(ImeTest, TheSearchBoxShowsTheCompositionAtItsCaretAndSearchesForTheCommit
   Pump();
   EXPECT_EQ(edt->Text(), "张");
   EXPECT_EQ(Names(), TNames{"张三"});
-  EXPECT_EQ(LongestInkRun(edt->Handle(), ColorToRGB(edt->Font()->Color())).Width() < TextWidthIn(edt->Handle(), "zhang"),
-            true)
+  EXPECT_LT(InkRun(edt->Handle(), ColorToRGB(edt->Font()->Color())).Width(), TextWidthIn(edt->Handle(), "zhang"))
       << "the composition is gone";
 }
 

@@ -2,6 +2,7 @@
 // daemon (fcitx5 with its pinyin engine, started by ime_xvfb.sh) into the contact book on
 // the desktop back end. The pinyin being typed shows at the caret, Space commits the
 // first candidate, the candidates stand inside the dialog typed in.
+#include "ime_pixels.h"
 #include "xvfb_fixture.h"
 
 #include "platform/win/imm.h"
@@ -10,11 +11,6 @@ namespace apptest {
 namespace {
 
 using TNames = std::vector<AnsiString>;
-
-struct TRun {
-  int y = -1, x0 = 0, x1 = 0;
-  int Width() const { return x1 - x0; }
-};
 
 class ImeXvfb : public XvfbTest {
  protected:
@@ -38,39 +34,23 @@ class ImeXvfb : public XvfbTest {
       XKey(key, false);
     }
   }
-  static int TextWidthIn(HWND h, const AnsiString& text) {
-    HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-    return size.cx;
-  }
   // The longest run of the text colour within a pixel row of a box as the X server shows
   // it (client coordinates): the composition's underline.
-  static TRun UnderlineOnScreen(TWinControl* box) {
+  static TInkRun UnderlineOnScreen(TWinControl* box) {
     const TPoint o = box->ClientToScreen(TPoint(0, 0));
     TSurface* s = Grab(TRect(o.X, o.Y, o.X + box->ClientWidth(), o.Y + box->ClientHeight()));
-    if (!s) return TRun();
+    if (!s) return TInkRun();
     const COLORREF c = ColorToRGB(box->Font()->Color());
     const uint32_t ink = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-    TRun best;
-    for (int y = 0; y < s->height; ++y)
-      for (int x = 0; x < s->width;) {
-        int end = x;
-        while (end < s->width && s->Row(y)[end] == ink) ++end;
-        if (end - x > best.Width()) best = TRun{y, x, end};
-        x = end + 1;
-      }
+    const TInkRun run = LongestInkRun(s->width, s->height, [&](int x, int y) { return s->Row(y)[x] == ink; });
     DestroySurface(s);
-    return best;
+    return run;
   }
   // The composition as the screen shows it: underlined over its width, up to the caret.
   static bool ShownAtCaret(TWinControl* box, const AnsiString& comp) {
     POINT caret;
     GetCaretPos(&caret);
-    const TRun run = UnderlineOnScreen(box);
+    const TInkRun run = UnderlineOnScreen(box);
     return run.Width() == TextWidthIn(box->Handle(), comp) && run.x1 == caret.X;
   }
 };
