@@ -92,7 +92,13 @@ RECT PlaceOf(TWnd* w) {
     return Bounds(o.X + c->cand.ptCurrentPos.X, o.Y + c->cand.ptCurrentPos.Y, 1, 1);
   }
   if (m.owner == w->hwnd && IsWindowVisible(m.window)) return WindowRectScreen(Wnd(m.window));
-  if ((c && c->comp.dwStyle != CFS_DEFAULT) || S().caret.hwnd == w->hwnd) return CompositionPoint(w);
+  // a window that draws the composition itself keeps it at its caret
+  const TCaret& caret = S().caret;
+  if (caret.hwnd == w->hwnd) {
+    POINT o = ClientOrigin(w);
+    return Bounds(o.X + caret.pos.X, o.Y + caret.pos.Y, caret.width, caret.height);
+  }
+  if (c && c->comp.dwStyle != CFS_DEFAULT) return CompositionPoint(w);
   RECT rc = w->client;
   OffsetRect(rc, -rc.Left, -rc.Top);
   return Screen(w, rc);
@@ -173,8 +179,8 @@ void ShowWindowFor(TWnd* owner) {
   if (TWnd* w = Wnd(m.window); w && w->owner != top) HideWindow();
   if (!Wnd(m.window)) {
     RegisterImeClass();
-    m.window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "IME", "", WS_POPUP | WS_BORDER,
-                               0, 0, 1, 1, H(top), nullptr, nullptr, nullptr);
+    m.window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "IME", "", WS_POPUP | WS_BORDER, 0,
+                               0, 1, 1, H(top), nullptr, nullptr, nullptr);
     if (!m.window || !(owner = Wnd(m.owner))) return;
   }
   HWND h = m.window;

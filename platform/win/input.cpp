@@ -178,9 +178,7 @@ void PushInput(TInputEvent e) {
   e.serial = ++serial;
   e.time = GetTickCount();
   s.input.push_back(e);
-  s.queueNewBits |= e.kind == ikMove ? QS_MOUSEMOVE
-                    : IsKeyboardInput(e.kind)       ? QS_KEY
-                                                            : QS_MOUSEBUTTON;
+  s.queueNewBits |= e.kind == ikMove ? QS_MOUSEMOVE : IsKeyboardInput(e.kind) ? QS_KEY : QS_MOUSEBUTTON;
 }
 
 void StopTracking() {

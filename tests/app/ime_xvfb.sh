@@ -47,7 +47,9 @@ daemon=$!
 ready=0
 for _ in $(seq 100); do
   if ! kill -0 "$daemon" 2>/dev/null; then break; fi
-  if fcitx5-remote >/dev/null 2>&1; then
+  # asked without starting it (the bus would start another daemon for a plain call)
+  if dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.freedesktop.portal.Fcitx 2>/dev/null | grep -q 'boolean true'; then
     ready=1
     break
   fi

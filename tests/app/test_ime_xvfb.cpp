@@ -63,8 +63,18 @@ TEST_F(ImeXvfb, PinyinTypedIntoTheSearchBoxAndTheEditDialog) {
   ASSERT_EQ(GetFocus(), edt->Handle());
   ASSERT_EQ(Names().size(), 4u);
 
-  Keys("zhang");
-  ASSERT_TRUE(PumpUntil([&] { return Composition(edt) == "zhang"; }, 8000))
+  // The daemon loads its pinyin engine when it first needs it; keys it sees before that
+  // pass as plain text.
+  bool composing = false;
+  const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!composing && std::chrono::steady_clock::now() < ready) {
+    edt->Clear();
+    Keys("z");
+    composing = PumpUntil([&] { return Composition(edt) == "z" || edt->Text() == "z"; }) && Composition(edt) == "z";
+  }
+  ASSERT_TRUE(composing) << "the input method takes no keys: typed '" << edt->Text() << "'";
+  Keys("hang");
+  ASSERT_TRUE(PumpUntil([&] { return Composition(edt) == "zhang"; }))
       << "composing: '" << Composition(edt) << "', typed: '" << edt->Text() << "'";
   EXPECT_EQ(edt->Text(), "");
   EXPECT_TRUE(PumpUntil([&] { return ShownAtCaret(edt, "zhang"); })) << "the pinyin shows at the caret, underlined";

@@ -189,6 +189,12 @@ TEST_F(WinImeTest, CandidatesGoToTheFocusWindowsCaretOrItsPlaceNeverToAnEarlierC
   ShowCaret(a);
   EXPECT_EQ(backend.CompositionWindow(), a);
   EXPECT_EQ(backend.CompositionPlace(), ClientOnScreen(a, Bounds(30, 4, 1, 16)));
+  COMPOSITIONFORM start;
+  start.dwStyle = CFS_POINT;
+  start.ptCurrentPos = POINT{2, 2};
+  ASSERT_TRUE(ImmSetCompositionWindow(ImmGetContext(a), &start));
+  EXPECT_EQ(backend.CompositionPlace(), ClientOnScreen(a, Bounds(30, 4, 1, 16)))
+      << "the caret leads where there is one";
   SetFocus(b);  // b has no caret
   RECT client;
   GetClientRect(b, &client);
