@@ -252,7 +252,11 @@ void CookComposition(TInputEvent& e) {
     m.starting = false;
     // a window that hands the keyboard on as a composition starts hands it on too
     HWND now = S().focus;
-    if (m.owner && now != m.owner && Wnd(now) && ImmGetContext(now)) {
+    if (m.owner && now != m.owner) {
+      if (!Wnd(now) || !ImmGetContext(now)) {
+        EndComposition(true);
+        return;
+      }
       HideWindow();
       m.owner = now;
       Send(Wnd(now), WM_IME_STARTCOMPOSITION, 0, 0);
