@@ -311,6 +311,8 @@ void Tfrm_main::SaveWindowBounds() {
 // Start-up and shutdown
 
 void Tfrm_main::FormCreate(TObject*) {
+  gridWndProc_ = DBgrid->WindowProc;
+  DBgrid->WindowProc = TWndMethod(this, &Tfrm_main::DBgridWndProc);
   if (!StartUp()) Application->Terminate();
 }
 

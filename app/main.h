@@ -184,6 +184,7 @@ class Tfrm_main : public TForm {
   void SetupMenuCaptions();
   void DBgridDrawColumnCell(TObject* Sender, const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
   void DBgridDblClick(TObject* Sender);
+  void DBgridWndProc(TMessage& Message);
 
   // The contact commands of the popup menu.
   void N_NewClick(TObject* Sender);
@@ -216,4 +217,5 @@ class Tfrm_main : public TForm {
  private:
   bool StartUp();
   bool started_ = false;
+  TWndMethod gridWndProc_;
 };

@@ -22,6 +22,20 @@ bool CellMatches(const AnsiString& Value, const AnsiString& Typed) {
 
 void Tfrm_main::qryAfterOpen(TDataSet*) { SetupGridColumns(); }
 
+// The result grid is read-only: what is typed there, and an input method's composition
+// that starts there, goes to the search box (which selects its text on entry, so the
+// typing starts a new search), rather than nowhere.
+void Tfrm_main::DBgridWndProc(TMessage& Message) {
+  const bool typed = Message.Msg == WM_CHAR && Message.WParam >= 0x20 && Message.WParam != 0x7F;
+  if ((typed || Message.Msg == WM_IME_STARTCOMPOSITION) && !DBgrid->EditorMode() && edt->CanFocus()) {
+    edt->SetFocus();
+    // the composition moves on with the keyboard
+    if (typed) SendMessageA(edt->Handle(), WM_CHAR, Message.WParam, Message.LParam);
+    return;
+  }
+  gridWndProc_(Message);
+}
+
 void Tfrm_main::SetupGridColumns() {
   TShortQuery q = OpenShortQuery("select field_name,DispName,width from fieldset where IFDisp");
   TDBGridColumnsEh* columns = DBgrid->Columns();

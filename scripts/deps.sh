@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libx11-dev libxtst-dev libfreexl-dev zlib1g-dev
   fonts-wqy-zenhei fonts-liberation unicode-data python3
   xvfb xauth xdg-utils openbox xclip strace
+  dbus fcitx5 fcitx5-pinyin
   python3-xlwt python3-xlrd python3-openpyxl
 )
 

@@ -3,6 +3,7 @@
 #include "grid/base/gridseh.h"
 
 #include "platform/vcl/forms.h"
+#include "platform/win/imm.h"
 #include "platform/win/winuser.h"
 
 #include <algorithm>
@@ -508,6 +509,25 @@ void TCustomGridEh::Paint() {
     MirrorCanvas(this, canvas, false);
     canvasMirrored_ = false;
   }
+  PlaceInputMethodAtCurrentCell();
+}
+
+// Without a caret of its own the grid shows the input method where its current cell is:
+// a composition it does not take starts there, the candidates stand beside it.
+void TCustomGridEh::PlaceInputMethodAtCurrentCell() {
+  HIMC imc = ImmGetContext(Handle());
+  if (!imc) return;
+  COMPOSITIONFORM comp;
+  CANDIDATEFORM cand;
+  const TRect cell = CellRect(current_.X, current_.Y);
+  if (cell.Width() > 0 && cell.Height() > 0) {
+    comp.dwStyle = CFS_RECT;
+    cand.dwStyle = CFS_EXCLUDE;
+    comp.rcArea = cand.rcArea = cell;
+  }
+  ImmSetCompositionWindow(imc, &comp);
+  ImmSetCandidateWindow(imc, &cand);
+  ImmReleaseContext(Handle(), imc);
 }
 
 // ---------------------------------------------------------------------------------

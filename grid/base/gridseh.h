@@ -383,6 +383,7 @@ class TCustomGridEh : public TCustomControl {
 
   // Keyboard, focus and editing
   bool HasInputFocus();
+  void PlaceInputMethodAtCurrentCell();
   void ShowEditorWithChar(char Ch);
   bool EnsureInplaceEditor();
   void HideInplaceEditor();

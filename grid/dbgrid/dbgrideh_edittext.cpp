@@ -140,9 +140,9 @@ void TCustomDBGridEh::ApplyColumnImeSettings() {
 
 void TCustomDBGridEh::ActivateColumnIme() {
   if (!SysLocale.FarEast) return;
-  // The platform takes composed text from the desktop's input method for every window;
-  // it offers no switching by name, so the settings are what changes here.
   ApplyColumnImeSettings();
+  // The desktop has one input method: there is none to switch to by name.
+  ApplyImeMode();
 }
 
 AnsiString TCustomDBGridEh::CharTextGet() const { return charText_; }

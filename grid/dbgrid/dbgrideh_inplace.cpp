@@ -14,6 +14,7 @@
 #include "platform/vcl/menus.h"
 #include "platform/vcl/themes.h"
 #include "platform/vcl/vclmsg.h"
+#include "platform/win/imm.h"
 #include "platform/win/winuser.h"
 
 #include <algorithm>
@@ -247,6 +248,14 @@ void TDBGridInplaceEdit::ApplyTextMargins() {
   RECT r = EditTextRect();
   SendMessageA(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
   SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
+  if (SysLocale.FarEast) {
+    HIMC imc = ImmGetContext(Handle());
+    COMPOSITIONFORM form;
+    form.dwStyle = CFS_POINT;
+    form.ptCurrentPos = POINT{r.Left, r.Top};
+    ImmSetCompositionWindow(imc, &form);
+    ImmReleaseContext(Handle(), imc);
+  }
 }
 
 TEditButtonControlEh* TDBGridInplaceEdit::NewButtonControl() {

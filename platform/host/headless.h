@@ -25,6 +25,12 @@ class THeadlessBackend : public TDisplayBackend {
     caretVisible_ = visible;
   }
 
+  void CompositionPlaceChanged(HWND hwnd, const RECT& rc) override {
+    compositionWindow_ = hwnd;
+    compositionPlace_ = rc;
+  }
+  void CancelComposition() override { ++compositionCancels_; }
+
   // The screen as it looks now (the virtual screen; owned by the back end).
   const TSurface* ComposeScreen();
   // Pixel of the composed screen at a screen point (0xAARRGGBB).
@@ -39,6 +45,10 @@ class THeadlessBackend : public TDisplayBackend {
   HWND CaretWindow() const { return caretWindow_; }
   RECT CaretRect() const { return caretRect_; }
   bool CaretVisible() const { return caretVisible_; }
+  // Where the input method would show its candidates, and for which focus window.
+  HWND CompositionWindow() const { return compositionWindow_; }
+  RECT CompositionPlace() const { return compositionPlace_; }
+  int CompositionCancelCount() const { return compositionCancels_; }
 
  private:
   std::mutex mutex_;
@@ -51,6 +61,9 @@ class THeadlessBackend : public TDisplayBackend {
   HWND caretWindow_ = nullptr;
   RECT caretRect_;
   bool caretVisible_ = false;
+  HWND compositionWindow_ = nullptr;
+  RECT compositionPlace_;
+  int compositionCancels_ = 0;
 };
 
 // The one headless back end of the process.

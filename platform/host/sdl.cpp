@@ -320,6 +320,8 @@ bool TSdlBackend::Start(std::string& error) {
   // the desktop's own framebuffer: a GL-backed one would remake our windows (losing
   // their shape and place) and buys nothing for pixels drawn in memory
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // a long composition comes whole, not cut at 32 bytes
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   // X11 first: only there do pop-ups keep the screen positions we give them
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   bool ok;
@@ -740,16 +742,6 @@ void TSdlBackend::CaptureChanged(HWND hwnd) {
   if (started_) SDL_CaptureMouse(hwnd ? SDL_TRUE : SDL_FALSE);
 }
 
-void TSdlBackend::CaretChanged(HWND hwnd, const RECT& screenRect, bool visible) {
-  if (!started_ || !visible || !hwnd) return;
-  TWin* w = Find(GetAncestor(hwnd, GA_ROOT));
-  if (!w || !w->win) return;
-  POINT o = ContentOrigin(*w);
-  SDL_Rect r{screenRect.Left - o.X, screenRect.Top - o.Y, std::max<int>(1, screenRect.Width()),
-             std::max<int>(1, screenRect.Height())};
-  SDL_SetTextInputRect(&r);
-}
-
 void TSdlBackend::ClipboardChanged() {
   if (!started_) return;
   WideString text;
@@ -798,6 +790,46 @@ void TSdlBackend::UpdateMonitors() {
                                   Bounds(u.x - origin_.X, u.y - origin_.Y, u.w, u.h)});
   }
   if (!list.empty()) SetMonitors(list);
+}
+
+// ---------------------------------------------------------------------------------
+// The input method
+
+// The input method shows its candidates and, for windows that do not draw it, the
+// composition at this place of the desktop window.
+void TSdlBackend::CompositionPlaceChanged(HWND hwnd, const RECT& screenRect) {
+  if (!started_ || !hwnd) return;
+  TWin* w = Find(GetAncestor(hwnd, GA_ROOT));
+  if (!w || !w->win) return;
+  POINT o = ContentOrigin(*w);
+  SDL_Rect r{screenRect.Left - o.X, screenRect.Top - o.Y, std::max<int>(1, screenRect.Width()),
+             std::max<int>(1, screenRect.Height())};
+  SDL_SetTextInputRect(&r);
+}
+
+// Text input stopped and started again resets the input method's context, which drops
+// its composition (as the input methods themselves do when a text box loses the focus).
+void TSdlBackend::CancelComposition() {
+  composing_ = false;
+  if (!started_ || !SDL_IsTextInputActive()) return;
+  SDL_StopTextInput();
+  SDL_StartTextInput();
+}
+
+// start and length mark the part being worked on (the cursor's place for most input
+// methods), in characters.
+void TSdlBackend::Composition(const char* utf8, int start, int length) {
+  WideString text = Utf8ToWide(utf8 ? utf8 : "");
+  if (text.empty()) {
+    if (composing_) InjectCompositionEnd();
+    composing_ = false;
+    return;
+  }
+  size_t cursor = 0;
+  for (int chars = std::max(0, start) + std::max(0, length); cursor < text.size() && chars > 0; --chars)
+    cursor += (text[cursor] >= 0xD800 && text[cursor] < 0xDC00 && cursor + 1 < text.size()) ? 2 : 1;
+  composing_ = true;
+  InjectComposition(text, static_cast<int>(cursor));
 }
 
 // ---------------------------------------------------------------------------------
@@ -903,7 +935,7 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void TSdlBackend::HandleEvent(const SDL_Event& e) {
-  if (e.type != SDL_TEXTINPUT && e.type != SDL_TEXTEDITING) keyboard_.Flush();
+  if (e.type != SDL_TEXTINPUT && e.type != SDL_TEXTEDITING && e.type != SDL_TEXTEDITING_EXT) keyboard_.Flush();
   switch (e.type) {
     case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
     case SDL_MOUSEMOTION: MoveMouseTo(ToScreen(e.motion.windowID, e.motion.x, e.motion.y)); break;
@@ -932,6 +964,11 @@ void TSdlBackend::HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN: keyboard_.KeyDown(e.key.keysym); break;
     case SDL_KEYUP: keyboard_.KeyUp(e.key.keysym); break;
     case SDL_TEXTINPUT: keyboard_.Text(e.text.text); break;
+    case SDL_TEXTEDITING: Composition(e.edit.text, e.edit.start, e.edit.length); break;
+    case SDL_TEXTEDITING_EXT:
+      Composition(e.editExt.text, e.editExt.start, e.editExt.length);
+      SDL_free(e.editExt.text);
+      break;
     case SDL_CLIPBOARDUPDATE: PullClipboard(); break;
     case SDL_DISPLAYEVENT: UpdateMonitors(); break;
     case SDL_QUIT: {

@@ -68,7 +68,8 @@ class TSdlBackend : public TDisplayBackend {
   void CursorChanged(HCURSOR cursor) override;
   void CursorMoved(POINT screen) override;
   void CaptureChanged(HWND hwnd) override;
-  void CaretChanged(HWND hwnd, const RECT& screenRect, bool visible) override;
+  void CompositionPlaceChanged(HWND hwnd, const RECT& screenRect) override;
+  void CancelComposition() override;
   void ClipboardChanged() override;
   void WaitForEvents(DWORD timeoutMs) override;
   void Wake() override;
@@ -117,6 +118,7 @@ class TSdlBackend : public TDisplayBackend {
   void UpdateMonitors();
   void PullClipboard();
   void CheckDeactivation();
+  void Composition(const char* utf8, int start, int length);
 
   std::atomic<bool> started_ = false;
   std::atomic<bool> wakePending_ = false;
@@ -127,6 +129,7 @@ class TSdlBackend : public TDisplayBackend {
   float wheelRest_ = 0;
   uint64_t deactivateAt_ = 0;
   HWND applying_ = nullptr;  // taking the desktop's geometry: no echo back
+  bool composing_ = false;   // the desktop's input method shows us a composition
   HWND lastRaised_ = nullptr;
   uint64_t lastRaiseTick_ = 0;
   std::string lastClipboard_;

@@ -478,6 +478,8 @@ class TWinControl : public TControl {
   void SetTabStop(bool v);
   TImeMode ImeMode() const { return imeMode_; }
   void SetImeMode(TImeMode v) { imeMode_ = v; }
+  // The window takes compositions from the input method unless its mode disables it.
+  void ApplyImeMode();
   AnsiString ImeName() const { return imeName_; }
   void SetImeName(const AnsiString& v) { imeName_ = v; }
 

@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/menus.h"
+#include "platform/win/imm.h"
 #include "platform/win/winuser.h"
 
 #include <algorithm>
@@ -1106,7 +1107,14 @@ void TWinControl::WMSetCursor(TWMSetCursor& M) {
   DefaultHandler(M);
 }
 
-void TWinControl::WMSetFocus(TWMSetFocus& M) { DefaultHandler(M); }
+void TWinControl::WMSetFocus(TWMSetFocus& M) {
+  DefaultHandler(M);
+  if (SysLocale.FarEast) ApplyImeMode();
+}
+
+void TWinControl::ApplyImeMode() {
+  if (HandleAllocated()) ImmAssociateContextEx(Handle(), nullptr, imeMode_ == imDisable ? 0 : IACE_DEFAULT);
+}
 
 void TWinControl::WMKillFocus(TWMKillFocus& M) { DefaultHandler(M); }
 

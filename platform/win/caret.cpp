@@ -64,6 +64,7 @@ void TellBackend() {
   if (!w) return;
   POINT o = ClientOrigin(w);
   Backend().CaretChanged(c.hwnd, Bounds(o.X + c.pos.X, o.Y + c.pos.Y, c.width, c.height), c.hideCount == 0);
+  ImePlaceMayHaveChanged();
 }
 
 }  // namespace
@@ -119,6 +120,7 @@ BOOL DestroyCaret() {
   KillSystemTimer(h, kCaretTimer);
   Backend().CaretChanged(h, RECT(), false);
   c = TCaret();
+  ImePlaceMayHaveChanged();
   return TRUE;
 }
 

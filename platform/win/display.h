@@ -32,6 +32,12 @@ class TDisplayBackend {
   // The caret of a window moved, appeared or vanished (screen rectangle): where an input
   // method shows its composition.
   virtual void CaretChanged(HWND, const RECT& /*screenRect*/, bool /*visible*/) {}
+  // Where the input method shows the composition and its candidates for the focus window
+  // (screen rectangle): its caret, the place it asked for, the composition window, or the
+  // window itself.
+  virtual void CompositionPlaceChanged(HWND, const RECT& /*screenRect*/) {}
+  // The window manager ended the composition (the focus moved): the input method drops it.
+  virtual void CancelComposition() {}
   virtual void ClipboardChanged() {}
   virtual void Beep(UINT /*type*/) {}
 

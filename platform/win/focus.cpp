@@ -78,6 +78,8 @@ void SetFocusInternal(HWND hwnd) {
       if (!Wnd(hwnd) || s.focus == hwnd) return;
     }
   }
+  ImeFocusChanging(hwnd);
+  if (s.focus == hwnd) return;
   HWND old = s.focus;
   if (g_trace) [[unlikely]]
     TraceChange("focus", Wnd(old) ? old : nullptr, hwnd);
@@ -85,6 +87,7 @@ void SetFocusInternal(HWND hwnd) {
   if (TWnd* o = Wnd(old)) Send(o, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (s.focus != hwnd) return;
   if (TWnd* w = Wnd(hwnd)) Send(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(Wnd(old) ? old : nullptr), 0);
+  ImePlaceMayHaveChanged();
 }
 
 }  // namespace wm

@@ -178,9 +178,7 @@ void PushInput(TInputEvent e) {
   e.serial = ++serial;
   e.time = GetTickCount();
   s.input.push_back(e);
-  s.queueNewBits |= e.kind == ikMove ? QS_MOUSEMOVE
-                    : (e.kind == ikKey || e.kind == ikChar) ? QS_KEY
-                                                            : QS_MOUSEBUTTON;
+  s.queueNewBits |= e.kind == ikMove ? QS_MOUSEMOVE : IsKeyboardInput(e.kind) ? QS_KEY : QS_MOUSEBUTTON;
 }
 
 void StopTracking() {
@@ -379,11 +377,14 @@ void CookKey(TInputEvent& e) {
       return;
     }
   }
+  // while a composition is open the input method takes the keys, as on the system
+  if (e.down && ImeComposing()) vk = VK_PROCESSKEY;
   e.msg = MSG{target->hwnd, msg, static_cast<WPARAM>(vk), lp, e.time, s.cursorPos};
 }
 
 void CookChar(TInputEvent& e) {
   TState& s = S();
+  if (ImeComposing()) ImeCommitting();
   TWnd* target = Wnd(s.focus);
   if (!target) target = Wnd(s.active);
   if (!target) {
@@ -405,6 +406,8 @@ void Cook(size_t i) {
     case ikWheel: CookWheel(e); break;
     case ikKey: CookKey(e); break;
     case ikChar: CookChar(e); break;
+    case ikComposition:
+    case ikCompositionEnd: CookComposition(e); break;
   }
   // handlers may have taken or added events meanwhile
   for (TInputEvent& x : s.input)
@@ -530,6 +533,20 @@ void InjectText(const WideString& text) {
       PushInput(e);
     }
   }
+}
+
+void InjectComposition(const WideString& text, int cursor) {
+  TInputEvent e;
+  e.kind = ikComposition;
+  e.text = text;
+  e.cursor = cursor;
+  PushInput(e);
+}
+
+void InjectCompositionEnd() {
+  TInputEvent e;
+  e.kind = ikCompositionEnd;
+  PushInput(e);
 }
 
 // ---------------------------------------------------------------------------------

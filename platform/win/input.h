@@ -19,6 +19,13 @@ void InjectKey(int vk, bool down);
 // page 936 (lead byte, then trail byte for a double-byte character). A line break arrives
 // as one carriage return; a character without a code page 936 form as '?'.
 void InjectText(const WideString& text);
+// The input method's composition (platform/win/imm.h): the text being composed, with the
+// cursor in it (UTF-16 units), reaches the focus window as WM_IME_STARTCOMPOSITION and
+// WM_IME_COMPOSITION; an empty text or the end takes it away (WM_IME_ENDCOMPOSITION).
+// Committed text follows as InjectText, which ends the composition first. While a
+// composition is open, key presses reach the window as VK_PROCESSKEY.
+void InjectComposition(const WideString& text, int cursor);
+void InjectCompositionEnd();
 // The desktop moved activation away from all our windows, or back to one of them.
 void InjectAppDeactivated();
 void InjectActivate(HWND hwnd);

@@ -100,7 +100,8 @@ struct TTimer {
   std::function<void()> internal;  // window-manager timers that are not messages
 };
 
-enum TInputKind { ikMove, ikButton, ikWheel, ikKey, ikChar };
+enum TInputKind { ikMove, ikButton, ikWheel, ikKey, ikChar, ikComposition, ikCompositionEnd };
+inline bool IsKeyboardInput(TInputKind k) { return k == ikKey || k == ikChar || k == ikComposition || k == ikCompositionEnd; }
 struct TInputEvent {
   TInputKind kind = ikMove;
   POINT pt;
@@ -109,6 +110,8 @@ struct TInputEvent {
   int delta = 0;
   int vk = 0;
   BYTE ch = 0;
+  WideString text;  // composition
+  int cursor = 0;
   DWORD time = 0;
   bool cooked = false;
   bool dropped = false;
@@ -303,6 +306,16 @@ void RegisterScrollBarClass();
 void ResetInputState();
 HCURSOR StandardCursor(int id);
 void CursorSetShape(HCURSOR c);
+
+// Input method
+void CookComposition(TInputEvent& e);  // sends the messages itself
+bool ImeComposing();
+void ImeCommitting();                  // committed text follows: the composition ends
+void ImeFocusChanging(HWND newFocus);  // before WM_KILLFOCUS
+void ImePlaceMayHaveChanged();         // focus or caret moved
+void ImeDefaultHandling(HWND hwnd, UINT msg);
+void ImeWindowDestroyed(HWND hwnd);
+void ResetIme();
 
 // Monitors and metrics
 void EnsureMonitors();

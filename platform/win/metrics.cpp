@@ -317,6 +317,7 @@ void ResetWindowManager() {
   ResetClipboard();
   ResetPaintState();
   ResetClasses();
+  ResetIme();
   s.focus = s.active = s.capture = nullptr;
   s.appActive = false;
   s.beepCount = 0;

@@ -474,7 +474,7 @@ DWORD GetQueueStatus(UINT flags) {
   }
   for (const TInputEvent& e : s.input) {
     if (e.dropped) continue;
-    if (e.kind == ikKey || e.kind == ikChar) now |= QS_KEY;
+    if (IsKeyboardInput(e.kind)) now |= QS_KEY;
     else if (e.kind == ikMove) now |= QS_MOUSEMOVE;
     else now |= QS_MOUSEBUTTON;
   }

@@ -224,6 +224,7 @@ void FinalDestroy(HWND hwnd) {
   RemovePostedFor(hwnd);
   DestroyCaretOf(w);
   ClipboardWindowDestroyed(hwnd);
+  ImeWindowDestroyed(hwnd);
   ForgetWindow(w);
   // children that escaped (created while dying) go with it
   std::vector<HWND> rest;

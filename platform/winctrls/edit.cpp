@@ -2,6 +2,8 @@
 // positions never fall inside a double-byte character nor between CR and LF.
 #include "platform/winctrls/ctlcommon.h"
 
+#include "platform/win/imm.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -51,6 +53,8 @@ struct TEdit : TCtlState {
   HWND combo = nullptr;
   int wheelRest = 0;
   DWORD bars = 0;  // WS_VSCROLL/WS_HSCROLL as created: the style loses a bar while it is hidden
+  std::string comp;       // what the input method is composing
+  size_t compCursor = 0;  // bytes into comp
 };
 
 DWORD Style(TEdit* d) { return static_cast<DWORD>(GetWindowLongPtrA(d->hwnd, GWL_STYLE)); }
@@ -311,11 +315,47 @@ int MaxLineWidth(TEdit* d) {
   return w;
 }
 
+// While the input method composes, the box shows the composition in place of the
+// selection, as the text will read once it is committed, with the caret at the
+// composition's cursor; the text itself stays as it is until then.
+class TCompositionView {
+ public:
+  explicit TCompositionView(TEdit* d) : d_(d), on_(!d->comp.empty()) {
+    if (!on_) return;
+    start_ = SelStart(d);
+    saved_ = d->text;
+    anchor_ = d->anchor;
+    caret_ = d->caret;
+    d->text = saved_.substr(0, start_) + d->comp + saved_.substr(SelEnd(d));
+    d->anchor = d->caret = start_ + d->compCursor;
+    Relayout(d);
+  }
+  ~TCompositionView() {
+    if (!on_) return;
+    d_->text.swap(saved_);
+    d_->anchor = anchor_;
+    d_->caret = caret_;
+    Relayout(d_);
+  }
+  TCompositionView(const TCompositionView&) = delete;
+  TCompositionView& operator=(const TCompositionView&) = delete;
+  // The composition's bytes in the text shown (empty when there is none).
+  size_t Start() const { return start_; }
+  size_t End() const { return on_ ? start_ + d_->comp.size() : start_; }
+
+ private:
+  TEdit* d_;
+  bool on_;
+  size_t start_ = 0, anchor_ = 0, caret_ = 0;
+  std::string saved_;
+};
+
 // ---------------------------------------------------------------------------------
 // Display state
 
 void UpdateCaret(TEdit* d) {
   if (!d->focused) return;
+  TCompositionView view(d);
   POINT p = PosFromChar(d, d->caret);
   SetCaretPos(p.X, p.Y);
 }
@@ -447,6 +487,7 @@ void DrawRun(TEdit* d, HDC dc, const TLine& l, const std::vector<int>& xs, int l
 }
 
 void Paint(TEdit* d, HDC dc) {
+  TCompositionView view(d);
   HWND hwnd = d->hwnd;
   RECT rc;
   GetClientRect(hwnd, &rc);
@@ -501,6 +542,15 @@ void Paint(TEdit* d, HDC dc) {
         SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
         DrawRun(d, dc, l, xs, left, top, a, b);
       }
+    }
+    // the composition is underlined, as desktop text boxes mark it
+    size_t ca = std::clamp(view.Start(), l.start, l.start + l.len);
+    size_t cb = std::clamp(view.End(), l.start, l.start + l.len);
+    if (ca < cb) {
+      HBRUSH ink = CreateSolidBrush(fg);
+      RECT ul(left + xs[ca - l.start], top + lh - 1, left + xs[cb - l.start], top + lh);
+      FillRect(dc, &ul, ink);
+      DeleteObject(ink);
     }
   }
   RestoreDC(dc, saved);
@@ -913,6 +963,37 @@ void FontChanged(TEdit* d) {
   UpdateCaret(d);
 }
 
+// ---------------------------------------------------------------------------------
+// Composition
+
+void ShowComposition(TEdit* d) {
+  d->comp.clear();
+  d->compCursor = 0;
+  HIMC imc = ImmGetContext(d->hwnd);
+  LONG n = ImmGetCompositionStringA(imc, GCS_COMPSTR, nullptr, 0);
+  // a password or read-only box shows nothing of it
+  if (n > 0 && !Password(d) && !ReadOnly(d)) {
+    d->comp.resize(static_cast<size_t>(n));
+    ImmGetCompositionStringA(imc, GCS_COMPSTR, d->comp.data(), static_cast<DWORD>(n));
+    LONG at = ImmGetCompositionStringA(imc, GCS_CURSORPOS, nullptr, 0);
+    d->compCursor = std::clamp<size_t>(at < 0 ? d->comp.size() : static_cast<size_t>(at), 0, d->comp.size());
+  }
+  ImmReleaseContext(d->hwnd, imc);
+  {
+    TCompositionView view(d);
+    ScrollToCaret(d);
+  }
+  Redraw(d);
+  UpdateCaret(d);
+}
+
+void EndComposition(TEdit* d) {
+  if (d->comp.empty()) return;
+  d->comp.clear();
+  d->compCursor = 0;
+  AfterSelection(d);
+}
+
 LRESULT PackSel(size_t s, size_t e) {
   if (s > 0xFFFF || e > 0xFFFF) return -1;
   return MAKELRESULT(static_cast<int>(s), static_cast<int>(e));
@@ -1019,6 +1100,14 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_IME_CHAR:  // a whole double-byte character in one message
       OnChar(d, wParam);
+      return 0;
+    // the box draws the composition itself
+    case WM_IME_STARTCOMPOSITION: return 0;
+    case WM_IME_COMPOSITION:
+      if (lParam & GCS_COMPSTR) ShowComposition(d);
+      return 0;
+    case WM_IME_ENDCOMPOSITION:
+      EndComposition(d);
       return 0;
 
     case WM_LBUTTONDOWN:

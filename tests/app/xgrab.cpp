@@ -105,6 +105,23 @@ unsigned long XWindowOf(SDL_Window* window) {
   return info.info.x11.window;
 }
 
+std::vector<TXRect> XForeignPopups(const std::vector<unsigned long>& ours) {
+  std::vector<TXRect> found;
+  Display* d = X();
+  if (!d) return found;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return found;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (std::find(ours.begin(), ours.end(), children[i]) != ours.end() || !XGetWindowAttributes(d, children[i], &a))
+      continue;
+    if (a.map_state == IsViewable && a.override_redirect) found.push_back(TXRect{a.x, a.y, a.width, a.height});
+  }
+  if (children) XFree(children);
+  return found;
+}
+
 bool XWindowManagerRunning(int ms) {
   Display* d = X();
   if (!d) return false;

@@ -21,6 +21,12 @@ bool XKey(const char* keysym, bool down);
 // a desktop window.
 unsigned long XFocusWindow();
 unsigned long XWindowOf(SDL_Window* window);
+// The screen rectangles of the shown windows of other X clients that place themselves
+// (override-redirect, such as an input method's candidate list); ours are left out.
+struct TXRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+std::vector<TXRect> XForeignPopups(const std::vector<unsigned long>& ours);
 // Whether a window manager runs on the screen (it announces itself on the root window)
 // and shows windows; waits up to ms for one.
 bool XWindowManagerRunning(int ms = 0);

@@ -3,6 +3,7 @@
 #include "stdctrls_fixture.h"
 
 #include "platform/vcl/mask.h"
+#include "platform/win/imm.h"
 
 namespace stdtest {
 namespace {
@@ -49,6 +50,61 @@ TEST_F(StdTest, MaxLengthCountsBytesAndRefusesAWholeDoubleByteCharacter) {
     EXPECT_EQ(e->Text(), "a张b");
     f->Free();
   }
+}
+
+// The check box of the data-aware editors disables the input method for itself.
+TEST_F(StdTest, AControlWhoseImeModeDisablesItTakesNoComposition) {
+  TForm* f = NewForm();
+  auto* on = Add<TEdit>(f, 10, 10, 150, 21);
+  auto* off = Add<TEdit>(f, 10, 50, 150, 21);
+  off->SetImeMode(imDisable);
+  ShowActive(f);
+  auto composing = [](TWinControl* c) {
+    HIMC imc = ImmGetContext(c->Handle());
+    return imc && ImmGetCompositionStringA(imc, GCS_COMPSTR, nullptr, 0) > 0;
+  };
+  on->SetFocus();
+  InjectComposition(u"zh", 2);
+  Pump();
+  EXPECT_TRUE(composing(on));
+  off->SetFocus();
+  EXPECT_FALSE(ImmGetContext(off->Handle()));
+  InjectComposition(u"zh", 2);
+  Type(u8"张");
+  Pump();
+  EXPECT_FALSE(composing(off));
+  EXPECT_EQ(off->Text(), "张") << "committed text still arrives";
+  off->SetImeMode(imDontCare);
+  on->SetFocus();
+  off->SetFocus();
+  EXPECT_TRUE(ImmGetContext(off->Handle()));
+  f->Free();
+}
+
+TEST_F(StdTest, AComboBoxComposesInItsEditAndAMemoOnItsLine) {
+  TForm* f = NewForm();
+  auto* cb = Add<TComboBox>(f, 10, 10, 150, 21);
+  auto* memo = Add<TMemo>(f, 10, 50, 150, 60);
+  ShowActive(f);
+  cb->SetFocus();
+  ASSERT_EQ(GetFocus(), cb->EditHandle());
+  InjectComposition(u"zhang", 5);
+  Pump();
+  char text[16] = {};
+  EXPECT_EQ(ImmGetCompositionStringA(ImmGetContext(cb->EditHandle()), GCS_COMPSTR, text, sizeof text), 5);
+  EXPECT_EQ(std::string(text), "zhang");
+  EXPECT_FALSE(ImmGetDefaultIMEWnd(cb->EditHandle())) << "the edit draws it";
+  Type(u8"张");
+  Pump();
+  EXPECT_EQ(cb->Text(), "张");
+  memo->SetFocus();
+  memo->Lines()->SetText("一\r\n二");
+  memo->SetSelStart(static_cast<int>(memo->Text().size()));
+  InjectComposition(u"san", 3);
+  Type(u8"三");
+  Pump();
+  EXPECT_EQ(memo->Lines()->Strings(1), "二三");
+  f->Free();
 }
 
 TEST_F(StdTest, PasswordCharShowsOnlyTheMaskCharacters) {

@@ -4,6 +4,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/headless.h"
+#include "platform/win/imm.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "tests/support/pixels.h"
@@ -59,7 +60,9 @@ inline std::string MsgName(UINT m) {
       {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"}, {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
       {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"}, {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
       {WM_PARENTNOTIFY, "WM_PARENTNOTIFY"}, {WM_MOUSELEAVE, "WM_MOUSELEAVE"},
-      {WM_STYLECHANGING, "WM_STYLECHANGING"}, {WM_STYLECHANGED, "WM_STYLECHANGED"}};
+      {WM_STYLECHANGING, "WM_STYLECHANGING"}, {WM_STYLECHANGED, "WM_STYLECHANGED"},
+      {WM_IME_STARTCOMPOSITION, "WM_IME_STARTCOMPOSITION"}, {WM_IME_COMPOSITION, "WM_IME_COMPOSITION"},
+      {WM_IME_ENDCOMPOSITION, "WM_IME_ENDCOMPOSITION"}};
   auto it = names.find(m);
   return it == names.end() ? std::to_string(m) : it->second;
 }
@@ -100,6 +103,15 @@ inline std::string Describe(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
       return s + " " + std::to_string(GET_X_LPARAM(l)) + "," + std::to_string(GET_Y_LPARAM(l));
+    case WM_IME_COMPOSITION: {
+      // the text being composed as the window reads it, and the cursor in it
+      HIMC imc = ImmGetContext(h);
+      char text[64] = {};
+      ImmGetCompositionStringA(imc, GCS_COMPSTR, text, sizeof text - 1);
+      LONG cursor = ImmGetCompositionStringA(imc, GCS_CURSORPOS, nullptr, 0);
+      ImmReleaseContext(h, imc);
+      return s + " " + text + " " + std::to_string(cursor);
+    }
   }
   return s;
 }

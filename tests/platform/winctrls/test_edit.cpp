@@ -334,4 +334,89 @@ TEST_F(EditTest, MarginsAndTheFormattingRectanglePlaceTheText) {
   EXPECT_EQ(HIWORD(hit), 0);
 }
 
+// The input method's composition is drawn where the committed text will stand, underlined,
+// with the caret at its cursor; the text itself changes only when it is committed.
+TEST_F(EditTest, CompositionIsDrawnInPlaceUnderlinedAndCommittedWhole) {
+  struct TCase {
+    const char* name;
+    DWORD style;
+    const char* text;
+    int selStart, selEnd;
+    std::u16string comp;
+    int cursor;          // in the composition, UTF-16 units
+    const char* shown;   // the text as it looks meanwhile
+    int compStart, compEnd, caretAt;  // bytes of shown
+  } cases[] = {
+      {"at the caret", ES_AUTOHSCROLL, "ab", 2, 2, u"中文", 2, "ab中文", 2, 6, 6},
+      {"in place of the selection", ES_AUTOHSCROLL, "abcd", 1, 3, u"zhang", 3, "azhangd", 1, 6, 4},
+      {"right-aligned", ES_AUTOHSCROLL | ES_RIGHT, "12", 2, 2, u"张s", 1, "12张s", 2, 5, 4},
+      {"second line", ES_MULTILINE, "x\r\ny", 4, 4, u"中", 1, "x\r\ny中", 4, 6, 6},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND ref = NewEdit(c.style, c.shown, Bounds(10, 50, 200, 40));
+    HWND e = NewEdit(c.style, c.text, Bounds(10, 10, 200, 40));
+    SendMessageA(e, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
+    Log().commands.clear();
+    InjectComposition(c.comp, c.cursor);
+    Paint();
+    EXPECT_EQ(Text(e), c.text);
+    EXPECT_EQ(Sel(e), std::make_pair(c.selStart, c.selEnd));
+    EXPECT_TRUE(Codes(7).empty()) << "no change announced";
+    auto at = [&](int i) {
+      LRESULT p = SendMessageA(ref, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0);
+      return POINT{LOWORD(p), HIWORD(p)};
+    };
+    POINT caret;
+    GetCaretPos(&caret);
+    EXPECT_EQ(caret, at(c.caretAt));
+    // The same pixels as the text shown, but for the underline under the composition.
+    HideCaret(e);
+    RECT rc;
+    GetClientRect(e, &rc);
+    std::vector<int> rows;
+    for (int y = 0; y < rc.Bottom; ++y)
+      for (int x = 0; x < rc.Right; ++x)
+        if (Pixel(e, x, y) != Pixel(ref, x, y)) {
+          rows.push_back(y);
+          break;
+        }
+    ASSERT_EQ(rows.size(), 1u);
+    const int x0 = at(c.compStart).X, x1 = at(c.compEnd).X;
+    for (int x = 0; x < rc.Right; ++x) {
+      SCOPED_TRACE(x);
+      if (x >= x0 && x < x1) EXPECT_EQ(Pixel(e, x, rows[0]), GetSysColor(COLOR_WINDOWTEXT));
+      else EXPECT_EQ(Pixel(e, x, rows[0]), Pixel(ref, x, rows[0]));
+    }
+    ShowCaret(e);
+    InjectCompositionEnd();
+    Paint();
+    EXPECT_EQ(Sel(e), std::make_pair(c.selStart, c.selEnd)) << "nothing of it is left";
+    InjectComposition(c.comp, c.cursor);
+    InjectText(c.comp);
+    Pump();
+    EXPECT_EQ(Text(e), c.shown) << "committed in place of the selection";
+    DestroyWindow(e);
+    DestroyWindow(ref);
+  }
+}
+
+TEST_F(EditTest, EscapeAndBackspaceDuringACompositionChangeOnlyTheComposition) {
+  HWND e = NewEdit(ES_AUTOHSCROLL, "ab");
+  Key(VK_END);
+  InjectComposition(u"zhang", 5);
+  InjectKey(VK_BACK, true);
+  InjectComposition(u"zhan", 4);
+  InjectKey(VK_BACK, false);
+  Pump();
+  EXPECT_EQ(Text(e), "ab");
+  InjectKey(VK_ESCAPE, true);
+  InjectCompositionEnd();
+  InjectKey(VK_ESCAPE, false);
+  Pump();
+  EXPECT_EQ(Text(e), "ab");
+  EXPECT_TRUE(Codes(7).empty());
+  Key(VK_BACK);
+  EXPECT_EQ(Text(e), "a") << "after the composition the keys are the box's again";
+}
 }  // namespace
