@@ -607,7 +607,8 @@ void TcxCustomDataController::DataChanged(TcxDataChange AChange, int AItemIndex,
   pendingChangeRecord_ = ARecordIndex;
   if (AChange == dcTotal) RefreshStructure(false);
   if (AChange == dcNew || AChange == dcDeleted) info_->MarkFocusChanged(false);
-  if (AChange != dcTotal) info_->DataChanged();
+  if (AChange != dcTotal)
+    info_->DataChanged((AChange == dcField || AChange == dcRecord) && ARecordIndex >= 0 ? ARecordIndex : -1);
   if (IsDetail() && !IsEditing())
     if (TcxCustomDataController* master = GetMasterDataController()) master->ClearDetailsChangedMarks();
 }
@@ -764,6 +765,10 @@ bool TcxCustomDataController::NeedsAnsiOrCaseCompare(TcxCustomDataField* AField)
   if (!options_.Contains(dcoAnsiSort) && !options_.Contains(dcoCaseInsensitive)) return false;
   TcxValueTypeClass t = AField->GetValueTypeClass();
   return t && t->IsStringType();
+}
+
+bool TcxCustomDataController::CanCompareBySortKeys(TcxCustomDataField* AField) {
+  return AField->ConversionMark() == -1 && !IsProviderMode() && !IsGridMode() && !(OnCompare && !AField->IsInternal());
 }
 
 bool TcxCustomDataController::IsSortByDisplayText(TcxCustomDataField* AField) {

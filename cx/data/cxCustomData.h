@@ -810,7 +810,8 @@ class TcxCustomDataControllerInfo : public TObject {
   void EndUpdate();
   void CheckUpdate();
   bool IsLocked() const { return lockCount_ > 0 || inUpdate_; }
-  void DataChanged();
+  // ARecordIndex: the one record whose values changed, -1 when it may be any.
+  void DataChanged(int ARecordIndex = -1);
   void UpdateFocusFromProvider();
   void SummaryChanged(bool ARedrawOnly);
   void ExpandingChanged();
@@ -880,7 +881,6 @@ class TcxCustomDataControllerInfo : public TObject {
   void Sort();
   void Group();
   void PrepareConversion(bool APrepare);
-  int CompareForSort(int A, int B);
   void FocusTopRowAfterSorting();
   void SaveExpanding();
   void RestoreExpanding();
@@ -893,6 +893,32 @@ class TcxCustomDataControllerInfo : public TObject {
   void RederiveFocus();
   void Notify();
   void BuildRecordList();
+  // The stored keys of the sort entries, compared without the controller where
+  // CanCompareBySortKeys allows: a sort and the grouping after it then read compact
+  // elements in place instead of record buffers.
+  struct TSortKeyColumn {
+    int kind = 0;  // 0 ask the controller; 1 no values; 2 integers; 3 doubles; 4 texts; 5 other
+    const TcxValueType* type = nullptr;
+    int offset = 0;
+    bool buffered = false;
+  };
+  static constexpr int kDecoratedKeys = 3;
+  // A record with the keys of the leading entries (integers and texts' first bytes).
+  struct TSortElement {
+    uint64_t key[kDecoratedKeys];
+    uint8_t state[kDecoratedKeys];   // 0 no buffer, 1 Null, 2 a value
+    uint8_t length[kDecoratedKeys];  // of a text: its length up to 8, 9 for longer
+    int record;
+  };
+  void PrepareSortKeys();
+  void ReadKey(const TSortKeyColumn& ACol, int ARecord, uint64_t& ABits, const void*& ARef, uint8_t& ALength,
+               uint8_t& AState) const;
+  void Decorate(int ARecord, TSortElement& AElement) const;
+  void DecorateRecordList();
+  void UpdateElements();
+  int CompareBySortEntry(int AEntry, int A, int B);
+  int CompareEntryKeys(int AEntry, const TSortElement& A, const TSortElement& B);
+  int CompareElements(const TSortElement& A, const TSortElement& B);
   int LeafOfRecordPosition(int APosition) const { return groups_->LeafGroupOfPosition(APosition); }
   Variant GroupValue(int AGroupIndex);
 
@@ -915,6 +941,24 @@ class TcxCustomDataControllerInfo : public TObject {
   // one record re-sorts it in linear time.
   std::vector<int> lastSortedList_;
   int lastSortedRecordCount_ = -1;
+  std::vector<TSortKeyColumn> sortKeys_;
+  bool sortKeysReady_ = false;
+  int decorated_ = 0;
+  // The record list decorated, in its order. It outlives a recalculation: when only one
+  // record changed since, the next one decorates that record alone.
+  std::vector<TSortElement> elements_;
+  bool elementsReady_ = false;     // elements_ follows the record list
+  std::vector<TSortKeyColumn> elementsKeys_;  // what elements_ holds keys of
+  std::vector<TcxCustomDataField*> elementsFields_;
+  int elementsDecorated_ = 0;
+  static constexpr int kNoRecordChanged = -2;
+  int changedRecord_ = kNoRecordChanged;  // since the last recalculation; -1 any
+  int updateChangedRecord_ = -1;
+  // The edited record keeps its place while it changes: it sorts as its next row (the
+  // proxy), or after everything in the last row.
+  int editedRecord_ = cxNullEditingRecordIndex;
+  bool editedLast_ = false;
+  TSortElement proxy_{};
 };
 
 // ---------------------------------------------------------------------------------
@@ -1186,6 +1230,10 @@ class TcxCustomDataController : public TPersistent {
   virtual bool NeedsTextCompare(int AItemIndex);
   virtual bool NeedsAnsiOrCaseCompare(TcxCustomDataField* AField);
   virtual bool IsSortByDisplayText(TcxCustomDataField* AField);
+  // Whether a sort may compare the field's stored values itself, as CompareRecords would
+  // (no conversion, no OnCompare, records in the storage). A descendant that compares
+  // otherwise in CompareRecords or CompareRecordsBySortField answers false.
+  virtual bool CanCompareBySortKeys(TcxCustomDataField* AField);
   virtual bool GetItemSortByDisplayText(int /*AItemIndex*/, bool ADefault) { return ADefault; }
   // Two sorting values of a field, as CompareRecords compares them once converted.
   int CompareSortingValues(TcxCustomDataField* AField, const Variant& V1, const Variant& V2);

@@ -4,6 +4,8 @@
 #include "cx/data/cxVariants.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 
 TcxCustomDataControllerInfo::TcxCustomDataControllerInfo(TcxCustomDataController* ADataController)
     : dataController_(ADataController) {
@@ -51,7 +53,9 @@ void TcxCustomDataControllerInfo::CheckUpdate() {
   if (marks_ != 0 && !IsLocked()) Update();
 }
 
-void TcxCustomDataControllerInfo::DataChanged() {
+void TcxCustomDataControllerInfo::DataChanged(int ARecordIndex) {
+  if (changedRecord_ == kNoRecordChanged) changedRecord_ = ARecordIndex;
+  else if (changedRecord_ != ARecordIndex) changedRecord_ = -1;
   marks_ |= dciData;
   if (!dataController_->IsGridModeUpdating()) marks_ |= dciSummary;
   if (sortingFieldList_->Count() > 0) marks_ |= dciSorting;
@@ -447,6 +451,7 @@ void TcxCustomDataControllerInfo::BuildRecordList() {
   if (reuse) {
     recordList_ = lastSortedList_;
   } else {
+    elementsReady_ = false;
     recordList_.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) recordList_[static_cast<size_t>(i)] = i;
   }
@@ -469,6 +474,7 @@ void TcxCustomDataControllerInfo::Filter() {
   }
   recordList_ = std::move(kept);
   if (recordList_.size() != before) {
+    elementsReady_ = false;
     selection_->DropMissingRecords(recordList_);
     if (c->FilterChangedFlag()) {
       c->SetFilterChangedFlag(false);
@@ -486,28 +492,203 @@ void TcxCustomDataControllerInfo::PrepareConversion(bool APrepare) {
   }
 }
 
-int TcxCustomDataControllerInfo::CompareForSort(int A, int B) {
-  if (A == B) return 0;
+namespace {
+
+template <class T>
+T LoadCell(const Byte* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+void TcxCustomDataControllerInfo::PrepareSortKeys() {
+  if (sortKeysReady_) return;
+  sortKeysReady_ = true;
   TcxCustomDataController* c = dataController_;
-  TcxCustomDataProvider* p = c->Provider();
-  int prev = p->PrevEditingNeighbour(), next = p->NextEditingNeighbour();
-  if ((prev != cxNullEditingRecordIndex || next != cxNullEditingRecordIndex) && p->IsEditing()) {
-    // The edited record keeps its place: after everything in the last row, else right
-    // before its next row.
-    int e = p->EditingRecordIndex();
-    if (A == e) {
-      if (prev != cxNullEditingRecordIndex) return 1;
-      if (B == next) return -1;
-      A = next;
-    } else if (B == e) {
-      if (prev != cxNullEditingRecordIndex) return -1;
-      if (A == next) return 1;
-      B = next;
+  const int entries = totalSortingFieldList_->Count();
+  sortKeys_.assign(static_cast<size_t>(entries), TSortKeyColumn());
+  decorated_ = 0;
+  bool leading = true;
+  for (int i = 0; i < entries; ++i) {
+    TcxCustomDataField* f = totalSortingFieldList_->Item(i).Field;
+    TSortKeyColumn& col = sortKeys_[static_cast<size_t>(i)];
+    if (c->CanCompareBySortKeys(f)) {
+      TcxValueDef* d = f->GetValueDef();
+      if (!d) {
+        col.kind = 1;
+      } else {
+        const TcxValueType* t = d->ValueTypeClass();
+        col.type = t;
+        col.offset = d->Offset();
+        col.buffered = d->BufferSize() > 0;
+        if (!col.buffered) col.kind = 2;  // only the buffers themselves differ
+        else if (t == TcxStringValueType::Class()) col.kind = 4;
+        else if (t == TcxIntegerValueType::Class() || t == TcxSmallintValueType::Class() || t == TcxWordValueType::Class() ||
+                 t == TcxBooleanValueType::Class() || t == TcxLargeIntValueType::Class() || t == TcxCurrencyValueType::Class())
+          col.kind = 2;
+        else if (t == TcxFloatValueType::Class() || t == TcxDateTimeValueType::Class()) col.kind = 3;
+        else col.kind = 5;
+      }
+    }
+    bool decoratable = col.kind == 1 || col.kind == 2 || col.kind == 4;
+    if (leading && decoratable && decorated_ < kDecoratedKeys) ++decorated_;
+    else leading = false;
+  }
+}
+
+void TcxCustomDataControllerInfo::ReadKey(const TSortKeyColumn& ACol, int ARecord, uint64_t& ABits, const void*& ARef,
+                                          uint8_t& ALength, uint8_t& AState) const {
+  ABits = 0;
+  ARef = nullptr;
+  ALength = 0;
+  AState = 0;
+  if (ACol.kind == 1) return;
+  const Byte* b = dataController_->DataStorage()->RecordBuffer(ARecord);
+  if (!b) return;
+  AState = 1;
+  if (!ACol.buffered || !b[ACol.offset]) return;
+  AState = 2;
+  const Byte* cell = b + ACol.offset + 1;
+  const TcxValueType* t = ACol.type;
+  switch (ACol.kind) {
+    case 2:
+      if (t == TcxIntegerValueType::Class()) ABits = static_cast<uint64_t>(int64_t(LoadCell<int32_t>(cell)));
+      else if (t == TcxSmallintValueType::Class()) ABits = static_cast<uint64_t>(int64_t(LoadCell<int16_t>(cell)));
+      else if (t == TcxWordValueType::Class()) ABits = LoadCell<uint16_t>(cell);
+      else if (t == TcxBooleanValueType::Class()) ABits = LoadCell<Byte>(cell) != 0;
+      else ABits = static_cast<uint64_t>(LoadCell<int64_t>(cell));
+      break;
+    case 3: {
+      double v = LoadCell<double>(cell);
+      std::memcpy(&ABits, &v, sizeof v);
+      break;
+    }
+    case 4: {
+      const AnsiString* text = LoadCell<const AnsiString*>(cell);
+      ARef = text;
+      if (!text) {
+        ALength = 9;  // no text at all: the text type orders it
+        break;
+      }
+      ALength = static_cast<uint8_t>(std::min<size_t>(text->size(), 9));
+      for (size_t j = 0; j < 8; ++j) ABits = (ABits << 8) | (j < text->size() ? static_cast<unsigned char>((*text)[j]) : 0u);
+      break;
+    }
+    default: {
+      const void* data = cell;
+      t->ResolveDataRef(data);
+      ARef = data;
     }
   }
-  for (int i = 0; i < totalSortingFieldList_->Count(); ++i)
-    if (int r = c->CompareRecordsBySortField(A, B, totalSortingFieldList_->Item(i))) return r;
-  return c->CompareRecordIndexes(A, B);
+}
+
+void TcxCustomDataControllerInfo::Decorate(int ARecord, TSortElement& AElement) const {
+  AElement.record = ARecord;
+  for (int k = 0; k < decorated_; ++k) {
+    const void* ref;
+    ReadKey(sortKeys_[static_cast<size_t>(k)], ARecord, AElement.key[k], ref, AElement.length[k], AElement.state[k]);
+  }
+}
+
+void TcxCustomDataControllerInfo::DecorateRecordList() {
+  elements_.resize(recordList_.size());
+  for (size_t p = 0; p < recordList_.size(); ++p) Decorate(recordList_[p], elements_[p]);
+  elementsReady_ = true;
+  elementsKeys_.assign(sortKeys_.begin(), sortKeys_.begin() + decorated_);
+  elementsDecorated_ = decorated_;
+}
+
+// The elements kept from the last recalculation still follow the record list and hold
+// keys of the same columns: only the record that changed since needs its keys again.
+void TcxCustomDataControllerInfo::UpdateElements() {
+  bool same = elementsReady_ && elements_.size() == recordList_.size() && elementsDecorated_ == decorated_ &&
+              updateChangedRecord_ != -1;
+  for (int k = 0; same && k < decorated_; ++k) {
+    const TSortKeyColumn &a = elementsKeys_[static_cast<size_t>(k)], &b = sortKeys_[static_cast<size_t>(k)];
+    same = a.kind == b.kind && a.type == b.type && a.offset == b.offset && a.buffered == b.buffered &&
+           totalSortingFieldList_->Item(k).Field == elementsFields_[static_cast<size_t>(k)];
+  }
+  if (!same) {
+    DecorateRecordList();
+  } else if (updateChangedRecord_ >= 0) {
+    for (TSortElement& e : elements_)
+      if (e.record == updateChangedRecord_) {
+        Decorate(e.record, e);
+        break;
+      }
+  }
+  elementsFields_.clear();
+  for (int k = 0; k < decorated_; ++k) elementsFields_.push_back(totalSortingFieldList_->Item(k).Field);
+}
+
+int TcxCustomDataControllerInfo::CompareBySortEntry(int AEntry, int A, int B) {
+  const TcxDataSortInfo& entry = totalSortingFieldList_->Item(AEntry);
+  const TSortKeyColumn& col = sortKeys_[static_cast<size_t>(AEntry)];
+  if (col.kind == 0) return dataController_->CompareRecordsBySortField(A, B, entry);
+  uint64_t xb, yb;
+  const void *xr, *yr;
+  uint8_t xl, yl, xs, ys;
+  ReadKey(col, A, xb, xr, xl, xs);
+  ReadKey(col, B, yb, yr, yl, ys);
+  int r;
+  if (xs != 2 || ys != 2) {
+    r = xs == ys ? 0 : xs < ys ? -1 : 1;
+  } else {
+    switch (col.kind) {
+      case 2: r = int64_t(xb) < int64_t(yb) ? -1 : int64_t(xb) > int64_t(yb) ? 1 : 0; break;
+      case 3: {
+        double a, b;
+        std::memcpy(&a, &xb, sizeof a);
+        std::memcpy(&b, &yb, sizeof b);
+        r = a < b ? -1 : b < a ? 1 : 0;
+        break;
+      }
+      default: r = col.type->CompareData(xr, yr);
+    }
+  }
+  return entry.SortOrder == soDescending ? -r : r;
+}
+
+// One decorated entry of two elements, as CompareBySortEntry would answer.
+int TcxCustomDataControllerInfo::CompareEntryKeys(int AEntry, const TSortElement& A, const TSortElement& B) {
+  int r;
+  uint8_t xs = A.state[AEntry], ys = B.state[AEntry];
+  if (xs != 2 || ys != 2) {
+    r = xs == ys ? 0 : xs < ys ? -1 : 1;
+  } else if (sortKeys_[static_cast<size_t>(AEntry)].kind == 2) {
+    int64_t x = static_cast<int64_t>(A.key[AEntry]), y = static_cast<int64_t>(B.key[AEntry]);
+    r = x < y ? -1 : x > y ? 1 : 0;
+  } else {
+    uint64_t x = A.key[AEntry], y = B.key[AEntry];
+    if (x != y) r = x < y ? -1 : 1;
+    else if (A.length[AEntry] <= 8 && B.length[AEntry] <= 8) r = A.length[AEntry] < B.length[AEntry] ? -1 : A.length[AEntry] > B.length[AEntry] ? 1 : 0;
+    else return CompareBySortEntry(AEntry, A.record, B.record);  // longer texts, same first bytes
+  }
+  return totalSortingFieldList_->Item(AEntry).SortOrder == soDescending ? -r : r;
+}
+
+int TcxCustomDataControllerInfo::CompareElements(const TSortElement& A, const TSortElement& B) {
+  if (A.record == B.record) return 0;
+  const TSortElement* a = &A;
+  const TSortElement* b = &B;
+  if (editedRecord_ != cxNullEditingRecordIndex) {
+    if (a->record == editedRecord_) {
+      if (editedLast_) return 1;
+      if (b->record == proxy_.record) return -1;
+      a = &proxy_;
+    } else if (b->record == editedRecord_) {
+      if (editedLast_) return -1;
+      if (a->record == proxy_.record) return 1;
+      b = &proxy_;
+    }
+  }
+  for (int k = 0; k < decorated_; ++k)
+    if (int r = CompareEntryKeys(k, *a, *b)) return r;
+  for (int k = decorated_; k < totalSortingFieldList_->Count(); ++k)
+    if (int r = CompareBySortEntry(k, a->record, b->record)) return r;
+  return dataController_->CompareRecordIndexes(a->record, b->record);
 }
 
 void TcxCustomDataControllerInfo::Sort() {
@@ -522,15 +703,25 @@ void TcxCustomDataControllerInfo::Sort() {
   if (c->IsGridMode() || recordList_.empty()) return;
   PrepareConversion(true);
   try {
+    PrepareSortKeys();
     if (c->IsProviderMode() && c->Provider()->IsCustomSorting()) {
       c->Provider()->Sort();
     } else {
-      auto compare = [this](int a, int b) { return CompareForSort(a, b); };
+      TcxCustomDataProvider* p = c->Provider();
+      editedRecord_ = cxNullEditingRecordIndex;
+      if (p->IsEditing() && (p->PrevEditingNeighbour() != cxNullEditingRecordIndex ||
+                             p->NextEditingNeighbour() != cxNullEditingRecordIndex)) {
+        editedRecord_ = p->EditingRecordIndex();
+        editedLast_ = p->PrevEditingNeighbour() != cxNullEditingRecordIndex;
+        if (!editedLast_) Decorate(p->NextEditingNeighbour(), proxy_);
+      }
+      UpdateElements();
+      auto compare = [this](const TSortElement& a, const TSortElement& b) { return CompareElements(a, b); };
       // A list that is sorted but for a few records: set those aside, sort them, merge.
-      std::vector<int> kept, out;
-      kept.reserve(recordList_.size());
-      const size_t limit = recordList_.size() / 16 + 16;
-      for (int x : recordList_) {
+      std::vector<TSortElement> kept, out;
+      kept.reserve(elements_.size());
+      const size_t limit = elements_.size() / 16 + 16;
+      for (const TSortElement& x : elements_) {
         if (kept.empty() || compare(kept.back(), x) < 0) {
           kept.push_back(x);
         } else if (kept.size() == 1 || compare(kept[kept.size() - 2], x) < 0) {
@@ -542,14 +733,18 @@ void TcxCustomDataControllerInfo::Sort() {
         if (out.size() > limit) break;
       }
       if (out.size() > limit) {
-        cxQuickSortList(recordList_, 0, static_cast<int>(recordList_.size()) - 1, compare);
+        cxQuickSortList(elements_, 0, static_cast<int>(elements_.size()) - 1, compare);
       } else {
         if (!out.empty()) cxQuickSortList(out, 0, static_cast<int>(out.size()) - 1, compare);
-        std::merge(kept.begin(), kept.end(), out.begin(), out.end(), recordList_.begin(),
-                   [&](int a, int b) { return compare(a, b) < 0; });
+        std::merge(kept.begin(), kept.end(), out.begin(), out.end(), elements_.begin(),
+                   [&](const TSortElement& a, const TSortElement& b) { return compare(a, b) < 0; });
       }
+      for (size_t i = 0; i < elements_.size(); ++i) recordList_[i] = elements_[i].record;
+      editedRecord_ = cxNullEditingRecordIndex;
     }
   } catch (...) {
+    editedRecord_ = cxNullEditingRecordIndex;
+    elementsReady_ = false;
     PrepareConversion(false);
     throw;
   }
@@ -561,7 +756,6 @@ void TcxCustomDataControllerInfo::Sort() {
 }
 
 void TcxCustomDataControllerInfo::Group() {
-  TcxCustomDataController* c = dataController_;
   groups_->Clear();
   for (int i = 0; i < groupingFieldList_->Count(); ++i) groups_->AddField(groupingFieldList_->Item(i).Field);
   const int levels = groups_->FieldCount();
@@ -572,7 +766,14 @@ void TcxCustomDataControllerInfo::Group() {
   }
   PrepareConversion(true);
   try {
-    std::vector<int> open(static_cast<size_t>(levels)), opener(static_cast<size_t>(levels));
+    PrepareSortKeys();
+    if (!elementsReady_ || static_cast<int>(elements_.size()) != count) UpdateElements();
+    auto differs = [this](int k, int p, int q) {
+      const TSortElement& a = elements_[static_cast<size_t>(p)];
+      const TSortElement& b = elements_[static_cast<size_t>(q)];
+      return (k < decorated_ ? CompareEntryKeys(k, a, b) : CompareBySortEntry(k, a.record, b.record)) != 0;
+    };
+    std::vector<int> open(static_cast<size_t>(levels)), opener(static_cast<size_t>(levels), 0);
     int ordinal = 0;
     for (int k = 0; k < levels; ++k) {
       TcxDataGroupInfo& g = groups_->AddGroup();
@@ -580,14 +781,10 @@ void TcxCustomDataControllerInfo::Group() {
       g.RowIndex = 0;
       g.BeginRecordListIndex = k < levels - 1 ? k + 1 : 0;
       open[static_cast<size_t>(k)] = groups_->ItemCount() - 1;
-      opener[static_cast<size_t>(k)] = recordList_[0];
     }
     for (int p = 1; p < count; ++p) {
-      int r = recordList_[static_cast<size_t>(p)];
       int k = 0;
-      while (k < levels &&
-             c->CompareRecordsBySortField(r, opener[static_cast<size_t>(k)], totalSortingFieldList_->Item(k)) == 0)
-        ++k;
+      while (k < levels && !differs(k, p, opener[static_cast<size_t>(k)])) ++k;
       if (k == levels) continue;
       if (k == 0) ++ordinal;
       for (int j = k; j < levels; ++j)
@@ -598,7 +795,7 @@ void TcxCustomDataControllerInfo::Group() {
         g.RowIndex = ordinal;
         g.BeginRecordListIndex = j < levels - 1 ? groups_->ItemCount() : p;
         open[static_cast<size_t>(j)] = groups_->ItemCount() - 1;
-        opener[static_cast<size_t>(j)] = r;
+        opener[static_cast<size_t>(j)] = p;
       }
     }
     groups_->Item(open[static_cast<size_t>(levels - 1)]).EndRecordListIndex = count - 1;
@@ -789,6 +986,8 @@ void TcxCustomDataControllerInfo::Update() {
     c->BeforeUpdate();
     summary = (marks_ & dciSummary) != 0;
     expanding_ = false;
+    updateChangedRecord_ = changedRecord_ == kNoRecordChanged ? -2 : changedRecord_;
+    changedRecord_ = kNoRecordChanged;
     SaveExpanding();
     if (marks_ & dciData) {
       BuildRecordList();
@@ -802,11 +1001,16 @@ void TcxCustomDataControllerInfo::Update() {
     c->CheckBookmark(-1);
   } catch (...) {
     expandingInfos_->Clear();
+    sortKeys_.clear();
+    sortKeysReady_ = false;
+    elementsReady_ = false;
     inUpdate_ = false;
     Notify();
     throw;
   }
   expandingInfos_->Clear();
+  sortKeys_.clear();
+  sortKeysReady_ = false;
   if (expanding_) RemapSelection();
   if (marks_ & (dciSorting | dciExpanding)) c->RefreshSingleSelection();
   inUpdate_ = false;

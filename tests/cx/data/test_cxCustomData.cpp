@@ -516,24 +516,35 @@ TEST(DataController, ProviderModeReadsAndWritesItsSource) {
 }
 
 // Every change leaves the rows in the order a plain stable sort of the same keys gives,
-// however far the record moved; the quick re-sort and the full one agree.
+// however far the record moved: the quick re-sort of one changed record, the full sort
+// and the sort while a record is edited agree. Texts share long first bytes, some values
+// are Null, and a float key sorts between the others.
 TEST(DataController, ReSortingAfterChangesMatchesAStableSort) {
   ControllerPtr c{TController::New()};
   int group = c->AddColumn("group", TcxStringValueType::Class());
+  int f = c->AddColumn("f", TcxFloatValueType::Class());
   int n = c->AddColumn("n", TcxIntegerValueType::Class());
   std::mt19937 rng(11);
-  const char* names[] = {"甲", "乙", "丙", "丁", "戊"};
+  const char* names[] = {"甲", "乙", "中华人民共和国北京", "中华人民共和国上海", "中华人民共和国", ""};
+  auto randomName = [&]() -> Variant { int i = static_cast<int>(rng() % 7); return i == 6 ? Null() : Variant(names[i]); };
   std::vector<std::vector<Variant>> rows;
-  for (int i = 0; i < 300; ++i) rows.push_back({Variant(names[rng() % 5]), Variant(static_cast<int>(rng() % 50))});
+  for (int i = 0; i < 300; ++i)
+    rows.push_back({randomName(), Variant(static_cast<double>(rng() % 5) / 2), Variant(static_cast<int>(rng() % 50))});
   c->Load(rows);
+  c->BeginUpdate();
   c->ChangeSorting(group, soAscending);
+  c->ChangeSorting(f, soDescending);
   c->ChangeSorting(n, soDescending);
+  c->EndUpdate();
   auto expected = [&] {
     std::vector<int> idx(static_cast<size_t>(c->GetRecordCount()));
     for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<int>(i);
     std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
-      std::string ga = VarToStr(c->GetValue(a, group)), gb = VarToStr(c->GetValue(b, group));
-      if (ga != gb) return ga < gb;
+      Variant ga = c->GetValue(a, group), gb = c->GetValue(b, group);
+      if (ga.IsNull() != gb.IsNull()) return ga.IsNull();
+      if (!ga.IsNull() && VarToStr(ga) != VarToStr(gb)) return VarToStr(ga) < VarToStr(gb);
+      double fa = c->GetValue(a, f).AsDouble(), fb = c->GetValue(b, f).AsDouble();
+      if (fa != fb) return fa > fb;
       return c->GetValue(a, n).AsInteger() > c->GetValue(b, n).AsInteger();
     });
     return idx;
@@ -544,17 +555,37 @@ TEST(DataController, ReSortingAfterChangesMatchesAStableSort) {
     return r;
   };
   EXPECT_EQ(actual(), expected());
-  for (int step = 0; step < 40; ++step) {
+  for (int step = 0; step < 60; ++step) {
     int record = static_cast<int>(rng() % 300);
-    if (step % 3 == 0) c->SetValue(record, group, Variant(names[rng() % 5]));
-    else c->SetValue(record, n, Variant(static_cast<int>(rng() % 50)));
-    if (step % 10 == 9) {  // many at once
-      c->BeginUpdate();
-      for (int k = 0; k < 60; ++k) c->SetValue(static_cast<int>(rng() % 300), n, Variant(static_cast<int>(rng() % 50)));
-      c->EndUpdate();
+    switch (step % 5) {
+      case 0: c->SetValue(record, group, randomName()); break;
+      case 1: c->SetValue(record, n, Variant(static_cast<int>(rng() % 50))); break;
+      case 2: c->SetValue(record, f, Variant(static_cast<double>(rng() % 5) / 2)); break;
+      case 3: {  // an edit: posted, it takes its place
+        c->ChangeFocusedRecordIndex(record);
+        c->SetEditValue(n, Variant(static_cast<int>(rng() % 50)), evsValue);
+        c->SetEditValue(group, randomName(), evsValue);
+        if (step % 2) c->PostEditing();
+        else c->Cancel();
+        break;
+      }
+      default: {  // many at once
+        c->BeginUpdate();
+        for (int k = 0; k < 60; ++k) c->SetValue(static_cast<int>(rng() % 300), n, Variant(static_cast<int>(rng() % 50)));
+        c->EndUpdate();
+      }
     }
     ASSERT_EQ(actual(), expected()) << step;
   }
+  // Grouped by the texts, the groups follow the same order.
+  c->Groups()->ChangeGroupIndex(group, 0);
+  c->SetValue(7, group, Variant("中华人民共和国上海"));
+  int groups = c->Groups()->GetChildCount(-1);
+  std::vector<int> sorted = expected();
+  int distinct = 0;
+  for (size_t i = 0; i < sorted.size(); ++i)
+    if (i == 0 || CompareVariants(c->GetValue(sorted[i], group), c->GetValue(sorted[i - 1], group)) != 0) ++distinct;
+  EXPECT_EQ(groups, distinct);
 }
 
 TEST(DataFields, ReferencesItemsAndInternalFields) {
