@@ -920,6 +920,9 @@ class TcxCustomDataControllerInfo : public TObject {
   int CompareEntryKeys(int AEntry, const TSortElement& A, const TSortElement& B);
   int CompareElements(const TSortElement& A, const TSortElement& B);
   int LeafOfRecordPosition(int APosition) const { return groups_->LeafGroupOfPosition(APosition); }
+  // The row of the record at a record-list position; with AShownOnly -1 while its group
+  // is collapsed or hidden.
+  int RowOfPosition(int APosition, bool AShownOnly) const;
   Variant GroupValue(int AGroupIndex);
 
   uint16_t marks_ = 0;
@@ -1303,6 +1306,8 @@ class TcxCustomDataController : public TPersistent {
   // The new-item row's record without making one: 0 when there is none.
   int NewItemRecordIndex() const { return newItemRecordIndex_; }
   void DeleteRecordList(std::vector<int> AList);
+  // Fills a storage record with another record's values (internal ones stay).
+  void ReadRecordValues(int ASourceRecordIndex, int ATargetRecordIndex);
 
   // Master-detail
   TcxCustomDataController* GetMasterDataController() const;
