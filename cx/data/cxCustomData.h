@@ -903,7 +903,8 @@ class TcxCustomDataControllerInfo : public TObject {
     bool buffered = false;
   };
   static constexpr int kDecoratedKeys = 3;
-  // A record with the keys of the leading entries (integers and texts' first bytes).
+  // A record with the keys of the leading entries, each an unsigned number in the order of
+  // its values: an integer with its sign bit flipped, or a text's first eight bytes.
   struct TSortElement {
     uint64_t key[kDecoratedKeys];
     uint8_t state[kDecoratedKeys];   // 0 no buffer, 1 Null, 2 a value
@@ -947,6 +948,8 @@ class TcxCustomDataControllerInfo : public TObject {
   std::vector<TSortKeyColumn> sortKeys_;
   bool sortKeysReady_ = false;
   int decorated_ = 0;
+  bool decoratedText_[kDecoratedKeys] = {};
+  bool decoratedDescending_[kDecoratedKeys] = {};
   // The record list decorated, in its order. It outlives a recalculation: when only one
   // record changed since, the next one decorates that record alone.
   std::vector<TSortElement> elements_;

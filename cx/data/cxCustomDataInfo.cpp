@@ -521,8 +521,13 @@ void TcxCustomDataControllerInfo::PrepareSortKeys() {
       }
     }
     bool decoratable = col.kind == 1 || col.kind == 2 || col.kind == 4;
-    if (leading && decoratable && decorated_ < kDecoratedKeys) ++decorated_;
-    else leading = false;
+    if (leading && decoratable && decorated_ < kDecoratedKeys) {
+      decoratedText_[decorated_] = col.kind == 4;
+      decoratedDescending_[decorated_] = totalSortingFieldList_->Item(i).SortOrder == soDescending;
+      ++decorated_;
+    } else {
+      leading = false;
+    }
   }
 }
 
@@ -577,6 +582,7 @@ void TcxCustomDataControllerInfo::Decorate(int ARecord, TSortElement& AElement) 
   for (int k = 0; k < decorated_; ++k) {
     const void* ref;
     ReadKey(sortKeys_[static_cast<size_t>(k)], ARecord, AElement.key[k], ref, AElement.length[k], AElement.state[k]);
+    if (!decoratedText_[k]) AElement.key[k] ^= uint64_t(1) << 63;
   }
 }
 
@@ -643,18 +649,14 @@ int TcxCustomDataControllerInfo::CompareBySortEntry(int AEntry, int A, int B) {
 int TcxCustomDataControllerInfo::CompareEntryKeys(int AEntry, const TSortElement& A, const TSortElement& B) {
   int r;
   uint8_t xs = A.state[AEntry], ys = B.state[AEntry];
-  if (xs != 2 || ys != 2) {
-    r = xs == ys ? 0 : xs < ys ? -1 : 1;
-  } else if (sortKeys_[static_cast<size_t>(AEntry)].kind == 2) {
-    int64_t x = static_cast<int64_t>(A.key[AEntry]), y = static_cast<int64_t>(B.key[AEntry]);
-    r = x < y ? -1 : x > y ? 1 : 0;
-  } else {
-    uint64_t x = A.key[AEntry], y = B.key[AEntry];
-    if (x != y) r = x < y ? -1 : 1;
-    else if (A.length[AEntry] <= 8 && B.length[AEntry] <= 8) r = A.length[AEntry] < B.length[AEntry] ? -1 : A.length[AEntry] > B.length[AEntry] ? 1 : 0;
-    else return CompareBySortEntry(AEntry, A.record, B.record);  // longer texts, same first bytes
-  }
-  return totalSortingFieldList_->Item(AEntry).SortOrder == soDescending ? -r : r;
+  uint64_t x = A.key[AEntry], y = B.key[AEntry];
+  if (xs != ys) r = xs < ys ? -1 : 1;
+  else if (xs != 2) r = 0;
+  else if (x != y) r = x < y ? -1 : 1;
+  else if (!decoratedText_[AEntry]) r = 0;
+  else if (A.length[AEntry] <= 8 && B.length[AEntry] <= 8) r = A.length[AEntry] < B.length[AEntry] ? -1 : A.length[AEntry] > B.length[AEntry] ? 1 : 0;
+  else return CompareBySortEntry(AEntry, A.record, B.record);  // longer texts, same first bytes
+  return decoratedDescending_[AEntry] ? -r : r;
 }
 
 int TcxCustomDataControllerInfo::CompareElements(const TSortElement& A, const TSortElement& B) {

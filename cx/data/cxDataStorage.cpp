@@ -156,7 +156,8 @@ void TcxStringValueType::ReadCellFromStream(void* ACell, TStream* AStream) const
 }
 
 void TcxStringValueType::VariantToCell(void* ACell, const Variant& AValue) const {
-  StringToTextCell(ACell, AValue.AsString());
+  if (const AnsiString* text = AValue.StrData()) StringToTextCell(ACell, *text);  // no copy on the way
+  else StringToTextCell(ACell, AValue.AsString());
 }
 
 void TcxStringValueType::WriteCellToStream(const void* ACell, TStream* AStream) const {
