@@ -1595,7 +1595,7 @@ void TcxCustomDataController::SetMasterRelation(TcxCustomDataRelation* ARelation
 }
 
 void TcxCustomDataController::SetIsPattern(bool Value) {
-  if (Value && noPattern_ && masterRelation_) throw Exception("!");
+  if (Value && noPattern_ && masterRelation_) throw Exception(cxGetResourceString(cxSDataPatternError));
   bool wasTemplate = IsDetailTemplate();
   pattern_ = Value;
   detailTemplate_ = Value && !noPattern_;

@@ -686,6 +686,14 @@ TEST(MasterDetail, RelationsDetailObjectsAndShiftedMasterRecords) {
   EXPECT_TRUE(master->GetRelations()->NoDetailControllers());
   EXPECT_EQ(master->GetRelations()->GetDetailObject(0), nullptr);  // no template yet
 
+  // A controller that forbids the pattern role cannot take it under a master.
+  TController* forbidden = TController::Create<TController>(nullptr);
+  forbidden->SetNoPattern(true);
+  forbidden->ChangeMasterRelation(relation, 0);
+  EXPECT_EQ(ErrorOf([&] { forbidden->SetIsPattern(true); }), "!");
+  forbidden->ChangeMasterRelation(nullptr, -1);
+  forbidden->Free();
+
   TController* pattern = TController::Create<TController>(nullptr);
   pattern->SetMasterRelation(relation, false);
   EXPECT_EQ(relation->DetailDataController(), pattern);
