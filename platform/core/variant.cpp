@@ -29,6 +29,11 @@ struct Variant::WideRep {
   WideString s;
 };
 
+struct Variant::CustomRep {
+  std::atomic<int> refs{1};
+  std::vector<unsigned char> bytes;
+};
+
 struct Variant::ArrayRep {
   TVarType elemType = varVariant;
   std::vector<TVarArrayBound> bounds;  // one per dimension
@@ -47,6 +52,7 @@ class VariantAccess {
   static const AnsiString& S(const Variant& v) { return v.u_.s->s; }
   static const WideString& W(const Variant& v) { return v.u_.w->s; }
   static const Variant::ArrayRep& A(const Variant& v) { return v.Arr(); }
+  static bool IsCustom(const Variant& v) { return IsCustomVarType(v.type_); }
   static Variant::ArrayRep& A(Variant& v) { return v.Arr(); }
   static Variant Make(TVarType t, int64_t i) {
     Variant r;
@@ -104,6 +110,25 @@ AnsiString Fill(const char* fmt, const AnsiString& a, const AnsiString& b) {
 }
 
 [[noreturn]] void InvalidOp() { throw EVariantError(SInvalidVarOp); }
+
+// Registered custom types by code - varFirstCustom.
+std::vector<const TCustomVariantType*>& CustomTypes() {
+  static std::vector<const TCustomVariantType*> types;
+  return types;
+}
+
+const TCustomVariantType& CustomOf(const Variant& v) {
+  const TCustomVariantType* c = FindCustomVariantType(v.VType());
+  if (!c) throw EVariantError(SVarBadType);
+  return *c;
+}
+
+// A custom value brought to a standard type for the conversion to `to`.
+Variant Standard(const Variant& v, TVarType to) {
+  Variant r = CustomOf(v).CastTo(v, to);
+  if (IsCustomVarType(r.VType())) CastError(v.VType(), to);
+  return r;
+}
 
 [[noreturn]] void ZeroDivide() { throw EZeroDivide("Floating point division by zero"); }
 
@@ -188,7 +213,9 @@ int64_t ToInt64(const Variant& v, TVarType to, int64_t lo, int64_t hi) {
       case varDouble: case varDate: r = RoundToInt64(VA::D(v), t, to); break;
       case varCurrency: r = RoundCurrRaw(VA::I(v)); break;
       case varString: case varOleStr: r = StrToInt64For(v, to); break;
-      default: CastError(t, to);
+      default:
+        if (!IsCustomVarType(t)) CastError(t, to);
+        return ToInt64(Standard(v, to), to, lo, hi);
     }
   }
   if (r < lo || r > hi) OverflowError(t, to);
@@ -215,7 +242,9 @@ long double ToFloat(const Variant& v, TVarType to) {
       if (std::isfinite(f) && std::fabs(f) > DBL_MAX) OverflowError(t, to);
       return f;
     }
-    default: CastError(t, to);
+    default:
+      if (!IsCustomVarType(t)) CastError(t, to);
+      return ToFloat(Standard(v, to), to);
   }
 }
 
@@ -236,7 +265,9 @@ Currency ToCurr(const Variant& v) {
       if (TryStrToFloat(s, f)) return FloatToCurr(f, t);
       CastError(t, varCurrency);
     }
-    default: CastError(t, varCurrency);
+    default:
+      if (!IsCustomVarType(t)) CastError(t, varCurrency);
+      return ToCurr(Standard(v, varCurrency));
   }
 }
 
@@ -254,7 +285,9 @@ bool ToBool(const Variant& v) {
       if (!TryStrToBool(AnsiOf(v), b)) CastError(t, varBoolean);
       return b;
     }
-    default: CastError(t, varBoolean);
+    default:
+      if (!IsCustomVarType(t)) CastError(t, varBoolean);
+      return ToBool(Standard(v, varBoolean));
   }
 }
 
@@ -265,6 +298,7 @@ TDateTime ToDate(const Variant& v) {
     if (!TryStrToDateTime(AnsiOf(v), d)) CastError(t, varDate);
     return d;
   }
+  if (IsCustomVarType(t)) return ToDate(Standard(v, varDate));
   return static_cast<TDateTime>(ToFloat(v, varDate));
 }
 
@@ -281,7 +315,9 @@ AnsiString ToAnsi(const Variant& v, TVarType to) {
     case varDate: return DateTimeToStr(VA::D(v));
     case varString: return VA::S(v);
     case varOleStr: return WideToAnsi(VA::W(v));
-    default: CastError(t, to);
+    default:
+      if (!IsCustomVarType(t)) CastError(t, to);
+      return ToAnsi(Standard(v, varString), to);
   }
 }
 
@@ -374,7 +410,9 @@ Num ToNum(const Variant& v) {
     case varDate: return {nkDate, 0, VA::D(v)};
     case varCurrency: return {nkCurr, VA::I(v), static_cast<long double>(VA::I(v)) / 10000.0L};
     case varString: case varOleStr: return {nkDouble, 0, StrToNumber(v, varDouble)};
-    default: InvalidOp();
+    default:
+      if (!IsCustomVarType(t)) InvalidOp();
+      return ToNum(Standard(v, CustomOf(v).NaturalType()));
   }
 }
 
@@ -463,6 +501,7 @@ Variant Arith(Op op, const Variant& a, const Variant& b) {
 int SortRank(const Variant& v) {
   if (v.IsArray()) return 5;
   TVarType t = v.VType();
+  if (IsCustomVarType(t)) t = CustomOf(v).NaturalType();
   if (t == varEmpty || t == varNull) return 0;
   if (t == varBoolean) return 1;
   if (IsStrType(t)) return 3;
@@ -479,6 +518,10 @@ int CmpFloatTotal(long double a, long double b) {
 
 int CompareForSortScalarNumber(const Variant& a, const Variant& b) {
   TVarType ta = a.VType(), tb = b.VType();
+  if (ta == tb && IsCustomVarType(ta)) {
+    TVariantRelationship r = CustomOf(a).Compare(a, b);
+    return r == vrLessThan ? -1 : r == vrGreaterThan ? 1 : 0;
+  }
   if (IsIntType(ta) && IsIntType(tb)) return Cmp(VA::I(a), VA::I(b));
   if (ta == varCurrency && tb == varCurrency) return Cmp(VA::I(a), VA::I(b));
   return CmpFloatTotal(ToFloat(a, varDouble), ToFloat(b, varDouble));
@@ -511,7 +554,8 @@ void Variant::SetUnsigned64(unsigned long long v) noexcept {
 void Variant::ShareOrClone() {
   if (type_ == varString) u_.s->refs.fetch_add(1, std::memory_order_relaxed);
   else if (type_ == varOleStr) u_.w->refs.fetch_add(1, std::memory_order_relaxed);
-  else u_.a = new ArrayRep(*u_.a);
+  else if (type_ & varArray) u_.a = new ArrayRep(*u_.a);
+  else u_.c->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Variant::Release() noexcept {
@@ -519,8 +563,10 @@ void Variant::Release() noexcept {
     if (u_.s->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete u_.s;
   } else if (type_ == varOleStr) {
     if (u_.w->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete u_.w;
-  } else {
+  } else if (type_ & varArray) {
     delete u_.a;
+  } else {
+    if (u_.c->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete u_.c;
   }
 }
 
@@ -551,6 +597,20 @@ int32_t Variant::ErrorCode() const {
   if (type_ != varError) CastError(type_, varError);
   return static_cast<int32_t>(u_.i64);
 }
+
+Variant Variant::MakeCustom(TVarType type, const void* data, size_t size) {
+  if (!FindCustomVariantType(type)) throw EVariantError(SVarBadType);
+  auto* rep = new CustomRep;
+  const auto* p = static_cast<const unsigned char*>(data);
+  rep->bytes.assign(p, p + size);
+  Variant r;
+  r.type_ = type;
+  r.u_.c = rep;
+  return r;
+}
+
+const void* Variant::CustomData() const noexcept { return IsCustomVarType(type_) ? u_.c->bytes.data() : nullptr; }
+size_t Variant::CustomSize() const noexcept { return IsCustomVarType(type_) ? u_.c->bytes.size() : 0; }
 
 const AnsiString* Variant::StrData() const noexcept { return type_ == varString ? &u_.s->s : nullptr; }
 const WideString* Variant::WideStrData() const noexcept { return type_ == varOleStr ? &u_.w->s : nullptr; }
@@ -628,7 +688,9 @@ AnsiString VarTypeAsText(TVarType t) {
     case varStrArg: name = "StrArg"; break;
     case varString: name = "String"; break;
     case varAny: name = "Any"; break;
-    default: break;
+    default:
+      if (const TCustomVariantType* c = FindCustomVariantType(t & varTypeMask)) name = c->Name();
+      break;
   }
   AnsiString r = name ? AnsiString(name) : "$" + IntToHex(t & varTypeMask, 4);
   if (t & varByRef) r = "ByRef " + r;
@@ -648,6 +710,12 @@ TDateTime VarToDateTime(const Variant& v) { return v.AsDateTime(); }
 Variant VarAsType(const Variant& v, TVarType t) {
   if (v.VType() == t || t == varVariant) return v;
   if (v.IsArray() || (t & varArray)) CastError(v.VType(), t);
+  if (IsCustomVarType(t)) {
+    const TCustomVariantType* c = FindCustomVariantType(t);
+    if (!c) throw EVariantError(SVarBadType);
+    if (v.VType() == varNull) CastError(v.VType(), t);
+    return c->CastFrom(v);
+  }
   switch (t) {
     case varEmpty: return Variant();
     case varNull: return Null();
@@ -685,6 +753,11 @@ TVariantRelationship VarCompareValue(const Variant& a, const Variant& b) {
   if (a.IsArray() || b.IsArray()) InvalidOp();
   TVarType ta = a.VType(), tb = b.VType();
   if (ta <= varNull || tb <= varNull) return ta == tb ? vrEqual : vrNotEqual;
+  if (IsCustomVarType(ta)) return CustomOf(a).Compare(a, b);
+  if (IsCustomVarType(tb)) {
+    TVariantRelationship r = CustomOf(b).Compare(b, a);
+    return r == vrLessThan ? vrGreaterThan : r == vrGreaterThan ? vrLessThan : r;
+  }
   bool sa = IsStrType(ta), sb = IsStrType(tb);
   if (sa && sb) return Rel(CompareTexts(a, b));
   if (ta == varError || tb == varError) {
@@ -781,7 +854,9 @@ Variant operator-(const Variant& a) {
       if (VA::I(a) == INT64_MIN) FloatOverflow();
       return Variant(Currency::FromRaw(-VA::I(a)));
     case varString: case varOleStr: return Variant(static_cast<double>(-StrToNumber(a, varDouble)));
-    default: break;
+    default:
+      if (IsCustomVarType(t)) return -Standard(a, CustomOf(a).NaturalType());
+      break;
   }
   if (!IsIntType(t) && t != varBoolean) InvalidOp();
   Num n = ToNum(a);
@@ -843,4 +918,21 @@ void VarArrayRedim(Variant& v, int highBound) {
   if (total > INT32_MAX) throw EVariantError(SVarArrayCreate);
   a.items.resize(static_cast<size_t>(total), ZeroOf(a.elemType));
   last.ElementCount = static_cast<int>(count);
+}
+
+// ---------------------------------------------------------------------------------
+// Custom variant types
+
+TCustomVariantType::TCustomVariantType(const char* Name) : name_(Name) {
+  auto& types = CustomTypes();
+  if (varFirstCustom + types.size() > varTypeMask) throw EVariantError(SVarBadType);
+  varType_ = static_cast<TVarType>(varFirstCustom + types.size());
+  types.push_back(this);
+}
+
+const TCustomVariantType* FindCustomVariantType(TVarType t) noexcept {
+  if (!IsCustomVarType(t)) return nullptr;
+  const auto& types = CustomTypes();
+  size_t i = t - varFirstCustom;
+  return i < types.size() ? types[i] : nullptr;
 }

@@ -11,6 +11,7 @@
 #include "platform/core/types.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -38,6 +39,8 @@ constexpr TVarType varInt64 = 0x0014;
 constexpr TVarType varStrArg = 0x0048;
 constexpr TVarType varString = 0x0100;
 constexpr TVarType varAny = 0x0101;
+// Codes from here up to varTypeMask belong to custom variant types (TCustomVariantType).
+constexpr TVarType varFirstCustom = 0x010F;
 constexpr TVarType varTypeMask = 0x0FFF;
 constexpr TVarType varArray = 0x2000;
 constexpr TVarType varByRef = 0x4000;
@@ -127,6 +130,8 @@ class Variant {
   static Variant MakeNull() noexcept { Variant v; v.type_ = varNull; return v; }
   static Variant MakeDate(TDateTime d) noexcept { Variant v(d); v.type_ = varDate; return v; }
   static Variant MakeError(int32_t code) noexcept { Variant v(code); v.type_ = varError; return v; }
+  // A value of a registered custom variant type: Size bytes that the type interprets.
+  static Variant MakeCustom(TVarType type, const void* data, size_t size);
 
   // The type code, with varArray for arrays.
   TVarType VType() const noexcept { return type_; }
@@ -150,6 +155,9 @@ class Variant {
   // Direct access to the text of a varString / varOleStr value, nullptr for other types.
   const AnsiString* StrData() const noexcept;
   const WideString* WideStrData() const noexcept;
+  // The bytes of a custom variant type's value, nullptr for other types.
+  const void* CustomData() const noexcept;
+  size_t CustomSize() const noexcept;
 
   // Elements of an array. v[i] addresses one-dimensional arrays; writing through the
   // reference stores the value as it is, PutElement converts it to a typed array's
@@ -182,6 +190,7 @@ class Variant {
   struct StrRep;
   struct WideRep;
   struct ArrayRep;
+  struct CustomRep;
   union Data {
     int64_t i64;  // every integer type, sign- or zero-extended; Currency's raw value
     double d;     // Double and Date
@@ -190,10 +199,11 @@ class Variant {
     StrRep* s;
     WideRep* w;
     ArrayRep* a;
+    CustomRep* c;
   };
 
   bool OwnsData() const noexcept {
-    return type_ == varString || type_ == varOleStr || (type_ & varArray) != 0;
+    return type_ == varString || type_ == varOleStr || (type_ & varArray) != 0 || type_ >= varFirstCustom;
   }
   void SetUnsigned64(unsigned long long v) noexcept;
   void ShareOrClone();
@@ -208,6 +218,47 @@ class Variant {
 };
 
 static_assert(sizeof(Variant) == 16);
+
+// A variant type of a library's own (the FMTBcd number, the SQL time stamp). Its values
+// are immutable blocks of bytes that the type reads; every other type reaches them through
+// the conversions below, so Variant's conversions, comparisons and arithmetic take them.
+// A type registers itself when constructed and stays registered for the whole run.
+class TCustomVariantType {
+ public:
+  explicit TCustomVariantType(const char* Name);
+  virtual ~TCustomVariantType() = default;
+  TCustomVariantType(const TCustomVariantType&) = delete;
+  TCustomVariantType& operator=(const TCustomVariantType&) = delete;
+
+  TVarType VarType() const { return varType_; }
+  const char* Name() const { return name_; }
+  // A value of this type as a value of a standard type, ideally AVarType; the caller
+  // converts the result further. Raises EVariantError when it does not convert.
+  virtual Variant CastTo(const Variant& Source, TVarType AVarType) const = 0;
+  // A value of a standard type (or another custom type) as a value of this type.
+  virtual Variant CastFrom(const Variant& Source) const = 0;
+  // Left is of this type, Right of any type but Null and Empty; EVariantError when the
+  // two cannot be compared.
+  virtual TVariantRelationship Compare(const Variant& Left, const Variant& Right) const = 0;
+  // The standard type the value stands for in arithmetic and in the sorting ranks.
+  virtual TVarType NaturalType() const = 0;
+
+ private:
+  const char* name_;
+  TVarType varType_;
+};
+
+// The registered type of a code, nullptr when none.
+const TCustomVariantType* FindCustomVariantType(TVarType t) noexcept;
+
+// The value of a custom variant as the record its type keeps (zero where it is shorter).
+template <class T>
+T VarCustomRecord(const Variant& V) {
+  T t{};
+  if (const void* p = V.CustomData()) std::memcpy(&t, p, V.CustomSize() < sizeof t ? V.CustomSize() : sizeof t);
+  return t;
+}
+inline bool IsCustomVarType(TVarType t) noexcept { return t >= varFirstCustom && t <= varTypeMask; }
 
 inline Variant Null() noexcept { return Variant::MakeNull(); }
 inline Variant Unassigned() noexcept { return Variant(); }

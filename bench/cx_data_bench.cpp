@@ -1,0 +1,267 @@
+// The data controller over 100,000 records: loading them, sorting by two fields (a Chinese
+// name and an age), grouping by two levels (a Chinese group name and a unit number), all
+// of it from an empty controller, and one edit with the whole recalculation re-run. Each
+// has beside it a plain std::stable_sort of the same keys, measured in the same run.
+#include "cx/data/cxData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+class TItem : public TObject {
+  BRI_CLASS(TItem, TObject)
+};
+
+class TBenchController : public TcxDataController {
+  BRI_CLASS(TBenchController, TcxDataController)
+ public:
+  using TcxDataController::TcxDataController;
+  ~TBenchController() override {
+    for (TItem* i : items) i->Free();
+  }
+  TObject* GetItem(int AIndex) override { return items[static_cast<size_t>(AIndex)]; }
+  int AddColumn(TcxValueTypeClass AType) {
+    items.push_back(new TItem());
+    AddItem(items.back());
+    ChangeValueTypeClass(static_cast<int>(items.size()) - 1, AType);
+    return static_cast<int>(items.size()) - 1;
+  }
+  std::vector<TItem*> items;
+};
+
+enum { kName, kGroup, kUnit, kAge };
+
+struct TRecord {
+  AnsiString name, group;
+  int unit, age;
+};
+
+// A phone book's people: common surnames and given names, 20 groups of about 50 units.
+const std::vector<TRecord>& Records() {
+  static const std::vector<TRecord> records = [] {
+    const char* surnames[] = {"张", "王", "李", "赵", "陈", "刘", "杨", "黄", "周", "吴",
+                              "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
+    const char* given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "洋", "艳",
+                           "勇", "军", "杰", "娟", "涛", "明", "超", "秀", "霞", "平"};
+    std::mt19937 rng(2024);
+    std::vector<TRecord> r;
+    r.reserve(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+      AnsiString name = AnsiString(surnames[rng() % 20]) + given[rng() % 20];
+      if (rng() % 2) name += given[rng() % 20];
+      r.push_back({name, "分组" + std::to_string(i * 7 % 20), static_cast<int>(i * 13 % 997 % 50),
+                   static_cast<int>(18 + rng() % 60)});
+    }
+    return r;
+  }();
+  return records;
+}
+
+TBenchController* NewController() {
+  TBenchController* c = TcxCustomDataController::Create<TBenchController>(nullptr);
+  c->AddColumn(TcxStringValueType::Class());
+  c->AddColumn(TcxStringValueType::Class());
+  c->AddColumn(TcxIntegerValueType::Class());
+  c->AddColumn(TcxIntegerValueType::Class());
+  return c;
+}
+
+void Load(TBenchController* c) {
+  const auto& records = Records();
+  c->BeginUpdate();
+  c->SetRecordCount(kRecords);
+  for (int i = 0; i < kRecords; ++i) {
+    const TRecord& r = records[static_cast<size_t>(i)];
+    c->SetValue(i, kName, Variant(r.name));
+    c->SetValue(i, kGroup, Variant(r.group));
+    c->SetValue(i, kUnit, Variant(r.unit));
+    c->SetValue(i, kAge, Variant(r.age));
+  }
+  c->EndUpdate();
+}
+
+void SortByNameAndAge(TBenchController* c) {
+  c->BeginUpdate();
+  c->ChangeSorting(kName, soAscending);
+  c->ChangeSorting(kAge, soDescending);
+  c->EndUpdate();
+}
+
+void GroupByGroupAndUnit(TBenchController* c) {
+  c->BeginUpdate();
+  c->Groups()->ChangeGroupIndex(kGroup, 0);
+  c->Groups()->ChangeGroupIndex(kUnit, 1);
+  c->EndUpdate();
+}
+
+// Back to storage order, so that the next sort starts from scratch.
+void Unsort(TBenchController* c) {
+  c->BeginUpdate();
+  c->Groups()->ChangeGroupIndex(kGroup, -1);
+  c->Groups()->ChangeGroupIndex(kUnit, -1);
+  c->ClearSorting(false);
+  c->EndUpdate();
+}
+
+// The references: the keys in a plain vector, ordered by std::stable_sort.
+struct TKeys {
+  std::string name, group;
+  int unit, age, index;
+};
+
+std::vector<TKeys> KeysOf() {
+  std::vector<TKeys> k;
+  k.reserve(kRecords);
+  int i = 0;
+  for (const TRecord& r : Records()) k.push_back({r.name, r.group, r.unit, r.age, i++});
+  return k;
+}
+
+bool ByNameAge(const TKeys& a, const TKeys& b) {
+  if (int c = a.name.compare(b.name)) return c < 0;
+  return a.age > b.age;
+}
+
+bool ByGroupUnit(const TKeys& a, const TKeys& b) {
+  if (int c = a.group.compare(b.group)) return c < 0;
+  return a.unit < b.unit;
+}
+
+bool ByGroupUnitName(const TKeys& a, const TKeys& b) {
+  if (int c = a.group.compare(b.group)) return c < 0;
+  if (a.unit != b.unit) return a.unit < b.unit;
+  return a.name.compare(b.name) < 0;
+}
+
+// The groups of a sorted key list: one pass, as the controller builds them.
+int CountGroups(const std::vector<TKeys>& k) {
+  int groups = 1;
+  for (size_t i = 1; i < k.size(); ++i)
+    if (k[i].group != k[i - 1].group || k[i].unit != k[i - 1].unit) ++groups;
+  return groups;
+}
+
+// ---------------------------------------------------------------------------------
+
+void GroupAndSortByName(TBenchController* c) {
+  c->BeginUpdate();
+  c->Groups()->ChangeGroupIndex(kGroup, 0);
+  c->Groups()->ChangeGroupIndex(kUnit, 1);
+  c->ChangeSorting(kName, soAscending);
+  c->EndUpdate();
+}
+
+void Nothing(TBenchController*) {}
+
+// A controller made, loaded and put through an operation, each time from nothing.
+template <void (*Operation)(TBenchController*)>
+void FromNothing(benchmark::State& state) {
+  Records();
+  for (auto _ : state) {
+    TBenchController* c = NewController();
+    Load(c);
+    Operation(c);
+    benchmark::DoNotOptimize(c->GetRowCount());
+    state.PauseTiming();
+    c->Free();
+    state.ResumeTiming();
+  }
+}
+
+void BM_Load(benchmark::State& state) { FromNothing<Nothing>(state); }
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+void BM_Load_Reference(benchmark::State& state) {
+  Records();
+  for (auto _ : state) {
+    std::vector<TKeys> k = KeysOf();
+    benchmark::DoNotOptimize(k.data());
+  }
+}
+BENCHMARK(BM_Load_Reference)->Unit(benchmark::kMillisecond);
+
+// An operation on a loaded controller, timed from storage order each time.
+template <void (*Operation)(TBenchController*)>
+void OnLoaded(benchmark::State& state) {
+  TBenchController* c = NewController();
+  Load(c);
+  for (auto _ : state) {
+    Operation(c);
+    benchmark::DoNotOptimize(c->GetRowCount());
+    state.PauseTiming();
+    Unsort(c);
+    state.ResumeTiming();
+  }
+  c->Free();
+}
+
+// The same keys in a plain vector ordered by std::stable_sort, grouped when asked.
+template <bool (*Less)(const TKeys&, const TKeys&), bool Groups>
+void Reference(benchmark::State& state) {
+  const std::vector<TKeys> keys = KeysOf();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<TKeys> k = keys;
+    state.ResumeTiming();
+    std::stable_sort(k.begin(), k.end(), Less);
+    benchmark::DoNotOptimize(Groups ? CountGroups(k) : 0);
+  }
+}
+
+void BM_SortByChineseNameAndAge(benchmark::State& state) { OnLoaded<SortByNameAndAge>(state); }
+BENCHMARK(BM_SortByChineseNameAndAge)->Unit(benchmark::kMillisecond);
+
+void BM_SortByChineseNameAndAge_Reference(benchmark::State& state) { Reference<ByNameAge, false>(state); }
+BENCHMARK(BM_SortByChineseNameAndAge_Reference)->Unit(benchmark::kMillisecond);
+
+void BM_GroupByTwoLevels(benchmark::State& state) { OnLoaded<GroupByGroupAndUnit>(state); }
+BENCHMARK(BM_GroupByTwoLevels)->Unit(benchmark::kMillisecond);
+
+void BM_GroupByTwoLevels_Reference(benchmark::State& state) { Reference<ByGroupUnit, true>(state); }
+BENCHMARK(BM_GroupByTwoLevels_Reference)->Unit(benchmark::kMillisecond);
+
+// Load, group by two levels and sort by the name inside the groups, from nothing.
+void BM_LoadGroupAndSort(benchmark::State& state) { FromNothing<GroupAndSortByName>(state); }
+BENCHMARK(BM_LoadGroupAndSort)->Unit(benchmark::kMillisecond);
+
+void BM_LoadGroupAndSort_Reference(benchmark::State& state) {
+  Records();
+  for (auto _ : state) {
+    std::vector<TKeys> k = KeysOf();
+    std::stable_sort(k.begin(), k.end(), ByGroupUnitName);
+    benchmark::DoNotOptimize(CountGroups(k));
+  }
+}
+BENCHMARK(BM_LoadGroupAndSort_Reference)->Unit(benchmark::kMillisecond);
+
+// One value changed in a view grouped by two levels and sorted by the name, with some
+// groups open and a focused record: the whole recalculation runs again.
+void BM_EditOneRecord(benchmark::State& state) {
+  TBenchController* c = NewController();
+  Load(c);
+  GroupAndSortByName(c);
+  for (int r = 0; r < 2000; r += 97) c->GetRowIndexByRecordIndex(r, true);
+  c->ChangeFocusedRecordIndex(kRecords / 2);
+  std::mt19937 rng(5);
+  const auto& records = Records();
+  int step = 0;
+  for (auto _ : state) {
+    int record = static_cast<int>(rng() % kRecords);
+    if (++step % 2) c->SetValue(record, kName, Variant(records[rng() % kRecords].name));
+    else c->SetValue(record, kUnit, Variant(static_cast<int>(rng() % 50)));
+    benchmark::DoNotOptimize(c->GetFocusedRowIndex());
+  }
+  c->Free();
+}
+BENCHMARK(BM_EditOneRecord)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,6 @@
+#include "cx/data/cxData.h"
+
+void TcxDataController::AfterConstruction() {
+  TcxCustomDataController::AfterConstruction();
+  ActiveChanged(true);
+}

@@ -1,0 +1,16 @@
+// The data layer's units start once for the whole program, as the system starts them.
+#include "cx/data/cxDataStorage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TDataUnits : public ::testing::Environment {
+ public:
+  void SetUp() override { cxDataStorageInitialization(); }
+  void TearDown() override { cxDataStorageFinalization(); }
+};
+
+const auto* const gUnits = ::testing::AddGlobalTestEnvironment(new TDataUnits);
+
+}  // namespace
