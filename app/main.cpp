@@ -1,5 +1,6 @@
 #include "app/main.h"
 
+#include "app/IMCode.h"
 #include "app/U_Edit.h"
 #include "app/U_pass.h"
 #include "app/U_sele.h"
@@ -173,6 +174,8 @@ bool StartProgram() {
   InitGridExchangeUnit();
   InitGridDialogs();
   RegisterDBGridEhClasses();
+  // The book's names in the order of their pinyin, as a Chinese system sorts them.
+  SetTextSortRanks(PinyinSortRanks());
   ResetState();
   Application->Initialize();
   Application->SetTitle("Brisquell");

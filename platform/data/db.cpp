@@ -61,24 +61,6 @@ inline unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') 
 
 }  // namespace
 
-int CompareCollatedText(const AnsiString& a, const AnsiString& b) {
-  // Byte order of code page 936 is pinyin order for the common characters. Trail bytes
-  // of double-byte characters are never folded.
-  const size_t n = std::min(a.size(), b.size());
-  bool trail = false;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (!trail) {
-      x = FoldAscii(x);
-      y = FoldAscii(y);
-    }
-    if (x != y) return x < y ? -1 : 1;
-    trail = !trail && IsDBCSLeadByte(x);
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
 int CompareFieldValues(const Variant& a, const Variant& b) {
   const bool an = a.IsNull() || a.IsEmpty(), bn = b.IsNull() || b.IsEmpty();
   if (an || bn) return an == bn ? 0 : (an ? -1 : 1);

@@ -1,5 +1,6 @@
 // The search box and the group box: what a typed text finds, and the save button.
 #include "app_fixture.h"
+#include "platform/core/owned.h"
 #include "platform/data/tablecache.h"
 
 #include <random>
@@ -228,6 +229,26 @@ TEST_F(SearchTest, AHostileFieldNameCannotChangeTheStatement) {
   Search(u8"zs");
   EXPECT_EQ(Names(), (TNames{"张三"})) << "a name that cannot be bracketed is left out";
   EXPECT_TRUE(messages.empty());
+}
+
+// Names that a Chinese system lists by their pinyin: by the reading of each character,
+// then (names that read the same) by code. In code page order 闫, 缪 and 覃 came after
+// 邹 and 朱, and 蔡萍萍 before 蔡平; the selection list kept names of one reading in
+// the order they were stored.
+TEST_F(AppTest, NamesComeInPinyinOrderInTheSearchAndTheSelectionList) {
+  const std::vector<TContact> people = {{"邹杰"}, {"闫磊"}, {"朱军"}, {"缪斌"}, {"蔡平"}, {"覃红"}, {"蔡萍萍"}, {"蔡萍"}};
+  MakeDatabase(people);
+  ASSERT_TRUE(Start());
+  const TNames inPinyin = {"蔡萍", "蔡平", "蔡萍萍", "缪斌", "覃红", "闫磊", "朱军", "邹杰"};
+  Search(u8"");
+  EXPECT_EQ(Names(), inPinyin);
+  Search(u8"i");  // a condition too: the statement's ORDER BY sorts what it finds
+  EXPECT_EQ(Names(), (TNames{"蔡萍", "蔡平", "蔡萍萍", "缪斌", "覃红", "闫磊", "邹杰"}));
+  TOwned<Tfrm_sele> sele(TCustomForm::Create<Tfrm_sele>(nullptr));
+  TStrings* items = sele->ListBox->Items();
+  TNames listed;
+  for (int i = 1; i < items->Count(); ++i) listed.push_back(items->Strings(i));
+  EXPECT_EQ(listed, inPinyin);
 }
 
 }  // namespace
