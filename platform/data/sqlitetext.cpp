@@ -159,10 +159,9 @@ void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n) {
 
 namespace {
 
-std::vector<uint16_t>& SortRanks() {
-  static std::vector<uint16_t> ranks;
-  return ranks;
-}
+std::vector<uint16_t> g_rankStore;
+// Null without ranks; read on every comparison, so kept at hand.
+const uint16_t* g_ranks = nullptr;
 
 inline uint32_t FoldAscii(uint32_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
@@ -179,16 +178,16 @@ constexpr uint32_t kRanked = 0xF000;
 
 inline TOrderChar SingleByte(unsigned char b) { return {FoldAscii(b) << 8, 1 + FoldAscii(b)}; }
 
-inline TOrderChar DoubleByte(uint32_t g, const std::vector<uint16_t>& ranks) {
+inline TOrderChar DoubleByte(uint32_t g, const uint16_t* ranks) {
   const uint32_t lead = g >> 8, trail = g & 0xFF;
-  if (!ranks.empty() && trail >= 0x40 && trail <= 0xFE) {
+  if (ranks && trail >= 0x40 && trail <= 0xFE) {
     const uint16_t r = ranks[(lead - 0x81) * 191 + (trail - 0x40)];
     if (r) return {g, kRanked + r};
   }
   return {g, 0x0200 + (g - 0x8100)};
 }
 
-inline TOrderChar OrderCharOfCodePoint(uint32_t cp, const std::vector<uint16_t>& toGbk, const std::vector<uint16_t>& ranks) {
+inline TOrderChar OrderCharOfCodePoint(uint32_t cp, const std::vector<uint16_t>& toGbk, const uint16_t* ranks) {
   if (cp < 0x80) return SingleByte(static_cast<unsigned char>(cp));
   const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
   if (!g) return {0x10000 + cp, 0x10000 + cp};
@@ -199,7 +198,7 @@ inline TOrderChar OrderCharOfCodePoint(uint32_t cp, const std::vector<uint16_t>&
 struct TUtf8Chars {
   const unsigned char *p, *end;
   const std::vector<uint16_t>& toGbk;
-  const std::vector<uint16_t>& ranks;
+  const uint16_t* ranks;
   bool Next(TOrderChar& c) {
     if (p >= end) return false;
     c = OrderCharOfCodePoint(NextCodePoint(p, end), toGbk, ranks);
@@ -209,7 +208,7 @@ struct TUtf8Chars {
 
 struct TGbkChars {
   const unsigned char *p, *end;
-  const std::vector<uint16_t>& ranks;
+  const uint16_t* ranks;
   bool Next(TOrderChar& c) {
     if (p >= end) return false;
     const unsigned char x = *p++;
@@ -221,25 +220,20 @@ struct TGbkChars {
 };
 
 // By weights, then (texts of equal weights) by codes; a text that runs out first comes
-// first.
+// first. One pass: the first codes that differ decide only if no weights do.
 template <class TChars>
-int CompareChars(TChars a, TChars b, bool ranked) {
-  TOrderChar ca, cb;
-  if (ranked) {
-    TChars a1 = a, b1 = b;
-    for (;;) {
-      const bool ha = a1.Next(ca), hb = b1.Next(cb);
-      if (!ha || !hb) {
-        if (ha != hb) return ha ? 1 : -1;
-        break;
-      }
-      if (ca.Weight != cb.Weight) return ca.Weight < cb.Weight ? -1 : 1;
-    }
-  }
+int CompareChars(TChars a, TChars b, const uint16_t* ranked) {
+  TOrderChar ca{}, cb{};
+  int byCode = 0;
   for (;;) {
     const bool ha = a.Next(ca), hb = b.Next(cb);
-    if (!ha || !hb) return ha == hb ? 0 : (ha ? 1 : -1);
-    if (ca.Code != cb.Code) return ca.Code < cb.Code ? -1 : 1;
+    if (!ha || !hb) return ha != hb ? (ha ? 1 : -1) : byCode;
+    if (!ranked) {
+      if (ca.Code != cb.Code) return ca.Code < cb.Code ? -1 : 1;
+      continue;
+    }
+    if (ca.Weight != cb.Weight) return ca.Weight < cb.Weight ? -1 : 1;
+    if (!byCode && ca.Code != cb.Code) byCode = ca.Code < cb.Code ? -1 : 1;
   }
 }
 
@@ -262,24 +256,31 @@ void AppendOrderValue(std::string& Key, uint32_t v, uint32_t outside) {
 
 void SetTextSortRanks(std::vector<uint16_t> Ranks) {
   if (!Ranks.empty()) Ranks.resize(126 * 191);
-  SortRanks() = std::move(Ranks);
+  g_rankStore = std::move(Ranks);
+  g_ranks = g_rankStore.empty() ? nullptr : g_rankStore.data();
 }
 
 int CompareCollatedText(const AnsiString& a, const AnsiString& b) {
-  // Equal characters weigh the same: the comparison starts at the first that differs.
-  const size_t n = std::min(a.size(), b.size());
+  // Equal characters weigh the same: the comparison starts at the first that differs,
+  // found by its bytes (from the lead byte when the bytes differ in a trail byte).
   const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
   const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+  const size_t n = std::min(a.size(), b.size());
   size_t i = 0;
-  while (i < n) {
-    const size_t len = IsDBCSLeadByte(pa[i]) && i + 1 < a.size() ? 2 : 1;
-    if (len != (IsDBCSLeadByte(pb[i]) && i + 1 < b.size() ? 2u : 1u) || i + len > n || std::memcmp(pa + i, pb + i, len) != 0)
-      break;
-    i += len;
+  bool trail = false;
+  while (i < n && pa[i] == pb[i]) {
+    trail = !trail && IsDBCSLeadByte(pa[i]);
+    ++i;
   }
-  if (i == a.size() && i == b.size()) return 0;
-  const std::vector<uint16_t>& ranks = SortRanks();
-  return CompareChars(TGbkChars{pa + i, pa + a.size(), ranks}, TGbkChars{pb + i, pb + b.size(), ranks}, !ranks.empty());
+  if (trail) --i;
+  else if (i == a.size() && i == b.size()) return 0;
+  // Mostly two characters of different readings decide.
+  if (g_ranks && i + 1 < n && IsDBCSLeadByte(pa[i]) && IsDBCSLeadByte(pb[i])) {
+    const uint32_t wa = DoubleByte(static_cast<uint32_t>(pa[i]) << 8 | pa[i + 1], g_ranks).Weight;
+    const uint32_t wb = DoubleByte(static_cast<uint32_t>(pb[i]) << 8 | pb[i + 1], g_ranks).Weight;
+    if (wa != wb) return wa < wb ? -1 : 1;
+  }
+  return CompareChars(TGbkChars{pa + i, pa + a.size(), g_ranks}, TGbkChars{pb + i, pb + b.size(), g_ranks}, g_ranks);
 }
 
 int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn) {
@@ -298,19 +299,18 @@ int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn) {
   const auto* pa = reinterpret_cast<const unsigned char*>(a);
   const auto* pb = reinterpret_cast<const unsigned char*>(b);
   const std::vector<uint16_t>& toGbk = Tables().toGbk;
-  const std::vector<uint16_t>& ranks = SortRanks();
-  return CompareChars(TUtf8Chars{pa + i, pa + an, toGbk, ranks}, TUtf8Chars{pb + i, pb + bn, toGbk, ranks},
-                      !ranks.empty());
+  return CompareChars(TUtf8Chars{pa + i, pa + an, toGbk, g_ranks}, TUtf8Chars{pb + i, pb + bn, toGbk, g_ranks},
+                      g_ranks);
 }
 
 void AppendPinyinSortKey(std::string& Key, const char* s, size_t n) {
   const std::vector<uint16_t>& toGbk = Tables().toGbk;
-  const std::vector<uint16_t>& ranks = SortRanks();
+  const uint16_t* ranks = g_ranks;
   const auto* p = reinterpret_cast<const unsigned char*>(s);
   TOrderChar c;
   // The weights, two zero bytes (below every weight: a text whose weights run out
   // first comes first), then the codes.
-  if (!ranks.empty()) {
+  if (ranks) {
     for (TUtf8Chars chars{p, p + n, toGbk, ranks}; chars.Next(c);) AppendOrderValue(Key, c.Weight, 2);
     Key += '\0';
     Key += '\0';
