@@ -91,6 +91,14 @@ extern const char* const STemplateFailed;    // "生成模板错误!"
 extern const char* const SDeleteBeforeImport;  // "导入前是否删除现有记录？"
 extern const char* const SConfirmDeleteAll;    // the advice to back up first
 extern const char* const SImportFailed;        // "在导入到%s时发生错误，请检查!！"
+// What follows it: the file, why (one of the reasons below) and what was kept.
+extern const char* const SImportFailedWhy;
+extern const char* const SImportUnreadable;     // no workbook, or a damaged one (%s: the reader's words)
+extern const char* const SImportOtherHeadings;  // row 1 is not the template's (column, wanted, found)
+extern const char* const SImportNothing;        // nothing to import, and the book was to be emptied
+extern const char* const SImportRowRefused;     // the database refused the row (%s: its words)
+extern const char* const SImportKeptAll;        // the book is as it was
+extern const char* const SImportKeptRows;       // the rows before the failing one are stored (%d)
 // The software homepage the menu opens.
 extern const char* const kHomepageAddress;
 // The announcer program in the program directory and its key.
