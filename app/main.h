@@ -54,8 +54,23 @@ extern const char* const SPlainBookDamaged;     // Callmere.mdb cut and nothing 
 extern const char* const SEncipheredCopyEmpty;  // kvt.dat empty, kept aside (%s); Callmere.mdb opened
 extern const char* const SEncipheredBookEmpty;  // kvt.dat empty and nothing else
 extern const char* const SEncipheredBookCut;    // kvt.dat deciphers to a cut database
+// After SCannotConnect: the file, why it does not open (one of the reasons below) and
+// what was kept.
+extern const char* const SCannotOpenWhy;
+extern const char* const SBookNotADatabase;   // the connection refused it (%s: its words)
+extern const char* const SBookDamaged;        // a page does not read (%s: the check's words)
+extern const char* const SBookWithoutTables;  // book or fieldset missing (%s: the error)
+extern const char* const SWrongKey;           // kvt.dat deciphers to no database
+extern const char* const SDecipherFailed;     // kvt.dat unreadable, the folder not writable (%s)
+extern const char* const SFileUnchanged;      // the file that did not open is as it was
+extern const char* const SDatUnchanged;       // kvt.dat is as it was
+// A plain copy beside kvt.dat that does not open (%s why), kept aside (%s); kvt.dat opened.
+extern const char* const SLeftoverUnopened;
+// The close could not write kvt.dat (%s, %s why); the book stays in the plain copy (%s).
+extern const char* const SEncipherFailed;
 
-// Whether the key deciphers kvt.dat into a book that opens (checked on a scratch copy).
+// Whether the key deciphers kvt.dat into a book that opens (checked on a scratch copy,
+// gone afterwards).
 bool KeyOpensBook(const AnsiString& DatFile, TFileKey Key);
 
 // The directory of the program file, ending with its separator.
