@@ -251,5 +251,59 @@ TEST_F(AppTest, NamesComeInPinyinOrderInTheSearchAndTheSelectionList) {
   EXPECT_EQ(listed, inPinyin);
 }
 
+// The hints of the search and group boxes. The group box showed the window's hint
+// ("右键更多选项") instead of its own, a hint could show over its open list, and the
+// search box's last line sat on the hint's lower border.
+TEST_F(AppTest, TheSearchAndGroupBoxesShowTheirOwnHintsClearOfTheOpenList) {
+  MakeDatabase();
+  ASSERT_TRUE(Start());
+  auto hintOver = [](const TPoint& p) -> THintWindow* {
+    InjectMouseMove(p.X, p.Y);
+    Pump();
+    AdvanceClock(static_cast<DWORD>(Application->HintPause()) + 10);
+    Pump();
+    THintWindow* hint = Application->HintWindow();
+    return hint && hint->HandleAllocated() && IsWindowVisible(hint->Handle()) ? hint : nullptr;
+  };
+  TRzComboBox* cb = frm_main->cb_group;
+  THintWindow* hint = hintOver(CentreOf(cb));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->Caption(), "请选择分组");
+
+  // Clicked open before the hint's pause ran out, the list takes no hint over it, however
+  // long the pointer rests on the box.
+  InjectMouseMove(CentreOf(frm_main->edt).X, CentreOf(frm_main->edt).Y);
+  Pump();
+  Click(CentreOf(cb));
+  Pump();
+  ASSERT_TRUE(cb->DroppedDown());
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(cb->Handle(), &info));
+  RECT list;
+  GetWindowRect(info.hwndList, &list);
+  hint = hintOver(TPoint(CentreOf(cb).X + 2, CentreOf(cb).Y));
+  if (hint) {
+    RECT shown, both;
+    GetWindowRect(hint->Handle(), &shown);
+    EXPECT_FALSE(IntersectRect(&both, &shown, &list)) << "a hint covers the open list";
+  }
+  Key(VK_ESCAPE);
+  Pump();
+  ASSERT_FALSE(cb->DroppedDown());
+
+  // The search box's lines: as much room below the last as above the first.
+  hint = hintOver(CentreOf(frm_main->edt));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->Caption().substr(0, 12), "查询  请输入");
+  testsupport::TScreenShot shot;
+  const TRect r = testsupport::ScreenRect(hint);
+  const TRect inside(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+  const TRect ink = shot.InkBox(inside, [&](int x, int y) { return shot.Dark(x, y); });
+  ASSERT_LT(ink.Top, ink.Bottom);
+  EXPECT_GE(inside.Bottom - ink.Bottom, 2) << "the last line sits on the border";
+  EXPECT_LE(std::abs((inside.Bottom - ink.Bottom) - (ink.Top - inside.Top)), 1);
+}
+
 }  // namespace
 }  // namespace apptest
