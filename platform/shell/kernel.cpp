@@ -179,7 +179,8 @@ void SweepNames(const char* prefix, size_t prefixLength) {
 // A process killed while it holds named objects cannot remove their names from the
 // shared-memory folder. With its first name it starts a small process of its own that
 // waits for it to end (the pipe's other end closes with it) and then removes the names
-// nobody holds. Called with the lock held.
+// nobody holds. Called with the lock held, before the first name is opened (a lock on a
+// name is shared with a process forked while it is held).
 void StartNameReaper() {
   static bool started = false;
   if (started) return;
@@ -228,6 +229,8 @@ TObjectRef OpenNamed(TObjectKind kind, const char* name, bool create, size_t siz
     return nullptr;
   }
   const std::string shm = ShmNameOf(kind, name);
+  // Before any name is open here: the reaper must hold no lock of ours.
+  StartNameReaper();
   for (;;) {
     int fd = shm_open(shm.c_str(), O_RDWR | (create ? O_CREAT : 0), 0600);
     if (fd < 0) {
@@ -252,6 +255,11 @@ TObjectRef OpenNamed(TObjectKind kind, const char* name, bool create, size_t siz
         return nullptr;
       }
       flock(fd, LOCK_SH);
+      // Between the two locks another process may have taken the name for a stale one.
+      if (!SameInode(fd, shm)) {
+        close(fd);
+        continue;
+      }
       existed = false;
     } else {
       flock(fd, LOCK_SH);
@@ -261,7 +269,6 @@ TObjectRef OpenNamed(TObjectKind kind, const char* name, bool create, size_t siz
       }
       existed = true;
     }
-    StartNameReaper();
     TObjectRef o(new TKernelObject(kind), DisposeObject);
     o->ShmName = shm;
     o->Fd = fd;
