@@ -904,6 +904,8 @@ void TSdlBackend::StartX11() {
 bool TSdlBackend::WaitOnX11(int wait, SDL_Event& e) {
   if (SDL_PollEvent(&e)) return true;
   if (wait == 0) return false;
+  // Before our first window the connection is not known yet: it is looked at now and then.
+  if (!x11_.Display && (wait < 0 || wait > 10)) wait = 10;
   WaitForX11(x11_, wakeFd_, wait);
   uint64_t woken = 0;
   if (read(wakeFd_, &woken, sizeof woken) < 0) woken = 0;

@@ -277,11 +277,7 @@ TEST_F(AppTest, TheSearchAndGroupBoxesShowTheirOwnHintsClearOfTheOpenList) {
   Click(CentreOf(cb));
   Pump();
   ASSERT_TRUE(cb->DroppedDown());
-  COMBOBOXINFO info{};
-  info.cbSize = sizeof info;
-  ASSERT_TRUE(GetComboBoxInfo(cb->Handle(), &info));
-  RECT list;
-  GetWindowRect(info.hwndList, &list);
+  const RECT list = ListRectOf(cb);
   hint = hintOver(TPoint(CentreOf(cb).X + 2, CentreOf(cb).Y));
   if (hint) {
     RECT shown, both;

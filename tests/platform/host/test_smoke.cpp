@@ -66,6 +66,15 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 4000) {
   return done();
 }
 
+// A window class painted all blue, registered under the name once.
+const char* BluePopupClass(const char* name) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PopupProc;
+  wc.lpszClassName = name;
+  RegisterClassA(&wc);
+  return name;
+}
+
 bool Logged(const std::string& what) {
   for (const std::string& s : g_log)
     if (s == what) return true;
@@ -247,12 +256,8 @@ TEST_F(SdlSmoke, CursorsBecomeDesktopCursors) {
 
 TEST_F(SdlSmoke, PopupsSitAtTheirPlaceAndTheirRegionCutsThem) {
   HWND main = CreateDemoWindow(100, 120, false);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = PopupProc;
-  wc.lpszClassName = "SmokePopup";
-  RegisterClassA(&wc);
   // over the demo window's red block (screen 120..220, 140..200)
-  HWND pop = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "SmokePopup", "",
+  HWND pop = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, BluePopupClass("SmokePopup"), "",
                              WS_POPUP, 100, 130, 80, 60, main, nullptr, nullptr, nullptr);
   // the region leaves out the popup's left half
   SetWindowRgn(pop, CreateRectRgn(40, 0, 80, 60), FALSE);
@@ -322,10 +327,7 @@ TEST_F(SdlSmoke, AnXErrorIsRecordedAndTheProgramGoesOn) {
 // wakes and the dialogs meet, and a wait with no end still wakes.
 TEST_F(SdlSmoke, WakesFromAnotherThreadLeaveTheDesktopOutOfIt) {
   HWND main = CreateDemoWindow(100, 120, false);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = PopupProc;
-  wc.lpszClassName = "SmokeDialog";
-  RegisterClassA(&wc);
+  const char* dialogClass = BluePopupClass("SmokeDialog");
   ASSERT_TRUE(PumpUntil([&] { return Shown(main); }));
   const int errors = X11ErrorCount();
   std::atomic<bool> stop = false;
@@ -338,7 +340,7 @@ TEST_F(SdlSmoke, WakesFromAnotherThreadLeaveTheDesktopOutOfIt) {
     }
   });
   for (int i = 0; i < 100; ++i) {
-    HWND d = CreateWindowExA(0, "SmokeDialog", "dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 200, 200, 100, main,
+    HWND d = CreateWindowExA(0, dialogClass, "dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 200, 200, 100, main,
                              nullptr, nullptr, nullptr);
     ShowWindow(d, SW_SHOW);
     PumpUntil([&] { return Shown(d); }, 2000);
