@@ -230,12 +230,6 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
   return q;
 }
 
-bool KeyOpensBook(const AnsiString& DatFile, TFileKey Key) {
-  const bool opens = DecipherAndCheck(DatFile, Key).empty();
-  DeleteFile(CheckName(DatFile));
-  return opens;
-}
-
 bool StartProgram() {
   InitVcl();
   StartAuxiliaryUnits();
@@ -462,7 +456,7 @@ bool Tfrm_main::StartUp() {
   // A deciphered book was checked before it was taken.
   if (why.empty() && StorageMode == 1) why = BookProblemOf(con1);
   if (!why.empty()) {
-    ShowMessage(CannotOpen(dbFile, why, SFileUnchanged));
+    ShowMessage(CannotOpen(dbFile, why, StorageMode == 0 && !leftover ? SDatUnchanged : SFileUnchanged));
     FreeAndNil(con1);
     // No undecipherable copy stays beside kvt.dat; a left-over copy is the user's work.
     if (StorageMode == 0 && !leftover) DeleteFileDurably(dbFile);

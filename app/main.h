@@ -69,9 +69,6 @@ extern const char* const SLeftoverUnopened;
 // The close could not write kvt.dat (%s, %s why); the book stays in the plain copy (%s).
 extern const char* const SEncipherFailed;
 
-// Whether the key deciphers kvt.dat into a book that opens (checked on a scratch copy,
-// gone afterwards).
-bool KeyOpensBook(const AnsiString& DatFile, TFileKey Key);
 
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();

@@ -126,6 +126,7 @@ TEST_F(DesktopXvfb, TheKeyboardComesBackAfterEachDialogAndWithAClick) {
        }},
       {[&] { return edit->DBEdt_name->Text() == "ab"; }, [&] { Press(edit->btn_cancel); }},
   });
+  ASSERT_TRUE(PumpUntil([] { return HasKeyboard(frm_main); }));
   TapWith("Control_L", "n");
   EXPECT_TRUE(PumpUntil([&] { return Steps().empty() && !Up<Tfrm_edit>(); }, 20000));
   StopSteps();

@@ -28,7 +28,8 @@ TEST_F(StressXvfb, FiftySessionsKeepEveryContactWithoutAnXError) {
     const std::string name = std::string("xs") + static_cast<char>('a' + session / 26) + static_cast<char>('a' + session % 26);
     Tfrm_pass* pass = nullptr;
     RunSteps({{[&] {
-                 return (pass = Up<Tfrm_pass>()) && ShownOnDesktop(pass) && GetFocus() == pass->Edit1->Handle();
+                 return (pass = Up<Tfrm_pass>()) && ShownOnDesktop(pass) && HasKeyboard(pass) &&
+                        GetFocus() == pass->Edit1->Handle();
                },
                [] {
                  for (const char* k : kTypedKey) Tap(k);
@@ -36,10 +37,11 @@ TEST_F(StressXvfb, FiftySessionsKeepEveryContactWithoutAnXError) {
                }}});
     ASSERT_TRUE(Start());
     StopSteps();
-    ASSERT_TRUE(PumpUntil([] { return frm_main && SdlBackend().PresentCount(frm_main->Handle()) > 0; }, 20000));
+    ASSERT_TRUE(PumpUntil([] { return frm_main && ShownOnDesktop(frm_main) && HasKeyboard(frm_main); }, 20000));
     Tfrm_edit* edit = nullptr;
     RunSteps({{[&] {
-                 return (edit = Up<Tfrm_edit>()) && ShownOnDesktop(edit) && GetFocus() == edit->DBEdt_name->Handle();
+                 return (edit = Up<Tfrm_edit>()) && ShownOnDesktop(edit) && HasKeyboard(edit) &&
+                        GetFocus() == edit->DBEdt_name->Handle();
                },
                [&] {
                  for (char c : name) Tap(std::string(1, c).c_str());

@@ -112,6 +112,11 @@ class XvfbTest : public AppTest {
     SDL_GetWindowPosition(SdlBackend().SdlWindow(f->Handle()), &x, &y);
     return TPoint(x, y) == f->ClientToScreen(TPoint(0, 0));
   }
+  // Whether the X server sends the keys to the form's window (a window manager gives a
+  // window shown the keyboard a little after it is on the screen).
+  static bool HasKeyboard(TCustomForm* f) {
+    return f && XFocusWindow() == XWindowOf(SdlBackend().SdlWindow(f->Handle()));
+  }
   // Steps for whatever message loop runs (a modal dialog's too), driven by a timer: each
   // waits for its condition to hold a little while, then acts at once (keys and clicks go to the X server and
   // come back as events).
