@@ -869,8 +869,8 @@ void TSdlBackend::FollowDesktop(TWin& w) {
 }
 
 // The desktop maximised the window (its caption's button): the window hears of it with
-// the bounds it had before, which it keeps for its restore. Sized Back: the bounds the
-// desktop took from it just before it said so.
+// the bounds it had before, which it keeps for its restore; SizedBack, when given, holds
+// the bounds the desktop took from it just before it said so.
 void TSdlBackend::MaximizedByDesktop(TWin& w, const RECT* SizedBack) {
   applying_ = w.hwnd;
   if (SizedBack)
