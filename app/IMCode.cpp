@@ -2,7 +2,9 @@
 
 #include "app/pinyin_table.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -77,4 +79,21 @@ AnsiString GetPinyin(const AnsiString& S, int Flags, int MaxLen) {
   }
   if (MaxLen >= 0 && out.size() > static_cast<size_t>(MaxLen)) out.resize(static_cast<size_t>(MaxLen));
   return out;
+}
+
+std::vector<uint16_t> PinyinSortRanks() {
+  std::vector<int> bySpelling;
+  for (int n = 1; n <= kPinyinSyllableCount; ++n)
+    if (*kPinyinSyllables[n]) bySpelling.push_back(n);
+  std::sort(bySpelling.begin(), bySpelling.end(),
+            [](int a, int b) { return std::strcmp(kPinyinSyllables[a], kPinyinSyllables[b]) < 0; });
+  std::vector<uint16_t> rankOf(kPinyinSyllableCount + 1, 0);
+  uint16_t rank = 0;
+  for (size_t i = 0; i < bySpelling.size(); ++i) {
+    if (i == 0 || std::strcmp(kPinyinSyllables[bySpelling[i - 1]], kPinyinSyllables[bySpelling[i]]) != 0) ++rank;
+    rankOf[static_cast<size_t>(bySpelling[i])] = rank;
+  }
+  std::vector<uint16_t> ranks(kPinyinCells);
+  for (int cell = 0; cell < kPinyinCells; ++cell) ranks[static_cast<size_t>(cell)] = rankOf[kPinyinCodeTable[cell]];
+  return ranks;
 }

@@ -78,6 +78,16 @@ void Tfrm_set::btn_grid_fontClick(TObject*) {
 }
 
 void Tfrm_set::btn_OKClick(TObject*) {
+  // The grid posts a row when it is left; a value typed into the row still being edited
+  // would go with the dialog. One the database refuses keeps the dialog open.
+  if (AQ->State() == dsEdit || AQ->State() == dsInsert) {
+    try {
+      AQ->Post();
+    } catch (Exception&) {
+      SetModalResult(mrNone);
+      throw;
+    }
+  }
   ShowAllWhenEmpty = cb_All->Checked();
   AutoFitColumns = CB_OptimizeWidth->Checked();
   SettingsIni->WriteBool("book", "Q_All", ShowAllWhenEmpty);

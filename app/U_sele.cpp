@@ -19,7 +19,8 @@ void Tfrm_sele::Publish(TPublisher<Tfrm_sele>& p) {
 
 void Tfrm_sele::FormCreate(TObject*) {
   qry1->SetConnection(frm_main->con1);
-  qry1->SQL()->SetText("select 姓名 from book order by Fullpy");
+  // Names that read the same follow each other as the grid lists them, not as stored.
+  qry1->SQL()->SetText("select 姓名 from book order by Fullpy,姓名");
   qry1->Open();
   for (; !qry1->Eof(); qry1->Next()) ListBox->Items()->Add(qry1->FieldByName("姓名")->AsString());
   qry1->Close();

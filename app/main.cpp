@@ -1,5 +1,6 @@
 #include "app/main.h"
 
+#include "app/IMCode.h"
 #include "app/U_Edit.h"
 #include "app/U_pass.h"
 #include "app/U_sele.h"
@@ -44,6 +45,18 @@ const char* const SEncipheredBookCut = "kvt.dat 不完整(可能是断电所致)
 const char* const SRecovered =
     "上次程序没有正常退出，已继续使用当时的工作数据(Callmere.mdb)，退出时将重新加密保存。";
 const char* const SSettingsNotSaved = "设置文件 %s 无法写入,窗口位置和分组等设置没有保存。";
+const char* const SCannotOpenWhy = "\r\n\r\n%s: %s\r\n%s";
+const char* const SBookNotADatabase = "它不是通讯录的数据库文件 (%s)。";
+const char* const SBookDamaged = "数据库已损坏 (%s)。";
+const char* const SBookWithoutTables = "其中没有通讯录的表 book 和 fieldset (%s)。";
+const char* const SWrongKey = "用这个密码解密后不是数据库，密码可能不对。";
+const char* const SDecipherFailed = "无法解密 (%s)。";
+const char* const SFileUnchanged = "文件没有任何改动。";
+const char* const SDatUnchanged = "kvt.dat 没有任何改动。";
+const char* const SLeftoverUnopened =
+    "上次程序留下的工作数据 Callmere.mdb 无法打开 (%s)，已改名为 %s 保留。现在打开加密的通讯录 kvt.dat。";
+const char* const SEncipherFailed =
+    "无法写入加密的通讯录 %s (%s)。\r\n通讯录完好地保存在 %s 中，下次启动并输入密码后将继续使用它，退出时再加密。";
 
 namespace {
 
@@ -55,6 +68,77 @@ AnsiString AsideName(const AnsiString& File) {
   AnsiString name = File + ".damaged";
   for (int i = 2; FileExists(name) || DirectoryExists(name); ++i) name = File + ".damaged" + IntToStr(i);
   return name;
+}
+
+// The copy of kvt.dat a start deciphers and checks before it takes it as the book.
+AnsiString CheckName(const AnsiString& DatFile) { return DatFile + ".check"; }
+
+// The Part's words for a book that does not open, then the file, why, and what was kept.
+AnsiString CannotOpen(const AnsiString& File, const AnsiString& Why, const AnsiString& Kept) {
+  return AnsiString(SCannotConnect) + Format(SCannotOpenWhy, {File, Why, Kept});
+}
+
+// Why an open connection's database does not serve as the book, in the user's words
+// (empty: it does). Every page must read and the book's two tables must be there: a
+// damaged book would otherwise fail later, search by search.
+AnsiString BookProblemOf(TADOConnection* Connection) {
+  TOwned<TADOQuery> q(new TADOQuery(nullptr));
+  q->SetConnection(Connection);
+  try {
+    q->SQL()->SetText("pragma quick_check");
+    q->Open();
+    const AnsiString verdict = q->IsEmpty() ? AnsiString() : q->Fields()->Fields(0)->AsString();
+    if (!SameText(verdict, "ok")) return Format(SBookDamaged, {verdict});
+  } catch (Exception& e) {
+    return Format(SBookDamaged, {e.Message()});
+  }
+  try {
+    for (const char* table : {"book", "fieldset"}) {
+      q->Close();
+      q->SQL()->SetText(AnsiString("select count(*) from ") + table);
+      q->Open();
+    }
+  } catch (Exception& e) {
+    return Format(SBookWithoutTables, {e.Message()});
+  }
+  return AnsiString();
+}
+
+AnsiString BookProblem(const AnsiString& File) {
+  TOwned<TADOConnection> con(new TADOConnection(nullptr));
+  con->SetConnectionString("Data Source=" + File);
+  try {
+    con->Open();
+  } catch (Exception& e) {
+    return Format(SBookNotADatabase, {e.Message()});
+  }
+  return BookProblemOf(con.get());
+}
+
+// Deciphers kvt.dat into its check file and answers what to tell when that is not the
+// book (empty: it is, and the check file stays for the caller). A check file that is no
+// book goes at once: no plain copy that did not open ever stays on disk.
+AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key) {
+  const AnsiString check = CheckName(DatFile);
+  AnsiString told;
+  try {
+    DecipherFile(DatFile, check, Key);
+    switch (DatabaseFileState(check)) {
+      // The right key on a cut kvt.dat: the database's own header says it is cut.
+      case dfCut: told = SEncipheredBookCut; break;
+      case dfWhole: {
+        const AnsiString why = BookProblem(check);
+        if (!why.empty()) told = CannotOpen(DatFile, why, SDatUnchanged);
+        break;
+      }
+      default: told = CannotOpen(DatFile, SWrongKey, SDatUnchanged); break;
+    }
+  } catch (Exception& e) {
+    // kvt.dat unreadable or the directory not writable.
+    told = CannotOpen(DatFile, Format(SDecipherFailed, {e.Message()}), SDatUnchanged);
+  }
+  if (!told.empty()) DeleteFile(check);
+  return told;
 }
 
 // What an interrupted run or a power cut can leave beside the book, told plainly. No
@@ -71,11 +155,12 @@ bool CheckBookFiles(const AnsiString& DbFile, const AnsiString& DatFile) {
     DeleteFile(DurableTempName(DatFile));
     ShowMessage(SUnfinishedEncipher);
   }
-  // The start-up decipher writes nothing kvt.dat does not hold.
-  if (FileExists(DurableTempName(DbFile)) && datSize > 0 && plain == dfMissing) {
-    DeleteFile(DurableTempName(DbFile));
-    ShowMessage(SUnfinishedDecipher);
-  }
+  // The start-up decipher writes nothing kvt.dat does not hold: neither the copy it
+  // checks nor an older version's unfinished plain book is ever taken as the book.
+  bool unfinished = false;
+  for (const AnsiString& f : {DurableTempName(DbFile), CheckName(DatFile), DurableTempName(CheckName(DatFile))})
+    unfinished = DeleteFile(f) || unfinished;
+  if (unfinished && datSize > 0 && plain == dfMissing) ShowMessage(SUnfinishedDecipher);
   if (plain == dfEmpty || plain == dfCut) {
     if (datSize <= 0) {
       ShowMessage(SPlainBookDamaged);
@@ -146,21 +231,6 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
   return q;
 }
 
-bool KeyOpensBook(const AnsiString& DatFile, TFileKey Key) {
-  const AnsiString check = DatFile + ".check";
-  auto remove = Finally([&] { DeleteFile(check); });
-  DecipherFile(DatFile, check, Key);
-  TOwned<TADOConnection> con(new TADOConnection(nullptr));
-  con->SetConnectionString("Data Source=" + check);
-  try {
-    con->Open();
-    con->Execute("select count(*) from fieldset");
-  } catch (Exception&) {
-    return false;
-  }
-  return true;
-}
-
 bool StartProgram() {
   InitVcl();
   StartAuxiliaryUnits();
@@ -176,6 +246,8 @@ bool StartProgram() {
   RegisterDBGridEhClasses();
   // The units of the libraries the program links, after those it starts by name.
   StartRegisteredUnits();
+  // The book's names in the order of their pinyin, as a Chinese system sorts them.
+  SetTextSortRanks(PinyinSortRanks());
   ResetState();
   Application->Initialize();
   Application->SetTitle("Brisquell");
@@ -325,7 +397,7 @@ bool Tfrm_main::StartUp() {
   if (FileExists(datFile)) StorageMode = 0;
   // Beside kvt.dat a plain copy is what an enciphered run left when it ended without its
   // close: the book stays enciphered, and that copy, holding the run's work, is used.
-  const bool leftover = StorageMode == 0 && FileExists(dbFile);
+  bool leftover = StorageMode == 0 && FileExists(dbFile);
   if (!leftover && FileExists(dbFile)) StorageMode = 1;
   if (StorageMode == 9) {
     ShowMessage(SNoDataFile);
@@ -339,41 +411,61 @@ bool Tfrm_main::StartUp() {
       result = pass->ShowModal();
     }
     if (result != mrOk) return false;
-    try {
-      if (leftover) {
-        // A wrong key would encipher the book at the close under a key nobody knows.
-        if (!KeyOpensBook(datFile, FileKey)) {
-          ShowMessage(SCannotConnect);
-          return false;
+    // kvt.dat is deciphered into a copy that becomes the book only once it opens as one.
+    AnsiString told = DecipherAndCheck(datFile, FileKey);
+    if (leftover) {
+      // The key is checked on kvt.dat even so: a wrong one would encipher the book at the
+      // close under a key nobody knows.
+      DeleteFile(CheckName(datFile));
+      if (told.empty()) {
+        // A left-over copy that does not open is no run's work: it is kept aside, and
+        // kvt.dat opened as at any start.
+        const AnsiString why = BookProblem(dbFile);
+        if (why.empty()) {
+          ShowMessage(SRecovered);
+        } else {
+          const AnsiString aside = AsideName(dbFile);
+          if (!RenameFile(dbFile, aside)) {
+            ShowMessage(CannotOpen(dbFile, why, SFileUnchanged));
+            return false;
+          }
+          ShowMessage(Format(SLeftoverUnopened, {why, ExtractFileName(aside)}));
+          leftover = false;
+          told = DecipherAndCheck(datFile, FileKey);
         }
-        ShowMessage(SRecovered);
-      } else {
-        DecipherFile(datFile, dbFile, FileKey);
       }
-    } catch (Exception& e) {
-      // kvt.dat unreadable or the directory not writable: nothing to open.
-      Application->HandleException(this, &e);
+    }
+    if (!told.empty()) {
+      ShowMessage(told);
       return false;
     }
-    // The right key on a cut kvt.dat: the database's own header says it is cut. The
-    // deciphered copy goes; kvt.dat stays as it is.
-    if (DatabaseFileState(dbFile) == dfCut) {
-      DeleteFile(dbFile);
-      ShowMessage(SEncipheredBookCut);
-      return false;
+    if (!leftover) {
+      try {
+        RenameFileDurably(CheckName(datFile), dbFile);
+      } catch (Exception& e) {
+        DeleteFile(CheckName(datFile));
+        ShowMessage(CannotOpen(datFile, Format(SDecipherFailed, {e.Message()}), SDatUnchanged));
+        return false;
+      }
     }
   }
 
   con1->Close();
   con1->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbFile +
                             ";Persist Security Info=false;Jet OLEDB:Database Password=");
+  AnsiString why;
   try {
     con1->Open();
-  } catch (Exception&) {
-    ShowMessage(SCannotConnect);
+  } catch (Exception& e) {
+    why = Format(SBookNotADatabase, {e.Message()});
+  }
+  // A deciphered book was checked before it was taken.
+  if (why.empty() && StorageMode == 1) why = BookProblemOf(con1);
+  if (!why.empty()) {
+    ShowMessage(CannotOpen(dbFile, why, StorageMode == 0 && !leftover ? SDatUnchanged : SFileUnchanged));
     FreeAndNil(con1);
     // No undecipherable copy stays beside kvt.dat; a left-over copy is the user's work.
-    if (StorageMode == 0 && !leftover) DeleteFile(dbFile);
+    if (StorageMode == 0 && !leftover) DeleteFileDurably(dbFile);
     return false;
   }
   // From here on the book is open and the shutdown must close (and encipher) it.
@@ -457,8 +549,14 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
   }
   if (StorageMode != 1) {
     // kvt.dat is synced and in place before the plain copy goes; a failure raises
-    // before the deletion, so the book is never lost.
-    if (EncipherFile(AppDir + "Callmere.mdb", AppDir + "kvt.dat", FileKey)) DeleteFile(AppDir + "Callmere.mdb");
+    // before the deletion, so the book is never lost, and the next start takes the
+    // plain copy as this run's work.
+    const AnsiString dbFile = AppDir + "Callmere.mdb", datFile = AppDir + "kvt.dat";
+    try {
+      if (EncipherFile(dbFile, datFile, FileKey)) DeleteFileDurably(dbFile);
+    } catch (Exception& e) {
+      ShowMessage(Format(SEncipherFailed, {datFile, e.Message(), dbFile}));
+    }
   }
   started_ = false;
 }

@@ -54,9 +54,21 @@ extern const char* const SPlainBookDamaged;     // Callmere.mdb cut and nothing 
 extern const char* const SEncipheredCopyEmpty;  // kvt.dat empty, kept aside (%s); Callmere.mdb opened
 extern const char* const SEncipheredBookEmpty;  // kvt.dat empty and nothing else
 extern const char* const SEncipheredBookCut;    // kvt.dat deciphers to a cut database
+// After SCannotConnect: the file, why it does not open (one of the reasons below) and
+// what was kept.
+extern const char* const SCannotOpenWhy;
+extern const char* const SBookNotADatabase;   // the connection refused it (%s: its words)
+extern const char* const SBookDamaged;        // a page does not read (%s: the check's words)
+extern const char* const SBookWithoutTables;  // book or fieldset missing (%s: the error)
+extern const char* const SWrongKey;           // kvt.dat deciphers to no database
+extern const char* const SDecipherFailed;     // kvt.dat unreadable, the folder not writable (%s)
+extern const char* const SFileUnchanged;      // the file that did not open is as it was
+extern const char* const SDatUnchanged;       // kvt.dat is as it was
+// A plain copy beside kvt.dat that does not open (%s why), kept aside (%s); kvt.dat opened.
+extern const char* const SLeftoverUnopened;
+// The close could not write kvt.dat (%s, %s why); the book stays in the plain copy (%s).
+extern const char* const SEncipherFailed;
 
-// Whether the key deciphers kvt.dat into a book that opens (checked on a scratch copy).
-bool KeyOpensBook(const AnsiString& DatFile, TFileKey Key);
 
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();
@@ -91,6 +103,14 @@ extern const char* const STemplateFailed;    // "生成模板错误!"
 extern const char* const SDeleteBeforeImport;  // "导入前是否删除现有记录？"
 extern const char* const SConfirmDeleteAll;    // the advice to back up first
 extern const char* const SImportFailed;        // "在导入到%s时发生错误，请检查!！"
+// What follows it: the file, why (one of the reasons below) and what was kept.
+extern const char* const SImportFailedWhy;
+extern const char* const SImportUnreadable;     // no workbook, or a damaged one (%s: the reader's words)
+extern const char* const SImportOtherHeadings;  // row 1 is not the template's (column, wanted, found)
+extern const char* const SImportNothing;        // nothing to import, and the book was to be emptied
+extern const char* const SImportRowRefused;     // the database refused the row (%s: its words)
+extern const char* const SImportKeptAll;        // the book is as it was
+extern const char* const SImportKeptRows;       // the rows before the failing one are stored (%d)
 // The software homepage the menu opens.
 extern const char* const kHomepageAddress;
 // The announcer program in the program directory and its key.

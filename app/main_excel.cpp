@@ -15,6 +15,13 @@ const char* const SDeleteBeforeImport = "导入前是否删除现有记录？";
 const char* const SConfirmDeleteAll =
     "您选择了导入前删除现有记录，强烈建议您先备份数据文件(kvt.dat或callmere.mdb)，您确定继续吗？";
 const char* const SImportFailed = "在导入到%s时发生错误，请检查!！";
+const char* const SImportFailedWhy = "\r\n\r\n文件: %s\r\n原因: %s\r\n%s";
+const char* const SImportUnreadable = "无法读取，它不是 Excel 工作簿(.xls 或 .xlsx)或已损坏 (%s)。";
+const char* const SImportOtherHeadings = "第一行不是导入模板的标题: 第 %d 列应为“%s”，却是“%s”。请先生成空白导入模板，把信息复制到模板中再导入。";
+const char* const SImportNothing = "第 2 行没有姓名，文件中没有可导入的记录。";
+const char* const SImportRowRefused = "数据库不接受这一行 (%s)，姓名可能重复。";
+const char* const SImportKeptAll = "通讯录没有任何改动。";
+const char* const SImportKeptRows = "此前的 %d 条记录已经导入，其余没有导入。";
 
 const char* const kExchangeColumns[16] = {"姓名",  "号码1", "号码2", "号码3",    "号码4", "号码5", "号码6", "号码7",
                                           "号码8", "Email", "homepage", "备注", "单位",  "部门",  "职务",  "分组"};
@@ -103,11 +110,65 @@ void Tfrm_main::N3Click(TObject*) {
   ShowMessage(STemplateWritten);
 }
 
+namespace {
+
+// A workbook's contacts, read whole before the book is touched.
+struct TImportRows {
+  std::vector<std::vector<AnsiString>> Rows;  // the 16 exchange columns of rows 2, 3 ...
+  AnsiString Failure;                         // why the file cannot be imported; empty: it can
+};
+
+TImportRows ReadImportFile(const AnsiString& FileName) {
+  TImportRows r;
+  TOwned<TExcelApplication> excel;
+  try {
+    excel.reset(CreateExcelApplication("Excel.Application"));
+    excel->WorkBooksOpen(FileName);
+  } catch (Exception& e) {
+    r.Failure = Format(SImportUnreadable, {e.Message()});
+    return r;
+  }
+  auto close = Finally([&] {
+    excel->WorkBooksClose();
+    excel->Quit();
+  });
+  TExcelWorksheet sheet = excel->ActiveSheet();
+  // A sheet of other columns would put its values into the wrong fields.
+  for (int k = 1; k <= 16; ++k) {
+    const AnsiString heading = Trim(sheet.Cells(1, k));
+    if (!SameText(heading, kExchangeColumns[k - 1])) {
+      r.Failure = Format(SImportOtherHeadings, {k, AnsiString(kExchangeColumns[k - 1]), heading});
+      return r;
+    }
+  }
+  for (int row = 2; !Trim(sheet.Cells(row, 1)).empty(); ++row) {
+    std::vector<AnsiString> values;
+    for (int k = 1; k <= 16; ++k) values.push_back(sheet.Cells(row, k));
+    r.Rows.push_back(std::move(values));
+  }
+  return r;
+}
+
+}  // namespace
+
 void Tfrm_main::Excel3Click(TObject*) {
   const AnsiString caption = Caption();
   const bool deleteFirst = MessageBoxA(nullptr, SDeleteBeforeImport, "", MB_YESNO | MB_ICONINFORMATION) == IDYES;
   if (deleteFirst && MessageBoxA(nullptr, SConfirmDeleteAll, "", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
   if (!OpD->Execute()) return;
+  const AnsiString file = OpD->FileName();
+  auto failed = [&](const AnsiString& name, const AnsiString& why, const AnsiString& kept) {
+    ShowMessage(Format(SImportFailed, {name}) + Format(SImportFailedWhy, {file, why, kept}));
+  };
+
+  // The whole file is read and checked first: a file that cannot be imported changes
+  // nothing, and the contacts are deleted only for one that can.
+  TImportRows in = ReadImportFile(file);
+  if (in.Failure.empty() && deleteFirst && in.Rows.empty()) in.Failure = SImportNothing;
+  if (!in.Failure.empty()) {
+    failed("", in.Failure, SImportKeptAll);
+    return;
+  }
 
   qry->Close();
   TOwned<TADOQuery> q(new TADOQuery(nullptr));
@@ -117,40 +178,39 @@ void Tfrm_main::Excel3Click(TObject*) {
     SetCaption(caption);
     qry->Open();
   });
-  TOwned<TExcelApplication> excel;
   AnsiString n;
+  size_t stored = 0;
   try {
+    // Deleting and importing stand or fall together.
     if (deleteFirst) {
+      con1->BeginTrans();
       SetCaption("正在删除原有记录...");
       q->SQL()->SetText("delete from book");
       q->ExecSQL();
     }
     q->SQL()->SetText("select * from book");
     q->Open();
-    excel.reset(CreateExcelApplication("Excel.Application"));
-    excel->WorkBooksOpen(OpD->FileName());
     SetCaption("开始导入...");
-    int row = 2;
-    n = excel->ActiveSheet().Cells(row, 1);
-    while (!Trim(n).empty()) {
+    for (const std::vector<AnsiString>& values : in.Rows) {
+      n = values[0];
       q->Append();
       // Cell texts go into the fields as values, never into statement text.
       q->FieldByName("姓名")->SetAsString(n);
-      SetCaption(excel->ActiveSheet().Cells(row, 1));
-      for (int k = 2; k <= 16; ++k)
-        q->FieldByName(kExchangeColumns[k - 1])->SetAsString(excel->ActiveSheet().Cells(row, k));
+      SetCaption(n);
+      for (int k = 2; k <= 16; ++k) q->FieldByName(kExchangeColumns[k - 1])->SetAsString(values[static_cast<size_t>(k - 1)]);
       q->Post();
-      ++row;
-      n = excel->ActiveSheet().Cells(row, 1);
+      ++stored;
     }
-    excel->WorkBooksClose();
-    excel->Quit();
-    ShowMessage("已成功导入 " + IntToStr(row - 2) + " 条记录！\r\r请进行拼音转换以方便查询。");
-  } catch (Exception&) {
-    if (excel) {
-      excel->WorkBooksClose();
-      excel->Quit();
+    if (deleteFirst) con1->CommitTrans();
+  } catch (Exception& e) {
+    if (q->State() == dsInsert) q->Cancel();
+    if (deleteFirst) {
+      if (con1->InTransaction()) con1->RollbackTrans();
+      failed(n, Format(SImportRowRefused, {e.Message()}), SImportKeptAll);
+    } else {
+      failed(n, Format(SImportRowRefused, {e.Message()}), Format(SImportKeptRows, {static_cast<int>(stored)}));
     }
-    ShowMessage(Format(SImportFailed, {n}));
+    return;
   }
+  ShowMessage("已成功导入 " + IntToStr(static_cast<int>(stored)) + " 条记录！\r\r请进行拼音转换以方便查询。");
 }

@@ -8,6 +8,7 @@
 #include "auxlibs/startup/auxunits.h"
 #include "framed/rzedit.h"
 #include "platform/core/sysutils.h"
+#include "platform/data/db.h"
 #include "platform/host/host.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -74,6 +76,25 @@ void BM_GetPinyin100k(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(names.size()));
 }
 BENCHMARK(BM_GetPinyin100k)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The 100,000 names sorted as a click on the name title sorts them: in code page order
+// (0) and in pinyin order (1).
+void BM_SortNames100k(benchmark::State& state) {
+  static const std::vector<AnsiString> names = Names();
+  SetTextSortRanks(state.range(0) ? PinyinSortRanks() : std::vector<uint16_t>());
+  std::vector<Variant> values(names.begin(), names.end());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<const Variant*> order;
+    for (const Variant& v : values) order.push_back(&v);
+    state.ResumeTiming();
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Variant* a, const Variant* b) { return CompareFieldValues(*a, *b) < 0; });
+    benchmark::DoNotOptimize(order.data());
+  }
+  SetTextSortRanks({});
+}
+BENCHMARK(BM_SortNames100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------
 // Start-up on a book of 100,000 contacts

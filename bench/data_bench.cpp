@@ -1,6 +1,7 @@
 // The contact book's search (the pinyin condition and LIKE over the displayed fields,
 // ordered by name) over generated contacts: through the query layer (open a TADOQuery
-// and read every record) and through SQLite directly on the translated statement.
+// and read every record) and through SQLite directly on the translated statement. And
+// the data set's LIKE filter on a pattern of many wildcards over a long text.
 #include "bench/sqlite_steps.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/adodb.h"
@@ -144,6 +145,17 @@ void SqliteDirect(benchmark::State& state) {
 
 BENCHMARK(QueryLayer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteDirect)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One LIKE test of the data set's filter: 'a' repeated 60 times against a pattern of N
+// wildcards each followed by 'a', then 'b' (never found, so every way is tried).
+void LikeFilter(benchmark::State& state) {
+  const AnsiString text(60, 'a');
+  AnsiString pattern;
+  for (int64_t i = 0; i < state.range(0); ++i) pattern += "%a";
+  pattern += "%b";
+  for (auto _ : state) benchmark::DoNotOptimize(MatchLikePattern(text, pattern));
+}
+BENCHMARK(LikeFilter)->Arg(3)->Arg(6)->Arg(12)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

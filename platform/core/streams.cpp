@@ -282,6 +282,20 @@ void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Siz
   out.Commit();
 }
 
+bool DeleteFileDurably(const AnsiString& FileName) {
+  if (!DeleteFile(FileName)) return false;
+  // Until the folder is synced a power cut may bring the file back.
+  SyncFolderOf(HostPath(FileName));
+  return true;
+}
+
+void RenameFileDurably(const AnsiString& From, const AnsiString& To) {
+  const std::string to = HostPath(To);
+  int error = ::rename(HostPath(From).c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (!error) error = SyncFolderOf(to);
+  if (error) throw EFCreateError(Format(SFCreateError, {To}) + ": " + FromHostPath(std::strerror(error)));
+}
+
 // ---------------------------------------------------------------------------------
 // TCustomMemoryStream
 

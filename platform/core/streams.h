@@ -125,6 +125,13 @@ AnsiString DurableTempName(const AnsiString& FileName);
 // Size bytes of Data as the new content of FileName, through TDurableFileStream.
 void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Size, bool Replace = true);
 
+// Deletes a file and syncs its folder, so that the deletion outlasts a power cut; false
+// when there was no file to delete or it could not be deleted.
+bool DeleteFileDurably(const AnsiString& FileName);
+// Renames From over To (replacing it) and syncs the folder; raises EFCreateError naming
+// To when either step fails.
+void RenameFileDurably(const AnsiString& From, const AnsiString& To);
+
 // The steps of a durable replacement, in order: all bytes written (not yet synced), the
 // temporary file synced and closed, renamed over the target (the folder not yet synced).
 enum TDurableStep { dsWritten, dsSynced, dsRenamed };

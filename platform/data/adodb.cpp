@@ -409,6 +409,9 @@ void TADOConnection::Open() {
   if (mode_ != cmRead) RepairTextAffinity(db);
   // The whole book stays in the page cache between the statements SQLite runs.
   sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+  // A commit ends by deleting the rollback journal; until the folder is synced after that,
+  // a power cut may bring the journal back and the next open roll the commit back.
+  if (mode_ != cmRead) sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
   db_ = db;
   copy_ = std::make_unique<TTableCache>(db);
   schemaVersion_ = -1;

@@ -61,24 +61,6 @@ inline unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') 
 
 }  // namespace
 
-int CompareCollatedText(const AnsiString& a, const AnsiString& b) {
-  // Byte order of code page 936 is pinyin order for the common characters. Trail bytes
-  // of double-byte characters are never folded.
-  const size_t n = std::min(a.size(), b.size());
-  bool trail = false;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (!trail) {
-      x = FoldAscii(x);
-      y = FoldAscii(y);
-    }
-    if (x != y) return x < y ? -1 : 1;
-    trail = !trail && IsDBCSLeadByte(x);
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
 int CompareFieldValues(const Variant& a, const Variant& b) {
   const bool an = a.IsNull() || a.IsEmpty(), bn = b.IsNull() || b.IsEmpty();
   if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
@@ -91,45 +73,50 @@ int CompareFieldValues(const Variant& a, const Variant& b) {
 
 namespace {
 
-// Characters of a code page 936 text (one or two bytes each).
-struct TCharSeq {
-  const AnsiString& s;
-  size_t Next(size_t i) const { return i + ((IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1); }
-};
+// The length of the code page 936 character at i (one or two bytes).
+size_t CharLength(const AnsiString& s, size_t i) {
+  return IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
 
-bool LikeAt(const AnsiString& t, size_t ti, const AnsiString& p, size_t pi) {
-  TCharSeq ts{t}, ps{p};
-  while (pi < p.size()) {
-    const char c = p[pi];
-    if (c == '%' || c == '*') {
-      while (pi < p.size() && (p[pi] == '%' || p[pi] == '*')) ++pi;
-      if (pi == p.size()) return true;
-      for (size_t k = ti; k <= t.size(); k = (k < t.size() ? ts.Next(k) : k + 1))
-        if (LikeAt(t, k, p, pi)) return true;
-      return false;
-    }
-    if (ti >= t.size()) return false;
-    const size_t pn = ps.Next(pi), tn = ts.Next(ti);
-    if (c == '_' || c == '?') {
-      pi = pn;
-      ti = tn;
-      continue;
-    }
-    if (pn - pi != tn - ti) return false;
-    if (pn - pi == 1) {
-      if (FoldAscii(static_cast<unsigned char>(c)) != FoldAscii(static_cast<unsigned char>(t[ti]))) return false;
-    } else if (p.compare(pi, 2, t, ti, 2) != 0) {
-      return false;
-    }
-    pi = pn;
-    ti = tn;
-  }
-  return ti == t.size();
+bool SameLikeChar(const AnsiString& t, size_t ti, size_t tn, const AnsiString& p, size_t pi, size_t pn) {
+  if (pn != tn) return false;
+  if (pn == 1) return FoldAscii(static_cast<unsigned char>(p[pi])) == FoldAscii(static_cast<unsigned char>(t[ti]));
+  return p.compare(pi, 2, t, ti, 2) == 0;
 }
 
 }  // namespace
 
-bool MatchLikePattern(const AnsiString& Text, const AnsiString& Pattern) { return LikeAt(Text, 0, Pattern, 0); }
+// Greedy, going back only to the last % seen: whatever an earlier % matched, a later
+// one can match as well, so trying its other lengths never finds more. At most text
+// characters times pattern characters steps, where trying every length of every %
+// took exponential time.
+bool MatchLikePattern(const AnsiString& t, const AnsiString& p) {
+  const size_t npos = AnsiString::npos;
+  size_t ti = 0, pi = 0, starP = npos, starT = 0;
+  auto isStar = [&](size_t i) { return p[i] == '%' || p[i] == '*'; };
+  while (ti < t.size()) {
+    if (pi < p.size() && isStar(pi)) {
+      while (pi < p.size() && isStar(pi)) ++pi;
+      starP = pi;
+      starT = ti;
+      continue;
+    }
+    if (pi < p.size()) {
+      const size_t tn = CharLength(t, ti), pn = CharLength(p, pi);
+      if (p[pi] == '_' || p[pi] == '?' || SameLikeChar(t, ti, tn, p, pi, pn)) {
+        ti += tn;
+        pi += pn;
+        continue;
+      }
+    }
+    if (starP == npos) return false;
+    starT += CharLength(t, starT);
+    ti = starT;
+    pi = starP;
+  }
+  while (pi < p.size() && isStar(pi)) ++pi;
+  return pi == p.size();
+}
 
 // ---------------------------------------------------------------------------------
 // Field definitions

@@ -90,9 +90,15 @@ extern const char* const STextTrue;            // "True"
 extern const char* const STextFalse;           // "False"
 extern const char* const SInvalidFilter;       // "Invalid filter expression: %s"
 
-// The order of text in sorts, filters and ORDER BY: code page 936 bytes (pinyin order
-// for the common characters) with ASCII letters compared without case.
+// The order of text in sorts, filters and ORDER BY (SQLite's PINYIN collation too):
+// code page 936 bytes with ASCII letters compared without case; with ranks given to the
+// code page's double-byte characters, by the ranks of the characters first (characters
+// without a rank before ranked ones, in code order) and texts of equal ranks by code.
 int CompareCollatedText(const AnsiString& a, const AnsiString& b);
+// Ranks by double-byte cell (lead 0x81..0xFE, trail 0x40..0xFE; cell (lead - 0x81) * 191 +
+// trail - 0x40), 0 for none, each below 0x0F00; empty: code order alone. Set before any
+// connection opens (a connection's copy of a table keeps the order it sorted with).
+void SetTextSortRanks(std::vector<uint16_t> Ranks);
 // Null first, then values by type; text by CompareCollatedText.
 int CompareFieldValues(const Variant& a, const Variant& b);
 // LIKE with % and _ (also * and ?), ASCII letters without case.

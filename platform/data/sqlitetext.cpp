@@ -1,8 +1,11 @@
 #include "platform/data/sqlitetext.h"
+#include "platform/core/encoding.h"
+#include "platform/data/db.h"
 
 #include <iconv.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -151,6 +154,135 @@ void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n) {
   out.resize(static_cast<size_t>(o - out.data()));
 }
 
+// ---------------------------------------------------------------------------------
+// Text order
+
+namespace {
+
+std::vector<uint16_t> g_rankStore;
+// Null without ranks; read on every comparison, so kept at hand.
+const uint16_t* g_ranks = nullptr;
+
+inline uint32_t FoldAscii(uint32_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+// A character as the order sees it: Code is its code in the code page (a single byte b
+// as b << 8 with ASCII letters upper-cased, a double-byte one as lead << 8 | trail), or
+// 0x10000 + its code point when the code page lacks it. Weight is what orders first:
+// single bytes, then double-byte characters without a rank in code order, then ranked
+// ones by rank, then the characters the code page lacks.
+struct TOrderChar {
+  uint32_t Code, Weight;
+};
+
+constexpr uint32_t kRanked = 0xF000;
+
+inline TOrderChar SingleByte(unsigned char b) { return {FoldAscii(b) << 8, 1 + FoldAscii(b)}; }
+
+inline TOrderChar DoubleByte(uint32_t g, const uint16_t* ranks) {
+  const uint32_t lead = g >> 8, trail = g & 0xFF;
+  if (ranks && trail >= 0x40 && trail <= 0xFE) {
+    const uint16_t r = ranks[(lead - 0x81) * 191 + (trail - 0x40)];
+    if (r) return {g, kRanked + r};
+  }
+  return {g, 0x0200 + (g - 0x8100)};
+}
+
+inline TOrderChar OrderCharOfCodePoint(uint32_t cp, const std::vector<uint16_t>& toGbk, const uint16_t* ranks) {
+  if (cp < 0x80) return SingleByte(static_cast<unsigned char>(cp));
+  const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
+  if (!g) return {0x10000 + cp, 0x10000 + cp};
+  return g < 0x100 ? SingleByte(static_cast<unsigned char>(g)) : DoubleByte(g, ranks);
+}
+
+// The characters of a text one by one, from byte i on.
+struct TUtf8Chars {
+  const unsigned char *p, *end;
+  const std::vector<uint16_t>& toGbk;
+  const uint16_t* ranks;
+  bool Next(TOrderChar& c) {
+    if (p >= end) return false;
+    c = OrderCharOfCodePoint(NextCodePoint(p, end), toGbk, ranks);
+    return true;
+  }
+};
+
+struct TGbkChars {
+  const unsigned char *p, *end;
+  const uint16_t* ranks;
+  bool Next(TOrderChar& c) {
+    if (p >= end) return false;
+    const unsigned char x = *p++;
+    // A lead byte takes the byte after it, whatever it is.
+    if (IsDBCSLeadByte(x) && p < end) c = DoubleByte(static_cast<uint32_t>(x) << 8 | *p++, ranks);
+    else c = SingleByte(x);
+    return true;
+  }
+};
+
+// By weights, then (texts of equal weights) by codes; a text that runs out first comes
+// first. One pass: the first codes that differ decide only if no weights do.
+template <class TChars>
+int CompareChars(TChars a, TChars b, const uint16_t* ranked) {
+  TOrderChar ca{}, cb{};
+  int byCode = 0;
+  for (;;) {
+    const bool ha = a.Next(ca), hb = b.Next(cb);
+    if (!ha || !hb) return ha != hb ? (ha ? 1 : -1) : byCode;
+    if (!ranked) {
+      if (ca.Code != cb.Code) return ca.Code < cb.Code ? -1 : 1;
+      continue;
+    }
+    if (ca.Weight != cb.Weight) return ca.Weight < cb.Weight ? -1 : 1;
+    if (!byCode && ca.Code != cb.Code) byCode = ca.Code < cb.Code ? -1 : 1;
+  }
+}
+
+// Two bytes for an order value of a character of the code page (their first byte is
+// below 0xFF), 0xFF and three more for the others, which come after all of them.
+void AppendOrderValue(std::string& Key, uint32_t v, uint32_t outside) {
+  if (v < 0x10000) {
+    Key += static_cast<char>(v >> 8);
+    Key += static_cast<char>(v & 0xFF);
+    return;
+  }
+  v -= 0x10000;
+  for (uint32_t i = 0; i < outside; ++i) Key += '\xFF';
+  Key += static_cast<char>(v >> 16);
+  Key += static_cast<char>((v >> 8) & 0xFF);
+  Key += static_cast<char>(v & 0xFF);
+}
+
+}  // namespace
+
+void SetTextSortRanks(std::vector<uint16_t> Ranks) {
+  if (!Ranks.empty()) Ranks.resize(126 * 191);
+  g_rankStore = std::move(Ranks);
+  g_ranks = g_rankStore.empty() ? nullptr : g_rankStore.data();
+}
+
+int CompareCollatedText(const AnsiString& a, const AnsiString& b) {
+  // Equal characters weigh the same: the comparison starts at the first that differs,
+  // found by its bytes (from the lead byte when the bytes differ in a trail byte).
+  const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  bool trail = false;
+  while (i < n && pa[i] == pb[i]) {
+    trail = !trail && IsDBCSLeadByte(pa[i]);
+    ++i;
+  }
+  if (trail) --i;
+  else if (i == a.size() && i == b.size()) return 0;
+  // Mostly two characters of different readings decide.
+  if (g_ranks && i + 1 < n && IsDBCSLeadByte(pa[i]) && IsDBCSLeadByte(pb[i])) {
+    const uint32_t wa = DoubleByte(static_cast<uint32_t>(pa[i]) << 8 | pa[i + 1], g_ranks).Weight;
+    const uint32_t wb = DoubleByte(static_cast<uint32_t>(pb[i]) << 8 | pb[i + 1], g_ranks).Weight;
+    if (wa != wb) return wa < wb ? -1 : 1;
+  }
+  return CompareChars(TGbkChars{pa + i, pa + a.size(), g_ranks}, TGbkChars{pb + i, pb + b.size(), g_ranks}, g_ranks);
+}
+
 int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn) {
   // Equal bytes are equal characters: decoding starts at the character the texts
   // differ in. A byte that is no continuation byte always starts a character, so a
@@ -164,54 +296,26 @@ int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn) {
            (j < bn && (static_cast<unsigned char>(b[j]) & 0xC0) == 0x80);
   };
   while (i > 0 && continues(i)) --i;
-  const unsigned char* pa = reinterpret_cast<const unsigned char*>(a) + i;
-  const unsigned char* ea = reinterpret_cast<const unsigned char*>(a) + an;
-  const unsigned char* pb = reinterpret_cast<const unsigned char*>(b) + i;
-  const unsigned char* eb = reinterpret_cast<const unsigned char*>(b) + bn;
+  const auto* pa = reinterpret_cast<const unsigned char*>(a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(b);
   const std::vector<uint16_t>& toGbk = Tables().toGbk;
-  auto key = [&toGbk](uint32_t cp) -> uint32_t {
-    if (cp < 0x80) return ((cp >= 'a' && cp <= 'z') ? cp - 32 : cp) << 8;
-    if (cp < 0x10000) {
-      const uint16_t g = toGbk[cp];
-      if (g) return g < 0x100 ? static_cast<uint32_t>(g) << 8 : g;
-    }
-    return 0x10000 + cp;
-  };
-  while (pa < ea && pb < eb) {
-    const uint32_t ka = key(NextCodePoint(pa, ea)), kb = key(NextCodePoint(pb, eb));
-    if (ka != kb) return ka < kb ? -1 : 1;
-  }
-  if (pa < ea) return 1;
-  if (pb < eb) return -1;
-  return 0;
+  return CompareChars(TUtf8Chars{pa + i, pa + an, toGbk, g_ranks}, TUtf8Chars{pb + i, pb + bn, toGbk, g_ranks},
+                      g_ranks);
 }
 
 void AppendPinyinSortKey(std::string& Key, const char* s, size_t n) {
   const std::vector<uint16_t>& toGbk = Tables().toGbk;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
-  const unsigned char* e = p + n;
-  while (p < e) {
-    const uint32_t cp = NextCodePoint(p, e);
-    uint32_t k;
-    if (cp < 0x80) {
-      k = ((cp >= 'a' && cp <= 'z') ? cp - 32 : cp) << 8;
-    } else {
-      const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
-      k = g ? (g < 0x100 ? static_cast<uint32_t>(g) << 8 : g) : 0x10000 + cp;
-    }
-    // Two bytes for every character of the code page (their first byte is below 0xFF),
-    // 0xFF and three more for the others, which come after all of them.
-    if (k < 0x10000) {
-      Key += static_cast<char>(k >> 8);
-      Key += static_cast<char>(k & 0xFF);
-    } else {
-      k -= 0x10000;
-      Key += '\xFF';
-      Key += static_cast<char>(k >> 16);
-      Key += static_cast<char>((k >> 8) & 0xFF);
-      Key += static_cast<char>(k & 0xFF);
-    }
+  const uint16_t* ranks = g_ranks;
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  TOrderChar c;
+  // The weights, two zero bytes (below every weight: a text whose weights run out
+  // first comes first), then the codes.
+  if (ranks) {
+    for (TUtf8Chars chars{p, p + n, toGbk, ranks}; chars.Next(c);) AppendOrderValue(Key, c.Weight, 2);
+    Key += '\0';
+    Key += '\0';
   }
+  for (TUtf8Chars chars{p, p + n, toGbk, ranks}; chars.Next(c);) AppendOrderValue(Key, c.Code, 1);
 }
 
 void RegisterPinyinCollation(sqlite3* db) {

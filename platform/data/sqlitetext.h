@@ -14,11 +14,12 @@ AnsiString Utf8ToGbk(const char* s, size_t n);
 void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n);
 inline AnsiString Utf8ToGbk(const std::string& s) { return Utf8ToGbk(s.data(), s.size()); }
 
-// Orders UTF-8 texts by their code page 936 bytes, ASCII letters without case: the
-// order of CompareCollatedText (db.h).
+// Orders UTF-8 texts as CompareCollatedText (db.h) orders them in the code page;
+// characters the code page lacks come after all others, by code point.
 int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn);
 // Appends the bytes whose plain byte order (a prefix first) is the order of
-// CompareUtf8AsGbk: two bytes for a character of the code page, four for others.
+// CompareUtf8AsGbk: two bytes a character (four for characters the code page lacks),
+// after the ranks of the characters when ranks are set.
 void AppendPinyinSortKey(std::string& Key, const char* s, size_t n);
 
 // The collation name the translated statements use in ORDER BY.

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+#include <strings.h>
 #include <map>
 
 namespace workbook_io {
@@ -640,6 +642,11 @@ bool IsDateFormatCode(const std::string& code) {
         i = end;
         break;
       }
+      case 'G':
+      case 'g':
+        // "General" shows a number as a number; its e is no year.
+        if (code.size() - i >= 7 && strncasecmp(code.c_str() + i, "general", 7) == 0) i += 6;
+        break;
       default:
         if (std::strchr("yYmMdDhHsS", c)) return true;
         if (c == 'e' || c == 'E') {  // "e" alone is a year, "E+" an exponent

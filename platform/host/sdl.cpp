@@ -6,6 +6,8 @@
 #include "platform/win/winuser.h"
 
 #include <SDL_shape.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -304,7 +306,11 @@ TSdlBackend::~TSdlBackend() {
 }
 
 bool TSdlBackend::Start(std::string& error) {
-  if (started_) return true;
+  if (started_) {
+    // A window manager started again learns the desktop again.
+    UpdateMonitors();
+    return true;
+  }
   const char* x = std::getenv("DISPLAY");
   const char* wl = std::getenv("WAYLAND_DISPLAY");
   bool hasX = x && *x, hasWayland = wl && *wl;
@@ -340,6 +346,7 @@ bool TSdlBackend::Start(std::string& error) {
     return false;
   }
   wakeEvent_ = SDL_RegisterEvents(1);
+  StartX11();
   started_ = true;
   // text input runs while one of our windows is active
   SDL_StopTextInput();
@@ -451,6 +458,8 @@ void TSdlBackend::Create(TWin& w) {
   }
   w.sentPos.clear();
   w.sentSize.clear();
+  if (onX11_ && !x11_.Display) x11_ = X11ConnectionOf(w.win);
+  if (w.kind == kDecorated && !(Style(h) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) MarkAsDialog(w.win);
   if (owner && managed)
     if (TWin* o2 = Find(owner); o2 && o2->win) SDL_SetWindowModalFor(w.win, o2->win);
   SyncAttributes(w);
@@ -623,6 +632,8 @@ void TSdlBackend::WindowShown(HWND hwnd, bool visible) {
   else SDL_ShowWindow(w->win);
   if (w->kind == kDecorated) KeepClientPlace(*w);
   if (IsIconic(hwnd)) SDL_MinimizeWindow(w->win);
+  // Shown maximised (a window that starts so): the desktop sizes it from now on.
+  if (IsZoomed(hwnd) && w->kind == kDecorated) SDL_MaximizeWindow(w->win);
   PresentAll(hwnd);
 }
 
@@ -688,7 +699,10 @@ void TSdlBackend::WindowActivated(HWND hwnd) {
   TWin* w = Find(hwnd);
   if (!w || !w->win || w->kind == kMenu || w->kind == kTooltip) return;
   Uint32 fl = SDL_GetWindowFlags(w->win);
-  if (!(fl & SDL_WINDOW_SHOWN) || (fl & SDL_WINDOW_MINIMIZED) || SDL_GetKeyboardFocus() == w->win) return;
+  if (!(fl & SDL_WINDOW_SHOWN) || (fl & SDL_WINDOW_MINIMIZED)) return;
+  // Without a window manager a closed dialog leaves the X focus with nobody.
+  FocusWithoutWindowManager(w->win);
+  if (SDL_GetKeyboardFocus() == w->win) return;
   SDL_RaiseWindow(w->win);
   lastRaised_ = hwnd;
   lastRaiseTick_ = Ticks();
@@ -854,19 +868,80 @@ void TSdlBackend::DesktopGeometry(HWND hwnd, const SDL_WindowEvent& e) {
   SDL_Point reported{e.data1, e.data2};
   if (StaleEcho(e.event == SDL_WINDOWEVENT_MOVED ? w->sentPos : w->sentSize, reported)) return;
   if (e.event == SDL_WINDOWEVENT_MOVED && PlaceClient(*w, reported)) return;
+  FollowDesktop(*w);
+}
+
+// Takes the desktop window's place and size.
+void TSdlBackend::FollowDesktop(TWin& w) {
+  const HWND hwnd = w.hwnd;
   int x = 0, y = 0, cw = 0, ch = 0;
-  SDL_GetWindowPosition(w->win, &x, &y);
-  SDL_GetWindowSize(w->win, &cw, &ch);
-  RECT f = Frame(*w), wr = WindowRect(hwnd);
+  SDL_GetWindowPosition(w.win, &x, &y);
+  SDL_GetWindowSize(w.win, &cw, &ch);
+  RECT f = Frame(w), wr = WindowRect(hwnd);
   RECT target = Bounds(x - origin_.X - f.Left, y - origin_.Y - f.Top, cw + f.Left + f.Right, ch + f.Top + f.Bottom);
   if (target == wr) return;
+  const bool sized = target.Width() != wr.Width() || target.Height() != wr.Height();
+  if (sized && w.kind == kDecorated && !IsZoomed(hwnd)) {
+    if (DesktopMaximized(w.win)) {
+      MaximizedByDesktop(w, nullptr);
+      if (IsWindow(hwnd)) FollowDesktop(w);
+      return;
+    }
+    // The desktop may say only later that this size is its maximised one.
+    w.sizedFrom = wr;
+    w.sizedAt = Ticks();
+  }
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   if (target.TopLeft() == wr.TopLeft()) flags |= SWP_NOMOVE;
-  if (target.Width() == wr.Width() && target.Height() == wr.Height()) flags |= SWP_NOSIZE;
+  if (!sized) flags |= SWP_NOSIZE;
   applying_ = hwnd;
   SetWindowPos(hwnd, nullptr, target.Left, target.Top, target.Width(), target.Height(), flags);
   applying_ = nullptr;
   if (IsWindow(hwnd) && WindowRect(hwnd) != target) SyncGeometry(hwnd);  // the window had its own idea
+}
+
+// The desktop maximised the window (its caption's button): the window hears of it with
+// the bounds it had before, which it keeps for its restore; SizedBack, when given, holds
+// the bounds the desktop took from it just before it said so.
+void TSdlBackend::MaximizedByDesktop(TWin& w, const RECT* SizedBack) {
+  applying_ = w.hwnd;
+  if (SizedBack)
+    SetWindowPos(w.hwnd, nullptr, SizedBack->Left, SizedBack->Top, SizedBack->Width(), SizedBack->Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(w.hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  applying_ = nullptr;
+  w.sizedAt = 0;
+}
+
+// A click on a window of ours gives it the keyboard where no window manager does; under a
+// modal window, the modal one takes it.
+void TSdlBackend::ClickFocus(Uint32 windowId) {
+  TWin* w = FindById(windowId);
+  if (!w || w->kind == kMenu || w->kind == kTooltip || (ExStyle(w->hwnd) & WS_EX_NOACTIVATE)) return;
+  HWND target = w->hwnd;
+  if (!IsWindowEnabled(target)) target = GetLastActivePopup(target);
+  if (TWin* t = Find(target); t && t->win) FocusWithoutWindowManager(t->win);
+}
+
+void TSdlBackend::StartX11() {
+  onX11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+  if (!onX11_) return;
+  InstallX11ErrorHandler();
+  // SDL's own wake-up sends an X event to one of our windows from the waking thread,
+  // which fails (and ended the program) when that window was just destroyed.
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+// Waits for the desktop's events, a wake or the time, without SDL's wait (see StartX11).
+bool TSdlBackend::WaitOnX11(int wait, SDL_Event& e) {
+  if (SDL_PollEvent(&e)) return true;
+  if (wait == 0) return false;
+  // Before our first window the connection is not known yet: it is looked at now and then.
+  if (!x11_.Display && (wait < 0 || wait > 10)) wait = 10;
+  WaitForX11(x11_, wakeFd_, wait);
+  uint64_t woken = 0;
+  if (read(wakeFd_, &woken, sizeof woken) < 0) woken = 0;
+  return SDL_PollEvent(&e) != 0;
 }
 
 void TSdlBackend::FocusGained(HWND hwnd) {
@@ -913,7 +988,10 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       if (!IsIconic(h)) PostMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
       break;
     case SDL_WINDOWEVENT_MAXIMIZED:
-      if (!IsZoomed(h) && w->kind == kDecorated) PostMessageA(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+      if (!IsZoomed(h) && w->kind == kDecorated) {
+        MaximizedByDesktop(*w, w->sizedAt && Ticks() - w->sizedAt < 1000 ? &w->sizedFrom : nullptr);
+        if (IsWindow(h)) FollowDesktop(*w);
+      }
       break;
     case SDL_WINDOWEVENT_RESTORED:
       if (IsIconic(h) || IsZoomed(h)) PostMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -946,6 +1024,7 @@ void TSdlBackend::HandleEvent(const SDL_Event& e) {
                    : e.button.button == SDL_BUTTON_MIDDLE ? VK_MBUTTON
                                                           : 0;
       if (!button) break;
+      if (e.type == SDL_MOUSEBUTTONDOWN) ClickFocus(e.button.windowID);
       MoveMouseTo(ToScreen(e.button.windowID, e.button.x, e.button.y));
       InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
       break;
@@ -993,7 +1072,7 @@ void TSdlBackend::WaitForEvents(DWORD timeoutMs) {
     wait = wait < 0 ? left : std::min(wait, left);
   }
   SDL_Event e;
-  int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+  int got = wakeFd_ >= 0 ? WaitOnX11(wait, e) : wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
   // a long stream of events is taken in turns with the messages it makes, but a key
   // never leaves without the text that may follow it
   for (int n = 0; got; ++n) {
@@ -1007,7 +1086,15 @@ void TSdlBackend::WaitForEvents(DWORD timeoutMs) {
 }
 
 void TSdlBackend::Wake() {
-  if (!started_ || wakePending_.exchange(true)) return;
+  if (!started_) return;
+  if (wakeFd_ >= 0) {
+    const uint64_t one = 1;
+    if (write(wakeFd_, &one, sizeof one) < 0) {
+      // the counter is full: a wake is pending anyway
+    }
+    return;
+  }
+  if (wakePending_.exchange(true)) return;
   SDL_Event e{};
   e.type = wakeEvent_;
   if (SDL_PushEvent(&e) < 0) wakePending_ = false;

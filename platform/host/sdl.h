@@ -5,6 +5,7 @@
 // as the window manager's input.
 #pragma once
 
+#include "platform/host/sdl_x11.h"
 #include "platform/win/display.h"
 
 #include <SDL.h>
@@ -92,6 +93,9 @@ class TSdlBackend : public TDisplayBackend {
     // Shown where the client area belongs, until the window manager's frame is known.
     bool placing = false;
     SDL_Point placedAt{0, 0};
+    // The bounds the desktop last sized the window from, and when (0: not lately).
+    RECT sizedFrom;
+    uint64_t sizedAt = 0;
   };
 
   TWin* Find(HWND hwnd);
@@ -114,6 +118,11 @@ class TSdlBackend : public TDisplayBackend {
   void HandleEvent(const SDL_Event& e);
   void HandleWindowEvent(const SDL_WindowEvent& e);
   void FocusGained(HWND hwnd);
+  void FollowDesktop(TWin& w);
+  void MaximizedByDesktop(TWin& w, const RECT* SizedBack);
+  void ClickFocus(Uint32 windowId);
+  void StartX11();
+  bool WaitOnX11(int wait, SDL_Event& e);
   POINT ToScreen(Uint32 windowId, int x, int y);
   void UpdateMonitors();
   void PullClipboard();
@@ -121,6 +130,9 @@ class TSdlBackend : public TDisplayBackend {
   void Composition(const char* utf8, int start, int length);
 
   std::atomic<bool> started_ = false;
+  bool onX11_ = false;
+  TX11Connection x11_;
+  int wakeFd_ = -1;  // written to wake the wait on X
   std::atomic<bool> wakePending_ = false;
   Uint32 wakeEvent_ = 0;
   POINT origin_;  // the primary display's corner in SDL's coordinates

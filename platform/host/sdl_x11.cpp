@@ -1,16 +1,84 @@
 #include "platform/host/sdl_x11.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
-void ShowWithoutFocus(SDL_Window* window) {
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool X11Of(SDL_Window* window, Display*& display, Window& xwindow) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  xwindow = info.info.x11.window;
+  return true;
+}
+
+std::mutex g_errorLock;
+int g_errors = 0;
+std::string g_lastError;
+
+int RecordError(Display* display, XErrorEvent* e) {
+  char what[256] = "";
+  XGetErrorText(display, e->error_code, what, sizeof what);
+  char line[512];
+  std::snprintf(line, sizeof line, "X error: %s (request %d.%d, resource 0x%lx)", what, e->request_code,
+                e->minor_code, e->resourceid);
+  {
+    std::lock_guard<std::mutex> lock(g_errorLock);
+    ++g_errors;
+    g_lastError = line;
+  }
+  std::fprintf(stderr, "%s\n", line);
+  return 0;
+}
+
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// A property of 32-bit items (atoms or windows); empty when absent.
+std::vector<unsigned long> Property32(Display* d, Window w, const char* name, Atom type) {
+  std::vector<unsigned long> items;
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 64, False, type, &actual, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 32)
+    items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+  if (data) XFree(data);
+  return items;
+}
+
+// A window manager announces itself on the root window with a window of its own that
+// names itself the same way; one that ended may have left the root's property behind.
+bool WindowManagerRuns(Display* d) {
+  const std::vector<unsigned long> check = Property32(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  if (check.empty()) return false;
+  XSync(d, False);
+  int (*old)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreError);
+  const std::vector<unsigned long> self = Property32(d, check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  XSync(d, False);
+  XSetErrorHandler(old);
+  return !self.empty() && self[0] == check[0];
+}
+
+}  // namespace
+
+void ShowWithoutFocus(SDL_Window* window) {
+  Display* d = nullptr;
+  Window xwindow = 0;
+  if (!X11Of(window, d, xwindow)) {
     SDL_ShowWindow(window);
     return;
   }
-  Display* d = info.info.x11.display;
   Window before = 0;
   int revert = RevertToParent;
   XGetInputFocus(d, &before, &revert);
@@ -18,8 +86,87 @@ void ShowWithoutFocus(SDL_Window* window) {
   Window now = 0;
   int nowRevert = 0;
   XGetInputFocus(d, &now, &nowRevert);
-  if (now == info.info.x11.window && before != now) {
+  if (now == xwindow && before != now) {
     XSetInputFocus(d, before, revert, CurrentTime);
     XFlush(d);
   }
+}
+
+void InstallX11ErrorHandler() { XSetErrorHandler(RecordError); }
+
+int X11ErrorCount() {
+  std::lock_guard<std::mutex> lock(g_errorLock);
+  return g_errors;
+}
+
+std::string LastX11Error() {
+  std::lock_guard<std::mutex> lock(g_errorLock);
+  return g_lastError;
+}
+
+TX11Connection X11ConnectionOf(SDL_Window* window) {
+  Display* d = nullptr;
+  Window xwindow = 0;
+  if (!X11Of(window, d, xwindow)) return {};
+  return TX11Connection{d, ConnectionNumber(d)};
+}
+
+void WaitForX11(const TX11Connection& Connection, int WakeFd, int TimeoutMs) {
+  if (auto* d = static_cast<Display*>(Connection.Display)) {
+    XFlush(d);
+    // Events another call read along with its reply wait in the queue, not the socket.
+    if (XEventsQueued(d, QueuedAlready) > 0) return;
+  }
+  pollfd fds[2];
+  nfds_t n = 0;
+  if (Connection.Fd >= 0) fds[n++] = pollfd{Connection.Fd, POLLIN, 0};
+  if (WakeFd >= 0) fds[n++] = pollfd{WakeFd, POLLIN, 0};
+  poll(fds, n, TimeoutMs);
+}
+
+bool FocusWithoutWindowManager(SDL_Window* window) {
+  Display* d = nullptr;
+  Window xwindow = 0;
+  if (!X11Of(window, d, xwindow) || WindowManagerRuns(d)) return false;
+  XWindowAttributes a;
+  // A window not yet on the screen takes the focus as SDL shows it.
+  if (!XGetWindowAttributes(d, xwindow, &a) || a.map_state != IsViewable) return true;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  if (focus != xwindow) {
+    XSetInputFocus(d, xwindow, RevertToParent, CurrentTime);
+    XFlush(d);
+  }
+  return true;
+}
+
+bool DesktopMaximized(SDL_Window* window) {
+  Display* d = nullptr;
+  Window xwindow = 0;
+  if (!X11Of(window, d, xwindow)) return false;
+  const Atom vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  bool v = false, h = false;
+  for (unsigned long a : Property32(d, xwindow, "_NET_WM_STATE", XA_ATOM)) {
+    v = v || a == vert;
+    h = h || a == horz;
+  }
+  return v && h;
+}
+
+void MarkAsDialog(SDL_Window* window) {
+  Display* d = nullptr;
+  Window xwindow = 0;
+  if (!X11Of(window, d, xwindow)) return;
+  Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(d, xwindow, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&dialog), 1);
+  // The Motif hints: what the frame offers (flags functions | decorations). Move, close
+  // and a sizing border where the window sizes; never minimise or maximise.
+  const bool sizes = (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0;
+  unsigned long hints[5] = {1 | 2, 4 | 32 | (sizes ? 2u : 0u), 2 | 8 | 16 | (sizes ? 4u : 0u), 0, 0};
+  const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(d, xwindow, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+  XFlush(d);
 }

@@ -4,7 +4,36 @@
 
 #include <SDL.h>
 
+#include <string>
+
 // Shows a window that must not take the keyboard from the window the user is typing in.
 // SDL hands the X input focus to every window it shows when no window manager runs; the
 // focus goes back where it was. Elsewhere than on X the window is just shown.
 void ShowWithoutFocus(SDL_Window* window);
+
+// X errors are recorded (and written to stderr) and the program goes on; Xlib's own
+// handler ends the program with status 1. Installed once SDL has its connections.
+void InstallX11ErrorHandler();
+// The X errors recorded since the start, and the last one in words.
+int X11ErrorCount();
+std::string LastX11Error();
+
+// The X connection of a window (any of ours shares it): an opaque display and the file
+// descriptor to wait on; null and -1 elsewhere than on X.
+struct TX11Connection {
+  void* Display = nullptr;
+  int Fd = -1;
+};
+TX11Connection X11ConnectionOf(SDL_Window* window);
+// Waits until the connection has events to read (or holds some read already), WakeFd is
+// readable, or TimeoutMs passed (negative: no limit). Pending requests go out first.
+void WaitForX11(const TX11Connection& Connection, int WakeFd, int TimeoutMs);
+
+// Without a window manager nobody moves the X input focus: the window takes it (once it
+// is on the screen). False where a window manager runs or not on X.
+bool FocusWithoutWindowManager(SDL_Window* window);
+// Whether the window manager shows the window maximised (_NET_WM_STATE).
+bool DesktopMaximized(SDL_Window* window);
+// Tells the window manager, before the window is first shown, that it is a dialog: one
+// with neither a minimise nor a maximise button.
+void MarkAsDialog(SDL_Window* window);

@@ -12,6 +12,8 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -119,8 +121,11 @@ TKernelState& K() {
   return *s;
 }
 
+// The names of this user's objects in the shared-memory folder begin with this.
+std::string NamePrefix() { return "brisquell." + std::to_string(geteuid()) + "."; }
+
 std::string ShmNameOf(TObjectKind kind, const char* name) {
-  std::string r = "/brisquell." + std::to_string(geteuid()) + (kind == okMutex ? ".mutex." : ".map.");
+  std::string r = "/" + NamePrefix() + (kind == okMutex ? "mutex." : "map.");
   for (const char* p = name; *p; ++p) {
     if (*p == '/' || *p == '%') {
       char hex[4];
@@ -142,6 +147,71 @@ bool SameInode(int fd, const std::string& shmName) {
   return same;
 }
 
+// Removes every name of this user that no process holds any more. System calls only: it
+// runs in a process forked from one whose other threads may hold any lock.
+void SweepNames(const char* prefix, size_t prefixLength) {
+  const int dir = open("/dev/shm", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  alignas(8) char buf[8192];
+  for (;;) {
+    const long n = syscall(SYS_getdents64, dir, buf, sizeof buf);
+    if (n <= 0) break;
+    for (long at = 0; at < n;) {
+      struct TEntry {
+        uint64_t ino;
+        int64_t off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+      };
+      const auto* e = reinterpret_cast<const TEntry*>(buf + at);
+      at += e->reclen;
+      if (std::strncmp(e->name, prefix, prefixLength) != 0) continue;
+      const int fd = openat(dir, e->name, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+      if (fd < 0) continue;
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dir, e->name, 0);
+      close(fd);
+    }
+  }
+  close(dir);
+}
+
+// A process killed while it holds named objects cannot remove their names from the
+// shared-memory folder. With its first name it starts a small process of its own that
+// waits for it to end (the pipe's other end closes with it) and then removes the names
+// nobody holds. Called with the lock held, before the first name is opened (a lock on a
+// name is shared with a process forked while it is held).
+void StartNameReaper() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
+  const std::string prefix = NamePrefix();
+  const pid_t child = fork();
+  if (child == 0) {
+    // Orphaned at once, so that nobody waits for it; it keeps only its end of the pipe.
+    if (fork() != 0) _exit(0);
+    const int wait = pipeFds[0];
+    syscall(SYS_close_range, 0u, static_cast<unsigned>(wait - 1), 0u);
+    syscall(SYS_close_range, static_cast<unsigned>(wait + 1), ~0u, 0u);
+    setsid();  // a terminal's Ctrl-C ends the program, not its reaper
+    for (char c;;) {
+      const ssize_t got = read(wait, &c, 1);
+      if (got == 0 || (got < 0 && errno != EINTR)) break;
+    }
+    SweepNames(prefix.c_str(), prefix.size());
+    _exit(0);
+  }
+  close(pipeFds[0]);
+  if (child < 0) {
+    close(pipeFds[1]);
+    return;
+  }
+  waitpid(child, nullptr, 0);
+  // The write end stays open as long as this process lives.
+}
+
 // Opens (Create: or creates) the named object of this kind. Existed tells whether some
 // holder had it already. Null with the error set on failure. Called with the lock held.
 TObjectRef OpenNamed(TObjectKind kind, const char* name, bool create, size_t size, bool& existed) {
@@ -159,6 +229,8 @@ TObjectRef OpenNamed(TObjectKind kind, const char* name, bool create, size_t siz
     return nullptr;
   }
   const std::string shm = ShmNameOf(kind, name);
+  // Before any name is open here: the reaper must hold no lock of ours.
+  StartNameReaper();
   for (;;) {
     int fd = shm_open(shm.c_str(), O_RDWR | (create ? O_CREAT : 0), 0600);
     if (fd < 0) {
@@ -183,6 +255,11 @@ TObjectRef OpenNamed(TObjectKind kind, const char* name, bool create, size_t siz
         return nullptr;
       }
       flock(fd, LOCK_SH);
+      // Between the two locks another process may have taken the name for a stale one.
+      if (!SameInode(fd, shm)) {
+        close(fd);
+        continue;
+      }
       existed = false;
     } else {
       flock(fd, LOCK_SH);

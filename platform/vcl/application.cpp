@@ -390,8 +390,9 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const AnsiString& AHint, void*) {
             DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DrawTextBiDiModeFlagsReadingOnly());
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
+  // The border, and as much room below the last line as above the first.
   r.Right += 6;
-  r.Bottom += 2;
+  r.Bottom += 4;
   return r;
 }
 

@@ -973,6 +973,9 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TControl::Loaded() {
   TComponent::Loaded();
+  // Read while its parent was read: a control that follows its parent's ShowHint takes it
+  // now that both are known (its own Hint would otherwise never show).
+  if (parent_ && parentShowHint_) Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
   if (actionLink_) ActionChange(actionLink_->Action(), true);
   UpdateAnchorRules();
 }

@@ -174,7 +174,9 @@ TForm* BuildBox(const AnsiString& Text, const AnsiString& Caption, TMessageIconK
   }
   rowW += buttonGap * (static_cast<int>(Buttons.size()) - 1);
   int clientW = std::max(textLeft + text.cx + margin, rowW + 2 * margin);
-  clientW = std::max(clientW, MeasureText(form->Font(), Caption, 0, DT_SINGLELINE).cx + 60);
+  // The caption whole beside the icon and buttons of the title bar, as a desktop draws them
+  // (an icon and up to three buttons in its own, often bolder, font).
+  clientW = std::max(clientW, MeasureText(form->Font(), Caption, 0, DT_SINGLELINE).cx + 150);
   int buttonTop = top + bodyH + gap + 4;
   int x = (clientW - rowW) / 2;
   for (size_t i = 0; i < Buttons.size(); ++i) {

@@ -1278,6 +1278,11 @@ void TCustomComboBox::Dispatch(TMessage& M) {
     case CN_MEASUREITEM: CNMeasureItem(static_cast<TWMMeasureItem&>(M)); break;
     case CM_WANTSPECIALKEY: CMWantSpecialKey(M); break;
     case CM_FONTCHANGED: CMFontChanged(M); break;
+    case CM_HINTSHOW:
+      // A hint below the box would cover its open list.
+      if (DroppedDown()) M.Result = 1;
+      else TWinControl::Dispatch(M);
+      break;
     case WM_CHAR:
       // Handled in WndProc, where the key press already ran.
       DefaultHandler(M);

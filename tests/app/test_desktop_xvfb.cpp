@@ -3,20 +3,16 @@
 // CTest runs these with and without a window manager.
 #include "xvfb_fixture.h"
 
+#include <algorithm>
+
 namespace apptest {
 namespace {
 
+// Brightness of a 0xAARRGGBB pixel.
+int Luma(uint32_t p) { return (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000; }
+
 class DesktopXvfb : public XvfbTest {
  protected:
-  void SetUp() override {
-    XvfbTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (std::getenv("BRISQUELL_WM")) {
-      ASSERT_TRUE(XWindowManagerRunning(10000)) << "the window manager did not come up";
-    } else {
-      ASSERT_FALSE(XWindowManagerRunning()) << "a window manager runs where none should";
-    }
-  }
   // The X window of the main window (the one with our caption).
   static unsigned long MainXWindow() { return XWindowOf(SdlBackend().SdlWindow(frm_main->Handle())); }
 };
@@ -99,6 +95,170 @@ TEST_F(DesktopXvfb, WindowLeftInPlaceStaysInPlace) {
     TIniFile ini(IniFile());
     EXPECT_EQ(ini.ReadInteger("Book", "Left", 0), 100) << "run " << run;
     EXPECT_EQ(ini.ReadInteger("Book", "Top", 0), 120) << "run " << run;
+  }
+}
+
+// Without a window manager the keyboard was lost after every dialog: when one closed, the
+// X input focus went to no window and a click on the main window did not bring it back,
+// so after "姓名不能为空！" the name could not be typed. The window that had the focus
+// gets it back, and a click gives a window the focus.
+TEST_F(DesktopXvfb, TheKeyboardComesBackAfterEachDialogAndWithAClick) {
+  MakeDatabase();
+  RealMessageBoxes();
+  ASSERT_TRUE(Start());
+  WaitShown();
+  Tfrm_edit* edit = nullptr;
+  unsigned long focusAfterBox = 0;
+  RunSteps({
+      {[&] { return (edit = Up<Tfrm_edit>()) && ShownOnDesktop(edit); }, [&] { Press(edit->btn_ok); }},
+      {[] { return ShownBox(); }, [] { Tap("Return"); }},
+      // The box gone, the edit dialog has the keyboard again; the user clicks into the
+      // name box and types.
+      {[&] { return !ShownBox() && GetActiveWindow() == edit->Handle(); },
+       [&] {
+         focusAfterBox = XFocusWindow();
+         Press(edit->DBEdt_name);
+       }},
+      {[&] { return GetFocus() == edit->DBEdt_name->Handle(); },
+       [] {
+         Tap("a");
+         Tap("b");
+       }},
+      {[&] { return edit->DBEdt_name->Text() == "ab"; }, [&] { Press(edit->btn_cancel); }},
+  });
+  ASSERT_TRUE(PumpUntil([] { return HasKeyboard(frm_main); }));
+  TapWith("Control_L", "n");
+  EXPECT_TRUE(PumpUntil([&] { return Steps().empty() && !Up<Tfrm_edit>(); }, 20000));
+  StopSteps();
+  EXPECT_EQ(messages, std::vector<AnsiString>{"姓名不能为空！"});
+  EXPECT_NE(focusAfterBox, 0ul) << "the closed box left the keyboard with no window";
+  EXPECT_TRUE(PumpUntil([&] { return XFocusWindow() == MainXWindow(); }, 1000)) << "nor did the main window get it back";
+  for (const char* k : {"1", "3", "8"}) PressKey(k);
+  EXPECT_TRUE(PumpUntil([&] { return frm_main->edt->Text() == "138"; }, 1000)) << "typed: " << frm_main->edt->Text();
+
+  // The keyboard gone to no window: a click on the search box brings it back.
+  XFocusNowhere();
+  Settle(100);
+  ClickAt(CentreOnScreen(frm_main->edt));
+  EXPECT_TRUE(PumpUntil([&] { return XFocusWindow() == MainXWindow(); }, 1000));
+  PressKey("9");
+  EXPECT_TRUE(PumpUntil([&] { return frm_main->edt->Text().find('9') != AnsiString::npos; }, 1000))
+      << "typed: " << frm_main->edt->Text();
+}
+
+// Under a window manager the caption's maximise button saved the maximised bounds as the
+// window's own; after a restart the window was neither maximised nor on the screen.
+TEST_F(DesktopXvfb, AMaximisedWindowKeepsItsRestoredBoundsAndStartsMaximised) {
+  const bool managed = std::getenv("BRISQUELL_WM") != nullptr;
+  MakeDatabase();
+  WriteIni("[Book]\nLeft=100\nTop=120\nWidth=600\nHeight=450\n");
+  auto savedBounds = [&] {
+    TIniFile ini(IniFile());
+    return TRect(ini.ReadInteger("Book", "Left", 0), ini.ReadInteger("Book", "Top", 0),
+                 ini.ReadInteger("Book", "Left", 0) + ini.ReadInteger("Book", "Width", 0),
+                 ini.ReadInteger("Book", "Top", 0) + ini.ReadInteger("Book", "Height", 0));
+  };
+  auto desktopMaximized = [&] {
+    const std::vector<std::string> state = XAtomsOf(MainXWindow(), "_NET_WM_STATE");
+    auto has = [&](const char* a) { return std::find(state.begin(), state.end(), a) != state.end(); };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+  };
+  ASSERT_TRUE(Start());
+  WaitShown();
+  // Without a window manager there is no caption button: the system command does it.
+  if (managed) XAskMaximize(MainXWindow());
+  else PostMessageA(frm_main->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  ASSERT_TRUE(PumpUntil([&] { return frm_main->WindowState() == wsMaximized; }));
+  Settle();
+  EXPECT_EQ(savedBounds(), TRect(100, 120, 700, 570)) << "the bounds kept for the restore";
+  frm_main->Close();
+  EXPECT_TRUE(TIniFile(IniFile()).ReadBool("Book", "wsMaximized", false));
+  EXPECT_EQ(savedBounds(), TRect(100, 120, 700, 570));
+
+  RestartOnDesktop();
+  ASSERT_TRUE(Start());
+  WaitShown();
+  EXPECT_EQ(frm_main->WindowState(), wsMaximized);
+  if (managed) {
+    EXPECT_TRUE(PumpUntil(desktopMaximized)) << "the desktop shows it maximised";
+  }
+  Settle();
+  // On the screen, all of it.
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(SdlBackend().SdlWindow(frm_main->Handle()), &x, &y);
+  SDL_GetWindowSize(SdlBackend().SdlWindow(frm_main->Handle()), &w, &h);
+  EXPECT_GE(x, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(x + w, 1280);
+  EXPECT_LE(y + h, 1024);
+  frm_main->Close();
+  EXPECT_EQ(savedBounds(), TRect(100, 120, 700, 570));
+}
+
+// The width of the ink of the caption the window manager shows for a window of ours: 0
+// when it cannot be told.
+int CaptionInkWidth(unsigned long x) {
+  int lx = 0, ly = 0, lw = 0, lh = 0;
+  if (!XTitleLabel(x, lx, ly, lw, lh)) return 0;
+  std::vector<uint32_t> px;
+  if (!GrabXScreen(lx, ly, lw, lh, px)) return 0;
+  int left = lw, right = -1;
+  for (int j = 0; j < lh; ++j)
+    for (int i = 0; i < lw; ++i)
+      if (std::abs(Luma(px[static_cast<size_t>(j * lw + i)]) - Luma(px[static_cast<size_t>(j * lw)])) > 60) {
+        left = std::min(left, i);
+        right = std::max(right, i);
+      }
+  return right < 0 ? 0 : right - left + 1;
+}
+
+// Message boxes were windows like any other to the desktop, and so narrow that a window
+// manager's title bar cut their caption short ("Bri..", or ".."). They are dialogs,
+// without minimise and maximise as far as the window manager lets them go, and wide
+// enough for their caption.
+TEST_F(DesktopXvfb, MessageBoxesAreDialogsOfTheDesktopWithTheirCaptionWhole) {
+  const bool managed = std::getenv("BRISQUELL_WM") != nullptr;
+  MakeDatabase();
+  RealMessageBoxes();
+  ASSERT_TRUE(Start());
+  WaitShown();
+  // The caption the boxes bear, as the window manager shows it with room to spare.
+  int whole = 0;
+  if (managed) {
+    const AnsiString caption = frm_main->Caption();
+    int before = 0;
+    ASSERT_TRUE(PumpUntil([&] { return (before = CaptionInkWidth(MainXWindow())) > 0; }));
+    frm_main->SetCaption(Application->Title());
+    ASSERT_TRUE(PumpUntil([&] {
+      const int now = CaptionInkWidth(MainXWindow());
+      const bool same = now == whole;
+      whole = now;
+      return now > 0 && now != before && same;
+    }));
+    frm_main->SetCaption(caption);
+  }
+  std::vector<std::string> type, actions;
+  int shown = 0;
+  RunSteps({{[&] {
+               TCustomForm* box = ShownBox();
+               if (!box) return false;
+               const unsigned long x = XWindowOf(SdlBackend().SdlWindow(box->Handle()));
+               type = XAtomsOf(x, "_NET_WM_WINDOW_TYPE");
+               actions = XAtomsOf(x, "_NET_WM_ALLOWED_ACTIONS");
+               return !managed || (!actions.empty() && (shown = CaptionInkWidth(x)) > 0);
+             },
+             [] { Tap("Return"); }}});
+  frm_main->N6Click(nullptr);  // "已提取到剪贴板!"
+  EXPECT_TRUE(Steps().empty());
+  StopSteps();
+  EXPECT_EQ(messages, std::vector<AnsiString>{SCopied});
+  EXPECT_EQ(type, std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"});
+  if (managed) {
+    auto has = [&](const char* a) { return std::find(actions.begin(), actions.end(), a) != actions.end(); };
+    EXPECT_TRUE(has("_NET_WM_ACTION_CLOSE"));
+    EXPECT_FALSE(has("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+    EXPECT_FALSE(has("_NET_WM_ACTION_MAXIMIZE_VERT"));
+    EXPECT_GE(shown, whole - 1) << "the caption is cut";
   }
 }
 

@@ -105,8 +105,12 @@ TEST_F(DurableTest, ShutdownStoppedOrFailingAtEachStepLosesNothing) {
     SCOPED_TRACE(::testing::Message() << "failing at step " << step);
     runUntilClose();
     SetDurableStepHook(FailAt(step, DatFile()));
-    EXPECT_THROW(frm_main->Close(), EWriteError);
+    // The window closed all the same and said what failed, on which file, and where the
+    // book is; "the disk failed" alone left the window open on an empty grid.
+    EXPECT_NO_THROW(frm_main->Close());
     SetDurableStepHook(nullptr);
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(messages, std::vector<AnsiString>{Format(SEncipherFailed, {DatFile(), AnsiString("the disk failed"), DbFile()})});
     EXPECT_TRUE(FileExists(DbFile()));
     EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
   }
@@ -130,18 +134,23 @@ TEST_F(DurableTest, StartUpStoppedOrFailingAtEachStepLosesNothing) {
       Restart();
       MakeEncipheredBook();
       const std::vector<char> dat = Bytes(DatFile());
+      // kvt.dat is deciphered into a copy that becomes the book once it opens.
+      const AnsiString copy = DatFile() + ".check";
       if (stop) {
-        InChild(StopAt(step, DbFile()), [this] { StartWithKey(); });
+        InChild(StopAt(step, copy), [this] { StartWithKey(); });
       } else {
-        SetDurableStepHook(FailAt(step, DbFile()));
+        SetDurableStepHook(FailAt(step, copy));
         EXPECT_FALSE(StartWithKey());
         SetDurableStepHook(nullptr);
       }
+      EXPECT_FALSE(FileExists(DbFile())) << "no plain copy that did not open";
       EXPECT_EQ(Bytes(DatFile()), dat);
       EXPECT_EQ(NamesAfterRestart(), kAllNames);
-      if (stop && step != dsRenamed) {
+      if (stop) {
         EXPECT_EQ(messages, std::vector<AnsiString>{SUnfinishedDecipher});
       }
+      EXPECT_FALSE(FileExists(copy));
+      EXPECT_FALSE(FileExists(DurableTempName(copy)));
     }
   }
 }
@@ -215,16 +224,68 @@ TEST_F(DurableTest, StartUpTellsWhatAPowerCutLeftAndKeepsEveryCopy) {
   }
 }
 
-// strace of a shutdown: kvt.dat is synced before it is renamed into place, the folder
-// is synced after, and only then the plain copy is deleted; the settings go out in one
-// synced replacement.
+// A book that cannot be opened left its wrongly deciphered plain copy beside kvt.dat,
+// killed while the wrong password's message showed or started on a damaged kvt.dat;
+// every later start took it for a run's work and failed, and the plain text stayed on
+// disk. kvt.dat is deciphered into a copy taken only once it opens as the book.
+TEST_F(DurableTest, ABookThatDoesNotOpenLeavesNoPlainCopy) {
+  MakeEncipheredBook();
+  const std::vector<char> dat = Bytes(DatFile());
+  // Killed while the message shows: no plain copy is there by then.
+  InChild(nullptr, [this] {
+    SetMessageBoxHandler([this](const AnsiString&, const AnsiString&, UINT) -> int {
+      _exit(FileExists(DbFile()) || FileExists(DatFile() + ".check") ? 3 : 0);
+    });
+    StartWithPassword(u"1111", u"2222", u"3333");
+    _exit(4);
+  });
+  EXPECT_FALSE(FileExists(DbFile()));
+  EXPECT_EQ(NamesAfterRestart(), kAllNames);
+  EXPECT_EQ(messages, std::vector<AnsiString>{}) << "the next start opens the book as any other";
+  frm_main->Close();
+
+  // kvt.dat damaged in the book's pages: the right key, a database that does not read.
+  std::vector<char> damaged = dat;
+  for (size_t at = 4096; at + 64 < damaged.size(); at += 4096)
+    for (size_t i = 0; i < 16; ++i) damaged[at + i] = static_cast<char>(damaged[at + i] ^ 0x5A);
+  WriteBytes(DatFile(), damaged);
+  for (int start = 0; start < 2; ++start) {
+    Restart();
+    EXPECT_FALSE(StartWithKey()) << "start " << start;
+    ASSERT_EQ(messages.size(), 1u);
+    const AnsiString told = AnsiString(SCannotConnect) + "\r\n\r\n" + DatFile() + ": " +
+                            Format(SBookDamaged, {AnsiString()}).substr(0, 12);
+    EXPECT_EQ(messages[0].substr(0, told.size()), told) << AnsiToUtf8(messages[0]);
+    EXPECT_NE(messages[0].find(SDatUnchanged), AnsiString::npos);
+    EXPECT_FALSE(FileExists(DbFile())) << "start " << start;
+    EXPECT_EQ(Bytes(DatFile()), damaged);
+  }
+
+  // What an older version left that way is kept aside, and kvt.dat opens.
+  WriteBytes(DatFile(), dat);
+  std::vector<char> garbage(16384);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 7919 % 251);
+  WriteBytes(DbFile(), garbage);
+  Restart();
+  ASSERT_TRUE(StartWithKey());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Callmere.mdb.damaged"), AnsiString::npos) << AnsiToUtf8(messages[0]);
+  EXPECT_EQ(Bytes(DbFile() + ".damaged"), garbage);
+  Search(u8"");
+  EXPECT_EQ(Names(), kAllNames);
+}
+
+// strace of a commit and a shutdown: the commit's journal is deleted and the folder
+// synced; kvt.dat is synced before it is renamed into place, the folder is synced after,
+// and only then the plain copy is deleted, the folder synced once more; the settings go
+// out in one synced replacement.
 TEST_F(DurableTest, StraceOfAShutdownShowsSyncBeforeRenameBeforeDelete) {
   if (const char* marker = std::getenv("BRISQUELL_TRACED_SHUTDOWN")) {
     // The traced child: a run in enciphered mode and its shutdown, after the marker.
     MakeEncipheredBook();
     ASSERT_TRUE(StartWithKey());
-    frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
     ::unlink(marker);
+    frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
     frm_main->Close();
     EXPECT_FALSE(FileExists(DbFile()));
     return;
@@ -269,6 +330,15 @@ TEST_F(DurableTest, StraceOfAShutdownShowsSyncBeforeRenameBeforeDelete) {
   EXPECT_LT(synced, renamed);
   EXPECT_LT(renamed, folder);
   EXPECT_LT(folder, deleted);
+  // The deletion is synced too: after a power cut the plain copy could come back.
+  EXPECT_LT(first("fsync\\(\\d+<" + d + ">\\)", deleted), calls.size()) << "the folder is not synced after the deletion";
+  // A commit of the book ends with its journal deleted and the folder synced; before, a
+  // power cut right after could bring the journal back and undo the commit.
+  const size_t journal = first("unlink.*\"" + d + "/Callmere\\.mdb-journal\"");
+  ASSERT_LT(journal, calls.size()) << "no commit of the book";
+  EXPECT_LT(journal, synced);
+  ASSERT_LT(journal + 1, calls.size());
+  EXPECT_TRUE(std::regex_search(calls[journal + 1], std::regex("f(data)?sync\\(\\d+<" + d + ">\\)"))) << calls[journal + 1];
   // The settings: one replacement, synced before its rename.
   const std::regex iniRename("rename.*\"" + d + "/callmere\\.ini\"");
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return std::regex_search(c, iniRename); }), 1);

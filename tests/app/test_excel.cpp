@@ -3,9 +3,11 @@
 // independent reader (Debian's python3-xlwt, python3-openpyxl and python3-xlrd).
 #include "menu_fixture.h"
 
+#include "platform/data/workbook.h"
 #include "platform/vcl/clipbrd.h"
 
 #include <cstdio>
+#include <fstream>
 
 namespace apptest {
 namespace {
@@ -67,6 +69,8 @@ TEST_F(ExcelTest, TemplateFilledElsewhereImportsAndTheWholeTableExportsEveryFiel
   // Read back through the database: a number cell comes in as its digits.
   EXPECT_EQ(Row("王联系人10", "号码1,号码2,Email,homepage,单位,部门,分组,py"),
             (TNames{"13800000010", "010-60000010", "user10@example.cn", "www.site10.cn", "塔维公司0部", "销售", "朋友", ""}));
+  // A number in the General format is a number: it came in as the date "1900-1-10 12:00:00".
+  EXPECT_EQ(Row("王联系人10", "号码6"), (TNames{"10.5"}));
 
   messages.clear();
   ExportAll("all.xls");
@@ -106,7 +110,9 @@ TEST_F(ExcelTest, ADuplicateNameKeepsTheRowsBeforeItAndIsNamed) {
   ASSERT_EQ(Python("fill '" + File("tpl.xls") + "' '" + File("dup.xls") + "' 20 500 dup=12", &out), 0) << out;
   messages.clear();
   Import("dup.xls", {IDNO});
-  EXPECT_EQ(messages.back(), "在导入到张三时发生错误，请检查!！");
+  EXPECT_EQ(messages.back().substr(0, AnsiString("在导入到张三时发生错误，请检查!！").size()), "在导入到张三时发生错误，请检查!！");
+  EXPECT_NE(messages.back().find(Dir() + "dup.xls"), AnsiString::npos) << "the file is named";
+  EXPECT_NE(messages.back().find(Format(SImportKeptRows, {10})), AnsiString::npos) << "and what was kept";
   EXPECT_EQ(Count("1=1"), 4 + 10) << "rows 2 to 11 stored";
   EXPECT_EQ(Count("姓名 like '%联系人510'"), 0);
   EXPECT_EQ(Row("张三", "号码1"), (TNames{"13812345678"})) << "the stored contact is untouched";
@@ -115,8 +121,62 @@ TEST_F(ExcelTest, ADuplicateNameKeepsTheRowsBeforeItAndIsNamed) {
   std::ofstream(File("bad.xls")) << "not a workbook";
   messages.clear();
   Import("bad.xls", {IDNO});
-  EXPECT_EQ(messages.back(), "在导入到时发生错误，请检查!！");
+  EXPECT_EQ(messages.back().substr(0, AnsiString("在导入到时发生错误，请检查!！").size()), "在导入到时发生错误，请检查!！");
   EXPECT_EQ(Count("1=1"), 14);
+}
+
+// The two questions answered Yes, then a file that cannot be imported: every contact was
+// deleted before the read failed (3,025 contacts to none). The file is read and checked
+// whole first, and deleting and importing stand or fall together. The message names the
+// file and the reason.
+TEST_F(ExcelTest, AnImportThatCannotBeDoneAfterDeletingKeepsEveryContact) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  WriteTemplate("tpl.xls");
+  std::string out;
+  ASSERT_EQ(Python("fill '" + File("tpl.xls") + "' '" + File("none.xls") + "' 0 1", &out), 0) << out;
+  {
+    // The template's headings, and one name twice.
+    TWorkbook twice;
+    TWorksheet& s = twice.AddSheet("Sheet1");
+    for (int k = 1; k <= 16; ++k) s.SetText(1, k, kExchangeColumns[k - 1]);
+    const char* const names[] = {"甲", "乙", "甲"};
+    for (int r = 0; r < 3; ++r) s.SetText(r + 2, 1, names[r]);
+    twice.SaveToFile(Dir() + "dup.xls");
+  }
+  std::ofstream(File("bad.xls")) << "not a workbook";
+  {
+    // Another program's sheet: the right number of columns, other headings.
+    TWorkbook other;
+    TWorksheet& s = other.AddSheet("Sheet1");
+    const char* const headings[] = {"电话", "名字", "其他"};
+    for (int k = 1; k <= 16; ++k) s.SetText(1, k, headings[(k - 1) % 3]);
+    s.SetText(2, 1, "13800000000");
+    s.SetText(2, 2, "张大");
+    other.SaveToFile(Dir() + "other.xls");
+  }
+  const struct {
+    const char* file;
+    AnsiString name, why;
+  } cases[] = {
+      {"bad.xls", "", Format(SImportUnreadable, {AnsiString()}).substr(0, 20)},
+      {"other.xls", "", Format(SImportOtherHeadings, {1, AnsiString("姓名"), AnsiString("电话")}).substr(0, 60)},
+      {"none.xls", "", SImportNothing},
+      {"dup.xls", "甲", Format(SImportRowRefused, {AnsiString()}).substr(0, 20)},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    Import(c.file, {IDYES, IDYES});
+    ASSERT_FALSE(messages.empty());
+    const AnsiString& m = messages.back();
+    EXPECT_EQ(m.substr(0, Format(SImportFailed, {c.name}).size()), Format(SImportFailed, {c.name})) << c.file;
+    EXPECT_NE(m.find(Dir() + c.file), AnsiString::npos) << c.file << ": " << AnsiToUtf8(m);
+    EXPECT_NE(m.find(c.why), AnsiString::npos) << c.file << ": " << AnsiToUtf8(m);
+    EXPECT_NE(m.find(SImportKeptAll), AnsiString::npos) << c.file << ": " << AnsiToUtf8(m);
+    EXPECT_EQ(Count("1=1"), 4) << c.file << ": every contact is still there";
+    EXPECT_TRUE(frm_main->qry->Active());
+  }
+  EXPECT_EQ(Names(), (TNames{"O'Neil", "李四", "王五", "张三"}));
 }
 
 TEST_F(ExcelTest, TheGridGoesToTheDesktopsSpreadsheetAsShownAndSorted) {

@@ -233,5 +233,20 @@ TEST_F(GridInputTest, ACutOffCellShowsItsWholeTextInAToolTip) {
   EXPECT_FALSE(tip->HandleAllocated() && IsWindowVisible(tip->Handle()));
 }
 
+TEST_F(GridInputTest, ATitleClickSortsNamesInPinyinOrder) {
+  // In code page order 蔡萍萍 came between 蔡萍 and 蔡平, and 闫 after 朱.
+  MakeDatabase({{"朱军"}, {"闫磊"}, {"蔡平"}, {"蔡萍萍"}, {"蔡萍"}});
+  WriteIni("[Book]\nOptimizeWidth=0\n");
+  ASSERT_TRUE(Start());
+  Search(u8"");
+  const TNames inPinyin = {"蔡萍", "蔡平", "蔡萍萍", "闫磊", "朱军"};
+  ClickTitle("姓名");
+  EXPECT_EQ(SortText(), "[姓名]");
+  EXPECT_EQ(Names(), inPinyin);
+  ClickTitle("姓名");
+  EXPECT_EQ(SortText(), "[姓名] DESC");
+  EXPECT_EQ(Names(), TNames(inPinyin.rbegin(), inPinyin.rend()));
+}
+
 }  // namespace
 }  // namespace apptest

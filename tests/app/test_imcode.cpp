@@ -54,6 +54,7 @@ TEST(GetPinyin, CommonSurnamesTakeTheirReadingInNames) {
       {"朴树", "PIAOSHU"},      {"区小华", "OUXIAOHUA"},   {"查良镛", "ZHALIANGYONG"}, {"盖叫天", "GEJIAOTIAN"},
       {"翟杰", "ZHAIJIE"},      {"覃明", "QINMING"},       {"缪斯", "MIAOSI"},       {"卜凡", "BUFAN"},
       {"薄一波", "BOYIBO"},     {"阚丽", "KANLI"},         {"单單區蓋繆", "SHANSHANOUGEMIAO"},
+      {"乐嘉", "YUEJIA"},       {"樂", "YUE"},  // le before
   };
   for (const auto& n : names) EXPECT_EQ(GetPinyin(n.name, 1, 255), n.fullpy);
   EXPECT_EQ(GetPinyin("曾单仇解朴区查盖翟覃缪", 4, 255), "ZSQXPOZGZQM");

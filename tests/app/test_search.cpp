@@ -1,5 +1,6 @@
 // The search box and the group box: what a typed text finds, and the save button.
 #include "app_fixture.h"
+#include "platform/core/owned.h"
 #include "platform/data/tablecache.h"
 
 #include <random>
@@ -228,6 +229,76 @@ TEST_F(SearchTest, AHostileFieldNameCannotChangeTheStatement) {
   Search(u8"zs");
   EXPECT_EQ(Names(), (TNames{"张三"})) << "a name that cannot be bracketed is left out";
   EXPECT_TRUE(messages.empty());
+}
+
+// Names that a Chinese system lists by their pinyin: by the reading of each character,
+// then (names that read the same) by code. In code page order 闫, 缪 and 覃 came after
+// 邹 and 朱, and 蔡萍萍 before 蔡平; the selection list kept names of one reading in
+// the order they were stored.
+TEST_F(AppTest, NamesComeInPinyinOrderInTheSearchAndTheSelectionList) {
+  const std::vector<TContact> people = {{"邹杰"}, {"闫磊"}, {"朱军"}, {"缪斌"}, {"蔡平"}, {"覃红"}, {"蔡萍萍"}, {"蔡萍"}};
+  MakeDatabase(people);
+  ASSERT_TRUE(Start());
+  const TNames inPinyin = {"蔡萍", "蔡平", "蔡萍萍", "缪斌", "覃红", "闫磊", "朱军", "邹杰"};
+  Search(u8"");
+  EXPECT_EQ(Names(), inPinyin);
+  Search(u8"i");  // a condition too: the statement's ORDER BY sorts what it finds
+  EXPECT_EQ(Names(), (TNames{"蔡萍", "蔡平", "蔡萍萍", "缪斌", "覃红", "闫磊", "邹杰"}));
+  TOwned<Tfrm_sele> sele(TCustomForm::Create<Tfrm_sele>(nullptr));
+  TStrings* items = sele->ListBox->Items();
+  TNames listed;
+  for (int i = 1; i < items->Count(); ++i) listed.push_back(items->Strings(i));
+  EXPECT_EQ(listed, inPinyin);
+}
+
+// The hints of the search and group boxes. The group box showed the window's hint
+// ("右键更多选项") instead of its own, a hint could show over its open list, and the
+// search box's last line sat on the hint's lower border.
+TEST_F(AppTest, TheSearchAndGroupBoxesShowTheirOwnHintsClearOfTheOpenList) {
+  MakeDatabase();
+  ASSERT_TRUE(Start());
+  auto hintOver = [](const TPoint& p) -> THintWindow* {
+    InjectMouseMove(p.X, p.Y);
+    Pump();
+    AdvanceClock(static_cast<DWORD>(Application->HintPause()) + 10);
+    Pump();
+    THintWindow* hint = Application->HintWindow();
+    return hint && hint->HandleAllocated() && IsWindowVisible(hint->Handle()) ? hint : nullptr;
+  };
+  TRzComboBox* cb = frm_main->cb_group;
+  THintWindow* hint = hintOver(CentreOf(cb));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->Caption(), "请选择分组");
+
+  // Clicked open before the hint's pause ran out, the list takes no hint over it, however
+  // long the pointer rests on the box.
+  InjectMouseMove(CentreOf(frm_main->edt).X, CentreOf(frm_main->edt).Y);
+  Pump();
+  Click(CentreOf(cb));
+  Pump();
+  ASSERT_TRUE(cb->DroppedDown());
+  const RECT list = ListRectOf(cb);
+  hint = hintOver(TPoint(CentreOf(cb).X + 2, CentreOf(cb).Y));
+  if (hint) {
+    RECT shown, both;
+    GetWindowRect(hint->Handle(), &shown);
+    EXPECT_FALSE(IntersectRect(&both, &shown, &list)) << "a hint covers the open list";
+  }
+  Key(VK_ESCAPE);
+  Pump();
+  ASSERT_FALSE(cb->DroppedDown());
+
+  // The search box's lines: as much room below the last as above the first.
+  hint = hintOver(CentreOf(frm_main->edt));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->Caption().substr(0, 12), "查询  请输入");
+  testsupport::TScreenShot shot;
+  const TRect r = testsupport::ScreenRect(hint);
+  const TRect inside(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+  const TRect ink = shot.InkBox(inside, [&](int x, int y) { return shot.Dark(x, y); });
+  ASSERT_LT(ink.Top, ink.Bottom);
+  EXPECT_GE(inside.Bottom - ink.Bottom, 2) << "the last line sits on the border";
+  EXPECT_LE(std::abs((inside.Bottom - ink.Bottom) - (ink.Top - inside.Top)), 1);
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ TEST_F(SettingsDialogTest, ColumnsOptionsAndFontFollowAfterOkAndTheFontAfterARes
   EXPECT_EQ(font->Size(), 14);
   EXPECT_EQ(font->Style(), TFontStyles{fsUnderline});
   EXPECT_EQ(frm_main->DBgrid->TitleFont()->Name(), "Liberation Sans");
+  EXPECT_EQ(frm_main->DBgrid->TitleFont()->Style(), TFontStyles{}) << "the titles took the underline too";
   TIniFile ini(IniFile());
   EXPECT_EQ(ini.ReadString("BOOK", "DBgrid_FontStyle", ""), "[fsUnderline]");
   EXPECT_EQ(ini.ReadString("book", "OptimizeWidth", ""), "0");
@@ -193,6 +194,27 @@ TEST_F(SettingsDialogTest, TakingTheCurrentWidthsStoresTheFittedOnes) {
   EXPECT_FALSE(AutoFitColumns);
   EXPECT_EQ(frm_main->DBgrid->FindColumnByFieldName("号码1")->Width(), fitted)
       << "fitted widths off reproduces them from fieldset";
+}
+
+// A value confirmed with Enter stays in the row's edit until the row is left; 确定 right
+// after it lost the value with the dialog. A value typed and not confirmed goes with it.
+TEST_F(SettingsDialogTest, OkKeepsAValueTypedIntoTheRowStillBeingEdited) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  Search(u8"");
+  for (const bool confirmed : {true, false}) {
+    const char8_t* caption = confirmed ? u8"移动电话" : u8"手提";
+    Shortcut('S', {[&] { ClickCell(2, 1); },  // 号码1's caption
+                   [&] { Type(caption); },
+                   [&] {
+                     if (confirmed) Key(VK_RETURN);
+                     Click(CentreOf(Dialog()->btn_OK));
+                   }});
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_EQ(messages, TNames{});
+    EXPECT_EQ(Captions(), (TNames{"姓名", Utf8ToAnsi(reinterpret_cast<const char*>(caption)), "办公电话", "住宅电话", "单位"}))
+        << (confirmed ? "confirmed with Enter" : "typed only");
+  }
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ TEST_F(AppTest, APlainCopyLeftBesideKvtIsUsedUnderTheKeyAndEncipheredAgain) {
   Script({[] { InjectText(u"1111"); }, [] { InjectText(u"2222"); }, [] { InjectText(u"3333"); },
           [] { Key(VK_RETURN); }});
   EXPECT_FALSE(Start());
-  EXPECT_EQ(messages, (std::vector<AnsiString>{SCannotConnect}));
+  EXPECT_EQ(messages, (std::vector<AnsiString>{AnsiString(SCannotConnect) +
+                                               Format(SCannotOpenWhy, {DatFile(), SWrongKey, SDatUnchanged})}));
   EXPECT_EQ(Bytes(DbFile()), work);
   EXPECT_EQ(Bytes(DatFile()), dat);
   EXPECT_FALSE(FileExists(DatFile() + ".check"));
@@ -70,15 +71,17 @@ TEST_F(AppTest, StartUpsThatEndQuitWithTheirMessage) {
     bool plain, dat;   // files made before the start
     bool garbagePlain; // Callmere.mdb is no database
     std::vector<std::function<void()>> steps;
-    std::vector<AnsiString> messages;
+    std::vector<AnsiString> messages;  // how each message starts
     bool dbAfter;
   } cases[] = {
       {"no data file", false, false, false, {}, {SNoDataFile}, false},
       {"wrong password", false, true, false,
        {[] { InjectText(u"1111"); }, [] { InjectText(u"2222"); }, [] { InjectText(u"3333"); }, [] { Key(VK_RETURN); }},
-       {SCannotConnect}, false},
+       {AnsiString(SCannotConnect) + Format(SCannotOpenWhy, {DatFile(), SWrongKey, SDatUnchanged})}, false},
       {"password dialog cancelled", false, true, false, {[] { Key(VK_ESCAPE); }}, {}, false},
-      {"plain file unreadable: kept", true, false, true, {}, {SCannotConnect}, true},
+      {"plain file unreadable: kept", true, false, true, {},
+       {AnsiString(SCannotConnect) + "\r\n\r\n" + DbFile() + ": " + Format(SBookNotADatabase, {AnsiString()}).substr(0, 12)},
+       true},
   };
   for (const Case& c : cases) {
     ClearDir();
@@ -92,12 +95,55 @@ TEST_F(AppTest, StartUpsThatEndQuitWithTheirMessage) {
     if (c.plain) WriteBytes(DbFile(), std::vector<char>(4096, 'x'));
     Script(c.steps);
     EXPECT_FALSE(Start()) << c.what;
-    EXPECT_EQ(messages, c.messages) << c.what;
+    ASSERT_EQ(messages.size(), c.messages.size()) << c.what;
+    for (size_t i = 0; i < messages.size(); ++i)
+      EXPECT_EQ(messages[i].substr(0, c.messages[i].size()), c.messages[i]) << c.what;
     EXPECT_EQ(FileExists(DbFile()), c.dbAfter) << c.what;
     if (c.dat) {
       EXPECT_EQ(Bytes(DatFile()), dat) << c.what << ": kvt.dat is never touched by a failed start";
     }
     EXPECT_FALSE(frm_main && frm_main->Visible()) << c.what;
+  }
+}
+
+// A plain book that opens but is not the book, or whose pages do not read, started with
+// the window on an empty grid and a database's English words ("no such table: fieldSet.",
+// then an exit with status 1; "database disk image is malformed."). The start says what
+// failed, on which file, and that the file is as it was.
+TEST_F(AppTest, APlainBookThatDoesNotServeSaysWhyAndStaysAsItWas) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* why;
+  } cases[] = {
+      {"no fieldset", [this] { MakeDatabase(kContacts, {"drop table fieldset"}); }, SBookWithoutTables},
+      {"a page that does not read",
+       [this] {
+         // Enough contacts for the book's table to fill pages of its own.
+         std::vector<TContact> many;
+         static std::vector<std::string> names;
+         for (int i = 0; i < 400; ++i) names.push_back("联系人" + std::to_string(i));
+         for (const std::string& n : names) many.push_back({n.c_str(), "13800000000"});
+         MakeDatabase(many);
+         std::vector<char> bytes = Bytes(DbFile());
+         for (size_t at = 2 * 4096; at + 4096 < bytes.size(); at += 4096) std::fill_n(bytes.begin() + static_cast<long>(at), 64, '\x5A');
+         WriteBytes(DbFile(), bytes);
+       },
+       SBookDamaged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearDir();
+    Restart();
+    c.make();
+    const std::vector<char> before = Bytes(DbFile());
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(messages.size(), 1u);
+    const AnsiString told = AnsiString(SCannotConnect) + "\r\n\r\n" + DbFile() + ": " + Format(c.why, {AnsiString()}).substr(0, 12);
+    EXPECT_EQ(messages[0].substr(0, told.size()), told) << AnsiToUtf8(messages[0]);
+    EXPECT_NE(messages[0].find(SFileUnchanged), AnsiString::npos);
+    EXPECT_EQ(Bytes(DbFile()), before);
+    EXPECT_FALSE(frm_main && frm_main->Visible());
   }
 }
 

@@ -23,9 +23,12 @@ SURNAMES = "王李张刘陈杨黄赵周吴"
 
 
 def contact(i):
-    """A contact's 16 values; 号码1 is written as a number, as a spreadsheet keeps digits."""
+    """A contact's 16 values; 号码1 is written as a number, as a spreadsheet keeps digits,
+    and so is 号码6 of every fifth contact, a number with a fraction (in the General
+    format, which xlwt stores by its code)."""
     name = SURNAMES[i % 10] + "联系人" + str(i)
-    return [name, 13800000000 + i, "010-6000%04d" % i, "" if i % 3 else "0755-%d" % i, "", "", "", "",
+    return [name, 13800000000 + i, "010-6000%04d" % i, "" if i % 3 else "0755-%d" % i, "", "",
+            i + 0.5 if i % 5 == 0 else "", "",
             "4008%03d" % (i % 1000) if i % 7 == 0 else "",
             "user%d@example.cn" % i, "www.site%d.cn" % i, "备注%d，含逗号,和'引号'" % i,
             "塔维公司%d部" % (i % 5), "研发" if i % 2 else "销售", "经理" if i % 4 == 0 else "",

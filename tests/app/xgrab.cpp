@@ -141,3 +141,90 @@ bool XWindowManagerRunning(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
+
+std::vector<std::string> XAtomsOf(unsigned long window, const char* property) {
+  std::vector<std::string> names;
+  Display* d = X();
+  if (!d || !window) return names;
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, rest = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, window, XInternAtom(d, property, False), 0, 64, False, XA_ATOM, &type, &format, &n, &rest,
+                         &data) == Success &&
+      data && format == 32) {
+    for (unsigned long i = 0; i < n; ++i) {
+      char* name = XGetAtomName(d, reinterpret_cast<Atom*>(data)[i]);
+      if (name) names.push_back(name);
+      XFree(name);
+    }
+  }
+  if (data) XFree(data);
+  return names;
+}
+
+void XFocusNowhere() {
+  Display* d = X();
+  if (!d) return;
+  XSetInputFocus(d, None, RevertToNone, CurrentTime);
+  XSync(d, False);
+}
+
+bool XAskMaximize(unsigned long window) {
+  Display* d = X();
+  if (!d || !window) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // add
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  e.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  e.xclient.data.l[3] = 2;  // a pager or the user
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(d, False);
+  return true;
+}
+
+bool XTitleLabel(unsigned long client, int& x, int& y, int& w, int& h) {
+  Display* d = X();
+  if (!d || !client) return false;
+  auto parentOf = [&](Window win) {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, win, &root, &parent, &kids, &n)) return Window(0);
+    if (kids) XFree(kids);
+    return parent == root ? Window(0) : parent;
+  };
+  // The widest mapped child of a window as tall as a title bar or its label.
+  auto widestChild = [&](Window win) {
+    Window root = 0, parent = 0, *kids = nullptr, best = 0;
+    unsigned n = 0;
+    int bestWidth = 0;
+    if (!XQueryTree(d, win, &root, &parent, &kids, &n)) return Window(0);
+    for (unsigned i = 0; i < n; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && a.height >= 8 && a.height <= 40 &&
+          a.width > bestWidth) {
+        bestWidth = a.width;
+        best = kids[i];
+      }
+    }
+    if (kids) XFree(kids);
+    return best;
+  };
+  // The client sits in the frame, which holds the title bar; the bar holds the label
+  // beside its buttons.
+  const Window frame = parentOf(client);
+  const Window title = frame ? widestChild(frame) : 0;
+  const Window label = title ? widestChild(title) : 0;
+  if (!label) return false;
+  XWindowAttributes a;
+  Window child = 0;
+  if (!XGetWindowAttributes(d, label, &a) || !XTranslateCoordinates(d, label, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+    return false;
+  w = a.width;
+  h = a.height;
+  return true;
+}

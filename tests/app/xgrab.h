@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -30,3 +31,15 @@ std::vector<TXRect> XForeignPopups(const std::vector<unsigned long>& ours);
 // Whether a window manager runs on the screen (it announces itself on the root window)
 // and shows windows; waits up to ms for one.
 bool XWindowManagerRunning(int ms = 0);
+
+// The names of the atoms an atom-list property of a window holds (_NET_WM_STATE,
+// _NET_WM_WINDOW_TYPE, _NET_WM_ALLOWED_ACTIONS); empty when it has none.
+std::vector<std::string> XAtomsOf(unsigned long window, const char* property);
+// The input focus to no window, as a closed window that held it leaves it without a
+// window manager.
+void XFocusNowhere();
+// Asks the window manager to maximise a window, as its caption's button does.
+bool XAskMaximize(unsigned long window);
+// The screen rectangle of the label that shows a managed window's caption in the window
+// manager's title bar (the widest part of the bar beside its buttons); false without one.
+bool XTitleLabel(unsigned long window, int& x, int& y, int& w, int& h);

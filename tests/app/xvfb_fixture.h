@@ -8,9 +8,11 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/host/sdl.h"
+#include "platform/vcl/dialogs.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 
 namespace apptest {
@@ -22,6 +24,13 @@ class XvfbTest : public AppTest {
     AppTest::SetUp();
     DoneVcl();
     OnDesktop();
+    if (HasFatalFailure()) return;
+    // CTest runs some of these under a window manager (BRISQUELL_WM) too.
+    if (std::getenv("BRISQUELL_WM")) {
+      ASSERT_TRUE(XWindowManagerRunning(10000)) << "the window manager did not come up";
+    } else {
+      ASSERT_FALSE(XWindowManagerRunning()) << "a window manager runs where none should";
+    }
   }
   // A fresh process on the desktop, the program directory kept.
   void RestartOnDesktop() {
@@ -31,6 +40,7 @@ class XvfbTest : public AppTest {
   }
   void TearDown() override {
     if (!std::getenv("BRISQUELL_SDL_SMOKE")) return;
+    StopSteps();
     AppTest::TearDown();
     UseDisplayBackend("headless");
     UseManualClock(true);
@@ -83,6 +93,102 @@ class XvfbTest : public AppTest {
     XKey(keysym, false);
     Settle(60);
   }
+  // Message boxes as the user meets them, on the screen; their texts recorded still.
+  void RealMessageBoxes() {
+    SetMessageBoxHandler([this](const AnsiString& text, const AnsiString& caption, UINT flags) {
+      messages.push_back(text);
+      return StandardMessageBox(text, caption, flags);
+    });
+  }
+  // The message box on the screen, or null.
+  static TCustomForm* ShownBox() {
+    TCustomForm* f = Screen->ActiveCustomForm();
+    return f && f->FindComponent("Message") && ShownOnDesktop(f) ? f : nullptr;
+  }
+  // Shown, and where the desktop has placed it (a window manager may still be moving it).
+  static bool ShownOnDesktop(TCustomForm* f) {
+    if (!f || !f->Visible() || SdlBackend().PresentCount(f->Handle()) == 0) return false;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(SdlBackend().SdlWindow(f->Handle()), &x, &y);
+    return TPoint(x, y) == f->ClientToScreen(TPoint(0, 0));
+  }
+  // Whether the X server sends the keys to the form's window (a window manager gives a
+  // window shown the keyboard a little after it is on the screen).
+  static bool HasKeyboard(TCustomForm* f) {
+    return f && XFocusWindow() == XWindowOf(SdlBackend().SdlWindow(f->Handle()));
+  }
+  // Steps for whatever message loop runs (a modal dialog's too), driven by a timer: each
+  // waits for its condition to hold a little while, then acts at once (keys and clicks go to the X server and
+  // come back as events).
+  struct TStep {
+    std::function<bool()> When;
+    std::function<void()> Do;
+  };
+  static std::deque<TStep>& Steps() {
+    static std::deque<TStep> steps;
+    return steps;
+  }
+  static UINT_PTR& StepTimer() {
+    static UINT_PTR timer = 0;
+    return timer;
+  }
+  // Steps still waiting after a few seconds are dropped and every modal window cancelled,
+  // so that the test goes on to say what did not happen.
+  static std::chrono::steady_clock::time_point& StepsDeadline() {
+    static std::chrono::steady_clock::time_point deadline;
+    return deadline;
+  }
+  static void RunSteps(std::vector<TStep> steps, int ms = 15000) {
+    Steps().assign(steps.begin(), steps.end());
+    StepsDeadline() = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (!StepTimer())
+      StepTimer() = SetTimer(nullptr, 0, 15, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (std::chrono::steady_clock::now() > StepsDeadline()) {
+          if (!Steps().empty()) ADD_FAILURE() << Steps().size() << " steps did not come to pass";
+          Steps().clear();
+          for (int i = 0; i < Screen->CustomFormCount(); ++i)
+            if (Screen->CustomForms(i)->FormState().Contains(fsModal)) {
+              ADD_FAILURE() << "a modal window stayed open: " << AnsiToUtf8(Screen->CustomForms(i)->Caption());
+              Screen->CustomForms(i)->SetModalResult(mrCancel);
+            }
+          return;
+        }
+        // A condition holds on three ticks in a row: a window manager may still be
+        // placing the window that was just shown.
+        static int held = 0;
+        if (Steps().empty() || !Steps().front().When()) {
+          held = 0;
+          return;
+        }
+        if (++held < 3) return;
+        held = 0;
+        TStep step = Steps().front();
+        Steps().pop_front();
+        step.Do();
+      });
+  }
+  static void StopSteps() {
+    if (StepTimer()) KillTimer(nullptr, StepTimer());
+    StepTimer() = 0;
+    Steps().clear();
+  }
+  // A key pressed and released, not waiting for it to arrive.
+  static void Tap(const char* keysym) {
+    XKey(keysym, true);
+    XKey(keysym, false);
+  }
+  static void TapWith(const char* modifier, const char* keysym) {
+    XKey(modifier, true);
+    Tap(keysym);
+    XKey(modifier, false);
+  }
+  // A click of the pointer on a control, not waiting for it to arrive.
+  static void Press(TControl* c) {
+    XPointerTo(CentreOnScreen(c).X, CentreOnScreen(c).Y);
+    XButton(1, true);
+    XButton(1, false);
+  }
+
   // The main window shown on the screen.
   static void WaitShown() {
     ASSERT_TRUE(PumpUntil([] { return frm_main && SdlBackend().PresentCount(frm_main->Handle()) > 0; }));

@@ -45,8 +45,9 @@ SYLLABLES[393] = ""  # entry 394 is empty
 
 # Characters whose reading the contact book fixes otherwise than the database's first one.
 # The table codes only names: a common surname with several readings takes its reading in
-# names (曾 zeng, not ceng), in its simplified and traditional forms. Surnames whose other
-# reading is as common in given names (乐 le/yue, 能, 蔚) keep the database's reading.
+# names (曾 zeng, not ceng, and 乐 yue, not le), in its simplified and traditional forms.
+# Surnames whose other reading is as common in given names (能, 蔚) keep the database's
+# reading.
 OVERRIDES = {
     "行": "hang", "丂": "yu",
     "曾": "zeng", "单": "shan", "單": "shan", "仇": "qiu", "解": "xie", "朴": "piao",
@@ -54,7 +55,7 @@ OVERRIDES = {
     "缪": "miao", "繆": "miao", "卜": "bu", "薄": "bo", "阚": "kan", "员": "yun", "員": "yun",
     "贠": "yun", "秘": "bi", "召": "shao", "句": "gou", "黑": "he", "隗": "wei", "种": "chong",
     "都": "du", "佴": "nai", "折": "she", "祭": "zhai", "郇": "xun", "洗": "xian", "乜": "nie",
-    "宓": "fu", "粘": "nian", "贲": "ben", "賁": "ben",
+    "宓": "fu", "粘": "nian", "贲": "ben", "賁": "ben", "乐": "yue", "樂": "yue",
 }
 
 # Readings spelled differently from the table's syllables.

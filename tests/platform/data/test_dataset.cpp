@@ -1,5 +1,6 @@
 // Data sets in memory: the buffer window a data link sees, field texts, searching and
 // filtering.
+#include "platform/core/encoding.h"
 #include "platform/data/db.h"
 
 #include <gtest/gtest.h>
@@ -493,6 +494,54 @@ TEST(DataSources, FieldDataLinkFollowsItsField) {
   src->Free();
   ds->Free();
   EXPECT_GT(changes, 0);
+}
+
+// Every way of matching, tried: the answer the LIKE filter must keep giving.
+bool LikeByTrial(const AnsiString& t, size_t ti, const AnsiString& p, size_t pi) {
+  if (pi == p.size()) return ti == t.size();
+  auto len = [](const AnsiString& s, size_t i) -> size_t {
+    return IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+  };
+  if (p[pi] == '%' || p[pi] == '*') {
+    for (size_t k = ti;; k += len(t, k)) {
+      if (LikeByTrial(t, k, p, pi + 1)) return true;
+      if (k >= t.size()) return false;
+    }
+  }
+  if (ti == t.size()) return false;
+  const size_t tn = len(t, ti), pn = len(p, pi);
+  if (p[pi] != '_' && p[pi] != '?') {
+    if (tn != pn) return false;
+    if (pn == 1 ? toupper(static_cast<unsigned char>(p[pi])) != toupper(static_cast<unsigned char>(t[ti]))
+                : p.compare(pi, 2, t, ti, 2) != 0)
+      return false;
+  }
+  return LikeByTrial(t, ti + tn, p, pi + pn);
+}
+
+TEST(LikePattern, GivesTheAnswerOfTryingEveryWay) {
+  // Short texts and patterns over letters of both cases, a double-byte character and
+  // the wildcards, drawn the same way on every run.
+  const char* const pieces[] = {"a", "A", "b", "张", "%", "_", "*", "?"};
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int n = 0; n < 20000; ++n) {
+    AnsiString t, p;
+    for (unsigned k = next() % 7; k > 0; --k) t += pieces[next() % 4];
+    for (unsigned k = next() % 7; k > 0; --k) p += pieces[next() % 8];
+    ASSERT_EQ(MatchLikePattern(t, p), LikeByTrial(t, 0, p, 0)) << "text " << t << " pattern " << p;
+  }
+  EXPECT_TRUE(MatchLikePattern("张三丰", "%三%"));
+  EXPECT_FALSE(MatchLikePattern("张三丰", "张_"));
+  EXPECT_TRUE(MatchLikePattern("张三丰", "张__"));
+}
+
+TEST(LikePattern, ManyWildcardsOverALongTextStayQuick) {
+  // Trying every length of every % took 17 s for seven of them over 60 letters, and
+  // far beyond the test's time for these.
+  const AnsiString text(60, 'a');
+  EXPECT_FALSE(MatchLikePattern(text, "%a%a%a%a%a%a%a%a%a%a%a%a%b"));
+  EXPECT_TRUE(MatchLikePattern(text + "b", "%a%a%a%a%a%a%a%a%a%a%a%a%b"));
 }
 
 }  // namespace

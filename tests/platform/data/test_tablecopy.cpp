@@ -365,8 +365,28 @@ TEST_F(TableCopy, EveryWriteIsFollowed) {
 }
 
 // The pinyin order three ways: the collation SQLite sorts with, the sort keys of the
-// copy, and (for texts of the code page) the order of code page 936 bytes.
-TEST(PinyinOrder, CollationSortKeysAndCodePageAgree) {
+// copy, and (for texts of the code page) the order of the data sets; without ranks
+// (code page order) and with ranks given to some characters.
+class PinyinOrder : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!GetParam()) return;
+    // 阿 last, 王 before 张 and 章, which read alike; the other characters keep none.
+    std::vector<uint16_t> ranks(126 * 191);
+    auto cell = [](const char* utf8) {
+      const AnsiString g = Utf8ToGbk(std::string(utf8));
+      return (static_cast<unsigned char>(g[0]) - 0x81) * 191 + (static_cast<unsigned char>(g[1]) - 0x40);
+    };
+    ranks[static_cast<size_t>(cell("\xE9\x98\xBF"))] = 9;
+    ranks[static_cast<size_t>(cell("\xE7\x8E\x8B"))] = 3;
+    ranks[static_cast<size_t>(cell("\xE5\xBC\xA0"))] = 5;
+    ranks[static_cast<size_t>(cell("\xE7\xAB\xA0"))] = 5;
+    SetTextSortRanks(ranks);
+  }
+  void TearDown() override { SetTextSortRanks({}); }
+};
+
+TEST_P(PinyinOrder, CollationSortKeysAndCodePageAgree) {
   // UTF-8: 张, 章, 王, 阿, €, a Korean syllable and an emoji (neither in the code page),
   // then malformed bytes.
   const char* const pieces[] = {"a", "A", "b", "Z", "z", "1", " ", "_", "\x7F", "\xE5\xBC\xA0", "\xE7\xAB\xA0",
@@ -393,5 +413,33 @@ TEST(PinyinOrder, CollationSortKeysAndCodePageAgree) {
     }
   }
 }
+
+TEST_P(PinyinOrder, RanksOrderFirstAndCodesOnlyBetweenTextsOfEqualRanks) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int coded, ranked;  // the sign of a against b
+  };
+  // 张 D5C5, 章 D5C2, 王 CDF5, 阿 B0A2.
+  const Case cases[] = {
+      {"\xE9\x98\xBF", "\xE7\x8E\x8B", -1, 1},                                      // 阿 / 王
+      {"\xE5\xBC\xA0\xE5\xBC\xA0", "\xE7\xAB\xA0", 1, 1},                      // 张张 / 章
+      {"\xE5\xBC\xA0", "\xE7\xAB\xA0\xE7\xAB\xA0", 1, -1},                     // 张 / 章章
+      {"\xE5\xBC\xA0" "a", "\xE7\xAB\xA0" "A", 1, 1},                                   // 张a / 章A
+      {"z", "\xE9\x98\xBF", -1, -1},                                                 // letters first
+      {"\xE2\x82\xAC", "\xE7\x8E\x8B", -1, -1},                                   // € has no rank
+      {"\xE5\xBC\xA0" "A", "\xE5\xBC\xA0" "a", 0, 0},                                   // without case
+  };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const Case& c : cases) {
+    const int want = GetParam() ? c.ranked : c.coded;
+    EXPECT_EQ(sign(CompareUtf8AsGbk(c.a, strlen(c.a), c.b, strlen(c.b))), want) << c.a << " / " << c.b;
+    EXPECT_EQ(sign(CompareCollatedText(Utf8ToGbk(std::string(c.a)), Utf8ToGbk(std::string(c.b)))), want)
+        << c.a << " / " << c.b;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CodesAndRanks, PinyinOrder, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Ranked" : "CodeOrder"; });
 
 }  // namespace

@@ -581,6 +581,21 @@ TEST_F(WorkbookTest, ReadsTheRecordsOtherProgramsWrite) {
   EXPECT_THROW(TWorkbook::LoadFromBytes(workbook_io::WrapCompound(locked), "x"), EWorkbookError);
 }
 
+// Which number formats show a date: a number in "General" (a format some writers store
+// by its code) came in as a date, 3.5 as "1900-1-3 12:00:00".
+TEST(WorkbookFormats, OnlyDateAndTimeCodesShowDates) {
+  const struct {
+    const char* code;
+    bool date;
+  } cases[] = {
+      {"General", false}, {"general", false},   {"0.00", false},         {"0.0E+00", false},
+      {"#,##0", false},   {"@", false},         {"\"Mr\"General", false}, {"[Red]0.00", false},
+      {"yyyy-m-d", true}, {"h:mm", true},       {"[h]:mm", true},        {"d-mmm", true},
+      {"e", true},        {"General;yyyy", false}, {"[$-804]General", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(workbook_io::IsDateFormatCode(c.code), c.date) << c.code;
+}
+
 // ---------------------------------------------------------------------------------
 // .xlsx
 

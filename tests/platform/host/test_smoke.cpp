@@ -4,6 +4,7 @@
 #include "platform/core/encoding.h"
 #include "platform/host/host.h"
 #include "platform/host/sdl.h"
+#include "platform/host/sdl_x11.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "tools/demo/demo_window.h"
@@ -12,7 +13,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,15 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 4000) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
   }
   return done();
+}
+
+// A window class painted all blue, registered under the name once.
+const char* BluePopupClass(const char* name) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PopupProc;
+  wc.lpszClassName = name;
+  RegisterClassA(&wc);
+  return name;
 }
 
 bool Logged(const std::string& what) {
@@ -244,12 +256,8 @@ TEST_F(SdlSmoke, CursorsBecomeDesktopCursors) {
 
 TEST_F(SdlSmoke, PopupsSitAtTheirPlaceAndTheirRegionCutsThem) {
   HWND main = CreateDemoWindow(100, 120, false);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = PopupProc;
-  wc.lpszClassName = "SmokePopup";
-  RegisterClassA(&wc);
   // over the demo window's red block (screen 120..220, 140..200)
-  HWND pop = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "SmokePopup", "",
+  HWND pop = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, BluePopupClass("SmokePopup"), "",
                              WS_POPUP, 100, 130, 80, 60, main, nullptr, nullptr, nullptr);
   // the region leaves out the popup's left half
   SetWindowRgn(pop, CreateRectRgn(40, 0, 80, 60), FALSE);
@@ -291,6 +299,75 @@ TEST_F(SdlSmoke, ClipboardFollowsTheDesktopBothWays) {
     return got == "乙\r\n2";
   });
   EXPECT_EQ(got, "乙\r\n2");
+}
+
+}  // namespace
+namespace {
+
+// Xlib's own handler ended the program (status 1, no message) on any X error; one of a
+// request that failed because its window had just gone ended the contact book in about
+// one session in five. Errors are recorded and the program goes on.
+TEST_F(SdlSmoke, AnXErrorIsRecordedAndTheProgramGoesOn) {
+  HWND h = CreateDemoWindow(100, 120, false);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(h); }));
+  const TX11Connection ours = X11ConnectionOf(SdlBackend().SdlWindow(h));
+  ASSERT_NE(ours.Display, nullptr);
+  auto* d = static_cast<Display*>(ours.Display);
+  const int before = X11ErrorCount();
+  XUnmapWindow(d, 0x7FFFFFF0);  // no such window
+  XSync(d, False);
+  EXPECT_EQ(X11ErrorCount(), before + 1);
+  EXPECT_NE(LastX11Error().find("BadWindow"), std::string::npos) << LastX11Error();
+  EXPECT_TRUE(PumpUntil([&] { return Shown(h); })) << "the program goes on";
+}
+
+// Waking the message loop from another thread went through the desktop: an X event sent
+// on a second connection to one of our windows, which failed when that window was a
+// dialog just closed. The wake goes through the process alone: no X error, however the
+// wakes and the dialogs meet, and a wait with no end still wakes.
+TEST_F(SdlSmoke, WakesFromAnotherThreadLeaveTheDesktopOutOfIt) {
+  HWND main = CreateDemoWindow(100, 120, false);
+  const char* dialogClass = BluePopupClass("SmokeDialog");
+  ASSERT_TRUE(PumpUntil([&] { return Shown(main); }));
+  const int errors = X11ErrorCount();
+  std::atomic<bool> stop = false;
+  std::atomic<int> posted = 0;
+  std::thread poster([&] {
+    while (!stop) {
+      PostMessageA(main, WM_NULL, 0, 0);
+      ++posted;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    HWND d = CreateWindowExA(0, dialogClass, "dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 200, 200, 100, main,
+                             nullptr, nullptr, nullptr);
+    ShowWindow(d, SW_SHOW);
+    PumpUntil([&] { return Shown(d); }, 2000);
+    DestroyWindow(d);
+  }
+  stop = true;
+  poster.join();
+  XSync(x_, False);
+  PumpUntil([] { return false; }, 50);
+  EXPECT_EQ(X11ErrorCount(), errors) << LastX11Error();
+  EXPECT_GT(posted.load(), 0);
+
+  // A wait without end ends when another thread posts.
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PostMessageA(main, WM_USER + 7, 0, 0);
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  bool got = false;
+  while (!got && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
+    WaitMessage();
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) got = got || msg.message == WM_USER + 7;
+  }
+  late.join();
+  EXPECT_TRUE(got);
 }
 
 }  // namespace

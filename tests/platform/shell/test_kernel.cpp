@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <set>
 #include <string>
@@ -28,10 +30,10 @@ std::string UniqueName(const char* what) {
 
 // Runs this test program again with only the probe below, which opens the named object
 // and exits with 10 when it existed, 11 when it did not and 12 when it failed.
-int ProbeInChild(const std::string& kind, const std::string& name, bool keep = false) {
+int ProbeInChild(const std::string& kind, const std::string& name, bool keep = false, bool killed = false) {
   const std::string filter = "--gtest_filter=KernelProbe.*";
   const std::string env1 = "BRISQUELL_PROBE_KIND=" + kind, env2 = "BRISQUELL_PROBE_NAME=" + name,
-                    env3 = std::string("BRISQUELL_PROBE_KEEP=") + (keep ? "1" : "0");
+                    env3 = std::string("BRISQUELL_PROBE_KEEP=") + (killed ? "kill" : keep ? "1" : "0");
   char exe[] = "/proc/self/exe";
   char* argv[] = {exe, const_cast<char*>(filter.c_str()), nullptr};
   char* envp[] = {const_cast<char*>(env1.c_str()), const_cast<char*>(env2.c_str()), const_cast<char*>(env3.c_str()),
@@ -51,7 +53,9 @@ TEST(KernelProbe, OpensTheNamedObjectOfTheParent) {
                                           : CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, name);
   const int code = !h ? 12 : GetLastError() == ERROR_ALREADY_EXISTS ? 10 : 11;
   // Ending without closing leaves the name behind, as a process that crashed would.
-  if (h && std::string(std::getenv("BRISQUELL_PROBE_KEEP")) != "1") CloseHandle(h);
+  const std::string keep = std::getenv("BRISQUELL_PROBE_KEEP");
+  if (keep == "kill") raise(SIGKILL);
+  if (h && keep != "1") CloseHandle(h);
   std::_Exit(code);
 }
 
@@ -72,6 +76,27 @@ TEST(Kernel, AMutexNameIsSeenByAnotherProcessOnlyWhileItIsHeld) {
   EXPECT_EQ(ProbeInChild("mutex", name, true), 11);
   h = CreateMutexA(nullptr, FALSE, name.c_str());
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  CloseHandle(h);
+}
+
+// A process killed while it held named objects left their files in the shared-memory
+// folder for good (the names were per process, so nobody ever took them again).
+TEST(Kernel, AKilledProcessLeavesNothingInSharedMemory) {
+  const std::string name = UniqueName("killed");
+  const std::string uid = std::to_string(geteuid());
+  const std::string files[] = {"/dev/shm/brisquell." + uid + ".mutex." + name, "/dev/shm/brisquell." + uid + ".map." + name};
+  EXPECT_EQ(ProbeInChild("mutex", name, true, true), -1) << "the probe is killed";
+  EXPECT_EQ(ProbeInChild("map", name, true, true), -1);
+  // Its reaper removes them once it has gone.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto left = [&] { return access(files[0].c_str(), F_OK) == 0 || access(files[1].c_str(), F_OK) == 0; };
+  while (left() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(left());
+  // A name still held by a live process stays.
+  HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
+  ASSERT_TRUE(h);
+  EXPECT_EQ(ProbeInChild("mutex", name, true, true), -1);
+  EXPECT_EQ(ProbeInChild("mutex", name), 10);
   CloseHandle(h);
 }
 

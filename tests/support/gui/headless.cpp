@@ -66,6 +66,14 @@ void THeadlessTest::Click(TPoint p, int button) {
 
 TPoint THeadlessTest::CentreOf(TControl* c) { return c->ClientToScreen(TPoint(c->Width() / 2, c->Height() / 2)); }
 
+RECT THeadlessTest::ListRectOf(TWinControl* combo) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  RECT list{};
+  if (GetComboBoxInfo(combo->Handle(), &info) && info.hwndList) GetWindowRect(info.hwndList, &list);
+  return list;
+}
+
 TForm* THeadlessTest::NewForm(int x, int y, int w, int h) {
   TForm* f = new TForm(Application);
   f->SetBounds(x, y, w, h);

@@ -38,6 +38,8 @@ class THeadlessTest : public ::testing::Test {
   static void Click(TPoint p, int button = VK_LBUTTON);
   // The screen point at the centre of a control.
   static TPoint CentreOf(TControl* c);
+  // The screen rectangle of a combo box's drop-down list (empty when it has none).
+  static RECT ListRectOf(TWinControl* combo);
 
   // A form at (x, y) of the given size, not shown yet.
   static TForm* NewForm(int x = 100, int y = 100, int w = 400, int h = 300);
