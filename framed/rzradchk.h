@@ -5,6 +5,7 @@
 
 #include "framed/rzbutton.h"
 #include "framed/rzframing.h"
+#include "platform/vcl/actnlist.h"
 #include "platform/vcl/stdctrls.h"
 
 class TCustomImageList;
@@ -77,6 +78,7 @@ class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>, public IFra
   virtual void SetCheckedValue(bool) {}
   // Checked comes from a linked action (and is not stored then).
   bool IsCheckedLinked();
+  TClass GetActionLinkClass() override;
 
   int GlyphWidth() const { return glyphWidth_; }
   int GlyphHeight() const { return glyphHeight_; }
@@ -115,6 +117,7 @@ class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>, public IFra
 
   bool clicksSuppressed_ = false;
   int numGlyphs_ = 2;
+  friend class TRzCheckedActionLink;
 
  private:
   void CustomGlyphsChanged(TObject* Sender);
@@ -140,6 +143,20 @@ class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>, public IFra
   TBitmap* background_;
   bool backgroundDirty_ = true;
   bool mouseDown_ = false;
+};
+
+// The link between a glyph button and its action: while the button shows the action's
+// Checked, a new value of the action's reaches the button without raising its click.
+class TRzCheckedActionLink : public TWinControlActionLink {
+  BRI_CLASS(TRzCheckedActionLink, TWinControlActionLink)
+ public:
+  // Raises EInvalidCast for a client that is not a glyph button.
+  explicit TRzCheckedActionLink(TObject* AClient);
+  bool IsCheckedLinked() override;
+  void SetChecked(bool Value) override;
+
+ protected:
+  TRzCustomGlyphButton* client_;
 };
 
 class TRzRadioButton : public TRzCustomGlyphButton {

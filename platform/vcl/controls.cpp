@@ -614,7 +614,11 @@ void TControl::SetAction(TBasicAction* v) {
     return;
   }
   controlStyle_.Include(csActionClient);
-  if (!actionLink_) actionLink_ = new TControlActionLink(this);
+  if (!actionLink_) {
+    TClass cls = GetActionLinkClass();
+    actionLink_ = dynamic_cast<TActionLink*>(cls ? cls->NewInstance(this) : nullptr);
+    if (!actionLink_) actionLink_ = new TControlActionLink(this);
+  }
   actionLink_->SetAction(v);
   actionLink_->OnChange = TNotifyEvent(this, &TControl::DoActionChange);
   ActionChange(v, ComponentState().Contains(csLoading));

@@ -248,6 +248,8 @@ class TControl : public TComponent {
   TBasicAction* Action() const;
   void SetAction(TBasicAction* v);
   TActionLink* ActionLink() const { return actionLink_; }
+  // The class of the link SetAction makes.
+  virtual TClass GetActionLinkClass();
 
   // Painting
   virtual void Invalidate();
@@ -513,6 +515,7 @@ class TWinControl : public TControl {
   TRect GetClientRect() override;
   TPoint GetClientOrigin() override;
   void SetParent(TWinControl* AParent) override;
+  TClass GetActionLinkClass() override;
   void DefaultHandler(TMessage& Message) override;
   void WndProc(TMessage& Message) override;
   void Dispatch(TMessage& Message) override;
