@@ -465,6 +465,9 @@ class TWinControl : public TControl {
   void EnableAlign();
   void Realign();
   bool AlignDisabled() const { return alignLevel_ != 0; }
+  // Mirrors the children left to right inside the client area (left and right alignment
+  // and anchors swapped); with AllLevels their children too.
+  virtual void FlipChildren(bool AllLevels);
   void ScaleControls(int M, int D);
   void PaintTo(HDC DC, int X, int Y);
 
@@ -545,6 +548,7 @@ class TWinControl : public TControl {
   virtual void CreateComponentHandle() {}
   virtual void AlignControls(TControl* AControl, TRect& Rect);
   virtual void AdjustClientRect(TRect& Rect);
+  virtual void DoFlipChildren();
   virtual void ShowControl(TControl* /*AControl*/) {}
   virtual void UpdateShowing();
   virtual void SetChildOrder(TComponent* Child, int Order);

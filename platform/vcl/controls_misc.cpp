@@ -120,6 +120,32 @@ void TGraphicControl::WMPaint(TWMPaint& M) {
 }
 
 // ---------------------------------------------------------------------------------
+// Mirroring
+
+void TWinControl::FlipChildren(bool AllLevels) {
+  if (controls_.empty()) return;
+  DisableAlign();
+  auto done = Finally([this] { EnableAlign(); });
+  DoFlipChildren();
+  if (!AllLevels) return;
+  for (TControl* c : std::vector<TControl*>(controls_))
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->FlipChildren(true);
+}
+
+void TWinControl::DoFlipChildren() {
+  const int width = ClientWidth();
+  for (TControl* c : std::vector<TControl*>(controls_)) {
+    const TAnchors a = c->Anchors();
+    if (c->Align() == alLeft) c->SetAlign(alRight);
+    else if (c->Align() == alRight) c->SetAlign(alLeft);
+    else if (a.Contains(akLeft) != a.Contains(akRight))
+      c->SetAnchors(a.Contains(akLeft) ? a - akLeft + akRight : a - akRight + akLeft);
+    c->SetBounds(width - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
+  }
+  realignPending_ = true;
+}
+
+// ---------------------------------------------------------------------------------
 // TMouse
 
 HWND TMouse::Capture() { return ::GetCapture(); }
