@@ -1044,3 +1044,5 @@ TControl* FindControl(HWND Handle) { return TWinControl::FindControl(Handle); }
 bool IsVCLControl(HWND Handle) { return TWinControl::FindControl(Handle) != nullptr; }
 
 TCursor TDragObject::GetDragCursor(bool Accepted, int, int) { return Accepted ? crDrag : crNoDrop; }
+
+TDragImageList* TDragObject::GetDragImages() { return Control ? Control->GetDragImages() : nullptr; }

@@ -18,6 +18,7 @@ class TActionLink;
 class TControlCanvas;
 class TSizeConstraints;
 class TDragObject;
+class TDragImageList;
 struct TDynamicTable;
 
 BRI_ENUM(TShiftStateFlag, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
@@ -265,6 +266,9 @@ class TControl : public TComponent {
   bool Dragging();
   void BeginDrag(bool Immediate, int Threshold = -1);
   void EndDrag(bool Drop);
+  // The images shown while the control is dragged (over controls with csDisplayDragImage
+  // and over no control at all); none by default.
+  virtual TDragImageList* GetDragImages() { return nullptr; }
   virtual void Click();
   virtual void DblClick();
 
@@ -761,6 +765,8 @@ class TDragObject : public TObject {
   TControl* DragTarget = nullptr;
   bool Dropped = false;
   virtual TCursor GetDragCursor(bool Accepted, int X, int Y);
+  // The dragged control's images.
+  virtual TDragImageList* GetDragImages();
 };
 
 // CM_DRAG: WParam the step, LParam a TDragRec. The answer to the enter, move and leave

@@ -2,9 +2,11 @@
 // release, asks the control under it whether it accepts, and drops there.
 #include "platform/core/owned.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/imglist.h"
 #include "platform/win/winuser.h"
 
 #include <cstdlib>
+#include <utility>
 
 void TControl::DragDrop(TObject* Source, int X, int Y) {
   if (OnDragDrop) OnDragDrop(this, Source, X, Y);
@@ -48,6 +50,14 @@ void TApplication::BeginDrag(TControl* Control, bool Immediate, int Threshold) {
   obj->Control = Control;
   obj->DragPos = dragStart_;
   dragObject_ = obj;
+  // The images start out of sight; DragTo shows them where they belong.
+  dragImages_ = obj->GetDragImages();
+  if (dragImages_ && dragImages_->BeginDrag(nullptr, dragStart_.X, dragStart_.Y)) {
+    dragImages_->HideDragImage();
+    dragImages_->FreeNotification(this);
+  } else {
+    dragImages_ = nullptr;
+  }
   // The mouse belongs to the drag until the release.
   if (GetCaptureControl() != Control) SetCaptureControl(Control);
   if (Immediate) {
@@ -79,6 +89,11 @@ void TApplication::DragTo(const TPoint& Pos) {
   if (!dragObject_) return;
   dragObject_->DragPos = Pos;
   dragObject_->DragTarget = dragTarget_;
+  if (dragImages_) {
+    if (!dragTarget_ || dragTarget_->ControlStyle().Contains(csDisplayDragImage)) dragImages_->ShowDragImage();
+    else dragImages_->HideDragImage();
+    dragImages_->DragMove(Pos.X, Pos.Y);
+  }
   ::SetCursor(Screen->Cursors(dragObject_->GetDragCursor(dragAccepted_, Pos.X, Pos.Y)));
 }
 
@@ -91,6 +106,7 @@ void TApplication::EndDrag(bool Drop) {
   }
   TControl* target = dragStarted_ ? dragTarget_ : nullptr;
   bool accepted = Drop && target && dragAccepted_;
+  if (TDragImageList* images = std::exchange(dragImages_, nullptr)) images->EndDrag();
   TPoint pos = obj->DragPos;
   if (target) DragMessage(target, dmDragLeave, pos);
   if (accepted && dragControl_) {
@@ -113,6 +129,11 @@ void TApplication::EndDrag(bool Drop) {
     return;
   }
   if (dragOwnsObject_) obj->Free();
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == dragImages_) dragImages_ = nullptr;
 }
 
 bool TApplication::IsDragMsg(MSG& Msg) {

@@ -312,6 +312,7 @@ class TApplication : public TComponent {
   void DoMouseIdle();
   bool Idle();
   void ControlDestroyed(TControl* Control);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // Dragging: from BeginDrag the application takes the mouse; once it has moved past the
   // threshold, the control under it is asked (CM_DRAG) whether it accepts the drop, and
@@ -367,6 +368,7 @@ class TApplication : public TComponent {
   int dragThreshold_ = 5;
   TControl* dragTarget_ = nullptr;
   bool dragAccepted_ = false;
+  TDragImageList* dragImages_ = nullptr;
   void DragTo(const TPoint& Pos);
   LRESULT DragMessage(TControl* Target, TDragMessage Step, const TPoint& Pos);
   std::vector<TWindowHook> windowHooks_;
