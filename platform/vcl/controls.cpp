@@ -10,6 +10,7 @@
 #include "platform/win/winuser.h"
 
 #include <algorithm>
+#include <utility>
 
 bool NewStyleControls = true;
 
@@ -145,6 +146,8 @@ void TControl::Publish(TPublisher<TControl>& p) {
   p.Event("OnDragDrop", &TControl::OnDragDrop);
   p.Event("OnStartDrag", &TControl::OnStartDrag);
   p.Event("OnEndDrag", &TControl::OnEndDrag);
+  p.Event("OnStartDock", &TControl::OnStartDock);
+  p.Event("OnEndDock", &TControl::OnEndDock);
 }
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
@@ -163,6 +166,7 @@ void TControl::BeforeDestruction() {
   Destroying();
   Application->ControlDestroyed(this);
   if (g_captureControl == this) SetCaptureControl(nullptr);
+  if (hostDockSite_) std::exchange(hostDockSite_, nullptr)->RemoveDockClient(this);
   if (parent_) parent_->RemoveControl(this);
   if (actionLink_) {
     actionLink_->Free();
@@ -199,6 +203,9 @@ void TControl::WndProc(TMessage& Message) {
     }
   }
   Dispatch(Message);
+  // A docked client tells its site of a new text or a change of visibility.
+  if (hostDockSite_ && (msg == WM_SETTEXT || msg == CM_VISIBLECHANGED))
+    SendDockNotification(msg, Message.WParam, Message.LParam);
 }
 
 void TControl::Dispatch(TMessage& M) {
@@ -231,6 +238,7 @@ void TControl::Dispatch(TMessage& M) {
     case CM_MOUSEWHEEL: CMMouseWheel(static_cast<TCMMouseWheel&>(M)); break;
     case CM_PARENTBIDIMODECHANGED: CMParentBiDiModeChanged(M); break;
     case CM_DRAG: CMDrag(M); break;
+    case CM_FLOAT: CMFloat(M); break;
     default: DefaultHandler(M);
   }
 }
@@ -702,7 +710,8 @@ void TControl::SetMouseCapture(bool v) {
 bool TControl::Dragging() { return Application->DragControl() == this; }
 
 void TControl::BeginDrag(bool Immediate, int Threshold) {
-  Application->BeginDrag(this, Immediate, Threshold);
+  if (dragKind_ == dkDock) Application->BeginDock(this, Immediate, Threshold);
+  else Application->BeginDrag(this, Immediate, Threshold);
 }
 
 void TControl::EndDrag(bool Drop) {

@@ -77,6 +77,10 @@ LRESULT TApplication::DragMessage(TControl* Target, TDragMessage Step, const TPo
 }
 
 void TApplication::DragTo(const TPoint& Pos) {
+  if (dragDock_) {
+    DockDragTo(Pos);
+    return;
+  }
   TControl* target = FindDragTarget(Pos, false);
   if (target != dragTarget_) {
     if (dragTarget_) DragMessage(dragTarget_, dmDragLeave, Pos);
@@ -98,6 +102,10 @@ void TApplication::DragTo(const TPoint& Pos) {
 }
 
 void TApplication::EndDrag(bool Drop) {
+  if (dragDock_) {
+    EndDock(Drop);
+    return;
+  }
   TControl* source = dragControl_;
   TDragObject* obj = dragObject_;
   if (!obj) {

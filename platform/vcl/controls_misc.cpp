@@ -3,6 +3,7 @@
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/docking.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
 
@@ -265,4 +266,5 @@ void FreeObjectInstance(WNDPROC ObjectInstance) {
 void RegisterControlClasses() {
   RegisterClasses({TControl::StaticClass(), TWinControl::StaticClass(), TCustomControl::StaticClass(),
                    TGraphicControl::StaticClass(), TForm::StaticClass()});
+  RegisterDockingClasses();
 }

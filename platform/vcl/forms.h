@@ -9,6 +9,7 @@
 
 class TMainMenu;
 class TStrings;
+class TDockRectWindow;
 
 BRI_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
 BRI_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
@@ -321,6 +322,10 @@ class TApplication : public TComponent {
   bool DragStarted() const { return dragStarted_; }
   void BeginDrag(TControl* Control, bool Immediate, int Threshold);
   void EndDrag(bool Drop);
+  // A dock drag (docking.h): the control goes where the dock rectangle shows at the
+  // release, into a dock site or floating.
+  void BeginDock(TControl* Control, bool Immediate, int Threshold);
+  bool DragDocking() const { return dragDock_; }
   // The drag step of a message taken from the queue; true when the drag consumed it.
   bool IsDragMsg(MSG& Msg);
 
@@ -369,6 +374,10 @@ class TApplication : public TComponent {
   TControl* dragTarget_ = nullptr;
   bool dragAccepted_ = false;
   TDragImageList* dragImages_ = nullptr;
+  bool dragDock_ = false;
+  TDockRectWindow* dockFrame_ = nullptr;
+  void DockDragTo(const TPoint& Pos);
+  void EndDock(bool Drop);
   void DragTo(const TPoint& Pos);
   LRESULT DragMessage(TControl* Target, TDragMessage Step, const TPoint& Pos);
   std::vector<TWindowHook> windowHooks_;
