@@ -508,6 +508,7 @@ void TRzPageControl::WMSetFocus(TMessage& M) {
 void TRzPageControl::Publish(TPublisher<TRzPageControl>& p) {
   using T = TRzCustomTabControl;
   using C = TRzPageControl;
+  PublishAbout(p);
   p.Reference("ActivePage", &C::ActivePage, &C::SetActivePage);
   p.Reference("ActivePageDefault", &C::ActivePageDefault, &C::SetActivePageDefault);
   p.Prop("AlignTabs", &T::AlignTabs, &T::SetAlignTabs);

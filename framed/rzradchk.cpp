@@ -612,6 +612,7 @@ void TRzRadioButton::Dispatch(TMessage& M) {
 template <class C, class P>
 void PublishGlyphButton(P& p) {
   using B = TRzCustomButton;
+  PublishAbout(p);
   p.Prop("Alignment", &C::Alignment, &C::SetAlignment).Default(taRightJustify);
   p.Prop("AlignmentVertical", &B::AlignmentVertical, &B::SetAlignmentVertical).Default(avTop);
   p.Prop("AutoSize", &TControl::AutoSize, &C::SetAutoSize).Default(1);

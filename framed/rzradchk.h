@@ -33,7 +33,9 @@ void PaintRadioGlyph(TCanvas* Canvas, const TRect& Rect, bool Checked, int Look,
                      bool Transparent, TColor CornerColor, bool ReadOnly, bool ReadOnlyColorOnFocus,
                      TColor ReadOnlyColor);
 
-class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>, public IFrameControllerClient {
+class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>,
+                             public IFrameControllerClient,
+                             public TRzAboutProperty {
   BRI_CLASS(TRzCustomGlyphButton, TRzCustomButton)
  public:
   explicit TRzCustomGlyphButton(TComponent* AOwner);

@@ -177,7 +177,7 @@ class TRzTabControlCloseButton;
 class TRzActiveTabCloseButton;
 class TRzTabMenuButton;
 
-class TRzCustomTabControl : public TCustomControl {
+class TRzCustomTabControl : public TCustomControl, public TRzAboutProperty {
   BRI_CLASS(TRzCustomTabControl, TCustomControl)
  public:
   explicit TRzCustomTabControl(TComponent* AOwner);
