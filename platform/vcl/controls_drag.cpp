@@ -33,9 +33,10 @@ void TControl::CMDrag(TMessage& M) {
   }
 }
 
-void TApplication::BeginDrag(TControl* Control, bool Immediate, int Threshold) {
-  if (!Control || dragControl_) return;
+bool TApplication::StartDragState(TControl* Control, int Threshold, bool Dock) {
+  if (!Control || dragControl_) return false;
   dragControl_ = Control;
+  dragDock_ = Dock;
   dragStarted_ = false;
   dragTarget_ = nullptr;
   dragAccepted_ = false;
@@ -43,6 +44,22 @@ void TApplication::BeginDrag(TControl* Control, bool Immediate, int Threshold) {
   POINT p;
   GetCursorPos(&p);
   dragStart_ = TPoint(p.X, p.Y);
+  return true;
+}
+
+void TApplication::CaptureForDrag(bool Immediate) {
+  // The mouse belongs to the drag until the release.
+  if (GetCaptureControl() != dragControl_) SetCaptureControl(dragControl_);
+  if (Immediate) {
+    dragStarted_ = true;
+    DragTo(dragStart_);
+  }
+}
+
+void TApplication::BeginDrag(TControl* Control, bool Immediate, int Threshold) {
+  if (!StartDragState(Control, Threshold, false)) return;
+  // A handler that fails leaves no drag behind to swallow the mouse.
+  auto undo = OnFailure([this] { dragControl_ = nullptr; });
   TDragObject* obj = nullptr;
   if (Control->OnStartDrag) Control->OnStartDrag(Control, obj);
   dragOwnsObject_ = obj == nullptr;
@@ -58,12 +75,7 @@ void TApplication::BeginDrag(TControl* Control, bool Immediate, int Threshold) {
   } else {
     dragImages_ = nullptr;
   }
-  // The mouse belongs to the drag until the release.
-  if (GetCaptureControl() != Control) SetCaptureControl(Control);
-  if (Immediate) {
-    dragStarted_ = true;
-    DragTo(dragStart_);
-  }
+  CaptureForDrag(Immediate);
 }
 
 LRESULT TApplication::DragMessage(TControl* Target, TDragMessage Step, const TPoint& Pos) {

@@ -29,16 +29,7 @@ bool OverSite(TWinControl* Site, TDragDockObject* Source, TDragState State, cons
 }  // namespace
 
 void TApplication::BeginDock(TControl* Control, bool Immediate, int Threshold) {
-  if (!Control || dragControl_) return;
-  dragControl_ = Control;
-  dragDock_ = true;
-  dragStarted_ = false;
-  dragTarget_ = nullptr;
-  dragAccepted_ = false;
-  dragThreshold_ = Threshold < 0 ? Mouse->DragThreshold : Threshold;
-  POINT p;
-  GetCursorPos(&p);
-  dragStart_ = TPoint(p.X, p.Y);
+  if (!StartDragState(Control, Threshold, true)) return;
   TDragDockObject* obj = nullptr;
   auto undo = OnFailure([&] {
     dragControl_ = nullptr;
@@ -53,11 +44,7 @@ void TApplication::BeginDock(TControl* Control, bool Immediate, int Threshold) {
   obj->GrabOffset = TPoint(dragStart_.X - now.Left, dragStart_.Y - now.Top);
   obj->AdjustDockRect(dragStart_);
   dragObject_ = obj;
-  if (GetCaptureControl() != Control) SetCaptureControl(Control);
-  if (Immediate) {
-    dragStarted_ = true;
-    DockDragTo(dragStart_);
-  }
+  CaptureForDrag(Immediate);
 }
 
 void TApplication::DockDragTo(const TPoint& Pos) {

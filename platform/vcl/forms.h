@@ -378,6 +378,9 @@ class TApplication : public TComponent {
   TDockRectWindow* dockFrame_ = nullptr;
   void DockDragTo(const TPoint& Pos);
   void EndDock(bool Drop);
+  // The drag state both kinds of drag start from; false while another drag runs.
+  bool StartDragState(TControl* Control, int Threshold, bool Dock);
+  void CaptureForDrag(bool Immediate);
   void DragTo(const TPoint& Pos);
   LRESULT DragMessage(TControl* Target, TDragMessage Step, const TPoint& Pos);
   std::vector<TWindowHook> windowHooks_;

@@ -45,18 +45,6 @@ class PageDock : public TabTest {
     const TRect t = pc->TabRect(TabIndex);
     return pc->ClientToScreen(TPoint((t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2));
   }
-  static void Drag(TPoint from, TPoint to) {
-    AdvanceClock(1000);
-    InjectMouseMove(from.X, from.Y);
-    InjectMouseButton(VK_LBUTTON, true);
-    Pump();
-    for (int i = 1; i <= 4; ++i) {
-      InjectMouseMove(from.X + (to.X - from.X) * i / 4, from.Y + (to.Y - from.Y) * i / 4);
-      Pump();
-    }
-    InjectMouseButton(VK_LBUTTON, false);
-    Pump();
-  }
   TForm* form = nullptr;
   TRzPageControl* pc = nullptr;
 };

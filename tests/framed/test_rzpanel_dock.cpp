@@ -54,18 +54,6 @@ class PanelDock : public FramedTest {
     for (TColor p : shot.Pixels(r)) n += p == ColorToRGB(c);
     return n;
   }
-  static void Drag(TPoint from, TPoint to) {
-    AdvanceClock(1000);
-    InjectMouseMove(from.X, from.Y);
-    InjectMouseButton(VK_LBUTTON, true);
-    Pump();
-    for (int i = 1; i <= 4; ++i) {
-      InjectMouseMove(from.X + (to.X - from.X) * i / 4, from.Y + (to.Y - from.Y) * i / 4);
-      Pump();
-    }
-    InjectMouseButton(VK_LBUTTON, false);
-    Pump();
-  }
   TForm* form = nullptr;
 };
 

@@ -8,7 +8,6 @@
 #include "platform/shell/shellapi.h"
 #include "platform/vcl/docking.h"
 #include "platform/vcl/extctrls.h"
-#include "platform/win/input.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/support/gui/screen.h"
 #include "vx_fixture.h"
@@ -273,24 +272,12 @@ end
     events.push_back(Target == site ? "end site" : dynamic_cast<TCustomDockForm*>(Target) ? "end host" : "end none");
   };
   ShowActive(f.get());
-  auto drag = [](TPoint from, TPoint to) {
-    AdvanceClock(1000);
-    InjectMouseMove(from.X, from.Y);
-    InjectMouseButton(VK_LBUTTON, true);
-    Pump();
-    InjectMouseMove((from.X + to.X) / 2, (from.Y + to.Y) / 2);
-    Pump();
-    InjectMouseMove(to.X, to.Y);
-    Pump();
-    InjectMouseButton(VK_LBUTTON, false);
-    Pump();
-  };
-  drag(l->ClientToScreen(TPoint(5, 5)), TPoint(700, 500));
+  Drag(l->ClientToScreen(TPoint(5, 5)), TPoint(700, 500));
   ASSERT_TRUE(l->Floating()) << "off the form, it floats";
   EXPECT_EQ(events, (std::vector<std::string>{"start", "end host"}));
   EXPECT_EQ(l->HostDockSite()->Caption(), "Dock me");
   events.clear();
-  drag(l->ClientToScreen(TPoint(5, 5)), site->ClientToScreen(TPoint(20, 20)));
+  Drag(l->ClientToScreen(TPoint(5, 5)), site->ClientToScreen(TPoint(20, 20)));
   EXPECT_EQ(l->HostDockSite(), site);
   EXPECT_EQ(l->Parent(), site);
   EXPECT_EQ(events, (std::vector<std::string>{"start", "end site"}));

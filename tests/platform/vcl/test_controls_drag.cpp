@@ -94,6 +94,23 @@ TEST_F(DragTest, RefusedOrCancelledDragsDropNothing) {
   EXPECT_EQ(log.Log.back(), "end none") << "the release after a cancel drops nothing";
 }
 
+TEST_F(DragTest, AStartHandlerThatFailsLeavesNoDragBehind) {
+  // The drag stayed set: every later press and move of the mouse went to it.
+  source->OnStartDrag = [](TObject*, TDragObject*&) { throw Exception("no drag today"); };
+  std::vector<AnsiString> errors;
+  Application->OnException = [&](TObject*, Exception* e) { errors.push_back(e->Message()); };
+  int pressed = 0;
+  target->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++pressed; };
+  Click(CentreOf(source));
+  Pump();
+  Application->OnException = nullptr;
+  EXPECT_EQ(errors, std::vector<AnsiString>{"no drag today"});
+  EXPECT_EQ(Application->DragControl(), nullptr);
+  Click(CentreOf(target));
+  Pump();
+  EXPECT_EQ(pressed, 1) << "the next press reaches its control";
+}
+
 // A list box that drags a red square with a see-through corner, its hot spot at (4, 4).
 class TImageListBox : public TListBox {
   BRI_CLASS(TImageListBox, TListBox)

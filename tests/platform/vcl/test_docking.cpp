@@ -71,19 +71,6 @@ class Docking : public StdTest {
     if (dynamic_cast<TCustomDockForm*>(o)) return "host";
     return static_cast<TComponent*>(o)->Name();
   }
-  // A press, moves in steps and a release, as a hand does.
-  static void Drag(TPoint from, TPoint to) {
-    AdvanceClock(1000);
-    InjectMouseMove(from.X, from.Y);
-    InjectMouseButton(VK_LBUTTON, true);
-    Pump();
-    for (int i = 1; i <= 4; ++i) {
-      InjectMouseMove(from.X + (to.X - from.X) * i / 4, from.Y + (to.Y - from.Y) * i / 4);
-      Pump();
-    }
-    InjectMouseButton(VK_LBUTTON, false);
-    Pump();
-  }
   // A zone's rectangle and its grabber on the screen.
   TRect ZoneOnScreen(TWinControl* s, TControl* c) {
     TRect z;
