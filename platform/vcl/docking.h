@@ -8,7 +8,8 @@
 // OnGetSiteInfo of the sites under the mouse and OnDockOver of the one chosen (dsDragEnter,
 // dsDragMove, dsDragLeave when the mouse leaves it); at the drop, OnUnDock of the site the
 // client leaves, OnDockDrop of the site it enters, and OnEndDock (the client; Target is its
-// new site or floating host, null when the drag was cancelled or refused).
+// new site or floating host, null when the drag was cancelled or refused, and for a form,
+// which floats as itself).
 #pragma once
 
 #include "platform/vcl/dragwindow.h"

@@ -71,8 +71,9 @@ class TCustomForm : public TWinControl {
   void SetModalResult(TModalResult v) { modalResult_ = v; }
   TFormStyle FormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle v);
-  // The client window of an MDI parent form; this platform makes none.
-  HWND ClientHandle() const { return nullptr; }
+  // The client window of an MDI parent form (forms_mdi.cpp), the parent of its MDI child
+  // forms' windows; none for other forms.
+  HWND ClientHandle() const;
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle v);
   TBorderIcons BorderIcons() const { return borderIcons_; }
@@ -145,6 +146,8 @@ class TCustomForm : public TWinControl {
   void ActiveChanged() {}
   void MergeMenu(bool) {}
   void AdjustClientRect(TRect& Rect) override;
+  // An MDI parent's client window takes what the aligned controls leave.
+  void AlignControls(TControl* AControl, TRect& Rect) override;
   bool DoKeyDown(TWMKey& Message) override;
   bool DoKeyPress(TWMKey& Message) override;
   bool DoKeyUp(TWMKey& Message) override;
@@ -175,6 +178,9 @@ class TCustomForm : public TWinControl {
  private:
   void PlaceOnScreen();
   bool SendFocusMessage(HWND Window, UINT Msg);
+  void CreateMDIClient();
+  void MDIChildParams(TCreateParams& Params);
+  HWND clientHandle_ = nullptr;
   TWinControl* activeControl_ = nullptr;
   TWinControl* focusedControl_ = nullptr;
   bool active_ = false;

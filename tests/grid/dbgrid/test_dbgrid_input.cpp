@@ -194,6 +194,31 @@ TEST_F(GridInput, AGridThatDocksIsDraggedByItsSelectionIntoADockSite) {
   // once reached the half-freed grid.
 }
 
+// A grid on an MDI child form takes the focus when asked, the frame being the active form.
+TEST_F(GridInput, AGridOnAnMDIChildFormAcquiresTheFocus) {
+  Open(3);
+  TForm* frame = new TForm(Application);
+  frame->SetBounds(20, 20, 640, 420);
+  frame->SetFormStyle(fsMDIForm);
+  Application->SetMainForm(frame);
+  auto forget = Finally([] { Application->SetMainForm(nullptr); });
+  frame->Show();
+  SetActiveWindow(frame->Handle());
+  Pump();
+  auto* child = new TForm(Application);
+  child->SetFormStyle(fsMDIChild);
+  child->SetBounds(10, 10, 420, 260);
+  grid = new TDBGridEh(child);
+  grid->SetParent(child);
+  grid->SetAlign(alClient);
+  grid->SetDataSource(memSrc);
+  child->Show();
+  Pump();
+  ASSERT_EQ(GetParent(child->Handle()), frame->ClientHandle());
+  EXPECT_TRUE(grid->AcquireFocus());
+  EXPECT_EQ(GetFocus(), grid->Handle());
+}
+
 TEST_F(GridInput, CtrlClicksMarkSeveralColumnsAndSortOnceCtrlIsReleased) {
   Open(3);
   Shown({dgTitles, dgIndicator, dgColLines, dgRowLines},
