@@ -203,8 +203,9 @@ void TControl::WndProc(TMessage& Message) {
     }
   }
   Dispatch(Message);
-  // A docked client tells its site of a new text or a change of visibility.
-  if (hostDockSite_ && (msg == WM_SETTEXT || msg == CM_VISIBLECHANGED))
+  // A docked client tells its site of a new text or a change of visibility. The message is
+  // looked at first: a control may be gone after others (CM_RELEASE frees a form).
+  if ((msg == WM_SETTEXT || msg == CM_VISIBLECHANGED) && hostDockSite_)
     SendDockNotification(msg, Message.WParam, Message.LParam);
 }
 
