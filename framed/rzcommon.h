@@ -168,7 +168,19 @@ struct IFrameControllerClient : IInterface {
 
 class TRzRegIniFile;
 
-class TRzFrameController : public TComponent {
+// The design-time information placeholder of the library's components: published, never
+// stored, without effect.
+using TRzAboutInfo = AnsiString;
+struct TRzAboutProperty {
+  TRzAboutInfo About() const { return TRzAboutInfo(); }
+  void SetAbout(const TRzAboutInfo&) {}
+};
+template <class P>
+void PublishAbout(P& p) {
+  p.Prop("About", &TRzAboutProperty::About, &TRzAboutProperty::SetAbout).Stored(false);
+}
+
+class TRzFrameController : public TComponent, public TRzAboutProperty {
   BRI_CLASS(TRzFrameController, TComponent)
  public:
   explicit TRzFrameController(TComponent* AOwner);
@@ -288,7 +300,7 @@ BRI_ENUM(TRzSpecialFolder, sfNone, sfUserAppDataRoaming, sfUserAppDataLocal, sfU
 BRI_ENUM(TRzIniFileEncoding, feDefault, feUTF8, feUnicode)
 
 // Settings storage; in this system only its properties exist.
-class TRzRegIniFile : public TComponent {
+class TRzRegIniFile : public TComponent, public TRzAboutProperty {
   BRI_CLASS(TRzRegIniFile, TComponent)
  public:
   explicit TRzRegIniFile(TComponent* AOwner) : TComponent(AOwner) {}

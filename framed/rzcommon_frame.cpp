@@ -56,6 +56,7 @@ TRzFrameController::~TRzFrameController() { delete links_; }
 
 void TRzFrameController::Publish(TPublisher<TRzFrameController>& p) {
   using C = TRzFrameController;
+  PublishAbout(p);
   p.Prop("Color", &C::Color, &C::SetColor).Default(clWindow).Stored([](TObject* o) {
     return !static_cast<C*>(o)->ParentColor();
   });
@@ -317,6 +318,7 @@ TRzRegIniFile::~TRzRegIniFile() {
 
 void TRzRegIniFile::Publish(TPublisher<TRzRegIniFile>& p) {
   using C = TRzRegIniFile;
+  PublishAbout(p);
   p.Prop("Path", &C::Path, &C::SetPath);
   p.Prop("PathType", &C::PathType, &C::SetPathType).Default(ptIniFile);
   p.Prop("RegKey", &C::RegKey, &C::SetRegKey).Default(hkeyCurrentUser);

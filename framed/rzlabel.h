@@ -11,7 +11,7 @@ BRI_ENUM(TCenterPoint, cpUpperLeft, cpUpperCenter, cpUpperRight, cpLeftCenter, c
          cpLowerCenter, cpLowerRight)
 BRI_ENUM(TRzCondenseCaption, ccNone, ccAtEnd, ccWithinPath)
 
-class TRzLabel : public TRzLayeredBorder<TLabel>, public IFrameControllerClient {
+class TRzLabel : public TRzLayeredBorder<TLabel>, public IFrameControllerClient, public TRzAboutProperty {
   BRI_CLASS(TRzLabel, TLabel)
  public:
   explicit TRzLabel(TComponent* AOwner);
@@ -149,6 +149,7 @@ extern const char* const SRzNoProgramForLink;  // "No program is set up to open 
 // Publishes what a label of the family shows in form resources.
 template <class C, class P>
 void PublishLabel(P& p) {
+  PublishAbout(p);
   p.Prop("Angle", &C::Angle, &C::SetAngle);
   p.Prop("BevelWidth", &C::BevelWidth, &C::SetBevelWidth).Default(1);
   p.Prop("BlinkColor", &C::BlinkColor, &C::SetBlinkColor).Default(clHighlight);

@@ -468,6 +468,11 @@ void TRzPageControl::Dispatch(TMessage& M) {
     case CM_DIALOGKEY: CMDialogKey(M); break;
     case CM_COLORCHANGED: CMColorChanged(M); break;
     case WM_SETFOCUS: WMSetFocus(M); break;
+    case CM_DOCKCLIENT: CMDockClient(M); break;
+    case CM_DOCKNOTIFICATION: CMDockNotification(M); break;
+    case CM_UNDOCKCLIENT: CMUnDockClient(M); break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: WMLButtonDown(M); break;
     default: TRzCustomTabControl::Dispatch(M);
   }
 }
@@ -503,6 +508,7 @@ void TRzPageControl::WMSetFocus(TMessage& M) {
 void TRzPageControl::Publish(TPublisher<TRzPageControl>& p) {
   using T = TRzCustomTabControl;
   using C = TRzPageControl;
+  PublishAbout(p);
   p.Reference("ActivePage", &C::ActivePage, &C::SetActivePage);
   p.Reference("ActivePageDefault", &C::ActivePageDefault, &C::SetActivePageDefault);
   p.Prop("AlignTabs", &T::AlignTabs, &T::SetAlignTabs);
@@ -517,6 +523,8 @@ void TRzPageControl::Publish(TPublisher<TRzPageControl>& p) {
   });
   p.Prop("CutCornerSize", &T::CutCornerSize, &T::SetCutCornerSize).Default(6);
   p.Prop("DblClickUndocks", &C::DblClickUndocks, &C::SetDblClickUndocks).Default(1);
+  p.Prop("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(0);
+  p.Prop("DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
   p.Prop("DragIndicatorColor", &T::DragIndicatorColor, &T::SetDragIndicatorColor).Default(5263440);
   p.Prop("FlatColor", &T::FlatColor, &T::SetFlatColor).Default(clBtnShadow);
   p.Prop("FlatColorAdjustment", &T::FlatColorAdjustment, &T::SetFlatColorAdjustment);
@@ -568,6 +576,12 @@ void TRzPageControl::Publish(TPublisher<TRzPageControl>& p) {
   p.Event("OnAlignControls", &T::OnAlignControls);
   p.Event("OnChange", &T::OnChange);
   p.Event("OnChanging", &T::OnChanging);
+  p.Event("OnDockDrop", &TWinControl::OnDockDrop);
+  p.Event("OnDockOver", &TWinControl::OnDockOver);
+  p.Event("OnEndDock", &TControl::OnEndDock);
+  p.Event("OnGetSiteInfo", &TWinControl::OnGetSiteInfo);
+  p.Event("OnStartDock", &TControl::OnStartDock);
+  p.Event("OnUnDock", &TWinControl::OnUnDock);
   p.Event("OnClose", &T::OnClose);
   p.Event("OnGetTextColor", &T::OnGetTextColor);
   p.Event("OnPageChange", &T::OnPageChange);

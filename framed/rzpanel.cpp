@@ -143,9 +143,16 @@ void TRzCustomPanel::AdjustRectForBorders(TRect& Rect, bool IncludeBorderWidth) 
 
 TRect TRzCustomPanel::GetClientRect() {
   TRect r = TRzLayeredBorder::GetClientRect();
-  AdjustRectForBorders(r, false);
+  if (!DockSite()) AdjustRectForBorders(r, false);
   return r;
 }
+
+void TRzCustomPanel::AdjustClientRect(TRect& Rect) {
+  TRzLayeredBorder::AdjustClientRect(Rect);
+  if (DockSite()) AdjustRectForBorders(Rect, false);
+}
+
+void TRzCustomPanel::SetDockCaptionsShown(bool v) { Store(dockCaptionsShown_, v, false); }
 
 void TRzCustomPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   // A panel at the bottom or right keeps that edge when it changes size.

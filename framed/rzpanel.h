@@ -5,6 +5,8 @@
 #pragma once
 
 #include "framed/rzframing.h"
+#include "platform/core/owned.h"
+#include "platform/vcl/docking.h"
 #include "platform/vcl/extctrls.h"
 
 class TStringList;
@@ -56,9 +58,9 @@ class TRzCustomPanel : public TRzLayeredBorder<TCustomPanel>, public IFrameContr
   virtual void SetDotGridSpacingY(Word v);
   bool Transparent() const { return transparent_; }
   virtual void SetTransparent(bool v);
-  // Docking grabbers; kept for form resources (the platform has no docking).
+  // The grabbers of a dock site show their clients' captions (TRzPanelDockManager).
   bool DockCaptionsShown() const { return dockCaptionsShown_; }
-  void SetDockCaptionsShown(bool v) { dockCaptionsShown_ = v; }
+  void SetDockCaptionsShown(bool v);
   // One entry per child recorded when the panel was disabled: "1" or "0", the child as
   // the entry's object.
   TStringList* SavedEnabledStates() const { return savedEnabledStates_; }
@@ -78,6 +80,10 @@ class TRzCustomPanel : public TRzLayeredBorder<TCustomPanel>, public IFrameContr
  protected:
   virtual void DrawCaption(TRect Rect);
   virtual void DrawDotGrid(const TRect& Rect);
+  // A dock site lays its clients out inside the borders.
+  void AdjustClientRect(TRect& Rect) override;
+  // A dock site using a dock manager gets a TRzPanelDockManager, and paints double-buffered.
+  IDockManager* CreateDockManager() override;
   void BorderChanged(bool Layout) override;
   void Paint() override;
   // The parent's colour (clBtnFace without a parent).
@@ -111,6 +117,37 @@ class TRzCustomPanel : public TRzLayeredBorder<TCustomPanel>, public IFrameContr
   bool transparent_ = false;
   bool dockCaptionsShown_ = true;
   TStringList* savedEnabledStates_;
+};
+
+// The dock manager of a panel that is a dock site: grabbers that show their client's
+// caption, in the caption colours (active for a focused or windowless client), with the
+// close cross of the Marlett face; a column at the left of each client in a panel aligned
+// to the top or the bottom, a row above it otherwise. It watches the panel's messages
+// (outside design time) to repaint the grabbers when a click or a command may have moved
+// the focus.
+class TRzPanelDockManager : public TDockTree {
+  BRI_CLASS(TRzPanelDockManager, TDockTree)
+ public:
+  explicit TRzPanelDockManager(TWinControl* DockSite);
+  ~TRzPanelDockManager() override;
+  TRzCustomPanel* OwnerPanel() const { return ownerPanel_; }
+  TFont* GrabberFont() const { return grabberFont_.get(); }
+  TFont* CloseButtonFont() const { return closeButtonFont_.get(); }
+  int GrabberWidth() const { return grabberWidth_; }
+  int GrabberSize() override { return grabberWidth_; }
+  TRect CloseButtonRect(const TRect& ZoneRect) override;
+
+ protected:
+  void AdjustDockRect(TControl* Control, TRect& ARect) override;
+  void PaintDockFrame(TCanvas* Canvas, TControl* Control, const TRect& ARect) override;
+
+ private:
+  void WindowProcedure(TMessage& Message);
+  TRzCustomPanel* ownerPanel_;
+  TWndMethod savedWindowProc_;
+  TOwned<TFont> grabberFont_;
+  TOwned<TFont> closeButtonFont_;
+  int grabberWidth_ = 14;
 };
 
 class TRzPanel : public TRzCustomPanel {

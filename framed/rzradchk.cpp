@@ -306,9 +306,20 @@ void TRzCustomGlyphButton::ChangeScale(int M, int D) {
   }
 }
 
-bool TRzCustomGlyphButton::IsCheckedLinked() {
-  auto* a = ActionLink() ? dynamic_cast<TCustomAction*>(ActionLink()->Action()) : nullptr;
-  return a && a->Checked() == Checked();
+bool TRzCustomGlyphButton::IsCheckedLinked() { return ActionLink() && ActionLink()->IsCheckedLinked(); }
+
+TClass TRzCustomGlyphButton::GetActionLinkClass() { return TRzCheckedActionLink::StaticClass(); }
+
+TRzCheckedActionLink::TRzCheckedActionLink(TObject* AClient)
+    : TWinControlActionLink(AClient), client_(As<TRzCustomGlyphButton>(AClient)) {}
+
+bool TRzCheckedActionLink::IsCheckedLinked() {
+  auto* a = dynamic_cast<TCustomAction*>(Action());
+  return TWinControlActionLink::IsCheckedLinked() && a && client_->Checked() == a->Checked();
+}
+
+void TRzCheckedActionLink::SetChecked(bool Value) {
+  if (IsCheckedLinked()) client_->WithoutClick([&] { client_->SetChecked(Value); });
 }
 
 void TRzCustomGlyphButton::WithoutClick(const std::function<void()>& Change) {
@@ -601,6 +612,7 @@ void TRzRadioButton::Dispatch(TMessage& M) {
 template <class C, class P>
 void PublishGlyphButton(P& p) {
   using B = TRzCustomButton;
+  PublishAbout(p);
   p.Prop("Alignment", &C::Alignment, &C::SetAlignment).Default(taRightJustify);
   p.Prop("AlignmentVertical", &B::AlignmentVertical, &B::SetAlignmentVertical).Default(avTop);
   p.Prop("AutoSize", &TControl::AutoSize, &C::SetAutoSize).Default(1);

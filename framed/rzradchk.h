@@ -5,6 +5,7 @@
 
 #include "framed/rzbutton.h"
 #include "framed/rzframing.h"
+#include "platform/vcl/actnlist.h"
 #include "platform/vcl/stdctrls.h"
 
 class TCustomImageList;
@@ -32,7 +33,9 @@ void PaintRadioGlyph(TCanvas* Canvas, const TRect& Rect, bool Checked, int Look,
                      bool Transparent, TColor CornerColor, bool ReadOnly, bool ReadOnlyColorOnFocus,
                      TColor ReadOnlyColor);
 
-class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>, public IFrameControllerClient {
+class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>,
+                             public IFrameControllerClient,
+                             public TRzAboutProperty {
   BRI_CLASS(TRzCustomGlyphButton, TRzCustomButton)
  public:
   explicit TRzCustomGlyphButton(TComponent* AOwner);
@@ -77,6 +80,7 @@ class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>, public IFra
   virtual void SetCheckedValue(bool) {}
   // Checked comes from a linked action (and is not stored then).
   bool IsCheckedLinked();
+  TClass GetActionLinkClass() override;
 
   int GlyphWidth() const { return glyphWidth_; }
   int GlyphHeight() const { return glyphHeight_; }
@@ -115,6 +119,7 @@ class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>, public IFra
 
   bool clicksSuppressed_ = false;
   int numGlyphs_ = 2;
+  friend class TRzCheckedActionLink;
 
  private:
   void CustomGlyphsChanged(TObject* Sender);
@@ -140,6 +145,20 @@ class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>, public IFra
   TBitmap* background_;
   bool backgroundDirty_ = true;
   bool mouseDown_ = false;
+};
+
+// The link between a glyph button and its action: while the button shows the action's
+// Checked, a new value of the action's reaches the button without raising its click.
+class TRzCheckedActionLink : public TWinControlActionLink {
+  BRI_CLASS(TRzCheckedActionLink, TWinControlActionLink)
+ public:
+  // Raises EInvalidCast for a client that is not a glyph button.
+  explicit TRzCheckedActionLink(TObject* AClient);
+  bool IsCheckedLinked() override;
+  void SetChecked(bool Value) override;
+
+ protected:
+  TRzCustomGlyphButton* client_;
 };
 
 class TRzRadioButton : public TRzCustomGlyphButton {

@@ -43,6 +43,8 @@ class TRzCustomRadioGroup : public TRzCustomGroupBox {
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void FrameControllerChanged() override;
+  // The items are never mirrored.
+  void FlipChildren(bool) override {}
 
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
   virtual TRzGroupButton* GetButton(int Index) { return buttons_.at(static_cast<size_t>(Index)); }

@@ -177,7 +177,7 @@ class TRzTabControlCloseButton;
 class TRzActiveTabCloseButton;
 class TRzTabMenuButton;
 
-class TRzCustomTabControl : public TCustomControl {
+class TRzCustomTabControl : public TCustomControl, public TRzAboutProperty {
   BRI_CLASS(TRzCustomTabControl, TCustomControl)
  public:
   explicit TRzCustomTabControl(TComponent* AOwner);
@@ -809,16 +809,33 @@ class TRzPageControl : public TRzCustomTabControl {
 
   static void Publish(TPublisher<TRzPageControl>& p);
 
+  // Docking (with DockSite on): a control dropped here gets a page of its own; dragging
+  // its tab drags it out again, a double click on the tab floats it (DblClickUndocks).
+  void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+  void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock) override;
+  // The control docked in the page under a tab, or null.
+  TControl* DockClientOfTab(int X, int Y);
+
  protected:
   void CreateParams(TCreateParams& Params) override;
   void SetChildOrder(TComponent* Child, int Order) override;
   void ShowControl(TControl* AControl) override;
+  void DoAddDockClient(TControl* Client, const TRect& ARect) override;
+  void DoRemoveDockClient(TControl* Client) override;
   void CMDialogKey(TMessage& M);
   void CMColorChanged(TMessage& M);
   void WMSetFocus(TMessage& M);
+  void CMDockClient(TMessage& M);
+  void CMDockNotification(TMessage& M);
+  void CMUnDockClient(TMessage& M);
+  void WMLButtonDown(TMessage& M);
 
  private:
   friend class TRzTabSheet;
+  // The page of a control docked here; null for another control.
+  TRzTabSheet* PageOfDockClient(TControl* Client);
+  TRzTabSheet* newDockSheet_ = nullptr;
+  TRzTabSheet* undockingPage_ = nullptr;
   void InsertPage(TRzTabSheet* Page);
   void RemovePage(TRzTabSheet* Page);
   void MovePage(TRzTabSheet* Page, int NewIndex);

@@ -35,10 +35,10 @@ const TArrowShape kShapes[14] = {
 
 }  // namespace
 
-TGridDragWinEh::TGridDragWinEh(TComponent* AOwner) : TWinControl(AOwner) {
+TGridDragWinEh::TGridDragWinEh(TComponent* AOwner) : TDragFloatWindow(AOwner) {
   SetColor(cl3DDkShadow);
   SetBorderWidth(0);
-  SetVisible(false);
+  SetAlphaBlendValue(200);
 }
 
 TGridDragWinEh::~TGridDragWinEh() {
@@ -47,50 +47,7 @@ TGridDragWinEh::~TGridDragWinEh() {
   if (g_moveLine == this) g_moveLine = nullptr;
 }
 
-void TGridDragWinEh::CreateParams(TCreateParams& Params) {
-  TWinControl::CreateParams(Params);
-  Params.Style = WS_POPUP;
-  Params.WindowClass.style |= CS_SAVEBITS;
-  if (NewStyleControls) Params.ExStyle |= WS_EX_TOOLWINDOW;
-  if (UseRightToLeftAlignment()) Params.ExStyle |= WS_EX_LAYOUTRTL;
-  Params.ExStyle |= WS_EX_LAYERED;
-}
-
-void TGridDragWinEh::CreateWnd() {
-  TWinControl::CreateWnd();
-  UpdateLayered();
-}
-
-void TGridDragWinEh::SetAlphaBlendValue(Byte v) {
-  if (v == alphaBlendValue_) return;
-  alphaBlendValue_ = v;
-  UpdateLayered();
-}
-
-void TGridDragWinEh::SetTransparentColorValue(TColor v) {
-  if (v == transparentColorValue_) return;
-  transparentColorValue_ = v;
-  UpdateLayered();
-}
-
-void TGridDragWinEh::UpdateLayered() {
-  if (ComponentState().Contains(csDesigning) || !HandleAllocated()) return;
-  HWND h = Handle();
-  LONG_PTR ex = GetWindowLongA(h, GWL_EXSTYLE);
-  if (alphaBlendValue_ != 255 || transparentColorValue_ != 0) {
-    SetWindowLongA(h, GWL_EXSTYLE, ex | WS_EX_LAYERED);
-    DWORD flags = (alphaBlendValue_ != 255 ? LWA_ALPHA : 0) | (transparentColorValue_ != 0 ? LWA_COLORKEY : 0);
-    SetLayeredWindowAttributes(h, static_cast<COLORREF>(ColorToRGB(transparentColorValue_)), alphaBlendValue_, flags);
-  } else {
-    SetWindowLongA(h, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
-    RedrawWindow(h, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
-  }
-}
-
-void TGridDragWinEh::MoveToClientPoint(TControl* Control, TPoint Pt) {
-  TPoint p = Control->ClientToScreen(Pt);
-  SetBounds(p.X, p.Y, Width(), Height());
-}
+void TGridDragWinEh::MoveToClientPoint(TControl* Control, TPoint Pt) { MoveToScreenPoint(Control->ClientToScreen(Pt)); }
 
 void TGridDragWinEh::PlaceAtClientPoint(TControl* Control, TPoint Pt, int AWidth, int AHeight) {
   TPoint p = Control->ClientToScreen(Pt);
@@ -99,8 +56,7 @@ void TGridDragWinEh::PlaceAtClientPoint(TControl* Control, TPoint Pt, int AWidth
 
 void TGridDragWinEh::ShowAtClientPoint(TControl* Control, TPoint Pt, int AWidth, int AHeight) {
   PlaceAtClientPoint(Control, Pt, AWidth, AHeight);
-  SetVisible(true);
-  SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  ShowAtScreenRect(BoundsRect());
 }
 
 void TGridDragWinEh::ShowAtClientPointSized(TControl* Control, TPoint Pt, int AHeight) {

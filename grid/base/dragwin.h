@@ -1,37 +1,22 @@
-// Floating windows shown while dragging in a grid: a borderless top-most tool window
-// (layered where the platform offers it), the dragged title box, and the move indicator
-// with an arrowhead at each end.
+// Floating windows shown while dragging in a grid (the platform's floating drag window,
+// half see-through): the dragged title box, and the move indicator with an arrowhead at
+// each end.
 #pragma once
 
-#include "platform/vcl/controls.h"
+#include "platform/vcl/dragwindow.h"
 
 class TShape;
 
-class TGridDragWinEh : public TWinControl {
-  BRI_CLASS(TGridDragWinEh, TWinControl)
+class TGridDragWinEh : public TDragFloatWindow {
+  BRI_CLASS(TGridDragWinEh, TDragFloatWindow)
  public:
   explicit TGridDragWinEh(TComponent* AOwner);
   ~TGridDragWinEh() override;
-
-  Byte AlphaBlendValue() const { return alphaBlendValue_; }
-  void SetAlphaBlendValue(Byte v);
-  TColor TransparentColorValue() const { return transparentColorValue_; }
-  void SetTransparentColorValue(TColor v);
-  bool IsShown() const { return Visible(); }
-  void UpdateLayered();
 
   virtual void MoveToClientPoint(TControl* Control, TPoint Pt);
   virtual void PlaceAtClientPoint(TControl* Control, TPoint Pt, int AWidth, int AHeight);
   virtual void ShowAtClientPoint(TControl* Control, TPoint Pt, int AWidth, int AHeight);
   virtual void ShowAtClientPointSized(TControl* Control, TPoint Pt, int AHeight);
-
- protected:
-  void CreateParams(TCreateParams& Params) override;
-  void CreateWnd() override;
-
- private:
-  Byte alphaBlendValue_ = 200;
-  TColor transparentColorValue_ = 0;
 };
 
 class TGridDragBoxEh : public TGridDragWinEh {

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+struct IMemTableDataFieldValueListEh;
+
 // {A8C3C87A-E556-4BDB-B8A7-5B33497D1624}
 inline constexpr const char* IID_IMemTableEh = "{A8C3C87A-E556-4BDB-B8A7-5B33497D1624}";
 
@@ -41,4 +43,8 @@ struct IMemTableEh : IInterface {
 
   // Moving records; with CheckOnly only whether they could be moved.
   virtual bool MoveRecords(const std::vector<AnsiString>& Bookmarks, int ToRecNo, int TreeLevel, bool CheckOnly) = 0;
+
+  // The distinct values of a field for a title filter's drop-down, kept by the table; null
+  // when the table offers none.
+  virtual IMemTableDataFieldValueListEh* FieldValueList(const AnsiString& /*FieldName*/) { return nullptr; }
 };

@@ -1,5 +1,7 @@
 // A grid column's settings: assigned values and their defaults, field binding, widths,
 // streaming and lifecycle.
+#include "grid/base/memtable.h"
+#include "grid/base/popuplists.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/core/formres.h"
@@ -75,7 +77,28 @@ void TColumnEh::BeforeDestruction() {
 
 TColumnEh::~TColumnEh() { FreeOwned(); }
 
+IMemTableDataFieldValueListEh* TColumnEh::GetSTFilterValueList() {
+  if (filterValueList_ || !stFilter_) return filterValueList_;
+  if (stFilter_->ListSource()) {
+    filterValueList_ = stFilter_->BuildListSourceValueList();
+    ownsFilterValueList_ = true;
+  } else if (IDBGridEhHost* g = HostGrid()) {
+    // The in-memory table keeps the lists it gives.
+    if (IMemTableEh* table = g->HostMemTable()) filterValueList_ = table->FieldValueList(FieldName());
+    ownsFilterValueList_ = false;
+  }
+  return filterValueList_;
+}
+
+void TColumnEh::ForgetSTFilterValueList() {
+  IMemTableDataFieldValueListEh* list = filterValueList_;
+  filterValueList_ = nullptr;
+  if (ownsFilterValueList_) FreeObject(dynamic_cast<TObject*>(list));
+  ownsFilterValueList_ = false;
+}
+
 void TColumnEh::FreeOwned() {
+  ForgetSTFilterValueList();
   FreeAndNil(dropDownSpecRow_);
   FreeAndNil(title_);
   FreeAndNil(font_);

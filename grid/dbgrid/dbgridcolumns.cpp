@@ -28,7 +28,10 @@ void TDBGridColumnsEh::Assign(TPersistent* Source) {
 }
 
 void TDBGridColumnsEh::ForgetFieldCache() {
-  for (int i = 0; i < Count(); ++i) GetColumn(i)->field_ = nullptr;
+  for (int i = 0; i < Count(); ++i) {
+    GetColumn(i)->field_ = nullptr;
+    GetColumn(i)->ForgetSTFilterValueList();
+  }
 }
 
 TColumnEh* TDBGridColumnsEh::FindColumnByName(const AnsiString& Name) const {

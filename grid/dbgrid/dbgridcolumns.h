@@ -572,7 +572,10 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost, public IDropDown
   int ClampWidth(int AWidth) const;
   int WidthWithGroupIndent();
   AnsiString GetColumnName();
-  TObject* GetSTFilterValueList() { return nullptr; }
+  // The values of the filter drop-down, kept until forgotten: from the filter's list
+  // source when it has one, else from the grid's in-memory table; null without either.
+  IMemTableDataFieldValueListEh* GetSTFilterValueList();
+  void ForgetSTFilterValueList();
   int EditButtonsWidth();
   int RowHeightOf(int ARow);
   bool HasRoomForWrap(int AHeight);
@@ -606,6 +609,8 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost, public IDropDown
   TField* HostField() override { return Field(); }
   int HostSortMarker() override;
   TSTColumnFilterEh* HostSTFilter() override { return STFilter(); }
+  IMemTableDataFieldValueListEh* HostSTFilterValueList() override { return GetSTFilterValueList(); }
+  void HostForgetSTFilterValueList() override { ForgetSTFilterValueList(); }
   AnsiString HostDisplayText() override { return GetDisplayText(); }
   IDBGridEhHost* HostGrid() override;
   TStrings* HostKeyList() override { return HasKeyList() ? KeyList() : nullptr; }
@@ -650,6 +655,8 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost, public IDropDown
 
   TColumnEhValues assignedValues_;
   TField* field_ = nullptr;
+  IMemTableDataFieldValueListEh* filterValueList_ = nullptr;
+  bool ownsFilterValueList_ = false;
   AnsiString fieldName_;
   TFont* font_ = nullptr;
   TColumnTitleEh* title_ = nullptr;

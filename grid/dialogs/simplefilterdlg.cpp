@@ -132,8 +132,8 @@ void TDBGridEhSimpleFilterDialog::PlaceValueBox(TDBComboBoxEh* Box, TEdit* Place
   Box->SetBounds(Place->Left(), Place->Top(), Place->Width(), Place->Height());
   Box->SetVisible(true);
   Box->Items()->Clear();
-  if (TSTColumnFilterEh* f = ColumnFilter())
-    if (IMemTableDataFieldValueListEh* values = f->GetValueList()) Box->Items()->Assign(values->GetValues());
+  if (Column)
+    if (IMemTableDataFieldValueListEh* values = Column->GetSTFilterValueList()) Box->Items()->Assign(values->GetValues());
   Box->SetText("");
 }
 

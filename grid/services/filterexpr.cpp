@@ -346,16 +346,20 @@ void ParseFilterExpressionText(const AnsiString& Text, TSTFilterExpressionEh& Ex
     if (token != 13 && token != 14) Fail(SSTFilterAndOr, s);
     e.Conjunction = static_cast<Byte>(token);
     pos = SkipSpaces(s, pos);
+    const bool second = pos <= Length(s);
     ReadFilterToken(s, pos, token, operand, comma);
-    // A conjunction without its second condition, and text after that condition, would
-    // make a filter that says something else than what was typed.
-    if (token == 0) Fail(SSTFilterIncorrect, s);
-    if (token == 15) {
+    // A conjunction at the end ("> 5 OR") stands alone: one condition, as half-typed text
+    // is read; the builders leave out a conjunction without its second condition.
+    if (token == 0) {
+      if (second) Fail(SSTFilterIncorrect, s);
+    } else if (token == 15) {
       e.SecondOperator = BareOperandOperator(operand, e.ValueKind, 0);
       e.SecondOperand = operand;
     } else {
       ReadCondition(s, pos, token, e.SecondOperator, e.SecondOperand);
     }
+    // Text after a complete second condition would make a filter that says something
+    // else than what was typed.
     if (SkipSpaces(s, pos) <= Length(s)) Fail(SSTFilterIncorrect, s);
   }
   ConvertCondition(e.FirstOperator, e.FirstOperand, e.ValueKind);

@@ -22,6 +22,7 @@ class TSTDBGridEhFilter;
 class IDBGridEhHost;
 class TGroupDataTreeNodeEh;
 struct IMemTableEh;
+struct IMemTableDataFieldValueListEh;
 class TFont;
 
 // What the services read of one grid column; the grid's columns implement it.
@@ -36,6 +37,10 @@ class IColumnEhHost {
   // The title's sort marker: 0 none, 1 ascending (down), 2 descending (up).
   virtual int HostSortMarker() = 0;
   virtual TSTColumnFilterEh* HostSTFilter() = 0;
+  // The values of the column's filter drop-down, kept by the column until forgotten;
+  // null when there are none.
+  virtual IMemTableDataFieldValueListEh* HostSTFilterValueList() { return nullptr; }
+  virtual void HostForgetSTFilterValueList() {}
   // The current record's text as the column shows it.
   virtual AnsiString HostDisplayText() = 0;
 

@@ -1,5 +1,6 @@
 #include "grid/services/memtablequery.h"
 
+#include "grid/base/popuplists.h"
 #include "grid/services/gridcenter.h"
 #include "grid/services/memtreeeh.h"
 #include "platform/core/owned.h"
@@ -14,12 +15,64 @@ TDataRow* RowOfNode(const TBaseTreeNodeEh* Node) { return reinterpret_cast<TData
 
 }  // namespace
 
+// The values of one field, read row by row without moving the query. Every row counts,
+// as with the data-set list: the filter of the other columns is not applied.
+class TMemQueryFieldValueListEh : public TObject, public IMemTableDataFieldValueListEh {
+  BRI_CLASS(TMemQueryFieldValueListEh, TObject)
+ public:
+  TMemQueryFieldValueListEh(TADOMemQueryEh* Query, const AnsiString& FieldName)
+      : query_(Query), fieldName_(FieldName), values_(MakeOwned<TStringList>()) {
+    values_->SetSorted(true);
+    values_->SetDuplicates(dupIgnore);
+  }
+  TStrings* GetValues() override {
+    if (obsolete_) Refresh();
+    return values_.get();
+  }
+  void SetFilter(const AnsiString&) override {}
+  const AnsiString& FieldName() const { return fieldName_; }
+  void MarkObsolete() { obsolete_ = true; }
+
+ private:
+  void Refresh() {
+    values_->Clear();
+    TField* f = query_->Active() ? query_->FindField(fieldName_) : nullptr;
+    if (!f) return;
+    for (int i = 0; i < query_->InstantReadRowCount(); ++i) {
+      query_->InstantReadEnter(i);
+      auto leave = Finally([&] { query_->InstantReadLeave(); });
+      values_->Add(f->AsString());
+    }
+    obsolete_ = false;
+  }
+  TADOMemQueryEh* query_;
+  AnsiString fieldName_;
+  TOwned<TStringList> values_;
+  bool obsolete_ = true;
+};
+
 TADOMemQueryEh::TADOMemQueryEh(TComponent* AOwner) : TADOQuery(AOwner), tree_(new TTreeListEh) {
   // Nodes are attached before their parents are; no depth of the data is refused.
   tree_->SetMaxLevel(std::numeric_limits<int>::max() / 2);
 }
 
-TADOMemQueryEh::~TADOMemQueryEh() { FreeObject(tree_); }
+TADOMemQueryEh::~TADOMemQueryEh() {
+  for (TMemQueryFieldValueListEh* l : valueLists_) l->Free();
+  FreeObject(tree_);
+}
+
+IMemTableDataFieldValueListEh* TADOMemQueryEh::FieldValueList(const AnsiString& FieldName) {
+  if (!FindField(FieldName)) return nullptr;
+  for (TMemQueryFieldValueListEh* l : valueLists_)
+    if (SameText(l->FieldName(), FieldName)) return l;
+  auto list = MakeOwned<TMemQueryFieldValueListEh>(this, FieldName);
+  valueLists_.push_back(list.get());
+  return list.release();
+}
+
+void TADOMemQueryEh::ValueListsObsolete() {
+  for (TMemQueryFieldValueListEh* l : valueLists_) l->MarkObsolete();
+}
 
 void TADOMemQueryEh::Publish(TPublisher<TADOMemQueryEh>& p) {
   p.Prop("TreeKeyField", &TADOMemQueryEh::TreeKeyField, &TADOMemQueryEh::SetTreeKeyField);
@@ -97,6 +150,7 @@ void TADOMemQueryEh::InstantReadLeave() {
 void TADOMemQueryEh::SetCurRowNum(int RowNum) { SetRecNo(RowNum + 1); }
 
 void TADOMemQueryEh::RecordsChanged(int Kind, int Index) {
+  ValueListsObsolete();
   // An inserted, changed or deleted record may change the tree's shape: it is built
   // anew, and the grids hear of that as a reset.
   if (MemTableIsTreeList() && Kind != 4 && !moving_) {
@@ -108,6 +162,7 @@ void TADOMemQueryEh::RecordsChanged(int Kind, int Index) {
 }
 
 void TADOMemQueryEh::InternalClose() {
+  ValueListsObsolete();
   tree_->Clear();
   nodes_.clear();
   treeShown_ = false;

@@ -14,6 +14,7 @@
 
 class TTreeListEh;
 class TBaseTreeNodeEh;
+class TMemQueryFieldValueListEh;
 
 class TADOMemQueryEh : public TADOQuery, public IMemTableEh {
   BRI_CLASS(TADOMemQueryEh, TADOQuery)
@@ -53,6 +54,9 @@ class TADOMemQueryEh : public TADOQuery, public IMemTableEh {
   // shown before the drop place, and their parent field is written to the database;
   // otherwise they take the place in the order shown (kept until the query reloads).
   bool MoveRecords(const std::vector<AnsiString>& Bookmarks, int ToRecNo, int TreeLevel, bool CheckOnly) override;
+  // The distinct values of a field over the rows shown, read again after the rows change;
+  // null for a field the query does not have.
+  IMemTableDataFieldValueListEh* FieldValueList(const AnsiString& FieldName) override;
 
  protected:
   void RecordsChanged(int Kind, int Index) override;
@@ -68,7 +72,10 @@ class TADOMemQueryEh : public TADOQuery, public IMemTableEh {
   bool MoveInOrder(const std::vector<TDataRow*>& Moved, int Target, int Source, bool CheckOnly);
   bool MoveInTree(const std::vector<TDataRow*>& Moved, int Target, int Source, int TreeLevel, bool CheckOnly);
 
+  void ValueListsObsolete();
+
   std::vector<TObject*> receivers_;
+  std::vector<TMemQueryFieldValueListEh*> valueLists_;
   std::vector<TDataRow*> reads_;
   AnsiString treeKeyField_, treeParentField_;
   bool treeView_ = false;

@@ -121,23 +121,17 @@ void TBaseTreeNodeEh::SortData(TCompareNodesEh Compare, void* CompareParam, int 
 }
 
 void TBaseTreeNodeEh::QuickSort(int L, int R, TCompareNodesEh Compare, void* CompareParam, int ParamSort) {
-  int I;
-  do {
-    I = L;
-    int J = R;
-    TBaseTreeNodeEh* pivot = items_[static_cast<unsigned>(L + R) >> 1];
-    do {
-      while (Compare(CompareParam, items_[I], pivot, ParamSort) < 0) ++I;
-      while (Compare(CompareParam, items_[J], pivot, ParamSort) > 0) --J;
-      if (I <= J) {
-        ExchangeItems(I, J);
-        ++I;
-        --J;
-      }
-    } while (I <= J);
-    if (L < J) QuickSort(L, J, Compare, CompareParam, ParamSort);
-    L = I;
-  } while (I < R);
+  // A merge, not a partition: children that compare equal keep their order (a partition
+  // sort would swap equal group rows on every re-sort). Sorted aside, so that a failing
+  // comparison leaves the children as they were.
+  std::vector<TBaseTreeNodeEh*> sorted(items_.begin() + L, items_.begin() + R + 1);
+  std::stable_sort(sorted.begin(), sorted.end(), [&](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B) {
+    return Compare(CompareParam, A, B, ParamSort) < 0;
+  });
+  for (int i = L; i <= R; ++i) {
+    items_[i] = sorted[i - L];
+    items_[i]->index_ = i;
+  }
 }
 
 // ---------------------------------------------------------------------------------

@@ -16,10 +16,7 @@ TSTColumnFilterEh::TSTColumnFilterEh(IColumnEhHost* AColumn) : column_(AColumn),
   listSourceLink_->OnActiveChange = TNotifyEvent(this, &TSTColumnFilterEh::ListSourceChanged);
 }
 
-TSTColumnFilterEh::~TSTColumnFilterEh() {
-  FreeValueList();
-  FreeObject(listSourceLink_);
-}
+TSTColumnFilterEh::~TSTColumnFilterEh() { FreeObject(listSourceLink_); }
 
 void TSTColumnFilterEh::Assign(TPersistent* Source) {
   if (auto* src = dynamic_cast<TSTColumnFilterEh*>(Source)) {
@@ -47,9 +44,9 @@ void TSTColumnFilterEh::SetListSource(TDataSource* Value) {
   ListSourceChanged(nullptr);
 }
 
-void TSTColumnFilterEh::ListSourceChanged(TObject*) { FreeValueList(); }
-
-void TSTColumnFilterEh::FreeValueList() { FreeAndNil(valueList_); }
+void TSTColumnFilterEh::ListSourceChanged(TObject*) {
+  if (column_) column_->HostForgetSTFilterValueList();
+}
 
 void TSTColumnFilterEh::SetFilterText(const AnsiString& Text) {
   SetExpressionText(Text);
@@ -144,10 +141,7 @@ IMemTableDataFieldValueListEh* TSTColumnFilterEh::BuildListSourceValueList() {
 }
 
 IMemTableDataFieldValueListEh* TSTColumnFilterEh::GetValueList() {
-  // Without a list source the values would come from the data set's in-memory table;
-  // no data set here offers one.
-  if (!valueList_ && ListSource()) valueList_ = static_cast<TDatasetFieldValueListEh*>(BuildListSourceValueList());
-  return valueList_;
+  return column_ ? column_->HostSTFilterValueList() : nullptr;
 }
 
 TSTFilterExpressionEh TSTColumnFilterEh::ParseText(const AnsiString& Text) {

@@ -64,7 +64,8 @@ class TSTColumnFilterEh : public TPersistent {
   // The sorted distinct values of ListSource's list field (the column's field when
   // ListField is empty), or null when the list source or the grid's data is not open.
   IMemTableDataFieldValueListEh* BuildListSourceValueList();
-  // The drop-down's cached value list, filled on first use; null when there is none.
+  // The column's value list for the drop-down (the column keeps it); null when there is
+  // none.
   IMemTableDataFieldValueListEh* GetValueList();
   void ListSourceChanged(TObject* Sender);
 
@@ -100,13 +101,11 @@ class TSTColumnFilterEh : public TPersistent {
   // Parses into a copy and maps pick texts and lookup displays to keys; the result.
   TSTFilterExpressionEh ParseText(const AnsiString& Text);
   Variant LookupValue(const Variant& Value, bool ToKey);
-  void FreeValueList();
   IColumnEhHost* column_;
   TPersistent* owner_ = nullptr;
   bool visible_ = true;
   AnsiString dataField_, keyField_, listField_, filterText_;
   TFieldDataLink* listSourceLink_;
-  TDatasetFieldValueListEh* valueList_ = nullptr;
 };
 
 class TSTDBGridEhFilter : public TPersistent {

@@ -36,7 +36,9 @@ FT_Library Lib() {
   return lib;
 }
 
-enum class TMapped { Cjk, Sans, Serif, Mono };
+// Symbol: the Marlett face of window decorations, drawn by the layer itself (no such font
+// is installed); its metrics are the sans face's.
+enum class TMapped { Cjk, Sans, Serif, Mono, Symbol };
 
 struct TFaceMapEntry {
   const char* name;  // code page 936
@@ -58,6 +60,7 @@ const TFaceMapEntry kFaceMap[] = {
     {"Segoe UI", TMapped::Sans},     {"Times New Roman", TMapped::Serif},
     {"Courier New", TMapped::Mono},  {"Courier", TMapped::Mono},
     {"Fixedsys", TMapped::Mono},     {"Terminal", TMapped::Mono},
+    {"Marlett", TMapped::Symbol},
 };
 
 bool SameName(const char* a, const char* b) {
@@ -224,6 +227,7 @@ TFontInstance* MakeInstance(TMapped target, int lfHeight, bool bold, bool italic
   fi->fallback = fallback;
   fi->cjkPrimary = target == TMapped::Cjk;
   fi->fixedPitch = target == TMapped::Mono;
+  fi->symbol = target == TMapped::Symbol;
   fi->family_ = target == TMapped::Serif ? FF_ROMAN : target == TMapped::Mono ? FF_MODERN : FF_SWISS;
   fi->upem = upem;
   if (primary) fi->family = primary->family;
@@ -283,7 +287,84 @@ TFontInstance* MakeInstance(TMapped target, int lfHeight, bool bold, bool italic
 
 }  // namespace
 
+// The Marlett glyphs the window decorations use, drawn into a square of the em size:
+// "r" the close cross, "0" minimise, "1" maximise, "2" restore, "3" to "6" the arrows
+// left, right, up and down, "a" the check mark. Other codes are blank.
+namespace {
+
+void SymbolGlyph(char32_t c, int size, TGlyph& g) {
+  g.w = g.h = size;
+  g.bits.assign(static_cast<size_t>(size) * size, 0);
+  auto put = [&](int x, int y) {
+    if (x >= 0 && y >= 0 && x < size && y < size) g.bits[static_cast<size_t>(y) * size + x] = 255;
+  };
+  const int in = std::max(1, size / 5), lo = in, hi = size - 1 - in, thick = size >= 10 ? 2 : 1;
+  auto hline = [&](int y, int x0, int x1) {
+    for (int x = x0; x <= x1; ++x) put(x, y);
+  };
+  auto vline = [&](int x, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y) put(x, y);
+  };
+  const int mid = size / 2;
+  switch (c) {
+    case U'r':
+      for (int i = 0; i <= hi - lo; ++i)
+        for (int t = 0; t < thick; ++t) {
+          put(lo + i + t, lo + i);
+          put(hi - i - t, lo + i);
+        }
+      break;
+    case U'0':
+      for (int t = 0; t < thick; ++t) hline(hi - t, lo, hi);
+      break;
+    case U'1':
+      for (int t = 0; t < thick; ++t) hline(lo + t, lo, hi);
+      hline(hi, lo, hi);
+      vline(lo, lo, hi);
+      vline(hi, lo, hi);
+      break;
+    case U'2': {
+      const int d = std::max(2, size / 4);
+      hline(lo, lo + d, hi);
+      vline(hi, lo, hi - d);
+      hline(lo + d, lo, hi - d);
+      hline(hi, lo, hi - d);
+      vline(lo, lo + d, hi);
+      vline(hi - d, lo + d, hi);
+      vline(lo + d, lo, lo + d);
+      break;
+    }
+    case U'3':
+    case U'4':
+    case U'5':
+    case U'6': {
+      const int half = std::max(1, (hi - lo) / 2);
+      for (int i = 0; i <= half; ++i) {
+        const int len = i;  // the triangle widens from its point
+        if (c == U'3') vline(mid - half / 2 + i, mid - len, mid + len);
+        if (c == U'4') vline(mid + half / 2 - i, mid - len, mid + len);
+        if (c == U'5') hline(mid - half / 2 + i, mid - len, mid + len);
+        if (c == U'6') hline(mid + half / 2 - i, mid - len, mid + len);
+      }
+      break;
+    }
+    case U'a': {
+      const int x0 = lo, y0 = mid;
+      const int down = std::max(1, (hi - lo) / 3);
+      for (int i = 0; i <= down; ++i)
+        for (int t = 0; t < thick + 1; ++t) put(x0 + i, y0 + i + t - 1);
+      for (int i = 0; i <= hi - (x0 + down); ++i)
+        for (int t = 0; t < thick + 1; ++t) put(x0 + down + i, y0 + down - i + t - 1);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
 int TFontInstance::LoadAdvance(char32_t c) {
+  if (symbol) return c < 0x20 ? 0 : ppem;
   bool usePrimary = primary && FT_Get_Char_Index(primary->face, c) != 0;
   TFaceRef* f = usePrimary ? primary : (fallback ? fallback : primary);
   if (!f) return 0;
@@ -316,6 +397,12 @@ const TGlyph& TFontInstance::Glyph(char32_t c) {
   if (it != glyphs_.end()) return it->second;
   TGlyph& g = glyphs_[c];
   if (c < 0x20) return g;
+  if (symbol) {
+    SymbolGlyph(c, ppem, g);
+    g.left = 0;
+    g.top = ascent;
+    return g;
+  }
   bool usePrimary = primary && FT_Get_Char_Index(primary->face, c) != 0;
   TFaceRef* f = usePrimary ? primary : (fallback ? fallback : primary);
   if (!f) return g;
@@ -347,7 +434,7 @@ const TGlyph& TFontInstance::Glyph(char32_t c) {
 std::vector<std::vector<std::pair<double, double>>> TFontInstance::Outline(char32_t c) {
   using TContour = std::vector<std::pair<double, double>>;
   std::vector<TContour> out;
-  if (c <= U' ') return out;
+  if (c <= U' ' || symbol) return out;
   bool usePrimary = primary && FT_Get_Char_Index(primary->face, c) != 0;
   TFaceRef* f = usePrimary ? primary : (fallback ? fallback : primary);
   if (!f) return out;

@@ -25,6 +25,7 @@ struct TFontInstance {
   bool fixedPitch = false;
   BYTE family_ = FF_SWISS;
   bool cjkPrimary = false;
+  bool symbol = false;  // glyphs drawn by the layer (Marlett)
   // Metrics in pixels.
   int ascent = 0, descent = 0, height = 0, intLeading = 0, extLeading = 0;
   int aveWidth = 0, maxWidth = 0;

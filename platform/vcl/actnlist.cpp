@@ -115,6 +115,9 @@ bool OfferToActiveForm(TBasicAction* Action, bool Execute) {
 
 }  // namespace
 
+TClass TControl::GetActionLinkClass() { return TControlActionLink::StaticClass(); }
+TClass TWinControl::GetActionLinkClass() { return TWinControlActionLink::StaticClass(); }
+
 bool TControl::ExecuteAction(TBasicAction* Action) {
   if (!Action->HandlesTarget(this)) return false;
   Action->ExecuteTarget(this);
@@ -157,11 +160,14 @@ void TCustomAction::SetCaption(const AnsiString& v) {
   }
 }
 void TCustomAction::SetChecked(bool v) {
-  if (checked_ != v) {
-    checked_ = v;
-    Change();
-  }
+  if (checked_ == v) return;
+  for (TBasicActionLink* l : std::vector<TBasicActionLink*>(clients_))
+    if (auto* link = dynamic_cast<TActionLink*>(l)) link->SetChecked(v);
+  checked_ = v;
+  Change();
 }
+
+bool TActionLink::IsCheckedLinked() { return dynamic_cast<TCustomAction*>(Action()) != nullptr; }
 void TCustomAction::SetEnabled(bool v) {
   if (enabled_ != v) {
     enabled_ = v;

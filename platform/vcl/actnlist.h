@@ -156,17 +156,27 @@ class TActionList : public TCustomActionList {
   explicit TActionList(TComponent* AOwner) : TCustomActionList(AOwner) {}
 };
 
-// The link between a control and its action.
+// The link between a control and its action. A custom action hands a new Checked to each
+// link before it takes the value itself, so that a link can compare the client with the
+// old value: a client that showed the action's state follows it.
 class TActionLink : public TBasicActionLink {
   BRI_CLASS(TActionLink, TBasicActionLink)
  public:
   explicit TActionLink(TObject* AClient) : TBasicActionLink(AClient) {}
+  virtual bool IsCheckedLinked();
+  virtual void SetChecked(bool /*Value*/) {}
 };
 
 class TControlActionLink : public TActionLink {
   BRI_CLASS(TControlActionLink, TActionLink)
  public:
-  explicit TControlActionLink(TControl* AClient) : TActionLink(AClient) {}
+  explicit TControlActionLink(TObject* AClient) : TActionLink(AClient) {}
+};
+
+class TWinControlActionLink : public TControlActionLink {
+  BRI_CLASS(TWinControlActionLink, TControlActionLink)
+ public:
+  explicit TWinControlActionLink(TObject* AClient) : TControlActionLink(AClient) {}
 };
 
 // Shortcut values: a virtual key with scShift, scCtrl and scAlt.

@@ -10,6 +10,7 @@
 #include "platform/win/winuser.h"
 
 #include <algorithm>
+#include <utility>
 
 bool NewStyleControls = true;
 
@@ -145,6 +146,8 @@ void TControl::Publish(TPublisher<TControl>& p) {
   p.Event("OnDragDrop", &TControl::OnDragDrop);
   p.Event("OnStartDrag", &TControl::OnStartDrag);
   p.Event("OnEndDrag", &TControl::OnEndDrag);
+  p.Event("OnStartDock", &TControl::OnStartDock);
+  p.Event("OnEndDock", &TControl::OnEndDock);
 }
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
@@ -163,6 +166,7 @@ void TControl::BeforeDestruction() {
   Destroying();
   Application->ControlDestroyed(this);
   if (g_captureControl == this) SetCaptureControl(nullptr);
+  if (hostDockSite_) std::exchange(hostDockSite_, nullptr)->RemoveDockClient(this);
   if (parent_) parent_->RemoveControl(this);
   if (actionLink_) {
     actionLink_->Free();
@@ -199,6 +203,10 @@ void TControl::WndProc(TMessage& Message) {
     }
   }
   Dispatch(Message);
+  // A docked client tells its site of a new text or a change of visibility. The message is
+  // looked at first: a control may be gone after others (CM_RELEASE frees a form).
+  if ((msg == WM_SETTEXT || msg == CM_VISIBLECHANGED) && hostDockSite_)
+    SendDockNotification(msg, Message.WParam, Message.LParam);
 }
 
 void TControl::Dispatch(TMessage& M) {
@@ -231,6 +239,7 @@ void TControl::Dispatch(TMessage& M) {
     case CM_MOUSEWHEEL: CMMouseWheel(static_cast<TCMMouseWheel&>(M)); break;
     case CM_PARENTBIDIMODECHANGED: CMParentBiDiModeChanged(M); break;
     case CM_DRAG: CMDrag(M); break;
+    case CM_FLOAT: CMFloat(M); break;
     default: DefaultHandler(M);
   }
 }
@@ -614,7 +623,11 @@ void TControl::SetAction(TBasicAction* v) {
     return;
   }
   controlStyle_.Include(csActionClient);
-  if (!actionLink_) actionLink_ = new TControlActionLink(this);
+  if (!actionLink_) {
+    TClass cls = GetActionLinkClass();
+    actionLink_ = dynamic_cast<TActionLink*>(cls ? cls->NewInstance(this) : nullptr);
+    if (!actionLink_) actionLink_ = new TControlActionLink(this);
+  }
   actionLink_->SetAction(v);
   actionLink_->OnChange = TNotifyEvent(this, &TControl::DoActionChange);
   ActionChange(v, ComponentState().Contains(csLoading));
@@ -698,7 +711,8 @@ void TControl::SetMouseCapture(bool v) {
 bool TControl::Dragging() { return Application->DragControl() == this; }
 
 void TControl::BeginDrag(bool Immediate, int Threshold) {
-  Application->BeginDrag(this, Immediate, Threshold);
+  if (dragKind_ == dkDock) Application->BeginDock(this, Immediate, Threshold);
+  else Application->BeginDrag(this, Immediate, Threshold);
 }
 
 void TControl::EndDrag(bool Drop) {
@@ -1043,3 +1057,5 @@ TControl* FindControl(HWND Handle) { return TWinControl::FindControl(Handle); }
 bool IsVCLControl(HWND Handle) { return TWinControl::FindControl(Handle) != nullptr; }
 
 TCursor TDragObject::GetDragCursor(bool Accepted, int, int) { return Accepted ? crDrag : crNoDrop; }
+
+TDragImageList* TDragObject::GetDragImages() { return Control ? Control->GetDragImages() : nullptr; }

@@ -18,6 +18,9 @@ class TActionLink;
 class TControlCanvas;
 class TSizeConstraints;
 class TDragObject;
+class TDragDockObject;
+class TDragImageList;
+class IDockManager;
 struct TDynamicTable;
 
 BRI_ENUM(TShiftStateFlag, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
@@ -72,6 +75,14 @@ using TDragOverEvent =
 using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TStartDragEvent = TEvent<void(TObject* Sender, TDragObject*& DragObject)>;
 using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, int X, int Y)>;
+// Docking (docking.h): the drag object of a dock drag is a TDragDockObject.
+using TStartDockEvent = TEvent<void(TObject* Sender, TDragDockObject*& DragObject)>;
+using TDockOverEvent =
+    TEvent<void(TObject* Sender, TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDockDropEvent = TEvent<void(TObject* Sender, TDragDockObject* Source, int X, int Y)>;
+using TGetSiteInfoEvent =
+    TEvent<void(TObject* Sender, TControl* DockClient, TRect& InfluenceRect, TPoint MousePos, bool& CanDock)>;
+using TUnDockEvent = TEvent<void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow)>;
 
 TShiftState KeysToShiftState(WORD Keys);
 TShiftState KeyDataToShiftState(LONG KeyData);
@@ -248,6 +259,8 @@ class TControl : public TComponent {
   TBasicAction* Action() const;
   void SetAction(TBasicAction* v);
   TActionLink* ActionLink() const { return actionLink_; }
+  // The class of the link SetAction makes.
+  virtual TClass GetActionLinkClass();
 
   // Painting
   virtual void Invalidate();
@@ -263,6 +276,9 @@ class TControl : public TComponent {
   bool Dragging();
   void BeginDrag(bool Immediate, int Threshold = -1);
   void EndDrag(bool Drop);
+  // The images shown while the control is dragged (over controls with csDisplayDragImage
+  // and over no control at all); none by default.
+  virtual TDragImageList* GetDragImages() { return nullptr; }
   virtual void Click();
   virtual void DblClick();
 
@@ -293,6 +309,32 @@ class TControl : public TComponent {
   TDragDropEvent OnDragDrop;
   TStartDragEvent OnStartDrag;
   TEndDragEvent OnEndDrag;
+
+  // Docking (docking.cpp). A control with DragKind dkDock is dragged into dock sites, or
+  // floats in a host form of its own where no site takes it.
+  TWinControl* HostDockSite() const { return hostDockSite_; }
+  void SetHostDockSite(TWinControl* Value);
+  // In a floating host form (a form: without a parent).
+  bool Floating();
+  // The class of the host form the control floats in (TCustomDockForm by default).
+  TClass FloatingDockSiteClass();
+  void SetFloatingDockSiteClass(TClass Value) { floatingDockSiteClass_ = Value; }
+  // Docks into a site (beside DropControl on ControlSide, for a site with a dock
+  // manager), or floats without one; false when the old site refused to let it go.
+  bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
+  bool ManualFloat(const TRect& ScreenPos);
+  // Moves into a site at a screen rectangle (or out of every site with none), without
+  // asking anyone.
+  void Dock(TWinControl* NewDockSite, const TRect& ARect);
+  // The size the control floats at: its size before it was first docked.
+  int UndockWidth();
+  int UndockHeight();
+  void SetUndockWidth(int v) { undockWidth_ = v; }
+  void SetUndockHeight(int v) { undockHeight_ = v; }
+  TStartDockEvent OnStartDock;
+  TEndDragEvent OnEndDock;
+  virtual void DoStartDock(TDragDockObject*& DragObject);
+  virtual void DoEndDock(TObject* Target, int X, int Y);
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
@@ -332,6 +374,12 @@ class TControl : public TComponent {
   virtual void DoEndDrag(TObject* Target, int X, int Y);
   virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
   virtual void DragDrop(TObject* Source, int X, int Y);
+  // Places the control at a screen rectangle of its new site (Parent and bounds).
+  virtual void DoDock(TWinControl* NewDockSite, TRect& ARect);
+  // CM_FLOAT: the control floats at the drag's dock rectangle.
+  void CMFloat(TMessage& Message);
+  // Tells the host site of a change of the control's text or visibility.
+  void SendDockNotification(UINT Msg, WPARAM WParam, LPARAM LParam);
   void SendCancelMode(TControl* Sender);
   void SetBoundsQuiet(int l, int t, int w, int h) {
     left_ = l;
@@ -415,6 +463,10 @@ class TControl : public TComponent {
   TDragKind dragKind_ = dkDrag;
   TCursor dragCursor_ = -12;
   TActionLink* actionLink_ = nullptr;
+  TWinControl* hostDockSite_ = nullptr;
+  TClass floatingDockSiteClass_ = nullptr;
+  int undockWidth_ = 0, undockHeight_ = 0;
+  void FloatAt(const TRect& ScreenPos);
 };
 
 // ---------------------------------------------------------------------------------
@@ -462,6 +514,9 @@ class TWinControl : public TControl {
   void EnableAlign();
   void Realign();
   bool AlignDisabled() const { return alignLevel_ != 0; }
+  // Mirrors the children left to right inside the client area (left and right alignment
+  // and anchors swapped); with AllLevels their children too.
+  virtual void FlipChildren(bool AllLevels);
   void ScaleControls(int M, int D);
   void PaintTo(HDC DC, int X, int Y);
 
@@ -514,6 +569,7 @@ class TWinControl : public TControl {
   TRect GetClientRect() override;
   TPoint GetClientOrigin() override;
   void SetParent(TWinControl* AParent) override;
+  TClass GetActionLinkClass() override;
   void DefaultHandler(TMessage& Message) override;
   void WndProc(TMessage& Message) override;
   void Dispatch(TMessage& Message) override;
@@ -525,6 +581,32 @@ class TWinControl : public TControl {
   TKeyPressEvent OnKeyPress;
   TKeyEvent OnKeyUp;
 
+  // Docking (docking.cpp): a dock site takes controls dragged onto it (DockSite); with
+  // UseDockManager a dock manager places them and draws their grabbers.
+  bool DockSite() const { return dockSite_; }
+  void SetDockSite(bool Value);
+  bool UseDockManager() const { return useDockManager_; }
+  void SetUseDockManager(bool Value);
+  IDockManager* DockManager() const { return dockManager_; }
+  void SetDockManager(IDockManager* Value);
+  int DockClientCount() const { return static_cast<int>(dockClients_.size()); }
+  TControl* DockClients(int Index) const { return dockClients_.at(static_cast<size_t>(Index)); }
+  int VisibleDockClientCount() const;
+  // A drop onto the site: CM_DOCKCLIENT, then OnDockDrop unless the site refused.
+  virtual void DockDrop(TDragDockObject* Source, int X, int Y);
+  // The dock rectangle of a drag over the site (PositionDockRect), then OnDockOver.
+  virtual void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
+  // Whether the client may dock here and the screen rectangle where the mouse counts as
+  // over the site (the window by default); then OnGetSiteInfo.
+  virtual void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock);
+  // A client leaves for NewTarget (null: it floats): OnUnDock, and CM_UNDOCKCLIENT when
+  // allowed.
+  virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
+  TDockDropEvent OnDockDrop;
+  TDockOverEvent OnDockOver;
+  TGetSiteInfoEvent OnGetSiteInfo;
+  TUnDockEvent OnUnDock;
+
   static void Publish(TPublisher<TWinControl>& p);
   // The control of a window, or null.
   static TWinControl* FindControl(HWND Handle);
@@ -532,6 +614,7 @@ class TWinControl : public TControl {
  protected:
   friend class TCustomForm;
   friend class TControl;
+  friend class TDockTree;
   virtual void CreateParams(TCreateParams& Params);
   // Takes over a window class of the platform (an edit box, a list box ...).
   void CreateSubClass(TCreateParams& Params, const char* ControlClassName);
@@ -543,6 +626,16 @@ class TWinControl : public TControl {
   virtual void CreateComponentHandle() {}
   virtual void AlignControls(TControl* AControl, TRect& Rect);
   virtual void AdjustClientRect(TRect& Rect);
+  virtual void DoFlipChildren();
+  // Docking (docking.cpp).
+  virtual IDockManager* CreateDockManager();
+  virtual void DoAddDockClient(TControl* Client, const TRect& ARect);
+  virtual void DoRemoveDockClient(TControl* Client);
+  virtual void DoDockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
+  virtual void PositionDockRect(TDragDockObject* DragDockObject);
+  void CMDockClient(TMessage& Message);
+  void CMUnDockClient(TMessage& Message);
+  void CMDockNotification(TMessage& Message);
   virtual void ShowControl(TControl* /*AControl*/) {}
   virtual void UpdateShowing();
   virtual void SetChildOrder(TComponent* Child, int Order);
@@ -672,6 +765,17 @@ class TWinControl : public TControl {
   TImeMode imeMode_ = imDontCare;
   AnsiString imeName_;
   bool destroyingHandle_ = false;
+  // Docking
+  void AddDockClient(TControl* Client, const TRect& ARect);
+  void RemoveDockClient(TControl* Client);
+  void UpdateDockManager();
+  void ReleaseDocking();
+  void PaintDockSite(HDC DC);
+  bool DockManagerMessage(TMessage& Message);
+  std::vector<TControl*> dockClients_;
+  IDockManager* dockManager_ = nullptr;
+  bool dockSite_ = false;
+  bool useDockManager_ = false;
 };
 
 // A canvas that draws on a control: a DC of the control's window, or of its parent's
@@ -754,6 +858,8 @@ class TDragObject : public TObject {
   TControl* DragTarget = nullptr;
   bool Dropped = false;
   virtual TCursor GetDragCursor(bool Accepted, int X, int Y);
+  // The dragged control's images.
+  virtual TDragImageList* GetDragImages();
 };
 
 // CM_DRAG: WParam the step, LParam a TDragRec. The answer to the enter, move and leave

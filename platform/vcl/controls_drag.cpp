@@ -2,9 +2,11 @@
 // release, asks the control under it whether it accepts, and drops there.
 #include "platform/core/owned.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/imglist.h"
 #include "platform/win/winuser.h"
 
 #include <cstdlib>
+#include <utility>
 
 void TControl::DragDrop(TObject* Source, int X, int Y) {
   if (OnDragDrop) OnDragDrop(this, Source, X, Y);
@@ -31,9 +33,10 @@ void TControl::CMDrag(TMessage& M) {
   }
 }
 
-void TApplication::BeginDrag(TControl* Control, bool Immediate, int Threshold) {
-  if (!Control || dragControl_) return;
+bool TApplication::StartDragState(TControl* Control, int Threshold, bool Dock) {
+  if (!Control || dragControl_) return false;
   dragControl_ = Control;
+  dragDock_ = Dock;
   dragStarted_ = false;
   dragTarget_ = nullptr;
   dragAccepted_ = false;
@@ -41,6 +44,22 @@ void TApplication::BeginDrag(TControl* Control, bool Immediate, int Threshold) {
   POINT p;
   GetCursorPos(&p);
   dragStart_ = TPoint(p.X, p.Y);
+  return true;
+}
+
+void TApplication::CaptureForDrag(bool Immediate) {
+  // The mouse belongs to the drag until the release.
+  if (GetCaptureControl() != dragControl_) SetCaptureControl(dragControl_);
+  if (Immediate) {
+    dragStarted_ = true;
+    DragTo(dragStart_);
+  }
+}
+
+void TApplication::BeginDrag(TControl* Control, bool Immediate, int Threshold) {
+  if (!StartDragState(Control, Threshold, false)) return;
+  // A handler that fails leaves no drag behind to swallow the mouse.
+  auto undo = OnFailure([this] { dragControl_ = nullptr; });
   TDragObject* obj = nullptr;
   if (Control->OnStartDrag) Control->OnStartDrag(Control, obj);
   dragOwnsObject_ = obj == nullptr;
@@ -48,12 +67,15 @@ void TApplication::BeginDrag(TControl* Control, bool Immediate, int Threshold) {
   obj->Control = Control;
   obj->DragPos = dragStart_;
   dragObject_ = obj;
-  // The mouse belongs to the drag until the release.
-  if (GetCaptureControl() != Control) SetCaptureControl(Control);
-  if (Immediate) {
-    dragStarted_ = true;
-    DragTo(dragStart_);
+  // The images start out of sight; DragTo shows them where they belong.
+  dragImages_ = obj->GetDragImages();
+  if (dragImages_ && dragImages_->BeginDrag(nullptr, dragStart_.X, dragStart_.Y)) {
+    dragImages_->HideDragImage();
+    dragImages_->FreeNotification(this);
+  } else {
+    dragImages_ = nullptr;
   }
+  CaptureForDrag(Immediate);
 }
 
 LRESULT TApplication::DragMessage(TControl* Target, TDragMessage Step, const TPoint& Pos) {
@@ -67,6 +89,10 @@ LRESULT TApplication::DragMessage(TControl* Target, TDragMessage Step, const TPo
 }
 
 void TApplication::DragTo(const TPoint& Pos) {
+  if (dragDock_) {
+    DockDragTo(Pos);
+    return;
+  }
   TControl* target = FindDragTarget(Pos, false);
   if (target != dragTarget_) {
     if (dragTarget_) DragMessage(dragTarget_, dmDragLeave, Pos);
@@ -79,10 +105,19 @@ void TApplication::DragTo(const TPoint& Pos) {
   if (!dragObject_) return;
   dragObject_->DragPos = Pos;
   dragObject_->DragTarget = dragTarget_;
+  if (dragImages_) {
+    if (!dragTarget_ || dragTarget_->ControlStyle().Contains(csDisplayDragImage)) dragImages_->ShowDragImage();
+    else dragImages_->HideDragImage();
+    dragImages_->DragMove(Pos.X, Pos.Y);
+  }
   ::SetCursor(Screen->Cursors(dragObject_->GetDragCursor(dragAccepted_, Pos.X, Pos.Y)));
 }
 
 void TApplication::EndDrag(bool Drop) {
+  if (dragDock_) {
+    EndDock(Drop);
+    return;
+  }
   TControl* source = dragControl_;
   TDragObject* obj = dragObject_;
   if (!obj) {
@@ -91,6 +126,7 @@ void TApplication::EndDrag(bool Drop) {
   }
   TControl* target = dragStarted_ ? dragTarget_ : nullptr;
   bool accepted = Drop && target && dragAccepted_;
+  if (TDragImageList* images = std::exchange(dragImages_, nullptr)) images->EndDrag();
   TPoint pos = obj->DragPos;
   if (target) DragMessage(target, dmDragLeave, pos);
   if (accepted && dragControl_) {
@@ -113,6 +149,11 @@ void TApplication::EndDrag(bool Drop) {
     return;
   }
   if (dragOwnsObject_) obj->Free();
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == dragImages_) dragImages_ = nullptr;
 }
 
 bool TApplication::IsDragMsg(MSG& Msg) {

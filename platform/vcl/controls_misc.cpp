@@ -3,6 +3,7 @@
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/docking.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
 
@@ -117,6 +118,32 @@ void TGraphicControl::Dispatch(TMessage& M) {
 
 void TGraphicControl::WMPaint(TWMPaint& M) {
   if (M.DC()) PaintOnCanvas(canvas_.get(), M.DC(), [this] { Paint(); });
+}
+
+// ---------------------------------------------------------------------------------
+// Mirroring
+
+void TWinControl::FlipChildren(bool AllLevels) {
+  if (controls_.empty()) return;
+  DisableAlign();
+  auto done = Finally([this] { EnableAlign(); });
+  DoFlipChildren();
+  if (!AllLevels) return;
+  for (TControl* c : std::vector<TControl*>(controls_))
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->FlipChildren(true);
+}
+
+void TWinControl::DoFlipChildren() {
+  const int width = ClientWidth();
+  for (TControl* c : std::vector<TControl*>(controls_)) {
+    const TAnchors a = c->Anchors();
+    if (c->Align() == alLeft) c->SetAlign(alRight);
+    else if (c->Align() == alRight) c->SetAlign(alLeft);
+    else if (a.Contains(akLeft) != a.Contains(akRight))
+      c->SetAnchors(a.Contains(akLeft) ? a - akLeft + akRight : a - akRight + akLeft);
+    c->SetBounds(width - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
+  }
+  realignPending_ = true;
 }
 
 // ---------------------------------------------------------------------------------
@@ -239,4 +266,5 @@ void FreeObjectInstance(WNDPROC ObjectInstance) {
 void RegisterControlClasses() {
   RegisterClasses({TControl::StaticClass(), TWinControl::StaticClass(), TCustomControl::StaticClass(),
                    TGraphicControl::StaticClass(), TForm::StaticClass()});
+  RegisterDockingClasses();
 }

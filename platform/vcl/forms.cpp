@@ -186,10 +186,12 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
   }
   AnsiString cls = ClassName();
   snprintf(Params.WinClassName, sizeof Params.WinClassName, "%s", cls.c_str());
+  if (formStyle_ == fsMDIChild) MDIChildParams(Params);
 }
 
 void TCustomForm::CreateWnd() {
   TWinControl::CreateWnd();
+  if (formStyle_ == fsMDIForm) CreateMDIClient();
   if (windowState_ == wsMaximized) ShowWindow(handle_, SW_HIDE);
 }
 

@@ -9,6 +9,7 @@
 
 class TMainMenu;
 class TStrings;
+class TDockRectWindow;
 
 BRI_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
 BRI_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
@@ -70,8 +71,9 @@ class TCustomForm : public TWinControl {
   void SetModalResult(TModalResult v) { modalResult_ = v; }
   TFormStyle FormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle v);
-  // The client window of an MDI parent form; this platform makes none.
-  HWND ClientHandle() const { return nullptr; }
+  // The client window of an MDI parent form (forms_mdi.cpp), the parent of its MDI child
+  // forms' windows; none for other forms.
+  HWND ClientHandle() const;
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle v);
   TBorderIcons BorderIcons() const { return borderIcons_; }
@@ -144,6 +146,8 @@ class TCustomForm : public TWinControl {
   void ActiveChanged() {}
   void MergeMenu(bool) {}
   void AdjustClientRect(TRect& Rect) override;
+  // An MDI parent's client window takes what the aligned controls leave.
+  void AlignControls(TControl* AControl, TRect& Rect) override;
   bool DoKeyDown(TWMKey& Message) override;
   bool DoKeyPress(TWMKey& Message) override;
   bool DoKeyUp(TWMKey& Message) override;
@@ -174,6 +178,9 @@ class TCustomForm : public TWinControl {
  private:
   void PlaceOnScreen();
   bool SendFocusMessage(HWND Window, UINT Msg);
+  void CreateMDIClient();
+  void MDIChildParams(TCreateParams& Params);
+  HWND clientHandle_ = nullptr;
   TWinControl* activeControl_ = nullptr;
   TWinControl* focusedControl_ = nullptr;
   bool active_ = false;
@@ -317,6 +324,7 @@ class TApplication : public TComponent {
   void DoMouseIdle();
   bool Idle();
   void ControlDestroyed(TControl* Control);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // Dragging: from BeginDrag the application takes the mouse; once it has moved past the
   // threshold, the control under it is asked (CM_DRAG) whether it accepts the drop, and
@@ -325,6 +333,10 @@ class TApplication : public TComponent {
   bool DragStarted() const { return dragStarted_; }
   void BeginDrag(TControl* Control, bool Immediate, int Threshold);
   void EndDrag(bool Drop);
+  // A dock drag (docking.h): the control goes where the dock rectangle shows at the
+  // release, into a dock site or floating.
+  void BeginDock(TControl* Control, bool Immediate, int Threshold);
+  bool DragDocking() const { return dragDock_; }
   // The drag step of a message taken from the queue; true when the drag consumed it.
   bool IsDragMsg(MSG& Msg);
 
@@ -373,6 +385,14 @@ class TApplication : public TComponent {
   int dragThreshold_ = 5;
   TControl* dragTarget_ = nullptr;
   bool dragAccepted_ = false;
+  TDragImageList* dragImages_ = nullptr;
+  bool dragDock_ = false;
+  TDockRectWindow* dockFrame_ = nullptr;
+  void DockDragTo(const TPoint& Pos);
+  void EndDock(bool Drop);
+  // The drag state both kinds of drag start from; false while another drag runs.
+  bool StartDragState(TControl* Control, int Threshold, bool Dock);
+  void CaptureForDrag(bool Immediate);
   void DragTo(const TPoint& Pos);
   LRESULT DragMessage(TControl* Target, TDragMessage Step, const TPoint& Pos);
   std::vector<TWindowHook> windowHooks_;

@@ -6,6 +6,7 @@
 #include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/uxtheme/uxtheme.h"
+#include "platform/vcl/dragwindow.h"
 #include "platform/vcl/graphics_internal.h"
 #include "platform/win/winuser.h"
 
@@ -1009,11 +1010,24 @@ void TCustomImageList::DefineProperties(TFiler* Filer) {
 // ---------------------------------------------------------------------------------
 // TDragImageList
 
+TDragImageList::~TDragImageList() { FreeAndNil(window_); }
+
 bool TDragImageList::SetDragImage(int Index, int HotSpotX, int HotSpotY) {
   if (Index < 0 || Index >= Count()) return false;
   dragIndex_ = Index;
   hotSpot_ = TPoint(HotSpotX, HotSpotY);
+  if (window_) window_->SetImage(this, dragIndex_);
   return true;
+}
+
+void TDragImageList::PlaceWindow() {
+  if (!window_) return;
+  TPoint origin;
+  RECT r;
+  if (dragWindow_ && GetWindowRect(dragWindow_, &r)) origin = TPoint(r.Left, r.Top);
+  const TPoint p(origin.X + dragPos_.X - hotSpot_.X, origin.Y + dragPos_.Y - hotSpot_.Y);
+  if (shown_) window_->ShowAtScreenRect(TRect(p.X, p.Y, p.X + Width(), p.Y + Height()));
+  else window_->MoveToScreenPoint(p);
 }
 
 bool TDragImageList::BeginDrag(HWND Window, int X, int Y) {
@@ -1022,6 +1036,9 @@ bool TDragImageList::BeginDrag(HWND Window, int X, int Y) {
   dragPos_ = TPoint(X, Y);
   dragging_ = true;
   shown_ = true;
+  if (!window_) window_ = new TDragImageWindow(nullptr);
+  window_->SetImage(this, dragIndex_);
+  PlaceWindow();
   return true;
 }
 
@@ -1030,15 +1047,28 @@ bool TDragImageList::DragLock(HWND Window, int XPos, int YPos) {
   dragWindow_ = Window;
   dragPos_ = TPoint(XPos, YPos);
   shown_ = true;
+  PlaceWindow();
   return true;
 }
 
-void TDragImageList::DragUnlock() { shown_ = false; }
+void TDragImageList::DragUnlock() { HideDragImage(); }
 
 bool TDragImageList::DragMove(int X, int Y) {
   if (!dragging_) return false;
   dragPos_ = TPoint(X, Y);
+  PlaceWindow();
   return true;
+}
+
+void TDragImageList::HideDragImage() {
+  shown_ = false;
+  if (window_) window_->SetVisible(false);
+}
+
+void TDragImageList::ShowDragImage() {
+  if (!dragging_ || shown_) return;
+  shown_ = true;
+  PlaceWindow();
 }
 
 bool TDragImageList::EndDrag() {
@@ -1046,6 +1076,7 @@ bool TDragImageList::EndDrag() {
   dragging_ = false;
   shown_ = false;
   dragWindow_ = nullptr;
+  FreeAndNil(window_);
   return true;
 }
 

@@ -205,12 +205,17 @@ class TCustomImageList : public TComponent {
   std::vector<TChangeLink*> clients_;
 };
 
-// An image list that can show one of its images as a drag image. The image is kept
-// with its position; the window manager shows it while dragging.
+class TDragImageWindow;
+
+// An image list that can show one of its images as a drag image: a floating window with
+// the image that follows the points it is given, its hot spot on the point. Positions are
+// relative to the window the drag is locked to (its top-left corner, frame included), or
+// the screen without one.
 class TDragImageList : public TCustomImageList {
   BRI_CLASS(TDragImageList, TCustomImageList)
  public:
   using TCustomImageList::TCustomImageList;
+  ~TDragImageList() override;
 
   bool BeginDrag(HWND Window, int X, int Y);
   bool DragLock(HWND Window, int XPos, int YPos);
@@ -218,8 +223,8 @@ class TDragImageList : public TCustomImageList {
   void DragUnlock();
   bool EndDrag();
   TPoint GetHotSpot() const { return hotSpot_; }
-  void HideDragImage() { shown_ = false; }
-  void ShowDragImage() { shown_ = dragging_; }
+  void HideDragImage();
+  void ShowDragImage();
   bool SetDragImage(int Index, int HotSpotX, int HotSpotY);
   TCursor DragCursor() const { return dragCursor_; }
   void SetDragCursor(TCursor Value) { dragCursor_ = Value; }
@@ -228,8 +233,12 @@ class TDragImageList : public TCustomImageList {
   int DragIndex() const { return dragIndex_; }
   TPoint DragPos() const { return dragPos_; }
   HWND DragWindow() const { return dragWindow_; }
+  // The floating window that shows the image while dragging; null otherwise.
+  TDragImageWindow* ImageWindow() const { return window_; }
 
  private:
+  void PlaceWindow();
+  TDragImageWindow* window_ = nullptr;
   int dragIndex_ = -1;
   TPoint hotSpot_;
   TPoint dragPos_;

@@ -5,6 +5,7 @@
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
+#include "platform/vcl/docking.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/menus.h"
 #include "platform/win/imm.h"
@@ -90,6 +91,12 @@ void TWinControl::Publish(TPublisher<TWinControl>& p) {
   p.Event("OnKeyDown", &TWinControl::OnKeyDown);
   p.Event("OnKeyPress", &TWinControl::OnKeyPress);
   p.Event("OnKeyUp", &TWinControl::OnKeyUp);
+  p.Prop("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(0);
+  p.Prop("UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager).Default(0);
+  p.Event("OnDockDrop", &TWinControl::OnDockDrop);
+  p.Event("OnDockOver", &TWinControl::OnDockOver);
+  p.Event("OnGetSiteInfo", &TWinControl::OnGetSiteInfo);
+  p.Event("OnUnDock", &TWinControl::OnUnDock);
 }
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
@@ -114,6 +121,11 @@ void TWinControl::BeforeDestruction() {
     RemoveControl(c);
     c->Free();
   }
+  ReleaseDocking();
+  // A control freed by an owner that is not its form (docked elsewhere) leaves the focus
+  // of its form before its window goes, so that no focus message reaches it half-freed.
+  if (parent_ && handle_)
+    if (TCustomForm* f = ::GetParentForm(this)) f->ControlRemoving(this);
   if (handle_) DestroyHandle();
   TControl::BeforeDestruction();
 }
@@ -488,6 +500,7 @@ void TWinControl::Realign() {
   ++alignLevel_;
   auto done = Finally([&] { --alignLevel_; });
   AlignControls(nullptr, r);
+  if (dockManager_ && useDockManager_) dockManager_->ResetBounds(false);
 }
 
 void TWinControl::AdjustClientRect(TRect& Rect) { InflateRect(Rect, -borderWidth_, -borderWidth_); }
@@ -855,6 +868,7 @@ void TWinControl::PaintTo(HDC DC, int X, int Y) {
 // Messages
 
 void TWinControl::WndProc(TMessage& Message) {
+  if (dockManager_ && DockManagerMessage(Message)) return;
   switch (Message.Msg) {
     case WM_SETFOCUS: {
       TCustomForm* form = ::GetParentForm(this);
@@ -988,6 +1002,9 @@ void TWinControl::Dispatch(TMessage& M) {
     case CM_BIDIMODECHANGED: CMBiDiModeChanged(M); break;
     case CM_MOUSEWHEEL: CMMouseWheel(static_cast<TCMMouseWheel&>(M)); break;
     case CM_TEXTCHANGED: CMTextChanged(M); break;
+    case CM_DOCKCLIENT: CMDockClient(M); break;
+    case CM_UNDOCKCLIENT: CMUnDockClient(M); break;
+    case CM_DOCKNOTIFICATION: CMDockNotification(M); break;
     default: TControl::Dispatch(M);
   }
 }
@@ -1478,6 +1495,7 @@ void TWinControl::PaintHandler(TWMPaint& M) {
   PaintWindow(dc);
   RestoreDC(dc, saved);
   PaintControls(dc, nullptr);
+  PaintDockSite(dc);
 }
 
 void TWinControl::PaintWindow(HDC DC) {

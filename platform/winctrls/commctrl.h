@@ -126,6 +126,11 @@ struct NMSELCHANGE {
   SYSTEMTIME stSelEnd;
 };
 using NMSELECT = NMSELCHANGE;
+struct NMVIEWCHANGE {
+  NMHDR nmhdr;
+  DWORD dwOldView;
+  DWORD dwNewView;
+};
 
 // ---------------------------------------------------------------------------------
 // Tool tips

@@ -1,5 +1,7 @@
 // "SysMonthCal32": one month in the classic look, with the title and its buttons, the day
-// names of the locale, six weeks of days with today circled, and the today line.
+// names of the locale, six weeks of days with today circled, and the today line. A click
+// on the title zooms out to the months of the year, the years of the decade and the
+// decades of the century; a click on one of their cells zooms back in.
 #include "platform/winctrls/ctlcommon.h"
 
 #include <algorithm>
@@ -62,6 +64,9 @@ struct TMonthCal : TCtlState {
   bool focused = false;
   bool tracking = false;
   int pressedButton = 0;  // -1 previous, +1 next
+  LRESULT viewKind = MCMV_MONTH;
+  UINT pressedHit = MCHT_NOWHERE;  // the title or a cell pressed in a zoomed view
+  int pressedCell = -1;
 };
 
 DWORD Style(TMonthCal* d) { return static_cast<DWORD>(GetWindowLongPtrA(d->hwnd, GWL_STYLE)); }
@@ -109,6 +114,59 @@ std::string DayName(int sunday0) {
 
 std::string YearText(int y) { return std::to_string(y) + "年"; }
 std::string MonthText(int m) { return std::to_string(m) + "月"; }
+
+// ---------------------------------------------------------------------------------
+// Zoomed views: twelve cells in three rows of four
+
+bool Zoomed(TMonthCal* d) { return d->viewKind != MCMV_MONTH; }
+
+// The first year of the view's decade or century.
+int SpanStart(TMonthCal* d) {
+  const int y = d->view.y;
+  return d->viewKind == MCMV_DECADE ? y - y % 10 : y - y % 100;
+}
+
+// The first day of what cell i stands for: a month of the year, a year of the decade (the
+// one before and the one after at the ends), a decade of the century likewise.
+TDate CellDate(TMonthCal* d, int i) {
+  switch (d->viewKind) {
+    case MCMV_YEAR: return TDate{d->view.y, i + 1, 1};
+    case MCMV_DECADE: return TDate{SpanStart(d) - 1 + i, 1, 1};
+    default: return TDate{SpanStart(d) - 10 + 10 * i, 1, 1};
+  }
+}
+// Cells at the ends of a decade or century lie outside it.
+bool CellTrailing(TMonthCal* d, int i) { return d->viewKind != MCMV_YEAR && (i == 0 || i == 11); }
+
+// The cell that holds a date, -1 when none does.
+int CellOf(TMonthCal* d, const TDate& t) {
+  for (int i = 0; i < 12; ++i) {
+    const TDate c = CellDate(d, i);
+    const bool in = d->viewKind == MCMV_YEAR     ? c.y == t.y && c.m == t.m
+                    : d->viewKind == MCMV_DECADE ? c.y == t.y
+                                                 : t.y >= c.y && t.y < c.y + 10;
+    if (in) return i;
+  }
+  return -1;
+}
+
+std::string CellText(TMonthCal* d, int i) {
+  const TDate c = CellDate(d, i);
+  switch (d->viewKind) {
+    case MCMV_YEAR: return MonthText(c.m);
+    case MCMV_DECADE: return std::to_string(c.y);
+    default: return std::to_string(c.y) + "-\n" + std::to_string(c.y + 9);
+  }
+}
+
+std::string TitleText(TMonthCal* d) {
+  switch (d->viewKind) {
+    case MCMV_MONTH: return YearText(d->view.y) + MonthText(d->view.m);
+    case MCMV_YEAR: return YearText(d->view.y);
+    case MCMV_DECADE: return std::to_string(SpanStart(d)) + "-" + std::to_string(SpanStart(d) + 9);
+    default: return std::to_string(SpanStart(d)) + "-" + std::to_string(SpanStart(d) + 99);
+  }
+}
 std::string TodayText(const TDate& t) { return "今天: " + DateToStr(ToDateTime(t)); }
 
 // ---------------------------------------------------------------------------------
@@ -119,6 +177,7 @@ struct TLayout {
   int width = 0, height = 0;
   POINT origin;  // top-left of the month inside the client area
   RECT title, prev, next, yearText, monthText, days, grid, today;
+  RECT zoom;  // the twelve cells of a zoomed view: the day names and days together
 };
 
 TLayout Layout(TMonthCal* d) {
@@ -143,8 +202,8 @@ TLayout Layout(TMonthCal* d) {
   int b = L.titleH - 8;
   L.prev = RECT(x + L.margin, y + 4, x + L.margin + b + 4, y + 4 + b);
   L.next = RECT(x + L.width - L.margin - b - 4, y + 4, x + L.width - L.margin, y + 4 + b);
-  std::string yt = YearText(d->view.y), mt = MonthText(d->view.m);
-  int yw = m.Width(yt), mw = m.Width(mt);
+  std::string yt = Zoomed(d) ? TitleText(d) : YearText(d->view.y), mt = Zoomed(d) ? "" : MonthText(d->view.m);
+  int yw = m.Width(yt), mw = mt.empty() ? 0 : m.Width(mt);
   int tx = x + (L.width - yw - mw) / 2;
   L.yearText = RECT(tx, y + 4, tx + yw, y + L.titleH - 4);
   L.monthText = RECT(tx + yw, y + 4, tx + yw + mw, y + L.titleH - 4);
@@ -153,7 +212,15 @@ TLayout Layout(TMonthCal* d) {
   L.grid = RECT(gx, L.days.Bottom + 2, gx + 7 * L.cellW, L.days.Bottom + 2 + 6 * L.cellH);
   L.today = todayH ? RECT(x + L.margin, L.grid.Bottom + 2, x + L.width - L.margin, L.grid.Bottom + 2 + L.cellH)
                    : RECT();
+  L.zoom = RECT(L.days.Left, L.days.Top, L.days.Right, L.grid.Bottom);
   return L;
+}
+
+RECT ZoomCellRect(const TLayout& L, int i) {
+  const int row = i / 4, col = i % 4;
+  const int w = L.zoom.Width(), h = L.zoom.Height();
+  return RECT(L.zoom.Left + col * w / 4, L.zoom.Top + row * h / 3, L.zoom.Left + (col + 1) * w / 4,
+              L.zoom.Top + (row + 1) * h / 3);
 }
 
 RECT CellRect(const TLayout& L, int row, int col) {
@@ -193,6 +260,19 @@ THit HitTest(TMonthCal* d, POINT pt) {
     }
     return h;
   }
+  if (Zoomed(d) && PtInRect(&L.zoom, pt)) {
+    for (int i = 0; i < 12; ++i) {
+      const RECT cr = ZoomCellRect(L, i);
+      if (!PtInRect(&cr, pt)) continue;
+      h.code = !CellTrailing(d, i) ? MCHT_CALENDARDATE : i == 0 ? MCHT_CALENDARDATEPREV : MCHT_CALENDARDATENEXT;
+      h.date = CellDate(d, i);
+      h.hasDate = true;
+      h.row = i / 4;
+      h.col = i % 4;
+      h.rc = cr;
+      return h;
+    }
+  }
   if (!IsRectEmpty(&L.today) && PtInRect(&L.today, pt)) {
     h.code = MCHT_TODAYLINK;
     h.rc = L.today;
@@ -201,6 +281,7 @@ THit HitTest(TMonthCal* d, POINT pt) {
     return h;
   }
   h.code = MCHT_CALENDARBK;
+  if (Zoomed(d)) return h;
   if (PtInRect(&L.days, pt)) {
     int col = (pt.X - L.days.Left) / L.cellW;
     h.code = MCHT_CALENDARDAY;
@@ -258,57 +339,91 @@ void Paint(TMonthCal* d, HDC dc) {
   HBRUSH titleBk = CreateSolidBrush(Color(d, MCSC_TITLEBK));
   FillRect(dc, &L.title, titleBk);
   SetTextColor(dc, Color(d, MCSC_TITLETEXT));
-  std::string title = YearText(d->view.y) + MonthText(d->view.m);
+  std::string title = TitleText(d);
   RECT tr = L.title;
   DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &tr, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
   RECT pb = L.prev, nb = L.next;
   DrawFrameControl(dc, &pb, DFC_SCROLL, DFCS_SCROLLLEFT | (d->pressedButton < 0 ? DFCS_PUSHED : 0));
   DrawFrameControl(dc, &nb, DFC_SCROLL, DFCS_SCROLLRIGHT | (d->pressedButton > 0 ? DFCS_PUSHED : 0));
 
-  // day names and the line under them
-  SetTextColor(dc, Color(d, MCSC_TITLEBK));
-  for (int col = 0; col < 7; ++col) {
-    std::string name = DayName((FirstDaySunday0(d) + col) % 7);
-    RECT cr(L.days.Left + col * L.cellW, L.days.Top, L.days.Left + (col + 1) * L.cellW, L.days.Bottom);
-    DrawTextA(dc, name.c_str(), static_cast<int>(name.size()), &cr, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
-  }
-  RECT line(L.days.Left, L.days.Bottom, L.days.Right, L.days.Bottom + 1);
-  FillRect(dc, &line, titleBk);
-
-  // the days
-  TDate start = GridStart(d), today = Today(d);
   HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-  for (int row = 0; row < 6; ++row) {
-    for (int col = 0; col < 7; ++col) {
-      TDate t = AddDays(start, row * 7 + col);
-      bool trailing = t.m != d->view.m;
-      if (trailing && (Style(d) & MCS_NOTRAILINGDATES)) continue;
-      RECT cr = CellRect(L, row, col);
-      bool selected = t == d->sel && !trailing;
-      if (selected) {
-        FillRect(dc, &cr, titleBk);
+  const TDate today = Today(d);
+  if (Zoomed(d)) {
+    // Twelve cells: the one holding the selection filled like a selected day, the one
+    // holding today circled, the ends of a decade or century in the trailing colour.
+    const int selected = CellOf(d, d->sel), current = CellOf(d, today);
+    for (int i = 0; i < 12; ++i) {
+      const RECT cr = ZoomCellRect(L, i);
+      if (i == selected) {
+        RECT fill = cr;
+        InflateRect(&fill, -2, -2);
+        FillRect(dc, &fill, titleBk);
         SetTextColor(dc, Color(d, MCSC_TITLETEXT));
       } else {
-        SetTextColor(dc, trailing || !InRange(d, t) ? Color(d, MCSC_TRAILINGTEXT) : Color(d, MCSC_TEXT));
+        SetTextColor(dc, CellTrailing(d, i) ? Color(d, MCSC_TRAILINGTEXT) : Color(d, MCSC_TEXT));
       }
-      std::string num = std::to_string(t.d);
-      DrawTextA(dc, num.c_str(), static_cast<int>(num.size()), &cr, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-      if (t == today && !(Style(d) & MCS_NOTODAYCIRCLE)) {
+      const std::string text = CellText(d, i);
+      RECT tr2 = cr;
+      DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &tr2, DT_CALCRECT | DT_CENTER | DT_NOPREFIX);
+      RECT out = cr;
+      out.Top = cr.Top + (cr.Height() - tr2.Height()) / 2;
+      DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &out, DT_CENTER | DT_NOPREFIX);
+      if (i == current && !(Style(d) & MCS_NOTODAYCIRCLE)) {
         HGDIOBJ op = SelectObject(dc, red);
         HGDIOBJ ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        Ellipse(dc, cr.Left, cr.Top, cr.Right, cr.Bottom);
+        Rectangle(dc, cr.Left + 1, cr.Top + 1, cr.Right - 1, cr.Bottom - 1);
         SelectObject(dc, ob);
         SelectObject(dc, op);
       }
-      if (selected && d->focused && !HideFocusRects(d->hwnd)) DrawFocusRect(dc, &cr);
+      if (i == selected && d->focused && !HideFocusRects(d->hwnd)) DrawFocusRect(dc, &cr);
     }
-    if (L.weekW) {
-      TDate t = AddDays(start, row * 7 + 3);  // the week's Thursday names its week
-      int week = (static_cast<int>(ToDateTime(t) - EncodeDate(t.y, 1, 1)) / 7) + 1;
-      std::string num = std::to_string(week);
-      RECT wr(L.grid.Left - L.weekW, L.grid.Top + row * L.cellH, L.grid.Left, L.grid.Top + (row + 1) * L.cellH);
-      SetTextColor(dc, Color(d, MCSC_TRAILINGTEXT));
-      DrawTextA(dc, num.c_str(), static_cast<int>(num.size()), &wr, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  }
+
+  // day names and the line under them
+  if (!Zoomed(d)) {
+    SetTextColor(dc, Color(d, MCSC_TITLEBK));
+    for (int col = 0; col < 7; ++col) {
+      std::string name = DayName((FirstDaySunday0(d) + col) % 7);
+      RECT cr(L.days.Left + col * L.cellW, L.days.Top, L.days.Left + (col + 1) * L.cellW, L.days.Bottom);
+      DrawTextA(dc, name.c_str(), static_cast<int>(name.size()), &cr, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    }
+    RECT line(L.days.Left, L.days.Bottom, L.days.Right, L.days.Bottom + 1);
+    FillRect(dc, &line, titleBk);
+
+    // the days
+    TDate start = GridStart(d);
+    for (int row = 0; row < 6; ++row) {
+      for (int col = 0; col < 7; ++col) {
+        TDate t = AddDays(start, row * 7 + col);
+        bool trailing = t.m != d->view.m;
+        if (trailing && (Style(d) & MCS_NOTRAILINGDATES)) continue;
+        RECT cr = CellRect(L, row, col);
+        bool selected = t == d->sel && !trailing;
+        if (selected) {
+          FillRect(dc, &cr, titleBk);
+          SetTextColor(dc, Color(d, MCSC_TITLETEXT));
+        } else {
+          SetTextColor(dc, trailing || !InRange(d, t) ? Color(d, MCSC_TRAILINGTEXT) : Color(d, MCSC_TEXT));
+        }
+        std::string num = std::to_string(t.d);
+        DrawTextA(dc, num.c_str(), static_cast<int>(num.size()), &cr, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+        if (t == today && !(Style(d) & MCS_NOTODAYCIRCLE)) {
+          HGDIOBJ op = SelectObject(dc, red);
+          HGDIOBJ ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
+          Ellipse(dc, cr.Left, cr.Top, cr.Right, cr.Bottom);
+          SelectObject(dc, ob);
+          SelectObject(dc, op);
+        }
+        if (selected && d->focused && !HideFocusRects(d->hwnd)) DrawFocusRect(dc, &cr);
+      }
+      if (L.weekW) {
+        TDate t = AddDays(start, row * 7 + 3);  // the week's Thursday names its week
+        int week = (static_cast<int>(ToDateTime(t) - EncodeDate(t.y, 1, 1)) / 7) + 1;
+        std::string num = std::to_string(week);
+        RECT wr(L.grid.Left - L.weekW, L.grid.Top + row * L.cellH, L.grid.Left, L.grid.Top + (row + 1) * L.cellH);
+        SetTextColor(dc, Color(d, MCSC_TRAILINGTEXT));
+        DrawTextA(dc, num.c_str(), static_cast<int>(num.size()), &wr, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+      }
     }
   }
 
@@ -371,7 +486,79 @@ void StepMonth(TMonthCal* d, int dir) {
   if (!(Style(d) & MCS_NOSELCHANGEONNAV)) UserSelect(d, target);
 }
 
+// The title's text or its background, not its buttons.
+bool IsTitleText(UINT code) { return code == MCHT_TITLEBK || code == MCHT_TITLEMONTH || code == MCHT_TITLEYEAR; }
+
+void ChangeView(TMonthCal* d, LRESULT kind) {
+  if (kind == d->viewKind) return;
+  NMVIEWCHANGE nm{};
+  nm.nmhdr.hwndFrom = d->hwnd;
+  nm.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(d->hwnd));
+  nm.nmhdr.code = MCN_VIEWCHANGE;
+  nm.dwOldView = static_cast<DWORD>(d->viewKind);
+  nm.dwNewView = static_cast<DWORD>(kind);
+  d->viewKind = kind;
+  InvalidateRect(d->hwnd, nullptr, TRUE);
+  SendMessageA(GetParent(d->hwnd), WM_NOTIFY, nm.nmhdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+// The buttons of a zoomed view turn to the next year, decade or century; the selection
+// stays.
+void StepZoomed(TMonthCal* d, int dir) {
+  const int step = d->viewKind == MCMV_YEAR ? 1 : d->viewKind == MCMV_DECADE ? 10 : 100;
+  const int y = d->view.y + dir * step;
+  if (y < 1601 || y > 9999) return;
+  if ((d->rangeFlags & GDTR_MIN) && y + step - 1 < d->rangeMin.y && dir < 0) return;
+  if ((d->rangeFlags & GDTR_MAX) && y > d->rangeMax.y && dir > 0) return;
+  d->view.y = y;
+  InvalidateRect(d->hwnd, nullptr, TRUE);
+}
+
+// A cell of a zoomed view opens the next closer view of it; choosing a month moves the
+// selection to the same day of that month, as the month buttons do.
+void ZoomIn(TMonthCal* d, int cell) {
+  const TDate c = CellDate(d, cell);
+  if (d->viewKind == MCMV_YEAR) {
+    d->view = TDate{c.y, c.m, 1};
+    ChangeView(d, MCMV_MONTH);
+    if (d->dead || (Style(d) & MCS_NOSELCHANGEONNAV)) return;
+    UserSelect(d, TDate{c.y, c.m, std::min(d->sel.d, DaysInAMonth(c.y, c.m))});
+    return;
+  }
+  d->view.y = c.y;
+  ChangeView(d, d->viewKind - 1);
+}
+
+void ZoomOut(TMonthCal* d) {
+  if (d->viewKind < MCMV_CENTURY) ChangeView(d, d->viewKind + 1);
+}
+
+// Arrows in a zoomed view move the selection by a cell: a month, a year or a decade.
+bool OnZoomedKey(TMonthCal* d, WPARAM vk) {
+  int cells = 0;
+  switch (vk) {
+    case VK_LEFT: cells = -1; break;
+    case VK_RIGHT: cells = 1; break;
+    case VK_UP: cells = -4; break;
+    case VK_DOWN: cells = 4; break;
+    case VK_RETURN:
+    case VK_SPACE: {
+      const int cell = CellOf(d, d->sel);
+      if (cell >= 0) ZoomIn(d, cell);
+      return true;
+    }
+    default: return false;
+  }
+  TDate t = d->sel;
+  if (d->viewKind == MCMV_YEAR) t = AddMonths(t, cells);
+  else t = AddMonths(t, cells * 12 * (d->viewKind == MCMV_DECADE ? 1 : 10));
+  // The view follows the selection's year, so the zoomed view turns with it.
+  if (t.y >= 1601 && t.y <= 9999) UserSelect(d, t);
+  return true;
+}
+
 void OnKey(TMonthCal* d, WPARAM vk) {
+  if (Zoomed(d) && OnZoomedKey(d, vk)) return;
   bool ctrl = KeyDown(VK_CONTROL);
   TDate t = d->sel;
   switch (vk) {
@@ -395,18 +582,32 @@ void OnMouseDown(TMonthCal* d, POINT pt) {
     if (d->dead) return;
   }
   THit h = HitTest(d, pt);
+  d->pressedHit = MCHT_NOWHERE;
+  d->pressedCell = -1;
+  // The title and the cells of a zoomed view act on release, over what was pressed.
+  const bool title = IsTitleText(h.code);
+  if (title || (Zoomed(d) && (h.code & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_CALENDARDATE)) {
+    d->pressedHit = title ? MCHT_TITLE : MCHT_CALENDARDATE;
+    d->pressedCell = title ? -1 : h.row * 4 + h.col;
+    SetCapture(hwnd);
+    d->tracking = true;
+    return;
+  }
   switch (h.code) {
     case MCHT_TITLEBTNPREV:
     case MCHT_TITLEBTNNEXT:
       d->pressedButton = h.code == MCHT_TITLEBTNPREV ? -1 : 1;
-      StepMonth(d, d->pressedButton);
+      if (Zoomed(d)) StepZoomed(d, d->pressedButton);
+      else StepMonth(d, d->pressedButton);
       if (d->dead) return;
       SetCapture(hwnd);
       d->tracking = true;
       InvalidateRect(hwnd, nullptr, FALSE);
       return;
     case MCHT_TODAYLINK:
-      if (UserSelect(d, Today(d))) NotifySel(d, MCN_SELECT);
+      // Today is shown in its month, whatever the view was.
+      ChangeView(d, MCMV_MONTH);
+      if (!d->dead && UserSelect(d, Today(d))) NotifySel(d, MCN_SELECT);
       return;
     case MCHT_CALENDARDATE:
     case MCHT_CALENDARDATEPREV:
@@ -420,20 +621,32 @@ void OnMouseDown(TMonthCal* d, POINT pt) {
 }
 
 void OnMouseMove(TMonthCal* d, POINT pt) {
-  if (d->pressedButton) return;
+  if (d->pressedButton || d->pressedHit != MCHT_NOWHERE) return;
   THit h = HitTest(d, pt);
   if (h.code == MCHT_CALENDARDATE && InRange(d, h.date)) UserSelect(d, h.date);
 }
 
 void OnMouseUp(TMonthCal* d, POINT pt) {
   bool button = d->pressedButton != 0;
+  const UINT pressed = d->pressedHit;
+  const int cell = d->pressedCell;
   d->tracking = false;
   d->pressedButton = 0;
+  d->pressedHit = MCHT_NOWHERE;
+  d->pressedCell = -1;
   if (GetCapture() == d->hwnd) ReleaseCapture();
   if (d->dead) return;
   InvalidateRect(d->hwnd, nullptr, FALSE);
   if (button) return;
   THit h = HitTest(d, pt);
+  if (pressed == MCHT_TITLE) {
+    if (IsTitleText(h.code)) ZoomOut(d);
+    return;
+  }
+  if (pressed == MCHT_CALENDARDATE) {
+    if (Zoomed(d) && (h.code & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_CALENDARDATE && h.row * 4 + h.col == cell) ZoomIn(d, cell);
+    return;
+  }
   if (h.code == MCHT_CALENDARDATE || h.code == MCHT_CALENDARDATEPREV || h.code == MCHT_CALENDARDATENEXT)
     NotifySel(d, MCN_SELECT);
 }
@@ -493,6 +706,7 @@ LRESULT Handle(TMonthCal* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (d->tracking) {
         d->tracking = false;
         d->pressedButton = 0;
+        d->pressedHit = MCHT_NOWHERE;
         InvalidateRect(hwnd, nullptr, FALSE);
       }
       return 0;
@@ -526,8 +740,11 @@ LRESULT Handle(TMonthCal* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       FillHitTest(d, info);
       return static_cast<LRESULT>(info->uHit);
     }
-    case MCM_GETCURRENTVIEW: return MCMV_MONTH;
-    case MCM_SETCURRENTVIEW: return lParam == MCMV_MONTH ? TRUE : FALSE;
+    case MCM_GETCURRENTVIEW: return d->viewKind;
+    case MCM_SETCURRENTVIEW:
+      if (lParam < MCMV_MONTH || lParam > MCMV_CENTURY) return FALSE;
+      ChangeView(d, lParam);
+      return TRUE;
     case MCM_GETCALENDARCOUNT: return 1;
     case MCM_SETRANGE: {
       auto* st = reinterpret_cast<const SYSTEMTIME*>(lParam);

@@ -20,6 +20,7 @@ const TClassDef kClasses[] = {
     {MONTHCAL_CLASSA, MonthCalWndProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW},
     {TOOLTIPS_CLASSA, ToolTipsWndProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW},
     {WC_TABCONTROLA, TabControlWndProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW},
+    {"MDIClient", MdiClientWndProc, 0, IDC_ARROW},
 };
 
 }  // namespace

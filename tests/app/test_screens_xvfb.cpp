@@ -8,7 +8,8 @@
 #include "framed/rztabs.h"
 #include "platform/vcl/menus.h"
 
-#include <thread>
+#include <algorithm>
+#include <vector>
 
 namespace apptest {
 namespace {
@@ -16,11 +17,6 @@ namespace {
 
 class ScreensXvfb : public XvfbTest {
  protected:
-  // What the X server shows of a screen rectangle, after the desktop had time to show it.
-  static TSurface* Shown(const TRect& r) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    return Grab(r);
-  }
   static int Dark(TSurface* s, const TRect& r) {
     int n = 0;
     for (int y = std::max(0, r.Top); y < std::min(s->height, r.Bottom); ++y)
@@ -66,11 +62,18 @@ TEST_F(ScreensXvfb, TheMenuAndTheSettingsPagesOnTheScreen) {
     GetWindowRect(frm_main->Handle(), &main);
     GetWindowRect(PopupMenuWindows()[0], &menu);
     const TRect all(main.Left, main.Top, std::max(main.Right, menu.Right), std::max(main.Bottom, menu.Bottom));
-    TSurface* shot = Shown(all);
+    const std::vector<TMenuItem*> items{frm_main->N_New, frm_main->N_set, frm_main->N_exit};
+    auto written = [&](TSurface* s, TMenuItem* i) {
+      TRect r;
+      return GetPopupItemScreenRect(i, r) && Dark(s, Within(r, all)) > 20;
+    };
+    TSurface* shot = GrabWhen(all, [&](TSurface* s) {
+      return std::all_of(items.begin(), items.end(), [&](TMenuItem* i) { return written(s, i); });
+    });
     EXPECT_NE(shot, nullptr);
     if (!shot) return false;
     EXPECT_TRUE(SaveSurfacePng(shot, ArtifactPath("main_window_menu_xvfb.png")));
-    for (TMenuItem* i : {frm_main->N_New, frm_main->N_set, frm_main->N_exit}) {
+    for (TMenuItem* i : items) {
       TRect r;
       EXPECT_TRUE(GetPopupItemScreenRect(i, r));
       EXPECT_GT(Dark(shot, Within(r, all)), 20) << i->Caption() << " is written on the screen";
@@ -98,17 +101,21 @@ TEST_F(ScreensXvfb, TheMenuAndTheSettingsPagesOnTheScreen) {
     RECT w;
     GetWindowRect(d->Handle(), &w);
     const TRect all(w.Left, w.Top, w.Right, w.Bottom);
-    TSurface* shot = Shown(all);
+    // The first page's field column in green; the second page's option caption.
+    TDBGridEh* g = d->DBGrid;
+    TRect cell = g->CellRect(g->IndicatorOffset(), g->GetTopDataOffset() + 1);
+    const TPoint o = g->ClientToScreen(TPoint(0, 0));
+    OffsetRect(cell, o.X, o.Y);
+    auto green = [&](TSurface* s) { return Colour(s, Within(cell, all), clMoneyGreen); };
+    const TRect box = Within(testsupport::ScreenRect(d->CB_OptimizeWidth), all);
+    TSurface* shot = GrabWhen(all, [&](TSurface* s) {
+      return pages == 0 ? green(s) > cell.Width() * cell.Height() / 3 : Dark(s, box) > 20;
+    });
     EXPECT_NE(shot, nullptr);
     if (!shot) return false;
     if (pages == 0) {
       EXPECT_TRUE(SaveSurfacePng(shot, ArtifactPath("settings_fields_xvfb.png")));
-      TDBGridEh* g = d->DBGrid;
-      TRect cell = g->CellRect(g->IndicatorOffset(), g->GetTopDataOffset() + 1);
-      const TPoint o = g->ClientToScreen(TPoint(0, 0));
-      OffsetRect(cell, o.X, o.Y);
-      EXPECT_GT(Colour(shot, Within(cell, all), clMoneyGreen), cell.Width() * cell.Height() / 3)
-          << "the field column is green";
+      EXPECT_GT(green(shot), cell.Width() * cell.Height() / 3) << "the field column is green";
       const TRect tab = d->PageControl->TabRect(1);
       const TPoint p = d->PageControl->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
       XPointerTo(p.X, p.Y);
@@ -116,7 +123,6 @@ TEST_F(ScreensXvfb, TheMenuAndTheSettingsPagesOnTheScreen) {
       XButton(1, false);
     } else {
       EXPECT_TRUE(SaveSurfacePng(shot, ArtifactPath("settings_other_xvfb.png")));
-      const TRect box = Within(testsupport::ScreenRect(d->CB_OptimizeWidth), all);
       EXPECT_GT(Dark(shot, box), 20) << "the option's caption is on the screen";
       const TPoint p = CentreOnScreen(d->btn_cancel);
       XPointerTo(p.X, p.Y);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <thread>
 
 namespace apptest {
 
@@ -65,6 +66,18 @@ class XvfbTest : public AppTest {
   }
   static void Settle(int ms = 300) {
     PumpUntil([] { return false; }, ms);
+  }
+  // What the X server shows in a screen rectangle once it shows the expected picture, or
+  // at the deadline what it shows then (the caller's checks then say what is missing).
+  // Polled: a loaded machine takes longer, an idle one is not kept waiting.
+  static TSurface* GrabWhen(const TRect& r, const std::function<bool(TSurface*)>& expected, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      TSurface* s = Grab(r);
+      if (!s || expected(s) || std::chrono::steady_clock::now() >= end) return s;
+      DestroySurface(s);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   // What the X server shows in a screen rectangle.
   static TSurface* Grab(const TRect& r) {

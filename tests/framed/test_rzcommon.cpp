@@ -1,6 +1,9 @@
 // Colour maths, gradients, borders and the frame controller.
 #include "framed_fixture.h"
 
+#include "framed/rzlabel.h"
+#include "framed/rzradchk.h"
+#include "framed/rztabs.h"
 #include "platform/core/formres.h"
 #include "platform/vcl/extctrls.h"
 
@@ -311,6 +314,25 @@ TEST_F(FramedTest, FrameControllerReadsLegacyPropertiesFromOldResources) {
   EXPECT_EQ(e->FrameController(), fc);
   EXPECT_EQ(e->FrameStyle(), fsStatus);
   EXPECT_TRUE(e->FrameHotTrack());
+}
+
+// The design-time About placeholder: published where the library shows it, never stored,
+// and a value written to it changes nothing.
+TEST_F(FramedTest, AboutIsPublishedNeverStoredAndWithoutEffect) {
+  TForm* f = NewForm();
+  const std::vector<TComponent*> components{new TRzFrameController(f), new TRzRegIniFile(f), new TRzCheckBox(f),
+                                            new TRzRadioButton(f),      new TRzLabel(f),      new TRzPageControl(f)};
+  for (TComponent* c : components) {
+    const TPropInfo* about = GetPropInfo(c->ClassType(), "About");
+    ASSERT_NE(about, nullptr) << c->ClassName();
+    ASSERT_TRUE(about->Stored) << c->ClassName();
+    EXPECT_FALSE(about->Stored(c)) << c->ClassName();
+    TPropValue v;
+    v.Kind = about->Kind;
+    v.Str = "Version 1";
+    about->Set(c, v);
+    EXPECT_EQ(about->Get(c).Str, "") << c->ClassName();
+  }
 }
 
 }  // namespace

@@ -153,6 +153,31 @@ TEST_F(FramedTest, GlyphButtonCheckedThroughAnActionFiresNoClick) {
   const TPropInfo* checked = GetPropInfo(cb->ClassType(), "Checked");
   ASSERT_TRUE(checked && checked->Stored);
   EXPECT_FALSE(checked->Stored(cb)) << "the action supplies it";
+
+  // The link is the checked link; it hands the action's new state on without a click.
+  ASSERT_NE(cb->ActionLink(), nullptr);
+  EXPECT_EQ(cb->ActionLink()->ClassType(), TRzCheckedActionLink::StaticClass());
+  action->SetChecked(false);
+  EXPECT_FALSE(cb->Checked());
+  EXPECT_EQ(clicks + executes, 0);
+  // A radio button follows its action the same way; its siblings are unchecked quietly.
+  auto* r1 = new TRzRadioButton(f);
+  auto* r2 = new TRzRadioButton(f);
+  for (auto* r : {r1, r2}) {
+    r->SetParent(f);
+    r->OnClick = [&](TObject*) { ++clicks; };
+  }
+  r2->SetChecked(true);
+  clicks = 0;
+  auto* radioAction = new TAction(f);
+  r1->SetAction(radioAction);
+  radioAction->SetChecked(true);
+  EXPECT_TRUE(r1->Checked());
+  EXPECT_FALSE(r2->Checked());
+  EXPECT_EQ(clicks, 0);
+  // Only a glyph button takes this link.
+  auto* plain = new TButton(f);
+  EXPECT_THROW(TRzCheckedActionLink(static_cast<TObject*>(plain)), EInvalidCast);
 }
 
 TEST_F(FramedTest, CheckBoxSizesItselfToGlyphAndCaption) {

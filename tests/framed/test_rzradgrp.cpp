@@ -2,6 +2,8 @@
 // the changing event's veto, read-only mode and the item font.
 #include "framed_fixture.h"
 
+#include "framed/rzpanel.h"
+#include "framed/rzradchk.h"
 #include "framed/rzradgrp.h"
 #include "platform/core/stringlist.h"
 
@@ -137,6 +139,47 @@ TEST_F(FramedTest, RadioGroupItemFontFollowsTheFontUntilSetOnItsOwn) {
   g->Font()->SetSize(14);
   EXPECT_EQ(g->ItemFont()->Size(), 9);
   EXPECT_EQ(g->Buttons(1)->Font()->Size(), 9);
+}
+
+// A form mirrored with all its levels: the radio group moves to the other side, a panel's
+// children swap sides, and the group's items stay where they were, glyph first.
+TEST_F(FramedTest, AMirroredFormLeavesTheRadioGroupsItemsInPlace) {
+  TForm* f = NewForm(100, 100, 420, 200);
+  auto* g = NewRadioGroup(f, {"One", "Two"});
+  g->SetBounds(10, 10, 180, 100);
+  auto* p = new TRzPanel(f);
+  p->SetParent(f);
+  p->SetBounds(220, 10, 160, 100);
+  auto* box = new TRzCheckBox(f);
+  box->SetParent(p);
+  box->SetCaption("Box");
+  box->SetLeft(6);
+  ShowActive(f);
+  const int width = f->ClientWidth();
+  const int itemLeft = g->Buttons(0)->Left();
+  const int boxWidth = box->Width();
+  f->FlipChildren(true);
+  Pump();
+  EXPECT_EQ(g->Left(), width - 10 - 180);
+  EXPECT_EQ(p->Left(), width - 220 - 160);
+  EXPECT_EQ(box->Left(), p->ClientWidth() - 6 - boxWidth) << "a panel's children are mirrored";
+  EXPECT_EQ(g->Buttons(0)->Left(), itemLeft) << "the group's items are not";
+  g->FlipChildren(false);
+  EXPECT_EQ(g->Buttons(0)->Left(), itemLeft);
+
+  ASSERT_TRUE(HeadlessBackend().SaveScreenPng(ShotPath("radiogroup_mirrored.png")));
+  TShot shot;
+  // The first item's glyph is drawn at its own left edge, its caption right of it...
+  const TRect item = ScreenRect(g->Buttons(0));
+  const TRect glyph = g->Buttons(0)->GlyphRect();
+  const TRect onScreen(item.Left + glyph.Left, item.Top + glyph.Top, item.Left + glyph.Right, item.Top + glyph.Bottom);
+  EXPECT_GT(shot.DarkCount(onScreen), 8) << "the glyph";
+  EXPECT_GT(shot.DarkCount(TRect(onScreen.Right + 2, item.Top, item.Right, item.Bottom)), 4) << "the caption";
+  // ...and nothing stands where a mirrored glyph would be.
+  const TRect group = ScreenRect(g);
+  const TRect mirrored(group.Right - (onScreen.Right - group.Left), onScreen.Top, group.Right - (onScreen.Left - group.Left),
+                       onScreen.Bottom);
+  EXPECT_EQ(shot.DarkCount(mirrored), 0);
 }
 
 }  // namespace

@@ -4,9 +4,16 @@
 #include "auxlibs/mx/mxunits.h"
 #include "tests/support/gui/headless.h"
 
+#include "platform/core/encoding.h"
+
+#include <iconv.h>
+
 #include <cstring>
+#include <string>
 
 namespace {
+
+std::string u8str(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 class MxTest : public testsupport::THeadlessTest {};
 
@@ -46,6 +53,33 @@ TEST(MxConsts, Alphabets) {
   EXPECT_STREQ(MxUrlPlainChars + 36, "$-_@.&+-!*\"'(),;/#?:");
   EXPECT_STREQ(MxHtmlCodes[5].Text, "\xE2\x82\xAC") << "the euro sign in UTF-8";
   EXPECT_STREQ(MxDialogButtonNames[10], "Help");
+}
+
+// The Russian word forms are text of ours (code page 936 has the Cyrillic letters); the two
+// letter tables hold, letter for letter, the same 66 letters in the DOS and Windows code
+// pages.
+TEST(MxConsts, RussianWordFormsAndTheCyrillicLetterTables) {
+  EXPECT_EQ(AnsiToUtf8(MxDayWords[2]), u8str(u8"дней"));
+  EXPECT_EQ(AnsiToUtf8(MxWeekWords[3]), u8str(u8"неделю"));
+  EXPECT_EQ(AnsiToUtf8(MxMonthWords[1]), u8str(u8"месяца"));
+  EXPECT_EQ(AnsiToUtf8(MxYearWords[2]), u8str(u8"лет"));
+  EXPECT_EQ(std::strlen(MxCyrillicDos), 66u);
+  EXPECT_EQ(std::strlen(MxCyrillicWin), 66u);
+  auto decode = [](const char* from, const char* bytes) {
+    iconv_t cd = iconv_open("UTF-8", from);
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << from;
+    std::string in(bytes), out(4 * in.size(), '\0');
+    char* src = in.data();
+    char* dst = out.data();
+    size_t inLeft = in.size(), outLeft = out.size();
+    iconv(cd, &src, &inLeft, &dst, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+  };
+  const std::string letters = u8str(u8"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюяЁё");
+  EXPECT_EQ(decode("CP866", MxCyrillicDos), letters);
+  EXPECT_EQ(decode("CP1251", MxCyrillicWin), letters);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "platform/core/formres.h"
 #include "platform/core/owned.h"
 #include "platform/shell/shellapi.h"
+#include "platform/vcl/docking.h"
+#include "platform/vcl/extctrls.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/support/gui/screen.h"
 #include "vx_fixture.h"
@@ -233,6 +235,52 @@ end
   EXPECT_EQ(l->JumpMode(), jmInternet) << "the old property makes it a jump label";
   EXPECT_EQ(l->Font3D()->Style(), tdShadow);
   EXPECT_GT(l->Width(), 0) << "sized once loaded";
+}
+
+// A label that docks by dragging (as its form resource says): dragged off its form it
+// floats in a window of its own, dragged onto a dock site it docks there; its dock events
+// fire on the way.
+TEST_F(VxLabelTest, ADockingLabelFloatsAndDocksWithItsDockEvents) {
+  const char* text = R"(object F: TForm
+  Left = 40
+  Top = 40
+  Width = 420
+  Height = 260
+  object L: TVxSimpleLabel
+    Left = 20
+    Top = 20
+    Caption = 'Dock me'
+    DragKind = dkDock
+    DragMode = dmAutomatic
+  end
+end
+)";
+  RegisterVxClasses();
+  TOwned<TForm> f(new TForm(nullptr));
+  ReadComponentFromText(f.get(), text, "docklabel.form");
+  auto* l = dynamic_cast<TVxSimpleLabel*>(f->FindComponent("L"));
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->DragKind(), dkDock);
+  auto* site = new TPanel(f.get());
+  site->SetParent(f.get());
+  site->SetAlign(alRight);
+  site->SetWidth(150);
+  site->SetDockSite(true);
+  std::vector<std::string> events;
+  l->OnStartDock = [&](TObject*, TDragDockObject*&) { events.push_back("start"); };
+  l->OnEndDock = [&](TObject*, TObject* Target, int, int) {
+    events.push_back(Target == site ? "end site" : dynamic_cast<TCustomDockForm*>(Target) ? "end host" : "end none");
+  };
+  ShowActive(f.get());
+  Drag(l->ClientToScreen(TPoint(5, 5)), TPoint(700, 500));
+  ASSERT_TRUE(l->Floating()) << "off the form, it floats";
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "end host"}));
+  EXPECT_EQ(l->HostDockSite()->Caption(), "Dock me");
+  events.clear();
+  Drag(l->ClientToScreen(TPoint(5, 5)), site->ClientToScreen(TPoint(20, 20)));
+  EXPECT_EQ(l->HostDockSite(), site);
+  EXPECT_EQ(l->Parent(), site);
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "end site"}));
 }
 
 std::vector<std::string> g_spawned;

@@ -44,9 +44,25 @@ TEST_F(VxWndProc, AComponentWithoutAWindowNeverInstalls) {
   mdi->SetFormStyle(fsMDIForm);
   auto* hook = new TSpyHook(mdi);
   EXPECT_EQ(hook->MDIKind(), 2);
-  EXPECT_FALSE(hook->InstallHook()) << "this platform makes no MDI client window";
+  EXPECT_FALSE(hook->InstallHook()) << "the MDI client window comes with the form's window";
   hook->SetHookMDIFrame(true);
   EXPECT_TRUE(hook->InstallHook());
+}
+
+TEST_F(VxWndProc, AnMDIParentsClientWindowIsHookedUnlessTheFrameIsAsked) {
+  TForm* mdi = NewForm();
+  mdi->SetFormStyle(fsMDIForm);
+  mdi->HandleNeeded();
+  auto* hook = new TSpyHook(mdi);
+  ASSERT_NE(mdi->ClientHandle(), nullptr);
+  EXPECT_EQ(hook->HookedWindow(), mdi->ClientHandle());
+  ASSERT_TRUE(hook->InstallHook());
+  SendMessageA(mdi->ClientHandle(), WM_MDIGETACTIVE, 0, 0);
+  SetText(mdi->Handle(), "frame");
+  EXPECT_EQ(hook->Seen, (std::vector<UINT>{WM_MDIGETACTIVE})) << "the client's messages, not the frame's";
+  hook->RemoveHook();
+  hook->SetHookMDIFrame(true);
+  EXPECT_EQ(hook->HookedWindow(), mdi->Handle());
 }
 
 TEST_F(VxWndProc, TheHookSeesTheFormsMessagesFirstAndSwallowsThemAfterDestroy) {
@@ -90,6 +106,11 @@ TEST_F(VxWndProc, TheWindowEndsThroughTheFrameworkWhileHooked) {
 }
 
 TEST_F(VxWndProc, AnMDIChildLetsGoAtDestroy) {
+  TForm* frame = NewForm();
+  frame->SetFormStyle(fsMDIForm);
+  frame->HandleNeeded();
+  Application->SetMainForm(frame);
+  auto forget = Finally([] { Application->SetMainForm(nullptr); });
   TForm* form = NewForm();
   form->SetFormStyle(fsMDIChild);
   auto* hook = new TSpyHook(form);

@@ -4,6 +4,7 @@
 #include "grid_fixture.h"
 
 #include "platform/winctrls/commctrl.h"
+#include "tests/binary_dir.h"
 
 #include <set>
 
@@ -28,6 +29,10 @@ class TOwnerSpy : public TComponent, public IDropDownOwnerEh {
   void CloseUp(bool Accept) override { closes.push_back(Accept); }
   std::vector<bool> closes;
 };
+
+using TShot = testsupport::TScreenShot;
+
+std::string ArtifactPath(const char* Name) { return BinaryDir() + "/tests/grid/base/" + Name; }
 
 class DropDowns : public GridTest {
  protected:
@@ -229,11 +234,75 @@ TEST_F(Calendar, MonthButtonsAndTheTitleKeepItOpen) {
   Word y, m, d;
   DecodeDate(cal->Date(), y, m, d);
   EXPECT_EQ(m, 6);
+  ClickAt(Find(MCHT_CALENDARDAY));
+  EXPECT_TRUE(owner->closes.empty()) << "the day-of-week header";
   // The title's month shares a bit with a day's code; it must not close the calendar.
   ClickAt(Find(MCHT_TITLEMONTH));
   EXPECT_TRUE(owner->closes.empty());
-  ClickAt(Find(MCHT_CALENDARDAY));
-  EXPECT_TRUE(owner->closes.empty()) << "the day-of-week header";
+}
+
+// The title opens the months of the year, then the years of the decade; choosing a year
+// and a month there keeps the calendar open, and only a day of the month closes it.
+TEST_F(Calendar, YearAndDecadeViewsPickAMonthThenADay) {
+  Open();
+  auto ScreenRectOf = [&](const RECT& rc) {
+    const TPoint o = cal->ClientToScreen(TPoint(0, 0));
+    return TRect(o.X + rc.Left, o.Y + rc.Top, o.X + rc.Right, o.Y + rc.Bottom);
+  };
+  auto cellOf = [&](int Year, int Month) {
+    for (int y = 0; y < cal->ClientHeight(); y += 2)
+      for (int x = 0; x < cal->ClientWidth(); x += 2) {
+        MCHITTESTINFO info{};
+        info.cbSize = sizeof info;
+        info.pt = POINT(x, y);
+        SendMessageA(cal->Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info));
+        if ((info.uHit & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_CALENDARDATE && info.st.wYear == Year &&
+            (!Month || info.st.wMonth == Month))
+          return info;
+      }
+    ADD_FAILURE() << "no cell of " << Year << "-" << Month;
+    return MCHITTESTINFO{};
+  };
+  // The pixels of a cell's inner part: how many show the selection's fill.
+  auto filled = [&](const RECT& rc) {
+    const TPoint o = cal->ClientToScreen(TPoint(0, 0));
+    TShot shot;
+    int n = 0;
+    for (int y = rc.Top + 3; y < rc.Bottom - 3; ++y)
+      for (int x = rc.Left + 3; x < rc.Right - 3; ++x) n += shot.At(o.X + x, o.Y + y) == ColorToRGB(clActiveCaption);
+    return n;
+  };
+  auto area = [](const RECT& rc) { return (rc.Right - rc.Left - 6) * (rc.Bottom - rc.Top - 6); };
+
+  ClickAt(Find(MCHT_TITLEMONTH));
+  EXPECT_EQ(SendMessageA(cal->Handle(), MCM_GETCURRENTVIEW, 0, 0), MCMV_YEAR);
+  Pump();
+  ASSERT_TRUE(HeadlessBackend().SaveWindowPng(cal->Handle(), ArtifactPath("calendar_year_view.png")));
+  // Twelve months; May, the selected one, is filled, the others are not.
+  const MCHITTESTINFO may = cellOf(2024, 5), june = cellOf(2024, 6);
+  EXPECT_GT(filled(may.rc), area(may.rc) / 2);
+  EXPECT_EQ(filled(june.rc), 0);
+  EXPECT_GT(TShot().DarkCount(ScreenRectOf(june.rc)), 3) << "June is written";
+
+  ClickAt(Find(MCHT_TITLEYEAR));
+  EXPECT_EQ(SendMessageA(cal->Handle(), MCM_GETCURRENTVIEW, 0, 0), MCMV_DECADE);
+  Pump();
+  ASSERT_TRUE(HeadlessBackend().SaveWindowPng(cal->Handle(), ArtifactPath("calendar_decade_view.png")));
+  const MCHITTESTINFO y2024 = cellOf(2024, 0), y2023 = cellOf(2023, 0), y2019 = cellOf(2019, 0);
+  EXPECT_GT(filled(y2024.rc), area(y2024.rc) / 2);
+  EXPECT_EQ(filled(y2023.rc), 0);
+  EXPECT_EQ(y2019.uHit, MCHT_CALENDARDATEPREV) << "the year before the decade";
+
+  // 2023, then March: the calendar stays open at each step; a day closes it.
+  ClickAt(TPoint((y2023.rc.Left + y2023.rc.Right) / 2, (y2023.rc.Top + y2023.rc.Bottom) / 2));
+  EXPECT_EQ(SendMessageA(cal->Handle(), MCM_GETCURRENTVIEW, 0, 0), MCMV_YEAR);
+  const MCHITTESTINFO march = cellOf(2023, 3);
+  ClickAt(TPoint((march.rc.Left + march.rc.Right) / 2, (march.rc.Top + march.rc.Bottom) / 2));
+  EXPECT_EQ(SendMessageA(cal->Handle(), MCM_GETCURRENTVIEW, 0, 0), MCMV_MONTH);
+  EXPECT_TRUE(owner->closes.empty()) << "choosing a month keeps the calendar open";
+  ClickAt(Find(MCHT_CALENDARDATE, 9));
+  ASSERT_EQ(owner->closes, std::vector<bool>{true});
+  EXPECT_EQ(cal->Date(), EncodeDate(2023, 3, 9));
 }
 
 TEST_F(Calendar, EnterAcceptsEscapeDiscardsAndLosingTheFocusDiscards) {

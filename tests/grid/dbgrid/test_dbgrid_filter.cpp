@@ -71,7 +71,7 @@ TEST_F(TitleFilter, ATextTheLanguageRejectsChangesNothing) {
   OpenPeople();
   TSTColumnFilterEh* f = Filter("年龄");
   f->SetFilterText("> 30");
-  for (const char* bad : {"> 30 OR", "In (1,2", "> abc", "'open"}) {
+  for (const char* bad : {"> 30 OR (", "In (1,2", "> abc", "'open"}) {
     EXPECT_THROW(f->SetFilterText(bad), Exception) << bad;
     EXPECT_EQ(f->FilterText(), "> 30") << bad;
     EXPECT_EQ(f->Expression.FirstOperator, 3) << bad;
@@ -80,6 +80,11 @@ TEST_F(TitleFilter, ATextTheLanguageRejectsChangesNothing) {
   grid->ApplyFilter();
   EXPECT_EQ(Shown(), (Names{"王五", "Tom"}));
   EXPECT_EQ(f->GetExpressionAsText(), "> 30");
+  // A conjunction left standing at the end filters by the one condition before it.
+  f->SetFilterText("> 30 OR");
+  grid->ApplyFilter();
+  EXPECT_EQ(Shown(), (Names{"王五", "Tom"}));
+  EXPECT_EQ(qry->SQL()->Strings(1), "/*FILTER*/ ( 年龄 > 30 )");
 }
 
 TEST_F(TitleFilter, TheColumnFilterModel) {
@@ -296,11 +301,11 @@ TEST_F(TitleFilter, TypingUnderAColumnTitleAndPressingEnterFilters) {
   typeFilter("年龄", u8"> 20");
   EXPECT_EQ(Shown(), (Names{"张三", "李四", "Tom", "王五", "张伟"}));
   grid->InplaceFilterEditor()->SelectAll();
-  Type(u8"> 5 AND");
+  Type(u8"> 5 AND (");
   Key(VK_RETURN);
   Pump();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "Incorrect expression: > 5 AND");
+  EXPECT_EQ(errors[0], "Incorrect expression: > 5 AND (");
   EXPECT_EQ(Filter("年龄")->FilterText(), "> 20");
 
   // A press in the data gives the input back to the grid.

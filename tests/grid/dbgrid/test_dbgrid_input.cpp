@@ -7,8 +7,11 @@
 
 #include "grid/services/gridcenter.h"
 #include "platform/core/owned.h"
+#include "platform/vcl/docking.h"
+#include "platform/vcl/extctrls.h"
 #include "platform/win/clock.h"
 
+#include <string>
 #include <vector>
 
 namespace dbgridtest {
@@ -139,6 +142,81 @@ TEST_F(GridInput, DraggingOverRowsSelectsThemAndBeyondTheDataScrolls) {
   Up();
   EXPECT_FALSE(grid->ScrollTimerActive());
   EXPECT_EQ(static_cast<int>(Selected().size()), mem->RecNo());
+}
+
+// A grid that docks by dragging: a press on its selection drags the grid itself, into a
+// dock site or, dropped elsewhere, floating; its dock events fire on the way.
+TEST_F(GridInput, AGridThatDocksIsDraggedByItsSelectionIntoADockSite) {
+  Open(8);
+  Shown(kRows, kEh, 300, 200);
+  form->SetBounds(30, 30, 640, 300);
+  auto* site = new TPanel(form);
+  site->SetParent(form);
+  site->SetAlign(alRight);
+  site->SetWidth(260);
+  site->SetDockSite(true);
+  site->SetUseDockManager(true);
+  grid->SetDragKind(dkDock);
+  grid->SetDragMode(dmAutomatic);
+  std::vector<std::string> events;
+  grid->OnStartDock = [&](TObject* Sender, TDragDockObject*&) {
+    events.push_back(Sender == grid ? "start grid" : "start ?");
+  };
+  grid->OnEndDock = [&](TObject*, TObject* Target, int, int) {
+    events.push_back(Target == site ? "end site" : Target ? "end host" : "end none");
+  };
+  Pump();
+  PressWith(VK_SHIFT, VK_DOWN);
+  ASSERT_EQ(Selected(), (std::vector<AnsiString>{"r1", "r2"}));
+  // A press on a selected row and a move: the grid goes into the site.
+  const TPoint from = At(0, 1);
+  Down(from);
+  MoveTo(TPoint(from.X + 20, from.Y));
+  const TPoint into = site->ClientToScreen(TPoint(130, 100));
+  MoveTo(into);
+  Up();
+  EXPECT_EQ(grid->HostDockSite(), site);
+  EXPECT_EQ(grid->Parent(), site);
+  EXPECT_EQ(events, (std::vector<std::string>{"start grid", "end site"}));
+  // Out again by its selection, dropped on the empty form: it floats.
+  events.clear();
+  mem->First();
+  PressWith(VK_SHIFT, VK_DOWN);
+  const TPoint again = At(0, 0);
+  Down(again);
+  MoveTo(TPoint(again.X + 20, again.Y));
+  MoveTo(form->ClientToScreen(TPoint(60, 60)));
+  Up();
+  EXPECT_TRUE(grid->Floating());
+  EXPECT_EQ(events, (std::vector<std::string>{"start grid", "end host"}));
+  EXPECT_EQ(site->DockClientCount(), 0);
+  // The form that owns the floating, focused grid goes at the end of the test; its exit
+  // once reached the half-freed grid.
+}
+
+// A grid on an MDI child form takes the focus when asked, the frame being the active form.
+TEST_F(GridInput, AGridOnAnMDIChildFormAcquiresTheFocus) {
+  Open(3);
+  TForm* frame = new TForm(Application);
+  frame->SetBounds(20, 20, 640, 420);
+  frame->SetFormStyle(fsMDIForm);
+  Application->SetMainForm(frame);
+  auto forget = Finally([] { Application->SetMainForm(nullptr); });
+  frame->Show();
+  SetActiveWindow(frame->Handle());
+  Pump();
+  auto* child = new TForm(Application);
+  child->SetFormStyle(fsMDIChild);
+  child->SetBounds(10, 10, 420, 260);
+  grid = new TDBGridEh(child);
+  grid->SetParent(child);
+  grid->SetAlign(alClient);
+  grid->SetDataSource(memSrc);
+  child->Show();
+  Pump();
+  ASSERT_EQ(GetParent(child->Handle()), frame->ClientHandle());
+  EXPECT_TRUE(grid->AcquireFocus());
+  EXPECT_EQ(GetFocus(), grid->Handle());
 }
 
 TEST_F(GridInput, CtrlClicksMarkSeveralColumnsAndSortOnceCtrlIsReleased) {

@@ -10,6 +10,7 @@
 #include "grid/editors/dbcheckboxeh.h"
 #include "grid/editors/dbcomboboxeh.h"
 #include "grid/services/filteritems.h"
+#include "grid/services/memtablequery.h"
 #include "grid/services/stfilter.h"
 
 namespace dbgridtest {
@@ -159,6 +160,56 @@ TEST_F(Dialogs, TheDialogReadsAndWritesTheFilterLanguage) {
   EXPECT_FALSE(canClose);
   EXPECT_EQ(Filter("年龄")->FilterText(), "> 1");
   EXPECT_EQ(Dlg()->DBComboBoxEh1->Text(), "abc");
+}
+
+// The value boxes offer the column's own value list: its filter's list source, else the
+// grid's in-memory table (which the dialog never asked before).
+TEST_F(Dialogs, TheValueBoxesOfferTheColumnsOwnValues) {
+  OpenPeople();
+  Script({[&] { Click(CentreOf(Dlg()->bCancel)); }});
+  ShowCustomFilterDialog(Col("姓名"));
+  ASSERT_TRUE(Dlg());
+  auto offered = [&](TDBComboBoxEh* Box) {
+    Names n;
+    for (int i = 0; i < Box->Items()->Count(); ++i) n.insert(Box->Items()->Strings(i));
+    return n;
+  };
+  Dlg()->Column = Col("分组");
+  Dlg()->Prepare();
+  EXPECT_TRUE(offered(Dlg()->DBComboBoxEh1).empty()) << "a query offers no values of its own";
+
+  Filter("分组")->SetListSource(ListOf("select gname from groups"));
+  Filter("分组")->SetListField("gname");
+  Dlg()->Prepare();
+  EXPECT_EQ(offered(Dlg()->DBComboBoxEh1), (Names{"同事", "朋友", "家人"}));
+  EXPECT_EQ(offered(Dlg()->DBComboBoxEh2), (Names{"同事", "朋友", "家人"}));
+  EXPECT_EQ(Dlg()->DBComboBoxEh1->Text(), "");
+  // Another list source: the column forgets its list and reads the new one.
+  Filter("分组")->SetListSource(nullptr);
+  EXPECT_EQ(Col("分组")->GetSTFilterValueList(), nullptr);
+
+  // A grid over an in-memory table: the table's values of the column's field.
+  auto mq = MakeOwned<TADOMemQueryEh>(nullptr);
+  mq->SetConnection(con1);
+  mq->SQL()->SetText("select id, 姓名, 号码1, 分组, 年龄 from book order by id");
+  mq->Open();
+  auto ms = MakeOwned<TDataSource>(nullptr);
+  ms->SetDataSet(mq.get());
+  grid->SetDataSource(ms.get());
+  Dlg()->Column = Col("分组");
+  Dlg()->Prepare();
+  EXPECT_EQ(offered(Dlg()->DBComboBoxEh1), (Names{"", "同事", "朋友", "家人"}));
+  Dlg()->Column = Col("年龄");
+  Dlg()->Prepare();
+  EXPECT_EQ(offered(Dlg()->DBComboBoxEh2), (Names{"", "25", "28", "30", "35", "41"}));
+  // A changed record is in the next list.
+  mq->First();
+  mq->Edit();
+  mq->FieldByName("年龄")->SetAsInteger(77);
+  mq->Post();
+  Dlg()->Prepare();
+  EXPECT_EQ(offered(Dlg()->DBComboBoxEh1).count("77"), 1u);
+  grid->SetDataSource(source);
 }
 
 TEST_F(Dialogs, TheFindDialogSearchesForwardBackwardInAColumnOrAll) {

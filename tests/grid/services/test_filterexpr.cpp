@@ -130,8 +130,11 @@ TEST(FilterLanguage, TypedTextsParseOrRaiseTheirMessage) {
       {"'a' 'b'", kText, "error: Unexpected AND or OR: 'a' 'b'"},
       {"=5 (", kText, "error: Incorrect expression: =5 ("},
       {"'a' NOT", kText, "error: Incorrect expression: 'a' NOT"},
-      // a conjunction must have its second condition, and nothing may follow that
-      {"> 5 OR", kNumber, "error: Incorrect expression: > 5 OR"},
+      // a conjunction at the end stands alone; anything else after it, or after the
+      // second condition, is refused
+      {"> 5 OR", kNumber, "3 f5 14 0 null"},
+      {"> 5 AND   ", kNumber, "3 f5 13 0 null"},
+      {"> 5 OR (", kNumber, "error: Incorrect expression: > 5 OR ("},
       {"> 5 OR < 3 (", kNumber, "error: Incorrect expression: > 5 OR < 3 ("},
       {"In (1) AND In (2) x", kNumber, "error: Incorrect expression: In (1) AND In (2) x"},
   };
@@ -198,13 +201,18 @@ TEST(FilterLanguage, TheTextFormReadsBackToTheSameExpression) {
   EXPECT_EQ(text, "> 5");
   OperandDisplayText(Variant("O'Brien"), text);
   EXPECT_EQ(text, "'O''Brien'");
+  // A conjunction standing alone is written as typed and read back the same.
+  TSTFilterExpressionEh alone;
+  alone.ValueKind = kNumber;
+  ParseFilterExpressionText("> 5 OR", alone, 0);
+  EXPECT_EQ(Parse(ExpressionDisplayText(alone), kNumber), "3 f5 14 0 null");
 }
 
 TEST(FilterLanguage, AFailedParseLeavesTheExpressionAsItWas) {
   TSTFilterExpressionEh e;
   e.ValueKind = kNumber;
   ParseFilterExpressionText("> 1 AND < 9", e, 0);
-  for (const char* bad : {"> 2 OR", "In (3,4", "> 2 AND < x"}) {
+  for (const char* bad : {"> 2 OR (", "In (3,4", "> 2 AND < x"}) {
     EXPECT_THROW(ParseFilterExpressionText(bad, e, 0), Exception) << bad;
     EXPECT_EQ(Render(e), "3 f1 13 4 f9") << bad;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,23 @@ TEST_F(Tree, SortsChildrenRecursivelyAndReindexes) {
   for (int i = 0; i < t.Root()->Count(); ++i) EXPECT_EQ(t.Root()->Items()[i]->Index(), i);
   t.SortData(&CompareText, nullptr, 1, true);
   EXPECT_EQ(Walk(t, t.GetFirst(), [&](TBaseTreeNodeEh* n) { return t.GetNextSibling(n); }), "xmcca");
+}
+
+TEST_F(Tree, EqualChildrenKeepTheirOrderWhenSorted) {
+  // A partition sort swapped equal children: rows of equal groups changed places.
+  TTreeListEh t;
+  for (intptr_t i = 0; i < 40; ++i) t.AddChild(i % 3 == 0 ? "b" : "a", nullptr, i);
+  TBaseTreeNodeEh* only = t.AddChild("z", t.Root()->Items()[5], 99);
+  for (int order : {0, 1, 0}) {
+    t.SortData(&CompareText, nullptr, order, true);
+    std::vector<intptr_t> a, b;
+    for (TBaseTreeNodeEh* n : t.Root()->Items()) (n->Text() == "a" ? a : b).push_back(n->Data());
+    EXPECT_TRUE(std::is_sorted(a.begin(), a.end())) << "order " << order;
+    EXPECT_TRUE(std::is_sorted(b.begin(), b.end())) << "order " << order;
+    EXPECT_EQ(t.Root()->Items().front()->Text(), order ? "b" : "a");
+  }
+  EXPECT_EQ(only->Parent()->Items().size(), 1u);
+  EXPECT_EQ(only->Index(), 0);
 }
 
 TEST_F(Tree, DeletingFreesTheSubtree) {

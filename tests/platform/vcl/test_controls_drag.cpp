@@ -2,6 +2,10 @@
 // of the drag, and a cancel.
 #include "stdctrls_fixture.h"
 
+#include "platform/core/owned.h"
+#include "platform/vcl/imglist.h"
+#include "tests/binary_dir.h"
+
 namespace stdtest {
 namespace {
 
@@ -88,6 +92,89 @@ TEST_F(DragTest, RefusedOrCancelledDragsDropNothing) {
   InjectMouseButton(VK_LBUTTON, false);
   Pump();
   EXPECT_EQ(log.Log.back(), "end none") << "the release after a cancel drops nothing";
+}
+
+TEST_F(DragTest, AStartHandlerThatFailsLeavesNoDragBehind) {
+  // The drag stayed set: every later press and move of the mouse went to it.
+  source->OnStartDrag = [](TObject*, TDragObject*&) { throw Exception("no drag today"); };
+  std::vector<AnsiString> errors;
+  Application->OnException = [&](TObject*, Exception* e) { errors.push_back(e->Message()); };
+  int pressed = 0;
+  target->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++pressed; };
+  Click(CentreOf(source));
+  Pump();
+  Application->OnException = nullptr;
+  EXPECT_EQ(errors, std::vector<AnsiString>{"no drag today"});
+  EXPECT_EQ(Application->DragControl(), nullptr);
+  Click(CentreOf(target));
+  Pump();
+  EXPECT_EQ(pressed, 1) << "the next press reaches its control";
+}
+
+// A list box that drags a red square with a see-through corner, its hot spot at (4, 4).
+class TImageListBox : public TListBox {
+  BRI_CLASS(TImageListBox, TListBox)
+ public:
+  explicit TImageListBox(TComponent* AOwner) : TListBox(AOwner), images_(MakeOwned<TDragImageList>(nullptr)) {
+    images_->SetSize(16, 16);
+    auto bmp = MakeOwned<TBitmap>();
+    bmp->SetWidth(16);
+    bmp->SetHeight(16);
+    bmp->Canvas()->Brush()->SetColor(clRed);
+    bmp->Canvas()->FillRect(TRect(0, 0, 16, 16));
+    bmp->Canvas()->Brush()->SetColor(clWhite);
+    bmp->Canvas()->FillRect(TRect(12, 12, 16, 16));
+    images_->AddMasked(bmp.get(), clWhite);
+    images_->SetDragImage(0, 4, 4);
+  }
+  TDragImageList* GetDragImages() override { return images_.get(); }
+
+ private:
+  TOwned<TDragImageList> images_;
+};
+
+TEST_F(DragTest, TheDragImageFollowsTheMouseOverControlsThatShowIt) {
+  auto* from = Add<TImageListBox>(form, 10, 120, 100, 100, "from");
+  from->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { from->BeginDrag(false); };
+  target->SetControlStyle(target->ControlStyle() + csDisplayDragImage);
+  const TColor under = TShot().At(CentreOf(target).X + 20, CentreOf(target).Y + 20);
+  // The square's top-left is the mouse less the hot spot; its corner is see-through.
+  auto squareAt = [&](TPoint mouse) {
+    TShot shot;
+    const TPoint tl(mouse.X - 4, mouse.Y - 4);
+    return shot.At(tl.X, tl.Y) == clRed && shot.At(tl.X + 11, tl.Y + 11) == clRed &&
+           shot.At(tl.X + 15, tl.Y + 15) != clRed && shot.At(tl.X + 16, tl.Y + 8) != clRed;
+  };
+  const TPoint s = CentreOf(from), t = CentreOf(target);
+  InjectMouseMove(s.X, s.Y);
+  InjectMouseButton(VK_LBUTTON, true);
+  Pump();
+  InjectMouseMove(t.X, t.Y);
+  Pump();
+  ASSERT_TRUE(Application->DragStarted());
+  EXPECT_TRUE(squareAt(t));
+  ASSERT_TRUE(HeadlessBackend().SaveScreenPng(BinaryDir() + "/tests/platform/vcl/drag_image.png"));
+  InjectMouseMove(t.X + 20, t.Y + 20);
+  Pump();
+  EXPECT_TRUE(squareAt(TPoint(t.X + 20, t.Y + 20))) << "the image moved with the mouse";
+  EXPECT_FALSE(squareAt(t));
+  EXPECT_EQ(TShot().At(t.X - 4, t.Y - 4), TShot().At(t.X - 30, t.Y - 30)) << "nothing left behind";
+  // The mouse passes through the image: the control under it is the target.
+  EXPECT_EQ(FindDragTarget(TPoint(t.X + 20, t.Y + 20), false), target);
+  // Over a control that does not show drag images, and back.
+  InjectMouseMove(s.X, s.Y);
+  Pump();
+  EXPECT_FALSE(squareAt(s));
+  InjectMouseMove(t.X, t.Y);
+  Pump();
+  EXPECT_TRUE(squareAt(t));
+  // The drop ends it: the window is gone.
+  InjectMouseButton(VK_LBUTTON, false);
+  Pump();
+  EXPECT_FALSE(from->Dragging());
+  EXPECT_EQ(from->GetDragImages()->ImageWindow(), nullptr);
+  EXPECT_FALSE(squareAt(t));
+  EXPECT_EQ(TShot().At(t.X + 20, t.Y + 20), under);
 }
 
 }  // namespace

@@ -111,6 +111,85 @@ TEST_F(MonthCalTest, ClicksAndKeysSelectWithNotifications) {
   ASSERT_TRUE(Find(MCHT_CALENDARDATE, first, 3, 1));  // the view followed
 }
 
+// The title zooms out to the months of the year, the years of the decade and the decades
+// of the century; a cell zooms back in, and a month chosen moves the selection there.
+TEST_F(MonthCalTest, TheTitleZoomsOutAndACellZoomsIn) {
+  auto view = [&] { return SendMessageA(mc, MCM_GETCURRENTVIEW, 0, 0); };
+  // The first point whose hit is a date of the given year (and month, when given).
+  auto cell = [&](int year, int month = 0) {
+    for (int y = 0; y < minRect.Bottom; y += 2)
+      for (int x = 0; x < minRect.Right; x += 2) {
+        MCHITTESTINFO hi = Hit(POINT{x, y});
+        if ((hi.uHit & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_CALENDARDATE && hi.st.wYear == year &&
+            (!month || hi.st.wMonth == month))
+          return POINT{x, y};
+      }
+    ADD_FAILURE() << "no cell of " << year << "-" << month;
+    return POINT{0, 0};
+  };
+  POINT title;
+  ASSERT_TRUE(Find(MCHT_TITLEMONTH, title));
+  Log().notifyCodes.clear();
+  const LRESULT views[] = {MCMV_YEAR, MCMV_DECADE, MCMV_CENTURY, MCMV_CENTURY};
+  for (LRESULT v : views) {
+    ASSERT_TRUE(Find(MCHT_TITLEBK, title) || Find(MCHT_TITLEYEAR, title));
+    ClickAt(mc, title.X, title.Y);
+    EXPECT_EQ(view(), v);
+  }
+  EXPECT_EQ(Log().notifyCodes, (std::vector<UINT>{MCN_VIEWCHANGE, MCN_VIEWCHANGE, MCN_VIEWCHANGE}));
+  // The century's ends are the decades before and after it; the day names are gone.
+  POINT p;
+  EXPECT_FALSE(Find(MCHT_CALENDARDAY, p));
+  ASSERT_TRUE(Find(MCHT_CALENDARDATEPREV, p));
+  EXPECT_EQ(Hit(p).st.wYear, 1990);
+  ASSERT_TRUE(Find(MCHT_CALENDARDATENEXT, p));
+  EXPECT_EQ(Hit(p).st.wYear, 2100);
+
+  // Back in: the 2020s, 2027, July; the selection moves to the same day of July.
+  p = cell(2020);
+  ClickAt(mc, p.X, p.Y);
+  EXPECT_EQ(view(), MCMV_DECADE);
+  p = cell(2027);
+  ClickAt(mc, p.X, p.Y);
+  EXPECT_EQ(view(), MCMV_YEAR);
+  EXPECT_EQ(Cur().wYear, 2024) << "zooming leaves the selection alone";
+  // The buttons turn the year; a press moved away from its cell does nothing.
+  ASSERT_TRUE(Find(MCHT_TITLEBTNNEXT, p));
+  ClickAt(mc, p.X, p.Y);
+  ASSERT_TRUE(Find(MCHT_TITLEBTNPREV, p));
+  ClickAt(mc, p.X, p.Y);
+  const POINT july = cell(2027, 7), august = cell(2027, 8);
+  MoveTo(mc, july.X, july.Y);
+  Press(true);
+  MoveTo(mc, august.X, august.Y);
+  Press(false);
+  EXPECT_EQ(view(), MCMV_YEAR);
+  Log().notifyCodes.clear();
+  ClickAt(mc, july.X, july.Y);
+  EXPECT_EQ(view(), MCMV_MONTH);
+  EXPECT_EQ(Log().notifyCodes, (std::vector<UINT>{MCN_VIEWCHANGE, MCN_SELCHANGE}));
+  EXPECT_EQ(Cur().wYear, 2027);
+  EXPECT_EQ(Cur().wMonth, 7);
+  EXPECT_EQ(Cur().wDay, 20);
+  ASSERT_TRUE(Find(MCHT_CALENDARDATE, p, 7, 31));
+
+  // The program sets a view; arrows in the year view move the selection by a month and
+  // Enter opens the selected month.
+  EXPECT_FALSE(SendMessageA(mc, MCM_SETCURRENTVIEW, 0, 4));
+  EXPECT_TRUE(SendMessageA(mc, MCM_SETCURRENTVIEW, 0, MCMV_YEAR));
+  SetFocus(mc);
+  Key(VK_RIGHT);
+  Key(VK_DOWN);
+  EXPECT_EQ(Cur().wMonth, 12);
+  Key(VK_RIGHT);
+  EXPECT_EQ(Cur().wYear, 2028);
+  EXPECT_EQ(Cur().wMonth, 1);
+  EXPECT_EQ(view(), MCMV_YEAR);
+  Key(VK_RETURN);
+  EXPECT_EQ(view(), MCMV_MONTH);
+  ASSERT_TRUE(Find(MCHT_CALENDARDATE, p, 1, 20));
+}
+
 TEST_F(MonthCalTest, RangeAndFirstDayOfWeek) {
   SYSTEMTIME range[2] = {Day(2024, 3, 10), Day(2024, 4, 30)};
   ASSERT_TRUE(SendMessageA(mc, MCM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range)));

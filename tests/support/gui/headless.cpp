@@ -64,6 +64,19 @@ void THeadlessTest::Click(TPoint p, int button) {
   InjectMouseButton(button, false);
 }
 
+void THeadlessTest::Drag(TPoint From, TPoint To, int Steps) {
+  AdvanceClock(1000);
+  InjectMouseMove(From.X, From.Y);
+  InjectMouseButton(VK_LBUTTON, true);
+  Pump();
+  for (int i = 1; i <= Steps; ++i) {
+    InjectMouseMove(From.X + (To.X - From.X) * i / Steps, From.Y + (To.Y - From.Y) * i / Steps);
+    Pump();
+  }
+  InjectMouseButton(VK_LBUTTON, false);
+  Pump();
+}
+
 TPoint THeadlessTest::CentreOf(TControl* c) { return c->ClientToScreen(TPoint(c->Width() / 2, c->Height() / 2)); }
 
 RECT THeadlessTest::ListRectOf(TWinControl* combo) {

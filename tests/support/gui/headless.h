@@ -36,6 +36,9 @@ class THeadlessTest : public ::testing::Test {
   static void KeyWith(int modifier, int vk);
   static void Type(const char8_t* utf8);
   static void Click(TPoint p, int button = VK_LBUTTON);
+  // A press, a move in steps and a release, each delivered, as a hand drags; long enough
+  // after any earlier click not to make a double click.
+  static void Drag(TPoint From, TPoint To, int Steps = 4);
   // The screen point at the centre of a control.
   static TPoint CentreOf(TControl* c);
   // The screen rectangle of a combo box's drop-down list (empty when it has none).
