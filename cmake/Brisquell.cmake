@@ -75,6 +75,10 @@ function(_brisquell_unity_batches)
       _brisquell_write_if_changed(${_bin}/unity/${_t}_${_batch}.cpp "${_text}")
     endif()
     set_source_files_properties(${_batchable} DIRECTORY ${_dir} PROPERTIES HEADER_FILE_ONLY ON)
+    # Included, a source looks like a header to the compiler, which then warns about its
+    # classes that use its own anonymous namespace; it is compiled only here.
+    set_source_files_properties(${_files} DIRECTORY ${_dir} PROPERTIES
+                                COMPILE_OPTIONS -Wno-subobject-linkage)
     target_sources(${_t} PRIVATE ${_files})
   endforeach()
 endfunction()
