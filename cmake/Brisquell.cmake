@@ -1,7 +1,103 @@
+# Unity build: each library's and test program's sources are compiled in batches, one
+# translation unit a batch, which then parses the common headers and compiles the inline
+# and template code they use once instead of once a file: that is most of a cold build.
+# The batches include the sources by their path under the tree (the tree is on the include
+# path), so the compiler cache still serves clones in other folders. A file that defines a
+# name another file of its folder defines too (in an anonymous namespace, say) cannot
+# share a batch with it: name it in the folder's UNITY_ALONE, and it is compiled alone.
+# BRISQUELL_UNITY=OFF compiles every file alone.
+option(BRISQUELL_UNITY "Compile each folder's sources in batches" ON)
+set(BRISQUELL_UNITY_BATCH 8 CACHE STRING "Most sources in one batch of the unity build")
+
+# Records the target's sources for the batches, made once the whole tree is configured
+# (later folders may give single sources options of their own, which keep them alone).
+function(_brisquell_unity name)
+  if(NOT BRISQUELL_UNITY)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;ALONE" ${ARGN})
+  foreach(_x ${ARG_ALONE})
+    list(REMOVE_ITEM ARG_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
+  endforeach()
+  set_target_properties(${name} PROPERTIES BRISQUELL_UNITY_SOURCES "${ARG_SOURCES}")
+  set_property(GLOBAL APPEND PROPERTY BRISQUELL_UNITY_TARGETS ${name})
+  get_property(_deferred GLOBAL PROPERTY BRISQUELL_UNITY_DEFERRED)
+  if(NOT _deferred)
+    set_property(GLOBAL PROPERTY BRISQUELL_UNITY_DEFERRED ON)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _brisquell_unity_batches)
+  endif()
+endfunction()
+
+function(_brisquell_unity_batches)
+  get_property(_targets GLOBAL PROPERTY BRISQUELL_UNITY_TARGETS)
+  foreach(_t ${_targets})
+    get_target_property(_src ${_t} BRISQUELL_UNITY_SOURCES)
+    get_target_property(_dir ${_t} SOURCE_DIR)
+    get_target_property(_bin ${_t} BINARY_DIR)
+    # A source with options, definitions or include folders of its own stays alone.
+    set(_batchable)
+    foreach(_f ${_src})
+      set(_own)
+      foreach(_p COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+                 SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(_v ${_f} DIRECTORY ${_dir} ${_p})
+        if(_v)
+          set(_own ON)
+        endif()
+      endforeach()
+      if(NOT _own)
+        list(APPEND _batchable ${_f})
+      endif()
+    endforeach()
+    list(LENGTH _batchable _n)
+    if(_n LESS 2)
+      continue()
+    endif()
+    list(SORT _batchable)
+    set(_batch 0)
+    set(_count 0)
+    set(_text "")
+    set(_files)
+    foreach(_f ${_batchable})
+      file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_f})
+      string(APPEND _text "#include \"${_rel}\"\n")
+      math(EXPR _count "${_count} + 1")
+      if(_count EQUAL BRISQUELL_UNITY_BATCH)
+        list(APPEND _files ${_bin}/unity/${_t}_${_batch}.cpp)
+        _brisquell_write_if_changed(${_bin}/unity/${_t}_${_batch}.cpp "${_text}")
+        math(EXPR _batch "${_batch} + 1")
+        set(_count 0)
+        set(_text "")
+      endif()
+    endforeach()
+    if(_count GREATER 0)
+      list(APPEND _files ${_bin}/unity/${_t}_${_batch}.cpp)
+      _brisquell_write_if_changed(${_bin}/unity/${_t}_${_batch}.cpp "${_text}")
+    endif()
+    set_source_files_properties(${_batchable} DIRECTORY ${_dir} PROPERTIES HEADER_FILE_ONLY ON)
+    # Included, a source looks like a header to the compiler, which then warns about its
+    # classes that use its own anonymous namespace; it is compiled only here.
+    set_source_files_properties(${_files} DIRECTORY ${_dir} PROPERTIES
+                                COMPILE_OPTIONS -Wno-subobject-linkage)
+    target_sources(${_t} PRIVATE ${_files})
+  endforeach()
+endfunction()
+
+# Rewritten only when the batch changed, so that configuring again rebuilds nothing.
+function(_brisquell_write_if_changed path text)
+  if(EXISTS ${path})
+    file(READ ${path} _old)
+    if(_old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${text}")
+endfunction()
+
 # One static library per folder: every .cpp of the folder, the repository root on the
 # include path.
 function(brisquell_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE;UNITY_ALONE" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(_x ${ARG_EXCLUDE})
     list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
@@ -16,11 +112,12 @@ function(brisquell_library name)
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  _brisquell_unity(${name} SOURCES ${_src} ALONE ${ARG_UNITY_ALONE})
 endfunction()
 
 # One GoogleTest program per folder under tests/.
 function(brisquell_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;UNITY_ALONE" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _src)
     return()
@@ -29,6 +126,7 @@ function(brisquell_test name)
   # No absolute path is compiled in (tests/support/binary_dir.h finds the build folder), so the
   # compiler cache serves clones in other folders.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  _brisquell_unity(${name} SOURCES ${_src} ALONE ${ARG_UNITY_ALONE})
   # Labelled with the program, so that a run can choose programs (ctest -L).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 120 LABELS ${name})
