@@ -348,6 +348,6 @@ void DoneCxClasses() {
   FreeAndNil(g_replacementTexts);
 }
 
-const TUnitRegistration kUnit({1}, {"cxClasses", &InitCxClasses, &DoneCxClasses});
+BRI_REGISTER_UNIT({1}, {"cxClasses", &InitCxClasses, &DoneCxClasses});
 
 }  // namespace

@@ -511,6 +511,6 @@ void InitCxStyles() {
   RegisterClasses({TcxStyle::StaticClass()});
 }
 
-const TUnitRegistration kUnit({7}, {"cxStyles", &InitCxStyles, nullptr});
+BRI_REGISTER_UNIT({7}, {"cxStyles", &InitCxStyles, nullptr});
 
 }  // namespace

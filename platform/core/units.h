@@ -29,6 +29,13 @@ class TUnitRegistration {
   TUnitRegistration(TUnitStep Step, const TUnitEntry& Unit);
 };
 
+// BRI_REGISTER_UNIT({7}, {"cxStyles", &Init, &Done}); a name of its own for each, so
+// that sources compiled in one batch never clash.
+#define BRI_UNIT_CONCAT2(a, b) a##b
+#define BRI_UNIT_CONCAT(a, b) BRI_UNIT_CONCAT2(a, b)
+#define BRI_REGISTER_UNIT(...) \
+  static const TUnitRegistration BRI_UNIT_CONCAT(bri_unit_registration_, __COUNTER__)(__VA_ARGS__)
+
 // Runs the start-up code of every registered unit in step order. Starts nest: only the
 // first runs the units and only the matching last finish ends them, in reverse. A unit
 // whose start-up raises is not ended; the units started before it are, and the error

@@ -4,7 +4,7 @@
 #include "grid_fixture.h"
 
 #include "platform/winctrls/commctrl.h"
-#include "tests/binary_dir.h"
+#include "tests/support/binary_dir.h"
 
 #include <set>
 

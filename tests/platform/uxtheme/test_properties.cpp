@@ -8,7 +8,7 @@
 namespace themetest {
 namespace {
 
-const RECT kRect(10, 8, 42, 34);
+const RECT kPropRect(10, 8, 42, 34);
 
 TEST_F(ThemeTest, PropertiesOfEachPartInEachState) {
   ForEach([&](HTHEME t, const TPartCase& c, int s) {
@@ -173,7 +173,7 @@ TEST_F(ThemeTest, WithTheStyleOffNothingIsThemed) {
   EXPECT_FALSE(IsThemeActive());
   EXPECT_FALSE(IsAppThemed());
   for (const char16_t* cls : AllClasses()) EXPECT_FALSE(OpenThemeData(nullptr, cls));
-  const RECT r = kRect;
+  const RECT r = kPropRect;
   RECT out{};
   SIZE size{};
   HRGN rgn = nullptr;

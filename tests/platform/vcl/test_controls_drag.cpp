@@ -4,7 +4,7 @@
 
 #include "platform/core/owned.h"
 #include "platform/vcl/imglist.h"
-#include "tests/binary_dir.h"
+#include "tests/support/binary_dir.h"
 
 namespace stdtest {
 namespace {

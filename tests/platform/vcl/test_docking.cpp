@@ -8,7 +8,7 @@
 #include "platform/vcl/docking.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/win/clock.h"
-#include "tests/binary_dir.h"
+#include "tests/support/binary_dir.h"
 
 #include <string>
 #include <vector>
