@@ -148,6 +148,17 @@ int DayOfWeek(TDateTime d) {
   return r + 1;
 }
 
+void DateTimeToSystemTime(TDateTime d, TSystemTime& st) {
+  DecodeDateTime(d, st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+  st.wDayOfWeek = static_cast<Word>(DayOfWeek(d) - 1);
+}
+
+TDateTime SystemTimeToDateTime(const TSystemTime& st) {
+  const TDateTime date = EncodeDate(st.wYear, st.wMonth, st.wDay);
+  const TDateTime time = EncodeTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+  return date >= 0 ? date + time : date - time;
+}
+
 TDateTime IncMonth(TDateTime d, int months) {
   Word y, m, dd;
   DecodeDate(d, y, m, dd);
@@ -408,12 +419,20 @@ struct Scanner {
     }
     return false;
   }
-  bool DateSep() {
+  // A separator character; with AllowBlank, blanks alone between two parts serve too
+  // (15 3 2024), as the locale's conversion takes them.
+  bool DateSep(bool AllowBlank = false, bool* UsedBlank = nullptr) {
+    const size_t start = pos;
     Blanks();
     if (pos >= s.size()) return false;
     char c = s[pos];
     if (c == FormatSettings().DateSeparator || c == '/' || c == '-' || c == '.') {
       ++pos;
+      if (UsedBlank) *UsedBlank = false;
+      return true;
+    }
+    if (AllowBlank && pos > start) {
+      if (UsedBlank) *UsedBlank = true;
       return true;
     }
     return false;
@@ -449,20 +468,57 @@ DateOrder OrderOf(const AnsiString& fmt) {
   return doYMD;
 }
 
+// A number, or a month of the locale by its long or short name (the longest that
+// fits), as the locale's date conversion reads 2024-三月-15.
+bool NumberOrMonth(Scanner& sc, int& v, int& digits, bool& name) {
+  name = false;
+  if (sc.Number(v, digits)) return true;
+  const TFormatSettings& fs = FormatSettings();
+  size_t best = 0;
+  for (int m = 0; m < 12; ++m)
+    for (const AnsiString* n : {&fs.LongMonthNames[m], &fs.ShortMonthNames[m]})
+      if (n->size() > best && sc.pos + n->size() <= sc.s.size() && AnsiSameText(sc.s.substr(sc.pos, n->size()), *n)) {
+        best = n->size();
+        v = m + 1;
+      }
+  if (!best) return false;
+  sc.pos += best;
+  digits = 0;
+  name = true;
+  return true;
+}
+
 bool ScanDate(Scanner& sc, TDateTime& out) {
   const TFormatSettings& fs = FormatSettings();
   int n1, n2, n3, l1, l2, l3;
-  if (!sc.Number(n1, l1) || !sc.DateSep() || !sc.Number(n2, l2)) return false;
+  bool name1, name2, name3 = false;
+  bool blank = false;
+  if (!NumberOrMonth(sc, n1, l1, name1) || !sc.DateSep(true, &blank) || !NumberOrMonth(sc, n2, l2, name2))
+    return false;
   Word cy, cm, cd;
   DecodeDate(Date(), cy, cm, cd);
   int y, m, d, yearDigits;
   const DateOrder order = OrderOf(fs.ShortDateFormat);
   const size_t save = sc.pos;
-  if (sc.DateSep() && sc.Number(n3, l3)) {
-    switch (order) {
-      case doMDY: m = n1; d = n2; y = n3; yearDigits = l3; break;
-      case doDMY: d = n1; m = n2; y = n3; yearDigits = l3; break;
-      default: y = n1; m = n2; d = n3; yearDigits = l1; break;
+  // A date written with blanks goes on with blanks; after a separator character, a
+  // blank ends the date (2024-3-15 8:05).
+  if (sc.DateSep(blank) && NumberOrMonth(sc, n3, l3, name3)) {
+    if (name1 + name2 + name3 > 1) return false;
+    if (name1 || name2 || name3) {
+      // The named month; the other two in their order, the year first where the
+      // locale writes it first.
+      int a, la, b, lb;
+      if (name1) m = n1, a = n2, la = l2, b = n3, lb = l3;
+      else if (name2) m = n2, a = n1, la = l1, b = n3, lb = l3;
+      else m = n3, a = n1, la = l1, b = n2, lb = l2;
+      if (order == doYMD) y = a, yearDigits = la, d = b;
+      else d = a, y = b, yearDigits = lb;
+    } else {
+      switch (order) {
+        case doMDY: m = n1; d = n2; y = n3; yearDigits = l3; break;
+        case doDMY: d = n1; m = n2; y = n3; yearDigits = l3; break;
+        default: y = n1; m = n2; d = n3; yearDigits = l1; break;
+      }
     }
     if (yearDigits <= 2) {
       const int base = cy - fs.TwoDigitYearCenturyWindow;
@@ -472,7 +528,11 @@ bool ScanDate(Scanner& sc, TDateTime& out) {
   } else {
     sc.pos = save;
     y = cy;
-    if (order == doDMY) {
+    if (name1 && name2) return false;
+    if (name1 || name2) {
+      m = name1 ? n1 : n2;
+      d = name1 ? n2 : n1;
+    } else if (order == doDMY) {
       d = n1;
       m = n2;
     } else {

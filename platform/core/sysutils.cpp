@@ -2,6 +2,7 @@
 #include "platform/core/sysutils.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/locale.h"
 
 #include <algorithm>
 #include <climits>
@@ -574,23 +575,52 @@ void Randomize() {
 
 TSysLocale SysLocale;
 
+namespace {
+
+// FormatSettings as the regional settings give them.
+TFormatSettings ReadFormatSettings() {
+  TFormatSettings f;
+  auto text = [](DWORD type, const char* def) { return GetRegionalSetting(type, def); };
+  auto first = [&](DWORD type, char def) {
+    const AnsiString v = GetRegionalSetting(type);
+    return v.empty() ? def : v[0];
+  };
+  auto number = [&](DWORD type, int def) { return StrToIntDef(GetRegionalSetting(type), def); };
+  f.DecimalSeparator = first(LOCALE_SDECIMAL, '.');
+  f.ThousandSeparator = first(LOCALE_STHOUSAND, ',');
+  f.DateSeparator = first(LOCALE_SDATE, '/');
+  f.TimeSeparator = first(LOCALE_STIME, ':');
+  f.ListSeparator = first(LOCALE_SLIST, ',');
+  f.ShortDateFormat = text(LOCALE_SSHORTDATE, "yyyy-M-d");
+  f.LongDateFormat = text(LOCALE_SLONGDATE, "yyyy'年'M'月'd'日'");
+  f.LongTimeFormat = text(LOCALE_STIMEFORMAT, "H:mm:ss");
+  const bool twelveHours = number(LOCALE_ITIME, 1) == 0;
+  const bool leadingZero = number(LOCALE_ITLZERO, 0) != 0;
+  f.ShortTimeFormat = AnsiString(leadingZero ? 2 : 1, twelveHours ? 'h' : 'H') + ":mm" + (twelveHours ? " AMPM" : "");
+  f.TimeAMString = text(LOCALE_S1159, "");
+  f.TimePMString = text(LOCALE_S2359, "");
+  f.CurrencyString = text(LOCALE_SCURRENCY, "");
+  f.CurrencyFormat = static_cast<Byte>(number(LOCALE_ICURRENCY, 0));
+  f.NegCurrFormat = static_cast<Byte>(number(LOCALE_INEGCURR, 0));
+  f.CurrencyDecimals = static_cast<Byte>(number(LOCALE_ICURRDIGITS, 2));
+  for (DWORD i = 0; i < 12; ++i) {
+    f.ShortMonthNames[i] = text(LOCALE_SABBREVMONTHNAME1 + i, "");
+    f.LongMonthNames[i] = text(LOCALE_SMONTHNAME1 + i, "");
+  }
+  // The locale counts days from Monday, the framework from Sunday.
+  for (DWORD i = 0; i < 7; ++i) {
+    const DWORD fromMonday = (i + 6) % 7;
+    f.ShortDayNames[i] = text(LOCALE_SABBREVDAYNAME1 + fromMonday, "");
+    f.LongDayNames[i] = text(LOCALE_SDAYNAME1 + fromMonday, "");
+  }
+  return f;
+}
+
+}  // namespace
+
 TFormatSettings& FormatSettings() {
-  static TFormatSettings fs = [] {
-    TFormatSettings f;
-    f.ShortDateFormat = "yyyy-M-d";
-    f.LongDateFormat = "yyyy'年'M'月'd'日'";
-    f.ShortTimeFormat = "H:mm";
-    f.LongTimeFormat = "H:mm:ss";
-    f.TimeAMString = "上午";
-    f.TimePMString = "下午";
-    f.CurrencyString = "￥";
-    static const char* const months[12] = {"一月", "二月", "三月", "四月", "五月", "六月",
-                                           "七月", "八月", "九月", "十月", "十一月", "十二月"};
-    static const char* const days[7] = {"星期日", "星期一", "星期二", "星期三",
-                                        "星期四", "星期五", "星期六"};
-    for (int i = 0; i < 12; ++i) f.ShortMonthNames[i] = f.LongMonthNames[i] = months[i];
-    for (int i = 0; i < 7; ++i) f.ShortDayNames[i] = f.LongDayNames[i] = days[i];
-    return f;
-  }();
+  static TFormatSettings fs = ReadFormatSettings();
   return fs;
 }
+
+void GetFormatSettings() { FormatSettings() = ReadFormatSettings(); }

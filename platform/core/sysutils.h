@@ -208,6 +208,9 @@ void DecodeTime(TDateTime d, Word& hour, Word& min, Word& sec, Word& msec);
 void DecodeDateTime(TDateTime d, Word& year, Word& month, Word& day, Word& hour, Word& min,
                     Word& sec, Word& msec);
 int DayOfWeek(TDateTime d);  // 1 = Sunday
+// wDayOfWeek counts from 0 for Sunday.
+void DateTimeToSystemTime(TDateTime d, TSystemTime& st);
+TDateTime SystemTimeToDateTime(const TSystemTime& st);  // EConvertError for a bad date or time
 TDateTime IncMonth(TDateTime d, int months = 1);
 TDateTime Now();
 TDateTime Date();
@@ -259,6 +262,8 @@ struct TFormatSettings {
   char ListSeparator = ',';
 };
 TFormatSettings& FormatSettings();
+// Reads FormatSettings again from the system's regional settings (platform/core/locale.h).
+void GetFormatSettings();
 
 struct TSysLocale {
   int DefaultLCID = 0x0804;

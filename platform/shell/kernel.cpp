@@ -576,6 +576,97 @@ UINT AnsiCodePageOf(LCID Locale) {
 
 }  // namespace
 
+namespace {
+
+// Copies a value with its terminator as the locale functions do.
+int CopyLocaleText(const AnsiString& value, LPSTR Data, int Size) {
+  const int need = static_cast<int>(value.size() + 1);
+  if (Size == 0) return need;
+  if (!Data || Size < need) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(Data, value.c_str(), static_cast<size_t>(need));
+  return need;
+}
+
+// Counts the run of C starting at I (at most Max).
+size_t RunOf(const AnsiString& f, size_t i, size_t max = 8) {
+  size_t n = 1;
+  while (i + n < f.size() && f[i + n] == f[i] && n < max) ++n;
+  return n;
+}
+
+AnsiString TwoDigits(int v, bool pad) { return (pad && v < 10 ? "0" : "") + IntToStr(v); }
+
+// A date or time picture of the locale functions filled from st.
+AnsiString FormatPicture(const AnsiString& f, const SYSTEMTIME& st, bool date) {
+  AnsiString out;
+  for (size_t i = 0; i < f.size();) {
+    const char c = f[i];
+    if (IsDBCSLeadByte(static_cast<unsigned char>(c)) && i + 1 < f.size()) {
+      out.append(f, i, 2);
+      i += 2;
+      continue;
+    }
+    if (c == '\'') {
+      size_t j = i + 1;
+      for (; j < f.size(); ++j) {
+        if (f[j] == '\'') {
+          if (j + 1 < f.size() && f[j + 1] == '\'') {
+            out += '\'';
+            ++j;
+            continue;
+          }
+          break;
+        }
+        out += f[j];
+      }
+      if (j == i + 1 && j < f.size()) out += '\'';  // '' outside a quote
+      i = j + 1;
+      continue;
+    }
+    const size_t n = RunOf(f, i);
+    const int dow = (st.wDayOfWeek + 6) % 7;  // the names count from Monday
+    if (date && c == 'd') {
+      if (n <= 2) out += TwoDigits(st.wDay, n == 2);
+      else out += GetRegionalSetting((n == 3 ? LOCALE_SABBREVDAYNAME1 : LOCALE_SDAYNAME1) + static_cast<DWORD>(dow));
+    } else if (date && c == 'M') {
+      if (n <= 2) out += TwoDigits(st.wMonth, n == 2);
+      else out += GetRegionalSetting((n == 3 ? LOCALE_SABBREVMONTHNAME1 : LOCALE_SMONTHNAME1) + st.wMonth - 1u);
+    } else if (date && c == 'y') {
+      out += n <= 2 ? TwoDigits(st.wYear % 100, n == 2) : IntToStr(st.wYear);
+    } else if (date && c == 'g') {
+      // no eras in this calendar
+    } else if (!date && (c == 'h' || c == 'H')) {
+      int hour = st.wHour;
+      if (c == 'h') hour = hour % 12 == 0 ? 12 : hour % 12;
+      out += TwoDigits(hour, n >= 2);
+    } else if (!date && c == 'm') {
+      out += TwoDigits(st.wMinute, n >= 2);
+    } else if (!date && c == 's') {
+      out += TwoDigits(st.wSecond, n >= 2);
+    } else if (!date && c == 't') {
+      const AnsiString mark = GetRegionalSetting(st.wHour < 12 ? LOCALE_S1159 : LOCALE_S2359);
+      out += n == 1 ? Copy(mark, 1, mark.size() && IsDBCSLeadByte(static_cast<unsigned char>(mark[0])) ? 2 : 1) : mark;
+    } else {
+      out.append(n, c);
+    }
+    i += n;
+  }
+  return out;
+}
+
+// The given time, or the current one.
+SYSTEMTIME GivenOrNow(const SYSTEMTIME* Time) {
+  SYSTEMTIME st;
+  if (Time) st = *Time;
+  else DateTimeToSystemTime(Now(), st);
+  return st;
+}
+
+}  // namespace
+
 int GetLocaleInfoA(LCID Locale, DWORD Type, LPSTR Data, int Size) {
   const UINT cp = AnsiCodePageOf(Locale);
   if (!cp) {
@@ -586,16 +677,59 @@ int GetLocaleInfoA(LCID Locale, DWORD Type, LPSTR Data, int Size) {
   switch (Type) {
     case LOCALE_IDEFAULTANSICODEPAGE: value = std::to_string(cp); break;
     case LOCALE_IDEFAULTCODEPAGE: value = cp == 936 ? "936" : "437"; break;
-    default: SetLastError(1004); return 0;
+    default:
+      if (cp != 936 || !FindRegionalSetting(Type, value)) {
+        SetLastError(1004);  // ERROR_INVALID_FLAGS
+        return 0;
+      }
   }
-  const int need = static_cast<int>(value.size() + 1);
-  if (Size == 0) return need;
-  if (!Data || Size < need) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return CopyLocaleText(value, Data, Size);
+}
+
+BOOL SetLocaleInfoA(LCID Locale, DWORD Type, LPCSTR Data) {
+  AnsiString old;
+  if (AnsiCodePageOf(Locale) != 936 || !Data || !FindRegionalSetting(Type, old)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  SetRegionalSetting(Type, Data);
+  return TRUE;
+}
+
+LCID GetThreadLocale() { return 0x0804; }
+
+int GetDateFormatA(LCID Locale, DWORD Flags, const SYSTEMTIME* Date, LPCSTR Format, LPSTR DateStr, int Size) {
+  SYSTEMTIME st = GivenOrNow(Date);
+  TDateTime probe;
+  if (AnsiCodePageOf(Locale) != 936 || st.wYear < 1601 || !TryEncodeDate(st.wYear, st.wMonth, st.wDay, probe)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::memcpy(Data, value.c_str(), static_cast<size_t>(need));
-  return need;
+  st.wDayOfWeek = static_cast<Word>(DayOfWeek(probe) - 1);
+  const AnsiString picture =
+      Format ? AnsiString(Format) : GetRegionalSetting(Flags & DATE_LONGDATE ? LOCALE_SLONGDATE : LOCALE_SSHORTDATE);
+  return CopyLocaleText(FormatPicture(picture, st, true), DateStr, Size);
+}
+
+int GetTimeFormatA(LCID Locale, DWORD Flags, const SYSTEMTIME* Time, LPCSTR Format, LPSTR TimeStr, int Size) {
+  SYSTEMTIME st = GivenOrNow(Time);
+  if (AnsiCodePageOf(Locale) != 936 || st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  AnsiString picture = Format ? AnsiString(Format) : GetRegionalSetting(LOCALE_STIMEFORMAT);
+  if (Flags & TIME_NOSECONDS) {
+    // The seconds and the separator before them go.
+    const size_t s = picture.find('s');
+    if (s != AnsiString::npos) {
+      size_t from = s;
+      while (from > 0 && picture[from - 1] != 'm' && picture[from - 1] != 'h' && picture[from - 1] != 'H') --from;
+      size_t to = s;
+      while (to < picture.size() && picture[to] == 's') ++to;
+      picture.erase(from, to - from);
+    }
+  }
+  return CopyLocaleText(FormatPicture(picture, st, false), TimeStr, Size);
 }
 
 UINT GetACP() { return 936; }

@@ -10,6 +10,8 @@
 // (which is all an instance check asks).
 #pragma once
 
+#include "platform/core/locale.h"
+#include "platform/core/sysutils.h"
 #include "platform/win/winuser.h"
 
 #include <cstdint>
@@ -134,8 +136,21 @@ constexpr DWORD LOCALE_IDEFAULTANSICODEPAGE = 0x1004, LOCALE_IDEFAULTCODEPAGE = 
 constexpr UINT CP_ACP = 0;
 
 // Characters copied with the terminator; 0 with ERROR_INSUFFICIENT_BUFFER when Data is
-// too small; Size 0 asks for the size needed.
+// too small; Size 0 asks for the size needed. The Chinese locales answer the regional
+// settings (platform/core/locale.h) besides their code pages.
 int GetLocaleInfoA(LCID Locale, DWORD Type, LPSTR Data, int Size);
+// Changes a regional setting of the user's locale, as the control panel does.
+BOOL SetLocaleInfoA(LCID Locale, DWORD Type, LPCSTR Data);
+LCID GetThreadLocale();
+
+using SYSTEMTIME = TSystemTime;
+constexpr DWORD DATE_SHORTDATE = 0x0001, DATE_LONGDATE = 0x0002, TIME_NOSECONDS = 0x0002;
+// A date (d dd ddd dddd M MM MMM MMMM y yy yyyy, quoted text) or a time (h hh H HH m mm
+// s ss t tt) by a picture, or by the locale's short or long date or its time format when
+// Format is null. Like GetLocaleInfoA they answer the characters with the terminator;
+// dates before 1601 cannot be formatted (0 with ERROR_INVALID_PARAMETER).
+int GetDateFormatA(LCID Locale, DWORD Flags, const SYSTEMTIME* Date, LPCSTR Format, LPSTR DateStr, int Size);
+int GetTimeFormatA(LCID Locale, DWORD Flags, const SYSTEMTIME* Time, LPCSTR Format, LPSTR TimeStr, int Size);
 UINT GetACP();
 
 struct CPINFO {

@@ -287,6 +287,11 @@ class TApplication : public TComponent {
   HWND DialogHandle() const { return dialogHandle_; }
   void SetDialogHandle(HWND h) { dialogHandle_ = h; }
 
+  // Whether a change of the regional settings makes the framework read its formats
+  // again (GetFormatSettings).
+  bool UpdateFormatSettings() const { return updateFormatSettings_; }
+  void SetUpdateFormatSettings(bool v) { updateFormatSettings_ = v; }
+
   // Hints
   AnsiString Hint() const { return hint_; }
   void SetHint(const AnsiString& v);
@@ -349,6 +354,7 @@ class TApplication : public TComponent {
   AnsiString helpFile_;
   AnsiString hint_;
   bool showHint_ = true;
+  bool updateFormatSettings_ = true;
   TColor hintColor_;
   int hintPause_ = 500;
   int hintShortPause_ = 50;

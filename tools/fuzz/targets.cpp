@@ -1,6 +1,7 @@
 // The fuzz targets: every parser of bytes that come from outside the program.
 #include "tools/fuzz/fuzz.h"
 
+#include "cx/editors/text/cxRegExpr.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/exchange/gridclipactions.h"
 #include "grid/exchange/gridexport.h"
@@ -209,6 +210,76 @@ void RunEditMask(const uint8_t* d, size_t n) {
 std::vector<std::string> MaskSeeds() {
   return {Pair("!999-9999;1;_", "1234567"), Pair(">LL<ll\\A:/##;0; ", "abCD12"), Pair("(999)000-0000", "5551234567"),
           Pair("9999年99月99日;1;_", "20240315")};
+}
+
+// ---------------------------------------------------------------------------------
+// Regular-expression masks: the mask is compiled, then the text is typed into it with
+// steps back, restarts and forced literals, as the mask editor drives it.
+
+[[noreturn]] void RegExprBroken(const char* what) { throw std::logic_error(std::string("regular expression: ") + what); }
+
+void RunRegExpr(const uint8_t* d, size_t n) {
+  const auto [mask, typed] = Split(d, n);
+  TcxRegExpr r;
+  int added = 0, removed = 0;
+  r.OnLiteralAdded = [&](TcxRegExprChar) { ++added; };
+  r.OnLiteralRemoved = [&] { ++removed; };
+  r.SetCaseInsensitive(!typed.empty() && (typed[0] & 1));
+  try {
+    r.Compile(mask);
+  } catch (const EcxRegExprError&) {
+    if (r.ErrorList()->Count() == 0) RegExprBroken("refused without an error");
+    for (int i = 0; i < r.ErrorList()->Count(); ++i) (void)r.ErrorList()->Items(i)->DisplayText();
+    return;
+  }
+  // Plain typing: every accepted character is one step back.
+  int fed = 0;
+  for (size_t i = 0, size = 0; i < typed.size(); i += size) {
+    TcxRegExprChar c = cxRegExprCharAt(typed, i, &size);
+    if (r.Feed(c)) ++fed;
+    (void)r.InFinalState();
+  }
+  for (int i = 0; i < fed; ++i)
+    if (!r.StepBack()) RegExprBroken("a step back was lost");
+  if (!r.InStartState() || r.StepBack()) RegExprBroken("stepping back did not reach the start");
+  // The same text with forced literals: a control byte steps back instead.
+  r.SetAutoLiterals(true);
+  for (size_t i = 0, size = 0; i < typed.size(); i += size) {
+    TcxRegExprChar c = cxRegExprCharAt(typed, i, &size);
+    if (c < 0x20) r.StepBack();
+    else r.Feed(c);
+  }
+  while (r.StepBack()) {
+  }
+  r.SetAutoLiterals(false);
+  r.Restart();
+  AnsiString accepted;
+  r.FeedText(typed, accepted);
+  // A copy compiled from the kept source takes the characters the original took. (Not
+  // their concatenation: two stray bytes side by side may read as one character.)
+  r.Restart();
+  std::vector<TcxRegExprChar> taken;
+  for (size_t i = 0, size = 0; i < typed.size(); i += size) {
+    const TcxRegExprChar c = cxRegExprCharAt(typed, i, &size);
+    TcxRegExprChar fed = c;
+    if (r.Feed(fed)) taken.push_back(c);
+  }
+  TcxRegExpr copy;
+  copy.SetCaseInsensitive(r.CaseInsensitive());
+  copy.Compile(r.CompiledSource());
+  for (TcxRegExprChar c : taken)
+    if (!copy.Feed(c)) RegExprBroken("a copy refused what the original accepted");
+  if (copy.InFinalState() != r.InFinalState()) RegExprBroken("a copy ends in another state");
+}
+
+std::vector<std::string> RegExprSeeds() {
+  return {Pair("\\d\\d/\\d\\d/\\d\\d\\d\\d", "12-31-2024"),
+          Pair("(\\(0\\d{2,3}\\))?\\d{7,8}", "(010)62345678"),
+          Pair("\\w+(\\.\\w+)*@\\w+(\\.\\w+)+", "li.si@mail.cn"),
+          Pair("(ab){2,4}c\\1[^a-c\\s]'x''y'", "ababcabdx'y"),
+          Pair("[张李王]'先生'|\\x41+ *\\p[啊-座]?", "王先生"),
+          Pair("(([01]?\\d|2[0-3]):[0-5]?\\d)?(AM|PM)?", "12:30PM"),
+          Pair("a{2}b{1,}c{0,3}d?e*f+(g|h){2}\\2", "aabbccdeefgghh")};
 }
 
 // ---------------------------------------------------------------------------------
@@ -422,6 +493,11 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
         "distinct ", "(", ")", "--", ";", "excel 8.0;database=", " union ", " collate "}, 1 << 14},
       {"editmask", RunEditMask, MaskSeeds, {"\\", ">", "<", "<>", "!", ";", "0", "9", "#", "L", "l", "A", "a", "C",
                                             "c", ":", "/", "_"}, 256},
+      {"regexpr", RunRegExpr, RegExprSeeds,
+       {"\\", "(", ")", "[", "]", "^", "-", "{", "}", ",", "|", "?", "*", "+", ".", "'", "''", "/", ":", "\\d",
+        "\\w", "\\s", "\\D", "\\x", "\\p", "\\1", "\\2", "{2}", "{0,}", "{1,3}", "张", "\r\n",
+        std::string(1, '\0')},
+       1 << 11},
       {"format", RunFormat, FormatSeeds,
        {"%", "%d", "%s", "%*", ".", "-", ":", "%f", "%x", "%e", "%g", "%n", "%m", "%p", "#", "0", ",", "E+", "'",
         "\"", ";", "yyyy", "mmmm", "dddd", "hh", "nn", "zzz", "am/pm", "c"}, 1 << 12},

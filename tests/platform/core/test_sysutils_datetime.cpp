@@ -234,3 +234,37 @@ TEST_F(SysUtilsDateTimeTest, StrToDateTime) {
     EXPECT_EQ(ConvertErrorOf([&] { StrToDateTime(bad); }), AnsiString("'") + bad + "' is not a valid date and time")
         << bad;
 }
+
+namespace {
+
+TEST_F(SysUtilsDateTimeTest, DatesWithMonthNamesOrBlanks) {
+  static const struct {
+    const char* Text;
+    int Y, M, D;
+  } cases[] = {{"2024-三月-15", 2024, 3, 15}, {"2024-十一月-2", 2024, 11, 2}, {"十二月-25", 2025, 12, 25},
+               {"2024 3 15", 2024, 3, 15},   {"3 15", 2025, 3, 15}};
+  for (const auto& c : cases) {
+    TDateTime d;
+    ASSERT_TRUE(TryStrToDate(c.Text, d)) << c.Text;
+    EXPECT_EQ(DateOf(d).y * 10000 + DateOf(d).m * 100 + DateOf(d).d, c.Y * 10000 + c.M * 100 + c.D) << c.Text;
+  }
+  TDateTime d;
+  EXPECT_FALSE(TryStrToDate("2024-三月-四月", d));
+  EXPECT_FALSE(TryStrToDate("2024-3 15", d));  // a blank after a separator character ends the date
+  ASSERT_TRUE(TryStrToDateTime("3-15 8:05", d));
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", d), "2025-03-15 08:05");
+}
+
+TEST_F(SysUtilsDateTimeTest, SystemTimes) {
+  TSystemTime st;
+  DateTimeToSystemTime(EncodeDate(2024, 3, 13) + EncodeTime(10, 30, 5, 7), st);
+  EXPECT_EQ(st.wYear, 2024);
+  EXPECT_EQ(st.wMonth, 3);
+  EXPECT_EQ(st.wDay, 13);
+  EXPECT_EQ(st.wDayOfWeek, 3);  // Wednesday
+  EXPECT_EQ(st.wHour * 10000 + st.wMinute * 100 + st.wSecond, 103005);
+  EXPECT_EQ(st.wMilliseconds, 7);
+  EXPECT_NEAR(SystemTimeToDateTime(st), EncodeDate(2024, 3, 13) + EncodeTime(10, 30, 5, 7), 1e-9);
+}
+
+}  // namespace

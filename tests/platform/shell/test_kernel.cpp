@@ -174,3 +174,56 @@ TEST(Modules, LibrariesAndEntryPointsByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Kernel, RegionalSettingsAndDateTexts) {
+  char buffer[100];
+  ASSERT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, buffer, sizeof buffer), 9);
+  EXPECT_STREQ(buffer, "yyyy-M-d");
+  EXPECT_EQ(GetLocaleInfoA(GetThreadLocale(), LOCALE_IFIRSTDAYOFWEEK, nullptr, 0), 2);
+  EXPECT_EQ(GetLocaleInfoA(0x0409, LOCALE_SSHORTDATE, buffer, sizeof buffer), 0);
+
+  SYSTEMTIME st{};
+  st.wYear = 2024;
+  st.wMonth = 3;
+  st.wDay = 5;
+  st.wHour = 14;
+  st.wMinute = 7;
+  st.wSecond = 9;
+  static const struct {
+    const char* Picture;
+    const char* Text;
+  } dates[] = {{nullptr, "2024-3-5"},           {"yyyy/MM/dd", "2024/03/05"}, {"yy'年'M'月'", "24年3月"},
+               {"dddd, MMMM d", "星期二, 三月 5"}, {"'it''s' d", "it's 5"}};
+  for (const auto& d : dates) {
+    ASSERT_GT(GetDateFormatA(LOCALE_USER_DEFAULT, 0, &st, d.Picture, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, d.Text);
+  }
+  ASSERT_GT(GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &st, nullptr, buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "2024年3月5日");
+  static const struct {
+    const char* Picture;
+    DWORD Flags;
+    const char* Text;
+  } times[] = {{nullptr, 0, "14:07:09"}, {nullptr, TIME_NOSECONDS, "14:07"}, {"tt h:mm", 0, "下午 2:07"},
+               {"HH:mm:ss t", 0, "14:07:09 下"}};
+  for (const auto& t : times) {
+    ASSERT_GT(GetTimeFormatA(LOCALE_USER_DEFAULT, t.Flags, &st, t.Picture, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, t.Text);
+  }
+  char small[4];
+  EXPECT_EQ(GetDateFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, small, sizeof small), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  st.wYear = 1600;
+  EXPECT_EQ(GetDateFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, buffer, sizeof buffer), 0);
+
+  ASSERT_TRUE(SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, "yy.M.d"));
+  st.wYear = 2024;
+  ASSERT_GT(GetDateFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "24.3.5");
+  EXPECT_FALSE(SetLocaleInfoA(LOCALE_USER_DEFAULT, 0x7777, "x"));
+  ResetRegionalSettings();
+}
+
+}  // namespace
