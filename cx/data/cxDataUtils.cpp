@@ -57,7 +57,7 @@ bool SameTextOrPrefix(const AnsiString& AText, const AnsiString& ASearchText, bo
 AnsiString NextSemicolonToken(const AnsiString& AText, int& APos) {
   size_t start = APos < 1 ? 0 : static_cast<size_t>(APos - 1);
   if (start >= AText.size()) {
-    APos = static_cast<int>(AText.size()) + 1;
+    APos = static_cast<int>(AText.size()) + 2;
     return AnsiString();
   }
   size_t end = AText.find(';', start);

@@ -18,7 +18,8 @@ TDateTime FirstDayOfWeekDate(TDateTime AValue);
 // Both texts upper-cased: equal, or in prefix mode AText begins with ASearchText. An
 // empty search text matches an empty text only.
 bool SameTextOrPrefix(const AnsiString& AText, const AnsiString& ASearchText, bool APrefixMode);
-// The trimmed ';'-separated token at the 1-based position, which moves past the separator.
+// The trimmed ';'-separated token at the 1-based position, which moves past the separator;
+// past the last token the position is beyond the text's length + 1.
 AnsiString NextSemicolonToken(const AnsiString& AText, int& APos);
 
 // Notifications of a binding: two values the control and its binding agree on.

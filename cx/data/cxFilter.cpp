@@ -94,7 +94,7 @@ std::vector<AnsiString> DisplayParts(const AnsiString& AText, size_t AMaxParts) 
   do {
     AnsiString part = NextSemicolonToken(AText, pos);
     parts.push_back(part.empty() ? cxGetResourceString(cxSFilterBlankCaption) : part);
-  } while (pos <= static_cast<int>(AText.size()) && parts.size() < AMaxParts);
+  } while (pos <= static_cast<int>(AText.size()) + 1 && parts.size() < AMaxParts);
   return parts;
 }
 
@@ -752,7 +752,7 @@ TcxFilterCriteriaItem* FindInList(TcxFilterCriteriaItemList* AList, TObject* AIt
     TcxCustomFilterCriteriaItem* node = AList->GetItem(i);
     if (node->IsItemList()) {
       if (TcxFilterCriteriaItem* r = FindInList(static_cast<TcxFilterCriteriaItemList*>(node), AItemLink)) return r;
-    } else if (static_cast<TcxFilterCriteriaItem*>(node)->GetItemLink() == AItemLink) {
+    } else if (static_cast<TcxFilterCriteriaItem*>(node)->ItemLink() == AItemLink) {
       return static_cast<TcxFilterCriteriaItem*>(node);
     }
   }
