@@ -97,9 +97,12 @@ class TNamedController : public TController {
     c->Watch();
     return c;
   }
+  // An item's ID is its column's place (100 + place): the same for the column of the
+  // same name in another controller, as a view's items keep their IDs.
   int GetItemID(TObject* AItem) override {
-    for (size_t i = 0; i < items.size(); ++i)
-      if (items[i] == AItem) return static_cast<int>(i) + 100;
+    auto* item = dynamic_cast<TItem*>(AItem);
+    for (size_t i = 0; item && i < items.size(); ++i)
+      if (items[i] == item || items[i]->Name == item->Name) return static_cast<int>(i) + 100;
     return -1;
   }
   AnsiString DoGetFilterItemCaption(TObject* AItem) override {
