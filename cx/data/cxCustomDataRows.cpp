@@ -240,7 +240,8 @@ int TcxCustomDataController::LocateByText(int AStartPosition, int AItemIndex, bo
 // Details of master records
 
 bool TcxCustomDataController::GetDetailExpanding(int ARecordIndex) {
-  if (!relations_ || !relations_->DetailObjectField()) return false;
+  if (!relations_ || !relations_->DetailObjectField() || ARecordIndex < 0 || ARecordIndex >= GetRecordCount())
+    return false;
   TcxDetailObject* o = relations_->GetStoredDetailObject(ARecordIndex);
   return o && o->Expanded;
 }
