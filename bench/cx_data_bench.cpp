@@ -150,17 +150,32 @@ int CountGroups(const std::vector<TKeys>& k) {
 
 // ---------------------------------------------------------------------------------
 
-void BM_Load(benchmark::State& state) {
+void GroupAndSortByName(TBenchController* c) {
+  c->BeginUpdate();
+  c->Groups()->ChangeGroupIndex(kGroup, 0);
+  c->Groups()->ChangeGroupIndex(kUnit, 1);
+  c->ChangeSorting(kName, soAscending);
+  c->EndUpdate();
+}
+
+void Nothing(TBenchController*) {}
+
+// A controller made, loaded and put through an operation, each time from nothing.
+template <void (*Operation)(TBenchController*)>
+void FromNothing(benchmark::State& state) {
   Records();
   for (auto _ : state) {
     TBenchController* c = NewController();
     Load(c);
-    benchmark::DoNotOptimize(c->GetRecordCount());
+    Operation(c);
+    benchmark::DoNotOptimize(c->GetRowCount());
     state.PauseTiming();
     c->Free();
     state.ResumeTiming();
   }
 }
+
+void BM_Load(benchmark::State& state) { FromNothing<Nothing>(state); }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 
 void BM_Load_Reference(benchmark::State& state) {
@@ -172,11 +187,13 @@ void BM_Load_Reference(benchmark::State& state) {
 }
 BENCHMARK(BM_Load_Reference)->Unit(benchmark::kMillisecond);
 
-void BM_SortByChineseNameAndAge(benchmark::State& state) {
+// An operation on a loaded controller, timed from storage order each time.
+template <void (*Operation)(TBenchController*)>
+void OnLoaded(benchmark::State& state) {
   TBenchController* c = NewController();
   Load(c);
   for (auto _ : state) {
-    SortByNameAndAge(c);
+    Operation(c);
     benchmark::DoNotOptimize(c->GetRowCount());
     state.PauseTiming();
     Unsort(c);
@@ -184,63 +201,34 @@ void BM_SortByChineseNameAndAge(benchmark::State& state) {
   }
   c->Free();
 }
+
+// The same keys in a plain vector ordered by std::stable_sort, grouped when asked.
+template <bool (*Less)(const TKeys&, const TKeys&), bool Groups>
+void Reference(benchmark::State& state) {
+  const std::vector<TKeys> keys = KeysOf();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<TKeys> k = keys;
+    state.ResumeTiming();
+    std::stable_sort(k.begin(), k.end(), Less);
+    benchmark::DoNotOptimize(Groups ? CountGroups(k) : 0);
+  }
+}
+
+void BM_SortByChineseNameAndAge(benchmark::State& state) { OnLoaded<SortByNameAndAge>(state); }
 BENCHMARK(BM_SortByChineseNameAndAge)->Unit(benchmark::kMillisecond);
 
-void BM_SortByChineseNameAndAge_Reference(benchmark::State& state) {
-  const std::vector<TKeys> keys = KeysOf();
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<TKeys> k = keys;
-    state.ResumeTiming();
-    std::stable_sort(k.begin(), k.end(), ByNameAge);
-    benchmark::DoNotOptimize(k.data());
-  }
-}
+void BM_SortByChineseNameAndAge_Reference(benchmark::State& state) { Reference<ByNameAge, false>(state); }
 BENCHMARK(BM_SortByChineseNameAndAge_Reference)->Unit(benchmark::kMillisecond);
 
-void BM_GroupByTwoLevels(benchmark::State& state) {
-  TBenchController* c = NewController();
-  Load(c);
-  for (auto _ : state) {
-    GroupByGroupAndUnit(c);
-    benchmark::DoNotOptimize(c->GetRowCount());
-    state.PauseTiming();
-    Unsort(c);
-    state.ResumeTiming();
-  }
-  c->Free();
-}
+void BM_GroupByTwoLevels(benchmark::State& state) { OnLoaded<GroupByGroupAndUnit>(state); }
 BENCHMARK(BM_GroupByTwoLevels)->Unit(benchmark::kMillisecond);
 
-void BM_GroupByTwoLevels_Reference(benchmark::State& state) {
-  const std::vector<TKeys> keys = KeysOf();
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<TKeys> k = keys;
-    state.ResumeTiming();
-    std::stable_sort(k.begin(), k.end(), ByGroupUnit);
-    benchmark::DoNotOptimize(CountGroups(k));
-  }
-}
+void BM_GroupByTwoLevels_Reference(benchmark::State& state) { Reference<ByGroupUnit, true>(state); }
 BENCHMARK(BM_GroupByTwoLevels_Reference)->Unit(benchmark::kMillisecond);
 
 // Load, group by two levels and sort by the name inside the groups, from nothing.
-void BM_LoadGroupAndSort(benchmark::State& state) {
-  Records();
-  for (auto _ : state) {
-    TBenchController* c = NewController();
-    Load(c);
-    c->BeginUpdate();
-    c->Groups()->ChangeGroupIndex(kGroup, 0);
-    c->Groups()->ChangeGroupIndex(kUnit, 1);
-    c->ChangeSorting(kName, soAscending);
-    c->EndUpdate();
-    benchmark::DoNotOptimize(c->GetRowCount());
-    state.PauseTiming();
-    c->Free();
-    state.ResumeTiming();
-  }
-}
+void BM_LoadGroupAndSort(benchmark::State& state) { FromNothing<GroupAndSortByName>(state); }
 BENCHMARK(BM_LoadGroupAndSort)->Unit(benchmark::kMillisecond);
 
 void BM_LoadGroupAndSort_Reference(benchmark::State& state) {
@@ -258,11 +246,7 @@ BENCHMARK(BM_LoadGroupAndSort_Reference)->Unit(benchmark::kMillisecond);
 void BM_EditOneRecord(benchmark::State& state) {
   TBenchController* c = NewController();
   Load(c);
-  c->BeginUpdate();
-  c->Groups()->ChangeGroupIndex(kGroup, 0);
-  c->Groups()->ChangeGroupIndex(kUnit, 1);
-  c->ChangeSorting(kName, soAscending);
-  c->EndUpdate();
+  GroupAndSortByName(c);
   for (int r = 0; r < 2000; r += 97) c->GetRowIndexByRecordIndex(r, true);
   c->ChangeFocusedRecordIndex(kRecords / 2);
   std::mt19937 rng(5);

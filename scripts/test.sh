@@ -3,7 +3,8 @@
 # configured with before) and runs every test; fails when no test ran. Then builds it all
 # again with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/, or
 # $SANITIZE_BUILD_DIR) and runs there the test programs of the parsers, the data layer, the
-# grid's import and export and the contact book, with each fuzz target for a few seconds:
+# grid's import and export, the data controller's streams and the contact book, with each
+# fuzz target for a few seconds:
 # the whole suite a second time would double the time of CI. SANITIZE_TESTS names other
 # test programs, SANITIZE_TESTS=all builds and runs them all; SANITIZE=0 leaves the
 # sanitizer build out.
@@ -23,7 +24,7 @@ echo "build: $((t1 - t0)) s, tests: $((t2 - t1)) s"
 
 if [ "${SANITIZE:-1}" != 0 ]; then
   sargs=(-DBRISQUELL_TESTS=ON -DBRISQUELL_SANITIZE=ON -DBRISQUELL_BENCH=OFF)
-  programs="${SANITIZE_TESTS:-test_platform_core test_platform_data test_grid_exchange test_app}"
+  programs="${SANITIZE_TESTS:-test_platform_core test_platform_data test_grid_exchange test_cx_data test_app}"
   targets="" labels=()
   if [ "$programs" != all ]; then
     # Only the programs this tree has; with none of them, all are built and run.

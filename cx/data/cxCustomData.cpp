@@ -190,16 +190,20 @@ void TcxCustomDataController::LoadRecord(int ASourceRecordIndex, int ATargetReco
     TcxValueDefs* defs = dataStorage_->ValueDefs();
     for (int i = 0; i < defs->Count(); ++i) CopyValueToProvider(defs->Items(i), ASourceRecordIndex, ATargetRecordIndex);
   } else {
-    TcxValueDefRecordReader* reader = new TcxValueDefRecordReader(this, ASourceRecordIndex);
-    try {
-      dataStorage_->ReadRecordFromReader(ATargetRecordIndex, reader, true);
-    } catch (...) {
-      reader->Free();
-      throw;
-    }
-    reader->Free();
+    ReadRecordValues(ASourceRecordIndex, ATargetRecordIndex);
   }
   if (ATargetRecordIndex >= 0) DataChanged(dcRecord, -1, -1);
+}
+
+void TcxCustomDataController::ReadRecordValues(int ASourceRecordIndex, int ATargetRecordIndex) {
+  TcxValueDefRecordReader* reader = new TcxValueDefRecordReader(this, ASourceRecordIndex);
+  try {
+    dataStorage_->ReadRecordFromReader(ATargetRecordIndex, reader, true);
+  } catch (...) {
+    reader->Free();
+    throw;
+  }
+  reader->Free();
 }
 
 namespace {
@@ -828,28 +832,35 @@ void TcxCustomDataController::UpdateItemIndexes() {
 
 TcxCustomDataField* TcxCustomDataController::FieldOfItemIndex(int AItemIndex) { return fields_->Items(AItemIndex); }
 
+namespace {
+
+// One setting of an item's field; the info hears of a change. Answers whether it changed.
+template <class V>
+bool ChangeFieldSetting(TcxCustomDataController* c, int AItemIndex, V (TcxCustomDataField::*Get)() const,
+                        void (TcxCustomDataField::*Set)(V), V AValue) {
+  c->CheckItemRange(AItemIndex);
+  TcxCustomDataField* f = c->FieldOfItemIndex(AItemIndex);
+  if ((f->*Get)() == AValue) return false;
+  (f->*Set)(AValue);
+  c->DataControllerInfo()->UpdateField(f);
+  return true;
+}
+
+}  // namespace
+
 void TcxCustomDataController::ChangeItemNeedsConversion(int AItemIndex, bool ANeedConversion) {
-  CheckItemRange(AItemIndex);
-  TcxCustomDataField* f = FieldOfItemIndex(AItemIndex);
-  if (f->NeedConversion() == ANeedConversion) return;
-  f->SetNeedConversion(ANeedConversion);
-  info_->UpdateField(f);
+  ChangeFieldSetting(this, AItemIndex, &TcxCustomDataField::NeedConversion, &TcxCustomDataField::SetNeedConversion,
+                     ANeedConversion);
 }
 
 void TcxCustomDataController::ChangeItemTextStored(int AItemIndex, bool AStored) {
-  CheckItemRange(AItemIndex);
-  TcxCustomDataField* f = FieldOfItemIndex(AItemIndex);
-  if (f->IsTextStored() == AStored) return;
-  f->SetTextStored(AStored);
-  info_->UpdateField(f);
+  ChangeFieldSetting(this, AItemIndex, &TcxCustomDataField::IsTextStored, &TcxCustomDataField::SetTextStored, AStored);
 }
 
 void TcxCustomDataController::ChangeValueTypeClass(int AItemIndex, TcxValueTypeClass AValueTypeClass) {
-  CheckItemRange(AItemIndex);
-  TcxCustomDataField* f = FieldOfItemIndex(AItemIndex);
-  if (f->GetValueTypeClass() == AValueTypeClass) return;
-  f->SetValueTypeClass(AValueTypeClass);
-  info_->UpdateField(f);
+  if (!ChangeFieldSetting(this, AItemIndex, &TcxCustomDataField::GetValueTypeClass,
+                          &TcxCustomDataField::SetValueTypeClass, AValueTypeClass))
+    return;
   if (IsProviderMode()) RestructureData();
   ItemValueTypeClassChanged(AItemIndex);
 }
@@ -1536,7 +1547,7 @@ void TcxCustomDataController::SetMasterRelation(TcxCustomDataRelation* ARelation
 }
 
 void TcxCustomDataController::SetIsPattern(bool Value) {
-  if (Value && noPattern_ && masterRelation_) throw Exception("!");
+  if (Value && noPattern_ && masterRelation_) throw Exception(cxGetResourceString(cxSDataPatternError));
   bool wasTemplate = IsDetailTemplate();
   pattern_ = Value;
   detailTemplate_ = Value && !noPattern_;

@@ -907,7 +907,8 @@ class TcxCustomDataControllerInfo : public TObject {
     bool buffered = false;
   };
   static constexpr int kDecoratedKeys = 3;
-  // A record with the keys of the leading entries (integers and texts' first bytes).
+  // A record with the keys of the leading entries, each an unsigned number in the order of
+  // its values: an integer with its sign bit flipped, or a text's first eight bytes.
   struct TSortElement {
     uint64_t key[kDecoratedKeys];
     uint8_t state[kDecoratedKeys];   // 0 no buffer, 1 Null, 2 a value
@@ -924,6 +925,9 @@ class TcxCustomDataControllerInfo : public TObject {
   int CompareEntryKeys(int AEntry, const TSortElement& A, const TSortElement& B);
   int CompareElements(const TSortElement& A, const TSortElement& B);
   int LeafOfRecordPosition(int APosition) const { return groups_->LeafGroupOfPosition(APosition); }
+  // The row of the record at a record-list position; with AShownOnly -1 while its group
+  // is collapsed or hidden.
+  int RowOfPosition(int APosition, bool AShownOnly) const;
   Variant GroupValue(int AGroupIndex);
 
   uint16_t marks_ = 0;
@@ -948,6 +952,8 @@ class TcxCustomDataControllerInfo : public TObject {
   std::vector<TSortKeyColumn> sortKeys_;
   bool sortKeysReady_ = false;
   int decorated_ = 0;
+  bool decoratedText_[kDecoratedKeys] = {};
+  bool decoratedDescending_[kDecoratedKeys] = {};
   // The record list decorated, in its order. It outlives a recalculation: when only one
   // record changed since, the next one decorates that record alone.
   std::vector<TSortElement> elements_;
@@ -1218,6 +1224,8 @@ class TcxCustomDataController : public TPersistent {
   // The new-item row's record without making one: 0 when there is none.
   int NewItemRecordIndex() const { return newItemRecordIndex_; }
   void DeleteRecordList(std::vector<int> AList);
+  // Fills a storage record with another record's values (internal ones stay).
+  void ReadRecordValues(int ASourceRecordIndex, int ATargetRecordIndex);
 
   // Master-detail
   TcxCustomDataController* GetMasterDataController() const;

@@ -196,20 +196,23 @@ bool IsGroupVisible(const TcxDataGroups* g, int AGroupIndex) {
 
 }  // namespace
 
+int TcxCustomDataControllerInfo::RowOfPosition(int APosition, bool AShownOnly) const {
+  if (!IsGrouped()) return APosition;
+  int g = LeafOfRecordPosition(APosition);
+  if (g < 0) return -1;
+  const TcxDataGroupInfo& leaf = groups_->Item(g);
+  if (AShownOnly && (!leaf.Expanded || !IsGroupVisible(groups_, g))) return -1;
+  return leaf.RowIndex + APosition - leaf.BeginRecordListIndex + 1;
+}
+
 int TcxCustomDataControllerInfo::GetRowIndexByRecordIndex(int ARecordIndex, bool AMakeVisible) {
   int position = GetPositionOfRecord(ARecordIndex);
   if (position < 0) return -1;
-  if (!IsGrouped()) return position;
-  int g = LeafOfRecordPosition(position);
-  if (g < 0) return -1;
-  if (!AMakeVisible) {
-    if (!groups_->Item(g).Expanded || !IsGroupVisible(groups_, g)) return -1;
-  } else if (groups_->ExpandParents(g, true)) {
+  if (AMakeVisible && IsGrouped() && groups_->ExpandParents(LeafOfRecordPosition(position), true)) {
     ExpandingChanged();
     CheckUpdate();
   }
-  const TcxDataGroupInfo& info = groups_->Item(g);
-  return info.RowIndex + position - info.BeginRecordListIndex + 1;
+  return RowOfPosition(position, !AMakeVisible);
 }
 
 int TcxCustomDataControllerInfo::GetNearestRowIndex(int ARowIndex) const {
@@ -366,13 +369,10 @@ bool TcxCustomDataControllerInfo::RowShowsRecord(int ARowIndex, int ARecordIndex
 int TcxCustomDataControllerInfo::RowOfRecordNearestVisible(int ARecordIndex, int ALevel) {
   int position = GetPositionOfRecord(ARecordIndex);
   if (position < 0) return -1;
-  if (!IsGrouped()) return position;
-  int g = LeafOfRecordPosition(position);
-  if (g < 0) return -1;
-  if (groups_->Item(g).Expanded && IsGroupVisible(groups_, g))
-    return groups_->Item(g).RowIndex + position - groups_->Item(g).BeginRecordListIndex + 1;
+  int row = RowOfPosition(position, true);
+  if (row >= 0 || !IsGrouped()) return row;
   // The nearest visible group at or above the focused level.
-  int x = g;
+  int x = LeafOfRecordPosition(position);
   while (x >= 0 && (!IsGroupVisible(groups_, x) || (ALevel >= 0 && groups_->Item(x).Level > ALevel))) x = groups_->ParentOf(x);
   return x >= 0 ? groups_->Item(x).RowIndex : -1;
 }
@@ -407,8 +407,7 @@ int TcxCustomDataControllerInfo::RowOfFocusedRecord(bool AMakeVisible) {
     row = groups_->Item(climb(0)).RowIndex;
   } else {
     if (AMakeVisible) changed = groups_->ExpandParents(g, true);
-    const TcxDataGroupInfo& l = groups_->Item(g);
-    row = l.RowIndex + position - l.BeginRecordListIndex + 1;
+    row = RowOfPosition(position, false);
   }
   if (changed) ExpandingChanged();
   return row;
@@ -492,17 +491,6 @@ void TcxCustomDataControllerInfo::PrepareConversion(bool APrepare) {
   }
 }
 
-namespace {
-
-template <class T>
-T LoadCell(const Byte* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-}  // namespace
-
 void TcxCustomDataControllerInfo::PrepareSortKeys() {
   if (sortKeysReady_) return;
   sortKeysReady_ = true;
@@ -533,8 +521,13 @@ void TcxCustomDataControllerInfo::PrepareSortKeys() {
       }
     }
     bool decoratable = col.kind == 1 || col.kind == 2 || col.kind == 4;
-    if (leading && decoratable && decorated_ < kDecoratedKeys) ++decorated_;
-    else leading = false;
+    if (leading && decoratable && decorated_ < kDecoratedKeys) {
+      decoratedText_[decorated_] = col.kind == 4;
+      decoratedDescending_[decorated_] = totalSortingFieldList_->Item(i).SortOrder == soDescending;
+      ++decorated_;
+    } else {
+      leading = false;
+    }
   }
 }
 
@@ -554,19 +547,19 @@ void TcxCustomDataControllerInfo::ReadKey(const TSortKeyColumn& ACol, int ARecor
   const TcxValueType* t = ACol.type;
   switch (ACol.kind) {
     case 2:
-      if (t == TcxIntegerValueType::Class()) ABits = static_cast<uint64_t>(int64_t(LoadCell<int32_t>(cell)));
-      else if (t == TcxSmallintValueType::Class()) ABits = static_cast<uint64_t>(int64_t(LoadCell<int16_t>(cell)));
-      else if (t == TcxWordValueType::Class()) ABits = LoadCell<uint16_t>(cell);
-      else if (t == TcxBooleanValueType::Class()) ABits = LoadCell<Byte>(cell) != 0;
-      else ABits = static_cast<uint64_t>(LoadCell<int64_t>(cell));
+      if (t == TcxIntegerValueType::Class()) ABits = static_cast<uint64_t>(int64_t(cxReadCell<int32_t>(cell)));
+      else if (t == TcxSmallintValueType::Class()) ABits = static_cast<uint64_t>(int64_t(cxReadCell<int16_t>(cell)));
+      else if (t == TcxWordValueType::Class()) ABits = cxReadCell<uint16_t>(cell);
+      else if (t == TcxBooleanValueType::Class()) ABits = cxReadCell<Byte>(cell) != 0;
+      else ABits = static_cast<uint64_t>(cxReadCell<int64_t>(cell));
       break;
     case 3: {
-      double v = LoadCell<double>(cell);
+      double v = cxReadCell<double>(cell);
       std::memcpy(&ABits, &v, sizeof v);
       break;
     }
     case 4: {
-      const AnsiString* text = LoadCell<const AnsiString*>(cell);
+      const AnsiString* text = cxReadCell<const AnsiString*>(cell);
       ARef = text;
       if (!text) {
         ALength = 9;  // no text at all: the text type orders it
@@ -589,6 +582,7 @@ void TcxCustomDataControllerInfo::Decorate(int ARecord, TSortElement& AElement) 
   for (int k = 0; k < decorated_; ++k) {
     const void* ref;
     ReadKey(sortKeys_[static_cast<size_t>(k)], ARecord, AElement.key[k], ref, AElement.length[k], AElement.state[k]);
+    if (!decoratedText_[k]) AElement.key[k] ^= uint64_t(1) << 63;
   }
 }
 
@@ -655,18 +649,14 @@ int TcxCustomDataControllerInfo::CompareBySortEntry(int AEntry, int A, int B) {
 int TcxCustomDataControllerInfo::CompareEntryKeys(int AEntry, const TSortElement& A, const TSortElement& B) {
   int r;
   uint8_t xs = A.state[AEntry], ys = B.state[AEntry];
-  if (xs != 2 || ys != 2) {
-    r = xs == ys ? 0 : xs < ys ? -1 : 1;
-  } else if (sortKeys_[static_cast<size_t>(AEntry)].kind == 2) {
-    int64_t x = static_cast<int64_t>(A.key[AEntry]), y = static_cast<int64_t>(B.key[AEntry]);
-    r = x < y ? -1 : x > y ? 1 : 0;
-  } else {
-    uint64_t x = A.key[AEntry], y = B.key[AEntry];
-    if (x != y) r = x < y ? -1 : 1;
-    else if (A.length[AEntry] <= 8 && B.length[AEntry] <= 8) r = A.length[AEntry] < B.length[AEntry] ? -1 : A.length[AEntry] > B.length[AEntry] ? 1 : 0;
-    else return CompareBySortEntry(AEntry, A.record, B.record);  // longer texts, same first bytes
-  }
-  return totalSortingFieldList_->Item(AEntry).SortOrder == soDescending ? -r : r;
+  uint64_t x = A.key[AEntry], y = B.key[AEntry];
+  if (xs != ys) r = xs < ys ? -1 : 1;
+  else if (xs != 2) r = 0;
+  else if (x != y) r = x < y ? -1 : 1;
+  else if (!decoratedText_[AEntry]) r = 0;
+  else if (A.length[AEntry] <= 8 && B.length[AEntry] <= 8) r = A.length[AEntry] < B.length[AEntry] ? -1 : A.length[AEntry] > B.length[AEntry] ? 1 : 0;
+  else return CompareBySortEntry(AEntry, A.record, B.record);  // longer texts, same first bytes
+  return decoratedDescending_[AEntry] ? -r : r;
 }
 
 int TcxCustomDataControllerInfo::CompareElements(const TSortElement& A, const TSortElement& B) {
@@ -898,15 +888,7 @@ void TcxCustomDataControllerInfo::RemapSelection() {
         row = groups_->Item(e.RecordIndex).RowIndex;
     } else {
       int position = positionOfRecord(e.RecordIndex);
-      if (position >= 0) {
-        if (!IsGrouped()) {
-          row = position;
-        } else {
-          int g = LeafOfRecordPosition(position);
-          if (g >= 0 && groups_->Item(g).Expanded && IsGroupVisible(groups_, g))
-            row = groups_->Item(g).RowIndex + position - groups_->Item(g).BeginRecordListIndex + 1;
-        }
-      }
+      if (position >= 0) row = RowOfPosition(position, true);
     }
     if (row < 0) selection_->InternalDelete(i);
     else e.RowIndex = row;

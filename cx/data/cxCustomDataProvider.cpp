@@ -477,15 +477,8 @@ void TcxCustomDataProvider::SetCustomDataSource(TcxProviderDataSource* Value) {
 void TcxCustomDataProvider::SaveRecord(int ARecordIndex) {
   TcxDataStorage* s = dataController_->DataStorage();
   if (savedRecordIndex_ == 0) savedRecordIndex_ = s->AppendInternalRecord();
-  TcxValueDefRecordReader* reader = new TcxValueDefRecordReader(dataController_, ARecordIndex);
-  try {
-    // Internal values (detail objects, record handles) stay with their record.
-    s->ReadRecordFromReader(savedRecordIndex_, reader, true);
-  } catch (...) {
-    reader->Free();
-    throw;
-  }
-  reader->Free();
+  // Internal values (detail objects, record handles) stay with their record.
+  dataController_->ReadRecordValues(ARecordIndex, savedRecordIndex_);
 }
 
 void TcxCustomDataProvider::FreeSavedRecord() {

@@ -24,3 +24,4 @@ const TcxResourceString cxSDBKeyFieldNotFound = {"cxSDBKeyFieldNotFound", "Key F
 const TcxResourceString cxSDBNotInGridMode = {"cxSDBNotInGridMode", "DataController not in GridMode"};
 const TcxResourceString cxSDBDetailFilterControllerNotFound = {"cxSDBDetailFilterControllerNotFound",
                                                                "DetailFilterController not found"};
+const TcxResourceString cxSDataPatternError = {"cxSDataPatternError", "!"};

@@ -10,14 +10,6 @@
 
 namespace {
 
-// Cells lie unaligned in the record buffers.
-template <class T>
-T Load(const void* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 template <class T>
 void Store(void* p, T v) {
   std::memcpy(p, &v, sizeof v);
@@ -60,7 +52,7 @@ constexpr Byte kRecordInUse = 1;
 int TcxValueType::CompareCells(const void* ACell1, const void* ACell2) const { return CompareData(ACell1, ACell2); }
 
 void TcxValueType::FreeTextCell(void* ATextCell) const {
-  auto* s = Load<AnsiString*>(ATextCell);
+  auto* s = cxReadCell<AnsiString*>(ATextCell);
   Store<AnsiString*>(ATextCell, nullptr);
   delete s;
 }
@@ -76,7 +68,7 @@ void TcxValueType::CellToDisplayText(const void* ACell, AnsiString& AText) const
 }
 
 void TcxValueType::TextCellToString(const void* ATextCell, AnsiString& AText) const {
-  const auto* s = Load<const AnsiString*>(ATextCell);
+  const auto* s = cxReadCell<const AnsiString*>(ATextCell);
   AText = s ? *s : AnsiString();
 }
 
@@ -94,7 +86,7 @@ void TcxValueType::ReadTextCellFromStream(void* ATextCell, TStream* AStream) con
 }
 
 void TcxValueType::StringToTextCell(void* ATextCell, const AnsiString& AText) const {
-  auto* s = Load<AnsiString*>(ATextCell);
+  auto* s = cxReadCell<AnsiString*>(ATextCell);
   if (s) *s = AText;
   else Store(ATextCell, new AnsiString(AText));
 }
@@ -144,17 +136,17 @@ bool TcxValueType::CanHoldVariant(Variant& AValue) const {
 // Text
 
 int TcxStringValueType::CompareCells(const void* ACell1, const void* ACell2) const {
-  return CompareData(Load<const void*>(ACell1), Load<const void*>(ACell2));
+  return CompareData(cxReadCell<const void*>(ACell1), cxReadCell<const void*>(ACell2));
 }
 
 void TcxStringValueType::FreeCellData(void* ACell) const {
-  auto* s = Load<AnsiString*>(ACell);
+  auto* s = cxReadCell<AnsiString*>(ACell);
   Store<AnsiString*>(ACell, nullptr);
   delete s;
 }
 
 void TcxStringValueType::CellToVariant(const void* ACell, Variant& AValue) const {
-  const auto* s = Load<const AnsiString*>(ACell);
+  const auto* s = cxReadCell<const AnsiString*>(ACell);
   AValue = s ? Variant(*s) : Null();
 }
 
@@ -164,11 +156,12 @@ void TcxStringValueType::ReadCellFromStream(void* ACell, TStream* AStream) const
 }
 
 void TcxStringValueType::VariantToCell(void* ACell, const Variant& AValue) const {
-  StringToTextCell(ACell, AValue.AsString());
+  if (const AnsiString* text = AValue.StrData()) StringToTextCell(ACell, *text);  // no copy on the way
+  else StringToTextCell(ACell, AValue.AsString());
 }
 
 void TcxStringValueType::WriteCellToStream(const void* ACell, TStream* AStream) const {
-  const auto* s = Load<const AnsiString*>(ACell);
+  const auto* s = cxReadCell<const AnsiString*>(ACell);
   StreamWriteString(AStream, s ? *s : AnsiString());
 }
 
@@ -184,16 +177,16 @@ void TcxStringValueType::DataToVariant(const void* AData, Variant& AValue) const
   CellToVariant(&cell, AValue);
 }
 
-void TcxStringValueType::ResolveDataRef(const void*& AData) const { AData = Load<const void*>(AData); }
+void TcxStringValueType::ResolveDataRef(const void*& AData) const { AData = cxReadCell<const void*>(AData); }
 
 void TcxWideStringValueType::FreeCellData(void* ACell) const {
-  auto* s = Load<WideString*>(ACell);
+  auto* s = cxReadCell<WideString*>(ACell);
   Store<WideString*>(ACell, nullptr);
   delete s;
 }
 
 void TcxWideStringValueType::CellToVariant(const void* ACell, Variant& AValue) const {
-  const auto* s = Load<const WideString*>(ACell);
+  const auto* s = cxReadCell<const WideString*>(ACell);
   AValue = s ? Variant(*s) : Null();
 }
 
@@ -203,14 +196,14 @@ void TcxWideStringValueType::ReadCellFromStream(void* ACell, TStream* AStream) c
 
 void TcxWideStringValueType::VariantToCell(void* ACell, const Variant& AValue) const {
   WideString w = AValue.AsWideString();
-  auto* s = Load<WideString*>(ACell);
+  auto* s = cxReadCell<WideString*>(ACell);
   if (s) *s = std::move(w);
   else Store(ACell, new WideString(std::move(w)));
 }
 
 // Written as it is: a round trip through code page 936 lost every character outside it.
 void TcxWideStringValueType::WriteCellToStream(const void* ACell, TStream* AStream) const {
-  const auto* s = Load<const WideString*>(ACell);
+  const auto* s = cxReadCell<const WideString*>(ACell);
   StreamWriteWideString(AStream, s ? *s : WideString());
 }
 
@@ -225,69 +218,69 @@ int TcxWideStringValueType::CompareData(const void* AData1, const void* AData2) 
 // ---------------------------------------------------------------------------------
 // Numbers, dates and Booleans
 
-void TcxSmallintValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(Load<int16_t>(ACell)); }
+void TcxSmallintValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(cxReadCell<int16_t>(ACell)); }
 void TcxSmallintValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<int16_t>(ACell, StreamReadSmallInt(AStream)); }
 void TcxSmallintValueType::VariantToCell(void* ACell, const Variant& AValue) const {
   Store<int16_t>(ACell, static_cast<int16_t>(VarAsType(AValue, varSmallint).AsInteger()));
 }
-void TcxSmallintValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteSmallInt(AStream, Load<int16_t>(ACell)); }
+void TcxSmallintValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteSmallInt(AStream, cxReadCell<int16_t>(ACell)); }
 int TcxSmallintValueType::CompareData(const void* AData1, const void* AData2) const {
-  return Load<int16_t>(AData1) - Load<int16_t>(AData2);
+  return cxReadCell<int16_t>(AData1) - cxReadCell<int16_t>(AData2);
 }
 
-void TcxIntegerValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(Load<int32_t>(ACell)); }
+void TcxIntegerValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(cxReadCell<int32_t>(ACell)); }
 void TcxIntegerValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<int32_t>(ACell, StreamReadInteger(AStream)); }
 void TcxIntegerValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<int32_t>(ACell, AValue.AsInteger()); }
-void TcxIntegerValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteInteger(AStream, Load<int32_t>(ACell)); }
+void TcxIntegerValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteInteger(AStream, cxReadCell<int32_t>(ACell)); }
 // Three-way: the difference overflowed for operands far apart (2147483647 against -2).
 int TcxIntegerValueType::CompareData(const void* AData1, const void* AData2) const {
-  return Cmp(Load<int32_t>(AData1), Load<int32_t>(AData2));
+  return Cmp(cxReadCell<int32_t>(AData1), cxReadCell<int32_t>(AData2));
 }
 
-void TcxWordValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(Load<uint16_t>(ACell)); }
+void TcxWordValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(cxReadCell<uint16_t>(ACell)); }
 void TcxWordValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<uint16_t>(ACell, StreamReadWord(AStream)); }
 void TcxWordValueType::VariantToCell(void* ACell, const Variant& AValue) const {
   Store<uint16_t>(ACell, static_cast<uint16_t>(VarAsType(AValue, varWord).AsInteger()));
 }
-void TcxWordValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteWord(AStream, Load<uint16_t>(ACell)); }
+void TcxWordValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteWord(AStream, cxReadCell<uint16_t>(ACell)); }
 int TcxWordValueType::CompareData(const void* AData1, const void* AData2) const {
-  return Load<uint16_t>(AData1) - Load<uint16_t>(AData2);
+  return cxReadCell<uint16_t>(AData1) - cxReadCell<uint16_t>(AData2);
 }
 
-void TcxBooleanValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(Load<Byte>(ACell) != 0); }
+void TcxBooleanValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(cxReadCell<Byte>(ACell) != 0); }
 void TcxBooleanValueType::CellToDisplayText(const void* ACell, AnsiString& AText) const {
-  AText = BoolToStr(Load<Byte>(ACell) != 0, true);
+  AText = BoolToStr(cxReadCell<Byte>(ACell) != 0, true);
 }
 void TcxBooleanValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<Byte>(ACell, StreamReadBoolean(AStream) ? 1 : 0); }
 void TcxBooleanValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<Byte>(ACell, AValue.AsBoolean() ? 1 : 0); }
-void TcxBooleanValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteBoolean(AStream, Load<Byte>(ACell) != 0); }
+void TcxBooleanValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteBoolean(AStream, cxReadCell<Byte>(ACell) != 0); }
 int TcxBooleanValueType::CompareData(const void* AData1, const void* AData2) const {
-  return (Load<Byte>(AData1) != 0) - (Load<Byte>(AData2) != 0);
+  return (cxReadCell<Byte>(AData1) != 0) - (cxReadCell<Byte>(AData2) != 0);
 }
 
-void TcxFloatValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(Load<double>(ACell)); }
+void TcxFloatValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(cxReadCell<double>(ACell)); }
 void TcxFloatValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<double>(ACell, StreamReadExtended(AStream)); }
 void TcxFloatValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<double>(ACell, AValue.AsDouble()); }
-void TcxFloatValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteExtended(AStream, Load<double>(ACell)); }
+void TcxFloatValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteExtended(AStream, cxReadCell<double>(ACell)); }
 int TcxFloatValueType::CompareData(const void* AData1, const void* AData2) const {
-  return Cmp(Load<double>(AData1), Load<double>(AData2));
+  return Cmp(cxReadCell<double>(AData1), cxReadCell<double>(AData2));
 }
 
 void TcxCurrencyValueType::CellToVariant(const void* ACell, Variant& AValue) const {
-  AValue = Variant(Currency::FromRaw(Load<int64_t>(ACell)));
+  AValue = Variant(Currency::FromRaw(cxReadCell<int64_t>(ACell)));
 }
 void TcxCurrencyValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<int64_t>(ACell, StreamReadCurrency(AStream).Raw()); }
 void TcxCurrencyValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<int64_t>(ACell, AValue.AsCurrency().Raw()); }
 void TcxCurrencyValueType::WriteCellToStream(const void* ACell, TStream* AStream) const {
-  StreamWriteCurrency(AStream, Currency::FromRaw(Load<int64_t>(ACell)));
+  StreamWriteCurrency(AStream, Currency::FromRaw(cxReadCell<int64_t>(ACell)));
 }
 int TcxCurrencyValueType::CompareData(const void* AData1, const void* AData2) const {
-  return Cmp(Load<int64_t>(AData1), Load<int64_t>(AData2));
+  return Cmp(cxReadCell<int64_t>(AData1), cxReadCell<int64_t>(AData2));
 }
 
-void TcxDateTimeValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = VarFromDateTime(Load<double>(ACell)); }
+void TcxDateTimeValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = VarFromDateTime(cxReadCell<double>(ACell)); }
 void TcxDateTimeValueType::CellToDisplayText(const void* ACell, AnsiString& AText) const {
-  double d = Load<double>(ACell);
+  double d = cxReadCell<double>(ACell);
   try {
     AText = VarFromDateTime(d).AsString();
   } catch (const EVariantError&) {
@@ -296,38 +289,38 @@ void TcxDateTimeValueType::CellToDisplayText(const void* ACell, AnsiString& ATex
 }
 void TcxDateTimeValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<double>(ACell, StreamReadDateTime(AStream)); }
 void TcxDateTimeValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<double>(ACell, AValue.AsDateTime()); }
-void TcxDateTimeValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteDateTime(AStream, Load<double>(ACell)); }
+void TcxDateTimeValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteDateTime(AStream, cxReadCell<double>(ACell)); }
 int TcxDateTimeValueType::CompareData(const void* AData1, const void* AData2) const {
-  return Cmp(Load<double>(AData1), Load<double>(AData2));
+  return Cmp(cxReadCell<double>(AData1), cxReadCell<double>(AData2));
 }
 
 void TcxLargeIntValueType::CellToVariant(const void* ACell, Variant& AValue) const {
-  AValue = Variant(static_cast<long long>(Load<int64_t>(ACell)));
+  AValue = Variant(static_cast<long long>(cxReadCell<int64_t>(ACell)));
 }
 void TcxLargeIntValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<int64_t>(ACell, StreamReadLargeInt(AStream)); }
 void TcxLargeIntValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<int64_t>(ACell, AValue.AsInt64()); }
-void TcxLargeIntValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteLargeInt(AStream, Load<int64_t>(ACell)); }
+void TcxLargeIntValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteLargeInt(AStream, cxReadCell<int64_t>(ACell)); }
 int TcxLargeIntValueType::CompareData(const void* AData1, const void* AData2) const {
-  return Cmp(Load<int64_t>(AData1), Load<int64_t>(AData2));
+  return Cmp(cxReadCell<int64_t>(AData1), cxReadCell<int64_t>(AData2));
 }
 
 // The double is the value's variant and stream form, as designed: digits beyond about 15
 // do not survive either.
 void TcxFMTBcdValueType::CellToVariant(const void* ACell, Variant& AValue) const {
-  AValue = Variant(BcdToDouble(Load<TBcd>(ACell)));
+  AValue = Variant(BcdToDouble(cxReadCell<TBcd>(ACell)));
 }
 void TcxFMTBcdValueType::CellToDisplayText(const void* ACell, AnsiString& AText) const {
-  AText = BcdToStrF(Load<TBcd>(ACell), ffGeneral, 0, 0);
+  AText = BcdToStrF(cxReadCell<TBcd>(ACell), ffGeneral, 0, 0);
 }
 void TcxFMTBcdValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<TBcd>(ACell, VarToBcd(AValue)); }
 int TcxFMTBcdValueType::CompareData(const void* AData1, const void* AData2) const {
-  return BcdCompare(Load<TBcd>(AData1), Load<TBcd>(AData2));
+  return BcdCompare(cxReadCell<TBcd>(AData1), cxReadCell<TBcd>(AData2));
 }
 TVarType TcxFMTBcdValueType::VariantTypeCode() const { return VarFMTBcd(); }
 
 void TcxSQLTimeStampValueType::CellToVariant(const void* ACell, Variant& AValue) const {
   TDateTime d;
-  if (!TrySQLTimeStampToDateTime(Load<TSQLTimeStamp>(ACell), d))
+  if (!TrySQLTimeStampToDateTime(cxReadCell<TSQLTimeStamp>(ACell), d))
     throw EVariantError(Format(SVarTypeCouldNotConvert, {VarTypeAsText(VarSQLTimeStamp()), VarTypeAsText(varDate)}));
   AValue = VarFromDateTime(d);
 }
@@ -335,7 +328,7 @@ void TcxSQLTimeStampValueType::VariantToCell(void* ACell, const Variant& AValue)
   Store<TSQLTimeStamp>(ACell, VarToSQLTimeStamp(AValue));
 }
 int TcxSQLTimeStampValueType::CompareData(const void* AData1, const void* AData2) const {
-  auto a = Load<TSQLTimeStamp>(AData1), b = Load<TSQLTimeStamp>(AData2);
+  auto a = cxReadCell<TSQLTimeStamp>(AData1), b = cxReadCell<TSQLTimeStamp>(AData2);
   if (a.Year != b.Year) return a.Year - b.Year;
   if (a.Month != b.Month) return a.Month - b.Month;
   if (a.Day != b.Day) return a.Day - b.Day;
@@ -350,22 +343,22 @@ TVarType TcxSQLTimeStampValueType::VariantTypeCode() const { return VarSQLTimeSt
 // Variants and objects
 
 int TcxVariantValueType::CompareCells(const void* ACell1, const void* ACell2) const {
-  return CompareData(Load<const void*>(ACell1), Load<const void*>(ACell2));
+  return CompareData(cxReadCell<const void*>(ACell1), cxReadCell<const void*>(ACell2));
 }
 
 void TcxVariantValueType::FreeCellData(void* ACell) const {
-  auto* v = Load<Variant*>(ACell);
+  auto* v = cxReadCell<Variant*>(ACell);
   Store<Variant*>(ACell, nullptr);
   delete v;
 }
 
 void TcxVariantValueType::CellToVariant(const void* ACell, Variant& AValue) const {
-  const auto* v = Load<const Variant*>(ACell);
+  const auto* v = cxReadCell<const Variant*>(ACell);
   AValue = v ? *v : Null();
 }
 
 void TcxVariantValueType::VariantToCell(void* ACell, const Variant& AValue) const {
-  auto* v = Load<Variant*>(ACell);
+  auto* v = cxReadCell<Variant*>(ACell);
   if (v) *v = AValue;
   else Store(ACell, new Variant(AValue));
 }
@@ -382,16 +375,16 @@ void TcxVariantValueType::DataToVariant(const void* AData, Variant& AValue) cons
   CellToVariant(&cell, AValue);
 }
 
-void TcxVariantValueType::ResolveDataRef(const void*& AData) const { AData = Load<const void*>(AData); }
+void TcxVariantValueType::ResolveDataRef(const void*& AData) const { AData = cxReadCell<const void*>(AData); }
 
 void TcxObjectValueType::FreeCellData(void* ACell) const {
-  auto* o = Load<TObject*>(ACell);
+  auto* o = cxReadCell<TObject*>(ACell);
   Store<TObject*>(ACell, nullptr);
   FreeObject(o);
 }
 
 void TcxObjectValueType::CellToVariant(const void* ACell, Variant& AValue) const {
-  AValue = ObjectValue(Load<TObject*>(ACell));
+  AValue = ObjectValue(cxReadCell<TObject*>(ACell));
 }
 
 void TcxObjectValueType::VariantToCell(void* ACell, const Variant& AValue) const {
@@ -400,7 +393,7 @@ void TcxObjectValueType::VariantToCell(void* ACell, const Variant& AValue) const
 
 // Identities are ordered, never subtracted.
 int TcxObjectValueType::CompareData(const void* AData1, const void* AData2) const {
-  return Cmp(reinterpret_cast<uintptr_t>(Load<TObject*>(AData1)), reinterpret_cast<uintptr_t>(Load<TObject*>(AData2)));
+  return Cmp(reinterpret_cast<uintptr_t>(cxReadCell<TObject*>(AData1)), reinterpret_cast<uintptr_t>(cxReadCell<TObject*>(AData2)));
 }
 
 TObject* TcxObjectValueType::ObjectOf(const Variant& AValue) {
@@ -655,7 +648,7 @@ void TcxDataStorage::FreeBuffer(int ARecordIndex) {
 
 void TcxDataStorage::GiveRecordID(int ARecordIndex) {
   Byte* b = AllocBuffer(ARecordIndex);
-  if (Load<int32_t>(b + 1) == 0) Store<int32_t>(b + 1, recordIDCounter_++);
+  if (cxReadCell<int32_t>(b + 1) == 0) Store<int32_t>(b + 1, recordIDCounter_++);
 }
 
 void TcxDataStorage::SetRecordCount(int Value) {
@@ -790,7 +783,7 @@ int TcxDataStorage::CompareRecords(int ARecordIndex1, int ARecordIndex2, TcxValu
 int TcxDataStorage::RecordIDOf(int ARecordIndex) {
   Slot(ARecordIndex);
   if (!keepRecordIDs_) return 0;
-  return Load<int32_t>(AllocBuffer(ARecordIndex) + 1);
+  return cxReadCell<int32_t>(AllocBuffer(ARecordIndex) + 1);
 }
 
 void TcxDataStorage::AssignRecordID(int ARecordIndex, int AID) {
@@ -819,7 +812,7 @@ void TcxDataStorage::SaveRecordToStream(int ARecordIndex, TStream* AStream) {
   Byte* b = Slot(ARecordIndex);
   StreamWriteBoolean(AStream, b == nullptr);
   if (!b) return;
-  if (keepRecordIDs_) StreamWriteInteger(AStream, Load<int32_t>(b + 1));
+  if (keepRecordIDs_) StreamWriteInteger(AStream, cxReadCell<int32_t>(b + 1));
   TcxValueDefs* defs = ValueDefsOf(ARecordIndex);
   for (int i = 0; i < defs->Count(); ++i) {
     TcxValueDef* d = defs->Items(i);

@@ -13,10 +13,19 @@
 
 #include "platform/core/classes.h"
 
+#include <cstring>
 #include <vector>
 
 class TcxValueType;
 using TcxValueTypeClass = const TcxValueType*;
+
+// A value of a cell: cells lie unaligned in the record buffers.
+template <class T>
+T cxReadCell(const void* ACell) {
+  T v;
+  std::memcpy(&v, ACell, sizeof v);
+  return v;
+}
 
 #define CX_VALUE_TYPE(Cls, Base)       \
   BRI_CLASS(Cls, Base)                 \
@@ -92,102 +101,64 @@ class TcxWideStringValueType : public TcxStringValueType {
   TVarType VariantTypeCode() const override { return varOleStr; }
 };
 
+// The operations every value type that keeps its value in the cell itself declares.
+#define CX_FIXED_VALUE_TYPE_MEMBERS(Size, Code)                                \
+  int ValueSize() const override { return Size; }                              \
+  void CellToVariant(const void* ACell, Variant& AValue) const override;       \
+  void ReadCellFromStream(void* ACell, TStream* AStream) const override;       \
+  void VariantToCell(void* ACell, const Variant& AValue) const override;       \
+  void WriteCellToStream(const void* ACell, TStream* AStream) const override;  \
+  int CompareData(const void* AData1, const void* AData2) const override;      \
+  TVarType VariantTypeCode() const override { return Code; }
+
 class TcxSmallintValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxSmallintValueType, TcxValueType)
  public:
-  int ValueSize() const override { return 2; }
-  void CellToVariant(const void* ACell, Variant& AValue) const override;
-  void ReadCellFromStream(void* ACell, TStream* AStream) const override;
-  void VariantToCell(void* ACell, const Variant& AValue) const override;
-  void WriteCellToStream(const void* ACell, TStream* AStream) const override;
-  int CompareData(const void* AData1, const void* AData2) const override;
-  TVarType VariantTypeCode() const override { return varSmallint; }
+  CX_FIXED_VALUE_TYPE_MEMBERS(2, varSmallint)
 };
 
 class TcxIntegerValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxIntegerValueType, TcxValueType)
  public:
-  int ValueSize() const override { return 4; }
-  void CellToVariant(const void* ACell, Variant& AValue) const override;
-  void ReadCellFromStream(void* ACell, TStream* AStream) const override;
-  void VariantToCell(void* ACell, const Variant& AValue) const override;
-  void WriteCellToStream(const void* ACell, TStream* AStream) const override;
-  int CompareData(const void* AData1, const void* AData2) const override;
-  TVarType VariantTypeCode() const override { return varInteger; }
+  CX_FIXED_VALUE_TYPE_MEMBERS(4, varInteger)
 };
 
 class TcxWordValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxWordValueType, TcxValueType)
  public:
-  int ValueSize() const override { return 2; }
-  void CellToVariant(const void* ACell, Variant& AValue) const override;
-  void ReadCellFromStream(void* ACell, TStream* AStream) const override;
-  void VariantToCell(void* ACell, const Variant& AValue) const override;
-  void WriteCellToStream(const void* ACell, TStream* AStream) const override;
-  int CompareData(const void* AData1, const void* AData2) const override;
-  TVarType VariantTypeCode() const override { return varWord; }
+  CX_FIXED_VALUE_TYPE_MEMBERS(2, varWord)
 };
 
 class TcxBooleanValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxBooleanValueType, TcxValueType)
  public:
-  int ValueSize() const override { return 1; }
-  void CellToVariant(const void* ACell, Variant& AValue) const override;
+  CX_FIXED_VALUE_TYPE_MEMBERS(1, varBoolean)
   void CellToDisplayText(const void* ACell, AnsiString& AText) const override;
-  void ReadCellFromStream(void* ACell, TStream* AStream) const override;
-  void VariantToCell(void* ACell, const Variant& AValue) const override;
-  void WriteCellToStream(const void* ACell, TStream* AStream) const override;
-  int CompareData(const void* AData1, const void* AData2) const override;
-  TVarType VariantTypeCode() const override { return varBoolean; }
 };
 
 class TcxFloatValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxFloatValueType, TcxValueType)
  public:
-  int ValueSize() const override { return 8; }
-  void CellToVariant(const void* ACell, Variant& AValue) const override;
-  void ReadCellFromStream(void* ACell, TStream* AStream) const override;
-  void VariantToCell(void* ACell, const Variant& AValue) const override;
-  void WriteCellToStream(const void* ACell, TStream* AStream) const override;
-  int CompareData(const void* AData1, const void* AData2) const override;
-  TVarType VariantTypeCode() const override { return varDouble; }
+  CX_FIXED_VALUE_TYPE_MEMBERS(8, varDouble)
 };
 
 class TcxCurrencyValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxCurrencyValueType, TcxValueType)
  public:
-  int ValueSize() const override { return 8; }
-  void CellToVariant(const void* ACell, Variant& AValue) const override;
-  void ReadCellFromStream(void* ACell, TStream* AStream) const override;
-  void VariantToCell(void* ACell, const Variant& AValue) const override;
-  void WriteCellToStream(const void* ACell, TStream* AStream) const override;
-  int CompareData(const void* AData1, const void* AData2) const override;
-  TVarType VariantTypeCode() const override { return varCurrency; }
+  CX_FIXED_VALUE_TYPE_MEMBERS(8, varCurrency)
 };
 
 class TcxDateTimeValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxDateTimeValueType, TcxValueType)
  public:
-  int ValueSize() const override { return 8; }
-  void CellToVariant(const void* ACell, Variant& AValue) const override;
+  CX_FIXED_VALUE_TYPE_MEMBERS(8, varDate)
   void CellToDisplayText(const void* ACell, AnsiString& AText) const override;
-  void ReadCellFromStream(void* ACell, TStream* AStream) const override;
-  void VariantToCell(void* ACell, const Variant& AValue) const override;
-  void WriteCellToStream(const void* ACell, TStream* AStream) const override;
-  int CompareData(const void* AData1, const void* AData2) const override;
-  TVarType VariantTypeCode() const override { return varDate; }
 };
 
 class TcxLargeIntValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxLargeIntValueType, TcxValueType)
  public:
-  int ValueSize() const override { return 8; }
-  void CellToVariant(const void* ACell, Variant& AValue) const override;
-  void ReadCellFromStream(void* ACell, TStream* AStream) const override;
-  void VariantToCell(void* ACell, const Variant& AValue) const override;
-  void WriteCellToStream(const void* ACell, TStream* AStream) const override;
-  int CompareData(const void* AData1, const void* AData2) const override;
-  TVarType VariantTypeCode() const override { return varInt64; }
+  CX_FIXED_VALUE_TYPE_MEMBERS(8, varInt64)
 };
 
 // The cell is a TBcd; its variant is the double of it, and so is its stream form.

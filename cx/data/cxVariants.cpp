@@ -186,6 +186,7 @@ int CompareVariantArrays(const Variant& V1, const Variant& V2) {
   if (!a1) return CompareVariants(V1, V2);
   if (VarArrayDimCount(V1) != 1 || VarArrayDimCount(V2) != 1) return IncomparableOrder(V1, V2);
   int64_t h1 = VarArrayHighBound(V1, 1), h2 = VarArrayHighBound(V2, 1);
+  // The difference of the high bounds, not just its sign, as the callers have it.
   if (h1 != h2) return static_cast<int>(std::clamp<int64_t>(h1 - h2, INT_MIN, INT_MAX));
   // Elements pair up by position, so arrays whose low bound is not 0 compare too.
   int l1 = VarArrayLowBound(V1, 1), l2 = VarArrayLowBound(V2, 1);
@@ -278,7 +279,7 @@ void SaveVariantToStream(TStream* AStream, const Variant& V) {
       break;
     case varBoolean: WriteTag(AStream, V.AsBoolean() ? vtTrue : vtFalse); break;
     case varString: WriteStringValue(AStream, *V.StrData()); break;
-    default: {
+    default: {  // Word, LongWord, Int64 and custom types travel as text: they come back as strings
       AnsiString text;
       try {
         text = V.AsString();

@@ -183,26 +183,11 @@ AnsiString Render(const Dec& d, int decimals, bool thousands) {
   return r;
 }
 
-AnsiString Fill(const char* fmt, const AnsiString& a, const AnsiString& b = AnsiString()) {
-  AnsiString r = fmt;
-  size_t p = r.find("%s");
-  if (p != AnsiString::npos) {
-    r.replace(p, 2, a);
-    p = r.find("%s", p + a.size());
-    if (p != AnsiString::npos) r.replace(p, 2, b);
-  }
-  return r;
-}
-
 class TFMTBcdVariantType : public TCustomVariantType {
  public:
   TFMTBcdVariantType() : TCustomVariantType("FMTBcdVariantType") {}
 
-  static TBcd Of(const Variant& v) {
-    TBcd b = NullBcd;
-    std::memcpy(&b, v.CustomData(), std::min(v.CustomSize(), sizeof b));
-    return b;
-  }
+  static TBcd Of(const Variant& v) { return VarCustomRecord<TBcd>(v); }
 
   Variant CastTo(const Variant& Source, TVarType AVarType) const override {
     TBcd b = Of(Source);
@@ -221,7 +206,7 @@ class TFMTBcdVariantType : public TCustomVariantType {
         default: return Variant(BcdToDouble(b));
       }
     } catch (const EBcdException&) {
-      throw EVariantError(Fill(SVarTypeConvertOverflow, Name(), VarTypeAsText(AVarType)));
+      throw EVariantError(Format(SVarTypeConvertOverflow, {Name(), VarTypeAsText(AVarType)}));
     }
   }
 
@@ -240,16 +225,16 @@ class TFMTBcdVariantType : public TCustomVariantType {
         case varSingle: case varDouble: case varDate: b = DoubleToBcd(Source.AsDouble()); break;
         case varString: case varOleStr:
           if (!TryStrToBcd(Source.AsString(), b))
-            throw EVariantError(Fill(SVarTypeCouldNotConvert, VarTypeAsText(t), Name()));
+            throw EVariantError(Format(SVarTypeCouldNotConvert, {VarTypeAsText(t), Name()}));
           break;
         default:
           if (t == VarType()) return Source;
-          if (!IsCustomVarType(t)) throw EVariantError(Fill(SVarTypeCouldNotConvert, VarTypeAsText(t), Name()));
+          if (!IsCustomVarType(t)) throw EVariantError(Format(SVarTypeCouldNotConvert, {VarTypeAsText(t), Name()}));
           b = DoubleToBcd(Source.AsDouble());
           break;
       }
     } catch (const EBcdException&) {
-      throw EVariantError(Fill(SVarTypeConvertOverflow, VarTypeAsText(t), Name()));
+      throw EVariantError(Format(SVarTypeConvertOverflow, {VarTypeAsText(t), Name()}));
     }
     return VarFMTBcdCreate(b);
   }
@@ -329,7 +314,7 @@ bool TryStrToBcd(const AnsiString& AValue, TBcd& ABcd) {
 
 TBcd StrToBcd(const AnsiString& AValue) {
   Dec d;
-  if (!Parse(AValue, d, FormatSettings().DecimalSeparator)) throw EBcdException(Fill(SInvalidBcdValue, AValue));
+  if (!Parse(AValue, d, FormatSettings().DecimalSeparator)) throw EBcdException(Format(SInvalidBcdValue, {AValue}));
   return Encode(d);
 }
 

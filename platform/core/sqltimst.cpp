@@ -7,31 +7,16 @@ const TSQLTimeStamp NullSQLTimeStamp = {0, 0, 0, 0, 0, 0, 0};
 
 namespace {
 
-AnsiString Fill(const char* fmt, const AnsiString& a, const AnsiString& b) {
-  AnsiString r = fmt;
-  size_t p = r.find("%s");
-  if (p != AnsiString::npos) {
-    r.replace(p, 2, a);
-    p = r.find("%s", p + a.size());
-    if (p != AnsiString::npos) r.replace(p, 2, b);
-  }
-  return r;
-}
-
 bool IsBlank(const TSQLTimeStamp& t) { return std::memcmp(&t, &NullSQLTimeStamp, sizeof t) == 0; }
 
 class TSQLTimeStampVariantType : public TCustomVariantType {
  public:
   TSQLTimeStampVariantType() : TCustomVariantType("SQLTimeStampVariantType") {}
 
-  static TSQLTimeStamp Of(const Variant& v) {
-    TSQLTimeStamp t = NullSQLTimeStamp;
-    std::memcpy(&t, v.CustomData(), std::min(v.CustomSize(), sizeof t));
-    return t;
-  }
+  static TSQLTimeStamp Of(const Variant& v) { return VarCustomRecord<TSQLTimeStamp>(v); }
 
   [[noreturn]] void CannotConvert(TVarType from, TVarType to) const {
-    throw EVariantError(Fill(SVarTypeCouldNotConvert, VarTypeAsText(from), VarTypeAsText(to)));
+    throw EVariantError(Format(SVarTypeCouldNotConvert, {VarTypeAsText(from), VarTypeAsText(to)}));
   }
 
   Variant CastTo(const Variant& Source, TVarType AVarType) const override {

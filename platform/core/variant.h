@@ -11,6 +11,7 @@
 #include "platform/core/types.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -249,6 +250,14 @@ class TCustomVariantType {
 
 // The registered type of a code, nullptr when none.
 const TCustomVariantType* FindCustomVariantType(TVarType t) noexcept;
+
+// The value of a custom variant as the record its type keeps (zero where it is shorter).
+template <class T>
+T VarCustomRecord(const Variant& V) {
+  T t{};
+  if (const void* p = V.CustomData()) std::memcpy(&t, p, V.CustomSize() < sizeof t ? V.CustomSize() : sizeof t);
+  return t;
+}
 inline bool IsCustomVarType(TVarType t) noexcept { return t >= varFirstCustom && t <= varTypeMask; }
 
 inline Variant Null() noexcept { return Variant::MakeNull(); }

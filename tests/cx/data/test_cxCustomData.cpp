@@ -686,6 +686,14 @@ TEST(MasterDetail, RelationsDetailObjectsAndShiftedMasterRecords) {
   EXPECT_TRUE(master->GetRelations()->NoDetailControllers());
   EXPECT_EQ(master->GetRelations()->GetDetailObject(0), nullptr);  // no template yet
 
+  // A controller that forbids the pattern role cannot take it under a master.
+  TController* forbidden = TController::Create<TController>(nullptr);
+  forbidden->SetNoPattern(true);
+  forbidden->ChangeMasterRelation(relation, 0);
+  EXPECT_EQ(ErrorOf([&] { forbidden->SetIsPattern(true); }), "!");
+  forbidden->ChangeMasterRelation(nullptr, -1);
+  forbidden->Free();
+
   TController* pattern = TController::Create<TController>(nullptr);
   pattern->SetMasterRelation(relation, false);
   EXPECT_EQ(relation->DetailDataController(), pattern);
@@ -838,4 +846,60 @@ TEST(DataSelection, EntriesStaySortedAndTheAnchorGoesWithItsRow) {
   e->AddField(f);
   EXPECT_EQ(ErrorOf([&] { e->AddField(f); }), "Item already exists");
   e->Free();
+}
+
+// One update that changes data, sorting, grouping, focus and selection: one batch, in the
+// order data, focus, selection, grouping, sorting; the listeners hear of the data.
+TEST(DataController, NoticesOfOneUpdateComeInTheirOrder) {
+  TBook b;
+  TController* c = b.c.get();
+  c->ChangeFocusedRowIndex(1);
+  c->TakeLog();
+  int listened = 0;
+  TObject* listener = c->items[0];
+  TNotifyEvent onData = [&](TObject* Sender) {
+    EXPECT_EQ(Sender, c);
+    ++listened;
+  };
+  c->AddDataChangedListener(listener, onData);
+  c->BeginUpdate();
+  c->SetValue(2, b.age, Variant(99));
+  c->ChangeSorting(b.age, soAscending);
+  c->Groups()->ChangeGroupIndex(b.dept, 0);
+  c->ChangeFocusedRowIndex(0);
+  c->EndUpdate();
+  // The focus moved to row 0 before the regrouping; the focused record stays focused, on
+  // its row in the groups. Tracking of the single selection follows the re-sort.
+  EXPECT_EQ(c->TakeLog(), (Strings{"Data 0 3 2", "OnRecordChanged 2 3", "OnDataChanged", "FocusedRow 1->3",
+                                   "FocusedRecord 1->0", "Selection 3", "OnGroupingChanged", "OnSortingChanged"}));
+  EXPECT_EQ(listened, 1);
+  c->RemoveDataChangedListener(listener, onData);
+  c->SetValue(2, b.age, Variant(98));
+  EXPECT_EQ(listened, 1);
+  c->TakeLog();
+
+  // A full update brackets several in one.
+  c->BeginFullUpdate();
+  c->BeginFullUpdate();
+  c->SetValue(0, b.age, Variant(1));
+  c->EndFullUpdate();
+  EXPECT_TRUE(c->TakeLog().empty());
+  c->EndFullUpdate();
+  EXPECT_FALSE(c->TakeLog().empty());
+}
+
+TEST(DataController, AssignCopiesOptionsAndTheViewEventsOnly) {
+  TBook b;
+  ControllerPtr other{TController::New()};
+  other->SetOptions(other->GetOptions() + dcoAnsiSort);
+  other->OnBeforePost = nullptr;
+  b.c->OnCompare = nullptr;
+  other->OnCompare = [](TcxCustomDataController*, int, int, int, const Variant&, const Variant&, int& r) { r = 0; };
+  b.c->Assign(other.get());
+  EXPECT_TRUE(b.c->GetOptions().Contains(dcoAnsiSort));
+  EXPECT_TRUE(static_cast<bool>(b.c->OnCompare));
+  EXPECT_TRUE(static_cast<bool>(b.c->OnBeforePost));  // the edit events stay
+  EXPECT_EQ(b.c->OnDataChanged, other->OnDataChanged);
+  EXPECT_EQ(ErrorOf<EConvertError>([&] { b.c->Assign(b.c->Filter()); }),
+            "Cannot assign a TcxDataFilterCriteria to a TController");
 }

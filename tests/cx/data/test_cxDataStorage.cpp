@@ -595,3 +595,49 @@ TEST(LookupList, FindGivesTheInsertionPoint) {
   EXPECT_EQ(l->Count(), 0);
   l->Free();
 }
+
+// Mutated streams: whatever the bytes, reading either gives a value or the read error,
+// leaves the record whole on error, and never allocates what a length claims.
+TEST(DataStorage, MutatedStreamsReadOrFailCleanly) {
+  TStore t;
+  TcxValueDef* w = t.s->ValueDefs()->Add(TcxWideStringValueType::Class(), true, nullptr, true);
+  TcxValueDef* v = t.s->ValueDefs()->Add(TcxVariantValueType::Class(), true, nullptr, false);
+  TcxValueDef* b = t.s->ValueDefs()->Add(TcxFMTBcdValueType::Class(), true, nullptr, false);
+  t.s->SetRecordCount(2);
+  t.s->SetRecordValue(0, t.name, Variant("名字"));
+  t.s->SetRecordValue(0, t.age, Variant(7));
+  t.s->SetRecordValue(0, w, Variant(u"wide"));
+  t.s->SetRecordDisplayText(0, w, "text");
+  t.s->SetRecordValue(0, v, VarArrayOf({Variant(1), Variant("x"), VarArrayOf({Variant(2.5)})}));
+  t.s->SetRecordValue(0, b, Variant(1.5));
+  const std::vector<unsigned char> good = BytesOf([&](TStream* m) { t.s->SaveRecordToStream(0, m); });
+  uint32_t seed = 1;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  int failed = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::vector<unsigned char> bytes = good;
+    for (int k = 1 + next() % 4; k > 0; --k) {
+      switch (next() % 3) {
+        case 0: bytes[next() % bytes.size()] = static_cast<unsigned char>(next()); break;
+        case 1: bytes.resize(next() % bytes.size()); break;
+        default: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(next() % (bytes.size() + 1)), static_cast<unsigned char>(next()));
+      }
+      if (bytes.empty()) bytes.push_back(0);
+    }
+    TMemoryStream* m = StreamOf(bytes);
+    try {
+      t.s->LoadRecordFromStream(1, m);
+    } catch (const EReadError&) {
+      ++failed;
+    }
+    m->SetPosition(0);
+    Variant any;
+    try {
+      LoadVariantFromStream(m, any);
+    } catch (const EReadError&) {
+    }
+    m->Free();
+  }
+  EXPECT_GT(failed, 0);
+  EXPECT_EQ(VarToStr(t.s->GetRecordValue(0, t.name)), "名字");
+}

@@ -106,31 +106,29 @@ TEST(LikePatterns, CollapseAndClassify) {
   AnsiString s = "%%a%%%b%";
   CollapseLikeWildcards(s, '%');
   EXPECT_EQ(s, "%a%b%");
-  s = "%%abc%";
-  EXPECT_EQ(ClassifyLikePattern(s, '%'), lpkBoth);
-  EXPECT_EQ(s, "abc");
-  s = "%";
-  EXPECT_EQ(ClassifyLikePattern(s, '%'), lpkNone);
-  EXPECT_EQ(s, "%");
-  s = "%%";
-  EXPECT_EQ(ClassifyLikePattern(s, '%'), lpkNone);
-  EXPECT_EQ(s, "%");
-  s = "abc%";
-  EXPECT_EQ(ClassifyLikePattern(s, '%'), lpkTrailing);
-  EXPECT_EQ(s, "abc");
-  s = "%abc";
-  EXPECT_EQ(ClassifyLikePattern(s, '%'), lpkLeading);
-  EXPECT_EQ(s, "abc");
-  s = "a%c";
-  EXPECT_EQ(ClassifyLikePattern(s, '%'), lpkNone);
-  EXPECT_EQ(s, "a%c");
-  // With '_' as the wildcard, a Chinese character whose second byte is '_' stays whole.
-  s = "_乢";  // 乢 is 81 5F
-  CollapseLikeWildcards(s, '_');
-  EXPECT_EQ(s, "_乢");
-  s = "a乢";
-  EXPECT_EQ(ClassifyLikePattern(s, '_'), lpkNone);
-  EXPECT_EQ(s, "a乢");
+  struct Case {
+    const char* pattern;
+    char wildcard;
+    LikePatternKind kind;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"%%abc%", '%', lpkBoth, "abc"},
+      {"%", '%', lpkNone, "%"},  // shorter than two characters: as it is
+      {"%%", '%', lpkNone, "%"},
+      {"abc%", '%', lpkTrailing, "abc"},
+      {"%abc", '%', lpkLeading, "abc"},
+      {"a%c", '%', lpkNone, "a%c"},
+      // With '_' as the wildcard, a Chinese character whose second byte is '_' stays whole
+      // (乢 is 81 5F).
+      {"_乢", '_', lpkLeading, "乢"},
+      {"a乢", '_', lpkNone, "a乢"},
+  };
+  for (const Case& c : cases) {
+    AnsiString text = c.pattern;
+    EXPECT_EQ(ClassifyLikePattern(text, c.wildcard), c.kind) << c.pattern;
+    EXPECT_EQ(text, c.left) << c.pattern;
+  }
 }
 
 TEST(ResourceStringGetter, StoredTextsUntilALoaderIsInstalled) {
