@@ -70,6 +70,9 @@ void TcxCustomDataController::AfterConstruction() {
 
 void TcxCustomDataController::BeforeDestruction() {
   destroying_ = true;
+  // A detail template that goes before its master leaves the relation, which would call
+  // it back when the master goes.
+  if (masterRelation_ && masterRelation_->DetailDataController() == this) masterRelation_->SetDetailDataController(nullptr);
   TPersistent::BeforeDestruction();
 }
 

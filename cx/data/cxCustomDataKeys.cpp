@@ -58,9 +58,11 @@ void TcxKeys::Delete(int AIndex) {
 
 namespace {
 
-// The detail controller of a record's relation when it is of the master's class.
-TcxCustomDataController* SameClassDetail(TcxCustomDataController* AMaster, int ARecordIndex, int ARelationIndex) {
-  if (ARelationIndex < 0 || !AMaster->HasDetailLinkObject(ARecordIndex, ARelationIndex)) return nullptr;
+// The detail controller of a record's relation when it is of the master's class. Saving
+// takes the one that exists; restoring has the view make it, since the reload freed it.
+TcxCustomDataController* SameClassDetail(TcxCustomDataController* AMaster, int ARecordIndex, int ARelationIndex,
+                                         bool AMake) {
+  if (ARelationIndex < 0 || (!AMake && !AMaster->HasDetailLinkObject(ARecordIndex, ARelationIndex))) return nullptr;
   TcxCustomDataController* detail = AMaster->GetDetailDataControllerOf(ARecordIndex, ARelationIndex);
   return detail && detail->InheritsFrom(AMaster->ClassType()) ? detail : nullptr;
 }
@@ -75,7 +77,7 @@ void TcxDetailKeys::DoSave() {
     Add(key);
     key->Key = KeyOf(r);
     key->ActiveRelationIndex = c->GetDetailActiveRelationIndex(r);
-    if (TcxCustomDataController* detail = SameClassDetail(c, r, key->ActiveRelationIndex)) {
+    if (TcxCustomDataController* detail = SameClassDetail(c, r, key->ActiveRelationIndex, false)) {
       key->SaveObject = new TcxSaveObject(detail);
       key->SaveObject->Save(detail);
     }
@@ -92,7 +94,7 @@ void TcxDetailKeys::DoRestore() {
     c->ChangeDetailActiveRelationIndex(r, key->ActiveRelationIndex);
     if (!key->SaveObject || !c->GetDetailExpanding(r) || c->GetDetailActiveRelationIndex(r) != key->ActiveRelationIndex)
       continue;
-    if (TcxCustomDataController* detail = SameClassDetail(c, r, key->ActiveRelationIndex))
+    if (TcxCustomDataController* detail = SameClassDetail(c, r, key->ActiveRelationIndex, true))
       key->SaveObject->Restore(detail);
   }
 }
