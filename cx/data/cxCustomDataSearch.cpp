@@ -103,7 +103,7 @@ void TcxDataControllerSearch::Cancel() {
   if (locked_ || !c->searching_) return;
   c->searchText_.clear();
   c->searching_ = false;
-  c->Change(dccSearch);
+  if (!c->IsDestroying()) c->Change(dccSearch);
 }
 
 int TcxDataControllerSearch::GetItemIndex() const {

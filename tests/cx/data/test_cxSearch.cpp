@@ -77,6 +77,9 @@ TEST(IncrementalSearch, LocatesFromTheFocusAndComesRoundOnce) {
   EXPECT_FALSE(f.S()->GetSearching());
   EXPECT_EQ(f.S()->GetSearchText(), "");
   EXPECT_FALSE(f.S()->LocateNext(true));
+  // A controller freed while it searches ends the search without a notice: the notice
+  // reached a controller already half gone.
+  EXPECT_TRUE(f.S()->Locate(f.name, "b"));
 }
 
 TEST(IncrementalSearch, OverFilteredSortedRowsAndTheSelection) {
