@@ -1311,6 +1311,10 @@ bool TcxCustomDataController::ChangeFocusedRowIndex(int ARowIndex) {
       !CanChangeFocusedRow())
     return false;
   info_->ChangeFocusedRowIndex(ARowIndex);
+  int record = GetFocusedRecordIndex();
+  if (provider_->IsSyncMode() && NeedsProviderFocusSync() && record >= 0)
+    if (TcxCustomDataController* detail = GetDetailDataControllerOf(record, GetDetailActiveRelationIndex(record)))
+      detail->ChangeFocusedRowIndex(0);
   return true;
 }
 
