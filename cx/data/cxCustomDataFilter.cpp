@@ -1,6 +1,8 @@
 // The data controller's filter criteria and value lists.
 #include "cx/data/cxCustomData.h"
 
+#include "cx/data/cxDataUtils.h"
+
 #include "platform/core/formres.h"
 
 #include <algorithm>
@@ -59,18 +61,10 @@ void TcxDataFilterCriteria::Assign(TPersistent* Source) {
     TcxFilterCriteria::Assign(Source);
     return;
   }
-  BeginUpdate();
-  try {
+  cxRunInUpdate(this, [&] {
     TcxFilterCriteria::Assign(src);
     SetActive(src->Active());
-  } catch (...) {
-    try {
-      EndUpdate();
-    } catch (...) {
-    }
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TcxDataFilterCriteria::DefineProperties(TFiler* Filer) {

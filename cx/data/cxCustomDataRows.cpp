@@ -7,23 +7,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// Runs f inside an update of the controller; a failure still ends the update.
-template <class F>
-void InUpdate(TcxCustomDataController* AController, F f) {
-  AController->BeginUpdate();
-  try {
-    f();
-  } catch (...) {
-    AController->EndUpdate();
-    throw;
-  }
-  AController->EndUpdate();
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------
 // Rows
 
@@ -119,7 +102,7 @@ void TcxCustomDataController::SelectAll() {
 void TcxCustomDataController::SelectRows(int AStartRowIndex, int AEndRowIndex) {
   if (!multiSelect_) return;
   if (AStartRowIndex > AEndRowIndex) std::swap(AStartRowIndex, AEndRowIndex);
-  InUpdate(this, [&] {
+  cxRunInUpdate(this, [&] {
     for (int row = AStartRowIndex; row <= AEndRowIndex; ++row) ChangeRowSelection(row, true);
   });
 }
@@ -127,7 +110,7 @@ void TcxCustomDataController::SelectRows(int AStartRowIndex, int AEndRowIndex) {
 void TcxCustomDataController::SelectFromAnchor(int ARowIndex, bool AKeepSelection) {
   if (!HasSelectionAnchor()) return;
   int anchor = GetSelectionAnchorRowIndex();
-  InUpdate(this, [&] {
+  cxRunInUpdate(this, [&] {
     if (!AKeepSelection) ClearSelection();
     SelectRows(anchor, ARowIndex);
   });
@@ -139,7 +122,7 @@ void TcxCustomDataController::SetSelectionAnchor(int ARowIndex) {
 }
 
 void TcxCustomDataController::SyncSelectionWithFocus() {
-  InUpdate(this, [&] {
+  cxRunInUpdate(this, [&] {
     ClearSelection();
     if (GetFocusedRowIndex() >= 0) ChangeRowSelection(GetFocusedRowIndex(), true);
   });
@@ -287,7 +270,7 @@ bool TcxCustomDataController::HasDetailLinkObject(int ARecordIndex, int ARelatio
 void TcxCustomDataController::CollapseDetails() {
   CheckBrowseMode();
   if (!relations_ || !relations_->DetailObjectField()) return;
-  InUpdate(this, [&] {
+  cxRunInUpdate(this, [&] {
     for (int r = 0; r < GetRecordCount(); ++r) {
       TcxDetailObject* o = relations_->GetStoredDetailObject(r);
       if (!o) continue;

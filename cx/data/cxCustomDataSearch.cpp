@@ -154,6 +154,14 @@ class TConversionMarks {
   const std::vector<TcxCustomDataField*>& fields_;
 };
 
+// The record holds the internal record's values in every one of the fields.
+bool SameOnFields(TcxCustomDataController* AController, int ARecordIndex, int AInternalRecord,
+                  const std::vector<TcxCustomDataField*>& AFields) {
+  for (TcxCustomDataField* f : AFields)
+    if (AController->CompareRecords(ARecordIndex, AInternalRecord, f) != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 int TcxDataControllerKeyLocateObject::FindRecordIndex() {
@@ -161,15 +169,8 @@ int TcxDataControllerKeyLocateObject::FindRecordIndex() {
   if (internal == 0 || keyFields_.empty()) return -1;
   TcxCustomDataController* c = DataController();
   TConversionMarks marks(c, keyFields_);
-  for (int r = 0; r < c->GetRecordCount(); ++r) {
-    bool equal = true;
-    for (TcxCustomDataField* f : keyFields_)
-      if (c->CompareRecords(r, internal, f) != 0) {
-        equal = false;
-        break;
-      }
-    if (equal) return r;
-  }
+  for (int r = 0; r < c->GetRecordCount(); ++r)
+    if (SameOnFields(c, r, internal, keyFields_)) return r;
   return -1;
 }
 
@@ -229,16 +230,8 @@ int TcxDataControllerGroupLocateObject::FindGroupRecord(int AInternalRecord, int
 int TcxDataControllerGroupLocateObject::FindRecordByFields(int AInternalRecord) {
   TcxCustomDataController* c = DataController();
   TConversionMarks marks(c, findFields_);
-  for (int p = 0; p < c->GetFilteredRecordCount(); ++p) {
-    int record = c->GetFilteredRecordIndex(p);
-    bool equal = true;
-    for (TcxCustomDataField* f : findFields_)
-      if (c->CompareRecords(record, AInternalRecord, f) != 0) {
-        equal = false;
-        break;
-      }
-    if (equal) return record;
-  }
+  for (int p = 0; p < c->GetFilteredRecordCount(); ++p)
+    if (SameOnFields(c, c->GetFilteredRecordIndex(p), AInternalRecord, findFields_)) return c->GetFilteredRecordIndex(p);
   return -1;
 }
 

@@ -4,6 +4,8 @@
 // (items first, internal fields after them).
 #include "cx/data/cxCustomData.h"
 
+#include "cx/data/cxDataUtils.h"
+
 #include <climits>
 
 namespace {
@@ -82,17 +84,12 @@ void TcxCustomDataController::LoadFromStream(TStream* AStream) {
     }
     dataStorage_->DeleteRecord(scratch);
     AStream->SetPosition(records);
-    BeginUpdate();
-    try {
+    cxRunInUpdate(this, [&] {
       ClearSelection();
       SetRecordCount(count);
       for (int r = 0; r < count; ++r) dataStorage_->LoadRecordFromStream(r, AStream);
       info_->DataChanged();
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
+    });
   } catch (...) {
     reader->Free();
     throw;

@@ -29,6 +29,20 @@ Variant ValueAt(const Variant& AValues, int AIndex) {
   return AIndex >= 0 && i <= VarArrayHighBound(AValues, 1) ? AValues[i] : Null();
 }
 
+// Inside the collection's update, when there is one.
+template <class F>
+void InUpdateOf(TCollection* ACollection, F AProc) {
+  if (ACollection) cxRunInUpdate(ACollection, AProc);
+  else AProc();
+}
+
+// The first item of the collection on the field, -1 for none.
+int IndexOfItemField(const TCollection* ACollection, const TcxCustomDataField* AField) {
+  for (int i = 0; i < ACollection->Count(); ++i)
+    if (static_cast<TcxCustomDataSummaryItem*>(ACollection->Items(i))->Field() == AField) return i;
+  return -1;
+}
+
 TcxDataSummary* SummaryOfCollection(TCollection* ACollection) {
   if (auto* items = dynamic_cast<TcxDataSummaryItems*>(ACollection)) return items->Summary();
   if (auto* links = dynamic_cast<TcxDataSummaryGroupItemLinks*>(ACollection))
@@ -47,17 +61,11 @@ void TcxCustomDataSummaryItem::SetItemLink(TObject* Value) {
   if (ItemLink() == Value) return;
   TcxCustomDataController* c = GetDataController();
   TcxCustomDataField* field = Value && c ? c->Fields()->FindByItem(Value) : nullptr;
-  TCollection* collection = Collection();
-  if (collection) collection->BeginUpdate();
-  try {
+  InUpdateOf(Collection(), [&] {
     ItemLinkChanging(field);
     field_ = field;
     Changed(true);
-  } catch (...) {
-    if (collection) collection->EndUpdate();
-    throw;
-  }
-  if (collection) collection->EndUpdate();
+  });
 }
 
 void TcxCustomDataSummaryItem::Assign(TPersistent* Source) {
@@ -82,19 +90,13 @@ void TcxDataSummaryItem::Assign(TPersistent* Source) {
     TcxCustomDataSummaryItem::Assign(Source);
     return;
   }
-  TCollection* collection = Collection();
-  if (collection) collection->BeginUpdate();
-  try {
+  InUpdateOf(Collection(), [&] {
     TcxCustomDataSummaryItem::Assign(src);
     SetFormat(src->Format());
     SetKind(src->Kind());
     SetPosition(src->Position());
     OnGetText = src->OnGetText;
-  } catch (...) {
-    if (collection) collection->EndUpdate();
-    throw;
-  }
-  if (collection) collection->EndUpdate();
+  });
 }
 
 bool TcxDataSummaryItem::CanSummarize() { return field_ || (kind_ == skCount && Position() == spGroup); }
@@ -181,15 +183,10 @@ void TcxDataSummaryItem::Publish(TPublisher<TcxDataSummaryItem>& p) {
 // Collections
 
 void TcxDataSummaryItems::Assign(TPersistent* Source) {
-  BeginUpdate();
-  try {
+  cxRunInUpdate(this, [&] {
     TCollection::Assign(Source);
     AssignEvents(Source);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 TPersistent* TcxDataSummaryItems::GetOwner() { return summary_; }
@@ -222,11 +219,7 @@ AnsiString TcxDataSummaryItems::GetDefaultFormat(const TcxValueType* AValueType,
   return kOtherFormats[footer][kind];
 }
 
-int TcxDataSummaryItems::IndexOfField(TcxCustomDataField* AField) const {
-  for (int i = 0; i < Count(); ++i)
-    if (GetItem(i)->Field() == AField) return i;
-  return -1;
-}
+int TcxDataSummaryItems::IndexOfField(TcxCustomDataField* AField) const { return IndexOfItemField(this, AField); }
 
 TcxDataSummaryItem* TcxDataSummaryItems::ItemOfField(TcxCustomDataField* AField) const {
   int i = IndexOfField(AField);
@@ -255,19 +248,14 @@ AnsiString TcxDataGroupSummaryItems::GetGroupSummaryText(const Variant& AValues)
 }
 
 void TcxDataGroupSummaryItems::Assign(TPersistent* Source) {
-  BeginUpdate();
-  try {
+  cxRunInUpdate(this, [&] {
     TcxDataSummaryItems::Assign(Source);
     if (auto* s = dynamic_cast<TcxDataGroupSummaryItems*>(Source)) {
       beginText_ = s->beginText_;
       endText_ = s->endText_;
       separator_ = s->separator_;
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TcxDataGroupSummaryItems::Redisplay() {
@@ -311,19 +299,14 @@ TcxCustomDataController* TcxDataSummaryGroupItemLink::GetDataController() {
 void TcxDataSummaryGroupItemLink::ItemLinkChanging(TcxCustomDataField* AField) {
   TcxDataSummary* s = SummaryOfCollection(Collection());
   if (!AField || !s) return;
-  s->BeginUpdate();
-  try {
+  cxRunInUpdate(s, [&] {
     TcxDataSummaryGroups* groups = s->SummaryGroups();
     for (int g = 0; g < groups->Count(); ++g) {
       TcxDataSummaryGroupItemLinks* links = groups->GetItem(g)->Links();
       for (int i = 0; i < links->Count(); ++i)
         if (links->GetItem(i)->Field() == AField) links->GetItem(i)->ResetField();
     }
-  } catch (...) {
-    s->EndUpdate();
-    throw;
-  }
-  s->EndUpdate();
+  });
 }
 
 TPersistent* TcxDataSummaryGroupItemLinks::GetOwner() { return summaryGroup_; }
@@ -334,11 +317,7 @@ int TcxDataSummaryGroupItemLinks::IndexOfItemLink(TObject* AItemLink) const {
   return -1;
 }
 
-int TcxDataSummaryGroupItemLinks::IndexOfField(TcxCustomDataField* AField) const {
-  for (int i = 0; i < Count(); ++i)
-    if (GetItem(i)->Field() == AField) return i;
-  return -1;
-}
+int TcxDataSummaryGroupItemLinks::IndexOfField(TcxCustomDataField* AField) const { return IndexOfItemField(this, AField); }
 
 TcxDataSummaryGroupItemLink* TcxDataSummaryGroupItemLinks::ItemOfField(TcxCustomDataField* AField) const {
   int i = IndexOfField(AField);
@@ -420,18 +399,13 @@ void TcxDataSummary::Assign(TPersistent* Source) {
     TPersistent::Assign(Source);
     return;
   }
-  BeginUpdate();
-  try {
+  cxRunInUpdate(this, [&] {
     footerSummaryItems_->Assign(src->footerSummaryItems_);
     defaultGroupSummaryItems_->Assign(src->defaultGroupSummaryItems_);
     summaryGroups_->Assign(src->summaryGroups_);
     SetOptions(src->Options());
     AssignEvents(src);
-  } catch (...) {
-    EndUpdate(true);
-    throw;
-  }
-  EndUpdate(true);
+  });
 }
 
 TPersistent* TcxDataSummary::GetOwner() { return dataController_; }

@@ -22,6 +22,23 @@ bool SameTextOrPrefix(const AnsiString& AText, const AnsiString& ASearchText, bo
 // past the last token the position is beyond the text's length + 1.
 AnsiString NextSemicolonToken(const AnsiString& AText, int& APos);
 
+// Runs AProc between AObject's BeginUpdate and EndUpdate; when AProc fails the update
+// still ends, and AProc's error is the one that passes on.
+template <class T, class F>
+void cxRunInUpdate(T* AObject, F AProc) {
+  AObject->BeginUpdate();
+  try {
+    AProc();
+  } catch (...) {
+    try {
+      AObject->EndUpdate();
+    } catch (...) {
+    }
+    throw;
+  }
+  AObject->EndUpdate();
+}
+
 // Notifications of a binding: two values the control and its binding agree on.
 using TcxDataBindingNotifyEvent = TEvent<void(NativeInt AValue1, NativeInt AValue2)>;
 

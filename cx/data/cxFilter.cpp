@@ -98,23 +98,6 @@ std::vector<AnsiString> DisplayParts(const AnsiString& AText, size_t AMaxParts) 
   return parts;
 }
 
-// Runs f inside an update of the criteria; a failure still releases the lock and keeps
-// its own error.
-template <class F>
-void Locked(TcxFilterCriteria* ACriteria, F f) {
-  ACriteria->BeginUpdate();
-  try {
-    f();
-  } catch (...) {
-    try {
-      ACriteria->EndUpdate();
-    } catch (...) {
-    }
-    throw;
-  }
-  ACriteria->EndUpdate();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -465,7 +448,7 @@ void TcxFilterCriteriaItemList::ClearItems() {
     while (!items_.empty()) items_.back()->Free();
     return;
   }
-  Locked(c, [&] {
+  cxRunInUpdate(c, [&] {
     while (!items_.empty()) items_.back()->Free();
   });
 }
@@ -597,7 +580,7 @@ void TcxFilterCriteria::Assign(TPersistent* Source) {
     TPersistent::Assign(Source);
     return;
   }
-  Locked(this, [&] {
+  cxRunInUpdate(this, [&] {
     SetDateTimeFormat(src->DateTimeFormat());
     SetMaxValueListCount(src->MaxValueListCount());
     SetOptions(src->Options());
@@ -711,7 +694,7 @@ void TcxFilterCriteria::AssignEvents(TPersistent* Source) {
 }
 
 void TcxFilterCriteria::AssignCriteria(TcxFilterCriteria* ASource) {
-  Locked(this, [&] {
+  cxRunInUpdate(this, [&] {
     Clear();
     TMemoryStream* m = new TMemoryStream();
     try {
@@ -731,7 +714,7 @@ TcxFilterCriteriaItem* TcxFilterCriteria::AddItemTo(TcxFilterCriteriaItemList* A
                                                     const AnsiString& ADisplayValue) {
   TcxFilterCriteriaItemList* parent = AParent ? AParent : root_;
   TcxFilterCriteriaItem* item = nullptr;
-  Locked(this, [&] {
+  cxRunInUpdate(this, [&] {
     item = GetItemClass()(parent, AItemLink, AOperatorKind, AValue, ADisplayValue);
     parent->Append(item);
   });
@@ -764,7 +747,7 @@ TcxFilterCriteriaItem* FindInList(TcxFilterCriteriaItemList* AList, TObject* AIt
 TcxFilterCriteriaItem* TcxFilterCriteria::FindItemByItemLink(TObject* AItemLink) { return FindInList(root_, AItemLink); }
 
 void TcxFilterCriteria::LoadFromComponentStream(TStream* AStream) {
-  Locked(this, [&] {
+  cxRunInUpdate(this, [&] {
     TFilterWrapper* wrapper = new TFilterWrapper(nullptr);
     try {
       wrapper->SetFilter(this);
@@ -780,7 +763,7 @@ void TcxFilterCriteria::LoadFromComponentStream(TStream* AStream) {
 }
 
 void TcxFilterCriteria::RestoreDefaults() {
-  Locked(this, [&] {
+  cxRunInUpdate(this, [&] {
     SetOptions({});
     SetPercentWildcard('%');
     SetSupportedLike(true);
@@ -833,7 +816,7 @@ void TcxFilterCriteria::ReadNodes(TStream* AStream, TcxFilterCriteriaItemList* A
 // Read into the emptied root; on damage the conditions read so far go and the old ones
 // come back, so the criteria is never half loaded.
 void TcxFilterCriteria::LoadFromStream(TStream* AStream) {
-  Locked(this, [&] {
+  cxRunInUpdate(this, [&] {
     std::vector<TcxCustomFilterCriteriaItem*> old;
     old.swap(root_->items_);
     FilterBoolOperatorKind oldOperator = root_->boolOperatorKind_;
@@ -876,7 +859,7 @@ void TcxFilterCriteria::EndUpdate() {
 }
 
 void TcxFilterCriteria::Clear() {
-  Locked(this, [&] {
+  cxRunInUpdate(this, [&] {
     while (!root_->items_.empty()) root_->items_.back()->Free();
     root_->SetBoolOperatorKind(fboAnd);
   });
