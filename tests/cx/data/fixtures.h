@@ -112,4 +112,33 @@ class TNamedController : public TController {
   AnsiString GetFilterItemCaption(TObject* AItem) override { return "[" + DoGetFilterItemCaption(AItem) + "]"; }
 };
 
+// A link object that owns the detail controller of one master record.
+class TDetailLink : public TObject {
+  BRI_CLASS(TDetailLink, TObject)
+ public:
+  ~TDetailLink() override { FreeObject(detail); }
+  TcxCustomDataController* detail = nullptr;
+};
+
+// A master whose records get detail controllers of class D of their own, each told its
+// relation and master record, then prepared by PrepareDetail.
+template <class Base, class D>
+class TMasterOf : public Base {
+ public:
+  using Base::Base;
+  TObject* GetDetailLinkObject(TcxCustomDataRelation* ARelation, int ARecordIndex) override {
+    auto* link = new TDetailLink();
+    D* detail = TcxCustomDataController::Create<D>(nullptr);
+    link->detail = detail;
+    detail->ChangeMasterRelation(ARelation, ARecordIndex);
+    PrepareDetail(detail, ARecordIndex);
+    return link;
+  }
+  TcxCustomDataController* GetDetailDataController(TObject* ALinkObject) override {
+    auto* link = dynamic_cast<TDetailLink*>(ALinkObject);
+    return link ? link->detail : nullptr;
+  }
+  virtual void PrepareDetail(D* /*ADetail*/, int /*AMasterRecordIndex*/) {}
+};
+
 }  // namespace cxtest

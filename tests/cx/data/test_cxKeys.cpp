@@ -14,20 +14,14 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class TKeyed;
-
-class TKeyedLink : public TObject {
-  BRI_CLASS(TKeyedLink, TObject)
- public:
-  ~TKeyedLink() override;
-  TKeyed* detail = nullptr;
-};
+using TKeyedBase = cxtest::TMasterOf<TNamedController, TKeyed>;
 
 // Navigates by the name column; its records' details are controllers of its own class,
 // filled with the lines of the master record's name.
-class TKeyed : public TNamedController {
-  BRI_CLASS(TKeyed, TNamedController)
+class TKeyed : public TKeyedBase {
+  BRI_CLASS(TKeyed, TKeyedBase)
  public:
-  using TNamedController::TNamedController;
+  using TKeyedBase::TKeyedBase;
   static TKeyed* New() {
     auto* c = Create<TKeyed>(nullptr);
     c->Watch();
@@ -49,26 +43,17 @@ class TKeyed : public TNamedController {
     return r;
   }
 
-  TObject* GetDetailLinkObject(TcxCustomDataRelation* ARelation, int ARecordIndex) override {
-    auto* link = new TKeyedLink();
-    link->detail = New();
-    link->detail->ChangeMasterRelation(ARelation, ARecordIndex);
-    if (lines) {
-      link->detail->GetRelations()->Add(lines);
-      link->detail->Names((*table)[Name(ARecordIndex)]);
-    }
-    return link;
-  }
-  TcxCustomDataController* GetDetailDataController(TObject* ALinkObject) override {
-    auto* l = dynamic_cast<TKeyedLink*>(ALinkObject);
-    return l ? l->detail : nullptr;
+  void PrepareDetail(TKeyed* ADetail, int AMasterRecordIndex) override {
+    ADetail->Watch();
+    ADetail->AddColumn("name", TcxStringValueType::Class());
+    if (!lines) return;
+    ADetail->GetRelations()->Add(lines);
+    ADetail->Names((*table)[Name(AMasterRecordIndex)]);
   }
   // What the details of the first level show, and their own relation's item.
   std::map<std::string, Strings>* table = nullptr;
   TObject* lines = nullptr;
 };
-
-TKeyedLink::~TKeyedLink() { FreeObject(detail); }
 
 // New values in the records, or (AFresh) new records: those drop every detail, but all
 // records gone also drops the selection.

@@ -234,29 +234,7 @@ TEST(Rows, Bookmark) {
 
 namespace {
 
-class TDetailLink : public TObject {
-  BRI_CLASS(TDetailLink, TObject)
- public:
-  ~TDetailLink() override { FreeObject(detail); }
-  TNamedController* detail = nullptr;
-};
-
-// A master whose records get detail controllers of their own.
-class TMasterList : public TNamedController {
-  BRI_CLASS(TMasterList, TNamedController)
- public:
-  using TNamedController::TNamedController;
-  TObject* GetDetailLinkObject(TcxCustomDataRelation* ARelation, int ARecordIndex) override {
-    auto* link = new TDetailLink();
-    link->detail = Create<TNamedController>(nullptr);
-    link->detail->ChangeMasterRelation(ARelation, ARecordIndex);
-    return link;
-  }
-  TcxCustomDataController* GetDetailDataController(TObject* ALinkObject) override {
-    auto* l = dynamic_cast<TDetailLink*>(ALinkObject);
-    return l ? l->detail : nullptr;
-  }
-};
+using TMasterList = cxtest::TMasterOf<TNamedController, TNamedController>;
 
 }  // namespace
 
