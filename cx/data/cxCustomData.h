@@ -1306,6 +1306,12 @@ class TcxCustomDataController : public TPersistent {
   void FocusFirstRowIfNone();
   virtual void SavePos() { provider_->SavePos(); }
   virtual void RestorePos() { provider_->RestorePos(); }
+  // A detail of a data set checks its master's position (nothing here).
+  virtual void SyncMasterPos() {}
+  // A view became the focused one (nothing here).
+  virtual void SyncOnActivation() {}
+  // What identifies a record across data changes: here its index.
+  virtual Variant GetRecordIndexValue(int ARecordIndex) { return Variant(ARecordIndex); }
   virtual void SelectAll();
   void SelectRows(int AStartRowIndex, int AEndRowIndex);
   virtual void SelectFromAnchor(int ARowIndex, bool AKeepSelection);
