@@ -71,8 +71,9 @@ void TcxCustomDataController::AfterConstruction() {
 void TcxCustomDataController::BeforeDestruction() {
   destroying_ = true;
   // A detail template that goes before its master leaves the relation, which would call
-  // it back when the master goes.
-  if (masterRelation_ && masterRelation_->DetailDataController() == this) masterRelation_->SetDetailDataController(nullptr);
+  // it back when the master goes. (A record's detail may outlive its master's relations.)
+  if (masterRelation_ && masterRecordIndex_ == -1 && masterRelation_->DetailDataController() == this)
+    masterRelation_->SetDetailDataController(nullptr);
   TPersistent::BeforeDestruction();
 }
 
