@@ -2,6 +2,7 @@
 
 #include "tests/cx/data/fixtures.h"
 #include "tests/cx/data/helpers.h"
+#include "tests/support/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +177,12 @@ TEST(DataFilter, GridModeValueListHoldsTheSpecialEntriesOnly) {
   c->Filter()->AddItemTo(nullptr, c->items[0], foEqual, Variant("x"), "");
   c->Filter()->SetActive(true);
   EXPECT_FALSE(c->Filter()->IsFilteringActive());
+  // The records are a window of a data set: a stream of records was read into whatever
+  // records the window had (or past them). It is refused.
+  Owned<TNamedController> plain{TNamedController::New()};
+  plain->AddColumn("name", TcxStringValueType::Class());
+  plain->Load({{Variant("a")}, {Variant("b")}});
+  std::vector<unsigned char> bytes = cxtest::BytesOf([&](TStream* s) { plain->SaveToStream(s); });
+  Owned<TMemoryStream> s(cxtest::StreamOf(bytes));
+  EXPECT_EQ(testsupport::ErrorOf([&] { c->LoadFromStream(s.get()); }), "This operation is not supported in provider mode");
 }
