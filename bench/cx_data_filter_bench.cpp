@@ -1,6 +1,6 @@
 // The data controller's filter, summaries, incremental search and value lists over
 // 100,000 records, each beside the same work done in a plain loop over the same values.
-#include "cx/data/cxData.h"
+#include "bench/cx_data_controller.h"
 
 #include "cx/data/cxDataUtils.h"
 
@@ -15,26 +15,7 @@ namespace {
 
 constexpr int kRecords = 100000;
 
-class TItem : public TObject {
-  BRI_CLASS(TItem, TObject)
-};
-
-class TBenchController : public TcxDataController {
-  BRI_CLASS(TBenchController, TcxDataController)
- public:
-  using TcxDataController::TcxDataController;
-  ~TBenchController() override {
-    for (TItem* i : items) i->Free();
-  }
-  TObject* GetItem(int AIndex) override { return items[static_cast<size_t>(AIndex)]; }
-  int AddColumn(TcxValueTypeClass AType) {
-    items.push_back(new TItem());
-    AddItem(items.back());
-    ChangeValueTypeClass(static_cast<int>(items.size()) - 1, AType);
-    return static_cast<int>(items.size()) - 1;
-  }
-  std::vector<TItem*> items;
-};
+using cxbench::TBenchController;
 
 enum { kName, kGroup, kAge };
 
@@ -144,23 +125,21 @@ void BM_SummariesPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_SummariesPlain)->Unit(benchmark::kMillisecond);
 
-// A name found only near the end: the search reads almost every display text.
+// A name nobody has: the search reads every display text, from the focus round to it.
+const char* const kNobody = "无此人";
+
 void BM_IncrementalSearch(benchmark::State& state) {
   TBook b;
-  const std::string& last = Records()[kRecords - 1].name;
-  for (auto _ : state) {
-    b.c->ChangeFocusedRowIndex(0);
-    benchmark::DoNotOptimize(b.c->Search()->Locate(kName, last.c_str()));
-  }
+  b.c->ChangeFocusedRowIndex(kRecords / 2);
+  for (auto _ : state) benchmark::DoNotOptimize(b.c->Search()->Locate(kName, kNobody));
 }
 BENCHMARK(BM_IncrementalSearch)->Unit(benchmark::kMillisecond);
 
 void BM_IncrementalSearchPlain(benchmark::State& state) {
-  const std::string& last = Records()[kRecords - 1].name;
   for (auto _ : state) {
     int found = -1;
     for (int i = 0; i < kRecords && found < 0; ++i)
-      if (SameTextOrPrefix(Records()[static_cast<size_t>(i)].name, last, true)) found = i;
+      if (SameTextOrPrefix(Records()[static_cast<size_t>(i)].name, kNobody, true)) found = i;
     benchmark::DoNotOptimize(found);
   }
 }
