@@ -2,7 +2,7 @@
 // name and an age), grouping by two levels (a Chinese group name and a unit number), all
 // of it from an empty controller, and one edit with the whole recalculation re-run. Each
 // has beside it a plain std::stable_sort of the same keys, measured in the same run.
-#include "cx/data/cxData.h"
+#include "bench/cx_data_controller.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,26 +15,7 @@ namespace {
 
 constexpr int kRecords = 100000;
 
-class TItem : public TObject {
-  BRI_CLASS(TItem, TObject)
-};
-
-class TBenchController : public TcxDataController {
-  BRI_CLASS(TBenchController, TcxDataController)
- public:
-  using TcxDataController::TcxDataController;
-  ~TBenchController() override {
-    for (TItem* i : items) i->Free();
-  }
-  TObject* GetItem(int AIndex) override { return items[static_cast<size_t>(AIndex)]; }
-  int AddColumn(TcxValueTypeClass AType) {
-    items.push_back(new TItem());
-    AddItem(items.back());
-    ChangeValueTypeClass(static_cast<int>(items.size()) - 1, AType);
-    return static_cast<int>(items.size()) - 1;
-  }
-  std::vector<TItem*> items;
-};
+using cxbench::TBenchController;
 
 enum { kName, kGroup, kUnit, kAge };
 

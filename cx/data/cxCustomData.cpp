@@ -14,55 +14,7 @@ namespace {
 }  // namespace
 
 // ---------------------------------------------------------------------------------
-// Services the controller calls
-
-void TcxDataFilterCriteria::Assign(TPersistent* Source) {
-  if (auto* c = dynamic_cast<TcxDataFilterCriteria*>(Source)) SetActive(c->Active());
-  else TPersistent::Assign(Source);
-}
-
-bool TcxDataFilterCriteria::IsFilteringActive() { return active_ && !IsEmpty() && !dataController_->IsGridMode(); }
-
-void TcxDataFilterCriteria::SetActive(bool Value) {
-  if (active_ == Value) return;
-  active_ = Value;
-  Changed();
-}
-
-void TcxDataFilterCriteria::Changed() {
-  TcxCustomDataController* c = dataController_;
-  if (c->IsDestroying() || c->IsLoading()) return;
-  if (!c->Provider()->IsActive()) c->PostEditing();
-  c->FilterChanged();
-}
-
-void TcxDataFilterList::Remove(TcxDataFilterCriteria* ACriteria) {
-  items_.erase(std::remove(items_.begin(), items_.end(), ACriteria), items_.end());
-}
-
-void TcxDataFilterList::Clear() {
-  while (!items_.empty()) {
-    TcxDataFilterCriteria* c = items_.back();
-    items_.pop_back();
-    c->Free();
-  }
-}
-
-void TcxDataFilterList::RemoveField(TcxCustomDataField* AField) {
-  for (TcxDataFilterCriteria* c : items_) c->RemoveField(AField);
-}
-
-void TcxDataSummary::Assign(TPersistent* Source) {
-  if (!dynamic_cast<TcxDataSummary*>(Source)) TPersistent::Assign(Source);
-}
-
-void TcxDataControllerSearch::Cancel() {
-  if (!searching_) return;
-  searching_ = false;
-  searchText_.clear();
-  itemIndex_ = -1;
-  dataController_->Change(dccSearch);
-}
+// Notifier
 
 void TcxDataControllerNotifier::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
@@ -118,6 +70,10 @@ void TcxCustomDataController::AfterConstruction() {
 
 void TcxCustomDataController::BeforeDestruction() {
   destroying_ = true;
+  // A detail template that goes before its master leaves the relation, which would call
+  // it back when the master goes. (A record's detail may outlive its master's relations.)
+  if (masterRelation_ && masterRecordIndex_ == -1 && masterRelation_->DetailDataController() == this)
+    masterRelation_->SetDetailDataController(nullptr);
   TPersistent::BeforeDestruction();
 }
 
@@ -222,13 +178,9 @@ bool TcxCustomDataController::CanFocusRecord(int ARecordIndex) {
 }
 
 void TcxCustomDataController::CheckBookmark(int ARecordIndex) {
-  if (!IsBookmarkAvailable()) return;
-  bool invalid = (ARecordIndex != -1 && ARecordIndex == bookmarkRecordIndex_) ||
-                 info_->GetPositionOfRecord(bookmarkRecordIndex_) < 0;
-  if (invalid) {
-    bookmarkRecordIndex_ = -1;
-    Change(dccBookmark);
-  }
+  if (!IsBookmarkAvailable() || !IsBookmarkInvalid(ARecordIndex)) return;
+  DoClearBookmark();
+  Change(dccBookmark);
 }
 
 void TcxCustomDataController::ResetEditingIfDeleted(int ARecordIndex) {
@@ -812,7 +764,8 @@ int TcxCustomDataController::AppendRecordFromHandle(TcxDataRecordHandle AHandle)
 
 void TcxCustomDataController::UpdateGroupSummarySorting() {
   TcxDataGroups* g = info_->Groups();
-  g->SummaryItemIndex = -1;  // no summary items here
+  auto* item = dynamic_cast<TCollectionItem*>(groupSortingSummaryItem_);
+  g->SummaryItemIndex = item ? item->Index() : -1;
   g->SummarySortOrder = groupSortingOrder_ == soNone ? soAscending : groupSortingOrder_;
   g->SortBySummary();
 }
@@ -852,7 +805,10 @@ void TcxCustomDataController::FlushDeferredNotifications() {
     dataChangedDeferred_ = false;
     DoDataChanged();
   }
-  afterSummaryDeferred_ = false;
+  if (afterSummaryDeferred_) {
+    afterSummaryDeferred_ = false;
+    summary_->DoAfterSummary();
+  }
 }
 
 void TcxCustomDataController::RemoveItem(TObject* AItem) {
@@ -1356,6 +1312,10 @@ bool TcxCustomDataController::ChangeFocusedRowIndex(int ARowIndex) {
       !CanChangeFocusedRow())
     return false;
   info_->ChangeFocusedRowIndex(ARowIndex);
+  int record = GetFocusedRecordIndex();
+  if (provider_->IsSyncMode() && NeedsProviderFocusSync() && record >= 0)
+    if (TcxCustomDataController* detail = GetDetailDataControllerOf(record, GetDetailActiveRelationIndex(record)))
+      detail->ChangeFocusedRowIndex(0);
   return true;
 }
 

@@ -8,6 +8,10 @@
 // filtered, sorted list) and row index (what a view shows: group rows and record rows).
 #pragma once
 
+#include "cx/data/cxCustomDataFilter.h"
+#include "cx/data/cxCustomDataKeys.h"
+#include "cx/data/cxCustomDataSearch.h"
+#include "cx/data/cxCustomDataSummary.h"
 #include "cx/data/cxDataConsts.h"
 #include "cx/data/cxDataStorage.h"
 
@@ -968,100 +972,6 @@ class TcxCustomDataControllerInfo : public TObject {
 };
 
 // ---------------------------------------------------------------------------------
-// Services of other parts of the data layer the controller calls; they answer what
-// holds while they have nothing to do.
-
-// The filter criteria bound to a controller: inactive and empty until conditions exist.
-class TcxDataFilterCriteria : public TPersistent {
-  BRI_CLASS(TcxDataFilterCriteria, TPersistent)
- public:
-  explicit TcxDataFilterCriteria(TcxCustomDataController* ADataController) : dataController_(ADataController) {}
-  static TcxDataFilterCriteria* Create(TcxCustomDataController* ADataController) {
-    return new TcxDataFilterCriteria(ADataController);
-  }
-  void Assign(TPersistent* Source) override;
-  virtual bool IsEmpty() { return true; }
-  virtual bool IsFilteringActive();
-  virtual bool DoFilterRecord(int /*ARecordIndex*/) { return true; }
-  virtual void RemoveField(TcxCustomDataField* /*AField*/) {}
-  bool Active() const { return active_; }
-  void SetActive(bool Value);
-  void Changed();
-  TcxCustomDataController* DataController() const { return dataController_; }
-
- private:
-  bool active_ = false;
-  TcxCustomDataController* dataController_;
-};
-
-using TcxDataFilterCriteriaClass = TcxDataFilterCriteria* (*)(TcxCustomDataController* ADataController);
-
-// The extra criteria made by CreateFilterCriteria; owns them.
-class TcxDataFilterList : public TObject {
-  BRI_CLASS(TcxDataFilterList, TObject)
- public:
-  ~TcxDataFilterList() override { Clear(); }
-  void Add(TcxDataFilterCriteria* ACriteria) { items_.push_back(ACriteria); }
-  void Remove(TcxDataFilterCriteria* ACriteria);
-  void Clear();
-  void RemoveField(TcxCustomDataField* AField);
-  int Count() const { return static_cast<int>(items_.size()); }
-  TcxDataFilterCriteria* Items(int AIndex) const { return items_.at(static_cast<size_t>(AIndex)); }
-
- private:
-  std::vector<TcxDataFilterCriteria*> items_;
-};
-
-// Summaries: nothing to calculate while no summary items exist.
-class TcxDataSummary : public TPersistent {
-  BRI_CLASS(TcxDataSummary, TPersistent)
- public:
-  explicit TcxDataSummary(TcxCustomDataController* ADataController) : dataController_(ADataController) {}
-  static TcxDataSummary* Create(TcxCustomDataController* ADataController) { return new TcxDataSummary(ADataController); }
-  void Assign(TPersistent* Source) override;
-  virtual void Recalculate() {}
-  virtual void RemoveField(TcxCustomDataField* /*AField*/) {}
-  // Whether summaries count the selected records only.
-  virtual bool SelectedRecordsOnly() { return false; }
-  TcxCustomDataController* DataController() const { return dataController_; }
-
- private:
-  TcxCustomDataController* dataController_;
-};
-
-using TcxDataSummaryClass = TcxDataSummary* (*)(TcxCustomDataController* ADataController);
-
-// The incremental search: off until a search starts.
-class TcxDataControllerSearch : public TObject {
-  BRI_CLASS(TcxDataControllerSearch, TObject)
- public:
-  explicit TcxDataControllerSearch(TcxCustomDataController* ADataController) : dataController_(ADataController) {}
-  void Cancel();
-  bool Searching() const { return searching_; }
-  int ItemIndex() const { return searching_ ? itemIndex_ : -1; }
-  const AnsiString& SearchText() const { return searchText_; }
-
- private:
-  TcxCustomDataController* dataController_;
-  bool searching_ = false;
-  int itemIndex_ = -1;
-  AnsiString searchText_;
-};
-
-// Saves expansion and selection by key values around a full update; keys are a service of
-// the data-set binding, so nothing is saved here.
-class TcxSaveObject : public TObject {
-  BRI_CLASS(TcxSaveObject, TObject)
- public:
-  explicit TcxSaveObject(TcxCustomDataController* ADataController) : dataController_(ADataController) {}
-  virtual void Save() {}
-  virtual void Restore() {}
-
- private:
-  TcxCustomDataController* dataController_;
-};
-
-// ---------------------------------------------------------------------------------
 // The controller
 
 class TcxDataControllerNotifier : public TComponent {
@@ -1106,8 +1016,13 @@ class TcxValueDefRecordReader : public TcxValueDefReader {
   int recordIndex_;
 };
 
+using TcxDataControllerEachRowProc = void (*)(void* AData, int ARowIndex, const TcxRowInfo& ARowInfo);
+using TcxDataControllerEachDetailProc = void (*)(void* AData, TcxCustomDataController* ADataController);
+
 class TcxCustomDataController : public TPersistent {
   BRI_CLASS(TcxCustomDataController, TPersistent)
+  friend class TcxDataControllerSearch;  // the search state is the controller's
+
  public:
   explicit TcxCustomDataController(TComponent* AOwner);
   // A controller is made with Create: its objects come from the class answers of the
@@ -1365,8 +1280,95 @@ class TcxCustomDataController : public TPersistent {
   void ClearSorting(bool AKeepGroupedItems);
   TcxDataSortOrder GetItemSortOrder(int AItemIndex) const;
   int GetItemSortIndex(int AItemIndex) const;
-  bool IsBookmarkAvailable() const { return bookmarkRecordIndex_ != -1; }
+  virtual bool IsBookmarkAvailable() const { return bookmarkRecordIndex_ != -1; }
   bool IsIncrementalFiltering() const { return incrementalFilterField_ && !incrementalFilterText_.empty(); }
+
+  // Rows, navigation, selection, bookmark, incremental filter, locating and details of
+  // master records (cxCustomDataRows.cpp).
+  // A group row answers for its grouping item: AItemIndex becomes that item.
+  AnsiString GetRowDisplayText(const TcxRowInfo& ARowInfo, int& AItemIndex);
+  Variant GetRowValue(const TcxRowInfo& ARowInfo, int AItemIndex);
+  // Every row, or every selected row in selection order.
+  virtual void ForEachRow(bool ASelectedOnly, TcxDataControllerEachRowProc AProc, void* AData);
+  int GetNearestRowIndex(int ARowIndex) const { return info_->GetNearestRowIndex(ARowIndex); }
+  // -1 for a record the filter hides.
+  int GetRecordListPosition(int ARecordIndex) const { return info_->GetPositionOfRecord(ARecordIndex); }
+  int GetLastRecordIndex();
+  void GotoFirst();
+  void GotoLast();
+  void GotoNext();
+  void GotoPrev();
+  void MoveBy(int ADistance);
+  void Scroll(int ADistance);
+  bool IsBOF();
+  bool IsEOF();
+  virtual bool FocusSelectedRow(int ASelectionIndex);
+  void FocusFirstRowIfNone();
+  virtual void SavePos() { provider_->SavePos(); }
+  virtual void RestorePos() { provider_->RestorePos(); }
+  // A detail of a data set checks its master's position (nothing here).
+  virtual void SyncMasterPos() {}
+  // A view became the focused one (nothing here).
+  virtual void SyncOnActivation() {}
+  // What identifies a record across data changes: here its index.
+  virtual Variant GetRecordIndexValue(int ARecordIndex) { return Variant(ARecordIndex); }
+  virtual void SelectAll();
+  void SelectRows(int AStartRowIndex, int AEndRowIndex);
+  virtual void SelectFromAnchor(int ARowIndex, bool AKeepSelection);
+  virtual void SetSelectionAnchor(int ARowIndex);
+  virtual int GetSelectionAnchorRowIndex() const { return info_->Selection()->AnchorRowIndex; }
+  virtual bool HasSelectionAnchor() const { return GetSelectionAnchorRowIndex() != -1; }
+  void SyncSelectionWithFocus();
+  void SelectFocusedRowOnly();
+  // Asking for it clears the selection anchor.
+  TcxDataSelection* GetSelection();
+  // The first record that passes, -1 when none does.
+  int SetIncrementalFilter(int AItemIndex, const AnsiString& AText);
+  void ResetIncrementalFilter();
+  bool ChangeIncrementalFilterText(const AnsiString& AText);
+  const AnsiString& GetIncrementalFilterText() const { return incrementalFilterText_; }
+  void SaveBookmark();
+  void GotoBookmark();
+  void ClearBookmark();
+  virtual bool DoSaveBookmark();
+  virtual void DoGotoBookmark();
+  virtual void DoClearBookmark() { bookmarkRecordIndex_ = -1; }
+  virtual bool IsBookmarkRow(int ARowIndex);
+  virtual bool IsBookmarkInvalid(int ARecordIndex);
+  int BookmarkRecordIndex() const { return bookmarkRecordIndex_; }
+  // Over record-list positions from AStartPosition; the record found, -1 when none.
+  int LocateByText(int AStartPosition, int AItemIndex, bool AForward, bool AWrap, bool APartial, const AnsiString& AText);
+  // The data-set controller searches its data set; nothing here.
+  virtual bool GridModeLocateText(const AnsiString& /*AText*/, bool /*AForward*/, bool /*ANext*/) { return false; }
+  bool GetDetailExpanding(int ARecordIndex);
+  bool ChangeDetailExpanding(int ARecordIndex, bool AExpanded);
+  int GetDetailActiveRelationIndex(int ARecordIndex);
+  void ChangeDetailActiveRelationIndex(int ARecordIndex, int ARelationIndex);
+  // -1: every relation.
+  void ClearDetailLinkObject(int ARecordIndex, int ARelationIndex);
+  bool HasDetailLinkObject(int ARecordIndex, int ARelationIndex);
+  void CollapseDetails();
+  // Every detail controller of the relation, reached from the root master.
+  void ForEachDetail(TcxCustomDataRelation* ARelation, TcxDataControllerEachDetailProc AProc, void* AData);
+
+  // What the filter, the summaries and the key save ask of the controller.
+  virtual Variant GetFilterDataValue(int ARecordIndex, TcxCustomDataField* AField) { return GetRecordValue(ARecordIndex, AField); }
+  virtual AnsiString GetFilterItemCaption(TObject* /*AItem*/) { return AnsiString(); }
+  virtual AnsiString DoGetFilterItemCaption(TObject* /*AItem*/) { return AnsiString(); }
+  virtual TClass GetSummaryItemClass() { return TcxDataSummaryItem::StaticClass(); }
+  virtual TClass GetSummaryGroupItemLinkClass() { return TcxDataSummaryGroupItemLink::StaticClass(); }
+  // The item of this controller with the same ID as AItem.
+  virtual TObject* FindSameItem(TObject* AItem) { return AItem ? FindItemByID(GetItemID(AItem)) : nullptr; }
+  TcxDataFilterList* FilterList() const { return filterList_; }
+  void SetAfterSummaryDeferred(bool Value) { afterSummaryDeferred_ = Value; }
+  TObject* GetGroupSortingSummaryItem() const { return groupSortingSummaryItem_; }
+  // Groups ordered by the values of one group summary item (nullptr: by their own values).
+  void SetGroupSummarySorting(TObject* AItem, TcxDataSortOrder ASortOrder);
+  bool CreatingLinkObject() const { return creatingLinkObject_; }
+
+  // The "DataController1" stream of the records (cxCustomDataStream.cpp).
+  void SaveToStream(TStream* AStream);
+  void LoadFromStream(TStream* AStream);
 
   // Non-virtual operations
   void BeginUpdate();

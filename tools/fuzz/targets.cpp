@@ -1,6 +1,7 @@
 // The fuzz targets: every parser of bytes that come from outside the program.
 #include "tools/fuzz/fuzz.h"
 
+#include "cx/data/cxData.h"
 #include "cx/editors/text/cxRegExpr.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/exchange/gridclipactions.h"
@@ -476,6 +477,158 @@ std::vector<std::string> ImportSeeds() {
   return seeds;
 }
 
+// ---------------------------------------------------------------------------------
+// The data controller's two streams read from files people exchange: a filter's criteria
+// (filter files, a view's stored filter) and the "DataController1" stream of records.
+// Each input is read as both; what reads must write itself again, and read back the same.
+
+class TFuzzItem : public TObject {
+  BRI_CLASS(TFuzzItem, TObject)
+};
+
+class TFuzzController : public TcxDataController {
+  BRI_CLASS(TFuzzController, TcxDataController)
+ public:
+  using TcxDataController::TcxDataController;
+  ~TFuzzController() override {
+    for (TFuzzItem* i : items) i->Free();
+  }
+  TObject* GetItem(int AIndex) override { return items.at(static_cast<size_t>(AIndex)); }
+  int GetItemID(TObject* AItem) override {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i] == AItem) return static_cast<int>(i);
+    return -1;
+  }
+  AnsiString DoGetFilterItemCaption(TObject* AItem) override { return "F" + IntToStr(GetItemID(AItem)); }
+  AnsiString GetFilterItemCaption(TObject* AItem) override { return "列" + IntToStr(GetItemID(AItem)); }
+  std::vector<TFuzzItem*> items;
+
+  // Columns of every kind a stream holds, a stored display text, and a few records.
+  static std::unique_ptr<TFuzzController, TFreeObject> Make() {
+    std::unique_ptr<TFuzzController, TFreeObject> c(Create<TFuzzController>(nullptr));
+    for (TcxValueTypeClass t :
+         {TcxStringValueType::Class(), TcxIntegerValueType::Class(), TcxFloatValueType::Class(),
+          TcxDateTimeValueType::Class(), TcxWideStringValueType::Class(), TcxCurrencyValueType::Class(),
+          TcxBooleanValueType::Class(), TcxVariantValueType::Class()}) {
+      c->items.push_back(new TFuzzItem());
+      c->AddItem(c->items.back());
+      c->ChangeValueTypeClass(static_cast<int>(c->items.size()) - 1, t);
+    }
+    c->ChangeItemTextStored(0, true);
+    c->BeginUpdate();
+    c->SetRecordCount(3);
+    c->SetValue(0, 0, Variant("张三"));
+    c->SetValue(0, 1, Variant(30));
+    c->SetValue(1, 2, Variant(2.5));
+    c->SetValue(1, 3, VarFromDateTime(EncodeDate(2024, 3, 15)));
+    c->SetValue(2, 4, Variant(u"宽"));
+    c->SetValue(2, 5, Variant(Currency(9.99)));
+    c->SetValue(2, 6, Variant(true));
+    c->SetValue(0, 7, VarArrayOf({Variant(1), Variant("a")}));
+    c->EndUpdate();
+    return c;
+  }
+};
+
+std::string StreamText(TMemoryStream* s) { return std::string(static_cast<const char*>(s->Memory()), static_cast<size_t>(s->Size())); }
+
+TOwned<TMemoryStream> StreamOfText(const std::string& AText) {
+  TOwned<TMemoryStream> s = MakeOwned<TMemoryStream>();
+  if (!AText.empty()) s->WriteBuffer(AText.data(), static_cast<LongInt>(AText.size()));
+  s->SetPosition(0);
+  return s;
+}
+
+[[noreturn]] void StreamBroken(const char* what) { throw std::logic_error(std::string(what) + " does not read back the same"); }
+
+void RunCriteriaStream(const std::string& AInput) {
+  auto c = TFuzzController::Make();
+  TcxDataFilterCriteria* f = c->Filter();
+  try {
+    f->LoadFromStream(StreamOfText(AInput).get());
+  } catch (const Exception&) {
+    if (!f->IsEmpty()) StreamBroken("a refused criteria");
+    return;
+  }
+  (void)f->GetFilterText();
+  (void)f->GetFilterCaption();
+  for (int i = 0; i < c->GetItemCount(); ++i) {
+    TOwned<TcxDataFilterValueList> list(f->CreateValueList());
+    list->Load(i);
+    for (int k = 0; k < f->Root()->GetCount(); ++k)
+      if (auto* item = dynamic_cast<TcxFilterCriteriaItem*>(f->Root()->GetItem(k))) (void)list->GetIndexByCriteriaItem(item);
+  }
+  try {
+    f->SetActive(true);  // the records go through the tree
+  } catch (const Exception&) {
+  }
+  TOwned<TMemoryStream> once = MakeOwned<TMemoryStream>();
+  f->SaveToStream(once.get());
+  auto d = TFuzzController::Make();
+  try {
+    once->SetPosition(0);
+    d->Filter()->LoadFromStream(once.get());
+  } catch (const Exception& e) {
+    RoundTripFailed("criteria", e);
+  }
+  TOwned<TMemoryStream> twice = MakeOwned<TMemoryStream>();
+  d->Filter()->SaveToStream(twice.get());
+  if (StreamText(once.get()) != StreamText(twice.get())) StreamBroken("criteria");
+  if (d->Filter()->GetFilterText() != f->GetFilterText()) StreamBroken("a criteria's text");
+}
+
+void RunRecordStream(const std::string& AInput) {
+  auto c = TFuzzController::Make();
+  try {
+    c->LoadFromStream(StreamOfText(AInput).get());
+  } catch (const Exception&) {
+    auto fresh = TFuzzController::Make();
+    if (c->GetRecordCount() != fresh->GetRecordCount() || c->GetDisplayText(0, 0) != fresh->GetDisplayText(0, 0))
+      StreamBroken("records refused half read");
+    return;
+  }
+  for (int r = 0; r < std::min(c->GetRecordCount(), 64); ++r)
+    for (int i = 0; i < c->GetItemCount(); ++i) (void)c->GetDisplayText(r, i);
+  TOwned<TMemoryStream> once = MakeOwned<TMemoryStream>();
+  c->SaveToStream(once.get());
+  auto d = TFuzzController::Make();
+  try {
+    once->SetPosition(0);
+    d->LoadFromStream(once.get());
+  } catch (const Exception& e) {
+    RoundTripFailed("the records", e);
+  }
+  TOwned<TMemoryStream> twice = MakeOwned<TMemoryStream>();
+  d->SaveToStream(twice.get());
+  if (StreamText(once.get()) != StreamText(twice.get())) StreamBroken("the records");
+}
+
+void RunCxStreams(const uint8_t* d, size_t n) {
+  const std::string input = Text(d, n);
+  RunCriteriaStream(input);
+  RunRecordStream(input);
+}
+
+std::vector<std::string> CxStreamSeeds() {
+  std::vector<std::string> seeds;
+  auto c = TFuzzController::Make();
+  TcxDataFilterCriteria* f = c->Filter();
+  f->Root()->SetBoolOperatorKind(fboOr);
+  f->AddItemTo(nullptr, c->items[0], foLike, Variant("张%"), "张%");
+  TcxFilterCriteriaItemList* g = f->Root()->AddItemList(fboNotAnd);
+  g->AddItem(c->items[1], foBetween, VarArrayOf({Variant(20), Variant(40)}), "20;40");
+  g->AddItem(c->items[3], foThisMonth, Null(), "");
+  g->AddItem(c->items[4], foInList, VarArrayOf({Variant(u"宽"), Variant(u"x")}), "宽;x");
+  f->AddItemTo(nullptr, c->items[2], foEqual, Null(), "");
+  TOwned<TMemoryStream> criteria = MakeOwned<TMemoryStream>();
+  f->SaveToStream(criteria.get());
+  seeds.push_back(StreamText(criteria.get()));
+  TOwned<TMemoryStream> records = MakeOwned<TMemoryStream>();
+  c->SaveToStream(records.get());
+  seeds.push_back(StreamText(records.get()));
+  return seeds;
+}
+
 }  // namespace
 
 const std::vector<TFuzzTarget>& FuzzTargets() {
@@ -505,6 +658,13 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
       {"import", RunImport, ImportSeeds,
        {"\t", "\r\n", "\"", "\"\"", "VCLDBIF", std::string("\x01\x00", 2), std::string("\x05", 1),
         std::string("\xff\xff\xff\x7f", 4), "-", "1e", "True"}, 1 << 14},
+      {"cxstreams", RunCxStreams, CxStreamSeeds,
+       {std::string("\xff\xff\xff\xff", 4), std::string("\x01\x00\x00\x00", 4), std::string("\x00", 1),
+        std::string("\x01", 1), std::string("\x02", 1), std::string("\x06", 1), std::string("\x0c", 1),
+        std::string("\x12", 1), std::string("\x19", 1), "DataController1", "TcxStringValueType",
+        "TcxIntegerValueType", "TcxFloatValueType", "TcxDateTimeValueType", "TcxWideStringValueType",
+        "TcxCurrencyValueType", "TcxBooleanValueType", "TcxVariantValueType", "%", "_"},
+       1 << 13},
       {"dates", RunDates, DateSeeds, {"-", "/", ":", ".", " ", "yyyy", "yy", "M", "d", "H", "上午", "下午", std::string(1, '\0')}, 1 << 10},
   };
   return targets;
