@@ -141,4 +141,11 @@ class TMasterOf : public Base {
   virtual void PrepareDetail(D* /*ADetail*/, int /*AMasterRecordIndex*/) {}
 };
 
+// A value list as "kind:text" entries.
+inline std::vector<std::string> Entries(const TcxFilterValueList* l) {
+  std::vector<std::string> r;
+  for (int i = 0; i < l->GetCount(); ++i) r.push_back(std::to_string(l->GetItem(i)->Kind) + ":" + l->GetItem(i)->DisplayText);
+  return r;
+}
+
 }  // namespace cxtest

@@ -37,11 +37,6 @@ struct TPeople {
   }
 };
 
-std::vector<std::string> Entries(const TcxFilterValueList* l) {
-  std::vector<std::string> r;
-  for (int i = 0; i < l->GetCount(); ++i) r.push_back(std::to_string(l->GetItem(i)->Kind) + ":" + l->GetItem(i)->DisplayText);
-  return r;
-}
 
 }  // namespace
 
@@ -137,7 +132,7 @@ TEST(DataFilter, ValueLists) {
   p.c->Filter()->AddItemTo(nullptr, p.Item(p.age), foEqual, Variant(25), "25");
   p.c->Filter()->SetActive(true);
   l->Load(p.city);
-  EXPECT_EQ(Entries(l.get()), (Strings{"0:(全部显示)", "1:(定制过滤...)", "2:(为空)", "3:(不为空)", "5:北京", "5:上海"}));
+  EXPECT_EQ(cxtest::Entries(l.get()), (Strings{"0:(全部显示)", "1:(定制过滤...)", "2:(为空)", "3:(不为空)", "5:北京", "5:上海"}));
   EXPECT_EQ(events, (std::vector<int>{p.city, p.city}));
   l->Load(p.name);
   EXPECT_EQ(l->GetCount(), 2 + 5);  // no null names: no blank entries
@@ -172,7 +167,7 @@ TEST(DataFilter, GridModeValueListHoldsTheSpecialEntriesOnly) {
   int name = c->AddColumn("name", TcxStringValueType::Class());
   Owned<TcxDataFilterValueList> l(c->Filter()->CreateValueList());
   l->Load(name);
-  EXPECT_EQ(Entries(l.get()), (Strings{"0:(全部显示)", "1:(定制过滤...)", "2:(为空)", "3:(不为空)"}));
+  EXPECT_EQ(cxtest::Entries(l.get()), (Strings{"0:(全部显示)", "1:(定制过滤...)", "2:(为空)", "3:(不为空)"}));
   // And the filter never applies in grid mode.
   c->Filter()->AddItemTo(nullptr, c->items[0], foEqual, Variant("x"), "");
   c->Filter()->SetActive(true);

@@ -503,15 +503,6 @@ TEST(FilterCriteria, ComponentStreamCarriesTheSettings) {
 // ---------------------------------------------------------------------------------
 // Value lists
 
-namespace {
-
-std::vector<std::string> Entries(const TcxFilterValueList* l) {
-  std::vector<std::string> r;
-  for (int i = 0; i < l->GetCount(); ++i) r.push_back(std::to_string(l->GetItem(i)->Kind) + ":" + l->GetItem(i)->DisplayText);
-  return r;
-}
-
-}  // namespace
 
 TEST(FilterValueList, OrderKindsAndDuplicates) {
   auto t = Table();
@@ -525,7 +516,7 @@ TEST(FilterValueList, OrderKindsAndDuplicates) {
   l->AddValue(fviValue, Variant(1), "1");
   l->AddValue(fviValue, Variant(2), "2");
   l->AddValue(fviValue, Variant(1), "dup", true);  // unsorted keeps both
-  EXPECT_EQ(Entries(l.get()), (std::vector<std::string>{"6:seven", "6:one", "7:", "0:all", "1:custom", "5:2", "5:3",
+  EXPECT_EQ(cxtest::Entries(l.get()), (std::vector<std::string>{"6:seven", "6:one", "7:", "0:all", "1:custom", "5:2", "5:3",
                                                         "5:dup"}));
   // 1 was there as a recently used value.
   EXPECT_EQ(l->SeparatorIndex(), 2);
@@ -547,11 +538,11 @@ TEST(FilterValueList, OrderKindsAndDuplicates) {
   t3->SetOptions({fcoCaseInsensitive});
   Owned<TcxFilterValueList> l3(t3->GetValueListClass()(t3.get()));
   for (const char* s : {"abc", "ABC", "Abd", "aBc"}) l3->AddValue(fviValue, Variant(s), s);
-  EXPECT_EQ(Entries(l3.get()), (std::vector<std::string>{"5:abc", "5:Abd"}));
+  EXPECT_EQ(cxtest::Entries(l3.get()), (std::vector<std::string>{"5:abc", "5:Abd"}));
   l3->SetSortByDisplayText(true);
   l3->Clear();
   for (const char* s : {"b", "A", "a", "c"}) l3->AddValue(fviValue, Variant(s), s);
-  EXPECT_EQ(Entries(l3.get()), (std::vector<std::string>{"5:A", "5:b", "5:c"}));
+  EXPECT_EQ(cxtest::Entries(l3.get()), (std::vector<std::string>{"5:A", "5:b", "5:c"}));
 }
 
 TEST(FilterValueList, TheEntryOfACondition) {
