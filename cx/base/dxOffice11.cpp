@@ -174,7 +174,7 @@ void RefreshOffice11Colors() {
   if (g_refCount > 0) LoadResources();
 }
 
-TColor BlendColors(TColor A, TColor B, int AP) {
+TColor dxOffice11::BlendColors(TColor A, TColor B, int AP) {
   const TColor a = Rgb(A), b = Rgb(B);
   auto mix = [&](int shift) {
     return static_cast<BYTE>(std::min(MulDiv(Channel(a, shift), AP, 100) + MulDiv(Channel(b, shift), 100 - AP, 100), 255));

@@ -52,8 +52,13 @@ void ComputeOffice11Colors();
 TdxOffice11Scheme GetOffice11Scheme();
 bool IsOffice11LunaScheme();
 
-// AP percent of A and the rest of B, channel by channel, as the screen shows it.
+// AP percent of A and the rest of B, channel by channel, as the screen shows it. The
+// grid toolkit has a routine of this name too: the unit's own keeps it apart in a program
+// that links both.
+namespace dxOffice11 {
 TColor BlendColors(TColor A, TColor B, int AP);
+}
+using dxOffice11::BlendColors;
 // The button face, highlight and window colours mixed by signed percentages.
 TColor BlendSystemColorsDirect(int AP1, int AP2, int AP3);
 TColor Office11NearestColor(TColor AColor);
