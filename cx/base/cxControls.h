@@ -2,7 +2,8 @@
 // feel, its own scroll bars with a size grip and content scrolling, the library's drag
 // and drop with the platform's drag integrated, mouse capture and tracking, focus rules,
 // a popup menu of any kind, font listeners, child components and the private message
-// on system metric changes.
+// on system metric changes; the popup window every drop-down descends from; and the
+// unit's small screen, menu and cursor functions.
 #pragma once
 
 #include "cx/base/cxClasses.h"
@@ -404,3 +405,88 @@ class TcxControlChildComponent : public TcxComponent {
 int GetPopupMenuHeight(TPopupMenu* APopupMenu);
 bool PopupMenuHandlesShortCut(TComponent* APopupMenu, TWMKey& Message);
 bool ShowPopupMenuAt(TControl* AControl, TComponent* APopupMenu, int X, int Y);
+
+// ---------------------------------------------------------------------------------
+// Popup windows
+
+BRI_ENUM(TcxPopupHorzAlignment, phaLeft, phaCenter, phaRight)
+BRI_ENUM(TcxPopupVertAlignment, pvaTop, pvaCenter, pvaBottom)
+BRI_ENUM(TcxPopupOpenDirection, podHorizontal, podVertical)
+
+// A borderless, stay-on-top form placed beside an owner rectangle, flipped to the side
+// with more room and kept inside the monitor's work area.
+class TcxPopupWindow : public TForm {
+  BRI_CLASS(TcxPopupWindow, TForm)
+ public:
+  explicit TcxPopupWindow(TComponent* AOwner = nullptr);
+  ~TcxPopupWindow() override;
+
+  TControl* OwnerControl() const { return ownerControl_; }
+  void SetOwnerControl(TControl* Value) { ownerControl_ = Value; }
+  TRect OwnerRect() const { return ownerRect_; }
+  void SetOwnerRect(const TRect& Value) { ownerRect_ = Value; }
+  TcxPopupHorzAlignment AlignHorz() const { return alignHorz_; }
+  void SetAlignHorz(TcxPopupHorzAlignment Value) { alignHorz_ = Value; }
+  TcxPopupVertAlignment AlignVert() const { return alignVert_; }
+  void SetAlignVert(TcxPopupVertAlignment Value) { alignVert_ = Value; }
+  TcxPopupOpenDirection OpenDirection() const { return openDirection_; }
+  void SetOpenDirection(TcxPopupOpenDirection Value) { openDirection_ = Value; }
+  bool Adjustable() const { return adjustable_; }
+  void SetAdjustable(bool Value) { adjustable_ = Value; }
+  // 0 none, 1 single line, 2 raised 3D, 3 double raised 3D.
+  int PopupBorderStyle() const { return popupBorderStyle_; }
+  void SetPopupBorderStyle(int Value);
+  TColor PopupFrameColor() const { return popupFrameColor_; }
+  void SetPopupFrameColor(TColor Value) { popupFrameColor_ = Value; }
+  int FrameSpacing() const { return frameSpacing_; }
+  void SetFrameSpacing(int Value) { frameSpacing_ = Value; }
+  TcxCanvas* cxCanvas() const { return cxCanvas_; }
+  HWND PrevActiveWindow() const { return prevActiveWindow_; }
+
+  virtual void CalculatePosition(TPoint& APosition);
+  virtual void FitToControls();
+  // Side 0 left, 1 top, 2 right, 3 bottom.
+  virtual int GetFrameSpace(int ASide);
+  virtual int GetFrameWidth(int ASide);
+  int GetHorzFrameSpace() { return GetFrameSpace(0) + GetFrameSpace(2); }
+  virtual void TakeOwnerFont();
+  virtual void ClosePopup() { Hide(); }
+  virtual void ShowPopup();
+
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  virtual void PaintFrame();
+  virtual void VisibilityChanged() {}
+  void Deactivate() override;
+  void Paint() override;
+
+ private:
+  TControl* ownerControl_ = nullptr;
+  TRect ownerRect_;
+  TcxPopupHorzAlignment alignHorz_ = phaLeft;
+  TcxPopupVertAlignment alignVert_ = pvaBottom;
+  TcxPopupOpenDirection openDirection_ = podVertical;
+  bool adjustable_ = true;
+  int popupBorderStyle_ = 0;
+  TColor popupFrameColor_ = clWindowText;
+  int frameSpacing_ = 0;
+  HWND prevActiveWindow_ = nullptr;
+  TcxCanvas* cxCanvas_;
+};
+
+// ---------------------------------------------------------------------------------
+// Screen and cursor functions
+
+// The work area of the monitor nearest the point.
+TRect GetDesktopWorkArea(TPoint P);
+// Moves the rectangle into the work area at the point; its top-left corner wins.
+void FitRectToWorkArea(TRect& R, TPoint P);
+void MapWindowPoint(HWND AFrom, HWND ATo, TPoint& P);
+void MapRectBetweenWindows(HWND AFrom, HWND ATo, TRect& R);
+TPoint GetMouseCursorPos();
+int GetDblClickInterval();
+inline int PassThroughWord(int AValue) { return AValue; }
+// Nested pairs show one hourglass.
+void ShowHourglassCursor();
+void HideHourglassCursor();
