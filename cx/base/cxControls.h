@@ -166,7 +166,7 @@ class TcxSizeGrip : public TCustomControl {
 BRI_ENUM(TcxWantedKey, wkAll, wkArrows, wkChars, wkTab)
 using TcxWantedKeys = TSet<TcxWantedKey>;
 
-class TcxControl : public TCustomControl, public IcxLookAndFeelListener {
+class TcxControl : public TCustomControl {
   BRI_CLASS(TcxControl, TCustomControl)
  public:
   explicit TcxControl(TComponent* AOwner);
@@ -249,11 +249,6 @@ class TcxControl : public TCustomControl, public IcxLookAndFeelListener {
   virtual bool CanFocusNow();
   // Whether a click on a child (a scroll bar) focuses the control.
   virtual bool CanFocusOnChildClick() { return CanFocusOnClick(); }
-
-  // IcxLookAndFeelListener: the control listens to nothing but its own look and feel.
-  TObject* GetListenerObject() override { return this; }
-  void MasterChanged(TcxLookAndFeel*, TcxLookAndFeelValues) override {}
-  void MasterDestroying(TcxLookAndFeel*) override {}
 
   void WndProc(TMessage& Message) override;
   void Dispatch(TMessage& Message) override;
