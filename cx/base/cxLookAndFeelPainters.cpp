@@ -56,6 +56,11 @@ void TcxCustomLookAndFeelPainter::FillRectColor(TcxCanvas* ACanvas, const TRect&
   ACanvas->Canvas()->FillRect(R);
 }
 
+void TcxCustomLookAndFeelPainter::FillFrame(TcxCanvas* ACanvas, const TRect& R, TColor AColor) {
+  if (ACanvas->Brush()->Style() != bsSolid) ACanvas->Brush()->SetStyle(bsSolid);
+  ACanvas->FillFrameBands(R, AColor, 1);
+}
+
 void TcxCustomLookAndFeelPainter::PaintExpandSign(TcxCanvas* ACanvas, const TRect& R, bool AExpanded,
                                                   TColor AColor) {
   const int cx = (R.Left + R.Right) / 2, cy = (R.Top + R.Bottom) / 2, arm = (R.Width() - 4) / 2;
@@ -351,8 +356,7 @@ void TcxCustomLookAndFeelPainter::PaintGroupExpandBox(TcxCanvas* ACanvas, const 
 
 void TcxCustomLookAndFeelPainter::PaintFramedBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded,
                                                  TColor AFrameColor, TColor AColor) const {
-  if (ACanvas->Brush()->Style() != bsSolid) ACanvas->Brush()->SetStyle(bsSolid);
-  ACanvas->FillFrameBands(R, AFrameColor, 1);
+  FillFrame(ACanvas, R, AFrameColor);
   if (AColor != clDefault) FillRectColor(ACanvas, ShrunkRect(R, 1), AColor);
   PaintExpandSign(ACanvas, R, AExpanded, clBtnText);
 }
@@ -746,11 +750,16 @@ void TcxCustomLookAndFeelPainter::PaintPanelBorder(TcxCanvas* ACanvas, const TRe
 
 void TcxCustomLookAndFeelPainter::PaintSplitter(TcxCanvas* ACanvas, const TRect& R, bool AHorizontal,
                                                 const TcxViewParameters& AViewParams) const {
-  const TcxLookFrame& bands = Look().Splitter;
-  if (bands.Count == 0) return;
+  PaintSplitterBands(ACanvas, R, AHorizontal, Look().Splitter, AViewParams);
+}
+
+void TcxCustomLookAndFeelPainter::PaintSplitterBands(TcxCanvas* ACanvas, const TRect& R, bool AHorizontal,
+                                                     const TcxLookFrame& ABands,
+                                                     const TcxViewParameters& AViewParams) const {
+  if (ABands.Count == 0) return;
   TRect r = R;
-  for (int i = 0; i < bands.Count; ++i) {
-    const TColor first = LookColor(bands.Edges[i].LeftTop), second = LookColor(bands.Edges[i].RightBottom);
+  for (int i = 0; i < ABands.Count; ++i) {
+    const TColor first = LookColor(ABands.Edges[i].LeftTop), second = LookColor(ABands.Edges[i].RightBottom);
     if (AHorizontal) {
       FillRectColor(ACanvas, TRect(r.Left, r.Top, r.Right, r.Top + 1), first);
       FillRectColor(ACanvas, TRect(r.Left, r.Bottom - 1, r.Right, r.Bottom), second);

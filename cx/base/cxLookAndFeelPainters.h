@@ -297,8 +297,13 @@ class TcxCustomLookAndFeelPainter : public TObject {
   // The base painter's drawing of the sort mark in a light and a dark colour.
   void PaintSortMarkGlyph(TcxCanvas* ACanvas, const TRect& R, bool AAscendingSorting, TColor ALightColor,
                           TColor ADarkColor) const;
-  // A filled one-colour rectangle; the brush stays solid.
+  // A filled one-colour rectangle, and a one-pixel frame; the brush stays solid.
   static void FillRectColor(TcxCanvas* ACanvas, const TRect& R, TColor AColor);
+  static void FillFrame(TcxCanvas* ACanvas, const TRect& R, TColor AColor);
+  // Bands from the outside in along the long sides of a splitter, then the view
+  // parameters inside.
+  void PaintSplitterBands(TcxCanvas* ACanvas, const TRect& R, bool AHorizontal, const TcxLookFrame& ABands,
+                          const TcxViewParameters& AViewParams) const;
   // The horizontal bar, and unless AExpanded the vertical one, of an expand box.
   static void PaintExpandSign(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor AColor);
   // The arrow of an arrow button, inside R (not squared).
@@ -390,6 +395,35 @@ class TcxUltraFlatLookAndFeelPainter : public TcxCustomLookAndFeelPainter {
 class TcxOffice11LookAndFeelPainter : public TcxUltraFlatLookAndFeelPainter {
   CX_PAINTER_CLASS(TcxOffice11LookAndFeelPainter, TcxUltraFlatLookAndFeelPainter)
  public:
+  // The background is shaded; the background colour is not used.
+  void PaintBackgroundAndText(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
+                              TcxButtonState AState, TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
+                              bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont,
+                              TColor ATextColor, TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground,
+                              bool AIsFooter) const override;
+  void PaintExpandBox(TcxCanvas* ACanvas, const TRect& R, TColor AColor, bool AExpanded) const override;
+  void PaintFramedBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor AFrameColor,
+                      TColor AColor) const override;
+  TcxBorders GetHeaderEdges(TcxNeighbors ANeighbors) const override;
+  void PaintHeader(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxNeighbors ANeighbors,
+                   TcxBorders ABorders, TcxButtonState AState, TAlignment AAlignmentHorz,
+                   TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText,
+                   TFont* AFont, TColor ATextColor, TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground,
+                   bool AIsLast) const override;
+  void PaintHeaderFrame(TcxCanvas* ACanvas, const TRect& R, TcxNeighbors ANeighbors,
+                        TcxBorders ABorders) const override;
+  void PaintHeaderSection(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxNeighbors ANeighbors,
+                          TcxBorders ABorders, TcxButtonState AState, TAlignment AAlignmentHorz,
+                          TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis,
+                          const AnsiString& AText, TFont* AFont, TColor ATextColor, TColor ABkColor) const override;
+  // Themed where the system draws themed scroll bars, else standard.
+  void PaintScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R, TcxScrollBarPart APart,
+                          TcxButtonState AState) const override;
+  void PaintHeaderWithArrows(TcxCanvas* ACanvas, const TRect& R, const AnsiString& AText, TcxNeighbors ANeighbors,
+                             const TcxViewParameters& AViewParams, TcxHeaderArrows AArrows, int AArrowIndent,
+                             const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
+  void PaintPanelBorder(TcxCanvas* ACanvas, const TRect& R) const override;
+
   virtual TColor GetHeaderGradientEndColor() const;
   virtual TColor GetHeaderBottomEdgeColor() const;
   virtual TColor GetHeaderLeftEdgeColor() const;
@@ -403,6 +437,80 @@ class TcxOffice11LookAndFeelPainter : public TcxUltraFlatLookAndFeelPainter {
 class TcxWinXPLookAndFeelPainter : public TcxStandardLookAndFeelPainter {
   CX_PAINTER_CLASS(TcxWinXPLookAndFeelPainter, TcxStandardLookAndFeelPainter)
  public:
+  TColor DefaultColor42() const override;
+  int GetControlBorderWidth() const override;
+  int GetButtonFrameWidth(TcxButtonState AState) const override;
+  TColor GetButtonFaceColor(TcxButtonState AState) const override;
+  TColor GetButtonGlyphColor(TcxButtonState AState) const override;
+  TRect GetButtonFocusBounds(const TRect& R) const override;
+  TRect GetButtonGroupFrameWidths(int AButtonCount, int AButtonIndex) const override;
+  int GetExpandBoxSize() const override;
+  int GetGroupExpandBoxSize() const override;
+  int GetSmallExpandBoxSize() const override;
+  bool HitTestGroupExpandBox(const TRect& R, const TPoint& P) const override;
+  int GetCheckBoxFrameWidth() const override;
+  int GetHeaderFrameWidth() const override;
+  int GetSectionFrameWidth(TcxButtonState AState) const override;
+  TRect GetSectionContentBounds(const TRect& R, TcxButtonState AState) const override;
+  int GetFooterCellFrameWidth() const override;
+  TSize GetFilterActivateButtonExtent() const override;
+  TSize GetFilterButtonExtent() const override;
+  TSize GetButtonSize128() const override;
+  int QueryValue136() const override;
+  int QueryValue137() const override;
+
+  void PaintArrowButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, TcxArrowDirection ADirection,
+                        bool ADrawButton) const override;
+  void PaintPlainButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const override;
+  void PaintControlBorder(TcxCanvas* ACanvas, const TRect& R) const override;
+  // Neither the frame flag nor the colours count: the theme draws the button.
+  void PaintButton(TcxCanvas* ACanvas, const TRect& R, const AnsiString& ACaption, TcxButtonState AState,
+                   bool ADrawBorder, TColor AColor, TColor ATextColor) const override;
+  void PaintExpandBox(TcxCanvas* ACanvas, const TRect& R, TColor AColor, bool AExpanded) const override;
+  void PaintGroupExpandBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TcxButtonState AState) const override;
+  void PaintFramedBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor AFrameColor,
+                      TColor AColor) const override;
+  void PaintCheckBoxFace(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, bool AChecked,
+                         TColor AMarkColor) const override;
+  void PaintCheckBoxFrame(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const override;
+  void PaintRadioButton(TcxCanvas* ACanvas, int X, int Y, TcxButtonState AState, bool AChecked, bool AFocused,
+                        TColor ABkColor, bool AIsDesigning) const override;
+  void PaintHeader(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxNeighbors ANeighbors,
+                   TcxBorders ABorders, TcxButtonState AState, TAlignment AAlignmentHorz,
+                   TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText,
+                   TFont* AFont, TColor ATextColor, TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground,
+                   bool AIsLast) const override;
+  void InvertHeaderArea(TcxCanvas* ACanvas, const TRect& R) const override;
+  void PaintHeaderSection(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxNeighbors ANeighbors,
+                          TcxBorders ABorders, TcxButtonState AState, TAlignment AAlignmentHorz,
+                          TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis,
+                          const AnsiString& AText, TFont* AFont, TColor ATextColor, TColor ABkColor) const override;
+  void PaintFooterFrame(TcxCanvas* ACanvas, const TRect& R) const override;
+  void PaintFooterCell(TcxCanvas* ACanvas, const TRect& R, TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
+                       bool AMultiLine, const AnsiString& AText, TFont* AFont, TColor ATextColor, TColor ABkColor,
+                       const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
+  void PaintFilterCloseButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const override;
+  void PaintFilterDropDownButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
+                                 bool AIsFilterActive) const override;
+  void PaintPlusButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const override;
+  void PaintBitmapButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, int AGlyphIndex,
+                         TColor ABkColor) const override;
+  void PaintTab(TcxCanvas* ACanvas, const TRect& R, TcxBorders ABorders, const AnsiString& AText,
+                TcxButtonState AState, bool AVertical, TFont* AFont, TColor ATextColor, int AUnused) const override;
+  void PaintTabFrame(TcxCanvas* ACanvas, const TRect& R, TcxBorder ABandSide, TcxBorders ABorders,
+                     bool AVertical) const override;
+  void PaintTabsBase(TcxCanvas* ACanvas, const TRect& R, TcxBorders ABorders, bool AVertical) const override;
+  // Drawn flat, even under themes.
+  void PaintIndicatorCell(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind, TColor ABkColor,
+                          const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
+  void PaintScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R, TcxScrollBarPart APart,
+                          TcxButtonState AState) const override;
+  void PaintHeaderWithArrows(TcxCanvas* ACanvas, const TRect& R, const AnsiString& AText, TcxNeighbors ANeighbors,
+                             const TcxViewParameters& AViewParams, TcxHeaderArrows AArrows, int AArrowIndent,
+                             const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
+  void PaintSplitter(TcxCanvas* ACanvas, const TRect& R, bool AHorizontal,
+                     const TcxViewParameters& AViewParams) const override;
+
   // The text in the theme's text colour for the part and state, in AFont.
   virtual void PaintThemedText(TcxCanvas* ACanvas, HTHEME ATheme, int APartId, int AStateId,
                                const TRect& ATextBounds, TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,

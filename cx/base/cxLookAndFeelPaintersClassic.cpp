@@ -177,8 +177,7 @@ void TcxUltraFlatLookAndFeelPainter::PaintButtonInState(TcxCanvas* ACanvas, cons
   if (AButtonIndex == 0) ++r.Left;
   if (AButtonIndex == AButtonCount - 1) --r.Right;
   if (AState == cxbsNormal || AState == cxbsDisabled) {
-    ACanvas->Brush()->SetStyle(bsSolid);
-    ACanvas->FillFrameBands(r, AFrameColor, 1);
+    FillFrame(ACanvas, r, AFrameColor);
     r = ShrunkRect(r, 1);
   } else {
     // Buttons in hot, pressed or default states are set apart by single lines.
@@ -196,14 +195,12 @@ void TcxUltraFlatLookAndFeelPainter::PaintButtonInState(TcxCanvas* ACanvas, cons
 
 void TcxUltraFlatLookAndFeelPainter::PaintButtonOutline(TcxCanvas* ACanvas, const TRect& R, bool ADark,
                                                         bool AHot) const {
-  ACanvas->Brush()->SetStyle(bsSolid);
-  ACanvas->FillFrameBands(R, ADark ? clBtnText : AHot ? GetHotEdgeColor() : clBtnShadow, 1);
+  FillFrame(ACanvas, R, ADark ? clBtnText : AHot ? GetHotEdgeColor() : clBtnShadow);
 }
 
 void TcxUltraFlatLookAndFeelPainter::PaintExpandBox(TcxCanvas* ACanvas, const TRect& R, TColor AColor,
                                                     bool AExpanded) const {
-  ACanvas->Brush()->SetStyle(bsSolid);
-  ACanvas->FillFrameBands(R, clBtnShadow, 1);
+  FillFrame(ACanvas, R, clBtnShadow);
   const TRect r = ShrunkRect(R, 1);
   FillRectColor(ACanvas, r, AColor == clDefault ? clBtnFace : AColor);
   PaintExpandSign(ACanvas, r, AExpanded, clBtnText);

@@ -6,10 +6,11 @@
 #pragma once
 
 #include "cx/base/cxClasses.h"
+#include "cx/base/cxLookAndFeelPainters.h"
 #include "cx/base/dxThemeManager.h"
 #include "platform/vcl/vclmsg.h"
 
-BRI_ENUM(TcxLookAndFeelKind, lfFlat, lfStandard, lfUltraFlat, lfOffice11)
+// TcxLookAndFeelKind comes with the painters, which choose their radio-button images by it.
 BRI_ENUM(TcxLookAndFeelValue, lfvKind, lfvNativeStyle)
 using TcxLookAndFeelValues = TSet<TcxLookAndFeelValue>;
 
