@@ -10,6 +10,7 @@
 #include "platform/uxtheme/uxtheme.h"
 
 #include <cstdint>
+#include <vector>
 
 class TImageList;
 
@@ -40,6 +41,51 @@ using TcxDrawBackgroundEvent = TEvent<bool(TcxCanvas* ACanvas, const TRect& ABou
 // Makes the two scroll-bar page patterns when they are missing and paints them again in
 // the current system colours.
 void RefreshScrollBarPatterns();
+
+// The radio buttons of the classic and Office 2003 looks: one image per state (normal to
+// disabled), checked, kind, designing and focused, generated in the current system colours
+// from a pattern of the system's radio-button size, and made again after a colour change.
+class TcxRadioButtonImageList : public TObject {
+  BRI_CLASS(TcxRadioButtonImageList, TObject)
+ public:
+  TcxRadioButtonImageList();
+  ~TcxRadioButtonImageList() override;
+
+  // The pattern's values: 0 outside, 1 and 2 the outer circle's upper-left and lower-right
+  // halves, 3 and 4 the inner ring's, 5 the body, 6 the check dot.
+  int Pattern(int X, int Y) const { return pattern_[static_cast<size_t>(Y) * size_.cx + X]; }
+  TSize ButtonSize() const { return size_; }
+  // The check dot within the button.
+  TRect DotBounds() const { return dot_; }
+  TImageList* ImageList() const { return imageList_; }
+  // Generates the images when the list is empty.
+  void Prepare();
+  // Drops the images; the next Prepare makes them in the colours of the time.
+  void Clear();
+  // The image of the combination, its top-left corner at (X, Y); on ABkColor unless that is
+  // clDefault. A default button looks normal.
+  void Draw(TcxCanvas* ACanvas, int X, int Y, TcxButtonState AState, bool AChecked, TcxLookAndFeelKind AKind,
+            bool AIsDesigning, bool AFocused, TColor ABkColor);
+
+ private:
+  static int Combination(TcxButtonState AState, bool AChecked, TcxLookAndFeelKind AKind, bool AIsDesigning,
+                         bool AFocused);
+  void Measure();
+  void BuildPattern();
+  TColor PatternColor(int AValue, TcxButtonState AState, bool AChecked, TcxLookAndFeelKind AKind, bool AIsDesigning,
+                      bool AFocused) const;
+
+  TImageList* imageList_ = nullptr;
+  TBitmap* buttonMask_ = nullptr;
+  TSize size_;
+  TPoint offset_;  // where the radio lies in the system's cell
+  TRect dot_;
+  std::vector<uint8_t> pattern_;
+  int indexMap_[128] = {};
+};
+
+// The shared radio-button images, made and generated on first use.
+TcxRadioButtonImageList* RadioButtonImages();
 
 // The kind whose radio-button images a painter of style number AStyleNumber uses: 0
 // flat, 2 ultra-flat, 4 Office 2003, anything else standard.
