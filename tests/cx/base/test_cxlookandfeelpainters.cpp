@@ -81,6 +81,11 @@ TEST(PainterMeasures, BorderAndButtonSizesOfEachLook) {
        {16, 14}, {13, 13}, {13, 13}, 1, false, false, true},
       {TcxUltraFlatLookAndFeelPainter::Class(), 1, 1, 2, 2, 0, 3, 11, 9, 15, 2, 1, 1, 1, {7, 8}, 1, 1, 2, 12,
        {16, 15}, {13, 13}, {12, 12}, 1, true, false, true},
+      {TcxOffice11LookAndFeelPainter::Class(), 1, 1, 2, 2, 0, 3, 11, 11, 15, 2, 1, 1, 1, {7, 8}, 1, 1, 2, 12,
+       {16, 15}, {13, 13}, {12, 12}, 1, true, true, false},
+      // Themes off: the standard look's measures but for the themed look's own.
+      {TcxWinXPLookAndFeelPainter::Class(), 2, 2, 2, 2, 0, 4, 12, 9, 15, 2, 1, 1, 1, {7, 8}, 1, 1, 1, 15,
+       {16, 14}, {13, 13}, {15, 15}, 1, true, true, false},
   };
   for (const auto& c : cases) {
     const auto* p = c.painter;
