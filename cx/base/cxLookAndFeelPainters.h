@@ -111,24 +111,55 @@ struct TcxLookFrame;
 // The default colours of the controls' styles, in the base painter's values. Each is a
 // virtual operation of that name; a look changes them through its row of the looks'
 // table or by overriding one.
-#define CX_PAINTER_DEFAULT_COLORS(X)                                                            \
-  X(DefaultColor05, 0x00F0FBFF) X(DefaultColor06, clWindowText) X(DefaultColor07, 0x00F0FBFF)   \
-  X(DefaultColor08, clWindowText) X(DefaultColor09, clBtnShadow) X(DefaultColor10, clWindowText) \
-  X(DefaultMarkColor, clWindowText) X(DefaultColor12, clWindowText) X(DefaultColor13, clWindow)  \
-  X(DefaultColor14, clWindow) X(DefaultColor15, clWindow) X(DefaultColor16, clWindowText)        \
-  X(DefaultContentColor, clWindow) X(DefaultContentTextColor, clWindowText)                      \
-  X(DefaultFilterBoxColor, clBtnShadow) X(DefaultFilterBoxTextColor, clBtnHighlight)             \
-  X(DefaultColor21, clBtnText) X(DefaultColor22, clBtnFace) X(DefaultColor23, clBtnText)         \
-  X(DefaultColor24, clBtnShadow) X(DefaultColor25, clBtnFace) X(DefaultColor26, clBtnText)       \
-  X(DefaultColor27, clBtnShadow) X(DefaultColor28, clBtnFace) X(DefaultColor29, clBtnFace)       \
-  X(DefaultColor30, clBtnText) X(DefaultColor31, clBtnShadow) X(DefaultColor32, clBtnFace)       \
-  X(DefaultInactiveColor, clBtnFace) X(DefaultInactiveTextColor, clBtnText)                      \
-  X(DefaultColor35, clBlue) X(DefaultColor37, clBtnFace) X(DefaultColor38, clHighlight)          \
-  X(DefaultColor39, clHighlightText) X(DefaultColor40, clWindow) X(DefaultColor41, clWindowText) \
-  X(DefaultColor42, clRed) X(DefaultColor43, clBtnFace) X(DefaultColor44, 0x00D5FFFF)            \
-  X(DefaultColor45, clWindowText) X(DefaultSelectionColor, clHighlight)                          \
-  X(DefaultSelectionTextColor, clHighlightText) X(DefaultColor48, clBtnFace)                     \
-  X(DefaultTabColor, clBtnFace) X(DefaultTabTextColor, clBtnText) X(DefaultTabsBackgroundColor, clBtnFace)
+// clang-format off
+#define CX_PAINTER_DEFAULT_COLORS(X)                 \
+  X(DefaultColor05, 0x00F0FBFF)                      \
+  X(DefaultColor06, clWindowText)                    \
+  X(DefaultColor07, 0x00F0FBFF)                      \
+  X(DefaultColor08, clWindowText)                    \
+  X(DefaultColor09, clBtnShadow)                     \
+  X(DefaultColor10, clWindowText)                    \
+  X(DefaultMarkColor, clWindowText)                  \
+  X(DefaultColor12, clWindowText)                    \
+  X(DefaultColor13, clWindow)                        \
+  X(DefaultColor14, clWindow)                        \
+  X(DefaultColor15, clWindow)                        \
+  X(DefaultColor16, clWindowText)                    \
+  X(DefaultContentColor, clWindow)                   \
+  X(DefaultContentTextColor, clWindowText)           \
+  X(DefaultFilterBoxColor, clBtnShadow)              \
+  X(DefaultFilterBoxTextColor, clBtnHighlight)       \
+  X(DefaultColor21, clBtnText)                       \
+  X(DefaultColor22, clBtnFace)                       \
+  X(DefaultColor23, clBtnText)                       \
+  X(DefaultColor24, clBtnShadow)                     \
+  X(DefaultColor25, clBtnFace)                       \
+  X(DefaultColor26, clBtnText)                       \
+  X(DefaultColor27, clBtnShadow)                     \
+  X(DefaultColor28, clBtnFace)                       \
+  X(DefaultColor29, clBtnFace)                       \
+  X(DefaultColor30, clBtnText)                       \
+  X(DefaultColor31, clBtnShadow)                     \
+  X(DefaultColor32, clBtnFace)                       \
+  X(DefaultInactiveColor, clBtnFace)                 \
+  X(DefaultInactiveTextColor, clBtnText)             \
+  X(DefaultColor35, clBlue)                          \
+  X(DefaultColor37, clBtnFace)                       \
+  X(DefaultColor38, clHighlight)                     \
+  X(DefaultColor39, clHighlightText)                 \
+  X(DefaultColor40, clWindow)                        \
+  X(DefaultColor41, clWindowText)                    \
+  X(DefaultColor42, clRed)                           \
+  X(DefaultColor43, clBtnFace)                       \
+  X(DefaultColor44, 0x00D5FFFF)                      \
+  X(DefaultColor45, clWindowText)                    \
+  X(DefaultSelectionColor, clHighlight)              \
+  X(DefaultSelectionTextColor, clHighlightText)      \
+  X(DefaultColor48, clBtnFace)                       \
+  X(DefaultTabColor, clBtnFace)                      \
+  X(DefaultTabTextColor, clBtnText)                  \
+  X(DefaultTabsBackgroundColor, clBtnFace)
+// clang-format on
 
 #define CX_PAINTER_COLOR_ENUM(Name, Base) pc##Name,
 enum TcxPainterColor : int { CX_PAINTER_DEFAULT_COLORS(CX_PAINTER_COLOR_ENUM) pcCount };
@@ -143,9 +174,9 @@ class TcxCustomLookAndFeelPainter : public TObject {
   virtual void PaintDownArrowGlyph(TcxCanvas* ACanvas, const TRect& R, TColor AColor) const;
   // AState and AIsFooter (a plain fill) serve the looks that shade their backgrounds.
   virtual void PaintBackgroundAndText(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
-                                      TcxButtonState AState, TAlignment AAlignmentHorz,
-                                      TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis,
-                                      const AnsiString& AText, TFont* AFont, TColor ATextColor, TColor ABkColor,
+                                      TcxButtonState AState, TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
+                                      bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont,
+                                      TColor ATextColor, TColor ABkColor,
                                       const TcxDrawBackgroundEvent& AOnDrawBackground, bool AIsFooter) const;
   virtual TRect GetFooterCellContentBounds(const TRect& ABounds) const;
   virtual TRect GetFooterCellTextBounds(const TRect& ABounds) const;
@@ -164,8 +195,8 @@ class TcxCustomLookAndFeelPainter : public TObject {
   // R is made square around its centre first.
   virtual void PaintDirectionArrow(TcxCanvas* ACanvas, const TRect& R, TcxArrowDirection ADirection,
                                    TColor AColor) const;
-  virtual void PaintArrowButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
-                                TcxArrowDirection ADirection, bool ADrawButton) const;
+  virtual void PaintArrowButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, TcxArrowDirection ADirection,
+                                bool ADrawButton) const;
   virtual void PaintPlainButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const;
   virtual void PaintButtonArrowGlyph(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
                                      TcxArrowDirection ADirection) const;
@@ -192,8 +223,7 @@ class TcxCustomLookAndFeelPainter : public TObject {
   // Expand boxes and check boxes
   virtual void PaintExpandBox(TcxCanvas* ACanvas, const TRect& R, TColor AColor, bool AExpanded) const;
   virtual bool PaintsExpandBoxFirst() const;
-  virtual void PaintGroupExpandBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded,
-                                   TcxButtonState AState) const;
+  virtual void PaintGroupExpandBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TcxButtonState AState) const;
   virtual void PaintFramedBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor AFrameColor,
                               TColor AColor) const;
   virtual int GetExpandBoxSize() const;
@@ -209,29 +239,27 @@ class TcxCustomLookAndFeelPainter : public TObject {
   virtual void PaintCheckBox(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, bool AChecked) const;
   // The shared image of the look's kind, its top-left corner at (X, Y); on ABkColor
   // unless that is clDefault.
-  virtual void PaintRadioButton(TcxCanvas* ACanvas, int X, int Y, TcxButtonState AState, bool AChecked,
-                                bool AFocused, TColor ABkColor, bool AIsDesigning) const;
+  virtual void PaintRadioButton(TcxCanvas* ACanvas, int X, int Y, TcxButtonState AState, bool AChecked, bool AFocused,
+                                TColor ABkColor, bool AIsDesigning) const;
 
   // Headers and header-control sections
-  virtual void PaintHeader(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
-                           TcxNeighbors ANeighbors, TcxBorders ABorders, TcxButtonState AState,
-                           TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
-                           bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont, TColor ATextColor,
-                           TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground,
-                           bool AIsLast) const;
+  virtual void PaintHeader(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxNeighbors ANeighbors,
+                           TcxBorders ABorders, TcxButtonState AState, TAlignment AAlignmentHorz,
+                           TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis,
+                           const AnsiString& AText, TFont* AFont, TColor ATextColor, TColor ABkColor,
+                           const TcxDrawBackgroundEvent& AOnDrawBackground, bool AIsLast) const;
   virtual void PaintHeaderPlain(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
                                 TcxNeighbors ANeighbors, TcxBorders ABorders, TcxButtonState AState,
                                 TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
                                 bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont, TColor ATextColor,
                                 TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground) const;
-  virtual void PaintHeaderFrame(TcxCanvas* ACanvas, const TRect& R, TcxNeighbors ANeighbors,
-                                TcxBorders ABorders) const;
+  virtual void PaintHeaderFrame(TcxCanvas* ACanvas, const TRect& R, TcxNeighbors ANeighbors, TcxBorders ABorders) const;
   virtual void InvertHeaderArea(TcxCanvas* ACanvas, const TRect& R) const;
   virtual void PaintHeaderSection(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
                                   TcxNeighbors ANeighbors, TcxBorders ABorders, TcxButtonState AState,
                                   TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
-                                  bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont,
-                                  TColor ATextColor, TColor ABkColor) const;
+                                  bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont, TColor ATextColor,
+                                  TColor ABkColor) const;
   virtual void PaintHeaderSectionFrame(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
                                        TcxBorders ABorders) const;
   virtual void PaintHeaderSectionContent(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
@@ -261,8 +289,8 @@ class TcxCustomLookAndFeelPainter : public TObject {
 
   // Footers, filter box buttons and small buttons
   virtual void PaintFooterCell(TcxCanvas* ACanvas, const TRect& R, TAlignment AAlignmentHorz,
-                               TcxAlignmentVert AAlignmentVert, bool AMultiLine, const AnsiString& AText,
-                               TFont* AFont, TColor ATextColor, TColor ABkColor,
+                               TcxAlignmentVert AAlignmentVert, bool AMultiLine, const AnsiString& AText, TFont* AFont,
+                               TColor ATextColor, TColor ABkColor,
                                const TcxDrawBackgroundEvent& AOnDrawBackground) const;
   virtual TcxBorders GetFooterCellEdges() const;
   virtual int GetFooterFrameWidth() const;
@@ -297,8 +325,7 @@ class TcxCustomLookAndFeelPainter : public TObject {
   // Tabs, indicators, scroll bars and the rest
   // AUnused: a value that no painter uses.
   virtual void PaintTab(TcxCanvas* ACanvas, const TRect& R, TcxBorders ABorders, const AnsiString& AText,
-                        TcxButtonState AState, bool AVertical, TFont* AFont, TColor ATextColor,
-                        int AUnused) const;
+                        TcxButtonState AState, bool AVertical, TFont* AFont, TColor ATextColor, int AUnused) const;
   // ABandSide: the side of the tab that R is the border line of.
   virtual void PaintTabFrame(TcxCanvas* ACanvas, const TRect& R, TcxBorder ABandSide, TcxBorders ABorders,
                              bool AVertical) const;
@@ -308,8 +335,8 @@ class TcxCustomLookAndFeelPainter : public TObject {
   virtual int GetTabFrameWidth(bool AVertical) const;
   virtual void PaintIndicatorCell(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind, TColor ABkColor,
                                   const TcxDrawBackgroundEvent& AOnDrawBackground) const;
-  virtual void PaintIndicatorCellPlain(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind,
-                                       TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground) const;
+  virtual void PaintIndicatorCellPlain(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind, TColor ABkColor,
+                                       const TcxDrawBackgroundEvent& AOnDrawBackground) const;
   virtual bool QueryFlag141() const;
   virtual void PaintScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R, TcxScrollBarPart APart,
                                   TcxButtonState AState) const;
@@ -358,8 +385,8 @@ class TcxCustomLookAndFeelPainter : public TObject {
   static void PaintAlignedText(TcxCanvas* ACanvas, const TRect& R, TAlignment AAlignmentHorz,
                                TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis,
                                const AnsiString& AText, TFont* AFont, TColor ATextColor);
-  static TcxTextFlags AlignmentTextFlags(TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
-                                         bool AMultiLine, bool AShowEndEllipsis);
+  static TcxTextFlags AlignmentTextFlags(TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
+                                         bool AShowEndEllipsis);
 };
 
 // The classic raised and sunken 3D look.
@@ -406,8 +433,8 @@ class TcxUltraFlatLookAndFeelPainter : public TcxCustomLookAndFeelPainter {
  public:
   TRect GetButtonGroupFrameWidths(int AButtonCount, int AButtonIndex) const override;
   TcxButtonState MapButtonGlyphState(TcxButtonState AState) const override;
-  void PaintButtonInState(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, int AButtonCount,
-                          int AButtonIndex, TColor AFrameColor) const override;
+  void PaintButtonInState(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, int AButtonCount, int AButtonIndex,
+                          TColor AFrameColor) const override;
   void PaintButtonOutline(TcxCanvas* ACanvas, const TRect& R, bool ADark, bool AHot) const override;
   void PaintExpandBox(TcxCanvas* ACanvas, const TRect& R, TColor AColor, bool AExpanded) const override;
   TcxBorders GetHeaderEdges(TcxNeighbors ANeighbors) const override;
@@ -442,10 +469,10 @@ class TcxOffice11LookAndFeelPainter : public TcxUltraFlatLookAndFeelPainter {
   CX_PAINTER_CLASS(TcxOffice11LookAndFeelPainter, TcxUltraFlatLookAndFeelPainter)
  public:
   // The background is shaded; the background colour is not used.
-  void PaintBackgroundAndText(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
-                              TcxButtonState AState, TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
-                              bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont,
-                              TColor ATextColor, TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground,
+  void PaintBackgroundAndText(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxButtonState AState,
+                              TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
+                              bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont, TColor ATextColor,
+                              TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground,
                               bool AIsFooter) const override;
   void PaintExpandBox(TcxCanvas* ACanvas, const TRect& R, TColor AColor, bool AExpanded) const override;
   void PaintFramedBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor AFrameColor,
@@ -541,8 +568,8 @@ class TcxWinXPLookAndFeelPainter : public TcxStandardLookAndFeelPainter {
   void PaintPlusButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const override;
   void PaintBitmapButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, int AGlyphIndex,
                          TColor ABkColor) const override;
-  void PaintTab(TcxCanvas* ACanvas, const TRect& R, TcxBorders ABorders, const AnsiString& AText,
-                TcxButtonState AState, bool AVertical, TFont* AFont, TColor ATextColor, int AUnused) const override;
+  void PaintTab(TcxCanvas* ACanvas, const TRect& R, TcxBorders ABorders, const AnsiString& AText, TcxButtonState AState,
+                bool AVertical, TFont* AFont, TColor ATextColor, int AUnused) const override;
   void PaintTabFrame(TcxCanvas* ACanvas, const TRect& R, TcxBorder ABandSide, TcxBorders ABorders,
                      bool AVertical) const override;
   void PaintTabsBase(TcxCanvas* ACanvas, const TRect& R, TcxBorders ABorders, bool AVertical) const override;
@@ -558,10 +585,9 @@ class TcxWinXPLookAndFeelPainter : public TcxStandardLookAndFeelPainter {
                      const TcxViewParameters& AViewParams) const override;
 
   // The text in the theme's text colour for the part and state, in AFont.
-  virtual void PaintThemedText(TcxCanvas* ACanvas, HTHEME ATheme, int APartId, int AStateId,
-                               const TRect& ATextBounds, TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
-                               bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont,
-                               TColor ATextColor) const;
+  virtual void PaintThemedText(TcxCanvas* ACanvas, HTHEME ATheme, int APartId, int AStateId, const TRect& ATextBounds,
+                               TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
+                               bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont, TColor ATextColor) const;
 
  protected:
   const TcxPainterLook& Look() const override;

@@ -8,9 +8,8 @@ namespace {
 
 constexpr TcxLookColorRef lcButtonFace = TcxLookColorRef::ButtonFace, lcButtonGlyph = TcxLookColorRef::ButtonGlyph,
                           lcCheckBoxFace = TcxLookColorRef::CheckBoxFace,
-                          lcFooterSeparator = TcxLookColorRef::FooterSeparator,
-                          lcColor42 = TcxLookColorRef::Color42, lcButtonEdge = TcxLookColorRef::ButtonEdge,
-                          lcTabEdge = TcxLookColorRef::TabEdge;
+                          lcFooterSeparator = TcxLookColorRef::FooterSeparator, lcColor42 = TcxLookColorRef::Color42,
+                          lcButtonEdge = TcxLookColorRef::ButtonEdge, lcTabEdge = TcxLookColorRef::TabEdge;
 
 template <class F>
 constexpr TcxPainterLook Derive(TcxPainterLook ALook, F AChange) {

@@ -35,8 +35,8 @@ void TcxOffice11LookAndFeelPainter::PaintBackgroundAndText(
     }
   }
   if (!AText.empty())
-    PaintAlignedText(ACanvas, ATextBounds, AAlignmentHorz, AAlignmentVert, AMultiLine, AShowEndEllipsis, AText,
-                     AFont, ATextColor);
+    PaintAlignedText(ACanvas, ATextBounds, AAlignmentHorz, AAlignmentVert, AMultiLine, AShowEndEllipsis, AText, AFont,
+                     ATextColor);
   // A hot header is underlined, the band reaching one pixel left of it and one row below.
   if (hot)
     Office11GradientFill(ACanvas->Handle(),
@@ -50,8 +50,8 @@ void TcxOffice11LookAndFeelPainter::PaintExpandBox(TcxCanvas* ACanvas, const TRe
   if (!bitmap) return;
   // The rounded corners take on what lies under them.
   TCanvas* image = bitmap->Canvas();
-  image->SetPixels(0, 0, BlendColors(Office11ExpandButtonTopLeftCornerColor,
-                                     ACanvas->Canvas()->Pixels(R.Left, R.Top), 25));
+  image->SetPixels(0, 0,
+                   BlendColors(Office11ExpandButtonTopLeftCornerColor, ACanvas->Canvas()->Pixels(R.Left, R.Top), 25));
   const TColor corner =
       BlendColors(Office11ExpandButtonCornerColor, ACanvas->Canvas()->Pixels(R.Right - 1, R.Bottom - 1), 25);
   for (const TPoint p : {TPoint(10, 10), TPoint(0, 10), TPoint(10, 0)}) image->SetPixels(p.X, p.Y, corner);
@@ -131,16 +131,16 @@ void TcxOffice11LookAndFeelPainter::PaintHeaderSection(TcxCanvas* ACanvas, const
 
 void TcxOffice11LookAndFeelPainter::PaintScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R,
                                                        TcxScrollBarPart APart, TcxButtonState AState) const {
-  const TcxCustomLookAndFeelPainterClass painter = ThemedDrawingAvailable(tokScrollBar)
-                                                       ? TcxCustomLookAndFeelPainterClass(TcxWinXPLookAndFeelPainter::Class())
-                                                       : TcxStandardLookAndFeelPainter::Class();
+  const TcxCustomLookAndFeelPainterClass painter =
+      ThemedDrawingAvailable(tokScrollBar) ? TcxCustomLookAndFeelPainterClass(TcxWinXPLookAndFeelPainter::Class())
+                                           : TcxStandardLookAndFeelPainter::Class();
   painter->PaintScrollBarPart(ACanvas, AHorizontal, R, APart, AState);
 }
 
 void TcxOffice11LookAndFeelPainter::PaintHeaderWithArrows(TcxCanvas* ACanvas, const TRect& R, const AnsiString& AText,
                                                           TcxNeighbors /*ANeighbors*/,
-                                                          const TcxViewParameters& AViewParams,
-                                                          TcxHeaderArrows AArrows, int AArrowIndent,
+                                                          const TcxViewParameters& AViewParams, TcxHeaderArrows AArrows,
+                                                          int AArrowIndent,
                                                           const TcxDrawBackgroundEvent& AOnDrawBackground) const {
   const TRect r = ShrunkRect(R, 1);
   if (!(AOnDrawBackground && AOnDrawBackground(ACanvas, r))) {

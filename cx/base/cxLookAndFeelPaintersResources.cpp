@@ -76,8 +76,7 @@ void DoneCxLookAndFeelPainters() {
   FreeAndNil(g_radioButtonImages);
 }
 
-const TUnitRegistration kUnit({6}, {"cxLookAndFeelPainters", &InitCxLookAndFeelPainters,
-                                    &DoneCxLookAndFeelPainters});
+const TUnitRegistration kUnit({6}, {"cxLookAndFeelPainters", &InitCxLookAndFeelPainters, &DoneCxLookAndFeelPainters});
 
 }  // namespace
 
@@ -259,12 +258,13 @@ void TcxRadioButtonImageList::BuildPattern() {
       if (IsBlack(dot->Canvas(), x, y)) at(x, y) = rpDot;
 }
 
-TColor TcxRadioButtonImageList::PatternColor(int AValue, TcxButtonState AState, bool AChecked,
-                                             TcxLookAndFeelKind AKind, bool AIsDesigning, bool AFocused) const {
+TColor TcxRadioButtonImageList::PatternColor(int AValue, TcxButtonState AState, bool AChecked, TcxLookAndFeelKind AKind,
+                                             bool AIsDesigning, bool AFocused) const {
   const bool disabled = AState == cxbsDisabled;
   const bool marked = AFocused || AState == cxbsHot || AState == cxbsPressed || AIsDesigning;
   TColor body;
-  if (AKind == lfOffice11) body = AState == cxbsNormal ? clWindow : TcxOffice11LookAndFeelPainter::Class()->GetButtonFaceColor(AState);
+  if (AKind == lfOffice11)
+    body = AState == cxbsNormal ? clWindow : TcxOffice11LookAndFeelPainter::Class()->GetButtonFaceColor(AState);
   else if (disabled) body = clBtnFace;
   else if (AKind == lfUltraFlat)
     body = AState == cxbsHot ? GetLightBackgroundColor() : AState == cxbsPressed ? GetLightSelectionColor() : clWindow;

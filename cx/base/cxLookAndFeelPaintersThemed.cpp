@@ -23,8 +23,8 @@ constexpr TStates kGroupExpandStates = {1, 1, 2, 3, 1};
 // Parts of the classes.
 constexpr int kPushButton = 1, kRadioButton = 2, kCheckBox = 3;
 constexpr int kHeaderItem = 1, kHeaderItemRight = 3;
-constexpr int kTreeGlyph = 2, kListBorder = 5, kDropDown = 1, kTrack = 1, kSmallClose = 19, kTabItem = 1,
-              kTabPane = 9, kHeaderPin = 3, kGroupCollapse = 6, kGroupExpand = 7, kScrollArrow = 1;
+constexpr int kTreeGlyph = 2, kListBorder = 5, kDropDown = 1, kTrack = 1, kSmallClose = 19, kTabItem = 1, kTabPane = 9,
+              kHeaderPin = 3, kGroupCollapse = 6, kGroupExpand = 7, kScrollArrow = 1;
 constexpr int kColorProperty = 204, kBorderColorProperty = 3801, kTextColorProperty = 3803;
 
 DWORD ThemedTextFlags(TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
@@ -51,8 +51,7 @@ bool TrueSize(HTHEME ATheme, int APart, int AState, TSize& ASize) {
   return true;
 }
 
-void DrawPart(TcxCanvas* ACanvas, HTHEME ATheme, int APart, int AState, const TRect& R,
-              const TRect* AClip = nullptr) {
+void DrawPart(TcxCanvas* ACanvas, HTHEME ATheme, int APart, int AState, const TRect& R, const TRect* AClip = nullptr) {
   ThemeDrawBackground(ATheme, ACanvas->Handle(), APart, AState, &R, AClip);
 }
 
@@ -278,8 +277,7 @@ void TcxWinXPLookAndFeelPainter::PaintCheckBoxFace(TcxCanvas* ACanvas, const TRe
   DrawPart(ACanvas, theme, kCheckBox, (AChecked ? kCheckedCheckBoxStates : kCheckBoxStates)[AState], R);
 }
 
-void TcxWinXPLookAndFeelPainter::PaintCheckBoxFrame(TcxCanvas* ACanvas, const TRect& R,
-                                                    TcxButtonState AState) const {
+void TcxWinXPLookAndFeelPainter::PaintCheckBoxFrame(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const {
   if (!GetThemeHandle(tokButton)) inherited::PaintCheckBoxFrame(ACanvas, R, AState);
 }
 
@@ -324,9 +322,8 @@ void TcxWinXPLookAndFeelPainter::InvertHeaderArea(TcxCanvas* ACanvas, const TRec
   if (!GetThemeHandle(tokHeader)) inherited::InvertHeaderArea(ACanvas, R);
 }
 
-void TcxWinXPLookAndFeelPainter::PaintHeaderSection(TcxCanvas* ACanvas, const TRect& ABounds,
-                                                    const TRect& ATextBounds, TcxNeighbors ANeighbors,
-                                                    TcxBorders ABorders, TcxButtonState AState,
+void TcxWinXPLookAndFeelPainter::PaintHeaderSection(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
+                                                    TcxNeighbors ANeighbors, TcxBorders ABorders, TcxButtonState AState,
                                                     TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
                                                     bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText,
                                                     TFont* AFont, TColor ATextColor, TColor ABkColor) const {
@@ -352,8 +349,8 @@ void TcxWinXPLookAndFeelPainter::PaintFooterCell(TcxCanvas* ACanvas, const TRect
                                                  const TcxDrawBackgroundEvent& AOnDrawBackground) const {
   HTHEME theme = GetThemeHandle(tokTrackBar);
   if (!theme)
-    return inherited::PaintFooterCell(ACanvas, R, AAlignmentHorz, AAlignmentVert, AMultiLine, AText, AFont,
-                                      ATextColor, ABkColor, AOnDrawBackground);
+    return inherited::PaintFooterCell(ACanvas, R, AAlignmentHorz, AAlignmentVert, AMultiLine, AText, AFont, ATextColor,
+                                      ABkColor, AOnDrawBackground);
   DrawPart(ACanvas, theme, kTrack, 1, R);
   PaintThemedText(ACanvas, theme, kTrack, 1, GetFooterCellTextBounds(R), AAlignmentHorz, AAlignmentVert, AMultiLine,
                   false, AText, AFont, ATextColor);
@@ -366,8 +363,8 @@ void TcxWinXPLookAndFeelPainter::PaintFilterCloseButton(TcxCanvas* ACanvas, cons
   DrawPart(ACanvas, theme, kSmallClose, kPlainStates[AState], R);
 }
 
-void TcxWinXPLookAndFeelPainter::PaintFilterDropDownButton(TcxCanvas* ACanvas, const TRect& R,
-                                                           TcxButtonState AState, bool AIsFilterActive) const {
+void TcxWinXPLookAndFeelPainter::PaintFilterDropDownButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
+                                                           bool AIsFilterActive) const {
   HTHEME theme = GetThemeHandle(tokComboBox);
   if (!theme) return inherited::PaintFilterDropDownButton(ACanvas, R, AState, AIsFilterActive);
   DrawPart(ACanvas, theme, kDropDown, kPlainStates[AState], R);
@@ -401,8 +398,8 @@ void TcxWinXPLookAndFeelPainter::PaintBitmapButton(TcxCanvas* ACanvas, const TRe
 // Tabs, indicators, scroll bars and the rest
 
 void TcxWinXPLookAndFeelPainter::PaintTab(TcxCanvas* ACanvas, const TRect& R, TcxBorders ABorders,
-                                          const AnsiString& AText, TcxButtonState AState, bool AVertical,
-                                          TFont* AFont, TColor ATextColor, int AUnused) const {
+                                          const AnsiString& AText, TcxButtonState AState, bool AVertical, TFont* AFont,
+                                          TColor ATextColor, int AUnused) const {
   HTHEME theme = GetThemeHandle(tokTab);
   if (!theme) return inherited::PaintTab(ACanvas, R, ABorders, AText, AState, AVertical, AFont, ATextColor, AUnused);
   const int state = kPlainStates[AState];
@@ -468,19 +465,13 @@ void TcxWinXPLookAndFeelPainter::PaintScrollBarPart(TcxCanvas* ACanvas, bool AHo
   const int state = kPlainStates[AState];
   switch (APart) {
     case sbpLineUp:
-    case sbpLineDown:
-      PaintArrowButton(ACanvas, R, AState, ScrollBarArrowDirection(AHorizontal, APart), true);
-      break;
+    case sbpLineDown: PaintArrowButton(ACanvas, R, AState, ScrollBarArrowDirection(AHorizontal, APart), true); break;
     case sbpThumbnail:
       DrawPart(ACanvas, theme, AHorizontal ? SBP_THUMBBTNHORZ : SBP_THUMBBTNVERT, state, R);
       DrawPart(ACanvas, theme, AHorizontal ? SBP_GRIPPERHORZ : SBP_GRIPPERVERT, 0, R);
       break;
-    case sbpPageUp:
-      DrawPart(ACanvas, theme, AHorizontal ? SBP_LOWERTRACKHORZ : SBP_LOWERTRACKVERT, state, R);
-      break;
-    case sbpPageDown:
-      DrawPart(ACanvas, theme, AHorizontal ? SBP_UPPERTRACKHORZ : SBP_UPPERTRACKVERT, state, R);
-      break;
+    case sbpPageUp: DrawPart(ACanvas, theme, AHorizontal ? SBP_LOWERTRACKHORZ : SBP_LOWERTRACKVERT, state, R); break;
+    case sbpPageDown: DrawPart(ACanvas, theme, AHorizontal ? SBP_UPPERTRACKHORZ : SBP_UPPERTRACKVERT, state, R); break;
     default: break;
   }
 }

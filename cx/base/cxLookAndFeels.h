@@ -10,7 +10,6 @@
 #include "cx/base/dxThemeManager.h"
 #include "platform/vcl/vclmsg.h"
 
-// TcxLookAndFeelKind comes with the painters, which choose their radio-button images by it.
 BRI_ENUM(TcxLookAndFeelValue, lfvKind, lfvNativeStyle)
 using TcxLookAndFeelValues = TSet<TcxLookAndFeelValue>;
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "cx/base/cxLookAndFeelPainters.h"
-#include "platform/core/units.h"
 #include "platform/core/owned.h"
+#include "platform/core/units.h"
 #include "tests/support/gui/headless.h"
 #include "tests/support/pixels.h"
 
@@ -23,11 +23,11 @@ class Painted : public testsupport::THeadlessTest {
   void SetUp() override {
     THeadlessTest::SetUp();
     static const std::pair<int, COLORREF> kPalette[] = {
-        {COLOR_BTNFACE, RGB(192, 192, 190)},   {COLOR_BTNSHADOW, RGB(128, 128, 126)},
-        {COLOR_BTNHIGHLIGHT, RGB(250, 250, 248)}, {COLOR_3DDKSHADOW, RGB(40, 40, 38)},
-        {COLOR_3DLIGHT, RGB(224, 224, 222)},   {COLOR_BTNTEXT, RGB(10, 0, 0)},
-        {COLOR_WINDOW, RGB(255, 255, 255)},    {COLOR_WINDOWTEXT, RGB(0, 0, 10)},
-        {COLOR_WINDOWFRAME, RGB(0, 10, 0)},    {COLOR_HIGHLIGHT, RGB(10, 36, 106)},
+        {COLOR_BTNFACE, RGB(192, 192, 190)},       {COLOR_BTNSHADOW, RGB(128, 128, 126)},
+        {COLOR_BTNHIGHLIGHT, RGB(250, 250, 248)},  {COLOR_3DDKSHADOW, RGB(40, 40, 38)},
+        {COLOR_3DLIGHT, RGB(224, 224, 222)},       {COLOR_BTNTEXT, RGB(10, 0, 0)},
+        {COLOR_WINDOW, RGB(255, 255, 255)},        {COLOR_WINDOWTEXT, RGB(0, 0, 10)},
+        {COLOR_WINDOWFRAME, RGB(0, 10, 0)},        {COLOR_HIGHLIGHT, RGB(10, 36, 106)},
         {COLOR_HIGHLIGHTTEXT, RGB(254, 255, 255)}, {COLOR_GRAYTEXT, RGB(120, 120, 118)},
     };
     for (const auto& [index, colour] : kPalette) SetSysColors(1, &index, &colour);
@@ -85,8 +85,9 @@ struct Board {
     TRect box(r.Right, r.Bottom, r.Left, r.Top);
     for (int y = r.Top; y < r.Bottom; ++y)
       for (int x = r.Left; x < r.Right; ++x)
-        if (Is(x, y, c)) box = TRect(std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
-                                     std::max(box.Bottom, y + 1));
+        if (Is(x, y, c))
+          box = TRect(std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
+                      std::max(box.Bottom, y + 1));
     return box.Left < box.Right ? box : TRect();
   }
 };
@@ -123,9 +124,9 @@ inline TRect ShrunkBy(TRect r, size_t n) {
 }
 
 inline const TcxCustomLookAndFeelPainterClass kStd = TcxStandardLookAndFeelPainter::Class(),
-                                       kFlat = TcxFlatLookAndFeelPainter::Class(),
-                                       kUltra = TcxUltraFlatLookAndFeelPainter::Class(),
-                                       kBase = TcxCustomLookAndFeelPainter::Class();
+                                              kFlat = TcxFlatLookAndFeelPainter::Class(),
+                                              kUltra = TcxUltraFlatLookAndFeelPainter::Class(),
+                                              kBase = TcxCustomLookAndFeelPainter::Class();
 
 inline const char* const kStateNames[] = {"default", "normal", "hot", "pressed", "disabled"};
 

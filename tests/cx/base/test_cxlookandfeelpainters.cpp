@@ -33,14 +33,14 @@ TEST(PainterClasses, StyleNumbersAndTheKindsOfTheirRadioImages) {
     TcxLookAndFeelKind kind;
   } cases[] = {
       {TcxCustomLookAndFeelPainter::Class(), "TcxCustomLookAndFeelPainter", TObject::StaticClass(), 1, lfStandard},
-      {TcxFlatLookAndFeelPainter::Class(), "TcxFlatLookAndFeelPainter",
-       TcxCustomLookAndFeelPainter::StaticClass(), 0, lfFlat},
+      {TcxFlatLookAndFeelPainter::Class(), "TcxFlatLookAndFeelPainter", TcxCustomLookAndFeelPainter::StaticClass(), 0,
+       lfFlat},
       {TcxStandardLookAndFeelPainter::Class(), "TcxStandardLookAndFeelPainter",
        TcxCustomLookAndFeelPainter::StaticClass(), 1, lfStandard},
       {TcxUltraFlatLookAndFeelPainter::Class(), "TcxUltraFlatLookAndFeelPainter",
        TcxCustomLookAndFeelPainter::StaticClass(), 2, lfUltraFlat},
-      {TcxWinXPLookAndFeelPainter::Class(), "TcxWinXPLookAndFeelPainter",
-       TcxStandardLookAndFeelPainter::StaticClass(), 3, lfStandard},
+      {TcxWinXPLookAndFeelPainter::Class(), "TcxWinXPLookAndFeelPainter", TcxStandardLookAndFeelPainter::StaticClass(),
+       3, lfStandard},
       {TcxOffice11LookAndFeelPainter::Class(), "TcxOffice11LookAndFeelPainter",
        TcxUltraFlatLookAndFeelPainter::StaticClass(), 4, lfOffice11},
   };
@@ -72,7 +72,11 @@ TEST(PainterMeasures, BorderAndButtonSizesOfEachLook) {
     int tabFrame;
     bool hotButtons, hotHeaders, expandBoxFirst;
   } cases[] = {
-      // painter                                control border, button frames, caption, shift, focus
+      // clang-format off
+      // Control border; button frame, of a default button; caption indent; pressed shift; focus
+      // indent; expand box, small, group; check-box frame; header frame; section frame, pressed;
+      // sort mark; footer frame, cell frame, cell spacing, cell edges; filter button, activate
+      // button, button 127; tab frame; hot buttons, hot headers, expand box first.
       {TcxCustomLookAndFeelPainter::Class(), 0, 0, 0, 0, 0, 4, 0, 9, 15, 2, 0, 1, 1, {0, 0}, 0, 0, 0, 15,
        {16, 14}, {13, 13}, {13, 13}, 0, false, false, true},
       {TcxStandardLookAndFeelPainter::Class(), 2, 2, 3, 1, 1, 4, 12, 9, 15, 2, 1, 2, 1, {8, 7}, 1, 1, 1, 15,
@@ -86,6 +90,7 @@ TEST(PainterMeasures, BorderAndButtonSizesOfEachLook) {
       // Themes off: the standard look's measures but for the themed look's own.
       {TcxWinXPLookAndFeelPainter::Class(), 2, 2, 2, 2, 0, 4, 12, 9, 15, 2, 1, 1, 1, {7, 8}, 1, 1, 1, 15,
        {16, 14}, {13, 13}, {15, 15}, 1, true, true, false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto* p = c.painter;
@@ -123,7 +128,6 @@ TEST(PainterMeasures, BorderAndButtonSizesOfEachLook) {
 
 // ---------------------------------------------------------------------------------
 // Drawing
-
 
 TEST_F(Painted, ButtonsInEachStateOfTheClassicLooks) {
   const std::pair<TColor, TColor> K{clBlack, clBlack}, outer{clBtnHighlight, cl3DDkShadow},
@@ -278,8 +282,15 @@ TEST_F(Painted, HeadersFrameTheSidesTheyDrawAndRunIntoTheirNeighbours) {
       // Raised, with the edges at a neighbour's side softened into the face.
       {kStd,
        {bLeft, bRight},
-       {{0, 10, clBtnHighlight}, {20, 0, clBtnHighlight}, {39, 10, clBtnShadow}, {20, 19, clBtnShadow},
-        {0, 1, clBtnFace}, {0, 18, clBtnFace}, {39, 0, clBtnHighlight}, {39, 1, clBtnFace}, {39, 18, clBtnFace},
+       {{0, 10, clBtnHighlight},
+        {20, 0, clBtnHighlight},
+        {39, 10, clBtnShadow},
+        {20, 19, clBtnShadow},
+        {0, 1, clBtnFace},
+        {0, 18, clBtnFace},
+        {39, 0, clBtnHighlight},
+        {39, 1, clBtnFace},
+        {39, 18, clBtnFace},
         {20, 10, clRed}}},
       {kStd, {}, {{0, 1, clBtnHighlight}, {0, 18, clBtnHighlight}, {39, 0, clBtnShadow}, {39, 1, clBtnShadow}}},
       {kFlat, {bLeft}, {{0, 1, clBtnFace}, {39, 1, clBtnShadow}, {1, 1, clRed}}},
@@ -337,7 +348,13 @@ TEST_F(Painted, SortMarksPointUpWhenAscendingWithALightRightEdge) {
   } cases[] = {
       // 8 x 7: a two-pixel apex, light on the right, dark on the left.
       {kStd, true, {{8, 4, clBtnHighlight}, {7, 4, clBtnShadow}, {6, 10, clBtnHighlight}, {4, 10, clBtnShadow}}},
-      {kStd, false, {{8, 10, clBtnHighlight}, {7, 10, clBtnShadow}, {6, 4, clBtnShadow}, {11, 4, clBtnShadow}, {11, 5, clBtnHighlight}}},
+      {kStd,
+       false,
+       {{8, 10, clBtnHighlight},
+        {7, 10, clBtnShadow},
+        {6, 4, clBtnShadow},
+        {11, 4, clBtnShadow},
+        {11, 5, clBtnHighlight}}},
       {kFlat, true, {{8, 4, clBtnHighlight}, {7, 4, clBtnShadow}}},
       // 7 x 8 in one colour.
       {kUltra, true, {{8, 4, clBtnShadow}, {11, 11, clBtnShadow}, {5, 11, clBtnShadow}, {8, 3, kBack}}},
@@ -404,8 +421,13 @@ TEST_F(Painted, ScrollBarPagesShowTheCheckerboardPatternAnchoredAtTheCanvasOrigi
     Board b(24, 16);
     p->PaintScrollBarPart(b.get(), false, TRect(3, 2, 11, 10), sbpPageUp, cxbsNormal);
     p->PaintScrollBarPart(b.get(), true, TRect(12, 2, 20, 10), sbpPageDown, cxbsPressed);
-    ExpectPixels(b, {{4, 2, clBtnFace}, {3, 2, clBtnHighlight}, {10, 9, clBtnHighlight}, {2, 2, kBack},
-                     {12, 2, clBlack}, {13, 2, cl3DDkShadow}, {20, 2, kBack}});
+    ExpectPixels(b, {{4, 2, clBtnFace},
+                     {3, 2, clBtnHighlight},
+                     {10, 9, clBtnHighlight},
+                     {2, 2, kBack},
+                     {12, 2, clBlack},
+                     {13, 2, cl3DDkShadow},
+                     {20, 2, kBack}});
   }
   // The patterns themselves: (0, 0) is the face, (1, 0) the highlight.
   RefreshScrollBarPatterns();
@@ -480,7 +502,8 @@ TEST_F(Painted, ExpandBoxesAndTheirSigns) {
     std::vector<Pixel> frame;
     TRect inner;
   } cases[] = {
-      {kStd, {{0, 6, clBtnHighlight}, {6, 0, clBtnHighlight}, {11, 6, cl3DDkShadow}, {10, 6, clBtnShadow}},
+      {kStd,
+       {{0, 6, clBtnHighlight}, {6, 0, clBtnHighlight}, {11, 6, cl3DDkShadow}, {10, 6, clBtnShadow}},
        TRect(1, 1, 10, 10)},
       {kFlat, {{0, 6, clBtnHighlight}, {11, 6, clBtnShadow}}, TRect(1, 1, 11, 11)},
       {kUltra, {{0, 6, clBtnShadow}, {6, 0, clBtnShadow}, {11, 6, clBtnShadow}}, TRect(1, 1, 11, 11)},
@@ -513,10 +536,15 @@ TEST_F(Painted, GroupExpandBoxesShowTwoChevrons) {
     p->PaintGroupExpandBox(up.get(), TRect(0, 0, 15, 15), true, cxbsNormal);
     p->PaintGroupExpandBox(down.get(), TRect(0, 0, 15, 15), false, cxbsNormal);
     // Raised like a flat button; chevrons seven pixels wide, apexes at the top or bottom.
-    ExpectPixels(up, {{0, 7, clBtnHighlight}, {14, 7, clBtnShadow}, {7, 3, clBtnText}, {4, 6, clBtnText},
-                      {10, 6, clBtnText}, {7, 7, clBtnText}, {7, 2, clBtnFace}});
-    ExpectPixels(down, {{7, 6, clBtnText}, {5, 4, clBtnText}, {9, 4, clBtnText}, {7, 3, clBtnFace},
-                        {7, 10, clBtnText}});
+    ExpectPixels(up, {{0, 7, clBtnHighlight},
+                      {14, 7, clBtnShadow},
+                      {7, 3, clBtnText},
+                      {4, 6, clBtnText},
+                      {10, 6, clBtnText},
+                      {7, 7, clBtnText},
+                      {7, 2, clBtnFace}});
+    ExpectPixels(down,
+                 {{7, 6, clBtnText}, {5, 4, clBtnText}, {9, 4, clBtnText}, {7, 3, clBtnFace}, {7, 10, clBtnText}});
   }
 }
 
@@ -544,8 +572,12 @@ TEST_F(Painted, FilterButtonsOfTheClassicLooks) {
   // The close button: a frame, the face and a cross two pixels thick.
   Board x(16, 16);
   kStd->PaintFilterCloseButton(x.get(), TRect(0, 0, 16, 16), cxbsNormal);
-  ExpectPixels(x, {{0, 8, clBtnHighlight}, {2, 2, clBtnFace}, {4, 4, clBtnText}, {5, 4, clBtnText},
-                   {10, 10, clBtnText}, {4, 10, clBtnText}});
+  ExpectPixels(x, {{0, 8, clBtnHighlight},
+                   {2, 2, clBtnFace},
+                   {4, 4, clBtnText},
+                   {5, 4, clBtnText},
+                   {10, 10, clBtnText},
+                   {4, 10, clBtnText}});
 }
 
 TEST_F(Painted, PlusMarksEmbossWhenDisabled) {
@@ -593,7 +625,12 @@ TEST_F(Painted, UltraFlatGroupedButtonsAreTrimmedAndSetApart) {
   Board one(20, 10);
   kUltra->PaintButtonInState(one.get(), TRect(0, 0, 20, 10), cxbsNormal, 1, 0, clRed);
   // A single button loses a pixel on both sides, though it reports left 2 and right 1.
-  ExpectPixels(one, {{0, 5, kBack}, {19, 5, kBack}, {1, 5, clRed}, {18, 5, clRed}, {10, 0, kBack}, {10, 1, clRed},
+  ExpectPixels(one, {{0, 5, kBack},
+                     {19, 5, kBack},
+                     {1, 5, clRed},
+                     {18, 5, clRed},
+                     {10, 0, kBack},
+                     {10, 1, clRed},
                      {2, 2, clBtnFace}});
   EXPECT_EQ(kUltra->GetButtonGroupFrameWidths(1, 0), TRect(2, 2, 1, 2));
   EXPECT_EQ(kUltra->GetButtonGroupFrameWidths(3, 2), TRect(1, 2, 2, 2));
@@ -601,8 +638,11 @@ TEST_F(Painted, UltraFlatGroupedButtonsAreTrimmedAndSetApart) {
 
   Board middle(20, 10);
   kUltra->PaintButtonInState(middle.get(), TRect(0, 0, 20, 10), cxbsHot, 3, 1, clRed);
-  ExpectPixels(middle, {{0, 5, clHighlight}, {19, 5, clHighlight}, {1, 5, GetLightBackgroundColor()},
-                        {10, 0, kBack}, {10, 1, GetLightBackgroundColor()}});
+  ExpectPixels(middle, {{0, 5, clHighlight},
+                        {19, 5, clHighlight},
+                        {1, 5, GetLightBackgroundColor()},
+                        {10, 0, kBack},
+                        {10, 1, GetLightBackgroundColor()}});
   // Other looks draw a plain button.
   Board std(20, 10);
   kStd->PaintButtonInState(std.get(), TRect(0, 0, 20, 10), cxbsNormal, 3, 1, clRed);
@@ -613,15 +653,23 @@ TEST_F(Painted, TabFramesAndTabsBases) {
   // A horizontal tab's top band: in by one at each end, its corners softened.
   Board top(20, 4);
   kStd->PaintTabFrame(top.get(), TRect(0, 0, 20, 1), bTop, cxBordersAll, false);
-  ExpectPixels(top, {{0, 0, kBack}, {1, 0, clBtnHighlight}, {18, 0, clBtnHighlight}, {19, 0, kBack},
-                     {0, 1, clBtnHighlight}, {19, 1, clBtnHighlight}});
+  ExpectPixels(top, {{0, 0, kBack},
+                     {1, 0, clBtnHighlight},
+                     {18, 0, clBtnHighlight},
+                     {19, 0, kBack},
+                     {0, 1, clBtnHighlight},
+                     {19, 1, clBtnHighlight}});
   Board right(4, 20);
   kFlat->PaintTabFrame(right.get(), TRect(3, 0, 4, 20), bRight, cxBordersAll, false);
   ExpectPixels(right, {{3, 1, kBack}, {3, 2, clBtnShadow}, {3, 18, clBtnShadow}, {3, 19, kBack}});
   Board left(4, 20);
   kStd->PaintTabFrame(left.get(), TRect(0, 0, 1, 20), bLeft, TcxBorders{bLeft, bTop}, true);
-  ExpectPixels(left, {{0, 1, kBack}, {0, 2, clBtnHighlight}, {0, 18, clBtnHighlight}, {0, 19, kBack},
-                      {1, 1, clBtnHighlight}, {1, 19, clBtnHighlight}});
+  ExpectPixels(left, {{0, 1, kBack},
+                      {0, 2, clBtnHighlight},
+                      {0, 18, clBtnHighlight},
+                      {0, 19, kBack},
+                      {1, 1, clBtnHighlight},
+                      {1, 19, clBtnHighlight}});
   Board ultra(4, 20);
   kUltra->PaintTabFrame(ultra.get(), TRect(3, 0, 4, 20), bRight, cxBordersAll, false);
   ExpectPixels(ultra, {{3, 0, clBtnText}, {3, 18, clBtnText}, {3, 19, kBack}});
@@ -642,8 +690,12 @@ TEST_F(Painted, HeadersWithArrowsPointOutwardsIndentedFromTheirEdges) {
   kStd->PaintHeaderWithArrows(b.get(), TRect(0, 0, 60, 20), "", {}, params, haBoth, 6, nullptr);
   // A black frame, the raised header inside it, and arrows in the window text colour
   // whose points reach the edges.
-  ExpectPixels(b, {{0, 3, clBlack}, {59, 3, clBlack}, {1, 3, clBtnHighlight}, {30, 10, clRed},
-                   {0, 10, clWindowText}, {60, 10, clWindowText}});
+  ExpectPixels(b, {{0, 3, clBlack},
+                   {59, 3, clBlack},
+                   {1, 3, clBtnHighlight},
+                   {30, 10, clRed},
+                   {0, 10, clWindowText},
+                   {60, 10, clWindowText}});
   const TRect left = b.BoxOf(clWindowText, TRect(0, 0, 30, 20)), right = b.BoxOf(clWindowText, TRect(30, 0, 62, 20));
   EXPECT_EQ(left.Right, 6) << "the flat side of the left arrow lies indent - 1 inside";
   EXPECT_EQ(right.Left, 55);
@@ -684,8 +736,7 @@ TEST(PainterMeasures, ASmallButtonIsItsOwnFocusRectangleAndHeadersMeasureTheirFr
     EXPECT_EQ(p->GetButtonFocusBounds(TRect(0, 0, small, small)), TRect(0, 0, small, small));
     const int w = p->GetHeaderFrameWidth();
     EXPECT_EQ(p->CalcHeaderHeight(13), 13 + 2 * w + 4);
-    EXPECT_EQ(p->GetHeaderContentBounds(TRect(0, 0, 30, 20), TcxBorders{bLeft, bBottom}),
-              TRect(w, 0, 30, 20 - w));
+    EXPECT_EQ(p->GetHeaderContentBounds(TRect(0, 0, 30, 20), TcxBorders{bLeft, bBottom}), TRect(w, 0, 30, 20 - w));
     const TcxNeighbors left{bLeft};
     const TRect grown = p->ExpandHeaderBounds(TRect(10, 10, 30, 20), left, cxBordersAll);
     // The ultra-flat look does not draw the left edge beside a neighbour: the header grows there.

@@ -53,8 +53,7 @@ TEST_F(Office11, TheLooksColoursComeFromTheScheme) {
       {"GetFooterSeparatorColor", kOffice->GetFooterSeparatorColor(), Office11HeaderBottomEdgeColor},
       {"GetHeaderLeftEdgeColor", kOffice->GetHeaderLeftEdgeColor(), Office11HeaderLeftEdgeColor},
       {"GetHeaderGradientEndColor", End(), Office11DarkGradientColor},
-      {"GetHeaderGradientStartColor", Start_(),
-       BlendColors(Office11LightGradientColor, Office11DarkGradientColor, 50)},
+      {"GetHeaderGradientStartColor", Start_(), BlendColors(Office11LightGradientColor, Office11DarkGradientColor, 50)},
       {"GetButtonFaceColor default", kOffice->GetButtonFaceColor(cxbsDefault), Office11FaceColor},
       {"GetButtonFaceColor hot", kOffice->GetButtonFaceColor(cxbsHot), Office11HotColor},
       {"GetButtonFaceColor pressed", kOffice->GetButtonFaceColor(cxbsPressed), Office11PressedColor},
@@ -89,8 +88,10 @@ TEST_F(Office11, ButtonsInEachState) {
     TcxButtonState state;
     Rings rings;
   } cases[] = {
-      {cxbsDefault, {{frame, frame}, Office11FaceColor}}, {cxbsNormal, {{text}, Office11FaceColor}},
-      {cxbsHot, {{highlight}, Office11HotColor}},         {cxbsPressed, {{highlight}, Office11PressedColor}},
+      {cxbsDefault, {{frame, frame}, Office11FaceColor}},
+      {cxbsNormal, {{text}, Office11FaceColor}},
+      {cxbsHot, {{highlight}, Office11HotColor}},
+      {cxbsPressed, {{highlight}, Office11PressedColor}},
       {cxbsDisabled, {{gray}, clBtnFace}},
   };
   for (const auto& c : cases) {
@@ -113,13 +114,17 @@ TEST_F(Office11, HeadersAreShadedAtTheirBottomAndEdgedByTheSchemesColours) {
                        clBlack, clRed, nullptr, false);
   const TColor start = Start_(), end = End(), bottom = Bottom(), left = kOffice->GetHeaderLeftEdgeColor();
   ExpectPixels(b, {
-                      {20, 0, start},                               // the top row
-                      {20, 19, bottom},                             // the bottom row
-                      {0, 1, start}, {0, 10, left}, {0, 18, end},  // the left edge, rounded off
-                      {39, 0, BlendColors(start, bottom, 50)}, {39, 10, bottom},
+                      {20, 0, start},    // the top row
+                      {20, 19, bottom},  // the bottom row
+                      {0, 1, start},
+                      {0, 10, left},
+                      {0, 18, end},  // the left edge, rounded off
+                      {39, 0, BlendColors(start, bottom, 50)},
+                      {39, 10, bottom},
                       {39, 18, BlendColors(end, bottom, 50)},
-                      {20, 1, start}, {20, 15, start},  // the plain part of the content
-                      {20, 18, end},                    // the last of the four shaded rows
+                      {20, 1, start},
+                      {20, 15, start},  // the plain part of the content
+                      {20, 18, end},    // the last of the four shaded rows
                   });
   EXPECT_FALSE(b.Any(r, [](TColor c) { return c == clRed; })) << "the background colour is not used";
 }
@@ -131,8 +136,16 @@ TEST_F(Office11, HeadersBesideOthersMeetThemWithShadedPixels) {
                        false, false, "", nullptr, clBlack, clRed, nullptr, false);
   const TColor start = Start_(), end = End(), bottom = Bottom(), left = kOffice->GetHeaderLeftEdgeColor();
   const TColor quarter = BlendColors(start, end, 25);
-  ExpectPixels(b, {{0, 1, start}, {0, 2, start}, {0, 10, left}, {0, 17, quarter}, {0, 18, end},
-                   {39, 1, start}, {39, 2, start}, {39, 10, bottom}, {39, 17, quarter}, {39, 18, end}});
+  ExpectPixels(b, {{0, 1, start},
+                   {0, 2, start},
+                   {0, 10, left},
+                   {0, 17, quarter},
+                   {0, 18, end},
+                   {39, 1, start},
+                   {39, 2, start},
+                   {39, 10, bottom},
+                   {39, 17, quarter},
+                   {39, 18, end}});
   EXPECT_EQ(kOffice->GetHeaderEdges(TcxNeighbors{bLeft, bTop}).Mask(), 15u) << "every side, whatever adjoins";
 }
 
@@ -143,9 +156,13 @@ TEST_F(Office11, AHotHeaderIsLightAndUnderlinedAFooterCellPlain) {
                        clBlack, clRed, nullptr, false);
   // The content (1, 1, 39, 19) is light throughout; the underline band runs from one pixel
   // left of it to its right edge, from two rows above its bottom to one row below.
-  ExpectPixels(b, {{20, 5, Office11LightGradientColor}, {20, 16, Office11LightGradientColor},
-                   {0, 17, Office11HotColor}, {38, 19, Office11HotColor}, {20, 18, Office11HotColor},
-                   {39, 10, Bottom()}, {20, 0, Start_()}});
+  ExpectPixels(b, {{20, 5, Office11LightGradientColor},
+                   {20, 16, Office11LightGradientColor},
+                   {0, 17, Office11HotColor},
+                   {38, 19, Office11HotColor},
+                   {20, 18, Office11HotColor},
+                   {39, 10, Bottom()},
+                   {20, 0, Start_()}});
 
   Board f(30, 16);
   kOffice->PaintFooterCell(f.get(), TRect(0, 0, 30, 16), taLeftJustify, vaTop, false, "", nullptr, clBlack, clRed,
@@ -163,8 +180,8 @@ TEST_F(Office11, AHeaderDropsItsBackgroundCallbackButTheBackgroundRoutineHonours
                        clBlack, clRed, callback, false);
   EXPECT_EQ(calls, 0);
   Board c(40, 20);
-  kOffice->PaintBackgroundAndText(c.get(), r, r, cxbsNormal, taLeftJustify, vaTop, false, false, "", nullptr,
-                                  clBlack, clRed, callback, false);
+  kOffice->PaintBackgroundAndText(c.get(), r, r, cxbsNormal, taLeftJustify, vaTop, false, false, "", nullptr, clBlack,
+                                  clRed, callback, false);
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(c.Is(20, 10, kBack)) << "the callback painted the background";
 }

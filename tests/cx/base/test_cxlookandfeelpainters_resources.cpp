@@ -1,7 +1,7 @@
 // The painters' shared resources: indicator images, auto-hide glyphs, page patterns and the
 // generated radio buttons, made at start-up or on first use and freed at exit.
-#include "cx/base/cxLookAndFeels.h"
 #include "cx/base/cxLookAndFeelPaintersLooks.h"
+#include "cx/base/cxLookAndFeels.h"
 #include "cx/base/dxOffice11.h"
 #include "platform/vcl/imglist.h"
 #include "tests/cx/base/painter_board.h"
@@ -43,8 +43,8 @@ TEST_F(Resources, IndicatorCellsShowTheImageOfTheirKindCentred) {
     TcxIndicatorKind kind;
     TPoint ink, clear;
   } cases[] = {
-      {ikArrow, {7, 6}, {9, 6}},      {ikEdit, {9, 6}, {7, 6}},       {ikInsert, {6, 7}, {7, 6}},
-      {ikMultiDot, {11, 9}, {7, 6}},  {ikMultiArrow, {5, 6}, {12, 7}}, {0x80 | ikArrow, {7, 6}, {9, 6}},
+      {ikArrow, {7, 6}, {9, 6}},     {ikEdit, {9, 6}, {7, 6}},        {ikInsert, {6, 7}, {7, 6}},
+      {ikMultiDot, {11, 9}, {7, 6}}, {ikMultiArrow, {5, 6}, {12, 7}}, {0x80 | ikArrow, {7, 6}, {9, 6}},
       {ikNone, {0, 0}, {7, 6}},
   };
   for (const auto* p : {kStd, kUltra}) {
@@ -74,7 +74,8 @@ TEST_F(Resources, BitmapButtonsShowTheAutoHideGlyphsCentred) {
   kStd->PaintBitmapButton(on.get(), TRect(0, 0, 20, 20), cxbsNormal, 0, clRed);
   kStd->PaintBitmapButton(off.get(), TRect(0, 0, 20, 20), cxbsNormal, 1, clRed);
   kStd->PaintBitmapButton(pressed.get(), TRect(0, 0, 20, 20), cxbsPressed, 0, clRed);
-  ExpectPixels(on, {{0, 10, clBtnHighlight}, {2, 2, clBtnFace}, {2, 10, clBlack}, {10, 10, clBlack}, {9, 4, clBtnFace}});
+  ExpectPixels(on,
+               {{0, 10, clBtnHighlight}, {2, 2, clBtnFace}, {2, 10, clBlack}, {10, 10, clBlack}, {9, 4, clBtnFace}});
   ExpectPixels(off, {{9, 4, clBlack}, {2, 10, clBtnFace}});
   ExpectPixels(pressed, {{3, 11, clBlack}, {2, 10, clBtnFace}});
 }
@@ -144,8 +145,11 @@ TEST_F(RadioButtons, EachKindAndStateInItsColours) {
       {kFlat, cxbsNormal, false, false, {0, clBtnShadow, clBtnHighlight, cl3DLight, cl3DLight, clWindow, clWindow}},
       {kStd, cxbsNormal, true, false, {0, clBtnShadow, clBtnHighlight, cl3DDkShadow, cl3DLight, clWindow, clBtnText}},
       {kStd, cxbsPressed, true, false, {0, clBtnShadow, clBtnHighlight, cl3DDkShadow, cl3DLight, clBtnFace, clBtnText}},
-      {kStd, cxbsDisabled, true, false, {0, clBtnShadow, clBtnHighlight, cl3DDkShadow, cl3DLight, clBtnFace,
-                                         clBtnShadow}},
+      {kStd,
+       cxbsDisabled,
+       true,
+       false,
+       {0, clBtnShadow, clBtnHighlight, cl3DDkShadow, cl3DLight, clBtnFace, clBtnShadow}},
       // A default button is drawn as a normal one.
       {kStd, cxbsDefault, false, false, {0, clBtnShadow, clBtnHighlight, cl3DDkShadow, cl3DLight, clWindow, clWindow}},
       // The themed look without themes takes the standard images.
@@ -156,10 +160,17 @@ TEST_F(RadioButtons, EachKindAndStateInItsColours) {
       {kUltra, cxbsPressed, true, false, {0, clHighlight, clHighlight, selection, selection, selection, clBtnText}},
       {kUltra, cxbsDisabled, true, true, {0, clBtnShadow, clBtnShadow, clBtnFace, clBtnFace, clBtnFace, clBtnShadow}},
       {kOffice, cxbsNormal, true, false, {0, clBtnText, clBtnText, clWindow, clWindow, clWindow, clBtnText}},
-      {kOffice, cxbsHot, false, false, {0, Office11HighlightBorderColor, Office11HighlightBorderColor,
-                                        Office11HotColor, Office11HotColor, Office11HotColor, Office11HotColor}},
-      {kOffice, cxbsDisabled, true, false, {0, Office11GrayTextColor, Office11GrayTextColor, clBtnFace, clBtnFace,
-                                            clBtnFace, Office11GrayTextColor}},
+      {kOffice,
+       cxbsHot,
+       false,
+       false,
+       {0, Office11HighlightBorderColor, Office11HighlightBorderColor, Office11HotColor, Office11HotColor,
+        Office11HotColor, Office11HotColor}},
+      {kOffice,
+       cxbsDisabled,
+       true,
+       false,
+       {0, Office11GrayTextColor, Office11GrayTextColor, clBtnFace, clBtnFace, clBtnFace, Office11GrayTextColor}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.painter->ClassName() << " " << kStateNames[c.state]
