@@ -154,22 +154,21 @@ void TcxRadioButtonImageList::Measure() {
   TCanvas* canvas = scratch->Canvas();
   RECT r(0, 0, cell.cx, cell.cy);
   DrawFrameControl(canvas->Handle(), &r, DFC_BUTTON, DFCS_BUTTONRADIOMASK | DFCS_CHECKED | DFCS_FLAT);
-  size_ = {0, 0};
-  offset_ = TPoint(-1, -1);
-  for (int x = 0; x < cell.cx; ++x)
-    for (int y = 0; y < cell.cy; ++y)
-      if (IsBlack(canvas, x, y)) {
-        if (offset_.X < 0) offset_.X = x;
-        ++size_.cx;
-        break;
-      }
-  for (int y = 0; y < cell.cy; ++y)
-    for (int x = 0; x < cell.cx; ++x)
-      if (IsBlack(canvas, x, y)) {
-        if (offset_.Y < 0) offset_.Y = y;
-        ++size_.cy;
-        break;
-      }
+  // The columns (or rows) with a black pixel: how many, and the first.
+  auto lines = [&](bool AColumns, int& ACount, int& AFirst) {
+    const int count = AColumns ? cell.cx : cell.cy, length = AColumns ? cell.cy : cell.cx;
+    ACount = 0;
+    AFirst = -1;
+    for (int i = 0; i < count; ++i)
+      for (int j = 0; j < length; ++j)
+        if (AColumns ? IsBlack(canvas, i, j) : IsBlack(canvas, j, i)) {
+          if (AFirst < 0) AFirst = i;
+          ++ACount;
+          break;
+        }
+  };
+  lines(true, size_.cx, offset_.X);
+  lines(false, size_.cy, offset_.Y);
   // Without the system's radio button, one of the classic size.
   if (size_.cx < 5 || size_.cy < 5) {
     size_ = {13, 13};

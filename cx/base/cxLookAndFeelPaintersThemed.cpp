@@ -35,18 +35,22 @@ DWORD ThemedTextFlags(TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert
          (AShowEndEllipsis ? DT_END_ELLIPSIS : 0) | DT_NOPREFIX | DT_EDITCONTROL;
 }
 
-// The content rectangle of a part drawn over 100 x 100: its insets left, top, right, bottom.
-bool ContentInsets(HTHEME ATheme, int APart, int AState, TRect& AInsets) {
+// The content rectangle of a part of the kind's theme drawn over 100 x 100: its insets
+// left, top, right, bottom. False without the theme.
+bool ContentInsets(TdxThemedObjectKind AKind, int APart, int AState, TRect& AInsets) {
   const RECT bounds(0, 0, 100, 100);
   RECT content{};
-  if (FAILED(ThemeGetBackgroundContentRect(ATheme, nullptr, APart, AState, &bounds, &content))) return false;
+  HTHEME theme = GetThemeHandle(AKind);
+  if (!theme || FAILED(ThemeGetBackgroundContentRect(theme, nullptr, APart, AState, &bounds, &content))) return false;
   AInsets = TRect(content.Left, content.Top, 100 - content.Right, 100 - content.Bottom);
   return true;
 }
 
-bool TrueSize(HTHEME ATheme, int APart, int AState, TSize& ASize) {
+// The true size of a part of the kind's theme; false without the theme.
+bool TrueSize(TdxThemedObjectKind AKind, int APart, int AState, TSize& ASize) {
   SIZE size{};
-  if (FAILED(ThemeGetPartSizeDefault(ATheme, nullptr, APart, AState, TS_TRUE, &size))) return false;
+  HTHEME theme = GetThemeHandle(AKind);
+  if (!theme || FAILED(ThemeGetPartSizeDefault(theme, nullptr, APart, AState, TS_TRUE, &size))) return false;
   ASize = {size.cx, size.cy};
   return true;
 }
@@ -87,9 +91,9 @@ int TcxWinXPLookAndFeelPainter::GetControlBorderWidth() const {
 
 int TcxWinXPLookAndFeelPainter::GetButtonFrameWidth(TcxButtonState AState) const {
   TRect insets;
-  if (HTHEME theme = GetThemeHandle(tokButton))
-    if (ContentInsets(theme, kPushButton, kPushButtonStates[AState], insets)) return insets.Left;
-  return inherited::GetButtonFrameWidth(AState);
+  return ContentInsets(tokButton, kPushButton, kPushButtonStates[AState], insets)
+             ? insets.Left
+             : inherited::GetButtonFrameWidth(AState);
 }
 
 TColor TcxWinXPLookAndFeelPainter::GetButtonFaceColor(TcxButtonState AState) const {
@@ -116,10 +120,9 @@ TRect TcxWinXPLookAndFeelPainter::GetButtonFocusBounds(const TRect& R) const {
 
 TRect TcxWinXPLookAndFeelPainter::GetButtonGroupFrameWidths(int AButtonCount, int AButtonIndex) const {
   TRect insets;
-  HTHEME theme = GetThemeHandle(tokButton);
-  if (!theme || !ContentInsets(theme, kPushButton, 1, insets))
+  if (!ContentInsets(tokButton, kPushButton, 1, insets))
     return inherited::GetButtonGroupFrameWidths(AButtonCount, AButtonIndex);
-  if (ThemeIsBackgroundPartiallyTransparent(theme, kPushButton, 1)) {
+  if (ThemeIsBackgroundPartiallyTransparent(GetThemeHandle(tokButton), kPushButton, 1)) {
     --insets.Left;
     --insets.Top;
     ++insets.Right;
@@ -130,16 +133,12 @@ TRect TcxWinXPLookAndFeelPainter::GetButtonGroupFrameWidths(int AButtonCount, in
 
 int TcxWinXPLookAndFeelPainter::GetExpandBoxSize() const {
   TSize size;
-  if (HTHEME theme = GetThemeHandle(tokTreeView))
-    if (TrueSize(theme, kTreeGlyph, 2, size)) return size.cx;
-  return inherited::GetExpandBoxSize();
+  return TrueSize(tokTreeView, kTreeGlyph, 2, size) ? size.cx : inherited::GetExpandBoxSize();
 }
 
 int TcxWinXPLookAndFeelPainter::GetGroupExpandBoxSize() const {
   TSize size;
-  if (HTHEME theme = GetThemeHandle(tokExplorerBar))
-    if (TrueSize(theme, kGroupExpand, 1, size)) return size.cx;
-  return inherited::GetGroupExpandBoxSize();
+  return TrueSize(tokExplorerBar, kGroupExpand, 1, size) ? size.cx : inherited::GetGroupExpandBoxSize();
 }
 
 int TcxWinXPLookAndFeelPainter::GetSmallExpandBoxSize() const {
@@ -162,9 +161,8 @@ int TcxWinXPLookAndFeelPainter::GetCheckBoxFrameWidth() const {
 
 int TcxWinXPLookAndFeelPainter::GetHeaderFrameWidth() const {
   TRect insets;
-  if (HTHEME theme = GetThemeHandle(tokHeader))
-    if (ContentInsets(theme, kHeaderItem, 1, insets)) return (insets.Left + insets.Top) / 2;
-  return inherited::GetHeaderFrameWidth();
+  return ContentInsets(tokHeader, kHeaderItem, 1, insets) ? (insets.Left + insets.Top) / 2
+                                                          : inherited::GetHeaderFrameWidth();
 }
 
 int TcxWinXPLookAndFeelPainter::GetSectionFrameWidth(TcxButtonState) const { return GetHeaderFrameWidth(); }
@@ -176,30 +174,23 @@ TRect TcxWinXPLookAndFeelPainter::GetSectionContentBounds(const TRect& R, TcxBut
 
 int TcxWinXPLookAndFeelPainter::GetFooterCellFrameWidth() const {
   TRect insets;
-  if (HTHEME theme = GetThemeHandle(tokTrackBar))
-    if (ContentInsets(theme, kTrack, 1, insets)) return insets.Left;
-  return inherited::GetFooterCellFrameWidth();
+  return ContentInsets(tokTrackBar, kTrack, 1, insets) ? insets.Left : inherited::GetFooterCellFrameWidth();
 }
 
 TSize TcxWinXPLookAndFeelPainter::GetFilterActivateButtonExtent() const {
   TSize size;
-  if (HTHEME theme = GetThemeHandle(tokButton))
-    if (TrueSize(theme, kCheckBox, 5, size)) return size;
-  return inherited::GetFilterActivateButtonExtent();
+  return TrueSize(tokButton, kCheckBox, 5, size) ? size : inherited::GetFilterActivateButtonExtent();
 }
 
 TSize TcxWinXPLookAndFeelPainter::GetFilterButtonExtent() const {
   TSize size;
-  if (HTHEME theme = GetThemeHandle(tokWindow))
-    if (TrueSize(theme, kSmallClose, 1, size)) return {size.cx + 4, size.cy + 4};
-  return inherited::GetFilterButtonExtent();
+  return TrueSize(tokWindow, kSmallClose, 1, size) ? TSize{size.cx + 4, size.cy + 4}
+                                                   : inherited::GetFilterButtonExtent();
 }
 
 TSize TcxWinXPLookAndFeelPainter::GetButtonSize128() const {
   TSize size;
-  if (HTHEME theme = GetThemeHandle(tokExplorerBar))
-    if (TrueSize(theme, kHeaderPin, 1, size)) return size;
-  return inherited::GetButtonSize128();
+  return TrueSize(tokExplorerBar, kHeaderPin, 1, size) ? size : inherited::GetButtonSize128();
 }
 
 int TcxWinXPLookAndFeelPainter::QueryValue136() const {
@@ -284,13 +275,12 @@ void TcxWinXPLookAndFeelPainter::PaintCheckBoxFrame(TcxCanvas* ACanvas, const TR
 void TcxWinXPLookAndFeelPainter::PaintRadioButton(TcxCanvas* ACanvas, int X, int Y, TcxButtonState AState,
                                                   bool AChecked, bool AFocused, TColor ABkColor,
                                                   bool AIsDesigning) const {
-  HTHEME theme = GetThemeHandle(tokButton);
   const int state = (AChecked ? kCheckedCheckBoxStates : kCheckBoxStates)[AState];
   TSize size;
   // Without the button's theme the standard look's radio images stand in.
-  if (!theme || !TrueSize(theme, kRadioButton, state, size))
+  if (!TrueSize(tokButton, kRadioButton, state, size))
     return inherited::PaintRadioButton(ACanvas, X, Y, AState, AChecked, AFocused, ABkColor, AIsDesigning);
-  DrawPart(ACanvas, theme, kRadioButton, state, Bounds(X, Y, size.cx, size.cy));
+  DrawPart(ACanvas, GetThemeHandle(tokButton), kRadioButton, state, Bounds(X, Y, size.cx, size.cy));
 }
 
 // ---------------------------------------------------------------------------------
