@@ -329,4 +329,54 @@ TEST_F(Themed, ThemedTextIsDrawnInThePartsTextColour) {
   ExpectSamePicture(empty, plain);
 }
 
+TEST_F(Themed, WithThemesOnTabsPanesPinsPlusButtonsAndSplitters) {
+  Start(true);
+  HTHEME tab = GetThemeHandle(tokTab);
+  // A horizontal tab drawing no left or right side reaches 2 pixels past both ends; a tab
+  // that is not selected loses its bottom row to the clip.
+  const RECT bounds(10, 2, 40, 20), part(8, 2, 42, 20), clip(10, 2, 40, 19);
+  Board t(50, 22), expected(50, 22);
+  kXP->PaintTab(t.get(), bounds, TcxBorders{bTop}, "", cxbsNormal, false, nullptr, clBlack, 0);
+  ThemeDrawBackground(tab, expected->Handle(), 1, 1, &part, &clip);
+  ExpectSamePicture(t, expected);
+
+  // The pane behind a row of tabs reaches past the bounds by the difference of its right and
+  // left insets (2 and 1) and 10 below, so that its far edges stay out of sight.
+  const RECT paneBounds(0, 0, 50, 22), paneRect(0, 0, 51, 32);
+  Board pane(50, 22), paneExpected(50, 22);
+  kXP->PaintTabsBase(pane.get(), paneBounds, cxBordersAll, false);
+  ThemeDrawBackground(tab, paneExpected->Handle(), 9, 0, &paneRect, &paneBounds);
+  ExpectSamePicture(pane, paneExpected);
+  EXPECT_NE(pane.At(0, 10), pane.At(49, 10)) << "an edge on the left, none on the right";
+  Board noTab(50, 22);
+  kXP->PaintTabFrame(noTab.get(), TRect(0, 0, 50, 1), bTop, cxBordersAll, false);
+  EXPECT_FALSE(noTab.Any(TRect(0, 0, 50, 22), [](TColor c) { return c != kBack; })) << "the theme draws tab frames";
+
+  // The pin on the background colour; the first glyph turned on its side.
+  Board pin(13, 13), pinExpected(13, 13), turned(13, 13);
+  const RECT pinRect(0, 0, 13, 13);
+  pinExpected->SetBrushColor(clRed);
+  pinExpected->Canvas()->FillRect(pinRect);
+  ThemeDrawBackground(GetThemeHandle(tokExplorerBar), pinExpected->Handle(), 3, 2, &pinRect, nullptr);
+  kXP->PaintBitmapButton(pin.get(), pinRect, cxbsHot, 1, clRed);
+  ExpectSamePicture(pin, pinExpected);
+  kXP->PaintBitmapButton(turned.get(), pinRect, cxbsHot, 0, clRed);
+  pinExpected->RotateBitmap(pinExpected.bitmap.get(), 1);
+  ExpectSamePicture(turned, pinExpected);
+
+  // A plus button: the push button, then the plus mark inside.
+  Board plus(16, 16);
+  kXP->PaintPlusButton(plus.get(), TRect(0, 0, 16, 16), cxbsNormal);
+  EXPECT_FALSE(IsRectEmpty(plus.BoxOf(kXP->DefaultMarkColor(), TRect(3, 3, 13, 13))));
+
+  // A splitter in the combo box's border colour, filled from the view parameters.
+  COLORREF border = 0;
+  ThemeGetColor(GetThemeHandle(tokComboBox), 1, 1, TMT_BORDERCOLOR, &border);
+  TcxViewParameters params;
+  params.Color = clRed;
+  Board splitter(20, 6);
+  kXP->PaintSplitter(splitter.get(), TRect(0, 0, 20, 6), true, params);
+  ExpectPixels(splitter, {{10, 0, static_cast<TColor>(border)}, {10, 5, static_cast<TColor>(border)}, {10, 3, clRed}});
+}
+
 }  // namespace
