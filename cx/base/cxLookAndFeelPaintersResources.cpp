@@ -76,7 +76,7 @@ void DoneCxLookAndFeelPainters() {
   FreeAndNil(g_radioButtonImages);
 }
 
-const TUnitRegistration kUnit({6}, {"cxLookAndFeelPainters", &InitCxLookAndFeelPainters, &DoneCxLookAndFeelPainters});
+BRI_REGISTER_UNIT({6}, {"cxLookAndFeelPainters", &InitCxLookAndFeelPainters, &DoneCxLookAndFeelPainters});
 
 }  // namespace
 
