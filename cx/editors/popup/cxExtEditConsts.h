@@ -1,0 +1,12 @@
+// The texts of the popup and special editors: captions, messages and the descriptions
+// under which their properties classes register. Every one is read through the library's
+// translation at the moment it is used.
+#pragma once
+
+#include "cx/base/cxClasses.h"
+#include "platform/core/resstr.h"
+
+BRI_RESOURCESTRING(scxSCalcError, "Error")
+BRI_RESOURCESTRING(scxSEditCalcDescription, "CalcEdit|Represents an edit control with a dropdown calculator window")
+
+inline AnsiString cxGetExtEditResString(const TResStringRec& AResString) { return GetTranslatedResString(&AResString); }
