@@ -4,7 +4,7 @@
 #include "cx/editors/text/cxEditUtils.h"
 #include "platform/core/formres.h"
 #include "platform/core/owned.h"
-#include "platform/core/units.h"
+#include "tests/cx/editors/text/editunits.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +46,10 @@ class TTestProvider : public TcxCustomEditDefaultValuesProvider {
   bool CanModify() override { return Modify; }
 };
 
-class EditProperties : public ::testing::Test {
+class EditProperties : public TEditUnitsTest {
  protected:
   void SetUp() override {
-    StartRegisteredUnits();
+    TEditUnitsTest::SetUp();
     props_.reset(new TTestProperties(nullptr));
     props_->OnPropertiesChanged = [this](TObject* Sender) {
       EXPECT_EQ(Sender, props_.get());
@@ -58,7 +58,7 @@ class EditProperties : public ::testing::Test {
   }
   void TearDown() override {
     props_.reset();
-    FinishRegisteredUnits();
+    TEditUnitsTest::TearDown();
   }
   TOwned<TTestProperties> props_;
   int changes_ = 0;

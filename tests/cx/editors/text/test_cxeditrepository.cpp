@@ -4,7 +4,7 @@
 #include "cx/editors/text/cxEdit.h"
 #include "platform/core/formres.h"
 #include "platform/core/owned.h"
-#include "platform/core/units.h"
+#include "tests/cx/editors/text/editunits.h"
 #include "tests/support/errors.h"
 
 #include <gtest/gtest.h>
@@ -39,10 +39,8 @@ class TModule : public TComponent {
   }
 };
 
-class EditRepository : public ::testing::Test {
+class EditRepository : public TEditUnitsTest {
  protected:
-  void SetUp() override { StartRegisteredUnits(); }
-  void TearDown() override { FinishRegisteredUnits(); }
   std::vector<std::string> log_;
 };
 
