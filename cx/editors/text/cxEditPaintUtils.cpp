@@ -1,5 +1,6 @@
 #include "cx/editors/text/cxEditPaintUtils.h"
 
+#include "cx/base/cxLookAndFeels.h"
 #include "platform/core/units.h"
 
 #include <algorithm>

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "cx/base/cxGraphics.h"
-#include "cx/base/cxLookAndFeels.h"
 
 #include <vector>
+
+class TcxSystemPaletteChangedNotifier;
 
 class TcxSolidBrushCache : public TObject {
   BRI_CLASS(TcxSolidBrushCache, TObject)

@@ -2,6 +2,8 @@
 // brush, and emptied on a system colour change.
 #include "cx/editors/text/cxEditPaintUtils.h"
 
+#include "cx/base/cxLookAndFeels.h"
+
 #include "platform/win/winuser.h"
 #include "tests/cx/editors/text/editunits.h"
 
