@@ -149,6 +149,29 @@ void TcxLookAndFeel::SetNativeStyle(bool Value) {
   if (ResolveNativeStyle() != old) NotifyChanged({lfvNativeStyle});
 }
 
+namespace {
+
+TcxCustomLookAndFeelPainterClass PainterOfKind(TcxLookAndFeelKind AKind) {
+  switch (AKind) {
+    case lfFlat: return TcxFlatLookAndFeelPainter::Class();
+    case lfStandard: return TcxStandardLookAndFeelPainter::Class();
+    case lfOffice11: return TcxOffice11LookAndFeelPainter::Class();
+    default: return TcxUltraFlatLookAndFeelPainter::Class();
+  }
+}
+
+}  // namespace
+
+TcxCustomLookAndFeelPainterClass TcxLookAndFeel::GetPainter() const {
+  if (currentNativeStyle_ && ThemesAvailableForTypes({})) return TcxWinXPLookAndFeelPainter::Class();
+  return PainterOfKind(currentKind_);
+}
+
+TcxCustomLookAndFeelPainterClass TcxLookAndFeel::GetPainterForObjectType(TdxThemedObjectKind AObjectKind) const {
+  if (currentNativeStyle_ && ThemedDrawingAvailable(AObjectKind)) return TcxWinXPLookAndFeelPainter::Class();
+  return PainterOfKind(currentKind_);
+}
+
 TcxLookAndFeel* TcxLookAndFeel::EffectiveMaster() const {
   if (isRoot_) return nullptr;
   return master_ ? master_ : g_root;

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "cx/base/cxClasses.h"
+#include "cx/base/cxLookAndFeelPainters.h"
 #include "cx/base/dxThemeManager.h"
 #include "platform/vcl/vclmsg.h"
 
-BRI_ENUM(TcxLookAndFeelKind, lfFlat, lfStandard, lfUltraFlat, lfOffice11)
 BRI_ENUM(TcxLookAndFeelValue, lfvKind, lfvNativeStyle)
 using TcxLookAndFeelValues = TSet<TcxLookAndFeelValue>;
 
@@ -84,6 +84,11 @@ class TcxLookAndFeel : public TcxInterfacedPersistent, public IcxLookAndFeelList
   TcxLookAndFeelKind GetKind() const { return currentKind_; }
   bool GetNativeStyle() const { return currentNativeStyle_; }
   TcxLookAndFeelKind Kind() const { return GetKind(); }
+  // The painter that draws: the themed one where native style is wanted and themes are
+  // on, else the painter of the kind.
+  TcxCustomLookAndFeelPainterClass GetPainter() const;
+  // The same for one kind of themed element.
+  TcxCustomLookAndFeelPainterClass GetPainterForObjectType(TdxThemedObjectKind AObjectKind) const;
   void SetKind(TcxLookAndFeelKind Value);
   bool NativeStyle() const { return GetNativeStyle(); }
   void SetNativeStyle(bool Value);

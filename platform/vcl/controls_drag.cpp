@@ -42,7 +42,7 @@ void TApplication::BeginDrag(TControl* Control, bool Immediate, int Threshold) {
   GetCursorPos(&p);
   dragStart_ = TPoint(p.X, p.Y);
   TDragObject* obj = nullptr;
-  if (Control->OnStartDrag) Control->OnStartDrag(Control, obj);
+  Control->DoStartDrag(obj);
   dragOwnsObject_ = obj == nullptr;
   if (!obj) obj = new TDragObject;
   obj->Control = Control;
@@ -108,11 +108,13 @@ void TApplication::EndDrag(bool Drop) {
     if (source->ComponentState().Contains(csDestroying)) source = nullptr;
     auto done = Finally([&] {
       if (dragOwnsObject_) obj->Free();
+      else obj->Finished(accepted ? target : nullptr, p.X, p.Y, accepted);
     });
     if (source) source->DoEndDrag(accepted ? target : nullptr, p.X, p.Y);
     return;
   }
   if (dragOwnsObject_) obj->Free();
+  else obj->Finished(nullptr, 0, 0, false);
 }
 
 bool TApplication::IsDragMsg(MSG& Msg) {

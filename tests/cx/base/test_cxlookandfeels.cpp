@@ -205,6 +205,28 @@ TEST_F(LookAndFeel, ControllersSetTheRootAndTheLastOneGoingResetsIt) {
   EXPECT_EQ(log, (Changes{{"a", kKind | kNative}}));
 }
 
+TEST_F(LookAndFeel, ThePainterFollowsTheKindAndNativeStyleOnlyWhereThemesAreOn) {
+  TcxLookAndFeel* a = New("a");
+  const std::pair<TcxLookAndFeelKind, TcxCustomLookAndFeelPainterClass> table[] = {
+      {lfFlat, TcxFlatLookAndFeelPainter::Class()},
+      {lfStandard, TcxStandardLookAndFeelPainter::Class()},
+      {lfUltraFlat, TcxUltraFlatLookAndFeelPainter::Class()},
+      {lfOffice11, TcxOffice11LookAndFeelPainter::Class()}};
+  for (const auto& [kind, painter] : table) {
+    a->SetKind(kind);
+    EXPECT_EQ(a->GetPainter(), painter) << GetEnumName(EnumInfo<TcxLookAndFeelKind>(), kind);
+    EXPECT_EQ(a->GetPainterForObjectType(tokScrollBar), painter);
+  }
+  a->SetNativeStyle(true);
+  EXPECT_EQ(a->GetPainter(), TcxOffice11LookAndFeelPainter::Class()) << "no themes: the kind's painter";
+  SetThemesEnabled(true);
+  EXPECT_EQ(a->GetPainter(), TcxWinXPLookAndFeelPainter::Class());
+  EXPECT_EQ(a->GetPainterForObjectType(tokScrollBar), TcxWinXPLookAndFeelPainter::Class());
+  a->SetNativeStyle(false);
+  EXPECT_EQ(a->GetPainter(), TcxOffice11LookAndFeelPainter::Class());
+  SetThemesEnabled(false);
+}
+
 TEST_F(LookAndFeel, TheStartedUnitHoldsTheRootThePaletteListenerAndTheOffice11Colours) {
   ASSERT_NE(PaletteListener(), nullptr);
   EXPECT_TRUE(IsWindow(PaletteListener()->Handle()));
