@@ -189,8 +189,15 @@ void TcxScrollBar::CalculateThumb() {
     if (track < length) return;
     if (track - length > 0 && max_ != min_) offset = MulDiv(track - length, position_ - min_, max_ - min_);
   }
-  const int start = trackStart + offset;
-  thumb_ = vertical ? TRect(0, start, Width(), start + length) : TRect(start, 0, start + length, Height());
+  PlaceThumb(trackStart + offset, length);
+}
+
+bool TcxScrollBar::PlaceThumb(int AStart, int ALength) {
+  const bool vertical = kind_ == sbVertical;
+  const TRect thumb =
+      vertical ? TRect(0, AStart, Width(), AStart + ALength) : TRect(AStart, 0, AStart + ALength, Height());
+  if (thumb == thumb_) return false;
+  thumb_ = thumb;
   if (vertical) {
     firstPage_ = TRect(0, firstArrow_.Bottom, Width(), thumb_.Top);
     secondPage_ = TRect(0, thumb_.Bottom, Width(), secondArrow_.Top);
@@ -198,6 +205,7 @@ void TcxScrollBar::CalculateThumb() {
     firstPage_ = TRect(firstArrow_.Right, 0, thumb_.Left, Height());
     secondPage_ = TRect(thumb_.Right, 0, secondArrow_.Left, Height());
   }
+  return true;
 }
 
 int TcxScrollBar::PositionFromThumb() const {
@@ -277,18 +285,7 @@ void TcxScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
     const int first = vertical ? firstArrow_.Bottom : firstArrow_.Right;
     const int last = (vertical ? secondArrow_.Top : secondArrow_.Left) - length;
     const int start = std::clamp((vertical ? dragThumbCorner_.Y : dragThumbCorner_.X) + delta, first, std::max(first, last));
-    const TRect moved = vertical ? TRect(0, start, Width(), start + length) : TRect(start, 0, start + length, Height());
-    if (moved != thumb_) {
-      thumb_ = moved;
-      if (vertical) {
-        firstPage_ = TRect(0, firstArrow_.Bottom, Width(), thumb_.Top);
-        secondPage_ = TRect(0, thumb_.Bottom, Width(), secondArrow_.Top);
-      } else {
-        firstPage_ = TRect(firstArrow_.Right, 0, thumb_.Left, Height());
-        secondPage_ = TRect(thumb_.Right, 0, secondArrow_.Left, Height());
-      }
-      Repaint();
-    }
+    if (PlaceThumb(start, length)) Repaint();
     const int position = PositionFromThumb();
     if (position != position_) {
       position_ = position;

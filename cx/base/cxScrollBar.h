@@ -84,6 +84,9 @@ class TcxScrollBar : public TCustomControl {
  private:
   void CalculateRects();
   void CalculateThumb();
+  // The thumb at AStart along the bar and the page areas beside it; false when it was
+  // there already.
+  bool PlaceThumb(int AStart, int ALength);
   void CalculateMinThumbLength();
   void StopScrolling();
   int PositionFromThumb() const;

@@ -261,6 +261,24 @@ INSTANTIATE_TEST_SUITE_P(Looks, CxScrollBarPicture,
                                            TLookCase{"office 2003", lfOffice11, clBtnText}),
                          [](const auto& info) { return GetEnumName(EnumInfo<TcxLookAndFeelKind>(), info.param.Kind); });
 
+TEST_F(CxScrollBar, ASystemColourChangeRepaintsThePagePatternsInTheNewColours) {
+  TcxScrollBar* bar = NewBar(20, 20, 232, 16);
+  bar->SetScrollParams(0, 99, 45, 10);
+  const TPoint origin = At(bar, 0, 0);
+  TRect page = bar->FirstPageRect();
+  OffsetRect(page, origin.X, origin.Y);
+  InflateRect(page, -2, -4);
+  ShotWhen([&](const TScreenShot& s) { return Checkerboard(s, page, clBtnFace, clBtnHighlight); });
+  const int indexes[] = {COLOR_BTNFACE, COLOR_BTNHIGHLIGHT};
+  const COLORREF colours[] = {RGB(0, 128, 0), RGB(255, 255, 0)};
+  SetSysColors(2, indexes, colours);
+  form->Perform(CM_SYSCOLORCHANGE, 0, 0);  // the form passes it to its controls
+  bar->Invalidate();
+  const TScreenShot shot =
+      ShotWhen([&](const TScreenShot& s) { return Checkerboard(s, page, RGB(0, 128, 0), RGB(255, 255, 0)); });
+  EXPECT_TRUE(Checkerboard(shot, page, RGB(0, 128, 0), RGB(255, 255, 0)));
+}
+
 TEST_F(CxScrollBar, TheUltraFlatLookTracksTheHotArrowAndLightsThePressedOne) {
   TcxScrollBar* bar = NewBar(20, 20, 232, 16);
   bar->LookAndFeel()->SetKind(lfUltraFlat);
