@@ -225,6 +225,6 @@ void cxDateUtilsFinalization() {
 namespace {
 
 // Among the editor library's utility units, after the painting ones and before cxEdit.
-const TUnitRegistration kUnit({8, 5}, {"cxDateUtils", nullptr, &cxDateUtilsFinalization});
+BRI_REGISTER_UNIT({8, 5}, {"cxDateUtils", nullptr, &cxDateUtilsFinalization});
 
 }  // namespace

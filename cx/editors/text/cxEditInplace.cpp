@@ -25,6 +25,6 @@ void DoneCxEdit() {
   FreePropertiesList();
 }
 
-const TUnitRegistration kUnit({9}, {"cxEdit", &InitCxEdit, &DoneCxEdit});
+BRI_REGISTER_UNIT({9}, {"cxEdit", &InitCxEdit, &DoneCxEdit});
 
 }  // namespace

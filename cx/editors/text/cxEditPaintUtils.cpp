@@ -27,7 +27,7 @@ void DoneCxEditPaintUtils() {
   g_systemBrushesReady = false;
 }
 
-const TUnitRegistration kUnit({8, 2}, {"cxEditPaintUtils", &InitCxEditPaintUtils, &DoneCxEditPaintUtils});
+BRI_REGISTER_UNIT({8, 2}, {"cxEditPaintUtils", &InitCxEditPaintUtils, &DoneCxEditPaintUtils});
 
 }  // namespace
 

@@ -166,7 +166,7 @@ int HorzPosition(const TRect& R, const TextLayoutParams& P, int AWidth) {
 
 void InitCxEditTextUtils() { g_ellipsisLength = static_cast<int>(std::strlen(cxEllipsisText)); }
 
-const TUnitRegistration kUnit({8, 0}, {"cxEditTextUtils", &InitCxEditTextUtils, nullptr});
+BRI_REGISTER_UNIT({8, 0}, {"cxEditTextUtils", &InitCxEditTextUtils, nullptr});
 
 }  // namespace
 

@@ -25,7 +25,7 @@ void InitCxEditUtils() {
   g_hotLightAvailable = GetSysColorBrush(COLOR_HOTLIGHT) != nullptr;
 }
 
-const TUnitRegistration kUnit({8, 3}, {"cxEditUtils", &InitCxEditUtils, nullptr});
+BRI_REGISTER_UNIT({8, 3}, {"cxEditUtils", &InitCxEditUtils, nullptr});
 
 void FillBand(HDC ADC, int ALeft, int ATop, int ARight, int ABottom, HBRUSH ABrush) {
   const TRect r(ALeft, ATop, ARight, ABottom);

@@ -446,6 +446,6 @@ void cxFormatsFinalization() {
 namespace {
 
 // Among the editor library's utility units, after the painting ones and before cxEdit.
-const TUnitRegistration kUnit({8, 4}, {"cxFormats", nullptr, &cxFormatsFinalization});
+BRI_REGISTER_UNIT({8, 4}, {"cxFormats", nullptr, &cxFormatsFinalization});
 
 }  // namespace
