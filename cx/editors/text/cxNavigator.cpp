@@ -19,10 +19,9 @@ constexpr TColor NavigatorImagesMaskColor = 0x00008080;
 constexpr int NavigatorThemePart = 1;
 
 const TResStringRec* const NavigatorHints[NavigatorButtonCount] = {
-    &cxNavigatorHint_First,  &cxNavigatorHint_PriorPage, &cxNavigatorHint_Prior,
-    &cxNavigatorHint_Next,   &cxNavigatorHint_NextPage,  &cxNavigatorHint_Last,
-    &cxNavigatorHint_Insert, &cxNavigatorHint_Delete,    &cxNavigatorHint_Edit,
-    &cxNavigatorHint_Post,   &cxNavigatorHint_Cancel,    &cxNavigatorHint_Refresh,
+    &cxNavigatorHint_First,        &cxNavigatorHint_PriorPage,    &cxNavigatorHint_Prior,  &cxNavigatorHint_Next,
+    &cxNavigatorHint_NextPage,     &cxNavigatorHint_Last,         &cxNavigatorHint_Insert, &cxNavigatorHint_Delete,
+    &cxNavigatorHint_Edit,         &cxNavigatorHint_Post,         &cxNavigatorHint_Cancel, &cxNavigatorHint_Refresh,
     &cxNavigatorHint_SaveBookmark, &cxNavigatorHint_GotoBookmark, &cxNavigatorHint_Filter};
 
 void DoneCxNavigator() { FreeAndNil(g_navigatorImages); }
@@ -173,9 +172,9 @@ void TcxNavigatorButton::Publish(TPublisher<TcxNavigatorButton>& p) {
   p.Prop("Enabled", &TcxNavigatorButton::Enabled, &TcxNavigatorButton::SetEnabled).Default(1);
   p.Prop("Hint", &TcxNavigatorButton::Hint, &TcxNavigatorButton::SetHint);
   p.Prop("ImageIndex", &TcxNavigatorButton::ImageIndex, &TcxNavigatorButton::SetImageIndex).Default(-1);
-  p.Prop("Visible", &TcxNavigatorButton::Visible, &TcxNavigatorButton::SetVisible)
-      .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TcxNavigatorButton*>(o)->IsVisibleAssigned(); });
+  p.Prop("Visible", &TcxNavigatorButton::Visible, &TcxNavigatorButton::SetVisible).NoDefault().Stored([](TObject* o) {
+    return static_cast<TcxNavigatorButton*>(o)->IsVisibleAssigned();
+  });
 }
 
 // ---------------------------------------------------------------------------------
@@ -192,9 +191,7 @@ TcxCustomNavigatorButtons::~TcxCustomNavigatorButtons() {
   DestroyButtons();
 }
 
-TPersistent* TcxCustomNavigatorButtons::GetOwner() {
-  return navigator_ ? navigator_->GetNavigatorOwner() : nullptr;
-}
+TPersistent* TcxCustomNavigatorButtons::GetOwner() { return navigator_ ? navigator_->GetNavigatorOwner() : nullptr; }
 
 void TcxCustomNavigatorButtons::CreateButtons() {
   for (int i = 0; i < NavigatorButtonCount; ++i) {
@@ -272,12 +269,17 @@ bool TcxNavigatorControlButtons::IsButtonEnabled(int ADefaultIndex) {
   if (ADefaultIndex == NBDI_FILTER) return true;
   if (!link->IsActive()) return false;
   switch (ADefaultIndex) {
-    case NBDI_FIRST: case NBDI_PRIORPAGE: case NBDI_PRIOR: return !link->IsBof();
-    case NBDI_NEXT: case NBDI_NEXTPAGE: case NBDI_LAST: return !link->IsEof();
+    case NBDI_FIRST:
+    case NBDI_PRIORPAGE:
+    case NBDI_PRIOR: return !link->IsBof();
+    case NBDI_NEXT:
+    case NBDI_NEXTPAGE:
+    case NBDI_LAST: return !link->IsEof();
     case NBDI_INSERT: return link->CanInsert();
     case NBDI_DELETE: return link->CanDelete();
     case NBDI_EDIT: return link->CanEdit() && !link->IsEditing();
-    case NBDI_POST: case NBDI_CANCEL: return link->CanEdit() && link->IsEditing();
+    case NBDI_POST:
+    case NBDI_CANCEL: return link->CanEdit() && link->IsEditing();
     case NBDI_GOTOBOOKMARK: return link->IsBookmarkAvailable();
     default: return true;
   }
@@ -318,7 +320,9 @@ void TcxNavigatorControlButtons::Publish(TPublisher<TcxNavigatorControlButtons>&
 // TcxNavigatorViewInfo
 
 TcxNavigatorViewInfo::TcxNavigatorViewInfo(IcxNavigatorOwner* ANavigator, bool AIsInplace)
-    : navigator_(ANavigator), buttonPressTimer_(new TTimer(nullptr)), inplace_(AIsInplace),
+    : navigator_(ANavigator),
+      buttonPressTimer_(new TTimer(nullptr)),
+      inplace_(AIsInplace),
       hintTimer_(new TTimer(nullptr)) {
   buttonPressTimer_->SetEnabled(false);
   buttonPressTimer_->SetOnTimer(TNotifyEvent(this, &TcxNavigatorViewInfo::ButtonPressTimerHandler));
@@ -469,8 +473,7 @@ void TcxNavigatorViewInfo::PaintButton(int AIndex) {
   const bool themed = painter->GetStyleNumber() == 3;
   HTHEME theme = themed ? GetThemeHandle(tokButton) : nullptr;
   const int themeState = NavigatorThemeState(state);
-  const bool transparent =
-      theme && ThemeIsBackgroundPartiallyTransparent(theme, NavigatorThemePart, themeState);
+  const bool transparent = theme && ThemeIsBackgroundPartiallyTransparent(theme, NavigatorThemePart, themeState);
   if (transparent) InflateRect(r, 1, 1);
 
   TCustomImageList* images = info.Button->GetInternalImages();
@@ -609,8 +612,7 @@ void TcxNavigatorViewInfo::ShowHint() {
   if (!navigator_->GetNavigatorShowHint() || text.empty()) return;
   TWinControl* control = navigator_->GetNavigatorControl();
   TCustomForm* form = control ? GetParentForm(control) : nullptr;
-  if (form && form->HandleAllocated() && !form->Active() &&
-      !(form->FormStyle() == fsMDIForm && Application->Active()))
+  if (form && form->HandleAllocated() && !form->Active() && !(form->FormStyle() == fsMDIForm && Application->Active()))
     return;
   hintWindow_ = dynamic_cast<THintWindow*>(Application->HintWindowClass->NewInstance(nullptr));
   if (!hintWindow_) return;

@@ -31,9 +31,9 @@ BRI_RESOURCESTRING(cxNavigatorHint_GotoBookmark, "跳转书签")
 BRI_RESOURCESTRING(cxNavigatorHint_Filter, "过滤")
 
 // The buttons' fixed indexes.
-constexpr int NBDI_FIRST = 0, NBDI_PRIORPAGE = 1, NBDI_PRIOR = 2, NBDI_NEXT = 3, NBDI_NEXTPAGE = 4,
-              NBDI_LAST = 5, NBDI_INSERT = 6, NBDI_DELETE = 7, NBDI_EDIT = 8, NBDI_POST = 9, NBDI_CANCEL = 10,
-              NBDI_REFRESH = 11, NBDI_SAVEBOOKMARK = 12, NBDI_GOTOBOOKMARK = 13, NBDI_FILTER = 14;
+constexpr int NBDI_FIRST = 0, NBDI_PRIORPAGE = 1, NBDI_PRIOR = 2, NBDI_NEXT = 3, NBDI_NEXTPAGE = 4, NBDI_LAST = 5,
+              NBDI_INSERT = 6, NBDI_DELETE = 7, NBDI_EDIT = 8, NBDI_POST = 9, NBDI_CANCEL = 10, NBDI_REFRESH = 11,
+              NBDI_SAVEBOOKMARK = 12, NBDI_GOTOBOOKMARK = 13, NBDI_FILTER = 14;
 constexpr int NavigatorButtonCount = 15;
 
 // What an owner is told has changed: a setting without layout effect, the visibility, or

@@ -22,8 +22,8 @@ using testsupport::TScreenShot;
 // The data behind the buttons, with the actions it was asked for.
 class TNavigatorData : public IcxNavigatorDataLink {
  public:
-  bool Active = true, Bof = false, Eof = false, Insertable = true, Deletable = true, Editable = true,
-       Editing = false, Bookmark = false;
+  bool Active = true, Bof = false, Eof = false, Insertable = true, Deletable = true, Editable = true, Editing = false,
+       Bookmark = false;
   std::vector<int> Actions;
   bool CanDelete() override { return Deletable; }
   bool CanEdit() override { return Editable; }
@@ -198,9 +198,19 @@ TEST_F(CxNavigator, EachButtonIsEnabledByItsOwnRule) {
       {"at the end", [](TNavigatorData& d) { d.Eof = true; }, "111000111001101"},
       {"editing", [](TNavigatorData& d) { d.Editing = true; }, "111111110111101"},
       {"read-only", [](TNavigatorData& d) { d.Editable = d.Insertable = d.Deletable = false; }, "111111000001101"},
-      {"read-only while editing", [](TNavigatorData& d) { d.Editable = false; d.Editing = true; }, "111111110001101"},
+      {"read-only while editing",
+       [](TNavigatorData& d) {
+         d.Editable = false;
+         d.Editing = true;
+       },
+       "111111110001101"},
       {"with a bookmark", [](TNavigatorData& d) { d.Bookmark = true; }, "111111111001111"},
-      {"inactive", [](TNavigatorData& d) { d.Active = false; d.Bookmark = true; }, "000000000000001"},
+      {"inactive",
+       [](TNavigatorData& d) {
+         d.Active = false;
+         d.Bookmark = true;
+       },
+       "000000000000001"},
   };
   for (const Case& c : cases) {
     data = TNavigatorData();
@@ -477,7 +487,8 @@ TEST_P(CxNavigatorLooks, EachStateIsDrawnInTheLooksColours) {
     const TRect frame = painter->GetButtonGroupFrameWidths(host->ViewInfo()->ButtonCount(), index);
     const TRect inner(b->Bounds.Left + frame.Left, b->Bounds.Top + frame.Top, b->Bounds.Right - frame.Right - 1,
                       b->Bounds.Bottom - frame.Bottom - 1);
-    TPoint o = host->ClientToScreen(TPoint(inner.Left + (inner.Width() - 12) / 2, inner.Top + (inner.Height() - 11) / 2));
+    TPoint o =
+        host->ClientToScreen(TPoint(inner.Left + (inner.Width() - 12) / 2, inner.Top + (inner.Height() - 11) / 2));
     return o;
   };
   const TPoint first = glyphOf(NBDI_FIRST);
