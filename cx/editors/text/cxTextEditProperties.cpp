@@ -23,6 +23,22 @@ int WideLength(const AnsiString& AText) {
   return n;
 }
 
+// Stores a value that falls back to a default while not assigned: an equal value already
+// assigned changes nothing; otherwise the value and its flag change as one.
+template <class T>
+void StoreAssigned(TcxCustomTextEditProperties* AProperties, T& AField, const T& AValue,
+                   bool (TcxTextEditPropertiesValues::*AIsAssigned)() const,
+                   void (TcxTextEditPropertiesValues::*AMarkAssigned)(bool), bool AFormatChange) {
+  TcxTextEditPropertiesValues* values = AProperties->AssignedValues();
+  if ((values->*AIsAssigned)() && AField == AValue) return;
+  AProperties->BeginPersistentUpdate();
+  auto done = Finally([AProperties] { AProperties->EndPersistentUpdate(); });
+  AField = AValue;
+  (values->*AMarkAssigned)(true);
+  if (AFormatChange) AProperties->DisplayFormatChanged();
+  else AProperties->Changed();
+}
+
 }  // namespace
 
 BRI_REGISTER_UNIT({10, 0}, {"cxTextEdit", &InitCxTextEdit, nullptr});
@@ -261,21 +277,13 @@ AnsiString TcxCustomTextEditProperties::DisplayFormat() {
 }
 
 void TcxCustomTextEditProperties::SetDisplayFormat(const AnsiString& Value) {
-  if (AssignedValues()->DisplayFormat() && displayFormat_ == Value) return;
-  BeginPersistentUpdate();
-  auto done = Finally([this] { EndPersistentUpdate(); });
-  displayFormat_ = Value;
-  AssignedValues()->SetDisplayFormat(true);
-  DisplayFormatChanged();
+  StoreAssigned(this, displayFormat_, Value, &TcxTextEditPropertiesValues::DisplayFormat,
+                &TcxTextEditPropertiesValues::SetDisplayFormat, true);
 }
 
 void TcxCustomTextEditProperties::SetEditFormat(const AnsiString& Value) {
-  if (AssignedValues()->EditFormat() && editFormat_ == Value) return;
-  BeginPersistentUpdate();
-  auto done = Finally([this] { EndPersistentUpdate(); });
-  editFormat_ = Value;
-  AssignedValues()->SetEditFormat(true);
-  Changed();
+  StoreAssigned(this, editFormat_, Value, &TcxTextEditPropertiesValues::EditFormat,
+                &TcxTextEditPropertiesValues::SetEditFormat, false);
 }
 
 int TcxCustomTextEditProperties::GetDefaultMaxLength() {
@@ -289,12 +297,8 @@ int TcxCustomTextEditProperties::MaxLength() {
 
 void TcxCustomTextEditProperties::SetMaxLength(int Value) {
   if (Value < 0) Value = 0;
-  if (AssignedValues()->MaxLength() && maxLength_ == Value) return;
-  BeginPersistentUpdate();
-  auto done = Finally([this] { EndPersistentUpdate(); });
-  maxLength_ = Value;
-  AssignedValues()->SetMaxLength(true);
-  DisplayFormatChanged();
+  StoreAssigned(this, maxLength_, Value, &TcxTextEditPropertiesValues::MaxLength,
+                &TcxTextEditPropertiesValues::SetMaxLength, true);
 }
 
 double TcxCustomTextEditProperties::MaxValue() {
@@ -311,22 +315,14 @@ double TcxCustomTextEditProperties::MinValue() {
 
 void TcxCustomTextEditProperties::SetMaxValue(double Value) {
   if (AssignedValues()->MinValue() && Value < minValue_) Value = minValue_;
-  if (AssignedValues()->MaxValue() && maxValue_ == Value) return;
-  BeginPersistentUpdate();
-  auto done = Finally([this] { EndPersistentUpdate(); });
-  maxValue_ = Value;
-  AssignedValues()->SetMaxValue(true);
-  Changed();
+  StoreAssigned(this, maxValue_, Value, &TcxTextEditPropertiesValues::MaxValue,
+                &TcxTextEditPropertiesValues::SetMaxValue, false);
 }
 
 void TcxCustomTextEditProperties::SetMinValue(double Value) {
   if (AssignedValues()->MaxValue() && Value > maxValue_) Value = maxValue_;
-  if (AssignedValues()->MinValue() && minValue_ == Value) return;
-  BeginPersistentUpdate();
-  auto done = Finally([this] { EndPersistentUpdate(); });
-  minValue_ = Value;
-  AssignedValues()->SetMinValue(true);
-  Changed();
+  StoreAssigned(this, minValue_, Value, &TcxTextEditPropertiesValues::MinValue,
+                &TcxTextEditPropertiesValues::SetMinValue, false);
 }
 
 TcxTextEditViewStyle TcxCustomTextEditProperties::ViewStyle() {
