@@ -7,6 +7,10 @@
 #include "platform/core/resstr.h"
 
 BRI_RESOURCESTRING(scxSCalcError, "Error")
+BRI_RESOURCESTRING(scxSDatePopupToday, "Today")
+BRI_RESOURCESTRING(scxSDatePopupNow, "Now")
+BRI_RESOURCESTRING(scxSDatePopupClear, "Clear")
+BRI_RESOURCESTRING(scxSDatePopupOK, "OK")
 BRI_RESOURCESTRING(scxSEditCalcDescription, "CalcEdit|Represents an edit control with a dropdown calculator window")
 
 inline AnsiString cxGetExtEditResString(const TResStringRec& AResString) { return GetTranslatedResString(&AResString); }
