@@ -690,7 +690,7 @@ void TcxCustomCalendar::DrawCalendarHeader() {
   } else {
     title(monthTitle_, month + " " + IntToStr(y), hotRegion_ == 1);
   }
-  if (!flat_) canvas->Paint3DEdge(header_, false, true);
+  if (!flat_) canvas->Paint3DEdge(header_, false, false);
   else if (kind_ == ckDateTime) canvas->FillFrameBands(header_, clBtnShadow, 1);
   else HorzLine(canvas, header_.Left, header_.Right, header_.Bottom - 1, clBtnText);
 }
@@ -752,7 +752,7 @@ void TcxCustomCalendar::DrawDateTimeHeader() {
   } else {
     TRect edge = r;
     InflateRect(edge, -1, -1);
-    canvas->Paint3DEdge(edge, false, true);
+    canvas->Paint3DEdge(edge, false, false);
   }
   const TDateTime value = selectDate_ + Sign(selectDate_) * ClockTime();
   canvas->Font()->SetColor(clBtnText);
@@ -769,7 +769,7 @@ void TcxCustomCalendar::DrawButtonsRegion() {
   if (!flat_) {
     TRect edge = r;
     ++edge.Top;
-    canvas->Paint3DEdge(edge, false, true);
+    canvas->Paint3DEdge(edge, false, false);
   }
   const int x = days_.Right + colWidth_ / 2;
   FillColor(canvas, TRect(x, days_.Top, x + 1, r.Top), clBtnShadow);

@@ -132,12 +132,12 @@ void DrawCheckBoxGlyph(TcxCanvas* ACanvas, const TRect& R, TcxCheckBoxState ASta
     case cbsSingle: ACanvas->FillFrameBands(frame, borderColor, 1); break;
     case cbsThick: ACanvas->FillFrameBands(frame, borderColor, 2); break;
     case cbsFlat:
-      ACanvas->Paint3DEdge(frame, true, true);
+      ACanvas->Paint3DEdge(frame, true, false);
       InflateRect(frame, -1, -1);
       ACanvas->FillFrameBands(frame, clBtnFace, 1);
       break;
     case cbs3D:
-      ACanvas->Paint3DEdge(frame, true, true);
+      ACanvas->Paint3DEdge(frame, true, false);
       InflateRect(frame, -1, -1);
       ACanvas->FillBorderSides(frame, cl3DDkShadow, cl3DLight, cxBordersAll);
       break;

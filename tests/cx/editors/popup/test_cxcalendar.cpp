@@ -407,3 +407,31 @@ TEST_F(Calendar, ClockHandsAndMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Calendar, FlatAndRaisedHeaders) {
+  TcxCustomCalendar* c = NewCalendar();
+  const TRect h = c->HeaderRect();
+  const TPoint bottomLine = c->ClientToScreen(TPoint(h.Left + h.Width() / 2, h.Bottom - 1));
+  const TPoint topLeft = c->ClientToScreen(h.TopLeft());
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
+    return s.At(bottomLine.X, bottomLine.Y) == ColorToRGB(clBtnText);
+  });
+  EXPECT_EQ(shot.At(bottomLine.X, bottomLine.Y), ColorToRGB(clBtnText));
+  EXPECT_EQ(shot.At(topLeft.X, topLeft.Y), ColorToRGB(clBtnFace));
+  // The arrows: a triangle in the ultra-flat painter's glyph colour on its face.
+  const TRect a = c->ArrowRect(0);
+  const TPoint aTl = c->ClientToScreen(a.TopLeft());
+  const TRect arrowScreen(aTl.X, aTl.Y, aTl.X + a.Width(), aTl.Y + a.Height());
+  EXPECT_NE(shot.InkBox(arrowScreen, [&](int x, int y) { return shot.Dark(x, y); }), TRect());
+  c->SetFlat(false);
+  const TRect raised = c->HeaderRect();
+  const TPoint corner = c->ClientToScreen(raised.TopLeft());
+  const TPoint far = c->ClientToScreen(TPoint(raised.Right - 1, raised.Bottom - 1));
+  shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(corner.X, corner.Y) == ColorToRGB(clBtnHighlight); });
+  EXPECT_EQ(shot.At(corner.X, corner.Y), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(shot.At(far.X, far.Y), ColorToRGB(clBtnShadow));
+}
+
+}  // namespace

@@ -201,6 +201,16 @@ TEST_F(CheckGlyph, FramesByBorderStyle) {
   Draw(none, cbsUnchecked, ecsNormal, cbsNone);
   EXPECT_EQ(none.At(cell.Left, cell.Top + 4), ColorToRGB(clWhite));
   EXPECT_EQ(none.At(cell.Left + 1, cell.Top + 4), ColorToRGB(clWhite));
+  // Flat: a sunken edge, then a band of the button face; 3D: the sunken edge twice.
+  Board flat, threeD;
+  Draw(flat, cbsUnchecked, ecsNormal, cbsFlat);
+  EXPECT_EQ(flat.At(cell.Left, cell.Top + 4), ColorToRGB(cl3DDkShadow));
+  EXPECT_EQ(flat.At(cell.Right - 1, cell.Top + 4), ColorToRGB(cl3DLight));
+  EXPECT_EQ(flat.At(cell.Left + 1, cell.Top + 4), ColorToRGB(clBtnFace));
+  Draw(threeD, cbsUnchecked, ecsNormal, cbs3D);
+  EXPECT_EQ(threeD.At(cell.Left, cell.Top + 4), ColorToRGB(cl3DDkShadow));
+  EXPECT_EQ(threeD.At(cell.Left + 1, cell.Top + 4), ColorToRGB(cl3DDkShadow));
+  EXPECT_EQ(threeD.At(cell.Right - 2, cell.Top + 4), ColorToRGB(cl3DLight));
 }
 
 // A strip of cells of 13 x 13, each one colour with a kBack corner (its transparent colour).
