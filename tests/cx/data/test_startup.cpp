@@ -1,5 +1,6 @@
 // The data layer's units start once for the whole program, as the system starts them.
 #include "cx/data/cxDataStorage.h"
+#include "cx/data/cxDBFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,14 @@ namespace {
 
 class TDataUnits : public ::testing::Environment {
  public:
-  void SetUp() override { cxDataStorageInitialization(); }
-  void TearDown() override { cxDataStorageFinalization(); }
+  void SetUp() override {
+    cxDataStorageInitialization();
+    cxDBFilterInitialization();
+  }
+  void TearDown() override {
+    cxDBFilterFinalization();
+    cxDataStorageFinalization();
+  }
 };
 
 const auto* const gUnits = ::testing::AddGlobalTestEnvironment(new TDataUnits);

@@ -1,0 +1,45 @@
+#include "cx/data/cxDBFilter.h"
+
+#include "platform/core/owned.h"
+#include "platform/core/sysutils.h"
+#include "platform/core/units.h"
+
+namespace {
+
+TcxDBAdapterList* gFilterOperatorAdapters = nullptr;
+
+// Operator classes are virtual constructors: the class they make is seen on an instance,
+// which keeps nothing but its condition.
+template <class T>
+bool MakesA(TcxFilterOperatorClass AClass) {
+  TOwned<TcxFilterOperator> probe(AClass(nullptr));
+  return Is<T>(probe.get());
+}
+
+}  // namespace
+
+void TcxDBFilterOperatorAdapter::AdaptOperatorClass(TDataSet* ADataSet, TcxFilterOperatorClass& AOperatorClass) {
+  if (!ADataSet || !AOperatorClass || !MakesA<TcxFilterNullOperator>(AOperatorClass)) return;
+  if (AnsiUpperCase(ADataSet->ClassName()).find(AnsiUpperCase("Query")) == AnsiString::npos) return;
+  AOperatorClass = MakesA<TcxFilterNotNullOperator>(AOperatorClass) ? &TcxFilterSQLNotNullOperator::Create
+                                                                    : &TcxFilterSQLNullOperator::Create;
+}
+
+TcxDBFilterOperatorAdapter* GetFilterOperatorAdapter(TDataSet* ADataSet) {
+  if (!ADataSet || !gFilterOperatorAdapters) return nullptr;
+  int index;
+  if (!gFilterOperatorAdapters->FindAdapter(ADataSet->ClassType(), index)) return nullptr;
+  return dynamic_cast<TcxDBFilterOperatorAdapter*>(gFilterOperatorAdapters->Items(index));
+}
+
+TcxDBAdapterList* FilterOperatorAdapters() { return gFilterOperatorAdapters; }
+
+void cxDBFilterInitialization() {
+  if (gFilterOperatorAdapters) return;
+  gFilterOperatorAdapters = new TcxDBAdapterList();
+  gFilterOperatorAdapters->RegisterAdapter(TDataSet::StaticClass(), TcxDBFilterOperatorAdapter::StaticClass());
+}
+
+void cxDBFilterFinalization() { FreeAndNil(gFilterOperatorAdapters); }
+
+BRI_REGISTER_UNIT({11}, {"cxDBFilter", &cxDBFilterInitialization, &cxDBFilterFinalization});
