@@ -1,5 +1,6 @@
 // The data layer's units start once for the whole program, as the system starts them.
 #include "cx/data/cxDataStorage.h"
+#include "cx/data/cxDBData.h"
 #include "cx/data/cxDBFilter.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@ class TDataUnits : public ::testing::Environment {
   void SetUp() override {
     cxDataStorageInitialization();
     cxDBFilterInitialization();
+    cxDBDataInitialization();
   }
   void TearDown() override {
+    cxDBDataFinalization();
     cxDBFilterFinalization();
     cxDataStorageFinalization();
   }
