@@ -406,14 +406,15 @@ void TcxDBDataController::Assign(TPersistent* Source) {
   TcxCustomDataController::Assign(Source);
   auto* s = dynamic_cast<TcxDBDataController*>(Source);
   if (!s) return;
+  // Names before the data source: the records load once, as the settings say.
   BeginUpdate();
   auto end = Finally([this] { EndUpdate(); });
   dataModeController_->Assign(s->dataModeController_);
-  SetDataSource(s->GetDataSource());
   SetKeyFieldNames(s->keyFieldNames_);
   SetDetailKeyFieldNames(s->detailKeyFieldNames_);
   SetMasterKeyFieldNames(s->masterKeyFieldNames_);
   OnDetailHasChildren = s->OnDetailHasChildren;
+  SetDataSource(s->GetDataSource());
 }
 
 // ---------------------------------------------------------------------------------
@@ -783,7 +784,7 @@ bool TcxDBDataController::CanFocusRecord(int ARecordIndex) {
   BeginProviderLocate();
   {
     auto end = Finally([this] { EndProviderLocate(); });
-    if (IsDetail() && p->IsSyncMode() && !inResetDataSetPos_) CheckCurrentQuery();
+    if (IsDetail() && dataModeController_->DetailInSyncMode() && !inResetDataSetPos_) CheckCurrentQuery();
     if (p->IsSyncMode()) result = LocateDataSetRecord(ARecordIndex);
     else result = TcxCustomDataController::CanFocusRecord(ARecordIndex);
   }
@@ -941,7 +942,9 @@ void TcxDBDataController::ResetDataSetCurrent() {
   }
   if (!IsKeyNavigation()) return;
   TcxFieldList fields;
-  GetKeyTFields(fields);
+  keyField_->GetTFields(fields);
+  // Fields recreated and not bound again yet: nothing to follow until they are.
+  if (std::find(fields.begin(), fields.end(), nullptr) != fields.end()) return;
   Variant values;
   GetFieldValues(GetDataSet(), fields, values);
   int r = FindRecordIndexByKey(values);
@@ -957,7 +960,8 @@ void TcxDBDataController::SyncMasterPosition() {
   auto* master = dynamic_cast<TcxDBDataController*>(GetMasterDataController());
   auto* relation = dynamic_cast<TcxDBDataRelation*>(GetMasterRelation());
   TDataSet* ds = GetDataSet();
-  if (!master || !relation || !ds || !ds->Active() || detailKeyFieldNames_.empty() || !relation->MasterKeyField())
+  if (!master || !relation || !ds || !ds->Active() || detailKeyFieldNames_.empty() || !relation->MasterKeyField() ||
+      !dataModeController_->DetailInSyncMode() || !DBProvider()->IsSyncMode())
     return;
   TcxDBDataProvider* mp = master->DBProvider();
   if (!mp->IsSyncMode() || !master->IsKeyNavigation() || master->IsEditing()) return;
@@ -1103,7 +1107,7 @@ bool TcxDBDataController::FocusSelectedRow(int ASelectionIndex) {
 }
 
 void TcxDBDataController::SyncMasterPos() {
-  if (IsDetail() && DBProvider()->IsSyncMode()) CheckCurrentQuery();
+  if (IsDetail() && dataModeController_->DetailInSyncMode()) CheckCurrentQuery();
 }
 
 void TcxDBDataController::CheckCurrentQuery() {
@@ -1113,12 +1117,16 @@ void TcxDBDataController::CheckCurrentQuery() {
   TcxDBDataProvider* p = DBProvider();
   inCheckCurrentQuery_ = true;
   auto done = Finally([this] { inCheckCurrentQuery_ = false; });
-  p->Freeze();
-  auto unfreeze = Finally([p] { p->Unfreeze(); });
-  p->First();
-  p->SavePos();
-  p->RestorePos();
-  p->SetCurrentRecordIndex(0);
+  {
+    p->Freeze();
+    auto unfreeze = Finally([p] { p->Unfreeze(); });
+    p->First();
+    p->SavePos();
+    p->RestorePos();
+    p->SetCurrentRecordIndex(0);
+  }
+  // The query opened again has fields of its own.
+  UpdateFieldLinks();
 }
 
 AnsiString TcxDBDataController::DoGetFilterItemCaption(TObject* AItem) {

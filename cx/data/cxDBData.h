@@ -222,7 +222,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   void SetIncrementalSearching(bool Value) { incrementalSearching_ = Value; }
   bool PostLocate() const { return postLocate_; }
   void SetPostLocate(bool Value) { postLocate_ = Value; }
-  bool FieldsRecreatedAfterFirst() const { return fieldsRecreated_; }
+  bool FieldsRecreatedAfterFirst() const { return FieldsRecreated(); }
   void NoteFieldsRecreated() { fieldsRecreated_ = true; }
   void ResetUpdatingIndexes();
   // The bookmark of a buffer row (the link's window), read with the row made active.
@@ -277,7 +277,6 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool dataSetCurrent_ = false;
   bool incrementalSearching_ = false;
   bool postLocate_ = false;
-  bool fieldsRecreated_ = false;
 };
 
 // ---------------------------------------------------------------------------------

@@ -740,8 +740,9 @@ void TcxDBDataProvider::InitInsertingRecord(int ARecordIndex, const TcxDataSumma
   if (insertingFlag_) {
     TcxCustomDataProvider::InitInsertingRecord(ARecordIndex, AGroupValues);
     const TcxFieldList& keys = c->MasterDetailKeyFields();
+    const Variant& values = c->MasterDetailKeyValues();
     if (c->GetOptions().Contains(dcoAssignMasterDetailKeys) && c->GetMasterRelation() && !keys.empty() &&
-        !c->MasterDetailKeyValues().IsNull())
+        !values.IsNull() && !values.IsEmpty())
       SetFieldValues(DataSet(), keys, c->MasterDetailKeyValues());
     c->InitInsertedRecord(ARecordIndex);
   }
@@ -967,8 +968,10 @@ void TcxDBDataProvider::LinkDataSetChanged() {
     }
   }
   ResetUpdatingIndexes();
+  // A detail takes an insert when the data set is its own (a template holds no records).
+  if (ds->State() == dsInsert && inInsert_ && c->IsDetailMode()) SetDataSetCurrent(true);
   if (ds->State() == dsInsert && !insertingFlag_ && !(inserting_ && EditingRecordIndex() != cxNullEditingRecordIndex) &&
-      (!c->IsDetail() || dataSetCurrent_ || !c->IsDetailMode()) && c->DataModeController()->SyncInsert())
+      !c->IsDetailTemplate() && (!c->IsDetail() || dataSetCurrent_) && c->DataModeController()->SyncInsert())
     CopyInsertedRecord();
 }
 
