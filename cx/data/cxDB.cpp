@@ -175,6 +175,17 @@ void TcxDBAdapterList::UnregisterAdapter(TClass ADataSetClass, TClass AAdapterCl
   }
 }
 
+TcxDBAdapterItem* TcxDBAdapterList::FindAdapterItem(TClass ADataSetClass) {
+  int index;
+  return FindAdapter(ADataSetClass, index) ? Items(index) : nullptr;
+}
+
+void cxCreateAdapterList(TcxDBAdapterList*& AList, TClass AAdapterClass) {
+  if (AList) return;
+  AList = new TcxDBAdapterList();
+  AList->RegisterAdapter(TDataSet::StaticClass(), AAdapterClass);
+}
+
 void TcxDBAdapterList::Clear() {
   while (!items_.empty()) {
     TcxDBAdapterItem* item = items_.back();

@@ -68,6 +68,8 @@ class TcxDBAdapterList : public TObject {
   // Every entry of exactly that adapter class for exactly that data-set class.
   virtual void UnregisterAdapter(TClass ADataSetClass, TClass AAdapterClass);
 
+  // The entry that serves the class, or null.
+  TcxDBAdapterItem* FindAdapterItem(TClass ADataSetClass);
   void Clear();
   int Count() const { return static_cast<int>(items_.size()); }
   TcxDBAdapterItem* Items(int AIndex) const { return items_.at(static_cast<size_t>(AIndex)); }
@@ -75,3 +77,6 @@ class TcxDBAdapterList : public TObject {
  private:
   std::vector<TcxDBAdapterItem*> items_;
 };
+
+// A unit's adapter list, made once with one adapter of the class for every data set.
+void cxCreateAdapterList(TcxDBAdapterList*& AList, TClass AAdapterClass);

@@ -454,11 +454,10 @@ bool TcxDBDataController::IsDataSetSequenced() const {
 
 TcxDBProviderDetailFilterAdapter* TcxDBDataController::GetDetailFilterAdapter() {
   TDataSet* ds = GetDataSet();
-  int index;
   TcxDBProviderDetailFilterAdapter* adapter = nullptr;
-  if (gDetailFilterAdapters &&
-      gDetailFilterAdapters->FindAdapter(ds ? ds->ClassType() : TDataSet::StaticClass(), index))
-    adapter = dynamic_cast<TcxDBProviderDetailFilterAdapter*>(gDetailFilterAdapters->Items(index));
+  if (gDetailFilterAdapters)
+    adapter = dynamic_cast<TcxDBProviderDetailFilterAdapter*>(
+        gDetailFilterAdapters->FindAdapterItem(ds ? ds->ClassType() : TDataSet::StaticClass()));
   if (!adapter) RaiseDBControllerError(cxSDBDetailFilterControllerNotFound);
   return adapter;
 }
@@ -1222,9 +1221,7 @@ void TcxDBDataController::RecordLoaded(int ARecordIndex) { DBProvider()->CheckLo
 TcxDBAdapterList* DetailFilterAdapters() { return gDetailFilterAdapters; }
 
 void cxDBDataInitialization() {
-  if (gDetailFilterAdapters) return;
-  gDetailFilterAdapters = new TcxDBAdapterList();
-  gDetailFilterAdapters->RegisterAdapter(TDataSet::StaticClass(), TcxDBProviderDetailFilterAdapter::StaticClass());
+  cxCreateAdapterList(gDetailFilterAdapters, TcxDBProviderDetailFilterAdapter::StaticClass());
 }
 
 void cxDBDataFinalization() { FreeAndNil(gDetailFilterAdapters); }

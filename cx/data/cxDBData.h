@@ -311,6 +311,8 @@ class TcxDBDataSelection : public TcxDataSelection {
   bool IsGridMode() const;
   TcxDBDataProvider* Provider() const;
   void InsertBookmark(const TBookmarkStr& ABookmark);
+  template <class F>
+  void WalkBookmarks(bool AFreeze, F AWalk);
   void ResetEntries();
 
   TStringList* bookmarks_;

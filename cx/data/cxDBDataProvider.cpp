@@ -758,15 +758,16 @@ void TcxDBDataProvider::BeginLocating() {
     for (TcxDBDataProvider* p : ProvidersOf(ds)) p->postLocate_ = true;
 }
 
+// A pending edit is posted before the walk, not cancelled: what the user typed stays. A
+// post that fails leaves nothing frozen.
 void TcxDBDataProvider::Freeze() {
-  TcxCustomDataProvider::Freeze();
   TDataSet* ds = DataSet();
-  if (!ds) return;
-  ds->DisableControls();
-  if (ds->Active() && IsEditState(ds->State())) {
+  if (ds && ds->Active() && IsEditState(ds->State())) {
     for (TcxDBDataProvider* p : ProvidersOf(ds)) p->postLocate_ = true;
-    ds->Cancel();
+    ds->CheckBrowseMode();
   }
+  TcxCustomDataProvider::Freeze();
+  if (ds) ds->DisableControls();
 }
 
 void TcxDBDataProvider::Unfreeze() {
@@ -1090,19 +1091,8 @@ bool TcxDBDataSelection::FindByRowIndex(int ARowIndex, int& AIndex) const {
 
 bool TcxDBDataSelection::FindBookmark(const TBookmarkStr& ABookmark, int& AIndex) const {
   TcxDBDataProvider* p = Provider();
-  int lo = 0, hi = bookmarks_->Count() - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = p->CompareBookmarks(bookmarks_->Strings(mid), ABookmark);
-    if (c == 0) {
-      AIndex = mid;
-      return true;
-    }
-    if (c < 0) lo = mid + 1;
-    else hi = mid - 1;
-  }
-  AIndex = lo;
-  return false;
+  return cxFindSorted(
+      bookmarks_->Count(), [&](int i) { return p->CompareBookmarks(bookmarks_->Strings(i), ABookmark); }, AIndex);
 }
 
 void TcxDBDataSelection::InsertBookmark(const TBookmarkStr& ABookmark) {
@@ -1120,19 +1110,22 @@ void TcxDBDataSelection::SetAnchor(int ARowIndex) {
   anchorBookmark_ = ARowIndex < 0 ? TBookmarkStr() : Provider()->GetBookmarkOfRow(ARowIndex);
 }
 
-void TcxDBDataSelection::SelectAll() {
+// Walks the data set with the provider frozen (unless AFreeze is false) and its position
+// kept, as AWalk fills the bookmarks; the entries follow them. A failure leaves nothing
+// selected.
+template <class F>
+void TcxDBDataSelection::WalkBookmarks(bool AFreeze, F AWalk) {
   TcxDBDataProvider* p = Provider();
-  TDataSet* ds = p->DataSet();
-  if (!ds || !ds->Active()) return;
   inSelectAll_ = true;
   auto done = Finally([this] { inSelectAll_ = false; });
   try {
-    p->Freeze();
-    auto unfreeze = Finally([p] { p->Unfreeze(); });
+    if (AFreeze) p->Freeze();
+    auto unfreeze = Finally([p, AFreeze] {
+      if (AFreeze) p->Unfreeze();
+    });
     p->SavePos();
     auto restore = Finally([p] { p->RestorePos(); });
-    bookmarks_->Clear();
-    for (ds->First(); !ds->Eof(); ds->Next()) bookmarks_->Add(ds->Bookmark());
+    AWalk(p->DataSet());
   } catch (...) {
     bookmarks_->Clear();
     ResetEntries();
@@ -1143,6 +1136,15 @@ void TcxDBDataSelection::SelectAll() {
   Changed();
 }
 
+void TcxDBDataSelection::SelectAll() {
+  TDataSet* ds = Provider()->DataSet();
+  if (!ds || !ds->Active()) return;
+  WalkBookmarks(true, [this](TDataSet* d) {
+    bookmarks_->Clear();
+    for (d->First(); !d->Eof(); d->Next()) bookmarks_->Add(d->Bookmark());
+  });
+}
+
 void TcxDBDataSelection::SelectFromAnchor(int ARowIndex, bool AKeepSelection) {
   TcxDBDataProvider* p = Provider();
   TDataSet* ds = p->DataSet();
@@ -1151,32 +1153,16 @@ void TcxDBDataSelection::SelectFromAnchor(int ARowIndex, bool AKeepSelection) {
   if (target.empty() || !ds->BookmarkValid(anchorBookmark_)) return;
   TBookmarkStr from = anchorBookmark_, to = target;
   if (p->CompareBookmarks(from, to) > 0) std::swap(from, to);
-  inSelectAll_ = true;
-  auto done = Finally([this] { inSelectAll_ = false; });
-  try {
-    bool freeze = !(ds->State() == dsInsert && ds->Eof());
-    if (freeze) p->Freeze();
-    auto unfreeze = Finally([p, freeze] {
-      if (freeze) p->Unfreeze();
-    });
-    p->SavePos();
-    auto restore = Finally([p] { p->RestorePos(); });
+  WalkBookmarks(!(ds->State() == dsInsert && ds->Eof()), [&](TDataSet* d) {
     if (!AKeepSelection) bookmarks_->Clear();
-    ds->GotoBookmark(from);
-    while (!ds->Eof()) {
-      TBookmarkStr b = ds->Bookmark();
+    d->GotoBookmark(from);
+    while (!d->Eof()) {
+      TBookmarkStr b = d->Bookmark();
       InsertBookmark(b);
       if (b == to) break;
-      ds->Next();
+      d->Next();
     }
-  } catch (...) {
-    bookmarks_->Clear();
-    ResetEntries();
-    Changed();
-    throw;
-  }
-  ResetEntries();
-  Changed();
+  });
 }
 
 void TcxDBDataSelection::CheckAfterRefresh() {

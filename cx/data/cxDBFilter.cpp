@@ -27,17 +27,13 @@ void TcxDBFilterOperatorAdapter::AdaptOperatorClass(TDataSet* ADataSet, TcxFilte
 
 TcxDBFilterOperatorAdapter* GetFilterOperatorAdapter(TDataSet* ADataSet) {
   if (!ADataSet || !gFilterOperatorAdapters) return nullptr;
-  int index;
-  if (!gFilterOperatorAdapters->FindAdapter(ADataSet->ClassType(), index)) return nullptr;
-  return dynamic_cast<TcxDBFilterOperatorAdapter*>(gFilterOperatorAdapters->Items(index));
+  return dynamic_cast<TcxDBFilterOperatorAdapter*>(gFilterOperatorAdapters->FindAdapterItem(ADataSet->ClassType()));
 }
 
 TcxDBAdapterList* FilterOperatorAdapters() { return gFilterOperatorAdapters; }
 
 void cxDBFilterInitialization() {
-  if (gFilterOperatorAdapters) return;
-  gFilterOperatorAdapters = new TcxDBAdapterList();
-  gFilterOperatorAdapters->RegisterAdapter(TDataSet::StaticClass(), TcxDBFilterOperatorAdapter::StaticClass());
+  cxCreateAdapterList(gFilterOperatorAdapters, TcxDBFilterOperatorAdapter::StaticClass());
 }
 
 void cxDBFilterFinalization() { FreeAndNil(gFilterOperatorAdapters); }

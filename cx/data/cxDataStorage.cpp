@@ -1,5 +1,7 @@
 #include "cx/data/cxDataStorage.h"
 
+#include "cx/data/cxDataUtils.h"
+
 #include "platform/core/fmtbcd.h"
 #include "platform/core/sqltimst.h"
 
@@ -984,19 +986,8 @@ void TcxDataStorage::Relayout(TcxValueDefs* AValueDefs, TcxValueDef* AValueDef, 
 // TcxLookupList
 
 bool TcxLookupList::Find(const Variant& AValue, int& AIndex) const {
-  int lo = 0, hi = Count() - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = CompareVariants(items_[static_cast<size_t>(mid)].Value, AValue);
-    if (c == 0) {
-      AIndex = mid;
-      return true;
-    }
-    if (c < 0) lo = mid + 1;
-    else hi = mid - 1;
-  }
-  AIndex = lo;
-  return false;
+  return cxFindSorted(
+      Count(), [&](int i) { return CompareVariants(items_[static_cast<size_t>(i)].Value, AValue); }, AIndex);
 }
 
 void TcxLookupList::Insert(int AIndex, const Variant& AValue, const AnsiString& ADisplayText) {

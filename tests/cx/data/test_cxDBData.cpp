@@ -111,6 +111,52 @@ TEST_F(Loaded, ItemsOfOneFieldShareItsValues) {
   EXPECT_EQ(c->GetItemField(again), query->FieldByName("name"));
 }
 
+TEST_F(Loaded, SummaryItemsSumAFieldNoItemShows) {
+  Open("select id, name, grp, city, age, note, born from contacts where id <= 100 order by id");
+  auto* item = static_cast<TcxDBDataSummaryItem*>(c->Summary()->FooterSummaryItems()->Add());
+  item->SetKind(skSum);
+  item->SetFieldName("age");
+  ASSERT_NE(item->DataField(), nullptr);
+  EXPECT_EQ(item->GetField(), item->DataField());
+  EXPECT_EQ(item->DataField()->ReferenceField(), c->FieldOfItemIndex(c->Item("age")));
+  int expected = 0;
+  for (int id = 1; id <= 100; ++id) expected += 18 + id % 60;
+  EXPECT_EQ(c->Summary()->FooterSummaryValue(0).AsInteger(), expected);
+  // A field no item is bound to has storage of its own.
+  item->SetFieldName("born");
+  EXPECT_EQ(item->DataField()->ReferenceField(), nullptr);
+  EXPECT_EQ(item->DataField()->Field(), query->FieldByName("born"));
+  item->SetFieldName("");
+  EXPECT_EQ(item->DataField(), nullptr);
+}
+
+TEST_F(Loaded, TheModeControllerIsCopiedWhole) {
+  Open("select id, name, grp, city, age, note from contacts where id <= 10 order by id");
+  Own<TDBController> copy(TDBController::New());
+  c->DataModeController()->SetSmartRefresh(true);
+  c->DataModeController()->SetGridModeBufferCount(40);
+  c->DataModeController()->SetDetailInSQLMode(true);
+  c->DataModeController()->SetSyncMode(false);
+  copy->Assign(c.get());
+  TcxDBDataModeController* m = copy->DataModeController();
+  EXPECT_TRUE(m->SmartRefresh());
+  EXPECT_EQ(m->GridModeBufferCount(), 40);
+  EXPECT_TRUE(m->DetailInSQLMode());
+  EXPECT_FALSE(m->SyncMode());
+  EXPECT_EQ(copy->GetDataSource(), c->GetDataSource());
+  EXPECT_EQ(copy->KeyFieldNames(), "id");
+}
+
+TEST(cxDBLink, BookmarksOfAnInactiveLinkCompareLess) {
+  Own<TDBController> c(TDBController::New());
+  EXPECT_EQ(c->DBProvider()->CompareBookmarks("a", "a"), -1);
+  EXPECT_FALSE(c->DBProvider()->IsBookmarkValid("a"));
+  EXPECT_FALSE(c->IsGridMode());
+  EXPECT_THROW(c->GetSelectionAnchorBookmark(), EcxInvalidDataControllerOperation);
+  EXPECT_EQ(c->GetDataSet(), nullptr);
+  EXPECT_EQ(c->GetDataSetRecNo(), -1);
+}
+
 TEST(cxDBValueTypes, FollowTheFieldTypes) {
   Own<TClientDataSet> ds(new TClientDataSet(nullptr));
   struct Case {

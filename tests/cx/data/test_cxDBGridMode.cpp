@@ -189,6 +189,18 @@ TEST_F(GridMode, SelectAllReadsEveryBookmark) {
   EXPECT_EQ(c->GetSelectedCount(), 0);
 }
 
+TEST_F(GridMode, AWalkOverTheDataSetKeepsAPendingEdit) {
+  c->SetMultiSelect(true);
+  c->MoveBy(3);
+  ASSERT_TRUE(c->SetEditValue(c->Item("city"), Variant("拉萨"), evsValue));
+  // Before, selecting every record dropped the value typed.
+  c->SelectAll();
+  EXPECT_EQ(query->State(), dsBrowse);
+  EXPECT_EQ(book.Query("select city from contacts where id = 4")->FieldByName("city")->AsString(), "拉萨");
+  EXPECT_EQ(c->GetSelectedCount(), kContacts);
+  EXPECT_EQ(FocusedId(), 4);
+}
+
 TEST(GridModeEmpty, SelectAllOnAnEmptyDataSetSelectsNothing) {
   TContactBook book;
   TADOQuery* query = book.Query("select id, name from contacts where id < 0");
