@@ -69,6 +69,23 @@ TEST_F(Loaded, EditsArePostedAndReloaded) {
   EXPECT_EQ(query->FieldByName("city")->AsString(), "武汉");
 }
 
+TEST_F(Loaded, SmartRefreshUpdatesTheEditedRecordInPlace) {
+  Open("select id, name, grp, city, age, note from contacts where id <= 2000 order by id");
+  c->DataModeController()->SetSmartRefresh(true);
+  EXPECT_TRUE(c->IsRecordCopyForced());
+  c->ChangeFocusedRowIndex(41);
+  int record = c->GetFocusedRecordIndex();
+  ASSERT_TRUE(c->SetEditValue(c->Item("city"), Variant("大理"), evsValue));
+  c->PostEditing();
+  EXPECT_EQ(c->GetFocusedRecordIndex(), record);
+  EXPECT_EQ(VarToStr(c->Focused("city")), "大理");
+  EXPECT_EQ(c->GetRecordCount(), 2000);
+  ASSERT_TRUE(c->SetEditValue(c->Item("city"), Variant("丽江"), evsValue));
+  c->Cancel();
+  EXPECT_EQ(VarToStr(c->Focused("city")), "大理");
+  EXPECT_EQ(query->FieldByName("city")->AsString(), "大理");
+}
+
 TEST_F(Loaded, KeyFieldsFindRecords) {
   Open("select id, name, grp, city, age, note from contacts where id <= 500 order by id", "grp;id");
   EXPECT_EQ(c->KeyField()->FieldCount(), 2);
@@ -128,6 +145,22 @@ TEST_F(Loaded, SummaryItemsSumAFieldNoItemShows) {
   EXPECT_EQ(item->DataField()->Field(), query->FieldByName("born"));
   item->SetFieldName("");
   EXPECT_EQ(item->DataField(), nullptr);
+}
+
+TEST_F(Loaded, GridModeWaitsWhileItemsAreGrouped) {
+  Open("select id, name, grp, city, age, note from contacts where id <= 300 order by id");
+  c->Groups()->ChangeGroupIndex(c->Item("city"), 0);
+  ASSERT_TRUE(c->SetEditValue(c->Item("name"), Variant("分组中"), evsValue));
+  // Grouped, the controller needs every record: switching grid mode on changes nothing,
+  // and the edit in hand stays.
+  c->DataModeController()->SetGridMode(true);
+  EXPECT_FALSE(c->IsGridMode());
+  EXPECT_TRUE(c->IsEditing());
+  EXPECT_EQ(c->GetRecordCount(), 300);
+  c->PostEditing();
+  c->Groups()->ChangeGroupIndex(c->Item("city"), -1);
+  EXPECT_TRUE(c->IsGridMode());
+  EXPECT_EQ(c->GetRecordCount(), 100);
 }
 
 TEST_F(Loaded, TheModeControllerIsCopiedWhole) {

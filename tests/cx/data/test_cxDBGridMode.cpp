@@ -179,6 +179,29 @@ TEST_F(GridMode, SelectionIsKeptAsBookmarks) {
   EXPECT_EQ(c->GetSelectedBookmark(0), c->DBProvider()->GetBookmarkOfRow(3));
 }
 
+TEST_F(GridMode, EachSelectedRowIsVisitedOnItsRecord) {
+  c->SetMultiSelect(true);
+  c->ClearSelection();
+  c->ChangeRowSelection(4, true);
+  c->MoveBy(700);
+  c->ChangeRowSelection(c->GetFocusedRowIndex(), true);
+  std::vector<int> ids;
+  struct TVisit {
+    GridMode* self;
+    std::vector<int>* ids;
+  } visit{this, &ids};
+  c->ForEachRow(
+      true,
+      [](void* AData, int ARowIndex, const TcxRowInfo& AInfo) {
+        auto* v = static_cast<TVisit*>(AData);
+        EXPECT_EQ(ARowIndex, v->self->c->GetFocusedRowIndex());
+        v->ids->push_back(v->self->c->GetValue(AInfo.RecordIndex, 0).AsInteger());
+      },
+      &visit);
+  EXPECT_EQ(ids, (std::vector<int>{5, 701}));
+  EXPECT_EQ(VarToStr(c->GetRecordIndexValue(c->GetFocusedRecordIndex())), query->Bookmark());
+}
+
 TEST_F(GridMode, SelectAllReadsEveryBookmark) {
   c->SetMultiSelect(true);
   c->SelectAll();
