@@ -320,10 +320,3 @@ void TcxCustomEditProperties::Publish(TPublisher<TcxCustomEditProperties>& p) {
   (void)p;  // descendants publish what their editors show
 }
 
-void TcxCustomEditProperties::ValidateDisplayText(Variant& /*ADisplayValue*/, AnsiString& /*AErrorText*/,
-                                                  bool& AChanged, TcxCustomEdit* /*AEdit*/, bool& /*AError*/) {
-  // The handlers belong to an editor; without one there is nothing to ask.
-  AChanged = false;
-}
-
-void TcxCustomEditProperties::SetDefaultValuesProvider(IcxEditDefaultValuesProvider* Value) { provider_ = Value; }

@@ -7,6 +7,10 @@
 #include "cx/base/cxLookAndFeelPainters.h"
 
 class TCustomImageList;
+class TcxCustomEditViewData;
+class TcxCustomEditViewInfo;
+class TcxEditButtonViewInfo;
+enum TcxEditButtonStyle : int;
 
 // The painter of edit buttons: the themed one for a native look when themes are
 // available, else the painter of the kind.
@@ -48,3 +52,38 @@ void DrawGlyphWithState(TcxCanvas* ACanvas, int X, int Y, TBitmap* ATargetBitmap
                         bool AEnabled, TBitmap* AGlyph);
 void DrawImageListOrBitmapGlyph(TcxCanvas* ACanvas, TCustomImageList* AImageList, int AImageIndex,
                                 TBitmap* ATargetBitmap, bool AEnabled, TColor ABackgroundColor, const TRect& R);
+
+// ---------------------------------------------------------------------------------
+// The editor's border, background and buttons
+
+// The state of the "Edit" theme part for the editor: 4 disabled, 6 read-only, 5 focused,
+// 2 hot, 1 normal.
+int GetEditThemeState(TcxCustomEditViewData* AViewData);
+// Left plus right of a button's frame: the theme's content insets or the style's.
+int GetEditButtonFrameExtent(TcxEditButtonViewInfo* AButtonViewInfo);
+// The width a button takes: its own (at least the frame), or from its glyph or caption,
+// at least the scroll-bar height for captions, ellipses and arrows.
+int GetEditButtonWidth(TcxCanvas* ACanvas, TcxEditButtonViewInfo* AButtonViewInfo, TFont* AFont);
+int GetEditButtonFrameHeightExtent(TcxEditButtonStyle AStyle, bool ANativeStyle);
+int GetEditButtonFrameHeightExtent(TcxCustomEditViewData* AViewData);
+// The button border metrics: 3, and the height margin (4 standalone; in-place 3 native,
+// 2 otherwise).
+TSize GetEditButtonMetrics(TcxCustomEditViewData* AViewData);
+// The margins between an editor's bounds and its client area.
+TRect GetClientExtent(TcxCustomEditViewData* AViewData);
+TRect GetNativeClientExtent(TcxCustomEditViewData* AViewData, TcxCanvas* ACanvas);
+bool HasShadow(TcxCustomEditViewData* AViewData);
+// The common first step of laying an editor out: border insets, border bounds, border
+// and text colours, background.
+void CalculateEditClientRect(TcxCustomEditViewData* AViewData, TcxCustomEditViewInfo* AViewInfo);
+void GetEditColors(TcxCustomEditViewData* AViewData, TcxCustomEditViewInfo* AViewInfo, TColor& ABackgroundColor,
+                   TColor& ATextColor);
+// Border, background and buttons; ANativeContentMode 0 the theme's content, 1 the
+// bounds less 3, 2 the client rectangle.
+void DrawEditBackgroundAndBorder(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, bool AFill,
+                                 int ANativeContentMode);
+void DrawEditButton(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex);
+void DrawThemedEditButton(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex,
+                          const TRect& R, TcxEditButtonStyle AStyle);
+void DrawEditButtonContent(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex,
+                           TColor AFaceColor, TColor AGlyphColor, const TRect& R);
