@@ -692,6 +692,8 @@ class TcxPageControl : public TcxCustomTabControl {
   void AlignControls(TControl* AControl, TRect& Rect) override;
   void DoAddDockClient(TControl* Client, const TRect& ARect) override;
   void DoRemoveDockClient(TControl* Client) override;
+
+ public:
   void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) override;
   void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock) override;
 

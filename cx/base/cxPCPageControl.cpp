@@ -278,11 +278,13 @@ void TcxPageControl::CMUnDockClient(TMessage& Message) {
   client->SetAlign(alNone);
 }
 
-void TcxPageControl::DoRemoveDockClient(TControl*) {
+void TcxPageControl::DoRemoveDockClient(TControl* Client) {
   if (IsDestroying() || !undockingPage_) return;
   SelectNextPage(true, true);
   TcxTabSheet* page = undockingPage_;
   undockingPage_ = nullptr;
+  // A form floating as itself still sits on the sheet here; the sheet would free it.
+  if (Client && Client->Parent() == page) Client->SetParent(nullptr);
   page->Free();
 }
 
