@@ -237,10 +237,11 @@ void TcxPCTabsPainter::DrawTabFrame(int AVisibleIndex) {
     canvas->SetPixel(x + dx, y + dy, diagonal);
   };
   const int l = r.Left, t = r.Top, rr = r.Right - 1, b = r.Bottom - 1;
-  if (pageSide != bBottom && pageSide != bLeft) corner(l, t, 1, 1, clBtnHighlight);      // top-left
-  if (pageSide != bBottom && pageSide != bRight) corner(rr, t, -1, 1, cl3DDkShadow);     // top-right
-  if (pageSide != bTop && pageSide != bLeft) corner(l, b, 1, -1, clBtnHighlight);        // bottom-left
-  if (pageSide != bTop && pageSide != bRight) corner(rr, b, -1, -1, cl3DDkShadow);       // bottom-right
+  // A corner is cut when neither of its two sides faces the page.
+  if (pageSide != bTop && pageSide != bLeft) corner(l, t, 1, 1, clBtnHighlight);
+  if (pageSide != bTop && pageSide != bRight) corner(rr, t, -1, 1, cl3DDkShadow);
+  if (pageSide != bBottom && pageSide != bLeft) corner(l, b, 1, -1, clBtnHighlight);
+  if (pageSide != bBottom && pageSide != bRight) corner(rr, b, -1, -1, cl3DDkShadow);
   DrawTabFocusRect(AVisibleIndex, TRect(r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2));
 }
 
