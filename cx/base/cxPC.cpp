@@ -658,36 +658,22 @@ void TcxCustomTabControl::UpdateSelectedVisibleIndex() {
   if (tabIndex_ != -1 && tabIndex_ < tabs_->Count()) {
     if (!visibleTabList_->Find(tabIndex_, index) && index >= VisibleTabCount()) index = VisibleTabCount() - 1;
   }
-  if (index == selectedVisibleIndex_) return;
-  int old = selectedVisibleIndex_;
-  selectedVisibleIndex_ = index;
-  if (old != -1 && old < VisibleTabCount()) tabs_->Changed(old, tnSelectedTab);
-  if (index != -1) tabs_->Changed(index, tnSelectedTab);
+  MoveTabMark(selectedVisibleIndex_, index, tnSelectedTab);
 }
 
-void TcxCustomTabControl::SetFocusedTab(int AVisibleIndex) {
-  if (focusedTab_ == AVisibleIndex) return;
-  int old = focusedTab_;
-  focusedTab_ = AVisibleIndex;
-  if (old != -1 && old < VisibleTabCount()) tabs_->Changed(old, tnFocusMark);
-  if (AVisibleIndex != -1) tabs_->Changed(AVisibleIndex, tnFocusMark);
+void TcxCustomTabControl::MoveTabMark(int& AMark, int AVisibleIndex, TcxPCTabNotification AKind) {
+  if (AMark == AVisibleIndex) return;
+  int old = AMark;
+  AMark = AVisibleIndex;
+  if (old != -1 && old < VisibleTabCount()) tabs_->Changed(old, AKind);
+  if (AVisibleIndex != -1) tabs_->Changed(AVisibleIndex, AKind);
 }
 
-void TcxCustomTabControl::SetHotTab(int AVisibleIndex) {
-  if (hotTab_ == AVisibleIndex) return;
-  int old = hotTab_;
-  hotTab_ = AVisibleIndex;
-  if (old != -1 && old < VisibleTabCount()) tabs_->Changed(old, tnHotTab);
-  if (AVisibleIndex != -1) tabs_->Changed(AVisibleIndex, tnHotTab);
-}
+void TcxCustomTabControl::SetFocusedTab(int AVisibleIndex) { MoveTabMark(focusedTab_, AVisibleIndex, tnFocusMark); }
 
-void TcxCustomTabControl::SetPressedTab(int AVisibleIndex) {
-  if (pressedTab_ == AVisibleIndex) return;
-  int old = pressedTab_;
-  pressedTab_ = AVisibleIndex;
-  if (old != -1 && old < VisibleTabCount()) tabs_->Changed(old, tnPressedTab);
-  if (AVisibleIndex != -1) tabs_->Changed(AVisibleIndex, tnPressedTab);
-}
+void TcxCustomTabControl::SetHotTab(int AVisibleIndex) { MoveTabMark(hotTab_, AVisibleIndex, tnHotTab); }
+
+void TcxCustomTabControl::SetPressedTab(int AVisibleIndex) { MoveTabMark(pressedTab_, AVisibleIndex, tnPressedTab); }
 
 void TcxCustomTabControl::ScrollTabs(int Delta) {
   if (multiLine_) return;

@@ -421,6 +421,9 @@ class TcxCustomTabControl : public TcxControl {
   void ChooseDefaultStyle();
   // Recomputes the selected visible index, telling the painter of the old and new one.
   void UpdateSelectedVisibleIndex();
+  // Moves a visible index kept for a tab (hot, pressed, focus mark, selection), telling
+  // the painter of the tab it leaves and of the one it reaches.
+  void MoveTabMark(int& AMark, int AVisibleIndex, TcxPCTabNotification AKind);
   void SetFocusedTab(int AVisibleIndex);
   void SetHotTab(int AVisibleIndex);
   void SetPressedTab(int AVisibleIndex);

@@ -529,6 +529,18 @@ void TcxPCStandardPainter::RepaintTab(int AVisibleIndex, TcxPCTabNotification) {
   InvalidateRect(tab->VisibleRect());
 }
 
+void TcxPCStandardPainter::RepaintSelectedTab(int AVisibleIndex) {
+  TcxCustomTabControl* c = Control();
+  TcxTab* tab = c->VisibleTabs(AVisibleIndex);
+  if (c->IsVerticalText()) tab->FreeRotatedTextBitmap();
+  TRect r;
+  bool intersect;
+  GetTabDrawRect(AVisibleIndex, r, intersect);
+  InvalidateRect(r);
+  // The tab that was active was drawn bigger than it is now.
+  if (!IsTabActive(AVisibleIndex)) InvalidateRect(tab->Row() < c->TopRowCount() ? c->RowsAreaB() : c->RowsAreaA());
+}
+
 // ---------------------------------------------------------------------------------
 // Page
 

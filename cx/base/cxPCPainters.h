@@ -81,6 +81,8 @@ class TcxPCStandardPainter : public TcxPCCustomPainter {
  protected:
   int StyleIndex() const { return PainterClass()->StandardStyle(); }
   bool TabsAreVertical() const { return Control()->TabsAreVertical(); }
+  // A change of the selected tab: the tab that grew or shrank takes its rows area along.
+  void RepaintSelectedTab(int AVisibleIndex);
   // The focus frame of the enabled TabIndex tab of a focused control, one pixel inside R.
   void DrawTabFocusRect(int AVisibleIndex, const TRect& R);
   // The navigator lies at the far end of the line.

@@ -341,13 +341,8 @@ void TcxPCFlatPainter::DrawTabFrame(int AVisibleIndex) {
 }
 
 void TcxPCFlatPainter::RepaintTab(int AVisibleIndex, TcxPCTabNotification AKind) {
-  TcxCustomTabControl* c = Control();
-  if (AKind == tnSelectedTab) {
-    TcxTab* tab = c->VisibleTabs(AVisibleIndex);
-    if (c->IsVerticalText()) tab->FreeRotatedTextBitmap();
-    InvalidateRect(tab->Row() < c->TopRowCount() ? c->RowsAreaB() : c->RowsAreaA());
-    InvalidateRect(tab->FullRect());
-    return;
-  }
-  TcxPCStandardPainter::RepaintTab(AVisibleIndex, AKind);
+  if (AKind == tnSelectedTab)
+    RepaintSelectedTab(AVisibleIndex);
+  else
+    TcxPCStandardPainter::RepaintTab(AVisibleIndex, AKind);
 }

@@ -246,22 +246,10 @@ void TcxPCTabsPainter::DrawTabFrame(int AVisibleIndex) {
 }
 
 void TcxPCTabsPainter::RepaintTab(int AVisibleIndex, TcxPCTabNotification AKind) {
-  TcxCustomTabControl* c = Control();
-  if (AKind == tnSelectedTab) {
-    TcxTab* tab = c->VisibleTabs(AVisibleIndex);
-    if (c->IsVerticalText()) tab->FreeRotatedTextBitmap();
-    if (!IsTabActive(AVisibleIndex)) {
-      // It was the active tab, drawn bigger than it is now.
-      InvalidateRect(tab->Row() < c->TopRowCount() ? c->RowsAreaB() : c->RowsAreaA());
-    } else {
-      TRect r;
-      bool intersect;
-      GetTabDrawRect(AVisibleIndex, r, intersect);
-      InvalidateRect(r);
-    }
-    return;
-  }
-  TcxPCStandardPainter::RepaintTab(AVisibleIndex, AKind);
+  if (AKind == tnSelectedTab)
+    RepaintSelectedTab(AVisibleIndex);
+  else
+    TcxPCStandardPainter::RepaintTab(AVisibleIndex, AKind);
 }
 
 void TcxPCTabsPainter::DrawPageFrame() {
