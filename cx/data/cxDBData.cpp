@@ -56,12 +56,17 @@ TcxDBDataController* TcxDBDataField::DBDataController() const {
   return static_cast<TcxDBDataController*>(DataController());
 }
 
+// Fields freed by the base controller's destructor find no data-set controller left.
+TcxDBDataController* TcxDBDataField::LiveDBDataController() const {
+  return dynamic_cast<TcxDBDataController*>(DataController());
+}
+
 TcxDBDataField* TcxDBDataField::Own() const {
   return ReferenceField() ? static_cast<TcxDBDataField*>(ReferenceField()) : const_cast<TcxDBDataField*>(this);
 }
 
 void TcxDBDataField::BeforeDestruction() {
-  TcxDBDataController* c = DBDataController();
+  TcxDBDataController* c = LiveDBDataController();
   ClearFields();
   if (parentField_) {
     auto& siblings = parentField_->fields_;
@@ -69,7 +74,7 @@ void TcxDBDataField::BeforeDestruction() {
     parentField_ = nullptr;
   }
   SetField(nullptr);
-  if (c->keyField_ == this) c->keyField_ = nullptr;
+  if (c && c->keyField_ == this) c->keyField_ = nullptr;
   TcxCustomDataField::BeforeDestruction();
 }
 
@@ -77,11 +82,11 @@ TField* TcxDBDataField::Field() const { return Own()->field_; }
 
 void TcxDBDataField::SetField(TField* Value) {
   if (field_ == Value) return;
-  TcxDBDataController* c = DBDataController();
+  TcxDBDataController* c = LiveDBDataController();
   TField* old = field_;
   field_ = Value;
   // While the controller goes its notifier has gone with every subscription.
-  if (!c->notifier_ || !c->Fields()) return;
+  if (!c || !c->notifier_ || !c->Fields()) return;
   if (old) {
     // The notification is the controller's: it stays while another field binds the field.
     bool shared = false;

@@ -369,6 +369,7 @@ class TcxDBDataField : public TcxCustomDataField {
  private:
   friend class TcxDBDataController;
   TcxDBDataField* Own() const;
+  TcxDBDataController* LiveDBDataController() const;
   TField* field_ = nullptr;
   AnsiString fieldName_;
   TcxDBDataField* parentField_ = nullptr;
