@@ -1120,6 +1120,8 @@ class TcxCustomEdit : public TcxContainer {
   friend class TcxCustomEditData;
   friend TcxCustomEdit* CreateInplaceEditInstance(TClass, TComponent*, bool);
   void InitializeEdit();
+  // Fires now, or marks the event pending while change events are locked.
+  void FireOrDefer(bool& APending, void (TcxCustomEdit::*AFire)());
   void ClickTimerTimer(TObject* Sender);
   void PropertiesChangedHandler(TObject* Sender);
   void DeferredException(TMessage& Message);
