@@ -48,7 +48,9 @@ TClass TcxCustomTextEditProperties::GetLookupDataClass() { return TcxCustomTextE
 TcxCustomTextEdit::TcxCustomTextEdit(TComponent* AOwner) : TcxCustomEdit(AOwner) {
   SetCreating(true);
   SetParentColor(false);
-  SetBounds(Left(), Top(), 121, 21);
+  // Not SetBounds: its realignment would make the properties before a descendant's
+  // constructor can name their class.
+  TControl::UpdateBoundsRect(TRect(Left(), Top(), Left() + 121, Top() + 21));
   GetFormatController()->AddListener(this);
   SetCreating(false);
 }
@@ -227,7 +229,7 @@ void TcxCustomTextEdit::AlignInnerEdit() {
 void TcxCustomTextEdit::GetSizeConstraint(TSize& AConstraint) { AConstraint = TSize{-1, 1}; }
 
 void TcxCustomTextEdit::GetDisplayText(AnsiString& AText) {
-  AText = InnerEdit() ? VarToStr(InnerEdit()->GetEditValue()) : AnsiString();
+  AText = InnerEdit() && !IsDestroyingEdit() ? VarToStr(InnerEdit()->GetEditValue()) : AnsiString();
 }
 
 bool TcxCustomTextEdit::NeedsEditingCheck() { return EditingMode() != temNoEdit; }
@@ -286,6 +288,13 @@ void TcxCustomTextEdit::ContainerStyleChanged(TObject* Sender) {
 void TcxCustomTextEdit::PropertiesChanged(TObject* /*Sender*/) {
   if (!HandleAllocated() || IsDestroyingEdit()) return;
   TcxCustomTextEditViewInfo* vi = GetViewInfo();
+  {
+    TOwned<TcxCustomEditViewData> data(CreateViewData());
+    InitializeViewData(data.get());
+    AnsiString text;
+    GetDisplayText(text);
+    data->PrepareDisplayText(GetActiveCanvas(), Variant(text), vi);
+  }
   RecalculateAtCursor();
   vi->SelStart = 0;
   vi->SelLength = 0;
@@ -722,12 +731,6 @@ bool TcxCustomTextEdit::LocateAndComplete(AnsiString& AText, bool AHighlight) {
   bool found = false;
   if (!AText.empty()) {
     found = lookupData_->IncrementalLocate(AText, tail, false);
-    if (found && trail && !AText.empty()) {
-      // The character is not whole yet: its trail byte reaches the edit as a key.
-      const size_t cut = TextEditWithoutLastChar(AText);
-      tail = AText.substr(cut) + tail;
-      AText.resize(cut);
-    }
   }
   SetFindSelection(found && AHighlight);
   if (AText.empty() && !found) {
@@ -740,6 +743,7 @@ bool TcxCustomTextEdit::LocateAndComplete(AnsiString& AText, bool AHighlight) {
     if (inner) {
       inner->SetSelStart(static_cast<int>(AText.size()));
       inner->SetSelLength(static_cast<int>(tail.size()));
+      // The whole character is in the text: its trail byte is not typed again.
       if (trail) inner->SetCharCompleted(true);
     }
     PropertiesChanged(nullptr);
@@ -935,7 +939,7 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
     case WM_SETTEXT:
-      if (InnerEdit()) {
+      if (InnerEdit() && !IsDestroyingEdit()) {
         EditingTextMessage(Message);
         return;
       }
