@@ -154,6 +154,10 @@ void TcxCustomSpinEditProperties::SetValueType(TcxSpinEditValueType Value) {
   Changed();
 }
 
+TcxCustomEditViewDataClass TcxCustomSpinEditProperties::GetViewDataClass() {
+  return EditViewDataClassOf<TcxSpinEditViewData>();
+}
+
 int TcxCustomSpinEditProperties::GetBoundsBehavior() {
   if (circular_) return sbbWrap;
   return CanStopAtBounds() ? sbbClamp : sbbRefuse;
