@@ -40,7 +40,9 @@ void TcxCustomSpinEditProperties::ValidateDisplayValue(Variant& ADisplayValue, A
 }
 
 TcxCustomSpinEdit::TcxCustomSpinEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner) {
-  SetEditValueIfAllowed(Variant(0));
+  // Stored directly: asking the properties now would make those of this class, not of
+  // the class being constructed.
+  StoreEditValue(Variant(0));
 }
 
 TClass TcxCustomSpinEdit::GetPropertiesClass() { return TcxSpinEditProperties::StaticClass(); }

@@ -71,6 +71,7 @@ class TcxCustomTimeEditProperties : public TcxCustomSpinEditProperties {
   void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;
   void ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText, TcxCustomEdit* AEdit,
                             bool& AError) override;
+  TClass GetEditClass() override;
 
  private:
   void UpdateEditMask();
@@ -89,4 +90,49 @@ class TcxTimeEditProperties : public TcxCustomTimeEditProperties {
  public:
   using TcxCustomTimeEditProperties::TcxCustomTimeEditProperties;
   static void Publish(TPublisher<TcxTimeEditProperties>& p);
+};
+
+// The time editor: the time of day of its value spun part by part; the day stays.
+class TcxCustomTimeEdit : public TcxCustomSpinEdit {
+  BRI_CLASS(TcxCustomTimeEdit, TcxCustomSpinEdit)
+ public:
+  explicit TcxCustomTimeEdit(TComponent* AOwner) : TcxCustomSpinEdit(AOwner) {}
+
+  TcxCustomTimeEditProperties* ActiveProperties() {
+    return static_cast<TcxCustomTimeEditProperties*>(GetEffectiveProperties());
+  }
+  // The time of day, a fraction of a day.
+  TDateTime Time();
+  void SetTime(TDateTime Value);
+  // The whole days of the last edit value.
+  double HeldDate() const { return date_; }
+  int GetTimePart();
+
+  double GetIncrement(int AKind) override;
+  Variant GetValue() override;
+  AnsiString GetSpinDisplayText(const Variant& AValue) override;
+  void SetValue(const Variant& AValue) override;
+  bool DoSpin(int AKind) override;
+  TClass GetPropertiesClass() override;
+  void Clear() override { SetTime(0); }
+  void DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString& AErrorText) override;
+  void SetInternalEditValue(const Variant& Value) override;
+  bool IsValidChar(char AChar) override;
+  void HandleKeyPress(char& Key) override;
+  void HandleKeyDown(Word& Key, TShiftState Shift) override;
+
+ private:
+  // The designator the text shows and where it starts (1-based).
+  AnsiString CurrentDesignator();
+  int DesignatorStart();
+
+  double date_ = 0;
+  bool dropBackspace_ = false;
+};
+
+class TcxTimeEdit : public TcxCustomTimeEdit {
+  BRI_CLASS(TcxTimeEdit, TcxCustomTimeEdit)
+ public:
+  explicit TcxTimeEdit(TComponent* AOwner) : TcxCustomTimeEdit(AOwner) {}
+  TcxTimeEditProperties* Properties() { return static_cast<TcxTimeEditProperties*>(TcxCustomEdit::Properties()); }
 };

@@ -175,3 +175,75 @@ TEST_F(TimeEdit, TextsShownForValues) {
 }
 
 }  // namespace
+
+namespace {
+
+class TimeEditControl : public TimeEdit {
+ protected:
+  TcxTimeEdit* NewTimeEdit() {
+    auto* e = new TcxTimeEdit(form);
+    e->SetParent(form);
+    e->SetBounds(20, 20, 140, 21);
+    Pump();
+    return e;
+  }
+};
+
+TEST_F(TimeEditControl, DesignatorAndPartsSpunByKeys) {
+  TcxTimeEdit* e = NewTimeEdit();
+  e->Properties()->SetUse24HourFormat(false);
+  e->SetTime(EncodeTime(11, 30, 0, 0));
+  e->SetFocus();
+  Pump();
+  EXPECT_EQ(e->Text(), "11:30:00 AM");
+  struct Case {
+    int caret, vk;
+    const char* after;
+  } cases[] = {
+      {9, VK_UP, "11:30:00 PM"}, {9, VK_UP, "11:30:00 AM"}, {9, VK_DOWN, "11:30:00 PM"},
+      {0, VK_UP, "11:30:00 PM"},  // an hour on passes midnight: refused
+      {3, VK_PRIOR, "11:40:00 PM"},
+  };
+  for (const auto& c : cases) {
+    e->SetSelection(c.caret, 0);
+    Key(c.vk);
+    Pump();
+    EXPECT_EQ(e->Text(), c.after) << c.caret << " " << c.vk;
+  }
+  // The selection shows the part spun: the second minute digit.
+  EXPECT_EQ(e->SelStart(), 4);
+  EXPECT_EQ(e->SelLength(), 1);
+}
+
+TEST_F(TimeEditControl, TimeKeepsTheDayAndTextsBecomeTimes) {
+  TcxTimeEdit* e = NewTimeEdit();
+  const TDateTime jan2 = EncodeDate(2000, 1, 2) + EncodeTime(14, 0, 0, 0);
+  e->SetEditValueProp(Variant(jan2));
+  e->Properties()->SetShowDate(true);
+  Pump();
+  EXPECT_EQ(e->Text(), DateTimeToStr(jan2));  // unfocused with the date
+  e->SetTime(EncodeTime(6, 15, 0, 0));
+  EXPECT_DOUBLE_EQ(e->EditValue().AsDouble(), EncodeDate(2000, 1, 2) + EncodeTime(6, 15, 0, 0));
+  EXPECT_NEAR(e->Time() * 86400, 6 * 3600 + 15 * 60, 0.01);
+  // Hours alone read with ":00"; a text that is no time is an error, not midnight.
+  e->Properties()->SetTimeFormat(tfHour);
+  Variant v;
+  AnsiString error;
+  e->DisplayValueToEditValue(Variant("07"), v, error);
+  EXPECT_NEAR((v.AsDouble() - EncodeDate(2000, 1, 2)) * 24, 7, 1e-6);
+  e->Properties()->SetTimeFormat(tfHourMinSec);
+  EXPECT_THROW(e->DisplayValueToEditValue(Variant("ab:cd:ef"), v, error), EConvertError);
+  // Typing in the hours: only digits that keep the hour a real one.
+  e->SetFocus();
+  Pump();
+  e->SetSelection(0, 0);  // "06": a 1 gives 16, a 3 would give 36
+  EXPECT_TRUE(e->IsValidChar('1'));
+  EXPECT_FALSE(e->IsValidChar('3'));
+  e->SetSelection(1, 0);
+  EXPECT_FALSE(e->IsValidChar('x'));
+  e->SetSelection(3, 0);
+  EXPECT_FALSE(e->IsValidChar('7'));  // first minute digit
+  EXPECT_TRUE(e->IsValidChar('5'));
+}
+
+}  // namespace
