@@ -5,6 +5,7 @@
 #include "cx/editors/text/cxFormats.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
+#include "platform/win/winuser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,4 +163,58 @@ void TcxCurrencyEditProperties::Publish(TPublisher<TcxCurrencyEditProperties>& p
   p.Prop("NullString", &P::NullString, &P::SetNullString);
   p.Prop("UseThousandSeparator", &P::UseThousandSeparator, &P::SetUseThousandSeparator).Default(0);
   p.Prop("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter).Default(0);
+}
+
+// ---------------------------------------------------------------------------------
+// TcxCustomCurrencyEdit
+
+TClass TcxCustomCurrencyEditProperties::GetEditClass() { return TcxCurrencyEdit::StaticClass(); }
+
+TcxCustomCurrencyEdit::TcxCustomCurrencyEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner) {
+  controlStyle_.Exclude(csSetCaption);
+}
+
+TClass TcxCustomCurrencyEdit::GetPropertiesClass() { return TcxCurrencyEditProperties::StaticClass(); }
+
+double TcxCustomCurrencyEdit::Value() {
+  const Variant v = EditValue();
+  if (v.IsNull() || VarIsEmpty(v)) return 0;
+  if (VarIsStr(v)) {
+    double number = 0;
+    return TextToCurrencyValue(v.AsString(), number) ? number : 0;
+  }
+  return v.AsDouble();
+}
+
+void TcxCustomCurrencyEdit::SetValue(double AValue) {
+  SetEditValueIfAllowed(Variant(ActiveProperties()->ClipAmount(AValue)));
+}
+
+void TcxCustomCurrencyEdit::KeyPress(char& Key) {
+  Key = ActiveProperties()->TranslateTypedChar(Key);
+  if (static_cast<unsigned char>(Key) >= ' ' && !IsValidChar(Key)) {
+    MessageBeep(0);
+    Key = 0;
+    return;
+  }
+  TcxCustomTextEdit::KeyPress(Key);
+}
+
+bool TcxCustomCurrencyEdit::IsValidChar(char AChar) {
+  if (static_cast<unsigned char>(AChar) < ' ') return true;
+  return ActiveProperties()->IsCharValid(Text(), SelStart(), SelLength(), AChar);
+}
+
+void TcxCustomCurrencyEdit::UpdateInnerEditState(TObject* AProperties) {
+  if (!HasEditFocus()) ResetDisplayFromEditValue();
+  TcxCustomTextEdit::UpdateInnerEditState(AProperties);
+}
+
+void TcxCustomCurrencyEdit::PasteFromClipboard() {
+  if (CanModify()) TcxCustomTextEdit::PasteFromClipboard();
+}
+
+void TcxCustomCurrencyEdit::DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue,
+                                                    AnsiString&) {
+  AEditValue = ActiveProperties()->TextToEditValue(VarToStr(ADisplayValue));
 }

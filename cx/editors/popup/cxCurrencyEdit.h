@@ -46,6 +46,7 @@ class TcxCustomCurrencyEditProperties : public TcxCustomTextEditProperties {
   void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;
   void ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText, TcxCustomEdit* AEdit,
                             bool& AError) override;
+  TClass GetEditClass() override;
 
  private:
   // An edit format or a declared empty display format: any text may be typed.
@@ -62,4 +63,35 @@ class TcxCurrencyEditProperties : public TcxCustomCurrencyEditProperties {
  public:
   using TcxCustomCurrencyEditProperties::TcxCustomCurrencyEditProperties;
   static void Publish(TPublisher<TcxCurrencyEditProperties>& p);
+};
+
+// The currency editor: an amount typed with at most DecimalPlaces decimals.
+class TcxCustomCurrencyEdit : public TcxCustomTextEdit {
+  BRI_CLASS(TcxCustomCurrencyEdit, TcxCustomTextEdit)
+ public:
+  explicit TcxCustomCurrencyEdit(TComponent* AOwner);
+
+  TcxCustomCurrencyEditProperties* ActiveProperties() {
+    return static_cast<TcxCustomCurrencyEditProperties*>(GetEffectiveProperties());
+  }
+  double Value();
+  void SetValue(double AValue);
+
+  TClass GetPropertiesClass() override;
+  bool IsValidChar(char AChar) override;
+  void UpdateInnerEditState(TObject* AProperties) override;
+  void PasteFromClipboard() override;
+  void DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString& AErrorText) override;
+
+ protected:
+  void KeyPress(char& Key) override;
+};
+
+class TcxCurrencyEdit : public TcxCustomCurrencyEdit {
+  BRI_CLASS(TcxCurrencyEdit, TcxCustomCurrencyEdit)
+ public:
+  explicit TcxCurrencyEdit(TComponent* AOwner) : TcxCustomCurrencyEdit(AOwner) {}
+  TcxCurrencyEditProperties* Properties() {
+    return static_cast<TcxCurrencyEditProperties*>(TcxCustomEdit::Properties());
+  }
 };

@@ -3,6 +3,7 @@
 #include "cx/editors/popup/cxCurrencyEdit.h"
 
 #include "platform/core/sysutils.h"
+#include "tests/cx/editors/popup/popup_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,61 @@ TEST_F(CurrencyEdit, FreeEditFormatStillRefusesTextsThatAreNoAmount) {
   EXPECT_TRUE(p.IsDisplayTextValid(good, true));
   Variant empty("");
   EXPECT_TRUE(p.IsDisplayTextValid(empty, true));
+}
+
+class CurrencyEditControl : public popuptest::TEditorsTest {
+ protected:
+  void SetUp() override {
+    TEditorsTest::SetUp();
+    saved = FormatSettings();
+    FormatSettings().DecimalSeparator = '.';
+    FormatSettings().ThousandSeparator = ',';
+  }
+  void TearDown() override {
+    FormatSettings() = saved;
+    TEditorsTest::TearDown();
+  }
+  TcxCurrencyEdit* NewCurrency() {
+    auto* e = new TcxCurrencyEdit(form);
+    e->SetParent(form);
+    e->SetBounds(20, 20, 140, 21);
+    Pump();
+    return e;
+  }
+  TFormatSettings saved;
+};
+
+TEST_F(CurrencyEditControl, TypedAmountsKeepTheirDecimals) {
+  TcxCurrencyEdit* e = NewCurrency();
+  NewCurrency()->SetTop(60);  // where Tab goes
+  e->SetFocus();
+  Pump();
+  const int beeps = GetMessageBeepCount();
+  Type(u8"12,345x");  // the comma types the decimal point; the third decimal and x beep
+  Pump();
+  EXPECT_EQ(e->Text(), "12.34");
+  EXPECT_EQ(GetMessageBeepCount(), beeps + 2);
+  Key(VK_TAB);
+  Pump();
+  EXPECT_DOUBLE_EQ(e->Value(), 12.34);
+  // Value is kept within the bounds while they are set.
+  e->SetValue(50);
+  EXPECT_DOUBLE_EQ(e->Value(), 50);
+  e->Properties()->SetMaxValue(10);
+  e->SetValue(50);
+  EXPECT_DOUBLE_EQ(e->Value(), 10);
+}
+
+TEST_F(CurrencyEditControl, EmptyUnfocusedShowsTheNullString) {
+  TcxCurrencyEdit* e = NewCurrency();
+  e->Properties()->SetNullString("n/a");
+  e->SetEditValueProp(Null());
+  Pump();
+  EXPECT_EQ(e->Text(), "n/a");
+  const TRect r = testsupport::ScreenRect(e);
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.DarkCount(r) > 0; });
+  EXPECT_GT(shot.DarkCount(r), 0);  // the text's ink on the white face
+  EXPECT_EQ(shot.At(r.Right - 4, r.Top + 4), ColorToRGB(clWindow));
 }
 
 }  // namespace
