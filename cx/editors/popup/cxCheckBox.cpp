@@ -45,11 +45,11 @@ void TcxCustomCheckBoxViewInfo::Assign(TObject* Source) {
     NativeState = s->NativeState;
     CheckBoxState = s->CheckBoxState;
   }
-  TcxCustomEditViewInfo::Assign(Source);
+  TcxCustomTextEditViewInfo::Assign(Source);
 }
 
 TcxRegion* TcxCustomCheckBoxViewInfo::GetChangedRegion(TcxContainerViewInfo* AViewInfo) {
-  TcxRegion* region = TcxCustomEditViewInfo::GetChangedRegion(AViewInfo);
+  TcxRegion* region = TcxCustomTextEditViewInfo::GetChangedRegion(AViewInfo);
   auto* other = dynamic_cast<TcxCustomCheckBoxViewInfo*>(AViewInfo);
   if (other && (other->State != State || other->NativeState != NativeState)) {
     if (!region) region = new TcxRegion;
@@ -59,15 +59,14 @@ TcxRegion* TcxCustomCheckBoxViewInfo::GetChangedRegion(TcxContainerViewInfo* AVi
 }
 
 void TcxCustomCheckBoxViewInfo::MoveRects(int DX, int DY) {
-  TcxCustomEditViewInfo::MoveRects(DX, DY);
-  OffsetRect(TextRect, DX, DY);
+  TcxCustomTextEditViewInfo::MoveRects(DX, DY);
   OffsetRect(CheckBoxRect, DX, DY);
   OffsetRect(FocusRect, DX, DY);
 }
 
 bool TcxCustomCheckBoxViewInfo::InvalidateChanges(TWinControl* AControl, TcxCustomEditViewInfo* APrevViewInfo,
                                                   const TRect* AInnerRect) {
-  bool changed = TcxCustomEditViewInfo::InvalidateChanges(AControl, APrevViewInfo, AInnerRect);
+  bool changed = TcxCustomTextEditViewInfo::InvalidateChanges(AControl, APrevViewInfo, AInnerRect);
   auto* prev = dynamic_cast<TcxCustomCheckBoxViewInfo*>(APrevViewInfo);
   if (!prev || prev->State != State || prev->NativeState != NativeState || prev->CheckBoxState != CheckBoxState) {
     TRect r = CheckBoxRect;

@@ -6,6 +6,7 @@
 #include "cx/base/cxGraphics.h"
 #include "cx/editors/text/cxContainer.h"
 #include "cx/editors/text/cxEdit.h"
+#include "cx/editors/text/cxTextEdit.h"
 #include "platform/vcl/actnlist.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"
@@ -83,15 +84,10 @@ class TcxCustomCheckBoxProperties;
 
 // The painted state of one check box: the glyph, its state and button state, the caption
 // and the focus frame.
-class TcxCustomCheckBoxViewInfo : public TcxCustomEditViewInfo {
-  BRI_CLASS(TcxCustomCheckBoxViewInfo, TcxCustomEditViewInfo)
+class TcxCustomCheckBoxViewInfo : public TcxCustomTextEditViewInfo {
+  BRI_CLASS(TcxCustomCheckBoxViewInfo, TcxCustomTextEditViewInfo)
  public:
   TcxCustomCheckBoxViewInfo() = default;
-
-  // The caption and where and how it is drawn.
-  AnsiString Text;
-  TRect TextRect;
-  uint32_t DrawTextFlags = 0;
 
   TAlignment Alignment = taLeftJustify;
   TcxContainerBorderStyle CheckBorderStyle = cbsNone;
@@ -120,7 +116,7 @@ class TcxCustomCheckBoxViewInfo : public TcxCustomEditViewInfo {
     return 0;
   }
   bool InvalidateChanges(TWinControl* AControl, TcxCustomEditViewInfo* APrevViewInfo, const TRect* AInnerRect) override;
-  virtual void DrawEditText(TcxCanvas* ACanvas);
+  void DrawEditText(TcxCanvas* ACanvas) override;
 };
 
 class TcxCustomCheckBoxViewData : public TcxCustomEditViewData {
