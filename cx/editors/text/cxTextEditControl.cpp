@@ -336,10 +336,11 @@ bool TcxCustomTextEdit::IsTextValid(const AnsiString& AText) {
 
 void TcxCustomTextEdit::SetDisplayValueInternal(const Variant& Value) {
   DataBinding()->SetDisplayText(Value);
-  if (!UserEditing()) {
-    RefreshLookup();
-    SynchronizeDisplayValue();
-  }
+  // A text the user put in stays modified: clearing the flag here would let the next
+  // refresh bring the old value back.
+  if (UserEditing()) return;
+  RefreshLookup();
+  SynchronizeDisplayValue();
   SetModified(false);
 }
 
@@ -593,11 +594,23 @@ void TcxCustomTextEdit::PasteFromClipboard() {
   if (clipboardFromInner_) {
     AnsiString full;
     int caret = 0;
+    AnsiString shown;
+    GetDisplayText(shown);
+    IcxInnerTextEdit* inner = GetInnerTextEditIntf();
+    const int start = std::clamp(inner ? inner->GetSelStart() : 0, 0, static_cast<int>(shown.size()));
+    const int length = std::clamp(inner ? inner->GetSelLength() : 0, 0, static_cast<int>(shown.size()) - start);
     if (!ValidateNewText(text, full, caret)) return;
-    if (auto* control = dynamic_cast<TcxCustomInnerTextEdit*>(InnerEdit()->GetControl())) {
+    auto* control = dynamic_cast<TcxCustomInnerTextEdit*>(InnerEdit()->GetControl());
+    if (control && full == shown.substr(0, static_cast<size_t>(start)) + text + shown.substr(start + length)) {
       TMessage message{WM_PASTE, 0, 0, 0};
       control->BaseWndProc(message);
+      return;
     }
+    // The native paste knows nothing of the limit in characters or of the items'
+    // spelling: the checked text goes in instead.
+    SetDisplayValue(Variant(full));
+    SetSelStart(caret);
+    SetSelLength(0);
     return;
   }
   SetSelText(text);
