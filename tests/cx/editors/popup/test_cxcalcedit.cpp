@@ -115,3 +115,21 @@ TEST_F(CalcEdit, RefusedCharactersBeep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CalcEdit, PaintedWithItsNumber) {
+  TcxCalcEdit* e = NewCalcEdit();
+  e->SetValue(1234.5);
+  Pump();
+  EXPECT_EQ(e->Text(), "1234.5");
+  const TRect r = testsupport::ScreenRect(e);
+  const TRect inside(r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3);
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.DarkCount(inside) > 10; });
+  EXPECT_GT(shot.DarkCount(inside), 10);
+  // Left-aligned text: the right half of the box stays the window colour.
+  EXPECT_EQ(shot.DarkCount(TRect((inside.Left + inside.Right) / 2 + 10, inside.Top, inside.Right, inside.Bottom)), 0);
+  EXPECT_EQ(shot.At(inside.Right - 2, inside.Top + 1), ColorToRGB(clWindow));
+}
+
+}  // namespace

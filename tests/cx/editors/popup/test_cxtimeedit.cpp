@@ -247,3 +247,26 @@ TEST_F(TimeEditControl, TimeKeepsTheDayAndTextsBecomeTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimeEditControl, PaintedWithTheTimeAndItsSpinButtons) {
+  TcxTimeEdit* e = NewTimeEdit();
+  e->SetTime(EncodeTime(8, 5, 0, 0));
+  Pump();
+  EXPECT_EQ(e->Text(), "08:05:00");
+  const TRect text = e->EditViewInfo()->ClientRect;
+  const TRect up = e->EditViewInfo()->ButtonViewInfos[sbkUp]->Bounds;
+  const TRect textOnScreen(At(e, text.Left, text.Top).X, At(e, text.Left, text.Top).Y, At(e, text.Right, 0).X,
+                           At(e, 0, text.Bottom).Y);
+  const TRect upOnScreen(At(e, up.Left, up.Top).X, At(e, up.Left, up.Top).Y, At(e, up.Right, 0).X,
+                         At(e, 0, up.Bottom).Y);
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
+    return s.DarkCount(textOnScreen) > 10 && s.DarkCount(upOnScreen) > 0;
+  });
+  EXPECT_GT(shot.DarkCount(textOnScreen), 10);  // the digits
+  EXPECT_GT(shot.DarkCount(upOnScreen), 0);     // the up arrow
+  EXPECT_EQ(shot.At(textOnScreen.Right - 2, textOnScreen.Top + 1), ColorToRGB(clWindow));
+}
+
+}  // namespace
