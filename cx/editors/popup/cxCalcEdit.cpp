@@ -1,6 +1,7 @@
 // The calculator editor: a number typed or calculated in the dropped-down calculator
 // whose display is the editor's text.
 #include "cx/data/cxVariants.h"
+#include "cx/editors/popup/cxPropertySetters.h"
 #include "cx/editors/popup/cxCalc.h"
 #include "cx/editors/popup/cxCurrencyEdit.h"
 #include "cx/editors/popup/cxExtEditConsts.h"
@@ -37,9 +38,7 @@ void TcxCalcEditPropertiesValues::RestoreDefaults() {
 }
 
 void TcxCalcEditPropertiesValues::SetPrecision(bool Value) {
-  if (precision_ == Value) return;
-  precision_ = Value;
-  PropertiesChanged();
+  SetChangedFlag(this, precision_, Value);
 }
 
 // ---------------------------------------------------------------------------------
@@ -60,9 +59,7 @@ void TcxCustomCalcEditProperties::Assign(TPersistent* Source) {
 }
 
 void TcxCustomCalcEditProperties::SetBeepOnError(bool Value) {
-  if (beepOnError_ == Value) return;
-  beepOnError_ = Value;
-  Changed();
+  SetChangedValue(this, beepOnError_, Value);
 }
 
 Byte TcxCustomCalcEditProperties::Precision() {
@@ -80,21 +77,15 @@ void TcxCustomCalcEditProperties::SetPrecision(Byte Value) {
 }
 
 void TcxCustomCalcEditProperties::SetQuickClose(bool Value) {
-  if (quickClose_ == Value) return;
-  quickClose_ = Value;
-  Changed();
+  SetChangedValue(this, quickClose_, Value);
 }
 
 void TcxCustomCalcEditProperties::SetScientificFormat(bool Value) {
-  if (scientificFormat_ == Value) return;
-  scientificFormat_ = Value;
-  Changed();
+  SetChangedValue(this, scientificFormat_, Value);
 }
 
 void TcxCustomCalcEditProperties::SetUseThousandSeparator(bool Value) {
-  if (useThousandSeparator_ == Value) return;
-  useThousandSeparator_ = Value;
-  Changed();
+  SetChangedValue(this, useThousandSeparator_, Value);
 }
 
 AnsiString TcxCustomCalcEditProperties::ValueToText(const Variant& AValue, bool AEditFocused) {

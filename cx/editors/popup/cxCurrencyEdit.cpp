@@ -1,5 +1,6 @@
 // The currency editor's settings and typing rules.
 #include "cx/editors/popup/cxCurrencyEdit.h"
+#include "cx/editors/popup/cxPropertySetters.h"
 
 #include "cx/data/cxVariants.h"
 #include "cx/editors/text/cxFormats.h"
@@ -52,21 +53,15 @@ void TcxCustomCurrencyEditProperties::Assign(TPersistent* Source) {
 }
 
 void TcxCustomCurrencyEditProperties::SetNullable(bool Value) {
-  if (nullable_ == Value) return;
-  nullable_ = Value;
-  Changed();
+  SetChangedValue(this, nullable_, Value);
 }
 
 void TcxCustomCurrencyEditProperties::SetNullString(const AnsiString& Value) {
-  if (nullString_ == Value) return;
-  nullString_ = Value;
-  Changed();
+  SetChangedValue(this, nullString_, Value);
 }
 
 void TcxCustomCurrencyEditProperties::SetUseThousandSeparator(bool Value) {
-  if (useThousandSeparator_ == Value) return;
-  useThousandSeparator_ = Value;
-  Changed();
+  SetChangedValue(this, useThousandSeparator_, Value);
 }
 
 AnsiString TcxCustomCurrencyEditProperties::GetDefaultDisplayFormat() { return cxCurrencyDisplayFormat(); }

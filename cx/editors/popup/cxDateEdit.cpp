@@ -1,5 +1,6 @@
 // The date editor's settings, texts and values.
 #include "cx/editors/popup/cxDateEdit.h"
+#include "cx/editors/popup/cxPropertySetters.h"
 
 #include "cx/data/cxVariants.h"
 #include "cx/editors/text/cxEditConsts.h"
@@ -46,15 +47,11 @@ void TcxDateEditPropertiesValues::RestoreDefaults() {
 }
 
 void TcxDateEditPropertiesValues::SetDateButtons(bool Value) {
-  if (dateButtons_ == Value) return;
-  dateButtons_ = Value;
-  PropertiesChanged();
+  SetChangedFlag(this, dateButtons_, Value);
 }
 
 void TcxDateEditPropertiesValues::SetInputKind(bool Value) {
-  if (inputKind_ == Value) return;
-  inputKind_ = Value;
-  PropertiesChanged();
+  SetChangedFlag(this, inputKind_, Value);
 }
 
 // ---------------------------------------------------------------------------------
@@ -79,9 +76,7 @@ void TcxCustomDateEditProperties::Assign(TPersistent* Source) {
 }
 
 void TcxCustomDateEditProperties::SetArrowsForYear(bool Value) {
-  if (arrowsForYear_ == Value) return;
-  arrowsForYear_ = Value;
-  Changed();
+  SetChangedValue(this, arrowsForYear_, Value);
 }
 
 TDateButtons TcxCustomDateEditProperties::DateButtons() {
@@ -97,9 +92,7 @@ void TcxCustomDateEditProperties::SetDateButtons(TDateButtons Value) {
 }
 
 void TcxCustomDateEditProperties::SetDateOnError(TDateOnError Value) {
-  if (dateOnError_ == Value) return;
-  dateOnError_ = Value;
-  Changed();
+  SetChangedValue(this, dateOnError_, Value);
 }
 
 TcxInputKind TcxCustomDateEditProperties::InputKind() {
@@ -115,27 +108,19 @@ void TcxCustomDateEditProperties::SetInputKind(TcxInputKind Value) {
 }
 
 void TcxCustomDateEditProperties::SetKind(TcxCalendarKind Value) {
-  if (kind_ == Value) return;
-  kind_ = Value;
-  Changed();
+  SetChangedValue(this, kind_, Value);
 }
 
 void TcxCustomDateEditProperties::SetSaveTime(bool Value) {
-  if (saveTime_ == Value) return;
-  saveTime_ = Value;
-  Changed();
+  SetChangedValue(this, saveTime_, Value);
 }
 
 void TcxCustomDateEditProperties::SetShowTime(bool Value) {
-  if (showTime_ == Value) return;
-  showTime_ = Value;
-  Changed();
+  SetChangedValue(this, showTime_, Value);
 }
 
 void TcxCustomDateEditProperties::SetYearsInMonthList(bool Value) {
-  if (yearsInMonthList_ == Value) return;
-  yearsInMonthList_ = Value;
-  Changed();
+  SetChangedValue(this, yearsInMonthList_, Value);
 }
 
 void TcxCustomDateEditProperties::TextToEditValue(const AnsiString& AText, Variant& AValue) {

@@ -1,5 +1,6 @@
 // The spin editor's settings and number side.
 #include "cx/editors/popup/cxSpinEdit.h"
+#include "cx/editors/popup/cxPropertySetters.h"
 
 #include "cx/data/cxVariants.h"
 #include "cx/editors/text/cxEditConsts.h"
@@ -72,9 +73,7 @@ void TcxSpinEditPropertiesValues::RestoreDefaults() {
 }
 
 void TcxSpinEditPropertiesValues::SetValueType(bool Value) {
-  if (valueType_ == Value) return;
-  valueType_ = Value;
-  PropertiesChanged();
+  SetChangedFlag(this, valueType_, Value);
 }
 
 void TcxSpinEditPropertiesValues::Publish(TPublisher<TcxSpinEditPropertiesValues>& p) {
@@ -135,9 +134,7 @@ void TcxCustomSpinEditProperties::Changed() {
 }
 
 void TcxCustomSpinEditProperties::SetCircular(bool Value) {
-  if (circular_ == Value) return;
-  circular_ = Value;
-  Changed();
+  SetChangedValue(this, circular_, Value);
 }
 
 TcxSpinEditValueType TcxCustomSpinEditProperties::ValueType() {

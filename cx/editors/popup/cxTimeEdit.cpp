@@ -1,5 +1,6 @@
 // The time editor's settings and time side.
 #include "cx/editors/popup/cxTimeEdit.h"
+#include "cx/editors/popup/cxPropertySetters.h"
 
 #include "cx/data/cxVariants.h"
 #include "cx/editors/text/cxEditConsts.h"
@@ -105,15 +106,11 @@ void TcxCustomTimeEditProperties::SetUse24HourFormat(bool Value) {
 }
 
 void TcxCustomTimeEditProperties::SetShowDate(bool Value) {
-  if (showDate_ == Value) return;
-  showDate_ = Value;
-  Changed();
+  SetChangedValue(this, showDate_, Value);
 }
 
 void TcxCustomTimeEditProperties::SetUseTimeFormatWhenUnfocused(bool Value) {
-  if (useTimeFormatWhenUnfocused_ == Value) return;
-  useTimeFormatWhenUnfocused_ = Value;
-  Changed();
+  SetChangedValue(this, useTimeFormatWhenUnfocused_, Value);
 }
 
 void TcxCustomTimeEditProperties::FormatSettingsChanged() {

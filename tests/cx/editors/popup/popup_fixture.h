@@ -2,6 +2,7 @@
 // and screen pictures taken once they show what a test waits for.
 #pragma once
 
+#include "platform/core/sysutils.h"
 #include "platform/core/units.h"
 #include "platform/gdi/gdi.h"
 #include "platform/uxtheme/uxtheme.h"
@@ -14,6 +15,17 @@
 #include <functional>
 
 namespace popuptest {
+
+// '.' the decimal and ',' the thousand separator while it lives; the locale's own back
+// afterwards.
+struct TSeparatorsForTest {
+  TFormatSettings saved = FormatSettings();
+  TSeparatorsForTest() {
+    FormatSettings().DecimalSeparator = '.';
+    FormatSettings().ThousandSeparator = ',';
+  }
+  ~TSeparatorsForTest() { FormatSettings() = saved; }
+};
 
 class TEditorsTest : public testsupport::THeadlessTest {
  protected:

@@ -12,16 +12,6 @@ namespace {
 
 class CalcEdit : public popuptest::TEditorsTest {
  protected:
-  void SetUp() override {
-    TEditorsTest::SetUp();
-    saved = FormatSettings();
-    FormatSettings().DecimalSeparator = '.';
-    FormatSettings().ThousandSeparator = ',';
-  }
-  void TearDown() override {
-    FormatSettings() = saved;
-    TEditorsTest::TearDown();
-  }
   TcxCalcEdit* NewCalcEdit() {
     auto* e = new TcxCalcEdit(form);
     e->SetParent(form);
@@ -32,7 +22,7 @@ class CalcEdit : public popuptest::TEditorsTest {
   static void Press(TcxCalcEdit* e, std::initializer_list<TcxCalcButtonKind> AButtons) {
     for (TcxCalcButtonKind b : AButtons) e->Calculator()->ButtonClick(b);
   }
-  TFormatSettings saved;
+  popuptest::TSeparatorsForTest separators;
 };
 
 TEST_F(CalcEdit, CalculatesInTheEditorsTextAndKeepsTheValueOnError) {

@@ -9,16 +9,9 @@
 
 namespace {
 
-// '.' decimal and ',' thousand separator, the locale's own back afterwards.
 class CurrencyEdit : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved = FormatSettings();
-    FormatSettings().DecimalSeparator = '.';
-    FormatSettings().ThousandSeparator = ',';
-  }
-  void TearDown() override { FormatSettings() = saved; }
-  TFormatSettings saved;
+  popuptest::TSeparatorsForTest separators;
 };
 
 TEST_F(CurrencyEdit, TextsAsAmounts) {
@@ -105,16 +98,6 @@ TEST_F(CurrencyEdit, FreeEditFormatStillRefusesTextsThatAreNoAmount) {
 
 class CurrencyEditControl : public popuptest::TEditorsTest {
  protected:
-  void SetUp() override {
-    TEditorsTest::SetUp();
-    saved = FormatSettings();
-    FormatSettings().DecimalSeparator = '.';
-    FormatSettings().ThousandSeparator = ',';
-  }
-  void TearDown() override {
-    FormatSettings() = saved;
-    TEditorsTest::TearDown();
-  }
   TcxCurrencyEdit* NewCurrency() {
     auto* e = new TcxCurrencyEdit(form);
     e->SetParent(form);
@@ -122,7 +105,7 @@ class CurrencyEditControl : public popuptest::TEditorsTest {
     Pump();
     return e;
   }
-  TFormatSettings saved;
+  popuptest::TSeparatorsForTest separators;
 };
 
 TEST_F(CurrencyEditControl, TypedAmountsKeepTheirDecimals) {
