@@ -119,17 +119,7 @@ bool TcxCustomCalcEditProperties::TextToValue(const AnsiString& AText, Variant& 
 }
 
 bool TcxCustomCalcEditProperties::IsCharValid(const AnsiString& AText, int ASelStart, int ASelLength, char AKey) {
-  const char decimal = FormatSettings().DecimalSeparator;
-  const bool allowed =
-      AKey == '+' || AKey == '-' || (AKey >= '0' && AKey <= '9') || AKey == 'E' || AKey == 'e' || AKey == decimal;
-  if (!allowed) return false;
-  const int start = std::clamp(ASelStart, 0, static_cast<int>(AText.size()));
-  const int length = std::clamp(ASelLength, 0, static_cast<int>(AText.size()) - start);
-  AnsiString text = AText;
-  text.replace(start, length, 1, AKey);
-  if (text == "-") return true;
-  double value = 0;
-  return TextToCurrencyValue(text, value);
+  return IsAmountCharValid(AText, ASelStart, ASelLength, AKey, false, -1);
 }
 
 bool TcxCustomCalcEditProperties::IsEditValueValid(const Variant& AEditValue) {

@@ -78,12 +78,11 @@ char TcxCustomCurrencyEditProperties::TranslateTypedChar(char AKey) {
   return AKey == ',' || AKey == '.' ? FormatSettings().DecimalSeparator : AKey;
 }
 
-bool TcxCustomCurrencyEditProperties::IsCharValid(const AnsiString& AText, int ASelStart, int ASelLength,
-                                                  char AKey) {
-  if (HasFreeEditFormat()) return true;
+bool IsAmountCharValid(const AnsiString& AText, int ASelStart, int ASelLength, char AKey, bool AThousands,
+                       int ADecimalPlaces) {
   const char decimal = FormatSettings().DecimalSeparator;
   const bool allowed = AKey == '+' || AKey == '-' || (AKey >= '0' && AKey <= '9') || AKey == 'E' || AKey == 'e' ||
-                       AKey == decimal || (useThousandSeparator_ && AKey == FormatSettings().ThousandSeparator);
+                       AKey == decimal || (AThousands && AKey == FormatSettings().ThousandSeparator);
   if (!allowed) return false;
   const int start = std::clamp(ASelStart, 0, static_cast<int>(AText.size()));
   const int length = std::clamp(ASelLength, 0, static_cast<int>(AText.size()) - start);
@@ -91,13 +90,19 @@ bool TcxCustomCurrencyEditProperties::IsCharValid(const AnsiString& AText, int A
   text.replace(start, length, 1, AKey);
   if (text == "-") return true;
   const size_t point = text.find(decimal);
-  if (point != AnsiString::npos) {
+  if (ADecimalPlaces >= 0 && point != AnsiString::npos) {
     size_t end = text.find_first_of("Ee", point + 1);
     if (end == AnsiString::npos) end = text.size();
-    if (static_cast<int>(end - point - 1) > decimalPlaces_) return false;
+    if (static_cast<int>(end - point - 1) > ADecimalPlaces) return false;
   }
   double value = 0;
   return TextToCurrencyValue(text, value);
+}
+
+bool TcxCustomCurrencyEditProperties::IsCharValid(const AnsiString& AText, int ASelStart, int ASelLength,
+                                                  char AKey) {
+  if (HasFreeEditFormat()) return true;
+  return IsAmountCharValid(AText, ASelStart, ASelLength, AKey, useThousandSeparator_, decimalPlaces_);
 }
 
 Variant TcxCustomCurrencyEditProperties::TextToEditValue(const AnsiString& AText) {

@@ -10,6 +10,11 @@ BRI_RESOURCESTRING(cxSEditCurrencyEditDescription, "CurrencyEdit|Represents an e
 // The text without thousand separators as an amount: 0 or a magnitude of 5e-324 to
 // 1.7e308; false, with 0, for anything else.
 bool TextToCurrencyValue(const AnsiString& AText, double& AValue);
+// Whether AKey typed over the selection of AText (ASelStart 0-based) keeps an amount: a
+// sign, digit, exponent letter, decimal separator or, when allowed, thousand separator,
+// at most ADecimalPlaces decimals (negative: any), and a "-" alone while typing.
+bool IsAmountCharValid(const AnsiString& AText, int ASelStart, int ASelLength, char AKey, bool AThousands,
+                       int ADecimalPlaces);
 
 class TcxCustomCurrencyEditProperties : public TcxCustomTextEditProperties {
   BRI_CLASS(TcxCustomCurrencyEditProperties, TcxCustomTextEditProperties)
