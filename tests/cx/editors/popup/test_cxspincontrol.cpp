@@ -205,4 +205,25 @@ TEST_F(SpinEdit, ArrowsDrawnInEachButtonAndEmbossedWhenDisabled) {
   EXPECT_EQ(light.Bottom, shadow.Bottom + 1);
 }
 
+TEST_F(SpinEdit, ThemedColumnHasAGapAndALineInTheBackground) {
+  SetThemesEnabled(true);
+  TcxSpinEdit* e = NewSpin(160, 23);
+  e->GetStyle()->LookAndFeel()->SetNativeStyle(true);
+  e->GetStyle()->SetColor(clYellow);
+  Pump();
+  auto* vi = static_cast<TcxSpinEditViewInfo*>(e->EditViewInfo());
+  const TRect up = ButtonRect(e, sbkUp), down = ButtonRect(e, sbkDown);
+  ASSERT_NE(vi->ButtonViewInfos[sbkUp]->ThemePartId, 0);
+  EXPECT_EQ(down.Top, up.Bottom + 1);  // one pixel between them
+  EXPECT_EQ(vi->DelimiterLine[0], TPoint(up.Left, up.Bottom));
+  EXPECT_EQ(vi->DelimiterLine[1], TPoint(up.Right - 1, up.Bottom));
+  const TPoint line = At(e, (up.Left + up.Right) / 2, up.Bottom);
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(line.X, line.Y) == ColorToRGB(clYellow); });
+  EXPECT_EQ(shot.At(line.X, line.Y), ColorToRGB(clYellow));
+  // At both ends no line at all.
+  e->Properties()->SpinButtons()->SetPosition(sbpHorzLeftRight);
+  Pump();
+  EXPECT_EQ(vi->DelimiterLine[0], vi->DelimiterLine[1]);
+}
+
 }  // namespace

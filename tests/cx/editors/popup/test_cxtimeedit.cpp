@@ -269,4 +269,23 @@ TEST_F(TimeEditControl, PaintedWithTheTimeAndItsSpinButtons) {
   EXPECT_EQ(shot.At(textOnScreen.Right - 2, textOnScreen.Top + 1), ColorToRGB(clWindow));
 }
 
+TEST_F(TimeEditControl, TypingTheOtherDesignatorTogglesAndBeeps) {
+  TcxTimeEdit* e = NewTimeEdit();
+  e->Properties()->SetUse24HourFormat(false);
+  e->SetTime(EncodeTime(9, 15, 0, 0));
+  e->SetFocus();
+  Pump();
+  e->SetSelection(9, 0);
+  const int beeps = GetMessageBeepCount();
+  Type(u8"p");
+  Pump();
+  EXPECT_EQ(e->Text(), "09:15:00 PM");
+  EXPECT_EQ(GetMessageBeepCount(), beeps + 1);
+  e->SetSelection(9, 0);
+  Type(u8"x");  // neither designator
+  Pump();
+  EXPECT_EQ(e->Text(), "09:15:00 PM");
+  EXPECT_EQ(GetMessageBeepCount(), beeps + 2);
+}
+
 }  // namespace
