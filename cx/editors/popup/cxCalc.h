@@ -196,6 +196,7 @@ class TcxCalcEditProperties : public TcxCustomCalcEditProperties {
   BRI_CLASS(TcxCalcEditProperties, TcxCustomCalcEditProperties)
  public:
   using TcxCustomCalcEditProperties::TcxCustomCalcEditProperties;
+  static void Publish(TPublisher<TcxCalcEditProperties>& p);
 };
 
 class TcxCustomCalcEdit;
@@ -248,4 +249,5 @@ class TcxCalcEdit : public TcxCustomCalcEdit {
  public:
   explicit TcxCalcEdit(TComponent* AOwner) : TcxCustomCalcEdit(AOwner) {}
   TcxCalcEditProperties* Properties() { return static_cast<TcxCalcEditProperties*>(TcxCustomEdit::Properties()); }
+  static void Publish(TPublisher<TcxCalcEdit>& p) { p.Object("Properties", &TcxCalcEdit::Properties); }
 };

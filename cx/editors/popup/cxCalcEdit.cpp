@@ -215,3 +215,15 @@ bool TcxCustomCalcEdit::IsValidChar(char AChar) {
 void TcxCustomCalcEdit::DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString&) {
   ActiveProperties()->TextToValue(VarToStr(ADisplayValue), AEditValue);
 }
+
+void TcxCalcEditProperties::Publish(TPublisher<TcxCalcEditProperties>& p) {
+  using P = TcxCalcEditProperties;
+  p.Object("AssignedValues", &P::AssignedValues);
+  p.Prop("BeepOnError", &P::BeepOnError, &P::SetBeepOnError).Default(1);
+  p.Prop("Precision", &P::Precision, &P::SetPrecision).NoDefault().Stored([](TObject* o) {
+    return static_cast<P*>(o)->AssignedValues()->Precision();
+  });
+  p.Prop("QuickClose", &P::QuickClose, &P::SetQuickClose).Default(0);
+  p.Prop("ScientificFormat", &P::ScientificFormat, &P::SetScientificFormat).Default(0);
+  p.Prop("UseThousandSeparator", &P::UseThousandSeparator, &P::SetUseThousandSeparator).Default(0);
+}

@@ -99,4 +99,10 @@ class TcxCurrencyEdit : public TcxCustomCurrencyEdit {
   TcxCurrencyEditProperties* Properties() {
     return static_cast<TcxCurrencyEditProperties*>(TcxCustomEdit::Properties());
   }
+  static void Publish(TPublisher<TcxCurrencyEdit>& p) {
+    p.Object("Properties", &TcxCurrencyEdit::Properties);
+    p.Prop("Value", &TcxCustomCurrencyEdit::Value, &TcxCustomCurrencyEdit::SetValue).Stored([](TObject*) {
+      return false;
+    });
+  }
 };

@@ -303,3 +303,27 @@ void TcxCustomDateEdit::CheckEditedValue() {
   if (d < p->MinDate()) SetDate(p->MinDate());
   else if (d > p->MaxDate()) SetDate(p->MaxDate());
 }
+
+void TcxDateEditProperties::Publish(TPublisher<TcxDateEditProperties>& p) {
+  using P = TcxDateEditProperties;
+  p.Object("AssignedValues", &P::AssignedValues);
+  p.Prop("ArrowsForYear", &P::ArrowsForYear, &P::SetArrowsForYear).Default(1);
+  p.Prop("DateButtons", &P::DateButtons, &P::SetDateButtons).NoDefault().Stored([](TObject* o) {
+    return static_cast<P*>(o)->AssignedValues()->DateButtons();
+  });
+  p.Prop("DateOnError", &P::DateOnError, &P::SetDateOnError).Default(deNoChange);
+  p.Prop("InputKind", &P::InputKind, &P::SetInputKind).NoDefault().Stored([](TObject* o) {
+    return static_cast<P*>(o)->AssignedValues()->InputKind();
+  });
+  p.Prop("Kind", &P::Kind, &P::SetKind).Default(ckDate);
+  p.Prop("MaxDate", &P::MaxDate, &P::SetMaxDate);
+  p.Prop("MinDate", &P::MinDate, &P::SetMinDate);
+  p.Prop("SaveTime", &P::SaveTime, &P::SetSaveTime).Default(1);
+  p.Prop("ShowTime", &P::ShowTime, &P::SetShowTime).Default(1);
+  p.Prop("YearsInMonthList", &P::YearsInMonthList, &P::SetYearsInMonthList).Default(1);
+}
+
+void TcxDateEdit::Publish(TPublisher<TcxDateEdit>& p) {
+  p.Object("Properties", &TcxDateEdit::Properties);
+  p.Prop("Date", &TcxCustomDateEdit::Date, &TcxCustomDateEdit::SetDate).Stored([](TObject*) { return false; });
+}

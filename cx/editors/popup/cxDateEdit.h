@@ -102,6 +102,7 @@ class TcxDateEditProperties : public TcxCustomDateEditProperties {
   BRI_CLASS(TcxDateEditProperties, TcxCustomDateEditProperties)
  public:
   using TcxCustomDateEditProperties::TcxCustomDateEditProperties;
+  static void Publish(TPublisher<TcxDateEditProperties>& p);
 };
 
 // The date editor: a date, or a date and time, typed; the calendar it drops down comes
@@ -136,4 +137,5 @@ class TcxDateEdit : public TcxCustomDateEdit {
  public:
   explicit TcxDateEdit(TComponent* AOwner) : TcxCustomDateEdit(AOwner) {}
   TcxDateEditProperties* Properties() { return static_cast<TcxDateEditProperties*>(TcxCustomEdit::Properties()); }
+  static void Publish(TPublisher<TcxDateEdit>& p);
 };

@@ -277,4 +277,5 @@ class TcxSpinEdit : public TcxCustomSpinEdit {
   explicit TcxSpinEdit(TComponent* AOwner) : TcxCustomSpinEdit(AOwner) {}
   TcxSpinEditProperties* Properties() { return static_cast<TcxSpinEditProperties*>(TcxCustomEdit::Properties()); }
   void SetProperties(TcxSpinEditProperties* Value) { Properties()->Assign(Value); }
+  static void Publish(TPublisher<TcxSpinEdit>& p) { p.Object("Properties", &TcxSpinEdit::Properties); }
 };

@@ -135,4 +135,5 @@ class TcxTimeEdit : public TcxCustomTimeEdit {
  public:
   explicit TcxTimeEdit(TComponent* AOwner) : TcxCustomTimeEdit(AOwner) {}
   TcxTimeEditProperties* Properties() { return static_cast<TcxTimeEditProperties*>(TcxCustomEdit::Properties()); }
+  static void Publish(TPublisher<TcxTimeEdit>& p);
 };

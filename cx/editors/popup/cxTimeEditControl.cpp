@@ -10,6 +10,11 @@
 
 TClass TcxCustomTimeEditProperties::GetEditClass() { return TcxTimeEdit::StaticClass(); }
 
+void TcxTimeEdit::Publish(TPublisher<TcxTimeEdit>& p) {
+  p.Object("Properties", &TcxTimeEdit::Properties);
+  p.Prop("Time", &TcxCustomTimeEdit::Time, &TcxCustomTimeEdit::SetTime).Stored([](TObject*) { return false; });
+}
+
 TClass TcxCustomTimeEdit::GetPropertiesClass() { return TcxTimeEditProperties::StaticClass(); }
 
 TDateTime TcxCustomTimeEdit::Time() {
