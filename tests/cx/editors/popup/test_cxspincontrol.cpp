@@ -226,4 +226,21 @@ TEST_F(SpinEdit, ThemedColumnHasAGapAndALineInTheBackground) {
   EXPECT_EQ(vi->DelimiterLine[0], vi->DelimiterLine[1]);
 }
 
+TEST_F(SpinEdit, ValueUnfocusedWrittenAndClampedAfterEditing) {
+  TcxSpinEdit* e = NewSpin();
+  e->SetEditValueProp(Variant("abc"));
+  EXPECT_EQ(e->Value().AsString(), "abc");  // a string edit value comes back as it is
+  e->SetValueProp(Variant("12"));            // not a number: ignored
+  EXPECT_EQ(e->EditValue().AsString(), "abc");
+  e->Properties()->SetValueType(vtInt);
+  e->SetValueProp(Variant(7.6));
+  EXPECT_EQ(e->EditValue().VType(), varInt64);
+  EXPECT_EQ(e->Value().AsInt64(), 8);
+  // A typed value beyond the bounds is brought back once the edit is checked.
+  e->Properties()->SetMinValue(0);
+  e->Properties()->SetMaxValue(5);
+  e->CheckEditedValue();
+  EXPECT_EQ(e->Value().AsInt64(), 5);
+}
+
 }  // namespace
