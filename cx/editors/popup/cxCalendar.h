@@ -159,6 +159,8 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   TcxButton* ClearButton() const { return clearButton_; }
   TcxButton* OKButton() const { return okButton_; }
   TcxClock* Clock() const { return clock_; }
+  // The time of day the buttons combine with a date: the clock's.
+  TDateTime ClockTime() const;
 
   // IcxMouseTrackingCaller
   void TrackedMouseLeave() override { SetHotRegion(0); }
@@ -166,8 +168,6 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
  protected:
   virtual int GetTimeRegionGap() { return Font()->Size() / 2; }
   virtual int GetDateTimeMargins() { return dateTimeMargins_; }
-  // The time of day the buttons combine with a date: the clock's.
-  TDateTime ClockTime() const;
   void DoDateTimeChanged();
   void ButtonClick(TObject* Sender);
 

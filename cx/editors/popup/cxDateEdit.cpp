@@ -239,6 +239,58 @@ void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, A
 
 TClass TcxCustomDateEditProperties::GetEditClass() { return TcxDateEdit::StaticClass(); }
 
+TcxCustomDateEdit::TcxCustomDateEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner) {
+  calendar_ = new TcxCustomCalendar(this);
+}
+
+TDateTime TcxCustomDateEdit::GetCurrentDate() {
+  if (HasEditFocus() && ModifiedAfterEnter()) {
+    Variant v;
+    AnsiString error;
+    try {
+      DisplayValueToEditValue(Text(), v, error);
+    } catch (const Exception&) {
+      v = Null();
+    }
+    return v.IsNull() ? NullDate : v.AsDouble();
+  }
+  return Date();
+}
+
+void TcxCustomDateEdit::SetupCalendar() {
+  TcxCustomDateEditProperties* p = ActiveProperties();
+  calendar_->SetColor(GetStyle()->Color());
+  calendar_->SetFlat(GetStyle()->LookAndFeel()->Kind() != lfStandard);
+  calendar_->SetDateButtons(p->DateButtons());
+  calendar_->SetArrowsForYear(p->ArrowsForYear());
+  calendar_->SetKind(p->Kind());
+  calendar_->SetYearsInMonthList(p->YearsInMonthList());
+  popupStartDate_ = GetCurrentDate();
+  const TDateTime shown = popupStartDate_ == NullDate ? ::Date() : popupStartDate_;
+  calendar_->SetSelectDate(WholeDay(shown));
+  calendar_->OnDateTimeChanged = TcxCalendarNotifyEvent(this, &TcxCustomDateEdit::CalendarDateChanged);
+}
+
+void TcxCustomDateEdit::CalendarDateChanged(TcxCustomCalendar*) {
+  TcxCustomDateEditProperties* p = ActiveProperties();
+  TDateTime d = calendar_->SelectDate();
+  if (d != NullDate) {
+    if (p->Kind() == ckDateTime) d = WholeDay(d) + DateSign(d) * calendar_->ClockTime();
+    else if (p->SaveTime() && popupStartDate_ != NullDate) d = WholeDay(d) + DateSign(d) * DayTime(popupStartDate_);
+  }
+  Variant shown;
+  if (d != NullDate) PrepareDisplayValue(Variant(d), shown, HasEditFocus());
+  if (Date() == d && Text() == VarToStr(shown)) return;
+  if (!DoEditing()) return;
+  if (d != NullDate) {
+    SetEditValueIfAllowed(VarAsType(Variant(d), varDate));
+    SelectAll();
+  } else {
+    SetEditValueIfAllowed(Null());
+  }
+  SetModifiedAfterEnter(true);
+}
+
 TClass TcxCustomDateEdit::GetPropertiesClass() { return TcxDateEditProperties::StaticClass(); }
 
 TDateTime TcxCustomDateEdit::Date() {

@@ -110,7 +110,7 @@ class TcxDateEditProperties : public TcxCustomDateEditProperties {
 class TcxCustomDateEdit : public TcxCustomTextEdit {
   BRI_CLASS(TcxCustomDateEdit, TcxCustomTextEdit)
  public:
-  explicit TcxCustomDateEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner) {}
+  explicit TcxCustomDateEdit(TComponent* AOwner);
 
   TcxCustomDateEditProperties* ActiveProperties() {
     return static_cast<TcxCustomDateEditProperties*>(GetEffectiveProperties());
@@ -122,6 +122,16 @@ class TcxCustomDateEdit : public TcxCustomTextEdit {
   TDateTime SavedTime() const { return savedTime_; }
   void SetSavedTime(TDateTime Value) { savedTime_ = Value; }
 
+  // The calendar the editor drops down; the drop-down editor shows it.
+  TcxCustomCalendar* Calendar() const { return calendar_; }
+  // The calendar set up from the settings and the current date, which it remembers.
+  void SetupCalendar();
+  // A date picked in the calendar becomes the value; a date-only editor with SaveTime
+  // keeps the time of day the calendar started from.
+  void CalendarDateChanged(TcxCustomCalendar* Sender);
+  // The text's date while focused and modified, else Date.
+  TDateTime GetCurrentDate();
+
   void Clear() override { SetDate(NullDate); }
   TClass GetPropertiesClass() override;
   void SetInternalEditValue(const Variant& Value) override;
@@ -130,6 +140,8 @@ class TcxCustomDateEdit : public TcxCustomTextEdit {
 
  private:
   TDateTime savedTime_ = 0;
+  TDateTime popupStartDate_ = NullDate;
+  TcxCustomCalendar* calendar_;
 };
 
 class TcxDateEdit : public TcxCustomDateEdit {

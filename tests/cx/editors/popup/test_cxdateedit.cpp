@@ -143,4 +143,31 @@ TEST_F(DateEdit, TypedDateBecomesTheValue) {
   EXPECT_GT(shot.DarkCount(r), 10);  // the date's ink
 }
 
+TEST_F(DateEdit, DayPickedInTheCalendarKeepsTheStartingTime) {
+  TcxDateEdit* e = NewDateEdit();
+  e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(10, 30, 0, 0)));
+  struct Case {
+    bool saveTime;
+    TDateTime picked, value;  // NullDate: cleared, null
+  } cases[] = {
+      {true, EncodeDate(2004, 3, 9), EncodeDate(2004, 3, 9) + EncodeTime(10, 30, 0, 0)},
+      {false, EncodeDate(2004, 3, 10), EncodeDate(2004, 3, 10)},
+      {true, NullDate, NullDate},
+  };
+  for (const auto& c : cases) {
+    e->Properties()->SetSaveTime(c.saveTime);
+    e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(10, 30, 0, 0)));
+    e->SetupCalendar();
+    EXPECT_DOUBLE_EQ(e->Calendar()->SelectDate(), EncodeDate(2004, 3, 5));  // the whole day selected
+    e->Calendar()->SetSelectDate(c.picked);
+    e->CalendarDateChanged(e->Calendar());
+    if (c.value == NullDate) EXPECT_TRUE(e->EditValue().IsNull());
+    else EXPECT_DOUBLE_EQ(e->EditValue().AsDouble(), c.value) << c.saveTime;
+  }
+  // An editor without a date starts the calendar on today.
+  e->SetEditValueProp(Null());
+  e->SetupCalendar();
+  EXPECT_DOUBLE_EQ(e->Calendar()->SelectDate(), EncodeDate(2009, 3, 18));
+}
+
 }  // namespace
