@@ -120,6 +120,7 @@ class TcxCustomTimeEdit : public TcxCustomSpinEdit {
   bool IsValidChar(char AChar) override;
   void HandleKeyPress(char& Key) override;
   void HandleKeyDown(Word& Key, TShiftState Shift) override;
+  void UpdateInnerEditState(TObject* AProperties) override;
 
  private:
   // The designator the text shows and where it starts (1-based).

@@ -159,3 +159,9 @@ void TcxCustomTimeEdit::HandleKeyPress(char& Key) {
   }
   TcxCustomSpinEdit::HandleKeyPress(Key);
 }
+
+void TcxCustomTimeEdit::UpdateInnerEditState(TObject* AProperties) {
+  if (!HasEditFocus()) ResetDisplayFromEditValue();
+  if (HandleAllocated()) SetSelection(static_cast<int>(Text().size()), 0);
+  TcxCustomSpinEdit::UpdateInnerEditState(AProperties);
+}

@@ -243,4 +243,24 @@ TEST_F(SpinEdit, ValueUnfocusedWrittenAndClampedAfterEditing) {
   EXPECT_EQ(e->Value().AsInt64(), 5);
 }
 
+TEST_F(SpinEdit, UltraFlatPressedButtonTakesTheHighlightFrame) {
+  TcxSpinEdit* e = NewSpin(160, 23);
+  static_cast<TcxCustomEditStyle*>(e->GetStyle())->SetButtonStyle(btsUltraFlat);
+  Pump();
+  e->SetFocus();
+  Pump();
+  const TRect up = ButtonRect(e, sbkUp);
+  MoveTo(Middle(e, sbkUp));
+  Press();
+  // The up button of a column: its bottom and its left side in the highlight colour.
+  const TPoint left = At(e, up.Left, (up.Top + up.Bottom) / 2);
+  const TPoint bottom = At(e, (up.Left + up.Right) / 2, up.Bottom - 1);
+  const TPoint top = At(e, (up.Left + up.Right) / 2, up.Top);
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(left.X, left.Y) == ColorToRGB(clHighlight); });
+  EXPECT_EQ(shot.At(left.X, left.Y), ColorToRGB(clHighlight));
+  EXPECT_EQ(shot.At(bottom.X, bottom.Y), ColorToRGB(clHighlight));
+  EXPECT_NE(shot.At(top.X, top.Y), ColorToRGB(clHighlight));  // the top in the face colour
+  Release();
+}
+
 }  // namespace
