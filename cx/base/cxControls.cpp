@@ -584,7 +584,7 @@ void DoneCxControls() {
   FreeAndNil(g_settingsController);
 }
 
-const TUnitRegistration kUnit({4}, {"cxControls", &InitCxControls, &DoneCxControls});
+BRI_REGISTER_UNIT({4}, {"cxControls", &InitCxControls, &DoneCxControls});
 
 }  // namespace
 

@@ -54,7 +54,7 @@ void DoneCxLookAndFeelPainters() {
   FreeAndNil(g_indicatorImages);
 }
 
-const TUnitRegistration kUnit({6}, {"cxLookAndFeelPainters", &InitCxLookAndFeelPainters,
+BRI_REGISTER_UNIT({6}, {"cxLookAndFeelPainters", &InitCxLookAndFeelPainters,
                                     &DoneCxLookAndFeelPainters});
 
 }  // namespace

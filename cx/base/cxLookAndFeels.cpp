@@ -313,6 +313,6 @@ void DoneCxLookAndFeels() {
   g_root = nullptr;
 }
 
-const TUnitRegistration kUnit({5}, {"cxLookAndFeels", &InitCxLookAndFeels, &DoneCxLookAndFeels});
+BRI_REGISTER_UNIT({5}, {"cxLookAndFeels", &InitCxLookAndFeels, &DoneCxLookAndFeels});
 
 }  // namespace

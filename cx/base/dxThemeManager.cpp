@@ -84,7 +84,7 @@ void DoneDxThemeManager() {
   DefaultClassNames().fill(WideString());
 }
 
-const TUnitRegistration kUnit({3, 1}, {"dxThemeManager", &InitDxThemeManager, &DoneDxThemeManager});
+BRI_REGISTER_UNIT({3, 1}, {"dxThemeManager", &InitDxThemeManager, &DoneDxThemeManager});
 
 }  // namespace
 

@@ -64,7 +64,7 @@ void DoneDxUxTheme() {
   ClearEntryPoints();
 }
 
-const TUnitRegistration kUnit({3, 0}, {"dxUxTheme", &InitDxUxTheme, &DoneDxUxTheme});
+BRI_REGISTER_UNIT({3, 0}, {"dxUxTheme", &InitDxUxTheme, &DoneDxUxTheme});
 
 // Calls a bound entry point, or answers Failed when it is not bound.
 template <class F, class R, class... A>
