@@ -276,6 +276,10 @@ void TcxCustomGrid::GridSetFocusedView(TcxCustomGridView* AView) {
   if (AView) {
     AView->ActiveChanged(true);
     if (AView->Level()) AView->Level()->SetActive(true);
+    // A view of a top level that was not active yet shows only once its level is: the
+    // focus the grid holds (on the old view's parked site) follows it there.
+    TcxGridSite* site = AView->GetSite();
+    if (IsFocused() && site->Parent() && !site->Focused() && site->CanFocusNow()) site->SetFocus();
   } else if (IsFocused() && CanFocusNow()) {
     SetFocus();
   }

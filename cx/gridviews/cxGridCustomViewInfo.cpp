@@ -128,7 +128,8 @@ void TcxCustomGridViewInfo::UpdateSiteVisibility(bool AShow) {
     holdsFocus = site_->Focused();
     if (!holdsFocus)
       if (TcxCustomGridView* focused = grid->FocusedView())
-        for (TWinControl* c = focused->GetSite(); c && !holdsFocus; c = c->Parent()) holdsFocus = c == site_;
+        if (TcxGridSite* focusedSite = focused->GetSite())
+          for (TWinControl* c = focusedSite->Parent(); c && !holdsFocus; c = c->Parent()) holdsFocus = c == site_;
   }
   // Hiding a window with the focus would lose it: the site moves out of sight instead.
   if (holdsFocus) site_->SetBounds(TcxGridSite::ParkedLeft, site_->Top(), site_->Width(), site_->Height());

@@ -150,6 +150,8 @@ void TcxGridLevel::SetCaption(const AnsiString& Value) {
 
 void TcxGridLevel::SetControl(TcxCustomGrid* Value) {
   control_ = Value;
+  // A view given before the level joined a grid joins it with the level.
+  if (gridView_ && Value && !gridView_->GetControl()) gridView_->SetControl(Value);
   for (int i = 0; i < Count(); ++i) Items(i)->SetControl(Value);
 }
 
@@ -302,6 +304,8 @@ void TcxGridLevel::AddLevel(TcxGridLevel* AChild) {
   AChild->parent_ = this;
   RefreshVisibleItems();
   AddDataRelation(AChild);
+  // A view given to the child before it had a place learns now whether it is a detail.
+  if (!gridView_ && AChild->gridView_) AChild->UpdateMasterRelation(AChild->visible_, !AChild->IsTop());
   if (IsRoot() && control_ && !control_->ActiveLevel())
     if (TcxGridLevel* first = GetFirstVisibleLevel()) first->SetActive(true);
   Changed(true);
