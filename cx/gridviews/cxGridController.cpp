@@ -130,6 +130,11 @@ TRect TcxCustomGridController::CalculateHintWindowRect(const TRect& ATextRect, b
   OffsetRect(r, origin.X, origin.Y);
   RECT window;
   GetWindowRect(hintWindow_->Handle(), &window);
+  // A window never sized yet has no room for its frame: it is measured at some size.
+  if (window.Right - window.Left < 8 || window.Bottom - window.Top < 8) {
+    hintWindow_->SetBounds(window.Left, window.Top, 16, 16);
+    GetWindowRect(hintWindow_->Handle(), &window);
+  }
   const TPoint client = hintWindow_->ClientToScreen(TPoint(0, 0));
   InflateRect(r, client.X - window.Left + 2, client.Y - window.Top + 2);
   FitRectToWorkArea(r, r.TopLeft());

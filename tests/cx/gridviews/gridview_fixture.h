@@ -179,9 +179,11 @@ class TTestPainter : public TcxCustomGridPainter {
   BRI_CLASS(TTestPainter, TcxCustomGridPainter)
  public:
   explicit TTestPainter(TcxCustomGridView* AView) : TcxCustomGridPainter(AView) {}
+  static inline int Paints = 0;
 
  protected:
   void PaintContent() override {
+    ++Paints;
     auto* info = static_cast<TTestViewInfo*>(GetViewInfo());
     auto take = [this](TcxCustomGridCellViewInfo* cell) {
       cell->Paint();
@@ -208,6 +210,7 @@ class TTestController : public TcxCustomGridController {
     TcxCustomGridController::ViewDeactivated();
   }
   void BeginDragAndDrop() override { Log.push_back("drag begin"); }
+  void BeforeDeactivate() override { Log.push_back("before deactivate"); }
   void DragAndDropEnd(bool Accepted) override { Log.push_back(Accepted ? "drag end accepted" : "drag end"); }
   void KeyDown(Word& Key, TShiftState) override { Log.push_back("key " + std::to_string(Key)); }
 };

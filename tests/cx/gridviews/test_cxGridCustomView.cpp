@@ -238,7 +238,7 @@ TEST_F(CxGridViews, FocusMovesBetweenViewsWithTheirActivation) {
   second->SetFocused(true);
   EXPECT_EQ(grid->FocusedView(), second);
   EXPECT_EQ(grid->ActiveLevel(), level) << "a focused view activates its top level";
-  EXPECT_EQ(master->Ctrl()->Log, (std::vector<std::string>{"deactivated"}));
+  EXPECT_EQ(master->Ctrl()->Log, (std::vector<std::string>{"deactivated", "before deactivate"}));
   EXPECT_EQ(second->Ctrl()->Log, (std::vector<std::string>{"activated"}));
   EXPECT_TRUE(second->GetVisible());
   EXPECT_FALSE(master->GetVisible());
