@@ -136,7 +136,10 @@ void TcxCustomGrid::RecalculateLayout() {
     TcxCustomGridView* view = rootLevel_->Items(i)->GridView();
     if (view && view != active && view->ViewInfo()) view->ViewInfo()->DoUpdateSiteVisibility(false);
   }
-  if (active && active->CanProcessChanges()) active->ViewInfo()->MainCalculate(GetClientBounds());
+  if (active && active->CanProcessChanges()) {
+    active->ViewInfo()->MainCalculate(GetClientBounds());
+    active->Painter()->Invalidate();
+  }
   Invalidate();
 }
 

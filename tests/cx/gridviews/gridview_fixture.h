@@ -151,6 +151,8 @@ class TTestViewInfo : public TcxCustomGridViewInfo {
  public:
   explicit TTestViewInfo(TcxCustomGridView* AView) : TcxCustomGridViewInfo(AView) {}
   static constexpr int DetailIndent = 16;
+  // Below the detail's rows its background shows.
+  static constexpr int DetailPadding = 8;
 
   THeaderViewInfo* Header = nullptr;
   std::vector<TRowViewInfo*> Rows;
@@ -268,12 +270,18 @@ inline void TTestViewInfo::Calculate() {
     Rows.push_back(cell);
     cell->Calculate(r.Left, top, r.Width());
     top = cell->Bounds().Bottom;
-    if (!data->GetDetailExpanding(record)) continue;
+    if (!data->GetDetailExpanding(record)) {
+      // A collapsed record's detail, if it has one, goes out of sight.
+      if (data->HasDetailLinkObject(record, 0))
+        if (TcxCustomDataController* hidden = data->GetDetailDataControllerOf(record, 0))
+          if (auto* view = dynamic_cast<TTestView*>(hidden->Owner())) view->ViewInfo()->DoUpdateSiteVisibility(false);
+      continue;
+    }
     TcxCustomDataController* detail = data->GetDetailDataControllerOf(record, 0);
     auto* detailView = detail ? dynamic_cast<TTestView*>(detail->Owner()) : nullptr;
     if (!detailView) continue;
     // Header and rows of the detail.
-    const int height = (detail->GetRowCount() + 1) * (cell->Bounds().Height());
+    const int height = (detail->GetRowCount() + 1) * (cell->Bounds().Height()) + DetailPadding;
     detailView->ViewInfo()->MainCalculate(TRect(r.Left + DetailIndent, top, r.Right, top + height));
     top += height;
   }
