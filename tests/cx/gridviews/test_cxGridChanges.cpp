@@ -2,6 +2,7 @@
 // order of the requests, without duplicates and without what other changes make
 // superfluous; a cancelled lock drops it all.
 #include "gridview_fixture.h"
+#include "platform/vcl/stdctrls.h"
 #include "tests/support/errors.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,106 @@ TEST_F(CxGridChanges, AViewDropsRequestsItCannotTakeAndRunsThemAtOnceWithoutAGri
   EXPECT_EQ(log, (Log{"alone"}));
   EXPECT_EQ(g_liveChanges, 0);
   alone->Free();
+}
+
+}  // namespace
+
+namespace {
+
+// Opens what a drag hovered over once the grid's wait time passed.
+class TOpenInfo : public TcxCustomGridDragOpenInfo {
+  BRI_CLASS(TOpenInfo, TcxCustomGridDragOpenInfo)
+ public:
+  TOpenInfo(std::vector<std::string>* ALog, const char* AName) : log_(ALog), name_(AName) { ++Live; }
+  ~TOpenInfo() override { --Live; }
+  static inline int Live = 0;
+  bool Equals(TcxCustomGridDragOpenInfo* AInfo) override {
+    return TcxCustomGridDragOpenInfo::Equals(AInfo) && static_cast<TOpenInfo*>(AInfo)->name_ == name_;
+  }
+  void Run() override { log_->push_back("open " + name_); }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+// The designer of the grid, as far as the views tell it anything.
+class TDesigner : public TObject, public IcxGridDesigner {
+  BRI_CLASS(TDesigner, TObject)
+ public:
+  TDesigner() = default;
+  int Refreshes = 0;
+  std::vector<TObject*> Unselected;
+  void Refresh() override { ++Refreshes; }
+  void UnselectObject(TObject* AObject) override { Unselected.push_back(AObject); }
+};
+
+class CxGridServices : public gridtest::TGridTest {};
+
+TEST_F(CxGridServices, ADragHoveringOverAPlaceOpensItAfterTheWaitTime) {
+  Show();
+  std::vector<std::string> log;
+  grid->SetDragOpeningWaitTime(300);
+  grid->GridSetDragOpenInfo(new TOpenInfo(&log, "a"));
+  Wait(200);
+  grid->GridSetDragOpenInfo(new TOpenInfo(&log, "a"));
+  EXPECT_EQ(TOpenInfo::Live, 1) << "the same place keeps its info and its timer";
+  Wait(100);
+  EXPECT_EQ(log, (std::vector<std::string>{"open a"}));
+  EXPECT_EQ(TOpenInfo::Live, 0) << "opened, the info is gone";
+  // Another place starts the wait again.
+  grid->GridSetDragOpenInfo(new TOpenInfo(&log, "b"));
+  Wait(200);
+  grid->GridSetDragOpenInfo(new TOpenInfo(&log, "c"));
+  Wait(200);
+  EXPECT_EQ(log.size(), 1u);
+  Wait(100);
+  EXPECT_EQ(log.back(), "open c");
+  // Leaving for a place that opens nothing.
+  grid->GridSetDragOpenInfo(new TOpenInfo(&log, "d"));
+  grid->GridFinishDragOpen();
+  Wait(400);
+  EXPECT_EQ(log.back(), "open c");
+  EXPECT_EQ(TOpenInfo::Live, 0);
+}
+
+TEST_F(CxGridServices, TheDesignerHearsOfRenamesAndLevelChanges) {
+  auto* designer = new TDesigner;
+  grid->SetDesigner(designer);
+  master->SetName("Orders");
+  EXPECT_EQ(designer->Refreshes, 1);
+  topLevel->SetCaption("Orders");
+  EXPECT_EQ(designer->Refreshes, 2);
+  // A design controller exists only at design time; it names the pattern of a clone.
+  EXPECT_EQ(master->Controller()->DesignController(), nullptr);
+  auto* designed = new TTestView(form);
+  designed->SetDesigning(true, false);
+  ASSERT_NE(designed->Controller()->DesignController(), nullptr);
+  designed->SetControl(grid);
+  designed->Controller()->DesignController()->UnselectObject(designed);
+  EXPECT_EQ(designer->Unselected, (std::vector<TObject*>{designed}));
+  designed->Free();
+  grid->SetDesigner(nullptr);
+  designer->Free();
+}
+
+TEST_F(CxGridServices, TheGridsFocusFlagFollowsItsWindows) {
+  Show();
+  auto* other = Add<TButton>(form, 350, 10, 60, 20);
+  other->SetFocus();
+  Pump();
+  EXPECT_FALSE(grid->FocusedFlag());
+  master->GetSite()->SetFocus();
+  Pump();
+  EXPECT_TRUE(grid->FocusedFlag());
+  EXPECT_TRUE(master->IsControlFocused());
+  other->SetFocus();
+  Pump();
+  EXPECT_FALSE(grid->FocusedFlag());
+  grid->SetAlwaysFocused(true);
+  EXPECT_TRUE(master->IsControlFocused()) << "a grid that is always focused";
+  EXPECT_TRUE(master->GetSite()->IsFocused());
+  grid->SetAlwaysFocused(false);
 }
 
 }  // namespace

@@ -196,6 +196,21 @@ TEST_F(CxGridController, AHintGoesWithinATenthOfASecondOnceTheFormIsNoLongerActi
   other->Free();
 }
 
+TEST_F(CxGridController, AnMdiFrameShowsHintsWhileTheApplicationIsActive) {
+  TForm* other = NewForm(420, 100, 200, 120);
+  ShowActive(other);
+  Pump();
+  ASSERT_FALSE(form->Active());
+  EXPECT_FALSE(master->Controller()->IsParentFormActive());
+  form->SetFormStyle(fsMDIForm);
+  ASSERT_FALSE(form->Active());
+  ASSERT_TRUE(Application->Active());
+  EXPECT_TRUE(master->Controller()->IsParentFormActive());
+  MoveTo(ScreenOf(master, 40, CentreOf(Info()->Rows[2]).Y));
+  EXPECT_TRUE(master->Controller()->IsHintShown());
+  other->Free();
+}
+
 TEST_F(CxGridController, TheMenuKeyAndTheRightButtonAskForAContextPopup) {
   auto* listener = new TListener;
   grid->AddListener(listener);

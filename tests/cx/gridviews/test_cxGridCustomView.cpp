@@ -285,3 +285,92 @@ TEST_F(CxGridViews, FreeingTheGridFreesItsViewsAndLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+using gridtest::TGridTest;
+using gridtest::TTestView;
+
+class CxGridViewSettings : public TGridTest {};
+
+TEST_F(CxGridViewSettings, TheBackgroundBitmapIsTheOwnOneElseTheStyles) {
+  auto* styleBitmap = new TBitmap;
+  styleBitmap->SetSize(8, 8);
+  auto* style = new TcxStyle(form);
+  style->SetBitmap(styleBitmap);
+  master->Styles()->SetBackground(style);
+  TcxCustomGridBackgroundBitmaps* bitmaps = master->BackgroundBitmaps();
+  EXPECT_EQ(master->ViewInfo()->GetBackgroundBitmap(), style->Bitmap());
+  auto* own = new TBitmap;
+  own->SetSize(4, 4);
+  bitmaps->SetBackground(own);
+  EXPECT_EQ(master->ViewInfo()->GetBackgroundBitmap(), bitmaps->Background()) << "the own bitmap first";
+  bitmaps->Background()->SetSize(0, 0);
+  EXPECT_EQ(master->ViewInfo()->GetBackgroundBitmap(), style->Bitmap()) << "cleared: the style's again";
+  EXPECT_EQ(bitmaps->GetBitmap(1), nullptr) << "no style stands in for other bitmaps";
+  own->Free();
+  styleBitmap->Free();
+}
+
+TEST_F(CxGridViewSettings, OptionsTakeOptionsOfAnyClassButNothingElse) {
+  master->OptionsView()->Assign(master->OptionsData());
+  auto* bitmap = new TBitmap;
+  EXPECT_NE(testsupport::ErrorOf([&] { master->OptionsView()->Assign(bitmap); }), "<no error>");
+  bitmap->Free();
+}
+
+TEST_F(CxGridViewSettings, TheBackgroundsDefaultColourIsTheGridPaintersContentColour) {
+  TcxViewParameters params;
+  master->Styles()->GetViewParams(TcxCustomGridViewStyles::vsBackground, nullptr, nullptr, params);
+  EXPECT_EQ(params.Color, grid->GetPainter()->DefaultContentColor());
+  EXPECT_EQ(params.TextColor, clGrayText);
+  EXPECT_EQ(params.Font, grid->Font());
+  grid->LookAndFeel()->SetKind(lfOffice11);
+  master->Styles()->GetViewParams(TcxCustomGridViewStyles::vsBackground, nullptr, nullptr, params);
+  EXPECT_EQ(params.Color, TcxOffice11LookAndFeelPainter::Class()->DefaultContentColor());
+  auto* alone = new TTestView(form);
+  alone->Styles()->GetViewParams(TcxCustomGridViewStyles::vsBackground, nullptr, nullptr, params);
+  EXPECT_EQ(params.Color, TcxStandardLookAndFeelPainter::Class()->DefaultContentColor());
+  alone->Free();
+}
+
+TEST_F(CxGridViewSettings, ADetailsCacheRefreshesItsMasterRowUpTheChain) {
+  Show();
+  Expand(2);
+  TTestView* detail = DetailOf(2);
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->GetMasterGridRecordIndex(), 2);
+  EXPECT_EQ(master->ViewInfoCache()->GetItem(2), nullptr);
+  detail->ViewInfoCache()->UnassignValues(true);
+  EXPECT_EQ(master->ViewInfoCache()->GetItem(2), nullptr) << "keeping the master";
+  detail->ViewInfoCache()->UnassignValues(false);
+  ASSERT_NE(master->ViewInfoCache()->GetItem(2), nullptr);
+  EXPECT_EQ(master->ViewInfoCache()->GetItem(2)->Index(), 2);
+  master->ViewInfoCache()->SetCount(4);
+  EXPECT_EQ(master->ViewInfoCache()->Count(), 4);
+  EXPECT_EQ(master->ViewInfoCache()->GetItem(2), nullptr);
+}
+
+TEST_F(CxGridViewSettings, TheFocusRectangleIsDottedWithTheGridsFocusAndInvertedWithout) {
+  Show();
+  TcxCanvas* canvas = master->Painter()->GetCanvas();
+  const TRect r = master->Info()->Rows[0]->Bounds();
+  const TRect frame(r.Left + 10, r.Top + 2, r.Left + 40, r.Bottom - 4);
+  auto top = [&] { return ColorToRGB(canvas->Canvas()->Pixels(frame.Left + 1, frame.Top)); };
+  Add<TButton>(form, 350, 10, 60, 20)->SetFocus();
+  Pump();
+  ASSERT_FALSE(master->IsControlFocused());
+  ASSERT_EQ(top(), ColorToRGB(clWindow));
+  master->Painter()->PaintFocusRect(frame, true);
+  EXPECT_EQ(top(), ColorToRGB(clWindow)) << "hidden without the grid's focus";
+  master->Painter()->PaintFocusRect(frame, false);
+  EXPECT_EQ(top(), 0u) << "the edge inverted";
+  grid->SetAlwaysFocused(true);
+  master->Painter()->PaintFocusRect(frame, true);
+  int flipped = 0;
+  for (int x = frame.Left + 1; x < frame.Left + 9; ++x) flipped += canvas->Canvas()->Pixels(x, frame.Top) != 0;
+  EXPECT_EQ(flipped, 4) << "dotted even when hiding is asked: every other pixel inverted again";
+  grid->SetAlwaysFocused(false);
+}
+
+}  // namespace
