@@ -5,6 +5,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// Narrows [AStart, AEnd) to ASize at its start (0), its end (1) or its centre (2).
+void AlignTextSpan(int& AStart, int& AEnd, int ASize, int AKind) {
+  if (AKind == 1) {
+    AStart = AEnd - ASize;
+    return;
+  }
+  if (AKind == 2) AStart = (AStart + AEnd - ASize) / 2;
+  AEnd = AStart + ASize;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------
 // TcxCustomGridCellViewInfo
 
@@ -169,23 +183,9 @@ TRect TcxCustomGridCellViewInfo::GetTextBounds() {
   GetTextAreaBounds(r);
   const int w = GetTextWidth();
   if (multiLinePainting_ && r.Width() < w) return r;
-  switch (alignmentHorz_) {
-    case taLeftJustify: r.Right = r.Left + w; break;
-    case taRightJustify: r.Left = r.Right - w; break;
-    case taCenter:
-      r.Left = (r.Left + r.Right - w) / 2;
-      r.Right = r.Left + w;
-      break;
-  }
-  const int h = GetTextHeight();
-  switch (alignmentVert_) {
-    case vaTop: r.Bottom = r.Top + h; break;
-    case vaBottom: r.Top = r.Bottom - h; break;
-    case vaCenter:
-      r.Top = (r.Top + r.Bottom - h) / 2;
-      r.Bottom = r.Top + h;
-      break;
-  }
+  // Both alignments count start 0, end 1, centre 2.
+  AlignTextSpan(r.Left, r.Right, w, alignmentHorz_);
+  AlignTextSpan(r.Top, r.Bottom, GetTextHeight(), alignmentVert_);
   return r;
 }
 
@@ -237,20 +237,20 @@ void TcxCustomGridCellViewInfo::AfterCustomDraw(TcxCanvas* ACanvas) {
   params_.TextColor = ACanvas->Font()->Color();
 }
 
-bool TcxCustomGridCellViewInfo::DoCustomDraw(TcxCanvas* ACanvas) {
-  if (!HasCustomDraw()) return false;
+bool TcxCustomGridCellViewInfo::RunCustomDraw(TcxCanvas* ACanvas, bool (TcxCustomGridCellViewInfo::*ADraw)(TcxCanvas*)) {
   BeforeCustomDraw(ACanvas);
-  const bool done = CustomDraw(ACanvas);
+  const bool done = (this->*ADraw)(ACanvas);
+  // What a handler left on the canvas without drawing is what the cell draws with.
   if (!done) AfterCustomDraw(ACanvas);
   return done;
 }
 
+bool TcxCustomGridCellViewInfo::DoCustomDraw(TcxCanvas* ACanvas) {
+  return HasCustomDraw() && RunCustomDraw(ACanvas, &TcxCustomGridCellViewInfo::CustomDraw);
+}
+
 bool TcxCustomGridCellViewInfo::DoCustomDrawBackground(TcxCanvas* ACanvas) {
-  if (!HasCustomDrawBackground()) return false;
-  BeforeCustomDraw(ACanvas);
-  const bool done = CustomDrawBackground(ACanvas);
-  if (!done) AfterCustomDraw(ACanvas);
-  return done;
+  return HasCustomDrawBackground() && RunCustomDraw(ACanvas, &TcxCustomGridCellViewInfo::CustomDrawBackground);
 }
 
 TcxCustomGridCellPainterClass TcxCustomGridCellViewInfo::GetPainterClass() {

@@ -799,6 +799,8 @@ class TcxCustomGridCellViewInfo : public TObject,
   TRect bounds_;
 
  private:
+  bool RunCustomDraw(TcxCanvas* ACanvas, bool (TcxCustomGridCellViewInfo::*ADraw)(TcxCanvas*));
+
   bool calculated_ = false;
   bool calculatingParams_ = false;
   TRect contentBounds_;

@@ -8,12 +8,9 @@
 #include "cx/data/cxData.h"
 #include "cx/gridviews/cxGrid.h"
 #include "platform/core/units.h"
-#include "platform/win/clock.h"
-#include "platform/win/input.h"
 #include "tests/support/gui/headless.h"
 #include "tests/support/gui/screen.h"
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,25 +84,37 @@ class TTestDataController : public TcxDataController, public IcxGridDataControll
   TColumn* column_ = new TColumn;
 };
 
-// The header: pressed and clicked like a button, dragged when the test gives it a class.
-class THeaderViewInfo : public TcxCustomGridViewCellViewInfo {
-  BRI_CLASS(THeaderViewInfo, TcxCustomGridViewCellViewInfo)
+// What the fixture's cells share: a line below, the grid's font, the full width.
+class TLinedCell : public TcxCustomGridViewCellViewInfo {
+  BRI_CLASS(TLinedCell, TcxCustomGridViewCellViewInfo)
  public:
   using TcxCustomGridViewCellViewInfo::TcxCustomGridViewCellViewInfo;
-  int Clicks = 0;
-  bool Capture = false;
-  TClass GetHitTestClass() override { return THeaderHitTest::StaticClass(); }
   bool GetHotTrack() override { return true; }
-  AnsiString GetText() override { return "Name"; }
   TcxBorders GetBorders() override { return {bBottom}; }
   TColor GetBorderColor(TcxBorder) override { return clBtnShadow; }
   int GetBorderWidth(TcxBorder) override { return 1; }
   int CalculateHeight() override { return GetTextCellHeight() + 1; }
   int CalculateWidth() override { return GridViewInfo()->Bounds().Width(); }
-  void GetViewParams(TcxGridCellViewParams& AParams) override {
-    AParams.Color = State() == gcsPressed ? clBtnShadow : State() == gcsHot ? clBtnHighlight : clBtnFace;
-    AParams.TextColor = clBtnText;
+
+ protected:
+  void SetParams(TcxGridCellViewParams& AParams, TColor AColor, TColor ATextColor) {
+    AParams.Color = AColor;
+    AParams.TextColor = ATextColor;
     AParams.Font = GetGridView()->GetControl()->Font();
+  }
+};
+
+// The header: pressed and clicked like a button, dragged when the test gives it a class.
+class THeaderViewInfo : public TLinedCell {
+  BRI_CLASS(THeaderViewInfo, TLinedCell)
+ public:
+  using TLinedCell::TLinedCell;
+  int Clicks = 0;
+  bool Capture = false;
+  TClass GetHitTestClass() override { return THeaderHitTest::StaticClass(); }
+  AnsiString GetText() override { return "Name"; }
+  void GetViewParams(TcxGridCellViewParams& AParams) override {
+    SetParams(AParams, State() == gcsPressed ? clBtnShadow : State() == gcsHot ? clBtnHighlight : clBtnFace, clBtnText);
   }
 
  protected:
@@ -113,37 +122,26 @@ class THeaderViewInfo : public TcxCustomGridViewCellViewInfo {
   void Click() override { ++Clicks; }
   void StateChanged() override {
     if (Destroying()) {
-      TcxCustomGridViewCellViewInfo::StateChanged();
+      TLinedCell::StateChanged();
       return;
     }
     ResetCalculatedValues();
     CalculateParamsIfNeeded();
     CalculateByRect(Bounds());
-    TcxCustomGridViewCellViewInfo::StateChanged();
+    TLinedCell::StateChanged();
   }
 };
 
 // One record's row: its text, a line below, and a hint when the text is cut off.
-class TRowViewInfo : public TcxCustomGridViewCellViewInfo {
-  BRI_CLASS(TRowViewInfo, TcxCustomGridViewCellViewInfo)
+class TRowViewInfo : public TLinedCell {
+  BRI_CLASS(TRowViewInfo, TLinedCell)
  public:
-  TRowViewInfo(TcxCustomGridViewInfo* AViewInfo, int ARecordIndex)
-      : TcxCustomGridViewCellViewInfo(AViewInfo), RecordIndex(ARecordIndex) {}
+  TRowViewInfo(TcxCustomGridViewInfo* AViewInfo, int ARecordIndex) : TLinedCell(AViewInfo), RecordIndex(ARecordIndex) {}
   int RecordIndex;
   TClass GetHitTestClass() override { return TRowHitTest::StaticClass(); }
-  bool GetHotTrack() override { return true; }
   bool HasHint() override { return true; }
   AnsiString GetText() override { return GetGridView()->DataController()->GetDisplayText(RecordIndex, 0); }
-  TcxBorders GetBorders() override { return {bBottom}; }
-  TColor GetBorderColor(TcxBorder) override { return clBtnShadow; }
-  int GetBorderWidth(TcxBorder) override { return 1; }
-  int CalculateHeight() override { return GetTextCellHeight() + 1; }
-  int CalculateWidth() override { return GridViewInfo()->Bounds().Width(); }
-  void GetViewParams(TcxGridCellViewParams& AParams) override {
-    AParams.Color = clWindow;
-    AParams.TextColor = clWindowText;
-    AParams.Font = GetGridView()->GetControl()->Font();
-  }
+  void GetViewParams(TcxGridCellViewParams& AParams) override { SetParams(AParams, clWindow, clWindowText); }
 };
 
 class TTestViewInfo : public TcxCustomGridViewInfo {
@@ -330,30 +328,8 @@ class TGridTest : public testsupport::THeadlessTest {
   }
   TPoint ScreenOf(TcxCustomGridView* AView, int X, int Y) { return AView->GetSite()->ClientToScreen(TPoint(X, Y)); }
 
-  static void MoveTo(TPoint p) {
-    InjectMouseMove(p.X, p.Y);
-    Pump();
-  }
-  static void Press(int button = VK_LBUTTON) {
-    InjectMouseButton(button, true);
-    Pump();
-  }
-  static void Release(int button = VK_LBUTTON) {
-    InjectMouseButton(button, false);
-    Pump();
-  }
-  static void Wait(DWORD ms) {
-    AdvanceClock(ms);
-    Pump();
-  }
-  static testsupport::TScreenShot ShotWhen(const std::function<bool(const testsupport::TScreenShot&)>& Ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (;;) {
-      Pump();
-      testsupport::TScreenShot shot;
-      if (Ready(shot) || std::chrono::steady_clock::now() > deadline) return shot;
-    }
-  }
+  using Shot = testsupport::TScreenShot;
+  static Shot ShotWhen(const std::function<bool(const Shot&)>& Ready) { return testsupport::ShotWhen(Ready); }
 
   TForm* form = nullptr;
   TcxGrid* grid = nullptr;

@@ -11,6 +11,7 @@ using gridtest::TGridTest;
 using gridtest::TTestView;
 using gridtest::TTestViewInfo;
 using testsupport::TScreenShot;
+using testsupport::ShotWhen;
 
 constexpr TColor kMasterBackground = 0x00C0E0C0;  // light green
 constexpr TColor kDetailBackground = 0x00F0D0C0;  // light blue
