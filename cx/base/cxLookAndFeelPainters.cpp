@@ -56,22 +56,25 @@ void TcxCustomLookAndFeelPainter::FillRectColor(TcxCanvas* ACanvas, const TRect&
   ACanvas->Canvas()->FillRect(R);
 }
 
-void TcxCustomLookAndFeelPainter::PaintExpandSign(TcxCanvas* ACanvas, const TRect& R, bool AExpanded,
-                                                  TColor AColor) {
+void TcxCustomLookAndFeelPainter::FillFrame(TcxCanvas* ACanvas, const TRect& R, TColor AColor) {
+  if (ACanvas->Brush()->Style() != bsSolid) ACanvas->Brush()->SetStyle(bsSolid);
+  ACanvas->FillFrameBands(R, AColor, 1);
+}
+
+void TcxCustomLookAndFeelPainter::PaintExpandSign(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor AColor) {
   const int cx = (R.Left + R.Right) / 2, cy = (R.Top + R.Bottom) / 2, arm = (R.Width() - 4) / 2;
   FillRectColor(ACanvas, TRect(cx - arm, cy, cx + arm + 1, cy + 1), AColor);
   if (!AExpanded) FillRectColor(ACanvas, TRect(cx, cy - arm, cx + 1, cy + arm + 1), AColor);
 }
 
-void TcxCustomLookAndFeelPainter::PaintArrowTriangle(TcxCanvas* ACanvas, const TRect& R,
-                                                     TcxArrowDirection ADirection, TColor AColor) {
+void TcxCustomLookAndFeelPainter::PaintArrowTriangle(TcxCanvas* ACanvas, const TRect& R, TcxArrowDirection ADirection,
+                                                     TColor AColor) {
   const int extent = ADirection == adUp || ADirection == adDown ? R.Width() : R.Height();
   PaintPolygon(ACanvas, TrianglePoints(R, ADirection, MakeOdd((extent - 1) / 2)), AColor);
 }
 
-TcxTextFlags TcxCustomLookAndFeelPainter::AlignmentTextFlags(TAlignment AAlignmentHorz,
-                                                            TcxAlignmentVert AAlignmentVert, bool AMultiLine,
-                                                            bool AShowEndEllipsis) {
+TcxTextFlags TcxCustomLookAndFeelPainter::AlignmentTextFlags(TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
+                                                             bool AMultiLine, bool AShowEndEllipsis) {
   static constexpr TcxTextFlags kHorz[] = {tfAlignLeft, tfAlignRight, tfAlignHCenter};
   static constexpr TcxTextFlags kVert[] = {tfAlignTop, tfAlignBottom, tfAlignVCenter};
   return kHorz[AAlignmentHorz] | kVert[AAlignmentVert] | (AMultiLine ? tfWordBreak : tfSingleLine) |
@@ -124,8 +127,7 @@ TRect TcxCustomLookAndFeelPainter::PaintLookFrame(TcxCanvas* ACanvas, const TRec
   return r;
 }
 
-void TcxCustomLookAndFeelPainter::PaintScrollBarPage(TcxCanvas* ACanvas, const TRect& R,
-                                                     TcxButtonState AState) const {
+void TcxCustomLookAndFeelPainter::PaintScrollBarPage(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const {
   ACanvas->Brush()->SetBitmap(cxScrollBarPattern(AState == cxbsPressed));
   ACanvas->Canvas()->FillRect(R);
   ACanvas->Brush()->SetBitmap(nullptr);
@@ -142,8 +144,7 @@ void TcxCustomLookAndFeelPainter::PaintScrollBarPartAsButton(TcxCanvas* ACanvas,
     case sbpThumbnail: {
       PaintButton(ACanvas, R, "", AState, true, clDefault, clDefault);
       const TRect r = AShrink ? ShrunkRect(R, GetButtonFrameWidth(cxbsNormal)) : R;
-      if (APart != sbpThumbnail)
-        PaintButtonArrowGlyph(ACanvas, r, AState, ScrollBarArrowDirection(AHorizontal, APart));
+      if (APart != sbpThumbnail) PaintButtonArrowGlyph(ACanvas, r, AState, ScrollBarArrowDirection(AHorizontal, APart));
       break;
     }
     case sbpPageUp:
@@ -205,8 +206,8 @@ void TcxCustomLookAndFeelPainter::PaintBackgroundAndText(
     const TcxDrawBackgroundEvent& AOnDrawBackground, bool /*AIsFooter*/) const {
   if (!(AOnDrawBackground && AOnDrawBackground(ACanvas, ABounds))) FillRectColor(ACanvas, ABounds, ABkColor);
   if (!AText.empty())
-    PaintAlignedText(ACanvas, ATextBounds, AAlignmentHorz, AAlignmentVert, AMultiLine, AShowEndEllipsis, AText,
-                     AFont, ATextColor);
+    PaintAlignedText(ACanvas, ATextBounds, AAlignmentHorz, AAlignmentVert, AMultiLine, AShowEndEllipsis, AText, AFont,
+                     ATextColor);
 }
 
 TRect TcxCustomLookAndFeelPainter::GetFooterCellContentBounds(const TRect& ABounds) const {
@@ -219,15 +220,13 @@ TRect TcxCustomLookAndFeelPainter::GetFooterCellTextBounds(const TRect& ABounds)
 
 uint8_t TcxCustomLookAndFeelPainter::GetStyleNumber() const { return Look().StyleNumber; }
 
-TColor TcxCustomLookAndFeelPainter::DefaultColor36(int /*AParam1*/, int /*AParam2*/) const {
-  return DefaultColor24();
-}
+TColor TcxCustomLookAndFeelPainter::DefaultColor36(int /*AParam1*/, int /*AParam2*/) const { return DefaultColor24(); }
 
 // ---------------------------------------------------------------------------------
 // Buttons
 
-void TcxCustomLookAndFeelPainter::PaintDirectionArrow(TcxCanvas* ACanvas, const TRect& R,
-                                                      TcxArrowDirection ADirection, TColor AColor) const {
+void TcxCustomLookAndFeelPainter::PaintDirectionArrow(TcxCanvas* ACanvas, const TRect& R, TcxArrowDirection ADirection,
+                                                      TColor AColor) const {
   TRect r = R;
   const int w = r.Width(), h = r.Height();
   if (w > h) InflateRect(r, -(w - h) / 2, 0);
@@ -310,8 +309,7 @@ void TcxCustomLookAndFeelPainter::PaintButton(TcxCanvas* ACanvas, const TRect& R
   if (AState == cxbsPressed) OffsetRect(r, GetPressedCaptionShift(), GetPressedCaptionShift());
   ACanvas->Brush()->SetStyle(bsClear);
   ACanvas->Font()->SetColor(ATextColor == clDefault ? GetButtonGlyphColor(AState) : ATextColor);
-  ACanvas->DrawText(ACaption, r, tfAlignHCenter | tfAlignVCenter | tfSingleLine | tfShowPrefix,
-                    AState != cxbsDisabled);
+  ACanvas->DrawText(ACaption, r, tfAlignHCenter | tfAlignVCenter | tfSingleLine | tfShowPrefix, AState != cxbsDisabled);
   ACanvas->Brush()->SetStyle(bsSolid);
 }
 
@@ -349,10 +347,9 @@ void TcxCustomLookAndFeelPainter::PaintGroupExpandBox(TcxCanvas* ACanvas, const 
   }
 }
 
-void TcxCustomLookAndFeelPainter::PaintFramedBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded,
-                                                 TColor AFrameColor, TColor AColor) const {
-  if (ACanvas->Brush()->Style() != bsSolid) ACanvas->Brush()->SetStyle(bsSolid);
-  ACanvas->FillFrameBands(R, AFrameColor, 1);
+void TcxCustomLookAndFeelPainter::PaintFramedBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor AFrameColor,
+                                                 TColor AColor) const {
+  FillFrame(ACanvas, R, AFrameColor);
   if (AColor != clDefault) FillRectColor(ACanvas, ShrunkRect(R, 1), AColor);
   PaintExpandSign(ACanvas, R, AExpanded, clBtnText);
 }
@@ -389,8 +386,7 @@ void TcxCustomLookAndFeelPainter::PaintCheckBoxFace(TcxCanvas* ACanvas, const TR
   }
 }
 
-void TcxCustomLookAndFeelPainter::PaintCheckBoxFrame(TcxCanvas* ACanvas, const TRect& R,
-                                                     TcxButtonState AState) const {
+void TcxCustomLookAndFeelPainter::PaintCheckBoxFrame(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const {
   PaintLookFrame(ACanvas, R, Look().CheckBoxFrame, AState);
 }
 
@@ -409,8 +405,7 @@ void TcxCustomLookAndFeelPainter::PaintHeader(TcxCanvas* ACanvas, const TRect& A
                                               TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
                                               bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText,
                                               TFont* AFont, TColor ATextColor, TColor ABkColor,
-                                              const TcxDrawBackgroundEvent& AOnDrawBackground,
-                                              bool /*AIsLast*/) const {
+                                              const TcxDrawBackgroundEvent& AOnDrawBackground, bool /*AIsLast*/) const {
   PaintHeaderFrame(ACanvas, ABounds, ANeighbors, ABorders);
   PaintBackgroundAndText(ACanvas, GetHeaderContentBounds(ABounds, ABorders), ATextBounds, AState, AAlignmentHorz,
                          AAlignmentVert, AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor, ABkColor,
@@ -418,47 +413,44 @@ void TcxCustomLookAndFeelPainter::PaintHeader(TcxCanvas* ACanvas, const TRect& A
 }
 
 void TcxCustomLookAndFeelPainter::PaintHeaderPlain(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
-                                                   TcxNeighbors ANeighbors, TcxBorders ABorders,
-                                                   TcxButtonState AState, TAlignment AAlignmentHorz,
-                                                   TcxAlignmentVert AAlignmentVert, bool AMultiLine,
-                                                   bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont,
-                                                   TColor ATextColor, TColor ABkColor,
+                                                   TcxNeighbors ANeighbors, TcxBorders ABorders, TcxButtonState AState,
+                                                   TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
+                                                   bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText,
+                                                   TFont* AFont, TColor ATextColor, TColor ABkColor,
                                                    const TcxDrawBackgroundEvent& AOnDrawBackground) const {
-  PaintHeader(ACanvas, ABounds, ATextBounds, ANeighbors, ABorders, AState, AAlignmentHorz, AAlignmentVert,
-              AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor, ABkColor, AOnDrawBackground, false);
+  PaintHeader(ACanvas, ABounds, ATextBounds, ANeighbors, ABorders, AState, AAlignmentHorz, AAlignmentVert, AMultiLine,
+              AShowEndEllipsis, AText, AFont, ATextColor, ABkColor, AOnDrawBackground, false);
 }
 
 void TcxCustomLookAndFeelPainter::PaintHeaderFrame(TcxCanvas*, const TRect&, TcxNeighbors, TcxBorders) const {}
 
-void TcxCustomLookAndFeelPainter::InvertHeaderArea(TcxCanvas* ACanvas, const TRect& R) const {
-  ACanvas->InvertArea(R);
-}
+void TcxCustomLookAndFeelPainter::InvertHeaderArea(TcxCanvas* ACanvas, const TRect& R) const { ACanvas->InvertArea(R); }
 
-void TcxCustomLookAndFeelPainter::PaintHeaderSection(TcxCanvas* ACanvas, const TRect& ABounds,
-                                                     const TRect& ATextBounds, TcxNeighbors /*ANeighbors*/,
-                                                     TcxBorders ABorders, TcxButtonState AState,
-                                                     TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
-                                                     bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText,
-                                                     TFont* AFont, TColor ATextColor, TColor ABkColor) const {
+void TcxCustomLookAndFeelPainter::PaintHeaderSection(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
+                                                     TcxNeighbors /*ANeighbors*/, TcxBorders ABorders,
+                                                     TcxButtonState AState, TAlignment AAlignmentHorz,
+                                                     TcxAlignmentVert AAlignmentVert, bool AMultiLine,
+                                                     bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont,
+                                                     TColor ATextColor, TColor ABkColor) const {
   PaintHeaderSectionFrame(ACanvas, ABounds, AState, ABorders);
   PaintHeaderSectionContent(ACanvas, GetSectionContentBounds(ABounds, AState), ATextBounds, AState, AAlignmentHorz,
                             AAlignmentVert, AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor, ABkColor);
 }
 
-void TcxCustomLookAndFeelPainter::PaintHeaderSectionFrame(TcxCanvas* ACanvas, const TRect& R,
-                                                          TcxButtonState AState, TcxBorders ABorders) const {
+void TcxCustomLookAndFeelPainter::PaintHeaderSectionFrame(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
+                                                          TcxBorders ABorders) const {
   PaintLookFrame(ACanvas, R, Look().SectionFrame[AState], AState, ABorders);
 }
 
 void TcxCustomLookAndFeelPainter::PaintHeaderSectionContent(TcxCanvas* ACanvas, const TRect& ABounds,
                                                             const TRect& ATextBounds, TcxButtonState AState,
-                                                            TAlignment AAlignmentHorz,
-                                                            TcxAlignmentVert AAlignmentVert, bool AMultiLine,
-                                                            bool AShowEndEllipsis, const AnsiString& AText,
-                                                            TFont* AFont, TColor ATextColor, TColor ABkColor) const {
+                                                            TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
+                                                            bool AMultiLine, bool AShowEndEllipsis,
+                                                            const AnsiString& AText, TFont* AFont, TColor ATextColor,
+                                                            TColor ABkColor) const {
   FillRectColor(ACanvas, ABounds, ABkColor);
-  PaintHeaderSectionText(ACanvas, GetSectionTextBounds(ATextBounds, AState), AState, AAlignmentHorz,
-                         AAlignmentVert, AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor);
+  PaintHeaderSectionText(ACanvas, GetSectionTextBounds(ATextBounds, AState), AState, AAlignmentHorz, AAlignmentVert,
+                         AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor);
 }
 
 void TcxCustomLookAndFeelPainter::PaintHeaderSectionText(TcxCanvas* ACanvas, const TRect& ATextBounds,
@@ -587,8 +579,8 @@ void TcxCustomLookAndFeelPainter::PaintFooterSeparator(TcxCanvas* ACanvas, const
   FillRectColor(ACanvas, R, GetFooterSeparatorColor());
 }
 
-void TcxCustomLookAndFeelPainter::PaintFilterActivateButton(TcxCanvas* ACanvas, const TRect& R,
-                                                            TcxButtonState AState, bool AChecked) const {
+void TcxCustomLookAndFeelPainter::PaintFilterActivateButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
+                                                            bool AChecked) const {
   PaintCheckBox(ACanvas, R, AState, AChecked);
 }
 
@@ -608,8 +600,8 @@ void TcxCustomLookAndFeelPainter::PaintFilterCloseButton(TcxCanvas* ACanvas, con
   }
 }
 
-void TcxCustomLookAndFeelPainter::PaintFilterDropDownButton(TcxCanvas* ACanvas, const TRect& R,
-                                                            TcxButtonState AState, bool AIsFilterActive) const {
+void TcxCustomLookAndFeelPainter::PaintFilterDropDownButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
+                                                            bool AIsFilterActive) const {
   const TcxPainterLook& look = Look();
   const TColor face = LookColor(look.FilterDropDownFace, AState);
   if (face == clNone) return;
@@ -704,8 +696,8 @@ void PaintIndicatorImage(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AK
   const int index = (AKind & 0x7F) - 1;
   TImageList* images = cxIndicatorImages();
   if (index < 0 || !images || index >= images->Count()) return;
-  images->Draw(ACanvas->Canvas(), (R.Left + R.Right - images->Width()) / 2,
-               (R.Top + R.Bottom - images->Height()) / 2, index);
+  images->Draw(ACanvas->Canvas(), (R.Left + R.Right - images->Width()) / 2, (R.Top + R.Bottom - images->Height()) / 2,
+               index);
 }
 
 }  // namespace
@@ -713,13 +705,13 @@ void PaintIndicatorImage(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AK
 void TcxCustomLookAndFeelPainter::PaintIndicatorCell(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind,
                                                      TColor ABkColor,
                                                      const TcxDrawBackgroundEvent& AOnDrawBackground) const {
-  PaintHeader(ACanvas, R, R, TcxNeighbors(), GetHeaderEdges(TcxNeighbors{bTop, bBottom}), cxbsNormal,
-              taLeftJustify, vaTop, false, false, "", nullptr, clNone, ABkColor, AOnDrawBackground, false);
+  PaintHeader(ACanvas, R, R, TcxNeighbors(), GetHeaderEdges(TcxNeighbors{bTop, bBottom}), cxbsNormal, taLeftJustify,
+              vaTop, false, false, "", nullptr, clNone, ABkColor, AOnDrawBackground, false);
   PaintIndicatorImage(ACanvas, R, AKind);
 }
 
-void TcxCustomLookAndFeelPainter::PaintIndicatorCellPlain(TcxCanvas* ACanvas, const TRect& R,
-                                                          TcxIndicatorKind AKind, TColor ABkColor,
+void TcxCustomLookAndFeelPainter::PaintIndicatorCellPlain(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind,
+                                                          TColor ABkColor,
                                                           const TcxDrawBackgroundEvent& AOnDrawBackground) const {
   PaintHeaderPlain(ACanvas, R, R, TcxNeighbors(), cxBordersAll, cxbsNormal, taLeftJustify, vaTop, false, false, "",
                    nullptr, clNone, ABkColor, AOnDrawBackground);
@@ -746,11 +738,16 @@ void TcxCustomLookAndFeelPainter::PaintPanelBorder(TcxCanvas* ACanvas, const TRe
 
 void TcxCustomLookAndFeelPainter::PaintSplitter(TcxCanvas* ACanvas, const TRect& R, bool AHorizontal,
                                                 const TcxViewParameters& AViewParams) const {
-  const TcxLookFrame& bands = Look().Splitter;
-  if (bands.Count == 0) return;
+  PaintSplitterBands(ACanvas, R, AHorizontal, Look().Splitter, AViewParams);
+}
+
+void TcxCustomLookAndFeelPainter::PaintSplitterBands(TcxCanvas* ACanvas, const TRect& R, bool AHorizontal,
+                                                     const TcxLookFrame& ABands,
+                                                     const TcxViewParameters& AViewParams) const {
+  if (ABands.Count == 0) return;
   TRect r = R;
-  for (int i = 0; i < bands.Count; ++i) {
-    const TColor first = LookColor(bands.Edges[i].LeftTop), second = LookColor(bands.Edges[i].RightBottom);
+  for (int i = 0; i < ABands.Count; ++i) {
+    const TColor first = LookColor(ABands.Edges[i].LeftTop), second = LookColor(ABands.Edges[i].RightBottom);
     if (AHorizontal) {
       FillRectColor(ACanvas, TRect(r.Left, r.Top, r.Right, r.Top + 1), first);
       FillRectColor(ACanvas, TRect(r.Left, r.Bottom - 1, r.Right, r.Bottom), second);

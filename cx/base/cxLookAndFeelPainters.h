@@ -10,6 +10,7 @@
 #include "platform/uxtheme/uxtheme.h"
 
 #include <cstdint>
+#include <vector>
 
 class TImageList;
 
@@ -41,6 +42,51 @@ using TcxDrawBackgroundEvent = TEvent<bool(TcxCanvas* ACanvas, const TRect& ABou
 // the current system colours.
 void RefreshScrollBarPatterns();
 
+// The radio buttons of the classic and Office 2003 looks: one image per state (normal to
+// disabled), checked, kind, designing and focused, generated in the current system colours
+// from a pattern of the system's radio-button size, and made again after a colour change.
+class TcxRadioButtonImageList : public TObject {
+  BRI_CLASS(TcxRadioButtonImageList, TObject)
+ public:
+  TcxRadioButtonImageList();
+  ~TcxRadioButtonImageList() override;
+
+  // The pattern's values: 0 outside, 1 and 2 the outer circle's upper-left and lower-right
+  // halves, 3 and 4 the inner ring's, 5 the body, 6 the check dot.
+  int Pattern(int X, int Y) const { return pattern_[static_cast<size_t>(Y) * size_.cx + X]; }
+  TSize ButtonSize() const { return size_; }
+  // The check dot within the button.
+  TRect DotBounds() const { return dot_; }
+  TImageList* ImageList() const { return imageList_; }
+  // Generates the images when the list is empty.
+  void Prepare();
+  // Drops the images; the next Prepare makes them in the colours of the time.
+  void Clear();
+  // The image of the combination, its top-left corner at (X, Y); on ABkColor unless that is
+  // clDefault. A default button looks normal.
+  void Draw(TcxCanvas* ACanvas, int X, int Y, TcxButtonState AState, bool AChecked, TcxLookAndFeelKind AKind,
+            bool AIsDesigning, bool AFocused, TColor ABkColor);
+
+ private:
+  static int Combination(TcxButtonState AState, bool AChecked, TcxLookAndFeelKind AKind, bool AIsDesigning,
+                         bool AFocused);
+  void Measure();
+  void BuildPattern();
+  TColor PatternColor(int AValue, TcxButtonState AState, bool AChecked, TcxLookAndFeelKind AKind, bool AIsDesigning,
+                      bool AFocused) const;
+
+  TImageList* imageList_ = nullptr;
+  TBitmap* buttonMask_ = nullptr;
+  TSize size_;
+  TPoint offset_;  // where the radio lies in the system's cell
+  TRect dot_;
+  std::vector<uint8_t> pattern_;
+  int indexMap_[128] = {};
+};
+
+// The shared radio-button images, made and generated on first use.
+TcxRadioButtonImageList* RadioButtonImages();
+
 // The kind whose radio-button images a painter of style number AStyleNumber uses: 0
 // flat, 2 ultra-flat, 4 Office 2003, anything else standard.
 TcxLookAndFeelKind StyleNumberToKind(uint8_t AStyleNumber);
@@ -65,24 +111,55 @@ struct TcxLookFrame;
 // The default colours of the controls' styles, in the base painter's values. Each is a
 // virtual operation of that name; a look changes them through its row of the looks'
 // table or by overriding one.
-#define CX_PAINTER_DEFAULT_COLORS(X)                                                            \
-  X(DefaultColor05, 0x00F0FBFF) X(DefaultColor06, clWindowText) X(DefaultColor07, 0x00F0FBFF)   \
-  X(DefaultColor08, clWindowText) X(DefaultColor09, clBtnShadow) X(DefaultColor10, clWindowText) \
-  X(DefaultMarkColor, clWindowText) X(DefaultColor12, clWindowText) X(DefaultColor13, clWindow)  \
-  X(DefaultColor14, clWindow) X(DefaultColor15, clWindow) X(DefaultColor16, clWindowText)        \
-  X(DefaultContentColor, clWindow) X(DefaultContentTextColor, clWindowText)                      \
-  X(DefaultFilterBoxColor, clBtnShadow) X(DefaultFilterBoxTextColor, clBtnHighlight)             \
-  X(DefaultColor21, clBtnText) X(DefaultColor22, clBtnFace) X(DefaultColor23, clBtnText)         \
-  X(DefaultColor24, clBtnShadow) X(DefaultColor25, clBtnFace) X(DefaultColor26, clBtnText)       \
-  X(DefaultColor27, clBtnShadow) X(DefaultColor28, clBtnFace) X(DefaultColor29, clBtnFace)       \
-  X(DefaultColor30, clBtnText) X(DefaultColor31, clBtnShadow) X(DefaultColor32, clBtnFace)       \
-  X(DefaultInactiveColor, clBtnFace) X(DefaultInactiveTextColor, clBtnText)                      \
-  X(DefaultColor35, clBlue) X(DefaultColor37, clBtnFace) X(DefaultColor38, clHighlight)          \
-  X(DefaultColor39, clHighlightText) X(DefaultColor40, clWindow) X(DefaultColor41, clWindowText) \
-  X(DefaultColor42, clRed) X(DefaultColor43, clBtnFace) X(DefaultColor44, 0x00D5FFFF)            \
-  X(DefaultColor45, clWindowText) X(DefaultSelectionColor, clHighlight)                          \
-  X(DefaultSelectionTextColor, clHighlightText) X(DefaultColor48, clBtnFace)                     \
-  X(DefaultTabColor, clBtnFace) X(DefaultTabTextColor, clBtnText) X(DefaultTabsBackgroundColor, clBtnFace)
+// clang-format off
+#define CX_PAINTER_DEFAULT_COLORS(X)                 \
+  X(DefaultColor05, 0x00F0FBFF)                      \
+  X(DefaultColor06, clWindowText)                    \
+  X(DefaultColor07, 0x00F0FBFF)                      \
+  X(DefaultColor08, clWindowText)                    \
+  X(DefaultColor09, clBtnShadow)                     \
+  X(DefaultColor10, clWindowText)                    \
+  X(DefaultMarkColor, clWindowText)                  \
+  X(DefaultColor12, clWindowText)                    \
+  X(DefaultColor13, clWindow)                        \
+  X(DefaultColor14, clWindow)                        \
+  X(DefaultColor15, clWindow)                        \
+  X(DefaultColor16, clWindowText)                    \
+  X(DefaultContentColor, clWindow)                   \
+  X(DefaultContentTextColor, clWindowText)           \
+  X(DefaultFilterBoxColor, clBtnShadow)              \
+  X(DefaultFilterBoxTextColor, clBtnHighlight)       \
+  X(DefaultColor21, clBtnText)                       \
+  X(DefaultColor22, clBtnFace)                       \
+  X(DefaultColor23, clBtnText)                       \
+  X(DefaultColor24, clBtnShadow)                     \
+  X(DefaultColor25, clBtnFace)                       \
+  X(DefaultColor26, clBtnText)                       \
+  X(DefaultColor27, clBtnShadow)                     \
+  X(DefaultColor28, clBtnFace)                       \
+  X(DefaultColor29, clBtnFace)                       \
+  X(DefaultColor30, clBtnText)                       \
+  X(DefaultColor31, clBtnShadow)                     \
+  X(DefaultColor32, clBtnFace)                       \
+  X(DefaultInactiveColor, clBtnFace)                 \
+  X(DefaultInactiveTextColor, clBtnText)             \
+  X(DefaultColor35, clBlue)                          \
+  X(DefaultColor37, clBtnFace)                       \
+  X(DefaultColor38, clHighlight)                     \
+  X(DefaultColor39, clHighlightText)                 \
+  X(DefaultColor40, clWindow)                        \
+  X(DefaultColor41, clWindowText)                    \
+  X(DefaultColor42, clRed)                           \
+  X(DefaultColor43, clBtnFace)                       \
+  X(DefaultColor44, 0x00D5FFFF)                      \
+  X(DefaultColor45, clWindowText)                    \
+  X(DefaultSelectionColor, clHighlight)              \
+  X(DefaultSelectionTextColor, clHighlightText)      \
+  X(DefaultColor48, clBtnFace)                       \
+  X(DefaultTabColor, clBtnFace)                      \
+  X(DefaultTabTextColor, clBtnText)                  \
+  X(DefaultTabsBackgroundColor, clBtnFace)
+// clang-format on
 
 #define CX_PAINTER_COLOR_ENUM(Name, Base) pc##Name,
 enum TcxPainterColor : int { CX_PAINTER_DEFAULT_COLORS(CX_PAINTER_COLOR_ENUM) pcCount };
@@ -97,9 +174,9 @@ class TcxCustomLookAndFeelPainter : public TObject {
   virtual void PaintDownArrowGlyph(TcxCanvas* ACanvas, const TRect& R, TColor AColor) const;
   // AState and AIsFooter (a plain fill) serve the looks that shade their backgrounds.
   virtual void PaintBackgroundAndText(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
-                                      TcxButtonState AState, TAlignment AAlignmentHorz,
-                                      TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis,
-                                      const AnsiString& AText, TFont* AFont, TColor ATextColor, TColor ABkColor,
+                                      TcxButtonState AState, TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
+                                      bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont,
+                                      TColor ATextColor, TColor ABkColor,
                                       const TcxDrawBackgroundEvent& AOnDrawBackground, bool AIsFooter) const;
   virtual TRect GetFooterCellContentBounds(const TRect& ABounds) const;
   virtual TRect GetFooterCellTextBounds(const TRect& ABounds) const;
@@ -118,8 +195,8 @@ class TcxCustomLookAndFeelPainter : public TObject {
   // R is made square around its centre first.
   virtual void PaintDirectionArrow(TcxCanvas* ACanvas, const TRect& R, TcxArrowDirection ADirection,
                                    TColor AColor) const;
-  virtual void PaintArrowButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
-                                TcxArrowDirection ADirection, bool ADrawButton) const;
+  virtual void PaintArrowButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, TcxArrowDirection ADirection,
+                                bool ADrawButton) const;
   virtual void PaintPlainButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const;
   virtual void PaintButtonArrowGlyph(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
                                      TcxArrowDirection ADirection) const;
@@ -146,8 +223,7 @@ class TcxCustomLookAndFeelPainter : public TObject {
   // Expand boxes and check boxes
   virtual void PaintExpandBox(TcxCanvas* ACanvas, const TRect& R, TColor AColor, bool AExpanded) const;
   virtual bool PaintsExpandBoxFirst() const;
-  virtual void PaintGroupExpandBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded,
-                                   TcxButtonState AState) const;
+  virtual void PaintGroupExpandBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TcxButtonState AState) const;
   virtual void PaintFramedBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor AFrameColor,
                               TColor AColor) const;
   virtual int GetExpandBoxSize() const;
@@ -163,29 +239,27 @@ class TcxCustomLookAndFeelPainter : public TObject {
   virtual void PaintCheckBox(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, bool AChecked) const;
   // The shared image of the look's kind, its top-left corner at (X, Y); on ABkColor
   // unless that is clDefault.
-  virtual void PaintRadioButton(TcxCanvas* ACanvas, int X, int Y, TcxButtonState AState, bool AChecked,
-                                bool AFocused, TColor ABkColor, bool AIsDesigning) const;
+  virtual void PaintRadioButton(TcxCanvas* ACanvas, int X, int Y, TcxButtonState AState, bool AChecked, bool AFocused,
+                                TColor ABkColor, bool AIsDesigning) const;
 
   // Headers and header-control sections
-  virtual void PaintHeader(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
-                           TcxNeighbors ANeighbors, TcxBorders ABorders, TcxButtonState AState,
-                           TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
-                           bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont, TColor ATextColor,
-                           TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground,
-                           bool AIsLast) const;
+  virtual void PaintHeader(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxNeighbors ANeighbors,
+                           TcxBorders ABorders, TcxButtonState AState, TAlignment AAlignmentHorz,
+                           TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis,
+                           const AnsiString& AText, TFont* AFont, TColor ATextColor, TColor ABkColor,
+                           const TcxDrawBackgroundEvent& AOnDrawBackground, bool AIsLast) const;
   virtual void PaintHeaderPlain(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
                                 TcxNeighbors ANeighbors, TcxBorders ABorders, TcxButtonState AState,
                                 TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
                                 bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont, TColor ATextColor,
                                 TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground) const;
-  virtual void PaintHeaderFrame(TcxCanvas* ACanvas, const TRect& R, TcxNeighbors ANeighbors,
-                                TcxBorders ABorders) const;
+  virtual void PaintHeaderFrame(TcxCanvas* ACanvas, const TRect& R, TcxNeighbors ANeighbors, TcxBorders ABorders) const;
   virtual void InvertHeaderArea(TcxCanvas* ACanvas, const TRect& R) const;
   virtual void PaintHeaderSection(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
                                   TcxNeighbors ANeighbors, TcxBorders ABorders, TcxButtonState AState,
                                   TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
-                                  bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont,
-                                  TColor ATextColor, TColor ABkColor) const;
+                                  bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont, TColor ATextColor,
+                                  TColor ABkColor) const;
   virtual void PaintHeaderSectionFrame(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
                                        TcxBorders ABorders) const;
   virtual void PaintHeaderSectionContent(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds,
@@ -215,8 +289,8 @@ class TcxCustomLookAndFeelPainter : public TObject {
 
   // Footers, filter box buttons and small buttons
   virtual void PaintFooterCell(TcxCanvas* ACanvas, const TRect& R, TAlignment AAlignmentHorz,
-                               TcxAlignmentVert AAlignmentVert, bool AMultiLine, const AnsiString& AText,
-                               TFont* AFont, TColor ATextColor, TColor ABkColor,
+                               TcxAlignmentVert AAlignmentVert, bool AMultiLine, const AnsiString& AText, TFont* AFont,
+                               TColor ATextColor, TColor ABkColor,
                                const TcxDrawBackgroundEvent& AOnDrawBackground) const;
   virtual TcxBorders GetFooterCellEdges() const;
   virtual int GetFooterFrameWidth() const;
@@ -251,8 +325,7 @@ class TcxCustomLookAndFeelPainter : public TObject {
   // Tabs, indicators, scroll bars and the rest
   // AUnused: a value that no painter uses.
   virtual void PaintTab(TcxCanvas* ACanvas, const TRect& R, TcxBorders ABorders, const AnsiString& AText,
-                        TcxButtonState AState, bool AVertical, TFont* AFont, TColor ATextColor,
-                        int AUnused) const;
+                        TcxButtonState AState, bool AVertical, TFont* AFont, TColor ATextColor, int AUnused) const;
   // ABandSide: the side of the tab that R is the border line of.
   virtual void PaintTabFrame(TcxCanvas* ACanvas, const TRect& R, TcxBorder ABandSide, TcxBorders ABorders,
                              bool AVertical) const;
@@ -262,8 +335,8 @@ class TcxCustomLookAndFeelPainter : public TObject {
   virtual int GetTabFrameWidth(bool AVertical) const;
   virtual void PaintIndicatorCell(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind, TColor ABkColor,
                                   const TcxDrawBackgroundEvent& AOnDrawBackground) const;
-  virtual void PaintIndicatorCellPlain(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind,
-                                       TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground) const;
+  virtual void PaintIndicatorCellPlain(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind, TColor ABkColor,
+                                       const TcxDrawBackgroundEvent& AOnDrawBackground) const;
   virtual bool QueryFlag141() const;
   virtual void PaintScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R, TcxScrollBarPart APart,
                                   TcxButtonState AState) const;
@@ -297,8 +370,13 @@ class TcxCustomLookAndFeelPainter : public TObject {
   // The base painter's drawing of the sort mark in a light and a dark colour.
   void PaintSortMarkGlyph(TcxCanvas* ACanvas, const TRect& R, bool AAscendingSorting, TColor ALightColor,
                           TColor ADarkColor) const;
-  // A filled one-colour rectangle; the brush stays solid.
+  // A filled one-colour rectangle, and a one-pixel frame; the brush stays solid.
   static void FillRectColor(TcxCanvas* ACanvas, const TRect& R, TColor AColor);
+  static void FillFrame(TcxCanvas* ACanvas, const TRect& R, TColor AColor);
+  // Bands from the outside in along the long sides of a splitter, then the view
+  // parameters inside.
+  void PaintSplitterBands(TcxCanvas* ACanvas, const TRect& R, bool AHorizontal, const TcxLookFrame& ABands,
+                          const TcxViewParameters& AViewParams) const;
   // The horizontal bar, and unless AExpanded the vertical one, of an expand box.
   static void PaintExpandSign(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor AColor);
   // The arrow of an arrow button, inside R (not squared).
@@ -307,8 +385,8 @@ class TcxCustomLookAndFeelPainter : public TObject {
   static void PaintAlignedText(TcxCanvas* ACanvas, const TRect& R, TAlignment AAlignmentHorz,
                                TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis,
                                const AnsiString& AText, TFont* AFont, TColor ATextColor);
-  static TcxTextFlags AlignmentTextFlags(TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
-                                         bool AMultiLine, bool AShowEndEllipsis);
+  static TcxTextFlags AlignmentTextFlags(TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
+                                         bool AShowEndEllipsis);
 };
 
 // The classic raised and sunken 3D look.
@@ -355,8 +433,8 @@ class TcxUltraFlatLookAndFeelPainter : public TcxCustomLookAndFeelPainter {
  public:
   TRect GetButtonGroupFrameWidths(int AButtonCount, int AButtonIndex) const override;
   TcxButtonState MapButtonGlyphState(TcxButtonState AState) const override;
-  void PaintButtonInState(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, int AButtonCount,
-                          int AButtonIndex, TColor AFrameColor) const override;
+  void PaintButtonInState(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, int AButtonCount, int AButtonIndex,
+                          TColor AFrameColor) const override;
   void PaintButtonOutline(TcxCanvas* ACanvas, const TRect& R, bool ADark, bool AHot) const override;
   void PaintExpandBox(TcxCanvas* ACanvas, const TRect& R, TColor AColor, bool AExpanded) const override;
   TcxBorders GetHeaderEdges(TcxNeighbors ANeighbors) const override;
@@ -390,6 +468,35 @@ class TcxUltraFlatLookAndFeelPainter : public TcxCustomLookAndFeelPainter {
 class TcxOffice11LookAndFeelPainter : public TcxUltraFlatLookAndFeelPainter {
   CX_PAINTER_CLASS(TcxOffice11LookAndFeelPainter, TcxUltraFlatLookAndFeelPainter)
  public:
+  // The background is shaded; the background colour is not used.
+  void PaintBackgroundAndText(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxButtonState AState,
+                              TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
+                              bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont, TColor ATextColor,
+                              TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground,
+                              bool AIsFooter) const override;
+  void PaintExpandBox(TcxCanvas* ACanvas, const TRect& R, TColor AColor, bool AExpanded) const override;
+  void PaintFramedBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor AFrameColor,
+                      TColor AColor) const override;
+  TcxBorders GetHeaderEdges(TcxNeighbors ANeighbors) const override;
+  void PaintHeader(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxNeighbors ANeighbors,
+                   TcxBorders ABorders, TcxButtonState AState, TAlignment AAlignmentHorz,
+                   TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText,
+                   TFont* AFont, TColor ATextColor, TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground,
+                   bool AIsLast) const override;
+  void PaintHeaderFrame(TcxCanvas* ACanvas, const TRect& R, TcxNeighbors ANeighbors,
+                        TcxBorders ABorders) const override;
+  void PaintHeaderSection(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxNeighbors ANeighbors,
+                          TcxBorders ABorders, TcxButtonState AState, TAlignment AAlignmentHorz,
+                          TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis,
+                          const AnsiString& AText, TFont* AFont, TColor ATextColor, TColor ABkColor) const override;
+  // Themed where the system draws themed scroll bars, else standard.
+  void PaintScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R, TcxScrollBarPart APart,
+                          TcxButtonState AState) const override;
+  void PaintHeaderWithArrows(TcxCanvas* ACanvas, const TRect& R, const AnsiString& AText, TcxNeighbors ANeighbors,
+                             const TcxViewParameters& AViewParams, TcxHeaderArrows AArrows, int AArrowIndent,
+                             const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
+  void PaintPanelBorder(TcxCanvas* ACanvas, const TRect& R) const override;
+
   virtual TColor GetHeaderGradientEndColor() const;
   virtual TColor GetHeaderBottomEdgeColor() const;
   virtual TColor GetHeaderLeftEdgeColor() const;
@@ -403,11 +510,84 @@ class TcxOffice11LookAndFeelPainter : public TcxUltraFlatLookAndFeelPainter {
 class TcxWinXPLookAndFeelPainter : public TcxStandardLookAndFeelPainter {
   CX_PAINTER_CLASS(TcxWinXPLookAndFeelPainter, TcxStandardLookAndFeelPainter)
  public:
+  TColor DefaultColor42() const override;
+  int GetControlBorderWidth() const override;
+  int GetButtonFrameWidth(TcxButtonState AState) const override;
+  TColor GetButtonFaceColor(TcxButtonState AState) const override;
+  TColor GetButtonGlyphColor(TcxButtonState AState) const override;
+  TRect GetButtonFocusBounds(const TRect& R) const override;
+  TRect GetButtonGroupFrameWidths(int AButtonCount, int AButtonIndex) const override;
+  int GetExpandBoxSize() const override;
+  int GetGroupExpandBoxSize() const override;
+  int GetSmallExpandBoxSize() const override;
+  bool HitTestGroupExpandBox(const TRect& R, const TPoint& P) const override;
+  int GetCheckBoxFrameWidth() const override;
+  int GetHeaderFrameWidth() const override;
+  int GetSectionFrameWidth(TcxButtonState AState) const override;
+  TRect GetSectionContentBounds(const TRect& R, TcxButtonState AState) const override;
+  int GetFooterCellFrameWidth() const override;
+  TSize GetFilterActivateButtonExtent() const override;
+  TSize GetFilterButtonExtent() const override;
+  TSize GetButtonSize128() const override;
+  int QueryValue136() const override;
+  int QueryValue137() const override;
+
+  void PaintArrowButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, TcxArrowDirection ADirection,
+                        bool ADrawButton) const override;
+  void PaintPlainButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const override;
+  void PaintControlBorder(TcxCanvas* ACanvas, const TRect& R) const override;
+  // Neither the frame flag nor the colours count: the theme draws the button.
+  void PaintButton(TcxCanvas* ACanvas, const TRect& R, const AnsiString& ACaption, TcxButtonState AState,
+                   bool ADrawBorder, TColor AColor, TColor ATextColor) const override;
+  void PaintExpandBox(TcxCanvas* ACanvas, const TRect& R, TColor AColor, bool AExpanded) const override;
+  void PaintGroupExpandBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TcxButtonState AState) const override;
+  void PaintFramedBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded, TColor AFrameColor,
+                      TColor AColor) const override;
+  void PaintCheckBoxFace(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, bool AChecked,
+                         TColor AMarkColor) const override;
+  void PaintCheckBoxFrame(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const override;
+  void PaintRadioButton(TcxCanvas* ACanvas, int X, int Y, TcxButtonState AState, bool AChecked, bool AFocused,
+                        TColor ABkColor, bool AIsDesigning) const override;
+  void PaintHeader(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxNeighbors ANeighbors,
+                   TcxBorders ABorders, TcxButtonState AState, TAlignment AAlignmentHorz,
+                   TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText,
+                   TFont* AFont, TColor ATextColor, TColor ABkColor, const TcxDrawBackgroundEvent& AOnDrawBackground,
+                   bool AIsLast) const override;
+  void InvertHeaderArea(TcxCanvas* ACanvas, const TRect& R) const override;
+  void PaintHeaderSection(TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxNeighbors ANeighbors,
+                          TcxBorders ABorders, TcxButtonState AState, TAlignment AAlignmentHorz,
+                          TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis,
+                          const AnsiString& AText, TFont* AFont, TColor ATextColor, TColor ABkColor) const override;
+  void PaintFooterFrame(TcxCanvas* ACanvas, const TRect& R) const override;
+  void PaintFooterCell(TcxCanvas* ACanvas, const TRect& R, TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
+                       bool AMultiLine, const AnsiString& AText, TFont* AFont, TColor ATextColor, TColor ABkColor,
+                       const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
+  void PaintFilterCloseButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const override;
+  void PaintFilterDropDownButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
+                                 bool AIsFilterActive) const override;
+  void PaintPlusButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const override;
+  void PaintBitmapButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState, int AGlyphIndex,
+                         TColor ABkColor) const override;
+  void PaintTab(TcxCanvas* ACanvas, const TRect& R, TcxBorders ABorders, const AnsiString& AText, TcxButtonState AState,
+                bool AVertical, TFont* AFont, TColor ATextColor, int AUnused) const override;
+  void PaintTabFrame(TcxCanvas* ACanvas, const TRect& R, TcxBorder ABandSide, TcxBorders ABorders,
+                     bool AVertical) const override;
+  void PaintTabsBase(TcxCanvas* ACanvas, const TRect& R, TcxBorders ABorders, bool AVertical) const override;
+  // Drawn flat, even under themes.
+  void PaintIndicatorCell(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind, TColor ABkColor,
+                          const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
+  void PaintScrollBarPart(TcxCanvas* ACanvas, bool AHorizontal, const TRect& R, TcxScrollBarPart APart,
+                          TcxButtonState AState) const override;
+  void PaintHeaderWithArrows(TcxCanvas* ACanvas, const TRect& R, const AnsiString& AText, TcxNeighbors ANeighbors,
+                             const TcxViewParameters& AViewParams, TcxHeaderArrows AArrows, int AArrowIndent,
+                             const TcxDrawBackgroundEvent& AOnDrawBackground) const override;
+  void PaintSplitter(TcxCanvas* ACanvas, const TRect& R, bool AHorizontal,
+                     const TcxViewParameters& AViewParams) const override;
+
   // The text in the theme's text colour for the part and state, in AFont.
-  virtual void PaintThemedText(TcxCanvas* ACanvas, HTHEME ATheme, int APartId, int AStateId,
-                               const TRect& ATextBounds, TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert,
-                               bool AMultiLine, bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont,
-                               TColor ATextColor) const;
+  virtual void PaintThemedText(TcxCanvas* ACanvas, HTHEME ATheme, int APartId, int AStateId, const TRect& ATextBounds,
+                               TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
+                               bool AShowEndEllipsis, const AnsiString& AText, TFont* AFont, TColor ATextColor) const;
 
  protected:
   const TcxPainterLook& Look() const override;

@@ -110,8 +110,7 @@ void TcxStandardLookAndFeelPainter::PaintScrollBarPart(TcxCanvas* ACanvas, bool 
 }
 
 void TcxStandardLookAndFeelPainter::PaintHeaderWithArrows(TcxCanvas* ACanvas, const TRect& R, const AnsiString& AText,
-                                                          TcxNeighbors ANeighbors,
-                                                          const TcxViewParameters& AViewParams,
+                                                          TcxNeighbors ANeighbors, const TcxViewParameters& AViewParams,
                                                           TcxHeaderArrows AArrows, int AArrowIndent,
                                                           const TcxDrawBackgroundEvent& AOnDrawBackground) const {
   // A black frame on the sides where no other header adjoins.
@@ -121,8 +120,8 @@ void TcxStandardLookAndFeelPainter::PaintHeaderWithArrows(TcxCanvas* ACanvas, co
   ACanvas->Brush()->SetStyle(bsSolid);
   ACanvas->FillFrameBands(R, clBlack, 1, sides);
   const TRect content = GetHeaderContentBounds(R, sides);
-  PaintHeader(ACanvas, content, content, ANeighbors, cxBordersAll, cxbsNormal, taCenter, vaCenter, false, false,
-              AText, AViewParams.Font, AViewParams.TextColor, AViewParams.Color, AOnDrawBackground, false);
+  PaintHeader(ACanvas, content, content, ANeighbors, cxBordersAll, cxbsNormal, taCenter, vaCenter, false, false, AText,
+              AViewParams.Font, AViewParams.TextColor, AViewParams.Color, AOnDrawBackground, false);
   PaintHeaderNavigationArrows(ACanvas, R, AArrows, AArrowIndent, clWindowText);
 }
 
@@ -170,15 +169,13 @@ TRect TcxUltraFlatLookAndFeelPainter::GetButtonGroupFrameWidths(int AButtonCount
 TcxButtonState TcxUltraFlatLookAndFeelPainter::MapButtonGlyphState(TcxButtonState) const { return cxbsNormal; }
 
 void TcxUltraFlatLookAndFeelPainter::PaintButtonInState(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
-                                                        int AButtonCount, int AButtonIndex,
-                                                        TColor AFrameColor) const {
+                                                        int AButtonCount, int AButtonIndex, TColor AFrameColor) const {
   TRect r = R;
   InflateRect(r, 0, -1);
   if (AButtonIndex == 0) ++r.Left;
   if (AButtonIndex == AButtonCount - 1) --r.Right;
   if (AState == cxbsNormal || AState == cxbsDisabled) {
-    ACanvas->Brush()->SetStyle(bsSolid);
-    ACanvas->FillFrameBands(r, AFrameColor, 1);
+    FillFrame(ACanvas, r, AFrameColor);
     r = ShrunkRect(r, 1);
   } else {
     // Buttons in hot, pressed or default states are set apart by single lines.
@@ -196,14 +193,12 @@ void TcxUltraFlatLookAndFeelPainter::PaintButtonInState(TcxCanvas* ACanvas, cons
 
 void TcxUltraFlatLookAndFeelPainter::PaintButtonOutline(TcxCanvas* ACanvas, const TRect& R, bool ADark,
                                                         bool AHot) const {
-  ACanvas->Brush()->SetStyle(bsSolid);
-  ACanvas->FillFrameBands(R, ADark ? clBtnText : AHot ? GetHotEdgeColor() : clBtnShadow, 1);
+  FillFrame(ACanvas, R, ADark ? clBtnText : AHot ? GetHotEdgeColor() : clBtnShadow);
 }
 
 void TcxUltraFlatLookAndFeelPainter::PaintExpandBox(TcxCanvas* ACanvas, const TRect& R, TColor AColor,
                                                     bool AExpanded) const {
-  ACanvas->Brush()->SetStyle(bsSolid);
-  ACanvas->FillFrameBands(R, clBtnShadow, 1);
+  FillFrame(ACanvas, R, clBtnShadow);
   const TRect r = ShrunkRect(R, 1);
   FillRectColor(ACanvas, r, AColor == clDefault ? clBtnFace : AColor);
   PaintExpandSign(ACanvas, r, AExpanded, clBtnText);
@@ -235,10 +230,12 @@ void TcxUltraFlatLookAndFeelPainter::PaintHeaderPlain(TcxCanvas* ACanvas, const 
   PaintHeaderFrame(ACanvas, ShrunkRect(ABounds, 1), ANeighbors, ABorders);
 }
 
-void TcxUltraFlatLookAndFeelPainter::PaintHeaderSectionContent(
-    TcxCanvas* ACanvas, const TRect& ABounds, const TRect& ATextBounds, TcxButtonState AState,
-    TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine, bool AShowEndEllipsis,
-    const AnsiString& AText, TFont* AFont, TColor ATextColor, TColor ABkColor) const {
+void TcxUltraFlatLookAndFeelPainter::PaintHeaderSectionContent(TcxCanvas* ACanvas, const TRect& ABounds,
+                                                               const TRect& ATextBounds, TcxButtonState AState,
+                                                               TAlignment AAlignmentHorz,
+                                                               TcxAlignmentVert AAlignmentVert, bool AMultiLine,
+                                                               bool AShowEndEllipsis, const AnsiString& AText,
+                                                               TFont* AFont, TColor ATextColor, TColor ABkColor) const {
   if (AState == cxbsHot || AState == cxbsPressed || AState == cxbsDisabled) ABkColor = GetButtonFaceColor(AState);
   inherited::PaintHeaderSectionContent(ACanvas, ABounds, ATextBounds, AState, AAlignmentHorz, AAlignmentVert,
                                        AMultiLine, AShowEndEllipsis, AText, AFont, ATextColor, ABkColor);

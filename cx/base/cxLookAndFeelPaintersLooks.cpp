@@ -2,13 +2,14 @@
 // only what differs.
 #include "cx/base/cxLookAndFeelPaintersLooks.h"
 
+#include "cx/base/dxOffice11.h"
+
 namespace {
 
 constexpr TcxLookColorRef lcButtonFace = TcxLookColorRef::ButtonFace, lcButtonGlyph = TcxLookColorRef::ButtonGlyph,
                           lcCheckBoxFace = TcxLookColorRef::CheckBoxFace,
-                          lcFooterSeparator = TcxLookColorRef::FooterSeparator,
-                          lcColor42 = TcxLookColorRef::Color42, lcButtonEdge = TcxLookColorRef::ButtonEdge,
-                          lcTabEdge = TcxLookColorRef::TabEdge;
+                          lcFooterSeparator = TcxLookColorRef::FooterSeparator, lcColor42 = TcxLookColorRef::Color42,
+                          lcButtonEdge = TcxLookColorRef::ButtonEdge, lcTabEdge = TcxLookColorRef::TabEdge;
 
 template <class F>
 constexpr TcxPainterLook Derive(TcxPainterLook ALook, F AChange) {
@@ -140,11 +141,54 @@ constexpr TcxPainterLook kWinXPLook = Derive(kStandardLook, [](TcxPainterLook& l
   l.ButtonSize127 = {15, 15};
 });
 
+// A colour of the Office 2003 scheme, read when used: the scheme follows the system
+// colours and the theme.
+template <const TColor* AVariable>
+TColor Scheme() {
+  return *AVariable;
+}
+
+// A pressed glyph is light unless a Luna colour scheme is in use.
+TColor Office11PressedGlyphColor() { return IsOffice11LunaScheme() ? Office11TextColor : clHighlightText; }
+
 constexpr TcxPainterLook kOffice11Look = Derive(kUltraFlatLook, [](TcxPainterLook& l) {
+  constexpr TcxLookColor face = &Scheme<&Office11FaceColor>, bottomEdge = &Scheme<&Office11HeaderBottomEdgeColor>,
+                         highlightBorder = &Scheme<&Office11HighlightBorderColor>,
+                         shadowFace = &Scheme<&Office11ShadowFaceColor>, grayText = &Scheme<&Office11GrayTextColor>,
+                         text = &Scheme<&Office11TextColor>;
   l.StyleNumber = 4;
+  l.Colors[pcDefaultColor09] = l.Colors[pcDefaultColor27] = l.Colors[pcDefaultColor31] = shadowFace;
+  l.Colors[pcDefaultFilterBoxColor] = &Scheme<&Office11FilterBoxColor>;
+  l.Colors[pcDefaultFilterBoxTextColor] = &Scheme<&Office11FilterBoxTextColor>;
+  l.Colors[pcDefaultColor22] = l.Colors[pcDefaultColor29] = l.Colors[pcDefaultColor37] = face;
+  l.Colors[pcDefaultColor23] = l.Colors[pcDefaultColor30];
+  l.Colors[pcDefaultColor25] = &Scheme<&Office11Color25>;
+  l.Colors[pcDefaultColor28] = &Scheme<&Office11LightGradientColor>;
+  l.Colors[pcDefaultColor38] = &Scheme<&Office11Color38>;
+  l.Colors[pcDefaultColor39] = clWindowText;
+  l.Colors[pcDefaultColor42] = &Scheme<&Office11Color42>;
+  l.Colors[pcDefaultColor43] = &Scheme<&Office11Color43>;
+  l.Colors[pcDefaultTabColor] = l.Colors[pcDefaultTabsBackgroundColor] = &Scheme<&Office11TabColor>;
+  l.ControlBorder = Frame(Band(&Scheme<&Office11BorderColor>));
+  l.ButtonFace[cxbsDefault] = l.ButtonFace[cxbsNormal] = face;
+  l.ButtonFace[cxbsHot] = &Scheme<&Office11HotColor>;
+  l.ButtonFace[cxbsPressed] = &Scheme<&Office11PressedColor>;
+  SetAll(l.ButtonGlyph, text);
+  l.ButtonGlyph[cxbsPressed] = &Office11PressedGlyphColor;
+  l.ButtonGlyph[cxbsDisabled] = grayText;
+  l.ButtonFrame[cxbsHot] = l.ButtonFrame[cxbsPressed] = Frame(Band(highlightBorder));
+  l.ButtonFrame[cxbsDisabled] = Frame(Band(grayText));
   l.PaintsExpandBoxFirst = false;
   l.SmallExpandBoxSize = l.ExpandBoxSize;
+  l.CheckBoxFace[cxbsHot] = l.CheckBoxFace[cxbsPressed] = l.CheckBoxFace[cxbsDisabled] = lcButtonFace;
   l.TracksHotHeaders = true;
+  l.SortMarkLight = &Scheme<&Office11HeaderLeftEdgeColor>;
+  l.SortMarkDark = bottomEdge;
+  l.FooterSeparatorColor = bottomEdge;
+  SetAll(l.ButtonEdge, highlightBorder);
+  l.ButtonEdge[cxbsNormal] = bottomEdge;
+  l.TabEdge = bottomEdge;
+  l.HotEdge = highlightBorder;
 });
 
 }  // namespace

@@ -88,9 +88,10 @@ TEST_F(CxControl, AControlWiderThan32768PixelsTakesTheMousePointFromTheCursor) {
 TEST_F(CxControl, AControlFreedByItsOwnMousePressIsNotTouchedAgain) {
   TcxControl* c = NewControl(10, 10, 100, 100);
   bool freed = false;
-  c->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+  c->OnMouseDown = [&freed, c](TObject*, TMouseButton, TShiftState, int, int) {
+    bool* flag = &freed;  // the handler goes with the control
     c->Free();
-    freed = true;
+    *flag = true;
   };
   MoveTo(CentreOf(c));
   Press();

@@ -270,7 +270,7 @@ TEST_F(LookAndFeel, ASystemColourChangeRefreshesOffice11ThenTellsPrimaryThenOthe
 
 namespace {
 
-TEST(CxUnitOrder, ThemesThenLookAndFeelThenStyles) {
+TEST(CxUnitOrder, ThemesThenControlsThenLookAndFeelThenPaintersThenStyles) {
   const std::vector<std::string> names = RegisteredUnitNames();
   auto at = [&](const char* n) {
     auto it = std::find(names.begin(), names.end(), n);
@@ -279,8 +279,10 @@ TEST(CxUnitOrder, ThemesThenLookAndFeelThenStyles) {
   };
   EXPECT_LT(at("cxClasses"), at("dxUxTheme"));
   EXPECT_LT(at("dxUxTheme"), at("dxThemeManager"));
-  EXPECT_LT(at("dxThemeManager"), at("cxLookAndFeels"));
-  EXPECT_LT(at("cxLookAndFeels"), at("cxStyles"));
+  EXPECT_LT(at("dxThemeManager"), at("cxControls"));
+  EXPECT_LT(at("cxControls"), at("cxLookAndFeels"));
+  EXPECT_LT(at("cxLookAndFeels"), at("cxLookAndFeelPainters"));
+  EXPECT_LT(at("cxLookAndFeelPainters"), at("cxStyles"));
 }
 
 }  // namespace

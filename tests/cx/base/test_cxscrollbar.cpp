@@ -258,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Looks, CxScrollBarPicture,
                          ::testing::Values(TLookCase{"standard", lfStandard, cl3DDkShadow},
                                            TLookCase{"flat", lfFlat, clBtnShadow},
                                            TLookCase{"ultra-flat", lfUltraFlat, clBtnText},
-                                           TLookCase{"office 2003", lfOffice11, clBtnText}),
+                                           // Without themed scroll bars Office 2003 draws them as standard.
+                                           TLookCase{"office 2003", lfOffice11, cl3DDkShadow}),
                          [](const auto& info) { return GetEnumName(EnumInfo<TcxLookAndFeelKind>(), info.param.Kind); });
 
 TEST_F(CxScrollBar, ASystemColourChangeRepaintsThePagePatternsInTheNewColours) {

@@ -57,8 +57,8 @@ struct TScreenShot {
 // The screen rectangle of a control (its window's, frame included, once it has one).
 TRect ScreenRect(TControl* c);
 
-// The screen once Ready holds for it, messages pumped between the pictures, or the last
-// one taken when two seconds passed.
+// The screen once Ready holds for it, messages pumped meanwhile; the last one taken when
+// two seconds passed.
 TScreenShot ShotWhen(const std::function<bool(const TScreenShot&)>& Ready);
 
 }  // namespace testsupport
