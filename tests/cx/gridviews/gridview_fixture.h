@@ -155,6 +155,8 @@ class TTestViewInfo : public TcxCustomGridViewInfo {
   THeaderViewInfo* Header = nullptr;
   std::vector<TRowViewInfo*> Rows;
   int Calculations = 0;
+  // Runs inside each calculation.
+  std::function<void()> OnCalculate;
 
   void CreateViewInfos() override { Header = new THeaderViewInfo(this); }
   void DestroyViewInfos(bool) override {
@@ -255,6 +257,7 @@ class TTestView : public TcxCustomGridView {
 
 inline void TTestViewInfo::Calculate() {
   ++Calculations;
+  if (OnCalculate) OnCalculate();
   ClearRows();
   const TRect r = Bounds();
   int top = r.Top;

@@ -284,6 +284,70 @@ class TDesigner : public TObject, public IcxGridDesigner {
 
 class CxGridServices : public gridtest::TGridTest {};
 
+// A view whose deactivation fails.
+class TStubbornView : public TTestView {
+  BRI_CLASS(TStubbornView, TTestView)
+ public:
+  explicit TStubbornView(TComponent* AOwner) : TTestView(AOwner) {}
+  bool Refuse = false;
+  void ActiveChanged(bool AActive) override {
+    if (!AActive && Refuse) throw Exception("still editing");
+    TTestView::ActiveChanged(AActive);
+  }
+};
+
+TEST_F(CxGridServices, TheFocusedViewFollowsWhatCanTakeIt) {
+  Show();
+  ASSERT_EQ(grid->FocusedView(), master);
+  // A view of a hidden level cannot take the focus.
+  auto* hiddenLevel = new TcxGridLevel(form);
+  grid->Levels()->AddLevel(hiddenLevel);
+  auto* hiddenView = new TTestView(form);
+  hiddenLevel->SetGridView(hiddenView);
+  hiddenLevel->SetVisible(false);
+  hiddenView->SetFocused(true);
+  EXPECT_EQ(grid->FocusedView(), master);
+  // Unfocusing a detail while the active level has a view focuses its master instead.
+  Expand(1);
+  ASSERT_NE(DetailOf(1), nullptr);
+  DetailOf(1)->SetFocused(true);
+  ASSERT_EQ(grid->FocusedView(), DetailOf(1));
+  grid->SetFocusedView(nullptr);
+  EXPECT_EQ(grid->FocusedView(), master);
+}
+
+TEST_F(CxGridServices, AViewThatFailsToGiveUpTheFocusKeepsIt) {
+  Show();
+  auto* level = new TcxGridLevel(form);
+  grid->Levels()->AddLevel(level);
+  auto* stubborn = new TStubbornView(form);
+  level->SetGridView(stubborn);
+  stubborn->SetFocused(true);
+  ASSERT_EQ(grid->FocusedView(), stubborn);
+  stubborn->Refuse = true;
+  EXPECT_THROW(master->SetFocused(true), Exception);
+  EXPECT_EQ(grid->FocusedView(), stubborn);
+  EXPECT_EQ(grid->ActiveLevel(), level);
+  stubborn->Refuse = false;
+  master->SetFocused(true);
+  EXPECT_EQ(grid->FocusedView(), master);
+}
+
+TEST_F(CxGridServices, FocusingASiteWithoutAFocusedViewEndsNoEditing) {
+  Show();
+  topLevel->SetVisible(false);
+  ASSERT_EQ(grid->FocusedView(), nullptr) << "no visible level is left";
+  master->Ctrl()->Log.clear();
+  auto* alone = new TTestView(form);
+  alone->SetControl(grid);
+  alone->GetSite()->SetParent(grid);
+  alone->GetSite()->SetBounds(0, 0, 100, 100);
+  alone->GetSite()->SetFocus();
+  Pump();
+  EXPECT_TRUE(alone->GetSite()->Focused());
+  EXPECT_EQ(master->Ctrl()->Log, std::vector<std::string>{});
+}
+
 TEST_F(CxGridServices, ADragHoveringOverAPlaceOpensItAfterTheWaitTime) {
   Show();
   std::vector<std::string> log;

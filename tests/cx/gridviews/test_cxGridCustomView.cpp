@@ -334,6 +334,24 @@ TEST_F(CxGridViewSettings, TheBackgroundsDefaultColourIsTheGridPaintersContentCo
   alone->Free();
 }
 
+TEST_F(CxGridViewSettings, ACalculationAsksForNoOtherInsideIt) {
+  Show();
+  gridtest::TTestViewInfo* info = master->Info();
+  const TRect placed = master->GetSite()->BoundsRect();
+  bool sizeTaken = true;
+  info->OnCalculate = [&] {
+    info->MainCalculate(TRect(0, 0, 50, 50));
+    sizeTaken = master->SizeChanged();
+  };
+  const int before = info->Calculations;
+  info->MainCalculateInSite();
+  info->OnCalculate = nullptr;
+  EXPECT_EQ(info->Calculations, before + 1);
+  EXPECT_EQ(master->GetSite()->BoundsRect(), placed);
+  EXPECT_FALSE(sizeTaken) << "a change asked for while calculating is dropped";
+  EXPECT_FALSE(info->IsCalculating());
+}
+
 TEST_F(CxGridViewSettings, ADetailsCacheRefreshesItsMasterRowUpTheChain) {
   Show();
   Expand(2);
