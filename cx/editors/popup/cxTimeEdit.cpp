@@ -159,6 +159,8 @@ int TcxCustomTimeEditProperties::TextToSeconds(const AnsiString& AText) {
 }
 
 bool TcxCustomTimeEditProperties::TextToTime(const AnsiString& AText, TDateTime& ATime) {
+  ATime = 0;
+  if (Trim(AText).empty()) return true;  // nothing typed: midnight, as the empty value shows
   const int q = 9 - 3 * FormatIndex();
   AnsiString text = use24HourFormat_ ? AText : AText.substr(0, q - 1);
   if (text.size() == 2) text += ":00";
@@ -219,6 +221,8 @@ void TcxCustomTimeEditProperties::PrepareDisplayValue(const Variant& AEditValue,
 void TcxCustomTimeEditProperties::ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText,
                                                        TcxCustomEdit* AEdit, bool& AError) {
   if (AErrorText.empty()) AErrorText = cxGetResourceString(cxSEditTimeConvertError);
+  TDateTime time = 0;
+  if (AEdit && !TextToTime(VarToStr(ADisplayValue), time)) AError = true;
   bool changed = false;
   ValidateDisplayText(ADisplayValue, AErrorText, changed, AEdit, AError);
 }

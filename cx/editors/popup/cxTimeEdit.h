@@ -55,7 +55,7 @@ class TcxCustomTimeEditProperties : public TcxCustomSpinEditProperties {
   double GetTimeIncrement(int APart, int AKind, int ASeconds);
   // The seconds since midnight the text shows.
   int TextToSeconds(const AnsiString& AText);
-  // The time of day the text shows; false when it is no time.
+  // The time of day the text shows (0 for an empty text); false when it is no time.
   bool TextToTime(const AnsiString& AText, TDateTime& ATime);
 
   bool CanStopAtBounds() override { return false; }

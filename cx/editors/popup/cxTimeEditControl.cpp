@@ -80,11 +80,15 @@ bool TcxCustomTimeEdit::DoSpin(int AKind) {
 }
 
 void TcxCustomTimeEdit::DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue,
-                                                AnsiString&) {
+                                                AnsiString& AErrorText) {
   TDateTime t = 0;
-  // A text that is no time used to become midnight unseen.
-  if (!ActiveProperties()->TextToTime(VarToStr(ADisplayValue), t))
-    throw EConvertError(cxGetResourceString(cxSEditTimeConvertError));
+  // A text that is no time used to become midnight unseen; the value stays instead, and
+  // validation reports the text.
+  if (!ActiveProperties()->TextToTime(VarToStr(ADisplayValue), t)) {
+    AErrorText = cxGetResourceString(cxSEditTimeConvertError);
+    AEditValue = EditValue();
+    return;
+  }
   const double value = date_ + (date_ >= 0 ? 1 : -1) * t;
   AEditValue = value == 0 ? Variant(0.0) : VarAsType(Variant(value), varDate);
 }

@@ -232,7 +232,15 @@ TEST_F(TimeEditControl, TimeKeepsTheDayAndTextsBecomeTimes) {
   e->DisplayValueToEditValue(Variant("07"), v, error);
   EXPECT_NEAR((v.AsDouble() - EncodeDate(2000, 1, 2)) * 24, 7, 1e-6);
   e->Properties()->SetTimeFormat(tfHourMinSec);
-  EXPECT_THROW(e->DisplayValueToEditValue(Variant("ab:cd:ef"), v, error), EConvertError);
+  const Variant before = e->EditValue();
+  e->DisplayValueToEditValue(Variant("ab:cd:ef"), v, error);
+  EXPECT_EQ(error, "Could not convert to time");
+  EXPECT_DOUBLE_EQ(v.AsDouble(), before.AsDouble());
+  Variant display("ab:cd:ef");
+  bool failed = false;
+  error.clear();
+  e->ActiveProperties()->ValidateDisplayValue(display, error, e, failed);
+  EXPECT_TRUE(failed);
   // Typing in the hours: only digits that keep the hour a real one.
   e->SetFocus();
   Pump();
