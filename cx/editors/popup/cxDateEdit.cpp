@@ -1,0 +1,381 @@
+// The date editor's settings, texts and values.
+#include "cx/editors/popup/cxDateEdit.h"
+#include "cx/editors/popup/cxPropertySetters.h"
+
+#include "cx/data/cxVariants.h"
+#include "cx/editors/text/cxEditConsts.h"
+#include "cx/editors/text/cxFormats.h"
+#include "platform/core/sysutils.h"
+#include "platform/core/units.h"
+
+#include <cmath>
+
+namespace {
+
+void InitCxDateEdit() {
+  GetEditPropertiesRegistry()->AddClass(TcxDateEditProperties::StaticClass(), cxSEditDateEditDescription.Text);
+}
+
+double DateSign(TDateTime AValue) { return AValue >= 0 ? 1 : -1; }
+TDateTime WholeDay(TDateTime AValue) { return static_cast<TDateTime>(DateTimeDayNumber(AValue)); }
+// The time of day, whatever the sign of the date.
+TDateTime DayTime(TDateTime AValue) { return std::fabs(AValue - WholeDay(AValue)); }
+
+}  // namespace
+
+BRI_REGISTER_UNIT({13, 5}, {"cxCalendar", &InitCxDateEdit, nullptr});
+
+// ---------------------------------------------------------------------------------
+// TcxDateEditPropertiesValues
+
+void TcxDateEditPropertiesValues::Assign(TPersistent* Source) {
+  BeginPropertiesUpdate();
+  auto done = Finally([this] { EndPropertiesUpdate(); });
+  TcxTextEditPropertiesValues::Assign(Source);
+  if (auto* src = dynamic_cast<TcxDateEditPropertiesValues*>(Source)) {
+    SetDateButtons(src->dateButtons_);
+    SetInputKind(src->inputKind_);
+  }
+}
+
+void TcxDateEditPropertiesValues::RestoreDefaults() {
+  BeginPropertiesUpdate();
+  auto done = Finally([this] { EndPropertiesUpdate(); });
+  TcxTextEditPropertiesValues::RestoreDefaults();
+  SetDateButtons(false);
+  SetInputKind(false);
+}
+
+void TcxDateEditPropertiesValues::SetDateButtons(bool Value) {
+  SetChangedFlag(this, dateButtons_, Value);
+}
+
+void TcxDateEditPropertiesValues::SetInputKind(bool Value) {
+  SetChangedFlag(this, inputKind_, Value);
+}
+
+// ---------------------------------------------------------------------------------
+// TcxCustomDateEditProperties
+
+void TcxCustomDateEditProperties::Assign(TPersistent* Source) {
+  auto* src = dynamic_cast<TcxCustomDateEditProperties*>(Source);
+  BeginPersistentUpdate();
+  auto done = Finally([this] { EndPersistentUpdate(); });
+  TcxCustomTextEditProperties::Assign(Source);
+  if (!src) return;
+  SetArrowsForYear(src->arrowsForYear_);
+  AssignedValues()->SetDateButtons(false);
+  if (src->AssignedValues()->DateButtons()) SetDateButtons(src->dateButtons_);
+  AssignedValues()->SetInputKind(false);
+  if (src->AssignedValues()->InputKind()) SetInputKind(src->inputKind_);
+  SetDateOnError(src->dateOnError_);
+  SetKind(src->kind_);
+  SetSaveTime(src->saveTime_);
+  SetShowTime(src->showTime_);
+  SetYearsInMonthList(src->yearsInMonthList_);
+}
+
+void TcxCustomDateEditProperties::SetArrowsForYear(bool Value) {
+  SetChangedValue(this, arrowsForYear_, Value);
+}
+
+TDateButtons TcxCustomDateEditProperties::DateButtons() {
+  if (AssignedValues()->DateButtons()) return dateButtons_;
+  return kind_ == ckDateTime ? TDateButtons{btnClear, btnNow} : TDateButtons{btnClear, btnToday};
+}
+
+void TcxCustomDateEditProperties::SetDateButtons(TDateButtons Value) {
+  if (AssignedValues()->DateButtons() && dateButtons_ == Value) return;
+  dateButtons_ = Value;
+  AssignedValues()->SetDateButtons(true);
+  Changed();
+}
+
+void TcxCustomDateEditProperties::SetDateOnError(TDateOnError Value) {
+  SetChangedValue(this, dateOnError_, Value);
+}
+
+TcxInputKind TcxCustomDateEditProperties::InputKind() {
+  if (AssignedValues()->InputKind()) return inputKind_;
+  return kind_ == ckDateTime ? ikMask : ikRegExpr;
+}
+
+void TcxCustomDateEditProperties::SetInputKind(TcxInputKind Value) {
+  if (AssignedValues()->InputKind() && inputKind_ == Value) return;
+  inputKind_ = Value;
+  AssignedValues()->SetInputKind(true);
+  Changed();
+}
+
+void TcxCustomDateEditProperties::SetKind(TcxCalendarKind Value) {
+  SetChangedValue(this, kind_, Value);
+}
+
+void TcxCustomDateEditProperties::SetSaveTime(bool Value) {
+  SetChangedValue(this, saveTime_, Value);
+}
+
+void TcxCustomDateEditProperties::SetShowTime(bool Value) {
+  SetChangedValue(this, showTime_, Value);
+}
+
+void TcxCustomDateEditProperties::SetYearsInMonthList(bool Value) {
+  SetChangedValue(this, yearsInMonthList_, Value);
+}
+
+void TcxCustomDateEditProperties::TextToEditValue(const AnsiString& AText, Variant& AValue) {
+  AValue = Null();
+  if (AText.empty()) return;
+  TDateTime date = NullDate;
+  TextToDateTimeOrNull(AText, !GetFormatController()->UsePlatformDateConversion, date);
+  if (date != NullDate) AValue = date;
+  else if (dateOnError_ == deToday) AValue = kind_ == ckDateTime ? Now() : ::Date();
+}
+
+bool TcxCustomDateEditProperties::ShowsDateEditTime(TDateTime AValue, bool AEditFocused) {
+  const bool hasTime = DayTime(AValue) != 0;
+  if (!AEditFocused) return kind_ == ckDateTime || showTime_;
+  if (kind_ == ckDateTime) return hasTime || InputKind() == ikMask;
+  return showTime_ && hasTime && InputKind() == ikStandard;
+}
+
+AnsiString TcxCustomDateEditProperties::FormatDateEditValue(TDateTime AValue) {
+  const bool withTime = kind_ == ckDateTime;
+  AnsiString text;
+  DateTimeToEditText(InputKind() == ikMask, withTime, text, withTime ? AValue : WholeDay(AValue));
+  return TrimRight(text);
+}
+
+void TcxCustomDateEditProperties::PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue,
+                                                      bool AEditFocused) {
+  if (IsNullOrEmptyTextVariant(AEditValue)) {
+    ADisplayValue = AnsiString();
+    return;
+  }
+  TDateTime value = NullDate;
+  if (VarIsStr(AEditValue)) TextToDateTimeOrNull(AEditValue.AsString(), true, value);
+  else if (IsDateVariant(AEditValue) || IsNumericVariant(AEditValue)) value = AEditValue.AsDouble();
+  if (value == NullDate) throw EConvertError(cxGetResourceString(cxSEditDateConvertError));
+  const bool withTime = ShowsDateEditTime(value, AEditFocused);
+  if (!withTime) value = WholeDay(value);
+  AnsiString text;
+  DateTimeToEditText(AEditFocused && InputKind() == ikMask, withTime, text, value);
+  ADisplayValue = TrimRight(text);
+}
+
+bool TcxCustomDateEditProperties::IsDisplayTextValid(Variant& AValue, bool) {
+  // With a mask the mask decides what may be typed.
+  if (IsMasked()) return true;
+  TDateTime date = NullDate;
+  return TextToDateTimeOrNull(VarToStr(AValue), true, date) && date != NullDate;
+}
+
+bool TcxCustomDateEditProperties::IsEditValueValid(const Variant& AEditValue) {
+  if (IsNullOrEmptyTextVariant(AEditValue) || IsDateVariant(AEditValue) || IsNumericVariant(AEditValue)) return true;
+  if (!VarIsStr(AEditValue)) return false;
+  try {
+    Variant value;
+    TextToEditValue(AEditValue.AsString(), value);
+    return !value.IsNull();
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText,
+                                                       TcxCustomEdit* AEdit, bool& AError) {
+  auto* edit = dynamic_cast<TcxCustomDateEdit*>(AEdit);
+  bool handled = false;
+  try {
+    AErrorText = cxGetResourceString(cxSDateError);
+    AnsiString text = VarToStr(ADisplayValue);
+    TDateTime date = NullDate;
+    bool failed = !text.empty() && !SmartTextToDate(text, date);
+    if (failed) date = NullDate;
+    if (AEdit && AEdit->HasValidateHandler()) {
+      if (!failed && !text.empty()) ADisplayValue = FormatDateEditValue(date);
+      AError = failed;
+      bool changed = false;
+      ValidateDisplayText(ADisplayValue, AErrorText, changed, AEdit, AError);
+      handled = true;
+      text = VarToStr(ADisplayValue);
+      if (!AError) {
+        date = NullDate;
+        AError = !text.empty() && !SmartTextToDate(text, date);
+      }
+    } else if (failed) {
+      if (dateOnError_ == deToday) date = kind_ == ckDateTime ? Now() : ::Date();
+      else if (dateOnError_ == deNull) date = NullDate, text.clear();
+      else AError = true;
+    }
+    if (AError) {
+      // falls through to the old text below
+    } else if (date != NullDate && !text.empty()) {
+      if (MaxDate() > MinDate() && (date < MinDate() || date > MaxDate())) {
+        AError = true;
+        AErrorText = cxGetResourceString(cxSEditValueOutOfBounds);
+      } else {
+        if (kind_ == ckDate && edit) {
+          if (DayTime(date) != 0) edit->SetSavedTime(DayTime(date));
+          else if (saveTime_) date = date + DateSign(date) * edit->SavedTime();
+          else edit->SetSavedTime(0);
+        }
+        ADisplayValue = FormatDateEditValue(date);
+      }
+    } else if (kind_ == ckDate && edit && edit->SavedTime() != 0 && saveTime_) {
+      ADisplayValue = FormatDateEditValue(edit->SavedTime());
+    } else {
+      if (edit) edit->SetSavedTime(0);
+      ADisplayValue = AnsiString();
+    }
+  } catch (const Exception&) {
+    AError = true;
+  }
+  if (AError && !handled && edit) ADisplayValue = edit->Text();
+}
+
+// ---------------------------------------------------------------------------------
+// TcxCustomDateEdit
+
+TClass TcxCustomDateEditProperties::GetEditClass() { return TcxDateEdit::StaticClass(); }
+
+TcxCustomDateEdit::TcxCustomDateEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner) {
+  calendar_ = new TcxCustomCalendar(this);
+}
+
+TDateTime TcxCustomDateEdit::GetCurrentDate() {
+  if (HasEditFocus() && ModifiedAfterEnter()) {
+    Variant v;
+    AnsiString error;
+    try {
+      DisplayValueToEditValue(Text(), v, error);
+    } catch (const Exception&) {
+      v = Null();
+    }
+    return v.IsNull() ? NullDate : v.AsDouble();
+  }
+  return Date();
+}
+
+void TcxCustomDateEdit::SetupCalendar() {
+  TcxCustomDateEditProperties* p = ActiveProperties();
+  calendar_->SetColor(GetStyle()->Color());
+  calendar_->SetFlat(GetStyle()->LookAndFeel()->Kind() != lfStandard);
+  calendar_->SetDateButtons(p->DateButtons());
+  calendar_->SetArrowsForYear(p->ArrowsForYear());
+  calendar_->SetKind(p->Kind());
+  calendar_->SetYearsInMonthList(p->YearsInMonthList());
+  popupStartDate_ = GetCurrentDate();
+  const TDateTime shown = popupStartDate_ == NullDate ? ::Date() : popupStartDate_;
+  calendar_->SetSelectDate(WholeDay(shown));
+  calendar_->OnDateTimeChanged = TcxCalendarNotifyEvent(this, &TcxCustomDateEdit::CalendarDateChanged);
+}
+
+void TcxCustomDateEdit::CalendarDateChanged(TcxCustomCalendar*) {
+  TcxCustomDateEditProperties* p = ActiveProperties();
+  TDateTime d = calendar_->SelectDate();
+  if (d != NullDate) {
+    if (p->Kind() == ckDateTime) d = WholeDay(d) + DateSign(d) * calendar_->ClockTime();
+    else if (p->SaveTime() && popupStartDate_ != NullDate) d = WholeDay(d) + DateSign(d) * DayTime(popupStartDate_);
+  }
+  Variant shown;
+  if (d != NullDate) PrepareDisplayValue(Variant(d), shown, HasEditFocus());
+  if (Date() == d && Text() == VarToStr(shown)) return;
+  if (!DoEditing()) return;
+  if (d != NullDate) {
+    SetEditValueIfAllowed(VarAsType(Variant(d), varDate));
+    SelectAll();
+  } else {
+    SetEditValueIfAllowed(Null());
+  }
+  SetModifiedAfterEnter(true);
+}
+
+TClass TcxCustomDateEdit::GetPropertiesClass() { return TcxDateEditProperties::StaticClass(); }
+
+TDateTime TcxCustomDateEdit::Date() {
+  const Variant v = EditValue();
+  if (v.IsNull() || VarIsEmpty(v)) return NullDate;
+  if (IsNumericVariant(v) || IsDateVariant(v)) return v.AsDouble();
+  if (VarIsStr(v)) {
+    Variant value;
+    AnsiString error;
+    DisplayValueToEditValue(v, value, error);
+    return value.IsNull() ? NullDate : value.AsDouble();
+  }
+  return NullDate;
+}
+
+void TcxCustomDateEdit::SetDate(TDateTime Value) {
+  if (Value == NullDate) {
+    SetEditValueIfAllowed(Null());
+    return;
+  }
+  TcxCustomDateEditProperties* p = ActiveProperties();
+  TDateTime value = Value;
+  if (p->Kind() == ckDate && DayTime(Value) == 0)
+    value = p->SaveTime() ? WholeDay(Value) + DateSign(Value) * savedTime_ : WholeDay(Value);
+  SetEditValueIfAllowed(VarAsType(Variant(value), varDate));
+}
+
+void TcxCustomDateEdit::SetInternalEditValue(const Variant& Value) {
+  if (!IsDestroyingEdit()) {
+    TcxCustomDateEditProperties* p = ActiveProperties();
+    savedTime_ = 0;
+    if (p->Kind() == ckDate && p->SaveTime()) {
+      TDateTime date = NullDate;
+      if (VarIsStr(Value)) TextToDateTimeOrNull(Value.AsString(), true, date);
+      else if (IsNumericVariant(Value) || IsDateVariant(Value)) date = Value.AsDouble();
+      if (date != NullDate) savedTime_ = DayTime(date);
+    }
+  }
+  TcxCustomTextEdit::SetInternalEditValue(Value);
+}
+
+void TcxCustomDateEdit::DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString&) {
+  TcxCustomDateEditProperties* p = ActiveProperties();
+  p->TextToEditValue(VarToStr(ADisplayValue), AEditValue);
+  if (AEditValue.IsNull()) return;
+  TDateTime date = AEditValue.AsDouble();
+  if (p->Kind() == ckDate && p->SaveTime()) date = WholeDay(date) + DateSign(date) * savedTime_;
+  AEditValue = date;
+  if (!GetFormatController()->UsePlatformDateConversion) {
+    try {
+      AEditValue = VarAsType(AEditValue, varDate);
+    } catch (const Exception&) {
+    }
+  }
+}
+
+void TcxCustomDateEdit::CheckEditedValue() {
+  TcxCustomDateEditProperties* p = ActiveProperties();
+  if (!(p->MaxDate() > p->MinDate())) return;
+  const TDateTime d = Date();
+  if (d == NullDate) return;
+  if (d < p->MinDate()) SetDate(p->MinDate());
+  else if (d > p->MaxDate()) SetDate(p->MaxDate());
+}
+
+void TcxDateEditProperties::Publish(TPublisher<TcxDateEditProperties>& p) {
+  using P = TcxDateEditProperties;
+  p.Object("AssignedValues", &P::AssignedValues);
+  p.Prop("ArrowsForYear", &P::ArrowsForYear, &P::SetArrowsForYear).Default(1);
+  p.Prop("DateButtons", &P::DateButtons, &P::SetDateButtons).NoDefault().Stored([](TObject* o) {
+    return static_cast<P*>(o)->AssignedValues()->DateButtons();
+  });
+  p.Prop("DateOnError", &P::DateOnError, &P::SetDateOnError).Default(deNoChange);
+  p.Prop("InputKind", &P::InputKind, &P::SetInputKind).NoDefault().Stored([](TObject* o) {
+    return static_cast<P*>(o)->AssignedValues()->InputKind();
+  });
+  p.Prop("Kind", &P::Kind, &P::SetKind).Default(ckDate);
+  p.Prop("MaxDate", &P::MaxDate, &P::SetMaxDate);
+  p.Prop("MinDate", &P::MinDate, &P::SetMinDate);
+  p.Prop("SaveTime", &P::SaveTime, &P::SetSaveTime).Default(1);
+  p.Prop("ShowTime", &P::ShowTime, &P::SetShowTime).Default(1);
+  p.Prop("YearsInMonthList", &P::YearsInMonthList, &P::SetYearsInMonthList).Default(1);
+}
+
+void TcxDateEdit::Publish(TPublisher<TcxDateEdit>& p) {
+  p.Object("Properties", &TcxDateEdit::Properties);
+  p.Prop("Date", &TcxCustomDateEdit::Date, &TcxCustomDateEdit::SetDate).Stored([](TObject*) { return false; });
+}

@@ -1,0 +1,153 @@
+// The date editor's settings and its date side: texts read as dates in the three input
+// kinds, what an unreadable text becomes, the time of day a date-only editor keeps, and
+// the range of dates.
+#pragma once
+
+#include "cx/editors/popup/cxCalendar.h"
+#include "cx/editors/text/cxDateUtils.h"
+#include "cx/editors/text/cxTextEdit.h"
+
+BRI_RESOURCESTRING(cxSDateError, "Invalid Date")
+BRI_RESOURCESTRING(cxSEditDateConvertError, "Could not convert to date")
+BRI_RESOURCESTRING(cxSEditDateEditDescription, "DateEdit|Represents an edit control with a dropdown calendar")
+
+BRI_ENUM(TcxInputKind, ikStandard, ikMask, ikRegExpr)
+BRI_ENUM(TDateOnError, deNoChange, deToday, deNull)
+
+class TcxDateEditPropertiesValues : public TcxTextEditPropertiesValues {
+  BRI_CLASS(TcxDateEditPropertiesValues, TcxTextEditPropertiesValues)
+ public:
+  using TcxTextEditPropertiesValues::TcxTextEditPropertiesValues;
+  void Assign(TPersistent* Source) override;
+  void RestoreDefaults() override;
+  bool DateButtons() const { return dateButtons_; }
+  void SetDateButtons(bool Value);
+  bool InputKind() const { return inputKind_; }
+  void SetInputKind(bool Value);
+
+ private:
+  bool dateButtons_ = false;
+  bool inputKind_ = false;
+};
+
+class TcxCustomDateEdit;
+
+// Derives from the text editor's settings; the drop-down editor's settings go between once
+// that editor exists.
+class TcxCustomDateEditProperties : public TcxCustomTextEditProperties {
+  BRI_CLASS(TcxCustomDateEditProperties, TcxCustomTextEditProperties)
+ public:
+  explicit TcxCustomDateEditProperties(TPersistent* AOwner) : TcxCustomTextEditProperties(AOwner) {}
+
+  void Assign(TPersistent* Source) override;
+  TClass GetAssignedValuesClass() override { return TcxDateEditPropertiesValues::StaticClass(); }
+  TcxDateEditPropertiesValues* AssignedValues() {
+    return static_cast<TcxDateEditPropertiesValues*>(TcxCustomEditProperties::AssignedValues());
+  }
+
+  bool ArrowsForYear() const { return arrowsForYear_; }
+  void SetArrowsForYear(bool Value);
+  // Clear and Now for date and time, Clear and Today for dates, until assigned.
+  TDateButtons DateButtons();
+  void SetDateButtons(TDateButtons Value);
+  TDateOnError DateOnError() const { return dateOnError_; }
+  void SetDateOnError(TDateOnError Value);
+  // ikMask for date and time, ikRegExpr for dates, until assigned.
+  TcxInputKind InputKind();
+  void SetInputKind(TcxInputKind Value);
+  TcxCalendarKind Kind() const { return kind_; }
+  void SetKind(TcxCalendarKind Value);
+  TDateTime MaxDate() { return MaxValue(); }
+  void SetMaxDate(TDateTime Value) { SetMaxValue(Value); }
+  TDateTime MinDate() { return MinValue(); }
+  void SetMinDate(TDateTime Value) { SetMinValue(Value); }
+  bool SaveTime() const { return saveTime_; }
+  void SetSaveTime(bool Value);
+  bool ShowTime() const { return showTime_; }
+  void SetShowTime(bool Value);
+  bool YearsInMonthList() const { return yearsInMonthList_; }
+  void SetYearsInMonthList(bool Value);
+
+  // The edit value of a text: null for an empty text, and for one that is no date unless
+  // DateOnError gives today.
+  void TextToEditValue(const AnsiString& AText, Variant& AValue);
+  // The text a date is shown in when it is checked: by input kind and kind.
+  AnsiString FormatDateEditValue(TDateTime AValue);
+
+  TClass GetEditClass() override;
+  int GetDisplayFormatOptions() override { return 3; }
+  bool UsesValueRange() override { return true; }
+  bool HasTextualValue(bool AFlag) override { return IsDisplayFormatFromProvider(AFlag); }
+  bool IsDisplayTextValid(Variant& AValue, bool AEditFocused) override;
+  bool IsEditValueValid(const Variant& AEditValue) override;
+  void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;
+  void ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText, TcxCustomEdit* AEdit,
+                            bool& AError) override;
+
+ private:
+  bool ShowsDateEditTime(TDateTime AValue, bool AEditFocused);
+  bool IsMasked() { return InputKind() != ikStandard; }
+
+  bool arrowsForYear_ = true;
+  TDateButtons dateButtons_;
+  TDateOnError dateOnError_ = deNoChange;
+  TcxInputKind inputKind_ = ikRegExpr;
+  TcxCalendarKind kind_ = ckDate;
+  bool saveTime_ = true;
+  bool showTime_ = true;
+  bool yearsInMonthList_ = true;
+};
+
+class TcxDateEditProperties : public TcxCustomDateEditProperties {
+  BRI_CLASS(TcxDateEditProperties, TcxCustomDateEditProperties)
+ public:
+  using TcxCustomDateEditProperties::TcxCustomDateEditProperties;
+  static void Publish(TPublisher<TcxDateEditProperties>& p);
+};
+
+// The date editor: a date, or a date and time, typed; the calendar it drops down comes
+// with the drop-down editor.
+class TcxCustomDateEdit : public TcxCustomTextEdit {
+  BRI_CLASS(TcxCustomDateEdit, TcxCustomTextEdit)
+ public:
+  explicit TcxCustomDateEdit(TComponent* AOwner);
+
+  TcxCustomDateEditProperties* ActiveProperties() {
+    return static_cast<TcxCustomDateEditProperties*>(GetEffectiveProperties());
+  }
+  // NullDate for no date.
+  TDateTime Date();
+  void SetDate(TDateTime Value);
+  // The time of day of the last value, kept for a date-only editor.
+  TDateTime SavedTime() const { return savedTime_; }
+  void SetSavedTime(TDateTime Value) { savedTime_ = Value; }
+
+  // The calendar the editor drops down; the drop-down editor shows it.
+  TcxCustomCalendar* Calendar() const { return calendar_; }
+  // The calendar set up from the settings and the current date, which it remembers.
+  void SetupCalendar();
+  // A date picked in the calendar becomes the value; a date-only editor with SaveTime
+  // keeps the time of day the calendar started from.
+  void CalendarDateChanged(TcxCustomCalendar* Sender);
+  // The text's date while focused and modified, else Date.
+  TDateTime GetCurrentDate();
+
+  void Clear() override { SetDate(NullDate); }
+  TClass GetPropertiesClass() override;
+  void SetInternalEditValue(const Variant& Value) override;
+  void DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString& AErrorText) override;
+  void CheckEditedValue() override;
+
+ private:
+  TDateTime savedTime_ = 0;
+  TDateTime popupStartDate_ = NullDate;
+  TcxCustomCalendar* calendar_;
+};
+
+class TcxDateEdit : public TcxCustomDateEdit {
+  BRI_CLASS(TcxDateEdit, TcxCustomDateEdit)
+ public:
+  explicit TcxDateEdit(TComponent* AOwner) : TcxCustomDateEdit(AOwner) {}
+  TcxDateEditProperties* Properties() { return static_cast<TcxDateEditProperties*>(TcxCustomEdit::Properties()); }
+  static void Publish(TPublisher<TcxDateEdit>& p);
+};

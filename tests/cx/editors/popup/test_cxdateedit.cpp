@@ -1,0 +1,173 @@
+// The date editor: texts checked in each input kind with what an unreadable text
+// becomes, the time of day a date-only editor keeps, the range, and the defaults that
+// follow the kind.
+#include "cx/editors/popup/cxDateEdit.h"
+
+#include "platform/core/sysutils.h"
+#include "tests/cx/editors/popup/popup_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DateEdit : public popuptest::TEditorsTest {
+ protected:
+  void SetUp() override {
+    TEditorsTest::SetUp();
+    SetNowOverride(EncodeDate(2009, 3, 18) + EncodeTime(9, 0, 0, 0));
+  }
+  void TearDown() override {
+    SetNowOverride(0);
+    TEditorsTest::TearDown();
+  }
+  TcxDateEdit* NewDateEdit() {
+    auto* e = new TcxDateEdit(form);
+    e->SetParent(form);
+    e->SetBounds(20, 20, 160, 21);
+    Pump();
+    return e;
+  }
+  // The edit value a typed text ends as, or the error text.
+  static AnsiString Checked(TcxDateEdit* e, const AnsiString& AText, Variant& AValue) {
+    Variant display(AText);
+    AnsiString error;
+    bool failed = false;
+    e->ActiveProperties()->ValidateDisplayValue(display, error, e, failed);
+    if (failed) return error;
+    AnsiString unused;
+    e->DisplayValueToEditValue(display, AValue, unused);
+    return AnsiString();
+  }
+};
+
+TEST_F(DateEdit, TextsInEachInputKindAndTheirErrors) {
+  const TDateTime mar6 = EncodeDate(2004, 3, 6);
+  const TDateTime today = EncodeDate(2009, 3, 18);
+  struct Case {
+    TcxInputKind kind;
+    TDateOnError onError;
+    const char* text;
+    const char* error;     // empty: no error
+    TDateTime value;       // NullDate: null
+  } cases[] = {
+      {ikStandard, deNoChange, "2004-3-6", "", mar6},
+      {ikMask, deNoChange, "2004-3-6", "", mar6},
+      {ikRegExpr, deNoChange, "2004-3-6", "", mar6},
+      {ikStandard, deNoChange, "today", "", today},
+      {ikRegExpr, deNoChange, "xyz", "Invalid Date", NullDate},
+      {ikMask, deToday, "xyz", "", today},
+      {ikStandard, deNull, "xyz", "", NullDate},
+      {ikStandard, deNoChange, "", "", NullDate},
+  };
+  for (const auto& c : cases) {
+    TcxDateEdit* e = NewDateEdit();
+    e->Properties()->SetSaveTime(false);
+    e->Properties()->SetInputKind(c.kind);
+    e->Properties()->SetDateOnError(c.onError);
+    Variant v;
+    const AnsiString error = Checked(e, c.text, v);
+    EXPECT_EQ(error, c.error) << c.text << " kind " << int(c.kind);
+    if (!error.empty()) continue;
+    if (c.value == NullDate) EXPECT_TRUE(v.IsNull()) << c.text;
+    else EXPECT_DOUBLE_EQ(v.AsDouble(), c.value) << c.text << " kind " << int(c.kind);
+  }
+  // With an error the old text comes back.
+  TcxDateEdit* e = NewDateEdit();
+  e->SetDate(mar6);
+  Pump();
+  const AnsiString before = e->Text();
+  Variant display("xyz");
+  AnsiString error;
+  bool failed = false;
+  e->ActiveProperties()->ValidateDisplayValue(display, error, e, failed);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(display.AsString(), before);
+}
+
+TEST_F(DateEdit, RangeAndSavedTime) {
+  TcxDateEdit* e = NewDateEdit();
+  // A date-only editor keeps 10:30 when another day is typed, and without SaveTime drops it.
+  e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(10, 30, 0, 0)));
+  Variant v;
+  EXPECT_EQ(Checked(e, "2004-3-6", v), "");
+  EXPECT_DOUBLE_EQ(v.AsDouble(), EncodeDate(2004, 3, 6) + EncodeTime(10, 30, 0, 0));
+  // Cleared: the saved time on day 0, not null.
+  EXPECT_EQ(Checked(e, "", v), "");
+  EXPECT_NEAR(v.AsDouble(), EncodeTime(10, 30, 0, 0), 1e-9);
+  e->Properties()->SetSaveTime(false);
+  e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(10, 30, 0, 0)));
+  EXPECT_EQ(Checked(e, "2004-3-6", v), "");
+  EXPECT_DOUBLE_EQ(v.AsDouble(), EncodeDate(2004, 3, 6));
+  // Dates before 1899-12-30 take the time by subtraction.
+  e->Properties()->SetSaveTime(true);
+  e->SetSavedTime(0.25);
+  e->SetDate(EncodeDate(1899, 12, 20));
+  EXPECT_DOUBLE_EQ(e->EditValue().AsDouble(), EncodeDate(1899, 12, 20) - 0.25);
+  // Outside the range: the bounds' error, and the edited value is brought in.
+  e->Properties()->SetMinDate(EncodeDate(2000, 1, 1));
+  e->Properties()->SetMaxDate(EncodeDate(2000, 12, 31));
+  EXPECT_EQ(Checked(e, "2004-3-6", v), "Value out of bounds");
+  e->SetDate(EncodeDate(2004, 3, 6));
+  e->CheckEditedValue();
+  EXPECT_DOUBLE_EQ(std::trunc(e->Date()), EncodeDate(2000, 12, 31));
+}
+
+TEST_F(DateEdit, DefaultsFollowTheKindUntilAssigned) {
+  TcxDateEditProperties p(nullptr);
+  EXPECT_EQ(p.InputKind(), ikRegExpr);
+  EXPECT_EQ(p.DateButtons(), (TDateButtons{btnClear, btnToday}));
+  p.SetKind(ckDateTime);
+  EXPECT_EQ(p.InputKind(), ikMask);
+  EXPECT_EQ(p.DateButtons(), (TDateButtons{btnClear, btnNow}));
+  p.SetInputKind(ikStandard);
+  p.SetKind(ckDate);
+  EXPECT_EQ(p.InputKind(), ikStandard);
+  Variant shown;
+  EXPECT_THROW(p.PrepareDisplayValue(Variant("never"), shown, false), EConvertError);
+  p.PrepareDisplayValue(Null(), shown, false);
+  EXPECT_EQ(shown.AsString(), "");
+}
+
+TEST_F(DateEdit, TypedDateBecomesTheValue) {
+  TcxDateEdit* e = NewDateEdit();
+  NewDateEdit()->SetTop(60);  // where Tab goes
+  e->Properties()->SetInputKind(ikStandard);
+  e->SetFocus();
+  Pump();
+  Type(u8"2004-3-6");
+  Key(VK_TAB);
+  Pump();
+  EXPECT_DOUBLE_EQ(std::trunc(e->Date()), EncodeDate(2004, 3, 6));
+  const TRect r = testsupport::ScreenRect(e);
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.DarkCount(r) > 10; });
+  EXPECT_GT(shot.DarkCount(r), 10);  // the date's ink
+}
+
+TEST_F(DateEdit, DayPickedInTheCalendarKeepsTheStartingTime) {
+  TcxDateEdit* e = NewDateEdit();
+  e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(10, 30, 0, 0)));
+  struct Case {
+    bool saveTime;
+    TDateTime picked, value;  // NullDate: cleared, null
+  } cases[] = {
+      {true, EncodeDate(2004, 3, 9), EncodeDate(2004, 3, 9) + EncodeTime(10, 30, 0, 0)},
+      {false, EncodeDate(2004, 3, 10), EncodeDate(2004, 3, 10)},
+      {true, NullDate, NullDate},
+  };
+  for (const auto& c : cases) {
+    e->Properties()->SetSaveTime(c.saveTime);
+    e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(10, 30, 0, 0)));
+    e->SetupCalendar();
+    EXPECT_DOUBLE_EQ(e->Calendar()->SelectDate(), EncodeDate(2004, 3, 5));  // the whole day selected
+    e->Calendar()->SetSelectDate(c.picked);
+    e->CalendarDateChanged(e->Calendar());
+    if (c.value == NullDate) EXPECT_TRUE(e->EditValue().IsNull());
+    else EXPECT_DOUBLE_EQ(e->EditValue().AsDouble(), c.value) << c.saveTime;
+  }
+  // An editor without a date starts the calendar on today.
+  e->SetEditValueProp(Null());
+  e->SetupCalendar();
+  EXPECT_DOUBLE_EQ(e->Calendar()->SelectDate(), EncodeDate(2009, 3, 18));
+}
+
+}  // namespace
