@@ -12,14 +12,13 @@ namespace {
 bool StdMaskIsLetter(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
 bool StdMaskIsDigit(char C) { return C >= '0' && C <= '9'; }
 
-// The size in bytes (1 or 2) of the character at byte index I.
-size_t StdMaskCharSize(const AnsiString& S, size_t I) {
+}  // namespace
+
+size_t cxMaskCharSize(const AnsiString& S, size_t I) {
   size_t size = 1;
   cxRegExprCharAt(S, I, &size);
   return size;
 }
-
-}  // namespace
 
 bool TcxStandardMaskManyItem::Accepts(char& C) {
   const bool accepted = IsInClass(C);
@@ -59,7 +58,7 @@ void TcxStandardMask::Parse(const AnsiString& S) {
   // A double-byte character is two literal positions, so that its trail byte is never
   // read as a mask character.
   auto literalChar = [&](size_t I) {
-    const size_t size = StdMaskCharSize(S, I);
+    const size_t size = cxMaskCharSize(S, I);
     for (size_t k = 0; k < size; ++k) literal(S[I + k]);
     return size;
   };
@@ -67,7 +66,7 @@ void TcxStandardMask::Parse(const AnsiString& S) {
   const size_t n = S.size();
   size_t i = 0;
   while (i < n) {
-    if (StdMaskCharSize(S, i) == 2) {
+    if (cxMaskCharSize(S, i) == 2) {
       i += literalChar(i);
       continue;
     }
@@ -137,7 +136,7 @@ void TcxStandardMask::FitText(AnsiString& Text, bool UseRewritten) const {
   std::vector<bool> filled(items_.size(), false);
   const int count = Count();
   for (size_t i = 0, size = 1; i < Text.size(); i += size) {
-    size = StdMaskCharSize(Text, i);
+    size = cxMaskCharSize(Text, i);
     if (size == 2) {
       // Both halves in two open neighbouring positions, as they stand.
       for (int p = 0; p + 1 < count; ++p) {
@@ -171,7 +170,7 @@ void TcxStandardMask::FitText(AnsiString& Text, bool UseRewritten) const {
 bool TcxStandardMask::IsValid(AnsiString& Text) const {
   if (Text.size() != items_.size()) return false;
   for (size_t i = 0, size = 1; i < Text.size(); i += size) {
-    size = StdMaskCharSize(Text, i);
+    size = cxMaskCharSize(Text, i);
     for (size_t k = 0; k < size; ++k) {
       const int p = static_cast<int>(i + k);
       const char original = Text[i + k];
@@ -192,7 +191,7 @@ void TcxStandardMask::ToEditText(AnsiString& Text) const {
   const size_t n = std::min(Text.size(), items_.size());
   AnsiString result;
   for (size_t i = 0, size = 1; i < n; i += size) {
-    size = std::min(StdMaskCharSize(Text, i), n - i);
+    size = std::min(cxMaskCharSize(Text, i), n - i);
     for (size_t k = 0; k < size; ++k) {
       const int p = static_cast<int>(i + k);
       const char c = Text[i + k];

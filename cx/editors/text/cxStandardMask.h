@@ -9,6 +9,9 @@
 
 #include <vector>
 
+// The size in bytes (1 or 2) of the character at byte index I of a mask's text.
+size_t cxMaskCharSize(const AnsiString& S, size_t I);
+
 class TcxStandardMaskCustomItem : public TObject {
   BRI_CLASS(TcxStandardMaskCustomItem, TObject)
  public:
