@@ -197,7 +197,7 @@ void DoneCxContainer() {
   SetGetScrollBarInfoAvailable(false);
 }
 
-const TUnitRegistration kUnit({8, 1}, {"cxContainer", &InitCxContainer, &DoneCxContainer});
+BRI_REGISTER_UNIT({8, 1}, {"cxContainer", &InitCxContainer, &DoneCxContainer});
 
 }  // namespace
 

@@ -130,8 +130,10 @@ TEST_F(EditRepository, ProcessWideObjects) {
   TcxRegisteredClasses* registry = GetEditPropertiesRegistry();
   EXPECT_FALSE(registry->RegisterClasses());
   registry->AddClass(TcxCustomEditProperties::StaticClass(), "Edit|The base");
-  EXPECT_EQ(registry->IndexOfClass(TcxCustomEditProperties::StaticClass()), 0);
-  EXPECT_EQ(registry->Descriptions(0), "Edit|The base");
+  // After the classes the editor units registered at start-up.
+  const int i = registry->IndexOfClass(TcxCustomEditProperties::StaticClass());
+  EXPECT_EQ(i, registry->Count() - 1);
+  EXPECT_EQ(registry->Descriptions(i), "Edit|The base");
 }
 
 TEST_F(EditRepository, TheDataLayersTextsAreTranslatedAfterStartUp) {
