@@ -48,7 +48,9 @@ TClass TcxCustomTextEditProperties::GetLookupDataClass() { return TcxCustomTextE
 TcxCustomTextEdit::TcxCustomTextEdit(TComponent* AOwner) : TcxCustomEdit(AOwner) {
   SetCreating(true);
   SetParentColor(false);
-  SetBounds(Left(), Top(), 121, 21);
+  // Not SetBounds: its realignment would make the properties before a descendant's
+  // constructor can name their class.
+  TControl::UpdateBoundsRect(TRect(Left(), Top(), Left() + 121, Top() + 21));
   GetFormatController()->AddListener(this);
   SetCreating(false);
 }
@@ -59,12 +61,12 @@ void TcxCustomTextEdit::InitializeInnerEdit() {
   if (lookupData_) return;
   if (TClass cls = Properties()->GetLookupDataClass()) {
     lookupData_ = As<TcxCustomTextEditLookupData>(cls->NewInstance(this));
-    lookupData_->SetOnSelectItem(TNotifyEvent(this, &TcxCustomTextEdit::UpdateEditValueFromLookup));
+    lookupData_->SetSelectItemHandler(TNotifyEvent(this, &TcxCustomTextEdit::UpdateEditValueFromLookup));
   }
 }
 
 void TcxCustomTextEdit::BeforeDestruction() {
-  if (lookupData_) lookupData_->ReleaseList();
+  if (lookupData_) lookupData_->EditDestroying();
   TcxCustomEdit::BeforeDestruction();
 }
 
@@ -227,7 +229,7 @@ void TcxCustomTextEdit::AlignInnerEdit() {
 void TcxCustomTextEdit::GetSizeConstraint(TSize& AConstraint) { AConstraint = TSize{-1, 1}; }
 
 void TcxCustomTextEdit::GetDisplayText(AnsiString& AText) {
-  AText = InnerEdit() ? VarToStr(InnerEdit()->GetEditValue()) : AnsiString();
+  AText = InnerEdit() && !IsDestroyingEdit() ? VarToStr(InnerEdit()->GetEditValue()) : AnsiString();
 }
 
 bool TcxCustomTextEdit::NeedsEditingCheck() { return EditingMode() != temNoEdit; }
@@ -286,6 +288,13 @@ void TcxCustomTextEdit::ContainerStyleChanged(TObject* Sender) {
 void TcxCustomTextEdit::PropertiesChanged(TObject* /*Sender*/) {
   if (!HandleAllocated() || IsDestroyingEdit()) return;
   TcxCustomTextEditViewInfo* vi = GetViewInfo();
+  {
+    TOwned<TcxCustomEditViewData> data(CreateViewData());
+    InitializeViewData(data.get());
+    AnsiString text;
+    GetDisplayText(text);
+    data->PrepareDisplayText(GetActiveCanvas(), Variant(text), vi);
+  }
   RecalculateAtCursor();
   vi->SelStart = 0;
   vi->SelLength = 0;
@@ -624,7 +633,7 @@ void TcxCustomTextEdit::InnerClipboardMessage(TMessage& Message) {
 
 bool TcxCustomTextEdit::IsEditingKey(Word Key, TShiftState Shift) {
   if (TcxCustomEdit::IsEditingKey(Key, Shift) || Key == VK_BACK || Key == VK_DELETE) return true;
-  if (!UsesLookup() || !Hook219(0) || lookupData_->IsListEmpty() || HasPopupWindow()) return false;
+  if (!UsesLookup() || !Hook219(0) || lookupData_->IsEmpty() || HasPopupWindow()) return false;
   if (Key == VK_PRIOR || Key == VK_NEXT) return true;
   return (Key == VK_UP || Key == VK_DOWN) && !Shift.Contains(ssAlt);
 }
@@ -637,7 +646,7 @@ bool TcxCustomTextEdit::IsEditingChar(char AChar) {
 void TcxCustomTextEdit::StepLookup(int ADirection, bool ACycle) {
   LockEditValueChanging(true);
   auto unlock = Finally([this] { LockEditValueChanging(false); });
-  lookupData_->MoveFocus(ADirection, ACycle);
+  lookupData_->Go(ADirection, ACycle);
 }
 
 void TcxCustomTextEdit::LookupChangedByUser(bool AKeepHighlight) {
@@ -691,7 +700,7 @@ void TcxCustomTextEdit::HandleKeyDown(Word& Key, TShiftState Shift) {
       default: {
         const bool stepKey = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN ||
                              (mode == temFixedList && (Key == VK_END || Key == VK_HOME));
-        if (stepKey && UsesLookup() && Hook219(0) && !lookupData_->IsListEmpty()) {
+        if (stepKey && UsesLookup() && Hook219(0) && !lookupData_->IsEmpty()) {
           const Variant before = lookupData_->GetCurrentKeyValue();
           const bool ctrl = Shift.Contains(ssCtrl);
           int direction = tedNext;
@@ -721,13 +730,7 @@ bool TcxCustomTextEdit::LocateAndComplete(AnsiString& AText, bool AHighlight) {
   AnsiString tail;
   bool found = false;
   if (!AText.empty()) {
-    found = lookupData_->IncrementalLocate(AText, tail, false);
-    if (found && trail && !AText.empty()) {
-      // The character is not whole yet: its trail byte reaches the edit as a key.
-      const size_t cut = TextEditWithoutLastChar(AText);
-      tail = AText.substr(cut) + tail;
-      AText.resize(cut);
-    }
+    found = lookupData_->Locate(AText, tail, false);
   }
   SetFindSelection(found && AHighlight);
   if (AText.empty() && !found) {
@@ -740,6 +743,7 @@ bool TcxCustomTextEdit::LocateAndComplete(AnsiString& AText, bool AHighlight) {
     if (inner) {
       inner->SetSelStart(static_cast<int>(AText.size()));
       inner->SetSelLength(static_cast<int>(tail.size()));
+      // The whole character is in the text: its trail byte is not typed again.
       if (trail) inner->SetCharCompleted(true);
     }
     PropertiesChanged(nullptr);
@@ -851,7 +855,7 @@ void TcxCustomTextEdit::KeyPress(char& Key) {
 
 bool TcxCustomTextEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   if (TcxCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-  if (!Hook219(1) || HasPopupWindow() || !UsesLookup() || lookupData_->IsListEmpty() ||
+  if (!Hook219(1) || HasPopupWindow() || !UsesLookup() || lookupData_->IsEmpty() ||
       !CanPostChanges(TShiftState{}))
     return false;
   const Variant before = lookupData_->GetCurrentKeyValue();
@@ -935,7 +939,7 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
     case WM_SETTEXT:
-      if (InnerEdit()) {
+      if (InnerEdit() && !IsDestroyingEdit()) {
         EditingTextMessage(Message);
         return;
       }

@@ -260,9 +260,19 @@ void TcxInnerTextEditLayer<TBase>::ImeChar(Byte ALead, Byte ATrail) {
   const bool pairOfBytes = pendingImeCount_ == 2;
   this->Perform(WM_CHAR, ALead, 1);
   if (!pairOfBytes) return;
-  if (!keyConsumed_) bypassOwner_ = true;
-  else if (!charCompleted_) return;  // the character was refused: its trail byte goes nowhere
-  this->Perform(WM_CHAR, ATrail, 1);
+  if (!keyConsumed_) {
+    // The native edit took the lead byte: the trail byte completes the character there.
+    bypassOwner_ = true;
+    this->Perform(WM_CHAR, ATrail, 1);
+    return;
+  }
+  // The owner took the whole character, completed or refused: its trail byte goes
+  // nowhere, and the selection the owner asked for meanwhile applies now.
+  pendingImeCount_ = 0;
+  if (charCompleted_ && this->HandleAllocated()) {
+    TBase::SetSelStart(helper_->SavedSelStart);
+    TBase::SetSelLength(helper_->SavedSelLength);
+  }
 }
 
 template <class TBase>
