@@ -48,10 +48,11 @@ class IcxMaskEditModeHost : public IInterface {
   // The inner edit's text, which is the editor's display text.
   virtual AnsiString GetInnerText() = 0;
   virtual void SetInnerEditText(const AnsiString& AText) = 0;
-  virtual int GetSelStart() = 0;
-  virtual int GetSelLength() = 0;
-  virtual void SetSelStart(int AValue) = 0;
-  virtual void SetSelLength(int AValue) = 0;
+  // The inner edit's selection, set without telling the mode.
+  virtual int GetModeSelStart() = 0;
+  virtual int GetModeSelLength() = 0;
+  virtual void SetModeSelStart(int AValue) = 0;
+  virtual void SetModeSelLength(int AValue) = 0;
   // The moving end of the selection, where the caret shows.
   virtual int GetCaretCharIndex() = 0;
   // Shift was held with the last key.
@@ -99,8 +100,8 @@ class TcxMaskEditCustomMode : public TObject {
   IcxMaskEditModeSettings* GetEditProperties();
   bool HasActiveEdit() { return edit_ && edit_->IsModeEditActive(); }
   void BeepIfAllowed();
-  void SetSelectionStart(int AValue) { edit_->SetSelStart(AValue); }
-  void SetSelectionLength(int AValue) { edit_->SetSelLength(AValue); }
+  void SetSelectionStart(int AValue) { edit_->SetModeSelStart(AValue); }
+  void SetSelectionLength(int AValue) { edit_->SetModeSelLength(AValue); }
 
   IcxMaskEditModeHost* Edit() const { return edit_; }
   const AnsiString& EditMask() const { return editMask_; }
@@ -117,8 +118,8 @@ class TcxMaskEditCustomMode : public TObject {
   bool StoreMask(const AnsiString& AEditMask);
   bool HasWindow() { return edit_ && edit_->HasModeWindow(); }
   AnsiString InnerText() { return edit_ ? edit_->GetInnerText() : AnsiString(); }
-  int SelStart() { return edit_->GetSelStart(); }
-  int SelLength() { return edit_->GetSelLength(); }
+  int SelStart() { return edit_->GetModeSelStart(); }
+  int SelLength() { return edit_->GetModeSelLength(); }
 
   bool editValuePending_ = false;
 

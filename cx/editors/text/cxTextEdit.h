@@ -164,7 +164,7 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties, public IcxFo
   virtual bool IsLookupNavigationKey(WORD /*AKey*/, TShiftState /*AShift*/) { return false; }
   virtual void LookupItemsChanged(TObject* Sender);
   virtual void DisplayFormatChanged() { Changed(); }
-  bool UseLookupData() { return GetLookupDataClass() != nullptr; }
+  virtual bool UseLookupData() { return GetLookupDataClass() != nullptr; }
   Variant GetEmptyEditValue() { return Variant(AnsiString()); }
   // The value as text; a text that is not an item where only items count is refused.
   // An accepted text takes the letter case.

@@ -79,7 +79,7 @@ class TFakeMaskEdit : public IcxMaskEditModeHost {
   void Paste(const AnsiString& AText) {
     Mode->SetPastedTextLength(static_cast<int>(AText.size()));
     Mode->BeforePaste();
-    const int start = GetSelStart();
+    const int start = GetModeSelStart();
     Replace(AText);
     text_ = Mode->FormatWithMask(text_);
     anchor_ = caret_ = std::min(start, static_cast<int>(text_.size()));
@@ -109,11 +109,11 @@ class TFakeMaskEdit : public IcxMaskEditModeHost {
     text_ = AText;
     anchor_ = caret_ = 0;
   }
-  int GetSelStart() override { return std::min(anchor_, caret_); }
-  int GetSelLength() override { return std::abs(caret_ - anchor_); }
-  void SetSelStart(int AValue) override { anchor_ = caret_ = std::clamp(AValue, 0, static_cast<int>(text_.size())); }
-  void SetSelLength(int AValue) override {
-    anchor_ = GetSelStart();
+  int GetModeSelStart() override { return std::min(anchor_, caret_); }
+  int GetModeSelLength() override { return std::abs(caret_ - anchor_); }
+  void SetModeSelStart(int AValue) override { anchor_ = caret_ = std::clamp(AValue, 0, static_cast<int>(text_.size())); }
+  void SetModeSelLength(int AValue) override {
+    anchor_ = GetModeSelStart();
     caret_ = std::clamp(anchor_ + AValue, 0, static_cast<int>(text_.size()));
   }
   int GetCaretCharIndex() override { return caret_; }
@@ -133,14 +133,14 @@ class TFakeMaskEdit : public IcxMaskEditModeHost {
 
  private:
   void Replace(const AnsiString& AText) {
-    const int s = GetSelStart();
-    text_.replace(static_cast<size_t>(s), static_cast<size_t>(GetSelLength()), AText);
+    const int s = GetModeSelStart();
+    text_.replace(static_cast<size_t>(s), static_cast<size_t>(GetModeSelLength()), AText);
     anchor_ = caret_ = s + static_cast<int>(AText.size());
   }
   void NativeChar(char AChar) { Replace(AnsiString(1, AChar)); }
   void NativeKey(Word AKey) {
     const int length = static_cast<int>(text_.size());
-    const int s = GetSelStart(), e = std::max(anchor_, caret_);
+    const int s = GetModeSelStart(), e = std::max(anchor_, caret_);
     switch (AKey) {
       case VK_LEFT:
         if (selecting_) caret_ = std::max(0, caret_ - 1);
