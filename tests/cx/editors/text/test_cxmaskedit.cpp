@@ -11,6 +11,14 @@
 
 namespace {
 
+// The provider of a field with an edit mask of its own.
+class TFieldMaskProvider : public TcxCustomEditDefaultValuesProvider {
+  BRI_CLASS(TFieldMaskProvider, TcxCustomEditDefaultValuesProvider)
+ public:
+  explicit TFieldMaskProvider(TPersistent* AOwner) : TcxCustomEditDefaultValuesProvider(AOwner) {}
+  AnsiString DefaultEditMask() override { return "000"; }
+};
+
 class CxMaskEdit : public TEditFormTest {
  protected:
   void SetUp() override {
@@ -249,6 +257,27 @@ TEST_F(CxMaskEdit, MaskSettings) {
   q->Assign(p.get());
   EXPECT_EQ(q->MaskKind(), emkRegExpr);
   EXPECT_EQ(q->EditMask(), "\\d\\d");
+}
+
+TEST_F(CxMaskEdit, ABlankStandardMaskTakesTheFieldsMask) {
+  TOwned<TcxMaskEditProperties> p(new TcxMaskEditProperties(nullptr));
+  TOwned<TFieldMaskProvider> field(new TFieldMaskProvider(nullptr));
+  p->SetDefaultValuesProvider(field.get());
+  EXPECT_EQ(p->EditMask(), "000");
+  EXPECT_TRUE(p->IsMasked());
+  p->SetMaskKind(emkRegExpr);
+  EXPECT_FALSE(p->IsMasked()) << "a regular expression has no field mask";
+  p->SetDefaultValuesProvider(nullptr);
+}
+
+TEST_F(CxMaskEdit, ABlankMaskIsAPlainTextEditor) {
+  TcxMaskEdit* e = Editor(emkStandard, "  \t ");
+  Focus(e);
+  Type(u8"a1 b");
+  Keys(VK_LEFT, 2);
+  Key(VK_BACK);
+  Pump();
+  EXPECT_EQ(Shown(e), "a| b");
 }
 
 TEST_F(CxMaskEdit, ChangingTheKindKeepsOrClearsTheMask) {
