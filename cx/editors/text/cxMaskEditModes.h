@@ -220,6 +220,9 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   virtual void Synchronize();
   bool TailFits();
   void CutTail();
+  // The selection goes: the inner edit deletes it when the tail then fits (true), else
+  // the key sent deletes it and the tail is cut.
+  bool RemoveSelection(Word AKey);
   // The bodies of the keys, after the synchronisation.
   void StepLeft();
   void StepRight();
@@ -227,6 +230,8 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   void RightBody();
   void HomeBody();
   void EndBody();
+  // A caret key: the synchronisation, then the body; the inner edit moves the caret.
+  bool SynchronizedMove(void (TcxMaskEditRegExprMode::*ABody)());
   // Feeds the character at byte I of AText; its size in ASize.
   bool FeedCharAt(const AnsiString& AText, size_t I, size_t* ASize = nullptr);
   // A copy of the compiled expression with the properties' letter case; nil when the
@@ -291,7 +296,15 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   void SkipLeadingLiterals();
   void SendLiterals(const AnsiString& ALiterals);
   TcxRegExpr* CreateLiteralCollector();
+  // Deletes the selection; true when it has to be deleted again after the leading
+  // literals.
   bool DeleteSelection();
+  // The start of Backspace and Delete: true when no more is to be done, the key's answer
+  // in AResult.
+  // Left or Right with a selection and Shift released: the head moves over it with
+  // AutoLiterals off when AMoveHead.
+  bool CollapseSelection(bool AMoveHead, void (TcxMaskEditRegExprExMode::*ABody)());
+  bool HandledBySelection(bool (TcxMaskEditRegExprExMode::*AKey)(), bool& AResult);
 
   AnsiString collectedLiterals_;
   int removedLiteralCount_ = 0;

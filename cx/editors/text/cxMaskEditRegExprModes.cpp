@@ -164,18 +164,20 @@ bool TcxMaskEditRegExprMode::ProcessChar(char& AChar) {
   return result;
 }
 
+bool TcxMaskEditRegExprMode::RemoveSelection(Word AKey) {
+  DetachSelection();
+  detachedSelection_.clear();
+  if (TailFits()) return true;
+  Edit()->SendKeyToSelf(AKey);
+  CutTail();
+  return false;
+}
+
 bool TcxMaskEditRegExprMode::ProcessBackspace() {
   Synchronize();
   bool result = false;
   if (SelLength() > 0) {
-    DetachSelection();
-    detachedSelection_.clear();
-    result = true;
-    if (!TailFits()) {
-      Edit()->SendKeyToSelf(VK_BACK);
-      CutTail();
-      result = false;
-    }
+    result = RemoveSelection(VK_BACK);
   } else if (!head_.empty()) {
     regExpr_->StepBack();
     head_.resize(head_.size() - cxMaskLastCharsBytes(head_, 1));
@@ -190,14 +192,7 @@ bool TcxMaskEditRegExprMode::ProcessDelete() {
   Synchronize();
   bool result = false;
   if (SelLength() > 0) {
-    DetachSelection();
-    detachedSelection_.clear();
-    result = true;
-    if (!TailFits()) {
-      Edit()->SendKeyToSelf(VK_DELETE);
-      CutTail();
-      result = false;
-    }
+    result = RemoveSelection(VK_DELETE);
   } else if (!tail_.empty()) {
     const AnsiString first = tail_.substr(0, cxMaskFirstCharsBytes(tail_, 1));
     tail_.erase(0, first.size());
@@ -261,34 +256,17 @@ void TcxMaskEditRegExprMode::EndBody() {
   tail_.clear();
 }
 
-bool TcxMaskEditRegExprMode::ProcessLeft() {
+bool TcxMaskEditRegExprMode::SynchronizedMove(void (TcxMaskEditRegExprMode::*ABody)()) {
   Synchronize();
-  if (regExpr_->IsCompiled()) LeftBody();
+  if (regExpr_->IsCompiled()) (this->*ABody)();
   return true;
 }
 
-bool TcxMaskEditRegExprMode::ProcessRight() {
-  Synchronize();
-  if (regExpr_->IsCompiled()) RightBody();
-  return true;
-}
-
-bool TcxMaskEditRegExprMode::ProcessHome() {
-  Synchronize();
-  if (regExpr_->IsCompiled()) HomeBody();
-  return true;
-}
-
-bool TcxMaskEditRegExprMode::ProcessEnd() {
-  Synchronize();
-  if (regExpr_->IsCompiled()) EndBody();
-  return true;
-}
-
-void TcxMaskEditRegExprMode::PrepareSelectAll() {
-  Synchronize();
-  if (regExpr_->IsCompiled()) EndBody();
-}
+bool TcxMaskEditRegExprMode::ProcessLeft() { return SynchronizedMove(&TcxMaskEditRegExprMode::LeftBody); }
+bool TcxMaskEditRegExprMode::ProcessRight() { return SynchronizedMove(&TcxMaskEditRegExprMode::RightBody); }
+bool TcxMaskEditRegExprMode::ProcessHome() { return SynchronizedMove(&TcxMaskEditRegExprMode::HomeBody); }
+bool TcxMaskEditRegExprMode::ProcessEnd() { return SynchronizedMove(&TcxMaskEditRegExprMode::EndBody); }
+void TcxMaskEditRegExprMode::PrepareSelectAll() { SynchronizedMove(&TcxMaskEditRegExprMode::EndBody); }
 
 void TcxMaskEditRegExprMode::TextChanged(const AnsiString& AText) {
   if (regExpr_->IsCompiled()) regExpr_->Restart();
@@ -546,14 +524,19 @@ bool TcxMaskEditRegExprExMode::DeleteSelection() {
   return false;
 }
 
-bool TcxMaskEditRegExprExMode::ProcessBackspace() {
+bool TcxMaskEditRegExprExMode::HandledBySelection(bool (TcxMaskEditRegExprExMode::*AKey)(), bool& AResult) {
   Synchronize();
+  AResult = true;
   if (!regExpr_->IsCompiled()) return true;
   ClearLiterals();
-  if (SelLength() > 0) {
-    if (DeleteSelection()) return ProcessBackspace();
-    return false;
-  }
+  if (SelLength() == 0) return false;
+  AResult = DeleteSelection() && (this->*AKey)();
+  return true;
+}
+
+bool TcxMaskEditRegExprExMode::ProcessBackspace() {
+  bool result = false;
+  if (HandledBySelection(&TcxMaskEditRegExprExMode::ProcessBackspace, result)) return result;
   if (head_.empty()) return false;
   regExpr_->StepBack();
   const int count = removedLiteralCount_;
@@ -572,13 +555,8 @@ bool TcxMaskEditRegExprExMode::ProcessBackspace() {
 }
 
 bool TcxMaskEditRegExprExMode::ProcessDelete() {
-  Synchronize();
-  if (!regExpr_->IsCompiled()) return true;
-  ClearLiterals();
-  if (SelLength() > 0) {
-    if (DeleteSelection()) return ProcessDelete();
-    return false;
-  }
+  bool result = false;
+  if (HandledBySelection(&TcxMaskEditRegExprExMode::ProcessDelete, result)) return result;
   if (tail_.empty()) return false;
   if (SelStart() == 0 && CollectLeadingLiterals()) {
     for (int i = cxMaskCharCount(addedLiterals_); i > 0; --i) regExpr_->Automat()->StepBack();
@@ -598,23 +576,26 @@ bool TcxMaskEditRegExprExMode::ProcessDelete() {
   return false;
 }
 
+bool TcxMaskEditRegExprExMode::CollapseSelection(bool AMoveHead, void (TcxMaskEditRegExprExMode::*ABody)()) {
+  if (AMoveHead) {
+    regExpr_->SetAutoLiterals(false);
+    (this->*ABody)();
+    ClearLiterals();
+    ResumeAutoLiterals();
+  }
+  // The inner edit puts the caret at an end of the selection; the next key finds the
+  // head there.
+  mouseAction_ = true;
+  return true;
+}
+
 bool TcxMaskEditRegExprExMode::ProcessLeft() {
   Synchronize();
   if (!regExpr_->IsCompiled()) return true;
   ClearLiterals();
   const int start = SelStart(), length = SelLength();
-  if (length > 0 && !Edit()->IsSelecting()) {
-    if (start + length == Edit()->GetCaretCharIndex()) {
-      regExpr_->SetAutoLiterals(false);
-      LeftBody();
-      ClearLiterals();
-      ResumeAutoLiterals();
-    }
-    // The inner edit puts the caret at an end of the selection; the next key finds the
-    // head there.
-    mouseAction_ = true;
-    return true;
-  }
+  if (length > 0 && !Edit()->IsSelecting())
+    return CollapseSelection(start + length == Edit()->GetCaretCharIndex(), &TcxMaskEditRegExprExMode::LeftBody);
   if (head_.empty()) return true;
   StepLeft();
   int count = removedLiteralCount_;
@@ -629,16 +610,8 @@ bool TcxMaskEditRegExprExMode::ProcessRight() {
   Synchronize();
   if (!regExpr_->IsCompiled()) return true;
   ClearLiterals();
-  if (SelLength() > 0 && !Edit()->IsSelecting()) {
-    if (SelStart() == Edit()->GetCaretCharIndex()) {
-      regExpr_->SetAutoLiterals(false);
-      RightBody();
-      ClearLiterals();
-      ResumeAutoLiterals();
-    }
-    mouseAction_ = true;
-    return true;
-  }
+  if (SelLength() > 0 && !Edit()->IsSelecting())
+    return CollapseSelection(SelStart() == Edit()->GetCaretCharIndex(), &TcxMaskEditRegExprExMode::RightBody);
   if (tail_.empty()) return true;
   StepRight();
   const int count = cxMaskCharCount(addedLiterals_);
