@@ -486,6 +486,17 @@ void TcxCustomMaskEdit::SetSelLength(int Value) {
   if (IsMasked()) Mode()->AfterMouseAction();
 }
 
+void TcxCustomMaskEdit::CompileMask(TcxCustomMaskEditProperties* AProperties) {
+  try {
+    mode_->Compile(AProperties->GetEffectiveEditMask());
+  } catch (const EcxMaskEditError&) {
+    // A mask checked under another kind in the same update that does not compile under
+    // this one is no mask.
+    AProperties->SetStoredEditMask(AnsiString());
+    mode_->Compile(AnsiString());
+  }
+}
+
 void TcxCustomMaskEdit::UpdateInnerEditState(TObject* AProperties) {
   auto* properties = dynamic_cast<TcxCustomMaskEditProperties*>(AProperties);
   if (!properties) properties = ActiveProperties();
@@ -513,19 +524,13 @@ void TcxCustomMaskEdit::UpdateInnerEditState(TObject* AProperties) {
       if (otherSyntax && properties->StoredEditMask() == oldMask) properties->SetStoredEditMask(AnsiString());
       FreeAndNil(mode_);
       mode_ = mode = TcxMaskEditCustomMode::Create(properties->GetModeClass(properties->MaskKind()), this, nullptr);
-      try {
-        mode->Compile(properties->GetEffectiveEditMask());
-      } catch (const EcxMaskEditError&) {
-        // A mask kept for the new kind that does not compile there means no mask.
-        properties->SetStoredEditMask(AnsiString());
-        mode->Compile(AnsiString());
-      }
+      CompileMask(properties);
       if (properties->IsMasked()) mode->SyncEditValue();
       RefreshEmptyString();
     } else if (properties->GetEffectiveEditMask() != oldMask) {
       maskChanged = true;
       properties->SetMaxLength(0);
-      mode->Compile(properties->GetEffectiveEditMask());
+      CompileMask(properties);
       if (properties->IsMasked()) mode->SyncEditValue();
       else if (mode->GetKind() == emkStandard && inner && inner->GetSelLength() == 1) inner->SetSelLength(0);
       RefreshEmptyString();

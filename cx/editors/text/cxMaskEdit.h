@@ -145,6 +145,7 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit, public IcxMaskEditModeHost {
 
  private:
   bool IsMasked() { return ActiveProperties()->IsMasked(); }
+  void CompileMask(TcxCustomMaskEditProperties* AProperties);
   void RefreshEmptyString() { ActiveProperties()->SetEmptyString(IsMasked() ? Mode()->GetEmptyText() : AnsiString()); }
 
   // Around a key the mode handles: a text it changed without the inner edit's change

@@ -290,6 +290,23 @@ TEST_F(CxMaskEdit, ChangingTheKindKeepsOrClearsTheMask) {
   Pump();
   EXPECT_EQ(e->Properties()->EditMask(), "") << "the standard syntax differs";
   EXPECT_EQ(e->Mode()->GetKind(), emkStandard);
+  // A kind and a mask assigned together both stay.
+  e->Properties()->BeginPersistentUpdate();
+  e->Properties()->SetMaskKind(emkRegExpr);
+  e->Properties()->SetEditMask("\\d\\d");
+  e->Properties()->EndPersistentUpdate();
+  Pump();
+  EXPECT_EQ(e->Properties()->EditMask(), "\\d\\d");
+  EXPECT_EQ(e->Mode()->GetKind(), emkRegExpr);
+  // A standard mask taken along into a regular expression that it is not: no mask, and
+  // nothing raised while the editor updates.
+  e->Properties()->BeginPersistentUpdate();
+  e->Properties()->SetMaskKind(emkStandard);
+  e->Properties()->SetEditMask("(00");
+  e->Properties()->SetMaskKind(emkRegExpr);
+  EXPECT_NO_THROW(e->Properties()->EndPersistentUpdate());
+  Pump();
+  EXPECT_FALSE(e->Properties()->IsMasked());
 }
 
 }  // namespace

@@ -461,6 +461,33 @@ TEST_F(MaskModes, RegExprExSelectionFromTheStartKeepsTheLeadingLiteral) {
   ExpectSplit(e);
 }
 
+TEST_F(MaskModes, RegExprExSelectionCollapsedByLeftAndRight) {
+  struct TCase {
+    int Anchor, Caret;
+    Word Key;
+    const char* Typed;
+    const char* Shown;
+  };
+  // The head follows the caret the inner edit leaves; typing goes there.
+  static const TCase cases[] = {
+      {9, 11, VK_LEFT, "7", "(555)123-7|456"},
+      {11, 9, VK_LEFT, "7", "(555)123-7|456"},
+      {9, 11, VK_RIGHT, "7", "(555)123-457|6"},
+      {11, 9, VK_RIGHT, "7", "(555)123-457|6"},
+      {1, 4, VK_LEFT, "9", "(9|"},  // the rest no longer fits after (9
+  };
+  for (const TCase& c : cases) {
+    TFakeMaskEdit e(RegExprEx(), "\\(\\d\\d\\d\\)\\d\\d\\d-\\d\\d\\d\\d");
+    e.Type("555123456");
+    e.Select(c.Anchor, c.Caret);
+    e.Key(c.Key);
+    ExpectSplit(e);
+    e.Type(c.Typed);
+    EXPECT_EQ(e.Shown(), c.Shown) << c.Anchor << ".." << c.Caret << " key " << c.Key;
+    ExpectSplit(e);
+  }
+}
+
 TEST_F(MaskModes, RegExprExFormatsWithoutEditor) {
   TFakeMaskSettings settings;
   TcxMaskEditCustomMode* mode = TcxMaskEditCustomMode::Create(RegExprEx(), nullptr, &settings);
