@@ -1,9 +1,12 @@
 #include "cx/editors/text/cxMaskEdit.h"
 
 #include "cx/data/cxVariants.h"
+#include "platform/core/encoding.h"
 #include "platform/core/units.h"
 #include "platform/vcl/clipbrd.h"
 #include "platform/win/winuser.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -246,12 +249,18 @@ void TcxCustomMaskEdit::SendKeyToSelf(Word AKey) {
   else SendKeyToEdit(InnerEdit()->GetControl(), AKey);
 }
 
-void TcxCustomMaskEdit::SendCharToSelf(char AChar) {
+void TcxCustomMaskEdit::SendTextToSelf(const AnsiString& AText) {
   if (!InnerEdit()) return;
   const bool was = internalInput_;
   internalInput_ = true;
   auto restore = Finally([this, was] { internalInput_ = was; });
-  SendCharToEdit(InnerEdit()->GetControl(), AChar);
+  // A double-byte character may be typed while the inner edit assembles another one:
+  // it goes in whole as a replacement of the selection.
+  if (std::any_of(AText.begin(), AText.end(), [](char c) { return IsDBCSLeadByte(static_cast<unsigned char>(c)); })) {
+    if (IcxInnerTextEdit* inner = GetInnerTextEditIntf()) inner->SetSelText(AText);
+    return;
+  }
+  for (char c : AText) SendCharToEdit(InnerEdit()->GetControl(), c);
 }
 
 TcxCustomMaskEdit::TcxMaskEditChangeWatch::TcxMaskEditChangeWatch(TcxCustomMaskEdit* AEdit)

@@ -128,7 +128,11 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit, public IcxMaskEditModeHost {
   int GetCaretCharIndex() override { return TcxCustomTextEdit::GetCaretCharIndex(); }
   bool IsSelecting() override { return selecting_; }
   void SendKeyToSelf(Word AKey) override;
-  void SendCharToSelf(char AChar) override;
+  void SendTextToSelf(const AnsiString& AText) override;
+  char GetPendingTrailByte() override {
+    IcxInnerTextEdit* inner = GetInnerTextEditIntf();
+    return inner ? inner->GetPendingTrailByte() : 0;
+  }
   void SetEditValueForMode(const AnsiString& AValue) override { SetEditValueIfAllowed(Variant(AValue)); }
 
   static void Publish(TPublisher<TcxCustomMaskEdit>& p) { (void)p; }

@@ -1,5 +1,6 @@
 #include "cx/editors/text/cxMaskEditModes.h"
 
+#include "platform/core/encoding.h"
 #include "platform/win/messages.h"
 #include "platform/win/winuser.h"
 
@@ -182,6 +183,8 @@ bool TcxMaskEditStandardMode::DoRight(bool AShift) {
 }
 
 bool TcxMaskEditStandardMode::ProcessChar(char& AChar) {
+  // A place holds one single-byte character: half a double-byte one never goes in.
+  if (IsDBCSLeadByte(static_cast<unsigned char>(AChar)) && Edit()->GetPendingTrailByte() != 0) return false;
   for (;;) {
     AnsiString text = InnerText();
     const int position = SelStart();

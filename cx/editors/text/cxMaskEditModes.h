@@ -57,10 +57,12 @@ class IcxMaskEditModeHost : public IInterface {
   virtual int GetCaretCharIndex() = 0;
   // Shift was held with the last key.
   virtual bool IsSelecting() = 0;
-  // The editor handles a key or a character as typed, without asking its mode.
+  // The editor handles a key or characters as typed, without asking its mode.
   virtual void SendKeyToSelf(Word AKey) = 0;
-  virtual void SendCharToSelf(char AChar) = 0;
+  virtual void SendTextToSelf(const AnsiString& AText) = 0;
   virtual bool ProcessSpecialInput(char& AChar, int APosition) = 0;
+  // The trail byte of the double-byte character whose lead byte is being typed, or 0.
+  virtual char GetPendingTrailByte() = 0;
   // The edit value, when editing is allowed.
   virtual void SetEditValueForMode(const AnsiString& AValue) = 0;
 };
@@ -232,6 +234,8 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   void EndBody();
   // A caret key: the synchronisation, then the body; the inner edit moves the caret.
   bool SynchronizedMove(void (TcxMaskEditRegExprMode::*ABody)());
+  // The typed character, whole when it is a double-byte one, as the text holds it.
+  AnsiString TypedChar(char AChar);
   // Feeds the character at byte I of AText; its size in ASize.
   bool FeedCharAt(const AnsiString& AText, size_t I, size_t* ASize = nullptr);
   // A copy of the compiled expression with the properties' letter case; nil when the
@@ -294,7 +298,6 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   bool CollectLeadingLiterals();
   // The selection made again after the leading literals, which become the head.
   void SkipLeadingLiterals();
-  void SendLiterals(const AnsiString& ALiterals);
   TcxRegExpr* CreateLiteralCollector();
   // Deletes the selection; true when it has to be deleted again after the leading
   // literals.

@@ -1,5 +1,6 @@
 #include "cx/editors/text/cxMaskEditModes.h"
 
+#include "platform/core/encoding.h"
 #include "platform/win/messages.h"
 
 #include <vector>
@@ -65,6 +66,13 @@ void TcxMaskEditRegExprMode::Compile(const AnsiString& AEditMask) {
       for (int i = 0; i < errors->Count(); ++i) message += "\r\n" + errors->Items(i)->DisplayText();
     throw EcxMaskEditError(message);
   }
+}
+
+AnsiString TcxMaskEditRegExprMode::TypedChar(char AChar) {
+  AnsiString typed(1, AChar);
+  if (IsDBCSLeadByte(static_cast<unsigned char>(AChar)))
+    if (const char trail = Edit()->GetPendingTrailByte()) typed += trail;
+  return typed;
 }
 
 bool TcxMaskEditRegExprMode::FeedCharAt(const AnsiString& AText, size_t I, size_t* ASize) {
@@ -142,16 +150,17 @@ bool TcxMaskEditRegExprMode::ProcessChar(char& AChar) {
   const bool selected = SelLength() > 0;
   if (selected) DetachSelection();
   bool result = false;
-  TcxRegExprChar c = static_cast<Byte>(AChar);
+  const AnsiString typed = TypedChar(AChar);
+  TcxRegExprChar c = cxRegExprCharAt(typed, 0);
   if (regExpr_->Feed(c)) {
     // The inner edit shows the character in the mask's letter case.
     if (c < 0x100) AChar = static_cast<char>(c);
-    head_ += AChar;
+    head_ += typed.size() == 1 ? AnsiString(1, AChar) : typed;
     result = true;
     if (!TailFits()) {
       if (selected) {
         Edit()->SendKeyToSelf(VK_DELETE);
-        Edit()->SendCharToSelf(AChar);
+        Edit()->SendTextToSelf(typed.size() == 1 ? AnsiString(1, AChar) : typed);
         result = false;
       }
       CutTail();
@@ -375,9 +384,6 @@ bool TcxMaskEditRegExprExMode::CollectLeadingLiterals() {
   return !addedLiterals_.empty();
 }
 
-void TcxMaskEditRegExprExMode::SendLiterals(const AnsiString& ALiterals) {
-  for (char c : ALiterals) Edit()->SendCharToSelf(c);
-}
 
 void TcxMaskEditRegExprExMode::StepForward() {
   if (tail_.empty()) return;
@@ -471,7 +477,7 @@ void TcxMaskEditRegExprExMode::RefitTail() {
     regExpr_->SetAutoLiterals(true);
     const AnsiString added = addedLiterals_;
     tail_ += added;
-    SendLiterals(added);
+    Edit()->SendTextToSelf(added);
     regExpr_->SetAutoLiterals(false);
     caret = SelStart();
     for (size_t i = 0, n = static_cast<size_t>(cxMaskCharCount(tail_)); i < n; ++i) regExpr_->StepBack();
@@ -495,14 +501,15 @@ bool TcxMaskEditRegExprExMode::ProcessChar(char& AChar) {
       return ProcessChar(AChar);
     }
   }
-  TcxRegExprChar c = static_cast<Byte>(AChar);
+  const AnsiString typed = TypedChar(AChar);
+  TcxRegExprChar c = cxRegExprCharAt(typed, 0);
   if (regExpr_->Feed(c)) {
     if (c < 0x100) AChar = static_cast<char>(c);
     const AnsiString added = addedLiterals_;
-    head_ += AChar;
+    head_ += typed.size() == 1 ? AnsiString(1, AChar) : typed;
     head_ += added;
-    Edit()->SendCharToSelf(AChar);
-    SendLiterals(added);
+    Edit()->SendTextToSelf(typed.size() == 1 ? AnsiString(1, AChar) : typed);
+    Edit()->SendTextToSelf(added);
     RefitTail();
   } else {
     if (selected) PutBackSelection();

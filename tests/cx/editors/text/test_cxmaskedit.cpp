@@ -4,6 +4,7 @@
 #include "cx/editors/text/cxMaskEdit.h"
 
 #include "cx/data/cxVariants.h"
+#include "platform/core/encoding.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/clipbrd.h"
@@ -180,6 +181,36 @@ TEST_F(CxMaskEdit, EmailAddressRefusesWhatCannotFit) {
   Key(VK_TAB);
   Pump();
   EXPECT_EQ(VarToStr(e->EditValue()), "anni@mail.com.cn");
+}
+
+TEST_F(CxMaskEdit, DoubleByteCharactersStayWhole) {
+  auto gbk = [](const char8_t* utf8) { return Utf8ToAnsi(reinterpret_cast<const char*>(utf8)); };
+  TcxMaskEdit* e = Editor(emkRegExprEx, "'ID:'.+");
+  Focus(e);
+  Key(VK_END);
+  Type(u8"张三");
+  Pump();
+  EXPECT_EQ(e->Text(), gbk(u8"ID:张三"));
+  Key(VK_BACK);
+  Type(u8"a");
+  Pump();
+  EXPECT_EQ(e->Text(), gbk(u8"ID:张a"));
+  TcxMaskEdit* r = Editor(emkRegExpr, "\\w.", 40);
+  Focus(r);
+  Type(u8"x张y");
+  Pump();
+  EXPECT_EQ(r->Text(), gbk(u8"x张"));
+  Key(VK_BACK);
+  Type(u8"三");
+  Pump();
+  EXPECT_EQ(r->Text(), gbk(u8"x三"));
+  // A place of a fixed-position mask takes no half of a character.
+  TcxMaskEdit* s = Editor(emkStandard, "CCC", 70);
+  Focus(s);
+  Key(VK_HOME);
+  Type(u8"张b");
+  Pump();
+  EXPECT_EQ(Shown(s), "b[_]_");
 }
 
 TEST_F(CxMaskEdit, AnInvalidTextFailsValidation) {

@@ -119,11 +119,12 @@ class TFakeMaskEdit : public IcxMaskEditModeHost {
   int GetCaretCharIndex() override { return caret_; }
   bool IsSelecting() override { return selecting_; }
   void SendKeyToSelf(Word AKey) override { NativeKey(AKey); }
-  void SendCharToSelf(char AChar) override { NativeChar(AChar); }
+  void SendTextToSelf(const AnsiString& AText) override { Replace(AText); }
   bool ProcessSpecialInput(char& AChar, int) override {
     if (AChar == SpecialNul) AChar = 0;
     return true;
   }
+  char GetPendingTrailByte() override { return 0; }
   void SetEditValueForMode(const AnsiString& AValue) override { EditValue = AValue; }
 
   TFakeMaskSettings Settings;
