@@ -297,8 +297,13 @@ void TcxDBDataFilterCriteria::ApplyToDataSet() {
 }
 
 void TcxDBDataFilterCriteria::DoChanged() {
+  // Freed by the base controller's destructor, the criteria's controller is no data-set controller any more.
+  if (Destroying() || DataController()->IsDestroying()) {
+    TcxDataFilterCriteria::DoChanged();
+    return;
+  }
   TcxDBDataController* c = DBDataController();
-  if (Destroying() || c->IsDestroying() || c->IsLoading() || !c->FilterList() || c->FilterList()->IndexOf(this) >= 0) {
+  if (c->IsLoading() || !c->FilterList() || c->FilterList()->IndexOf(this) >= 0) {
     TcxDataFilterCriteria::DoChanged();
     return;
   }

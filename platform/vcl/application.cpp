@@ -385,7 +385,8 @@ void THintWindow::CreateParams(TCreateParams& Params) {
 TRect THintWindow::CalcHintRect(int MaxWidth, const AnsiString& AHint, void*) {
   TRect r(0, 0, MaxWidth, 0);
   HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  // The canvas's font, which Paint draws with.
+  HGDIOBJ old = SelectObject(dc, Canvas()->Font()->Handle());
   DrawTextA(dc, AHint.c_str(), static_cast<int>(AHint.size()), &r,
             DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DrawTextBiDiModeFlagsReadingOnly());
   SelectObject(dc, old);

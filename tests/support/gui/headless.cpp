@@ -58,6 +58,26 @@ void THeadlessTest::KeyWith(int modifier, int vk) {
 
 void THeadlessTest::Type(const char8_t* utf8) { InjectText(Utf8ToWide(reinterpret_cast<const char*>(utf8))); }
 
+void THeadlessTest::MoveTo(TPoint p) {
+  InjectMouseMove(p.X, p.Y);
+  Pump();
+}
+
+void THeadlessTest::Press(int button) {
+  InjectMouseButton(button, true);
+  Pump();
+}
+
+void THeadlessTest::Release(int button) {
+  InjectMouseButton(button, false);
+  Pump();
+}
+
+void THeadlessTest::Wait(DWORD ms) {
+  AdvanceClock(ms);
+  Pump();
+}
+
 void THeadlessTest::Click(TPoint p, int button) {
   InjectMouseMove(p.X, p.Y);
   InjectMouseButton(button, true);

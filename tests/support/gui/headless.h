@@ -36,6 +36,12 @@ class THeadlessTest : public ::testing::Test {
   static void KeyWith(int modifier, int vk);
   static void Type(const char8_t* utf8);
   static void Click(TPoint p, int button = VK_LBUTTON);
+  // The mouse moved, a button pressed or released, each delivered.
+  static void MoveTo(TPoint p);
+  static void Press(int button = VK_LBUTTON);
+  static void Release(int button = VK_LBUTTON);
+  // The manual clock moves on and the timers that fell due run.
+  static void Wait(DWORD ms);
   // A press, a move in steps and a release, each delivered, as a hand drags; long enough
   // after any earlier click not to make a double click.
   static void Drag(TPoint From, TPoint To, int Steps = 4);
