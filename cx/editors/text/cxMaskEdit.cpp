@@ -44,7 +44,9 @@ void TcxCustomMaskEditProperties::Assign(TPersistent* Source) {
   SetAlwaysShowBlanksAndLiterals(src->AlwaysShowBlanksAndLiterals());
 }
 
-int TcxCustomMaskEditProperties::GetDisplayFormatOptions() { return IsMasked() ? 0 : dfoSupports; }
+int TcxCustomMaskEditProperties::GetDisplayFormatOptions() {
+  return IsMasked() ? 0 : TcxCustomTextEditProperties::GetDisplayFormatOptions();
+}
 
 TClass TcxCustomMaskEditProperties::GetEditClass() { return TcxMaskEdit::StaticClass(); }
 

@@ -288,6 +288,21 @@ TEST_F(CxMaskEdit, MaskSettings) {
   q->Assign(p.get());
   EXPECT_EQ(q->MaskKind(), emkRegExpr);
   EXPECT_EQ(q->EditMask(), "\\d\\d");
+  // Display without an editor follows the kind and the mask in effect.
+  auto display = [&](const char* AValue) {
+    Variant v;
+    q->PrepareDisplayValue(Variant(AnsiString(AValue)), v, false);
+    return VarToStr(v);
+  };
+  EXPECT_EQ(display("1x23"), "12");
+  q->SetMaskKind(emkRegExprEx);
+  q->SetEditMask("\\d\\d-\\d\\d");
+  EXPECT_EQ(display("12"), "12-");
+  q->SetMaskKind(emkStandard);
+  q->SetEditMask("00-00;0");
+  EXPECT_EQ(display("1234"), "1234");
+  q->SetAlwaysShowBlanksAndLiterals(true);
+  EXPECT_EQ(display("12"), "12-__");
 }
 
 TEST_F(CxMaskEdit, ABlankStandardMaskTakesTheFieldsMask) {
