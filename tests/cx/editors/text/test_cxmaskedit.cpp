@@ -246,6 +246,24 @@ TEST_F(CxMaskEdit, CaretKeysOfAMaskedEditor) {
   EXPECT_EQ(Shown(e), "(___)[_]__");
 }
 
+TEST_F(CxMaskEdit, CutBlanksThePlacesAndShiftDeleteIsBackspace) {
+  TcxMaskEdit* e = Editor(emkStandard, "00/00");
+  Focus(e);
+  Key(VK_HOME);
+  Type(u8"1234");
+  Pump();
+  e->SetSelection(1, 3);
+  Pump();
+  KeyWith(VK_CONTROL, 'X');
+  Pump();
+  EXPECT_EQ(Clipboard()->AsText(), "2/3");
+  EXPECT_EQ(Shown(e), "1[_]/_4");
+  Key(VK_END);
+  KeyWith(VK_SHIFT, VK_DELETE);
+  Pump();
+  EXPECT_EQ(Shown(e), "1_/_[_]");
+}
+
 TEST_F(CxMaskEdit, UnfocusedStandardMaskShowsTheEditValue) {
   TcxMaskEdit* e = Editor(emkStandard, "00/00;1;_");
   Editor(emkStandard, "", 40);
