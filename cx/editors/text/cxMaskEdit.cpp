@@ -184,14 +184,7 @@ void TcxMaskEditProperties::Publish(TPublisher<TcxMaskEditProperties>& p) {
   p.Prop("LookupItemsSorted", &P::LookupItemsSorted, &P::SetLookupItemsSorted).Default(0);
   p.Prop("MaskKind", &P::MaskKind, &P::SetMaskKind).Default(emkStandard);
   p.Prop("EditMask", [](P* o) { return o->EditMask(); }, &P::SetEditMask);
-  p.Prop(
-       "PasswordChar", [](P* o) { return static_cast<int>(static_cast<Byte>(o->PasswordChar())); },
-       [](P* o, int v) { o->SetPasswordChar(static_cast<char>(v)); })
-      .Default(0);
-  p.Prop(
-       "UseLeftAlignmentOnEditing", [](P* o) { return o->UseLeftAlignmentOnEditing(); },
-       &P::SetUseLeftAlignmentOnEditing)
-      .NoDefault();
+  PublishTextEditEchoAndAlignment(p);
   p.Prop("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter).Default(1);
   p.Event("OnNewLookupDisplayText", &P::OnNewLookupDisplayText);
 }

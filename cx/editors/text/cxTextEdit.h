@@ -220,6 +220,20 @@ class TcxTextEditProperties : public TcxCustomTextEditProperties {
   static void Publish(TPublisher<TcxTextEditProperties>& p);
 };
 
+// The password character and the left alignment while editing, as text editors publish
+// them.
+template <class P>
+void PublishTextEditEchoAndAlignment(TPublisher<P>& p) {
+  p.Prop(
+       "PasswordChar", [](P* o) { return static_cast<int>(static_cast<Byte>(o->PasswordChar())); },
+       [](P* o, int v) { o->SetPasswordChar(static_cast<char>(v)); })
+      .Default(0);
+  p.Prop(
+       "UseLeftAlignmentOnEditing", [](P* o) { return o->UseLeftAlignmentOnEditing(); },
+       &P::SetUseLeftAlignmentOnEditing)
+      .NoDefault();
+}
+
 // The settings every text editor's published properties show: letter case, selection,
 // IME, length, OEM conversion, read-only state and the change and validation events.
 template <class P>
