@@ -3,6 +3,7 @@
 
 #include "cx/data/cxData.h"
 #include "cx/editors/text/cxRegExpr.h"
+#include "cx/editors/text/cxStandardMask.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/exchange/gridclipactions.h"
 #include "grid/exchange/gridexport.h"
@@ -206,6 +207,16 @@ void RunEditMask(const uint8_t* d, size_t n) {
     OffsetToMaskOffset(mask, i);
     IsLiteralChar(mask, i);
   }
+  // The control library's own fixed-position mask reads the same language.
+  TcxStandardMask m;
+  m.SetMask(mask);
+  AnsiString text = value;
+  m.FitText(text, (n & 1) != 0);
+  if (static_cast<int>(text.size()) != m.Count()) throw std::logic_error("standard mask: fitted text of another length");
+  m.IsValid(text);
+  m.ToEditText(text);
+  (void)m.EmptyDisplayText();
+  (void)m.EmptyEditText();
 }
 
 std::vector<std::string> MaskSeeds() {

@@ -164,7 +164,7 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties, public IcxFo
   virtual bool IsLookupNavigationKey(WORD /*AKey*/, TShiftState /*AShift*/) { return false; }
   virtual void LookupItemsChanged(TObject* Sender);
   virtual void DisplayFormatChanged() { Changed(); }
-  bool UseLookupData() { return GetLookupDataClass() != nullptr; }
+  virtual bool UseLookupData() { return GetLookupDataClass() != nullptr; }
   Variant GetEmptyEditValue() { return Variant(AnsiString()); }
   // The value as text; a text that is not an item where only items count is refused.
   // An accepted text takes the letter case.
@@ -219,6 +219,20 @@ class TcxTextEditProperties : public TcxCustomTextEditProperties {
   explicit TcxTextEditProperties(TPersistent* AOwner) : TcxCustomTextEditProperties(AOwner) {}
   static void Publish(TPublisher<TcxTextEditProperties>& p);
 };
+
+// The password character and the left alignment while editing, as text editors publish
+// them.
+template <class P>
+void PublishTextEditEchoAndAlignment(TPublisher<P>& p) {
+  p.Prop(
+       "PasswordChar", [](P* o) { return static_cast<int>(static_cast<Byte>(o->PasswordChar())); },
+       [](P* o, int v) { o->SetPasswordChar(static_cast<char>(v)); })
+      .Default(0);
+  p.Prop(
+       "UseLeftAlignmentOnEditing", [](P* o) { return o->UseLeftAlignmentOnEditing(); },
+       &P::SetUseLeftAlignmentOnEditing)
+      .NoDefault();
+}
 
 // The settings every text editor's published properties show: letter case, selection,
 // IME, length, OEM conversion, read-only state and the change and validation events.

@@ -517,14 +517,7 @@ void TcxTextEditProperties::Publish(TPublisher<TcxTextEditProperties>& p) {
   p.Prop("EchoMode", &P::EchoMode, &P::SetEchoMode).Default(eemNormal);
   p.Object("LookupItems", &P::LookupItems);
   p.Prop("LookupItemsSorted", &P::LookupItemsSorted, &P::SetLookupItemsSorted).Default(0);
-  p.Prop(
-       "PasswordChar", [](P* o) { return static_cast<int>(static_cast<Byte>(o->PasswordChar())); },
-       [](P* o, int v) { o->SetPasswordChar(static_cast<char>(v)); })
-      .Default(0);
-  p.Prop(
-       "UseLeftAlignmentOnEditing", [](P* o) { return o->UseLeftAlignmentOnEditing(); },
-       &P::SetUseLeftAlignmentOnEditing)
-      .NoDefault();
+  PublishTextEditEchoAndAlignment(p);
   p.Prop("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter).Default(0);
   p.Event("OnNewLookupDisplayText", &P::OnNewLookupDisplayText);
 }
