@@ -96,6 +96,7 @@ class TcxGridDataController : public TcxDataController,
 
  private:
   TMemoryStream* pendingData_ = nullptr;
+  bool viewBracket_ = false;
 };
 
 // The default values an item's editor properties read.
@@ -1150,10 +1151,17 @@ class TcxCustomGridTableView : public TcxCustomGridView {
   TcxGridDataController* GetDataController() { return static_cast<TcxGridDataController*>(DataController()); }
   TcxCustomGridTableController* GetTableController();
   TcxCustomGridTableViewData* GetTableViewData();
-  TcxCustomGridTableFiltering* Filtering() const { return filtering_; }
-  void SetFiltering(TcxCustomGridTableFiltering* Value) { filtering_->Assign(Value); }
-  TcxCustomGridTableOptionsCustomize* OptionsCustomize() const { return optionsCustomize_; }
-  void SetOptionsCustomize(TcxCustomGridTableOptionsCustomize* Value) { optionsCustomize_->Assign(Value); }
+  // Made with the view's other settings on first use.
+  TcxCustomGridTableFiltering* Filtering() {
+    CheckSubObjects();
+    return filtering_;
+  }
+  void SetFiltering(TcxCustomGridTableFiltering* Value) { Filtering()->Assign(Value); }
+  TcxCustomGridTableOptionsCustomize* OptionsCustomize() {
+    CheckSubObjects();
+    return optionsCustomize_;
+  }
+  void SetOptionsCustomize(TcxCustomGridTableOptionsCustomize* Value) { OptionsCustomize()->Assign(Value); }
   TcxCustomGridTableOptionsBehavior* TableOptionsBehavior();
   TcxCustomGridTableOptionsData* TableOptionsData();
   TcxCustomGridTableOptionsSelection* TableOptionsSelection();

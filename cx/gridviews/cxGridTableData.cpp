@@ -129,14 +129,28 @@ void TcxGridDataController::ItemValueTypeClassChanged(int AItemIndex) {
   if (TcxCustomGridTableView* view = GetTableView()) view->ItemValueTypeClassChanged(AItemIndex);
 }
 
+// The view's own bracket brackets its data controller too: entered from here, the view's
+// bracket comes back once and that pass takes the controller's own lock.
 void TcxGridDataController::BeginUpdateVirtual() {
-  if (TcxCustomGridView* view = GetGridView()) view->BeginUpdate();
-  TcxDataController::BeginUpdateVirtual();
+  TcxCustomGridView* view = GetGridView();
+  if (!view || viewBracket_) {
+    TcxDataController::BeginUpdateVirtual();
+    return;
+  }
+  viewBracket_ = true;
+  auto done = Finally([this] { viewBracket_ = false; });
+  view->BeginUpdate();
 }
 
 void TcxGridDataController::EndUpdateVirtual() {
-  TcxDataController::EndUpdateVirtual();
-  if (TcxCustomGridView* view = GetGridView()) view->EndUpdate();
+  TcxCustomGridView* view = GetGridView();
+  if (!view || viewBracket_) {
+    TcxDataController::EndUpdateVirtual();
+    return;
+  }
+  viewBracket_ = true;
+  auto done = Finally([this] { viewBracket_ = false; });
+  view->EndUpdate();
 }
 
 TObject* TcxGridDataController::GetItem(int AIndex) {

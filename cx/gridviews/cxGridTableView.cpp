@@ -6,6 +6,7 @@
 
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/units.h"
 #include "platform/vcl/clipbrd.h"
 
 #include <algorithm>
@@ -871,3 +872,17 @@ AnsiString TcxCustomGridTableView::GetCopyText(bool ACopyAll) {
 }
 
 void TcxCustomGridTableView::CopyToClipboard(bool ACopyAll) { Clipboard()->SetAsText(GetCopyText(ACopyAll)); }
+
+// ---------------------------------------------------------------------------------
+// Start-up: streamed data bindings are found by their class name.
+
+namespace {
+int gTableViewUnitCount = 0;
+void InitCxGridCustomTableView() {
+  if (gTableViewUnitCount++ == 0) RegisterClasses({TcxGridItemDataBinding::StaticClass()});
+}
+// Nothing is unregistered.
+void DoneCxGridCustomTableView() { --gTableViewUnitCount; }
+}  // namespace
+
+BRI_REGISTER_UNIT({11, 4}, {"cxGridCustomTableView", &InitCxGridCustomTableView, &DoneCxGridCustomTableView});
