@@ -1214,6 +1214,15 @@ class TcxCustomGridTableView : public TcxCustomGridView {
   virtual TClass GetSummaryGroupItemLinkClass() { return nullptr; }
   virtual void ApplyBestFit(TcxCustomGridTableItem* AItem = nullptr);
 
+  // The navigator's buttons: First 0, PriorPage 1, Prior 2, Next 3, NextPage 4, Last 5,
+  // Insert 6, Delete 7, Edit 8, Post 9, Cancel 10, Refresh 11, SaveBookmark 12,
+  // GotoBookmark 13, Filter 14. Paging moves one record until the table controller pages.
+  static constexpr int nbFirst = 0, nbPriorPage = 1, nbPrior = 2, nbNext = 3, nbNextPage = 4, nbLast = 5,
+                       nbInsert = 6, nbDelete = 7, nbEdit = 8, nbPost = 9, nbCancel = 10, nbRefresh = 11,
+                       nbSaveBookmark = 12, nbGotoBookmark = 13, nbFilter = 14;
+  void DoAction(int AButtonIndex);
+  bool IsActionSupported(int /*AButtonIndex*/) { return true; }
+
   // Storage and the clipboard
   void CopyToClipboard(bool ACopyAll);
   // The text CopyToClipboard puts on the clipboard.

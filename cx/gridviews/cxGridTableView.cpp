@@ -759,6 +759,16 @@ int TableFilterMRUIndex(const AnsiString& AName) { return StrToInt(AName.substr(
 bool TableNameStarts(const AnsiString& AName, const char* APrefix) {
   return AName.compare(0, std::strlen(APrefix), APrefix) == 0;
 }
+
+// The digits after "SummaryGroup" up to the first "_" or the end; -1 for none or not a number.
+int TableSummaryGroupNumber(const AnsiString& AName) {
+  const size_t end = AName.find('_', 12);
+  const AnsiString digits = AName.substr(12, end == AnsiString::npos ? AnsiString::npos : end - 12);
+  if (digits.empty() || digits.size() > 9) return -1;
+  for (char c : digits)
+    if (c < '0' || c > '9') return -1;
+  return StrToInt(digits);
+}
 }  // namespace
 
 bool TcxCustomGridTableView::GetStoredProperties(TStrings* AProperties) {
@@ -822,14 +832,98 @@ void TcxCustomGridTableView::SetStoredPropertyValue(const AnsiString& AName, con
 }
 
 TObject* TcxCustomGridTableView::CreateStoredObject(const AnsiString& AObjectName, const AnsiString& AClassName) {
-  if (AClassName != GetItemClass()->ClassName()) return nullptr;
-  TcxCustomGridTableItem* item = CreateItem();
-  if (!HasStoringName()) item->SetName(AObjectName);
-  return item;
+  if (AClassName == GetItemClass()->ClassName()) {
+    TcxCustomGridTableItem* item = CreateItem();
+    if (!HasStoringName()) item->SetName(AObjectName);
+    return item;
+  }
+  if (!(storedParts_ & gspSummary)) return nullptr;
+  TcxDataSummary* summary = DataController()->Summary();
+  if (TableNameStarts(AObjectName, "FooterSummaryItem")) return summary->FooterSummaryItems()->Add();
+  if (TableNameStarts(AObjectName, "DefaultGroupSummaryItem")) return summary->DefaultGroupSummaryItems()->Add();
+  if (!TableNameStarts(AObjectName, "SummaryGroup")) return nullptr;
+  const int n = TableSummaryGroupNumber(AObjectName);
+  if (n < 0) return nullptr;
+  TcxDataSummaryGroups* groups = summary->SummaryGroups();
+  TcxDataSummaryGroup* group = n < groups->Count() ? groups->GetItem(n) : nullptr;
+  const AnsiString rest = AObjectName.substr(12);
+  if (rest.find("Item") != AnsiString::npos) return group ? group->SummaryItems()->Add() : nullptr;
+  if (rest.find("Link") != AnsiString::npos) return group ? group->Links()->Add() : nullptr;
+  return groups->Add();
 }
 
 void TcxCustomGridTableView::GetStoredChildren(TStrings* AChildren) {
   for (int i = 0; i < GetItemCount(); ++i) AChildren->AddObject("", GetItem(i));
+  if (!(storedParts_ & gspSummary)) return;
+  TcxDataSummary* summary = DataController()->Summary();
+  for (int i = 0; i < summary->FooterSummaryItems()->Count(); ++i)
+    AChildren->AddObject("FooterSummaryItem" + IntToStr(i), summary->FooterSummaryItems()->GetItem(i));
+  for (int i = 0; i < summary->DefaultGroupSummaryItems()->Count(); ++i)
+    AChildren->AddObject("DefaultGroupSummaryItem" + IntToStr(i), summary->DefaultGroupSummaryItems()->GetItem(i));
+  for (int i = 0; i < summary->SummaryGroups()->Count(); ++i) {
+    TcxDataSummaryGroup* group = summary->SummaryGroups()->GetItem(i);
+    const AnsiString prefix = "SummaryGroup" + IntToStr(i);
+    AChildren->AddObject(prefix, group);
+    for (int j = 0; j < group->SummaryItems()->Count(); ++j)
+      AChildren->AddObject(prefix + "_Item" + IntToStr(j), group->SummaryItems()->GetItem(j));
+    for (int j = 0; j < group->Links()->Count(); ++j)
+      AChildren->AddObject(prefix + "_Link" + IntToStr(j), group->Links()->GetItem(j));
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Navigator actions (button indexes of the navigator)
+
+void TcxCustomGridTableView::DoAction(int AButtonIndex) {
+  TcxCustomDataController* data = DataController();
+  TcxCustomGridTableController* controller = GetTableController();
+  switch (AButtonIndex) {
+    case nbFirst:
+      data->GotoFirst();
+      break;
+    case nbPriorPage:
+    case nbPrior:
+      data->GotoPrev();
+      break;
+    case nbNext:
+    case nbNextPage:
+      data->GotoNext();
+      break;
+    case nbLast:
+      data->GotoLast();
+      break;
+    case nbInsert:
+      data->Insert();
+      break;
+    case nbDelete:
+      data->DeleteSelection();
+      break;
+    case nbEdit:
+      data->Edit();
+      if (TcxCustomGridTableItem* item = controller->FocusedItem()) item->SetEditing(true);
+      break;
+    case nbPost:
+      controller->EditingController()->UpdateValue();
+      data->PostEditing();
+      break;
+    case nbCancel:
+      data->Cancel();
+      break;
+    case nbRefresh:
+      data->RefreshExternalData();
+      break;
+    case nbSaveBookmark:
+      data->SaveBookmark();
+      break;
+    case nbGotoBookmark:
+      data->GotoBookmark();
+      break;
+    case nbFilter:
+      Filtering()->RunFilterCustomization(nullptr);
+      break;
+    default:
+      break;
+  }
 }
 
 // ---------------------------------------------------------------------------------

@@ -282,3 +282,42 @@ TEST_F(ContactBook, RecentFiltersAreRememberedInTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableView, SummaryObjectsAreStoredChildrenWhenSummariesAreStored) {
+  view->Add("A");
+  EXPECT_EQ(view->CreateChild("FooterSummaryItem0", "TcxDataSummaryItem"), nullptr);
+  view->SetStoredParts(gspSummary);
+  struct Case {
+    const char* name;
+    bool made;
+  };
+  const Case cases[] = {{"SummaryGroup", false},      {"SummaryGroupX", false}, {"SummaryGroup0_Item0", false},
+                        {"SummaryGroup0", true},      {"SummaryGroup0_Item0", true}, {"SummaryGroup0_Link0", true},
+                        {"SummaryGroup5_Item0", false}, {"FooterSummaryItem0", true}, {"DefaultGroupSummaryItem0", true}};
+  for (const Case& c : cases) EXPECT_EQ(view->CreateChild(c.name, "") != nullptr, c.made) << c.name;
+  TOwned<TStringList> children(new TStringList);
+  view->GetChildrenNames(children.get());
+  EXPECT_EQ(children->Count(), 1 + 5);
+  EXPECT_EQ(children->Strings(3), "SummaryGroup0");
+  EXPECT_EQ(children->Strings(4), "SummaryGroup0_Item0");
+}
+
+TEST_F(TableView, NavigatorEditWithoutAFocusedItemOnlyEdits) {
+  TTestItem* a = view->Add("A");
+  view->DataController()->SetRecordCount(2);
+  view->DataController()->ChangeFocusedRowIndex(0);
+  view->GetTableController()->SetFocusedItem(nullptr);
+  view->DoAction(TcxCustomGridTableView::nbEdit);
+  EXPECT_TRUE(view->DataController()->IsEditing());
+  EXPECT_FALSE(a->IsEditing());
+  view->DoAction(TcxCustomGridTableView::nbCancel);
+  view->GetTableController()->SetFocusedItem(a);
+  view->DoAction(TcxCustomGridTableView::nbEdit);
+  EXPECT_TRUE(a->IsEditing());
+  view->DoAction(TcxCustomGridTableView::nbLast);
+  EXPECT_EQ(view->DataController()->GetFocusedRowIndex(), 1);
+}
+
+}  // namespace
