@@ -580,8 +580,9 @@ class TcxCustomGridTableItem : public TcxComponent, public IcxStoredObject, publ
   void SetSortIndex(int Value);
   TcxDataSortOrder SortOrder();
   void SetSortOrder(TcxDataSortOrder Value);
-  int Tag() const { return tag_; }
-  void SetTag(int Value);
+  // Pointer-sized: a layout view keeps the item it was made from here.
+  NativeInt Tag() const { return tag_; }
+  void SetTag(NativeInt Value);
   // Made on first use: a constructor cannot ask a descendant for its classes.
   TcxCustomGridTableItemOptions* Options();
   void SetOptions(TcxCustomGridTableItemOptions* Value) { Options()->Assign(Value); }
@@ -679,7 +680,7 @@ class TcxCustomGridTableItem : public TcxComponent, public IcxStoredObject, publ
   Byte layoutSettingA_ = 0, layoutSettingB_ = 0;
   bool layoutSettingAAssigned_ = false, layoutSettingBAssigned_ = false;
   bool visibleBeforeGrouping_ = false;
-  int tag_ = 0;
+  NativeInt tag_ = 0;
   TcxCustomGridTableItemOptions* options_ = nullptr;
   TcxCustomGridTableItemStyles* styles_ = nullptr;
   TClass propertiesClass_ = nullptr;

@@ -339,7 +339,7 @@ void TcxCustomGridTableItem::SetLayoutSettingB(Byte Value) {
   Changed(vckLayout);
 }
 
-void TcxCustomGridTableItem::SetTag(int Value) {
+void TcxCustomGridTableItem::SetTag(NativeInt Value) {
   if (Value == tag_) return;
   tag_ = Value;
   Changed(vckPlain);

@@ -708,7 +708,7 @@ void TcxCustomGridTableView::PrepareLayoutView(TcxCustomGridView* ALayoutView) {
   layout->TableOptionsSelection()->SetCellSelect(true);
   layout->TableOptionsView()->SetNavigator(true);
   for (int i = 0; i < layout->GetItemCount() && i < GetItemCount(); ++i)
-    layout->GetItem(i)->SetTag(static_cast<int>(GetItem(i)->ID()));
+    layout->GetItem(i)->SetTag(reinterpret_cast<NativeInt>(GetItem(i)));
 }
 
 void TcxCustomGridTableView::DoAssignLayout(TcxCustomGridView* ALayoutView) {
@@ -719,10 +719,13 @@ void TcxCustomGridTableView::DoAssignLayout(TcxCustomGridView* ALayoutView) {
   try {
     for (int i = 0; i < layout->GetItemCount(); ++i) {
       TcxCustomGridTableItem* layoutItem = layout->GetItem(i);
-      // The tag names the item by its ID: identities are compared, never kept as numbers of pointers.
-      TcxCustomGridTableItem* item = FindItemByID(layoutItem->Tag());
+      // The tag names the item it was made from; compared with this view's items, never
+      // followed, so a tag that names no item of the view changes nothing.
+      TcxCustomGridTableItem* item = nullptr;
+      for (int j = 0; j < GetItemCount() && !item; ++j)
+        if (reinterpret_cast<NativeInt>(GetItem(j)) == layoutItem->Tag()) item = GetItem(j);
       if (!item) continue;
-      const int tag = item->Tag();
+      const NativeInt tag = item->Tag();
       item->Assign(layoutItem);
       item->SetTag(tag);
       item->SetIndex(layoutItem->Index());

@@ -321,3 +321,28 @@ TEST_F(TableView, NavigatorEditWithoutAFocusedItemOnlyEdits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableView, ALayoutViewEditsTheItemsItWasMadeFrom) {
+  TTestItem* a = view->Add("A");
+  TTestItem* b = view->Add("B");
+  a->SetTag(7);
+  TTestTableView* layout = NewView();
+  layout->Assign(view);
+  ASSERT_EQ(layout->GetItemCount(), 2);
+  view->PrepareLayoutView(layout);
+  EXPECT_TRUE(layout->TableOptionsView()->Navigator());
+  TcxCustomGridTableItem* layoutA = layout->GetItem(0);
+  TcxCustomGridTableItem* layoutB = layout->GetItem(1);
+  layoutA->SetCaption("Renamed");
+  layoutB->SetIndex(0);
+  layoutB->SetVisible(false);
+  view->AssignLayout(layout);
+  EXPECT_EQ(a->Caption(), "Renamed");
+  EXPECT_EQ(a->Tag(), 7);
+  EXPECT_EQ(b->Index(), 0);
+  EXPECT_FALSE(b->Visible());
+}
+
+}  // namespace
