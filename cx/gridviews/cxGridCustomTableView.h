@@ -95,6 +95,7 @@ class TcxGridDataController : public TcxDataController,
   bool GetItemSortByDisplayText(int AItemIndex, bool ADefault) override;
 
  private:
+  void BracketView(bool ABegin);
   TMemoryStream* pendingData_ = nullptr;
   bool viewBracket_ = false;
 };

@@ -131,27 +131,22 @@ void TcxGridDataController::ItemValueTypeClassChanged(int AItemIndex) {
 
 // The view's own bracket brackets its data controller too: entered from here, the view's
 // bracket comes back once and that pass takes the controller's own lock.
-void TcxGridDataController::BeginUpdateVirtual() {
+void TcxGridDataController::BracketView(bool ABegin) {
   TcxCustomGridView* view = GetGridView();
   if (!view || viewBracket_) {
-    TcxDataController::BeginUpdateVirtual();
+    if (ABegin) TcxDataController::BeginUpdateVirtual();
+    else TcxDataController::EndUpdateVirtual();
     return;
   }
   viewBracket_ = true;
   auto done = Finally([this] { viewBracket_ = false; });
-  view->BeginUpdate();
+  if (ABegin) view->BeginUpdate();
+  else view->EndUpdate();
 }
 
-void TcxGridDataController::EndUpdateVirtual() {
-  TcxCustomGridView* view = GetGridView();
-  if (!view || viewBracket_) {
-    TcxDataController::EndUpdateVirtual();
-    return;
-  }
-  viewBracket_ = true;
-  auto done = Finally([this] { viewBracket_ = false; });
-  view->EndUpdate();
-}
+void TcxGridDataController::BeginUpdateVirtual() { BracketView(true); }
+
+void TcxGridDataController::EndUpdateVirtual() { BracketView(false); }
 
 TObject* TcxGridDataController::GetItem(int AIndex) {
   TcxCustomGridTableView* view = GetTableView();
@@ -313,20 +308,15 @@ void TcxGridItemDataBinding::FillFilterValues(TStrings* AStrings, TcxDataFilterV
   item_->DoGetFilterValues(AValueList);
   if (item_->ShowsFilterMRUValues()) mruValues_->FillValueList(AValueList);
   AStrings->BeginUpdate();
-  try {
-    AStrings->Clear();
-    for (int i = 0; i < AValueList->GetCount(); ++i) {
-      const TcxFilterValueItem* entry = AValueList->GetItem(i);
-      AnsiString text = entry->DisplayText;
-      GetFilterValueDisplayText(entry->Value, text);
-      // Entries are no objects: string i stands for entry i of the value list.
-      AStrings->Add(text);
-    }
-  } catch (...) {
-    AStrings->EndUpdate();
-    throw;
+  auto done = Finally([AStrings] { AStrings->EndUpdate(); });
+  AStrings->Clear();
+  for (int i = 0; i < AValueList->GetCount(); ++i) {
+    const TcxFilterValueItem* entry = AValueList->GetItem(i);
+    AnsiString text = entry->DisplayText;
+    GetFilterValueDisplayText(entry->Value, text);
+    // Entries are no objects: string i stands for entry i of the value list.
+    AStrings->Add(text);
   }
-  AStrings->EndUpdate();
 }
 
 // ---------------------------------------------------------------------------------

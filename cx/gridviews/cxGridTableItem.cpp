@@ -300,13 +300,10 @@ void TcxCustomGridTableItem::SetBestFitMaxWidth(int Value) {
 void TcxCustomGridTableItem::ForceWidth(int Value) {
   TcxCustomGridTableController* controller = GetController();
   if (controller) controller->ForcingWidthItem = this;
-  try {
-    SetWidth(Value);
-  } catch (...) {
+  auto done = Finally([controller] {
     if (controller) controller->ForcingWidthItem = nullptr;
-    throw;
-  }
-  if (controller) controller->ForcingWidthItem = nullptr;
+  });
+  SetWidth(Value);
 }
 
 bool TcxCustomGridTableItem::IsWidthForced() {
@@ -351,6 +348,14 @@ void TcxCustomGridTableItem::SetIndex(int Value) {
   else gridView_->ChangeItemIndex(this, Value);
 }
 
+namespace {
+// Regrouping and resorting can take a while: the hourglass shows until the scope ends.
+[[nodiscard]] auto TableItemHourglass() {
+  ShowHourglassCursor();
+  return Finally([] { HideHourglassCursor(); });
+}
+}  // namespace
+
 int TcxCustomGridTableItem::GroupIndex() {
   TcxCustomDataController* data = GetDataController();
   return data && index_ >= 0 ? data->Groups()->GetItemGroupIndex(index_) : -1;
@@ -363,15 +368,9 @@ void TcxCustomGridTableItem::SetGroupIndex(int Value) {
     return;
   }
   if (Value == GroupIndex()) return;
-  ShowHourglassCursor();
-  try {
-    if (GroupIndex() == -1) visibleBeforeGrouping_ = visible_;
-    GetDataController()->Groups()->ChangeGroupIndex(index_, Value);
-  } catch (...) {
-    HideHourglassCursor();
-    throw;
-  }
-  HideHourglassCursor();
+  auto cursor = TableItemHourglass();
+  if (GroupIndex() == -1) visibleBeforeGrouping_ = visible_;
+  GetDataController()->Groups()->ChangeGroupIndex(index_, Value);
 }
 
 int TcxCustomGridTableItem::SortIndex() {
@@ -386,14 +385,8 @@ void TcxCustomGridTableItem::SetSortIndex(int Value) {
     return;
   }
   if (Value == SortIndex()) return;
-  ShowHourglassCursor();
-  try {
-    GetDataController()->ChangeSortIndex(index_, Value);
-  } catch (...) {
-    HideHourglassCursor();
-    throw;
-  }
-  HideHourglassCursor();
+  auto cursor = TableItemHourglass();
+  GetDataController()->ChangeSortIndex(index_, Value);
 }
 
 TcxDataSortOrder TcxCustomGridTableItem::SortOrder() {
@@ -403,14 +396,8 @@ TcxDataSortOrder TcxCustomGridTableItem::SortOrder() {
 
 void TcxCustomGridTableItem::SetSortOrder(TcxDataSortOrder Value) {
   if (!gridView_) return;
-  ShowHourglassCursor();
-  try {
-    GetDataController()->ChangeSorting(index_, Value);
-  } catch (...) {
-    HideHourglassCursor();
-    throw;
-  }
-  HideHourglassCursor();
+  auto cursor = TableItemHourglass();
+  GetDataController()->ChangeSorting(index_, Value);
 }
 
 // Capabilities
@@ -951,27 +938,17 @@ int TcxCustomGridTableItem::CalculateBestFitWidth() {
 void TcxCustomGridTableItem::ApplyBestFit() {
   if (!gridView_ || gridView_->IsPattern()) return;
   gridView_->BeginUpdate();
-  try {
-    ForceWidth(GetBestFitWidth());
-    Changed(vckSize);
-  } catch (...) {
-    gridView_->EndUpdate();
-    throw;
-  }
-  gridView_->EndUpdate();
+  auto done = Finally([this] { gridView_->EndUpdate(); });
+  ForceWidth(GetBestFitWidth());
+  Changed(vckSize);
 }
 
 int TcxCustomGridTableItem::CalculateDefaultCellHeight(TcxCanvas* ACanvas, TFont* AFont) {
   if (!effectiveProperties_) return 0;
   TcxCustomEditStyle* style = GetEditStyle();
+  auto done = Finally([this] { ReleaseEditStyle(); });
   TSize size{0, -1};
-  try {
-    style->SetFont(AFont);
-    effectiveProperties_->GetEditSize(ACanvas, style, true, Null(), size);
-  } catch (...) {
-    ReleaseEditStyle();
-    throw;
-  }
-  ReleaseEditStyle();
+  style->SetFont(AFont);
+  effectiveProperties_->GetEditSize(ACanvas, style, true, Null(), size);
   return size.cy != 0 ? size.cy + 2 : 0;
 }

@@ -194,13 +194,8 @@ void TcxCustomGridTableView::SetName(const AnsiString& NewName) {
 
 void TcxCustomGridTableView::ReadState(TComponent* ReaderParent) {
   BeginItemsLoading();
-  try {
-    TcxCustomGridView::ReadState(ReaderParent);
-  } catch (...) {
-    EndItemsLoading();
-    throw;
-  }
-  EndItemsLoading();
+  auto done = Finally([this] { EndItemsLoading(); });
+  TcxCustomGridView::ReadState(ReaderParent);
 }
 
 void TcxCustomGridTableView::GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) {
@@ -248,14 +243,9 @@ void TcxCustomGridTableView::AfterAssign() {
 
 void TcxCustomGridTableView::DoLoaded() {
   BeginUpdate();
-  try {
-    TcxCustomGridView::DoLoaded();
-    DataChanged();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto done = Finally([this] { EndUpdate(); });
+  TcxCustomGridView::DoLoaded();
+  DataChanged();
 }
 
 // Items
@@ -512,13 +502,8 @@ void TcxCustomGridTableView::ApplyBestFit(TcxCustomGridTableItem* AItem) {
     return;
   }
   BeginUpdate();
-  try {
-    for (int i = 0; i < GetVisibleItemCount(); ++i) GetVisibleItem(i)->ApplyBestFit();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto done = Finally([this] { EndUpdate(); });
+  for (int i = 0; i < GetVisibleItemCount(); ++i) GetVisibleItem(i)->ApplyBestFit();
 }
 
 bool TcxCustomGridTableView::GetValueDisplayText(int ARecordIndex, int AItemIndex, AnsiString& AText) {
