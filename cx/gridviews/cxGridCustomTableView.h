@@ -1094,6 +1094,48 @@ using TcxGridEditingEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCusto
 using TcxGridItemFilterDialogShowEvent =
     TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem, bool& ADone)>;
 using TcxGridFilterBuilderDialogShowEvent = TEvent<void(TcxCustomGridTableView* Sender, bool& ADone)>;
+using TcxGridCellClickEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridCellViewInfo* ACellViewInfo,
+                                          TMouseButton AButton, TShiftState AShift, bool& AHandled)>;
+using TcxGridTableDataCellCustomDrawEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo, bool& ADone)>;
+using TcxGridPartCustomDrawBackgroundEvent = TcxGridTableDataCellCustomDrawEvent;
+using TcxGridCustomTableItemEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem)>;
+using TcxGridEditKeyEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem,
+                                        TcxCustomEdit* AEdit, Word& Key, TShiftState Shift)>;
+using TcxGridEditKeyPressEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit, char& Key)>;
+using TcxGridGetCellHeightEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                TcxCustomGridCellViewInfo* ACellViewInfo, int& AHeight)>;
+using TcxGridGetDragDropTextEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridRecord* ARecord,
+                                                TcxCustomGridTableItem* AItem, AnsiString& AText)>;
+using TcxGridInitEditEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit)>;
+
+// The view's events in the order a copy takes them.
+#define CX_TABLE_VIEW_EVENTS(X)                                             \
+  X(TcxGridCanSelectRecordEvent, OnCanSelectRecord)                         \
+  X(TcxGridCellClickEvent, OnCellClick)                                     \
+  X(TcxGridCellClickEvent, OnCellDblClick)                                  \
+  X(TcxGridTableDataCellCustomDrawEvent, OnCustomDrawCell)                  \
+  X(TcxGridPartCustomDrawBackgroundEvent, OnCustomDrawPartBackground)       \
+  X(TNotifyEvent, OnCustomizationVisibleChanged)                            \
+  X(TcxGridEditingEvent, OnEditing)                                         \
+  X(TcxGridCustomTableItemEvent, OnEditChanged)                             \
+  X(TcxGridEditKeyEvent, OnEditKeyDown)                                     \
+  X(TcxGridEditKeyPressEvent, OnEditKeyPress)                               \
+  X(TcxGridEditKeyEvent, OnEditKeyUp)                                       \
+  X(TcxGridCustomTableItemEvent, OnEditValueChanged)                        \
+  X(TNotifyEvent, OnFilterBuilderDialogShowing)                             \
+  X(TcxGridFilterBuilderDialogShowEvent, OnFilterBuilderDialogShow)         \
+  X(TcxGridItemFilterDialogShowEvent, OnItemFilterDialogShow)               \
+  X(TcxGridFocusedItemChangedEvent, OnFocusedItemChanged)                   \
+  X(TcxGridFocusedRecordChangedEvent, OnFocusedRecordChanged)               \
+  X(TcxGridGetCellHeightEvent, OnGetCellHeight)                             \
+  X(TcxGridGetDragDropTextEvent, OnGetDragDropText)                         \
+  X(TcxGridInitEditEvent, OnInitEdit)                                       \
+  X(TcxGridCustomTableViewEvent, OnSelectionChanged)                        \
+  X(TNotifyEvent, OnTopRecordIndexChanged)
 
 
 // Parts of the view its stored properties and children include.
@@ -1230,14 +1272,30 @@ class TcxCustomGridTableView : public TcxCustomGridView {
   // The text CopyToClipboard puts on the clipboard.
   AnsiString GetCopyText(bool ACopyAll);
 
-  // Events
-  TcxGridCanSelectRecordEvent OnCanSelectRecord;
-  TcxGridFocusedItemChangedEvent OnFocusedItemChanged;
-  TcxGridFocusedRecordChangedEvent OnFocusedRecordChanged;
-  TcxGridCustomTableViewEvent OnSelectionChanged;
-  TcxGridEditingEvent OnEditing;
-  TcxGridItemFilterDialogShowEvent OnItemFilterDialogShow;
-  TcxGridFilterBuilderDialogShowEvent OnFilterBuilderDialogShow;
+  virtual bool DoCellClick(TcxCustomGridCellViewInfo* ACellViewInfo, TMouseButton AButton, TShiftState AShift);
+  virtual bool DoCellDblClick(TcxCustomGridCellViewInfo* ACellViewInfo, TMouseButton AButton, TShiftState AShift);
+  virtual void DoCustomDrawCell(TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo, bool& ADone);
+  virtual void DoCustomDrawPartBackground(TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo, bool& ADone);
+  virtual void DoCustomizationVisibleChanged();
+  virtual void DoEditChanged(TcxCustomGridTableItem* AItem);
+  virtual void DoEditKeyDown(TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit, Word& Key, TShiftState Shift);
+  virtual void DoEditKeyPress(TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit, char& Key);
+  virtual void DoEditKeyUp(TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit, Word& Key, TShiftState Shift);
+  virtual void DoEditValueChanged(TcxCustomGridTableItem* AItem);
+  virtual void DoGetCellHeight(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                               TcxCustomGridCellViewInfo* ACellViewInfo, int& AHeight);
+  virtual AnsiString DoGetDragDropText(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem);
+  virtual void DoInitEdit(TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit);
+  virtual void DoTopRecordIndexChanged();
+
+  // Events: each setter stores a different handler and sends the view a plain change.
+#define CX_TABLE_VIEW_EVENT_ACCESS(Type, Name) \
+  Type Name() const { return Name##_; }         \
+  void Set##Name(Type Value) { SetViewEvent(Name##_, Value); }
+  CX_TABLE_VIEW_EVENTS(CX_TABLE_VIEW_EVENT_ACCESS)
+#undef CX_TABLE_VIEW_EVENT_ACCESS
+
+  static void Publish(TPublisher<TcxCustomGridTableView>& p);
 
  protected:
   void CollectFakeComponentLinks(TList* AList) override;
@@ -1273,6 +1331,15 @@ class TcxCustomGridTableView : public TcxCustomGridView {
 
  private:
   static void AddToOpenList(TList*& AList, TcxCustomGridTableItem* AItem, int AIndex);
+  template <class E>
+  void SetViewEvent(E& AField, const E& Value) {
+    if (AField == Value) return;
+    AField = Value;
+    Changed(vckPlain);
+  }
+#define CX_TABLE_VIEW_EVENT_FIELD(Type, Name) Type Name##_;
+  CX_TABLE_VIEW_EVENTS(CX_TABLE_VIEW_EVENT_FIELD)
+#undef CX_TABLE_VIEW_EVENT_FIELD
   TList items_;
   TList visibleItems_;
   TList filterableItems_;

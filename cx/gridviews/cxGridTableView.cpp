@@ -443,7 +443,7 @@ void TcxCustomGridTableView::AfterRestoring() {
 
 bool TcxCustomGridTableView::DoCanSelectRecord(int ARowIndex) {
   bool allow = true;
-  if (OnCanSelectRecord) OnCanSelectRecord(this, GetTableViewData()->GetRecordByIndex(ARowIndex), allow);
+  if (OnCanSelectRecord_) OnCanSelectRecord_(this, GetTableViewData()->GetRecordByIndex(ARowIndex), allow);
   return allow;
 }
 
@@ -463,7 +463,7 @@ void TcxCustomGridTableView::UpdateEditingValue() { GetTableController()->Editin
 
 bool TcxCustomGridTableView::DoEditing(TcxCustomGridTableItem* AItem) {
   bool allow = true;
-  if (OnEditing) OnEditing(this, AItem, allow);
+  if (OnEditing_) OnEditing_(this, AItem, allow);
   return allow;
 }
 
@@ -473,7 +473,7 @@ void TcxCustomGridTableView::FilterChanged() {
 
 void TcxCustomGridTableView::DoFocusedItemChanged(TcxCustomGridTableItem* APrevItem,
                                                   TcxCustomGridTableItem* AFocusedItem) {
-  if (OnFocusedItemChanged) OnFocusedItemChanged(this, APrevItem, AFocusedItem);
+  if (OnFocusedItemChanged_) OnFocusedItemChanged_(this, APrevItem, AFocusedItem);
 }
 
 void TcxCustomGridTableView::ItemValueTypeClassChanged(int AItemIndex) {
@@ -482,18 +482,108 @@ void TcxCustomGridTableView::ItemValueTypeClassChanged(int AItemIndex) {
 
 bool TcxCustomGridTableView::DoFilterBuilderDialogShow() {
   bool done = false;
-  if (OnFilterBuilderDialogShow) OnFilterBuilderDialogShow(this, done);
+  if (OnFilterBuilderDialogShow_) OnFilterBuilderDialogShow_(this, done);
   return done;
 }
 
 bool TcxCustomGridTableView::DoItemFilterDialogShow(TcxCustomGridTableItem* AItem) {
   bool done = false;
-  if (OnItemFilterDialogShow) OnItemFilterDialogShow(this, AItem, done);
+  if (OnItemFilterDialogShow_) OnItemFilterDialogShow_(this, AItem, done);
   return done;
 }
 
 void TcxCustomGridTableView::DoSelectionChanged() {
-  if (OnSelectionChanged) OnSelectionChanged(this);
+  if (OnSelectionChanged_) OnSelectionChanged_(this);
+}
+
+bool TcxCustomGridTableView::DoCellClick(TcxCustomGridCellViewInfo* ACellViewInfo, TMouseButton AButton,
+                                         TShiftState AShift) {
+  bool handled = false;
+  if (OnCellClick_) OnCellClick_(this, ACellViewInfo, AButton, AShift, handled);
+  return handled;
+}
+
+bool TcxCustomGridTableView::DoCellDblClick(TcxCustomGridCellViewInfo* ACellViewInfo, TMouseButton AButton,
+                                            TShiftState AShift) {
+  bool handled = false;
+  if (OnCellDblClick_) OnCellDblClick_(this, ACellViewInfo, AButton, AShift, handled);
+  return handled;
+}
+
+void TcxCustomGridTableView::DoCustomDrawCell(TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo, bool& ADone) {
+  if (OnCustomDrawCell_) OnCustomDrawCell_(this, ACanvas, AViewInfo, ADone);
+}
+
+void TcxCustomGridTableView::DoCustomDrawPartBackground(TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo,
+                                                        bool& ADone) {
+  if (OnCustomDrawPartBackground_) OnCustomDrawPartBackground_(this, ACanvas, AViewInfo, ADone);
+}
+
+void TcxCustomGridTableView::DoCustomizationVisibleChanged() {
+  if (OnCustomizationVisibleChanged_) OnCustomizationVisibleChanged_(this);
+}
+
+void TcxCustomGridTableView::DoEditChanged(TcxCustomGridTableItem* AItem) {
+  if (OnEditChanged_) OnEditChanged_(this, AItem);
+}
+
+void TcxCustomGridTableView::DoEditKeyDown(TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit, Word& Key,
+                                           TShiftState Shift) {
+  if (OnEditKeyDown_) OnEditKeyDown_(this, AItem, AEdit, Key, Shift);
+}
+
+void TcxCustomGridTableView::DoEditKeyPress(TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit, char& Key) {
+  if (OnEditKeyPress_) OnEditKeyPress_(this, AItem, AEdit, Key);
+}
+
+void TcxCustomGridTableView::DoEditKeyUp(TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit, Word& Key,
+                                         TShiftState Shift) {
+  if (OnEditKeyUp_) OnEditKeyUp_(this, AItem, AEdit, Key, Shift);
+}
+
+void TcxCustomGridTableView::DoEditValueChanged(TcxCustomGridTableItem* AItem) {
+  if (OnEditValueChanged_) OnEditValueChanged_(this, AItem);
+}
+
+void TcxCustomGridTableView::DoGetCellHeight(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                                             TcxCustomGridCellViewInfo* ACellViewInfo, int& AHeight) {
+  if (OnGetCellHeight_) OnGetCellHeight_(this, ARecord, AItem, ACellViewInfo, AHeight);
+}
+
+AnsiString TcxCustomGridTableView::DoGetDragDropText(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem) {
+  AnsiString text = ARecord && AItem ? ARecord->GetDisplayText(AItem->Index()) : AnsiString();
+  if (OnGetDragDropText_) OnGetDragDropText_(this, ARecord, AItem, text);
+  return text;
+}
+
+void TcxCustomGridTableView::DoInitEdit(TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit) {
+  if (OnInitEdit_) OnInitEdit_(this, AItem, AEdit);
+}
+
+void TcxCustomGridTableView::DoTopRecordIndexChanged() {
+  if (OnTopRecordIndexChanged_) OnTopRecordIndexChanged_(this);
+}
+
+void TcxCustomGridTableView::Publish(TPublisher<TcxCustomGridTableView>& p) {
+  using T = TcxCustomGridTableView;
+  p.Event("OnCanSelectRecord", &T::OnCanSelectRecord, &T::SetOnCanSelectRecord);
+  p.Event("OnCellClick", &T::OnCellClick, &T::SetOnCellClick);
+  p.Event("OnCellDblClick", &T::OnCellDblClick, &T::SetOnCellDblClick);
+  p.Event("OnCustomDrawCell", &T::OnCustomDrawCell, &T::SetOnCustomDrawCell);
+  p.Event("OnCustomDrawPartBackground", &T::OnCustomDrawPartBackground, &T::SetOnCustomDrawPartBackground);
+  p.Event("OnEditing", &T::OnEditing, &T::SetOnEditing);
+  p.Event("OnEditChanged", &T::OnEditChanged, &T::SetOnEditChanged);
+  p.Event("OnEditKeyDown", &T::OnEditKeyDown, &T::SetOnEditKeyDown);
+  p.Event("OnEditKeyPress", &T::OnEditKeyPress, &T::SetOnEditKeyPress);
+  p.Event("OnEditKeyUp", &T::OnEditKeyUp, &T::SetOnEditKeyUp);
+  p.Event("OnEditValueChanged", &T::OnEditValueChanged, &T::SetOnEditValueChanged);
+  p.Event("OnFocusedItemChanged", &T::OnFocusedItemChanged, &T::SetOnFocusedItemChanged);
+  p.Event("OnFocusedRecordChanged", &T::OnFocusedRecordChanged, &T::SetOnFocusedRecordChanged);
+  p.Event("OnGetCellHeight", &T::OnGetCellHeight, &T::SetOnGetCellHeight);
+  p.Event("OnGetDragDropText", &T::OnGetDragDropText, &T::SetOnGetDragDropText);
+  p.Event("OnInitEdit", &T::OnInitEdit, &T::SetOnInitEdit);
+  p.Event("OnSelectionChanged", &T::OnSelectionChanged, &T::SetOnSelectionChanged);
+  p.Event("OnTopRecordIndexChanged", &T::OnTopRecordIndexChanged, &T::SetOnTopRecordIndexChanged);
 }
 
 void TcxCustomGridTableView::ApplyBestFit(TcxCustomGridTableItem* AItem) {
@@ -576,9 +666,9 @@ void TcxCustomGridTableView::FocusedRecordChanged(int APrevFocusedRowIndex, int 
   controller->RefreshEditor();
   controller->EditingController()->UpdateEditValue();
   if (TcxCustomGrid* grid = GetControl()) grid->GridSendNotification(gnkFocusedRecordChanged, nullptr);
-  if (OnFocusedRecordChanged) {
+  if (OnFocusedRecordChanged_) {
     TcxCustomGridTableViewData* data = GetTableViewData();
-    OnFocusedRecordChanged(this, data->GetRecordByIndex(APrevFocusedRowIndex), data->GetRecordByIndex(AFocusedRowIndex),
+    OnFocusedRecordChanged_(this, data->GetRecordByIndex(APrevFocusedRowIndex), data->GetRecordByIndex(AFocusedRowIndex),
                            ANewItemRecordFocusingChanged);
   }
 }
@@ -663,13 +753,9 @@ void TcxCustomGridTableView::DoAssign(TcxCustomGridView* ASource) {
       nextItemID_ = source->NextItemID();
       filtering_->Assign(source->Filtering());
       optionsCustomize_->Assign(source->OptionsCustomize());
-      OnCanSelectRecord = source->OnCanSelectRecord;
-      OnEditing = source->OnEditing;
-      OnFilterBuilderDialogShow = source->OnFilterBuilderDialogShow;
-      OnItemFilterDialogShow = source->OnItemFilterDialogShow;
-      OnFocusedItemChanged = source->OnFocusedItemChanged;
-      OnFocusedRecordChanged = source->OnFocusedRecordChanged;
-      OnSelectionChanged = source->OnSelectionChanged;
+#define CX_TABLE_VIEW_EVENT_COPY(Type, Name) Set##Name(source->Name());
+      CX_TABLE_VIEW_EVENTS(CX_TABLE_VIEW_EVENT_COPY)
+#undef CX_TABLE_VIEW_EVENT_COPY
     } catch (...) {
       EndItemsLoading();
       EndUpdate();

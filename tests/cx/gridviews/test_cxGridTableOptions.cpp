@@ -125,8 +125,8 @@ TEST_F(TableOptions, RunFilterCustomizationAsksTheItemEventFirst) {
       ADone = true;
     }
   } handler;
-  view->OnItemFilterDialogShow = TcxGridItemFilterDialogShowEvent(&handler, &Handler::Item);
-  view->OnFilterBuilderDialogShow = TcxGridFilterBuilderDialogShowEvent(&handler, &Handler::Builder);
+  view->SetOnItemFilterDialogShow(TcxGridItemFilterDialogShowEvent(&handler, &Handler::Item));
+  view->SetOnFilterBuilderDialogShow(TcxGridFilterBuilderDialogShowEvent(&handler, &Handler::Builder));
   view->Filtering()->RunFilterCustomization(nullptr);
   handler.itemDone = true;
   view->Filtering()->RunFilterCustomization(name);

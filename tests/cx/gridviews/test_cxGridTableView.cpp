@@ -77,7 +77,7 @@ TEST_F(TableView, AnEmptySelectionNoticeStillFiresSelectionChanged) {
     void Changed(TcxCustomGridTableView*) { ++*fired; }
   } handler;
   handler.fired = &fired;
-  view->OnSelectionChanged = TcxGridCustomTableViewEvent(&handler, &Handler::Changed);
+  view->SetOnSelectionChanged(TcxGridCustomTableViewEvent(&handler, &Handler::Changed));
   TcxSelectionChangedInfo info;
   view->SelectionChanged(&info);
   EXPECT_EQ(fired, 1);
@@ -343,6 +343,42 @@ TEST_F(TableView, ALayoutViewEditsTheItemsItWasMadeFrom) {
   EXPECT_EQ(a->Tag(), 7);
   EXPECT_EQ(b->Index(), 0);
   EXPECT_FALSE(b->Visible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableView, DragTextStartsAsTheCellsTextAndCopiesTakeTheHandlers) {
+  TTestItem* a = view->Add("A");
+  view->DataController()->SetRecordCount(1);
+  view->DataController()->SetValue(0, 0, Variant("甲"));
+  TcxCustomGridRecord* row = view->GetTableViewData()->GetRecord(0);
+  EXPECT_EQ(view->DoGetDragDropText(row, a), "甲");
+  EXPECT_EQ(view->DoGetDragDropText(nullptr, a), "");
+  struct Handler : TObject {
+    void Text(TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridTableItem*, AnsiString& AText) {
+      AText += "!";
+    }
+  } handler;
+  view->SetOnGetDragDropText(TcxGridGetDragDropTextEvent(&handler, &Handler::Text));
+  EXPECT_EQ(view->DoGetDragDropText(row, a), "甲!");
+  TTestTableView* copy = NewView();
+  copy->Assign(view);
+  EXPECT_EQ(copy->OnGetDragDropText(), view->OnGetDragDropText());
+  EXPECT_EQ(copy->GetItem(0)->ID(), a->ID());
+  EXPECT_EQ(copy->NextItemID(), view->NextItemID());
+}
+
+TEST_F(TableView, RenamingTheViewRenamesItsItems) {
+  view->SetName("Book");
+  TTestItem* a = view->Add("A");
+  a->SetName("BookName");
+  TTestItem* b = view->Add("B");
+  b->SetName("Other");
+  view->SetName("People");
+  EXPECT_EQ(a->Name(), "PeopleName");
+  EXPECT_EQ(b->Name(), "Other");
 }
 
 }  // namespace
