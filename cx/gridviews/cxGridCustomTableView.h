@@ -94,6 +94,8 @@ class TcxGridDataController : public TcxDataController,
   AnsiString GetFilterItemCaption(TObject* AItem) override;
   bool GetItemSortByDisplayText(int AItemIndex, bool ADefault) override;
 
+  static void Publish(TPublisher<TcxGridDataController>& p);
+
  private:
   void BracketView(bool ABegin);
   TMemoryStream* pendingData_ = nullptr;

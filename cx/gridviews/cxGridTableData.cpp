@@ -196,6 +196,32 @@ bool TcxGridDataController::GetItemSortByDisplayText(int AItemIndex, bool ADefau
   return view->GetItem(AItemIndex)->IsSortedByDisplayText(ADefault);
 }
 
+void TcxGridDataController::Publish(TPublisher<TcxGridDataController>& p) {
+  using T = TcxGridDataController;
+  p.Object("Filter", &T::Filter);
+  p.Prop("Options", &T::GetOptions, &T::SetOptions).Default(28);
+  p.Object("Summary", &T::Summary);
+  p.Event("OnAfterCancel", &T::OnAfterCancel);
+  p.Event("OnAfterDelete", &T::OnAfterDelete);
+  p.Event("OnAfterInsert", &T::OnAfterInsert);
+  p.Event("OnAfterPost", &T::OnAfterPost);
+  p.Event("OnBeforeCancel", &T::OnBeforeCancel);
+  p.Event("OnBeforeDelete", &T::OnBeforeDelete);
+  p.Event("OnBeforeInsert", &T::OnBeforeInsert);
+  p.Event("OnBeforePost", &T::OnBeforePost);
+  p.Event("OnNewRecord", &T::OnNewRecord);
+  p.Event("OnCompare", &T::OnCompare);
+  p.Event("OnDataChanged", &T::OnDataChanged);
+  p.Event("OnDetailCollapsing", &T::OnDetailCollapsing);
+  p.Event("OnDetailCollapsed", &T::OnDetailCollapsed);
+  p.Event("OnDetailExpanding", &T::OnDetailExpanding);
+  p.Event("OnDetailExpanded", &T::OnDetailExpanded);
+  p.Event("OnFilterRecord", &T::OnFilterRecord, &T::SetOnFilterRecord);
+  p.Event("OnGroupingChanged", &T::OnGroupingChanged);
+  p.Event("OnRecordChanged", &T::OnRecordChanged);
+  p.Event("OnSortingChanged", &T::OnSortingChanged);
+}
+
 // ---------------------------------------------------------------------------------
 // Default values, recent filter values, data binding
 

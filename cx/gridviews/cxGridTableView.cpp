@@ -566,6 +566,7 @@ void TcxCustomGridTableView::DoTopRecordIndexChanged() {
 
 void TcxCustomGridTableView::Publish(TPublisher<TcxCustomGridTableView>& p) {
   using T = TcxCustomGridTableView;
+  p.Object("DataController", &T::GetDataController);
   p.Event("OnCanSelectRecord", &T::OnCanSelectRecord, &T::SetOnCanSelectRecord);
   p.Event("OnCellClick", &T::OnCellClick, &T::SetOnCellClick);
   p.Event("OnCellDblClick", &T::OnCellDblClick, &T::SetOnCellDblClick);
