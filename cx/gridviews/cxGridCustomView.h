@@ -220,13 +220,13 @@ class TcxGridViewChange : public TcxCustomGridViewChange {
   TcxRegion* updateRegion_ = nullptr;
 };
 
-// The data side's change that a pending size change of its view gives way to; what it
-// runs belongs to the grid data controller.
+// The data side's change that a pending size change of its view gives way to; a table
+// view rebuilds its records when it runs.
 class TcxGridDataChange : public TcxCustomGridViewChange {
   BRI_CLASS(TcxGridDataChange, TcxCustomGridViewChange)
  public:
   explicit TcxGridDataChange(TcxCustomGridView* AGridView) : TcxCustomGridViewChange(AGridView) {}
-  void Execute() override {}
+  void Execute() override;
   bool IsLockable() override { return false; }
 };
 

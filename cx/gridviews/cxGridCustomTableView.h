@@ -1,0 +1,1357 @@
+// The table layer of the grid views: a view of records and items over a data controller
+// of its own. Items bind one field each to an editor's properties and to the layout;
+// records stand for the visible rows; the filtering settings keep the recent filters.
+// The view is abstract: concrete views name the item and record classes.
+#pragma once
+
+#include "cx/base/cxStorage.h"
+#include "cx/data/cxData.h"
+#include "cx/editors/text/cxEdit.h"
+#include "cx/gridviews/cxGridCustomView.h"
+#include "platform/core/formres.h"
+#include "platform/core/stringlist.h"
+
+#include <vector>
+
+class TcxCustomGridTableView;
+class TcxCustomGridTableItem;
+class TcxCustomGridTableViewData;
+class TcxCustomGridTableController;
+class TcxGridItemDataBinding;
+class TcxCustomGridTableFiltering;
+
+// ---------------------------------------------------------------------------------
+// Data controller
+
+// The services a grid data controller offers its view's controller.
+struct IcxGridDataControllerServices : IInterface {
+  virtual void DoNothing() = 0;
+  // False: not handled, the controller scrolls itself.
+  virtual bool DoScrollRecords(bool AForward) = 0;
+  virtual bool DoScrollPage(bool AForward) = 0;
+  virtual TClass GetItemDataBindingClass() = 0;
+  virtual TClass GetItemDefaultValuesProviderClass() = 0;
+  virtual bool IsAtFirstRow() = 0;
+  virtual bool IsAtLastRow() = 0;
+  // -1: declined.
+  virtual int GetScrollBarPos() = 0;
+  virtual int GetScrollBarRecordCount() = 0;
+  virtual bool SetScrollBarPos(int APos) = 0;
+};
+
+class TcxGridDataController : public TcxDataController,
+                              public IcxGridDataControllerOwner,
+                              public IcxGridDataControllerServices {
+  BRI_CLASS(TcxGridDataController, TcxDataController)
+ public:
+  explicit TcxGridDataController(TcxCustomGridView* AGridView);
+  ~TcxGridDataController() override;
+  void DefineProperties(TFiler* Filer) override;
+
+  TcxCustomGridTableView* GetTableView() const;
+  // The "Data" property: a 32-bit byte count, then the controller's stream.
+  void SaveStoredData(TStream* AStream);
+  // Keeps the bytes until the next flush of deferred notifications.
+  void LoadStoredData(TStream* AStream);
+  bool HasPendingData() const { return pendingData_ != nullptr; }
+  void AssignData(TcxCustomDataController* ASource);
+  TcxFilterCriteriaItem* AddItemToFilter(TcxFilterCriteriaItemList* AParent, TcxCustomGridTableItem* AItem,
+                                         FilterOperatorKind AOperatorKind, const Variant& AValue,
+                                         AnsiString ADisplayText, bool AReplaceExisting);
+
+  // IcxGridDataControllerOwner
+  void GetFakeComponentLinks(TList* /*AList*/) override {}
+  TcxCustomGridView* GetGridView() override;
+  // IcxGridDataControllerServices
+  void DoNothing() override {}
+  bool DoScrollRecords(bool /*AForward*/) override { return false; }
+  bool DoScrollPage(bool /*AForward*/) override { return false; }
+  TClass GetItemDataBindingClass() override;
+  TClass GetItemDefaultValuesProviderClass() override;
+  bool IsAtFirstRow() override;
+  bool IsAtLastRow() override;
+  int GetScrollBarPos() override { return -1; }
+  int GetScrollBarRecordCount() override { return -1; }
+  bool SetScrollBarPos(int /*APos*/) override { return false; }
+
+  // Data controller overrides
+  bool CanSelectRow(int ARowIndex) override;
+  int GetDefaultActiveRelationIndex() override;
+  int GetItemID(TObject* AItem) override;
+  TClass GetSummaryItemClass() override;
+  TClass GetSummaryGroupItemLinkClass() override;
+  void FilterChanged() override;
+  void ItemValueTypeClassChanged(int AItemIndex) override;
+  void BeginUpdateVirtual() override;
+  void EndUpdateVirtual() override;
+  void FlushDeferredNotifications() override;
+  TObject* GetItem(int AIndex) override;
+  AnsiString GetDisplayText(int ARecordIndex, int AItemIndex) override;
+  bool IsItemEditable(int AItemIndex) override;
+  void ProviderDataUpdated() override;
+  TObject* GetDetailLinkObject(TcxCustomDataRelation* ARelation, int ARecordIndex) override;
+  TcxCustomDataController* GetDetailDataController(TObject* ALinkObject) override;
+  AnsiString GetFilterItemCaption(TObject* AItem) override;
+  bool GetItemSortByDisplayText(int AItemIndex, bool ADefault) override;
+
+  static void Publish(TPublisher<TcxGridDataController>& p);
+
+ private:
+  void BracketView(bool ABegin);
+  TMemoryStream* pendingData_ = nullptr;
+  bool viewBracket_ = false;
+};
+
+// The default values an item's editor properties read.
+class TcxGridDefaultValuesProvider : public TcxCustomEditDefaultValuesProvider {
+  BRI_CLASS(TcxGridDefaultValuesProvider, TcxCustomEditDefaultValuesProvider)
+ public:
+  explicit TcxGridDefaultValuesProvider(TPersistent* AOwner) : TcxCustomEditDefaultValuesProvider(AOwner) {}
+  bool HasDisplayFormat(bool ACurrencyCounts) override;
+};
+
+class TcxGridFilterMRUValueItem : public TcxMRUItem {
+  BRI_CLASS(TcxGridFilterMRUValueItem, TcxMRUItem)
+ public:
+  TcxGridFilterMRUValueItem(const Variant& AValue, const AnsiString& ADisplayText)
+      : Value(AValue), DisplayText(ADisplayText) {}
+  bool SameAs(TcxMRUItem* AItem) override;
+  Variant Value;
+  AnsiString DisplayText;
+};
+
+class TcxGridFilterMRUValueItems : public TcxMRUItems {
+  BRI_CLASS(TcxGridFilterMRUValueItems, TcxMRUItems)
+ public:
+  TcxGridFilterMRUValueItems() = default;
+  TcxGridFilterMRUValueItem* GetItem(int Index) const { return static_cast<TcxGridFilterMRUValueItem*>(Items(Index)); }
+  void AddValue(const Variant& AValue, const AnsiString& ADisplayText);
+  // Newest first, as kind-6 entries.
+  void FillValueList(TcxDataFilterValueList* AValueList);
+};
+
+class TcxGridItemDataBinding : public TPersistent {
+  BRI_CLASS(TcxGridItemDataBinding, TPersistent)
+ public:
+  // The owner is the item.
+  explicit TcxGridItemDataBinding(TPersistent* AItem);
+  ~TcxGridItemDataBinding() override;
+  void Assign(TPersistent* Source) override;
+
+  virtual TcxValueTypeClass DefaultValueTypeClass();
+  virtual void NotifyDataChanged() {}
+  virtual bool StoresValueType() { return GetValueTypeClass() != DefaultValueTypeClass(); }
+  virtual void DefaultCaption(AnsiString& AText) { AText.clear(); }
+  virtual TcxEditRepositoryItem* DefaultRepositoryItem();
+  virtual int DefaultWidth() { return 64; }
+
+  TcxCustomGridTableItem* Item() const { return item_; }
+  TObject* Data() const { return data_; }
+  void SetData(TObject* Value);
+  TcxGridDefaultValuesProvider* DefaultValuesProvider() const { return provider_; }
+  TcxGridFilterMRUValueItems* FilterMRUValueItems() const { return mruValues_; }
+  AnsiString ValueType();
+  void SetValueType(const AnsiString& Value);
+  TcxValueTypeClass GetValueTypeClass();
+  void SetValueTypeClass(TcxValueTypeClass Value);
+
+  TcxCustomDataController* GetDataController();
+  TcxDataFilterCriteria* GetFilterCriteria();
+  TcxFilterCriteriaItem* GetFilterCriteriaItem();
+  bool GetFiltered() { return GetFilterCriteriaItem() != nullptr; }
+  void SetFiltered(bool Value);
+  IcxEditDefaultValuesProvider* GetDefaultValuesProviderInterface() { return provider_; }
+  TcxFilterCriteriaItem* AddToFilter(TcxFilterCriteriaItemList* AParent, FilterOperatorKind AOperatorKind,
+                                     const Variant& AValue, const AnsiString& ADisplayText, bool AReplaceExisting);
+  void GetFilterValueDisplayText(const Variant& AValue, AnsiString& AText);
+  // The strings get the value list's entries, each with its entry as object.
+  void FillFilterValues(TStrings* AStrings, TcxDataFilterValueList* AValueList);
+
+ private:
+  TcxCustomGridTableItem* item_;
+  TObject* data_ = nullptr;
+  TcxGridDefaultValuesProvider* provider_ = nullptr;
+  TcxGridFilterMRUValueItems* mruValues_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------
+// Changes of the data side
+
+class TcxGridRecordChange : public TcxCustomGridViewChange {
+  BRI_CLASS(TcxGridRecordChange, TcxCustomGridViewChange)
+ public:
+  TcxGridRecordChange(TcxCustomGridView* AGridView, TcxCustomGridRecord* ARecord, int ARecordIndex,
+                      TcxCustomGridTableItem* AItem)
+      : TcxCustomGridViewChange(AGridView), Record(ARecord), RecordIndex(ARecordIndex), Item(AItem) {}
+  void Execute() override;
+  bool IsCompatibleWith(TcxCustomGridChange* AChange) override;
+  bool IsEqual(TcxCustomGridChange* AChange) override;
+  TcxCustomGridRecord* Record;
+  int RecordIndex;
+  TcxCustomGridTableItem* Item;
+};
+
+class TcxGridFocusedRecordChange : public TcxCustomGridViewChange {
+  BRI_CLASS(TcxGridFocusedRecordChange, TcxCustomGridViewChange)
+ public:
+  TcxGridFocusedRecordChange(TcxCustomGridView* AGridView, int APrevFocusedRecordIndex, int AFocusedRecordIndex,
+                             bool ANewItemRecordFocusingChanged)
+      : TcxCustomGridViewChange(AGridView),
+        PrevFocusedRecordIndex(APrevFocusedRecordIndex),
+        FocusedRecordIndex(AFocusedRecordIndex),
+        NewItemRecordFocusingChanged(ANewItemRecordFocusingChanged) {}
+  void Execute() override;
+  int PrevFocusedRecordIndex;
+  int FocusedRecordIndex;
+  bool NewItemRecordFocusingChanged;
+};
+
+// ---------------------------------------------------------------------------------
+// Records
+
+class TcxCustomGridRecord : public TObject {
+  BRI_CLASS(TcxCustomGridRecord, TObject)
+ public:
+  TcxCustomGridRecord(TcxCustomGridTableViewData* AViewData, const TcxRowInfo& ARowInfo, int AIndex);
+  ~TcxCustomGridRecord() override;
+
+  virtual void Collapse(bool ARecursive) = 0;
+  virtual void Expand(bool ARecursive) = 0;
+  virtual bool GetExpandable() { return false; }
+  virtual bool GetExpanded() { return false; }
+  virtual bool GetDrawFocused();
+  virtual bool GetDrawSelected();
+  virtual bool HasCells() { return false; }
+  virtual bool GetIsFirst() { return Index == 0; }
+  virtual bool GetIsLast();
+  virtual TcxCustomGridRecord* GetParentRecord();
+  virtual bool GetSelected();
+  virtual bool GetVisible();
+  virtual void SetSelected(bool Value);
+  virtual AnsiString GetDisplayText(int AItemIndex);
+  virtual int GetValueCount();
+  virtual Variant GetValue(int AItemIndex);
+  virtual void SetDisplayText(int AItemIndex, const AnsiString& AText);
+  virtual void SetValue(int AItemIndex, const Variant& AValue);
+  virtual bool CanFocus() { return true; }
+  virtual void Invalidate(TcxCustomGridTableItem* AItem = nullptr);
+  virtual void KeyDown(Word& Key, TShiftState Shift);
+  virtual void KeyPress(char& Key);
+
+  TcxCustomGridTableController* GetController();
+  TcxCustomDataController* GetDataController();
+  TcxCustomGridTableView* GetGridView();
+  bool IsNewItemRecord();
+  bool HasViewInfo() const { return ViewInfo != nullptr; }
+  bool IsFocused();
+  void SetExpanded(bool Value);
+  void SetFocused(bool Value);
+  void RefreshRowInfo();
+  void DoKeyPress(char& Key);
+
+  int Index;
+  bool Expanded = false;
+  int Level = 0;
+  int RecordIndex = -1;
+  TcxCustomGridTableViewData* ViewData;
+  TcxCustomGridCellViewInfo* ViewInfo = nullptr;
+  bool KeyDownHandled = false;
+
+ protected:
+  void DoCollapse(bool ARecursive) {
+    if (GetExpandable()) Collapse(ARecursive);
+  }
+  void DoExpand(bool ARecursive) {
+    if (GetExpandable()) Expand(ARecursive);
+  }
+  TcxRowInfo RowInfo() const { return TcxRowInfo{Expanded, Level, RecordIndex}; }
+};
+
+using TcxCustomGridRecordClass = TcxCustomGridRecord* (*)(TcxCustomGridTableViewData*, const TcxRowInfo&, int);
+
+class TcxCustomGridTableViewData : public TcxCustomGridViewData {
+  BRI_CLASS(TcxCustomGridTableViewData, TcxCustomGridViewData)
+ public:
+  explicit TcxCustomGridTableViewData(TcxCustomGridView* AGridView) : TcxCustomGridViewData(AGridView) {}
+  ~TcxCustomGridTableViewData() override;
+
+  virtual TcxCustomGridRecordClass GetRecordClass(const TcxRowInfo& ARowInfo) = 0;
+  virtual TcxCustomGridRecordClass GetNewItemRecordClass() = 0;
+  virtual void RebuildRecords(int ARowCount);
+  virtual bool HasNewItemRecord() { return false; }
+
+  TcxCustomGridTableView* GetTableView() const;
+  int GetRecordCount() const { return static_cast<int>(records_.size()); }
+  TcxCustomGridRecord* GetRecordSlot(int AIndex) const;
+  TcxCustomGridRecord* GetRecord(int AIndex);
+  TcxCustomGridRecord* GetRecordByIndex(int AIndex);
+  TcxCustomGridRecord* GetRecordByRecordIndex(int ARecordIndex) override;
+  bool IsRecordIndexValid(int AIndex) const { return AIndex >= 0 && AIndex < GetRecordCount(); }
+  TcxCustomGridRecord* NewItemRecord() const { return newItemRecord_; }
+  void CreateNewItemRecord();
+  void DestroyNewItemRecord();
+  void RecreateNewItemRecord();
+  void DestroyRecords();
+  TcxCustomGridRecord* GetEditingRecord();
+  TcxCustomGridRecord* EditingRecord() const { return editingRecord_; }
+  void UpdateEditingRecord() { editingRecord_ = GetEditingRecord(); }
+  void RefreshRecords();
+
+ private:
+  TcxCustomGridRecord* CreateRecord(int AIndex);
+  std::vector<TcxCustomGridRecord*> records_;
+  TcxCustomGridRecord* newItemRecord_ = nullptr;
+  TcxCustomGridRecord* editingRecord_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------
+// Hit tests of the table layer
+
+class TcxGridFilterHitTest : public TcxCustomGridViewHitTest {
+  CX_GRID_HIT_TEST(TcxGridFilterHitTest, TcxCustomGridViewHitTest, 101)
+ public:
+  TcxGridFilterHitTest() = default;
+};
+class TcxGridFilterActivateButtonHitTest : public TcxCustomGridViewHitTest {
+  CX_GRID_HIT_TEST(TcxGridFilterActivateButtonHitTest, TcxCustomGridViewHitTest, 102)
+ public:
+  TcxGridFilterActivateButtonHitTest() = default;
+};
+class TcxGridFilterCloseButtonHitTest : public TcxCustomGridViewHitTest {
+  CX_GRID_HIT_TEST(TcxGridFilterCloseButtonHitTest, TcxCustomGridViewHitTest, 103)
+ public:
+  TcxGridFilterCloseButtonHitTest() = default;
+};
+class TcxGridFilterDropDownButtonHitTest : public TcxCustomGridViewHitTest {
+  CX_GRID_HIT_TEST(TcxGridFilterDropDownButtonHitTest, TcxCustomGridViewHitTest, 104)
+ public:
+  TcxGridFilterDropDownButtonHitTest() = default;
+};
+class TcxGridFilterCustomizeButtonHitTest : public TcxCustomGridViewHitTest {
+  CX_GRID_HIT_TEST(TcxGridFilterCustomizeButtonHitTest, TcxCustomGridViewHitTest, 105)
+ public:
+  TcxGridFilterCustomizeButtonHitTest() = default;
+};
+
+class TcxGridRecordHitTest : public TcxCustomGridViewHitTest {
+  CX_GRID_HIT_TEST(TcxGridRecordHitTest, TcxCustomGridViewHitTest, 106)
+ public:
+  TcxGridRecordHitTest() = default;
+  static bool IsRecordHitTestClass(TClass /*AClass*/) { return true; }
+  // Never the object of an earlier rebuild: the record now at the stored row.
+  TcxCustomGridRecord* GetGridRecord();
+  void SetGridRecord(TcxCustomGridRecord* Value);
+
+ private:
+  TcxCustomGridTableViewData* viewData_ = nullptr;
+  int recordIndex_ = -1;
+  bool newItemRecord_ = false;
+};
+
+class TcxGridRecordCellHitTest : public TcxGridRecordHitTest {
+  CX_GRID_HIT_TEST(TcxGridRecordCellHitTest, TcxGridRecordHitTest, 107)
+ public:
+  TcxGridRecordCellHitTest() = default;
+  TcxCustomGridTableItem* Item = nullptr;
+};
+
+class TcxGridCustomizationFormHitTest : public TcxCustomGridViewHitTest {
+  CX_GRID_HIT_TEST(TcxGridCustomizationFormHitTest, TcxCustomGridViewHitTest, 109)
+ public:
+  TcxGridCustomizationFormHitTest() = default;
+};
+
+// ---------------------------------------------------------------------------------
+// Item options and styles
+
+class TcxCustomGridTableItemCustomOptions : public TPersistent {
+  BRI_CLASS(TcxCustomGridTableItemCustomOptions, TPersistent)
+ public:
+  // The owner is the item.
+  explicit TcxCustomGridTableItemCustomOptions(TPersistent* AItem);
+  void Assign(TPersistent* Source) override;
+  TPersistent* GetOwner() override;
+  virtual void Changed(int AKind);
+  TcxCustomGridTableItem* Item() const { return item_; }
+  TcxCustomGridTableView* GetGridView() const;
+
+ private:
+  TcxCustomGridTableItem* item_;
+};
+
+BRI_ENUM(TcxGridItemShowEditButtons, isebDefault, isebNever, isebAlways);
+
+class TcxCustomGridTableItemOptions : public TcxCustomGridTableItemCustomOptions {
+  BRI_CLASS(TcxCustomGridTableItemOptions, TcxCustomGridTableItemCustomOptions)
+ public:
+  explicit TcxCustomGridTableItemOptions(TPersistent* AItem) : TcxCustomGridTableItemCustomOptions(AItem) {}
+  void Assign(TPersistent* Source) override;
+
+  bool Editing() const { return editing_; }
+  void SetEditing(bool Value);
+  bool Filtering() const { return filtering_; }
+  void SetFiltering(bool Value);
+  bool FilteringMRUItemsList() const { return filteringMRUItemsList_; }
+  void SetFilteringMRUItemsList(bool Value);
+  bool Focusing() const { return focusing_; }
+  void SetFocusing(bool Value);
+  bool AllowGrouping() const { return allowGrouping_; }
+  void SetAllowGrouping(bool Value);
+  bool IncSearch() const { return incSearch_; }
+  void SetIncSearch(bool Value);
+  bool AllowMoving() const { return allowMoving_; }
+  void SetAllowMoving(bool Value);
+  TcxGridItemShowEditButtons ShowEditButtons() const { return showEditButtons_; }
+  void SetShowEditButtons(TcxGridItemShowEditButtons Value);
+  // 0 default, 1 true, 2 false.
+  Byte SortByDisplayText() const { return sortByDisplayText_; }
+  void SetSortByDisplayText(Byte Value);
+  bool AllowSorting() const { return allowSorting_; }
+  void SetAllowSorting(bool Value);
+
+  static void Publish(TPublisher<TcxCustomGridTableItemOptions>& p);
+
+ private:
+  void SetFlag(bool& AField, bool Value, int AKind);
+  bool editing_ = true, filtering_ = true, filteringMRUItemsList_ = true, focusing_ = true, allowGrouping_ = true,
+       incSearch_ = true, allowMoving_ = true;
+  TcxGridItemShowEditButtons showEditButtons_ = isebDefault;
+  Byte sortByDisplayText_ = 0;
+  bool allowSorting_ = true;
+};
+
+using TcxGridGetCellStyleEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridRecord* ARecord,
+                                             TcxCustomGridTableItem* AItem, TcxStyle*& AStyle)>;
+
+class TcxCustomGridTableItemStyles : public TcxCustomGridStyles {
+  BRI_CLASS(TcxCustomGridTableItemStyles, TcxCustomGridStyles)
+ public:
+  static constexpr int isContent = 0;
+  explicit TcxCustomGridTableItemStyles(TPersistent* AItem);
+  void Assign(TPersistent* Source) override;
+  TcxCustomGridView* GetGridView() override;
+  TcxCustomGridTableItem* Item() const { return item_; }
+  virtual void GetContentParams(TcxCustomGridRecord* ARecord, TcxViewParameters& AParams);
+  TcxStyle* Content() { return GetStyleValue(isContent); }
+  void SetContent(TcxStyle* Value) { SetStyleValue(isContent, Value); }
+  TcxGridGetCellStyleEvent OnGetContentStyle() const { return onGetContentStyle_; }
+  void SetOnGetContentStyle(TcxGridGetCellStyleEvent Value);
+
+ protected:
+  void GetDefaultViewParams(int AIndex, TObject* AData, TcxViewParameters& AParams) override;
+
+ private:
+  TcxCustomGridTableItem* item_;
+  TcxGridGetCellStyleEvent onGetContentStyle_;
+};
+
+// ---------------------------------------------------------------------------------
+// Items
+
+using TcxGridGetDataTextEvent = TEvent<void(TcxCustomGridTableItem* Sender, int ARecordIndex, AnsiString& AText)>;
+using TcxGridGetDisplayTextEvent =
+    TEvent<void(TcxCustomGridTableItem* Sender, TcxCustomGridRecord* ARecord, AnsiString& AText)>;
+using TcxGridGetPropertiesEvent = TEvent<void(TcxCustomGridTableItem* Sender, TcxCustomGridRecord* ARecord,
+                                              TcxCustomEditProperties*& AProperties)>;
+using TcxGridTableItemGetStoredPropertiesEvent = TEvent<void(TcxCustomGridTableItem* Sender, TStrings* AProperties)>;
+using TcxGridTableItemGetStoredPropertyValueEvent =
+    TEvent<void(TcxCustomGridTableItem* Sender, const AnsiString& AName, Variant& AValue)>;
+using TcxGridTableItemSetStoredPropertyValueEvent =
+    TEvent<void(TcxCustomGridTableItem* Sender, const AnsiString& AName, const Variant& AValue)>;
+using TcxGridUserFilteringEvent =
+    TEvent<void(TcxCustomGridTableItem* Sender, const Variant& AValue, const AnsiString& ADisplayText)>;
+using TcxGridFilterValueDisplayTextEvent =
+    TEvent<void(TcxCustomGridTableItem* Sender, const Variant& AValue, AnsiString& ADisplayText)>;
+using TcxGridFilterValueListLoadedEvent = TEvent<void(TcxCustomGridTableItem* Sender, TcxDataFilterValueList* AList)>;
+
+class TcxCustomGridTableItem : public TcxComponent, public IcxStoredObject, public IcxRepositoryItemListener {
+  BRI_CLASS(TcxCustomGridTableItem, TcxComponent)
+ public:
+  explicit TcxCustomGridTableItem(TComponent* AOwner);
+  void BeforeDestruction() override;
+  ~TcxCustomGridTableItem() override;
+  void Assign(TPersistent* Source) override;
+  void DefineProperties(TFiler* Filer) override;
+  TComponent* GetParentComponent() const override;
+  bool HasParent() const override { return gridView_ != nullptr; }
+  void SetParentComponent(TComponent* Value) override;
+
+  // IcxStoredObject
+  AnsiString GetObjectName() override { return GetStoredObjectName(); }
+  bool GetProperties(TStrings* AProperties) override { return GetStoredProperties(AProperties); }
+  void GetPropertyValue(const AnsiString& AName, Variant& AValue) override { GetStoredPropertyValue(AName, AValue); }
+  void SetPropertyValue(const AnsiString& AName, const Variant& AValue) override {
+    SetStoredPropertyValue(AName, AValue);
+  }
+  // IcxRepositoryItemListener
+  void ItemRemoved(TcxEditRepositoryItem* Sender) override { RepositoryItemRemoved(Sender); }
+  void PropertiesChanged(TcxEditRepositoryItem* /*Sender*/) override { RepositoryItemPropertiesChanged(); }
+
+  virtual void RepositoryItemPropertiesChanged() { PropertiesChanged(); }
+  virtual AnsiString GetStoredObjectName();
+  virtual bool GetStoredProperties(TStrings* AProperties);
+  virtual void GetStoredPropertyValue(const AnsiString& AName, Variant& AValue);
+  virtual void SetStoredPropertyValue(const AnsiString& AName, const Variant& AValue);
+  virtual int CalculateBestFitWidth();
+  virtual bool SupportsFeature2();
+  virtual bool CanEdit();
+  virtual bool CanFilter(bool ACheckCustomizing);
+  virtual bool ShowsFilterMRUValues();
+  virtual bool CanFocus(TcxCustomGridRecord* ARecord);
+  virtual bool CanGroup();
+  virtual bool CanHide();
+  virtual bool CanHorzSize() { return !HasFixedWidth(); }
+  virtual bool CanIncSearch();
+  virtual bool CanInitEditing();
+  virtual bool CanMove();
+  virtual bool CanScroll() { return true; }
+  virtual bool CanSort();
+  virtual void CaptionChanged();
+  virtual void Changed(int AKind);
+  virtual void DataChanged();
+  virtual void ForceWidth(int Value);
+  virtual bool GetActuallyVisible() { return GetVisible(); }
+  virtual int GetBestFitWidth();
+  virtual void GetEditValue(Variant& AValue);
+  virtual bool IsFilterable() { return CanFilter(false); }
+  virtual void DoGetFilterValueDisplayText(const Variant& AValue, AnsiString& AText);
+  virtual bool IsWidthForced();
+  virtual bool GetHidden() { return hidden_; }
+  virtual bool GetCellMultiLine() { return false; }
+  virtual bool GetVisible() { return visible_; }
+  virtual void GetDisplayCaption(AnsiString& AText) { AText = Caption(); }
+  virtual bool VisibleForCustomization() { return !GetHidden(); }
+  virtual bool HasFixedWidth() { return false; }
+  virtual void HiddenChanged();
+  virtual void InitProperties(TcxCustomEditProperties* AProperties);
+  virtual bool IsVisibleStored() { return !visible_; }
+  virtual void PropertiesChanged();
+  virtual void PropertiesChangedHandler(TObject* Sender);
+  virtual void SetEditValue(const Variant& AValue);
+  virtual void SetGridView(TcxCustomGridTableView* Value);
+  virtual bool ShowButtons(bool AFocused);
+  virtual void ValueTypeClassChanged();
+  virtual TClass GetOptionsClass() { return TcxCustomGridTableItemOptions::StaticClass(); }
+  virtual TClass GetStylesClass() { return TcxCustomGridTableItemStyles::StaticClass(); }
+  virtual void GetDefaultCaption(AnsiString& AText);
+  virtual int GetDefaultWidth();
+  virtual void InitStyle(TcxCustomEditStyle* AStyle, const TcxViewParameters& AParams, bool AFocused);
+  virtual void DoGetDataText(int ARecordIndex, AnsiString& AText);
+  virtual void DoGetDisplayText(TcxCustomGridRecord* ARecord, AnsiString& AText);
+  virtual void DoGetFilterValues(TcxDataFilterValueList* AValueList);
+  virtual TcxCustomEditProperties* DoGetProperties(TcxCustomGridRecord* ARecord);
+  virtual void DoUserFiltering(const Variant& AValue, const AnsiString& ADisplayText);
+  virtual bool HasDataTextHandler() { return static_cast<bool>(onGetDataText_); }
+  virtual void ApplyBestFit();
+  virtual int CalculateDefaultCellHeight(TcxCanvas* ACanvas, TFont* AFont);
+  virtual TcxCustomEditStyle* CreateEditStyle();
+  void Focus() { SetFocused(true); }
+  virtual void RestoreDefaults();
+
+  // Settings
+  TcxCustomGridTableView* GridView() const { return gridView_; }
+  TcxGridItemDataBinding* DataBinding() const { return dataBinding_; }
+  void SetDataBinding(TcxGridItemDataBinding* Value);
+  int ID() const { return id_; }
+  int Index() const { return index_; }
+  void SetIndex(int Value);
+  int VisibleIndex() const { return visibleIndex_; }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool Value);
+  AnsiString Caption();
+  void SetCaption(const AnsiString& Value);
+  bool IsCaptionAssigned() const { return isCaptionAssigned_; }
+  void SetIsCaptionAssigned(bool Value) { isCaptionAssigned_ = Value; }
+  int Width();
+  void SetWidth(int Value);
+  bool IsWidthAssigned() const { return isWidthAssigned_; }
+  void SetIsWidthAssigned(bool Value) { isWidthAssigned_ = Value; }
+  int MinWidth();
+  void SetMinWidth(int Value);
+  int BestFitMaxWidth() const { return bestFitMaxWidth_; }
+  void SetBestFitMaxWidth(int Value);
+  bool Hidden() const { return hidden_; }
+  void SetHidden(bool Value);
+  Byte LayoutSettingA() const { return layoutSettingA_; }
+  void SetLayoutSettingA(Byte Value);
+  Byte LayoutSettingB() const { return layoutSettingB_; }
+  void SetLayoutSettingB(Byte Value);
+  bool VisibleBeforeGrouping() const { return visibleBeforeGrouping_; }
+  int GroupIndex();
+  void SetGroupIndex(int Value);
+  int SortIndex();
+  void SetSortIndex(int Value);
+  TcxDataSortOrder SortOrder();
+  void SetSortOrder(TcxDataSortOrder Value);
+  // Pointer-sized: a layout view keeps the item it was made from here.
+  NativeInt Tag() const { return tag_; }
+  void SetTag(NativeInt Value);
+  // Made on first use: a constructor cannot ask a descendant for its classes.
+  TcxCustomGridTableItemOptions* Options();
+  void SetOptions(TcxCustomGridTableItemOptions* Value) { Options()->Assign(Value); }
+  TcxCustomGridTableItemStyles* Styles();
+  void SetStyles(TcxCustomGridTableItemStyles* Value) { Styles()->Assign(Value); }
+
+  // Editor properties
+  TClass PropertiesClass() const { return propertiesClass_; }
+  void SetPropertiesClass(TClass Value);
+  AnsiString PropertiesClassName() const;
+  void SetPropertiesClassName(const AnsiString& Value);
+  TcxCustomEditProperties* Properties() const { return properties_; }
+  void SetProperties(TcxCustomEditProperties* Value);
+  TcxEditRepositoryItem* RepositoryItem() const { return repositoryItem_; }
+  void SetRepositoryItem(TcxEditRepositoryItem* Value);
+  TcxEditRepositoryItem* DefaultRepositoryItem() const { return defaultRepositoryItem_; }
+  TcxCustomEditProperties* EffectiveProperties() const { return effectiveProperties_; }
+  TcxCustomEditProperties* GetProperties();
+  TcxCustomEditProperties* GetPropertiesForRecord(TcxCustomGridRecord* ARecord);
+  TcxCustomEditProperties* GetEditingProperties();
+  void RefreshEffectiveProperties();
+  TcxEditRepositoryItem* GetActualRepositoryItem();
+  void RepositoryItemRemoved(TcxEditRepositoryItem* AItem);
+  TcxCustomEditStyle* GetEditStyle();
+  void ReleaseEditStyle();
+  TcxCustomEditViewData* CreateCellViewData(TcxCustomEditProperties* AProperties);
+  void ReleaseCellViewData(TcxCustomEditViewData* AViewData);
+  bool IsSortedByDisplayText(bool AUseProperties);
+
+  // State
+  TcxCustomGridTableController* GetController();
+  TcxCustomDataController* GetDataController();
+  bool IsFocused();
+  bool IsEditing();
+  bool IsDestroying() const { return destroying_; }
+  bool IsLoading();
+  bool IsFirstVisible() { return visibleIndex_ == 0; }
+  bool IsLastVisible();
+  void SetEditing(bool Value);
+  void SetFiltered(bool Value);
+  void SetFocused(bool Value);
+  void AddCellViewInfo(TcxCustomGridCellViewInfo* ACell) { cells_.Add(ACell); }
+  void RemoveCellViewInfo(TcxCustomGridCellViewInfo* ACell) { cells_.Remove(ACell); }
+  int GetCellViewInfoCount() const { return cells_.Count(); }
+
+  // Events
+  TcxGridGetDataTextEvent OnGetDataText() const { return onGetDataText_; }
+  void SetOnGetDataText(TcxGridGetDataTextEvent Value);
+  TcxGridGetDisplayTextEvent OnGetDisplayText() const { return onGetDisplayText_; }
+  void SetOnGetDisplayText(TcxGridGetDisplayTextEvent Value);
+  TcxGridGetPropertiesEvent OnGetProperties() const { return onGetProperties_; }
+  void SetOnGetProperties(TcxGridGetPropertiesEvent Value);
+  TcxGridTableItemGetStoredPropertiesEvent OnGetStoredProperties() const { return onGetStoredProperties_; }
+  void SetOnGetStoredProperties(TcxGridTableItemGetStoredPropertiesEvent Value);
+  TcxGridTableItemGetStoredPropertyValueEvent OnGetStoredPropertyValue() const { return onGetStoredPropertyValue_; }
+  void SetOnGetStoredPropertyValue(TcxGridTableItemGetStoredPropertyValueEvent Value);
+  TcxGridTableItemSetStoredPropertyValueEvent OnSetStoredPropertyValue() const { return onSetStoredPropertyValue_; }
+  void SetOnSetStoredPropertyValue(TcxGridTableItemSetStoredPropertyValueEvent Value);
+  TcxGridUserFilteringEvent OnUserFiltering() const { return onUserFiltering_; }
+  void SetOnUserFiltering(TcxGridUserFilteringEvent Value);
+  TcxGridFilterValueDisplayTextEvent OnFilterValueDisplayText() const { return onFilterValueDisplayText_; }
+  void SetOnFilterValueDisplayText(TcxGridFilterValueDisplayTextEvent Value);
+  TcxGridFilterValueListLoadedEvent OnFilterValueListLoaded() const { return onFilterValueListLoaded_; }
+  void SetOnFilterValueListLoaded(TcxGridFilterValueListLoadedEvent Value);
+
+  static void Publish(TPublisher<TcxCustomGridTableItem>& p);
+
+ private:
+  friend class TcxCustomGridTableView;
+  template <class E>
+  void SetEvent(E& AField, const E& Value, int AKind = vckPlain) {
+    if (AField == Value) return;
+    AField = Value;
+    Changed(AKind);
+  }
+  void RecreateProperties();
+  void ReleaseDefaultRepositoryItem();
+  void CellViewDataGetDisplayText(TObject* Sender, AnsiString& AText);
+  void ReadIsCaptionAssigned(TReader* Reader);
+  void WriteIsCaptionAssigned(TWriter* Writer);
+
+  TcxCustomGridTableView* gridView_ = nullptr;
+  TcxGridItemDataBinding* dataBinding_ = nullptr;
+  int id_ = -1;
+  int index_ = -1;
+  int visibleIndex_ = -1;
+  bool visible_ = false;
+  AnsiString caption_;
+  bool isCaptionAssigned_ = false;
+  int width_ = 0;
+  bool isWidthAssigned_ = false;
+  int minWidth_ = 20;
+  int bestFitMaxWidth_ = 0;
+  bool hidden_ = false;
+  Byte layoutSettingA_ = 0, layoutSettingB_ = 0;
+  bool layoutSettingAAssigned_ = false, layoutSettingBAssigned_ = false;
+  bool visibleBeforeGrouping_ = false;
+  NativeInt tag_ = 0;
+  TcxCustomGridTableItemOptions* options_ = nullptr;
+  TcxCustomGridTableItemStyles* styles_ = nullptr;
+  TClass propertiesClass_ = nullptr;
+  TcxCustomEditProperties* properties_ = nullptr;
+  TcxEditRepositoryItem* repositoryItem_ = nullptr;
+  TcxEditRepositoryItem* defaultRepositoryItem_ = nullptr;
+  TcxCustomEditProperties* effectiveProperties_ = nullptr;
+  TcxCustomEditStyle* editStyle_ = nullptr;
+  int editStyleUseCount_ = 0;
+  TList cells_;
+  bool destroying_ = false;
+  TcxGridGetDataTextEvent onGetDataText_;
+  TcxGridGetDisplayTextEvent onGetDisplayText_;
+  TcxGridGetPropertiesEvent onGetProperties_;
+  TcxGridTableItemGetStoredPropertiesEvent onGetStoredProperties_;
+  TcxGridTableItemGetStoredPropertyValueEvent onGetStoredPropertyValue_;
+  TcxGridTableItemSetStoredPropertyValueEvent onSetStoredPropertyValue_;
+  TcxGridUserFilteringEvent onUserFiltering_;
+  TcxGridFilterValueDisplayTextEvent onFilterValueDisplayText_;
+  TcxGridFilterValueListLoadedEvent onFilterValueListLoaded_;
+};
+
+// ---------------------------------------------------------------------------------
+// Filtering settings and recent filters
+
+class TcxGridFilterMRUItem : public TcxMRUItem {
+  BRI_CLASS(TcxGridFilterMRUItem, TcxMRUItem)
+ public:
+  // A copy of the criteria, made by the data controller.
+  TcxGridFilterMRUItem(TcxCustomDataController* ADataController, TcxFilterCriteria* ACriteria);
+  ~TcxGridFilterMRUItem() override;
+  bool SameAs(TcxMRUItem* AItem) override;
+  bool IsEqualToCriteria(TcxFilterCriteria* ACriteria);
+  // A new stream the caller frees.
+  TMemoryStream* GetFilterStream();
+  AnsiString GetCaption() { return Filter->GetFilterCaption(); }
+  void ApplyTo(TcxFilterCriteria* ACriteria) { ACriteria->AssignCriteria(Filter); }
+  TcxDataFilterCriteria* Filter;
+};
+
+class TcxGridFilterMRUItems : public TcxMRUItems {
+  BRI_CLASS(TcxGridFilterMRUItems, TcxMRUItems)
+ public:
+  explicit TcxGridFilterMRUItems(TcxCustomGridTableFiltering* AFiltering) : filtering_(AFiltering) {}
+  TcxGridFilterMRUItem* GetItem(int Index) const { return static_cast<TcxGridFilterMRUItem*>(Items(Index)); }
+  int GetVisibleItemCount() const { return visibleItems_.Count(); }
+  TcxGridFilterMRUItem* GetVisibleItem(int Index) const {
+    return static_cast<TcxGridFilterMRUItem*>(visibleItems_.Items(Index));
+  }
+  void RefreshVisibleItems();
+  void AddFilter(TcxFilterCriteria* ACriteria);
+  void DeleteEmptyItems();
+  TcxCustomGridTableFiltering* Filtering() const { return filtering_; }
+
+ private:
+  TcxCustomGridTableFiltering* filtering_;
+  TList visibleItems_;
+};
+
+using TcxGridFilterMRUItemsClass = TcxGridFilterMRUItems* (*)(TcxCustomGridTableFiltering*);
+
+class TcxCustomGridTableFiltering : public TcxCustomGridOptions {
+  BRI_CLASS(TcxCustomGridTableFiltering, TcxCustomGridOptions)
+ public:
+  explicit TcxCustomGridTableFiltering(TcxCustomGridView* AGridView);
+  void AfterConstruction();
+  ~TcxCustomGridTableFiltering() override;
+  void Assign(TPersistent* Source) override;
+
+  virtual void RefreshMRUItemsVisibility() { mruItems_->RefreshVisibleItems(); }
+  virtual TcxGridFilterMRUItemsClass GetFilterMRUItemsClass();
+  virtual bool HasVisibleMRUItems() { return filterMRUItemsVisible_ && mruItems_->GetVisibleItemCount() > 0; }
+  virtual void MRUVisibleCountChanged(int AOldCount, int ANewCount);
+
+  TcxCustomGridTableView* GetTableView() const;
+  TcxGridFilterMRUItems* MRUItems() const { return mruItems_; }
+  void AddFilterToMRU(TcxFilterCriteria* ACriteria);
+  void ApplyFilterFromBuilder();
+  void ApplyMRUItem(TcxGridFilterMRUItem* AItem);
+  // What opens the filter dialogs; the dialogs themselves come with the filter builder.
+  void RunFilterCustomization(TcxCustomGridTableItem* AItem);
+
+  bool ShowCustomizeButton() const { return showCustomizeButton_; }
+  void SetShowCustomizeButton(bool Value);
+  int ValuePopupWidth() const { return valuePopupWidth_; }
+  void SetValuePopupWidth(int Value);
+  bool ItemValueMRUVisible() const { return itemValueMRUVisible_; }
+  void SetItemValueMRUVisible(bool Value);
+  int ItemValueMRUMaxCount() const { return itemValueMRUMaxCount_; }
+  void SetItemValueMRUMaxCount(int Value);
+  int ValuePopupMaxRowCount() const { return valuePopupMaxRowCount_; }
+  void SetValuePopupMaxRowCount(int Value);
+  bool FilterMRUItemsVisible() const { return filterMRUItemsVisible_; }
+  void SetFilterMRUItemsVisible(bool Value);
+  int FilterMRUItemCount() const { return filterMRUItemCount_; }
+  void SetFilterMRUItemCount(int Value);
+  int MRUPopupMaxRowCount() const { return mruPopupMaxRowCount_; }
+  void SetMRUPopupMaxRowCount(int Value);
+  // 0 top, 1 bottom.
+  int FilterBoxPosition() const { return filterBoxPosition_; }
+  void SetFilterBoxPosition(int Value);
+  // 0 never, 1 while the filter is not empty, 2 always.
+  int FilterBoxVisible() const { return filterBoxVisible_; }
+  void SetFilterBoxVisible(int Value);
+
+ private:
+  void SetInt(int& AField, int Value, int AKind);
+  void SetBool(bool& AField, bool Value, int AKind);
+  bool showCustomizeButton_ = true;
+  int valuePopupWidth_ = 0;
+  bool itemValueMRUVisible_ = true;
+  int itemValueMRUMaxCount_ = 5;
+  int valuePopupMaxRowCount_ = 15;
+  bool filterMRUItemsVisible_ = true;
+  int filterMRUItemCount_ = 10;
+  int mruPopupMaxRowCount_ = 0;
+  int filterBoxPosition_ = 1;
+  int filterBoxVisible_ = 1;
+  TcxGridFilterMRUItems* mruItems_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------
+// View options, styles and bitmaps
+
+BRI_ENUM(TcxGridDragFocusing, dfNone, dfDragOver, dfDragDrop);
+BRI_ENUM(TcxGridShowEditButtons, gsebNever, gsebForFocusedRecord, gsebAlways);
+
+class TcxCustomGridTableOptionsBehavior : public TcxCustomGridOptionsBehavior {
+  BRI_CLASS(TcxCustomGridTableOptionsBehavior, TcxCustomGridOptionsBehavior)
+ public:
+  explicit TcxCustomGridTableOptionsBehavior(TcxCustomGridView* AGridView)
+      : TcxCustomGridOptionsBehavior(AGridView) {}
+  void Assign(TPersistent* Source) override;
+
+#define CX_TABLE_BOOL(Name, field) \
+  bool Name() const { return field; } \
+  void Set##Name(bool Value)
+  CX_TABLE_BOOL(AlwaysShowEditor, alwaysShowEditor_);
+  int BestFitMaxRecordCount() const { return bestFitMaxRecordCount_; }
+  void SetBestFitMaxRecordCount(int Value);
+  CX_TABLE_BOOL(CellHints, cellHints_);
+  CX_TABLE_BOOL(CopyCaptionsToClipboard, copyCaptionsToClipboard_);
+  CX_TABLE_BOOL(DragDropText, dragDropText_);
+  TcxGridDragFocusing DragFocusing() const { return dragFocusing_; }
+  void SetDragFocusing(TcxGridDragFocusing Value);
+  CX_TABLE_BOOL(DragHighlighting, dragHighlighting_);
+  CX_TABLE_BOOL(DragOpening, dragOpening_);
+  CX_TABLE_BOOL(DragScrolling, dragScrolling_);
+  CX_TABLE_BOOL(GoToNextRecordFromLastCell, goToNextRecordFromLastCell_);
+  CX_TABLE_BOOL(FocusCellOnTab, focusCellOnTab_);
+  CX_TABLE_BOOL(FocusFirstCellOnNewRecord, focusFirstCellOnNewRecord_);
+  CX_TABLE_BOOL(GoToNextCellOnEnter, goToNextCellOnEnter_);
+  CX_TABLE_BOOL(ImmediateEditor, immediateEditor_);
+  CX_TABLE_BOOL(IncSearch, incSearch_);
+  TcxCustomGridTableItem* IncSearchItem() const { return incSearchItem_; }
+  void SetIncSearchItem(TcxCustomGridTableItem* Value);
+  CX_TABLE_BOOL(NavigatorHints, navigatorHints_);
+  CX_TABLE_BOOL(MouseDragSelection, mouseDragSelection_);
+
+ private:
+  bool alwaysShowEditor_ = false;
+  int bestFitMaxRecordCount_ = 0;
+  bool cellHints_ = false, copyCaptionsToClipboard_ = true, dragDropText_ = false;
+  TcxGridDragFocusing dragFocusing_ = dfNone;
+  bool dragHighlighting_ = true, dragOpening_ = true, dragScrolling_ = true, goToNextRecordFromLastCell_ = false,
+       focusCellOnTab_ = false, focusFirstCellOnNewRecord_ = false, goToNextCellOnEnter_ = false,
+       immediateEditor_ = true, incSearch_ = false;
+  TcxCustomGridTableItem* incSearchItem_ = nullptr;
+  bool navigatorHints_ = false, mouseDragSelection_ = false;
+};
+
+class TcxCustomGridTableOptionsCustomize : public TcxCustomGridOptions {
+  BRI_CLASS(TcxCustomGridTableOptionsCustomize, TcxCustomGridOptions)
+ public:
+  explicit TcxCustomGridTableOptionsCustomize(TcxCustomGridView* AGridView) : TcxCustomGridOptions(AGridView) {}
+  void Assign(TPersistent* Source) override;
+  CX_TABLE_BOOL(AllowItemFiltering, allowItemFiltering_);
+  CX_TABLE_BOOL(AllowItemGrouping, allowItemGrouping_);
+  CX_TABLE_BOOL(CustomizeOptionA, customizeOptionA_);
+  CX_TABLE_BOOL(AllowItemMoving, allowItemMoving_);
+  CX_TABLE_BOOL(AllowItemSorting, allowItemSorting_);
+  CX_TABLE_BOOL(CustomizeOptionB, customizeOptionB_);
+  int ItemsPopupMaxRowCount() const { return itemsPopupMaxRowCount_; }
+  void SetItemsPopupMaxRowCount(int Value);
+
+ private:
+  bool allowItemFiltering_ = true, allowItemGrouping_ = true, customizeOptionA_ = false, allowItemMoving_ = true,
+       allowItemSorting_ = true, customizeOptionB_ = false;
+  int itemsPopupMaxRowCount_ = 0;
+};
+
+class TcxCustomGridTableOptionsData : public TcxCustomGridOptionsData {
+  BRI_CLASS(TcxCustomGridTableOptionsData, TcxCustomGridOptionsData)
+ public:
+  explicit TcxCustomGridTableOptionsData(TcxCustomGridView* AGridView) : TcxCustomGridOptionsData(AGridView) {}
+  void Assign(TPersistent* Source) override;
+  CX_TABLE_BOOL(Appending, appending_);
+  CX_TABLE_BOOL(CancelOnExit, cancelOnExit_);
+  CX_TABLE_BOOL(Deleting, deleting_);
+  CX_TABLE_BOOL(DeletingConfirmation, deletingConfirmation_);
+  CX_TABLE_BOOL(Editing, editing_);
+  CX_TABLE_BOOL(Inserting, inserting_);
+
+ private:
+  bool appending_ = false, cancelOnExit_ = true, deleting_ = true, deletingConfirmation_ = true, editing_ = true,
+       inserting_ = true;
+};
+
+class TcxCustomGridTableOptionsSelection : public TcxCustomGridOptionsSelection {
+  BRI_CLASS(TcxCustomGridTableOptionsSelection, TcxCustomGridOptionsSelection)
+ public:
+  explicit TcxCustomGridTableOptionsSelection(TcxCustomGridView* AGridView)
+      : TcxCustomGridOptionsSelection(AGridView) {}
+  void Assign(TPersistent* Source) override;
+  virtual bool IsCellSelectStored() { return !cellSelect_; }
+  virtual bool IsInvertSelectStored() { return !invertSelect_; }
+  virtual bool IsMultiSelectStored() { return MultiSelect(); }
+  virtual void SetCellSelect(bool Value);
+  virtual void SetInvertSelect(bool Value);
+  virtual void SetMultiSelect(bool Value);
+  bool CellSelect() const { return cellSelect_; }
+  // One setting under two names.
+  bool HideFocusRect() const { return hideFocusRectOnExit_; }
+  void SetHideFocusRect(bool Value) { SetHideFocusRectOnExit(Value); }
+  bool HideFocusRectOnExit() const { return hideFocusRectOnExit_; }
+  void SetHideFocusRectOnExit(bool Value);
+  CX_TABLE_BOOL(HideSelection, hideSelection_);
+  bool InvertSelect() const { return invertSelect_; }
+  // The data controller's mode.
+  bool MultiSelect() const;
+  CX_TABLE_BOOL(UnselectFocusedRecordOnExit, unselectFocusedRecordOnExit_);
+
+  static void Publish(TPublisher<TcxCustomGridTableOptionsSelection>& p);
+
+ private:
+  bool cellSelect_ = true, hideFocusRectOnExit_ = true, hideSelection_ = false, invertSelect_ = true,
+       unselectFocusedRecordOnExit_ = true;
+};
+
+class TcxCustomGridTableOptionsView : public TcxCustomGridOptionsView {
+  BRI_CLASS(TcxCustomGridTableOptionsView, TcxCustomGridOptionsView)
+ public:
+  explicit TcxCustomGridTableOptionsView(TcxCustomGridView* AGridView) : TcxCustomGridOptionsView(AGridView) {}
+  void Assign(TPersistent* Source) override;
+  CX_TABLE_BOOL(ViewOptionA, viewOptionA_);
+  CX_TABLE_BOOL(CellEndEllipsis, cellEndEllipsis_);
+  int CellTextMaxLineCount() const { return cellTextMaxLineCount_; }
+  void SetCellTextMaxLineCount(int Value);
+  CX_TABLE_BOOL(FocusRect, focusRect_);
+  CX_TABLE_BOOL(ViewOptionB, viewOptionB_);
+  CX_TABLE_BOOL(ViewOptionC, viewOptionC_);
+  CX_TABLE_BOOL(Navigator, navigator_);
+  int NavigatorOffset() const { return navigatorOffset_; }
+  void SetNavigatorOffset(int Value);
+  TcxGridShowEditButtons ShowEditButtons() const { return showEditButtons_; }
+  void SetShowEditButtons(TcxGridShowEditButtons Value);
+
+ protected:
+  virtual void ViewOptionBChanged() { Changed(vckSize); }
+
+ private:
+  bool viewOptionA_ = false, cellEndEllipsis_ = false;
+  int cellTextMaxLineCount_ = 0;
+  bool focusRect_ = true, viewOptionB_ = false, viewOptionC_ = false, navigator_ = false;
+  int navigatorOffset_ = 50;
+  TcxGridShowEditButtons showEditButtons_ = gsebNever;
+};
+#undef CX_TABLE_BOOL
+
+class TcxCustomGridTableViewStyles : public TcxCustomGridViewStyles {
+  BRI_CLASS(TcxCustomGridTableViewStyles, TcxCustomGridViewStyles)
+ public:
+  static constexpr int vsContent = 1, vsContentEven = 2, vsContentOdd = 3, vsFilterBox = 4, vsInactive = 5,
+                       vsIncSearch = 6, vsSelection = 7;
+  explicit TcxCustomGridTableViewStyles(TcxCustomGridView* AGridView) : TcxCustomGridViewStyles(AGridView) {}
+  void Assign(TPersistent* Source) override;
+  virtual void GetContentParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                                TcxViewParameters& AParams);
+  virtual void GetItemContentParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                                    TcxViewParameters& AParams);
+  virtual void GetDataCellParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                                 TcxCustomGridCellViewInfo* ACellViewInfo, bool AUseCellState,
+                                 TcxViewParameters& AParams);
+  virtual void GetRecordContentParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                                      TcxViewParameters& AParams) {
+    GetContentParams(ARecord, AItem, AParams);
+  }
+  TcxStyle* Content() { return GetStyleValue(vsContent); }
+  void SetContent(TcxStyle* Value) { SetStyleValue(vsContent, Value); }
+  TcxStyle* ContentEven() { return GetStyleValue(vsContentEven); }
+  void SetContentEven(TcxStyle* Value) { SetStyleValue(vsContentEven, Value); }
+  TcxStyle* ContentOdd() { return GetStyleValue(vsContentOdd); }
+  void SetContentOdd(TcxStyle* Value) { SetStyleValue(vsContentOdd, Value); }
+  TcxStyle* Selection() { return GetStyleValue(vsSelection); }
+  void SetSelection(TcxStyle* Value) { SetStyleValue(vsSelection, Value); }
+  TcxStyle* Inactive() { return GetStyleValue(vsInactive); }
+  void SetInactive(TcxStyle* Value) { SetStyleValue(vsInactive, Value); }
+  TcxGridGetCellStyleEvent OnGetContentStyle() const { return onGetContentStyle_; }
+  void SetOnGetContentStyle(TcxGridGetCellStyleEvent Value);
+
+ protected:
+  void GetDefaultViewParams(int AIndex, TObject* AData, TcxViewParameters& AParams) override;
+
+ private:
+  TcxGridGetCellStyleEvent onGetContentStyle_;
+};
+
+class TcxCustomGridTableBackgroundBitmaps : public TcxCustomGridBackgroundBitmaps {
+  BRI_CLASS(TcxCustomGridTableBackgroundBitmaps, TcxCustomGridBackgroundBitmaps)
+ public:
+  static constexpr int bbContent = 1, bbFilterBox = 2;
+  explicit TcxCustomGridTableBackgroundBitmaps(TcxCustomGridView* AGridView)
+      : TcxCustomGridBackgroundBitmaps(AGridView) {}
+  void Assign(TPersistent* Source) override;
+  TBitmap* Content() { return GetValue(bbContent); }
+  TBitmap* FilterBox() { return GetValue(bbFilterBox); }
+
+ protected:
+  int GetBitmapStyleIndex(int Index) override;
+};
+
+// ---------------------------------------------------------------------------------
+// Handlers of the table view (the controller's own work is the table controller's)
+
+class TcxGridEditingController : public TObject {
+  BRI_CLASS(TcxGridEditingController, TObject)
+ public:
+  explicit TcxGridEditingController(TcxCustomGridTableController* AController) : controller_(AController) {}
+  TcxCustomGridTableItem* EditingItem() const { return editingItem_; }
+  // The item's editor opens when the view and the item allow editing.
+  void SetEditingItem(TcxCustomGridTableItem* Value);
+  void UpdateValue() {}
+  void UpdateEditValue() {}
+  bool HideEditOnFocusedRecordChange() { return editingItem_ != nullptr; }
+  void HideEdit(bool /*AAccept*/) { editingItem_ = nullptr; }
+
+ private:
+  TcxCustomGridTableController* controller_;
+  TcxCustomGridTableItem* editingItem_ = nullptr;
+};
+
+class TcxCustomGridTableController : public TcxCustomGridController {
+  BRI_CLASS(TcxCustomGridTableController, TcxCustomGridController)
+ public:
+  explicit TcxCustomGridTableController(TcxCustomGridView* AGridView);
+  ~TcxCustomGridTableController() override;
+  void PaintDragImage(TcxCanvas* /*ACanvas*/, const TRect& /*R*/) override {}
+  TSize GetDragImagesSize() override { return TSize(); }
+
+  TcxCustomGridTableView* GetTableView() const;
+  TcxGridEditingController* EditingController() const { return editingController_; }
+  TcxCustomGridTableItem* FocusedItem() const { return focusedItem_; }
+  void SetFocusedItem(TcxCustomGridTableItem* Value);
+  // The first visible item that can take the focus, from AFromVisibleIndex on (wrapping).
+  bool FocusNextItem(int AFromVisibleIndex, bool AGoForward, bool AGoOnCycle);
+  void FocusFirstItem();
+  TcxCustomGridRecord* GetFocusedRecord();
+  void FocusRecord(TcxCustomGridRecord* ARecord);
+  int TopRecordIndex() const { return topRecordIndex_; }
+  void SetTopRecordIndex(int Value) { topRecordIndex_ = Value; }
+  TcxCustomGridTableItem* GetIncSearchingItem() const { return nullptr; }
+  void CancelIncSearching() {}
+  void RefreshCustomizationForm() {}
+  TcxCustomGridRecord* DragHighlightedRecord() const { return nullptr; }
+  void SetDragHighlightedRecord(TcxCustomGridRecord* /*Value*/) {}
+  void MakeRecordVisible(TcxCustomGridRecord* /*ARecord*/) {}
+  void MakeFocusedRecordVisible() {}
+  void SetSelectionAnchor(int ARowIndex);
+  void RefreshEditor() {}
+  void SetCustomization(bool /*Value*/) {}
+  TcxCustomGridTableItem* ForcingWidthItem = nullptr;
+  bool EditOnMouseUp = false;
+
+ private:
+  TcxGridEditingController* editingController_;
+  TcxCustomGridTableItem* focusedItem_ = nullptr;
+  int topRecordIndex_ = 0;
+};
+
+class TcxCustomGridTablePainter : public TcxCustomGridPainter {
+  BRI_CLASS(TcxCustomGridTablePainter, TcxCustomGridPainter)
+ public:
+  explicit TcxCustomGridTablePainter(TcxCustomGridView* AGridView) : TcxCustomGridPainter(AGridView) {}
+};
+
+class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
+  BRI_CLASS(TcxCustomGridTableViewInfo, TcxCustomGridViewInfo)
+ public:
+  explicit TcxCustomGridTableViewInfo(TcxCustomGridView* AGridView) : TcxCustomGridViewInfo(AGridView) {}
+};
+
+class TcxCustomGridTableViewInfoCache : public TcxCustomGridViewInfoCache {
+  BRI_CLASS(TcxCustomGridTableViewInfoCache, TcxCustomGridViewInfoCache)
+ public:
+  explicit TcxCustomGridTableViewInfoCache(TcxCustomGridView* AGridView) : TcxCustomGridViewInfoCache(AGridView) {}
+};
+
+// ---------------------------------------------------------------------------------
+// The view
+
+using TcxGridCanSelectRecordEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridRecord* ARecord, bool& AAllow)>;
+using TcxGridFocusedItemChangedEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* APrev,
+                                                   TcxCustomGridTableItem* AFocused)>;
+using TcxGridFocusedRecordChangedEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev, TcxCustomGridRecord* AFocused,
+                bool ANewItemRecordFocusingChanged)>;
+using TcxGridCustomTableViewEvent = TEvent<void(TcxCustomGridTableView* Sender)>;
+using TcxGridEditingEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem, bool& AAllow)>;
+using TcxGridItemFilterDialogShowEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem, bool& ADone)>;
+using TcxGridFilterBuilderDialogShowEvent = TEvent<void(TcxCustomGridTableView* Sender, bool& ADone)>;
+using TcxGridCellClickEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridCellViewInfo* ACellViewInfo,
+                                          TMouseButton AButton, TShiftState AShift, bool& AHandled)>;
+using TcxGridTableDataCellCustomDrawEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo, bool& ADone)>;
+using TcxGridPartCustomDrawBackgroundEvent = TcxGridTableDataCellCustomDrawEvent;
+using TcxGridCustomTableItemEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem)>;
+using TcxGridEditKeyEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem,
+                                        TcxCustomEdit* AEdit, Word& Key, TShiftState Shift)>;
+using TcxGridEditKeyPressEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit, char& Key)>;
+using TcxGridGetCellHeightEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                TcxCustomGridCellViewInfo* ACellViewInfo, int& AHeight)>;
+using TcxGridGetDragDropTextEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridRecord* ARecord,
+                                                TcxCustomGridTableItem* AItem, AnsiString& AText)>;
+using TcxGridInitEditEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit)>;
+
+// The view's events in the order a copy takes them.
+#define CX_TABLE_VIEW_EVENTS(X)                                             \
+  X(TcxGridCanSelectRecordEvent, OnCanSelectRecord)                         \
+  X(TcxGridCellClickEvent, OnCellClick)                                     \
+  X(TcxGridCellClickEvent, OnCellDblClick)                                  \
+  X(TcxGridTableDataCellCustomDrawEvent, OnCustomDrawCell)                  \
+  X(TcxGridPartCustomDrawBackgroundEvent, OnCustomDrawPartBackground)       \
+  X(TNotifyEvent, OnCustomizationVisibleChanged)                            \
+  X(TcxGridEditingEvent, OnEditing)                                         \
+  X(TcxGridCustomTableItemEvent, OnEditChanged)                             \
+  X(TcxGridEditKeyEvent, OnEditKeyDown)                                     \
+  X(TcxGridEditKeyPressEvent, OnEditKeyPress)                               \
+  X(TcxGridEditKeyEvent, OnEditKeyUp)                                       \
+  X(TcxGridCustomTableItemEvent, OnEditValueChanged)                        \
+  X(TNotifyEvent, OnFilterBuilderDialogShowing)                             \
+  X(TcxGridFilterBuilderDialogShowEvent, OnFilterBuilderDialogShow)         \
+  X(TcxGridItemFilterDialogShowEvent, OnItemFilterDialogShow)               \
+  X(TcxGridFocusedItemChangedEvent, OnFocusedItemChanged)                   \
+  X(TcxGridFocusedRecordChangedEvent, OnFocusedRecordChanged)               \
+  X(TcxGridGetCellHeightEvent, OnGetCellHeight)                             \
+  X(TcxGridGetDragDropTextEvent, OnGetDragDropText)                         \
+  X(TcxGridInitEditEvent, OnInitEdit)                                       \
+  X(TcxGridCustomTableViewEvent, OnSelectionChanged)                        \
+  X(TNotifyEvent, OnTopRecordIndexChanged)
+
+
+// Parts of the view its stored properties and children include.
+constexpr int gspFilter = 1, gspSummary = 2;
+
+using TcxCustomGridTableFilteringClass = TcxCustomGridTableFiltering* (*)(TcxCustomGridView*);
+using TcxCustomGridTableOptionsCustomizeClass = TcxCustomGridTableOptionsCustomize* (*)(TcxCustomGridView*);
+
+class TcxCustomGridTableView : public TcxCustomGridView {
+  BRI_CLASS(TcxCustomGridTableView, TcxCustomGridView)
+ public:
+  explicit TcxCustomGridTableView(TComponent* AOwner);
+  void BeforeDestruction() override;
+  void SetName(const AnsiString& NewName) override;
+  void ReadState(TComponent* ReaderParent) override;
+  void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
+  void LevelChildrenChanged(TcxGridLevel* AChildLevel, int AOldVisibleCount, int ANewVisibleCount) override;
+  bool IsControlFocused() override;
+  bool GetGridTabStop() override;
+  void RestoreDefaults() override;
+  void BeforeRestoring() override;
+  void AfterRestoring() override;
+  void PrepareLayoutView(TcxCustomGridView* ALayoutView) override;
+  bool HasLayoutCustomizationForm() override { return true; }
+
+  // Items
+  int GetItemCount() const { return items_.Count(); }
+  TcxCustomGridTableItem* GetItem(int Index) const { return static_cast<TcxCustomGridTableItem*>(items_.Items(Index)); }
+  int GetVisibleItemCount() const { return visibleItems_.Count(); }
+  TcxCustomGridTableItem* GetVisibleItem(int Index) const {
+    return static_cast<TcxCustomGridTableItem*>(visibleItems_.Items(Index));
+  }
+  int GetFilterableItemCount() const { return filterableItems_.Count(); }
+  TcxCustomGridTableItem* GetFilterableItem(int Index) const {
+    return static_cast<TcxCustomGridTableItem*>(filterableItems_.Items(Index));
+  }
+  TcxCustomGridTableItem* FindItemByID(int AID) const;
+  TcxCustomGridTableItem* CreateItem();
+  void ClearItems();
+  int NextItemID() const { return nextItemID_; }
+  void BeginItemsLoading();
+  void EndItemsLoading();
+  bool IsItemsLoading() const { return itemsLoading_; }
+  bool IsRestoring() const { return pendingIndexes_ != nullptr; }
+  void RefreshFilterableItems();
+  void RefreshNavigators() {}
+  void RefreshCustomizationForm();
+  bool GetValueDisplayText(int ARecordIndex, int AItemIndex, AnsiString& AText);
+  void MakeMasterRecordVisible();
+  // Position lists of items loaded before their neighbours: slot i holds the item that
+  // gets position i.
+  void AddPendingGroupIndex(TcxCustomGridTableItem* AItem, int AIndex) { AddToOpenList(pendingGroups_, AItem, AIndex); }
+  void AddPendingSortIndex(TcxCustomGridTableItem* AItem, int AIndex) { AddToOpenList(pendingSorts_, AItem, AIndex); }
+  void AddPendingIndex(TcxCustomGridTableItem* AItem, int AIndex) { AddToOpenList(pendingIndexes_, AItem, AIndex); }
+
+  // Handlers and settings
+  TcxGridDataController* GetDataController() { return static_cast<TcxGridDataController*>(DataController()); }
+  TcxCustomGridTableController* GetTableController();
+  TcxCustomGridTableViewData* GetTableViewData();
+  // Made with the view's other settings on first use.
+  TcxCustomGridTableFiltering* Filtering() {
+    CheckSubObjects();
+    return filtering_;
+  }
+  void SetFiltering(TcxCustomGridTableFiltering* Value) { Filtering()->Assign(Value); }
+  TcxCustomGridTableOptionsCustomize* OptionsCustomize() {
+    CheckSubObjects();
+    return optionsCustomize_;
+  }
+  void SetOptionsCustomize(TcxCustomGridTableOptionsCustomize* Value) { OptionsCustomize()->Assign(Value); }
+  TcxCustomGridTableOptionsBehavior* TableOptionsBehavior();
+  TcxCustomGridTableOptionsData* TableOptionsData();
+  TcxCustomGridTableOptionsSelection* TableOptionsSelection();
+  TcxCustomGridTableOptionsView* TableOptionsView();
+  TcxCustomGridTableViewStyles* TableStyles();
+  int StoredParts() const { return storedParts_; }
+  void SetStoredParts(int Value) { storedParts_ = Value; }
+
+  // Virtual operations of the table layer
+  virtual void CreateOpenItemLists();
+  virtual void ApplyOpenItemLists();
+  virtual bool DoCanSelectRecord(int ARowIndex);
+  virtual void FocusItemByIndex(int AItemIndex, bool& AFocused);
+  virtual int GetDefaultActiveDetailIndex();
+  virtual void GetItemsForCopy(TList* AList, bool ACopyAll) { GetVisibleItemsList(AList); }
+  virtual void GetVisibleItemsList(TList* AList);
+  virtual void UpdateEditingValue();
+  virtual void AddItem(TcxCustomGridTableItem* AItem);
+  virtual void RemoveItem(TcxCustomGridTableItem* AItem);
+  virtual void ChangeItemIndex(TcxCustomGridTableItem* AItem, int AIndex);
+  virtual void ItemVisibilityChanged(TcxCustomGridTableItem* AItem, bool AVisible);
+  virtual void RefreshVisibleItemsList();
+  // A class of table items (made with their owner).
+  virtual TClass GetItemClass() = 0;
+  virtual TClass GetItemDataBindingClass();
+  virtual void DataChanged();
+  virtual void LayoutChangedByData();
+  virtual bool DoEditing(TcxCustomGridTableItem* AItem);
+  virtual void FilterChanged();
+  virtual void DoFocusedItemChanged(TcxCustomGridTableItem* APrevItem, TcxCustomGridTableItem* AFocusedItem);
+  virtual void FocusedRecordChanged(int APrevFocusedRowIndex, int AFocusedRowIndex, bool ANewItemRecordFocusingChanged);
+  virtual void ItemValueTypeClassChanged(int AItemIndex);
+  virtual void RecordChanged(int ARecordIndex);
+  virtual void RecordCountChanged();
+  virtual void SearchChanged();
+  virtual void SelectionChanged(TcxSelectionChangedInfo* AInfo);
+  virtual bool CanDrawCellSelected(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                                   TcxCustomGridCellViewInfo* ACellViewInfo, bool AUseViewInfo);
+  virtual bool DrawCellSelected(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                                TcxCustomGridCellViewInfo* ACellViewInfo, bool AUseViewInfo);
+  virtual bool DrawRecordActive(TcxCustomGridRecord* ARecord);
+  virtual bool DrawRecordFocused(TcxCustomGridRecord* ARecord);
+  virtual bool DrawRecordSelected(TcxCustomGridRecord* ARecord);
+  virtual bool DoFilterBuilderDialogShow();
+  virtual bool DoItemFilterDialogShow(TcxCustomGridTableItem* AItem);
+  virtual void DoSelectionChanged();
+  virtual TcxCustomGridTableFilteringClass GetFilteringClass();
+  virtual TcxCustomGridTableOptionsCustomizeClass GetOptionsCustomizeClass();
+  virtual TClass GetSummaryItemClass() { return nullptr; }
+  virtual TClass GetSummaryGroupItemLinkClass() { return nullptr; }
+  virtual void ApplyBestFit(TcxCustomGridTableItem* AItem = nullptr);
+
+  // The navigator's buttons: First 0, PriorPage 1, Prior 2, Next 3, NextPage 4, Last 5,
+  // Insert 6, Delete 7, Edit 8, Post 9, Cancel 10, Refresh 11, SaveBookmark 12,
+  // GotoBookmark 13, Filter 14. Paging moves one record until the table controller pages.
+  static constexpr int nbFirst = 0, nbPriorPage = 1, nbPrior = 2, nbNext = 3, nbNextPage = 4, nbLast = 5,
+                       nbInsert = 6, nbDelete = 7, nbEdit = 8, nbPost = 9, nbCancel = 10, nbRefresh = 11,
+                       nbSaveBookmark = 12, nbGotoBookmark = 13, nbFilter = 14;
+  void DoAction(int AButtonIndex);
+  bool IsActionSupported(int /*AButtonIndex*/) { return true; }
+
+  // Storage and the clipboard
+  void CopyToClipboard(bool ACopyAll);
+  // The text CopyToClipboard puts on the clipboard.
+  AnsiString GetCopyText(bool ACopyAll);
+
+  virtual bool DoCellClick(TcxCustomGridCellViewInfo* ACellViewInfo, TMouseButton AButton, TShiftState AShift);
+  virtual bool DoCellDblClick(TcxCustomGridCellViewInfo* ACellViewInfo, TMouseButton AButton, TShiftState AShift);
+  virtual void DoCustomDrawCell(TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo, bool& ADone);
+  virtual void DoCustomDrawPartBackground(TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo, bool& ADone);
+  virtual void DoCustomizationVisibleChanged();
+  virtual void DoEditChanged(TcxCustomGridTableItem* AItem);
+  virtual void DoEditKeyDown(TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit, Word& Key, TShiftState Shift);
+  virtual void DoEditKeyPress(TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit, char& Key);
+  virtual void DoEditKeyUp(TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit, Word& Key, TShiftState Shift);
+  virtual void DoEditValueChanged(TcxCustomGridTableItem* AItem);
+  virtual void DoGetCellHeight(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                               TcxCustomGridCellViewInfo* ACellViewInfo, int& AHeight);
+  virtual AnsiString DoGetDragDropText(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem);
+  virtual void DoInitEdit(TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit);
+  virtual void DoTopRecordIndexChanged();
+
+  // Events: each setter stores a different handler and sends the view a plain change.
+#define CX_TABLE_VIEW_EVENT_ACCESS(Type, Name) \
+  Type Name() const { return Name##_; }         \
+  void Set##Name(Type Value) { SetViewEvent(Name##_, Value); }
+  CX_TABLE_VIEW_EVENTS(CX_TABLE_VIEW_EVENT_ACCESS)
+#undef CX_TABLE_VIEW_EVENT_ACCESS
+
+  static void Publish(TPublisher<TcxCustomGridTableView>& p);
+
+ protected:
+  void CollectFakeComponentLinks(TList* AList) override;
+  bool GetStoredProperties(TStrings* AProperties) override;
+  void GetStoredPropertyValue(const AnsiString& AName, Variant& AValue) override;
+  void SetStoredPropertyValue(const AnsiString& AName, const Variant& AValue) override;
+  TObject* CreateStoredObject(const AnsiString& AObjectName, const AnsiString& AClassName) override;
+  void GetStoredChildren(TStrings* AChildren) override;
+  void DoAssignLayout(TcxCustomGridView* ALayoutView) override;
+  void CreateHandlers() override;
+  void DestroyHandlers() override;
+  void CreateOptions() override;
+  void DestroyOptions() override;
+  void DoAssign(TcxCustomGridView* ASource) override;
+  void AfterAssign() override;
+  void DoLoaded() override;
+  void UpdateControl(TcxUpdateControlInfo* AInfo) override;
+  TcxCustomGridControllerClass GetControllerClass() override;
+  TcxCustomDataControllerClass GetDataControllerClass() override;
+  TcxCustomGridPainterClass GetPainterClass() override;
+  TcxCustomGridViewInfoCacheClass GetViewInfoCacheClass() override;
+  TcxCustomGridViewInfoClass GetViewInfoClass() override;
+  TcxCustomGridBackgroundBitmapsClass GetBackgroundBitmapsClass() override;
+  TcxCustomGridOptionsBehaviorClass GetOptionsBehaviorClass() override;
+  TcxCustomGridOptionsDataClass GetOptionsDataClass() override;
+  TcxCustomGridOptionsSelectionClass GetOptionsSelectionClass() override;
+  TcxCustomGridOptionsViewClass GetOptionsViewClass() override;
+  TcxCustomGridViewStylesClass GetStylesClass() override;
+
+  void UpdateItemIndexes();
+  void NotifyItemsChange(int AKind, TcxCustomGridTableItem* AItem);
+  void ReleaseItemID(int AID);
+
+ private:
+  static void AddToOpenList(TList*& AList, TcxCustomGridTableItem* AItem, int AIndex);
+  template <class E>
+  void SetViewEvent(E& AField, const E& Value) {
+    if (AField == Value) return;
+    AField = Value;
+    Changed(vckPlain);
+  }
+#define CX_TABLE_VIEW_EVENT_FIELD(Type, Name) Type Name##_;
+  CX_TABLE_VIEW_EVENTS(CX_TABLE_VIEW_EVENT_FIELD)
+#undef CX_TABLE_VIEW_EVENT_FIELD
+  TList items_;
+  TList visibleItems_;
+  TList filterableItems_;
+  int nextItemID_ = 0;
+  bool itemsLoading_ = false;
+  TList* pendingGroups_ = nullptr;
+  TList* pendingSorts_ = nullptr;
+  TList* pendingIndexes_ = nullptr;
+  TcxCustomGridTableFiltering* filtering_ = nullptr;
+  TcxCustomGridTableOptionsCustomize* optionsCustomize_ = nullptr;
+  int storedParts_ = 0;
+  bool destroyingTable_ = false;
+};
