@@ -89,6 +89,7 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner) : TcxControl(
   }
   defaultProperties_ = new TcxTextEditProperties(nullptr);
   listItems_ = new TStringList();
+  SetWantTabs(false);
   SetBounds(0, 0, 300, 200);
   focusedInfo_.Row = root_;
   focusedInfo_.HitTest = fhtBoolOperator;
@@ -172,6 +173,13 @@ void TcxCustomFilterControl::SetNullString(const AnsiString& Value) {
   if (Value == nullString_) return;
   nullString_ = Value;
   Changed();
+}
+
+void TcxCustomFilterControl::SetWantTabs(bool Value) {
+  wantTabs_ = Value;
+  TcxWantedKeys keys{wkAll, wkArrows, wkChars};
+  if (Value) keys.Include(wkTab);
+  SetKeys(keys);
 }
 
 void TcxCustomFilterControl::SetShowLevelLines(bool Value) {
@@ -625,11 +633,30 @@ void TcxCustomFilterControl::RowMenuClick(int ATag) {
   }
 }
 
-void TcxCustomFilterControl::ShowValueEditor(int /*AKind*/, char /*AKey*/) {
+void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
   TcxConditionViewInfo* cond = FocusedCondition();
-  if (!HasItems() || !cond || focusedInfo_.HitTest != fhtValue) return;
+  if (!HasItems() || !cond || focusedInfo_.HitTest != fhtValue || focusedInfo_.ValueIndex < 0 ||
+      focusedInfo_.ValueIndex >= cond->Values()->Count())
+    return;
   MakeFocusedVisible();
   activePart_ = apValue;
+  if (!valueEditor_) {
+    valueEditor_ = new TEdit(this);
+    valueEditor_->OnKeyDown = TKeyEvent(this, &TcxCustomFilterControl::ValueEditorKeyDown);
+    valueEditor_->OnExit = TNotifyEvent(this, &TcxCustomFilterControl::ValueEditorExit);
+  }
+  TcxValueInfo* v = cond->Values()->Values(focusedInfo_.ValueIndex);
+  TRect r = v->ValueRect;
+  r.Right = std::max(r.Right, r.Left + viewInfo_->MinValueWidth());
+  valueEditor_->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+  valueEditor_->SetText(AKind == 1 ? AnsiString(1, AKey) : (VarIsNull(v->Value) ? AnsiString() : v->ValueText));
+  valueEditor_->SetParent(this);
+  valueEditor_->SetVisible(true);
+  if (CanFocus()) valueEditor_->SetFocus();
+  if (AKind == 1)
+    valueEditor_->SetSelStart(static_cast<int>(valueEditor_->Text().size()));
+  else
+    valueEditor_->SelectAll();
 }
 
 void TcxCustomFilterControl::EnterFocusedValue(const Variant& AValue, const AnsiString& AText) {
@@ -643,16 +670,81 @@ void TcxCustomFilterControl::EnterFocusedValue(const Variant& AValue, const Ansi
     throw;
   }
   valueRejected_ = false;
-  activePart_ = apNone;
   TcxValueInfo* v = cond->Values()->Values(focusedInfo_.ValueIndex);
   v->Value = value;
   v->ValueText = VarIsNull(value) ? AnsiString() : AText;
+  viewInfo_->Calculate();
+}
+
+void TcxCustomFilterControl::EndValueEdit(bool AAccept) {
+  valueRejected_ = false;
+  if (activePart_ == apValue) activePart_ = apNone;
+  if (!valueEditor_ || !valueEditor_->Visible()) return;
+  if (AAccept) {
+    const AnsiString text = valueEditor_->Text();
+    try {
+      EnterFocusedValue(Variant(text), text);
+    } catch (...) {
+      activePart_ = apValue;  // the editor stays open with the refused text
+      throw;
+    }
+  }
+  valueEditor_->SetVisible(false);
+  valueEditor_->SetParent(nullptr);
   MakeFocusedVisible();
 }
 
-void TcxCustomFilterControl::EndValueEdit(bool /*AAccept*/) {
-  valueRejected_ = false;
-  if (activePart_ == apValue) activePart_ = apNone;
+void TcxCustomFilterControl::ValueEditorKeyDown(TObject* /*Sender*/, Word& Key, TShiftState Shift) {
+  const bool ctrl = Shift.Contains(ssCtrl);
+  switch (Key) {
+    case VK_TAB:
+      if (!wantTabs_) return;
+      EndValueEdit(true);
+      SetFocus();
+      if (Shift.Contains(ssShift))
+        MoveLeft(true);
+      else
+        MoveRight(true);
+      Key = 0;
+      break;
+    case VK_RETURN:
+      EndValueEdit(true);
+      SetFocus();
+      Key = 0;
+      break;
+    case VK_ESCAPE:
+      EndValueEdit(false);
+      SetFocus();
+      break;
+    case VK_DELETE:
+      if (ctrl && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt)) {
+        EndValueEdit(false);
+        SetFocus();
+        DeleteFocused();
+        Key = 0;
+      }
+      break;
+    case VK_UP:
+    case VK_DOWN: {
+      Word key = Key;
+      EndValueEdit(true);
+      SetFocus();
+      KeyDown(key, TShiftState{});
+      Key = 0;
+      break;
+    }
+    default: break;
+  }
+}
+
+void TcxCustomFilterControl::ValueEditorExit(TObject* /*Sender*/) {
+  if (!valueEditor_->Visible()) return;
+  try {
+    EndValueEdit(true);
+  } catch (...) {
+    if (valueEditor_->CanFocus()) valueEditor_->SetFocus();
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
 
 #include "platform/core/stringlist.h"
+#include "platform/vcl/stdctrls.h"
 
 #include <vector>
 
@@ -390,6 +391,8 @@ class TcxCustomFilterControl : public TcxControl {
   // "输入值非法" raised and the row unchanged when the item's type refuses it.
   void EnterFocusedValue(const Variant& AValue, const AnsiString& AText);
   void EndValueEdit(bool AAccept);
+  // The open value editor, nil when none.
+  TWinControl* ValueEditor() const { return valueEditor_; }
 
   // State
   TcxFilterControlCriteria* Criteria() const { return criteria_; }
@@ -424,7 +427,7 @@ class TcxCustomFilterControl : public TcxControl {
   bool ShowLevelLines() const { return showLevelLines_; }
   void SetShowLevelLines(bool Value);
   bool WantTabs() const { return wantTabs_; }
-  void SetWantTabs(bool Value) { wantTabs_ = Value; }
+  void SetWantTabs(bool Value);
 
   TNotifyEvent OnApplyFilter;
 
@@ -448,6 +451,8 @@ class TcxCustomFilterControl : public TcxControl {
   void CheckAllRowsComplete();
   void FocusRowLastPart(TcxCustomRowViewInfo* ARow);
   TcxConditionViewInfo* FocusedCondition() const;
+  void ValueEditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void ValueEditorExit(TObject* Sender);
 
   TcxFilterControlCriteria* criteria_ = nullptr;
   TcxGroupViewInfo* root_ = nullptr;
@@ -456,6 +461,9 @@ class TcxCustomFilterControl : public TcxControl {
   TFont* fonts_[4] = {};
   TcxTextEditProperties* defaultProperties_ = nullptr;
   TStringList* listItems_ = nullptr;
+  // Stands in for the library's text editor while no editor class is registered for a
+  // helper: a plain text box over the value.
+  TEdit* valueEditor_ = nullptr;
   TRect listRect_{0, 0, 0, 0};
   TcxFilterControlHitInfo focusedInfo_;
   TcxFilterControlHitInfo hotInfo_;
