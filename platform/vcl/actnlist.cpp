@@ -1,4 +1,5 @@
 #include "platform/vcl/actnlist.h"
+#include "platform/vcl/imglist.h"
 
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
@@ -214,8 +215,21 @@ bool TCustomAction::Update() {
 // Action lists
 
 void TCustomActionList::Publish(TPublisher<TCustomActionList>& p) {
+  p.Reference("Images", &TCustomActionList::Images, &TCustomActionList::SetImages);
   p.Event("OnExecute", &TCustomActionList::OnExecute);
   p.Event("OnUpdate", &TCustomActionList::OnUpdate);
+}
+
+void TCustomActionList::SetImages(TCustomImageList* Value) {
+  if (images_ == Value) return;
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = Value;
+  if (images_) images_->FreeNotification(this);
+}
+
+void TCustomActionList::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) images_ = nullptr;
 }
 
 TCustomActionList::~TCustomActionList() {

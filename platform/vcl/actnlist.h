@@ -9,6 +9,7 @@
 class TBasicActionLink;
 class TCustomActionList;
 class TCustomForm;
+class TCustomImageList;
 
 using TShortCut = Word;
 
@@ -142,12 +143,19 @@ class TCustomActionList : public TComponent {
   virtual bool UpdateAction(TBasicAction* Action);
   bool IsShortCut(TWMKey& Message);
   void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
+  // The images the actions' ImageIndex names; cleared when the list is freed.
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* Value);
   TActionEvent OnExecute;
   TActionEvent OnUpdate;
   static void Publish(TPublisher<TCustomActionList>& p);
 
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
  private:
   std::vector<TContainedAction*> actions_;
+  TCustomImageList* images_ = nullptr;
 };
 
 class TActionList : public TCustomActionList {

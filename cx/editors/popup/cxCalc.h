@@ -1,0 +1,130 @@
+// A pocket calculator of 27 buttons that reads and writes its number as text through its
+// display operations: left-to-right arithmetic on extended values, one memory, percent,
+// square root, reciprocal, sign change, an error state and a digit limit; and the editor
+// that drops it down under a numeric text box whose text is its display.
+#pragma once
+
+#include "cx/base/cxControls.h"
+#include "cx/base/cxLookAndFeelPainters.h"
+
+// The buttons by index; cbNone is no button.
+enum TcxCalcButtonKind : int {
+  cbBack, cbCancel, cbClear, cbMC, cbMR, cbMS, cbMP, cbNum0, cbNum1, cbNum2, cbNum3, cbNum4, cbNum5, cbNum6,
+  cbNum7, cbNum8, cbNum9, cbSign, cbDecimal, cbDiv, cbMul, cbSub, cbAdd, cbSqrt, cbPercent, cbRev, cbEqual, cbNone
+};
+constexpr int cxCalcButtonCount = 27;
+
+BRI_ENUM(TcxCalcState, csFirst, csValid, csError)
+
+struct TcxCalcButton {
+  TcxCalcButtonKind Kind = cbNone;
+  AnsiString Caption;
+  TColor FontColor = clBtnText;
+  TRect Bounds;
+  bool Down = false;
+  bool Grayed = false;
+};
+
+using TcxButtonPressedEvent = TEvent<void(TObject* Sender, TcxCalcButtonKind& AButton)>;
+
+class TcxCustomCalculator : public TcxControl {
+  BRI_CLASS(TcxCustomCalculator, TcxControl)
+ public:
+  explicit TcxCustomCalculator(TComponent* AOwner);
+
+  bool AutoScale() const { return autoScale_; }
+  void SetAutoScale(bool Value);
+  bool BeepOnError() const { return beepOnError_; }
+  void SetBeepOnError(bool Value) { beepOnError_ = Value; }
+  bool ShowFocusRect() const { return showFocusRect_; }
+  void SetShowFocusRect(bool Value);
+  Byte Precision() const { return precision_; }
+  void SetPrecision(Byte Value) { precision_ = Value; }
+
+  TcxButtonPressedEvent OnButtonPressed;
+  TNotifyEvent OnDisplayChanged;
+  TNotifyEvent OnCalculated;
+  TNotifyEvent OnCloseRequest;
+
+  // The number shown: 0 in the error state.
+  long double Value();
+  void SetValue(long double AValue);
+  AnsiString Text() { return GetDisplayText(); }
+  // Presses a button as a click on it would.
+  void ButtonClick(TcxCalcButtonKind AButton);
+  // The pending operation ends: the next number starts a new calculation. Memory stays.
+  void ResetOperation();
+  void CopyToClipboard();
+  void PasteFromClipboard();
+
+  // State and geometry.
+  TcxCalcState State() const { return state_; }
+  long double Memory() const { return memory_; }
+  TcxCalcButtonKind PendingOperator() const { return pendingOperator_; }
+  const TcxCalcButton& Button(TcxCalcButtonKind AKind) const { return buttons_[AKind]; }
+  TcxCalcButtonKind ButtonAt(TPoint P) const;
+  TcxCalcButtonKind HotButton() const { return hotButton_; }
+  TcxCalcButtonKind PressedButton() const { return pressedButton_; }
+  int ButtonWidth() const { return buttonWidth_; }
+  int ButtonHeight() const { return buttonHeight_; }
+  int WideButtonWidth() const { return wideButtonWidth_; }
+  int Gap() const { return gap_; }
+  int CalcFontSize() const { return fontSize_; }
+  TSize CalcSize() const { return TSize(totalWidth_, totalHeight_); }
+
+  static void Publish(TPublisher<TcxCustomCalculator>& p);
+
+ protected:
+  virtual TcxCustomLookAndFeelPainterClass GetLookAndFeelPainterClass();
+  virtual AnsiString GetDisplayText() { return AnsiString(); }
+  virtual void SetDisplayText(const AnsiString&) {}
+  virtual void CloseRequest();
+
+  void Resize() override;
+  void Paint() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseLeave(TControl* AControl) override;
+  void FocusChanged() override;
+  void FontChanged() override;
+  // Whether a press may focus the control; the popup calculator never takes the focus.
+  virtual bool FocusesOnPress() { return true; }
+
+  void PressButton(TcxCalcButtonKind AButton);
+  void ReleaseButton();
+  void InvalidateButton(TcxCalcButtonKind AButton);
+
+ private:
+  void LayoutButtons();
+  void UpdateMemoryButtons();
+  void BeginEntry();
+  void Error();
+  void Beep();
+  void ComputeOperator(TcxCalcButtonKind AButton);
+
+  TcxCalcButton buttons_[cxCalcButtonCount];
+  long double memory_ = 0;
+  long double operand_ = 0;
+  TcxCalcButtonKind pendingOperator_ = cbEqual;
+  TcxCalcState state_ = csFirst;
+  Byte precision_ = 15;
+  bool autoScale_ = true;
+  bool beepOnError_ = true;
+  bool showFocusRect_ = true;
+  TcxCalcButtonKind hotButton_ = cbNone;
+  TcxCalcButtonKind downButton_ = cbNone;
+  TcxCalcButtonKind pressedButton_ = cbNone;
+  bool tracking_ = false;
+  int buttonWidth_ = 28;
+  int buttonHeight_ = 22;
+  int wideButtonWidth_ = 47;
+  int gap_ = 3;
+  int fontSize_ = 8;
+  int totalWidth_ = 198;
+  int totalHeight_ = 131;
+  bool resizing_ = false;
+};

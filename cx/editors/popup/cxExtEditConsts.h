@@ -1,0 +1,20 @@
+// The texts of the popup and special editors: captions, messages and the descriptions
+// under which their properties classes register. Every one is read through the library's
+// translation at the moment it is used.
+#pragma once
+
+#include "cx/base/cxClasses.h"
+#include "platform/core/resstr.h"
+
+BRI_RESOURCESTRING(scxSCalcError, "Error")
+BRI_RESOURCESTRING(scxSDatePopupToday, "Today")
+BRI_RESOURCESTRING(scxSDatePopupNow, "Now")
+BRI_RESOURCESTRING(scxSDatePopupClear, "Clear")
+BRI_RESOURCESTRING(scxSDatePopupOK, "OK")
+BRI_RESOURCESTRING(scxSCheckBoxChecked, "True")
+BRI_RESOURCESTRING(scxSCheckBoxUnchecked, "False")
+BRI_RESOURCESTRING(scxSCheckBoxGrayed, "")
+BRI_RESOURCESTRING(scxSEditCheckBoxDescription, "CheckBox|Represents a check box control that allows selecting an option")
+BRI_RESOURCESTRING(scxSEditCalcDescription, "CalcEdit|Represents an edit control with a dropdown calculator window")
+
+inline AnsiString cxGetExtEditResString(const TResStringRec& AResString) { return GetTranslatedResString(&AResString); }
