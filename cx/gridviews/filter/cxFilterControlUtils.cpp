@@ -1,6 +1,10 @@
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
 
 #include "cx/base/cxClasses.h"
+#include "cx/editors/popup/cxCheckBox.h"
+#include "cx/editors/popup/cxCurrencyEdit.h"
+#include "cx/editors/popup/cxSpinEdit.h"
+#include "cx/editors/popup/cxTimeEdit.h"
 #include "cx/editors/text/cxMemo.h"
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
@@ -35,10 +39,15 @@ int filterControlUtilsCounter = 0;
 
 void InitCxFilterControlUtils() {
   if (filterControlUtilsCounter++ != 0) return;
+  // The editor kinds built so far, in the order of their start-up; the others register
+  // once their properties exist.
   filterEditsController = new TcxFilterEditsController();
-  // Only the editor kinds built so far: the others register once their properties exist.
+  filterEditsController->Register(TcxCheckBoxProperties::StaticClass(), TcxFilterCheckBoxHelper::Class());
+  filterEditsController->Register(TcxCurrencyEditProperties::StaticClass(), TcxFilterCurrencyEditHelper::Class());
   filterEditsController->Register(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::Class());
+  filterEditsController->Register(TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::Class());
   filterEditsController->Register(TcxTextEditProperties::StaticClass(), TcxFilterTextEditHelper::Class());
+  filterEditsController->Register(TcxTimeEditProperties::StaticClass(), TcxFilterTimeEditHelper::Class());
 }
 
 void DoneCxFilterControlUtils() {
@@ -98,10 +107,10 @@ bool TcxCustomFilterEditHelper::KeepsDefaultValuesProvider(TcxCustomEditProperti
 }
 
 bool TcxCustomFilterEditHelper::KeepsEditButtons(TcxCustomEditProperties* AProperties) const {
-  // Drop-down and spin properties are named by their class, built in a later library.
+  if (Is<TcxCustomSpinEditProperties>(AProperties)) return true;
+  // Drop-down properties are not built yet: known by their class name until they are.
   for (TClass c = AProperties ? AProperties->ClassType() : nullptr; c; c = c->Parent)
-    if (AnsiString(c->Name) == "TcxCustomDropDownEditProperties" || AnsiString(c->Name) == "TcxCustomSpinEditProperties")
-      return true;
+    if (AnsiString(c->Name) == "TcxCustomDropDownEditProperties") return true;
   return false;
 }
 
@@ -156,6 +165,25 @@ void TcxFilterTextEditHelper::InitializeProperties(TcxCustomEditProperties* APro
 void TcxFilterTextEditHelper::WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* /*ASourceProperties*/,
                                                const Variant& AValue) const {
   AEdit->SetEditValueProp(AValue);
+}
+
+void TcxFilterCurrencyEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                       TcxCustomEditProperties* ASourceProperties,
+                                                       bool AKeepButtons) const {
+  TcxFilterTextEditHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
+  if (auto* p = dynamic_cast<TcxCustomCurrencyEditProperties*>(AProperties)) {
+    p->SetMinValue(0);
+    p->SetMaxValue(0);
+    p->SetNullable(true);
+    p->SetNullString("");
+  }
+}
+
+void TcxFilterSpinEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* ASourceProperties,
+                                                   bool AKeepButtons) const {
+  TcxFilterMaskEditHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
+  if (auto* p = dynamic_cast<TcxCustomSpinEditProperties*>(AProperties)) p->SetCanEdit(true);
 }
 
 TcxFilterControlOperators TcxFilterMemoHelper::GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,

@@ -145,6 +145,9 @@ class TcxFilterDateEditHelper : public TcxFilterMaskEditHelper {
 class TcxFilterCurrencyEditHelper : public TcxFilterTextEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterCurrencyEditHelper, TcxFilterTextEditHelper)
  public:
+  // No range; an empty amount is Null.
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
+                            bool AKeepButtons) const override;
   TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,
                                                   bool AExtended) const override {
     return FilterNumberOperators(AExtended);
@@ -154,6 +157,8 @@ class TcxFilterCurrencyEditHelper : public TcxFilterTextEditHelper {
 class TcxFilterSpinEditHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterSpinEditHelper, TcxFilterMaskEditHelper)
  public:
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
+                            bool AKeepButtons) const override;
   TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,
                                                   bool AExtended) const override {
     return FilterNumberOperators(AExtended);

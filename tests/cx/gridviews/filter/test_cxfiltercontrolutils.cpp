@@ -2,9 +2,14 @@
 // and the validation of entered values.
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
 
+#include "cx/editors/popup/cxCheckBox.h"
+#include "cx/editors/popup/cxCurrencyEdit.h"
+#include "cx/editors/popup/cxSpinEdit.h"
+#include "cx/editors/popup/cxTimeEdit.h"
 #include "cx/editors/text/cxMemo.h"
 #include "cx/editors/text/cxTextEdit.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/units.h"
 #include "tests/support/gui/headless.h"
 
@@ -110,8 +115,39 @@ TEST_F(FilterUnits, HelpersFollowTheParentOfThePropertiesClass) {
   EXPECT_EQ(r->GetHelperClass(TcxMemoProperties::StaticClass()), TcxFilterMemoHelper::Class());
   // Keyed by the parent: the memo's own parent class reaches the text helper.
   EXPECT_EQ(r->GetHelperClass(TcxCustomMemoProperties::StaticClass()), TcxFilterTextEditHelper::Class());
+  EXPECT_EQ(r->GetHelperClass(TcxCheckBoxProperties::StaticClass()), TcxFilterCheckBoxHelper::Class());
+  EXPECT_EQ(r->GetHelperClass(TcxCurrencyEditProperties::StaticClass()), TcxFilterCurrencyEditHelper::Class());
+  EXPECT_EQ(r->GetHelperClass(TcxSpinEditProperties::StaticClass()), TcxFilterSpinEditHelper::Class());
+  EXPECT_EQ(r->GetHelperClass(TcxTimeEditProperties::StaticClass()), TcxFilterTimeEditHelper::Class());
+  // The time editor's own parent class is keyed by the spin editor's pair.
+  EXPECT_EQ(r->GetHelperClass(TcxCustomTimeEditProperties::StaticClass()), TcxFilterSpinEditHelper::Class());
   EXPECT_EQ(r->GetHelperClass(TcxCustomEditProperties::StaticClass()), nullptr);
   EXPECT_EQ(r->GetHelperClass(TObject::StaticClass()), nullptr);
+}
+
+TEST_F(FilterUnits, HelpersPrepareTheValueEditorsProperties) {
+  TOwned<TcxCurrencyEditProperties> source(new TcxCurrencyEditProperties(nullptr)), target(new TcxCurrencyEditProperties(nullptr));
+  source->SetMinValue(10);
+  source->SetMaxValue(20);
+  source->SetReadOnly(true);
+  source->SetNullString("无");
+  struct TSink : TObject {
+    void Changed(TObject*) {}
+  } sink;
+  source->OnChange = TNotifyEvent(&sink, &TSink::Changed);
+  TcxFilterCurrencyEditHelper::Class()->InitializeProperties(target.get(), source.get(), true);
+  EXPECT_EQ(target->MinValue(), 0);
+  EXPECT_EQ(target->MaxValue(), 0);
+  EXPECT_FALSE(target->ReadOnly());
+  EXPECT_TRUE(target->Nullable());
+  EXPECT_EQ(target->NullString(), "");
+  EXPECT_TRUE(target->ValidateOnEnter());
+  EXPECT_FALSE(target->OnChange) << "the item's handlers are not the filter's";
+  EXPECT_TRUE(target->AutoSelect());
+  TOwned<TcxSpinEditProperties> spin(new TcxSpinEditProperties(nullptr));
+  EXPECT_TRUE(TcxFilterTextEditHelper::Class()->KeepsEditButtons(spin.get()));
+  EXPECT_FALSE(TcxFilterMRUEditHelper::Class()->KeepsEditButtons(spin.get()));
+  EXPECT_FALSE(TcxFilterTextEditHelper::Class()->KeepsEditButtons(target.get()));
 }
 
 TEST(FilterValueValidation, EmptyTextBecomesNullPatternsPassAndWrongValuesAreRefused) {
