@@ -163,6 +163,16 @@ void TcxCustomFilterControl::BoundsChanged() {
   if (HandleAllocated()) Changed();
 }
 
+void TcxCustomFilterControl::SetEnabled(bool Value) {
+  TcxControl::SetEnabled(Value);
+  Changed();
+}
+
+void TcxCustomFilterControl::SetParent(TWinControl* AParent) {
+  TcxControl::SetParent(AParent);
+  Changed();
+}
+
 void TcxCustomFilterControl::RefreshCaptions() {
   root_->SetCaption(GetTranslatedResString(&cxSFilterControlRootGroupCaption));
   nullString_ = GetTranslatedResString(&cxSFilterControlNullString);

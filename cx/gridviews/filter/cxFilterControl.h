@@ -431,6 +431,9 @@ class TcxCustomFilterControl : public TcxControl {
 
   TNotifyEvent OnApplyFilter;
 
+  void SetEnabled(bool Value) override;
+  void SetParent(TWinControl* AParent) override;
+
  protected:
   void Paint() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
