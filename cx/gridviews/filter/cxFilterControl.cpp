@@ -12,6 +12,10 @@
 
 namespace {
 
+const TColor kFilterFontColours[4] = {clRed, clGreen, clMaroon, clBlue};
+
+TFontStyles FilterFontDefaultStyle(int AIndex) { return AIndex < 3 ? TFontStyles{fsUnderline} : TFontStyles{}; }
+
 TcxConditionViewInfo* FilterAsCondition(TcxCustomRowViewInfo* ARow) {
   return Is<TcxConditionViewInfo>(ARow) ? static_cast<TcxConditionViewInfo*>(ARow) : nullptr;
 }
@@ -80,12 +84,11 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner) : TcxControl(
   root_ = new TcxGroupViewInfo(this, criteria_->Root(), nullptr);
   rows_.push_back(root_);
   viewInfo_ = new TcxFilterControlViewInfo(this);
-  const TColor colours[4] = {clRed, clGreen, clMaroon, clBlue};
   for (int i = 0; i < 4; ++i) {
     fonts_[i] = new TFont();
     fonts_[i]->Assign(Font());
-    fonts_[i]->SetColor(colours[i]);
-    if (i < 3) fonts_[i]->SetStyle(TFontStyles{fsUnderline});
+    fonts_[i]->SetColor(kFilterFontColours[i]);
+    fonts_[i]->SetStyle(FilterFontDefaultStyle(i));
   }
   defaultProperties_ = new TcxTextEditProperties(nullptr);
   listItems_ = new TStringList();
@@ -155,12 +158,84 @@ void TcxCustomFilterControl::LayoutChanged() {
       viewInfo_->Calculate();
     }
   }
+  UpdateScrollBars();
   Invalidate();
 }
 
 void TcxCustomFilterControl::BoundsChanged() {
   TcxControl::BoundsChanged();
   if (HandleAllocated()) Changed();
+}
+
+bool TcxCustomFilterControl::IsFontStored(int AIndex) {
+  TFont* f = fonts_[AIndex];
+  return !(SameText(f->Name(), Font()->Name()) && f->Height() == Font()->Height() && f->Charset() == Font()->Charset() &&
+           f->Color() == kFilterFontColours[AIndex] && f->Style() == FilterFontDefaultStyle(AIndex));
+}
+
+void TcxCustomFilterControl::FontChanged() {
+  TcxControl::FontChanged();
+  if (IsLoading() || !fonts_[0]) return;
+  BeginUpdate();
+  for (TFont* f : fonts_) {
+    f->SetName(Font()->Name());
+    f->SetHeight(Font()->Height());
+    f->SetCharset(Font()->Charset());
+  }
+  EndUpdate();
+}
+
+void TcxCustomFilterControl::FocusChanged() {
+  TcxControl::FocusChanged();
+  if (!HandleAllocated()) return;
+  TPoint p = ScreenToClient(Mouse->CursorPos());
+  viewInfo_->GetHitInfo(TShiftState{}, p, hotInfo_);
+  Changed();
+}
+
+void TcxCustomFilterControl::MouseLeave(TControl* AControl) {
+  TcxControl::MouseLeave(AControl);
+  hotInfo_.HitTest = fhtNone;
+  hotInfo_.Row = nullptr;
+  Changed();
+}
+
+void TcxCustomFilterControl::LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues AChangedValues) {
+  TcxControl::LookAndFeelChanged(Sender, AChangedValues);
+  Changed();
+}
+
+void TcxCustomFilterControl::CalcScrollBarsParams() {
+  const int rh = viewInfo_->RowHeight();
+  if (rh == 0) return;
+  SetScrollBarInfo(sbVertical, 0, RowCount() - 1, 1, ClientHeight() / rh - 1, topRow_, true, true);
+  SetScrollBarInfo(sbHorizontal, 0, viewInfo_->MaxRowWidth(), 1, ClientWidth(), leftOffset_, true, true);
+}
+
+void TcxCustomFilterControl::Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) {
+  if (AScrollBarKind == sbVertical) {
+    const int page = VScrollBar() ? VScrollBar()->PageSize() : 1;
+    switch (AScrollCode) {
+      case scLineUp: SetTopRow(topRow_ - 1); break;
+      case scLineDown: SetTopRow(topRow_ + 1); break;
+      case scPageUp: SetTopRow(topRow_ - page); break;
+      case scPageDown: SetTopRow(topRow_ + page); break;
+      case scTrack: SetTopRow(AScrollPos); break;
+      default: break;
+    }
+    AScrollPos = topRow_;
+  } else {
+    const int page = HScrollBar() ? HScrollBar()->PageSize() : 1;
+    switch (AScrollCode) {
+      case scLineUp: SetLeftOffset(leftOffset_ - 8); break;
+      case scLineDown: SetLeftOffset(leftOffset_ + 8); break;
+      case scPageUp: SetLeftOffset(leftOffset_ - page); break;
+      case scPageDown: SetLeftOffset(leftOffset_ + page); break;
+      case scTrack: SetLeftOffset(AScrollPos); break;
+      default: break;
+    }
+    AScrollPos = leftOffset_;
+  }
 }
 
 void TcxCustomFilterControl::SetEnabled(bool Value) {

@@ -416,6 +416,8 @@ class TcxCustomFilterControl : public TcxControl {
 
   TFont* GetFont(int AIndex) const { return fonts_[AIndex]; }
   void SetFont(int AIndex, TFont* Value) { fonts_[AIndex]->Assign(Value); }
+  // Stored unless it is the control's Font in the word's default colour and style.
+  bool IsFontStored(int AIndex);
   TFont* FontBoolOperator() const { return fonts_[0]; }
   TFont* FontItem() const { return fonts_[1]; }
   TFont* FontCondition() const { return fonts_[2]; }
@@ -433,6 +435,7 @@ class TcxCustomFilterControl : public TcxControl {
 
   void SetEnabled(bool Value) override;
   void SetParent(TWinControl* AParent) override;
+  void Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) override;
 
  protected:
   void Paint() override;
@@ -441,6 +444,11 @@ class TcxCustomFilterControl : public TcxControl {
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void BoundsChanged() override;
+  void CalcScrollBarsParams() override;
+  void FontChanged() override;
+  void FocusChanged() override;
+  void MouseLeave(TControl* AControl) override;
+  void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues AChangedValues) override;
   void LayoutChanged();
   void RebuildRowList();
 

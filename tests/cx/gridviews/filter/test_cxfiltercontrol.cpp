@@ -480,3 +480,45 @@ TEST_F(FilterBuilder, ArrowsAndTabsWalkThePartsOfTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace filtertest;
+
+TEST_F(FilterBuilderTest, ManyRowsScrollToTheFocusedOneAndByTheBar) {
+  ShowActive(form);
+  control->SetBounds(0, 0, 300, 150);
+  for (int i = 0; i < 12; ++i) control->AddCondition(nullptr);
+  Pump();
+  const int rh = control->ViewInfo()->RowHeight();
+  EXPECT_GT(control->TopRow(), 0) << "the new row is in view";
+  EXPECT_LE(control->ViewInfo()->AddConditionRect().Bottom, control->ClientHeight() + rh);
+  const int top = control->TopRow();
+  int pos = 0;
+  control->Scroll(sbVertical, scLineUp, pos);
+  EXPECT_EQ(control->TopRow(), top - 1);
+  EXPECT_EQ(pos, top - 1);
+  control->Scroll(sbVertical, scTrack, pos = 0);
+  EXPECT_EQ(control->TopRow(), 0);
+  control->Scroll(sbVertical, scTrack, pos = 1000);
+  EXPECT_EQ(control->TopRow(), control->RowCount() - control->ClientHeight() / rh + 1) << "clamped";
+  control->SelectRow(control->Root());
+  EXPECT_EQ(control->TopRow(), 0) << "focusing the root brings it back";
+}
+
+TEST_F(FilterBuilderTest, WordFontsFollowTheControlsFontButKeepTheirColours) {
+  EXPECT_FALSE(control->IsFontStored(1));
+  control->Font()->SetName("Arial");
+  control->Font()->SetHeight(-16);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(control->GetFont(i)->Name(), "Arial");
+    EXPECT_EQ(control->GetFont(i)->Height(), -16);
+    EXPECT_FALSE(control->IsFontStored(i));
+  }
+  EXPECT_EQ(control->FontItem()->Color(), clGreen);
+  EXPECT_EQ(control->FontValue()->Style(), TFontStyles{});
+  control->FontItem()->SetColor(clPurple);
+  EXPECT_TRUE(control->IsFontStored(1));
+}
+
+}  // namespace
