@@ -92,6 +92,7 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner) : TcxControl(
   }
   defaultProperties_ = new TcxTextEditProperties(nullptr);
   listItems_ = new TStringList();
+  editList_ = new TcxInplaceEditList();
   SetWantTabs(false);
   SetBounds(0, 0, 300, 200);
   focusedInfo_.Row = root_;
@@ -104,12 +105,16 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner) : TcxControl(
 
 void TcxCustomFilterControl::BeforeDestruction() {
   ++lockCount_;  // nothing lays out while the parts go
+  // An open editor belongs to the edit list, not to this parent.
+  if (cxValueEditor_) cxValueEditor_->SetParent(nullptr);
+  cxValueEditor_ = nullptr;
   FreeAndNil(root_);
   rows_.clear();
   TcxControl::BeforeDestruction();
 }
 
 TcxCustomFilterControl::~TcxCustomFilterControl() {
+  FreeObject(editList_);
   FreeObject(listItems_);
   FreeObject(defaultProperties_);
   for (TFont*& f : fonts_) FreeAndNil(f);
@@ -718,6 +723,11 @@ void TcxCustomFilterControl::RowMenuClick(int ATag) {
   }
 }
 
+TWinControl* TcxCustomFilterControl::ValueEditor() const {
+  if (cxValueEditor_) return cxValueEditor_;
+  return valueEditor_ && valueEditor_->Visible() ? valueEditor_ : nullptr;
+}
+
 void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
   TcxConditionViewInfo* cond = FocusedCondition();
   if (!HasItems() || !cond || focusedInfo_.HitTest != fhtValue || focusedInfo_.ValueIndex < 0 ||
@@ -725,14 +735,34 @@ void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
     return;
   MakeFocusedVisible();
   activePart_ = apValue;
+  TcxValueInfo* v = cond->Values()->Values(focusedInfo_.ValueIndex);
+  TRect r = v->ValueRect;
+  r.Right = std::max(r.Right, r.Left + viewInfo_->MinValueWidth());
+  if (TcxCustomEdit* edit = CreateFilterEdit(cond->Helper(), cond->GetItemProperties(), editList_)) {
+    cxValueEditor_ = edit;
+    cond->Helper()->WriteFilterValue(edit, cond->GetItemProperties(), v->Value);
+    if (auto* text = dynamic_cast<TcxCustomTextEditProperties*>(edit->Properties());
+        text && (cond->Operator() == fcoLike || cond->Operator() == fcoNotLike)) {
+      // Patterns: numeric editors accept the wildcard characters too.
+      text->ValidChars().set(static_cast<unsigned char>(criteria_->PercentWildcard()));
+      text->ValidChars().set(static_cast<unsigned char>(criteria_->UnderscoreWildcard()));
+    }
+    edit->SetParent(this);
+    edit->SendToBack();
+    edit->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    edit->OnKeyDown = TKeyEvent(this, &TcxCustomFilterControl::ValueEditorKeyDown);
+    edit->OnExit = TNotifyEvent(this, &TcxCustomFilterControl::ValueEditorExit);
+    edit->OnKeyHook = TcxEditKeyHookEvent(this, &TcxCustomFilterControl::ValueEditorKeyDown);
+    edit->SetVisible(true);
+    if (CanFocus()) edit->SetFocus();
+    if (AKind == 1) edit->ActivateByKey(AKey, cond->EditData());
+    return;
+  }
   if (!valueEditor_) {
     valueEditor_ = new TEdit(this);
     valueEditor_->OnKeyDown = TKeyEvent(this, &TcxCustomFilterControl::ValueEditorKeyDown);
     valueEditor_->OnExit = TNotifyEvent(this, &TcxCustomFilterControl::ValueEditorExit);
   }
-  TcxValueInfo* v = cond->Values()->Values(focusedInfo_.ValueIndex);
-  TRect r = v->ValueRect;
-  r.Right = std::max(r.Right, r.Left + viewInfo_->MinValueWidth());
   valueEditor_->SetBounds(r.Left, r.Top, r.Width(), r.Height());
   valueEditor_->SetText(AKind == 1 ? AnsiString(1, AKey) : (VarIsNull(v->Value) ? AnsiString() : v->ValueText));
   valueEditor_->SetParent(this);
@@ -764,18 +794,29 @@ void TcxCustomFilterControl::EnterFocusedValue(const Variant& AValue, const Ansi
 void TcxCustomFilterControl::EndValueEdit(bool AAccept) {
   valueRejected_ = false;
   if (activePart_ == apValue) activePart_ = apNone;
-  if (!valueEditor_ || !valueEditor_->Visible()) return;
+  TWinControl* editor = ValueEditor();
+  if (!editor) return;
   if (AAccept) {
-    const AnsiString text = valueEditor_->Text();
     try {
-      EnterFocusedValue(Variant(text), text);
+      Variant value;
+      AnsiString text;
+      TcxConditionViewInfo* cond = FocusedCondition();
+      if (cxValueEditor_ && cond) {
+        cxValueEditor_->ValidateEdit();
+        cond->Helper()->ReadFilterValue(cxValueEditor_, cond->GetItemProperties(), value, text);
+      } else {
+        text = editor->Text();
+        value = Variant(text);
+      }
+      EnterFocusedValue(value, text);
     } catch (...) {
       activePart_ = apValue;  // the editor stays open with the refused text
       throw;
     }
   }
-  valueEditor_->SetVisible(false);
-  valueEditor_->SetParent(nullptr);
+  editor->SetVisible(false);
+  editor->SetParent(nullptr);
+  cxValueEditor_ = nullptr;  // it stays cached in the edit list
   MakeFocusedVisible();
 }
 
@@ -823,11 +864,12 @@ void TcxCustomFilterControl::ValueEditorKeyDown(TObject* /*Sender*/, Word& Key, 
 }
 
 void TcxCustomFilterControl::ValueEditorExit(TObject* /*Sender*/) {
-  if (!valueEditor_->Visible()) return;
+  TWinControl* editor = ValueEditor();
+  if (!editor) return;
   try {
     EndValueEdit(true);
   } catch (...) {
-    if (valueEditor_->CanFocus()) valueEditor_->SetFocus();
+    if (editor->CanFocus()) editor->SetFocus();
     throw;
   }
 }

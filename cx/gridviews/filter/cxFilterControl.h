@@ -392,7 +392,7 @@ class TcxCustomFilterControl : public TcxControl {
   void EnterFocusedValue(const Variant& AValue, const AnsiString& AText);
   void EndValueEdit(bool AAccept);
   // The open value editor, nil when none.
-  TWinControl* ValueEditor() const { return valueEditor_; }
+  TWinControl* ValueEditor() const;
 
   // State
   TcxFilterControlCriteria* Criteria() const { return criteria_; }
@@ -472,8 +472,10 @@ class TcxCustomFilterControl : public TcxControl {
   TFont* fonts_[4] = {};
   TcxTextEditProperties* defaultProperties_ = nullptr;
   TStringList* listItems_ = nullptr;
-  // Stands in for the library's text editor while no editor class is registered for a
-  // helper: a plain text box over the value.
+  // The value editors of the helpers, kept between activations.
+  TcxInplaceEditList* editList_ = nullptr;
+  TcxCustomEdit* cxValueEditor_ = nullptr;
+  // Stands in while a helper names no editor class: a plain text box over the value.
   TEdit* valueEditor_ = nullptr;
   TRect listRect_{0, 0, 0, 0};
   TcxFilterControlHitInfo focusedInfo_;

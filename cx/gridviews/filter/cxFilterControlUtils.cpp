@@ -162,6 +162,8 @@ void TcxFilterTextEditHelper::InitializeProperties(TcxCustomEditProperties* APro
   }
 }
 
+TClass TcxFilterTextEditHelper::GetFilterEditClass() const { return TcxTextEdit::StaticClass(); }
+
 void TcxFilterTextEditHelper::WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* /*ASourceProperties*/,
                                                const Variant& AValue) const {
   AEdit->SetEditValueProp(AValue);

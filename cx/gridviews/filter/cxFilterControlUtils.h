@@ -89,6 +89,8 @@ class TcxCustomFilterEditHelper : public TObject {
 class TcxFilterTextEditHelper : public TcxCustomFilterEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterTextEditHelper, TcxCustomFilterEditHelper)
  public:
+  // The text editor; kinds whose own editor is not built yet use it too.
+  TClass GetFilterEditClass() const override;
   void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
                             bool AKeepButtons) const override;
   void WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,

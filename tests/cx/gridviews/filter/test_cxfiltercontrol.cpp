@@ -73,6 +73,7 @@ TEST_F(FilterBuilder, AUserBuildsAppliesSavesAndReloadsANestedFilter) {
   Key(VK_RETURN);
   Pump();
   ASSERT_NE(control->ValueEditor(), nullptr);
+  EXPECT_TRUE(Is<TcxTextEdit>(control->ValueEditor())) << "the text helper's editor";
   Type(u8"张%");
   Key(VK_RETURN);
   Pump();
@@ -382,6 +383,7 @@ TEST_F(FilterBuilder, AWrongValueKeepsTheEditorOpenAndTheRowUnchanged) {
   Type(u8"7");  // a typed character opens the editor with it
   Pump();
   ASSERT_NE(control->ValueEditor(), nullptr);
+  EXPECT_TRUE(Is<TcxTextEdit>(control->ValueEditor()));
   EXPECT_EQ(control->ValueEditor()->Text(), "7");
   control->ValueEditor()->SetText("abc");
   EXPECT_THROW(control->EndValueEdit(true), EcxFilterControlError);
@@ -392,6 +394,10 @@ TEST_F(FilterBuilder, AWrongValueKeepsTheEditorOpenAndTheRowUnchanged) {
   control->EndValueEdit(true);
   EXPECT_FALSE(control->ValueRejected());
   EXPECT_EQ(Describe(control), "并且 <根>\n  年龄 等于 [42]\n");
+
+  control->ActivatePart(fhtValue, false);
+  ASSERT_NE(control->ValueEditor(), nullptr);
+  FreeAndNil(control);  // with its editor open: freed once, by the edit list
 }
 
 // Before: a list closed without a chosen entry raised a list index error; a freed link
