@@ -93,6 +93,14 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner) : TcxControl(
   defaultProperties_ = new TcxTextEditProperties(nullptr);
   listItems_ = new TStringList();
   editList_ = new TcxInplaceEditList();
+  rowMenu_ = new TPopupMenu(nullptr);
+  for (int tag = 0; tag < 4; ++tag) {
+    auto* item = new TMenuItem(rowMenu_);
+    item->SetTag(tag);
+    if (tag != 2) item->SetImageIndex(tag);
+    item->OnClick = TNotifyEvent(this, &TcxCustomFilterControl::MenuItemClick);
+    rowMenu_->Items()->Add(item);
+  }
   SetWantTabs(false);
   SetBounds(0, 0, 300, 200);
   focusedInfo_.Row = root_;
@@ -114,6 +122,7 @@ void TcxCustomFilterControl::BeforeDestruction() {
 }
 
 TcxCustomFilterControl::~TcxCustomFilterControl() {
+  FreeObject(rowMenu_);
   FreeObject(editList_);
   FreeObject(listItems_);
   FreeObject(defaultProperties_);
@@ -254,6 +263,7 @@ void TcxCustomFilterControl::SetParent(TWinControl* AParent) {
 }
 
 void TcxCustomFilterControl::RefreshCaptions() {
+  for (int tag = 0; tag < 4; ++tag) rowMenu_->Items()->Items(tag)->SetCaption(RowMenuItemCaption(tag));
   root_->SetCaption(GetTranslatedResString(&cxSFilterControlRootGroupCaption));
   nullString_ = GetTranslatedResString(&cxSFilterControlNullString);
   Changed();
@@ -688,8 +698,25 @@ void TcxCustomFilterControl::ListCloseUp(int AIndex) {
 
 void TcxCustomFilterControl::ShowRowMenu() {
   if (!HasItems() || !focusedInfo_.Row) return;
-  activePart_ = apRowMenu;
+  for (int tag = 0; tag < 4; ++tag) {
+    TMenuItem* item = rowMenu_->Items()->Items(tag);
+    item->SetCaption(RowMenuItemCaption(tag));
+    item->SetVisible(RowMenuItemVisible(tag));
+  }
   listRect_ = focusedInfo_.Row->ButtonRect();
+  const TPoint p = ClientToScreen(TPoint{listRect_.Left, listRect_.Bottom});
+  activePart_ = apRowMenu;
+  try {
+    rowMenu_->Popup(p.X, p.Y);
+  } catch (...) {
+    activePart_ = apNone;
+    throw;
+  }
+  if (activePart_ == apRowMenu) activePart_ = apNone;
+}
+
+void TcxCustomFilterControl::MenuItemClick(TObject* Sender) {
+  RowMenuClick(static_cast<int>(static_cast<TMenuItem*>(Sender)->Tag()));
 }
 
 bool TcxCustomFilterControl::RowMenuItemVisible(int ATag) {

@@ -13,6 +13,7 @@
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
 
 #include "platform/core/stringlist.h"
+#include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls.h"
 
 #include <vector>
@@ -383,7 +384,9 @@ class TcxCustomFilterControl : public TcxControl {
   TStringList* ListItems() const { return listItems_; }
   const TRect& ListRect() const { return listRect_; }
   void ListCloseUp(int AIndex);
-  // The row menu's entries by tag: 0 add condition, 1 add group, 3 delete or clear.
+  // The row menu: items tagged 0 add condition, 1 add group, 2 a separator, 3 delete
+  // (clear on the root).
+  TPopupMenu* RowMenu() const { return rowMenu_; }
   bool RowMenuItemVisible(int ATag);
   AnsiString RowMenuItemCaption(int ATag);
   void RowMenuClick(int ATag);
@@ -464,6 +467,7 @@ class TcxCustomFilterControl : public TcxControl {
   TcxConditionViewInfo* FocusedCondition() const;
   void ValueEditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void ValueEditorExit(TObject* Sender);
+  void MenuItemClick(TObject* Sender);
 
   TcxFilterControlCriteria* criteria_ = nullptr;
   TcxGroupViewInfo* root_ = nullptr;
@@ -472,6 +476,7 @@ class TcxCustomFilterControl : public TcxControl {
   TFont* fonts_[4] = {};
   TcxTextEditProperties* defaultProperties_ = nullptr;
   TStringList* listItems_ = nullptr;
+  TPopupMenu* rowMenu_ = nullptr;
   // The value editors of the helpers, kept between activations.
   TcxInplaceEditList* editList_ = nullptr;
   TcxCustomEdit* cxValueEditor_ = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/core/owned.h"
 #include "platform/core/units.h"
 #include "platform/data/adodb.h"
+#include "platform/vcl/menus.h"
 #include "tests/support/data/database.h"
 #include "tests/support/gui/headless.h"
 #include "tests/support/tempdir.h"
@@ -125,6 +126,30 @@ class FilterBuilderTest : public testsupport::THeadlessTest {
     const int i = c->ListItems()->IndexOf(ACaption);
     ASSERT_GE(i, 0) << ACaption;
     c->ListCloseUp(i);
+  }
+  // Clicks a row's button; the menu's loop then chooses the item with the caption, and
+  // the visible captions are kept.
+  void ChooseFromRowMenu(TcxCustomFilterControl* c, TcxCustomRowViewInfo* ARow, const AnsiString& ACaption,
+                         std::vector<AnsiString>* AItems = nullptr) {
+    Script({[=] {
+      TPopupMenu* menu = ActivePopupMenu();
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(c->ActivePart(), TcxCustomFilterControl::apRowMenu);
+      for (int i = 0; i < menu->Items()->Count(); ++i)
+        if (AItems && menu->Items()->Items(i)->Visible()) AItems->push_back(menu->Items()->Items(i)->Caption());
+      for (int i = 0; i < menu->Items()->Count(); ++i) {
+        TMenuItem* item = menu->Items()->Items(i);
+        if (item->Caption() != ACaption) continue;
+        TRect r;
+        ASSERT_TRUE(GetPopupItemScreenRect(item, r));
+        Click(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        return;
+      }
+      ADD_FAILURE() << "no item " << ACaption;
+      menu->CloseMenu();
+    }});
+    Click(At(c, ARow->ButtonRect()));
+    Pump();
   }
   TcxConditionViewInfo* Condition(TcxCustomFilterControl* c, int ARow) {
     return dynamic_cast<TcxConditionViewInfo*>(c->Rows(ARow));

@@ -80,12 +80,10 @@ TEST_F(FilterBuilder, AUserBuildsAppliesSavesAndReloadsANestedFilter) {
   EXPECT_EQ(control->ActivePart(), 0);
 
   // A group from the row menu of the condition's button.
-  Click(At(control, control->Rows(1)->ButtonRect()));
-  Pump();
-  ASSERT_EQ(control->ActivePart(), TcxCustomFilterControl::apRowMenu);
-  EXPECT_EQ(control->RowMenuItemCaption(1), "添加组(&G)");
-  control->RowMenuClick(1);
-  Pump();
+  std::vector<AnsiString> items;
+  ChooseFromRowMenu(control, control->Rows(1), "添加组(&G)", &items);
+  EXPECT_EQ(items, (std::vector<AnsiString>{"添加条件(&C)", "添加组(&G)", "-", "删除行(&R)"}));
+  EXPECT_EQ(control->ActivePart(), 0);
   ASSERT_EQ(control->RowCount(), 4);
   EXPECT_EQ(control->FocusedRow(), control->Rows(3)) << "the group's first condition";
 
@@ -402,6 +400,18 @@ TEST_F(FilterBuilder, AWrongValueKeepsTheEditorOpenAndTheRowUnchanged) {
 
 // Before: a list closed without a chosen entry raised a list index error; a freed link
 // was asked again.
+TEST_F(FilterBuilder, TheRootsMenuClearsAndOffersDeletingOnlyWithRows) {
+  ShowActive(form);
+  std::vector<AnsiString> items;
+  ChooseFromRowMenu(control, control->Root(), "添加条件(&C)", &items);
+  EXPECT_EQ(items, (std::vector<AnsiString>{"添加条件(&C)", "添加组(&G)"})) << "nothing to clear yet";
+  ASSERT_EQ(control->RowCount(), 2);
+  items.clear();
+  ChooseFromRowMenu(control, control->Root(), "清除(&A)", &items);
+  EXPECT_EQ(items, (std::vector<AnsiString>{"添加条件(&C)", "添加组(&G)", "-", "清除(&A)"}));
+  EXPECT_EQ(Describe(control), "并且 <根>\n");
+}
+
 TEST_F(FilterBuilder, AListClosedEmptyAndAFreedLinkAreHarmless) {
   control->AddCondition(nullptr);
   control->ActivatePart(fhtItem, false);
