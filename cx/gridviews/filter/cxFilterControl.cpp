@@ -1146,6 +1146,23 @@ void TcxFilterControl::BeforeDestruction() {
   TcxCustomFilterControl::BeforeDestruction();
 }
 
+void TcxFilterControl::Publish(TPublisher<TcxFilterControl>& p) {
+  using C = TcxFilterControl;
+  const char* const fontNames[4] = {"FontBoolOperator", "FontItem", "FontCondition", "FontValue"};
+  TFont* (C::*const fonts[4])() const = {&C::FontBoolOperator, &C::FontItem, &C::FontCondition, &C::FontValue};
+  for (int i = 0; i < 4; ++i)
+    p.Object(fontNames[i], fonts[i]).Stored([i](TObject* o) { return static_cast<C*>(o)->IsFontStored(i); });
+  p.Prop("HotTrackOnUnfocused", &C::HotTrackOnUnfocused, &C::SetHotTrackOnUnfocused).Default(1);
+  p.Reference("LinkComponent", &C::LinkComponent, &C::SetLinkComponent);
+  p.Object("LookAndFeel", &C::LookAndFeel);
+  p.Prop("NullString", &C::NullString, &C::SetNullString).Stored([](TObject* o) {
+    return static_cast<C*>(o)->NullString() != GetTranslatedResString(&cxSFilterControlNullString);
+  });
+  p.Prop("ShowLevelLines", &C::ShowLevelLines, &C::SetShowLevelLines).Default(1);
+  p.Prop("WantTabs", &C::WantTabs, &C::SetWantTabs).Default(0);
+  p.Event("OnApplyFilter", &C::OnApplyFilter);
+}
+
 IcxFilterControl* TcxFilterControl::GetFilterLink() { return Supports<IcxFilterControl>(linkComponent_); }
 
 void TcxFilterControl::SetLinkComponent(TComponent* Value) {

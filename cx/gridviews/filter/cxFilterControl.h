@@ -509,6 +509,8 @@ class TcxFilterControl : public TcxCustomFilterControl, public IcxFilterLinkTarg
   void AssignLink(TComponent* AComponent) override { SetLinkComponent(AComponent); }
   void UpdateFromLink();
 
+  static void Publish(TPublisher<TcxFilterControl>& p);
+
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 

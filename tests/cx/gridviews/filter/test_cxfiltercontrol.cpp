@@ -4,6 +4,7 @@
 
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
 
+#include "platform/core/formres.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 
@@ -535,6 +536,31 @@ TEST_F(FilterBuilderTest, WordFontsFollowTheControlsFontButKeepTheirColours) {
   EXPECT_EQ(control->FontValue()->Style(), TFontStyles{});
   control->FontItem()->SetColor(clPurple);
   EXPECT_TRUE(control->IsFontStored(1));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace filtertest;
+
+TEST_F(FilterBuilderTest, StoresOnlyWhatDiffersFromTheDefaults) {
+  TOwned<TcxFilterControl> c(new TcxFilterControl(nullptr));
+  c->SetName("FilterControl1");
+  std::string text = WriteComponentToText(c.get());
+  for (const char* p : {"FontItem", "NullString", "ShowLevelLines", "WantTabs", "HotTrackOnUnfocused"})
+    EXPECT_EQ(text.find(p), std::string::npos) << p;
+  c->FontItem()->SetColor(clPurple);
+  c->SetNullString("(无)");
+  c->SetShowLevelLines(false);
+  text = WriteComponentToText(c.get());
+  for (const char* p : {"FontItem.Color", "NullString", "ShowLevelLines = False"})
+    EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
+  TOwned<TcxFilterControl> back(new TcxFilterControl(nullptr));
+  ReadComponentFromText(back.get(), text, "FilterControl1");
+  EXPECT_EQ(back->FontItem()->Color(), clPurple);
+  EXPECT_EQ(back->NullString(), "(无)");
+  EXPECT_FALSE(back->ShowLevelLines());
 }
 
 }  // namespace
