@@ -227,29 +227,25 @@ void TcxCustomFilterControl::CalcScrollBarsParams() {
 }
 
 void TcxCustomFilterControl::Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) {
-  if (AScrollBarKind == sbVertical) {
-    const int page = VScrollBar() ? VScrollBar()->PageSize() : 1;
-    switch (AScrollCode) {
-      case scLineUp: SetTopRow(topRow_ - 1); break;
-      case scLineDown: SetTopRow(topRow_ + 1); break;
-      case scPageUp: SetTopRow(topRow_ - page); break;
-      case scPageDown: SetTopRow(topRow_ + page); break;
-      case scTrack: SetTopRow(AScrollPos); break;
-      default: break;
-    }
-    AScrollPos = topRow_;
-  } else {
-    const int page = HScrollBar() ? HScrollBar()->PageSize() : 1;
-    switch (AScrollCode) {
-      case scLineUp: SetLeftOffset(leftOffset_ - 8); break;
-      case scLineDown: SetLeftOffset(leftOffset_ + 8); break;
-      case scPageUp: SetLeftOffset(leftOffset_ - page); break;
-      case scPageDown: SetLeftOffset(leftOffset_ + page); break;
-      case scTrack: SetLeftOffset(AScrollPos); break;
-      default: break;
-    }
-    AScrollPos = leftOffset_;
+  // Rows vertically, pixels horizontally (eight a line).
+  const bool vertical = AScrollBarKind == sbVertical;
+  TcxControlScrollBar* bar = vertical ? VScrollBar() : HScrollBar();
+  const int page = bar ? bar->PageSize() : 1, line = vertical ? 1 : 8;
+  const int current = vertical ? topRow_ : leftOffset_;
+  int target = current;
+  switch (AScrollCode) {
+    case scLineUp: target = current - line; break;
+    case scLineDown: target = current + line; break;
+    case scPageUp: target = current - page; break;
+    case scPageDown: target = current + page; break;
+    case scTrack: target = AScrollPos; break;
+    default: break;
   }
+  if (vertical)
+    SetTopRow(target);
+  else
+    SetLeftOffset(target);
+  AScrollPos = vertical ? topRow_ : leftOffset_;
 }
 
 void TcxCustomFilterControl::SetEnabled(bool Value) {

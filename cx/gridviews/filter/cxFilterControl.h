@@ -217,6 +217,8 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
 
   void SetItemIndex(int AIndex);
   void AdjustValueCount(bool AKeepValues);
+  // What a value shows: NullString for Null, else its text or its editor's display text.
+  AnsiString ShownValueText(int AIndex);
   TcxCustomEditProperties* GetItemProperties();
   int FindItemIndex();
 

@@ -143,16 +143,8 @@ void TcxFilterControlPainter::PaintValues(TcxConditionViewInfo* ARow) {
   Canvas()->SetFont(control_->FontValue());
   for (int i = 0; i < values->Count(); ++i) {
     TcxValueInfo* v = values->Values(i);
-    AnsiString shown;
-    if (VarIsNull(v->Value))
-      shown = control_->NullString();
-    else if (ARow->Helper()->ShowsValueText())
-      shown = v->ValueText;
-    else
-      ARow->EditorProperties()->GetDisplayText(v->Value, shown);
-    if (shown.empty() && !VarIsNull(v->Value)) shown = v->ValueText;
     c->Brush()->SetStyle(bsClear);
-    DrawTextAt(v->ValueRect.Left + 3, v->ValueRect.Top + 2, shown);
+    DrawTextAt(v->ValueRect.Left + 3, v->ValueRect.Top + 2, ARow->ShownValueText(i));
   }
   if (values->Count() == 0) return;
   if (OperatorIsRange(op)) {

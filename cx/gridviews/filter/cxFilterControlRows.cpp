@@ -27,6 +27,17 @@ TRect FilterWordRect(TcxCustomFilterControl* AControl, TFont* AFont, const AnsiS
   return FilterRowRect(ALeft, top, s.cx + 2, h);
 }
 
+// A button of a row: disabled, focused (default), hot or normal.
+TcxButtonState FilterRowButtonState(TcxCustomFilterControl* AControl, TcxCustomRowViewInfo* ARow,
+                                    TcxFilterControlHitTest APart) {
+  const TcxFilterControlHitInfo& f = AControl->FocusedInfo();
+  const TcxFilterControlHitInfo& h = AControl->HotInfo();
+  if (!AControl->ViewInfo()->Enabled()) return cxbsDisabled;
+  if (f.Row == ARow && f.HitTest == APart) return cxbsDefault;
+  if (AControl->CanHotTrack() && h.Row == ARow && h.HitTest == APart) return cxbsHot;
+  return cxbsNormal;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -76,16 +87,7 @@ void TcxCustomRowViewInfo::Calculate(const TRect& R) {
   const AnsiString caption = ButtonCaption();
   const int w = parent_ ? c->GetTextWidth("0") * static_cast<int>(caption.size()) : c->GetTextWidth(caption + "00");
   buttonRect_ = CentredIn(R.Left + indent_ + 4, w, vi->RowHeight() - 4);
-  const TcxFilterControlHitInfo& f = control_->FocusedInfo();
-  const TcxFilterControlHitInfo& h = control_->HotInfo();
-  if (!vi->Enabled())
-    buttonState_ = cxbsDisabled;
-  else if (f.Row == this && f.HitTest == fhtRowButton)
-    buttonState_ = cxbsDefault;
-  else if (control_->CanHotTrack() && h.Row == this && h.HitTest == fhtRowButton)
-    buttonState_ = cxbsHot;
-  else
-    buttonState_ = cxbsNormal;
+  buttonState_ = FilterRowButtonState(control_, this, fhtRowButton);
 }
 
 void TcxCustomRowViewInfo::CheckHit(const TPoint& P, TcxFilterControlHitInfo& AHitInfo) {
@@ -265,6 +267,15 @@ AnsiString TcxConditionViewInfo::OperatorText() const {
   return s;
 }
 
+AnsiString TcxConditionViewInfo::ShownValueText(int AIndex) {
+  TcxValueInfo* v = values_->Values(AIndex);
+  if (VarIsNull(v->Value)) return Control()->NullString();
+  if (helper_->ShowsValueText()) return v->ValueText;
+  AnsiString shown;
+  editorProperties_->GetDisplayText(v->Value, shown);
+  return shown.empty() ? v->ValueText : shown;
+}
+
 int TcxConditionViewInfo::GetRowWidth() {
   return TcxCustomRowViewInfo::GetRowWidth() + itemRect_.Width() + operatorRect_.Width() + values_->GetValuesWidth() + 16;
 }
@@ -351,14 +362,7 @@ void TcxValuesViewInfo::Calculate() {
   const TRect& bounds = condition_->Bounds();
   for (int i = 0; i < Count(); ++i) {
     TcxValueInfo* v = values_[i];
-    AnsiString shown;
-    if (VarIsNull(v->Value))
-      shown = control->NullString();
-    else if (condition_->Helper()->ShowsValueText())
-      shown = v->ValueText;
-    else
-      condition_->EditorProperties()->GetDisplayText(v->Value, shown);
-    if (shown.empty() && !VarIsNull(v->Value)) shown = v->ValueText;
+    const AnsiString shown = condition_->ShownValueText(i);
     const bool highlighted =
         control->CanHotTrack() &&
         ((h.Row == condition_ && h.HitTest == fhtValue && h.ValueIndex == i && control->ActivePart() == 0) ||
@@ -379,14 +383,7 @@ void TcxValuesViewInfo::Calculate() {
     const int left = last.Right + c->GetTextWidth(")0");
     const int hgt = vi->RowHeight() - 4;
     addButtonRect_ = FilterRowRect(left, bounds.Top + (bounds.Height() - hgt) / 2, c->GetTextWidth("000"), hgt);
-    if (!vi->Enabled())
-      addButtonState_ = cxbsDisabled;
-    else if (f.Row == condition_ && f.HitTest == fhtAddValue)
-      addButtonState_ = cxbsDefault;
-    else if (control->CanHotTrack() && h.Row == condition_ && h.HitTest == fhtAddValue)
-      addButtonState_ = cxbsHot;
-    else
-      addButtonState_ = cxbsNormal;
+    addButtonState_ = FilterRowButtonState(control, condition_, fhtAddValue);
   }
 }
 

@@ -125,23 +125,28 @@ class TcxFilterCheckBoxHelper : public TcxCustomFilterEditHelper {
 inline TcxFilterControlOperators FilterNumberOperators(bool AExtended) {
   return fcoMaskNoLike | (AExtended ? fcoMaskRangeList : 0);
 }
+// Choices: equality and the null tests, lists when extended.
+inline TcxFilterControlOperators FilterChoiceOperators(bool AExtended) {
+  return fcoMaskEqualNull | (AExtended ? (1u << fcoInList) | (1u << fcoNotInList) : 0);
+}
+
+// A helper whose operators are one expression of AExtended.
+#define CX_FILTER_HELPER_OPERATORS(Expr)                                                               \
+  TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,        \
+                                                  [[maybe_unused]] bool AExtended) const override {   \
+    return Expr;                                                                                     \
+  }
 
 class TcxFilterCalcEditHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterCalcEditHelper, TcxFilterMaskEditHelper)
  public:
-  TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,
-                                                  bool AExtended) const override {
-    return FilterNumberOperators(AExtended);
-  }
+  CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended))
 };
 
 class TcxFilterDateEditHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterDateEditHelper, TcxFilterMaskEditHelper)
  public:
-  TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,
-                                                  bool AExtended) const override {
-    return fcoMaskNoLike | (AExtended ? fcoMaskRangeList | fcoMaskDates : 0);
-  }
+  CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended) | (AExtended ? fcoMaskDates : 0))
 };
 
 class TcxFilterCurrencyEditHelper : public TcxFilterTextEditHelper {
@@ -150,10 +155,7 @@ class TcxFilterCurrencyEditHelper : public TcxFilterTextEditHelper {
   // No range; an empty amount is Null.
   void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
                             bool AKeepButtons) const override;
-  TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,
-                                                  bool AExtended) const override {
-    return FilterNumberOperators(AExtended);
-  }
+  CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended))
 };
 
 class TcxFilterSpinEditHelper : public TcxFilterMaskEditHelper {
@@ -161,19 +163,13 @@ class TcxFilterSpinEditHelper : public TcxFilterMaskEditHelper {
  public:
   void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
                             bool AKeepButtons) const override;
-  TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,
-                                                  bool AExtended) const override {
-    return FilterNumberOperators(AExtended);
-  }
+  CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended))
 };
 
 class TcxFilterImageComboBoxHelper : public TcxFilterComboBoxHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterImageComboBoxHelper, TcxFilterComboBoxHelper)
  public:
-  TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,
-                                                  bool AExtended) const override {
-    return fcoMaskEqualNull | (AExtended ? (1u << fcoInList) | (1u << fcoNotInList) : 0);
-  }
+  CX_FILTER_HELPER_OPERATORS(FilterChoiceOperators(AExtended))
 };
 
 class TcxFilterTimeEditHelper : public TcxFilterSpinEditHelper {
@@ -193,20 +189,14 @@ class TcxFilterHyperLinkEditHelper : public TcxFilterTextEditHelper {
 class TcxFilterLookupComboBoxHelper : public TcxFilterComboBoxHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterLookupComboBoxHelper, TcxFilterComboBoxHelper)
  public:
-  TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,
-                                                  bool) const override {
-    return fcoMaskEqualNull;
-  }
+  CX_FILTER_HELPER_OPERATORS(fcoMaskEqualNull)
   bool AcceptsValue(TcxValueTypeClass, Variant&) const override { return true; }
 };
 
 class TcxFilterRadioGroupHelper : public TcxCustomFilterEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterRadioGroupHelper, TcxCustomFilterEditHelper)
  public:
-  TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,
-                                                  bool AExtended) const override {
-    return fcoMaskEqualNull | (AExtended ? (1u << fcoInList) | (1u << fcoNotInList) : 0);
-  }
+  CX_FILTER_HELPER_OPERATORS(FilterChoiceOperators(AExtended))
   bool ShowsValueText() const override { return true; }
 };
 

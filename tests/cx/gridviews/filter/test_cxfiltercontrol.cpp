@@ -47,12 +47,6 @@ void WriteBytes(const AnsiString& AFileName, const std::string& ABytes) {
   std::ofstream(AFileName, std::ios::binary) << ABytes;
 }
 
-std::string CriteriaBytes(TcxFilterCriteria* ACriteria) {
-  TOwned<TMemoryStream> m(new TMemoryStream());
-  ACriteria->SaveToStream(m.get());
-  return std::string(static_cast<const char*>(m->Memory()), static_cast<size_t>(m->Size()));
-}
-
 using FilterBuilder = FilterBuilderTest;
 
 TEST_F(FilterBuilder, AUserBuildsAppliesSavesAndReloadsANestedFilter) {

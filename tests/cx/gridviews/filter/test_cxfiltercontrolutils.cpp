@@ -45,7 +45,9 @@ TEST(FilterControlOperators, CaptionsKindsAndTheWayBack) {
     GetFilterControlOperatorText(c.op, s);
     EXPECT_EQ(s, c.caption) << c.op;
     EXPECT_EQ(FilterControlOperatorToKind(c.op), c.kind) << c.op;
-    if (c.op != 9 && c.op != 10) EXPECT_EQ(FilterOperatorKindToControlOperator(c.kind, false), c.op) << c.op;
+    if (c.op != 9 && c.op != 10) {
+      EXPECT_EQ(FilterOperatorKindToControlOperator(c.kind, false), c.op) << c.op;
+    }
   }
   AnsiString s = "x";
   GetFilterControlOperatorText(0, s);
