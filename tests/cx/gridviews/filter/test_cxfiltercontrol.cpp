@@ -558,3 +558,74 @@ TEST_F(FilterBuilderTest, StoresOnlyWhatDiffersFromTheDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace filtertest;
+
+// A link whose criteria are the builder's own.
+class TSelfLink : public TBookLink {
+  BRI_CLASS(TSelfLink, TBookLink)
+ public:
+  TcxFilterCriteria* GetFilterCriteria() override { return Own; }
+  TcxFilterCriteria* Own = nullptr;
+};
+
+struct TApplyCounter : TObject {
+  int count = 0;
+  bool fail = false;
+  void Applied(TObject*) {
+    ++count;
+    if (fail) throw EAbort("handler failed");
+  }
+};
+
+TEST_F(FilterBuilderTest, ApplyingFiresTheEventAndResynchronisesEvenWhenItFails) {
+  TApplyCounter counter;
+  control->OnApplyFilter = TNotifyEvent(&counter, &TApplyCounter::Applied);
+  AnsiString text = "x";
+  control->GetFilterText(text);
+  EXPECT_EQ(text, "") << "no conditions, no text";
+  control->AddCondition(nullptr);
+  control->ApplyFilter();
+  EXPECT_EQ(counter.count, 1);
+  EXPECT_EQ(controller->Filter()->Root()->GetCount(), 1) << "the link's criteria took the rows";
+  counter.fail = true;
+  control->AddCondition(nullptr);
+  EXPECT_THROW(control->ApplyFilter(), EAbort);
+  EXPECT_EQ(controller->Filter()->Root()->GetCount(), 2);
+  EXPECT_EQ(control->RowCount(), 3) << "rows reloaded from the link's criteria";
+
+  TOwned<TSelfLink> self(new TSelfLink());
+  TOwned<TcxFilterControl> own(new TcxFilterControl(nullptr));
+  self->Own = own->Criteria();
+  own->SetLinkComponent(self.get());
+  own->OnApplyFilter = TNotifyEvent(&counter, &TApplyCounter::Applied);
+  counter.fail = false;
+  own->AddCondition(nullptr);
+  own->ApplyFilter();
+  EXPECT_EQ(counter.count, 3);
+  EXPECT_EQ(own->Criteria()->Root()->GetCount(), 1);
+  EXPECT_EQ(own->RowCount(), 2);
+}
+
+TEST_F(FilterBuilderTest, ChangingTheItemResetsOperatorAndValues) {
+  control->AddCondition(nullptr);
+  auto* c = dynamic_cast<TcxConditionViewInfo*>(control->Rows(1));
+  c->SetItemIndex(3);
+  c->SetOperator(fcoBetween);
+  c->AdjustValueCount(true);
+  control->SetFocusedPart(fhtValue, 0);
+  control->EnterFocusedValue(Variant("5"), "5");
+  control->SetFocusedPart(fhtItem);
+  control->ActivatePart(fhtItem, false);
+  EXPECT_EQ(control->ListItems()->Count(), 4);
+  control->ListCloseUp(control->ListItems()->IndexOf("单位"));
+  EXPECT_EQ(c->ItemText(), "单位");
+  EXPECT_EQ(c->Operator(), fcoLike);
+  ASSERT_EQ(c->Values()->Count(), 1);
+  EXPECT_TRUE(VarIsNull(c->Values()->Values(0)->Value));
+  EXPECT_EQ(control->FocusedInfo().HitTest, fhtOperator);
+}
+
+}  // namespace
