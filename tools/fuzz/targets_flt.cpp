@@ -58,8 +58,9 @@ void RunFilterFile(const uint8_t* d, size_t n) {
   const std::string before = FltRows(c.get());
   try {
     c->LoadFromStream(FltStreamOf(std::string(reinterpret_cast<const char*>(d), n)).get());
-  } catch (const Exception&) {
-    if (FltRows(c.get()) != before) throw std::logic_error("a refused filter file changed the rows");
+  } catch (const Exception& e) {
+    if (FltRows(c.get()) != before)
+      throw std::logic_error("a filter file refused with \"" + std::string(e.Message()) + "\" changed the rows");
     return;
   }
   AnsiString text;
@@ -75,7 +76,8 @@ void RunFilterFile(const uint8_t* d, size_t n) {
   } catch (const Exception& e) {
     throw std::logic_error("a filter file does not read its own output: " + std::string(e.Message()));
   }
-  if (FltRows(other.get()) != FltRows(c.get())) throw std::logic_error("a filter file does not read back the same");
+  if (FltRows(other.get()) != FltRows(c.get()))
+    throw std::logic_error("a filter file does not read back the same: " + FltRows(c.get()) + " then " + FltRows(other.get()));
 }
 
 std::vector<std::string> FilterFileSeeds() {

@@ -161,6 +161,11 @@ TcxConditionViewInfo::TcxConditionViewInfo(TcxCustomFilterControl* AControl,
     vi->Value = node->Value();
     vi->ValueText = node->DisplayValue();
   }
+  // A file may hold a range of other than two bounds or an empty list: the row takes the
+  // count its operator shows.
+  const int wanted = OperatorIsRange(operator_) ? 2 : 1;
+  while (!OperatorIsList(operator_) && values_->Count() > wanted) values_->DeleteValue(values_->Count() - 1);
+  while (values_->Count() < wanted) values_->AddValue();
   InitEditorProperties();
 }
 
@@ -272,7 +277,11 @@ AnsiString TcxConditionViewInfo::ShownValueText(int AIndex) {
   if (VarIsNull(v->Value)) return Control()->NullString();
   if (helper_->ShowsValueText()) return v->ValueText;
   AnsiString shown;
-  editorProperties_->GetDisplayText(v->Value, shown);
+  try {
+    editorProperties_->GetDisplayText(v->Value, shown);
+  } catch (const Exception&) {
+    shown.clear();  // a value the editor cannot show (an array from a file) shows its stored text
+  }
   return shown.empty() ? v->ValueText : shown;
 }
 

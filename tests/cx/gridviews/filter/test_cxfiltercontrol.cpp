@@ -629,3 +629,28 @@ TEST_F(FilterBuilderTest, ChangingTheItemResetsOperatorAndValues) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace filtertest;
+
+// Before: a file's equality on an array raised while the rows were half loaded, and a
+// range of three bounds was saved as something else than it showed.
+TEST_F(FilterBuilderTest, OddConditionsFromAFileLoadWholeAndShowWhatTheySave) {
+  TOwned<TcxFilterControl> c(new TcxFilterControl(nullptr));
+  c->SetLinkComponent(link);
+  TcxFilterCriteria* f = c->Criteria();
+  f->AddItemTo(nullptr, FilterItemLinkOfID(0), foEqual, VarArrayOf({Variant("a"), Variant("b")}), "a;b");
+  f->AddItemTo(nullptr, FilterItemLinkOfID(3), foBetween, VarArrayOf({Variant(1), Variant(2), Variant(3)}), "1;2;3");
+  f->AddItemTo(nullptr, FilterItemLinkOfID(3), foNotBetween, Variant(4), "4");
+  TOwned<TMemoryStream> m(new TMemoryStream());
+  f->SaveToStream(m.get());
+  m->SetPosition(0);
+  c->LoadFromStream(m.get());
+  ASSERT_EQ(c->RowCount(), 4);
+  EXPECT_EQ(dynamic_cast<TcxConditionViewInfo*>(c->Rows(1))->ShownValueText(0), "a;b");
+  EXPECT_EQ(dynamic_cast<TcxConditionViewInfo*>(c->Rows(2))->Values()->Count(), 2);
+  EXPECT_EQ(dynamic_cast<TcxConditionViewInfo*>(c->Rows(3))->Values()->Count(), 2);
+}
+
+}  // namespace
