@@ -297,11 +297,14 @@ void TcxDBDataFilterCriteria::ApplyToDataSet() {
 }
 
 void TcxDBDataFilterCriteria::DoChanged() {
-  TcxDBDataController* c = DBDataController();
-  if (Destroying() || c->IsDestroying() || c->IsLoading() || !c->FilterList() || c->FilterList()->IndexOf(this) >= 0) {
+  // Asked through the base first: the controller may be past its own destructor already.
+  TcxCustomDataController* base = DataController();
+  if (Destroying() || base->IsDestroying() || base->IsLoading() || !base->FilterList() ||
+      base->FilterList()->IndexOf(this) >= 0) {
     TcxDataFilterCriteria::DoChanged();
     return;
   }
+  TcxDBDataController* c = DBDataController();
   TDataSet* ds = c->GetDataSet();
   if (ds && IsEditState(ds->State())) {
     try {
