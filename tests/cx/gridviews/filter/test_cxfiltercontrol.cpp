@@ -6,6 +6,7 @@
 
 #include "platform/core/formres.h"
 #include "platform/core/streams.h"
+#include "platform/win/input.h"
 #include "platform/core/sysutils.h"
 
 #include <fstream>
@@ -651,6 +652,31 @@ TEST_F(FilterBuilderTest, OddConditionsFromAFileLoadWholeAndShowWhatTheySave) {
   EXPECT_EQ(dynamic_cast<TcxConditionViewInfo*>(c->Rows(1))->ShownValueText(0), "a;b");
   EXPECT_EQ(dynamic_cast<TcxConditionViewInfo*>(c->Rows(2))->Values()->Count(), 2);
   EXPECT_EQ(dynamic_cast<TcxConditionViewInfo*>(c->Rows(3))->Values()->Count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace filtertest;
+
+TEST_F(FilterBuilderTest, TheMouseOverAButtonMakesItHotAndTheCursorAHand) {
+  ShowActive(form);
+  control->AddCondition(nullptr);
+  control->SelectRow(control->Root());
+  Pump();
+  const TPoint p = At(control, control->ViewInfo()->AddConditionRect());
+  InjectMouseMove(p.X, p.Y);
+  Pump();
+  EXPECT_EQ(control->HotInfo().HitTest, fhtAddCondition);
+  EXPECT_EQ(control->ViewInfo()->AddConditionState(), cxbsHot);
+  EXPECT_EQ(control->Cursor(), crHandPoint);
+  const TPoint empty = control->ClientToScreen(TPoint{control->ClientWidth() - 5, control->ClientHeight() - 5});
+  InjectMouseMove(empty.X, empty.Y);
+  Pump();
+  EXPECT_EQ(control->HotInfo().HitTest, fhtNone);
+  EXPECT_EQ(control->ViewInfo()->AddConditionState(), cxbsNormal);
+  EXPECT_EQ(control->Cursor(), crDefault);
 }
 
 }  // namespace
