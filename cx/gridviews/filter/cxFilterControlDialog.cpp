@@ -18,6 +18,21 @@ BRI_REGISTER_UNIT({12, 3}, {"cxFilterControlDialog", &InitCxFilterControlDialog,
 
 }  // namespace
 
+HWND FilterDialogParentWindow() {
+  TForm* active = Screen ? Screen->ActiveForm() : nullptr;
+  if (!active) return nullptr;
+  for (int i = 0; i < Screen->CustomFormCount(); ++i) {
+    TCustomForm* f = Screen->CustomForms(i);
+    if (f != active && f->FormStyle() == fsStayOnTop) return nullptr;
+  }
+  return active->Handle();
+}
+
+void TfmFilterControlDialog::CreateParams(TCreateParams& Params) {
+  TForm::CreateParams(Params);
+  if (parentWindow_) Params.WndParent = parentWindow_;
+}
+
 TcxFilterControlDialogBounds& FilterControlDialogBounds() {
   static TcxFilterControlDialogBounds bounds;
   return bounds;

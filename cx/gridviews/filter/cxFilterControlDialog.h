@@ -11,10 +11,14 @@
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 
+// The window a filter dialog stands on: the active form's, unless another form stays on
+// top (then none is forced).
+HWND FilterDialogParentWindow();
+
 class TfmFilterControlDialog : public TForm {
   BRI_CLASS(TfmFilterControlDialog, TForm)
  public:
-  explicit TfmFilterControlDialog(TComponent* AOwner) : TForm(AOwner) {}
+  explicit TfmFilterControlDialog(TComponent* AOwner) : TForm(AOwner), parentWindow_(FilterDialogParentWindow()) {}
 
   TPanel* pnlBottom = nullptr;
   TcxButton* btOpen = nullptr;
@@ -45,8 +49,12 @@ class TfmFilterControlDialog : public TForm {
 
   static void Publish(TPublisher<TfmFilterControlDialog>& p);
 
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
  private:
   void FilterControlKeyPress(TObject* Sender, char& Key);
+  HWND parentWindow_;
   TcxCustomFilterControl* filterControl_ = nullptr;
 };
 

@@ -70,6 +70,11 @@ void TcxFilterDialog::Publish(TPublisher<TcxFilterDialog>& p) {
   p.Method("cbOperator2PropertiesChange", &C::cbOperator2PropertiesChange);
 }
 
+void TcxFilterDialog::CreateParams(TCreateParams& Params) {
+  TForm::CreateParams(Params);
+  if (parentWindow_) Params.WndParent = parentWindow_;
+}
+
 int TcxFilterDialog::OperatorOf(TComboBox* ACombo) {
   const int i = ACombo->ItemIndex();
   if (i < 0 || i >= ACombo->Items()->Count()) return 0;

@@ -5,6 +5,7 @@
 
 #include "cx/base/cxLookAndFeels.h"
 #include "cx/editors/popup/cxButtons.h"
+#include "cx/gridviews/filter/cxFilterControlDialog.h"
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
 
 #include "platform/vcl/extctrls.h"
@@ -14,7 +15,7 @@
 class TcxFilterDialog : public TForm {
   BRI_CLASS(TcxFilterDialog, TForm)
  public:
-  explicit TcxFilterDialog(TComponent* AOwner) : TForm(AOwner) {}
+  explicit TcxFilterDialog(TComponent* AOwner) : TForm(AOwner), parentWindow_(FilterDialogParentWindow()) {}
 
   TLabel* lblTitle = nullptr;
   TLabel* lblColumnCaption = nullptr;
@@ -47,7 +48,11 @@ class TcxFilterDialog : public TForm {
 
   static void Publish(TPublisher<TcxFilterDialog>& p);
 
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
  private:
+  HWND parentWindow_;
   TWinControl* CreateValueEdit(TLabel* APlaceHolder, int ATabOrder);
   void ShowDialogCondition(TComboBox* ACombo, TWinControl* AEdit, TcxFilterCriteriaItem* ACondition);
   void AddDialogCondition(TcxFilterCriteriaItemList* AList, TComboBox* ACombo, const Variant& AValue,

@@ -47,6 +47,15 @@ TEST_F(FilterDialog, OpensCentredFirstThenWhereItWasLeft) {
   EXPECT_FALSE(Show());
 }
 
+TEST_F(FilterDialog, StandsOnTheActiveForm) {
+  ShowActive(form);
+  Script({[&] {
+    EXPECT_EQ(GetWindow(Dlg()->Handle(), GW_OWNER), form->Handle());
+    Click(CentreOf(Dlg()->btCancel));
+  }});
+  Show();
+}
+
 TEST_F(FilterDialog, ApplyStaysAppliedAfterCancelAndOkApplies) {
   controller->Filter()->SetActive(true);
   auto addGroupCondition = [] {
