@@ -297,16 +297,14 @@ void TcxDBDataFilterCriteria::ApplyToDataSet() {
 }
 
 void TcxDBDataFilterCriteria::DoChanged() {
-  // Freed by the base controller's destructor, the criteria's controller is no data-set controller any more.
-  if (Destroying() || DataController()->IsDestroying()) {
+  // Asked through the base first: the controller may be past its own destructor already.
+  TcxCustomDataController* base = DataController();
+  if (Destroying() || base->IsDestroying() || base->IsLoading() || !base->FilterList() ||
+      base->FilterList()->IndexOf(this) >= 0) {
     TcxDataFilterCriteria::DoChanged();
     return;
   }
   TcxDBDataController* c = DBDataController();
-  if (c->IsLoading() || !c->FilterList() || c->FilterList()->IndexOf(this) >= 0) {
-    TcxDataFilterCriteria::DoChanged();
-    return;
-  }
   TDataSet* ds = c->GetDataSet();
   if (ds && IsEditState(ds->State())) {
     try {

@@ -21,3 +21,11 @@ struct TFuzzTarget {
 };
 
 const std::vector<TFuzzTarget>& FuzzTargets();
+
+// The framework on the headless back end, started once for the targets that need controls.
+void StartFuzzFramework();
+
+// Filter files (.flt) read by the filter builder; a source of their own, as the builder's
+// headers and the grid's do not meet in one unit.
+void RunFilterFile(const uint8_t* Data, size_t Size);
+std::vector<std::string> FilterFileSeeds();

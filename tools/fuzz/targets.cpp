@@ -394,11 +394,7 @@ struct TImportGrid {
   TClientDataSet* Data;
   TDBGridEh* Grid;
   TImportGrid() {
-    if (!UseDisplayBackend("headless")) throw std::runtime_error("no headless back end");
-    UseManualClock(true);
-    ResetWindowManager();
-    RegisterStandardControlClasses();
-    InitVcl();
+    StartFuzzFramework();
     InitDBGridEhUnit();
     InitGridExchangeUnit();
     // A refused value is skipped, as a user answering "all" would.
@@ -676,7 +672,24 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
         "TcxIntegerValueType", "TcxFloatValueType", "TcxDateTimeValueType", "TcxWideStringValueType",
         "TcxCurrencyValueType", "TcxBooleanValueType", "TcxVariantValueType", "%", "_"},
        1 << 13},
+      {"flt", RunFilterFile, FilterFileSeeds,
+       {std::string("\xff\xff\xff\xff", 4), std::string("\x00\x00\x00\x00", 4), std::string("\x01\x00\x00\x00", 4),
+        std::string("\x00", 1), std::string("\x01", 1), std::string("\x08", 1), std::string("\x0a", 1), "%", "_", ";"},
+       1 << 13},
       {"dates", RunDates, DateSeeds, {"-", "/", ":", ".", " ", "yyyy", "yy", "M", "d", "H", "上午", "下午", std::string(1, '\0')}, 1 << 10},
   };
   return targets;
 }
+
+void StartFuzzFramework() {
+  static const bool started = [] {
+    if (!UseDisplayBackend("headless")) throw std::runtime_error("no headless back end");
+    UseManualClock(true);
+    ResetWindowManager();
+    RegisterStandardControlClasses();
+    InitVcl();
+    return true;
+  }();
+  (void)started;
+}
+

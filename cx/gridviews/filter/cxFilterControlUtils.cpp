@@ -1,0 +1,270 @@
+#include "cx/gridviews/filter/cxFilterControlUtils.h"
+
+#include "cx/base/cxClasses.h"
+#include "cx/editors/popup/cxCheckBox.h"
+#include "cx/editors/popup/cxCurrencyEdit.h"
+#include "cx/editors/popup/cxSpinEdit.h"
+#include "cx/editors/popup/cxTimeEdit.h"
+#include "cx/editors/text/cxMemo.h"
+#include "cx/editors/text/cxTextEdit.h"
+#include "cx/gridviews/filter/cxFilterControlStrs.h"
+
+#include "platform/core/units.h"
+
+namespace {
+
+const TResStringRec* const kFilterControlOperatorTexts[26] = {
+    &cxSFilterControlOperatorEqual,       &cxSFilterControlOperatorNotEqual,  &cxSFilterControlOperatorLess,
+    &cxSFilterControlOperatorLessEqual,   &cxSFilterControlOperatorGreater,   &cxSFilterControlOperatorGreaterEqual,
+    &cxSFilterControlOperatorLike,        &cxSFilterControlOperatorNotLike,   &cxSFilterControlOperatorIsNull,
+    &cxSFilterControlOperatorIsNotNull,   &cxSFilterControlOperatorBetween,   &cxSFilterControlOperatorNotBetween,
+    &cxSFilterControlOperatorInList,      &cxSFilterControlOperatorNotInList, &cxSFilterControlOperatorYesterday,
+    &cxSFilterControlOperatorToday,       &cxSFilterControlOperatorTomorrow,  &cxSFilterControlOperatorLastWeek,
+    &cxSFilterControlOperatorLastMonth,   &cxSFilterControlOperatorLastYear,  &cxSFilterControlOperatorThisWeek,
+    &cxSFilterControlOperatorThisMonth,   &cxSFilterControlOperatorThisYear,  &cxSFilterControlOperatorNextWeek,
+    &cxSFilterControlOperatorNextMonth,   &cxSFilterControlOperatorNextYear};
+
+const TResStringRec* const kFilterControlBoolTexts[4] = {&cxSFilterControlAndCaption, &cxSFilterControlOrCaption,
+                                                          &cxSFilterControlNotAndCaption, &cxSFilterControlNotOrCaption};
+
+// Criteria kinds of operators 1..26; the null tests are Equal and NotEqual on Null.
+const FilterOperatorKind kFilterControlOperatorKinds[27] = {
+    foEqual,     foEqual,     foNotEqual,   foLess,      foLessEqual,  foGreater,   foGreaterEqual,
+    foLike,      foNotLike,   foEqual,      foNotEqual,  foBetween,    foNotBetween, foInList,
+    foNotInList, foYesterday, foToday,      foTomorrow,  foLastWeek,   foLastMonth, foLastYear,
+    foThisWeek,  foThisMonth, foThisYear,   foNextWeek,  foNextMonth,  foNextYear};
+
+TcxFilterEditsController* filterEditsController = nullptr;
+int filterControlUtilsCounter = 0;
+
+void InitCxFilterControlUtils() {
+  if (filterControlUtilsCounter++ != 0) return;
+  // The editor kinds built so far, in the order of their start-up; the others register
+  // once their properties exist.
+  filterEditsController = new TcxFilterEditsController();
+  filterEditsController->Register(TcxCheckBoxProperties::StaticClass(), TcxFilterCheckBoxHelper::Class());
+  filterEditsController->Register(TcxCurrencyEditProperties::StaticClass(), TcxFilterCurrencyEditHelper::Class());
+  filterEditsController->Register(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::Class());
+  filterEditsController->Register(TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::Class());
+  filterEditsController->Register(TcxTextEditProperties::StaticClass(), TcxFilterTextEditHelper::Class());
+  filterEditsController->Register(TcxTimeEditProperties::StaticClass(), TcxFilterTimeEditHelper::Class());
+}
+
+void DoneCxFilterControlUtils() {
+  if (--filterControlUtilsCounter != 0) return;
+  FreeAndNil(filterEditsController);
+}
+
+BRI_REGISTER_UNIT({12, 1}, {"cxFilterControlUtils", &InitCxFilterControlUtils, &DoneCxFilterControlUtils});
+
+}  // namespace
+
+void RaiseFilterControlError(const AnsiString& AMessage) { throw EcxFilterControlError(AMessage); }
+
+void GetFilterControlOperatorText(int AOperator, AnsiString& AText) {
+  const int op = AOperator & 0x7F;
+  AText = op >= 1 && op <= 26 ? GetTranslatedResString(kFilterControlOperatorTexts[op - 1]) : AnsiString();
+}
+
+void GetFilterBoolOperatorText(int AKind, AnsiString& AText) {
+  AText = AKind >= 0 && AKind <= 3 ? GetTranslatedResString(kFilterControlBoolTexts[AKind]) : AnsiString();
+}
+
+FilterOperatorKind FilterControlOperatorToKind(int AOperator) {
+  return AOperator >= 0 && AOperator <= 26 ? kFilterControlOperatorKinds[AOperator] : foEqual;
+}
+
+TcxFilterControlOperator FilterOperatorKindToControlOperator(FilterOperatorKind AKind, bool AIsNullValue) {
+  if (AKind == foNull) return fcoBlanks;
+  if (AKind == foNotNull) return fcoNonBlanks;
+  TcxFilterControlOperator result;
+  if (AKind <= foNotLike)
+    result = static_cast<TcxFilterControlOperator>(AKind + 1);
+  else
+    result = static_cast<TcxFilterControlOperator>(AKind + 3);  // Between (8) is operator 11
+  if (AIsNullValue && result == fcoEqual) return fcoBlanks;
+  if (AIsNullValue && result == fcoNotEqual) return fcoNonBlanks;
+  return result;
+}
+
+// ---------------------------------------------------------------------------------
+// Helpers
+
+void TcxCustomFilterEditHelper::ClearPropertiesEvents(TcxCustomEditProperties* AProperties) const {
+  if (!AProperties) return;
+  AProperties->OnButtonClick = {};
+  AProperties->OnChange = {};
+  AProperties->OnEditValueChanged = {};
+  AProperties->OnValidate = {};
+}
+
+void TcxCustomFilterEditHelper::InitializeEdit(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties) const {
+  InitializeProperties(AEdit->Properties(), ASourceProperties, KeepsEditButtons(AEdit->Properties()));
+}
+
+bool TcxCustomFilterEditHelper::KeepsDefaultValuesProvider(TcxCustomEditProperties* /*ASourceProperties*/) const {
+  return false;
+}
+
+bool TcxCustomFilterEditHelper::KeepsEditButtons(TcxCustomEditProperties* AProperties) const {
+  if (Is<TcxCustomSpinEditProperties>(AProperties)) return true;
+  // Drop-down properties are not built yet: known by their class name until they are.
+  for (TClass c = AProperties ? AProperties->ClassType() : nullptr; c; c = c->Parent)
+    if (AnsiString(c->Name) == "TcxCustomDropDownEditProperties") return true;
+  return false;
+}
+
+void TcxCustomFilterEditHelper::ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
+                                                Variant& AValue, AnsiString& AText) const {
+  AValue = AEdit->EditValue();
+  ASourceProperties->GetDisplayText(AValue, AText);
+}
+
+TcxFilterControlOperators TcxCustomFilterEditHelper::GetSupportedOperators(TcxCustomEditProperties* /*AProperties*/,
+                                                                           TcxValueTypeClass AValueTypeClass,
+                                                                           bool AExtended) const {
+  TcxFilterControlOperators result = fcoMaskCompare | (AExtended ? fcoMaskRangeList : 0);
+  if (!AValueTypeClass || !AValueTypeClass->IsString()) result &= ~fcoMaskLike;
+  return result;
+}
+
+void TcxCustomFilterEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                     TcxCustomEditProperties* ASourceProperties,
+                                                     bool AKeepButtons) const {
+  AProperties->Assign(ASourceProperties);
+  AProperties->Alignment()->SetHorz(taLeftJustify);
+  AProperties->Alignment()->SetVert(taTopJustify);
+  AProperties->SetBeepOnError(false);
+  if (!AKeepButtons) AProperties->Buttons()->Clear();
+  AProperties->SetReadOnly(false);
+  AProperties->SetValidateOnEnter(true);
+  if (!KeepsDefaultValuesProvider(ASourceProperties)) AProperties->SetDefaultValuesProvider(nullptr);
+  ClearPropertiesEvents(AProperties);
+}
+
+bool TcxCustomFilterEditHelper::AcceptsValue(TcxValueTypeClass AValueTypeClass, Variant& AValue) const {
+  try {
+    return AValueTypeClass->TryCastValue(AValue);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+void TcxFilterTextEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* ASourceProperties,
+                                                   bool AKeepButtons) const {
+  TcxCustomFilterEditHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
+  if (auto* p = Is<TcxCustomTextEditProperties>(AProperties) ? static_cast<TcxCustomTextEditProperties*>(AProperties)
+                                                             : nullptr) {
+    p->SetAutoSelect(true);
+    p->SetHideCursor(false);
+    p->SetHideSelection(true);
+  }
+}
+
+TClass TcxFilterTextEditHelper::GetFilterEditClass() const { return TcxTextEdit::StaticClass(); }
+
+void TcxFilterTextEditHelper::WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* /*ASourceProperties*/,
+                                               const Variant& AValue) const {
+  AEdit->SetEditValueProp(AValue);
+}
+
+void TcxFilterCurrencyEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                       TcxCustomEditProperties* ASourceProperties,
+                                                       bool AKeepButtons) const {
+  TcxFilterTextEditHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
+  if (auto* p = dynamic_cast<TcxCustomCurrencyEditProperties*>(AProperties)) {
+    p->SetMinValue(0);
+    p->SetMaxValue(0);
+    p->SetNullable(true);
+    p->SetNullString("");
+  }
+}
+
+void TcxFilterSpinEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* ASourceProperties,
+                                                   bool AKeepButtons) const {
+  TcxFilterMaskEditHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
+  if (auto* p = dynamic_cast<TcxCustomSpinEditProperties*>(AProperties)) p->SetCanEdit(true);
+}
+
+TcxFilterControlOperators TcxFilterMemoHelper::GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,
+                                                                     bool) const {
+  return fcoMaskLikeNull;
+}
+
+TcxFilterControlOperators TcxFilterCheckBoxHelper::GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,
+                                                                         bool) const {
+  return fcoMaskEqualNull;
+}
+
+// ---------------------------------------------------------------------------------
+// Registry
+
+void TcxFilterEditsController::Register(TClass APropertiesClass, TcxCustomFilterEditHelperClass AHelper) {
+  RegisterPair(GetKeyClass(APropertiesClass), AHelper->ClassType());
+}
+
+void TcxFilterEditsController::Unregister(TClass APropertiesClass, TcxCustomFilterEditHelperClass AHelper) {
+  UnregisterPair(GetKeyClass(APropertiesClass), AHelper->ClassType());
+}
+
+TcxCustomFilterEditHelperClass TcxFilterEditsController::GetHelperClass(TClass APropertiesClass) {
+  TClass key = GetKeyClass(APropertiesClass);
+  if (!key) return nullptr;
+  TClass helper = LookupRegisteredClass(key);
+  return helper ? FilterEditHelperOfClass(helper) : nullptr;
+}
+
+TcxCustomFilterEditHelperClass FilterEditHelperOfClass(TClass AHelperClass) {
+  static const TcxCustomFilterEditHelperClass kHelpers[] = {
+      TcxCustomFilterEditHelper::Class(),     TcxFilterTextEditHelper::Class(),
+      TcxFilterMemoHelper::Class(),           TcxFilterMaskEditHelper::Class(),
+      TcxFilterComboBoxHelper::Class(),       TcxFilterCheckBoxHelper::Class(),
+      TcxFilterCalcEditHelper::Class(),       TcxFilterDateEditHelper::Class(),
+      TcxFilterCurrencyEditHelper::Class(),   TcxFilterSpinEditHelper::Class(),
+      TcxFilterImageComboBoxHelper::Class(),  TcxFilterTimeEditHelper::Class(),
+      TcxFilterMRUEditHelper::Class(),        TcxFilterHyperLinkEditHelper::Class(),
+      TcxFilterLookupComboBoxHelper::Class(), TcxFilterRadioGroupHelper::Class()};
+  for (TcxCustomFilterEditHelperClass h : kHelpers)
+    if (h->ClassType() == AHelperClass) return h;
+  return nullptr;
+}
+
+TcxFilterEditsController* FilterEditsController() { return filterEditsController; }
+
+TcxCustomEdit* CreateFilterEdit(TcxCustomFilterEditHelperClass AHelper, TcxCustomEditProperties* ASourceProperties,
+                                TcxInplaceEditList* AEditList) {
+  TClass editClass = AHelper->GetFilterEditClass();
+  if (!editClass) return nullptr;
+  TcxCustomEdit* edit = nullptr;
+  if (AEditList) {
+    for (int i = 0; i < AEditList->Count() && !edit; ++i)
+      if (AEditList->Edits(i)->ClassType() == editClass) edit = AEditList->Edits(i);
+    if (!edit) {
+      // The list caches by properties class, which only an editor of the class knows.
+      TcxCustomEdit* probe = CreateInplaceEditInstance(editClass, nullptr, true);
+      TClass propertiesClass = probe->Properties()->ClassType();
+      probe->Free();
+      edit = AEditList->FindOrCreateEditByClass(propertiesClass);
+    }
+  } else {
+    edit = CreateInplaceEditInstance(editClass, nullptr, true);
+  }
+  AHelper->InitializeEdit(edit, ASourceProperties);
+  return edit;
+}
+
+void ValidateFilterValue(Variant& AValue, int AOperator, TcxCustomFilterEditHelperClass AHelper,
+                         TcxValueTypeClass AValueTypeClass) {
+  if (!AValueTypeClass) return;
+  if (VarIsStr(AValue) && AValue.AsString().empty() && !AValueTypeClass->IsString()) AValue = Null();
+  if (VarIsNull(AValue) || AOperator == fcoLike || AOperator == fcoNotLike) return;
+  bool accepted;
+  try {
+    accepted = AHelper->AcceptsValue(AValueTypeClass, AValue);
+  } catch (const Exception&) {
+    accepted = false;
+  }
+  if (!accepted) RaiseFilterControlError(GetTranslatedResString(&cxSFilterControlInvalidValue));
+}
