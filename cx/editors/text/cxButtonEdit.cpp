@@ -41,7 +41,4 @@ void TcxButtonEdit::ReadState(TComponent* ReaderParent) {
   TcxCustomButtonEdit::ReadState(ReaderParent);
 }
 
-void TcxButtonEdit::Publish(TPublisher<TcxButtonEdit>& p) {
-  p.Object("Properties", &TcxButtonEdit::GetProperties);
-  PublishTextEditControl(p);
-}
+void TcxButtonEdit::Publish(TPublisher<TcxButtonEdit>& p) { PublishTextEditControl(p); }

@@ -879,10 +879,7 @@ void TcxCustomComboBox::DblClick() {
     PostEditValue(false);
 }
 
-void TcxComboBox::Publish(TPublisher<TcxComboBox>& p) {
-  p.Object("Properties", &TcxComboBox::GetProperties);
-  PublishTextEditControl(p);
-}
+void TcxComboBox::Publish(TPublisher<TcxComboBox>& p) { PublishTextEditControl(p); }
 
 // ---------------------------------------------------------------------------------
 // The popup editor
@@ -1013,7 +1010,4 @@ void TcxCustomPopupEdit::AfterPopupClosed(TObject* Sender) {
   TcxCustomDropDownEdit::AfterPopupClosed(Sender);
 }
 
-void TcxPopupEdit::Publish(TPublisher<TcxPopupEdit>& p) {
-  p.Object("Properties", &TcxPopupEdit::GetProperties);
-  PublishTextEditControl(p);
-}
+void TcxPopupEdit::Publish(TPublisher<TcxPopupEdit>& p) { PublishTextEditControl(p); }

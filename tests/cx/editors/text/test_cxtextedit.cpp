@@ -284,3 +284,50 @@ TEST_F(CxTextEdit, ImeCharacterCompletedFromTheItemsKeepsTheCompletion) {
 }
 
 }  // namespace
+
+namespace {
+
+class CxTextEditLooks : public TEditFormTest {};
+
+TEST_F(CxTextEditLooks, EachStateIsDrawnInItsColours) {
+  struct Case {
+    const char* name;
+    bool enabled, readOnly, focused;
+    int background, text;  // system colour indexes
+  };
+  const Case cases[] = {
+      {"normal", true, false, false, COLOR_WINDOW, COLOR_WINDOWTEXT},
+      {"focused", true, false, true, COLOR_WINDOW, COLOR_WINDOWTEXT},
+      {"read-only", true, true, false, COLOR_WINDOW, COLOR_WINDOWTEXT},
+      {"disabled", false, false, false, COLOR_BTNFACE, COLOR_BTNSHADOW},
+  };
+  TcxTextEdit* other = new TcxTextEdit(form);
+  other->SetParent(form);
+  other->SetBounds(10, 200, 100, 21);
+  for (const Case& c : cases) {
+    TcxTextEdit* e = new TcxTextEdit(form);
+    e->SetParent(form);
+    e->SetBounds(10, 10, 200, 21);
+    e->SetText("MMMMMM");
+    e->Properties()->SetReadOnly(c.readOnly);
+    e->SetEnabled(c.enabled);
+    if (c.focused) e->SetFocus();
+    else other->SetFocus();
+    Pump();
+    const TRect r = testsupport::ScreenRect(e);
+    const TColor background = GetSysColor(c.background) & 0xFFFFFF;
+    const TColor ink = GetSysColor(c.text) & 0xFFFFFF;
+    const TRect text(r.Left + 3, r.Top + 3, r.Left + 70, r.Bottom - 3);
+    auto inked = [&](const testsupport::TScreenShot& s) {
+      return s.InkBox(text, [&](int x, int y) { return s.At(x, y) == ink; });
+    };
+    auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
+      return s.At(r.Right - 20, (r.Top + r.Bottom) / 2) == background && !IsRectEmpty(inked(s));
+    });
+    EXPECT_EQ(shot.At(r.Right - 20, (r.Top + r.Bottom) / 2), background) << c.name;
+    EXPECT_FALSE(IsRectEmpty(inked(shot))) << c.name;
+    FreeAndNil(e);
+  }
+}
+
+}  // namespace
