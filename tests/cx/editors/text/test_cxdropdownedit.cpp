@@ -145,6 +145,33 @@ TEST_F(CxDropDown, TheListShowsAtMostDropDownRowsAndAScrollBarBeyond) {
   }
 }
 
+TEST_F(CxDropDown, ASizedListSnapsToWholeRows) {
+  TcxComboBox* c = Combo("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n");
+  c->Properties()->SetDropDownRows(5);
+  c->Properties()->SetDropDownSizeable(true);
+  Key(VK_F4);
+  Pump();
+  ASSERT_TRUE(c->HasPopupWindow());
+  auto* list = static_cast<TcxCustomEditListBox*>(ListOf(c));
+  const int h = list->GetItemHeight(0);
+  ASSERT_EQ(list->Height(), 5 * h);
+  struct Case {
+    int requested, limit, height;
+  };
+  const Case cases[] = {
+      {5 * h + 3, 0, 5 * h},      // growing by a few pixels snaps down
+      {5 * h - 3, 0, 5 * h},      // shrinking snaps up
+      {6 * h, 0, 6 * h},          // a whole row more
+      {9 * h, 7 * h, 7 * h},      // no higher than the screen allows
+      {40 * h, 0, 10 * h},        // never more than the items
+  };
+  for (const Case& k : cases) {
+    TSize size{list->Width(), k.requested};
+    EXPECT_TRUE(c->GetLookupData()->AdjustListSize(size, k.limit));
+    EXPECT_EQ(size.cy, k.height) << k.requested;
+  }
+}
+
 TEST_F(CxDropDown, ARevertableComboStepsOnDoubleClickAndWraps) {
   TcxComboBox* c = Combo("One\nTwo\n");
   c->Properties()->SetRevertable(true);

@@ -264,6 +264,22 @@ TEST_F(CxTextEdit, TypedTextShowsOnAWindowColouredEditor) {
   EXPECT_EQ(shot.At(r.Right - 10, (r.Top + r.Bottom) / 2), GetSysColor(COLOR_WINDOW) & 0xFFFFFF);
 }
 
+TEST_F(CxTextEdit, ComposedTextArrivesWholeAndTheMaximumLengthCountsItsCharacters) {
+  TcxTextEdit* e = Editor();
+  e->Properties()->SetMaxLength(3);
+  Focus(e);
+  Type(u8"a");
+  InjectComposition(u"zhong", 5);
+  Pump();
+  EXPECT_EQ(e->Text(), "a");  // nothing of the composition is typed yet
+  InjectText(u"中文字");
+  Pump();
+  EXPECT_EQ(e->Text(), Gbk(u8"a中文"));  // the third character did not fit; none was split
+  Key(VK_BACK);
+  Pump();
+  EXPECT_EQ(e->Text(), Gbk(u8"a中"));
+}
+
 TEST_F(CxTextEdit, ImeCharacterCompletedFromTheItemsKeepsTheCompletion) {
   TModeEdit* e = Editor<TModeEdit>();
   e->Properties()->LookupItems()->SetText(Gbk(u8"中国\n日本\n"));
