@@ -98,6 +98,7 @@ TEST_F(CxDropDown, TheButtonOpensTheListAndAClickOnAnItemTakesIt) {
   TWinControl* list = ListOf(c);
   auto* box = static_cast<TListBox*>(list);
   const TRect item = box->ItemRect(2);
+  // Before, the focus moving into the list closed the popup without taking the item.
   Click(list->ClientToScreen(TPoint((item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2)));
   Pump();
   EXPECT_FALSE(c->HasPopupWindow());

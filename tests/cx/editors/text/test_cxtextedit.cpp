@@ -54,7 +54,8 @@ TEST_F(CxTextEdit, TypedTextBecomesTheTextAndTheEditValue) {
   Focus(e);
   Type(u8"Hello");
   Pump();
-  EXPECT_EQ(e->Text(), "Hello");  // no terminating zero read back with the text
+  // Before, the editor answered WM_GETTEXT with one more than it copied: the text ended in a zero.
+  EXPECT_EQ(e->Text(), "Hello");
   EXPECT_EQ(e->Text().size(), 5u);
   EXPECT_TRUE(e->ModifiedAfterEnter());
   Key(VK_TAB);
@@ -103,7 +104,8 @@ TEST_F(CxTextEdit, ACharacterTypedIntoTheMiddleOfAFullTextIsRefused) {
   EXPECT_EQ(e->SelStart(), 4);
   EXPECT_EQ(e->SelLength(), 0);
   e->Properties()->SetMaxLength(0);
-  EXPECT_EQ(e->Text(), Gbk(u8"12中"));  // a change of the settings kept the pasted text
+  // Before, the pasted text counted as unmodified and a change of the settings brought the old text back.
+  EXPECT_EQ(e->Text(), Gbk(u8"12中"));
   Clipboard()->SetAsText("xy");
   KeyWith(VK_CONTROL, 'V');
   Pump();
