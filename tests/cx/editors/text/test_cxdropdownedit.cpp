@@ -276,3 +276,39 @@ TEST_F(CxDropDown, TheOpenListIsDrawnWithItsItemsAndTheChosenOneHighlighted) {
 }
 
 }  // namespace
+
+namespace {
+
+class CxDropDownLooks : public TEditFormTest {};
+
+TEST_F(CxDropDownLooks, AFixedListComboShowsItsItemOnTheSelectionBarOnlyWhileFocused) {
+  TcxComboBox* c = new TcxComboBox(form);
+  c->SetParent(form);
+  c->SetBounds(20, 20, 150, 21);
+  c->Properties()->Items()->SetText("MMMM\nWWWW\n");
+  c->Properties()->SetDropDownListStyle(lsFixedList);
+  TcxTextEdit* other = new TcxTextEdit(form);
+  other->SetParent(form);
+  other->SetBounds(20, 200, 100, 21);
+  c->SetItemIndex(1);
+  c->SetFocus();
+  Pump();
+  const TRect r = testsupport::ScreenRect(c);
+  const TPoint bar(r.Left + 80, (r.Top + r.Bottom) / 2);
+  const TColor highlight = GetSysColor(COLOR_HIGHLIGHT) & 0xFFFFFF;
+  const TColor window = GetSysColor(COLOR_WINDOW) & 0xFFFFFF;
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(bar.X, bar.Y) == highlight; });
+  EXPECT_EQ(shot.At(bar.X, bar.Y), highlight);
+  // The item's text is drawn over the bar in the highlight text colour.
+  const TColor ink = GetSysColor(COLOR_HIGHLIGHTTEXT) & 0xFFFFFF;
+  EXPECT_FALSE(IsRectEmpty(shot.InkBox(TRect(r.Left + 3, r.Top + 3, r.Left + 60, r.Bottom - 3),
+                                       [&](int x, int y) { return shot.At(x, y) == ink; })));
+  // The drop-down button at the right carries its dark arrow.
+  EXPECT_GT(shot.DarkCount(TRect(r.Right - 16, r.Top + 3, r.Right - 2, r.Bottom - 3)), 2);
+  other->SetFocus();
+  Pump();
+  shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(bar.X, bar.Y) == window; });
+  EXPECT_EQ(shot.At(bar.X, bar.Y), window);
+}
+
+}  // namespace
