@@ -597,6 +597,63 @@ TClass TcxCustomComboBoxProperties::GetEditClass() { return TcxComboBox::StaticC
 TClass TcxCustomComboBoxProperties::GetLookupDataClass() { return TcxComboBoxLookupData::StaticClass(); }
 TClass TcxCustomComboBoxProperties::GetPopupWindowClass() { return TcxComboBoxPopupWindow::StaticClass(); }
 
+TClass TcxCustomComboBoxProperties::GetViewInfoClass() { return TcxCustomComboBoxViewInfo::StaticClass(); }
+TcxCustomEditViewDataClass TcxCustomComboBoxProperties::GetViewDataClass() {
+  return EditViewDataClassOf<TcxCustomComboBoxViewData>();
+}
+
+bool TcxCustomComboBoxProperties::IsOwnerDrawn(TcxCustomEditProperties* AProperties, TcxCustomEdit* AEdit) {
+  auto* effective = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
+  auto* own = AEdit ? dynamic_cast<TcxCustomComboBoxProperties*>(AEdit->Properties()) : nullptr;
+  return (effective && effective->OnDrawItem) || (own && own->OnDrawItem);
+}
+
+void TcxCustomComboBoxViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
+                                          TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
+  TcxCustomDropDownEditViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
+  auto* vi = dynamic_cast<TcxCustomComboBoxViewInfo*>(AViewInfo);
+  auto* combo = dynamic_cast<TcxCustomComboBox*>(Edit);
+  if (!vi || !combo) return;
+  auto* properties = static_cast<TcxCustomComboBoxProperties*>(Properties);
+  const bool ownerDrawn =
+      properties->DropDownListStyle() == lsFixedList && TcxCustomComboBoxProperties::IsOwnerDrawn(properties, combo);
+  vi->ComboBox = combo;
+  vi->ItemIndex = ownerDrawn ? combo->GetEditLookupItemIndex() : -1;
+  vi->IsOwnerDrawing = ownerDrawn;
+}
+
+void TcxCustomComboBoxViewData::PrepareDisplayText(TcxCanvas* ACanvas, const Variant& ADisplayValue,
+                                                   TcxCustomEditViewInfo* AViewInfo) {
+  TcxCustomDropDownEditViewData::PrepareDisplayText(ACanvas, ADisplayValue, AViewInfo);
+  auto* vi = dynamic_cast<TcxCustomComboBoxViewInfo*>(AViewInfo);
+  if (!vi || Edit) return;
+  // A grid cell without an editor: the item of the value's text, drawn owner-drawn.
+  auto* properties = static_cast<TcxCustomComboBoxProperties*>(Properties);
+  const bool ownerDrawn = properties->DropDownListStyle() == lsFixedList && properties->OnDrawItem;
+  vi->ItemIndex = ownerDrawn ? properties->Items()->IndexOf(VarToStr(ADisplayValue)) : -1;
+  vi->IsOwnerDrawing = ownerDrawn;
+}
+
+TcxCustomComboBoxViewInfo::TcxCustomComboBoxViewInfo() {
+  OnDrawItem = TcxTextEditOwnerDrawEvent(this, &TcxCustomComboBoxViewInfo::DrawComboBoxItem);
+}
+
+void TcxCustomComboBoxViewInfo::DrawComboBoxItem(TcxCanvas* ACanvas, const TRect& R) {
+  TOwnerDrawState state{odComboBoxEdit};
+  if (Focused) {
+    state.Include(odFocused);
+    state.Include(odSelected);
+  }
+  if (ComboBox) {
+    FireOwnThenRepository(ComboBox, [&](TcxCustomDropDownEditProperties* p) {
+      if (auto* cp = dynamic_cast<TcxCustomComboBoxProperties*>(p); cp && cp->OnDrawItem)
+        cp->OnDrawItem(ComboBox, ACanvas, ItemIndex, R, state);
+    });
+  } else if (auto* cp = dynamic_cast<TcxCustomComboBoxProperties*>(PropertiesRef); cp && cp->OnDrawItem) {
+    cp->OnDrawItem(nullptr, ACanvas, ItemIndex, R, state);
+  }
+}
+
 TcxTextEditingMode TcxCustomComboBoxProperties::GetViewStyle() {
   static const TcxTextEditingMode kModes[] = {temEditList, temEdit, temFixedList};
   return kModes[dropDownListStyle_];

@@ -242,8 +242,11 @@ class TcxCustomComboBoxProperties : public TcxCustomDropDownEditProperties {
 
   TClass GetEditClass() override;
   TClass GetLookupDataClass() override;
-  TClass GetViewInfoClass() override { return TcxCustomTextEditViewInfo::StaticClass(); }
+  TClass GetViewInfoClass() override;
+  TcxCustomEditViewDataClass GetViewDataClass() override;
   TClass GetPopupWindowClass() override;
+  // An OnDrawItem handler on the properties given or on the editor's own.
+  static bool IsOwnerDrawn(TcxCustomEditProperties* AProperties, TcxCustomEdit* AEdit);
   bool OpensPopupOnClick() override { return dropDownListStyle_ == lsFixedList; }
   int GetDropDownRows() override { return dropDownRows_; }
   TcxTextEditingMode GetViewStyle() override;
@@ -253,6 +256,29 @@ class TcxCustomComboBoxProperties : public TcxCustomDropDownEditProperties {
   int dropDownRows_ = 8;
   int itemHeight_ = 0;
   bool revertable_ = false;
+};
+
+class TcxCustomComboBox;
+
+// The edit area of a fixed-list combo box draws its item through the owner-draw event.
+class TcxCustomComboBoxViewData : public TcxCustomDropDownEditViewData {
+  BRI_CLASS(TcxCustomComboBoxViewData, TcxCustomDropDownEditViewData)
+ public:
+  using TcxCustomDropDownEditViewData::TcxCustomDropDownEditViewData;
+  bool Hook27() override { return true; }
+  void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,
+                 TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
+  void PrepareDisplayText(TcxCanvas* ACanvas, const Variant& ADisplayValue, TcxCustomEditViewInfo* AViewInfo) override;
+};
+
+class TcxCustomComboBoxViewInfo : public TcxCustomTextEditViewInfo {
+  BRI_CLASS(TcxCustomComboBoxViewInfo, TcxCustomTextEditViewInfo)
+ public:
+  TcxCustomComboBoxViewInfo();
+  // The item drawn owner-drawn; -1 none.
+  int ItemIndex = -1;
+  TcxCustomComboBox* ComboBox = nullptr;
+  void DrawComboBoxItem(TcxCanvas* ACanvas, const TRect& R);
 };
 
 class TcxComboBoxProperties : public TcxCustomComboBoxProperties {

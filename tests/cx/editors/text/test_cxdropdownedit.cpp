@@ -311,4 +311,28 @@ TEST_F(CxDropDownLooks, AFixedListComboShowsItsItemOnTheSelectionBarOnlyWhileFoc
   EXPECT_EQ(shot.At(bar.X, bar.Y), window);
 }
 
+TEST_F(CxDropDownLooks, AnOwnerDrawnFixedListComboDrawsItsItemThroughTheEvent) {
+  TcxComboBox* c = new TcxComboBox(form);
+  c->SetParent(form);
+  c->SetBounds(20, 20, 150, 21);
+  c->Properties()->Items()->SetText("One\nTwo\n");
+  c->Properties()->SetDropDownListStyle(lsFixedList);
+  std::vector<std::pair<int, bool>> drawn;  // index, drawn as the edit area
+  c->Properties()->OnDrawItem = [&](TObject*, TcxCanvas* ACanvas, int AIndex, const TRect& ARect,
+                                    TOwnerDrawState AState) {
+    drawn.emplace_back(AIndex, AState.Contains(odComboBoxEdit));
+    ACanvas->SetBrushColor(AIndex == 1 ? clRed : clLime);
+    ACanvas->Canvas()->FillRect(ARect);
+  };
+  c->SetItemIndex(1);
+  c->SetFocus();
+  Pump();
+  const TRect r = testsupport::ScreenRect(c);
+  const TPoint inside(r.Left + 40, (r.Top + r.Bottom) / 2);
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(inside.X, inside.Y) == 0x0000FF; });
+  EXPECT_EQ(shot.At(inside.X, inside.Y), 0x0000FF);  // red, the second item
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back(), std::make_pair(1, true));
+}
+
 }  // namespace
