@@ -549,6 +549,22 @@ void TcxCustomDropDownEdit::PasteFromClipboard() {
   if (GetLookupDataIntf()) PostMessage(Handle(), CM_SHOWPOPUPBYPASTE, 0, 0);
 }
 
+void TcxCustomDropDownEdit::ActivateByKey(char AKey, TcxCustomEditData*& AEditData) {
+  TcxCustomMaskEdit::ActivateByKey(AKey, AEditData);
+  TcxCustomDropDownEditProperties* properties = ActiveProperties();
+  if (ShouldForwardChar(AKey)) return;
+  if (static_cast<unsigned char>(AKey) >= 32 && properties->ImmediateDropDown() && !properties->ImmediatePopup())
+    DropDown();
+  if (CanDropDown() && GetPopupFocusedControl() && popupWindow_ && popupWindow_->HandleAllocated())
+    PostMessage(popupWindow_->Handle(), CM_SENDCHARTOFOCUSED, static_cast<Byte>(AKey), 0);
+}
+
+bool TcxCustomDropDownEdit::IsClickKey(Word Key, TShiftState Shift) {
+  if (TcxCustomMaskEdit::IsClickKey(Key, Shift)) return true;
+  return IsInplace() && HasPopupWindow() &&
+         (Shift.Contains(ssCtrl) || Shift.Contains(ssAlt) || Key < 32 || Key > 255);
+}
+
 void TcxCustomDropDownEdit::SyncLookupAfterPaste() {
   IcxTextEditLookupData* lookup = GetLookupDataIntf();
   if (!HasPopupWindow() || !lookup) return;
@@ -860,6 +876,28 @@ void TcxComboBoxPopupWindow::FitToControls() {
   if (Sizeable()) height = std::max(height, MinHeight());
   const TSize minimum = GetMinSize();
   SetBounds(Left(), Top(), std::max(width, minimum.cx), std::max(height, minimum.cy));
+}
+
+void TcxCustomComboBoxInnerEdit::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_LBUTTONUP) SetControlState(ControlState() - csClicked);
+  TcxCustomDropDownInnerEdit::WndProc(Message);
+}
+
+void TcxCustomComboBox::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_LBUTTONUP) SetControlState(ControlState() - csClicked);
+  TcxCustomDropDownEdit::WndProc(Message);
+}
+
+void TcxCustomComboBox::MouseMove(TShiftState Shift, int X, int Y) {
+  TcxCustomDropDownEdit::MouseMove(Shift, X, Y);
+  // Dragging from the editor into the open list selects there.
+  TWinControl* list = GetLookupDataIntf() ? GetLookupDataIntf()->GetListControl() : nullptr;
+  if (!list || !HasPopupWindow() || !HandleAllocated() || GetCapture() != Handle() || !list->HandleAllocated()) return;
+  const TPoint screen = ClientToScreen(TPoint(X, Y));
+  const TPoint inList = list->ScreenToClient(screen);
+  const TPoint inPopup = PopupWindow()->ScreenToClient(screen);
+  if (!PtInRect(PopupWindow()->GetViewInfo()->ClientRect, inPopup) || !PtInRect(list->ClientRect(), inList)) return;
+  SendMessage(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inList.X, inList.Y));
 }
 
 TcxCustomComboBox::TcxCustomComboBox(TComponent* AOwner) : TcxCustomDropDownEdit(AOwner) {

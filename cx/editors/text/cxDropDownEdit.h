@@ -185,6 +185,8 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public IcxEditPopupWindo
   TClass GetPropertiesClass() override { return TcxCustomDropDownEditProperties::StaticClass(); }
   bool Hook219(int ASource) override;
   void PasteFromClipboard() override;
+  void ActivateByKey(char AKey, TcxCustomEditData*& AEditData) override;
+  bool IsClickKey(Word Key, TShiftState Shift) override;
   TcxContainerStyleValues GetFeatureFlags() override { return TcxContainerStyleValues{}; }
 
  protected:
@@ -329,6 +331,17 @@ class TcxComboBoxPopupWindow : public TcxCustomEditPopupWindow {
   void FitToControls() override;
 };
 
+// The combo box's inner edit: a click in it raises no OnClick (the combo box raises its
+// click when the item changes).
+class TcxCustomComboBoxInnerEdit : public TcxCustomDropDownInnerEdit {
+  BRI_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomDropDownInnerEdit)
+ public:
+  explicit TcxCustomComboBoxInnerEdit(TComponent* AOwner) : TcxCustomDropDownInnerEdit(AOwner) {}
+
+ protected:
+  void WndProc(TMessage& Message) override;
+};
+
 class TcxCustomComboBox : public TcxCustomDropDownEdit {
   BRI_CLASS(TcxCustomComboBox, TcxCustomDropDownEdit)
  public:
@@ -352,7 +365,10 @@ class TcxCustomComboBox : public TcxCustomDropDownEdit {
   TClass GetPropertiesClass() override;
 
  protected:
+  TClass GetInnerEditClass() override { return TcxCustomComboBoxInnerEdit::StaticClass(); }
   void DblClick() override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void WndProc(TMessage& Message) override;
 };
 
 class TcxComboBox : public TcxCustomComboBox {

@@ -105,6 +105,21 @@ TEST_F(CxDropDown, TheButtonOpensTheListAndAClickOnAnItemTakesIt) {
   EXPECT_EQ(c->Text(), "Cherry");
 }
 
+TEST_F(CxDropDown, AComboClicksWhenItsItemChangesNotWhenItsTextIsClicked) {
+  TcxComboBox* c = Combo("Apple\nBanana\n");
+  int clicks = 0;
+  c->OnClick = [&](TObject*) { ++clicks; };
+  Click(TPoint(CentreOf(c).X - 40, CentreOf(c).Y));
+  Wait(600);
+  EXPECT_EQ(clicks, 0);
+  Key(VK_F4);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(c->Text(), "Apple");
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(CxDropDown, FocusLeavingClosesTheListWithoutTakingItsChoice) {
   TcxComboBox* c = Combo("Apple\nBanana\n");
   Key(VK_F4);
