@@ -23,6 +23,7 @@ TClass TcxCustomButtonEditProperties::GetEditClass() { return TcxButtonEdit::Sta
 void TcxButtonEditProperties::Publish(TPublisher<TcxButtonEditProperties>& p) {
   using P = TcxButtonEditProperties;
   PublishTextEditSettings(p);
+  p.Object("Buttons", [](P* o) -> TcxEditButtons* { return o->Buttons(); });
   p.Prop("EchoMode", &P::EchoMode, &P::SetEchoMode).Default(eemNormal);
   p.Prop("HideCursor", &P::HideCursor, &P::SetHideCursor).Default(0);
   p.Prop(

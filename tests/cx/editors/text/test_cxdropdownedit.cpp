@@ -4,6 +4,7 @@
 #include "cx/editors/text/cxButtonEdit.h"
 #include "cx/editors/text/cxDropDownEdit.h"
 #include "platform/core/encoding.h"
+#include "platform/core/formres.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/extctrls.h"
@@ -271,6 +272,48 @@ TEST_F(CxDropDown, AButtonEditHasOneEllipsisButtonThatClicks) {
   Pump();
   EXPECT_FALSE(e->IsLeftAlignedOnEditing());  // no caret and no text selection
   EXPECT_EQ(e->SelLength(), 0);
+}
+
+class TButtonEditForm : public TForm {
+  BRI_CLASS(TButtonEditForm, TForm)
+ public:
+  explicit TButtonEditForm(TComponent* AOwner) : TForm(AOwner) {}
+  TcxButtonEdit* edtFind = nullptr;
+  static void Publish(TPublisher<TButtonEditForm>& p) { p.Field("edtFind", &TButtonEditForm::edtFind); }
+};
+
+const char kButtonEditForm[] = R"(object ButtonEditForm: TButtonEditForm
+  Left = 100
+  Top = 100
+  Width = 300
+  Height = 200
+  object edtFind: TcxButtonEdit
+    Left = 10
+    Top = 10
+    Width = 150
+    Height = 21
+    Properties.Buttons = <
+      item
+        Kind = bkText
+        Caption = 'Go'
+      end
+      item
+        Kind = bkDown
+      end>
+  end
+end
+)";
+
+TEST_F(CxDropDown, StoredButtonsReplaceTheDefaultEllipsis) {
+  RegisterClass(TcxButtonEdit::StaticClass());
+  auto* f = new TButtonEditForm(Application);
+  ReadComponentFromText(f, kButtonEditForm, "buttonedit.form");
+  ASSERT_NE(f->edtFind, nullptr);
+  TcxEditButtons* buttons = f->edtFind->Properties()->Buttons();
+  ASSERT_EQ(buttons->Count(), 2);
+  EXPECT_EQ(buttons->Items(0)->Kind(), bkText);
+  EXPECT_EQ(buttons->Items(1)->Kind(), bkDown);
+  f->Free();
 }
 
 TEST_F(CxDropDown, TheOpenListIsDrawnWithItsItemsAndTheChosenOneHighlighted) {
