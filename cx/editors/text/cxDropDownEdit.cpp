@@ -203,14 +203,54 @@ void TcxCustomDropDownInnerEdit::WndProc(TMessage& Message) {
 // ---------------------------------------------------------------------------------
 // TcxCustomDropDownEdit
 
-TcxCustomDropDownEdit::TcxCustomDropDownEdit(TComponent* AOwner) : TcxCustomMaskEdit(AOwner) {}
+TcxEditPopupControlLookAndFeel::TcxEditPopupControlLookAndFeel(TPersistent* AEdit)
+    : TcxLookAndFeel(nullptr), edit_(dynamic_cast<TcxCustomDropDownEdit*>(AEdit)) {
+  SaveCurrentValues();
+}
+
+TcxLookAndFeelKind TcxEditPopupControlLookAndFeel::ResolveKind() const {
+  if (!edit_) return TcxLookAndFeel::ResolveKind();
+  if (edit_->IsInplace()) return edit_->GetStyle()->LookAndFeel()->Kind();
+  TcxCustomEditViewInfo* vi = edit_->EditViewInfo();
+  if (vi->ButtonCount() == 0) return lfStandard;
+  switch (vi->ButtonViewInfos[0]->Style) {
+    case btsFlat:
+    case btsSimple:
+    case btsHotFlat: return lfFlat;
+    case btsUltraFlat: return lfUltraFlat;
+    case btsOffice11: return lfOffice11;
+    default: return lfStandard;
+  }
+}
+
+bool TcxEditPopupControlLookAndFeel::ResolveNativeStyle() const {
+  return edit_ ? edit_->EditViewInfo()->NativeStyle : TcxLookAndFeel::ResolveNativeStyle();
+}
+
+void TcxEditPopupControlLookAndFeel::Refresh() {
+  NotifyDifferences();
+  SaveCurrentValues();
+}
+
+TcxCustomDropDownEdit::TcxCustomDropDownEdit(TComponent* AOwner) : TcxCustomMaskEdit(AOwner) {
+  popupLookAndFeel_ = new TcxEditPopupControlLookAndFeel(this);
+  popupLookAndFeel_->OnChanged = [this](TcxLookAndFeel*, TcxLookAndFeelValues) { Hook245(); };
+}
+
+void TcxCustomDropDownEdit::ContainerStyleChanged(TObject* Sender) {
+  if (HandleAllocated() && popupLookAndFeel_) popupLookAndFeel_->Refresh();
+  TcxCustomMaskEdit::ContainerStyleChanged(Sender);
+}
 
 void TcxCustomDropDownEdit::BeforeDestruction() {
   if (popupWindow_ && popupWindow_->IsOpen()) popupWindow_->ClosePopup();
   TcxCustomMaskEdit::BeforeDestruction();
 }
 
-TcxCustomDropDownEdit::~TcxCustomDropDownEdit() { FreeAndNil(popupWindow_); }
+TcxCustomDropDownEdit::~TcxCustomDropDownEdit() {
+  FreeAndNil(popupLookAndFeel_);
+  FreeAndNil(popupWindow_);
+}
 
 void TcxCustomDropDownEdit::CreatePopupWindow() {
   if (popupWindow_) return;
@@ -262,17 +302,8 @@ TRect TcxCustomDropDownEdit::GetPopupOwnerBounds() {
 }
 
 TcxLookAndFeelKind TcxCustomDropDownEdit::GetPopupLookAndFeelKind() {
-  if (IsInplace()) return GetStyle()->LookAndFeel()->Kind();
-  TcxCustomEditViewInfo* vi = EditViewInfo();
-  if (vi->ButtonCount() == 0) return lfStandard;
-  switch (vi->ButtonViewInfos[0]->Style) {
-    case btsFlat:
-    case btsSimple:
-    case btsHotFlat: return lfFlat;
-    case btsUltraFlat: return lfUltraFlat;
-    case btsOffice11: return lfOffice11;
-    default: return lfStandard;
-  }
+  popupLookAndFeel_->Refresh();
+  return popupLookAndFeel_->Kind();
 }
 
 void TcxCustomDropDownEdit::InitializeLookupList() {
@@ -470,6 +501,7 @@ bool TcxCustomDropDownEdit::UpdateMouseState(const TPoint& P, Byte AButtonCode, 
   if (HasPopupWindow() && vi->ButtonHeldDown && vi->PressedButtonIndex == -1) CloseUp(false);
   if (AIsMouseEvent && !(AButtonCode == 1 && GetKeyState(VK_LBUTTON) < 0))
     hotAndPopup_ = HasPopupWindow() && vi->CurrentState.Contains(cstHot);
+  if (popupLookAndFeel_) popupLookAndFeel_->Refresh();
   return result;
 }
 

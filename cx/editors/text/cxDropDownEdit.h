@@ -110,6 +110,24 @@ class TcxCustomDropDownEditViewData : public TcxCustomTextEditViewData {
   bool CanHotTrackButton(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex) override;
 };
 
+// The look of a drop-down editor's popup: the kind its buttons are drawn in (in place,
+// its style's kind) and the native look of its view.
+class TcxEditPopupControlLookAndFeel : public TcxLookAndFeel {
+  BRI_CLASS(TcxEditPopupControlLookAndFeel, TcxLookAndFeel)
+ public:
+  explicit TcxEditPopupControlLookAndFeel(TPersistent* AEdit);
+  TcxCustomDropDownEdit* Edit() const { return edit_; }
+  // Reports a change when the editor's look moved away from the values last taken.
+  void Refresh();
+
+ protected:
+  TcxLookAndFeelKind ResolveKind() const override;
+  bool ResolveNativeStyle() const override;
+
+ private:
+  TcxCustomDropDownEdit* edit_;
+};
+
 // The drop-down editors' inner edit: the characters an Alt release leaves are dropped,
 // and no hint shows while the popup is open.
 class TcxCustomDropDownInnerEdit : public TcxCustomInnerTextEdit {
@@ -135,6 +153,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public IcxEditPopupWindo
     return static_cast<TcxCustomDropDownEditProperties*>(TcxCustomEdit::Properties());
   }
   TcxCustomEditPopupWindow* PopupWindow() const { return popupWindow_; }
+  TcxEditPopupControlLookAndFeel* PopupControlsLookAndFeel() const { return popupLookAndFeel_; }
   bool CallIsDroppedDown() { return HasPopupWindow(); }
   bool DroppedDown() { return HasPopupWindow(); }
   void SetDroppedDown(bool Value);
@@ -152,6 +171,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public IcxEditPopupWindo
   void CalculatePopupSize(TSize& ASize) override { ASize = TSize{0, 0}; }
   virtual void InitializeLookupList();
   virtual void SetupPopupWindow();
+  // The popup's look changed.
   virtual void Hook245() {}
   void SetPopupClientBounds(const TRect& ARect) override;
   virtual void InitializePopup();
@@ -197,6 +217,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public IcxEditPopupWindo
   void DoExit() override;
   void CreateHandle() override;
   void WndProc(TMessage& Message) override;
+  void ContainerStyleChanged(TObject* Sender) override;
   bool skipNextListMove_ = false;
 
  private:
@@ -209,6 +230,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public IcxEditPopupWindo
   bool keepUserSize_ = false;
   bool sizedInThisPopup_ = false;
   TcxCustomEditPopupWindow* popupWindow_ = nullptr;
+  TcxEditPopupControlLookAndFeel* popupLookAndFeel_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------

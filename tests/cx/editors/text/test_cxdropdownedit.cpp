@@ -203,6 +203,23 @@ TEST_F(CxDropDown, ARevertableComboStepsOnDoubleClickAndWraps) {
   }
 }
 
+TEST_F(CxDropDown, ThePopupLooksLikeTheEditorsButtons) {
+  TcxComboBox* c = Combo("a\nb\n");
+  struct Case {
+    TcxEditButtonStyle style;
+    TcxLookAndFeelKind kind;
+  };
+  const Case cases[] = {{btsFlat, lfFlat}, {btsUltraFlat, lfUltraFlat}, {btsOffice11, lfOffice11}, {bts3D, lfStandard}};
+  int changes = 0;
+  c->PopupControlsLookAndFeel()->OnChanged = [&](TcxLookAndFeel*, TcxLookAndFeelValues) { ++changes; };
+  for (const Case& k : cases) {
+    static_cast<TcxCustomEditStyle*>(c->GetStyle())->SetButtonStyle(k.style);
+    Pump();
+    EXPECT_EQ(c->GetPopupLookAndFeelKind(), k.kind) << k.style;
+  }
+  EXPECT_GE(changes, 4);
+}
+
 TEST_F(CxDropDown, PopupWidthAndGlyphRules) {
   TOwned<TcxComboBoxProperties> p(new TcxComboBoxProperties(nullptr));
   p->SetPopupMinWidth(80);
