@@ -416,6 +416,8 @@ void TcxCustomDropDownEdit::AfterPopupClosed(TObject* /*Sender*/) {
     } else {
       Properties()->SetPopupWidth(popupWindow_->Width());
       Properties()->SetPopupHeight(popupWindow_->Height());
+      // The next opening keeps the size the user gave, as an in-place editor's record does.
+      keepUserSize_ = true;
     }
   }
   if (IcxTextEditLookupData* lookup = GetLookupDataIntf()) lookup->UpdateListSelection();

@@ -189,6 +189,31 @@ TEST_F(CxDropDown, ASizedListSnapsToWholeRows) {
   }
 }
 
+TEST_F(CxDropDown, ASizeTheUserGaveThePopupIsKeptForTheNextOpening) {
+  TcxComboBox* c = Combo("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\n");
+  c->Properties()->SetDropDownSizeable(true);
+  Key(VK_F4);
+  Pump();
+  ASSERT_TRUE(c->HasPopupWindow());
+  TcxCustomEditPopupWindow* p = c->PopupWindow();
+  const TRect grip = p->GetViewInfo()->SizeGripSizingRect;
+  ASSERT_FALSE(IsRectEmpty(grip));
+  const TPoint from = p->ClientToScreen(TPoint((grip.Left + grip.Right) / 2, (grip.Top + grip.Bottom) / 2));
+  const int rowHeight = static_cast<TcxCustomEditListBox*>(ListOf(c))->GetItemHeight(0);
+  Drag(from, TPoint(from.X + 60, from.Y + 2 * rowHeight));
+  Pump();
+  const TSize sized{p->Width(), p->Height()};
+  Key(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(c->Properties()->PopupWidth(), sized.cx);
+  EXPECT_EQ(c->Properties()->PopupHeight(), sized.cy);
+  Key(VK_F4);
+  Pump();
+  ASSERT_TRUE(c->HasPopupWindow());
+  // Before, an auto-sized list came back as wide as its items, losing the width given.
+  EXPECT_EQ(TSize(p->Width(), p->Height()), sized);
+}
+
 TEST_F(CxDropDown, ARevertableComboStepsOnDoubleClickAndWraps) {
   TcxComboBox* c = Combo("One\nTwo\n");
   c->Properties()->SetRevertable(true);
