@@ -1114,6 +1114,8 @@ void TcxCustomPopupEdit::RestorePopupControl() {
 void TcxCustomPopupEdit::InitializePopup() {
   TControl* control = ActiveProperties()->PopupControl();
   SavePopupControlState();
+  // A form lent to the popup becomes a child window: its new parent needs a window first.
+  PopupWindow()->HandleNeeded();
   control->SetParent(PopupWindow());
   control->Show();
   TcxCustomDropDownEdit::InitializePopup();

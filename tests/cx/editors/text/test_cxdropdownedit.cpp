@@ -287,6 +287,28 @@ TEST_F(CxDropDown, APopupEditLendsItsControlAndGivesItBack) {
   EXPECT_TRUE(panel->Visible());
 }
 
+TEST_F(CxDropDown, AFormLentToAPopupEditShowsBorderlessAndGetsItsBorderBack) {
+  TForm* lent = NewForm(500, 100, 200, 150);
+  lent->SetBorderStyle(bsSizeable);
+  TcxPopupEdit* e = NewEditor<TcxPopupEdit>();
+  e->Properties()->SetPopupControl(lent);
+  e->SetFocus();
+  Pump();
+  Script({[&] {
+    EXPECT_EQ(lent->Parent(), e->PopupWindow());
+    EXPECT_EQ(lent->BorderStyle(), bsNone);
+    EXPECT_TRUE(lent->Visible());
+    e->CloseUp(false);
+  }});
+  e->DropDown();
+  Pump();
+  EXPECT_EQ(lent->Parent(), nullptr);
+  EXPECT_EQ(lent->BorderStyle(), bsSizeable);
+  EXPECT_FALSE(lent->Visible());
+  EXPECT_EQ(lent->BoundsRect(), TRect(500, 100, 700, 250));
+  lent->Free();
+}
+
 TEST_F(CxDropDown, APopupControlThatHoldsTheEditorIsRefused) {
   TPanel* panel = new TPanel(form);
   panel->SetParent(form);
