@@ -164,6 +164,23 @@ TEST_F(CxTextEdit, FixedListStepsThroughTheItemsWithoutWrapping) {
   EXPECT_EQ(e->Text(), "Two");
 }
 
+TEST_F(CxTextEdit, WithoutIncrementalSearchAKeyThatExtendsNoItemStartsAnewFromItself) {
+  TModeProperties::Mode = temFixedList;
+  TModeEdit* e = Editor<TModeEdit>();
+  e->Properties()->LookupItems()->SetText("avocado\npear\n");
+  e->Properties()->SetFixedListFlag(false);
+  Focus(e);
+  Type(u8"a");
+  Pump();
+  EXPECT_EQ(e->Text(), "avocado");
+  Type(u8"p");  // "ap" is no item's start: the first item starting with p
+  Pump();
+  EXPECT_EQ(e->Text(), "pear");
+  Type(u8"z");
+  Pump();
+  EXPECT_EQ(e->Text(), "pear");
+}
+
 TEST_F(CxTextEdit, TabAndEnterNeverReachTheTextAndEnterReachesTheNativeEditOnlyWhenItMayBeep) {
   TcxTextEdit* e = Editor();
   Editor(10, 40);
