@@ -130,6 +130,23 @@ TEST_F(CxMemo, PaintedTextWrapsOnlyWithoutAHorizontalScrollBar) {
   }
 }
 
+TEST_F(CxMemo, ManyLinesShowTheLibrarysVerticalScrollBarThatScrollsTheText) {
+  TcxMemo* m = NewMemo();
+  m->Properties()->SetScrollBars(ssVertical);
+  AnsiString text;
+  for (int i = 0; i < 40; ++i) text += "line " + IntToStr(i) + "\n";
+  m->Lines()->SetText(text);
+  Pump();
+  ASSERT_NE(m->VScrollBar(), nullptr);
+  EXPECT_TRUE(m->VScrollBar()->Visible());
+  auto* memo = m->InnerMemo();
+  const int before = GetScrollPos(memo->Handle(), SB_VERT);
+  int pos = 0;
+  m->Scroll(sbVertical, scLineDown, pos);
+  EXPECT_EQ(GetScrollPos(memo->Handle(), SB_VERT), before + 1);
+  EXPECT_EQ(pos, before + 1);
+}
+
 TEST_F(CxMemo, TwoLinesShowOnTwoRows) {
   TcxMemo* m = NewMemo();
   m->Lines()->SetText("MMMM\nMMMM\n");
