@@ -81,6 +81,34 @@ TEST_F(CxMemo, PastedLineBreaksAndAMaximumLength) {
   }
 }
 
+TEST_F(CxMemo, InPlaceEnterOrCtrlEnterStartsANewLineAsWantReturnsSays) {
+  struct Case {
+    bool wantReturns, ctrl;
+    const char* text;
+  };
+  // A native memo breaks the line at Ctrl+Enter as well.
+  const Case cases[] = {
+      {true, false, "a\r\nb"}, {true, true, "a\r\nb"}, {false, true, "a\r\nb"}, {false, false, "ab"}};
+  for (const Case& c : cases) {
+    TOwned<TcxInplaceEditList> list(new TcxInplaceEditList);
+    TOwned<TcxMemoProperties> column(new TcxMemoProperties(nullptr));
+    column->SetWantReturns(c.wantReturns);
+    auto* m = static_cast<TcxMemo*>(list->GetEdit(column.get()));
+    m->SetParent(form);
+    m->SetBounds(20, 20, 150, 80);
+    m->SetVisible(true);
+    m->SetFocus();
+    Pump();
+    Type(u8"a");
+    if (c.ctrl) KeyWith(VK_CONTROL, VK_RETURN);
+    else Key(VK_RETURN);
+    Type(u8"b");
+    Pump();
+    EXPECT_EQ(m->Text(), c.text) << c.wantReturns << c.ctrl;
+    m->SetParent(nullptr);
+  }
+}
+
 TEST_F(CxMemo, PaintedTextWrapsOnlyWithoutAHorizontalScrollBar) {
   TcxMemo* m = NewMemo();
   struct Case {
@@ -100,6 +128,23 @@ TEST_F(CxMemo, PaintedTextWrapsOnlyWithoutAHorizontalScrollBar) {
     EXPECT_NE(flags & cxtlWholeRows, 0u);
     EXPECT_EQ(flags & cxtlSingleLine, 0u);
   }
+}
+
+TEST_F(CxMemo, ManyLinesShowTheLibrarysVerticalScrollBarThatScrollsTheText) {
+  TcxMemo* m = NewMemo();
+  m->Properties()->SetScrollBars(ssVertical);
+  AnsiString text;
+  for (int i = 0; i < 40; ++i) text += "line " + IntToStr(i) + "\n";
+  m->Lines()->SetText(text);
+  Pump();
+  ASSERT_NE(m->VScrollBar(), nullptr);
+  EXPECT_TRUE(m->VScrollBar()->Visible());
+  auto* memo = m->InnerMemo();
+  const int before = GetScrollPos(memo->Handle(), SB_VERT);
+  int pos = 0;
+  m->Scroll(sbVertical, scLineDown, pos);
+  EXPECT_EQ(GetScrollPos(memo->Handle(), SB_VERT), before + 1);
+  EXPECT_EQ(pos, before + 1);
 }
 
 TEST_F(CxMemo, TwoLinesShowOnTwoRows) {
