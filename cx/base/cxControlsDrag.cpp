@@ -288,9 +288,12 @@ void TMouseTrackingTimer::Tick(TObject*) {
   else
     inside = PtInRect(Bounds, cursor);
   if (inside) return;
-  if (Control && Control->HandleAllocated() && !PtInRect(Control->ClientRect(), Control->ScreenToClient(cursor)))
-    SendMessageA(Control->Handle(), CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(Control));
   IcxMouseTrackingCaller* caller = Caller;
+  if (Control && Control->HandleAllocated() && !PtInRect(Control->ClientRect(), Control->ScreenToClient(cursor))) {
+    SendMessageA(Control->Handle(), CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(Control));
+    // The control may end the tracking as the mouse leaves it, and this timer with it.
+    if (FindTimer(caller) != this) return;
+  }
   caller->TrackedMouseLeave();
   EndMouseTracking(caller);
 }

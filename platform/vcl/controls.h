@@ -528,7 +528,7 @@ class TWinControl : public TControl {
   virtual void SetFocus();
   TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
-  void GetTabOrderList(std::vector<TWinControl*>& List);
+  virtual void GetTabOrderList(std::vector<TWinControl*>& List);
   int TabOrder();
   void SetTabOrder(int v);
   bool TabStop() const { return tabStop_; }

@@ -432,39 +432,33 @@ void TcxCustomEdit::LockEditingCheck(bool ALock) {
   else if (editingCheckLock_ > 0) --editingCheckLock_;
 }
 
+void TcxCustomEdit::FireOrDefer(bool& APending, void (TcxCustomEdit::*AFire)()) {
+  if (AreChangeEventsLocked()) {
+    APending = true;
+  } else if (inPlace_) {
+    // The handlers of an in-place editor see it modified while they run.
+    PushModifiedState();
+    auto pop = Finally([this] { PopModifiedState(); });
+    modified_ = true;
+    modifiedAfterEnter_ = true;
+    (this->*AFire)();
+  } else {
+    (this->*AFire)();
+  }
+}
+
 void TcxCustomEdit::DoChangeEvents() {
   if (IsLoadingOrDestroying()) return;
-  if (Properties()->OnChange || GetEffectiveProperties()->OnChange) {
-    if (AreChangeEventsLocked()) {
-      changeEventsCatcher_->ChangePending = true;
-    } else if (inPlace_) {
-      PushModifiedState();
-      auto pop = Finally([this] { PopModifiedState(); });
-      modified_ = true;
-      modifiedAfterEnter_ = true;
-      DoChange();
-    } else {
-      DoChange();
-    }
-  }
+  if (Properties()->OnChange || GetEffectiveProperties()->OnChange)
+    FireOrDefer(changeEventsCatcher_->ChangePending, &TcxCustomEdit::DoChange);
   TcxCustomEditProperties* properties = GetEffectiveProperties();
   if (!properties->SkipChangeOnEditValue() && !properties->CompareEditValuesOnSet()) DoEditValueChangedEvents();
 }
 
 void TcxCustomEdit::DoEditValueChangedEvents() {
   if (IsLoadingOrDestroying()) return;
-  if (!(Properties()->OnEditValueChanged || GetEffectiveProperties()->OnEditValueChanged)) return;
-  if (AreChangeEventsLocked()) {
-    changeEventsCatcher_->EditValueChangedPending = true;
-  } else if (inPlace_) {
-    PushModifiedState();
-    auto pop = Finally([this] { PopModifiedState(); });
-    modified_ = true;
-    modifiedAfterEnter_ = true;
-    DoEditValueChanged();
-  } else {
-    DoEditValueChanged();
-  }
+  if (Properties()->OnEditValueChanged || GetEffectiveProperties()->OnEditValueChanged)
+    FireOrDefer(changeEventsCatcher_->EditValueChangedPending, &TcxCustomEdit::DoEditValueChanged);
 }
 
 void TcxCustomEdit::DoChange() {

@@ -221,6 +221,8 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   void SetReadOnly(bool Value);
   bool UseLeftAlignmentOnEditing();
   void SetUseLeftAlignmentOnEditing(bool Value);
+  // Stored only when it differs from DefaultUseLeftAlignmentOnEditing.
+  bool IsUseLeftAlignmentOnEditingStored() { return UseLeftAlignmentOnEditing() != DefaultUseLeftAlignmentOnEditing(); }
   bool AllowInplacePost() const { return allowInplacePost_; }
   void SetAllowInplacePost(bool Value) { allowInplacePost_ = Value; }
   bool ValidateOnEnter() const { return validateOnEnter_; }
@@ -444,7 +446,8 @@ class TcxCustomEditStyle : public TcxCustomContainerStyle {
   template <class E>
   E ButtonValue(int AValue, Byte TcxCustomEditStyle::*AField, E (TcxCustomEditStyle::*ADefault)()) {
     if (DirectAccessMode()) return InAssigned(AValue) ? static_cast<E>(this->*AField) : (this->*ADefault)();
-    if (auto* h = static_cast<TcxCustomEditStyle*>(AssignedHolder(AValue))) return static_cast<E>(h->*AField);
+    // A container style of a plain controller has no button values, whatever its bits say.
+    if (auto* h = dynamic_cast<TcxCustomEditStyle*>(AssignedHolder(AValue))) return static_cast<E>(h->*AField);
     return (this->*ADefault)();
   }
 
@@ -1120,6 +1123,8 @@ class TcxCustomEdit : public TcxContainer {
   friend class TcxCustomEditData;
   friend TcxCustomEdit* CreateInplaceEditInstance(TClass, TComponent*, bool);
   void InitializeEdit();
+  // Fires now, or marks the event pending while change events are locked.
+  void FireOrDefer(bool& APending, void (TcxCustomEdit::*AFire)());
   void ClickTimerTimer(TObject* Sender);
   void PropertiesChangedHandler(TObject* Sender);
   void DeferredException(TMessage& Message);

@@ -377,6 +377,46 @@ TEST_F(Editor, InPlaceEditorsAreKeptPerProperties) {
   EXPECT_EQ(edit->GetStyle()->StyleController(), nullptr) << "the default one is not reported";
 }
 
+TEST_F(Editor, InPlaceEditingValidatesAndPostsThroughTheGrid) {
+  TOwned<TcxInplaceEditList> list(new TcxInplaceEditList);
+  TOwned<TNumberProperties> column(new TNumberProperties(nullptr));
+  column->SetValidateOnEnter(true);
+  auto* e = static_cast<TNumberEdit*>(list->GetEdit(column.get()));
+  e->SetParent(form);
+  e->SetBounds(20, 60, 120, 24);
+  e->SetEditValue(10);  // the cell's value
+  int posts = 0;
+  e->OnPost = [&](TObject* Sender) {
+    EXPECT_EQ(Sender, e);
+    ++posts;
+  };
+  TcxCustomEditData* data = nullptr;
+  e->ActivateByKey('5', data);
+  Pump();
+  EXPECT_TRUE(e->Visible());
+  EXPECT_TRUE(e->Focused());
+  EXPECT_EQ(e->Text, "105") << "the key that opened the editor is typed into it";
+  EXPECT_TRUE(e->ModifiedAfterEnter());
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(VarToStr(e->EditValue()), "105");
+  EXPECT_EQ(posts, 1) << "posted to the grid";
+  EXPECT_FALSE(e->Modified());
+  SendMessage(e->Handle(), WM_CHAR, 'x', 0);
+  Key(VK_RETURN);
+  Pump();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Invalid input value. Use escape key to abandon changes");
+  EXPECT_EQ(posts, 1);
+  EXPECT_TRUE(e->CanPostChanges(TShiftState()));
+  column->SetAllowInplacePost(false);
+  list->GetEdit(column.get());
+  EXPECT_FALSE(e->CanPostChanges(TShiftState()));
+  EXPECT_TRUE(e->CanPostChanges(TShiftState{ssCtrl}));
+  e->SetParent(nullptr);
+}
+
 TEST_F(Editor, RepositoryItemsShareTheirProperties) {
   TOwned<TcxEditRepository> repo(new TcxEditRepository(nullptr));
   TcxEditRepositoryItem* item = repo->CreateItem(TNumberItem::StaticClass());

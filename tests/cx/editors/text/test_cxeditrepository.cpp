@@ -146,9 +146,9 @@ TEST(EditUnit, StartsAfterTheFormatsAndDates) {
   const std::vector<std::string> names = RegisteredUnitNames();
   auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
   ASSERT_LT(at("cxEdit"), static_cast<long>(names.size()));
-  EXPECT_LT(at("cxStyles"), at("cxFormats"));
-  EXPECT_LT(at("cxFormats"), at("cxDateUtils"));
-  EXPECT_LT(at("cxDateUtils"), at("cxEdit"));
+  const char* order[] = {"cxClasses",       "cxLookAndFeels", "cxStyles",  "cxEditTextUtils", "cxContainer",
+                         "cxEditPaintUtils", "cxEditUtils",    "cxFormats", "cxDateUtils",     "cxEdit"};
+  for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
   EXPECT_EQ(PropertiesList(), nullptr) << "made by the start-up";
 }
 

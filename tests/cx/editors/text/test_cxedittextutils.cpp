@@ -260,6 +260,28 @@ TEST_F(TextLayout, ClippedMultiLineTextEndsWithAnEllipsisOnTheLastVisibleRow) {
   }
 }
 
+TEST_F(TextLayout, ACentredRowKeepsItsEllipsisAfterItsText) {
+  // Before, the ellipsis stood at the rectangle's left plus the cut row's width while
+  // the row itself was centred: the dots were drawn over the text.
+  const int h = FontHeight();
+  const TRect r(10, 10, 10 + W("aaaa bbbb cccc"), 10 + h);
+  TRect draw = r;
+  DrawTextInRect(DC(), "aaaa bbbb cccc\ndddd", draw, cxtlAlignCenter | cxtlEndEllipsis | cxtlWholeRows, 0, 0,
+                 clHighlight, clHighlightText, 1);
+  // One row is allowed and text is left over: the ellipsis is forced on it.
+  Rows("aaaa bbbb cccc", r, 0);
+  const int ellipsis = MakeTextParams(DC(), cxtlEndEllipsis).EllipsisWidth;
+  // What fits before the dots, character by character.
+  const AnsiString row = "aaaa bbbb cccc";
+  size_t n = 1;
+  while (n < row.size() && W(row.substr(0, n + 1)) <= r.Width() - ellipsis) ++n;
+  const int cut = W(row.substr(0, n));
+  const int left = r.Left + (r.Width() - cut - ellipsis) / 2;
+  EXPECT_EQ(InkIn(TRect(r.Left, r.Top, left, r.Bottom)), 0) << "text and dots centred as one";
+  EXPECT_GT(InkIn(TRect(left + cut, r.Top + h / 2, left + cut + ellipsis, r.Bottom)), 0) << "the dots after the text";
+  EXPECT_EQ(InkIn(TRect(left + cut + ellipsis + 1, r.Top, r.Right, r.Bottom)), 0);
+}
+
 TEST_F(TextLayout, TheSelectionIsHighlightedWhereItsCharactersAre) {
   for (const char* font : {"Arial", "宋体"}) {
     UseFont(font, 12);
