@@ -6,6 +6,8 @@
 #include "cx/base/cxClasses.h"
 #include "platform/core/resstr.h"
 
+#include <array>
+
 BRI_RESOURCESTRING(scxSCalcError, "Error")
 BRI_RESOURCESTRING(scxSDatePopupToday, "Today")
 BRI_RESOURCESTRING(scxSDatePopupNow, "Now")
@@ -14,3 +16,13 @@ BRI_RESOURCESTRING(scxSDatePopupOK, "OK")
 BRI_RESOURCESTRING(scxSEditCalcDescription, "CalcEdit|Represents an edit control with a dropdown calculator window")
 
 inline AnsiString cxGetExtEditResString(const TResStringRec& AResString) { return GetTranslatedResString(&AResString); }
+
+// Colour names, nothing else: the constant names of the framework's colours, the 16 basic
+// colours, the 140 web colours alphabetically and the same 140 ordered by hue.
+extern const std::array<const char*, 52> cxSystemColorNames;
+extern const std::array<const char*, 16> cxBasicColorNames;
+extern const std::array<const char*, 140> cxWebColorNames;
+extern const std::array<const char*, 140> cxWebColorNamesByHue;
+
+BRI_RESOURCESTRING(scxSEditRadioGroupDescription, "RadioGroup|Represents a group of radio buttons")
+BRI_RESOURCESTRING(scxSRadioGroupDefaultCaption, "")
