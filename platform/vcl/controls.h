@@ -33,7 +33,7 @@ using TAnchors = TSet<TAnchorKind>;
 BRI_ENUM(TControlStyleFlag, csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents,
          csFramed, csSetCaption, csOpaque, csDoubleClicks, csFixedWidth, csFixedHeight,
          csNoDesignVisible, csReplicatable, csNoStdEvents, csDisplayDragImage, csReflector,
-         csActionClient, csMenuEvents)
+         csActionClient, csMenuEvents, csParentBackground)
 using TControlStyle = TSet<TControlStyleFlag>;
 BRI_ENUM(TControlStateFlag, csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded,
          csFocusing, csCreating, csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking)
@@ -561,6 +561,9 @@ class TWinControl : public TControl {
   void SetBevelWidth(int v);
   bool DoubleBuffered() const { return doubleBuffered_; }
   void SetDoubleBuffered(bool v) { doubleBuffered_ = v; }
+  // The control shows its parent's (themed) background behind it.
+  bool ParentBackground() const { return controlStyle_.Contains(csParentBackground); }
+  void SetParentBackground(bool v);
   bool Showing() const { return showing_; }
   bool HandleVisible() { return showing_; }
 

@@ -636,6 +636,13 @@ bool TWinControl::CanFocus() {
 
 bool TWinControl::Focused() { return handle_ && ::GetFocus() == handle_; }
 
+void TWinControl::SetParentBackground(bool v) {
+  if (ParentBackground() == v) return;
+  if (v) controlStyle_.Include(csParentBackground);
+  else controlStyle_.Exclude(csParentBackground);
+  Invalidate();
+}
+
 void TWinControl::SetFocus() {
   TCustomForm* form = ::GetParentForm(this);
   if (form) form->FocusControl(this);

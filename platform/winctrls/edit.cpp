@@ -1157,9 +1157,10 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SB_BOTTOM: pos = vert ? static_cast<int>(d->lines.size()) : MaxLineWidth(d); break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: {
+          // A scroll bar control (lParam) names its position in the message.
           SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
           GetScrollInfo(hwnd, vert ? SB_VERT : SB_HORZ, &si);
-          pos = si.nTrackPos;
+          pos = lParam ? HIWORD(wParam) : si.nTrackPos;
           break;
         }
         default: return 0;

@@ -681,7 +681,8 @@ void OnScrollTimer(TListBox* d) {
   }
 }
 
-void OnScroll(TListBox* d, bool vert, WORD code) {
+void OnScroll(TListBox* d, bool vert, WPARAM wParam, bool barWindow) {
+  const WORD code = LOWORD(wParam);
   int pos = vert ? d->top : d->xOffset;
   int line = vert ? 1 : std::max(1, MeasureFont(d->hwnd, d->font).aveWidth);
   int page = vert ? std::max(1, FullyVisible(d, d->top) - 1) : std::max(1, Client(d).Width());
@@ -694,9 +695,11 @@ void OnScroll(TListBox* d, bool vert, WORD code) {
     case SB_BOTTOM: pos = vert ? Count(d) : d->horzExtent; break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
+      // A scroll bar control (lParam) names its position in the message; the window's
+      // own bar keeps the whole 32-bit track position.
       SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
       GetScrollInfo(d->hwnd, vert ? SB_VERT : SB_HORZ, &si);
-      pos = si.nTrackPos;
+      pos = barWindow ? HIWORD(wParam) : si.nTrackPos;
       break;
     }
     default: return;
@@ -848,7 +851,7 @@ LRESULT Handle(TListBox* d, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_VSCROLL:
     case WM_HSCROLL:
-      OnScroll(d, msg == WM_VSCROLL, LOWORD(wParam));
+      OnScroll(d, msg == WM_VSCROLL, wParam, lParam != 0);
       return 0;
 
     case LB_ADDSTRING: return InsertItem(d, -1, lParam, (Style(d) & LBS_SORT) != 0);

@@ -6,6 +6,7 @@
 
 #include "cx/base/cxControls.h"
 #include "cx/base/cxLookAndFeelPainters.h"
+#include "cx/editors/text/cxTextEdit.h"
 
 // The buttons by index; cbNone is no button.
 enum TcxCalcButtonKind : int {
@@ -75,6 +76,7 @@ class TcxCustomCalculator : public TcxControl {
   static void Publish(TPublisher<TcxCustomCalculator>& p);
 
  protected:
+  friend class TcxCustomCalcEdit;
   virtual TcxCustomLookAndFeelPainterClass GetLookAndFeelPainterClass();
   virtual AnsiString GetDisplayText() { return AnsiString(); }
   virtual void SetDisplayText(const AnsiString&) {}
@@ -127,4 +129,123 @@ class TcxCustomCalculator : public TcxControl {
   int totalWidth_ = 198;
   int totalHeight_ = 131;
   bool resizing_ = false;
+};
+
+// ---------------------------------------------------------------------------------
+// The calculator editor
+
+class TcxCalcEditPropertiesValues : public TcxTextEditPropertiesValues {
+  BRI_CLASS(TcxCalcEditPropertiesValues, TcxTextEditPropertiesValues)
+ public:
+  using TcxTextEditPropertiesValues::TcxTextEditPropertiesValues;
+  void Assign(TPersistent* Source) override;
+  void RestoreDefaults() override;
+  bool Precision() const { return precision_; }
+  void SetPrecision(bool Value);
+
+ private:
+  bool precision_ = false;
+};
+
+// Derives from the text editor's settings; the drop-down editor's settings go between once
+// that editor exists.
+class TcxCustomCalcEditProperties : public TcxCustomTextEditProperties {
+  BRI_CLASS(TcxCustomCalcEditProperties, TcxCustomTextEditProperties)
+ public:
+  explicit TcxCustomCalcEditProperties(TPersistent* AOwner) : TcxCustomTextEditProperties(AOwner) {}
+
+  void Assign(TPersistent* Source) override;
+  TClass GetAssignedValuesClass() override { return TcxCalcEditPropertiesValues::StaticClass(); }
+  TcxCalcEditPropertiesValues* AssignedValues() {
+    return static_cast<TcxCalcEditPropertiesValues*>(TcxCustomEditProperties::AssignedValues());
+  }
+
+  bool BeepOnError() const { return beepOnError_; }
+  void SetBeepOnError(bool Value);
+  // At most 15 digits.
+  Byte Precision();
+  void SetPrecision(Byte Value);
+  bool QuickClose() const { return quickClose_; }
+  void SetQuickClose(bool Value);
+  bool ScientificFormat() const { return scientificFormat_; }
+  void SetScientificFormat(bool Value);
+  bool UseThousandSeparator() const { return useThousandSeparator_; }
+  void SetUseThousandSeparator(bool Value);
+
+  // The text of a number, focused or not.
+  AnsiString ValueToText(const Variant& AValue, bool AEditFocused);
+  // The edit value of a text: null for an empty text; false for a text that is no number.
+  bool TextToValue(const AnsiString& AText, Variant& AValue);
+  // Whether AKey may replace the selection of AText (ASelStart 0-based).
+  bool IsCharValid(const AnsiString& AText, int ASelStart, int ASelLength, char AKey);
+
+  TClass GetEditClass() override;
+  bool IsEditValueValid(const Variant& AEditValue) override;
+  bool IsDisplayTextValid(Variant& AValue, bool AEditFocused) override;
+  void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;
+
+ private:
+  bool beepOnError_ = true;
+  Byte precision_ = 15;
+  bool quickClose_ = false;
+  bool scientificFormat_ = false;
+  bool useThousandSeparator_ = false;
+};
+
+class TcxCalcEditProperties : public TcxCustomCalcEditProperties {
+  BRI_CLASS(TcxCalcEditProperties, TcxCustomCalcEditProperties)
+ public:
+  using TcxCustomCalcEditProperties::TcxCustomCalcEditProperties;
+};
+
+class TcxCustomCalcEdit;
+
+// The calculator dropped down by the editor: the editor's text is its display.
+class TcxPopupCalculator : public TcxCustomCalculator {
+  BRI_CLASS(TcxPopupCalculator, TcxCustomCalculator)
+ public:
+  explicit TcxPopupCalculator(TComponent* AOwner) : TcxCustomCalculator(AOwner) {}
+  TcxCustomCalcEdit* Edit = nullptr;
+  void ClearPressedButton();
+
+ protected:
+  AnsiString GetDisplayText() override;
+  void SetDisplayText(const AnsiString& AText) override;
+  bool FocusesOnPress() override { return false; }
+};
+
+class TcxCustomCalcEdit : public TcxCustomTextEdit {
+  BRI_CLASS(TcxCustomCalcEdit, TcxCustomTextEdit)
+ public:
+  explicit TcxCustomCalcEdit(TComponent* AOwner);
+
+  TcxCustomCalcEditProperties* ActiveProperties() {
+    return static_cast<TcxCustomCalcEditProperties*>(GetEffectiveProperties());
+  }
+  TcxPopupCalculator* Calculator() const { return calculator_; }
+  long double Value();
+  void SetValue(long double AValue);
+  // What the editor does when its calculator opens and closes: an error shown by the
+  // calculator leaves the value as it was when it opened.
+  void CalculatorOpened();
+  void CalculatorClosed();
+
+  TClass GetPropertiesClass() override;
+  bool IsValidChar(char AChar) override;
+  void DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString& AErrorText) override;
+  void PropertiesChanged(TObject* Sender) override;
+
+ protected:
+  void KeyPress(char& Key) override;
+
+ private:
+  TcxPopupCalculator* calculator_;
+  Variant valueBeforeCalculator_;
+};
+
+class TcxCalcEdit : public TcxCustomCalcEdit {
+  BRI_CLASS(TcxCalcEdit, TcxCustomCalcEdit)
+ public:
+  explicit TcxCalcEdit(TComponent* AOwner) : TcxCustomCalcEdit(AOwner) {}
+  TcxCalcEditProperties* Properties() { return static_cast<TcxCalcEditProperties*>(TcxCustomEdit::Properties()); }
 };

@@ -5,6 +5,8 @@
 
 #include "cx/base/cxGraphics.h"
 #include "cx/editors/text/cxContainer.h"
+#include "cx/editors/text/cxEdit.h"
+#include "platform/vcl/actnlist.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"
 #include "platform/core/variant.h"
@@ -72,3 +74,253 @@ void DrawCheckBoxGlyph(TcxCanvas* ACanvas, const TRect& R, TcxCheckBoxState ASta
                        TBitmap* AGlyph, int AGlyphCount, TcxContainerBorderStyle ABorderStyle, bool ANativeStyle,
                        TColor ABorderColor, TColor ABackgroundColor, bool AHasBackground, bool AIsDesigning,
                        bool AFocused, TcxCheckBoxNullValueShowingStyle ANullStyle);
+
+// ---------------------------------------------------------------------------------
+// The check box editor
+
+class TcxCustomCheckBox;
+class TcxCustomCheckBoxProperties;
+
+// The painted state of one check box: the glyph, its state and button state, the caption
+// and the focus frame.
+class TcxCustomCheckBoxViewInfo : public TcxCustomEditViewInfo {
+  BRI_CLASS(TcxCustomCheckBoxViewInfo, TcxCustomEditViewInfo)
+ public:
+  TcxCustomCheckBoxViewInfo() = default;
+
+  // The caption and where and how it is drawn.
+  AnsiString Text;
+  TRect TextRect;
+  uint32_t DrawTextFlags = 0;
+
+  TAlignment Alignment = taLeftJustify;
+  TcxContainerBorderStyle CheckBorderStyle = cbsNone;
+  TBitmap* Glyph = nullptr;
+  int GlyphCount = 0;
+  TRect CheckBoxRect;
+  TcxCheckButtonState CheckBoxState = ecsNormal;
+  TRect FocusRect;
+  bool FullFocusRect = false;
+  bool IsGlyphValid = false;
+  TcxCheckBoxNullValueShowingStyle NullValueShowingStyle = nssGrayedChecked;
+  bool IsTextColorAssigned = false;
+  TcxCheckBoxState State = cbsUnchecked;
+  int NativeState = 0;
+  // The control paints its parent's background under a themed box.
+  bool DrawsParentBackground = false;
+
+  void DrawContent(TcxCanvas* ACanvas) override;
+  void Assign(TObject* Source) override;
+  TcxRegion* GetChangedRegion(TcxContainerViewInfo* AViewInfo) override;
+  void MoveRects(int DX, int DY) override;
+  bool IsAnyButtonPressed() override { return true; }
+  bool HasButtonAt(const TPoint&) override { return true; }
+  int GetHitInfo(const TPoint&, TObject*& AHitObject) override {
+    AHitObject = nullptr;
+    return 0;
+  }
+  bool InvalidateChanges(TWinControl* AControl, TcxCustomEditViewInfo* APrevViewInfo, const TRect* AInnerRect) override;
+  virtual void DrawEditText(TcxCanvas* ACanvas);
+};
+
+class TcxCustomCheckBoxViewData : public TcxCustomEditViewData {
+  BRI_CLASS(TcxCustomCheckBoxViewData, TcxCustomEditViewData)
+ public:
+  using TcxCustomEditViewData::TcxCustomEditViewData;
+
+  TcxCustomCheckBoxProperties* GetProperties() const {
+    return reinterpret_cast<TcxCustomCheckBoxProperties*>(Properties);
+  }
+
+  TcxEditBorderStyle GetVisibleBorderStyle() override { return ebsNone; }
+  void GetEditFrameSize(TcxCanvas* ACanvas, TSize& ASize, TcxCustomEditViewInfo* AViewInfo,
+                        int& AExtraHeight) override;
+  void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,
+                 TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
+  void PrepareDisplayText(TcxCanvas* ACanvas, const Variant& ADisplayValue, TcxCustomEditViewInfo* AViewInfo) override;
+  // The caption's flags in the canvas's text flags.
+  virtual TcxTextFlags GetDrawTextFlags();
+
+ private:
+  TAlignment AlignmentInForce();
+  void CalculateNativeState(TcxCustomCheckBoxViewInfo* AViewInfo);
+  void CalculateFocusRect(TcxCanvas* ACanvas, TcxCustomCheckBoxViewInfo* AViewInfo);
+};
+
+class TcxCheckBoxStyle : public TcxEditStyle {
+  BRI_CLASS(TcxCheckBoxStyle, TcxEditStyle)
+ public:
+  using TcxEditStyle::TcxEditStyle;
+  bool HasBorder() override { return false; }
+};
+
+class TcxCustomCheckBoxProperties : public TcxCustomEditProperties {
+  BRI_CLASS(TcxCustomCheckBoxProperties, TcxCustomEditProperties)
+ public:
+  explicit TcxCustomCheckBoxProperties(TPersistent* AOwner);
+  ~TcxCustomCheckBoxProperties() override;
+
+  void Assign(TPersistent* Source) override;
+  void DefineProperties(TFiler* Filer) override;
+
+  TAlignment CheckAlignment() { return Alignment()->Horz(); }
+  void SetCheckAlignment(TAlignment Value) { Alignment()->SetHorz(Value); }
+  bool AllowGrayed() const { return allowGrayed_; }
+  void SetAllowGrayed(bool Value) { allowGrayed_ = Value; }
+  const AnsiString& Caption() const { return caption_; }
+  void SetCaption(const AnsiString& Value);
+  bool IsCaptionAssigned() const { return captionAssigned_; }
+  void ClearCaptionAssigned() { captionAssigned_ = false; }
+  const WideString& DisplayChecked() const { return displayChecked_; }
+  void SetDisplayChecked(const WideString& Value) { displayChecked_ = Value; }
+  const WideString& DisplayGrayed() const { return displayGrayed_; }
+  void SetDisplayGrayed(const WideString& Value) { displayGrayed_ = Value; }
+  const WideString& DisplayUnchecked() const { return displayUnchecked_; }
+  void SetDisplayUnchecked(const WideString& Value) { displayUnchecked_ = Value; }
+  bool FullFocusRect() const { return fullFocusRect_; }
+  void SetFullFocusRect(bool Value);
+  // Made on first read.
+  TBitmap* Glyph() { return GetGlyph(); }
+  void SetGlyph(TBitmap* Value);
+  bool HasGlyph() const { return glyph_ != nullptr; }
+  int GlyphCount() const { return glyphCount_; }
+  void SetGlyphCount(int Value);
+  bool MultiLine() const { return multiLine_; }
+  void SetMultiLine(bool Value);
+  TcxCheckBoxNullValueShowingStyle NullStyle() const { return nullStyle_; }
+  void SetNullStyle(TcxCheckBoxNullValueShowingStyle Value);
+  const Variant& ValueChecked() const { return valueChecked_; }
+  void SetValueChecked(const Variant& Value);
+  const Variant& ValueGrayed() const { return valueGrayed_; }
+  void SetValueGrayed(const Variant& Value);
+  const Variant& ValueUnchecked() const { return valueUnchecked_; }
+  void SetValueUnchecked(const Variant& Value);
+
+  // The state an edit value shows, and the edit value of a state.
+  TcxCheckBoxState GetState(const Variant& AEditValue);
+  Variant GetValueByState(TcxCheckBoxState AState);
+
+  bool CompareEditValuesOnSet() override { return true; }
+  TcxCustomEditViewDataClass GetViewDataClass() override;
+  bool SkipChangeOnEditValue() override { return true; }
+  TClass GetEditClass() override;
+  TcxContainerStyleClass GetStyleClass() override;
+  TClass GetViewInfoClass() override { return TcxCustomCheckBoxViewInfo::StaticClass(); }
+  bool AreDisplayValuesEqual(const Variant& AValue1, const Variant& AValue2) override;
+  void GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) override;
+  int GetFeatureFlags() override { return 149; }
+  bool IsEditValueValid(const Variant& AEditValue) override;
+  void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;
+
+  // In-place the glyph is always centred.
+  virtual bool IsInplaceAlignmentUsed() { return false; }
+  virtual TBitmap* GetGlyph();
+  // A stand-alone check box lifts its caption by a pixel unless this answers true.
+  virtual bool SuppressCaptionLift() { return false; }
+
+ private:
+  void GlyphChanged(TObject* Sender);
+  // The value may stand for a state: not one of the three (same type and value).
+  bool IsValueAcceptable(const Variant& Value);
+
+  bool allowGrayed_ = false;
+  AnsiString caption_;
+  bool captionAssigned_ = false;
+  WideString displayChecked_;
+  WideString displayGrayed_;
+  WideString displayUnchecked_;
+  bool fullFocusRect_ = false;
+  TBitmap* glyph_ = nullptr;
+  int glyphCount_ = 6;
+  bool multiLine_ = false;
+  TcxCheckBoxNullValueShowingStyle nullStyle_ = nssGrayedChecked;
+  Variant valueChecked_ = true;
+  Variant valueGrayed_ = Null();
+  Variant valueUnchecked_ = false;
+};
+
+class TcxCheckBoxProperties : public TcxCustomCheckBoxProperties {
+  BRI_CLASS(TcxCheckBoxProperties, TcxCustomCheckBoxProperties)
+ public:
+  using TcxCustomCheckBoxProperties::TcxCustomCheckBoxProperties;
+  static void Publish(TPublisher<TcxCheckBoxProperties>& p);
+};
+
+class TcxCustomCheckBox : public TcxCustomEdit {
+  BRI_CLASS(TcxCustomCheckBox, TcxCustomEdit)
+ public:
+  explicit TcxCustomCheckBox(TComponent* AOwner);
+
+  TcxCustomCheckBoxProperties* ActiveProperties() {
+    return static_cast<TcxCustomCheckBoxProperties*>(GetEffectiveProperties());
+  }
+  TcxCheckBoxState State();
+  void SetState(TcxCheckBoxState Value);
+  bool Checked() { return State() == cbsChecked; }
+  void SetChecked(bool Value) { SetState(Value ? cbsChecked : cbsUnchecked); }
+  TcxCustomCheckBoxViewInfo* CheckViewInfo() { return static_cast<TcxCustomCheckBoxViewInfo*>(EditViewInfo()); }
+  bool SpaceKeyPressed() const { return spaceKeyPressed_; }
+
+  virtual void Toggle();
+
+  void Clear() override { SetChecked(false); }
+  TClass GetPropertiesClass() override;
+  void DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString& AErrorText) override;
+  void Dispatch(TMessage& Message) override;
+  TcxContainerStyleValues GetFeatureFlags() override;
+
+ protected:
+  void Loaded() override;
+  bool CanResize(int& NewWidth, int& NewHeight) override;
+  void Paint() override;
+  bool UsesButtonFaceColor() override { return true; }
+  bool RedrawOnMove() override;
+  void HandleKeyDown(Word& Key, TShiftState Shift) override;
+  void HandleKeyPress(char& Key) override;
+  void HandleKeyUp(Word& Key, TShiftState Shift) override;
+  void GetSizeConstraint(TSize& AConstraint) override;
+  void SetInternalEditValue(const Variant& Value) override;
+  bool CanClickWhileLoading() override { return IsDataBound(); }
+  void UpdateButtonStates(TcxCustomEditViewInfo* APrevViewInfo) override;
+  void UpdateInnerEditState(TObject* AProperties) override;
+  void DoExit() override;
+  TClass GetActionLinkClass() override;
+  void ActionChange(TObject* Sender, bool CheckDefaults) override;
+
+ private:
+  friend class TcxCheckBoxActionLink;
+  friend class TcxCustomCheckBoxViewData;
+  void ApplyActionChecked(bool AChecked);
+  void InvalidateCheckRect();
+
+  bool spaceKeyPressed_ = false;
+  bool insideLoaded_ = false;
+  bool stateAssignedWhileLoading_ = false;
+  TcxCheckBoxState loadedState_ = cbsUnchecked;
+  bool paintsParentBackground_ = false;
+};
+
+class TcxCheckBox : public TcxCustomCheckBox {
+  BRI_CLASS(TcxCheckBox, TcxCustomCheckBox)
+ public:
+  explicit TcxCheckBox(TComponent* AOwner) : TcxCustomCheckBox(AOwner) {}
+
+  TcxCheckBoxProperties* Properties() { return static_cast<TcxCheckBoxProperties*>(TcxCustomEdit::Properties()); }
+  void SetProperties(TcxCheckBoxProperties* Value) { Properties()->Assign(Value); }
+  TcxCheckBoxStyle* Style() { return static_cast<TcxCheckBoxStyle*>(GetStyle()); }
+
+  static void Publish(TPublisher<TcxCheckBox>& p);
+};
+
+// Binds an action's Checked to the check box.
+class TcxCheckBoxActionLink : public TWinControlActionLink {
+  BRI_CLASS(TcxCheckBoxActionLink, TWinControlActionLink)
+ public:
+  explicit TcxCheckBoxActionLink(TObject* AClient)
+      : TWinControlActionLink(AClient), client_(dynamic_cast<TcxCustomCheckBox*>(AClient)) {}
+  bool IsCheckedLinked() override;
+  void SetChecked(bool Value) override;
+
+ private:
+  TcxCustomCheckBox* client_;
+};

@@ -13,6 +13,10 @@ BRI_RESOURCESTRING(scxSDatePopupToday, "Today")
 BRI_RESOURCESTRING(scxSDatePopupNow, "Now")
 BRI_RESOURCESTRING(scxSDatePopupClear, "Clear")
 BRI_RESOURCESTRING(scxSDatePopupOK, "OK")
+BRI_RESOURCESTRING(scxSCheckBoxChecked, "True")
+BRI_RESOURCESTRING(scxSCheckBoxUnchecked, "False")
+BRI_RESOURCESTRING(scxSCheckBoxGrayed, "")
+BRI_RESOURCESTRING(scxSEditCheckBoxDescription, "CheckBox|Represents a check box control that allows selecting an option")
 BRI_RESOURCESTRING(scxSEditCalcDescription, "CalcEdit|Represents an edit control with a dropdown calculator window")
 
 inline AnsiString cxGetExtEditResString(const TResStringRec& AResString) { return GetTranslatedResString(&AResString); }

@@ -988,6 +988,11 @@ class TcxCustomEdit : public TcxContainer {
   bool IsInplaceInactive();
   int ValidationLock() const { return validationLock_; }
   void SetValidationLock(int Value) { validationLock_ = Value; }
+  // An editing check (DoEditing) is running.
+  bool IsEditingCheckLocked() const { return editingCheckLock_ > 0; }
+  bool IsEditValueChangingLocked() const { return editValueChangingLock_ > 0; }
+  // Esc reverted the value and is not to go further.
+  bool SwallowEsc() const { return swallowEsc_; }
 
   TcxEditEditingEvent OnEditing;
   TNotifyEvent PropertiesEvents;
@@ -1115,6 +1120,8 @@ class TcxCustomEdit : public TcxContainer {
   void CreateHandle() override;
 
   void SetInnerEdit(IcxCustomInnerEdit* Value) { innerEdit_ = Value; }
+  // The edit value taken from the display as it stands, without showing it again.
+  void StoreEditValue(const Variant& Value) { editValue_ = Value; }
   bool IsDestroyingEdit() const { return IsContainerDestroying() || ComponentState().Contains(csDestroying); }
   virtual TClass GetInnerEditClass() { return nullptr; }
 

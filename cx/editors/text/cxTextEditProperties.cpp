@@ -348,8 +348,6 @@ void TcxCustomTextEditProperties::GetDefaultErrorText(int ACode, AnsiString& AEr
   else GetDefaultErrorText(AErrorText);
 }
 
-TClass TcxCustomTextEditProperties::GetLookupDataClass() { return nullptr; }
-
 AnsiString TcxCustomTextEditProperties::TransformDisplayText(const AnsiString& AText) {
   if (echoMode_ == eemPassword) return AnsiString(WideLength(AText), passwordChar_ ? passwordChar_ : '*');
   if (charCase_ == ecUpperCase) return UpperCase(AText);
