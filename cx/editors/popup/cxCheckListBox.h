@@ -6,6 +6,7 @@
 #include "cx/data/cxDataUtils.h"
 #include "cx/editors/popup/cxCheckBox.h"
 #include "cx/editors/text/cxContainer.h"
+#include "cx/editors/text/cxListBox.h"
 #include "platform/core/stringlist.h"
 #include "platform/vcl/imglist.h"
 #include "platform/vcl/stdctrls.h"
@@ -80,20 +81,6 @@ class TcxCheckListBoxItems : public TOwnedCollection, public IcxCheckItems {
  private:
   TcxCustomInnerCheckListBox* listBox_;
   int statesLock_ = 0;
-};
-
-// The list box a container hosts: it tells its container of itself.
-class TcxCustomInnerListBox : public TCustomListBox, public IcxContainerInnerControl {
-  BRI_CLASS(TcxCustomInnerListBox, TCustomListBox)
- public:
-  explicit TcxCustomInnerListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
-  TcxContainer* Container() const { return container_; }
-  void SetContainer(TcxContainer* Value) { container_ = Value; }
-  TcxContainer* GetControlContainer() override { return container_; }
-  TWinControl* GetControl() override { return this; }
-
- private:
-  TcxContainer* container_ = nullptr;
 };
 
 class TcxCustomInnerCheckListBox : public TcxCustomInnerListBox, public IcxMouseTrackingCaller {
