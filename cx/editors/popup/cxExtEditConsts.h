@@ -30,3 +30,5 @@ extern const std::array<const char*, 140> cxWebColorNamesByHue;
 
 BRI_RESOURCESTRING(scxSEditRadioGroupDescription, "RadioGroup|Represents a group of radio buttons")
 BRI_RESOURCESTRING(scxSRadioGroupDefaultCaption, "")
+BRI_RESOURCESTRING(scxSEditHyperLinkDescription, "HyperLink|Represents a text editor with hyperlink functionality")
+BRI_RESOURCESTRING(scxSHyperLinkPrefix, "http://")
