@@ -593,7 +593,7 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   bool DeferredClosing() const { return deferredClosing_; }
   void SetDeferredClosing(bool Value) { deferredClosing_ = Value; }
   TcxCustomContainerStyle* Style() { return style_; }
-  TcxContainerViewInfo* ViewInfo() { return viewInfo_; }
+  TcxContainerViewInfo* ViewInfo();
   bool IsOpen() const;
 
   TNotifyEvent OnClosed;

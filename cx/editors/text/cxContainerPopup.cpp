@@ -345,7 +345,12 @@ TcxCustomPopupWindow::TcxCustomPopupWindow(TControl* AOwnerControl) : TcxPopupWi
   SetKeyPreview(true);
   style_ = GetStyleClass()->Create(this, false, nullptr, cstNormal);
   style_->OnChanged = TNotifyEvent(this, &TcxCustomPopupWindow::StyleChanged);
-  viewInfo_ = As<TcxContainerViewInfo>(GetViewInfoClass()->NewInstance(nullptr));
+}
+
+TcxContainerViewInfo* TcxCustomPopupWindow::ViewInfo() {
+  // Made on first use: a constructor cannot ask a descendant for its class.
+  if (!viewInfo_) viewInfo_ = As<TcxContainerViewInfo>(GetViewInfoClass()->NewInstance(nullptr));
+  return viewInfo_;
 }
 
 void TcxCustomPopupWindow::BeforeDestruction() {
@@ -522,7 +527,7 @@ void TcxCustomPopupWindow::KeyDown(Word& Key, TShiftState Shift) {
   TcxPopupWindow::KeyDown(Key, Shift);
 }
 
-void TcxCustomPopupWindow::AdjustClientRect(TRect& Rect) { Rect = viewInfo_->ClientRect; }
+void TcxCustomPopupWindow::AdjustClientRect(TRect& Rect) { Rect = ViewInfo()->ClientRect; }
 
 void TcxCustomPopupWindow::CreateHandle() {
   const bool wasOpen = IsOpen();
@@ -558,7 +563,7 @@ void TcxCustomPopupWindow::CreateWnd() {
 
 void TcxCustomPopupWindow::Paint() {
   TcxPopupWindow::Paint();
-  viewInfo_->Paint(cxCanvas());
+  ViewInfo()->Paint(cxCanvas());
 }
 
 void TcxCustomPopupWindow::WndProc(TMessage& Message) {

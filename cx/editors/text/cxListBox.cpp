@@ -443,14 +443,17 @@ void TcxListBox::SetParent(TWinControl* AParent) {
 }
 
 void TcxListBox::BeforeDestruction() {
-  if (innerListBox_) innerListBox_->SetContainer(nullptr);
+  // The list box owns the inner list box as a component: it goes here, once, and the
+  // container forgets it first.
+  if (innerListBox_) {
+    innerListBox_->SetContainer(nullptr);
+    SetInnerControl(nullptr);
+    FreeAndNil(innerListBox_);
+  }
   TcxContainer::BeforeDestruction();
 }
 
-TcxListBox::~TcxListBox() {
-  FreeAndNil(innerListBox_);
-  FreeAndNil(dataBinding_);
-}
+TcxListBox::~TcxListBox() { FreeAndNil(dataBinding_); }
 
 void TcxListBox::Loaded() {
   TcxContainer::Loaded();

@@ -1,5 +1,6 @@
-// The multi-line text editor's settings: scroll bars, returns, tabs and word wrapping,
-// and the one-line display text it shows where the whole text does not fit.
+// The multi-line text editor: its settings (scroll bars, returns, tabs, word wrapping),
+// the one-line display text it shows where the whole text does not fit, the native
+// multi-line edit inside it and the control.
 #pragma once
 
 #include "cx/editors/text/cxTextEdit.h"
@@ -32,6 +33,9 @@ class TcxCustomMemoProperties : public TcxCustomTextEditProperties {
   AnsiString GetFullDisplayText(const Variant& AEditValue) { return GetDisplayTextFocused(AEditValue, false); }
   bool HasTextualValue(bool) override;
   bool IsMultiLine() override { return true; }
+  TcxCustomEditViewDataClass GetViewDataClass() override;
+  TClass GetViewInfoClass() override;
+  TClass GetEditClass() override;
 
  private:
   TScrollStyle scrollBars_ = ssNone;
@@ -45,4 +49,106 @@ class TcxMemoProperties : public TcxCustomMemoProperties {
  public:
   explicit TcxMemoProperties(TPersistent* AOwner) : TcxCustomMemoProperties(AOwner) {}
   static void Publish(TPublisher<TcxMemoProperties>& p);
+};
+
+// ---------------------------------------------------------------------------------
+// The memo editor
+
+class TcxCustomMemoViewData : public TcxCustomTextEditViewData {
+  BRI_CLASS(TcxCustomMemoViewData, TcxCustomTextEditViewData)
+ public:
+  using TcxCustomTextEditViewData::TcxCustomTextEditViewData;
+  TcxCustomMemoProperties* GetMemoProperties() const { return static_cast<TcxCustomMemoProperties*>(Properties); }
+  uint32_t GetDrawTextFlags() override;
+  void AdjustTextRect(TRect& AMargins) override;
+};
+
+class TcxCustomMemoViewInfo : public TcxCustomTextEditViewInfo {
+  BRI_CLASS(TcxCustomMemoViewInfo, TcxCustomTextEditViewInfo)
+ public:
+  TcxCustomMemoViewInfo() = default;
+};
+
+class TcxCustomMemo;
+
+// The native multi-line edit inside a memo.
+class TcxCustomInnerMemo : public TcxInnerTextEditLayer<TMemo> {
+  BRI_CLASS(TcxCustomInnerMemo, TcxInnerTextEditLayer<TMemo>)
+ public:
+  explicit TcxCustomInnerMemo(TComponent* AOwner);
+
+  bool IsMultiLine() override { return true; }
+  TcxCustomMemo* OwnerMemo() const;
+  void StoreWindowText(const AnsiString& Value) override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void OwnerKeyPress(char& Key) override;
+  void WndProc(TMessage& Message) override;
+
+ private:
+  friend class TcxCustomMemo;
+  void ReplaceSelection(TMessage& Message);
+  bool settingText_ = false;
+};
+
+// Posted to the memo to bring its scroll bars up to date once the text has changed.
+constexpr UINT CM_UPDATEMEMOSCROLLBARS = 32872;
+
+class TcxCustomMemo : public TcxCustomTextEdit {
+  BRI_CLASS(TcxCustomMemo, TcxCustomTextEdit)
+ public:
+  explicit TcxCustomMemo(TComponent* AOwner);
+
+  TcxCustomMemoProperties* ActiveProperties() {
+    return static_cast<TcxCustomMemoProperties*>(GetEffectiveProperties());
+  }
+  TcxCustomMemoProperties* Properties() {
+    return static_cast<TcxCustomMemoProperties*>(TcxCustomEdit::Properties());
+  }
+  TcxCustomInnerMemo* InnerMemo();
+  TStrings* Lines();
+  void SetLines(TStrings* Value) { Lines()->Assign(Value); }
+
+  bool HasScrollBars() override { return true; }
+  void Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) override;
+  void AlignInnerEdit() override;
+  void ApplyStyleToInnerEdit() override;
+  bool IsEditingKey(Word Key, TShiftState Shift) override;
+  void InnerEditChanged(TObject* Sender) override;
+  void HandleKeyDown(Word& Key, TShiftState Shift) override;
+  void InitializeViewData(TcxCustomEditViewData* AViewData) override;
+  bool IsLeftAlignedOnEditing() override { return true; }
+  bool ShouldForwardChar(char AChar) override { return AChar != '\r'; }
+  void UpdateInnerEditState(TObject* AProperties) override;
+  void ClearSelection() override;
+  void CutToClipboard() override;
+  void SetSelText(const AnsiString& Value) override;
+  TClass GetPropertiesClass() override;
+  // PageUp, PageDown, End and Home; the arrows only without Ctrl.
+  virtual bool IsMemoNavigationKey(Word Key, bool ACtrl);
+
+ protected:
+  TClass GetInnerEditClass() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void CreateParams(TCreateParams& Params) override;
+  void WndProc(TMessage& Message) override;
+
+ private:
+  friend class TcxCustomInnerMemo;
+  void PostScrollBarsUpdate();
+  void RefreshAfterEdit();
+  bool clearing_ = false;
+  bool aligningMemo_ = false;
+};
+
+class TcxMemo : public TcxCustomMemo {
+  BRI_CLASS(TcxMemo, TcxCustomMemo)
+ public:
+  explicit TcxMemo(TComponent* AOwner) : TcxCustomMemo(AOwner) {}
+  TcxMemoProperties* Properties() { return static_cast<TcxMemoProperties*>(TcxCustomEdit::Properties()); }
+  TcxMemoProperties* GetProperties() { return Properties(); }
+  TStrings* GetLines() { return Lines(); }
+  static void Publish(TPublisher<TcxMemo>& p);
 };

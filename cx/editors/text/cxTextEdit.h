@@ -580,13 +580,13 @@ class IcxTextEditLookupData : public IInterface {
  public:
   virtual bool AdjustListSize(TSize& ASize, int AHeightLimit) = 0;
   // The list selection follows the current key (after the popup closed).
-  virtual void CloseList() = 0;
+  virtual void UpdateListSelection() = 0;
   // The editor is going.
-  virtual void ReleaseList() = 0;
+  virtual void EditDestroying() = 0;
   // The popup is opening.
-  virtual void OpenList() = 0;
+  virtual void Hook12() = 0;
   // The popup opened; the text before the caret.
-  virtual void AfterDropDown(const AnsiString& AText) = 0;
+  virtual void Hook13(const AnsiString& AText) = 0;
   virtual bool HasText(const AnsiString& AText) = 0;
   virtual TWinControl* GetListControl() = 0;
   virtual Variant GetCurrentKeyValue() = 0;
@@ -595,19 +595,19 @@ class IcxTextEditLookupData : public IInterface {
   virtual TNotifyEvent GetOnSelectItem() = 0;
   virtual TSize GetListMinSize(int AHeightLimit, int AWidthLimit) = 0;
   // Steps the current key: 0 first, 1 last, 2 next, 3 previous, 4 page up, 5 page down.
-  virtual void MoveFocus(int ADirection, bool ACycle) = 0;
+  virtual void Go(int ADirection, bool ACycle) = 0;
   virtual void InitializeList(TWinControl* AParent) = 0;
-  virtual bool IsListEmpty() = 0;
-  virtual bool IsPointOverList(const TPoint& AScreenPoint) = 0;
+  virtual bool IsEmpty() = 0;
+  virtual bool IsMouseOverList(const TPoint& AScreenPoint) = 0;
   // Completes a typed prefix: the text takes the item's spelling and the tail its rest.
-  virtual bool IncrementalLocate(AnsiString& AText, AnsiString& ATail, bool ANext) = 0;
+  virtual bool Locate(AnsiString& AText, AnsiString& ATail, bool ANext) = 0;
   virtual void SetListBounds(const TRect& R) = 0;
   virtual void ItemsChanged() = 0;
   // The list's choice becomes the current key and reaches the editor.
-  virtual void SelectFocusedItem() = 0;
+  virtual void SelectItem() = 0;
   virtual void SetCurrentKeyValue(const Variant& AKey) = 0;
   virtual void SetOnCurrentKeyChanged(const TNotifyEvent& Value) = 0;
-  virtual void SetOnSelectItem(const TNotifyEvent& Value) = 0;
+  virtual void SetSelectItemHandler(const TNotifyEvent& Value) = 0;
   virtual void SyncWithEditText() = 0;
 };
 
@@ -635,8 +635,8 @@ class TcxCustomTextEditLookupData : public TcxInterfacedPersistent, public IcxTe
   virtual bool LocateText(AnsiString& AText, AnsiString& ATail, bool AExact, bool ANext);
   virtual void UpdateListItemCount();
   bool AdjustListSize(TSize& /*ASize*/, int /*AHeightLimit*/) override { return true; }
-  virtual void Hook12() {}
-  virtual void Hook13(const AnsiString& /*AText*/) {}
+  void Hook12() override {}
+  void Hook13(const AnsiString& /*AText*/) override {}
   bool HasText(const AnsiString& AText) override { return IndexOf(AText) >= 0; }
   TSize GetListMinSize(int /*AHeightLimit*/, int /*AWidthLimit*/) override { return TSize{0, 0}; }
   void InitializeList(TWinControl* AParent) override;
@@ -645,25 +645,23 @@ class TcxCustomTextEditLookupData : public TcxInterfacedPersistent, public IcxTe
   void SyncWithEditText() override;
 
   // IcxTextEditLookupData
-  void CloseList() override { SetListItemIndex(currentKey_); }
-  void ReleaseList() override {}
-  void OpenList() override { Hook12(); }
-  void AfterDropDown(const AnsiString& AText) override { Hook13(AText); }
+  void UpdateListSelection() override { SetListItemIndex(currentKey_); }
+  void EditDestroying() override {}
   TWinControl* GetListControl() override;
   Variant GetCurrentKeyValue() override { return Variant(currentKey_); }
   AnsiString GetKeyDisplayText(const Variant& AKey) override;
   TNotifyEvent GetOnCurrentKeyChanged() override { return onCurrentKeyChanged_; }
   TNotifyEvent GetOnSelectItem() override { return onSelectItem_; }
-  void MoveFocus(int ADirection, bool ACycle) override;
-  bool IsListEmpty() override { return GetItemCount() == 0; }
-  bool IsPointOverList(const TPoint& AScreenPoint) override;
-  bool IncrementalLocate(AnsiString& AText, AnsiString& ATail, bool ANext) override {
+  void Go(int ADirection, bool ACycle) override;
+  bool IsEmpty() override { return GetItemCount() == 0; }
+  bool IsMouseOverList(const TPoint& AScreenPoint) override;
+  bool Locate(AnsiString& AText, AnsiString& ATail, bool ANext) override {
     return LocateText(AText, ATail, false, ANext);
   }
-  void SelectFocusedItem() override;
+  void SelectItem() override;
   void SetCurrentKeyValue(const Variant& AKey) override;
   void SetOnCurrentKeyChanged(const TNotifyEvent& Value) override { onCurrentKeyChanged_ = Value; }
-  void SetOnSelectItem(const TNotifyEvent& Value) override { onSelectItem_ = Value; }
+  void SetSelectItemHandler(const TNotifyEvent& Value) override { onSelectItem_ = Value; }
 
   // The first item equal to the text ignoring case, or -1.
   int IndexOf(const AnsiString& AText);

@@ -61,12 +61,12 @@ void TcxCustomTextEdit::InitializeInnerEdit() {
   if (lookupData_) return;
   if (TClass cls = Properties()->GetLookupDataClass()) {
     lookupData_ = As<TcxCustomTextEditLookupData>(cls->NewInstance(this));
-    lookupData_->SetOnSelectItem(TNotifyEvent(this, &TcxCustomTextEdit::UpdateEditValueFromLookup));
+    lookupData_->SetSelectItemHandler(TNotifyEvent(this, &TcxCustomTextEdit::UpdateEditValueFromLookup));
   }
 }
 
 void TcxCustomTextEdit::BeforeDestruction() {
-  if (lookupData_) lookupData_->ReleaseList();
+  if (lookupData_) lookupData_->EditDestroying();
   TcxCustomEdit::BeforeDestruction();
 }
 
@@ -336,10 +336,11 @@ bool TcxCustomTextEdit::IsTextValid(const AnsiString& AText) {
 
 void TcxCustomTextEdit::SetDisplayValueInternal(const Variant& Value) {
   DataBinding()->SetDisplayText(Value);
-  if (!UserEditing()) {
-    RefreshLookup();
-    SynchronizeDisplayValue();
-  }
+  // A text the user put in stays modified: clearing the flag here would let the next
+  // refresh bring the old value back.
+  if (UserEditing()) return;
+  RefreshLookup();
+  SynchronizeDisplayValue();
   SetModified(false);
 }
 
@@ -593,11 +594,23 @@ void TcxCustomTextEdit::PasteFromClipboard() {
   if (clipboardFromInner_) {
     AnsiString full;
     int caret = 0;
+    AnsiString shown;
+    GetDisplayText(shown);
+    IcxInnerTextEdit* inner = GetInnerTextEditIntf();
+    const int start = std::clamp(inner ? inner->GetSelStart() : 0, 0, static_cast<int>(shown.size()));
+    const int length = std::clamp(inner ? inner->GetSelLength() : 0, 0, static_cast<int>(shown.size()) - start);
     if (!ValidateNewText(text, full, caret)) return;
-    if (auto* control = dynamic_cast<TcxCustomInnerTextEdit*>(InnerEdit()->GetControl())) {
+    auto* control = dynamic_cast<TcxCustomInnerTextEdit*>(InnerEdit()->GetControl());
+    if (control && full == shown.substr(0, static_cast<size_t>(start)) + text + shown.substr(start + length)) {
       TMessage message{WM_PASTE, 0, 0, 0};
       control->BaseWndProc(message);
+      return;
     }
+    // The native paste knows nothing of the limit in characters or of the items'
+    // spelling: the checked text goes in instead.
+    SetDisplayValue(Variant(full));
+    SetSelStart(caret);
+    SetSelLength(0);
     return;
   }
   SetSelText(text);
@@ -633,7 +646,7 @@ void TcxCustomTextEdit::InnerClipboardMessage(TMessage& Message) {
 
 bool TcxCustomTextEdit::IsEditingKey(Word Key, TShiftState Shift) {
   if (TcxCustomEdit::IsEditingKey(Key, Shift) || Key == VK_BACK || Key == VK_DELETE) return true;
-  if (!UsesLookup() || !Hook219(0) || lookupData_->IsListEmpty() || HasPopupWindow()) return false;
+  if (!UsesLookup() || !Hook219(0) || lookupData_->IsEmpty() || HasPopupWindow()) return false;
   if (Key == VK_PRIOR || Key == VK_NEXT) return true;
   return (Key == VK_UP || Key == VK_DOWN) && !Shift.Contains(ssAlt);
 }
@@ -646,7 +659,7 @@ bool TcxCustomTextEdit::IsEditingChar(char AChar) {
 void TcxCustomTextEdit::StepLookup(int ADirection, bool ACycle) {
   LockEditValueChanging(true);
   auto unlock = Finally([this] { LockEditValueChanging(false); });
-  lookupData_->MoveFocus(ADirection, ACycle);
+  lookupData_->Go(ADirection, ACycle);
 }
 
 void TcxCustomTextEdit::LookupChangedByUser(bool AKeepHighlight) {
@@ -700,7 +713,7 @@ void TcxCustomTextEdit::HandleKeyDown(Word& Key, TShiftState Shift) {
       default: {
         const bool stepKey = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN ||
                              (mode == temFixedList && (Key == VK_END || Key == VK_HOME));
-        if (stepKey && UsesLookup() && Hook219(0) && !lookupData_->IsListEmpty()) {
+        if (stepKey && UsesLookup() && Hook219(0) && !lookupData_->IsEmpty()) {
           const Variant before = lookupData_->GetCurrentKeyValue();
           const bool ctrl = Shift.Contains(ssCtrl);
           int direction = tedNext;
@@ -730,7 +743,7 @@ bool TcxCustomTextEdit::LocateAndComplete(AnsiString& AText, bool AHighlight) {
   AnsiString tail;
   bool found = false;
   if (!AText.empty()) {
-    found = lookupData_->IncrementalLocate(AText, tail, false);
+    found = lookupData_->Locate(AText, tail, false);
   }
   SetFindSelection(found && AHighlight);
   if (AText.empty() && !found) {
@@ -855,7 +868,7 @@ void TcxCustomTextEdit::KeyPress(char& Key) {
 
 bool TcxCustomTextEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   if (TcxCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-  if (!Hook219(1) || HasPopupWindow() || !UsesLookup() || lookupData_->IsListEmpty() ||
+  if (!Hook219(1) || HasPopupWindow() || !UsesLookup() || lookupData_->IsEmpty() ||
       !CanPostChanges(TShiftState{}))
     return false;
   const Variant before = lookupData_->GetCurrentKeyValue();

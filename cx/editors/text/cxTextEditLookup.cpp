@@ -124,7 +124,7 @@ void TcxCustomTextEditLookupData::SetListItemIndex(int AIndex) {
   listIndex_ = AIndex;
 }
 
-void TcxCustomTextEditLookupData::MoveFocus(int ADirection, bool ACycle) {
+void TcxCustomTextEditLookupData::Go(int ADirection, bool ACycle) {
   const int count = GetItemCount();
   if (count == 0) return;
   const int index = listIndex_ != -1 ? listIndex_ : currentKey_;
@@ -177,7 +177,7 @@ void TcxCustomTextEditLookupData::SetCurrentKeyValue(const Variant& AKey) {
   }
 }
 
-void TcxCustomTextEditLookupData::SelectFocusedItem() {
+void TcxCustomTextEditLookupData::SelectItem() {
   if (listIndex_ == -1) return;
   const int old = currentKey_;
   SetCurrentKeyValue(Variant(listIndex_));
@@ -194,7 +194,7 @@ void TcxCustomTextEditLookupData::SyncWithEditText() {
   LocateText(located, tail, true, false);
 }
 
-bool TcxCustomTextEditLookupData::IsPointOverList(const TPoint& AScreenPoint) {
+bool TcxCustomTextEditLookupData::IsMouseOverList(const TPoint& AScreenPoint) {
   if (!list_ || !list_->HandleAllocated()) return false;
   // The client point against the bounds in the parent, as the list's hit test has it.
   return PtInRect(list_->BoundsRect(), list_->ScreenToClient(AScreenPoint));

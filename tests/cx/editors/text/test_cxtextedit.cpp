@@ -94,14 +94,20 @@ TEST_F(CxTextEdit, ACharacterTypedIntoTheMiddleOfAFullTextIsRefused) {
   Pump();
   EXPECT_EQ(e->Text(), "abcde");
   // Pasted text is cut to the limit and never splits a double-byte character.
-  e->SetSelection(0, 5);
-  Clipboard()->SetAsText(Gbk(u8"12中文"));
   e->Properties()->SetMaxLength(3);
-  e->SetSelection(0, 5);
-  e->SetUserEditing(true);
-  e->PasteFromClipboard();
-  e->SetUserEditing(false);
-  EXPECT_EQ(e->Text(), Gbk(u8"12中"));
+  Clipboard()->SetAsText(Gbk(u8"12中文"));
+  e->SelectAll();
+  KeyWith(VK_CONTROL, 'V');
+  Pump();
+  EXPECT_EQ(e->Text(), Gbk(u8"12中"));  // the native paste took it all before
+  EXPECT_EQ(e->SelStart(), 4);
+  EXPECT_EQ(e->SelLength(), 0);
+  e->Properties()->SetMaxLength(0);
+  EXPECT_EQ(e->Text(), Gbk(u8"12中"));  // a change of the settings kept the pasted text
+  Clipboard()->SetAsText("xy");
+  KeyWith(VK_CONTROL, 'V');
+  Pump();
+  EXPECT_EQ(e->Text(), Gbk(u8"12中xy"));
 }
 
 TEST_F(CxTextEdit, EditListCompletesTypedTextFromTheItems) {
