@@ -32,3 +32,6 @@ BRI_RESOURCESTRING(scxSEditRadioGroupDescription, "RadioGroup|Represents a group
 BRI_RESOURCESTRING(scxSRadioGroupDefaultCaption, "")
 BRI_RESOURCESTRING(scxSEditHyperLinkDescription, "HyperLink|Represents a text editor with hyperlink functionality")
 BRI_RESOURCESTRING(scxSHyperLinkPrefix, "http://")
+BRI_RESOURCESTRING(scxSEditMRUDescription,
+                   "MRUEdit|Represents a text editor displaying the list of most recently used items (MRU) within a "
+                   "dropdown window")
