@@ -35,3 +35,6 @@ BRI_RESOURCESTRING(scxSHyperLinkPrefix, "http://")
 BRI_RESOURCESTRING(scxSEditMRUDescription,
                    "MRUEdit|Represents a text editor displaying the list of most recently used items (MRU) within a "
                    "dropdown window")
+BRI_RESOURCESTRING(scxSEditImageComboBoxDescription,
+                   "ImageComboBox|Represents an editor displaying the list of images and text strings within the "
+                   "dropdown window")
