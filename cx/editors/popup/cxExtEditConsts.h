@@ -38,3 +38,11 @@ BRI_RESOURCESTRING(scxSEditMRUDescription,
 BRI_RESOURCESTRING(scxSEditImageComboBoxDescription,
                    "ImageComboBox|Represents an editor displaying the list of images and text strings within the "
                    "dropdown window")
+BRI_RESOURCESTRING(scxSEditBlobDescription, "BlobEdit|Represents the BLOB editor")
+BRI_RESOURCESTRING(scxSBlobMemo, "(MEMO)")
+BRI_RESOURCESTRING(scxSBlobMemoEmpty, "(memo)")
+BRI_RESOURCESTRING(scxSBlobPicture, "(PICTURE)")
+BRI_RESOURCESTRING(scxSBlobPictureEmpty, "(picture)")
+BRI_RESOURCESTRING(scxSBlobButtonOK, "&OK")
+BRI_RESOURCESTRING(scxSBlobButtonCancel, "&Cancel")
+BRI_RESOURCESTRING(scxSBlobButtonClose, "&Close")
