@@ -1,5 +1,7 @@
 #include "cx/editors/popup/cxBlobEdit.h"
 
+#include "cx/editors/popup/cxExtEditUtils.h"
+
 #include "cx/editors/popup/cxExtEditConsts.h"
 #include "cx/editors/text/cxEditPopup.h"
 #include "cx/editors/text/cxEditUtils.h"
@@ -169,33 +171,29 @@ void TcxCustomBlobEditProperties::DefineProperties(TFiler* Filer) {
 }
 
 void TcxCustomBlobEditProperties::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TcxCustomBlobEditProperties*>(Source);
-  if (!src) {
+  if (!AssignPropertiesFrom<TcxCustomBlobEditProperties>(this, Source, [&](TcxCustomBlobEditProperties* src) {
+        TcxCustomPopupEditProperties::Assign(Source);
+        alwaysSaveData_ = src->alwaysSaveData_;
+        SetBlobEditKind(src->BlobEditKind());
+        SetBlobPaintStyle(src->BlobPaintStyle());
+        memoAutoReplace_ = src->memoAutoReplace_;
+        memoCharCase_ = src->memoCharCase_;
+        memoMaxLength_ = src->memoMaxLength_;
+        memoOEMConvert_ = src->memoOEMConvert_;
+        memoScrollBars_ = src->memoScrollBars_;
+        memoWantReturns_ = src->memoWantReturns_;
+        memoWantTabs_ = src->memoWantTabs_;
+        memoWordWrap_ = src->memoWordWrap_;
+        pictureAutoSize_ = src->pictureAutoSize_;
+        pictureFilter_ = src->pictureFilter_;
+        SetPictureGraphicClass(src->PictureGraphicClass());
+        pictureTransparency_ = src->pictureTransparency_;
+        showExPopupItems_ = src->showExPopupItems_;
+        showPicturePopup_ = src->showPicturePopup_;
+        OnAssignPicture = src->OnAssignPicture;
+        OnGetGraphicClass = src->OnGetGraphicClass;
+      }))
     TcxCustomPopupEditProperties::Assign(Source);
-    return;
-  }
-  BeginPersistentUpdate();
-  auto done = Finally([this] { EndPersistentUpdate(); });
-  TcxCustomPopupEditProperties::Assign(Source);
-  alwaysSaveData_ = src->alwaysSaveData_;
-  SetBlobEditKind(src->BlobEditKind());
-  SetBlobPaintStyle(src->BlobPaintStyle());
-  memoAutoReplace_ = src->memoAutoReplace_;
-  memoCharCase_ = src->memoCharCase_;
-  memoMaxLength_ = src->memoMaxLength_;
-  memoOEMConvert_ = src->memoOEMConvert_;
-  memoScrollBars_ = src->memoScrollBars_;
-  memoWantReturns_ = src->memoWantReturns_;
-  memoWantTabs_ = src->memoWantTabs_;
-  memoWordWrap_ = src->memoWordWrap_;
-  pictureAutoSize_ = src->pictureAutoSize_;
-  pictureFilter_ = src->pictureFilter_;
-  SetPictureGraphicClass(src->PictureGraphicClass());
-  pictureTransparency_ = src->pictureTransparency_;
-  showExPopupItems_ = src->showExPopupItems_;
-  showPicturePopup_ = src->showPicturePopup_;
-  OnAssignPicture = src->OnAssignPicture;
-  OnGetGraphicClass = src->OnGetGraphicClass;
 }
 
 bool TcxCustomBlobEditProperties::HasTextualValue(bool) {

@@ -1,5 +1,7 @@
 #include "cx/editors/popup/cxGroupBox.h"
 
+#include "cx/editors/popup/cxExtEditUtils.h"
+
 #include "cx/base/dxThemeManager.h"
 #include "cx/base/dxUxTheme.h"
 #include "cx/editors/text/cxEditUtils.h"
@@ -563,17 +565,13 @@ TcxButtonGroupItems* TcxCustomButtonGroupProperties::CreateItems() {
 TClass TcxCustomButtonGroupProperties::GetEditClass() { return TcxCustomButtonGroup::StaticClass(); }
 
 void TcxCustomButtonGroupProperties::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TcxCustomButtonGroupProperties*>(Source);
-  if (!src) {
+  if (!AssignPropertiesFrom<TcxCustomButtonGroupProperties>(this, Source, [&](TcxCustomButtonGroupProperties* src) {
+        TcxCustomGroupBoxProperties::Assign(Source);
+        SetColumns(src->Columns());
+        Items()->Assign(src->Items());
+        SetWordWrap(src->WordWrap());
+      }))
     TcxCustomGroupBoxProperties::Assign(Source);
-    return;
-  }
-  BeginPersistentUpdate();
-  auto done = Finally([this] { EndPersistentUpdate(); });
-  TcxCustomGroupBoxProperties::Assign(Source);
-  SetColumns(src->Columns());
-  Items()->Assign(src->Items());
-  SetWordWrap(src->WordWrap());
 }
 
 void TcxCustomButtonGroupProperties::SetColumns(int Value) {

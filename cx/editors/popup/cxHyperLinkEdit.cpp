@@ -1,5 +1,7 @@
 #include "cx/editors/popup/cxHyperLinkEdit.h"
 
+#include "cx/editors/popup/cxExtEditUtils.h"
+
 #include "cx/editors/popup/cxExtEditConsts.h"
 #include "platform/core/formres.h"
 #include "platform/core/sysutils.h"
@@ -59,20 +61,16 @@ TcxCustomHyperLinkEditProperties::TcxCustomHyperLinkEditProperties(TPersistent* 
 TClass TcxCustomHyperLinkEditProperties::GetEditClass() { return TcxHyperLinkEdit::StaticClass(); }
 
 void TcxCustomHyperLinkEditProperties::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TcxCustomHyperLinkEditProperties*>(Source);
-  if (!src) {
+  if (!AssignPropertiesFrom<TcxCustomHyperLinkEditProperties>(this, Source, [&](TcxCustomHyperLinkEditProperties* src) {
+        TcxCustomTextEditProperties::Assign(Source);
+        SetAutoComplete(src->AutoComplete());
+        SetLinkColor(src->LinkColor());
+        SetPrefix(src->Prefix());
+        SetSingleClick(src->SingleClick());
+        SetStartKey(src->StartKey());
+        OnStartClick = src->OnStartClick;
+      }))
     TcxCustomTextEditProperties::Assign(Source);
-    return;
-  }
-  BeginPersistentUpdate();
-  auto done = Finally([this] { EndPersistentUpdate(); });
-  TcxCustomTextEditProperties::Assign(Source);
-  SetAutoComplete(src->AutoComplete());
-  SetLinkColor(src->LinkColor());
-  SetPrefix(src->Prefix());
-  SetSingleClick(src->SingleClick());
-  SetStartKey(src->StartKey());
-  OnStartClick = src->OnStartClick;
 }
 
 void TcxCustomHyperLinkEditProperties::DefineProperties(TFiler* Filer) {

@@ -1,5 +1,7 @@
 #include "cx/editors/popup/cxImage.h"
 
+#include "cx/editors/popup/cxExtEditUtils.h"
+
 #include "cx/editors/popup/cxExtEditConsts.h"
 #include "cx/editors/text/cxEditUtils.h"
 #include "platform/core/formres.h"
@@ -268,25 +270,21 @@ TGraphicClass TcxCustomImageProperties::GetGraphicClass(TObject* AItem, int ARec
 }
 
 void TcxCustomImageProperties::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TcxCustomImageProperties*>(Source);
-  if (!src) {
+  if (!AssignPropertiesFrom<TcxCustomImageProperties>(this, Source, [&](TcxCustomImageProperties* src) {
+        TcxCustomEditProperties::Assign(Source);
+        SetCaption(src->Caption());
+        SetCenter(src->Center());
+        SetCustomFilter(src->CustomFilter());
+        SetGraphicClass(src->GraphicClass());
+        SetGraphicTransparency(src->GraphicTransparency());
+        layout_->Assign(src->PopupMenuLayout());
+        SetShowFocusRect(src->ShowFocusRect());
+        SetStretch(src->Stretch());
+        OnAssignPicture = src->OnAssignPicture;
+        OnCustomClick = src->OnCustomClick;
+        OnGetGraphicClass = src->OnGetGraphicClass;
+      }))
     TcxCustomEditProperties::Assign(Source);
-    return;
-  }
-  BeginPersistentUpdate();
-  auto done = Finally([this] { EndPersistentUpdate(); });
-  TcxCustomEditProperties::Assign(Source);
-  SetCaption(src->Caption());
-  SetCenter(src->Center());
-  SetCustomFilter(src->CustomFilter());
-  SetGraphicClass(src->GraphicClass());
-  SetGraphicTransparency(src->GraphicTransparency());
-  layout_->Assign(src->PopupMenuLayout());
-  SetShowFocusRect(src->ShowFocusRect());
-  SetStretch(src->Stretch());
-  OnAssignPicture = src->OnAssignPicture;
-  OnCustomClick = src->OnCustomClick;
-  OnGetGraphicClass = src->OnGetGraphicClass;
 }
 
 void TcxCustomImageProperties::DefineProperties(TFiler* Filer) {

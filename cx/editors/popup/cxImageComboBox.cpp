@@ -1,5 +1,7 @@
 #include "cx/editors/popup/cxImageComboBox.h"
 
+#include "cx/editors/popup/cxExtEditUtils.h"
+
 #include "cx/base/cxClasses.h"
 #include "cx/data/cxVariants.h"
 #include "cx/editors/popup/cxExtEditConsts.h"
@@ -260,22 +262,18 @@ TcxCustomImageComboBoxProperties::~TcxCustomImageComboBoxProperties() {
 TClass TcxCustomImageComboBoxProperties::GetEditClass() { return TcxImageComboBox::StaticClass(); }
 
 void TcxCustomImageComboBoxProperties::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TcxCustomImageComboBoxProperties*>(Source);
-  if (!src) {
+  if (!AssignPropertiesFrom<TcxCustomImageComboBoxProperties>(this, Source, [&](TcxCustomImageComboBoxProperties* src) {
+        TcxCustomComboBoxProperties::Assign(Source);
+        SetDefaultDescription(src->DefaultDescription());
+        SetDefaultImageIndex(src->DefaultImageIndex());
+        SetImageAlign(src->ImageAlign());
+        SetImages(src->Images());
+        items_->Assign(src->Items());
+        SetLargeImages(src->LargeImages());
+        SetMultiLineText(src->MultiLineText());
+        SetShowDescriptions(src->ShowDescriptions());
+      }))
     TcxCustomComboBoxProperties::Assign(Source);
-    return;
-  }
-  BeginPersistentUpdate();
-  auto done = Finally([this] { EndPersistentUpdate(); });
-  TcxCustomComboBoxProperties::Assign(Source);
-  SetDefaultDescription(src->DefaultDescription());
-  SetDefaultImageIndex(src->DefaultImageIndex());
-  SetImageAlign(src->ImageAlign());
-  SetImages(src->Images());
-  items_->Assign(src->Items());
-  SetLargeImages(src->LargeImages());
-  SetMultiLineText(src->MultiLineText());
-  SetShowDescriptions(src->ShowDescriptions());
 }
 
 void TcxCustomImageComboBoxProperties::ChangeImageList(TCustomImageList*& AField, TChangeLink* ALink,

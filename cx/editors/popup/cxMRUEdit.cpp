@@ -1,5 +1,7 @@
 #include "cx/editors/popup/cxMRUEdit.h"
 
+#include "cx/editors/popup/cxExtEditUtils.h"
+
 #include "cx/editors/popup/cxExtEditConsts.h"
 #include "platform/core/units.h"
 
@@ -19,17 +21,13 @@ TcxCustomMRUEditProperties::TcxCustomMRUEditProperties(TPersistent* AOwner) : Tc
 TClass TcxCustomMRUEditProperties::GetEditClass() { return TcxCustomMRUEdit::StaticClass(); }
 
 void TcxCustomMRUEditProperties::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TcxCustomMRUEditProperties*>(Source);
-  if (!src) {
+  if (!AssignPropertiesFrom<TcxCustomMRUEditProperties>(this, Source, [&](TcxCustomMRUEditProperties* src) {
+        TcxCustomComboBoxProperties::Assign(Source);
+        SetMaxItemCount(src->MaxItemCount());
+        SetShowEllipsis(src->ShowEllipsis());
+        OnButtonClick = src->OnButtonClick;
+      }))
     TcxCustomComboBoxProperties::Assign(Source);
-    return;
-  }
-  BeginPersistentUpdate();
-  auto done = Finally([this] { EndPersistentUpdate(); });
-  TcxCustomComboBoxProperties::Assign(Source);
-  SetMaxItemCount(src->MaxItemCount());
-  SetShowEllipsis(src->ShowEllipsis());
-  OnButtonClick = src->OnButtonClick;
 }
 
 void TcxCustomMRUEditProperties::AssignRuntimeState(TcxCustomEditProperties* ASource) {

@@ -1,5 +1,7 @@
 #include "cx/editors/popup/cxRadioGroup.h"
 
+#include "cx/editors/popup/cxExtEditUtils.h"
+
 #include "cx/base/cxLookAndFeelPainters.h"
 #include "cx/base/dxThemeManager.h"
 #include "cx/base/dxUxTheme.h"
@@ -476,16 +478,12 @@ TcxButtonGroupItems* TcxCustomRadioGroupProperties::CreateItems() {
 TClass TcxCustomRadioGroupProperties::GetEditClass() { return TcxRadioGroup::StaticClass(); }
 
 void TcxCustomRadioGroupProperties::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TcxCustomRadioGroupProperties*>(Source);
-  if (!src) {
+  if (!AssignPropertiesFrom<TcxCustomRadioGroupProperties>(this, Source, [&](TcxCustomRadioGroupProperties* src) {
+        TcxCustomButtonGroupProperties::Assign(Source);
+        defaultCaption_ = src->defaultCaption_;
+        SetDefaultValue(src->DefaultValue());
+      }))
     TcxCustomButtonGroupProperties::Assign(Source);
-    return;
-  }
-  BeginPersistentUpdate();
-  auto done = Finally([this] { EndPersistentUpdate(); });
-  TcxCustomButtonGroupProperties::Assign(Source);
-  defaultCaption_ = src->defaultCaption_;
-  SetDefaultValue(src->DefaultValue());
 }
 
 WideString TcxCustomRadioGroupProperties::DefaultCaption() {
