@@ -182,6 +182,8 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   TWinControl* GetPopupFocusedControl() override;
   void AfterPopupClosed(TObject* Sender) override;
   void GetDisplayText(AnsiString& AText) override;
+  // The value is drawn, never typed into in place: the inner edit stays out of sight.
+  bool IsLeftAlignedOnEditing() override { return false; }
   TClass GetPropertiesClass() override { return TcxBlobEditProperties::StaticClass(); }
   TGraphicClass GetPictureGraphicClass(bool APastingFromClipboard);
 

@@ -168,6 +168,24 @@ TEST_F(BlobEdit, PictureWithoutPopupMenuHasNoCommands) {
   EXPECT_FALSE(e->HasPopupWindow());
 }
 
+TEST_F(BlobEdit, ShowsTheKindsTextOrNothing) {
+  TcxCustomBlobEdit* e = NewEdit(bekMemo, Variant("some text"));
+  e->Properties()->SetBlobPaintStyle(bpsDefault);
+  e->UpdateMouseStateAtCursor();
+  const TRect text = e->EditViewInfo()->ClientRect;
+  const TPoint o = e->ClientToScreen(TPoint(0, 0));
+  TRect r = text;
+  OffsetRect(r, o.X + 3, o.Y + 2);
+  r.Right -= 6;
+  r.Bottom -= 4;
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.DarkCount(r) > 10; });
+  EXPECT_GT(shot.DarkCount(r), 10);
+  // As an icon there is no text.
+  e->Properties()->SetBlobPaintStyle(bpsIcon);
+  auto icon = ShotWhen([&](const testsupport::TScreenShot& s) { return s.DarkCount(r) == 0; });
+  EXPECT_EQ(icon.DarkCount(r), 0);
+}
+
 TEST_F(BlobEdit, RegisteredAtStartUp) {
   EXPECT_GE(GetEditPropertiesRegistry()->IndexOfClass(TcxBlobEditProperties::StaticClass()), 0);
 }

@@ -149,6 +149,27 @@ TEST_F(MRUEdit, ClickKeyFiresTheEllipsisEvent) {
   EXPECT_EQ(ellipsisClicks, 1);
 }
 
+TEST_F(MRUEdit, DrawsTheEllipsisBesideTheDropDownButton) {
+  TcxCustomMRUEdit* e = NewEdit();
+  e->UpdateMouseStateAtCursor();
+  TcxCustomEditViewInfo* vi = e->EditViewInfo();
+  ASSERT_EQ(vi->ButtonCount(), 2);
+  const TRect down = vi->ButtonViewInfos[0]->Bounds, ellipsis = vi->ButtonViewInfos[1]->Bounds;
+  EXPECT_LT(down.Left, ellipsis.Left);
+  const TPoint o = e->ClientToScreen(TPoint(0, 0));
+  auto inkIn = [&](const testsupport::TScreenShot& s, TRect r) {
+    OffsetRect(r, o.X, o.Y);
+    return s.DarkCount(r);
+  };
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return inkIn(s, ellipsis) > 2 && inkIn(s, down) > 2; });
+  EXPECT_GT(inkIn(shot, ellipsis), 2);
+  EXPECT_GT(inkIn(shot, down), 2);
+  // Hidden, the ellipsis leaves one button.
+  e->Properties()->SetShowEllipsis(false);
+  e->UpdateMouseStateAtCursor();
+  EXPECT_EQ(e->EditViewInfo()->ButtonCount(), 1);
+}
+
 TEST_F(MRUEdit, RegisteredAtStartUp) {
   EXPECT_GE(GetEditPropertiesRegistry()->IndexOfClass(TcxMRUEditProperties::StaticClass()), 0);
 }
