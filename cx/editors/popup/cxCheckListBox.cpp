@@ -379,6 +379,7 @@ TcxCustomCheckListBox::TcxCustomCheckListBox(TComponent* AOwner) : TcxContainer(
   dataBinding_->OnUpdateData = TcxDataBindingNotifyEvent(this, &TcxCustomCheckListBox::BindingUpdateData);
   innerList_ = As<TcxCustomInnerCheckListBox>(GetInnerCheckListBoxClass()->NewInstance(this));
   innerList_->SetContainer(this);
+  innerList_->LookAndFeel()->SetMasterLookAndFeel(GetStyle()->LookAndFeel());
   innerList_->SetBorderStyle(bsNone);
   innerList_->SetStyle(lbOwnerDrawFixed);
   innerList_->SetTabStop(false);

@@ -406,6 +406,16 @@ void TcxCustomImageComboBox::ResetDisplayFromEditValue() {
   TcxCustomComboBox::ResetDisplayFromEditValue();
 }
 
+void TcxCustomImageComboBox::CalculatePopupSize(TSize& ASize) {
+  TcxCustomComboBox::CalculatePopupSize(ASize);
+  if (ActiveProperties()->MultiLineText()) {
+    ASize.cx = 0;
+    return;
+  }
+  if (auto* list = dynamic_cast<TcxImageComboBoxListBox*>(GetLookupData() ? GetLookupData()->List() : nullptr))
+    ASize.cx = std::max(ASize.cx, list->GetWidestItemWidth());
+}
+
 void TcxImageComboBox::Publish(TPublisher<TcxImageComboBox>& p) {
   PublishTextEditControl(p);
   p.Object("Properties", &TcxImageComboBox::Properties);

@@ -169,6 +169,8 @@ class TcxCustomImageComboBox : public TcxCustomComboBox {
   void LookupKeyToEditValue(const Variant& AKey, Variant& AEditValue) override;
   void DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString& AErrorText) override;
   void ResetDisplayFromEditValue() override;
+  // Wide enough for the widest item; multi-line items take the editor's width.
+  void CalculatePopupSize(TSize& ASize) override;
   TClass GetPropertiesClass() override { return TcxImageComboBoxProperties::StaticClass(); }
   bool IsValidChar(char AChar) override { return static_cast<unsigned char>(AChar) >= 32; }
 };

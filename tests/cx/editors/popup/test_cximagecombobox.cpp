@@ -137,6 +137,24 @@ TEST_F(ImageComboBox, ShowsTheImageBeforeTheDescription) {
   EXPECT_GT(alone.Left - r.Left, 40);
 }
 
+TEST_F(ImageComboBox, TheListIsWideEnoughForItsWidestItem) {
+  TcxImageComboBox* c = NewCombo();
+  c->SetWidth(60);
+  c->Properties()->SetImages(Squares(form, {clRed}));
+  c->Properties()->Items()->Items(0)->SetDescription("A description far wider than the editor");
+  c->SetFocus();
+  Pump();
+  c->DropDown();
+  Pump();
+  ASSERT_TRUE(c->HasPopupWindow());
+  const int width = c->PopupWindow()->Width();
+  c->CloseUp(false);
+  Pump();
+  TcxCanvas* screen = GetScreenCanvas();
+  screen->SetFont(c->GetStyle()->GetResolvedFont());
+  EXPECT_GE(width, screen->GetTextWidth("A description far wider than the editor") + 12 + 8);
+}
+
 TEST_F(ImageComboBox, RegisteredAtStartUp) {
   EXPECT_GE(GetEditPropertiesRegistry()->IndexOfClass(TcxImageComboBoxProperties::StaticClass()), 0);
 }
