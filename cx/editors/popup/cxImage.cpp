@@ -208,8 +208,11 @@ void TcxImageViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const
   vi->Center = properties->Center();
   vi->Stretch = properties->Stretch();
   vi->ShowFocusRect = properties->ShowFocusRect() && Focused && !InPlace;
+  if (auto* image = dynamic_cast<TcxCustomImage*>(Edit)) {
+    vi->Picture = image->Picture();
+    vi->ScrollOffset = image->ScrollOffset();
+  }
   if (vi->Center || vi->Stretch) vi->ScrollOffset = TPoint();
-  if (auto* image = dynamic_cast<TcxCustomImage*>(Edit)) vi->Picture = image->Picture();
 }
 
 void TcxImageViewData::PrepareDisplayText(TcxCanvas*, const Variant& ADisplayValue, TcxCustomEditViewInfo* AViewInfo) {
@@ -423,7 +426,11 @@ void TcxCustomImage::PictureChanged(TObject*) {
     auto done = Finally([this] { changingTransparency_ = false; });
     picture_->Graphic()->SetTransparent(properties->GraphicTransparency() == gtTransparent);
   }
-  if (!ComponentState().Contains(csLoading)) UpdateMouseStateAtCursor();
+  if (!ComponentState().Contains(csLoading)) {
+    scrollOffset_ = TPoint();
+    UpdateScrollBars();
+    UpdateMouseStateAtCursor();
+  }
   if (!settingValue_) {
     if (userCommand_) SetModifiedAfterEnter(true);
     DoChangeEvents();
@@ -604,6 +611,36 @@ void TcxCustomImage::DoContextPopup(TPoint MousePos, bool& Handled) {
   RefreshMenu();
   const TPoint s = ClientToScreen(p);
   menu_->Popup(s.X, s.Y);
+}
+
+void TcxCustomImage::CalcScrollBarsParams() {
+  TcxCustomImageProperties* properties = ActiveProperties();
+  const TRect content = EditViewInfo()->ClientRect;
+  const bool scrolls = !InPlace() && !IsRectEmpty(content) && !AutoSize() && !properties->Center() &&
+                       !properties->Stretch() && picture_->Graphic() && !picture_->Graphic()->Empty();
+  if (!scrolls) {
+    SetScrollBarInfo(sbHorizontal, 0, -1, 8, 0, 0, true, true);
+    SetScrollBarInfo(sbVertical, 0, -1, 8, 0, 0, true, true);
+    return;
+  }
+  SetScrollBarInfo(sbHorizontal, 0, picture_->Width() - 1, 8, content.Width(), scrollOffset_.X, true, true);
+  SetScrollBarInfo(sbVertical, 0, picture_->Height() - 1, 8, content.Height(), scrollOffset_.Y, true, true);
+}
+
+void TcxCustomImage::Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) {
+  TcxControlScrollBar* bar = AScrollBarKind == sbHorizontal ? HScrollBar() : VScrollBar();
+  if (!bar) return;
+  if (AScrollCode == scLineUp) AScrollPos = bar->Data.Position - 8;
+  else if (AScrollCode == scLineDown) AScrollPos = bar->Data.Position + 8;
+  const int size = AScrollBarKind == sbHorizontal ? picture_->Width() : picture_->Height();
+  AScrollPos = std::max(0, std::min(AScrollPos, size - bar->Data.PageSize));
+  bar->Data.Position = AScrollPos;
+  bar->ApplySettings();
+  const int offset = bar->Visible() ? AScrollPos : 0;
+  if (AScrollBarKind == sbHorizontal) scrollOffset_.X = offset;
+  else scrollOffset_.Y = offset;
+  UpdateMouseStateAtCursor();
+  Invalidate();
 }
 
 void TcxCustomImage::KeyDown(Word& Key, TShiftState Shift) {

@@ -192,8 +192,13 @@ class TcxCustomImage : public TcxCustomEdit {
   void RefreshMenu();
 
   TcxImageEditGraphicClassEvent OnGetGraphicClass;
+  // Where a picture larger than the client area is scrolled to.
+  TPoint ScrollOffset() const { return scrollOffset_; }
 
  protected:
+  bool HasScrollBars() override { return true; }
+  void CalcScrollBarsParams() override;
+  void Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void DoContextPopup(TPoint MousePos, bool& Handled) override;
@@ -207,6 +212,7 @@ class TcxCustomImage : public TcxCustomEdit {
   bool settingValue_ = false;
   bool userCommand_ = false;
   bool changingTransparency_ = false;
+  TPoint scrollOffset_;
 };
 
 class TcxImage : public TcxCustomImage {

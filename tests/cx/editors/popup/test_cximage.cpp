@@ -224,6 +224,31 @@ TEST_F(Image, KeysCopyAndPaste) {
   EXPECT_EQ(to->Picture()->Width(), 10);
 }
 
+TEST_F(Image, ALargePictureScrolls) {
+  TcxImage* image = NewImage(140, 100);
+  image->Properties()->SetCenter(false);
+  image->SetEditValueProp(Variant(BitmapBytes(300, 200, clRed)));
+  Pump();
+  ASSERT_NE(image->HScrollBar(), nullptr);
+  EXPECT_TRUE(image->HScrollBar()->Visible());
+  EXPECT_TRUE(image->VScrollBar()->Visible());
+  EXPECT_EQ(image->HScrollBar()->Data.Max, 299);
+  // Two line steps of the horizontal bar, as its arrow sends them.
+  for (int i = 0; i < 2; ++i) {
+    int pos = image->HScrollBar()->Data.Position;
+    image->HScrollBar()->OnScroll(image->HScrollBar(), scLineDown, pos);
+  }
+  Pump();
+  EXPECT_EQ(image->ScrollOffset().X, 16);
+  auto* vi = static_cast<TcxImageViewInfo*>(image->EditViewInfo());
+  EXPECT_EQ(vi->PictureRect().Left, vi->ClientRect.Left - 16);
+  // Centred, nothing scrolls.
+  image->Properties()->SetCenter(true);
+  image->SetEditValueProp(Variant(BitmapBytes(300, 200, clRed)));
+  Pump();
+  EXPECT_FALSE(image->HScrollBar()->Visible());
+}
+
 TEST_F(Image, DrawsThePictureCentredAndTheCaptionWithout) {
   TcxImage* image = NewImage(140, 100);
   image->Properties()->SetShowFocusRect(false);
