@@ -65,7 +65,7 @@ void TcxGroupBoxViewInfo::DrawContent(TcxCanvas* ACanvas) {
     if (GroupBox) {
       GroupBoxFill(ACanvas, Bounds, BackgroundColor);
     } else {
-      TcxCustomEditViewInfo::DrawContent(ACanvas);
+      TcxCustomTextEditViewInfo::DrawContent(ACanvas);
       for (int i = 0; i < ButtonCount(); ++i) DrawButton(ACanvas, i);
     }
     return;

@@ -5,6 +5,7 @@
 
 #include "cx/editors/popup/cxCheckBox.h"
 #include "cx/editors/text/cxEdit.h"
+#include "cx/editors/text/cxTextEdit.h"
 #include "platform/core/classes.h"
 #include "platform/vcl/graphics.h"
 
@@ -47,8 +48,8 @@ class TcxGroupBoxButtonViewInfo : public TcxEditButtonViewInfo {
   int Row = 0;
 };
 
-class TcxGroupBoxViewInfo : public TcxCustomEditViewInfo {
-  BRI_CLASS(TcxGroupBoxViewInfo, TcxCustomEditViewInfo)
+class TcxGroupBoxViewInfo : public TcxCustomTextEditViewInfo {
+  BRI_CLASS(TcxGroupBoxViewInfo, TcxCustomTextEditViewInfo)
  public:
   TcxGroupBoxViewInfo();
   ~TcxGroupBoxViewInfo() override;
