@@ -116,7 +116,7 @@ TGraphicClass TcxCustomBlobEditProperties::GetDefaultPictureGraphicClass() {
 
 TGraphicClass TcxCustomBlobEditProperties::GetPictureGraphicClass(TObject* AItem, int ARecordIndex,
                                                                   bool APastingFromClipboard) {
-  TGraphicClass result = pictureClass_ ? pictureClass_ : (APastingFromClipboard ? TBitmap::StaticClass() : nullptr);
+  TGraphicClass result = LoadingGraphicClass(pictureClass_, APastingFromClipboard);
   if (OnGetGraphicClass) OnGetGraphicClass(AItem, ARecordIndex, APastingFromClipboard, result);
   return result;
 }
@@ -159,8 +159,7 @@ AnsiString TcxCustomBlobEditProperties::PictureGraphicClassName() const {
 }
 
 void TcxCustomBlobEditProperties::SetPictureGraphicClassName(const AnsiString& Value) {
-  if (Value.empty()) SetPictureGraphicClass(nullptr);
-  else if (TGraphicClass c = GetGraphicClassByName(Value)) SetPictureGraphicClass(c);
+  SetPictureGraphicClass(GraphicClassOfName(Value, pictureClass_));
 }
 
 void TcxCustomBlobEditProperties::DefineProperties(TFiler* Filer) {

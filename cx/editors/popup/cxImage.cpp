@@ -61,6 +61,12 @@ TGraphicClass GetGraphicClassByName(const AnsiString& AClassName) {
   return nullptr;
 }
 
+TGraphicClass GraphicClassOfName(const AnsiString& AClassName, TGraphicClass ACurrent) {
+  if (AClassName.empty()) return nullptr;
+  TGraphicClass c = GetGraphicClassByName(AClassName);
+  return c ? c : ACurrent;
+}
+
 void LoadPicture(TPicture* APicture, TGraphicClass AClass, const Variant& AValue) {
   if (!VarIsStr(AValue)) {
     APicture->SetGraphic(nullptr);
@@ -267,7 +273,7 @@ TGraphicClass TcxCustomImageProperties::GetDefaultGraphicClass() {
 }
 
 TGraphicClass TcxCustomImageProperties::GetGraphicClass(TObject* AItem, int ARecordIndex, bool APastingFromClipboard) {
-  TGraphicClass result = graphicClass_ ? graphicClass_ : (APastingFromClipboard ? TBitmap::StaticClass() : nullptr);
+  TGraphicClass result = LoadingGraphicClass(graphicClass_, APastingFromClipboard);
   if (OnGetGraphicClass) OnGetGraphicClass(AItem, ARecordIndex, APastingFromClipboard, result);
   return result;
 }
@@ -303,11 +309,7 @@ AnsiString TcxCustomImageProperties::GraphicClassName() const {
 }
 
 void TcxCustomImageProperties::SetGraphicClassName(const AnsiString& Value) {
-  if (Value.empty()) {
-    SetGraphicClass(nullptr);
-  } else if (TGraphicClass c = GetGraphicClassByName(Value)) {
-    SetGraphicClass(c);
-  }
+  SetGraphicClass(GraphicClassOfName(Value, graphicClass_));
 }
 
 void TcxCustomImageProperties::SetGraphicClass(TGraphicClass Value) {
@@ -401,8 +403,7 @@ TGraphicClass TcxCustomImage::GetGraphicClass(bool APastingFromClipboard) {
   TcxCustomImageProperties* properties = ActiveProperties();
   TGraphicClass result;
   if (InPlace()) return properties->GetGraphicClass(nullptr, -1, APastingFromClipboard);
-  result = properties->GraphicClass() ? properties->GraphicClass()
-                                      : (APastingFromClipboard ? TBitmap::StaticClass() : nullptr);
+  result = LoadingGraphicClass(properties->GraphicClass(), APastingFromClipboard);
   if (OnGetGraphicClass) OnGetGraphicClass(this, APastingFromClipboard, result);
   return result;
 }

@@ -29,6 +29,13 @@ class TMemoryStreamReadOnly : public TCustomMemoryStream {
 std::vector<TGraphicClass>& GetGraphicClasses();
 void RegisterGraphicClass(TGraphicClass AClass);
 TGraphicClass GetGraphicClassByName(const AnsiString& AClassName);
+// The class a class-name setting selects: none for an empty name, the registered class
+// of that name, or ACurrent when no class has it.
+TGraphicClass GraphicClassOfName(const AnsiString& AClassName, TGraphicClass ACurrent);
+// The class a value loads with: the set one, else TBitmap when pasting, else none.
+inline TGraphicClass LoadingGraphicClass(TGraphicClass ASet, bool APastingFromClipboard) {
+  return ASet ? ASet : (APastingFromClipboard ? TBitmap::StaticClass() : nullptr);
+}
 // Loads a stored value (optionally behind the 8-byte graphic header) into APicture
 // with a graphic of AClass, or its bitmap without one; a value that is no string, or
 // that cannot be read, leaves the picture empty.
