@@ -164,7 +164,7 @@ void TcxImageViewInfo::DrawContent(TcxCanvas* ACanvas) {
   if (!graphic || graphic->Empty()) {
     TcxCustomEditViewInfo::DrawContent(ACanvas);
     if (!Caption.empty()) {
-      ACanvas->SetFont(Font);
+      if (Font) ACanvas->SetFont(Font);
       ACanvas->Font()->SetColor(TextColor);
       ACanvas->Brush()->SetStyle(bsClear);
       ACanvas->DrawText(Caption, C, tfSingleLine | tfAlignHCenter | tfAlignVCenter);

@@ -387,7 +387,7 @@ void TcxCustomRadioGroupViewInfo::DrawButton(TcxCanvas* ACanvas, int AButtonVisi
   TRect text(glyph.Right, bounds.Top, bounds.Right, bounds.Bottom);
   DeflateRectByMargins(text, b->NativeStyle ? TRect(3, -1, 0, -1) : TRect(5, 0, 1, 0));
   if (copy) OffsetRect(text, 0, -1);
-  ACanvas->SetFont(Font);
+  if (Font) ACanvas->SetFont(Font);
   ACanvas->Font()->SetColor(TextColor);
   ACanvas->Brush()->SetStyle(bsClear);
   ACanvas->DrawText(b->Caption, text, ItemTextFlags, true);

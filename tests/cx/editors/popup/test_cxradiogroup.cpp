@@ -203,6 +203,52 @@ TEST_F(RadioGroup, RegisteredAtStartUp) {
   EXPECT_GT(RadioGlyphSize().cy, 4);
 }
 
+// A grid cell painted without an editor: the items' glyphs in columns, the selected one
+// filled, the captions beside them.
+TEST_F(RadioGroup, ACellPaintsItsItems) {
+  TOwned<TcxRadioGroupProperties> props(new TcxRadioGroupProperties(nullptr));
+  props->SetColumns(2);
+  for (const char* caption : {"A", "B", "C", "D"}) props->Items()->Add()->SetCaption(caption);
+  props->Items()->Items(1)->SetValue(2);
+  TOwned<TcxContainerStyles> styles(
+      new TcxContainerStyles(nullptr, props->GetStyleClass(), props->GetStyleExClass(), true));
+  auto* style = static_cast<TcxCustomEditStyle*>(styles->GetNormalStyle());
+  style->SetColor(clWhite);
+  style->LookAndFeel()->SetKind(lfStandard);
+  TOwned<TcxCustomEditViewData> data(props->CreateViewData(style, true));
+  TOwned<TcxCustomRadioGroupViewInfo> vi(
+      As<TcxCustomRadioGroupViewInfo>(props->GetViewInfoClass()->NewInstance(nullptr)));
+  TOwned<TBitmap> bmp(new TBitmap);
+  bmp->SetSize(200, 60);
+  TOwned<TcxCanvas> canvas(new TcxCanvas(bmp->Canvas()));
+  data->Calculate(canvas.get(), TRect(0, 0, 200, 60), TPoint{-1, -1}, 0, TShiftState(), vi.get(), false);
+  Variant display;
+  props->PrepareDisplayValue(Variant(2), display, false);
+  data->PrepareDisplayText(canvas.get(), display, vi.get());
+  EXPECT_EQ(vi->ItemIndex, 1);
+  ASSERT_EQ(vi->ButtonCount(), 4);
+  // Two columns of two rows, filled top to bottom.
+  EXPECT_EQ(vi->ItemViewInfo(1)->Column, 0);
+  EXPECT_EQ(vi->ItemViewInfo(2)->Column, 1);
+  EXPECT_LT(vi->ButtonViewInfos[0]->Bounds.Top, vi->ButtonViewInfos[1]->Bounds.Top);
+  EXPECT_LT(vi->ButtonViewInfos[0]->Bounds.Left, vi->ButtonViewInfos[2]->Bounds.Left);
+  vi->Paint(canvas.get());
+  auto darkIn = [&](int item) {
+    const TRect b = vi->ButtonViewInfos[item]->Bounds;
+    const TSize g = vi->GlyphSize;
+    const int top = b.Top + (b.Height() - g.cy) / 2;
+    int n = 0;
+    for (int y = top; y < top + g.cy; ++y)
+      for (int x = b.Left; x < b.Left + g.cx; ++x) {
+        const TColor c = bmp->Canvas()->Pixels(x, y);
+        n += (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 0x100;
+      }
+    return n;
+  };
+  EXPECT_GT(darkIn(1), darkIn(0));
+  EXPECT_GT(darkIn(0), 0);
+}
+
 class RadioButton : public TEditorsTest {
  public:
   void Clicked(TObject*) { ++clicks; }
