@@ -34,6 +34,10 @@ void TcxHyperLinkEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABound
                                          TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   TcxCustomTextEditViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
   AViewInfo->Edit = Edit;
+  // The text is drawn in the view info's text colour after the font hook ran, so a cell
+  // takes the link colour here too.
+  auto* properties = dynamic_cast<TcxCustomHyperLinkEditProperties*>(Properties);
+  if (!Edit && properties && (AViewInfo->ContentFlags & cfSelected) == 0) AViewInfo->TextColor = properties->LinkColor();
 }
 
 TColor TcxHyperLinkStyle::GetResolvedTextColor() {

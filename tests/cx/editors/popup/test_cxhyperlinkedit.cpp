@@ -189,6 +189,41 @@ TEST_F(HyperLink, DrawnUnderlinedInTheLinkColour) {
   EXPECT_TRUE(underlined(shot));
 }
 
+// A grid cell without an editor draws the link underlined in the link colour, or in the
+// selection's text colour when selected.
+TEST_F(HyperLink, ACellDrawsTheLinkLook) {
+  for (bool selected : {false, true}) {
+    TOwned<TcxHyperLinkEditProperties> props(new TcxHyperLinkEditProperties(nullptr));
+    props->SetLinkColor(clRed);
+    TOwned<TcxContainerStyles> styles(
+        new TcxContainerStyles(nullptr, props->GetStyleClass(), props->GetStyleExClass(), true));
+    auto* style = static_cast<TcxCustomEditStyle*>(styles->GetNormalStyle());
+    style->SetColor(clWhite);
+    style->LookAndFeel()->SetKind(lfStandard);
+    TOwned<TcxCustomEditViewData> data(props->CreateViewData(style, true));
+    data->Selected = selected;
+    data->SelectionBackColor = clNavy;
+    data->SelectionTextColor = clLime;
+    TOwned<TcxCustomEditViewInfo> vi(As<TcxCustomEditViewInfo>(props->GetViewInfoClass()->NewInstance(nullptr)));
+    TOwned<TBitmap> bmp(new TBitmap);
+    bmp->SetSize(200, 20);
+    TOwned<TcxCanvas> canvas(new TcxCanvas(bmp->Canvas()));
+    data->Calculate(canvas.get(), TRect(0, 0, 200, 20), TPoint{-1, -1}, 0, TShiftState(), vi.get(), false);
+    Variant display;
+    props->PrepareDisplayValue(Variant("WWWWWWWW"), display, false);
+    data->PrepareDisplayText(canvas.get(), display, vi.get());
+    vi->Paint(canvas.get());
+    const TColor ink = ColorToRGB(selected ? vi->TextColor : clRed);
+    int longest = 0;
+    for (int y = 0; y < 20; ++y) {
+      int run = 0;
+      for (int x = 0; x < 200; ++x) run += bmp->Canvas()->Pixels(x, y) == ink;
+      longest = std::max(longest, run);
+    }
+    EXPECT_GT(longest, 40) << "an underline in the link's colour, selected " << selected;
+  }
+}
+
 TEST_F(HyperLink, RegisteredAtStartUp) {
   TcxRegisteredClasses* r = GetEditPropertiesRegistry();
   const int i = r->IndexOfClass(TcxHyperLinkEditProperties::StaticClass());
