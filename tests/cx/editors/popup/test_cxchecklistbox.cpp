@@ -218,6 +218,13 @@ TEST_F(CheckListBox, IntegralHeight) {
   EXPECT_EQ(list->GetHeightForItemCount(2), 2 * item + borders.Top + borders.Bottom);
 }
 
+TEST_F(CheckListBox, ListMessagesReachTheInnerList) {
+  TcxCheckListBox* list = NewList({"A", "B", "C"});
+  EXPECT_EQ(SendMessageA(list->Handle(), LB_GETCOUNT, 0, 0), 3);
+  list->SetItemIndex(2);
+  EXPECT_EQ(SendMessageA(list->Handle(), LB_GETCURSEL, 0, 0), 2);
+}
+
 TEST_F(CheckListBox, NumericEditValues) {
   TcxCheckListBox* list = NewList();
   struct Case {
