@@ -259,7 +259,7 @@ void TcxBlobEditProperties::Publish(TPublisher<TcxBlobEditProperties>& p) {
 // ---------------------------------------------------------------------------------
 // Popup editors
 
-void TcxPopupMemo::KeyDown(Word& Key, TShiftState Shift) {
+void TcxPopupMemo::HandleKeyDown(Word& Key, TShiftState Shift) {
   if (BlobEdit) {
     if (const int result = BlobEdit->PopupKeyResult(Key, Shift, false)) {
       Key = 0;
@@ -267,10 +267,10 @@ void TcxPopupMemo::KeyDown(Word& Key, TShiftState Shift) {
       return;
     }
   }
-  TcxMemo::KeyDown(Key, Shift);
+  TcxMemo::HandleKeyDown(Key, Shift);
 }
 
-void TcxPopupImage::KeyDown(Word& Key, TShiftState Shift) {
+void TcxPopupImage::HandleKeyDown(Word& Key, TShiftState Shift) {
   if (BlobEdit) {
     if (const int result = BlobEdit->PopupKeyResult(Key, Shift, true)) {
       Key = 0;
@@ -278,12 +278,18 @@ void TcxPopupImage::KeyDown(Word& Key, TShiftState Shift) {
       return;
     }
   }
-  TcxImage::KeyDown(Key, Shift);
+  TcxImage::HandleKeyDown(Key, Shift);
 }
 
 TGraphicClass TcxPopupImage::GetGraphicClass(bool APastingFromClipboard) {
   return BlobEdit ? BlobEdit->GetPictureGraphicClass(APastingFromClipboard)
                   : TcxImage::GetGraphicClass(APastingFromClipboard);
+}
+
+void TcxBlobEditPopupWindow::SendCharToFocused(char AChar) {
+  auto* edit = dynamic_cast<TcxCustomBlobEdit*>(PopupOwner());
+  if (edit && edit->ReplaceMemoText(AChar)) return;
+  TcxPopupEditPopupWindow::SendCharToFocused(AChar);
 }
 
 // ---------------------------------------------------------------------------------
@@ -317,7 +323,9 @@ int TcxCustomBlobEdit::PopupKeyResult(Word AKey, TShiftState AShift, bool APictu
   if ((AKey == VK_F4 && !AShift.Contains(ssAlt)) || AKey == VK_ESCAPE ||
       ((AKey == VK_UP || AKey == VK_DOWN) && AShift.Contains(ssAlt)))
     return save && AKey != VK_ESCAPE ? mrOk : mrCancel;
-  if (AKey == VK_RETURN && (AShift.Contains(ssCtrl) || APicture || !ActiveProperties()->MemoWantReturns())) return mrOk;
+  // The memo's inner edit may hand Enter over without the Ctrl it was pressed with.
+  const bool ctrl = AShift.Contains(ssCtrl) || GetKeyState(VK_CONTROL) < 0;
+  if (AKey == VK_RETURN && (ctrl || APicture || !ActiveProperties()->MemoWantReturns())) return mrOk;
   return 0;
 }
 
@@ -325,6 +333,15 @@ void TcxCustomBlobEdit::ClosePopupWith(TModalResult AResult) {
   if (!PopupWindow()) return;
   PopupWindow()->SetModalResult(AResult);
   PopupWindow()->ClosePopup();
+}
+
+bool TcxCustomBlobEdit::ReplaceMemoText(char AChar) {
+  if (!memo_ || memo_->ActiveProperties()->ReadOnly() || !ActiveProperties()->MemoAutoReplace()) return false;
+  memo_->SetText(AnsiString(1, AChar));
+  memo_->SetSelection(1, 0);
+  memo_->SetModifiedAfterEnter(true);
+  PopupEditorChanged(memo_);
+  return true;
 }
 
 void TcxCustomBlobEdit::ButtonClick(TObject* Sender) {

@@ -5,6 +5,7 @@
 #include "cx/editors/popup/cxButtons.h"
 #include "cx/editors/popup/cxImage.h"
 #include "cx/editors/text/cxDropDownEdit.h"
+#include "cx/editors/text/cxEditPopup.h"
 #include "cx/editors/text/cxMemo.h"
 
 BRI_ENUM(TcxBlobEditKind, bekAuto, bekMemo, bekPict, bekOle, bekBlob)
@@ -15,6 +16,15 @@ class TcxCustomBlobEdit;
 
 // The text a value shows by the kind and paint style; AFull gives a memo's whole text.
 AnsiString GetBlobText(const Variant& AValue, TcxCustomBlobEditProperties* AProperties, bool AFull);
+
+// The popup: a character that opened it may replace the memo's text.
+class TcxBlobEditPopupWindow : public TcxPopupEditPopupWindow {
+  BRI_CLASS(TcxBlobEditPopupWindow, TcxPopupEditPopupWindow)
+ public:
+  explicit TcxBlobEditPopupWindow(TControl* AOwnerControl) : TcxPopupEditPopupWindow(AOwnerControl) {}
+  explicit TcxBlobEditPopupWindow(TComponent* AOwnerControl) : TcxPopupEditPopupWindow(AOwnerControl) {}
+  void SendCharToFocused(char AChar) override;
+};
 
 class TcxBlobEditViewInfo : public TcxCustomTextEditViewInfo {
   BRI_CLASS(TcxBlobEditViewInfo, TcxCustomTextEditViewInfo)
@@ -50,6 +60,7 @@ class TcxCustomBlobEditProperties : public TcxCustomPopupEditProperties {
   TcxCustomEditViewDataClass GetViewDataClass() override { return EditViewDataClassOf<TcxBlobEditViewData>(); }
   TClass GetViewInfoClass() override { return TcxBlobEditViewInfo::StaticClass(); }
   bool OpensPopupOnClick() override { return true; }
+  TClass GetPopupWindowClass() override { return TcxBlobEditPopupWindow::StaticClass(); }
   int GetDisplayFormatOptions() override { return 0; }
   bool IsEditValueValid(const Variant&) override { return true; }
   int GetFeatureFlags() override { return Buttons()->Count() > 0 ? 16 : 0; }
@@ -135,9 +146,7 @@ class TcxPopupMemo : public TcxMemo {
  public:
   explicit TcxPopupMemo(TComponent* AOwner) : TcxMemo(AOwner) {}
   TcxCustomBlobEdit* BlobEdit = nullptr;
-
- protected:
-  void KeyDown(Word& Key, TShiftState Shift) override;
+  void HandleKeyDown(Word& Key, TShiftState Shift) override;
 };
 
 class TcxPopupImage : public TcxImage {
@@ -146,9 +155,7 @@ class TcxPopupImage : public TcxImage {
   explicit TcxPopupImage(TComponent* AOwner) : TcxImage(AOwner) {}
   TcxCustomBlobEdit* BlobEdit = nullptr;
   TGraphicClass GetGraphicClass(bool APastingFromClipboard) override;
-
- protected:
-  void KeyDown(Word& Key, TShiftState Shift) override;
+  void HandleKeyDown(Word& Key, TShiftState Shift) override;
 };
 
 class TcxCustomBlobEdit : public TcxCustomPopupEdit {
@@ -171,6 +178,8 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   // The popup's answer to a key of a popup editor: 1 save, 2 cancel, 0 none.
   int PopupKeyResult(Word AKey, TShiftState AShift, bool APicture);
   void ClosePopupWith(TModalResult AResult);
+  // A typed character replaces the memo's text when MemoAutoReplace asks it.
+  bool ReplaceMemoText(char AChar);
 
   virtual void CreatePopupControls();
   virtual void DestroyPopupControls();

@@ -118,6 +118,23 @@ TEST_F(BlobEdit, EscapeNeverSaves) {
   EXPECT_EQ(VarToStr(e->EditValue()), "keep");
 }
 
+TEST_F(BlobEdit, ATypedCharacterReplacesTheMemo) {
+  TcxCustomBlobEdit* e = NewEdit(bekMemo, Variant("old text"));
+  e->Properties()->SetMemoAutoReplace(true);
+  Script({[&] {
+            ASSERT_NE(e->PopupMemo(), nullptr);
+            // The character that opened the popup, as the editor forwards it.
+            e->PopupWindow()->SendCharToFocused('Z');
+            EXPECT_EQ(e->PopupMemo()->Text(), "Z");
+            EXPECT_TRUE(e->OKButton()->Enabled());
+          },
+          [&] { Click(CentreOf(e->OKButton())); }});
+  e->DropDown();
+  Pump();
+  EXPECT_FALSE(e->HasPopupWindow());
+  EXPECT_EQ(VarToStr(e->EditValue()), "Z");
+}
+
 TEST_F(BlobEdit, ReadOnlyShowsOnlyClose) {
   TcxCustomBlobEdit* e = NewEdit(bekMemo, Variant("fixed"));
   e->Properties()->SetReadOnly(true);
