@@ -5,6 +5,7 @@
 
 #include "platform/core/owned.h"
 #include "platform/vcl/extctrls.h"
+#include "platform/vcl/stdctrls.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,17 @@ TEST_F(GroupBox, VerticalCaptionsLoseTheirAccelerator) {
   box->SetAlignment(alRightTop);
   GetObjectA(box->CaptionFont()->Handle(), sizeof lf, &lf);
   EXPECT_EQ(lf.lfEscapement, 2700);
+}
+
+TEST_F(GroupBox, TheCaptionsAcceleratorFocusesTheFirstChild) {
+  auto* outside = Add<TEdit>(form, 20, 200, 100, 20);
+  TcxCustomGroupBox* box = NewBox(alTopLeft, "&Options");
+  auto* inside = Add<TEdit>(box, 10, 30, 100, 20);
+  outside->SetFocus();
+  Pump();
+  KeyWith(VK_MENU, 'O');
+  Pump();
+  EXPECT_TRUE(inside->Focused());
 }
 
 TEST(ButtonGroupLayout, ColumnsAndRows) {

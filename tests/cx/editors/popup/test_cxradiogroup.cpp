@@ -132,6 +132,18 @@ TEST_F(RadioGroup, ArrowKeysMoveAndSelect) {
   }
 }
 
+TEST_F(RadioGroup, TheCaptionsAcceleratorFocusesTheFirstButton) {
+  auto* outside = Add<TEdit>(form, 20, 300, 100, 20);
+  TcxRadioGroup* g = NewGroup(3);
+  g->SetCaption("&Choice");
+  outside->SetFocus();
+  Pump();
+  KeyWith(VK_MENU, 'C');
+  Pump();
+  EXPECT_TRUE(g->Buttons(0)->Focused());
+  EXPECT_EQ(g->ItemIndex(), 0);
+}
+
 TEST_F(RadioGroup, EditingRefusedKeepsTheSelection) {
   TcxRadioGroup* g = NewGroup(3);
   g->SetItemIndex(0);
