@@ -87,6 +87,19 @@ TEST_F(GroupBox, CaptionPositions) {
   }
 }
 
+TEST_F(GroupBox, AShadowMovesARightCaptionThreePixelsIn) {
+  constexpr int W = 200;
+  TcxCustomGroupBox* box = NewBox(alTopRight, "Options", W, 150);
+  box->Style()->SetShadow(true);
+  TRect ink;
+  ShotWhen([&](const testsupport::TScreenShot& s) {
+    ink = Ink(s, box);
+    return !IsRectEmpty(ink) && ink.Right <= W - 11;
+  });
+  EXPECT_LE(ink.Right, W - 11);
+  EXPECT_GE(ink.Right, W - 14);
+}
+
 TEST_F(GroupBox, FrameLineRunsThroughTheCaptionExceptCentred) {
   TcxCustomGroupBox* box = NewBox(alTopLeft);
   box->Style()->SetBorderStyle(ebsSingle);
