@@ -73,6 +73,15 @@ class TEditorsTest : public testsupport::THeadlessTest {
   // A screen point of a control's client point.
   static TPoint At(TControl* c, int x, int y) { return c->ClientToScreen(TPoint(x, y)); }
 
+  // An editor on parent (editors keep SetName protected).
+  template <class C>
+  static C* AddEdit(TWinControl* parent, int x, int y, int w, int h) {
+    C* c = new C(parent->Owner() ? parent->Owner() : parent);
+    c->SetParent(parent);
+    c->SetBounds(x, y, w, h);
+    return c;
+  }
+
   TForm* form = nullptr;
 };
 

@@ -1,0 +1,210 @@
+// The BLOB editor: the texts and icons of values by kind and paint style, and its popup
+// with OK and Cancel (or Close) for a memo and a picture.
+#include "cx/editors/popup/cxBlobEdit.h"
+
+#include "platform/core/owned.h"
+#include "tests/cx/editors/popup/popup_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using popuptest::TEditorsTest;
+
+AnsiString RedBitmapBytes(int w, int h) {
+  TOwned<TPicture> p(new TPicture);
+  p->Bitmap()->SetSize(w, h);
+  p->Bitmap()->Canvas()->Brush()->SetColor(clRed);
+  p->Bitmap()->Canvas()->FillRect(TRect(0, 0, w, h));
+  return VarToStr(SavePicture(p.get()));
+}
+
+TEST(BlobText, ByKindAndPaintStyle) {
+  TOwned<TcxBlobEditProperties> p(new TcxBlobEditProperties(nullptr));
+  // No provider: the automatic kind is a plain BLOB, and it stays.
+  EXPECT_EQ(p->ResolveBlobEditKind(), bekBlob);
+  EXPECT_EQ(p->BlobEditKind(), bekBlob);
+  EXPECT_EQ(p->Buttons()->Items(0)->Kind(), bkEllipsis);
+  p->SetBlobEditKind(bekMemo);
+  EXPECT_EQ(p->Buttons()->Items(0)->Kind(), bkDown);
+  p->SetBlobPaintStyle(bpsDefault);
+  EXPECT_EQ(GetBlobText(Null(), p.get(), false), "(memo)");
+  EXPECT_EQ(GetBlobText(Variant("x"), p.get(), false), "(MEMO)");
+  EXPECT_EQ(GetBlobText(Variant("all of it"), p.get(), true), "all of it");
+  p->SetBlobPaintStyle(bpsText);
+  EXPECT_EQ(GetBlobText(Variant("\r\n\r\nfirst\tline\r\nsecond"), p.get(), false), "first line  second");
+  EXPECT_EQ(GetBlobText(Variant(AnsiString(100, 'a')), p.get(), false), AnsiString(80, 'a'));
+  p->SetBlobEditKind(bekPict);
+  p->SetBlobPaintStyle(bpsDefault);
+  EXPECT_EQ(GetBlobText(Null(), p.get(), false), "(picture)");
+  EXPECT_EQ(GetBlobText(Variant("data"), p.get(), false), "(PICTURE)");
+  AnsiString text;
+  p->GetDisplayText(Variant("data"), text);
+  EXPECT_EQ(text, "(PICTURE)");
+  p->SetBlobEditKind(bekOle);
+  p->GetDisplayText(Variant("data"), text);
+  EXPECT_EQ(text, "OLE");
+  p->GetDisplayText(Null(), text);
+  EXPECT_EQ(text, "");
+}
+
+TEST(BlobView, IconsByKindAndData) {
+  struct Case {
+    TcxBlobEditKind kind;
+    Variant value;
+    int icon;
+  } cases[] = {{bekBlob, Null(), 0},         {bekBlob, Variant("x"), 1}, {bekMemo, Variant(""), 2},
+               {bekMemo, Variant("x"), 3},   {bekPict, Null(), 4},       {bekOle, Variant("x"), 7}};
+  for (const auto& c : cases) {
+    TOwned<TcxBlobEditProperties> p(new TcxBlobEditProperties(nullptr));
+    p->SetBlobEditKind(c.kind);
+    TOwned<TcxBlobEditViewData> data(
+        static_cast<TcxBlobEditViewData*>(p->CreateViewData(nullptr, true)));
+    TcxBlobEditViewInfo vi;
+    data->PrepareDisplayText(nullptr, c.value, &vi);
+    EXPECT_EQ(vi.IconIndex, c.icon) << static_cast<int>(c.kind);
+  }
+}
+
+class BlobEdit : public TEditorsTest {
+ protected:
+  TcxCustomBlobEdit* NewEdit(TcxBlobEditKind kind, const Variant& value) {
+    auto* e = AddEdit<TcxCustomBlobEdit>(form, 20, 20, 200, 24);
+    e->GetStyle()->LookAndFeel()->SetKind(lfStandard);
+    e->Properties()->SetBlobEditKind(kind);
+    e->SetEditValueProp(value);
+    e->SetFocus();
+    Pump();
+    return e;
+  }
+};
+
+TEST_F(BlobEdit, MemoPopupSavesWithOK) {
+  TcxCustomBlobEdit* e = NewEdit(bekMemo, Variant("hello"));
+  Script({[&] {
+            ASSERT_TRUE(e->HasPopupWindow());
+            ASSERT_NE(e->PopupMemo(), nullptr);
+            EXPECT_EQ(e->PopupMemo()->Lines()->Text(), "hello");
+            ASSERT_NE(e->OKButton(), nullptr);
+            EXPECT_EQ(e->OKButton()->Caption(), "&OK");
+            EXPECT_EQ(e->CancelButton()->Caption(), "&Cancel");
+            EXPECT_FALSE(e->OKButton()->Enabled());
+            EXPECT_EQ(e->OKButton()->Parent(), e->PopupWindow());
+            EXPECT_LT(e->OKButton()->Left(), e->CancelButton()->Left());
+            KeyWith(VK_CONTROL, VK_END);
+            Type(u8" world");
+          },
+          [&] {
+            EXPECT_TRUE(e->OKButton()->Enabled());
+            Click(CentreOf(e->OKButton()));
+          }});
+  e->DropDown();
+  Pump();
+  EXPECT_FALSE(e->HasPopupWindow());
+  EXPECT_EQ(VarToStr(e->EditValue()), "hello world");
+  EXPECT_EQ(e->PopupMemo(), nullptr);
+}
+
+TEST_F(BlobEdit, EscapeNeverSaves) {
+  TcxCustomBlobEdit* e = NewEdit(bekMemo, Variant("keep"));
+  Script({[&] {
+            KeyWith(VK_CONTROL, VK_END);
+            Type(u8"!");
+          },
+          [&] { Key(VK_ESCAPE); }});
+  e->DropDown();
+  Pump();
+  EXPECT_FALSE(e->HasPopupWindow());
+  EXPECT_EQ(VarToStr(e->EditValue()), "keep");
+}
+
+TEST_F(BlobEdit, ATypedCharacterReplacesTheMemo) {
+  TcxCustomBlobEdit* e = NewEdit(bekMemo, Variant("old text"));
+  e->Properties()->SetMemoAutoReplace(true);
+  Script({[&] {
+            ASSERT_NE(e->PopupMemo(), nullptr);
+            // The character that opened the popup, as the editor forwards it.
+            e->PopupWindow()->SendCharToFocused('Z');
+            EXPECT_EQ(e->PopupMemo()->Text(), "Z");
+            EXPECT_TRUE(e->OKButton()->Enabled());
+          },
+          [&] { Click(CentreOf(e->OKButton())); }});
+  e->DropDown();
+  Pump();
+  EXPECT_FALSE(e->HasPopupWindow());
+  EXPECT_EQ(VarToStr(e->EditValue()), "Z");
+}
+
+TEST_F(BlobEdit, ReadOnlyShowsOnlyClose) {
+  TcxCustomBlobEdit* e = NewEdit(bekMemo, Variant("fixed"));
+  e->Properties()->SetReadOnly(true);
+  Script({[&] {
+    ASSERT_NE(e->CancelButton(), nullptr);
+    EXPECT_EQ(e->CancelButton()->Caption(), "&Close");
+    EXPECT_EQ(e->OKButton(), nullptr);
+    Click(CentreOf(e->CancelButton()));
+  }});
+  e->DropDown();
+  Pump();
+  EXPECT_EQ(VarToStr(e->EditValue()), "fixed");
+}
+
+TEST_F(BlobEdit, PicturePopupSavesWithOK) {
+  const AnsiString bytes = RedBitmapBytes(30, 20);
+  TcxCustomBlobEdit* e = NewEdit(bekPict, Variant(bytes));
+  Script({[&] {
+            ASSERT_NE(e->PopupImage(), nullptr);
+            EXPECT_EQ(e->PopupImage()->Picture()->Width(), 30);
+            EXPECT_FALSE(e->PopupImage()->Properties()->ShowFocusRect());
+            EXPECT_TRUE(e->PopupImage()->Properties()->Stretch());
+            ASSERT_NE(e->OKButton(), nullptr);
+            EXPECT_FALSE(e->OKButton()->Enabled());
+            // Deleting the picture is a change the OK button saves.
+            e->PopupImage()->RunCommand(icDelete);
+          },
+          [&] {
+            EXPECT_TRUE(e->OKButton()->Enabled());
+            Click(CentreOf(e->OKButton()));
+          }});
+  e->DropDown();
+  Pump();
+  EXPECT_FALSE(e->HasPopupWindow());
+  EXPECT_TRUE(VarIsNull(e->EditValue()));
+}
+
+TEST_F(BlobEdit, PictureWithoutPopupMenuHasNoCommands) {
+  TcxCustomBlobEdit* e = NewEdit(bekPict, Variant(RedBitmapBytes(8, 8)));
+  e->Properties()->SetShowPicturePopup(false);
+  Script({[&] {
+    ASSERT_NE(e->PopupImage(), nullptr);
+    EXPECT_TRUE(e->PopupImage()->Properties()->PopupMenuLayout()->MenuItems().Empty());
+    Key(VK_ESCAPE);
+  }});
+  e->DropDown();
+  Pump();
+  EXPECT_FALSE(e->HasPopupWindow());
+}
+
+TEST_F(BlobEdit, ShowsTheKindsTextOrNothing) {
+  TcxCustomBlobEdit* e = NewEdit(bekMemo, Variant("some text"));
+  e->Properties()->SetBlobPaintStyle(bpsDefault);
+  e->UpdateMouseStateAtCursor();
+  const TRect text = e->EditViewInfo()->ClientRect;
+  const TPoint o = e->ClientToScreen(TPoint(0, 0));
+  TRect r = text;
+  OffsetRect(r, o.X + 3, o.Y + 2);
+  r.Right -= 6;
+  r.Bottom -= 4;
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.DarkCount(r) > 10; });
+  EXPECT_GT(shot.DarkCount(r), 10);
+  // As an icon there is no text.
+  e->Properties()->SetBlobPaintStyle(bpsIcon);
+  auto icon = ShotWhen([&](const testsupport::TScreenShot& s) { return s.DarkCount(r) == 0; });
+  EXPECT_EQ(icon.DarkCount(r), 0);
+}
+
+TEST_F(BlobEdit, RegisteredAtStartUp) {
+  EXPECT_GE(GetEditPropertiesRegistry()->IndexOfClass(TcxBlobEditProperties::StaticClass()), 0);
+}
+
+}  // namespace
