@@ -9,6 +9,7 @@
 #include "bench/sqlite_steps.h"
 #include "framed/rzedit.h"
 #include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
 #include "platform/core/sysutils.h"
@@ -125,6 +126,9 @@ void BM_Keystroke(benchmark::State& state) {
     state.PauseTiming();
     frm_main->edt->SetText(k.Before);
     PaintGrid();
+    // The idle time between two keystrokes, in which the message loop frees what the
+    // last one replaced.
+    RunAllIdleWork();
     alone += sqlite.Run(sql, rows);
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();

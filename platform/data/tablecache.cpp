@@ -485,14 +485,22 @@ struct TColumnData {
 
 // A column's values in one field form, as the data sets read them: converted when a
 // row is first read; text forms also as one buffer of code page 936 texts, made when
-// the first text is asked for (the fit reads every row's text).
+// the first text is asked for (the fit reads every row's text), and the texts' widths
+// under the measures asked for. A row that changes gets its new text at the end of the
+// buffer and its width measured again; nothing else is made anew.
 struct TColumnForm final : TSharedColumn {
   const TColumnData* Col = nullptr;
   std::function<Variant(const TCachedCell&)> Convert;
   bool TextForm = false;  // the value is the text form in code page 936
   mutable std::vector<Variant> Values;  // Empty until read
   mutable std::string Gbk;
-  mutable std::vector<uint32_t> GbkOff;  // row r is Gbk[GbkOff[r], GbkOff[r + 1]); empty until made
+  mutable std::vector<uint32_t> GbkOff, GbkLen;  // row r is Gbk[GbkOff[r], + GbkLen[r]); empty until made
+  mutable size_t GbkGarbage = 0;
+  struct TWidthSet {
+    std::pair<const void*, int64_t> Key;
+    std::vector<int32_t> Width;
+  };
+  mutable std::vector<TWidthSet> Widths;
 
   const Variant& Value(size_t r) const override {
     if (Values.size() != Col->Class.size()) Values.resize(Col->Class.size());
@@ -505,36 +513,149 @@ struct TColumnForm final : TSharedColumn {
     }
     return v;
   }
+  void PutGbk(size_t k) const {
+    GbkOff[k] = static_cast<uint32_t>(Gbk.size());
+    if (Col->Class[k] != SQLITE_NULL) AppendUtf8AsGbk(Gbk, Col->Bytes.data() + Col->Off[k], Col->Len[k]);
+    GbkLen[k] = static_cast<uint32_t>(Gbk.size() - GbkOff[k]);
+  }
   bool Text(size_t r, const char*& Data, size_t& Size) const override {
     if (!TextForm || Col->Class[r] == SQLITE_NULL) return false;
     if (GbkOff.empty()) {
       const size_t n = Col->Class.size();
-      GbkOff.reserve(n + 1);
-      for (size_t k = 0; k < n; ++k) {
-        GbkOff.push_back(static_cast<uint32_t>(Gbk.size()));
-        if (Col->Class[k] != SQLITE_NULL) AppendUtf8AsGbk(Gbk, Col->Bytes.data() + Col->Off[k], Col->Len[k]);
-      }
-      GbkOff.push_back(static_cast<uint32_t>(Gbk.size()));
+      GbkOff.resize(n);
+      GbkLen.resize(n);
+      Gbk.reserve(Col->Bytes.size());
+      for (size_t k = 0; k < n; ++k) PutGbk(k);
     }
     Data = Gbk.data() + GbkOff[r];
-    Size = GbkOff[r + 1] - GbkOff[r];
+    Size = GbkLen[r];
     return true;
   }
   bool IsNull(size_t r) const override { return Col->Class[r] == SQLITE_NULL; }
-  // Row r changed (or came): read it again when asked.
+  int32_t* TextWidths(const std::pair<const void*, int64_t>& Key) const override {
+    const size_t n = Col->Class.size();
+    for (TWidthSet& w : Widths)
+      if (w.Key == Key) {
+        w.Width.resize(n, -1);
+        return w.Width.data();
+      }
+    // A few fonts at most are in use; an old one gives way.
+    if (Widths.size() >= 4) Widths.erase(Widths.begin());
+    Widths.push_back({Key, std::vector<int32_t>(n, -1)});
+    return Widths.back().Width.data();
+  }
+  // Row r changed (or came): its converted value is read again when asked, its text
+  // form and widths follow at once.
   void Changed(size_t r) {
     if (r < Values.size()) Values[r] = Variant();
-    GbkOff.clear();
-    Gbk.clear();
+    for (TWidthSet& w : Widths)
+      if (r < w.Width.size()) w.Width[r] = -1;
+    if (GbkOff.empty()) return;
+    if (r >= GbkOff.size()) {
+      GbkOff.resize(r + 1, 0);
+      GbkLen.resize(r + 1, 0);
+    } else {
+      GbkGarbage += GbkLen[r];
+    }
+    PutGbk(r);
+    if (GbkGarbage > Gbk.size() / 2) {
+      GbkOff.clear();
+      GbkLen.clear();
+      Gbk.clear();
+      GbkGarbage = 0;
+    }
+  }
+  // The same form over a copy of the column: texts and widths copied, values read
+  // again when asked (they are quick to make, and slow to copy).
+  std::shared_ptr<TColumnForm> CopyFor(const TColumnData* col) const {
+    auto f = std::make_shared<TColumnForm>();
+    f->Col = col;
+    f->Convert = Convert;
+    f->TextForm = TextForm;
+    f->Gbk = Gbk;
+    f->GbkOff = GbkOff;
+    f->GbkLen = GbkLen;
+    f->GbkGarbage = GbkGarbage;
+    f->Widths = Widths;
+    return f;
   }
 };
 
-// The lowered text forms of an operand (columns joined with ||), row by row, each
-// followed by a NUL: one buffer to search for a text in all rows at once.
+// The lowered text forms of an operand (columns joined with ||), one slot a row, each
+// followed by a NUL: one buffer to search for a text in all rows at once. A row that
+// changes gets a new slot at the end and leaves its old one dead, so the buffer follows
+// each write without being made anew.
+constexpr uint32_t kDeadSlot = ~uint32_t(0);
+
 struct THay {
+  std::vector<int> Cols;
   std::string Bytes;
-  std::vector<uint32_t> Start;  // row r is Bytes[Start[r], Start[r + 1] - 1)
-  TBits Null;                   // the operand is NULL (or a blob, which LIKE never matches)
+  std::vector<uint32_t> Start;   // slot k is Bytes[Start[k], Start[k + 1] - 1)
+  std::vector<uint32_t> RowAt;   // the row of slot k, kDeadSlot once left
+  std::vector<uint32_t> SlotOf;  // the slot of row r
+  TBits Null;                    // by row: the operand is NULL (or a blob, which LIKE never matches)
+  size_t DeadBytes = 0;
+
+  // Appends row r's slot.
+  void Put(const std::vector<TColumnData>& cols, size_t r) {
+    const size_t from = Bytes.size();
+    if (SlotOf.size() <= r) SlotOf.resize(r + 1, kDeadSlot);
+    if (Null.size() * 64 <= r) Null.resize(r / 64 + 1, 0);
+    SlotOf[r] = static_cast<uint32_t>(RowAt.size());
+    RowAt.push_back(static_cast<uint32_t>(r));
+    bool null = false;
+    for (int c : Cols) {
+      const TColumnData& col = cols[static_cast<size_t>(c)];
+      const int cls = col.Class[r];
+      if (cls == SQLITE_NULL || (cls == SQLITE_BLOB && Cols.size() == 1)) {
+        null = true;
+        break;
+      }
+      Bytes.append(col.Bytes, col.Off[r], col.Len[r]);
+    }
+    Null[r >> 6] &= ~(uint64_t(1) << (r & 63));
+    if (null) {
+      Bytes.resize(from);
+      SetBit(Null, r);
+    } else {
+      // LIKE reads a text up to its first NUL.
+      const size_t nul = Bytes.find('\0', from);
+      if (nul != std::string::npos) Bytes.resize(nul);
+      LowerAscii(Bytes, from);
+    }
+    Bytes += '\0';
+    Start.back() = static_cast<uint32_t>(from);
+    Start.push_back(static_cast<uint32_t>(Bytes.size()));
+  }
+  void Build(const std::vector<TColumnData>& cols, size_t n) {
+    Bytes.clear();
+    Start.assign(1, 0);
+    RowAt.clear();
+    SlotOf.assign(n, kDeadSlot);
+    Null.assign((n + 63) / 64, 0);
+    DeadBytes = 0;
+    size_t total = 0;
+    for (int c : Cols) total += cols[static_cast<size_t>(c)].Bytes.size();
+    Bytes.reserve(total + n);
+    Start.reserve(n + 1);
+    RowAt.reserve(n);
+    for (size_t r = 0; r < n; ++r) Put(cols, r);
+  }
+  // Row r changed or came.
+  void Changed(const std::vector<TColumnData>& cols, size_t r, size_t n) {
+    if (r < SlotOf.size() && SlotOf[r] != kDeadSlot) {
+      const uint32_t k = SlotOf[r];
+      RowAt[k] = kDeadSlot;
+      DeadBytes += Start[k + 1] - Start[k];
+    }
+    Put(cols, r);
+    if (DeadBytes > Bytes.size() / 2 + 4096) Build(cols, n);
+  }
+  const char* TextOf(size_t r, size_t& size) const {
+    const uint32_t k = SlotOf[r];
+    size = Start[k + 1] - Start[k] - 1;
+    return Bytes.data() + Start[k];
+  }
 };
 
 struct TData {
@@ -543,9 +664,13 @@ struct TData {
   std::vector<uint8_t> Live;
   size_t Dead = 0;
   bool Sorted = true;  // RowIds ascending
-  // Derived, built when first needed and dropped when rows change.
+  // Derived, built when first needed and kept in step with the rows' changes.
   std::map<std::string, std::shared_ptr<THay>> Hays;
-  std::map<std::string, std::shared_ptr<std::vector<uint32_t>>> Orders;
+  struct TOrder {
+    std::vector<TOrderTerm> Terms;
+    std::vector<uint32_t> Rows;  // every row, the dead ones too
+  };
+  std::map<std::string, std::shared_ptr<TOrder>> Orders;
   std::shared_ptr<std::unordered_map<int64_t, uint32_t>> IndexOfRowId;
 
   size_t Rows() const { return RowIds.size(); }
@@ -569,37 +694,8 @@ struct TData {
     std::shared_ptr<THay>& h = Hays[key];
     if (h) return *h;
     h = std::make_shared<THay>();
-    const size_t n = Rows();
-    h->Start.reserve(n + 1);
-    h->Null.assign((n + 63) / 64, 0);
-    size_t total = 0;
-    for (int c : cols) total += Cols[static_cast<size_t>(c)].Bytes.size();
-    h->Bytes.reserve(total + n);
-    for (size_t r = 0; r < n; ++r) {
-      h->Start.push_back(static_cast<uint32_t>(h->Bytes.size()));
-      const size_t from = h->Bytes.size();
-      bool null = false;
-      for (int c : cols) {
-        const TColumnData& col = Cols[static_cast<size_t>(c)];
-        const int cls = col.Class[r];
-        if (cls == SQLITE_NULL || (cls == SQLITE_BLOB && cols.size() == 1)) {
-          null = true;
-          break;
-        }
-        h->Bytes.append(col.Bytes, col.Off[r], col.Len[r]);
-      }
-      if (null) {
-        h->Bytes.resize(from);
-        SetBit(h->Null, r);
-      } else {
-        // LIKE reads a text up to its first NUL.
-        const size_t nul = h->Bytes.find('\0', from);
-        if (nul != std::string::npos) h->Bytes.resize(nul);
-        LowerAscii(h->Bytes, from);
-      }
-      h->Bytes += '\0';
-    }
-    h->Start.push_back(static_cast<uint32_t>(h->Bytes.size()));
+    h->Cols = cols;
+    h->Build(Cols, Rows());
     return *h;
   }
 
@@ -635,8 +731,8 @@ struct TData {
   const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms) {
     std::string spec;
     for (const TOrderTerm& t : terms) spec += std::to_string(t.Col) + (t.Desc ? "d," : "a,");
-    std::shared_ptr<std::vector<uint32_t>>& o = Orders[spec];
-    if (o) return *o;
+    std::shared_ptr<TOrder>& o = Orders[spec];
+    if (o) return o->Rows;
     std::vector<const std::vector<std::string>*> keys;
     for (const TOrderTerm& t : terms) keys.push_back(&Keys(t.Col));
     // The first eight bytes of the first key decide most comparisons.
@@ -677,9 +773,44 @@ struct TData {
       if (j - i > 1) std::sort(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j), before);
       i = j;
     }
-    o = std::make_shared<std::vector<uint32_t>>(Rows());
-    for (size_t i = 0; i < items.size(); ++i) (*o)[i] = items[i].Row;
-    return *o;
+    o = std::make_shared<TOrder>();
+    o->Terms = terms;
+    o->Rows.resize(Rows());
+    for (size_t i = 0; i < items.size(); ++i) o->Rows[i] = items[i].Row;
+    return o->Rows;
+  }
+
+  // Rows that changed or came take their places in every order kept: the order without
+  // them, merged with them sorted. Orders that many rows leave are made again when asked.
+  void FollowOrders(std::vector<size_t> changed) {
+    if (Orders.empty() || changed.empty()) return;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    if (changed.size() > Rows() / 8 + 64) {
+      Orders.clear();
+      return;
+    }
+    TBits moved((Rows() + 63) / 64, 0);
+    for (size_t r : changed) SetBit(moved, r);
+    for (auto& [spec, o] : Orders) {
+      std::vector<const std::vector<std::string>*> keys;
+      for (const TOrderTerm& t : o->Terms) keys.push_back(&Keys(t.Col));
+      auto before = [&](uint32_t a, uint32_t b) {
+        for (size_t t = 0; t < o->Terms.size(); ++t) {
+          const int c = (*keys[t])[a].compare((*keys[t])[b]);
+          if (c != 0) return o->Terms[t].Desc ? c > 0 : c < 0;
+        }
+        return RowIds[a] < RowIds[b];
+      };
+      std::vector<uint32_t> kept, add(changed.begin(), changed.end());
+      kept.reserve(Rows());
+      for (uint32_t r : o->Rows)
+        if (!GetBit(moved, r)) kept.push_back(r);
+      std::sort(add.begin(), add.end(), before);
+      o->Rows.clear();
+      o->Rows.reserve(Rows());
+      std::merge(kept.begin(), kept.end(), add.begin(), add.end(), std::back_inserter(o->Rows), before);
+    }
   }
 
   const TSharedColumn* Form(int c, int form, const std::function<Variant(const TCachedCell&)>& convert, bool text) {
@@ -694,16 +825,20 @@ struct TData {
     return f.get();
   }
 
-  // A copy to change while data sets still read this one: the derived parts that a
-  // change keeps are shared until they change.
-  std::shared_ptr<TData> Clone() const {
+  // A copy to change while data sets still read this one. The derived parts go with the
+  // copy, which is the one that is searched from now on; the data sets read this one
+  // only through its forms, which keep what they hold.
+  std::shared_ptr<TData> Clone() {
     auto d = std::make_shared<TData>();
     d->RowIds = RowIds;
     d->Live = Live;
     d->Dead = Dead;
     d->Sorted = Sorted;
+    d->Hays = std::move(Hays);
+    d->Orders = std::move(Orders);
+    d->IndexOfRowId = std::move(IndexOfRowId);
     d->Cols.reserve(Cols.size());
-    for (const TColumnData& c : Cols) {
+    for (TColumnData& c : Cols) {
       TColumnData k;
       k.Name = c.Name;
       k.Decl = c.Decl;
@@ -721,16 +856,11 @@ struct TData {
       k.Texts = c.Texts;
       k.Blobs = c.Blobs;
       k.badText = c.badText;
-      // Order keys are shared until a change copies them; the forms read this copy.
-      k.Keys = c.Keys;
+      k.Keys = std::move(c.Keys);
       d->Cols.push_back(std::move(k));
     }
     for (size_t i = 0; i < Cols.size(); ++i)
-      for (const auto& [form, f] : Cols[i].Forms) {
-        auto copy = std::make_shared<TColumnForm>(*f);
-        copy->Col = &d->Cols[i];
-        d->Cols[i].Forms[form] = std::move(copy);
-      }
+      for (const auto& [form, f] : Cols[i].Forms) d->Cols[i].Forms[form] = f->CopyFor(&d->Cols[i]);
     return d;
   }
 };
@@ -902,7 +1032,7 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
   std::vector<int64_t> ids(t.Dirty.begin(), t.Dirty.end());
   std::sort(ids.begin(), ids.end());
   t.Dirty.clear();
-  bool added = false;
+  const size_t rowsBefore = d.Rows();
   std::vector<size_t> changed;
   for (int64_t id : ids) {
     sqlite3_reset(t.ReadRow);
@@ -916,7 +1046,6 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
         if (!d.RowIds.empty() && id <= d.RowIds.back()) d.Sorted = false;
         d.RowIds.push_back(id);
         d.Live.push_back(1);
-        added = true;
       } else {
         r = static_cast<size_t>(at);
         if (!d.Live[r]) {
@@ -961,9 +1090,11 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
       for (size_t r : changed) (*c.Keys)[r] = TData::KeyOf(c, r);
     }
   }
-  d.Hays.clear();
-  d.Orders.clear();
-  if (added) d.IndexOfRowId.reset();
+  for (auto& [key, h] : d.Hays)
+    for (size_t r : changed) h->Changed(d.Cols, r, d.Rows());
+  d.FollowOrders(changed);
+  if (d.IndexOfRowId)
+    for (size_t r = rowsBefore; r < d.Rows(); ++r) (*d.IndexOfRowId)[d.RowIds[r]] = static_cast<uint32_t>(r);
   return true;
 }
 
@@ -1181,32 +1312,36 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
   if (allPercent) {
     for (size_t w = 0; w < words; ++w) out[w] = ~h.Null[w];
   } else if (substring && open > n / 16) {
-    // One search through all rows; a row found is left at once.
+    // One search through all slots; a slot found is left at once.
     const char* end = base + h.Bytes.size();
     const char* lit = p.data() + 1;
     const size_t litLen = p.size() - 2;
     const char* at = base;
-    size_t r = 0;
+    size_t k = 0;
     while (at < end) {
       const char* f = FindText(at, static_cast<size_t>(end - at), lit, litLen);
       if (!f) break;
       const size_t pos = static_cast<size_t>(f - base);
-      // Hits come in order: the row is found by stepping on, or by halving when far.
+      // Hits come in order: the slot is found by stepping on, or by halving when far.
       size_t steps = 0;
-      while (h.Start[r + 1] <= pos && ++steps < 8) ++r;
-      if (h.Start[r + 1] <= pos)
-        r = static_cast<size_t>(std::upper_bound(h.Start.begin() + static_cast<long>(r), h.Start.end(), pos) -
+      while (h.Start[k + 1] <= pos && ++steps < 8) ++k;
+      if (h.Start[k + 1] <= pos)
+        k = static_cast<size_t>(std::upper_bound(h.Start.begin() + static_cast<long>(k), h.Start.end(), pos) -
                                 h.Start.begin()) - 1;
-      SetBit(out, r);
-      at = base + h.Start[r + 1];
+      if (h.RowAt[k] != kDeadSlot) SetBit(out, h.RowAt[k]);
+      at = base + h.Start[k + 1];
     }
   } else if (substring) {
     each([&](size_t r) {
-      return FindText(base + h.Start[r], h.Start[r + 1] - h.Start[r] - 1, p.data() + 1, p.size() - 2) != nullptr;
+      size_t size;
+      const char* text = h.TextOf(r, size);
+      return FindText(text, size, p.data() + 1, p.size() - 2) != nullptr;
     });
   } else {
     each([&](size_t r) {
-      return !GetBit(h.Null, r) && LikeMatch(base + h.Start[r], h.Start[r + 1] - h.Start[r] - 1, p.data(), p.size());
+      size_t size;
+      const char* text = h.TextOf(r, size);
+      return !GetBit(h.Null, r) && LikeMatch(text, size, p.data(), p.size());
     });
   }
   if (n % 64) out.back() &= (uint64_t(1) << (n % 64)) - 1;
