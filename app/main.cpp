@@ -73,29 +73,33 @@ AnsiString AsideName(const AnsiString& File) {
 // The copy of kvt.dat a start deciphers and checks before it takes it as the book.
 AnsiString CheckName(const AnsiString& DatFile) { return DatFile + ".check"; }
 
-// The Part's words for a book that does not open, then the file, why, and what was kept.
+// The words for a book that does not open, then the file, why, and what was kept.
 AnsiString CannotOpen(const AnsiString& File, const AnsiString& Why, const AnsiString& Kept) {
   return AnsiString(SCannotConnect) + Format(SCannotOpenWhy, {File, Why, Kept});
 }
 
 // Why an open connection's database does not serve as the book, in the user's words
-// (empty: it does). Every page must read and the book's two tables must be there: a
-// damaged book would otherwise fail later, search by search.
-AnsiString BookProblemOf(TADOConnection* Connection) {
+// (empty: it does): the book's two tables must be there and, with Full, every page must
+// read. The full check reads the whole file; a start on a plain book leaves it to the
+// moment an error shows, since the first search reads the book's table anyway.
+AnsiString BookProblemOf(TADOConnection* Connection, bool Full) {
   TOwned<TADOQuery> q(new TADOQuery(nullptr));
   q->SetConnection(Connection);
-  try {
-    q->SQL()->SetText("pragma quick_check");
-    q->Open();
-    const AnsiString verdict = q->IsEmpty() ? AnsiString() : q->Fields()->Fields(0)->AsString();
-    if (!SameText(verdict, "ok")) return Format(SBookDamaged, {verdict});
-  } catch (Exception& e) {
-    return Format(SBookDamaged, {e.Message()});
+  if (Full) {
+    try {
+      q->SQL()->SetText("pragma quick_check");
+      q->Open();
+      const AnsiString verdict = q->IsEmpty() ? AnsiString() : q->Fields()->Fields(0)->AsString();
+      if (!SameText(verdict, "ok")) return Format(SBookDamaged, {verdict});
+    } catch (Exception& e) {
+      return Format(SBookDamaged, {e.Message()});
+    }
   }
   try {
+    // The schema is read, no row.
     for (const char* table : {"book", "fieldset"}) {
       q->Close();
-      q->SQL()->SetText(AnsiString("select count(*) from ") + table);
+      q->SQL()->SetText(AnsiString("select * from ") + table + " where 1=2");
       q->Open();
     }
   } catch (Exception& e) {
@@ -112,7 +116,7 @@ AnsiString BookProblem(const AnsiString& File) {
   } catch (Exception& e) {
     return Format(SBookNotADatabase, {e.Message()});
   }
-  return BookProblemOf(con.get());
+  return BookProblemOf(con.get(), true);
 }
 
 // Deciphers kvt.dat into its check file and answers what to tell when that is not the
@@ -459,8 +463,10 @@ bool Tfrm_main::StartUp() {
   } catch (Exception& e) {
     why = Format(SBookNotADatabase, {e.Message()});
   }
-  // A deciphered book was checked before it was taken.
-  if (why.empty() && StorageMode == 1) why = BookProblemOf(con1);
+  // A deciphered book, and a copy a crashed run left, were checked whole before they
+  // were taken; a plain book has its tables checked here and its pages read by the
+  // first search, which calls for the whole check when a page does not read.
+  if (why.empty() && StorageMode == 1) why = BookProblemOf(con1, false);
   if (!why.empty()) {
     ShowMessage(CannotOpen(dbFile, why, StorageMode == 0 && !leftover ? SDatUnchanged : SFileUnchanged));
     FreeAndNil(con1);
@@ -503,6 +509,15 @@ bool Tfrm_main::StartUp() {
 
     edtChange(nullptr);
   } catch (Exception& e) {
+    // A book whose pages do not read is named at once, as at a failed opening, and
+    // left as it is.
+    const AnsiString damaged = StorageMode == 1 ? BookProblemOf(con1, true) : AnsiString();
+    if (!damaged.empty()) {
+      started_ = false;
+      ShowMessage(CannotOpen(dbFile, damaged, SFileUnchanged));
+      FreeAndNil(con1);
+      return false;
+    }
     // As a failing creation handler is reported: the window still opens on the book.
     Application->HandleException(this, &e);
   }
