@@ -7,6 +7,7 @@
 #include "bench/book.h"
 #include "auxlibs/startup/auxunits.h"
 #include "framed/rzedit.h"
+#include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/db.h"
 #include "platform/host/host.h"
@@ -53,6 +54,53 @@ void BM_Decipher64MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain.size()));
 }
 BENCHMARK(BM_Decipher64MB)->Unit(benchmark::kMillisecond);
+
+// The file cipher over a 64 MB book file on disk, durable write included (synced, renamed,
+// folder synced), against a durable plain copy of the same file in the same run. Counters:
+// the copy's time and the cipher's speed as a multiple of the copy's.
+void BM_CipherFile64MB(benchmark::State& state) {
+  const bool encipher = state.range(0) != 0;
+  const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-cipher-64mb").string() + "/";
+  std::filesystem::create_directories(dir);
+  const std::string source = dir + "source", target = dir + "target", copy = dir + "copy";
+  {
+    std::vector<Byte> bytes(64u << 20);
+    std::mt19937 rng(4);
+    for (Byte& b : bytes) b = static_cast<Byte>(rng());
+    TFileStream f(source, fmCreate);
+    f.WriteBuffer(bytes.data(), static_cast<LongInt>(bytes.size()));
+  }
+  const TFileKey key{1234, 5678, 9012};
+  double cipher = 0, plain = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    {
+      // The reference: the same file read in pieces and written durably as it is.
+      TFileStream in(source, fmOpenRead);
+      TDurableFileStream out(copy);
+      std::vector<Byte> piece(1u << 20);
+      for (int64_t left = in.Size(); left > 0;) {
+        const auto n = static_cast<LongInt>(std::min<int64_t>(left, static_cast<int64_t>(piece.size())));
+        in.ReadBuffer(piece.data(), n);
+        out.WriteBuffer(piece.data(), n);
+        left -= n;
+      }
+      out.Commit();
+    }
+    plain += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.ResumeTiming();
+    t0 = std::chrono::steady_clock::now();
+    if (encipher) EncipherFile(source, target, key);
+    else DecipherFile(source, target, key);
+    cipher += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (64 << 20));
+  state.counters["copy_ms"] = plain * 1e3 / static_cast<double>(state.iterations());
+  state.counters["x_copy"] = plain / cipher;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_CipherFile64MB)->ArgName("encipher")->Arg(1)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // 100,000 names of two or three common characters (GBK level 1: lead 0xB0..0xD7).
 std::vector<AnsiString> Names() {
