@@ -227,6 +227,9 @@ class Tfrm_main : public TForm {
   void Excel2Click(TObject* Sender);
   void N3Click(TObject* Sender);
   void Excel3Click(TObject* Sender);
+  // The import from a chosen workbook, after the questions (Excel3Click): read whole and
+  // checked, then stored, with its messages.
+  void ImportFile(const AnsiString& File, bool DeleteFirst);
 
   // The start-up ran to its end: the shutdown has something to close.
   bool Started() const { return started_; }

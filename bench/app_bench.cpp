@@ -11,6 +11,7 @@
 #include "platform/core/sysutils.h"
 #include "platform/data/db.h"
 #include "platform/host/host.h"
+#include "platform/vcl/forms.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -270,6 +272,66 @@ void BM_SearchOn100k(benchmark::State& state) {
   FinishProgram();
 }
 BENCHMARK(BM_SearchOn100k)->ArgName("text")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Importing 10,000 contacts from a workbook into the running book of 100,000 (plain),
+// from the file chosen to the message that says how many were imported: the file read
+// and checked whole, the contacts stored, the search run again. The workbooks are
+// written by the tests' independent writer (xlwt, openpyxl) from the book's own
+// template; the book is copied anew, untimed, for each import.
+void BM_ImportWorkbook10k(benchmark::State& state) {
+  const bool xlsx = state.range(0) != 0;
+  const std::string master = BookDir(false);
+  if (!std::filesystem::exists(master + "Callmere.mdb")) MakeBook(master, false);
+  const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-import").string() + "/";
+  const std::string file = dir + (xlsx ? "in.xlsx" : "in.xls");
+  auto start = [&] {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(master + "Callmere.mdb", dir + "Callmere.mdb");
+    SetProgramFileName(dir + "callmere");
+    FreshFramework();
+    return StartProgram();
+  };
+  if (!start()) {
+    state.SkipWithError("the start-up ended");
+    return;
+  }
+  // The template as the book writes it, filled by the independent writer.
+  frm_main->con1->Execute(AnsiString("select 姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组 "
+                                     "into [excel 8.0;database=") + dir + "tpl.xls].[塔维智能电话本导入模板] from book where 1=2");
+  const std::string kept = std::filesystem::temp_directory_path().string() + (xlsx ? "/brisquell-in.xlsx" : "/brisquell-in.xls");
+  const std::string fill = "/usr/bin/python3 '" BRISQUELL_SOURCE_DIR "/tests/app/workbooks.py' fill '" + dir + "tpl.xls' '" + kept + "' 10000 1";
+  if (std::system(fill.c_str()) != 0) {
+    state.SkipWithError("the workbook could not be written");
+    return;
+  }
+  std::vector<AnsiString> told;
+  for (auto _ : state) {
+    state.PauseTiming();
+    frm_main->Close();
+    DoneVcl();
+    FinishProgram();
+    if (!start()) {
+      state.SkipWithError("the start-up ended");
+      return;
+    }
+    std::filesystem::copy_file(kept, file);
+    SetMessageBoxHandler([&](const AnsiString& text, const AnsiString&, UINT) {
+      told.push_back(text);
+      return IDOK;
+    });
+    told.clear();
+    state.ResumeTiming();
+    frm_main->ImportFile(file, false);
+  }
+  SetMessageBoxHandler(nullptr);
+  if (told.size() != 1 || told[0].find("10000") == AnsiString::npos) state.SkipWithError("the import did not store every contact");
+  state.counters["contacts"] = static_cast<double>(frm_main->qry->RecordCount());
+  frm_main->Close();
+  DoneVcl();
+  FinishProgram();
+}
+BENCHMARK(BM_ImportWorkbook10k)->ArgName("xlsx")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
