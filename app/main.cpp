@@ -15,6 +15,7 @@
 #include "grid/exchange/gridclipactions.h"
 #include "grid/lookup/popupdatagrideh.h"
 #include "grid/services/gridlibado.h"
+#include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
@@ -62,6 +63,8 @@ namespace {
 
 const char* const kAllGroups = "全部";
 AnsiString g_programFile;
+// Start-ups so far: work queued by one start is not done for another.
+int g_runs = 0;
 
 // A free name beside a damaged file, under which it is kept.
 AnsiString AsideName(const AnsiString& File) {
@@ -508,6 +511,12 @@ bool Tfrm_main::StartUp() {
     cb_group->SetItemIndex(g);
 
     edtChange(nullptr);
+    // Once the window is painted, the search data a typed text needs is made while the
+    // user looks, so that the first keystroke does not wait for it.
+    const int run = ++g_runs;
+    DeferIdleWork([run] {
+      if (frm_main && g_runs == run && frm_main->Started()) frm_main->PrepareSearch();
+    });
   } catch (Exception& e) {
     // A book whose pages do not read is named at once, as at a failed opening, and
     // left as it is.
@@ -625,6 +634,15 @@ void Tfrm_main::edtChange(TObject*) {
   btn_save->SetVisible(qry->IsEmpty() && !Trim(text).empty());
   edt->Font()->SetName("Arial");
   edt->Font()->SetCharset(ANSI_CHARSET);
+}
+
+void Tfrm_main::PrepareSearch() {
+  // A text found nowhere: every searched column is prepared, no row is made.
+  try {
+    TShortQuery q = OpenShortQuery(BuildSearchSql("\x7f"));
+  } catch (Exception&) {
+    // The search itself will say what is wrong.
+  }
 }
 
 void Tfrm_main::edtDblClick(TObject*) { edt->Clear(); }

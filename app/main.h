@@ -193,6 +193,9 @@ class Tfrm_main : public TForm {
   AnsiString BuildSelectList();
   AnsiString BuildSearchSql(const AnsiString& T);
   void edtChange(TObject* Sender);
+  // Makes what the search of a typed text reads (the lowered texts of the searched
+  // columns) ahead of the first keystroke; the start-up queues it for idle time.
+  void PrepareSearch();
   void edtDblClick(TObject* Sender);
   void cb_groupChange(TObject* Sender);
   void LoadGroups();
