@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,15 +153,15 @@ BENCHMARK(BM_SortNames100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 constexpr int kBookSize = 100000;
 const TFileKey kKey{1234, 5678, 9012};  // typed as "123456789012"
 
-std::string BookDir(bool enciphered) {
+std::string BookDir(bool enciphered, int contacts = kBookSize) {
   return (std::filesystem::temp_directory_path() / (enciphered ? "brisquell-book-kvt" : "brisquell-book-plain"))
              .string() +
-         "/";
+         (contacts == kBookSize ? "" : "-" + std::to_string(contacts)) + "/";
 }
 
-// The program directory with the starter database and kBookSize contacts, made once.
-void MakeBook(const std::string& dir, bool enciphered) {
-  const AnsiString file = MakeBenchBook(dir, {kBookSize, 7, true, false});
+// The program directory with the starter database and its contacts, made once.
+void MakeBook(const std::string& dir, bool enciphered, int contacts = kBookSize) {
+  const AnsiString file = MakeBenchBook(dir, {contacts, 7, true, false});
   if (enciphered) {
     EncipherFile(file, dir + "kvt.dat", kKey);
     DeleteFile(file);
@@ -201,9 +202,11 @@ void EvictBook(const std::string& dir) {
 // measure.
 void BM_StartUpToFirstSearch(benchmark::State& state) {
   const bool enciphered = state.range(0) != 0;
-  const std::string dir = BookDir(enciphered);
-  static std::set<bool> made;
-  if (made.insert(enciphered).second) MakeBook(dir, enciphered);
+  const int contacts = static_cast<int>(state.range(1));
+  const std::string dir = BookDir(enciphered, contacts);
+  static std::set<std::pair<bool, int>> made;
+  if (made.insert({enciphered, contacts}).second) MakeBook(dir, enciphered, contacts);
+  long peak = 0;
   const std::string probe = ProbePath();
   for (auto _ : state) {
     int fds[2];
@@ -228,15 +231,28 @@ void BM_StartUpToFirstSearch(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    // The most the process held at once (its close included, which holds no more).
+    peak = std::max(peak, usage.ru_maxrss);
     if (!reported || done != 'r' || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("the start-up did not come to its first search");
       break;
     }
     state.SetIterationTime(seconds);
   }
+  state.counters["rss_mb"] = static_cast<double>(peak) / 1024.0;
+  state.counters["file_mb"] =
+      static_cast<double>(std::filesystem::file_size(dir + (enciphered ? "kvt.dat" : "Callmere.mdb"))) / (1 << 20);
 }
-BENCHMARK(BM_StartUpToFirstSearch)->ArgName("enciphered")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToFirstSearch)
+    ->ArgNames({"enciphered", "contacts"})
+    ->Args({0, kBookSize})
+    ->Args({1, kBookSize})
+    ->Args({0, 1000000})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // What the auxiliary libraries' units add to every start and exit of the program.
 void BM_AuxiliaryUnitsStartAndExit(benchmark::State& state) {

@@ -1200,6 +1200,23 @@ void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(c
     }
 }
 
+void TSharedColumn::MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure) const {
+  for (size_t r = 0; r < Rows(); ++r) {
+    if (Width[r] >= 0) continue;
+    const char* text;
+    size_t size;
+    if (IsNull(r)) {
+      Width[r] = Measure("", 0);
+    } else if (Text(r, text, size)) {
+      Width[r] = Measure(text, size);
+    } else {
+      const Variant& v = Value(r);
+      const AnsiString s = v.IsEmpty() ? AnsiString() : VarToStr(v);
+      Width[r] = Measure(s.data(), s.size());
+    }
+  }
+}
+
 bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*, int64_t>& Key,
                                 const std::function<int(const char*, size_t)>& Measure, int& Widest) const {
   const int idx = Field->valueIndex_;
@@ -1237,6 +1254,11 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
   }
   int widest = -1;
   if (sharedOrder_.size() == order_.size()) {
+    // Many rows not measured yet (the first fit, a new font): the storage measures all
+    // its rows in one go, which is quicker than asking for them one by one.
+    size_t unmeasured = 0;
+    for (const uint32_t row : sharedOrder_) unmeasured += widths[row] < 0;
+    if (unmeasured > column->Rows() / 4) column->MeasureTexts(widths, Measure);
     // The usual case: a straight walk over the rows' kept widths.
     for (const uint32_t row : sharedOrder_) {
       const int w = widths[row] >= 0 ? widths[row] : shared(row);

@@ -750,8 +750,8 @@ class TFields : public TObject {
 // The data set
 
 // One column of records kept outside a data set, in storage that other data sets read
-// too (an in-memory copy of a table): values by row, and a text value's bytes without
-// making a Variant of them.
+// too (an in-memory copy of a table): values by row, a text value's bytes, and the
+// widths of the texts kept beside them.
 class TSharedColumn {
  public:
   virtual ~TSharedColumn() = default;
@@ -766,6 +766,11 @@ class TSharedColumn {
   // negative until the caller measures that row, and again after the row changes. Null
   // when the column keeps none.
   virtual int32_t* TextWidths(const std::pair<const void*, int64_t>& /*Key*/) const { return nullptr; }
+  // Fills every negative entry of Width (from TextWidths) with Measure of that row's
+  // text ("" for Null), over all rows of the storage.
+  virtual void MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure) const;
+  // The rows of the storage.
+  virtual size_t Rows() const = 0;
 };
 
 // One record of the store. Values are indexed by FieldNo - 1. A record whose values lie

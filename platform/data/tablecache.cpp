@@ -484,18 +484,17 @@ struct TColumnData {
 };
 
 // A column's values in one field form, as the data sets read them: converted when a
-// row is first read; text forms also as one buffer of code page 936 texts, made when
-// the first text is asked for (the fit reads every row's text), and the texts' widths
-// under the measures asked for. A row that changes gets its new text at the end of the
-// buffer and its width measured again; nothing else is made anew.
+// row is first read (a text form straight from the stored UTF-8 into code page 936), in
+// blocks made as rows are read, so that a result of which a screenful is read holds a
+// screenful; and the texts' widths under the measures asked for, measured once a row.
+// A row that changes is converted and measured again when next asked; nothing else is
+// made anew.
 struct TColumnForm final : TSharedColumn {
+  static constexpr size_t kBlock = 1024;
   const TColumnData* Col = nullptr;
   std::function<Variant(const TCachedCell&)> Convert;
   bool TextForm = false;  // the value is the text form in code page 936
-  mutable std::vector<Variant> Values;  // Empty until read
-  mutable std::string Gbk;
-  mutable std::vector<uint32_t> GbkOff, GbkLen;  // row r is Gbk[GbkOff[r], + GbkLen[r]); empty until made
-  mutable size_t GbkGarbage = 0;
+  mutable std::vector<std::unique_ptr<Variant[]>> Values;  // by block of rows; Empty until read
   struct TWidthSet {
     std::pair<const void*, int64_t> Key;
     std::vector<int32_t> Width;
@@ -503,32 +502,27 @@ struct TColumnForm final : TSharedColumn {
   mutable std::vector<TWidthSet> Widths;
 
   const Variant& Value(size_t r) const override {
-    if (Values.size() != Col->Class.size()) Values.resize(Col->Class.size());
-    Variant& v = Values[r];
+    const size_t b = r / kBlock;
+    if (b >= Values.size()) Values.resize(b + 1);
+    if (!Values[b]) Values[b].reset(new Variant[kBlock]);
+    Variant& v = Values[b][r % kBlock];
     if (v.IsEmpty()) {
-      const char* text;
-      size_t size;
-      if (Text(r, text, size)) v = Variant(AnsiString(text, size));
-      else v = Convert(Col->Cell(r));
+      if (TextForm && Col->Class[r] != SQLITE_NULL) {
+        AnsiString text;
+        AppendUtf8AsGbk(text, Col->Bytes.data() + Col->Off[r], Col->Len[r]);
+        v = Variant(std::move(text));
+      } else {
+        v = Convert(Col->Cell(r));
+      }
     }
     return v;
   }
-  void PutGbk(size_t k) const {
-    GbkOff[k] = static_cast<uint32_t>(Gbk.size());
-    if (Col->Class[k] != SQLITE_NULL) AppendUtf8AsGbk(Gbk, Col->Bytes.data() + Col->Off[k], Col->Len[k]);
-    GbkLen[k] = static_cast<uint32_t>(Gbk.size() - GbkOff[k]);
-  }
   bool Text(size_t r, const char*& Data, size_t& Size) const override {
     if (!TextForm || Col->Class[r] == SQLITE_NULL) return false;
-    if (GbkOff.empty()) {
-      const size_t n = Col->Class.size();
-      GbkOff.resize(n);
-      GbkLen.resize(n);
-      Gbk.reserve(Col->Bytes.size());
-      for (size_t k = 0; k < n; ++k) PutGbk(k);
-    }
-    Data = Gbk.data() + GbkOff[r];
-    Size = GbkLen[r];
+    const AnsiString* text = Value(r).StrData();
+    if (!text) return false;
+    Data = text->data();
+    Size = text->size();
     return true;
   }
   bool IsNull(size_t r) const override { return Col->Class[r] == SQLITE_NULL; }
@@ -544,38 +538,35 @@ struct TColumnForm final : TSharedColumn {
     Widths.push_back({Key, std::vector<int32_t>(n, -1)});
     return Widths.back().Width.data();
   }
-  // Row r changed (or came): its converted value is read again when asked, its text
-  // form and widths follow at once.
-  void Changed(size_t r) {
-    if (r < Values.size()) Values[r] = Variant();
-    for (TWidthSet& w : Widths)
-      if (r < w.Width.size()) w.Width[r] = -1;
-    if (GbkOff.empty()) return;
-    if (r >= GbkOff.size()) {
-      GbkOff.resize(r + 1, 0);
-      GbkLen.resize(r + 1, 0);
-    } else {
-      GbkGarbage += GbkLen[r];
+  void MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure) const override {
+    if (!TextForm) {
+      TSharedColumn::MeasureTexts(Width, Measure);
+      return;
     }
-    PutGbk(r);
-    if (GbkGarbage > Gbk.size() / 2) {
-      GbkOff.clear();
-      GbkLen.clear();
-      Gbk.clear();
-      GbkGarbage = 0;
+    // Converted one by one into the same buffer: no row keeps a value for this.
+    AnsiString text;
+    for (size_t r = 0; r < Col->Class.size(); ++r) {
+      if (Width[r] >= 0) continue;
+      text.clear();
+      if (Col->Class[r] != SQLITE_NULL) AppendUtf8AsGbk(text, Col->Bytes.data() + Col->Off[r], Col->Len[r]);
+      Width[r] = Measure(text.data(), text.size());
     }
   }
-  // The same form over a copy of the column: texts and widths copied, values read
-  // again when asked (they are quick to make, and slow to copy).
+  size_t Rows() const override { return Col->Class.size(); }
+  // Row r changed (or came): read and measured again when asked.
+  void Changed(size_t r) {
+    const size_t b = r / kBlock;
+    if (b < Values.size() && Values[b]) Values[b][r % kBlock] = Variant();
+    for (TWidthSet& w : Widths)
+      if (r < w.Width.size()) w.Width[r] = -1;
+  }
+  // The same form over a copy of the column: widths copied, values read again when
+  // asked (they are quick to make, and slow to copy).
   std::shared_ptr<TColumnForm> CopyFor(const TColumnData* col) const {
     auto f = std::make_shared<TColumnForm>();
     f->Col = col;
     f->Convert = Convert;
     f->TextForm = TextForm;
-    f->Gbk = Gbk;
-    f->GbkOff = GbkOff;
-    f->GbkLen = GbkLen;
-    f->GbkGarbage = GbkGarbage;
     f->Widths = Widths;
     return f;
   }
@@ -1184,6 +1175,7 @@ bool TTableCache::Need(TTable& t, std::vector<int> Columns) {
     if (missing.empty()) return true;
     if (LoadMore(db_, t, missing)) {
       t.Wanted.insert(t.Wanted.end(), missing.begin(), missing.end());
+      ReleasePages();
       return true;
     }
     t.Data.reset();
@@ -1197,7 +1189,14 @@ bool TTableCache::Need(TTable& t, std::vector<int> Columns) {
   sqlite3_finalize(t.ReadRow);
   t.ReadRow = nullptr;
   t.Data = Load(db_, t, Columns);
+  ReleasePages();
   return t.Data != nullptr;
+}
+
+void TTableCache::ReleasePages() {
+  // Reading a whole table fills SQLite's page cache with what the copy now holds: the
+  // pages go back, and a statement SQLite runs reads them again from the system's cache.
+  sqlite3_db_release_memory(db_);
 }
 
 namespace {
