@@ -24,7 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -69,6 +71,10 @@ void PaintGrid() {
   UpdateWindow(h);
 }
 
+// What a keystroke left to paint, painted as the message loop would before it waits: the
+// search itself has the grid painted (its columns are set up, then the grid refreshed).
+void PaintPending() { RedrawWindow(frm_main->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+
 // The keystrokes measured: the text in the box just before (untimed, painted) and the
 // text typed. The rows of the first were never those of the second, so the paint draws
 // rows it has not drawn before.
@@ -83,11 +89,12 @@ const TKeystroke kCases[] = {
     {"", "z"},      // 3: the one-letter text, right after the full list
 };
 
-// The reference: the book's texts in plain memory, in name order, scanned for the typed
-// text as the search matches it (the pinyin joined with the initials, upper case; the
-// shown columns, ASCII letters without case), and every shown column's widest text
-// among the rows found measured glyph by glyph, as a program written for this one
-// search would do it.
+// The reference: the book's texts in plain memory, in name order, as a program written
+// for this one search keeps them: each searched column's texts (the pinyin joined with
+// the initials, upper case; each shown column with its ASCII letters lowered) one after
+// another in one buffer, scanned for the typed text in one pass, the row of each hit
+// found by halving; then every shown column's widest text among the rows found measured
+// glyph by glyph.
 class TPlainBook {
  public:
   explicit TPlainBook(const std::string& dir) {
@@ -98,21 +105,21 @@ class TPlainBook {
     const std::string sql = GbkToUtf8("select 姓名,号码1,号码2,单位,分组,fullpy||py from book order by 姓名 collate pinyin");
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
-      TRow r;
       for (int i = 0; i < 6; ++i) {
         const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
         AnsiString v = t ? Utf8ToGbk(t) : AnsiString();
-        if (i < 5) {
-          r.Shown[i] = v;
+        if (i < 5) shown_[i].push_back(v);
+        if (i < 5)
           for (char& c : v)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-          r.Lower[i] = v;
-        } else {
-          r.Pinyin = v;
-        }
+        TColumn& c = searched_[i];
+        c.Start.push_back(static_cast<uint32_t>(c.Bytes.size()));
+        c.Bytes += v;
+        c.Bytes += '\0';
       }
-      rows_.push_back(std::move(r));
+      ++rows_;
     }
+    for (TColumn& c : searched_) c.Start.push_back(static_cast<uint32_t>(c.Bytes.size()));
     sqlite3_finalize(st);
     sqlite3_close(db);
   }
@@ -124,27 +131,43 @@ class TPlainBook {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     for (char& c : upper)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    std::vector<const TRow*> found;
-    for (const TRow& r : rows_) {
-      bool hit = r.Pinyin.find(upper) != AnsiString::npos;
-      for (int i = 0; i < 5 && !hit; ++i) hit = r.Lower[i].find(lower) != AnsiString::npos;
-      if (hit) found.push_back(&r);
+    std::vector<uint8_t> hit(rows_, 0);
+    for (int i = 0; i < 6; ++i) {
+      const AnsiString& t = i == 5 ? upper : lower;
+      const TColumn& c = searched_[i];
+      const char* base = c.Bytes.data();
+      const char* end = base + c.Bytes.size();
+      for (const char* at = base; at < end;) {
+        const void* f = memmem(at, static_cast<size_t>(end - at), t.data(), t.size());
+        if (!f) break;
+        const auto pos = static_cast<uint32_t>(static_cast<const char*>(f) - base);
+        const size_t row = static_cast<size_t>(std::upper_bound(c.Start.begin(), c.Start.end(), pos) - c.Start.begin()) - 1;
+        hit[row] = 1;
+        at = base + c.Start[row + 1];
+      }
     }
     const TAnsiTextMeter meter(dc);
     int widest[5] = {};
-    for (const TRow* r : found)
+    size_t found = 0;
+    for (size_t r = 0; r < rows_; ++r) {
+      if (!hit[r]) continue;
+      ++found;
       for (int i = 0; i < 5; ++i)
-        widest[i] = std::max(widest[i], meter.Width(r->Shown[i].data(), static_cast<int>(r->Shown[i].size())));
+        widest[i] = std::max(widest[i], meter.Width(shown_[i][r].data(), static_cast<int>(shown_[i][r].size())));
+    }
     benchmark::DoNotOptimize(widest);
-    Found = found.size();
+    Found = found;
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }
 
  private:
-  struct TRow {
-    AnsiString Shown[5], Lower[5], Pinyin;
+  struct TColumn {
+    std::string Bytes;
+    std::vector<uint32_t> Start;
   };
-  std::vector<TRow> rows_;
+  std::vector<AnsiString> shown_[5];
+  TColumn searched_[6];
+  size_t rows_ = 0;
 };
 
 // A device context with the result grid's font, for the reference's measuring.
@@ -212,8 +235,8 @@ void BM_Keystroke(benchmark::State& state) {
     reference += plain.Run(k.Typed, fontDC.dc, found);
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
-    frm_main->edt->SetText(k.Typed);  // the change event searches and fits
-    PaintGrid();
+    frm_main->edt->SetText(k.Typed);  // the change event searches, fits and paints
+    PaintPending();
     keystroke += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }
   int64_t rows = 0;
@@ -281,7 +304,7 @@ void BM_FirstKeystroke(benchmark::State& state) {
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     frm_main->edt->SetText("z");
-    PaintGrid();
+    PaintPending();
     keystroke += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     state.PauseTiming();
     StopBook();
@@ -353,7 +376,7 @@ void BM_TitleClickSort(benchmark::State& state) {
     InjectMouseButton(VK_LBUTTON, true);
     InjectMouseButton(VK_LBUTTON, false);
     Application->ProcessMessages();
-    PaintGrid();
+    PaintPending();
   }
   state.counters["rows"] = static_cast<double>(frm_main->qry->RecordCount());
   // The last click left the records in descending name order.
