@@ -175,31 +175,11 @@ void FreshFramework() {
   RegisterStandardControlClasses();
 }
 
-// The start-up probe beside this program.
-std::string ProbePath() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "startup_probe";
-  self[n] = 0;
-  return (std::filesystem::path(self).parent_path() / "startup_probe").string();
-}
-
-// Drops the book's pages from the page cache, so that each start reads the book from the
-// disk as the first start of the day does.
-void EvictBook(const std::string& dir) {
-  for (const char* name : {"Callmere.mdb", "kvt.dat"}) {
-    const int fd = open((dir + name).c_str(), O_RDONLY);
-    if (fd < 0) continue;
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-  }
-}
-
 // From the start of a fresh process to the main window shown with its first search
 // painted, the book not in the page cache: the probe program starts the book as its entry
-// does and reports through a pipe. Its shutdown (which enciphers the book again in enciphered mode) is outside the
-// measure.
+// does and reports through a pipe. Its shutdown (which enciphers the book again in
+// enciphered mode) is outside the measure. Counters: the most memory the process held and
+// the size of the book file.
 void BM_StartUpToFirstSearch(benchmark::State& state) {
   const bool enciphered = state.range(0) != 0;
   const int contacts = static_cast<int>(state.range(1));
@@ -207,35 +187,12 @@ void BM_StartUpToFirstSearch(benchmark::State& state) {
   static std::set<std::pair<bool, int>> made;
   if (made.insert({enciphered, contacts}).second) MakeBook(dir, enciphered, contacts);
   long peak = 0;
-  const std::string probe = ProbePath();
   for (auto _ : state) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      state.SkipWithError("no pipe");
-      break;
-    }
-    const std::string fd = std::to_string(fds[1]);
     EvictBook(dir);
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      setenv("BRISQUELL_PROBE_FD", fd.c_str(), 1);
-      if (enciphered) execl(probe.c_str(), probe.c_str(), dir.c_str(), "123456789012", static_cast<char*>(nullptr));
-      else execl(probe.c_str(), probe.c_str(), dir.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char done = 0;
-    const bool reported = read(fds[0], &done, 1) == 1;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    close(fds[0]);
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    // The most the process held at once (its close included, which holds no more).
-    peak = std::max(peak, usage.ru_maxrss);
-    if (!reported || done != 'r' || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    long held = 0;
+    const double seconds = enciphered ? RunProbe({dir, "123456789012"}, false, &held) : RunProbe({dir}, false, &held);
+    peak = std::max(peak, held);
+    if (seconds < 0) {
       state.SkipWithError("the start-up did not come to its first search");
       break;
     }

@@ -149,54 +149,6 @@ void BM_GridRepaintAndPresent4K(benchmark::State& state) {
 }
 BENCHMARK(BM_GridRepaintAndPresent4K)->Iterations(30)->Unit(benchmark::kMillisecond);
 
-std::string ProbePath() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "startup_probe";
-  self[n] = 0;
-  return (std::filesystem::path(self).parent_path() / "startup_probe").string();
-}
-
-// Seconds from the fork of a fresh process running the probe with these arguments to
-// its report; negative when it did not report.
-double Probe(const std::vector<std::string>& args, bool desktop) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const std::string fd = std::to_string(fds[1]);
-  const std::string probe = ProbePath();
-  const auto t0 = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    setenv("BRISQUELL_PROBE_FD", fd.c_str(), 1);
-    if (desktop) setenv("BRISQUELL_PROBE_BACKEND", "sdl", 1);
-    std::vector<char*> argv{const_cast<char*>(probe.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(probe.c_str(), argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  char done = 0;
-  const bool reported = read(fds[0], &done, 1) == 1;
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return reported && done == 'r' && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
-}
-
-// Drops the book's pages from the page cache, as at the first start of the day.
-void EvictBook(const std::string& dir) {
-  for (const char* name : {"Callmere.mdb", "kvt.dat"}) {
-    const int fd = open((dir + name).c_str(), O_RDONLY);
-    if (fd < 0) continue;
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-  }
-}
-
 // The program on X from its exec to the first search painted and presented, 100,000
 // contacts read from the disk (plain, and enciphered with the password typed at once),
 // beside a bare window of the desktop back end opened, painted and presented by a fresh
@@ -209,9 +161,9 @@ void BM_StartUpOnX(benchmark::State& state) {
   const std::string dir = BookDir(enciphered);
   double book = 0, bare = 0;
   for (auto _ : state) {
-    const double b = Probe({"--bare", "550", "400"}, true);
+    const double b = RunProbe({"--bare", "550", "400"}, true);
     EvictBook(dir);
-    const double s = enciphered ? Probe({dir, "123456789012"}, true) : Probe({dir}, true);
+    const double s = enciphered ? RunProbe({dir, "123456789012"}, true) : RunProbe({dir}, true);
     if (b < 0 || s < 0) {
       state.SkipWithError("a probe did not come to its paint");
       return;

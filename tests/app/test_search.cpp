@@ -138,6 +138,42 @@ TEST_F(SearchTest, AStatementTheDatabaseRefusesIsReportedAndLeavesTheResultClose
   EXPECT_FALSE(frm_main->btn_save->Visible()) << "keeps its visibility";
 }
 
+// What the main window shows of the last search: the rows in order, the column widths,
+// the save button and, with Pixels, a digest of the grid as painted.
+struct TShown {
+  std::vector<std::vector<AnsiString>> rows;
+  std::vector<int> widths;
+  bool save = false;
+  uint64_t pixels = 0;
+};
+
+TShown Shown(bool Pixels) {
+  TShown s;
+  TADOQuery* q = frm_main->qry;
+  for (q->First(); !q->Eof(); q->Next()) {
+    std::vector<AnsiString> r;
+    for (int i = 0; i < q->FieldCount(); ++i) r.push_back(q->Fields()->Fields(i)->AsString());
+    s.rows.push_back(std::move(r));
+  }
+  q->First();
+  for (int i = 0; i < frm_main->DBgrid->Columns()->Count(); ++i) s.widths.push_back(frm_main->DBgrid->Columns()->GetColumn(i)->Width());
+  s.save = frm_main->btn_save->Visible();
+  if (!Pixels) return s;
+  HWND grid = frm_main->DBgrid->Handle();
+  InvalidateRect(grid, nullptr, TRUE);
+  UpdateWindow(grid);
+  const TSurface* surface = GetWindowSurface(frm_main->Handle());
+  const TPoint at = frm_main->ScreenToClient(frm_main->DBgrid->ClientToScreen(TPoint(0, 0)));
+  const TRect client = frm_main->ClientRect();
+  const TPoint origin = frm_main->ClientToScreen(TPoint(0, 0));
+  const TRect window = frm_main->BoundsRect();
+  const int dx = origin.X - window.Left, dy = origin.Y - window.Top;
+  for (int y = 0; y < frm_main->DBgrid->ClientHeight() && y + at.Y < client.Bottom; ++y)
+    for (int x = 0; x < frm_main->DBgrid->ClientWidth() && x + at.X < client.Right; ++x)
+      s.pixels = s.pixels * 1099511628211ull + surface->Row(y + at.Y + dy)[x + at.X + dx];
+  return s;
+}
+
 // The connection's copy of the book and the fit that reads the stored texts in place
 // against SQLite and the record walk: random searches in random groups show the same
 // rows, the same column widths and the same save button.
@@ -169,24 +205,7 @@ TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
   // Hidden, the window measures as it does on the screen but paints nothing.
   frm_main->Hide();
 
-  struct TShown {
-    std::vector<std::vector<AnsiString>> rows;
-    std::vector<int> widths;
-    bool save;
-  };
-  auto shown = [] {
-    TShown s;
-    TADOQuery* q = frm_main->qry;
-    for (q->First(); !q->Eof(); q->Next()) {
-      std::vector<AnsiString> r;
-      for (int i = 0; i < q->FieldCount(); ++i) r.push_back(q->Fields()->Fields(i)->AsString());
-      s.rows.push_back(std::move(r));
-    }
-    q->First();
-    for (int i = 0; i < frm_main->DBgrid->Columns()->Count(); ++i) s.widths.push_back(frm_main->DBgrid->Columns()->GetColumn(i)->Width());
-    s.save = frm_main->btn_save->Visible();
-    return s;
-  };
+  auto shown = [] { return Shown(false); };
   const char* const pieces[] = {"1", "3", "8", "0", "13", "z", "Z", "w", "ng", "'", "%", "_", " ", "@", "张", "伟", "tom", "m"};
   std::vector<std::pair<int, AnsiString>> searches;
   for (int i = 0; i < 200; ++i) {
@@ -229,38 +248,7 @@ TEST_F(AppTest, RandomEditsAndSearchesShowWhatThePlainPathShows) {
   const char* const han[] = {"张", "王", "李", "赵", "欧阳", "伟", "芳", "娜", "敏", "静", "强", "明"};
   const char* const groups[] = {"同事", "朋友", "家人", ""};
   const char* const pieces[] = {"1", "3", "0", "13", "z", "Z", "w", "ng", "%", "张", "伟", "tom", "m", "a"};
-  struct TShown {
-    std::vector<std::vector<AnsiString>> rows;
-    std::vector<int> widths;
-    bool save = false;
-    uint64_t pixels = 0;
-  };
-  auto shown = [] {
-    TShown s;
-    TADOQuery* q = frm_main->qry;
-    for (q->First(); !q->Eof(); q->Next()) {
-      std::vector<AnsiString> r;
-      for (int i = 0; i < q->FieldCount(); ++i) r.push_back(q->Fields()->Fields(i)->AsString());
-      s.rows.push_back(std::move(r));
-    }
-    q->First();
-    for (int i = 0; i < frm_main->DBgrid->Columns()->Count(); ++i) s.widths.push_back(frm_main->DBgrid->Columns()->GetColumn(i)->Width());
-    s.save = frm_main->btn_save->Visible();
-    HWND grid = frm_main->DBgrid->Handle();
-    InvalidateRect(grid, nullptr, TRUE);
-    UpdateWindow(grid);
-    const TSurface* surface = GetWindowSurface(frm_main->Handle());
-    TPoint at = frm_main->DBgrid->ClientToScreen(TPoint(0, 0));
-    at = frm_main->ScreenToClient(at);
-    const TRect client = frm_main->ClientRect();
-    const TPoint origin = frm_main->ClientToScreen(TPoint(0, 0));
-    const TRect window = frm_main->BoundsRect();
-    const int dx = origin.X - window.Left, dy = origin.Y - window.Top;
-    for (int y = 0; y < frm_main->DBgrid->ClientHeight() && y + at.Y < client.Bottom; ++y)
-      for (int x = 0; x < frm_main->DBgrid->ClientWidth() && x + at.X < client.Right; ++x)
-        s.pixels = s.pixels * 1099511628211ull + surface->Row(y + at.Y + dy)[x + at.X + dx];
-    return s;
-  };
+  auto shown = [] { return Shown(true); };
   for (unsigned seed : {11u, 12u}) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
