@@ -469,6 +469,11 @@ struct TColumnData {
     Bytes += '\0';
     Count(r, 1);
   }
+  void Reserve(size_t n) {
+    Class.reserve(n);
+    Off.reserve(n);
+    Len.reserve(n);
+  }
   void Compact() {
     std::string fresh;
     fresh.reserve(Bytes.size() - Garbage);
@@ -967,9 +972,30 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
   TStmtGuard s;
   const std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteName(t.Name);
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
+  // Room for the rows at once, as many as the highest row id says there may be (the
+  // last row of the table, found without reading the others).
+  {
+    TStmtGuard last;
+    const std::string m = "SELECT max(" + t.RowIdName + ") FROM main." + QuoteName(t.Name);
+    if (sqlite3_prepare_v2(db, m.c_str(), -1, &last.st, nullptr) == SQLITE_OK && sqlite3_step(last.st) == SQLITE_ROW) {
+      const int64_t most = sqlite3_column_int64(last.st, 0);
+      if (most > 0 && most < (int64_t(1) << 26)) {
+        const auto n = static_cast<size_t>(most);
+        d->RowIds.reserve(n);
+        d->Live.reserve(n);
+        for (int c : cols) d->Cols[static_cast<size_t>(c)].Reserve(n);
+      }
+    }
+  }
   int rc;
   size_t r = 0;
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    // After the first rows, the texts' room follows from their size so far.
+    if (r == 1024 && d->RowIds.capacity() > 2048)
+      for (int c : cols) {
+        TColumnData& col = d->Cols[static_cast<size_t>(c)];
+        col.Bytes.reserve(col.Bytes.size() / 1024 * d->RowIds.capacity() * 9 / 8);
+      }
     const int64_t id = sqlite3_column_int64(s.st, 0);
     if (!d->RowIds.empty() && id <= d->RowIds.back()) d->Sorted = false;
     d->RowIds.push_back(id);
@@ -1394,6 +1420,10 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   }
   // DISTINCT of one column, alone: the first row of each value, in the table's order.
   if (q.Distinct && (q.HasWhere || !q.Order.empty() || Columns.size() != 1)) return false;
+  // A list of one column's values asked for before the table is read (the start-up's
+  // groups) is SQLite's: read for it, the table would be read again for the search that
+  // follows with its further columns.
+  if (q.Distinct && !t->Data) return false;
   if (!Need(*t, need)) return false;
   TData& d = *t->Data;
 
