@@ -255,6 +255,8 @@ BENCHMARK(BM_Keystroke)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2, 3}})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
+// A million contacts, every one found.
+BENCHMARK(BM_Keystroke)->ArgNames({"contacts", "case"})->Args({1000000, 0})->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The keystroke "z" as the first one after the start-up (the window painted and its idle
 // time gone by), and as the first one after an insert, a delete and an import of 1,000

@@ -632,9 +632,12 @@ struct THay {
     DeadBytes = 0;
     size_t total = 0;
     for (int c : Cols) total += cols[static_cast<size_t>(c)].Bytes.size();
-    Bytes.reserve(total + n);
-    Start.reserve(n + 1);
-    RowAt.reserve(n);
+    // Room for rows that come and change later, without moving all the others.
+    const size_t room = n + n / 16 + 64;
+    Bytes.reserve(total + n + (total + n) / 16);
+    Start.reserve(room + 1);
+    RowAt.reserve(room);
+    SlotOf.reserve(room);
     for (size_t r = 0; r < n; ++r) Put(cols, r);
   }
   // Row r changed or came.
@@ -805,7 +808,16 @@ struct TData {
       std::sort(add.begin(), add.end(), before);
       o->Rows.clear();
       o->Rows.reserve(Rows());
-      std::merge(kept.begin(), kept.end(), add.begin(), add.end(), std::back_inserter(o->Rows), before);
+      // Each one's place found by halving, the rows between copied as they are: a few
+      // changed rows cost a few comparisons, not one a row.
+      auto from = kept.begin();
+      for (const uint32_t r : add) {
+        const auto to = std::upper_bound(from, kept.end(), r, before);
+        o->Rows.insert(o->Rows.end(), from, to);
+        o->Rows.push_back(r);
+        from = to;
+      }
+      o->Rows.insert(o->Rows.end(), from, kept.end());
     }
   }
 
@@ -826,6 +838,8 @@ struct TData {
   // only through its forms, which keep what they hold.
   std::shared_ptr<TData> Clone() {
     auto d = std::make_shared<TData>();
+    d->RowIds.reserve(RowIds.size() + RowIds.size() / 16 + 64);
+    d->Live.reserve(d->RowIds.capacity());
     d->RowIds = RowIds;
     d->Live = Live;
     d->Dead = Dead;
@@ -841,10 +855,15 @@ struct TData {
       k.Collation = c.Collation;
       k.Affinity = c.Affinity;
       k.Loaded = c.Loaded;
+      // Room for rows to come: a new row appends without copying the column again.
+      const size_t room = c.Class.size() + c.Class.size() / 16 + 64;
+      k.Reserve(room);
       k.Class = c.Class;
       k.Off = c.Off;
       k.Len = c.Len;
+      if (!c.Num.empty()) k.Num.reserve(room);
       k.Num = c.Num;
+      k.Bytes.reserve(c.Bytes.size() + c.Bytes.size() / 16 + 4096);
       k.Bytes = c.Bytes;
       k.Garbage = c.Garbage;
       k.Ints = c.Ints;
@@ -1103,6 +1122,8 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
       for (size_t r : changed) f->Changed(r);
     if (c.Keys) {
       if (c.Keys.use_count() > 1) c.Keys = std::make_shared<std::vector<std::string>>(*c.Keys);
+      // Grown by more than the rows that came, so that the next rows do not move them all.
+      if (c.Keys->capacity() < d.Rows()) c.Keys->reserve(d.Rows() + d.Rows() / 16 + 64);
       c.Keys->resize(d.Rows());
       for (size_t r : changed) (*c.Keys)[r] = TData::KeyOf(c, r);
     }
