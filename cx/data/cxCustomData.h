@@ -450,7 +450,8 @@ class TcxCustomDataProvider : public TObject {
   // Told from outside
   virtual void ActiveChanged(bool AActive);
   virtual void DataChanged(TcxDataChange AChange, int AItemIndex, int ARecordIndex);
-  virtual void SyncFocusedRecord();
+  // ADistance: how far the source's cursor moved, 0 when unknown.
+  virtual void SyncFocusedRecord(int ADistance = 0);
   virtual void LayoutChanged(int AChanges);
 
   void LoadRecordHandles();
@@ -1270,7 +1271,7 @@ class TcxCustomDataController : public TPersistent {
   void ChangeRowSelection(int ARowIndex, bool ASelection);
   void ClearSelection() { info_->ClearSelection(); }
   int GetSelectedCount() const;
-  int GetSelectedRowIndex(int AIndex) const;
+  virtual int GetSelectedRowIndex(int AIndex) const;
   bool IsRowSelected(int ARowIndex) const;
   void SetFocusedSelected(bool Value);
   bool FocusedSelected() const { return focusedSelected_; }

@@ -128,7 +128,7 @@ void TcxCustomDataProvider::InitInsertingRecord(int ARecordIndex, const TcxDataS
   TcxGroupingFieldList* grouping = c->DataControllerInfo()->GroupingFieldList();
   if (grouping->Count() > 0 && c->GetOptions().Contains(dcoAssignGroupingValues))
     for (int k = 0; k < grouping->Count() && k < static_cast<int>(AGroupValues.size()); ++k)
-      c->SetValue(ARecordIndex, grouping->Item(k).Field->Index(), AGroupValues[static_cast<size_t>(k)]);
+      SetValue(ARecordIndex, grouping->Item(k).Field, AGroupValues[static_cast<size_t>(k)]);
   c->DoNewRecord(ARecordIndex);
 }
 
@@ -447,7 +447,7 @@ void TcxCustomDataProvider::DataChanged(TcxDataChange AChange, int AItemIndex, i
   else ResetEditing();
 }
 
-void TcxCustomDataProvider::SyncFocusedRecord() {
+void TcxCustomDataProvider::SyncFocusedRecord(int /*ADistance*/) {
   dataController_->SyncFocusedRow();
   ResetChanging();
 }

@@ -99,7 +99,7 @@ void TcxDataSummaryItem::Assign(TPersistent* Source) {
   });
 }
 
-bool TcxDataSummaryItem::CanSummarize() { return field_ || (kind_ == skCount && Position() == spGroup); }
+bool TcxDataSummaryItem::CanSummarize() { return GetField() || (kind_ == skCount && Position() == spGroup); }
 
 bool TcxDataSummaryItem::IsPositionStored() {
   TcxDataSummaryItems* items = SummaryItems();
@@ -149,7 +149,8 @@ AnsiString TcxDataSummaryItem::FormatValue(const Variant& AValue, bool AIsFooter
     AnsiString format = format_;
     if (format.empty()) {
       TcxDataSummaryItems* items = SummaryItems();
-      const TcxValueType* type = field_ ? field_->GetValueTypeClass() : nullptr;
+      TcxCustomDataField* field = GetField();
+      const TcxValueType* type = field ? field->GetValueTypeClass() : nullptr;
       if (items) format = items->GetDefaultFormat(type, kind_, AIsFooter);
     }
     try {

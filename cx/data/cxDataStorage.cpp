@@ -1,5 +1,7 @@
 #include "cx/data/cxDataStorage.h"
 
+#include "cx/data/cxDataUtils.h"
+
 #include "platform/core/fmtbcd.h"
 #include "platform/core/sqltimst.h"
 
@@ -20,7 +22,6 @@ int Cmp(T a, T b) {
   return a < b ? -1 : b < a ? 1 : 0;
 }
 
-int Sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 // The difference, as the Part's comparisons give it, kept within an Integer.
 int Difference(int64_t a, int64_t b) {
@@ -169,7 +170,7 @@ int TcxStringValueType::CompareData(const void* AData1, const void* AData2) cons
   const auto* a = static_cast<const AnsiString*>(AData1);
   const auto* b = static_cast<const AnsiString*>(AData2);
   if (!a || !b) return a == b ? 0 : a ? 1 : -1;
-  return Sign(a->compare(*b));  // bytes, case-sensitive: code page 936 order for Chinese text
+  return cxSign(a->compare(*b));  // bytes, case-sensitive: code page 936 order for Chinese text
 }
 
 void TcxStringValueType::DataToVariant(const void* AData, Variant& AValue) const {
@@ -211,8 +212,8 @@ int TcxWideStringValueType::CompareData(const void* AData1, const void* AData2) 
   const auto* a = static_cast<const WideString*>(AData1);
   const auto* b = static_cast<const WideString*>(AData2);
   if (!a || !b) return a == b ? 0 : a ? 1 : -1;
-  if (int c = Sign(WideCompareStr(*a, *b))) return c;
-  return Sign(a->compare(*b));  // texts the code page cannot tell apart are still different
+  if (int c = cxSign(WideCompareStr(*a, *b))) return c;
+  return cxSign(a->compare(*b));  // texts the code page cannot tell apart are still different
 }
 
 // ---------------------------------------------------------------------------------
@@ -985,19 +986,8 @@ void TcxDataStorage::Relayout(TcxValueDefs* AValueDefs, TcxValueDef* AValueDef, 
 // TcxLookupList
 
 bool TcxLookupList::Find(const Variant& AValue, int& AIndex) const {
-  int lo = 0, hi = Count() - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = CompareVariants(items_[static_cast<size_t>(mid)].Value, AValue);
-    if (c == 0) {
-      AIndex = mid;
-      return true;
-    }
-    if (c < 0) lo = mid + 1;
-    else hi = mid - 1;
-  }
-  AIndex = lo;
-  return false;
+  return cxFindSorted(
+      Count(), [&](int i) { return CompareVariants(items_[static_cast<size_t>(i)].Value, AValue); }, AIndex);
 }
 
 void TcxLookupList::Insert(int AIndex, const Variant& AValue, const AnsiString& ADisplayText) {

@@ -22,6 +22,26 @@ bool SameTextOrPrefix(const AnsiString& AText, const AnsiString& ASearchText, bo
 // past the last token the position is beyond the text's length + 1.
 AnsiString NextSemicolonToken(const AnsiString& AText, int& APos);
 
+// Bisection over positions 0 .. ACount - 1 in ascending order: ACompareAt(i) compares
+// the element at i with the one looked for. True with its position; false with the
+// position it would take.
+template <class F>
+bool cxFindSorted(int ACount, F ACompareAt, int& AIndex) {
+  int lo = 0, hi = ACount - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = ACompareAt(mid);
+    if (c == 0) {
+      AIndex = mid;
+      return true;
+    }
+    if (c < 0) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  AIndex = lo;
+  return false;
+}
+
 // Runs AProc between AObject's BeginUpdate and EndUpdate; when AProc fails the update
 // still ends, and AProc's error is the one that passes on.
 template <class T, class F>

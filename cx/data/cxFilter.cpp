@@ -50,7 +50,7 @@ namespace {
 // Groups nest no deeper than this in a stream; deeper ones are damage.
 constexpr int kMaxStreamDepth = 256;
 
-[[noreturn]] void ReadError() { throw EReadError(SReadError); }
+[[noreturn]] void CriteriaStreamError() { throw EReadError(SReadError); }
 
 int ElementCount(const Variant& V) {
   if (!VarIsArray(V) || VarArrayDimCount(V) != 1) return 0;
@@ -791,18 +791,18 @@ bool TcxFilterCriteria::IsNullValue(const Variant& AValue) {
 }
 
 void TcxFilterCriteria::ReadNodes(TStream* AStream, TcxFilterCriteriaItemList* AList, int ACount, int ADepth) {
-  if (ACount < 0 || ADepth > kMaxStreamDepth) ReadError();
+  if (ACount < 0 || ADepth > kMaxStreamDepth) CriteriaStreamError();
   for (int i = 0; i < ACount; ++i) {
     TcxCustomFilterCriteriaItem* node;
     if (StreamReadBoolean(AStream)) {
       Byte op = StreamReadByte(AStream);
-      if (op > fboNotOr) ReadError();
+      if (op > fboNotOr) CriteriaStreamError();
       TcxFilterCriteriaItemList* group = AList->AddItemList(static_cast<FilterBoolOperatorKind>(op));
       ReadNodes(AStream, group, StreamReadInteger(AStream), ADepth + 1);
       node = group;
     } else {
       Byte kind = StreamReadByte(AStream);
-      if (kind > foNotNull) ReadError();
+      if (kind > foNotNull) CriteriaStreamError();
       AnsiString displayValue = StreamReadString(AStream);
       int id = StreamReadInteger(AStream);
       Variant value;
@@ -827,7 +827,7 @@ void TcxFilterCriteria::LoadFromStream(TStream* AStream) {
       int count = StreamReadInteger(AStream);
       if (count == -1) {
         Byte op = StreamReadByte(AStream);
-        if (op > fboNotOr) ReadError();
+        if (op > fboNotOr) CriteriaStreamError();
         root_->boolOperatorKind_ = static_cast<FilterBoolOperatorKind>(op);
         count = StreamReadInteger(AStream);
       }

@@ -41,11 +41,10 @@ void CheckAvailable(TStream* s, int64_t count) {
   if (count < 0 || count > Remaining(s)) ReadError();
 }
 
-int Sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 // Values the platform could not compare: a fixed order by kind keeps sorting and binary
 // searches consistent (the bare -1 in both orders made a ≺ b and b ≺ a).
-int IncomparableOrder(const Variant& V1, const Variant& V2) { return Sign(VarCompareForSort(V1, V2, false)); }
+int IncomparableOrder(const Variant& V1, const Variant& V2) { return cxSign(VarCompareForSort(V1, V2, false)); }
 
 void WriteTag(TStream* s, Byte tag) { s->WriteBuffer(&tag, 1); }
 

@@ -21,6 +21,8 @@
 // platform cannot compare are ordered by their kind (numbers, then text, then arrays),
 // so that the order stays consistent for sorting and binary searches.
 int CompareVariants(const Variant& V1, const Variant& V2);
+// -1, 0 or 1 by the sign of a difference or comparison result.
+inline int cxSign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 int CompareVariantArrays(const Variant& V1, const Variant& V2);
 bool VariantsEqual(const Variant& V1, const Variant& V2);
 // Where one side is a Boolean and neither is Null, both sides compare as texts.

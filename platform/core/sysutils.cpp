@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 
@@ -624,3 +625,11 @@ TFormatSettings& FormatSettings() {
 }
 
 void GetFormatSettings() { FormatSettings() = ReadFormatSettings(); }
+
+void* GetMem(size_t Size) {
+  void* p = std::malloc(Size ? Size : 1);
+  if (!p) throw EOutOfMemory("Out of memory");
+  return p;
+}
+
+void FreeMem(void* P) { std::free(P); }

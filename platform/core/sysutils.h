@@ -308,3 +308,8 @@ AnsiString ParamStr0();
 std::vector<AnsiString> ListDirectory(const AnsiString& dir, const AnsiString& mask, bool directories);
 bool MatchesMask(const AnsiString& name, const AnsiString& mask);  // without case
 void Sleep(unsigned ms);
+
+// Raw memory blocks handed between code that allocates and code that frees them (a
+// posted message's payload): GetMem raises EOutOfMemory; FreeMem takes null.
+void* GetMem(size_t Size);
+void FreeMem(void* P);

@@ -15,7 +15,10 @@
 
 // ---------------------------------------------------------------------------------
 // Filter expressions: field comparisons joined with AND, OR and NOT, as a data set's
-// Filter property is written ("[Name] Like '%x%' AND Qty >= 3", "Name = 'ab*'").
+// Filter property is written ("[Name] Like '%x%' AND Qty >= 3", "Name = 'ab*'"). The
+// system's own filter texts write the operators as words ("[姓名] 等于 '张三' 并且 ...",
+// "f 在...之间 1 并且 5", "f 包含 (1, 2)", "f 为 NULL"): both forms are read. A
+// comparison with NULL by "=" or "<>" tests for Null.
 
 struct TDataSet::TFilterExpr {
   enum Kind { kConst, kField, kAnd, kOr, kNot, kCmp, kLike, kIsNull, kIn };
@@ -128,6 +131,20 @@ class TFilterParser {
   }
 
   bool IsWord(const char* w) const { return tok_ == tIdent && SameText(text_, w); }
+  bool IsAnyWord(std::initializer_list<const char*> ws) const {
+    for (const char* w : ws)
+      if (IsWord(w)) return true;
+    return false;
+  }
+  // The comparison a word stands for, or null.
+  const char* ComparisonWord() const {
+    static const std::pair<const char*, const char*> words[] = {
+        {"等于", "="}, {"不等于", "<>"}, {"小于", "<"}, {"小于等于", "<="}, {"大于", ">"}, {"大于等于", ">="}};
+    for (auto [w, op] : words)
+      if (IsWord(w)) return op;
+    return nullptr;
+  }
+  static bool IsNullConst(const TExprPtr& e) { return e->kind == E::kConst && e->value.IsNull(); }
 
   TExprPtr Make(E::Kind k) {
     auto e = std::make_shared<E>();
@@ -137,7 +154,7 @@ class TFilterParser {
 
   TExprPtr ParseOr() {
     TExprPtr l = ParseAnd();
-    while (IsWord("OR")) {
+    while (IsAnyWord({"OR", "或者"})) {
       Next();
       TExprPtr e = Make(E::kOr);
       e->args = {l, ParseAnd()};
@@ -147,7 +164,7 @@ class TFilterParser {
   }
   TExprPtr ParseAnd() {
     TExprPtr l = ParseNot();
-    while (IsWord("AND")) {
+    while (IsAnyWord({"AND", "并且"})) {
       Next();
       TExprPtr e = Make(E::kAnd);
       e->args = {l, ParseNot()};
@@ -156,7 +173,7 @@ class TFilterParser {
     return l;
   }
   TExprPtr ParseNot() {
-    if (IsWord("NOT")) {
+    if (IsAnyWord({"NOT", "非"})) {
       Next();
       TExprPtr e = Make(E::kNot);
       e->args = {ParseNot()};
@@ -166,11 +183,17 @@ class TFilterParser {
   }
   TExprPtr ParseCmp() {
     TExprPtr l = ParseOperand();
-    if (tok_ == tOp) {
+    if (tok_ == tOp || ComparisonWord()) {
       TExprPtr e = Make(E::kCmp);
-      e->op = text_;
+      e->op = tok_ == tOp ? text_ : AnsiString(ComparisonWord());
       Next();
       e->args = {l, ParseOperand()};
+      if ((e->op == "=" || e->op == "<>") && IsNullConst(e->args[1])) {
+        TExprPtr n = Make(E::kIsNull);
+        n->negate = e->op == "<>";
+        n->args = {l};
+        return n;
+      }
       return e;
     }
     bool neg = false;
@@ -178,14 +201,35 @@ class TFilterParser {
       neg = true;
       Next();
     }
-    if (IsWord("LIKE")) {
+    if (IsWord("LIKE") || IsAnyWord({"相似", "不相似"})) {
+      if (IsWord("不相似")) neg = !neg;
       Next();
       TExprPtr e = Make(E::kLike);
       e->negate = neg;
       e->args = {l, ParseOperand()};
       return e;
     }
-    if (IsWord("IN")) {
+    if (IsWord("BETWEEN") || IsAnyWord({"在...之间", "不在...之间"})) {
+      if (IsWord("不在...之间")) neg = !neg;
+      Next();
+      TExprPtr low = ParseOperand();
+      if (!IsAnyWord({"AND", "并且"})) Fail();
+      Next();
+      TExprPtr high = ParseOperand();
+      TExprPtr ge = Make(E::kCmp), le = Make(E::kCmp);
+      ge->op = ">=";
+      ge->args = {l, low};
+      le->op = "<=";
+      le->args = {l, high};
+      TExprPtr e = Make(E::kAnd);
+      e->args = {ge, le};
+      if (!neg) return e;
+      TExprPtr n = Make(E::kNot);
+      n->args = {e};
+      return n;
+    }
+    if (IsWord("IN") || IsAnyWord({"包含", "不包含"})) {
+      if (IsWord("不包含")) neg = !neg;
       Next();
       if (tok_ != tLParen) Fail();
       Next();
@@ -205,11 +249,12 @@ class TFilterParser {
       return e;
     }
     if (neg) Fail();
-    if (IsWord("IS")) {
-      Next();
+    if (IsAnyWord({"IS", "为", "不是"})) {
       TExprPtr e = Make(E::kIsNull);
+      e->negate = IsWord("不是");
+      Next();
       if (IsWord("NOT")) {
-        e->negate = true;
+        e->negate = !e->negate;
         Next();
       }
       if (!IsWord("NULL")) Fail();

@@ -32,6 +32,7 @@ const char* const SPropDefByLookup = "Property already defined by lookup field";
 const char* const STextTrue = "True";
 const char* const STextFalse = "False";
 const char* const SInvalidFilter = "Invalid filter expression: %s";
+const char* const SParameterNotFound = "Parameter '%s' not found";
 
 void DatabaseError(const AnsiString& Message, TComponent* Component) {
   if (Component && !Component->Name().empty()) throw EDatabaseError(Component->Name() + ": " + Message);
@@ -122,6 +123,43 @@ bool MatchLikePattern(const AnsiString& t, const AnsiString& p) {
 // Field definitions
 
 TFieldDef::TFieldDef(TCollection* ACollection) : TCollectionItem(ACollection) {}
+
+// ---------------------------------------------------------------------------------
+// TParam, TParams
+
+void TParam::Assign(TPersistent* Source) {
+  if (auto* p = dynamic_cast<TParam*>(Source)) {
+    name_ = p->name_;
+    dataType_ = p->dataType_;
+    value_ = p->value_;
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+void TParam::Publish(TPublisher<TParam>& p) {
+  p.Prop("Name", &TParam::Name, &TParam::SetName);
+  p.Prop("DataType", &TParam::DataType, &TParam::SetDataType);
+}
+
+TParam* TParams::CreateParam(TFieldType DataType, const AnsiString& Name) {
+  TParam* p = static_cast<TParam*>(Add());
+  p->SetDataType(DataType);
+  p->SetName(Name);
+  return p;
+}
+
+TParam* TParams::FindParam(const AnsiString& Name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (AnsiSameText(Items(i)->Name(), Name)) return Items(i);
+  return nullptr;
+}
+
+TParam* TParams::ParamByName(const AnsiString& Name) const {
+  TParam* p = FindParam(Name);
+  if (!p) DatabaseErrorFmt(SParameterNotFound, {Name});
+  return p;
+}
 
 void TFieldDef::Publish(TPublisher<TFieldDef>& p) {
   p.Prop("Name", &TFieldDef::Name, &TFieldDef::SetName);

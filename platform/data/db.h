@@ -89,6 +89,7 @@ extern const char* const SPropDefByLookup;     // "Property already defined by l
 extern const char* const STextTrue;            // "True"
 extern const char* const STextFalse;           // "False"
 extern const char* const SInvalidFilter;       // "Invalid filter expression: %s"
+extern const char* const SParameterNotFound;   // "Parameter '%s' not found"
 
 // The order of text in sorts, filters and ORDER BY (SQLite's PINYIN collation too):
 // code page 936 bytes with ASCII letters compared without case; with ranks given to the
@@ -171,6 +172,42 @@ class TFieldDefs : public TOwnedCollection {
 
  private:
   bool updated_ = false;
+};
+
+// ---------------------------------------------------------------------------------
+// Parameters: the values of a statement's named parameters, as the data sets that take
+// them publish them ("Params").
+
+class TParam : public TCollectionItem {
+  BRI_CLASS(TParam, TCollectionItem)
+ public:
+  explicit TParam(TCollection* ACollection) : TCollectionItem(ACollection) {}
+  const AnsiString& Name() const { return name_; }
+  void SetName(const AnsiString& v) { name_ = v; }
+  TFieldType DataType() const { return dataType_; }
+  void SetDataType(TFieldType v) { dataType_ = v; }
+  const Variant& Value() const { return value_; }
+  void SetValue(const Variant& v) { value_ = v; }
+  bool IsNull() const { return value_.IsNull() || value_.IsEmpty(); }
+  AnsiString DisplayName() override { return name_; }
+  void Assign(TPersistent* Source) override;
+  static void Publish(TPublisher<TParam>& p);
+
+ private:
+  AnsiString name_;
+  TFieldType dataType_ = ftUnknown;
+  Variant value_ = Null();
+};
+
+class TParams : public TCollection {
+  BRI_CLASS(TParams, TCollection)
+ public:
+  TParams() : TCollection(TParam::StaticClass()) {}
+  TParam* Items(int i) const { return static_cast<TParam*>(TCollection::Items(i)); }
+  TParam* CreateParam(TFieldType DataType, const AnsiString& Name);
+  // Without case; null when absent. ParamByName raises "Parameter '%s' not found".
+  TParam* FindParam(const AnsiString& Name) const;
+  TParam* ParamByName(const AnsiString& Name) const;
 };
 
 // ---------------------------------------------------------------------------------

@@ -370,7 +370,9 @@ class TControl : public TComponent {
   virtual void ActionChange(TObject* Sender, bool CheckDefaults);
   virtual TPopupMenu* GetPopupMenu();
   virtual HPALETTE GetPalette() { return nullptr; }
-  virtual TDragObject* DoStartDrag() { return nullptr; }
+  // The drag object of a drag that starts (OnStartDrag by default); null lets the
+  // application make a plain one.
+  virtual void DoStartDrag(TDragObject*& DragObject);
   virtual void DoEndDrag(TObject* Target, int X, int Y);
   virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
   virtual void DragDrop(TObject* Source, int X, int Y);
@@ -526,7 +528,7 @@ class TWinControl : public TControl {
   virtual void SetFocus();
   TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
-  void GetTabOrderList(std::vector<TWinControl*>& List);
+  virtual void GetTabOrderList(std::vector<TWinControl*>& List);
   int TabOrder();
   void SetTabOrder(int v);
   bool TabStop() const { return tabStop_; }
@@ -728,13 +730,15 @@ class TWinControl : public TControl {
   void CMBiDiModeChanged(TMessage& Message);
   void CMMouseWheel(TCMMouseWheel& Message);
   void CMTextChanged(TMessage& Message);
+  // Hands a mouse message to the child graphic control under the mouse (or holding the
+  // capture); false when there is none.
+  bool IsControlMouseMsg(TWMMouse& Message);
 
   HWND handle_ = nullptr;
 
  private:
   friend LRESULT VclWndProc(HWND, UINT, WPARAM, LPARAM);
   void UpdateBounds();
-  bool IsControlMouseMsg(TWMMouse& Message);
   void DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Done);
   int BevelEdgeSize() const;
   void BorderChanged();
@@ -853,6 +857,10 @@ extern TMouse* Mouse;
 class TDragObject : public TObject {
   BRI_CLASS(TDragObject, TObject)
  public:
+  // Told once the drag is over, after the source's DoEndDrag; an object the source gave
+  // the drag (DoStartDrag) may free itself here.
+  virtual void Finished(TObject* /*Target*/, int /*X*/, int /*Y*/, bool /*Accepted*/) {}
+
   TControl* Control = nullptr;
   TPoint DragPos;
   TControl* DragTarget = nullptr;
@@ -860,6 +868,13 @@ class TDragObject : public TObject {
   virtual TCursor GetDragCursor(bool Accepted, int X, int Y);
   // The dragged control's images.
   virtual TDragImageList* GetDragImages();
+};
+
+// A drag object that stands for a control.
+class TDragControlObject : public TDragObject {
+  BRI_CLASS(TDragControlObject, TDragObject)
+ public:
+  explicit TDragControlObject(TControl* AControl) { Control = AControl; }
 };
 
 // CM_DRAG: WParam the step, LParam a TDragRec. The answer to the enter, move and leave

@@ -61,7 +61,7 @@ void TApplication::BeginDrag(TControl* Control, bool Immediate, int Threshold) {
   // A handler that fails leaves no drag behind to swallow the mouse.
   auto undo = OnFailure([this] { dragControl_ = nullptr; });
   TDragObject* obj = nullptr;
-  if (Control->OnStartDrag) Control->OnStartDrag(Control, obj);
+  Control->DoStartDrag(obj);
   dragOwnsObject_ = obj == nullptr;
   if (!obj) obj = new TDragObject;
   obj->Control = Control;
@@ -144,11 +144,13 @@ void TApplication::EndDrag(bool Drop) {
     if (source->ComponentState().Contains(csDestroying)) source = nullptr;
     auto done = Finally([&] {
       if (dragOwnsObject_) obj->Free();
+      else obj->Finished(accepted ? target : nullptr, p.X, p.Y, accepted);
     });
     if (source) source->DoEndDrag(accepted ? target : nullptr, p.X, p.Y);
     return;
   }
   if (dragOwnsObject_) obj->Free();
+  else obj->Finished(nullptr, 0, 0, false);
 }
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {

@@ -111,7 +111,8 @@ HWND SetActiveWindow(HWND hwnd) {
   TState& s = S();
   HWND old = Wnd(s.active) ? s.active : nullptr;
   TWnd* w = hwnd ? TopLevelOf(Wnd(hwnd)) : nullptr;
-  if (hwnd && (!w || (w->style & WS_DISABLED))) return nullptr;
+  // A child-style window at the top never becomes the active window.
+  if (hwnd && (!w || (w->style & (WS_DISABLED | WS_CHILD)))) return nullptr;
   ActivateWindow(w, WA_ACTIVE);
   return old;
 }

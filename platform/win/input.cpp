@@ -257,7 +257,8 @@ void CookMouse(TInputEvent& e) {
   }
   if (e.kind == ikButton && e.down && !cap) {
     TWnd* top = TopLevelOf(target);
-    if (top && s.active != top->hwnd && !(top->exStyle & WS_EX_NOACTIVATE) && !top->messageOnly) {
+    if (top && s.active != top->hwnd && !(top->exStyle & WS_EX_NOACTIVATE) && !(top->style & WS_CHILD) &&
+        !top->messageOnly) {
       LRESULT ma = Send(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->hwnd),
                         MAKELPARAM(static_cast<int>(hit), static_cast<int>(msg)));
       if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT) {

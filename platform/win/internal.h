@@ -203,6 +203,8 @@ struct TState {
   bool lastClickWasDouble = false;
   UINT doubleClickTime = 500;
   UINT caretBlinkTime = 530;
+  // The scroll-bar thickness of the non-client metrics (SPI_SETNONCLIENTMETRICS).
+  int scrollWidth = 16, scrollHeight = 16;
 
   TCaret caret;
   std::unordered_map<uintptr_t, std::unique_ptr<TCursor>> cursors;

@@ -119,8 +119,10 @@ int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN: return primary.rect.Width();
     case SM_CYSCREEN: return primary.rect.Height();
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 16;
-    case SM_CYVTHUMB: case SM_CXHTHUMB: return 16;
+    case SM_CXVSCROLL: case SM_CXHSCROLL: return S().scrollWidth;
+    case SM_CYHSCROLL: case SM_CYVSCROLL: return S().scrollHeight;
+    case SM_CYVTHUMB: return S().scrollWidth;
+    case SM_CXHTHUMB: return S().scrollHeight;
     case SM_CYCAPTION: return 19;
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
@@ -166,7 +168,7 @@ int GetSystemMetrics(int index) {
   return 0;
 }
 
-BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT) {
+BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT winIni) {
   auto setInt = [&](int v) {
     if (!data) return FALSE;
     *static_cast<int*>(data) = v;
@@ -195,7 +197,8 @@ BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT) {
       std::memset(ncm, 0, size);
       ncm->cbSize = size;
       ncm->iBorderWidth = 1;
-      ncm->iScrollWidth = ncm->iScrollHeight = 16;
+      ncm->iScrollWidth = S().scrollWidth;
+      ncm->iScrollHeight = S().scrollHeight;
       ncm->iCaptionWidth = ncm->iCaptionHeight = 18;
       FillFont(ncm->lfCaptionFont, true);
       ncm->iSmCaptionWidth = 12;
@@ -205,6 +208,17 @@ BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT) {
       FillFont(ncm->lfMenuFont, false);
       FillFont(ncm->lfStatusFont, false);
       FillFont(ncm->lfMessageFont, false);
+      return TRUE;
+    }
+    case SPI_SETNONCLIENTMETRICS: {
+      // Only the scroll-bar thickness is kept; the rest stays the system's.
+      const auto* ncm = static_cast<const NONCLIENTMETRICSA*>(data);
+      if (!ncm || (ncm->cbSize != sizeof(NONCLIENTMETRICSA) && ncm->cbSize != NONCLIENTMETRICSA_V1_SIZE) ||
+          ncm->iScrollWidth <= 0 || ncm->iScrollHeight <= 0)
+        return FALSE;
+      S().scrollWidth = ncm->iScrollWidth;
+      S().scrollHeight = ncm->iScrollHeight;
+      if (winIni & SPIF_SENDCHANGE) SendMessageA(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
       return TRUE;
     }
     case SPI_GETICONTITLELOGFONT:
@@ -323,6 +337,7 @@ void ResetWindowManager() {
   s.beepCount = 0;
   s.lastError = 0;
   s.monitors.clear();
+  s.scrollWidth = s.scrollHeight = 16;
   SetScreenSize(1920, 1080);
   if (s.depth == 0) s.graveyard.clear();
 }

@@ -249,7 +249,7 @@ void ActivateOtherWindow(TWnd* leaving) {
   auto ok = [&](TWnd* c) {
     return c && c != leaving && !IsDescendant(leaving, c) && c->Visible() && !c->destroying &&
            !(c->style & WS_DISABLED) && !(c->style & WS_MINIMIZE) && !c->messageOnly &&
-           !(c->exStyle & WS_EX_NOACTIVATE);
+           !(c->exStyle & WS_EX_NOACTIVATE) && !(c->style & WS_CHILD);
   };
   TWnd* next = nullptr;
   if (leaving && ok(leaving->owner)) next = leaving->owner;
@@ -376,8 +376,9 @@ void SetWindowPosInternal(TWnd* w, HWND after, int x, int y, int cx, int cy, UIN
     if (!w) return;
   }
   // activation comes between WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED
+  // A child-style window at the top (a tool window held by no parent) never activates.
   if (!(flags & SWP_NOACTIVATE) && top && IsVisibleTree(w) && !(w->style & WS_DISABLED) &&
-      !(w->exStyle & WS_EX_NOACTIVATE)) {
+      !(w->exStyle & WS_EX_NOACTIVATE) && !(w->style & WS_CHILD)) {
     ActivateWindow(w, WA_ACTIVE);
     if (!(w = Wnd(self))) return;
   }

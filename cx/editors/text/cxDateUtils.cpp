@@ -4,6 +4,7 @@
 #include "cx/editors/text/cxFormats.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/units.h"
 #include "platform/core/variant.h"
 #include "platform/shell/kernel.h"
 
@@ -11,26 +12,6 @@
 #include <cmath>
 #include <vector>
 
-const char* const cxSDateToday = "today";
-const char* const cxSDateYesterday = "yesterday";
-const char* const cxSDateTomorrow = "tomorrow";
-const char* const cxSDateSunday = "Sunday";
-const char* const cxSDateMonday = "Monday";
-const char* const cxSDateTuesday = "Tuesday";
-const char* const cxSDateWednesday = "Wednesday";
-const char* const cxSDateThursday = "Thursday";
-const char* const cxSDateFriday = "Friday";
-const char* const cxSDateSaturday = "Saturday";
-const char* const cxSDateFirst = "first";
-const char* const cxSDateSecond = "second";
-const char* const cxSDateThird = "third";
-const char* const cxSDateFourth = "fourth";
-const char* const cxSDateFifth = "fifth";
-const char* const cxSDateSixth = "sixth";
-const char* const cxSDateSeventh = "seventh";
-const char* const cxSDateBOM = "bom";
-const char* const cxSDateEOM = "eom";
-const char* const cxSDateNow = "now";
 
 bool (*cxSmartDateConversionHook)(const AnsiString& Text, TDateTime& Date) = nullptr;
 
@@ -102,7 +83,7 @@ TDateTime GetTimeOfDay(TDateTime Value) {
 }
 
 void LoadSmartDateWords() {
-  static const char* const* const words[cxSmartDateWordCount] = {
+  static const TResStringRec* const words[cxSmartDateWordCount] = {
       &cxSDateToday,  &cxSDateYesterday, &cxSDateTomorrow, &cxSDateSunday, &cxSDateMonday,
       &cxSDateTuesday, &cxSDateWednesday, &cxSDateThursday, &cxSDateFriday, &cxSDateSaturday,
       &cxSDateFirst,  &cxSDateSecond,    &cxSDateThird,    &cxSDateFourth, &cxSDateFifth,
@@ -240,3 +221,10 @@ bool TextToDateTimeOrNull(const AnsiString& Text, bool LocaleConversion, TDateTi
 void cxDateUtilsFinalization() {
   for (AnsiString& w : g_words) AnsiString().swap(w);
 }
+
+namespace {
+
+// Among the editor library's utility units, after the painting ones and before cxEdit.
+BRI_REGISTER_UNIT({8, 5}, {"cxDateUtils", nullptr, &cxDateUtilsFinalization});
+
+}  // namespace

@@ -3,31 +3,32 @@
 // with a day offset such as today+3) and the texts of dates.
 #pragma once
 
+#include "platform/core/resstr.h"
 #include "platform/core/types.h"
 
 // No date at all.
 constexpr TDateTime NullDate = -700000;
 
-extern const char* const cxSDateToday;
-extern const char* const cxSDateYesterday;
-extern const char* const cxSDateTomorrow;
-extern const char* const cxSDateSunday;
-extern const char* const cxSDateMonday;
-extern const char* const cxSDateTuesday;
-extern const char* const cxSDateWednesday;
-extern const char* const cxSDateThursday;
-extern const char* const cxSDateFriday;
-extern const char* const cxSDateSaturday;
-extern const char* const cxSDateFirst;
-extern const char* const cxSDateSecond;
-extern const char* const cxSDateThird;
-extern const char* const cxSDateFourth;
-extern const char* const cxSDateFifth;
-extern const char* const cxSDateSixth;
-extern const char* const cxSDateSeventh;
-extern const char* const cxSDateBOM;
-extern const char* const cxSDateEOM;
-extern const char* const cxSDateNow;
+BRI_RESOURCESTRING(cxSDateToday, "today")
+BRI_RESOURCESTRING(cxSDateYesterday, "yesterday")
+BRI_RESOURCESTRING(cxSDateTomorrow, "tomorrow")
+BRI_RESOURCESTRING(cxSDateSunday, "Sunday")
+BRI_RESOURCESTRING(cxSDateMonday, "Monday")
+BRI_RESOURCESTRING(cxSDateTuesday, "Tuesday")
+BRI_RESOURCESTRING(cxSDateWednesday, "Wednesday")
+BRI_RESOURCESTRING(cxSDateThursday, "Thursday")
+BRI_RESOURCESTRING(cxSDateFriday, "Friday")
+BRI_RESOURCESTRING(cxSDateSaturday, "Saturday")
+BRI_RESOURCESTRING(cxSDateFirst, "first")
+BRI_RESOURCESTRING(cxSDateSecond, "second")
+BRI_RESOURCESTRING(cxSDateThird, "third")
+BRI_RESOURCESTRING(cxSDateFourth, "fourth")
+BRI_RESOURCESTRING(cxSDateFifth, "fifth")
+BRI_RESOURCESTRING(cxSDateSixth, "sixth")
+BRI_RESOURCESTRING(cxSDateSeventh, "seventh")
+BRI_RESOURCESTRING(cxSDateBOM, "bom")
+BRI_RESOURCESTRING(cxSDateEOM, "eom")
+BRI_RESOURCESTRING(cxSDateNow, "now")
 
 constexpr int cxSmartDateWordCount = 20;
 

@@ -1,7 +1,8 @@
 // The texts of the editor library. Every message and caption is read through
-// cxGetResourceString, the one place where a translation list can replace it.
+// cxGetResourceString, so that a translation stands in for the built-in text.
 #pragma once
 
-#include "platform/core/types.h"
+#include "cx/base/cxClasses.h"
+#include "platform/core/resstr.h"
 
-inline AnsiString cxGetResourceString(const char* ResString) { return AnsiString(ResString); }
+inline AnsiString cxGetResourceString(const TResStringRec& ResString) { return GetTranslatedResString(&ResString); }

@@ -4,6 +4,7 @@
 #include "platform/core/encoding.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/units.h"
 #include "platform/shell/kernel.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/forms.h"
@@ -441,3 +442,10 @@ void cxFormatsFinalization() {
   g_controller = nullptr;
   FreeObject(c);
 }
+
+namespace {
+
+// Among the editor library's utility units, after the painting ones and before cxEdit.
+BRI_REGISTER_UNIT({8, 4}, {"cxFormats", nullptr, &cxFormatsFinalization});
+
+}  // namespace

@@ -7,36 +7,13 @@
 
 #include <algorithm>
 
-const char* const scxRegExprLine = "Line";
-const char* const scxRegExprChar = "Char";
-const char* const scxRegExprNotAssignedSourceStream = "The source stream is not assigned";
-const char* const scxRegExprEmptySourceStream = "The source stream is empty";
-const char* const scxRegExprMissing = "Missing '%s'";
-const char* const scxRegExprUnnecessary = "Unnecessary '%s'";
-const char* const scxRegExprIllegalSymbol = "Illegal '%s'";
-const char* const scxRegExprIllegalQuantifier = "Illegal quantifier '%s'";
-const char* const scxRegExprNotSupportQuantifier = "The parameter quantifier cannot be applied here";
-const char* const scxRegExprIllegalIntegerValue = "Illegal integer value";
-const char* const scxRegExprTooBigReferenceNumber = "Too big reference number";
-const char* const scxRegExprCantUsePlusQuantifier = "The '+' quantifier cannot be applied here";
-const char* const scxRegExprCantUseStarQuantifier = "The '*' quantifier cannot be applied here";
-const char* const scxRegExprCantCreateEmptyAlt = "The alternative should not be empty";
-const char* const scxRegExprCantCreateEmptyBlock = "The block should not be empty";
-const char* const scxRegExprCantCreateEmptyEnum = "Can't create empty enumeration";
-const char* const scxRegExprSubrangeOrder = "The starting character of the subrange must be less than the finishing one";
-const char* const scxRegExprHexNumberExpected0 = "Hexadecimal number expected";
-const char* const scxRegExprHexNumberExpected = "Hexadecimal number expected but '%s' found";
-const char* const scxRegExprSpaceAfterBackslash = "The space character is not allowed after '\\'";
-const char* const scxRegExprParameterQuantifier = "Incorrect parameter quantifier";
-const char* const scxRegExprTooComplex = "The regular expression is too complex";
-const char* const scxRegExprNotCompiled = "Regular expression is not compiled";
 
 void cxRegExprMarkFinals(TcxRegExprParserAlts* Tree);
 
 namespace {
 
-AnsiString Text(const char* ResString) { return cxGetResourceString(ResString); }
-AnsiString Text(const char* ResString, const AnsiString& Arg) { return Format(cxGetResourceString(ResString), {Arg}); }
+AnsiString Text(const TResStringRec& ResString) { return cxGetResourceString(ResString); }
+AnsiString Text(const TResStringRec& ResString, const AnsiString& Arg) { return Format(cxGetResourceString(ResString), {Arg}); }
 
 bool IsBlank(TcxRegExprChar C) { return C == 0 || C == '\t' || C == '\n' || C == '\f' || C == '\r' || C == ' '; }
 

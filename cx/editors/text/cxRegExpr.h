@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/exceptions.h"
+#include "platform/core/resstr.h"
 #include "platform/core/streams.h"
 
 #include <cstdint>
@@ -17,29 +18,29 @@ using TcxRegExprChar = Word;
 TcxRegExprChar cxRegExprCharAt(const AnsiString& S, size_t I, size_t* Size = nullptr);
 AnsiString cxRegExprCharToStr(TcxRegExprChar C);
 
-extern const char* const scxRegExprLine;
-extern const char* const scxRegExprChar;
-extern const char* const scxRegExprNotAssignedSourceStream;
-extern const char* const scxRegExprEmptySourceStream;
-extern const char* const scxRegExprMissing;
-extern const char* const scxRegExprUnnecessary;
-extern const char* const scxRegExprIllegalSymbol;
-extern const char* const scxRegExprIllegalQuantifier;
-extern const char* const scxRegExprNotSupportQuantifier;
-extern const char* const scxRegExprIllegalIntegerValue;
-extern const char* const scxRegExprTooBigReferenceNumber;
-extern const char* const scxRegExprCantUsePlusQuantifier;
-extern const char* const scxRegExprCantUseStarQuantifier;
-extern const char* const scxRegExprCantCreateEmptyAlt;
-extern const char* const scxRegExprCantCreateEmptyBlock;
-extern const char* const scxRegExprCantCreateEmptyEnum;
-extern const char* const scxRegExprSubrangeOrder;
-extern const char* const scxRegExprHexNumberExpected0;
-extern const char* const scxRegExprHexNumberExpected;
-extern const char* const scxRegExprSpaceAfterBackslash;
-extern const char* const scxRegExprParameterQuantifier;
-extern const char* const scxRegExprTooComplex;
-extern const char* const scxRegExprNotCompiled;
+BRI_RESOURCESTRING(scxRegExprLine, "Line")
+BRI_RESOURCESTRING(scxRegExprChar, "Char")
+BRI_RESOURCESTRING(scxRegExprNotAssignedSourceStream, "The source stream is not assigned")
+BRI_RESOURCESTRING(scxRegExprEmptySourceStream, "The source stream is empty")
+BRI_RESOURCESTRING(scxRegExprMissing, "Missing '%s'")
+BRI_RESOURCESTRING(scxRegExprUnnecessary, "Unnecessary '%s'")
+BRI_RESOURCESTRING(scxRegExprIllegalSymbol, "Illegal '%s'")
+BRI_RESOURCESTRING(scxRegExprIllegalQuantifier, "Illegal quantifier '%s'")
+BRI_RESOURCESTRING(scxRegExprNotSupportQuantifier, "The parameter quantifier cannot be applied here")
+BRI_RESOURCESTRING(scxRegExprIllegalIntegerValue, "Illegal integer value")
+BRI_RESOURCESTRING(scxRegExprTooBigReferenceNumber, "Too big reference number")
+BRI_RESOURCESTRING(scxRegExprCantUsePlusQuantifier, "The '+' quantifier cannot be applied here")
+BRI_RESOURCESTRING(scxRegExprCantUseStarQuantifier, "The '*' quantifier cannot be applied here")
+BRI_RESOURCESTRING(scxRegExprCantCreateEmptyAlt, "The alternative should not be empty")
+BRI_RESOURCESTRING(scxRegExprCantCreateEmptyBlock, "The block should not be empty")
+BRI_RESOURCESTRING(scxRegExprCantCreateEmptyEnum, "Can't create empty enumeration")
+BRI_RESOURCESTRING(scxRegExprSubrangeOrder, "The starting character of the subrange must be less than the finishing one")
+BRI_RESOURCESTRING(scxRegExprHexNumberExpected0, "Hexadecimal number expected")
+BRI_RESOURCESTRING(scxRegExprHexNumberExpected, "Hexadecimal number expected but '%s' found")
+BRI_RESOURCESTRING(scxRegExprSpaceAfterBackslash, "The space character is not allowed after '\\'")
+BRI_RESOURCESTRING(scxRegExprParameterQuantifier, "Incorrect parameter quantifier")
+BRI_RESOURCESTRING(scxRegExprTooComplex, "The regular expression is too complex")
+BRI_RESOURCESTRING(scxRegExprNotCompiled, "Regular expression is not compiled")
 
 // ---------------------------------------------------------------------------------
 // Lexems and errors

@@ -1,5 +1,7 @@
 // The data layer's units start once for the whole program, as the system starts them.
 #include "cx/data/cxDataStorage.h"
+#include "cx/data/cxDBData.h"
+#include "cx/data/cxDBFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +9,16 @@ namespace {
 
 class TDataUnits : public ::testing::Environment {
  public:
-  void SetUp() override { cxDataStorageInitialization(); }
-  void TearDown() override { cxDataStorageFinalization(); }
+  void SetUp() override {
+    cxDataStorageInitialization();
+    cxDBFilterInitialization();
+    cxDBDataInitialization();
+  }
+  void TearDown() override {
+    cxDBDataFinalization();
+    cxDBFilterFinalization();
+    cxDataStorageFinalization();
+  }
 };
 
 const auto* const gUnits = ::testing::AddGlobalTestEnvironment(new TDataUnits);

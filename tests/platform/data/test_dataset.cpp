@@ -455,6 +455,37 @@ TEST_F(People, FilterExpressions) {
   EXPECT_EQ(Names().size(), 4u);
 }
 
+// The words the system's filter texts write for the operators read as the symbols do.
+TEST_F(People, FilterTextsOfOperatorWords) {
+  struct Case {
+    const char* filter;
+    std::vector<AnsiString> names;
+  };
+  const std::vector<Case> cases = {
+      {"([grp] 等于 '同事') AND ([age] 大于 10)", {"Tom"}},
+      {"(age 小于等于 30) 并且 (name 不等于 'Tom')", {"tommy"}},
+      {"(age 大于等于 90) 或者 (age 小于 13)", {"tommy", "张三丰"}},
+      {"非 ((name 相似 '张%'))", {"Tom", "tommy"}},
+      {"name 不相似 'tom%'", {"张三", "张三丰"}},
+      {"age 在...之间 12 并且 30", {"Tom", "tommy"}},
+      {"age 不在...之间 12 并且 30", {"张三", "张三丰"}},  // the negation of no answer
+      {"age 包含 (12, 90)", {"tommy", "张三丰"}},
+      {"age 不包含 (12, 90)", {"Tom"}},
+      {"age 为 NULL", {"张三"}},
+      {"age 不是 NULL", {"Tom", "tommy", "张三丰"}},
+      {"age 等于 NULL", {"张三"}},
+      {"age <> NULL", {"Tom", "tommy", "张三丰"}},
+      {"age BETWEEN 20 AND 95", {"Tom", "张三丰"}},
+      {"(name 等于 'O''Neil') OR (name 等于 'Tom')", {"Tom"}},
+  };
+  ds->SetFiltered(true);
+  for (const Case& c : cases) {
+    ds->SetFilter(c.filter);
+    EXPECT_EQ(Names(), c.names) << c.filter;
+  }
+  EXPECT_THROW(ds->SetFilter("age 在...之间 1 或者 2"), EDatabaseError);
+}
+
 TEST(DataSources, FieldDataLinkFollowsItsField) {
   TClientDataSet* ds = new TClientDataSet(nullptr);
   ds->FieldDefs()->Add("name", ftString, 20);

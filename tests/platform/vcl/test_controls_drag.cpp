@@ -177,5 +177,49 @@ TEST_F(DragTest, TheDragImageFollowsTheMouseOverControlsThatShowIt) {
   EXPECT_EQ(TShot().At(t.X + 20, t.Y + 20), under);
 }
 
+// A drag object the source control makes itself, which frees itself when told the drag is
+// over.
+struct TOwnDragObject : TDragControlObject {
+  explicit TOwnDragObject(TControl* c, std::vector<std::string>& log) : TDragControlObject(c), Log(log) {}
+  std::vector<std::string>& Log;
+  void Finished(TObject* Target, int, int, bool Accepted) override {
+    Log.push_back(std::string("finished ") + (Target ? "on target" : "nowhere") + (Accepted ? " accepted" : ""));
+    Free();
+  }
+};
+
+class TOwnObjectListBox : public TListBox {
+ public:
+  using TListBox::TListBox;
+  std::vector<std::string>* Log = nullptr;
+
+ protected:
+  void DoStartDrag(TDragObject*& DragObject) override {
+    TListBox::DoStartDrag(DragObject);
+    DragObject = new TOwnDragObject(this, *Log);
+  }
+};
+
+TEST_F(DragTest, AControlMayGiveItsOwnDragObjectWhichHearsTheEnd) {
+  auto* own = Add<TOwnObjectListBox>(form, 10, 150, 100, 100, "own");
+  own->Log = &log.Log;
+  own->OnMouseDown = [own](TObject*, TMouseButton, TShiftState, int, int) { own->BeginDrag(false); };
+  own->OnEndDrag = TEndDragEvent(&log, &TDragLog::End);
+  // The target sees the object as the drag's source.
+  target->OnDragOver = [&](TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
+    Accept = dynamic_cast<TOwnDragObject*>(Source) != nullptr;
+  };
+  TPoint s = CentreOf(own), t = CentreOf(target);
+  InjectMouseMove(s.X, s.Y);
+  InjectMouseButton(VK_LBUTTON, true);
+  Pump();  // the drag starts where the button went down
+  InjectMouseMove(t.X, t.Y);
+  InjectMouseMove(t.X + 1, t.Y);
+  InjectMouseButton(VK_LBUTTON, false);
+  Pump();
+  EXPECT_EQ(log.Log, (std::vector<std::string>{"target drop 51,50", "end target", "finished on target accepted"}))
+      << "the source's end, then the object's";
+}
+
 }  // namespace
 }  // namespace stdtest

@@ -84,6 +84,26 @@ TEST_F(WinFocusTest, PopupAnsweringNoActivateTakesTheClickWithoutActivation) {
   EXPECT_EQ(GetActiveWindow(), a);
 }
 
+TEST_F(WinFocusTest, AChildStyleWindowAtTheTopNeverActivates) {
+  // A popup made as a child window and taken from its parent (a tool window that never
+  // activates) is shown and clicked without taking the activation.
+  HWND a = Top("A", Bounds(0, 0, 300, 200));
+  HWND p = Child("P", a, Bounds(400, 0, 100, 100));
+  SetParent(p, nullptr);
+  ShowWindow(p, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(SetActiveWindow(p), nullptr);
+  EXPECT_EQ(GetActiveWindow(), a);
+  Watch({WM_LBUTTONDOWN});
+  Click(450, 50);
+  Pump();
+  ASSERT_EQ(Log().size(), 1u);
+  EXPECT_EQ(Log()[0].substr(0, 16), "P WM_LBUTTONDOWN");
+  EXPECT_EQ(GetActiveWindow(), a);
+  DestroyWindow(a);
+  EXPECT_NE(GetActiveWindow(), p) << "nor is it activated when the active window goes";
+}
+
 TEST_F(WinFocusTest, CaptureTakenLostAndCancelledByDisabling) {
   HWND w1 = Top("W1", Bounds(0, 0, 200, 200), WS_POPUP | WS_VISIBLE);
   HWND w2 = Top("W2", Bounds(300, 0, 200, 200), WS_POPUP | WS_VISIBLE);

@@ -99,6 +99,42 @@ TEST_F(WinSystemTest, NonClientMetricsUseTheNinePointSongFont) {
   EXPECT_EQ(lines, 3u);
 }
 
+// The setting changes a top-level window heard.
+struct TSeen {
+  static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_SETTINGCHANGE) Changes.push_back(w);
+    return DefWindowProcA(h, m, w, l);
+  }
+  static inline std::vector<WPARAM> Changes;
+};
+
+TEST_F(WinSystemTest, ANewScrollBarThicknessIsTheSystemsAndTopLevelWindowsHearOfIt) {
+  TSeen::Changes.clear();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &TSeen::Proc;
+  wc.lpszClassName = "SettingsListener";
+  RegisterClassA(&wc);
+  CreateWindowExA(0, "SettingsListener", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  NONCLIENTMETRICSA ncm{};
+  ncm.cbSize = sizeof ncm;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0));
+  ncm.iScrollWidth = 20;
+  ncm.iScrollHeight = 18;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof ncm, &ncm, 0));
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 20);
+  EXPECT_EQ(GetSystemMetrics(SM_CYHSCROLL), 18);
+  EXPECT_EQ(GetSystemMetrics(SM_CYVTHUMB), 20);
+  EXPECT_TRUE(TSeen::Changes.empty()) << "told only when asked";
+  ncm.iScrollWidth = 0;
+  EXPECT_FALSE(SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof ncm, &ncm, SPIF_SENDCHANGE));
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 20) << "a thickness of 0 is refused";
+  ncm.iScrollWidth = 17;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof ncm, &ncm, SPIF_SENDCHANGE));
+  EXPECT_EQ(TSeen::Changes, std::vector<WPARAM>{SPI_SETNONCLIENTMETRICS});
+  ResetWindowManager();
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 16);
+}
+
 TEST_F(WinSystemTest, ClipboardKeepsTheBackEndInStep) {
   HWND w = Top("W", Bounds(0, 0, 10, 10), WS_POPUP);
   int before = HeadlessBackend().ClipboardChangeCount();

@@ -4,6 +4,8 @@
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
 
+#include <chrono>
+
 namespace testsupport {
 
 TScreenShot::TScreenShot()
@@ -44,6 +46,15 @@ TRect ScreenRect(TControl* c) {
   }
   const TPoint o = c->ClientToScreen(TPoint(0, 0));
   return TRect(o.X, o.Y, o.X + c->Width(), o.Y + c->Height());
+}
+
+TScreenShot ShotWhen(const std::function<bool(const TScreenShot&)>& Ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    Application->ProcessMessages();
+    TScreenShot shot;
+    if (Ready(shot) || std::chrono::steady_clock::now() > deadline) return shot;
+  }
 }
 
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include "platform/vcl/graphics.h"
 
 #include <algorithm>
+#include <functional>
 
 struct TSurface;
 
@@ -55,5 +56,9 @@ struct TScreenShot {
 
 // The screen rectangle of a control (its window's, frame included, once it has one).
 TRect ScreenRect(TControl* c);
+
+// The screen once Ready holds for it, messages pumped meanwhile; the last one taken when
+// two seconds passed.
+TScreenShot ShotWhen(const std::function<bool(const TScreenShot&)>& Ready);
 
 }  // namespace testsupport

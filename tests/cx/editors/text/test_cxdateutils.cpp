@@ -2,7 +2,9 @@
 // day, month arithmetic, and the texts of dates.
 #include "cx/editors/text/cxDateUtils.h"
 
+#include "cx/base/cxClasses.h"
 #include "cx/editors/text/cxFormats.h"
+#include "platform/core/owned.h"
 #include "platform/core/locale.h"
 #include "platform/core/sysutils.h"
 
@@ -107,6 +109,15 @@ TEST_F(DateUtils, DottedDatesAndTheConversionHook) {
   };
   EXPECT_EQ(Typed("payday"), "2024-03-25");
   EXPECT_EQ(Typed("today"), "2024-03-13");
+}
+
+TEST_F(DateUtils, SmartWordsComeThroughTheTranslation) {
+  // A translation list stands in for the built-in words; before, the English words were
+  // the only ones ever read.
+  AddResStringReplacement("today", "今天");
+  auto restore = Finally([] { AddResStringReplacement("today", "today"); });
+  EXPECT_EQ(Typed("今天+2"), "2024-03-15");
+  EXPECT_EQ(Typed("today"), "no date");
 }
 
 TEST_F(DateUtils, SmartWordsInAMask) {
