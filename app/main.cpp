@@ -83,8 +83,10 @@ AnsiString CannotOpen(const AnsiString& File, const AnsiString& Why, const AnsiS
 
 // Why an open connection's database does not serve as the book, in the user's words
 // (empty: it does): the book's two tables must be there and, with Full, every page must
-// read. The full check reads the whole file; a start on a plain book leaves it to the
-// moment an error shows, since the first search reads the book's table anyway.
+// read. The full check reads and checks the whole file, which costs a start several
+// times its reading; a start on a plain book counts the tables' rows instead, which walks
+// every page of their smallest index, the pages the start's own reading of the table does
+// not read, and leaves the whole check to the moment a page does not read.
 AnsiString BookProblemOf(TADOConnection* Connection, bool Full) {
   TOwned<TADOQuery> q(new TADOQuery(nullptr));
   q->SetConnection(Connection);
@@ -99,10 +101,9 @@ AnsiString BookProblemOf(TADOConnection* Connection, bool Full) {
     }
   }
   try {
-    // The schema is read, no row.
     for (const char* table : {"book", "fieldset"}) {
       q->Close();
-      q->SQL()->SetText(AnsiString("select * from ") + table + " where 1=2");
+      q->SQL()->SetText(AnsiString("select count(*) from ") + table);
       q->Open();
     }
   } catch (Exception& e) {
@@ -467,9 +468,15 @@ bool Tfrm_main::StartUp() {
     why = Format(SBookNotADatabase, {e.Message()});
   }
   // A deciphered book, and a copy a crashed run left, were checked whole before they
-  // were taken; a plain book has its tables checked here and its pages read by the
-  // first search, which calls for the whole check when a page does not read.
-  if (why.empty() && StorageMode == 1) why = BookProblemOf(con1, false);
+  // were taken; a plain book has its tables and indexes read here and the rows of its
+  // table by the group list and the first search, which call for the whole check when a
+  // page does not read.
+  if (why.empty() && StorageMode == 1) {
+    why = BookProblemOf(con1, false);
+    // A count that fails may meet a damaged page rather than a missing table: the whole
+    // check tells which.
+    if (!why.empty()) why = BookProblemOf(con1, true);
+  }
   if (!why.empty()) {
     ShowMessage(CannotOpen(dbFile, why, StorageMode == 0 && !leftover ? SDatUnchanged : SFileUnchanged));
     FreeAndNil(con1);
