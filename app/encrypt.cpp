@@ -4,7 +4,11 @@
 #include "platform/core/sysutils.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -182,28 +186,89 @@ bool DecipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey
 }
 
 bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher) {
-  // The file goes through in pieces that stay in the cache: read, transformed into a
-  // second buffer and written, with no pass over the whole file in memory.
+  // The file goes through in pieces that stay in the cache, with no pass over the whole
+  // file in memory: a second thread reads and transforms the next piece while this one
+  // writes the piece before, so that the transform costs no time beside the disk's.
   constexpr size_t kPiece = size_t(1) << 20;
   TFileStream in(SourcePath, fmOpenRead | fmShareDenyWrite);
-  int64_t left = in.Size();
+  const int64_t size = in.Size();
   // The target appears whole and on disk, or not at all: neither an interrupted write
   // nor a power cut leaves a cut database (or a cut enciphered copy of it) behind.
   TDurableFileStream out(TargetPath);
-  std::vector<Byte> source(static_cast<size_t>(std::min<int64_t>(left, kPiece)));
-  std::vector<Byte> target(source.size());
+  const size_t piece = static_cast<size_t>(std::min<int64_t>(size, kPiece));
+  std::vector<Byte> source(piece);
+  struct TCipherSlot {
+    std::vector<Byte> Bytes;
+    size_t Count = 0;
+    bool Full = false;
+  } slots[2];
+  for (TCipherSlot& slot : slots) slot.Bytes.resize(piece);
+  std::mutex lock;
+  std::condition_variable turned;
+  std::exception_ptr failed;
+  bool stop = false;
   const TCipherKey key{Key.M, Key.A};
-  uint32_t k = Key.K;
-  while (left > 0) {
-    const size_t n = static_cast<size_t>(std::min<int64_t>(left, kPiece));
-    in.ReadBuffer(source.data(), static_cast<LongInt>(n));
-    k = Encipher ? TransformPiece<false>(source.data(), n, target.data(), k, key)
-                 : TransformPiece<true>(source.data(), n, target.data(), k, key);
-    out.WriteBuffer(target.data(), static_cast<LongInt>(n));
-    // The disk writes while the next piece is transformed.
-    out.StartWriteBack();
-    left -= static_cast<int64_t>(n);
+  std::thread transformer([&] {
+    try {
+      uint32_t k = Key.K;
+      for (int64_t left = size, i = 0; left > 0; ++i) {
+        TCipherSlot& slot = slots[i & 1];
+        const size_t n = static_cast<size_t>(std::min<int64_t>(left, kPiece));
+        in.ReadBuffer(source.data(), static_cast<LongInt>(n));
+        {
+          std::unique_lock<std::mutex> held(lock);
+          turned.wait(held, [&] { return !slot.Full || stop; });
+          if (stop) return;
+        }
+        k = Encipher ? TransformPiece<false>(source.data(), n, slot.Bytes.data(), k, key)
+                     : TransformPiece<true>(source.data(), n, slot.Bytes.data(), k, key);
+        {
+          std::lock_guard<std::mutex> held(lock);
+          slot.Count = n;
+          slot.Full = true;
+        }
+        turned.notify_all();
+        left -= static_cast<int64_t>(n);
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> held(lock);
+      failed = std::current_exception();
+      turned.notify_all();
+    }
+  });
+  // A failed write stops the transformer before the streams it uses go.
+  auto joined = [&] {
+    {
+      std::lock_guard<std::mutex> held(lock);
+      stop = true;
+    }
+    turned.notify_all();
+    if (transformer.joinable()) transformer.join();
+  };
+  try {
+    for (int64_t left = size, i = 0; left > 0; ++i) {
+      TCipherSlot& slot = slots[i & 1];
+      {
+        std::unique_lock<std::mutex> held(lock);
+        turned.wait(held, [&] { return slot.Full || failed; });
+        if (failed) break;
+      }
+      out.WriteBuffer(slot.Bytes.data(), static_cast<LongInt>(slot.Count));
+      // The disk writes while the next pieces are transformed.
+      out.StartWriteBack();
+      left -= static_cast<int64_t>(slot.Count);
+      {
+        std::lock_guard<std::mutex> held(lock);
+        slot.Full = false;
+      }
+      turned.notify_all();
+    }
+  } catch (...) {
+    joined();
+    throw;
   }
+  joined();
+  if (failed) std::rethrow_exception(failed);
   out.Commit();
   return true;
 }
