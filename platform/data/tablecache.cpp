@@ -437,6 +437,10 @@ struct TColumnData {
   // Stores column i of the statement's row as row r (appended when r is the row count).
   void Put(size_t r, sqlite3_stmt* st, int i) {
     const int cls = sqlite3_column_type(st, i);
+    // The verdict on the column's texts follows each value instead of being asked again
+    // of every row: a value put over another may have replaced the one text that was not
+    // UTF-8.
+    if (badText == 1 && r < Class.size()) badText = -1;
     if (r == Class.size()) {
       Class.push_back(static_cast<uint8_t>(cls));
       Off.push_back(0);
@@ -449,7 +453,6 @@ struct TColumnData {
       Off[r] = Len[r] = 0;
     }
     if (cls == SQLITE_NULL) return;
-    badText = -1;
     if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
       if (Num.empty()) Num.assign(Class.size(), 0);
       if (cls == SQLITE_INTEGER) Num[r] = sqlite3_column_int64(st, i);
@@ -467,6 +470,7 @@ struct TColumnData {
     Len[r] = static_cast<uint32_t>(n);
     if (p) Bytes.append(p, n);
     Bytes += '\0';
+    if (badText == 0 && cls == SQLITE_TEXT && !ValidUtf8(Bytes.data() + Off[r], n)) badText = 1;
     Count(r, 1);
   }
   void Reserve(size_t n) {
@@ -1103,7 +1107,8 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
         for (TColumnData& c : d.Cols)
           if (c.Loaded) {
             c.Count(r, -1);
-            c.badText = -1;
+            // Texts that were all UTF-8 still are.
+            if (c.badText == 1) c.badText = -1;
           }
         changed.push_back(r);
       }
