@@ -559,7 +559,10 @@ struct TDataSet::TRetiredStore {
   size_t BlockUsed = 0, BlockCap = 0;
   std::vector<TDataRow*> Rows, BySerial;
   int64_t SerialBase = 0;
-  std::shared_ptr<const void> Keep;
+  // No hold on the storage the rows were read from: a write before the next search
+  // then changes it in place instead of copying it whole, and the rows serve again only
+  // while that storage lives.
+  std::weak_ptr<const void> Keep;
   std::vector<const TSharedColumn*> Columns;
   size_t SharedEnd = 0;
 };
@@ -577,7 +580,7 @@ void TDataSet::ClearRows() {
     r->Rows.swap(rows_);
     r->BySerial.swap(bySerial_);
     r->SerialBase = serialBase_;
-    r->Keep = std::move(sharedKeep_);
+    r->Keep = sharedKeep_;
     r->Columns.swap(sharedColumns_);
     r->SharedEnd = sharedEnd_;
     if (retired_) DeferIdleWork([old = std::move(retired_)] {});
@@ -598,7 +601,7 @@ void TDataSet::ClearRows() {
 bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep, const std::vector<const TSharedColumn*>& Columns,
                                const uint32_t* Rows, size_t Count, const int64_t* Keys) {
   TRetiredStore* r = retired_.get();
-  if (!r || !rows_.empty() || r->Keep != Keep || r->Columns != Columns || r->Rows.size() != Count) return false;
+  if (!r || !rows_.empty() || r->Keep.lock() != Keep || r->Columns != Columns || r->Rows.size() != Count) return false;
   for (size_t k = 0; k < Count; ++k) {
     const TDataRow* row = r->Rows[k];
     if (row->Shared != static_cast<int>(Rows[k]) || row->Key != (Keys ? Keys[Rows[k]] : 0) || !row->Values.empty())
@@ -612,7 +615,7 @@ bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep, const st
   serialBase_ = r->SerialBase;
   // Serials given out meanwhile stay unused: a record made later gets its own.
   bySerial_.resize(static_cast<size_t>(nextSerial_ - serialBase_), nullptr);
-  sharedKeep_ = std::move(r->Keep);
+  sharedKeep_ = Keep;
   sharedColumns_.swap(r->Columns);
   sharedEnd_ = r->SharedEnd;
   retired_.reset();
