@@ -1074,6 +1074,16 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
   t.Dirty.clear();
   const size_t rowsBefore = d.Rows();
   std::vector<size_t> changed;
+  // One read transaction for all the rows: the file is locked and looked at once, not
+  // once a row (an import changes thousands).
+  struct TReadTransaction {
+    sqlite3* Db = nullptr;
+    ~TReadTransaction() {
+      if (Db) sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+  } reading;
+  if (ids.size() > 1 && sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+    reading.Db = db;
   for (int64_t id : ids) {
     sqlite3_reset(t.ReadRow);
     sqlite3_bind_int64(t.ReadRow, 1, id);
