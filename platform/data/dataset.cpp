@@ -1302,15 +1302,32 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
   }
   int widest = -1;
   if (sharedOrder_.size() == order_.size()) {
-    // Many rows not measured yet (the first fit, a new font): the storage measures all
-    // its rows in one go, which is quicker than asking for them one by one.
+    // A result lists a stored row once: one of as many rows as the storage has holds
+    // them all, and is walked in the storage's order, not jumping about in it.
+    const size_t stored = column->Rows();
+    const bool everyRow = sharedOrder_.size() == stored;
+    auto walk = [&](auto&& width) {
+      if (everyRow) {
+        for (size_t row = 0; row < stored; ++row) width(row);
+      } else {
+        for (const uint32_t row : sharedOrder_) width(row);
+      }
+    };
+    // The usual case: one walk over the rows' kept widths.
     size_t unmeasured = 0;
-    for (const uint32_t row : sharedOrder_) unmeasured += widths[row] < 0;
-    if (unmeasured > column->Rows() / 4) column->MeasureTexts(widths, Measure);
-    // The usual case: a straight walk over the rows' kept widths.
-    for (const uint32_t row : sharedOrder_) {
-      const int w = widths[row] >= 0 ? widths[row] : shared(row);
+    walk([&](size_t row) {
+      const int w = widths[row];
+      unmeasured += w < 0;
       if (w > widest) widest = w;
+    });
+    if (unmeasured) {
+      // Many rows not measured yet (the first fit, a new font): the storage measures
+      // all its rows in one go, which is quicker than asking for them one by one.
+      if (unmeasured > stored / 4) column->MeasureTexts(widths, Measure);
+      walk([&](size_t row) {
+        const int w = widths[row] >= 0 ? widths[row] : shared(row);
+        if (w > widest) widest = w;
+      });
     }
   } else {
     for (const TDataRow* r : order_) {
