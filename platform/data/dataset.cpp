@@ -632,6 +632,11 @@ TDataRow* TDataSet::NewRow() {
     blockUsed_ = 0;
   }
   TDataRow* r = &blocks_.back()[blockUsed_++];
+  // A block taken over from an earlier result still holds its records.
+  if (!r->Values.empty()) std::vector<Variant>().swap(r->Values);
+  r->Pos = -1;
+  r->Shared = -1;
+  r->Key = 0;
   r->Serial = nextSerial_++;
   bySerial_.push_back(r);
   rows_.push_back(r);

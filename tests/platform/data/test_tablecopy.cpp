@@ -402,6 +402,26 @@ TEST_F(TableCopy, ATextThatIsNotUtf8LeavesItsColumnToSqliteUntilItGoes) {
   }
 }
 
+// Records of one result written over by the next: a record appended to the smaller
+// result shows what was typed into it, and so does the whole list after it. (Before,
+// it showed the contact whose record it took over.)
+TEST_F(TableCopy, ARecordAppendedToAResultShowsItsOwnValues) {
+  const std::vector<AnsiString> shown = {"姓名", "号码1"};
+  for (const char* before : {"", "1", "13"}) {
+    SCOPED_TRACE(before);
+    ViaQuery(SearchSql(shown, before, ""));
+    ViaQuery(SearchSql(shown, "z", ""));
+    const AnsiString name = AnsiString("新") + before + "x";
+    qry->Append();
+    qry->FieldByName("姓名")->SetAsString(name);
+    qry->FieldByName("号码1")->SetAsString("4321");
+    qry->Post();
+    EXPECT_EQ(qry->FieldByName("姓名")->AsString(), name);
+    EXPECT_EQ(qry->FieldByName("号码1")->AsString(), "4321");
+    ExpectSame(SearchSql(shown, "", ""));
+  }
+}
+
 // The pinyin order three ways: the collation SQLite sorts with, the sort keys of the
 // copy, and (for texts of the code page) the order of the data sets; without ranks
 // (code page order) and with ranks given to some characters.
