@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cstdio>
 #include <unordered_set>
-#include <utility>
 
 // ---------------------------------------------------------------------------------
 // Filter expressions: field comparisons joined with AND, OR and NOT, as a data set's
@@ -555,32 +554,7 @@ void TDataSet::BindFields(bool Binding) {
 
 // --- The record store
 
-namespace {
-
-// The records of the largest one-block result put aside, kept for the next large
-// result: a keystroke that lists a whole book again writes over records instead of
-// touching new memory, and frees none.
-struct TSpareRecords {
-  std::unique_ptr<TDataRow[]> Block;
-  size_t Cap = 0;
-};
-TSpareRecords& SpareRecords() {
-  static TSpareRecords spare;
-  return spare;
-}
-
-}  // namespace
-
 struct TDataSet::TRetiredStore {
-  ~TRetiredStore() {
-    TSpareRecords& spare = SpareRecords();
-    if (Blocks.size() != 1 || BlockCap <= spare.Cap) return;
-    // Values a record held go now, so that the spare holds nothing past the units.
-    for (size_t k = 0; k < BlockUsed; ++k)
-      if (!Blocks[0][k].Values.empty()) std::vector<Variant>().swap(Blocks[0][k].Values);
-    spare.Block = std::move(Blocks[0]);
-    spare.Cap = BlockCap;
-  }
   std::vector<std::unique_ptr<TDataRow[]>> Blocks;
   size_t BlockUsed = 0, BlockCap = 0;
   std::vector<TDataRow*> Rows, BySerial;
@@ -690,12 +664,6 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
     blocks_.push_back(std::move(retired_->Blocks.front()));
     retired_->Blocks.clear();
     blockCap_ = retired_->BlockCap;
-    blockUsed_ = 0;
-    reused = true;
-  } else if (blocks_.empty() && SpareRecords().Cap >= Count) {
-    TSpareRecords& spare = SpareRecords();
-    blocks_.push_back(std::move(spare.Block));
-    blockCap_ = std::exchange(spare.Cap, 0);
     blockUsed_ = 0;
     reused = true;
   } else if (blocks_.empty() || blockCap_ - blockUsed_ < Count) {
