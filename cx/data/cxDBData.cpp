@@ -297,8 +297,9 @@ void TcxDBDataFilterCriteria::ApplyToDataSet() {
 }
 
 void TcxDBDataFilterCriteria::DoChanged() {
-  TcxDBDataController* c = DBDataController();
-  if (Destroying() || c->IsDestroying() || c->IsLoading() || !c->FilterList() || c->FilterList()->IndexOf(this) >= 0) {
+  // A criteria freed by the base controller's destructor finds no data-set controller left.
+  auto* c = dynamic_cast<TcxDBDataController*>(DataController());
+  if (!c || Destroying() || c->IsDestroying() || c->IsLoading() || !c->FilterList() || c->FilterList()->IndexOf(this) >= 0) {
     TcxDataFilterCriteria::DoChanged();
     return;
   }
