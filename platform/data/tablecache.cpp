@@ -1500,8 +1500,14 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       return seen.insert(std::move(v)).second;
     };
   }
+  // Only DISTINCT asks of each row whether it comes first: a list of every row costs no
+  // call a row.
+  const bool distinct = q.Distinct;
+  size_t found = 0;
+  for (const uint64_t w : hit) found += static_cast<size_t>(__builtin_popcountll(w));
+  Result.Rows.reserve(found);
   auto take = [&](uint32_t r) {
-    if (d.Live[r] && GetBit(hit, r) && first(r)) Result.Rows.push_back(r);
+    if (d.Live[r] && GetBit(hit, r) && (!distinct || first(r))) Result.Rows.push_back(r);
   };
   if (!q.Order.empty()) {
     for (uint32_t r : d.Order(q.Order)) take(r);
