@@ -15,6 +15,7 @@
 #include "grid/exchange/gridclipactions.h"
 #include "grid/lookup/popupdatagrideh.h"
 #include "grid/services/gridlibado.h"
+#include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
@@ -62,6 +63,8 @@ namespace {
 
 const char* const kAllGroups = "全部";
 AnsiString g_programFile;
+// Start-ups so far: work queued by one start is not done for another.
+int g_runs = 0;
 
 // A free name beside a damaged file, under which it is kept.
 AnsiString AsideName(const AnsiString& File) {
@@ -73,24 +76,29 @@ AnsiString AsideName(const AnsiString& File) {
 // The copy of kvt.dat a start deciphers and checks before it takes it as the book.
 AnsiString CheckName(const AnsiString& DatFile) { return DatFile + ".check"; }
 
-// The Part's words for a book that does not open, then the file, why, and what was kept.
+// The words for a book that does not open, then the file, why, and what was kept.
 AnsiString CannotOpen(const AnsiString& File, const AnsiString& Why, const AnsiString& Kept) {
   return AnsiString(SCannotConnect) + Format(SCannotOpenWhy, {File, Why, Kept});
 }
 
 // Why an open connection's database does not serve as the book, in the user's words
-// (empty: it does). Every page must read and the book's two tables must be there: a
-// damaged book would otherwise fail later, search by search.
-AnsiString BookProblemOf(TADOConnection* Connection) {
+// (empty: it does): the book's two tables must be there and, with Full, every page must
+// read. The full check reads and checks the whole file, which costs a start several
+// times its reading; a start on a plain book counts the tables' rows instead, which walks
+// every page of their smallest index, the pages the start's own reading of the table does
+// not read, and leaves the whole check to the moment a page does not read.
+AnsiString BookProblemOf(TADOConnection* Connection, bool Full) {
   TOwned<TADOQuery> q(new TADOQuery(nullptr));
   q->SetConnection(Connection);
-  try {
-    q->SQL()->SetText("pragma quick_check");
-    q->Open();
-    const AnsiString verdict = q->IsEmpty() ? AnsiString() : q->Fields()->Fields(0)->AsString();
-    if (!SameText(verdict, "ok")) return Format(SBookDamaged, {verdict});
-  } catch (Exception& e) {
-    return Format(SBookDamaged, {e.Message()});
+  if (Full) {
+    try {
+      q->SQL()->SetText("pragma quick_check");
+      q->Open();
+      const AnsiString verdict = q->IsEmpty() ? AnsiString() : q->Fields()->Fields(0)->AsString();
+      if (!SameText(verdict, "ok")) return Format(SBookDamaged, {verdict});
+    } catch (Exception& e) {
+      return Format(SBookDamaged, {e.Message()});
+    }
   }
   try {
     for (const char* table : {"book", "fieldset"}) {
@@ -112,7 +120,7 @@ AnsiString BookProblem(const AnsiString& File) {
   } catch (Exception& e) {
     return Format(SBookNotADatabase, {e.Message()});
   }
-  return BookProblemOf(con.get());
+  return BookProblemOf(con.get(), true);
 }
 
 // Deciphers kvt.dat into its check file and answers what to tell when that is not the
@@ -459,8 +467,16 @@ bool Tfrm_main::StartUp() {
   } catch (Exception& e) {
     why = Format(SBookNotADatabase, {e.Message()});
   }
-  // A deciphered book was checked before it was taken.
-  if (why.empty() && StorageMode == 1) why = BookProblemOf(con1);
+  // A deciphered book, and a copy a crashed run left, were checked whole before they
+  // were taken; a plain book has its tables and indexes read here and the rows of its
+  // table by the group list and the first search, which call for the whole check when a
+  // page does not read.
+  if (why.empty() && StorageMode == 1) {
+    why = BookProblemOf(con1, false);
+    // A count that fails may meet a damaged page rather than a missing table: the whole
+    // check tells which.
+    if (!why.empty()) why = BookProblemOf(con1, true);
+  }
   if (!why.empty()) {
     ShowMessage(CannotOpen(dbFile, why, StorageMode == 0 && !leftover ? SDatUnchanged : SFileUnchanged));
     FreeAndNil(con1);
@@ -502,7 +518,22 @@ bool Tfrm_main::StartUp() {
     cb_group->SetItemIndex(g);
 
     edtChange(nullptr);
+    // Once the window is painted, the search data a typed text needs is made while the
+    // user looks, so that the first keystroke does not wait for it.
+    const int run = ++g_runs;
+    DeferIdleWork([run] {
+      if (frm_main && g_runs == run && frm_main->Started()) frm_main->PrepareSearch();
+    });
   } catch (Exception& e) {
+    // A book whose pages do not read is named at once, as at a failed opening, and
+    // left as it is.
+    const AnsiString damaged = StorageMode == 1 ? BookProblemOf(con1, true) : AnsiString();
+    if (!damaged.empty()) {
+      started_ = false;
+      ShowMessage(CannotOpen(dbFile, damaged, SFileUnchanged));
+      FreeAndNil(con1);
+      return false;
+    }
     // As a failing creation handler is reported: the window still opens on the book.
     Application->HandleException(this, &e);
   }
@@ -610,6 +641,15 @@ void Tfrm_main::edtChange(TObject*) {
   btn_save->SetVisible(qry->IsEmpty() && !Trim(text).empty());
   edt->Font()->SetName("Arial");
   edt->Font()->SetCharset(ANSI_CHARSET);
+}
+
+void Tfrm_main::PrepareSearch() {
+  // A text found nowhere: every searched column is prepared, no row is made.
+  try {
+    TShortQuery q = OpenShortQuery(BuildSearchSql("\x7f"));
+  } catch (Exception&) {
+    // The search itself will say what is wrong.
+  }
 }
 
 void Tfrm_main::edtDblClick(TObject*) { edt->Clear(); }

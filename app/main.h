@@ -193,6 +193,9 @@ class Tfrm_main : public TForm {
   AnsiString BuildSelectList();
   AnsiString BuildSearchSql(const AnsiString& T);
   void edtChange(TObject* Sender);
+  // Makes what the search of a typed text reads (the lowered texts of the searched
+  // columns) ahead of the first keystroke; the start-up queues it for idle time.
+  void PrepareSearch();
   void edtDblClick(TObject* Sender);
   void cb_groupChange(TObject* Sender);
   void LoadGroups();
@@ -227,6 +230,9 @@ class Tfrm_main : public TForm {
   void Excel2Click(TObject* Sender);
   void N3Click(TObject* Sender);
   void Excel3Click(TObject* Sender);
+  // The import from a chosen workbook, after the questions (Excel3Click): read whole and
+  // checked, then stored, with its messages.
+  void ImportFile(const AnsiString& File, bool DeleteFirst);
 
   // The start-up ran to its end: the shutdown has something to close.
   bool Started() const { return started_; }

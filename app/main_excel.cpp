@@ -152,19 +152,22 @@ TImportRows ReadImportFile(const AnsiString& FileName) {
 }  // namespace
 
 void Tfrm_main::Excel3Click(TObject*) {
-  const AnsiString caption = Caption();
   const bool deleteFirst = MessageBoxA(nullptr, SDeleteBeforeImport, "", MB_YESNO | MB_ICONINFORMATION) == IDYES;
   if (deleteFirst && MessageBoxA(nullptr, SConfirmDeleteAll, "", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
   if (!OpD->Execute()) return;
-  const AnsiString file = OpD->FileName();
+  ImportFile(OpD->FileName(), deleteFirst);
+}
+
+void Tfrm_main::ImportFile(const AnsiString& File, bool DeleteFirst) {
+  const AnsiString caption = Caption();
   auto failed = [&](const AnsiString& name, const AnsiString& why, const AnsiString& kept) {
-    ShowMessage(Format(SImportFailed, {name}) + Format(SImportFailedWhy, {file, why, kept}));
+    ShowMessage(Format(SImportFailed, {name}) + Format(SImportFailedWhy, {File, why, kept}));
   };
 
   // The whole file is read and checked first: a file that cannot be imported changes
   // nothing, and the contacts are deleted only for one that can.
-  TImportRows in = ReadImportFile(file);
-  if (in.Failure.empty() && deleteFirst && in.Rows.empty()) in.Failure = SImportNothing;
+  TImportRows in = ReadImportFile(File);
+  if (in.Failure.empty() && DeleteFirst && in.Rows.empty()) in.Failure = SImportNothing;
   if (!in.Failure.empty()) {
     failed("", in.Failure, SImportKeptAll);
     return;
@@ -175,41 +178,58 @@ void Tfrm_main::Excel3Click(TObject*) {
   q->SetConnection(con1);
   auto restore = Finally([&] {
     q.reset();
+    if (con1->InTransaction()) con1->RollbackTrans();
     SetCaption(caption);
     qry->Open();
   });
   AnsiString n;
   size_t stored = 0;
+  // One transaction for the import (a sync of the disk per import, not per contact);
+  // each row within its own savepoint, so that a row the database refuses leaves the
+  // rows before it stored. Deleting and importing stand or fall together.
+  con1->BeginTrans();
   try {
-    // Deleting and importing stand or fall together.
-    if (deleteFirst) {
-      con1->BeginTrans();
+    if (DeleteFirst) {
       SetCaption("正在删除原有记录...");
       q->SQL()->SetText("delete from book");
       q->ExecSQL();
     }
-    q->SQL()->SetText("select * from book");
+    // The fields of the table without its rows: the new rows are appended to none.
+    q->SQL()->SetText("select * from book where 1=2");
     q->Open();
     SetCaption("开始导入...");
     for (const std::vector<AnsiString>& values : in.Rows) {
       n = values[0];
+      con1->Execute("savepoint importrow");
       q->Append();
       // Cell texts go into the fields as values, never into statement text.
       q->FieldByName("姓名")->SetAsString(n);
       SetCaption(n);
       for (int k = 2; k <= 16; ++k) q->FieldByName(kExchangeColumns[k - 1])->SetAsString(values[static_cast<size_t>(k - 1)]);
       q->Post();
+      con1->Execute("release importrow");
       ++stored;
     }
-    if (deleteFirst) con1->CommitTrans();
+    con1->CommitTrans();
   } catch (Exception& e) {
     if (q->State() == dsInsert) q->Cancel();
-    if (deleteFirst) {
+    if (DeleteFirst) {
       if (con1->InTransaction()) con1->RollbackTrans();
       failed(n, Format(SImportRowRefused, {e.Message()}), SImportKeptAll);
-    } else {
-      failed(n, Format(SImportRowRefused, {e.Message()}), Format(SImportKeptRows, {static_cast<int>(stored)}));
+      return;
     }
+    // The failing row is undone; the rows before it stay.
+    bool kept = false;
+    try {
+      if (con1->InTransaction()) {
+        con1->Execute("rollback to importrow");
+        con1->CommitTrans();
+      }
+      kept = true;
+    } catch (Exception&) {
+    }
+    failed(n, Format(SImportRowRefused, {e.Message()}),
+           kept ? Format(SImportKeptRows, {static_cast<int>(stored)}) : AnsiString(SImportKeptAll));
     return;
   }
   ShowMessage("已成功导入 " + IntToStr(static_cast<int>(stored)) + " 条记录！\r\r请进行拼音转换以方便查询。");

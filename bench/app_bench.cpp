@@ -7,20 +7,24 @@
 #include "bench/book.h"
 #include "auxlibs/startup/auxunits.h"
 #include "framed/rzedit.h"
+#include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/db.h"
 #include "platform/host/host.h"
+#include "platform/vcl/forms.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -53,6 +57,53 @@ void BM_Decipher64MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain.size()));
 }
 BENCHMARK(BM_Decipher64MB)->Unit(benchmark::kMillisecond);
+
+// The file cipher over a 64 MB book file on disk, durable write included (synced, renamed,
+// folder synced), against a durable plain copy of the same file in the same run. Counters:
+// the copy's time and the cipher's speed as a multiple of the copy's.
+void BM_CipherFile64MB(benchmark::State& state) {
+  const bool encipher = state.range(0) != 0;
+  const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-cipher-64mb").string() + "/";
+  std::filesystem::create_directories(dir);
+  const std::string source = dir + "source", target = dir + "target", copy = dir + "copy";
+  {
+    std::vector<Byte> bytes(64u << 20);
+    std::mt19937 rng(4);
+    for (Byte& b : bytes) b = static_cast<Byte>(rng());
+    TFileStream f(source, fmCreate);
+    f.WriteBuffer(bytes.data(), static_cast<LongInt>(bytes.size()));
+  }
+  const TFileKey key{1234, 5678, 9012};
+  double cipher = 0, plain = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    {
+      // The reference: the same file read in pieces and written durably as it is.
+      TFileStream in(source, fmOpenRead);
+      TDurableFileStream out(copy);
+      std::vector<Byte> piece(1u << 20);
+      for (int64_t left = in.Size(); left > 0;) {
+        const auto n = static_cast<LongInt>(std::min<int64_t>(left, static_cast<int64_t>(piece.size())));
+        in.ReadBuffer(piece.data(), n);
+        out.WriteBuffer(piece.data(), n);
+        left -= n;
+      }
+      out.Commit();
+    }
+    plain += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.ResumeTiming();
+    t0 = std::chrono::steady_clock::now();
+    if (encipher) EncipherFile(source, target, key);
+    else DecipherFile(source, target, key);
+    cipher += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (64 << 20));
+  state.counters["copy_ms"] = plain * 1e3 / static_cast<double>(state.iterations());
+  state.counters["x_copy"] = plain / cipher;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_CipherFile64MB)->ArgName("encipher")->Arg(1)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // 100,000 names of two or three common characters (GBK level 1: lead 0xB0..0xD7).
 std::vector<AnsiString> Names() {
@@ -102,15 +153,15 @@ BENCHMARK(BM_SortNames100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 constexpr int kBookSize = 100000;
 const TFileKey kKey{1234, 5678, 9012};  // typed as "123456789012"
 
-std::string BookDir(bool enciphered) {
+std::string BookDir(bool enciphered, int contacts = kBookSize) {
   return (std::filesystem::temp_directory_path() / (enciphered ? "brisquell-book-kvt" : "brisquell-book-plain"))
              .string() +
-         "/";
+         (contacts == kBookSize ? "" : "-" + std::to_string(contacts)) + "/";
 }
 
-// The program directory with the starter database and kBookSize contacts, made once.
-void MakeBook(const std::string& dir, bool enciphered) {
-  const AnsiString file = MakeBenchBook(dir, {kBookSize, 7, true, false});
+// The program directory with the starter database and its contacts, made once.
+void MakeBook(const std::string& dir, bool enciphered, int contacts = kBookSize) {
+  const AnsiString file = MakeBenchBook(dir, {contacts, 7, true, false});
   if (enciphered) {
     EncipherFile(file, dir + "kvt.dat", kKey);
     DeleteFile(file);
@@ -124,69 +175,41 @@ void FreshFramework() {
   RegisterStandardControlClasses();
 }
 
-// The start-up probe beside this program.
-std::string ProbePath() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "startup_probe";
-  self[n] = 0;
-  return (std::filesystem::path(self).parent_path() / "startup_probe").string();
-}
-
-// Drops the book's pages from the page cache, so that each start reads the book from the
-// disk as the first start of the day does.
-void EvictBook(const std::string& dir) {
-  for (const char* name : {"Callmere.mdb", "kvt.dat"}) {
-    const int fd = open((dir + name).c_str(), O_RDONLY);
-    if (fd < 0) continue;
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-  }
-}
-
 // From the start of a fresh process to the main window shown with its first search
 // painted, the book not in the page cache: the probe program starts the book as its entry
-// does and reports through a pipe. Its shutdown (which enciphers the book again in enciphered mode) is outside the
-// measure.
+// does and reports through a pipe. Its shutdown (which enciphers the book again in
+// enciphered mode) is outside the measure. Counters: the most memory the process held and
+// the size of the book file.
 void BM_StartUpToFirstSearch(benchmark::State& state) {
   const bool enciphered = state.range(0) != 0;
-  const std::string dir = BookDir(enciphered);
-  static std::set<bool> made;
-  if (made.insert(enciphered).second) MakeBook(dir, enciphered);
-  const std::string probe = ProbePath();
+  const int contacts = static_cast<int>(state.range(1));
+  const std::string dir = BookDir(enciphered, contacts);
+  static std::set<std::pair<bool, int>> made;
+  if (made.insert({enciphered, contacts}).second) MakeBook(dir, enciphered, contacts);
+  long peak = 0;
   for (auto _ : state) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      state.SkipWithError("no pipe");
-      break;
-    }
-    const std::string fd = std::to_string(fds[1]);
     EvictBook(dir);
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      setenv("BRISQUELL_PROBE_FD", fd.c_str(), 1);
-      if (enciphered) execl(probe.c_str(), probe.c_str(), dir.c_str(), "123456789012", static_cast<char*>(nullptr));
-      else execl(probe.c_str(), probe.c_str(), dir.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char done = 0;
-    const bool reported = read(fds[0], &done, 1) == 1;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!reported || done != 'r' || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    long held = 0;
+    const double seconds = enciphered ? RunProbe({dir, "123456789012"}, false, &held) : RunProbe({dir}, false, &held);
+    peak = std::max(peak, held);
+    if (seconds < 0) {
       state.SkipWithError("the start-up did not come to its first search");
       break;
     }
     state.SetIterationTime(seconds);
   }
+  state.counters["rss_mb"] = static_cast<double>(peak) / 1024.0;
+  state.counters["file_mb"] =
+      static_cast<double>(std::filesystem::file_size(dir + (enciphered ? "kvt.dat" : "Callmere.mdb"))) / (1 << 20);
 }
-BENCHMARK(BM_StartUpToFirstSearch)->ArgName("enciphered")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToFirstSearch)
+    ->ArgNames({"enciphered", "contacts"})
+    ->Args({0, kBookSize})
+    ->Args({1, kBookSize})
+    ->Args({0, 1000000})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // What the auxiliary libraries' units add to every start and exit of the program.
 void BM_AuxiliaryUnitsStartAndExit(benchmark::State& state) {
@@ -222,6 +245,66 @@ void BM_SearchOn100k(benchmark::State& state) {
   FinishProgram();
 }
 BENCHMARK(BM_SearchOn100k)->ArgName("text")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Importing 10,000 contacts from a workbook into the running book of 100,000 (plain),
+// from the file chosen to the message that says how many were imported: the file read
+// and checked whole, the contacts stored, the search run again. The workbooks are
+// written by the tests' independent writer (xlwt, openpyxl) from the book's own
+// template; the book is copied anew, untimed, for each import.
+void BM_ImportWorkbook10k(benchmark::State& state) {
+  const bool xlsx = state.range(0) != 0;
+  const std::string master = BookDir(false);
+  if (!std::filesystem::exists(master + "Callmere.mdb")) MakeBook(master, false);
+  const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-import").string() + "/";
+  const std::string file = dir + (xlsx ? "in.xlsx" : "in.xls");
+  auto start = [&] {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(master + "Callmere.mdb", dir + "Callmere.mdb");
+    SetProgramFileName(dir + "callmere");
+    FreshFramework();
+    return StartProgram();
+  };
+  if (!start()) {
+    state.SkipWithError("the start-up ended");
+    return;
+  }
+  // The template as the book writes it, filled by the independent writer.
+  frm_main->con1->Execute(AnsiString("select 姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组 "
+                                     "into [excel 8.0;database=") + dir + "tpl.xls].[塔维智能电话本导入模板] from book where 1=2");
+  const std::string kept = std::filesystem::temp_directory_path().string() + (xlsx ? "/brisquell-in.xlsx" : "/brisquell-in.xls");
+  const std::string fill = "/usr/bin/python3 '" BRISQUELL_SOURCE_DIR "/tests/app/workbooks.py' fill '" + dir + "tpl.xls' '" + kept + "' 10000 1";
+  if (std::system(fill.c_str()) != 0) {
+    state.SkipWithError("the workbook could not be written");
+    return;
+  }
+  std::vector<AnsiString> told;
+  for (auto _ : state) {
+    state.PauseTiming();
+    frm_main->Close();
+    DoneVcl();
+    FinishProgram();
+    if (!start()) {
+      state.SkipWithError("the start-up ended");
+      return;
+    }
+    std::filesystem::copy_file(kept, file);
+    SetMessageBoxHandler([&](const AnsiString& text, const AnsiString&, UINT) {
+      told.push_back(text);
+      return IDOK;
+    });
+    told.clear();
+    state.ResumeTiming();
+    frm_main->ImportFile(file, false);
+  }
+  SetMessageBoxHandler(nullptr);
+  if (told.size() != 1 || told[0].find("10000") == AnsiString::npos) state.SkipWithError("the import did not store every contact");
+  state.counters["contacts"] = static_cast<double>(frm_main->qry->RecordCount());
+  frm_main->Close();
+  DoneVcl();
+  FinishProgram();
+}
+BENCHMARK(BM_ImportWorkbook10k)->ArgName("xlsx")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,8 +5,13 @@
 #include "platform/host/host.h"
 #include "tools/mkdb/starterdb.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -58,4 +63,47 @@ AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book) {
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   return file;
+}
+
+void EvictBook(const std::string& Dir) {
+  for (const char* name : {"Callmere.mdb", "kvt.dat"}) {
+    const int fd = open((Dir + name).c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  }
+}
+
+double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB) {
+  char self[4096];
+  const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (len <= 0) return -1;
+  self[len] = 0;
+  const std::string probe = (std::filesystem::path(self).parent_path() / "startup_probe").string();
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const std::string fd = std::to_string(fds[1]);
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    setenv("BRISQUELL_PROBE_FD", fd.c_str(), 1);
+    if (Desktop) setenv("BRISQUELL_PROBE_BACKEND", "sdl", 1);
+    std::vector<char*> argv{const_cast<char*>(probe.c_str())};
+    for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(probe.c_str(), argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  char done = 0;
+  const bool reported = read(fds[0], &done, 1) == 1;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  close(fds[0]);
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  if (PeakKB) *PeakKB = usage.ru_maxrss;
+  return reported && done == 'r' && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }

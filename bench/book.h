@@ -5,6 +5,7 @@
 #include "platform/core/sysutils.h"
 
 #include <string>
+#include <vector>
 
 struct TBenchBook {
   int Contacts = 0;
@@ -19,3 +20,13 @@ struct TBenchBook {
 // common characters, two numbers starting with "13" (so the keystroke "1" finds them all),
 // a group, and the pinyin the search reads. Returns the database file.
 AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book);
+
+// Drops the book's files from the page cache, so that a start reads the book from the
+// disk as the first start of the day does.
+void EvictBook(const std::string& Dir);
+
+// Runs startup_probe (beside the running program) as a fresh process with Args, on the
+// desktop back end when Desktop: seconds from the fork to the probe's report, negative
+// when it did not report its first search or did not end well. PeakKB, when given, takes
+// the most memory the process held.
+double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB = nullptr);

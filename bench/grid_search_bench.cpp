@@ -1,17 +1,22 @@
-// One keystroke in the search box of a running contact book, headless: the search, the
-// columns fitted to their content over every record found, and the grid's paint of the
-// new result; over books of 1,000, 10,000 and 100,000 contacts, for a text that finds
-// everyone, one that finds about 1%, and that one typed right after the full list. And a
-// click on a column title that sorts the whole result.
+// One keystroke in the search box of a running contact book, headless, in a window of
+// 1920x1080: the search, the columns fitted to their content over every record found,
+// and the grid's paint of the new result; over books of 1,000, 10,000 and 100,000
+// contacts, for a text that finds everyone, one that finds about 1%, that one typed right
+// after the full list, and the one-letter text "z". Each beside a plain in-memory scan
+// and fit of the same rows written here. The first keystroke after start-up and after an
+// insert, a delete and an import. And a click on a column title that sorts the whole
+// result.
 #include "app/IMCode.h"
 #include "app/main.h"
 #include "bench/book.h"
 #include "bench/sqlite_steps.h"
 #include "framed/rzedit.h"
 #include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
 #include "platform/core/sysutils.h"
+#include "platform/gdi/gdi.h"
 #include "platform/host/host.h"
 #include "platform/win/input.h"
 #include "platform/win/clock.h"
@@ -19,7 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -30,7 +37,8 @@ std::string BookDir(int contacts) {
          "/";
 }
 
-// The book of that size started headless, its search box empty.
+// The book of that size started headless in a window of 1920x1080, its search box
+// empty, the idle time after its first paint gone by.
 bool StartBook(int contacts) {
   static std::map<int, bool> made;
   const std::string dir = BookDir(contacts);
@@ -45,7 +53,9 @@ bool StartBook(int contacts) {
   RegisterStandardControlClasses();
   if (!StartProgram()) return false;
   frm_main->Show();
+  frm_main->SetBounds(0, 0, 1920, 1080);
   Application->ProcessMessages();
+  RunAllIdleWork();
   return true;
 }
 
@@ -61,6 +71,10 @@ void PaintGrid() {
   UpdateWindow(h);
 }
 
+// What a keystroke left to paint, painted as the message loop would before it waits: the
+// search itself has the grid painted (its columns are set up, then the grid refreshed).
+void PaintPending() { RedrawWindow(frm_main->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+
 // The keystrokes measured: the text in the box just before (untimed, painted) and the
 // text typed. The rows of the first were never those of the second, so the paint draws
 // rows it has not drawn before.
@@ -72,6 +86,95 @@ const TKeystroke kCases[] = {
     {"567", "1"},  // 0: every contact found ("567" finds about 1%)
     {"567", "zs"},  // 1: about 1% found (initials), after another 1%
     {"", "zs"},     // 2: about 1% found right after the full list
+    {"", "z"},      // 3: the one-letter text, right after the full list
+};
+
+// The reference: the book's texts in plain memory, in name order, as a program written
+// for this one search keeps them: each searched column's texts (the pinyin joined with
+// the initials, upper case; each shown column with its ASCII letters lowered) one after
+// another in one buffer, scanned for the typed text in one pass, the row of each hit
+// found by halving; then every shown column's widest text among the rows found measured
+// glyph by glyph.
+class TPlainBook {
+ public:
+  explicit TPlainBook(const std::string& dir) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((dir + "Callmere.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    RegisterPinyinCollation(db);
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = GbkToUtf8("select 姓名,号码1,号码2,单位,分组,fullpy||py from book order by 姓名 collate pinyin");
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int i = 0; i < 6; ++i) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        AnsiString v = t ? Utf8ToGbk(t) : AnsiString();
+        if (i < 5) shown_[i].push_back(v);
+        if (i < 5)
+          for (char& c : v)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        TColumn& c = searched_[i];
+        c.Start.push_back(static_cast<uint32_t>(c.Bytes.size()));
+        c.Bytes += v;
+        c.Bytes += '\0';
+      }
+      ++rows_;
+    }
+    for (TColumn& c : searched_) c.Start.push_back(static_cast<uint32_t>(c.Bytes.size()));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  // Nanoseconds for the scan and fit of one typed text; Found counts the rows.
+  double Run(const AnsiString& typed, HDC dc, size_t& Found) {
+    const auto t0 = std::chrono::steady_clock::now();
+    AnsiString lower = typed, upper = typed;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    std::vector<uint8_t> hit(rows_, 0);
+    for (int i = 0; i < 6; ++i) {
+      const AnsiString& t = i == 5 ? upper : lower;
+      const TColumn& c = searched_[i];
+      const char* base = c.Bytes.data();
+      const char* end = base + c.Bytes.size();
+      for (const char* at = base; at < end;) {
+        const void* f = memmem(at, static_cast<size_t>(end - at), t.data(), t.size());
+        if (!f) break;
+        const auto pos = static_cast<uint32_t>(static_cast<const char*>(f) - base);
+        const size_t row = static_cast<size_t>(std::upper_bound(c.Start.begin(), c.Start.end(), pos) - c.Start.begin()) - 1;
+        hit[row] = 1;
+        at = base + c.Start[row + 1];
+      }
+    }
+    const TAnsiTextMeter meter(dc);
+    int widest[5] = {};
+    size_t found = 0;
+    for (size_t r = 0; r < rows_; ++r) {
+      if (!hit[r]) continue;
+      ++found;
+      for (int i = 0; i < 5; ++i)
+        widest[i] = std::max(widest[i], meter.Width(shown_[i][r].data(), static_cast<int>(shown_[i][r].size())));
+    }
+    benchmark::DoNotOptimize(widest);
+    Found = found;
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  }
+
+ private:
+  struct TColumn {
+    std::string Bytes;
+    std::vector<uint32_t> Start;
+  };
+  std::vector<AnsiString> shown_[5];
+  TColumn searched_[6];
+  size_t rows_ = 0;
+};
+
+// A device context with the result grid's font, for the reference's measuring.
+struct TGridFontDC {
+  HDC dc = CreateCompatibleDC(nullptr);
+  TGridFontDC() { SelectObject(dc, frm_main->DBgrid->Font()->Handle()); }
+  ~TGridFontDC() { DeleteDC(dc); }
 };
 
 // SQLite's own time for a statement: prepared, stepped to its end, every column read as
@@ -108,8 +211,9 @@ std::string StatementFor(const char* typed) {
 }
 
 // One keystroke as a user meets it: the statement, the rows in the data set, every column
-// fitted to its content and the paint of the new rows. Counters: rows found, SQLite's
-// own time for the same statement in the same run, and the keystroke as a multiple of it.
+// fitted to its content and the paint of the new rows. Counters: rows found, the plain
+// scan and fit of the same rows in the same run, and the keystroke as a multiple of it.
+// Once, SQLite's own rows for the same statement, which the book's must equal.
 void BM_Keystroke(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
   const TKeystroke& k = kCases[state.range(1)];
@@ -117,34 +221,103 @@ void BM_Keystroke(benchmark::State& state) {
     state.SkipWithError("the start-up ended");
     return;
   }
-  TSqliteAlone sqlite(BookDir(contacts));
-  const std::string sql = StatementFor(k.Typed);
-  double keystroke = 0, alone = 0;
-  int64_t rows = 0;
+  TPlainBook plain(BookDir(contacts));
+  TGridFontDC fontDC;
+  double keystroke = 0, reference = 0;
+  size_t found = 0;
   for (auto _ : state) {
     state.PauseTiming();
     frm_main->edt->SetText(k.Before);
     PaintGrid();
-    alone += sqlite.Run(sql, rows);
+    // The idle time between two keystrokes, in which the message loop frees what the
+    // last one replaced.
+    RunAllIdleWork();
+    reference += plain.Run(k.Typed, fontDC.dc, found);
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
-    frm_main->edt->SetText(k.Typed);  // the change event searches and fits
-    PaintGrid();
+    frm_main->edt->SetText(k.Typed);  // the change event searches, fits and paints
+    PaintPending();
     keystroke += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }
-  if (frm_main->qry->RecordCount() != rows) state.SkipWithError("the book and SQLite found different rows");
+  int64_t rows = 0;
+  TSqliteAlone(BookDir(contacts)).Run(StatementFor(k.Typed), rows);
+  if (frm_main->qry->RecordCount() != rows || static_cast<int64_t>(found) != rows)
+    state.SkipWithError("the book, SQLite and the plain scan found different rows");
   state.counters["rows"] = static_cast<double>(rows);
-  state.counters["sqlite_ms"] = alone / 1e6 / static_cast<double>(state.iterations());
-  state.counters["x_sqlite"] = keystroke / alone;
+  state.counters["plain_ms"] = reference / 1e6 / static_cast<double>(state.iterations());
+  state.counters["x_plain"] = keystroke / reference;
   StopBook();
 }
 // The untimed half of each round costs about as much as the timed one, so the rounds
 // are counted rather than left to the timer.
 BENCHMARK(BM_Keystroke)
     ->ArgNames({"contacts", "case"})
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
-    ->Iterations(10)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2, 3}})
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
+// A million contacts, every one found.
+BENCHMARK(BM_Keystroke)->ArgNames({"contacts", "case"})->Args({1000000, 0})->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The keystroke "z" as the first one after the start-up (the window painted and its idle
+// time gone by), and as the first one after an insert, a delete and an import of 1,000
+// contacts written to the book as those commands write them (untimed), on a book of
+// 100,000. Each round starts the book anew.
+void BM_FirstKeystroke(benchmark::State& state) {
+  constexpr int kContacts = 100000;
+  const int after = static_cast<int>(state.range(0));  // 0 start-up, 1 insert, 2 delete, 3 import
+  const std::string dir = BookDir(kContacts);
+  if (!StartBook(kContacts)) {
+    state.SkipWithError("the start-up ended");
+    return;
+  }
+  StopBook();
+  std::filesystem::copy_file(dir + "Callmere.mdb", dir + "pristine.mdb", std::filesystem::copy_options::overwrite_existing);
+  TPlainBook plain(dir);
+  double keystroke = 0, reference = 0;
+  size_t found = 0;
+  int serial = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!StartBook(kContacts)) {
+      state.SkipWithError("the start-up ended");
+      return;
+    }
+    {
+      TGridFontDC fontDC;
+      reference += plain.Run("z", fontDC.dc, found);
+    }
+    if (after == 1 || after == 3) {
+      // As the edit dialog and the import store contacts: appended through a query.
+      TShortQuery q = OpenShortQuery("select * from book where 1=2");
+      if (after == 3) frm_main->con1->BeginTrans();
+      for (int i = 0; i < (after == 3 ? 1000 : 1); ++i) {
+        q->Append();
+        q->FieldByName("姓名")->SetAsString("新联系人" + IntToStr(++serial));
+        q->FieldByName("号码1")->SetAsString("139" + IntToStr(10000000 + serial));
+        q->Post();
+      }
+      if (after == 3) frm_main->con1->CommitTrans();
+    } else if (after == 2) {
+      // As the delete command deletes the current contact of the result.
+      frm_main->qry->First();
+      frm_main->qry->MoveBy(500);
+      frm_main->qry->Delete();
+    }
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    frm_main->edt->SetText("z");
+    PaintPending();
+    keystroke += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    state.PauseTiming();
+    StopBook();
+    // The next round starts from the book as it was made.
+    std::filesystem::copy_file(dir + "pristine.mdb", dir + "Callmere.mdb", std::filesystem::copy_options::overwrite_existing);
+    state.ResumeTiming();
+  }
+  state.counters["plain_ms"] = reference / 1e6 / static_cast<double>(state.iterations());
+  state.counters["x_plain"] = keystroke / reference;
+}
+BENCHMARK(BM_FirstKeystroke)->ArgName("after")->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The parts of the keystroke that finds everyone: 0 the search with the widths from
 // fieldset (fitting off), 1 the columns fitted over the result, 2 the grid's paint of
@@ -161,6 +334,7 @@ void BM_KeystrokePart(benchmark::State& state) {
     state.PauseTiming();
     frm_main->edt->SetText(kCases[0].Before);
     PaintGrid();
+    RunAllIdleWork();
     if (part == 0) {
       state.ResumeTiming();
       frm_main->edt->SetText(kCases[0].Typed);
@@ -204,7 +378,7 @@ void BM_TitleClickSort(benchmark::State& state) {
     InjectMouseButton(VK_LBUTTON, true);
     InjectMouseButton(VK_LBUTTON, false);
     Application->ProcessMessages();
-    PaintGrid();
+    PaintPending();
   }
   state.counters["rows"] = static_cast<double>(frm_main->qry->RecordCount());
   // The last click left the records in descending name order.

@@ -1,13 +1,17 @@
 // startup_probe <program dir> [password]: the contact book started as a fresh process,
-// headless, as its entry starts it: the main window shown with the first search painted.
-// Then one byte goes to the descriptor named by BRISQUELL_PROBE_FD (the start-up
-// benchmark's clock stops there) and the book is closed as the user closes it (which
-// enciphers it again in enciphered mode).
+// as its entry starts it (headless, or on the desktop back end when BRISQUELL_PROBE_BACKEND
+// names it): the main window shown with the first search painted and presented. Then one
+// byte goes to the descriptor named by BRISQUELL_PROBE_FD (the start-up benchmark's clock
+// stops there) and the book is closed as the user closes it (which enciphers it again in
+// enciphered mode).
+// startup_probe --bare WIDTH HEIGHT: the reference, a bare window of the desktop back end
+// opened, painted and presented, then the same byte.
 #include "app/main.h"
 #include "platform/host/host.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -38,22 +42,42 @@ void AnswerPassword(const std::string& digits) {
   });
 }
 
+// The byte that stops the benchmark's clock.
+bool Report(char done) {
+  const char* fd = std::getenv("BRISQUELL_PROBE_FD");
+  return !fd || write(std::atoi(fd), &done, 1) == 1;
+}
+
+int Bare(int width, int height) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 3;
+  SDL_Window* w = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_SHOWN);
+  SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+  if (!s) return 3;
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
+  SDL_UpdateWindowSurface(w);
+  if (!Report('r')) return 5;
+  SDL_DestroyWindow(w);
+  SDL_Quit();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  if (std::string(argv[1]) == "--bare") return argc < 4 ? 2 : Bare(std::atoi(argv[2]), std::atoi(argv[3]));
   SetProgramFileName(std::string(argv[1]) + "/callmere");
-  if (!UseDisplayBackend("headless")) return 3;
+  const char* backend = std::getenv("BRISQUELL_PROBE_BACKEND");
+  if (!UseDisplayBackend(backend ? backend : "headless")) return 3;
   if (argc > 2) AnswerPassword(argv[2]);
   if (!StartProgram()) return 4;
   SetIdleHandler(nullptr);
   frm_main->Show();
   Application->ProcessMessages();
   UpdateWindow(frm_main->DBgrid->Handle());
-  if (const char* fd = std::getenv("BRISQUELL_PROBE_FD")) {
-    const char done = frm_main->qry->RecordCount() > 0 ? 'r' : '0';
-    if (write(std::atoi(fd), &done, 1) != 1) return 5;
-  }
+  // The queue drained: what was painted goes to the display.
+  Application->ProcessMessages();
+  if (!Report(frm_main->qry->RecordCount() > 0 ? 'r' : '0')) return 5;
   frm_main->Close();
   DoneVcl();
   FinishProgram();

@@ -104,7 +104,13 @@ int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, in
     for (const TStoredWidth& w : storedWidths_)
       if (same(w)) return w.Width < 0 ? Width : std::max(Width, w.Width + m);
   int widest = -1;  // no record
-  DataSet->VisitRecordValues(f, [&](const TDataSet::TStoredValue& v) {
+  // Widths kept with the stored values: each value is measured once while it lasts.
+  auto measure = [&](const char* text, size_t size) {
+    const int w = meter.PlainWidth(text, static_cast<int>(size));
+    return w >= 0 ? w : MeasureGridText(c, AnsiString(text, size), TRect(), false, 0, reading).cx;
+  };
+  const bool kept = sums && DataSet->WidestStoredText(f, {meter.FontId(), meter.CharExtra()}, measure, widest);
+  if (!kept) DataSet->VisitRecordValues(f, [&](const TDataSet::TStoredValue& v) {
     // The text as the field gives it: the stored text, "" for Null.
     AnsiString converted;
     const char* text = v.Text;
@@ -114,8 +120,7 @@ int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, in
       text = converted.data();
       size = converted.size();
     }
-    int w = sums ? meter.PlainWidth(text, static_cast<int>(size)) : -1;
-    if (w < 0) w = MeasureGridText(c, AnsiString(text, size), TRect(), false, 0, reading).cx;
+    const int w = sums ? measure(text, size) : MeasureGridText(c, AnsiString(text, size), TRect(), false, 0, reading).cx;
     widest = std::max(widest, w);
   });
   if (sums) {

@@ -269,6 +269,15 @@ void TDurableFileStream::Commit() {
   if (int error = SyncFolderOf(target_)) Fail(error);
 }
 
+void TDurableFileStream::StartWriteBack() {
+  if (handle_ < 0) return;
+  const off_t end = ::lseek(handle_, 0, SEEK_CUR);
+  if (end <= writeBackFrom_) return;
+  // Only a hint: Commit's sync is what makes the file durable.
+  ::sync_file_range(handle_, writeBackFrom_, end - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+  writeBackFrom_ = end;
+}
+
 void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Size, bool Replace) {
   TDurableFileStream out(FileName, Replace);
   const char* p = static_cast<const char*>(Data);

@@ -111,10 +111,14 @@ class TDurableFileStream : public THandleStream {
   explicit TDurableFileStream(const AnsiString& AFileName, bool Replace = true);
   ~TDurableFileStream() override;
   void Commit();
+  // Starts the disk on what is written so far without waiting for it, so that a writer
+  // that computes between its writes leaves Commit's sync less to wait for.
+  void StartWriteBack();
   const AnsiString& FileName() const { return fileName_; }
 
  private:
   [[noreturn]] void Fail(int error);
+  int64_t writeBackFrom_ = 0;
   AnsiString fileName_;
   std::string target_, temp_;  // host paths
   bool replace_;

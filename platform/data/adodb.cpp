@@ -8,7 +8,10 @@
 #include "platform/data/tablecache.h"
 #include "platform/data/workbook.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -342,6 +345,19 @@ void TADOConnection::SetConnected(bool Value) {
 }
 
 namespace {
+// A book is read whole soon after it opens (its checks, its groups, the search copy):
+// the file is asked of the disk at once, read ahead in order, instead of page by page as
+// SQLite meets it. A file too large to be read whole is left to SQLite.
+void ReadDatabaseAhead(sqlite3* db) {
+  const char* path = sqlite3_db_filename(db, "main");
+  if (!path || !*path) return;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size <= (off_t(512) << 20)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+  ::close(fd);
+}
+
 // "Key=Value;..." with keys without case; values may be quoted.
 AnsiString ConnectionValue(const AnsiString& cs, const char* key) {
   size_t pos = 0;
@@ -397,6 +413,7 @@ void TADOConnection::Open() {
     sqlite3_close(db);
     throw EADOError(msg);
   }
+  ReadDatabaseAhead(db);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, BusyTimeoutMs);
   RegisterPinyinCollation(db);

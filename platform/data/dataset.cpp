@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 
 #include <algorithm>
@@ -553,13 +554,43 @@ void TDataSet::BindFields(bool Binding) {
 
 // --- The record store
 
+struct TDataSet::TRetiredStore {
+  std::vector<std::unique_ptr<TDataRow[]>> Blocks;
+  size_t BlockUsed = 0, BlockCap = 0;
+  std::vector<TDataRow*> Rows, BySerial;
+  int64_t SerialBase = 0;
+  // No hold on the storage the rows were read from: a write before the next search
+  // then changes it in place instead of copying it whole, and the rows serve again only
+  // while that storage lives.
+  std::weak_ptr<const void> Keep;
+  std::vector<const TSharedColumn*> Columns;
+  size_t SharedEnd = 0;
+};
+
 void TDataSet::ClearRows() {
   window_.clear();
   order_.clear();
+  if (!rows_.empty()) {
+    // Freeing a large result would cost the keystroke that replaces it: it waits for
+    // idle time (and a data set being destroyed frees it with itself).
+    auto r = std::make_shared<TRetiredStore>();
+    r->Blocks.swap(blocks_);
+    r->BlockUsed = blockUsed_;
+    r->BlockCap = blockCap_;
+    r->Rows.swap(rows_);
+    r->BySerial.swap(bySerial_);
+    r->SerialBase = serialBase_;
+    r->Keep = sharedKeep_;
+    r->Columns.swap(sharedColumns_);
+    r->SharedEnd = sharedEnd_;
+    if (retired_) DeferIdleWork([old = std::move(retired_)] {});
+    if (ComponentState().Contains(csDestroying)) r.reset();
+    retired_ = std::move(r);
+  }
   bySerial_.clear();
   rows_.clear();
   blocks_.clear();
-  blockUsed_ = 0;
+  blockUsed_ = blockCap_ = 0;
   serialBase_ = nextSerial_;
   StoreChanged();
   sharedKeep_.reset();
@@ -567,14 +598,45 @@ void TDataSet::ClearRows() {
   sharedEnd_ = 0;
 }
 
+bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep, const std::vector<const TSharedColumn*>& Columns,
+                               const uint32_t* Rows, size_t Count, const int64_t* Keys) {
+  TRetiredStore* r = retired_.get();
+  if (!r || !rows_.empty() || r->Keep.lock() != Keep || r->Columns != Columns || r->Rows.size() != Count) return false;
+  for (size_t k = 0; k < Count; ++k) {
+    const TDataRow* row = r->Rows[k];
+    if (row->Shared != static_cast<int>(Rows[k]) || row->Key != (Keys ? Keys[Rows[k]] : 0) || !row->Values.empty())
+      return false;
+  }
+  blocks_.swap(r->Blocks);
+  blockUsed_ = r->BlockUsed;
+  blockCap_ = r->BlockCap;
+  rows_.swap(r->Rows);
+  bySerial_.swap(r->BySerial);
+  serialBase_ = r->SerialBase;
+  // Serials given out meanwhile stay unused: a record made later gets its own.
+  bySerial_.resize(static_cast<size_t>(nextSerial_ - serialBase_), nullptr);
+  sharedKeep_ = Keep;
+  sharedColumns_.swap(r->Columns);
+  sharedEnd_ = r->SharedEnd;
+  retired_.reset();
+  StoreChanged();
+  return true;
+}
+
 TDataRow* TDataSet::NewRow() {
   // Blocks grow with the store, so that a large result costs a few allocations.
   auto blockSize = [](size_t i) { return std::min<size_t>(size_t(64) << std::min<size_t>(i, 8), 16384); };
-  if (blocks_.empty() || blockUsed_ == blockSize(blocks_.size() - 1)) {
-    blocks_.emplace_back(new TDataRow[blockSize(blocks_.size())]);
+  if (blocks_.empty() || blockUsed_ == blockCap_) {
+    blockCap_ = blockSize(blocks_.size());
+    blocks_.emplace_back(new TDataRow[blockCap_]);
     blockUsed_ = 0;
   }
   TDataRow* r = &blocks_.back()[blockUsed_++];
+  // A block taken over from an earlier result still holds its records.
+  if (!r->Values.empty()) std::vector<Variant>().swap(r->Values);
+  r->Pos = -1;
+  r->Shared = -1;
+  r->Key = 0;
   r->Serial = nextSerial_++;
   bySerial_.push_back(r);
   rows_.push_back(r);
@@ -590,16 +652,46 @@ TDataRow* TDataSet::AddRow(std::vector<Variant>&& Values, int64_t Key) {
 
 void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const TSharedColumn*> Columns,
                              const uint32_t* Rows, size_t Count, const int64_t* Keys) {
+  // The same rows as the result before: the records made for it serve again.
+  if (TakeBackRetired(Keep, Columns, Rows, Count, Keys)) return;
   sharedKeep_ = std::move(Keep);
   sharedColumns_ = std::move(Columns);
-  rows_.reserve(rows_.size() + Count);
-  bySerial_.reserve(bySerial_.size() + Count);
+  if (Count == 0) return;
+  // All the records in one block: the block of the result before when it is large
+  // enough (its records are written over), else a new one.
+  bool reused = false;
+  if (blocks_.empty() && retired_ && retired_->Blocks.size() == 1 && retired_->BlockCap >= Count) {
+    blocks_.push_back(std::move(retired_->Blocks.front()));
+    retired_->Blocks.clear();
+    blockCap_ = retired_->BlockCap;
+    blockUsed_ = 0;
+    reused = true;
+  } else if (blocks_.empty() || blockCap_ - blockUsed_ < Count) {
+    blocks_.emplace_back(new TDataRow[Count]);
+    blockCap_ = Count;
+    blockUsed_ = 0;
+  }
+  TDataRow* block = &blocks_.back()[blockUsed_];
+  blockUsed_ += Count;
+  const size_t first = rows_.size();
+  rows_.resize(first + Count);
+  bySerial_.resize(bySerial_.size() + Count);
+  TDataRow** serials = &bySerial_[bySerial_.size() - Count];
+  size_t end = sharedEnd_;
   for (size_t k = 0; k < Count; ++k) {
-    TDataRow* r = NewRow();
+    TDataRow* r = block + k;
+    if (reused) {
+      if (!r->Values.empty()) std::vector<Variant>().swap(r->Values);
+      r->Pos = -1;
+    }
+    r->Serial = nextSerial_++;
     r->Shared = static_cast<int>(Rows[k]);
     r->Key = Keys ? Keys[Rows[k]] : 0;
-    sharedEnd_ = std::max(sharedEnd_, static_cast<size_t>(Rows[k]) + 1);
+    rows_[first + k] = r;
+    serials[k] = r;
+    end = std::max(end, static_cast<size_t>(Rows[k]) + 1);
   }
+  sharedEnd_ = end;
 }
 
 std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
@@ -610,9 +702,13 @@ std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
 }
 
 void TDataSet::BuildOrder() {
-  order_.clear();
-  for (TDataRow* r : rows_)
-    if (RecordFilter(r)) order_.push_back(r);
+  if (filtered_) {
+    order_.clear();
+    for (TDataRow* r : rows_)
+      if (RecordFilter(r)) order_.push_back(r);
+  } else {
+    order_ = rows_;
+  }
   if (SortCompare)
     std::stable_sort(order_.begin(), order_.end(),
                      [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
@@ -634,7 +730,9 @@ void TDataSet::MoveStoredRows(const std::vector<TDataRow*>& Rows, TDataRow* Befo
 }
 
 void TDataSet::RenumberRows() {
-  for (TDataRow* r : rows_) r->Pos = -1;
+  // Every record visible: each gets its place below.
+  if (order_.size() != rows_.size())
+    for (TDataRow* r : rows_) r->Pos = -1;
   for (size_t i = 0; i < order_.size(); ++i) order_[i]->Pos = static_cast<int>(i);
   StoreChanged();
 }
@@ -1153,6 +1251,97 @@ void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(c
       else if (!column->Text(row, s.Text, s.Size)) s.Value = &column->Value(row);
       Visit(s);
     }
+}
+
+void TSharedColumn::MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure) const {
+  for (size_t r = 0; r < Rows(); ++r) {
+    if (Width[r] >= 0) continue;
+    const char* text;
+    size_t size;
+    if (IsNull(r)) {
+      Width[r] = Measure("", 0);
+    } else if (Text(r, text, size)) {
+      Width[r] = Measure(text, size);
+    } else {
+      const Variant& v = Value(r);
+      const AnsiString s = v.IsEmpty() ? AnsiString() : VarToStr(v);
+      Width[r] = Measure(s.data(), s.size());
+    }
+  }
+}
+
+bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*, int64_t>& Key,
+                                const std::function<int(const char*, size_t)>& Measure, int& Widest) const {
+  const int idx = Field->valueIndex_;
+  if (idx < 0 || Field->fieldNo_ == 0 || sharedColumns_.empty()) return false;
+  const TSharedColumn* column = sharedColumns_[static_cast<size_t>(idx)];
+  int32_t* widths = column->TextWidths(Key);
+  if (!widths) return false;
+  auto measure = [&](const Variant& v) {
+    if (const AnsiString* text = v.StrData()) return Measure(text->data(), text->size());
+    const AnsiString text = v.IsNull() || v.IsEmpty() ? AnsiString() : VarToStr(v);
+    return Measure(text.data(), text.size());
+  };
+  auto shared = [&](size_t row) {
+    int32_t& kept = widths[row];
+    if (kept < 0) {
+      const char* text;
+      size_t size;
+      if (column->IsNull(row)) kept = Measure("", 0);
+      else if (column->Text(row, text, size)) kept = Measure(text, size);
+      else kept = measure(column->Value(row));
+    }
+    return kept;
+  };
+  if (sharedOrderVersion_ != storeVersion_) {
+    sharedOrderVersion_ = storeVersion_;
+    sharedOrder_.clear();
+    sharedOrder_.reserve(order_.size());
+    for (const TDataRow* r : order_) {
+      if (r->Shared < 0) {
+        sharedOrder_.clear();
+        break;
+      }
+      sharedOrder_.push_back(static_cast<uint32_t>(r->Shared));
+    }
+  }
+  int widest = -1;
+  if (sharedOrder_.size() == order_.size()) {
+    // A result lists a stored row once: one of as many rows as the storage has holds
+    // them all, and is walked in the storage's order, not jumping about in it.
+    const size_t stored = column->Rows();
+    const bool everyRow = sharedOrder_.size() == stored;
+    auto walk = [&](auto&& width) {
+      if (everyRow) {
+        for (size_t row = 0; row < stored; ++row) width(row);
+      } else {
+        for (const uint32_t row : sharedOrder_) width(row);
+      }
+    };
+    // The usual case: one walk over the rows' kept widths.
+    size_t unmeasured = 0;
+    walk([&](size_t row) {
+      const int w = widths[row];
+      unmeasured += w < 0;
+      if (w > widest) widest = w;
+    });
+    if (unmeasured) {
+      // Many rows not measured yet (the first fit, a new font): the storage measures
+      // all its rows in one go, which is quicker than asking for them one by one.
+      if (unmeasured > stored / 4) column->MeasureTexts(widths, Measure);
+      walk([&](size_t row) {
+        const int w = widths[row] >= 0 ? widths[row] : shared(row);
+        if (w > widest) widest = w;
+      });
+    }
+  } else {
+    for (const TDataRow* r : order_) {
+      const int w = r->Shared < 0 ? measure(r->Values[static_cast<size_t>(idx)]) : shared(static_cast<size_t>(r->Shared));
+      if (w > widest) widest = w;
+    }
+  }
+  Widest = widest;
+  return true;
 }
 
 const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {

@@ -787,8 +787,8 @@ class TFields : public TObject {
 // The data set
 
 // One column of records kept outside a data set, in storage that other data sets read
-// too (an in-memory copy of a table): values by row, and a text value's bytes without
-// making a Variant of them.
+// too (an in-memory copy of a table): values by row, a text value's bytes, and the
+// widths of the texts kept beside them.
 class TSharedColumn {
  public:
   virtual ~TSharedColumn() = default;
@@ -798,6 +798,16 @@ class TSharedColumn {
   // false for any other value, Null included.
   virtual bool Text(size_t Row, const char*& Data, size_t& Size) const = 0;
   virtual bool IsNull(size_t Row) const = 0;
+  // Widths of the rows' values as text under one measure (Key names it: a font and its
+  // spacing), kept beside the values so that each is measured once: one entry a row,
+  // negative until the caller measures that row, and again after the row changes. Null
+  // when the column keeps none.
+  virtual int32_t* TextWidths(const std::pair<const void*, int64_t>& /*Key*/) const { return nullptr; }
+  // Fills every negative entry of Width (from TextWidths) with Measure of that row's
+  // text ("" for Null), over all rows of the storage.
+  virtual void MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure) const;
+  // The rows of the storage.
+  virtual size_t Rows() const = 0;
 };
 
 // One record of the store. Values are indexed by FieldNo - 1. A record whose values lie
@@ -864,6 +874,12 @@ class TDataSet : public TComponent {
   // Calls Visit with the stored value of a data field in every visible record, once
   // each, in the order the values lie in memory (which need not be the records').
   void VisitRecordValues(const TField* Field, const std::function<void(const TStoredValue&)>& Visit) const;
+  // The widest of Measure over the field's stored texts ("" for Null) in every visible
+  // record (-1 when there is none), each value measured once while it lasts: the widths
+  // are kept with the shared storage under Key (see TSharedColumn::TextWidths). False
+  // when the records' values are not kept so.
+  bool WidestStoredText(const TField* Field, const std::pair<const void*, int64_t>& Key,
+                        const std::function<int(const char*, size_t)>& Measure, int& Widest) const;
   void Refresh();
   void Resync(TResyncMode Mode);
   void CursorPosChanged() {}
@@ -1060,6 +1076,7 @@ class TDataSet : public TComponent {
   // The records live in blocks that are freed together when the store is cleared.
   std::vector<std::unique_ptr<TDataRow[]>> blocks_;
   size_t blockUsed_ = 0;
+  size_t blockCap_ = 0;  // rows the last block holds
   std::vector<TDataRow*> rows_;     // the store, in its own order
   std::vector<TDataRow*> order_;    // visible records in order
   std::vector<TDataRow*> bySerial_;  // by Serial - serialBase_; null once deleted
@@ -1068,7 +1085,17 @@ class TDataSet : public TComponent {
   std::shared_ptr<const void> sharedKeep_;
   std::vector<const TSharedColumn*> sharedColumns_;
   size_t sharedEnd_ = 0;  // one past the highest shared row
+  // The records of the last result cleared: the same rows found again are taken back
+  // rather than made anew, and what they hold is freed when the program is idle.
+  struct TRetiredStore;
+  std::shared_ptr<TRetiredStore> retired_;
+  bool TakeBackRetired(const std::shared_ptr<const void>& Keep, const std::vector<const TSharedColumn*>& Columns,
+                       const uint32_t* Rows, size_t Count, const int64_t* Keys);
   uint64_t storeVersion_ = 0;
+  // The shared rows of the visible records in order, while every one is shared (for
+  // walks over a whole column); made when asked, for the store version it names.
+  mutable std::vector<uint32_t> sharedOrder_;
+  mutable uint64_t sharedOrderVersion_ = 0;
   void StoreChanged();
 
   std::vector<TSlot> window_;

@@ -437,6 +437,10 @@ struct TColumnData {
   // Stores column i of the statement's row as row r (appended when r is the row count).
   void Put(size_t r, sqlite3_stmt* st, int i) {
     const int cls = sqlite3_column_type(st, i);
+    // The verdict on the column's texts follows each value instead of being asked again
+    // of every row: a value put over another may have replaced the one text that was not
+    // UTF-8.
+    if (badText == 1 && r < Class.size()) badText = -1;
     if (r == Class.size()) {
       Class.push_back(static_cast<uint8_t>(cls));
       Off.push_back(0);
@@ -449,7 +453,6 @@ struct TColumnData {
       Off[r] = Len[r] = 0;
     }
     if (cls == SQLITE_NULL) return;
-    badText = -1;
     if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
       if (Num.empty()) Num.assign(Class.size(), 0);
       if (cls == SQLITE_INTEGER) Num[r] = sqlite3_column_int64(st, i);
@@ -467,7 +470,13 @@ struct TColumnData {
     Len[r] = static_cast<uint32_t>(n);
     if (p) Bytes.append(p, n);
     Bytes += '\0';
+    if (badText == 0 && cls == SQLITE_TEXT && !ValidUtf8(Bytes.data() + Off[r], n)) badText = 1;
     Count(r, 1);
+  }
+  void Reserve(size_t n) {
+    Class.reserve(n);
+    Off.reserve(n);
+    Len.reserve(n);
   }
   void Compact() {
     std::string fresh;
@@ -484,57 +493,172 @@ struct TColumnData {
 };
 
 // A column's values in one field form, as the data sets read them: converted when a
-// row is first read; text forms also as one buffer of code page 936 texts, made when
-// the first text is asked for (the fit reads every row's text).
+// row is first read (a text form straight from the stored UTF-8 into code page 936), in
+// blocks made as rows are read, so that a result of which a screenful is read holds a
+// screenful; and the texts' widths under the measures asked for, measured once a row.
+// A row that changes is converted and measured again when next asked; nothing else is
+// made anew.
 struct TColumnForm final : TSharedColumn {
+  static constexpr size_t kBlock = 1024;
   const TColumnData* Col = nullptr;
   std::function<Variant(const TCachedCell&)> Convert;
   bool TextForm = false;  // the value is the text form in code page 936
-  mutable std::vector<Variant> Values;  // Empty until read
-  mutable std::string Gbk;
-  mutable std::vector<uint32_t> GbkOff;  // row r is Gbk[GbkOff[r], GbkOff[r + 1]); empty until made
+  mutable std::vector<std::unique_ptr<Variant[]>> Values;  // by block of rows; Empty until read
+  struct TWidthSet {
+    std::pair<const void*, int64_t> Key;
+    std::vector<int32_t> Width;
+  };
+  mutable std::vector<TWidthSet> Widths;
 
   const Variant& Value(size_t r) const override {
-    if (Values.size() != Col->Class.size()) Values.resize(Col->Class.size());
-    Variant& v = Values[r];
+    const size_t b = r / kBlock;
+    if (b >= Values.size()) Values.resize(b + 1);
+    if (!Values[b]) Values[b].reset(new Variant[kBlock]);
+    Variant& v = Values[b][r % kBlock];
     if (v.IsEmpty()) {
-      const char* text;
-      size_t size;
-      if (Text(r, text, size)) v = Variant(AnsiString(text, size));
-      else v = Convert(Col->Cell(r));
+      if (TextForm && Col->Class[r] != SQLITE_NULL) {
+        AnsiString text;
+        AppendUtf8AsGbk(text, Col->Bytes.data() + Col->Off[r], Col->Len[r]);
+        v = Variant(std::move(text));
+      } else {
+        v = Convert(Col->Cell(r));
+      }
     }
     return v;
   }
   bool Text(size_t r, const char*& Data, size_t& Size) const override {
     if (!TextForm || Col->Class[r] == SQLITE_NULL) return false;
-    if (GbkOff.empty()) {
-      const size_t n = Col->Class.size();
-      GbkOff.reserve(n + 1);
-      for (size_t k = 0; k < n; ++k) {
-        GbkOff.push_back(static_cast<uint32_t>(Gbk.size()));
-        if (Col->Class[k] != SQLITE_NULL) AppendUtf8AsGbk(Gbk, Col->Bytes.data() + Col->Off[k], Col->Len[k]);
-      }
-      GbkOff.push_back(static_cast<uint32_t>(Gbk.size()));
-    }
-    Data = Gbk.data() + GbkOff[r];
-    Size = GbkOff[r + 1] - GbkOff[r];
+    const AnsiString* text = Value(r).StrData();
+    if (!text) return false;
+    Data = text->data();
+    Size = text->size();
     return true;
   }
   bool IsNull(size_t r) const override { return Col->Class[r] == SQLITE_NULL; }
-  // Row r changed (or came): read it again when asked.
+  int32_t* TextWidths(const std::pair<const void*, int64_t>& Key) const override {
+    const size_t n = Col->Class.size();
+    for (TWidthSet& w : Widths)
+      if (w.Key == Key) {
+        w.Width.resize(n, -1);
+        return w.Width.data();
+      }
+    // A few fonts at most are in use; an old one gives way.
+    if (Widths.size() >= 4) Widths.erase(Widths.begin());
+    Widths.push_back({Key, std::vector<int32_t>(n, -1)});
+    return Widths.back().Width.data();
+  }
+  void MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure) const override {
+    if (!TextForm) {
+      TSharedColumn::MeasureTexts(Width, Measure);
+      return;
+    }
+    // Converted one by one into the same buffer: no row keeps a value for this.
+    AnsiString text;
+    for (size_t r = 0; r < Col->Class.size(); ++r) {
+      if (Width[r] >= 0) continue;
+      text.clear();
+      if (Col->Class[r] != SQLITE_NULL) AppendUtf8AsGbk(text, Col->Bytes.data() + Col->Off[r], Col->Len[r]);
+      Width[r] = Measure(text.data(), text.size());
+    }
+  }
+  size_t Rows() const override { return Col->Class.size(); }
+  // Row r changed (or came): read and measured again when asked.
   void Changed(size_t r) {
-    if (r < Values.size()) Values[r] = Variant();
-    GbkOff.clear();
-    Gbk.clear();
+    const size_t b = r / kBlock;
+    if (b < Values.size() && Values[b]) Values[b][r % kBlock] = Variant();
+    for (TWidthSet& w : Widths)
+      if (r < w.Width.size()) w.Width[r] = -1;
+  }
+  // The same form over a copy of the column: widths copied, values read again when
+  // asked (they are quick to make, and slow to copy).
+  std::shared_ptr<TColumnForm> CopyFor(const TColumnData* col) const {
+    auto f = std::make_shared<TColumnForm>();
+    f->Col = col;
+    f->Convert = Convert;
+    f->TextForm = TextForm;
+    f->Widths = Widths;
+    return f;
   }
 };
 
-// The lowered text forms of an operand (columns joined with ||), row by row, each
-// followed by a NUL: one buffer to search for a text in all rows at once.
+// The lowered text forms of an operand (columns joined with ||), one slot a row, each
+// followed by a NUL: one buffer to search for a text in all rows at once. A row that
+// changes gets a new slot at the end and leaves its old one dead, so the buffer follows
+// each write without being made anew.
+constexpr uint32_t kDeadSlot = ~uint32_t(0);
+
 struct THay {
+  std::vector<int> Cols;
   std::string Bytes;
-  std::vector<uint32_t> Start;  // row r is Bytes[Start[r], Start[r + 1] - 1)
-  TBits Null;                   // the operand is NULL (or a blob, which LIKE never matches)
+  std::vector<uint32_t> Start;   // slot k is Bytes[Start[k], Start[k + 1] - 1)
+  std::vector<uint32_t> RowAt;   // the row of slot k, kDeadSlot once left
+  std::vector<uint32_t> SlotOf;  // the slot of row r
+  TBits Null;                    // by row: the operand is NULL (or a blob, which LIKE never matches)
+  size_t DeadBytes = 0;
+
+  // Appends row r's slot.
+  void Put(const std::vector<TColumnData>& cols, size_t r) {
+    const size_t from = Bytes.size();
+    if (SlotOf.size() <= r) SlotOf.resize(r + 1, kDeadSlot);
+    if (Null.size() * 64 <= r) Null.resize(r / 64 + 1, 0);
+    SlotOf[r] = static_cast<uint32_t>(RowAt.size());
+    RowAt.push_back(static_cast<uint32_t>(r));
+    bool null = false;
+    for (int c : Cols) {
+      const TColumnData& col = cols[static_cast<size_t>(c)];
+      const int cls = col.Class[r];
+      if (cls == SQLITE_NULL || (cls == SQLITE_BLOB && Cols.size() == 1)) {
+        null = true;
+        break;
+      }
+      Bytes.append(col.Bytes, col.Off[r], col.Len[r]);
+    }
+    Null[r >> 6] &= ~(uint64_t(1) << (r & 63));
+    if (null) {
+      Bytes.resize(from);
+      SetBit(Null, r);
+    } else {
+      // LIKE reads a text up to its first NUL.
+      const size_t nul = Bytes.find('\0', from);
+      if (nul != std::string::npos) Bytes.resize(nul);
+      LowerAscii(Bytes, from);
+    }
+    Bytes += '\0';
+    Start.back() = static_cast<uint32_t>(from);
+    Start.push_back(static_cast<uint32_t>(Bytes.size()));
+  }
+  void Build(const std::vector<TColumnData>& cols, size_t n) {
+    Bytes.clear();
+    Start.assign(1, 0);
+    RowAt.clear();
+    SlotOf.assign(n, kDeadSlot);
+    Null.assign((n + 63) / 64, 0);
+    DeadBytes = 0;
+    size_t total = 0;
+    for (int c : Cols) total += cols[static_cast<size_t>(c)].Bytes.size();
+    // Room for rows that come and change later, without moving all the others.
+    const size_t room = n + n / 16 + 64;
+    Bytes.reserve(total + n + (total + n) / 16);
+    Start.reserve(room + 1);
+    RowAt.reserve(room);
+    SlotOf.reserve(room);
+    for (size_t r = 0; r < n; ++r) Put(cols, r);
+  }
+  // Row r changed or came.
+  void Changed(const std::vector<TColumnData>& cols, size_t r, size_t n) {
+    if (r < SlotOf.size() && SlotOf[r] != kDeadSlot) {
+      const uint32_t k = SlotOf[r];
+      RowAt[k] = kDeadSlot;
+      DeadBytes += Start[k + 1] - Start[k];
+    }
+    Put(cols, r);
+    if (DeadBytes > Bytes.size() / 2 + 4096) Build(cols, n);
+  }
+  const char* TextOf(size_t r, size_t& size) const {
+    const uint32_t k = SlotOf[r];
+    size = Start[k + 1] - Start[k] - 1;
+    return Bytes.data() + Start[k];
+  }
 };
 
 struct TData {
@@ -543,9 +667,13 @@ struct TData {
   std::vector<uint8_t> Live;
   size_t Dead = 0;
   bool Sorted = true;  // RowIds ascending
-  // Derived, built when first needed and dropped when rows change.
+  // Derived, built when first needed and kept in step with the rows' changes.
   std::map<std::string, std::shared_ptr<THay>> Hays;
-  std::map<std::string, std::shared_ptr<std::vector<uint32_t>>> Orders;
+  struct TOrder {
+    std::vector<TOrderTerm> Terms;
+    std::vector<uint32_t> Rows;  // every row, the dead ones too
+  };
+  std::map<std::string, std::shared_ptr<TOrder>> Orders;
   std::shared_ptr<std::unordered_map<int64_t, uint32_t>> IndexOfRowId;
 
   size_t Rows() const { return RowIds.size(); }
@@ -569,37 +697,8 @@ struct TData {
     std::shared_ptr<THay>& h = Hays[key];
     if (h) return *h;
     h = std::make_shared<THay>();
-    const size_t n = Rows();
-    h->Start.reserve(n + 1);
-    h->Null.assign((n + 63) / 64, 0);
-    size_t total = 0;
-    for (int c : cols) total += Cols[static_cast<size_t>(c)].Bytes.size();
-    h->Bytes.reserve(total + n);
-    for (size_t r = 0; r < n; ++r) {
-      h->Start.push_back(static_cast<uint32_t>(h->Bytes.size()));
-      const size_t from = h->Bytes.size();
-      bool null = false;
-      for (int c : cols) {
-        const TColumnData& col = Cols[static_cast<size_t>(c)];
-        const int cls = col.Class[r];
-        if (cls == SQLITE_NULL || (cls == SQLITE_BLOB && cols.size() == 1)) {
-          null = true;
-          break;
-        }
-        h->Bytes.append(col.Bytes, col.Off[r], col.Len[r]);
-      }
-      if (null) {
-        h->Bytes.resize(from);
-        SetBit(h->Null, r);
-      } else {
-        // LIKE reads a text up to its first NUL.
-        const size_t nul = h->Bytes.find('\0', from);
-        if (nul != std::string::npos) h->Bytes.resize(nul);
-        LowerAscii(h->Bytes, from);
-      }
-      h->Bytes += '\0';
-    }
-    h->Start.push_back(static_cast<uint32_t>(h->Bytes.size()));
+    h->Cols = cols;
+    h->Build(Cols, Rows());
     return *h;
   }
 
@@ -635,8 +734,8 @@ struct TData {
   const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms) {
     std::string spec;
     for (const TOrderTerm& t : terms) spec += std::to_string(t.Col) + (t.Desc ? "d," : "a,");
-    std::shared_ptr<std::vector<uint32_t>>& o = Orders[spec];
-    if (o) return *o;
+    std::shared_ptr<TOrder>& o = Orders[spec];
+    if (o) return o->Rows;
     std::vector<const std::vector<std::string>*> keys;
     for (const TOrderTerm& t : terms) keys.push_back(&Keys(t.Col));
     // The first eight bytes of the first key decide most comparisons.
@@ -677,9 +776,53 @@ struct TData {
       if (j - i > 1) std::sort(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j), before);
       i = j;
     }
-    o = std::make_shared<std::vector<uint32_t>>(Rows());
-    for (size_t i = 0; i < items.size(); ++i) (*o)[i] = items[i].Row;
-    return *o;
+    o = std::make_shared<TOrder>();
+    o->Terms = terms;
+    o->Rows.resize(Rows());
+    for (size_t i = 0; i < items.size(); ++i) o->Rows[i] = items[i].Row;
+    return o->Rows;
+  }
+
+  // Rows that changed or came take their places in every order kept: the order without
+  // them, merged with them sorted. Orders that many rows leave are made again when asked.
+  void FollowOrders(std::vector<size_t> changed) {
+    if (Orders.empty() || changed.empty()) return;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    if (changed.size() > Rows() / 8 + 64) {
+      Orders.clear();
+      return;
+    }
+    TBits moved((Rows() + 63) / 64, 0);
+    for (size_t r : changed) SetBit(moved, r);
+    for (auto& [spec, o] : Orders) {
+      std::vector<const std::vector<std::string>*> keys;
+      for (const TOrderTerm& t : o->Terms) keys.push_back(&Keys(t.Col));
+      auto before = [&](uint32_t a, uint32_t b) {
+        for (size_t t = 0; t < o->Terms.size(); ++t) {
+          const int c = (*keys[t])[a].compare((*keys[t])[b]);
+          if (c != 0) return o->Terms[t].Desc ? c > 0 : c < 0;
+        }
+        return RowIds[a] < RowIds[b];
+      };
+      std::vector<uint32_t> kept, add(changed.begin(), changed.end());
+      kept.reserve(Rows());
+      for (uint32_t r : o->Rows)
+        if (!GetBit(moved, r)) kept.push_back(r);
+      std::sort(add.begin(), add.end(), before);
+      o->Rows.clear();
+      o->Rows.reserve(Rows());
+      // Each one's place found by halving, the rows between copied as they are: a few
+      // changed rows cost a few comparisons, not one a row.
+      auto from = kept.begin();
+      for (const uint32_t r : add) {
+        const auto to = std::upper_bound(from, kept.end(), r, before);
+        o->Rows.insert(o->Rows.end(), from, to);
+        o->Rows.push_back(r);
+        from = to;
+      }
+      o->Rows.insert(o->Rows.end(), from, kept.end());
+    }
   }
 
   const TSharedColumn* Form(int c, int form, const std::function<Variant(const TCachedCell&)>& convert, bool text) {
@@ -694,26 +837,37 @@ struct TData {
     return f.get();
   }
 
-  // A copy to change while data sets still read this one: the derived parts that a
-  // change keeps are shared until they change.
-  std::shared_ptr<TData> Clone() const {
+  // A copy to change while data sets still read this one. The derived parts go with the
+  // copy, which is the one that is searched from now on; the data sets read this one
+  // only through its forms, which keep what they hold.
+  std::shared_ptr<TData> Clone() {
     auto d = std::make_shared<TData>();
+    d->RowIds.reserve(RowIds.size() + RowIds.size() / 16 + 64);
+    d->Live.reserve(d->RowIds.capacity());
     d->RowIds = RowIds;
     d->Live = Live;
     d->Dead = Dead;
     d->Sorted = Sorted;
+    d->Hays = std::move(Hays);
+    d->Orders = std::move(Orders);
+    d->IndexOfRowId = std::move(IndexOfRowId);
     d->Cols.reserve(Cols.size());
-    for (const TColumnData& c : Cols) {
+    for (TColumnData& c : Cols) {
       TColumnData k;
       k.Name = c.Name;
       k.Decl = c.Decl;
       k.Collation = c.Collation;
       k.Affinity = c.Affinity;
       k.Loaded = c.Loaded;
+      // Room for rows to come: a new row appends without copying the column again.
+      const size_t room = c.Class.size() + c.Class.size() / 16 + 64;
+      k.Reserve(room);
       k.Class = c.Class;
       k.Off = c.Off;
       k.Len = c.Len;
+      if (!c.Num.empty()) k.Num.reserve(room);
       k.Num = c.Num;
+      k.Bytes.reserve(c.Bytes.size() + c.Bytes.size() / 16 + 4096);
       k.Bytes = c.Bytes;
       k.Garbage = c.Garbage;
       k.Ints = c.Ints;
@@ -721,16 +875,11 @@ struct TData {
       k.Texts = c.Texts;
       k.Blobs = c.Blobs;
       k.badText = c.badText;
-      // Order keys are shared until a change copies them; the forms read this copy.
-      k.Keys = c.Keys;
+      k.Keys = std::move(c.Keys);
       d->Cols.push_back(std::move(k));
     }
     for (size_t i = 0; i < Cols.size(); ++i)
-      for (const auto& [form, f] : Cols[i].Forms) {
-        auto copy = std::make_shared<TColumnForm>(*f);
-        copy->Col = &d->Cols[i];
-        d->Cols[i].Forms[form] = std::move(copy);
-      }
+      for (const auto& [form, f] : Cols[i].Forms) d->Cols[i].Forms[form] = f->CopyFor(&d->Cols[i]);
     return d;
   }
 };
@@ -846,9 +995,30 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
   TStmtGuard s;
   const std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteName(t.Name);
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
+  // Room for the rows at once, as many as the highest row id says there may be (the
+  // last row of the table, found without reading the others).
+  {
+    TStmtGuard last;
+    const std::string m = "SELECT max(" + t.RowIdName + ") FROM main." + QuoteName(t.Name);
+    if (sqlite3_prepare_v2(db, m.c_str(), -1, &last.st, nullptr) == SQLITE_OK && sqlite3_step(last.st) == SQLITE_ROW) {
+      const int64_t most = sqlite3_column_int64(last.st, 0);
+      if (most > 0 && most < (int64_t(1) << 26)) {
+        const auto n = static_cast<size_t>(most);
+        d->RowIds.reserve(n);
+        d->Live.reserve(n);
+        for (int c : cols) d->Cols[static_cast<size_t>(c)].Reserve(n);
+      }
+    }
+  }
   int rc;
   size_t r = 0;
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    // After the first rows, the texts' room follows from their size so far.
+    if (r == 1024 && d->RowIds.capacity() > 2048)
+      for (int c : cols) {
+        TColumnData& col = d->Cols[static_cast<size_t>(c)];
+        col.Bytes.reserve(col.Bytes.size() / 1024 * d->RowIds.capacity() * 9 / 8);
+      }
     const int64_t id = sqlite3_column_int64(s.st, 0);
     if (!d->RowIds.empty() && id <= d->RowIds.back()) d->Sorted = false;
     d->RowIds.push_back(id);
@@ -902,8 +1072,18 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
   std::vector<int64_t> ids(t.Dirty.begin(), t.Dirty.end());
   std::sort(ids.begin(), ids.end());
   t.Dirty.clear();
-  bool added = false;
+  const size_t rowsBefore = d.Rows();
   std::vector<size_t> changed;
+  // One read transaction for all the rows: the file is locked and looked at once, not
+  // once a row (an import changes thousands).
+  struct TReadTransaction {
+    sqlite3* Db = nullptr;
+    ~TReadTransaction() {
+      if (Db) sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+  } reading;
+  if (ids.size() > 1 && sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+    reading.Db = db;
   for (int64_t id : ids) {
     sqlite3_reset(t.ReadRow);
     sqlite3_bind_int64(t.ReadRow, 1, id);
@@ -916,7 +1096,6 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
         if (!d.RowIds.empty() && id <= d.RowIds.back()) d.Sorted = false;
         d.RowIds.push_back(id);
         d.Live.push_back(1);
-        added = true;
       } else {
         r = static_cast<size_t>(at);
         if (!d.Live[r]) {
@@ -938,7 +1117,8 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
         for (TColumnData& c : d.Cols)
           if (c.Loaded) {
             c.Count(r, -1);
-            c.badText = -1;
+            // Texts that were all UTF-8 still are.
+            if (c.badText == 1) c.badText = -1;
           }
         changed.push_back(r);
       }
@@ -957,13 +1137,17 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
       for (size_t r : changed) f->Changed(r);
     if (c.Keys) {
       if (c.Keys.use_count() > 1) c.Keys = std::make_shared<std::vector<std::string>>(*c.Keys);
+      // Grown by more than the rows that came, so that the next rows do not move them all.
+      if (c.Keys->capacity() < d.Rows()) c.Keys->reserve(d.Rows() + d.Rows() / 16 + 64);
       c.Keys->resize(d.Rows());
       for (size_t r : changed) (*c.Keys)[r] = TData::KeyOf(c, r);
     }
   }
-  d.Hays.clear();
-  d.Orders.clear();
-  if (added) d.IndexOfRowId.reset();
+  for (auto& [key, h] : d.Hays)
+    for (size_t r : changed) h->Changed(d.Cols, r, d.Rows());
+  d.FollowOrders(changed);
+  if (d.IndexOfRowId)
+    for (size_t r = rowsBefore; r < d.Rows(); ++r) (*d.IndexOfRowId)[d.RowIds[r]] = static_cast<uint32_t>(r);
   return true;
 }
 
@@ -1053,6 +1237,7 @@ bool TTableCache::Need(TTable& t, std::vector<int> Columns) {
     if (missing.empty()) return true;
     if (LoadMore(db_, t, missing)) {
       t.Wanted.insert(t.Wanted.end(), missing.begin(), missing.end());
+      ReleasePages();
       return true;
     }
     t.Data.reset();
@@ -1066,7 +1251,14 @@ bool TTableCache::Need(TTable& t, std::vector<int> Columns) {
   sqlite3_finalize(t.ReadRow);
   t.ReadRow = nullptr;
   t.Data = Load(db_, t, Columns);
+  ReleasePages();
   return t.Data != nullptr;
+}
+
+void TTableCache::ReleasePages() {
+  // Reading a whole table fills SQLite's page cache with what the copy now holds: the
+  // pages go back, and a statement SQLite runs reads them again from the system's cache.
+  sqlite3_db_release_memory(db_);
 }
 
 namespace {
@@ -1181,32 +1373,36 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
   if (allPercent) {
     for (size_t w = 0; w < words; ++w) out[w] = ~h.Null[w];
   } else if (substring && open > n / 16) {
-    // One search through all rows; a row found is left at once.
+    // One search through all slots; a slot found is left at once.
     const char* end = base + h.Bytes.size();
     const char* lit = p.data() + 1;
     const size_t litLen = p.size() - 2;
     const char* at = base;
-    size_t r = 0;
+    size_t k = 0;
     while (at < end) {
       const char* f = FindText(at, static_cast<size_t>(end - at), lit, litLen);
       if (!f) break;
       const size_t pos = static_cast<size_t>(f - base);
-      // Hits come in order: the row is found by stepping on, or by halving when far.
+      // Hits come in order: the slot is found by stepping on, or by halving when far.
       size_t steps = 0;
-      while (h.Start[r + 1] <= pos && ++steps < 8) ++r;
-      if (h.Start[r + 1] <= pos)
-        r = static_cast<size_t>(std::upper_bound(h.Start.begin() + static_cast<long>(r), h.Start.end(), pos) -
+      while (h.Start[k + 1] <= pos && ++steps < 8) ++k;
+      if (h.Start[k + 1] <= pos)
+        k = static_cast<size_t>(std::upper_bound(h.Start.begin() + static_cast<long>(k), h.Start.end(), pos) -
                                 h.Start.begin()) - 1;
-      SetBit(out, r);
-      at = base + h.Start[r + 1];
+      if (h.RowAt[k] != kDeadSlot) SetBit(out, h.RowAt[k]);
+      at = base + h.Start[k + 1];
     }
   } else if (substring) {
     each([&](size_t r) {
-      return FindText(base + h.Start[r], h.Start[r + 1] - h.Start[r] - 1, p.data() + 1, p.size() - 2) != nullptr;
+      size_t size;
+      const char* text = h.TextOf(r, size);
+      return FindText(text, size, p.data() + 1, p.size() - 2) != nullptr;
     });
   } else {
     each([&](size_t r) {
-      return !GetBit(h.Null, r) && LikeMatch(base + h.Start[r], h.Start[r + 1] - h.Start[r] - 1, p.data(), p.size());
+      size_t size;
+      const char* text = h.TextOf(r, size);
+      return !GetBit(h.Null, r) && LikeMatch(text, size, p.data(), p.size());
     });
   }
   if (n % 64) out.back() &= (uint64_t(1) << (n % 64)) - 1;
@@ -1260,6 +1456,10 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   }
   // DISTINCT of one column, alone: the first row of each value, in the table's order.
   if (q.Distinct && (q.HasWhere || !q.Order.empty() || Columns.size() != 1)) return false;
+  // A list of one column's values asked for before the table is read (the start-up's
+  // groups) is SQLite's: read for it, the table would be read again for the search that
+  // follows with its further columns.
+  if (q.Distinct && !t->Data) return false;
   if (!Need(*t, need)) return false;
   TData& d = *t->Data;
 
@@ -1300,8 +1500,14 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       return seen.insert(std::move(v)).second;
     };
   }
+  // Only DISTINCT asks of each row whether it comes first: a list of every row costs no
+  // call a row.
+  const bool distinct = q.Distinct;
+  size_t found = 0;
+  for (const uint64_t w : hit) found += static_cast<size_t>(__builtin_popcountll(w));
+  Result.Rows.reserve(found);
   auto take = [&](uint32_t r) {
-    if (d.Live[r] && GetBit(hit, r) && first(r)) Result.Rows.push_back(r);
+    if (d.Live[r] && GetBit(hit, r) && (!distinct || first(r))) Result.Rows.push_back(r);
   };
   if (!q.Order.empty()) {
     for (uint32_t r : d.Order(q.Order)) take(r);

@@ -81,6 +81,7 @@ class TTableCache {
   TTable* TableOf(const std::string& Name);
   // Reads the columns of the table that are not read yet; false when it cannot.
   bool Need(TTable& Table, std::vector<int> Columns);
+  void ReleasePages();
 
   sqlite3* db_;
   sqlite3_stmt* dataVersion_ = nullptr;

@@ -18,6 +18,7 @@ class THeadlessBackend : public TDisplayBackend {
   void Wake() override;
   void CursorChanged(HCURSOR cursor) override { cursor_ = cursor; }
   void PresentWindow(HWND, const RECT&) override { ++presents_; }
+  void PresentWindowRects(HWND, const std::vector<RECT>&) override { ++presents_; }
   void ClipboardChanged() override { ++clipboardChanges_; }
   void CaretChanged(HWND hwnd, const RECT& rc, bool visible) override {
     caretWindow_ = hwnd;

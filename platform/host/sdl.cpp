@@ -563,15 +563,24 @@ void TSdlBackend::SyncGeometry(HWND hwnd) {
   if (zoomed && (fl & SDL_WINDOW_SHOWN)) SDL_MaximizeWindow(w->win);
 }
 
-void TSdlBackend::Blit(TWin& w, const RECT& rect) {
+void TSdlBackend::Blit(TWin& w, const std::vector<RECT>& rects) {
   TSurface* src = GetWindowSurface(w.hwnd);
   SDL_Surface* dst = SDL_GetWindowSurface(w.win);
   if (!src || !dst) return;
+  std::vector<SDL_Rect> copied;
+  for (const RECT& r : rects) CopyPixels(w, src, dst, r, copied);
+  // One hand-over of every area: one frame.
+  if (copied.empty()) return;
+  SDL_UpdateWindowSurfaceRects(w.win, copied.data(), static_cast<int>(copied.size()));
+  ++w.presents;
+}
+
+bool TSdlBackend::CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const RECT& rect, std::vector<SDL_Rect>& copied) {
   RECT content = ContentRect(w), a;
   if (!IntersectRect(a, rect, content) || !IntersectRect(a, a, RECT(0, 0, src->width, src->height)))
-    return;
+    return false;
   OffsetRect(a, -content.Left, -content.Top);
-  if (!IntersectRect(a, a, RECT(0, 0, dst->w, dst->h))) return;
+  if (!IntersectRect(a, a, RECT(0, 0, dst->w, dst->h))) return false;
   bool locked = SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) == 0;
   Uint32 format = dst->format->format;
   for (int y = a.Top; y < a.Bottom; ++y) {
@@ -586,9 +595,8 @@ void TSdlBackend::Blit(TWin& w, const RECT& rect) {
     }
   }
   if (locked) SDL_UnlockSurface(dst);
-  SDL_Rect r{a.Left, a.Top, a.Width(), a.Height()};
-  SDL_UpdateWindowSurfaceRects(w.win, &r, 1);
-  ++w.presents;
+  copied.push_back(SDL_Rect{a.Left, a.Top, a.Width(), a.Height()});
+  return true;
 }
 
 void TSdlBackend::PresentAll(HWND hwnd) {
@@ -708,13 +716,15 @@ void TSdlBackend::WindowActivated(HWND hwnd) {
   lastRaiseTick_ = Ticks();
 }
 
-void TSdlBackend::PresentWindow(HWND hwnd, const RECT& rect) {
+void TSdlBackend::PresentWindow(HWND hwnd, const RECT& rect) { PresentWindowRects(hwnd, {rect}); }
+
+void TSdlBackend::PresentWindowRects(HWND hwnd, const std::vector<RECT>& rects) {
   TWin* w = Find(hwnd);
   if (!w || !w->win) return;
   Uint32 fl = SDL_GetWindowFlags(w->win);
   if (!(fl & SDL_WINDOW_SHOWN) || (fl & SDL_WINDOW_MINIMIZED)) return;
   if (w->shaped && (ExStyle(hwnd) & WS_EX_LAYERED)) UpdateShape(*w);  // a colour key follows the pixels
-  Blit(*w, rect);
+  Blit(*w, rects);
 }
 
 void TSdlBackend::CursorChanged(HCURSOR cursor) {

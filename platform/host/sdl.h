@@ -66,6 +66,7 @@ class TSdlBackend : public TDisplayBackend {
   void WindowAttributesChanged(HWND hwnd) override;
   void WindowActivated(HWND hwnd) override;
   void PresentWindow(HWND hwnd, const RECT& rect) override;
+  void PresentWindowRects(HWND hwnd, const std::vector<RECT>& rects) override;
   void CursorChanged(HCURSOR cursor) override;
   void CursorMoved(POINT screen) override;
   void CaptureChanged(HWND hwnd) override;
@@ -112,7 +113,9 @@ class TSdlBackend : public TDisplayBackend {
   bool PlaceClient(TWin& w, SDL_Point reported);
   void SyncAttributes(TWin& w);
   void UpdateShape(TWin& w);
-  void Blit(TWin& w, const RECT& rect);
+  // Copies the areas into the desktop window and hands them over at once.
+  void Blit(TWin& w, const std::vector<RECT>& rects);
+  bool CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const RECT& rect, std::vector<SDL_Rect>& copied);
   void PresentAll(HWND hwnd);
   void DesktopGeometry(HWND hwnd, const SDL_WindowEvent& e);
   void HandleEvent(const SDL_Event& e);

@@ -1,6 +1,7 @@
 // The application object (message loop, exceptions, hints, mouse tracking), the screen
 // and the hint window.
 #include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
@@ -142,6 +143,9 @@ bool TApplication::Idle() {
   bool done = true;
   try {
     if (OnIdle) OnIdle(this, done);
+    // One piece of deferred work a turn: a message that arrives meanwhile waits for
+    // one piece at most.
+    if (RunIdleWork() && IdleWorkPending()) done = false;
     if (done) {
       // Actions of the active form refresh their state when the program is idle.
       if (Screen && Screen->ActiveCustomForm())

@@ -25,6 +25,11 @@ class TDisplayBackend {
   virtual void WindowActivated(HWND) {}
   // Pixels of a top-level window's surface changed inside rect (window coordinates).
   virtual void PresentWindow(HWND, const RECT& /*rect*/) {}
+  // Pixels changed inside each of the rectangles, which do not overlap: one frame of
+  // the window. By default each is presented on its own.
+  virtual void PresentWindowRects(HWND hwnd, const std::vector<RECT>& rects) {
+    for (const RECT& r : rects) PresentWindow(hwnd, r);
+  }
 
   virtual void CursorChanged(HCURSOR) {}
   virtual void CursorMoved(POINT /*screen*/) {}  // SetCursorPos

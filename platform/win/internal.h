@@ -63,7 +63,7 @@ struct TWnd {
   bool erase = false, ncPaint = false, internalPaint = false;
   HDC ownDC = nullptr;
   TSurface* surface = nullptr;  // top-level windows
-  RECT dirty;                   // surface area not yet presented
+  std::vector<RECT> dirty;      // surface areas not yet presented, apart from each other
 
   bool created = false;     // WM_NCCREATE answered
   bool destroying = false;  // DestroyWindow began

@@ -349,23 +349,43 @@ bool DoSyncPaints(TWnd* filter) {
 
 void MarkDirty(TWnd* top, const RECT& rc) {
   if (!top || IsRectEmpty(rc)) return;
-  UnionRect(top->dirty, top->dirty, rc);
+  // Only what changed is copied to the display: the areas stay apart (a cell here and
+  // the search box there is two small copies, not one of all that lies between), and a
+  // new area that meets one already kept joins it, again and again until none meets.
+  RECT r = rc;
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < top->dirty.size(); ++i) {
+      const RECT& d = top->dirty[i];
+      if (r.Left <= d.Right && d.Left <= r.Right && r.Top <= d.Bottom && d.Top <= r.Bottom) {
+        UnionRect(r, r, d);
+        top->dirty.erase(top->dirty.begin() + static_cast<long>(i));
+        joined = true;
+        break;
+      }
+    }
+  }
+  top->dirty.push_back(r);
+  // Many small areas cost more to hand over one by one than their union.
+  if (top->dirty.size() > 16) {
+    RECT all = top->dirty.front();
+    for (const RECT& d : top->dirty) UnionRect(all, all, d);
+    top->dirty.assign(1, all);
+  }
 }
 
 void FlushPresents() {
-  std::vector<std::pair<HWND, RECT>> list;
+  std::vector<std::pair<HWND, std::vector<RECT>>> list;
   for (TWnd* t : S().desktop->children)
-    if (!IsRectEmpty(t->dirty)) {
-      list.emplace_back(t->hwnd, t->dirty);
-      t->dirty = RECT();
-    }
-  for (auto& p : list) Backend().PresentWindow(p.first, p.second);
+    if (!t->dirty.empty()) list.emplace_back(t->hwnd, std::move(t->dirty)), t->dirty.clear();
+  // One frame a window: its areas handed over together.
+  for (auto& p : list) Backend().PresentWindowRects(p.first, p.second);
 }
 
 void CreateSurfaceFor(TWnd* w) {
   if (w->surface) return;
   w->surface = CreateSurface(std::max(1, w->rect.Width()), std::max(1, w->rect.Height()));
-  w->dirty = RECT();
+  w->dirty.clear();
 }
 
 void FreePaintState(TWnd* w) {
@@ -383,7 +403,7 @@ void FreePaintState(TWnd* w) {
     w->surface = nullptr;
     ReleaseOrphans();
   }
-  w->dirty = RECT();
+  w->dirty.clear();
 }
 
 void ResetPaintState() {

@@ -119,4 +119,31 @@ TEST(FileCipher, RandomFilesRoundTripThroughFiles) {
   EXPECT_FALSE(FileExists(dir + "out.mdb"));
 }
 
+// Files go through in pieces of a megabyte: the state carries from piece to piece,
+// also into a last piece too short for lanes.
+TEST(FileCipher, FilesOfSeveralPiecesGiveTheBytesOfTheSerialMachine) {
+  std::mt19937 rng(9);
+  testsupport::TTempDir scratch;
+  const AnsiString dir = IncludeTrailingPathDelimiter(scratch.Dir());
+  auto read = [](const AnsiString& file) {
+    TFileStream f(file, fmOpenRead);
+    std::vector<Byte> got(static_cast<size_t>(f.Size()));
+    if (!got.empty()) f.ReadBuffer(got.data(), static_cast<LongInt>(got.size()));
+    return got;
+  };
+  const TFileKey key{4321, 8765, 1098};
+  for (size_t size : {size_t(1) << 20, (size_t(1) << 20) + 100, (size_t(2) << 20) + 200000, (size_t(3) << 20) + 12345}) {
+    std::vector<Byte> plain(size);
+    for (size_t i = 0; i < size; ++i) plain[i] = i % 8192 < 5000 ? static_cast<Byte>(rng()) : 0;
+    {
+      TFileStream f(dir + "Callmere.mdb", fmCreate);
+      f.WriteBuffer(plain.data(), static_cast<LongInt>(plain.size()));
+    }
+    ASSERT_TRUE(EncipherFile(dir + "Callmere.mdb", dir + "kvt.dat", key));
+    ASSERT_EQ(read(dir + "kvt.dat"), ByteByByte(plain, key, false)) << "size " << size;
+    ASSERT_TRUE(DecipherFile(dir + "kvt.dat", dir + "back.mdb", key));
+    ASSERT_EQ(read(dir + "back.mdb"), plain) << "size " << size;
+  }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 #include "app_fixture.h"
 #include "platform/core/owned.h"
 #include "platform/data/tablecache.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win/display.h"
 
 #include <random>
 
@@ -136,6 +138,42 @@ TEST_F(SearchTest, AStatementTheDatabaseRefusesIsReportedAndLeavesTheResultClose
   EXPECT_FALSE(frm_main->btn_save->Visible()) << "keeps its visibility";
 }
 
+// What the main window shows of the last search: the rows in order, the column widths,
+// the save button and, with Pixels, a digest of the grid as painted.
+struct TShown {
+  std::vector<std::vector<AnsiString>> rows;
+  std::vector<int> widths;
+  bool save = false;
+  uint64_t pixels = 0;
+};
+
+TShown Shown(bool Pixels) {
+  TShown s;
+  TADOQuery* q = frm_main->qry;
+  for (q->First(); !q->Eof(); q->Next()) {
+    std::vector<AnsiString> r;
+    for (int i = 0; i < q->FieldCount(); ++i) r.push_back(q->Fields()->Fields(i)->AsString());
+    s.rows.push_back(std::move(r));
+  }
+  q->First();
+  for (int i = 0; i < frm_main->DBgrid->Columns()->Count(); ++i) s.widths.push_back(frm_main->DBgrid->Columns()->GetColumn(i)->Width());
+  s.save = frm_main->btn_save->Visible();
+  if (!Pixels) return s;
+  HWND grid = frm_main->DBgrid->Handle();
+  InvalidateRect(grid, nullptr, TRUE);
+  UpdateWindow(grid);
+  const TSurface* surface = GetWindowSurface(frm_main->Handle());
+  const TPoint at = frm_main->ScreenToClient(frm_main->DBgrid->ClientToScreen(TPoint(0, 0)));
+  const TRect client = frm_main->ClientRect();
+  const TPoint origin = frm_main->ClientToScreen(TPoint(0, 0));
+  const TRect window = frm_main->BoundsRect();
+  const int dx = origin.X - window.Left, dy = origin.Y - window.Top;
+  for (int y = 0; y < frm_main->DBgrid->ClientHeight() && y + at.Y < client.Bottom; ++y)
+    for (int x = 0; x < frm_main->DBgrid->ClientWidth() && x + at.X < client.Right; ++x)
+      s.pixels = s.pixels * 1099511628211ull + surface->Row(y + at.Y + dy)[x + at.X + dx];
+  return s;
+}
+
 // The connection's copy of the book and the fit that reads the stored texts in place
 // against SQLite and the record walk: random searches in random groups show the same
 // rows, the same column widths and the same save button.
@@ -167,24 +205,7 @@ TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
   // Hidden, the window measures as it does on the screen but paints nothing.
   frm_main->Hide();
 
-  struct TShown {
-    std::vector<std::vector<AnsiString>> rows;
-    std::vector<int> widths;
-    bool save;
-  };
-  auto shown = [] {
-    TShown s;
-    TADOQuery* q = frm_main->qry;
-    for (q->First(); !q->Eof(); q->Next()) {
-      std::vector<AnsiString> r;
-      for (int i = 0; i < q->FieldCount(); ++i) r.push_back(q->Fields()->Fields(i)->AsString());
-      s.rows.push_back(std::move(r));
-    }
-    q->First();
-    for (int i = 0; i < frm_main->DBgrid->Columns()->Count(); ++i) s.widths.push_back(frm_main->DBgrid->Columns()->GetColumn(i)->Width());
-    s.save = frm_main->btn_save->Visible();
-    return s;
-  };
+  auto shown = [] { return Shown(false); };
   const char* const pieces[] = {"1", "3", "8", "0", "13", "z", "Z", "w", "ng", "'", "%", "_", " ", "@", "张", "伟", "tom", "m"};
   std::vector<std::pair<int, AnsiString>> searches;
   for (int i = 0; i < 200; ++i) {
@@ -213,6 +234,128 @@ TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
     EXPECT_EQ(fast[i].save, slow.save) << what;
   }
   EXPECT_TRUE(messages.empty());
+}
+
+// What the user sees after random edits, against the plain path: random books take
+// random sequences of inserts, changes and deletes (one by one, as the edit dialog and
+// the delete command write them, and in batches in one transaction, as the import does),
+// each followed by random searches; the same sequence is run again on the same book with
+// the connection's copy off (every statement run by SQLite, every width measured over
+// the record walk). Every search shows the same rows in the same order, the same widths,
+// the same save button and the same painted grid (highlight included), and the book
+// files end alike.
+TEST_F(AppTest, RandomEditsAndSearchesShowWhatThePlainPathShows) {
+  const char* const han[] = {"张", "王", "李", "赵", "欧阳", "伟", "芳", "娜", "敏", "静", "强", "明"};
+  const char* const groups[] = {"同事", "朋友", "家人", ""};
+  const char* const pieces[] = {"1", "3", "0", "13", "z", "Z", "w", "ng", "%", "张", "伟", "tom", "m", "a"};
+  auto shown = [] { return Shown(true); };
+  for (unsigned seed : {11u, 12u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto name = [&](int i) {
+      std::string n = pick(8) ? "" : "Tom";
+      for (int k = 0, len = 1 + pick(3); k < len; ++k) n += han[pick(12)];
+      return AnsiString(n + std::to_string(i));
+    };
+    auto phone = [&] {
+      std::string p = pick(2) ? "13" : "0";
+      for (int k = 0; k < 6 + pick(4); ++k) p += static_cast<char>('0' + pick(10));
+      return AnsiString(p);
+    };
+    std::vector<AnsiString> sql;
+    for (int i = 0, n = 60 + pick(120); i < n; ++i) {
+      const AnsiString nm = name(i);
+      sql.push_back("insert into book (姓名, 号码1, 号码2, 分组, py, fullpy) values ('" + nm + "', '" + phone() + "', '" +
+                    (pick(3) ? phone() : AnsiString()) + "', '" + groups[pick(4)] + "', '" + GetPinyin(nm, 4, 255) + "', '" +
+                    GetPinyin(nm, 1, 255) + "')");
+    }
+    if (pick(2)) sql.push_back("update fieldset set IFDisp=1 where Field_Name in ('Email', '单位')");
+    ClearDir();
+    Restart();
+    MakeDatabase({}, sql);
+    const std::vector<char> original = Bytes(DbFile());
+    // The edits and searches, drawn once and run twice.
+    struct TStep {
+      int kind;  // 0 search, 1 insert, 2 change, 3 delete, 4 a batch in one transaction
+      AnsiString text;
+      int group = 0, row = 0, count = 0;
+    };
+    std::vector<TStep> steps;
+    for (int i = 0; i < 90; ++i) {
+      TStep st{pick(3) ? 0 : 1 + pick(4), {}, pick(4) ? 0 : pick(4), pick(1000), 1 + pick(40)};
+      if (st.kind == 0)
+        for (int k = 0, len = pick(3); k < len; ++k) st.text += pieces[pick(14)];
+      else
+        st.text = name(1000 + i);
+      steps.push_back(st);
+    }
+    auto runAll = [&](bool plain) {
+      std::vector<TShown> seen;
+      WriteBytes(DbFile(), original);
+      Restart();
+      if (!Start()) {
+        ADD_FAILURE() << "the book did not start";
+        return seen;
+      }
+      if (plain) {
+        frm_main->con1->TableCopy()->Reset(true);
+        frm_main->DBgrid->OnGetCellParams = [](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) {};
+      }
+      int added = 0;
+      for (const TStep& st : steps) {
+        if (st.kind == 0) {
+          if (st.group < frm_main->cb_group->Items()->Count()) frm_main->cb_group->SetItemIndex(st.group);
+          frm_main->edt->SetText(st.text);
+          frm_main->edtChange(nullptr);
+          seen.push_back(shown());
+          continue;
+        }
+        TShortQuery q = OpenShortQuery(st.kind == 1 || st.kind == 4 ? "select * from book where 1=2" : "select * from book");
+        if (st.kind == 1 || st.kind == 4) {
+          if (st.kind == 4) frm_main->con1->BeginTrans();
+          for (int k = 0; k < (st.kind == 4 ? st.count : 1); ++k) {
+            const AnsiString nm = st.text + "_" + IntToStr(++added);
+            q->Append();
+            q->FieldByName("姓名")->SetAsString(nm);
+            q->FieldByName("号码1")->SetAsString("13" + IntToStr(st.row * 7 + k));
+            q->FieldByName("分组")->SetAsString(groups[(st.row + k) % 4]);
+            q->FieldByName("py")->SetAsString(GetPinyin(nm, 4, 255));
+            q->FieldByName("fullpy")->SetAsString(GetPinyin(nm, 1, 255));
+            q->Post();
+          }
+          if (st.kind == 4) frm_main->con1->CommitTrans();
+        } else if (!q->IsEmpty()) {
+          q->MoveBy(st.row % q->RecordCount());
+          if (st.kind == 3) {
+            q->Delete();
+          } else {
+            q->Edit();
+            q->FieldByName("姓名")->SetAsString(st.text);
+            q->FieldByName("号码2")->SetAsString(IntToStr(st.row));
+            q->FieldByName("py")->SetAsString(GetPinyin(st.text, 4, 255));
+            q->FieldByName("fullpy")->SetAsString(GetPinyin(st.text, 1, 255));
+            q->Post();
+          }
+        }
+      }
+      frm_main->Close();
+      return seen;
+    };
+    const std::vector<TShown> fast = runAll(false);
+    const std::vector<char> fastFile = Bytes(DbFile());
+    const std::vector<TShown> slow = runAll(true);
+    ASSERT_EQ(fast.size(), slow.size());
+    for (size_t i = 0; i < fast.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(fast[i].rows, slow[i].rows);
+      EXPECT_EQ(fast[i].widths, slow[i].widths);
+      EXPECT_EQ(fast[i].save, slow[i].save);
+      EXPECT_EQ(fast[i].pixels, slow[i].pixels) << "the painted grid";
+    }
+    EXPECT_EQ(Bytes(DbFile()), fastFile) << "the book file";
+    EXPECT_TRUE(messages.empty()) << AnsiToUtf8(messages.empty() ? AnsiString() : messages[0]);
+  }
 }
 
 TEST_F(SearchTest, AHostileFieldNameCannotChangeTheStatement) {

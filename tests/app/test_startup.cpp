@@ -5,6 +5,8 @@
 #include "auxlibs/ucl/uclunitversioning.h"
 #include "auxlibs/vx/vxclass.h"
 
+#include <sqlite3.h>
+
 namespace apptest {
 namespace {
 
@@ -111,6 +113,14 @@ TEST_F(AppTest, StartUpsThatEndQuitWithTheirMessage) {
 // then an exit with status 1; "database disk image is malformed."). The start says what
 // failed, on which file, and that the file is as it was.
 TEST_F(AppTest, APlainBookThatDoesNotServeSaysWhyAndStaysAsItWas) {
+  // Enough contacts for the book's table and its name index to fill pages of their own.
+  auto makeMany = [this] {
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) names.push_back("联系人" + std::to_string(i));
+    std::vector<TContact> many;
+    for (const std::string& n : names) many.push_back({n.c_str(), "13800000000"});
+    MakeDatabase(many);
+  };
   const struct {
     const char* what;
     std::function<void()> make;
@@ -118,15 +128,29 @@ TEST_F(AppTest, APlainBookThatDoesNotServeSaysWhyAndStaysAsItWas) {
   } cases[] = {
       {"no fieldset", [this] { MakeDatabase(kContacts, {"drop table fieldset"}); }, SBookWithoutTables},
       {"a page that does not read",
-       [this] {
-         // Enough contacts for the book's table to fill pages of its own.
-         std::vector<TContact> many;
-         static std::vector<std::string> names;
-         for (int i = 0; i < 400; ++i) names.push_back("联系人" + std::to_string(i));
-         for (const std::string& n : names) many.push_back({n.c_str(), "13800000000"});
-         MakeDatabase(many);
+       [this, makeMany] {
+         makeMany();
          std::vector<char> bytes = Bytes(DbFile());
          for (size_t at = 2 * 4096; at + 4096 < bytes.size(); at += 4096) std::fill_n(bytes.begin() + static_cast<long>(at), 64, '\x5A');
+         WriteBytes(DbFile(), bytes);
+       },
+       SBookDamaged},
+      // Before: the start read only the table's own pages, so the book opened and every
+      // later insert or change of a name failed on the damaged index.
+      {"a page of the name index that does not read",
+       [this, makeMany] {
+         makeMany();
+         sqlite3* db = nullptr;
+         sqlite3_stmt* st = nullptr;
+         ASSERT_EQ(sqlite3_open_v2(HostPath(DbFile()).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+         sqlite3_prepare_v2(db, "select rootpage from sqlite_master where type = 'index' and tbl_name = 'book'", -1,
+                            &st, nullptr);
+         ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+         const long root = sqlite3_column_int(st, 0);
+         sqlite3_finalize(st);
+         sqlite3_close(db);
+         std::vector<char> bytes = Bytes(DbFile());
+         std::fill_n(bytes.begin() + (root - 1) * 4096, 64, '\x5A');
          WriteBytes(DbFile(), bytes);
        },
        SBookDamaged},

@@ -364,6 +364,64 @@ TEST_F(TableCopy, EveryWriteIsFollowed) {
   ExpectSame(SearchSql(shown, "z", ""), kSqlite);
 }
 
+// A text that is not UTF-8 matches LIKE by SQLite's rules alone: searches of its column
+// are SQLite's while it lies there, and the copy's again once it is replaced or deleted,
+// whichever write brings or takes it.
+TEST_F(TableCopy, ATextThatIsNotUtf8LeavesItsColumnToSqliteUntilItGoes) {
+  const std::vector<AnsiString> shown = {"姓名", "单位", "号码1"};
+  const AnsiString search = SearchSql(shown, "1", "");
+  const struct {
+    const char* write;
+    TAnswer answer;
+  } steps[] = {
+      {"update book set 单位 = '1' where id = 7", kCopy},
+      {"update book set 单位 = cast(x'ff31' as text) where id = 5", kSqlite},
+      {"update book set 单位 = 'x' where id = 9", kSqlite},
+      {"insert into book (姓名, 单位) values ('bad', cast(x'c331' as text))", kSqlite},
+      {"update book set 单位 = '2' where id = 5", kSqlite},
+      {"delete from book where 姓名 = 'bad'", kCopy},
+      {"insert into book (姓名, 号码1) values ('新', '1')", kCopy},
+      {"update book set 单位 = null where id = 7", kCopy},
+  };
+  // The data set shows a text that is not UTF-8 in its own way: the rows are compared
+  // by their ids.
+  auto expectSameRows = [&](TAnswer answer) {
+    const int before = con->TableCopy()->Served();
+    const TRows fast = ViaQuery(search);
+    EXPECT_EQ(con->TableCopy()->Served(), before + (answer == kCopy ? 1 : 0));
+    const TRows slow = ViaSqlite(search);
+    ASSERT_EQ(fast.size(), slow.size());
+    for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r].back(), slow[r].back()) << "row " << r;
+  };
+  expectSameRows(kCopy);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.write);
+    con->Execute(step.write);
+    expectSameRows(step.answer);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Records of one result written over by the next: a record appended to the smaller
+// result shows what was typed into it, and so does the whole list after it. (Before,
+// it showed the contact whose record it took over.)
+TEST_F(TableCopy, ARecordAppendedToAResultShowsItsOwnValues) {
+  const std::vector<AnsiString> shown = {"姓名", "号码1"};
+  for (const char* before : {"", "1", "13"}) {
+    SCOPED_TRACE(before);
+    ViaQuery(SearchSql(shown, before, ""));
+    ViaQuery(SearchSql(shown, "z", ""));
+    const AnsiString name = AnsiString("新") + before + "x";
+    qry->Append();
+    qry->FieldByName("姓名")->SetAsString(name);
+    qry->FieldByName("号码1")->SetAsString("4321");
+    qry->Post();
+    EXPECT_EQ(qry->FieldByName("姓名")->AsString(), name);
+    EXPECT_EQ(qry->FieldByName("号码1")->AsString(), "4321");
+    ExpectSame(SearchSql(shown, "", ""));
+  }
+}
+
 // The pinyin order three ways: the collation SQLite sorts with, the sort keys of the
 // copy, and (for texts of the code page) the order of the data sets; without ranks
 // (code page order) and with ranks given to some characters.

@@ -1,0 +1,182 @@
+// The contact book on a real X server (an Xvfb of 3840x2160 started here, or the one
+// DISPLAY names when BRISQUELL_BENCH_DISPLAY is set) through the desktop back end:
+// the result grid repainted and presented at 3840x2160, and the start-up of the program
+// to its first search painted and presented, each beside a bare window of the same back
+// end painted and presented in the same run.
+#include "app/encrypt.h"
+#include "app/main.h"
+#include "bench/book.h"
+#include "framed/rzedit.h"
+#include "platform/core/idlework.h"
+#include "platform/core/sysutils.h"
+#include "platform/host/host.h"
+#include "platform/win/input.h"
+#include "platform/winctrls/winctrls.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kContacts = 100000;
+const TFileKey kKey{1234, 5678, 9012};  // typed as "123456789012"
+
+// An Xvfb of 3840x2160 for this run, ended with it.
+class TXServer {
+ public:
+  TXServer() {
+    if (std::getenv("BRISQUELL_BENCH_DISPLAY")) return;
+    for (int n = 90 + getpid() % 100; n < 400; ++n) {
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      const std::string display = ":" + std::to_string(n);
+      pid_ = fork();
+      if (pid_ == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "3840x2160x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      setenv("DISPLAY", display.c_str(), 1);
+      return;
+    }
+  }
+  ~TXServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TXServer& XServer() {
+  static TXServer server;
+  return server;
+}
+
+std::string BookDir(bool enciphered) {
+  return (std::filesystem::temp_directory_path() / (enciphered ? "brisquell-xbook-kvt" : "brisquell-xbook-plain"))
+             .string() +
+         "/";
+}
+
+void MakeBook(bool enciphered) {
+  static std::set<bool> made;
+  if (!made.insert(enciphered).second) return;
+  const std::string dir = BookDir(enciphered);
+  const AnsiString file = MakeBenchBook(dir, {kContacts, 7, true, false});
+  if (enciphered) {
+    EncipherFile(file, dir + "kvt.dat", kKey);
+    DeleteFile(file);
+  }
+}
+
+// A bare window of the desktop back end, the size given: painted white and presented.
+struct TBareWindow {
+  SDL_Window* win;
+  TBareWindow(int w, int h) : win(SDL_CreateWindow("bare", 0, 0, w, h, SDL_WINDOW_SHOWN)) {}
+  ~TBareWindow() { SDL_DestroyWindow(win); }
+  // Seconds for one full paint and present.
+  double Paint(Uint8 shade) {
+    const auto t0 = std::chrono::steady_clock::now();
+    SDL_Surface* s = SDL_GetWindowSurface(win);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, shade, shade, shade));
+    SDL_UpdateWindowSurface(win);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+};
+
+// The result grid of the book of 100,000 in a window of the whole screen, the search "z"
+// typed (names found by their initials, painted blue), repainted whole and presented:
+// its paint, the copy into the display and the display's taking it. Counter: a bare
+// window of the same size painted and presented in the same run.
+void BM_GridRepaintAndPresent4K(benchmark::State& state) {
+  XServer();
+  MakeBook(false);
+  SetProgramFileName(BookDir(false) + "callmere");
+  ResetWindowManager();
+  if (!UseDisplayBackend("sdl")) {
+    state.SkipWithError(DisplayBackendError().c_str());
+    return;
+  }
+  UseManualClock(false);
+  RegisterStandardControlClasses();
+  if (!StartProgram()) {
+    state.SkipWithError("the start-up ended");
+    return;
+  }
+  frm_main->Show();
+  frm_main->SetBounds(0, 0, 3840, 2160);
+  frm_main->edt->SetText("z");
+  Application->ProcessMessages();
+  RunAllIdleWork();
+  const HWND grid = frm_main->DBgrid->Handle();
+  TBareWindow bare(frm_main->ClientWidth(), frm_main->ClientHeight());
+  double reference = 0;
+  Uint8 shade = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    reference += bare.Paint(shade += 16);
+    Application->ProcessMessages();
+    state.ResumeTiming();
+    InvalidateRect(grid, nullptr, TRUE);
+    UpdateWindow(grid);
+    // The queue drained: the message loop presents what was painted.
+    Application->ProcessMessages();
+  }
+  state.counters["grid_px"] = frm_main->DBgrid->Width() * frm_main->DBgrid->Height();
+  state.counters["bare_ms"] = reference * 1e3 / static_cast<double>(state.iterations());
+  frm_main->Close();
+  DoneVcl();
+  FinishProgram();
+}
+BENCHMARK(BM_GridRepaintAndPresent4K)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The program on X from its exec to the first search painted and presented, 100,000
+// contacts read from the disk (plain, and enciphered with the password typed at once),
+// beside a bare window of the desktop back end opened, painted and presented by a fresh
+// process of its own in the same run. Counters: the bare window's time and the start-up
+// as a multiple of it.
+void BM_StartUpOnX(benchmark::State& state) {
+  XServer();
+  const bool enciphered = state.range(0) != 0;
+  MakeBook(enciphered);
+  const std::string dir = BookDir(enciphered);
+  double book = 0, bare = 0;
+  for (auto _ : state) {
+    const double b = RunProbe({"--bare", "550", "400"}, true);
+    EvictBook(dir);
+    const double s = enciphered ? RunProbe({dir, "123456789012"}, true) : RunProbe({dir}, true);
+    if (b < 0 || s < 0) {
+      state.SkipWithError("a probe did not come to its paint");
+      return;
+    }
+    book += s;
+    bare += b;
+    state.SetIterationTime(s);
+  }
+  state.counters["bare_ms"] = bare * 1e3 / static_cast<double>(state.iterations());
+  state.counters["x_bare"] = book / bare;
+}
+BENCHMARK(BM_StartUpOnX)->ArgName("enciphered")->Arg(0)->Arg(1)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
