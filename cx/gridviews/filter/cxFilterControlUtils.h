@@ -89,7 +89,7 @@ class TcxCustomFilterEditHelper : public TObject {
 class TcxFilterTextEditHelper : public TcxCustomFilterEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterTextEditHelper, TcxCustomFilterEditHelper)
  public:
-  // The text editor; kinds whose own editor is not built yet use it too.
+  // The text editor; memo and MRU items are edited in it too.
   TClass GetFilterEditClass() const override;
   void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
                             bool AKeepButtons) const override;
@@ -106,18 +106,37 @@ class TcxFilterMemoHelper : public TcxFilterTextEditHelper {
 
 class TcxFilterMaskEditHelper : public TcxFilterTextEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterMaskEditHelper, TcxFilterTextEditHelper)
+ public:
+  TClass GetFilterEditClass() const override;
+  // Like and NotLike only for an unmasked string item: a mask would refuse the wildcards.
+  TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties* AProperties,
+                                                  TcxValueTypeClass AValueTypeClass, bool AExtended) const override;
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
+                            bool AKeepButtons) const override;
 };
 
 class TcxFilterComboBoxHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterComboBoxHelper, TcxFilterMaskEditHelper)
+ public:
+  TClass GetFilterEditClass() const override;
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
+                            bool AKeepButtons) const override;
 };
 
 // Equal, NotEqual and the null tests: a value is one of two states.
 class TcxFilterCheckBoxHelper : public TcxCustomFilterEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterCheckBoxHelper, TcxCustomFilterEditHelper)
  public:
+  // A fixed list of the checked and the unchecked text.
+  TClass GetFilterEditClass() const override;
   TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties* AProperties,
                                                   TcxValueTypeClass AValueTypeClass, bool AExtended) const override;
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
+                            bool AKeepButtons) const override;
+  void ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties, Variant& AValue,
+                       AnsiString& AText) const override;
+  void WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
+                        const Variant& AValue) const override;
   bool ShowsValueText() const override { return true; }
 };
 
@@ -140,18 +159,26 @@ inline TcxFilterControlOperators FilterChoiceOperators(bool AExtended) {
 class TcxFilterCalcEditHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterCalcEditHelper, TcxFilterMaskEditHelper)
  public:
+  TClass GetFilterEditClass() const override;
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
+                            bool AKeepButtons) const override;
   CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended))
 };
 
 class TcxFilterDateEditHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterDateEditHelper, TcxFilterMaskEditHelper)
  public:
+  TClass GetFilterEditClass() const override;
+  // Clear and Today buttons; a wrong date becomes Null; the time part is kept.
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
+                            bool AKeepButtons) const override;
   CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended) | (AExtended ? fcoMaskDates : 0))
 };
 
 class TcxFilterCurrencyEditHelper : public TcxFilterTextEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterCurrencyEditHelper, TcxFilterTextEditHelper)
  public:
+  TClass GetFilterEditClass() const override;
   // No range; an empty amount is Null.
   void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
                             bool AKeepButtons) const override;
@@ -161,6 +188,7 @@ class TcxFilterCurrencyEditHelper : public TcxFilterTextEditHelper {
 class TcxFilterSpinEditHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterSpinEditHelper, TcxFilterMaskEditHelper)
  public:
+  TClass GetFilterEditClass() const override;
   void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
                             bool AKeepButtons) const override;
   CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended))
@@ -174,6 +202,10 @@ class TcxFilterImageComboBoxHelper : public TcxFilterComboBoxHelper {
 
 class TcxFilterTimeEditHelper : public TcxFilterSpinEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterTimeEditHelper, TcxFilterSpinEditHelper)
+ public:
+  TClass GetFilterEditClass() const override;
+  // The editor starts at midnight.
+  void InitializeEdit(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties) const override;
 };
 
 class TcxFilterMRUEditHelper : public TcxFilterTextEditHelper {
