@@ -104,6 +104,11 @@ class TcxFilterMemoHelper : public TcxFilterTextEditHelper {
                                                   TcxValueTypeClass AValueTypeClass, bool AExtended) const override;
 };
 
+// A helper that prepares its value editor's properties beyond its parent's preparation.
+#define CX_FILTER_HELPER_PREPARES_PROPERTIES                                                         \
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties, \
+                            bool AKeepButtons) const override;
+
 class TcxFilterMaskEditHelper : public TcxFilterTextEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterMaskEditHelper, TcxFilterTextEditHelper)
  public:
@@ -111,16 +116,14 @@ class TcxFilterMaskEditHelper : public TcxFilterTextEditHelper {
   // Like and NotLike only for an unmasked string item: a mask would refuse the wildcards.
   TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties* AProperties,
                                                   TcxValueTypeClass AValueTypeClass, bool AExtended) const override;
-  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
-                            bool AKeepButtons) const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
 };
 
 class TcxFilterComboBoxHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterComboBoxHelper, TcxFilterMaskEditHelper)
  public:
   TClass GetFilterEditClass() const override;
-  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
-                            bool AKeepButtons) const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
 };
 
 // Equal, NotEqual and the null tests: a value is one of two states.
@@ -131,8 +134,7 @@ class TcxFilterCheckBoxHelper : public TcxCustomFilterEditHelper {
   TClass GetFilterEditClass() const override;
   TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties* AProperties,
                                                   TcxValueTypeClass AValueTypeClass, bool AExtended) const override;
-  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
-                            bool AKeepButtons) const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
   void ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties, Variant& AValue,
                        AnsiString& AText) const override;
   void WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
@@ -160,8 +162,7 @@ class TcxFilterCalcEditHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterCalcEditHelper, TcxFilterMaskEditHelper)
  public:
   TClass GetFilterEditClass() const override;
-  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
-                            bool AKeepButtons) const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
   CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended))
 };
 
@@ -170,8 +171,7 @@ class TcxFilterDateEditHelper : public TcxFilterMaskEditHelper {
  public:
   TClass GetFilterEditClass() const override;
   // Clear and Today buttons; a wrong date becomes Null; the time part is kept.
-  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
-                            bool AKeepButtons) const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
   CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended) | (AExtended ? fcoMaskDates : 0))
 };
 
@@ -180,8 +180,7 @@ class TcxFilterCurrencyEditHelper : public TcxFilterTextEditHelper {
  public:
   TClass GetFilterEditClass() const override;
   // No range; an empty amount is Null.
-  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
-                            bool AKeepButtons) const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
   CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended))
 };
 
@@ -189,8 +188,7 @@ class TcxFilterSpinEditHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterSpinEditHelper, TcxFilterMaskEditHelper)
  public:
   TClass GetFilterEditClass() const override;
-  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
-                            bool AKeepButtons) const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
   CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended))
 };
 

@@ -685,20 +685,8 @@ TEST_F(FilterBuilder, EscapeLeavesTheRowAndSpaceChoosesInTheLists) {
   control->AddCondition(nullptr);
   control->SetFocusedPart(fhtValue, 0);
   control->EnterFocusedValue("张%", "张%");
-  control->SetFocusedPart(fhtItem);
-  Pump();
-  Key(VK_RETURN);
-  Pump();
-  ASSERT_TRUE(control->Combo()->HasPopupWindow());
-  Key(VK_ESCAPE);
-  Pump();
-  // Before, the list closed on its own item set that item anew and dropped the value.
-  EXPECT_EQ(Describe(control), "并且 <根>\n  姓名 相似 [张%]\n");
-  EXPECT_FALSE(control->Combo()->Visible());
-  EXPECT_EQ(control->ActivePart(), 0);
-  EXPECT_TRUE(control->Focused()) << "the builder has the focus back";
-
   control->SetFocusedPart(fhtOperator);
+  Pump();
   Key(VK_SPACE);
   Pump();
   ASSERT_TRUE(control->Combo()->HasPopupWindow());
@@ -706,4 +694,16 @@ TEST_F(FilterBuilder, EscapeLeavesTheRowAndSpaceChoosesInTheLists) {
   Key(VK_SPACE);
   Pump();
   EXPECT_EQ(Describe(control), "并且 <根>\n  姓名 大于等于 [张%]\n") << "Space chooses as Enter does";
+
+  control->SetFocusedPart(fhtItem);
+  Key(VK_RETURN);
+  Pump();
+  ASSERT_TRUE(control->Combo()->HasPopupWindow());
+  Key(VK_ESCAPE);
+  Pump();
+  // Before, the item list closed on the row's own item turned its operator back to Like.
+  EXPECT_EQ(Describe(control), "并且 <根>\n  姓名 大于等于 [张%]\n");
+  EXPECT_FALSE(control->Combo()->Visible());
+  EXPECT_EQ(control->ActivePart(), 0);
+  EXPECT_TRUE(control->Focused()) << "the builder has the focus back";
 }
