@@ -91,7 +91,16 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner) : TcxControl(
     fonts_[i]->SetStyle(FilterFontDefaultStyle(i));
   }
   defaultProperties_ = new TcxTextEditProperties(nullptr);
-  listItems_ = new TStringList();
+  combo_ = static_cast<TcxComboBox*>(CreateInplaceEditInstance(TcxComboBox::StaticClass(), nullptr, true));
+  combo_->SetVisible(false);
+  combo_->SetParentColor(true);
+  combo_->Properties()->SetDropDownListStyle(lsFixedList);
+  combo_->Properties()->Buttons()->Items(0)->SetVisible(false);
+  combo_->Properties()->OnCloseUp = TNotifyEvent(this, &TcxCustomFilterControl::ComboCloseUp);
+  combo_->Properties()->OnPopup = TNotifyEvent(this, &TcxCustomFilterControl::ComboPopup);
+  combo_->OnExit = TNotifyEvent(this, &TcxCustomFilterControl::ComboExit);
+  combo_->OnKeyDown = TKeyEvent(this, &TcxCustomFilterControl::ComboKeyDown);
+  combo_->OnKeyPress = TKeyPressEvent(this, &TcxCustomFilterControl::ComboKeyPress);
   editList_ = new TcxInplaceEditList();
   rowMenu_ = new TPopupMenu(nullptr);
   for (int tag = 0; tag < 4; ++tag) {
@@ -116,6 +125,10 @@ void TcxCustomFilterControl::BeforeDestruction() {
   // An open editor belongs to the edit list, not to this parent.
   if (cxValueEditor_) cxValueEditor_->SetParent(nullptr);
   cxValueEditor_ = nullptr;
+  combo_->Properties()->OnCloseUp = {};
+  combo_->OnExit = {};
+  combo_->SetDroppedDown(false);
+  FreeAndNil(combo_);
   FreeAndNil(root_);
   rows_.clear();
   TcxControl::BeforeDestruction();
@@ -124,7 +137,6 @@ void TcxCustomFilterControl::BeforeDestruction() {
 TcxCustomFilterControl::~TcxCustomFilterControl() {
   FreeObject(rowMenu_);
   FreeObject(editList_);
-  FreeObject(listItems_);
   FreeObject(defaultProperties_);
   for (TFont*& f : fonts_) FreeAndNil(f);
   FreeObject(viewInfo_);
@@ -597,9 +609,59 @@ void TcxCustomFilterControl::ActivatePart(TcxFilterControlHitTest APart, bool AB
 // ---------------------------------------------------------------------------------
 // Lists, menu and values
 
-void TcxCustomFilterControl::ShowList(const TRect& R, int AActivePart) {
+void TcxCustomFilterControl::ShowCombo(const TRect& R, const AnsiString& AText, int AActivePart, TFont* AFont) {
   activePart_ = AActivePart;
   listRect_ = R;
+  if (combo_->Parent() != this) combo_->SetParent(this);
+  combo_->Styles()->GetNormalStyle()->SetFont(AFont);
+  combo_->SetBounds(R.Left, R.Top, std::max<int>(R.Width(), viewInfo_->MinValueWidth()), R.Height());
+  combo_->Properties()->SetDropDownRows(std::min(12, ListItems()->Count()));
+  combo_->SetEditValueProp(AText);
+  combo_->SetVisible(true);
+  // The list opens over a control on the screen only.
+  if (!Showing() || !combo_->CanFocus()) return;
+  combo_->SetFocus();
+  combo_->SetDroppedDown(true);
+}
+
+void TcxCustomFilterControl::HideCombo() {
+  if (hidingCombo_) return;
+  hidingCombo_ = true;
+  auto done = Finally([this] { hidingCombo_ = false; });
+  combo_->SetDroppedDown(false);
+  // A list still to open stays shut.
+  if (combo_->PopupWindow() && combo_->PopupWindow()->HandleAllocated()) {
+    MSG msg;
+    while (PeekMessage(&msg, combo_->PopupWindow()->Handle(), CM_POPUPDEFERRED, CM_POPUPDEFERRED, PM_REMOVE)) {
+    }
+  }
+  const bool hadFocus = combo_->Focused();
+  combo_->SetVisible(false);
+  if (hadFocus && CanFocus()) SetFocus();
+}
+
+void TcxCustomFilterControl::ComboCloseUp(TObject* /*Sender*/) {
+  if (hidingCombo_ || activePart_ < apItemList || activePart_ > apOperatorList) return;
+  ListCloseUp(combo_->ItemIndex());
+}
+
+void TcxCustomFilterControl::ComboPopup(TObject* /*Sender*/) {
+  // The words are underlined, their list is not.
+  if (IcxTextEditLookupData* lookup = combo_->GetLookupDataIntf())
+    if (TWinControl* list = lookup->GetListControl()) list->Font()->SetStyle(TFontStyles{});
+}
+
+void TcxCustomFilterControl::ComboExit(TObject* /*Sender*/) {
+  if (activePart_ >= apItemList && activePart_ <= apOperatorList) activePart_ = apNone;
+  HideCombo();
+}
+
+void TcxCustomFilterControl::ComboKeyDown(TObject* /*Sender*/, Word& Key, TShiftState /*Shift*/) {
+  if (Key == VK_SPACE) Key = VK_RETURN;
+}
+
+void TcxCustomFilterControl::ComboKeyPress(TObject* /*Sender*/, char& Key) {
+  if (Key == ' ') Key = 0;
 }
 
 void TcxCustomFilterControl::FillItemList(TStrings* AStrings) {
@@ -633,44 +695,46 @@ void TcxCustomFilterControl::FillOperatorList(TStrings* AStrings) {
 void TcxCustomFilterControl::ShowItemList() {
   TcxConditionViewInfo* cond = FocusedCondition();
   if (!HasItems() || !cond) return;
-  listItems_->SetSorted(false);
-  FillItemList(listItems_);
-  listItems_->SetSorted(sortItems_);
-  ShowList(cond->ItemRect(), apItemList);
+  ListItems()->SetSorted(false);
+  FillItemList(ListItems());
+  ListItems()->SetSorted(sortItems_);
+  ShowCombo(cond->ItemRect(), cond->ItemText(), apItemList, FontItem());
 }
 
 void TcxCustomFilterControl::ShowOperatorList() {
   TcxConditionViewInfo* cond = FocusedCondition();
   if (!HasItems() || !cond) return;
-  listItems_->SetSorted(false);
-  FillOperatorList(listItems_);
-  ShowList(cond->OperatorRect(), apOperatorList);
+  ListItems()->SetSorted(false);
+  FillOperatorList(ListItems());
+  ShowCombo(cond->OperatorRect(), cond->OperatorText(), apOperatorList, FontCondition());
 }
 
 void TcxCustomFilterControl::FillBoolOperatorList() {
   TcxGroupViewInfo* group = FilterAsGroup(focusedInfo_.Row);
   if (!HasItems() || !group) return;
-  listItems_->SetSorted(false);
-  listItems_->Clear();
+  ListItems()->SetSorted(false);
+  ListItems()->Clear();
   for (int k = 0; k < 4; ++k) {
     AnsiString s;
     GetFilterBoolOperatorText(k, s);
-    listItems_->AddObject(s, FilterItemLinkOfID(k));
+    ListItems()->AddObject(s, FilterItemLinkOfID(k));
   }
-  ShowList(group->BoolOperatorRect(), apBoolOperatorList);
+  ShowCombo(group->BoolOperatorRect(), group->BoolOperatorText(), apBoolOperatorList, FontBoolOperator());
 }
 
 void TcxCustomFilterControl::ListCloseUp(int AIndex) {
   const int part = activePart_;
   activePart_ = apNone;
+  const int o = AIndex >= 0 && AIndex < ListItems()->Count() ? FilterIDOfItemLink(ListItems()->Objects(AIndex)) : -1;
+  HideCombo();
   // A list closed without a chosen entry leaves the row as it was.
-  if (AIndex < 0 || AIndex >= listItems_->Count() || part < apItemList || part > apOperatorList) {
+  if (o < 0 || part < apItemList || part > apOperatorList) {
     Changed();
     return;
   }
-  const int o = FilterIDOfItemLink(listItems_->Objects(AIndex));
   TcxConditionViewInfo* cond = FocusedCondition();
-  if (part == apItemList && cond) {
+  // The same item again keeps the row's operator and values.
+  if (part == apItemList && cond && o != cond->ItemIndex()) {
     EndValueEdit(false);
     cond->SetItemIndex(o);
     focusedInfo_.HitTest = fhtOperator;

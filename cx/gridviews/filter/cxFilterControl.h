@@ -9,6 +9,7 @@
 #include "cx/base/cxControls.h"
 #include "cx/base/cxGraphics.h"
 #include "cx/base/cxLookAndFeelPainters.h"
+#include "cx/editors/text/cxDropDownEdit.h"
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
 
@@ -381,10 +382,13 @@ class TcxCustomFilterControl : public TcxControl {
   void MakeFocusedVisible();
   void ActivatePart(TcxFilterControlHitTest APart, bool AByMouse);
 
-  // The open drop-down list (items, group operators or operators) and its choice: what
-  // the list's close-up does with the entry at AIndex (-1: none chosen, the row stays).
-  TStringList* ListItems() const { return listItems_; }
+  // The hidden combo box that drops down the lists of items, group operators and
+  // operators over their word; its entries carry their number as object.
+  TcxComboBox* Combo() const { return combo_; }
+  TStringList* ListItems() const { return combo_->Properties()->Items(); }
   const TRect& ListRect() const { return listRect_; }
+  // What the combo box's close-up does with the entry at AIndex (-1: none chosen, the row
+  // stays).
   void ListCloseUp(int AIndex);
   // The row menu: items tagged 0 add condition, 1 add group, 2 a separator, 3 delete
   // (clear on the root).
@@ -459,7 +463,13 @@ class TcxCustomFilterControl : public TcxControl {
 
  private:
   friend class TcxConditionViewInfo;
-  void ShowList(const TRect& R, int AActivePart);
+  void ShowCombo(const TRect& R, const AnsiString& AText, int AActivePart, TFont* AFont);
+  void HideCombo();
+  void ComboCloseUp(TObject* Sender);
+  void ComboPopup(TObject* Sender);
+  void ComboExit(TObject* Sender);
+  void ComboKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void ComboKeyPress(TObject* Sender, char& Key);
   TRect GetFocusedPartRect();
   TcxGroupViewInfo* NearestGroup(TcxCustomRowViewInfo* ARow);
   void LoadGroup(TcxGroupViewInfo* AGroup, TcxFilterCriteriaItemList* AList);
@@ -477,7 +487,8 @@ class TcxCustomFilterControl : public TcxControl {
   TcxFilterControlViewInfo* viewInfo_ = nullptr;
   TFont* fonts_[4] = {};
   TcxTextEditProperties* defaultProperties_ = nullptr;
-  TStringList* listItems_ = nullptr;
+  TcxComboBox* combo_ = nullptr;
+  bool hidingCombo_ = false;
   TPopupMenu* rowMenu_ = nullptr;
   // The value editors of the helpers, kept between activations.
   TcxInplaceEditList* editList_ = nullptr;

@@ -1,10 +1,14 @@
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
 
 #include "cx/base/cxClasses.h"
+#include "cx/editors/popup/cxCalc.h"
 #include "cx/editors/popup/cxCheckBox.h"
 #include "cx/editors/popup/cxCurrencyEdit.h"
+#include "cx/editors/popup/cxDateEdit.h"
 #include "cx/editors/popup/cxSpinEdit.h"
 #include "cx/editors/popup/cxTimeEdit.h"
+#include "cx/editors/text/cxDropDownEdit.h"
+#include "cx/editors/text/cxMaskEdit.h"
 #include "cx/editors/text/cxMemo.h"
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
@@ -39,11 +43,15 @@ int filterControlUtilsCounter = 0;
 
 void InitCxFilterControlUtils() {
   if (filterControlUtilsCounter++ != 0) return;
-  // The editor kinds built so far, in the order of their start-up; the others register
-  // once their properties exist.
+  // The editor kinds built so far, in the order of their start-up; hyperlink, image combo
+  // box, lookup combo box, MRU and radio group register once their properties exist.
   filterEditsController = new TcxFilterEditsController();
+  filterEditsController->Register(TcxCalcEditProperties::StaticClass(), TcxFilterCalcEditHelper::Class());
   filterEditsController->Register(TcxCheckBoxProperties::StaticClass(), TcxFilterCheckBoxHelper::Class());
+  filterEditsController->Register(TcxComboBoxProperties::StaticClass(), TcxFilterComboBoxHelper::Class());
   filterEditsController->Register(TcxCurrencyEditProperties::StaticClass(), TcxFilterCurrencyEditHelper::Class());
+  filterEditsController->Register(TcxDateEditProperties::StaticClass(), TcxFilterDateEditHelper::Class());
+  filterEditsController->Register(TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::Class());
   filterEditsController->Register(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::Class());
   filterEditsController->Register(TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::Class());
   filterEditsController->Register(TcxTextEditProperties::StaticClass(), TcxFilterTextEditHelper::Class());
@@ -107,11 +115,7 @@ bool TcxCustomFilterEditHelper::KeepsDefaultValuesProvider(TcxCustomEditProperti
 }
 
 bool TcxCustomFilterEditHelper::KeepsEditButtons(TcxCustomEditProperties* AProperties) const {
-  if (Is<TcxCustomSpinEditProperties>(AProperties)) return true;
-  // Drop-down properties are not built yet: known by their class name until they are.
-  for (TClass c = AProperties ? AProperties->ClassType() : nullptr; c; c = c->Parent)
-    if (AnsiString(c->Name) == "TcxCustomDropDownEditProperties") return true;
-  return false;
+  return Is<TcxCustomDropDownEditProperties>(AProperties) || Is<TcxCustomSpinEditProperties>(AProperties);
 }
 
 void TcxCustomFilterEditHelper::ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
@@ -186,6 +190,122 @@ void TcxFilterSpinEditHelper::InitializeProperties(TcxCustomEditProperties* APro
                                                    bool AKeepButtons) const {
   TcxFilterMaskEditHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
   if (auto* p = dynamic_cast<TcxCustomSpinEditProperties*>(AProperties)) p->SetCanEdit(true);
+}
+
+TClass TcxFilterMaskEditHelper::GetFilterEditClass() const { return TcxMaskEdit::StaticClass(); }
+
+TcxFilterControlOperators TcxFilterMaskEditHelper::GetSupportedOperators(TcxCustomEditProperties* AProperties,
+                                                                         TcxValueTypeClass AValueTypeClass,
+                                                                         bool AExtended) const {
+  TcxFilterControlOperators result = FilterNumberOperators(AExtended);
+  auto* mask = dynamic_cast<TcxCustomMaskEditProperties*>(AProperties);
+  if ((!mask || !mask->IsMasked()) && AValueTypeClass && AValueTypeClass->IsString()) result |= fcoMaskLike;
+  return result;
+}
+
+void TcxFilterMaskEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* ASourceProperties,
+                                                   bool AKeepButtons) const {
+  TcxFilterTextEditHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
+  if (auto* p = dynamic_cast<TcxCustomMaskEditProperties*>(AProperties)) {
+    auto* s = dynamic_cast<TcxCustomMaskEditProperties*>(ASourceProperties);
+    if (s && s->MaskKind() == emkRegExpr) p->SetMaskKind(emkRegExprEx);
+    p->SetAutoSelect(!p->IsMasked());
+  } else if (auto* d = dynamic_cast<TcxCustomDateEditProperties*>(AProperties)) {
+    d->SetAutoSelect(d->InputKind() == ikStandard);
+  }
+}
+
+TClass TcxFilterComboBoxHelper::GetFilterEditClass() const { return TcxComboBox::StaticClass(); }
+
+void TcxFilterComboBoxHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* ASourceProperties,
+                                                   bool AKeepButtons) const {
+  TcxFilterMaskEditHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
+  if (auto* p = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties)) {
+    p->SetButtonGlyph(nullptr);
+    p->SetDropDownRows(7);
+    p->SetDropDownListStyle(lsEditList);
+    p->SetImmediateDropDown(false);
+    p->SetPopupAlignment(taLeftJustify);
+    p->SetRevertable(false);
+  }
+}
+
+TClass TcxFilterCalcEditHelper::GetFilterEditClass() const { return TcxCalcEdit::StaticClass(); }
+
+void TcxFilterCalcEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* ASourceProperties,
+                                                   bool AKeepButtons) const {
+  TcxFilterMaskEditHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
+  if (auto* p = dynamic_cast<TcxCustomCalcEditProperties*>(AProperties)) p->SetQuickClose(true);
+}
+
+TClass TcxFilterDateEditHelper::GetFilterEditClass() const { return TcxDateEdit::StaticClass(); }
+
+void TcxFilterDateEditHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* ASourceProperties,
+                                                   bool AKeepButtons) const {
+  TcxFilterMaskEditHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
+  if (auto* p = dynamic_cast<TcxCustomDateEditProperties*>(AProperties)) {
+    p->SetDateButtons(TDateButtons{btnClear, btnToday});
+    p->SetDateOnError(deNull);
+    p->SetInputKind(ikRegExpr);
+    p->SetSaveTime(true);
+  }
+}
+
+TClass TcxFilterCurrencyEditHelper::GetFilterEditClass() const { return TcxCurrencyEdit::StaticClass(); }
+TClass TcxFilterSpinEditHelper::GetFilterEditClass() const { return TcxSpinEdit::StaticClass(); }
+TClass TcxFilterTimeEditHelper::GetFilterEditClass() const { return TcxTimeEdit::StaticClass(); }
+
+void TcxFilterTimeEditHelper::InitializeEdit(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties) const {
+  TcxFilterSpinEditHelper::InitializeEdit(AEdit, ASourceProperties);
+  if (auto* t = dynamic_cast<TcxCustomTimeEdit*>(AEdit)) t->SetTime(0);
+}
+
+TClass TcxFilterCheckBoxHelper::GetFilterEditClass() const { return TcxComboBox::StaticClass(); }
+
+void TcxFilterCheckBoxHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                   TcxCustomEditProperties* ASourceProperties,
+                                                   bool /*AKeepButtons*/) const {
+  auto* p = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
+  auto* s = dynamic_cast<TcxCustomCheckBoxProperties*>(ASourceProperties);
+  if (!p || !s) return;
+  p->Items()->Clear();
+  AnsiString text;
+  s->GetDisplayText(s->ValueChecked(), text);
+  p->Items()->Add(text);
+  s->GetDisplayText(s->ValueUnchecked(), text);
+  p->Items()->Add(text);
+  p->SetDropDownListStyle(lsFixedList);
+  p->SetDefaultValuesProvider(nullptr);
+  ClearPropertiesEvents(p);
+}
+
+void TcxFilterCheckBoxHelper::ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
+                                              Variant& AValue, AnsiString& AText) const {
+  auto* s = dynamic_cast<TcxCustomCheckBoxProperties*>(ASourceProperties);
+  auto* combo = dynamic_cast<TcxCustomTextEdit*>(AEdit);
+  const int index = combo ? combo->GetEditLookupItemIndex() : -1;
+  AText.clear();
+  if (!s || index < 0 || index > 1) {
+    AValue = Null();
+    return;
+  }
+  AValue = index == 0 ? s->ValueChecked() : s->ValueUnchecked();
+  s->GetDisplayText(AValue, AText);
+}
+
+void TcxFilterCheckBoxHelper::WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
+                                               const Variant& AValue) const {
+  auto* combo = dynamic_cast<TcxCustomTextEdit*>(AEdit);
+  if (!combo || !ASourceProperties) return;
+  Variant state;
+  ASourceProperties->PrepareDisplayValue(AValue, state, AEdit->Focused());
+  // Unchecked is the second entry, checked the first, grayed none.
+  const int checkState = VarIsNull(state) ? 2 : static_cast<int>(state.AsInteger());
+  combo->SetEditLookupItemIndex(checkState == 0 ? 1 : checkState == 1 ? 0 : -1);
 }
 
 TcxFilterControlOperators TcxFilterMemoHelper::GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,

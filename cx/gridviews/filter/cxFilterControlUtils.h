@@ -89,7 +89,7 @@ class TcxCustomFilterEditHelper : public TObject {
 class TcxFilterTextEditHelper : public TcxCustomFilterEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterTextEditHelper, TcxCustomFilterEditHelper)
  public:
-  // The text editor; kinds whose own editor is not built yet use it too.
+  // The text editor; memo and MRU items are edited in it too.
   TClass GetFilterEditClass() const override;
   void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
                             bool AKeepButtons) const override;
@@ -104,20 +104,41 @@ class TcxFilterMemoHelper : public TcxFilterTextEditHelper {
                                                   TcxValueTypeClass AValueTypeClass, bool AExtended) const override;
 };
 
+// A helper that prepares its value editor's properties beyond its parent's preparation.
+#define CX_FILTER_HELPER_PREPARES_PROPERTIES                                                         \
+  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties, \
+                            bool AKeepButtons) const override;
+
 class TcxFilterMaskEditHelper : public TcxFilterTextEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterMaskEditHelper, TcxFilterTextEditHelper)
+ public:
+  TClass GetFilterEditClass() const override;
+  // Like and NotLike only for an unmasked string item: a mask would refuse the wildcards.
+  TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties* AProperties,
+                                                  TcxValueTypeClass AValueTypeClass, bool AExtended) const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
 };
 
 class TcxFilterComboBoxHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterComboBoxHelper, TcxFilterMaskEditHelper)
+ public:
+  TClass GetFilterEditClass() const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
 };
 
 // Equal, NotEqual and the null tests: a value is one of two states.
 class TcxFilterCheckBoxHelper : public TcxCustomFilterEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterCheckBoxHelper, TcxCustomFilterEditHelper)
  public:
+  // A fixed list of the checked and the unchecked text.
+  TClass GetFilterEditClass() const override;
   TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties* AProperties,
                                                   TcxValueTypeClass AValueTypeClass, bool AExtended) const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
+  void ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties, Variant& AValue,
+                       AnsiString& AText) const override;
+  void WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
+                        const Variant& AValue) const override;
   bool ShowsValueText() const override { return true; }
 };
 
@@ -140,29 +161,34 @@ inline TcxFilterControlOperators FilterChoiceOperators(bool AExtended) {
 class TcxFilterCalcEditHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterCalcEditHelper, TcxFilterMaskEditHelper)
  public:
+  TClass GetFilterEditClass() const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
   CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended))
 };
 
 class TcxFilterDateEditHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterDateEditHelper, TcxFilterMaskEditHelper)
  public:
+  TClass GetFilterEditClass() const override;
+  // Clear and Today buttons; a wrong date becomes Null; the time part is kept.
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
   CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended) | (AExtended ? fcoMaskDates : 0))
 };
 
 class TcxFilterCurrencyEditHelper : public TcxFilterTextEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterCurrencyEditHelper, TcxFilterTextEditHelper)
  public:
+  TClass GetFilterEditClass() const override;
   // No range; an empty amount is Null.
-  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
-                            bool AKeepButtons) const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
   CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended))
 };
 
 class TcxFilterSpinEditHelper : public TcxFilterMaskEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterSpinEditHelper, TcxFilterMaskEditHelper)
  public:
-  void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties,
-                            bool AKeepButtons) const override;
+  TClass GetFilterEditClass() const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
   CX_FILTER_HELPER_OPERATORS(FilterNumberOperators(AExtended))
 };
 
@@ -174,6 +200,10 @@ class TcxFilterImageComboBoxHelper : public TcxFilterComboBoxHelper {
 
 class TcxFilterTimeEditHelper : public TcxFilterSpinEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterTimeEditHelper, TcxFilterSpinEditHelper)
+ public:
+  TClass GetFilterEditClass() const override;
+  // The editor starts at midnight.
+  void InitializeEdit(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties) const override;
 };
 
 class TcxFilterMRUEditHelper : public TcxFilterTextEditHelper {

@@ -11,7 +11,7 @@
 
 namespace {
 
-void InitCxFilterDialog() { RegisterClasses({TcxFilterDialog::StaticClass(), TcxButton::StaticClass()}); }
+void InitCxFilterDialog() { RegisterClasses({TcxFilterDialog::StaticClass(), TcxButton::StaticClass(), TcxComboBox::StaticClass()}); }
 
 BRI_REGISTER_UNIT({12, 4}, {"cxFilterDialog", &InitCxFilterDialog, nullptr});
 
@@ -75,10 +75,11 @@ void TcxFilterDialog::CreateParams(TCreateParams& Params) {
   if (parentWindow_) Params.WndParent = parentWindow_;
 }
 
-int TcxFilterDialog::OperatorOf(TComboBox* ACombo) {
+int TcxFilterDialog::OperatorOf(TcxComboBox* ACombo) {
   const int i = ACombo->ItemIndex();
-  if (i < 0 || i >= ACombo->Items()->Count()) return 0;
-  return static_cast<int>(reinterpret_cast<intptr_t>(ACombo->Items()->Objects(i)));
+  TStringList* items = ACombo->Properties()->Items();
+  if (i < 0 || i >= items->Count()) return 0;
+  return static_cast<int>(reinterpret_cast<intptr_t>(items->Objects(i)));
 }
 
 TWinControl* TcxFilterDialog::CreateValueEdit(TLabel* APlaceHolder, int ATabOrder) {
@@ -117,19 +118,21 @@ void TcxFilterDialog::Setup(TcxFilterCriteria* ACriteria, TObject* AItemLink, Tc
   lblColumnCaption->SetCaption(AItemCaption + " ");
   lblColumnCaption->SetTransparent(false);
 
-  cbOperator1->Items()->Clear();
-  cbOperator2->Items()->Clear();
-  cbOperator2->Items()->AddObject("", nullptr);
+  TStringList* items1 = cbOperator1->Properties()->Items();
+  TStringList* items2 = cbOperator2->Properties()->Items();
+  items1->Clear();
+  items2->Clear();
+  items2->AddObject("", nullptr);
   for (int op = 1; op <= 26; ++op)
     if (OperatorInSet(ops, op)) {
       AnsiString s;
       GetFilterControlOperatorText(op, s);
-      cbOperator1->Items()->AddObject(s, FilterDialogOperatorObject(op));
-      cbOperator2->Items()->AddObject(s, FilterDialogOperatorObject(op));
+      items1->AddObject(s, FilterDialogOperatorObject(op));
+      items2->AddObject(s, FilterDialogOperatorObject(op));
     }
-  cbOperator1->SetDropDownCount(cbOperator1->Items()->Count());
-  cbOperator2->SetDropDownCount(cbOperator2->Items()->Count());
-  auto indexOf = [&](int op) { return cbOperator1->Items()->IndexOfObject(FilterDialogOperatorObject(op)); };
+  cbOperator1->Properties()->SetDropDownRows(items1->Count());
+  cbOperator2->Properties()->SetDropDownRows(items2->Count());
+  auto indexOf = [&](int op) { return items1->IndexOfObject(FilterDialogOperatorObject(op)); };
   int first = 0;
   if (OperatorInSet(ops, fcoLike) && valueType_ && valueType_->IsString())
     first = indexOf(fcoLike);
@@ -155,13 +158,13 @@ void TcxFilterDialog::Setup(TcxFilterCriteria* ACriteria, TObject* AItemLink, Tc
   UpdateWildcardHints();
 }
 
-void TcxFilterDialog::ShowDialogCondition(TComboBox* ACombo, TWinControl* AEdit, TcxFilterCriteriaItem* ACondition) {
+void TcxFilterDialog::ShowDialogCondition(TcxComboBox* ACombo, TWinControl* AEdit, TcxFilterCriteriaItem* ACondition) {
   int op = FilterOperatorKindToControlOperator(ACondition->OperatorKind(), false);
   if (criteria_->IsNullValue(ACondition->Value())) {
     if (op == fcoEqual) op = fcoBlanks;
     if (op == fcoNotEqual) op = fcoNonBlanks;
   }
-  ACombo->SetItemIndex(ACombo->Items()->IndexOfObject(FilterDialogOperatorObject(op)));
+  ACombo->SetItemIndex(ACombo->Properties()->Items()->IndexOfObject(FilterDialogOperatorObject(op)));
   if (auto* edit = dynamic_cast<TcxCustomEdit*>(AEdit))
     helper_->WriteFilterValue(edit, properties_, ACondition->Value());
   else
@@ -177,7 +180,9 @@ void TcxFilterDialog::ReadValue(TWinControl* AEdit, Variant& AValue, AnsiString&
   }
 }
 
-void TcxFilterDialog::UpdateEditWildcards(TComboBox* ACombo, TWinControl* AEdit) {
+void TcxFilterDialog::UpdateEditWildcards(TcxComboBox* ACombo, TWinControl* AEdit) {
+  // The initial selections come before the editors.
+  if (!AEdit) return;
   const int op = OperatorOf(ACombo);
   if (op == fcoLike || op == fcoNotLike) return;
   // Outside a pattern the wildcard characters are no part of the value.
@@ -228,7 +233,7 @@ void TcxFilterDialog::FormCloseQuery(TObject* /*Sender*/, bool& CanClose) {
   CanClose = true;
 }
 
-void TcxFilterDialog::AddDialogCondition(TcxFilterCriteriaItemList* AList, TComboBox* ACombo, const Variant& AValue,
+void TcxFilterDialog::AddDialogCondition(TcxFilterCriteriaItemList* AList, TcxComboBox* ACombo, const Variant& AValue,
                                          const AnsiString& AText) {
   int op = OperatorOf(ACombo);
   if (op == 0) return;
@@ -270,8 +275,12 @@ bool ShowFilterDialog(TcxFilterCriteria* ACriteria, TObject* AItemLink, TcxCusto
   if (!helper || !ACriteria) return false;
   TOwned<TcxFilterDialog> dialog(TCustomForm::Create<TcxFilterDialog>(Application));
   dialog->Setup(ACriteria, AItemLink, AProperties, helper, AValueTypeClass, AItemCaption);
-  if (ALookAndFeel)
+  if (ALookAndFeel) {
     for (TcxButton* b : {dialog->btnOK, dialog->btnCancel}) b->LookAndFeel()->SetMasterLookAndFeel(ALookAndFeel);
+    for (TWinControl* c : std::initializer_list<TWinControl*>{dialog->cbOperator1, dialog->cbOperator2, dialog->Edit1(), dialog->Edit2()})
+      if (auto* edit = dynamic_cast<TcxCustomEdit*>(c))
+        edit->Styles()->GetNormalStyle()->LookAndFeel()->SetMasterLookAndFeel(ALookAndFeel);
+  }
   if (dialog->ShowModal() != mrOk) return false;
   dialog->ApplyConditions();
   return true;

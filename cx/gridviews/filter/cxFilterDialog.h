@@ -5,6 +5,7 @@
 
 #include "cx/base/cxLookAndFeels.h"
 #include "cx/editors/popup/cxButtons.h"
+#include "cx/editors/text/cxDropDownEdit.h"
 #include "cx/gridviews/filter/cxFilterControlDialog.h"
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
 
@@ -20,12 +21,12 @@ class TcxFilterDialog : public TForm {
   TLabel* lblTitle = nullptr;
   TLabel* lblColumnCaption = nullptr;
   TBevel* bvlLine = nullptr;
-  // Plain lists stand in for the library's fixed-list combo boxes, not built yet.
-  TComboBox* cbOperator1 = nullptr;
+  TcxComboBox* cbOperator1 = nullptr;
   TLabel* lblEdit1PlaceHolder = nullptr;
+  // The platform's radio buttons until the library has its own.
   TRadioButton* rbAnd = nullptr;
   TRadioButton* rbOr = nullptr;
-  TComboBox* cbOperator2 = nullptr;
+  TcxComboBox* cbOperator2 = nullptr;
   TLabel* lblEdit2PlaceHolder = nullptr;
   TLabel* lblSingle = nullptr;
   TLabel* lblSeries = nullptr;
@@ -54,12 +55,12 @@ class TcxFilterDialog : public TForm {
  private:
   HWND parentWindow_;
   TWinControl* CreateValueEdit(TLabel* APlaceHolder, int ATabOrder);
-  void ShowDialogCondition(TComboBox* ACombo, TWinControl* AEdit, TcxFilterCriteriaItem* ACondition);
-  void AddDialogCondition(TcxFilterCriteriaItemList* AList, TComboBox* ACombo, const Variant& AValue,
+  void ShowDialogCondition(TcxComboBox* ACombo, TWinControl* AEdit, TcxFilterCriteriaItem* ACondition);
+  void AddDialogCondition(TcxFilterCriteriaItemList* AList, TcxComboBox* ACombo, const Variant& AValue,
                           const AnsiString& AText);
   void ReadValue(TWinControl* AEdit, Variant& AValue, AnsiString& AText);
-  void UpdateEditWildcards(TComboBox* ACombo, TWinControl* AEdit);
-  static int OperatorOf(TComboBox* ACombo);
+  void UpdateEditWildcards(TcxComboBox* ACombo, TWinControl* AEdit);
+  static int OperatorOf(TcxComboBox* ACombo);
 
   TcxFilterCriteria* criteria_ = nullptr;
   TObject* itemLink_ = nullptr;

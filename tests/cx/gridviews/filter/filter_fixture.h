@@ -127,6 +127,34 @@ class FilterBuilderTest : public testsupport::THeadlessTest {
     ASSERT_GE(i, 0) << ACaption;
     c->ListCloseUp(i);
   }
+  // The entry with the caption, chosen in the builder's dropped-down combo box by the
+  // arrow keys and Enter.
+  void ChooseByKeys(TcxCustomFilterControl* c, const AnsiString& ACaption) {
+    Pump();
+    ASSERT_TRUE(c->Combo()->HasPopupWindow()) << "the list drops down at once";
+    const int target = c->ListItems()->IndexOf(ACaption);
+    ASSERT_GE(target, 0) << ACaption;
+    int at = c->Combo()->ItemIndex();
+    for (; at < target; ++at) Key(VK_DOWN);
+    for (; at > target; --at) Key(VK_UP);
+    Key(VK_RETURN);
+    Pump();
+    EXPECT_FALSE(c->Combo()->Visible()) << "the combo box hides after the choice";
+  }
+  // The same with a click on the entry in the dropped-down list.
+  void ChooseByMouse(TcxCustomFilterControl* c, const AnsiString& ACaption) {
+    Pump();
+    ASSERT_TRUE(c->Combo()->HasPopupWindow()) << "the list drops down at once";
+    const int target = c->ListItems()->IndexOf(ACaption);
+    ASSERT_GE(target, 0) << ACaption;
+    auto* list = dynamic_cast<TCustomListBox*>(c->Combo()->GetLookupDataIntf()->GetListControl());
+    ASSERT_NE(list, nullptr);
+    const TRect item = list->ItemRect(target);
+    ASSERT_TRUE(item.Top >= 0 && item.Bottom <= list->ClientHeight()) << ACaption << " is in sight";
+    Click(list->ClientToScreen(TPoint{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2}));
+    Pump();
+    EXPECT_FALSE(c->Combo()->Visible()) << "the combo box hides after the choice";
+  }
   // Clicks a row's button; the menu's loop then chooses the item with the caption, and
   // the visible captions are kept.
   void ChooseFromRowMenu(TcxCustomFilterControl* c, TcxCustomRowViewInfo* ARow, const AnsiString& ACaption,

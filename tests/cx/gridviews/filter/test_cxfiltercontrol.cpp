@@ -85,12 +85,11 @@ TEST_F(FilterBuilder, AUserBuildsAppliesSavesAndReloadsANestedFilter) {
 
   // 分组 = 同事: the item list, the operator list, then the value.
   Key(VK_RETURN);
-  Pump();
-  Choose(control, "分组");
+  ChooseByMouse(control, "分组");
   EXPECT_EQ(control->FocusedInfo().HitTest, fhtOperator);
+  EXPECT_EQ(control->ActivePart(), 0);
   Key(VK_RETURN);
-  Pump();
-  Choose(control, "等于");
+  ChooseByKeys(control, "等于");
   EXPECT_EQ(control->FocusedInfo().HitTest, fhtValue);
   Key(VK_RETURN);
   Type(u8"同事");
@@ -103,7 +102,7 @@ TEST_F(FilterBuilder, AUserBuildsAppliesSavesAndReloadsANestedFilter) {
   Click(At(control, group->BoolOperatorRect()));
   Pump();
   EXPECT_EQ(control->ListItems()->Count(), 4);
-  Choose(control, "或者");
+  ChooseByMouse(control, "或者");
 
   // 单位 contains 银行: Insert on a row of the group adds into the group.
   control->SelectRow(control->Rows(3));
@@ -111,9 +110,8 @@ TEST_F(FilterBuilder, AUserBuildsAppliesSavesAndReloadsANestedFilter) {
   Pump();
   ASSERT_EQ(control->RowCount(), 5);
   EXPECT_EQ(control->Rows(4)->Parent(), group);
-  Key(VK_RETURN);
-  Pump();
-  Choose(control, "单位");
+  Key(VK_SPACE);
+  ChooseByKeys(control, "单位");
   Key(VK_RIGHT);
   Key(VK_RETURN);
   Type(u8"%银行%");
@@ -680,3 +678,32 @@ TEST_F(FilterBuilderTest, TheMouseOverAButtonMakesItHotAndTheCursorAHand) {
 }
 
 }  // namespace
+
+TEST_F(FilterBuilder, EscapeLeavesTheRowAndSpaceChoosesInTheLists) {
+  ShowActive(form);
+  control->SetFocus();
+  control->AddCondition(nullptr);
+  control->SetFocusedPart(fhtValue, 0);
+  control->EnterFocusedValue("张%", "张%");
+  control->SetFocusedPart(fhtOperator);
+  Pump();
+  Key(VK_SPACE);
+  Pump();
+  ASSERT_TRUE(control->Combo()->HasPopupWindow());
+  Key(VK_UP);
+  Key(VK_SPACE);
+  Pump();
+  EXPECT_EQ(Describe(control), "并且 <根>\n  姓名 大于等于 [张%]\n") << "Space chooses as Enter does";
+
+  control->SetFocusedPart(fhtItem);
+  Key(VK_RETURN);
+  Pump();
+  ASSERT_TRUE(control->Combo()->HasPopupWindow());
+  Key(VK_ESCAPE);
+  Pump();
+  // Before, the item list closed on the row's own item turned its operator back to Like.
+  EXPECT_EQ(Describe(control), "并且 <根>\n  姓名 大于等于 [张%]\n");
+  EXPECT_FALSE(control->Combo()->Visible());
+  EXPECT_EQ(control->ActivePart(), 0);
+  EXPECT_TRUE(control->Focused()) << "the builder has the focus back";
+}

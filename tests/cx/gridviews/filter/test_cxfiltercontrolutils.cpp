@@ -2,10 +2,14 @@
 // and the validation of entered values.
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
 
+#include "cx/editors/popup/cxCalc.h"
 #include "cx/editors/popup/cxCheckBox.h"
 #include "cx/editors/popup/cxCurrencyEdit.h"
+#include "cx/editors/popup/cxDateEdit.h"
 #include "cx/editors/popup/cxSpinEdit.h"
 #include "cx/editors/popup/cxTimeEdit.h"
+#include "cx/editors/text/cxDropDownEdit.h"
+#include "cx/editors/text/cxMaskEdit.h"
 #include "cx/editors/text/cxMemo.h"
 #include "cx/editors/text/cxTextEdit.h"
 
@@ -125,6 +129,74 @@ TEST_F(FilterUnits, HelpersFollowTheParentOfThePropertiesClass) {
   EXPECT_EQ(r->GetHelperClass(TcxCustomTimeEditProperties::StaticClass()), TcxFilterSpinEditHelper::Class());
   EXPECT_EQ(r->GetHelperClass(TcxCustomEditProperties::StaticClass()), nullptr);
   EXPECT_EQ(r->GetHelperClass(TObject::StaticClass()), nullptr);
+  // Every editor kind on hand gets its own helper and its own value editor.
+  struct Case {
+    TClass properties;
+    TcxCustomFilterEditHelperClass helper;
+    TClass edit;
+  };
+  const Case cases[] = {
+      {TcxTextEditProperties::StaticClass(), TcxFilterTextEditHelper::Class(), TcxTextEdit::StaticClass()},
+      {TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::Class(), TcxTextEdit::StaticClass()},
+      {TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::Class(), TcxMaskEdit::StaticClass()},
+      {TcxComboBoxProperties::StaticClass(), TcxFilterComboBoxHelper::Class(), TcxComboBox::StaticClass()},
+      {TcxCheckBoxProperties::StaticClass(), TcxFilterCheckBoxHelper::Class(), TcxComboBox::StaticClass()},
+      {TcxCalcEditProperties::StaticClass(), TcxFilterCalcEditHelper::Class(), TcxCalcEdit::StaticClass()},
+      {TcxDateEditProperties::StaticClass(), TcxFilterDateEditHelper::Class(), TcxDateEdit::StaticClass()},
+      {TcxCurrencyEditProperties::StaticClass(), TcxFilterCurrencyEditHelper::Class(), TcxCurrencyEdit::StaticClass()},
+      {TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::Class(), TcxSpinEdit::StaticClass()},
+      {TcxTimeEditProperties::StaticClass(), TcxFilterTimeEditHelper::Class(), TcxTimeEdit::StaticClass()},
+      // An unregistered class below the mask editor's gets the mask helper.
+      {TcxCustomComboBoxProperties::StaticClass(), TcxFilterMaskEditHelper::Class(), TcxMaskEdit::StaticClass()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(r->GetHelperClass(c.properties), c.helper) << c.properties->Name;
+    EXPECT_EQ(c.helper->GetFilterEditClass(), c.edit) << c.properties->Name;
+  }
+}
+
+TEST_F(FilterUnits, CheckBoxItemsAreChosenFromTheirTwoTexts) {
+  TOwned<TcxCheckBoxProperties> source(new TcxCheckBoxProperties(nullptr));
+  source->SetValueChecked("是");
+  source->SetValueUnchecked("否");
+  source->SetDisplayChecked(u"已婚");
+  source->SetDisplayUnchecked(u"未婚");
+  TOwned<TcxCustomEdit> edit(CreateFilterEdit(TcxFilterCheckBoxHelper::Class(), source.get()));
+  auto* combo = dynamic_cast<TcxComboBox*>(edit.get());
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->Properties()->Items()->Count(), 2);
+  EXPECT_EQ(combo->Properties()->Items()->Strings(0), "已婚") << "the checked text comes first";
+  EXPECT_EQ(combo->Properties()->Items()->Strings(1), "未婚");
+  EXPECT_EQ(combo->Properties()->DropDownListStyle(), lsFixedList);
+  struct Case {
+    Variant written;
+    int index;
+    Variant read;
+    AnsiString text;
+  };
+  const Case cases[] = {{"是", 0, "是", "已婚"}, {"否", 1, "否", "未婚"}, {Null(), -1, Null(), ""}};
+  for (const Case& c : cases) {
+    TcxFilterCheckBoxHelper::Class()->WriteFilterValue(combo, source.get(), c.written);
+    EXPECT_EQ(combo->ItemIndex(), c.index) << VarToStr(c.written);
+    Variant v = 1;
+    AnsiString text = "x";
+    TcxFilterCheckBoxHelper::Class()->ReadFilterValue(combo, source.get(), v, text);
+    EXPECT_EQ(VarIsNull(v), VarIsNull(c.read));
+    if (!VarIsNull(c.read)) EXPECT_EQ(VarToStr(v), VarToStr(c.read));
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST_F(FilterUnits, MaskedItemsOfferNoPatterns) {
+  TOwned<TcxMaskEditProperties> masked(new TcxMaskEditProperties(nullptr)), plain(new TcxMaskEditProperties(nullptr));
+  masked->SetEditMask("000");
+  TcxValueTypeClass str = TcxStringValueType::Class();
+  EXPECT_FALSE(OperatorInSet(TcxFilterMaskEditHelper::Class()->GetSupportedOperators(masked.get(), str, true), fcoLike));
+  EXPECT_TRUE(OperatorInSet(TcxFilterMaskEditHelper::Class()->GetSupportedOperators(plain.get(), str, true), fcoLike));
+  EXPECT_FALSE(OperatorInSet(TcxFilterComboBoxHelper::Class()->GetSupportedOperators(
+                                 plain.get(), TcxIntegerValueType::Class(), false),
+                             fcoNotLike));
+  EXPECT_TRUE(OperatorInSet(TcxFilterComboBoxHelper::Class()->GetSupportedOperators(plain.get(), str, true), fcoInList));
 }
 
 TEST_F(FilterUnits, HelpersPrepareTheValueEditorsProperties) {
@@ -148,6 +220,27 @@ TEST_F(FilterUnits, HelpersPrepareTheValueEditorsProperties) {
   EXPECT_TRUE(target->AutoSelect());
   TOwned<TcxSpinEditProperties> spin(new TcxSpinEditProperties(nullptr));
   EXPECT_TRUE(TcxFilterTextEditHelper::Class()->KeepsEditButtons(spin.get()));
+  TOwned<TcxComboBoxProperties> combo(new TcxComboBoxProperties(nullptr)), comboSource(new TcxComboBoxProperties(nullptr));
+  EXPECT_TRUE(TcxFilterTextEditHelper::Class()->KeepsEditButtons(combo.get())) << "drop-down properties keep them";
+  comboSource->SetDropDownListStyle(lsFixedList);
+  comboSource->SetDropDownRows(20);
+  comboSource->SetImmediateDropDown(true);
+  comboSource->SetRevertable(true);
+  comboSource->Items()->Add("同事");
+  TcxFilterComboBoxHelper::Class()->InitializeProperties(combo.get(), comboSource.get(), true);
+  EXPECT_EQ(combo->DropDownListStyle(), lsEditList) << "a value may be typed";
+  EXPECT_EQ(combo->DropDownRows(), 7);
+  EXPECT_FALSE(combo->ImmediateDropDown());
+  EXPECT_FALSE(combo->Revertable());
+  EXPECT_EQ(combo->Items()->Count(), 1) << "the item's own entries stay";
+  TOwned<TcxDateEditProperties> date(new TcxDateEditProperties(nullptr)), dateSource(new TcxDateEditProperties(nullptr));
+  dateSource->SetDateOnError(deToday);
+  TcxFilterDateEditHelper::Class()->InitializeProperties(date.get(), dateSource.get(), true);
+  EXPECT_EQ(date->DateOnError(), deNull);
+  EXPECT_EQ(date->InputKind(), ikRegExpr);
+  EXPECT_TRUE(date->SaveTime());
+  EXPECT_TRUE(date->DateButtons().Contains(btnClear) && date->DateButtons().Contains(btnToday));
+  EXPECT_FALSE(date->DateButtons().Contains(btnNow));
   EXPECT_FALSE(TcxFilterMRUEditHelper::Class()->KeepsEditButtons(spin.get()));
   EXPECT_FALSE(TcxFilterTextEditHelper::Class()->KeepsEditButtons(target.get()));
 }

@@ -10,14 +10,13 @@ using namespace filtertest;
 
 struct OneItemDialog : FilterBuilderTest {
   static TcxFilterDialog* Dlg() { return dynamic_cast<TcxFilterDialog*>(Screen->ActiveForm()); }
-  static void Choose(TComboBox* c, const AnsiString& ACaption) {
-    c->SetItemIndex(c->Items()->IndexOf(ACaption));
-    if (c == Dlg()->cbOperator1)
-      Dlg()->cbOperator1Click(c);
-    else
-      Dlg()->cbOperator2PropertiesChange(c);
+  // The combo box's own change and click events run the dialog's handlers.
+  static void Choose(TcxComboBox* c, const AnsiString& ACaption) {
+    c->SetItemIndex(c->Properties()->Items()->IndexOf(ACaption));
   }
-  static AnsiString Chosen(TComboBox* c) { return c->ItemIndex() < 0 ? AnsiString("-") : c->Items()->Strings(c->ItemIndex()); }
+  static AnsiString Chosen(TcxComboBox* c) {
+    return c->ItemIndex() < 0 ? AnsiString("-") : c->Properties()->Items()->Strings(c->ItemIndex());
+  }
   bool Show(int AItem) {
     return ShowFilterDialog(controller->Filter(), controller->GetItem(AItem), &properties, nullptr,
                             controller->GetItemValueTypeClass(AItem), link->Captions[AItem]);
@@ -89,7 +88,7 @@ TEST_F(OneItemDialog, StartsOnLikeForTextAndWritesOneOrTwoConditions) {
     EXPECT_EQ(Dlg()->lblColumnCaption->Caption(), "姓名 ");
     EXPECT_EQ(Chosen(Dlg()->cbOperator1), "相似");
     EXPECT_EQ(Chosen(Dlg()->cbOperator2), "");
-    EXPECT_EQ(Dlg()->cbOperator1->Items()->Count(), 10) << "operators 1 to 10 only";
+    EXPECT_EQ(Dlg()->cbOperator1->Properties()->Items()->Count(), 10) << "operators 1 to 10 only";
     EXPECT_TRUE(Dlg()->lblSingle->Visible());
     EXPECT_EQ(Dlg()->lblSingle->Caption(), "使用 _ 表示任何单个字符");
     EXPECT_EQ(Dlg()->lblSeries->Caption(), "使用 % 表示任意字符");
@@ -107,10 +106,20 @@ TEST_F(OneItemDialog, StartsOnLikeForTextAndWritesOneOrTwoConditions) {
     EXPECT_EQ(Chosen(Dlg()->cbOperator1), "相似");
     EXPECT_EQ(Dlg()->Edit1()->Text(), "张%");
     Dlg()->rbOr->SetChecked(true);
-    Choose(Dlg()->cbOperator2, "等于");
-    Dlg()->Edit2()->SetText("李四");
-    Click(CentreOf(Dlg()->btnOK));
-  }});
+    // The second operator through its combo box: a click drops the list, keys choose.
+    Click(CentreOf(Dlg()->cbOperator2));
+  },
+          [&] {
+            ASSERT_TRUE(Dlg()->cbOperator2->HasPopupWindow());
+            Key(VK_DOWN);
+            Key(VK_RETURN);
+          },
+          [&] {
+            EXPECT_FALSE(Dlg()->cbOperator2->HasPopupWindow());
+            EXPECT_EQ(Chosen(Dlg()->cbOperator2), "等于");
+            Dlg()->Edit2()->SetText("李四");
+            Click(CentreOf(Dlg()->btnOK));
+          }});
   EXPECT_TRUE(Show(0));
   EXPECT_EQ(Names(), (std::set<AnsiString>{"李四", "张三", "张敏"}));
   EXPECT_FALSE(IsComplexFilter(controller->Filter()));
