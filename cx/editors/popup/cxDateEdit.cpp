@@ -57,11 +57,17 @@ void TcxDateEditPropertiesValues::SetInputKind(bool Value) {
 // ---------------------------------------------------------------------------------
 // TcxCustomDateEditProperties
 
+TcxCustomDateEditProperties::TcxCustomDateEditProperties(TPersistent* AOwner) : TcxCustomPopupEditProperties(AOwner) {
+  SetCaseInsensitive(true);
+  SetImmediateDropDown(false);
+  SetPopupSizeable(false);
+}
+
 void TcxCustomDateEditProperties::Assign(TPersistent* Source) {
   auto* src = dynamic_cast<TcxCustomDateEditProperties*>(Source);
   BeginPersistentUpdate();
   auto done = Finally([this] { EndPersistentUpdate(); });
-  TcxCustomTextEditProperties::Assign(Source);
+  TcxCustomPopupEditProperties::Assign(Source);
   if (!src) return;
   SetArrowsForYear(src->arrowsForYear_);
   AssignedValues()->SetDateButtons(false);
@@ -239,8 +245,10 @@ void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, A
 
 TClass TcxCustomDateEditProperties::GetEditClass() { return TcxDateEdit::StaticClass(); }
 
-TcxCustomDateEdit::TcxCustomDateEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner) {
-  calendar_ = new TcxCustomCalendar(this);
+TcxCustomDateEdit::TcxCustomDateEdit(TComponent* AOwner) : TcxCustomPopupEdit(AOwner) {
+  calendar_ = new TcxPopupCalendar(this);
+  calendar_->Edit = this;
+  calendar_->SetVisible(false);
 }
 
 TDateTime TcxCustomDateEdit::GetCurrentDate() {
@@ -267,8 +275,123 @@ void TcxCustomDateEdit::SetupCalendar() {
   calendar_->SetYearsInMonthList(p->YearsInMonthList());
   popupStartDate_ = GetCurrentDate();
   const TDateTime shown = popupStartDate_ == NullDate ? ::Date() : popupStartDate_;
+  calendar_->SetFirstDate(shown);
   calendar_->SetSelectDate(WholeDay(shown));
   calendar_->OnDateTimeChanged = TcxCalendarNotifyEvent(this, &TcxCustomDateEdit::CalendarDateChanged);
+}
+
+void TcxCustomDateEdit::DropDown() {
+  ActiveProperties()->SetPopupControl(calendar_);
+  TcxCustomPopupEdit::DropDown();
+}
+
+void TcxCustomDateEdit::CreatePopupWindow() {
+  TcxCustomPopupEdit::CreatePopupWindow();
+  // Opening returns at once: the calendar's pick and close keys end the popup.
+  if (PopupWindow()) PopupWindow()->SetOwnMessageLoop(false);
+}
+
+void TcxCustomDateEdit::SetupPopupWindow() {
+  TcxCustomPopupEdit::SetupPopupWindow();
+  calendar_->HandleNeeded();
+  SetupCalendar();
+  if (ActiveProperties()->Kind() == ckDateTime) {
+    const TDateTime shown = popupStartDate_ == NullDate ? ::Date() : popupStartDate_;
+    calendar_->Clock()->SetTime(DayTime(shown));
+  }
+  calendar_->Font()->Assign(GetStyle()->GetResolvedFont());
+  calendar_->Font()->SetColor(clBtnText);
+  int w = 0, h = 0;
+  calendar_->Recalculate();
+  calendar_->CalcSize(w, h);
+  calendar_->SetBounds(0, 0, w, h);
+  calendar_->OnHidePopup = TNotifyEvent(this, &TcxCustomDateEdit::ClosePopupDeferred);
+}
+
+void TcxCustomDateEdit::AfterPopupShown(TObject* Sender) {
+  TcxCustomPopupEdit::AfterPopupShown(Sender);
+  calendar_->Recalculate();
+  calendar_->UpdateHotTrack();
+}
+
+void TcxCustomDateEdit::AfterPopupClosed(TObject* Sender) {
+  TcxCustomPopupEdit::AfterPopupClosed(Sender);
+  calendar_->UpdateHotTrack();
+}
+
+void TcxCustomDateEdit::ClosePopupDeferred(TObject*) {
+  if (HasPopupWindow()) PostPopupDeferredClose(PopupWindow());
+}
+
+// ---------------------------------------------------------------------------------
+// TcxPopupCalendar
+
+void TcxPopupCalendar::CancelTracking() {
+  TcxCustomCalendar::CancelTracking();
+  if (OnHidePopup) OnHidePopup(this);
+}
+
+void TcxPopupCalendar::KeyDown(Word& Key, TShiftState Shift) {
+  TcxCustomCalendar::KeyDown(Key, Shift);
+  const bool altAlone = Shift == TShiftState{ssAlt};
+  switch (Key) {
+    case VK_TAB:
+      if (Kind() == ckDateTime || !Edit) break;
+      if (Edit->ActiveProperties()->PostPopupValueOnTab()) DoDateTimeChanged();
+      Edit->HandleKeyDown(Key, Shift);
+      break;
+    case VK_RETURN:
+      if (MonthList() && MonthList()->IsOpen()) break;
+      CancelTracking();
+      DoDateTimeChanged();
+      break;
+    case VK_ESCAPE:
+      if (MonthList() && MonthList()->IsOpen() && !MonthList()->ShowsYears()) MonthList()->CloseUp();
+      else CancelTracking();
+      break;
+    case VK_UP:
+    case VK_DOWN:
+      if (altAlone) CancelTracking();
+      break;
+    case VK_F4:
+      if (!Shift.Contains(ssAlt)) CancelTracking();
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// TcxDateEditPopupWindow
+
+TcxDateEditPopupWindow::TcxDateEditPopupWindow(TControl* AOwnerControl) : TcxPopupEditPopupWindow(AOwnerControl) {
+  SetKeyPreview(true);
+}
+
+bool TcxDateEditPopupWindow::IsPopupCloseKey(Word Key, TShiftState Shift) {
+  auto* edit = dynamic_cast<TcxCustomDateEdit*>(PopupOwner());
+  if (!edit) return false;
+  TcxPopupCalendar* calendar = edit->Calendar();
+  switch (Key) {
+    case VK_ESCAPE: {
+      TWinControl* focused = Screen->ActiveControl();
+      if (!focused || focused == calendar || focused->Parent() != calendar) return false;
+      auto* time = dynamic_cast<TcxCustomEdit*>(focused);
+      return !time || !time->ModifiedAfterEnter();
+    }
+    case VK_UP:
+    case VK_DOWN: return Shift.Contains(ssAlt);
+    case VK_F4: return !Shift.Contains(ssAlt);
+  }
+  return false;
+}
+
+void TcxDateEditPopupWindow::KeyDown(Word& Key, TShiftState Shift) {
+  auto* edit = dynamic_cast<TcxCustomDateEdit*>(PopupOwner());
+  if (edit && IsPopupCloseKey(Key, Shift)) {
+    edit->Calendar()->KeyDown(Key, Shift);
+    Key = 0;
+    return;
+  }
+  TcxPopupEditPopupWindow::KeyDown(Key, Shift);
 }
 
 void TcxCustomDateEdit::CalendarDateChanged(TcxCustomCalendar*) {
@@ -329,7 +452,7 @@ void TcxCustomDateEdit::SetInternalEditValue(const Variant& Value) {
       if (date != NullDate) savedTime_ = DayTime(date);
     }
   }
-  TcxCustomTextEdit::SetInternalEditValue(Value);
+  TcxCustomPopupEdit::SetInternalEditValue(Value);
 }
 
 void TcxCustomDateEdit::DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString&) {

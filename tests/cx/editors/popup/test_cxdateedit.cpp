@@ -171,3 +171,62 @@ TEST_F(DateEdit, DayPickedInTheCalendarKeepsTheStartingTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The calendar's screen point of a shown day.
+TPoint DayOnScreen(TcxCustomCalendar* c, TDateTime ADate) {
+  const int index = static_cast<int>(ADate - c->GetFirstVisibleDate());
+  const TRect r = c->DayCellRect(index / 7, index % 7);
+  return c->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+}
+
+TEST_F(DateEdit, CalendarDroppedByF4PicksADayAndCloses) {
+  TcxDateEdit* e = NewDateEdit();
+  e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(10, 30, 0, 0)));
+  e->SetFocus();
+  Pump();
+  Key(VK_F4);
+  Pump();
+  ASSERT_TRUE(e->HasPopupWindow());  // opening returned at once
+  TcxPopupCalendar* c = e->Calendar();
+  EXPECT_EQ(c->Parent(), e->PopupWindow());
+  EXPECT_TRUE(c->Visible());
+  EXPECT_DOUBLE_EQ(c->SelectDate(), EncodeDate(2004, 3, 5));
+  Click(DayOnScreen(c, EncodeDate(2004, 3, 17)));
+  Pump();
+  EXPECT_FALSE(e->HasPopupWindow());
+  EXPECT_DOUBLE_EQ(e->EditValue().AsDouble(), EncodeDate(2004, 3, 17) + EncodeTime(10, 30, 0, 0));
+  EXPECT_TRUE(e->Focused());
+}
+
+TEST_F(DateEdit, CalendarCloseKeysLeaveTheDateAndEnterPicksTheSelection) {
+  TcxDateEdit* e = NewDateEdit();
+  const TDateTime start = EncodeDate(2004, 3, 5);
+  struct Case {
+    int modifier, vk;
+    TDateTime value;
+  } cases[] = {
+      {0, VK_ESCAPE, start},
+      {VK_MENU, VK_UP, start},
+      {0, VK_F4, start},
+      {0, VK_RETURN, start + 1},  // Right moved the selection a day on
+  };
+  for (const auto& k : cases) {
+    e->SetEditValueProp(Variant(start));
+    e->SetFocus();
+    Pump();
+    KeyWith(VK_MENU, VK_DOWN);
+    Pump();
+    ASSERT_TRUE(e->HasPopupWindow()) << k.vk;
+    Key(VK_RIGHT);
+    Pump();
+    if (k.modifier) KeyWith(k.modifier, k.vk);
+    else Key(k.vk);
+    Pump();
+    EXPECT_FALSE(e->HasPopupWindow()) << k.vk;
+    EXPECT_DOUBLE_EQ(e->Date(), k.value) << k.vk;
+  }
+}
+
+}  // namespace
