@@ -61,6 +61,37 @@ TcxCustomDateEditProperties::TcxCustomDateEditProperties(TPersistent* AOwner) : 
   SetCaseInsensitive(true);
   SetImmediateDropDown(false);
   SetPopupSizeable(false);
+  UpdateEditMask();
+}
+
+void TcxCustomDateEditProperties::UpdateEditMask() {
+  // Setting the mask reports a change, which would come back here.
+  if (maskUpdating_) return;
+  maskUpdating_ = true;
+  auto done = Finally([this] { maskUpdating_ = false; });
+  TcxFormatController* formats = GetFormatController();
+  const bool dateTime = kind_ == ckDateTime;
+  switch (InputKind()) {
+    case ikMask:
+      SetMaskKind(emkStandard);
+      SetEditMask(dateTime ? formats->DateTimeMaskStandard : formats->DateMaskStandard);
+      break;
+    case ikRegExpr:
+      SetMaskKind(emkRegExprEx);
+      SetEditMask(dateTime ? formats->DateTimeMaskRegExpr : formats->DateMaskRegExpr);
+      break;
+    default: SetEditMask(AnsiString()); break;
+  }
+}
+
+void TcxCustomDateEditProperties::Changed() {
+  if (!IsChangeLocked() && !maskUpdating_) {
+    // This change is reported below, the mask's with it.
+    BeginPersistentUpdate();
+    auto done = Finally([this] { EndPersistentUpdate(nullptr, false); });
+    UpdateEditMask();
+  }
+  TcxCustomPopupEditProperties::Changed();
 }
 
 void TcxCustomDateEditProperties::Assign(TPersistent* Source) {

@@ -99,6 +99,10 @@ class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
   AnsiString FormatDateEditValue(TDateTime AValue);
 
   TClass GetEditClass() override;
+  void Changed() override;
+  void FormatSettingsChanged() override { Changed(); }
+  // The mask of the input kind from the locale: standard, regular expression or none.
+  void UpdateEditMask();
   TClass GetPopupWindowClass() override { return TcxDateEditPopupWindow::StaticClass(); }
   bool PostAfterCloseMode() override { return true; }
   bool IsPopupSizeable() override { return false; }
@@ -123,6 +127,7 @@ class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
   bool saveTime_ = true;
   bool showTime_ = true;
   bool yearsInMonthList_ = true;
+  bool maskUpdating_ = false;
 };
 
 class TcxDateEditProperties : public TcxCustomDateEditProperties {

@@ -230,3 +230,34 @@ TEST_F(DateEdit, CalendarCloseKeysLeaveTheDateAndEnterPicksTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DateEdit, TheInputKindPicksTheLocalesMask) {
+  TcxDateEdit* e = NewDateEdit();
+  TcxCustomDateEditProperties* p = e->Properties();
+  TcxFormatController* formats = GetFormatController();
+  struct Case {
+    TcxCalendarKind kind;
+    int inputKind;  // -1: the kind's default
+    TcxEditMaskKind maskKind;
+    AnsiString mask;
+  } cases[] = {
+      {ckDate, -1, emkRegExprEx, formats->DateMaskRegExpr},
+      {ckDateTime, -1, emkStandard, formats->DateTimeMaskStandard},
+      {ckDate, ikMask, emkStandard, formats->DateMaskStandard},
+      {ckDateTime, ikRegExpr, emkRegExprEx, formats->DateTimeMaskRegExpr},
+      {ckDate, ikStandard, emkRegExprEx, AnsiString()},
+  };
+  for (const auto& c : cases) {
+    p->AssignedValues()->SetInputKind(false);
+    p->SetKind(c.kind);
+    if (c.inputKind >= 0) p->SetInputKind(static_cast<TcxInputKind>(c.inputKind));
+    EXPECT_EQ(static_cast<TcxCustomMaskEditProperties*>(p)->IsMasked(), !c.mask.empty()) << c.kind << " " << c.inputKind;
+    if (c.mask.empty()) continue;
+    EXPECT_EQ(p->MaskKind(), c.maskKind) << c.kind << " " << c.inputKind;
+    EXPECT_EQ(p->EditMask(), c.mask) << c.kind << " " << c.inputKind;
+  }
+}
+
+}  // namespace
