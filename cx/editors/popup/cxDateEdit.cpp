@@ -84,6 +84,19 @@ void TcxCustomDateEditProperties::UpdateEditMask() {
   }
 }
 
+bool TcxCustomDateEditProperties::GetTimePartAt(int APosition, TcxFormatPartPosition& APart) {
+  TcxFormatController* formats = GetFormatController();
+  if (kind_ != ckDateTime || InputKind() != ikMask || formats->AssignedStandardDateTimeEditMask) return false;
+  if (!TcxFormatController::FindFormatItemAtPos(formats->DateTimeItems, APosition, APart)) return false;
+  switch (APart.Kind) {
+    case dpHour:
+    case dpMinute:
+    case dpSecond:
+    case dpAmPm: return true;
+    default: return false;
+  }
+}
+
 void TcxCustomDateEditProperties::Changed() {
   if (!IsChangeLocked() && !maskUpdating_) {
     // This change is reported below, the mask's with it.
@@ -348,6 +361,45 @@ void TcxCustomDateEdit::AfterPopupShown(TObject* Sender) {
 void TcxCustomDateEdit::AfterPopupClosed(TObject* Sender) {
   TcxCustomPopupEdit::AfterPopupClosed(Sender);
   calendar_->UpdateHotTrack();
+}
+
+bool TcxCustomDateEdit::ProcessSpecialInput(char& AChar, int APosition) {
+  TcxFormatPartPosition part;
+  if (!ActiveProperties()->GetTimePartAt(APosition, part)) return true;
+  AnsiString text = Text();
+  const int first = part.Start - 1;  // 0-based
+  if (part.Kind == dpAmPm || part.Length != 2 || first + 2 > static_cast<int>(text.size())) return true;
+  if (AChar < '0' || AChar > '9') return true;
+  const bool twelveHour = GetFormatController()->DateTimeItems.HasItemOfKind[dpAmPm];
+  const int low = part.Kind == dpHour && twelveHour ? 1 : 0;
+  const int high = part.Kind != dpHour ? 59 : twelveHour ? 12 : 23;
+  const int offset = APosition - part.Start;
+  AnsiString digits = text.substr(first, 2);
+  digits[offset] = AChar;
+  const bool bothDigits = digits[0] >= '0' && digits[0] <= '9' && digits[1] >= '0' && digits[1] <= '9';
+  if (bothDigits) {
+    const int value = (digits[0] - '0') * 10 + (digits[1] - '0');
+    if (value >= low && value <= high) return true;
+  }
+  auto write = [&](char AFirst, char ASecond, int ACaret) {
+    text[first] = AFirst;
+    text[first + 1] = ASecond;
+    SetInnerEditText(text);
+    SetSelection(ACaret, ACaret < static_cast<int>(text.size()) ? 1 : 0);
+  };
+  const char highFirst = static_cast<char>('0' + high / 10);
+  if (offset == 0) {
+    if (AChar == '0') write('0', text[first], first);
+    else if (AChar > highFirst) write('0', AChar, first + 2);
+    else write(AChar, '0', first);
+    return false;
+  }
+  if (AChar == '0') {
+    AChar = 0;  // refused
+    return true;
+  }
+  write('0', AChar, first + 2);
+  return false;
 }
 
 void TcxCustomDateEdit::ClosePopupDeferred(TObject*) {

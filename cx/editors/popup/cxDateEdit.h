@@ -6,6 +6,7 @@
 #include "cx/editors/popup/cxCalendar.h"
 #include "cx/editors/text/cxDateUtils.h"
 #include "cx/editors/text/cxDropDownEdit.h"
+#include "cx/editors/text/cxFormats.h"
 
 BRI_RESOURCESTRING(cxSDateError, "Invalid Date")
 BRI_RESOURCESTRING(cxSEditDateConvertError, "Could not convert to date")
@@ -103,6 +104,9 @@ class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
   void FormatSettingsChanged() override { Changed(); }
   // The mask of the input kind from the locale: standard, regular expression or none.
   void UpdateEditMask();
+  // The hour, minute, second or designator item of the standard date-and-time mask at a
+  // 1-based position; false elsewhere and for other masks.
+  virtual bool GetTimePartAt(int APosition, TcxFormatPartPosition& APart);
   TClass GetPopupWindowClass() override { return TcxDateEditPopupWindow::StaticClass(); }
   bool PostAfterCloseMode() override { return true; }
   bool IsPopupSizeable() override { return false; }
@@ -177,6 +181,8 @@ class TcxCustomDateEdit : public TcxCustomPopupEdit {
   void AfterPopupShown(TObject* Sender) override;
   void AfterPopupClosed(TObject* Sender) override;
   void SynchronizeMaskText() override {}
+  // Typing in the time of the standard date-and-time mask keeps a real time.
+  bool ProcessSpecialInput(char& AChar, int APosition) override;
   // The calendar's close request: the popup closes once the pick is done.
   void ClosePopupDeferred(TObject* Sender);
 

@@ -261,3 +261,49 @@ TEST_F(DateEdit, TheInputKindPicksTheLocalesMask) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 1-based start of the first item of a kind in the locale's date-and-time text.
+int ItemStart(TcxDateTimePartKind AKind) {
+  const TcxDateTimeFormatInfo& items = GetFormatController()->DateTimeItems;
+  for (int p = 1; p <= TcxFormatController::GetFormatTextLength(items); ++p) {
+    TcxFormatPartPosition part;
+    if (TcxFormatController::FindFormatItemAtPos(items, p, part) && part.Kind == AKind) return part.Start;
+  }
+  return 0;
+}
+
+TEST_F(DateEdit, DigitsTypedInTheTimeKeepARealTime) {
+  if (GetFormatController()->DateTimeItems.HasItemOfKind[dpAmPm]) GTEST_SKIP() << "a 12-hour locale";
+  const int hour = ItemStart(dpHour), minute = ItemStart(dpMinute);
+  ASSERT_GT(hour, 0);
+  ASSERT_GT(minute, 0);
+  TcxDateEdit* e = NewDateEdit();
+  e->Properties()->SetKind(ckDateTime);
+  struct Case {
+    Word startHour;
+    int position;  // 1-based
+    const char8_t* typed;
+    const char* part;  // the two digits afterwards
+  } cases[] = {
+      {23, hour, u8"3", "03"},      // above the first digit of 23: "0" and the digit
+      {23, hour, u8"1", "13"},      // 13 is an hour: typed as it is
+      {19, hour, u8"2", "20"},      // 29 is none: the digit and "0"
+      {23, hour + 1, u8"9", "09"},  // 29 is none: the first place becomes "0"
+      {23, minute, u8"7", "07"},    // above 5
+      {23, minute, u8"0", "05"},    // a real minute: typed as it is
+  };
+  for (const auto& c : cases) {
+    e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(c.startHour, 45, 0, 0)));
+    e->SetFocus();
+    Pump();
+    e->SetSelection(c.position - 1, 1);
+    Type(c.typed);
+    Pump();
+    EXPECT_EQ(e->Text().substr(c.position - 1 - (c.position == hour + 1 ? 1 : 0), 2), c.part)
+        << e->Text() << " at " << c.position;
+  }
+}
+
+}  // namespace
