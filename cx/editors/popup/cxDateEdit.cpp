@@ -97,6 +97,22 @@ bool TcxCustomDateEditProperties::GetTimePartAt(int APosition, TcxFormatPartPosi
   }
 }
 
+char TcxCustomDateEditProperties::GetBlankCharAt(int APosition) {
+  TcxFormatPartPosition part;
+  if (!GetTimePartAt(APosition, part)) return ' ';
+  return part.Kind == dpAmPm ? '\0' : '0';
+}
+
+TClass TcxCustomDateEditProperties::GetModeClass(TcxEditMaskKind AMaskKind) {
+  if (AMaskKind == emkStandard) return TcxDateEditMaskStandardMode::StaticClass();
+  return TcxCustomPopupEditProperties::GetModeClass(AMaskKind);
+}
+
+char TcxDateEditMaskStandardMode::GetBlankCharAt(int APosition) {
+  auto* properties = dynamic_cast<TcxCustomDateEditProperties*>(GetEditProperties());
+  return properties ? properties->GetBlankCharAt(APosition) : TcxMaskEditStandardMode::GetBlankCharAt(APosition);
+}
+
 void TcxCustomDateEditProperties::Changed() {
   if (!IsChangeLocked() && !maskUpdating_) {
     // This change is reported below, the mask's with it.

@@ -59,6 +59,15 @@ class TcxDateEditPopupWindow : public TcxPopupEditPopupWindow {
   void KeyDown(Word& Key, TShiftState Shift) override;
 };
 
+// Takes the blank of each position from the date editor's settings: a deleted time digit
+// becomes "0".
+class TcxDateEditMaskStandardMode : public TcxMaskEditStandardMode {
+  BRI_CLASS(TcxDateEditMaskStandardMode, TcxMaskEditStandardMode)
+ public:
+  TcxDateEditMaskStandardMode() = default;
+  char GetBlankCharAt(int APosition) override;
+};
+
 class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
   BRI_CLASS(TcxCustomDateEditProperties, TcxCustomPopupEditProperties)
  public:
@@ -107,6 +116,9 @@ class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
   // The hour, minute, second or designator item of the standard date-and-time mask at a
   // 1-based position; false elsewhere and for other masks.
   virtual bool GetTimePartAt(int APosition, TcxFormatPartPosition& APart);
+  // '0' in a time digit of the standard date-and-time mask, #0 in its designator, else a space.
+  virtual char GetBlankCharAt(int APosition);
+  TClass GetModeClass(TcxEditMaskKind AMaskKind) override;
   TClass GetPopupWindowClass() override { return TcxDateEditPopupWindow::StaticClass(); }
   bool PostAfterCloseMode() override { return true; }
   bool IsPopupSizeable() override { return false; }

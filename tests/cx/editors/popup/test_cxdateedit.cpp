@@ -307,3 +307,29 @@ TEST_F(DateEdit, DigitsTypedInTheTimeKeepARealTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DateEdit, DeletedTimeDigitsBecomeZerosAndDateDigitsBlanks) {
+  const int minute = ItemStart(dpMinute), day = ItemStart(dpDay);
+  ASSERT_GT(minute, 0);
+  ASSERT_GT(day, 0);
+  TcxDateEdit* e = NewDateEdit();
+  e->Properties()->SetKind(ckDateTime);
+  EXPECT_TRUE(Is<TcxDateEditMaskStandardMode>(e->Mode()));
+  struct Case {
+    int position;
+    const char* part;
+  } cases[] = {{minute, "00"}, {day, "  "}};
+  for (const auto& c : cases) {
+    e->SetEditValueProp(Variant(EncodeDate(2004, 3, 15) + EncodeTime(23, 45, 0, 0)));
+    e->SetFocus();
+    Pump();
+    e->SetSelection(c.position - 1, 2);
+    Key(VK_DELETE);
+    Pump();
+    EXPECT_EQ(e->Text().substr(c.position - 1, 2), c.part) << e->Text();
+  }
+}
+
+}  // namespace
