@@ -8,6 +8,7 @@
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -215,7 +216,18 @@ AnsiString TcxCustomDateEditProperties::FormatDateEditValue(TDateTime AValue) {
 void TcxCustomDateEditProperties::PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue,
                                                       bool AEditFocused) {
   if (IsNullOrEmptyTextVariant(AEditValue)) {
-    ADisplayValue = AnsiString();
+    AnsiString text = GetEmptyString();
+    TcxFormatController* formats = GetFormatController();
+    if (AEditFocused && kind_ == ckDateTime && InputKind() == ikMask && !formats->AssignedStandardDateTimeEditMask &&
+        !text.empty()) {
+      // A time typed into an empty date-and-time box starts from midnight.
+      AnsiString zero;
+      DateTimeToEditText(true, true, zero, 0);
+      const size_t n = std::min<size_t>(TcxFormatController::GetFormatTextLength(formats->LongTimeItems),
+                                        std::min(text.size(), zero.size()));
+      text.replace(text.size() - n, n, zero.substr(zero.size() - n));
+    }
+    ADisplayValue = text;
     return;
   }
   TDateTime value = NullDate;

@@ -333,3 +333,22 @@ TEST_F(DateEdit, DeletedTimeDigitsBecomeZerosAndDateDigitsBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DateEdit, AnEmptyDateAndTimeBoxShowsMidnightWhileFocused) {
+  TcxDateEdit* e = NewDateEdit();
+  e->Properties()->SetKind(ckDateTime);
+  e->SetEditValueProp(Null());
+  e->SetFocus();
+  Pump();
+  AnsiString zero;
+  DateTimeToEditText(true, true, zero, 0);
+  const size_t n = TcxFormatController::GetFormatTextLength(GetFormatController()->LongTimeItems);
+  ASSERT_GE(e->Text().size(), n);
+  EXPECT_EQ(e->Text().substr(e->Text().size() - n), zero.substr(zero.size() - n));
+  EXPECT_EQ(Trim(e->Text().substr(0, e->Text().size() - n)).find_first_of("0123456789"), AnsiString::npos)
+      << "no date yet";
+}
+
+}  // namespace
