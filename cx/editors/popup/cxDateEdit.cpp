@@ -9,6 +9,7 @@
 #include "platform/core/units.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -396,7 +397,8 @@ bool TcxCustomDateEdit::ProcessSpecialInput(char& AChar, int APosition) {
   if (!ActiveProperties()->GetTimePartAt(APosition, part)) return true;
   AnsiString text = Text();
   const int first = part.Start - 1;  // 0-based
-  if (part.Kind == dpAmPm || part.Length != 2 || first + 2 > static_cast<int>(text.size())) return true;
+  if (part.Kind == dpAmPm) return TypeInDesignator(AChar, APosition, part);
+  if (part.Length != 2 || first + 2 > static_cast<int>(text.size())) return true;
   if (AChar < '0' || AChar > '9') return true;
   const bool twelveHour = GetFormatController()->DateTimeItems.HasItemOfKind[dpAmPm];
   const int low = part.Kind == dpHour && twelveHour ? 1 : 0;
@@ -428,6 +430,38 @@ bool TcxCustomDateEdit::ProcessSpecialInput(char& AChar, int APosition) {
   }
   write('0', AChar, first + 2);
   return false;
+}
+
+bool TcxCustomDateEdit::TypeInDesignator(char& AChar, int APosition, const TcxFormatPartPosition& APart) {
+  AnsiString am = "A", pm = "P";
+  if (APart.AmPmStyle == 1) am = "AM", pm = "PM";
+  else if (APart.AmPmStyle == 2) am = FormatSettings().TimeAMString, pm = FormatSettings().TimePMString;
+  auto same = [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b)); };
+  size_t common = 0;
+  while (common < am.size() && common < pm.size() && same(am[common], pm[common])) ++common;
+  const size_t offset = static_cast<size_t>(APosition - APart.Start);
+  AnsiString text = Text();
+  const size_t at = static_cast<size_t>(APosition - 1);
+  if (offset < common) {
+    AChar = same(AChar, am[offset]) ? am[offset] : '\0';
+    return true;
+  }
+  if (offset > common) {
+    AChar = at < text.size() && same(AChar, text[at]) ? text[at] : '\0';
+    return true;
+  }
+  for (const AnsiString* designator : {&am, &pm}) {
+    if (offset >= designator->size() || !same(AChar, (*designator)[offset])) continue;
+    const size_t start = static_cast<size_t>(APart.Start - 1);
+    AnsiString written = *designator;
+    written.resize(static_cast<size_t>(APart.Length), ' ');
+    text.replace(start, std::min(written.size(), text.size() - std::min(start, text.size())), written);
+    SetInnerEditText(text);
+    SetSelection(static_cast<int>(start) + APart.Length, 0);
+    return false;
+  }
+  AChar = '\0';
+  return true;
 }
 
 void TcxCustomDateEdit::ClosePopupDeferred(TObject*) {

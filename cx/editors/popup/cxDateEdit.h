@@ -199,6 +199,9 @@ class TcxCustomDateEdit : public TcxCustomPopupEdit {
   void ClosePopupDeferred(TObject* Sender);
 
  private:
+  // The designator typed over: the common letters, then the AM or PM form written whole.
+  bool TypeInDesignator(char& AChar, int APosition, const TcxFormatPartPosition& APart);
+
   TDateTime savedTime_ = 0;
   TDateTime popupStartDate_ = NullDate;
   TcxPopupCalendar* calendar_;

@@ -352,3 +352,53 @@ TEST_F(DateEdit, AnEmptyDateAndTimeBoxShowsMidnightWhileFocused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The locale's long time with a designator while it lives.
+struct TTwelveHourLocale {
+  TFormatSettings saved = FormatSettings();
+  TTwelveHourLocale() {
+    FormatSettings().LongTimeFormat = "hh:nn:ss AMPM";
+    FormatSettings().TimeAMString = "AM";
+    FormatSettings().TimePMString = "PM";
+    GetFormatController()->Refresh();
+  }
+  ~TTwelveHourLocale() {
+    FormatSettings() = saved;
+    GetFormatController()->Refresh();
+  }
+};
+
+TEST_F(DateEdit, TwelveHourClockTypingInHoursAndTheDesignator) {
+  TTwelveHourLocale twelve;
+  ASSERT_TRUE(GetFormatController()->DateTimeItems.HasItemOfKind[dpAmPm]);
+  const int hour = ItemStart(dpHour), designator = ItemStart(dpAmPm);
+  ASSERT_GT(hour, 0);
+  ASSERT_GT(designator, 0);
+  TcxDateEdit* e = NewDateEdit();
+  e->Properties()->SetKind(ckDateTime);
+  struct Case {
+    int position;
+    const char8_t* typed;
+    const char* part;  // the text there afterwards
+  } cases[] = {
+      {hour, u8"1", "10"},           // 17 is no 12-hour hour: the digit and "0"
+      {designator, u8"p", "PM"},     // the other form written whole
+      {designator, u8"x", "AM"},     // no designator's letter: refused
+      {designator + 1, u8"x", "AM"}, // only the letter already there
+  };
+  for (const auto& c : cases) {
+    e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(7, 45, 0, 0)));
+    e->SetFocus();
+    Pump();
+    ASSERT_EQ(e->Text().substr(hour - 1, 2), "07") << e->Text();
+    e->SetSelection(c.position - 1, 1);
+    Type(c.typed);
+    Pump();
+    const int at = c.position == designator + 1 ? designator : c.position;
+    EXPECT_EQ(e->Text().substr(at - 1, 2), c.part) << e->Text() << " at " << c.position;
+  }
+}
+
+}  // namespace
