@@ -476,6 +476,18 @@ void TcxPopupCalendar::CancelTracking() {
   if (OnHidePopup) OnHidePopup(this);
 }
 
+void TcxPopupCalendar::MouseMove(TShiftState Shift, int X, int Y) {
+  TcxCustomCalendar::MouseMove(Shift, X, Y);
+  // A drag that leaves the calendar lets go of the day it passed over.
+  if (!Edit || !Shift.Contains(ssLeft) || PtInRect(ClientRect(), TPoint(X, Y))) return;
+  const TDateTime current = Edit->GetCurrentDate();
+  const TDateTime day = current == NullDate ? ::Date() : static_cast<TDateTime>(DateTimeDayNumber(current));
+  if (SelectDate() != day) {
+    SetSelectDate(day);
+    Invalidate();
+  }
+}
+
 void TcxPopupCalendar::KeyDown(Word& Key, TShiftState Shift) {
   TcxCustomCalendar::KeyDown(Key, Shift);
   const bool altAlone = Shift == TShiftState{ssAlt};

@@ -44,6 +44,9 @@ class TcxPopupCalendar : public TcxCustomCalendar {
 
   void CancelTracking() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+
+ protected:
+  void MouseMove(TShiftState Shift, int X, int Y) override;
 };
 
 // Previews the keys so that a close key reaches the calendar from its buttons too.

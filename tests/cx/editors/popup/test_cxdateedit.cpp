@@ -402,3 +402,27 @@ TEST_F(DateEdit, TwelveHourClockTypingInHoursAndTheDesignator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DateEdit, ADragLeavingTheCalendarGivesTheEditorsDateBack) {
+  TcxDateEdit* e = NewDateEdit();
+  e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5)));
+  e->SetFocus();
+  Pump();
+  Key(VK_F4);
+  Pump();
+  ASSERT_TRUE(e->HasPopupWindow());
+  TcxPopupCalendar* c = e->Calendar();
+  MoveTo(DayOnScreen(c, EncodeDate(2004, 3, 10)));
+  Press();
+  MoveTo(DayOnScreen(c, EncodeDate(2004, 3, 11)));
+  EXPECT_DOUBLE_EQ(c->SelectDate(), EncodeDate(2004, 3, 11));  // the drag's day
+  MoveTo(c->ClientToScreen(TPoint(c->Width() + 20, c->Height() / 2)));
+  EXPECT_DOUBLE_EQ(c->SelectDate(), EncodeDate(2004, 3, 5));
+  Release();
+  Pump();
+  EXPECT_DOUBLE_EQ(e->Date(), EncodeDate(2004, 3, 5));  // nothing picked
+}
+
+}  // namespace
