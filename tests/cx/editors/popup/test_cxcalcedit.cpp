@@ -182,3 +182,24 @@ TEST_F(CalcEdit, AReadOnlyEditorDropsNoCalculator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CalcEdit, TheDisplayFormatHoldsOnlyWhileUnfocused) {
+  TcxCalcEdit* e = NewCalcEdit();
+  TcxTextEdit* other = new TcxTextEdit(form);
+  other->SetParent(form);
+  other->SetBounds(20, 80, 100, 21);
+  e->Properties()->SetDisplayFormat("0.00");
+  e->SetValue(3);
+  Pump();
+  EXPECT_EQ(e->Text(), "3.00");
+  e->SetFocus();
+  Pump();
+  EXPECT_EQ(e->Text(), "3");
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(e->Text(), "3.00");
+}
+
+}  // namespace
