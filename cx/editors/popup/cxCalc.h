@@ -6,7 +6,7 @@
 
 #include "cx/base/cxControls.h"
 #include "cx/base/cxLookAndFeelPainters.h"
-#include "cx/editors/text/cxTextEdit.h"
+#include "cx/editors/text/cxDropDownEdit.h"
 
 // The buttons by index; cbNone is no button.
 enum TcxCalcButtonKind : int {
@@ -147,12 +147,10 @@ class TcxCalcEditPropertiesValues : public TcxTextEditPropertiesValues {
   bool precision_ = false;
 };
 
-// Derives from the text editor's settings; the drop-down editor's settings go between once
-// that editor exists.
-class TcxCustomCalcEditProperties : public TcxCustomTextEditProperties {
-  BRI_CLASS(TcxCustomCalcEditProperties, TcxCustomTextEditProperties)
+class TcxCustomCalcEditProperties : public TcxCustomPopupEditProperties {
+  BRI_CLASS(TcxCustomCalcEditProperties, TcxCustomPopupEditProperties)
  public:
-  explicit TcxCustomCalcEditProperties(TPersistent* AOwner) : TcxCustomTextEditProperties(AOwner) {}
+  explicit TcxCustomCalcEditProperties(TPersistent* AOwner);
 
   void Assign(TPersistent* Source) override;
   TClass GetAssignedValuesClass() override { return TcxCalcEditPropertiesValues::StaticClass(); }
@@ -160,7 +158,7 @@ class TcxCustomCalcEditProperties : public TcxCustomTextEditProperties {
     return static_cast<TcxCalcEditPropertiesValues*>(TcxCustomEditProperties::AssignedValues());
   }
 
-  bool BeepOnError() const { return beepOnError_; }
+  bool BeepOnError() const override { return beepOnError_; }
   void SetBeepOnError(bool Value);
   // At most 15 digits.
   Byte Precision();
@@ -183,6 +181,8 @@ class TcxCustomCalcEditProperties : public TcxCustomTextEditProperties {
   bool IsEditValueValid(const Variant& AEditValue) override;
   bool IsDisplayTextValid(Variant& AValue, bool AEditFocused) override;
   void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;
+  bool PostAfterCloseMode() override { return true; }
+  bool IsPopupSizeable() override { return false; }
 
  private:
   bool beepOnError_ = true;
@@ -208,6 +208,8 @@ class TcxPopupCalculator : public TcxCustomCalculator {
   explicit TcxPopupCalculator(TComponent* AOwner) : TcxCustomCalculator(AOwner) {}
   TcxCustomCalcEdit* Edit = nullptr;
   void ClearPressedButton();
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
 
  protected:
   AnsiString GetDisplayText() override;
@@ -215,8 +217,8 @@ class TcxPopupCalculator : public TcxCustomCalculator {
   bool FocusesOnPress() override { return false; }
 };
 
-class TcxCustomCalcEdit : public TcxCustomTextEdit {
-  BRI_CLASS(TcxCustomCalcEdit, TcxCustomTextEdit)
+class TcxCustomCalcEdit : public TcxCustomPopupEdit {
+  BRI_CLASS(TcxCustomCalcEdit, TcxCustomPopupEdit)
  public:
   explicit TcxCustomCalcEdit(TComponent* AOwner);
 
@@ -235,9 +237,21 @@ class TcxCustomCalcEdit : public TcxCustomTextEdit {
   bool IsValidChar(char AChar) override;
   void DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString& AErrorText) override;
   void PropertiesChanged(TObject* Sender) override;
+  void PasteFromClipboard() override;
+
+  bool CanDropDown() override;
+  void DropDown() override;
+  void CreatePopupWindow() override;
+  void SetupPopupWindow() override;
+  void InitializePopup() override;
+  void AfterPopupShown(TObject* Sender) override;
+  void AfterPopupClosed(TObject* Sender) override;
 
  protected:
   void KeyPress(char& Key) override;
+
+ private:
+  void CalculatorCloseRequest(TObject* Sender);
 
  private:
   TcxPopupCalculator* calculator_;

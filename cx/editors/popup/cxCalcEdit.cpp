@@ -44,11 +44,16 @@ void TcxCalcEditPropertiesValues::SetPrecision(bool Value) {
 // ---------------------------------------------------------------------------------
 // TcxCustomCalcEditProperties
 
+TcxCustomCalcEditProperties::TcxCustomCalcEditProperties(TPersistent* AOwner) : TcxCustomPopupEditProperties(AOwner) {
+  SetPopupSizeable(false);
+  SetImmediateDropDown(false);
+}
+
 void TcxCustomCalcEditProperties::Assign(TPersistent* Source) {
   auto* src = dynamic_cast<TcxCustomCalcEditProperties*>(Source);
   BeginPersistentUpdate();
   auto done = Finally([this] { EndPersistentUpdate(); });
-  TcxCustomTextEditProperties::Assign(Source);
+  TcxCustomPopupEditProperties::Assign(Source);
   if (!src) return;
   SetBeepOnError(src->beepOnError_);
   AssignedValues()->SetPrecision(false);
@@ -156,14 +161,102 @@ void TcxPopupCalculator::SetDisplayText(const AnsiString& AText) {
 
 void TcxPopupCalculator::ClearPressedButton() { ReleaseButton(); }
 
+void TcxPopupCalculator::KeyDown(Word& Key, TShiftState Shift) {
+  const bool alt = Shift.Contains(ssAlt);
+  switch (Key) {
+    case VK_ESCAPE:
+      CloseRequest();
+      Key = 0;
+      return;
+    case VK_INSERT:
+      if (Shift == TShiftState{ssShift}) PasteFromClipboard();
+      else if (Shift == TShiftState{ssCtrl}) CopyToClipboard();
+      break;
+    case VK_F4:
+      if (!alt) {
+        CloseRequest();
+        Key = 0;
+        return;
+      }
+      break;
+    case VK_UP:
+    case VK_DOWN:
+      if (alt) {
+        CloseRequest();
+        Key = 0;
+        return;
+      }
+      break;
+    case VK_TAB:
+      if (Edit) Edit->HandleKeyDown(Key, Shift);
+      break;
+  }
+  TcxCustomCalculator::KeyDown(Key, Shift);
+}
+
+void TcxPopupCalculator::KeyPress(char& Key) {
+  const char key = Key;
+  TcxCustomCalculator::KeyPress(Key);
+  if (key == '\r' || (key == '=' && Edit && Edit->ActiveProperties()->QuickClose())) CloseRequest();
+}
+
 // ---------------------------------------------------------------------------------
 // TcxCustomCalcEdit
 
-TcxCustomCalcEdit::TcxCustomCalcEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner) {
+TcxCustomCalcEdit::TcxCustomCalcEdit(TComponent* AOwner) : TcxCustomPopupEdit(AOwner) {
   StoreEditValue(Variant(0.0));
   calculator_ = new TcxPopupCalculator(this);
   calculator_->Edit = this;
   calculator_->SetAutoScale(false);
+  calculator_->SetVisible(false);
+}
+
+bool TcxCustomCalcEdit::CanDropDown() { return !ActiveProperties()->ReadOnly() && DataBinding()->CanModify(); }
+
+void TcxCustomCalcEdit::DropDown() {
+  ActiveProperties()->SetPopupControl(calculator_);
+  TcxCustomPopupEdit::DropDown();
+}
+
+void TcxCustomCalcEdit::CreatePopupWindow() {
+  TcxCustomPopupEdit::CreatePopupWindow();
+  // Opening returns at once; the calculator's close keys end the popup.
+  if (PopupWindow()) PopupWindow()->SetOwnMessageLoop(false);
+}
+
+void TcxCustomCalcEdit::InitializePopup() {
+  ActiveProperties()->SetPopupControl(calculator_);
+  TcxCustomPopupEdit::InitializePopup();
+}
+
+void TcxCustomCalcEdit::SetupPopupWindow() {
+  TcxCustomPopupEdit::SetupPopupWindow();
+  calculator_->HandleNeeded();
+  calculator_->Font()->Assign(GetStyle()->GetResolvedFont());
+  calculator_->FontChanged();
+  calculator_->Resize();
+  const TSize size = calculator_->CalcSize();
+  calculator_->SetBounds(0, 0, size.cx, size.cy);
+  calculator_->OnCloseRequest = TNotifyEvent(this, &TcxCustomCalcEdit::CalculatorCloseRequest);
+  CalculatorOpened();
+}
+
+void TcxCustomCalcEdit::CalculatorCloseRequest(TObject*) {
+  if (HasPopupWindow()) PopupWindow()->ClosePopup();
+}
+
+void TcxCustomCalcEdit::AfterPopupShown(TObject* Sender) {
+  TcxCustomPopupEdit::AfterPopupShown(Sender);
+  calculator_->ClearPressedButton();
+}
+
+void TcxCustomCalcEdit::AfterPopupClosed(TObject* Sender) {
+  CalculatorClosed();
+  TcxCustomPopupEdit::AfterPopupClosed(Sender);
+}
+
+void TcxCustomCalcEdit::PasteFromClipboard() {
+  if (DoEditing()) calculator_->PasteFromClipboard();
 }
 
 TClass TcxCustomCalcEdit::GetPropertiesClass() { return TcxCalcEditProperties::StaticClass(); }
@@ -191,7 +284,7 @@ void TcxCustomCalcEdit::CalculatorClosed() {
 }
 
 void TcxCustomCalcEdit::PropertiesChanged(TObject* Sender) {
-  TcxCustomTextEdit::PropertiesChanged(Sender);
+  TcxCustomPopupEdit::PropertiesChanged(Sender);
   if (ActiveProperties()->IsChangeLocked()) return;
   calculator_->SetBeepOnError(ActiveProperties()->BeepOnError());
   calculator_->SetPrecision(ActiveProperties()->Precision());
@@ -204,7 +297,7 @@ void TcxCustomCalcEdit::KeyPress(char& Key) {
     Key = 0;
     return;
   }
-  TcxCustomTextEdit::KeyPress(Key);
+  TcxCustomPopupEdit::KeyPress(Key);
 }
 
 bool TcxCustomCalcEdit::IsValidChar(char AChar) {

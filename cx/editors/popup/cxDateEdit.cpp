@@ -8,6 +8,8 @@
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -57,11 +59,77 @@ void TcxDateEditPropertiesValues::SetInputKind(bool Value) {
 // ---------------------------------------------------------------------------------
 // TcxCustomDateEditProperties
 
+TcxCustomDateEditProperties::TcxCustomDateEditProperties(TPersistent* AOwner) : TcxCustomPopupEditProperties(AOwner) {
+  SetCaseInsensitive(true);
+  SetImmediateDropDown(false);
+  SetPopupSizeable(false);
+  UpdateEditMask();
+}
+
+void TcxCustomDateEditProperties::UpdateEditMask() {
+  // Setting the mask reports a change, which would come back here.
+  if (maskUpdating_) return;
+  maskUpdating_ = true;
+  auto done = Finally([this] { maskUpdating_ = false; });
+  TcxFormatController* formats = GetFormatController();
+  const bool dateTime = kind_ == ckDateTime;
+  switch (InputKind()) {
+    case ikMask:
+      SetMaskKind(emkStandard);
+      SetEditMask(dateTime ? formats->DateTimeMaskStandard : formats->DateMaskStandard);
+      break;
+    case ikRegExpr:
+      SetMaskKind(emkRegExprEx);
+      SetEditMask(dateTime ? formats->DateTimeMaskRegExpr : formats->DateMaskRegExpr);
+      break;
+    default: SetEditMask(AnsiString()); break;
+  }
+}
+
+bool TcxCustomDateEditProperties::GetTimePartAt(int APosition, TcxFormatPartPosition& APart) {
+  TcxFormatController* formats = GetFormatController();
+  if (kind_ != ckDateTime || InputKind() != ikMask || formats->AssignedStandardDateTimeEditMask) return false;
+  if (!TcxFormatController::FindFormatItemAtPos(formats->DateTimeItems, APosition, APart)) return false;
+  switch (APart.Kind) {
+    case dpHour:
+    case dpMinute:
+    case dpSecond:
+    case dpAmPm: return true;
+    default: return false;
+  }
+}
+
+char TcxCustomDateEditProperties::GetBlankCharAt(int APosition) {
+  TcxFormatPartPosition part;
+  if (!GetTimePartAt(APosition, part)) return ' ';
+  return part.Kind == dpAmPm ? '\0' : '0';
+}
+
+TClass TcxCustomDateEditProperties::GetModeClass(TcxEditMaskKind AMaskKind) {
+  if (AMaskKind == emkStandard) return TcxDateEditMaskStandardMode::StaticClass();
+  return TcxCustomPopupEditProperties::GetModeClass(AMaskKind);
+}
+
+char TcxDateEditMaskStandardMode::GetBlankCharAt(int APosition) {
+  auto* properties = dynamic_cast<TcxCustomDateEditProperties*>(GetEditProperties());
+  return properties ? properties->GetBlankCharAt(APosition) : TcxMaskEditStandardMode::GetBlankCharAt(APosition);
+}
+
+void TcxCustomDateEditProperties::Changed() {
+  if (!IsChangeLocked() && !maskUpdating_) {
+    // This change is reported below, the mask's with it.
+    BeginPersistentUpdate();
+    auto done = Finally([this] { EndPersistentUpdate(nullptr, false); });
+    UpdateEditMask();
+  }
+  TcxCustomPopupEditProperties::Changed();
+}
+
 void TcxCustomDateEditProperties::Assign(TPersistent* Source) {
   auto* src = dynamic_cast<TcxCustomDateEditProperties*>(Source);
   BeginPersistentUpdate();
   auto done = Finally([this] { EndPersistentUpdate(); });
-  TcxCustomTextEditProperties::Assign(Source);
+  TcxCustomPopupEditProperties::Assign(Source);
   if (!src) return;
   SetArrowsForYear(src->arrowsForYear_);
   AssignedValues()->SetDateButtons(false);
@@ -149,7 +217,18 @@ AnsiString TcxCustomDateEditProperties::FormatDateEditValue(TDateTime AValue) {
 void TcxCustomDateEditProperties::PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue,
                                                       bool AEditFocused) {
   if (IsNullOrEmptyTextVariant(AEditValue)) {
-    ADisplayValue = AnsiString();
+    AnsiString text = GetEmptyString();
+    TcxFormatController* formats = GetFormatController();
+    if (AEditFocused && kind_ == ckDateTime && InputKind() == ikMask && !formats->AssignedStandardDateTimeEditMask &&
+        !text.empty()) {
+      // A time typed into an empty date-and-time box starts from midnight.
+      AnsiString zero;
+      DateTimeToEditText(true, true, zero, 0);
+      const size_t n = std::min<size_t>(TcxFormatController::GetFormatTextLength(formats->LongTimeItems),
+                                        std::min(text.size(), zero.size()));
+      text.replace(text.size() - n, n, zero.substr(zero.size() - n));
+    }
+    ADisplayValue = text;
     return;
   }
   TDateTime value = NullDate;
@@ -239,8 +318,10 @@ void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, A
 
 TClass TcxCustomDateEditProperties::GetEditClass() { return TcxDateEdit::StaticClass(); }
 
-TcxCustomDateEdit::TcxCustomDateEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner) {
-  calendar_ = new TcxCustomCalendar(this);
+TcxCustomDateEdit::TcxCustomDateEdit(TComponent* AOwner) : TcxCustomPopupEdit(AOwner) {
+  calendar_ = new TcxPopupCalendar(this);
+  calendar_->Edit = this;
+  calendar_->SetVisible(false);
 }
 
 TDateTime TcxCustomDateEdit::GetCurrentDate() {
@@ -267,8 +348,207 @@ void TcxCustomDateEdit::SetupCalendar() {
   calendar_->SetYearsInMonthList(p->YearsInMonthList());
   popupStartDate_ = GetCurrentDate();
   const TDateTime shown = popupStartDate_ == NullDate ? ::Date() : popupStartDate_;
+  calendar_->SetFirstDate(shown);
   calendar_->SetSelectDate(WholeDay(shown));
   calendar_->OnDateTimeChanged = TcxCalendarNotifyEvent(this, &TcxCustomDateEdit::CalendarDateChanged);
+}
+
+void TcxCustomDateEdit::DropDown() {
+  ActiveProperties()->SetPopupControl(calendar_);
+  TcxCustomPopupEdit::DropDown();
+}
+
+void TcxCustomDateEdit::CreatePopupWindow() {
+  TcxCustomPopupEdit::CreatePopupWindow();
+  // Opening returns at once: the calendar's pick and close keys end the popup.
+  if (PopupWindow()) PopupWindow()->SetOwnMessageLoop(false);
+}
+
+void TcxCustomDateEdit::SetupPopupWindow() {
+  TcxCustomPopupEdit::SetupPopupWindow();
+  calendar_->HandleNeeded();
+  SetupCalendar();
+  if (ActiveProperties()->Kind() == ckDateTime) {
+    const TDateTime shown = popupStartDate_ == NullDate ? ::Date() : popupStartDate_;
+    calendar_->Clock()->SetTime(DayTime(shown));
+  }
+  calendar_->Font()->Assign(GetStyle()->GetResolvedFont());
+  calendar_->Font()->SetColor(clBtnText);
+  int w = 0, h = 0;
+  calendar_->Recalculate();
+  calendar_->CalcSize(w, h);
+  calendar_->SetBounds(0, 0, w, h);
+  calendar_->OnHidePopup = TNotifyEvent(this, &TcxCustomDateEdit::ClosePopupDeferred);
+}
+
+void TcxCustomDateEdit::AfterPopupShown(TObject* Sender) {
+  TcxCustomPopupEdit::AfterPopupShown(Sender);
+  calendar_->Recalculate();
+  calendar_->UpdateHotTrack();
+}
+
+void TcxCustomDateEdit::AfterPopupClosed(TObject* Sender) {
+  TcxCustomPopupEdit::AfterPopupClosed(Sender);
+  calendar_->UpdateHotTrack();
+}
+
+bool TcxCustomDateEdit::ProcessSpecialInput(char& AChar, int APosition) {
+  TcxFormatPartPosition part;
+  if (!ActiveProperties()->GetTimePartAt(APosition, part)) return true;
+  AnsiString text = Text();
+  const int first = part.Start - 1;  // 0-based
+  if (part.Kind == dpAmPm) return TypeInDesignator(AChar, APosition, part);
+  if (part.Length != 2 || first + 2 > static_cast<int>(text.size())) return true;
+  if (AChar < '0' || AChar > '9') return true;
+  const bool twelveHour = GetFormatController()->DateTimeItems.HasItemOfKind[dpAmPm];
+  const int low = part.Kind == dpHour && twelveHour ? 1 : 0;
+  const int high = part.Kind != dpHour ? 59 : twelveHour ? 12 : 23;
+  const int offset = APosition - part.Start;
+  AnsiString digits = text.substr(first, 2);
+  digits[offset] = AChar;
+  const bool bothDigits = digits[0] >= '0' && digits[0] <= '9' && digits[1] >= '0' && digits[1] <= '9';
+  if (bothDigits) {
+    const int value = (digits[0] - '0') * 10 + (digits[1] - '0');
+    if (value >= low && value <= high) return true;
+  }
+  auto write = [&](char AFirst, char ASecond, int ACaret) {
+    text[first] = AFirst;
+    text[first + 1] = ASecond;
+    SetInnerEditText(text);
+    SetSelection(ACaret, ACaret < static_cast<int>(text.size()) ? 1 : 0);
+  };
+  const char highFirst = static_cast<char>('0' + high / 10);
+  if (offset == 0) {
+    if (AChar == '0') write('0', text[first], first);
+    else if (AChar > highFirst) write('0', AChar, first + 2);
+    else write(AChar, '0', first);
+    return false;
+  }
+  if (AChar == '0') {
+    AChar = 0;  // refused
+    return true;
+  }
+  write('0', AChar, first + 2);
+  return false;
+}
+
+bool TcxCustomDateEdit::TypeInDesignator(char& AChar, int APosition, const TcxFormatPartPosition& APart) {
+  AnsiString am = "A", pm = "P";
+  if (APart.AmPmStyle == 1) am = "AM", pm = "PM";
+  else if (APart.AmPmStyle == 2) am = FormatSettings().TimeAMString, pm = FormatSettings().TimePMString;
+  auto same = [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b)); };
+  size_t common = 0;
+  while (common < am.size() && common < pm.size() && same(am[common], pm[common])) ++common;
+  const size_t offset = static_cast<size_t>(APosition - APart.Start);
+  AnsiString text = Text();
+  const size_t at = static_cast<size_t>(APosition - 1);
+  if (offset < common) {
+    AChar = same(AChar, am[offset]) ? am[offset] : '\0';
+    return true;
+  }
+  if (offset > common) {
+    AChar = at < text.size() && same(AChar, text[at]) ? text[at] : '\0';
+    return true;
+  }
+  for (const AnsiString* designator : {&am, &pm}) {
+    if (offset >= designator->size() || !same(AChar, (*designator)[offset])) continue;
+    const size_t start = static_cast<size_t>(APart.Start - 1);
+    AnsiString written = *designator;
+    written.resize(static_cast<size_t>(APart.Length), ' ');
+    text.replace(start, std::min(written.size(), text.size() - std::min(start, text.size())), written);
+    SetInnerEditText(text);
+    SetSelection(static_cast<int>(start) + APart.Length, 0);
+    return false;
+  }
+  AChar = '\0';
+  return true;
+}
+
+void TcxCustomDateEdit::ClosePopupDeferred(TObject*) {
+  if (HasPopupWindow()) PostPopupDeferredClose(PopupWindow());
+}
+
+// ---------------------------------------------------------------------------------
+// TcxPopupCalendar
+
+void TcxPopupCalendar::CancelTracking() {
+  TcxCustomCalendar::CancelTracking();
+  if (OnHidePopup) OnHidePopup(this);
+}
+
+void TcxPopupCalendar::MouseMove(TShiftState Shift, int X, int Y) {
+  TcxCustomCalendar::MouseMove(Shift, X, Y);
+  // A drag that leaves the calendar lets go of the day it passed over.
+  if (!Edit || !Shift.Contains(ssLeft) || PtInRect(ClientRect(), TPoint(X, Y))) return;
+  const TDateTime current = Edit->GetCurrentDate();
+  const TDateTime day = current == NullDate ? ::Date() : static_cast<TDateTime>(DateTimeDayNumber(current));
+  if (SelectDate() != day) {
+    SetSelectDate(day);
+    Invalidate();
+  }
+}
+
+void TcxPopupCalendar::KeyDown(Word& Key, TShiftState Shift) {
+  TcxCustomCalendar::KeyDown(Key, Shift);
+  const bool altAlone = Shift == TShiftState{ssAlt};
+  switch (Key) {
+    case VK_TAB:
+      if (Kind() == ckDateTime || !Edit) break;
+      if (Edit->ActiveProperties()->PostPopupValueOnTab()) DoDateTimeChanged();
+      Edit->HandleKeyDown(Key, Shift);
+      break;
+    case VK_RETURN:
+      if (MonthList() && MonthList()->IsOpen()) break;
+      CancelTracking();
+      DoDateTimeChanged();
+      break;
+    case VK_ESCAPE:
+      if (MonthList() && MonthList()->IsOpen() && !MonthList()->ShowsYears()) MonthList()->CloseUp();
+      else CancelTracking();
+      break;
+    case VK_UP:
+    case VK_DOWN:
+      if (altAlone) CancelTracking();
+      break;
+    case VK_F4:
+      if (!Shift.Contains(ssAlt)) CancelTracking();
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// TcxDateEditPopupWindow
+
+TcxDateEditPopupWindow::TcxDateEditPopupWindow(TControl* AOwnerControl) : TcxPopupEditPopupWindow(AOwnerControl) {
+  SetKeyPreview(true);
+}
+
+bool TcxDateEditPopupWindow::IsPopupCloseKey(Word Key, TShiftState Shift) {
+  auto* edit = dynamic_cast<TcxCustomDateEdit*>(PopupOwner());
+  if (!edit) return false;
+  TcxPopupCalendar* calendar = edit->Calendar();
+  switch (Key) {
+    case VK_ESCAPE: {
+      TWinControl* focused = Screen->ActiveControl();
+      if (!focused || focused == calendar || focused->Parent() != calendar) return false;
+      auto* time = dynamic_cast<TcxCustomEdit*>(focused);
+      return !time || !time->ModifiedAfterEnter();
+    }
+    case VK_UP:
+    case VK_DOWN: return Shift.Contains(ssAlt);
+    case VK_F4: return !Shift.Contains(ssAlt);
+  }
+  return false;
+}
+
+void TcxDateEditPopupWindow::KeyDown(Word& Key, TShiftState Shift) {
+  auto* edit = dynamic_cast<TcxCustomDateEdit*>(PopupOwner());
+  if (edit && IsPopupCloseKey(Key, Shift)) {
+    edit->Calendar()->KeyDown(Key, Shift);
+    Key = 0;
+    return;
+  }
+  TcxPopupEditPopupWindow::KeyDown(Key, Shift);
 }
 
 void TcxCustomDateEdit::CalendarDateChanged(TcxCustomCalendar*) {
@@ -329,7 +609,7 @@ void TcxCustomDateEdit::SetInternalEditValue(const Variant& Value) {
       if (date != NullDate) savedTime_ = DayTime(date);
     }
   }
-  TcxCustomTextEdit::SetInternalEditValue(Value);
+  TcxCustomPopupEdit::SetInternalEditValue(Value);
 }
 
 void TcxCustomDateEdit::DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString&) {

@@ -5,7 +5,8 @@
 
 #include "cx/editors/popup/cxCalendar.h"
 #include "cx/editors/text/cxDateUtils.h"
-#include "cx/editors/text/cxTextEdit.h"
+#include "cx/editors/text/cxDropDownEdit.h"
+#include "cx/editors/text/cxFormats.h"
 
 BRI_RESOURCESTRING(cxSDateError, "Invalid Date")
 BRI_RESOURCESTRING(cxSEditDateConvertError, "Could not convert to date")
@@ -32,12 +33,48 @@ class TcxDateEditPropertiesValues : public TcxTextEditPropertiesValues {
 
 class TcxCustomDateEdit;
 
-// Derives from the text editor's settings; the drop-down editor's settings go between once
-// that editor exists.
-class TcxCustomDateEditProperties : public TcxCustomTextEditProperties {
-  BRI_CLASS(TcxCustomDateEditProperties, TcxCustomTextEditProperties)
+// The calendar as the date editor drops it down, with the popup's keys.
+class TcxPopupCalendar : public TcxCustomCalendar {
+  BRI_CLASS(TcxPopupCalendar, TcxCustomCalendar)
  public:
-  explicit TcxCustomDateEditProperties(TPersistent* AOwner) : TcxCustomTextEditProperties(AOwner) {}
+  explicit TcxPopupCalendar(TComponent* AOwner) : TcxCustomCalendar(AOwner) {}
+  TcxCustomDateEdit* Edit = nullptr;
+  // The close notification the editor's popup sets.
+  TNotifyEvent OnHidePopup;
+
+  void CancelTracking() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+
+ protected:
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+};
+
+// Previews the keys so that a close key reaches the calendar from its buttons too.
+class TcxDateEditPopupWindow : public TcxPopupEditPopupWindow {
+  BRI_CLASS(TcxDateEditPopupWindow, TcxPopupEditPopupWindow)
+ public:
+  explicit TcxDateEditPopupWindow(TControl* AOwnerControl);
+  explicit TcxDateEditPopupWindow(TComponent* AOwnerControl)
+      : TcxDateEditPopupWindow(dynamic_cast<TControl*>(AOwnerControl)) {}
+  bool IsPopupCloseKey(Word Key, TShiftState Shift);
+
+ protected:
+  void KeyDown(Word& Key, TShiftState Shift) override;
+};
+
+// Takes the blank of each position from the date editor's settings: a deleted time digit
+// becomes "0".
+class TcxDateEditMaskStandardMode : public TcxMaskEditStandardMode {
+  BRI_CLASS(TcxDateEditMaskStandardMode, TcxMaskEditStandardMode)
+ public:
+  TcxDateEditMaskStandardMode() = default;
+  char GetBlankCharAt(int APosition) override;
+};
+
+class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
+  BRI_CLASS(TcxCustomDateEditProperties, TcxCustomPopupEditProperties)
+ public:
+  explicit TcxCustomDateEditProperties(TPersistent* AOwner);
 
   void Assign(TPersistent* Source) override;
   TClass GetAssignedValuesClass() override { return TcxDateEditPropertiesValues::StaticClass(); }
@@ -75,6 +112,19 @@ class TcxCustomDateEditProperties : public TcxCustomTextEditProperties {
   AnsiString FormatDateEditValue(TDateTime AValue);
 
   TClass GetEditClass() override;
+  void Changed() override;
+  void FormatSettingsChanged() override { Changed(); }
+  // The mask of the input kind from the locale: standard, regular expression or none.
+  void UpdateEditMask();
+  // The hour, minute, second or designator item of the standard date-and-time mask at a
+  // 1-based position; false elsewhere and for other masks.
+  virtual bool GetTimePartAt(int APosition, TcxFormatPartPosition& APart);
+  // '0' in a time digit of the standard date-and-time mask, #0 in its designator, else a space.
+  virtual char GetBlankCharAt(int APosition);
+  TClass GetModeClass(TcxEditMaskKind AMaskKind) override;
+  TClass GetPopupWindowClass() override { return TcxDateEditPopupWindow::StaticClass(); }
+  bool PostAfterCloseMode() override { return true; }
+  bool IsPopupSizeable() override { return false; }
   int GetDisplayFormatOptions() override { return 3; }
   bool UsesValueRange() override { return true; }
   bool HasTextualValue(bool AFlag) override { return IsDisplayFormatFromProvider(AFlag); }
@@ -96,6 +146,7 @@ class TcxCustomDateEditProperties : public TcxCustomTextEditProperties {
   bool saveTime_ = true;
   bool showTime_ = true;
   bool yearsInMonthList_ = true;
+  bool maskUpdating_ = false;
 };
 
 class TcxDateEditProperties : public TcxCustomDateEditProperties {
@@ -105,10 +156,10 @@ class TcxDateEditProperties : public TcxCustomDateEditProperties {
   static void Publish(TPublisher<TcxDateEditProperties>& p);
 };
 
-// The date editor: a date, or a date and time, typed; the calendar it drops down comes
-// with the drop-down editor.
-class TcxCustomDateEdit : public TcxCustomTextEdit {
-  BRI_CLASS(TcxCustomDateEdit, TcxCustomTextEdit)
+// The date editor: a date, or a date and time, typed or picked in the calendar it drops
+// down.
+class TcxCustomDateEdit : public TcxCustomPopupEdit {
+  BRI_CLASS(TcxCustomDateEdit, TcxCustomPopupEdit)
  public:
   explicit TcxCustomDateEdit(TComponent* AOwner);
 
@@ -122,8 +173,8 @@ class TcxCustomDateEdit : public TcxCustomTextEdit {
   TDateTime SavedTime() const { return savedTime_; }
   void SetSavedTime(TDateTime Value) { savedTime_ = Value; }
 
-  // The calendar the editor drops down; the drop-down editor shows it.
-  TcxCustomCalendar* Calendar() const { return calendar_; }
+  // The calendar the editor drops down.
+  TcxPopupCalendar* Calendar() const { return calendar_; }
   // The calendar set up from the settings and the current date, which it remembers.
   void SetupCalendar();
   // A date picked in the calendar becomes the value; a date-only editor with SaveTime
@@ -138,10 +189,25 @@ class TcxCustomDateEdit : public TcxCustomTextEdit {
   void DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString& AErrorText) override;
   void CheckEditedValue() override;
 
+  bool CanDropDown() override { return true; }
+  void DropDown() override;
+  void CreatePopupWindow() override;
+  void SetupPopupWindow() override;
+  void AfterPopupShown(TObject* Sender) override;
+  void AfterPopupClosed(TObject* Sender) override;
+  void SynchronizeMaskText() override {}
+  // Typing in the time of the standard date-and-time mask keeps a real time.
+  bool ProcessSpecialInput(char& AChar, int APosition) override;
+  // The calendar's close request: the popup closes once the pick is done.
+  void ClosePopupDeferred(TObject* Sender);
+
  private:
+  // The designator typed over: the common letters, then the AM or PM form written whole.
+  bool TypeInDesignator(char& AChar, int APosition, const TcxFormatPartPosition& APart);
+
   TDateTime savedTime_ = 0;
   TDateTime popupStartDate_ = NullDate;
-  TcxCustomCalendar* calendar_;
+  TcxPopupCalendar* calendar_;
 };
 
 class TcxDateEdit : public TcxCustomDateEdit {

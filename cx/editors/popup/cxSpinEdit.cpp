@@ -86,7 +86,7 @@ void TcxSpinEditPropertiesValues::Publish(TPublisher<TcxSpinEditPropertiesValues
 // TcxCustomSpinEditProperties
 
 TcxCustomSpinEditProperties::TcxCustomSpinEditProperties(TPersistent* AOwner)
-    : TcxCustomTextEditProperties(AOwner), spinButtons_(nullptr) {
+    : TcxCustomMaskEditProperties(AOwner), spinButtons_(nullptr) {
   Buttons()->Add();  // down
   Buttons()->Add();  // up
   spinButtons_ = new TcxSpinEditButtons(this);
@@ -97,7 +97,7 @@ TcxCustomSpinEditProperties::~TcxCustomSpinEditProperties() { FreeAndNil(spinBut
 void TcxCustomSpinEditProperties::Assign(TPersistent* Source) {
   auto* src = dynamic_cast<TcxCustomSpinEditProperties*>(Source);
   if (!src) {
-    TcxCustomTextEditProperties::Assign(Source);
+    TcxCustomMaskEditProperties::Assign(Source);
     return;
   }
   BeginPersistentUpdate();
@@ -105,7 +105,7 @@ void TcxCustomSpinEditProperties::Assign(TPersistent* Source) {
   SetDefaultValuesProvider(src->DefaultValuesProvider());
   AssignedValues()->SetValueType(false);
   if (src->AssignedValues()->ValueType()) SetValueType(src->ValueType());
-  TcxCustomTextEditProperties::Assign(Source);
+  TcxCustomMaskEditProperties::Assign(Source);
   canEdit_ = src->canEdit_;
   SetCircular(src->circular_);
   exceptionOnInvalidInput_ = src->exceptionOnInvalidInput_;
@@ -130,7 +130,7 @@ void TcxCustomSpinEditProperties::Changed() {
       Buttons()->Items(2)->Free();
     }
   }
-  TcxCustomTextEditProperties::Changed();
+  TcxCustomMaskEditProperties::Changed();
 }
 
 void TcxCustomSpinEditProperties::SetCircular(bool Value) {
@@ -283,7 +283,7 @@ bool TcxCustomSpinEditProperties::IsEditValueValid(const Variant& AEditValue) {
 }
 
 bool TcxCustomSpinEditProperties::IsDisplayTextValid(Variant& AValue, bool AEditFocused) {
-  if (!TcxCustomTextEditProperties::IsDisplayTextValid(AValue, AEditFocused)) return false;
+  if (!TcxCustomMaskEditProperties::IsDisplayTextValid(AValue, AEditFocused)) return false;
   if (!ValidatesNumericText()) return true;
   const AnsiString text = VarToStr(AValue);
   if (text.empty()) return true;

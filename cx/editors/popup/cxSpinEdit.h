@@ -3,7 +3,7 @@
 // fast buttons that come and go with their setting.
 #pragma once
 
-#include "cx/editors/text/cxTextEdit.h"
+#include "cx/editors/text/cxMaskEdit.h"
 #include "platform/core/variant.h"
 #include "platform/vcl/extctrls.h"
 
@@ -114,10 +114,8 @@ class TcxSpinEditPropertiesValues : public TcxTextEditPropertiesValues {
   bool valueType_ = false;
 };
 
-// Derives from the text editor's settings; the masked editor's settings go between once
-// that editor exists.
-class TcxCustomSpinEditProperties : public TcxCustomTextEditProperties {
-  BRI_CLASS(TcxCustomSpinEditProperties, TcxCustomTextEditProperties)
+class TcxCustomSpinEditProperties : public TcxCustomMaskEditProperties {
+  BRI_CLASS(TcxCustomSpinEditProperties, TcxCustomMaskEditProperties)
  public:
   explicit TcxCustomSpinEditProperties(TPersistent* AOwner);
   ~TcxCustomSpinEditProperties() override;
@@ -208,9 +206,8 @@ class TcxSpinEditProperties : public TcxCustomSpinEditProperties {
 };
 
 // The spin editor: a number typed, or stepped by the buttons, the keys and the wheel.
-// Derives from the text editor; the masked editor goes between once it exists.
-class TcxCustomSpinEdit : public TcxCustomTextEdit {
-  BRI_CLASS(TcxCustomSpinEdit, TcxCustomTextEdit)
+class TcxCustomSpinEdit : public TcxCustomMaskEdit {
+  BRI_CLASS(TcxCustomSpinEdit, TcxCustomMaskEdit)
  public:
   explicit TcxCustomSpinEdit(TComponent* AOwner);
 

@@ -39,7 +39,7 @@ void TcxCustomSpinEditProperties::ValidateDisplayValue(Variant& ADisplayValue, A
   TcxCustomEditProperties::ValidateDisplayValue(ADisplayValue, AErrorText, AEdit, AError);
 }
 
-TcxCustomSpinEdit::TcxCustomSpinEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner) {
+TcxCustomSpinEdit::TcxCustomSpinEdit(TComponent* AOwner) : TcxCustomMaskEdit(AOwner) {
   // Stored directly: asking the properties now would make those of this class, not of
   // the class being constructed.
   StoreEditValue(Variant(0));
@@ -48,7 +48,7 @@ TcxCustomSpinEdit::TcxCustomSpinEdit(TComponent* AOwner) : TcxCustomTextEdit(AOw
 TClass TcxCustomSpinEdit::GetPropertiesClass() { return TcxSpinEditProperties::StaticClass(); }
 
 void TcxCustomSpinEdit::InitializeViewData(TcxCustomEditViewData* AViewData) {
-  TcxCustomTextEdit::InitializeViewData(AViewData);
+  TcxCustomMaskEdit::InitializeViewData(AViewData);
   if (auto* data = dynamic_cast<TcxSpinEditViewData*>(AViewData)) data->PressedByKey = keyMarker_;
 }
 
@@ -179,7 +179,7 @@ int TcxCustomSpinEdit::PressedKind() {
 }
 
 void TcxCustomSpinEdit::DoButtonDown(int AButtonVisibleIndex) {
-  TcxCustomTextEdit::DoButtonDown(AButtonVisibleIndex);
+  TcxCustomMaskEdit::DoButtonDown(AButtonVisibleIndex);
   if (keyMarker_ == 0 && PressedKind() >= 0) DoSpin(PressedKind());
   if (ActiveProperties()->ReadOnly() || !DataBinding()->CanModify()) return;
   FreeAndNil(timer_);
@@ -216,13 +216,13 @@ void TcxCustomSpinEdit::HandleKeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  TcxCustomTextEdit::HandleKeyDown(Key, Shift);
+  TcxCustomMaskEdit::HandleKeyDown(Key, Shift);
 }
 
 void TcxCustomSpinEdit::HandleKeyUp(Word& Key, TShiftState Shift) {
   nextChangeTyped_ = false;
   const Word key = Key;
-  TcxCustomTextEdit::HandleKeyUp(Key, Shift);
+  TcxCustomMaskEdit::HandleKeyUp(Key, Shift);
   if (IsSpinKey(key)) StopSpinning();
 }
 
@@ -236,7 +236,7 @@ void TcxCustomSpinEdit::HandleKeyPress(char& Key) {
     }
     nextChangeTyped_ = true;
   }
-  TcxCustomTextEdit::HandleKeyPress(Key);
+  TcxCustomMaskEdit::HandleKeyPress(Key);
 }
 
 bool TcxCustomSpinEdit::IsValidChar(char AChar) {
@@ -252,7 +252,7 @@ bool TcxCustomSpinEdit::IsValidChar(char AChar) {
 
 bool TcxCustomSpinEdit::UpdateMouseState(const TPoint& P, Byte AButtonCode, TShiftState AShift,
                                          bool AIsMouseEvent) {
-  const bool result = TcxCustomTextEdit::UpdateMouseState(P, AButtonCode, AShift, AIsMouseEvent);
+  const bool result = TcxCustomMaskEdit::UpdateMouseState(P, AButtonCode, AShift, AIsMouseEvent);
   if (timer_ && EditViewInfo()->PressedButtonIndex < 0 && CapturedButtonIndex() < 0) StopSpinning();
   return result;
 }
@@ -263,29 +263,29 @@ void TcxCustomSpinEdit::ResetDisplayFromEditValue() {
   GetEditValue(v);
   if (p->IsEditValueValid(v)) p->PrepareValue(v, value_);
   else p->IsValueInBounds(Variant(0), value_);
-  TcxCustomTextEdit::ResetDisplayFromEditValue();
+  TcxCustomMaskEdit::ResetDisplayFromEditValue();
 }
 
 void TcxCustomSpinEdit::SynchronizeDisplayValue() {
-  TcxCustomTextEdit::SynchronizeDisplayValue();
+  TcxCustomMaskEdit::SynchronizeDisplayValue();
   GetEditValue(value_);
 }
 
 void TcxCustomSpinEdit::InnerEditChanged(TObject* Sender) {
   typedText_ = nextChangeTyped_;
-  TcxCustomTextEdit::InnerEditChanged(Sender);
+  TcxCustomMaskEdit::InnerEditChanged(Sender);
   nextChangeTyped_ = false;
 }
 
 void TcxCustomSpinEdit::CutToClipboard() {
   if (!ActiveProperties()->CanEdit() && UserEditing()) return;
-  TcxCustomTextEdit::CutToClipboard();
+  TcxCustomMaskEdit::CutToClipboard();
 }
 
 void TcxCustomSpinEdit::PasteFromClipboard() {
   if (!ActiveProperties()->CanEdit() && UserEditing()) return;
   nextChangeTyped_ = true;
-  TcxCustomTextEdit::PasteFromClipboard();
+  TcxCustomMaskEdit::PasteFromClipboard();
 }
 
 void TcxCustomSpinEdit::DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue,
@@ -307,11 +307,11 @@ void TcxCustomSpinEdit::CheckEditedValue() {
 
 void TcxCustomSpinEdit::DblClick() {
   if (GetButtonAtPos(ScreenToClient(GetMouseScreenPos())) < 0) StopSpinning();
-  TcxCustomTextEdit::DblClick();
+  TcxCustomMaskEdit::DblClick();
 }
 
 void TcxCustomSpinEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TcxCustomTextEdit::MouseUp(Button, Shift, X, Y);
+  TcxCustomMaskEdit::MouseUp(Button, Shift, X, Y);
   StopSpinning();
 }
 
@@ -323,5 +323,5 @@ bool TcxCustomSpinEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint) 
 
 void TcxCustomSpinEdit::FocusChanged() {
   StopSpinning();
-  TcxCustomTextEdit::FocusChanged();
+  TcxCustomMaskEdit::FocusChanged();
 }

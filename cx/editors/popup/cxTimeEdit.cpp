@@ -72,9 +72,11 @@ TcxTimeEditFormatListener::~TcxTimeEditFormatListener() { GetFormatController()-
 TcxCustomTimeEditProperties::TcxCustomTimeEditProperties(TPersistent* AOwner) : TcxCustomSpinEditProperties(AOwner) {
   SetValueType(vtFloat);
   UpdateEditMask();
+  SetIgnoreMaskBlank(true);
   SetIncrement(1.0);
   SetMinValue(0);
   SetMaxValue(86399);
+  SetAlwaysShowBlanksAndLiterals(true);
 }
 
 void TcxCustomTimeEditProperties::Assign(TPersistent* Source) {
@@ -89,7 +91,7 @@ void TcxCustomTimeEditProperties::Assign(TPersistent* Source) {
   SetUseTimeFormatWhenUnfocused(src->useTimeFormatWhenUnfocused_);
 }
 
-void TcxCustomTimeEditProperties::UpdateEditMask() { editMask_ = TimeEditMask(timeFormat_, use24HourFormat_); }
+void TcxCustomTimeEditProperties::UpdateEditMask() { SetEditMask(TimeEditMask(timeFormat_, use24HourFormat_)); }
 
 void TcxCustomTimeEditProperties::SetTimeFormat(TcxTimeEditTimeFormat Value) {
   if (timeFormat_ == Value) return;

@@ -44,8 +44,6 @@ class TcxCustomTimeEditProperties : public TcxCustomSpinEditProperties {
   void SetShowDate(bool Value);
   bool UseTimeFormatWhenUnfocused() const { return useTimeFormatWhenUnfocused_; }
   void SetUseTimeFormatWhenUnfocused(bool Value);
-  // The mask the editor types in; handed to the masked editor.
-  const AnsiString& EditMask() const { return editMask_; }
   AnsiString DisplayFormatOfTime() { return TimeEditDisplayFormat(timeFormat_, use24HourFormat_); }
 
   // The part under the caret at ASelStart (0-based), with the editor's maximum length.
@@ -82,7 +80,6 @@ class TcxCustomTimeEditProperties : public TcxCustomSpinEditProperties {
   bool use24HourFormat_ = true;
   bool showDate_ = false;
   bool useTimeFormatWhenUnfocused_ = true;
-  AnsiString editMask_;
 };
 
 class TcxTimeEditProperties : public TcxCustomTimeEditProperties {
@@ -120,7 +117,11 @@ class TcxCustomTimeEdit : public TcxCustomSpinEdit {
   bool IsValidChar(char AChar) override;
   void HandleKeyPress(char& Key) override;
   void HandleKeyDown(Word& Key, TShiftState Shift) override;
+  void SetDisplayValueInternal(const Variant& Value) override;
   void UpdateInnerEditState(TObject* AProperties) override;
+  // The time is read from the display text, blanks and all, not from the mask's edit text.
+  AnsiString GetEditingText() override { return TcxCustomTextEdit::GetEditingText(); }
+  bool IsEditingTextValid(const AnsiString& AText) override { return TcxCustomTextEdit::IsEditingTextValid(AText); }
 
  private:
   // The designator the text shows and where it starts (1-based).

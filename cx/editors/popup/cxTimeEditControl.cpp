@@ -122,7 +122,7 @@ bool TcxCustomTimeEdit::IsValidChar(char AChar) {
   }
   if ((part == tpMin || part == tpSec) && (caret == 3 || caret == 6)) return AChar >= '0' && AChar <= '5';
   if (part == tpMin || part == tpSec) return AChar >= '0' && AChar <= '9';
-  return TcxCustomTextEdit::IsValidChar(AChar);
+  return TcxCustomMaskEdit::IsValidChar(AChar);
 }
 
 void TcxCustomTimeEdit::HandleKeyDown(Word& Key, TShiftState Shift) {
@@ -168,4 +168,13 @@ void TcxCustomTimeEdit::UpdateInnerEditState(TObject* AProperties) {
   if (!HasEditFocus()) ResetDisplayFromEditValue();
   if (HandleAllocated()) SetSelection(static_cast<int>(Text().size()), 0);
   TcxCustomSpinEdit::UpdateInnerEditState(AProperties);
+}
+
+void TcxCustomTimeEdit::SetDisplayValueInternal(const Variant& Value) {
+  // The mask's blanks would show an empty 12-hour time as digits without a designator.
+  if (!ActiveProperties()->Use24HourFormat() && VarToStr(Value).empty()) {
+    TcxCustomTextEdit::SetDisplayValueInternal(Value);
+    return;
+  }
+  TcxCustomSpinEdit::SetDisplayValueInternal(Value);
 }

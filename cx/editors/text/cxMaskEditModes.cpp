@@ -214,10 +214,10 @@ bool TcxMaskEditStandardMode::ProcessChar(char& AChar) {
 bool TcxMaskEditStandardMode::ProcessDelete() {
   AnsiString text = InnerText();
   const int start = SelStart(), length = SelLength();
-  const char blank = GetBlankChar();
-  if (blank != 0)
-    for (int i = start; i < start + length && i < static_cast<int>(text.size()) && i < mask_->Count(); ++i)
-      if (!mask_->IsLiteral(i)) text[static_cast<size_t>(i)] = blank;
+  for (int i = start; i < start + length && i < static_cast<int>(text.size()) && i < mask_->Count(); ++i) {
+    const char blank = GetBlankCharAt(i + 1);
+    if (blank != 0 && !mask_->IsLiteral(i)) text[static_cast<size_t>(i)] = blank;
+  }
   Edit()->SetInnerEditText(text);
   PutCaret(start);
   return false;

@@ -165,6 +165,8 @@ class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
   void UpdateEditValue() override;
   AnsiString FormatText(const AnsiString& AText) override;
   virtual char GetBlankChar() { return mask_->BlankChar(); }
+  // The blank a deleted character at a 1-based position leaves; #0 leaves it as it was.
+  virtual char GetBlankCharAt(int /*APosition*/) { return GetBlankChar(); }
 
   TcxStandardMask* Mask() const { return mask_; }
 

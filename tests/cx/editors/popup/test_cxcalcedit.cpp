@@ -117,9 +117,89 @@ TEST_F(CalcEdit, PaintedWithItsNumber) {
   const TRect inside(r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3);
   auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.DarkCount(inside) > 10; });
   EXPECT_GT(shot.DarkCount(inside), 10);
-  // Left-aligned text: the right half of the box stays the window colour.
-  EXPECT_EQ(shot.DarkCount(TRect((inside.Left + inside.Right) / 2 + 10, inside.Top, inside.Right, inside.Bottom)), 0);
-  EXPECT_EQ(shot.At(inside.Right - 2, inside.Top + 1), ColorToRGB(clWindow));
+  // Left-aligned text: the right half of the box up to the drop-down button stays the
+  // window colour.
+  TcxCustomEditViewInfo* vi = e->EditViewInfo();
+  ASSERT_EQ(vi->ButtonCount(), 1);
+  const int buttonLeft = e->ClientToScreen(TPoint(vi->ButtonViewInfos[0]->Bounds.Left, 0)).X;
+  const TRect blank((inside.Left + inside.Right) / 2 + 10, inside.Top, buttonLeft - 1, inside.Bottom);
+  EXPECT_EQ(shot.DarkCount(blank), 0);
+  EXPECT_EQ(shot.At(blank.Right - 2, blank.Top + 1), ColorToRGB(clWindow));
+}
+
+}  // namespace
+
+namespace {
+
+// The popup driven by keys: F4 opens it, digits and operators calculate in the editor's
+// text, "=" keeps it open unless QuickClose, Enter closes it, and the result is the value.
+TEST_F(CalcEdit, PopupUsedByKeysPostsTheResultAfterClosing) {
+  TcxCalcEdit* e = NewCalcEdit();
+  struct Case {
+    bool quickClose;
+    const char8_t* typed;
+    int closeKey;  // 0: "=" closed it already
+    double value;
+  } cases[] = {
+      {false, u8"2+3*4=", VK_RETURN, 20},
+      {true, u8"9-5=", 0, 4},
+      {false, u8"5/0=", VK_ESCAPE, 8},  // the error leaves the value it had
+  };
+  for (const auto& c : cases) {
+    e->Properties()->SetQuickClose(c.quickClose);
+    e->SetValue(8);
+    e->SetFocus();
+    Pump();
+    Key(VK_F4);
+    Pump();
+    ASSERT_TRUE(e->HasPopupWindow());
+    EXPECT_EQ(e->Calculator()->Parent(), e->PopupWindow());
+    Type(c.typed);
+    Pump();
+    EXPECT_EQ(e->HasPopupWindow(), !c.quickClose) << c.value;
+    if (c.closeKey) Key(c.closeKey);
+    Pump();
+    EXPECT_FALSE(e->HasPopupWindow()) << c.value;
+    EXPECT_DOUBLE_EQ(e->Value(), c.value);
+  }
+  // Alt+Down opens it too; Alt+Up closes it.
+  KeyWith(VK_MENU, VK_DOWN);
+  Pump();
+  EXPECT_TRUE(e->HasPopupWindow());
+  KeyWith(VK_MENU, VK_UP);
+  Pump();
+  EXPECT_FALSE(e->HasPopupWindow());
+}
+
+TEST_F(CalcEdit, AReadOnlyEditorDropsNoCalculator) {
+  TcxCalcEdit* e = NewCalcEdit();
+  e->Properties()->SetReadOnly(true);
+  e->SetFocus();
+  Pump();
+  Key(VK_F4);
+  Pump();
+  EXPECT_FALSE(e->HasPopupWindow());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CalcEdit, TheDisplayFormatHoldsOnlyWhileUnfocused) {
+  TcxCalcEdit* e = NewCalcEdit();
+  TcxTextEdit* other = new TcxTextEdit(form);
+  other->SetParent(form);
+  other->SetBounds(20, 80, 100, 21);
+  e->Properties()->SetDisplayFormat("0.00");
+  e->SetValue(3);
+  Pump();
+  EXPECT_EQ(e->Text(), "3.00");
+  e->SetFocus();
+  Pump();
+  EXPECT_EQ(e->Text(), "3");
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(e->Text(), "3.00");
 }
 
 }  // namespace

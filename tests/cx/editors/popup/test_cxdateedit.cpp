@@ -171,3 +171,258 @@ TEST_F(DateEdit, DayPickedInTheCalendarKeepsTheStartingTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The calendar's screen point of a shown day.
+TPoint DayOnScreen(TcxCustomCalendar* c, TDateTime ADate) {
+  const int index = static_cast<int>(ADate - c->GetFirstVisibleDate());
+  const TRect r = c->DayCellRect(index / 7, index % 7);
+  return c->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+}
+
+TEST_F(DateEdit, CalendarDroppedByF4PicksADayAndCloses) {
+  TcxDateEdit* e = NewDateEdit();
+  e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(10, 30, 0, 0)));
+  e->SetFocus();
+  Pump();
+  Key(VK_F4);
+  Pump();
+  ASSERT_TRUE(e->HasPopupWindow());  // opening returned at once
+  TcxPopupCalendar* c = e->Calendar();
+  EXPECT_EQ(c->Parent(), e->PopupWindow());
+  EXPECT_TRUE(c->Visible());
+  EXPECT_DOUBLE_EQ(c->SelectDate(), EncodeDate(2004, 3, 5));
+  Click(DayOnScreen(c, EncodeDate(2004, 3, 17)));
+  Pump();
+  EXPECT_FALSE(e->HasPopupWindow());
+  EXPECT_DOUBLE_EQ(e->EditValue().AsDouble(), EncodeDate(2004, 3, 17) + EncodeTime(10, 30, 0, 0));
+  EXPECT_TRUE(e->Focused());
+}
+
+TEST_F(DateEdit, CalendarCloseKeysLeaveTheDateAndEnterPicksTheSelection) {
+  TcxDateEdit* e = NewDateEdit();
+  const TDateTime start = EncodeDate(2004, 3, 5);
+  struct Case {
+    int modifier, vk;
+    TDateTime value;
+  } cases[] = {
+      {0, VK_ESCAPE, start},
+      {VK_MENU, VK_UP, start},
+      {0, VK_F4, start},
+      {0, VK_RETURN, start + 1},  // Right moved the selection a day on
+  };
+  for (const auto& k : cases) {
+    e->SetEditValueProp(Variant(start));
+    e->SetFocus();
+    Pump();
+    KeyWith(VK_MENU, VK_DOWN);
+    Pump();
+    ASSERT_TRUE(e->HasPopupWindow()) << k.vk;
+    Key(VK_RIGHT);
+    Pump();
+    if (k.modifier) KeyWith(k.modifier, k.vk);
+    else Key(k.vk);
+    Pump();
+    EXPECT_FALSE(e->HasPopupWindow()) << k.vk;
+    EXPECT_DOUBLE_EQ(e->Date(), k.value) << k.vk;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DateEdit, TheInputKindPicksTheLocalesMask) {
+  TcxDateEdit* e = NewDateEdit();
+  TcxCustomDateEditProperties* p = e->Properties();
+  TcxFormatController* formats = GetFormatController();
+  struct Case {
+    TcxCalendarKind kind;
+    int inputKind;  // -1: the kind's default
+    TcxEditMaskKind maskKind;
+    AnsiString mask;
+  } cases[] = {
+      {ckDate, -1, emkRegExprEx, formats->DateMaskRegExpr},
+      {ckDateTime, -1, emkStandard, formats->DateTimeMaskStandard},
+      {ckDate, ikMask, emkStandard, formats->DateMaskStandard},
+      {ckDateTime, ikRegExpr, emkRegExprEx, formats->DateTimeMaskRegExpr},
+      {ckDate, ikStandard, emkRegExprEx, AnsiString()},
+  };
+  for (const auto& c : cases) {
+    p->AssignedValues()->SetInputKind(false);
+    p->SetKind(c.kind);
+    if (c.inputKind >= 0) p->SetInputKind(static_cast<TcxInputKind>(c.inputKind));
+    EXPECT_EQ(static_cast<TcxCustomMaskEditProperties*>(p)->IsMasked(), !c.mask.empty()) << c.kind << " " << c.inputKind;
+    if (c.mask.empty()) continue;
+    EXPECT_EQ(p->MaskKind(), c.maskKind) << c.kind << " " << c.inputKind;
+    EXPECT_EQ(p->EditMask(), c.mask) << c.kind << " " << c.inputKind;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The 1-based start of the first item of a kind in the locale's date-and-time text.
+int ItemStart(TcxDateTimePartKind AKind) {
+  const TcxDateTimeFormatInfo& items = GetFormatController()->DateTimeItems;
+  for (int p = 1; p <= TcxFormatController::GetFormatTextLength(items); ++p) {
+    TcxFormatPartPosition part;
+    if (TcxFormatController::FindFormatItemAtPos(items, p, part) && part.Kind == AKind) return part.Start;
+  }
+  return 0;
+}
+
+TEST_F(DateEdit, DigitsTypedInTheTimeKeepARealTime) {
+  if (GetFormatController()->DateTimeItems.HasItemOfKind[dpAmPm]) GTEST_SKIP() << "a 12-hour locale";
+  const int hour = ItemStart(dpHour), minute = ItemStart(dpMinute);
+  ASSERT_GT(hour, 0);
+  ASSERT_GT(minute, 0);
+  TcxDateEdit* e = NewDateEdit();
+  e->Properties()->SetKind(ckDateTime);
+  struct Case {
+    Word startHour;
+    int position;  // 1-based
+    const char8_t* typed;
+    const char* part;  // the two digits afterwards
+  } cases[] = {
+      {23, hour, u8"3", "03"},      // above the first digit of 23: "0" and the digit
+      {23, hour, u8"1", "13"},      // 13 is an hour: typed as it is
+      {19, hour, u8"2", "20"},      // 29 is none: the digit and "0"
+      {23, hour + 1, u8"9", "09"},  // 29 is none: the first place becomes "0"
+      {23, minute, u8"7", "07"},    // above 5
+      {23, minute, u8"0", "05"},    // a real minute: typed as it is
+  };
+  for (const auto& c : cases) {
+    e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(c.startHour, 45, 0, 0)));
+    e->SetFocus();
+    Pump();
+    e->SetSelection(c.position - 1, 1);
+    Type(c.typed);
+    Pump();
+    EXPECT_EQ(e->Text().substr(c.position - 1 - (c.position == hour + 1 ? 1 : 0), 2), c.part)
+        << e->Text() << " at " << c.position;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DateEdit, DeletedTimeDigitsBecomeZerosAndDateDigitsBlanks) {
+  const int minute = ItemStart(dpMinute), day = ItemStart(dpDay);
+  ASSERT_GT(minute, 0);
+  ASSERT_GT(day, 0);
+  TcxDateEdit* e = NewDateEdit();
+  e->Properties()->SetKind(ckDateTime);
+  EXPECT_TRUE(Is<TcxDateEditMaskStandardMode>(e->Mode()));
+  struct Case {
+    int position;
+    const char* part;
+  } cases[] = {{minute, "00"}, {day, "  "}};
+  for (const auto& c : cases) {
+    e->SetEditValueProp(Variant(EncodeDate(2004, 3, 15) + EncodeTime(23, 45, 0, 0)));
+    e->SetFocus();
+    Pump();
+    e->SetSelection(c.position - 1, 2);
+    Key(VK_DELETE);
+    Pump();
+    EXPECT_EQ(e->Text().substr(c.position - 1, 2), c.part) << e->Text();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DateEdit, AnEmptyDateAndTimeBoxShowsMidnightWhileFocused) {
+  TcxDateEdit* e = NewDateEdit();
+  e->Properties()->SetKind(ckDateTime);
+  e->SetEditValueProp(Null());
+  e->SetFocus();
+  Pump();
+  AnsiString zero;
+  DateTimeToEditText(true, true, zero, 0);
+  const size_t n = TcxFormatController::GetFormatTextLength(GetFormatController()->LongTimeItems);
+  ASSERT_GE(e->Text().size(), n);
+  EXPECT_EQ(e->Text().substr(e->Text().size() - n), zero.substr(zero.size() - n));
+  EXPECT_EQ(Trim(e->Text().substr(0, e->Text().size() - n)).find_first_of("0123456789"), AnsiString::npos)
+      << "no date yet";
+}
+
+}  // namespace
+
+namespace {
+
+// The locale's long time with a designator while it lives.
+struct TTwelveHourLocale {
+  TFormatSettings saved = FormatSettings();
+  TTwelveHourLocale() {
+    FormatSettings().LongTimeFormat = "hh:nn:ss AMPM";
+    FormatSettings().TimeAMString = "AM";
+    FormatSettings().TimePMString = "PM";
+    GetFormatController()->Refresh();
+  }
+  ~TTwelveHourLocale() {
+    FormatSettings() = saved;
+    GetFormatController()->Refresh();
+  }
+};
+
+TEST_F(DateEdit, TwelveHourClockTypingInHoursAndTheDesignator) {
+  TTwelveHourLocale twelve;
+  ASSERT_TRUE(GetFormatController()->DateTimeItems.HasItemOfKind[dpAmPm]);
+  const int hour = ItemStart(dpHour), designator = ItemStart(dpAmPm);
+  ASSERT_GT(hour, 0);
+  ASSERT_GT(designator, 0);
+  TcxDateEdit* e = NewDateEdit();
+  e->Properties()->SetKind(ckDateTime);
+  struct Case {
+    int position;
+    const char8_t* typed;
+    const char* part;  // the text there afterwards
+  } cases[] = {
+      {hour, u8"1", "10"},           // 17 is no 12-hour hour: the digit and "0"
+      {designator, u8"p", "PM"},     // the other form written whole
+      {designator, u8"x", "AM"},     // no designator's letter: refused
+      {designator + 1, u8"x", "AM"}, // only the letter already there
+  };
+  for (const auto& c : cases) {
+    e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(7, 45, 0, 0)));
+    e->SetFocus();
+    Pump();
+    ASSERT_EQ(e->Text().substr(hour - 1, 2), "07") << e->Text();
+    e->SetSelection(c.position - 1, 1);
+    Type(c.typed);
+    Pump();
+    const int at = c.position == designator + 1 ? designator : c.position;
+    EXPECT_EQ(e->Text().substr(at - 1, 2), c.part) << e->Text() << " at " << c.position;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DateEdit, ADragLeavingTheCalendarGivesTheEditorsDateBack) {
+  TcxDateEdit* e = NewDateEdit();
+  e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5)));
+  e->SetFocus();
+  Pump();
+  Key(VK_F4);
+  Pump();
+  ASSERT_TRUE(e->HasPopupWindow());
+  TcxPopupCalendar* c = e->Calendar();
+  MoveTo(DayOnScreen(c, EncodeDate(2004, 3, 10)));
+  Press();
+  MoveTo(DayOnScreen(c, EncodeDate(2004, 3, 11)));
+  EXPECT_DOUBLE_EQ(c->SelectDate(), EncodeDate(2004, 3, 11));  // the drag's day
+  MoveTo(c->ClientToScreen(TPoint(c->Width() + 20, c->Height() / 2)));
+  EXPECT_DOUBLE_EQ(c->SelectDate(), EncodeDate(2004, 3, 5));
+  Release();
+  Pump();
+  EXPECT_DOUBLE_EQ(e->Date(), EncodeDate(2004, 3, 5));  // nothing picked
+}
+
+}  // namespace

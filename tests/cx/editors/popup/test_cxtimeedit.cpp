@@ -297,3 +297,26 @@ TEST_F(TimeEditControl, TypingTheOtherDesignatorTogglesAndBeeps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Digits typed over the mask fill the places and skip the separators; a letter has no
+// place in a digit position and leaves the text as it was.
+TEST_F(TimeEditControl, TimeTypedThroughItsMask) {
+  TcxTimeEdit* e = NewTimeEdit();
+  e->SetTime(EncodeTime(0, 0, 0, 0));
+  e->SetFocus();
+  Pump();
+  e->SetSelection(0, 0);
+  Type(u8"0930");
+  Pump();
+  EXPECT_EQ(e->Text(), "09:30:00");
+  e->SetSelection(6, 0);
+  Type(u8"x");
+  Pump();
+  EXPECT_EQ(e->Text(), "09:30:00");
+  ASSERT_TRUE(e->ValidateEditValue(false));
+  EXPECT_NEAR(e->Time() * 86400, 9 * 3600 + 30 * 60, 0.01);
+}
+
+}  // namespace
