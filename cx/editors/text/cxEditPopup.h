@@ -83,6 +83,9 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   BRI_CLASS(TcxCustomEditPopupWindow, TcxCustomPopupWindow)
  public:
   explicit TcxCustomEditPopupWindow(TControl* AOwnerControl);
+  // The virtual constructor: the class reference makes a popup for the editor given.
+  explicit TcxCustomEditPopupWindow(TComponent* AOwnerControl)
+      : TcxCustomEditPopupWindow(dynamic_cast<TControl*>(AOwnerControl)) {}
 
   TcxCustomEditPopupWindowViewInfo* GetViewInfo() {
     return static_cast<TcxCustomEditPopupWindowViewInfo*>(ViewInfo());
@@ -168,6 +171,8 @@ class TcxPopupEditPopupWindow : public TcxCustomEditPopupWindow {
   BRI_CLASS(TcxPopupEditPopupWindow, TcxCustomEditPopupWindow)
  public:
   explicit TcxPopupEditPopupWindow(TControl* AOwnerControl) : TcxCustomEditPopupWindow(AOwnerControl) {}
+  explicit TcxPopupEditPopupWindow(TComponent* AOwnerControl)
+      : TcxCustomEditPopupWindow(dynamic_cast<TControl*>(AOwnerControl)) {}
   TClass GetViewInfoClass() override { return TcxPopupEditPopupWindowViewInfo::StaticClass(); }
 };
 

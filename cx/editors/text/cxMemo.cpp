@@ -383,6 +383,16 @@ void TcxCustomMemo::CreateParams(TCreateParams& Params) {
     Params.WindowClass.style &= ~CS_HREDRAW;
 }
 
+void TcxCustomMemo::ReadState(TComponent* ReaderParent) {
+  TcxCustomTextEdit::ReadState(ReaderParent);
+  TcxCustomInnerMemo* memo = InnerMemo();
+  if (!memo || memo->Text().empty()) return;
+  Variant value;
+  AnsiString error;
+  DisplayValueToEditValue(Variant(memo->Text()), value, error);
+  StoreEditValue(value);
+}
+
 void TcxCustomMemo::RefreshAfterEdit() {
   if (UserAction()) return;
   RefreshLookup();

@@ -134,6 +134,8 @@ class TcxCustomMemo : public TcxCustomTextEdit {
   void KeyDown(Word& Key, TShiftState Shift) override;
   void CreateParams(TCreateParams& Params) override;
   void WndProc(TMessage& Message) override;
+  // Lines read from a form resource become the edit value.
+  void ReadState(TComponent* ReaderParent) override;
 
  private:
   friend class TcxCustomInnerMemo;

@@ -900,9 +900,10 @@ class TcxTextEdit : public TcxCustomTextEdit {
   static void Publish(TPublisher<TcxTextEdit>& p);
 };
 
-// The control properties every published text editor shows.
+// The control properties every published text editor shows, its properties first.
 template <class E>
 void PublishTextEditControl(TPublisher<E>& p) {
+  p.Object("Properties", &E::GetProperties);
   p.Prop("BeepOnEnter", &E::BeepOnEnter, &E::SetBeepOnEnter).Default(1);
   p.Prop(
        "Text", [](E* o) { return o->Text(); }, [](E* o, const AnsiString& v) { o->SetText(v); })

@@ -182,7 +182,12 @@ void TcxCustomTextEdit::CalculateInnerControlBounds(const TRect& AClientRect, TC
 
 bool TcxCustomTextEdit::UpdateMouseState(const TPoint& P, Byte AButtonCode, TShiftState AShift, bool AIsMouseEvent) {
   const bool result = TcxCustomEdit::UpdateMouseState(P, AButtonCode, AShift, AIsMouseEvent);
-  if (!IsDestroyingEdit()) SetDoubleBuffered(!IsLeftAlignedOnEditing());
+  if (IsDestroyingEdit()) return result;
+  SetDoubleBuffered(!IsLeftAlignedOnEditing());
+  // A new state (disabled, hot, focused) brings its colours to the inner edit as well.
+  if (TWinControl* inner = InnerEdit() ? InnerEdit()->GetControl() : nullptr;
+      inner && (inner->Color() != GetViewInfo()->BackgroundColor || inner->Font()->Color() != GetViewInfo()->TextColor))
+    ApplyStyleToInnerEdit();
   return result;
 }
 
@@ -981,7 +986,4 @@ void TcxCustomTextEdit::WndProc(TMessage& Message) {
 
 void TcxCustomTextEdit::Publish(TPublisher<TcxCustomTextEdit>& p) { (void)p; }
 
-void TcxTextEdit::Publish(TPublisher<TcxTextEdit>& p) {
-  p.Object("Properties", &TcxTextEdit::GetProperties);
-  PublishTextEditControl(p);
-}
+void TcxTextEdit::Publish(TPublisher<TcxTextEdit>& p) { PublishTextEditControl(p); }

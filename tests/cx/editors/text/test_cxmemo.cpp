@@ -81,6 +81,34 @@ TEST_F(CxMemo, PastedLineBreaksAndAMaximumLength) {
   }
 }
 
+TEST_F(CxMemo, InPlaceEnterOrCtrlEnterStartsANewLineAsWantReturnsSays) {
+  struct Case {
+    bool wantReturns, ctrl;
+    const char* text;
+  };
+  // A native memo breaks the line at Ctrl+Enter as well.
+  const Case cases[] = {
+      {true, false, "a\r\nb"}, {true, true, "a\r\nb"}, {false, true, "a\r\nb"}, {false, false, "ab"}};
+  for (const Case& c : cases) {
+    TOwned<TcxInplaceEditList> list(new TcxInplaceEditList);
+    TOwned<TcxMemoProperties> column(new TcxMemoProperties(nullptr));
+    column->SetWantReturns(c.wantReturns);
+    auto* m = static_cast<TcxMemo*>(list->GetEdit(column.get()));
+    m->SetParent(form);
+    m->SetBounds(20, 20, 150, 80);
+    m->SetVisible(true);
+    m->SetFocus();
+    Pump();
+    Type(u8"a");
+    if (c.ctrl) KeyWith(VK_CONTROL, VK_RETURN);
+    else Key(VK_RETURN);
+    Type(u8"b");
+    Pump();
+    EXPECT_EQ(m->Text(), c.text) << c.wantReturns << c.ctrl;
+    m->SetParent(nullptr);
+  }
+}
+
 TEST_F(CxMemo, PaintedTextWrapsOnlyWithoutAHorizontalScrollBar) {
   TcxMemo* m = NewMemo();
   struct Case {

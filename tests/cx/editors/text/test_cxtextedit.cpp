@@ -54,7 +54,8 @@ TEST_F(CxTextEdit, TypedTextBecomesTheTextAndTheEditValue) {
   Focus(e);
   Type(u8"Hello");
   Pump();
-  EXPECT_EQ(e->Text(), "Hello");  // no terminating zero read back with the text
+  // Before, the editor answered WM_GETTEXT with one more than it copied: the text ended in a zero.
+  EXPECT_EQ(e->Text(), "Hello");
   EXPECT_EQ(e->Text().size(), 5u);
   EXPECT_TRUE(e->ModifiedAfterEnter());
   Key(VK_TAB);
@@ -103,7 +104,8 @@ TEST_F(CxTextEdit, ACharacterTypedIntoTheMiddleOfAFullTextIsRefused) {
   EXPECT_EQ(e->SelStart(), 4);
   EXPECT_EQ(e->SelLength(), 0);
   e->Properties()->SetMaxLength(0);
-  EXPECT_EQ(e->Text(), Gbk(u8"12中"));  // a change of the settings kept the pasted text
+  // Before, the pasted text counted as unmodified and a change of the settings brought the old text back.
+  EXPECT_EQ(e->Text(), Gbk(u8"12中"));
   Clipboard()->SetAsText("xy");
   KeyWith(VK_CONTROL, 'V');
   Pump();
@@ -264,6 +266,22 @@ TEST_F(CxTextEdit, TypedTextShowsOnAWindowColouredEditor) {
   EXPECT_EQ(shot.At(r.Right - 10, (r.Top + r.Bottom) / 2), GetSysColor(COLOR_WINDOW) & 0xFFFFFF);
 }
 
+TEST_F(CxTextEdit, ComposedTextArrivesWholeAndTheMaximumLengthCountsItsCharacters) {
+  TcxTextEdit* e = Editor();
+  e->Properties()->SetMaxLength(3);
+  Focus(e);
+  Type(u8"a");
+  InjectComposition(u"zhong", 5);
+  Pump();
+  EXPECT_EQ(e->Text(), "a");  // nothing of the composition is typed yet
+  InjectText(u"中文字");
+  Pump();
+  EXPECT_EQ(e->Text(), Gbk(u8"a中文"));  // the third character did not fit; none was split
+  Key(VK_BACK);
+  Pump();
+  EXPECT_EQ(e->Text(), Gbk(u8"a中"));
+}
+
 TEST_F(CxTextEdit, ImeCharacterCompletedFromTheItemsKeepsTheCompletion) {
   TModeEdit* e = Editor<TModeEdit>();
   e->Properties()->LookupItems()->SetText(Gbk(u8"中国\n日本\n"));
@@ -281,6 +299,53 @@ TEST_F(CxTextEdit, ImeCharacterCompletedFromTheItemsKeepsTheCompletion) {
   EXPECT_EQ(e->Text(), Gbk(u8"中日"));
   EXPECT_EQ(e->SelStart(), 4);
   EXPECT_FALSE(e->FindSelection());
+}
+
+}  // namespace
+
+namespace {
+
+class CxTextEditLooks : public TEditFormTest {};
+
+TEST_F(CxTextEditLooks, EachStateIsDrawnInItsColours) {
+  struct Case {
+    const char* name;
+    bool enabled, readOnly, focused;
+    int background, text;  // system colour indexes
+  };
+  const Case cases[] = {
+      {"normal", true, false, false, COLOR_WINDOW, COLOR_WINDOWTEXT},
+      {"focused", true, false, true, COLOR_WINDOW, COLOR_WINDOWTEXT},
+      {"read-only", true, true, false, COLOR_WINDOW, COLOR_WINDOWTEXT},
+      {"disabled", false, false, false, COLOR_BTNFACE, COLOR_BTNSHADOW},
+  };
+  TcxTextEdit* other = new TcxTextEdit(form);
+  other->SetParent(form);
+  other->SetBounds(10, 200, 100, 21);
+  for (const Case& c : cases) {
+    TcxTextEdit* e = new TcxTextEdit(form);
+    e->SetParent(form);
+    e->SetBounds(10, 10, 200, 21);
+    e->SetText("MMMMMM");
+    e->Properties()->SetReadOnly(c.readOnly);
+    e->SetEnabled(c.enabled);
+    if (c.focused) e->SetFocus();
+    else other->SetFocus();
+    Pump();
+    const TRect r = testsupport::ScreenRect(e);
+    const TColor background = GetSysColor(c.background) & 0xFFFFFF;
+    const TColor ink = GetSysColor(c.text) & 0xFFFFFF;
+    const TRect text(r.Left + 3, r.Top + 3, r.Left + 70, r.Bottom - 3);
+    auto inked = [&](const testsupport::TScreenShot& s) {
+      return s.InkBox(text, [&](int x, int y) { return s.At(x, y) == ink; });
+    };
+    auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
+      return s.At(r.Right - 20, (r.Top + r.Bottom) / 2) == background && !IsRectEmpty(inked(s));
+    });
+    EXPECT_EQ(shot.At(r.Right - 20, (r.Top + r.Bottom) / 2), background) << c.name;
+    EXPECT_FALSE(IsRectEmpty(inked(shot))) << c.name;
+    FreeAndNil(e);
+  }
 }
 
 }  // namespace
