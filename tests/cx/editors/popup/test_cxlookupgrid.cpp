@@ -1,0 +1,175 @@
+// The lookup grid's columns, options, header sorting and keyboard over a few rows.
+#include "cx/editors/popup/cxLookupGrid.h"
+#include "platform/win/winuser.h"
+#include "tests/cx/editors/popup/popup_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TTestLookupGrid : public TcxCustomLookupGrid {
+  BRI_CLASS(TTestLookupGrid, TcxCustomLookupGrid)
+ public:
+  explicit TTestLookupGrid(TComponent* AOwner) : TcxCustomLookupGrid(AOwner) {}
+  void Press(WORD AKey, TShiftState AShift = {}) {
+    Word key = AKey;
+    KeyDown(key, AShift);
+  }
+};
+
+class LookupGrid : public popuptest::TEditorsTest {
+ protected:
+  TTestLookupGrid* NewGrid(int AColumns, int ARows) {
+    grid = new TTestLookupGrid(form);
+    grid->SetParent(form);
+    for (int c = 0; c < AColumns; ++c) {
+      grid->Columns()->Add()->SetValueTypeClass(TcxStringValueType::Class());
+    }
+    TcxCustomDataController* dc = grid->DataController();
+    dc->SetRecordCount(ARows);
+    for (int r = 0; r < ARows; ++r)
+      for (int c = 0; c < AColumns; ++c)
+        dc->SetValue(r, c, Variant(AnsiString(1, static_cast<char>('a' + (ARows - r) % 26))));
+    return grid;
+  }
+  TcxLookupGridColumn* Column(int i) { return grid->Columns()->Items(i); }
+  TTestLookupGrid* grid = nullptr;
+};
+
+TEST_F(LookupGrid, ColumnWidthsKeepTheirMinimum) {
+  NewGrid(1, 0);
+  TcxLookupGridColumn* c = Column(0);
+  EXPECT_EQ(c->MinWidth(), 20);
+  EXPECT_EQ(c->Width(), 64);
+  EXPECT_FALSE(c->IsWidthAssigned());
+  c->SetMinWidth(-5);
+  EXPECT_EQ(c->MinWidth(), 0);
+  c->SetWidth(10);
+  EXPECT_EQ(c->Width(), 10);
+  c->SetMinWidth(30);
+  EXPECT_EQ(c->Width(), 30);
+  c->SetWidth(5);
+  EXPECT_EQ(c->Width(), 30);
+  EXPECT_TRUE(c->IsWidthAssigned());
+  c->RestoreDefaults();
+  EXPECT_EQ(c->Width(), 64);
+  EXPECT_EQ(c->MinWidth(), 20);
+}
+
+TEST_F(LookupGrid, HeaderClicksSortByTheirColumn) {
+  NewGrid(3, 3);
+  struct Step {
+    int column;
+    TShiftState shift;
+    TcxDataSortOrder orders[3];
+  } steps[] = {
+      {0, {}, {soAscending, soNone, soNone}},
+      {0, {}, {soDescending, soNone, soNone}},
+      {1, {}, {soNone, soAscending, soNone}},              // another column sorts alone
+      {2, {ssShift}, {soNone, soAscending, soAscending}},  // Shift adds to the sort
+      {1, {ssCtrl}, {soNone, soNone, soAscending}},        // Ctrl removes that column only
+  };
+  for (const Step& s : steps) {
+    grid->ChangeColumnSorting(Column(s.column), s.shift);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Column(i)->SortOrder(), s.orders[i]) << "column " << i;
+  }
+  // Not sortable: nothing changes.
+  Column(0)->SetSorting(false);
+  grid->ChangeColumnSorting(Column(0), {});
+  EXPECT_EQ(Column(0)->SortOrder(), soNone);
+  grid->Options()->SetColumnSorting(false);
+  grid->ChangeColumnSorting(Column(1), {});
+  EXPECT_EQ(Column(1)->SortOrder(), soNone);
+  EXPECT_EQ(Column(2)->SortOrder(), soAscending);
+}
+
+TEST_F(LookupGrid, KeysMoveRowsOrColumns) {
+  NewGrid(3, 4);
+  bool accepted = false;
+  int closeUps = 0;
+  struct TListener : TObject {
+    bool* accepted;
+    int* count;
+    void CloseUp(TObject*, bool AAccept) {
+      *accepted = AAccept;
+      ++*count;
+    }
+  } listener;
+  listener.accepted = &accepted;
+  listener.count = &closeUps;
+  grid->OnCloseUp = TcxLookupListCloseUpEvent(&listener, &TListener::CloseUp);
+
+  grid->Press(VK_RETURN);
+  EXPECT_EQ(closeUps, 1);
+  EXPECT_FALSE(accepted);  // no row focused
+
+  // Row select: Home and End go to rows and no column is ever focused.
+  grid->Press(VK_END);
+  EXPECT_EQ(grid->FocusedRowIndex(), 3);
+  grid->Press(VK_HOME);
+  EXPECT_EQ(grid->FocusedRowIndex(), 0);
+  grid->SetFocusedColumnIndex(1);
+  EXPECT_EQ(grid->FocusedColumn(), nullptr);
+  grid->Press(VK_UP);
+  EXPECT_EQ(grid->FocusedRowIndex(), 0);
+  grid->Press(VK_DOWN);
+  grid->Press(VK_DOWN);
+  EXPECT_EQ(grid->FocusedRowIndex(), 2);
+  grid->Press(VK_RETURN);
+  EXPECT_TRUE(accepted);
+
+  // Cells: Home and End go to columns, Left and Right stop at the ends.
+  grid->Options()->SetRowSelect(false);
+  grid->Press(VK_END);
+  EXPECT_EQ(grid->FocusedColumnIndex(), 2);
+  EXPECT_EQ(grid->FocusedRowIndex(), 2);
+  grid->Press(VK_RIGHT);
+  EXPECT_EQ(grid->FocusedColumnIndex(), 2);
+  grid->Press(VK_HOME);
+  grid->Press(VK_LEFT);
+  EXPECT_EQ(grid->FocusedColumnIndex(), 0);
+  grid->Press(VK_END, {ssCtrl});
+  EXPECT_EQ(grid->FocusedRowIndex(), 3);
+  // Back to row select: the focused column goes.
+  grid->Options()->SetRowSelect(true);
+  EXPECT_EQ(grid->FocusedColumn(), nullptr);
+}
+
+TEST_F(LookupGrid, OptionsAndColumnsFollowTheirPartners) {
+  NewGrid(2, 1);
+  int changes = 0;
+  struct TCounter : TObject {
+    int* n;
+    void Count(TObject*) { ++*n; }
+  } counter;
+  counter.n = &changes;
+  grid->Options()->OnChanged = TNotifyEvent(&counter, &TCounter::Count);
+  grid->Options()->SetGridLines(glNone);
+  grid->Options()->SetShowHeader(false);
+  EXPECT_EQ(changes, 2);
+  grid->Options()->SetAnsiSort(true);
+  EXPECT_TRUE(grid->DataController()->GetOptions().Contains(dcoAnsiSort));
+  EXPECT_TRUE(TcxLookupGridOptions().AnsiSort() == false);
+
+  TcxLookupGridOptions copy;
+  copy.Assign(grid->Options());
+  EXPECT_EQ(copy.GridLines(), glNone);
+  EXPECT_FALSE(copy.ShowHeader());
+
+  // A repository item that goes leaves the column; its own text item draws again.
+  auto* item = new TcxEditRepositoryDateItem(nullptr);
+  Column(1)->SetRepositoryItem(item);
+  EXPECT_EQ(Column(1)->GetRepositoryItem(), item);
+  item->Free();
+  EXPECT_EQ(Column(1)->RepositoryItem(), nullptr);
+  EXPECT_TRUE(Is<TcxEditRepositoryTextItem>(Column(1)->GetRepositoryItem()));
+
+  // A removed column takes its controller item and the focus with it.
+  grid->Options()->SetRowSelect(false);
+  grid->SetFocusedColumnIndex(1);
+  Column(1)->Free();
+  EXPECT_EQ(grid->DataController()->GetItemCount(), 1);
+  EXPECT_EQ(grid->FocusedColumn(), nullptr);
+}
+
+}  // namespace
