@@ -221,13 +221,8 @@ TEST_F(LookupEdit, FilteringOutEveryRowKeepsThePreviousFilterInAFixedList) {
 
 TEST_F(LookupEdit, MoveFocusWrapsOnlyWhenCircular) {
   NewEdit(1, {{"a"}, {"b"}, {"c"}});
-  int selected = 0;
-  struct TCounter : TObject {
-    int* n;
-    void Count(TObject*) { ++*n; }
-  } counter;
-  counter.n = &selected;
-  Data()->SetSelectItemHandler(TNotifyEvent(&counter, &TCounter::Count));
+  popuptest::TNotifyCounter selected;
+  Data()->SetSelectItemHandler(selected.Event());
   struct Case {
     int fromKey, direction;
     bool circular;
@@ -239,11 +234,11 @@ TEST_F(LookupEdit, MoveFocusWrapsOnlyWhenCircular) {
   };
   for (const Case& c : cases) {
     Data()->SetCurrentKeyValue(Variant(c.fromKey));
-    const int before = selected;
+    const int before = selected.count;
     Data()->MoveFocus(c.direction, c.circular);
     EXPECT_EQ(Data()->GetCurrentKeyValue().AsInteger(), c.key)
         << "from " << c.fromKey << " direction " << c.direction << (c.circular ? " circular" : "");
-    EXPECT_EQ(selected, before + 1);
+    EXPECT_EQ(selected.count, before + 1);
   }
   EXPECT_FALSE(rows->IsClientLocked());
   EXPECT_EQ(Props()->LookupLockCount(), 0);
@@ -273,23 +268,18 @@ TEST_F(LookupEdit, ADisplayTextTurnsIntoTheKeyOfItsRow) {
 
 TEST_F(LookupEdit, ListDataChangesReachThePropertiesOnlyWhenNotLocked) {
   NewEdit(1, {{"a"}, {"b"}});
-  int changes = 0;
-  struct TCounter : TObject {
-    int* n;
-    void Count(TObject*) { ++*n; }
-  } counter;
-  counter.n = &changes;
-  Props()->OnPropertiesChanged = TNotifyEvent(&counter, &TCounter::Count);
+  popuptest::TNotifyCounter changes;
+  Props()->OnPropertiesChanged = changes.Event();
   Props()->ListDataChanged(rows);
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changes.count, 1);
   Props()->LockLookup();
   Props()->ListDataChanged(rows);
   Props()->UnlockLookup();
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changes.count, 1);
   rows->LockForClient();
   Props()->ListDataChanged(rows);
   rows->UnlockForClient();
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changes.count, 1);
   Props()->OnPropertiesChanged = TNotifyEvent();
 }
 

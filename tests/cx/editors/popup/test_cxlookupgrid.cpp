@@ -137,16 +137,11 @@ TEST_F(LookupGrid, KeysMoveRowsOrColumns) {
 
 TEST_F(LookupGrid, OptionsAndColumnsFollowTheirPartners) {
   NewGrid(2, 1);
-  int changes = 0;
-  struct TCounter : TObject {
-    int* n;
-    void Count(TObject*) { ++*n; }
-  } counter;
-  counter.n = &changes;
-  grid->Options()->OnChanged = TNotifyEvent(&counter, &TCounter::Count);
+  popuptest::TNotifyCounter changes;
+  grid->Options()->OnChanged = changes.Event();
   grid->Options()->SetGridLines(glNone);
   grid->Options()->SetShowHeader(false);
-  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(changes.count, 2);
   grid->Options()->SetAnsiSort(true);
   EXPECT_TRUE(grid->DataController()->GetOptions().Contains(dcoAnsiSort));
   EXPECT_TRUE(TcxLookupGridOptions().AnsiSort() == false);
