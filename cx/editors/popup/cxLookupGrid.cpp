@@ -308,7 +308,13 @@ void TcxCustomLookupGrid::BeforeDestruction() {
 TcxCustomLookupGrid::~TcxCustomLookupGrid() {
   if (dataController_) dataController_->OnUpdateControl = nullptr;
   FreeAndNil(dataController_);
+  FreeAndNil(viewInfo_);
   FreeAndNil(options_);
+}
+
+TcxLookupGridViewInfo* TcxCustomLookupGrid::ViewInfo() {
+  if (!viewInfo_) viewInfo_ = As<TcxLookupGridViewInfo>(GetViewInfoClass()->NewInstance(this));
+  return viewInfo_;
 }
 
 TcxLookupGridColumns* TcxCustomLookupGrid::Columns() {
@@ -366,7 +372,9 @@ void TcxCustomLookupGrid::RemoveColumn(TcxLookupGridColumn* AColumn) {
 }
 
 void TcxCustomLookupGrid::LayoutChanged() {
-  if (HandleAllocated()) Invalidate();
+  if (!HandleAllocated()) return;
+  ViewInfo()->Calculate();
+  Invalidate();
 }
 
 void TcxCustomLookupGrid::DataChanged() {
@@ -391,7 +399,86 @@ void TcxCustomLookupGrid::FocusedRowChanged(int /*APrevFocusedRowIndex*/, int /*
   MakeFocusedRowVisible();
 }
 
-void TcxCustomLookupGrid::UpdateScrollAndLayout() { LayoutChanged(); }
+void TcxCustomLookupGrid::UpdateScrollAndLayout() {
+  SetTopRowIndexInternal(topRowIndex_, true);
+  LayoutChanged();
+}
+
+void TcxCustomLookupGrid::CheckTopRowIndex(int& AIndex) {
+  TcxCustomDataController* dc = DataController();
+  const int rowCount = dc->GetRowCount();
+  if (dc->IsGridMode()) {
+    const int visible = ViewInfo()->VisibleRowCount();
+    if (AIndex < 0) {
+      if (!dc->IsBOF()) dc->MoveBy(AIndex);
+      AIndex = 0;
+    } else if (AIndex >= rowCount) {
+      if (!dc->IsEOF()) dc->MoveBy(AIndex - rowCount + 1);
+      AIndex = rowCount - 1;
+    } else if (AIndex > rowCount - visible) {
+      if (!dc->IsEOF()) dc->MoveBy(AIndex - (rowCount - visible));
+      AIndex = rowCount - visible;
+    }
+  }
+  AIndex = std::clamp(AIndex, 0, std::max(rowCount - 1, 0));
+}
+
+void TcxCustomLookupGrid::SetTopRowIndex(int Value) {
+  CheckTopRowIndex(Value);
+  if (Value != topRowIndex_) SetTopRowIndexInternal(Value, false);
+}
+
+void TcxCustomLookupGrid::SetTopRowIndexInternal(int AIndex, bool AWithoutLayout) {
+  AIndex = ViewInfo()->CalcTopRowIndex(AIndex);
+  if (AIndex == topRowIndex_) {
+    ViewInfo()->Calculate();
+    return;
+  }
+  topRowIndex_ = AIndex;
+  if (!AWithoutLayout) LayoutChanged();
+  else ViewInfo()->Calculate();
+}
+
+bool TcxCustomLookupGrid::IsRowVisible(int ARowIndex) {
+  return ARowIndex >= topRowIndex_ && ARowIndex < topRowIndex_ + ViewInfo()->VisibleRowCount();
+}
+
+void TcxCustomLookupGrid::MakeRowVisible(int ARowIndex) {
+  const int visible = ViewInfo()->VisibleRowCount();
+  if (visible < 1) return;
+  if (ARowIndex < topRowIndex_) SetTopRowIndex(ARowIndex);
+  else if (ARowIndex > topRowIndex_ + visible - 1) SetTopRowIndex(ARowIndex - visible + 1);
+}
+
+void TcxCustomLookupGrid::MakeFocusedRowVisible() {
+  if (FocusedRowIndex() != -1) MakeRowVisible(FocusedRowIndex());
+}
+
+void TcxCustomLookupGrid::ScrollPageUp() {
+  const int visible = ViewInfo()->VisibleRowCount();
+  SetTopRowIndex(visible < 2 ? topRowIndex_ - 1 : topRowIndex_ - visible + 1);
+}
+
+void TcxCustomLookupGrid::ScrollPageDown() {
+  const int visible = ViewInfo()->VisibleRowCount();
+  SetTopRowIndex(visible < 2 ? topRowIndex_ + 1 : topRowIndex_ + visible - 1);
+}
+
+int TcxCustomLookupGrid::GetHeightForRows(int ARowCount) {
+  const int header = Options()->ShowHeader() && Columns()->Count() > 0 ? ViewInfo()->GetHeaderHeight() : 0;
+  return ARowCount * ViewInfo()->GetRowStep() + header;
+}
+
+int TcxCustomLookupGrid::GetHeightForHeight(int AHeight) {
+  const int header = Options()->ShowHeader() && Columns()->Count() > 0 ? ViewInfo()->GetHeaderHeight() : 0;
+  const int step = ViewInfo()->GetRowStep();
+  int rows = step > 0 ? (AHeight - header) / step : 1;
+  const int rowCount = DataController()->GetRowCount();
+  if (rows <= 0) rows = 1;
+  if (rows > rowCount) rows = rowCount;
+  if (rowCount == 0) rows = 1;
+  return rows * step + header;
+}
 
 void TcxCustomLookupGrid::DataControllerNotify(TcxUpdateControlInfo* AInfo) {
   if (Is<TcxDataChangedInfo>(AInfo)) DataChanged();
@@ -444,8 +531,6 @@ void TcxCustomLookupGrid::SetIsPopupControl(bool Value) {
   Changed(1);
 }
 
-void TcxCustomLookupGrid::MakeFocusedRowVisible() {}
-
 void TcxCustomLookupGrid::Loaded() {
   TcxControl::Loaded();
   Changed(1);
@@ -485,6 +570,18 @@ void TcxCustomLookupGrid::KeyDown(Word& Key, TShiftState Shift) {
       break;
     case VK_UP:
     case VK_DOWN: FocusAdjacentRow(Key == VK_DOWN); break;
+    case VK_PRIOR:
+      MakeFocusedRowVisible();
+      if (FocusedRowIndex() == topRowIndex_) ScrollPageUp();
+      SetFocusedRowIndex(topRowIndex_);
+      break;
+    case VK_NEXT: {
+      MakeFocusedRowVisible();
+      const int last = topRowIndex_ + ViewInfo()->VisibleRowCount() - 1;
+      if (FocusedRowIndex() == last) ScrollPageDown();
+      SetFocusedRowIndex(std::min(topRowIndex_ + ViewInfo()->VisibleRowCount() - 1, dc->GetRowCount() - 1));
+      break;
+    }
     default: break;
   }
 }

@@ -8,6 +8,7 @@
 #include "cx/data/cxData.h"
 #include "cx/editors/popup/cxEditRepositoryItems.h"
 #include "cx/editors/popup/cxLookupEdit.h"
+#include "cx/editors/popup/cxLookupGridViewInfo.h"
 
 class TcxCustomLookupGrid;
 class TcxLookupGridColumn;
@@ -182,6 +183,7 @@ class TcxCustomLookupGrid : public TcxControl {
   virtual TClass GetDataControllerClass() { return TcxLookupGridDataController::StaticClass(); }
   virtual bool HasMoreDataBefore();
   virtual bool HasMoreDataAfter();
+  virtual TClass GetViewInfoClass() { return TcxLookupGridViewInfo::StaticClass(); }
   virtual bool IsPopupControl() { return isPopupControl_; }
   virtual void RemoveColumn(TcxLookupGridColumn* AColumn);
   virtual void LayoutChanged();
@@ -207,8 +209,18 @@ class TcxCustomLookupGrid : public TcxControl {
   void SetFocusedColumnIndex(int Value);
   void SetIsPopupControl(bool Value);
   int TopRowIndex() const { return topRowIndex_; }
-  // Needs the rows' layout, which the view info gives; until then the row stays where it is.
+  void SetTopRowIndex(int Value);
+  bool IsRowVisible(int ARowIndex);
+  void MakeRowVisible(int ARowIndex);
   void MakeFocusedRowVisible();
+  void ScrollPageUp();
+  void ScrollPageDown();
+  // Rows of the drop-down: a height of whole rows under the header.
+  int GetHeightForRows(int ARowCount);
+  int GetHeightForHeight(int AHeight);
+  // Made on first use, of the class the grid names.
+  TcxLookupGridViewInfo* ViewInfo();
+  int GetBorderSize() override { return isPopupControl_ ? 0 : LookAndFeel()->GetPainter()->GetControlBorderWidth(); }
 
   TcxLookupListCloseUpEvent OnCloseUp;
   TNotifyEvent OnClick;
@@ -227,6 +239,10 @@ class TcxCustomLookupGrid : public TcxControl {
   TcxLookupGridColumns* columns_ = nullptr;
   TcxLookupGridOptions* options_ = nullptr;
   TcxCustomDataController* dataController_ = nullptr;
+  void CheckTopRowIndex(int& AIndex);
+  void SetTopRowIndexInternal(int AIndex, bool AWithoutLayout);
+
+  TcxLookupGridViewInfo* viewInfo_ = nullptr;
   TcxLookupGridColumn* focusedColumn_ = nullptr;
   int topRowIndex_ = 0;
   int lockCount_ = 0;

@@ -168,3 +168,116 @@ TEST_F(LookupGrid, OptionsAndColumnsFollowTheirPartners) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LookupGrid, RowsAndLinesFollowTheGridLines) {
+  NewGrid(2, 3);
+  TcxLookupGridViewInfo* vi = grid->ViewInfo();
+  struct Case {
+    TcxGridLines lines;
+    int extraStep;
+    bool lineUnderEveryRow, lineUnderLastRow, lineRightOfLastCell, lineRightOfFirstCell;
+  } cases[] = {
+      {glNone, 0, false, false, false, false},
+      {glBoth, 1, true, true, true, true},
+      {glHorizontal, 1, true, true, true, false},
+      {glVertical, 0, false, true, true, true},  // only the last data row is closed
+  };
+  for (const Case& c : cases) {
+    grid->Options()->SetGridLines(c.lines);
+    vi->Calculate();
+    SCOPED_TRACE(static_cast<int>(c.lines));
+    EXPECT_EQ(vi->GetRowStep(), vi->GetRowMinHeight() + c.extraStep);
+    ASSERT_EQ(vi->Rows().size(), 3u);
+    for (size_t r = 0; r < 3; ++r) {
+      const TcxLookupGridRowViewInfo& row = vi->Rows()[r];
+      const bool last = r == 2;
+      EXPECT_EQ(row.Borders.Contains(bBottom), last ? c.lineUnderLastRow : c.lineUnderEveryRow) << r;
+      EXPECT_EQ(row.Borders.Contains(bRight), c.lineRightOfLastCell);
+      EXPECT_EQ(row.Cells[0].Borders.Contains(bRight), c.lineRightOfFirstCell);
+      if (r > 0) EXPECT_EQ(row.Bounds.Top, vi->Rows()[r - 1].Bounds.Bottom);
+    }
+  }
+}
+
+TEST_F(LookupGrid, HeaderEmptyAreasAndVisibleRows) {
+  NewGrid(2, 3);
+  TcxLookupGridViewInfo* vi = grid->ViewInfo();
+  const TRect client = vi->GetClientBounds();
+  vi->Calculate();
+  const int header = vi->GetHeaderHeight();
+  EXPECT_GT(header, 0);
+  EXPECT_EQ(vi->RowsRect().Top, client.Top + header);
+  EXPECT_EQ(vi->VisibleRowCount(), 3);
+  EXPECT_FALSE(IsRectEmpty(vi->BottomEmptyRect()));
+  EXPECT_TRUE(IsRectEmpty(vi->RightEmptyRect()));  // the columns share the width
+
+  grid->Options()->SetShowHeader(false);
+  vi->Calculate();
+  EXPECT_EQ(vi->RowsRect().Top, client.Top);
+  EXPECT_EQ(vi->HeaderRect().Height(), 0);
+
+  // Fixed columns narrower than the grid: the header ends with them.
+  for (int i = 0; i < 2; ++i) {
+    Column(i)->SetWidth(40);
+    Column(i)->SetFixed(true);
+  }
+  vi->Calculate();
+  EXPECT_EQ(vi->HeaderRect().Right, client.Left + 80);
+  EXPECT_EQ(vi->RightEmptyRect().Left, client.Left + 80);
+
+  // Room for part of one row: one visible row.
+  grid->SetBounds(0, 0, 250, vi->GetRowMinHeight() / 2 + 2 * vi->BorderSize());
+  vi->Calculate();
+  EXPECT_EQ(vi->VisibleRowCount(), 1);
+}
+
+TEST_F(LookupGrid, HeightsOfWholeRowsAndTheTopRow) {
+  NewGrid(1, 3);
+  TcxLookupGridViewInfo* vi = grid->ViewInfo();
+  const int header = vi->GetHeaderHeight();
+  const int step = vi->GetRowStep();
+  struct Case {
+    int height, expected;
+  } cases[] = {
+      {header - 1, header + step},  // smaller than the header: one row
+      {header + 2 * step + step / 2, header + 2 * step},
+      {header + 10 * step, header + 3 * step},  // no more rows than the data has
+  };
+  for (const Case& c : cases) EXPECT_EQ(grid->GetHeightForHeight(c.height), c.expected) << c.height;
+  EXPECT_EQ(grid->GetHeightForRows(4), header + 4 * step);
+
+  // Three rows and room for ten: the top row stays 0.
+  for (int asked : {-4, 1, 2, 7}) {
+    grid->SetTopRowIndex(asked);
+    EXPECT_EQ(grid->TopRowIndex(), 0) << asked;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LookupGrid, PageKeysScrollByTheVisibleRows) {
+  NewGrid(1, 20);
+  TcxLookupGridViewInfo* vi = grid->ViewInfo();
+  grid->SetBounds(0, 0, 250, grid->GetHeightForRows(5) + 2 * grid->GetBorderSize());
+  vi->Calculate();
+  ASSERT_EQ(vi->VisibleRowCount(), 5);
+  struct Step {
+    WORD key;
+    TShiftState shift;
+    int focused, top;
+  } steps[] = {
+      {VK_DOWN, {}, 0, 0},   {VK_NEXT, {}, 4, 0},  {VK_NEXT, {}, 8, 4},          {VK_PRIOR, {}, 4, 4},
+      {VK_PRIOR, {}, 0, 0},  {VK_END, {ssCtrl}, 19, 15}, {VK_UP, {}, 18, 15}, {VK_HOME, {}, 0, 0},
+  };
+  for (const Step& s : steps) {
+    grid->Press(s.key, s.shift);
+    EXPECT_EQ(grid->FocusedRowIndex(), s.focused) << s.key;
+    EXPECT_EQ(grid->TopRowIndex(), s.top) << s.key;
+  }
+}
+
+}  // namespace
