@@ -300,6 +300,7 @@ TcxCustomLookupGrid::TcxCustomLookupGrid(TComponent* AOwner) : TcxControl(AOwner
 
 void TcxCustomLookupGrid::BeforeDestruction() {
   if (!ComponentState().Contains(csDestroying)) Destroying();
+  SetScrollMode(0);
   // The columns go first: each takes its item out of the controller.
   FreeAndNil(columns_);
   TcxControl::BeforeDestruction();
@@ -434,6 +435,8 @@ void TcxCustomLookupGrid::SetTopRowIndexInternal(int AIndex, bool AWithoutLayout
     ViewInfo()->Calculate();
     return;
   }
+  // Rows moving under a still mouse do not move the focus.
+  popupMouseMoveLocked_ = true;
   topRowIndex_ = AIndex;
   if (!AWithoutLayout) LayoutChanged();
   else ViewInfo()->Calculate();
@@ -589,4 +592,113 @@ void TcxCustomLookupGrid::KeyDown(Word& Key, TShiftState Shift) {
 void TcxCustomLookupGrid::Publish(TPublisher<TcxCustomLookupGrid>& p) {
   p.Object("Columns", &TcxCustomLookupGrid::Columns);
   p.Object("Options", &TcxCustomLookupGrid::Options);
+}
+
+void TcxCustomLookupGrid::CellMouseDown(int ARowIndex, int AColumnIndex, TShiftState /*AShift*/) {
+  if (ARowIndex != -1) SetFocusedRowIndex(ARowIndex);
+  if (AColumnIndex != -1) SetFocusedColumnIndex(AColumnIndex);
+}
+
+void TcxCustomLookupGrid::SetScrollMode(int AMode) {
+  if (scrollMode_ == AMode) return;
+  FreeAndNil(scrollTimer_);
+  scrollMode_ = AMode;
+  if (scrollMode_ == 0) return;
+  scrollTimer_ = new TTimer(nullptr);
+  scrollTimer_->SetInterval(50);
+  scrollTimer_->SetOnTimer(TNotifyEvent(this, &TcxCustomLookupGrid::ScrollTimerTick));
+  scrollTimer_->SetEnabled(true);
+}
+
+void TcxCustomLookupGrid::ScrollTimerTick(TObject* /*Sender*/) {
+  TPoint p;
+  GetCursorPos(&p);
+  p = ScreenToClient(p);
+  const TRect& rows = ViewInfo()->VisibleRowsRect();
+  int row;
+  if (p.Y < rows.Top) row = topRowIndex_ - 1;
+  else if (p.Y >= rows.Bottom) row = topRowIndex_ + ViewInfo()->VisibleRowCount() + 1;
+  else return;
+  const int count = DataController()->GetRowCount();
+  if (count == 0) return;
+  row = std::clamp(row, 0, count - 1);
+  SetFocusedRowIndex(row);
+  MakeRowVisible(row);
+  SetFocusedSelected(false);
+}
+
+TcxLookupGridHitInfo TcxCustomLookupGrid::GetHitInfo(const TPoint& P) {
+  TcxLookupGridHitInfo hit;
+  TcxLookupGridViewInfo* vi = ViewInfo();
+  if (!PtInRect(vi->GetClientBounds(), P)) return hit;
+  if (PtInRect(vi->HeaderRect(), P)) {
+    for (size_t i = 0; i < vi->Columns().size(); ++i)
+      if (PtInRect(vi->Columns()[i].Bounds, P)) {
+        hit.Kind = lgkHeader;
+        hit.ColumnIndex = static_cast<int>(i);
+        break;
+      }
+  } else if (PtInRect(vi->RowsRect(), P)) {
+    for (const TcxLookupGridRowViewInfo& row : vi->Rows()) {
+      if (!PtInRect(row.Bounds, P)) continue;
+      hit.Kind = lgkRow;
+      hit.RowIndex = row.RowIndex;
+      for (const TcxLookupGridCellViewInfo& cell : row.Cells)
+        if (P.X >= cell.Bounds.Left && P.X < cell.Bounds.Right) {
+          hit.ColumnIndex = cell.ColumnIndex;
+          break;
+        }
+      break;
+    }
+  }
+  return hit;
+}
+
+void TcxCustomLookupGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TcxControl::MouseDown(Button, Shift, X, Y);
+  const TcxLookupGridHitInfo hit = GetHitInfo(TPoint(X, Y));
+  if (hit.Kind == lgkHeader) {
+    if (hit.ColumnIndex >= 0 && hit.ColumnIndex < Columns()->Count())
+      ChangeColumnSorting(Columns()->Items(hit.ColumnIndex), Shift);
+  } else if (hit.Kind == lgkRow) {
+    CellMouseDown(hit.RowIndex, hit.ColumnIndex, Shift);
+    rowPressed_ = true;
+  }
+}
+
+void TcxCustomLookupGrid::MouseMove(TShiftState Shift, int X, int Y) {
+  TcxControl::MouseMove(Shift, X, Y);
+  const bool captured = MouseCapture();
+  if (!captured && popupMouseMoveLocked_) {
+    // The first move after the popup opened does not move the focus.
+    popupMouseMoveLocked_ = false;
+    return;
+  }
+  if (!captured && !IsPopupControl()) return;
+  const TRect& rows = ViewInfo()->VisibleRowsRect();
+  if (rowPressed_ && captured && (Y < rows.Top || Y >= rows.Bottom)) {
+    SetScrollMode(Y < rows.Top ? 1 : 2);
+    return;
+  }
+  SetScrollMode(0);
+  const TcxLookupGridHitInfo hit = GetHitInfo(TPoint(X, Y));
+  if (hit.Kind == lgkRow) {
+    SetFocusedRowIndex(hit.RowIndex);
+    SetFocusedSelected(true);
+  }
+}
+
+void TcxCustomLookupGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TcxControl::MouseUp(Button, Shift, X, Y);
+  SetScrollMode(0);
+  if (rowPressed_) {
+    rowPressed_ = false;
+    DoCloseUp(IsPointOverRow(TPoint(X, Y)));
+  }
+}
+
+void TcxCustomLookupGrid::CancelMouseOperation() {
+  // The stored mode stays as it was.
+  FreeAndNil(scrollTimer_);
+  rowPressed_ = false;
 }

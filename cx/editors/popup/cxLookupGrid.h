@@ -9,6 +9,7 @@
 #include "cx/editors/popup/cxEditRepositoryItems.h"
 #include "cx/editors/popup/cxLookupEdit.h"
 #include "cx/editors/popup/cxLookupGridViewInfo.h"
+#include "platform/vcl/extctrls.h"
 
 class TcxCustomLookupGrid;
 class TcxLookupGridColumn;
@@ -158,6 +159,14 @@ class TcxLookupGridDataController : public TcxDataController {
   TcxCustomLookupGrid* Grid() const;
 };
 
+BRI_ENUM(TcxLookupGridHitKind, lgkNone, lgkHeader, lgkRow)
+
+struct TcxLookupGridHitInfo {
+  TcxLookupGridHitKind Kind = lgkNone;
+  int RowIndex = -1;
+  int ColumnIndex = -1;
+};
+
 // Change bits: 1, 2 and 4 ask for a relayout.
 using TcxLookupGridChanges = int;
 
@@ -196,6 +205,15 @@ class TcxCustomLookupGrid : public TcxControl {
   virtual void UpdateScrollAndLayout();
   virtual void DataControllerNotify(TcxUpdateControlInfo* AInfo);
   virtual void SetFocusedSelected(bool ASelected);
+  virtual void CellMouseDown(int ARowIndex, int AColumnIndex, TShiftState AShift);
+  // 0 none, 1 up, 2 down: the rows scroll while the mouse is held above or below them.
+  virtual void SetScrollMode(int AMode);
+
+  TcxLookupGridHitInfo GetHitInfo(const TPoint& P);
+  bool IsPointOverRow(const TPoint& P) { return GetHitInfo(P).Kind == lgkRow; }
+  int ScrollMode() const { return scrollMode_; }
+  // One tick of the scroll timer.
+  void ScrollTimerTick(TObject* Sender);
 
   void BeginUpdate();
   void EndUpdate();
@@ -231,6 +249,11 @@ class TcxCustomLookupGrid : public TcxControl {
 
  protected:
   void KeyDown(Word& Key, TShiftState Shift) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  bool AllowUnfocusedMouseDown() override { return true; }
+  void CancelMouseOperation() override;
   void Loaded() override;
   // Up and Down: the row above or below, focused and marked selected.
   void FocusAdjacentRow(bool ADown);
@@ -248,4 +271,8 @@ class TcxCustomLookupGrid : public TcxControl {
   int lockCount_ = 0;
   TcxLookupGridChanges pendingChanges_ = 0;
   bool isPopupControl_ = false;
+  bool rowPressed_ = false;
+  bool popupMouseMoveLocked_ = false;
+  int scrollMode_ = 0;
+  TTimer* scrollTimer_ = nullptr;
 };

@@ -281,3 +281,89 @@ TEST_F(LookupGrid, PageKeysScrollByTheVisibleRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LookupGrid, TheMouseFocusesRowsSortsAndClosesUp) {
+  NewGrid(2, 5);
+  grid->SetBounds(10, 10, 250, 200);
+  Pump();
+  TcxLookupGridViewInfo* vi = grid->ViewInfo();
+  vi->Calculate();
+  int closeUps = 0;
+  bool accepted = false;
+  struct TListener : TObject {
+    int* count;
+    bool* accepted;
+    void CloseUp(TObject*, bool AAccept) {
+      ++*count;
+      *accepted = AAccept;
+    }
+  } listener;
+  listener.count = &closeUps;
+  listener.accepted = &accepted;
+  grid->OnCloseUp = TcxLookupListCloseUpEvent(&listener, &TListener::CloseUp);
+  auto rowPoint = [&](int r) {
+    const TRect& b = vi->Rows()[static_cast<size_t>(r)].Bounds;
+    return grid->ClientToScreen(TPoint(b.Left + 5, (b.Top + b.Bottom) / 2));
+  };
+  const TRect& h = vi->Columns()[1].Bounds;
+  const TPoint header = grid->ClientToScreen(TPoint((h.Left + h.Right) / 2, (h.Top + h.Bottom) / 2));
+
+  // A press on a row and a release over it: the row is taken.
+  MoveTo(rowPoint(2));
+  Press();
+  EXPECT_EQ(grid->FocusedRowIndex(), 2);
+  Release();
+  EXPECT_EQ(closeUps, 1);
+  EXPECT_TRUE(accepted);
+
+  // A press on a row and a release over the header: closed without taking it.
+  MoveTo(rowPoint(3));
+  Press();
+  MoveTo(header);
+  Release();
+  EXPECT_EQ(closeUps, 2);
+  EXPECT_FALSE(accepted);
+  EXPECT_EQ(grid->ScrollMode(), 0);
+
+  // A click on a header sorts by its column and closes nothing.
+  MoveTo(header);
+  Press();
+  Release();
+  EXPECT_EQ(Column(1)->SortOrder(), soAscending);
+  EXPECT_EQ(closeUps, 2);
+
+  // As a popup, the focus follows the mouse without a press.
+  grid->SetIsPopupControl(true);
+  EXPECT_EQ(grid->GetBorderSize(), 0);
+  vi->Calculate();
+  MoveTo(rowPoint(1));
+  MoveTo(rowPoint(4));
+  EXPECT_EQ(grid->FocusedRowIndex(), vi->Rows()[4].RowIndex);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LookupGrid, HoldingTheMouseBelowTheRowsScrollsThem) {
+  NewGrid(1, 20);
+  grid->SetBounds(10, 10, 250, grid->GetHeightForRows(5) + 2 * grid->GetBorderSize());
+  Pump();
+  TcxLookupGridViewInfo* vi = grid->ViewInfo();
+  vi->Calculate();
+  const TRect& b = vi->Rows()[1].Bounds;
+  MoveTo(grid->ClientToScreen(TPoint(b.Left + 5, (b.Top + b.Bottom) / 2)));
+  Press();
+  MoveTo(grid->ClientToScreen(TPoint(b.Left + 5, vi->VisibleRowsRect().Bottom + 20)));
+  EXPECT_EQ(grid->ScrollMode(), 2);
+  const int before = grid->FocusedRowIndex();
+  Wait(50);
+  EXPECT_GT(grid->FocusedRowIndex(), before);
+  EXPECT_GT(grid->TopRowIndex(), 0);
+  Release();
+  EXPECT_EQ(grid->ScrollMode(), 0);
+}
+
+}  // namespace
