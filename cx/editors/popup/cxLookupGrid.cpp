@@ -702,3 +702,51 @@ void TcxCustomLookupGrid::CancelMouseOperation() {
   FreeAndNil(scrollTimer_);
   rowPressed_ = false;
 }
+
+void TcxCustomLookupGrid::BoundsChanged() {
+  UpdateScrollAndLayout();
+  TcxControl::BoundsChanged();
+}
+
+void TcxCustomLookupGrid::FontChanged() {
+  TcxControl::FontChanged();
+  UpdateScrollAndLayout();
+}
+
+void TcxCustomLookupGrid::FocusChanged() {
+  // The focused row's look follows the focus.
+  if (HandleAllocated()) Invalidate();
+  TcxControl::FocusChanged();
+}
+
+void TcxCustomLookupGrid::LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues AChangedValues) {
+  TcxControl::LookAndFeelChanged(Sender, AChangedValues);
+  Changed(1);
+}
+
+void TcxCustomLookupGrid::CalcScrollBarsParams() {
+  const int before = HasMoreDataBefore() ? 1 : 0;
+  const int after = HasMoreDataAfter() ? 1 : 0;
+  SetScrollBarInfo(sbVertical, 0, before + DataController()->GetRowCount() - 1 + after, 1,
+                   ViewInfo()->VisibleRowCount(), before + topRowIndex_, true, true);
+}
+
+void TcxCustomLookupGrid::Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) {
+  if (AScrollBarKind != sbVertical) return;
+  const int before = HasMoreDataBefore() ? 1 : 0;
+  const bool gridMode = DataController()->IsGridMode();
+  switch (AScrollCode) {
+    case scLineUp: SetTopRowIndex(topRowIndex_ - 1); break;
+    case scLineDown: SetTopRowIndex(topRowIndex_ + 1); break;
+    case scPageUp: ScrollPageUp(); break;
+    case scPageDown: ScrollPageDown(); break;
+    case scPosition:
+      if (gridMode) SetTopRowIndex(AScrollPos - before);
+      break;
+    case scTrack:
+      if (!gridMode) SetTopRowIndex(AScrollPos);
+      break;
+    default: break;
+  }
+  AScrollPos = before + topRowIndex_;
+}

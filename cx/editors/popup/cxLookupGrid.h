@@ -253,6 +253,12 @@ class TcxCustomLookupGrid : public TcxControl {
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   bool AllowUnfocusedMouseDown() override { return true; }
+  void BoundsChanged() override;
+  void FontChanged() override;
+  void FocusChanged() override;
+  void LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues AChangedValues) override;
+  void CalcScrollBarsParams() override;
+  void Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) override;
   void CancelMouseOperation() override;
   void Loaded() override;
   // Up and Down: the row above or below, focused and marked selected.

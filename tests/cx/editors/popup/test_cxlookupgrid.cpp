@@ -15,6 +15,7 @@ class TTestLookupGrid : public TcxCustomLookupGrid {
     Word key = AKey;
     KeyDown(key, AShift);
   }
+  void ScrollBy(TScrollCode ACode, int& APos) { Scroll(sbVertical, ACode, APos); }
 };
 
 class LookupGrid : public popuptest::TEditorsTest {
@@ -364,6 +365,30 @@ TEST_F(LookupGrid, HoldingTheMouseBelowTheRowsScrollsThem) {
   EXPECT_GT(grid->TopRowIndex(), 0);
   Release();
   EXPECT_EQ(grid->ScrollMode(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LookupGrid, TheScrollBarMovesTheTopRow) {
+  NewGrid(1, 20);
+  grid->SetBounds(0, 0, 250, grid->GetHeightForRows(5) + 2 * grid->GetBorderSize());
+  grid->ViewInfo()->Calculate();
+  struct Step {
+    TScrollCode code;
+    int pos, top;
+  } steps[] = {
+      {scLineDown, 0, 1}, {scPageDown, 0, 5}, {scLineUp, 0, 4}, {scPageUp, 0, 0},
+      {scTrack, 9, 9},    {scPosition, 3, 9},  // the final position moves only a window over a dataset
+      {scTrack, 40, 15},  // no further than the last page
+  };
+  for (const Step& s : steps) {
+    int pos = s.pos;
+    grid->ScrollBy(s.code, pos);
+    EXPECT_EQ(grid->TopRowIndex(), s.top) << static_cast<int>(s.code);
+    EXPECT_EQ(pos, s.top);
+  }
 }
 
 }  // namespace
