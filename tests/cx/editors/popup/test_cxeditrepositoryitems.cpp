@@ -149,6 +149,10 @@ TEST_F(EditRepositoryItems, EntriesKeepKeyThenPriorityOrder) {
   EXPECT_EQ(late->ListenerCount(), 0);
   EXPECT_EQ(registry->changes, 2);
 
+  // Before, registering no item crashed on listening to it; now nothing is registered.
+  registry->RegisterItem(9, -1, nullptr);
+  EXPECT_EQ(registry->TypedEntries().size(), 2u);
+
   // No default entry: an unknown key, key 0 and the default all answer nil.
   EXPECT_EQ(registry->GetItem(8), nullptr);
   registry->RegisterDefaultItem(-1, low);
