@@ -270,7 +270,7 @@ void TcxGridItemDataBinding::Assign(TPersistent* Source) {
 TcxValueTypeClass TcxGridItemDataBinding::DefaultValueTypeClass() { return TcxStringValueType::Class(); }
 
 TcxEditRepositoryItem* TcxGridItemDataBinding::DefaultRepositoryItem() {
-  return TcxEditDataRegisteredRepositoryItems::GetItemByValueType(GetValueTypeClass());
+  return GetEditDataRegisteredRepositoryItems()->GetItemByValueType(GetValueTypeClass());
 }
 
 void TcxGridItemDataBinding::SetData(TObject* Value) {

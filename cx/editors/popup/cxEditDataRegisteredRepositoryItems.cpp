@@ -1,42 +1,58 @@
 #include "cx/editors/popup/cxEditDataRegisteredRepositoryItems.h"
 
-#include <utility>
-#include <vector>
+#include "cx/editors/popup/cxEditRepositoryItems.h"
+#include "platform/core/units.h"
 
 namespace {
-std::vector<std::pair<TcxValueTypeClass, TcxEditRepositoryItem*>>& DataRegisteredItems() {
-  static std::vector<std::pair<TcxValueTypeClass, TcxEditRepositoryItem*>> items;
-  return items;
+
+TcxEditDataRegisteredRepositoryItems* g_editDataRegisteredRepositoryItems = nullptr;
+int g_cxEditDataRegisteredRepositoryItemsCounter = 0;
+
+struct TcxDataDefaultEditor {
+  TcxValueTypeClass ValueType;
+  TClass ItemClass;
+};
+
+// In the order the items are made at start-up.
+std::vector<TcxDataDefaultEditor> DataDefaultEditors() {
+  return {{TcxBooleanValueType::Class(), TcxEditRepositoryCheckBoxItem::StaticClass()},
+          {TcxCurrencyValueType::Class(), TcxEditRepositoryCurrencyItem::StaticClass()},
+          {TcxDateTimeValueType::Class(), TcxEditRepositoryDateItem::StaticClass()},
+          {TcxFMTBcdValueType::Class(), TcxEditRepositoryCurrencyItem::StaticClass()},
+          {TcxSQLTimeStampValueType::Class(), TcxEditRepositoryDateItem::StaticClass()}};
 }
+
+void RegisterDefaultDataItems() {
+  TcxEditDataRegisteredRepositoryItems* registry = GetEditDataRegisteredRepositoryItems();
+  TcxEditRepository* repository = GetDefaultEditRepository();
+  registry->RegisterDefaultItem(-1, repository->CreateItem(TcxEditRepositoryTextItem::StaticClass()));
+  for (const TcxDataDefaultEditor& e : DataDefaultEditors())
+    registry->RegisterItemByValueType(e.ValueType, -1, repository->CreateItem(e.ItemClass));
+}
+
+void UnregisterDefaultDataItems() {
+  TcxEditDataRegisteredRepositoryItems* registry = GetEditDataRegisteredRepositoryItems();
+  registry->UnregisterDefaultItem(-1);
+  for (const TcxDataDefaultEditor& e : DataDefaultEditors()) registry->UnregisterItemByValueType(e.ValueType, -1);
+}
+
+void InitCxEditDataRegisteredRepositoryItems() {
+  if (g_cxEditDataRegisteredRepositoryItemsCounter++ != 0) return;
+  RegisterDefaultDataItems();
+}
+
+void DoneCxEditDataRegisteredRepositoryItems() {
+  if (--g_cxEditDataRegisteredRepositoryItemsCounter != 0) return;
+  UnregisterDefaultDataItems();
+  FreeAndNil(g_editDataRegisteredRepositoryItems);
+}
+
 }  // namespace
 
-TcxEditRepositoryItem* TcxEditDataRegisteredRepositoryItems::GetItemByValueType(TcxValueTypeClass AValueTypeClass) {
-  if (!AValueTypeClass) return nullptr;
-  TcxEditRepositoryItem* best = nullptr;
-  TClass bestClass = nullptr;
-  for (const auto& [type, item] : DataRegisteredItems()) {
-    if (type == AValueTypeClass) return item;
-    // The nearest registered ancestor wins.
-    if (AValueTypeClass->InheritsFrom(type->ClassType()) &&
-        (!bestClass || type->ClassType()->InheritsFrom(bestClass))) {
-      best = item;
-      bestClass = type->ClassType();
-    }
-  }
-  return best;
+TcxEditDataRegisteredRepositoryItems* GetEditDataRegisteredRepositoryItems() {
+  if (!g_editDataRegisteredRepositoryItems) g_editDataRegisteredRepositoryItems = new TcxEditDataRegisteredRepositoryItems();
+  return g_editDataRegisteredRepositoryItems;
 }
 
-void TcxEditDataRegisteredRepositoryItems::Register(TcxValueTypeClass AValueTypeClass, TcxEditRepositoryItem* AItem) {
-  auto& items = DataRegisteredItems();
-  for (auto it = items.begin(); it != items.end(); ++it)
-    if (it->first == AValueTypeClass) {
-      items.erase(it);
-      break;
-    }
-  if (AItem) items.emplace_back(AValueTypeClass, AItem);
-}
-
-void TcxEditDataRegisteredRepositoryItems::ItemRemoved(TcxEditRepositoryItem* AItem) {
-  auto& items = DataRegisteredItems();
-  std::erase_if(items, [AItem](const auto& e) { return e.second == AItem; });
-}
+BRI_REGISTER_UNIT({14, 2}, {"cxEditDataRegisteredRepositoryItems", &InitCxEditDataRegisteredRepositoryItems,
+                            &DoneCxEditDataRegisteredRepositoryItems});

@@ -961,7 +961,7 @@ void TcxCustomComboBox::CalculatePopupSize(TSize& ASize) {
   if (properties->PopupSizeable() || properties->PopupAutoSize()) widthLimit = work.Width() - extent.Left - extent.Right;
   else if (properties->PopupWidth() >= 1) widthLimit = properties->PopupWidth() - extent.Left - extent.Right;
   else widthLimit = Width() - extent.Left - extent.Right;
-  ASize = GetLookupData()->GetListMinSize(heightLimit, widthLimit);
+  ASize = LookupData()->GetListMinSize(heightLimit, widthLimit);
 }
 
 void TcxCustomComboBox::SetupPopupWindow() {

@@ -28,6 +28,8 @@ TcxCustomEditProperties* TcxEditRepositoryItem::Properties() {
 void TcxEditRepositoryItem::BeforeDestruction() {
   if (!destroying_) {
     destroying_ = true;
+    // Listeners told of the removal see the item going.
+    Destroying();
     // From the last listener: each may leave the list while it is told.
     for (int i = listeners_.Count() - 1; i >= 0; --i) {
       if (i >= listeners_.Count()) continue;

@@ -214,14 +214,13 @@ class TTableViewTest : public testsupport::THeadlessTest {
     owner = new TComponent(nullptr);
     textItem = new TTextRepositoryItem(owner);
     numberItem = new TNumberRepositoryItem(owner);
-    TcxEditDataRegisteredRepositoryItems::Register(TcxStringValueType::Class(), textItem);
-    TcxEditDataRegisteredRepositoryItems::Register(TcxIntegerValueType::Class(), numberItem);
+    GetEditDataRegisteredRepositoryItems()->RegisterItemByValueType(TcxStringValueType::Class(), 0, textItem);
+    GetEditDataRegisteredRepositoryItems()->RegisterItemByValueType(TcxIntegerValueType::Class(), 0, numberItem);
     view = NewView();
   }
   void TearDown() override {
+    // The items leave the registry as they go.
     FreeAndNil(owner);
-    TcxEditDataRegisteredRepositoryItems::ItemRemoved(textItem);
-    TcxEditDataRegisteredRepositoryItems::ItemRemoved(numberItem);
     cxDataStorageFinalization();
     FinishRegisteredUnits();
     THeadlessTest::TearDown();

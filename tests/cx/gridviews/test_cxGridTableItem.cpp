@@ -241,12 +241,11 @@ TEST_F(TableItem, LosingTheDefaultEditorLooksTheDefaultUpAgain) {
   name = view->Add("Name");
   ASSERT_EQ(name->DefaultRepositoryItem(), textItem);
   auto* fallback = new TTextRepositoryItem(owner);
-  TcxEditDataRegisteredRepositoryItems::Register(TcxStringValueType::Class(), fallback);
+  GetEditDataRegisteredRepositoryItems()->RegisterItemByValueType(TcxStringValueType::Class(), -2, fallback);
   textItem->Free();
   textItem = nullptr;
   EXPECT_EQ(name->DefaultRepositoryItem(), fallback);
   EXPECT_EQ(name->GetProperties(), fallback->Properties());
-  TcxEditDataRegisteredRepositoryItems::ItemRemoved(fallback);
 }
 
 TEST_F(TableItem, UnregisteredPropertiesClassNameGivesNoOwnProperties) {

@@ -16,6 +16,13 @@
 
 namespace popuptest {
 
+// Counts the notifications it is bound to.
+struct TNotifyCounter : TObject {
+  int count = 0;
+  void Count(TObject* /*Sender*/) { ++count; }
+  TNotifyEvent Event() { return TNotifyEvent(this, &TNotifyCounter::Count); }
+};
+
 // '.' the decimal and ',' the thousand separator while it lives; the locale's own back
 // afterwards.
 struct TSeparatorsForTest {
