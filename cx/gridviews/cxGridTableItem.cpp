@@ -560,7 +560,7 @@ void TcxCustomGridTableItem::SetFocused(bool Value) {
   if (Value) {
     controller->SetFocusedItem(this);
   } else if (IsFocused()) {
-    if (!controller->FocusNextItem(visibleIndex_, true, true)) controller->SetFocusedItem(nullptr);
+    if (!controller->FocusNextItem(visibleIndex_, true, false, true)) controller->SetFocusedItem(nullptr);
   }
 }
 

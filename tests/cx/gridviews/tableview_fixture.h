@@ -5,7 +5,9 @@
 #pragma once
 
 #include "cx/editors/popup/cxEditDataRegisteredRepositoryItems.h"
+#include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
+#include "cx/gridviews/cxGridLevel.h"
 #include "platform/core/owned.h"
 #include "platform/core/units.h"
 #include "platform/data/adodb.h"
@@ -219,6 +221,7 @@ class TTableViewTest : public testsupport::THeadlessTest {
     view = NewView();
   }
   void TearDown() override {
+    FreeAndNil(form);
     FreeAndNil(owner);
     TcxEditDataRegisteredRepositoryItems::ItemRemoved(textItem);
     TcxEditDataRegisteredRepositoryItems::ItemRemoved(numberItem);
@@ -227,6 +230,21 @@ class TTableViewTest : public testsupport::THeadlessTest {
     THeadlessTest::TearDown();
   }
   TTestTableView* NewView() { return new TTestTableView(owner); }
+  // The view in a grid on a shown, active form with its site focused, as a user finds it:
+  // the in-place editor opens only over a focused site.
+  void Host(TTestTableView* AView, int AWidth = 400, int AHeight = 300) {
+    form = NewForm(100, 100, AWidth + 40, AHeight + 40);
+    grid = new TcxGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(10, 10, AWidth, AHeight);
+    auto* level = new TcxGridLevel(form);
+    grid->Levels()->AddLevel(level);
+    level->SetGridView(AView);
+    ShowActive(form);
+    Pump();
+    AView->GetSite()->SetFocus();
+    Pump();
+  }
 
   // Name, city and age columns filled from the contacts table.
   void LoadContacts(TTestTableView* AView) {
@@ -257,6 +275,8 @@ class TTableViewTest : public testsupport::THeadlessTest {
   TTextRepositoryItem* textItem = nullptr;
   TNumberRepositoryItem* numberItem = nullptr;
   TTestTableView* view = nullptr;
+  TForm* form = nullptr;
+  TcxGrid* grid = nullptr;
   TTestItem* name = nullptr;
   TTestItem* city = nullptr;
   TTestItem* age = nullptr;
