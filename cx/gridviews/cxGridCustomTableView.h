@@ -1072,6 +1072,7 @@ class TcxGridEditingController : public TObject {
 
  private:
   void EditShowingTimerHandler(TObject* Sender);
+  void ActivateEdit();
   TcxCustomGridTableView* GetView() const;
   bool HasFocusedCell(TcxCustomGridTableItem* AItem);
   bool SiteFocused();

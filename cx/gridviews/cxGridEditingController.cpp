@@ -135,24 +135,28 @@ void TcxGridEditingController::InitEdit() {
   GetView()->DoInitEdit(editingItem_, edit_);
 }
 
+void TcxGridEditingController::ActivateEdit() {
+  edit_->SetVisible(true);
+  if (edit_->CanFocus()) edit_->SetFocus();
+  // Entering the editor resets its selection: typing replaces the whole value.
+  edit_->SelectAll();
+}
+
 void TcxGridEditingController::ShowEdit(TcxCustomGridTableItem* AItem) {
   if (!AItem) AItem = controller_->FocusedItem();
   if (!PrepareEdit(AItem, false)) return;
-  edit_->SetVisible(true);
-  if (edit_->CanFocus()) edit_->SetFocus();
+  ActivateEdit();
 }
 
 void TcxGridEditingController::ShowEditByKey(TcxCustomGridTableItem* AItem, char AKey) {
   if (!PrepareEdit(AItem, false)) return;
-  edit_->SetVisible(true);
-  if (edit_->CanFocus()) edit_->SetFocus();
+  ActivateEdit();
   edit_->ActivateByKey(AKey, editData_);
 }
 
 void TcxGridEditingController::ShowEditByMouse(TcxCustomGridTableItem* AItem, TShiftState AShift, int X, int Y) {
   if (!PrepareEdit(AItem, true)) return;
-  edit_->SetVisible(true);
-  if (edit_->CanFocus()) edit_->SetFocus();
+  ActivateEdit();
   edit_->ProcessButtonMouse(AShift, X, Y, editData_);
 }
 

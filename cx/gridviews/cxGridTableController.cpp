@@ -570,9 +570,9 @@ void TcxCustomGridTableController::SelectAll() {
 
 void TcxCustomGridTableController::DoSelectAll() { GetDataController()->SelectAll(); }
 
-bool TcxCustomGridTableController::IsKeyForMultiSelect(Word AKey, TShiftState /*AShift*/,
+bool TcxCustomGridTableController::IsKeyForMultiSelect(Word AKey, TShiftState AShift,
                                                        bool AFocusedRecordChanged) {
-  return AFocusedRecordChanged || AKey == kTableKeyPgUp || AKey == kTableKeyPgDn || AKey == kTableKeyUp ||
+  return AFocusedRecordChanged || (AKey == ' ' && AShift == TShiftState{ssCtrl}) || AKey == kTableKeyPgUp || AKey == kTableKeyPgDn || AKey == kTableKeyUp ||
          AKey == kTableKeyDown || AKey == 35 || AKey == 36;
 }
 
@@ -581,11 +581,15 @@ bool TcxCustomGridTableController::CanProcessMultiSelectOnKey(Word AKey, TShiftS
   return CanProcessMultiSelect(true) && IsKeyForMultiSelect(AKey, AShift, AFocusedRecordChanged);
 }
 
-void TcxCustomGridTableController::DoKeyboardSelection(Word /*AKey*/, TShiftState AShift) {
+void TcxCustomGridTableController::DoKeyboardSelection(Word AKey, TShiftState AShift) {
   TcxCustomDataController* data = GetDataController();
   const int focused = data->GetFocusedRowIndex();
   if (focused < 0) return;
-  if (AShift.Contains(ssShift)) {
+  if (AKey == ' ' && AShift == TShiftState{ssCtrl}) {
+    if (TcxCustomGridRecord* record = GetFocusedRecord()) record->SetSelected(!record->GetSelected());
+    // The space that follows is not typed into the search or the editor.
+    ignoreNextKeyPress_ = true;
+  } else if (AShift.Contains(ssShift)) {
     if (!data->HasSelectionAnchor()) data->SetSelectionAnchor(focused);
     data->SelectFromAnchor(focused, AShift.Contains(ssCtrl) && SupportsAdditiveRangeSelection());
   } else if (!AShift.Contains(ssCtrl)) {
@@ -621,7 +625,7 @@ bool TcxCustomGridTableController::FindNextIndex(int AFocusedIndex, int ACount, 
       ACycleChanged = true;
       wrapped = true;
     }
-    if (wrapped && i == AFocusedIndex) return false;
+    if (wrapped && (i == AFocusedIndex || i == start)) return false;
     if (ATest(i)) {
       AIndex = i;
       return true;

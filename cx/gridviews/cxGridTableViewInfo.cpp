@@ -24,10 +24,11 @@ void TcxCustomGridRecordsViewInfo::Calculate() {
   const int count = gridViewInfo_->GetGridView()->GetTableViewData()->GetRecordCount();
   visibleCount_ = 0;
   if (count == 0 || firstRecordIndex_ < 0 || firstRecordIndex_ >= count) return;
-  // A partly shown last record counts: it is drawn and may be focused.
+  // Whole records only, at least one: paging and keeping a record visible count on them.
   int y = bounds_.Top;
-  for (int i = firstRecordIndex_; i < count && y < bounds_.Bottom; ++i) {
+  for (int i = firstRecordIndex_; i < count; ++i) {
     y += GetRecordHeight(i);
+    if (y > bounds_.Bottom && visibleCount_ > 0) break;
     ++visibleCount_;
   }
 }

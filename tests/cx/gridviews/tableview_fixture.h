@@ -115,6 +115,37 @@ class TTestItem : public TcxCustomGridTableItem {
   explicit TTestItem(TComponent* AOwner) : TcxCustomGridTableItem(AOwner) {}
 };
 
+// Arrow keys, Home and End as a concrete view's controller answers them.
+class TTestTableController : public TcxCustomGridTableController {
+  BRI_CLASS(TTestTableController, TcxCustomGridTableController)
+ public:
+  explicit TTestTableController(TcxCustomGridView* AView) : TcxCustomGridTableController(AView) {}
+  void KeyDown(Word& Key, TShiftState Shift) override {
+    TcxCustomGridTableController::KeyDown(Key, Shift);
+    const bool ctrl = Shift.Contains(ssCtrl);
+    switch (Key) {
+      case VK_UP:
+        GoToPrev(false);
+        break;
+      case VK_DOWN:
+        GoToNext(false);
+        break;
+      case VK_HOME:
+        if (ctrl) GoToFirst();
+        break;
+      case VK_END:
+        if (ctrl) GoToLast(false);
+        break;
+      case VK_LEFT:
+      case VK_RIGHT:
+        FocusNextItem(GetFocusedItemIndex(), Key == VK_RIGHT, false, false);
+        break;
+      default:
+        break;
+    }
+  }
+};
+
 class TTestTableView : public TcxCustomGridTableView {
   BRI_CLASS(TTestTableView, TcxCustomGridTableView)
  public:
@@ -131,6 +162,9 @@ class TTestTableView : public TcxCustomGridTableView {
  protected:
   TcxCustomGridViewDataClass GetViewDataClass() override {
     return cxClassRef<TcxCustomGridViewDataClass, TTestViewData>;
+  }
+  TcxCustomGridControllerClass GetControllerClass() override {
+    return cxClassRef<TcxCustomGridControllerClass, TTestTableController>;
   }
 };
 

@@ -1,0 +1,308 @@
+// The table controller driven over the contact book as a user drives it, and its rules
+// for walking records and items, paging and deleting.
+#include "cx/editors/text/cxTextEdit.h"
+#include "tests/cx/gridviews/tableview_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace tabletest;
+
+namespace {
+
+// The view of 10,000 contacts in a grid on an active form, the name cell focused.
+class ContactBookController : public TTableViewTest {
+ protected:
+  void SetUp() override {
+    TTableViewTest::SetUp();
+    LoadContacts(view);
+    view->TableOptionsBehavior()->SetIncSearch(true);
+    view->DataController()->ChangeFocusedRowIndex(0);
+  }
+  void Open() {
+    Host(view);
+    controller = view->GetTableController();
+    controller->SetFocusedItem(name);
+  }
+  int Focused() { return view->DataController()->GetFocusedRowIndex(); }
+  int Shown() { return controller->GetViewInfo()->GetVisibleRecordCount(); }
+  std::set<int> Selected() {
+    std::set<int> out;
+    for (int i = 0; i < view->DataController()->GetSelectedCount(); ++i)
+      out.insert(view->DataController()->GetSelectedRowIndex(i));
+    return out;
+  }
+
+  TcxCustomGridTableController* controller = nullptr;
+};
+
+TEST_F(ContactBookController, TypingSearchesTheFocusedColumnIncrementally) {
+  Open();
+  Type(u8"联系人5");
+  Pump();
+  EXPECT_EQ(Focused(), 4);
+  EXPECT_EQ(controller->GetIncSearchingText(), "联系人5");
+  Type(u8"0");
+  Pump();
+  EXPECT_EQ(Focused(), 49);
+  Key(VK_BACK);
+  Pump();
+  EXPECT_EQ(controller->GetIncSearchingText(), "联系人5");
+  EXPECT_EQ(Focused(), 49);
+  // Backspace after a double-byte character used to leave its lead byte behind.
+  Key(VK_BACK);
+  Pump();
+  EXPECT_EQ(controller->GetIncSearchingText(), "联系人");
+  // No contact starts with the longer text: the text, the focus and the editor stay.
+  Type(u8"x");
+  Pump();
+  EXPECT_EQ(controller->GetIncSearchingText(), "联系人");
+  EXPECT_EQ(Focused(), 49);
+  EXPECT_FALSE(name->IsEditing());
+  Key(VK_ESCAPE);
+  Pump();
+  EXPECT_FALSE(controller->GetIsIncSearching());
+}
+
+TEST_F(ContactBookController, PageDownAndCtrlEndReachTheEnd) {
+  Open();
+  const int page = Shown();
+  ASSERT_GT(page, 2);
+  Key(VK_NEXT);
+  Pump();
+  EXPECT_EQ(Focused(), page - 1);
+  EXPECT_EQ(controller->TopRecordIndex(), 0);
+  // From the last shown record a page scrolls and the new last record takes the focus.
+  Key(VK_NEXT);
+  Pump();
+  EXPECT_EQ(controller->TopRecordIndex(), page);
+  EXPECT_EQ(Focused(), 2 * page - 1);
+  Key(VK_PRIOR);
+  Pump();
+  EXPECT_EQ(Focused(), page);
+  Key(VK_PRIOR);
+  Pump();
+  EXPECT_EQ(controller->TopRecordIndex(), 0);
+  EXPECT_EQ(Focused(), 0);
+  KeyWith(VK_CONTROL, VK_END);
+  Pump();
+  EXPECT_EQ(Focused(), kContacts - 1);
+  EXPECT_EQ(controller->TopRecordIndex(), kContacts - page);
+  EXPECT_TRUE(controller->IsFinish());
+  KeyWith(VK_CONTROL, VK_HOME);
+  Pump();
+  EXPECT_EQ(Focused(), 0);
+  EXPECT_EQ(controller->TopRecordIndex(), 0);
+  EXPECT_TRUE(controller->IsStart());
+}
+
+TEST_F(ContactBookController, TheTopRecordStaysWithinTheRecordsAndTheScrollBarFollowsIt) {
+  Open();
+  const int page = Shown();
+  controller->SetTopRecordIndex(kContacts * 2);
+  EXPECT_EQ(controller->TopRecordIndex(), kContacts - page);
+  controller->SetTopRecordIndex(-5);
+  EXPECT_EQ(controller->TopRecordIndex(), 0);
+  controller->SetScrollBarPos(300);
+  EXPECT_EQ(controller->TopRecordIndex(), 300);
+  EXPECT_EQ(controller->GetScrollBarPos(), 300);
+  EXPECT_EQ(controller->GetScrollBarRecordCount(), kContacts);
+  // Focusing a record below the page brings it to the bottom of the page.
+  controller->ChangeFocusedRecordIndex(1000);
+  Pump();
+  EXPECT_EQ(controller->TopRecordIndex(), 1000 - page + 1);
+}
+
+TEST_F(ContactBookController, ACellIsEditedInPlaceAndPosted) {
+  name->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  Open();
+  Key(VK_RETURN);
+  Pump();
+  ASSERT_TRUE(name->IsEditing());
+  TcxCustomEdit* edit = controller->EditingController()->Edit();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(VarToStr(edit->EditValue()), "联系人1");
+  Type(u8"张三");
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_FALSE(name->IsEditing());
+  EXPECT_EQ(VarToStr(view->DataController()->GetValue(0, name->Index())), "张三");
+  Key(VK_DOWN);
+  Pump();
+  EXPECT_EQ(Focused(), 1);
+  EXPECT_FALSE(view->DataController()->IsEditing());
+  EXPECT_EQ(VarToStr(view->DataController()->GetValue(0, name->Index())), "张三");
+}
+
+TEST_F(ContactBookController, EscDiscardsTheTypingFirstAndTheRecordEditThen) {
+  name->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  Open();
+  Key(VK_RETURN);
+  Type(u8"王五");
+  Key(VK_ESCAPE);
+  Pump();
+  EXPECT_FALSE(name->IsEditing());
+  EXPECT_EQ(VarToStr(view->DataController()->GetValue(0, name->Index())), "联系人1");
+}
+
+TEST_F(ContactBookController, ShiftAndCtrlSelect) {
+  view->TableOptionsSelection()->SetMultiSelect(true);
+  Open();
+  KeyWith(VK_SHIFT, VK_DOWN);
+  KeyWith(VK_SHIFT, VK_DOWN);
+  Pump();
+  EXPECT_EQ(Focused(), 2);
+  EXPECT_EQ(Selected(), (std::set<int>{0, 1, 2}));
+  KeyWith(VK_CONTROL, VK_DOWN);
+  Pump();
+  EXPECT_EQ(Focused(), 3);
+  EXPECT_EQ(Selected(), (std::set<int>{0, 1, 2}));
+  // Ctrl+Space toggles the focused record; its space is not typed into the search.
+  KeyWith(VK_CONTROL, VK_SPACE);
+  Pump();
+  EXPECT_EQ(Selected(), (std::set<int>{0, 1, 2, 3}));
+  EXPECT_FALSE(controller->GetIsIncSearching());
+  Key(VK_DOWN);
+  Pump();
+  EXPECT_EQ(Selected(), (std::set<int>{4}));
+  KeyWith(VK_CONTROL, 'A');
+  Pump();
+  EXPECT_EQ(view->DataController()->GetSelectedCount(), kContacts);
+}
+
+// ---------------------------------------------------------------------------------
+
+TEST(TableControllerWalk, FindNextIndexCyclesAndStops) {
+  struct Case {
+    int focused, count;
+    bool forward, cycle;
+    std::set<int> accepted;
+    bool found;
+    int index;
+    bool cycleChanged;
+  };
+  const std::set<int> all{0, 1, 2, 3, 4};
+  for (const Case& c : {
+           Case{-1, 0, true, true, all, false, -1, false},
+           Case{-1, 5, true, false, all, true, 0, false},
+           Case{-1, 5, false, false, all, false, -1, false},
+           Case{-1, 5, false, true, all, true, 4, false},
+           Case{4, 5, true, false, all, false, -1, false},
+           Case{4, 5, true, true, all, true, 0, true},
+           Case{0, 5, false, true, all, true, 4, true},
+           Case{2, 5, true, true, {1}, true, 1, true},
+           Case{2, 5, true, true, {2}, false, -1, true},
+           Case{-1, 5, false, true, {}, false, -1, true},
+           Case{-1, 5, true, true, {}, false, -1, true},
+           Case{1, 5, true, false, {3}, true, 3, false},
+       }) {
+    int index = -2;
+    bool cycleChanged = false;
+    const bool found = TcxCustomGridTableController::FindNextIndex(
+        c.focused, c.count, c.forward, c.cycle, [&c](int i) { return c.accepted.count(i) > 0; }, index,
+        cycleChanged);
+    SCOPED_TRACE(testing::Message() << "focused " << c.focused << " forward " << c.forward << " cycle " << c.cycle);
+    EXPECT_EQ(found, c.found);
+    if (found) EXPECT_EQ(index, c.index);
+    EXPECT_EQ(cycleChanged, c.cycleChanged);
+  }
+}
+
+class TableControllerRules : public TTableViewTest {
+ protected:
+  void SetUp() override {
+    TTableViewTest::SetUp();
+    name = view->Add("Name");
+    city = view->Add("City");
+    age = view->Add("Age", TcxIntegerValueType::Class());
+    view->DataController()->SetRecordCount(5);
+    view->DataController()->ChangeFocusedRowIndex(0);
+    controller = view->GetTableController();
+  }
+  void Press(Word AKey, TShiftState AShift = {}) { controller->DoKeyDown(AKey, AShift); }
+  TcxCustomGridTableController* controller = nullptr;
+};
+
+TEST_F(TableControllerRules, TabLeavesTheLastCellOnlyWithGoToNextRecordFromLastCell) {
+  view->TableOptionsBehavior()->SetFocusCellOnTab(true);
+  struct Case {
+    bool fromLastCell;
+    int startRow;
+    TcxCustomGridTableItem* startItem;
+    TShiftState shift;
+    int row;
+    TcxCustomGridTableItem* item;
+  };
+  for (const Case& c : {
+           Case{false, 0, age, {}, 0, age},
+           Case{true, 0, age, {}, 1, name},
+           Case{false, 1, name, TShiftState{ssShift}, 1, name},
+           Case{true, 1, name, TShiftState{ssShift}, 0, age},
+           Case{false, 0, name, {}, 0, city},
+       }) {
+    view->TableOptionsBehavior()->SetGoToNextRecordFromLastCell(c.fromLastCell);
+    controller->ChangeFocusedRecordIndex(c.startRow);
+    controller->SetFocusedItem(c.startItem);
+    Press(VK_TAB, c.shift);
+    SCOPED_TRACE(testing::Message() << "from last cell " << c.fromLastCell << " start " << c.startRow);
+    EXPECT_EQ(controller->GetFocusedRecordIndex(), c.row);
+    EXPECT_EQ(controller->FocusedItem(), c.item);
+  }
+}
+
+TEST_F(TableControllerRules, DeletingAsksForOneOrSeveralRecords) {
+  view->TableOptionsSelection()->SetMultiSelect(true);
+  struct Case {
+    std::set<int> selected;
+    int focused;
+    const char* text;
+    int answer;
+    int rowsLeft;
+  };
+  for (const Case& c : {
+           Case{{1}, 1, "删除记录?", IDOK, 4},
+           Case{{2}, 1, "删除全部选定记录?", IDCANCEL, 5},
+           Case{{1, 2}, 1, "删除全部选定记录?", IDOK, 3},
+           Case{{}, 1, "删除记录?", IDOK, 4},
+       }) {
+    view->DataController()->SetRecordCount(5);
+    controller->ChangeFocusedRecordIndex(c.focused);
+    view->DataController()->ClearSelection();
+    for (int row : c.selected) view->DataController()->ChangeRowSelection(row, true);
+    AnsiString asked, caption;
+    UINT flags = 0;
+    SetMessageBoxHandler([&](const AnsiString& AText, const AnsiString& ACaption, UINT AFlags) {
+      asked = AText;
+      caption = ACaption;
+      flags = AFlags;
+      return c.answer;
+    });
+    Press(VK_DELETE);
+    SetMessageBoxHandler(nullptr);
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(asked, c.text);
+    EXPECT_EQ(caption, "提示");
+    EXPECT_EQ(flags, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
+    EXPECT_EQ(view->DataController()->GetRowCount(), c.rowsLeft);
+  }
+}
+
+TEST_F(TableControllerRules, MovingPastTheLastRecordAppendsWhenAppendingIsOn) {
+  controller->ChangeFocusedRecordIndex(4);
+  controller->GoToNext(false);
+  EXPECT_FALSE(view->DataController()->IsEditing());
+  view->TableOptionsData()->SetAppending(true);
+  controller->GoToNext(false);
+  EXPECT_TRUE(view->DataController()->GetEditState() & 1);
+}
+
+TEST_F(TableControllerRules, ARefusedItemLeavesTheFocus) {
+  controller->SetFocusedItem(city);
+  name->Options()->SetFocusing(false);
+  controller->SetFocusedItem(name);
+  EXPECT_EQ(controller->FocusedItem(), city);
+}
+
+}  // namespace
