@@ -1298,10 +1298,15 @@ class TcxCustomGridTablePainter : public TcxCustomGridPainter {
   BRI_CLASS(TcxCustomGridTablePainter, TcxCustomGridPainter)
  public:
   explicit TcxCustomGridTablePainter(TcxCustomGridView* AGridView) : TcxCustomGridPainter(AGridView) {}
+  void PaintFocusRect(const TRect& R, bool AHideFocusRect) override;
+  virtual void DrawNoRecordsText();
   // Both repaint the whole view in this class.
   virtual bool CanOffset(int /*ARecordCountDelta*/, int /*DX*/, int /*DY*/) { return false; }
   virtual void PaintOffsetRecords(int /*ARecordCountDelta*/);
   virtual void PaintOffsetPixels(int /*DX*/, int /*DY*/);
+
+ protected:
+  void DrawBackground() override;
 };
 
 // The records area of a table view; concrete views lay out their records in it. This

@@ -3,6 +3,7 @@
 // scrolls.
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
+#include "cx/gridviews/cxGridStrs.h"
 
 #include <algorithm>
 
@@ -123,6 +124,31 @@ void TcxCustomGridTableViewInfo::DoOffset(int ARecordCountDelta, int DX, int DY)
 
 // ---------------------------------------------------------------------------------
 // Painter
+
+void TcxCustomGridTablePainter::DrawBackground() {
+  TcxCustomGridPainter::DrawBackground();
+  auto* info = dynamic_cast<TcxCustomGridTableViewInfo*>(GetViewInfo());
+  if (info && info->RecordsViewInfo() && info->RecordsViewInfo()->ShowsNoRecords()) DrawNoRecordsText();
+}
+
+void TcxCustomGridTablePainter::DrawNoRecordsText() {
+  auto* info = static_cast<TcxCustomGridTableViewInfo*>(GetViewInfo());
+  TcxViewParameters params;
+  GetGridView()->Styles()->GetViewParams(TcxCustomGridViewStyles::vsBackground, nullptr, nullptr, params);
+  TcxCanvas* canvas = GetCanvas();
+  if (params.Font) canvas->SetFont(params.Font);
+  canvas->Font()->SetColor(params.TextColor);
+  canvas->Brush()->SetStyle(bsClear);
+  TRect r;
+  info->GetRecordsAreaBounds(r);
+  // Horizontal centre 4, vertical centre 32, word break 1024.
+  canvas->DrawText(GetTranslatedResString(&scxGridNoDataInfoText), r, 1060);
+}
+
+void TcxCustomGridTablePainter::PaintFocusRect(const TRect& R, bool AHideFocusRect) {
+  auto* view = static_cast<TcxCustomGridTableView*>(GetGridView());
+  if (view->TableOptionsView()->FocusRect()) TcxCustomGridPainter::PaintFocusRect(R, AHideFocusRect);
+}
 
 void TcxCustomGridTablePainter::PaintOffsetRecords(int /*ARecordCountDelta*/) { GetGridView()->ViewChanged(); }
 void TcxCustomGridTablePainter::PaintOffsetPixels(int /*DX*/, int /*DY*/) { GetGridView()->ViewChanged(); }

@@ -2,6 +2,7 @@
 // for walking records and items, paging and deleting.
 #include "cx/editors/text/cxTextEdit.h"
 #include "tests/cx/gridviews/tableview_fixture.h"
+#include "tests/support/gui/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,38 @@ TEST_F(TableControllerRules, ARefusedItemLeavesTheFocus) {
   name->Options()->SetFocusing(false);
   controller->SetFocusedItem(name);
   EXPECT_EQ(controller->FocusedItem(), city);
+}
+
+}  // namespace
+
+namespace {
+
+class TableControllerScreens : public TTableViewTest {};
+
+// With no records the background names the fact in the middle of the records area.
+TEST_F(TableControllerScreens, NoRecordsShowTheirTextCentredInTheRecordsArea) {
+  constexpr TColor kBackground = 0x00E0F0F0;
+  auto* style = new TcxStyle(owner);
+  style->SetColor(kBackground);
+  style->SetTextColor(clBlack);
+  view->Styles()->SetBackground(style);
+  view->Add("Name");
+  Host(view, 360, 200);
+  auto* info = view->GetTableController()->GetViewInfo();
+  TRect area;
+  info->GetRecordsAreaBounds(area);
+  const TPoint tl = view->GetSite()->ClientToScreen(TPoint(area.Left, area.Top));
+  const TRect screen(tl.X, tl.Y, tl.X + area.Width(), tl.Y + area.Height());
+  auto ink = [](const testsupport::TScreenShot& s) {
+    return [&s](int x, int y) { return s.Dark(x, y); };
+  };
+  testsupport::TScreenShot shot = testsupport::ShotWhen(
+      [&](const testsupport::TScreenShot& s) { return !IsRectEmpty(s.InkBox(screen, ink(s))); });
+  const TRect box = shot.InkBox(screen, ink(shot));
+  EXPECT_NEAR((box.Left + box.Right) / 2, (screen.Left + screen.Right) / 2, 3);
+  EXPECT_NEAR((box.Top + box.Bottom) / 2, (screen.Top + screen.Bottom) / 2, 3);
+  EXPECT_GT(box.Width(), 60) << "the whole text, not a stray pixel";
+  EXPECT_EQ(shot.At(screen.Left + 2, screen.Top + 2), ColorToRGB(kBackground));
 }
 
 }  // namespace
