@@ -657,6 +657,7 @@ class TcxCustomGridTableItem : public TcxComponent, public IcxStoredObject, publ
   static void Publish(TPublisher<TcxCustomGridTableItem>& p);
 
  private:
+  void ReleaseCachedEditor(TcxCustomEditProperties* AProperties);
   friend class TcxCustomGridTableView;
   template <class E>
   void SetEvent(E& AField, const E& Value, int AKind = vckPlain) {
