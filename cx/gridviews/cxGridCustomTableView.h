@@ -1128,6 +1128,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void DoKeyDown(Word& Key, TShiftState Shift) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  void MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) override;
+  void MouseMove(TShiftState AShift, int X, int Y) override;
+  void MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) override;
 
   // Operations the table controller adds
   virtual void AfterOffset();
@@ -1155,15 +1158,22 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual void SetScrollBarPos(int Value);
   virtual bool CanScrollData(int /*ADirection*/) { return false; }
   virtual int GetScrollDataTimeInterval(int /*ADirection*/) { return 35; }
+  virtual bool CanPostponeRecordSelection();
   virtual bool CanProcessMultiSelect(bool ACheckFocusedView);
+  virtual bool CanProcessMultiSelectAtHitTest(TcxCustomGridHitTest* AHitTest, TShiftState AShift);
+  virtual bool CanProcessMultiSelectOnKey(Word AKey, TShiftState AShift, bool AFocusedRecordChanged);
+  virtual void DoMouseNormalSelection(TcxCustomGridHitTest* /*AHitTest*/) { DoNormalSelection(); }
+  virtual void DoRangeSelection(bool AClearSelection, TcxCustomGridHitTest* AData);
   virtual void DoNormalSelection();
   virtual void ClearPostponedSelection() { postponedSelection_ = false; }
   virtual void InvalidateFocusedRecord();
   virtual void InvalidateSelection();
   virtual bool IsKeyForMultiSelect(Word AKey, TShiftState AShift, bool AFocusedRecordChanged);
-  virtual bool CanProcessMultiSelectOnKey(Word AKey, TShiftState AShift, bool AFocusedRecordChanged);
   virtual void DoKeyboardSelection(Word AKey, TShiftState AShift);
+  virtual void DoMouseDownSelection(TcxCustomGridHitTest* AHitTest, TShiftState AShift);
+  virtual void DoMouseUpSelection(TcxCustomGridHitTest* AHitTest, TShiftState AShift);
   virtual bool SupportsAdditiveRangeSelection() { return true; }
+  virtual bool SupportsRecordSelectionToggling() { return true; }
   virtual bool CanFocusNextItem(int AFocusedItemIndex, int ANextItemIndex, bool AGoForward, bool AGoOnCycle,
                                 bool AGoToNextRecordOnCycle);
   virtual void DoNextPage(bool ASelection);
@@ -1173,6 +1183,11 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual void ScrollRecords(bool AForward, int ACount);
   virtual void ScrollNextPage();
   virtual void ScrollPrevPage();
+  virtual void DoMouseSelectionMove(TcxCustomGridHitTest* AHitTest);
+  virtual void DoSelectionScroll(int ADirection);
+  virtual bool GetSelectionScrollDirection(int X, int Y, int& ADirection);
+  virtual void BeginMouseSelection(TcxCustomGridHitTest* AData);
+  virtual bool CanBeginMouseSelection();
   virtual bool IsFirstVisibleRecord(TcxCustomGridRecord* ARecord);
   virtual bool IsLastVisibleRecord(TcxCustomGridRecord* ARecord);
   virtual TcxCustomGridTableItem* GetIncSearchItem();
@@ -1256,8 +1271,20 @@ class TcxCustomGridTableController : public TcxCustomGridController {
 
   // Selection
   void SetSelectionAnchor(int ARowIndex);
-  void SetSelectionAnchorToFocused(bool AKeepSelection);
+  void SetSelectionAnchorToFocused(bool ADoNormalSelection);
+  void SelectFromAnchorToFocused(bool AClearSelection);
+  void ToggleFocusedRecordSelection();
+  void ChangeRecordSelection(TcxCustomGridRecord* ARecord, bool Value);
+  bool HasFocusChangedSinceMark();
+  void MarkFocus();
+  void EndMouseSelection();
+  void StartSelectionScrollTimer(int ADirection);
+  void StopSelectionScrollTimer();
   void CheckFocusedRecordSelectionWhenExit(TcxCustomGridRecord* ARecord);
+  bool IsMouseSelecting() const { return mouseSelecting_; }
+  bool IsSelectionPostponed() const { return postponedSelection_; }
+  int SelectionScrollDirection() const { return selectionScrollDirection_; }
+  TTimer* SelectionScrollTimer() const { return selectionScrollTimer_; }
 
   // Least bodies for drag and drop and the customization form.
   TcxCustomGridRecord* DragHighlightedRecord() const { return dragHighlightedRecord_; }
@@ -1281,6 +1308,7 @@ class TcxCustomGridTableController : public TcxCustomGridController {
  private:
   void RefreshNavigatorsOfView();
   void SearchAgain(const AnsiString& AText);
+  void SelectionScrollTimerHandler(TObject* Sender);
 
   bool allowEditorRefresh_ = true;
   bool keyFromEditor_ = false;
@@ -1292,6 +1320,15 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   TcxCustomGridTableItem* focusedItem_ = nullptr;
   TcxCustomGridRecord* dragHighlightedRecord_ = nullptr;
   bool postponedSelection_ = false;
+  int postponedRecordIndex_ = -1;
+  bool mouseSelecting_ = false;
+  TcxCustomGridTableItem* markedItem_ = nullptr;
+  Variant markedKey_;
+  bool markedKeyAssigned_ = false;
+  TPoint lastMousePos_;
+  TcxCustomGridHitTest* mouseSelectionData_ = nullptr;
+  int selectionScrollDirection_ = 0;
+  TTimer* selectionScrollTimer_ = nullptr;
   int topRecordIndex_ = 0;
 };
 

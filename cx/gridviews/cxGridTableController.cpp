@@ -51,7 +51,10 @@ TcxCustomGridTableController::TcxCustomGridTableController(TcxCustomGridView* AG
   editingController_ = new TcxGridEditingController(this);
 }
 
-TcxCustomGridTableController::~TcxCustomGridTableController() { FreeAndNil(editingController_); }
+TcxCustomGridTableController::~TcxCustomGridTableController() {
+  StopSelectionScrollTimer();
+  FreeAndNil(editingController_);
+}
 
 TcxCustomGridTableView* TcxCustomGridTableController::GetTableView() const {
   return static_cast<TcxCustomGridTableView*>(TcxGridViewHandler::GetGridView());
@@ -141,6 +144,7 @@ void TcxCustomGridTableController::UpdateViewInfo() {
 
 void TcxCustomGridTableController::CancelMouseOperation() {
   TcxCustomGridController::CancelMouseOperation();
+  EndMouseSelection();
   ClearPostponedSelection();
 }
 
@@ -521,7 +525,7 @@ void TcxCustomGridTableController::SetCustomization(bool Value) {
 }
 
 // ---------------------------------------------------------------------------------
-// Selection: the rules the navigation calls
+// Selection
 
 bool TcxCustomGridTableController::GetMultiSelect() const {
   return GetTableView()->TableOptionsSelection()->MultiSelect();
@@ -536,44 +540,27 @@ TcxCustomGridRecord* TcxCustomGridTableController::GetSelectedRecords(int AIndex
   return row == -1 ? nullptr : GetViewData()->GetRecordByIndex(row);
 }
 
+bool TcxCustomGridTableController::CanPostponeRecordSelection() { return !GetIsEditing(); }
+
 bool TcxCustomGridTableController::CanProcessMultiSelect(bool ACheckFocusedView) {
-  return GetMultiSelect() && (!ACheckFocusedView || !GetControl() || GetTableView()->IsFocusedView());
+  if (!GetMultiSelect()) return false;
+  if (!ACheckFocusedView) return true;
+  TcxCustomGrid* grid = GetControl();
+  return !grid || grid->FocusedView() == GetTableView();
 }
 
-void TcxCustomGridTableController::SetSelectionAnchor(int ARowIndex) {
-  GetDataController()->SetSelectionAnchor(ARowIndex);
+bool TcxCustomGridTableController::CanProcessMultiSelectAtHitTest(TcxCustomGridHitTest* AHitTest,
+                                                                  TShiftState /*AShift*/) {
+  auto* hit = dynamic_cast<TcxGridRecordHitTest*>(AHitTest);
+  if (!CanProcessMultiSelect(false) || !hit) return false;
+  TcxCustomGridRecord* record = hit->GetGridRecord();
+  return record && record == GetFocusedRecord();
 }
 
-void TcxCustomGridTableController::SetSelectionAnchorToFocused(bool AKeepSelection) {
-  TcxCustomDataController* data = GetDataController();
-  if (!AKeepSelection) data->ClearSelection();
-  data->SetSelectionAnchor(data->GetFocusedRowIndex());
-  if (TcxCustomGridRecord* record = GetFocusedRecord()) record->SetSelected(true);
-}
-
-void TcxCustomGridTableController::DoNormalSelection() {
-  TcxCustomDataController* data = GetDataController();
-  TcxCustomGridRecord* record = GetFocusedRecord();
-  if (data->GetSelectedCount() == 1 && record && record->GetSelected()) return;
-  data->ClearSelection();
-  if (record) {
-    data->SetSelectionAnchor(record->Index);
-    record->SetSelected(true);
-  }
-}
-
-void TcxCustomGridTableController::ClearSelection() { GetDataController()->ClearSelection(); }
-
-void TcxCustomGridTableController::SelectAll() {
-  if (GetMultiSelect()) DoSelectAll();
-}
-
-void TcxCustomGridTableController::DoSelectAll() { GetDataController()->SelectAll(); }
-
-bool TcxCustomGridTableController::IsKeyForMultiSelect(Word AKey, TShiftState AShift,
-                                                       bool AFocusedRecordChanged) {
-  return AFocusedRecordChanged || (AKey == ' ' && AShift == TShiftState{ssCtrl}) || AKey == kTableKeyPgUp || AKey == kTableKeyPgDn || AKey == kTableKeyUp ||
-         AKey == kTableKeyDown || AKey == 35 || AKey == 36;
+bool TcxCustomGridTableController::IsKeyForMultiSelect(Word AKey, TShiftState AShift, bool AFocusedRecordChanged) {
+  if (AKey == ' ' || AKey == kTableKeyPgUp || AKey == kTableKeyPgDn) return true;
+  const bool copyKey = AShift == TShiftState{ssCtrl} && (AKey == kTableKeyInsert || AKey == 'C');
+  return AFocusedRecordChanged && !copyKey;
 }
 
 bool TcxCustomGridTableController::CanProcessMultiSelectOnKey(Word AKey, TShiftState AShift,
@@ -581,27 +568,253 @@ bool TcxCustomGridTableController::CanProcessMultiSelectOnKey(Word AKey, TShiftS
   return CanProcessMultiSelect(true) && IsKeyForMultiSelect(AKey, AShift, AFocusedRecordChanged);
 }
 
-void TcxCustomGridTableController::DoKeyboardSelection(Word AKey, TShiftState AShift) {
+void TcxCustomGridTableController::SetSelectionAnchor(int ARowIndex) {
+  if (ARowIndex != -1) GetDataController()->SetSelectionAnchor(ARowIndex);
+}
+
+void TcxCustomGridTableController::SetSelectionAnchorToFocused(bool ADoNormalSelection) {
+  SetSelectionAnchor(GetFocusedRecordIndex());
+  if (ADoNormalSelection) DoNormalSelection();
+}
+
+void TcxCustomGridTableController::SelectFromAnchorToFocused(bool AClearSelection) {
+  const int focused = GetFocusedRecordIndex();
+  if (focused == -1) return;
+  GetDataController()->SelectFromAnchor(focused, !AClearSelection);
+}
+
+void TcxCustomGridTableController::ToggleFocusedRecordSelection() {
+  if (TcxCustomGridRecord* record = GetFocusedRecord()) record->SetSelected(!record->GetSelected());
+}
+
+void TcxCustomGridTableController::ChangeRecordSelection(TcxCustomGridRecord* ARecord, bool Value) {
+  if (ARecord && GetMultiSelect()) GetDataController()->ChangeRowSelection(ARecord->Index, Value);
+}
+
+void TcxCustomGridTableController::DoNormalSelection() {
   TcxCustomDataController* data = GetDataController();
-  const int focused = data->GetFocusedRowIndex();
-  if (focused < 0) return;
-  if (AKey == ' ' && AShift == TShiftState{ssCtrl}) {
-    if (TcxCustomGridRecord* record = GetFocusedRecord()) record->SetSelected(!record->GetSelected());
-    // The space that follows is not typed into the search or the editor.
+  TcxCustomGridRecord* record = GetFocusedRecord();
+  if (data->GetSelectedCount() == 1 && record && data->GetSelectedRowIndex(0) == record->Index) return;
+  TcxCustomGridTableView* view = GetTableView();
+  view->BeginUpdate();
+  try {
+    ClearSelection();
+    if (record) record->SetSelected(true);
+  } catch (...) {
+    view->EndUpdate();
+    throw;
+  }
+  view->EndUpdate();
+}
+
+void TcxCustomGridTableController::DoRangeSelection(bool AClearSelection, TcxCustomGridHitTest* /*AData*/) {
+  SelectFromAnchorToFocused(AClearSelection);
+}
+
+void TcxCustomGridTableController::ClearSelection() { GetDataController()->ClearSelection(); }
+
+void TcxCustomGridTableController::SelectAll() { GetDataController()->SelectAll(); }
+
+void TcxCustomGridTableController::DoSelectAll() { GetDataController()->SelectAll(); }
+
+void TcxCustomGridTableController::DoKeyboardSelection(Word AKey, TShiftState AShift) {
+  const bool ctrlOnly = AShift == TShiftState{ssCtrl};
+  if (AKey == ' ' && ctrlOnly) {
+    ToggleFocusedRecordSelection();
+    // The space that follows reaches neither the record nor the search.
     ignoreNextKeyPress_ = true;
-  } else if (AShift.Contains(ssShift)) {
-    if (!data->HasSelectionAnchor()) data->SetSelectionAnchor(focused);
-    data->SelectFromAnchor(focused, AShift.Contains(ssCtrl) && SupportsAdditiveRangeSelection());
-  } else if (!AShift.Contains(ssCtrl)) {
-    DoNormalSelection();
+  } else if (AShift.Contains(ssShift) && AKey != 0) {
+    SelectFromAnchorToFocused(true);
+  } else {
+    SetSelectionAnchorToFocused(!ctrlOnly);
   }
 }
 
+void TcxCustomGridTableController::DoMouseDownSelection(TcxCustomGridHitTest* AHitTest, TShiftState AShift) {
+  auto* hit = static_cast<TcxGridRecordHitTest*>(AHitTest);
+  TcxCustomGridRecord* record = hit->GetGridRecord();
+  const bool shift = AShift.Contains(ssShift), ctrl = AShift.Contains(ssCtrl), alt = AShift.Contains(ssAlt);
+  const bool ctrlOnly = ctrl && !shift && !alt;
+  const bool none = !ctrl && !shift && !alt;
+  if ((none || ctrlOnly) && record) SetSelectionAnchor(record->Index);
+  const bool postpone = record && CanPostponeRecordSelection() && record->GetSelected() && !AShift.Contains(ssDouble);
+  if (ctrlOnly && SupportsRecordSelectionToggling()) {
+    if (postpone) {
+      postponedSelection_ = true;
+      postponedRecordIndex_ = record->Index;
+    } else {
+      ToggleFocusedRecordSelection();
+    }
+  } else if (shift && !alt) {
+    DoRangeSelection(!(ctrl && SupportsAdditiveRangeSelection()), AHitTest);
+  } else if (postpone) {
+    postponedSelection_ = true;
+    postponedRecordIndex_ = record->Index;
+  } else {
+    DoMouseNormalSelection(AHitTest);
+  }
+}
+
+void TcxCustomGridTableController::DoMouseUpSelection(TcxCustomGridHitTest* AHitTest, TShiftState AShift) {
+  if (!postponedSelection_) return;
+  TcxCustomGridRecord* record = static_cast<TcxGridRecordHitTest*>(AHitTest)->GetGridRecord();
+  if (!record || record->Index != postponedRecordIndex_) return;
+  const bool ctrlOnly = AShift.Contains(ssCtrl) && !AShift.Contains(ssShift) && !AShift.Contains(ssAlt);
+  if (ctrlOnly) ToggleFocusedRecordSelection();
+  else DoNormalSelection();
+}
+
+bool TcxCustomGridTableController::CanBeginMouseSelection() {
+  return GetTableView()->TableOptionsBehavior()->MouseDragSelection();
+}
+
+void TcxCustomGridTableController::BeginMouseSelection(TcxCustomGridHitTest* AData) {
+  mouseSelecting_ = true;
+  if (TcxGridSite* site = GetSite()) lastMousePos_ = site->MouseDownPos();
+  mouseSelectionData_ = AData;
+  markedKey_ = Variant();
+  markedKeyAssigned_ = false;
+}
+
+void TcxCustomGridTableController::EndMouseSelection() {
+  StopSelectionScrollTimer();
+  markedItem_ = nullptr;
+  markedKey_ = Variant();
+  markedKeyAssigned_ = false;
+  mouseSelecting_ = false;
+}
+
+bool TcxCustomGridTableController::HasFocusChangedSinceMark() {
+  TcxCustomDataController* data = GetDataController();
+  const int focused = data->GetFocusedRecordIndex();
+  const Variant key = focused >= 0 ? data->GetRecordIndexValue(focused) : Variant();
+  if (!markedKeyAssigned_ || !VarSameValue(key, markedKey_)) return true;
+  return markedItem_ != focusedItem_;
+}
+
+void TcxCustomGridTableController::MarkFocus() {
+  TcxCustomDataController* data = GetDataController();
+  const int focused = data->GetFocusedRecordIndex();
+  markedKey_ = focused >= 0 ? data->GetRecordIndexValue(focused) : Variant();
+  markedKeyAssigned_ = true;
+  markedItem_ = focusedItem_;
+}
+
+void TcxCustomGridTableController::DoMouseSelectionMove(TcxCustomGridHitTest* AHitTest) {
+  auto* hit = static_cast<TcxGridRecordHitTest*>(AHitTest);
+  if (TcxCustomGridRecord* record = hit->GetGridRecord()) FocusRecord(record);
+  if (auto* cell = dynamic_cast<TcxGridRecordCellHitTest*>(AHitTest))
+    if (cell->Item) SetFocusedItem(cell->Item);
+  if (GetMultiSelect() && HasFocusChangedSinceMark()) DoRangeSelection(true, mouseSelectionData_);
+}
+
+bool TcxCustomGridTableController::GetSelectionScrollDirection(int X, int Y, int& ADirection) {
+  ADirection = 0;
+  TcxCustomGridTableViewInfo* info = GetViewInfo();
+  if (!info) return false;
+  TRect area;
+  info->GetRecordsAreaBounds(area);
+  if (IsRecordsScrollHorizontal()) {
+    if (X < area.Left) ADirection = 3;
+    if (X >= area.Right) ADirection = 4;
+  } else {
+    if (Y < area.Top) ADirection = 3;
+    if (Y >= area.Bottom) ADirection = 4;
+  }
+  return ADirection != 0;
+}
+
+void TcxCustomGridTableController::DoSelectionScroll(int ADirection) {
+  TcxCustomGridTableViewInfo* info = GetViewInfo();
+  const int visible = info ? info->GetVisibleRecordCount() : 0;
+  if (ADirection == 3) ChangeFocusedRecordIndex(topRecordIndex_);
+  else if (ADirection == 4) ChangeFocusedRecordIndex(topRecordIndex_ + visible - 1);
+  else return;
+  FocusNextRecord(GetFocusedRecordIndex(), ADirection == 4, false, false);
+  if (GetMultiSelect() && HasFocusChangedSinceMark()) DoRangeSelection(true, mouseSelectionData_);
+}
+
+void TcxCustomGridTableController::StartSelectionScrollTimer(int ADirection) {
+  selectionScrollDirection_ = ADirection;
+  if (selectionScrollTimer_) return;
+  selectionScrollTimer_ = new TTimer(nullptr);
+  selectionScrollTimer_->SetInterval(50);
+  selectionScrollTimer_->SetOnTimer(TNotifyEvent(this, &TcxCustomGridTableController::SelectionScrollTimerHandler));
+  selectionScrollTimer_->SetEnabled(true);
+}
+
+void TcxCustomGridTableController::StopSelectionScrollTimer() {
+  selectionScrollDirection_ = 0;
+  FreeAndNil(selectionScrollTimer_);
+}
+
+void TcxCustomGridTableController::SelectionScrollTimerHandler(TObject* /*Sender*/) {
+  DoSelectionScroll(selectionScrollDirection_);
+  if (TcxGridSite* site = GetSite()) site->Update();
+  MarkFocus();
+}
+
 void TcxCustomGridTableController::CheckFocusedRecordSelectionWhenExit(TcxCustomGridRecord* ARecord) {
-  if (!ARecord || !GetMultiSelect()) return;
-  if (GetTableView()->TableOptionsSelection()->UnselectFocusedRecordOnExit() && GetSelectedRecordCount() == 1 &&
-      ARecord->GetSelected())
-    ARecord->SetSelected(false);
+  if (!ARecord || !GetMultiSelect() || !GetTableView()->TableOptionsSelection()->UnselectFocusedRecordOnExit())
+    return;
+  TcxCustomDataController* data = GetDataController();
+  if (data->GetSelectedCount() == 1 && data->GetSelectedRowIndex(0) == ARecord->Index) ARecord->SetSelected(false);
+}
+
+// ---------------------------------------------------------------------------------
+// Mouse
+
+void TcxCustomGridTableController::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
+  editingController_->StopEditShowingTimer();
+  TcxCustomGridHitTest* hitTest = GetViewInfo() ? GetViewInfo()->GetHitTestAt(X, Y) : nullptr;
+  TTableViewGuard guard(GetTableView());
+  auto after = [&] {
+    auto* viewHit = dynamic_cast<TcxCustomGridViewHitTest*>(hitTest);
+    if (!guard.Alive() || !viewHit || viewHit->GridView != GetTableView()) return;
+    if (CanProcessMultiSelectAtHitTest(hitTest, AShift)) DoMouseDownSelection(hitTest, AShift);
+  };
+  try {
+    TcxCustomGridController::MouseDown(AButton, AShift, X, Y);
+  } catch (...) {
+    after();
+    throw;
+  }
+  after();
+  if (!guard.Alive()) return;
+  TcxGridSite* site = GetSite();
+  if (AShift == TShiftState{ssLeft} && Is<TcxGridRecordHitTest>(hitTest) && CanBeginMouseSelection() && site &&
+      site->MouseCapture() && GetTableView()->DragMode() == dmManual)
+    BeginMouseSelection(hitTest);
+}
+
+void TcxCustomGridTableController::MouseMove(TShiftState AShift, int X, int Y) {
+  TcxCustomGridController::MouseMove(AShift, X, Y);
+  if (!mouseSelecting_) return;
+  TcxCustomGridTableViewInfo* info = GetViewInfo();
+  TcxCustomGridHitTest* hitTest = info ? info->GetHitTestAt(X, Y) : nullptr;
+  if (Is<TcxGridRecordHitTest>(hitTest) && IsOwnHitTest(hitTest)) {
+    if (TPoint(X, Y) != lastMousePos_) {
+      StopSelectionScrollTimer();
+      DoMouseSelectionMove(hitTest);
+      MarkFocus();
+      if (TcxGridSite* site = GetSite()) site->Update();
+    }
+  } else {
+    int direction = 0;
+    if (GetSelectionScrollDirection(X, Y, direction)) StartSelectionScrollTimer(direction);
+  }
+  lastMousePos_ = TPoint(X, Y);
+}
+
+void TcxCustomGridTableController::MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) {
+  TcxCustomGridController::MouseUp(AButton, AShift, X, Y);
+  EndMouseSelection();
+  if (AButton == mbLeft)
+    if (TcxCustomGridTableViewInfo* info = GetViewInfo()) {
+      TcxCustomGridHitTest* hitTest = info->GetHitTestAt(X, Y);
+      if (CanProcessMultiSelectAtHitTest(hitTest, AShift)) DoMouseUpSelection(hitTest, AShift);
+    }
+  ClearPostponedSelection();
 }
 
 // ---------------------------------------------------------------------------------
@@ -727,7 +940,7 @@ bool TcxCustomGridTableController::FocusNextRecord(int AFocusedRecordIndex, bool
     CheckFocusedRecordSelectionWhenExit(previous);
     if (auto* focusedView = dynamic_cast<TcxCustomGridTableView*>(grid->FocusedView()))
       if (focusedView->GetTableController()->CanProcessMultiSelect(false))
-        focusedView->GetTableController()->SetSelectionAnchorToFocused(false);
+        focusedView->GetTableController()->SetSelectionAnchorToFocused(true);
   }
   return result;
 }

@@ -339,3 +339,136 @@ TEST_F(TableControllerScreens, NoRecordsShowTheirTextCentredInTheRecordsArea) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------
+// Record selection
+
+namespace {
+
+class TableSelection : public TableControllerRules {
+ protected:
+  void SetUp() override {
+    TableControllerRules::SetUp();
+    view->DataController()->SetRecordCount(10);
+    view->TableOptionsSelection()->SetMultiSelect(true);
+  }
+  void Select(const std::set<int>& ARows, int AAnchor) {
+    TcxCustomDataController* data = view->DataController();
+    data->ClearSelection();
+    for (int row : ARows) data->ChangeRowSelection(row, true);
+    data->SetSelectionAnchor(AAnchor);
+  }
+  std::set<int> Selected() {
+    std::set<int> out;
+    for (int i = 0; i < view->DataController()->GetSelectedCount(); ++i)
+      out.insert(view->DataController()->GetSelectedRowIndex(i));
+    return out;
+  }
+  // A press focuses its record first, as the pressed cell does.
+  void PressOn(int ARow, TShiftState AShift) {
+    controller->ChangeFocusedRecordIndex(ARow);
+    TcxGridRecordHitTest hit;
+    hit.SetGridRecord(view->GetTableViewData()->GetRecord(ARow));
+    if (controller->CanProcessMultiSelectAtHitTest(&hit, AShift)) controller->DoMouseDownSelection(&hit, AShift);
+  }
+  void ReleaseOn(int ARow, TShiftState AShift) {
+    TcxGridRecordHitTest hit;
+    hit.SetGridRecord(view->GetTableViewData()->GetRecord(ARow));
+    if (controller->CanProcessMultiSelectAtHitTest(&hit, AShift)) controller->DoMouseUpSelection(&hit, AShift);
+    controller->ClearPostponedSelection();
+  }
+};
+
+TEST_F(TableSelection, APressOnASelectedRecordWaitsForTheRelease) {
+  const TShiftState ctrl{ssCtrl}, shift{ssShift}, shiftCtrl{ssShift, ssCtrl}, ctrlDouble{ssCtrl, ssDouble};
+  struct Case {
+    const char* what;
+    std::set<int> selected;
+    int anchor;
+    TShiftState shift;
+    int pressed, released;
+    std::set<int> afterPress, afterRelease;
+  };
+  for (const Case& c : {
+           Case{"plain click on a selected record", {2, 5, 7}, 2, {}, 5, 5, {2, 5, 7}, {5}},
+           Case{"plain press, release elsewhere", {2, 5, 7}, 2, {}, 5, 6, {2, 5, 7}, {2, 5, 7}},
+           Case{"plain click on an unselected record", {2, 7}, 2, {}, 5, 5, {5}, {5}},
+           Case{"Ctrl click on a selected record", {2, 5, 7}, 2, ctrl, 5, 5, {2, 5, 7}, {2, 7}},
+           Case{"Ctrl double click toggles at the press", {2, 5, 7}, 2, ctrlDouble, 5, 5, {2, 7}, {2, 7}},
+           Case{"Ctrl click adds", {2}, 2, ctrl, 5, 5, {2, 5}, {2, 5}},
+           Case{"Shift click replaces with the range", {8}, 2, shift, 5, 5, {2, 3, 4, 5}, {2, 3, 4, 5}},
+           Case{"Shift+Ctrl click adds the range", {8}, 2, shiftCtrl, 5, 5, {2, 3, 4, 5, 8}, {2, 3, 4, 5, 8}},
+       }) {
+    SCOPED_TRACE(c.what);
+    Select(c.selected, c.anchor);
+    PressOn(c.pressed, c.shift);
+    EXPECT_EQ(Selected(), c.afterPress);
+    ReleaseOn(c.released, c.shift);
+    EXPECT_EQ(Selected(), c.afterRelease);
+  }
+}
+
+TEST_F(TableSelection, LeavingTheViewUnselectsOnlyALoneFocusedRecord) {
+  for (const auto& [selected, left] : {std::pair{std::set<int>{3}, std::set<int>{}},
+                                      std::pair{std::set<int>{3, 4}, std::set<int>{3, 4}}}) {
+    controller->ChangeFocusedRecordIndex(3);
+    Select(selected, 3);
+    controller->CheckFocusedRecordSelectionWhenExit(controller->GetFocusedRecord());
+    EXPECT_EQ(Selected(), left);
+  }
+}
+
+TEST_F(TableSelection, WithoutMultiSelectTheRulesLeaveTheSelectionAlone) {
+  view->TableOptionsSelection()->SetMultiSelect(false);
+  TcxGridRecordHitTest hit;
+  controller->ChangeFocusedRecordIndex(4);
+  hit.SetGridRecord(view->GetTableViewData()->GetRecord(4));
+  EXPECT_FALSE(controller->CanProcessMultiSelectAtHitTest(&hit, TShiftState{ssShift}));
+  EXPECT_FALSE(controller->CanProcessMultiSelectOnKey(VK_NEXT, TShiftState{ssShift}, true));
+}
+
+TEST_F(ContactBookController, ShiftPageDownSelectsTheRangeAndCtrlPageDownKeepsIt) {
+  view->TableOptionsSelection()->SetMultiSelect(true);
+  Open();
+  const int page = Shown();
+  KeyWith(VK_SHIFT, VK_NEXT);
+  Pump();
+  EXPECT_EQ(Selected().size(), static_cast<size_t>(page));
+  KeyWith(VK_CONTROL, VK_NEXT);
+  Pump();
+  EXPECT_EQ(Focused(), 2 * page - 1);
+  EXPECT_EQ(Selected().size(), static_cast<size_t>(page));
+  // The anchor moved with Ctrl: Shift now selects from there.
+  KeyWith(VK_SHIFT, VK_UP);
+  Pump();
+  EXPECT_EQ(Selected(), (std::set<int>{2 * page - 2, 2 * page - 1}));
+}
+
+TEST_F(ContactBookController, DraggingBelowTheRecordsKeepsSelectingEveryFiftyMilliseconds) {
+  view->TableOptionsSelection()->SetMultiSelect(true);
+  view->TableOptionsBehavior()->SetMouseDragSelection(true);
+  Open();
+  const int page = Shown();
+  TRect area;
+  controller->GetViewInfo()->GetRecordsAreaBounds(area);
+  // The press that starts a drag holds the mouse; the hand then leaves below the records.
+  view->GetSite()->SetMouseCapture(true);
+  controller->BeginMouseSelection(nullptr);
+  MoveTo(view->GetSite()->ClientToScreen(TPoint(area.Left + 5, area.Bottom + 10)));
+  ASSERT_NE(controller->SelectionScrollTimer(), nullptr);
+  EXPECT_EQ(controller->SelectionScrollDirection(), 4);
+  Wait(50);
+  EXPECT_EQ(Focused(), page);
+  Wait(50);
+  EXPECT_EQ(Focused(), page + 1);
+  EXPECT_EQ(controller->TopRecordIndex(), 2);
+  std::set<int> expected;
+  for (int i = 0; i <= page + 1; ++i) expected.insert(i);
+  EXPECT_EQ(Selected(), expected);
+  controller->MouseUp(mbLeft, {}, area.Left + 5, area.Bottom + 10);
+  view->GetSite()->SetMouseCapture(false);
+  EXPECT_EQ(controller->SelectionScrollTimer(), nullptr);
+  EXPECT_FALSE(controller->IsMouseSelecting());
+}
+
+}  // namespace
