@@ -32,6 +32,12 @@ void TcxCustomGridRecordsViewInfo::Calculate() {
     if (y > bounds_.Bottom && visibleCount_ > 0) break;
     ++visibleCount_;
   }
+  // The editing cell places the editor as the data cells of concrete views do.
+  if (controller && !gridViewInfo_->IsPageCalculation())
+    if (TcxCustomGridTableItem* item = controller->GetEditingItem()) {
+      TRect cell;
+      if (gridViewInfo_->GetFocusedCellBounds(item, cell)) controller->EditingController()->PlaceEdit(cell);
+    }
 }
 
 int TcxCustomGridRecordsViewInfo::GetPageRecordCount(int ARecordIndex) {

@@ -472,3 +472,48 @@ TEST_F(ContactBookController, DraggingBelowTheRecordsKeepsSelectingEveryFiftyMil
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------
+// The in-place editor
+
+namespace {
+
+class ContactBookEditor : public ContactBookController {
+ protected:
+  void SetUp() override {
+    ContactBookController::SetUp();
+    name->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  }
+  TcxCustomEdit* Edit() { return controller->EditingController()->Edit(); }
+};
+
+TEST_F(ContactBookEditor, AnAlwaysShownEditorStaysAndReloadsOnAnotherRecord) {
+  view->TableOptionsBehavior()->SetAlwaysShowEditor(true);
+  Open();
+  Key(VK_RETURN);
+  Pump();
+  ASSERT_TRUE(name->IsEditing());
+  TcxCustomEdit* edit = Edit();
+  ASSERT_NE(edit, nullptr);
+  Key(VK_DOWN);
+  Pump();
+  EXPECT_EQ(Focused(), 1);
+  EXPECT_EQ(Edit(), edit);
+  EXPECT_EQ(VarToStr(edit->EditValue()), "联系人2");
+}
+
+TEST_F(ContactBookEditor, TheEditorLeavesWithItsCellAndComesBackAtTheNextPaint) {
+  Open();
+  Key(VK_RETURN);
+  Pump();
+  ASSERT_NE(Edit(), nullptr);
+  const int left = Edit()->Left();
+  ASSERT_LT(left, 30000);
+  controller->SetTopRecordIndex(5);
+  EXPECT_EQ(Edit()->Left(), 30000);
+  controller->SetTopRecordIndex(0);
+  Pump();
+  EXPECT_EQ(Edit()->Left(), left);
+}
+
+}  // namespace
