@@ -1,5 +1,6 @@
 // The table controller driven over the contact book as a user drives it, and its rules
 // for walking records and items, paging and deleting.
+#include "cx/base/cxControls.h"
 #include "cx/editors/text/cxTextEdit.h"
 #include "tests/cx/gridviews/tableview_fixture.h"
 #include "tests/support/gui/screen.h"
@@ -500,6 +501,22 @@ TEST_F(ContactBookEditor, AnAlwaysShownEditorStaysAndReloadsOnAnotherRecord) {
   EXPECT_EQ(Focused(), 1);
   EXPECT_EQ(Edit(), edit);
   EXPECT_EQ(VarToStr(edit->EditValue()), "联系人2");
+}
+
+TEST_F(ContactBookEditor, ADelayedStartOpensTheEditorOneDoubleClickTimeLater) {
+  Open();
+  controller->EditingController()->StartEditShowingTimer(name);
+  Wait(static_cast<DWORD>(GetDblClickInterval()) - 1);
+  EXPECT_FALSE(name->IsEditing());
+  Wait(1);
+  EXPECT_TRUE(name->IsEditing());
+  EXPECT_EQ(controller->EditingController()->EditShowingTimer(), nullptr);
+  // A stopped start opens nothing.
+  name->SetEditing(false);
+  controller->EditingController()->StartEditShowingTimer(name);
+  controller->EditingController()->StopEditShowingTimer();
+  Wait(static_cast<DWORD>(GetDblClickInterval()));
+  EXPECT_FALSE(name->IsEditing());
 }
 
 TEST_F(ContactBookEditor, TheEditorLeavesWithItsCellAndComesBackAtTheNextPaint) {
