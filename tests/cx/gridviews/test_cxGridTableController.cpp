@@ -300,6 +300,26 @@ TEST_F(TableControllerRules, MovingPastTheLastRecordAppendsWhenAppendingIsOn) {
   EXPECT_TRUE(view->DataController()->GetEditState() & 1);
 }
 
+TEST_F(TableControllerRules, CustomizationStaysOffForADetailTemplate) {
+  form = NewForm();
+  grid = new TcxGrid(form);
+  grid->SetParent(form);
+  auto* top = new TcxGridLevel(form);
+  grid->Levels()->AddLevel(top);
+  TTestTableView* master = NewView();
+  master->Add("Master");
+  top->SetGridView(master);
+  auto* child = new TcxGridLevel(form);
+  top->AddLevel(child);
+  child->SetGridView(view);
+  ASSERT_TRUE(view->DataController()->IsDetailTemplate());
+  controller->SetCustomization(true);
+  EXPECT_FALSE(controller->Customization());
+  master->GetTableController()->SetCustomization(true);
+  EXPECT_TRUE(master->GetTableController()->Customization());
+  master->GetTableController()->SetCustomization(false);
+}
+
 TEST_F(TableControllerRules, ARefusedItemLeavesTheFocus) {
   controller->SetFocusedItem(city);
   name->Options()->SetFocusing(false);
