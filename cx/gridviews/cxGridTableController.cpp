@@ -902,7 +902,8 @@ bool TcxCustomGridTableController::FocusNextRecord(int AFocusedRecordIndex, bool
   }
   TcxCustomGrid* grid = GetControl();
   const bool wasFocusedView = grid && grid->FocusedView() == view;
-  TcxCustomGridRecord* previous = GetFocusedRecord();
+  // An index, not the record: focusing may rebuild the records.
+  const int previousIndex = GetFocusedRecordIndex();
   TcxCustomGridTableViewData* viewData = GetViewData();
   TcxCustomGridRecord* target = nullptr;
   if (AGoForward && AGoIntoDetail && view->IsMaster() && viewData->IsRecordIndexValid(AFocusedRecordIndex))
@@ -937,7 +938,7 @@ bool TcxCustomGridTableController::FocusNextRecord(int AFocusedRecordIndex, bool
   const bool result = target != nullptr;
   if (target) FocusRecord(target);
   if (result && grid && wasFocusedView != (grid->FocusedView() == view)) {
-    CheckFocusedRecordSelectionWhenExit(previous);
+    CheckFocusedRecordSelectionWhenExit(GetViewData()->GetRecordByIndex(previousIndex));
     if (auto* focusedView = dynamic_cast<TcxCustomGridTableView*>(grid->FocusedView()))
       if (focusedView->GetTableController()->CanProcessMultiSelect(false))
         focusedView->GetTableController()->SetSelectionAnchorToFocused(true);
