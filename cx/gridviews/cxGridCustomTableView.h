@@ -1376,6 +1376,30 @@ class TcxCustomGridRecordsViewInfo : public TObject {
   int firstRecordIndex_ = 0;
 };
 
+// A strip stacked at the top or the bottom of a table view (the filter box is one). A
+// part joins its view info's part list when made and leaves it when freed.
+class TcxCustomGridPartViewInfo : public TcxCustomGridViewCellViewInfo {
+  BRI_CLASS(TcxCustomGridPartViewInfo, TcxCustomGridViewCellViewInfo)
+ public:
+  explicit TcxCustomGridPartViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo);
+  ~TcxCustomGridPartViewInfo() override;
+  virtual void GetPartBounds(TRect& R);
+  virtual void CalculateInvisible();
+  virtual void CalculateVisible();
+  // 0 top, 1 bottom.
+  virtual int GetAlignment() = 0;
+  // The part spans the view info's whole width.
+  virtual bool IsAutoWidth() = 0;
+  virtual bool IsListedPart() { return true; }
+  using TcxCustomGridViewCellViewInfo::CalculateHeight;
+  using TcxCustomGridViewCellViewInfo::CalculateWidth;
+  TcxCustomGridTableViewInfo* TableViewInfo() const { return tableViewInfo_; }
+  int Height = 0;
+
+ private:
+  TcxCustomGridTableViewInfo* tableViewInfo_;
+};
+
 class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   BRI_CLASS(TcxCustomGridTableViewInfo, TcxCustomGridViewInfo)
  public:
@@ -1385,7 +1409,10 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   void DestroyViewInfos(bool ARecreating) override;
   void Calculate() override;
   void AfterCalculating() override;
+  // The view's bounds less the parts at the top and at the bottom.
+  void GetClientBounds(TRect& R) override;
 
+  virtual void GetPartBounds(TcxCustomGridPartViewInfo* APart, TRect& R);
   virtual int GetFixedPageRecordCount() { return -1; }
   virtual void GetRecordsAreaBounds(TRect& R);
   virtual bool CanCheckTopRecordIndex();
@@ -1402,6 +1429,14 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   int GetVisibleRecordCount() const { return recordsViewInfo_ ? recordsViewInfo_->VisibleCount() : 0; }
   TcxCustomGridRecordsViewInfo* RecordsViewInfo() const { return recordsViewInfo_; }
   bool IsPageCalculation() const { return FirstRecordIndex != -1; }
+  int GetPartCount() const { return parts_.Count(); }
+  TcxCustomGridPartViewInfo* GetParts(int AIndex) const {
+    return static_cast<TcxCustomGridPartViewInfo*>(parts_.Items(AIndex));
+  }
+  void AddPart(TcxCustomGridPartViewInfo* APart) { parts_.Add(APart); }
+  void RemovePart(TcxCustomGridPartViewInfo* APart) { parts_.Remove(APart); }
+  int GetPartsTopHeight() const { return GetPartsHeight(0); }
+  int GetPartsBottomHeight() const { return GetPartsHeight(1); }
 
   bool CheckTopIndexAfterCalculation = true;
   bool CalculateDown = true;
@@ -1409,7 +1444,9 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   int FirstRecordIndex = -1;
 
  private:
+  int GetPartsHeight(int AAlignment) const;
   TcxCustomGridRecordsViewInfo* recordsViewInfo_ = nullptr;
+  TList parts_;
 };
 
 class TcxCustomGridTableViewInfoCache : public TcxCustomGridViewInfoCache {

@@ -87,8 +87,74 @@ void TcxCustomGridTableViewInfo::DestroyViewInfos(bool ARecreating) {
 }
 
 void TcxCustomGridTableViewInfo::Calculate() {
+  // Heights first: every part's place and the client area depend on all of them.
+  for (int i = 0; i < GetPartCount(); ++i) GetParts(i)->Height = GetParts(i)->GetVisible() ? GetParts(i)->CalculateHeight() : 0;
+  TRect client;
+  GetClientBounds(client);
+  SetClientBounds(client);
+  for (int i = 0; i < GetPartCount(); ++i) {
+    TcxCustomGridPartViewInfo* part = GetParts(i);
+    if (part->GetVisible()) part->CalculateVisible();
+    else part->CalculateInvisible();
+  }
   if (recordsViewInfo_) recordsViewInfo_->Calculate();
   TcxCustomGridViewInfo::Calculate();
+}
+
+int TcxCustomGridTableViewInfo::GetPartsHeight(int AAlignment) const {
+  int height = 0;
+  for (int i = 0; i < GetPartCount(); ++i)
+    if (GetParts(i)->GetAlignment() == AAlignment) height += GetParts(i)->Height;
+  return height;
+}
+
+void TcxCustomGridTableViewInfo::GetClientBounds(TRect& R) {
+  R = Bounds();
+  R.Top += GetPartsTopHeight();
+  R.Bottom -= GetPartsBottomHeight();
+}
+
+void TcxCustomGridTableViewInfo::GetPartBounds(TcxCustomGridPartViewInfo* APart, TRect& R) {
+  R = GetClientBoundsCached();
+  if (APart->IsAutoWidth()) {
+    R.Left = Bounds().Left;
+    R.Right = Bounds().Right;
+  } else {
+    R.Right = R.Left + APart->CalculateWidth();
+  }
+  // Top parts stack from the top and bottom parts from the bottom, in list order.
+  for (int i = GetPartCount() - 1; i >= 0; --i) {
+    TcxCustomGridPartViewInfo* part = GetParts(i);
+    if (part->GetAlignment() == 0) R.Top -= part->Height;
+    else R.Bottom += part->Height;
+    if (part == APart) break;
+  }
+  if (APart->GetAlignment() == 0) R.Bottom = R.Top + APart->Height;
+  else R.Top = R.Bottom - APart->Height;
+}
+
+// ---------------------------------------------------------------------------------
+// Parts
+
+TcxCustomGridPartViewInfo::TcxCustomGridPartViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo)
+    : TcxCustomGridViewCellViewInfo(AGridViewInfo), tableViewInfo_(AGridViewInfo) {
+  if (IsListedPart()) tableViewInfo_->AddPart(this);
+}
+
+TcxCustomGridPartViewInfo::~TcxCustomGridPartViewInfo() { tableViewInfo_->RemovePart(this); }
+
+void TcxCustomGridPartViewInfo::GetPartBounds(TRect& R) { tableViewInfo_->GetPartBounds(this, R); }
+
+void TcxCustomGridPartViewInfo::CalculateInvisible() {
+  Height = 0;
+  Calculate(0, 0, 0, 0);
+}
+
+void TcxCustomGridPartViewInfo::CalculateVisible() {
+  Height = CalculateHeight();
+  TRect r;
+  GetPartBounds(r);
+  CalculateByRect(r);
 }
 
 void TcxCustomGridTableViewInfo::AfterCalculating() {

@@ -554,3 +554,60 @@ TEST_F(ContactBookEditor, TheEditorLeavesWithItsCellAndComesBackAtTheNextPaint) 
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------
+// Parts of the table view info
+
+namespace {
+
+class TStripPart : public TcxCustomGridPartViewInfo {
+  BRI_CLASS(TStripPart, TcxCustomGridPartViewInfo)
+ public:
+  TStripPart(TcxCustomGridTableViewInfo* AInfo, int AAlignment, int AHeight)
+      : TcxCustomGridPartViewInfo(AInfo), alignment_(AAlignment), height_(AHeight) {}
+  int GetAlignment() override { return alignment_; }
+  bool IsAutoWidth() override { return true; }
+  const TClassInfo* GetHitTestClass() override { return TcxGridViewNoneHitTest::StaticClass(); }
+  TColor GetBorderColor(TcxBorder) override { return clNone; }
+  int GetBorderWidth(TcxBorder) override { return 0; }
+
+ protected:
+  int CalculateHeight() override { return height_; }
+  int CalculateWidth() override { return 50; }
+
+ private:
+  int alignment_, height_;
+};
+
+TEST_F(TableControllerScreens, PartsStackFromTheTopAndFromTheBottomInTheirOrder) {
+  view->Add("Name");
+  Host(view, 300, 200);
+  auto* info = view->GetTableController()->GetViewInfo();
+  struct Strip {
+    int alignment, height;
+  };
+  const std::vector<Strip> strips{{0, 20}, {1, 15}, {0, 10}, {1, 5}};
+  std::vector<TStripPart*> parts;
+  for (const Strip& s : strips) parts.push_back(new TStripPart(info, s.alignment, s.height));
+  info->MainCalculateInSite();
+  const TRect all = info->Bounds();
+  // A later top part lies below the earlier ones, a later bottom part above them.
+  const std::vector<std::pair<int, int>> expected{
+      {all.Top, all.Top + 20}, {all.Bottom - 15, all.Bottom}, {all.Top + 20, all.Top + 30},
+      {all.Bottom - 20, all.Bottom - 15}};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(parts[i]->Bounds().Top, expected[i].first);
+    EXPECT_EQ(parts[i]->Bounds().Bottom, expected[i].second);
+    EXPECT_EQ(parts[i]->Bounds().Left, all.Left);
+    EXPECT_EQ(parts[i]->Bounds().Right, all.Right);
+  }
+  TRect records;
+  info->GetRecordsAreaBounds(records);
+  EXPECT_EQ(records.Top, all.Top + 30);
+  EXPECT_EQ(records.Bottom, all.Bottom - 20);
+  for (TStripPart* part : parts) part->Free();
+  EXPECT_EQ(info->GetPartCount(), 0);
+}
+
+}  // namespace
