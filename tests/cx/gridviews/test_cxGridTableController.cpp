@@ -142,10 +142,20 @@ TEST_F(ContactBookController, EscDiscardsTheTypingFirstAndTheRecordEditThen) {
   name->SetPropertiesClass(TcxTextEditProperties::StaticClass());
   Open();
   Key(VK_RETURN);
+  Type(u8"张三");
+  Key(VK_RETURN);
+  Pump();
+  ASSERT_TRUE(view->DataController()->IsEditing());
+  Key(VK_RETURN);
   Type(u8"王五");
   Key(VK_ESCAPE);
   Pump();
   EXPECT_FALSE(name->IsEditing());
+  EXPECT_TRUE(view->DataController()->IsEditing());
+  EXPECT_EQ(VarToStr(view->DataController()->GetValue(0, name->Index())), "张三");
+  Key(VK_ESCAPE);
+  Pump();
+  EXPECT_FALSE(view->DataController()->IsEditing());
   EXPECT_EQ(VarToStr(view->DataController()->GetValue(0, name->Index())), "联系人1");
 }
 
