@@ -11,12 +11,15 @@
 #include "platform/core/formres.h"
 #include "platform/core/stringlist.h"
 
+#include <functional>
 #include <vector>
 
 class TcxCustomGridTableView;
 class TcxCustomGridTableItem;
 class TcxCustomGridTableViewData;
 class TcxCustomGridTableController;
+class TcxCustomGridTableViewInfo;
+class TcxCustomGridRecordsViewInfo;
 class TcxGridItemDataBinding;
 class TcxCustomGridTableFiltering;
 
@@ -654,6 +657,7 @@ class TcxCustomGridTableItem : public TcxComponent, public IcxStoredObject, publ
   static void Publish(TPublisher<TcxCustomGridTableItem>& p);
 
  private:
+  void ReleaseCachedEditor(TcxCustomEditProperties* AProperties);
   friend class TcxCustomGridTableView;
   template <class E>
   void SetEvent(E& AField, const E& Value, int AKind = vckPlain) {
@@ -1006,60 +1010,325 @@ class TcxCustomGridTableBackgroundBitmaps : public TcxCustomGridBackgroundBitmap
 };
 
 // ---------------------------------------------------------------------------------
-// Handlers of the table view (the controller's own work is the table controller's)
+// Handlers of the table view
 
+// The in-place editor of the focused cell: one editor at a time, taken from a cache of
+// editors kept per properties object.
 class TcxGridEditingController : public TObject {
   BRI_CLASS(TcxGridEditingController, TObject)
  public:
-  explicit TcxGridEditingController(TcxCustomGridTableController* AController) : controller_(AController) {}
+  explicit TcxGridEditingController(TcxCustomGridTableController* AController);
+  ~TcxGridEditingController() override;
+
+  virtual void HideUnplacedEdit();
+  virtual void ResetEditPlacement() { placed_ = false; }
+  virtual bool CanActivateView();
+  virtual bool CanHideEditOnEditExit() { return true; }
+  virtual bool HideEditOnFocusedRecordChange();
+  virtual void InitEdit();
+  virtual bool PrepareEdit(TcxCustomGridTableItem* AItem, bool AByMouse);
+  virtual void EditAfterKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  virtual void EditChanged(TObject* Sender);
+  virtual void EditEditing(TObject* Sender, bool& CanEdit);
+  virtual void EditExit(TObject* Sender);
+  virtual void EditFocusChanged(TObject* Sender);
+  virtual void EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  virtual void EditKeyPress(TObject* Sender, char& Key);
+  virtual void EditKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
+  virtual void EditPostEditValue(TObject* Sender);
+  virtual void EditValueChanged(TObject* Sender);
+  virtual void HideEdit(bool AAccept);
+  virtual void RemoveEdit(TcxCustomEditProperties* AProperties);
+
+  TcxCustomGridTableController* Controller() const { return controller_; }
+  TcxCustomEdit* Edit() const { return edit_; }
   TcxCustomGridTableItem* EditingItem() const { return editingItem_; }
+  bool GetIsEditing() const { return editingItem_ != nullptr; }
+  TcxCustomEditProperties* GetEditingProperties();
   // The item's editor opens when the view and the item allow editing.
   void SetEditingItem(TcxCustomGridTableItem* Value);
-  void UpdateValue() {}
-  void UpdateEditValue() {}
-  bool HideEditOnFocusedRecordChange() { return editingItem_ != nullptr; }
-  void HideEdit(bool /*AAccept*/) { editingItem_ = nullptr; }
+  void ShowEdit(TcxCustomGridTableItem* AItem = nullptr);
+  void ShowEditByKey(TcxCustomGridTableItem* AItem, char AKey);
+  void ShowEditByMouse(TcxCustomGridTableItem* AItem, TShiftState AShift, int X, int Y);
+  void SyncEditWithFocus();
+  void UpdateEditIfNeeded() {
+    if (updateNeeded_) UpdateEditBounds();
+  }
+  void UpdateEditBounds();
+  void MarkEditUpdateNeeded() { updateNeeded_ = true; }
+  void ClearEditUpdateNeeded() { updateNeeded_ = false; }
+  bool EditUpdateNeeded() const { return updateNeeded_; }
+  void UpdateEditValue();
+  void UpdateValue();
+  // Called by the editing cell while it is calculated.
+  void PlaceEdit(const TRect& ACellBounds);
+  void StartEditShowingTimer(TcxCustomGridTableItem* AItem);
+  void StopEditShowingTimer();
+  bool IsEditPlaced() const { return placed_; }
+  bool ErrorOnEditExit() const { return errorOnEditExit_; }
+  bool IsHiding() const { return hiding_; }
+  bool IsEditingItemSetting() const { return editingItemSetting_; }
+  TTimer* EditShowingTimer() const { return editShowingTimer_; }
+  TcxInplaceEditList* EditList() const { return editList_; }
 
  private:
+  void EditShowingTimerHandler(TObject* Sender);
+  void ActivateEdit();
+  TcxCustomGridTableView* GetView() const;
+  bool HasFocusedCell(TcxCustomGridTableItem* AItem);
+  bool SiteFocused();
+
   TcxCustomGridTableController* controller_;
+  TcxCustomEdit* edit_ = nullptr;
+  bool hiding_ = false;
   TcxCustomGridTableItem* editingItem_ = nullptr;
+  bool editingItemSetting_ = false;
+  TcxInplaceEditList* editList_;
+  bool preparing_ = false;
+  TTimer* editShowingTimer_ = nullptr;
+  TcxCustomGridTableItem* editShowingItem_ = nullptr;
+  bool updateNeeded_ = false;
+  bool initiatingEditing_ = false;
+  bool placed_ = false;
+  bool errorOnEditExit_ = false;
+  TNotifyEvent prevOnChange_;
+  TNotifyEvent prevOnEditValueChanged_;
+  TcxCustomEditData* editData_ = nullptr;
+  bool inTimerHandler_ = false;
+  // A timer stopped from its own handler, freed at the next start.
+  TTimer* deadTimer_ = nullptr;
 };
 
+// The user's position in a table-like view: focused record and item, top record,
+// incremental search, new and deleted records, paging and the scroll bar. Concrete views
+// supply the arrow keys, the horizontal scrolling and the records' layout.
 class TcxCustomGridTableController : public TcxCustomGridController {
   BRI_CLASS(TcxCustomGridTableController, TcxCustomGridController)
  public:
   explicit TcxCustomGridTableController(TcxCustomGridView* AGridView);
   ~TcxCustomGridTableController() override;
+
+  // Base controller overrides
+  void AfterPaint() override;
+  void BeforeDeactivate() override;
+  void BeforePaint() override;
+  void DetailActivated(TcxCustomGridView* ADetailView) override;
+  void DoEnter() override;
+  void DoExit() override;
+  TObject* GetPatternObject(TObject* AObject) override;
+  bool MayFocus() override;
+  void ViewDeactivated() override;
+  void ViewActivated() override;
+  void UpdateViewInfo() override;
+  void CancelMouseOperation() override;
+  bool IsFocused() override;
+  bool ShowsAllData() override;
   void PaintDragImage(TcxCanvas* /*ACanvas*/, const TRect& /*R*/) override {}
   TSize GetDragImagesSize() override { return TSize(); }
+  void DoKeyDown(Word& Key, TShiftState Shift) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) override;
+  void MouseMove(TShiftState AShift, int X, int Y) override;
+  void MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) override;
 
+  // Operations the table controller adds
+  virtual void AfterOffset();
+  virtual void BeforeOffset();
+  virtual bool CanAppend();
+  virtual bool CanDelete(bool ACheckOptions);
+  virtual bool CanEdit();
+  virtual void CheckTopRecordIndex() { SetTopRecordIndex(topRecordIndex_); }
+  virtual bool IsNavigatorHidden();
+  virtual bool CanInsert(bool ACheckOptions);
+  virtual void RefreshEditor();
+  virtual void ValidateTopRecordIndex(int& AIndex);
+  virtual void FocusedItemChanged(TcxCustomGridTableItem* APrevFocusedItem);
+  virtual bool CanCancelEditingOnExit();
+  virtual TcxCustomGridRecord* GetFocusedRecord();
+  virtual bool IsRecordsScrollHorizontal() { return false; }
+  virtual int GetMaxTopRecordIndex();
+  virtual int GetScrollBarOffsetBegin();
+  virtual int GetScrollBarOffsetEnd();
+  virtual int GetScrollBarPos();
+  virtual int GetScrollBarRecordCount();
+  virtual int GetPageRecordCount(int ARecordIndex, bool ACalculateDown);
+  virtual void ScrollData(int /*ADirection*/) {}
+  virtual void FocusRecord(TcxCustomGridRecord* ARecord);
+  virtual void SetScrollBarPos(int Value);
+  virtual bool CanScrollData(int /*ADirection*/) { return false; }
+  virtual int GetScrollDataTimeInterval(int /*ADirection*/) { return 35; }
+  virtual bool CanPostponeRecordSelection();
+  virtual bool CanProcessMultiSelect(bool ACheckFocusedView);
+  virtual bool CanProcessMultiSelectAtHitTest(TcxCustomGridHitTest* AHitTest, TShiftState AShift);
+  virtual bool CanProcessMultiSelectOnKey(Word AKey, TShiftState AShift, bool AFocusedRecordChanged);
+  virtual void DoMouseNormalSelection(TcxCustomGridHitTest* /*AHitTest*/) { DoNormalSelection(); }
+  virtual void DoRangeSelection(bool AClearSelection, TcxCustomGridHitTest* AData);
+  virtual void DoNormalSelection();
+  virtual void ClearPostponedSelection() { postponedSelection_ = false; }
+  virtual void InvalidateFocusedRecord();
+  virtual void InvalidateSelection();
+  virtual bool IsKeyForMultiSelect(Word AKey, TShiftState AShift, bool AFocusedRecordChanged);
+  virtual void DoKeyboardSelection(Word AKey, TShiftState AShift);
+  virtual void DoMouseDownSelection(TcxCustomGridHitTest* AHitTest, TShiftState AShift);
+  virtual void DoMouseUpSelection(TcxCustomGridHitTest* AHitTest, TShiftState AShift);
+  virtual bool SupportsAdditiveRangeSelection() { return true; }
+  virtual bool SupportsRecordSelectionToggling() { return true; }
+  virtual bool CanFocusNextItem(int AFocusedItemIndex, int ANextItemIndex, bool AGoForward, bool AGoOnCycle,
+                                bool AGoToNextRecordOnCycle);
+  virtual void DoNextPage(bool ASelection);
+  virtual void DoPrevPage(bool ASelection);
+  virtual bool IsControllerKey(Word AKey);
+  virtual void ScrollPage(bool AForward);
+  virtual void ScrollRecords(bool AForward, int ACount);
+  virtual void ScrollNextPage();
+  virtual void ScrollPrevPage();
+  virtual void DoMouseSelectionMove(TcxCustomGridHitTest* AHitTest);
+  virtual void DoSelectionScroll(int ADirection);
+  virtual bool GetSelectionScrollDirection(int X, int Y, int& ADirection);
+  virtual void BeginMouseSelection(TcxCustomGridHitTest* AData);
+  virtual bool CanBeginMouseSelection();
+  virtual bool IsFirstVisibleRecord(TcxCustomGridRecord* ARecord);
+  virtual bool IsLastVisibleRecord(TcxCustomGridRecord* ARecord);
+  virtual TcxCustomGridTableItem* GetIncSearchItem();
+  virtual void IncSearchKeyDown(Word& Key, TShiftState Shift);
+  virtual void AdjustCustomizationFormDefaultBounds(TRect& /*R*/) {}
+  virtual int FindNextItem(int AFocusedItemIndex, bool AGoForward, TcxCustomGridRecord* ARecord, bool& ACycleChanged,
+                           bool AGoOnCycle);
+  virtual void BeforeDeleteRecords() {}
+  virtual void ClearSelection();
+  virtual void CreateNewRecord(bool AAppend);
+  virtual void DeleteSelection();
+  // Concrete views scroll horizontally.
+  virtual void MakeItemVisible(TcxCustomGridTableItem* /*AItem*/) {}
+  virtual void MakeRecordVisible(TcxCustomGridRecord* ARecord);
+  virtual void SelectAll();
+  // Master-detail steps: the custom records have no detail records to enter.
+  virtual TcxCustomGridRecord* GetFirstDetailRecordToEnter(TcxCustomGridRecord* /*ARecord*/) { return nullptr; }
+  virtual TcxCustomGridRecord* GetLastDetailRecordToEnter(TcxCustomGridRecord* /*ARecord*/) { return nullptr; }
+
+  // Members other parts use
   TcxCustomGridTableView* GetTableView() const;
+  TcxCustomGridTableView* GetGridView() const { return GetTableView(); }
+  TcxCustomGridTableViewData* GetViewData() const;
+  TcxCustomGridTableViewInfo* GetViewInfo() const;
   TcxGridEditingController* EditingController() const { return editingController_; }
+  TcxCustomGridTableItem* GetEditingItem() const { return editingController_->EditingItem(); }
+  void SetEditingItem(TcxCustomGridTableItem* Value) { editingController_->SetEditingItem(Value); }
+  bool GetIsEditing() const { return editingController_->GetIsEditing(); }
+  int GetFocusedRecordIndex() const;
+  bool ChangeFocusedRecordIndex(int AIndex);
   TcxCustomGridTableItem* FocusedItem() const { return focusedItem_; }
   void SetFocusedItem(TcxCustomGridTableItem* Value);
-  // The first visible item that can take the focus, from AFromVisibleIndex on (wrapping).
-  bool FocusNextItem(int AFromVisibleIndex, bool AGoForward, bool AGoOnCycle);
-  void FocusFirstItem();
-  TcxCustomGridRecord* GetFocusedRecord();
-  void FocusRecord(TcxCustomGridRecord* ARecord);
+  int GetFocusedItemIndex() const;
   int TopRecordIndex() const { return topRecordIndex_; }
-  void SetTopRecordIndex(int Value) { topRecordIndex_ = Value; }
-  TcxCustomGridTableItem* GetIncSearchingItem() const { return nullptr; }
-  void CancelIncSearching() {}
+  void SetTopRecordIndex(int Value);
+  void SetInternalTopRecordIndex(int Value);
+  bool GetMultiSelect() const;
+  int GetSelectedRecordCount() const;
+  TcxCustomGridRecord* GetSelectedRecords(int AIndex) const;
+  bool GetIsIncSearching() const;
+  TcxCustomGridTableItem* GetIncSearchingItem() const;
+  AnsiString GetIncSearchingText() const;
+  void SetIncSearchingText(const AnsiString& Value);
+  void CancelIncSearching();
+  TcxCustomGridTableController* GetMasterController() const;
+  bool Customization() const { return customization_; }
+  void SetCustomization(bool Value);
+  void GoToFirst(bool ASelection = false);
+  void GoToLast(bool AGoIntoDetail, bool ASelection = false);
+  void GoToNext(bool AGoIntoDetail, bool ASelection = false);
+  void GoToPrev(bool AGoIntoDetail, bool ASelection = false);
+  bool IsStart();
+  bool IsFinish();
+  void MakeFocusedItemVisible() { MakeItemVisible(focusedItem_); }
+  void MakeFocusedRecordVisible() { MakeRecordVisible(GetFocusedRecord()); }
+  void DoSelectAll();
   void RefreshCustomizationForm() {}
-  TcxCustomGridRecord* DragHighlightedRecord() const { return nullptr; }
-  void SetDragHighlightedRecord(TcxCustomGridRecord* /*Value*/) {}
-  void MakeRecordVisible(TcxCustomGridRecord* /*ARecord*/) {}
-  void MakeFocusedRecordVisible() {}
+  void PostRefreshEditor() {
+    if (allowEditorRefresh_) editorRefreshPending_ = true;
+  }
+  bool EditorRefreshPending() const { return editorRefreshPending_; }
+  void ClearEditorRefreshPending() { editorRefreshPending_ = false; }
+  void SetAllowEditorRefresh(bool Value) { allowEditorRefresh_ = Value; }
+  bool AllowEditorRefresh() const { return allowEditorRefresh_; }
+  void SetKeyFromEditor(bool Value) { keyFromEditor_ = Value; }
+
+  // Navigation
+  // Walks indexes from AFocusedIndex; ATest accepts an index.
+  static bool FindNextIndex(int AFocusedIndex, int ACount, bool AGoForward, bool AGoOnCycle,
+                            const std::function<bool(int)>& ATest, int& AIndex, bool& ACycleChanged);
+  int FindNextRecordIndex(int AFocusedIndex, bool AGoForward, bool& ACycleChanged, bool AGoOnCycle);
+  bool FocusNextRecord(int AFocusedRecordIndex, bool AGoForward, bool AGoIntoDetail, bool AGoOnCycle);
+  bool FocusNextRecordWithSelection(int AFocusedRecordIndex, bool AGoForward, bool ASelection, bool AGoIntoDetail,
+                                    bool AGoOnCycle);
+  bool FocusRecordByIndexWithSelection(int AIndex, bool ASelection);
+  bool FocusNextItem(int AFocusedItemIndex, bool AGoForward, bool AGoToNextRecordOnCycle, bool AGoOnCycle);
+  bool FocusNextCell(bool AGoForward, bool AStopAtRecordEdge, bool AGoToNextRecordOnCycle);
+  void FocusFirstItem() { FocusNextItem(-1, true, false, false); }
+  bool FocusedRecordHasCells(bool ACheckCellSelection);
+  void CheckTopRecordIndexWithoutDataScroll();
+
+  // Selection
   void SetSelectionAnchor(int ARowIndex);
-  void RefreshEditor() {}
-  void SetCustomization(bool /*Value*/) {}
+  void SetSelectionAnchorToFocused(bool ADoNormalSelection);
+  void SelectFromAnchorToFocused(bool AClearSelection);
+  void ToggleFocusedRecordSelection();
+  void ChangeRecordSelection(TcxCustomGridRecord* ARecord, bool Value);
+  bool HasFocusChangedSinceMark();
+  void MarkFocus();
+  void EndMouseSelection();
+  void StartSelectionScrollTimer(int ADirection);
+  void StopSelectionScrollTimer();
+  void CheckFocusedRecordSelectionWhenExit(TcxCustomGridRecord* ARecord);
+  bool IsMouseSelecting() const { return mouseSelecting_; }
+  bool IsSelectionPostponed() const { return postponedSelection_; }
+  int SelectionScrollDirection() const { return selectionScrollDirection_; }
+  TTimer* SelectionScrollTimer() const { return selectionScrollTimer_; }
+
+  // Least bodies for drag and drop and the customization form.
+  TcxCustomGridRecord* DragHighlightedRecord() const { return dragHighlightedRecord_; }
+  void SetDragHighlightedRecord(TcxCustomGridRecord* Value) { dragHighlightedRecord_ = Value; }
+
   TcxCustomGridTableItem* ForcingWidthItem = nullptr;
   bool EditOnMouseUp = false;
+  // Set by an item while it changes its own visibility or position.
+  TcxCustomGridTableItem* ItemBeingChanged = nullptr;
+  // While set, focusing a record makes this view the grid's focused view.
+  bool FocusViewOnRecordFocus = true;
+  // While set, validating the top index leaves the grid-mode data window alone.
+  bool NoDataScroll = false;
+
+ protected:
+  virtual TClass GetEditingControllerClass() { return TcxGridEditingController::StaticClass(); }
+  void RefreshEditorAfterPaint() {
+    if (editorRefreshPending_) RefreshEditor();
+  }
 
  private:
-  TcxGridEditingController* editingController_;
+  void RefreshNavigatorsOfView();
+  void SearchAgain(const AnsiString& AText);
+  void SelectionScrollTimerHandler(TObject* Sender);
+
+  bool allowEditorRefresh_ = true;
+  bool keyFromEditor_ = false;
+  bool editorRefreshPending_ = false;
+  bool validatingTopIndex_ = false;
+  bool customization_ = false;
+  bool ignoreNextKeyPress_ = false;
+  TcxGridEditingController* editingController_ = nullptr;
   TcxCustomGridTableItem* focusedItem_ = nullptr;
+  TcxCustomGridRecord* dragHighlightedRecord_ = nullptr;
+  bool postponedSelection_ = false;
+  int postponedRecordIndex_ = -1;
+  bool mouseSelecting_ = false;
+  TcxCustomGridTableItem* markedItem_ = nullptr;
+  Variant markedKey_;
+  bool markedKeyAssigned_ = false;
+  TPoint lastMousePos_;
+  TcxCustomGridHitTest* mouseSelectionData_ = nullptr;
+  int selectionScrollDirection_ = 0;
+  TTimer* selectionScrollTimer_ = nullptr;
   int topRecordIndex_ = 0;
 };
 
@@ -1067,12 +1336,117 @@ class TcxCustomGridTablePainter : public TcxCustomGridPainter {
   BRI_CLASS(TcxCustomGridTablePainter, TcxCustomGridPainter)
  public:
   explicit TcxCustomGridTablePainter(TcxCustomGridView* AGridView) : TcxCustomGridPainter(AGridView) {}
+  void PaintFocusRect(const TRect& R, bool AHideFocusRect) override;
+  virtual void DrawNoRecordsText();
+  // Both repaint the whole view in this class.
+  virtual bool CanOffset(int /*ARecordCountDelta*/, int /*DX*/, int /*DY*/) { return false; }
+  virtual void PaintOffsetRecords(int /*ARecordCountDelta*/);
+  virtual void PaintOffsetPixels(int /*DX*/, int /*DY*/);
+
+ protected:
+  void DrawBackground() override;
+};
+
+// The records area of a table view; concrete views lay out their records in it. This
+// one stacks records of one height from the first record shown.
+class TcxCustomGridRecordsViewInfo : public TObject {
+  BRI_CLASS(TcxCustomGridRecordsViewInfo, TObject)
+ public:
+  explicit TcxCustomGridRecordsViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo) : gridViewInfo_(AGridViewInfo) {}
+  virtual void Calculate();
+  virtual int GetRecordHeight(int /*ARecordIndex*/);
+  // A shift by that many records: 0 when it cannot.
+  virtual int CanOffset(int ARecordCountDelta) { return ARecordCountDelta; }
+  virtual void Offset(int ARecordCountDelta);
+  virtual bool ShowsNoRecords() { return visibleCount_ == 0; }
+  // How many records fit the area from the record downwards (the view info's CalculateDown)
+  // or upwards; at least one.
+  virtual int GetPageRecordCount(int ARecordIndex);
+  int VisibleCount() const { return visibleCount_; }
+  int FirstRecordIndex() const { return firstRecordIndex_; }
+  const TRect& Bounds() const { return bounds_; }
+  TcxCustomGridTableViewInfo* GridViewInfo() const { return gridViewInfo_; }
+  // The position of a shown record in the list, -1 when it is not shown.
+  int GetRecordPosition(int ARecordIndex) const;
+
+ private:
+  TcxCustomGridTableViewInfo* gridViewInfo_;
+  TRect bounds_;
+  int visibleCount_ = 0;
+  int firstRecordIndex_ = 0;
+};
+
+// A strip stacked at the top or the bottom of a table view (the filter box is one). A
+// part joins its view info's part list when made and leaves it when freed.
+class TcxCustomGridPartViewInfo : public TcxCustomGridViewCellViewInfo {
+  BRI_CLASS(TcxCustomGridPartViewInfo, TcxCustomGridViewCellViewInfo)
+ public:
+  explicit TcxCustomGridPartViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo);
+  ~TcxCustomGridPartViewInfo() override;
+  virtual void GetPartBounds(TRect& R);
+  virtual void CalculateInvisible();
+  virtual void CalculateVisible();
+  // 0 top, 1 bottom.
+  virtual int GetAlignment() = 0;
+  // The part spans the view info's whole width.
+  virtual bool IsAutoWidth() = 0;
+  virtual bool IsListedPart() { return true; }
+  using TcxCustomGridViewCellViewInfo::CalculateHeight;
+  using TcxCustomGridViewCellViewInfo::CalculateWidth;
+  TcxCustomGridTableViewInfo* TableViewInfo() const { return tableViewInfo_; }
+  int Height = 0;
+
+ private:
+  TcxCustomGridTableViewInfo* tableViewInfo_;
 };
 
 class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   BRI_CLASS(TcxCustomGridTableViewInfo, TcxCustomGridViewInfo)
  public:
   explicit TcxCustomGridTableViewInfo(TcxCustomGridView* AGridView) : TcxCustomGridViewInfo(AGridView) {}
+  ~TcxCustomGridTableViewInfo() override;
+  void CreateViewInfos() override;
+  void DestroyViewInfos(bool ARecreating) override;
+  void Calculate() override;
+  void AfterCalculating() override;
+  // The view's bounds less the parts at the top and at the bottom.
+  void GetClientBounds(TRect& R) override;
+
+  virtual void GetPartBounds(TcxCustomGridPartViewInfo* APart, TRect& R);
+  virtual int GetFixedPageRecordCount() { return -1; }
+  virtual void GetRecordsAreaBounds(TRect& R);
+  virtual bool CanCheckTopRecordIndex();
+  virtual bool CanOffset(int /*ARecordCountDelta*/, int /*DX*/, int /*DY*/) { return true; }
+  virtual bool CanOffsetRecords(int ARecordCountDelta);
+  virtual void DoOffset(int ARecordCountDelta, int DX, int DY);
+  virtual TcxCustomGridRecordsViewInfo* CreateRecordsViewInfo() { return new TcxCustomGridRecordsViewInfo(this); }
+  // The focused record's cell of the item when it is shown. Concrete views lay out their
+  // cells; this one splits a shown record evenly among the visible items.
+  virtual bool GetFocusedCellBounds(TcxCustomGridTableItem* AItem, TRect& R);
+
+  TcxCustomGridTableController* GetController() const;
+  TcxCustomGridTableView* GetGridView() const;
+  int GetVisibleRecordCount() const { return recordsViewInfo_ ? recordsViewInfo_->VisibleCount() : 0; }
+  TcxCustomGridRecordsViewInfo* RecordsViewInfo() const { return recordsViewInfo_; }
+  bool IsPageCalculation() const { return FirstRecordIndex != -1; }
+  int GetPartCount() const { return parts_.Count(); }
+  TcxCustomGridPartViewInfo* GetParts(int AIndex) const {
+    return static_cast<TcxCustomGridPartViewInfo*>(parts_.Items(AIndex));
+  }
+  void AddPart(TcxCustomGridPartViewInfo* APart) { parts_.Add(APart); }
+  void RemovePart(TcxCustomGridPartViewInfo* APart) { parts_.Remove(APart); }
+  int GetPartsTopHeight() const { return GetPartsHeight(0); }
+  int GetPartsBottomHeight() const { return GetPartsHeight(1); }
+
+  bool CheckTopIndexAfterCalculation = true;
+  bool CalculateDown = true;
+  // Not -1 only in the temporary view info of a page calculation.
+  int FirstRecordIndex = -1;
+
+ private:
+  int GetPartsHeight(int AAlignment) const;
+  TcxCustomGridRecordsViewInfo* recordsViewInfo_ = nullptr;
+  TList parts_;
 };
 
 class TcxCustomGridTableViewInfoCache : public TcxCustomGridViewInfoCache {
@@ -1259,6 +1633,12 @@ class TcxCustomGridTableView : public TcxCustomGridView {
   virtual TClass GetSummaryItemClass() { return nullptr; }
   virtual TClass GetSummaryGroupItemLinkClass() { return nullptr; }
   virtual void ApplyBestFit(TcxCustomGridTableItem* AItem = nullptr);
+  virtual bool CanOffset(int ARecordCountDelta);
+  virtual bool IsEqualHeightRecords() { return true; }
+  virtual void DoOffset(int ARecordCountDelta, int DX, int DY);
+  // Set while a data cell handles a press.
+  bool IsDataCellPressed() const { return dataCellPressed_; }
+  void SetDataCellPressed(bool Value) { dataCellPressed_ = Value; }
 
   // The navigator's buttons: First 0, PriorPage 1, Prior 2, Next 3, NextPage 4, Last 5,
   // Insert 6, Delete 7, Edit 8, Post 9, Cancel 10, Refresh 11, SaveBookmark 12,
@@ -1354,4 +1734,5 @@ class TcxCustomGridTableView : public TcxCustomGridView {
   TcxCustomGridTableOptionsCustomize* optionsCustomize_ = nullptr;
   int storedParts_ = 0;
   bool destroyingTable_ = false;
+  bool dataCellPressed_ = false;
 };

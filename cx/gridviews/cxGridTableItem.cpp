@@ -164,6 +164,8 @@ TcxCustomGridTableItemStyles* TcxCustomGridTableItem::Styles() {
 void TcxCustomGridTableItem::BeforeDestruction() {
   if (!destroying_) {
     destroying_ = true;
+    ReleaseCachedEditor(effectiveProperties_);
+    ReleaseCachedEditor(properties_);
     SetRepositoryItem(nullptr);
     if (gridView_) gridView_->RemoveItem(this);
     ReleaseDefaultRepositoryItem();
@@ -560,7 +562,7 @@ void TcxCustomGridTableItem::SetFocused(bool Value) {
   if (Value) {
     controller->SetFocusedItem(this);
   } else if (IsFocused()) {
-    if (!controller->FocusNextItem(visibleIndex_, true, true)) controller->SetFocusedItem(nullptr);
+    if (!controller->FocusNextItem(visibleIndex_, true, false, true)) controller->SetFocusedItem(nullptr);
   }
 }
 
@@ -773,7 +775,14 @@ void TcxCustomGridTableItem::InitProperties(TcxCustomEditProperties* AProperties
   AProperties->SetChangeLock(lock);
 }
 
+// The editor cached for properties that go away goes with them.
+void TcxCustomGridTableItem::ReleaseCachedEditor(TcxCustomEditProperties* AProperties) {
+  if (!AProperties || !gridView_ || !gridView_->Controller()) return;
+  gridView_->GetTableController()->EditingController()->RemoveEdit(AProperties);
+}
+
 void TcxCustomGridTableItem::RecreateProperties() {
+  ReleaseCachedEditor(properties_);
   if (effectiveProperties_ == properties_) effectiveProperties_ = nullptr;
   FreeAndNil(properties_);
   if (!propertiesClass_) return;
@@ -807,6 +816,7 @@ void TcxCustomGridTableItem::SetRepositoryItem(TcxEditRepositoryItem* Value) {
   if (repositoryItem_) {
     repositoryItem_->RemoveListener(this);
     if (IsEditing()) SetEditing(false);
+    ReleaseCachedEditor(effectiveProperties_);
   }
   repositoryItem_ = Value;
   if (repositoryItem_) repositoryItem_->AddListener(this);
@@ -819,6 +829,7 @@ void TcxCustomGridTableItem::RepositoryItemRemoved(TcxEditRepositoryItem* AItem)
   if (AItem == defaultRepositoryItem_) {
     // The registry forgets the item too, so the lookup finds the next default.
     AItem->RemoveListener(this);
+    ReleaseCachedEditor(effectiveProperties_);
     defaultRepositoryItem_ = nullptr;
     effectiveProperties_ = nullptr;
     RefreshEffectiveProperties();

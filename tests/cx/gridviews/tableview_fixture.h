@@ -5,7 +5,9 @@
 #pragma once
 
 #include "cx/editors/popup/cxEditDataRegisteredRepositoryItems.h"
+#include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
+#include "cx/gridviews/cxGridLevel.h"
 #include "platform/core/owned.h"
 #include "platform/core/units.h"
 #include "platform/data/adodb.h"
@@ -113,6 +115,37 @@ class TTestItem : public TcxCustomGridTableItem {
   explicit TTestItem(TComponent* AOwner) : TcxCustomGridTableItem(AOwner) {}
 };
 
+// Arrow keys, Home and End as a concrete view's controller answers them.
+class TTestTableController : public TcxCustomGridTableController {
+  BRI_CLASS(TTestTableController, TcxCustomGridTableController)
+ public:
+  explicit TTestTableController(TcxCustomGridView* AView) : TcxCustomGridTableController(AView) {}
+  void KeyDown(Word& Key, TShiftState Shift) override {
+    TcxCustomGridTableController::KeyDown(Key, Shift);
+    const bool ctrl = Shift.Contains(ssCtrl);
+    switch (Key) {
+      case VK_UP:
+        GoToPrev(false);
+        break;
+      case VK_DOWN:
+        GoToNext(false);
+        break;
+      case VK_HOME:
+        if (ctrl) GoToFirst();
+        break;
+      case VK_END:
+        if (ctrl) GoToLast(false);
+        break;
+      case VK_LEFT:
+      case VK_RIGHT:
+        FocusNextItem(GetFocusedItemIndex(), Key == VK_RIGHT, false, false);
+        break;
+      default:
+        break;
+    }
+  }
+};
+
 class TTestTableView : public TcxCustomGridTableView {
   BRI_CLASS(TTestTableView, TcxCustomGridTableView)
  public:
@@ -129,6 +162,9 @@ class TTestTableView : public TcxCustomGridTableView {
  protected:
   TcxCustomGridViewDataClass GetViewDataClass() override {
     return cxClassRef<TcxCustomGridViewDataClass, TTestViewData>;
+  }
+  TcxCustomGridControllerClass GetControllerClass() override {
+    return cxClassRef<TcxCustomGridControllerClass, TTestTableController>;
   }
 };
 
@@ -219,6 +255,7 @@ class TTableViewTest : public testsupport::THeadlessTest {
     view = NewView();
   }
   void TearDown() override {
+    FreeAndNil(form);
     // The items leave the registry as they go.
     FreeAndNil(owner);
     cxDataStorageFinalization();
@@ -226,6 +263,21 @@ class TTableViewTest : public testsupport::THeadlessTest {
     THeadlessTest::TearDown();
   }
   TTestTableView* NewView() { return new TTestTableView(owner); }
+  // The view in a grid on a shown, active form with its site focused, as a user finds it:
+  // the in-place editor opens only over a focused site.
+  void Host(TTestTableView* AView, int AWidth = 400, int AHeight = 300) {
+    form = NewForm(100, 100, AWidth + 40, AHeight + 40);
+    grid = new TcxGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(10, 10, AWidth, AHeight);
+    auto* level = new TcxGridLevel(form);
+    grid->Levels()->AddLevel(level);
+    level->SetGridView(AView);
+    ShowActive(form);
+    Pump();
+    AView->GetSite()->SetFocus();
+    Pump();
+  }
 
   // Name, city and age columns filled from the contacts table.
   void LoadContacts(TTestTableView* AView) {
@@ -256,6 +308,8 @@ class TTableViewTest : public testsupport::THeadlessTest {
   TTextRepositoryItem* textItem = nullptr;
   TNumberRepositoryItem* numberItem = nullptr;
   TTestTableView* view = nullptr;
+  TForm* form = nullptr;
+  TcxGrid* grid = nullptr;
   TTestItem* name = nullptr;
   TTestItem* city = nullptr;
   TTestItem* age = nullptr;

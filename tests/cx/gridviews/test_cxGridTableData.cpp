@@ -225,6 +225,8 @@ TEST_F(TableData, NumpadPlusExpandsAndSwallowsTheFollowingCharacter) {
 
 TEST_F(TableData, EnterStartsEditingWithShiftButNotWithCtrl) {
   Fill({{"甲", "北京"}});
+  view->DataController()->ChangeFocusedRowIndex(0);
+  Host(view);
   view->GetTableController()->SetFocusedItem(name);
   TcxCustomGridRecord* row = view->GetTableViewData()->GetRecord(0);
   struct Case {

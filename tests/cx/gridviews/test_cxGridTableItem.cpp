@@ -102,6 +102,9 @@ TEST_F(TableItem, FocusingOffPassesTheFocusOn) {
 
 TEST_F(TableItem, EditingOffClosesTheEditor) {
   name = view->Add("Name");
+  view->DataController()->SetRecordCount(1);
+  view->DataController()->ChangeFocusedRowIndex(0);
+  Host(view);
   name->SetEditing(true);
   ASSERT_TRUE(name->IsEditing());
   name->Options()->SetEditing(false);

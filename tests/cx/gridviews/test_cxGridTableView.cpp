@@ -308,6 +308,7 @@ TEST_F(TableView, NavigatorEditWithoutAFocusedItemOnlyEdits) {
   TTestItem* a = view->Add("A");
   view->DataController()->SetRecordCount(2);
   view->DataController()->ChangeFocusedRowIndex(0);
+  Host(view);
   view->GetTableController()->SetFocusedItem(nullptr);
   view->DoAction(TcxCustomGridTableView::nbEdit);
   EXPECT_TRUE(view->DataController()->IsEditing());

@@ -1,0 +1,274 @@
+// The table view's geometry: the records area under the view's parts, the count of
+// records shown from the top record, and the shift of the records when the controller
+// scrolls.
+#include "cx/gridviews/cxGrid.h"
+#include "cx/gridviews/cxGridCustomTableView.h"
+#include "cx/gridviews/cxGridStrs.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------
+// Records area
+
+int TcxCustomGridRecordsViewInfo::GetRecordHeight(int /*ARecordIndex*/) {
+  TcxCustomGridTableView* view = gridViewInfo_->GetGridView();
+  TcxViewParameters params;
+  view->TableStyles()->GetContentParams(nullptr, nullptr, params);
+  return gridViewInfo_->GetFontHeight(params.Font) + 4;
+}
+
+void TcxCustomGridRecordsViewInfo::Calculate() {
+  gridViewInfo_->GetRecordsAreaBounds(bounds_);
+  TcxCustomGridTableController* controller = gridViewInfo_->GetController();
+  firstRecordIndex_ = gridViewInfo_->IsPageCalculation() ? gridViewInfo_->FirstRecordIndex
+                                                         : (controller ? controller->TopRecordIndex() : 0);
+  const int count = gridViewInfo_->GetGridView()->GetTableViewData()->GetRecordCount();
+  visibleCount_ = 0;
+  if (count == 0 || firstRecordIndex_ < 0 || firstRecordIndex_ >= count) return;
+  // Whole records only, at least one: paging and keeping a record visible count on them.
+  int y = bounds_.Top;
+  for (int i = firstRecordIndex_; i < count; ++i) {
+    y += GetRecordHeight(i);
+    if (y > bounds_.Bottom && visibleCount_ > 0) break;
+    ++visibleCount_;
+  }
+  // The editing cell places the editor as the data cells of concrete views do.
+  if (controller && !gridViewInfo_->IsPageCalculation())
+    if (TcxCustomGridTableItem* item = controller->GetEditingItem()) {
+      TRect cell;
+      if (gridViewInfo_->GetFocusedCellBounds(item, cell)) controller->EditingController()->PlaceEdit(cell);
+    }
+}
+
+int TcxCustomGridRecordsViewInfo::GetPageRecordCount(int ARecordIndex) {
+  const int count = gridViewInfo_->GetGridView()->GetTableViewData()->GetRecordCount();
+  if (count == 0 || ARecordIndex < 0 || ARecordIndex >= count) return 0;
+  TRect area;
+  gridViewInfo_->GetRecordsAreaBounds(area);
+  const int step = gridViewInfo_->CalculateDown ? 1 : -1;
+  int height = 0, result = 0;
+  // Whole records only: a page ends before a record that would be cut.
+  for (int i = ARecordIndex; i >= 0 && i < count; i += step) {
+    height += GetRecordHeight(i);
+    if (height > area.Height() && result > 0) break;
+    ++result;
+  }
+  return result;
+}
+
+void TcxCustomGridRecordsViewInfo::Offset(int /*ARecordCountDelta*/) { Calculate(); }
+
+int TcxCustomGridRecordsViewInfo::GetRecordPosition(int ARecordIndex) const {
+  const int p = ARecordIndex - firstRecordIndex_;
+  return p >= 0 && p < visibleCount_ ? p : -1;
+}
+
+// ---------------------------------------------------------------------------------
+// View info
+
+TcxCustomGridTableViewInfo::~TcxCustomGridTableViewInfo() { FreeAndNil(recordsViewInfo_); }
+
+TcxCustomGridTableController* TcxCustomGridTableViewInfo::GetController() const {
+  return dynamic_cast<TcxCustomGridTableController*>(TcxGridViewHandler::GetController());
+}
+
+TcxCustomGridTableView* TcxCustomGridTableViewInfo::GetGridView() const {
+  return static_cast<TcxCustomGridTableView*>(TcxGridViewHandler::GetGridView());
+}
+
+void TcxCustomGridTableViewInfo::CreateViewInfos() {
+  TcxCustomGridViewInfo::CreateViewInfos();
+  recordsViewInfo_ = CreateRecordsViewInfo();
+}
+
+void TcxCustomGridTableViewInfo::DestroyViewInfos(bool ARecreating) {
+  FreeAndNil(recordsViewInfo_);
+  TcxCustomGridViewInfo::DestroyViewInfos(ARecreating);
+}
+
+void TcxCustomGridTableViewInfo::Calculate() {
+  // Heights first: every part's place and the client area depend on all of them.
+  for (int i = 0; i < GetPartCount(); ++i) GetParts(i)->Height = GetParts(i)->GetVisible() ? GetParts(i)->CalculateHeight() : 0;
+  TRect client;
+  GetClientBounds(client);
+  SetClientBounds(client);
+  for (int i = 0; i < GetPartCount(); ++i) {
+    TcxCustomGridPartViewInfo* part = GetParts(i);
+    if (part->GetVisible()) part->CalculateVisible();
+    else part->CalculateInvisible();
+  }
+  if (recordsViewInfo_) recordsViewInfo_->Calculate();
+  TcxCustomGridViewInfo::Calculate();
+}
+
+int TcxCustomGridTableViewInfo::GetPartsHeight(int AAlignment) const {
+  int height = 0;
+  for (int i = 0; i < GetPartCount(); ++i)
+    if (GetParts(i)->GetAlignment() == AAlignment) height += GetParts(i)->Height;
+  return height;
+}
+
+void TcxCustomGridTableViewInfo::GetClientBounds(TRect& R) {
+  R = Bounds();
+  R.Top += GetPartsTopHeight();
+  R.Bottom -= GetPartsBottomHeight();
+}
+
+void TcxCustomGridTableViewInfo::GetPartBounds(TcxCustomGridPartViewInfo* APart, TRect& R) {
+  R = GetClientBoundsCached();
+  if (APart->IsAutoWidth()) {
+    R.Left = Bounds().Left;
+    R.Right = Bounds().Right;
+  } else {
+    R.Right = R.Left + APart->CalculateWidth();
+  }
+  // Top parts stack from the top and bottom parts from the bottom, in list order.
+  for (int i = GetPartCount() - 1; i >= 0; --i) {
+    TcxCustomGridPartViewInfo* part = GetParts(i);
+    if (part->GetAlignment() == 0) R.Top -= part->Height;
+    else R.Bottom += part->Height;
+    if (part == APart) break;
+  }
+  if (APart->GetAlignment() == 0) R.Bottom = R.Top + APart->Height;
+  else R.Top = R.Bottom - APart->Height;
+}
+
+// ---------------------------------------------------------------------------------
+// Parts
+
+TcxCustomGridPartViewInfo::TcxCustomGridPartViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo)
+    : TcxCustomGridViewCellViewInfo(AGridViewInfo), tableViewInfo_(AGridViewInfo) {
+  if (IsListedPart()) tableViewInfo_->AddPart(this);
+}
+
+TcxCustomGridPartViewInfo::~TcxCustomGridPartViewInfo() { tableViewInfo_->RemovePart(this); }
+
+void TcxCustomGridPartViewInfo::GetPartBounds(TRect& R) { tableViewInfo_->GetPartBounds(this, R); }
+
+void TcxCustomGridPartViewInfo::CalculateInvisible() {
+  Height = 0;
+  Calculate(0, 0, 0, 0);
+}
+
+void TcxCustomGridPartViewInfo::CalculateVisible() {
+  Height = CalculateHeight();
+  TRect r;
+  GetPartBounds(r);
+  CalculateByRect(r);
+}
+
+void TcxCustomGridTableViewInfo::AfterCalculating() {
+  TcxCustomGridViewInfo::AfterCalculating();
+  TcxCustomGridTableController* controller = GetController();
+  if (!controller) return;
+  if (CanCheckTopRecordIndex()) {
+    const int top = controller->TopRecordIndex();
+    controller->CheckTopRecordIndexWithoutDataScroll();
+    // A corrected top record means another layout of the records.
+    if (top != controller->TopRecordIndex() && recordsViewInfo_) recordsViewInfo_->Calculate();
+  }
+  if (!IsSiteUpdateSuppressed()) controller->PostRefreshEditor();
+}
+
+void TcxCustomGridTableViewInfo::GetRecordsAreaBounds(TRect& R) {
+  R = GetClientBoundsCached();
+  if (IsRectEmpty(R)) R = Bounds();
+}
+
+bool TcxCustomGridTableViewInfo::CanCheckTopRecordIndex() {
+  return !IsSiteUpdateSuppressed() && CheckTopIndexAfterCalculation;
+}
+
+bool TcxCustomGridTableViewInfo::CanOffsetRecords(int ARecordCountDelta) {
+  return recordsViewInfo_ && recordsViewInfo_->CanOffset(ARecordCountDelta) != 0;
+}
+
+void TcxCustomGridTableViewInfo::DoOffset(int ARecordCountDelta, int DX, int DY) {
+  TcxCustomGridTableController* controller = GetController();
+  if (!CanOffset(ARecordCountDelta, DX, DY) || !recordsViewInfo_) {
+    Recalculate();
+    return;
+  }
+  if (controller) controller->BeforeOffset();
+  recordsViewInfo_->Offset(ARecordCountDelta);
+  if (controller) controller->AfterOffset();
+}
+
+// ---------------------------------------------------------------------------------
+// Painter
+
+void TcxCustomGridTablePainter::DrawBackground() {
+  TcxCustomGridPainter::DrawBackground();
+  auto* info = dynamic_cast<TcxCustomGridTableViewInfo*>(GetViewInfo());
+  if (info && info->RecordsViewInfo() && info->RecordsViewInfo()->ShowsNoRecords()) DrawNoRecordsText();
+}
+
+void TcxCustomGridTablePainter::DrawNoRecordsText() {
+  auto* info = static_cast<TcxCustomGridTableViewInfo*>(GetViewInfo());
+  TcxViewParameters params;
+  GetGridView()->Styles()->GetViewParams(TcxCustomGridViewStyles::vsBackground, nullptr, nullptr, params);
+  TcxCanvas* canvas = GetCanvas();
+  if (params.Font) canvas->SetFont(params.Font);
+  canvas->Font()->SetColor(params.TextColor);
+  canvas->Brush()->SetStyle(bsClear);
+  TRect r;
+  info->GetRecordsAreaBounds(r);
+  // Horizontal centre 4, vertical centre 32, word break 1024.
+  canvas->DrawText(GetTranslatedResString(&scxGridNoDataInfoText), r, 1060);
+}
+
+void TcxCustomGridTablePainter::PaintFocusRect(const TRect& R, bool AHideFocusRect) {
+  auto* view = static_cast<TcxCustomGridTableView*>(GetGridView());
+  if (view->TableOptionsView()->FocusRect()) TcxCustomGridPainter::PaintFocusRect(R, AHideFocusRect);
+}
+
+void TcxCustomGridTablePainter::PaintOffsetRecords(int /*ARecordCountDelta*/) { GetGridView()->ViewChanged(); }
+void TcxCustomGridTablePainter::PaintOffsetPixels(int /*DX*/, int /*DY*/) { GetGridView()->ViewChanged(); }
+
+// ---------------------------------------------------------------------------------
+// The view's shift of its records
+
+bool TcxCustomGridTableView::CanOffset(int ARecordCountDelta) {
+  TcxCustomGrid* grid = GetControl();
+  if (grid && grid->GridIsLocked()) return false;
+  auto* info = dynamic_cast<TcxCustomGridTableViewInfo*>(ViewInfo());
+  return info && info->CanOffsetRecords(ARecordCountDelta);
+}
+
+void TcxCustomGridTableView::DoOffset(int ARecordCountDelta, int DX, int DY) {
+  auto* info = static_cast<TcxCustomGridTableViewInfo*>(ViewInfo());
+  info->DoOffset(ARecordCountDelta, DX, DY);
+  auto* painter = dynamic_cast<TcxCustomGridTablePainter*>(Painter());
+  TcxGridSite* site = GetSite();
+  if (painter && site && site->HandleAllocated() && painter->CanOffset(ARecordCountDelta, DX, DY)) {
+    TcxCustomGridController* controller = Controller();
+    controller->BeforePaint();
+    try {
+      if (ARecordCountDelta != 0) painter->PaintOffsetRecords(ARecordCountDelta);
+      else painter->PaintOffsetPixels(DX, DY);
+    } catch (...) {
+      controller->AfterPaint();
+      throw;
+    }
+    controller->AfterPaint();
+  } else {
+    ViewChanged();
+  }
+}
+
+bool TcxCustomGridTableViewInfo::GetFocusedCellBounds(TcxCustomGridTableItem* AItem, TRect& R) {
+  R = TRect();
+  TcxCustomGridTableController* controller = GetController();
+  TcxCustomGridTableView* view = GetGridView();
+  TcxCustomGridRecord* record = controller ? controller->GetFocusedRecord() : nullptr;
+  if (!record || !record->HasCells() || !AItem || AItem->VisibleIndex() < 0 || !recordsViewInfo_) return false;
+  const int position = recordsViewInfo_->GetRecordPosition(record->Index);
+  if (position < 0) return false;
+  const TRect& area = recordsViewInfo_->Bounds();
+  int top = area.Top;
+  for (int i = recordsViewInfo_->FirstRecordIndex(); i < record->Index; ++i) top += recordsViewInfo_->GetRecordHeight(i);
+  const int width = area.Width() / std::max(view->GetVisibleItemCount(), 1);
+  R = TRect{area.Left + AItem->VisibleIndex() * width, top, area.Left + (AItem->VisibleIndex() + 1) * width,
+            top + recordsViewInfo_->GetRecordHeight(record->Index)};
+  return true;
+}
