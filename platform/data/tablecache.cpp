@@ -455,7 +455,11 @@ struct TColumnData {
     }
     if (cls == SQLITE_NULL) return;
     if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
-      if (Num.empty()) Num.assign(Class.size(), 0);
+      if (Num.empty()) {
+        // As much room as the rows have: a column of numbers is not copied as it grows.
+        Num.reserve(Class.capacity());
+        Num.assign(Class.size(), 0);
+      }
       if (cls == SQLITE_INTEGER) Num[r] = sqlite3_column_int64(st, i);
       else {
         const double d = sqlite3_column_double(st, i);
