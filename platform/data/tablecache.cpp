@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -454,19 +455,34 @@ struct TColumnData {
     }
     if (cls == SQLITE_NULL) return;
     if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
-      if (Num.empty()) Num.assign(Class.size(), 0);
+      if (Num.empty()) {
+        // As much room as the rows have: a column of numbers is not copied as it grows.
+        Num.reserve(Class.capacity());
+        Num.assign(Class.size(), 0);
+      }
       if (cls == SQLITE_INTEGER) Num[r] = sqlite3_column_int64(st, i);
       else {
         const double d = sqlite3_column_double(st, i);
         memcpy(&Num[r], &d, sizeof d);
       }
     }
+    Off[r] = static_cast<uint32_t>(Bytes.size());
+    if (cls == SQLITE_INTEGER) {
+      // Plain decimal, as SQLite writes a whole number, without converting the value
+      // inside the statement.
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, Num[r]).ptr;
+      Len[r] = static_cast<uint32_t>(end - digits);
+      Bytes.append(digits, Len[r]);
+      Bytes += '\0';
+      Count(r, 1);
+      return;
+    }
     // Texts as they lie in the record (a text asked for as text would be copied to be
-    // terminated); numbers in SQLite's own text form.
+    // terminated); real numbers in SQLite's own text form.
     const char* p = cls == SQLITE_TEXT || cls == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(st, i))
                                                              : reinterpret_cast<const char*>(sqlite3_column_text(st, i));
     const size_t n = static_cast<size_t>(sqlite3_column_bytes(st, i));
-    Off[r] = static_cast<uint32_t>(Bytes.size());
     Len[r] = static_cast<uint32_t>(n);
     if (p) Bytes.append(p, n);
     Bytes += '\0';
@@ -1509,14 +1525,22 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   auto take = [&](uint32_t r) {
     if (d.Live[r] && GetBit(hit, r) && (!distinct || first(r))) Result.Rows.push_back(r);
   };
-  if (!q.Order.empty()) {
+  // Ordered first by the row id, which no two rows share, the rows follow their row ids
+  // and the later terms never decide: no keys to build.
+  const bool byRowId = !q.Order.empty() && t->RowIdColumn >= 0 && q.Order[0].Col == t->RowIdColumn;
+  const bool desc = byRowId && q.Order[0].Desc;
+  if (!q.Order.empty() && !byRowId) {
     for (uint32_t r : d.Order(q.Order)) take(r);
   } else if (d.Sorted) {
-    for (uint32_t r = 0; r < n; ++r) take(r);
+    if (desc)
+      for (uint32_t r = static_cast<uint32_t>(n); r-- > 0;) take(r);
+    else
+      for (uint32_t r = 0; r < n; ++r) take(r);
   } else {
     std::vector<uint32_t> byId(n);
     for (uint32_t r = 0; r < n; ++r) byId[r] = r;
     std::sort(byId.begin(), byId.end(), [&](uint32_t a, uint32_t b) { return d.RowIds[a] < d.RowIds[b]; });
+    if (desc) std::reverse(byId.begin(), byId.end());
     for (uint32_t r : byId) take(r);
   }
   Result.Values.clear();

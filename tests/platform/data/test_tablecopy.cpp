@@ -271,6 +271,24 @@ TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
   ExpectSame("select name, note from people order by age desc, name", kEither);
 }
 
+// Ordered by the row id the rows follow their ids, ascending or descending, also once
+// moved ids leave the copy's rows out of that order; whole numbers read and are searched
+// as SQLite writes them, the least and negative ones too.
+TEST_F(TableCopy, OrderByTheRowIdAndWholeNumbersMatchSqlite) {
+  const char* const sqls[] = {"select id, 姓名, 号码1 from book order by id",
+                              "select 号码1, 姓名, id from book order by id desc",
+                              "select id, 号码1 from book where 号码1 like '%13%' order by id desc, 姓名",
+                              "select 姓名, 备注 from book where 分组='朋友' order by id, 姓名 desc"};
+  for (const char* sql : sqls) ExpectSame(sql);
+  con->Execute("update book set id = id + 100000 where id = 50");
+  con->Execute("update book set id = -7 where id = 60");
+  con->Execute("insert into book (id, 姓名) values (2000000000, '新联系人')");
+  for (const char* sql : sqls) ExpectSame(sql);
+  Exec("INSERT INTO people VALUES ('n', -2147483648, '1'), ('m', -42, '2'), ('p', 2147483647, '3')");
+  ExpectSame("select name, age from people where age like '%-%' or age like '%7' order by name, age", kEither);
+  ExpectSame("select name, age from people where note like '%1%' order by age desc");
+}
+
 TEST_F(TableCopy, EveryWriteIsFollowed) {
   const std::vector<AnsiString> shown = {"姓名", "号码1", "单位", "备注", "分组"};
   // Columns first asked for after a write are read into the copy that took it in.
