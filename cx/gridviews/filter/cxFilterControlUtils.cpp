@@ -5,6 +5,10 @@
 #include "cx/editors/popup/cxCheckBox.h"
 #include "cx/editors/popup/cxCurrencyEdit.h"
 #include "cx/editors/popup/cxDateEdit.h"
+#include "cx/editors/popup/cxHyperLinkEdit.h"
+#include "cx/editors/popup/cxImageComboBox.h"
+#include "cx/editors/popup/cxMRUEdit.h"
+#include "cx/editors/popup/cxRadioGroup.h"
 #include "cx/editors/popup/cxSpinEdit.h"
 #include "cx/editors/popup/cxTimeEdit.h"
 #include "cx/editors/text/cxDropDownEdit.h"
@@ -13,6 +17,7 @@
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
 
+#include "platform/core/encoding.h"
 #include "platform/core/units.h"
 
 namespace {
@@ -43,16 +48,19 @@ int filterControlUtilsCounter = 0;
 
 void InitCxFilterControlUtils() {
   if (filterControlUtilsCounter++ != 0) return;
-  // The editor kinds built so far, in the order of their start-up; hyperlink, image combo
-  // box, lookup combo box, MRU and radio group register once their properties exist.
+  // The lookup combo box registers with its own unit once it exists.
   filterEditsController = new TcxFilterEditsController();
   filterEditsController->Register(TcxCalcEditProperties::StaticClass(), TcxFilterCalcEditHelper::Class());
   filterEditsController->Register(TcxCheckBoxProperties::StaticClass(), TcxFilterCheckBoxHelper::Class());
   filterEditsController->Register(TcxComboBoxProperties::StaticClass(), TcxFilterComboBoxHelper::Class());
   filterEditsController->Register(TcxCurrencyEditProperties::StaticClass(), TcxFilterCurrencyEditHelper::Class());
   filterEditsController->Register(TcxDateEditProperties::StaticClass(), TcxFilterDateEditHelper::Class());
+  filterEditsController->Register(TcxHyperLinkEditProperties::StaticClass(), TcxFilterHyperLinkEditHelper::Class());
+  filterEditsController->Register(TcxImageComboBoxProperties::StaticClass(), TcxFilterImageComboBoxHelper::Class());
   filterEditsController->Register(TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::Class());
   filterEditsController->Register(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::Class());
+  filterEditsController->Register(TcxMRUEditProperties::StaticClass(), TcxFilterMRUEditHelper::Class());
+  filterEditsController->Register(TcxRadioGroupProperties::StaticClass(), TcxFilterRadioGroupHelper::Class());
   filterEditsController->Register(TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::Class());
   filterEditsController->Register(TcxTextEditProperties::StaticClass(), TcxFilterTextEditHelper::Class());
   filterEditsController->Register(TcxTimeEditProperties::StaticClass(), TcxFilterTimeEditHelper::Class());
@@ -306,6 +314,65 @@ void TcxFilterCheckBoxHelper::WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEd
   // Unchecked is the second entry, checked the first, grayed none.
   const int checkState = VarIsNull(state) ? 2 : static_cast<int>(state.AsInteger());
   combo->SetEditLookupItemIndex(checkState == 0 ? 1 : checkState == 1 ? 0 : -1);
+}
+
+TClass TcxFilterImageComboBoxHelper::GetFilterEditClass() const { return TcxImageComboBox::StaticClass(); }
+
+void TcxFilterImageComboBoxHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                        TcxCustomEditProperties* ASourceProperties,
+                                                        bool AKeepButtons) const {
+  TcxFilterComboBoxHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
+  if (auto* p = dynamic_cast<TcxCustomImageComboBoxProperties*>(AProperties)) {
+    p->SetDropDownListStyle(lsFixedList);
+    p->SetImmediateDropDown(true);
+    p->SetShowDescriptions(true);
+  }
+}
+
+TClass TcxFilterHyperLinkEditHelper::GetFilterEditClass() const { return TcxHyperLinkEdit::StaticClass(); }
+
+TClass TcxFilterRadioGroupHelper::GetFilterEditClass() const { return TcxComboBox::StaticClass(); }
+
+void TcxFilterRadioGroupHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                     TcxCustomEditProperties* ASourceProperties,
+                                                     bool /*AKeepButtons*/) const {
+  auto* p = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
+  auto* s = dynamic_cast<TcxCustomRadioGroupProperties*>(ASourceProperties);
+  if (!p || !s) return;
+  p->Items()->Clear();
+  for (int i = 0; i < s->Items()->Count(); ++i) p->Items()->Add(s->Items()->Items(i)->Caption());
+  p->SetDropDownListStyle(lsFixedList);
+  p->SetDefaultValuesProvider(nullptr);
+  ClearPropertiesEvents(p);
+}
+
+void TcxFilterRadioGroupHelper::ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
+                                                Variant& AValue, AnsiString& AText) const {
+  auto* s = dynamic_cast<TcxCustomRadioGroupProperties*>(ASourceProperties);
+  auto* combo = dynamic_cast<TcxCustomTextEdit*>(AEdit);
+  if (!s) {
+    AValue = Null();
+    AText.clear();
+    return;
+  }
+  const int index = combo ? combo->GetEditLookupItemIndex() : -1;
+  // An index the items no longer have reads as no choice.
+  if (index < 0 || index >= s->Items()->Count()) {
+    AValue = s->DefaultValue();
+    AText = WideToAnsi(s->DefaultCaption());
+    return;
+  }
+  AValue = s->Items()->Items(index)->Value();
+  AText = s->Items()->Items(index)->Caption();
+}
+
+void TcxFilterRadioGroupHelper::WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
+                                                 const Variant& AValue) const {
+  auto* combo = dynamic_cast<TcxCustomTextEdit*>(AEdit);
+  if (!combo || !ASourceProperties) return;
+  Variant index;
+  ASourceProperties->PrepareDisplayValue(AValue, index, AEdit->Focused());
+  combo->SetEditLookupItemIndex(VarIsNull(index) ? -1 : static_cast<int>(index.AsInteger()));
 }
 
 TcxFilterControlOperators TcxFilterMemoHelper::GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,

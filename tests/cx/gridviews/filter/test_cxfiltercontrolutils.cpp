@@ -6,6 +6,10 @@
 #include "cx/editors/popup/cxCheckBox.h"
 #include "cx/editors/popup/cxCurrencyEdit.h"
 #include "cx/editors/popup/cxDateEdit.h"
+#include "cx/editors/popup/cxHyperLinkEdit.h"
+#include "cx/editors/popup/cxImageComboBox.h"
+#include "cx/editors/popup/cxMRUEdit.h"
+#include "cx/editors/popup/cxRadioGroup.h"
 #include "cx/editors/popup/cxSpinEdit.h"
 #include "cx/editors/popup/cxTimeEdit.h"
 #include "cx/editors/text/cxDropDownEdit.h"
@@ -146,6 +150,12 @@ TEST_F(FilterUnits, HelpersFollowTheParentOfThePropertiesClass) {
       {TcxCurrencyEditProperties::StaticClass(), TcxFilterCurrencyEditHelper::Class(), TcxCurrencyEdit::StaticClass()},
       {TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::Class(), TcxSpinEdit::StaticClass()},
       {TcxTimeEditProperties::StaticClass(), TcxFilterTimeEditHelper::Class(), TcxTimeEdit::StaticClass()},
+      {TcxImageComboBoxProperties::StaticClass(), TcxFilterImageComboBoxHelper::Class(),
+       TcxImageComboBox::StaticClass()},
+      {TcxRadioGroupProperties::StaticClass(), TcxFilterRadioGroupHelper::Class(), TcxComboBox::StaticClass()},
+      {TcxHyperLinkEditProperties::StaticClass(), TcxFilterHyperLinkEditHelper::Class(),
+       TcxHyperLinkEdit::StaticClass()},
+      {TcxMRUEditProperties::StaticClass(), TcxFilterMRUEditHelper::Class(), TcxTextEdit::StaticClass()},
       // An unregistered class below the mask editor's gets the mask helper.
       {TcxCustomComboBoxProperties::StaticClass(), TcxFilterMaskEditHelper::Class(), TcxMaskEdit::StaticClass()},
   };
@@ -185,6 +195,54 @@ TEST_F(FilterUnits, CheckBoxItemsAreChosenFromTheirTwoTexts) {
     if (!VarIsNull(c.read)) EXPECT_EQ(VarToStr(v), VarToStr(c.read));
     EXPECT_EQ(text, c.text);
   }
+}
+
+TEST_F(FilterUnits, RadioGroupItemsAreChosenByTheirCaptions) {
+  TOwned<TcxRadioGroupProperties> source(new TcxRadioGroupProperties(nullptr));
+  const char* captions[] = {"家人", "朋友", "同事"};
+  for (int i = 0; i < 3; ++i) {
+    TcxRadioGroupItem* item = source->Items()->Add();
+    item->SetCaption(captions[i]);
+    item->SetValue(i * 10);
+  }
+  source->SetDefaultValue(-1);
+  source->SetDefaultCaption(u"无");
+  TOwned<TcxCustomEdit> edit(CreateFilterEdit(TcxFilterRadioGroupHelper::Class(), source.get()));
+  auto* combo = dynamic_cast<TcxComboBox*>(edit.get());
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->Properties()->Items()->Count(), 3);
+  EXPECT_EQ(combo->Properties()->Items()->Strings(2), "同事");
+  EXPECT_EQ(combo->Properties()->DropDownListStyle(), lsFixedList);
+  struct Case {
+    Variant written;
+    int index;
+    Variant read;
+    AnsiString text;
+  };
+  const Case cases[] = {{10, 1, 10, "朋友"}, {20, 2, 20, "同事"}, {99, -1, -1, "无"}, {Null(), -1, -1, "无"}};
+  for (const Case& c : cases) {
+    TcxFilterRadioGroupHelper::Class()->WriteFilterValue(combo, source.get(), c.written);
+    EXPECT_EQ(combo->ItemIndex(), c.index) << VarToStr(c.written);
+    Variant v;
+    AnsiString text;
+    TcxFilterRadioGroupHelper::Class()->ReadFilterValue(combo, source.get(), v, text);
+    EXPECT_EQ(VarToStr(v), VarToStr(c.read)) << VarToStr(c.written);
+    EXPECT_EQ(text, c.text);
+  }
+  EXPECT_TRUE(TcxFilterRadioGroupHelper::Class()->ShowsValueText());
+}
+
+TEST_F(FilterUnits, ImageComboBoxItemsAreAFixedListWithDescriptions) {
+  TOwned<TcxImageComboBoxProperties> source(new TcxImageComboBoxProperties(nullptr));
+  source->SetShowDescriptions(false);
+  source->SetDropDownListStyle(lsEditList);
+  TOwned<TcxCustomEdit> edit(CreateFilterEdit(TcxFilterImageComboBoxHelper::Class(), source.get()));
+  auto* image = dynamic_cast<TcxImageComboBox*>(edit.get());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Properties()->DropDownListStyle(), lsFixedList);
+  EXPECT_TRUE(image->Properties()->ImmediateDropDown());
+  EXPECT_TRUE(image->Properties()->ShowDescriptions());
+  EXPECT_EQ(image->Properties()->DropDownRows(), 7) << "the combo box preparation runs first";
 }
 
 TEST_F(FilterUnits, MaskedItemsOfferNoPatterns) {
