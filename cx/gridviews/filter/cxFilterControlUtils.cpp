@@ -20,6 +20,8 @@
 #include "platform/core/encoding.h"
 #include "platform/core/units.h"
 
+#include <vector>
+
 namespace {
 
 const TResStringRec* const kFilterControlOperatorTexts[26] = {
@@ -274,21 +276,28 @@ void TcxFilterTimeEditHelper::InitializeEdit(TcxCustomEdit* AEdit, TcxCustomEdit
 
 TClass TcxFilterCheckBoxHelper::GetFilterEditClass() const { return TcxComboBox::StaticClass(); }
 
+namespace {
+// A fixed list of the texts a choice editor offers, without the item's own handlers.
+void FillFilterChoiceList(const TcxCustomFilterEditHelper* AHelper, TcxCustomComboBoxProperties* AProperties,
+                          const std::vector<AnsiString>& ATexts) {
+  AProperties->Items()->Clear();
+  for (const AnsiString& text : ATexts) AProperties->Items()->Add(text);
+  AProperties->SetDropDownListStyle(lsFixedList);
+  AProperties->SetDefaultValuesProvider(nullptr);
+  AHelper->ClearPropertiesEvents(AProperties);
+}
+}  // namespace
+
 void TcxFilterCheckBoxHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
                                                    TcxCustomEditProperties* ASourceProperties,
                                                    bool /*AKeepButtons*/) const {
   auto* p = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
   auto* s = dynamic_cast<TcxCustomCheckBoxProperties*>(ASourceProperties);
   if (!p || !s) return;
-  p->Items()->Clear();
-  AnsiString text;
-  s->GetDisplayText(s->ValueChecked(), text);
-  p->Items()->Add(text);
-  s->GetDisplayText(s->ValueUnchecked(), text);
-  p->Items()->Add(text);
-  p->SetDropDownListStyle(lsFixedList);
-  p->SetDefaultValuesProvider(nullptr);
-  ClearPropertiesEvents(p);
+  AnsiString checked, unchecked;
+  s->GetDisplayText(s->ValueChecked(), checked);
+  s->GetDisplayText(s->ValueUnchecked(), unchecked);
+  FillFilterChoiceList(this, p, {checked, unchecked});
 }
 
 void TcxFilterCheckBoxHelper::ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
@@ -339,11 +348,9 @@ void TcxFilterRadioGroupHelper::InitializeProperties(TcxCustomEditProperties* AP
   auto* p = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
   auto* s = dynamic_cast<TcxCustomRadioGroupProperties*>(ASourceProperties);
   if (!p || !s) return;
-  p->Items()->Clear();
-  for (int i = 0; i < s->Items()->Count(); ++i) p->Items()->Add(s->Items()->Items(i)->Caption());
-  p->SetDropDownListStyle(lsFixedList);
-  p->SetDefaultValuesProvider(nullptr);
-  ClearPropertiesEvents(p);
+  std::vector<AnsiString> captions;
+  for (int i = 0; i < s->Items()->Count(); ++i) captions.push_back(s->Items()->Items(i)->Caption());
+  FillFilterChoiceList(this, p, captions);
 }
 
 void TcxFilterRadioGroupHelper::ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,

@@ -165,6 +165,29 @@ TEST_F(FilterUnits, HelpersFollowTheParentOfThePropertiesClass) {
   }
 }
 
+// A value written into a value list editor selects an entry; reading it back gives the
+// value and text that entry stands for.
+struct TChoiceCase {
+  Variant written;
+  int index;
+  Variant read;
+  AnsiString text;
+};
+
+void ExpectChoicesRoundTrip(TcxCustomFilterEditHelperClass AHelper, TcxComboBox* ACombo,
+                            TcxCustomEditProperties* ASource, std::initializer_list<TChoiceCase> ACases) {
+  for (const TChoiceCase& c : ACases) {
+    AHelper->WriteFilterValue(ACombo, ASource, c.written);
+    EXPECT_EQ(ACombo->ItemIndex(), c.index) << VarToStr(c.written);
+    Variant v = 1;
+    AnsiString text = "x";
+    AHelper->ReadFilterValue(ACombo, ASource, v, text);
+    EXPECT_EQ(VarIsNull(v), VarIsNull(c.read)) << VarToStr(c.written);
+    if (!VarIsNull(c.read)) EXPECT_EQ(VarToStr(v), VarToStr(c.read)) << VarToStr(c.written);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
 TEST_F(FilterUnits, CheckBoxItemsAreChosenFromTheirTwoTexts) {
   TOwned<TcxCheckBoxProperties> source(new TcxCheckBoxProperties(nullptr));
   source->SetValueChecked("是");
@@ -178,23 +201,8 @@ TEST_F(FilterUnits, CheckBoxItemsAreChosenFromTheirTwoTexts) {
   EXPECT_EQ(combo->Properties()->Items()->Strings(0), "已婚") << "the checked text comes first";
   EXPECT_EQ(combo->Properties()->Items()->Strings(1), "未婚");
   EXPECT_EQ(combo->Properties()->DropDownListStyle(), lsFixedList);
-  struct Case {
-    Variant written;
-    int index;
-    Variant read;
-    AnsiString text;
-  };
-  const Case cases[] = {{"是", 0, "是", "已婚"}, {"否", 1, "否", "未婚"}, {Null(), -1, Null(), ""}};
-  for (const Case& c : cases) {
-    TcxFilterCheckBoxHelper::Class()->WriteFilterValue(combo, source.get(), c.written);
-    EXPECT_EQ(combo->ItemIndex(), c.index) << VarToStr(c.written);
-    Variant v = 1;
-    AnsiString text = "x";
-    TcxFilterCheckBoxHelper::Class()->ReadFilterValue(combo, source.get(), v, text);
-    EXPECT_EQ(VarIsNull(v), VarIsNull(c.read));
-    if (!VarIsNull(c.read)) EXPECT_EQ(VarToStr(v), VarToStr(c.read));
-    EXPECT_EQ(text, c.text);
-  }
+  ExpectChoicesRoundTrip(TcxFilterCheckBoxHelper::Class(), combo, source.get(),
+                         {{"是", 0, "是", "已婚"}, {"否", 1, "否", "未婚"}, {Null(), -1, Null(), ""}});
 }
 
 TEST_F(FilterUnits, RadioGroupItemsAreChosenByTheirCaptions) {
@@ -213,22 +221,8 @@ TEST_F(FilterUnits, RadioGroupItemsAreChosenByTheirCaptions) {
   ASSERT_EQ(combo->Properties()->Items()->Count(), 3);
   EXPECT_EQ(combo->Properties()->Items()->Strings(2), "同事");
   EXPECT_EQ(combo->Properties()->DropDownListStyle(), lsFixedList);
-  struct Case {
-    Variant written;
-    int index;
-    Variant read;
-    AnsiString text;
-  };
-  const Case cases[] = {{10, 1, 10, "朋友"}, {20, 2, 20, "同事"}, {99, -1, -1, "无"}, {Null(), -1, -1, "无"}};
-  for (const Case& c : cases) {
-    TcxFilterRadioGroupHelper::Class()->WriteFilterValue(combo, source.get(), c.written);
-    EXPECT_EQ(combo->ItemIndex(), c.index) << VarToStr(c.written);
-    Variant v;
-    AnsiString text;
-    TcxFilterRadioGroupHelper::Class()->ReadFilterValue(combo, source.get(), v, text);
-    EXPECT_EQ(VarToStr(v), VarToStr(c.read)) << VarToStr(c.written);
-    EXPECT_EQ(text, c.text);
-  }
+  ExpectChoicesRoundTrip(TcxFilterRadioGroupHelper::Class(), combo, source.get(),
+                         {{10, 1, 10, "朋友"}, {20, 2, 20, "同事"}, {99, -1, -1, "无"}, {Null(), -1, -1, "无"}});
   EXPECT_TRUE(TcxFilterRadioGroupHelper::Class()->ShowsValueText());
 }
 
