@@ -157,7 +157,7 @@ void TcxGridEditingController::ShowEditByKey(TcxCustomGridTableItem* AItem, char
 void TcxGridEditingController::ShowEditByMouse(TcxCustomGridTableItem* AItem, TShiftState AShift, int X, int Y) {
   if (!PrepareEdit(AItem, true)) return;
   ActivateEdit();
-  edit_->ProcessButtonMouse(AShift, X, Y, editData_);
+  edit_->ActivateByMouse(AShift, X, Y, editData_);
 }
 
 void TcxGridEditingController::SyncEditWithFocus() {

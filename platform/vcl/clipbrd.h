@@ -6,6 +6,10 @@
 #include "platform/core/classes.h"
 #include "platform/win/winuser.h"
 
+// The registered format of a whole picture (its graphic's class name and data), beside
+// CF_BITMAP; registered on first use.
+UINT CF_PICTURE();
+
 class TClipboard : public TPersistent {
   BRI_CLASS(TClipboard, TPersistent)
  public:
@@ -25,6 +29,13 @@ class TClipboard : public TPersistent {
   AnsiString AsText();
   void SetAsText(const AnsiString& Value);
   int OpenRefCount() const { return openRefCount_; }
+  // A picture or graphic goes in as CF_PICTURE and, for other readers, as CF_BITMAP.
+  void Assign(TPersistent* Source) override;
+
+ protected:
+  // A picture takes the CF_PICTURE contents; damaged or missing contents raise
+  // EInvalidGraphic "Invalid graphic format" and leave the picture as it was.
+  void AssignTo(TPersistent* Dest) override;
 
  private:
   // The first format put inside an open empties the clipboard.
@@ -37,3 +48,4 @@ class TClipboard : public TPersistent {
 TClipboard* Clipboard();
 
 extern const char* const SCannotOpenClipboard;  // "Cannot open clipboard"
+extern const char* const SInvalidGraphicFormat;  // "Invalid graphic format"

@@ -645,6 +645,7 @@ class TPicture : public TPersistent {
   virtual void Changed(TObject* Sender);
 
  private:
+  friend class TClipboard;
   void ForceType(TGraphicClass GraphicType);
   void Adopt(TGraphic* NewGraphic);
   void ReadData(TStream* Stream);

@@ -116,6 +116,8 @@ void DrawMasked(HDC dc, const TRect& dest, HBITMAP image, HBITMAP mask, int sx, 
 
 std::vector<uint8_t> ReadBytes(TStream* Stream, int64_t Count) {
   if (Count < 0 || Count > 0x7FFFFFFF) throw EReadError(SReadError);
+  // A damaged size asks for more than the stream holds: refused before the allocation.
+  if (Count > Stream->Size() - Stream->Position()) throw EReadError(SReadError);
   std::vector<uint8_t> v(static_cast<size_t>(Count));
   if (Count) Stream->ReadBuffer(v.data(), static_cast<LongInt>(Count));
   return v;

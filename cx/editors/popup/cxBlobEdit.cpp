@@ -8,11 +8,15 @@
 #include "platform/core/formres.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
+#include "platform/core/owned.h"
 #include "platform/gdi/gdi.h"
+#include "platform/vcl/imglist.h"
 
 #include <algorithm>
 
 namespace {
+
+TImageList* g_cxBlobEditImages = nullptr;
 
 constexpr TcxBlobEditKind kBlobKindOfProvider[] = {bekBlob, bekBlob, bekPict, bekMemo, bekOle};
 
@@ -23,6 +27,8 @@ int BlobMulDiv(int a, int b, int c) {
 }
 
 }  // namespace
+
+TCustomImageList* GetBlobEditImages() { return g_cxBlobEditImages; }
 
 AnsiString GetBlobText(const Variant& AValue, TcxCustomBlobEditProperties* AProperties, bool AFull) {
   const TcxBlobEditKind kind = AProperties->ResolveBlobEditKind();
@@ -59,8 +65,21 @@ void TcxBlobEditViewInfo::MoveRects(int DX, int DY) {
 
 void TcxBlobEditViewInfo::DrawContent(TcxCanvas* ACanvas) {
   if (!ACanvas->IsRectVisible(Bounds)) return;
-  // The icon images are not part of this build: an icon draws as the editor's background.
+  TCustomImageList* images = GetBlobEditImages();
+  const bool icon = IconIndex >= 0 && images && IconIndex < images->Count();
+  TcxRegion* clip = icon ? ACanvas->GetClipRegion() : nullptr;
+  if (icon) {
+    TRect r;
+    IntersectRect(r, IconRect, ClientRect);
+    ACanvas->IntersectClip(r);
+    if (Transparent) images->Draw(ACanvas->Canvas(), IconRect.Left, IconRect.Top, IconIndex, Enabled);
+    else DrawImageListOrBitmapGlyph(ACanvas, images, IconIndex, nullptr, Enabled, BackgroundColor, IconRect);
+    ACanvas->SetClipRegion(clip, roSet, false);
+    // The background must not paint over the icon.
+    if (!Transparent) ACanvas->ExcludeFromClip(r);
+  }
   TcxCustomTextEditViewInfo::DrawContent(ACanvas);
+  if (clip) ACanvas->SetClipRegion(clip, roSet);
   if (Focused && !InPlace && !(Edit && Edit->HasPopupWindow())) {
     TRect r = ClientRect;
     InflateRect(r, -1, -1);
@@ -547,12 +566,29 @@ void TcxCustomBlobEdit::GetDisplayText(AnsiString& AText) {
 
 namespace {
 
+void LoadBlobEditImages() {
+  static const char* const kNames[] = {"CXBMBLOB_BLOB_NULL", "CXBMBLOB_BLOB", "CXBMBLOB_MEMO_NULL",
+                                       "CXBMBLOB_MEMO",      "CXBMBLOB_PICT_NULL", "CXBMBLOB_PICT",
+                                       "CXBMBLOB_OLE_NULL",  "CXBMBLOB_OLE"};
+  g_cxBlobEditImages = new TImageList(nullptr);
+  g_cxBlobEditImages->SetSize(18, 16);
+  TOwned<TBitmap> bitmap(new TBitmap);
+  for (const char* name : kNames) {
+    bitmap->LoadFromResourceName(HINSTANCE(nullptr), name);
+    g_cxBlobEditImages->AddMasked(bitmap.get(), static_cast<TColor>(0x00008080));
+  }
+}
+
 void InitCxBlobEdit() {
+  if (!g_cxBlobEditImages) LoadBlobEditImages();
   GetEditPropertiesRegistry()->AddClass(TcxBlobEditProperties::StaticClass(), LoadResString(&scxSEditBlobDescription));
 }
 
 int cxBlobEditExits = 0;
-void DoneCxBlobEdit() { ++cxBlobEditExits; }
+void DoneCxBlobEdit() {
+  ++cxBlobEditExits;
+  FreeAndNil(g_cxBlobEditImages);
+}
 
 }  // namespace
 

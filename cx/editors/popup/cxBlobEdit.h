@@ -12,6 +12,10 @@ BRI_ENUM(TcxBlobEditKind, bekAuto, bekMemo, bekPict, bekOle, bekBlob)
 BRI_ENUM(TcxBlobPaintStyle, bpsDefault, bpsIcon, bpsText)
 
 class TcxCustomBlobEditProperties;
+
+// The eight icons of the kinds of data, empty and filled (blob, memo, picture, OLE);
+// made at start-up.
+TCustomImageList* GetBlobEditImages();
 class TcxCustomBlobEdit;
 
 // The text a value shows by the kind and paint style; AFull gives a memo's whole text.

@@ -88,6 +88,14 @@ TClass GetDefaultFieldTypeItemClass(TFieldType AFieldType) {
     case ftTimeStamp: return TcxEditRepositoryDateItem::StaticClass();
     case ftTime: return TcxEditRepositoryTimeItem::StaticClass();
     case ftMemo: return TcxEditRepositoryMemoItem::StaticClass();
+    case ftGraphic: return TcxEditRepositoryImageItem::StaticClass();
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary: return TcxEditRepositoryBlobItem::StaticClass();
     default: return nullptr;
   }
 }

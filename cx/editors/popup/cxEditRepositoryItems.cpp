@@ -16,7 +16,10 @@ void InitCxEditRepositoryItems() {
                    TcxEditRepositoryCalcItem::StaticClass(), TcxEditRepositoryDateItem::StaticClass(),
                    TcxEditRepositoryCurrencyItem::StaticClass(), TcxEditRepositorySpinItem::StaticClass(),
                    TcxEditRepositoryMemoItem::StaticClass(), TcxEditRepositoryCheckBoxItem::StaticClass(),
-                   TcxEditRepositoryTimeItem::StaticClass()});
+                   TcxEditRepositoryTimeItem::StaticClass(), TcxEditRepositoryImageItem::StaticClass(),
+                   TcxEditRepositoryImageComboBoxItem::StaticClass(), TcxEditRepositoryBlobItem::StaticClass(),
+                   TcxEditRepositoryMRUItem::StaticClass(), TcxEditRepositoryHyperLinkItem::StaticClass(),
+                   TcxEditRepositoryRadioGroupItem::StaticClass()});
   StartClassGroup(TControl::StaticClass());
   GroupDescendentsWith(TcxEditRepositoryItem::StaticClass(), TControl::StaticClass());
   GroupDescendentsWith(TcxEditRepository::StaticClass(), TControl::StaticClass());
@@ -25,5 +28,13 @@ void InitCxEditRepositoryItems() {
 void DoneCxEditRepositoryItems() { --g_cxEditRepositoryItemsCounter; }
 
 }  // namespace
+
+void TcxEditRepositoryImageComboBoxItem::Notification(TComponent* AComponent, TOperation Operation) {
+  TcxEditRepositoryItemOf<TcxImageComboBoxProperties>::Notification(AComponent, Operation);
+  if (Operation != opRemove || ComponentState().Contains(csDestroying) || !AComponent) return;
+  TcxImageComboBoxProperties* properties = Properties();
+  if (AComponent == properties->Images()) properties->SetImages(nullptr);
+  if (AComponent == properties->LargeImages()) properties->SetLargeImages(nullptr);
+}
 
 BRI_REGISTER_UNIT({14, 0}, {"cxEditRepositoryItems", &InitCxEditRepositoryItems, &DoneCxEditRepositoryItems});

@@ -2,10 +2,16 @@
 // publishes them typed as that class, so that forms name the item's settings directly.
 #pragma once
 
+#include "cx/editors/popup/cxBlobEdit.h"
 #include "cx/editors/popup/cxCalc.h"
 #include "cx/editors/popup/cxCheckBox.h"
 #include "cx/editors/popup/cxCurrencyEdit.h"
 #include "cx/editors/popup/cxDateEdit.h"
+#include "cx/editors/popup/cxHyperLinkEdit.h"
+#include "cx/editors/popup/cxImage.h"
+#include "cx/editors/popup/cxImageComboBox.h"
+#include "cx/editors/popup/cxMRUEdit.h"
+#include "cx/editors/popup/cxRadioGroup.h"
 #include "cx/editors/popup/cxSpinEdit.h"
 #include "cx/editors/popup/cxTimeEdit.h"
 #include "cx/editors/text/cxButtonEdit.h"
@@ -45,3 +51,20 @@ CX_EDIT_REPOSITORY_ITEM(TcxEditRepositorySpinItem, TcxSpinEditProperties)
 CX_EDIT_REPOSITORY_ITEM(TcxEditRepositoryMemoItem, TcxMemoProperties)
 CX_EDIT_REPOSITORY_ITEM(TcxEditRepositoryCheckBoxItem, TcxCheckBoxProperties)
 CX_EDIT_REPOSITORY_ITEM(TcxEditRepositoryTimeItem, TcxTimeEditProperties)
+CX_EDIT_REPOSITORY_ITEM(TcxEditRepositoryImageItem, TcxImageProperties)
+CX_EDIT_REPOSITORY_ITEM(TcxEditRepositoryBlobItem, TcxBlobEditProperties)
+CX_EDIT_REPOSITORY_ITEM(TcxEditRepositoryMRUItem, TcxMRUEditProperties)
+CX_EDIT_REPOSITORY_ITEM(TcxEditRepositoryHyperLinkItem, TcxHyperLinkEditProperties)
+CX_EDIT_REPOSITORY_ITEM(TcxEditRepositoryRadioGroupItem, TcxRadioGroupProperties)
+
+// Lets go of an image list of its properties that is being freed.
+class TcxEditRepositoryImageComboBoxItem : public TcxEditRepositoryItemOf<TcxImageComboBoxProperties> {
+  BRI_CLASS(TcxEditRepositoryImageComboBoxItem, TcxEditRepositoryItemOf<TcxImageComboBoxProperties>)
+ public:
+  explicit TcxEditRepositoryImageComboBoxItem(TComponent* AOwner)
+      : TcxEditRepositoryItemOf<TcxImageComboBoxProperties>(AOwner) {}
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  static void Publish(TPublisher<TcxEditRepositoryImageComboBoxItem>& p) {
+    p.Object("Properties", &TcxEditRepositoryImageComboBoxItem::Properties);
+  }
+};

@@ -1042,7 +1042,8 @@ void TcxCustomButtonGroup::WndProc(TMessage& Message) {
   TcxCustomGroupBox::WndProc(Message);
 }
 
-void TcxCustomButtonGroup::ActivateByMouse(TShiftState AShift, int X, int Y) {
+void TcxCustomButtonGroup::ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) {
+  TcxCustomGroupBox::ActivateByMouse(AShift, X, Y, AEditData);
   TPoint p(X, Y);
   if (Parent()) p = ScreenToClient(Parent()->ClientToScreen(p));
   TcxButtonGroupViewInfo* vi = GroupViewInfo();

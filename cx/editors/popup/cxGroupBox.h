@@ -340,6 +340,9 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
 
   // Where a press from a button lands, moved into the group's coordinates.
   bool MouseDownFromButton() const { return mouseDownFromButton_; }
+  // After the editor's own activation, the item under a point of the parent's
+  // coordinates gets the press or release at its centre.
+  void ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) override;
 
  protected:
   void ReadState(TComponent* ReaderParent) override;
@@ -347,8 +350,6 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
   void CursorChanged() override;
   void WndProc(TMessage& Message) override;
   TcxButtonGroupViewInfo* GroupViewInfo() { return static_cast<TcxButtonGroupViewInfo*>(EditViewInfo()); }
-  // The item under a point of the parent's coordinates gets a click at its centre.
-  void ActivateByMouse(TShiftState AShift, int X, int Y);
 
  private:
   void ButtonDragDrop(TObject* Sender, TObject* Source, int X, int Y);

@@ -196,6 +196,15 @@ void TcxCustomHyperLinkEdit::MouseLeave(TControl* AControl) {
   SetCursors(savedCursor_);
 }
 
+void TcxCustomHyperLinkEdit::ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) {
+  if (InPlace() && Cursor() != crHandPoint) {
+    savedCursor_ = Cursor();
+    SetCursors(crHandPoint);
+    Screen->SetCursor(crHandPoint);
+  }
+  TcxCustomTextEdit::ActivateByMouse(AShift, X, Y, AEditData);
+}
+
 void TcxHyperLinkEdit::Publish(TPublisher<TcxHyperLinkEdit>& p) {
   PublishTextEditControl(p);
 }

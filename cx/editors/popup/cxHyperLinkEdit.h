@@ -94,6 +94,8 @@ class TcxCustomHyperLinkEdit : public TcxCustomTextEdit {
 
   void UpdateInnerEditState(TObject* AProperties) override;
   void SelectAll() override;
+  // In a cell the hand shows at once, so the replayed click opens the link.
+  void ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) override;
   TClass GetPropertiesClass() override { return TcxHyperLinkEditProperties::StaticClass(); }
 
  protected:

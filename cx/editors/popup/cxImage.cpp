@@ -12,6 +12,7 @@
 #include "platform/vcl/clipbrd.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/imglist.h"
 #include "platform/vcl/jpeg.h"
 #include "platform/win/messages.h"
 
@@ -31,6 +32,8 @@ size_t GraphicHeaderLength(const AnsiString& AData) {
   return kind == 1 && version == 0x0100 && size == AData.size() - 8 ? 8 : 0;
 }
 
+TImageList* g_cxImagePopupMenuImages = nullptr;
+
 }  // namespace
 
 BRI_RESOURCESTRING(scxSMenuItemCaptionCut, "Cu&t")
@@ -49,6 +52,8 @@ std::vector<TGraphicClass>& GetGraphicClasses() {
                                                TMetafile::StaticClass(), TJPEGImage::StaticClass()};
   return classes;
 }
+
+TCustomImageList* GetImagePopupMenuImages() { return g_cxImagePopupMenuImages; }
 
 void RegisterGraphicClass(TGraphicClass AClass) {
   auto& classes = GetGraphicClasses();
@@ -446,22 +451,13 @@ bool TcxCustomImage::CanPasteFromClipboard() {
   if (c == TIcon::StaticClass()) return false;
   if (c == TBitmap::StaticClass() || c == TJPEGImage::StaticClass()) return Clipboard()->HasFormat(CF_BITMAP);
   if (c == TMetafile::StaticClass()) return Clipboard()->HasFormat(CF_METAFILEPICT);
-  // The platform's clipboard has no picture format of its own.
-  return false;
+  return Clipboard()->HasFormat(static_cast<Word>(CF_PICTURE()));
 }
 
 void TcxCustomImage::CopyToClipboard() {
   TGraphic* graphic = picture_->Graphic();
   if (!graphic || graphic->Empty()) return;
-  TOwned<TBitmap> bitmap(new TBitmap);
-  bitmap->Assign(graphic);
-  if (bitmap->Empty()) {
-    bitmap->SetSize(graphic->Width(), graphic->Height());
-    bitmap->Canvas()->Draw(0, 0, graphic);
-  }
-  Clipboard()->Open();
-  auto close = Finally([] { Clipboard()->Close(); });
-  Clipboard()->SetAsHandle(CF_BITMAP, bitmap->ReleaseHandle());
+  Clipboard()->Assign(picture_);
 }
 
 void TcxCustomImage::CutToClipboard() {
@@ -477,6 +473,10 @@ void TcxCustomImage::PasteFromClipboard() {
   if (!CanPasteFromClipboard() || !DoEditing()) return;
   Clipboard()->Open();
   auto close = Finally([] { Clipboard()->Close(); });
+  if (!Clipboard()->HasFormat(CF_BITMAP)) {
+    picture_->Assign(Clipboard());
+    return;
+  }
   auto* handle = static_cast<HBITMAP>(Clipboard()->GetAsHandle(CF_BITMAP));
   // A clipboard block that is no readable bitmap is refused with the graphics' error.
   if (!handle) throw EInvalidGraphic("Invalid graphic format");
@@ -559,6 +559,7 @@ void TcxCustomImage::RefreshMenu() {
                                                    &scxSMenuItemCaptionLoad,   &scxSMenuItemCaptionSave};
   if (!menu_) {
     menu_ = new TPopupMenu(this);
+    menu_->SetImages(GetImagePopupMenuImages());
     const int commands[] = {icCut, icCopy, icPaste, icDelete, -1, icLoad, icSave, -1, icCustom};
     for (int command : commands) {
       auto* item = new TMenuItem(menu_);
@@ -566,6 +567,7 @@ void TcxCustomImage::RefreshMenu() {
         item->SetCaption("-");
       } else {
         item->SetTag(command);
+        if (command != icCustom) item->SetImageIndex(command);
         item->OnClick = TNotifyEvent(this, &TcxCustomImage::MenuItemClick);
       }
       menu_->Items()->Add(item);
@@ -677,11 +679,28 @@ namespace {
 
 BRI_RESOURCESTRING(scxSEditImageDescription, "Image|Represents an image editor")
 
+void LoadImagePopupMenuImages() {
+  static const char* const kNames[] = {"CXMENUIMAGE_CUT",    "CXMENUIMAGE_COPY", "CXMENUIMAGE_PASTE",
+                                       "CXMENUIMAGE_DELETE", "CXMENUIMAGE_LOAD", "CXMENUIMAGE_SAVE"};
+  TOwned<TBitmap> bitmap(new TBitmap);
+  bitmap->LoadFromResourceName(HINSTANCE(nullptr), kNames[0]);
+  g_cxImagePopupMenuImages = new TImageList(nullptr);
+  g_cxImagePopupMenuImages->SetSize(bitmap->Width(), bitmap->Height());
+  for (const char* name : kNames) {
+    bitmap->LoadFromResourceName(HINSTANCE(nullptr), name);
+    g_cxImagePopupMenuImages->AddMasked(bitmap.get(), clDefault);
+  }
+}
+
 void InitCxImage() {
+  if (!g_cxImagePopupMenuImages) LoadImagePopupMenuImages();
   GetEditPropertiesRegistry()->AddClass(TcxImageProperties::StaticClass(), LoadResString(&scxSEditImageDescription));
 }
 
-void DoneCxImage() { GetGraphicClasses().resize(4); }
+void DoneCxImage() {
+  GetGraphicClasses().resize(4);
+  FreeAndNil(g_cxImagePopupMenuImages);
+}
 
 }  // namespace
 

@@ -28,6 +28,9 @@ class TMemoryStreamReadOnly : public TCustomMemoryStream {
 // The graphic classes a picture value may hold, in registration order.
 std::vector<TGraphicClass>& GetGraphicClasses();
 void RegisterGraphicClass(TGraphicClass AClass);
+// The glyphs of the context menu's cut, copy, paste, delete, load and save commands;
+// made at start-up.
+TCustomImageList* GetImagePopupMenuImages();
 TGraphicClass GetGraphicClassByName(const AnsiString& AClassName);
 // The class a class-name setting selects: none for an empty name, the registered class
 // of that name, or ACurrent when no class has it.

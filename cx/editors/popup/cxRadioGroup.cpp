@@ -798,6 +798,12 @@ void TcxCustomRadioGroup::WndProc(TMessage& Message) {
   TcxCustomButtonGroup::WndProc(Message);
 }
 
+void TcxCustomRadioGroup::ActivateInPlace(TcxCustomEditData*& AEditData) {
+  TcxCustomButtonGroup::ActivateInPlace(AEditData);
+  const int index = ItemIndex() >= 0 ? ItemIndex() : 0;
+  if (index < ButtonCount() && Buttons(index)->CanFocus()) Buttons(index)->SetFocus();
+}
+
 void TcxRadioGroup::Publish(TPublisher<TcxRadioGroup>& p) {
   p.Prop("Alignment", &TcxCustomGroupBox::Alignment, &TcxCustomGroupBox::SetAlignment).Default(alTopLeft);
   p.Prop("ItemIndex", &TcxCustomRadioGroup::ItemIndex, &TcxCustomRadioGroup::SetItemIndex).Default(-1);

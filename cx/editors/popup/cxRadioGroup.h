@@ -211,6 +211,8 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
 
   void SetInternalEditValue(const Variant& Value) override;
   void Clear() override { SetItemIndex(-1); }
+  // The selected item's button, or the first, takes the focus.
+  void ActivateInPlace(TcxCustomEditData*& AEditData) override;
   TClass GetPropertiesClass() override { return TcxRadioGroupProperties::StaticClass(); }
   void DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString& AErrorText) override;
   void UpdateButtonBounds() override;

@@ -565,8 +565,8 @@ void TcxCustomDropDownEdit::EndButtonPress() {
   }
 }
 
-void TcxCustomDropDownEdit::SetPressedButtonRecord(TcxCustomEditData*& AEditData) {
-  TcxCustomMaskEdit::SetPressedButtonRecord(AEditData);
+void TcxCustomDropDownEdit::ActivateInPlace(TcxCustomEditData*& AEditData) {
+  TcxCustomMaskEdit::ActivateInPlace(AEditData);
   auto* data = dynamic_cast<TcxCustomDropDownEditData*>(AEditData);
   keepUserSize_ = data && data->PopupSized && ActiveProperties()->PopupSizeable();
   if (ActiveProperties()->ImmediatePopup()) DropDown();
@@ -990,8 +990,8 @@ void TcxCustomComboBox::InnerEditChanged(TObject* Sender) {
   if (lookup && !VariantsEqualAndSameType(before, lookup->GetCurrentKeyValue())) DoButtonClickAndClick();
 }
 
-void TcxCustomComboBox::SetPressedButtonRecord(TcxCustomEditData*& AEditData) {
-  TcxCustomDropDownEdit::SetPressedButtonRecord(AEditData);
+void TcxCustomComboBox::ActivateInPlace(TcxCustomEditData*& AEditData) {
+  TcxCustomDropDownEdit::ActivateInPlace(AEditData);
   if (IcxTextEditLookupData* lookup = GetLookupDataIntf()) lookup->SyncWithEditText();
 }
 

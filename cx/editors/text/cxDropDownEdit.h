@@ -200,7 +200,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public IcxEditPopupWindo
   void ValidateEdit() override;
   void UpdateInnerEditState(TObject* AProperties) override;
   void EndButtonPress() override;
-  void SetPressedButtonRecord(TcxCustomEditData*& AEditData) override;
+  void ActivateInPlace(TcxCustomEditData*& AEditData) override;
   TClass GetButtonPressRecordClass() override { return TcxCustomDropDownEditData::StaticClass(); }
   TClass GetPropertiesClass() override { return TcxCustomDropDownEditProperties::StaticClass(); }
   bool Hook219(int ASource) override;
@@ -383,7 +383,7 @@ class TcxCustomComboBox : public TcxCustomDropDownEdit {
   void SetupPopupWindow() override;
   void AfterPopupShown(TObject* Sender) override;
   void InnerEditChanged(TObject* Sender) override;
-  void SetPressedButtonRecord(TcxCustomEditData*& AEditData) override;
+  void ActivateInPlace(TcxCustomEditData*& AEditData) override;
   TClass GetPropertiesClass() override;
 
  protected:

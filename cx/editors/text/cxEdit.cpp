@@ -971,7 +971,7 @@ void TcxCustomEdit::Click() {
 // ---------------------------------------------------------------------------------
 // In-place activation
 
-void TcxCustomEdit::SetPressedButtonRecord(TcxCustomEditData*& AEditData) {
+void TcxCustomEdit::ActivateInPlace(TcxCustomEditData*& AEditData) {
   if (!AEditData) {
     if (TClass cls = GetButtonPressRecordClass()) AEditData = As<TcxCustomEditData>(cls->NewInstance(this));
   }
@@ -992,13 +992,13 @@ void TcxCustomEdit::SetPressedButtonRecord(TcxCustomEditData*& AEditData) {
 void TcxCustomEdit::ActivateByKey(char AKey, TcxCustomEditData*& AEditData) {
   HookInnerEditWindow();
   auto unhook = Finally([this] { UnhookInnerEditWindow(); });
-  SetPressedButtonRecord(AEditData);
+  ActivateInPlace(AEditData);
   if (ShouldForwardChar(AKey) && HandleAllocated())
     SendMessage(Handle(), WM_CHAR, static_cast<Byte>(AKey), 0);
 }
 
-void TcxCustomEdit::ProcessButtonMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) {
-  SetPressedButtonRecord(AEditData);
+void TcxCustomEdit::ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) {
+  ActivateInPlace(AEditData);
   TPoint p{X, Y};
   if (Parent()) p = ScreenToClient(Parent()->ClientToScreen(p));
   const LPARAM lp = MAKELPARAM(static_cast<WORD>(p.X), static_cast<WORD>(p.Y));

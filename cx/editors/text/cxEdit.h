@@ -1068,9 +1068,9 @@ class TcxCustomEdit : public TcxContainer {
   virtual void InnerEditWndProc(TMessage& Message);
   virtual void HookInnerEditWindow();
   virtual void UnhookInnerEditWindow();
-  virtual void SetPressedButtonRecord(TcxCustomEditData*& AEditData);
+  virtual void ActivateInPlace(TcxCustomEditData*& AEditData);
   virtual void ActivateByKey(char AKey, TcxCustomEditData*& AEditData);
-  virtual void ProcessButtonMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData);
+  virtual void ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData);
   virtual void ValidateEdit();
   virtual void Clear() {}
   virtual void CopyToClipboard() {}

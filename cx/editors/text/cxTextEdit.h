@@ -810,7 +810,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
   bool WantsNavigationKeys() override { return true; }
   void InnerEditWndProc(TMessage& Message) override;
   void UnhookInnerEditWindow() override;
-  void SetPressedButtonRecord(TcxCustomEditData*& AEditData) override;
+  void ActivateInPlace(TcxCustomEditData*& AEditData) override;
   void InitializeInnerEdit() override;
   void ApplyStyleToInnerControl() override;
   void CopyToClipboard() override;

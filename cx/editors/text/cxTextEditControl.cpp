@@ -885,8 +885,8 @@ bool TcxCustomTextEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint M
 // ---------------------------------------------------------------------------------
 // Focus, messages and the in-place cycle
 
-void TcxCustomTextEdit::SetPressedButtonRecord(TcxCustomEditData*& AEditData) {
-  TcxCustomEdit::SetPressedButtonRecord(AEditData);
+void TcxCustomTextEdit::ActivateInPlace(TcxCustomEditData*& AEditData) {
+  TcxCustomEdit::ActivateInPlace(AEditData);
   IcxInnerTextEdit* inner = GetInnerTextEditIntf();
   if (!inner || !HandleAllocated()) return;
   inner->SetSelStart(0);

@@ -5,6 +5,10 @@
 #include "cx/editors/popup/cxCheckBox.h"
 #include "cx/editors/popup/cxCurrencyEdit.h"
 #include "cx/editors/popup/cxDateEdit.h"
+#include "cx/editors/popup/cxHyperLinkEdit.h"
+#include "cx/editors/popup/cxImageComboBox.h"
+#include "cx/editors/popup/cxMRUEdit.h"
+#include "cx/editors/popup/cxRadioGroup.h"
 #include "cx/editors/popup/cxSpinEdit.h"
 #include "cx/editors/popup/cxTimeEdit.h"
 #include "cx/editors/text/cxDropDownEdit.h"
@@ -13,7 +17,10 @@
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
 
+#include "platform/core/encoding.h"
 #include "platform/core/units.h"
+
+#include <vector>
 
 namespace {
 
@@ -43,16 +50,19 @@ int filterControlUtilsCounter = 0;
 
 void InitCxFilterControlUtils() {
   if (filterControlUtilsCounter++ != 0) return;
-  // The editor kinds built so far, in the order of their start-up; hyperlink, image combo
-  // box, lookup combo box, MRU and radio group register once their properties exist.
+  // The lookup combo box registers with its own unit once it exists.
   filterEditsController = new TcxFilterEditsController();
   filterEditsController->Register(TcxCalcEditProperties::StaticClass(), TcxFilterCalcEditHelper::Class());
   filterEditsController->Register(TcxCheckBoxProperties::StaticClass(), TcxFilterCheckBoxHelper::Class());
   filterEditsController->Register(TcxComboBoxProperties::StaticClass(), TcxFilterComboBoxHelper::Class());
   filterEditsController->Register(TcxCurrencyEditProperties::StaticClass(), TcxFilterCurrencyEditHelper::Class());
   filterEditsController->Register(TcxDateEditProperties::StaticClass(), TcxFilterDateEditHelper::Class());
+  filterEditsController->Register(TcxHyperLinkEditProperties::StaticClass(), TcxFilterHyperLinkEditHelper::Class());
+  filterEditsController->Register(TcxImageComboBoxProperties::StaticClass(), TcxFilterImageComboBoxHelper::Class());
   filterEditsController->Register(TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::Class());
   filterEditsController->Register(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::Class());
+  filterEditsController->Register(TcxMRUEditProperties::StaticClass(), TcxFilterMRUEditHelper::Class());
+  filterEditsController->Register(TcxRadioGroupProperties::StaticClass(), TcxFilterRadioGroupHelper::Class());
   filterEditsController->Register(TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::Class());
   filterEditsController->Register(TcxTextEditProperties::StaticClass(), TcxFilterTextEditHelper::Class());
   filterEditsController->Register(TcxTimeEditProperties::StaticClass(), TcxFilterTimeEditHelper::Class());
@@ -266,21 +276,28 @@ void TcxFilterTimeEditHelper::InitializeEdit(TcxCustomEdit* AEdit, TcxCustomEdit
 
 TClass TcxFilterCheckBoxHelper::GetFilterEditClass() const { return TcxComboBox::StaticClass(); }
 
+namespace {
+// A fixed list of the texts a choice editor offers, without the item's own handlers.
+void FillFilterChoiceList(const TcxCustomFilterEditHelper* AHelper, TcxCustomComboBoxProperties* AProperties,
+                          const std::vector<AnsiString>& ATexts) {
+  AProperties->Items()->Clear();
+  for (const AnsiString& text : ATexts) AProperties->Items()->Add(text);
+  AProperties->SetDropDownListStyle(lsFixedList);
+  AProperties->SetDefaultValuesProvider(nullptr);
+  AHelper->ClearPropertiesEvents(AProperties);
+}
+}  // namespace
+
 void TcxFilterCheckBoxHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
                                                    TcxCustomEditProperties* ASourceProperties,
                                                    bool /*AKeepButtons*/) const {
   auto* p = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
   auto* s = dynamic_cast<TcxCustomCheckBoxProperties*>(ASourceProperties);
   if (!p || !s) return;
-  p->Items()->Clear();
-  AnsiString text;
-  s->GetDisplayText(s->ValueChecked(), text);
-  p->Items()->Add(text);
-  s->GetDisplayText(s->ValueUnchecked(), text);
-  p->Items()->Add(text);
-  p->SetDropDownListStyle(lsFixedList);
-  p->SetDefaultValuesProvider(nullptr);
-  ClearPropertiesEvents(p);
+  AnsiString checked, unchecked;
+  s->GetDisplayText(s->ValueChecked(), checked);
+  s->GetDisplayText(s->ValueUnchecked(), unchecked);
+  FillFilterChoiceList(this, p, {checked, unchecked});
 }
 
 void TcxFilterCheckBoxHelper::ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
@@ -306,6 +323,63 @@ void TcxFilterCheckBoxHelper::WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEd
   // Unchecked is the second entry, checked the first, grayed none.
   const int checkState = VarIsNull(state) ? 2 : static_cast<int>(state.AsInteger());
   combo->SetEditLookupItemIndex(checkState == 0 ? 1 : checkState == 1 ? 0 : -1);
+}
+
+TClass TcxFilterImageComboBoxHelper::GetFilterEditClass() const { return TcxImageComboBox::StaticClass(); }
+
+void TcxFilterImageComboBoxHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                        TcxCustomEditProperties* ASourceProperties,
+                                                        bool AKeepButtons) const {
+  TcxFilterComboBoxHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
+  if (auto* p = dynamic_cast<TcxCustomImageComboBoxProperties*>(AProperties)) {
+    p->SetDropDownListStyle(lsFixedList);
+    p->SetImmediateDropDown(true);
+    p->SetShowDescriptions(true);
+  }
+}
+
+TClass TcxFilterHyperLinkEditHelper::GetFilterEditClass() const { return TcxHyperLinkEdit::StaticClass(); }
+
+TClass TcxFilterRadioGroupHelper::GetFilterEditClass() const { return TcxComboBox::StaticClass(); }
+
+void TcxFilterRadioGroupHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                     TcxCustomEditProperties* ASourceProperties,
+                                                     bool /*AKeepButtons*/) const {
+  auto* p = dynamic_cast<TcxCustomComboBoxProperties*>(AProperties);
+  auto* s = dynamic_cast<TcxCustomRadioGroupProperties*>(ASourceProperties);
+  if (!p || !s) return;
+  std::vector<AnsiString> captions;
+  for (int i = 0; i < s->Items()->Count(); ++i) captions.push_back(s->Items()->Items(i)->Caption());
+  FillFilterChoiceList(this, p, captions);
+}
+
+void TcxFilterRadioGroupHelper::ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
+                                                Variant& AValue, AnsiString& AText) const {
+  auto* s = dynamic_cast<TcxCustomRadioGroupProperties*>(ASourceProperties);
+  auto* combo = dynamic_cast<TcxCustomTextEdit*>(AEdit);
+  if (!s) {
+    AValue = Null();
+    AText.clear();
+    return;
+  }
+  const int index = combo ? combo->GetEditLookupItemIndex() : -1;
+  // An index the items no longer have reads as no choice.
+  if (index < 0 || index >= s->Items()->Count()) {
+    AValue = s->DefaultValue();
+    AText = WideToAnsi(s->DefaultCaption());
+    return;
+  }
+  AValue = s->Items()->Items(index)->Value();
+  AText = s->Items()->Items(index)->Caption();
+}
+
+void TcxFilterRadioGroupHelper::WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
+                                                 const Variant& AValue) const {
+  auto* combo = dynamic_cast<TcxCustomTextEdit*>(AEdit);
+  if (!combo || !ASourceProperties) return;
+  Variant index;
+  ASourceProperties->PrepareDisplayValue(AValue, index, AEdit->Focused());
+  combo->SetEditLookupItemIndex(VarIsNull(index) ? -1 : static_cast<int>(index.AsInteger()));
 }
 
 TcxFilterControlOperators TcxFilterMemoHelper::GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,

@@ -195,6 +195,8 @@ class TcxFilterSpinEditHelper : public TcxFilterMaskEditHelper {
 class TcxFilterImageComboBoxHelper : public TcxFilterComboBoxHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterImageComboBoxHelper, TcxFilterComboBoxHelper)
  public:
+  TClass GetFilterEditClass() const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
   CX_FILTER_HELPER_OPERATORS(FilterChoiceOperators(AExtended))
 };
 
@@ -214,6 +216,8 @@ class TcxFilterMRUEditHelper : public TcxFilterTextEditHelper {
 
 class TcxFilterHyperLinkEditHelper : public TcxFilterTextEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterHyperLinkEditHelper, TcxFilterTextEditHelper)
+ public:
+  TClass GetFilterEditClass() const override;
 };
 
 class TcxFilterLookupComboBoxHelper : public TcxFilterComboBoxHelper {
@@ -226,6 +230,13 @@ class TcxFilterLookupComboBoxHelper : public TcxFilterComboBoxHelper {
 class TcxFilterRadioGroupHelper : public TcxCustomFilterEditHelper {
   CX_FILTER_EDIT_HELPER(TcxFilterRadioGroupHelper, TcxCustomFilterEditHelper)
  public:
+  // A fixed list of the item captions.
+  TClass GetFilterEditClass() const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
+  void ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties, Variant& AValue,
+                       AnsiString& AText) const override;
+  void WriteFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties,
+                        const Variant& AValue) const override;
   CX_FILTER_HELPER_OPERATORS(FilterChoiceOperators(AExtended))
   bool ShowsValueText() const override { return true; }
 };

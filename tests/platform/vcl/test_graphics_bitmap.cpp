@@ -433,3 +433,15 @@ TEST(Picture, FilesByExtensionAndForcedTypes) {
 }
 
 }  // namespace
+
+TEST(Bitmap, ADamagedFormSizeIsRefusedBeforeItIsRead) {
+  // Before, a size near 2 GB in damaged form data was allocated before the read failed.
+  TMemoryStream m;
+  const int32_t size = 0x7ffffff0;
+  m.WriteBuffer(&size, 4);
+  m.WriteBuffer("BM", 2);
+  m.SetPosition(0);
+  TBitmap b;
+  EXPECT_THROW(b.ReadData(&m), EReadError);
+  EXPECT_TRUE(b.Empty());
+}

@@ -3,7 +3,10 @@
 #include "stdctrls_fixture.h"
 
 #include "platform/core/sysutils.h"
+#include "platform/core/owned.h"
+#include "platform/vcl/clipbrd.h"
 #include "platform/vcl/comctrls.h"
+#include "platform/vcl/jpeg.h"
 #include "platform/vcl/extctrls.h"
 
 namespace stdtest {
@@ -202,3 +205,25 @@ TEST_F(StdTest, ImageDestRectForStretchProportionalAndCenter) {
 
 }  // namespace
 }  // namespace stdtest
+
+TEST(ClipboardPicture, APictureKeepsItsClassAndDamageIsRefused) {
+  TOwned<TPicture> jpeg(new TPicture);
+  TOwned<TJPEGImage> image(new TJPEGImage);
+  TOwned<TBitmap> source(new TBitmap);
+  source->SetSize(9, 6);
+  source->Canvas()->Brush()->SetColor(clBlue);
+  source->Canvas()->FillRect(TRect(0, 0, 9, 6));
+  image->Assign(source.get());
+  jpeg->SetGraphic(image.get());
+  Clipboard()->Assign(jpeg.get());
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+  TOwned<TPicture> pasted(new TPicture);
+  pasted->Assign(Clipboard());
+  EXPECT_TRUE(Is<TJPEGImage>(pasted->Graphic()));
+  EXPECT_EQ(pasted->Width(), 9);
+  // Damaged contents leave the picture as it was.
+  const char damaged[] = "\x07TBitmap\x05\0\0\0BMxyz";
+  Clipboard()->SetBuffer(static_cast<Word>(CF_PICTURE()), damaged, sizeof damaged - 1);
+  EXPECT_THROW(pasted->Assign(Clipboard()), EInvalidGraphic);
+  EXPECT_EQ(pasted->Width(), 9);
+}

@@ -3,6 +3,7 @@
 #include "cx/editors/popup/cxBlobEdit.h"
 
 #include "platform/core/owned.h"
+#include "platform/vcl/imglist.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
 
 #include <gtest/gtest.h>
@@ -197,10 +198,43 @@ TEST_F(BlobEdit, ShowsTheKindsTextOrNothing) {
   r.Bottom -= 4;
   auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.DarkCount(r) > 10; });
   EXPECT_GT(shot.DarkCount(r), 10);
-  // As an icon there is no text.
+  // As an icon there is no text where the text stood (the icon sits in the middle).
   e->Properties()->SetBlobPaintStyle(bpsIcon);
+  r.Right = r.Left + 60;
   auto icon = ShotWhen([&](const testsupport::TScreenShot& s) { return s.DarkCount(r) == 0; });
   EXPECT_EQ(icon.DarkCount(r), 0);
+}
+
+TEST_F(BlobEdit, IconsShowTheKindAndWhetherThereIsData) {
+  TcxCustomBlobEdit* e = NewEdit(bekMemo, Variant("some text"));
+  e->Properties()->SetBlobPaintStyle(bpsIcon);
+  Pump();
+  auto* vi = static_cast<TcxBlobEditViewInfo*>(e->EditViewInfo());
+  ASSERT_EQ(vi->IconIndex, 3);
+  const TPoint o = e->ClientToScreen(vi->IconRect.TopLeft());
+  const TColor background = ColorToRGB(vi->BackgroundColor);
+  const TColor grey = TColor(RGB(128, 128, 128));
+  // Before, the icons were missing and the editor showed its bare background.
+  struct Case {
+    Variant value;
+    TPoint at;
+    TColor colour;
+  } cases[] = {
+      {Variant("some text"), TPoint(5, 5), clBlack},  // the first text line of the page
+      {Variant("some text"), TPoint(3, 8), clBlack},  // the page's edge
+      {Variant("some text"), TPoint(8, 8), clWhite},  // the page between the lines
+      {Variant("some text"), TPoint(0, 0), background},  // olive is the mask
+      {Null(), TPoint(5, 5), grey},                   // an empty memo is grey
+      {Null(), TPoint(17, 15), background},
+  };
+  for (const Case& c : cases) {
+    e->SetEditValueProp(c.value);
+    const TPoint p(o.X + c.at.X, o.Y + c.at.Y);
+    auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(p.X, p.Y) == ColorToRGB(c.colour); });
+    EXPECT_EQ(shot.At(p.X, p.Y), ColorToRGB(c.colour)) << VarToStr(c.value) << " at " << c.at.X << "," << c.at.Y;
+  }
+  ASSERT_NE(GetBlobEditImages(), nullptr);
+  EXPECT_EQ(GetBlobEditImages()->Count(), 8);
 }
 
 TEST_F(BlobEdit, RegisteredAtStartUp) {

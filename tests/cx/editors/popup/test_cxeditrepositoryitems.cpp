@@ -5,6 +5,7 @@
 #include "cx/editors/popup/cxEditRepositoryItems.h"
 #include "platform/core/units.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/imglist.h"
 #include "tests/support/gui/headless.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,12 @@ TEST_F(EditRepositoryItems, ItemsPublishTheirEditorsProperties) {
       {TcxEditRepositoryMemoItem::StaticClass(), TcxMemoProperties::StaticClass()},
       {TcxEditRepositoryCheckBoxItem::StaticClass(), TcxCheckBoxProperties::StaticClass()},
       {TcxEditRepositoryTimeItem::StaticClass(), TcxTimeEditProperties::StaticClass()},
+      {TcxEditRepositoryImageItem::StaticClass(), TcxImageProperties::StaticClass()},
+      {TcxEditRepositoryImageComboBoxItem::StaticClass(), TcxImageComboBoxProperties::StaticClass()},
+      {TcxEditRepositoryBlobItem::StaticClass(), TcxBlobEditProperties::StaticClass()},
+      {TcxEditRepositoryMRUItem::StaticClass(), TcxMRUEditProperties::StaticClass()},
+      {TcxEditRepositoryHyperLinkItem::StaticClass(), TcxHyperLinkEditProperties::StaticClass()},
+      {TcxEditRepositoryRadioGroupItem::StaticClass(), TcxRadioGroupProperties::StaticClass()},
   };
   for (const Case& c : cases) {
     // Streamed forms find the class by name among the controls' classes.
@@ -309,6 +316,25 @@ TEST_F(EditRepositoryItems, ItemsPublishTheirEditorsProperties) {
   EXPECT_EQ(item->Properties(), own);
   EXPECT_EQ(own->EditMask(), "000");
   source->Free();
+}
+
+TEST_F(EditRepositoryItems, AnImageComboBoxItemLetsGoOfAFreedImageList) {
+  auto* item = new TcxEditRepositoryImageComboBoxItem(owner);
+  auto* small = new TImageList(owner);
+  auto* large = new TImageList(owner);
+  item->Properties()->SetImages(small);
+  item->Properties()->SetLargeImages(large);
+  small->Free();
+  EXPECT_EQ(item->Properties()->Images(), nullptr);
+  EXPECT_EQ(item->Properties()->LargeImages(), large);
+  // Told directly, the item drops the list it names and keeps the other.
+  auto* again = new TImageList(owner);
+  item->Properties()->SetImages(again);
+  item->Notification(large, opRemove);
+  EXPECT_EQ(item->Properties()->LargeImages(), nullptr);
+  EXPECT_EQ(item->Properties()->Images(), again);
+  item->Notification(again, opInsert);
+  EXPECT_EQ(item->Properties()->Images(), again);
 }
 
 }  // namespace

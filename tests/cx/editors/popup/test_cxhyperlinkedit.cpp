@@ -143,6 +143,28 @@ TEST_F(HyperLink, DoubleClickOrSingleClick) {
   EXPECT_NE(e->Cursor(), crHandPoint);
 }
 
+TEST_F(HyperLink, InACellTheActivatingClickShowsTheHandAndOpens) {
+  TOwned<TcxInplaceEditList> list(new TcxInplaceEditList);
+  TOwned<TcxHyperLinkEditProperties> column(new TcxHyperLinkEditProperties(nullptr));
+  column->SetSingleClick(true);
+  auto* e = static_cast<TcxCustomHyperLinkEdit*>(list->GetEdit(column.get()));
+  ASSERT_TRUE(e->InPlace());
+  e->SetParent(form);
+  e->SetBounds(20, 60, 160, 24);
+  e->SetEditValueProp(Variant("example.com"));
+  TcxCustomEditData* data = nullptr;
+  const TPoint inParent{40, 70};
+  Wait(1000);
+  e->ActivateByMouse(TShiftState{ssLeft}, inParent.X, inParent.Y, data);
+  EXPECT_EQ(e->Cursor(), crHandPoint);
+  EXPECT_EQ(Screen->Cursor(), crHandPoint) << "the hand shows before the mouse moves";
+  e->ActivateByMouse(TShiftState{}, inParent.X, inParent.Y, data);
+  Pump();
+  EXPECT_EQ(Opened(), "http://example.com") << "the activating click opens the link";
+  Screen->SetCursor(crDefault);
+  e->SetParent(nullptr);
+}
+
 TEST_F(HyperLink, ValidationPutsThePrefixInFront) {
   for (bool autoComplete : {true, false}) {
     TcxHyperLinkEdit* e = NewEdit("");

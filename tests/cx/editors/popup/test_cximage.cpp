@@ -6,6 +6,7 @@
 #include "platform/core/formres.h"
 #include "platform/core/owned.h"
 #include "platform/vcl/clipbrd.h"
+#include "platform/vcl/imglist.h"
 #include "platform/vcl/jpeg.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
 
@@ -17,12 +18,18 @@ namespace {
 
 using popuptest::TEditorsTest;
 
-// The bytes of a w x h bitmap in one colour.
-AnsiString BitmapBytes(int w, int h, TColor c) {
+// A w x h bitmap in one colour.
+TOwned<TBitmap> FilledBitmap(int w, int h, TColor c) {
   TOwned<TBitmap> b(new TBitmap);
   b->SetSize(w, h);
   b->Canvas()->Brush()->SetColor(c);
   b->Canvas()->FillRect(TRect(0, 0, w, h));
+  return b;
+}
+
+// The bytes of a w x h bitmap in one colour.
+AnsiString BitmapBytes(int w, int h, TColor c) {
+  TOwned<TBitmap> b = FilledBitmap(w, h, c);
   TOwned<TPicture> p(new TPicture);
   p->SetGraphic(b.get());
   return VarToStr(SavePicture(p.get()));
@@ -168,6 +175,73 @@ TEST_F(Image, ClipboardCommands) {
   EXPECT_EQ(to->Picture()->Width(), 16);
 }
 
+// The picture format's contents: the class name in a length byte, then the data.
+AnsiString PictureFormatBytes(const AnsiString& AClassName, const AnsiString& AData) {
+  return AnsiString(1, static_cast<char>(AClassName.size())) + AClassName + AData;
+}
+
+// A bitmap's data as a form keeps it.
+AnsiString BitmapFormData(int w, int h, TColor c) {
+  TOwned<TBitmap> b = FilledBitmap(w, h, c);
+  TOwned<TMemoryStream> m(new TMemoryStream);
+  b->WriteData(m.get());
+  return AnsiString(static_cast<const char*>(m->Memory()), static_cast<size_t>(m->Size()));
+}
+
+TEST_F(Image, PicturesGoThroughThePictureFormat) {
+  TcxImage* from = NewImage();
+  TcxImage* to = NewImage();
+  // No graphic class: the picture format is what makes pasting possible.
+  from->Properties()->SetGraphicClassName("");
+  to->Properties()->SetGraphicClassName("");
+  Clipboard()->Clear();
+  EXPECT_FALSE(to->CanPasteFromClipboard());
+  from->SetEditValueProp(Variant(BitmapBytes(12, 10, clLime)));
+  from->RunCommand(icCopy);
+  EXPECT_TRUE(Clipboard()->HasFormat(static_cast<Word>(CF_PICTURE())));
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP)) << "other readers still get a bitmap";
+  ASSERT_TRUE(to->CanPasteFromClipboard());
+  to->RunCommand(icPaste);
+  ASSERT_EQ(to->Picture()->Width(), 12);
+  EXPECT_EQ(to->Picture()->Bitmap()->Canvas()->Pixels(2, 2), ColorToRGB(clLime));
+
+  // Only the picture format on the clipboard: the picture takes it, or refuses damage
+  // and keeps what it showed.
+  struct Case {
+    const char* name;
+    AnsiString bytes;
+    int width;  // 0: refused
+  } cases[] = {
+      {"a bitmap", PictureFormatBytes("TBitmap", BitmapFormData(7, 5, clRed)), 7},
+      {"damaged data", PictureFormatBytes("TBitmap", AnsiString("\x0a\0\0\0BM garbage", 14)), 0},
+      // Before, a damaged size made the reader ask for gigabytes before it failed.
+      {"a size beyond the data", PictureFormatBytes("TBitmap", AnsiString("\xf0\xff\xff\x7f" "BM", 6)), 0},
+      {"a cut bitmap", PictureFormatBytes("TBitmap", BitmapFormData(7, 5, clRed).substr(0, 40)), 0},
+      {"an unknown class", PictureFormatBytes("TNoGraphic", BitmapFormData(7, 5, clRed)), 0},
+      {"a class that is no graphic", PictureFormatBytes("TPicture", ""), 0},
+      {"a name longer than the data", AnsiString("\x40TBit"), 0},
+      {"nothing", AnsiString(), 0},
+  };
+  for (const Case& c : cases) {
+    to->SetEditValueProp(Variant(BitmapBytes(3, 3, clBlue)));
+    Clipboard()->SetBuffer(static_cast<Word>(CF_PICTURE()), c.bytes.data(), c.bytes.size());
+    ASSERT_FALSE(Clipboard()->HasFormat(CF_BITMAP)) << c.name;
+    if (c.width) {
+      to->RunCommand(icPaste);
+      EXPECT_EQ(to->Picture()->Width(), c.width) << c.name;
+      EXPECT_EQ(to->Picture()->Bitmap()->Canvas()->Pixels(1, 1), ColorToRGB(clRed)) << c.name;
+      continue;
+    }
+    try {
+      to->PasteFromClipboard();
+      ADD_FAILURE() << c.name << " was pasted";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(e.Message(), "Invalid graphic format") << c.name;
+    }
+    EXPECT_EQ(to->Picture()->Width(), 3) << c.name << ": the shown picture stays";
+  }
+}
+
 TEST_F(Image, MenuStates) {
   TcxImage* image = NewImage();
   image->Properties()->PopupMenuLayout()->SetMenuItems(
@@ -207,6 +281,42 @@ TEST_F(Image, MenuStates) {
   EXPECT_TRUE(root->Items(1)->Visible());
   image->RunCommand(icCustom);
   EXPECT_EQ(customClicks, 1);
+}
+
+TEST_F(Image, MenuCommandsShowTheirGlyphs) {
+  TcxImage* image = NewImage();
+  image->RefreshMenu();
+  TCustomImageList* images = GetImagePopupMenuImages();
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(image->ImageMenu()->Images(), images);
+  ASSERT_EQ(images->Count(), 6);
+  EXPECT_EQ(images->Width(), 16);
+  EXPECT_EQ(images->Height(), 16);
+  TMenuItem* root = image->ImageMenu()->Items();
+  const int positions[] = {0, 1, 2, 3, 5, 6};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(root->Items(positions[i])->ImageIndex(), i);
+  EXPECT_EQ(root->Items(8)->ImageIndex(), -1) << "the custom command has its own glyph";
+  // Each glyph drawn over cyan: its corner shows the cyan through, its ink is its own.
+  struct Case {
+    int index;
+    TPoint ink;
+    TColor colour;
+  } cases[] = {
+      {0, TPoint(3, 1), clBlack},                    // a scissors blade
+      {0, TPoint(6, 11), TColor(RGB(192, 0, 0))},    // a red handle
+      {1, TPoint(8, 12), clWhite},                   // the front page
+      {3, TPoint(1, 1), TColor(RGB(192, 0, 0))},     // the cross
+      {5, TPoint(2, 8), TColor(RGB(0, 64, 160))},    // the disk
+  };
+  for (const Case& c : cases) {
+    TOwned<TBitmap> b(new TBitmap);
+    b->SetSize(16, 16);
+    b->Canvas()->Brush()->SetColor(clAqua);
+    b->Canvas()->FillRect(TRect(0, 0, 16, 16));
+    images->Draw(b->Canvas(), 0, 0, c.index);
+    EXPECT_EQ(b->Canvas()->Pixels(0, 15), ColorToRGB(clAqua)) << c.index;
+    EXPECT_EQ(b->Canvas()->Pixels(c.ink.X, c.ink.Y), ColorToRGB(c.colour)) << c.index;
+  }
 }
 
 TEST_F(Image, KeysCopyAndPaste) {

@@ -132,6 +132,27 @@ TEST_F(RadioGroup, ArrowKeysMoveAndSelect) {
   }
 }
 
+TEST_F(RadioGroup, ActivationFocusesTheSelectedButtonAndTheClickReachesItsItem) {
+  TcxRadioGroup* g = NewGroup(3);
+  TcxCustomEditData* data = nullptr;
+  struct Case {
+    int selected, focused;
+  } cases[] = {{-1, 0}, {2, 2}, {1, 1}};
+  for (const Case& c : cases) {
+    g->SetItemIndex(c.selected);
+    g->ActivateInPlace(data);
+    Pump();
+    EXPECT_EQ(FocusedButton(g), c.focused) << c.selected;
+  }
+  // A press and release at the third item's button, in the form's coordinates.
+  const TPoint centre = g->Buttons(2)->ClientToScreen(TPoint(g->Buttons(2)->Width() / 2, g->Buttons(2)->Height() / 2));
+  const TPoint inParent = form->ScreenToClient(centre);
+  g->ActivateByMouse(TShiftState{ssLeft}, inParent.X, inParent.Y, data);
+  g->ActivateByMouse(TShiftState{}, inParent.X, inParent.Y, data);
+  Pump();
+  EXPECT_EQ(g->ItemIndex(), 2);
+}
+
 TEST_F(RadioGroup, TheCaptionsAcceleratorFocusesTheFirstButton) {
   auto* outside = Add<TEdit>(form, 20, 300, 100, 20);
   TcxRadioGroup* g = NewGroup(3);

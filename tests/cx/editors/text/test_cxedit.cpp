@@ -330,14 +330,14 @@ TEST_F(Editor, ASecondClickSoonAfterInPlaceActivationIsADoubleClick) {
   e->OnDblClick = [&](TObject*) { ++doubles; };
   TcxCustomEditData* data = nullptr;
   const TPoint inParent{30, 70};
-  e->ProcessButtonMouse(TShiftState{ssLeft}, inParent.X, inParent.Y, data);
+  e->ActivateByMouse(TShiftState{ssLeft}, inParent.X, inParent.Y, data);
   EXPECT_TRUE(e->Visible());
   EXPECT_TRUE(e->ClickTimer()->Enabled());
   Click(form->ClientToScreen(inParent));
   Pump();
   EXPECT_EQ(doubles, 1);
   // After the double-click time a click is a click again.
-  e->ProcessButtonMouse(TShiftState{ssLeft}, inParent.X, inParent.Y, data);
+  e->ActivateByMouse(TShiftState{ssLeft}, inParent.X, inParent.Y, data);
   Wait(GetDoubleClickTime() + 10);
   EXPECT_FALSE(e->ClickTimer()->Enabled());
   Click(form->ClientToScreen(inParent));

@@ -6,6 +6,10 @@
 #include "cx/editors/popup/cxCheckBox.h"
 #include "cx/editors/popup/cxCurrencyEdit.h"
 #include "cx/editors/popup/cxDateEdit.h"
+#include "cx/editors/popup/cxHyperLinkEdit.h"
+#include "cx/editors/popup/cxImageComboBox.h"
+#include "cx/editors/popup/cxMRUEdit.h"
+#include "cx/editors/popup/cxRadioGroup.h"
 #include "cx/editors/popup/cxSpinEdit.h"
 #include "cx/editors/popup/cxTimeEdit.h"
 #include "cx/editors/text/cxDropDownEdit.h"
@@ -146,12 +150,41 @@ TEST_F(FilterUnits, HelpersFollowTheParentOfThePropertiesClass) {
       {TcxCurrencyEditProperties::StaticClass(), TcxFilterCurrencyEditHelper::Class(), TcxCurrencyEdit::StaticClass()},
       {TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::Class(), TcxSpinEdit::StaticClass()},
       {TcxTimeEditProperties::StaticClass(), TcxFilterTimeEditHelper::Class(), TcxTimeEdit::StaticClass()},
+      {TcxImageComboBoxProperties::StaticClass(), TcxFilterImageComboBoxHelper::Class(),
+       TcxImageComboBox::StaticClass()},
+      {TcxRadioGroupProperties::StaticClass(), TcxFilterRadioGroupHelper::Class(), TcxComboBox::StaticClass()},
+      {TcxHyperLinkEditProperties::StaticClass(), TcxFilterHyperLinkEditHelper::Class(),
+       TcxHyperLinkEdit::StaticClass()},
+      {TcxMRUEditProperties::StaticClass(), TcxFilterMRUEditHelper::Class(), TcxTextEdit::StaticClass()},
       // An unregistered class below the mask editor's gets the mask helper.
       {TcxCustomComboBoxProperties::StaticClass(), TcxFilterMaskEditHelper::Class(), TcxMaskEdit::StaticClass()},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(r->GetHelperClass(c.properties), c.helper) << c.properties->Name;
     EXPECT_EQ(c.helper->GetFilterEditClass(), c.edit) << c.properties->Name;
+  }
+}
+
+// A value written into a value list editor selects an entry; reading it back gives the
+// value and text that entry stands for.
+struct TChoiceCase {
+  Variant written;
+  int index;
+  Variant read;
+  AnsiString text;
+};
+
+void ExpectChoicesRoundTrip(TcxCustomFilterEditHelperClass AHelper, TcxComboBox* ACombo,
+                            TcxCustomEditProperties* ASource, std::initializer_list<TChoiceCase> ACases) {
+  for (const TChoiceCase& c : ACases) {
+    AHelper->WriteFilterValue(ACombo, ASource, c.written);
+    EXPECT_EQ(ACombo->ItemIndex(), c.index) << VarToStr(c.written);
+    Variant v = 1;
+    AnsiString text = "x";
+    AHelper->ReadFilterValue(ACombo, ASource, v, text);
+    EXPECT_EQ(VarIsNull(v), VarIsNull(c.read)) << VarToStr(c.written);
+    if (!VarIsNull(c.read)) EXPECT_EQ(VarToStr(v), VarToStr(c.read)) << VarToStr(c.written);
+    EXPECT_EQ(text, c.text);
   }
 }
 
@@ -168,23 +201,42 @@ TEST_F(FilterUnits, CheckBoxItemsAreChosenFromTheirTwoTexts) {
   EXPECT_EQ(combo->Properties()->Items()->Strings(0), "已婚") << "the checked text comes first";
   EXPECT_EQ(combo->Properties()->Items()->Strings(1), "未婚");
   EXPECT_EQ(combo->Properties()->DropDownListStyle(), lsFixedList);
-  struct Case {
-    Variant written;
-    int index;
-    Variant read;
-    AnsiString text;
-  };
-  const Case cases[] = {{"是", 0, "是", "已婚"}, {"否", 1, "否", "未婚"}, {Null(), -1, Null(), ""}};
-  for (const Case& c : cases) {
-    TcxFilterCheckBoxHelper::Class()->WriteFilterValue(combo, source.get(), c.written);
-    EXPECT_EQ(combo->ItemIndex(), c.index) << VarToStr(c.written);
-    Variant v = 1;
-    AnsiString text = "x";
-    TcxFilterCheckBoxHelper::Class()->ReadFilterValue(combo, source.get(), v, text);
-    EXPECT_EQ(VarIsNull(v), VarIsNull(c.read));
-    if (!VarIsNull(c.read)) EXPECT_EQ(VarToStr(v), VarToStr(c.read));
-    EXPECT_EQ(text, c.text);
+  ExpectChoicesRoundTrip(TcxFilterCheckBoxHelper::Class(), combo, source.get(),
+                         {{"是", 0, "是", "已婚"}, {"否", 1, "否", "未婚"}, {Null(), -1, Null(), ""}});
+}
+
+TEST_F(FilterUnits, RadioGroupItemsAreChosenByTheirCaptions) {
+  TOwned<TcxRadioGroupProperties> source(new TcxRadioGroupProperties(nullptr));
+  const char* captions[] = {"家人", "朋友", "同事"};
+  for (int i = 0; i < 3; ++i) {
+    TcxRadioGroupItem* item = source->Items()->Add();
+    item->SetCaption(captions[i]);
+    item->SetValue(i * 10);
   }
+  source->SetDefaultValue(-1);
+  source->SetDefaultCaption(u"无");
+  TOwned<TcxCustomEdit> edit(CreateFilterEdit(TcxFilterRadioGroupHelper::Class(), source.get()));
+  auto* combo = dynamic_cast<TcxComboBox*>(edit.get());
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->Properties()->Items()->Count(), 3);
+  EXPECT_EQ(combo->Properties()->Items()->Strings(2), "同事");
+  EXPECT_EQ(combo->Properties()->DropDownListStyle(), lsFixedList);
+  ExpectChoicesRoundTrip(TcxFilterRadioGroupHelper::Class(), combo, source.get(),
+                         {{10, 1, 10, "朋友"}, {20, 2, 20, "同事"}, {99, -1, -1, "无"}, {Null(), -1, -1, "无"}});
+  EXPECT_TRUE(TcxFilterRadioGroupHelper::Class()->ShowsValueText());
+}
+
+TEST_F(FilterUnits, ImageComboBoxItemsAreAFixedListWithDescriptions) {
+  TOwned<TcxImageComboBoxProperties> source(new TcxImageComboBoxProperties(nullptr));
+  source->SetShowDescriptions(false);
+  source->SetDropDownListStyle(lsEditList);
+  TOwned<TcxCustomEdit> edit(CreateFilterEdit(TcxFilterImageComboBoxHelper::Class(), source.get()));
+  auto* image = dynamic_cast<TcxImageComboBox*>(edit.get());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Properties()->DropDownListStyle(), lsFixedList);
+  EXPECT_TRUE(image->Properties()->ImmediateDropDown());
+  EXPECT_TRUE(image->Properties()->ShowDescriptions());
+  EXPECT_EQ(image->Properties()->DropDownRows(), 7) << "the combo box preparation runs first";
 }
 
 TEST_F(FilterUnits, MaskedItemsOfferNoPatterns) {
