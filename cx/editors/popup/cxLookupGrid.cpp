@@ -309,13 +309,58 @@ void TcxCustomLookupGrid::BeforeDestruction() {
 TcxCustomLookupGrid::~TcxCustomLookupGrid() {
   if (dataController_) dataController_->OnUpdateControl = nullptr;
   FreeAndNil(dataController_);
-  FreeAndNil(viewInfo_);
+  DestroyViewInfoAndPainter();
   FreeAndNil(options_);
 }
 
-TcxLookupGridViewInfo* TcxCustomLookupGrid::ViewInfo() {
+// Both are made on first use: a constructor cannot ask a descendant for their classes.
+void TcxCustomLookupGrid::CreateViewInfoAndPainter() {
+  if (!painter_) {
+    painter_ = As<TcxLookupGridPainter>(GetPainterClass()->NewInstance(this));
+    painter_->SetLookAndFeelPainter(GetLookAndFeelPainterClass());
+  }
   if (!viewInfo_) viewInfo_ = As<TcxLookupGridViewInfo>(GetViewInfoClass()->NewInstance(this));
+}
+
+void TcxCustomLookupGrid::DestroyViewInfoAndPainter() {
+  FreeAndNil(viewInfo_);
+  FreeAndNil(painter_);
+}
+
+TcxLookupGridViewInfo* TcxCustomLookupGrid::ViewInfo() {
+  if (!viewInfo_) CreateViewInfoAndPainter();
   return viewInfo_;
+}
+
+TcxLookupGridPainter* TcxCustomLookupGrid::Painter() {
+  if (!painter_) CreateViewInfoAndPainter();
+  return painter_;
+}
+
+void TcxCustomLookupGrid::Paint() {
+  TcxControl::Paint();
+  Painter()->Paint();
+}
+
+void TcxCustomLookupGrid::InvalidateRow(int ARowIndex, bool ARecalc) {
+  if (!HandleAllocated()) return;
+  for (TcxLookupGridRowViewInfo& row : ViewInfo()->Rows()) {
+    if (row.RowIndex != ARowIndex) continue;
+    if (ARecalc) {
+      row.Focused = ARowIndex == FocusedRowIndex();
+      ViewInfo()->CalcRowCells(row);
+    }
+    InvalidateArea(row.Bounds, false);
+    return;
+  }
+}
+
+void TcxCustomLookupGrid::SelectionChanged(TcxSelectionChangedInfo* AInfo) {
+  if (AInfo->GetCount() == 0) {
+    UpdateScrollAndLayout();
+    return;
+  }
+  for (int i = 0; i < AInfo->GetCount(); ++i) InvalidateRow(AInfo->GetRowIndex(i), true);
 }
 
 TcxLookupGridColumns* TcxCustomLookupGrid::Columns() {
@@ -395,7 +440,12 @@ void TcxCustomLookupGrid::DoFocusedRowChanged() {
   if (OnFocusedRowChanged) OnFocusedRowChanged(this);
 }
 
-void TcxCustomLookupGrid::FocusedRowChanged(int /*APrevFocusedRowIndex*/, int /*AFocusedRowIndex*/) {
+void TcxCustomLookupGrid::FocusedRowChanged(int APrevFocusedRowIndex, int AFocusedRowIndex) {
+  if (IsRowVisible(AFocusedRowIndex)) {
+    InvalidateRow(APrevFocusedRowIndex, true);
+    InvalidateRow(AFocusedRowIndex, true);
+    return;
+  }
   UpdateScrollAndLayout();
   MakeFocusedRowVisible();
 }
@@ -488,7 +538,7 @@ void TcxCustomLookupGrid::DataControllerNotify(TcxUpdateControlInfo* AInfo) {
   else if (Is<TcxLayoutChangedInfo>(AInfo)) LayoutChangedNotice();
   else if (auto* focused = dynamic_cast<TcxFocusedRowChangedInfo*>(AInfo))
     FocusedRowChanged(focused->PrevFocusedRowIndex, focused->FocusedRowIndex);
-  else if (Is<TcxSelectionChangedInfo>(AInfo)) UpdateScrollAndLayout();
+  else if (auto* selection = dynamic_cast<TcxSelectionChangedInfo*>(AInfo)) SelectionChanged(selection);
 }
 
 void TcxCustomLookupGrid::SetFocusedSelected(bool ASelected) { DataController()->SetFocusedSelected(ASelected); }
@@ -714,13 +764,13 @@ void TcxCustomLookupGrid::FontChanged() {
 }
 
 void TcxCustomLookupGrid::FocusChanged() {
-  // The focused row's look follows the focus.
-  if (HandleAllocated()) Invalidate();
+  InvalidateFocusedRow();
   TcxControl::FocusChanged();
 }
 
 void TcxCustomLookupGrid::LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues AChangedValues) {
   TcxControl::LookAndFeelChanged(Sender, AChangedValues);
+  Painter()->SetLookAndFeelPainter(GetLookAndFeelPainterClass());
   Changed(1);
 }
 

@@ -193,6 +193,13 @@ class TcxCustomLookupGrid : public TcxControl {
   virtual bool HasMoreDataBefore();
   virtual bool HasMoreDataAfter();
   virtual TClass GetViewInfoClass() { return TcxLookupGridViewInfo::StaticClass(); }
+  virtual TClass GetPainterClass() { return TcxLookupGridPainter::StaticClass(); }
+  virtual TcxCustomLookAndFeelPainterClass GetLookAndFeelPainterClass() { return LookAndFeel()->GetPainter(); }
+  virtual void CreateViewInfoAndPainter();
+  virtual void DestroyViewInfoAndPainter();
+  virtual void InvalidateFocusedRow() { InvalidateRow(FocusedRowIndex(), false); }
+  virtual void InvalidateRow(int ARowIndex, bool ARecalc);
+  virtual void SelectionChanged(TcxSelectionChangedInfo* AInfo);
   virtual bool IsPopupControl() { return isPopupControl_; }
   virtual void RemoveColumn(TcxLookupGridColumn* AColumn);
   virtual void LayoutChanged();
@@ -238,7 +245,10 @@ class TcxCustomLookupGrid : public TcxControl {
   int GetHeightForHeight(int AHeight);
   // Made on first use, of the class the grid names.
   TcxLookupGridViewInfo* ViewInfo();
-  int GetBorderSize() override { return isPopupControl_ ? 0 : LookAndFeel()->GetPainter()->GetControlBorderWidth(); }
+  TcxLookupGridPainter* Painter();
+  int GetBorderSize() override {
+    return isPopupControl_ ? 0 : Painter()->LookAndFeelPainter()->GetControlBorderWidth();
+  }
 
   TcxLookupListCloseUpEvent OnCloseUp;
   TNotifyEvent OnClick;
@@ -248,6 +258,7 @@ class TcxCustomLookupGrid : public TcxControl {
   static void Publish(TPublisher<TcxCustomLookupGrid>& p);
 
  protected:
+  void Paint() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -272,6 +283,7 @@ class TcxCustomLookupGrid : public TcxControl {
   void SetTopRowIndexInternal(int AIndex, bool AWithoutLayout);
 
   TcxLookupGridViewInfo* viewInfo_ = nullptr;
+  TcxLookupGridPainter* painter_ = nullptr;
   TcxLookupGridColumn* focusedColumn_ = nullptr;
   int topRowIndex_ = 0;
   int lockCount_ = 0;
