@@ -218,7 +218,10 @@ void TcxLookupGridColumn::SetWidth(int Value) {
 }
 
 TcxEditRepositoryItem* TcxLookupGridColumn::GetRepositoryItem() {
-  if (repositoryItem_) return repositoryItem_;
+  return repositoryItem_ ? repositoryItem_ : GetDefaultRepositoryItem();
+}
+
+TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultRepositoryItem() {
   if (!internalItem_) internalItem_ = new TcxEditRepositoryTextItem(nullptr);
   return internalItem_;
 }
@@ -371,7 +374,7 @@ TcxLookupGridColumns* TcxCustomLookupGrid::Columns() {
 TcxCustomDataController* TcxCustomLookupGrid::DataController() {
   if (!dataController_) {
     dataController_ = As<TcxCustomDataController>(GetDataControllerClass()->NewInstance(this));
-    if (auto* dc = dynamic_cast<TcxDataController*>(dataController_)) dc->AfterConstruction();
+    dataController_->AfterConstruction();
     dataController_->OnUpdateControl = TcxUpdateControlEvent(this, &TcxCustomLookupGrid::DataControllerNotify);
   }
   return dataController_;

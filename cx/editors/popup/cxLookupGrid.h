@@ -113,6 +113,8 @@ class TcxLookupGridColumn : public TCollectionItem, public IcxRepositoryItemList
  protected:
   virtual AnsiString GetDefaultCaption() { return AnsiString(); }
   virtual int GetDefaultWidth() { return DefaultWidth; }
+  // The item that draws the cells when none is assigned.
+  virtual TcxEditRepositoryItem* GetDefaultRepositoryItem();
   virtual TClass GetDefaultValuesProviderClass() { return TcxLookupGridDefaultValuesProvider::StaticClass(); }
   void ColumnChanged() { Changed(false); }
 
