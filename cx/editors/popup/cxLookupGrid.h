@@ -221,6 +221,9 @@ class TcxCustomLookupGrid : public TcxControl {
   TcxLookupGridHitInfo GetHitInfo(const TPoint& P);
   bool IsPointOverRow(const TPoint& P) { return GetHitInfo(P).Kind == lgkRow; }
   int ScrollMode() const { return scrollMode_; }
+  // Set while the popup opens: the first mouse move does not move the focus.
+  bool PopupMouseMoveLocked() const { return popupMouseMoveLocked_; }
+  void SetPopupMouseMoveLocked(bool Value) { popupMouseMoveLocked_ = Value; }
   // One tick of the scroll timer.
   void ScrollTimerTick(TObject* Sender);
 
