@@ -58,6 +58,10 @@ AnsiString TcxCustomDBLookupEditProperties::ListFieldNames() {
 
 void TcxCustomDBLookupEditProperties::SetListFieldNames(const AnsiString& Value) {
   const AnsiString old = ListFieldNames();
+  // Rebuilding the columns is the properties' own doing, not a change of the list's
+  // data: only different names count as a change.
+  LockLookup();
+  auto unlock = Finally([this] { UnlockLookup(); });
   BeginListColumnsUpdate();
   auto done = Finally([this] { EndListColumnsUpdate(); });
   SetListColumnFieldNames(Value);

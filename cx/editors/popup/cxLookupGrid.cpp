@@ -104,7 +104,6 @@ TcxLookupGridColumn::TcxLookupGridColumn(TCollection* ACollection) : TCollection
     if (grid) grid->EndUpdate();
   });
   SetCollection(ACollection);
-  defaultValuesProvider_ = As<TcxLookupGridDefaultValuesProvider>(GetDefaultValuesProviderClass()->NewInstance(this));
   SetMinWidth(DefaultMinWidth);
   SetSorting(true);
   if (grid) grid->AddColumnItem(this);
@@ -125,6 +124,13 @@ void TcxLookupGridColumn::BeforeDestruction() {
 TcxLookupGridColumn::~TcxLookupGridColumn() {
   FreeAndNil(internalItem_);
   FreeAndNil(defaultValuesProvider_);
+}
+
+TcxCustomEditDefaultValuesProvider* TcxLookupGridColumn::DefaultValuesProvider() {
+  if (!defaultValuesProvider_)
+    defaultValuesProvider_ =
+        As<TcxCustomEditDefaultValuesProvider>(GetDefaultValuesProviderClass()->NewInstance(this));
+  return defaultValuesProvider_;
 }
 
 TcxCustomLookupGrid* TcxLookupGridColumn::Grid() const {

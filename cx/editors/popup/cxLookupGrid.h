@@ -96,7 +96,8 @@ class TcxLookupGridColumn : public TCollectionItem, public IcxRepositoryItemList
   bool IsWidthAssigned() const { return widthAssigned_; }
 
   TcxCustomLookupGrid* Grid() const;
-  TcxLookupGridDefaultValuesProvider* DefaultValuesProvider() const { return defaultValuesProvider_; }
+  // Made on first use: a constructor cannot ask a descendant for its class.
+  TcxCustomEditDefaultValuesProvider* DefaultValuesProvider();
   // The item whose settings draw the cells: the assigned one, else the column's own text item.
   TcxEditRepositoryItem* GetRepositoryItem();
   TcxCustomEditProperties* GetProperties() { return GetRepositoryItem()->Properties(); }
@@ -127,7 +128,7 @@ class TcxLookupGridColumn : public TCollectionItem, public IcxRepositoryItemList
   bool sorting_ = true;
   TcxEditRepositoryItem* repositoryItem_ = nullptr;
   TcxEditRepositoryItem* internalItem_ = nullptr;
-  TcxLookupGridDefaultValuesProvider* defaultValuesProvider_ = nullptr;
+  TcxCustomEditDefaultValuesProvider* defaultValuesProvider_ = nullptr;
   int width_ = DefaultWidth;
   bool widthAssigned_ = false;
 };
