@@ -38,9 +38,7 @@ void TcxLookupGridDBDataController::DataSetSynchronized() {
 // TcxLookupDBGridDefaultValuesProvider
 
 bool TcxLookupDBGridDefaultValuesProvider::HasDisplayFormat(bool /*ACurrencyCounts*/) {
-  auto* column = dynamic_cast<TcxLookupGridColumn*>(GetOwner());
-  TcxCustomLookupGrid* grid = column ? column->Grid() : nullptr;
-  return grid && grid->DataController()->GetItemTextStored(column->Index());
+  return LookupGridColumnHasDisplayFormat(GetOwner());
 }
 
 // ---------------------------------------------------------------------------------

@@ -88,10 +88,14 @@ void TcxLookupGridOptions::Publish(TPublisher<TcxLookupGridOptions>& p) {
 // ---------------------------------------------------------------------------------
 // TcxLookupGridDefaultValuesProvider
 
-bool TcxLookupGridDefaultValuesProvider::HasDisplayFormat(bool /*ACurrencyCounts*/) {
-  auto* column = dynamic_cast<TcxLookupGridColumn*>(GetOwner());
+bool LookupGridColumnHasDisplayFormat(TPersistent* AProviderOwner) {
+  auto* column = dynamic_cast<TcxLookupGridColumn*>(AProviderOwner);
   TcxCustomLookupGrid* grid = column ? column->Grid() : nullptr;
   return grid && grid->DataController()->GetItemTextStored(column->Index());
+}
+
+bool TcxLookupGridDefaultValuesProvider::HasDisplayFormat(bool /*ACurrencyCounts*/) {
+  return LookupGridColumnHasDisplayFormat(GetOwner());
 }
 
 // ---------------------------------------------------------------------------------

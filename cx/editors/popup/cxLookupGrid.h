@@ -55,7 +55,10 @@ class TcxLookupGridOptions : public TPersistent {
   bool showHeader_ = true;
 };
 
-// Display formats count as defined when the controller keeps the column's texts.
+// Display formats count as defined when the controller keeps the texts of the column
+// that owns the provider.
+bool LookupGridColumnHasDisplayFormat(TPersistent* AProviderOwner);
+
 class TcxLookupGridDefaultValuesProvider : public TcxCustomEditDefaultValuesProvider {
   BRI_CLASS(TcxLookupGridDefaultValuesProvider, TcxCustomEditDefaultValuesProvider)
  public:

@@ -61,6 +61,15 @@ class LookupComboBox : public popuptest::TEditorsTest {
     Pump();
     return edit;
   }
+  // The drop-down opened on the focused editor; its grid.
+  TcxLookupDBGrid* OpenList() {
+    edit->SetFocus();
+    Pump();
+    edit->DropDown();
+    Pump();
+    EXPECT_TRUE(edit->DroppedDown());
+    return Props()->Grid();
+  }
   TcxLookupComboBoxProperties* Props() { return edit->Properties(); }
   TcxCustomLookupEditLookupData* Data() { return edit->GetLookupEditLookupData(); }
 
@@ -109,12 +118,7 @@ TEST_F(LookupComboBox, TypingFindsTheFirstMatchingRow) {
 
 TEST_F(LookupComboBox, TheDropDownSortsByAHeaderAndGivesTheChosenKey) {
   NewEdit();
-  edit->SetFocus();
-  Pump();
-  edit->DropDown();
-  Pump();
-  ASSERT_TRUE(edit->DroppedDown());
-  TcxLookupDBGrid* grid = Props()->Grid();
+  TcxLookupDBGrid* grid = OpenList();
   TcxLookupGridViewInfo* vi = grid->ViewInfo();
   ASSERT_EQ(vi->Columns().size(), 1u);
   const TRect header = vi->Columns()[0].Bounds;
@@ -139,12 +143,7 @@ TEST_F(LookupComboBox, TheDropDownSortsByAHeaderAndGivesTheChosenKey) {
 TEST_F(LookupComboBox, TheOpenListIsPainted) {
   NewEdit();
   edit->SetEditValue(Variant(3));
-  edit->SetFocus();
-  Pump();
-  edit->DropDown();
-  Pump();
-  ASSERT_TRUE(edit->DroppedDown());
-  TcxLookupDBGrid* grid = Props()->Grid();
+  TcxLookupDBGrid* grid = OpenList();
   TcxLookupGridViewInfo* vi = grid->ViewInfo();
   ASSERT_EQ(vi->Rows().size(), 5u);
   // The key's row (Alice, third in the list) is focused and drawn highlighted.
