@@ -52,7 +52,7 @@ class TcxLookupComboBoxProperties : public TcxCustomDBLookupEditProperties {
   static void Publish(TPublisher<TcxLookupComboBoxProperties>& p);
 
  private:
-  void ListOptionsChanged(TObject* Sender) { Changed(); }
+  void ListOptionsChanged(TObject* /*Sender*/) { Changed(); }
 
   TcxLookupDBGrid* grid_ = nullptr;
 };

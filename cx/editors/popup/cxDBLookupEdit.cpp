@@ -108,6 +108,9 @@ void TcxCustomDBLookupEditProperties::BindLookupField(TField* AField) {
   if (AField == boundLookupField_) return;
   boundLookupField_ = AField;
   if (!AField) {
+    // The list must not keep reading a source that goes.
+    TcxDBDataController* dc = GetListDBDataController();
+    if (dc && lookupSource_ && dc->GetDataSource() == lookupSource_) dc->SetDataSource(nullptr);
     FreeAndNil(lookupSource_);
     return;
   }

@@ -130,6 +130,39 @@ void TcxCustomLookupDBGrid::CreateColumnsFromFieldNames(TStrings* AFieldNames) {
   for (int i = 0; i < AFieldNames->Count(); ++i) Columns()->Add()->SetFieldName(AFieldNames->Strings(i));
 }
 
+bool TcxCustomLookupDBGrid::ScrollsByRecordNumbers() {
+  TcxLookupGridDBDataController* dc = DataController();
+  return dc->IsGridMode() && dc->IsDataSetSequenced();
+}
+
+void TcxCustomLookupDBGrid::CalcScrollBarsParams() {
+  if (!ScrollsByRecordNumbers()) {
+    TcxCustomLookupGrid::CalcScrollBarsParams();
+    return;
+  }
+  TcxLookupGridDBDataController* dc = DataController();
+  const int visible = ViewInfo()->VisibleRowCount();
+  SetScrollBarInfo(sbVertical, 0, dc->GetDataSetRecordCount() + visible - 2, 1, visible, dc->GetDataSetRecNo() - 1,
+                   true, true);
+}
+
+void TcxCustomLookupDBGrid::Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) {
+  if (AScrollBarKind != sbVertical || !ScrollsByRecordNumbers()) {
+    TcxCustomLookupGrid::Scroll(AScrollBarKind, AScrollCode, AScrollPos);
+    return;
+  }
+  TcxLookupGridDBDataController* dc = DataController();
+  switch (AScrollCode) {
+    case scLineUp: FocusAdjacentRow(false); break;
+    case scLineDown: FocusAdjacentRow(true); break;
+    case scPageUp: FocusPageUp(); break;
+    case scPageDown: FocusPageDown(); break;
+    case scPosition: dc->SetDataSetRecNo(AScrollPos + 1); break;
+    default: break;
+  }
+  AScrollPos = dc->GetDataSetRecNo() - 1;
+}
+
 void TcxCustomLookupDBGrid::Publish(TPublisher<TcxCustomLookupDBGrid>& p) {
   p.Reference("DataSource", &TcxCustomLookupDBGrid::DataSource, &TcxCustomLookupDBGrid::SetDataSource);
   p.Prop("KeyFieldNames", &TcxCustomLookupDBGrid::KeyFieldNames, &TcxCustomLookupDBGrid::SetKeyFieldNames);

@@ -84,6 +84,14 @@ class TcxCustomLookupDBGrid : public TcxCustomLookupGrid {
   void SetKeyFieldNames(const AnsiString& Value) { DataController()->SetKeyFieldNames(Value); }
 
   static void Publish(TPublisher<TcxCustomLookupDBGrid>& p);
+
+ protected:
+  // In grid mode over a sequenced data set the bar follows the record numbers.
+  void CalcScrollBarsParams() override;
+  void Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) override;
+
+ private:
+  bool ScrollsByRecordNumbers();
 };
 
 class TcxLookupDBGrid : public TcxCustomLookupDBGrid {

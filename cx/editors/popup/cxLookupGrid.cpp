@@ -636,20 +636,23 @@ void TcxCustomLookupGrid::KeyDown(Word& Key, TShiftState Shift) {
       break;
     case VK_UP:
     case VK_DOWN: FocusAdjacentRow(Key == VK_DOWN); break;
-    case VK_PRIOR:
-      MakeFocusedRowVisible();
-      if (FocusedRowIndex() == topRowIndex_) ScrollPageUp();
-      SetFocusedRowIndex(topRowIndex_);
-      break;
-    case VK_NEXT: {
-      MakeFocusedRowVisible();
-      const int last = topRowIndex_ + ViewInfo()->VisibleRowCount() - 1;
-      if (FocusedRowIndex() == last) ScrollPageDown();
-      SetFocusedRowIndex(std::min(topRowIndex_ + ViewInfo()->VisibleRowCount() - 1, dc->GetRowCount() - 1));
-      break;
-    }
+    case VK_PRIOR: FocusPageUp(); break;
+    case VK_NEXT: FocusPageDown(); break;
     default: break;
   }
+}
+
+void TcxCustomLookupGrid::FocusPageUp() {
+  MakeFocusedRowVisible();
+  if (FocusedRowIndex() == topRowIndex_) ScrollPageUp();
+  SetFocusedRowIndex(topRowIndex_);
+}
+
+void TcxCustomLookupGrid::FocusPageDown() {
+  MakeFocusedRowVisible();
+  const int last = topRowIndex_ + ViewInfo()->VisibleRowCount() - 1;
+  if (FocusedRowIndex() == last) ScrollPageDown();
+  SetFocusedRowIndex(std::min(topRowIndex_ + ViewInfo()->VisibleRowCount() - 1, DataController()->GetRowCount() - 1));
 }
 
 void TcxCustomLookupGrid::Publish(TPublisher<TcxCustomLookupGrid>& p) {

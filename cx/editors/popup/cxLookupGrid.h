@@ -283,6 +283,9 @@ class TcxCustomLookupGrid : public TcxControl {
   void Loaded() override;
   // Up and Down: the row above or below, focused and marked selected.
   void FocusAdjacentRow(bool ADown);
+  // Page Up and Page Down: to the top or last visible row, a page further when there.
+  void FocusPageUp();
+  void FocusPageDown();
 
  private:
   TcxLookupGridColumns* columns_ = nullptr;

@@ -3,7 +3,9 @@
 // row's text.
 #include "cx/editors/popup/cxDBEditRepository.h"
 #include "cx/editors/popup/cxDBLookupComboBox.h"
+#include "cx/editors/db/cxDBEdit.h"
 #include "cx/editors/popup/cxEditDBRegisteredRepositoryItems.h"
+#include "platform/core/owned.h"
 #include "platform/data/db.h"
 #include "platform/win/winuser.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
@@ -214,6 +216,88 @@ TEST_F(LookupComboBox, GridModeLooksAMissingKeyUpOnce) {
   EXPECT_EQ(Props()->GetDisplayTextByKey(Variant(42)), "");
   EXPECT_EQ(data->locates, before + 1);
   EXPECT_FALSE(Props()->GetIncrementalFiltering());
+}
+
+// Contacts whose group is a lookup field over the list of names.
+TEST_F(LookupComboBox, ALookupFieldDefinesTheList) {
+  TOwned<TClientDataSet> people(new TClientDataSet(nullptr));
+  TFieldDef* def = people->FieldDefs()->AddFieldDef();
+  def->SetName("gid");
+  def->SetDataType(ftInteger);
+  def->CreateField(people.get())->SetDataSet(people.get());
+  auto* group = new TStringField(people.get());
+  group->SetFieldName("group");
+  group->SetFieldKind(fkLookup);
+  group->SetKeyFields("gid");
+  group->SetLookupDataSet(data);
+  group->SetLookupKeyFields("ID");
+  group->SetLookupResultField("Name");
+  group->SetDataSet(people.get());
+  people->CreateDataSet();
+
+  TOwned<TcxLookupComboBoxProperties> props(new TcxLookupComboBoxProperties(nullptr));
+  TOwned<TcxCustomDBEditDefaultValuesProvider> binding(new TcxCustomDBEditDefaultValuesProvider(nullptr));
+  binding->SetField(group);
+  props->SetDefaultValuesProvider(binding.get());
+  props->Changed();
+  // The field's definition, set without raising.
+  EXPECT_EQ(props->ListFieldNames(), "Name");
+  EXPECT_EQ(props->KeyFieldNames(), "ID");
+  EXPECT_EQ(props->GetListIndex(), 0);
+  EXPECT_EQ(props->ListSource(), nullptr);
+  EXPECT_EQ(props->GetDisplayTextByKey(Variant(2)), "李四");
+  // Set by hand it raises.
+  EXPECT_THROW(props->SetKeyFieldNames("Name"), EDatabaseError);
+  EXPECT_THROW(props->SetListFieldIndex(0), EDatabaseError);
+  EXPECT_THROW(props->SetListSource(source), EDatabaseError);
+  EXPECT_EQ(props->KeyFieldNames(), "ID");
+  props->SetDefaultValuesProvider(nullptr);
+  props->Changed();
+  EXPECT_FALSE(props->IsDefinedByLookupField());
+
+  // An editor of the list data set itself: a circular link.
+  props->SetListSource(source);
+  binding->SetField(data->FieldByName("Name"));
+  props->SetDefaultValuesProvider(binding.get());
+  try {
+    props->Changed();
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(AnsiString(e.Message()), "Circular datalinks are not allowed");
+  }
+  props->SetDefaultValuesProvider(nullptr);
+}
+
+class TScrolledLookupDBGrid : public TcxLookupDBGrid {
+  BRI_CLASS(TScrolledLookupDBGrid, TcxLookupDBGrid)
+ public:
+  explicit TScrolledLookupDBGrid(TComponent* AOwner) : TcxLookupDBGrid(AOwner) {}
+  int ScrollBy(TScrollCode ACode, int APos) {
+    Scroll(sbVertical, ACode, APos);
+    return APos;
+  }
+};
+
+// In grid mode the scroll bar stands for the data set's record numbers.
+TEST_F(LookupComboBox, GridModeScrollsByRecordNumbers) {
+  auto* grid = new TScrolledLookupDBGrid(form);
+  grid->SetParent(form);
+  grid->SetBounds(10, 10, 200, 80);
+  grid->SetDataSource(source);
+  grid->SetKeyFieldNames("ID");
+  grid->CreateColumnsFromFieldNames("Name");
+  grid->DataController()->DataModeController()->SetGridMode(true);
+  Pump();
+  ASSERT_TRUE(data->IsSequenced());
+  struct Step {
+    TScrollCode code;
+    int pos;
+    int recNo;
+  } steps[] = {{scPosition, 3, 4}, {scLineDown, 0, 5}, {scLineUp, 0, 4}, {scPosition, 0, 1}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(grid->ScrollBy(s.code, s.pos), s.recNo - 1);
+    EXPECT_EQ(data->RecNo(), s.recNo);
+  }
 }
 
 TEST_F(LookupComboBox, FieldsOfLookupKindTakeTheLookupItem) {
