@@ -42,6 +42,8 @@ int TcxLookupGridViewInfo::GetColumnRowHeight(TcxLookupGridColumn* AColumn) {
   auto freeStyle = Finally([style] { style->Free(); });
   style->SetFont(grid_->Font());
   TSize size{0, -1};
+  properties->SetDefaultValuesProvider(AColumn->DefaultValuesProvider());
+  auto detach = Finally([properties] { properties->SetDefaultValuesProvider(nullptr); });
   properties->GetEditSize(GetCanvas(), style, true, Null(), size);
   return size.cy + 2;
 }
