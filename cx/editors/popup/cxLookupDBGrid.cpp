@@ -167,3 +167,13 @@ void TcxCustomLookupDBGrid::Publish(TPublisher<TcxCustomLookupDBGrid>& p) {
   p.Reference("DataSource", &TcxCustomLookupDBGrid::DataSource, &TcxCustomLookupDBGrid::SetDataSource);
   p.Prop("KeyFieldNames", &TcxCustomLookupDBGrid::KeyFieldNames, &TcxCustomLookupDBGrid::SetKeyFieldNames);
 }
+
+void TcxLookupDBGrid::Publish(TPublisher<TcxLookupDBGrid>& p) {
+  p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
+  p.Prop("Anchors", &TControl::Anchors, &TControl::SetAnchors);
+  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow);
+  p.Object("Font", &TControl::Font);
+  p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
+  p.Prop("Visible", &TControl::Visible, &TControl::SetVisible).Default(1);
+  p.Object("LookAndFeel", &TcxLookupDBGrid::LookAndFeel);
+}

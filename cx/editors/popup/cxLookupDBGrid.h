@@ -98,4 +98,5 @@ class TcxLookupDBGrid : public TcxCustomLookupDBGrid {
   BRI_CLASS(TcxLookupDBGrid, TcxCustomLookupDBGrid)
  public:
   explicit TcxLookupDBGrid(TComponent* AOwner) : TcxCustomLookupDBGrid(AOwner) {}
+  static void Publish(TPublisher<TcxLookupDBGrid>& p);
 };
