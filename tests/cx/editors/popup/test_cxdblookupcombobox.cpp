@@ -300,6 +300,26 @@ TEST_F(LookupComboBox, GridModeScrollsByRecordNumbers) {
   }
 }
 
+// Each column's cells take the editor its field's type calls for.
+TEST_F(LookupComboBox, ColumnsTakeTheEditorsOfTheirFields) {
+  TOwned<TClientDataSet> kinds(new TClientDataSet(nullptr));
+  kinds->FieldDefs()->Add("Flag", ftBoolean, 0);
+  kinds->FieldDefs()->Add("Note", ftMemo, 0);
+  kinds->FieldDefs()->Add("Born", ftDate, 0);
+  kinds->FieldDefs()->Add("Name", ftString, 10);
+  kinds->CreateDataSet();
+  TOwned<TDataSource> kindsSource(new TDataSource(nullptr));
+  kindsSource->SetDataSet(kinds.get());
+  auto* grid = new TcxLookupDBGrid(form);
+  grid->SetDataSource(kindsSource.get());
+  grid->CreateColumnsFromFieldNames("Flag;Note;Born;Name");
+  const TClass expected[] = {TcxEditRepositoryCheckBoxItem::StaticClass(), TcxEditRepositoryMemoItem::StaticClass(),
+                             TcxEditRepositoryDateItem::StaticClass(), TcxEditRepositoryMaskItem::StaticClass()};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(grid->Columns()->Items(i)->GetRepositoryItem()->ClassType(), expected[i]) << i;
+  grid->Free();
+}
+
 TEST_F(LookupComboBox, FieldsOfLookupKindTakeTheLookupItem) {
   TcxEditRepositoryItem* item = GetEditDBRegisteredRepositoryItems()->GetLookupItem();
   auto* lookup = dynamic_cast<TcxEditRepositoryLookupComboBoxItem*>(item);
