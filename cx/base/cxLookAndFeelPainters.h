@@ -188,6 +188,9 @@ class TcxCustomLookAndFeelPainter : public TObject {
   virtual TColor Name() const { return DefaultColorOf(pc##Name); }
   CX_PAINTER_DEFAULT_COLORS(CX_PAINTER_COLOR_METHOD)
 #undef CX_PAINTER_COLOR_METHOD
+  // The header's colours are the slots of the header face and its text.
+  TColor DefaultHeaderColor() const { return DefaultColor29(); }
+  TColor DefaultHeaderTextColor() const { return DefaultColor30(); }
   // DefaultColor24, whatever its arguments.
   virtual TColor DefaultColor36(int AParam1, int AParam2) const;
 

@@ -1,5 +1,6 @@
 #include "cx/editors/popup/cxEditDBRegisteredRepositoryItems.h"
 
+#include "cx/editors/popup/cxDBEditRepository.h"
 #include "cx/editors/popup/cxEditRepositoryItems.h"
 #include "platform/core/units.h"
 
@@ -13,6 +14,12 @@ void RegisterDefaultDBItems() {
   TcxEditRepository* repository = GetDefaultEditRepository();
   registry->RegisterDefaultItem(-1, repository->CreateItem(TcxEditRepositoryMaskItem::StaticClass()));
   registry->RegisterCurrencyItem(-1, repository->CreateItem(TcxEditRepositoryCurrencyItem::StaticClass()));
+  auto* lookup =
+      As<TcxEditRepositoryLookupComboBoxItem>(repository->CreateItem(TcxEditRepositoryLookupComboBoxItem::StaticClass()));
+  lookup->Properties()->ListOptions()->SetGridLines(glNone);
+  lookup->Properties()->SetDropDownListStyle(lsEditFixedList);
+  lookup->Properties()->ListOptions()->SetShowHeader(false);
+  registry->RegisterLookupItem(-1, lookup);
   for (int t = ftUnknown; t <= ftFMTBcd; ++t)
     if (TClass itemClass = GetDefaultFieldTypeItemClass(static_cast<TFieldType>(t)))
       registry->RegisterItemByFieldType(static_cast<TFieldType>(t), -1, repository->CreateItem(itemClass));

@@ -158,6 +158,8 @@ class TcxCustomLookupEditLookupData : public TcxCustomTextEditLookupData {
   virtual void UpdateDropDownHeight();
 
  protected:
+  // The key as it is, without syncing the list.
+  void StoreCurrentKey(const Variant& AKey) { currentKey_ = AKey; }
   int LocateWithIncrementalFilter(int AListIndex, const AnsiString& AText);
   void SetFocusedSelected(bool AValue);
   // Raises the properties' lookup lock around F, lowered also when F raises.

@@ -88,10 +88,14 @@ void TcxLookupGridOptions::Publish(TPublisher<TcxLookupGridOptions>& p) {
 // ---------------------------------------------------------------------------------
 // TcxLookupGridDefaultValuesProvider
 
-bool TcxLookupGridDefaultValuesProvider::HasDisplayFormat(bool /*ACurrencyCounts*/) {
-  auto* column = dynamic_cast<TcxLookupGridColumn*>(GetOwner());
+bool LookupGridColumnHasDisplayFormat(TPersistent* AProviderOwner) {
+  auto* column = dynamic_cast<TcxLookupGridColumn*>(AProviderOwner);
   TcxCustomLookupGrid* grid = column ? column->Grid() : nullptr;
   return grid && grid->DataController()->GetItemTextStored(column->Index());
+}
+
+bool TcxLookupGridDefaultValuesProvider::HasDisplayFormat(bool /*ACurrencyCounts*/) {
+  return LookupGridColumnHasDisplayFormat(GetOwner());
 }
 
 // ---------------------------------------------------------------------------------
@@ -104,7 +108,6 @@ TcxLookupGridColumn::TcxLookupGridColumn(TCollection* ACollection) : TCollection
     if (grid) grid->EndUpdate();
   });
   SetCollection(ACollection);
-  defaultValuesProvider_ = As<TcxLookupGridDefaultValuesProvider>(GetDefaultValuesProviderClass()->NewInstance(this));
   SetMinWidth(DefaultMinWidth);
   SetSorting(true);
   if (grid) grid->AddColumnItem(this);
@@ -125,6 +128,13 @@ void TcxLookupGridColumn::BeforeDestruction() {
 TcxLookupGridColumn::~TcxLookupGridColumn() {
   FreeAndNil(internalItem_);
   FreeAndNil(defaultValuesProvider_);
+}
+
+TcxCustomEditDefaultValuesProvider* TcxLookupGridColumn::DefaultValuesProvider() {
+  if (!defaultValuesProvider_)
+    defaultValuesProvider_ =
+        As<TcxCustomEditDefaultValuesProvider>(GetDefaultValuesProviderClass()->NewInstance(this));
+  return defaultValuesProvider_;
 }
 
 TcxCustomLookupGrid* TcxLookupGridColumn::Grid() const {
@@ -218,7 +228,10 @@ void TcxLookupGridColumn::SetWidth(int Value) {
 }
 
 TcxEditRepositoryItem* TcxLookupGridColumn::GetRepositoryItem() {
-  if (repositoryItem_) return repositoryItem_;
+  return repositoryItem_ ? repositoryItem_ : GetDefaultRepositoryItem();
+}
+
+TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultRepositoryItem() {
   if (!internalItem_) internalItem_ = new TcxEditRepositoryTextItem(nullptr);
   return internalItem_;
 }
@@ -309,13 +322,58 @@ void TcxCustomLookupGrid::BeforeDestruction() {
 TcxCustomLookupGrid::~TcxCustomLookupGrid() {
   if (dataController_) dataController_->OnUpdateControl = nullptr;
   FreeAndNil(dataController_);
-  FreeAndNil(viewInfo_);
+  DestroyViewInfoAndPainter();
   FreeAndNil(options_);
 }
 
-TcxLookupGridViewInfo* TcxCustomLookupGrid::ViewInfo() {
+// Both are made on first use: a constructor cannot ask a descendant for their classes.
+void TcxCustomLookupGrid::CreateViewInfoAndPainter() {
+  if (!painter_) {
+    painter_ = As<TcxLookupGridPainter>(GetPainterClass()->NewInstance(this));
+    painter_->SetLookAndFeelPainter(GetLookAndFeelPainterClass());
+  }
   if (!viewInfo_) viewInfo_ = As<TcxLookupGridViewInfo>(GetViewInfoClass()->NewInstance(this));
+}
+
+void TcxCustomLookupGrid::DestroyViewInfoAndPainter() {
+  FreeAndNil(viewInfo_);
+  FreeAndNil(painter_);
+}
+
+TcxLookupGridViewInfo* TcxCustomLookupGrid::ViewInfo() {
+  if (!viewInfo_) CreateViewInfoAndPainter();
   return viewInfo_;
+}
+
+TcxLookupGridPainter* TcxCustomLookupGrid::Painter() {
+  if (!painter_) CreateViewInfoAndPainter();
+  return painter_;
+}
+
+void TcxCustomLookupGrid::Paint() {
+  TcxControl::Paint();
+  Painter()->Paint();
+}
+
+void TcxCustomLookupGrid::InvalidateRow(int ARowIndex, bool ARecalc) {
+  if (!HandleAllocated()) return;
+  for (TcxLookupGridRowViewInfo& row : ViewInfo()->Rows()) {
+    if (row.RowIndex != ARowIndex) continue;
+    if (ARecalc) {
+      row.Focused = ARowIndex == FocusedRowIndex();
+      ViewInfo()->CalcRowCells(row);
+    }
+    InvalidateArea(row.Bounds, false);
+    return;
+  }
+}
+
+void TcxCustomLookupGrid::SelectionChanged(TcxSelectionChangedInfo* AInfo) {
+  if (AInfo->GetCount() == 0) {
+    UpdateScrollAndLayout();
+    return;
+  }
+  for (int i = 0; i < AInfo->GetCount(); ++i) InvalidateRow(AInfo->GetRowIndex(i), true);
 }
 
 TcxLookupGridColumns* TcxCustomLookupGrid::Columns() {
@@ -326,7 +384,7 @@ TcxLookupGridColumns* TcxCustomLookupGrid::Columns() {
 TcxCustomDataController* TcxCustomLookupGrid::DataController() {
   if (!dataController_) {
     dataController_ = As<TcxCustomDataController>(GetDataControllerClass()->NewInstance(this));
-    if (auto* dc = dynamic_cast<TcxDataController*>(dataController_)) dc->AfterConstruction();
+    dataController_->AfterConstruction();
     dataController_->OnUpdateControl = TcxUpdateControlEvent(this, &TcxCustomLookupGrid::DataControllerNotify);
   }
   return dataController_;
@@ -395,7 +453,12 @@ void TcxCustomLookupGrid::DoFocusedRowChanged() {
   if (OnFocusedRowChanged) OnFocusedRowChanged(this);
 }
 
-void TcxCustomLookupGrid::FocusedRowChanged(int /*APrevFocusedRowIndex*/, int /*AFocusedRowIndex*/) {
+void TcxCustomLookupGrid::FocusedRowChanged(int APrevFocusedRowIndex, int AFocusedRowIndex) {
+  if (IsRowVisible(AFocusedRowIndex)) {
+    InvalidateRow(APrevFocusedRowIndex, true);
+    InvalidateRow(AFocusedRowIndex, true);
+    return;
+  }
   UpdateScrollAndLayout();
   MakeFocusedRowVisible();
 }
@@ -488,7 +551,7 @@ void TcxCustomLookupGrid::DataControllerNotify(TcxUpdateControlInfo* AInfo) {
   else if (Is<TcxLayoutChangedInfo>(AInfo)) LayoutChangedNotice();
   else if (auto* focused = dynamic_cast<TcxFocusedRowChangedInfo*>(AInfo))
     FocusedRowChanged(focused->PrevFocusedRowIndex, focused->FocusedRowIndex);
-  else if (Is<TcxSelectionChangedInfo>(AInfo)) UpdateScrollAndLayout();
+  else if (auto* selection = dynamic_cast<TcxSelectionChangedInfo*>(AInfo)) SelectionChanged(selection);
 }
 
 void TcxCustomLookupGrid::SetFocusedSelected(bool ASelected) { DataController()->SetFocusedSelected(ASelected); }
@@ -573,20 +636,23 @@ void TcxCustomLookupGrid::KeyDown(Word& Key, TShiftState Shift) {
       break;
     case VK_UP:
     case VK_DOWN: FocusAdjacentRow(Key == VK_DOWN); break;
-    case VK_PRIOR:
-      MakeFocusedRowVisible();
-      if (FocusedRowIndex() == topRowIndex_) ScrollPageUp();
-      SetFocusedRowIndex(topRowIndex_);
-      break;
-    case VK_NEXT: {
-      MakeFocusedRowVisible();
-      const int last = topRowIndex_ + ViewInfo()->VisibleRowCount() - 1;
-      if (FocusedRowIndex() == last) ScrollPageDown();
-      SetFocusedRowIndex(std::min(topRowIndex_ + ViewInfo()->VisibleRowCount() - 1, dc->GetRowCount() - 1));
-      break;
-    }
+    case VK_PRIOR: FocusPageUp(); break;
+    case VK_NEXT: FocusPageDown(); break;
     default: break;
   }
+}
+
+void TcxCustomLookupGrid::FocusPageUp() {
+  MakeFocusedRowVisible();
+  if (FocusedRowIndex() == topRowIndex_) ScrollPageUp();
+  SetFocusedRowIndex(topRowIndex_);
+}
+
+void TcxCustomLookupGrid::FocusPageDown() {
+  MakeFocusedRowVisible();
+  const int last = topRowIndex_ + ViewInfo()->VisibleRowCount() - 1;
+  if (FocusedRowIndex() == last) ScrollPageDown();
+  SetFocusedRowIndex(std::min(topRowIndex_ + ViewInfo()->VisibleRowCount() - 1, DataController()->GetRowCount() - 1));
 }
 
 void TcxCustomLookupGrid::Publish(TPublisher<TcxCustomLookupGrid>& p) {
@@ -714,13 +780,13 @@ void TcxCustomLookupGrid::FontChanged() {
 }
 
 void TcxCustomLookupGrid::FocusChanged() {
-  // The focused row's look follows the focus.
-  if (HandleAllocated()) Invalidate();
+  InvalidateFocusedRow();
   TcxControl::FocusChanged();
 }
 
 void TcxCustomLookupGrid::LookAndFeelChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues AChangedValues) {
   TcxControl::LookAndFeelChanged(Sender, AChangedValues);
+  Painter()->SetLookAndFeelPainter(GetLookAndFeelPainterClass());
   Changed(1);
 }
 

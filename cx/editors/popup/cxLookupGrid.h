@@ -55,7 +55,10 @@ class TcxLookupGridOptions : public TPersistent {
   bool showHeader_ = true;
 };
 
-// Display formats count as defined when the controller keeps the column's texts.
+// Display formats count as defined when the controller keeps the texts of the column
+// that owns the provider.
+bool LookupGridColumnHasDisplayFormat(TPersistent* AProviderOwner);
+
 class TcxLookupGridDefaultValuesProvider : public TcxCustomEditDefaultValuesProvider {
   BRI_CLASS(TcxLookupGridDefaultValuesProvider, TcxCustomEditDefaultValuesProvider)
  public:
@@ -96,7 +99,8 @@ class TcxLookupGridColumn : public TCollectionItem, public IcxRepositoryItemList
   bool IsWidthAssigned() const { return widthAssigned_; }
 
   TcxCustomLookupGrid* Grid() const;
-  TcxLookupGridDefaultValuesProvider* DefaultValuesProvider() const { return defaultValuesProvider_; }
+  // Made on first use: a constructor cannot ask a descendant for its class.
+  TcxCustomEditDefaultValuesProvider* DefaultValuesProvider();
   // The item whose settings draw the cells: the assigned one, else the column's own text item.
   TcxEditRepositoryItem* GetRepositoryItem();
   TcxCustomEditProperties* GetProperties() { return GetRepositoryItem()->Properties(); }
@@ -113,6 +117,8 @@ class TcxLookupGridColumn : public TCollectionItem, public IcxRepositoryItemList
  protected:
   virtual AnsiString GetDefaultCaption() { return AnsiString(); }
   virtual int GetDefaultWidth() { return DefaultWidth; }
+  // The item that draws the cells when none is assigned.
+  virtual TcxEditRepositoryItem* GetDefaultRepositoryItem();
   virtual TClass GetDefaultValuesProviderClass() { return TcxLookupGridDefaultValuesProvider::StaticClass(); }
   void ColumnChanged() { Changed(false); }
 
@@ -125,7 +131,7 @@ class TcxLookupGridColumn : public TCollectionItem, public IcxRepositoryItemList
   bool sorting_ = true;
   TcxEditRepositoryItem* repositoryItem_ = nullptr;
   TcxEditRepositoryItem* internalItem_ = nullptr;
-  TcxLookupGridDefaultValuesProvider* defaultValuesProvider_ = nullptr;
+  TcxCustomEditDefaultValuesProvider* defaultValuesProvider_ = nullptr;
   int width_ = DefaultWidth;
   bool widthAssigned_ = false;
 };
@@ -193,6 +199,13 @@ class TcxCustomLookupGrid : public TcxControl {
   virtual bool HasMoreDataBefore();
   virtual bool HasMoreDataAfter();
   virtual TClass GetViewInfoClass() { return TcxLookupGridViewInfo::StaticClass(); }
+  virtual TClass GetPainterClass() { return TcxLookupGridPainter::StaticClass(); }
+  virtual TcxCustomLookAndFeelPainterClass GetLookAndFeelPainterClass() { return LookAndFeel()->GetPainter(); }
+  virtual void CreateViewInfoAndPainter();
+  virtual void DestroyViewInfoAndPainter();
+  virtual void InvalidateFocusedRow() { InvalidateRow(FocusedRowIndex(), false); }
+  virtual void InvalidateRow(int ARowIndex, bool ARecalc);
+  virtual void SelectionChanged(TcxSelectionChangedInfo* AInfo);
   virtual bool IsPopupControl() { return isPopupControl_; }
   virtual void RemoveColumn(TcxLookupGridColumn* AColumn);
   virtual void LayoutChanged();
@@ -212,6 +225,9 @@ class TcxCustomLookupGrid : public TcxControl {
   TcxLookupGridHitInfo GetHitInfo(const TPoint& P);
   bool IsPointOverRow(const TPoint& P) { return GetHitInfo(P).Kind == lgkRow; }
   int ScrollMode() const { return scrollMode_; }
+  // Set while the popup opens: the first mouse move does not move the focus.
+  bool PopupMouseMoveLocked() const { return popupMouseMoveLocked_; }
+  void SetPopupMouseMoveLocked(bool Value) { popupMouseMoveLocked_ = Value; }
   // One tick of the scroll timer.
   void ScrollTimerTick(TObject* Sender);
 
@@ -238,7 +254,10 @@ class TcxCustomLookupGrid : public TcxControl {
   int GetHeightForHeight(int AHeight);
   // Made on first use, of the class the grid names.
   TcxLookupGridViewInfo* ViewInfo();
-  int GetBorderSize() override { return isPopupControl_ ? 0 : LookAndFeel()->GetPainter()->GetControlBorderWidth(); }
+  TcxLookupGridPainter* Painter();
+  int GetBorderSize() override {
+    return isPopupControl_ ? 0 : Painter()->LookAndFeelPainter()->GetControlBorderWidth();
+  }
 
   TcxLookupListCloseUpEvent OnCloseUp;
   TNotifyEvent OnClick;
@@ -248,6 +267,7 @@ class TcxCustomLookupGrid : public TcxControl {
   static void Publish(TPublisher<TcxCustomLookupGrid>& p);
 
  protected:
+  void Paint() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -263,6 +283,9 @@ class TcxCustomLookupGrid : public TcxControl {
   void Loaded() override;
   // Up and Down: the row above or below, focused and marked selected.
   void FocusAdjacentRow(bool ADown);
+  // Page Up and Page Down: to the top or last visible row, a page further when there.
+  void FocusPageUp();
+  void FocusPageDown();
 
  private:
   TcxLookupGridColumns* columns_ = nullptr;
@@ -272,6 +295,7 @@ class TcxCustomLookupGrid : public TcxControl {
   void SetTopRowIndexInternal(int AIndex, bool AWithoutLayout);
 
   TcxLookupGridViewInfo* viewInfo_ = nullptr;
+  TcxLookupGridPainter* painter_ = nullptr;
   TcxLookupGridColumn* focusedColumn_ = nullptr;
   int topRowIndex_ = 0;
   int lockCount_ = 0;

@@ -8,7 +8,7 @@ TcxLookupGridViewInfo::TcxLookupGridViewInfo(TComponent* AGrid) : grid_(As<TcxCu
 
 TcxCustomLookAndFeelPainterClass TcxLookupGridViewInfo::Painter() { return grid_->LookAndFeel()->GetPainter(); }
 
-TcxCanvas* TcxLookupGridViewInfo::Canvas() { return grid_->GetActiveCanvas(); }
+TcxCanvas* TcxLookupGridViewInfo::GetCanvas() { return grid_->Painter()->GetCanvas(); }
 
 TRect TcxLookupGridViewInfo::GetBounds() { return grid_->GetBounds(); }
 
@@ -16,8 +16,22 @@ TRect TcxLookupGridViewInfo::GetClientBounds() { return grid_->GetClientBounds()
 
 TColor TcxLookupGridViewInfo::GetContentColor() { return grid_->Color(); }
 
+TFont* TcxLookupGridViewInfo::GetContentFont() { return grid_->Font(); }
+
+TColor TcxLookupGridViewInfo::GetContentTextColor() { return GetContentFont()->Color(); }
+
+TColor TcxLookupGridViewInfo::GetHeaderColor() { return Painter()->DefaultHeaderColor(); }
+
+TFont* TcxLookupGridViewInfo::GetHeaderFont() { return grid_->Font(); }
+
+TColor TcxLookupGridViewInfo::GetHeaderTextColor() { return Painter()->DefaultHeaderTextColor(); }
+
+TColor TcxLookupGridViewInfo::GetSelectionColor() { return Painter()->DefaultSelectionColor(); }
+
+TColor TcxLookupGridViewInfo::GetSelectionTextColor() { return Painter()->DefaultSelectionTextColor(); }
+
 int TcxLookupGridViewInfo::GetHeaderHeight() {
-  TcxCanvas* canvas = Canvas();
+  TcxCanvas* canvas = GetCanvas();
   canvas->SetFont(grid_->Font());
   return Painter()->CalcHeaderHeight(canvas->GetTextHeight("Qq"));
 }
@@ -28,7 +42,9 @@ int TcxLookupGridViewInfo::GetColumnRowHeight(TcxLookupGridColumn* AColumn) {
   auto freeStyle = Finally([style] { style->Free(); });
   style->SetFont(grid_->Font());
   TSize size{0, -1};
-  properties->GetEditSize(Canvas(), style, true, Null(), size);
+  properties->SetDefaultValuesProvider(AColumn->DefaultValuesProvider());
+  auto detach = Finally([properties] { properties->SetDefaultValuesProvider(nullptr); });
+  properties->GetEditSize(GetCanvas(), style, true, Null(), size);
   return size.cy + 2;
 }
 
@@ -79,7 +95,8 @@ void TcxLookupGridViewInfo::CalcColumns() {
     info.Borders = Painter()->GetHeaderEdges(info.Neighbors);
     info.SortOrder = column->SortOrder();
     info.Text = column->Caption();
-    columns_.push_back(info);
+    InitColumnStyle(info, column);
+    columns_.push_back(std::move(info));
     TcxAutoWidthItem* item = widths.NewItem();
     item->MinWidth = column->MinWidth();
     item->Width = column->Width();
@@ -153,7 +170,7 @@ void TcxLookupGridViewInfo::AddRow(int ARowIndex, int& Y, bool ALastRow) {
         cell.Borders.Include(bRight);
       }
     }
-    row.Cells.push_back(cell);
+    row.Cells.push_back(std::move(cell));
   }
   // With vertical lines only, the last row of the data closes the grid unless it ends at
   // the client's bottom.
@@ -166,6 +183,7 @@ void TcxLookupGridViewInfo::AddRow(int ARowIndex, int& Y, bool ALastRow) {
   }
   rowsRect_.Bottom = row.Bounds.Bottom;
   Y = row.Bounds.Bottom;
+  CalcRowCells(row);
   rows_.push_back(std::move(row));
 }
 
@@ -189,4 +207,165 @@ int TcxLookupGridViewInfo::CalcTopRowIndex(int AIndex) {
   calcTopRowIndex_ = bottomRow;
   Calculate();
   return std::max(bottomRow - visibleRowCount_ + 1, 0);
+}
+
+void TcxLookupGridViewInfo::InitColumnStyle(TcxLookupGridColumnViewInfo& AViewInfo, TcxLookupGridColumn* AColumn) {
+  TcxCustomEditProperties* properties = AColumn->GetProperties();
+  AViewInfo.EditStyle.reset(
+      As<TcxCustomEditStyle>(properties->GetStyleClass()->Create(nullptr, true, nullptr, cstNormal)));
+  AViewInfo.EditStyle->SetButtonTransparency(ebtHideInactive);
+  AViewInfo.EditStyle->SetFont(GetContentFont());
+}
+
+TcxCustomEditViewData* TcxLookupGridViewInfo::BeginCellPaint(TcxLookupGridColumnViewInfo& AViewInfo,
+                                                             TcxLookupGridColumn* AColumn) {
+  // The repository item's properties belong to no editor, so attaching the provider
+  // notifies nobody.
+  TcxCustomEditProperties* properties = AColumn->GetProperties();
+  properties->SetDefaultValuesProvider(AColumn->DefaultValuesProvider());
+  AViewInfo.ViewData.reset(properties->CreateViewData(AViewInfo.EditStyle.get(), true));
+  return AViewInfo.ViewData.get();
+}
+
+void TcxLookupGridViewInfo::EndCellPaint(TcxLookupGridColumnViewInfo& AViewInfo, TcxLookupGridColumn* AColumn) {
+  AViewInfo.ViewData.reset();
+  AColumn->GetProperties()->SetDefaultValuesProvider(nullptr);
+}
+
+void TcxLookupGridViewInfo::GetCellColors(const TcxLookupGridRowViewInfo& ARow, const TcxLookupGridCellViewInfo& ACell,
+                                          TColor& AColor, TColor& ATextColor) {
+  TcxCustomDataController* dc = grid_->DataController();
+  if (dc->IsRowSelected(ARow.RowIndex) && ARow.Focused && !ACell.Focused) {
+    AColor = GetSelectionColor();
+    ATextColor = GetSelectionTextColor();
+  } else {
+    AColor = GetContentColor();
+    ATextColor = GetContentTextColor();
+  }
+}
+
+void TcxLookupGridViewInfo::CalcRowCells(TcxLookupGridRowViewInfo& ARow) {
+  TcxCustomDataController* dc = grid_->DataController();
+  TcxCanvas* canvas = GetCanvas();
+  for (TcxLookupGridCellViewInfo& cell : ARow.Cells) {
+    TcxLookupGridColumnViewInfo& columnInfo = columns_[static_cast<size_t>(cell.ColumnIndex)];
+    TcxLookupGridColumn* column = grid_->Columns()->Items(cell.ColumnIndex);
+    TColor color, textColor;
+    GetCellColors(ARow, cell, color, textColor);
+    columnInfo.EditStyle->SetColor(color);
+    columnInfo.EditStyle->SetTextColor(textColor);
+    TcxCustomEditProperties* properties = column->GetProperties();
+    cell.EditViewInfo.reset(As<TcxCustomEditViewInfo>(properties->GetViewInfoClass()->NewInstance(nullptr)));
+    TcxCustomEditViewData* data = BeginCellPaint(columnInfo, column);
+    auto done = Finally([&] { EndCellPaint(columnInfo, column); });
+    const Variant value = properties->HasTextualValue(false)
+                              ? Variant(dc->GetDisplayText(ARow.RecordIndex, cell.ColumnIndex))
+                              : dc->GetValue(ARow.RecordIndex, cell.ColumnIndex);
+    Variant drawValue;
+    try {
+      properties->PrepareDisplayValue(value, drawValue, false);
+    } catch (const EConvertError&) {
+      // A value the column's editor cannot show draws as an empty cell instead of
+      // stopping the layout of the whole grid.
+      properties->PrepareDisplayValue(Null(), drawValue, false);
+    } catch (const EVariantError&) {
+      properties->PrepareDisplayValue(Null(), drawValue, false);
+    }
+    data->PrepareDisplayText(canvas, drawValue, cell.EditViewInfo.get());
+    TRect content = cell.ContentBounds;
+    InflateRect(content, -1, -1);
+    data->Calculate(canvas, content, TPoint{-1, -1}, 0, TShiftState(), cell.EditViewInfo.get(), false);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// TcxLookupGridPainter
+
+TcxLookupGridPainter::TcxLookupGridPainter(TComponent* AGrid) : grid_(As<TcxCustomLookupGrid>(AGrid)) {}
+
+TcxLookupGridPainter::~TcxLookupGridPainter() { FreeAndNil(screenCanvas_); }
+
+TcxLookupGridViewInfo* TcxLookupGridPainter::ViewInfo() { return grid_->ViewInfo(); }
+
+TcxCanvas* TcxLookupGridPainter::GetCanvas() {
+  if (grid_->HandleAllocated()) {
+    FreeAndNil(screenCanvas_);
+    return grid_->Canvas();
+  }
+  if (!screenCanvas_) screenCanvas_ = new TcxScreenCanvas;
+  return screenCanvas_;
+}
+
+void TcxLookupGridPainter::Invalidate() { grid_->Invalidate(); }
+
+void TcxLookupGridPainter::Paint() {
+  DrawBorder();
+  DrawContent();
+}
+
+void TcxLookupGridPainter::DrawBorder() {
+  if (ViewInfo()->BorderSize() == 0) return;
+  lookAndFeelPainter_->PaintControlBorder(GetCanvas(), ViewInfo()->GetBounds());
+  GetCanvas()->IntersectClip(ViewInfo()->GetClientBounds());
+}
+
+void TcxLookupGridPainter::DrawContent() {
+  DrawHeaders();
+  DrawEmptyAreas();
+  DrawRows();
+}
+
+void TcxLookupGridPainter::DrawHeaders() {
+  TcxLookupGridViewInfo* vi = ViewInfo();
+  if (IsRectEmpty(vi->HeaderRect())) return;
+  TcxCanvas* canvas = GetCanvas();
+  for (const TcxLookupGridColumnViewInfo& column : vi->Columns()) {
+    TRect text = lookAndFeelPainter_->GetHeaderContentBounds(column.Bounds, column.Borders);
+    InflateRect(text, -2, -2);
+    TRect mark;
+    const bool sorted = column.SortOrder != soNone;
+    if (sorted) {
+      mark = text;
+      mark.Left = std::max(text.Right - lookAndFeelPainter_->GetSortMarkAreaSize().cx, text.Left);
+      text.Right = mark.Left;
+    }
+    lookAndFeelPainter_->PaintHeader(canvas, column.Bounds, text, column.Neighbors, column.Borders, cxbsNormal,
+                                     column.HeaderAlignment, vaCenter, false, true, column.Text, vi->GetHeaderFont(),
+                                     vi->GetHeaderTextColor(), vi->GetHeaderColor(), TcxDrawBackgroundEvent(), false);
+    if (sorted) lookAndFeelPainter_->PaintSortMark(canvas, mark, column.SortOrder == soAscending);
+  }
+}
+
+void TcxLookupGridPainter::DrawEmptyAreas() {
+  TcxLookupGridViewInfo* vi = ViewInfo();
+  TcxCanvas* canvas = GetCanvas();
+  for (const TRect& r : {vi->RightEmptyRect(), vi->BottomEmptyRect()}) {
+    if (IsRectEmpty(r)) continue;
+    canvas->SetBrushColor(grid_->Color());
+    canvas->Canvas()->FillRect(r);
+  }
+}
+
+void TcxLookupGridPainter::DrawRows() {
+  for (TcxLookupGridRowViewInfo& row : ViewInfo()->Rows()) DrawRow(row);
+}
+
+void TcxLookupGridPainter::DrawRow(TcxLookupGridRowViewInfo& ARow) {
+  TcxCanvas* canvas = GetCanvas();
+  const TColor lineColor = ViewInfo()->GetGridLineColor();
+  for (TcxLookupGridCellViewInfo& cell : ARow.Cells) {
+    canvas->FillFrameBands(cell.Bounds, lineColor, 1, cell.Borders);
+    DrawCell(cell);
+  }
+  canvas->FillFrameBands(ARow.Bounds, lineColor, 1, ARow.Borders);
+  if (ARow.Focused && (grid_->Focused() || grid_->IsPopupControl())) canvas->PaintFocusFrame(ARow.ContentBounds);
+}
+
+void TcxLookupGridPainter::DrawCell(TcxLookupGridCellViewInfo& ACell) {
+  TcxCanvas* canvas = GetCanvas();
+  if (ACell.EditViewInfo) {
+    ACell.EditViewInfo->Paint(canvas);
+    canvas->FillFrameBands(ACell.ContentBounds, ACell.EditViewInfo->BackgroundColor, 1);
+  }
+  canvas->FillFrameBands(ACell.Bounds, ViewInfo()->GetGridLineColor(), 1, ACell.Borders);
 }

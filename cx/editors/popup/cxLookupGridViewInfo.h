@@ -5,12 +5,15 @@
 #include "cx/base/cxGraphics.h"
 #include "cx/base/cxLookAndFeelPainters.h"
 #include "cx/data/cxCustomData.h"
+#include "cx/editors/text/cxEdit.h"
+#include "platform/core/owned.h"
 
 #include <memory>
 #include <vector>
 
 class TcxCustomLookupGrid;
 class TcxLookupGridColumn;
+class TcxLookupGridPainter;
 
 struct TcxLookupGridColumnViewInfo {
   TRect Bounds;
@@ -20,6 +23,10 @@ struct TcxLookupGridColumnViewInfo {
   TcxBorders Borders;
   TcxDataSortOrder SortOrder = soNone;
   AnsiString Text;
+  // The cells' colours and font; made per column so a cell's colours can change alone.
+  TOwned<TcxCustomEditStyle> EditStyle;
+  // Lives between BeginCellPaint and EndCellPaint.
+  TOwned<TcxCustomEditViewData> ViewData;
 };
 
 struct TcxLookupGridCellViewInfo {
@@ -28,6 +35,7 @@ struct TcxLookupGridCellViewInfo {
   int ColumnIndex = -1;
   bool Focused = false;
   TcxBorders Borders;
+  TOwned<TcxCustomEditViewInfo> EditViewInfo;
 };
 
 struct TcxLookupGridRowViewInfo {
@@ -56,9 +64,20 @@ class TcxLookupGridViewInfo : public TObject {
   virtual void Calculate();
   virtual int CalcTopRowIndex(int AIndex);
 
+  virtual void InitColumnStyle(TcxLookupGridColumnViewInfo& AViewInfo, TcxLookupGridColumn* AColumn);
+  virtual TcxCustomEditViewData* BeginCellPaint(TcxLookupGridColumnViewInfo& AViewInfo, TcxLookupGridColumn* AColumn);
+  virtual void EndCellPaint(TcxLookupGridColumnViewInfo& AViewInfo, TcxLookupGridColumn* AColumn);
+
   virtual TColor GetContentColor();
+  virtual TFont* GetContentFont();
+  virtual TColor GetContentTextColor();
   virtual TColor GetGridLineColor() { return clBtnFace; }
   virtual int GetGridLineWidth() { return 1; }
+  virtual TColor GetHeaderColor();
+  virtual TFont* GetHeaderFont();
+  virtual TColor GetHeaderTextColor();
+  virtual TColor GetSelectionColor();
+  virtual TColor GetSelectionTextColor();
 
   int GetRowStep();
   int GetRowMinHeight() const { return rowMinHeight_; }
@@ -67,10 +86,15 @@ class TcxLookupGridViewInfo : public TObject {
   int GetTopRowIndex();
   TRect GetBounds();
   TRect GetClientBounds();
+  TcxCanvas* GetCanvas();
+  void CalcRowCells(TcxLookupGridRowViewInfo& ARow);
+  void GetCellColors(const TcxLookupGridRowViewInfo& ARow, const TcxLookupGridCellViewInfo& ACell, TColor& AColor,
+                     TColor& ATextColor);
 
   TcxCustomLookupGrid* Grid() const { return grid_; }
   const std::vector<TcxLookupGridColumnViewInfo>& Columns() const { return columns_; }
   const std::vector<TcxLookupGridRowViewInfo>& Rows() const { return rows_; }
+  std::vector<TcxLookupGridRowViewInfo>& Rows() { return rows_; }
   const TRect& HeaderRect() const { return headerRect_; }
   const TRect& RowsRect() const { return rowsRect_; }
   const TRect& VisibleRowsRect() const { return visibleRowsRect_; }
@@ -82,7 +106,6 @@ class TcxLookupGridViewInfo : public TObject {
 
  private:
   TcxCustomLookAndFeelPainterClass Painter();
-  TcxCanvas* Canvas();
   // Lays one row out at Y; Y moves to its bottom.
   void AddRow(int ARowIndex, int& Y, bool ALastRow);
 
@@ -96,4 +119,36 @@ class TcxLookupGridViewInfo : public TObject {
   int partVisibleRowCount_ = 0;
   TcxLookupGridTopRowCalc topRowCalc_ = tcNone;
   int calcTopRowIndex_ = 0;
+};
+
+// Draws the grid from its view info; the look and feel gives borders, headers, sort
+// marks and default colours.
+class TcxLookupGridPainter : public TObject {
+  BRI_CLASS(TcxLookupGridPainter, TObject)
+ public:
+  // The grid, as the class reference's constructor passes it.
+  explicit TcxLookupGridPainter(TComponent* AGrid);
+  ~TcxLookupGridPainter() override;
+
+  virtual void DrawBorder();
+  virtual void DrawCell(TcxLookupGridCellViewInfo& ACell);
+  virtual void DrawContent();
+  virtual void DrawEmptyAreas();
+  virtual void DrawHeaders();
+  virtual void DrawRow(TcxLookupGridRowViewInfo& ARow);
+  virtual void DrawRows();
+
+  void Paint();
+  void Invalidate();
+  // The grid's canvas once it has a window; a screen canvas of the painter's own before.
+  TcxCanvas* GetCanvas();
+  TcxCustomLookAndFeelPainterClass LookAndFeelPainter() const { return lookAndFeelPainter_; }
+  void SetLookAndFeelPainter(TcxCustomLookAndFeelPainterClass Value) { lookAndFeelPainter_ = Value; }
+  TcxCustomLookupGrid* Grid() const { return grid_; }
+
+ private:
+  TcxLookupGridViewInfo* ViewInfo();
+  TcxCustomLookupGrid* grid_;
+  TcxCustomLookAndFeelPainterClass lookAndFeelPainter_ = nullptr;
+  TcxCanvas* screenCanvas_ = nullptr;
 };

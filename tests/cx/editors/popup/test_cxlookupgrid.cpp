@@ -392,3 +392,71 @@ TEST_F(LookupGrid, TheScrollBarMovesTheTopRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The open list as the user sees it: header face, the focused row highlighted except in
+// the focused cell, grid lines, and the grid's colour right of narrow columns.
+TEST_F(LookupGrid, PaintsHeaderRowsLinesAndEmptyArea) {
+  NewGrid(2, 3);
+  const TColor gridColor = static_cast<TColor>(0x00E0F0D0);
+  grid->SetColor(gridColor);
+  grid->SetIsPopupControl(true);  // no border: client and screen offsets agree
+  grid->SetBounds(10, 10, 200, 150);
+  for (int i = 0; i < 2; ++i) {
+    Column(i)->SetWidth(50);
+    Column(i)->SetFixed(true);
+  }
+  grid->Options()->SetRowSelect(false);
+  grid->SetFocusedRowIndex(1);
+  grid->SetFocusedSelected(true);
+  grid->SetFocusedColumnIndex(1);
+  grid->ChangeColumnSorting(Column(0), {});
+  Pump();
+  TcxLookupGridViewInfo* vi = grid->ViewInfo();
+  ASSERT_EQ(vi->Rows().size(), 3u);
+  const TcxLookupGridRowViewInfo& row = vi->Rows()[1];
+  ASSERT_EQ(row.RowIndex, 1);
+  const TRect header = vi->Columns()[1].Bounds;
+  const TPoint headerPt = At(grid, header.Left + 3, header.Top + 3);
+  const TRect selected = row.Cells[0].ContentBounds;
+  const TPoint selectedPt = At(grid, selected.Left + 1, selected.Bottom - 2);
+  const TRect focusedCell = row.Cells[1].ContentBounds;
+  const TPoint focusedPt = At(grid, focusedCell.Right - 3, focusedCell.Bottom - 3);
+  const TRect plain = vi->Rows()[0].Cells[0].ContentBounds;
+  const TPoint plainPt = At(grid, plain.Left + 1, plain.Bottom - 2);
+  const TPoint linePt = At(grid, row.Cells[0].Bounds.Right - 1, selected.Top + 3);
+  const TPoint emptyPt = At(grid, 150, 100);
+
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
+    return s.At(selectedPt.X, selectedPt.Y) == ColorToRGB(clHighlight);
+  });
+  EXPECT_EQ(shot.At(headerPt.X, headerPt.Y), ColorToRGB(clBtnFace));
+  EXPECT_EQ(shot.At(selectedPt.X, selectedPt.Y), ColorToRGB(clHighlight));
+  EXPECT_EQ(shot.At(focusedPt.X, focusedPt.Y), ColorToRGB(gridColor));  // the focused cell is not highlighted
+  EXPECT_EQ(shot.At(plainPt.X, plainPt.Y), ColorToRGB(gridColor));
+  EXPECT_EQ(shot.At(linePt.X, linePt.Y), ColorToRGB(clBtnFace));
+  EXPECT_EQ(shot.At(emptyPt.X, emptyPt.Y), ColorToRGB(gridColor));
+  // The cell texts and the sort mark leave ink.
+  const TPoint cellTopLeft = At(grid, plain.Left, plain.Top);
+  const TRect plainOnScreen(cellTopLeft.X, cellTopLeft.Y, cellTopLeft.X + plain.Width(), cellTopLeft.Y + plain.Height());
+  EXPECT_NE(shot.InkBox(plainOnScreen, [&](int x, int y) { return shot.At(x, y) != ColorToRGB(gridColor); }), TRect());
+  const TRect sorted = vi->Columns()[0].Bounds;
+  const TPoint markTopLeft = At(grid, sorted.Right - 16, sorted.Top + 2);
+  const TRect markOnScreen(markTopLeft.X, markTopLeft.Y, markTopLeft.X + 14, markTopLeft.Y + sorted.Height() - 4);
+  EXPECT_NE(shot.InkBox(markOnScreen, [&](int x, int y) { return shot.At(x, y) != ColorToRGB(clBtnFace); }), TRect());
+}
+
+// Text in a date column used to raise out of the layout and leave the grid unpainted.
+TEST_F(LookupGrid, ValuesTheColumnsEditorCannotShowDrawEmpty) {
+  NewGrid(2, 2);
+  auto* item = new TcxEditRepositoryDateItem(nullptr);
+  auto freeItem = Finally([item] { item->Free(); });
+  Column(1)->SetRepositoryItem(item);
+  TcxLookupGridViewInfo* vi = grid->ViewInfo();
+  ASSERT_NO_THROW(vi->Calculate());
+  EXPECT_EQ(vi->Rows().size(), 2u);
+  for (const auto& r : vi->Rows()) EXPECT_NE(r.Cells[1].EditViewInfo, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// The lookup combo box over a list of contacts: typing finds rows, the drop-down grid
+// sorts by a header click and gives the key of the chosen row, a stored key shows its
+// row's text.
+#include "cx/editors/popup/cxDBEditRepository.h"
+#include "cx/editors/popup/cxDBLookupComboBox.h"
+#include "cx/editors/db/cxDBEdit.h"
+#include "cx/editors/popup/cxEditDBRegisteredRepositoryItems.h"
+#include "platform/core/owned.h"
+#include "platform/data/db.h"
+#include "platform/win/winuser.h"
+#include "tests/cx/editors/popup/popup_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the locates the lookups run.
+class TCountingDataSet : public TClientDataSet {
+  BRI_CLASS(TCountingDataSet, TClientDataSet)
+ public:
+  explicit TCountingDataSet(TComponent* AOwner) : TClientDataSet(AOwner) {}
+  bool Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options) override {
+    ++locates;
+    return TClientDataSet::Locate(KeyFields, KeyValues, Options);
+  }
+  int locates = 0;
+};
+
+class LookupComboBox : public popuptest::TEditorsTest {
+ protected:
+  void SetUp() override {
+    TEditorsTest::SetUp();
+    data = new TCountingDataSet(nullptr);
+    data->FieldDefs()->Add("ID", ftInteger, 0);
+    data->FieldDefs()->Add("Name", ftString, 20);
+    data->CreateDataSet();
+    const struct {
+      int id;
+      const char* name;
+    } rows[] = {{1, "Bob"}, {2, "李四"}, {3, "Alice"}, {4, "李明"}, {5, "Albert"}};
+    for (const auto& r : rows) {
+      data->Append();
+      data->FieldByName("ID")->SetValue(Variant(r.id));
+      data->FieldByName("Name")->SetValue(Variant(AnsiString(r.name)));
+      data->Post();
+    }
+    source = new TDataSource(nullptr);
+    source->SetDataSet(data);
+  }
+  void TearDown() override {
+    FreeAndNil(edit);
+    FreeAndNil(source);
+    FreeAndNil(data);
+    TEditorsTest::TearDown();
+  }
+  TcxLookupComboBox* NewEdit() {
+    edit = new TcxLookupComboBox(form);
+    edit->SetParent(form);
+    edit->SetBounds(20, 20, 200, 21);
+    Props()->SetListSource(source);
+    Props()->SetKeyFieldNames("ID");
+    Props()->SetListFieldNames("Name");
+    Pump();
+    return edit;
+  }
+  // The drop-down opened on the focused editor; its grid.
+  TcxLookupDBGrid* OpenList() {
+    edit->SetFocus();
+    Pump();
+    edit->DropDown();
+    Pump();
+    EXPECT_TRUE(edit->DroppedDown());
+    return Props()->Grid();
+  }
+  TcxLookupComboBoxProperties* Props() { return edit->Properties(); }
+  TcxCustomLookupEditLookupData* Data() { return edit->GetLookupEditLookupData(); }
+
+  TCountingDataSet* data = nullptr;
+  TDataSource* source = nullptr;
+  TcxLookupComboBox* edit = nullptr;
+};
+
+TEST_F(LookupComboBox, AStoredKeyShowsItsRowsText) {
+  NewEdit();
+  struct Case {
+    Variant key;
+    const char* text;
+  } cases[] = {{Variant(2), "李四"}, {Variant(5), "Albert"}, {Variant(99), ""}, {Null(), ""}};
+  for (const Case& c : cases) {
+    edit->SetEditValue(c.key);
+    EXPECT_EQ(edit->Text(), c.text);
+  }
+}
+
+TEST_F(LookupComboBox, TypingFindsTheFirstMatchingRow) {
+  NewEdit();
+  struct Case {
+    const char16_t* typed;
+    const char* text;
+    int key;
+  } cases[] = {
+      {u"al", "Alice", 3},  // the first row in list order, completed in the list's case
+      {u"alb", "Albert", 5},
+      {u"李", "李四", 2},
+      {u"李明", "李明", 4},
+      {u"b", "Bob", 1},
+  };
+  for (const Case& c : cases) {
+    edit->SetEditValue(Null());
+    edit->SetFocus();
+    Pump();
+    InjectText(c.typed);
+    Pump();
+    EXPECT_EQ(edit->Text(), c.text);
+    EXPECT_EQ(Data()->GetCurrentKeyValue().AsInteger(), c.key) << c.text;
+    edit->CloseUp(false);
+    Pump();
+  }
+}
+
+TEST_F(LookupComboBox, TheDropDownSortsByAHeaderAndGivesTheChosenKey) {
+  NewEdit();
+  TcxLookupDBGrid* grid = OpenList();
+  TcxLookupGridViewInfo* vi = grid->ViewInfo();
+  ASSERT_EQ(vi->Columns().size(), 1u);
+  const TRect header = vi->Columns()[0].Bounds;
+  const TPoint onHeader = At(grid, header.Left + 5, header.Top + 3);
+  MoveTo(onHeader);  // the first move after opening only unlocks the mouse
+  MoveTo(TPoint(onHeader.X + 1, onHeader.Y));
+  Press();
+  Release();
+  EXPECT_EQ(grid->Columns()->Items(0)->SortOrder(), soAscending);
+  ASSERT_TRUE(edit->DroppedDown());  // a header click keeps the list open
+
+  const TRect first = vi->Rows().at(0).Bounds;
+  const TPoint onFirst = At(grid, first.Left + 5, first.Top + first.Height() / 2);
+  MoveTo(onFirst);
+  Press();
+  Release();
+  EXPECT_FALSE(edit->DroppedDown());
+  EXPECT_EQ(edit->EditValue().AsInteger(), 5);  // Albert sorts first
+  EXPECT_EQ(edit->Text(), "Albert");
+}
+
+TEST_F(LookupComboBox, TheOpenListIsPainted) {
+  NewEdit();
+  edit->SetEditValue(Variant(3));
+  TcxLookupDBGrid* grid = OpenList();
+  TcxLookupGridViewInfo* vi = grid->ViewInfo();
+  ASSERT_EQ(vi->Rows().size(), 5u);
+  // The key's row (Alice, third in the list) is focused and drawn highlighted.
+  const TRect focused = vi->Rows()[2].Cells[0].ContentBounds;
+  const TPoint inFocused = At(grid, focused.Left + 1, focused.Bottom - 2);
+  const TRect other = vi->Rows()[0].Cells[0].ContentBounds;
+  const TPoint inOther = At(grid, other.Left + 1, other.Bottom - 2);
+  const TRect header = vi->Columns()[0].Bounds;
+  const TPoint inHeader = At(grid, header.Left + 3, header.Top + 3);
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
+    return s.At(inFocused.X, inFocused.Y) == ColorToRGB(clHighlight);
+  });
+  EXPECT_EQ(shot.At(inFocused.X, inFocused.Y), ColorToRGB(clHighlight));
+  EXPECT_EQ(shot.At(inOther.X, inOther.Y), ColorToRGB(grid->Color()));
+  EXPECT_EQ(shot.At(inHeader.X, inHeader.Y), ColorToRGB(clBtnFace));
+  // The row's text leaves ink on the highlight, inside the focus frame.
+  const TPoint textTopLeft = At(grid, focused.Left + 2, focused.Top + 2);
+  const TRect textOnScreen(textTopLeft.X, textTopLeft.Y, textTopLeft.X + focused.Width() - 4,
+                           textTopLeft.Y + focused.Height() - 4);
+  EXPECT_NE(shot.InkBox(textOnScreen, [&](int x, int y) { return shot.At(x, y) != ColorToRGB(clHighlight); }),
+            TRect());
+}
+
+TEST_F(LookupComboBox, ListSettings) {
+  edit = new TcxLookupComboBox(form);
+  // No list columns: the stored index reads 0, the effective one is -1 and nothing is found.
+  EXPECT_EQ(Props()->ListFieldIndex(), 0);
+  EXPECT_EQ(Props()->GetListIndex(), -1);
+  EXPECT_EQ(Props()->GetDisplayTextByKey(Variant(1)), "");
+
+  Props()->SetListSource(source);
+  Props()->SetListFieldNames("Name");
+  ASSERT_EQ(Props()->ListColumns()->Count(), 1);
+  EXPECT_EQ(Props()->ListColumns()->Items(0)->FieldName(), "Name");
+  // The same names again rebuild the columns without a change notification.
+  popuptest::TNotifyCounter changes;
+  Props()->OnPropertiesChanged = changes.Event();
+  Props()->SetListFieldNames("Name");
+  EXPECT_EQ(changes.count, 0);
+  Props()->OnPropertiesChanged = TNotifyEvent();
+
+  // Several key fields: no row gives an array of Nulls.
+  Props()->SetKeyFieldNames("ID;Name");
+  const Variant nullKey = Props()->GetNullKey();
+  ASSERT_TRUE(VarIsArray(nullKey));
+  EXPECT_EQ(VarArrayHighBound(nullKey, 1) - VarArrayLowBound(nullKey, 1) + 1, 2);
+  EXPECT_TRUE(VarIsNull(nullKey[VarArrayLowBound(nullKey, 1)]));
+
+  // Columns from field names, in order, replacing the earlier ones; found without case.
+  Props()->Grid()->CreateColumnsFromFieldNames("ID;Name");
+  ASSERT_EQ(Props()->ListColumns()->Count(), 2);
+  EXPECT_EQ(Props()->ListColumns()->Items(0)->FieldName(), "ID");
+  EXPECT_EQ(Props()->FindListColumnIndex("NAME"), 1);
+  EXPECT_EQ(Props()->ListColumns()->Items(1)->Caption(), "Name");
+  // A column without a field: its name as caption, the default width.
+  TcxLookupDBGridColumn* lost = Props()->ListColumns()->Add();
+  lost->SetFieldName("Phone");
+  EXPECT_EQ(lost->Caption(), "Phone");
+  EXPECT_EQ(lost->Width(), 64);
+}
+
+TEST_F(LookupComboBox, GridModeLooksAMissingKeyUpOnce) {
+  NewEdit();
+  Props()->SetGridMode(true);
+  EXPECT_EQ(Props()->GetDisplayTextByKey(Variant(4)), "李明");
+  const int before = data->locates;
+  EXPECT_EQ(Props()->GetDisplayTextByKey(Variant(42)), "");
+  EXPECT_EQ(Props()->GetDisplayTextByKey(Variant(42)), "");
+  EXPECT_EQ(data->locates, before + 1);
+  EXPECT_FALSE(Props()->GetIncrementalFiltering());
+}
+
+// Contacts whose group is a lookup field over the list of names.
+TEST_F(LookupComboBox, ALookupFieldDefinesTheList) {
+  TOwned<TClientDataSet> people(new TClientDataSet(nullptr));
+  TFieldDef* def = people->FieldDefs()->AddFieldDef();
+  def->SetName("gid");
+  def->SetDataType(ftInteger);
+  def->CreateField(people.get())->SetDataSet(people.get());
+  auto* group = new TStringField(people.get());
+  group->SetFieldName("group");
+  group->SetFieldKind(fkLookup);
+  group->SetKeyFields("gid");
+  group->SetLookupDataSet(data);
+  group->SetLookupKeyFields("ID");
+  group->SetLookupResultField("Name");
+  group->SetDataSet(people.get());
+  people->CreateDataSet();
+
+  TOwned<TcxLookupComboBoxProperties> props(new TcxLookupComboBoxProperties(nullptr));
+  TOwned<TcxCustomDBEditDefaultValuesProvider> binding(new TcxCustomDBEditDefaultValuesProvider(nullptr));
+  binding->SetField(group);
+  props->SetDefaultValuesProvider(binding.get());
+  props->Changed();
+  // The field's definition, set without raising.
+  EXPECT_EQ(props->ListFieldNames(), "Name");
+  EXPECT_EQ(props->KeyFieldNames(), "ID");
+  EXPECT_EQ(props->GetListIndex(), 0);
+  EXPECT_EQ(props->ListSource(), nullptr);
+  EXPECT_EQ(props->GetDisplayTextByKey(Variant(2)), "李四");
+  // Set by hand it raises.
+  EXPECT_THROW(props->SetKeyFieldNames("Name"), EDatabaseError);
+  EXPECT_THROW(props->SetListFieldIndex(0), EDatabaseError);
+  EXPECT_THROW(props->SetListSource(source), EDatabaseError);
+  EXPECT_EQ(props->KeyFieldNames(), "ID");
+  props->SetDefaultValuesProvider(nullptr);
+  props->Changed();
+  EXPECT_FALSE(props->IsDefinedByLookupField());
+
+  // An editor of the list data set itself: a circular link.
+  props->SetListSource(source);
+  binding->SetField(data->FieldByName("Name"));
+  props->SetDefaultValuesProvider(binding.get());
+  try {
+    props->Changed();
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(AnsiString(e.Message()), "Circular datalinks are not allowed");
+  }
+  props->SetDefaultValuesProvider(nullptr);
+}
+
+class TScrolledLookupDBGrid : public TcxLookupDBGrid {
+  BRI_CLASS(TScrolledLookupDBGrid, TcxLookupDBGrid)
+ public:
+  explicit TScrolledLookupDBGrid(TComponent* AOwner) : TcxLookupDBGrid(AOwner) {}
+  int ScrollBy(TScrollCode ACode, int APos) {
+    Scroll(sbVertical, ACode, APos);
+    return APos;
+  }
+};
+
+// In grid mode the scroll bar stands for the data set's record numbers.
+TEST_F(LookupComboBox, GridModeScrollsByRecordNumbers) {
+  auto* grid = new TScrolledLookupDBGrid(form);
+  grid->SetParent(form);
+  grid->SetBounds(10, 10, 200, 80);
+  grid->SetDataSource(source);
+  grid->SetKeyFieldNames("ID");
+  grid->CreateColumnsFromFieldNames("Name");
+  grid->DataController()->DataModeController()->SetGridMode(true);
+  Pump();
+  ASSERT_TRUE(data->IsSequenced());
+  struct Step {
+    TScrollCode code;
+    int pos;
+    int recNo;
+  } steps[] = {{scPosition, 3, 4}, {scLineDown, 0, 5}, {scLineUp, 0, 4}, {scPosition, 0, 1}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(grid->ScrollBy(s.code, s.pos), s.recNo - 1);
+    EXPECT_EQ(data->RecNo(), s.recNo);
+  }
+}
+
+// Each column's cells take the editor its field's type calls for.
+TEST_F(LookupComboBox, ColumnsTakeTheEditorsOfTheirFields) {
+  TOwned<TClientDataSet> kinds(new TClientDataSet(nullptr));
+  kinds->FieldDefs()->Add("Flag", ftBoolean, 0);
+  kinds->FieldDefs()->Add("Note", ftMemo, 0);
+  kinds->FieldDefs()->Add("Born", ftDate, 0);
+  kinds->FieldDefs()->Add("Name", ftString, 10);
+  kinds->CreateDataSet();
+  TOwned<TDataSource> kindsSource(new TDataSource(nullptr));
+  kindsSource->SetDataSet(kinds.get());
+  auto* grid = new TcxLookupDBGrid(form);
+  grid->SetDataSource(kindsSource.get());
+  grid->CreateColumnsFromFieldNames("Flag;Note;Born;Name");
+  const TClass expected[] = {TcxEditRepositoryCheckBoxItem::StaticClass(), TcxEditRepositoryMemoItem::StaticClass(),
+                             TcxEditRepositoryDateItem::StaticClass(), TcxEditRepositoryMaskItem::StaticClass()};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(grid->Columns()->Items(i)->GetRepositoryItem()->ClassType(), expected[i]) << i;
+  grid->Free();
+}
+
+TEST_F(LookupComboBox, FieldsOfLookupKindTakeTheLookupItem) {
+  TcxEditRepositoryItem* item = GetEditDBRegisteredRepositoryItems()->GetLookupItem();
+  auto* lookup = dynamic_cast<TcxEditRepositoryLookupComboBoxItem*>(item);
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_EQ(lookup->Properties()->ListOptions()->GridLines(), glNone);
+  EXPECT_FALSE(lookup->Properties()->ListOptions()->ShowHeader());
+  EXPECT_EQ(lookup->Properties()->DropDownListStyle(), lsEditFixedList);
+}
+
+}  // namespace
