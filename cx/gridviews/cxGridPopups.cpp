@@ -1,0 +1,171 @@
+// The grid popups: the base bound to a view and an owner, the owner-drawn list and the
+// filter value popup that filters the view by the chosen entry.
+#include "cx/gridviews/cxGridPopups.h"
+
+#include "cx/gridviews/cxGrid.h"
+#include "cx/gridviews/cxGridStrs.h"
+#include "platform/core/owned.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------
+// TcxCustomGridPopup
+
+TcxCustomGridPopup::TcxCustomGridPopup(TcxCustomGridView* AGridView)
+    : TcxCustomPopupWindow(AGridView->GetSite()), gridView_(AGridView) {
+  SetTopMostWithOwner(true);
+}
+
+void TcxCustomGridPopup::GetOwnerBounds(TRect& R) {
+  R = TRect();
+  if (owner_) owner_->GetOwnerBounds(R);
+}
+
+void TcxCustomGridPopup::Popup() {
+  ReleaseCapture();
+  TcxCustomPopupWindow::Popup(FindNextControl(nullptr, true, true, false));
+}
+
+void TcxCustomGridPopup::SetOwner(IcxCustomGridPopupOwner* Value) {
+  if (!Value && owner_ && Visible() && owner_->ClosePopupWhenSetNil()) ClosePopupQuery(false);
+  owner_ = Value;
+}
+
+void TcxCustomGridPopup::TakeOwnerFont() {
+  TcxCustomPopupWindow::TakeOwnerFont();
+  if (TcxCustomGrid* grid = gridView_->GetControl()) Font()->Assign(grid->Font());
+  TRect r;
+  GetOwnerBounds(r);
+  SetOwnerRect(r);
+}
+
+void TcxCustomGridPopup::VisibilityChanged() {
+  TcxCustomPopupWindow::VisibilityChanged();
+  if (!Visible() && owner_) owner_->PopupClosed();
+}
+
+// ---------------------------------------------------------------------------------
+// TcxGridPopupListBox
+
+TcxGridPopupListBox::TcxGridPopupListBox(TcxCustomGridPopup* APopup) : TcxListBox(APopup), popup_(APopup) {
+  SetListStyle(lbOwnerDrawFixed);
+  SetParent(APopup);
+}
+
+int TcxGridPopupListBox::GetItemHeight() {
+  TCanvas* canvas = GetInnerListBox()->Canvas();
+  canvas->Font()->Assign(GetInnerListBox()->Font());
+  return canvas->TextHeight("Qq") + 2 * VerticalIndent;
+}
+
+void TcxGridPopupListBox::ItemSelected(int AIndex) {
+  if (AIndex == -1) return;
+  popup_->ClosePopupQuery(false);
+  if (OnItemSelected) OnItemSelected(this, AIndex);
+}
+
+int TcxGridPopupListBox::GetVisibleItemCount(TStrings* AItems) {
+  const int count = AItems->Count();
+  return MaxVisibleItemCount > 0 ? std::min(count, MaxVisibleItemCount) : count;
+}
+
+void TcxGridFilterPopupListBox::ItemSelected(int AIndex) {
+  auto* popup = static_cast<TcxGridFilterPopup*>(Popup());
+  const TcxFilterValueItem* entry = popup->ValueList()->GetItem(AIndex);
+  // A click on the separator line keeps the list open and changes nothing.
+  if (entry && entry->Kind == fviSeparator) return;
+  TcxGridPopupListBox::ItemSelected(AIndex);
+}
+
+// ---------------------------------------------------------------------------------
+// TcxGridFilterPopup
+
+TcxGridFilterPopup::TcxGridFilterPopup(TcxCustomGridView* AGridView) : TcxCustomGridPopup(AGridView) {
+  SetAlignHorz(phaRight);
+  displayTexts_ = new TStringList;
+  valueList_ = AGridView->DataController()->Filter()->CreateValueList();
+  listBox_ = new TcxGridFilterPopupListBox(this);
+  listBox_->OnItemSelected = TcxGridPopupListBoxItemSelectedEvent(this, &TcxGridFilterPopup::ListItemSelected);
+}
+
+void TcxGridFilterPopup::BeforeDestruction() {
+  FreeAndNil(valueList_);
+  FreeAndNil(displayTexts_);
+  TcxCustomGridPopup::BeforeDestruction();
+}
+
+TcxCustomGridTableItem* TcxGridFilterPopup::GetItem() const {
+  auto* owner = dynamic_cast<IcxGridFilterPopupOwner*>(Owner());
+  return owner ? owner->GetItem() : nullptr;
+}
+
+void TcxGridFilterPopup::TakeOwnerFont() {
+  ShowHourglassCursor();
+  auto restore = Finally([] { HideHourglassCursor(); });
+  TcxCustomGridPopup::TakeOwnerFont();
+  LoadFilterValues();
+  auto* view = static_cast<TcxCustomGridTableView*>(GridView());
+  listBox_->MaxVisibleItemCount = view->Filtering()->ValuePopupMaxRowCount();
+  listBox_->FixedTextWidth = view->Filtering()->ValuePopupWidth();
+  listBox_->MinWidth = OwnerRect().Width() - GetHorzFrameSpace();
+  listBox_->Items()->Assign(displayTexts_);
+  listBox_->SetItemIndex(GetFocusedValueIndex());
+}
+
+void TcxGridFilterPopup::LoadFilterValues() {
+  displayTexts_->Clear();
+  valueList_->Clear();
+  if (TcxCustomGridTableItem* item = GetItem()) item->DataBinding()->FillFilterValues(displayTexts_, valueList_);
+}
+
+int TcxGridFilterPopup::GetFocusedValueIndex() {
+  TcxCustomGridTableItem* item = GetItem();
+  TcxFilterCriteriaItem* condition = item ? item->DataBinding()->GetFilterCriteriaItem() : nullptr;
+  return condition ? valueList_->GetIndexByCriteriaItem(condition) : -1;
+}
+
+void TcxGridFilterPopup::ApplyFilterValue(int AIndex) {
+  const TcxFilterValueItem* entry = valueList_->GetItem(AIndex);
+  TcxCustomGridTableItem* item = GetItem();
+  if (!entry || !item) return;
+  // The separator line is no choice: it must neither switch a switched-off filter back on
+  // nor add the filter to the recently used ones.
+  if (entry->Kind == fviSeparator) return;
+  auto* view = static_cast<TcxCustomGridTableView*>(GridView());
+  TcxDataFilterCriteria* filter = view->DataController()->Filter();
+  TcxGridItemDataBinding* binding = item->DataBinding();
+  const FilterValueItemKind kind = entry->Kind;
+  const Variant value = entry->Value;
+  const AnsiString displayText = entry->DisplayText;
+  filter->BeginUpdate();
+  {
+    auto done = Finally([filter] { filter->EndUpdate(); });
+    if (kind > fviCustom) filter->SetActive(true);
+    switch (kind) {
+      case fviAll:
+        binding->SetFiltered(false);
+        break;
+      case fviCustom:
+        view->Filtering()->RunFilterCustomization(item);
+        break;
+      case fviBlanks:
+      case fviNonBlanks:
+        binding->AddToFilter(nullptr, kind == fviBlanks ? foEqual : foNotEqual, value,
+                             cxGetResourceString(cxSFilterBlankCaption), true);
+        break;
+      case fviUser:
+        item->DoUserFiltering(value, displayText);
+        break;
+      case fviValue:
+      case fviMRU:
+        binding->AddToFilter(nullptr, foEqual, value, displayText, true);
+        binding->FilterMRUValueItems()->AddValue(value, displayText);
+        break;
+      default:
+        break;
+    }
+  }
+  if (kind != fviCustom && kind != fviUser) view->Filtering()->AddFilterToMRU(filter);
+}
+
+void TcxGridFilterPopup::ListItemSelected(TcxGridPopupListBox* /*Sender*/, int AIndex) { ApplyFilterValue(AIndex); }

@@ -1,0 +1,91 @@
+#pragma once
+// The drop-down windows of a table view: an item's filter values.
+
+#include "cx/editors/text/cxContainer.h"
+#include "cx/editors/text/cxListBox.h"
+#include "cx/gridviews/cxGridCustomTableView.h"
+
+// Whoever opens a grid popup places it and hears when it closes.
+struct IcxCustomGridPopupOwner : IInterface {
+  virtual bool ClosePopupWhenSetNil() = 0;
+  virtual void GetOwnerBounds(TRect& R) = 0;
+  virtual void PopupClosed() = 0;
+};
+
+// The owner of a filter value popup names the item whose values it offers.
+struct IcxGridFilterPopupOwner : IcxCustomGridPopupOwner {
+  virtual TcxCustomGridTableItem* GetItem() = 0;
+};
+
+class TcxCustomGridPopup : public TcxCustomPopupWindow {
+  BRI_CLASS(TcxCustomGridPopup, TcxCustomPopupWindow)
+ public:
+  explicit TcxCustomGridPopup(TcxCustomGridView* AGridView);
+  virtual void GetOwnerBounds(TRect& R);
+  virtual void Popup();
+  void SetOwner(IcxCustomGridPopupOwner* Value);
+  IcxCustomGridPopupOwner* Owner() const { return owner_; }
+  TcxCustomGridView* GridView() const { return gridView_; }
+  void TakeOwnerFont() override;
+
+ protected:
+  void VisibilityChanged() override;
+
+ private:
+  TcxCustomGridView* gridView_;
+  IcxCustomGridPopupOwner* owner_ = nullptr;
+};
+
+class TcxGridPopupListBox;
+using TcxGridPopupListBoxItemSelectedEvent = TEvent<void(TcxGridPopupListBox* Sender, int AIndex)>;
+
+class TcxGridPopupListBox : public TcxListBox {
+  BRI_CLASS(TcxGridPopupListBox, TcxListBox)
+ public:
+  explicit TcxGridPopupListBox(TcxCustomGridPopup* APopup);
+  virtual int GetItemHeight();
+  // Closes the popup first, then tells the callback; -1 selects nothing.
+  virtual void ItemSelected(int AIndex);
+  virtual int GetVisibleItemCount(TStrings* AItems);
+  TcxCustomGridPopup* Popup() const { return popup_; }
+
+  int TextIndent = 2;
+  int VerticalIndent = 0;
+  int MinWidth = 0;
+  int MaxVisibleItemCount = 0;
+  int FixedTextWidth = 0;
+  TcxGridPopupListBoxItemSelectedEvent OnItemSelected;
+
+ private:
+  TcxCustomGridPopup* popup_;
+};
+
+// The filter popup's list: its separator line is no entry to choose.
+class TcxGridFilterPopupListBox : public TcxGridPopupListBox {
+  BRI_CLASS(TcxGridFilterPopupListBox, TcxGridPopupListBox)
+ public:
+  explicit TcxGridFilterPopupListBox(TcxCustomGridPopup* APopup) : TcxGridPopupListBox(APopup) {}
+  void ItemSelected(int AIndex) override;
+};
+
+class TcxGridFilterPopup : public TcxCustomGridPopup {
+  BRI_CLASS(TcxGridFilterPopup, TcxCustomGridPopup)
+ public:
+  explicit TcxGridFilterPopup(TcxCustomGridView* AGridView);
+  void BeforeDestruction() override;
+  virtual void LoadFilterValues();
+  virtual void ApplyFilterValue(int AIndex);
+  // The entry of the item's current condition; -1 without one.
+  virtual int GetFocusedValueIndex();
+  void TakeOwnerFont() override;
+  TcxCustomGridTableItem* GetItem() const;
+  TcxGridFilterPopupListBox* ListBox() const { return listBox_; }
+  TStringList* DisplayTexts() const { return displayTexts_; }
+  TcxDataFilterValueList* ValueList() const { return valueList_; }
+
+ private:
+  void ListItemSelected(TcxGridPopupListBox* Sender, int AIndex);
+  TcxGridFilterPopupListBox* listBox_ = nullptr;
+  TStringList* displayTexts_ = nullptr;
+  TcxDataFilterValueList* valueList_ = nullptr;
+};
