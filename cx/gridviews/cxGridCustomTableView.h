@@ -1104,9 +1104,15 @@ class TcxGridEditingController : public TObject {
 // The user's position in a table-like view: focused record and item, top record,
 // incremental search, new and deleted records, paging and the scroll bar. Concrete views
 // supply the arrow keys, the horizontal scrolling and the records' layout.
+class TcxGridFilterMRUItemsPopup;
+
 class TcxCustomGridTableController : public TcxCustomGridController {
   BRI_CLASS(TcxCustomGridTableController, TcxCustomGridController)
  public:
+  // The filter box's list of recent filters, made on first use, one per view.
+  TcxGridFilterMRUItemsPopup* GetFilterMRUItemsPopup();
+  bool HasFilterMRUItemsPopup() const { return filterMRUItemsPopup_ != nullptr; }
+  TcxGridFilterMRUItemsPopup* FilterMRUItemsPopupIfAny() const { return filterMRUItemsPopup_; }
   explicit TcxCustomGridTableController(TcxCustomGridView* AGridView);
   ~TcxCustomGridTableController() override;
 
@@ -1319,6 +1325,7 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   bool customization_ = false;
   bool ignoreNextKeyPress_ = false;
   TcxGridEditingController* editingController_ = nullptr;
+  TcxGridFilterMRUItemsPopup* filterMRUItemsPopup_ = nullptr;
   TcxCustomGridTableItem* focusedItem_ = nullptr;
   TcxCustomGridRecord* dragHighlightedRecord_ = nullptr;
   bool postponedSelection_ = false;
@@ -1462,6 +1469,21 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
 };
 
 // ---------------------------------------------------------------------------------
+// Grid popups' owners
+
+// Whoever opens a grid popup places it and hears when it closes.
+struct IcxCustomGridPopupOwner : IInterface {
+  virtual bool ClosePopupWhenSetNil() = 0;
+  virtual void GetOwnerBounds(TRect& R) = 0;
+  virtual void PopupClosed() = 0;
+};
+
+// The owner of a filter value popup names the item whose values it offers.
+struct IcxGridFilterPopupOwner : IcxCustomGridPopupOwner {
+  virtual TcxCustomGridTableItem* GetItem() = 0;
+};
+
+// ---------------------------------------------------------------------------------
 // Filter box: the filter's text with its close, activate, customize and drop-down buttons
 
 class TcxGridFilterViewInfo;
@@ -1540,10 +1562,14 @@ class TcxGridFilterCustomizeButtonViewInfo : public TcxCustomGridFilterButtonVie
   TcxCustomGridCellPainterClass GetPainterClass() override;
 };
 
-class TcxGridFilterDropDownButtonViewInfo : public TcxCustomGridFilterButtonViewInfo {
+class TcxGridFilterDropDownButtonViewInfo : public TcxCustomGridFilterButtonViewInfo, public IcxCustomGridPopupOwner {
   BRI_CLASS(TcxGridFilterDropDownButtonViewInfo, TcxCustomGridFilterButtonViewInfo)
  public:
   using TcxCustomGridFilterButtonViewInfo::TcxCustomGridFilterButtonViewInfo;
+  void BeforeDestruction() override;
+  bool ClosePopupWhenSetNil() override { return true; }
+  // The controller's list of recent filters exists.
+  virtual bool IsDroppedDown();
   bool IsRightAligned() override { return true; }
   bool GetVisible() override;
   TClass GetHitTestClass() override { return TcxGridFilterDropDownButtonHitTest::StaticClass(); }
@@ -1552,10 +1578,9 @@ class TcxGridFilterDropDownButtonViewInfo : public TcxCustomGridFilterButtonView
   // Opens the filter's recently used list; the list itself comes with the grid popups.
   virtual void DropDown();
   // Where the list opens: under the button, its text in line with the filter text.
-  void GetOwnerBounds(TRect& R);
+  void GetOwnerBounds(TRect& R) override;
   // The list closed: the button is up again.
-  void PopupClosed();
-  int DropDowns() const { return dropDowns_; }
+  void PopupClosed() override;
 
  protected:
   int CalculateHeight() override;
@@ -1564,9 +1589,6 @@ class TcxGridFilterDropDownButtonViewInfo : public TcxCustomGridFilterButtonView
   void BeforeStateChange() override;
   void StateChanged() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
-
- private:
-  int dropDowns_ = 0;
 };
 
 class TcxGridFilterButtonsViewInfo : public TObject {

@@ -2,6 +2,7 @@
 // switch, customize the filter and drop down the recently used filters.
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
+#include "cx/gridviews/cxGridPopups.h"
 #include "cx/gridviews/cxGridStrs.h"
 
 #include <algorithm>
@@ -230,14 +231,32 @@ void TcxGridFilterDropDownButtonViewInfo::Calculate(int ALeftBound, int ATopBoun
   TcxCustomGridFilterButtonViewInfo::Calculate(std::max(ALeftBound, textRight + 9), ATopBound, AWidth, AHeight);
 }
 
-void TcxGridFilterDropDownButtonViewInfo::DropDown() { ++dropDowns_; }
+void TcxGridFilterDropDownButtonViewInfo::DropDown() {
+  auto* controller = static_cast<TcxCustomGridTableController*>(GetController());
+  TcxGridFilterMRUItemsPopup* popup = controller->GetFilterMRUItemsPopup();
+  popup->SetOwner(this);
+  popup->Popup();
+}
+
+bool TcxGridFilterDropDownButtonViewInfo::IsDroppedDown() {
+  return static_cast<TcxCustomGridTableController*>(GetController())->HasFilterMRUItemsPopup();
+}
+
+void TcxGridFilterDropDownButtonViewInfo::BeforeDestruction() {
+  // The list must not call back a button that is gone.
+  auto* controller = static_cast<TcxCustomGridTableController*>(GetController());
+  TcxGridFilterMRUItemsPopup* popup = controller ? controller->FilterMRUItemsPopupIfAny() : nullptr;
+  if (popup && popup->Owner() == static_cast<IcxCustomGridPopupOwner*>(this)) popup->SetOwner(nullptr);
+  TcxCustomGridFilterButtonViewInfo::BeforeDestruction();
+}
 
 void TcxGridFilterDropDownButtonViewInfo::GetOwnerBounds(TRect& R) {
   R = Bounds();
   TRect text;
   FilterViewInfo()->GetTextAreaBounds(text);
-  // The list's frame and text indent come with the popup; their standard sizes are 1 and 2.
-  R.Left = text.Left - 1 - 2;
+  auto* controller = static_cast<TcxCustomGridTableController*>(GetController());
+  TcxGridFilterMRUItemsPopup* popup = controller->GetFilterMRUItemsPopup();
+  R.Left = text.Left - popup->GetFrameSpace(0) - popup->GetListTextIndent();
 }
 
 void TcxGridFilterDropDownButtonViewInfo::PopupClosed() { SetState(gcsNormal); }

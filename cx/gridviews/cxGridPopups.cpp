@@ -169,3 +169,44 @@ void TcxGridFilterPopup::ApplyFilterValue(int AIndex) {
 }
 
 void TcxGridFilterPopup::ListItemSelected(TcxGridPopupListBox* /*Sender*/, int AIndex) { ApplyFilterValue(AIndex); }
+
+// ---------------------------------------------------------------------------------
+// TcxGridFilterMRUItemsPopup
+
+TcxGridFilterMRUItemsPopup::TcxGridFilterMRUItemsPopup(TcxCustomGridView* AGridView) : TcxCustomGridPopup(AGridView) {
+  listBox_ = new TcxGridPopupListBox(this);
+  listBox_->OnItemSelected = TcxGridPopupListBoxItemSelectedEvent(this, &TcxGridFilterMRUItemsPopup::ListItemSelected);
+}
+
+void TcxGridFilterMRUItemsPopup::TakeOwnerFont() {
+  TcxCustomGridPopup::TakeOwnerFont();
+  auto* view = static_cast<TcxCustomGridTableView*>(GridView());
+  listBox_->VerticalIndent = 2;
+  listBox_->MaxVisibleItemCount = view->Filtering()->MRUPopupMaxRowCount();
+  listBox_->MinWidth = OwnerRect().Width() - GetHorzFrameSpace();
+  FillMRUItems(listBox_->Items());
+}
+
+void TcxGridFilterMRUItemsPopup::FillMRUItems(TStrings* AStrings) {
+  AStrings->BeginUpdate();
+  auto done = Finally([AStrings] { AStrings->EndUpdate(); });
+  AStrings->Clear();
+  TcxGridFilterMRUItems* items = static_cast<TcxCustomGridTableView*>(GridView())->Filtering()->MRUItems();
+  for (int i = 0; i < items->GetVisibleItemCount(); ++i) {
+    TcxGridFilterMRUItem* item = items->GetVisibleItem(i);
+    AStrings->AddObject(item->GetCaption(), item);
+  }
+}
+
+void TcxGridFilterMRUItemsPopup::ApplyMRUItem(int AIndex) {
+  if (AIndex < 0 || AIndex >= listBox_->Items()->Count()) return;
+  auto* item = static_cast<TcxGridFilterMRUItem*>(listBox_->Items()->Objects(AIndex));
+  static_cast<TcxCustomGridTableView*>(GridView())->Filtering()->ApplyMRUItem(item);
+}
+
+void TcxGridFilterMRUItemsPopup::ListItemSelected(TcxGridPopupListBox* /*Sender*/, int AIndex) { ApplyMRUItem(AIndex); }
+
+TcxGridFilterMRUItemsPopup* TcxCustomGridTableController::GetFilterMRUItemsPopup() {
+  if (!filterMRUItemsPopup_) filterMRUItemsPopup_ = new TcxGridFilterMRUItemsPopup(GetTableView());
+  return filterMRUItemsPopup_;
+}

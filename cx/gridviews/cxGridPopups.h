@@ -5,18 +5,6 @@
 #include "cx/editors/text/cxListBox.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
 
-// Whoever opens a grid popup places it and hears when it closes.
-struct IcxCustomGridPopupOwner : IInterface {
-  virtual bool ClosePopupWhenSetNil() = 0;
-  virtual void GetOwnerBounds(TRect& R) = 0;
-  virtual void PopupClosed() = 0;
-};
-
-// The owner of a filter value popup names the item whose values it offers.
-struct IcxGridFilterPopupOwner : IcxCustomGridPopupOwner {
-  virtual TcxCustomGridTableItem* GetItem() = 0;
-};
-
 class TcxCustomGridPopup : public TcxCustomPopupWindow {
   BRI_CLASS(TcxCustomGridPopup, TcxCustomPopupWindow)
  public:
@@ -88,4 +76,20 @@ class TcxGridFilterPopup : public TcxCustomGridPopup {
   TcxGridFilterPopupListBox* listBox_ = nullptr;
   TStringList* displayTexts_ = nullptr;
   TcxDataFilterValueList* valueList_ = nullptr;
+};
+
+// The recently used filters of the filter box; choosing one makes it the view's filter.
+class TcxGridFilterMRUItemsPopup : public TcxCustomGridPopup {
+  BRI_CLASS(TcxGridFilterMRUItemsPopup, TcxCustomGridPopup)
+ public:
+  explicit TcxGridFilterMRUItemsPopup(TcxCustomGridView* AGridView);
+  virtual void FillMRUItems(TStrings* AStrings);
+  virtual void ApplyMRUItem(int AIndex);
+  virtual int GetListTextIndent() { return listBox_->TextIndent; }
+  void TakeOwnerFont() override;
+  TcxGridPopupListBox* ListBox() const { return listBox_; }
+
+ private:
+  void ListItemSelected(TcxGridPopupListBox* Sender, int AIndex);
+  TcxGridPopupListBox* listBox_ = nullptr;
 };

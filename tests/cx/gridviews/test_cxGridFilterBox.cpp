@@ -2,6 +2,7 @@
 // how it looks on the headless screen.
 #include "tableview_fixture.h"
 
+#include "cx/gridviews/cxGridPopups.h"
 #include "tests/support/gui/screen.h"
 
 #include <gtest/gtest.h>
@@ -165,26 +166,46 @@ TEST_F(FilterBox, CloseClearsTheFilterAndActivateSwitchesIt) {
   EXPECT_FALSE(Box()->GetVisible()) << "an empty filter hides the box again";
 }
 
-TEST_F(FilterBox, PressingTheTextOrTheDropDownButtonDropsTheListDown) {
+TEST_F(FilterBox, PressingTheTextDropsTheRecentFiltersDownAndChoosingOneAppliesIt) {
   Host(view, 400, 200);
   RememberFilter("上海");
   FilterBy("北京");
   Recalculate();
   auto* dropDown = static_cast<TcxGridFilterDropDownButtonViewInfo*>(Button(kDropDown));
+  EXPECT_FALSE(dropDown->IsDroppedDown()) << "no list before the first use";
+  TcxGridFilterMRUItemsPopup* popup = nullptr;
+  bool open = false;
+  TcxGridCellState buttonState = gcsNormal, textState = gcsNormal;
+  AnsiString offered;
+  TRect owner, button, text;
+  // The list runs its own loop while open: what the user sees and does comes as its steps.
+  Script({[&] {
+    popup = view->GetTableController()->GetFilterMRUItemsPopup();
+    open = popup->Visible();
+    buttonState = dropDown->State();
+    textState = Box()->State();
+    if (popup->ListBox()->Items()->Count() == 1) offered = popup->ListBox()->Items()->Strings(0);
+    dropDown->GetOwnerBounds(owner);
+    button = dropDown->Bounds();
+    Box()->GetTextAreaBounds(text);
+    popup->ListBox()->ItemSelected(0);
+  }});
   Click(OnScreen(Centre(Box()->GetTextBounds())));
   Pump();
-  EXPECT_EQ(dropDown->DropDowns(), 1);
-  EXPECT_EQ(dropDown->State(), gcsPressed);
-  EXPECT_EQ(Box()->State(), gcsPressed) << "the text stays pressed with its list";
-  dropDown->PopupClosed();
-  EXPECT_EQ(dropDown->State(), gcsNormal);
-  EXPECT_EQ(Box()->State(), gcsNormal) << "leaving the pressed state lets the text go";
-  TRect owner;
-  dropDown->GetOwnerBounds(owner);
-  TRect text;
-  Box()->GetTextAreaBounds(text);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(buttonState, gcsPressed);
+  EXPECT_EQ(textState, gcsPressed) << "the text stays pressed with its list";
+  EXPECT_NE(offered.find("上海"), AnsiString::npos) << "only the filter that is not the current one";
   EXPECT_LT(owner.Left, text.Left) << "the list's text lines up with the filter's";
-  EXPECT_EQ(owner.Right, dropDown->Bounds().Right);
+  EXPECT_EQ(owner.Right, button.Right);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->Visible());
+  EXPECT_NE(Filter()->GetFilterCaption().find("上海"), AnsiString::npos) << "the chosen filter applies";
+  EXPECT_EQ(view->DataController()->GetRowCount(), 1);
+  Recalculate();
+  EXPECT_EQ(Button(kDropDown)->State(), gcsNormal) << "the closed list lets the button up";
+  EXPECT_EQ(Box()->State(), gcsNormal);
+  EXPECT_TRUE(static_cast<TcxGridFilterDropDownButtonViewInfo*>(Button(kDropDown))->IsDroppedDown());
 }
 
 // Pictures: the box in its style's colour, the caption in its text colour, the buttons.
