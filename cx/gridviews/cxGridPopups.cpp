@@ -210,3 +210,75 @@ TcxGridFilterMRUItemsPopup* TcxCustomGridTableController::GetFilterMRUItemsPopup
   if (!filterMRUItemsPopup_) filterMRUItemsPopup_ = new TcxGridFilterMRUItemsPopup(GetTableView());
   return filterMRUItemsPopup_;
 }
+
+// ---------------------------------------------------------------------------------
+// Customization popups
+
+TcxCustomGridCustomizationPopup::TcxCustomGridCustomizationPopup(TcxCustomGridView* AGridView)
+    : TcxCustomGridPopup(AGridView) {
+  CreateCheckListBox();
+}
+
+void TcxCustomGridCustomizationPopup::CreateCheckListBox() {
+  checkListBox_ = new TcxCheckListBox(this);
+  checkListBox_->SetParent(this);
+  checkListBox_->OnClickCheck() = TcxClickCheckEvent(this, &TcxCustomGridCustomizationPopup::ClickCheck);
+  checkListBox_->OnKeyDown = TKeyEvent(this, &TcxCustomGridCustomizationPopup::CheckListKeyDown);
+}
+
+void TcxCustomGridCustomizationPopup::ClickCheck(TObject* /*Sender*/, int AIndex, TcxCheckBoxState /*APrevState*/,
+                                                 TcxCheckBoxState ANewState) {
+  ItemStateChanged(AIndex, ANewState == cbsChecked);
+}
+
+void TcxCustomGridCustomizationPopup::CheckListKeyDown(TObject* /*Sender*/, Word& Key, TShiftState /*Shift*/) {
+  if (Key == VK_ESCAPE) ClosePopupQuery(false);
+}
+
+void TcxCustomGridCustomizationPopup::TakeOwnerFont() {
+  TcxCustomGridPopup::TakeOwnerFont();
+  FillItems();
+  AdjustCheckListBoxSize();
+}
+
+void TcxCustomGridCustomizationPopup::AdjustCheckListBoxSize() {
+  const int count = checkListBox_->Items()->Count();
+  int rows = GetMaxVisibleItemCount();
+  if (rows == 0 || rows > count) rows = count;
+  int width = checkListBox_->CalcItemsWidth();
+  if (rows < count) width += GetSystemMetrics(SM_CXVSCROLL);
+  checkListBox_->SetClientWidth(width);
+  checkListBox_->SetClientHeight(rows * std::max(checkListBox_->ItemHeight(), 1));
+}
+
+void TcxCustomGridCustomizationPopup::ClosePopup() {
+  TcxCustomGridPopup::ClosePopup();
+  checkListBox_->Clear();
+}
+
+void TcxCustomGridItemsCustomizationPopup::FillItems() {
+  auto* view = static_cast<TcxCustomGridTableView*>(GridView());
+  TcxCheckListBoxItems* list = CheckListBox()->Items();
+  list->BeginUpdate();
+  auto done = Finally([list] { list->EndUpdate(); });
+  list->Clear();
+  items_.clear();
+  for (int i = 0; i < view->GetItemCount(); ++i) {
+    TcxCustomGridTableItem* item = view->GetItem(i);
+    if (!item->VisibleForCustomization()) continue;
+    TcxCheckListBoxItem* entry = list->Add();
+    entry->SetChecked(item->Visible());
+    entry->SetTag(static_cast<int>(items_.size()));
+    entry->SetText(item->Caption());
+    items_.push_back(item);
+  }
+}
+
+void TcxCustomGridItemsCustomizationPopup::ItemStateChanged(int AIndex, bool AChecked) {
+  if (AIndex < 0 || AIndex >= static_cast<int>(items_.size())) return;
+  items_[static_cast<size_t>(AIndex)]->SetVisible(AChecked);
+}
+
+int TcxCustomGridItemsCustomizationPopup::GetMaxVisibleItemCount() {
+  return static_cast<TcxCustomGridTableView*>(GridView())->OptionsCustomize()->ItemsPopupMaxRowCount();
+}

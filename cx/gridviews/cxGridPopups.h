@@ -2,7 +2,10 @@
 // The drop-down windows of a table view: an item's filter values.
 
 #include "cx/editors/text/cxContainer.h"
+#include "cx/editors/popup/cxCheckListBox.h"
 #include "cx/editors/text/cxListBox.h"
+
+#include <vector>
 #include "cx/gridviews/cxGridCustomTableView.h"
 
 class TcxCustomGridPopup : public TcxCustomPopupWindow {
@@ -92,4 +95,38 @@ class TcxGridFilterMRUItemsPopup : public TcxCustomGridPopup {
  private:
   void ListItemSelected(TcxGridPopupListBox* Sender, int AIndex);
   TcxGridPopupListBox* listBox_ = nullptr;
+};
+
+// A check list popup: checking an entry switches what it stands for.
+class TcxCustomGridCustomizationPopup : public TcxCustomGridPopup {
+  BRI_CLASS(TcxCustomGridCustomizationPopup, TcxCustomGridPopup)
+ public:
+  explicit TcxCustomGridCustomizationPopup(TcxCustomGridView* AGridView);
+  virtual void FillItems() = 0;
+  virtual void AdjustCheckListBoxSize();
+  virtual void ItemStateChanged(int AIndex, bool AChecked) = 0;
+  virtual void CreateCheckListBox();
+  virtual int GetMaxVisibleItemCount() = 0;
+  void TakeOwnerFont() override;
+  void ClosePopup() override;
+  TcxCheckListBox* CheckListBox() const { return checkListBox_; }
+
+ private:
+  void ClickCheck(TObject* Sender, int AIndex, TcxCheckBoxState APrevState, TcxCheckBoxState ANewState);
+  void CheckListKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  TcxCheckListBox* checkListBox_ = nullptr;
+};
+
+// The view's items that may be customized, ticked while visible.
+class TcxCustomGridItemsCustomizationPopup : public TcxCustomGridCustomizationPopup {
+  BRI_CLASS(TcxCustomGridItemsCustomizationPopup, TcxCustomGridCustomizationPopup)
+ public:
+  using TcxCustomGridCustomizationPopup::TcxCustomGridCustomizationPopup;
+  void FillItems() override;
+  void ItemStateChanged(int AIndex, bool AChecked) override;
+  int GetMaxVisibleItemCount() override;
+
+ private:
+  // The check items' tags are too narrow for an item: the entries keep their items here.
+  std::vector<TcxCustomGridTableItem*> items_;
 };

@@ -149,3 +149,44 @@ TEST_F(FilterPopup, NothingOrALostOwnerSelectsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class ItemsPopup : public TTableViewTest {
+ protected:
+  void SetUp() override {
+    TTableViewTest::SetUp();
+    LoadContacts(view);
+    Host(view, 400, 300);
+    popup = new TcxCustomGridItemsCustomizationPopup(view);
+  }
+  void TearDown() override {
+    FreeAndNil(popup);
+    TTableViewTest::TearDown();
+  }
+  std::vector<std::pair<AnsiString, bool>> Entries() {
+    std::vector<std::pair<AnsiString, bool>> out;
+    TcxCheckListBoxItems* items = popup->CheckListBox()->Items();
+    for (int i = 0; i < items->Count(); ++i) out.emplace_back(items->Items(i)->Text(), items->Items(i)->Checked());
+    return out;
+  }
+  TcxCustomGridItemsCustomizationPopup* popup = nullptr;
+};
+
+TEST_F(ItemsPopup, TicksTheVisibleItemsAndUntickingOneHidesIt) {
+  age->SetVisible(false);
+  popup->TakeOwnerFont();
+  using E = std::vector<std::pair<AnsiString, bool>>;
+  EXPECT_EQ(Entries(), (E{{"姓名", true}, {"城市", true}, {"年龄", false}}));
+  popup->ItemStateChanged(1, false);
+  EXPECT_FALSE(city->Visible());
+  popup->ItemStateChanged(2, true);
+  EXPECT_TRUE(age->Visible());
+  popup->ItemStateChanged(3, true);  // past the entries: nothing
+  popup->TakeOwnerFont();
+  EXPECT_EQ(Entries(), (E{{"姓名", true}, {"城市", false}, {"年龄", true}})) << "filled afresh at each opening";
+  view->OptionsCustomize()->SetItemsPopupMaxRowCount(2);
+  EXPECT_EQ(popup->GetMaxVisibleItemCount(), 2);
+}
+
+}  // namespace
