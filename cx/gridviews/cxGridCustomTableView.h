@@ -981,6 +981,8 @@ class TcxCustomGridTableViewStyles : public TcxCustomGridViewStyles {
   void SetContentEven(TcxStyle* Value) { SetStyleValue(vsContentEven, Value); }
   TcxStyle* ContentOdd() { return GetStyleValue(vsContentOdd); }
   void SetContentOdd(TcxStyle* Value) { SetStyleValue(vsContentOdd, Value); }
+  TcxStyle* FilterBox() { return GetStyleValue(vsFilterBox); }
+  void SetFilterBox(TcxStyle* Value) { SetStyleValue(vsFilterBox, Value); }
   TcxStyle* Selection() { return GetStyleValue(vsSelection); }
   void SetSelection(TcxStyle* Value) { SetStyleValue(vsSelection, Value); }
   TcxStyle* Inactive() { return GetStyleValue(vsInactive); }
@@ -1102,9 +1104,15 @@ class TcxGridEditingController : public TObject {
 // The user's position in a table-like view: focused record and item, top record,
 // incremental search, new and deleted records, paging and the scroll bar. Concrete views
 // supply the arrow keys, the horizontal scrolling and the records' layout.
+class TcxGridFilterMRUItemsPopup;
+
 class TcxCustomGridTableController : public TcxCustomGridController {
   BRI_CLASS(TcxCustomGridTableController, TcxCustomGridController)
  public:
+  // The filter box's list of recent filters, made on first use, one per view.
+  TcxGridFilterMRUItemsPopup* GetFilterMRUItemsPopup();
+  bool HasFilterMRUItemsPopup() const { return filterMRUItemsPopup_ != nullptr; }
+  TcxGridFilterMRUItemsPopup* FilterMRUItemsPopupIfAny() const { return filterMRUItemsPopup_; }
   explicit TcxCustomGridTableController(TcxCustomGridView* AGridView);
   ~TcxCustomGridTableController() override;
 
@@ -1317,6 +1325,7 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   bool customization_ = false;
   bool ignoreNextKeyPress_ = false;
   TcxGridEditingController* editingController_ = nullptr;
+  TcxGridFilterMRUItemsPopup* filterMRUItemsPopup_ = nullptr;
   TcxCustomGridTableItem* focusedItem_ = nullptr;
   TcxCustomGridRecord* dragHighlightedRecord_ = nullptr;
   bool postponedSelection_ = false;
@@ -1342,9 +1351,11 @@ class TcxCustomGridTablePainter : public TcxCustomGridPainter {
   virtual bool CanOffset(int /*ARecordCountDelta*/, int /*DX*/, int /*DY*/) { return false; }
   virtual void PaintOffsetRecords(int /*ARecordCountDelta*/);
   virtual void PaintOffsetPixels(int /*DX*/, int /*DY*/);
+  virtual void DrawFilterBox();
 
  protected:
   void DrawBackground() override;
+  void PaintContent() override;
 };
 
 // The records area of a table view; concrete views lay out their records in it. This
@@ -1400,6 +1411,9 @@ class TcxCustomGridPartViewInfo : public TcxCustomGridViewCellViewInfo {
   TcxCustomGridTableViewInfo* tableViewInfo_;
 };
 
+class TcxGridFilterViewInfo;
+using TcxGridFilterViewInfoClass = TcxGridFilterViewInfo* (*)(TcxCustomGridTableViewInfo*);
+
 class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   BRI_CLASS(TcxCustomGridTableViewInfo, TcxCustomGridViewInfo)
  public:
@@ -1411,6 +1425,10 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   void AfterCalculating() override;
   // The view's bounds less the parts at the top and at the bottom.
   void GetClientBounds(TRect& R) override;
+  // The customization form, the parts, the records; then the inherited answer.
+  TcxCustomGridHitTest* GetHitTest(TPoint P) override;
+  virtual TcxGridFilterViewInfoClass GetFilterViewInfoClass();
+  TcxGridFilterViewInfo* FilterViewInfo() const { return filterViewInfo_; }
 
   virtual void GetPartBounds(TcxCustomGridPartViewInfo* APart, TRect& R);
   virtual int GetFixedPageRecordCount() { return -1; }
@@ -1445,8 +1463,201 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
 
  private:
   int GetPartsHeight(int AAlignment) const;
+  TcxGridFilterViewInfo* filterViewInfo_ = nullptr;
   TcxCustomGridRecordsViewInfo* recordsViewInfo_ = nullptr;
   TList parts_;
+};
+
+// ---------------------------------------------------------------------------------
+// Grid popups' owners
+
+// Whoever opens a grid popup places it and hears when it closes.
+struct IcxCustomGridPopupOwner : IInterface {
+  virtual bool ClosePopupWhenSetNil() = 0;
+  virtual void GetOwnerBounds(TRect& R) = 0;
+  virtual void PopupClosed() = 0;
+};
+
+// The owner of a filter value popup names the item whose values it offers.
+struct IcxGridFilterPopupOwner : IcxCustomGridPopupOwner {
+  virtual TcxCustomGridTableItem* GetItem() = 0;
+};
+
+// ---------------------------------------------------------------------------------
+// Filter box: the filter's text with its close, activate, customize and drop-down buttons
+
+class TcxGridFilterViewInfo;
+class TcxGridFilterButtonsViewInfo;
+
+class TcxCustomGridFilterButtonViewInfo : public TcxCustomGridViewCellViewInfo {
+  BRI_CLASS(TcxCustomGridFilterButtonViewInfo, TcxCustomGridViewCellViewInfo)
+ public:
+  explicit TcxCustomGridFilterButtonViewInfo(TcxGridFilterButtonsViewInfo* AButtonsViewInfo);
+  virtual bool IsRightAligned() { return false; }
+  TcxCanvas* GetCanvas() override;
+  bool GetHotTrack() override { return true; }
+  bool GetVisible() override;
+  TColor GetBorderColor(TcxBorder) override { return clNone; }
+  int GetBorderWidth(TcxBorder) override { return 0; }
+  TcxGridFilterButtonsViewInfo* ButtonsViewInfo() const { return buttonsViewInfo_; }
+  TcxGridFilterViewInfo* FilterViewInfo() const;
+  TcxDataFilterCriteria* GetFilter() const;
+  using TcxCustomGridViewCellViewInfo::CalculateHeight;
+  using TcxCustomGridViewCellViewInfo::CalculateWidth;
+  using TcxCustomGridViewCellViewInfo::Click;
+
+ protected:
+  bool CaptureMouseOnPress() override { return true; }
+
+ private:
+  TcxGridFilterButtonsViewInfo* buttonsViewInfo_;
+};
+
+class TcxGridFilterCloseButtonViewInfo : public TcxCustomGridFilterButtonViewInfo {
+  BRI_CLASS(TcxGridFilterCloseButtonViewInfo, TcxCustomGridFilterButtonViewInfo)
+ public:
+  using TcxCustomGridFilterButtonViewInfo::TcxCustomGridFilterButtonViewInfo;
+  TClass GetHitTestClass() override { return TcxGridFilterCloseButtonHitTest::StaticClass(); }
+
+ protected:
+  int CalculateHeight() override;
+  int CalculateWidth() override;
+  void Click() override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+};
+
+class TcxGridFilterActivateButtonViewInfo : public TcxCustomGridFilterButtonViewInfo {
+  BRI_CLASS(TcxGridFilterActivateButtonViewInfo, TcxCustomGridFilterButtonViewInfo)
+ public:
+  using TcxCustomGridFilterButtonViewInfo::TcxCustomGridFilterButtonViewInfo;
+  TClass GetHitTestClass() override { return TcxGridFilterActivateButtonHitTest::StaticClass(); }
+
+ protected:
+  int CalculateHeight() override;
+  int CalculateWidth() override;
+  void Click() override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+};
+
+class TcxGridFilterCustomizeButtonViewInfo : public TcxCustomGridFilterButtonViewInfo {
+  BRI_CLASS(TcxGridFilterCustomizeButtonViewInfo, TcxCustomGridFilterButtonViewInfo)
+ public:
+  using TcxCustomGridFilterButtonViewInfo::TcxCustomGridFilterButtonViewInfo;
+  bool IsRightAligned() override { return true; }
+  bool GetVisible() override;
+  TClass GetHitTestClass() override { return TcxGridFilterCustomizeButtonHitTest::StaticClass(); }
+  AnsiString GetText() override;
+  TAlignment GetAlignmentHorz() override { return taCenter; }
+  TcxAlignmentVert GetAlignmentVert() override { return vaCenter; }
+  TcxBorders GetBorders() override { return TcxBorders{bLeft, bTop, bRight, bBottom}; }
+  int GetBorderWidth(TcxBorder) override;
+  void GetTextAreaBounds(TRect& R) override;
+
+ protected:
+  int CalculateHeight() override;
+  int CalculateWidth() override;
+  void Click() override;
+  void GetViewParams(TcxGridCellViewParams& AParams) override;
+  void StateChanged() override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+};
+
+class TcxGridFilterDropDownButtonViewInfo : public TcxCustomGridFilterButtonViewInfo, public IcxCustomGridPopupOwner {
+  BRI_CLASS(TcxGridFilterDropDownButtonViewInfo, TcxCustomGridFilterButtonViewInfo)
+ public:
+  using TcxCustomGridFilterButtonViewInfo::TcxCustomGridFilterButtonViewInfo;
+  void BeforeDestruction() override;
+  bool ClosePopupWhenSetNil() override { return true; }
+  // The controller's list of recent filters exists.
+  virtual bool IsDroppedDown();
+  bool IsRightAligned() override { return true; }
+  bool GetVisible() override;
+  TClass GetHitTestClass() override { return TcxGridFilterDropDownButtonHitTest::StaticClass(); }
+  bool GetIsCheck() override { return true; }
+  void Calculate(int ALeftBound, int ATopBound, int AWidth = -1, int AHeight = -1) override;
+  // Opens the filter's recently used list; the list itself comes with the grid popups.
+  virtual void DropDown();
+  // Where the list opens: under the button, its text in line with the filter text.
+  void GetOwnerBounds(TRect& R) override;
+  // The list closed: the button is up again.
+  void PopupClosed() override;
+
+ protected:
+  int CalculateHeight() override;
+  int CalculateWidth() override;
+  bool CaptureMouseOnPress() override { return false; }
+  void BeforeStateChange() override;
+  void StateChanged() override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+};
+
+class TcxGridFilterButtonsViewInfo : public TObject {
+  BRI_CLASS(TcxGridFilterButtonsViewInfo, TObject)
+ public:
+  explicit TcxGridFilterButtonsViewInfo(TcxGridFilterViewInfo* AOwner);
+  ~TcxGridFilterButtonsViewInfo() override;
+  virtual void CreateButtons();
+  virtual void DestroyButtons();
+  virtual void Calculate(const TRect& ABounds);
+  virtual TcxCustomGridHitTest* GetHitTest(TPoint P);
+  int GetCount() const { return buttons_.Count(); }
+  TcxCustomGridFilterButtonViewInfo* GetItem(int AIndex) const {
+    return static_cast<TcxCustomGridFilterButtonViewInfo*>(buttons_.Items(AIndex));
+  }
+  // The tallest visible button and its margins; 0 without visible buttons.
+  int GetHeight();
+  int GetButtonsWidth(bool ARightAligned);
+  int GetLeftButtonsWidth() { return GetButtonsWidth(false); }
+  int GetRightButtonsWidth() { return GetButtonsWidth(true); }
+  TcxGridFilterViewInfo* Owner() const { return owner_; }
+  TcxGridFilterDropDownButtonViewInfo* DropDownButton() const { return dropDownButton_; }
+
+ private:
+  TcxGridFilterViewInfo* owner_;
+  TList buttons_;
+  TcxGridFilterDropDownButtonViewInfo* dropDownButton_ = nullptr;
+};
+
+class TcxGridFilterViewInfo : public TcxCustomGridPartViewInfo {
+  BRI_CLASS(TcxGridFilterViewInfo, TcxCustomGridPartViewInfo)
+ public:
+  explicit TcxGridFilterViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo);
+  ~TcxGridFilterViewInfo() override;
+  virtual void GetButtonsBounds(TRect& R) { R = Bounds(); }
+  int GetAlignment() override;
+  bool IsAutoWidth() override { return true; }
+  TcxAlignmentVert GetAlignmentVert() override { return vaCenter; }
+  TBitmap* GetBackgroundBitmap() override;
+  TClass GetHitTestClass() override { return TcxGridFilterHitTest::StaticClass(); }
+  bool GetHotTrack() override;
+  bool GetIsCheck() override { return true; }
+  AnsiString GetText() override;
+  void GetTextAreaBounds(TRect& R) override;
+  bool GetVisible() override;
+  void Calculate(int ALeftBound, int ATopBound, int AWidth = -1, int AHeight = -1) override;
+  TcxCustomGridHitTest* GetHitTest(TPoint P) override;
+  TColor GetBorderColor(TcxBorder) override { return clNone; }
+  int GetBorderWidth(TcxBorder) override { return 0; }
+  TcxDataFilterCriteria* GetFilter() const;
+  TcxCustomGridTableFiltering* GetFiltering() const;
+  TcxGridFilterButtonsViewInfo* ButtonsViewInfo() const { return buttonsViewInfo_; }
+  using TcxCustomGridPartViewInfo::CalculateHeight;
+  using TcxCustomGridPartViewInfo::CalculateWidth;
+
+ protected:
+  int CalculateHeight() override;
+  int CalculateWidth() override { return TableViewInfo()->GetClientWidth(); }
+  bool CustomDrawBackground(TcxCanvas* ACanvas) override;
+  bool HasCustomDrawBackground() override;
+  void GetViewParams(TcxGridCellViewParams& AParams) override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+  bool MatchesHitTest(TcxCustomGridHitTest* AHitTest) override;
+  void InitHitTest(TcxCustomGridHitTest* AHitTest) override;
+  bool InvalidateOnStateChange() override { return false; }
+  void StateChanged() override;
+
+ private:
+  TcxGridFilterButtonsViewInfo* buttonsViewInfo_ = nullptr;
 };
 
 class TcxCustomGridTableViewInfoCache : public TcxCustomGridViewInfoCache {

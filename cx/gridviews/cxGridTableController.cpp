@@ -53,6 +53,7 @@ TcxCustomGridTableController::TcxCustomGridTableController(TcxCustomGridView* AG
 
 TcxCustomGridTableController::~TcxCustomGridTableController() {
   StopSelectionScrollTimer();
+  FreeAndNil(filterMRUItemsPopup_);
   FreeAndNil(editingController_);
 }
 

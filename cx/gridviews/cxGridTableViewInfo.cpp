@@ -66,7 +66,10 @@ int TcxCustomGridRecordsViewInfo::GetRecordPosition(int ARecordIndex) const {
 // ---------------------------------------------------------------------------------
 // View info
 
-TcxCustomGridTableViewInfo::~TcxCustomGridTableViewInfo() { FreeAndNil(recordsViewInfo_); }
+TcxCustomGridTableViewInfo::~TcxCustomGridTableViewInfo() {
+  FreeAndNil(recordsViewInfo_);
+  FreeAndNil(filterViewInfo_);
+}
 
 TcxCustomGridTableController* TcxCustomGridTableViewInfo::GetController() const {
   return dynamic_cast<TcxCustomGridTableController*>(TcxGridViewHandler::GetController());
@@ -77,6 +80,8 @@ TcxCustomGridTableView* TcxCustomGridTableViewInfo::GetGridView() const {
 }
 
 void TcxCustomGridTableViewInfo::CreateViewInfos() {
+  // The filter box joins the part list first: later parts stack inside it.
+  filterViewInfo_ = GetFilterViewInfoClass()(this);
   TcxCustomGridViewInfo::CreateViewInfos();
   recordsViewInfo_ = CreateRecordsViewInfo();
 }
@@ -84,10 +89,24 @@ void TcxCustomGridTableViewInfo::CreateViewInfos() {
 void TcxCustomGridTableViewInfo::DestroyViewInfos(bool ARecreating) {
   FreeAndNil(recordsViewInfo_);
   TcxCustomGridViewInfo::DestroyViewInfos(ARecreating);
+  FreeAndNil(filterViewInfo_);
+}
+
+TcxCustomGridHitTest* TcxCustomGridTableViewInfo::GetHitTest(TPoint P) {
+  TcxGridSite* site = Site();
+  if (!site || PtInRect(site->GetClientBounds(), P))
+    for (int i = 0; i < GetPartCount(); ++i) {
+      TcxCustomGridPartViewInfo* part = GetParts(i);
+      if (!part->GetVisible()) continue;
+      if (TcxCustomGridHitTest* hit = part->GetHitTest(P)) return hit;
+    }
+  return TcxCustomGridViewInfo::GetHitTest(P);
 }
 
 void TcxCustomGridTableViewInfo::Calculate() {
-  // Heights first: every part's place and the client area depend on all of them.
+  // Heights first: every part's place and the client area depend on all of them. A part's
+  // text and colours may have changed since the last calculation (the filter box's do).
+  for (int i = 0; i < GetPartCount(); ++i) GetParts(i)->ResetCalculatedValues();
   for (int i = 0; i < GetPartCount(); ++i) GetParts(i)->Height = GetParts(i)->GetVisible() ? GetParts(i)->CalculateHeight() : 0;
   TRect client;
   GetClientBounds(client);
@@ -201,6 +220,11 @@ void TcxCustomGridTablePainter::DrawBackground() {
   TcxCustomGridPainter::DrawBackground();
   auto* info = dynamic_cast<TcxCustomGridTableViewInfo*>(GetViewInfo());
   if (info && info->RecordsViewInfo() && info->RecordsViewInfo()->ShowsNoRecords()) DrawNoRecordsText();
+}
+
+void TcxCustomGridTablePainter::PaintContent() {
+  TcxCustomGridPainter::PaintContent();
+  DrawFilterBox();
 }
 
 void TcxCustomGridTablePainter::DrawNoRecordsText() {

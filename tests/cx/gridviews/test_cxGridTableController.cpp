@@ -617,7 +617,8 @@ TEST_F(TableControllerScreens, PartsStackFromTheTopAndFromTheBottomInTheirOrder)
   EXPECT_EQ(records.Top, all.Top + 30);
   EXPECT_EQ(records.Bottom, all.Bottom - 20);
   for (TStripPart* part : parts) part->Free();
-  EXPECT_EQ(info->GetPartCount(), 0);
+  ASSERT_EQ(info->GetPartCount(), 1) << "the freed parts left; the filter box stays";
+  EXPECT_TRUE(info->GetParts(0) == info->FilterViewInfo());
 }
 
 }  // namespace

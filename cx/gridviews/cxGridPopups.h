@@ -1,0 +1,132 @@
+#pragma once
+// The drop-down windows of a table view: an item's filter values.
+
+#include "cx/editors/text/cxContainer.h"
+#include "cx/editors/popup/cxCheckListBox.h"
+#include "cx/editors/text/cxListBox.h"
+
+#include <vector>
+#include "cx/gridviews/cxGridCustomTableView.h"
+
+class TcxCustomGridPopup : public TcxCustomPopupWindow {
+  BRI_CLASS(TcxCustomGridPopup, TcxCustomPopupWindow)
+ public:
+  explicit TcxCustomGridPopup(TcxCustomGridView* AGridView);
+  virtual void GetOwnerBounds(TRect& R);
+  virtual void Popup();
+  void SetOwner(IcxCustomGridPopupOwner* Value);
+  IcxCustomGridPopupOwner* Owner() const { return owner_; }
+  TcxCustomGridView* GridView() const { return gridView_; }
+  void TakeOwnerFont() override;
+
+ protected:
+  void VisibilityChanged() override;
+
+ private:
+  TcxCustomGridView* gridView_;
+  IcxCustomGridPopupOwner* owner_ = nullptr;
+};
+
+class TcxGridPopupListBox;
+using TcxGridPopupListBoxItemSelectedEvent = TEvent<void(TcxGridPopupListBox* Sender, int AIndex)>;
+
+class TcxGridPopupListBox : public TcxListBox {
+  BRI_CLASS(TcxGridPopupListBox, TcxListBox)
+ public:
+  explicit TcxGridPopupListBox(TcxCustomGridPopup* APopup);
+  virtual int GetItemHeight();
+  // Closes the popup first, then tells the callback; -1 selects nothing.
+  virtual void ItemSelected(int AIndex);
+  virtual int GetVisibleItemCount(TStrings* AItems);
+  TcxCustomGridPopup* Popup() const { return popup_; }
+
+  int TextIndent = 2;
+  int VerticalIndent = 0;
+  int MinWidth = 0;
+  int MaxVisibleItemCount = 0;
+  int FixedTextWidth = 0;
+  TcxGridPopupListBoxItemSelectedEvent OnItemSelected;
+
+ private:
+  TcxCustomGridPopup* popup_;
+};
+
+// The filter popup's list: its separator line is no entry to choose.
+class TcxGridFilterPopupListBox : public TcxGridPopupListBox {
+  BRI_CLASS(TcxGridFilterPopupListBox, TcxGridPopupListBox)
+ public:
+  explicit TcxGridFilterPopupListBox(TcxCustomGridPopup* APopup) : TcxGridPopupListBox(APopup) {}
+  void ItemSelected(int AIndex) override;
+};
+
+class TcxGridFilterPopup : public TcxCustomGridPopup {
+  BRI_CLASS(TcxGridFilterPopup, TcxCustomGridPopup)
+ public:
+  explicit TcxGridFilterPopup(TcxCustomGridView* AGridView);
+  void BeforeDestruction() override;
+  virtual void LoadFilterValues();
+  virtual void ApplyFilterValue(int AIndex);
+  // The entry of the item's current condition; -1 without one.
+  virtual int GetFocusedValueIndex();
+  void TakeOwnerFont() override;
+  TcxCustomGridTableItem* GetItem() const;
+  TcxGridFilterPopupListBox* ListBox() const { return listBox_; }
+  TStringList* DisplayTexts() const { return displayTexts_; }
+  TcxDataFilterValueList* ValueList() const { return valueList_; }
+
+ private:
+  void ListItemSelected(TcxGridPopupListBox* Sender, int AIndex);
+  TcxGridFilterPopupListBox* listBox_ = nullptr;
+  TStringList* displayTexts_ = nullptr;
+  TcxDataFilterValueList* valueList_ = nullptr;
+};
+
+// The recently used filters of the filter box; choosing one makes it the view's filter.
+class TcxGridFilterMRUItemsPopup : public TcxCustomGridPopup {
+  BRI_CLASS(TcxGridFilterMRUItemsPopup, TcxCustomGridPopup)
+ public:
+  explicit TcxGridFilterMRUItemsPopup(TcxCustomGridView* AGridView);
+  virtual void FillMRUItems(TStrings* AStrings);
+  virtual void ApplyMRUItem(int AIndex);
+  virtual int GetListTextIndent() { return listBox_->TextIndent; }
+  void TakeOwnerFont() override;
+  TcxGridPopupListBox* ListBox() const { return listBox_; }
+
+ private:
+  void ListItemSelected(TcxGridPopupListBox* Sender, int AIndex);
+  TcxGridPopupListBox* listBox_ = nullptr;
+};
+
+// A check list popup: checking an entry switches what it stands for.
+class TcxCustomGridCustomizationPopup : public TcxCustomGridPopup {
+  BRI_CLASS(TcxCustomGridCustomizationPopup, TcxCustomGridPopup)
+ public:
+  explicit TcxCustomGridCustomizationPopup(TcxCustomGridView* AGridView);
+  virtual void FillItems() = 0;
+  virtual void AdjustCheckListBoxSize();
+  virtual void ItemStateChanged(int AIndex, bool AChecked) = 0;
+  virtual void CreateCheckListBox();
+  virtual int GetMaxVisibleItemCount() = 0;
+  void TakeOwnerFont() override;
+  void ClosePopup() override;
+  TcxCheckListBox* CheckListBox() const { return checkListBox_; }
+
+ private:
+  void ClickCheck(TObject* Sender, int AIndex, TcxCheckBoxState APrevState, TcxCheckBoxState ANewState);
+  void CheckListKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  TcxCheckListBox* checkListBox_ = nullptr;
+};
+
+// The view's items that may be customized, ticked while visible.
+class TcxCustomGridItemsCustomizationPopup : public TcxCustomGridCustomizationPopup {
+  BRI_CLASS(TcxCustomGridItemsCustomizationPopup, TcxCustomGridCustomizationPopup)
+ public:
+  using TcxCustomGridCustomizationPopup::TcxCustomGridCustomizationPopup;
+  void FillItems() override;
+  void ItemStateChanged(int AIndex, bool AChecked) override;
+  int GetMaxVisibleItemCount() override;
+
+ private:
+  // The check items' tags are too narrow for an item: the entries keep their items here.
+  std::vector<TcxCustomGridTableItem*> items_;
+};
