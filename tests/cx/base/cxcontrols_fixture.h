@@ -2,62 +2,10 @@
 // taken once they show what a test waits for.
 #pragma once
 
-#include "platform/core/units.h"
-#include "platform/win/clock.h"
-#include "platform/win/input.h"
-#include "tests/support/gui/headless.h"
-#include "tests/support/gui/screen.h"
-
-#include <chrono>
-#include <functional>
+#include "tests/support/gui/started.h"
 
 namespace cxtest {
 
-class TLibraryTest : public testsupport::THeadlessTest {
- protected:
-  void SetUp() override {
-    THeadlessTest::SetUp();
-    StartRegisteredUnits();
-    form = NewForm(100, 100, 500, 400);
-    ShowActive(form);
-  }
-  void TearDown() override {
-    FreeAndNil(form);
-    Pump();
-    FinishRegisteredUnits();
-    SetThemesEnabled(false);
-    ResetSysColors();
-    THeadlessTest::TearDown();
-  }
-
-  static void MoveTo(TPoint p) {
-    InjectMouseMove(p.X, p.Y);
-    Pump();
-  }
-  static void Press(int button = VK_LBUTTON) {
-    InjectMouseButton(button, true);
-    Pump();
-  }
-  static void Release(int button = VK_LBUTTON) {
-    InjectMouseButton(button, false);
-    Pump();
-  }
-  // The clock moves on and the timers that fell due run.
-  static void Wait(DWORD ms) {
-    AdvanceClock(ms);
-    Pump();
-  }
-  // The screen once Ready holds for it, or the last one taken when two seconds passed.
-  static testsupport::TScreenShot ShotWhen(const std::function<bool(const testsupport::TScreenShot&)>& Ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (;;) {
-      Pump();
-      testsupport::TScreenShot shot;
-      if (Ready(shot) || std::chrono::steady_clock::now() > deadline) return shot;
-    }
-  }
-
-  TForm* form = nullptr;
-};
+class TLibraryTest : public testsupport::TStartedFormTest {};
 
 }  // namespace cxtest

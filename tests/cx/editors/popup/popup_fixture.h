@@ -8,8 +8,7 @@
 #include "platform/uxtheme/uxtheme.h"
 #include "platform/win/clock.h"
 #include "platform/win/input.h"
-#include "tests/support/gui/headless.h"
-#include "tests/support/gui/screen.h"
+#include "tests/support/gui/started.h"
 
 #include <chrono>
 #include <functional>
@@ -34,49 +33,8 @@ struct TSeparatorsForTest {
   ~TSeparatorsForTest() { FormatSettings() = saved; }
 };
 
-class TEditorsTest : public testsupport::THeadlessTest {
+class TEditorsTest : public testsupport::TStartedFormTest {
  protected:
-  void SetUp() override {
-    THeadlessTest::SetUp();
-    StartRegisteredUnits();
-    form = NewForm(100, 100, 500, 400);
-    ShowActive(form);
-  }
-  void TearDown() override {
-    FreeAndNil(form);
-    Pump();
-    FinishRegisteredUnits();
-    SetThemesEnabled(false);
-    ResetSysColors();
-    THeadlessTest::TearDown();
-  }
-
-  static void MoveTo(TPoint p) {
-    InjectMouseMove(p.X, p.Y);
-    Pump();
-  }
-  static void Press(int button = VK_LBUTTON) {
-    InjectMouseButton(button, true);
-    Pump();
-  }
-  static void Release(int button = VK_LBUTTON) {
-    InjectMouseButton(button, false);
-    Pump();
-  }
-  // The clock moves on and the timers that fell due run.
-  static void Wait(DWORD ms) {
-    AdvanceClock(ms);
-    Pump();
-  }
-  // The screen once Ready holds for it, or the last one taken when two seconds passed.
-  static testsupport::TScreenShot ShotWhen(const std::function<bool(const testsupport::TScreenShot&)>& Ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (;;) {
-      Pump();
-      testsupport::TScreenShot shot;
-      if (Ready(shot) || std::chrono::steady_clock::now() > deadline) return shot;
-    }
-  }
   // A screen point of a control's client point.
   static TPoint At(TControl* c, int x, int y) { return c->ClientToScreen(TPoint(x, y)); }
 
@@ -88,8 +46,6 @@ class TEditorsTest : public testsupport::THeadlessTest {
     c->SetBounds(x, y, w, h);
     return c;
   }
-
-  TForm* form = nullptr;
 };
 
 }  // namespace popuptest
