@@ -426,3 +426,30 @@ TEST_F(DateEdit, ADragLeavingTheCalendarGivesTheEditorsDateBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before, the calendar's titles stayed lit after the popup closed under the cursor.
+TEST_F(DateEdit, CalendarTitlesLightOnlyWhileThePopupIsOpen) {
+  TcxDateEdit* e = NewDateEdit();
+  e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5)));
+  e->SetFocus();
+  Pump();
+  Key(VK_F4);
+  Pump();
+  ASSERT_TRUE(e->HasPopupWindow());
+  TcxPopupCalendar* c = e->Calendar();
+  const TRect title = c->MonthTitleRect();
+  const TPoint over = c->ClientToScreen(TPoint((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2));
+  SetCursorPos(over.X, over.Y);
+  c->UpdateHotTrack();
+  EXPECT_EQ(c->HotRegion(), 1);
+  Key(VK_ESCAPE);
+  Pump();
+  ASSERT_FALSE(e->HasPopupWindow());
+  EXPECT_EQ(c->HotRegion(), 0);
+  c->UpdateHotTrack();
+  EXPECT_EQ(c->HotRegion(), 0);
+}
+
+}  // namespace
