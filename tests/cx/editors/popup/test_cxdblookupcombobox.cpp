@@ -330,3 +330,25 @@ TEST_F(LookupComboBox, FieldsOfLookupKindTakeTheLookupItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before, a form resource could not set the editor's AutoSize, ParentColor or ParentFont.
+TEST(LookupComboBoxPublished, TheControlPropertiesAFormSets) {
+  const struct {
+    const char* name;
+    std::optional<int64_t> def;
+  } cases[] = {{"Properties", {}},    {"AutoSize", 1},     {"BeepOnEnter", 1},  {"ParentColor", 0},
+               {"ParentFont", 1},     {"ParentShowHint", 1}, {"Anchors", {}},   {"Constraints", {}},
+               {"DragCursor", -12},   {"Enabled", 1},      {"Visible", 1},      {"TabOrder", -1},
+               {"ImeMode", imDontCare}, {"ImeName", {}},   {"PopupMenu", {}},   {"Style", {}},
+               {"StyleDisabled", {}}, {"StyleFocused", {}}, {"StyleHot", {}},   {"OnEditing", {}},
+               {"OnEnter", {}},       {"OnKeyDown", {}},   {"OnContextPopup", {}}};
+  for (const auto& c : cases) {
+    const TPropInfo* info = GetPropInfo(TcxLookupComboBox::StaticClass(), c.name);
+    ASSERT_NE(info, nullptr) << c.name;
+    if (c.def) EXPECT_EQ(info->Default, c.def) << c.name;
+  }
+}
+
+}  // namespace
