@@ -246,6 +246,15 @@ TEST_F(LookupComboBox, ALookupFieldDefinesTheList) {
   EXPECT_EQ(props->GetListIndex(), 0);
   EXPECT_EQ(props->ListSource(), nullptr);
   EXPECT_EQ(props->GetDisplayTextByKey(Variant(2)), "李四");
+  // Textual focused and unfocused; unfocused the text shows as it is, focused the key is
+  // looked up.
+  EXPECT_TRUE(props->HasTextualValue(true));
+  EXPECT_TRUE(props->HasTextualValue(false));
+  Variant shown;
+  props->PrepareDisplayValue(Variant("张三"), shown, false);
+  EXPECT_EQ(shown.AsString(), "张三");
+  props->PrepareDisplayValue(Variant(2), shown, true);
+  EXPECT_EQ(shown.AsString(), "李四");
   // Set by hand it raises.
   EXPECT_THROW(props->SetKeyFieldNames("Name"), EDatabaseError);
   EXPECT_THROW(props->SetListFieldIndex(0), EDatabaseError);
