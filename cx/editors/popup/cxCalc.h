@@ -210,6 +210,8 @@ class TcxPopupCalculator : public TcxCustomCalculator {
   void ClearPressedButton();
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  // Buttons follow the editor's popup look and feel rather than the standard painter.
+  TcxCustomLookAndFeelPainterClass GetLookAndFeelPainterClass() override;
 
  protected:
   AnsiString GetDisplayText() override;

@@ -159,6 +159,11 @@ void TcxPopupCalculator::SetDisplayText(const AnsiString& AText) {
   if (Edit) Edit->SetInternalText(AText);
 }
 
+TcxCustomLookAndFeelPainterClass TcxPopupCalculator::GetLookAndFeelPainterClass() {
+  if (!Edit) return TcxCustomCalculator::GetLookAndFeelPainterClass();
+  return Edit->PopupControlsLookAndFeel()->GetPainterForObjectType(tokButton);
+}
+
 void TcxPopupCalculator::ClearPressedButton() { ReleaseButton(); }
 
 void TcxPopupCalculator::KeyDown(Word& Key, TShiftState Shift) {

@@ -166,6 +166,7 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   void TrackedMouseLeave() override { SetHotRegion(0); }
 
  protected:
+  void SetHotRegion(int ARegion);
   virtual int GetTimeRegionGap() { return Font()->Size() / 2; }
   virtual int GetDateTimeMargins() { return dateTimeMargins_; }
   void DoDateTimeChanged();
@@ -198,7 +199,6 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   void DrawButtonsRegion();
   int ArrowAt(TPoint P) const;
   void ArrowTimerTick(TObject* Sender);
-  void SetHotRegion(int ARegion);
   void InvalidateDays();
 
   bool arrowsForYear_ = true;

@@ -126,7 +126,10 @@ void TcxLookupComboBoxProperties::Publish(TPublisher<TcxLookupComboBoxProperties
 
 void TcxLookupComboBox::Publish(TPublisher<TcxLookupComboBox>& p) {
   p.Object("Properties", &TcxCustomLookupComboBox::Properties);
+  p.Prop("AutoSize", &TcxLookupComboBox::AutoSize, &TcxLookupComboBox::SetAutoSize).Default(1);
   p.Prop("BeepOnEnter", &TcxLookupComboBox::BeepOnEnter, &TcxLookupComboBox::SetBeepOnEnter).Default(1);
+  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
+  p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   p.Object("Style", &TcxLookupComboBox::GetStyle);
   p.Object("StyleDisabled", &TcxLookupComboBox::GetStyleDisabled);
   p.Object("StyleFocused", &TcxLookupComboBox::GetStyleFocused);

@@ -150,7 +150,8 @@ void TcxCustomDBLookupEditProperties::CheckDefinedByLookup() {
 }
 
 bool TcxCustomDBLookupEditProperties::HasTextualValue(bool AFocused) {
-  // A bound lookup field's value is its text, focused or not.
+  // A bound lookup field's value is its text, focused or not: the two states differ only
+  // in PrepareDisplayValue (unfocused shows the text as it is, focused looks the key up).
   if (boundLookupField_) return true;
   return TcxCustomLookupEditProperties::HasTextualValue(AFocused);
 }

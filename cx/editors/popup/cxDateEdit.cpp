@@ -240,6 +240,8 @@ void TcxCustomDateEditProperties::PrepareDisplayValue(const Variant& AEditValue,
   AnsiString text;
   DateTimeToEditText(AEditFocused && InputKind() == ikMask, withTime, text, value);
   ADisplayValue = TrimRight(text);
+  if (AEditFocused && IsMasked())
+    TcxCustomPopupEditProperties::PrepareDisplayValue(Variant(ADisplayValue), ADisplayValue, AEditFocused);
 }
 
 bool TcxCustomDateEditProperties::IsDisplayTextValid(Variant& AValue, bool) {
@@ -474,6 +476,12 @@ void TcxCustomDateEdit::ClosePopupDeferred(TObject*) {
 void TcxPopupCalendar::CancelTracking() {
   TcxCustomCalendar::CancelTracking();
   if (OnHidePopup) OnHidePopup(this);
+}
+
+void TcxPopupCalendar::UpdateHotTrack() {
+  // The titles light up only while the calendar is the editor's open popup.
+  if (Edit && Edit->HasPopupWindow()) TcxCustomCalendar::UpdateHotTrack();
+  else SetHotRegion(0);
 }
 
 void TcxPopupCalendar::MouseMove(TShiftState Shift, int X, int Y) {

@@ -43,6 +43,7 @@ class TcxPopupCalendar : public TcxCustomCalendar {
   TNotifyEvent OnHidePopup;
 
   void CancelTracking() override;
+  void UpdateHotTrack() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
 
  protected:

@@ -127,6 +127,25 @@ TEST_F(CalcEdit, PaintedWithItsNumber) {
   EXPECT_EQ(shot.At(blank.Right - 2, blank.Top + 1), ColorToRGB(clWindow));
 }
 
+// Before, the popup calculator always drew its buttons with the standard painter.
+TEST_F(CalcEdit, PopupCalculatorButtonsFollowThePopupLookAndFeel) {
+  TcxCalcEdit* e = NewCalcEdit();
+  TcxLookAndFeel* lf = e->GetStyle()->LookAndFeel();
+  lf->SetNativeStyle(false);
+  const struct {
+    TcxLookAndFeelKind kind;
+    TcxCustomLookAndFeelPainterClass painter;
+  } cases[] = {{lfFlat, TcxFlatLookAndFeelPainter::Class()},
+               {lfUltraFlat, TcxUltraFlatLookAndFeelPainter::Class()},
+               {lfOffice11, TcxOffice11LookAndFeelPainter::Class()},
+               {lfStandard, TcxStandardLookAndFeelPainter::Class()}};
+  for (const auto& c : cases) {
+    lf->SetKind(c.kind);
+    Pump();
+    EXPECT_EQ(e->Calculator()->GetLookAndFeelPainterClass(), c.painter) << static_cast<int>(c.kind);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -27,6 +27,15 @@ class DateEdit : public popuptest::TEditorsTest {
     Pump();
     return e;
   }
+  // A focused editor holding the date, its calendar dropped by F4.
+  TcxPopupCalendar* DroppedCalendar(TcxDateEdit* e, TDateTime ADate) {
+    e->SetEditValueProp(Variant(ADate));
+    e->SetFocus();
+    Pump();
+    Key(VK_F4);
+    Pump();
+    return e->HasPopupWindow() ? e->Calendar() : nullptr;
+  }
   // The edit value a typed text ends as, or the error text.
   static AnsiString Checked(TcxDateEdit* e, const AnsiString& AText, Variant& AValue) {
     Variant display(AText);
@@ -407,13 +416,8 @@ namespace {
 
 TEST_F(DateEdit, ADragLeavingTheCalendarGivesTheEditorsDateBack) {
   TcxDateEdit* e = NewDateEdit();
-  e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5)));
-  e->SetFocus();
-  Pump();
-  Key(VK_F4);
-  Pump();
-  ASSERT_TRUE(e->HasPopupWindow());
-  TcxPopupCalendar* c = e->Calendar();
+  TcxPopupCalendar* c = DroppedCalendar(e, EncodeDate(2004, 3, 5));
+  ASSERT_NE(c, nullptr);
   MoveTo(DayOnScreen(c, EncodeDate(2004, 3, 10)));
   Press();
   MoveTo(DayOnScreen(c, EncodeDate(2004, 3, 11)));
@@ -423,6 +427,28 @@ TEST_F(DateEdit, ADragLeavingTheCalendarGivesTheEditorsDateBack) {
   Release();
   Pump();
   EXPECT_DOUBLE_EQ(e->Date(), EncodeDate(2004, 3, 5));  // nothing picked
+}
+
+}  // namespace
+
+namespace {
+
+// Before, the calendar's titles stayed lit after the popup closed under the cursor.
+TEST_F(DateEdit, CalendarTitlesLightOnlyWhileThePopupIsOpen) {
+  TcxDateEdit* e = NewDateEdit();
+  TcxPopupCalendar* c = DroppedCalendar(e, EncodeDate(2004, 3, 5));
+  ASSERT_NE(c, nullptr);
+  const TRect title = c->MonthTitleRect();
+  const TPoint over = c->ClientToScreen(TPoint((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2));
+  MoveTo(over);
+  c->UpdateHotTrack();
+  EXPECT_EQ(c->HotRegion(), 1);
+  Key(VK_ESCAPE);
+  Pump();
+  ASSERT_FALSE(e->HasPopupWindow());
+  EXPECT_EQ(c->HotRegion(), 0);
+  c->UpdateHotTrack();
+  EXPECT_EQ(c->HotRegion(), 0);
 }
 
 }  // namespace

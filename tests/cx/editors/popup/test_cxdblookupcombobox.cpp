@@ -246,6 +246,15 @@ TEST_F(LookupComboBox, ALookupFieldDefinesTheList) {
   EXPECT_EQ(props->GetListIndex(), 0);
   EXPECT_EQ(props->ListSource(), nullptr);
   EXPECT_EQ(props->GetDisplayTextByKey(Variant(2)), "李四");
+  // Textual focused and unfocused; unfocused the text shows as it is, focused the key is
+  // looked up.
+  EXPECT_TRUE(props->HasTextualValue(true));
+  EXPECT_TRUE(props->HasTextualValue(false));
+  Variant shown;
+  props->PrepareDisplayValue(Variant("张三"), shown, false);
+  EXPECT_EQ(shown.AsString(), "张三");
+  props->PrepareDisplayValue(Variant(2), shown, true);
+  EXPECT_EQ(shown.AsString(), "李四");
   // Set by hand it raises.
   EXPECT_THROW(props->SetKeyFieldNames("Name"), EDatabaseError);
   EXPECT_THROW(props->SetListFieldIndex(0), EDatabaseError);
@@ -327,6 +336,28 @@ TEST_F(LookupComboBox, FieldsOfLookupKindTakeTheLookupItem) {
   EXPECT_EQ(lookup->Properties()->ListOptions()->GridLines(), glNone);
   EXPECT_FALSE(lookup->Properties()->ListOptions()->ShowHeader());
   EXPECT_EQ(lookup->Properties()->DropDownListStyle(), lsEditFixedList);
+}
+
+}  // namespace
+
+namespace {
+
+// Before, a form resource could not set the editor's AutoSize, ParentColor or ParentFont.
+TEST(LookupComboBoxPublished, TheControlPropertiesAFormSets) {
+  const struct {
+    const char* name;
+    std::optional<int64_t> def;
+  } cases[] = {{"Properties", {}},    {"AutoSize", 1},     {"BeepOnEnter", 1},  {"ParentColor", 0},
+               {"ParentFont", 1},     {"ParentShowHint", 1}, {"Anchors", {}},   {"Constraints", {}},
+               {"DragCursor", -12},   {"Enabled", 1},      {"Visible", 1},      {"TabOrder", -1},
+               {"ImeMode", imDontCare}, {"ImeName", {}},   {"PopupMenu", {}},   {"Style", {}},
+               {"StyleDisabled", {}}, {"StyleFocused", {}}, {"StyleHot", {}},   {"OnEditing", {}},
+               {"OnEnter", {}},       {"OnKeyDown", {}},   {"OnContextPopup", {}}};
+  for (const auto& c : cases) {
+    const TPropInfo* info = GetPropInfo(TcxLookupComboBox::StaticClass(), c.name);
+    ASSERT_NE(info, nullptr) << c.name;
+    if (c.def) EXPECT_EQ(info->Default, c.def) << c.name;
+  }
 }
 
 }  // namespace
