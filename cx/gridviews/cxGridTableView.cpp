@@ -972,9 +972,11 @@ void TcxCustomGridTableView::GetItemCaption(int AIndex, AnsiString& ACaption) {
 
 TcxFilterCriteria* TcxCustomGridTableView::GetFilterCriteria() { return DataController()->Filter(); }
 
-// The view's filter conditions are linked to the items themselves; the item's ID is what
-// a stored filter keeps for it (the data controller maps one to the other).
-TObject* TcxCustomGridTableView::GetItemLink(int AIndex) { return GetFilterableItem(AIndex); }
+// The builder's criteria hold items by ID (the view's filter holds the items themselves):
+// criteria pass between the two as a stream of IDs.
+TObject* TcxCustomGridTableView::GetItemLink(int AIndex) {
+  return FilterItemLinkOfID(GetFilterableItem(AIndex)->ID());
+}
 
 TcxCustomEditProperties* TcxCustomGridTableView::GetItemProperties(int AIndex) {
   return GetFilterableItem(AIndex)->GetProperties();
