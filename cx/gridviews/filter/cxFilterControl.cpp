@@ -1038,16 +1038,8 @@ void TcxCustomFilterControl::LoadGroup(TcxGroupViewInfo* AGroup, TcxFilterCriter
       auto* group = new TcxGroupViewInfo(this, node, AGroup);
       LoadGroup(group, static_cast<TcxFilterCriteriaItemList*>(node));
     } else {
-      TcxConditionViewInfo* row = nullptr;
-      try {
-        row = new TcxConditionViewInfo(this, node, AGroup);
-      } catch (...) {
-        // The constructor joined the group before it failed.
-        for (int k = AGroup->GetChildCount() - 1; k >= 0; --k)
-          if (AGroup->GetChild(k)->CriteriaItem() == node) AGroup->GetChild(k)->Free();
-        throw;
-      }
-      (void)row;
+      // A row that fails leaves its group as it goes.
+      new TcxConditionViewInfo(this, node, AGroup);
     }
   }
 }
