@@ -842,7 +842,12 @@ void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
     edit->OnKeyHook = TcxEditKeyHookEvent(this, &TcxCustomFilterControl::ValueEditorKeyDown);
     edit->SetVisible(true);
     if (CanFocus()) edit->SetFocus();
-    if (AKind == 1) edit->ActivateByKey(AKey, cond->EditData());
+    if (AKind == 1)
+      edit->ActivateByKey(AKey, cond->EditData());
+    else if (AKind == 2)  // the press that opened it reaches it: a button under it works at once
+      edit->ActivateByMouse(focusedInfo_.Shift, focusedInfo_.MousePos.X, focusedInfo_.MousePos.Y, cond->EditData());
+    else
+      edit->ActivateInPlace(cond->EditData());
     return;
   }
   if (!valueEditor_) {
