@@ -7,7 +7,9 @@
 #include "cx/base/cxStorage.h"
 #include "cx/data/cxData.h"
 #include "cx/editors/text/cxEdit.h"
+#include "cx/editors/text/cxNavigator.h"
 #include "cx/gridviews/cxGridCustomView.h"
+#include "cx/gridviews/filter/cxFilterControl.h"
 #include "platform/core/formres.h"
 #include "platform/core/stringlist.h"
 
@@ -1731,7 +1733,17 @@ constexpr int gspFilter = 1, gspSummary = 2;
 using TcxCustomGridTableFilteringClass = TcxCustomGridTableFiltering* (*)(TcxCustomGridView*);
 using TcxCustomGridTableOptionsCustomizeClass = TcxCustomGridTableOptionsCustomize* (*)(TcxCustomGridView*);
 
-class TcxCustomGridTableView : public TcxCustomGridView {
+// The filter builder counts the filterable items; the view's own GetItemCount counts all
+// of them, so the builder's count goes through a name of its own.
+class TcxGridTableFilterLink : public IcxFilterControl {
+ public:
+  int GetItemCount() final { return GetFilterLinkItemCount(); }
+
+ protected:
+  virtual int GetFilterLinkItemCount() = 0;
+};
+
+class TcxCustomGridTableView : public TcxCustomGridView, public TcxGridTableFilterLink, public IcxNavigatorDataLink {
   BRI_CLASS(TcxCustomGridTableView, TcxCustomGridView)
  public:
   explicit TcxCustomGridTableView(TComponent* AOwner);
@@ -1768,7 +1780,7 @@ class TcxCustomGridTableView : public TcxCustomGridView {
   bool IsItemsLoading() const { return itemsLoading_; }
   bool IsRestoring() const { return pendingIndexes_ != nullptr; }
   void RefreshFilterableItems();
-  void RefreshNavigators() {}
+  void RefreshNavigators();
   void RefreshCustomizationForm();
   bool GetValueDisplayText(int ARecordIndex, int AItemIndex, AnsiString& AText);
   void MakeMasterRecordVisible();
@@ -1857,8 +1869,28 @@ class TcxCustomGridTableView : public TcxCustomGridView {
   static constexpr int nbFirst = 0, nbPriorPage = 1, nbPrior = 2, nbNext = 3, nbNextPage = 4, nbLast = 5,
                        nbInsert = 6, nbDelete = 7, nbEdit = 8, nbPost = 9, nbCancel = 10, nbRefresh = 11,
                        nbSaveBookmark = 12, nbGotoBookmark = 13, nbFilter = 14;
-  void DoAction(int AButtonIndex);
-  bool IsActionSupported(int /*AButtonIndex*/) { return true; }
+  void DoAction(int AButtonIndex) override;
+  bool IsActionSupported(int /*AButtonIndex*/) override { return true; }
+  bool CanDelete() override;
+  bool CanEdit() override;
+  bool CanInsert() override;
+  bool IsActive() override;
+  bool IsBof() override;
+  bool IsBookmarkAvailable() override;
+  bool IsEditing() override;
+  bool IsEof() override;
+  void ClearBookmark() override;
+  TcxNavigatorControlNotifier* GetNotifier() override { return navigatorNotifier_; }
+  // The navigator buttons' link callback.
+  IcxNavigatorDataLink* GetNavigatorDataLink(int /*AButtonIndex*/) { return this; }
+
+  // The filter builder's link, over the filterable items.
+  void GetItemCaption(int AIndex, AnsiString& ACaption) override;
+  TcxFilterCriteria* GetFilterCriteria() override;
+  TObject* GetItemLink(int AIndex) override;
+  void GetItemFieldName(int /*AIndex*/, AnsiString& AName) override { AName = ""; }
+  TcxCustomEditProperties* GetItemProperties(int AIndex) override;
+  TcxValueTypeClass GetItemValueType(int AIndex) override;
 
   // Storage and the clipboard
   void CopyToClipboard(bool ACopyAll);
@@ -1921,6 +1953,7 @@ class TcxCustomGridTableView : public TcxCustomGridView {
   void UpdateItemIndexes();
   void NotifyItemsChange(int AKind, TcxCustomGridTableItem* AItem);
   void ReleaseItemID(int AID);
+  int GetFilterLinkItemCount() override { return GetFilterableItemCount(); }
 
  private:
   static void AddToOpenList(TList*& AList, TcxCustomGridTableItem* AItem, int AIndex);
@@ -1943,6 +1976,7 @@ class TcxCustomGridTableView : public TcxCustomGridView {
   TList* pendingIndexes_ = nullptr;
   TcxCustomGridTableFiltering* filtering_ = nullptr;
   TcxCustomGridTableOptionsCustomize* optionsCustomize_ = nullptr;
+  TcxNavigatorControlNotifier* navigatorNotifier_ = nullptr;
   int storedParts_ = 0;
   bool destroyingTable_ = false;
   bool dataCellPressed_ = false;

@@ -2,6 +2,8 @@
 // parts, content styles and bitmaps, and the filtering settings with the recent filters.
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
+#include "cx/gridviews/filter/cxFilterControlDialog.h"
+#include "cx/gridviews/filter/cxFilterDialog.h"
 
 #include "platform/core/owned.h"
 
@@ -496,8 +498,21 @@ void TcxCustomGridTableFiltering::ApplyMRUItem(TcxGridFilterMRUItem* AItem) {
 void TcxCustomGridTableFiltering::RunFilterCustomization(TcxCustomGridTableItem* AItem) {
   TcxCustomGridTableView* view = GetTableView();
   if (view->DoItemFilterDialogShow(AItem)) return;
-  // Either dialog needs the filter builder's units; without them only the events run.
-  view->DoFilterBuilderDialogShow();
+  auto* filter = view->DataController()->Filter();
+  TcxCustomGrid* grid = view->GetControl();
+  TcxLookAndFeel* lookAndFeel = grid ? grid->LookAndFeel() : nullptr;
+  if (!AItem || IsComplexFilter(filter)) {
+    if (view->DoFilterBuilderDialogShow()) return;
+    ShowFilterControlDialog(view, lookAndFeel, clDefault, "", view->OnFilterBuilderDialogShowing(),
+                            [this](TObject*) { ApplyFilterFromBuilder(); });
+    return;
+  }
+  TcxGridItemDataBinding* binding = AItem->DataBinding();
+  if (ShowFilterDialog(filter, AItem, AItem->GetProperties(), lookAndFeel,
+                       binding ? binding->GetValueTypeClass() : nullptr, AItem->Caption())) {
+    filter->SetActive(true);
+    AddFilterToMRU(nullptr);
+  }
 }
 
 void TcxCustomGridTableFiltering::SetInt(int& AField, int Value, int AKind) {

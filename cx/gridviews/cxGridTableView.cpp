@@ -84,7 +84,10 @@ TcxCustomGridViewStylesClass TcxCustomGridTableView::GetStylesClass() {
   return cxClassRef<TcxCustomGridViewStylesClass, TcxCustomGridTableViewStyles>;
 }
 
-void TcxCustomGridTableView::CreateHandlers() { TcxCustomGridView::CreateHandlers(); }
+void TcxCustomGridTableView::CreateHandlers() {
+  if (!navigatorNotifier_) navigatorNotifier_ = new TcxNavigatorControlNotifier();
+  TcxCustomGridView::CreateHandlers();
+}
 
 void TcxCustomGridTableView::DestroyHandlers() {
   BeginUpdate();
@@ -97,6 +100,7 @@ void TcxCustomGridTableView::DestroyHandlers() {
   CancelUpdate();
   nextItemID_ = 0;
   TcxCustomGridView::DestroyHandlers();
+  FreeAndNil(navigatorNotifier_);
 }
 
 void TcxCustomGridTableView::CreateOptions() {
@@ -885,24 +889,28 @@ void TcxCustomGridTableView::DoAction(int AButtonIndex) {
   TcxCustomGridTableController* controller = GetTableController();
   switch (AButtonIndex) {
     case nbFirst:
-      data->GotoFirst();
+      controller->GoToFirst(false);
       break;
     case nbPriorPage:
+      controller->DoPrevPage(true);
+      break;
     case nbPrior:
-      data->GotoPrev();
+      controller->GoToPrev(false, true);
       break;
     case nbNext:
+      controller->GoToNext(false, true);
+      break;
     case nbNextPage:
-      data->GotoNext();
+      controller->DoNextPage(true);
       break;
     case nbLast:
-      data->GotoLast();
+      controller->GoToLast(false);
       break;
     case nbInsert:
-      data->Insert();
+      controller->CreateNewRecord(false);
       break;
     case nbDelete:
-      data->DeleteSelection();
+      controller->DeleteSelection();
       break;
     case nbEdit:
       data->Edit();
@@ -930,6 +938,53 @@ void TcxCustomGridTableView::DoAction(int AButtonIndex) {
     default:
       break;
   }
+}
+
+bool TcxCustomGridTableView::CanDelete() { return GetTableController()->CanDelete(true); }
+bool TcxCustomGridTableView::CanEdit() { return GetTableController()->CanEdit(); }
+bool TcxCustomGridTableView::CanInsert() { return GetTableController()->CanInsert(true); }
+
+bool TcxCustomGridTableView::IsActive() {
+  // A controller that keeps its own records has them at hand; a data set's provider
+  // answers for the data set.
+  TcxCustomDataProvider* provider = DataController()->Provider();
+  return provider->IsCustomDataSourceSupported() || provider->IsActive();
+}
+
+bool TcxCustomGridTableView::IsBof() { return GetDataController()->IsAtFirstRow(); }
+bool TcxCustomGridTableView::IsEof() { return GetDataController()->IsAtLastRow(); }
+bool TcxCustomGridTableView::IsBookmarkAvailable() { return DataController()->IsBookmarkAvailable(); }
+bool TcxCustomGridTableView::IsEditing() { return DataController()->IsEditing(); }
+void TcxCustomGridTableView::ClearBookmark() { DataController()->ClearBookmark(); }
+
+void TcxCustomGridTableView::RefreshNavigators() {
+  if (navigatorNotifier_) navigatorNotifier_->RefreshNavigators();
+  if (TcxCustomGrid* grid = GetControl())
+    if (grid->FocusedView() == this) grid->GridRefreshNavigators();
+}
+
+// ---------------------------------------------------------------------------------
+// The filter builder's link
+
+void TcxCustomGridTableView::GetItemCaption(int AIndex, AnsiString& ACaption) {
+  ACaption = GetFilterableItem(AIndex)->Caption();
+}
+
+TcxFilterCriteria* TcxCustomGridTableView::GetFilterCriteria() { return DataController()->Filter(); }
+
+// The builder's criteria hold items by ID (the view's filter holds the items themselves):
+// criteria pass between the two as a stream of IDs.
+TObject* TcxCustomGridTableView::GetItemLink(int AIndex) {
+  return FilterItemLinkOfID(GetFilterableItem(AIndex)->ID());
+}
+
+TcxCustomEditProperties* TcxCustomGridTableView::GetItemProperties(int AIndex) {
+  return GetFilterableItem(AIndex)->GetProperties();
+}
+
+TcxValueTypeClass TcxCustomGridTableView::GetItemValueType(int AIndex) {
+  TcxGridItemDataBinding* binding = GetFilterableItem(AIndex)->DataBinding();
+  return binding ? binding->GetValueTypeClass() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------

@@ -842,7 +842,12 @@ void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
     edit->OnKeyHook = TcxEditKeyHookEvent(this, &TcxCustomFilterControl::ValueEditorKeyDown);
     edit->SetVisible(true);
     if (CanFocus()) edit->SetFocus();
-    if (AKind == 1) edit->ActivateByKey(AKey, cond->EditData());
+    if (AKind == 1)
+      edit->ActivateByKey(AKey, cond->EditData());
+    else if (AKind == 2)  // the press that opened it reaches it: a button under it works at once
+      edit->ActivateByMouse(focusedInfo_.Shift, focusedInfo_.MousePos.X, focusedInfo_.MousePos.Y, cond->EditData());
+    else
+      edit->ActivateInPlace(cond->EditData());
     return;
   }
   if (!valueEditor_) {
@@ -1038,16 +1043,8 @@ void TcxCustomFilterControl::LoadGroup(TcxGroupViewInfo* AGroup, TcxFilterCriter
       auto* group = new TcxGroupViewInfo(this, node, AGroup);
       LoadGroup(group, static_cast<TcxFilterCriteriaItemList*>(node));
     } else {
-      TcxConditionViewInfo* row = nullptr;
-      try {
-        row = new TcxConditionViewInfo(this, node, AGroup);
-      } catch (...) {
-        // The constructor joined the group before it failed.
-        for (int k = AGroup->GetChildCount() - 1; k >= 0; --k)
-          if (AGroup->GetChild(k)->CriteriaItem() == node) AGroup->GetChild(k)->Free();
-        throw;
-      }
-      (void)row;
+      // A row that fails leaves its group as it goes.
+      new TcxConditionViewInfo(this, node, AGroup);
     }
   }
 }

@@ -103,6 +103,13 @@ class TcxCustomRowViewInfo : public TObject {
   TcxCustomRowViewInfo(TcxCustomFilterControl* AControl, TcxCustomFilterCriteriaItem* ACriteriaItem,
                        TcxGroupViewInfo* AParent);
   void BeforeDestruction() override;
+  // Also leaves the group when a derived constructor failed (BeforeDestruction never ran).
+  ~TcxCustomRowViewInfo() override;
+
+ private:
+  void LeaveParent();
+
+ public:
 
   virtual int GetRowWidth();
   virtual void Calculate(const TRect& R);

@@ -49,14 +49,19 @@ TcxCustomRowViewInfo::TcxCustomRowViewInfo(TcxCustomFilterControl* AControl,
   if (parent_) parent_->children_.push_back(this);
 }
 
+void TcxCustomRowViewInfo::LeaveParent() {
+  if (!parent_) return;
+  auto& c = parent_->children_;
+  c.erase(std::remove(c.begin(), c.end(), this), c.end());
+  parent_ = nullptr;
+}
+
 void TcxCustomRowViewInfo::BeforeDestruction() {
-  if (parent_) {
-    auto& c = parent_->children_;
-    c.erase(std::remove(c.begin(), c.end(), this), c.end());
-    parent_ = nullptr;
-  }
+  LeaveParent();
   TObject::BeforeDestruction();
 }
+
+TcxCustomRowViewInfo::~TcxCustomRowViewInfo() { LeaveParent(); }
 
 int TcxCustomRowViewInfo::Level() const {
   int level = 0;

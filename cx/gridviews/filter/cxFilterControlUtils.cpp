@@ -4,6 +4,7 @@
 #include "cx/editors/popup/cxCalc.h"
 #include "cx/editors/popup/cxCheckBox.h"
 #include "cx/editors/popup/cxCurrencyEdit.h"
+#include "cx/editors/popup/cxDBLookupComboBox.h"
 #include "cx/editors/popup/cxDateEdit.h"
 #include "cx/editors/popup/cxHyperLinkEdit.h"
 #include "cx/editors/popup/cxImageComboBox.h"
@@ -50,7 +51,6 @@ int filterControlUtilsCounter = 0;
 
 void InitCxFilterControlUtils() {
   if (filterControlUtilsCounter++ != 0) return;
-  // The lookup combo box registers with its own unit once it exists.
   filterEditsController = new TcxFilterEditsController();
   filterEditsController->Register(TcxCalcEditProperties::StaticClass(), TcxFilterCalcEditHelper::Class());
   filterEditsController->Register(TcxCheckBoxProperties::StaticClass(), TcxFilterCheckBoxHelper::Class());
@@ -62,6 +62,7 @@ void InitCxFilterControlUtils() {
   filterEditsController->Register(TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::Class());
   filterEditsController->Register(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::Class());
   filterEditsController->Register(TcxMRUEditProperties::StaticClass(), TcxFilterMRUEditHelper::Class());
+  filterEditsController->Register(TcxLookupComboBoxProperties::StaticClass(), TcxFilterLookupComboBoxHelper::Class());
   filterEditsController->Register(TcxRadioGroupProperties::StaticClass(), TcxFilterRadioGroupHelper::Class());
   filterEditsController->Register(TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::Class());
   filterEditsController->Register(TcxTextEditProperties::StaticClass(), TcxFilterTextEditHelper::Class());
@@ -339,6 +340,32 @@ void TcxFilterImageComboBoxHelper::InitializeProperties(TcxCustomEditProperties*
 }
 
 TClass TcxFilterHyperLinkEditHelper::GetFilterEditClass() const { return TcxHyperLinkEdit::StaticClass(); }
+
+TClass TcxFilterLookupComboBoxHelper::GetFilterEditClass() const { return TcxLookupComboBox::StaticClass(); }
+
+void TcxFilterLookupComboBoxHelper::InitializeProperties(TcxCustomEditProperties* AProperties,
+                                                         TcxCustomEditProperties* ASourceProperties,
+                                                         bool AKeepButtons) const {
+  TcxFilterComboBoxHelper::InitializeProperties(AProperties, ASourceProperties, AKeepButtons);
+  if (auto* p = dynamic_cast<TcxLookupComboBoxProperties*>(AProperties)) {
+    p->SetDropDownAutoSize(true);
+    p->SetDropDownListStyle(lsFixedList);
+    p->SetPopupSizeable(true);
+    p->SetIncrementalFiltering(true);
+  }
+}
+
+bool TcxFilterLookupComboBoxHelper::KeepsDefaultValuesProvider(TcxCustomEditProperties* ASourceProperties) const {
+  auto* p = dynamic_cast<TcxLookupComboBoxProperties*>(ASourceProperties);
+  return p && p->IsDefinedByLookupField();
+}
+
+void TcxFilterLookupComboBoxHelper::ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* /*ASourceProperties*/,
+                                                    Variant& AValue, AnsiString& AText) const {
+  AValue = AEdit->EditValue();
+  auto* p = dynamic_cast<TcxCustomLookupEditProperties*>(AEdit->ActiveProperties());
+  AText = p ? p->GetDisplayTextByKey(AValue) : AnsiString();
+}
 
 TClass TcxFilterRadioGroupHelper::GetFilterEditClass() const { return TcxComboBox::StaticClass(); }
 

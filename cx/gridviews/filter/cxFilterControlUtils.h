@@ -225,6 +225,13 @@ class TcxFilterLookupComboBoxHelper : public TcxFilterComboBoxHelper {
  public:
   CX_FILTER_HELPER_OPERATORS(fcoMaskEqualNull)
   bool AcceptsValue(TcxValueTypeClass, Variant&) const override { return true; }
+  TClass GetFilterEditClass() const override;
+  CX_FILTER_HELPER_PREPARES_PROPERTIES
+  // A list defined by a data set's lookup field keeps it.
+  bool KeepsDefaultValuesProvider(TcxCustomEditProperties* ASourceProperties) const override;
+  // The key, and the text the editor's own list gives for it.
+  void ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* ASourceProperties, Variant& AValue,
+                       AnsiString& AText) const override;
 };
 
 class TcxFilterRadioGroupHelper : public TcxCustomFilterEditHelper {

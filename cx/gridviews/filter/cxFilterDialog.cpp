@@ -182,12 +182,16 @@ void TcxFilterDialog::ReadValue(TWinControl* AEdit, Variant& AValue, AnsiString&
 
 void TcxFilterDialog::UpdateEditWildcards(TcxComboBox* ACombo, TWinControl* AEdit) {
   // The initial selections come before the editors.
-  if (!AEdit) return;
+  auto* edit = dynamic_cast<TcxCustomTextEdit*>(AEdit);
+  if (!edit) return;
   const int op = OperatorOf(ACombo);
-  if (op == fcoLike || op == fcoNotLike) return;
+  const char wildcards[2] = {criteria_->UnderscoreWildcard(), criteria_->PercentWildcard()};
+  TcxCharSet& accepted = edit->ActiveProperties()->ValidChars();
+  const bool pattern = op == fcoLike || op == fcoNotLike;
+  for (char ch : wildcards) accepted.set(static_cast<unsigned char>(ch), pattern);
+  if (pattern) return;
   // Outside a pattern the wildcard characters are no part of the value.
   AnsiString text = AEdit->Text();
-  const char wildcards[2] = {criteria_->UnderscoreWildcard(), criteria_->PercentWildcard()};
   AnsiString stripped;
   for (char ch : text)
     if (ch != wildcards[0] && ch != wildcards[1]) stripped += ch;

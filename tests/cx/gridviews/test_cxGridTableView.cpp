@@ -2,6 +2,7 @@
 // layout and the clipboard; the contact book of 10,000 contacts from SQLite.
 #include "tests/cx/gridviews/tableview_fixture.h"
 
+#include "cx/gridviews/filter/cxFilterControlDialog.h"
 #include "platform/vcl/clipbrd.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,98 @@ TEST_F(ContactBook, RecentFiltersAreRememberedInTheirOrder) {
   view->Filtering()->ApplyMRUItem(mru->GetItem(2));
   EXPECT_NE(mru->GetItem(0)->GetCaption().find("北京"), AnsiString::npos);
   EXPECT_EQ(Column(view, city, 1)[0], "北京");
+}
+
+TEST_F(ContactBook, TheBuilderOpenedFromTheViewFiltersItsRows) {
+  Host(view);
+  auto* link = Supports<IcxFilterControl>(view);
+  ASSERT_NE(link, nullptr) << "the builder's link component must be the view";
+  age->Options()->SetFiltering(false);
+  ASSERT_EQ(link->GetItemCount(), 2) << "only the filterable items are offered";
+  ASSERT_EQ(view->GetItemCount(), 3);
+  bool shown = false;
+  view->SetOnFilterBuilderDialogShowing([&](TObject*) { shown = true; });
+  Script({[&] {
+    auto* dlg = dynamic_cast<TfmFilterControlDialog*>(Screen->ActiveForm());
+    ASSERT_NE(dlg, nullptr) << "the navigator's Filter button opens the builder";
+    TcxCustomFilterControl* c = dlg->FilterControl();
+    c->AddCondition(nullptr);
+    c->ActivatePart(fhtItem, false);
+    c->ListCloseUp(c->ListItems()->IndexOf("城市"));
+    c->ActivatePart(fhtOperator, false);
+    c->ListCloseUp(c->ListItems()->IndexOf("等于"));
+    c->EnterFocusedValue(Variant("上海"), "上海");
+    Click(CentreOf(dlg->btOk));
+  }});
+  view->DoAction(TcxCustomGridTableView::nbFilter);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(view->DataController()->Filter()->Active());
+  EXPECT_EQ(view->DataController()->GetRowCount(), kContacts / 5);
+  EXPECT_EQ(Column(view, city, 1)[0], "上海");
+  EXPECT_EQ(view->Filtering()->MRUItems()->Count(), 1) << "the applied filter is remembered";
+}
+
+// Buttons drawn nowhere, enabled with the grid: enough to ask the view's data link.
+class TBareNavigatorOwner : public IcxNavigatorOwner {
+ public:
+  void NavigatorChanged(int) override {}
+  TRect GetNavigatorBounds() override { return TRect(); }
+  TcxCustomNavigatorButtons* GetNavigatorButtons() override { return Buttons; }
+  TCanvas* GetNavigatorCanvas() override { return nullptr; }
+  TWinControl* GetNavigatorControl() override { return Control; }
+  bool GetNavigatorFocused() override { return false; }
+  TcxLookAndFeel* GetNavigatorLookAndFeel() override { return nullptr; }
+  TComponent* GetNavigatorOwner() override { return nullptr; }
+  bool GetNavigatorShowHint() override { return false; }
+  bool GetNavigatorTabStop() override { return false; }
+  void RefreshNavigatorButtons() override {}
+  void RefreshNavigator() override {}
+  TcxNavigatorControlButtons* Buttons = nullptr;
+  TWinControl* Control = nullptr;
+};
+
+TEST_F(ContactBook, NavigatorButtonsMoveTheViewByRecordsAndPages) {
+  Host(view);
+  TBareNavigatorOwner owner;
+  TOwned<TcxNavigatorControlButtons> buttons(new TcxNavigatorControlButtons(&owner));
+  owner.Buttons = buttons.get();
+  owner.Control = grid;
+  buttons->OnGetDataLink = TcxNavigatorGetDataLinkEvent(view, &TcxCustomGridTableView::GetNavigatorDataLink);
+  TcxCustomGridTableController* controller = view->GetTableController();
+  view->DataController()->ChangeFocusedRowIndex(0);
+  const int page = controller->GetViewInfo()->GetVisibleRecordCount();
+  ASSERT_GT(page, 2);
+  EXPECT_FALSE(buttons->IsButtonEnabled(NBDI_PRIOR)) << "at the first row";
+  EXPECT_TRUE(buttons->IsButtonEnabled(NBDI_NEXT));
+  // The last row in sight, where a page move lands going down.
+  auto bottom = [&] { return controller->TopRecordIndex() + controller->GetViewInfo()->GetVisibleRecordCount() - 1; };
+  auto top = [&] { return controller->TopRecordIndex(); };
+  struct Step {
+    int Button;
+    std::function<int()> Row;
+  };
+  const Step steps[] = {
+      {NBDI_NEXT, [] { return 1; }},
+      {NBDI_NEXTPAGE, [&] { return page - 1; }},  // first to the bottom of the page
+      {NBDI_NEXTPAGE, bottom},                    // then a page on
+      {NBDI_PRIOR, [&] { return bottom() - 1; }},
+      {NBDI_PRIORPAGE, top},
+      {NBDI_PRIORPAGE, top},
+      {NBDI_LAST, [] { return kContacts - 1; }},
+      {NBDI_FIRST, [] { return 0; }},
+  };
+  int before = 0;
+  for (const Step& s : steps) {
+    buttons->Buttons(s.Button)->Click();
+    const int now = view->DataController()->GetFocusedRowIndex();
+    EXPECT_EQ(now, s.Row()) << "button " << s.Button;
+    EXPECT_NE(now, before) << "button " << s.Button << " moved nothing";
+    before = now;
+  }
+  buttons->Buttons(NBDI_LAST)->Click();
+  EXPECT_FALSE(buttons->IsButtonEnabled(NBDI_NEXT)) << "at the last row";
+  EXPECT_TRUE(buttons->IsButtonEnabled(NBDI_PRIOR));
+  EXPECT_EQ(view->GetNotifier(), view->GetNavigatorDataLink(0)->GetNotifier());
 }
 
 }  // namespace

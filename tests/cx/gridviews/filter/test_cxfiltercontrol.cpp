@@ -707,3 +707,29 @@ TEST_F(FilterBuilder, EscapeLeavesTheRowAndSpaceChoosesInTheLists) {
   EXPECT_EQ(control->ActivePart(), 0);
   EXPECT_TRUE(control->Focused()) << "the builder has the focus back";
 }
+
+namespace {
+
+using namespace filtertest;
+
+TEST_F(FilterBuilderTest, AClickOnAValueOpensItsEditorOnTheValue) {
+  ShowActive(form);
+  control->AddCondition(nullptr);
+  auto* cond = dynamic_cast<TcxConditionViewInfo*>(control->Rows(1));
+  ASSERT_NE(cond, nullptr);
+  cond->SetOperator(fcoEqual);
+  const AnsiString value = "一个名字很长很长很长的分组";
+  control->SetFocusedPart(fhtValue, 0);
+  control->EnterFocusedValue(Variant(value), value);
+  control->SetFocusedPart(fhtItem);
+  control->ViewInfo()->Calculate();
+  const TRect r = cond->Values()->Values(0)->ValueRect;
+  Click(control->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
+  Pump();
+  auto* edit = dynamic_cast<TcxCustomTextEdit*>(control->ValueEditor());
+  ASSERT_NE(edit, nullptr) << "the click opened the value's editor";
+  EXPECT_EQ(edit->Text(), value);
+  EXPECT_EQ(edit->SelLength(), 0) << "the press puts the caret, nothing is selected";
+}
+
+}  // namespace

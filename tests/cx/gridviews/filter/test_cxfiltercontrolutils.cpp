@@ -2,6 +2,7 @@
 // and the validation of entered values.
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
 
+#include "cx/editors/popup/cxDBLookupComboBox.h"
 #include "cx/editors/popup/cxCalc.h"
 #include "cx/editors/popup/cxCheckBox.h"
 #include "cx/editors/popup/cxCurrencyEdit.h"
@@ -156,6 +157,8 @@ TEST_F(FilterUnits, HelpersFollowTheParentOfThePropertiesClass) {
       {TcxHyperLinkEditProperties::StaticClass(), TcxFilterHyperLinkEditHelper::Class(),
        TcxHyperLinkEdit::StaticClass()},
       {TcxMRUEditProperties::StaticClass(), TcxFilterMRUEditHelper::Class(), TcxTextEdit::StaticClass()},
+      {TcxLookupComboBoxProperties::StaticClass(), TcxFilterLookupComboBoxHelper::Class(),
+       TcxLookupComboBox::StaticClass()},
       // An unregistered class below the mask editor's gets the mask helper.
       {TcxCustomComboBoxProperties::StaticClass(), TcxFilterMaskEditHelper::Class(), TcxMaskEdit::StaticClass()},
   };
@@ -237,6 +240,23 @@ TEST_F(FilterUnits, ImageComboBoxItemsAreAFixedListWithDescriptions) {
   EXPECT_TRUE(image->Properties()->ImmediateDropDown());
   EXPECT_TRUE(image->Properties()->ShowDescriptions());
   EXPECT_EQ(image->Properties()->DropDownRows(), 7) << "the combo box preparation runs first";
+}
+
+TEST_F(FilterUnits, LookupValuesAreChosenFromAFixedSizeableList) {
+  TOwned<TcxLookupComboBoxProperties> source(new TcxLookupComboBoxProperties(nullptr));
+  source->SetDropDownListStyle(lsEditList);
+  source->SetIncrementalFiltering(false);
+  TOwned<TcxCustomEdit> edit(CreateFilterEdit(TcxFilterLookupComboBoxHelper::Class(), source.get()));
+  auto* lookup = dynamic_cast<TcxLookupComboBox*>(edit.get());
+  ASSERT_NE(lookup, nullptr);
+  auto* p = dynamic_cast<TcxLookupComboBoxProperties*>(lookup->ActiveProperties());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->DropDownListStyle(), lsFixedList);
+  EXPECT_TRUE(p->DropDownAutoSize());
+  EXPECT_TRUE(p->PopupSizeable());
+  EXPECT_TRUE(p->IncrementalFiltering());
+  EXPECT_FALSE(TcxFilterLookupComboBoxHelper::Class()->KeepsDefaultValuesProvider(source.get()))
+      << "no lookup field defines the list";
 }
 
 TEST_F(FilterUnits, MaskedItemsOfferNoPatterns) {

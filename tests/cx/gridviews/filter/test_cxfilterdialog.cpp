@@ -180,4 +180,27 @@ TEST_F(OneItemDialog, NothingShowsWithoutCriteriaOrHelper) {
   EXPECT_FALSE(ShowFilterDialog(controller->Filter(), controller->GetItem(0), &plain, nullptr, nullptr, "姓名"));
 }
 
+TEST_F(OneItemDialog, OnlyPatternsAcceptTheWildcardCharacters) {
+  // Before: the wildcards were never added, so an editor that limits its characters
+  // refused them even under Like.
+  auto accepts = [](TWinControl* AEdit, char ch) {
+    auto* edit = dynamic_cast<TcxCustomTextEdit*>(AEdit);
+    return edit && edit->ActiveProperties()->ValidChars().test(static_cast<unsigned char>(ch));
+  };
+  Script({[&] {
+    ASSERT_NE(Dlg(), nullptr);
+    ASSERT_EQ(Chosen(Dlg()->cbOperator1), "相似");
+    EXPECT_TRUE(accepts(Dlg()->Edit1(), '%') && accepts(Dlg()->Edit1(), '_'));
+    Choose(Dlg()->cbOperator2, "不相似");
+    EXPECT_TRUE(accepts(Dlg()->Edit2(), '%'));
+    Choose(Dlg()->cbOperator1, "等于");
+    Choose(Dlg()->cbOperator2, "等于");
+    for (TWinControl* e : {Dlg()->Edit1(), Dlg()->Edit2()})
+      EXPECT_FALSE(accepts(e, '%') || accepts(e, '_')) << "outside a pattern";
+    Click(CentreOf(Dlg()->btnCancel));
+  }});
+  EXPECT_FALSE(Show(0));
+  EXPECT_FALSE(properties.ValidChars().test('%')) << "the column's own properties are left alone";
+}
+
 }  // namespace
