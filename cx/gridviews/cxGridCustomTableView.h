@@ -1352,8 +1352,10 @@ class TcxCustomGridTablePainter : public TcxCustomGridPainter {
   virtual void PaintOffsetRecords(int /*ARecordCountDelta*/);
   virtual void PaintOffsetPixels(int /*DX*/, int /*DY*/);
   virtual void DrawFilterBox();
+  virtual void DrawNavigator();
 
  protected:
+  void BeforePaint() override;
   void DrawBackground() override;
   void PaintContent() override;
 };
@@ -1414,6 +1416,35 @@ class TcxCustomGridPartViewInfo : public TcxCustomGridViewCellViewInfo {
 class TcxGridFilterViewInfo;
 using TcxGridFilterViewInfoClass = TcxGridFilterViewInfo* (*)(TcxCustomGridTableViewInfo*);
 
+// The strip left of the horizontal scroll bar that carries the data navigator, with
+// GetNavigatorOffset pixels kept free between the buttons and the scroll bar.
+class TcxNavigatorSiteViewInfo : public TcxCustomGridViewCellViewInfo {
+  BRI_CLASS(TcxNavigatorSiteViewInfo, TcxCustomGridViewCellViewInfo)
+ public:
+  explicit TcxNavigatorSiteViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo);
+  TcxCustomGridTableViewInfo* TableViewInfo() const { return tableViewInfo_; }
+  void MouseLeave() override;
+  TClass GetHitTestClass() override;
+  bool GetHotTrack() override { return true; }
+  TColor GetBorderColor(TcxBorder) override { return clNone; }
+  int GetBorderWidth(TcxBorder) override { return 0; }
+  bool GetVisible() override;
+  int GetWidth() override { return CalculateWidth(); }
+  bool MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
+  bool MouseMove(TcxCustomGridHitTest* AHitTest, TShiftState AShift) override;
+  bool MouseUp(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
+
+ protected:
+  int CalculateHeight() override { return bounds_.Height(); }
+  int CalculateWidth() override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+  void GetViewParams(TcxGridCellViewParams& AParams) override;
+
+ private:
+  TcxCustomGridTableViewInfo* tableViewInfo_;
+};
+using TcxNavigatorSiteViewInfoClass = TcxNavigatorSiteViewInfo* (*)(TcxCustomGridTableViewInfo*);
+
 class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   BRI_CLASS(TcxCustomGridTableViewInfo, TcxCustomGridViewInfo)
  public:
@@ -1429,6 +1460,15 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   TcxCustomGridHitTest* GetHitTest(TPoint P) override;
   virtual TcxGridFilterViewInfoClass GetFilterViewInfoClass();
   TcxGridFilterViewInfo* FilterViewInfo() const { return filterViewInfo_; }
+  // The scroll bar gives up the navigator site's width on its left.
+  void AdjustHScrollBarBounds(TRect& R) override;
+  // The navigator site less the free offset on its right.
+  virtual void GetNavigatorBounds(TRect& R);
+  virtual int GetNavigatorOffset();
+  // The strip left of the site's horizontal scroll bar.
+  virtual void GetNavigatorSiteBounds(TRect& R);
+  virtual TcxNavigatorSiteViewInfoClass GetNavigatorSiteViewInfoClass();
+  TcxNavigatorSiteViewInfo* NavigatorSiteViewInfo() const { return navigatorSiteViewInfo_; }
 
   virtual void GetPartBounds(TcxCustomGridPartViewInfo* APart, TRect& R);
   virtual int GetFixedPageRecordCount() { return -1; }
@@ -1460,10 +1500,14 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   bool CalculateDown = true;
   // Not -1 only in the temporary view info of a page calculation.
   int FirstRecordIndex = -1;
+  // The navigator buttons' size; stays 0 until a navigator view info measures them.
+  int NavigatorWidth = 0;
+  int NavigatorHeight = 0;
 
  private:
   int GetPartsHeight(int AAlignment) const;
   TcxGridFilterViewInfo* filterViewInfo_ = nullptr;
+  TcxNavigatorSiteViewInfo* navigatorSiteViewInfo_ = nullptr;
   TcxCustomGridRecordsViewInfo* recordsViewInfo_ = nullptr;
   TList parts_;
 };

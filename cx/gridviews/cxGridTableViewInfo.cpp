@@ -68,6 +68,7 @@ int TcxCustomGridRecordsViewInfo::GetRecordPosition(int ARecordIndex) const {
 
 TcxCustomGridTableViewInfo::~TcxCustomGridTableViewInfo() {
   FreeAndNil(recordsViewInfo_);
+  FreeAndNil(navigatorSiteViewInfo_);
   FreeAndNil(filterViewInfo_);
 }
 
@@ -83,23 +84,28 @@ void TcxCustomGridTableViewInfo::CreateViewInfos() {
   // The filter box joins the part list first: later parts stack inside it.
   filterViewInfo_ = GetFilterViewInfoClass()(this);
   TcxCustomGridViewInfo::CreateViewInfos();
+  navigatorSiteViewInfo_ = GetNavigatorSiteViewInfoClass()(this);
   recordsViewInfo_ = CreateRecordsViewInfo();
 }
 
 void TcxCustomGridTableViewInfo::DestroyViewInfos(bool ARecreating) {
   FreeAndNil(recordsViewInfo_);
+  FreeAndNil(navigatorSiteViewInfo_);
   TcxCustomGridViewInfo::DestroyViewInfos(ARecreating);
   FreeAndNil(filterViewInfo_);
 }
 
 TcxCustomGridHitTest* TcxCustomGridTableViewInfo::GetHitTest(TPoint P) {
   TcxGridSite* site = Site();
-  if (!site || PtInRect(site->GetClientBounds(), P))
+  if (!site || PtInRect(site->GetClientBounds(), P)) {
     for (int i = 0; i < GetPartCount(); ++i) {
       TcxCustomGridPartViewInfo* part = GetParts(i);
       if (!part->GetVisible()) continue;
       if (TcxCustomGridHitTest* hit = part->GetHitTest(P)) return hit;
     }
+  } else if (navigatorSiteViewInfo_ && navigatorSiteViewInfo_->GetVisible()) {
+    if (TcxCustomGridHitTest* hit = navigatorSiteViewInfo_->GetHitTest(P)) return hit;
+  }
   return TcxCustomGridViewInfo::GetHitTest(P);
 }
 
@@ -118,6 +124,12 @@ void TcxCustomGridTableViewInfo::Calculate() {
   }
   if (recordsViewInfo_) recordsViewInfo_->Calculate();
   TcxCustomGridViewInfo::Calculate();
+  if (navigatorSiteViewInfo_ && navigatorSiteViewInfo_->GetVisible()) {
+    TRect r;
+    GetNavigatorSiteBounds(r);
+    NavigatorHeight = r.Height();
+    navigatorSiteViewInfo_->CalculateByRect(r);
+  }
 }
 
 int TcxCustomGridTableViewInfo::GetPartsHeight(int AAlignment) const {
