@@ -1499,6 +1499,9 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
                                TcxCustomGridTableItem* AItem);
   ~TcxGridTableDataCellViewInfo() override;
   TcxCustomGridTableItem* Item() const { return item_; }
+  // The item is being freed: the cell keeps nothing of it and shows nothing until the
+  // records area makes its cells again.
+  void ItemGone();
   TcxCustomEditViewInfo* EditViewInfo() const { return editViewInfo_; }
   TcxCustomEditProperties* Properties() const { return properties_; }
   void Calculate(int ALeftBound, int ATopBound, int AWidth = -1, int AHeight = -1) override;

@@ -61,7 +61,13 @@ TcxGridTableDataCellViewInfo::TcxGridTableDataCellViewInfo(TcxCustomGridTableVie
 }
 
 TcxGridTableDataCellViewInfo::~TcxGridTableDataCellViewInfo() {
-  item_->RemoveCellViewInfo(this);
+  if (item_) item_->RemoveCellViewInfo(this);
+  FreeAndNil(editViewInfo_);
+}
+
+void TcxGridTableDataCellViewInfo::ItemGone() {
+  item_ = nullptr;
+  properties_ = nullptr;
   FreeAndNil(editViewInfo_);
 }
 
@@ -72,7 +78,7 @@ void TcxGridTableDataCellViewInfo::InitHitTest(TcxCustomGridHitTest* AHitTest) {
   static_cast<TcxGridRecordCellHitTest*>(AHitTest)->Item = item_;
 }
 
-bool TcxGridTableDataCellViewInfo::GetMultiLine() { return item_->GetCellMultiLine(); }
+bool TcxGridTableDataCellViewInfo::GetMultiLine() { return item_ && item_->GetCellMultiLine(); }
 
 bool TcxGridTableDataCellViewInfo::GetShowEndEllipsis() {
   return TableViewInfo()->GetGridView()->TableOptionsView()->CellEndEllipsis();
@@ -83,16 +89,20 @@ int TcxGridTableDataCellViewInfo::GetMaxLineCount() {
 }
 
 AnsiString TcxGridTableDataCellViewInfo::GetText() {
+  if (!item_) return AnsiString();
   Variant value;
   GetDisplayValue(value);
   return VarIsNull(value) ? AnsiString() : VarToStr(value);
 }
 
 bool TcxGridTableDataCellViewInfo::CalculateSelected() {
+  if (!item_) return false;
   return TableViewInfo()->GetGridView()->DrawCellSelected(GridRecord(), item_, this, true);
 }
 
-void TcxGridTableDataCellViewInfo::GetValue(Variant& AValue) { AValue = GridRecord()->GetValue(item_->Index()); }
+void TcxGridTableDataCellViewInfo::GetValue(Variant& AValue) {
+  AValue = item_ ? GridRecord()->GetValue(item_->Index()) : Variant();
+}
 
 void TcxGridTableDataCellViewInfo::GetDisplayValue(Variant& AValue) {
   if (properties_ && properties_->HasTextualValue(false)) AValue = Variant(GridRecord()->GetDisplayText(item_->Index()));
@@ -101,11 +111,11 @@ void TcxGridTableDataCellViewInfo::GetDisplayValue(Variant& AValue) {
 
 bool TcxGridTableDataCellViewInfo::IsFocusedCell() {
   TcxCustomGridTableController* controller = TableViewInfo()->GetController();
-  return controller && item_->IsFocused() && GridRecord()->IsFocused() && TableViewInfo()->GetGridView()->IsFocusedView();
+  return controller && item_ && item_->IsFocused() && GridRecord()->IsFocused() && TableViewInfo()->GetGridView()->IsFocusedView();
 }
 
 void TcxGridTableDataCellViewInfo::GetViewParams(TcxGridCellViewParams& AParams) {
-  TableViewInfo()->GetGridView()->TableStyles()->GetDataCellParams(GridRecord(), item_, this, true, AParams);
+  if (item_) TableViewInfo()->GetGridView()->TableStyles()->GetDataCellParams(GridRecord(), item_, this, true, AParams);
 }
 
 TcxCustomGridCellPainterClass TcxGridTableDataCellViewInfo::GetPainterClass() {
@@ -120,6 +130,7 @@ void TcxGridTableDataCellViewInfo::Calculate(int ALeftBound, int ATopBound, int 
 }
 
 void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* AEditViewInfo, TPoint AMousePos) {
+  if (!item_) return;
   TcxCustomEditViewData* data = item_->CreateCellViewData(properties_);
   if (!data) return;
   // The view data goes back to the item also when the calculation fails.

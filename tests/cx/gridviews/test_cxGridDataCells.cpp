@@ -93,3 +93,21 @@ TEST_F(DataCells, CellsShowTheContentStyleAndTheFocusedRecordTheSelectionBesideT
 }
 
 }  // namespace
+
+namespace {
+
+// Freeing an item whose cells are shown, with the view's update held, left the cells to
+// tell a freed item that they go.
+TEST_F(DataCells, AFreedItemLeavesItsCellsHarmlessUntilTheAreaIsMadeAgain) {
+  ASSERT_NE(Records()->FindCell(Record(0), city), nullptr);
+  view->BeginUpdate();
+  city->Free();
+  city = nullptr;
+  view->EndUpdate();
+  view->GetTableController()->GetViewInfo()->MainCalculateInSite();
+  Pump();
+  EXPECT_EQ(Records()->GetCellCount(), 3);
+  EXPECT_NE(Records()->FindCell(Record(0), name), nullptr);
+}
+
+}  // namespace
