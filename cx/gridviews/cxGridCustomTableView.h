@@ -22,6 +22,7 @@ class TcxCustomGridTableViewData;
 class TcxCustomGridTableController;
 class TcxCustomGridTableViewInfo;
 class TcxCustomGridRecordsViewInfo;
+class TcxGridTableDataCellViewInfo;
 class TcxGridItemDataBinding;
 class TcxCustomGridTableFiltering;
 
@@ -1354,8 +1355,11 @@ class TcxCustomGridTablePainter : public TcxCustomGridPainter {
   virtual void PaintOffsetRecords(int /*ARecordCountDelta*/);
   virtual void PaintOffsetPixels(int /*DX*/, int /*DY*/);
   virtual void DrawFilterBox();
+  virtual void DrawNavigator();
+  virtual void DrawRecords();
 
  protected:
+  void BeforePaint() override;
   void DrawBackground() override;
   void PaintContent() override;
 };
@@ -1366,7 +1370,16 @@ class TcxCustomGridRecordsViewInfo : public TObject {
   BRI_CLASS(TcxCustomGridRecordsViewInfo, TObject)
  public:
   explicit TcxCustomGridRecordsViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo) : gridViewInfo_(AGridViewInfo) {}
+  ~TcxCustomGridRecordsViewInfo() override;
   virtual void Calculate();
+  // The shown records' data cells, painted on the view's canvas.
+  virtual void Paint();
+  int GetCellCount() const { return cells_.Count(); }
+  TcxGridTableDataCellViewInfo* GetCell(int AIndex) const {
+    return static_cast<TcxGridTableDataCellViewInfo*>(cells_.Items(AIndex));
+  }
+  // The data cell of a shown record for an item; nil when not shown.
+  TcxGridTableDataCellViewInfo* FindCell(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem) const;
   virtual int GetRecordHeight(int /*ARecordIndex*/);
   // A shift by that many records: 0 when it cannot.
   virtual int CanOffset(int ARecordCountDelta) { return ARecordCountDelta; }
@@ -1383,7 +1396,11 @@ class TcxCustomGridRecordsViewInfo : public TObject {
   int GetRecordPosition(int ARecordIndex) const;
 
  private:
+  void ClearCells();
+  void CreateCells();
   TcxCustomGridTableViewInfo* gridViewInfo_;
+  TList cells_;
+  TList rows_;
   TRect bounds_;
   int visibleCount_ = 0;
   int firstRecordIndex_ = 0;
@@ -1416,6 +1433,113 @@ class TcxCustomGridPartViewInfo : public TcxCustomGridViewCellViewInfo {
 class TcxGridFilterViewInfo;
 using TcxGridFilterViewInfoClass = TcxGridFilterViewInfo* (*)(TcxCustomGridTableViewInfo*);
 
+// The strip left of the horizontal scroll bar that carries the data navigator, with
+// GetNavigatorOffset pixels kept free between the buttons and the scroll bar.
+class TcxNavigatorSiteViewInfo : public TcxCustomGridViewCellViewInfo {
+  BRI_CLASS(TcxNavigatorSiteViewInfo, TcxCustomGridViewCellViewInfo)
+ public:
+  explicit TcxNavigatorSiteViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo);
+  TcxCustomGridTableViewInfo* TableViewInfo() const { return tableViewInfo_; }
+  void MouseLeave() override;
+  TClass GetHitTestClass() override;
+  bool GetHotTrack() override { return true; }
+  TColor GetBorderColor(TcxBorder) override { return clNone; }
+  int GetBorderWidth(TcxBorder) override { return 0; }
+  bool GetVisible() override;
+  int GetWidth() override { return CalculateWidth(); }
+  bool MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
+  bool MouseMove(TcxCustomGridHitTest* AHitTest, TShiftState AShift) override;
+  bool MouseUp(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
+
+ protected:
+  int CalculateHeight() override { return bounds_.Height(); }
+  int CalculateWidth() override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+  void GetViewParams(TcxGridCellViewParams& AParams) override;
+
+ private:
+  TcxCustomGridTableViewInfo* tableViewInfo_;
+};
+using TcxNavigatorSiteViewInfoClass = TcxNavigatorSiteViewInfo* (*)(TcxCustomGridTableViewInfo*);
+
+// A cell that belongs to a record.
+class TcxGridTableCellViewInfo : public TcxCustomGridViewCellViewInfo {
+  BRI_CLASS(TcxGridTableCellViewInfo, TcxCustomGridViewCellViewInfo)
+ public:
+  TcxGridTableCellViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo, TcxCustomGridRecord* ARecord);
+  TcxCustomGridRecord* GridRecord() const { return record_; }
+  TcxCustomGridTableViewInfo* TableViewInfo() const { return tableViewInfo_; }
+  void Calculate(int ALeftBound, int ATopBound, int AWidth = -1, int AHeight = -1) override;
+  TClass GetHitTestClass() override;
+  TColor GetBorderColor(TcxBorder) override { return clNone; }
+  int GetBorderWidth(TcxBorder) override { return 0; }
+  virtual bool CalculateSelected();
+  // When true the view takes the cell as selected without further questions.
+  virtual bool IsAlwaysSelected() { return false; }
+  // The view draws selection only on cells that answer true.
+  virtual bool SupportsSelection() { return false; }
+  // CalculateSelected, kept until the next Calculate.
+  bool GetSelected();
+
+ protected:
+  int CalculateHeight() override { return bounds_.Height(); }
+  int CalculateWidth() override { return bounds_.Width(); }
+  void InitHitTest(TcxCustomGridHitTest* AHitTest) override;
+
+ private:
+  TcxCustomGridTableViewInfo* tableViewInfo_;
+  TcxCustomGridRecord* record_;
+  bool selected_ = false;
+  bool selectedCalculated_ = false;
+};
+
+// One item's value of one record, shown through the item's editor view info.
+class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
+  BRI_CLASS(TcxGridTableDataCellViewInfo, TcxGridTableCellViewInfo)
+ public:
+  TcxGridTableDataCellViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo, TcxCustomGridRecord* ARecord,
+                               TcxCustomGridTableItem* AItem);
+  ~TcxGridTableDataCellViewInfo() override;
+  TcxCustomGridTableItem* Item() const { return item_; }
+  // The item is being freed: the cell keeps nothing of it and shows nothing until the
+  // records area makes its cells again.
+  void ItemGone();
+  TcxCustomEditViewInfo* EditViewInfo() const { return editViewInfo_; }
+  TcxCustomEditProperties* Properties() const { return properties_; }
+  void Calculate(int ALeftBound, int ATopBound, int AWidth = -1, int AHeight = -1) override;
+  void Offset(int DX, int DY) override;
+  TClass GetHitTestClass() override;
+  bool GetMultiLine() override;
+  bool GetShowEndEllipsis() override;
+  AnsiString GetText() override;
+  bool CalculateSelected() override;
+  bool SupportsSelection() override { return true; }
+
+  // The item's view data fills the edit view info for the cell's value at the point.
+  virtual void CalculateEditViewInfo(TcxCustomEditViewInfo* AEditViewInfo, TPoint AMousePos);
+  virtual bool CanShowEdit() { return true; }
+  virtual void GetDisplayValue(Variant& AValue);
+  virtual void GetEditViewInfoBounds(TRect& R) { R = GetContentBounds(); }
+  // The editor's content keeps a pixel free on each side.
+  virtual void GetEditViewDataContentOffsets(TRect& R) { R = TRect(1, 1, 1, 1); }
+  virtual int GetMaxLineCount();
+  virtual void GetValue(Variant& AValue);
+  virtual bool IsFocusedCell();
+  bool IsCalculating() const { return calculating_; }
+
+ protected:
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+  void GetViewParams(TcxGridCellViewParams& AParams) override;
+  void InitHitTest(TcxCustomGridHitTest* AHitTest) override;
+  bool InvalidateOnStateChange() override { return false; }
+
+ private:
+  TcxCustomGridTableItem* item_;
+  TcxCustomEditProperties* properties_ = nullptr;
+  TcxCustomEditViewInfo* editViewInfo_ = nullptr;
+  bool calculating_ = false;
+};
+
 class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   BRI_CLASS(TcxCustomGridTableViewInfo, TcxCustomGridViewInfo)
  public:
@@ -1431,6 +1555,15 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   TcxCustomGridHitTest* GetHitTest(TPoint P) override;
   virtual TcxGridFilterViewInfoClass GetFilterViewInfoClass();
   TcxGridFilterViewInfo* FilterViewInfo() const { return filterViewInfo_; }
+  // The scroll bar gives up the navigator site's width on its left.
+  void AdjustHScrollBarBounds(TRect& R) override;
+  // The navigator site less the free offset on its right.
+  virtual void GetNavigatorBounds(TRect& R);
+  virtual int GetNavigatorOffset();
+  // The strip left of the site's horizontal scroll bar.
+  virtual void GetNavigatorSiteBounds(TRect& R);
+  virtual TcxNavigatorSiteViewInfoClass GetNavigatorSiteViewInfoClass();
+  TcxNavigatorSiteViewInfo* NavigatorSiteViewInfo() const { return navigatorSiteViewInfo_; }
 
   virtual void GetPartBounds(TcxCustomGridPartViewInfo* APart, TRect& R);
   virtual int GetFixedPageRecordCount() { return -1; }
@@ -1462,10 +1595,14 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   bool CalculateDown = true;
   // Not -1 only in the temporary view info of a page calculation.
   int FirstRecordIndex = -1;
+  // The navigator buttons' size; stays 0 until a navigator view info measures them.
+  int NavigatorWidth = 0;
+  int NavigatorHeight = 0;
 
  private:
   int GetPartsHeight(int AAlignment) const;
   TcxGridFilterViewInfo* filterViewInfo_ = nullptr;
+  TcxNavigatorSiteViewInfo* navigatorSiteViewInfo_ = nullptr;
   TcxCustomGridRecordsViewInfo* recordsViewInfo_ = nullptr;
   TList parts_;
 };

@@ -176,6 +176,9 @@ void TcxCustomGridTableItem::BeforeDestruction() {
     FreeAndNil(editStyle_);
     editStyleUseCount_ = 0;
     // Cell view infos outlive no item: they only lose the link.
+    for (int i = 0; i < cells_.Count(); ++i)
+      if (auto* cell = dynamic_cast<TcxGridTableDataCellViewInfo*>(static_cast<TcxCustomGridCellViewInfo*>(cells_.Items(i))))
+        cell->ItemGone();
     cells_.Clear();
   }
   TcxComponent::BeforeDestruction();

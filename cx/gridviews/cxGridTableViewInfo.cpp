@@ -6,6 +6,7 @@
 #include "cx/gridviews/cxGridStrs.h"
 
 #include <algorithm>
+#include <vector>
 
 // ---------------------------------------------------------------------------------
 // Records area
@@ -17,7 +18,83 @@ int TcxCustomGridRecordsViewInfo::GetRecordHeight(int /*ARecordIndex*/) {
   return gridViewInfo_->GetFontHeight(params.Font) + 4;
 }
 
+namespace {
+
+// A shown record's whole row: the record's change notices recalculate it, and it
+// recalculates the record's data cells (their selection and colours follow the focus).
+class TcxGridRecordRowCellViewInfo : public TcxGridTableCellViewInfo {
+  BRI_CLASS(TcxGridRecordRowCellViewInfo, TcxGridTableCellViewInfo)
+ public:
+  TcxGridRecordRowCellViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo, TcxCustomGridRecord* ARecord, int ARecordIndex)
+      : TcxGridTableCellViewInfo(AGridViewInfo, ARecord), RecordIndex(ARecordIndex) {}
+  void Calculate(int ALeftBound, int ATopBound, int AWidth = -1, int AHeight = -1) override {
+    TcxGridTableCellViewInfo::Calculate(ALeftBound, ATopBound, AWidth, AHeight);
+    for (TcxGridTableDataCellViewInfo* cell : Cells) cell->Recalculate();
+  }
+  std::vector<TcxGridTableDataCellViewInfo*> Cells;
+  const int RecordIndex;
+};
+
+}  // namespace
+
+TcxCustomGridRecordsViewInfo::~TcxCustomGridRecordsViewInfo() { ClearCells(); }
+
+void TcxCustomGridRecordsViewInfo::ClearCells() {
+  TcxCustomGridTableViewData* data = gridViewInfo_->GetGridView()->GetTableViewData();
+  for (int i = rows_.Count() - 1; i >= 0; --i) {
+    auto* row = static_cast<TcxGridRecordRowCellViewInfo*>(rows_.Items(i));
+    // A rebuilt record list may have freed the record: only one still listed is told.
+    TcxCustomGridRecord* record =
+        data && data->IsRecordIndexValid(row->RecordIndex) ? data->GetRecord(row->RecordIndex) : nullptr;
+    if (record && record == row->GridRecord() && record->ViewInfo == row) record->ViewInfo = nullptr;
+    row->Free();
+  }
+  rows_.Clear();
+  for (int i = cells_.Count() - 1; i >= 0; --i) GetCell(i)->Free();
+  cells_.Clear();
+}
+
+// One data cell per visible item in each shown record, the record's width split evenly.
+void TcxCustomGridRecordsViewInfo::CreateCells() {
+  ClearCells();
+  if (gridViewInfo_->IsPageCalculation()) return;
+  TcxCustomGridTableView* view = gridViewInfo_->GetGridView();
+  const int itemCount = view->GetVisibleItemCount();
+  if (itemCount == 0) return;
+  const int width = bounds_.Width() / itemCount;
+  int top = bounds_.Top;
+  for (int i = firstRecordIndex_; i < firstRecordIndex_ + visibleCount_; ++i) {
+    TcxCustomGridRecord* record = view->GetTableViewData()->GetRecord(i);
+    const int height = GetRecordHeight(i);
+    if (record && record->HasCells()) {
+      auto* row = new TcxGridRecordRowCellViewInfo(gridViewInfo_, record, i);
+      rows_.Add(row);
+      for (int j = 0; j < itemCount; ++j) {
+        auto* cell = new TcxGridTableDataCellViewInfo(gridViewInfo_, record, view->GetVisibleItem(j));
+        cells_.Add(cell);
+        row->Cells.push_back(cell);
+        cell->Calculate(bounds_.Left + j * width, top, width, height);
+      }
+      row->Calculate(bounds_.Left, top, width * itemCount, height);
+      record->ViewInfo = row;
+    }
+    top += height;
+  }
+}
+
+TcxGridTableDataCellViewInfo* TcxCustomGridRecordsViewInfo::FindCell(TcxCustomGridRecord* ARecord,
+                                                                     TcxCustomGridTableItem* AItem) const {
+  for (int i = 0; i < cells_.Count(); ++i)
+    if (GetCell(i)->GridRecord() == ARecord && GetCell(i)->Item() == AItem) return GetCell(i);
+  return nullptr;
+}
+
+void TcxCustomGridRecordsViewInfo::Paint() {
+  for (int i = 0; i < cells_.Count(); ++i) GetCell(i)->Paint();
+}
+
 void TcxCustomGridRecordsViewInfo::Calculate() {
+  ClearCells();
   gridViewInfo_->GetRecordsAreaBounds(bounds_);
   TcxCustomGridTableController* controller = gridViewInfo_->GetController();
   firstRecordIndex_ = gridViewInfo_->IsPageCalculation() ? gridViewInfo_->FirstRecordIndex
@@ -32,6 +109,7 @@ void TcxCustomGridRecordsViewInfo::Calculate() {
     if (y > bounds_.Bottom && visibleCount_ > 0) break;
     ++visibleCount_;
   }
+  CreateCells();
   // The editing cell places the editor as the data cells of concrete views do.
   if (controller && !gridViewInfo_->IsPageCalculation())
     if (TcxCustomGridTableItem* item = controller->GetEditingItem()) {
@@ -68,6 +146,7 @@ int TcxCustomGridRecordsViewInfo::GetRecordPosition(int ARecordIndex) const {
 
 TcxCustomGridTableViewInfo::~TcxCustomGridTableViewInfo() {
   FreeAndNil(recordsViewInfo_);
+  FreeAndNil(navigatorSiteViewInfo_);
   FreeAndNil(filterViewInfo_);
 }
 
@@ -83,23 +162,31 @@ void TcxCustomGridTableViewInfo::CreateViewInfos() {
   // The filter box joins the part list first: later parts stack inside it.
   filterViewInfo_ = GetFilterViewInfoClass()(this);
   TcxCustomGridViewInfo::CreateViewInfos();
+  navigatorSiteViewInfo_ = GetNavigatorSiteViewInfoClass()(this);
   recordsViewInfo_ = CreateRecordsViewInfo();
 }
 
 void TcxCustomGridTableViewInfo::DestroyViewInfos(bool ARecreating) {
   FreeAndNil(recordsViewInfo_);
+  FreeAndNil(navigatorSiteViewInfo_);
   TcxCustomGridViewInfo::DestroyViewInfos(ARecreating);
   FreeAndNil(filterViewInfo_);
 }
 
 TcxCustomGridHitTest* TcxCustomGridTableViewInfo::GetHitTest(TPoint P) {
   TcxGridSite* site = Site();
-  if (!site || PtInRect(site->GetClientBounds(), P))
+  if (!site || PtInRect(site->GetClientBounds(), P)) {
     for (int i = 0; i < GetPartCount(); ++i) {
       TcxCustomGridPartViewInfo* part = GetParts(i);
       if (!part->GetVisible()) continue;
       if (TcxCustomGridHitTest* hit = part->GetHitTest(P)) return hit;
     }
+    if (recordsViewInfo_)
+      for (int i = 0; i < recordsViewInfo_->GetCellCount(); ++i)
+        if (TcxCustomGridHitTest* hit = recordsViewInfo_->GetCell(i)->GetHitTest(P)) return hit;
+  } else if (navigatorSiteViewInfo_ && navigatorSiteViewInfo_->GetVisible()) {
+    if (TcxCustomGridHitTest* hit = navigatorSiteViewInfo_->GetHitTest(P)) return hit;
+  }
   return TcxCustomGridViewInfo::GetHitTest(P);
 }
 
@@ -118,6 +205,12 @@ void TcxCustomGridTableViewInfo::Calculate() {
   }
   if (recordsViewInfo_) recordsViewInfo_->Calculate();
   TcxCustomGridViewInfo::Calculate();
+  if (navigatorSiteViewInfo_ && navigatorSiteViewInfo_->GetVisible()) {
+    TRect r;
+    GetNavigatorSiteBounds(r);
+    NavigatorHeight = r.Height();
+    navigatorSiteViewInfo_->CalculateByRect(r);
+  }
 }
 
 int TcxCustomGridTableViewInfo::GetPartsHeight(int AAlignment) const {
@@ -225,6 +318,18 @@ void TcxCustomGridTablePainter::DrawBackground() {
 void TcxCustomGridTablePainter::PaintContent() {
   TcxCustomGridPainter::PaintContent();
   DrawFilterBox();
+  DrawRecords();
+}
+
+void TcxCustomGridTablePainter::DrawRecords() {
+  auto* info = dynamic_cast<TcxCustomGridTableViewInfo*>(GetViewInfo());
+  TcxCustomGridRecordsViewInfo* records = info ? info->RecordsViewInfo() : nullptr;
+  if (!records) return;
+  records->Paint();
+  // The background fills what the cells leave.
+  if (BackgroundRegion())
+    for (int i = 0; i < records->GetCellCount(); ++i)
+      BackgroundRegion()->CombineWith(new TcxRegion(records->GetCell(i)->Bounds()), roSubtract);
 }
 
 void TcxCustomGridTablePainter::DrawNoRecordsText() {
