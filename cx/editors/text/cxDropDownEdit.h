@@ -215,6 +215,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public IcxEditPopupWindo
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
   void FocusChanged() override;
   void DoExit() override;
+  void DoStartDock(TDragDockObject*& DragObject) override;
   void CreateHandle() override;
   void WndProc(TMessage& Message) override;
   void ContainerStyleChanged(TObject* Sender) override;

@@ -90,6 +90,41 @@ TEST_F(CxDropDown, TypingOpensTheListAndFindsAnItemByItsPrefixChineseIncluded) {
   }
 }
 
+// Before, the popup ignored these: it stayed opaque over a see-through form, kept its
+// reading order, and stayed open while its editor was dragged away to dock.
+TEST_F(CxDropDown, ThePopupFollowsItsFormsLayeringAndItsEditorsReadingOrderAndDocking) {
+  form->SetAlphaBlend(true);
+  form->SetAlphaBlendValue(180);
+  form->SetTransparentColor(true);
+  form->SetTransparentColorValue(clFuchsia);
+  TcxComboBox* c = Combo("Apple\nBanana\n");
+  c->DropDown();
+  Pump();
+  ASSERT_TRUE(c->HasPopupWindow());
+  TcxCustomEditPopupWindow* popup = c->PopupWindow();
+  EXPECT_TRUE(popup->AlphaBlend());
+  EXPECT_EQ(popup->AlphaBlendValue(), 180);
+  EXPECT_TRUE(popup->TransparentColor());
+  EXPECT_EQ(popup->TransparentColorValue(), clFuchsia);
+  COLORREF key = 0;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(popup->Handle(), &key, &alpha, &flags));
+  EXPECT_EQ(alpha, 180);
+  EXPECT_EQ(key, ColorToRGB(clFuchsia));
+  EXPECT_EQ(flags, LWA_ALPHA | LWA_COLORKEY);
+
+  c->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(popup->BiDiMode(), bdRightToLeft);
+
+  c->SetDragKind(dkDock);
+  c->BeginDrag(true);
+  Pump();
+  EXPECT_FALSE(c->HasPopupWindow());
+  c->EndDrag(false);
+  Pump();
+}
+
 TEST_F(CxDropDown, TheButtonOpensTheListAndAClickOnAnItemTakesIt) {
   TcxComboBox* c = Combo("Apple\nBanana\nCherry\n");
   const TRect r = testsupport::ScreenRect(c);
