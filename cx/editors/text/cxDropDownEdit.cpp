@@ -832,6 +832,21 @@ void TcxComboBoxListBox::CheckItemHeightMode() {
   if (recreate && HandleAllocated()) RecreateWindow();
 }
 
+void TcxComboBoxListBox::Resize() {
+  TcxCustomEditListBox::Resize();
+  TcxCustomDropDownEdit* combo = GetComboBox();
+  if (!combo || !combo->HasPopupWindow() || !HandleAllocated()) return;
+  const TRect corner = GetScrollBarsCorner(Handle());
+  if (IsRectEmpty(corner)) return;
+  // The corner between the bars is left stale by sizing: paint it again.
+  RECT window{};
+  GetWindowRect(Handle(), &window);
+  HRGN region = CreateRectRgn(window.Left + corner.Left, window.Top + corner.Top, window.Left + corner.Right,
+                              window.Top + corner.Bottom);
+  SendMessage(Handle(), WM_NCPAINT, reinterpret_cast<WPARAM>(region), 0);
+  DeleteObject(region);
+}
+
 void TcxComboBoxListBox::DoItemIndexChanged() {
   if (TcxCustomDropDownEdit* combo = GetComboBox(); combo && !movingByMouse_) combo->skipNextListMove_ = true;
   TcxCustomEditListBox::DoItemIndexChanged();

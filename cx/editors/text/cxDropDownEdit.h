@@ -328,6 +328,7 @@ class TcxComboBoxListBox : public TcxCustomEditListBox {
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DoItemIndexChanged() override;
+  void Resize() override;
 
  private:
   bool movingByMouse_ = false;
