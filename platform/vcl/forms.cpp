@@ -193,6 +193,45 @@ void TCustomForm::CreateWnd() {
   TWinControl::CreateWnd();
   if (formStyle_ == fsMDIForm) CreateMDIClient();
   if (windowState_ == wsMaximized) ShowWindow(handle_, SW_HIDE);
+  UpdateLayeredAttributes();
+}
+
+void TCustomForm::SetAlphaBlend(bool v) {
+  if (v == alphaBlend_) return;
+  alphaBlend_ = v;
+  UpdateLayeredAttributes();
+}
+
+void TCustomForm::SetAlphaBlendValue(Byte v) {
+  if (v == alphaBlendValue_) return;
+  alphaBlendValue_ = v;
+  UpdateLayeredAttributes();
+}
+
+void TCustomForm::SetTransparentColor(bool v) {
+  if (v == transparentColor_) return;
+  transparentColor_ = v;
+  UpdateLayeredAttributes();
+}
+
+void TCustomForm::SetTransparentColorValue(TColor v) {
+  if (v == transparentColorValue_) return;
+  transparentColorValue_ = v;
+  UpdateLayeredAttributes();
+}
+
+void TCustomForm::UpdateLayeredAttributes() {
+  if (ComponentState().Contains(csDesigning) || !HandleAllocated()) return;
+  const LONG_PTR ex = GetWindowLongA(handle_, GWL_EXSTYLE);
+  if (alphaBlend_ || transparentColor_) {
+    SetWindowLongA(handle_, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    const DWORD flags = (alphaBlend_ ? LWA_ALPHA : 0) | (transparentColor_ ? LWA_COLORKEY : 0);
+    SetLayeredWindowAttributes(handle_, static_cast<COLORREF>(ColorToRGB(transparentColorValue_)),
+                               alphaBlend_ ? alphaBlendValue_ : 255, flags);
+  } else if (ex & WS_EX_LAYERED) {
+    SetWindowLongA(handle_, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
 }
 
 void TCustomForm::AdjustClientRect(TRect& Rect) { TWinControl::AdjustClientRect(Rect); }

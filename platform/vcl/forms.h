@@ -100,6 +100,16 @@ class TCustomForm : public TWinControl {
   TCanvas* Canvas() const { return canvas_.get(); }
   bool AutoScroll() const { return autoScroll_; }
   void SetAutoScroll(bool v) { autoScroll_ = v; }
+  // A layered window: a constant alpha (255 opaque) while AlphaBlend is on, a colour key
+  // while TransparentColor is on.
+  bool AlphaBlend() const { return alphaBlend_; }
+  void SetAlphaBlend(bool v);
+  Byte AlphaBlendValue() const { return alphaBlendValue_; }
+  void SetAlphaBlendValue(Byte v);
+  bool TransparentColor() const { return transparentColor_; }
+  void SetTransparentColor(bool v);
+  TColor TransparentColorValue() const { return transparentColorValue_; }
+  void SetTransparentColorValue(TColor v);
   int FormClientWidth() { return ClientWidth(); }
   int FormClientHeight() { return ClientHeight(); }
   void SetFormClientWidth(int v);
@@ -177,6 +187,7 @@ class TCustomForm : public TWinControl {
 
  private:
   void PlaceOnScreen();
+  void UpdateLayeredAttributes();
   bool SendFocusMessage(HWND Window, UINT Msg);
   void CreateMDIClient();
   void MDIChildParams(TCreateParams& Params);
@@ -196,6 +207,10 @@ class TCustomForm : public TWinControl {
   bool oldCreateOrder_ = false;
   int textHeight_ = 0;
   bool autoScroll_ = false;
+  bool alphaBlend_ = false;
+  Byte alphaBlendValue_ = 255;
+  bool transparentColor_ = false;
+  TColor transparentColorValue_ = 0;
   TOwned<TIcon> icon_;
   TMainMenu* menu_ = nullptr;
   TOwned<TCanvas> canvas_;

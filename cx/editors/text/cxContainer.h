@@ -565,6 +565,11 @@ TcxRegion* GetContainerShapeRegion(const TRect& R, bool ANoRegion, const TRect* 
 void SetWindowShapeRegion(HWND AWindow, const TRect& R, bool ANoRegion, const TRect* AExcluded, bool AShadow);
 void SetControlWindowRegion(TWinControl* AControl, const TRect* R);
 bool IsGetScrollBarInfoAvailable();
+// The corner between a window's two scroll bars, in window coordinates; empty unless
+// both show.
+TRect GetScrollBarsCorner(HWND AWindow);
+// Fills that corner with the button face.
+void FillScrollBarsCorner(HWND AWindow);
 
 // ---------------------------------------------------------------------------------
 // Popup windows and the list of open ones

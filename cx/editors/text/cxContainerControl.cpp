@@ -161,6 +161,29 @@ void SetControlWindowRegion(TWinControl* AControl, const TRect* R) {
 
 bool IsGetScrollBarInfoAvailable() { return g_getScrollBarInfoBound; }
 
+TRect GetScrollBarsCorner(HWND AWindow) {
+  if (!AWindow || !IsGetScrollBarInfoAvailable()) return TRect();
+  SCROLLBARINFO horz{}, vert{};
+  horz.cbSize = vert.cbSize = sizeof(SCROLLBARINFO);
+  if (!GetScrollBarInfo(AWindow, OBJID_HSCROLL, &horz) || !GetScrollBarInfo(AWindow, OBJID_VSCROLL, &vert))
+    return TRect();
+  if ((horz.rgstate[0] | vert.rgstate[0]) & STATE_SYSTEM_INVISIBLE) return TRect();
+  RECT window{};
+  GetWindowRect(AWindow, &window);
+  TRect corner(vert.rcScrollBar.Left, horz.rcScrollBar.Top, vert.rcScrollBar.Right, horz.rcScrollBar.Bottom);
+  OffsetRect(corner, -window.Left, -window.Top);
+  return IsRectEmpty(corner) ? TRect() : corner;
+}
+
+void FillScrollBarsCorner(HWND AWindow) {
+  const TRect corner = GetScrollBarsCorner(AWindow);
+  if (IsRectEmpty(corner)) return;
+  HDC dc = GetWindowDC(AWindow);
+  RECT r = corner;
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  ReleaseDC(AWindow, dc);
+}
+
 void SetGetScrollBarInfoAvailable(bool AValue) { g_getScrollBarInfoBound = AValue; }
 
 // ---------------------------------------------------------------------------------

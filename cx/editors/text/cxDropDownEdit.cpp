@@ -3,6 +3,7 @@
 #include "cx/editors/text/cxDropDownEdit.h"
 
 #include "cx/base/cxScrollBar.h"
+#include "cx/base/dxUxTheme.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
@@ -353,6 +354,13 @@ void TcxCustomDropDownEdit::InitializePopup() {
   p->FitSizeToWorkArea(position);
   p->SetBounds(position.X, position.Y, p->Width(), p->Height());
   p->Relayout();
+  if (!WindowsIsXPOrNewer()) return;
+  if (TCustomForm* form = ::GetParentForm(this)) {
+    p->SetAlphaBlend(form->AlphaBlend());
+    p->SetAlphaBlendValue(form->AlphaBlendValue());
+    p->SetTransparentColor(form->TransparentColor());
+    p->SetTransparentColorValue(form->TransparentColorValue());
+  }
 }
 
 void TcxCustomDropDownEdit::DropDown() {
@@ -540,6 +548,11 @@ void TcxCustomDropDownEdit::DoExit() {
   TcxCustomMaskEdit::DoExit();
 }
 
+void TcxCustomDropDownEdit::DoStartDock(TDragDockObject*& DragObject) {
+  if (HasPopupWindow()) CloseUp(false);
+  TcxCustomMaskEdit::DoStartDock(DragObject);
+}
+
 void TcxCustomDropDownEdit::ValidateEdit() {
   if (HasPopupWindow()) CloseUp(false);
   if (auto* data = dynamic_cast<TcxCustomDropDownEditData*>(EditData())) data->PopupSized = keepUserSize_;
@@ -629,6 +642,10 @@ void TcxCustomDropDownEdit::WndProc(TMessage& Message) {
       if (!HasPopupWindow()) DropDown();
       return;
     case CM_SHOWPOPUPBYPASTE: SyncLookupAfterPaste(); return;
+    case CM_BIDIMODECHANGED:
+      TcxCustomMaskEdit::WndProc(Message);
+      if (popupWindow_) popupWindow_->SetBiDiMode(BiDiMode());
+      return;
     case CM_HINTSHOW:
       if (HasPopupWindow()) {
         Message.Result = 1;
@@ -813,6 +830,21 @@ void TcxComboBoxListBox::CheckItemHeightMode() {
   prevMeasuring_ = measuring;
   prevItemHeight_ = height;
   if (recreate && HandleAllocated()) RecreateWindow();
+}
+
+void TcxComboBoxListBox::Resize() {
+  TcxCustomEditListBox::Resize();
+  TcxCustomDropDownEdit* combo = GetComboBox();
+  if (!combo || !combo->HasPopupWindow() || !HandleAllocated()) return;
+  const TRect corner = GetScrollBarsCorner(Handle());
+  if (IsRectEmpty(corner)) return;
+  // The corner between the bars is left stale by sizing: paint it again.
+  RECT window{};
+  GetWindowRect(Handle(), &window);
+  HRGN region = CreateRectRgn(window.Left + corner.Left, window.Top + corner.Top, window.Left + corner.Right,
+                              window.Top + corner.Bottom);
+  SendMessage(Handle(), WM_NCPAINT, reinterpret_cast<WPARAM>(region), 0);
+  DeleteObject(region);
 }
 
 void TcxComboBoxListBox::DoItemIndexChanged() {

@@ -215,6 +215,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public IcxEditPopupWindo
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
   void FocusChanged() override;
   void DoExit() override;
+  void DoStartDock(TDragDockObject*& DragObject) override;
   void CreateHandle() override;
   void WndProc(TMessage& Message) override;
   void ContainerStyleChanged(TObject* Sender) override;
@@ -327,6 +328,7 @@ class TcxComboBoxListBox : public TcxCustomEditListBox {
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DoItemIndexChanged() override;
+  void Resize() override;
 
  private:
   bool movingByMouse_ = false;

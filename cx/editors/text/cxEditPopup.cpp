@@ -3,6 +3,7 @@
 #include "cx/editors/text/cxEditPopup.h"
 
 #include "cx/base/cxLookAndFeels.h"
+#include "cx/base/dxThemeManager.h"
 #include "platform/core/owned.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/vclmsg.h"
@@ -26,6 +27,25 @@ TcxPopupSizingState g_popupSizing;
 const int kPopupShadow = 3;
 
 int PopupSizingOffset() { return std::max(GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CYSIZE)); }
+
+// The theme's true size of a part; empty when the kind has no theme now.
+TSize EditPopupThemedPartSize(TdxThemedObjectKind AKind, int APart, int AState) {
+  SIZE size{0, 0};
+  if (!ThemedDrawingAvailable(AKind)) return TSize(0, 0);
+  if (FAILED(ThemeGetPartSizeDefault(GetThemeHandle(AKind), nullptr, APart, AState, TS_TRUE, &size)))
+    return TSize(0, 0);
+  return TSize(size.cx, size.cy);
+}
+
+// The panel's close button is the explorer bar's header close button; the tree-view
+// theme stands for "themes are on" in the rule that picks it.
+bool EditPopupCloseButtonThemed() {
+  return ThemedDrawingAvailable(tokTreeView) && ThemedDrawingAvailable(tokExplorerBar);
+}
+TSize EditPopupThemedCloseButtonSize() {
+  return EditPopupCloseButtonThemed() ? EditPopupThemedPartSize(tokExplorerBar, EBP_HEADERCLOSE, 1) : TSize(0, 0);
+}
+TSize EditPopupThemedGripperSize() { return EditPopupThemedPartSize(tokRebar, RP_GRIPPER, 0); }
 
 }  // namespace
 
@@ -53,8 +73,16 @@ int TcxCustomEditPopupWindowViewInfo::ClientEdgeWidth() const {
 }
 
 int TcxCustomEditPopupWindowViewInfo::GetSysPanelHeight() {
-  const int natural = PopupSizingOffset();
-  return std::max(natural, MinSysPanelHeight);
+  return std::max(NaturalSysPanelHeight(), MinSysPanelHeight);
+}
+
+int TcxCustomEditPopupWindowViewInfo::NaturalSysPanelHeight() const {
+  int natural = PopupSizingOffset();
+  if (SysPanelStyle && NativeStyle) {
+    natural = std::max(natural, EditPopupThemedCloseButtonSize().cy);
+    natural = std::max(natural, EditPopupThemedGripperSize().cy);
+  }
+  return natural;
 }
 
 void TcxCustomEditPopupWindowViewInfo::GetBorderExtent(TRect& AExtent) {
@@ -86,10 +114,17 @@ void TcxCustomEditPopupWindowViewInfo::Calculate() {
     SizingRegionBounds.Bottom -= kPopupShadow;
   }
   SizeGripRect = SizeGripSizingRect = CloseButtonRect = TRect();
+  CloseButtonThemed = SysPanelStyle && EditPopupCloseButtonThemed();
+  CloseButtonThemeState = std::clamp(CloseButtonState, 1, 3);
   if (!SysPanelStyle) return;
   const TRect& area = SizingRegionBounds;
+  const int natural = NaturalSysPanelHeight();
   if (Sizeable) {
-    const int size = SysPanelHeight - 2;
+    int size = natural - 2;
+    if (NativeStyle) {
+      const TSize gripper = EditPopupThemedGripperSize();
+      if (gripper.cy > 0) size = std::max(size, std::max(gripper.cx, gripper.cy) + 2);
+    }
     const int left = IsRightCorner() ? area.Right - size : area.Left;
     const int top = IsBottomCorner() ? area.Bottom - size : area.Top;
     SizeGripSizingRect = TRect(left, top, left + size, top + size);
@@ -101,11 +136,17 @@ void TcxCustomEditPopupWindowViewInfo::Calculate() {
     else SizeGripRect.Top += 2;
   }
   if (CloseButton) {
-    const int size = SysPanelHeight - 4;
+    const TSize themed = CloseButtonThemed ? EditPopupThemedCloseButtonSize() : TSize(0, 0);
+    const int width = CloseButtonThemed ? themed.cx : natural - 4;
+    const int height = CloseButtonThemed ? themed.cy : natural - 4;
     // On the side opposite the grip, 2 pixels from the edge and one more inwards.
-    const int left = IsRightCorner() ? area.Left + 3 : area.Right - 3 - size;
-    const int top = IsBottomCorner() ? area.Bottom - 2 - size : area.Top + 2;
-    CloseButtonRect = TRect(left, top, left + size, top + size);
+    const int left = IsRightCorner() ? area.Left + 3 : area.Right - 3 - width;
+    int top = IsBottomCorner() ? area.Bottom - 2 - height : area.Top + 2;
+    if (CloseButtonThemed) {
+      const int panelTop = IsBottomCorner() ? area.Bottom - SysPanelHeight : area.Top;
+      top = panelTop + (SysPanelHeight - height) / 2;
+    }
+    CloseButtonRect = TRect(left, top, left + width, top + height);
   }
 }
 
@@ -170,7 +211,10 @@ void TcxCustomEditPopupWindowViewInfo::DrawSizeGrip(TcxCanvas* ACanvas) {
   HGDIOBJ old = SelectObject(memory, bitmap);
   RECT local{0, 0, r.Width(), r.Height()};
   FillRect(memory, &local, GetSysColorBrush(COLOR_BTNFACE));
-  DrawFrameControl(memory, &local, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+  if (NativeStyle && ThemedDrawingAvailable(tokRebar))
+    ThemeDrawBackground(GetThemeHandle(tokRebar), memory, RP_GRIPPER, 0, &local);
+  else
+    DrawFrameControl(memory, &local, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
   // The grip's lines point into its corner: the picture is mirrored for the others.
   const bool mirrorX = !IsRightCorner(), mirrorY = !IsBottomCorner();
   StretchBlt(dc, mirrorX ? r.Right - 1 : r.Left, mirrorY ? r.Bottom - 1 : r.Top, mirrorX ? -r.Width() : r.Width(),
@@ -182,6 +226,15 @@ void TcxCustomEditPopupWindowViewInfo::DrawSizeGrip(TcxCanvas* ACanvas) {
 
 void TcxCustomEditPopupWindowViewInfo::DrawCloseButton(TcxCanvas* ACanvas) {
   if (IsRectEmpty(CloseButtonRect)) return;
+  if (CloseButtonThemed) {
+    HTHEME theme = GetThemeHandle(tokExplorerBar);
+    if (ThemeIsBackgroundPartiallyTransparent(theme, EBP_HEADERCLOSE, CloseButtonThemeState)) {
+      ACanvas->SetBrushColor(clBtnFace);
+      ACanvas->Canvas()->FillRect(CloseButtonRect);
+    }
+    ThemeDrawBackground(theme, ACanvas->Handle(), EBP_HEADERCLOSE, CloseButtonThemeState, &CloseButtonRect);
+    return;
+  }
   static const TcxButtonState kStates[] = {cxbsNormal, cxbsNormal, cxbsHot, cxbsPressed};
   TOwned<TcxLookAndFeel> lookAndFeel(new TcxLookAndFeel(nullptr));
   lookAndFeel->SetKind(LookAndFeelKind);
@@ -209,7 +262,7 @@ void TcxCustomEditPopupWindowViewInfo::Paint(TcxCanvas* ACanvas) {
       panel.Bottom = panel.Top + h;
       content.Top = panel.Bottom;
     }
-    if (NativeStyle || BorderStyle == epbsSingle) {
+    if (NativeStyle || BorderStyle == epbsSingle || CloseButtonThemed) {
       // A line parts the panel from the client area.
       TRect line = content;
       if (IsBottomCorner()) {
@@ -417,6 +470,7 @@ void TcxCustomEditPopupWindow::SetCloseButtonState(int AState) {
   TcxCustomEditPopupWindowViewInfo* vi = GetViewInfo();
   if (vi->CloseButtonState == AState) return;
   vi->CloseButtonState = AState;
+  vi->CloseButtonThemeState = std::clamp(AState, 1, 3);
   if (HandleAllocated()) {
     RECT r = vi->CloseButtonRect;
     InvalidateRect(Handle(), &r, FALSE);

@@ -52,6 +52,9 @@ class TcxCustomEditPopupWindowViewInfo : public TcxContainerViewInfo {
   int SysPanelHeight = 0;
   int SizingOffset = 0;
   bool SysPanelStyle = false;
+  // The close button is drawn by the theme, in this state.
+  bool CloseButtonThemed = false;
+  int CloseButtonThemeState = 1;
 
   void Paint(TcxCanvas* ACanvas) override;
   virtual void Calculate();
@@ -64,6 +67,8 @@ class TcxCustomEditPopupWindowViewInfo : public TcxContainerViewInfo {
 
   int BorderWidth() const;
   int ClientEdgeWidth() const;
+  // The panel's height before the minimum applies.
+  int NaturalSysPanelHeight() const;
   bool IsBottomCorner() const { return (SizeGripCorner & 2) != 0; }
   bool IsRightCorner() const { return (SizeGripCorner & 1) != 0; }
 

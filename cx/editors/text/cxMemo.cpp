@@ -226,6 +226,21 @@ void TcxCustomInnerMemo::WndProc(TMessage& Message) {
       BaseWndProc(Message);
       if (owner && owner->IsInplace() && HandleAllocated()) SendMessage(Handle(), EM_SETMARGINS, 3, 0);
       return;
+    case WM_NCPAINT: {
+      if (!IsGetScrollBarInfoAvailable() || !HandleAllocated()) break;
+      // The editor draws its own scroll bars over the native ones: the frame is painted
+      // without them, and the corner they leave gets the face colour.
+      const HWND h = Handle();
+      const LONG_PTR style = GetWindowLongA(h, GWL_STYLE);
+      const LONG_PTR bars = style & (WS_HSCROLL | WS_VSCROLL);
+      SetWindowLongA(h, GWL_STYLE, style & ~bars);
+      {
+        auto restore = Finally([h, bars] { SetWindowLongA(h, GWL_STYLE, GetWindowLongA(h, GWL_STYLE) | bars); });
+        TcxInnerTextEditLayer<TMemo>::WndProc(Message);
+      }
+      FillScrollBarsCorner(h);
+      return;
+    }
     case WM_WINDOWPOSCHANGED:
     case WM_WINDOWPOSCHANGING:
       TcxInnerTextEditLayer<TMemo>::WndProc(Message);

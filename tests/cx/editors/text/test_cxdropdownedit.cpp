@@ -2,6 +2,7 @@
 // accepted and refused, items found by prefix, its rows, the popup editor lending a
 // control to its popup, and the button editor's buttons.
 #include "cx/editors/text/cxButtonEdit.h"
+#include "cx/editors/text/cxContainer.h"
 #include "cx/editors/text/cxDropDownEdit.h"
 #include "platform/core/encoding.h"
 #include "platform/core/formres.h"
@@ -88,6 +89,74 @@ TEST_F(CxDropDown, TypingOpensTheListAndFindsAnItemByItsPrefixChineseIncluded) {
     FreeAndNil(c);
     FreeAndNil(other);
   }
+}
+
+// Before, the popup ignored these: it stayed opaque over a see-through form, kept its
+// reading order, and stayed open while its editor was dragged away to dock.
+TEST_F(CxDropDown, ThePopupFollowsItsFormsLayeringAndItsEditorsReadingOrderAndDocking) {
+  form->SetAlphaBlend(true);
+  form->SetAlphaBlendValue(180);
+  form->SetTransparentColor(true);
+  form->SetTransparentColorValue(clFuchsia);
+  TcxComboBox* c = Combo("Apple\nBanana\n");
+  c->DropDown();
+  Pump();
+  ASSERT_TRUE(c->HasPopupWindow());
+  TcxCustomEditPopupWindow* popup = c->PopupWindow();
+  EXPECT_TRUE(popup->AlphaBlend());
+  EXPECT_EQ(popup->AlphaBlendValue(), 180);
+  EXPECT_TRUE(popup->TransparentColor());
+  EXPECT_EQ(popup->TransparentColorValue(), clFuchsia);
+  COLORREF key = 0;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(popup->Handle(), &key, &alpha, &flags));
+  EXPECT_EQ(alpha, 180);
+  EXPECT_EQ(key, ColorToRGB(clFuchsia));
+  EXPECT_EQ(flags, LWA_ALPHA | LWA_COLORKEY);
+
+  c->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(popup->BiDiMode(), bdRightToLeft);
+
+  c->SetDragKind(dkDock);
+  c->BeginDrag(true);
+  Pump();
+  EXPECT_FALSE(c->HasPopupWindow());
+  c->EndDrag(false);
+  Pump();
+}
+
+// Before, sizing the open list left the corner between its two bars stale.
+TEST_F(CxDropDown, SizingTheOpenListRepaintsTheCornerBetweenItsScrollBars) {
+  AnsiString items;
+  for (int i = 0; i < 20; ++i) items += "An item with a text far wider than the list " + IntToStr(i) + "\n";
+  TcxComboBox* c = Combo(items.c_str());
+  c->Properties()->SetPopupAutoSize(false);
+  c->Properties()->SetPopupWidth(120);
+  Key(VK_F4);
+  Pump();
+  ASSERT_TRUE(c->HasPopupWindow());
+  TWinControl* list = ListOf(c);
+  const HWND h = list->Handle();
+  ASSERT_FALSE(IsRectEmpty(GetScrollBarsCorner(h)));
+  list->SetBounds(list->Left(), list->Top(), list->Width() - 10, list->Height() - 10);
+  const TRect corner = GetScrollBarsCorner(h);
+  ASSERT_FALSE(IsRectEmpty(corner));
+  RECT window{};
+  GetWindowRect(h, &window);
+  // Stale paint in the corner, then a size change without any further message pumping.
+  const COLORREF key = RGB(0xF0, 0x10, 0xE0);
+  HDC dc = GetWindowDC(h);
+  RECT r = corner;
+  HBRUSH brush = CreateSolidBrush(key);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  ReleaseDC(h, dc);
+  list->SetBounds(list->Left(), list->Top(), list->Width() - 1, list->Height());
+  const TRect after = GetScrollBarsCorner(h);
+  const TPoint middle(window.Left + (after.Left + after.Right) / 2, window.Top + (after.Top + after.Bottom) / 2);
+  const testsupport::TScreenShot shot;
+  EXPECT_NE(shot.At(middle.X, middle.Y), key);
 }
 
 TEST_F(CxDropDown, TheButtonOpensTheListAndAClickOnAnItemTakesIt) {

@@ -1,5 +1,6 @@
 // The drop-down editors' popup window: its borders, the corner its grip takes, sizing
 // by the grip within the work area and the minimum size, and the close button.
+#include "cx/base/dxThemeManager.h"
 #include "cx/editors/text/cxEditPopup.h"
 #include "platform/core/owned.h"
 #include "tests/cx/editors/text/editunits.h"
@@ -36,7 +37,7 @@ class CxEditPopup : public TEditFormTest {
     TEditFormTest::TearDown();
   }
   // An editor at (x, y) of the form and its sizeable popup with a system panel.
-  void Open(int AFormTop, bool AClose = true) {
+  void Open(int AFormTop, bool AClose = true, bool ANative = false) {
     form->SetBounds(100, AFormTop, 400, 300);
     edit = new TPopupOwnerEdit(form);
     edit->SetParent(form);
@@ -49,6 +50,7 @@ class CxEditPopup : public TEditFormTest {
     popup->SetSysPanelStyle(true);
     popup->SetCloseButton(AClose);
     popup->SetBorderStyle(epbsSingle);
+    popup->SetNativeStyle(ANative);
     popup->Popup(nullptr);
     popup->Relayout();
     Pump();
@@ -158,6 +160,72 @@ TEST_F(CxEditPopup, ThePopupIsDrawnWithItsFrameAndPanel) {
   const TRect grip = popup->GetViewInfo()->SizeGripRect;
   const TPoint g = popup->ClientToScreen(grip.TopLeft());
   EXPECT_GT(shot.DarkCount(TRect(g.X, g.Y, g.X + grip.Width(), g.Y + grip.Height()), 0xA0), 0);
+}
+
+// The picture a theme part gives on a button-face ground, pixel by pixel.
+std::vector<COLORREF> ThemedPartPicture(TdxThemedObjectKind AKind, int APart, int AState, int W, int H) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, W, H);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  RECT r{0, 0, W, H};
+  FillRect(memory, &r, GetSysColorBrush(COLOR_BTNFACE));
+  ThemeDrawBackground(GetThemeHandle(AKind), memory, APart, AState, &r);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) pixels.push_back(GetPixel(memory, x, y) & 0xFFFFFF);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  return pixels;
+}
+
+// Before, a themed popup drew its close button and grip the classic way.
+TEST_F(CxEditPopup, WithThemesTheCloseButtonAndGripAreTheThemesParts) {
+  SetThemesEnabled(true);
+  ASSERT_TRUE(ThemedDrawingAvailable(tokExplorerBar) && ThemedDrawingAvailable(tokRebar));
+  Open(100, true, true);
+  TcxCustomEditPopupWindowViewInfo* vi = popup->GetViewInfo();
+  ASSERT_TRUE(vi->CloseButtonThemed);
+  SIZE closeSize{}, gripperSize{};
+  ThemeGetPartSizeDefault(GetThemeHandle(tokExplorerBar), nullptr, EBP_HEADERCLOSE, 1, TS_TRUE, &closeSize);
+  ThemeGetPartSizeDefault(GetThemeHandle(tokRebar), nullptr, RP_GRIPPER, 0, TS_TRUE, &gripperSize);
+  const TRect close = vi->CloseButtonRect, grip = vi->SizeGripRect;
+  EXPECT_EQ(close.Width(), closeSize.cx);
+  EXPECT_EQ(close.Height(), closeSize.cy);
+  EXPECT_GE(vi->SysPanelHeight, std::max<int>(closeSize.cy, gripperSize.cy));
+  EXPECT_GE(vi->SizeGripSizingRect.Width(), std::max<int>(gripperSize.cx, gripperSize.cy) + 2);
+  // Centred in the panel at the bottom.
+  const int panelTop = vi->SizingRegionBounds.Bottom - vi->SysPanelHeight;
+  EXPECT_EQ(close.Top - panelTop, (vi->SysPanelHeight - closeSize.cy) / 2);
+
+  struct Piece {
+    const char* name;
+    TRect rect;
+    std::vector<COLORREF> picture;
+  };
+  const Piece pieces[] = {
+      {"close button", close, ThemedPartPicture(tokExplorerBar, EBP_HEADERCLOSE, 1, close.Width(), close.Height())},
+      {"grip", grip, ThemedPartPicture(tokRebar, RP_GRIPPER, 0, grip.Width(), grip.Height())},
+  };
+  auto matches = [&](const testsupport::TScreenShot& s, const Piece& p) {
+    const TPoint o = popup->ClientToScreen(p.rect.TopLeft());
+    for (int y = 0; y < p.rect.Height(); ++y)
+      for (int x = 0; x < p.rect.Width(); ++x)
+        if (s.At(o.X + x, o.Y + y) != p.picture[y * p.rect.Width() + x]) return false;
+    return true;
+  };
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return matches(s, pieces[0]) && matches(s, pieces[1]); });
+  for (const Piece& p : pieces) EXPECT_TRUE(matches(shot, p)) << p.name;
+
+  // Hovering turns the themed button hot.
+  const TPoint centre = ScreenOf(close);
+  MoveTo(centre);
+  EXPECT_EQ(vi->CloseButtonThemeState, cxpcbHot);
+  const Piece hot{"hot close button", close, ThemedPartPicture(tokExplorerBar, EBP_HEADERCLOSE, 2, close.Width(), close.Height())};
+  shot = ShotWhen([&](const testsupport::TScreenShot& s) { return matches(s, hot); });
+  EXPECT_TRUE(matches(shot, hot));
 }
 
 }  // namespace

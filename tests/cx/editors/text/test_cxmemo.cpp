@@ -1,5 +1,6 @@
 // The memo driven by keys and the clipboard: new lines, Ctrl+A, pasted line breaks, a
 // maximum length that cuts a paste, how painted text wraps, and rows on the screen.
+#include "cx/editors/text/cxContainer.h"
 #include "cx/editors/text/cxMemo.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
@@ -164,6 +165,51 @@ TEST_F(CxMemo, TwoLinesShowOnTwoRows) {
   };
   auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return rowsWithInk(s) == 2; });
   EXPECT_EQ(rowsWithInk(shot), 2);
+}
+
+// Before, the native bars were painted under the editor's own and the corner between
+// them kept whatever the frame painting left there.
+TEST_F(CxMemo, WithBothScrollBarsTheFrameLeavesTheBarsToTheEditorAndFillsTheCorner) {
+  const int faceIndex = COLOR_BTNFACE;
+  const COLORREF green = RGB(0x20, 0xC0, 0x40);
+  SetSysColors(1, &faceIndex, &green);
+  TcxMemo* m = NewMemo();
+  m->Properties()->SetScrollBars(ssBoth);
+  m->Properties()->SetWordWrap(false);
+  AnsiString text;
+  for (int i = 0; i < 30; ++i) text += "a long line that runs past the right edge of the memo " + IntToStr(i) + "\r\n";
+  m->SetText(text);
+  Pump();
+  const HWND inner = m->InnerMemo()->Handle();
+  const TRect corner = GetScrollBarsCorner(inner);
+  ASSERT_FALSE(IsRectEmpty(corner));
+  RECT window{};
+  GetWindowRect(inner, &window);
+  const TPoint middle(window.Left + (corner.Left + corner.Right) / 2, window.Top + (corner.Top + corner.Bottom) / 2);
+  const TColor face = RGB(0x20, 0xC0, 0x40);
+  RedrawWindow(inner, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(middle.X, middle.Y) == face; });
+  EXPECT_EQ(shot.At(middle.X, middle.Y), face);
+  EXPECT_EQ(shot.At(window.Left + corner.Right - 1, window.Top + corner.Bottom - 1), face);
+  // Under the editor's own bars the native ones are not painted: a frame painting
+  // leaves the key colour there.
+  for (HWND c = GetWindow(GetParent(inner), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (c != inner) ShowWindow(c, SW_HIDE);
+  Pump();
+  const COLORREF key = RGB(0xF0, 0x10, 0xE0);
+  HDC dc = GetWindowDC(inner);
+  RECT all{0, 0, window.Right - window.Left, window.Bottom - window.Top};
+  HBRUSH brush = CreateSolidBrush(key);
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  ReleaseDC(inner, dc);
+  SendMessage(inner, WM_NCPAINT, 1, 0);
+  const TPoint bar(window.Left + corner.Left + corner.Width() / 2, window.Top + corner.Top / 2);
+  shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(middle.X, middle.Y) == face; });
+  EXPECT_EQ(shot.At(middle.X, middle.Y), face);
+  EXPECT_EQ(shot.At(bar.X, bar.Y), key);
+  // The window keeps its scroll bar styles once the frame is painted.
+  EXPECT_EQ(GetWindowLongA(inner, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), WS_HSCROLL | WS_VSCROLL);
 }
 
 }  // namespace
