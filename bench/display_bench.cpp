@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -50,8 +51,11 @@ class TXServer {
                static_cast<char*>(nullptr));
         _exit(127);
       }
-      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      // Polled until the server listens, five seconds at most.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!std::filesystem::exists(socket)) std::fprintf(stderr, "Xvfb %s did not start\n", display.c_str());
       setenv("DISPLAY", display.c_str(), 1);
       return;
     }

@@ -138,7 +138,7 @@ TEST_F(DesktopXvfb, TheKeyboardComesBackAfterEachDialogAndWithAClick) {
 
   // The keyboard gone to no window: a click on the search box brings it back.
   XFocusNowhere();
-  Settle(100);
+  ASSERT_TRUE(PumpUntil([&] { return XFocusWindow() != MainXWindow(); }, 1000));
   ClickAt(CentreOnScreen(frm_main->edt));
   EXPECT_TRUE(PumpUntil([&] { return XFocusWindow() == MainXWindow(); }, 1000));
   PressKey("9");
@@ -158,6 +158,12 @@ TEST_F(DesktopXvfb, AMaximisedWindowKeepsItsRestoredBoundsAndStartsMaximised) {
                  ini.ReadInteger("Book", "Left", 0) + ini.ReadInteger("Book", "Width", 0),
                  ini.ReadInteger("Book", "Top", 0) + ini.ReadInteger("Book", "Height", 0));
   };
+  // The window's pixels cover more than its restored size: the maximise has reached the screen.
+  auto screenMaximized = [&] {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(SdlBackend().SdlWindow(frm_main->Handle()), &w, &h);
+    return w > 600 && h > 450;
+  };
   auto desktopMaximized = [&] {
     const std::vector<std::string> state = XAtomsOf(MainXWindow(), "_NET_WM_STATE");
     auto has = [&](const char* a) { return std::find(state.begin(), state.end(), a) != state.end(); };
@@ -169,7 +175,7 @@ TEST_F(DesktopXvfb, AMaximisedWindowKeepsItsRestoredBoundsAndStartsMaximised) {
   if (managed) XAskMaximize(MainXWindow());
   else PostMessageA(frm_main->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   ASSERT_TRUE(PumpUntil([&] { return frm_main->WindowState() == wsMaximized; }));
-  Settle();
+  ASSERT_TRUE(PumpUntil(screenMaximized));
   EXPECT_EQ(savedBounds(), TRect(100, 120, 700, 570)) << "the bounds kept for the restore";
   frm_main->Close();
   EXPECT_TRUE(TIniFile(IniFile()).ReadBool("Book", "wsMaximized", false));
@@ -182,7 +188,7 @@ TEST_F(DesktopXvfb, AMaximisedWindowKeepsItsRestoredBoundsAndStartsMaximised) {
   if (managed) {
     EXPECT_TRUE(PumpUntil(desktopMaximized)) << "the desktop shows it maximised";
   }
-  Settle();
+  EXPECT_TRUE(PumpUntil(screenMaximized));
   // On the screen, all of it.
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(SdlBackend().SdlWindow(frm_main->Handle()), &x, &y);

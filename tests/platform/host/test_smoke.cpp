@@ -330,44 +330,63 @@ TEST_F(SdlSmoke, WakesFromAnotherThreadLeaveTheDesktopOutOfIt) {
   const char* dialogClass = BluePopupClass("SmokeDialog");
   ASSERT_TRUE(PumpUntil([&] { return Shown(main); }));
   const int errors = X11ErrorCount();
-  std::atomic<bool> stop = false;
+  // The poster wakes the loop each time the loop looks at a dialog: the wakes fall between
+  // the dialogs' showing and going, and the queue never floods.
+  std::atomic<bool> stop = false, wanted = false;
   std::atomic<int> posted = 0;
   std::thread poster([&] {
     while (!stop) {
+      if (!wanted.exchange(false)) {
+        std::this_thread::yield();
+        continue;
+      }
       PostMessageA(main, WM_NULL, 0, 0);
       ++posted;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
   for (int i = 0; i < 100; ++i) {
     HWND d = CreateWindowExA(0, dialogClass, "dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 200, 200, 100, main,
                              nullptr, nullptr, nullptr);
     ShowWindow(d, SW_SHOW);
-    PumpUntil([&] { return Shown(d); }, 2000);
+    PumpUntil([&] {
+      wanted = true;
+      return Shown(d);
+    }, 2000);
     DestroyWindow(d);
   }
   stop = true;
   poster.join();
   XSync(x_, False);
-  PumpUntil([] { return false; }, 50);
+  // What the dialogs left on the desktop's side has arrived once a message posted after
+  // them has come round the loop.
+  MSG msg;
+  auto comesRound = [&](UINT marker) {
+    const auto t0 = std::chrono::steady_clock::now();
+    bool got = false;
+    while (!got && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
+      WaitMessage();
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        got = got || msg.message == marker;
+        DispatchMessageA(&msg);
+      }
+    }
+    return got;
+  };
+  PostMessageA(main, WM_USER + 6, 0, 0);
+  EXPECT_TRUE(comesRound(WM_USER + 6));
   EXPECT_EQ(X11ErrorCount(), errors) << LastX11Error();
   EXPECT_GT(posted.load(), 0);
 
-  // A wait without end ends when another thread posts.
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  // A wait without end ends when another thread posts; the post comes once the loop is
+  // about to wait, before or after it has begun to.
+  std::atomic<bool> waiting = false;
   std::thread late([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!waiting) std::this_thread::yield();
     PostMessageA(main, WM_USER + 7, 0, 0);
   });
-  const auto t0 = std::chrono::steady_clock::now();
-  bool got = false;
-  while (!got && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
-    WaitMessage();
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) got = got || msg.message == WM_USER + 7;
-  }
+  waiting = true;
+  EXPECT_TRUE(comesRound(WM_USER + 7));
   late.join();
-  EXPECT_TRUE(got);
 }
 
 }  // namespace
