@@ -1199,6 +1199,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual bool IsControllerKey(Word AKey);
   virtual void ScrollPage(bool AForward);
   virtual void ScrollRecords(bool AForward, int ACount);
+  // The vertical bar over the records: the top record's position, a page of the shown ones.
+  void CalcScrollBarsParams() override;
+  void Scroll(TScrollBarKind AKind, TScrollCode ACode, int& APosition) override;
   virtual void ScrollNextPage();
   virtual void ScrollPrevPage();
   virtual void DoMouseSelectionMove(TcxCustomGridHitTest* AHitTest);

@@ -1237,6 +1237,35 @@ void TcxCustomGridTableController::SetScrollBarPos(int Value) {
   else SetInternalTopRecordIndex(Value);
 }
 
+void TcxCustomGridTableController::CalcScrollBarsParams() {
+  TcxGridSite* site = GetSite();
+  TcxCustomGridTableViewInfo* info = GetViewInfo();
+  if (!site || !info) return;
+  site->SetScrollBarInfo(sbVertical, 0, GetScrollBarRecordCount() - 1, 1, info->GetVisibleRecordCount(),
+                         GetScrollBarPos(), true, true);
+}
+
+void TcxCustomGridTableController::Scroll(TScrollBarKind AKind, TScrollCode ACode, int& APosition) {
+  if (AKind != sbVertical) return;
+  switch (ACode) {
+    case scLineUp:
+    case scLineDown:
+      ScrollRecords(ACode == scLineDown, 1);
+      break;
+    case scPageUp:
+    case scPageDown:
+      ScrollPage(ACode == scPageDown);
+      break;
+    case scTrack:
+    case scPosition:
+      SetScrollBarPos(APosition);
+      break;
+    default:
+      break;
+  }
+  APosition = GetScrollBarPos();
+}
+
 // ---------------------------------------------------------------------------------
 // Scrolling of the view info
 
