@@ -279,4 +279,91 @@ TEST_F(CheckListBox, ItemPicture) {
   EXPECT_GE(text.Left - o.X, check.Right);
 }
 
+TEST_F(CheckListBox, AFocusedListIsFreed) {
+  TcxCheckListBox* list = NewList();
+  list->SetItemIndex(1);
+  list->InnerCheckListBox()->SetFocus();
+  Pump();
+  ASSERT_EQ(GetFocus(), list->InnerCheckListBox()->Handle());
+  // Before, the list drew its focused item through the control it had already left.
+  list->Free();
+  Pump();
+  EXPECT_NE(GetFocus(), nullptr);
+}
+
+// The system's middle-eastern reading switched on while it lives.
+struct TMiddleEastForTest {
+  TMiddleEastForTest() { SysLocale.MiddleEast = true; }
+  ~TMiddleEastForTest() { SysLocale.MiddleEast = false; }
+};
+
+TEST_F(CheckListBox, RightToLeftMirrorsCheckImageAndText) {
+  TMiddleEastForTest middleEast;
+  struct Case {
+    TBiDiMode mode;
+    bool mirrored;
+  } cases[] = {{bdLeftToRight, false}, {bdRightToLeft, true}, {bdRightToLeftNoAlign, true}};
+  for (const Case& c : cases) {
+    TcxCheckListBox* list = NewList({"WWWW", "WWWW"});
+    auto* images = new TImageList(list);
+    images->SetWidth(12);
+    images->SetHeight(12);
+    TOwned<TBitmap> red(new TBitmap);
+    red->SetSize(12, 12);
+    red->Canvas()->Brush()->SetColor(clRed);
+    red->Canvas()->FillRect(TRect(0, 0, 12, 12));
+    images->Add(red.get(), nullptr);
+    list->SetImages(images);
+    list->Items()->Items(0)->SetImageIndex(0);
+    list->GetStyle()->SetTextColor(clBlue);
+    list->SetBiDiMode(c.mode);
+    TcxCustomInnerCheckListBox* inner = list->InnerCheckListBox();
+    Pump();
+    const TRect row = inner->ItemRect(0);
+    const TRect check = inner->CheckRect(0);
+    // Before, the check stayed on the left whatever the reading order.
+    if (c.mirrored) EXPECT_EQ(check.Right, row.Right - 1 - 14) << c.mode;
+    else EXPECT_EQ(check.Left, row.Left + 1 + 14) << c.mode;
+    const TPoint o = inner->ClientToScreen(TPoint(0, 0));
+    TRect r0 = row;
+    OffsetRect(r0, o.X, o.Y);
+    auto redInk = [&](const testsupport::TScreenShot& s) {
+      return s.InkBox(r0, [&](int x, int y) { return s.At(x, y) == ColorToRGB(clRed); });
+    };
+    auto blueInk = [&](const testsupport::TScreenShot& s) {
+      return s.InkBox(r0, [&](int x, int y) { return s.At(x, y) == ColorToRGB(clBlue); });
+    };
+    auto ready = [&](const testsupport::TScreenShot& s) {
+      const TRect image = redInk(s), text = blueInk(s);
+      if (IsRectEmpty(image) || IsRectEmpty(text)) return false;
+      return c.mirrored ? image.Right - o.X == row.Right - 1 : image.Left - o.X == row.Left + 1;
+    };
+    auto shot = ShotWhen(ready);
+    ASSERT_TRUE(ready(shot)) << c.mode;
+    const TRect image = redInk(shot), text = blueInk(shot);
+    if (c.mirrored) {
+      // Image at the right edge, the check before it, the text after both, flush with them.
+      EXPECT_GE(image.Left - o.X, check.Right) << c.mode;
+      EXPECT_LE(text.Right - o.X, check.Left) << c.mode;
+      EXPECT_GT(text.Left - o.X, row.Width() / 2) << c.mode;
+    } else {
+      EXPECT_LE(image.Right - o.X, check.Left) << c.mode;
+      EXPECT_GE(text.Left - o.X, check.Right) << c.mode;
+      EXPECT_LT(text.Right - o.X, row.Width() / 2) << c.mode;
+    }
+    // Hit testing follows the glyph: a click on its mirror image does nothing.
+    const TPoint mirror = inner->ClientToScreen(TPoint(row.Right - 1 - (check.Right - row.Left), (check.Top + check.Bottom) / 2));
+    Wait(1000);
+    Click(mirror);
+    Pump();
+    EXPECT_EQ(list->Items()->Items(0)->State(), cbsUnchecked) << c.mode;
+    Wait(1000);
+    Click(OnCheck(list, 0));
+    Pump();
+    EXPECT_EQ(list->Items()->Items(0)->State(), cbsChecked) << c.mode;
+    list->Free();
+    Pump();
+  }
+}
+
 }  // namespace
