@@ -13,6 +13,18 @@ using popuptest::TEditorsTest;
 
 class CheckListBox : public TEditorsTest {
  protected:
+  // An image list of one red 12 x 12 square.
+  static TImageList* RedSquareImages(TComponent* AOwner) {
+    auto* images = new TImageList(AOwner);
+    images->SetWidth(12);
+    images->SetHeight(12);
+    TOwned<TBitmap> red(new TBitmap);
+    red->SetSize(12, 12);
+    red->Canvas()->Brush()->SetColor(clRed);
+    red->Canvas()->FillRect(TRect(0, 0, 12, 12));
+    images->Add(red.get(), nullptr);
+    return images;
+  }
   TcxCheckListBox* NewList(std::initializer_list<const char*> texts = {"A", "B", "C"}) {
     auto* list = AddEdit<TcxCheckListBox>(form, 20, 20, 200, 150);
     list->GetStyle()->LookAndFeel()->SetKind(lfStandard);
@@ -240,15 +252,7 @@ TEST_F(CheckListBox, NumericEditValues) {
 // takes the disabled colour.
 TEST_F(CheckListBox, ItemPicture) {
   TcxCheckListBox* list = NewList({"WWWW", "WWWW"});
-  auto* images = new TImageList(form);
-  images->SetWidth(12);
-  images->SetHeight(12);
-  TOwned<TBitmap> red(new TBitmap);
-  red->SetSize(12, 12);
-  red->Canvas()->Brush()->SetColor(clRed);
-  red->Canvas()->FillRect(TRect(0, 0, 12, 12));
-  images->Add(red.get(), nullptr);
-  list->SetImages(images);
+  list->SetImages(RedSquareImages(form));
   list->Items()->Items(0)->SetImageIndex(0);
   list->Items()->Items(0)->SetChecked(true);
   list->Items()->Items(1)->SetEnabled(false);
@@ -305,15 +309,7 @@ TEST_F(CheckListBox, RightToLeftMirrorsCheckImageAndText) {
   } cases[] = {{bdLeftToRight, false}, {bdRightToLeft, true}, {bdRightToLeftNoAlign, true}};
   for (const Case& c : cases) {
     TcxCheckListBox* list = NewList({"WWWW", "WWWW"});
-    auto* images = new TImageList(list);
-    images->SetWidth(12);
-    images->SetHeight(12);
-    TOwned<TBitmap> red(new TBitmap);
-    red->SetSize(12, 12);
-    red->Canvas()->Brush()->SetColor(clRed);
-    red->Canvas()->FillRect(TRect(0, 0, 12, 12));
-    images->Add(red.get(), nullptr);
-    list->SetImages(images);
+    list->SetImages(RedSquareImages(list));
     list->Items()->Items(0)->SetImageIndex(0);
     list->GetStyle()->SetTextColor(clBlue);
     list->SetBiDiMode(c.mode);
