@@ -53,6 +53,10 @@ class CheckListBox : public TEditorsTest {
     checks.push_back({AIndex, APrev, ANew});
   }
   void TooFewStates(TObject*, const Variant&, TcxCheckStates& AStates) { AStates = {cbsChecked}; }
+  void ItemDrawn(TWinControl*, int AIndex, TRect ARect, TOwnerDrawState) {
+    if (AIndex == 0) drawnRect = ARect;
+  }
+  TRect drawnRect;
   struct TCheck {
     int index;
     TcxCheckBoxState prev, next;
@@ -313,6 +317,8 @@ TEST_F(CheckListBox, RightToLeftMirrorsCheckImageAndText) {
     list->Items()->Items(0)->SetImageIndex(0);
     list->GetStyle()->SetTextColor(clBlue);
     list->SetBiDiMode(c.mode);
+    list->OnDrawItem = TDrawItemEvent(this, &CheckListBox::ItemDrawn);
+    drawnRect = TRect();
     TcxCustomInnerCheckListBox* inner = list->InnerCheckListBox();
     Pump();
     const TRect row = inner->ItemRect(0);
@@ -337,6 +343,10 @@ TEST_F(CheckListBox, RightToLeftMirrorsCheckImageAndText) {
     auto shot = ShotWhen(ready);
     ASSERT_TRUE(ready(shot)) << c.mode;
     const TRect image = redInk(shot), text = blueInk(shot);
+    // The owner-draw handler's rectangle reaches past the text towards the check.
+    const int area = inner->GetCheckAreaWidth();
+    if (c.mirrored) EXPECT_EQ(drawnRect.Right, row.Right - area + 2 * (check.Width() + 2) + 8) << c.mode;
+    else EXPECT_EQ(drawnRect.Left, row.Left + area - (row.Height() + 2)) << c.mode;
     if (c.mirrored) {
       // Image at the right edge, the check before it, the text after both, flush with them.
       EXPECT_GE(image.Left - o.X, check.Right) << c.mode;
