@@ -2,7 +2,6 @@
 // freshly calculated view, a scroll by a page, a sort as a header click makes it (the name
 // column, ascending and descending by turns) and one character typed into an
 // incremental search, each with the view painted on the screen again.
-#include "cx/editors/popup/cxEditDataRegisteredRepositoryItems.h"
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"

@@ -13,18 +13,7 @@
 
 namespace {
 
-// Registered with the view while the controller calls out: an event handler may free it.
-class TTableViewGuard {
- public:
-  explicit TTableViewGuard(TcxCustomGridView* AView) { AView->AddViewLink(&link_); }
-  ~TTableViewGuard() {
-    if (link_.GridView) link_.GridView->RemoveViewLink(&link_);
-  }
-  bool Alive() const { return link_.GridView != nullptr; }
-
- private:
-  TcxGridViewLink link_;
-};
+using TTableViewGuard = TcxGridViewGuard;
 
 // The length of the text without its last character (a double-byte one counts two).
 size_t TableSearchTextWithoutLastChar(const AnsiString& AText) {

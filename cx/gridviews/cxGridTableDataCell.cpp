@@ -35,19 +35,6 @@ class TcxGridTableDataCellPainter : public TcxCustomGridCellPainter {
   }
 };
 
-// Links to the view for the length of a handler: the handler may free the view.
-class TDataCellViewGuard {
- public:
-  explicit TDataCellViewGuard(TcxCustomGridView* AView) { AView->AddViewLink(&link_); }
-  ~TDataCellViewGuard() {
-    if (link_.GridView) link_.GridView->RemoveViewLink(&link_);
-  }
-  bool Alive() const { return link_.GridView != nullptr; }
-
- private:
-  TcxGridViewLink link_;
-};
-
 bool DataCellShiftOrCtrl(TShiftState AShift) { return AShift.Contains(ssShift) || AShift.Contains(ssCtrl); }
 
 }  // namespace
@@ -95,7 +82,7 @@ TBitmap* TcxGridTableCellViewInfo::GetBackgroundBitmap() {
 
 bool TcxGridTableCellViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) {
   TcxCustomGridTableViewInfo* info = tableViewInfo_;
-  TDataCellViewGuard guard(info->GetGridView());
+  TcxGridViewGuard guard(info->GetGridView());
   // Registered, the cell can tell afterwards whether focusing the record rebuilt it.
   info->AddCellViewInfo(this);
   bool result = false;
@@ -477,7 +464,7 @@ bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMo
   if (TcxCustomGridRecordsViewInfo* records = info->RecordsViewInfo())
     records->RememberPress(record, item, wasFocusedAtPress_);
   controller->EditOnMouseUp = false;
-  TDataCellViewGuard guard(view);
+  TcxGridViewGuard guard(view);
   bool freed = false;
   freedFlag_ = &freed;
   view->SetDataCellPressed(true);
@@ -508,7 +495,7 @@ bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMo
 bool TcxGridTableDataCellViewInfo::MouseUp(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) {
   TcxCustomGridTableView* view = TableViewInfo()->GetGridView();
   TcxCustomGridTableController* controller = view->GetTableController();
-  TDataCellViewGuard guard(view);
+  TcxGridViewGuard guard(view);
   bool freed = false;
   freedFlag_ = &freed;
   auto done = Finally([&] {

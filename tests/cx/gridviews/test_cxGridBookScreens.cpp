@@ -3,6 +3,7 @@
 // and on a real X server (under Xvfb, with BRISQUELL_SDL_SMOKE set).
 #include "tableview_fixture.h"
 
+#include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/cxGridPopups.h"
 #include "platform/host/host.h"
 #include "platform/vcl/forms.h"
@@ -59,6 +60,7 @@ class BookScene : public TTableViewTest {
   }
   void Build() {
     LoadContacts(view);
+    name->SetPropertiesClass(TcxTextEditProperties::StaticClass());
     auto style = [&](TColor AColor) {
       auto* s = new TcxStyle(owner);
       s->SetColor(AColor);
@@ -119,7 +121,8 @@ class BookScene : public TTableViewTest {
                    ColorToRGB(clWindow)});
     return out;
   }
-  // The filter box's text area and the popup's first entry, where text must show.
+  // The filter box's text area, a popup entry and a data cell, where text must show.
+  // Data cells used to show no text at all: their editor never had the value.
   std::vector<TRect> InkAreas() {
     TRect text;
     Info()->FilterViewInfo()->GetTextAreaBounds(text);
@@ -127,8 +130,18 @@ class BookScene : public TTableViewTest {
     TcxInnerListBox* list = popup->ListBox()->GetInnerListBox();
     const TRect entry = list->ItemRect(popup->DisplayTexts()->IndexOf("(定制过滤...)"));
     const TPoint el = list->ClientToScreen(entry.TopLeft());
-    return {TRect(tl.X, tl.Y, tl.X + text.Width(), tl.Y + text.Height()),
-            TRect(el.X, el.Y, el.X + entry.Width(), el.Y + entry.Height())};
+    std::vector<TRect> out{TRect(tl.X, tl.Y, tl.X + text.Width(), tl.Y + text.Height()),
+                           TRect(el.X, el.Y, el.X + entry.Width(), el.Y + entry.Height())};
+    TcxCustomGridRecordsViewInfo* records = Info()->RecordsViewInfo();
+    for (int i = 0; i < records->VisibleCount(); ++i)
+      if (TcxGridTableDataCellViewInfo* cell = records->FindCell(view->GetTableViewData()->GetRecord(i), name)) {
+        if (cell->GridRecord()->IsFocused()) continue;
+        const TRect& r = cell->Bounds();
+        const TPoint cl = view->GetSite()->ClientToScreen(r.TopLeft());
+        out.push_back(TRect(cl.X, cl.Y, cl.X + r.Width(), cl.Y + r.Height()));
+        break;
+      }
+    return out;
   }
   template <class F>
   static bool Matches(const std::vector<TBookProbe>& AProbes, const std::vector<TRect>& AInk, F AColourAt) {

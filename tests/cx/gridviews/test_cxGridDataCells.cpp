@@ -18,20 +18,24 @@ constexpr TColor kCell = 0x00C0F0F0;        // light yellow
 constexpr TColor kSelection = 0x00A06020;   // dark blue
 constexpr TColor kBackground = 0x00C0E0C0;  // light green
 
+// Three contacts in the name and city columns; the third one's city as given.
+void FillThreeContacts(TcxCustomDataController* AData, const char* AThirdCity) {
+  AData->SetRecordCount(3);
+  const char* const names[] = {"张三", "李四", "王五"};
+  const char* const cities[] = {"北京", "上海", AThirdCity};
+  for (int i = 0; i < 3; ++i) {
+    AData->SetValue(i, 0, Variant(names[i]));
+    AData->SetValue(i, 1, Variant(cities[i]));
+  }
+}
+
 class DataCells : public TTableViewTest {
  protected:
   void SetUp() override {
     TTableViewTest::SetUp();
     name = view->Add("姓名");
     city = view->Add("城市");
-    TcxCustomDataController* data = view->DataController();
-    data->SetRecordCount(3);
-    const char* const names[] = {"张三", "李四", "王五"};
-    const char* const cities[] = {"北京", "上海", "广州"};
-    for (int i = 0; i < 3; ++i) {
-      data->SetValue(i, 0, Variant(names[i]));
-      data->SetValue(i, 1, Variant(cities[i]));
-    }
+    FillThreeContacts(view->DataController(), "广州");
     auto style = [&](TColor AColor) {
       auto* s = new TcxStyle(owner);
       s->SetColor(AColor);
@@ -128,15 +132,8 @@ class CellPresses : public TTableViewTest {
     city = view->Add("城市");
     name->SetPropertiesClass(TcxTextEditProperties::StaticClass());
     city->SetPropertiesClass(TcxTextEditProperties::StaticClass());
-    TcxCustomDataController* data = view->DataController();
-    data->SetRecordCount(3);
-    const char* const names[] = {"张三", "李四", "王五"};
-    const char* const cities[] = {"北京", "上海", "广州市天河区体育西路一百零八号"};
-    for (int i = 0; i < 3; ++i) {
-      data->SetValue(i, 0, Variant(names[i]));
-      data->SetValue(i, 1, Variant(cities[i]));
-    }
-    data->ChangeFocusedRowIndex(0);
+    FillThreeContacts(view->DataController(), "广州市天河区体育西路一百零八号");
+    view->DataController()->ChangeFocusedRowIndex(0);
   }
   void Open(int AWidth = 300) {
     Host(view, AWidth, 200);
