@@ -324,6 +324,40 @@ TEST_F(CellPresses, ACutOffValueShowsAHintWithTheWholeText) {
   EXPECT_FALSE(controller->IsHintShown()) << "only with CellHints";
 }
 
+TEST_F(CellPresses, AButtonOfTheCellsEditorLightsUnderTheMouseAndGoesOutWhenItLeaves) {
+  static_cast<TcxTextEditProperties*>(name->Properties())->Buttons()->Add();
+  name->Options()->SetShowEditButtons(isebAlways);
+  Open();
+  auto buttonState = [&] {
+    TcxCustomEditViewInfo* edit = Cell(1, name)->EditViewInfo();
+    return edit->ButtonCount() == 1 ? edit->ButtonViewInfos[0]->State : TcxEditButtonState(255);
+  };
+  ASSERT_TRUE(Cell(1, name)->GetHotTrack());
+  ASSERT_EQ(buttonState(), ebsNormal);
+  const TRect button = Cell(1, name)->EditViewInfo()->ButtonViewInfos[0]->Bounds;
+  Wait(1000);
+  MoveTo(view->GetSite()->ClientToScreen(TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2)));
+  EXPECT_EQ(buttonState(), ebsSelected) << "hot under the mouse";
+  MoveTo(Inside(1, city));
+  Wait(20);
+  EXPECT_EQ(buttonState(), ebsNormal) << "cold once the mouse left the cell";
+}
+
+TEST_F(CellPresses, TheEditorOpensAPixelInsideItsCell) {
+  Open();
+  Key(VK_RETURN);
+  Pump();
+  ASSERT_TRUE(name->IsEditing());
+  TcxCustomEdit* edit = controller->EditingController()->Edit();
+  ASSERT_NE(edit, nullptr);
+  TRect expected = Cell(0, name)->Bounds();
+  InflateRect(expected, -1, -1);
+  EXPECT_EQ(edit->BoundsRect(), expected);
+  TRect bounds;
+  Cell(0, name)->GetEditBounds(bounds);
+  EXPECT_EQ(bounds, expected);
+}
+
 TEST_F(CellPresses, TheFocusedCellIsFramedWithoutInvertSelectAndNotWhileEditing) {
   view->TableOptionsSelection()->SetInvertSelect(false);
   Open();
