@@ -797,7 +797,10 @@ void TcxCustomGridTableController::MouseMove(TShiftState AShift, int X, int Y) {
 }
 
 void TcxCustomGridTableController::MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) {
+  TTableViewGuard guard(GetTableView());
   TcxCustomGridController::MouseUp(AButton, AShift, X, Y);
+  // A click handler may have freed the view, and this controller with it.
+  if (!guard.Alive()) return;
   EndMouseSelection();
   if (AButton == mbLeft)
     if (TcxCustomGridTableViewInfo* info = GetViewInfo()) {

@@ -358,6 +358,24 @@ TEST_F(CellPresses, TheEditorOpensAPixelInsideItsCell) {
   EXPECT_EQ(bounds, expected);
 }
 
+// Before, the controller went on with its freed self after the click's handler.
+TEST_F(CellPresses, AClickHandlerThatFreesTheViewEndsTheClick) {
+  struct THandler : TObject {
+    TcxCustomGridTableView* View = nullptr;
+    void Click(TcxCustomGridTableView*, TcxCustomGridCellViewInfo*, TMouseButton, TShiftState, bool& AHandled) {
+      FreeAndNil(View);
+      AHandled = true;
+    }
+  } handler;
+  Open();
+  handler.View = view;
+  view->SetOnCellClick(TcxGridCellClickEvent(&handler, &THandler::Click));
+  ClickOn(1, city);
+  EXPECT_EQ(handler.View, nullptr);
+  view = nullptr;
+  EXPECT_EQ(grid->Levels()->Items(0)->GridView(), nullptr) << "the level let the view go";
+}
+
 TEST_F(CellPresses, TheFocusedCellIsFramedWithoutInvertSelectAndNotWhileEditing) {
   view->TableOptionsSelection()->SetInvertSelect(false);
   Open();
