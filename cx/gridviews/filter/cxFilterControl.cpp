@@ -101,6 +101,10 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner) : TcxControl(
   combo_->OnExit = TNotifyEvent(this, &TcxCustomFilterControl::ComboExit);
   combo_->OnKeyDown = TKeyEvent(this, &TcxCustomFilterControl::ComboKeyDown);
   combo_->OnKeyPress = TKeyPressEvent(this, &TcxCustomFilterControl::ComboKeyPress);
+  valueStyle_ = new TcxCustomEditStyle(nullptr, true, nullptr, cstNormal);
+  valueStyle_->SetFont(FontValue());
+  valueStyle_->LookAndFeel()->SetMasterLookAndFeel(LookAndFeel());
+  valueStyle_->SetButtonTransparency(ebtHideUnselected);
   editList_ = new TcxInplaceEditList();
   rowMenu_ = new TPopupMenu(nullptr);
   for (int tag = 0; tag < 4; ++tag) {
@@ -116,15 +120,18 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner) : TcxControl(
   focusedInfo_.HitTest = fhtBoolOperator;
   nullString_ = GetTranslatedResString(&cxSFilterControlNullString);
   RefreshCaptions();
+  GetFormatController()->AddListener(this);
   SetParentColor(false);
   SetColor(clBtnFace);
 }
 
 void TcxCustomFilterControl::BeforeDestruction() {
   ++lockCount_;  // nothing lays out while the parts go
+  GetFormatController()->RemoveListener(this);
   // An open editor belongs to the edit list, not to this parent.
   if (cxValueEditor_) cxValueEditor_->SetParent(nullptr);
   cxValueEditor_ = nullptr;
+  lastValueEditor_ = nullptr;
   combo_->Properties()->OnCloseUp = {};
   combo_->OnExit = {};
   combo_->SetDroppedDown(false);
@@ -135,8 +142,10 @@ void TcxCustomFilterControl::BeforeDestruction() {
 }
 
 TcxCustomFilterControl::~TcxCustomFilterControl() {
+  GetFormatController()->RemoveListener(this);
   FreeObject(rowMenu_);
   FreeObject(editList_);
+  FreeObject(valueStyle_);
   FreeObject(defaultProperties_);
   for (TFont*& f : fonts_) FreeAndNil(f);
   FreeObject(viewInfo_);
@@ -820,6 +829,7 @@ void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
   if (!HasItems() || !cond || focusedInfo_.HitTest != fhtValue || focusedInfo_.ValueIndex < 0 ||
       focusedInfo_.ValueIndex >= cond->Values()->Count())
     return;
+  cond->RefreshEditorProperties();
   MakeFocusedVisible();
   activePart_ = apValue;
   TcxValueInfo* v = cond->Values()->Values(focusedInfo_.ValueIndex);
@@ -827,6 +837,7 @@ void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
   r.Right = std::max(r.Right, r.Left + viewInfo_->MinValueWidth());
   if (TcxCustomEdit* edit = CreateFilterEdit(cond->Helper(), cond->GetItemProperties(), editList_)) {
     cxValueEditor_ = edit;
+    lastValueEditor_ = edit;
     cond->Helper()->WriteFilterValue(edit, cond->GetItemProperties(), v->Value);
     if (auto* text = dynamic_cast<TcxCustomTextEditProperties*>(edit->Properties());
         text && (cond->Operator() == fcoLike || cond->Operator() == fcoNotLike)) {
@@ -910,6 +921,25 @@ void TcxCustomFilterControl::EndValueEdit(bool AAccept) {
   editor->SetParent(nullptr);
   cxValueEditor_ = nullptr;  // it stays cached in the edit list
   MakeFocusedVisible();
+}
+
+void TcxCustomFilterControl::DropValueEditor(TcxConditionViewInfo* ACondition) {
+  TcxCustomEdit* edit = lastValueEditor_;
+  if (!edit) return;
+  if (cxValueEditor_) {
+    if (FocusedCondition() != ACondition) return;  // another row's open editor stays
+    // Closed unread: the value belongs to the item that goes.
+    const bool hadFocus = cxValueEditor_->Focused();
+    cxValueEditor_->OnExit = {};
+    EndValueEdit(false);
+    if (hadFocus && CanFocus()) SetFocus();
+  }
+  lastValueEditor_ = nullptr;
+  for (int i = 0; i < editList_->Count(); ++i)
+    if (editList_->Edits(i) == edit) {
+      editList_->RemoveEdit(edit->Properties());
+      break;
+    }
 }
 
 void TcxCustomFilterControl::ValueEditorKeyDown(TObject* /*Sender*/, Word& Key, TShiftState Shift) {
