@@ -121,6 +121,7 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner) : TcxControl(
   nullString_ = GetTranslatedResString(&cxSFilterControlNullString);
   RefreshCaptions();
   GetFormatController()->AddListener(this);
+  for (TFont* f : fonts_) f->OnChange = TNotifyEvent(this, &TcxCustomFilterControl::WordFontChanged);
   SetParentColor(false);
   SetColor(clBtnFace);
 }
@@ -147,7 +148,10 @@ TcxCustomFilterControl::~TcxCustomFilterControl() {
   FreeObject(editList_);
   FreeObject(valueStyle_);
   FreeObject(defaultProperties_);
-  for (TFont*& f : fonts_) FreeAndNil(f);
+  for (TFont*& f : fonts_) {
+    f->OnChange = {};
+    FreeAndNil(f);
+  }
   FreeObject(viewInfo_);
   FreeObject(criteria_);
 }
@@ -845,6 +849,8 @@ void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
       text->ValidChars().set(static_cast<unsigned char>(criteria_->PercentWildcard()));
       text->ValidChars().set(static_cast<unsigned char>(criteria_->UnderscoreWildcard()));
     }
+    edit->Styles()->GetNormalStyle()->Assign(valueStyle_);
+    edit->Styles()->GetNormalStyle()->SetColor(clWindow);
     edit->SetParent(this);
     edit->SendToBack();
     edit->SetBounds(r.Left, r.Top, r.Width(), r.Height());

@@ -506,6 +506,7 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatSettingsListen
   void ValueEditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void ValueEditorExit(TObject* Sender);
   void MenuItemClick(TObject* Sender);
+  void WordFontChanged(TObject* /*Sender*/) { Changed(); }
   // A condition's item changed: the editor last opened leaves the edit list (closed
   // unread first when open on that condition), so that nothing keeps or reads it.
   void DropValueEditor(TcxConditionViewInfo* ACondition);

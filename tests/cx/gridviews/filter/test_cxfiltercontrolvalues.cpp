@@ -143,8 +143,7 @@ TEST_F(FilterValues, RowsAreThreeHalvesOfTheValueEditorsHeight) {
   int previous = 0;
   for (int size : {8, 14, 22}) {
     SCOPED_TRACE(size);
-    control->FontValue()->SetSize(size);
-    control->ViewInfo()->Calculate();
+    control->FontValue()->SetSize(size);  // lays the builder out again
     const int editor = null->ValueRect.Height();
     EXPECT_GT(editor, previous) << "the value editor grows with FontValue";
     const int words = control->ViewInfo()->Canvas()->GetFontHeight(control->Font());
@@ -186,6 +185,9 @@ TEST_F(FilterValues, AChangedItemEditsItsValueInItsOwnEditor) {
   TcxConditionViewInfo* cond = AddEqual("编号", Null(), "");
   control->ShowValueEditor(0, 0);
   ASSERT_TRUE(Is<TcxSpinEdit>(control->ValueEditor()));
+  TcxCustomContainerStyle* style = static_cast<TcxSpinEdit*>(control->ValueEditor())->Styles()->GetNormalStyle();
+  EXPECT_EQ(style->Color(), clWindow) << "the value style on the window colour";
+  EXPECT_EQ(style->Font()->Color(), clBlue) << "in FontValue";
   Type(u8"5");
   Key(VK_RETURN);
   Pump();
