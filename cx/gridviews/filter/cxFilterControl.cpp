@@ -133,6 +133,7 @@ void TcxCustomFilterControl::BeforeDestruction() {
   if (cxValueEditor_) cxValueEditor_->SetParent(nullptr);
   cxValueEditor_ = nullptr;
   lastValueEditor_ = nullptr;
+  lastValueEditorRow_ = nullptr;
   combo_->Properties()->OnCloseUp = {};
   combo_->OnExit = {};
   combo_->SetDroppedDown(false);
@@ -842,6 +843,7 @@ void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
   if (TcxCustomEdit* edit = CreateFilterEdit(cond->Helper(), cond->GetItemProperties(), editList_)) {
     cxValueEditor_ = edit;
     lastValueEditor_ = edit;
+    lastValueEditorRow_ = cond;
     cond->Helper()->WriteFilterValue(edit, cond->GetItemProperties(), v->Value);
     if (auto* text = dynamic_cast<TcxCustomTextEditProperties*>(edit->Properties());
         text && (cond->Operator() == fcoLike || cond->Operator() == fcoNotLike)) {
@@ -931,21 +933,46 @@ void TcxCustomFilterControl::EndValueEdit(bool AAccept) {
 
 void TcxCustomFilterControl::DropValueEditor(TcxConditionViewInfo* ACondition) {
   TcxCustomEdit* edit = lastValueEditor_;
-  if (!edit) return;
+  if (!edit || lastValueEditorRow_ != ACondition) return;
   if (cxValueEditor_) {
-    if (FocusedCondition() != ACondition) return;  // another row's open editor stays
     // Closed unread: the value belongs to the item that goes.
     const bool hadFocus = cxValueEditor_->Focused();
     cxValueEditor_->OnExit = {};
     EndValueEdit(false);
     if (hadFocus && CanFocus()) SetFocus();
   }
-  lastValueEditor_ = nullptr;
+  RemoveCachedEditor(edit);
+}
+
+void TcxCustomFilterControl::ConditionGone(TcxConditionViewInfo* ACondition) {
+  if (lastValueEditorRow_ == ACondition) lastValueEditorRow_ = nullptr;
+  ForgetEditData(ACondition->EditData());
+}
+
+void TcxCustomFilterControl::RemoveCachedEditor(TcxCustomEdit* AEdit) {
+  if (AEdit == lastValueEditor_) {
+    lastValueEditor_ = nullptr;
+    lastValueEditorRow_ = nullptr;
+  }
   for (int i = 0; i < editList_->Count(); ++i)
-    if (editList_->Edits(i) == edit) {
-      editList_->RemoveEdit(edit->Properties());
-      break;
+    if (editList_->Edits(i) == AEdit) {
+      editList_->RemoveEdit(AEdit->Properties());
+      return;
     }
+}
+
+void TcxCustomFilterControl::ForgetEditData(TcxCustomEditData* AData) {
+  TcxCustomEdit* edit = AData ? AData->Edit() : nullptr;
+  if (!edit || edit->EditData() != AData || !editList_) return;
+  if (edit == cxValueEditor_) {
+    // Its row goes: closed unread, without laying out rows that are being freed.
+    edit->OnExit = {};
+    edit->SetVisible(false);
+    edit->SetParent(nullptr);
+    cxValueEditor_ = nullptr;
+    if (activePart_ == apValue) activePart_ = apNone;
+  }
+  RemoveCachedEditor(edit);
 }
 
 void TcxCustomFilterControl::ValueEditorKeyDown(TObject* /*Sender*/, Word& Key, TShiftState Shift) {

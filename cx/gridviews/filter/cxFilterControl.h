@@ -507,9 +507,14 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatSettingsListen
   void ValueEditorExit(TObject* Sender);
   void MenuItemClick(TObject* Sender);
   void WordFontChanged(TObject* /*Sender*/) { Changed(); }
-  // A condition's item changed: the editor last opened leaves the edit list (closed
-  // unread first when open on that condition), so that nothing keeps or reads it.
+  // A condition's item changed: the editor last opened on it leaves the edit list (closed
+  // unread first when open), so that nothing keeps or reads it.
   void DropValueEditor(TcxConditionViewInfo* ACondition);
+  void ConditionGone(TcxConditionViewInfo* ACondition);
+  // A row frees the edit data its editor made: the editor that still holds the data leaves
+  // the edit list with it, so that no cached editor keeps a freed pointer.
+  void ForgetEditData(TcxCustomEditData* AData);
+  void RemoveCachedEditor(TcxCustomEdit* AEdit);
 
   TcxFilterControlCriteria* criteria_ = nullptr;
   TcxGroupViewInfo* root_ = nullptr;
@@ -525,6 +530,7 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatSettingsListen
   TcxCustomEdit* cxValueEditor_ = nullptr;
   // The editor last opened; it stays cached in the edit list after it closes.
   TcxCustomEdit* lastValueEditor_ = nullptr;
+  TcxConditionViewInfo* lastValueEditorRow_ = nullptr;
   TcxCustomEditStyle* valueStyle_ = nullptr;
   // Stands in while a helper names no editor class: a plain text box over the value.
   TEdit* valueEditor_ = nullptr;

@@ -179,6 +179,7 @@ TcxConditionViewInfo::TcxConditionViewInfo(TcxCustomFilterControl* AControl,
 
 TcxConditionViewInfo::~TcxConditionViewInfo() {
   FreeObject(values_);
+  Control()->ConditionGone(this);
   FreeObject(editData_);
   FreeObject(editorProperties_);
 }
@@ -199,6 +200,7 @@ TcxCustomEditProperties* TcxConditionViewInfo::GetItemProperties() {
 }
 
 void TcxConditionViewInfo::InitEditorProperties() {
+  Control()->ForgetEditData(editData_);
   FreeAndNil(editData_);
   FreeAndNil(editorProperties_);
   TcxCustomEditProperties* p = GetItemProperties();

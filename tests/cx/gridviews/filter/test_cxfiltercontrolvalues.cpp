@@ -231,6 +231,47 @@ TEST_F(FilterValues, AChangedItemEditsItsValueInItsOwnEditor) {
   control->ViewInfo()->Calculate();
 }
 
+// Before, a cached drop-down editor kept the edit data of a deleted row and read it as
+// its own on the next use.
+TEST_F(FilterValues, ADeletedRowTakesTheEditorHoldingItsEditDataAlong) {
+  ShowActive(form);
+  control->SetFocus();
+  auto cachedCombo = [&] {
+    for (int i = 0; i < control->EditList()->Count(); ++i)
+      if (Is<TcxComboBox>(control->EditList()->Edits(i))) return true;
+    return false;
+  };
+  TcxConditionViewInfo* first = AddEqual("城市", Null(), "");
+  control->ShowValueEditor(0, 0);
+  ASSERT_TRUE(Is<TcxComboBox>(control->ValueEditor()));
+  ASSERT_NE(first->EditData(), nullptr) << "the drop-down editor made the row's edit data";
+  control->EndValueEdit(false);
+  AddEqual("姓名", Null(), "");
+  control->ShowValueEditor(0, 0);
+  control->EndValueEdit(false);
+  EXPECT_TRUE(cachedCombo());
+
+  control->SelectRow(first);
+  control->DeleteRow();
+  EXPECT_FALSE(cachedCombo()) << "the editor went with the data";
+  TcxConditionViewInfo* other = AddEqual("城市", Null(), "");
+  control->ShowValueEditor(0, 0);
+  ASSERT_TRUE(Is<TcxComboBox>(control->ValueEditor()));
+  Key(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(control->ValueEditor(), nullptr);
+
+  // Cleared while its editor is open: the editor closes with its row.
+  control->SelectRow(other);
+  control->SetFocusedPart(fhtValue, 0);
+  control->ShowValueEditor(0, 0);
+  ASSERT_NE(control->ValueEditor(), nullptr);
+  control->Clear();
+  EXPECT_EQ(control->ValueEditor(), nullptr);
+  EXPECT_EQ(control->ActivePart(), 0);
+  EXPECT_FALSE(cachedCombo());
+}
+
 TEST_F(FilterValues, ARadioGroupItemIsChosenFromAListOfItsCaptions) {
   ShowActive(form);
   control->SetFocus();
