@@ -1088,9 +1088,17 @@ void TcxCustomFilterControl::MouseMove(TShiftState Shift, int X, int Y) {
     return t == fhtRowButton || t == fhtValue || t == fhtAddCondition || t == fhtAddValue;
   };
   if (!showsHot(old.HitTest) && !showsHot(hotInfo_.HitTest)) return;
-  if (old.Row == hotInfo_.Row && old.HitTest == hotInfo_.HitTest && old.ValueIndex == hotInfo_.ValueIndex) return;
-  if (old.Row != hotInfo_.Row && showsHot(old.HitTest) && IndexOfRow(old.Row) >= 0) viewInfo_->InvalidateRow(old.Row);
-  if (showsHot(hotInfo_.HitTest)) viewInfo_->InvalidateRow(hotInfo_.Row);
+  if (old.Row != hotInfo_.Row) {
+    if (showsHot(old.HitTest) && IndexOfRow(old.Row) >= 0) viewInfo_->InvalidateRow(old.Row);
+    if (!showsHot(hotInfo_.HitTest)) {
+      viewInfo_->UpdateAddConditionState();
+      return;
+    }
+  } else if (old.HitTest == hotInfo_.HitTest && old.ValueIndex == hotInfo_.ValueIndex) {
+    return;
+  }
+  // Also when the mouse left a hot part for another word of the same row.
+  viewInfo_->InvalidateRow(hotInfo_.Row);
   viewInfo_->UpdateAddConditionState();
 }
 

@@ -137,6 +137,25 @@ TEST_F(FilterValues, AFocusedValueShowsItsEditorsLookAndButton) {
   }
 }
 
+// Before, a value kept its hot look when the mouse went on to another word of its row.
+TEST_F(FilterValues, AValueUnderTheMouseShowsItsEditorsLook) {
+  ShowActive(form);
+  TcxConditionViewInfo* cond = AddEqual("城市", Variant(AnsiString("上海")), "上海");
+  control->SetFocusedPart(fhtItem);
+  const COLORREF window = ColorToRGB(clWindow);
+  const TRect plain = cond->Values()->Values(0)->ValueRect;
+  MoveTo(At(control, plain));
+  EXPECT_TRUE(Soon([&] {
+    const TRect& r = cond->Values()->Values(0)->ValueRect;
+    return Count(r, [&](COLORREF p) { return p == window; }) > r.Width() * r.Height() / 3;
+  })) << "hot: on the editor's window colour";
+  EXPECT_EQ(control->HotInfo().HitTest, fhtValue);
+  EXPECT_GE(cond->Values()->Values(0)->ValueRect.Width(), control->ViewInfo()->MinValueWidth());
+  MoveTo(At(control, cond->ItemRect()));
+  EXPECT_TRUE(Soon([&] { return Count(cond->Values()->Values(0)->ValueRect, [&](COLORREF p) { return p == window; }) == 0; }));
+  EXPECT_EQ(cond->Values()->Values(0)->ValueRect.Width(), plain.Width());
+}
+
 TEST_F(FilterValues, RowsAreThreeHalvesOfTheValueEditorsHeight) {
   control->AddCondition(nullptr);
   TcxValueInfo* null = Condition(control, 1)->Values()->Values(0);
