@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -186,6 +187,14 @@ class FilterBuilderTest : public testsupport::THeadlessTest {
     }});
     Click(At(c, ARow->ButtonRect()));
     Pump();
+  }
+  // Pumps until the test holds, a bounded number of rounds.
+  static bool Soon(const std::function<bool()>& ATest) {
+    for (int round = 0; round < 50; ++round) {
+      Pump();
+      if (ATest()) return true;
+    }
+    return false;
   }
   TcxConditionViewInfo* Condition(TcxCustomFilterControl* c, int ARow) {
     return dynamic_cast<TcxConditionViewInfo*>(c->Rows(ARow));

@@ -74,14 +74,6 @@ struct FilterValues : FilterBuilderTest {
     control->EnterFocusedValue(AValue, AText);
     return cond;
   }
-  // Pumps until the test holds, a bounded number of rounds.
-  static bool Soon(const std::function<bool()>& ATest) {
-    for (int round = 0; round < 50; ++round) {
-      Pump();
-      if (ATest()) return true;
-    }
-    return false;
-  }
   COLORREF Pixel(int x, int y) { return testsupport::WindowPixel(control->Handle(), x, y); }
   int Count(const TRect& r, const std::function<bool(COLORREF)>& AInk) {
     int n = 0;
