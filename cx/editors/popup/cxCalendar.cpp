@@ -440,6 +440,8 @@ void TcxCustomCalendar::CalcSize(int& AWidth, int& AHeight) {
 }
 
 int TcxCustomCalendar::GetTimeEditWidth() {
+  // Measuring needs the window; without one (the popup closed) the width stays.
+  if (!HandleAllocated()) return timeEdit_->Width();
   TSize size{0, 0};
   timeEdit_->Properties()->GetEditSize(Canvas(), As<TcxCustomEditStyle>(timeEdit_->GetStyle()), false, timeEdit_->EditValue(), size);
   Canvas()->SetFont(Font());
