@@ -11,6 +11,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <strings.h>
@@ -602,6 +603,9 @@ Variant ResValueToVariant(const TResValue& V) {
     case TResValue::rvInteger:
     case TResValue::rvFloat: {
       const long double f = V.kind == TResValue::rvInteger ? static_cast<long double>(V.Int) : V.Float;
+      // Beyond the range of the type the number is no value of it.
+      const long double limit = V.Suffix == 's' ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+      if (!(std::fabs(f) <= limit)) InvalidVariantValue();
       switch (V.Suffix) {
         case 's': return Variant(static_cast<float>(f));
         case 'c': return Variant(CurrencyFromLiteral(V));

@@ -130,6 +130,8 @@ TEST(FormResourceVariant, ValuesThatAreNoVariantRaiseTheReadError) {
       "object h: TVariantHolder\n  Value = 99999999999999999999c\nend\n",
       "object h: TVariantHolder\n  Value = 1e300c\nend\n",
       "object h: TVariantHolder\n  Value = {00FF}\nend\n",
+      "object h: TVariantHolder\n  Value = 1e300s\nend\n",
+      "object h: TVariantHolder\n  Value = 1e400\nend\n",
   };
   for (const char* text : cases) {
     auto* h = new TVariantHolder(nullptr);
