@@ -522,8 +522,10 @@ Currency CurrencyFromLiteral(const TResValue& v) {
     return Currency(static_cast<double>(f));
   }
   for (; fracDigits < 4; ++fracDigits) frac *= 10;
-  const int64_t raw = static_cast<int64_t>(whole * kCurrencyScale + frac);
-  return Currency::FromRaw(neg ? -raw : raw);
+  const uint64_t raw = whole * kCurrencyScale + frac;
+  const uint64_t limit = static_cast<uint64_t>(INT64_MAX) + (neg ? 1 : 0);
+  if (raw > limit) InvalidVariantValue();
+  return Currency::FromRaw(static_cast<int64_t>(neg ? 0 - raw : raw));
 }
 
 }  // namespace

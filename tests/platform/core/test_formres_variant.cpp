@@ -88,7 +88,7 @@ TEST(FormResourceVariant, ValuesKeepTheirTypeThroughTheText) {
   EXPECT_EQ(ReadBack(Variant(0.1)).AsDouble(), 0.1);
   EXPECT_EQ(ReadBack(Variant(0.1f)).AsDouble(), static_cast<double>(0.1f));
   EXPECT_EQ(ReadBack(VarFromDateTime(when)).AsDateTime(), when);
-  EXPECT_EQ(ReadBack(Variant(Currency::FromRaw(INT64_MIN + 1))).AsCurrency().Raw(), INT64_MIN + 1);
+  EXPECT_EQ(ReadBack(Variant(Currency::FromRaw(INT64_MIN))).AsCurrency().Raw(), INT64_MIN);
   // Narrower integers come back as Integer with their value.
   Variant small = ReadBack(Variant(static_cast<short>(-3)));
   EXPECT_EQ(VarType(small), varInteger);
@@ -129,6 +129,7 @@ TEST(FormResourceVariant, ValuesThatAreNoVariantRaiseTheReadError) {
       "object h: TVariantHolder\n  Value = [a, b]\nend\n",
       "object h: TVariantHolder\n  Value = 99999999999999999999c\nend\n",
       "object h: TVariantHolder\n  Value = 1e300c\nend\n",
+      "object h: TVariantHolder\n  Value = 922337203685477.5808c\nend\n",
       "object h: TVariantHolder\n  Value = {00FF}\nend\n",
       "object h: TVariantHolder\n  Value = 1e300s\nend\n",
       "object h: TVariantHolder\n  Value = 1e400\nend\n",
