@@ -1108,6 +1108,23 @@ class TcxGridEditingController : public TObject {
 // incremental search, new and deleted records, paging and the scroll bar. Concrete views
 // supply the arrow keys, the horizontal scrolling and the records' layout.
 class TcxGridFilterMRUItemsPopup;
+class TcxCustomGridTableCustomizationForm;
+using TcxCustomGridTableCustomizationFormClass =
+    TcxCustomGridTableCustomizationForm* (*)(TcxCustomGridTableController* AController);
+
+// What a drag hovering over an expandable record opens: the record, not recursively.
+class TcxGridDragOpenInfoExpand : public TcxCustomGridDragOpenInfo {
+  BRI_CLASS(TcxGridDragOpenInfoExpand, TcxCustomGridDragOpenInfo)
+ public:
+  explicit TcxGridDragOpenInfoExpand(TcxCustomGridRecord* ARecord);
+  bool Equals(TcxCustomGridDragOpenInfo* AInfo) override;
+  void Run() override;
+  TcxCustomGridRecord* GridRecord;
+
+ private:
+  TcxCustomGridTableViewData* viewData_;
+  int recordIndex_;
+};
 
 class TcxCustomGridTableController : public TcxCustomGridController {
   BRI_CLASS(TcxCustomGridTableController, TcxCustomGridController)
@@ -1134,8 +1151,17 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void CancelMouseOperation() override;
   bool IsFocused() override;
   bool ShowsAllData() override;
-  void PaintDragImage(TcxCanvas* /*ACanvas*/, const TRect& /*R*/) override {}
-  TSize GetDragImagesSize() override { return TSize(); }
+  void BeginDragAndDrop() override;
+  void DragAndDropEnd(bool Accepted) override;
+  void BeforeStartDrag() override;
+  bool AllowAutoDragAt(int X, int Y) override;
+  void DragDrop(TObject* Source, int X, int Y) override;
+  void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+  void PaintDragImage(TcxCanvas* ACanvas, const TRect& R) override;
+  void EndDrag(TObject* Target, int X, int Y) override;
+  TSize GetDragImagesSize() override;
+  bool HasDragImages() override { return true; }
+  void StartDrag(TDragObject*& ADragObject) override;
   void DoKeyDown(Word& Key, TShiftState Shift) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
@@ -1199,13 +1225,21 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual bool GetSelectionScrollDirection(int X, int Y, int& ADirection);
   virtual void BeginMouseSelection(TcxCustomGridHitTest* AData);
   virtual bool CanBeginMouseSelection();
+  // Directions: 0 none, 1 left, 2 right, 3 up, 4 down.
+  virtual int GetDragScrollDirection(int X, int Y);
+  virtual int GetDragScrollInterval() { return 20; }
   virtual bool IsFirstVisibleRecord(TcxCustomGridRecord* ARecord);
   virtual bool IsLastVisibleRecord(TcxCustomGridRecord* ARecord);
+  // A new info the caller frees, or null.
+  virtual TcxCustomGridDragOpenInfo* GetDragOpenInfo(TcxCustomGridHitTest* AHitTest);
   virtual TcxCustomGridTableItem* GetIncSearchItem();
   virtual void IncSearchKeyDown(Word& Key, TShiftState Shift);
   virtual void AdjustCustomizationFormDefaultBounds(TRect& /*R*/) {}
+  virtual TcxCustomGridTableCustomizationFormClass GetCustomizationFormClass();
   virtual int FindNextItem(int AFocusedItemIndex, bool AGoForward, TcxCustomGridRecord* ARecord, bool& ACycleChanged,
                            bool AGoOnCycle);
+  virtual void GetDragDropText(AnsiString& AText);
+  virtual void GetDragImageStyle(TcxViewParameters& AParams);
   virtual void BeforeDeleteRecords() {}
   virtual void ClearSelection();
   virtual void CreateNewRecord(bool AAppend);
@@ -1255,7 +1289,11 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void MakeFocusedItemVisible() { MakeItemVisible(focusedItem_); }
   void MakeFocusedRecordVisible() { MakeRecordVisible(GetFocusedRecord()); }
   void DoSelectAll();
-  void RefreshCustomizationForm() {}
+  void RefreshCustomizationForm();
+  TcxCustomGridTableCustomizationForm* CustomizationForm() const { return customizationForm_; }
+  void GetCustomizationFormBounds(TRect& R);
+  // Used instead of the default bounds when not empty.
+  TRect CustomizationFormBounds;
   void PostRefreshEditor() {
     if (allowEditorRefresh_) editorRefreshPending_ = true;
   }
@@ -1297,9 +1335,20 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   int SelectionScrollDirection() const { return selectionScrollDirection_; }
   TTimer* SelectionScrollTimer() const { return selectionScrollTimer_; }
 
-  // Least bodies for drag and drop and the customization form.
-  TcxCustomGridRecord* DragHighlightedRecord() const { return dragHighlightedRecord_; }
-  void SetDragHighlightedRecord(TcxCustomGridRecord* Value) { dragHighlightedRecord_ = Value; }
+  // Drag and drop
+  // Null once the data has rebuilt the record list.
+  TcxCustomGridRecord* DragHighlightedRecord() const;
+  void SetDragHighlightedRecord(TcxCustomGridRecord* Value);
+  bool FindDragOpenInfo(TcxCustomGridHitTest* AHitTest, TcxCustomGridDragOpenInfo*& AInfo);
+  void FocusObjectAt(int X, int Y);
+  void StartDragScrollTimer(int ADirection);
+  void StopDragScrollTimer();
+  int DragScrollDirection() const { return dragScrollDirection_; }
+  TTimer* DragScrollTimer() const { return dragScrollTimer_; }
+  void SetScrollDirection(int ADirection);
+  int ScrollDirection() const { return scrollDirection_; }
+  TTimer* ScrollDataTimer() const { return scrollDataTimer_; }
+  const AnsiString& DragText() const { return dragText_; }
 
   TcxCustomGridTableItem* ForcingWidthItem = nullptr;
   bool EditOnMouseUp = false;
@@ -1320,6 +1369,15 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void RefreshNavigatorsOfView();
   void SearchAgain(const AnsiString& AText);
   void SelectionScrollTimerHandler(TObject* Sender);
+  void DragScrollTimerHandler(TObject* Sender);
+  void StartScrollDataTimer();
+  void StopScrollDataTimer();
+  void ScrollDataTimerHandler(TObject* Sender);
+  void CreateCustomizationForm();
+  void DestroyCustomizationForm();
+  // A timer stopped from its own tick is only disabled and freed later.
+  void ReleaseDragTimer(TTimer*& ATimer);
+  void FreeReleasedDragTimers();
 
   bool allowEditorRefresh_ = true;
   bool keyFromEditor_ = false;
@@ -1331,6 +1389,15 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   TcxGridFilterMRUItemsPopup* filterMRUItemsPopup_ = nullptr;
   TcxCustomGridTableItem* focusedItem_ = nullptr;
   TcxCustomGridRecord* dragHighlightedRecord_ = nullptr;
+  int dragHighlightedIndex_ = -1;
+  AnsiString dragText_;
+  int dragScrollDirection_ = 0;
+  TTimer* dragScrollTimer_ = nullptr;
+  int scrollDirection_ = 0;
+  TTimer* scrollDataTimer_ = nullptr;
+  int dragTimerTicking_ = 0;
+  std::vector<TTimer*> releasedDragTimers_;
+  TcxCustomGridTableCustomizationForm* customizationForm_ = nullptr;
   bool postponedSelection_ = false;
   int postponedRecordIndex_ = -1;
   bool mouseSelecting_ = false;
@@ -1553,6 +1620,8 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   void GetClientBounds(TRect& R) override;
   // The customization form, the parts, the records; then the inherited answer.
   TcxCustomGridHitTest* GetHitTest(TPoint P) override;
+  // The customization form's hit test when the point lies on the form, else null.
+  TcxCustomGridHitTest* GetCustomizationFormHitTest(TPoint P);
   virtual TcxGridFilterViewInfoClass GetFilterViewInfoClass();
   TcxGridFilterViewInfo* FilterViewInfo() const { return filterViewInfo_; }
   // The scroll bar gives up the navigator site's width on its left.

@@ -175,6 +175,7 @@ void TcxCustomGridTableViewInfo::DestroyViewInfos(bool ARecreating) {
 
 TcxCustomGridHitTest* TcxCustomGridTableViewInfo::GetHitTest(TPoint P) {
   TcxGridSite* site = Site();
+  if (TcxCustomGridHitTest* hit = GetCustomizationFormHitTest(P)) return hit;
   if (!site || PtInRect(site->GetClientBounds(), P)) {
     for (int i = 0; i < GetPartCount(); ++i) {
       TcxCustomGridPartViewInfo* part = GetParts(i);
