@@ -5,6 +5,7 @@
 
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridStrs.h"
+#include "platform/core/owned.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/winuser.h"
 
@@ -45,8 +46,10 @@ void TcxCustomGridTableItemsInnerListBox::CreateParams(TCreateParams& Params) {
 }
 
 void TcxCustomGridTableItemsInnerListBox::CreateWnd() {
+  // The height goes in before the window exists: a later change recreates the window,
+  // which must not happen while it is being created.
+  if (TcxCustomGridTableItemsListBox* outer = GetItemsListBox()) SetItemHeight(outer->GetItemHeight());
   TcxInnerListBox::CreateWnd();
-  UpdateItemHeight();
 }
 
 void TcxCustomGridTableItemsInnerListBox::WndProc(TMessage& Message) {
@@ -149,9 +152,10 @@ TcxCustomGridTableView* TcxCustomGridTableItemsListBox::GetGridView() const {
 }
 
 int TcxCustomGridTableItemsListBox::GetItemHeight() {
-  TCanvas* canvas = GetInnerListBox()->Canvas();
-  canvas->Font()->Assign(GetInnerListBox()->Font());
-  return canvas->TextHeight("Qq") + 4;
+  // Measured off-screen: the list's own window may be in the making.
+  TOwned<TBitmap> bitmap(new TBitmap);
+  bitmap->Canvas()->Font()->Assign(GetInnerListBox()->Font());
+  return bitmap->Canvas()->TextHeight("Qq") + 4;
 }
 
 void TcxCustomGridTableItemsListBox::DrawItem(TcxCanvas* ACanvas, const TRect& R, bool /*AFocused*/, int AIndex) {
@@ -284,8 +288,10 @@ void TcxCustomGridTableCustomizationForm::DoClose(TCloseAction& Action) {
 void TcxCustomGridTableCustomizationForm::CheckVisibility(TObject* /*Sender*/) {
   if (!controller_ || ComponentState().Contains(csDestroying)) return;
   TCustomForm* mainForm = Application->MainForm();
+  // Hidden as the system hides a minimised window's popups: the window goes, Visible
+  // stays, so that showing it again never activates it.
   if (mainForm && mainForm->HandleAllocated() && IsIconic(mainForm->Handle())) {
-    if (Visible()) SetVisible(false);
+    if (HandleAllocated() && IsWindowVisible(Handle())) ShowWindow(Handle(), SW_HIDE);
     return;
   }
   TcxCustomGridTableView* view = GetGridView();
@@ -298,7 +304,7 @@ void TcxCustomGridTableCustomizationForm::CheckVisibility(TObject* /*Sender*/) {
     controller_->SetCustomization(false);
     return;
   }
-  if (!Visible()) {
+  if (!HandleAllocated() || !IsWindowVisible(Handle())) {
     ShowWindow(Handle(), SW_SHOWNOACTIVATE);
     SetVisible(true);
   }
@@ -363,7 +369,7 @@ TcxCustomGridHitTest* TcxCustomGridTableViewInfo::GetCustomizationFormHitTest(TP
   TcxCustomGridTableController* controller = GetController();
   TcxCustomGridTableCustomizationForm* form = controller ? controller->CustomizationForm() : nullptr;
   TcxGridSite* site = Site();
-  if (!form || !site || !form->HandleAllocated() || !form->Visible()) return nullptr;
+  if (!form || !site || !form->HandleAllocated() || !IsWindowVisible(form->Handle())) return nullptr;
   RECT bounds;
   GetWindowRect(form->Handle(), &bounds);
   if (!PtInRect(bounds, site->ClientToScreen(P))) return nullptr;
