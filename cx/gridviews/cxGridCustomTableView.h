@@ -1151,6 +1151,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void CancelMouseOperation() override;
   bool IsFocused() override;
   bool ShowsAllData() override;
+  // The horizontal bar stays, disabled, under a shown navigator: the navigator lives in
+  // its strip.
+  void CalcScrollBarsParams() override;
   void BeginDragAndDrop() override;
   void DragAndDropEnd(bool Accepted) override;
   void BeforeStartDrag() override;
@@ -1607,7 +1610,9 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   bool calculating_ = false;
 };
 
-class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
+using TcxNavigatorViewInfoClass = TcxNavigatorViewInfo* (*)(IcxNavigatorOwner* ANavigator, bool AIsInplace);
+
+class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavigatorOwner {
   BRI_CLASS(TcxCustomGridTableViewInfo, TcxCustomGridViewInfo)
  public:
   explicit TcxCustomGridTableViewInfo(TcxCustomGridView* AGridView) : TcxCustomGridViewInfo(AGridView) {}
@@ -1633,6 +1638,23 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   virtual void GetNavigatorSiteBounds(TRect& R);
   virtual TcxNavigatorSiteViewInfoClass GetNavigatorSiteViewInfoClass();
   TcxNavigatorSiteViewInfo* NavigatorSiteViewInfo() const { return navigatorSiteViewInfo_; }
+  virtual TcxNavigatorViewInfoClass GetNavigatorViewInfoClass();
+  // Made once and kept while the view infos are recreated.
+  TcxNavigatorViewInfo* NavigatorViewInfo() const { return navigatorViewInfo_; }
+
+  // The navigator's owner: the view's buttons on the site, drawn on the view's canvas.
+  void NavigatorChanged(int AChangeType) override;
+  TRect GetNavigatorBounds() override;
+  TcxCustomNavigatorButtons* GetNavigatorButtons() override;
+  TCanvas* GetNavigatorCanvas() override;
+  TWinControl* GetNavigatorControl() override;
+  bool GetNavigatorFocused() override { return false; }
+  TcxLookAndFeel* GetNavigatorLookAndFeel() override;
+  TComponent* GetNavigatorOwner() override;
+  bool GetNavigatorShowHint() override;
+  bool GetNavigatorTabStop() override { return false; }
+  void RefreshNavigatorButtons() override;
+  void RefreshNavigator() override;
 
   virtual void GetPartBounds(TcxCustomGridPartViewInfo* APart, TRect& R);
   virtual int GetFixedPageRecordCount() { return -1; }
@@ -1664,7 +1686,7 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   bool CalculateDown = true;
   // Not -1 only in the temporary view info of a page calculation.
   int FirstRecordIndex = -1;
-  // The navigator buttons' size; stays 0 until a navigator view info measures them.
+  // The navigator buttons' size, measured by the navigator view info.
   int NavigatorWidth = 0;
   int NavigatorHeight = 0;
 
@@ -1672,6 +1694,7 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   int GetPartsHeight(int AAlignment) const;
   TcxGridFilterViewInfo* filterViewInfo_ = nullptr;
   TcxNavigatorSiteViewInfo* navigatorSiteViewInfo_ = nullptr;
+  TcxNavigatorViewInfo* navigatorViewInfo_ = nullptr;
   TcxCustomGridRecordsViewInfo* recordsViewInfo_ = nullptr;
   TList parts_;
 };
@@ -1941,6 +1964,8 @@ using TcxCustomGridTableOptionsCustomizeClass = TcxCustomGridTableOptionsCustomi
 
 // The filter builder counts the filterable items; the view's own GetItemCount counts all
 // of them, so the builder's count goes through a name of its own.
+using TcxNavigatorControlButtonsClass = TcxNavigatorControlButtons* (*)(IcxNavigatorOwner* ANavigator);
+
 class TcxGridTableFilterLink : public IcxFilterControl {
  public:
   int GetItemCount() final { return GetFilterLinkItemCount(); }
@@ -2089,6 +2114,13 @@ class TcxCustomGridTableView : public TcxCustomGridView, public TcxGridTableFilt
   TcxNavigatorControlNotifier* GetNotifier() override { return navigatorNotifier_; }
   // The navigator buttons' link callback.
   IcxNavigatorDataLink* GetNavigatorDataLink(int /*AButtonIndex*/) { return this; }
+  // The buttons of the view's own navigator, made with the handlers.
+  TcxNavigatorControlButtons* NavigatorButtons() const { return navigatorButtons_; }
+  void SetNavigatorButtons(TcxNavigatorControlButtons* Value);
+  virtual TcxNavigatorControlButtonsClass GetNavigatorButtonsClass();
+  // A design-time placeholder for the buttons' events.
+  TNotifyEvent NavigatorButtonsEvents() const { return navigatorButtonsEvents_; }
+  void SetNavigatorButtonsEvents(TNotifyEvent Value) { navigatorButtonsEvents_ = Value; }
 
   // The filter builder's link, over the filterable items.
   void GetItemCaption(int AIndex, AnsiString& ACaption) override;
@@ -2183,6 +2215,8 @@ class TcxCustomGridTableView : public TcxCustomGridView, public TcxGridTableFilt
   TcxCustomGridTableFiltering* filtering_ = nullptr;
   TcxCustomGridTableOptionsCustomize* optionsCustomize_ = nullptr;
   TcxNavigatorControlNotifier* navigatorNotifier_ = nullptr;
+  TcxNavigatorControlButtons* navigatorButtons_ = nullptr;
+  TNotifyEvent navigatorButtonsEvents_;
   int storedParts_ = 0;
   bool destroyingTable_ = false;
   bool dataCellPressed_ = false;
