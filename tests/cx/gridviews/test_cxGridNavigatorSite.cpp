@@ -72,6 +72,8 @@ class ViewNavigator : public TTableViewTest {
   void SetUp() override {
     TTableViewTest::SetUp();
     LoadContacts(view);
+    // Shown before the grid is hosted: laying it out asked the scroll bars for their
+    // bounds before they existed and crashed.
     view->TableOptionsView()->SetNavigator(true);
     Host(view);
     view->DataController()->ChangeFocusedRowIndex(0);
