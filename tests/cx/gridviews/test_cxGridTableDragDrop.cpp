@@ -26,6 +26,16 @@ class TLineScrollingController : public TTestTableController {
   void Scroll(TScrollBarKind AKind, TScrollCode ACode, int& /*APosition*/) override {
     if (AKind == sbVertical && (ACode == scLineUp || ACode == scLineDown)) ScrollRecords(ACode == scLineDown, 1);
   }
+  // Data scrolling as a concrete drag-and-drop object asks for it; it ends itself after
+  // StopAfter steps, from inside the timer's tick.
+  bool CanScrollData(int ADirection) override { return DataScrolling && ADirection == 4; }
+  void ScrollData(int /*ADirection*/) override {
+    ScrollRecords(true, 1);
+    if (++DataSteps == StopAfter) SetScrollDirection(0);
+  }
+  bool DataScrolling = false;
+  int DataSteps = 0;
+  int StopAfter = -1;
 };
 
 class TLineScrollingView : public TTestTableView {
@@ -266,6 +276,31 @@ TEST_F(TableDragDrop, TheDataScrollTimerFollowsTheDirectionUntilTheDragEnds) {
   controller->DragAndDropEnd(false);
   EXPECT_EQ(controller->ScrollDirection(), 0);
   EXPECT_EQ(controller->ScrollDataTimer(), nullptr);
+}
+
+TEST_F(TableDragDrop, DataScrollingStepsEveryThirtyFiveMillisecondsAndMayEndItselfFromItsTick) {
+  auto* scrolling = static_cast<TLineScrollingController*>(controller);
+  scrolling->DataScrolling = true;
+  scrolling->StopAfter = 3;
+  controller->SetScrollDirection(4);
+  Wait(35);
+  EXPECT_EQ(scrolling->DataSteps, 1);
+  EXPECT_EQ(controller->TopRecordIndex(), 1);
+  // The third step stops the timer inside its own tick: freeing it there would pull the
+  // timer from under its own tick.
+  Wait(35);
+  Wait(35);
+  EXPECT_EQ(scrolling->DataSteps, 3);
+  EXPECT_EQ(controller->ScrollDataTimer(), nullptr);
+  Wait(70);
+  EXPECT_EQ(scrolling->DataSteps, 3);
+  EXPECT_EQ(controller->TopRecordIndex(), 3);
+  // Another direction starts a new timer.
+  scrolling->StopAfter = -1;
+  controller->SetScrollDirection(4);
+  Wait(35);
+  EXPECT_EQ(scrolling->DataSteps, 4);
+  controller->SetScrollDirection(0);
 }
 
 TEST_F(TableDragDrop, StartingADragPostsAModifiedEditAndCancelsAnUnmodifiedOne) {
