@@ -166,6 +166,11 @@ TEST_F(CustomizationForm, AColumnDraggedToTheFormLeavesTheViewAndComesBackWhenDr
       TPoint(view->GetSite()->ClientRect().Right, view->GetSite()->ClientRect().Bottom));
   EXPECT_EQ(TRect(r.Left, r.Top, r.Right, r.Bottom), TRect(corner.X - 180, corner.Y - 300, corner.X, corner.Y));
   EXPECT_EQ(List()->Items()->Count(), 0);
+  // A point of the view under the form hits the form.
+  TcxCustomGridHitTest* hit =
+      controller->GetViewInfo()->GetHitTest(view->GetSite()->ScreenToClient(CentreOf(Form())));
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->GetHitTestCode(), 109);
 
   Drag(CellCentre(0, city), CentreOf(Form()));
   EXPECT_FALSE(city->Visible());
@@ -272,6 +277,15 @@ TEST_F(CustomizationForm, WithAThinHeaderFrameTheListHasNoBorderButASunkenEdge) 
   Pump();
   EXPECT_EQ(testsupport::WindowPixel(List()->Handle(), 0, 5, true), ColorToRGB(clBtnShadow));
   EXPECT_EQ(testsupport::WindowPixel(List()->Handle(), w.Right - w.Left - 1, 5, true), ColorToRGB(clBtnHighlight));
+}
+
+TEST_F(CustomizationForm, RememberedBoundsReplaceTheDefaultOnes) {
+  controller->CustomizationFormBounds = TRect(20, 30, 220, 330);
+  controller->SetCustomization(true);
+  Pump();
+  RECT r;
+  GetWindowRect(Form()->Handle(), &r);
+  EXPECT_EQ(TRect(r.Left, r.Top, r.Right, r.Bottom), TRect(20, 30, 220, 330));
 }
 
 TEST_F(CustomizationForm, TurningCustomizationOnTwiceMakesOneFormAndRefreshesItsList) {
