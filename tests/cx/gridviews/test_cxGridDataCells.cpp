@@ -308,6 +308,40 @@ TEST_F(CellPresses, RecordsTakeTheHeightTheCellsAskFor) {
   EXPECT_EQ(Cell(1, name)->Bounds().Top, Cell(0, name)->Bounds().Bottom);
 }
 
+// Records of their own heights: each measured once, until the cache forgets them.
+class TUnevenView : public tabletest::TTestTableView {
+  BRI_CLASS(TUnevenView, tabletest::TTestTableView)
+ public:
+  explicit TUnevenView(TComponent* AOwner) : tabletest::TTestTableView(AOwner) {}
+  bool IsEqualHeightRecords() override { return false; }
+};
+
+TEST_F(CellPresses, UnevenRecordsAreMeasuredOnceUntilTheCacheForgetsThem) {
+  auto* uneven = new TUnevenView(owner);
+  view = uneven;
+  name = view->Add("姓名");
+  city = view->Add("城市");
+  FillThreeContacts(view->DataController(), "广州");
+  view->DataController()->ChangeFocusedRowIndex(0);
+  struct THandler : TObject {
+    int Calls = 0;
+    void Height(TcxCustomGridTableView*, TcxCustomGridRecord* ARecord, TcxCustomGridTableItem*, TcxCustomGridCellViewInfo*,
+                int& AHeight) {
+      ++Calls;
+      AHeight = 20 + 10 * ARecord->Index;
+    }
+  } handler;
+  view->SetOnGetCellHeight(TcxGridGetCellHeightEvent(&handler, &THandler::Height));
+  Open();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Cell(i, name)->Bounds().Height(), 20 + 10 * i) << i;
+  const int calls = handler.Calls;
+  controller->GetViewInfo()->MainCalculateInSite();
+  EXPECT_EQ(handler.Calls, calls) << "kept heights are not measured again";
+  view->ViewInfoCache()->UnassignValues(false);
+  controller->GetViewInfo()->MainCalculateInSite();
+  EXPECT_GT(handler.Calls, calls) << "forgotten heights are";
+}
+
 TEST_F(CellPresses, ACutOffValueShowsAHintWithTheWholeText) {
   view->TableOptionsBehavior()->SetCellHints(true);
   Open(200);
