@@ -1165,6 +1165,6 @@ void RegisterDataClasses() {
                    TFMTBCDField::StaticClass(), TBooleanField::StaticClass(), TDateTimeField::StaticClass(),
                    TDateField::StaticClass(), TTimeField::StaticClass(), TSQLTimeStampField::StaticClass(),
                    TBlobField::StaticClass(), TMemoField::StaticClass(), TGraphicField::StaticClass(),
-                   TAggregateField::StaticClass(), TADOConnection::StaticClass(), TADOQuery::StaticClass(),
+                   TAggregateField::StaticClass(), TDataSetField::StaticClass(), TADOConnection::StaticClass(), TADOQuery::StaticClass(),
                    TADODataSet::StaticClass(), TADOTable::StaticClass(), TADOCommand::StaticClass()});
 }

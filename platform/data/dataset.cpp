@@ -368,6 +368,7 @@ TDataSet::~TDataSet() {
 void TDataSet::BeforeDestruction() {
   Destroying();
   if (Active()) SetActive(false);
+  SetDataSetField(nullptr);
   while (!dataSources_.empty()) dataSources_.back()->SetDataSet(nullptr);
   // Persistent fields belong to the form and outlive the data set.
   for (TField* f : std::vector<TField*>(fields_->List()))
@@ -421,6 +422,23 @@ void TDataSet::Loaded() {
 
 void TDataSet::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == dataSetField_) dataSetField_ = nullptr;
+}
+
+void TDataSet::SetDataSetField(TDataSetField* Value) {
+  if (Value == dataSetField_) return;
+  if (Value && Value->nestedDataSet_) Value->nestedDataSet_->SetDataSetField(nullptr);
+  if (dataSetField_) {
+    dataSetField_->nestedDataSet_ = nullptr;
+    dataSetField_->RemoveFreeNotification(this);
+    RemoveFreeNotification(dataSetField_);
+  }
+  dataSetField_ = Value;
+  if (Value) {
+    Value->nestedDataSet_ = this;
+    Value->FreeNotification(this);
+    FreeNotification(Value);
+  }
 }
 
 void TDataSet::GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) {

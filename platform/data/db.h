@@ -724,6 +724,21 @@ class TGraphicField : public TBlobField {
   explicit TGraphicField(TComponent* AOwner);
 };
 
+// A field whose value is a whole data set nested in the record. The nested data set
+// names this field as its DataSetField; either going unlinks the other.
+class TDataSetField : public TField {
+  BRI_CLASS(TDataSetField, TField)
+ public:
+  explicit TDataSetField(TComponent* AOwner);
+  TDataSet* NestedDataSet() const { return nestedDataSet_; }
+  void BeforeDestruction() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  friend class TDataSet;
+  TDataSet* nestedDataSet_ = nullptr;
+};
+
 // A summary over the records (kept by in-memory data sets that compute them); here it
 // holds the value it is given.
 class TAggregateField : public TField {
@@ -945,6 +960,9 @@ class TDataSet : public TComponent {
   // The master data source of a detail data set (none here).
   virtual TDataSource* DataSource() const { return nullptr; }
   bool IsLinkedTo(TDataSource* ADataSource) const;
+  // The field of the record this data set is nested in; null for a data set of its own.
+  TDataSetField* DataSetField() const { return dataSetField_; }
+  void SetDataSetField(TDataSetField* Value);
 
   // The buffer window the data links see.
   int BufferCount() const { return bufferCount_; }
@@ -1107,6 +1125,7 @@ class TDataSet : public TComponent {
   TSlot* calcSlot_ = nullptr;         // while OnCalcFields runs
   TDataRow* filterRow_ = nullptr;     // while OnFilterRecord runs
   TDataRow* instantReadRow_ = nullptr;
+  TDataSetField* dataSetField_ = nullptr;
   int calcFieldCount_ = 0;
 
   TDataSetState state_ = dsInactive;
