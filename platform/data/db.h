@@ -1020,10 +1020,22 @@ class TDataSet : public TComponent {
   // the records' keys by shared row.
   void AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const TSharedColumn*> Columns, const uint32_t* Rows,
                      size_t Count, const int64_t* Keys);
+  // Moves the records on shared row k to row Rows[k] (k itself when Rows is null) of
+  // other storage holding the same values, kept alive by Keep; Keys, when given, become
+  // the records' keys by their new shared row.
+  void RebaseSharedRows(std::shared_ptr<const void> Keep, std::vector<const TSharedColumn*> Columns,
+                        const uint32_t* Rows, const int64_t* Keys);
   const Variant& RowValue(const TDataRow& Row, int Index) const {
-    return Row.Shared >= 0 ? sharedColumns_[static_cast<size_t>(Index)]->Value(static_cast<size_t>(Row.Shared))
-                           : Row.Values[static_cast<size_t>(Index)];
+    if (Row.Shared < 0) return Row.Values[static_cast<size_t>(Index)];
+    if (static_cast<size_t>(Row.Shared) >= readRows_) ReadAllRows();
+    return sharedColumns_[static_cast<size_t>(Index)]->Value(static_cast<size_t>(Row.Shared));
   }
+  // The records on shared rows from Count on are read all at once when one is first
+  // asked for (ReadRemainingRows); SIZE_MAX: every record can be read as it is.
+  void SetReadRows(size_t Count) { readRows_ = Count; }
+  virtual void ReadRemainingRows() {}
+  // Has ReadRemainingRows run when records are still to be read.
+  void ReadAllRows() const;
   std::vector<Variant> RowValues(const TDataRow& Row) const;
   const std::vector<TDataRow*>& VisibleRows() const { return order_; }
   // The visible records as Filter and Sort leave them, in that order; a descendant may
@@ -1126,6 +1138,7 @@ class TDataSet : public TComponent {
   TDataRow* filterRow_ = nullptr;     // while OnFilterRecord runs
   TDataRow* instantReadRow_ = nullptr;
   TDataSetField* dataSetField_ = nullptr;
+  size_t readRows_ = SIZE_MAX;
   int calcFieldCount_ = 0;
 
   TDataSetState state_ = dsInactive;
