@@ -36,6 +36,11 @@ void TClipboard::Assign(TPersistent* Source) {
   data->WriteAnsi(name);
   graphic->WriteData(data.get());
   SetBuffer(static_cast<Word>(CF_PICTURE()), data->Memory(), static_cast<size_t>(data->Size()));
+  if (auto* metafile = dynamic_cast<TMetafile*>(graphic)) {
+    // A metafile goes as itself: a bitmap beside it would make readers paste a bitmap.
+    PutMetafilePict(metafile);
+    return;
+  }
   TOwned<TBitmap> bitmap(new TBitmap);
   bitmap->SetSize(graphic->Width(), graphic->Height());
   bitmap->Canvas()->Draw(0, 0, graphic);
@@ -50,6 +55,11 @@ void TClipboard::AssignTo(TPersistent* Dest) {
   }
   Open();
   auto done = Finally([this] { Close(); });
+  if (!IsClipboardFormatAvailable(CF_PICTURE()) && IsClipboardFormatAvailable(CF_METAFILEPICT)) {
+    TOwned<TMetafile> metafile = TakeMetafilePict();
+    picture->SetGraphic(metafile.get());
+    return;
+  }
   HANDLE block = GetClipboardData(CF_PICTURE());
   const size_t size = block ? GlobalSize(block) : 0;
   const void* p = block ? GlobalLock(block) : nullptr;
@@ -80,6 +90,75 @@ void TClipboard::AssignTo(TPersistent* Dest) {
     throw EInvalidGraphic(SInvalidGraphicFormat);
   }
   picture->SetGraphic(graphic.get());
+}
+
+namespace {
+
+// The metafile-picture block: mapping mode, extents in 0.01 mm, the byte count of the
+// metafile bits, then the bits. The system's block names a metafile handle instead; a
+// handle would outlive nothing here, so the bits travel in the block.
+constexpr size_t kMetafilePictHeader = 16;
+constexpr int kHiMetricPerInch = 2540;
+constexpr int kScreenPixelsPerInch = 96;
+// Beyond this a picture made from the extents would ask for a huge work bitmap.
+constexpr int kMaxMetafilePictPixels = 32767;
+
+}  // namespace
+
+void TClipboard::PutMetafilePict(TMetafile* Metafile) {
+  TOwned<TMemoryStream> bits(new TMemoryStream);
+  Metafile->SaveToStream(bits.get());
+  TOwned<TMemoryStream> data(new TMemoryStream);
+  data->WriteInt32(MM_ANISOTROPIC);
+  data->WriteInt32(MulDiv(Metafile->Width(), kHiMetricPerInch, kScreenPixelsPerInch));
+  data->WriteInt32(MulDiv(Metafile->Height(), kHiMetricPerInch, kScreenPixelsPerInch));
+  data->WriteUInt32(static_cast<uint32_t>(bits->Size()));
+  data->Write(bits->Memory(), static_cast<LongInt>(bits->Size()));
+  SetBuffer(CF_METAFILEPICT, data->Memory(), static_cast<size_t>(data->Size()));
+}
+
+TOwned<TMetafile> TClipboard::TakeMetafilePict() {
+  HANDLE block = GetClipboardData(CF_METAFILEPICT);
+  const size_t size = block ? GlobalSize(block) : 0;
+  const auto* p = block ? static_cast<const uint8_t*>(GlobalLock(block)) : nullptr;
+  if (!p) throw EInvalidGraphic(SInvalidGraphicFormat);
+  int32_t mode = 0, width = 0, height = 0;
+  uint32_t count = 0;
+  TOwned<TMemoryStream> bits(new TMemoryStream);
+  bool whole = size >= kMetafilePictHeader;
+  if (whole) {
+    std::memcpy(&mode, p, 4);
+    std::memcpy(&width, p + 4, 4);
+    std::memcpy(&height, p + 8, 4);
+    std::memcpy(&count, p + 12, 4);
+    // The count is the writer's word: only what the block holds is read.
+    whole = count > 0 && count <= size - kMetafilePictHeader;
+  }
+  try {
+    if (whole) bits->Write(p + kMetafilePictHeader, static_cast<LongInt>(count));
+  } catch (...) {
+    GlobalUnlock(block);
+    throw;
+  }
+  GlobalUnlock(block);
+  if (!whole) throw EInvalidGraphic(SInvalidGraphicFormat);
+  TOwned<TMetafile> metafile(new TMetafile);
+  try {
+    bits->SetPosition(0);
+    metafile->LoadFromStream(bits.get());
+  } catch (const Exception&) {
+    throw EInvalidGraphic(SInvalidGraphicFormat);
+  }
+  // Bits without a size of their own take the extents, when the mode gives them one.
+  if ((metafile->Width() == 0 || metafile->Height() == 0) && (mode == MM_ANISOTROPIC || mode == MM_ISOTROPIC) &&
+      width > 0 && height > 0) {
+    const int w = MulDiv(width, kScreenPixelsPerInch, kHiMetricPerInch);
+    const int h = MulDiv(height, kScreenPixelsPerInch, kHiMetricPerInch);
+    if (w > kMaxMetafilePictPixels || h > kMaxMetafilePictPixels) throw EInvalidGraphic(SInvalidGraphicFormat);
+    metafile->SetWidth(w);
+    metafile->SetHeight(h);
+  }
+  return metafile;
 }
 
 void TClipboard::Open() {

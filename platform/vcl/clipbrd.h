@@ -4,11 +4,14 @@
 #pragma once
 
 #include "platform/core/classes.h"
+#include "platform/core/owned.h"
 #include "platform/win/winuser.h"
 
 // The registered format of a whole picture (its graphic's class name and data), beside
 // CF_BITMAP; registered on first use.
 UINT CF_PICTURE();
+
+class TMetafile;
 
 class TClipboard : public TPersistent {
   BRI_CLASS(TClipboard, TPersistent)
@@ -29,15 +32,19 @@ class TClipboard : public TPersistent {
   AnsiString AsText();
   void SetAsText(const AnsiString& Value);
   int OpenRefCount() const { return openRefCount_; }
-  // A picture or graphic goes in as CF_PICTURE and, for other readers, as CF_BITMAP.
+  // A picture or graphic goes in as CF_PICTURE and, for other readers, as CF_BITMAP; a
+  // metafile as CF_METAFILEPICT instead of the bitmap.
   void Assign(TPersistent* Source) override;
 
  protected:
-  // A picture takes the CF_PICTURE contents; damaged or missing contents raise
-  // EInvalidGraphic "Invalid graphic format" and leave the picture as it was.
+  // A picture takes the CF_PICTURE contents, or without them a CF_METAFILEPICT metafile;
+  // damaged or missing contents raise EInvalidGraphic "Invalid graphic format" and leave
+  // the picture as it was.
   void AssignTo(TPersistent* Dest) override;
 
  private:
+  void PutMetafilePict(TMetafile* Metafile);
+  TOwned<TMetafile> TakeMetafilePict();
   // The first format put inside an open empties the clipboard.
   void Adding();
   int openRefCount_ = 0;

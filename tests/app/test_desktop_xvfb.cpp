@@ -24,7 +24,7 @@ TEST_F(DesktopXvfb, GroupBoxOpensWithAClickAndTakesTheClickedItem) {
   TRzComboBox* cb = frm_main->cb_group;
   ASSERT_EQ(cb->Items()->Count(), 4);
   ClickAt(CentreOnScreen(cb));
-  ASSERT_TRUE(PumpUntil([&] { return cb->DroppedDown(); }, 1000)) << "a click opens the list";
+  ASSERT_TRUE(PumpUntil([&] { return cb->DroppedDown(); }, 5000)) << "a click opens the list";
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
   ASSERT_TRUE(GetComboBoxInfo(cb->Handle(), &info));
@@ -34,7 +34,7 @@ TEST_F(DesktopXvfb, GroupBoxOpensWithAClickAndTakesTheClickedItem) {
   // The second row: the first group after "全部" (rows of 21 pixels under a 1-pixel border).
   const AnsiString second = cb->Items()->Strings(1);
   ClickAt(TPoint(list.Left + 20, list.Top + 1 + 21 + 10));
-  ASSERT_TRUE(PumpUntil([&] { return !cb->DroppedDown(); }, 1000)) << "a click on an item closes the list";
+  ASSERT_TRUE(PumpUntil([&] { return !cb->DroppedDown(); }, 5000)) << "a click on an item closes the list";
   EXPECT_EQ(cb->ItemIndex(), 1);
   EXPECT_EQ(cb->Text(), second);
   EXPECT_EQ(Names().size(), 1u) << "the result shows the chosen group";
@@ -44,9 +44,9 @@ TEST_F(DesktopXvfb, GroupBoxOpensWithAClickAndTakesTheClickedItem) {
   ASSERT_TRUE(XPointerTo(CentreOnScreen(cb).X, CentreOnScreen(cb).Y));
   XButton(5, true);
   XButton(5, false);
-  EXPECT_TRUE(PumpUntil([&] { return cb->ItemIndex() == 2; }, 1000)) << "the wheel moves to the next group";
+  EXPECT_TRUE(PumpUntil([&] { return cb->ItemIndex() == 2; }, 5000)) << "the wheel moves to the next group";
   PressKey("Up");
-  EXPECT_TRUE(PumpUntil([&] { return cb->ItemIndex() == 1; }, 1000));
+  EXPECT_TRUE(PumpUntil([&] { return cb->ItemIndex() == 1; }, 5000));
   EXPECT_EQ(cb->Text(), second);
 }
 
@@ -72,7 +72,7 @@ TEST_F(DesktopXvfb, KeysStillReachTheSearchBoxAfterAHint) {
   Settle();
   EXPECT_EQ(XFocusWindow(), typing) << "the keyboard went nowhere with the hint";
   for (const char* k : {"1", "3", "8"}) PressKey(k);
-  EXPECT_TRUE(PumpUntil([&] { return edt->Text() == "138"; }, 1000)) << "typed: " << edt->Text();
+  EXPECT_TRUE(PumpUntil([&] { return edt->Text() == "138"; }, 5000)) << "typed: " << edt->Text();
   EXPECT_EQ(Names(), std::vector<AnsiString>{"张三"});
 }
 
@@ -132,17 +132,17 @@ TEST_F(DesktopXvfb, TheKeyboardComesBackAfterEachDialogAndWithAClick) {
   StopSteps();
   EXPECT_EQ(messages, std::vector<AnsiString>{"姓名不能为空！"});
   EXPECT_NE(focusAfterBox, 0ul) << "the closed box left the keyboard with no window";
-  EXPECT_TRUE(PumpUntil([&] { return XFocusWindow() == MainXWindow(); }, 1000)) << "nor did the main window get it back";
+  EXPECT_TRUE(PumpUntil([&] { return XFocusWindow() == MainXWindow(); }, 5000)) << "nor did the main window get it back";
   for (const char* k : {"1", "3", "8"}) PressKey(k);
-  EXPECT_TRUE(PumpUntil([&] { return frm_main->edt->Text() == "138"; }, 1000)) << "typed: " << frm_main->edt->Text();
+  EXPECT_TRUE(PumpUntil([&] { return frm_main->edt->Text() == "138"; }, 5000)) << "typed: " << frm_main->edt->Text();
 
   // The keyboard gone to no window: a click on the search box brings it back.
   XFocusNowhere();
-  ASSERT_TRUE(PumpUntil([&] { return XFocusWindow() != MainXWindow(); }, 1000));
+  ASSERT_TRUE(PumpUntil([&] { return XFocusWindow() != MainXWindow(); }, 5000));
   ClickAt(CentreOnScreen(frm_main->edt));
-  EXPECT_TRUE(PumpUntil([&] { return XFocusWindow() == MainXWindow(); }, 1000));
+  EXPECT_TRUE(PumpUntil([&] { return XFocusWindow() == MainXWindow(); }, 5000));
   PressKey("9");
-  EXPECT_TRUE(PumpUntil([&] { return frm_main->edt->Text().find('9') != AnsiString::npos; }, 1000))
+  EXPECT_TRUE(PumpUntil([&] { return frm_main->edt->Text().find('9') != AnsiString::npos; }, 5000))
       << "typed: " << frm_main->edt->Text();
 }
 

@@ -400,6 +400,7 @@ void TcxCustomBlobEdit::CreatePopupControls() {
     mp->SetReadOnly(readOnly);
     memo_->SetEditValueProp(VarIsStr(EditValue()) ? EditValue() : Variant(AnsiString()));
     memo_->GetStyle()->Font()->Assign(GetStyle()->GetResolvedFont());
+    memo_->GetStyle()->SetColor(GetStyle()->Color());
     mp->OnChange = TNotifyEvent(this, &TcxCustomBlobEdit::PopupEditorChanged);
     editor = memo_;
   } else if (kind == bekPict) {
@@ -458,6 +459,19 @@ void TcxCustomBlobEdit::CreatePopupControls() {
   int w = h / 3 + buttonWidth_;
   if (okButton_) w *= 2;
   Properties()->SetPopupMinWidth(w + GetSystemMetrics(SM_CXVSCROLL) + h / 2);
+}
+
+void TcxCustomBlobEdit::WndProc(TMessage& Message) {
+  TcxCustomPopupEdit::WndProc(Message);
+  // The popup controls live only while a popup is prepared or open.
+  if (Message.Msg == CM_FONTCHANGED) {
+    TFont* font = GetStyle()->GetResolvedFont();
+    if (memo_) memo_->GetStyle()->Font()->Assign(font);
+    for (TcxButton* button : {cancelButton_, okButton_})
+      if (button) button->Font()->Assign(font);
+  } else if (Message.Msg == CM_COLORCHANGED && memo_) {
+    memo_->GetStyle()->SetColor(GetStyle()->Color());
+  }
 }
 
 void TcxCustomBlobEdit::DestroyPopupControls() {

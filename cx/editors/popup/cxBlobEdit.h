@@ -200,6 +200,10 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   TClass GetPropertiesClass() override { return TcxBlobEditProperties::StaticClass(); }
   TGraphicClass GetPictureGraphicClass(bool APastingFromClipboard);
 
+ protected:
+  // The open popup's memo and buttons follow the editor's font and colour.
+  void WndProc(TMessage& Message) override;
+
  private:
   bool CanChangeValue();
   void PopupEditorChanged(TObject* Sender);

@@ -131,7 +131,10 @@ TcxCustomInnerCheckListBox::~TcxCustomInnerCheckListBox() {
 }
 
 TcxCustomCheckListBox* TcxCustomInnerCheckListBox::CheckListBox() const {
-  return dynamic_cast<TcxCustomCheckListBox*>(Container());
+  // A list the control has already let go (it is being freed) reaches it no more: losing
+  // the focus as it goes, it would otherwise draw the control's items through it.
+  auto* box = dynamic_cast<TcxCustomCheckListBox*>(Container());
+  return box && box->InnerCheckListBox() == this ? box : nullptr;
 }
 
 TBitmap* TcxCustomInnerCheckListBox::Glyph() {
@@ -184,8 +187,9 @@ TRect TcxCustomInnerCheckListBox::CheckRect(int AIndex) {
   if (!box || !box->ShowChecks() || AIndex < 0 || AIndex >= items_->Count() || !HandleAllocated()) return TRect();
   const TRect item = ItemRect(AIndex);
   const TSize size = CheckGlyphSize();
-  int left = item.Left + 1;
-  if (box->Images()) left += box->Images()->Width() + 2;
+  // From the leading edge, after the image when there is one.
+  const int inset = 1 + (box->Images() ? box->Images()->Width() + 2 : 0);
+  const int left = box->UseRightToLeftReading() ? item.Right - inset - size.cx : item.Left + inset;
   const int top = item.Top + (item.Height() - size.cy) / 2;
   return TRect(left, top, left + size.cx, top + size.cy);
 }
@@ -262,7 +266,8 @@ void TcxCustomInnerCheckListBox::DrawItem(int Index, const TRect& Rect, TOwnerDr
   TcxCustomCheckListBox* box = CheckListBox();
   if (!box || items_->Count() == 0) return;
   TRect t = Rect;
-  t.Left += GetCheckAreaWidth();
+  if (box->UseRightToLeftReading()) t.Right -= GetCheckAreaWidth();
+  else t.Left += GetCheckAreaWidth();
   box->DrawCheckListItem(Index, t, State);
 }
 
@@ -355,6 +360,11 @@ void TcxCustomInnerCheckListBox::Dispatch(TMessage& Message) {
     case CM_COLORCHANGED:
       TcxCustomInnerListBox::Dispatch(Message);
       CalcItemHeight();
+      return;
+    case CM_BIDIMODECHANGED:
+      // Checks, images and texts change sides.
+      TcxCustomInnerListBox::Dispatch(Message);
+      InvalidateAll();
       return;
     case CN_MEASUREITEM:
       if (TcxCustomCheckListBox* box = CheckListBox()) {
@@ -598,10 +608,14 @@ void TcxCustomCheckListBox::DrawCheckListItem(int AIndex, const TRect& T, TOwner
   const bool enabled = Enabled() && item->Enabled();
   const bool designing = IsDesigning();
   const TColor listColor = innerList_->Color();
+  const bool rightToLeft = UseRightToLeftReading();
+  // The check area lies on the leading side of T: right of it when reading right to left.
   TRect area = T;
-  area.Left -= innerList_->GetCheckAreaWidth();
+  if (rightToLeft) area.Right += innerList_->GetCheckAreaWidth();
+  else area.Left -= innerList_->GetCheckAreaWidth();
   canvas.Brush()->SetColor(listColor);
-  c->FillRect(TRect(area.Left, area.Top, T.Left, area.Bottom));
+  c->FillRect(rightToLeft ? TRect(T.Right, area.Top, area.Right, area.Bottom)
+                          : TRect(area.Left, area.Top, T.Left, area.Bottom));
   if (showChecks_) {
     TRect check = innerList_->CheckRect(AIndex);
     if (check.Top >= 0) {
@@ -623,8 +637,9 @@ void TcxCustomCheckListBox::DrawCheckListItem(int AIndex, const TRect& T, TOwner
   }
   if (images_ && item->ImageIndex() >= 0 && item->ImageIndex() < images_->Count()) {
     const int top = area.Top + (area.Height() - images_->Height()) / 2;
+    const int left = rightToLeft ? area.Right - 1 - images_->Width() : area.Left + 1;
     DrawImageListOrBitmapGlyph(&canvas, images_, item->ImageIndex(), nullptr, enabled, listColor,
-                               TRect(area.Left + 1, top, area.Left + 1 + images_->Width(), top + images_->Height()));
+                               TRect(left, top, left + images_->Width(), top + images_->Height()));
   }
   const bool selected = AState.Contains(odSelected) && !designing;
   TColor brush = selected ? clHighlight : style->Color();
@@ -633,8 +648,9 @@ void TcxCustomCheckListBox::DrawCheckListItem(int AIndex, const TRect& T, TOwner
   canvas.Brush()->SetColor(brush);
   c->FillRect(T);
   c->Font()->SetColor(text);
-  RECT r = TRect(T.Left + 2, T.Top, T.Right - 1, T.Bottom);
+  RECT r = rightToLeft ? TRect(T.Left + 1, T.Top, T.Right - 2, T.Bottom) : TRect(T.Left + 2, T.Top, T.Right - 1, T.Bottom);
   UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+  if (rightToLeft) flags |= DT_RIGHT | DT_RTLREADING;
   DRAWTEXTPARAMS params{};
   params.cbSize = sizeof params;
   if (tabWidth_ > 0) {
@@ -647,7 +663,8 @@ void TcxCustomCheckListBox::DrawCheckListItem(int AIndex, const TRect& T, TOwner
   // The platform draws the focus frame of the selected item of a focused list.
   if (OnDrawItem) {
     TRect extended = T;
-    extended.Left -= T.Height() + 2;
+    if (rightToLeft) extended.Right += 2 * (innerList_->CheckGlyphSize().cx + 2) + 8;
+    else extended.Left -= T.Height() + 2;
     OnDrawItem(this, AIndex, extended, AState);
   }
 }

@@ -105,7 +105,8 @@ int TcxImageComboBoxListBox::GetItemHeight(int AIndex) {
   const int h0 = images ? images->Height() + 2 : 0;
   TcxCanvas* canvas = CxCanvas();
   canvas->SetFont(Font());
-  const int w = ClientWidth() - 2 - (images ? images->Width() + 4 : 0);
+  const int client = measuredWidth_ >= 0 ? measuredWidth_ : ClientWidth();
+  const int w = client - 2 - (images ? images->Width() + 4 : 0);
   if (properties && properties->MultiLineText() && w > 0 && AIndex >= 0 && AIndex < properties->Items()->Count()) {
     RECT r = TRect(0, 0, w, 0);
     const AnsiString text = properties->Items()->Items(AIndex)->Description();
@@ -114,6 +115,38 @@ int TcxImageComboBoxListBox::GetItemHeight(int AIndex) {
     return std::max(h0, r.Bottom - r.Top + 2);
   }
   return std::max(canvas->GetTextHeight("Wg") + 2, h0);
+}
+
+int TcxImageComboBoxListBox::GetItemsHeight(int ACount) {
+  if (!MultiLine()) return TcxComboBoxListBox::GetItemsHeight(ACount);
+  int height = 0;
+  for (int i = 0; i < ACount; ++i) height += GetItemHeight(i);
+  return height;
+}
+
+bool TcxImageComboBoxListBox::MultiLine() {
+  TcxCustomImageComboBoxProperties* properties = ImageProperties();
+  return properties && properties->MultiLineText();
+}
+
+void TcxImageComboBoxListBox::MeasureItemsFor(int AClientWidth) {
+  measuredWidth_ = AClientWidth;
+  if (!MultiLine() || !HandleAllocated()) return;
+  measuring_ = true;
+  auto done = Finally([this] { measuring_ = false; });
+  const int count = Items()->Count();
+  // The list keeps an item's height in a byte.
+  for (int i = 0; i < count; ++i)
+    Perform(LB_SETITEMHEIGHT, static_cast<WPARAM>(i), std::clamp(GetItemHeight(i), 1, 255));
+  Invalidate();
+}
+
+void TcxImageComboBoxListBox::Resize() {
+  TcxComboBoxListBox::Resize();
+  if (measuring_ || !MultiLine() || !HandleAllocated()) return;
+  // Narrower texts grow taller and keep a bar that came; wider ones grow shorter and keep
+  // one that went: a second pass settles what the first one moved.
+  for (int pass = 0; pass < 2 && ClientWidth() != measuredWidth_; ++pass) MeasureItemsFor(ClientWidth());
 }
 
 int TcxImageComboBoxListBox::GetWidestItemWidth() {
@@ -407,13 +440,44 @@ void TcxCustomImageComboBox::ResetDisplayFromEditValue() {
 }
 
 void TcxCustomImageComboBox::CalculatePopupSize(TSize& ASize) {
-  TcxCustomComboBox::CalculatePopupSize(ASize);
+  auto* list = dynamic_cast<TcxImageComboBoxListBox*>(GetLookupData() ? GetLookupData()->List() : nullptr);
   if (ActiveProperties()->MultiLineText()) {
+    if (list) MeasureMultiLineItems(list, ASize);
+    else TcxCustomComboBox::CalculatePopupSize(ASize);
     ASize.cx = 0;
     return;
   }
-  if (auto* list = dynamic_cast<TcxImageComboBoxListBox*>(GetLookupData() ? GetLookupData()->List() : nullptr))
-    ASize.cx = std::max(ASize.cx, list->GetWidestItemWidth());
+  TcxCustomComboBox::CalculatePopupSize(ASize);
+  if (list) ASize.cx = std::max(ASize.cx, list->GetWidestItemWidth());
+}
+
+void TcxCustomImageComboBox::MeasureMultiLineItems(TcxImageComboBoxListBox* AList, TSize& ASize) {
+  // The popup takes the editor's width (or its own stored one): the items are measured
+  // for the list inside it, and once more without the scroll bar's width when it needs one.
+  TcxCustomEditPopupWindow* popup = PopupWindow();
+  TRect extent;
+  popup->GetViewInfo()->GetBorderExtent(extent);
+  TcxCustomImageComboBoxProperties* properties = ActiveProperties();
+  const int popupWidth = properties->PopupWidth() > 0 ? properties->PopupWidth() : Width();
+  const int client = popupWidth - extent.Left - extent.Right;
+  const int count = properties->Items()->Count();
+  AList->MeasureItemsFor(client);
+  TSize size = ASize;
+  TcxCustomComboBox::CalculatePopupSize(size);
+  // The list may have at most the room above or below the editor on its screen.
+  TRect bounds = GetPopupOwnerBounds();
+  if (Parent()) {
+    const TPoint origin = Parent()->ClientToScreen(TPoint(0, 0));
+    OffsetRect(bounds, origin.X, origin.Y);
+  }
+  const TRect work = GetDesktopWorkArea(bounds.TopLeft());
+  const int available =
+      std::max(bounds.Top - work.Top, work.Bottom - bounds.Bottom) - extent.Top - extent.Bottom;
+  if (AList->GetItemsHeight(count) > available || count > properties->DropDownRows()) {
+    AList->MeasureItemsFor(client - GetSystemMetrics(SM_CXVSCROLL));
+    TcxCustomComboBox::CalculatePopupSize(size);
+  }
+  ASize = size;
 }
 
 void TcxImageComboBox::Publish(TPublisher<TcxImageComboBox>& p) {

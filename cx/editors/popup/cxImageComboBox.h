@@ -64,13 +64,26 @@ class TcxImageComboBoxListBox : public TcxComboBoxListBox {
  public:
   explicit TcxImageComboBoxListBox(TComponent* AOwner) : TcxComboBoxListBox(AOwner) {}
   int GetItemHeight(int AIndex) override;
+  // Items differ in height: the first ACount added up.
+  int GetItemsHeight(int ACount) override;
   bool DoDrawItem(int AIndex, const TRect& ARect, TOwnerDrawState AState) override;
   // The widest item: image, gap and description.
   int GetWidestItemWidth();
+  // Multi-line items measured again for a client width of the list: their texts wrap in it.
+  void MeasureItemsFor(int AClientWidth);
+  // The client width the item heights stand for; -1 before any measuring.
+  int MeasuredWidth() const { return measuredWidth_; }
+
+ protected:
+  // The vertical scroll bar came or went (or the popup was sized): the text width changed.
+  void Resize() override;
 
  private:
   TcxCustomImageComboBoxProperties* ImageProperties();
   TCustomImageList* ListImages();
+  bool MultiLine();
+  int measuredWidth_ = -1;
+  bool measuring_ = false;
 };
 
 class TcxImageComboBoxViewInfo : public TcxCustomTextEditViewInfo {
@@ -173,6 +186,9 @@ class TcxCustomImageComboBox : public TcxCustomComboBox {
   void CalculatePopupSize(TSize& ASize) override;
   TClass GetPropertiesClass() override { return TcxImageComboBoxProperties::StaticClass(); }
   bool IsValidChar(char AChar) override { return static_cast<unsigned char>(AChar) >= 32; }
+
+ private:
+  void MeasureMultiLineItems(TcxImageComboBoxListBox* AList, TSize& ASize);
 };
 
 class TcxImageComboBox : public TcxCustomImageComboBox {

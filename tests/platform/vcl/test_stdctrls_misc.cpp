@@ -4,10 +4,13 @@
 
 #include "platform/core/sysutils.h"
 #include "platform/core/owned.h"
+#include "platform/core/streams.h"
 #include "platform/vcl/clipbrd.h"
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/jpeg.h"
 #include "platform/vcl/extctrls.h"
+
+#include <cstring>
 
 namespace stdtest {
 namespace {
@@ -226,4 +229,90 @@ TEST(ClipboardPicture, APictureKeepsItsClassAndDamageIsRefused) {
   Clipboard()->SetBuffer(static_cast<Word>(CF_PICTURE()), damaged, sizeof damaged - 1);
   EXPECT_THROW(pasted->Assign(Clipboard()), EInvalidGraphic);
   EXPECT_EQ(pasted->Width(), 9);
+}
+
+namespace {
+
+// A placeable metafile of w x h pixels at 96 per inch, or plain bits without a size.
+std::string MetafileBits(int w, int h, bool placeable) {
+  std::string d;
+  auto u16 = [&](int v) {
+    d.push_back(static_cast<char>(v & 0xFF));
+    d.push_back(static_cast<char>((v >> 8) & 0xFF));
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(static_cast<int>(v & 0xFFFF));
+    u16(static_cast<int>(v >> 16));
+  };
+  if (placeable) {
+    u32(0x9AC6CDD7u);
+    for (int v : {0, 0, 0, w, h, 96}) u16(v);  // handle, box, units per inch
+    u32(0);
+    u16(0);
+  }
+  for (int v : {1, 9, 0x300}) u16(v);
+  u32(12);
+  u16(0);
+  u32(3);
+  u16(0);
+  u32(3);  // the end record
+  u16(0);
+  return d;
+}
+
+// The metafile-picture block: mode, extents in 0.01 mm, byte count, bits.
+std::string MetafilePict(int mode, int xExt, int yExt, uint32_t count, const std::string& bits) {
+  std::string d(16, '\0');
+  std::memcpy(&d[0], &mode, 4);
+  std::memcpy(&d[4], &xExt, 4);
+  std::memcpy(&d[8], &yExt, 4);
+  std::memcpy(&d[12], &count, 4);
+  return d + bits;
+}
+
+}  // namespace
+
+TEST(ClipboardPicture, AMetafileGoesAsAMetafilePicture) {
+  TOwned<TMetafile> metafile(new TMetafile);
+  TOwned<TMemoryStream> bits(new TMemoryStream);
+  const std::string placeable = MetafileBits(40, 30, true);
+  bits->Write(placeable.data(), static_cast<LongInt>(placeable.size()));
+  bits->SetPosition(0);
+  metafile->LoadFromStream(bits.get());
+  Clipboard()->Assign(metafile.get());
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_METAFILEPICT));
+  EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP)) << "a bitmap beside it would be pasted instead";
+  TOwned<TPicture> pasted(new TPicture);
+  pasted->Assign(Clipboard());
+  ASSERT_TRUE(Is<TMetafile>(pasted->Graphic()));
+  EXPECT_EQ(pasted->Width(), 40);
+
+  // A metafile picture put by another program: read within its block, damage refused.
+  const std::string plain = MetafileBits(0, 0, false);
+  struct Case {
+    const char* name;
+    std::string block;
+    int width;  // 0: refused
+  } cases[] = {
+      {"plain bits sized by the extents", MetafilePict(MM_ANISOTROPIC, 2540, 1270, plain.size(), plain), 96},
+      {"placeable bits keep their size", MetafilePict(MM_ANISOTROPIC, 2540, 1270, placeable.size(), placeable), 40},
+      // Before, nothing read this format: a metafile on the clipboard could not be pasted.
+      {"a count beyond the block", MetafilePict(MM_ANISOTROPIC, 100, 100, 0x7FFFFFF0u, plain), 0},
+      {"no bits", MetafilePict(MM_ANISOTROPIC, 100, 100, 0, ""), 0},
+      {"bits that are no metafile", MetafilePict(MM_ANISOTROPIC, 100, 100, 18, std::string(18, 'x')), 0},
+      {"extents too large for a picture", MetafilePict(MM_ANISOTROPIC, 0x7FFFFFFF, 100, plain.size(), plain), 0},
+      {"a cut header", std::string("\x08\0\0\0", 4), 0},
+  };
+  for (const Case& c : cases) {
+    pasted->SetGraphic(metafile.get());
+    Clipboard()->SetBuffer(CF_METAFILEPICT, c.block.data(), c.block.size());
+    if (c.width) {
+      pasted->Assign(Clipboard());
+      EXPECT_TRUE(Is<TMetafile>(pasted->Graphic())) << c.name;
+      EXPECT_EQ(pasted->Width(), c.width) << c.name;
+      continue;
+    }
+    EXPECT_THROW(pasted->Assign(Clipboard()), EInvalidGraphic) << c.name;
+    EXPECT_EQ(pasted->Width(), 40) << c.name << ": the picture stays";
+  }
 }

@@ -136,6 +136,39 @@ TEST_F(BlobEdit, ATypedCharacterReplacesTheMemo) {
   EXPECT_EQ(VarToStr(e->EditValue()), "Z");
 }
 
+TEST_F(BlobEdit, TheOpenPopupFollowsFontAndColour) {
+  TcxCustomBlobEdit* e = NewEdit(bekMemo, Variant("Wg"));
+  const int size = e->GetStyle()->GetResolvedFont()->Size();
+  auto inkHeight = [&](const testsupport::TScreenShot& s) {
+    const TRect r = testsupport::ScreenRect(e->PopupMemo());
+    return s.InkBox(r, [&](int x, int y) { return (s.At(x, y) & 0xFF) < 0x60; }).Height();
+  };
+  int before = 0;
+  Script({[&] {
+            ASSERT_NE(e->PopupMemo(), nullptr);
+            before = inkHeight(ShotWhen([&](const testsupport::TScreenShot& s) { return inkHeight(s) > 0; }));
+            // Before, the open popup kept the font and colour it was made with.
+            e->GetStyle()->Font()->SetSize(size * 2);
+            e->GetStyle()->SetColor(clYellow);
+            EXPECT_EQ(e->PopupMemo()->GetStyle()->Font()->Size(), size * 2);
+            EXPECT_EQ(e->PopupMemo()->GetStyle()->Color(), clYellow);
+            EXPECT_EQ(e->CancelButton()->Font()->Size(), size * 2);
+            EXPECT_EQ(e->OKButton()->Font()->Size(), size * 2);
+            const TRect r = testsupport::ScreenRect(e->PopupMemo());
+            const TPoint corner(r.Right - 4, r.Bottom - 4);
+            auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
+              return s.At(corner.X, corner.Y) == ColorToRGB(clYellow) && inkHeight(s) > before;
+            });
+            EXPECT_EQ(shot.At(corner.X, corner.Y), ColorToRGB(clYellow));
+            EXPECT_GT(inkHeight(shot), before);
+          },
+          [&] { Key(VK_ESCAPE); }});
+  e->DropDown();
+  Pump();
+  EXPECT_FALSE(e->HasPopupWindow());
+  EXPECT_GT(before, 0);
+}
+
 TEST_F(BlobEdit, ReadOnlyShowsOnlyClose) {
   TcxCustomBlobEdit* e = NewEdit(bekMemo, Variant("fixed"));
   e->Properties()->SetReadOnly(true);

@@ -13,6 +13,18 @@ using popuptest::TEditorsTest;
 
 class CheckListBox : public TEditorsTest {
  protected:
+  // An image list of one red 12 x 12 square.
+  static TImageList* RedSquareImages(TComponent* AOwner) {
+    auto* images = new TImageList(AOwner);
+    images->SetWidth(12);
+    images->SetHeight(12);
+    TOwned<TBitmap> red(new TBitmap);
+    red->SetSize(12, 12);
+    red->Canvas()->Brush()->SetColor(clRed);
+    red->Canvas()->FillRect(TRect(0, 0, 12, 12));
+    images->Add(red.get(), nullptr);
+    return images;
+  }
   TcxCheckListBox* NewList(std::initializer_list<const char*> texts = {"A", "B", "C"}) {
     auto* list = AddEdit<TcxCheckListBox>(form, 20, 20, 200, 150);
     list->GetStyle()->LookAndFeel()->SetKind(lfStandard);
@@ -41,6 +53,10 @@ class CheckListBox : public TEditorsTest {
     checks.push_back({AIndex, APrev, ANew});
   }
   void TooFewStates(TObject*, const Variant&, TcxCheckStates& AStates) { AStates = {cbsChecked}; }
+  void ItemDrawn(TWinControl*, int AIndex, TRect ARect, TOwnerDrawState) {
+    if (AIndex == 0) drawnRect = ARect;
+  }
+  TRect drawnRect;
   struct TCheck {
     int index;
     TcxCheckBoxState prev, next;
@@ -240,15 +256,7 @@ TEST_F(CheckListBox, NumericEditValues) {
 // takes the disabled colour.
 TEST_F(CheckListBox, ItemPicture) {
   TcxCheckListBox* list = NewList({"WWWW", "WWWW"});
-  auto* images = new TImageList(form);
-  images->SetWidth(12);
-  images->SetHeight(12);
-  TOwned<TBitmap> red(new TBitmap);
-  red->SetSize(12, 12);
-  red->Canvas()->Brush()->SetColor(clRed);
-  red->Canvas()->FillRect(TRect(0, 0, 12, 12));
-  images->Add(red.get(), nullptr);
-  list->SetImages(images);
+  list->SetImages(RedSquareImages(form));
   list->Items()->Items(0)->SetImageIndex(0);
   list->Items()->Items(0)->SetChecked(true);
   list->Items()->Items(1)->SetEnabled(false);
@@ -277,6 +285,91 @@ TEST_F(CheckListBox, ItemPicture) {
   EXPECT_EQ(image.Left - o.X, 1);
   EXPECT_LE(image.Right - o.X, check.Left);
   EXPECT_GE(text.Left - o.X, check.Right);
+}
+
+TEST_F(CheckListBox, AFocusedListIsFreed) {
+  TcxCheckListBox* list = NewList();
+  list->SetItemIndex(1);
+  list->InnerCheckListBox()->SetFocus();
+  Pump();
+  ASSERT_EQ(GetFocus(), list->InnerCheckListBox()->Handle());
+  // Before, the list drew its focused item through the control it had already left.
+  list->Free();
+  Pump();
+  EXPECT_NE(GetFocus(), nullptr);
+}
+
+// The system's middle-eastern reading switched on while it lives.
+struct TMiddleEastForTest {
+  TMiddleEastForTest() { SysLocale.MiddleEast = true; }
+  ~TMiddleEastForTest() { SysLocale.MiddleEast = false; }
+};
+
+TEST_F(CheckListBox, RightToLeftMirrorsCheckImageAndText) {
+  TMiddleEastForTest middleEast;
+  struct Case {
+    TBiDiMode mode;
+    bool mirrored;
+  } cases[] = {{bdLeftToRight, false}, {bdRightToLeft, true}, {bdRightToLeftNoAlign, true}};
+  for (const Case& c : cases) {
+    TcxCheckListBox* list = NewList({"WWWW", "WWWW"});
+    list->SetImages(RedSquareImages(list));
+    list->Items()->Items(0)->SetImageIndex(0);
+    list->GetStyle()->SetTextColor(clBlue);
+    list->SetBiDiMode(c.mode);
+    list->OnDrawItem = TDrawItemEvent(this, &CheckListBox::ItemDrawn);
+    drawnRect = TRect();
+    TcxCustomInnerCheckListBox* inner = list->InnerCheckListBox();
+    Pump();
+    const TRect row = inner->ItemRect(0);
+    const TRect check = inner->CheckRect(0);
+    // Before, the check stayed on the left whatever the reading order.
+    if (c.mirrored) EXPECT_EQ(check.Right, row.Right - 1 - 14) << c.mode;
+    else EXPECT_EQ(check.Left, row.Left + 1 + 14) << c.mode;
+    const TPoint o = inner->ClientToScreen(TPoint(0, 0));
+    TRect r0 = row;
+    OffsetRect(r0, o.X, o.Y);
+    auto redInk = [&](const testsupport::TScreenShot& s) {
+      return s.InkBox(r0, [&](int x, int y) { return s.At(x, y) == ColorToRGB(clRed); });
+    };
+    auto blueInk = [&](const testsupport::TScreenShot& s) {
+      return s.InkBox(r0, [&](int x, int y) { return s.At(x, y) == ColorToRGB(clBlue); });
+    };
+    auto ready = [&](const testsupport::TScreenShot& s) {
+      const TRect image = redInk(s), text = blueInk(s);
+      if (IsRectEmpty(image) || IsRectEmpty(text)) return false;
+      return c.mirrored ? image.Right - o.X == row.Right - 1 : image.Left - o.X == row.Left + 1;
+    };
+    auto shot = ShotWhen(ready);
+    ASSERT_TRUE(ready(shot)) << c.mode;
+    const TRect image = redInk(shot), text = blueInk(shot);
+    // The owner-draw handler's rectangle reaches past the text towards the check.
+    const int area = inner->GetCheckAreaWidth();
+    if (c.mirrored) EXPECT_EQ(drawnRect.Right, row.Right - area + 2 * (check.Width() + 2) + 8) << c.mode;
+    else EXPECT_EQ(drawnRect.Left, row.Left + area - (row.Height() + 2)) << c.mode;
+    if (c.mirrored) {
+      // Image at the right edge, the check before it, the text after both, flush with them.
+      EXPECT_GE(image.Left - o.X, check.Right) << c.mode;
+      EXPECT_LE(text.Right - o.X, check.Left) << c.mode;
+      EXPECT_GT(text.Left - o.X, row.Width() / 2) << c.mode;
+    } else {
+      EXPECT_LE(image.Right - o.X, check.Left) << c.mode;
+      EXPECT_GE(text.Left - o.X, check.Right) << c.mode;
+      EXPECT_LT(text.Right - o.X, row.Width() / 2) << c.mode;
+    }
+    // Hit testing follows the glyph: a click on its mirror image does nothing.
+    const TPoint mirror = inner->ClientToScreen(TPoint(row.Right - 1 - (check.Right - row.Left), (check.Top + check.Bottom) / 2));
+    Wait(1000);
+    Click(mirror);
+    Pump();
+    EXPECT_EQ(list->Items()->Items(0)->State(), cbsUnchecked) << c.mode;
+    Wait(1000);
+    Click(OnCheck(list, 0));
+    Pump();
+    EXPECT_EQ(list->Items()->Items(0)->State(), cbsChecked) << c.mode;
+    list->Free();
+    Pump();
+  }
 }
 
 }  // namespace

@@ -242,6 +242,53 @@ TEST_F(Image, PicturesGoThroughThePictureFormat) {
   }
 }
 
+// A placeable metafile of w x h pixels at 96 per inch.
+AnsiString PlaceableMetafile(int w, int h) {
+  AnsiString d;
+  auto word = [&](int v) {
+    d.push_back(static_cast<char>(v & 0xFF));
+    d.push_back(static_cast<char>((v >> 8) & 0xFF));
+  };
+  for (int v : {0xCDD7, 0x9AC6, 0, 0, 0, w, h, 96, 0, 0, 0}) word(v);  // key, handle, box, inch, reserved, sum
+  for (int v : {1, 9, 0x300, 12, 0, 0, 3, 0, 0}) word(v);               // the header
+  for (int v : {3, 0, 0}) word(v);                                       // the end record
+  return d;
+}
+
+TEST_F(Image, MetafilesGoThroughTheMetafilePictureFormat) {
+  TcxImage* from = NewImage();
+  TcxImage* to = NewImage();
+  from->Properties()->SetGraphicClassName("TMetafile");
+  to->Properties()->SetGraphicClassName("TMetafile");
+  const AnsiString bits = PlaceableMetafile(40, 30);
+  from->SetEditValueProp(Variant(bits));
+  ASSERT_TRUE(Is<TMetafile>(from->Picture()->Graphic()));
+  // A copied bitmap gives a metafile editor nothing to paste.
+  to->SetEditValueProp(Variant(BitmapBytes(3, 3, clBlue)));
+  to->RunCommand(icCopy);
+  EXPECT_FALSE(to->CanPasteFromClipboard());
+  // Before, a copied metafile never reached the metafile picture format, so a metafile
+  // editor could not paste it.
+  from->RunCommand(icCopy);
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_METAFILEPICT));
+  ASSERT_TRUE(to->CanPasteFromClipboard());
+  to->RunCommand(icPaste);
+  ASSERT_TRUE(Is<TMetafile>(to->Picture()->Graphic()));
+  EXPECT_EQ(to->Picture()->Width(), 40);
+  EXPECT_EQ(VarToStr(to->EditValue()), bits);
+  // Damaged contents are refused and the shown metafile stays.
+  const char damaged[] = "\x08\0\0\0\x10\0\0\0\x10\0\0\0\xff\xff\0\0xx";
+  Clipboard()->SetBuffer(CF_METAFILEPICT, damaged, sizeof damaged - 1);
+  ASSERT_TRUE(to->CanPasteFromClipboard());
+  try {
+    to->PasteFromClipboard();
+    ADD_FAILURE() << "damaged contents were pasted";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), "Invalid graphic format");
+  }
+  EXPECT_EQ(VarToStr(to->EditValue()), bits);
+}
+
 TEST_F(Image, MenuStates) {
   TcxImage* image = NewImage();
   image->Properties()->PopupMenuLayout()->SetMenuItems(

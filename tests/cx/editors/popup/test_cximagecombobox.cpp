@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using popuptest::TEditorsTest;
@@ -153,6 +155,71 @@ TEST_F(ImageComboBox, TheListIsWideEnoughForItsWidestItem) {
   TcxCanvas* screen = GetScreenCanvas();
   screen->SetFont(c->GetStyle()->GetResolvedFont());
   EXPECT_GE(width, screen->GetTextWidth("A description far wider than the editor") + 12 + 8);
+}
+
+TEST_F(ImageComboBox, MultiLineItemsWrapInTheWidthTheScrollBarLeaves) {
+  auto* c = AddEdit<TcxImageComboBox>(form, 20, 20, 150, 24);
+  c->GetStyle()->LookAndFeel()->SetKind(lfStandard);
+  c->Properties()->SetMultiLineText(true);
+  c->Properties()->SetDropDownRows(2);
+  c->Properties()->SetDropDownSizeable(true);
+  for (const char* text : {"one two three four five six seven eight nine ten eleven twelve",
+                           "a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h",
+                           "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu",
+                           "short"})
+    c->Properties()->Items()->Add()->SetDescription(text);
+  c->SetFocus();
+  Pump();
+  c->DropDown();
+  Pump();
+  ASSERT_TRUE(c->HasPopupWindow());
+  auto* list = dynamic_cast<TcxImageComboBoxListBox*>(c->GetLookupData()->List());
+  ASSERT_NE(list, nullptr);
+  // The height of item i's text wrapped in a list of the given client width.
+  auto wrapped = [&](int i, int clientWidth) {
+    const AnsiString text = c->Properties()->Items()->Items(i)->Description();
+    RECT r = TRect(0, 0, clientWidth - 2, 0);
+    list->Canvas()->SetFont(list->Font());
+    DrawTextA(list->Canvas()->Handle(), text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    return r.Bottom - r.Top + 2;
+  };
+  auto heights = [&] {
+    std::vector<int> h;
+    for (int i = 0; i < 4; ++i) h.push_back(static_cast<int>(list->Perform(LB_GETITEMHEIGHT, i, 0)));
+    return h;
+  };
+  auto expected = [&](int clientWidth) {
+    std::vector<int> h;
+    for (int i = 0; i < 4; ++i) h.push_back(wrapped(i, clientWidth));
+    return h;
+  };
+  // More items than rows: the bar shows and the texts wrap in what it leaves.
+  const int narrow = list->ClientWidth();
+  ASSERT_LT(narrow, list->Width());
+  ASSERT_NE(expected(narrow), expected(list->Width())) << "the bar's width must change a wrap";
+  EXPECT_EQ(heights(), expected(narrow));
+  // Sized by its grip tall enough for every item, the list loses the bar: before, the
+  // items kept the heights of the narrower width and showed gaps.
+  TcxCustomEditPopupWindow* popup = c->PopupWindow();
+  auto dragGrip = [&](int dy) {
+    const TRect grip = popup->GetViewInfo()->SizeGripRect;
+    const TPoint g = popup->ClientToScreen(TPoint((grip.Left + grip.Right) / 2, (grip.Top + grip.Bottom) / 2));
+    MoveTo(g);
+    Press();
+    MoveTo(TPoint(g.X, g.Y + dy / 2));
+    MoveTo(TPoint(g.X, g.Y + dy));
+    Release();
+  };
+  dragGrip(300);
+  ASSERT_EQ(list->ClientWidth(), list->Width()) << "the bar went";
+  EXPECT_EQ(heights(), expected(list->Width()));
+  // Sized back, the bar comes again and the texts wrap narrower once more.
+  dragGrip(-list->Height() / 2);
+  ASSERT_LT(list->ClientWidth(), list->Width()) << "the bar came";
+  EXPECT_EQ(heights(), expected(list->ClientWidth()));
+  c->CloseUp(false);
+  Pump();
 }
 
 TEST_F(ImageComboBox, RegisteredAtStartUp) {
