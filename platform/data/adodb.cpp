@@ -303,9 +303,8 @@ struct TStatementColumn final : TSharedColumn {
 // the database's read lock, and with it these rows, until it is released or read out.
 class TStatementRows {
  public:
-  // St stands on its first row (OnRow) or at its end; Key is the column of the row id,
-  // -1 for none.
-  // Total is the statement's row count; the first Count of them are kept.
+  // St stands on its first row (OnRow) or at its end; Total is its row count, of which
+  // the first Count are kept; Key is the column of the row id, -1 for none.
   TStatementRows(sqlite3* Db, sqlite3_stmt* St, bool OnRow, std::vector<TFieldType> Types, size_t Count,
                  size_t Total, int Key)
       : db_(Db), st_(St), onRow_(OnRow), types_(std::move(Types)), count_(Count), total_(Total), key_(Key) {
@@ -844,6 +843,7 @@ bool TCustomADODataSet::CanModify() const {
 void TCustomADODataSet::InternalInitFieldDefs() {
   if (Active()) return;
   RunQuery(true);
+  StopReading();
   ClearRows();
 }
 
@@ -1059,8 +1059,10 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
         }))
       continue;
     c.Type = ftLargeint;
-    for (auto& r : rows)
-      if (!r[static_cast<size_t>(i)].IsNull()) r[static_cast<size_t>(i)] = Variant(static_cast<long long>(r[static_cast<size_t>(i)].AsInt64()));
+    for (auto& r : rows) {
+      Variant& v = r[static_cast<size_t>(i)];
+      if (!v.IsNull()) v = Variant(static_cast<long long>(v.AsInt64()));
+    }
   }
 
   // Columns without a declared type (expressions) take the type of their values.

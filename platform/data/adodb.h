@@ -265,7 +265,8 @@ class TCustomADODataSet : public TDataSet {
   std::string baseTableUtf8_;
   bool hasRowId_ = false;
   // While rows are still read: the statement's rows, and what the copy of the table is
-  // asked for to take their place.
+  // asked for to take their place. Once read out, the rows stay (readKeep_) until the
+  // data set closes: values handed out before are not freed under their holders.
   std::shared_ptr<TStatementRows> reading_, readKeep_;
   std::string readingSql_;
   std::vector<TTableCache::TOutColumn> readingOuts_;
