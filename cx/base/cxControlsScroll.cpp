@@ -202,14 +202,16 @@ void TcxControl::UpdateScrollBars() {
   sizeGrip_->BringToFront();
 }
 
+// Before the bars exist (a layout asked for while the control is being set up) they
+// take no room.
 TRect TcxControl::GetHScrollBarBounds() {
   const TRect r = GetClientBounds();
-  return TRect(r.Left, r.Bottom, r.Right, r.Bottom + hScrollBar_->Height());
+  return TRect(r.Left, r.Bottom, r.Right, r.Bottom + (hScrollBar_ ? hScrollBar_->Height() : 0));
 }
 
 TRect TcxControl::GetVScrollBarBounds() {
   const TRect r = GetClientBounds();
-  return TRect(r.Right, r.Top, r.Right + vScrollBar_->Width(), r.Bottom);
+  return TRect(r.Right, r.Top, r.Right + (vScrollBar_ ? vScrollBar_->Width() : 0), r.Bottom);
 }
 
 TRect TcxControl::GetSizeGripBounds() {

@@ -980,7 +980,7 @@ int TcxFilterValueList::CompareItem(int AIndex, const Variant& AValue, const Ans
 
 void TcxFilterValueList::Insert(int AIndex, FilterValueItemKind AKind, const Variant& AValue,
                                 const AnsiString& ADisplayText) {
-  auto* e = new TcxFilterValueItem{AKind, AValue, ADisplayText};
+  auto* e = new TcxFilterValueItem(AKind, AValue, ADisplayText);
   items_.insert(items_.begin() + AIndex, e);
 }
 
@@ -1006,7 +1006,7 @@ void TcxFilterValueList::AddValue(FilterValueItemKind AKind, const Variant& AVal
 }
 
 void TcxFilterValueList::Clear() {
-  for (TcxFilterValueItem* e : items_) delete e;
+  for (TcxFilterValueItem* e : items_) e->Free();
   items_.clear();
 }
 

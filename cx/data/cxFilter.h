@@ -565,7 +565,12 @@ class TcxFilterCriteria : public TPersistent {
 // ---------------------------------------------------------------------------------
 // Value list
 
-struct TcxFilterValueItem {
+// One entry of a value list: an object, so that a list of display texts can carry it.
+class TcxFilterValueItem : public TObject {
+  BRI_CLASS(TcxFilterValueItem, TObject)
+ public:
+  TcxFilterValueItem(FilterValueItemKind AKind, const Variant& AValue, const AnsiString& ADisplayText)
+      : Kind(AKind), Value(AValue), DisplayText(ADisplayText) {}
   FilterValueItemKind Kind = fviValue;
   Variant Value;
   AnsiString DisplayText;

@@ -1108,6 +1108,23 @@ class TcxGridEditingController : public TObject {
 // incremental search, new and deleted records, paging and the scroll bar. Concrete views
 // supply the arrow keys, the horizontal scrolling and the records' layout.
 class TcxGridFilterMRUItemsPopup;
+class TcxCustomGridTableCustomizationForm;
+using TcxCustomGridTableCustomizationFormClass =
+    TcxCustomGridTableCustomizationForm* (*)(TcxCustomGridTableController* AController);
+
+// What a drag hovering over an expandable record opens: the record, not recursively.
+class TcxGridDragOpenInfoExpand : public TcxCustomGridDragOpenInfo {
+  BRI_CLASS(TcxGridDragOpenInfoExpand, TcxCustomGridDragOpenInfo)
+ public:
+  explicit TcxGridDragOpenInfoExpand(TcxCustomGridRecord* ARecord);
+  bool Equals(TcxCustomGridDragOpenInfo* AInfo) override;
+  void Run() override;
+  TcxCustomGridRecord* GridRecord;
+
+ private:
+  TcxCustomGridTableViewData* viewData_;
+  int recordIndex_;
+};
 
 class TcxCustomGridTableController : public TcxCustomGridController {
   BRI_CLASS(TcxCustomGridTableController, TcxCustomGridController)
@@ -1134,8 +1151,20 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void CancelMouseOperation() override;
   bool IsFocused() override;
   bool ShowsAllData() override;
-  void PaintDragImage(TcxCanvas* /*ACanvas*/, const TRect& /*R*/) override {}
-  TSize GetDragImagesSize() override { return TSize(); }
+  // The horizontal bar stays, disabled, under a shown navigator: the navigator lives in
+  // its strip.
+  void CalcScrollBarsParams() override;
+  void BeginDragAndDrop() override;
+  void DragAndDropEnd(bool Accepted) override;
+  void BeforeStartDrag() override;
+  bool AllowAutoDragAt(int X, int Y) override;
+  void DragDrop(TObject* Source, int X, int Y) override;
+  void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+  void PaintDragImage(TcxCanvas* ACanvas, const TRect& R) override;
+  void EndDrag(TObject* Target, int X, int Y) override;
+  TSize GetDragImagesSize() override;
+  bool HasDragImages() override { return true; }
+  void StartDrag(TDragObject*& ADragObject) override;
   void DoKeyDown(Word& Key, TShiftState Shift) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
@@ -1199,13 +1228,21 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual bool GetSelectionScrollDirection(int X, int Y, int& ADirection);
   virtual void BeginMouseSelection(TcxCustomGridHitTest* AData);
   virtual bool CanBeginMouseSelection();
+  // Directions: 0 none, 1 left, 2 right, 3 up, 4 down.
+  virtual int GetDragScrollDirection(int X, int Y);
+  virtual int GetDragScrollInterval() { return 20; }
   virtual bool IsFirstVisibleRecord(TcxCustomGridRecord* ARecord);
   virtual bool IsLastVisibleRecord(TcxCustomGridRecord* ARecord);
+  // A new info the caller frees, or null.
+  virtual TcxCustomGridDragOpenInfo* GetDragOpenInfo(TcxCustomGridHitTest* AHitTest);
   virtual TcxCustomGridTableItem* GetIncSearchItem();
   virtual void IncSearchKeyDown(Word& Key, TShiftState Shift);
   virtual void AdjustCustomizationFormDefaultBounds(TRect& /*R*/) {}
+  virtual TcxCustomGridTableCustomizationFormClass GetCustomizationFormClass();
   virtual int FindNextItem(int AFocusedItemIndex, bool AGoForward, TcxCustomGridRecord* ARecord, bool& ACycleChanged,
                            bool AGoOnCycle);
+  virtual void GetDragDropText(AnsiString& AText);
+  virtual void GetDragImageStyle(TcxViewParameters& AParams);
   virtual void BeforeDeleteRecords() {}
   virtual void ClearSelection();
   virtual void CreateNewRecord(bool AAppend);
@@ -1255,7 +1292,11 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void MakeFocusedItemVisible() { MakeItemVisible(focusedItem_); }
   void MakeFocusedRecordVisible() { MakeRecordVisible(GetFocusedRecord()); }
   void DoSelectAll();
-  void RefreshCustomizationForm() {}
+  void RefreshCustomizationForm();
+  TcxCustomGridTableCustomizationForm* CustomizationForm() const { return customizationForm_; }
+  void GetCustomizationFormBounds(TRect& R);
+  // Used instead of the default bounds when not empty.
+  TRect CustomizationFormBounds;
   void PostRefreshEditor() {
     if (allowEditorRefresh_) editorRefreshPending_ = true;
   }
@@ -1297,9 +1338,20 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   int SelectionScrollDirection() const { return selectionScrollDirection_; }
   TTimer* SelectionScrollTimer() const { return selectionScrollTimer_; }
 
-  // Least bodies for drag and drop and the customization form.
-  TcxCustomGridRecord* DragHighlightedRecord() const { return dragHighlightedRecord_; }
-  void SetDragHighlightedRecord(TcxCustomGridRecord* Value) { dragHighlightedRecord_ = Value; }
+  // Drag and drop
+  // Null once the data has rebuilt the record list.
+  TcxCustomGridRecord* DragHighlightedRecord() const;
+  void SetDragHighlightedRecord(TcxCustomGridRecord* Value);
+  bool FindDragOpenInfo(TcxCustomGridHitTest* AHitTest, TcxCustomGridDragOpenInfo*& AInfo);
+  void FocusObjectAt(int X, int Y);
+  void StartDragScrollTimer(int ADirection);
+  void StopDragScrollTimer();
+  int DragScrollDirection() const { return dragScrollDirection_; }
+  TTimer* DragScrollTimer() const { return dragScrollTimer_; }
+  void SetScrollDirection(int ADirection);
+  int ScrollDirection() const { return scrollDirection_; }
+  TTimer* ScrollDataTimer() const { return scrollDataTimer_; }
+  const AnsiString& DragText() const { return dragText_; }
 
   TcxCustomGridTableItem* ForcingWidthItem = nullptr;
   bool EditOnMouseUp = false;
@@ -1320,6 +1372,15 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void RefreshNavigatorsOfView();
   void SearchAgain(const AnsiString& AText);
   void SelectionScrollTimerHandler(TObject* Sender);
+  void DragScrollTimerHandler(TObject* Sender);
+  void StartScrollDataTimer();
+  void StopScrollDataTimer();
+  void ScrollDataTimerHandler(TObject* Sender);
+  void CreateCustomizationForm();
+  void DestroyCustomizationForm();
+  // A timer stopped from its own tick is only disabled and freed later.
+  void ReleaseDragTimer(TTimer*& ATimer);
+  void FreeReleasedDragTimers();
 
   bool allowEditorRefresh_ = true;
   bool keyFromEditor_ = false;
@@ -1331,6 +1392,15 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   TcxGridFilterMRUItemsPopup* filterMRUItemsPopup_ = nullptr;
   TcxCustomGridTableItem* focusedItem_ = nullptr;
   TcxCustomGridRecord* dragHighlightedRecord_ = nullptr;
+  int dragHighlightedIndex_ = -1;
+  AnsiString dragText_;
+  int dragScrollDirection_ = 0;
+  TTimer* dragScrollTimer_ = nullptr;
+  int scrollDirection_ = 0;
+  TTimer* scrollDataTimer_ = nullptr;
+  int dragTimerTicking_ = 0;
+  std::vector<TTimer*> releasedDragTimers_;
+  TcxCustomGridTableCustomizationForm* customizationForm_ = nullptr;
   bool postponedSelection_ = false;
   int postponedRecordIndex_ = -1;
   bool mouseSelecting_ = false;
@@ -1540,7 +1610,9 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   bool calculating_ = false;
 };
 
-class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
+using TcxNavigatorViewInfoClass = TcxNavigatorViewInfo* (*)(IcxNavigatorOwner* ANavigator, bool AIsInplace);
+
+class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavigatorOwner {
   BRI_CLASS(TcxCustomGridTableViewInfo, TcxCustomGridViewInfo)
  public:
   explicit TcxCustomGridTableViewInfo(TcxCustomGridView* AGridView) : TcxCustomGridViewInfo(AGridView) {}
@@ -1553,6 +1625,8 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   void GetClientBounds(TRect& R) override;
   // The customization form, the parts, the records; then the inherited answer.
   TcxCustomGridHitTest* GetHitTest(TPoint P) override;
+  // The customization form's hit test when the point lies on the form, else null.
+  TcxCustomGridHitTest* GetCustomizationFormHitTest(TPoint P);
   virtual TcxGridFilterViewInfoClass GetFilterViewInfoClass();
   TcxGridFilterViewInfo* FilterViewInfo() const { return filterViewInfo_; }
   // The scroll bar gives up the navigator site's width on its left.
@@ -1564,6 +1638,23 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   virtual void GetNavigatorSiteBounds(TRect& R);
   virtual TcxNavigatorSiteViewInfoClass GetNavigatorSiteViewInfoClass();
   TcxNavigatorSiteViewInfo* NavigatorSiteViewInfo() const { return navigatorSiteViewInfo_; }
+  virtual TcxNavigatorViewInfoClass GetNavigatorViewInfoClass();
+  // Made once and kept while the view infos are recreated.
+  TcxNavigatorViewInfo* NavigatorViewInfo() const { return navigatorViewInfo_; }
+
+  // The navigator's owner: the view's buttons on the site, drawn on the view's canvas.
+  void NavigatorChanged(int AChangeType) override;
+  TRect GetNavigatorBounds() override;
+  TcxCustomNavigatorButtons* GetNavigatorButtons() override;
+  TCanvas* GetNavigatorCanvas() override;
+  TWinControl* GetNavigatorControl() override;
+  bool GetNavigatorFocused() override { return false; }
+  TcxLookAndFeel* GetNavigatorLookAndFeel() override;
+  TComponent* GetNavigatorOwner() override;
+  bool GetNavigatorShowHint() override;
+  bool GetNavigatorTabStop() override { return false; }
+  void RefreshNavigatorButtons() override;
+  void RefreshNavigator() override;
 
   virtual void GetPartBounds(TcxCustomGridPartViewInfo* APart, TRect& R);
   virtual int GetFixedPageRecordCount() { return -1; }
@@ -1595,7 +1686,7 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   bool CalculateDown = true;
   // Not -1 only in the temporary view info of a page calculation.
   int FirstRecordIndex = -1;
-  // The navigator buttons' size; stays 0 until a navigator view info measures them.
+  // The navigator buttons' size, measured by the navigator view info.
   int NavigatorWidth = 0;
   int NavigatorHeight = 0;
 
@@ -1603,6 +1694,7 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo {
   int GetPartsHeight(int AAlignment) const;
   TcxGridFilterViewInfo* filterViewInfo_ = nullptr;
   TcxNavigatorSiteViewInfo* navigatorSiteViewInfo_ = nullptr;
+  TcxNavigatorViewInfo* navigatorViewInfo_ = nullptr;
   TcxCustomGridRecordsViewInfo* recordsViewInfo_ = nullptr;
   TList parts_;
 };
@@ -1872,6 +1964,8 @@ using TcxCustomGridTableOptionsCustomizeClass = TcxCustomGridTableOptionsCustomi
 
 // The filter builder counts the filterable items; the view's own GetItemCount counts all
 // of them, so the builder's count goes through a name of its own.
+using TcxNavigatorControlButtonsClass = TcxNavigatorControlButtons* (*)(IcxNavigatorOwner* ANavigator);
+
 class TcxGridTableFilterLink : public IcxFilterControl {
  public:
   int GetItemCount() final { return GetFilterLinkItemCount(); }
@@ -2020,6 +2114,13 @@ class TcxCustomGridTableView : public TcxCustomGridView, public TcxGridTableFilt
   TcxNavigatorControlNotifier* GetNotifier() override { return navigatorNotifier_; }
   // The navigator buttons' link callback.
   IcxNavigatorDataLink* GetNavigatorDataLink(int /*AButtonIndex*/) { return this; }
+  // The buttons of the view's own navigator, made with the handlers.
+  TcxNavigatorControlButtons* NavigatorButtons() const { return navigatorButtons_; }
+  void SetNavigatorButtons(TcxNavigatorControlButtons* Value);
+  virtual TcxNavigatorControlButtonsClass GetNavigatorButtonsClass();
+  // A design-time placeholder for the buttons' events.
+  TNotifyEvent NavigatorButtonsEvents() const { return navigatorButtonsEvents_; }
+  void SetNavigatorButtonsEvents(TNotifyEvent Value) { navigatorButtonsEvents_ = Value; }
 
   // The filter builder's link, over the filterable items.
   void GetItemCaption(int AIndex, AnsiString& ACaption) override;
@@ -2114,6 +2215,8 @@ class TcxCustomGridTableView : public TcxCustomGridView, public TcxGridTableFilt
   TcxCustomGridTableFiltering* filtering_ = nullptr;
   TcxCustomGridTableOptionsCustomize* optionsCustomize_ = nullptr;
   TcxNavigatorControlNotifier* navigatorNotifier_ = nullptr;
+  TcxNavigatorControlButtons* navigatorButtons_ = nullptr;
+  TNotifyEvent navigatorButtonsEvents_;
   int storedParts_ = 0;
   bool destroyingTable_ = false;
   bool dataCellPressed_ = false;

@@ -1186,6 +1186,8 @@ class TcxGridSite : public TcxControl {
   void UpdateScrollBars() override;
   void UpdateTabStopFromLevel();
   void PostUpdateBounds();
+  // Starts the library's drag and drop with the object the controller has prepared.
+  void BeginDragAndDrop() { DragAndDropBegin(); }
 
  protected:
   void Paint() override;

@@ -17,7 +17,10 @@ class TcxNavigatorSitePainter : public TcxCustomGridCellPainter {
 TcxNavigatorSiteViewInfo::TcxNavigatorSiteViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo)
     : TcxCustomGridViewCellViewInfo(AGridViewInfo), tableViewInfo_(AGridViewInfo) {}
 
-void TcxNavigatorSiteViewInfo::MouseLeave() { TcxCustomGridViewCellViewInfo::MouseLeave(); }
+void TcxNavigatorSiteViewInfo::MouseLeave() {
+  TcxCustomGridViewCellViewInfo::MouseLeave();
+  if (TcxNavigatorViewInfo* navigator = tableViewInfo_->NavigatorViewInfo()) navigator->MouseMove(-1, -1);
+}
 
 TClass TcxNavigatorSiteViewInfo::GetHitTestClass() { return TcxGridNavigatorHitTest::StaticClass(); }
 
@@ -29,14 +32,23 @@ int TcxNavigatorSiteViewInfo::CalculateWidth() {
   return tableViewInfo_->GetNavigatorOffset() + tableViewInfo_->NavigatorWidth;
 }
 
-// The navigator's buttons take presses, moves and releases once a navigator view info
-// lays them out; the site answers them as handled.
-bool TcxNavigatorSiteViewInfo::MouseDown(TcxCustomGridHitTest*, TMouseButton, TShiftState) { return true; }
-bool TcxNavigatorSiteViewInfo::MouseMove(TcxCustomGridHitTest* AHitTest, TShiftState AShift) {
-  TcxCustomGridViewCellViewInfo::MouseMove(AHitTest, AShift);
+// Presses, moves and releases go to the navigator's buttons; the site answers them as
+// handled.
+bool TcxNavigatorSiteViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton, TShiftState) {
+  if (TcxNavigatorViewInfo* navigator = tableViewInfo_->NavigatorViewInfo())
+    if (AHitTest) navigator->MouseDown(AHitTest->Pos.X, AHitTest->Pos.Y);
   return true;
 }
-bool TcxNavigatorSiteViewInfo::MouseUp(TcxCustomGridHitTest*, TMouseButton, TShiftState) { return true; }
+bool TcxNavigatorSiteViewInfo::MouseMove(TcxCustomGridHitTest* AHitTest, TShiftState AShift) {
+  TcxCustomGridViewCellViewInfo::MouseMove(AHitTest, AShift);
+  if (TcxNavigatorViewInfo* navigator = tableViewInfo_->NavigatorViewInfo())
+    if (AHitTest) navigator->MouseMove(AHitTest->Pos.X, AHitTest->Pos.Y);
+  return true;
+}
+bool TcxNavigatorSiteViewInfo::MouseUp(TcxCustomGridHitTest*, TMouseButton, TShiftState) {
+  if (TcxNavigatorViewInfo* navigator = tableViewInfo_->NavigatorViewInfo()) navigator->MouseUp();
+  return true;
+}
 
 TcxCustomGridCellPainterClass TcxNavigatorSiteViewInfo::GetPainterClass() {
   return cxClassRef<TcxCustomGridCellPainterClass, TcxNavigatorSitePainter>;
@@ -79,5 +91,8 @@ void TcxCustomGridTablePainter::BeforePaint() {
 void TcxCustomGridTablePainter::DrawNavigator() {
   auto* info = dynamic_cast<TcxCustomGridTableViewInfo*>(GetViewInfo());
   TcxNavigatorSiteViewInfo* navigatorSite = info ? info->NavigatorSiteViewInfo() : nullptr;
-  if (navigatorSite && navigatorSite->GetVisible()) navigatorSite->Paint();
+  if (!navigatorSite || !navigatorSite->GetVisible()) return;
+  // The buttons leave their area out of the clip: the strip paints around them.
+  if (TcxNavigatorViewInfo* navigator = info->NavigatorViewInfo()) navigator->Paint();
+  navigatorSite->Paint();
 }

@@ -3,6 +3,7 @@
 // records and items.
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
+#include "cx/gridviews/cxGridPopups.h"
 #include "cx/gridviews/cxGridStrs.h"
 
 #include "platform/core/sysutils.h"
@@ -52,7 +53,11 @@ TcxCustomGridTableController::TcxCustomGridTableController(TcxCustomGridView* AG
 }
 
 TcxCustomGridTableController::~TcxCustomGridTableController() {
+  DestroyCustomizationForm();
   StopSelectionScrollTimer();
+  SetScrollDirection(0);
+  StopDragScrollTimer();
+  FreeReleasedDragTimers();
   FreeAndNil(filterMRUItemsPopup_);
   FreeAndNil(editingController_);
 }
@@ -511,18 +516,6 @@ void TcxCustomGridTableController::DeleteSelection() {
   BeforeDeleteRecords();
   if (several) data->DeleteSelection();
   else data->DeleteFocused();
-}
-
-// ---------------------------------------------------------------------------------
-// Customization
-
-void TcxCustomGridTableController::SetCustomization(bool Value) {
-  if (Value && GetTableView()->DataController()->IsDetailTemplate()) return;
-  if (Value == customization_) return;
-  // The form itself comes with the customization form; the switch and its notices stand.
-  customization_ = Value;
-  if (TcxCustomGrid* grid = GetControl()) grid->GridSendNotification(gnkCustomization, nullptr);
-  GetTableView()->DoCustomizationVisibleChanged();
 }
 
 // ---------------------------------------------------------------------------------

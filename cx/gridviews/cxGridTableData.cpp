@@ -340,8 +340,8 @@ void TcxGridItemDataBinding::FillFilterValues(TStrings* AStrings, TcxDataFilterV
     const TcxFilterValueItem* entry = AValueList->GetItem(i);
     AnsiString text = entry->DisplayText;
     GetFilterValueDisplayText(entry->Value, text);
-    // Entries are no objects: string i stands for entry i of the value list.
-    AStrings->Add(text);
+    // The string carries its entry; the value list owns it.
+    AStrings->AddObject(text, const_cast<TcxFilterValueItem*>(entry));
   }
 }
 

@@ -87,6 +87,10 @@ TcxCustomGridViewStylesClass TcxCustomGridTableView::GetStylesClass() {
 void TcxCustomGridTableView::CreateHandlers() {
   if (!navigatorNotifier_) navigatorNotifier_ = new TcxNavigatorControlNotifier();
   TcxCustomGridView::CreateHandlers();
+  auto* info = dynamic_cast<TcxCustomGridTableViewInfo*>(ViewInfo());
+  navigatorButtons_ = GetNavigatorButtonsClass()(info);
+  navigatorButtons_->OnGetDataLink = TcxNavigatorGetDataLinkEvent(this, &TcxCustomGridTableView::GetNavigatorDataLink);
+  navigatorButtons_->SetConfirmDelete(false);
 }
 
 void TcxCustomGridTableView::DestroyHandlers() {
@@ -99,6 +103,7 @@ void TcxCustomGridTableView::DestroyHandlers() {
   }
   CancelUpdate();
   nextItemID_ = 0;
+  FreeAndNil(navigatorButtons_);
   TcxCustomGridView::DestroyHandlers();
   FreeAndNil(navigatorNotifier_);
 }
@@ -502,6 +507,8 @@ void TcxCustomGridTableView::DoTopRecordIndexChanged() {
 void TcxCustomGridTableView::Publish(TPublisher<TcxCustomGridTableView>& p) {
   using T = TcxCustomGridTableView;
   p.Object("DataController", &T::GetDataController);
+  p.Object("NavigatorButtons", &T::NavigatorButtons);
+  p.Event("NavigatorButtonsEvents", &T::NavigatorButtonsEvents, &T::SetNavigatorButtonsEvents);
   p.Event("OnCanSelectRecord", &T::OnCanSelectRecord, &T::SetOnCanSelectRecord);
   p.Event("OnCellClick", &T::OnCellClick, &T::SetOnCellClick);
   p.Event("OnCellDblClick", &T::OnCellDblClick, &T::SetOnCellDblClick);
@@ -688,6 +695,7 @@ void TcxCustomGridTableView::DoAssign(TcxCustomGridView* ASource) {
       for (int i = GetItemCount() - 1; i >= source->GetItemCount(); --i) GetItem(i)->Free();
       nextItemID_ = source->NextItemID();
       filtering_->Assign(source->Filtering());
+      if (navigatorButtons_ && source->NavigatorButtons()) navigatorButtons_->Assign(source->NavigatorButtons());
       optionsCustomize_->Assign(source->OptionsCustomize());
 #define CX_TABLE_VIEW_EVENT_COPY(Type, Name) Set##Name(source->Name());
       CX_TABLE_VIEW_EVENTS(CX_TABLE_VIEW_EVENT_COPY)
@@ -958,6 +966,8 @@ bool TcxCustomGridTableView::IsEditing() { return DataController()->IsEditing();
 void TcxCustomGridTableView::ClearBookmark() { DataController()->ClearBookmark(); }
 
 void TcxCustomGridTableView::RefreshNavigators() {
+  if (auto* info = dynamic_cast<TcxCustomGridTableViewInfo*>(ViewInfo()))
+    if (info->NavigatorSiteViewInfo() && info->NavigatorSiteViewInfo()->GetVisible()) info->RefreshNavigatorButtons();
   if (navigatorNotifier_) navigatorNotifier_->RefreshNavigators();
   if (TcxCustomGrid* grid = GetControl())
     if (grid->FocusedView() == this) grid->GridRefreshNavigators();

@@ -146,6 +146,7 @@ int TcxCustomGridRecordsViewInfo::GetRecordPosition(int ARecordIndex) const {
 
 TcxCustomGridTableViewInfo::~TcxCustomGridTableViewInfo() {
   FreeAndNil(recordsViewInfo_);
+  FreeAndNil(navigatorViewInfo_);
   FreeAndNil(navigatorSiteViewInfo_);
   FreeAndNil(filterViewInfo_);
 }
@@ -163,11 +164,13 @@ void TcxCustomGridTableViewInfo::CreateViewInfos() {
   filterViewInfo_ = GetFilterViewInfoClass()(this);
   TcxCustomGridViewInfo::CreateViewInfos();
   navigatorSiteViewInfo_ = GetNavigatorSiteViewInfoClass()(this);
+  if (!navigatorViewInfo_) navigatorViewInfo_ = GetNavigatorViewInfoClass()(this, true);
   recordsViewInfo_ = CreateRecordsViewInfo();
 }
 
 void TcxCustomGridTableViewInfo::DestroyViewInfos(bool ARecreating) {
   FreeAndNil(recordsViewInfo_);
+  if (!ARecreating) FreeAndNil(navigatorViewInfo_);
   FreeAndNil(navigatorSiteViewInfo_);
   TcxCustomGridViewInfo::DestroyViewInfos(ARecreating);
   FreeAndNil(filterViewInfo_);
@@ -175,6 +178,7 @@ void TcxCustomGridTableViewInfo::DestroyViewInfos(bool ARecreating) {
 
 TcxCustomGridHitTest* TcxCustomGridTableViewInfo::GetHitTest(TPoint P) {
   TcxGridSite* site = Site();
+  if (TcxCustomGridHitTest* hit = GetCustomizationFormHitTest(P)) return hit;
   if (!site || PtInRect(site->GetClientBounds(), P)) {
     for (int i = 0; i < GetPartCount(); ++i) {
       TcxCustomGridPartViewInfo* part = GetParts(i);
@@ -207,9 +211,17 @@ void TcxCustomGridTableViewInfo::Calculate() {
   TcxCustomGridViewInfo::Calculate();
   if (navigatorSiteViewInfo_ && navigatorSiteViewInfo_->GetVisible()) {
     TRect r;
+    // The strip's height first: the buttons' width for it widens the strip.
+    NavigatorWidth = 0;
     GetNavigatorSiteBounds(r);
     NavigatorHeight = r.Height();
+    if (navigatorViewInfo_) {
+      int height = NavigatorHeight;
+      navigatorViewInfo_->CalculateSize(NavigatorWidth, height);
+    }
+    GetNavigatorSiteBounds(r);
     navigatorSiteViewInfo_->CalculateByRect(r);
+    if (navigatorViewInfo_) navigatorViewInfo_->Calculate();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/variant.h"
 #include "platform/win/winuser.h"
 
 #include <memory>
@@ -43,6 +44,7 @@ TPropValue ParseStoredValue(const TPropInfo* Info, const AnsiString& Text, TComp
       AnsiString s = t;
       if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') s = AnsiDequotedStr(s, '\'');
       v.Str = s;
+      if (Info->Kind == tkVariant) v.Var = Variant(s);
       break;
     }
   }

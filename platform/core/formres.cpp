@@ -5,9 +5,13 @@
 #include "platform/core/stringlist.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/variant.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <strings.h>
@@ -298,6 +302,11 @@ class Parser {
     } catch (const std::exception&) {
       Error("invalid number '" + t + "'");
     }
+    // A type letter right after the digits: single, currency or date.
+    if (p_ < s_.size() && strchr("sScCdD", s_[p_]) && (p_ + 1 >= s_.size() || !IdentChar(s_[p_ + 1]))) {
+      v.Suffix = static_cast<char>(tolower(static_cast<unsigned char>(s_[p_++])));
+      v.Text = t;
+    }
   }
 
   // 'text' fragments, #nn character codes (code points, written as UTF-8) and + between lines.
@@ -391,13 +400,20 @@ void FormatProps(std::ostringstream& os, const std::vector<TResProperty>& props,
 
 void FormatValue(std::ostringstream& os, const TResValue& v, const std::string& indent) {
   switch (v.kind) {
-    case TResValue::rvInteger: os << v.Int; break;
+    case TResValue::rvInteger:
+      os << v.Int;
+      if (v.Suffix) os << v.Suffix;
+      break;
     case TResValue::rvFloat: {
-      char buf[64];
-      snprintf(buf, sizeof buf, "%.17Lg", v.Float);
-      std::string t = buf;
-      if (t.find_first_of(".eE") == std::string::npos) t += ".0";
+      std::string t = v.Text;
+      if (t.empty()) {
+        char buf[64];
+        snprintf(buf, sizeof buf, "%.17Lg", v.Float);
+        t = buf;
+        if (t.find_first_of(".eE") == std::string::npos) t += ".0";
+      }
       os << t;
+      if (v.Suffix) os << v.Suffix;
       break;
     }
     case TResValue::rvString: os << QuoteString(v.Text); break;
@@ -461,6 +477,162 @@ std::string FormatFormText(const TResObject& obj) {
   std::ostringstream os;
   FormatObject(os, obj, "");
   return os.str();
+}
+
+// ---------------------------------------------------------------------------------
+// Variants as form values
+
+namespace {
+
+constexpr int64_t kCurrencyScale = 10000;
+
+std::string CurrencyLiteral(Currency c) {
+  const int64_t raw = c.Raw();
+  const uint64_t u = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+  std::string frac = std::to_string(u % kCurrencyScale);
+  frac.insert(0, 4 - frac.size(), '0');
+  while (frac.size() > 1 && frac.back() == '0') frac.pop_back();
+  return (raw < 0 ? "-" : "") + std::to_string(u / kCurrencyScale) + "." + frac;
+}
+
+[[noreturn]] void InvalidVariantValue() { throw EPropertyError("Invalid property value"); }
+
+// Exact for the writer's literals; longer fractions are rounded half to even.
+Currency CurrencyFromLiteral(const TResValue& v) {
+  const std::string& t = v.Text;
+  size_t i = 0;
+  const bool neg = i < t.size() && t[i] == '-';
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  uint64_t whole = 0;
+  size_t digits = 0;
+  for (; i < t.size() && isdigit(static_cast<unsigned char>(t[i])); ++i, ++digits) {
+    whole = whole * 10 + static_cast<uint64_t>(t[i] - '0');
+    if (whole > static_cast<uint64_t>(INT64_MAX / kCurrencyScale)) InvalidVariantValue();
+  }
+  uint64_t frac = 0;
+  size_t fracDigits = 0;
+  if (i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && isdigit(static_cast<unsigned char>(t[i])) && fracDigits < 4; ++i, ++fracDigits)
+      frac = frac * 10 + static_cast<uint64_t>(t[i] - '0');
+  }
+  if (i < t.size() || digits == 0) {
+    // An exponent or a fifth decimal: through the float, within the currency's range.
+    const long double f = v.kind == TResValue::rvInteger ? static_cast<long double>(v.Int) : v.Float;
+    if (!(std::fabs(f) < 922337203685477.0L)) InvalidVariantValue();
+    return Currency(static_cast<double>(f));
+  }
+  for (; fracDigits < 4; ++fracDigits) frac *= 10;
+  const uint64_t raw = whole * kCurrencyScale + frac;
+  const uint64_t limit = static_cast<uint64_t>(INT64_MAX) + (neg ? 1 : 0);
+  if (raw > limit) InvalidVariantValue();
+  return Currency::FromRaw(static_cast<int64_t>(neg ? 0 - raw : raw));
+}
+
+}  // namespace
+
+TResValue VariantToResValue(const Variant& V) {
+  TResValue r;
+  const TVarType t = V.VType();
+  if (V.IsArray()) {
+    if (VarArrayDimCount(V) != 1) throw EWriteError("Unsupported variant type: " + VarTypeAsText(t));
+    r.kind = TResValue::rvList;
+    for (int i = VarArrayLowBound(V, 1); i <= VarArrayHighBound(V, 1); ++i) r.List.push_back(VariantToResValue(V[i]));
+    return r;
+  }
+  switch (t) {
+    case varEmpty:
+      r.kind = TResValue::rvIdent;
+      r.Text = "Unassigned";
+      break;
+    case varNull:
+      r.kind = TResValue::rvIdent;
+      r.Text = "Null";
+      break;
+    case varBoolean:
+      r.kind = TResValue::rvIdent;
+      r.Text = V.AsBoolean() ? "True" : "False";
+      break;
+    case varShortInt:
+    case varByte:
+    case varSmallint:
+    case varWord:
+    case varInteger:
+    case varLongWord:
+    case varInt64:
+      r.kind = TResValue::rvInteger;
+      r.Int = V.AsInt64();
+      break;
+    case varSingle:
+    case varDouble:
+    case varDate: {
+      const double d = t == varDate ? V.AsDateTime() : V.AsDouble();
+      if (!std::isfinite(d)) throw EWriteError("Unsupported variant value: " + VarToStr(V));
+      r.kind = TResValue::rvFloat;
+      r.Float = t == varSingle ? static_cast<long double>(static_cast<float>(d)) : static_cast<long double>(d);
+      r.Suffix = t == varSingle ? 's' : t == varDate ? 'd' : 0;
+      break;
+    }
+    case varCurrency:
+      r.kind = TResValue::rvFloat;
+      r.Text = CurrencyLiteral(V.AsCurrency());
+      r.Float = static_cast<long double>(V.AsCurrency().Raw()) / kCurrencyScale;
+      r.Suffix = 'c';
+      break;
+    case varString:
+      r.kind = TResValue::rvString;
+      r.Text = AnsiToUtf8(*V.StrData());
+      break;
+    case varOleStr:
+      r.kind = TResValue::rvString;
+      r.Text = WideToUtf8(*V.WideStrData());
+      break;
+    default:
+      if (const TCustomVariantType* custom = FindCustomVariantType(t))
+        return VariantToResValue(VarAsType(V, custom->NaturalType()));
+      throw EWriteError("Unsupported variant type: " + VarTypeAsText(t));
+  }
+  return r;
+}
+
+Variant ResValueToVariant(const TResValue& V) {
+  switch (V.kind) {
+    case TResValue::rvIdent:
+      if (SameIdent(V.Text, "Null")) return Null();
+      if (SameIdent(V.Text, "Unassigned")) return Unassigned();
+      if (SameIdent(V.Text, "True")) return Variant(true);
+      if (SameIdent(V.Text, "False")) return Variant(false);
+      InvalidVariantValue();
+    case TResValue::rvInteger:
+    case TResValue::rvFloat: {
+      const long double f = V.kind == TResValue::rvInteger ? static_cast<long double>(V.Int) : V.Float;
+      // Beyond the range of the type the number is no value of it.
+      const long double limit = V.Suffix == 's' ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+      if (!(std::fabs(f) <= limit)) InvalidVariantValue();
+      switch (V.Suffix) {
+        case 's': return Variant(static_cast<float>(f));
+        case 'c': return Variant(CurrencyFromLiteral(V));
+        case 'd': return VarFromDateTime(static_cast<double>(f));
+        default: break;
+      }
+      if (V.kind == TResValue::rvFloat) return Variant(static_cast<double>(f));
+      if (V.Int >= INT32_MIN && V.Int <= INT32_MAX) return Variant(static_cast<int>(V.Int));
+      return Variant(static_cast<long long>(V.Int));
+    }
+    case TResValue::rvString: {
+      // Text stays ANSI unless that would lose a character.
+      WideString w = Utf8ToWide(V.Text);
+      AnsiString a = WideToAnsi(w);
+      if (AnsiToWide(a) == w) return Variant(std::move(a));
+      return Variant(std::move(w));
+    }
+    case TResValue::rvList: {
+      std::vector<Variant> elements;
+      elements.reserve(V.List.size());
+      for (const TResValue& e : V.List) elements.push_back(ResValueToVariant(e));
+      return VarArrayOf(elements);
+    }
+    default: InvalidVariantValue();
+  }
 }
 
 // ---------------------------------------------------------------------------------
@@ -563,6 +735,15 @@ std::vector<std::string> TReader::ReadSet() {
   return v.Set;
 }
 
+Variant TReader::ReadVariant() {
+  const TResValue& v = Next();
+  try {
+    return ResValueToVariant(v);
+  } catch (EPropertyError&) {
+    Error("variant value expected");
+  }
+}
+
 void TReader::ReadListBegin() {
   const TResValue& v = Next();
   if (v.kind != TResValue::rvList) Error("list expected");
@@ -653,6 +834,8 @@ void TWriter::WriteIdent(const std::string& v) {
   r.Text = v;
   Put(std::move(r));
 }
+
+void TWriter::WriteVariant(const Variant& v) { Put(VariantToResValue(v)); }
 
 void TWriter::WriteListBegin() {
   TResValue r;
@@ -844,6 +1027,9 @@ class FormReader {
         if (v.kind != TResValue::rvString) Fail(line, path, "Invalid property value");
         pv.WStr = Utf8ToWide(v.Text);
         break;
+      case tkVariant:
+        pv.Var = ResValueToVariant(v);
+        break;
       case tkMethod: {
         if (v.kind != TResValue::rvIdent) Fail(line, path, "Invalid property value");
         if (SameIdent(v.Text, "nil")) {
@@ -1022,6 +1208,15 @@ class FormWriter {
           v.kind = TResValue::rvString;
           v.Text = WideToUtf8(pv.WStr);
           break;
+        case tkVariant: {
+          if (!pi->Set) continue;
+          const Variant* var = std::any_cast<Variant>(&pv.Var);
+          const Variant value = var ? *var : Variant();
+          // Unassigned and Null are the default unless the class decides what it stores.
+          if (!pi->Stored && (value.IsEmpty() || value.IsNull())) continue;
+          v = VariantToResValue(value);
+          break;
+        }
         case tkMethod: {
           if (!pi->MethodIdentity) continue;
           auto id = pi->MethodIdentity(obj);

@@ -46,7 +46,9 @@ struct TResValue {
   Kind kind = rvInteger;
   int64_t Int = 0;
   long double Float = 0;
-  std::string Text;                // strings (UTF-8), identifiers, binary bytes
+  std::string Text;                // strings (UTF-8), identifiers, binary bytes, the
+                                   // literal of a number with a type letter
+  char Suffix = 0;                 // type letter of a number: 's', 'c' or 'd'
   std::vector<std::string> Set;    // set members
   std::vector<TResValue> List;     // list elements
   std::vector<TResItem> Items;     // collection items
@@ -72,6 +74,17 @@ struct TResObject {
   std::vector<TResObject> Children;
   int Line = 0;
 };
+
+// A variant as a form value and back. Null and Unassigned go by name, Booleans as True
+// or False, integers as they are (read back as Integer, or Int64 beyond its range),
+// Double as a float, Single, Currency and dates as numbers with the letter s, c or d
+// (1.5s, 12.3456c, 45000.25d), text as a string (wide only where code page 936 lacks a
+// character) and a one-dimensional array as a list of such values. Values of a custom
+// type go as their natural type. Other values raise EWriteError; a form value that
+// is none of these raises EPropertyError.
+class Variant;
+TResValue VariantToResValue(const Variant& V);
+Variant ResValueToVariant(const TResValue& V);
 
 // Parses form text; errors raise EParserError naming the file and line.
 TResObject ParseFormText(const std::string& text, const std::string& fileName);
@@ -122,6 +135,7 @@ class TReader : public TFiler {
   std::string ReadIdent();
   // The member names of a set value.
   std::vector<std::string> ReadSet();
+  Variant ReadVariant();
   void ReadListBegin();
   bool EndOfList();
   void ReadListEnd();
@@ -161,6 +175,7 @@ class TWriter : public TFiler {
   void WriteString(const AnsiString& v);
   void WriteWideString(const WideString& v);
   void WriteIdent(const std::string& v);
+  void WriteVariant(const Variant& v);
   void WriteListBegin();
   void WriteListEnd();
 

@@ -25,6 +25,7 @@ class TObject;
 class TPersistent;
 class TComponent;
 class TCollection;
+class Variant;
 struct TClassInfo;
 using TClass = const TClassInfo*;
 struct TPropInfo;
@@ -147,6 +148,7 @@ struct TPropValue {
   WideString WStr;         // UTF-16 text
   TObject* Obj = nullptr;  // objects and component references
   std::any Method;         // a TEvent<...> for method properties
+  std::any Var;            // a Variant for variant properties (empty: Unassigned)
 };
 
 struct TPropInfo {
@@ -353,7 +355,9 @@ class TPublisher {
 
   // A value property through a getter (method or field) and a setter (method or field).
   // The kind follows the value type: integers, bool, enumerations declared with
-  // BRI_ENUM, TSet of such, floats, AnsiString, WideString.
+  // BRI_ENUM, TSet of such, floats, AnsiString, WideString, Variant (the publishing
+  // file includes platform/core/variant.h). A Variant property is stored when it is
+  // neither Unassigned nor Null, unless Stored says otherwise.
   template <class G, class S>
   TPropBuilder Prop(const char* name, G getter, S setter) {
     using T = detail::GetterResult<G, C>;
@@ -510,6 +514,8 @@ class TPublisher {
       p.Kind = tkLString;
     } else if constexpr (std::is_same_v<T, WideString>) {
       p.Kind = tkWString;
+    } else if constexpr (std::is_same_v<T, Variant>) {
+      p.Kind = tkVariant;
     } else {
       static_assert(sizeof(T) == 0, "unsupported published property type");
     }
@@ -528,6 +534,9 @@ class TPublisher {
       r.Str = v;
     } else if constexpr (std::is_same_v<T, WideString>) {
       r.WStr = v;
+    } else if constexpr (std::is_same_v<T, Variant>) {
+      r.Kind = tkVariant;
+      r.Var = v;
     }
     return r;
   }
@@ -542,6 +551,9 @@ class TPublisher {
       return static_cast<T>(v.Ord);
     } else if constexpr (std::is_floating_point_v<T>) {
       return static_cast<T>(v.Float);
+    } else if constexpr (std::is_same_v<T, Variant>) {
+      if (const T* var = std::any_cast<T>(&v.Var)) return *var;
+      return T();
     } else {
       if constexpr (std::is_same_v<T, AnsiString>) return v.Str;
       else return v.WStr;

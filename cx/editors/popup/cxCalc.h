@@ -265,5 +265,8 @@ class TcxCalcEdit : public TcxCustomCalcEdit {
  public:
   explicit TcxCalcEdit(TComponent* AOwner) : TcxCustomCalcEdit(AOwner) {}
   TcxCalcEditProperties* Properties() { return static_cast<TcxCalcEditProperties*>(TcxCustomEdit::Properties()); }
-  static void Publish(TPublisher<TcxCalcEdit>& p) { p.Object("Properties", &TcxCalcEdit::Properties); }
+  static void Publish(TPublisher<TcxCalcEdit>& p) {
+    p.Object("Properties", &TcxCalcEdit::Properties);
+    p.Prop("EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValueProp);
+  }
 };

@@ -307,6 +307,8 @@ void TcxCustomCalendar::CreateChildren() {
     b->SetTabOrder(ATabOrder);
     b->SetUseSystemPaint(false);
     b->OnClick = TNotifyEvent(this, &TcxCustomCalendar::ButtonClick);
+    // The buttons draw in the calendar's look, which an owner links to its own.
+    b->LookAndFeel()->SetMasterLookAndFeel(LookAndFeel());
     return b;
   };
   todayButton_ = make(scxSDatePopupToday, 1);
@@ -316,11 +318,17 @@ void TcxCustomCalendar::CreateChildren() {
   okButton_->SetDefault(true);
   clock_ = new TcxClock(this);
   clock_->SetTabStop(false);
+  timeEdit_ = new TcxTimeEdit(this);
+  timeEdit_->SetTabOrder(0);
+  timeEdit_->Properties()->SetCircular(true);
+  timeEdit_->Properties()->OnChange = TNotifyEvent(this, &TcxCustomCalendar::TimeChanged);
+  timeEdit_->GetStyle()->LookAndFeel()->SetMasterLookAndFeel(LookAndFeel());
 }
 
 void TcxCustomCalendar::SetupChildren() {
   TcxControl::SetupChildren();
-  for (TControl* c : std::initializer_list<TControl*>{todayButton_, nowButton_, clearButton_, okButton_, clock_})
+  for (TControl* c :
+       std::initializer_list<TControl*>{todayButton_, nowButton_, clearButton_, okButton_, clock_, timeEdit_})
     c->SetParent(this);
   FontChanged();
 }
@@ -379,7 +387,8 @@ bool TcxCustomCalendar::HasButtonsRegion() const {
 void TcxCustomCalendar::Recalculate() {
   if (!HandleAllocated()) return;
   const bool dateTime = kind_ == ckDateTime;
-  for (TWinControl* c : std::initializer_list<TWinControl*>{todayButton_, nowButton_, clearButton_, okButton_})
+  for (TWinControl* c :
+       std::initializer_list<TWinControl*>{todayButton_, nowButton_, clearButton_, okButton_, timeEdit_})
     c->SetTabStop(dateTime);
   TcxWantedKeys keys = Keys();
   if (dateTime) keys.Exclude(wkTab);
@@ -424,9 +433,19 @@ void TcxCustomCalendar::CalcSize(int& AWidth, int& AHeight) {
   AWidth = dateRegionWidth_;
   if (kind_ == ckDateTime) {
     const int b = (buttonsRegionHeight_ - buttonHeight_ - 1) / 2;
-    const int clockSize = AHeight - headerHeight_ - GetDateTimeMargins() - buttonsRegionHeight_ - 3 * b;
-    AWidth += 2 * GetDateTimeMargins() + colWidth_ + 2 * b + clockSize;
+    const int clockSize =
+        AHeight - headerHeight_ - GetDateTimeMargins() - buttonsRegionHeight_ - timeEdit_->Height() - 3 * b;
+    AWidth += 2 * GetDateTimeMargins() + colWidth_ + 2 * b + std::max(clockSize, GetTimeEditWidth());
   }
+}
+
+int TcxCustomCalendar::GetTimeEditWidth() {
+  // Measuring needs the window; without one (the popup closed) the width stays.
+  if (!HandleAllocated()) return timeEdit_->Width();
+  TSize size{0, 0};
+  timeEdit_->Properties()->GetEditSize(Canvas(), As<TcxCustomEditStyle>(timeEdit_->GetStyle()), false, timeEdit_->EditValue(), size);
+  Canvas()->SetFont(Font());
+  return size.cx + Canvas()->GetTextWidth("0");
 }
 
 bool TcxCustomCalendar::CanResize(int& NewWidth, int& NewHeight) {
@@ -450,6 +469,7 @@ void TcxCustomCalendar::AdjustChildren() {
   okButton_->SetVisible(dateTime);
   todayButton_->SetVisible(dateButtons_.Contains(btnToday));
   clock_->SetVisible(okButton_->Visible());
+  timeEdit_->SetVisible(okButton_->Visible());
   const int height = ClientHeight(), width = ClientWidth();
   if (!dateTime) {
     const int top = height + gap_ - buttonsRegionHeight_;
@@ -479,9 +499,16 @@ void TcxCustomCalendar::AdjustChildren() {
     else left = g + i * (g + buttonWidth_ + 1);
     shown[static_cast<size_t>(i)]->SetBounds(left, top, buttonWidth_ + 1, buttonHeight_);
   }
-  const int clockSize = height - headerHeight_ - GetDateTimeMargins() - buttonsRegionHeight_ - 3 * b;
+  const int timeHeight = timeEdit_->Height();
+  const int clockSize = height - headerHeight_ - GetDateTimeMargins() - buttonsRegionHeight_ - timeHeight - 3 * b;
   clock_->SetBounds(width - GetDateTimeMargins() - b - clockSize, GetDateTimeMargins() + headerHeight_ + b, clockSize,
                     clockSize);
+  // Centred under the clock's column.
+  const int timeWidth = GetTimeEditWidth();
+  const int column = 2 * b + std::max(clockSize, timeWidth);
+  const int columnLeft = width - GetDateTimeMargins() - column;
+  timeEdit_->SetBounds(columnLeft + (column - timeWidth) / 2, height - buttonsRegionHeight_ - timeHeight - b,
+                       timeWidth, timeHeight);
 }
 
 void TcxCustomCalendar::CalculateLayout() {
@@ -624,9 +651,17 @@ void TcxCustomCalendar::ButtonClick(TObject* Sender) {
   else if (Sender == clearButton_) value = NullDate;
   else value = selectDate_ + Sign(selectDate_) * ClockTime();
   clock_->SetTime(GetTimeOfDay(value));
+  timeEdit_->SetTime(GetTimeOfDay(value));
   SetSelectDate(value);
   DoDateTimeChanged();
   CancelTracking();
+}
+
+void TcxCustomCalendar::TimeChanged(TObject*) {
+  clock_->SetTime(timeEdit_->Time());
+  TRect strip(0, 0, ClientWidth(), headerHeight_ - 1);
+  if (!flat_) InflateRect(strip, -1, -1);
+  InvalidateArea(strip, false);
 }
 
 void TcxCustomCalendar::CancelTracking() {
@@ -668,8 +703,9 @@ void TcxCustomCalendar::DrawCalendarHeader() {
       HorzLine(canvas, r.Left, r.Right, r.Bottom - 1, clBtnFace);
       --r.Bottom;
     }
-    TcxUltraFlatLookAndFeelPainter::Class()->PaintArrowButton(canvas, r, cxbsNormal,
-                                                              i == 0 || i == 2 ? adLeft : adRight, false);
+    // The calendar's own look (ultra-flat unless an owner links it to another), so that the
+    // arrows match the buttons.
+    LookAndFeel()->GetPainter()->PaintArrowButton(canvas, r, cxbsNormal, i == 0 || i == 2 ? adLeft : adRight, false);
   }
   Word y, m, d;
   DecodeDate(firstDate_, y, m, d);
@@ -754,7 +790,7 @@ void TcxCustomCalendar::DrawDateTimeHeader() {
     InflateRect(edge, -1, -1);
     canvas->Paint3DEdge(edge, false, false);
   }
-  const TDateTime value = selectDate_ + Sign(selectDate_) * ClockTime();
+  const TDateTime value = selectDate_ + Sign(selectDate_) * timeEdit_->Time();
   canvas->Font()->SetColor(clBtnText);
   canvas->Brush()->SetStyle(bsClear);
   canvas->DrawText(DateTimeToStr(value), r, tfAlignHCenter | tfAlignVCenter | tfSingleLine);

@@ -7,12 +7,12 @@
 
 #include "cx/base/cxControls.h"
 #include "cx/editors/popup/cxButtons.h"
+#include "cx/editors/popup/cxTimeEdit.h"
 #include "cx/editors/text/cxContainer.h"
 #include "cx/editors/text/cxDateUtils.h"
 #include "platform/vcl/extctrls.h"
 
 class TcxCustomCalendar;
-class TcxTimeEdit;
 
 BRI_ENUM(TcxCalendarKind, ckDate, ckDateTime)
 BRI_ENUM(TDateButton, btnClear, btnNow, btnToday)
@@ -159,8 +159,13 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   TcxButton* ClearButton() const { return clearButton_; }
   TcxButton* OKButton() const { return okButton_; }
   TcxClock* Clock() const { return clock_; }
-  // The time of day the buttons combine with a date: the clock's.
+  // The time editor beside the clock in the date-and-time kind.
+  TcxTimeEdit* TimeEdit() const { return timeEdit_; }
+  // The time of day the buttons combine with a date: the clock's, which follows the
+  // time editor.
   TDateTime ClockTime() const;
+  // The time editor's width for its style, with room for one more digit.
+  int GetTimeEditWidth();
 
   // IcxMouseTrackingCaller
   void TrackedMouseLeave() override { SetHotRegion(0); }
@@ -171,6 +176,7 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   virtual int GetDateTimeMargins() { return dateTimeMargins_; }
   void DoDateTimeChanged();
   void ButtonClick(TObject* Sender);
+  void TimeChanged(TObject* Sender);
 
   bool CanResize(int& NewWidth, int& NewHeight) override;
   void Paint() override;
@@ -220,6 +226,7 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
   TcxButton* clearButton_ = nullptr;
   TcxButton* okButton_ = nullptr;
   TcxClock* clock_ = nullptr;
+  TcxTimeEdit* timeEdit_ = nullptr;
 
   int colWidth_ = 0;
   int sideWidth_ = 0;

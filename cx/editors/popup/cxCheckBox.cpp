@@ -472,6 +472,17 @@ void TcxCheckBoxProperties::Publish(TPublisher<TcxCheckBoxProperties>& p) {
   p.Prop("GlyphCount", &P::GlyphCount, &P::SetGlyphCount).Default(6);
   p.Prop("MultiLine", &P::MultiLine, &P::SetMultiLine).Default(0);
   p.Prop("NullStyle", &P::NullStyle, &P::SetNullStyle).Default(nssGrayedChecked);
+  p.Prop("ValueChecked", &P::ValueChecked, &P::SetValueChecked).Stored([](TObject* o) {
+    const Variant& v = static_cast<P*>(o)->ValueChecked();
+    return !(VarType(v) == varBoolean && v.AsBoolean());
+  });
+  p.Prop("ValueGrayed", &P::ValueGrayed, &P::SetValueGrayed).Stored([](TObject* o) {
+    return !VarIsNull(static_cast<P*>(o)->ValueGrayed());
+  });
+  p.Prop("ValueUnchecked", &P::ValueUnchecked, &P::SetValueUnchecked).Stored([](TObject* o) {
+    const Variant& v = static_cast<P*>(o)->ValueUnchecked();
+    return !(VarType(v) == varBoolean && !v.AsBoolean());
+  });
 }
 
 // ---------------------------------------------------------------------------------

@@ -812,6 +812,7 @@ void TcxCustomCheckListBox::Publish(TPublisher<TcxCustomCheckListBox>& p) {
          &TcxCustomCheckListBox::SetAllowDblClickToggle)
       .Default(1);
   p.Prop("AllowGrayed", &TcxCustomCheckListBox::AllowGrayed, &TcxCustomCheckListBox::SetAllowGrayed).Default(0);
+  p.Prop("EditValue", &TcxCustomCheckListBox::EditValue, &TcxCustomCheckListBox::SetEditValue).Stored(false);
   p.Prop("EditValueFormat", &TcxCustomCheckListBox::EditValueFormat, &TcxCustomCheckListBox::SetEditValueFormat)
       .Default(cvfInteger);
   p.Prop("GlyphCount", &TcxCustomCheckListBox::GlyphCount, &TcxCustomCheckListBox::SetGlyphCount).Default(6);

@@ -101,6 +101,7 @@ class TcxCurrencyEdit : public TcxCustomCurrencyEdit {
   }
   static void Publish(TPublisher<TcxCurrencyEdit>& p) {
     p.Object("Properties", &TcxCurrencyEdit::Properties);
+    p.Prop("EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValueProp);
     p.Prop("Value", &TcxCustomCurrencyEdit::Value, &TcxCustomCurrencyEdit::SetValue).Stored([](TObject*) {
       return false;
     });

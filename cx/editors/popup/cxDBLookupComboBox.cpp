@@ -126,6 +126,7 @@ void TcxLookupComboBoxProperties::Publish(TPublisher<TcxLookupComboBoxProperties
 
 void TcxLookupComboBox::Publish(TPublisher<TcxLookupComboBox>& p) {
   p.Object("Properties", &TcxCustomLookupComboBox::Properties);
+  p.Prop("EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValueProp);
   p.Prop("AutoSize", &TcxLookupComboBox::AutoSize, &TcxLookupComboBox::SetAutoSize).Default(1);
   p.Prop("BeepOnEnter", &TcxLookupComboBox::BeepOnEnter, &TcxLookupComboBox::SetBeepOnEnter).Default(1);
   p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);

@@ -324,6 +324,8 @@ TcxCustomDateEdit::TcxCustomDateEdit(TComponent* AOwner) : TcxCustomPopupEdit(AO
   calendar_ = new TcxPopupCalendar(this);
   calendar_->Edit = this;
   calendar_->SetVisible(false);
+  // Its buttons, arrows and time editor follow the look of this editor's popup.
+  calendar_->LookAndFeel()->SetMasterLookAndFeel(PopupControlsLookAndFeel());
 }
 
 TDateTime TcxCustomDateEdit::GetCurrentDate() {
@@ -372,6 +374,14 @@ void TcxCustomDateEdit::SetupPopupWindow() {
   SetupCalendar();
   if (ActiveProperties()->Kind() == ckDateTime) {
     const TDateTime shown = popupStartDate_ == NullDate ? ::Date() : popupStartDate_;
+    TcxTimeEditProperties* time = calendar_->TimeEdit()->Properties();
+    const TcxFormatController* formats = GetFormatController();
+    time->SetTimeFormat(formats->DateTimeItems.HasItemOfKind[dpSecond]   ? tfHourMinSec
+                        : formats->DateTimeItems.HasItemOfKind[dpMinute] ? tfHourMin
+                        : formats->DateTimeItems.HasItemOfKind[dpHour]   ? tfHour
+                                                                         : tfHourMinSec);
+    time->SetUse24HourFormat(!formats->DateTimeItems.HasItemOfKind[dpAmPm]);
+    calendar_->TimeEdit()->SetTime(DayTime(shown));
     calendar_->Clock()->SetTime(DayTime(shown));
   }
   calendar_->Font()->Assign(GetStyle()->GetResolvedFont());
@@ -563,7 +573,7 @@ void TcxCustomDateEdit::CalendarDateChanged(TcxCustomCalendar*) {
   TcxCustomDateEditProperties* p = ActiveProperties();
   TDateTime d = calendar_->SelectDate();
   if (d != NullDate) {
-    if (p->Kind() == ckDateTime) d = WholeDay(d) + DateSign(d) * calendar_->ClockTime();
+    if (p->Kind() == ckDateTime) d = WholeDay(d) + DateSign(d) * GetTimeOfDay(calendar_->TimeEdit()->Time());
     else if (p->SaveTime() && popupStartDate_ != NullDate) d = WholeDay(d) + DateSign(d) * DayTime(popupStartDate_);
   }
   Variant shown;
@@ -665,5 +675,6 @@ void TcxDateEditProperties::Publish(TPublisher<TcxDateEditProperties>& p) {
 
 void TcxDateEdit::Publish(TPublisher<TcxDateEdit>& p) {
   p.Object("Properties", &TcxDateEdit::Properties);
+  p.Prop("EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValueProp);
   p.Prop("Date", &TcxCustomDateEdit::Date, &TcxCustomDateEdit::SetDate).Stored([](TObject*) { return false; });
 }

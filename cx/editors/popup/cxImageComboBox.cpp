@@ -51,11 +51,13 @@ void TcxImageComboBoxItem::SetValue(const Variant& Value) {
   Changed(false);
 }
 
-// Value is no published property: the publisher streams no variants.
 void TcxImageComboBoxItem::Publish(TPublisher<TcxImageComboBoxItem>& p) {
   p.Prop("Description", &TcxImageComboBoxItem::Description, &TcxImageComboBoxItem::SetDescription);
   p.Prop("ImageIndex", &TcxImageComboBoxItem::ImageIndex, &TcxImageComboBoxItem::SetImageIndex).NoDefault();
   p.Prop("Tag", &TcxImageComboBoxItem::Tag, &TcxImageComboBoxItem::SetTag).Default(0);
+  p.Prop("Value", &TcxImageComboBoxItem::Value, &TcxImageComboBoxItem::SetValue).Stored([](TObject* o) {
+    return !VarIsNull(static_cast<TcxImageComboBoxItem*>(o)->Value());
+  });
 }
 
 void TcxImageComboBoxItems::Update(TCollectionItem*) {
@@ -482,6 +484,7 @@ void TcxCustomImageComboBox::MeasureMultiLineItems(TcxImageComboBoxListBox* ALis
 
 void TcxImageComboBox::Publish(TPublisher<TcxImageComboBox>& p) {
   PublishTextEditControl(p);
+  p.Prop("EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValueProp);
 }
 
 namespace {

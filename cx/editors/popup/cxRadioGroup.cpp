@@ -465,8 +465,11 @@ void TcxRadioGroupItem::SetValue(const Variant& Value) {
   DoChanged(bgicChanged);
 }
 
-// Value is no published property: the publisher streams no variants.
-void TcxRadioGroupItem::Publish(TPublisher<TcxRadioGroupItem>&) {}
+void TcxRadioGroupItem::Publish(TPublisher<TcxRadioGroupItem>& p) {
+  p.Prop("Value", &TcxRadioGroupItem::Value, &TcxRadioGroupItem::SetValue).Stored([](TObject* o) {
+    return !VarIsNull(static_cast<TcxRadioGroupItem*>(o)->Value());
+  });
+}
 
 TcxCustomRadioGroupProperties::TcxCustomRadioGroupProperties(TPersistent* AOwner)
     : TcxCustomButtonGroupProperties(AOwner) {}
@@ -544,6 +547,8 @@ void TcxRadioGroupProperties::Publish(TPublisher<TcxRadioGroupProperties>& p) {
   p.Prop("DefaultCaption", &TcxCustomRadioGroupProperties::DefaultCaption,
          &TcxCustomRadioGroupProperties::SetDefaultCaption)
       .Stored([](TObject* o) { return static_cast<TcxCustomRadioGroupProperties*>(o)->IsDefaultCaptionStored(); });
+  p.Prop("DefaultValue", &TcxCustomRadioGroupProperties::DefaultValue, &TcxCustomRadioGroupProperties::SetDefaultValue)
+      .Stored([](TObject* o) { return !VarIsNull(static_cast<TcxCustomRadioGroupProperties*>(o)->DefaultValue()); });
   p.Prop("ImmediatePost", &TcxCustomEditProperties::ImmediatePost, &TcxCustomEditProperties::SetImmediatePost)
       .Default(0);
   p.Object("Items", &TcxCustomRadioGroupProperties::Items);

@@ -274,5 +274,11 @@ class TcxSpinEdit : public TcxCustomSpinEdit {
   explicit TcxSpinEdit(TComponent* AOwner) : TcxCustomSpinEdit(AOwner) {}
   TcxSpinEditProperties* Properties() { return static_cast<TcxSpinEditProperties*>(TcxCustomEdit::Properties()); }
   void SetProperties(TcxSpinEditProperties* Value) { Properties()->Assign(Value); }
-  static void Publish(TPublisher<TcxSpinEdit>& p) { p.Object("Properties", &TcxSpinEdit::Properties); }
+  static void Publish(TPublisher<TcxSpinEdit>& p) {
+    p.Object("Properties", &TcxSpinEdit::Properties);
+    p.Prop("Value", &TcxCustomSpinEdit::Value, &TcxCustomSpinEdit::SetValueProp).Stored([](TObject* o) {
+      const Variant v = static_cast<TcxSpinEdit*>(o)->Value();
+      return !VarIsEmpty(v) && !(VarIsNumeric(v) && v.AsDouble() == 0);
+    });
+  }
 };

@@ -12,6 +12,7 @@ TClass TcxCustomTimeEditProperties::GetEditClass() { return TcxTimeEdit::StaticC
 
 void TcxTimeEdit::Publish(TPublisher<TcxTimeEdit>& p) {
   p.Object("Properties", &TcxTimeEdit::Properties);
+  p.Prop("EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValueProp);
   p.Prop("Time", &TcxCustomTimeEdit::Time, &TcxCustomTimeEdit::SetTime).Stored([](TObject*) { return false; });
 }
 

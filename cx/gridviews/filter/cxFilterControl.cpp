@@ -101,6 +101,10 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner) : TcxControl(
   combo_->OnExit = TNotifyEvent(this, &TcxCustomFilterControl::ComboExit);
   combo_->OnKeyDown = TKeyEvent(this, &TcxCustomFilterControl::ComboKeyDown);
   combo_->OnKeyPress = TKeyPressEvent(this, &TcxCustomFilterControl::ComboKeyPress);
+  valueStyle_ = new TcxCustomEditStyle(nullptr, true, nullptr, cstNormal);
+  valueStyle_->SetFont(FontValue());
+  valueStyle_->LookAndFeel()->SetMasterLookAndFeel(LookAndFeel());
+  valueStyle_->SetButtonTransparency(ebtHideUnselected);
   editList_ = new TcxInplaceEditList();
   rowMenu_ = new TPopupMenu(nullptr);
   for (int tag = 0; tag < 4; ++tag) {
@@ -116,15 +120,20 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner) : TcxControl(
   focusedInfo_.HitTest = fhtBoolOperator;
   nullString_ = GetTranslatedResString(&cxSFilterControlNullString);
   RefreshCaptions();
+  GetFormatController()->AddListener(this);
+  for (TFont* f : fonts_) f->OnChange = TNotifyEvent(this, &TcxCustomFilterControl::WordFontChanged);
   SetParentColor(false);
   SetColor(clBtnFace);
 }
 
 void TcxCustomFilterControl::BeforeDestruction() {
   ++lockCount_;  // nothing lays out while the parts go
+  GetFormatController()->RemoveListener(this);
   // An open editor belongs to the edit list, not to this parent.
   if (cxValueEditor_) cxValueEditor_->SetParent(nullptr);
   cxValueEditor_ = nullptr;
+  lastValueEditor_ = nullptr;
+  lastValueEditorRow_ = nullptr;
   combo_->Properties()->OnCloseUp = {};
   combo_->OnExit = {};
   combo_->SetDroppedDown(false);
@@ -135,10 +144,15 @@ void TcxCustomFilterControl::BeforeDestruction() {
 }
 
 TcxCustomFilterControl::~TcxCustomFilterControl() {
+  GetFormatController()->RemoveListener(this);
   FreeObject(rowMenu_);
   FreeObject(editList_);
+  FreeObject(valueStyle_);
   FreeObject(defaultProperties_);
-  for (TFont*& f : fonts_) FreeAndNil(f);
+  for (TFont*& f : fonts_) {
+    f->OnChange = {};
+    FreeAndNil(f);
+  }
   FreeObject(viewInfo_);
   FreeObject(criteria_);
 }
@@ -820,6 +834,7 @@ void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
   if (!HasItems() || !cond || focusedInfo_.HitTest != fhtValue || focusedInfo_.ValueIndex < 0 ||
       focusedInfo_.ValueIndex >= cond->Values()->Count())
     return;
+  cond->RefreshEditorProperties();
   MakeFocusedVisible();
   activePart_ = apValue;
   TcxValueInfo* v = cond->Values()->Values(focusedInfo_.ValueIndex);
@@ -827,6 +842,8 @@ void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
   r.Right = std::max(r.Right, r.Left + viewInfo_->MinValueWidth());
   if (TcxCustomEdit* edit = CreateFilterEdit(cond->Helper(), cond->GetItemProperties(), editList_)) {
     cxValueEditor_ = edit;
+    lastValueEditor_ = edit;
+    lastValueEditorRow_ = cond;
     cond->Helper()->WriteFilterValue(edit, cond->GetItemProperties(), v->Value);
     if (auto* text = dynamic_cast<TcxCustomTextEditProperties*>(edit->Properties());
         text && (cond->Operator() == fcoLike || cond->Operator() == fcoNotLike)) {
@@ -834,6 +851,8 @@ void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
       text->ValidChars().set(static_cast<unsigned char>(criteria_->PercentWildcard()));
       text->ValidChars().set(static_cast<unsigned char>(criteria_->UnderscoreWildcard()));
     }
+    edit->Styles()->GetNormalStyle()->Assign(valueStyle_);
+    edit->Styles()->GetNormalStyle()->SetColor(clWindow);
     edit->SetParent(this);
     edit->SendToBack();
     edit->SetBounds(r.Left, r.Top, r.Width(), r.Height());
@@ -910,6 +929,50 @@ void TcxCustomFilterControl::EndValueEdit(bool AAccept) {
   editor->SetParent(nullptr);
   cxValueEditor_ = nullptr;  // it stays cached in the edit list
   MakeFocusedVisible();
+}
+
+void TcxCustomFilterControl::DropValueEditor(TcxConditionViewInfo* ACondition) {
+  TcxCustomEdit* edit = lastValueEditor_;
+  if (!edit || lastValueEditorRow_ != ACondition) return;
+  if (cxValueEditor_) {
+    // Closed unread: the value belongs to the item that goes.
+    const bool hadFocus = cxValueEditor_->Focused();
+    cxValueEditor_->OnExit = {};
+    EndValueEdit(false);
+    if (hadFocus && CanFocus()) SetFocus();
+  }
+  RemoveCachedEditor(edit);
+}
+
+void TcxCustomFilterControl::ConditionGone(TcxConditionViewInfo* ACondition) {
+  if (lastValueEditorRow_ == ACondition) lastValueEditorRow_ = nullptr;
+  ForgetEditData(ACondition->EditData());
+}
+
+void TcxCustomFilterControl::RemoveCachedEditor(TcxCustomEdit* AEdit) {
+  if (AEdit == lastValueEditor_) {
+    lastValueEditor_ = nullptr;
+    lastValueEditorRow_ = nullptr;
+  }
+  for (int i = 0; i < editList_->Count(); ++i)
+    if (editList_->Edits(i) == AEdit) {
+      editList_->RemoveEdit(AEdit->Properties());
+      return;
+    }
+}
+
+void TcxCustomFilterControl::ForgetEditData(TcxCustomEditData* AData) {
+  TcxCustomEdit* edit = AData ? AData->Edit() : nullptr;
+  if (!edit || edit->EditData() != AData || !editList_) return;
+  if (edit == cxValueEditor_) {
+    // Its row goes: closed unread, without laying out rows that are being freed.
+    edit->OnExit = {};
+    edit->SetVisible(false);
+    edit->SetParent(nullptr);
+    cxValueEditor_ = nullptr;
+    if (activePart_ == apValue) activePart_ = apNone;
+  }
+  RemoveCachedEditor(edit);
 }
 
 void TcxCustomFilterControl::ValueEditorKeyDown(TObject* /*Sender*/, Word& Key, TShiftState Shift) {
@@ -1025,9 +1088,17 @@ void TcxCustomFilterControl::MouseMove(TShiftState Shift, int X, int Y) {
     return t == fhtRowButton || t == fhtValue || t == fhtAddCondition || t == fhtAddValue;
   };
   if (!showsHot(old.HitTest) && !showsHot(hotInfo_.HitTest)) return;
-  if (old.Row == hotInfo_.Row && old.HitTest == hotInfo_.HitTest && old.ValueIndex == hotInfo_.ValueIndex) return;
-  if (old.Row != hotInfo_.Row && showsHot(old.HitTest) && IndexOfRow(old.Row) >= 0) viewInfo_->InvalidateRow(old.Row);
-  if (showsHot(hotInfo_.HitTest)) viewInfo_->InvalidateRow(hotInfo_.Row);
+  if (old.Row != hotInfo_.Row) {
+    if (showsHot(old.HitTest) && IndexOfRow(old.Row) >= 0) viewInfo_->InvalidateRow(old.Row);
+    if (!showsHot(hotInfo_.HitTest)) {
+      viewInfo_->UpdateAddConditionState();
+      return;
+    }
+  } else if (old.HitTest == hotInfo_.HitTest && old.ValueIndex == hotInfo_.ValueIndex) {
+    return;
+  }
+  // Also when the mouse left a hot part for another word of the same row.
+  viewInfo_->InvalidateRow(hotInfo_.Row);
   viewInfo_->UpdateAddConditionState();
 }
 

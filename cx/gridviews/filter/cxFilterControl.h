@@ -10,6 +10,7 @@
 #include "cx/base/cxGraphics.h"
 #include "cx/base/cxLookAndFeelPainters.h"
 #include "cx/editors/text/cxDropDownEdit.h"
+#include "cx/editors/text/cxFormats.h"
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
 
@@ -177,9 +178,12 @@ class TcxGroupViewInfo : public TcxCustomRowViewInfo {
 class TcxValueInfo : public TObject {
   BRI_CLASS(TcxValueInfo, TObject)
  public:
+  ~TcxValueInfo() override { FreeObject(EditViewInfo); }
   Variant Value = Null();
   AnsiString ValueText;
   TRect ValueRect{0, 0, 0, 0};
+  // How the value's editor draws it; owned, made anew by every layout.
+  TcxCustomEditViewInfo* EditViewInfo = nullptr;
 };
 
 class TcxValuesViewInfo : public TObject {
@@ -203,6 +207,10 @@ class TcxValuesViewInfo : public TObject {
  private:
   TcxConditionViewInfo* condition_;
   std::vector<TcxValueInfo*> values_;
+  // Lays out value AIndex at AX through the properties' view data, showing AShown.
+  void CalculateValue(int AIndex, int AX, TcxCustomEditProperties* AProperties, const Variant& AShown,
+                      bool AHighlighted);
+
   TRect addButtonRect_{0, 0, 0, 0};
   TcxButtonState addButtonState_ = cxbsNormal;
   AnsiString separator_;
@@ -229,6 +237,8 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   AnsiString ShownValueText(int AIndex);
   TcxCustomEditProperties* GetItemProperties();
   int FindItemIndex();
+  // Prepares the editor properties again when the link replaced the item's properties.
+  void RefreshEditorProperties();
 
   int ItemIndex() const { return itemIndex_; }
   TObject* ItemLink() const { return itemLink_; }
@@ -257,6 +267,9 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   TcxCustomEditProperties* editorProperties_ = nullptr;
   TcxValueTypeClass valueType_ = nullptr;
   TcxFilterControlOperators supportedOperators_ = 0;
+  // The item's properties the helper was chosen for: replaced ones choose again.
+  TcxCustomEditProperties* sourceProperties_ = nullptr;
+  TClass sourcePropertiesClass_ = nullptr;
   TcxValuesViewInfo* values_;
   TcxCustomEditData* editData_ = nullptr;
 };
@@ -330,7 +343,7 @@ class TcxFilterControlPainter : public TObject {
 // ---------------------------------------------------------------------------------
 // The control
 
-class TcxCustomFilterControl : public TcxControl {
+class TcxCustomFilterControl : public TcxControl, public IcxFormatSettingsListener {
   BRI_CLASS(TcxCustomFilterControl, TcxControl)
  public:
   explicit TcxCustomFilterControl(TComponent* AOwner);
@@ -409,6 +422,12 @@ class TcxCustomFilterControl : public TcxControl {
   void EndValueEdit(bool AAccept);
   // The open value editor, nil when none.
   TWinControl* ValueEditor() const;
+  // The in-place value editors kept between activations.
+  TcxInplaceEditList* EditList() const { return editList_; }
+  // The style the values are drawn and measured in: FontValue, the control's look.
+  TcxCustomEditStyle* ValueStyle() const { return valueStyle_; }
+  // Date and number formats changed: the values are laid out and drawn again.
+  void FormatSettingsChanged() override { Changed(); }
 
   // State
   TcxFilterControlCriteria* Criteria() const { return criteria_; }
@@ -487,6 +506,15 @@ class TcxCustomFilterControl : public TcxControl {
   void ValueEditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void ValueEditorExit(TObject* Sender);
   void MenuItemClick(TObject* Sender);
+  void WordFontChanged(TObject* /*Sender*/) { Changed(); }
+  // A condition's item changed: the editor last opened on it leaves the edit list (closed
+  // unread first when open), so that nothing keeps or reads it.
+  void DropValueEditor(TcxConditionViewInfo* ACondition);
+  void ConditionGone(TcxConditionViewInfo* ACondition);
+  // A row frees the edit data its editor made: the editor that still holds the data leaves
+  // the edit list with it, so that no cached editor keeps a freed pointer.
+  void ForgetEditData(TcxCustomEditData* AData);
+  void RemoveCachedEditor(TcxCustomEdit* AEdit);
 
   TcxFilterControlCriteria* criteria_ = nullptr;
   TcxGroupViewInfo* root_ = nullptr;
@@ -500,6 +528,10 @@ class TcxCustomFilterControl : public TcxControl {
   // The value editors of the helpers, kept between activations.
   TcxInplaceEditList* editList_ = nullptr;
   TcxCustomEdit* cxValueEditor_ = nullptr;
+  // The editor last opened; it stays cached in the edit list after it closes.
+  TcxCustomEdit* lastValueEditor_ = nullptr;
+  TcxConditionViewInfo* lastValueEditorRow_ = nullptr;
+  TcxCustomEditStyle* valueStyle_ = nullptr;
   // Stands in while a helper names no editor class: a plain text box over the value.
   TEdit* valueEditor_ = nullptr;
   TRect listRect_{0, 0, 0, 0};

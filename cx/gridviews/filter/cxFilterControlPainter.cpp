@@ -140,12 +140,9 @@ void TcxFilterControlPainter::PaintValues(TcxConditionViewInfo* ARow) {
   TCanvas* c = Canvas()->Canvas();
   TcxValuesViewInfo* values = ARow->Values();
   const int op = ARow->Operator();
+  for (int i = 0; i < values->Count(); ++i)
+    if (TcxCustomEditViewInfo* edit = values->Values(i)->EditViewInfo) edit->Paint(Canvas());
   Canvas()->SetFont(control_->FontValue());
-  for (int i = 0; i < values->Count(); ++i) {
-    TcxValueInfo* v = values->Values(i);
-    c->Brush()->SetStyle(bsClear);
-    DrawTextAt(v->ValueRect.Left + 3, v->ValueRect.Top + 2, ARow->ShownValueText(i));
-  }
   if (values->Count() == 0) return;
   if (OperatorIsRange(op)) {
     Canvas()->SetFont(control_->FontCondition());

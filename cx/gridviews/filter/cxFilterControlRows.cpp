@@ -2,9 +2,12 @@
 #include "cx/gridviews/filter/cxFilterControl.h"
 
 #include "cx/base/cxClasses.h"
+#include "cx/editors/popup/cxSpinEdit.h"
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
 #include "cx/data/cxDataUtils.h"
+
+#include "platform/core/owned.h"
 
 #include <algorithm>
 
@@ -176,6 +179,7 @@ TcxConditionViewInfo::TcxConditionViewInfo(TcxCustomFilterControl* AControl,
 
 TcxConditionViewInfo::~TcxConditionViewInfo() {
   FreeObject(values_);
+  Control()->ConditionGone(this);
   FreeObject(editData_);
   FreeObject(editorProperties_);
 }
@@ -196,9 +200,12 @@ TcxCustomEditProperties* TcxConditionViewInfo::GetItemProperties() {
 }
 
 void TcxConditionViewInfo::InitEditorProperties() {
+  Control()->ForgetEditData(editData_);
   FreeAndNil(editData_);
   FreeAndNil(editorProperties_);
   TcxCustomEditProperties* p = GetItemProperties();
+  sourceProperties_ = p;
+  sourcePropertiesClass_ = p->ClassType();
   helper_ = FilterEditsController() ? FilterEditsController()->GetHelperClass(p->ClassType()) : nullptr;
   if (!helper_) helper_ = TcxFilterTextEditHelper::Class();
   TClass propertiesClass = p->ClassType();
@@ -213,6 +220,13 @@ void TcxConditionViewInfo::InitEditorProperties() {
   valueType_ = link && itemIndex_ >= 0 && itemIndex_ < link->GetItemCount() ? link->GetItemValueType(itemIndex_) : nullptr;
   supportedOperators_ = helper_->GetSupportedOperators(p, valueType_, true);
   Control()->AdjustSupportedOperators(supportedOperators_);
+}
+
+void TcxConditionViewInfo::RefreshEditorProperties() {
+  TcxCustomEditProperties* p = GetItemProperties();
+  if (p == sourceProperties_ && p->ClassType() == sourcePropertiesClass_) return;
+  Control()->DropValueEditor(this);
+  InitEditorProperties();
 }
 
 void TcxConditionViewInfo::SetItemIndex(int AIndex) {
@@ -251,6 +265,7 @@ void TcxConditionViewInfo::SetItemIndex(int AIndex) {
       }
   }
   AdjustValueCount(false);
+  Control()->DropValueEditor(this);
 }
 
 void TcxConditionViewInfo::AdjustValueCount(bool AKeepValues) {
@@ -352,6 +367,43 @@ int TcxValuesViewInfo::GetValuesWidth() {
   return right - condition_->OperatorRect().Right;
 }
 
+void TcxValuesViewInfo::CalculateValue(int AIndex, int AX, TcxCustomEditProperties* AProperties,
+                                       const Variant& AShown, bool AHighlighted) {
+  TcxCustomFilterControl* control = condition_->Control();
+  TcxFilterControlViewInfo* vi = control->ViewInfo();
+  TcxCanvas* c = vi->Canvas();
+  TcxValueInfo* v = values_[AIndex];
+  // Nothing hears of the properties while they lay out a value, their provider included.
+  const bool locked = AProperties->ChangeLock();
+  IcxEditDefaultValuesProvider* provider = AProperties->DefaultValuesProvider();
+  AProperties->SetChangeLock(true);
+  AProperties->SetDefaultValuesProvider(nullptr);
+  auto restore = Finally([=] {
+    AProperties->SetDefaultValuesProvider(provider);
+    AProperties->SetChangeLock(locked);
+  });
+  FreeAndNil(v->EditViewInfo);
+  v->EditViewInfo = As<TcxCustomEditViewInfo>(AProperties->GetViewInfoClass()->NewInstance(nullptr));
+  TcxCustomEditStyle* style = control->ValueStyle();
+  style->SetFont(control->FontValue());
+  style->SetTextColor(control->FontValue()->Color());
+  TOwned<TcxCustomEditViewData> data(AProperties->CreateViewData(style, true));
+  data->Enabled = vi->Enabled();
+  style->SetButtonTransparency(AHighlighted ? ebtNone : ebtHideInactive);
+  TSize size{-1, 1};
+  CalculateEditSizeByViewData(data.get(), c, AShown, size, nullptr, TSize{0, 0});
+  const int w = AHighlighted ? std::max<int>(size.cx, vi->MinValueWidth()) : size.cx;
+  const TRect& bounds = condition_->Bounds();
+  v->ValueRect = FilterRowRect(AX, bounds.Top + (bounds.Height() - size.cy) / 2, w, size.cy);
+  style->SetColor(AHighlighted ? clWindow : control->Color());
+  if (!Is<TcxCustomDropDownEditProperties>(AProperties) && !Is<TcxCustomSpinEditProperties>(AProperties))
+    data->VisibleButtonCount = 0;
+  Variant display;
+  AProperties->PrepareDisplayValue(AShown, display, false);
+  data->PrepareDisplayText(c, display, v->EditViewInfo);
+  data->Calculate(c, v->ValueRect, TPoint{-1, -1}, 0, TShiftState(), v->EditViewInfo, false);
+}
+
 void TcxValuesViewInfo::Calculate() {
   TcxCustomFilterControl* control = condition_->Control();
   TcxFilterControlViewInfo* vi = control->ViewInfo();
@@ -359,7 +411,10 @@ void TcxValuesViewInfo::Calculate() {
   const int op = condition_->Operator();
   addButtonRect_ = TRect{0, 0, 0, 0};
   if (!condition_->HasValues()) {
-    for (TcxValueInfo* v : values_) v->ValueRect = TRect{0, 0, 0, 0};
+    for (TcxValueInfo* v : values_) {
+      v->ValueRect = TRect{0, 0, 0, 0};
+      FreeAndNil(v->EditViewInfo);
+    }
     return;
   }
   c->SetFont(control->FontValue());
@@ -373,29 +428,35 @@ void TcxValuesViewInfo::Calculate() {
   }
   const TcxFilterControlHitInfo& f = control->FocusedInfo();
   const TcxFilterControlHitInfo& h = control->HotInfo();
-  const TRect& bounds = condition_->Bounds();
+  const bool focused = control->Focused() || (control->ValueEditor() && control->ValueEditor()->Focused());
   for (int i = 0; i < Count(); ++i) {
     TcxValueInfo* v = values_[i];
-    const AnsiString shown = condition_->ShownValueText(i);
     const bool highlighted =
         control->CanHotTrack() &&
         ((h.Row == condition_ && h.HitTest == fhtValue && h.ValueIndex == i && control->ActivePart() == 0) ||
-         (control->Focused() && f.Row == condition_ && f.HitTest == fhtValue && f.ValueIndex == i));
+         (focused && f.Row == condition_ && f.HitTest == fhtValue && f.ValueIndex == i));
+    if (VarIsNull(v->Value)) {
+      CalculateValue(i, x, control->GetEditProperties(), Variant(control->NullString()), highlighted);
+    } else {
+      const Variant shown = condition_->Helper()->ShowsValueText() ? Variant(v->ValueText) : v->Value;
+      try {
+        CalculateValue(i, x, condition_->EditorProperties(), shown, highlighted);
+      } catch (const Exception&) {
+        // A value its editor cannot show (an array from a file) shows its stored text.
+        CalculateValue(i, x, control->GetEditProperties(), Variant(v->ValueText), highlighted);
+      }
+    }
     c->SetFont(control->FontValue());
-    const TSize s = c->GetTextSize(shown);
-    int w = s.cx + 6;
-    if (highlighted) w = std::max(w, vi->MinValueWidth());
-    const int hgt = s.cy + 4;
-    v->ValueRect = FilterRowRect(x, bounds.Top + (bounds.Height() - hgt) / 2, w, hgt);
     if (OperatorIsRange(op) || OperatorIsList(op))
-      x += w + c->GetTextWidth(separator_) + 8;
+      x += v->ValueRect.Width() + c->GetTextWidth(separator_) + 8;
     else
-      x += w + 4;
+      x += v->ValueRect.Width() + 4;
   }
   if (OperatorIsList(op) && !values_.empty()) {
     const TRect& last = values_.back()->ValueRect;
     const int left = last.Right + c->GetTextWidth(")0");
     const int hgt = vi->RowHeight() - 4;
+    const TRect& bounds = condition_->Bounds();
     addButtonRect_ = FilterRowRect(left, bounds.Top + (bounds.Height() - hgt) / 2, c->GetTextWidth("000"), hgt);
     addButtonState_ = FilterRowButtonState(control, condition_, fhtAddValue);
   }
@@ -423,9 +484,12 @@ void TcxFilterControlViewInfo::CalculateRowHeight() {
   rowHeight_ = canvas_->GetFontHeight(control_->Font());
   minValueWidth_ = 12 * canvas_->GetTextWidth("0");
   for (int i = 0; i < 3; ++i) rowHeight_ = std::max(rowHeight_, canvas_->GetFontHeight(control_->GetFont(i)));
-  // An in-place text editor: the text with its margins and border.
-  const int editorHeight = canvas_->GetFontHeight(control_->FontValue()) + 7;
-  rowHeight_ = MulDiv(std::max(rowHeight_, editorHeight), 3, 2);
+  // The height of an in-place text editor showing "Yy" in the value style.
+  TcxCustomEditStyle* style = control_->ValueStyle();
+  style->SetFont(control_->FontValue());
+  TSize editor{10, 1};
+  control_->GetEditProperties()->GetEditSize(canvas_, style, true, Variant(AnsiString("Yy")), editor);
+  rowHeight_ = MulDiv(std::max(rowHeight_, static_cast<int>(editor.cy)), 3, 2);
 }
 
 void TcxFilterControlViewInfo::Calculate() {

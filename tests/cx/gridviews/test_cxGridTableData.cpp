@@ -154,6 +154,15 @@ TEST_F(TableData, FilterValuesStartWithRecentValuesAndASeparator) {
   EXPECT_EQ(strings->Strings(0), "乙");
   EXPECT_EQ(list->GetItem(0)->Kind, fviMRU);
   EXPECT_EQ(list->GetItem(1)->Kind, fviSeparator);
+  // Each string carries its entry of the value list: kind, value and display text.
+  ASSERT_EQ(strings->Count(), list->GetCount());
+  for (int i = 0; i < strings->Count(); ++i) {
+    auto* entry = dynamic_cast<TcxFilterValueItem*>(strings->Objects(i));
+    ASSERT_NE(entry, nullptr) << i;
+    EXPECT_EQ(entry, list->GetItem(i)) << i;
+  }
+  EXPECT_EQ(static_cast<TcxFilterValueItem*>(strings->Objects(0))->Kind, fviMRU);
+  EXPECT_EQ(VarToStr(static_cast<TcxFilterValueItem*>(strings->Objects(0))->Value), "乙");
   // Without the item's option the recent values stay out.
   name->Options()->SetFilteringMRUItemsList(false);
   TOwned<TcxDataFilterValueList> plain(Data()->Filter()->CreateValueList());

@@ -5,6 +5,7 @@
 #include "grid_fixture.h"
 
 #include "platform/core/owned.h"
+#include "platform/core/variant.h"
 
 namespace gridtest {
 namespace {
@@ -101,6 +102,30 @@ TEST_F(PropFiler, BindingReplacesAndUnbindingNeedsTheExactPair) {
   EXPECT_EQ(n - 1, PropertyInterceptorCount());
   EXPECT_FALSE(Read({"Left=5"}));
   BindPropertyInterceptor(forms, TFormStoragePropertyInterceptor::StaticClass());
+}
+
+// An interceptor with a variant property, to see the stored text arrive in it.
+class TVariantInterceptor : public TStoragePropertyInterceptor {
+  BRI_CLASS(TVariantInterceptor, TStoragePropertyInterceptor)
+ public:
+  TVariantInterceptor() = default;
+  Variant Key() { return key; }
+  void SetKey(const Variant& v) { key = v; }
+  void ApplyReadValues() override { last = key; }
+  static void Publish(TPublisher<TVariantInterceptor>& p) {
+    p.Prop("Key", &TVariantInterceptor::Key, &TVariantInterceptor::SetKey);
+  }
+  Variant key;
+  static inline Variant last;
+};
+
+// A stored text reaches a variant property as text, blanks kept inside its quotes.
+TEST_F(PropFiler, AVariantPropertyReceivesTheStoredText) {
+  BindPropertyInterceptor(TCustomForm::StaticClass(), TVariantInterceptor::StaticClass());
+  EXPECT_TRUE(Read({"Key='two words '"}));
+  EXPECT_EQ(VarType(TVariantInterceptor::last), varString);
+  EXPECT_EQ(VarToStr(TVariantInterceptor::last), "two words ");
+  BindPropertyInterceptor(TCustomForm::StaticClass(), TFormStoragePropertyInterceptor::StaticClass());
 }
 
 TEST_F(PropFiler, AnUnknownStoredNameIsAnError) {

@@ -1,6 +1,6 @@
 // The date editor: texts checked in each input kind with what an unreadable text
-// becomes, the time of day a date-only editor keeps, the range, and the defaults that
-// follow the kind.
+// becomes, the time of day a date-only editor keeps, the range, the defaults that
+// follow the kind, and its calendar's look and time editor as a user meets them.
 #include "cx/editors/popup/cxDateEdit.h"
 
 #include "platform/core/sysutils.h"
@@ -449,6 +449,81 @@ TEST_F(DateEdit, CalendarTitlesLightOnlyWhileThePopupIsOpen) {
   EXPECT_EQ(c->HotRegion(), 0);
   c->UpdateHotTrack();
   EXPECT_EQ(c->HotRegion(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TPoint CentreOnScreen(TControl* c) { return c->ClientToScreen(TPoint(c->Width() / 2, c->Height() / 2)); }
+
+// Before, the buttons and arrows kept the default look whatever the editor's popup showed.
+TEST_F(DateEdit, ButtonsAndArrowsFollowThePopupsLook) {
+  struct Case {
+    TcxLookAndFeelKind kind;
+    TcxCustomLookAndFeelPainterClass painter;
+  } cases[] = {
+      {lfOffice11, TcxOffice11LookAndFeelPainter::Class()},
+      {lfStandard, TcxStandardLookAndFeelPainter::Class()},
+  };
+  ASSERT_NE(cases[0].painter->GetButtonFaceColor(cxbsNormal), cases[1].painter->GetButtonFaceColor(cxbsNormal));
+  // One editor whose look changes between two openings.
+  TcxDateEdit* e = NewDateEdit();
+  for (const Case& k : cases) {
+    e->GetStyle()->LookAndFeel()->SetNativeStyle(false);
+    e->GetStyle()->LookAndFeel()->SetKind(k.kind);
+    TcxPopupCalendar* c = DroppedCalendar(e, EncodeDate(2004, 3, 5));
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->TodayButton()->Visible());
+    EXPECT_EQ(c->TodayButton()->LookAndFeel()->Kind(), k.kind);
+    const TColor face = ColorToRGB(k.painter->GetButtonFaceColor(cxbsNormal));
+    const TPoint button = CentreOnScreen(c->TodayButton());
+    TRect arrow = c->ArrowRect(0);
+    // Inside the strip the header keeps in its own colour, clear of the triangle.
+    const TPoint arrowFace = c->ClientToScreen(TPoint(arrow.Left + 1, arrow.Top + 2));
+    auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
+      return s.At(button.X, button.Y) == face && s.At(arrowFace.X, arrowFace.Y) == face;
+    });
+    EXPECT_EQ(shot.At(button.X, button.Y), face) << k.kind;
+    EXPECT_EQ(shot.At(arrowFace.X, arrowFace.Y), face) << k.kind;
+    Key(VK_ESCAPE);
+    Pump();
+    ASSERT_FALSE(e->HasPopupWindow());
+  }
+}
+
+// Before, the date-and-time calendar had no time editor: only the clock's time was posted.
+TEST_F(DateEdit, TimeTypedBesideTheClockGoesWithThePickedDayOnOK) {
+  TcxDateEdit* e = NewDateEdit();
+  e->Properties()->SetKind(ckDateTime);
+  TcxPopupCalendar* c = DroppedCalendar(e, EncodeDate(2004, 3, 5) + EncodeTime(10, 30, 0, 0));
+  ASSERT_NE(c, nullptr);
+  TcxTimeEdit* time = c->TimeEdit();
+  ASSERT_TRUE(time->Visible());
+  ASSERT_TRUE(c->OKButton()->Visible());
+  EXPECT_NEAR(time->Time() * 86400, 10 * 3600 + 30 * 60, 0.01);
+  // Beside the clock, below it, inside the calendar.
+  EXPECT_GE(time->Left(), c->DaysRect().Right);
+  EXPECT_GE(time->Top(), c->Clock()->Top() + c->Clock()->Height());
+  EXPECT_LE(time->Left() + time->Width(), c->ClientWidth());
+
+  Click(CentreOnScreen(time));
+  Pump();
+  EXPECT_TRUE(time->Focused());
+  Key(VK_HOME);
+  Type(u8"0930");
+  Pump();
+  EXPECT_NEAR(time->Time() * 86400, 9 * 3600 + 30 * 60, 0.01);
+  EXPECT_NEAR(c->Clock()->Time() * 86400, 9 * 3600 + 30 * 60, 0.01);  // the clock follows
+  EXPECT_TRUE(e->HasPopupWindow());
+
+  Click(DayOnScreen(c, EncodeDate(2004, 3, 17)));
+  Pump();
+  EXPECT_TRUE(e->HasPopupWindow());  // a day alone does not close the date-and-time kind
+  Click(CentreOnScreen(c->OKButton()));
+  Pump();
+  EXPECT_FALSE(e->HasPopupWindow());
+  EXPECT_NEAR(e->EditValue().AsDouble(), EncodeDate(2004, 3, 17) + EncodeTime(9, 30, 0, 0), 1e-6);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -61,12 +63,19 @@ class TBookLink : public TComponent, public IcxFilterControl {
   TcxFilterCriteria* GetFilterCriteria() override { return Controller ? Controller->Filter() : nullptr; }
   TObject* GetItemLink(int AIndex) override { return FilterItemLinkOfID(AIndex); }
   void GetItemFieldName(int AIndex, AnsiString& AName) override { AName = Captions.at(AIndex); }
-  TcxCustomEditProperties* GetItemProperties(int /*AIndex*/) override { return properties_; }
+  TcxCustomEditProperties* GetItemProperties(int AIndex) override {
+    auto it = Properties.find(AIndex);
+    return it != Properties.end() ? it->second : properties_;
+  }
   TcxValueTypeClass GetItemValueType(int AIndex) override {
+    if (auto it = ValueTypes.find(AIndex); it != ValueTypes.end()) return it->second;
     return Controller ? Controller->GetItemValueTypeClass(AIndex) : TcxStringValueType::Class();
   }
 
   std::vector<AnsiString> Captions{"姓名", "分组", "单位", "年龄"};
+  // Items with an editor other than the text editor, and items the controller lacks.
+  std::map<int, TcxCustomEditProperties*> Properties;
+  std::map<int, TcxValueTypeClass> ValueTypes;
   TBookController* Controller = nullptr;
 
  private:
@@ -178,6 +187,14 @@ class FilterBuilderTest : public testsupport::THeadlessTest {
     }});
     Click(At(c, ARow->ButtonRect()));
     Pump();
+  }
+  // Pumps until the test holds, a bounded number of rounds.
+  static bool Soon(const std::function<bool()>& ATest) {
+    for (int round = 0; round < 50; ++round) {
+      Pump();
+      if (ATest()) return true;
+    }
+    return false;
   }
   TcxConditionViewInfo* Condition(TcxCustomFilterControl* c, int ARow) {
     return dynamic_cast<TcxConditionViewInfo*>(c->Rows(ARow));

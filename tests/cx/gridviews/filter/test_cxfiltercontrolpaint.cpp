@@ -11,14 +11,6 @@ namespace {
 using namespace filtertest;
 
 struct FilterPaint : FilterBuilderTest {
-  // Pumps until the test holds, a bounded number of rounds.
-  static bool PaintedSoon(const std::function<bool()>& ATest) {
-    for (int round = 0; round < 50; ++round) {
-      Pump();
-      if (ATest()) return true;
-    }
-    return false;
-  }
   // Some pixel of the rectangle is mostly blue: plain text is smoothed, underlines are not.
   bool HasBluish(const TRect& r) {
     for (int y = r.Top; y < r.Bottom; ++y)
@@ -44,13 +36,13 @@ TEST_F(FilterPaint, WordsInTheirColoursAndEmbossedWhenDisabled) {
   auto* cond = dynamic_cast<TcxConditionViewInfo*>(control->Rows(1));
   auto* root = dynamic_cast<TcxGroupViewInfo*>(control->Rows(0));
   ASSERT_TRUE(cond && root);
-  EXPECT_TRUE(PaintedSoon([&] { return Has(cond->ItemRect(), clGreen); })) << "the item word";
+  EXPECT_TRUE(Soon([&] { return Has(cond->ItemRect(), clGreen); })) << "the item word";
   EXPECT_TRUE(Has(cond->OperatorRect(), clMaroon)) << "the operator word";
   EXPECT_TRUE(Has(root->BoolOperatorRect(), clRed)) << "the group operator";
   EXPECT_TRUE(HasBluish(cond->Values()->Values(0)->ValueRect)) << "the null value's text, not underlined";
 
   control->SetEnabled(false);
-  EXPECT_TRUE(PaintedSoon([&] { return !Has(cond->ItemRect(), clGreen); }));
+  EXPECT_TRUE(Soon([&] { return !Has(cond->ItemRect(), clGreen); }));
   TRect shifted = cond->ItemRect();
   shifted.Right += 1;
   shifted.Bottom += 1;
@@ -71,9 +63,9 @@ TEST_F(FilterPaint, LevelLinesAlternateTwoColoursAndCanBeHidden) {
     const COLORREF b = testsupport::WindowPixel(control->Handle(), x, y + 1);
     return (a == dark && b == face) || (a == face && b == dark);
   };
-  EXPECT_TRUE(PaintedSoon(line)) << "a dotted line down from the root's button";
+  EXPECT_TRUE(Soon(line)) << "a dotted line down from the root's button";
   control->SetShowLevelLines(false);
-  EXPECT_TRUE(PaintedSoon([&] { return !line(); }));
+  EXPECT_TRUE(Soon([&] { return !line(); }));
   EXPECT_EQ(first->ButtonRect().Left, control->ViewInfo()->RowHeight() + 4) << "the indent stays";
 }
 

@@ -186,7 +186,9 @@ void ExpectChoicesRoundTrip(TcxCustomFilterEditHelperClass AHelper, TcxComboBox*
     AnsiString text = "x";
     AHelper->ReadFilterValue(ACombo, ASource, v, text);
     EXPECT_EQ(VarIsNull(v), VarIsNull(c.read)) << VarToStr(c.written);
-    if (!VarIsNull(c.read)) EXPECT_EQ(VarToStr(v), VarToStr(c.read)) << VarToStr(c.written);
+    if (!VarIsNull(c.read)) {
+      EXPECT_EQ(VarToStr(v), VarToStr(c.read)) << VarToStr(c.written);
+    }
     EXPECT_EQ(text, c.text);
   }
 }
