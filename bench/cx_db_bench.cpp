@@ -1,12 +1,14 @@
 // The data-set controller in grid mode over 100,000 contacts in SQLite: opening (the
-// query through the ADO layer and the controller bound to it, on a fresh connection and
-// on one that has read the table before) and scrolling from the first record to the last
-// a page at a time, reading every cell of each page as a view paints it. Beside them,
-// SQLite alone reads the same rows, in the same run.
+// query through the ADO layer and the controller bound to it, on a fresh connection,
+// which reads the rows the window shows, and on one that has read the table before)
+// and scrolling from the first record to the last a page at a time, reading every cell
+// of each page as a view paints it. Beside them, SQLite alone reads the same rows, in
+// the same run.
 #include "bench/sqlite_steps.h"
 #include "cx/data/cxDBData.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/adodb.h"
 
@@ -121,8 +123,11 @@ TADOQuery* NewQuery(TADOConnection* ACon) {
 void Open(benchmark::State& state, bool AFreshConnection) {
   TADOConnection* shared = AFreshConnection ? nullptr : NewConnection();
   if (shared) {
+    // The program falls idle after opening: the rest of the rows are read then, and the
+    // connection's copy of the table made.
     TADOQuery* warm = NewQuery(shared);
     warm->Open();
+    RunAllIdleWork();
     warm->Free();
   }
   size_t bytes = 0;

@@ -126,6 +126,11 @@ function(brisquell_test name)
   # No absolute path is compiled in (tests/support/binary_dir.h finds the build folder), so the
   # compiler cache serves clones in other folders.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # A test's own code is seldom where its time goes, and at -O2 its assertion macros took
+  # half the build's time: tests compile with ${BRISQUELL_TEST_OPT}, the libraries as built.
+  if(BRISQUELL_TEST_OPT)
+    target_compile_options(${name} PRIVATE ${BRISQUELL_TEST_OPT})
+  endif()
   _brisquell_unity(${name} SOURCES ${_src} ALONE ${ARG_UNITY_ALONE})
   # Labelled with the program, so that a run can choose programs (ctest -L).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST

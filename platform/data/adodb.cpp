@@ -7,6 +7,7 @@
 #include "platform/data/sqlitetypes.h"
 #include "platform/data/tablecache.h"
 #include "platform/data/workbook.h"
+#include "platform/core/idlework.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -156,8 +158,12 @@ Variant ReadCell(const TCell& c, TFieldType type) {
       const char* p = c.Text();
       return Variant(Utf8ToWide(std::string(p, c.Size())));
     }
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
-      return Variant(static_cast<int>(c.Int()));
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: {
+      // A number beyond 32 bits stays whole; its column becomes a large-integer field.
+      const int64_t n = c.Int();
+      if (n < INT32_MIN || n > INT32_MAX) return Variant(static_cast<long long>(n));
+      return Variant(static_cast<int>(n));
+    }
     case ftLargeint: return Variant(static_cast<long long>(c.Int()));
     case ftBoolean:
       if (t == SQLITE_TEXT) {
@@ -213,6 +219,29 @@ unsigned ExactClasses(TFieldType type) {
   }
 }
 
+// SELECT DISTINCT: its rows are not the FROM clause's.
+bool StartsWithDistinct(const std::string& sql) {
+  size_t i = 0;
+  auto word = [&] {
+    while (i < sql.size() && static_cast<unsigned char>(sql[i]) <= ' ') ++i;
+    const size_t b = i;
+    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i]))) ++i;
+    return UpperAscii(sql.substr(b, i - b));
+  };
+  return word() == "SELECT" && word() == "DISTINCT";
+}
+
+// Field types read as 32-bit numbers, unless the column holds wider ones.
+bool IsNarrowInteger(TFieldType type) {
+  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc;
+}
+
+bool IsWideInteger(const Variant& v) {
+  if (VarType(v) != varInt64) return false;
+  const int64_t n = v.AsInt64();
+  return n < INT32_MIN || n > INT32_MAX;
+}
+
 // Same value, byte for byte where text is concerned.
 bool SameStored(const Variant& a, const Variant& b) {
   const bool an = a.IsNull() || a.IsEmpty(), bn = b.IsNull() || b.IsEmpty();
@@ -252,6 +281,122 @@ void BindParams(sqlite3_stmt* st, const TJetStatement& js, TParameters* params) 
 }
 
 }  // namespace
+
+// One column of a statement's rows, read as they are asked for.
+struct TStatementColumn final : TSharedColumn {
+  const TStatementRows* Owner = nullptr;
+  size_t Index = 0;
+  const Variant& Value(size_t Row) const override;
+  bool Text(size_t Row, const char*& Data, size_t& Size) const override {
+    const AnsiString* text = Value(Row).StrData();
+    if (!text) return false;
+    Data = text->data();
+    Size = text->size();
+    return true;
+  }
+  bool IsNull(size_t Row) const override { return Value(Row).IsNull(); }
+  size_t Rows() const override;
+};
+
+// The rows of a running statement whose count is known: each is stepped to when first
+// asked for, so that opening reads no more than the first screen. The statement keeps
+// the database's read lock, and with it these rows, until it is released or read out.
+class TStatementRows {
+ public:
+  // St stands on its first row (OnRow) or at its end; Total is its row count, of which
+  // the first Count are kept; Key is the column of the row id, -1 for none.
+  TStatementRows(sqlite3* Db, sqlite3_stmt* St, bool OnRow, std::vector<TFieldType> Types, size_t Count,
+                 size_t Total, int Key)
+      : db_(Db), st_(St), onRow_(OnRow), types_(std::move(Types)), count_(Count), total_(Total), key_(Key) {
+    values_.resize(types_.size());
+    for (auto& v : values_) v.reserve(Count);
+    if (Key >= 0) keys_.reserve(Count);
+    columns_.resize(types_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      columns_[i].Owner = this;
+      columns_[i].Index = i;
+    }
+  }
+  ~TStatementRows() { sqlite3_finalize(st_); }
+  TStatementRows(const TStatementRows&) = delete;
+  TStatementRows& operator=(const TStatementRows&) = delete;
+
+  size_t Count() const { return count_; }
+  size_t Total() const { return total_; }
+  const Variant& Value(size_t Col, size_t Row) const {
+    if (Row >= read_) Reach(Row);
+    return values_[Col][Row];
+  }
+  std::vector<const TSharedColumn*> Columns() const {
+    std::vector<const TSharedColumn*> c;
+    for (const TStatementColumn& k : columns_) c.push_back(&k);
+    return c;
+  }
+  // Reads the rows not read yet; the keys by row, or null without them.
+  const int64_t* ReadAll() const {
+    if (count_ > 0) Reach(count_ - 1);
+    Release();
+    return key_ >= 0 ? keys_.data() : nullptr;
+  }
+  // Gives the lock back; rows not read by then read as Null.
+  void Release() const {
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+  }
+
+ private:
+  void Reach(size_t Row) const {
+    while (read_ <= Row && read_ < count_) {
+      int rc = SQLITE_DONE;
+      if (st_) rc = onRow_ ? SQLITE_ROW : sqlite3_step(st_);
+      onRow_ = false;
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const std::string message = sqlite3_errmsg(db_);
+        Release();
+        throw EADOError(FromUtf8(message.c_str()));
+      }
+      if (rc == SQLITE_DONE) Release();
+      for (size_t i = 0; i < types_.size(); ++i)
+        values_[i].push_back(st_ ? ReadColumn(st_, static_cast<int>(i), types_[i]) : Null());
+      if (key_ >= 0) keys_.push_back(st_ ? sqlite3_column_int64(st_, key_) : 0);
+      ++read_;
+    }
+    if (read_ == count_) Release();
+  }
+
+  sqlite3* db_;
+  mutable sqlite3_stmt* st_;
+  mutable bool onRow_;
+  std::vector<TFieldType> types_;
+  size_t count_, total_;
+  int key_;
+  mutable size_t read_ = 0;
+  mutable std::vector<std::vector<Variant>> values_;
+  mutable std::vector<int64_t> keys_;
+  std::vector<TStatementColumn> columns_;
+};
+
+const Variant& TStatementColumn::Value(size_t Row) const { return Owner->Value(Index, Row); }
+size_t TStatementColumn::Rows() const { return Owner->Count(); }
+
+namespace {
+
+// The rows a data set opened before its table was copied reads one by one: a screen
+// of a grid, with room.
+constexpr size_t kFirstRows = 512;
+
+// The data sets of every connection whose rows are still being read: each is read out
+// before anything is written, so that it keeps the rows it opened with.
+std::vector<TCustomADODataSet*>& ReadingDataSets() {
+  static std::vector<TCustomADODataSet*> list;
+  return list;
+}
+
+}  // namespace
+
+void FinishReadingDataSets() {
+  while (!ReadingDataSets().empty()) ReadingDataSets().back()->FinishReading();
+}
 
 // ---------------------------------------------------------------------------------
 // Parameters
@@ -543,6 +688,7 @@ int TADOConnection::WriteWorkbook(const std::string& selectSql, const AnsiString
 
 int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params) {
   CheckConnected();
+  FinishReadingDataSets();
   TJetStatement js = TranslateJetSql(Sql, [this](const std::string& n) { return IsTextColumn(n); }, true);
   if (js.IntoWorkbook) {
     // Parameters of the select part are bound by WriteWorkbook's statement only when
@@ -581,6 +727,7 @@ int TADOConnection::Execute(const AnsiString& CommandText) { return ExecuteState
 
 int TADOConnection::BeginTrans() {
   CheckConnected();
+  FinishReadingDataSets();
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
   return 1;
 }
@@ -696,6 +843,7 @@ bool TCustomADODataSet::CanModify() const {
 void TCustomADODataSet::InternalInitFieldDefs() {
   if (Active()) return;
   RunQuery(true);
+  StopReading();
   ClearRows();
 }
 
@@ -705,6 +853,7 @@ void TCustomADODataSet::InternalOpen() {
 }
 
 void TCustomADODataSet::InternalClose() {
+  StopReading();
   // The order belongs to the records read; the next opening comes in the statement's.
   sort_.clear();
   columns_.clear();
@@ -714,13 +863,52 @@ void TCustomADODataSet::InternalClose() {
 }
 
 void TCustomADODataSet::InternalRefresh() {
+  StopReading();
   ClearRows();
   RunQuery(false);
 }
 
 Variant TCustomADODataSet::ReadValue(sqlite3_stmt* st, int col, TFieldType type) const { return ReadColumn(st, col, type); }
 
+void TCustomADODataSet::StopReading() {
+  readKeep_.reset();
+  if (!reading_) return;
+  reading_->Release();
+  reading_.reset();
+  readingOuts_.clear();
+  readingSql_.clear();
+  auto& list = ReadingDataSets();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void TCustomADODataSet::FinishReading() {
+  if (!reading_) return;
+  SetReadRows(SIZE_MAX);
+  std::shared_ptr<TStatementRows> rows = reading_;
+  auto& list = ReadingDataSets();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  // The copy of the table answers with the same rows in the same order; the statement
+  // still holds the read lock, so nothing has changed them meanwhile.
+  TServedRows served;
+  TTableCache* copy = connection_ ? connection_->TableCopy() : nullptr;
+  const bool fromCopy = !readingOuts_.empty() && copy && copy->Serve(readingSql_, readingOuts_, served) &&
+                        served.Rows.size() == rows->Total();
+  auto done = Finally([this, rows] {
+    StopReading();
+    // Values already handed out stay where they are until the data set closes.
+    readKeep_ = rows;
+  });
+  if (fromCopy) {
+    RebaseSharedRows(std::move(served.Keep), std::move(served.Values), served.Rows.data(),
+                     hasRowId_ ? served.RowIds : nullptr);
+    return;
+  }
+  const int64_t* keys = rows->ReadAll();
+  RebaseSharedRows(rows, rows->Columns(), nullptr, hasRowId_ ? keys : nullptr);
+}
+
 void TCustomADODataSet::RunQuery(bool defineFields) {
+  StopReading();
   if (!connection_) DatabaseError(SMissingConnection, this);
   connection_->CheckConnected();
   sqlite3* db = connection_->Handle();
@@ -798,8 +986,10 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   if (!oneTable || std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return !c.Origin.empty(); })) rowid = false;
   BindParams(s.st, js, parameters_);
 
-  // The plain searches are answered by the connection's copy of the table.
+  // The plain searches are answered by the connection's copy of the table; before the
+  // copy has the table, the rows are read as they are asked for.
   TServedRows served;
+  bool unread = false;
   bool fromCopy = js.ParamNames.empty() && connection_->TableCopy() &&
                   std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return c.Type == ftUnknown; });
   if (fromCopy) {
@@ -809,13 +999,50 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
       outs[i].Convert = [type](const TCachedCell& c) { return ReadCell(TCopiedCell{c}, type); };
       outs[i].Classes = ExactClasses(type);
       outs[i].Text = IsTextForm(type);
+      outs[i].Narrow = IsNarrowInteger(type);
     }
-    fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served);
+    fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, &unread);
+  }
+  int rc = SQLITE_DONE;
+  bool onRow = false;  // the statement stands on a row not taken yet
+  size_t total = 0;
+  if (unread) {
+    // The first step takes the read lock: the count sees the rows the statement steps to.
+    rc = sqlite3_step(s.st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection_->RaiseError();
+    onRow = true;
+    // The statement is the copy's plain form, one table's columns: counted without them.
+    // A whole-number column with anything beyond 32 bits in the table (or text) is
+    // read whole, to find its field's type.
+    auto scalar = [db](const std::string& sql, int64_t& value) {
+      TStmt q;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q.st, nullptr) != SQLITE_OK || !q.st) return false;
+      const int step = sqlite3_step(q.st);
+      value = step == SQLITE_ROW ? sqlite3_column_int64(q.st, 0) : 0;
+      return step == SQLITE_ROW || step == SQLITE_DONE;
+    };
+    std::string wide;
+    for (int i = 0; i < n; ++i)
+      if (IsNarrowInteger(cols[static_cast<size_t>(i)].Type))
+        wide += (wide.empty() ? "" : " OR ") + QuoteName(outs[static_cast<size_t>(i)].Column) +
+                " NOT BETWEEN -2147483648 AND 2147483647";
+    int64_t count = 0, found = 0;
+    const bool counted =
+        rc == SQLITE_ROW && js.SingleTable && !StartsWithDistinct(js.Sql) &&
+        scalar("SELECT count(*)" + js.Sql.substr(js.RowIdPos), count) &&
+        (wide.empty() || scalar("SELECT 1 FROM " + QuoteName(outs[0].Table) + " WHERE " + wide + " LIMIT 1", found)) &&
+        found == 0;
+    total = static_cast<size_t>(count);
+    // A result of a screen or so is read whole, through the copy, which it makes.
+    unread = counted && total > kFirstRows;
+    if (!unread) fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served);
   }
   std::vector<std::vector<Variant>> rows;
   std::vector<int64_t> keys;
-  int rc = SQLITE_DONE;
-  while (!fromCopy && (rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+  while (!fromCopy && !unread) {
+    if (!onRow) rc = sqlite3_step(s.st);
+    onRow = false;
+    if (rc != SQLITE_ROW) break;
     std::vector<Variant> v(n);
     for (int i = 0; i < n; ++i) v[i] = ReadColumn(s.st, i, cols[i].Type);
     rows.push_back(std::move(v));
@@ -823,6 +1050,20 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
     if (maxRecords_ > 0 && static_cast<int>(rows.size()) >= maxRecords_) break;
   }
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) connection_->RaiseError();
+
+  // A whole-number column holding numbers beyond 32 bits is a large-integer field.
+  for (int i = 0; i < n && !rows.empty(); ++i) {
+    TColumn& c = cols[i];
+    if (!IsNarrowInteger(c.Type) || std::none_of(rows.begin(), rows.end(), [i](const std::vector<Variant>& r) {
+          return IsWideInteger(r[static_cast<size_t>(i)]);
+        }))
+      continue;
+    c.Type = ftLargeint;
+    for (auto& r : rows) {
+      Variant& v = r[static_cast<size_t>(i)];
+      if (!v.IsNull()) v = Variant(static_cast<long long>(v.AsInt64()));
+    }
+  }
 
   // Columns without a declared type (expressions) take the type of their values.
   for (int i = 0; i < n; ++i) {
@@ -893,11 +1134,35 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
                   rowid ? served.RowIds : nullptr);
     return;
   }
+  if (unread) {
+    const size_t count = maxRecords_ > 0 ? std::min(total, static_cast<size_t>(maxRecords_)) : total;
+    std::vector<TFieldType> types(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) types[static_cast<size_t>(i)] = columns_[static_cast<size_t>(i)].Type;
+    auto reading = std::make_shared<TStatementRows>(db, s.st, true, std::move(types), count, total, rowid ? n : -1);
+    s.st = nullptr;
+    std::vector<uint32_t> order(count);
+    for (size_t k = 0; k < count; ++k) order[k] = static_cast<uint32_t>(k);
+    AddSharedRows(reading, reading->Columns(), order.data(), count, nullptr);
+    SetReadRows(kFirstRows);
+    reading_ = std::move(reading);
+    readingSql_ = js.Sql;
+    readingOuts_ = std::move(outs);
+    ReadingDataSets().push_back(this);
+    static uint64_t serials = 0;
+    readingSerial_ = ++serials;
+    DeferIdleWork([self = this, serial = readingSerial_] {
+      auto& list = ReadingDataSets();
+      if (std::find(list.begin(), list.end(), self) != list.end() && self->readingSerial_ == serial) self->FinishReading();
+    });
+    return;
+  }
   for (size_t r = 0; r < rows.size(); ++r) AddRow(std::move(rows[r]), keys[r]);
 }
 
 void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<Variant>& Values) {
   if (!CanModify()) DatabaseError(SDataSetReadOnly, this);
+  // The record's key comes with the rest of the rows.
+  FinishReadingDataSets();
   sqlite3* db = connection_->Handle();
   if (!db) DatabaseError(SDataSetClosed, this);
   const int n = static_cast<int>(columns_.size());
@@ -955,6 +1220,7 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
 
 void TCustomADODataSet::InternalDelete(TDataRow* Row) {
   if (!CanModify()) DatabaseError(SDataSetReadOnly, this);
+  FinishReadingDataSets();
   sqlite3* db = connection_->Handle();
   std::string sql = "DELETE FROM " + QuoteName(baseTableUtf8_) + " WHERE _rowid_=?";
   TStmt s;
@@ -1165,6 +1431,6 @@ void RegisterDataClasses() {
                    TFMTBCDField::StaticClass(), TBooleanField::StaticClass(), TDateTimeField::StaticClass(),
                    TDateField::StaticClass(), TTimeField::StaticClass(), TSQLTimeStampField::StaticClass(),
                    TBlobField::StaticClass(), TMemoField::StaticClass(), TGraphicField::StaticClass(),
-                   TAggregateField::StaticClass(), TADOConnection::StaticClass(), TADOQuery::StaticClass(),
+                   TAggregateField::StaticClass(), TDataSetField::StaticClass(), TADOConnection::StaticClass(), TADOQuery::StaticClass(),
                    TADODataSet::StaticClass(), TADOTable::StaticClass(), TADOCommand::StaticClass()});
 }

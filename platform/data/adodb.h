@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/data/db.h"
+#include "platform/data/tablecache.h"
 
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 class TADOConnection;
 class TTableCache;
+class TStatementRows;
 
 BRI_EXCEPTION(EADOError, EDatabaseError)
 
@@ -34,6 +36,10 @@ extern const char* const SFileNotFound;        // "Could not find file '%s'."
 extern const char* const SNotADatabase;        // "Unrecognized database format '%s'."
 extern const char* const SRowNotLocated;       // "Row cannot be located for updating. ..."
 extern const char* const STrailingCharacters;  // "Characters found after end of SQL statement."
+
+// Reads out the rows that data sets of any connection have not read yet (see
+// TCustomADODataSet::FinishReading); everything that writes calls it first.
+void FinishReadingDataSets();
 
 // ---------------------------------------------------------------------------------
 // Parameters (":name" in the statement)
@@ -208,6 +214,13 @@ class TCustomADODataSet : public TDataSet {
   bool CanModify() const override;
   // The table that edits are written to ("" when the records cannot be written).
   const AnsiString& UpdateTable() const { return baseTable_; }
+  // A data set opened before its table was copied into memory reads its rows as they
+  // are asked for (opening reads the first screen), holding the statement open; this
+  // reads the rest now: from the connection's copy of the table, made for it, or else
+  // from the statement. Runs by itself when the program falls idle, and before any
+  // statement writes.
+  void FinishReading();
+  bool Reading() const { return reading_ != nullptr; }
 
   static void Publish(TPublisher<TCustomADODataSet>& p);
 
@@ -220,6 +233,7 @@ class TCustomADODataSet : public TDataSet {
   void InternalPost(TDataRow* Row, bool Inserting, std::vector<Variant>& Values) override;
   void InternalDelete(TDataRow* Row) override;
   void InternalRefresh() override;
+  void ReadRemainingRows() override { FinishReading(); }
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
@@ -232,6 +246,7 @@ class TCustomADODataSet : public TDataSet {
     bool ReadOnly = false;
   };
   void RunQuery(bool defineFields);
+  void StopReading();
   void ApplySort();
   Variant ReadValue(sqlite3_stmt* st, int col, TFieldType type) const;
 
@@ -249,6 +264,13 @@ class TCustomADODataSet : public TDataSet {
   AnsiString baseTable_;
   std::string baseTableUtf8_;
   bool hasRowId_ = false;
+  // While rows are still read: the statement's rows, and what the copy of the table is
+  // asked for to take their place. Once read out, the rows stay (readKeep_) until the
+  // data set closes: values handed out before are not freed under their holders.
+  std::shared_ptr<TStatementRows> reading_, readKeep_;
+  std::string readingSql_;
+  std::vector<TTableCache::TOutColumn> readingOuts_;
+  uint64_t readingSerial_ = 0;
 };
 
 class TADODataSet : public TCustomADODataSet {

@@ -368,6 +368,7 @@ TDataSet::~TDataSet() {
 void TDataSet::BeforeDestruction() {
   Destroying();
   if (Active()) SetActive(false);
+  SetDataSetField(nullptr);
   while (!dataSources_.empty()) dataSources_.back()->SetDataSet(nullptr);
   // Persistent fields belong to the form and outlive the data set.
   for (TField* f : std::vector<TField*>(fields_->List()))
@@ -421,6 +422,23 @@ void TDataSet::Loaded() {
 
 void TDataSet::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == dataSetField_) dataSetField_ = nullptr;
+}
+
+void TDataSet::SetDataSetField(TDataSetField* Value) {
+  if (Value == dataSetField_) return;
+  if (Value && Value->nestedDataSet_) Value->nestedDataSet_->SetDataSetField(nullptr);
+  if (dataSetField_) {
+    dataSetField_->nestedDataSet_ = nullptr;
+    dataSetField_->RemoveFreeNotification(this);
+    RemoveFreeNotification(dataSetField_);
+  }
+  dataSetField_ = Value;
+  if (Value) {
+    Value->nestedDataSet_ = this;
+    Value->FreeNotification(this);
+    FreeNotification(Value);
+  }
 }
 
 void TDataSet::GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) {
@@ -596,6 +614,7 @@ void TDataSet::ClearRows() {
   sharedKeep_.reset();
   sharedColumns_.clear();
   sharedEnd_ = 0;
+  readRows_ = SIZE_MAX;
 }
 
 bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep, const std::vector<const TSharedColumn*>& Columns,
@@ -694,8 +713,32 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
   sharedEnd_ = end;
 }
 
+void TDataSet::RebaseSharedRows(std::shared_ptr<const void> Keep, std::vector<const TSharedColumn*> Columns,
+                                const uint32_t* Rows, const int64_t* Keys) {
+  size_t end = 0;
+  for (TDataRow* r : rows_) {
+    if (r->Shared < 0) continue;
+    const uint32_t to = Rows ? Rows[r->Shared] : static_cast<uint32_t>(r->Shared);
+    r->Shared = static_cast<int>(to);
+    if (Keys) r->Key = Keys[to];
+    end = std::max(end, static_cast<size_t>(to) + 1);
+  }
+  sharedKeep_ = std::move(Keep);
+  sharedColumns_ = std::move(Columns);
+  sharedEnd_ = end;
+  StoreChanged();
+}
+
+void TDataSet::ReadAllRows() const {
+  if (readRows_ == SIZE_MAX) return;
+  auto* self = const_cast<TDataSet*>(this);
+  self->readRows_ = SIZE_MAX;
+  self->ReadRemainingRows();
+}
+
 std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
   if (Row.Shared < 0) return Row.Values;
+  ReadAllRows();
   std::vector<Variant> v(sharedColumns_.size());
   for (size_t i = 0; i < v.size(); ++i) v[i] = sharedColumns_[i]->Value(static_cast<size_t>(Row.Shared));
   return v;
@@ -1225,6 +1268,7 @@ bool TDataSet::CanReadRecords() const {
 void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(const TStoredValue&)>& Visit) const {
   const int idx = Field->valueIndex_;
   if (idx < 0 || Field->fieldNo_ == 0) return;
+  ReadAllRows();
   auto visit = [&Visit](const Variant& v) {
     TStoredValue s;
     if (const AnsiString* text = v.StrData()) {
@@ -1274,6 +1318,7 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
                                 const std::function<int(const char*, size_t)>& Measure, int& Widest) const {
   const int idx = Field->valueIndex_;
   if (idx < 0 || Field->fieldNo_ == 0 || sharedColumns_.empty()) return false;
+  ReadAllRows();
   const TSharedColumn* column = sharedColumns_[static_cast<size_t>(idx)];
   int32_t* widths = column->TextWidths(Key);
   if (!widths) return false;

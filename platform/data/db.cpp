@@ -189,6 +189,7 @@ TClass TFieldDef::FieldClass() const {
     case ftTimeStamp: return TSQLTimeStampField::StaticClass();
     case ftMemo: case ftFmtMemo: case ftOraClob: return TMemoField::StaticClass();
     case ftGraphic: return TGraphicField::StaticClass();
+    case ftDataSet: return TDataSetField::StaticClass();
     case ftBlob: case ftBytes: case ftVarBytes: case ftTypedBinary: case ftParadoxOle:
     case ftDBaseOle: case ftOraBlob: return TBlobField::StaticClass();
     default: return TField::StaticClass();
@@ -1105,6 +1106,20 @@ void TBlobField::SaveToFile(const AnsiString& FileName) const {
 
 TMemoField::TMemoField(TComponent* AOwner) : TBlobField(AOwner) { SetDataType(ftMemo); }
 TGraphicField::TGraphicField(TComponent* AOwner) : TBlobField(AOwner) { SetDataType(ftGraphic); }
+
+// --- Nested data sets
+
+TDataSetField::TDataSetField(TComponent* AOwner) : TField(AOwner) { SetDataType(ftDataSet); }
+
+void TDataSetField::BeforeDestruction() {
+  if (nestedDataSet_) nestedDataSet_->SetDataSetField(nullptr);
+  TField::BeforeDestruction();
+}
+
+void TDataSetField::Notification(TComponent* AComponent, TOperation Operation) {
+  TField::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == nestedDataSet_) nestedDataSet_ = nullptr;
+}
 
 // --- Aggregates
 

@@ -724,6 +724,21 @@ class TGraphicField : public TBlobField {
   explicit TGraphicField(TComponent* AOwner);
 };
 
+// A field whose value is a whole data set nested in the record. The nested data set
+// names this field as its DataSetField; either going unlinks the other.
+class TDataSetField : public TField {
+  BRI_CLASS(TDataSetField, TField)
+ public:
+  explicit TDataSetField(TComponent* AOwner);
+  TDataSet* NestedDataSet() const { return nestedDataSet_; }
+  void BeforeDestruction() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  friend class TDataSet;
+  TDataSet* nestedDataSet_ = nullptr;
+};
+
 // A summary over the records (kept by in-memory data sets that compute them); here it
 // holds the value it is given.
 class TAggregateField : public TField {
@@ -945,6 +960,9 @@ class TDataSet : public TComponent {
   // The master data source of a detail data set (none here).
   virtual TDataSource* DataSource() const { return nullptr; }
   bool IsLinkedTo(TDataSource* ADataSource) const;
+  // The field of the record this data set is nested in; null for a data set of its own.
+  TDataSetField* DataSetField() const { return dataSetField_; }
+  void SetDataSetField(TDataSetField* Value);
 
   // The buffer window the data links see.
   int BufferCount() const { return bufferCount_; }
@@ -1002,10 +1020,22 @@ class TDataSet : public TComponent {
   // the records' keys by shared row.
   void AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const TSharedColumn*> Columns, const uint32_t* Rows,
                      size_t Count, const int64_t* Keys);
+  // Moves the records on shared row k to row Rows[k] (k itself when Rows is null) of
+  // other storage holding the same values, kept alive by Keep; Keys, when given, become
+  // the records' keys by their new shared row.
+  void RebaseSharedRows(std::shared_ptr<const void> Keep, std::vector<const TSharedColumn*> Columns,
+                        const uint32_t* Rows, const int64_t* Keys);
   const Variant& RowValue(const TDataRow& Row, int Index) const {
-    return Row.Shared >= 0 ? sharedColumns_[static_cast<size_t>(Index)]->Value(static_cast<size_t>(Row.Shared))
-                           : Row.Values[static_cast<size_t>(Index)];
+    if (Row.Shared < 0) return Row.Values[static_cast<size_t>(Index)];
+    if (static_cast<size_t>(Row.Shared) >= readRows_) ReadAllRows();
+    return sharedColumns_[static_cast<size_t>(Index)]->Value(static_cast<size_t>(Row.Shared));
   }
+  // The records on shared rows from Count on are read all at once when one is first
+  // asked for (ReadRemainingRows); SIZE_MAX: every record can be read as it is.
+  void SetReadRows(size_t Count) { readRows_ = Count; }
+  virtual void ReadRemainingRows() {}
+  // Has ReadRemainingRows run when records are still to be read.
+  void ReadAllRows() const;
   std::vector<Variant> RowValues(const TDataRow& Row) const;
   const std::vector<TDataRow*>& VisibleRows() const { return order_; }
   // The visible records as Filter and Sort leave them, in that order; a descendant may
@@ -1107,6 +1137,8 @@ class TDataSet : public TComponent {
   TSlot* calcSlot_ = nullptr;         // while OnCalcFields runs
   TDataRow* filterRow_ = nullptr;     // while OnFilterRecord runs
   TDataRow* instantReadRow_ = nullptr;
+  TDataSetField* dataSetField_ = nullptr;
+  size_t readRows_ = SIZE_MAX;
   int calcFieldCount_ = 0;
 
   TDataSetState state_ = dsInactive;

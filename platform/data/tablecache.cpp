@@ -398,6 +398,8 @@ struct TColumnData {
   size_t Garbage = 0;
   // Live values by storage class.
   size_t Ints = 0, Reals = 0, Texts = 0, Blobs = 0;
+  // Live whole numbers outside 32 bits.
+  size_t WideInts = 0;
   // Whether a live text form is not valid UTF-8: -1 until asked (see BadText).
   mutable int badText = -1;
 
@@ -419,7 +421,10 @@ struct TColumnData {
   void Count(size_t r, int sign) {
     const auto d = static_cast<size_t>(sign);
     switch (Class[r]) {
-      case SQLITE_INTEGER: Ints += d; break;
+      case SQLITE_INTEGER:
+        Ints += d;
+        if (Num[r] < INT32_MIN || Num[r] > INT32_MAX) WideInts += d;
+        break;
       case SQLITE_FLOAT: Reals += d; break;
       case SQLITE_TEXT: Texts += d; break;
       case SQLITE_BLOB: Blobs += d; break;
@@ -887,6 +892,7 @@ struct TData {
       k.Bytes = c.Bytes;
       k.Garbage = c.Garbage;
       k.Ints = c.Ints;
+      k.WideInts = c.WideInts;
       k.Reals = c.Reals;
       k.Texts = c.Texts;
       k.Blobs = c.Blobs;
@@ -1427,7 +1433,8 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
 
 }  // namespace
 
-bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result) {
+bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
+                        bool* Unread) {
   if (disabled_ || Columns.empty()) return false;
   // Inside a transaction a rollback would undo what the copy already took in.
   if (!sqlite3_get_autocommit(db_)) return false;
@@ -1476,6 +1483,14 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   // groups) is SQLite's: read for it, the table would be read again for the search that
   // follows with its further columns.
   if (q.Distinct && !t->Data) return false;
+  if (Unread) {
+    bool loaded = t->Data != nullptr;
+    for (int c : need) loaded = loaded && t->Data->Cols[static_cast<size_t>(c)].Loaded;
+    if (!loaded) {
+      *Unread = true;
+      return false;
+    }
+  }
   if (!Need(*t, need)) return false;
   TData& d = *t->Data;
 
@@ -1492,7 +1507,7 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     const unsigned classes = Columns[i].Classes;
     auto held = [&](size_t count, int cls) { return count == 0 || (classes & (1u << cls)) != 0; };
     if (!held(col.Ints, SQLITE_INTEGER) || !held(col.Reals, SQLITE_FLOAT) || !held(col.Texts, SQLITE_TEXT) ||
-        !held(col.Blobs, SQLITE_BLOB))
+        !held(col.Blobs, SQLITE_BLOB) || (Columns[i].Narrow && col.WideInts))
       return false;
   }
 

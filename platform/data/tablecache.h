@@ -62,10 +62,15 @@ class TTableCache {
     unsigned Classes = ~0u;
     // Convert gives the text form in code page 936: the text can be read without it.
     bool Text = false;
+    // Convert keeps whole numbers within 32 bits: a column holding wider ones is left
+    // to SQLite.
+    bool Narrow = false;
   };
   // Answers a statement (UTF-8, as SQLite would run it) when it is of the plain form;
-  // false: SQLite runs it.
-  bool Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result);
+  // false: SQLite runs it. With Unread given, a statement that needs columns not read
+  // yet is not answered and sets *Unread, and nothing is read.
+  bool Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
+             bool* Unread = nullptr);
   // Something other than rows changed (a setting, the schema): every copy is read again,
   // and with Disable the connection is no longer served at all.
   void Reset(bool Disable = false);

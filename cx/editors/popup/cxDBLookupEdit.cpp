@@ -130,6 +130,7 @@ bool TcxCustomDBLookupEditProperties::IsDataSetLinked(TDataSet* ADataSet, TDataS
   // Master sources can form a ring; a walk longer than any sane chain stops.
   for (int steps = 0; ADataSet && steps < 1000; ++steps) {
     if (ADataSet == ATarget) return true;
+    if (TDataSetField* nest = ADataSet->DataSetField(); nest && nest->DataSet() == ATarget) return true;
     TDataSource* master = ADataSet->DataSource();
     ADataSet = master ? master->DataSet() : nullptr;
   }

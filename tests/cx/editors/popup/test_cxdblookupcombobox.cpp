@@ -360,4 +360,80 @@ TEST(LookupComboBoxPublished, TheControlPropertiesAFormSets) {
   }
 }
 
+// A data set whose master is the source it is given.
+class TDetailOfSource : public TClientDataSet {
+  BRI_CLASS(TDetailOfSource, TClientDataSet)
+ public:
+  explicit TDetailOfSource(TComponent* AOwner) : TClientDataSet(AOwner) {}
+  TDataSource* DataSource() const override { return master; }
+  TDataSource* master = nullptr;
+};
+
+TEST_F(LookupComboBox, AListNestedInTheEditedDataSetIsCircular) {
+  // Before, a list data set nested in the edited record's data set was accepted.
+  // Two data sets with a name and a nested data set of calls each.
+  auto newOwner = [] {
+    auto* ds = new TClientDataSet(nullptr);
+    ds->FieldDefs()->Add("Name", ftString, 20);
+    ds->FieldDefs()->Add("Calls", ftDataSet, 0);
+    ds->CreateDataSet();
+    return ds;
+  };
+  TOwned<TClientDataSet> edited(newOwner()), other(newOwner());
+  auto* inData = As<TDataSetField>(edited->FieldByName("Calls"));
+  auto* inOther = As<TDataSetField>(other->FieldByName("Calls"));
+  const struct {
+    const char* what;
+    TDataSetField* nestedIn;
+    bool throughMaster;
+    bool circular;
+  } cases[] = {
+      {"nested in the edited data set", inData, false, true},
+      {"detail of a data set nested in it", inData, true, true},
+      {"nested in another data set", inOther, false, false},
+      {"detail of one nested in another", inOther, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TOwned<TClientDataSet> nested(new TClientDataSet(nullptr));
+    nested->SetDataSetField(c.nestedIn);
+    EXPECT_EQ(c.nestedIn->NestedDataSet(), nested.get());
+    TOwned<TDataSource> nestedSource(new TDataSource(nullptr));
+    nestedSource->SetDataSet(nested.get());
+    TOwned<TDetailOfSource> detail(new TDetailOfSource(nullptr));
+    detail->master = nestedSource.get();
+    TOwned<TDataSource> list(new TDataSource(nullptr));
+    list->SetDataSet(c.throughMaster ? static_cast<TDataSet*>(detail.get()) : nested.get());
+
+    TOwned<TcxLookupComboBoxProperties> props(new TcxLookupComboBoxProperties(nullptr));
+    TOwned<TcxCustomDBEditDefaultValuesProvider> binding(new TcxCustomDBEditDefaultValuesProvider(nullptr));
+    binding->SetField(edited->FieldByName("Name"));
+    props->SetDefaultValuesProvider(binding.get());
+    if (c.circular) {
+      try {
+        props->SetListSource(list.get());
+        ADD_FAILURE() << "no error";
+      } catch (const EDatabaseError& e) {
+        EXPECT_EQ(AnsiString(e.Message()), "Circular datalinks are not allowed");
+      }
+      EXPECT_EQ(props->ListSource(), nullptr);
+    } else {
+      props->SetListSource(list.get());
+      EXPECT_EQ(props->ListSource(), list.get());
+      props->SetListSource(nullptr);
+    }
+    props->SetDefaultValuesProvider(nullptr);
+  }
+  // Either side going unlinks the other.
+  TClientDataSet* nested = new TClientDataSet(nullptr);
+  nested->SetDataSetField(inOther);
+  nested->Free();
+  EXPECT_EQ(inOther->NestedDataSet(), nullptr);
+  TOwned<TClientDataSet> kept(new TClientDataSet(nullptr));
+  auto* loose = new TDataSetField(nullptr);
+  kept->SetDataSetField(loose);
+  loose->Free();
+  EXPECT_EQ(kept->DataSetField(), nullptr);
+}
+
 }  // namespace

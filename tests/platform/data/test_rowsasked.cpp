@@ -1,0 +1,231 @@
+// A data set opened before its connection has copied the table reads the rows as they
+// are asked for; whatever reads the rest, it holds the rows, order and values it opened
+// with, as SQLite gives them. Whole numbers beyond 32 bits read back whole.
+#include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
+#include "platform/data/adodb.h"
+#include "platform/data/sqlitetext.h"
+#include "platform/data/tablecache.h"
+#include "tests/support/data/database.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::TTempDir;
+
+constexpr int kPeople = 3000;
+const char* const kSelect = "select id, name, grp, note from people order by name";
+
+using TPeopleRows = std::vector<std::vector<std::string>>;
+
+struct RowsAsAsked : ::testing::Test {
+  TTempDir dir;
+  AnsiString file;
+  TADOConnection* con = nullptr;
+  TADOQuery* qry = nullptr;
+
+  void SetUp() override {
+    static int made = 0;
+    file = dir.File("people" + IntToStr(++made) + ".mdb");
+    testsupport::CreateDatabase(
+        file, "CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(50), grp INTEGER, note VARCHAR(50))");
+    testsupport::InsertRows(file, "insert into people values (?, ?, ?, ?)", kPeople, [](int i, std::vector<Variant>& v) {
+      v = {Variant(i + 1), Variant(AnsiString("联系人") + IntToStr((i * 7919) % kPeople)), Variant(i % 9),
+           i % 4 ? Variant(AnsiString("备注") + IntToStr(i)) : Null()};
+    });
+    con = Connect();
+    qry = new TADOQuery(nullptr);
+    qry->SetConnection(con);
+    qry->SQL()->SetText(kSelect);
+  }
+  void TearDown() override {
+    FreeAndNil(qry);
+    FreeAndNil(con);
+    RunAllIdleWork();
+  }
+  TADOConnection* Connect() {
+    auto* c = new TADOConnection(nullptr);
+    c->SetLoginPrompt(false);
+    c->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";");
+    c->Open();
+    return c;
+  }
+  // The rows as SQLite alone gives them, every value as text ("-" for Null).
+  TPeopleRows BySqlite(const char* sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(HostPath(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    RegisterPinyinCollation(db);
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK);
+    TPeopleRows rows;
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+      std::vector<std::string> r;
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        r.push_back(p ? p : "-");
+      }
+      rows.push_back(std::move(r));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+  }
+  TPeopleRows ByDataSet(TDataSet* ds) {
+    TPeopleRows rows;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      std::vector<std::string> r;
+      for (int i = 0; i < ds->FieldCount(); ++i) {
+        TField* f = ds->Fields()->Fields(i);
+        r.push_back(f->IsNull() ? "-" : GbkToUtf8(f->AsString()));
+      }
+      rows.push_back(std::move(r));
+    }
+    return rows;
+  }
+};
+
+TEST_F(RowsAsAsked, OpeningReadsTheFirstRowsAndTheRestComeTheSame) {
+  const TPeopleRows opened = BySqlite("select id, name, grp, note from people order by name collate pinyin");
+  ASSERT_EQ(opened.size(), static_cast<size_t>(kPeople));
+  TADOConnection* other = nullptr;
+  const struct {
+    const char* what;
+    std::function<void(RowsAsAsked&)> act;
+  } cases[] = {
+      {"the records walked to the end", [](RowsAsAsked& t) { t.ByDataSet(t.qry); }},
+      {"the last record read", [](RowsAsAsked& t) { t.qry->Last(); t.qry->FieldByName("name")->AsString(); }},
+      {"the program idle", [](RowsAsAsked&) { RunAllIdleWork(); }},
+      {"a record looked for", [](RowsAsAsked& t) { EXPECT_FALSE(t.qry->Locate("id", Variant(kPeople + 1), {})); }},
+      {"a sort in memory", [](RowsAsAsked& t) { t.qry->SetSort("id DESC"); t.qry->SetSort(""); }},
+      {"a write of the connection", [](RowsAsAsked& t) { t.con->Execute("update people set name = 'x', grp = 99"); }},
+      {"a transaction begun", [](RowsAsAsked& t) { t.con->BeginTrans(); t.con->Execute("delete from people"); t.con->CommitTrans(); }},
+      {"a write of another connection",
+       [&other](RowsAsAsked& t) {
+         // Before, the other connection waited on the reader's lock and failed.
+         other = t.Connect();
+         other->Execute("update people set note = 'y' where id > 2000");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    qry->Open();
+    EXPECT_TRUE(qry->Reading());
+    EXPECT_EQ(qry->RecordCount(), kPeople);
+    EXPECT_EQ(con->TableCopy()->Served(), 0);
+    c.act(*this);
+    EXPECT_FALSE(qry->Reading());
+    EXPECT_EQ(ByDataSet(qry), opened);
+    FreeAndNil(other);
+  }
+}
+
+TEST_F(RowsAsAsked, TheCopyTakesOverAndEditsReachTheirRows) {
+  qry->Open();
+  ASSERT_TRUE(qry->Reading());
+  qry->MoveBy(5);
+  const AnsiString key = qry->FieldByName("id")->AsString();
+  // Reading past the first screen has the copy made; the searches after it are its own.
+  qry->MoveBy(1000);
+  EXPECT_TRUE(qry->Reading());
+  qry->FieldByName("name")->AsString();
+  EXPECT_FALSE(qry->Reading());
+  EXPECT_EQ(con->TableCopy()->Served(), 1);
+  qry->MoveBy(-1000);
+  EXPECT_EQ(qry->FieldByName("id")->AsString(), key);
+  qry->Edit();
+  qry->FieldByName("note")->SetAsString("改过");
+  qry->Post();
+  qry->Last();
+  const AnsiString gone = qry->FieldByName("id")->AsString();
+  qry->Delete();
+  EXPECT_EQ(BySqlite(("select note from people where id = " + key).c_str()), TPeopleRows{{GbkToUtf8("改过")}});
+  EXPECT_EQ(BySqlite(("select count(*), count(nullif(id, " + gone + ")) from people").c_str()),
+            (TPeopleRows{{std::to_string(kPeople - 1), std::to_string(kPeople - 1)}}));
+  TADOQuery* search = new TADOQuery(nullptr);
+  search->SetConnection(con);
+  search->SQL()->SetText("select name from people where name like '%12%'");
+  search->Open();
+  EXPECT_FALSE(search->Reading());
+  EXPECT_EQ(con->TableCopy()->Served(), 2);
+  search->Free();
+}
+
+TEST_F(RowsAsAsked, AnEditPostedWhileReadingWritesItsOwnRow) {
+  qry->Open();
+  ASSERT_TRUE(qry->Reading());
+  qry->MoveBy(2);
+  const AnsiString key = qry->FieldByName("id")->AsString();
+  qry->Edit();
+  qry->FieldByName("grp")->SetAsInteger(42);
+  qry->Post();
+  EXPECT_FALSE(qry->Reading());
+  EXPECT_EQ(BySqlite("select id from people where grp = 42"), TPeopleRows{{std::string(key)}});
+}
+
+// Whole numbers beyond 32 bits, in a small table and in one large enough to be read as
+// asked, on the first opening and on one the copy of the table answers.
+TEST(WideIntegers, ReadBackWholeAndTheirColumnIsALargeIntegerField) {
+  for (const int count : {10, 3000}) {
+    SCOPED_TRACE(count);
+    TTempDir dir;
+    const AnsiString file = dir.File("ids.mdb");
+    testsupport::CreateDatabase(file, "CREATE TABLE ids (id INTEGER PRIMARY KEY, ref INTEGER, small INTEGER)");
+    testsupport::InsertRows(file, "insert into ids values (?, ?, ?)", count, [](int i, std::vector<Variant>& v) {
+      v = {Variant(static_cast<long long>(i + 1)),
+           Variant(static_cast<long long>(i == 3 ? 3000000000LL : i == 4 ? -3000000000LL : i)), Variant(i)};
+    });
+    TADOConnection* con = new TADOConnection(nullptr);
+    con->SetLoginPrompt(false);
+    con->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";");
+    con->Open();
+    for (int opening = 0; opening < 2; ++opening) {
+      SCOPED_TRACE(opening);
+      TADOQuery* q = new TADOQuery(nullptr);
+      q->SetConnection(con);
+      q->SQL()->SetText("select id, ref, small from ids order by id");
+      q->Open();
+      // Before, 3000000000 read back as -1294967296.
+      EXPECT_EQ(q->FieldByName("ref")->DataType(), ftLargeint);
+      EXPECT_EQ(q->FieldByName("small")->DataType(), ftInteger);
+      EXPECT_EQ(q->FieldByName("id")->DataType(), ftAutoInc);
+      q->MoveBy(3);
+      EXPECT_EQ(q->FieldByName("ref")->AsLargeInt(), 3000000000LL);
+      EXPECT_EQ(q->FieldByName("ref")->AsString(), "3000000000");
+      q->Next();
+      EXPECT_EQ(q->FieldByName("ref")->AsLargeInt(), -3000000000LL);
+      q->Next();
+      EXPECT_EQ(q->FieldByName("ref")->AsLargeInt(), 5);
+      // An edit of another column leaves the wide number as it was.
+      q->Edit();
+      q->FieldByName("small")->SetAsInteger(-1);
+      q->Post();
+      q->Last();
+      RunAllIdleWork();
+      q->Free();
+    }
+    con->Free();
+    TADOConnection* check = new TADOConnection(nullptr);
+    check->SetLoginPrompt(false);
+    check->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";");
+    check->Open();
+    TADOQuery* q = new TADOQuery(nullptr);
+    q->SetConnection(check);
+    q->SQL()->SetText("select sum(ref) as total, min(small) as least from ids");
+    q->Open();
+    EXPECT_EQ(q->FieldByName("total")->AsLargeInt(), static_cast<long long>(count) * (count - 1) / 2 - 7);
+    EXPECT_EQ(q->FieldByName("least")->AsInteger(), -1);
+    q->Free();
+    check->Free();
+  }
+}
+
+}  // namespace
