@@ -1470,6 +1470,11 @@ class TcxCustomGridRecordsViewInfo : public TObject {
   // A shift by that many records: 0 when it cannot.
   virtual int CanOffset(int ARecordCountDelta) { return ARecordCountDelta; }
   virtual void Offset(int ARecordCountDelta);
+  // A shift by pixels; the records are laid out again.
+  virtual void OffsetPixels(int /*DX*/, int /*DY*/) { Calculate(); }
+  // Around a shift: concrete views keep what the shift must not lose.
+  virtual void BeforeOffset() {}
+  virtual void AfterOffset() {}
   virtual bool ShowsNoRecords() { return visibleCount_ == 0; }
   // How many records fit the area from the record downwards (the view info's CalculateDown)
   // or upwards; at least one.
@@ -1764,6 +1769,13 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavig
   virtual bool CanOffset(int /*ARecordCountDelta*/, int /*DX*/, int /*DY*/) { return true; }
   virtual bool CanOffsetRecords(int ARecordCountDelta);
   virtual void DoOffset(int ARecordCountDelta, int DX, int DY);
+  virtual void BeforeRecordsOffset();
+  virtual void AfterRecordsOffset();
+  virtual void OffsetRecords(int ARecordCountDelta);
+  virtual void OffsetPixels(int DX, int DY);
+  // The top and bottom parts' heights, with the horizontal scroll bar's when asked.
+  virtual int GetNonRecordsAreaHeight(bool AWithScrollBar);
+  virtual void GetBackgroundParams(TcxViewParameters& AParams);
   virtual TcxCustomGridRecordsViewInfo* CreateRecordsViewInfo() { return new TcxCustomGridRecordsViewInfo(this); }
   // The focused record's cell of the item when it is shown. Concrete views lay out their
   // cells; this one splits a shown record evenly among the visible items.

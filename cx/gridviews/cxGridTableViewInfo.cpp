@@ -389,8 +389,37 @@ void TcxCustomGridTableViewInfo::DoOffset(int ARecordCountDelta, int DX, int DY)
     return;
   }
   if (controller) controller->BeforeOffset();
-  recordsViewInfo_->Offset(ARecordCountDelta);
+  BeforeRecordsOffset();
+  if (ARecordCountDelta != 0) OffsetRecords(ARecordCountDelta);
+  else OffsetPixels(DX, DY);
+  AfterRecordsOffset();
   if (controller) controller->AfterOffset();
+}
+
+void TcxCustomGridTableViewInfo::BeforeRecordsOffset() {
+  if (recordsViewInfo_) recordsViewInfo_->BeforeOffset();
+}
+
+void TcxCustomGridTableViewInfo::AfterRecordsOffset() {
+  if (recordsViewInfo_) recordsViewInfo_->AfterOffset();
+}
+
+void TcxCustomGridTableViewInfo::OffsetRecords(int ARecordCountDelta) {
+  if (recordsViewInfo_) recordsViewInfo_->Offset(ARecordCountDelta);
+}
+
+void TcxCustomGridTableViewInfo::OffsetPixels(int DX, int DY) {
+  if (recordsViewInfo_) recordsViewInfo_->OffsetPixels(DX, DY);
+}
+
+int TcxCustomGridTableViewInfo::GetNonRecordsAreaHeight(bool AWithScrollBar) {
+  int height = GetPartsTopHeight() + GetPartsBottomHeight();
+  if (AWithScrollBar) AddHScrollBarHeight(height);
+  return height;
+}
+
+void TcxCustomGridTableViewInfo::GetBackgroundParams(TcxViewParameters& AParams) {
+  GetGridView()->Styles()->GetViewParams(TcxCustomGridViewStyles::vsBackground, nullptr, nullptr, AParams);
 }
 
 // ---------------------------------------------------------------------------------
@@ -422,7 +451,7 @@ void TcxCustomGridTablePainter::DrawRecords() {
 void TcxCustomGridTablePainter::DrawNoRecordsText() {
   auto* info = static_cast<TcxCustomGridTableViewInfo*>(GetViewInfo());
   TcxViewParameters params;
-  GetGridView()->Styles()->GetViewParams(TcxCustomGridViewStyles::vsBackground, nullptr, nullptr, params);
+  info->GetBackgroundParams(params);
   TcxCanvas* canvas = GetCanvas();
   if (params.Font) canvas->SetFont(params.Font);
   canvas->Font()->SetColor(params.TextColor);

@@ -342,6 +342,23 @@ TEST_F(CellPresses, UnevenRecordsAreMeasuredOnceUntilTheCacheForgetsThem) {
   EXPECT_GT(handler.Calls, calls) << "forgotten heights are";
 }
 
+TEST_F(CellPresses, TheFilterBoxCountsOutsideTheRecordsArea) {
+  Open();
+  TcxCustomGridTableViewInfo* info = controller->GetViewInfo();
+  EXPECT_EQ(info->GetNonRecordsAreaHeight(false), 0) << "no part shows without a filter";
+  city->DataBinding()->AddToFilter(nullptr, foEqual, Variant("北京"), "北京", true);
+  view->DataController()->Filter()->SetActive(true);
+  view->DataController()->Filter()->SetActive(false);
+  info->MainCalculateInSite();
+  ASSERT_TRUE(info->FilterViewInfo()->GetVisible());
+  const int box = info->FilterViewInfo()->Bounds().Height();
+  EXPECT_GT(box, 0);
+  EXPECT_EQ(info->GetNonRecordsAreaHeight(false), box);
+  TRect area;
+  info->GetRecordsAreaBounds(area);
+  EXPECT_EQ(area.Height() + box, info->Bounds().Height());
+}
+
 TEST_F(CellPresses, ACutOffValueShowsAHintWithTheWholeText) {
   view->TableOptionsBehavior()->SetCellHints(true);
   Open(200);
