@@ -109,9 +109,12 @@ struct TBareWindow {
 
 // The result grid of the book of 100,000 in a window of the whole screen, the search "z"
 // typed (names found by their initials, painted blue), repainted whole and presented:
-// its paint, the copy into the display and the display's taking it. Counter: a bare
-// window of the same size painted and presented in the same run.
+// its paint, the copy into the display and the display's taking it. Changing: the grid's
+// background alternates between two colours, so that every pixel of the grid is new to
+// the display (otherwise the same picture is painted again). Counter: a bare window of the
+// same size painted and presented in the same run.
 void BM_GridRepaintAndPresent4K(benchmark::State& state) {
+  const bool changing = state.range(0) != 0;
   XServer();
   MakeBook(false);
   SetProgramFileName(BookDir(false) + "callmere");
@@ -135,10 +138,13 @@ void BM_GridRepaintAndPresent4K(benchmark::State& state) {
   TBareWindow bare(frm_main->ClientWidth(), frm_main->ClientHeight());
   double reference = 0;
   Uint8 shade = 0;
+  int frame = 0;
   for (auto _ : state) {
     state.PauseTiming();
     reference += bare.Paint(shade += 16);
     Application->ProcessMessages();
+    // A changing picture: the grid's background alternates, every pixel of it new.
+    if (changing) frm_main->DBgrid->SetColor(++frame % 2 ? clInfoBk : clWindow);
     state.ResumeTiming();
     InvalidateRect(grid, nullptr, TRUE);
     UpdateWindow(grid);
@@ -151,7 +157,7 @@ void BM_GridRepaintAndPresent4K(benchmark::State& state) {
   DoneVcl();
   FinishProgram();
 }
-BENCHMARK(BM_GridRepaintAndPresent4K)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridRepaintAndPresent4K)->ArgName("changing")->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // The program on X from its exec to the first search painted and presented, 100,000
 // contacts read from the disk (plain, and enciphered with the password typed at once),
