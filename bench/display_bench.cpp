@@ -75,18 +75,21 @@ TXServer& XServer() {
   return server;
 }
 
-std::string BookDir(bool enciphered) {
-  return (std::filesystem::temp_directory_path() / (enciphered ? "brisquell-xbook-kvt" : "brisquell-xbook-plain"))
-             .string() +
-         "/";
+// The books: the grid's (its window left at the screen's size in its settings) apart from
+// the start-up's, which opens at the size the bare window is given.
+enum TBookKind { bkGrid, bkPlain, bkEnciphered };
+
+std::string BookDir(TBookKind kind) {
+  static const char* const names[] = {"brisquell-xbook-grid", "brisquell-xbook-plain", "brisquell-xbook-kvt"};
+  return (std::filesystem::temp_directory_path() / names[kind]).string() + "/";
 }
 
-void MakeBook(bool enciphered) {
-  static std::set<bool> made;
-  if (!made.insert(enciphered).second) return;
-  const std::string dir = BookDir(enciphered);
+void MakeBook(TBookKind kind) {
+  static std::set<TBookKind> made;
+  if (!made.insert(kind).second) return;
+  const std::string dir = BookDir(kind);
   const AnsiString file = MakeBenchBook(dir, {kContacts, 7, true, false});
-  if (enciphered) {
+  if (kind == bkEnciphered) {
     EncipherFile(file, dir + "kvt.dat", kKey);
     DeleteFile(file);
   }
@@ -116,8 +119,8 @@ struct TBareWindow {
 void BM_GridRepaintAndPresent4K(benchmark::State& state) {
   const bool changing = state.range(0) != 0;
   XServer();
-  MakeBook(false);
-  SetProgramFileName(BookDir(false) + "callmere");
+  MakeBook(bkGrid);
+  SetProgramFileName(BookDir(bkGrid) + "callmere");
   ResetWindowManager();
   if (!UseDisplayBackend("sdl")) {
     state.SkipWithError(DisplayBackendError().c_str());
@@ -167,8 +170,9 @@ BENCHMARK(BM_GridRepaintAndPresent4K)->ArgName("changing")->Arg(0)->Arg(1)->Iter
 void BM_StartUpOnX(benchmark::State& state) {
   XServer();
   const bool enciphered = state.range(0) != 0;
-  MakeBook(enciphered);
-  const std::string dir = BookDir(enciphered);
+  const TBookKind kind = enciphered ? bkEnciphered : bkPlain;
+  MakeBook(kind);
+  const std::string dir = BookDir(kind);
   double book = 0, bare = 0;
   for (auto _ : state) {
     const double b = RunProbe({"--bare", "550", "400"}, true);
