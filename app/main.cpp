@@ -22,6 +22,7 @@
 #include "platform/core/units.h"
 #include "platform/data/dbfile.h"
 #include "platform/dbctrls/dbctrls.h"
+#include "platform/gdi/fontstart.h"
 
 int StorageMode = 9;
 AnsiString AppDir;
@@ -239,7 +240,13 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
   return q;
 }
 
+void BeginStartUp() {
+  // The fonts' configuration is read while the display and the framework start.
+  PrepareFontsAhead();
+}
+
 bool StartProgram() {
+  BeginStartUp();
   InitVcl();
   StartAuxiliaryUnits();
   RegisterDataClasses();

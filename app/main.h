@@ -142,6 +142,9 @@ extern const char* const kExchangeColumns[16];
 using TShortQuery = TOwned<TADOQuery>;
 TShortQuery OpenShortQuery(const AnsiString& Sql);
 
+// Starts what the start-up can do beside the display's start (called first; StartProgram
+// calls it too).
+void BeginStartUp();
 // The program: starts the framework and registers the component classes, sets the
 // title and creates the main window, whose creation runs the start-up. Answers false
 // when the start-up ended (no data file, password dialog cancelled, no connection) and

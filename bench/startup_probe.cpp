@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (std::string(argv[1]) == "--bare") return argc < 4 ? 2 : Bare(std::atoi(argv[2]), std::atoi(argv[3]));
   SetProgramFileName(std::string(argv[1]) + "/callmere");
+  BeginStartUp();
   const char* backend = std::getenv("BRISQUELL_PROBE_BACKEND");
   if (!UseDisplayBackend(backend ? backend : "headless")) return 3;
   if (argc > 2) AnswerPassword(argv[2]);
