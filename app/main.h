@@ -13,6 +13,8 @@
 #include "platform/vcl/menus.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class TRzBitBtn;
 class TRzComboBox;
@@ -202,6 +204,9 @@ class Tfrm_main : public TForm {
   void edtDblClick(TObject* Sender);
   void cb_groupChange(TObject* Sender);
   void LoadGroups();
+  // Adds groups read apart after the first item; false when there are none to add (the
+  // reading failed).
+  bool AddGroups(const std::optional<std::vector<AnsiString>>& Groups);
   void btn_saveClick(TObject* Sender);
 
   // The result grid.
