@@ -166,28 +166,33 @@ BENCHMARK(BM_GridRepaintAndPresent4K)->ArgName("changing")->Arg(0)->Arg(1)->Iter
 // contacts read from the disk (plain, and enciphered with the password typed at once),
 // beside a bare window of the desktop back end opened, painted and presented by a fresh
 // process of its own in the same run. Counters: the bare window's time and the start-up
-// as a multiple of it.
+// as a multiple of it, and the same for a bare window on the plain surface.
 void BM_StartUpOnX(benchmark::State& state) {
   XServer();
   const bool enciphered = state.range(0) != 0;
   const TBookKind kind = enciphered ? bkEnciphered : bkPlain;
   MakeBook(kind);
   const std::string dir = BookDir(kind);
-  double book = 0, bare = 0;
+  double book = 0, bare = 0, soft = 0;
   for (auto _ : state) {
     const double b = RunProbe({"--bare", "550", "400"}, true);
+    const double f = RunProbe({"--bare", "550", "400", "soft"}, true);
     EvictBook(dir);
     const double s = enciphered ? RunProbe({dir, "123456789012"}, true) : RunProbe({dir}, true);
-    if (b < 0 || s < 0) {
+    if (b < 0 || f < 0 || s < 0) {
       state.SkipWithError("a probe did not come to its paint");
       return;
     }
     book += s;
     bare += b;
+    soft += f;
     state.SetIterationTime(s);
   }
   state.counters["bare_ms"] = bare * 1e3 / static_cast<double>(state.iterations());
   state.counters["x_bare"] = book / bare;
+  // The bare window with the plain surface the program's windows have.
+  state.counters["bare_soft_ms"] = soft * 1e3 / static_cast<double>(state.iterations());
+  state.counters["x_bare_soft"] = book / soft;
 }
 BENCHMARK(BM_StartUpOnX)->ArgName("enciphered")->Arg(0)->Arg(1)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
