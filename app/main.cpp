@@ -17,6 +17,7 @@
 #include "grid/services/gridlibado.h"
 #include "platform/core/idlework.h"
 #include "platform/core/owned.h"
+#include "platform/core/readahead.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
@@ -270,8 +271,11 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
 }
 
 void BeginStartUp() {
-  // The fonts' configuration is read while the display and the framework start.
+  // The fonts' configuration is read, and the book comes from the disk, while the display
+  // and the framework start.
   PrepareFontsAhead();
+  const AnsiString dir = GetAppDir();
+  for (const char* name : {"Callmere.mdb", "kvt.dat"}) ReadFileAhead(dir + name);
 }
 
 bool StartProgram() {
