@@ -36,15 +36,19 @@ LRESULT Spy(HWND h, UINT m, WPARAM w, LPARAM l) {
   return CallWindowProcA(g_demoProc, h, m, w, l);
 }
 
+void FillWith(HDC dc, const RECT& r, COLORREF c) {
+  HBRUSH b = CreateSolidBrush(c);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
 LRESULT PopupProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
     RECT r;
     GetClientRect(h, &r);
-    HBRUSH b = CreateSolidBrush(RGB(0, 0, 250));
-    FillRect(dc, &r, b);
-    DeleteObject(b);
+    FillWith(dc, r, RGB(0, 0, 250));
     EndPaint(h, &ps);
     return 0;
   }
@@ -59,13 +63,8 @@ LRESULT BandProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   HDC dc = BeginPaint(h, &ps);
   RECT r;
   GetClientRect(h, &r);
-  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 250));
-  FillRect(dc, &r, blue);
-  DeleteObject(blue);
-  RECT band{0, 20, r.Right, 40};
-  HBRUSH b = CreateSolidBrush(g_bandColor);
-  FillRect(dc, &band, b);
-  DeleteObject(b);
+  FillWith(dc, r, RGB(0, 0, 250));
+  FillWith(dc, RECT{0, 20, r.Right, 40}, g_bandColor);
   EndPaint(h, &ps);
   return 0;
 }
