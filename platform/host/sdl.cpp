@@ -569,10 +569,11 @@ void TSdlBackend::Blit(TWin& w, const std::vector<RECT>& rects, bool whole) {
   if (!src || !dst) return;
   std::vector<SDL_Rect> copied;
   for (const RECT& r : rects) CopyPixels(w, src, dst, r, whole, copied);
-  // One hand-over of every area: one frame.
-  if (copied.empty()) return;
+  // One hand-over of every area: one frame. A frame with nothing new hands over nothing
+  // but still ends in step with the display, as every frame does (what the desktop did
+  // meanwhile, a focus change, is read in the same order as before).
   SDL_UpdateWindowSurfaceRects(w.win, copied.data(), static_cast<int>(copied.size()));
-  ++w.presents;
+  if (!copied.empty()) ++w.presents;
 }
 
 namespace {
