@@ -9,6 +9,7 @@
 
 int main() {
   SetCurrentDir(ExtractFileDir(ParamStr0()));
+  BeginStartUp();
 
   if (!UseDisplayBackend("sdl")) {
     const char* x = std::getenv("DISPLAY");

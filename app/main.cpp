@@ -17,11 +17,18 @@
 #include "grid/services/gridlibado.h"
 #include "platform/core/idlework.h"
 #include "platform/core/owned.h"
+#include "platform/core/readahead.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
 #include "platform/data/dbfile.h"
+#include "platform/data/sidequery.h"
 #include "platform/dbctrls/dbctrls.h"
+#include "platform/gdi/fontstart.h"
+
+#include <optional>
+#include <thread>
+#include <vector>
 
 int StorageMode = 9;
 AnsiString AppDir;
@@ -62,6 +69,30 @@ const char* const SEncipherFailed =
 namespace {
 
 const char* const kAllGroups = "全部";
+const char* const kGroupsSql = "select distinct 分组 from book";
+
+// The book's groups read on a thread and a connection of their own; whoever leaves
+// without taking them waits for the thread.
+class TGroupsApart {
+ public:
+  explicit TGroupsApart(const AnsiString& DbFile)
+      : reader_([this, DbFile] { read_ = ReadTextColumnApart(DbFile, kGroupsSql, groups_); }) {}
+  ~TGroupsApart() {
+    if (reader_.joinable()) reader_.join();
+  }
+  // None when they could not be read so.
+  std::optional<std::vector<AnsiString>> Take() {
+    if (reader_.joinable()) reader_.join();
+    if (!read_) return std::nullopt;
+    return std::move(groups_);
+  }
+
+ private:
+  bool read_ = false;
+  std::vector<AnsiString> groups_;
+  std::thread reader_;  // last: starts once the fields it writes exist
+};
+
 AnsiString g_programFile;
 // Start-ups so far: work queued by one start is not done for another.
 int g_runs = 0;
@@ -239,7 +270,16 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
   return q;
 }
 
+void BeginStartUp() {
+  // The fonts' configuration is read, and the book comes from the disk, while the display
+  // and the framework start.
+  PrepareFontsAhead();
+  const AnsiString dir = GetAppDir();
+  for (const char* name : {"Callmere.mdb", "kvt.dat"}) ReadFileAhead(dir + name);
+}
+
 bool StartProgram() {
+  BeginStartUp();
   InitVcl();
   StartAuxiliaryUnits();
   RegisterDataClasses();
@@ -511,13 +551,26 @@ bool Tfrm_main::StartUp() {
     SetBounds(l, t, w, h);
     if (SettingsIni->ReadBool("Book", "wsMaximized", false)) SetWindowState(wsMaximized);
 
-    LoadGroups();
     int g = SettingsIni->ReadInteger("Book", "Group", 0);
     if (g < 0) g = 0;
-    if (g > cb_group->Items()->Count() - 1) g = 0;
-    cb_group->SetItemIndex(g);
-
-    edtChange(nullptr);
+    if (g == 0) {
+      // All groups: the first search does not depend on the group list, which is read on
+      // a connection of its own meanwhile.
+      TGroupsApart apart(dbFile);
+      cb_group->Items()->Clear();
+      cb_group->Items()->Add(kAllGroups);
+      cb_group->SetItemIndex(0);
+      edtChange(nullptr);
+      if (!AddGroups(apart.Take())) {
+        LoadGroups();
+        cb_group->SetItemIndex(0);
+      }
+    } else {
+      LoadGroups();
+      if (g > cb_group->Items()->Count() - 1) g = 0;
+      cb_group->SetItemIndex(g);
+      edtChange(nullptr);
+    }
     // Once the window is painted, the search data a typed text needs is made while the
     // user looks, so that the first keystroke does not wait for it.
     const int run = ++g_runs;
@@ -659,11 +712,18 @@ void Tfrm_main::cb_groupChange(TObject*) { edtChange(nullptr); }
 void Tfrm_main::LoadGroups() {
   cb_group->Items()->Clear();
   cb_group->Items()->Add(kAllGroups);
-  TShortQuery q = OpenShortQuery("select distinct 分组 from book");
+  TShortQuery q = OpenShortQuery(kGroupsSql);
   for (; !q->Eof(); q->Next()) {
     const AnsiString g = q->Fields()->Fields(0)->AsString();
     if (!g.empty()) cb_group->Items()->Add(g);
   }
+}
+
+bool Tfrm_main::AddGroups(const std::optional<std::vector<AnsiString>>& Groups) {
+  if (!Groups) return false;
+  for (const AnsiString& g : *Groups)
+    if (!g.empty()) cb_group->Items()->Add(g);
+  return true;
 }
 
 void Tfrm_main::btn_saveClick(TObject*) {

@@ -13,6 +13,8 @@
 #include "platform/vcl/menus.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class TRzBitBtn;
 class TRzComboBox;
@@ -142,6 +144,9 @@ extern const char* const kExchangeColumns[16];
 using TShortQuery = TOwned<TADOQuery>;
 TShortQuery OpenShortQuery(const AnsiString& Sql);
 
+// Starts what the start-up can do beside the display's start (called first; StartProgram
+// calls it too).
+void BeginStartUp();
 // The program: starts the framework and registers the component classes, sets the
 // title and creates the main window, whose creation runs the start-up. Answers false
 // when the start-up ended (no data file, password dialog cancelled, no connection) and
@@ -199,6 +204,9 @@ class Tfrm_main : public TForm {
   void edtDblClick(TObject* Sender);
   void cb_groupChange(TObject* Sender);
   void LoadGroups();
+  // Adds groups read apart after the first item; false when there are none to add (the
+  // reading failed).
+  bool AddGroups(const std::optional<std::vector<AnsiString>>& Groups);
   void btn_saveClick(TObject* Sender);
 
   // The result grid.

@@ -75,18 +75,21 @@ TXServer& XServer() {
   return server;
 }
 
-std::string BookDir(bool enciphered) {
-  return (std::filesystem::temp_directory_path() / (enciphered ? "brisquell-xbook-kvt" : "brisquell-xbook-plain"))
-             .string() +
-         "/";
+// The books: the grid's (its window left at the screen's size in its settings) apart from
+// the start-up's, which opens at the size the bare window is given.
+enum TBookKind { bkGrid, bkPlain, bkEnciphered };
+
+std::string BookDir(TBookKind kind) {
+  static const char* const names[] = {"brisquell-xbook-grid", "brisquell-xbook-plain", "brisquell-xbook-kvt"};
+  return (std::filesystem::temp_directory_path() / names[kind]).string() + "/";
 }
 
-void MakeBook(bool enciphered) {
-  static std::set<bool> made;
-  if (!made.insert(enciphered).second) return;
-  const std::string dir = BookDir(enciphered);
+void MakeBook(TBookKind kind) {
+  static std::set<TBookKind> made;
+  if (!made.insert(kind).second) return;
+  const std::string dir = BookDir(kind);
   const AnsiString file = MakeBenchBook(dir, {kContacts, 7, true, false});
-  if (enciphered) {
+  if (kind == bkEnciphered) {
     EncipherFile(file, dir + "kvt.dat", kKey);
     DeleteFile(file);
   }
@@ -109,12 +112,15 @@ struct TBareWindow {
 
 // The result grid of the book of 100,000 in a window of the whole screen, the search "z"
 // typed (names found by their initials, painted blue), repainted whole and presented:
-// its paint, the copy into the display and the display's taking it. Counter: a bare
-// window of the same size painted and presented in the same run.
+// its paint, the copy into the display and the display's taking it. Changing: the grid's
+// background alternates between two colours, so that every pixel of the grid is new to
+// the display (otherwise the same picture is painted again). Counter: a bare window of the
+// same size painted and presented in the same run.
 void BM_GridRepaintAndPresent4K(benchmark::State& state) {
+  const bool changing = state.range(0) != 0;
   XServer();
-  MakeBook(false);
-  SetProgramFileName(BookDir(false) + "callmere");
+  MakeBook(bkGrid);
+  SetProgramFileName(BookDir(bkGrid) + "callmere");
   ResetWindowManager();
   if (!UseDisplayBackend("sdl")) {
     state.SkipWithError(DisplayBackendError().c_str());
@@ -135,10 +141,13 @@ void BM_GridRepaintAndPresent4K(benchmark::State& state) {
   TBareWindow bare(frm_main->ClientWidth(), frm_main->ClientHeight());
   double reference = 0;
   Uint8 shade = 0;
+  int frame = 0;
   for (auto _ : state) {
     state.PauseTiming();
     reference += bare.Paint(shade += 16);
     Application->ProcessMessages();
+    // A changing picture: the grid's background alternates, every pixel of it new.
+    if (changing) frm_main->DBgrid->SetColor(++frame % 2 ? clInfoBk : clWindow);
     state.ResumeTiming();
     InvalidateRect(grid, nullptr, TRUE);
     UpdateWindow(grid);
@@ -151,33 +160,39 @@ void BM_GridRepaintAndPresent4K(benchmark::State& state) {
   DoneVcl();
   FinishProgram();
 }
-BENCHMARK(BM_GridRepaintAndPresent4K)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridRepaintAndPresent4K)->ArgName("changing")->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // The program on X from its exec to the first search painted and presented, 100,000
 // contacts read from the disk (plain, and enciphered with the password typed at once),
 // beside a bare window of the desktop back end opened, painted and presented by a fresh
 // process of its own in the same run. Counters: the bare window's time and the start-up
-// as a multiple of it.
+// as a multiple of it, and the same for a bare window on the plain surface.
 void BM_StartUpOnX(benchmark::State& state) {
   XServer();
   const bool enciphered = state.range(0) != 0;
-  MakeBook(enciphered);
-  const std::string dir = BookDir(enciphered);
-  double book = 0, bare = 0;
+  const TBookKind kind = enciphered ? bkEnciphered : bkPlain;
+  MakeBook(kind);
+  const std::string dir = BookDir(kind);
+  double book = 0, bare = 0, soft = 0;
   for (auto _ : state) {
     const double b = RunProbe({"--bare", "550", "400"}, true);
+    const double f = RunProbe({"--bare", "550", "400", "soft"}, true);
     EvictBook(dir);
     const double s = enciphered ? RunProbe({dir, "123456789012"}, true) : RunProbe({dir}, true);
-    if (b < 0 || s < 0) {
+    if (b < 0 || f < 0 || s < 0) {
       state.SkipWithError("a probe did not come to its paint");
       return;
     }
     book += s;
     bare += b;
+    soft += f;
     state.SetIterationTime(s);
   }
   state.counters["bare_ms"] = bare * 1e3 / static_cast<double>(state.iterations());
   state.counters["x_bare"] = book / bare;
+  // The bare window with the plain surface the program's windows have.
+  state.counters["bare_soft_ms"] = soft * 1e3 / static_cast<double>(state.iterations());
+  state.counters["x_bare_soft"] = book / soft;
 }
 BENCHMARK(BM_StartUpOnX)->ArgName("enciphered")->Arg(0)->Arg(1)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 

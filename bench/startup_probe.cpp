@@ -4,8 +4,10 @@
 // byte goes to the descriptor named by BRISQUELL_PROBE_FD (the start-up benchmark's clock
 // stops there) and the book is closed as the user closes it (which enciphers it again in
 // enciphered mode).
-// startup_probe --bare WIDTH HEIGHT: the reference, a bare window of the desktop back end
-// opened, painted and presented, then the same byte.
+// startup_probe --bare WIDTH HEIGHT [soft]: the reference, a bare window of the desktop back
+// end opened, painted and presented, then the same byte. With soft its surface is SDL's
+// plain one, as the program's windows have it (SDL otherwise sets up an accelerated
+// renderer behind the surface first).
 #include "app/main.h"
 #include "platform/host/host.h"
 #include "platform/win/input.h"
@@ -48,7 +50,8 @@ bool Report(char done) {
   return !fd || write(std::atoi(fd), &done, 1) == 1;
 }
 
-int Bare(int width, int height) {
+int Bare(int width, int height, bool soft) {
+  if (soft) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 3;
   SDL_Window* w = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_SHOWN);
   SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
@@ -65,8 +68,10 @@ int Bare(int width, int height) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  if (std::string(argv[1]) == "--bare") return argc < 4 ? 2 : Bare(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (std::string(argv[1]) == "--bare")
+    return argc < 4 ? 2 : Bare(std::atoi(argv[2]), std::atoi(argv[3]), argc > 4 && std::string(argv[4]) == "soft");
   SetProgramFileName(std::string(argv[1]) + "/callmere");
+  BeginStartUp();
   const char* backend = std::getenv("BRISQUELL_PROBE_BACKEND");
   if (!UseDisplayBackend(backend ? backend : "headless")) return 3;
   if (argc > 2) AnswerPassword(argv[2]);

@@ -1,5 +1,6 @@
 // Font objects, the face-name table and FreeType instances with their metrics.
 #include "platform/gdi/font.h"
+#include "platform/gdi/fontstart.h"
 
 #include "platform/core/encoding.h"
 
@@ -12,9 +13,12 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace gdi {
 
@@ -26,6 +30,14 @@ struct TFaceRef {
 };
 
 namespace {
+
+std::once_flag g_fontconfigOnce;
+
+// Fontconfig reads its configuration and font caches once; a caller that comes while
+// another thread reads them waits for that reading.
+void FontconfigReady() {
+  std::call_once(g_fontconfigOnce, [] { FcInit(); });
+}
 
 FT_Library Lib() {
   static FT_Library lib = [] {
@@ -96,8 +108,7 @@ struct TFileMatch {
 
 // Asks fontconfig for a family (or, with lang, any font for the language).
 bool FindFont(const char* family, const char* lang, bool bold, bool italic, TFileMatch& out) {
-  static bool inited = FcInit();
-  (void)inited;
+  FontconfigReady();
   FcPattern* pat = FcPatternCreate();
   if (family) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   if (lang) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
@@ -726,9 +737,15 @@ int GetTextFaceA(HDC dc, int count, LPSTR face) {
   return static_cast<int>(k);
 }
 
+void PrepareFontsAhead() {
+  static std::atomic<bool> started{false};
+  if (started.exchange(true)) return;
+  // Detached: a program that ends before it finishes loses nothing.
+  std::thread([] { FontconfigReady(); }).detach();
+}
+
 std::vector<std::string> GetFontFamilyNames() {
-  static bool inited = FcInit();
-  (void)inited;
+  FontconfigReady();
   std::vector<std::string> names = {"宋体", "新宋体", "黑体", "楷体_GB2312", "微软雅黑", "Arial", "Tahoma",
                                     "Verdana", "MS Sans Serif", "Times New Roman", "Courier New"};
   for (std::string& n : names) n = AnsiToUtf8(n);

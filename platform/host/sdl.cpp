@@ -563,19 +563,56 @@ void TSdlBackend::SyncGeometry(HWND hwnd) {
   if (zoomed && (fl & SDL_WINDOW_SHOWN)) SDL_MaximizeWindow(w->win);
 }
 
-void TSdlBackend::Blit(TWin& w, const std::vector<RECT>& rects) {
+void TSdlBackend::Blit(TWin& w, const std::vector<RECT>& rects, bool whole) {
   TSurface* src = GetWindowSurface(w.hwnd);
   SDL_Surface* dst = SDL_GetWindowSurface(w.win);
   if (!src || !dst) return;
   std::vector<SDL_Rect> copied;
-  for (const RECT& r : rects) CopyPixels(w, src, dst, r, copied);
-  // One hand-over of every area: one frame.
-  if (copied.empty()) return;
+  for (const RECT& r : rects) CopyPixels(w, src, dst, r, whole, copied);
+  // One hand-over of every area: one frame. A frame with nothing new hands over nothing
+  // but still ends in step with the display, as every frame does (what the desktop did
+  // meanwhile, a focus change, is read in the same order as before).
   SDL_UpdateWindowSurfaceRects(w.win, copied.data(), static_cast<int>(copied.size()));
-  ++w.presents;
+  if (!copied.empty()) ++w.presents;
 }
 
-bool TSdlBackend::CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const RECT& rect, std::vector<SDL_Rect>& copied) {
+namespace {
+
+// Copies a row of opaque pixels unless the desktop window holds it already (or whole):
+// false when nothing was copied. Only from the first block that differs is copied. Eight
+// pixels a step (the compiler leaves a loop with an exit unvectorised).
+bool CopySdlRowIfChanged(const uint32_t* from, uint32_t* to, int n, bool whole) {
+  using TPixels8 = uint32_t __attribute__((vector_size(32), aligned(4), may_alias));
+  const TPixels8 opaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+                           0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+  constexpr int kBlock = 64;
+  int x = 0;
+  if (!whole) {
+    for (; x + kBlock <= n; x += kBlock) {
+      TPixels8 diff = {};
+      for (int i = x; i < x + kBlock; i += 8)
+        diff |= (*reinterpret_cast<const TPixels8*>(from + i) | opaque) ^ *reinterpret_cast<const TPixels8*>(to + i);
+      if ((diff[0] | diff[1] | diff[2] | diff[3] | diff[4] | diff[5] | diff[6] | diff[7]) != 0) break;
+    }
+    if (x + kBlock > n) {
+      uint32_t diff = 0;
+      for (int i = x; i < n; ++i) diff |= (from[i] | 0xFF000000u) ^ to[i];
+      if (!diff) return false;
+    }
+  }
+  for (; x + 8 <= n; x += 8)
+    *reinterpret_cast<TPixels8*>(to + x) = *reinterpret_cast<const TPixels8*>(from + x) | opaque;
+  for (; x < n; ++x) to[x] = from[x] | 0xFF000000u;
+  return true;
+}
+
+}  // namespace
+
+// The display is handed only the rows whose pixels changed since the last present: a
+// repaint of what is already on the screen costs the display nothing. Whole: every row
+// goes (the desktop window lost its pixels or is new).
+bool TSdlBackend::CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const RECT& rect, bool whole,
+                             std::vector<SDL_Rect>& copied) {
   RECT content = ContentRect(w), a;
   if (!IntersectRect(a, rect, content) || !IntersectRect(a, a, RECT(0, 0, src->width, src->height)))
     return false;
@@ -583,27 +620,37 @@ bool TSdlBackend::CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const REC
   if (!IntersectRect(a, a, RECT(0, 0, dst->w, dst->h))) return false;
   bool locked = SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) == 0;
   Uint32 format = dst->format->format;
+  const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+  // Runs of changed rows; a few unchanged rows between two changes go along, as one
+  // request costs more than a few rows.
+  constexpr int kGapRows = 16;
+  const size_t before = copied.size();
+  int runTop = -1, runBottom = -1;
   for (int y = a.Top; y < a.Bottom; ++y) {
     const uint32_t* from = src->Row(y + content.Top) + a.Left + content.Left;
-    auto* to = reinterpret_cast<uint8_t*>(dst->pixels) + y * dst->pitch + a.Left * 4;
-    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-      auto* out = reinterpret_cast<uint32_t*>(to);
-      for (int x = 0; x < a.Width(); ++x) out[x] = from[x] | 0xFF000000u;
+    auto* to = reinterpret_cast<uint8_t*>(dst->pixels) + y * dst->pitch + a.Left * dst->format->BytesPerPixel;
+    if (direct) {
+      if (!CopySdlRowIfChanged(from, reinterpret_cast<uint32_t*>(to), a.Width(), whole)) continue;
     } else {
-      to = reinterpret_cast<uint8_t*>(dst->pixels) + y * dst->pitch + a.Left * dst->format->BytesPerPixel;
       SDL_ConvertPixels(a.Width(), 1, SDL_PIXELFORMAT_ARGB8888, from, a.Width() * 4, format, to, dst->pitch);
     }
+    if (runTop >= 0 && y - runBottom > kGapRows) {
+      copied.push_back(SDL_Rect{a.Left, runTop, a.Width(), runBottom - runTop});
+      runTop = -1;
+    }
+    if (runTop < 0) runTop = y;
+    runBottom = y + 1;
   }
+  if (runTop >= 0) copied.push_back(SDL_Rect{a.Left, runTop, a.Width(), runBottom - runTop});
   if (locked) SDL_UnlockSurface(dst);
-  copied.push_back(SDL_Rect{a.Left, a.Top, a.Width(), a.Height()});
-  return true;
+  return copied.size() > before;
 }
 
 void TSdlBackend::PresentAll(HWND hwnd) {
   TWin* w = Find(hwnd);
   if (!w || !w->win) return;
   RECT wr = WindowRect(hwnd);
-  PresentWindow(hwnd, RECT(0, 0, wr.Width(), wr.Height()));
+  PresentRects(hwnd, {RECT(0, 0, wr.Width(), wr.Height())}, true);
 }
 
 // ---------------------------------------------------------------------------------
@@ -718,13 +765,15 @@ void TSdlBackend::WindowActivated(HWND hwnd) {
 
 void TSdlBackend::PresentWindow(HWND hwnd, const RECT& rect) { PresentWindowRects(hwnd, {rect}); }
 
-void TSdlBackend::PresentWindowRects(HWND hwnd, const std::vector<RECT>& rects) {
+void TSdlBackend::PresentWindowRects(HWND hwnd, const std::vector<RECT>& rects) { PresentRects(hwnd, rects, false); }
+
+void TSdlBackend::PresentRects(HWND hwnd, const std::vector<RECT>& rects, bool whole) {
   TWin* w = Find(hwnd);
   if (!w || !w->win) return;
   Uint32 fl = SDL_GetWindowFlags(w->win);
   if (!(fl & SDL_WINDOW_SHOWN) || (fl & SDL_WINDOW_MINIMIZED)) return;
   if (w->shaped && (ExStyle(hwnd) & WS_EX_LAYERED)) UpdateShape(*w);  // a colour key follows the pixels
-  Blit(*w, rects);
+  Blit(*w, rects, whole);
 }
 
 void TSdlBackend::CursorChanged(HCURSOR cursor) {

@@ -114,8 +114,10 @@ class TSdlBackend : public TDisplayBackend {
   void SyncAttributes(TWin& w);
   void UpdateShape(TWin& w);
   // Copies the areas into the desktop window and hands them over at once.
-  void Blit(TWin& w, const std::vector<RECT>& rects);
-  bool CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const RECT& rect, std::vector<SDL_Rect>& copied);
+  void Blit(TWin& w, const std::vector<RECT>& rects, bool whole);
+  bool CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const RECT& rect, bool whole,
+                  std::vector<SDL_Rect>& copied);
+  void PresentRects(HWND hwnd, const std::vector<RECT>& rects, bool whole);
   void PresentAll(HWND hwnd);
   void DesktopGeometry(HWND hwnd, const SDL_WindowEvent& e);
   void HandleEvent(const SDL_Event& e);

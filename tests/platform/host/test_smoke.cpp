@@ -36,19 +36,37 @@ LRESULT Spy(HWND h, UINT m, WPARAM w, LPARAM l) {
   return CallWindowProcA(g_demoProc, h, m, w, l);
 }
 
+void FillWith(HDC dc, const RECT& r, COLORREF c) {
+  HBRUSH b = CreateSolidBrush(c);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
 LRESULT PopupProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
     RECT r;
     GetClientRect(h, &r);
-    HBRUSH b = CreateSolidBrush(RGB(0, 0, 250));
-    FillRect(dc, &r, b);
-    DeleteObject(b);
+    FillWith(dc, r, RGB(0, 0, 250));
     EndPaint(h, &ps);
     return 0;
   }
   return DefWindowProcA(h, m, w, l);
+}
+
+// Blue with a band of rows (20..40) in g_bandColor.
+COLORREF g_bandColor = RGB(0, 0, 250);
+LRESULT BandProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m != WM_PAINT) return DefWindowProcA(h, m, w, l);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  RECT r;
+  GetClientRect(h, &r);
+  FillWith(dc, r, RGB(0, 0, 250));
+  FillWith(dc, RECT{0, 20, r.Right, 40}, g_bandColor);
+  EndPaint(h, &ps);
+  return 0;
 }
 
 // Runs the message loop until done() or a few seconds passed.
@@ -266,6 +284,48 @@ TEST_F(SdlSmoke, PopupsSitAtTheirPlaceAndTheirRegionCutsThem) {
   XSync(x_, False);
   EXPECT_EQ(ScreenPixel(POINT{160, 150}), 0x0000FAul);
   EXPECT_EQ(ScreenPixel(POINT{130, 150}), 0xC80000ul);  // the red block through the cut
+}
+
+// Only rows that changed are handed to the display; pixels the display lost come back.
+TEST_F(SdlSmoke, ChangedRowsReachTheScreenAndLostPixelsComeBack) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = BandProc;
+  wc.lpszClassName = "SmokeBand";
+  RegisterClassA(&wc);
+  g_bandColor = RGB(0, 0, 250);
+  HWND h = CreateWindowExA(WS_EX_TOOLWINDOW, "SmokeBand", "", WS_POPUP | WS_VISIBLE, 300, 300, 120, 80, nullptr,
+                           nullptr, nullptr, nullptr);
+  const POINT band{310, 330}, below{310, 360};
+  ASSERT_TRUE(PumpUntil([&] { return Shown(h) && ScreenPixel(band) == 0x0000FAul; }));
+
+  g_bandColor = RGB(0, 200, 0);
+  InvalidateRect(h, nullptr, TRUE);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(band) == 0x00C800ul; }));
+  EXPECT_EQ(ScreenPixel(below), 0x0000FAul);
+
+  // The same picture painted again: nothing new goes to the display.
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  const int presents = SdlBackend().PresentCount(h);
+  InvalidateRect(h, nullptr, TRUE);
+  UpdateWindow(h);
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(SdlBackend().PresentCount(h), presents);
+
+  // Another client paints over the window and the server asks for it again: every row
+  // comes back, the unchanged ones too (they were skipped as "on the screen" before).
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(SdlBackend().SdlWindow(h), &info));
+  GC gc = XCreateGC(x_, info.info.x11.window, 0, nullptr);
+  XSetForeground(x_, gc, 0xFFFF00);
+  XFillRectangle(x_, info.info.x11.window, gc, 0, 0, 120, 80);
+  XFreeGC(x_, gc);
+  XSync(x_, False);
+  EXPECT_EQ(ScreenPixel(below), 0xFFFF00ul);
+  XClearArea(x_, info.info.x11.window, 0, 0, 0, 0, True);
+  XFlush(x_);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(below) == 0x0000FAul && ScreenPixel(band) == 0x00C800ul; }));
 }
 
 TEST_F(SdlSmoke, ClipboardFollowsTheDesktopBothWays) {

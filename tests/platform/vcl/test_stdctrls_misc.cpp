@@ -31,6 +31,17 @@ TEST_F(StdTest, FormFreedWithAFocusedChildLeavesTheScreenForGood) {
   for (int i = 0; i < Screen->CustomFormCount(); ++i) EXPECT_NE(Screen->CustomForms(i), f);
 }
 
+// A control kept by a unit that ends after the framework (an editor's drop-down kept by
+// its settings) is freed once the application is gone; it used to tell the gone
+// application and crash the program at its exit.
+TEST(ControlLifetime, AControlFreedAfterTheFrameworkEndedTellsNoApplication) {
+  ASSERT_TRUE(testsupport::StartHeadlessFramework());
+  auto* label = new TLabel(nullptr);
+  testsupport::EndHeadlessFramework();
+  ASSERT_EQ(Application, nullptr);
+  label->Free();
+}
+
 TEST_F(StdTest, LabelAlignmentLayoutWordWrapAndDisabledText) {
   TForm* f = NewForm(100, 100, 400, 300);
   f->SetColor(clWhite);
