@@ -915,7 +915,11 @@ class TcxCustomDataControllerInfo : public TObject {
     uint8_t state[kDecoratedKeys];   // 0 no buffer, 1 Null, 2 a value
     uint8_t length[kDecoratedKeys];  // of a text: its length up to 8, 9 for longer
     int record;
+    // A longer text's value, read again before each sort: ties on the first bytes compare
+    // it without finding the record's buffer twice per comparison.
+    const void* ref[kDecoratedKeys];
   };
+  void RefreshLongTextRefs();
   void PrepareSortKeys();
   void ReadKey(const TSortKeyColumn& ACol, int ARecord, uint64_t& ABits, const void*& ARef, uint8_t& ALength,
                uint8_t& AState) const;

@@ -580,9 +580,23 @@ void TcxCustomDataControllerInfo::ReadKey(const TSortKeyColumn& ACol, int ARecor
 void TcxCustomDataControllerInfo::Decorate(int ARecord, TSortElement& AElement) const {
   AElement.record = ARecord;
   for (int k = 0; k < decorated_; ++k) {
-    const void* ref;
-    ReadKey(sortKeys_[static_cast<size_t>(k)], ARecord, AElement.key[k], ref, AElement.length[k], AElement.state[k]);
+    ReadKey(sortKeys_[static_cast<size_t>(k)], ARecord, AElement.key[k], AElement.ref[k], AElement.length[k],
+            AElement.state[k]);
     if (!decoratedText_[k]) AElement.key[k] ^= uint64_t(1) << 63;
+  }
+}
+
+// Kept elements may hold the values of texts changed since: longer texts are read anew.
+void TcxCustomDataControllerInfo::RefreshLongTextRefs() {
+  for (int k = 0; k < decorated_; ++k) {
+    if (!decoratedText_[k]) continue;
+    const TSortKeyColumn& col = sortKeys_[static_cast<size_t>(k)];
+    for (TSortElement& e : elements_) {
+      if (e.state[k] != 2 || e.length[k] <= 8) continue;
+      uint64_t bits;
+      uint8_t length, state;
+      ReadKey(col, e.record, bits, e.ref[k], length, state);
+    }
   }
 }
 
@@ -615,6 +629,7 @@ void TcxCustomDataControllerInfo::UpdateElements() {
   }
   elementsFields_.clear();
   for (int k = 0; k < decorated_; ++k) elementsFields_.push_back(totalSortingFieldList_->Item(k).Field);
+  if (same) RefreshLongTextRefs();
 }
 
 int TcxCustomDataControllerInfo::CompareBySortEntry(int AEntry, int A, int B) {
@@ -655,7 +670,9 @@ int TcxCustomDataControllerInfo::CompareEntryKeys(int AEntry, const TSortElement
   else if (x != y) r = x < y ? -1 : 1;
   else if (!decoratedText_[AEntry]) r = 0;
   else if (A.length[AEntry] <= 8 && B.length[AEntry] <= 8) r = A.length[AEntry] < B.length[AEntry] ? -1 : A.length[AEntry] > B.length[AEntry] ? 1 : 0;
-  else return CompareBySortEntry(AEntry, A.record, B.record);  // longer texts, same first bytes
+  else if (sortKeys_[static_cast<size_t>(AEntry)].kind != 4) return CompareBySortEntry(AEntry, A.record, B.record);
+  // Longer texts with the same first bytes: their values as read at decoration.
+  else r = sortKeys_[static_cast<size_t>(AEntry)].type->CompareData(A.ref[AEntry], B.ref[AEntry]);
   return decoratedDescending_[AEntry] ? -r : r;
 }
 
@@ -758,6 +775,7 @@ void TcxCustomDataControllerInfo::Group() {
   try {
     PrepareSortKeys();
     if (!elementsReady_ || static_cast<int>(elements_.size()) != count) UpdateElements();
+    else RefreshLongTextRefs();
     auto differs = [this](int k, int p, int q) {
       const TSortElement& a = elements_[static_cast<size_t>(p)];
       const TSortElement& b = elements_[static_cast<size_t>(q)];

@@ -23,6 +23,7 @@ class TcxCustomGridTableController;
 class TcxCustomGridTableViewInfo;
 class TcxCustomGridRecordsViewInfo;
 class TcxGridTableDataCellViewInfo;
+class TcxGridTableCellViewInfo;
 class TcxGridItemDataBinding;
 class TcxCustomGridTableFiltering;
 
@@ -289,6 +290,9 @@ class TcxCustomGridTableViewData : public TcxCustomGridViewData {
   TcxCustomGridTableView* GetTableView() const;
   int GetRecordCount() const { return static_cast<int>(records_.size()); }
   TcxCustomGridRecord* GetRecordSlot(int AIndex) const;
+  // Counts the times the record objects were freed: a record kept across one may share
+  // its address with a new one.
+  int RecordsGeneration() const { return recordsGeneration_; }
   TcxCustomGridRecord* GetRecord(int AIndex);
   TcxCustomGridRecord* GetRecordByIndex(int AIndex);
   TcxCustomGridRecord* GetRecordByRecordIndex(int ARecordIndex) override;
@@ -306,6 +310,7 @@ class TcxCustomGridTableViewData : public TcxCustomGridViewData {
  private:
   TcxCustomGridRecord* CreateRecord(int AIndex);
   std::vector<TcxCustomGridRecord*> records_;
+  int recordsGeneration_ = 0;
   TcxCustomGridRecord* newItemRecord_ = nullptr;
   TcxCustomGridRecord* editingRecord_ = nullptr;
 };
@@ -454,6 +459,8 @@ class TcxCustomGridTableItemStyles : public TcxCustomGridStyles {
 // ---------------------------------------------------------------------------------
 // Items
 
+using TcxGridTableDataCellCustomDrawEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo, bool& ADone)>;
 using TcxGridGetDataTextEvent = TEvent<void(TcxCustomGridTableItem* Sender, int ARecordIndex, AnsiString& AText)>;
 using TcxGridGetDisplayTextEvent =
     TEvent<void(TcxCustomGridTableItem* Sender, TcxCustomGridRecord* ARecord, AnsiString& AText)>;
@@ -638,6 +645,9 @@ class TcxCustomGridTableItem : public TcxComponent, public IcxStoredObject, publ
   int GetCellViewInfoCount() const { return cells_.Count(); }
 
   // Events
+  // Runs before the view's own handler; the view is the sender.
+  TcxGridTableDataCellCustomDrawEvent OnCustomDrawCell() const { return onCustomDrawCell_; }
+  void SetOnCustomDrawCell(TcxGridTableDataCellCustomDrawEvent Value);
   TcxGridGetDataTextEvent OnGetDataText() const { return onGetDataText_; }
   void SetOnGetDataText(TcxGridGetDataTextEvent Value);
   TcxGridGetDisplayTextEvent OnGetDisplayText() const { return onGetDisplayText_; }
@@ -702,6 +712,7 @@ class TcxCustomGridTableItem : public TcxComponent, public IcxStoredObject, publ
   int editStyleUseCount_ = 0;
   TList cells_;
   bool destroying_ = false;
+  TcxGridTableDataCellCustomDrawEvent onCustomDrawCell_;
   TcxGridGetDataTextEvent onGetDataText_;
   TcxGridGetDisplayTextEvent onGetDisplayText_;
   TcxGridGetPropertiesEvent onGetProperties_;
@@ -1124,6 +1135,7 @@ class TcxGridDragOpenInfoExpand : public TcxCustomGridDragOpenInfo {
  private:
   TcxCustomGridTableViewData* viewData_;
   int recordIndex_;
+  int recordsGeneration_;
 };
 
 class TcxCustomGridTableController : public TcxCustomGridController {
@@ -1221,6 +1233,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual bool IsControllerKey(Word AKey);
   virtual void ScrollPage(bool AForward);
   virtual void ScrollRecords(bool AForward, int ACount);
+  // The vertical bar over the records: the top record's position, a page of the shown ones.
+  virtual void CalcVertScrollBarParams();
+  void Scroll(TScrollBarKind AKind, TScrollCode ACode, int& APosition) override;
   virtual void ScrollNextPage();
   virtual void ScrollPrevPage();
   virtual void DoMouseSelectionMove(TcxCustomGridHitTest* AHitTest);
@@ -1393,6 +1408,7 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   TcxCustomGridTableItem* focusedItem_ = nullptr;
   TcxCustomGridRecord* dragHighlightedRecord_ = nullptr;
   int dragHighlightedIndex_ = -1;
+  int dragHighlightedGeneration_ = -1;
   AnsiString dragText_;
   int dragScrollDirection_ = 0;
   TTimer* dragScrollTimer_ = nullptr;
@@ -1454,6 +1470,11 @@ class TcxCustomGridRecordsViewInfo : public TObject {
   // A shift by that many records: 0 when it cannot.
   virtual int CanOffset(int ARecordCountDelta) { return ARecordCountDelta; }
   virtual void Offset(int ARecordCountDelta);
+  // A shift by pixels; the records are laid out again.
+  virtual void OffsetPixels(int /*DX*/, int /*DY*/) { Calculate(); }
+  // Around a shift: concrete views keep what the shift must not lose.
+  virtual void BeforeOffset() {}
+  virtual void AfterOffset() {}
   virtual bool ShowsNoRecords() { return visibleCount_ == 0; }
   // How many records fit the area from the record downwards (the view info's CalculateDown)
   // or upwards; at least one.
@@ -1465,15 +1486,37 @@ class TcxCustomGridRecordsViewInfo : public TObject {
   // The position of a shown record in the list, -1 when it is not shown.
   int GetRecordPosition(int ARecordIndex) const;
 
+  // What a record's view info answers for its cells.
+  // A press on a record's cell: the record takes the focus; true when it did.
+  virtual bool RecordMouseDown(TcxCustomGridRecord* ARecord, TcxCustomGridHitTest* AHitTest, TMouseButton AButton,
+                               TShiftState AShift);
+  virtual bool HasCellBackgroundBitmap(TcxGridTableCellViewInfo* ACell);
+  virtual TBitmap* GetCellBackgroundBitmap(TcxGridTableCellViewInfo* ACell);
+  virtual bool CanCellsWrap(TcxCustomGridRecord* /*ARecord*/) { return false; }
+  // A hint stays inside the records area.
+  virtual void GetCellBoundsForHint(TcxGridTableCellViewInfo* ACell, TRect& R);
+  // The focused record's cell of the item being searched incrementally.
+  virtual bool IsIncSearchCell(TcxGridTableDataCellViewInfo* ACell);
+  // The press that a release on the same cell finishes.
+  void RememberPress(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem, bool AWasFocused);
+  bool WasFocusedAtPress(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem) const;
+  // Measured heights are kept until the next full calculation.
+  void ResetRecordHeights() { rowHeight_ = -1; }
+
  private:
   void ClearCells();
   void CreateCells();
+  int MeasureRecordHeight(TcxCustomGridRecord* ARecord);
   TcxCustomGridTableViewInfo* gridViewInfo_;
   TList cells_;
   TList rows_;
   TRect bounds_;
   int visibleCount_ = 0;
   int firstRecordIndex_ = 0;
+  int rowHeight_ = -1;
+  TcxCustomGridRecord* pressRecord_ = nullptr;
+  TcxCustomGridTableItem* pressItem_ = nullptr;
+  bool pressWasFocused_ = false;
 };
 
 // A strip stacked at the top or the bottom of a table view (the filter box is one). A
@@ -1550,6 +1593,11 @@ class TcxGridTableCellViewInfo : public TcxCustomGridViewCellViewInfo {
   virtual bool SupportsSelection() { return false; }
   // CalculateSelected, kept until the next Calculate.
   bool GetSelected();
+  // The record takes the press first (it focuses the record); the cell's own press
+  // follows only while the cell still stands.
+  bool MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
+  bool HasBackgroundBitmap() override;
+  TBitmap* GetBackgroundBitmap() override;
 
  protected:
   int CalculateHeight() override { return bounds_.Height(); }
@@ -1575,7 +1623,9 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   // records area makes its cells again.
   void ItemGone();
   TcxCustomEditViewInfo* EditViewInfo() const { return editViewInfo_; }
+  // The cell's properties after the item had its chance to adjust them.
   TcxCustomEditProperties* Properties() const { return properties_; }
+  TcxCustomEditProperties* GetProperties() const { return properties_; }
   void Calculate(int ALeftBound, int ATopBound, int AWidth = -1, int AHeight = -1) override;
   void Offset(int DX, int DY) override;
   TClass GetHitTestClass() override;
@@ -1584,30 +1634,81 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   AnsiString GetText() override;
   bool CalculateSelected() override;
   bool SupportsSelection() override { return true; }
+  bool GetHotTrack() override;
+  void MouseLeave() override;
+  bool MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
+  bool MouseMove(TcxCustomGridHitTest* AHitTest, TShiftState AShift) override;
+  bool MouseUp(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
+  void ResetCalculatedValues() override;
+  void SaveParams(TcxGridCellViewParams& AParams) override;
+  void RestoreParams(const TcxGridCellViewParams& AParams) override;
+  bool HasHint() override;
+  void GetCellBoundsForHint(TRect& R) override;
+  void GetHintAreaBounds(TRect& R) override { R = GetContentBounds(); }
+  bool NeedShowHint(TPoint AMousePos, AnsiString& AHintText, TRect& ATextRect, bool& AIsMultiLine) override;
 
   // The item's view data fills the edit view info for the cell's value at the point.
   virtual void CalculateEditViewInfo(TcxCustomEditViewInfo* AEditViewInfo, TPoint AMousePos);
   virtual bool CanShowEdit() { return true; }
+  // A press opens the editor at once only on a cell that hot-tracks or with the editor
+  // always shown.
+  virtual bool ShowEditOnPress();
+  virtual bool CanCellsWrap();
   virtual void GetDisplayValue(Variant& AValue);
+  // The editor's bounds: a pixel inside the cell, cut to the scrollable area.
+  virtual void GetEditBounds(TRect& R);
   virtual void GetEditViewInfoBounds(TRect& R) { R = GetContentBounds(); }
   // The editor's content keeps a pixel free on each side.
   virtual void GetEditViewDataContentOffsets(TRect& R) { R = TRect(1, 1, 1, 1); }
+  virtual bool IsFocusedCell();
   virtual int GetMaxLineCount();
   virtual void GetValue(Variant& AValue);
-  virtual bool IsFocusedCell();
+  virtual bool CanDrawFocusRect();
+  virtual void CalculateIncSearchHighlight(TcxCustomEditViewData* AViewData);
+  virtual bool IsIncSearchCell();
+  // Hints come from the edit view info.
+  virtual bool UseCellHint() { return false; }
+  virtual void InitStyle(TcxCustomEditStyle* AStyle);
+  // Not while the cell is being calculated; repaints it, recalculated when asked.
+  virtual void Refresh(bool ARecalculate);
+
+  bool IsEditingCell();
+  TPoint GetMousePos();
+  bool HasEditButtons();
+  // A temporary edit view info for the point; the cell refreshes when the editor shows a
+  // difference.
+  void UpdateEditHotTrack(TPoint P);
+  void RefreshKeepingEditState();
+  // The editing controller places its editor over this cell when it edits it.
+  void PlaceEditIfEditing();
   bool IsCalculating() const { return calculating_; }
+  bool WasFocusedAtPress() const { return wasFocusedAtPress_; }
+  // The cell's height at a width, as the records' layout measures it.
+  int MeasureHeight(int AWidth);
 
  protected:
+  int CalculateHeight() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   void GetViewParams(TcxGridCellViewParams& AParams) override;
   void InitHitTest(TcxCustomGridHitTest* AHitTest) override;
   bool InvalidateOnStateChange() override { return false; }
+  void StateChanged() override;
+  bool CustomDraw(TcxCanvas* ACanvas) override;
+  bool HasCustomDraw() override;
+  void BeforeCustomDraw(TcxCanvas* ACanvas) override;
+  void AfterCustomDraw(TcxCanvas* ACanvas) override;
 
  private:
+  TcxCustomEditViewInfo* CreateEditViewInfo();
+  // The rest of a press once the record took it, on whichever cell now shows the record.
+  void ContinuePress(TMouseButton AButton, TShiftState AShift, TPoint P);
   TcxCustomGridTableItem* item_;
   TcxCustomEditProperties* properties_ = nullptr;
   TcxCustomEditViewInfo* editViewInfo_ = nullptr;
   bool calculating_ = false;
+  bool wasFocusedAtPress_ = false;
+  // Set to true when the cell goes while one of its own handlers still runs.
+  bool* freedFlag_ = nullptr;
 };
 
 using TcxNavigatorViewInfoClass = TcxNavigatorViewInfo* (*)(IcxNavigatorOwner* ANavigator, bool AIsInplace);
@@ -1659,10 +1760,22 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavig
   virtual void GetPartBounds(TcxCustomGridPartViewInfo* APart, TRect& R);
   virtual int GetFixedPageRecordCount() { return -1; }
   virtual void GetRecordsAreaBounds(TRect& R);
+  // The cached client bounds; an editor stays inside them.
+  virtual void GetScrollableAreaBounds(TRect& R) { R = GetClientBoundsCached(); }
+  virtual void GetScrollableAreaBoundsForEdit(TRect& R) { GetScrollableAreaBounds(R); }
+  virtual void GetScrollableAreaBoundsHorz(TRect& R) { GetScrollableAreaBounds(R); }
+  virtual void GetScrollableAreaBoundsVert(TRect& R) { GetScrollableAreaBounds(R); }
   virtual bool CanCheckTopRecordIndex();
   virtual bool CanOffset(int /*ARecordCountDelta*/, int /*DX*/, int /*DY*/) { return true; }
   virtual bool CanOffsetRecords(int ARecordCountDelta);
   virtual void DoOffset(int ARecordCountDelta, int DX, int DY);
+  virtual void BeforeRecordsOffset();
+  virtual void AfterRecordsOffset();
+  virtual void OffsetRecords(int ARecordCountDelta);
+  virtual void OffsetPixels(int DX, int DY);
+  // The top and bottom parts' heights, with the horizontal scroll bar's when asked.
+  virtual int GetNonRecordsAreaHeight(bool AWithScrollBar);
+  virtual void GetBackgroundParams(TcxViewParameters& AParams);
   virtual TcxCustomGridRecordsViewInfo* CreateRecordsViewInfo() { return new TcxCustomGridRecordsViewInfo(this); }
   // The focused record's cell of the item when it is shown. Concrete views lay out their
   // cells; this one splits a shown record evenly among the visible items.
@@ -1891,10 +2004,28 @@ class TcxGridFilterViewInfo : public TcxCustomGridPartViewInfo {
   TcxGridFilterButtonsViewInfo* buttonsViewInfo_ = nullptr;
 };
 
+// A record's measured height, kept until the values are unassigned.
+class TcxCustomGridTableViewInfoCacheItem : public TcxCustomGridViewInfoCacheItem {
+  BRI_CLASS(TcxCustomGridTableViewInfoCacheItem, TcxCustomGridViewInfoCacheItem)
+ public:
+  using TcxCustomGridViewInfoCacheItem::TcxCustomGridViewInfoCacheItem;
+  void UnassignValues(bool AKeepMaster) override {
+    TcxCustomGridViewInfoCacheItem::UnassignValues(AKeepMaster);
+    HeightAssigned = false;
+  }
+  int Height = 0;
+  bool HeightAssigned = false;
+};
+
 class TcxCustomGridTableViewInfoCache : public TcxCustomGridViewInfoCache {
   BRI_CLASS(TcxCustomGridTableViewInfoCache, TcxCustomGridViewInfoCache)
  public:
   explicit TcxCustomGridTableViewInfoCache(TcxCustomGridView* AGridView) : TcxCustomGridViewInfoCache(AGridView) {}
+  TcxCustomGridViewInfoCacheItemClass GetItemClass() override {
+    return [](TcxCustomGridViewInfoCache* AOwner, int AIndex) -> TcxCustomGridViewInfoCacheItem* {
+      return new TcxCustomGridTableViewInfoCacheItem(AOwner, AIndex);
+    };
+  }
 };
 
 // ---------------------------------------------------------------------------------
@@ -1914,8 +2045,6 @@ using TcxGridItemFilterDialogShowEvent =
 using TcxGridFilterBuilderDialogShowEvent = TEvent<void(TcxCustomGridTableView* Sender, bool& ADone)>;
 using TcxGridCellClickEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridCellViewInfo* ACellViewInfo,
                                           TMouseButton AButton, TShiftState AShift, bool& AHandled)>;
-using TcxGridTableDataCellCustomDrawEvent =
-    TEvent<void(TcxCustomGridTableView* Sender, TcxCanvas* ACanvas, TcxCustomGridCellViewInfo* AViewInfo, bool& ADone)>;
 using TcxGridPartCustomDrawBackgroundEvent = TcxGridTableDataCellCustomDrawEvent;
 using TcxGridCustomTableItemEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem)>;
 using TcxGridEditKeyEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem,

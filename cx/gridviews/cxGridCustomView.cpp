@@ -227,6 +227,12 @@ void TcxCustomGridView::ClearViewLinks() {
   viewLinks_.Clear();
 }
 
+TcxGridViewGuard::TcxGridViewGuard(TcxCustomGridView* AView) { AView->AddViewLink(&link_); }
+
+TcxGridViewGuard::~TcxGridViewGuard() {
+  if (link_.GridView) link_.GridView->RemoveViewLink(&link_);
+}
+
 // ---------------------------------------------------------------------------------
 // Component framework
 

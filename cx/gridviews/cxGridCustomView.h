@@ -266,6 +266,19 @@ class TcxGridViewLink : public TObject {
   TcxCustomGridView* GridView = nullptr;
 };
 
+// Linked to the view for the length of a call out: an event handler may free the view.
+class TcxGridViewGuard {
+ public:
+  explicit TcxGridViewGuard(TcxCustomGridView* AView);
+  ~TcxGridViewGuard();
+  TcxGridViewGuard(const TcxGridViewGuard&) = delete;
+  TcxGridViewGuard& operator=(const TcxGridViewGuard&) = delete;
+  bool Alive() const { return link_.GridView != nullptr; }
+
+ private:
+  TcxGridViewLink link_;
+};
+
 // ---------------------------------------------------------------------------------
 // Views
 

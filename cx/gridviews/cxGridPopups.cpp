@@ -47,9 +47,76 @@ void TcxCustomGridPopup::VisibilityChanged() {
 // ---------------------------------------------------------------------------------
 // TcxGridPopupListBox
 
+namespace {
+
+// Every look-and-feel painter frames its popups with one pixel.
+constexpr int kGridPopupBorderStyle = 1;
+
+}  // namespace
+
 TcxGridPopupListBox::TcxGridPopupListBox(TcxCustomGridPopup* APopup) : TcxListBox(APopup), popup_(APopup) {
-  SetListStyle(lbOwnerDrawFixed);
+  InitListBox();
   SetParent(APopup);
+}
+
+void TcxGridPopupListBox::InitListBox() {
+  TcxCustomContainerStyle* style = GetStyle();
+  if (TcxCustomGrid* grid = popup_->GridView()->GetControl()) style->LookAndFeel()->SetMasterLookAndFeel(grid->LookAndFeel());
+  SetListStyle(lbOwnerDrawFixed);
+  style->SetBorderStyle(cbsNone);
+  style->SetHotTrack(false);
+  style->SetTransparentBorder(false);
+}
+
+bool TcxGridPopupListBox::DoDrawItem(TcxCanvas* ACanvas, int AIndex, TOwnerDrawState AState, const TRect& ARect) {
+  DrawItemContent(ACanvas, AIndex, AState, ARect);
+  if (AState.Contains(odFocused)) ACanvas->Canvas()->DrawFocusRect(ARect);
+  return true;
+}
+
+void TcxGridPopupListBox::DrawItemContent(TcxCanvas* ACanvas, int AIndex, TOwnerDrawState /*AState*/,
+                                          const TRect& ARect) {
+  ACanvas->Canvas()->FillRect(ARect);
+  if (AIndex < 0 || AIndex >= Items()->Count()) return;
+  TRect r = ARect;
+  r.Left += TextIndent;
+  r.Top += VerticalIndent;
+  // Left, top, single line.
+  ACanvas->DrawText(Items()->Strings(AIndex), r, static_cast<TcxTextFlags>(73));
+}
+
+void TcxGridPopupListBox::AdjustSize(TStrings* AItems) {
+  TStrings* items = AItems ? AItems : Items();
+  SetItemHeight(GetItemHeight());
+  const int rows = GetVisibleItemCount(items);
+  SetClientHeight(rows * ItemHeight());
+  int width = FixedTextWidth;
+  if (width == 0) {
+    TCanvas* canvas = GetInnerListBox()->Canvas();
+    canvas->Font()->Assign(GetInnerListBox()->Font());
+    for (int i = 0; i < items->Count(); ++i) width = std::max(width, canvas->TextWidth(items->Strings(i)));
+    width += 4;
+  }
+  if (rows < items->Count()) width += GetSystemMetrics(SM_CXVSCROLL);
+  SetClientWidth(width);
+  if (MinWidth > 0 && Width() < MinWidth) SetWidth(MinWidth);
+}
+
+void TcxGridPopupListBox::KeyDown(Word& Key, TShiftState Shift) {
+  TcxListBox::KeyDown(Key, Shift);
+  if (Key == VK_RETURN) ItemSelected(ItemIndex());
+  else if (Key == VK_ESCAPE) popup_->ClosePopupQuery(false);
+}
+
+void TcxGridPopupListBox::MouseMove(TShiftState Shift, int X, int Y) {
+  const int index = ItemAtPos(TPoint(X, Y), true);
+  if (index != -1 && index != ItemIndex()) SetItemIndex(index);
+  TcxListBox::MouseMove(Shift, X, Y);
+}
+
+void TcxGridPopupListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TcxListBox::MouseUp(Button, Shift, X, Y);
+  ItemSelected(ItemAtPos(TPoint(X, Y), true));
 }
 
 int TcxGridPopupListBox::GetItemHeight() {
@@ -67,6 +134,24 @@ void TcxGridPopupListBox::ItemSelected(int AIndex) {
 int TcxGridPopupListBox::GetVisibleItemCount(TStrings* AItems) {
   const int count = AItems->Count();
   return MaxVisibleItemCount > 0 ? std::min(count, MaxVisibleItemCount) : count;
+}
+
+void TcxGridFilterPopupListBox::DrawItemContent(TcxCanvas* ACanvas, int AIndex, TOwnerDrawState AState,
+                                                const TRect& ARect) {
+  auto* popup = static_cast<TcxGridFilterPopup*>(Popup());
+  const TcxFilterValueItem* entry = popup->ValueList()->GetItem(AIndex);
+  if (!entry || entry->Kind != fviSeparator) {
+    TcxGridPopupListBox::DrawItemContent(ACanvas, AIndex, AState, ARect);
+    return;
+  }
+  TCanvas* canvas = ACanvas->Canvas();
+  canvas->FillRect(ARect);
+  canvas->Pen()->SetColor(clBtnShadow);
+  const int y = (ARect.Top + ARect.Bottom - 3) / 2;
+  for (int line : {y, y + 2}) {
+    canvas->MoveTo(ARect.Left, line);
+    canvas->LineTo(ARect.Right, line);
+  }
 }
 
 void TcxGridFilterPopupListBox::ItemSelected(int AIndex) {
@@ -103,13 +188,25 @@ void TcxGridFilterPopup::TakeOwnerFont() {
   ShowHourglassCursor();
   auto restore = Finally([] { HideHourglassCursor(); });
   TcxCustomGridPopup::TakeOwnerFont();
+  SetPopupBorderStyle(kGridPopupBorderStyle);
+  listBox_->GetInnerListBox()->Canvas()->Font()->Assign(listBox_->GetInnerListBox()->Font());
   LoadFilterValues();
+  AdjustListBoxSize();
+  listBox_->Items()->Assign(displayTexts_);
+  listBox_->SetItemIndex(GetFocusedValueIndex());
+}
+
+void TcxGridFilterPopup::AdjustListBoxSize() {
   auto* view = static_cast<TcxCustomGridTableView*>(GridView());
   listBox_->MaxVisibleItemCount = view->Filtering()->ValuePopupMaxRowCount();
   listBox_->FixedTextWidth = view->Filtering()->ValuePopupWidth();
   listBox_->MinWidth = OwnerRect().Width() - GetHorzFrameSpace();
-  listBox_->Items()->Assign(displayTexts_);
-  listBox_->SetItemIndex(GetFocusedValueIndex());
+  listBox_->AdjustSize(displayTexts_);
+}
+
+void TcxGridFilterPopup::VisibilityChanged() {
+  TcxCustomGridPopup::VisibilityChanged();
+  if (!Visible()) listBox_->Clear();
 }
 
 void TcxGridFilterPopup::LoadFilterValues() {
@@ -179,12 +276,15 @@ TcxGridFilterMRUItemsPopup::TcxGridFilterMRUItemsPopup(TcxCustomGridView* AGridV
 }
 
 void TcxGridFilterMRUItemsPopup::TakeOwnerFont() {
+  SetPopupBorderStyle(kGridPopupBorderStyle);
   TcxCustomGridPopup::TakeOwnerFont();
+  listBox_->GetInnerListBox()->Canvas()->Font()->Assign(listBox_->GetInnerListBox()->Font());
   auto* view = static_cast<TcxCustomGridTableView*>(GridView());
   listBox_->VerticalIndent = 2;
   listBox_->MaxVisibleItemCount = view->Filtering()->MRUPopupMaxRowCount();
   listBox_->MinWidth = OwnerRect().Width() - GetHorzFrameSpace();
   FillMRUItems(listBox_->Items());
+  listBox_->AdjustSize();
 }
 
 void TcxGridFilterMRUItemsPopup::FillMRUItems(TStrings* AStrings) {
@@ -221,6 +321,11 @@ TcxCustomGridCustomizationPopup::TcxCustomGridCustomizationPopup(TcxCustomGridVi
 
 void TcxCustomGridCustomizationPopup::CreateCheckListBox() {
   checkListBox_ = new TcxCheckListBox(this);
+  TcxCustomContainerStyle* style = checkListBox_->GetStyle();
+  if (TcxCustomGrid* grid = GridView()->GetControl()) style->LookAndFeel()->SetMasterLookAndFeel(grid->LookAndFeel());
+  style->SetBorderStyle(cbsNone);
+  style->SetHotTrack(false);
+  style->SetTransparentBorder(false);
   checkListBox_->SetParent(this);
   checkListBox_->OnClickCheck() = TcxClickCheckEvent(this, &TcxCustomGridCustomizationPopup::ClickCheck);
   checkListBox_->OnKeyDown = TKeyEvent(this, &TcxCustomGridCustomizationPopup::CheckListKeyDown);
@@ -237,6 +342,8 @@ void TcxCustomGridCustomizationPopup::CheckListKeyDown(TObject* /*Sender*/, Word
 
 void TcxCustomGridCustomizationPopup::TakeOwnerFont() {
   TcxCustomGridPopup::TakeOwnerFont();
+  SetPopupBorderStyle(kGridPopupBorderStyle);
+  checkListBox_->InnerCheckListBox()->Canvas()->Font()->Assign(Font());
   FillItems();
   AdjustCheckListBoxSize();
 }

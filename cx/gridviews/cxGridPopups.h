@@ -30,6 +30,8 @@ class TcxCustomGridPopup : public TcxCustomPopupWindow {
 class TcxGridPopupListBox;
 using TcxGridPopupListBoxItemSelectedEvent = TEvent<void(TcxGridPopupListBox* Sender, int AIndex)>;
 
+// An owner-drawn list without a border: Enter or a click chooses the item under the
+// mouse or the focus, Esc closes the popup.
 class TcxGridPopupListBox : public TcxListBox {
   BRI_CLASS(TcxGridPopupListBox, TcxListBox)
  public:
@@ -37,7 +39,13 @@ class TcxGridPopupListBox : public TcxListBox {
   virtual int GetItemHeight();
   // Closes the popup first, then tells the callback; -1 selects nothing.
   virtual void ItemSelected(int AIndex);
+  virtual void DrawItemContent(TcxCanvas* ACanvas, int AIndex, TOwnerDrawState AState, const TRect& ARect);
   virtual int GetVisibleItemCount(TStrings* AItems);
+  virtual void InitListBox();
+  // Rows for the visible item count, as wide as the texts (or the fixed width) with the
+  // scroll bar when not all fit, never narrower than the minimum width. Null: own items.
+  virtual void AdjustSize(TStrings* AItems = nullptr);
+  bool DoDrawItem(TcxCanvas* ACanvas, int AIndex, TOwnerDrawState AState, const TRect& ARect) override;
   TcxCustomGridPopup* Popup() const { return popup_; }
 
   int TextIndent = 2;
@@ -46,6 +54,11 @@ class TcxGridPopupListBox : public TcxListBox {
   int MaxVisibleItemCount = 0;
   int FixedTextWidth = 0;
   TcxGridPopupListBoxItemSelectedEvent OnItemSelected;
+
+ protected:
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
  private:
   TcxCustomGridPopup* popup_;
@@ -57,6 +70,8 @@ class TcxGridFilterPopupListBox : public TcxGridPopupListBox {
  public:
   explicit TcxGridFilterPopupListBox(TcxCustomGridPopup* APopup) : TcxGridPopupListBox(APopup) {}
   void ItemSelected(int AIndex) override;
+  // The separator entry is two shadow lines across the row.
+  void DrawItemContent(TcxCanvas* ACanvas, int AIndex, TOwnerDrawState AState, const TRect& ARect) override;
 };
 
 class TcxGridFilterPopup : public TcxCustomGridPopup {
@@ -65,6 +80,7 @@ class TcxGridFilterPopup : public TcxCustomGridPopup {
   explicit TcxGridFilterPopup(TcxCustomGridView* AGridView);
   void BeforeDestruction() override;
   virtual void LoadFilterValues();
+  virtual void AdjustListBoxSize();
   virtual void ApplyFilterValue(int AIndex);
   // The entry of the item's current condition; -1 without one.
   virtual int GetFocusedValueIndex();
@@ -73,6 +89,10 @@ class TcxGridFilterPopup : public TcxCustomGridPopup {
   TcxGridFilterPopupListBox* ListBox() const { return listBox_; }
   TStringList* DisplayTexts() const { return displayTexts_; }
   TcxDataFilterValueList* ValueList() const { return valueList_; }
+
+ protected:
+  // A closed popup keeps no entries: the next opening fills them afresh.
+  void VisibilityChanged() override;
 
  private:
   void ListItemSelected(TcxGridPopupListBox* Sender, int AIndex);

@@ -14,18 +14,7 @@
 
 namespace {
 
-// Registered with the view while the controller calls out: an event handler may free it.
-class TTableViewGuard {
- public:
-  explicit TTableViewGuard(TcxCustomGridView* AView) { AView->AddViewLink(&link_); }
-  ~TTableViewGuard() {
-    if (link_.GridView) link_.GridView->RemoveViewLink(&link_);
-  }
-  bool Alive() const { return link_.GridView != nullptr; }
-
- private:
-  TcxGridViewLink link_;
-};
+using TTableViewGuard = TcxGridViewGuard;
 
 // The length of the text without its last character (a double-byte one counts two).
 size_t TableSearchTextWithoutLastChar(const AnsiString& AText) {
@@ -801,7 +790,10 @@ void TcxCustomGridTableController::MouseMove(TShiftState AShift, int X, int Y) {
 }
 
 void TcxCustomGridTableController::MouseUp(TMouseButton AButton, TShiftState AShift, int X, int Y) {
+  TTableViewGuard guard(GetTableView());
   TcxCustomGridController::MouseUp(AButton, AShift, X, Y);
+  // A click handler may have freed the view, and this controller with it.
+  if (!guard.Alive()) return;
   EndMouseSelection();
   if (AButton == mbLeft)
     if (TcxCustomGridTableViewInfo* info = GetViewInfo()) {
@@ -1228,6 +1220,35 @@ void TcxCustomGridTableController::SetScrollBarPos(int Value) {
     if (services->SetScrollBarPos(Value)) return;
   if (GetDataController()->IsGridMode()) SetTopRecordIndex(Value - GetScrollBarOffsetBegin());
   else SetInternalTopRecordIndex(Value);
+}
+
+void TcxCustomGridTableController::CalcVertScrollBarParams() {
+  TcxGridSite* site = GetSite();
+  TcxCustomGridTableViewInfo* info = GetViewInfo();
+  if (!site || !info) return;
+  site->SetScrollBarInfo(sbVertical, 0, GetScrollBarRecordCount() - 1, 1, info->GetVisibleRecordCount(),
+                         GetScrollBarPos(), true, true);
+}
+
+void TcxCustomGridTableController::Scroll(TScrollBarKind AKind, TScrollCode ACode, int& APosition) {
+  if (AKind != sbVertical) return;
+  switch (ACode) {
+    case scLineUp:
+    case scLineDown:
+      ScrollRecords(ACode == scLineDown, 1);
+      break;
+    case scPageUp:
+    case scPageDown:
+      ScrollPage(ACode == scPageDown);
+      break;
+    case scTrack:
+    case scPosition:
+      SetScrollBarPos(APosition);
+      break;
+    default:
+      break;
+  }
+  APosition = GetScrollBarPos();
 }
 
 // ---------------------------------------------------------------------------------

@@ -574,6 +574,7 @@ void TcxCustomGridTableViewData::RecreateNewItemRecord() {
 }
 
 void TcxCustomGridTableViewData::DestroyRecords() {
+  ++recordsGeneration_;
   editingRecord_ = nullptr;
   for (TcxCustomGridRecord*& r : records_) FreeAndNil(r);
   records_.clear();

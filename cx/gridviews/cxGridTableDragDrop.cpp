@@ -11,8 +11,11 @@ namespace {
 
 // The record is kept by pointer and row: a rebuilt record list frees its records, so the
 // pointer is trusted only while the row still holds it.
-TcxCustomGridRecord* LiveDragRecord(TcxCustomGridTableViewData* AData, int AIndex, TcxCustomGridRecord* ARecord) {
+TcxCustomGridRecord* LiveDragRecord(TcxCustomGridTableViewData* AData, int AIndex, TcxCustomGridRecord* ARecord,
+                                    int AGeneration) {
   if (!ARecord || !AData || !AData->IsRecordIndexValid(AIndex)) return nullptr;
+  // Records made anew may take a freed one's address: the generation tells them apart.
+  if (AData->RecordsGeneration() != AGeneration) return nullptr;
   return AData->GetRecordSlot(AIndex) == ARecord ? ARecord : nullptr;
 }
 
@@ -22,17 +25,21 @@ TcxCustomGridRecord* LiveDragRecord(TcxCustomGridTableViewData* AData, int AInde
 // TcxGridDragOpenInfoExpand
 
 TcxGridDragOpenInfoExpand::TcxGridDragOpenInfoExpand(TcxCustomGridRecord* ARecord)
-    : GridRecord(ARecord), viewData_(ARecord ? ARecord->ViewData : nullptr), recordIndex_(ARecord ? ARecord->Index : -1) {}
+    : GridRecord(ARecord),
+      viewData_(ARecord ? ARecord->ViewData : nullptr),
+      recordIndex_(ARecord ? ARecord->Index : -1),
+      recordsGeneration_(viewData_ ? viewData_->RecordsGeneration() : -1) {}
 
 bool TcxGridDragOpenInfoExpand::Equals(TcxCustomGridDragOpenInfo* AInfo) {
   if (!TcxCustomGridDragOpenInfo::Equals(AInfo)) return false;
   auto* other = static_cast<TcxGridDragOpenInfoExpand*>(AInfo);
-  return other->GridRecord == GridRecord && other->viewData_ == viewData_ && other->recordIndex_ == recordIndex_;
+  return other->GridRecord == GridRecord && other->viewData_ == viewData_ && other->recordIndex_ == recordIndex_ &&
+         other->recordsGeneration_ == recordsGeneration_;
 }
 
 void TcxGridDragOpenInfoExpand::Run() {
   // The delay may have outlived the record (the data changed meanwhile): nothing opens.
-  TcxCustomGridRecord* record = LiveDragRecord(viewData_, recordIndex_, GridRecord);
+  TcxCustomGridRecord* record = LiveDragRecord(viewData_, recordIndex_, GridRecord, recordsGeneration_);
   if (record && record->GetExpandable()) record->Expand(false);
 }
 
@@ -40,7 +47,7 @@ void TcxGridDragOpenInfoExpand::Run() {
 // Highlighting and focusing
 
 TcxCustomGridRecord* TcxCustomGridTableController::DragHighlightedRecord() const {
-  return LiveDragRecord(GetViewData(), dragHighlightedIndex_, dragHighlightedRecord_);
+  return LiveDragRecord(GetViewData(), dragHighlightedIndex_, dragHighlightedRecord_, dragHighlightedGeneration_);
 }
 
 void TcxCustomGridTableController::SetDragHighlightedRecord(TcxCustomGridRecord* Value) {
@@ -48,6 +55,7 @@ void TcxCustomGridTableController::SetDragHighlightedRecord(TcxCustomGridRecord*
   if (Value == dragHighlightedRecord_ && prev == dragHighlightedRecord_) return;
   dragHighlightedRecord_ = Value;
   dragHighlightedIndex_ = Value ? Value->Index : -1;
+  dragHighlightedGeneration_ = Value ? Value->ViewData->RecordsGeneration() : -1;
   if (prev) prev->Invalidate();
   if (Value) Value->Invalidate();
 }

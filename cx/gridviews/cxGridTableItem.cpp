@@ -571,6 +571,9 @@ void TcxCustomGridTableItem::SetFocused(bool Value) {
 
 // Events
 
+void TcxCustomGridTableItem::SetOnCustomDrawCell(TcxGridTableDataCellCustomDrawEvent Value) {
+  SetEvent(onCustomDrawCell_, Value);
+}
 void TcxCustomGridTableItem::SetOnGetDataText(TcxGridGetDataTextEvent Value) { SetEvent(onGetDataText_, Value); }
 void TcxCustomGridTableItem::SetOnGetDisplayText(TcxGridGetDisplayTextEvent Value) {
   SetEvent(onGetDisplayText_, Value);
@@ -625,6 +628,7 @@ void TcxCustomGridTableItem::Assign(TPersistent* Source) {
   SetVisible(s->Visible());
   isWidthAssigned_ = s->IsWidthAssigned();
   if (isWidthAssigned_) SetWidth(s->Width());
+  SetOnCustomDrawCell(s->OnCustomDrawCell());
   SetOnGetDataText(s->OnGetDataText());
   SetOnGetDisplayText(s->OnGetDisplayText());
   SetOnFilterValueDisplayText(s->OnFilterValueDisplayText());

@@ -75,6 +75,7 @@ void TcxCustomGridTableViewInfo::RefreshNavigator() {
 
 void TcxCustomGridTableController::CalcScrollBarsParams() {
   TcxCustomGridController::CalcScrollBarsParams();
+  CalcVertScrollBarParams();
   // The custom view scrolls nothing sideways; concrete views give the bar its range.
   if (TcxGridSite* site = GetSite()) site->SetScrollBarInfo(sbHorizontal, 0, 0, 1, 1, 0, true, IsNavigatorHidden());
 }

@@ -4,6 +4,7 @@
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
 #include "cx/gridviews/cxGridStrs.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,11 +12,90 @@
 // ---------------------------------------------------------------------------------
 // Records area
 
-int TcxCustomGridRecordsViewInfo::GetRecordHeight(int /*ARecordIndex*/) {
+// The tallest cell the record's editors ask for; the content font's line where no editor
+// measures. Records of equal height are measured once a calculation, others once until the
+// cache forgets them.
+int TcxCustomGridRecordsViewInfo::GetRecordHeight(int ARecordIndex) {
+  TcxCustomGridTableView* view = gridViewInfo_->GetGridView();
+  const bool equal = view->IsEqualHeightRecords();
+  if (equal && rowHeight_ >= 0) return rowHeight_;
+  TcxCustomGridTableViewData* data = view->GetTableViewData();
+  TcxCustomGridRecord* record = data && data->IsRecordIndexValid(ARecordIndex) ? data->GetRecord(ARecordIndex) : nullptr;
+  TcxCustomGridTableViewInfoCacheItem* cached = nullptr;
+  if (!equal && record)
+    cached = dynamic_cast<TcxCustomGridTableViewInfoCacheItem*>(view->ViewInfoCache()->GetItemOrCreate(ARecordIndex));
+  if (cached && cached->HeightAssigned) return cached->Height;
+  const int height = MeasureRecordHeight(record);
+  if (equal) rowHeight_ = height;
+  if (cached) {
+    cached->Height = height;
+    cached->HeightAssigned = true;
+  }
+  return height;
+}
+
+int TcxCustomGridRecordsViewInfo::MeasureRecordHeight(TcxCustomGridRecord* ARecord) {
   TcxCustomGridTableView* view = gridViewInfo_->GetGridView();
   TcxViewParameters params;
   view->TableStyles()->GetContentParams(nullptr, nullptr, params);
-  return gridViewInfo_->GetFontHeight(params.Font) + 4;
+  const int lineHeight = gridViewInfo_->GetFontHeight(params.Font) + 4;
+  TcxCustomGridTableViewData* data = view->GetTableViewData();
+  // Equal heights are measured on any record that has cells.
+  if ((!ARecord || !ARecord->HasCells()) && view->IsEqualHeightRecords() && data)
+    for (int i = std::max(firstRecordIndex_, 0); i < data->GetRecordCount() && i < firstRecordIndex_ + 64; ++i)
+      if (data->GetRecord(i)->HasCells()) {
+        ARecord = data->GetRecord(i);
+        break;
+      }
+  const int itemCount = view->GetVisibleItemCount();
+  if (!ARecord || !ARecord->HasCells() || itemCount == 0) return lineHeight;
+  TRect area;
+  gridViewInfo_->GetRecordsAreaBounds(area);
+  const int width = std::max(area.Width() / itemCount, 1);
+  int height = 0;
+  for (int j = 0; j < itemCount; ++j) {
+    TOwned<TcxGridTableDataCellViewInfo> cell(new TcxGridTableDataCellViewInfo(gridViewInfo_, ARecord, view->GetVisibleItem(j)));
+    height = std::max(height, cell->MeasureHeight(width));
+  }
+  return height > 0 ? height : lineHeight;
+}
+
+bool TcxCustomGridRecordsViewInfo::RecordMouseDown(TcxCustomGridRecord* ARecord, TcxCustomGridHitTest* /*AHitTest*/,
+                                                   TMouseButton /*AButton*/, TShiftState /*AShift*/) {
+  TcxCustomGridTableController* controller = gridViewInfo_->GetController();
+  if (!controller || !ARecord) return false;
+  controller->FocusRecord(ARecord);
+  return true;
+}
+
+bool TcxCustomGridRecordsViewInfo::HasCellBackgroundBitmap(TcxGridTableCellViewInfo* ACell) {
+  return GetCellBackgroundBitmap(ACell) != nullptr;
+}
+
+TBitmap* TcxCustomGridRecordsViewInfo::GetCellBackgroundBitmap(TcxGridTableCellViewInfo* ACell) {
+  // Selected cells show their colour, never the picture.
+  if (ACell->GetSelected()) return nullptr;
+  TcxCustomGridBackgroundBitmaps* bitmaps = gridViewInfo_->GetGridView()->BackgroundBitmaps();
+  return bitmaps ? bitmaps->GetBitmap(TcxCustomGridTableBackgroundBitmaps::bbContent) : nullptr;
+}
+
+void TcxCustomGridRecordsViewInfo::GetCellBoundsForHint(TcxGridTableCellViewInfo* /*ACell*/, TRect& R) { R = bounds_; }
+
+bool TcxCustomGridRecordsViewInfo::IsIncSearchCell(TcxGridTableDataCellViewInfo* ACell) {
+  TcxCustomGridTableController* controller = gridViewInfo_->GetController();
+  return controller && controller->GetIsIncSearching() && ACell->Item() &&
+         ACell->Item() == controller->GetIncSearchingItem() && ACell->GridRecord()->IsFocused();
+}
+
+void TcxCustomGridRecordsViewInfo::RememberPress(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
+                                                 bool AWasFocused) {
+  pressRecord_ = ARecord;
+  pressItem_ = AItem;
+  pressWasFocused_ = AWasFocused;
+}
+
+bool TcxCustomGridRecordsViewInfo::WasFocusedAtPress(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem) const {
+  return pressWasFocused_ && ARecord == pressRecord_ && AItem == pressItem_;
 }
 
 namespace {
@@ -95,6 +175,7 @@ void TcxCustomGridRecordsViewInfo::Paint() {
 
 void TcxCustomGridRecordsViewInfo::Calculate() {
   ClearCells();
+  rowHeight_ = -1;
   gridViewInfo_->GetRecordsAreaBounds(bounds_);
   TcxCustomGridTableController* controller = gridViewInfo_->GetController();
   firstRecordIndex_ = gridViewInfo_->IsPageCalculation() ? gridViewInfo_->FirstRecordIndex
@@ -110,12 +191,6 @@ void TcxCustomGridRecordsViewInfo::Calculate() {
     ++visibleCount_;
   }
   CreateCells();
-  // The editing cell places the editor as the data cells of concrete views do.
-  if (controller && !gridViewInfo_->IsPageCalculation())
-    if (TcxCustomGridTableItem* item = controller->GetEditingItem()) {
-      TRect cell;
-      if (gridViewInfo_->GetFocusedCellBounds(item, cell)) controller->EditingController()->PlaceEdit(cell);
-    }
 }
 
 int TcxCustomGridRecordsViewInfo::GetPageRecordCount(int ARecordIndex) {
@@ -314,8 +389,37 @@ void TcxCustomGridTableViewInfo::DoOffset(int ARecordCountDelta, int DX, int DY)
     return;
   }
   if (controller) controller->BeforeOffset();
-  recordsViewInfo_->Offset(ARecordCountDelta);
+  BeforeRecordsOffset();
+  if (ARecordCountDelta != 0) OffsetRecords(ARecordCountDelta);
+  else OffsetPixels(DX, DY);
+  AfterRecordsOffset();
   if (controller) controller->AfterOffset();
+}
+
+void TcxCustomGridTableViewInfo::BeforeRecordsOffset() {
+  if (recordsViewInfo_) recordsViewInfo_->BeforeOffset();
+}
+
+void TcxCustomGridTableViewInfo::AfterRecordsOffset() {
+  if (recordsViewInfo_) recordsViewInfo_->AfterOffset();
+}
+
+void TcxCustomGridTableViewInfo::OffsetRecords(int ARecordCountDelta) {
+  if (recordsViewInfo_) recordsViewInfo_->Offset(ARecordCountDelta);
+}
+
+void TcxCustomGridTableViewInfo::OffsetPixels(int DX, int DY) {
+  if (recordsViewInfo_) recordsViewInfo_->OffsetPixels(DX, DY);
+}
+
+int TcxCustomGridTableViewInfo::GetNonRecordsAreaHeight(bool AWithScrollBar) {
+  int height = GetPartsTopHeight() + GetPartsBottomHeight();
+  if (AWithScrollBar) AddHScrollBarHeight(height);
+  return height;
+}
+
+void TcxCustomGridTableViewInfo::GetBackgroundParams(TcxViewParameters& AParams) {
+  GetGridView()->Styles()->GetViewParams(TcxCustomGridViewStyles::vsBackground, nullptr, nullptr, AParams);
 }
 
 // ---------------------------------------------------------------------------------
@@ -347,7 +451,7 @@ void TcxCustomGridTablePainter::DrawRecords() {
 void TcxCustomGridTablePainter::DrawNoRecordsText() {
   auto* info = static_cast<TcxCustomGridTableViewInfo*>(GetViewInfo());
   TcxViewParameters params;
-  GetGridView()->Styles()->GetViewParams(TcxCustomGridViewStyles::vsBackground, nullptr, nullptr, params);
+  info->GetBackgroundParams(params);
   TcxCanvas* canvas = GetCanvas();
   if (params.Font) canvas->SetFont(params.Font);
   canvas->Font()->SetColor(params.TextColor);
@@ -403,6 +507,10 @@ bool TcxCustomGridTableViewInfo::GetFocusedCellBounds(TcxCustomGridTableItem* AI
   TcxCustomGridTableView* view = GetGridView();
   TcxCustomGridRecord* record = controller ? controller->GetFocusedRecord() : nullptr;
   if (!record || !record->HasCells() || !AItem || AItem->VisibleIndex() < 0 || !recordsViewInfo_) return false;
+  if (TcxGridTableDataCellViewInfo* cell = recordsViewInfo_->FindCell(record, AItem)) {
+    R = cell->Bounds();
+    return true;
+  }
   const int position = recordsViewInfo_->GetRecordPosition(record->Index);
   if (position < 0) return false;
   const TRect& area = recordsViewInfo_->Bounds();

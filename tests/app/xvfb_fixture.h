@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app_fixture.h"
-#include "xgrab.h"
+#include "tests/support/x11/xgrab.h"
 
 #include "platform/gdi/gdi.h"
 #include "platform/host/sdl.h"

@@ -1,6 +1,6 @@
 // A small concrete table view for the table layer's tests: text items whose editor
 // measures its display text on the canvas, data rows that have cells, group rows that
-// expand, and a contact book of 10,000 contacts in a real SQLite table loaded into the
+// expand, and a contact book of 100,000 contacts in a real SQLite table loaded into the
 // view's data controller.
 #pragma once
 
@@ -220,10 +220,10 @@ inline void RestoreLayout(TcxCustomGridView* AView, const std::vector<TStoredVal
   AView->AfterRestoring();
 }
 
-constexpr int kContacts = 10000;
+constexpr int kContacts = 100000;
 inline const char* const kCities[] = {"北京", "上海", "广州", "深圳", "杭州"};
 
-// id 1..10000; name "联系人<id>"; city kCities[id % 5]; age 18 + id % 60.
+// id 1..100000; name "联系人<id>"; city kCities[id % 5]; age 18 + id % 60.
 inline AnsiString ContactBookFile() {
   static testsupport::TTempDir dir;
   static const AnsiString file = [] {

@@ -178,6 +178,7 @@ TEST_F(FilterBox, PressingTheTextDropsTheRecentFiltersDownAndChoosingOneAppliesI
   TcxGridCellState buttonState = gcsNormal, textState = gcsNormal;
   AnsiString offered;
   TRect owner, button, text;
+  int itemHeight = 0, lineHeight = 0, clientHeight = 0, listWidth = 0, minWidth = 0;
   // The list runs its own loop while open: what the user sees and does comes as its steps.
   Script({[&] {
     popup = view->GetTableController()->GetFilterMRUItemsPopup();
@@ -188,7 +189,13 @@ TEST_F(FilterBox, PressingTheTextDropsTheRecentFiltersDownAndChoosingOneAppliesI
     dropDown->GetOwnerBounds(owner);
     button = dropDown->Bounds();
     Box()->GetTextAreaBounds(text);
-    popup->ListBox()->ItemSelected(0);
+    TcxGridPopupListBox* list = popup->ListBox();
+    itemHeight = list->ItemHeight();
+    lineHeight = list->GetInnerListBox()->Canvas()->TextHeight("Qq");
+    clientHeight = list->ClientHeight();
+    listWidth = list->Width();
+    minWidth = owner.Width() - popup->GetHorzFrameSpace();
+    list->ItemSelected(0);
   }});
   Click(OnScreen(Centre(Box()->GetTextBounds())));
   Pump();
@@ -197,6 +204,9 @@ TEST_F(FilterBox, PressingTheTextDropsTheRecentFiltersDownAndChoosingOneAppliesI
   EXPECT_EQ(textState, gcsPressed) << "the text stays pressed with its list";
   EXPECT_NE(offered.find("上海"), AnsiString::npos) << "only the filter that is not the current one";
   EXPECT_LT(owner.Left, text.Left) << "the list's text lines up with the filter's";
+  EXPECT_EQ(itemHeight, lineHeight + 4) << "two pixels above and below each recent filter";
+  EXPECT_EQ(clientHeight, itemHeight) << "one row for the one filter";
+  EXPECT_GE(listWidth, minWidth) << "never narrower than the box's drop-down area";
   EXPECT_EQ(owner.Right, button.Right);
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->Visible());

@@ -2,6 +2,7 @@
 #include "tableview_fixture.h"
 
 #include "cx/gridviews/cxGridPopups.h"
+#include "tests/support/gui/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,142 @@ TEST_F(FilterPopup, NothingOrALostOwnerSelectsNothing) {
   EXPECT_TRUE(Filter()->IsEmpty()) << "without an owner there is no item to filter";
   popup->ApplyFilterValue(10000);
   EXPECT_TRUE(Filter()->IsEmpty());
+}
+
+// ---------------------------------------------------------------------------------
+// The list: keys, mouse, drawing and size
+
+TEST_F(FilterPopup, TheListFitsItsRowsAndTextsAndIsNeverNarrowerThanItsOwner) {
+  TcxGridPopupListBox* list = popup->ListBox();
+  const int entries = popup->DisplayTexts()->Count();
+  ASSERT_GT(entries, 8);
+  struct Case {
+    const char* what;
+    int maxRows, fixedWidth;
+    int rows, clientWidth;  // -1: at least the owner's width less the frame
+  };
+  const int scroll = GetSystemMetrics(SM_CXVSCROLL);
+  for (const Case& c : {Case{"all rows, fixed width", 0, 300, entries, 300},
+                        Case{"fewer rows add the scroll bar", 5, 300, 5, 300 + scroll},
+                        Case{"a narrow fixed width takes the owner's", 0, 20, entries, -1}}) {
+    SCOPED_TRACE(c.what);
+    view->Filtering()->SetValuePopupMaxRowCount(c.maxRows);
+    view->Filtering()->SetValuePopupWidth(c.fixedWidth);
+    popup->TakeOwnerFont();
+    EXPECT_EQ(list->ItemHeight(), list->GetItemHeight());
+    EXPECT_EQ(list->ClientHeight(), c.rows * list->ItemHeight());
+    if (c.clientWidth >= 0) EXPECT_EQ(list->ClientWidth(), c.clientWidth);
+    else EXPECT_EQ(list->Width(), 140 - popup->GetHorzFrameSpace());
+  }
+  // Measured texts: the widest entry plus four pixels.
+  view->Filtering()->SetValuePopupMaxRowCount(0);
+  view->Filtering()->SetValuePopupWidth(0);
+  popup->TakeOwnerFont();
+  TCanvas* canvas = list->GetInnerListBox()->Canvas();
+  int widest = 0;
+  for (int i = 0; i < entries; ++i) widest = std::max(widest, canvas->TextWidth(popup->DisplayTexts()->Strings(i)));
+  EXPECT_EQ(list->ClientWidth(), std::max(widest + 4, 140 - popup->GetHorzFrameSpace() - (list->Width() - list->ClientWidth())));
+}
+
+TEST_F(FilterPopup, EscClosesTheOpenListWithoutApplyingAndEnterChoosesTheFocusedEntry) {
+  Script({[&] { Key(VK_ESCAPE); }});
+  popup->Popup();
+  Pump();
+  EXPECT_FALSE(popup->Visible());
+  EXPECT_EQ(button->Closed, 1);
+  EXPECT_TRUE(Filter()->IsEmpty()) << "Esc applies nothing";
+  popup->TakeOwnerFont();
+  const int shanghai = IndexOf("上海");
+  Script({[&] {
+    popup->ListBox()->SetItemIndex(shanghai);
+    Key(VK_RETURN);
+  }});
+  popup->Popup();
+  Pump();
+  EXPECT_FALSE(popup->Visible());
+  EXPECT_EQ(view->DataController()->GetRowCount(), tabletest::kContacts / 5);
+  EXPECT_EQ(popup->ListBox()->Items()->Count(), 0) << "a closed list keeps no entries";
+}
+
+TEST_F(FilterPopup, TheMouseFocusesTheEntryUnderItAndAReleaseBelowTheEntriesChoosesNothing) {
+  view->Filtering()->SetValuePopupWidth(200);
+  popup->TakeOwnerFont();
+  TcxGridFilterPopupListBox* list = popup->ListBox();
+  const int guangzhou = IndexOf("广州");
+  int indexAfterMove = -2;
+  bool openAfterEmptyRelease = false;
+  Script({[&] {
+            // Three entries only, in a list taller than they are.
+            list->Items()->Clear();
+            for (const char* text : {"(全部显示)", "(定制过滤...)", "(为空)"}) list->Items()->Add(text);
+            TcxInnerListBox* inner = list->GetInnerListBox();
+            const TRect row = inner->ItemRect(1);
+            MoveTo(inner->ClientToScreen(TPoint(row.Left + 5, (row.Top + row.Bottom) / 2)));
+          },
+          [&] {
+            indexAfterMove = list->ItemIndex();
+            TcxInnerListBox* inner = list->GetInnerListBox();
+            const TRect last = inner->ItemRect(2);
+            MoveTo(inner->ClientToScreen(TPoint(last.Left + 5, last.Bottom + 10)));
+            Press();
+            Release();
+          },
+          [&] {
+            openAfterEmptyRelease = popup->Visible();
+            // Back to the real entries: a release on one applies it.
+            list->Items()->Assign(popup->DisplayTexts());
+            TcxInnerListBox* inner = list->GetInnerListBox();
+            inner->SetTopIndex(guangzhou);
+            const TRect row = inner->ItemRect(guangzhou);
+            // Queued, not pumped: the popup's own loop takes the click and ends.
+            Click(inner->ClientToScreen(TPoint(row.Left + 5, (row.Top + row.Bottom) / 2)));
+          }});
+  popup->Popup();
+  Pump();
+  EXPECT_EQ(indexAfterMove, 1);
+  EXPECT_TRUE(openAfterEmptyRelease) << "a release below the entries keeps the list open";
+  EXPECT_FALSE(popup->Visible());
+  EXPECT_EQ(view->DataController()->GetRowCount(), tabletest::kContacts / 5) << "广州 chosen";
+}
+
+TEST_F(FilterPopup, TheSeparatorIsTwoShadowLinesAndTheTextsSitIndented) {
+  view->Filtering()->SetValuePopupMaxRowCount(0);
+  view->Filtering()->SetValuePopupWidth(200);
+  Choose("北京");
+  const int separator = popup->ValueList()->SeparatorIndex();
+  ASSERT_GE(separator, 0);
+  const int plain = IndexOf("(为空)");
+  TRect row, first;
+  TPoint origin;
+  testsupport::TScreenShot shot;
+  Script({[&] {
+    TcxInnerListBox* inner = popup->ListBox()->GetInnerListBox();
+    row = inner->ItemRect(separator);
+    first = inner->ItemRect(plain);
+    origin = inner->ClientToScreen(TPoint(0, 0));
+    const int y = origin.Y + (row.Top + row.Bottom - 3) / 2;
+    const TColor shadow = ColorToRGB(clBtnShadow);
+    shot = testsupport::ShotWhen([&](const testsupport::TScreenShot& s) {
+      return s.At(origin.X + row.Left + 20, y) == shadow && s.At(origin.X + row.Left + 20, y + 2) == shadow;
+    });
+    Key(VK_ESCAPE);
+  }});
+  popup->Popup();
+  Pump();
+  const int y = origin.Y + (row.Top + row.Bottom - 3) / 2;
+  const TColor shadow = ColorToRGB(clBtnShadow);
+  for (int x : {row.Left + 1, row.Left + 60, row.Right - 2}) {
+    EXPECT_EQ(shot.At(origin.X + x, y), shadow) << x;
+    EXPECT_EQ(shot.At(origin.X + x, y + 2), shadow) << x;
+    EXPECT_NE(shot.At(origin.X + x, y + 1), shadow) << x;
+  }
+  // An unfocused entry's text starts after the two-pixel indent.
+  const TRect box = shot.InkBox(TRect(origin.X + first.Left, origin.Y + first.Top, origin.X + first.Right,
+                                      origin.Y + first.Bottom),
+                                [&](int x, int yy) { return shot.Dark(x, yy); });
+  ASSERT_FALSE(IsRectEmpty(box));
+  EXPECT_GE(box.Left, origin.X + first.Left + 2);
+  EXPECT_LE(box.Left, origin.X + first.Left + 6);
 }
 
 }  // namespace

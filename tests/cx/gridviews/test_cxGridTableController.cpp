@@ -13,7 +13,7 @@ using namespace tabletest;
 
 namespace {
 
-// The view of 10,000 contacts in a grid on an active form, the name cell focused.
+// The view of 100,000 contacts in a grid on an active form, the name cell focused.
 class ContactBookController : public TTableViewTest {
  protected:
   void SetUp() override {
@@ -92,11 +92,16 @@ TEST_F(ContactBookController, PageDownAndCtrlEndReachTheEnd) {
   EXPECT_EQ(Focused(), kContacts - 1);
   EXPECT_EQ(controller->TopRecordIndex(), kContacts - page);
   EXPECT_TRUE(controller->IsFinish());
+  // The scroll bar stands at its end with the last page.
+  TcxControlScrollBar* bar = view->GetSite()->VScrollBar();
+  EXPECT_EQ(bar->Position(), kContacts - page);
+  EXPECT_EQ(bar->Position() + bar->PageSize() - 1, bar->Max());
   KeyWith(VK_CONTROL, VK_HOME);
   Pump();
   EXPECT_EQ(Focused(), 0);
   EXPECT_EQ(controller->TopRecordIndex(), 0);
   EXPECT_TRUE(controller->IsStart());
+  EXPECT_EQ(bar->Position(), 0);
 }
 
 TEST_F(ContactBookController, TheTopRecordStaysWithinTheRecordsAndTheScrollBarFollowsIt) {
@@ -110,6 +115,16 @@ TEST_F(ContactBookController, TheTopRecordStaysWithinTheRecordsAndTheScrollBarFo
   EXPECT_EQ(controller->TopRecordIndex(), 300);
   EXPECT_EQ(controller->GetScrollBarPos(), 300);
   EXPECT_EQ(controller->GetScrollBarRecordCount(), kContacts);
+  // Dragging the thumb and a page click on the bar move the records with it.
+  int position = 5000;
+  controller->Scroll(sbVertical, scTrack, position);
+  EXPECT_EQ(controller->TopRecordIndex(), 5000);
+  controller->Scroll(sbVertical, scPageDown, position);
+  EXPECT_EQ(position, 5000 + page);
+  EXPECT_EQ(controller->TopRecordIndex(), position);
+  controller->Scroll(sbVertical, scLineUp, position);
+  EXPECT_EQ(position, 5000 + page - 1);
+  controller->SetScrollBarPos(300);
   // Focusing a record below the page brings it to the bottom of the page.
   controller->ChangeFocusedRecordIndex(1000);
   Pump();

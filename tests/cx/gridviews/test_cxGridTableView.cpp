@@ -1,5 +1,5 @@
 // The custom table view: item lists, loading order, notices, drawing predicates, stored
-// layout and the clipboard; the contact book of 10,000 contacts from SQLite.
+// layout and the clipboard; the contact book of 100,000 contacts from SQLite.
 #include "tests/cx/gridviews/tableview_fixture.h"
 
 #include "cx/gridviews/filter/cxFilterControlDialog.h"
@@ -193,11 +193,11 @@ class ContactBook : public TTableViewTest {
   }
 };
 
-TEST_F(ContactBook, TenThousandContactsSortAndGroup) {
+TEST_F(ContactBook, AHundredThousandContactsSortAndGroup) {
   ASSERT_EQ(view->DataController()->GetRecordCount(), kContacts);
   name->SetSortOrder(soDescending);
-  // Text order: "联系人9999" before "联系人9998" ... and "联系人1000" after "联系人10000".
-  EXPECT_EQ(Column(view, name, 2), (std::vector<AnsiString>{"联系人9999", "联系人9998"}));
+  // Text order: "联系人99999" before "联系人99998" ... and "联系人10000" after "联系人100000".
+  EXPECT_EQ(Column(view, name, 2), (std::vector<AnsiString>{"联系人99999", "联系人99998"}));
   city->SetGroupIndex(0);
   ASSERT_EQ(view->GetTableViewData()->GetRecordCount(), 5);  // collapsed groups
   std::vector<AnsiString> groups = Column(view, city, 5);
@@ -215,7 +215,7 @@ TEST_F(ContactBook, BestFitTakesTheWidestMeasuredText) {
   TcxViewParameters p;
   name->Styles()->GetContentParams(nullptr, p);
   canvas->SetFont(p.Font);
-  const int widest = canvas->GetTextWidth("联系人10000");
+  const int widest = canvas->GetTextWidth("联系人100000");
   view->ApplyBestFit(name);
   EXPECT_GE(name->Width(), widest + 2);
   EXPECT_LT(name->Width(), widest + 20);

@@ -1,4 +1,4 @@
-#include "xgrab.h"
+#include "tests/support/x11/xgrab.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
