@@ -140,7 +140,9 @@ TEST_F(DesktopXvfb, TheKeyboardComesBackAfterEachDialogAndWithAClick) {
   XFocusNowhere();
   // A window manager may hand the focus back itself before the click: all that counts
   // then is that the keyboard is back.
-  if (!std::getenv("BRISQUELL_WM")) ASSERT_TRUE(PumpUntil([&] { return XFocusWindow() != MainXWindow(); }, 5000));
+  if (!std::getenv("BRISQUELL_WM")) {
+    ASSERT_TRUE(PumpUntil([&] { return XFocusWindow() != MainXWindow(); }, 5000));
+  }
   ClickAt(CentreOnScreen(frm_main->edt));
   EXPECT_TRUE(PumpUntil([&] { return XFocusWindow() == MainXWindow(); }, 5000));
   PressKey("9");
