@@ -523,7 +523,11 @@ struct TColumnForm final : TSharedColumn {
   struct TWidthSet {
     std::pair<const void*, int64_t> Key;
     std::vector<int32_t> Width;
+    // The widest rows, widest first, while TopKnown: any change of a width forgets them.
+    std::vector<uint32_t> Top;
+    bool TopKnown = false;
   };
+  static constexpr size_t kWidestKept = 32;
   mutable std::vector<TWidthSet> Widths;
 
   const Variant& Value(size_t r) const override {
@@ -555,6 +559,7 @@ struct TColumnForm final : TSharedColumn {
     const size_t n = Col->Class.size();
     for (TWidthSet& w : Widths)
       if (w.Key == Key) {
+        if (w.Width.size() != n) w.TopKnown = false;
         w.Width.resize(n, -1);
         return w.Width.data();
       }
@@ -562,6 +567,32 @@ struct TColumnForm final : TSharedColumn {
     if (Widths.size() >= 4) Widths.erase(Widths.begin());
     Widths.push_back({Key, std::vector<int32_t>(n, -1)});
     return Widths.back().Width.data();
+  }
+  const std::vector<uint32_t>* WidestRows(const std::pair<const void*, int64_t>& Key) const override {
+    for (TWidthSet& w : Widths) {
+      if (w.Key != Key) continue;
+      if (w.TopKnown) return &w.Top;
+      if (w.Width.size() != Col->Class.size()) return nullptr;
+      // A heap of the rows kept so far with the narrowest on top, which gives way first.
+      auto wider = [&](uint32_t a, uint32_t b) { return w.Width[a] != w.Width[b] ? w.Width[a] > w.Width[b] : a < b; };
+      std::vector<uint32_t> top;
+      top.reserve(kWidestKept + 1);
+      for (uint32_t r = 0; r < w.Width.size(); ++r) {
+        if (w.Width[r] < 0) return nullptr;
+        if (top.size() == kWidestKept && !wider(r, top.front())) continue;
+        top.push_back(r);
+        std::push_heap(top.begin(), top.end(), wider);
+        if (top.size() > kWidestKept) {
+          std::pop_heap(top.begin(), top.end(), wider);
+          top.pop_back();
+        }
+      }
+      std::sort_heap(top.begin(), top.end(), wider);
+      w.Top = std::move(top);
+      w.TopKnown = true;
+      return &w.Top;
+    }
+    return nullptr;
   }
   void MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure) const override {
     if (!TextForm) {
@@ -582,8 +613,10 @@ struct TColumnForm final : TSharedColumn {
   void Changed(size_t r) {
     const size_t b = r / kBlock;
     if (b < Values.size() && Values[b]) Values[b][r % kBlock] = Variant();
-    for (TWidthSet& w : Widths)
+    for (TWidthSet& w : Widths) {
       if (r < w.Width.size()) w.Width[r] = -1;
+      w.TopKnown = false;
+    }
   }
   // The same form over a copy of the column: widths copied, values read again when
   // asked (they are quick to make, and slow to copy).

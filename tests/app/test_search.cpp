@@ -236,6 +236,50 @@ TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
   EXPECT_TRUE(messages.empty());
 }
 
+// The fit of a large result reads the widest rows kept per column; they follow every
+// write: the name column of every contact, and of those whose name holds a 1, widens
+// with a long name edited in, inserted or imported, and narrows again when the name is
+// edited back or deleted.
+TEST_F(AppTest, TheWidestNamesFollowEveryWrite) {
+  std::vector<AnsiString> sql;
+  for (int i = 0; i < 200; ++i) sql.push_back("insert into book (姓名, 号码1) values ('张" + IntToStr(i) + "', '8')");
+  MakeDatabase({}, sql);
+  ASSERT_TRUE(Start());
+  // The columns are made anew by each search.
+  auto width = [&](const char* typed) {
+    frm_main->edt->SetText(typed);
+    frm_main->edtChange(nullptr);
+    return frm_main->DBgrid->ColumnByFieldName("姓名")->Width();
+  };
+  const int all = width(""), ones = width("1");
+  const AnsiString wide = "欧阳长长长长长长长长名字1";
+  struct TStep {
+    AnsiString Statement;
+    bool Wide;
+  };
+  const TStep steps[] = {
+      {"update book set 姓名='" + wide + "' where 姓名='张10'", true},
+      {"update book set 姓名='张10' where 姓名='" + wide + "'", false},
+      {"insert into book (姓名, 号码1) values ('" + wide + "', '9')", true},
+      {"delete from book where 号码1='9'", false},
+  };
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(AnsiToUtf8(s.Statement));
+    frm_main->con1->Execute(s.Statement);
+    EXPECT_EQ(width("") > all, s.Wide);
+    EXPECT_EQ(width("1") > ones, s.Wide);
+    EXPECT_EQ(width(""), width("1"));
+    if (!s.Wide) EXPECT_EQ(width(""), all);
+  }
+  // An import: contacts appended in one transaction.
+  frm_main->con1->BeginTrans();
+  for (int i = 0; i < 20; ++i)
+    frm_main->con1->Execute("insert into book (姓名, 号码1) values ('" + wide + IntToStr(i) + "', '9')");
+  frm_main->con1->CommitTrans();
+  EXPECT_GT(width(""), all);
+  EXPECT_GT(width("1"), ones);
+}
+
 // What the user sees after random edits, against the plain path: random books take
 // random sequences of inserts, changes and deletes (one by one, as the edit dialog and
 // the delete command write them, and in batches in one transaction, as the import does),
