@@ -127,6 +127,35 @@ TEST_F(SearchTest, HiddenFieldsAreNeitherSelectedNorSearched) {
   EXPECT_TRUE(Names().empty());
 }
 
+// The field settings are read once for many searches: a change to them, written by the
+// running book or by another connection, shows at the next search.
+TEST_F(SearchTest, FieldSettingsChangedWhileTheBookRunsShowAtTheNextSearch) {
+  ASSERT_TRUE(Start());
+  struct TStep {
+    bool Own;  // written by the book's connection
+    const char* Sql;
+    bool Shown;  // 号码4 is selected and searched: 99999 finds 张三
+    const char* Caption;  // of the 号码1 column
+  };
+  const TStep steps[] = {
+      {true, "update fieldset set IFDisp=1 where Field_Name='号码4'", true, nullptr},
+      {true, "update fieldset set IFDisp=0 where Field_Name='号码4'", false, nullptr},
+      {false, "update fieldset set IFDisp=1 where Field_Name='号码4'", true, nullptr},
+      {true, "update fieldset set DispName='手机' where Field_Name='号码1'", true, "手机"},
+      {false, "update fieldset set DispName='电话' where Field_Name='号码1'", true, "电话"},
+      {false, "update fieldset set IFDisp=0 where Field_Name='号码4'", false, "电话"},
+  };
+  for (const TStep& st : steps) {
+    SCOPED_TRACE(st.Sql);
+    if (st.Own) frm_main->con1->Execute(st.Sql);
+    else Execute({st.Sql});
+    Search(u8"99999");
+    EXPECT_EQ(Names(), st.Shown ? TNames{"张三"} : TNames{});
+    EXPECT_EQ(frm_main->qry->FindField("号码4") != nullptr, st.Shown);
+    if (st.Caption) EXPECT_EQ(frm_main->DBgrid->ColumnByFieldName("号码1")->Title()->Caption(), st.Caption);
+  }
+}
+
 TEST_F(SearchTest, AStatementTheDatabaseRefusesIsReportedAndLeavesTheResultClosed) {
   // No displayed field leaves the search condition empty.
   Execute({"update fieldset set IFDisp=0"});
