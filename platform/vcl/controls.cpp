@@ -164,7 +164,8 @@ TControl::~TControl() = default;
 void TControl::BeforeDestruction() {
   // Marked first, so that what runs during the teardown knows the control is going.
   Destroying();
-  Application->ControlDestroyed(this);
+  // A unit finished after the framework frees the controls it kept without one.
+  if (Application) Application->ControlDestroyed(this);
   if (g_captureControl == this) SetCaptureControl(nullptr);
   if (hostDockSite_) std::exchange(hostDockSite_, nullptr)->RemoveDockClient(this);
   if (parent_) parent_->RemoveControl(this);

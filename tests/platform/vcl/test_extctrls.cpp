@@ -68,6 +68,16 @@ TEST_F(StdTest, TimerCanStopItselfInItsHandler) {
   EXPECT_EQ(ticks, 2);
 }
 
+// A control that a unit keeps until it finishes, after the framework is gone (a
+// repository item's drop-down grid), is freed quietly: before, its freeing reached the
+// gone application and the program crashed as it ended.
+TEST_F(StdTest, AControlFreedAfterTheFrameworkEndsGoesQuietly) {
+  TPanel* kept = new TPanel(nullptr);
+  testsupport::StopFramework();
+  kept->Free();
+  ASSERT_TRUE(testsupport::StartHeadlessFramework());
+}
+
 TEST_F(StdTest, PanelBevelsNarrowTheAreaOfAlignedChildren) {
   TForm* f = NewForm();
   auto* p = Add<TPanel>(f, 0, 0, 200, 100);
