@@ -648,11 +648,57 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
 // ---------------------------------------------------------------------------------
 // The search
 
-AnsiString Tfrm_main::BuildSelectList() {
-  TShortQuery q = OpenShortQuery("select Field_Name from FieldSet  where iFDisp order by show_order");
-  AnsiString list;
+bool Tfrm_main::FieldSetKept() {
+  const std::array<int64_t, 4> stamp = con1 ? con1->ChangeStamp() : std::array<int64_t, 4>{};
+  if (stamp[0] <= 0) return false;
+  if (stamp != fieldSet_.Stamp) fieldSet_ = TFieldSetKept{stamp};
+  return true;
+}
+
+std::vector<AnsiString> Tfrm_main::ShownFieldNames(bool InShowOrder) {
+  const bool kept = FieldSetKept();
+  if (kept && fieldSet_.Read[InShowOrder]) return fieldSet_.Names[InShowOrder];
+  TShortQuery q = OpenShortQuery(InShowOrder ? "select Field_Name from FieldSet  where iFDisp order by show_order"
+                                             : "select Field_Name from FieldSet where iFDisp");
+  std::vector<AnsiString> names;
+  for (; !q->Eof(); q->Next()) names.push_back(q->FieldByName("Field_Name")->AsString());
+  if (kept) {
+    fieldSet_.Names[InShowOrder] = names;
+    fieldSet_.Read[InShowOrder] = true;
+  }
+  return names;
+}
+
+std::vector<Tfrm_main::TShownField> Tfrm_main::ShownColumns() {
+  const bool kept = FieldSetKept();
+  if (kept && fieldSet_.Read[2]) return fieldSet_.Columns;
+  TShortQuery q = OpenShortQuery("select field_name,DispName,width from fieldset where IFDisp");
+  std::vector<TShownField> columns;
   for (; !q->Eof(); q->Next()) {
-    const AnsiString name = FieldIdent(q->FieldByName("Field_Name")->AsString());
+    TShownField c;
+    TField* name = q->FieldByName("field_name");
+    c.NameIsText = name->AsVariant().StrData() != nullptr;
+    c.Name = name->AsString();
+    c.DispName = q->FieldByName("DispName")->AsString();
+    // A width that is no number is reported where it is read for the column.
+    try {
+      c.Width = q->FieldByName("width")->AsInteger();
+    } catch (...) {
+      c.WidthError = std::current_exception();
+    }
+    columns.push_back(std::move(c));
+  }
+  if (kept) {
+    fieldSet_.Columns = columns;
+    fieldSet_.Read[2] = true;
+  }
+  return columns;
+}
+
+AnsiString Tfrm_main::BuildSelectList() {
+  AnsiString list;
+  for (const AnsiString& field : ShownFieldNames(true)) {
+    const AnsiString name = FieldIdent(field);
     if (!name.empty()) list += name + ",";
   }
   return list + "id ";
@@ -665,12 +711,9 @@ AnsiString Tfrm_main::BuildSearchSql(const AnsiString& T) {
   if (!Trim(T).empty()) {
     const AnsiString text = SqlText(T);
     AnsiString cond;
-    {
-      TShortQuery q = OpenShortQuery("select Field_Name from FieldSet where iFDisp");
-      for (; !q->Eof(); q->Next()) {
-        const AnsiString name = FieldIdent(q->FieldByName("Field_Name")->AsString());
-        if (!name.empty()) cond += " (" + name + " like '%" + text + "%') or ";
-      }
+    for (const AnsiString& field : ShownFieldNames(false)) {
+      const AnsiString name = FieldIdent(field);
+      if (!name.empty()) cond += " (" + name + " like '%" + text + "%') or ";
     }
     cond.resize(cond.size() >= 4 ? cond.size() - 4 : 0);
     const AnsiString upper = UpperCase(text);

@@ -12,6 +12,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/menus.h"
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -252,4 +253,22 @@ class Tfrm_main : public TForm {
   bool StartUp();
   bool started_ = false;
   TWndMethod gridWndProc_;
+  // The fieldset rows every search reads (the shown fields in show order and in table
+  // order, and their captions and widths), kept while nothing is written to the book's
+  // database.
+  struct TShownField {
+    AnsiString Name, DispName;
+    bool NameIsText = false;  // the name is a text: a field of that name finds it
+    int Width = 0;
+    std::exception_ptr WidthError;  // the width does not read as a number
+  };
+  struct TFieldSetKept {
+    std::array<int64_t, 4> Stamp{};
+    bool Read[3] = {};
+    std::vector<AnsiString> Names[2];
+    std::vector<TShownField> Columns;
+  } fieldSet_;
+  bool FieldSetKept();
+  std::vector<AnsiString> ShownFieldNames(bool InShowOrder);
+  std::vector<TShownField> ShownColumns();
 };

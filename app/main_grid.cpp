@@ -37,7 +37,13 @@ void Tfrm_main::DBgridWndProc(TMessage& Message) {
 }
 
 void Tfrm_main::SetupGridColumns() {
-  TShortQuery q = OpenShortQuery("select field_name,DispName,width from fieldset where IFDisp");
+  const std::vector<TShownField> shown = ShownColumns();
+  // The first row of the field's name, as a lookup of the name finds it.
+  auto locate = [&](const AnsiString& f) -> const TShownField* {
+    for (const TShownField& s : shown)
+      if (s.NameIsText && s.Name == f) return &s;
+    return nullptr;
+  };
   TDBGridColumnsEh* columns = DBgrid->Columns();
   // One layout for all the changes rather than one per column.
   DBgrid->BeginLayout();
@@ -53,13 +59,14 @@ void Tfrm_main::SetupGridColumns() {
       if (f != "备注") c->Title()->SetTitleButton(true);
       // A text cut off by its column shows whole in a tool tip over the cell.
       c->SetToolTips(true);
-      if (!q->Locate("field_name", Variant(f), TLocateOptions())) continue;
-      if (f != "分组") c->Title()->SetCaption(q->FieldByName("DispName")->AsString());
+      const TShownField* s = locate(f);
+      if (!s) continue;
+      if (f != "分组") c->Title()->SetCaption(s->DispName);
       if (AutoFitColumns) c->OptimizeWidth();
-      else c->SetWidth(q->FieldByName("width")->AsInteger());
+      else if (s->WidthError) std::rethrow_exception(s->WidthError);
+      else c->SetWidth(s->Width);
     }
   }
-  q.reset();
   DBgrid->Refresh();
 }
 

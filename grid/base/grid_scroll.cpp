@@ -356,6 +356,12 @@ bool BarShown(HWND h, int bar) {
   return si.nMax > si.nMin;
 }
 
+// While the bars are worked out they are written undrawn, and drawn once at the end
+// when they show otherwise than they were drawn: the range is set as if without the
+// other bar, then with it.
+HWND g_gridBarsUndrawn = nullptr;
+bool g_gridBarsWritten = false;
+
 void WriteScrollInfo(HWND h, int bar, int minV, int maxV, int page, int pos) {
   SCROLLINFO cur{};
   cur.cbSize = sizeof cur;
@@ -369,11 +375,27 @@ void WriteScrollInfo(HWND h, int bar, int minV, int maxV, int page, int pos) {
   si.nMax = maxV;
   si.nPage = static_cast<UINT>(std::max(page, 0));
   si.nPos = pos;
-  SetScrollInfo(h, bar, &si, TRUE);
+  const bool undrawn = h == g_gridBarsUndrawn;
+  g_gridBarsWritten |= undrawn;
+  SetScrollInfo(h, bar, &si, !undrawn);
 }
 
 void WriteScrollPos(HWND h, int bar, int pos) {
-  if (GetScrollPos(h, bar) != pos) SetScrollPos(h, bar, pos, TRUE);
+  if (GetScrollPos(h, bar) == pos) return;
+  const bool undrawn = h == g_gridBarsUndrawn;
+  g_gridBarsWritten |= undrawn;
+  SetScrollPos(h, bar, pos, !undrawn);
+}
+
+// Draws the bars written undrawn, each only if it changed since it was drawn.
+void DrawWrittenBars(HWND h) {
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    // The position alone: setting it as it stands changes nothing but the drawing.
+    si.fMask = SIF_POS;
+    if (GetScrollInfo(h, bar, &si)) SetScrollInfo(h, bar, &si, TRUE);
+  }
 }
 }  // namespace
 
@@ -387,6 +409,21 @@ void TCustomGridEh::UpdateScrollBars() {
   TScrollStyle kept = scrollBars_;
   // With no bars the size messages that setting a range causes do not come back here.
   scrollBars_ = ssNone;
+  // Another grid's bars that change meanwhile are drawn as they change.
+  const HWND outerGrid = g_gridBarsUndrawn;
+  const bool outerWritten = g_gridBarsWritten;
+  const bool outer = outerGrid != h;
+  if (outer) {
+    g_gridBarsUndrawn = h;
+    g_gridBarsWritten = false;
+  }
+  auto drawn = Finally([&] {
+    if (!outer) return;
+    const bool written = g_gridBarsWritten;
+    g_gridBarsUndrawn = outerGrid;
+    g_gridBarsWritten = outerWritten;
+    if (written && IsWindow(h)) DrawWrittenBars(h);
+  });
   bool painted = false;
   auto horzRange = [&]() {
     if (kept != ssHorizontal && kept != ssBoth) return;

@@ -575,6 +575,9 @@ void TADOConnection::Open() {
   // a power cut may bring the journal back and the next open roll the commit back.
   if (mode_ != cmRead) sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
   db_ = db;
+  // Each opening in the process is told apart, whichever connection makes it.
+  static int64_t openings = 0;
+  opening_ = ++openings;
   copy_ = std::make_unique<TTableCache>(db);
   schemaVersion_ = -1;
   if (AfterConnect) AfterConnect(this);
@@ -594,6 +597,22 @@ void TADOConnection::Close() {
 
 void TADOConnection::CheckConnected() {
   if (!db_) Open();
+}
+
+std::array<int64_t, 4> TADOConnection::ChangeStamp() {
+  std::array<int64_t, 4> stamp{};
+  if (!db_) return stamp;
+  stamp[0] = opening_;
+  stamp[1] = sqlite3_total_changes64(db_);
+  int k = 2;
+  for (const char* sql : {"PRAGMA main.data_version", "PRAGMA main.schema_version"}) {
+    sqlite3_stmt* st = nullptr;
+    const bool read = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    if (read) stamp[k++] = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (!read) return {-1, -1, -1, -1};
+  }
+  return stamp;
 }
 
 void TADOConnection::RaiseError(const char* context) const {

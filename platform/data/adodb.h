@@ -10,6 +10,7 @@
 #include "platform/data/db.h"
 #include "platform/data/tablecache.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -141,6 +142,11 @@ class TADOConnection : public TComponent {
   // The in-memory copy of the tables that answers the plain searches; null while closed.
   TTableCache* TableCopy() const { return copy_.get(); }
   void CheckConnected();
+  // What a read kept from this connection's tables follows: the opening, the rows it
+  // changed (even rolled back), another connection's writes and the schema. Equal
+  // stamps: nothing was written in between. All zero while closed; negative when it
+  // cannot be read, which says nothing.
+  std::array<int64_t, 4> ChangeStamp();
   bool IsTextColumn(const std::string& lowerUtf8Name);
   // Runs a statement with parameters, for commands and queries.
   int ExecuteStatement(const AnsiString& Sql, TParameters* Params);
@@ -159,6 +165,7 @@ class TADOConnection : public TComponent {
 
   WideString connectionString_;
   sqlite3* db_ = nullptr;
+  int64_t opening_ = 0;
   std::unique_ptr<TTableCache> copy_;
   TConnectMode mode_ = cmUnknown;
   TCursorLocation cursorLocation_ = clUseClient;

@@ -682,6 +682,13 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
   if (blocks_.empty() && retired_ && retired_->Blocks.size() == 1 && retired_->BlockCap >= Count) {
     blocks_.push_back(std::move(retired_->Blocks.front()));
     retired_->Blocks.clear();
+    // Its lists' room too: they pointed into the block, which is this result's now.
+    if (rows_.empty() && bySerial_.empty()) {
+      rows_.swap(retired_->Rows);
+      bySerial_.swap(retired_->BySerial);
+      rows_.clear();
+      bySerial_.clear();
+    }
     blockCap_ = retired_->BlockCap;
     blockUsed_ = 0;
     reused = true;
@@ -1356,6 +1363,26 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
     // them all, and is walked in the storage's order, not jumping about in it.
     const size_t stored = column->Rows();
     const bool everyRow = sharedOrder_.size() == stored;
+    // A large result is likely to hold one of the column's widest rows: the first of
+    // them that it holds is its widest, without a walk over its rows.
+    const std::vector<uint32_t>* top = sharedOrder_.size() > 64 ? column->WidestRows(Key) : nullptr;
+    if (top && !top->empty()) {
+      if (everyRow) {
+        Widest = widths[top->front()];
+        return true;
+      }
+      if (sharedSetVersion_ != storeVersion_ || sharedSet_.size() * 64 < stored) {
+        sharedSetVersion_ = storeVersion_;
+        sharedSet_.assign((stored + 63) / 64, 0);
+        for (const uint32_t row : sharedOrder_)
+          if (row < stored) sharedSet_[row >> 6] |= uint64_t(1) << (row & 63);
+      }
+      for (const uint32_t row : *top)
+        if ((sharedSet_[row >> 6] >> (row & 63)) & 1) {
+          Widest = widths[row];
+          return true;
+        }
+    }
     auto walk = [&](auto&& width) {
       if (everyRow) {
         for (size_t row = 0; row < stored; ++row) width(row);

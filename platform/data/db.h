@@ -821,6 +821,12 @@ class TSharedColumn {
   // Fills every negative entry of Width (from TextWidths) with Measure of that row's
   // text ("" for Null), over all rows of the storage.
   virtual void MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure) const;
+  // The rows of the widest texts under the measure Key names, widest first: no row
+  // outside the list is wider than one in it. Empty while a row is not measured, or
+  // when the column keeps no such list.
+  virtual const std::vector<uint32_t>* WidestRows(const std::pair<const void*, int64_t>& /*Key*/) const {
+    return nullptr;
+  }
   // The rows of the storage.
   virtual size_t Rows() const = 0;
 };
@@ -1126,6 +1132,9 @@ class TDataSet : public TComponent {
   // walks over a whole column); made when asked, for the store version it names.
   mutable std::vector<uint32_t> sharedOrder_;
   mutable uint64_t sharedOrderVersion_ = 0;
+  // The same rows as a set, by shared row: made when a fit first asks.
+  mutable std::vector<uint64_t> sharedSet_;
+  mutable uint64_t sharedSetVersion_ = 0;
   void StoreChanged();
 
   std::vector<TSlot> window_;

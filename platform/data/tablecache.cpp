@@ -528,7 +528,11 @@ struct TColumnForm final : TSharedColumn {
   struct TWidthSet {
     std::pair<const void*, int64_t> Key;
     std::vector<int32_t> Width;
+    // The widest rows, widest first, while TopKnown: any change of a width forgets them.
+    std::vector<uint32_t> Top;
+    bool TopKnown = false;
   };
+  static constexpr size_t kWidestKept = 32;
   mutable std::vector<TWidthSet> Widths;
 
   const Variant& Value(size_t r) const override {
@@ -560,6 +564,7 @@ struct TColumnForm final : TSharedColumn {
     const size_t n = Col->Class.size();
     for (TWidthSet& w : Widths)
       if (w.Key == Key) {
+        if (w.Width.size() != n) w.TopKnown = false;
         w.Width.resize(n, -1);
         return w.Width.data();
       }
@@ -567,6 +572,32 @@ struct TColumnForm final : TSharedColumn {
     if (Widths.size() >= 4) Widths.erase(Widths.begin());
     Widths.push_back({Key, std::vector<int32_t>(n, -1)});
     return Widths.back().Width.data();
+  }
+  const std::vector<uint32_t>* WidestRows(const std::pair<const void*, int64_t>& Key) const override {
+    for (TWidthSet& w : Widths) {
+      if (w.Key != Key) continue;
+      if (w.TopKnown) return &w.Top;
+      if (w.Width.size() != Col->Class.size()) return nullptr;
+      // A heap of the rows kept so far with the narrowest on top, which gives way first.
+      auto wider = [&](uint32_t a, uint32_t b) { return w.Width[a] != w.Width[b] ? w.Width[a] > w.Width[b] : a < b; };
+      std::vector<uint32_t> top;
+      top.reserve(kWidestKept + 1);
+      for (uint32_t r = 0; r < w.Width.size(); ++r) {
+        if (w.Width[r] < 0) return nullptr;
+        if (top.size() == kWidestKept && !wider(r, top.front())) continue;
+        top.push_back(r);
+        std::push_heap(top.begin(), top.end(), wider);
+        if (top.size() > kWidestKept) {
+          std::pop_heap(top.begin(), top.end(), wider);
+          top.pop_back();
+        }
+      }
+      std::sort_heap(top.begin(), top.end(), wider);
+      w.Top = std::move(top);
+      w.TopKnown = true;
+      return &w.Top;
+    }
+    return nullptr;
   }
   void MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure) const override {
     if (!TextForm) {
@@ -587,8 +618,10 @@ struct TColumnForm final : TSharedColumn {
   void Changed(size_t r) {
     const size_t b = r / kBlock;
     if (b < Values.size() && Values[b]) Values[b][r % kBlock] = Variant();
-    for (TWidthSet& w : Widths)
+    for (TWidthSet& w : Widths) {
       if (r < w.Width.size()) w.Width[r] = -1;
+      w.TopKnown = false;
+    }
   }
   // The same form over a copy of the column: widths copied, values read again when
   // asked (they are quick to make, and slow to copy).
@@ -608,6 +641,28 @@ struct TColumnForm final : TSharedColumn {
 // each write without being made anew.
 constexpr uint32_t kDeadSlot = ~uint32_t(0);
 
+// The letters and digits a slot can hold, as bits of a mask (lowered texts hold no
+// capitals); any other byte has none.
+constexpr int kHeldKinds = 36;
+constexpr uint8_t kNoKind = 63;
+
+struct THeldKindTable {
+  uint8_t Of[256];
+  constexpr THeldKindTable() : Of() {
+    for (int b = 0; b < 256; ++b) Of[b] = kNoKind;
+    for (int b = 'a'; b <= 'z'; ++b) Of[b] = static_cast<uint8_t>(b - 'a');
+    for (int b = '0'; b <= '9'; ++b) Of[b] = static_cast<uint8_t>(26 + b - '0');
+  }
+};
+constexpr THeldKindTable kHeldKind;
+
+// The kinds of character among n bytes.
+inline uint64_t HeldKinds(const char* p, size_t n) {
+  uint64_t mask = 0;
+  for (size_t i = 0; i < n; ++i) mask |= uint64_t(1) << kHeldKind.Of[static_cast<unsigned char>(p[i])];
+  return mask & ((uint64_t(1) << kHeldKinds) - 1);
+}
+
 struct THay {
   std::vector<int> Cols;
   std::string Bytes;
@@ -615,13 +670,22 @@ struct THay {
   std::vector<uint32_t> RowAt;   // the row of slot k, kDeadSlot once left
   std::vector<uint32_t> SlotOf;  // the slot of row r
   TBits Null;                    // by row: the operand is NULL (or a blob, which LIKE never matches)
+  // By kind of letter or digit, by row: the row's slot holds one. A text of one letter
+  // is answered from its rows alone; a longer text reads only the rows holding all its
+  // letters. Kept with the slots, as they change.
+  TBits Holds[kHeldKinds];
   size_t DeadBytes = 0;
 
-  // Appends row r's slot.
-  void Put(const std::vector<TColumnData>& cols, size_t r) {
+  // Appends row r's slot; Fresh: the row has no bits yet.
+  void Put(const std::vector<TColumnData>& cols, size_t r, bool Fresh = false) {
     const size_t from = Bytes.size();
     if (SlotOf.size() <= r) SlotOf.resize(r + 1, kDeadSlot);
-    if (Null.size() * 64 <= r) Null.resize(r / 64 + 1, 0);
+    if (Null.size() * 64 <= r) {
+      Null.resize(r / 64 + 1, 0);
+      for (TBits& h : Holds) h.resize(Null.size(), 0);
+    }
+    if (!Fresh)
+      for (TBits& h : Holds) h[r >> 6] &= ~(uint64_t(1) << (r & 63));
     SlotOf[r] = static_cast<uint32_t>(RowAt.size());
     RowAt.push_back(static_cast<uint32_t>(r));
     bool null = false;
@@ -643,6 +707,8 @@ struct THay {
       const size_t nul = Bytes.find('\0', from);
       if (nul != std::string::npos) Bytes.resize(nul);
       LowerAscii(Bytes, from);
+      for (uint64_t kinds = HeldKinds(Bytes.data() + from, Bytes.size() - from); kinds; kinds &= kinds - 1)
+        SetBit(Holds[__builtin_ctzll(kinds)], r);
     }
     Bytes += '\0';
     Start.back() = static_cast<uint32_t>(from);
@@ -654,6 +720,7 @@ struct THay {
     RowAt.clear();
     SlotOf.assign(n, kDeadSlot);
     Null.assign((n + 63) / 64, 0);
+    for (TBits& h : Holds) h.assign(Null.size(), 0);
     DeadBytes = 0;
     size_t total = 0;
     for (int c : Cols) total += cols[static_cast<size_t>(c)].Bytes.size();
@@ -663,7 +730,7 @@ struct THay {
     Start.reserve(room + 1);
     RowAt.reserve(room);
     SlotOf.reserve(room);
-    for (size_t r = 0; r < n; ++r) Put(cols, r);
+    for (size_t r = 0; r < n; ++r) Put(cols, r, true);
   }
   // Row r changed or came.
   void Changed(const std::vector<TColumnData>& cols, size_t r, size_t n) {
@@ -1392,8 +1459,32 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
   const bool substring = p.size() >= 3 && p.front() == '%' && p.back() == '%' &&
                          p.find_first_of("%_", 1) == p.size() - 1;
   const char* base = h.Bytes.data();
+  // The rows that hold every letter and digit of a plain text: all of them hold a text
+  // of one such character, only they can hold a longer one.
+  uint64_t kinds = substring ? HeldKinds(p.data() + 1, p.size() - 2) : 0;
+  TBits held;
+  size_t heldCount = 0;
+  if (kinds) {
+    held.resize(words);
+    for (size_t w = 0; w < words; ++w) held[w] = ~known[w];
+    for (; kinds; kinds &= kinds - 1) {
+      const TBits& rows = h.Holds[__builtin_ctzll(kinds)];
+      for (size_t w = 0; w < words; ++w) held[w] &= rows[w];
+    }
+    for (uint64_t w : held) heldCount += static_cast<size_t>(__builtin_popcountll(w));
+  }
   if (allPercent) {
     for (size_t w = 0; w < words; ++w) out[w] = ~h.Null[w];
+  } else if (!held.empty() && p.size() == 3) {
+    out.swap(held);
+  } else if (!held.empty() && heldCount <= open / 4) {
+    for (size_t w = 0; w < words; ++w)
+      for (uint64_t bits = held[w]; bits; bits &= bits - 1) {
+        const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        size_t size;
+        const char* text = h.TextOf(r, size);
+        if (FindText(text, size, p.data() + 1, p.size() - 2)) SetBit(out, r);
+      }
   } else if (substring && open > n / 16) {
     // One search through all slots; a slot found is left at once.
     const char* end = base + h.Bytes.size();

@@ -40,6 +40,22 @@ struct TScrollBarInfo {
   int pressedPart = 0;   // drawn pressed while tracking
   bool tracking = false;
   bool autoDisabled = false;  // disabled by SIF_DISABLENOSCROLL
+  // What a redraw of the window's own bar last drew: a bar set as it stands needs none.
+  struct TDrawn {
+    bool valid = false;
+    RECT rc;
+    DWORD style = 0;
+    int min = 0, max = 0;
+    UINT page = 0;
+    int pos = 0, trackPos = 0;
+    UINT disabled = 0;
+    int pressedPart = 0;
+    bool tracking = false;
+    bool operator==(const TDrawn&) const = default;
+  } drawn;
+  TDrawn AsDrawn(const RECT& rc, DWORD style) const {
+    return TDrawn{true, rc, style, min, max, page, pos, trackPos, disabled, pressedPart, tracking};
+  }
 };
 
 struct TWnd {

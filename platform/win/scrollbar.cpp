@@ -79,7 +79,9 @@ RECT PartRect(const TLayout& l, int a, int b) {
                     : RECT(l.rc.Left + a, l.rc.Top, l.rc.Left + b, l.rc.Bottom);
 }
 
-void RedrawBar(TWnd* w, int bar) {
+// IfChanged: a window's own bar drawn as it stands is left as it is (a grid sets its
+// bars several times for each change of its rows).
+void RedrawBar(TWnd* w, int bar, bool IfChanged = false) {
   if (!IsVisibleTree(w)) return;
   if (bar == SB_CTL) {
     RedrawWindow(w->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
@@ -87,9 +89,12 @@ void RedrawBar(TWnd* w, int bar) {
   }
   RECT rc;
   if (!ScrollBarRect(w, bar, rc)) return;
+  TScrollBarInfo* s = ScrollInfoOf(w, bar, false);
+  if (IfChanged && s && s->drawn == s->AsDrawn(rc, w->style)) return;
   HDC dc = GetWindowDC(w->hwnd);
   DrawScrollBar(w, dc, bar, rc, false);
   ReleaseDC(w->hwnd, dc);
+  if ((s = ScrollInfoOf(w, bar, false))) s->drawn = s->AsDrawn(rc, w->style);
 }
 
 void ShowBars(TWnd* w, int bar, bool show) {
@@ -135,7 +140,7 @@ int SetInfo(TWnd* w, int bar, const SCROLLINFO* si, BOOL redraw) {
   }
   if (!(w = Wnd(h))) return 0;
   s = ScrollInfoOf(w, bar, false);
-  if (redraw) RedrawBar(w, bar);
+  if (redraw) RedrawBar(w, bar, true);
   return s ? s->pos : 0;
 }
 
@@ -408,6 +413,8 @@ bool ScrollBarRect(TWnd* w, int bar, RECT& rc) {
 void DrawScrollBar(TWnd* w, HDC dc, int bar, const RECT& rc, bool control) {
   TScrollBarInfo* s = ScrollInfoOf(w, bar, true);
   if (!s || IsRectEmpty(rc)) return;
+  // Drawn through a DC that may be clipped: what shows is known again after a redraw.
+  s->drawn.valid = false;
   bool vertical = control ? (w->style & SBS_VERT) != 0 : bar == SB_VERT;
   bool enabled = !(w->style & WS_DISABLED);
   TLayout l = Layout(rc, vertical, *s, enabled);

@@ -127,6 +127,35 @@ TEST_F(SearchTest, HiddenFieldsAreNeitherSelectedNorSearched) {
   EXPECT_TRUE(Names().empty());
 }
 
+// The field settings are read once for many searches: a change to them, written by the
+// running book or by another connection, shows at the next search.
+TEST_F(SearchTest, FieldSettingsChangedWhileTheBookRunsShowAtTheNextSearch) {
+  ASSERT_TRUE(Start());
+  struct TStep {
+    bool Own;  // written by the book's connection
+    const char* Sql;
+    bool Shown;  // 号码4 is selected and searched: 99999 finds 张三
+    const char* Caption;  // of the 号码1 column
+  };
+  const TStep steps[] = {
+      {true, "update fieldset set IFDisp=1 where Field_Name='号码4'", true, nullptr},
+      {true, "update fieldset set IFDisp=0 where Field_Name='号码4'", false, nullptr},
+      {false, "update fieldset set IFDisp=1 where Field_Name='号码4'", true, nullptr},
+      {true, "update fieldset set DispName='手机' where Field_Name='号码1'", true, "手机"},
+      {false, "update fieldset set DispName='电话' where Field_Name='号码1'", true, "电话"},
+      {false, "update fieldset set IFDisp=0 where Field_Name='号码4'", false, "电话"},
+  };
+  for (const TStep& st : steps) {
+    SCOPED_TRACE(st.Sql);
+    if (st.Own) frm_main->con1->Execute(st.Sql);
+    else Execute({st.Sql});
+    Search(u8"99999");
+    EXPECT_EQ(Names(), st.Shown ? TNames{"张三"} : TNames{});
+    EXPECT_EQ(frm_main->qry->FindField("号码4") != nullptr, st.Shown);
+    if (st.Caption) EXPECT_EQ(frm_main->DBgrid->ColumnByFieldName("号码1")->Title()->Caption(), st.Caption);
+  }
+}
+
 TEST_F(SearchTest, AStatementTheDatabaseRefusesIsReportedAndLeavesTheResultClosed) {
   // No displayed field leaves the search condition empty.
   Execute({"update fieldset set IFDisp=0"});
@@ -234,6 +263,50 @@ TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
     EXPECT_EQ(fast[i].save, slow.save) << what;
   }
   EXPECT_TRUE(messages.empty());
+}
+
+// The fit of a large result reads the widest rows kept per column; they follow every
+// write: the name column of every contact, and of those whose name holds a 1, widens
+// with a long name edited in, inserted or imported, and narrows again when the name is
+// edited back or deleted.
+TEST_F(AppTest, TheWidestNamesFollowEveryWrite) {
+  std::vector<AnsiString> sql;
+  for (int i = 0; i < 200; ++i) sql.push_back("insert into book (姓名, 号码1) values ('张" + IntToStr(i) + "', '8')");
+  MakeDatabase({}, sql);
+  ASSERT_TRUE(Start());
+  // The columns are made anew by each search.
+  auto width = [&](const char* typed) {
+    frm_main->edt->SetText(typed);
+    frm_main->edtChange(nullptr);
+    return frm_main->DBgrid->ColumnByFieldName("姓名")->Width();
+  };
+  const int all = width(""), ones = width("1");
+  const AnsiString wide = "欧阳长长长长长长长长名字1";
+  struct TStep {
+    AnsiString Statement;
+    bool Wide;
+  };
+  const TStep steps[] = {
+      {"update book set 姓名='" + wide + "' where 姓名='张10'", true},
+      {"update book set 姓名='张10' where 姓名='" + wide + "'", false},
+      {"insert into book (姓名, 号码1) values ('" + wide + "', '9')", true},
+      {"delete from book where 号码1='9'", false},
+  };
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(AnsiToUtf8(s.Statement));
+    frm_main->con1->Execute(s.Statement);
+    EXPECT_EQ(width("") > all, s.Wide);
+    EXPECT_EQ(width("1") > ones, s.Wide);
+    EXPECT_EQ(width(""), width("1"));
+    if (!s.Wide) EXPECT_EQ(width(""), all);
+  }
+  // An import: contacts appended in one transaction.
+  frm_main->con1->BeginTrans();
+  for (int i = 0; i < 20; ++i)
+    frm_main->con1->Execute("insert into book (姓名, 号码1) values ('" + wide + IntToStr(i) + "', '9')");
+  frm_main->con1->CommitTrans();
+  EXPECT_GT(width(""), all);
+  EXPECT_GT(width("1"), ones);
 }
 
 // What the user sees after random edits, against the plain path: random books take

@@ -149,5 +149,39 @@ TEST_F(GridScroll, ASingleWideColumnScrollsByPixels) {
   EXPECT_EQ(r.Right, grid->ClientWidth()) << "the right end of the column can be reached";
 }
 
+// The bars are worked out in several writes and drawn once at the end: after each
+// change they show what a full repaint of the frame shows.
+TEST_F(GridScroll, TheBarsShowTheirLastStateAfterEachChange) {
+  NewGrid(400, 300, [](TTestGrid* g) {
+    g->SetColCount(12);
+    g->SetRowCount(40);
+    g->SetOptions(g->Options() + goRowSelect);
+  });
+  // The grid's window, frame and bars included, as it lies on the form's surface.
+  auto shot = [&] {
+    const TSurface* surface = GetWindowSurface(form->Handle());
+    RECT g, f;
+    GetWindowRect(grid->Handle(), &g);
+    GetWindowRect(form->Handle(), &f);
+    std::vector<uint32_t> px;
+    for (int y = g.Top; y < g.Bottom; ++y)
+      for (int x = g.Left; x < g.Right; ++x) px.push_back(surface->Row(y - f.Top)[x - f.Left]);
+    return px;
+  };
+  const std::function<void()> changes[] = {
+      [&] { grid->SetColWidths(3, 400); }, [&] { grid->SetColCount(4); },   [&] { grid->SetColCount(30); },
+      [&] { grid->SetRowCount(3); },       [&] { grid->SetRowCount(200); }, [&] { Bar(WM_HSCROLL, SB_BOTTOM); },
+      [&] { Bar(WM_VSCROLL, SB_PAGEDOWN); }, [&] { grid->SetColWidths(1, 5); },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(i);
+    changes[i]();
+    Paint();
+    const std::vector<uint32_t> after = shot();
+    RedrawWindow(grid->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_TRUE(after == shot());
+  }
+}
+
 }  // namespace
 }  // namespace gridtest

@@ -382,6 +382,39 @@ TEST_F(TableCopy, EveryWriteIsFollowed) {
   ExpectSame(SearchSql(shown, "z", ""), kSqlite);
 }
 
+// The rows that hold each letter and digit follow every write: a digit that comes,
+// goes with an edit, comes back with an insert, goes with a delete and comes with an
+// import is found exactly where SQLite finds it (the remarks carry no pinyin).
+TEST_F(TableCopy, TheRowsHoldingALetterFollowEveryWrite) {
+  const std::vector<AnsiString> shown = {"备注"};
+  con->Execute("update book set 备注 = 'note' where 备注 like '%5%' or 备注 like '%q%'");
+  struct TStep {
+    const char* Sql;
+    const char* Typed;
+  };
+  const TStep steps[] = {
+      {"update book set 备注 = 'q5' where id = 7", "5"},
+      {"update book set 备注 = 'x' where id = 7", "5"},
+      {"update book set 备注 = 'x' where id = 7", "q5"},
+      {"insert into book (姓名, 备注) values ('新联系人', 'Q55')", "q"},
+      {"update book set 备注 = '5' where id in (8, 9)", "55"},
+      {"delete from book where 备注 like '%q%'", "q"},
+      {"delete from book where id = 8", "5"},
+      {"update book set 备注 = null where id = 9", "5"},
+  };
+  for (const TStep& s : steps) {
+    con->Execute(s.Sql);
+    for (const char* t : {s.Typed, "5", "q", "q5", "55"}) ExpectSame(SearchSql(shown, t, ""));
+    if (HasFatalFailure()) return;
+  }
+  // An import: rows appended in one transaction, searched once it ends.
+  con->BeginTrans();
+  for (int i = 0; i < 30; ++i)
+    con->Execute("insert into book (姓名, 备注) values ('导入" + IntToStr(i) + "', '" + (i % 3 ? "z" : "5q") + "')");
+  con->CommitTrans();
+  for (const char* t : {"5", "q", "5q", "z"}) ExpectSame(SearchSql(shown, t, ""));
+}
+
 // A text that is not UTF-8 matches LIKE by SQLite's rules alone: searches of its column
 // are SQLite's while it lies there, and the copy's again once it is replaced or deleted,
 // whichever write brings or takes it.

@@ -74,6 +74,41 @@ TEST_F(WinScrollTest, BarAppearsWhenNeededAndGoesUnlessDisableNoScroll) {
   EXPECT_EQ(sbi.xyThumbBottom, 33);
 }
 
+// A bar set as it stands is not drawn again; a bar that changes is.
+TEST_F(WinScrollTest, ABarIsDrawnAgainOnlyWhenItChanges) {
+  HWND w = Scrolled();
+  const TSurface* surface = GetWindowSurface(w);
+  ASSERT_NE(surface, nullptr);
+  auto mark = [&] {
+    HDC dc = GetWindowDC(w);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT r(186, 100, 198, 110);
+    FillRect(dc, &r, red);
+    DeleteObject(red);
+    ReleaseDC(w, dc);
+    return surface->Row(105)[190];
+  };
+  // Drawn by the frame's paint, then by a redraw that is known to draw it whole.
+  SCROLLINFO same{sizeof same, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+  SetScrollInfo(w, SB_VERT, &same, TRUE);
+  const uint32_t marked = mark();
+  SetScrollInfo(w, SB_VERT, &same, TRUE);
+  EXPECT_EQ(surface->Row(105)[190], marked);
+  SCROLLINFO moved{sizeof moved, SIF_POS, 0, 0, 0, 50, 0};
+  SetScrollInfo(w, SB_VERT, &moved, TRUE);
+  EXPECT_NE(surface->Row(105)[190], marked);
+  mark();
+  SetScrollInfo(w, SB_VERT, &same, FALSE);
+  SetScrollInfo(w, SB_VERT, &same, TRUE);
+  EXPECT_NE(surface->Row(105)[190], marked) << "a bar changed without drawing is drawn when asked";
+  // Changed without drawing, then drawn by the frame's paint: what shows is not known.
+  SetScrollInfo(w, SB_VERT, &moved, FALSE);
+  RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  mark();
+  SetScrollInfo(w, SB_VERT, &moved, TRUE);
+  EXPECT_NE(surface->Row(105)[190], marked);
+}
+
 TEST_F(WinScrollTest, LineClickAutoRepeatsOnTheClock) {
   Scrolled();
   InjectMouseMove(192, 190);
