@@ -22,12 +22,11 @@
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
 #include "platform/data/dbfile.h"
-#include "platform/data/sidequery.h"
+#include "platform/data/sqlitetext.h"
+#include "platform/data/tablecache.h"
 #include "platform/dbctrls/dbctrls.h"
 #include "platform/gdi/fontstart.h"
 
-#include <optional>
-#include <thread>
 #include <vector>
 
 int StorageMode = 9;
@@ -69,29 +68,8 @@ const char* const SEncipherFailed =
 namespace {
 
 const char* const kAllGroups = "全部";
+const char* const kGroupField = "分组";
 const char* const kGroupsSql = "select distinct 分组 from book";
-
-// The book's groups read on a thread and a connection of their own; whoever leaves
-// without taking them waits for the thread.
-class TGroupsApart {
- public:
-  explicit TGroupsApart(const AnsiString& DbFile)
-      : reader_([this, DbFile] { read_ = ReadTextColumnApart(DbFile, kGroupsSql, groups_); }) {}
-  ~TGroupsApart() {
-    if (reader_.joinable()) reader_.join();
-  }
-  // None when they could not be read so.
-  std::optional<std::vector<AnsiString>> Take() {
-    if (reader_.joinable()) reader_.join();
-    if (!read_) return std::nullopt;
-    return std::move(groups_);
-  }
-
- private:
-  bool read_ = false;
-  std::vector<AnsiString> groups_;
-  std::thread reader_;  // last: starts once the fields it writes exist
-};
 
 AnsiString g_programFile;
 // Start-ups so far: work queued by one start is not done for another.
@@ -554,17 +532,14 @@ bool Tfrm_main::StartUp() {
     int g = SettingsIni->ReadInteger("Book", "Group", 0);
     if (g < 0) g = 0;
     if (g == 0) {
-      // All groups: the first search does not depend on the group list, which is read on
-      // a connection of its own meanwhile.
-      TGroupsApart apart(dbFile);
+      // All groups: the first search does not depend on the group list, which is read
+      // after it from the table the search has just read into the connection's copy.
       cb_group->Items()->Clear();
       cb_group->Items()->Add(kAllGroups);
       cb_group->SetItemIndex(0);
+      if (TTableCache* copy = con1 ? con1->TableCopy() : nullptr) copy->ReadAlso("book", {GbkToUtf8(kGroupField)});
       edtChange(nullptr);
-      if (!AddGroups(apart.Take())) {
-        LoadGroups();
-        cb_group->SetItemIndex(0);
-      }
+      AddGroups();
     } else {
       LoadGroups();
       if (g > cb_group->Items()->Count() - 1) g = 0;
@@ -755,18 +730,15 @@ void Tfrm_main::cb_groupChange(TObject*) { edtChange(nullptr); }
 void Tfrm_main::LoadGroups() {
   cb_group->Items()->Clear();
   cb_group->Items()->Add(kAllGroups);
+  AddGroups();
+}
+
+void Tfrm_main::AddGroups() {
   TShortQuery q = OpenShortQuery(kGroupsSql);
   for (; !q->Eof(); q->Next()) {
     const AnsiString g = q->Fields()->Fields(0)->AsString();
     if (!g.empty()) cb_group->Items()->Add(g);
   }
-}
-
-bool Tfrm_main::AddGroups(const std::optional<std::vector<AnsiString>>& Groups) {
-  if (!Groups) return false;
-  for (const AnsiString& g : *Groups)
-    if (!g.empty()) cb_group->Items()->Add(g);
-  return true;
 }
 
 void Tfrm_main::btn_saveClick(TObject*) {

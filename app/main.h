@@ -14,7 +14,6 @@
 
 #include <exception>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class TRzBitBtn;
@@ -205,9 +204,8 @@ class Tfrm_main : public TForm {
   void edtDblClick(TObject* Sender);
   void cb_groupChange(TObject* Sender);
   void LoadGroups();
-  // Adds groups read apart after the first item; false when there are none to add (the
-  // reading failed).
-  bool AddGroups(const std::optional<std::vector<AnsiString>>& Groups);
+  // Adds the book's groups after the items there.
+  void AddGroups();
   void btn_saveClick(TObject* Sender);
 
   // The result grid.

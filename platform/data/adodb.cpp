@@ -272,6 +272,19 @@ struct TStmt {
   ~TStmt() { sqlite3_finalize(st); }
 };
 
+// Whether SQLite sorts the whole result before it gives its first row: the first row
+// then costs as much as all of them, and reading them as they are asked for saves nothing.
+bool SortsWholeResultFirst(sqlite3* db, const std::string& sql) {
+  TStmt plan;
+  const std::string q = "EXPLAIN QUERY PLAN " + sql;
+  if (sqlite3_prepare_v2(db, q.c_str(), -1, &plan.st, nullptr) != SQLITE_OK || !plan.st) return false;
+  while (sqlite3_step(plan.st) == SQLITE_ROW) {
+    const char* detail = reinterpret_cast<const char*>(sqlite3_column_text(plan.st, 3));
+    if (detail && std::strstr(detail, "TEMP B-TREE FOR") && std::strstr(detail, "ORDER BY")) return true;
+  }
+  return false;
+}
+
 void BindParams(sqlite3_stmt* st, const TJetStatement& js, TParameters* params) {
   for (size_t i = 0; i < js.ParamNames.size(); ++i) {
     TParameter* p = params ? params->FindParam(js.ParamNames[i]) : nullptr;
@@ -1021,6 +1034,11 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
       outs[i].Narrow = IsNarrowInteger(type);
     }
     fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, &unread);
+    // The copy reads the table in less time than SQLite sorts it.
+    if (unread && SortsWholeResultFirst(db, js.Sql)) {
+      unread = false;
+      fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served);
+    }
   }
   int rc = SQLITE_DONE;
   bool onRow = false;  // the statement stands on a row not taken yet

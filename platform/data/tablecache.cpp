@@ -1316,6 +1316,15 @@ TTableCache::TTable* TTableCache::TableOf(const std::string& Name) {
   return t.get();
 }
 
+void TTableCache::ReadAlso(const std::string& Table, const std::vector<std::string>& Columns) {
+  if (disabled_) return;
+  TTable* t = TableOf(Table);
+  if (!t || t->Data) return;
+  for (const std::string& name : Columns)
+    for (size_t k = 0; k < t->Described.size(); ++k)
+      if (SameName(t->Described[k].Name, name)) t->Wanted.push_back(static_cast<int>(k));
+}
+
 bool TTableCache::Need(TTable& t, std::vector<int> Columns) {
   std::sort(Columns.begin(), Columns.end());
   Columns.erase(std::unique(Columns.begin(), Columns.end()), Columns.end());

@@ -71,6 +71,10 @@ class TTableCache {
   // yet is not answered and sets *Unread, and nothing is read.
   bool Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
              bool* Unread = nullptr);
+  // Columns (UTF-8 names) to take in with the table's first reading besides those the
+  // first statement asks for, when a statement on them will follow: one pass over the
+  // table then serves both. Unknown names are passed over.
+  void ReadAlso(const std::string& Table, const std::vector<std::string>& Columns);
   // Something other than rows changed (a setting, the schema): every copy is read again,
   // and with Disable the connection is no longer served at all.
   void Reset(bool Disable = false);

@@ -41,6 +41,9 @@ struct RowsAsAsked : ::testing::Test {
            i % 4 ? Variant(AnsiString("备注") + IntToStr(i)) : Null()};
     });
     con = Connect();
+    // SQLite walks the index in the statement's order: the first rows come before the
+    // rest are read. Without it SQLite would sort every row first.
+    con->Execute(AnsiString("CREATE INDEX people_name ON people (name COLLATE ") + PinyinCollation + ")");
     qry = new TADOQuery(nullptr);
     qry->SetConnection(con);
     qry->SQL()->SetText(kSelect);
@@ -128,6 +131,15 @@ TEST_F(RowsAsAsked, OpeningReadsTheFirstRowsAndTheRestComeTheSame) {
   }
 }
 
+// Before, SQLite sorted the whole table for the first rows, and the copy read it again.
+TEST_F(RowsAsAsked, AResultSqliteWouldSortIsTheCopysAtOnce) {
+  con->Execute("DROP INDEX people_name");
+  qry->Open();
+  EXPECT_FALSE(qry->Reading());
+  EXPECT_EQ(con->TableCopy()->Served(), 1);
+  EXPECT_EQ(ByDataSet(qry), BySqlite("select id, name, grp, note from people order by name collate pinyin"));
+}
+
 TEST_F(RowsAsAsked, TheCopyTakesOverAndEditsReachTheirRows) {
   qry->Open();
   ASSERT_TRUE(qry->Reading());
@@ -152,7 +164,7 @@ TEST_F(RowsAsAsked, TheCopyTakesOverAndEditsReachTheirRows) {
             (TPeopleRows{{std::to_string(kPeople - 1), std::to_string(kPeople - 1)}}));
   TADOQuery* search = new TADOQuery(nullptr);
   search->SetConnection(con);
-  search->SQL()->SetText("select name from people where name like '%12%'");
+  search->SQL()->SetText("select name, grp from people where name like '%12%'");
   search->Open();
   EXPECT_FALSE(search->Reading());
   EXPECT_EQ(con->TableCopy()->Served(), 2);

@@ -255,6 +255,18 @@ TEST_F(TableCopy, RandomSearchesMatchSqlite) {
   ExpectSame("select name, age, note from people order by name");
 }
 
+// The start-up's group list, taken in with the first search's reading of the table, in
+// SQLite's order and values: Nulls, texts equal but for case or trailing blanks, digits.
+TEST_F(TableCopy, TheGroupListReadWithTheFirstSearchMatchesSqlite) {
+  Exec(GbkToUtf8("UPDATE book SET 分组 = NULL WHERE id % 13 = 0; UPDATE book SET 分组 = 'family ' WHERE id % 17 = 0;"
+                 "UPDATE book SET 分组 = '12' WHERE id % 19 = 0; UPDATE book SET 分组 = 'FAMILY' WHERE id = 3"));
+  con->TableCopy()->ReadAlso("book", {GbkToUtf8("分组"), "no such column"});
+  ExpectSame(SearchSql({"姓名", "号码1"}, "", ""));
+  ExpectSame("select distinct 分组 from book");
+  con->Execute("update book set 分组 = null where id = 1");
+  ExpectSame("select distinct 分组 from book");
+}
+
 TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
   for (const char* sql :
        {"select distinct 分组 from book order by 分组", "select count(*) from book", "select 姓名 from book where 1=2",
