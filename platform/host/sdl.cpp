@@ -467,6 +467,9 @@ void TSdlBackend::Create(TWin& w) {
 
 void TSdlBackend::DestroySdl(TWin& w) {
   if (!w.win) return;
+  DestroyX11SharedImage(w.shared);
+  w.shared = nullptr;
+  w.sharedRefused = false;
   SDL_DestroyWindow(w.win);
   w.win = nullptr;
 }
@@ -563,11 +566,44 @@ void TSdlBackend::SyncGeometry(HWND hwnd) {
   if (zoomed && (fl & SDL_WINDOW_SHOWN)) SDL_MaximizeWindow(w->win);
 }
 
+// The window's image shared with the X server, made anew at the window's size: a new
+// one holds nothing yet, so everything goes (whole). Null: present through SDL.
+SDL_Surface* TSdlBackend::SharedSurface(TWin& w, bool& whole) {
+  if (!onX11_ || !sharedImages_ || w.sharedRefused) {
+    DestroyX11SharedImage(w.shared);
+    w.shared = nullptr;
+    return nullptr;
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w.win, &width, &height);
+  SDL_Surface* s = w.shared ? X11SharedPixels(w.shared) : nullptr;
+  if (s && s->w == width && s->h == height) return s;
+  DestroyX11SharedImage(w.shared);
+  w.shared = CreateX11SharedImage(w.win, width, height);
+  w.sharedRefused = !w.shared;
+  whole = true;
+  return w.shared ? X11SharedPixels(w.shared) : nullptr;
+}
+
 void TSdlBackend::Blit(TWin& w, const std::vector<RECT>& rects, bool whole) {
   TSurface* src = GetWindowSurface(w.hwnd);
-  SDL_Surface* dst = SDL_GetWindowSurface(w.win);
-  if (!src || !dst) return;
+  if (!src) return;
   std::vector<SDL_Rect> copied;
+  if (SDL_Surface* shared = SharedSurface(w, whole)) {
+    for (const RECT& r : rects) CopyPixels(w, src, shared, r, whole, copied);
+    // The server copies while the program goes on; the next write into the image waits
+    // for it. A frame with nothing new still ends in step with the display (see below).
+    if (copied.empty())
+      SyncX11SharedImage(w.shared);
+    else
+      PutX11SharedImage(w.shared, copied.data(), static_cast<int>(copied.size()));
+    w.presentedShared = true;
+    if (!copied.empty()) ++w.presents;
+    return;
+  }
+  w.presentedShared = false;
+  SDL_Surface* dst = SDL_GetWindowSurface(w.win);
+  if (!dst) return;
   for (const RECT& r : rects) CopyPixels(w, src, dst, r, whole, copied);
   // One hand-over of every area: one frame. A frame with nothing new hands over nothing
   // but still ends in step with the display, as every frame does (what the desktop did
@@ -644,6 +680,11 @@ bool TSdlBackend::CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const REC
   if (runTop >= 0) copied.push_back(SDL_Rect{a.Left, runTop, a.Width(), runBottom - runTop});
   if (locked) SDL_UnlockSurface(dst);
   return copied.size() > before;
+}
+
+bool TSdlBackend::PresentsShared(HWND hwnd) const {
+  auto it = wins_.find(hwnd);
+  return it != wins_.end() && it->second.presentedShared;
 }
 
 void TSdlBackend::PresentAll(HWND hwnd) {

@@ -328,6 +328,39 @@ TEST_F(SdlSmoke, ChangedRowsReachTheScreenAndLostPixelsComeBack) {
   EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(below) == 0x0000FAul && ScreenPixel(band) == 0x00C800ul; }));
 }
 
+// The same pixels reach the screen through memory shared with the server and through
+// SDL's window surface, band changes and a resize (a new image) included.
+TEST_F(SdlSmoke, SharedAndPlainPresentsShowTheSamePixels) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = BandProc;
+  wc.lpszClassName = "SmokeBandShared";
+  RegisterClassA(&wc);
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "plain");
+    SdlBackend().UseSharedImages(shared);
+    g_bandColor = RGB(0, 0, 250);
+    HWND h = CreateWindowExA(WS_EX_TOOLWINDOW, "SmokeBandShared", "", WS_POPUP | WS_VISIBLE, 400, 300, 120, 80,
+                             nullptr, nullptr, nullptr, nullptr);
+    const POINT band{410, 330}, below{410, 360}, grown{500, 420};
+    ASSERT_TRUE(PumpUntil([&] { return Shown(h) && ScreenPixel(band) == 0x0000FAul; }));
+    EXPECT_EQ(SdlBackend().PresentsShared(h), shared);
+    g_bandColor = RGB(0, 200, 0);
+    InvalidateRect(h, nullptr, TRUE);
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(band) == 0x00C800ul; }));
+    EXPECT_EQ(ScreenPixel(below), 0x0000FAul);
+    // Back to blue: the rows handed over before are handed over again.
+    g_bandColor = RGB(0, 0, 250);
+    InvalidateRect(h, nullptr, TRUE);
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(band) == 0x0000FAul; }));
+    g_bandColor = RGB(200, 0, 0);
+    SetWindowPos(h, nullptr, 0, 0, 200, 160, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(grown) == 0x0000FAul && ScreenPixel(band) == 0xC80000ul; }));
+    EXPECT_EQ(SdlBackend().PresentsShared(h), shared);
+    DestroyWindow(h);
+  }
+  SdlBackend().UseSharedImages(true);
+}
+
 TEST_F(SdlSmoke, ClipboardFollowsTheDesktopBothWays) {
   HWND h = CreateDemoWindow(100, 120, false);
   ASSERT_TRUE(PumpUntil([&] { return Shown(h); }));
