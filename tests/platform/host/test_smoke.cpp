@@ -69,6 +69,19 @@ LRESULT BandProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return 0;
 }
 
+// Blue with a stripe of g_bandColor every 100 rows (rows 100k..100k+20).
+LRESULT StripesProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m != WM_PAINT) return DefWindowProcA(h, m, w, l);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  RECT r;
+  GetClientRect(h, &r);
+  FillWith(dc, r, RGB(0, 0, 250));
+  for (int y = 0; y < r.Bottom; y += 100) FillWith(dc, RECT{0, y, r.Right, y + 20}, g_bandColor);
+  EndPaint(h, &ps);
+  return 0;
+}
+
 // Runs the message loop until done() or a few seconds passed.
 bool PumpUntil(const std::function<bool()>& done, int ms = 4000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -355,6 +368,36 @@ TEST_F(SdlSmoke, SharedAndPlainPresentsShowTheSamePixels) {
     g_bandColor = RGB(200, 0, 0);
     SetWindowPos(h, nullptr, 0, 0, 200, 160, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(grown) == 0x0000FAul && ScreenPixel(band) == 0xC80000ul; }));
+    EXPECT_EQ(SdlBackend().PresentsShared(h), shared);
+    DestroyWindow(h);
+  }
+  SdlBackend().UseSharedImages(true);
+}
+
+// A window of over a million pixels goes to the display in bands copied side by side:
+// every stripe, in each band and across their edges, shows its new colour and nothing
+// else changes.
+TEST_F(SdlSmoke, ALargeWindowReachesTheScreenWholeInBands) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = StripesProc;
+  wc.lpszClassName = "SmokeStripes";
+  RegisterClassA(&wc);
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "plain");
+    SdlBackend().UseSharedImages(shared);
+    g_bandColor = RGB(0, 0, 250);
+    HWND h = CreateWindowExA(WS_EX_TOOLWINDOW, "SmokeStripes", "", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 1000, nullptr,
+                             nullptr, nullptr, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(h) && ScreenPixel(POINT{600, 910}) == 0x0000FAul; }));
+    g_bandColor = RGB(0, 200, 0);
+    InvalidateRect(h, nullptr, TRUE);
+    auto stripesGreen = [&] {
+      for (int y = 5; y < 1000; y += 100)
+        if (ScreenPixel(POINT{1190, y}) != 0x00C800ul) return false;
+      return true;
+    };
+    EXPECT_TRUE(PumpUntil(stripesGreen));
+    for (int y = 50; y < 1000; y += 100) EXPECT_EQ(ScreenPixel(POINT{10, y}), 0x0000FAul) << y;
     EXPECT_EQ(SdlBackend().PresentsShared(h), shared);
     DestroyWindow(h);
   }
