@@ -24,15 +24,20 @@ bool SideCheckStatement(sqlite3* db, const std::string& sql, TRowOk RowOk) {
 
 }  // namespace
 
-bool DatabaseSoundApart(const AnsiString& FileName, std::initializer_list<const char*> Tables) {
+sqlite3* OpenDatabaseApart(const AnsiString& FileName) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(HostPath(FileName).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
       SQLITE_OK) {
     sqlite3_close(db);
-    return false;
+    return nullptr;
   }
-  // The indexes' order is checked under the collation the book's indexes name.
   RegisterPinyinCollation(db);
+  return db;
+}
+
+bool DatabaseSoundApart(const AnsiString& FileName, std::initializer_list<const char*> Tables) {
+  sqlite3* db = OpenDatabaseApart(FileName);
+  if (!db) return false;
   bool ok = SideCheckStatement(db, "pragma quick_check", [](sqlite3_stmt* st) {
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     return verdict && std::strcmp(verdict, "ok") == 0;
