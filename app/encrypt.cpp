@@ -185,7 +185,8 @@ bool DecipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey
   return TransformBuffer<true>(Source, SourceLen, Target, Key, TargetLen);
 }
 
-bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher) {
+bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher,
+                   bool SyncFolder) {
   // The file goes through in pieces that stay in the cache, with no pass over the whole
   // file in memory: a second thread reads and transforms the next piece while this one
   // writes the piece before, so that the transform costs no time beside the disk's.
@@ -269,7 +270,7 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
   }
   joined();
   if (failed) std::rethrow_exception(failed);
-  out.Commit();
+  out.Commit(SyncFolder);
   return true;
 }
 
@@ -277,6 +278,6 @@ bool EncipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TF
   return TransformFile(SourcePath, TargetPath, Key, true);
 }
 
-bool DecipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key) {
-  return TransformFile(SourcePath, TargetPath, Key, false);
+bool DecipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool SyncFolder) {
+  return TransformFile(SourcePath, TargetPath, Key, false, SyncFolder);
 }

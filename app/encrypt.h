@@ -18,6 +18,9 @@ bool DecipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey
 
 // Reads the whole source file, transforms it and writes the target file. A missing or
 // unreadable source, or an unwritable target, raises the framework's file exception.
-bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher);
+// Without SyncFolder the target's bytes are on disk but its name may not outlast a power
+// cut (see TDurableFileStream::Commit).
+bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher,
+                   bool SyncFolder = true);
 bool EncipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key);
-bool DecipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key);
+bool DecipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool SyncFolder = true);

@@ -22,6 +22,7 @@
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
 #include "platform/data/dbfile.h"
+#include "platform/data/sidecheck.h"
 #include "platform/data/sqlitetext.h"
 #include "platform/data/tablecache.h"
 #include "platform/dbctrls/dbctrls.h"
@@ -70,6 +71,25 @@ namespace {
 const char* const kAllGroups = "全部";
 const char* const kGroupField = "分组";
 const char* const kGroupsSql = "select distinct 分组 from book";
+
+// The whole check of a deciphered book on a thread and a connection of its own, while the
+// start goes on; whoever leaves waits for it.
+class TBookCheckApart {
+ public:
+  explicit TBookCheckApart(const AnsiString& DbFile)
+      : checker_([this, DbFile] { sound_ = DatabaseSoundApart(DbFile, {"book", "fieldset"}); }) {}
+  ~TBookCheckApart() {
+    if (checker_.joinable()) checker_.join();
+  }
+  bool Sound() {
+    if (checker_.joinable()) checker_.join();
+    return sound_;
+  }
+
+ private:
+  bool sound_ = false;
+  std::thread checker_;  // last: starts once the field it writes exists
+};
 
 AnsiString g_programFile;
 // Start-ups so far: work queued by one start is not done for another.
@@ -134,17 +154,22 @@ AnsiString BookProblem(const AnsiString& File) {
 
 // Deciphers kvt.dat into its check file and answers what to tell when that is not the
 // book (empty: it is, and the check file stays for the caller). A check file that is no
-// book goes at once: no plain copy that did not open ever stays on disk.
-AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key) {
+// book goes at once: no plain copy that did not open ever stays on disk. Without Whole
+// only the database's header is checked here (a wrong key shows there); the caller then
+// checks the rest before the book is used.
+AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole) {
   const AnsiString check = CheckName(DatFile);
   AnsiString told;
   try {
-    DecipherFile(DatFile, check, Key);
+    // The check file's name is never taken as the book (a start deletes it) and the book's
+    // name comes with a folder sync of its own: its bytes must be on disk before that
+    // rename, its own name need not be.
+    DecipherFile(DatFile, check, Key, false);
     switch (DatabaseFileState(check)) {
       // The right key on a cut kvt.dat: the database's own header says it is cut.
       case dfCut: told = SEncipheredBookCut; break;
       case dfWhole: {
-        const AnsiString why = BookProblem(check);
+        const AnsiString why = Whole ? BookProblem(check) : AnsiString();
         if (!why.empty()) told = CannotOpen(DatFile, why, SDatUnchanged);
         break;
       }
@@ -438,7 +463,7 @@ bool Tfrm_main::StartUp() {
     }
     if (result != mrOk) return false;
     // kvt.dat is deciphered into a copy that becomes the book only once it opens as one.
-    AnsiString told = DecipherAndCheck(datFile, FileKey);
+    AnsiString told = DecipherAndCheck(datFile, FileKey, leftover);
     if (leftover) {
       // The key is checked on kvt.dat even so: a wrong one would encipher the book at the
       // close under a key nobody knows.
@@ -457,7 +482,7 @@ bool Tfrm_main::StartUp() {
           }
           ShowMessage(Format(SLeftoverUnopened, {why, ExtractFileName(aside)}));
           leftover = false;
-          told = DecipherAndCheck(datFile, FileKey);
+          told = DecipherAndCheck(datFile, FileKey, false);
         }
       }
     }
@@ -495,13 +520,29 @@ bool Tfrm_main::StartUp() {
     // check tells which.
     if (!why.empty()) why = BookProblemOf(con1, true);
   }
-  if (!why.empty()) {
-    ShowMessage(CannotOpen(dbFile, why, StorageMode == 0 && !leftover ? SDatUnchanged : SFileUnchanged));
+  const bool deciphered = StorageMode == 0 && !leftover;
+  // A deciphered book is refused in kvt.dat's name; no copy that does not serve stays
+  // beside it, not even while the message shows. A left-over copy is the user's work.
+  auto refuseDeciphered = [&](const AnsiString& Why) {
     FreeAndNil(con1);
-    // No undecipherable copy stays beside kvt.dat; a left-over copy is the user's work.
-    if (StorageMode == 0 && !leftover) DeleteFileDurably(dbFile);
+    DeleteFileDurably(dbFile);
+    ShowMessage(CannotOpen(datFile, Why, SDatUnchanged));
+    return false;
+  };
+  if (!why.empty()) {
+    if (deciphered) return refuseDeciphered(why);
+    ShowMessage(CannotOpen(dbFile, why, SFileUnchanged));
+    FreeAndNil(con1);
     return false;
   }
+  // The deciphered book's whole check runs beside the start's reading and is waited for
+  // before the start ends: the window never shows, and nothing is written to, a book that
+  // does not check. Until then kvt.dat is untouched; a crash meanwhile leaves the copy
+  // beside it, which the next start checks whole as any left-over copy.
+  std::optional<TBookCheckApart> checkApart;
+  if (deciphered) checkApart.emplace(dbFile);
+  // A check that finds anything is told in the words of the program's own check.
+  auto decipheredProblem = [&] { return checkApart && !checkApart->Sound() ? BookProblemOf(con1, true) : AnsiString(); };
   // From here on the book is open and the shutdown must close (and encipher) it.
   started_ = true;
 
@@ -555,15 +596,21 @@ bool Tfrm_main::StartUp() {
   } catch (Exception& e) {
     // A book whose pages do not read is named at once, as at a failed opening, and
     // left as it is.
-    const AnsiString damaged = StorageMode == 1 ? BookProblemOf(con1, true) : AnsiString();
+    const AnsiString damaged =
+        StorageMode == 1 ? BookProblemOf(con1, true) : deciphered ? decipheredProblem() : AnsiString();
     if (!damaged.empty()) {
       started_ = false;
+      if (deciphered) return refuseDeciphered(damaged);
       ShowMessage(CannotOpen(dbFile, damaged, SFileUnchanged));
       FreeAndNil(con1);
       return false;
     }
     // As a failing creation handler is reported: the window still opens on the book.
     Application->HandleException(this, &e);
+  }
+  if (const AnsiString damaged = decipheredProblem(); !damaged.empty()) {
+    started_ = false;
+    return refuseDeciphered(damaged);
   }
   return true;
 }

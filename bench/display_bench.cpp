@@ -10,6 +10,7 @@
 #include "platform/core/idlework.h"
 #include "platform/core/sysutils.h"
 #include "platform/host/host.h"
+#include "platform/host/sdl.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
 
@@ -115,9 +116,11 @@ struct TBareWindow {
 // its paint, the copy into the display and the display's taking it. Changing: the grid's
 // background alternates between two colours, so that every pixel of the grid is new to
 // the display (otherwise the same picture is painted again). Counter: a bare window of the
-// same size painted and presented in the same run.
+// same size painted and presented in the same run. Shared: the pixels go through memory
+// shared with the server (otherwise through SDL's window surface).
 void BM_GridRepaintAndPresent4K(benchmark::State& state) {
   const bool changing = state.range(0) != 0;
+  const bool shared = state.range(1) != 0;
   XServer();
   MakeBook(bkGrid);
   SetProgramFileName(BookDir(bkGrid) + "callmere");
@@ -127,6 +130,7 @@ void BM_GridRepaintAndPresent4K(benchmark::State& state) {
     return;
   }
   UseManualClock(false);
+  SdlBackend().UseSharedImages(shared);
   RegisterStandardControlClasses();
   if (!StartProgram()) {
     state.SkipWithError("the start-up ended");
@@ -155,12 +159,14 @@ void BM_GridRepaintAndPresent4K(benchmark::State& state) {
     Application->ProcessMessages();
   }
   state.counters["grid_px"] = frm_main->DBgrid->Width() * frm_main->DBgrid->Height();
+  state.counters["shared"] = SdlBackend().PresentsShared(frm_main->Handle());
   state.counters["bare_ms"] = reference * 1e3 / static_cast<double>(state.iterations());
   frm_main->Close();
   DoneVcl();
   FinishProgram();
+  SdlBackend().UseSharedImages(true);
 }
-BENCHMARK(BM_GridRepaintAndPresent4K)->ArgName("changing")->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridRepaintAndPresent4K)->ArgNames({"changing", "shared"})->ArgsProduct({{0, 1}, {0, 1}})->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // The program on X from its exec to the first search painted and presented, 100,000
 // contacts read from the disk (plain, and enciphered with the password typed at once),

@@ -254,7 +254,7 @@ void TDurableFileStream::Fail(int error) {
   throw EFCreateError(Format(SFCreateError, {fileName_}) + ": " + FromHostPath(std::strerror(error)));
 }
 
-void TDurableFileStream::Commit() {
+void TDurableFileStream::Commit(bool SyncFolder) {
   if (temp_.empty()) throw EFCreateError(Format(SFCreateError, {fileName_}));
   DurableStep(dsWritten, fileName_);
   if (::fsync(handle_) != 0) Fail(errno);
@@ -266,6 +266,7 @@ void TDurableFileStream::Commit() {
   temp_.clear();
   DurableStep(dsRenamed, fileName_);
   // Until the folder is synced the rename itself may be lost.
+  if (!SyncFolder) return;
   if (int error = SyncFolderOf(target_)) Fail(error);
 }
 

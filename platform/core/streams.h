@@ -110,7 +110,9 @@ class TDurableFileStream : public THandleStream {
   // Without Replace, Commit fails when the target exists by then, and leaves it alone.
   explicit TDurableFileStream(const AnsiString& AFileName, bool Replace = true);
   ~TDurableFileStream() override;
-  void Commit();
+  // Without SyncFolder the rename may be lost to a power cut (the file's bytes are synced
+  // all the same): for a file whose name nothing trusts, renamed again durably next.
+  void Commit(bool SyncFolder = true);
   // Starts the disk on what is written so far without waiting for it, so that a writer
   // that computes between its writes leaves Commit's sync less to wait for.
   void StartWriteBack();

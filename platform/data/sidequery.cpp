@@ -2,6 +2,7 @@
 
 #include "platform/core/sysutils.h"
 #include "platform/data/jetsql.h"
+#include "platform/data/sidecheck.h"
 #include "platform/data/sqlitetext.h"
 
 #include <sqlite3.h>
@@ -9,14 +10,8 @@
 bool ReadTextColumnApart(const AnsiString& FileName, const AnsiString& Sql, std::vector<AnsiString>& Texts) {
   Texts.clear();
   // Read-only and never created: a missing file is no empty list.
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(HostPath(FileName).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK) {
-    sqlite3_close(db);
-    return false;
-  }
-  // The statements' ORDER BY names the collation; the program's connections have it too.
-  RegisterPinyinCollation(db);
+  sqlite3* db = OpenDatabaseApart(FileName);
+  if (!db) return false;
   const TJetStatement js = TranslateJetSql(Sql, [](const std::string&) { return false; }, false);
   sqlite3_stmt* st = nullptr;
   bool ok = !js.IntoWorkbook && sqlite3_prepare_v2(db, js.Sql.c_str(), -1, &st, nullptr) == SQLITE_OK && st &&

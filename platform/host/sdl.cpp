@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -467,6 +469,9 @@ void TSdlBackend::Create(TWin& w) {
 
 void TSdlBackend::DestroySdl(TWin& w) {
   if (!w.win) return;
+  DestroyX11SharedImage(w.shared);
+  w.shared = nullptr;
+  w.sharedRefused = false;
   SDL_DestroyWindow(w.win);
   w.win = nullptr;
 }
@@ -563,11 +568,44 @@ void TSdlBackend::SyncGeometry(HWND hwnd) {
   if (zoomed && (fl & SDL_WINDOW_SHOWN)) SDL_MaximizeWindow(w->win);
 }
 
+// The window's image shared with the X server, made anew at the window's size: a new
+// one holds nothing yet, so everything goes (whole). Null: present through SDL.
+SDL_Surface* TSdlBackend::SharedSurface(TWin& w, bool& whole) {
+  if (!onX11_ || !sharedImages_ || w.sharedRefused) {
+    DestroyX11SharedImage(w.shared);
+    w.shared = nullptr;
+    return nullptr;
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w.win, &width, &height);
+  SDL_Surface* s = w.shared ? X11SharedPixels(w.shared) : nullptr;
+  if (s && s->w == width && s->h == height) return s;
+  DestroyX11SharedImage(w.shared);
+  w.shared = CreateX11SharedImage(w.win, width, height);
+  w.sharedRefused = !w.shared;
+  whole = true;
+  return w.shared ? X11SharedPixels(w.shared) : nullptr;
+}
+
 void TSdlBackend::Blit(TWin& w, const std::vector<RECT>& rects, bool whole) {
   TSurface* src = GetWindowSurface(w.hwnd);
-  SDL_Surface* dst = SDL_GetWindowSurface(w.win);
-  if (!src || !dst) return;
+  if (!src) return;
   std::vector<SDL_Rect> copied;
+  if (SDL_Surface* shared = SharedSurface(w, whole)) {
+    for (const RECT& r : rects) CopyPixels(w, src, shared, r, whole, copied);
+    // The server copies while the program goes on; the next write into the image waits
+    // for it. A frame with nothing new still ends in step with the display (see below).
+    if (copied.empty())
+      SyncX11SharedImage(w.shared);
+    else
+      PutX11SharedImage(w.shared, copied.data(), static_cast<int>(copied.size()));
+    w.presentedShared = true;
+    if (!copied.empty()) ++w.presents;
+    return;
+  }
+  w.presentedShared = false;
+  SDL_Surface* dst = SDL_GetWindowSurface(w.win);
+  if (!dst) return;
   for (const RECT& r : rects) CopyPixels(w, src, dst, r, whole, copied);
   // One hand-over of every area: one frame. A frame with nothing new hands over nothing
   // but still ends in step with the display, as every frame does (what the desktop did
@@ -606,6 +644,45 @@ bool CopySdlRowIfChanged(const uint32_t* from, uint32_t* to, int n, bool whole) 
   return true;
 }
 
+// Runs of changed rows; a few unchanged rows between two changes go along, as one
+// request costs more than a few rows. Runs from First on may be merged.
+constexpr int kGapRows = 16;
+void AppendChangedRun(std::vector<SDL_Rect>& runs, size_t First, const SDL_Rect& r) {
+  if (runs.size() > First) {
+    SDL_Rect& last = runs.back();
+    if (r.y - (last.y + last.h) <= kGapRows) {
+      last.h = r.y + r.h - last.y;
+      return;
+    }
+  }
+  runs.push_back(r);
+}
+
+// Rows [Top, Bottom) of area a (in the desktop window) from src, its pixels Offset
+// away; the runs of rows that changed go to runs.
+void CopyChangedRows(const TSurface* src, SDL_Surface* dst, POINT Offset, const RECT& a, int Top, int Bottom,
+                     bool whole, bool direct, std::vector<SDL_Rect>& runs) {
+  const size_t first = runs.size();
+  int runTop = -1, runBottom = -1;
+  for (int y = Top; y < Bottom; ++y) {
+    const uint32_t* from = src->Row(y + Offset.Y) + a.Left + Offset.X;
+    auto* to = reinterpret_cast<uint8_t*>(dst->pixels) + y * dst->pitch + a.Left * dst->format->BytesPerPixel;
+    if (direct) {
+      if (!CopySdlRowIfChanged(from, reinterpret_cast<uint32_t*>(to), a.Width(), whole)) continue;
+    } else {
+      SDL_ConvertPixels(a.Width(), 1, SDL_PIXELFORMAT_ARGB8888, from, a.Width() * 4, dst->format->format, to,
+                        dst->pitch);
+    }
+    if (runTop >= 0 && y - runBottom > kGapRows) {
+      AppendChangedRun(runs, first, SDL_Rect{a.Left, runTop, a.Width(), runBottom - runTop});
+      runTop = -1;
+    }
+    if (runTop < 0) runTop = y;
+    runBottom = y + 1;
+  }
+  if (runTop >= 0) AppendChangedRun(runs, first, SDL_Rect{a.Left, runTop, a.Width(), runBottom - runTop});
+}
+
 }  // namespace
 
 // The display is handed only the rows whose pixels changed since the last present: a
@@ -621,29 +698,39 @@ bool TSdlBackend::CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const REC
   bool locked = SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) == 0;
   Uint32 format = dst->format->format;
   const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-  // Runs of changed rows; a few unchanged rows between two changes go along, as one
-  // request costs more than a few rows.
-  constexpr int kGapRows = 16;
   const size_t before = copied.size();
-  int runTop = -1, runBottom = -1;
-  for (int y = a.Top; y < a.Bottom; ++y) {
-    const uint32_t* from = src->Row(y + content.Top) + a.Left + content.Left;
-    auto* to = reinterpret_cast<uint8_t*>(dst->pixels) + y * dst->pitch + a.Left * dst->format->BytesPerPixel;
-    if (direct) {
-      if (!CopySdlRowIfChanged(from, reinterpret_cast<uint32_t*>(to), a.Width(), whole)) continue;
-    } else {
-      SDL_ConvertPixels(a.Width(), 1, SDL_PIXELFORMAT_ARGB8888, from, a.Width() * 4, format, to, dst->pitch);
+  const POINT offset{content.Left, content.Top};
+  // A large area (a whole window at 4K is 33 MB each way) goes in bands side by side: one
+  // core copies at a fraction of what the memory gives.
+  constexpr int kBands = 4;
+  constexpr long kBandedPixels = 1L << 20;
+  if (direct && static_cast<long>(a.Width()) * a.Height() >= kBandedPixels) {
+    std::vector<SDL_Rect> bandRuns[kBands];
+    auto band = [&](int i) {
+      const int top = a.Top + a.Height() * i / kBands, bottom = a.Top + a.Height() * (i + 1) / kBands;
+      CopyChangedRows(src, dst, offset, a, top, bottom, whole, direct, bandRuns[i]);
+    };
+    std::vector<std::thread> helpers;
+    try {
+      for (int i = 1; i < kBands; ++i) helpers.emplace_back(band, i);
+    } catch (const std::system_error&) {
+      // Fewer threads to be had: the bands left run here.
     }
-    if (runTop >= 0 && y - runBottom > kGapRows) {
-      copied.push_back(SDL_Rect{a.Left, runTop, a.Width(), runBottom - runTop});
-      runTop = -1;
-    }
-    if (runTop < 0) runTop = y;
-    runBottom = y + 1;
+    band(0);
+    for (int i = static_cast<int>(helpers.size()) + 1; i < kBands; ++i) band(i);
+    for (std::thread& t : helpers) t.join();
+    for (const std::vector<SDL_Rect>& runs : bandRuns)
+      for (const SDL_Rect& r : runs) AppendChangedRun(copied, before, r);
+  } else {
+    CopyChangedRows(src, dst, offset, a, a.Top, a.Bottom, whole, direct, copied);
   }
-  if (runTop >= 0) copied.push_back(SDL_Rect{a.Left, runTop, a.Width(), runBottom - runTop});
   if (locked) SDL_UnlockSurface(dst);
   return copied.size() > before;
+}
+
+bool TSdlBackend::PresentsShared(HWND hwnd) const {
+  auto it = wins_.find(hwnd);
+  return it != wins_.end() && it->second.presentedShared;
 }
 
 void TSdlBackend::PresentAll(HWND hwnd) {

@@ -80,6 +80,10 @@ class TSdlBackend : public TDisplayBackend {
   SDL_Window* SdlWindow(HWND hwnd) const;
   // Copies of the window's pixels that reached its desktop window.
   int PresentCount(HWND hwnd) const;
+  // Whether windows present through memory shared with the X server where it can (on by
+  // default), and whether the window's last present went that way.
+  void UseSharedImages(bool on) { sharedImages_ = on; }
+  bool PresentsShared(HWND hwnd) const;
 
  private:
   enum TKind { kDecorated, kPlain, kMenu, kTooltip };
@@ -97,6 +101,10 @@ class TSdlBackend : public TDisplayBackend {
     // The bounds the desktop last sized the window from, and when (0: not lately).
     RECT sizedFrom;
     uint64_t sizedAt = 0;
+    // The pixels shared with the X server; refused: the server cannot share them.
+    TX11SharedImage* shared = nullptr;
+    bool sharedRefused = false;
+    bool presentedShared = false;
   };
 
   TWin* Find(HWND hwnd);
@@ -115,6 +123,7 @@ class TSdlBackend : public TDisplayBackend {
   void UpdateShape(TWin& w);
   // Copies the areas into the desktop window and hands them over at once.
   void Blit(TWin& w, const std::vector<RECT>& rects, bool whole);
+  SDL_Surface* SharedSurface(TWin& w, bool& whole);
   bool CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const RECT& rect, bool whole,
                   std::vector<SDL_Rect>& copied);
   void PresentRects(HWND hwnd, const std::vector<RECT>& rects, bool whole);
@@ -136,6 +145,7 @@ class TSdlBackend : public TDisplayBackend {
 
   std::atomic<bool> started_ = false;
   bool onX11_ = false;
+  bool sharedImages_ = true;
   TX11Connection x11_;
   int wakeFd_ = -1;  // written to wake the wait on X
   std::atomic<bool> wakePending_ = false;

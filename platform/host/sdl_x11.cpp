@@ -3,9 +3,14 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -169,4 +174,125 @@ void MarkAsDialog(SDL_Window* window) {
   const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
   XChangeProperty(d, xwindow, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
   XFlush(d);
+}
+
+struct TX11SharedImage {
+  Display* display = nullptr;
+  Window window = 0;
+  GC gc = nullptr;
+  XShmSegmentInfo segment{};
+  XImage* image = nullptr;
+  SDL_Surface* surface = nullptr;
+  bool attached = false;
+  bool pending = false;  // handed over; the server may still be reading
+};
+
+namespace {
+
+bool g_sharedAttachFailed = false;
+int NoteSharedAttachError(Display*, XErrorEvent*) {
+  g_sharedAttachFailed = true;
+  return 0;
+}
+
+// Memory is shared only over a local socket; a remote server would read another machine's.
+bool LocalX11Connection(Display* d) {
+  const char* name = DisplayString(d);
+  return name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+
+}  // namespace
+
+void DestroyX11SharedImage(TX11SharedImage* s) {
+  if (!s) return;
+  if (s->surface) SDL_FreeSurface(s->surface);
+  if (s->attached) {
+    XShmDetach(s->display, &s->segment);
+    XSync(s->display, False);
+  }
+  if (s->gc) XFreeGC(s->display, s->gc);
+  if (s->image) {
+    s->image->data = nullptr;  // the segment is not Xlib's to free
+    XDestroyImage(s->image);
+  }
+  if (s->segment.shmaddr && s->segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(s->segment.shmaddr);
+  if (s->segment.shmid >= 0 && !s->attached) shmctl(s->segment.shmid, IPC_RMID, nullptr);
+  delete s;
+}
+
+TX11SharedImage* CreateX11SharedImage(SDL_Window* window, int width, int height) {
+  Display* d = nullptr;
+  Window xwindow = 0;
+  if (width <= 0 || height <= 0 || !X11Of(window, d, xwindow) || !LocalX11Connection(d) || !XShmQueryExtension(d))
+    return nullptr;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, xwindow, &a) || (a.depth != 24 && a.depth != 32) || a.visual->red_mask != 0xFF0000 ||
+      a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF)
+    return nullptr;
+  auto* s = new TX11SharedImage;
+  s->display = d;
+  s->window = xwindow;
+  s->segment.shmid = -1;
+  s->image = XShmCreateImage(d, a.visual, a.depth, ZPixmap, nullptr, &s->segment, width, height);
+  if (!s->image || s->image->bits_per_pixel != 32 || s->image->byte_order != LSBFirst) {
+    DestroyX11SharedImage(s);
+    return nullptr;
+  }
+  const size_t bytes = static_cast<size_t>(s->image->bytes_per_line) * static_cast<size_t>(height);
+  s->segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (s->segment.shmid < 0) {
+    DestroyX11SharedImage(s);
+    return nullptr;
+  }
+  s->segment.shmaddr = static_cast<char*>(shmat(s->segment.shmid, nullptr, 0));
+  if (s->segment.shmaddr == reinterpret_cast<char*>(-1)) {
+    DestroyX11SharedImage(s);
+    return nullptr;
+  }
+  s->image->data = s->segment.shmaddr;
+  s->segment.readOnly = False;
+  // A server that cannot reach the segment answers the attach with an error.
+  XSync(d, False);
+  g_sharedAttachFailed = false;
+  int (*old)(Display*, XErrorEvent*) = XSetErrorHandler(NoteSharedAttachError);
+  const Status ok = XShmAttach(d, &s->segment);
+  XSync(d, False);
+  XSetErrorHandler(old);
+  s->attached = ok && !g_sharedAttachFailed;
+  // Marked for removal now: the segment goes when both sides let it go, even after a crash.
+  shmctl(s->segment.shmid, IPC_RMID, nullptr);
+  s->segment.shmid = -1;
+  if (!s->attached) {
+    DestroyX11SharedImage(s);
+    return nullptr;
+  }
+  s->gc = XCreateGC(d, xwindow, 0, nullptr);
+  s->surface = SDL_CreateRGBSurfaceWithFormatFrom(s->segment.shmaddr, width, height, 32, s->image->bytes_per_line,
+                                                  SDL_PIXELFORMAT_RGB888);
+  if (!s->gc || !s->surface) {
+    DestroyX11SharedImage(s);
+    return nullptr;
+  }
+  return s;
+}
+
+SDL_Surface* X11SharedPixels(TX11SharedImage* s) {
+  if (s->pending) {
+    XSync(s->display, False);
+    s->pending = false;
+  }
+  return s->surface;
+}
+
+void PutX11SharedImage(TX11SharedImage* s, const SDL_Rect* rects, int count) {
+  for (int i = 0; i < count; ++i)
+    XShmPutImage(s->display, s->window, s->gc, s->image, rects[i].x, rects[i].y, rects[i].x, rects[i].y,
+                 static_cast<unsigned>(rects[i].w), static_cast<unsigned>(rects[i].h), False);
+  s->pending = s->pending || count > 0;
+  XFlush(s->display);
+}
+
+void SyncX11SharedImage(TX11SharedImage* s) {
+  XSync(s->display, False);
+  s->pending = false;
 }

@@ -37,3 +37,18 @@ bool DesktopMaximized(SDL_Window* window);
 // Tells the window manager, before the window is first shown, that it is a dialog: one
 // with neither a minimise nor a maximise button.
 void MarkAsDialog(SDL_Window* window);
+
+// A window's pixels in memory shared with a local X server (MIT-SHM): written in place
+// and handed over without going through the socket. None (null) where the server lacks
+// the extension, the connection is not local, the window's pixels are not 32-bit
+// 0x00RRGGBB or the segment cannot be attached: the caller presents as before.
+struct TX11SharedImage;
+TX11SharedImage* CreateX11SharedImage(SDL_Window* window, int width, int height);
+void DestroyX11SharedImage(TX11SharedImage* image);
+// The pixels as a surface of SDL_PIXELFORMAT_RGB888 (the image's own; not to be freed),
+// once the server has taken what was handed over before: never written while it reads.
+SDL_Surface* X11SharedPixels(TX11SharedImage* image);
+// Hands the areas over and returns while the server copies them.
+void PutX11SharedImage(TX11SharedImage* image, const SDL_Rect* rects, int count);
+// A round trip: the server has taken everything handed over.
+void SyncX11SharedImage(TX11SharedImage* image);

@@ -275,6 +275,41 @@ TEST_F(DurableTest, ABookThatDoesNotOpenLeavesNoPlainCopy) {
   EXPECT_EQ(Names(), kAllNames);
 }
 
+// Damage that only the whole check finds (a page that nothing uses): the start reads the
+// deciphered book without a fault, and still it is refused in kvt.dat's name, no plain
+// copy staying, not even while the message shows.
+TEST_F(DurableTest, ADecipheredBookIsCheckedWholeBeforeItIsTaken) {
+  MakeDatabase();
+  std::vector<char> db = Bytes(DbFile());
+  ASSERT_GT(db.size(), 100u);
+  const size_t pageSize = (static_cast<unsigned char>(db[16]) << 8 | static_cast<unsigned char>(db[17])) == 1
+                              ? 65536
+                              : static_cast<unsigned char>(db[16]) << 8 | static_cast<unsigned char>(db[17]);
+  db.resize(db.size() + pageSize, 0);
+  const uint32_t pages = static_cast<uint32_t>(db.size() / pageSize);
+  for (int i = 0; i < 4; ++i) db[28 + i] = static_cast<char>(pages >> (24 - 8 * i));
+  WriteBytes(DbFile(), db);
+  EncipherBook(BookKey());
+  const std::vector<char> dat = Bytes(DatFile());
+
+  InChild(nullptr, [this] {
+    SetMessageBoxHandler([this](const AnsiString&, const AnsiString&, UINT) -> int {
+      _exit(FileExists(DbFile()) || FileExists(DatFile() + ".check") ? 3 : 0);
+    });
+    StartWithKey();
+    _exit(4);
+  });
+  Restart();
+  EXPECT_FALSE(StartWithKey());
+  ASSERT_EQ(messages.size(), 1u);
+  const AnsiString told = AnsiString(SCannotConnect) + "\r\n\r\n" + DatFile() + ": ";
+  EXPECT_EQ(messages[0].substr(0, told.size()), told) << AnsiToUtf8(messages[0]);
+  EXPECT_NE(messages[0].find("never used"), AnsiString::npos) << AnsiToUtf8(messages[0]);
+  EXPECT_NE(messages[0].find(SDatUnchanged), AnsiString::npos);
+  EXPECT_FALSE(FileExists(DbFile()));
+  EXPECT_EQ(Bytes(DatFile()), dat);
+}
+
 // strace of a commit and a shutdown: the commit's journal is deleted and the folder
 // synced; kvt.dat is synced before it is renamed into place, the folder is synced after,
 // and only then the plain copy is deleted, the folder synced once more; the settings go

@@ -55,8 +55,9 @@ LRESULT PopupProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProcA(h, m, w, l);
 }
 
-// Blue with a band of rows (20..40) in g_bandColor.
+// Blue with a band of rows (20..40) in g_bandColor, again every g_bandEvery rows.
 COLORREF g_bandColor = RGB(0, 0, 250);
+int g_bandEvery = 1 << 20;
 LRESULT BandProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m != WM_PAINT) return DefWindowProcA(h, m, w, l);
   PAINTSTRUCT ps;
@@ -64,7 +65,7 @@ LRESULT BandProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   RECT r;
   GetClientRect(h, &r);
   FillWith(dc, r, RGB(0, 0, 250));
-  FillWith(dc, RECT{0, 20, r.Right, 40}, g_bandColor);
+  for (int y = 20; y < r.Bottom; y += g_bandEvery) FillWith(dc, RECT{0, y, r.Right, y + 20}, g_bandColor);
   EndPaint(h, &ps);
   return 0;
 }
@@ -326,6 +327,67 @@ TEST_F(SdlSmoke, ChangedRowsReachTheScreenAndLostPixelsComeBack) {
   XClearArea(x_, info.info.x11.window, 0, 0, 0, 0, True);
   XFlush(x_);
   EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(below) == 0x0000FAul && ScreenPixel(band) == 0x00C800ul; }));
+}
+
+// Check run on a new pop-up of the class (painted by Proc, g_bandColor blue first) at
+// Bounds, once presenting through memory shared with the server and once through SDL's
+// window surface.
+static void OnBothPresentPaths(const char* ClassName, WNDPROC Proc, RECT Bounds, const std::function<void(HWND)>& Check) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = ClassName;
+  RegisterClassA(&wc);
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "plain");
+    SdlBackend().UseSharedImages(shared);
+    g_bandColor = RGB(0, 0, 250);
+    HWND h = CreateWindowExA(WS_EX_TOOLWINDOW, ClassName, "", WS_POPUP | WS_VISIBLE, Bounds.Left, Bounds.Top,
+                             Bounds.Width(), Bounds.Height(), nullptr, nullptr, nullptr, nullptr);
+    Check(h);
+    EXPECT_EQ(SdlBackend().PresentsShared(h), shared);
+    DestroyWindow(h);
+  }
+  SdlBackend().UseSharedImages(true);
+}
+
+// The same pixels reach the screen through memory shared with the server and through
+// SDL's window surface, band changes and a resize (a new image) included.
+TEST_F(SdlSmoke, SharedAndPlainPresentsShowTheSamePixels) {
+  OnBothPresentPaths("SmokeBandShared", BandProc, RECT(400, 300, 520, 380), [&](HWND h) {
+    const POINT band{410, 330}, below{410, 360}, grown{500, 420};
+    ASSERT_TRUE(PumpUntil([&] { return Shown(h) && ScreenPixel(band) == 0x0000FAul; }));
+    g_bandColor = RGB(0, 200, 0);
+    InvalidateRect(h, nullptr, TRUE);
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(band) == 0x00C800ul; }));
+    EXPECT_EQ(ScreenPixel(below), 0x0000FAul);
+    // Back to blue: the rows handed over before are handed over again.
+    g_bandColor = RGB(0, 0, 250);
+    InvalidateRect(h, nullptr, TRUE);
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(band) == 0x0000FAul; }));
+    g_bandColor = RGB(200, 0, 0);
+    SetWindowPos(h, nullptr, 0, 0, 200, 160, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(grown) == 0x0000FAul && ScreenPixel(band) == 0xC80000ul; }));
+  });
+}
+
+// A window of over a million pixels goes to the display in bands copied side by side:
+// every stripe, in each band and across their edges, shows its new colour and nothing
+// else changes.
+TEST_F(SdlSmoke, ALargeWindowReachesTheScreenWholeInBands) {
+  g_bandEvery = 100;
+  OnBothPresentPaths("SmokeStripes", BandProc, RECT(0, 0, 1200, 1000), [&](HWND h) {
+    ASSERT_TRUE(PumpUntil([&] { return Shown(h) && ScreenPixel(POINT{600, 970}) == 0x0000FAul; }));
+    g_bandColor = RGB(0, 200, 0);
+    InvalidateRect(h, nullptr, TRUE);
+    auto stripesGreen = [&] {
+      for (int y = 25; y < 1000; y += 100)
+        if (ScreenPixel(POINT{1190, y}) != 0x00C800ul) return false;
+      return true;
+    };
+    EXPECT_TRUE(PumpUntil(stripesGreen));
+    for (int y = 70; y < 1000; y += 100) EXPECT_EQ(ScreenPixel(POINT{10, y}), 0x0000FAul) << y;
+  });
+  g_bandEvery = 1 << 20;
 }
 
 TEST_F(SdlSmoke, ClipboardFollowsTheDesktopBothWays) {

@@ -1,0 +1,49 @@
+#include "platform/data/sidecheck.h"
+
+#include "platform/core/sysutils.h"
+#include "platform/data/sqlitetext.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Steps a statement to its end; true when it ran and every row passed RowOk.
+template <typename TRowOk>
+bool SideCheckStatement(sqlite3* db, const std::string& sql, TRowOk RowOk) {
+  sqlite3_stmt* st = nullptr;
+  bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && st;
+  int rc = SQLITE_DONE;
+  while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) ok = RowOk(st);
+  ok = ok && rc == SQLITE_DONE;
+  sqlite3_finalize(st);
+  return ok;
+}
+
+}  // namespace
+
+sqlite3* OpenDatabaseApart(const AnsiString& FileName) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(HostPath(FileName).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  RegisterPinyinCollation(db);
+  return db;
+}
+
+bool DatabaseSoundApart(const AnsiString& FileName, std::initializer_list<const char*> Tables) {
+  sqlite3* db = OpenDatabaseApart(FileName);
+  if (!db) return false;
+  bool ok = SideCheckStatement(db, "pragma quick_check", [](sqlite3_stmt* st) {
+    const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    return verdict && std::strcmp(verdict, "ok") == 0;
+  });
+  for (const char* table : Tables)
+    ok = ok && SideCheckStatement(db, std::string("select count(*) from ") + table, [](sqlite3_stmt*) { return true; });
+  sqlite3_close(db);
+  return ok;
+}

@@ -1,0 +1,18 @@
+// A database checked apart from the program's connections: on a read-only connection of
+// its own, from any thread, so that a start-up can check a book while it does other work.
+#pragma once
+
+#include "platform/core/types.h"
+
+#include <initializer_list>
+
+struct sqlite3;
+
+// A read-only connection of its own to FileName (never created), with the collation the
+// book's statements and indexes name; null when the file does not open.
+sqlite3* OpenDatabaseApart(const AnsiString& FileName);
+
+// Whether FileName opens as a database whose own check of every page (pragma
+// quick_check) finds nothing and whose Tables' rows count. False on anything else: the
+// caller then checks through its own connection, which says why.
+bool DatabaseSoundApart(const AnsiString& FileName, std::initializer_list<const char*> Tables);
