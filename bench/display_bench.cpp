@@ -17,6 +17,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +28,6 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -39,27 +39,35 @@ class TXServer {
  public:
   TXServer() {
     if (std::getenv("BRISQUELL_BENCH_DISPLAY")) return;
-    for (int n = 90 + getpid() % 100; n < 400; ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      const std::string display = ":" + std::to_string(n);
-      pid_ = fork();
-      if (pid_ == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "3840x2160x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      // Polled until the server listens, five seconds at most.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (!std::filesystem::exists(socket)) std::fprintf(stderr, "Xvfb %s did not start\n", display.c_str());
-      setenv("DISPLAY", display.c_str(), 1);
+    // The server chooses a free display and names it on the pipe once it listens.
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string fd = std::to_string(ready[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3840x2160x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (char c = 0; pid_ > 0 && c != '\n';) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{ready[0], POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 || read(ready[0], &c, 1) != 1) break;
+      if (c >= '0' && c <= '9') number += c;
+    }
+    close(ready[0]);
+    if (number.empty()) {
+      std::fprintf(stderr, "Xvfb did not start\n");
       return;
     }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
   }
   ~TXServer() {
     if (pid_ <= 0) return;

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
-#include <thread>
 
 namespace apptest {
 
@@ -55,15 +54,7 @@ class XvfbTest : public AppTest {
     RecordMessages();
   }
   // Runs the message loop until done() or a few seconds passed.
-  static bool PumpUntil(const std::function<bool()>& done, int ms = 4000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      Application->ProcessMessages();
-      if (done()) return true;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return done();
-  }
+  static bool PumpUntil(const std::function<bool()>& done, int ms = 4000) { return testsupport::PumpUntil(done, ms); }
   static void Settle(int ms = 300) {
     PumpUntil([] { return false; }, ms);
   }
@@ -71,13 +62,15 @@ class XvfbTest : public AppTest {
   // at the deadline what it shows then (the caller's checks then say what is missing).
   // Polled: a loaded machine takes longer, an idle one is not kept waiting.
   static TSurface* GrabWhen(const TRect& r, const std::function<bool(TSurface*)>& expected, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      TSurface* s = Grab(r);
-      if (!s || expected(s) || std::chrono::steady_clock::now() >= end) return s;
-      DestroySurface(s);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    TSurface* s = nullptr;
+    PumpUntil(
+        [&] {
+          if (s) DestroySurface(s);
+          s = Grab(r);
+          return !s || expected(s);
+        },
+        ms);
+    return s;
   }
   // What the X server shows in a screen rectangle.
   static TSurface* Grab(const TRect& r) {

@@ -6,6 +6,7 @@
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/cxGridPopups.h"
 #include "platform/host/host.h"
+#include "platform/host/sdl.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/clock.h"
 #include "platform/win/input.h"
@@ -15,9 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -74,7 +73,7 @@ class BookScene : public TTableViewTest {
     city->SetGroupIndex(0);
     Host(view, 420, 320);
     // The form's activation comes first: arriving later, it would close the popup.
-    Settle();
+    WaitActive();
     button = new TBookFilterButton(age);
     popup = new TcxGridFilterPopup(view);
     popup->SetOwner(button);
@@ -85,9 +84,9 @@ class BookScene : public TTableViewTest {
     popup->SetOwnMessageLoop(false);
     popup->SetCaptureFocus(false);
     popup->Popup();
-    Settle();
+    Pump();
   }
-  virtual void Settle() { Pump(); }
+  virtual void WaitActive() { Pump(); }
   TcxCustomGridTableViewInfo* Info() { return view->GetTableController()->GetViewInfo(); }
   TPoint OnScreen(const TRect& R, int dx, int dy) {
     return view->GetSite()->ClientToScreen(TPoint(R.Left + dx, R.Top + dy));
@@ -210,13 +209,16 @@ class BookXvfb : public BookScene {
     UseDisplayBackend("headless");
     UseManualClock(true);
   }
-  // The real clock: paints and shows come as the X server answers.
-  void Settle() override {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < end) {
-      Application->ProcessMessages();
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
+  // The real clock: the form is active once the X server has given its window the
+  // keyboard and the form has heard of it.
+  void WaitActive() override {
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+          return XFocusWindow() == XWindowOf(SdlBackend().SdlWindow(form->Handle())) &&
+                 Screen->ActiveCustomForm() == form;
+        },
+        5000))
+        << "the desktop did not activate the form";
   }
 };
 
@@ -235,14 +237,14 @@ TEST_F(BookXvfb, GroupsTheFilterBoxAndTheOpenPopupShowOnTheXServer) {
     return static_cast<TColor>(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
   };
   // Polled to a deadline: a loaded machine takes longer, an idle one is not kept waiting.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  for (;;) {
-    ASSERT_TRUE(GrabXScreen(area.Left, area.Top, area.Width(), area.Height(), pixels))
-        << area.Left << "," << area.Top << " " << area.Width() << "x" << area.Height();
-    if (Matches(probes, ink, colourAt) || std::chrono::steady_clock::now() >= deadline) break;
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  bool grabbed = true;
+  testsupport::PumpUntil(
+      [&] {
+        grabbed = GrabXScreen(area.Left, area.Top, area.Width(), area.Height(), pixels);
+        return !grabbed || Matches(probes, ink, colourAt);
+      },
+      5000);
+  ASSERT_TRUE(grabbed) << area.Left << "," << area.Top << " " << area.Width() << "x" << area.Height();
   Check(colourAt);
 }
 

@@ -6,7 +6,6 @@
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -54,16 +53,10 @@ class ClipboardXvfb : public ExchangeTest {
     EXPECT_EQ(posix_spawn(&pid, BRISQUELL_XCLIP, &files, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&files);
     int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > end) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "xclip did not end";
-        break;
-      }
-      Application->ProcessMessages();
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    if (!testsupport::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, 5000)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "xclip did not end";
     }
     std::ifstream o(out, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(o), {});
@@ -83,12 +76,8 @@ TEST_F(ClipboardXvfb, TextAnotherClientCopiedPastesIntoTheGrid) {
   g->SetCurrentColumnIndex(0);
   // xclip stays as the selection's owner in the background, serving requests.
   RunXclip({"-i", "-selection", "clipboard"}, AnsiToUtf8("王五\t赵六\n"));
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!OpenClipboard(nullptr) || (CloseClipboard(), !IsClipboardFormatAvailable(CF_UNICODETEXT))) {
-    if (std::chrono::steady_clock::now() > end) break;
-    Application->ProcessMessages();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
+  testsupport::PumpUntil(
+      [] { return OpenClipboard(nullptr) && (CloseClipboard(), IsClipboardFormatAvailable(CF_UNICODETEXT)); }, 5000);
   PasteToGrid(g, false);
   EXPECT_EQ(Records(data)[0], AnsiString("王五|赵六|c1"));
 }

@@ -7,6 +7,8 @@
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <memory>
 
@@ -41,6 +43,19 @@ void THeadlessTest::Script(std::vector<std::function<void()>> steps) {
     step();
     return true;
   });
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    Application->ProcessMessages();
+    if (done()) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // Wakes with the next message; the bound only lets done() look again at what the
+    // X server did meanwhile (its pixels send no message).
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<int64_t>(left.count(), 20)), QS_ALLINPUT);
+  }
 }
 
 void THeadlessTest::Pump() { Application->ProcessMessages(); }

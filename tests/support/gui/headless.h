@@ -21,6 +21,10 @@ void StopFramework();
 // The framework's end, then the window manager reset.
 void EndHeadlessFramework();
 
+// The message loop on the real clock (a desktop back end) until done() or ms passed:
+// between tries it waits for the next message or desktop event, never a fixed time.
+bool PumpUntil(const std::function<bool()>& done, int ms = 4000);
+
 class THeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(StartHeadlessFramework()); }
