@@ -22,8 +22,8 @@ bool SideCheckStatement(sqlite3* db, const std::string& sql, TRowOk RowOk) {
   return ok;
 }
 
-}  // namespace
-
+// A read-only connection of its own to FileName (never created), with the collation the
+// book's statements and indexes name; null when the file does not open.
 sqlite3* OpenDatabaseApart(const AnsiString& FileName) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(HostPath(FileName).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
@@ -34,6 +34,8 @@ sqlite3* OpenDatabaseApart(const AnsiString& FileName) {
   RegisterPinyinCollation(db);
   return db;
 }
+
+}  // namespace
 
 bool DatabaseSoundApart(const AnsiString& FileName, std::initializer_list<const char*> Tables) {
   sqlite3* db = OpenDatabaseApart(FileName);

@@ -6,12 +6,6 @@
 
 #include <initializer_list>
 
-struct sqlite3;
-
-// A read-only connection of its own to FileName (never created), with the collation the
-// book's statements and indexes name; null when the file does not open.
-sqlite3* OpenDatabaseApart(const AnsiString& FileName);
-
 // Whether FileName opens as a database whose own check of every page (pragma
 // quick_check) finds nothing and whose Tables' rows count. False on anything else: the
 // caller then checks through its own connection, which says why.

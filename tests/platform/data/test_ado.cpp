@@ -1,7 +1,6 @@
 // ADO on SQLite: the contact book's statements on a real database file.
 #include "platform/core/encoding.h"
 #include "platform/data/adodb.h"
-#include "platform/data/sidequery.h"
 #include "platform/data/dbfile.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/workbook.h"
@@ -355,30 +354,6 @@ TEST_F(ContactBook, StatementsOfTheOtherDialogs) {
   // Import: delete everything first, then post row by row.
   EXPECT_EQ(con1->Execute("delete from book"), 5);
   EXPECT_EQ(CountRows(), 0);
-}
-
-// A list read apart, on a connection of its own, is the one the data set reads; a value
-// that is no text, or a file that is not there, leaves the reading to the data set.
-TEST_F(ContactBook, AColumnReadApartIsWhatTheDataSetReads) {
-  const AnsiString sql = "select distinct 分组 from book";
-  auto viaDataSet = [&] {
-    TADOQuery* q = Query(sql);
-    std::vector<AnsiString> v;
-    for (; !q->Eof(); q->Next()) v.push_back(q->Fields()->Fields(0)->AsString());
-    q->Free();
-    return v;
-  };
-  std::vector<AnsiString> apart;
-  ASSERT_TRUE(ReadTextColumnApart(dbFile, sql, apart));
-  EXPECT_EQ(apart, (std::vector<AnsiString>{"同事", "朋友", ""}));
-  EXPECT_EQ(apart, viaDataSet());
-
-  con1->Execute("update book set 分组 = x'01' where 姓名 = 'Tom'");
-  EXPECT_FALSE(ReadTextColumnApart(dbFile, sql, apart));
-  EXPECT_TRUE(apart.empty());
-  const AnsiString missing = dir.File("none.mdb");
-  EXPECT_FALSE(ReadTextColumnApart(missing, sql, apart));
-  EXPECT_FALSE(FileExists(missing));
 }
 
 TEST(JetTranslation, Forms) {
