@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace gdi {
 
@@ -12,11 +14,23 @@ static inline int Mod(int a, int m) {
   return r < 0 ? r + m : r;
 }
 
+void FillPixels(uint32_t* to, size_t n, uint32_t color) {
+#if defined(__x86_64__)
+  // The processor's string store writes a long run whole lines at a time, without
+  // reading them first: about twice the speed of a loop of vector stores.
+  if (n >= 64) {
+    asm volatile("rep stosl" : "+D"(to), "+c"(n) : "a"(color) : "memory");
+    return;
+  }
+#endif
+  std::fill_n(to, n, color);
+}
+
 void FillRow(uint32_t* row, int x1, int x2, int y, const TPaint& p) {
   if (x1 >= x2) return;
   if (!p.pat) {
     if (p.rop2 == R2_COPYPEN) {
-      std::fill(row + x1, row + x2, p.color);
+      FillPixels(row + x1, static_cast<size_t>(x2 - x1), p.color);
     } else if (p.rop2 == R2_XORPEN) {
       uint32_t c = p.color & 0x00FFFFFF;
       for (int x = x1; x < x2; ++x) row[x] = (row[x] ^ c) | 0xFF000000u;
@@ -41,7 +55,28 @@ void FillSurfaceRect(HDC dc, const TRect& r, const TPaint& p) {
   TSurface* t = Target(dc);
   if (!t) return;
   ForEachClipRect(EffClip(dc), r, [&](const TRect& c) {
-    for (int y = c.Top; y < c.Bottom; ++y) FillRow(t->Row(y), c.Left, c.Right, y, p);
+    const auto rows = [&](int top, int bottom) {
+      for (int y = top; y < bottom; ++y) FillRow(t->Row(y), c.Left, c.Right, y, p);
+    };
+    // One core fills at a fraction of what the memory takes: a large area (the empty
+    // part of a window at 4K is tens of megabytes) goes in bands of rows side by side.
+    constexpr int kBands = 4;
+    constexpr int64_t kBandedPixels = int64_t(1) << 20;
+    if (int64_t(c.Width()) * c.Height() < kBandedPixels || c.Height() < kBands) {
+      rows(c.Top, c.Bottom);
+      return;
+    }
+    const auto band = [&](int i) { rows(c.Top + c.Height() * i / kBands, c.Top + c.Height() * (i + 1) / kBands); };
+    std::thread helpers[kBands - 1];
+    int started = 0;
+    try {
+      for (; started < kBands - 1; ++started) helpers[started] = std::thread(band, started + 1);
+    } catch (const std::system_error&) {
+      // Fewer threads to be had: the bands left run here.
+    }
+    band(0);
+    for (int i = started + 1; i < kBands; ++i) band(i);
+    for (int i = 0; i < started; ++i) helpers[i].join();
   });
 }
 
