@@ -242,6 +242,12 @@ void ThinLine(HDC dc, POINT a, POINT b, const TPenPaint& pen, TStyler& st) {
     FillSurfaceSpan(dc, a.Y, x1, x2, pen.paint);
     return;
   }
+  if (dx == 0 && pen.dashes.empty()) {
+    // A column: one clipped rectangle instead of a span looked up row by row.
+    int y1 = sy > 0 ? a.Y : b.Y + 1, y2 = sy > 0 ? b.Y : a.Y + 1;
+    FillSurfaceRect(dc, TRect(a.X, y1, a.X + 1, y2), pen.paint);
+    return;
+  }
   int n = std::max(dx, dy);
   int x = a.X, y = a.Y;
   if (dx >= dy) {
