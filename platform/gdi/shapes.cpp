@@ -1,11 +1,10 @@
 // Fills, lines and shapes: everything a pen or a brush paints, as spans clipped by the
 // DC's effective clip region.
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/sidebyside.h"
 
 #include <climits>
 #include <cmath>
-#include <system_error>
-#include <thread>
 
 namespace gdi {
 
@@ -59,24 +58,16 @@ void FillSurfaceRect(HDC dc, const TRect& r, const TPaint& p) {
       for (int y = top; y < bottom; ++y) FillRow(t->Row(y), c.Left, c.Right, y, p);
     };
     // One core fills at a fraction of what the memory takes: a large area (the empty
-    // part of a window at 4K is tens of megabytes) goes in bands of rows side by side.
-    constexpr int kBands = 4;
-    constexpr int64_t kBandedPixels = int64_t(1) << 20;
-    if (int64_t(c.Width()) * c.Height() < kBandedPixels || c.Height() < kBands) {
+    // part of a window at 4K is tens of megabytes) goes in parts of rows side by side.
+    constexpr int kParts = 16;
+    constexpr int64_t kPartedPixels = int64_t(1) << 20;
+    if (int64_t(c.Width()) * c.Height() < kPartedPixels || c.Height() < kParts) {
       rows(c.Top, c.Bottom);
       return;
     }
-    const auto band = [&](int i) { rows(c.Top + c.Height() * i / kBands, c.Top + c.Height() * (i + 1) / kBands); };
-    std::thread helpers[kBands - 1];
-    int started = 0;
-    try {
-      for (; started < kBands - 1; ++started) helpers[started] = std::thread(band, started + 1);
-    } catch (const std::system_error&) {
-      // Fewer threads to be had: the bands left run here.
-    }
-    band(0);
-    for (int i = started + 1; i < kBands; ++i) band(i);
-    for (int i = 0; i < started; ++i) helpers[i].join();
+    RunPartsSideBySide(kParts, [&](int i) {
+      rows(c.Top + c.Height() * i / kParts, c.Top + c.Height() * (i + 1) / kParts);
+    });
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/encoding.h"
 #include "platform/host/sdl_x11.h"
+#include "platform/gdi/sidebyside.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 
@@ -16,8 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -732,26 +731,17 @@ bool TSdlBackend::CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const REC
   const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
   const size_t before = copied.size();
   const POINT offset{content.Left, content.Top};
-  // A large area (a whole window at 4K is 33 MB each way) goes in bands side by side: one
+  // A large area (a whole window at 4K is 33 MB each way) goes in parts side by side: one
   // core copies at a fraction of what the memory gives.
-  constexpr int kBands = 4;
-  constexpr long kBandedPixels = 1L << 20;
-  if (direct && static_cast<long>(a.Width()) * a.Height() >= kBandedPixels) {
-    std::vector<SDL_Rect> bandRuns[kBands];
-    auto band = [&](int i) {
-      const int top = a.Top + a.Height() * i / kBands, bottom = a.Top + a.Height() * (i + 1) / kBands;
-      CopyChangedRows(src, dst, offset, a, top, bottom, whole, direct, true, bandRuns[i]);
-    };
-    std::vector<std::thread> helpers;
-    try {
-      for (int i = 1; i < kBands; ++i) helpers.emplace_back(band, i);
-    } catch (const std::system_error&) {
-      // Fewer threads to be had: the bands left run here.
-    }
-    band(0);
-    for (int i = static_cast<int>(helpers.size()) + 1; i < kBands; ++i) band(i);
-    for (std::thread& t : helpers) t.join();
-    for (const std::vector<SDL_Rect>& runs : bandRuns)
+  constexpr int kParts = 16;
+  constexpr long kPartedPixels = 1L << 20;
+  if (direct && static_cast<long>(a.Width()) * a.Height() >= kPartedPixels) {
+    std::vector<SDL_Rect> partRuns[kParts];
+    gdi::RunPartsSideBySide(kParts, [&](int i) {
+      const int top = a.Top + a.Height() * i / kParts, bottom = a.Top + a.Height() * (i + 1) / kParts;
+      CopyChangedRows(src, dst, offset, a, top, bottom, whole, direct, true, partRuns[i]);
+    });
+    for (const std::vector<SDL_Rect>& runs : partRuns)
       for (const SDL_Rect& r : runs) AppendChangedRun(copied, before, r);
   } else {
     CopyChangedRows(src, dst, offset, a, a.Top, a.Bottom, whole, direct, false, copied);
