@@ -54,6 +54,11 @@ void FillSurfaceRect(HDC dc, const TRect& r, const TPaint& p) {
   TSurface* t = Target(dc);
   if (!t) return;
   ForEachClipRect(EffClip(dc), r, [&](const TRect& c) {
+    if (c.Width() == 1 && !p.pat && p.rop2 == R2_COPYPEN) {
+      // A grid's column line: a pixel a row.
+      for (int y = c.Top; y < c.Bottom; ++y) t->Row(y)[c.Left] = p.color;
+      return;
+    }
     const auto rows = [&](int top, int bottom) {
       for (int y = top; y < bottom; ++y) FillRow(t->Row(y), c.Left, c.Right, y, p);
     };
