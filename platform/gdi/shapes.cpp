@@ -25,6 +25,22 @@ void FillPixels(uint32_t* to, size_t n, uint32_t color) {
   std::fill_n(to, n, color);
 }
 
+// Whether the n pixels from p all hold color: read a block at a time, leaving at the first
+// block that differs.
+static bool PixelsAllAre(const uint32_t* p, size_t n, uint32_t color) {
+  using TPixels8 = uint32_t __attribute__((vector_size(32), aligned(4), may_alias));
+  const TPixels8 c = {color, color, color, color, color, color, color, color};
+  size_t x = 0;
+  for (; x + 64 <= n; x += 64) {
+    TPixels8 diff = {};
+    for (size_t i = x; i < x + 64; i += 8) diff |= *reinterpret_cast<const TPixels8*>(p + i) ^ c;
+    if ((diff[0] | diff[1] | diff[2] | diff[3] | diff[4] | diff[5] | diff[6] | diff[7]) != 0) return false;
+  }
+  uint32_t diff = 0;
+  for (; x < n; ++x) diff |= p[x] ^ color;
+  return diff == 0;
+}
+
 void FillRow(uint32_t* row, int x1, int x2, int y, const TPaint& p) {
   if (x1 >= x2) return;
   if (!p.pat) {
@@ -70,8 +86,17 @@ void FillSurfaceRect(HDC dc, const TRect& r, const TPaint& p) {
       rows(c.Top, c.Bottom);
       return;
     }
+    // A large area repainted in the colour it holds (a window's empty part at each
+    // repaint) is read rather than written: reading costs the memory less, and leaves the
+    // pixels as they were.
+    const bool solid = !p.pat && p.rop2 == R2_COPYPEN;
     RunPartsSideBySide(kParts, [&](int i) {
-      rows(c.Top + c.Height() * i / kParts, c.Top + c.Height() * (i + 1) / kParts);
+      const int top = c.Top + c.Height() * i / kParts, bottom = c.Top + c.Height() * (i + 1) / kParts;
+      for (int y = top; y < bottom; ++y) {
+        uint32_t* row = t->Row(y);
+        if (solid && PixelsAllAre(row + c.Left, static_cast<size_t>(c.Width()), p.color)) continue;
+        FillRow(row, c.Left, c.Right, y, p);
+      }
     });
   });
 }

@@ -479,21 +479,31 @@ TEST(GdiLargeFill, BandsFillTheClipExactly) {
   TSurface* s = CreateSurface(w, h);
   ClearSurface(s, 0xFFFFFFFFu);
   HDC dc = CreateSurfaceDC(s, POINT(0, 0), nullptr);
-  // The clip: the whole surface but a hole, and a strip cut off at the bottom.
+  // The clip: the whole surface but a hole, and a strip cut off at the bottom; above the
+  // hole lie over a million pixels.
   HRGN clip = CreateRectRgn(0, 0, w, h - 7);
-  HRGN hole = CreateRectRgn(500, 300, 1500, 777);
+  HRGN hole = CreateRectRgn(500, 600, 1500, 777);
   CombineRgn(clip, clip, hole, RGN_DIFF);
   SelectClipRgn(dc, clip);
   HBRUSH blue = CreateSolidBrush(kBlue);
   RECT all(3, 1, w - 5, h);
+  auto wrongPixels = [&] {
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool in = PtInRect(all, POINT(x, y)) && PtInRegion(clip, x, y);
+        wrong += ColorOfPixel(s->Row(y)[x]) != (in ? kBlue : kWhite);
+      }
+    return wrong;
+  };
   FillRect(dc, &all, blue);
-  int wrong = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const bool in = PtInRect(all, POINT(x, y)) && PtInRegion(clip, x, y);
-      wrong += ColorOfPixel(s->Row(y)[x]) != (in ? kBlue : kWhite);
-    }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(wrongPixels(), 0);
+  // Filled again where most rows hold the colour already: a row that differs in one
+  // pixel only, first, last or in between, is filled all the same.
+  const int strays[][2] = {{3, 1}, {w - 6, 2}, {1600, 500}, {70, 1022}, {4, 1022}};
+  for (const auto& p : strays) s->Row(p[1])[p[0]] = PixelOfColor(kRed);
+  FillRect(dc, &all, blue);
+  EXPECT_EQ(wrongPixels(), 0);
   DeleteObject(blue);
   DeleteObject(hole);
   DeleteObject(clip);
