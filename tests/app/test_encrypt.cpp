@@ -69,15 +69,16 @@ std::vector<Byte> ByteByByte(const std::vector<Byte>& in, TFileKey key, bool dec
   return out;
 }
 
-// Large buffers run in lanes side by side; every byte must still be what the serial
-// machine gives, whatever the key (a multiplier of 1 or 256 keeps deciphering lanes from
-// ever meeting their guess), the contents (a database's runs of zeros) and the length
-// (the lanes' split and the bytes the split leaves over).
+// Large buffers run in lanes side by side, a megabyte at a time; every byte must still be
+// what the serial machine gives, whatever the key (a multiplier of 1 or 256 keeps
+// deciphering lanes from ever meeting their guess), the contents (a database's runs of
+// zeros) and the length (the least laned length and its neighbours, the lanes' split and
+// the bytes it leaves over, a megabyte and one byte more, which ends in a serial piece).
 TEST(FileCipher, LargeBuffersGiveTheBytesOfTheSerialMachine) {
   std::mt19937 rng(7);
   const TFileKey keys[] = {{1234, 5678, 9012}, {0, 0, 0}, {1, 4321, 777}, {256, 3, 4},
-                           {9999, 9999, 9999}, {65535, 65535, 65535}, {2, 0, 0x8000}};
-  const size_t sizes[] = {131071, 131072, 131073, 131075, 700001};
+                           {9999, 9999, 9999}, {65535, 65535, 65535}, {2, 0, 0x8000}, {4095, 17, 1}};
+  const size_t sizes[] = {131071, 131072, 131073, 262161, 700001, 1048576, 1048577, 2500003};
   for (const TFileKey& key : keys) {
     for (size_t size : sizes) {
       for (bool zeros : {false, true}) {
