@@ -270,95 +270,82 @@ bool DecipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey
 bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher,
                    bool SyncFolder) {
   // The file goes through in pieces that stay in the cache, with no pass over the whole
-  // file in memory, on three threads: one reads a piece while a second transforms the
-  // piece before and this one writes the piece before that, so that neither the reading
-  // nor the transform costs time beside the disk's writing.
+  // file in memory: a second thread reads and transforms the next piece while this one
+  // writes the piece before, so that the transform costs no time beside the disk's. A
+  // third thread for the reading lost more on a loaded machine, where every hand-over
+  // waits for a processor, than it gained.
   TFileStream in(SourcePath, fmOpenRead | fmShareDenyWrite);
   const int64_t size = in.Size();
   // The target appears whole and on disk, or not at all: neither an interrupted write
   // nor a power cut leaves a cut database (or a cut enciphered copy of it) behind.
   TDurableFileStream out(TargetPath);
   const size_t piece = static_cast<size_t>(std::min<int64_t>(size, kCipherPiece));
-  const int64_t pieces = (size + static_cast<int64_t>(kCipherPiece) - 1) / static_cast<int64_t>(kCipherPiece);
-  // A piece's slot goes round: free, read, transformed, written (free again).
-  enum TSlotStage { ssFree, ssRead, ssTransformed };
+  std::vector<Byte> source(piece);
   struct TCipherSlot {
-    std::vector<Byte> In, Out;
+    std::vector<Byte> Bytes;
     size_t Count = 0;
-    TSlotStage Stage = ssFree;
-  } slots[4];
-  for (TCipherSlot& slot : slots) {
-    slot.In.resize(piece);
-    slot.Out.resize(piece);
-  }
-  auto slotOf = [&](int64_t i) -> TCipherSlot& { return slots[i % 4]; };
+    bool Full = false;
+  } slots[2];
+  for (TCipherSlot& slot : slots) slot.Bytes.resize(piece);
   std::mutex lock;
   std::condition_variable turned;
   std::exception_ptr failed;
   bool stop = false;
-  // False when the file is given up (a failure on another thread): the caller returns.
-  auto awaitStage = [&](TCipherSlot& slot, TSlotStage stage) {
-    std::unique_lock<std::mutex> held(lock);
-    turned.wait(held, [&] { return slot.Stage == stage || stop; });
-    return !stop;
-  };
-  auto pass = [&](TCipherSlot& slot, TSlotStage stage) {
-    {
-      std::lock_guard<std::mutex> held(lock);
-      slot.Stage = stage;
-    }
-    turned.notify_all();
-  };
-  auto fail = [&] {
-    {
-      std::lock_guard<std::mutex> held(lock);
-      if (!failed) failed = std::current_exception();
-      stop = true;
-    }
-    turned.notify_all();
-  };
-  std::thread reader([&] {
+  const TCipherKey key{Key.M, Key.A};
+  std::thread transformer([&] {
     try {
-      for (int64_t i = 0; i < pieces; ++i) {
-        TCipherSlot& slot = slotOf(i);
-        if (!awaitStage(slot, ssFree)) return;
-        slot.Count = static_cast<size_t>(std::min<int64_t>(size - i * static_cast<int64_t>(kCipherPiece), kCipherPiece));
-        in.ReadBuffer(slot.In.data(), static_cast<LongInt>(slot.Count));
-        pass(slot, ssRead);
+      uint32_t k = Key.K;
+      for (int64_t left = size, i = 0; left > 0; ++i) {
+        TCipherSlot& slot = slots[i & 1];
+        const size_t n = static_cast<size_t>(std::min<int64_t>(left, kCipherPiece));
+        in.ReadBuffer(source.data(), static_cast<LongInt>(n));
+        {
+          std::unique_lock<std::mutex> held(lock);
+          turned.wait(held, [&] { return !slot.Full || stop; });
+          if (stop) return;
+        }
+        k = Encipher ? TransformPiece<false>(source.data(), n, slot.Bytes.data(), k, key)
+                     : TransformPiece<true>(source.data(), n, slot.Bytes.data(), k, key);
+        {
+          std::lock_guard<std::mutex> held(lock);
+          slot.Count = n;
+          slot.Full = true;
+        }
+        turned.notify_all();
+        left -= static_cast<int64_t>(n);
       }
     } catch (...) {
-      fail();
+      std::lock_guard<std::mutex> held(lock);
+      failed = std::current_exception();
+      turned.notify_all();
     }
   });
-  std::thread transformer([&] {
-    const TCipherKey key{Key.M, Key.A};
-    uint32_t k = Key.K;
-    for (int64_t i = 0; i < pieces; ++i) {
-      TCipherSlot& slot = slotOf(i);
-      if (!awaitStage(slot, ssRead)) return;
-      k = Encipher ? TransformPiece<false>(slot.In.data(), slot.Count, slot.Out.data(), k, key)
-                   : TransformPiece<true>(slot.In.data(), slot.Count, slot.Out.data(), k, key);
-      pass(slot, ssTransformed);
-    }
-  });
-  // A failed write stops the other threads before the streams they use go.
+  // A failed write stops the transformer before the streams it uses go.
   auto joined = [&] {
     {
       std::lock_guard<std::mutex> held(lock);
       stop = true;
     }
     turned.notify_all();
-    reader.join();
-    transformer.join();
+    if (transformer.joinable()) transformer.join();
   };
   try {
-    for (int64_t i = 0; i < pieces; ++i) {
-      TCipherSlot& slot = slotOf(i);
-      if (!awaitStage(slot, ssTransformed)) break;
-      out.WriteBuffer(slot.Out.data(), static_cast<LongInt>(slot.Count));
-      // The disk writes while the next pieces are read and transformed.
+    for (int64_t left = size, i = 0; left > 0; ++i) {
+      TCipherSlot& slot = slots[i & 1];
+      {
+        std::unique_lock<std::mutex> held(lock);
+        turned.wait(held, [&] { return slot.Full || failed; });
+        if (failed) break;
+      }
+      out.WriteBuffer(slot.Bytes.data(), static_cast<LongInt>(slot.Count));
+      // The disk writes while the next pieces are transformed.
       out.StartWriteBack();
-      pass(slot, ssFree);
+      left -= static_cast<int64_t>(slot.Count);
+      {
+        std::lock_guard<std::mutex> held(lock);
+        slot.Full = false;
+      }
+      turned.notify_all();
     }
   } catch (...) {
     joined();
