@@ -86,7 +86,9 @@ void BM_CipherFile64MB(benchmark::State& state) {
   // Untimed: the state each measure starts from.
   auto prepare = [&](const std::string& written) {
     if (encipher) return;
-    std::filesystem::remove(written);
+    // Gone for good, its blocks given back before the measure starts, as a file deleted
+    // long before the start-up is.
+    DeleteFileDurably(written);
     EvictFile(source);
   };
   const TFileKey key{1234, 5678, 9012};
