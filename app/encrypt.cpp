@@ -230,12 +230,27 @@ uint32_t DecipherLanes(const Byte* Source, size_t Count, Byte* Target, Byte s, T
 }
 #endif
 
+#if defined(__SSE2__)
+// The lanes read and write 64 places at once, more than the hardware fetches ahead of: a
+// piece not in the caches is brought in first, in order, which the hardware does follow.
+void BringCipherPieceIn(const Byte* Source, size_t Count, Byte* Target) {
+  unsigned read = 0;
+  for (size_t i = 0; i < Count; i += 64) {
+    read += Source[i];
+    __builtin_prefetch(Target + i, 1);
+  }
+  volatile unsigned kept = read;  // the loads stay
+  static_cast<void>(kept);
+}
+#endif
+
 // Count bytes from the state word k (the key's K before the first byte of a file);
 // answers the state word after them, so that a file goes through piece by piece.
 template <bool Decipher>
 uint32_t TransformPiece(const Byte* Source, size_t Count, Byte* Target, uint32_t k, TCipherKey key) {
 #if defined(__SSE2__)
   if (Count >= kMinLanedBytes) {
+    BringCipherPieceIn(Source, Count, Target);
     // The lanes start from a state; the word before the first byte need not be one (the
     // key's K is no s * M + A).
     Byte s;
