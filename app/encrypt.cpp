@@ -4,6 +4,7 @@
 #include "platform/core/sysutils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -101,8 +102,8 @@ inline void TransposeCipherBlock(__m128i (&r)[16]) {
 // With Checks, the states after every kCheckEvery bytes short of Steps go to Checks, at
 // [(i / kCheckEvery) * kLanes + j] after byte i - 1.
 template <bool Decipher>
-void RunLanes(const Byte* __restrict Source, Byte* __restrict Target, size_t Lane, size_t Steps,
-              Byte (&States)[kLanes], Byte* Checks, TCipherKey key) {
+void RunLanes(const Byte* __restrict Source, Byte* __restrict Target, size_t Lane, size_t Steps, Byte (&States)[kLanes],
+              Byte* Checks, TCipherKey key) {
   const __m128i m = _mm_set1_epi16(static_cast<short>(key.M)), a = _mm_set1_epi16(static_cast<short>(key.A));
   const __m128i low = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128();
   __m128i lo[kLaneGroups], hi[kLaneGroups];  // the states of lanes 0..7 and 8..15 of a group
@@ -150,6 +151,73 @@ void RunLanes(const Byte* __restrict Source, Byte* __restrict Target, size_t Lan
   snap(States);
 }
 
+// The same on processors with 32-byte vectors: all 32 lanes in one group, a block's two
+// halves 16 lanes apart, twice the bytes for each of the interleaves that bound the speed.
+template <bool Decipher>
+__attribute__((target("avx2"))) void RunLanesWide(const Byte* __restrict Source, Byte* __restrict Target, size_t Lane,
+                                                  size_t Steps, Byte (&States)[kLanes], Byte* Checks, TCipherKey key) {
+  static_assert(kLanes == 32, "one group of 32 lanes");
+  const __m256i m = _mm256_set1_epi16(static_cast<short>(key.M)), a = _mm256_set1_epi16(static_cast<short>(key.A));
+  const __m256i low = _mm256_set1_epi16(0xFF), zero = _mm256_setzero_si256();
+  const __m256i start = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(States));
+  // Lanes 0..7 and 16..23, 8..15 and 24..31.
+  __m256i lo = _mm256_unpacklo_epi8(start, zero), hi = _mm256_unpackhi_epi8(start, zero);
+  __m256i block[16];
+  for (size_t i = 0; i < Steps; i += 16) {
+    if (Checks && i % kCheckEvery == 0)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Checks + i / kCheckEvery * kLanes), _mm256_packus_epi16(lo, hi));
+#pragma GCC unroll 16
+    for (size_t r = 0; r < 16; ++r)
+      block[r] = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + r * Lane + i))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + (16 + r) * Lane + i)), 1);
+    for (int turn = 0; turn < 2; ++turn) {
+      // Turned on its side as TransposeCipherBlock does, each half on its own.
+#pragma GCC unroll 4
+      for (int round = 0; round < 4; ++round) {
+        __m256i t[16];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+          t[2 * k] = _mm256_unpacklo_epi8(block[k], block[k + 8]);
+          t[2 * k + 1] = _mm256_unpackhi_epi8(block[k], block[k + 8]);
+        }
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; ++k) block[k] = t[k];
+      }
+      if (turn) break;
+#pragma GCC unroll 16
+      for (size_t t = 0; t < 16; ++t) {
+        const __m256i inLo = _mm256_unpacklo_epi8(block[t], zero), inHi = _mm256_unpackhi_epi8(block[t], zero);
+        const __m256i kLo = _mm256_add_epi16(_mm256_mullo_epi16(lo, m), a);
+        const __m256i kHi = _mm256_add_epi16(_mm256_mullo_epi16(hi, m), a);
+        const __m256i outLo = _mm256_xor_si256(inLo, _mm256_srli_epi16(kLo, 8));
+        const __m256i outHi = _mm256_xor_si256(inHi, _mm256_srli_epi16(kHi, 8));
+        lo = _mm256_and_si256(_mm256_add_epi16(Decipher ? outLo : inLo, kLo), low);
+        hi = _mm256_and_si256(_mm256_add_epi16(Decipher ? outHi : inHi, kHi), low);
+        block[t] = _mm256_packus_epi16(outLo, outHi);
+      }
+    }
+#pragma GCC unroll 16
+    for (size_t r = 0; r < 16; ++r) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + r * Lane + i), _mm256_castsi256_si128(block[r]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + (16 + r) * Lane + i), _mm256_extracti128_si256(block[r], 1));
+    }
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(States), _mm256_packus_epi16(lo, hi));
+}
+
+std::atomic<bool> narrowCipherVectors{false};
+
+// The lanes on the widest vectors the processor has.
+template <bool Decipher>
+void RunAllLanes(const Byte* Source, Byte* Target, size_t Lane, size_t Steps, Byte (&States)[kLanes], Byte* Checks,
+                 TCipherKey key) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  (wide && !narrowCipherVectors.load(std::memory_order_relaxed)
+       ? RunLanesWide<Decipher>
+       : RunLanes<Decipher>)(Source, Target, Lane, Steps, States, Checks, key);
+}
+
 // A lane length near Bytes / kLanes, a multiple of 16 that is 64 times an odd number mod
 // 4096: lanes a power of two apart would all fall into the same sets of the caches.
 size_t CipherLaneLength(size_t Bytes) {
@@ -173,7 +241,8 @@ Byte FromZero(const Byte* Source, size_t Count, TCipherKey key) {
   Byte sums[64] = {};
   // sums[q]: the bytes at distance q (mod 64) from the last one.
   const size_t head = Count % 64;
-  for (size_t i = 0; i < head; ++i) sums[(Count - 1 - i) & 63] = static_cast<Byte>(sums[(Count - 1 - i) & 63] + Source[i]);
+  for (size_t i = 0; i < head; ++i)
+    sums[(Count - 1 - i) & 63] = static_cast<Byte>(sums[(Count - 1 - i) & 63] + Source[i]);
   for (size_t b = head; b < Count; b += 64)
     for (size_t j = 0; j < 64; ++j) sums[j] = static_cast<Byte>(sums[j] + Source[b + 63 - j]);
   uint32_t f = 0, w = 1;
@@ -198,7 +267,7 @@ uint32_t EncipherLanes(const Byte* Source, size_t Count, Byte* Target, Byte s, T
     states[j] = s;
     s = static_cast<Byte>(power * s + FromZero(Source + j * lane, lane, key));
   }
-  RunLanes<false>(Source, Target, lane, lane, states, nullptr, key);
+  RunAllLanes<false>(Source, Target, lane, lane, states, nullptr, key);
   const size_t done = kLanes * lane;
   return RunSerial<false>(Source + done, Target + done, Count - done, key.StateWord(states[kLanes - 1]), key);
 }
@@ -211,7 +280,7 @@ uint32_t DecipherLanes(const Byte* Source, size_t Count, Byte* Target, Byte s, T
   Byte states[kLanes] = {};
   states[0] = s;  // the others start from the guess 0
   Byte checks[((kCipherPiece / kLanes + kWarmUp) / kCheckEvery + 1) * kLanes];
-  RunLanes<true>(Source, Target, lane, steps, states, checks, key);
+  RunAllLanes<true>(Source, Target, lane, steps, states, checks, key);
   for (size_t j = 1; j < kLanes; ++j) {
     // Lane j - 1 is right now, and so is its end: lane j's true state kWarmUp bytes in.
     Byte truth = states[j - 1];
@@ -273,6 +342,14 @@ bool TransformBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKe
 }
 
 }  // namespace
+
+void UseNarrowCipherVectors(bool Narrow) {
+#if defined(__SSE2__)
+  narrowCipherVectors = Narrow;
+#else
+  static_cast<void>(Narrow);
+#endif
+}
 
 bool EncipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey Key, size_t TargetLen) {
   return TransformBuffer<false>(Source, SourceLen, Target, Key, TargetLen);
