@@ -172,7 +172,8 @@ __attribute__((target("avx2"))) void RunLanesWide(const Byte* __restrict Source,
           _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + r * Lane + i))),
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + (16 + r) * Lane + i)), 1);
     for (int turn = 0; turn < 2; ++turn) {
-      // Turned on its side as TransposeCipherBlock does, each half on its own.
+      // Turned on its side as TransposeCipherBlock does, each half on its own (written
+      // out again: code shared with the narrow lanes would not get the wide instructions).
 #pragma GCC unroll 4
       for (int round = 0; round < 4; ++round) {
         __m256i t[16];
