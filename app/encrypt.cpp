@@ -4,6 +4,7 @@
 #include "platform/core/sysutils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -11,25 +12,42 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // One state machine for both directions; the feedback is always the plain byte. After
 // the first byte the state word is s * M + A for the 8-bit s that the plain byte and the
-// word before make, so between bytes the state is that one byte.
+// word before make, so between bytes the state is that one byte, and of the word only
+// its low 16 bits ever reach a byte.
 //
 // Serially every byte waits for a multiply on the byte before, which holds a file to a
 // few hundred MB/s; large buffers are therefore cut into lanes run side by side. When
 // enciphering, each lane's true start is known beforehand: s' = M * s + p + A (mod 256)
 // is affine, so a lane's end follows from its start in one step. When deciphering, the
 // recovered byte fed back is not affine; but two runs over the same bytes from different
-// states typically meet within a few hundred bytes and agree from then on. So those
-// lanes start from a guess with their first states kept, and once the lane before is
-// right each is run again from its true start until it meets a kept state; a lane that
-// never meets one is run through again whole, so the result never depends on the guess.
-constexpr size_t kLanes = 4;
-constexpr size_t kKeptStates = 8192;
-// Below this lanes would not pay for themselves.
-constexpr size_t kMinLanedBytes = kLanes * 4 * kKeptStates;
+// states typically meet within a few hundred bytes of data that is not zeros and agree
+// from then on. So each lane but the first starts from a guess kWarmUp bytes inside the
+// lane before it, and is taken as it ran when its state at the end of that overlap equals
+// the true end of the lane before. A lane that has not met the truth by then (long runs
+// of zeros keep states apart: with an odd M the state after a zero is a one-to-one
+// function of the state before) is run again serially from there until its state equals
+// the one it had at one of the checkpoints kept every kCheckEvery bytes; so the result
+// never depends on the guess.
+//
+// Lanes in vector registers, 16 to a group: 16-byte blocks of 16 lanes are turned on their
+// side so that one register holds one byte of every lane, the states 16 bits wide.
+constexpr size_t kLaneGroups = 2;  // two groups hide the multiply's latency
+constexpr size_t kLanes = 16 * kLaneGroups;
+constexpr size_t kWarmUp = 1024;
+constexpr size_t kCheckEvery = 256;
+// Below this lanes would not pay for themselves (and a lane holds its warm-up 4 times).
+constexpr size_t kMinLanedBytes = kLanes * 4 * kWarmUp;
+
+// Lanes run through a piece at a time, which stays in the caches.
+constexpr size_t kCipherPiece = size_t(1) << 20;
 
 struct TCipherKey {
   uint32_t M, A;
@@ -55,28 +73,157 @@ uint32_t RunSerial(const Byte* Source, Byte* Target, size_t Count, uint32_t k, T
   return k;
 }
 
-// Bytes [From, To) of every lane (lane j starts at j * Lane) from the state words in k.
-// With Keep, lane j's state after byte i goes to Kept[j * kKeptStates + i].
-template <bool Decipher, bool Keep>
-void RunLanes(const Byte* __restrict Source, Byte* __restrict Target, Byte* __restrict Kept, size_t Lane,
-              size_t From, size_t To, uint32_t (&k)[kLanes], TCipherKey key) {
-  uint32_t w[kLanes];
-  for (size_t j = 0; j < kLanes; ++j) w[j] = k[j];
-  for (size_t i = From; i < To; ++i) {
-    // All loads before any store: the lanes are a multiple of the page size apart, and
-    // a store between them would look like it feeds the next lane's load.
-    Byte in[kLanes];
+// The same from state s, answering the state after the bytes.
+template <bool Decipher>
+Byte RunSerialFrom(const Byte* Source, Byte* Target, size_t Count, Byte s, TCipherKey key) {
+  for (size_t i = 0; i < Count; ++i) Target[i] = Step<Decipher>(Source[i], key.StateWord(s), s);
+  return s;
+}
+
+#if defined(__SSE2__)
+// A 16 x 16 block of bytes turned on its side: four rounds of the same interleave, each
+// rotating the bits of a byte's row-and-column address by one.
+inline void TransposeCipherBlock(__m128i (&r)[16]) {
 #pragma GCC unroll 4
-    for (size_t j = 0; j < kLanes; ++j) in[j] = Source[j * Lane + i];
-#pragma GCC unroll 4
-    for (size_t j = 0; j < kLanes; ++j) {
-      Byte s;
-      Target[j * Lane + i] = Step<Decipher>(in[j], w[j], s);
-      if (Keep) Kept[j * kKeptStates + i] = s;
-      w[j] = key.StateWord(s);
+  for (int round = 0; round < 4; ++round) {
+    __m128i t[16];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+      t[2 * i] = _mm_unpacklo_epi8(r[i], r[i + 8]);
+      t[2 * i + 1] = _mm_unpackhi_epi8(r[i], r[i + 8]);
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) r[i] = t[i];
+  }
+}
+
+// Steps bytes (a multiple of 16) of each of the kLanes lanes, lane j starting at j * Lane
+// (a multiple of 16) from state States[j], where its state after the last byte goes.
+// With Checks, the states after every kCheckEvery bytes short of Steps go to Checks, at
+// [(i / kCheckEvery) * kLanes + j] after byte i - 1.
+template <bool Decipher>
+void RunLanes(const Byte* __restrict Source, Byte* __restrict Target, size_t Lane, size_t Steps, Byte (&States)[kLanes],
+              Byte* Checks, TCipherKey key) {
+  const __m128i m = _mm_set1_epi16(static_cast<short>(key.M)), a = _mm_set1_epi16(static_cast<short>(key.A));
+  const __m128i low = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128();
+  __m128i lo[kLaneGroups], hi[kLaneGroups];  // the states of lanes 0..7 and 8..15 of a group
+  for (size_t g = 0; g < kLaneGroups; ++g) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(States + 16 * g));
+    lo[g] = _mm_unpacklo_epi8(s, zero);
+    hi[g] = _mm_unpackhi_epi8(s, zero);
+  }
+  auto snap = [&](Byte* to) {
+    for (size_t g = 0; g < kLaneGroups; ++g)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * g), _mm_packus_epi16(lo[g], hi[g]));
+  };
+  auto step = [&](__m128i in, __m128i& s) {
+    const __m128i k = _mm_add_epi16(_mm_mullo_epi16(s, m), a);
+    const __m128i out = _mm_xor_si128(in, _mm_srli_epi16(k, 8));
+    s = _mm_and_si128(_mm_add_epi16(Decipher ? out : in, k), low);
+    return out;
+  };
+  __m128i block[kLaneGroups][16];
+  for (size_t i = 0; i < Steps; i += 16) {
+    if (Checks && i % kCheckEvery == 0) snap(Checks + i / kCheckEvery * kLanes);
+#pragma GCC unroll 2
+    for (size_t g = 0; g < kLaneGroups; ++g) {
+#pragma GCC unroll 16
+      for (size_t r = 0; r < 16; ++r)
+        block[g][r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + (16 * g + r) * Lane + i));
+      TransposeCipherBlock(block[g]);
+    }
+#pragma GCC unroll 16
+    for (size_t t = 0; t < 16; ++t)
+#pragma GCC unroll 2
+      for (size_t g = 0; g < kLaneGroups; ++g) {
+        const __m128i outLo = step(_mm_unpacklo_epi8(block[g][t], zero), lo[g]);
+        const __m128i outHi = step(_mm_unpackhi_epi8(block[g][t], zero), hi[g]);
+        block[g][t] = _mm_packus_epi16(outLo, outHi);
+      }
+#pragma GCC unroll 2
+    for (size_t g = 0; g < kLaneGroups; ++g) {
+      TransposeCipherBlock(block[g]);
+#pragma GCC unroll 16
+      for (size_t r = 0; r < 16; ++r)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + (16 * g + r) * Lane + i), block[g][r]);
     }
   }
-  for (size_t j = 0; j < kLanes; ++j) k[j] = w[j];
+  snap(States);
+}
+
+// The same on processors with 32-byte vectors: all 32 lanes in one group, a block's two
+// halves 16 lanes apart, twice the bytes for each of the interleaves that bound the speed.
+template <bool Decipher>
+__attribute__((target("avx2"))) void RunLanesWide(const Byte* __restrict Source, Byte* __restrict Target, size_t Lane,
+                                                  size_t Steps, Byte (&States)[kLanes], Byte* Checks, TCipherKey key) {
+  static_assert(kLanes == 32, "one group of 32 lanes");
+  const __m256i m = _mm256_set1_epi16(static_cast<short>(key.M)), a = _mm256_set1_epi16(static_cast<short>(key.A));
+  const __m256i low = _mm256_set1_epi16(0xFF), zero = _mm256_setzero_si256();
+  const __m256i start = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(States));
+  // Lanes 0..7 and 16..23, 8..15 and 24..31.
+  __m256i lo = _mm256_unpacklo_epi8(start, zero), hi = _mm256_unpackhi_epi8(start, zero);
+  __m256i block[16];
+  for (size_t i = 0; i < Steps; i += 16) {
+    if (Checks && i % kCheckEvery == 0)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Checks + i / kCheckEvery * kLanes), _mm256_packus_epi16(lo, hi));
+#pragma GCC unroll 16
+    for (size_t r = 0; r < 16; ++r)
+      block[r] = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + r * Lane + i))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + (16 + r) * Lane + i)), 1);
+    for (int turn = 0; turn < 2; ++turn) {
+      // Turned on its side as TransposeCipherBlock does, each half on its own (written
+      // out again: code shared with the narrow lanes would not get the wide instructions).
+#pragma GCC unroll 4
+      for (int round = 0; round < 4; ++round) {
+        __m256i t[16];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+          t[2 * k] = _mm256_unpacklo_epi8(block[k], block[k + 8]);
+          t[2 * k + 1] = _mm256_unpackhi_epi8(block[k], block[k + 8]);
+        }
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; ++k) block[k] = t[k];
+      }
+      if (turn) break;
+#pragma GCC unroll 16
+      for (size_t t = 0; t < 16; ++t) {
+        const __m256i inLo = _mm256_unpacklo_epi8(block[t], zero), inHi = _mm256_unpackhi_epi8(block[t], zero);
+        const __m256i kLo = _mm256_add_epi16(_mm256_mullo_epi16(lo, m), a);
+        const __m256i kHi = _mm256_add_epi16(_mm256_mullo_epi16(hi, m), a);
+        const __m256i outLo = _mm256_xor_si256(inLo, _mm256_srli_epi16(kLo, 8));
+        const __m256i outHi = _mm256_xor_si256(inHi, _mm256_srli_epi16(kHi, 8));
+        lo = _mm256_and_si256(_mm256_add_epi16(Decipher ? outLo : inLo, kLo), low);
+        hi = _mm256_and_si256(_mm256_add_epi16(Decipher ? outHi : inHi, kHi), low);
+        block[t] = _mm256_packus_epi16(outLo, outHi);
+      }
+    }
+#pragma GCC unroll 16
+    for (size_t r = 0; r < 16; ++r) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + r * Lane + i), _mm256_castsi256_si128(block[r]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + (16 + r) * Lane + i), _mm256_extracti128_si256(block[r], 1));
+    }
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(States), _mm256_packus_epi16(lo, hi));
+}
+
+std::atomic<bool> narrowCipherVectors{false};
+
+// The lanes on the widest vectors the processor has.
+template <bool Decipher>
+void RunAllLanes(const Byte* Source, Byte* Target, size_t Lane, size_t Steps, Byte (&States)[kLanes], Byte* Checks,
+                 TCipherKey key) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  (wide && !narrowCipherVectors.load(std::memory_order_relaxed)
+       ? RunLanesWide<Decipher>
+       : RunLanes<Decipher>)(Source, Target, Lane, Steps, States, Checks, key);
+}
+
+// A lane length near Bytes / kLanes, a multiple of 16 that is 64 times an odd number mod
+// 4096: lanes a power of two apart would all fall into the same sets of the caches.
+size_t CipherLaneLength(size_t Bytes) {
+  const size_t lane = Bytes / kLanes / 16 * 16, r = lane % 4096;
+  return r >= 64 ? lane - r + (r - 64) / 128 * 128 + 64 : lane - r - 64;
 }
 
 // The state after Count bytes from state 0 (mod 256): the sum over the bytes p_i of
@@ -95,7 +242,8 @@ Byte FromZero(const Byte* Source, size_t Count, TCipherKey key) {
   Byte sums[64] = {};
   // sums[q]: the bytes at distance q (mod 64) from the last one.
   const size_t head = Count % 64;
-  for (size_t i = 0; i < head; ++i) sums[(Count - 1 - i) & 63] = static_cast<Byte>(sums[(Count - 1 - i) & 63] + Source[i]);
+  for (size_t i = 0; i < head; ++i)
+    sums[(Count - 1 - i) & 63] = static_cast<Byte>(sums[(Count - 1 - i) & 63] + Source[i]);
   for (size_t b = head; b < Count; b += 64)
     for (size_t j = 0; j < 64; ++j) sums[j] = static_cast<Byte>(sums[j] + Source[b + 63 - j]);
   uint32_t f = 0, w = 1;
@@ -107,75 +255,102 @@ Byte FromZero(const Byte* Source, size_t Count, TCipherKey key) {
   return static_cast<Byte>(f);
 }
 
-// The lanes cover Count bytes from state s; the last lane also takes what the division
-// leaves over. Answers the state word after the last byte.
+// The lanes cover Count bytes from state s, each a multiple of 16 bytes long; the bytes
+// the division leaves over follow serially. Answers the state word after the last byte.
 uint32_t EncipherLanes(const Byte* Source, size_t Count, Byte* Target, Byte s, TCipherKey key) {
-  const size_t lane = Count / kLanes;
+  const size_t lane = CipherLaneLength(Count);
   // A lane maps its start state to its end state as s -> power * s + fromZero (mod 256).
-  uint32_t fromZero[kLanes] = {};
-  for (size_t j = 0; j < kLanes; ++j) fromZero[j] = FromZero(Source + j * lane, lane, key);
   uint32_t power = 1;
   for (size_t e = lane, base = key.M; e; e >>= 1, base *= base)
     if (e & 1) power *= static_cast<uint32_t>(base);
-  uint32_t k[kLanes];
+  Byte states[kLanes];
   for (size_t j = 0; j < kLanes; ++j) {
-    k[j] = key.StateWord(s);
-    s = static_cast<Byte>(power * s + fromZero[j]);
+    states[j] = s;
+    s = static_cast<Byte>(power * s + FromZero(Source + j * lane, lane, key));
   }
-  RunLanes<false, false>(Source, Target, nullptr, lane, 0, lane, k, key);
+  RunAllLanes<false>(Source, Target, lane, lane, states, nullptr, key);
   const size_t done = kLanes * lane;
-  return RunSerial<false>(Source + done, Target + done, Count - done, k[kLanes - 1], key);
+  return RunSerial<false>(Source + done, Target + done, Count - done, key.StateWord(states[kLanes - 1]), key);
 }
 
+// Lane j runs bytes [j * lane, (j + 1) * lane + kWarmUp); the first kWarmUp of them are
+// the lane before's as well, which writes them after this one does. Count is at most a
+// piece.
 uint32_t DecipherLanes(const Byte* Source, size_t Count, Byte* Target, Byte s, TCipherKey key) {
-  const size_t lane = Count / kLanes;
-  std::vector<Byte> kept(kLanes * kKeptStates);
-  uint32_t k[kLanes];
-  k[0] = key.StateWord(s);
-  for (size_t j = 1; j < kLanes; ++j) k[j] = key.StateWord(0);  // the guess
-  RunLanes<true, true>(Source, Target, kept.data(), lane, 0, kKeptStates, k, key);
-  RunLanes<true, false>(Source, Target, nullptr, lane, kKeptStates, lane, k, key);
-  const size_t done = kLanes * lane;
-  k[kLanes - 1] = RunSerial<true>(Source + done, Target + done, Count - done, k[kLanes - 1], key);
+  const size_t lane = CipherLaneLength(Count - kWarmUp), steps = lane + kWarmUp;
+  Byte states[kLanes] = {};
+  states[0] = s;  // the others start from the guess 0
+  Byte checks[((kCipherPiece / kLanes + kWarmUp) / kCheckEvery + 1) * kLanes];
+  RunAllLanes<true>(Source, Target, lane, steps, states, checks, key);
   for (size_t j = 1; j < kLanes; ++j) {
-    // Lane j - 1 is right now, and so is its end: lane j again from there.
-    const size_t begin = j * lane, size = j + 1 < kLanes ? lane : Count - begin;
-    const Byte* kept_j = kept.data() + j * kKeptStates;
-    uint32_t w = k[j - 1];
-    size_t i = 0;
-    for (; i < kKeptStates; ++i) {
-      Byte t;
-      Target[begin + i] = Step<true>(Source[begin + i], w, t);
-      w = key.StateWord(t);
-      if (t == kept_j[i]) break;
+    // Lane j - 1 is right now, and so is its end: lane j's true state kWarmUp bytes in.
+    Byte truth = states[j - 1];
+    const size_t begin = j * lane;
+    for (size_t at = kWarmUp; truth != checks[at / kCheckEvery * kLanes + j];) {
+      const size_t next = std::min(at + kCheckEvery, steps);
+      truth = RunSerialFrom<true>(Source + begin + at, Target + begin + at, next - at, truth, key);
+      if ((at = next) == steps) {
+        states[j] = truth;
+        break;
+      }
     }
-    if (i == kKeptStates) k[j] = RunSerial<true>(Source + begin + i, Target + begin + i, size - i, w, key);
   }
-  // The last lane's end: right from its first run when it met a kept state, else from
-  // its second.
-  return k[kLanes - 1];
+  const size_t done = kLanes * lane + kWarmUp;
+  return RunSerial<true>(Source + done, Target + done, Count - done, key.StateWord(states[kLanes - 1]), key);
 }
+#endif
+
+#if defined(__SSE2__)
+// The lanes read and write 64 places at once, more than the hardware fetches ahead of: a
+// piece not in the caches is brought in first, in order, which the hardware does follow.
+void BringCipherPieceIn(const Byte* Source, size_t Count, Byte* Target) {
+  unsigned read = 0;
+  for (size_t i = 0; i < Count; i += 64) {
+    read += Source[i];
+    __builtin_prefetch(Target + i, 1);
+  }
+  volatile unsigned kept = read;  // the loads stay
+  static_cast<void>(kept);
+}
+#endif
 
 // Count bytes from the state word k (the key's K before the first byte of a file);
 // answers the state word after them, so that a file goes through piece by piece.
 template <bool Decipher>
 uint32_t TransformPiece(const Byte* Source, size_t Count, Byte* Target, uint32_t k, TCipherKey key) {
-  if (Count < kMinLanedBytes) return RunSerial<Decipher>(Source, Target, Count, k, key);
-  // The lanes start from a state; the word before the first byte need not be one (the
-  // key's K is no s * M + A).
-  Byte s;
-  Target[0] = Step<Decipher>(Source[0], k, s);
-  return (Decipher ? DecipherLanes : EncipherLanes)(Source + 1, Count - 1, Target + 1, s, key);
+#if defined(__SSE2__)
+  if (Count >= kMinLanedBytes) {
+    BringCipherPieceIn(Source, Count, Target);
+    // The lanes start from a state; the word before the first byte need not be one (the
+    // key's K is no s * M + A).
+    Byte s;
+    Target[0] = Step<Decipher>(Source[0], k, s);
+    return (Decipher ? DecipherLanes : EncipherLanes)(Source + 1, Count - 1, Target + 1, s, key);
+  }
+#endif
+  return RunSerial<Decipher>(Source, Target, Count, k, key);
 }
 
 template <bool Decipher>
 bool TransformBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey Key, size_t TargetLen) {
   if (SourceLen != TargetLen) return false;
-  TransformPiece<Decipher>(Source, SourceLen, Target, Key.K, TCipherKey{Key.M, Key.A});
+  uint32_t k = Key.K;
+  for (size_t done = 0; done < SourceLen; done += kCipherPiece) {
+    const size_t n = std::min(SourceLen - done, kCipherPiece);
+    k = TransformPiece<Decipher>(Source + done, n, Target + done, k, TCipherKey{Key.M, Key.A});
+  }
   return true;
 }
 
 }  // namespace
+
+void UseNarrowCipherVectors(bool Narrow) {
+#if defined(__SSE2__)
+  narrowCipherVectors = Narrow;
+#else
+  static_cast<void>(Narrow);
+#endif
+}
 
 bool EncipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey Key, size_t TargetLen) {
   return TransformBuffer<false>(Source, SourceLen, Target, Key, TargetLen);
@@ -189,14 +364,15 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
                    bool SyncFolder) {
   // The file goes through in pieces that stay in the cache, with no pass over the whole
   // file in memory: a second thread reads and transforms the next piece while this one
-  // writes the piece before, so that the transform costs no time beside the disk's.
-  constexpr size_t kPiece = size_t(1) << 20;
+  // writes the piece before, so that the transform costs no time beside the disk's. A
+  // third thread for the reading lost more on a loaded machine, where every hand-over
+  // waits for a processor, than it gained.
   TFileStream in(SourcePath, fmOpenRead | fmShareDenyWrite);
   const int64_t size = in.Size();
   // The target appears whole and on disk, or not at all: neither an interrupted write
   // nor a power cut leaves a cut database (or a cut enciphered copy of it) behind.
   TDurableFileStream out(TargetPath);
-  const size_t piece = static_cast<size_t>(std::min<int64_t>(size, kPiece));
+  const size_t piece = static_cast<size_t>(std::min<int64_t>(size, kCipherPiece));
   std::vector<Byte> source(piece);
   struct TCipherSlot {
     std::vector<Byte> Bytes;
@@ -214,7 +390,7 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
       uint32_t k = Key.K;
       for (int64_t left = size, i = 0; left > 0; ++i) {
         TCipherSlot& slot = slots[i & 1];
-        const size_t n = static_cast<size_t>(std::min<int64_t>(left, kPiece));
+        const size_t n = static_cast<size_t>(std::min<int64_t>(left, kCipherPiece));
         in.ReadBuffer(source.data(), static_cast<LongInt>(n));
         {
           std::unique_lock<std::mutex> held(lock);

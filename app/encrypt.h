@@ -12,6 +12,9 @@ struct TFileKey {
   Word K = 0;
 };
 
+// Tests run the cipher on 16-byte vectors also where the processor has wider ones.
+void UseNarrowCipherVectors(bool Narrow);
+
 // Both answer false, leaving the target alone, when the two lengths differ.
 bool EncipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey Key, size_t TargetLen);
 bool DecipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey Key, size_t TargetLen);

@@ -58,9 +58,12 @@ void BM_Decipher64MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Decipher64MB)->Unit(benchmark::kMillisecond);
 
-// The file cipher over a 64 MB book file on disk, durable write included (synced, renamed,
-// folder synced), against a durable plain copy of the same file in the same run. Counters:
-// the copy's time and the cipher's speed as a multiple of the copy's.
+// The file cipher over a 64 MB book file on disk, durable write included (synced,
+// renamed), against a durable plain copy of the same file in the same run and the same
+// state, each as the program meets it: enciphering at shutdown, the book it has just used
+// is in the page cache and kvt.dat is there to be replaced (the folder synced); deciphering
+// at start-up, kvt.dat comes from the disk into a copy that is not there yet (the folder
+// not synced). Counters: the copy's time and the cipher's speed as a multiple of the copy's.
 void BM_CipherFile64MB(benchmark::State& state) {
   const bool encipher = state.range(0) != 0;
   const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-cipher-64mb").string() + "/";
@@ -73,10 +76,26 @@ void BM_CipherFile64MB(benchmark::State& state) {
     TFileStream f(source, fmCreate);
     f.WriteBuffer(bytes.data(), static_cast<LongInt>(bytes.size()));
   }
+  EvictFile(source);  // on disk, so that no write-back of it runs into the measures
+  if (encipher)
+    for (const std::string& replaced : {copy, target}) {
+      // Read into the page cache on the way.
+      std::filesystem::copy_file(source, replaced, std::filesystem::copy_options::overwrite_existing);
+      EvictFile(replaced);
+    }
+  // Untimed: the state each measure starts from.
+  auto prepare = [&](const std::string& written) {
+    if (encipher) return;
+    // Gone for good, its blocks given back before the measure starts, as a file deleted
+    // long before the start-up is.
+    DeleteFileDurably(written);
+    EvictFile(source);
+  };
   const TFileKey key{1234, 5678, 9012};
   double cipher = 0, plain = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    prepare(copy);
     auto t0 = std::chrono::steady_clock::now();
     {
       // The reference: the same file read in pieces and written durably as it is.
@@ -89,13 +108,14 @@ void BM_CipherFile64MB(benchmark::State& state) {
         out.WriteBuffer(piece.data(), n);
         left -= n;
       }
-      out.Commit();
+      out.Commit(encipher);
     }
     plain += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    prepare(target);
     state.ResumeTiming();
     t0 = std::chrono::steady_clock::now();
     if (encipher) EncipherFile(source, target, key);
-    else DecipherFile(source, target, key);
+    else DecipherFile(source, target, key, false);
     cipher += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (64 << 20));

@@ -65,14 +65,16 @@ AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book) {
   return file;
 }
 
+void EvictFile(const std::string& File) {
+  const int fd = open(File.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
 void EvictBook(const std::string& Dir) {
-  for (const char* name : {"Callmere.mdb", "kvt.dat"}) {
-    const int fd = open((Dir + name).c_str(), O_RDONLY);
-    if (fd < 0) continue;
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-  }
+  for (const char* name : {"Callmere.mdb", "kvt.dat"}) EvictFile(Dir + name);
 }
 
 double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB) {

@@ -24,6 +24,8 @@ AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book);
 // Drops the book's files from the page cache, so that a start reads the book from the
 // disk as the first start of the day does.
 void EvictBook(const std::string& Dir);
+// The file's bytes written to disk and dropped from the page cache.
+void EvictFile(const std::string& File);
 
 // Runs startup_probe (beside the running program) as a fresh process with Args, on the
 // desktop back end when Desktop: seconds from the fork to the probe's report, negative

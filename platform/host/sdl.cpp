@@ -1039,6 +1039,10 @@ void TSdlBackend::DesktopGeometry(HWND hwnd, const SDL_WindowEvent& e) {
   FollowDesktop(*w);
 }
 
+// How long after the desktop moved or sized a window its saying that it maximised it
+// still counts that change as part of the maximise.
+constexpr uint64_t kDesktopBurstMs = 1000;
+
 // Takes the desktop window's place and size.
 void TSdlBackend::FollowDesktop(TWin& w) {
   const HWND hwnd = w.hwnd;
@@ -1049,15 +1053,19 @@ void TSdlBackend::FollowDesktop(TWin& w) {
   RECT target = Bounds(x - origin_.X - f.Left, y - origin_.Y - f.Top, cw + f.Left + f.Right, ch + f.Top + f.Bottom);
   if (target == wr) return;
   const bool sized = target.Width() != wr.Width() || target.Height() != wr.Height();
-  if (sized && w.kind == kDecorated && !IsZoomed(hwnd)) {
-    if (DesktopMaximized(w.win)) {
-      MaximizedByDesktop(w, nullptr);
+  if (w.kind == kDecorated && !IsZoomed(hwnd)) {
+    // A window manager maximising may move the window first and size it after, and say
+    // only later that it maximised it: the bounds before such a move are the window's own,
+    // not the place it was moved to on the way.
+    const bool afterMove = w.movedFrom && w.sizedAt && Ticks() - w.sizedAt < kDesktopBurstMs;
+    if (sized && DesktopMaximized(w.win)) {
+      MaximizedByDesktop(w, afterMove ? &w.sizedFrom : nullptr);
       if (IsWindow(hwnd)) FollowDesktop(w);
       return;
     }
-    // The desktop may say only later that this size is its maximised one.
-    w.sizedFrom = wr;
+    if (!sized || !afterMove) w.sizedFrom = wr;
     w.sizedAt = Ticks();
+    w.movedFrom = !sized;
   }
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   if (target.TopLeft() == wr.TopLeft()) flags |= SWP_NOMOVE;
@@ -1157,7 +1165,7 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       if (!IsZoomed(h) && w->kind == kDecorated) {
-        MaximizedByDesktop(*w, w->sizedAt && Ticks() - w->sizedAt < 1000 ? &w->sizedFrom : nullptr);
+        MaximizedByDesktop(*w, w->sizedAt && Ticks() - w->sizedAt < kDesktopBurstMs ? &w->sizedFrom : nullptr);
         if (IsWindow(h)) FollowDesktop(*w);
       }
       break;

@@ -98,9 +98,11 @@ class TSdlBackend : public TDisplayBackend {
     // Shown where the client area belongs, until the window manager's frame is known.
     bool placing = false;
     SDL_Point placedAt{0, 0};
-    // The bounds the desktop last sized the window from, and when (0: not lately).
+    // The bounds the desktop last sized or moved the window from, and when (0: not
+    // lately); movedFrom: that change was a move alone.
     RECT sizedFrom;
     uint64_t sizedAt = 0;
+    bool movedFrom = false;
     // The pixels shared with the X server; refused: the server cannot share them.
     TX11SharedImage* shared = nullptr;
     bool sharedRefused = false;

@@ -15,6 +15,13 @@ class DesktopXvfb : public XvfbTest {
  protected:
   // The X window of the main window (the one with our caption).
   static unsigned long MainXWindow() { return XWindowOf(SdlBackend().SdlWindow(frm_main->Handle())); }
+  // The bounds the book saved for its window.
+  TRect SavedBounds() {
+    TIniFile ini(IniFile());
+    return TRect(ini.ReadInteger("Book", "Left", 0), ini.ReadInteger("Book", "Top", 0),
+                 ini.ReadInteger("Book", "Left", 0) + ini.ReadInteger("Book", "Width", 0),
+                 ini.ReadInteger("Book", "Top", 0) + ini.ReadInteger("Book", "Height", 0));
+  }
 };
 
 TEST_F(DesktopXvfb, GroupBoxOpensWithAClickAndTakesTheClickedItem) {
@@ -156,12 +163,6 @@ TEST_F(DesktopXvfb, AMaximisedWindowKeepsItsRestoredBoundsAndStartsMaximised) {
   const bool managed = std::getenv("BRISQUELL_WM") != nullptr;
   MakeDatabase();
   WriteIni("[Book]\nLeft=100\nTop=120\nWidth=600\nHeight=450\n");
-  auto savedBounds = [&] {
-    TIniFile ini(IniFile());
-    return TRect(ini.ReadInteger("Book", "Left", 0), ini.ReadInteger("Book", "Top", 0),
-                 ini.ReadInteger("Book", "Left", 0) + ini.ReadInteger("Book", "Width", 0),
-                 ini.ReadInteger("Book", "Top", 0) + ini.ReadInteger("Book", "Height", 0));
-  };
   // The window's pixels cover more than its restored size: the maximise has reached the screen.
   auto screenMaximized = [&] {
     int w = 0, h = 0;
@@ -180,10 +181,10 @@ TEST_F(DesktopXvfb, AMaximisedWindowKeepsItsRestoredBoundsAndStartsMaximised) {
   else PostMessageA(frm_main->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   ASSERT_TRUE(PumpUntil([&] { return frm_main->WindowState() == wsMaximized; }));
   ASSERT_TRUE(PumpUntil(screenMaximized));
-  EXPECT_EQ(savedBounds(), TRect(100, 120, 700, 570)) << "the bounds kept for the restore";
+  EXPECT_EQ(SavedBounds(), TRect(100, 120, 700, 570)) << "the bounds kept for the restore";
   frm_main->Close();
   EXPECT_TRUE(TIniFile(IniFile()).ReadBool("Book", "wsMaximized", false));
-  EXPECT_EQ(savedBounds(), TRect(100, 120, 700, 570));
+  EXPECT_EQ(SavedBounds(), TRect(100, 120, 700, 570));
 
   RestartOnDesktop();
   ASSERT_TRUE(Start());
@@ -202,7 +203,31 @@ TEST_F(DesktopXvfb, AMaximisedWindowKeepsItsRestoredBoundsAndStartsMaximised) {
   EXPECT_LE(x + w, 1280);
   EXPECT_LE(y + h, 1024);
   frm_main->Close();
-  EXPECT_EQ(savedBounds(), TRect(100, 120, 700, 570));
+  EXPECT_EQ(SavedBounds(), TRect(100, 120, 700, 570));
+}
+
+// A window manager maximising may move the window before it says so (and before its
+// new size comes): the place it was moved to on the way became the bounds kept for the
+// restore, and the book came back at the screen's corner, half off it.
+TEST_F(DesktopXvfb, AMoveOnTheWayToTheMaximiseIsNoRestoredBounds) {
+  if (!std::getenv("BRISQUELL_WM")) GTEST_SKIP() << "without a window manager nothing moves or maximises the window";
+  MakeDatabase();
+  WriteIni("[Book]\nLeft=100\nTop=120\nWidth=600\nHeight=450\n");
+  ASSERT_TRUE(Start());
+  WaitShown();
+  // The move first, from the desktop's side, to the screen's corner as a maximise puts it.
+  ASSERT_TRUE(XMoveTo(MainXWindow(), 0, 0));
+  ASSERT_TRUE(PumpUntil([&] { return frm_main->Left() != 100 || frm_main->Top() != 120; }));
+  // Then the desktop says it maximised the window.
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MAXIMIZED;
+  e.window.windowID = SDL_GetWindowID(SdlBackend().SdlWindow(frm_main->Handle()));
+  SDL_PushEvent(&e);
+  ASSERT_TRUE(PumpUntil([&] { return frm_main->WindowState() == wsMaximized; }));
+  frm_main->Close();
+  EXPECT_TRUE(TIniFile(IniFile()).ReadBool("Book", "wsMaximized", false));
+  EXPECT_EQ(SavedBounds(), TRect(100, 120, 700, 570)) << "the bounds kept for the restore";
 }
 
 // The width of the ink of the caption the window manager shows for a window of ours: 0

@@ -69,29 +69,37 @@ std::vector<Byte> ByteByByte(const std::vector<Byte>& in, TFileKey key, bool dec
   return out;
 }
 
-// Large buffers run in lanes side by side; every byte must still be what the serial
-// machine gives, whatever the key (a multiplier of 1 or 256 keeps deciphering lanes from
-// ever meeting their guess), the contents (a database's runs of zeros) and the length
-// (the lanes' split and the bytes the split leaves over).
+// Large buffers run in lanes side by side, a megabyte at a time; every byte must still be
+// what the serial machine gives, whatever the key (a multiplier of 1 or 256 keeps
+// deciphering lanes from ever meeting their guess), the contents (a database's runs of
+// zeros) and the length (the least laned length and its neighbours, the lanes' split and
+// the bytes it leaves over, a megabyte and one byte more, which ends in a serial piece),
+// on the widest vectors and on 16-byte ones.
 TEST(FileCipher, LargeBuffersGiveTheBytesOfTheSerialMachine) {
   std::mt19937 rng(7);
-  const TFileKey keys[] = {{1234, 5678, 9012}, {0, 0, 0}, {1, 4321, 777}, {256, 3, 4},
-                           {9999, 9999, 9999}, {65535, 65535, 65535}, {2, 0, 0x8000}};
-  const size_t sizes[] = {131071, 131072, 131073, 131075, 700001};
-  for (const TFileKey& key : keys) {
-    for (size_t size : sizes) {
-      for (bool zeros : {false, true}) {
-        std::vector<Byte> plain(size);
-        for (size_t i = 0; i < size; ++i) plain[i] = zeros && i % 4096 < 3000 ? 0 : static_cast<Byte>(rng());
-        const std::vector<Byte> cipher = ByteByByte(plain, key, false);
-        std::vector<Byte> out(size);
-        ASSERT_TRUE(EncipherBuffer(plain.data(), size, out.data(), key, size));
-        ASSERT_EQ(out, cipher) << "encipher M=" << key.M << " size " << size << " zeros " << zeros;
-        ASSERT_TRUE(DecipherBuffer(cipher.data(), size, out.data(), key, size));
-        ASSERT_EQ(out, plain) << "decipher M=" << key.M << " size " << size << " zeros " << zeros;
+  const TFileKey keys[] = {{1234, 5678, 9012},    {0, 0, 0},      {1, 4321, 777}, {256, 3, 4}, {9999, 9999, 9999},
+                           {65535, 65535, 65535}, {2, 0, 0x8000}, {4095, 17, 1}};
+  const size_t sizes[] = {131071, 131072, 131073, 262161, 700001, 1048576, 1048577, 2500003};
+  for (bool narrow : {false, true}) {
+    UseNarrowCipherVectors(narrow);
+    for (const TFileKey& key : keys) {
+      for (size_t size : sizes) {
+        for (bool zeros : {false, true}) {
+          std::vector<Byte> plain(size);
+          for (size_t i = 0; i < size; ++i) plain[i] = zeros && i % 4096 < 3000 ? 0 : static_cast<Byte>(rng());
+          const std::vector<Byte> cipher = ByteByByte(plain, key, false);
+          std::vector<Byte> out(size);
+          ASSERT_TRUE(EncipherBuffer(plain.data(), size, out.data(), key, size));
+          ASSERT_EQ(out, cipher) << "encipher M=" << key.M << " size " << size << " zeros " << zeros << " narrow "
+                                 << narrow;
+          ASSERT_TRUE(DecipherBuffer(cipher.data(), size, out.data(), key, size));
+          ASSERT_EQ(out, plain) << "decipher M=" << key.M << " size " << size << " zeros " << zeros << " narrow "
+                                << narrow;
+        }
       }
     }
   }
+  UseNarrowCipherVectors(false);
 }
 
 TEST(FileCipher, RandomFilesRoundTripThroughFiles) {
@@ -132,7 +140,8 @@ TEST(FileCipher, FilesOfSeveralPiecesGiveTheBytesOfTheSerialMachine) {
     return got;
   };
   const TFileKey key{4321, 8765, 1098};
-  for (size_t size : {size_t(1) << 20, (size_t(1) << 20) + 100, (size_t(2) << 20) + 200000, (size_t(3) << 20) + 12345}) {
+  for (size_t size :
+       {size_t(1) << 20, (size_t(1) << 20) + 100, (size_t(2) << 20) + 200000, (size_t(3) << 20) + 12345}) {
     std::vector<Byte> plain(size);
     for (size_t i = 0; i < size; ++i) plain[i] = i % 8192 < 5000 ? static_cast<Byte>(rng()) : 0;
     {

@@ -187,6 +187,14 @@ bool XAskMaximize(unsigned long window) {
   return true;
 }
 
+bool XMoveTo(unsigned long window, int x, int y) {
+  Display* d = X();
+  if (!d || !window) return false;
+  XMoveWindow(d, window, x, y);
+  XSync(d, False);
+  return true;
+}
+
 bool XTitleLabel(unsigned long client, int& x, int& y, int& w, int& h) {
   Display* d = X();
   if (!d || !client) return false;

@@ -40,6 +40,8 @@ std::vector<std::string> XAtomsOf(unsigned long window, const char* property);
 void XFocusNowhere();
 // Asks the window manager to maximise a window, as its caption's button does.
 bool XAskMaximize(unsigned long window);
+// Moves a window from outside the program, as a window manager or a user does.
+bool XMoveTo(unsigned long window, int x, int y);
 // The screen rectangle of the label that shows a managed window's caption in the window
 // manager's title bar (the widest part of the bar beside its buttons); false without one.
 bool XTitleLabel(unsigned long window, int& x, int& y, int& w, int& h);
