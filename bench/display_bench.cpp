@@ -22,12 +22,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,7 +153,8 @@ void BM_GridRepaintAndPresent4K(benchmark::State& state) {
   RunAllIdleWork();
   const HWND grid = frm_main->DBgrid->Handle();
   TBareWindow bare(frm_main->ClientWidth(), frm_main->ClientHeight());
-  double reference = 0;
+  double reference = 0, painting = 0;
+  std::vector<double> frames;
   Uint8 shade = 0;
   int frame = 0;
   for (auto _ : state) {
@@ -161,14 +164,24 @@ void BM_GridRepaintAndPresent4K(benchmark::State& state) {
     // A changing picture: the grid's background alternates, every pixel of it new.
     if (changing) frm_main->DBgrid->SetColor(++frame % 2 ? clInfoBk : clWindow);
     state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     InvalidateRect(grid, nullptr, TRUE);
     UpdateWindow(grid);
+    painting += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     // The queue drained: the message loop presents what was painted.
     Application->ProcessMessages();
+    frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   state.counters["grid_px"] = frm_main->DBgrid->Width() * frm_main->DBgrid->Height();
   state.counters["shared"] = SdlBackend().PresentsShared(frm_main->Handle());
   state.counters["bare_ms"] = reference * 1e3 / static_cast<double>(state.iterations());
+  // The grid's own paint apart from the present.
+  state.counters["paint_ms"] = painting * 1e3 / static_cast<double>(state.iterations());
+  if (!frames.empty()) {
+    std::sort(frames.begin(), frames.end());
+    state.counters["best_ms"] = frames.front() * 1e3;
+    state.counters["median_ms"] = frames[frames.size() / 2] * 1e3;
+  }
   frm_main->Close();
   DoneVcl();
   FinishProgram();

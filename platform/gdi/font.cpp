@@ -404,9 +404,19 @@ int TFontInstance::Advance(char32_t c) {
 }
 
 const TGlyph& TFontInstance::Glyph(char32_t c) {
+  // The basic plane's glyphs are found through pages of pointers, the rest by hash.
+  const TGlyph** known = nullptr;
+  if (c < 0x10000) {
+    auto& page = glyphPages_[c >> 8];
+    if (!page) page = std::make_unique<const TGlyph*[]>(256);
+    known = &page[c & 0xFF];
+    if (*known) return **known;
+  }
   auto it = glyphs_.find(c);
   if (it != glyphs_.end()) return it->second;
   TGlyph& g = glyphs_[c];
+  // Elements of the hash keep their place as it grows.
+  if (known) *known = &g;
   if (c < 0x20) return g;
   if (symbol) {
     SymbolGlyph(c, ppem, g);

@@ -55,6 +55,7 @@ struct TFontInstance {
   std::vector<int16_t> bmpAdv_;  // advances of the basic plane, -1 unknown
   std::unordered_map<char32_t, int> otherAdv_;
   std::unordered_map<char32_t, TGlyph> glyphs_;
+  std::unique_ptr<const TGlyph*[]> glyphPages_[256];  // the basic plane's, into glyphs_
   int LoadAdvance(char32_t c);
 };
 

@@ -296,6 +296,8 @@ void FillSurfaceSpan(HDC dc, int y, int x1, int x2, const TPaint& p);
 // Fills a region given in surface coordinates, clipped.
 void FillSurfaceRegion(HDC dc, const TRegionData& rgn, const TPaint& p);
 void FillRow(uint32_t* row, int x1, int x2, int y, const TPaint& p);
+// n pixels of one colour from to on.
+void FillPixels(uint32_t* to, size_t n, uint32_t color);
 
 // Pen resolution for the line code.
 struct TPenPaint {

@@ -1,6 +1,7 @@
 // Fills, lines and shapes: everything a pen or a brush paints, as spans clipped by the
 // DC's effective clip region.
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/sidebyside.h"
 
 #include <climits>
 #include <cmath>
@@ -12,11 +13,39 @@ static inline int Mod(int a, int m) {
   return r < 0 ? r + m : r;
 }
 
+void FillPixels(uint32_t* to, size_t n, uint32_t color) {
+#if defined(__x86_64__)
+  // The processor's string store writes a long run whole lines at a time, without
+  // reading them first: about twice the speed of a loop of vector stores.
+  if (n >= 64) {
+    asm volatile("rep stosl" : "+D"(to), "+c"(n) : "a"(color) : "memory");
+    return;
+  }
+#endif
+  std::fill_n(to, n, color);
+}
+
+// Whether the n pixels from p all hold color: read a block at a time, leaving at the first
+// block that differs.
+static bool PixelsAllAre(const uint32_t* p, size_t n, uint32_t color) {
+  using TPixels8 = uint32_t __attribute__((vector_size(32), aligned(4), may_alias));
+  const TPixels8 c = {color, color, color, color, color, color, color, color};
+  size_t x = 0;
+  for (; x + 64 <= n; x += 64) {
+    TPixels8 diff = {};
+    for (size_t i = x; i < x + 64; i += 8) diff |= *reinterpret_cast<const TPixels8*>(p + i) ^ c;
+    if ((diff[0] | diff[1] | diff[2] | diff[3] | diff[4] | diff[5] | diff[6] | diff[7]) != 0) return false;
+  }
+  uint32_t diff = 0;
+  for (; x < n; ++x) diff |= p[x] ^ color;
+  return diff == 0;
+}
+
 void FillRow(uint32_t* row, int x1, int x2, int y, const TPaint& p) {
   if (x1 >= x2) return;
   if (!p.pat) {
     if (p.rop2 == R2_COPYPEN) {
-      std::fill(row + x1, row + x2, p.color);
+      FillPixels(row + x1, static_cast<size_t>(x2 - x1), p.color);
     } else if (p.rop2 == R2_XORPEN) {
       uint32_t c = p.color & 0x00FFFFFF;
       for (int x = x1; x < x2; ++x) row[x] = (row[x] ^ c) | 0xFF000000u;
@@ -41,7 +70,34 @@ void FillSurfaceRect(HDC dc, const TRect& r, const TPaint& p) {
   TSurface* t = Target(dc);
   if (!t) return;
   ForEachClipRect(EffClip(dc), r, [&](const TRect& c) {
-    for (int y = c.Top; y < c.Bottom; ++y) FillRow(t->Row(y), c.Left, c.Right, y, p);
+    if (c.Width() == 1 && !p.pat && p.rop2 == R2_COPYPEN) {
+      // A grid's column line: a pixel a row.
+      for (int y = c.Top; y < c.Bottom; ++y) t->Row(y)[c.Left] = p.color;
+      return;
+    }
+    const auto rows = [&](int top, int bottom) {
+      for (int y = top; y < bottom; ++y) FillRow(t->Row(y), c.Left, c.Right, y, p);
+    };
+    // One core fills at a fraction of what the memory takes: a large area (the empty
+    // part of a window at 4K is tens of megabytes) goes in parts of rows side by side.
+    constexpr int kParts = 16;
+    constexpr int64_t kPartedPixels = int64_t(1) << 20;
+    if (int64_t(c.Width()) * c.Height() < kPartedPixels || c.Height() < kParts) {
+      rows(c.Top, c.Bottom);
+      return;
+    }
+    // A large area repainted in the colour it holds (a window's empty part at each
+    // repaint) is read rather than written: reading costs the memory less, and leaves the
+    // pixels as they were.
+    const bool solid = !p.pat && p.rop2 == R2_COPYPEN;
+    RunPartsSideBySide(kParts, [&](int i) {
+      const int top = c.Top + c.Height() * i / kParts, bottom = c.Top + c.Height() * (i + 1) / kParts;
+      for (int y = top; y < bottom; ++y) {
+        uint32_t* row = t->Row(y);
+        if (solid && PixelsAllAre(row + c.Left, static_cast<size_t>(c.Width()), p.color)) continue;
+        FillRow(row, c.Left, c.Right, y, p);
+      }
+    });
   });
 }
 
@@ -205,6 +261,12 @@ void ThinLine(HDC dc, POINT a, POINT b, const TPenPaint& pen, TStyler& st) {
     if (dx == 0) return;
     int x1 = sx > 0 ? a.X : b.X + 1, x2 = sx > 0 ? b.X : a.X + 1;
     FillSurfaceSpan(dc, a.Y, x1, x2, pen.paint);
+    return;
+  }
+  if (dx == 0 && pen.dashes.empty()) {
+    // A column: one clipped rectangle instead of a span looked up row by row.
+    int y1 = sy > 0 ? a.Y : b.Y + 1, y2 = sy > 0 ? b.Y : a.Y + 1;
+    FillSurfaceRect(dc, TRect(a.X, y1, a.X + 1, y2), pen.paint);
     return;
   }
   int n = std::max(dx, dy);

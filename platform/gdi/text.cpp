@@ -345,15 +345,18 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rc, LPCSTR text
                  const int* dx) {
   if (!DCOf(dc)) return FALSE;
   if (!text) count = 0;
-  std::vector<TAChar> chars;
-  DecodeAnsi(text, static_cast<int>(count), chars);
-  TRun run;
-  std::vector<int> cdx;
-  int bi = 0;
-  for (const TAChar& c : chars) {
-    run.chars.push_back(c.ch);
-    if (dx) cdx.push_back(c.bytes == 2 ? dx[bi] + dx[bi + 1] : dx[bi]);
-    bi += c.bytes;
+  // Every cell of a grid comes here: the run's storage stays with the thread.
+  thread_local TRun run;
+  thread_local std::vector<int> cdx;
+  run.chars.clear();
+  cdx.clear();
+  const int n = static_cast<int>(count);
+  for (int i = 0; i < n;) {
+    int bytes;
+    const unsigned code = AnsiCodeAt(text, n, i, bytes);
+    run.chars.push_back(CharOfAnsiCode(code));
+    if (dx) cdx.push_back(bytes == 2 ? dx[i] + dx[i + 1] : dx[i]);
+    i += bytes;
   }
   return OutputRun(dc, x, y, options, rc, run, dx ? cdx.data() : nullptr);
 }

@@ -2,19 +2,21 @@
 
 #include "platform/core/encoding.h"
 #include "platform/host/sdl_x11.h"
+#include "platform/gdi/sidebyside.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 
 #include <SDL_shape.h>
 #include <sys/eventfd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -616,10 +618,37 @@ void TSdlBackend::Blit(TWin& w, const std::vector<RECT>& rects, bool whole) {
 
 namespace {
 
+// Pixels made opaque from from to to, past the caches: for rows of a large area, which
+// the display reads from memory anyway, this spares reading the old ones in first.
+// False where the processor cannot: the caller copies as usual.
+bool StreamOpaquePixels(const uint32_t* from, uint32_t* to, int n) {
+#if defined(__SSE2__)
+  int x = 0;
+  for (; x < n && (reinterpret_cast<uintptr_t>(to + x) & 15) != 0; ++x) to[x] = from[x] | 0xFF000000u;
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= n; x += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + x),
+                     _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), opaque));
+  for (; x < n; ++x) to[x] = from[x] | 0xFF000000u;
+  return true;
+#else
+  (void)from, (void)to, (void)n;
+  return false;
+#endif
+}
+
+// The streamed pixels reach memory before the display is told of them.
+void EndStreamedPixels() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
 // Copies a row of opaque pixels unless the desktop window holds it already (or whole):
 // false when nothing was copied. Only from the first block that differs is copied. Eight
-// pixels a step (the compiler leaves a loop with an exit unvectorised).
-bool CopySdlRowIfChanged(const uint32_t* from, uint32_t* to, int n, bool whole) {
+// pixels a step (the compiler leaves a loop with an exit unvectorised). Stream: past the
+// caches (see StreamOpaquePixels).
+bool CopySdlRowIfChanged(const uint32_t* from, uint32_t* to, int n, bool whole, bool stream) {
   using TPixels8 = uint32_t __attribute__((vector_size(32), aligned(4), may_alias));
   const TPixels8 opaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
                            0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
@@ -638,6 +667,7 @@ bool CopySdlRowIfChanged(const uint32_t* from, uint32_t* to, int n, bool whole) 
       if (!diff) return false;
     }
   }
+  if (stream && StreamOpaquePixels(from + x, to + x, n - x)) return true;
   for (; x + 8 <= n; x += 8)
     *reinterpret_cast<TPixels8*>(to + x) = *reinterpret_cast<const TPixels8*>(from + x) | opaque;
   for (; x < n; ++x) to[x] = from[x] | 0xFF000000u;
@@ -659,16 +689,16 @@ void AppendChangedRun(std::vector<SDL_Rect>& runs, size_t First, const SDL_Rect&
 }
 
 // Rows [Top, Bottom) of area a (in the desktop window) from src, its pixels Offset
-// away; the runs of rows that changed go to runs.
+// away; the runs of rows that changed go to runs. Stream: rows written past the caches.
 void CopyChangedRows(const TSurface* src, SDL_Surface* dst, POINT Offset, const RECT& a, int Top, int Bottom,
-                     bool whole, bool direct, std::vector<SDL_Rect>& runs) {
+                     bool whole, bool direct, bool stream, std::vector<SDL_Rect>& runs) {
   const size_t first = runs.size();
   int runTop = -1, runBottom = -1;
   for (int y = Top; y < Bottom; ++y) {
     const uint32_t* from = src->Row(y + Offset.Y) + a.Left + Offset.X;
     auto* to = reinterpret_cast<uint8_t*>(dst->pixels) + y * dst->pitch + a.Left * dst->format->BytesPerPixel;
     if (direct) {
-      if (!CopySdlRowIfChanged(from, reinterpret_cast<uint32_t*>(to), a.Width(), whole)) continue;
+      if (!CopySdlRowIfChanged(from, reinterpret_cast<uint32_t*>(to), a.Width(), whole, stream)) continue;
     } else {
       SDL_ConvertPixels(a.Width(), 1, SDL_PIXELFORMAT_ARGB8888, from, a.Width() * 4, dst->format->format, to,
                         dst->pitch);
@@ -681,6 +711,7 @@ void CopyChangedRows(const TSurface* src, SDL_Surface* dst, POINT Offset, const 
     runBottom = y + 1;
   }
   if (runTop >= 0) AppendChangedRun(runs, first, SDL_Rect{a.Left, runTop, a.Width(), runBottom - runTop});
+  if (stream) EndStreamedPixels();
 }
 
 }  // namespace
@@ -700,29 +731,20 @@ bool TSdlBackend::CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const REC
   const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
   const size_t before = copied.size();
   const POINT offset{content.Left, content.Top};
-  // A large area (a whole window at 4K is 33 MB each way) goes in bands side by side: one
+  // A large area (a whole window at 4K is 33 MB each way) goes in parts side by side: one
   // core copies at a fraction of what the memory gives.
-  constexpr int kBands = 4;
-  constexpr long kBandedPixels = 1L << 20;
-  if (direct && static_cast<long>(a.Width()) * a.Height() >= kBandedPixels) {
-    std::vector<SDL_Rect> bandRuns[kBands];
-    auto band = [&](int i) {
-      const int top = a.Top + a.Height() * i / kBands, bottom = a.Top + a.Height() * (i + 1) / kBands;
-      CopyChangedRows(src, dst, offset, a, top, bottom, whole, direct, bandRuns[i]);
-    };
-    std::vector<std::thread> helpers;
-    try {
-      for (int i = 1; i < kBands; ++i) helpers.emplace_back(band, i);
-    } catch (const std::system_error&) {
-      // Fewer threads to be had: the bands left run here.
-    }
-    band(0);
-    for (int i = static_cast<int>(helpers.size()) + 1; i < kBands; ++i) band(i);
-    for (std::thread& t : helpers) t.join();
-    for (const std::vector<SDL_Rect>& runs : bandRuns)
+  constexpr int kParts = 16;
+  constexpr long kPartedPixels = 1L << 20;
+  if (direct && static_cast<long>(a.Width()) * a.Height() >= kPartedPixels) {
+    std::vector<SDL_Rect> partRuns[kParts];
+    gdi::RunPartsSideBySide(kParts, [&](int i) {
+      const int top = a.Top + a.Height() * i / kParts, bottom = a.Top + a.Height() * (i + 1) / kParts;
+      CopyChangedRows(src, dst, offset, a, top, bottom, whole, direct, true, partRuns[i]);
+    });
+    for (const std::vector<SDL_Rect>& runs : partRuns)
       for (const SDL_Rect& r : runs) AppendChangedRun(copied, before, r);
   } else {
-    CopyChangedRows(src, dst, offset, a, a.Top, a.Bottom, whole, direct, copied);
+    CopyChangedRows(src, dst, offset, a, a.Top, a.Bottom, whole, direct, false, copied);
   }
   if (locked) SDL_UnlockSurface(dst);
   return copied.size() > before;

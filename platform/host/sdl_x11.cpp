@@ -185,6 +185,7 @@ struct TX11SharedImage {
   SDL_Surface* surface = nullptr;
   bool attached = false;
   bool pending = false;  // handed over; the server may still be reading
+  unsigned long lastPut = 0;  // the request that handed over last
 };
 
 namespace {
@@ -278,7 +279,9 @@ TX11SharedImage* CreateX11SharedImage(SDL_Window* window, int width, int height)
 
 SDL_Surface* X11SharedPixels(TX11SharedImage* s) {
   if (s->pending) {
-    XSync(s->display, False);
+    // The server has read the image once it has answered a later request on this
+    // connection (another window's round trip, an event): no round trip of our own then.
+    if (static_cast<long>(LastKnownRequestProcessed(s->display) - s->lastPut) < 0) XSync(s->display, False);
     s->pending = false;
   }
   return s->surface;
@@ -288,6 +291,7 @@ void PutX11SharedImage(TX11SharedImage* s, const SDL_Rect* rects, int count) {
   for (int i = 0; i < count; ++i)
     XShmPutImage(s->display, s->window, s->gc, s->image, rects[i].x, rects[i].y, rects[i].x, rects[i].y,
                  static_cast<unsigned>(rects[i].w), static_cast<unsigned>(rects[i].h), False);
+  if (count > 0) s->lastPut = NextRequest(s->display) - 1;
   s->pending = s->pending || count > 0;
   XFlush(s->display);
 }

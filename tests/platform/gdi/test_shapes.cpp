@@ -445,3 +445,68 @@ TEST_F(GdiTest, GradientFill) {
 }
 
 }  // namespace
+
+namespace {
+
+// Solid fills of every length around the point where rows go to the processor's string
+// store, at odd places: exactly the span, nothing beside it.
+TEST_F(GdiTest, SolidFillCoversItsSpanExactly) {
+  struct TCase {
+    int left, width;
+  };
+  const TCase cases[] = {{0, 1}, {3, 7}, {1, 63}, {0, 64}, {5, 64}, {7, 65}, {1, 62}};
+  HBRUSH red = CreateSolidBrush(kRed);
+  int y = 0;
+  for (const TCase& c : cases) {
+    RECT r(c.left, y, c.left + c.width, y + 2);
+    FillRect(dc, &r, red);
+    for (int yy = y; yy < y + 3; ++yy)
+      for (int x = 0; x < W; ++x) {
+        const bool in = yy < y + 2 && x >= c.left && x < c.left + c.width;
+        EXPECT_EQ(Px(x, yy), in ? kRed : kWhite) << c.left << "+" << c.width << " at " << x << "," << yy;
+      }
+    y += 3;
+  }
+  DeleteObject(red);
+}
+
+}  // namespace
+
+// A fill of millions of pixels goes in bands of rows: clipped the same as a small one,
+// every pixel of the clip filled and none outside it.
+TEST(GdiLargeFill, BandsFillTheClipExactly) {
+  constexpr int w = 2100, h = 1030;
+  TSurface* s = CreateSurface(w, h);
+  ClearSurface(s, 0xFFFFFFFFu);
+  HDC dc = CreateSurfaceDC(s, POINT(0, 0), nullptr);
+  // The clip: the whole surface but a hole, and a strip cut off at the bottom; above the
+  // hole lie over a million pixels.
+  HRGN clip = CreateRectRgn(0, 0, w, h - 7);
+  HRGN hole = CreateRectRgn(500, 600, 1500, 777);
+  CombineRgn(clip, clip, hole, RGN_DIFF);
+  SelectClipRgn(dc, clip);
+  HBRUSH blue = CreateSolidBrush(kBlue);
+  RECT all(3, 1, w - 5, h);
+  auto wrongPixels = [&] {
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool in = PtInRect(all, POINT(x, y)) && PtInRegion(clip, x, y);
+        wrong += ColorOfPixel(s->Row(y)[x]) != (in ? kBlue : kWhite);
+      }
+    return wrong;
+  };
+  FillRect(dc, &all, blue);
+  EXPECT_EQ(wrongPixels(), 0);
+  // Filled again where most rows hold the colour already: a row that differs in one
+  // pixel only, first, last or in between, is filled all the same.
+  const int strays[][2] = {{3, 1}, {w - 6, 2}, {1600, 500}, {70, 1022}, {4, 1022}};
+  for (const auto& p : strays) s->Row(p[1])[p[0]] = PixelOfColor(kRed);
+  FillRect(dc, &all, blue);
+  EXPECT_EQ(wrongPixels(), 0);
+  DeleteObject(blue);
+  DeleteObject(hole);
+  DeleteObject(clip);
+  DeleteSurfaceDC(dc);
+  DestroySurface(s);
+}

@@ -359,3 +359,99 @@ TEST_F(TextTest, TabsExpand) {
 }
 
 }  // namespace
+
+#include "platform/core/encoding.h"
+
+namespace {
+
+// Text drawn again through the kept glyphs and the kept run, and through the wide
+// function, gives the very pixels of its first drawing, when the glyphs were rendered
+// anew: colours, anti-aliased edges, clipping inside a cell, both reading orders.
+TEST(GdiTextCache, DrawnAgainGivesTheFirstDrawingsPixels) {
+  struct TCase {
+    const char* face;
+    int height;  // unused elsewhere, so that the first drawing renders every glyph
+    const char* text;
+    COLORREF fg, bk;
+    UINT options;
+    RECT clip;
+    DWORD layout;
+  };
+  const TCase cases[] = {
+      {"宋体", -31, "张三的电话", kBlack, kWhite, 0, RECT(), 0},
+      // Characters of one page of the kept glyphs (U+4E2D and U+4EAD).
+      {"宋体", -23, "中亭路 8号", kBlack, kWhite, 0, RECT(), 0},
+      {"宋体", -29, "李四abc电话123", kBlue, RGB(255, 255, 225), ETO_OPAQUE, RECT(0, 0, 200, 40), 0},
+      {"Arial", -27, "Hello 王五 World", RGB(200, 30, 60), kWhite, ETO_CLIPPED, RECT(13, 6, 71, 21), 0},
+      {"宋体", -25, "赵六 zhao 6", kWhite, RGB(10, 36, 106), ETO_CLIPPED | ETO_OPAQUE, RECT(7, 3, 90, 17), 0},
+      {"Tahoma", -33, "mixed 中文 text", kBlack, kWhite, ETO_OPAQUE, RECT(0, 0, 200, 40), LAYOUT_RTL},
+  };
+  constexpr int w = 200, h = 40;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    HFONT font = MakeFont(c.face, c.height);
+    auto draw = [&](int how) {
+      TSurface* s = CreateSurface(w, h);
+      ClearSurface(s, 0xFFFFFFFFu);
+      HDC dc = CreateSurfaceDC(s, POINT(0, 0), nullptr);
+      SetLayout(dc, c.layout);
+      HGDIOBJ old = SelectObject(dc, font);
+      SetTextColor(dc, c.fg);
+      SetBkColor(dc, c.bk);
+      SetBkMode(dc, TRANSPARENT);
+      const RECT* clip = c.options ? &c.clip : nullptr;
+      if (how == 2) {
+        const WideString wide = AnsiToWide(c.text);
+        ExtTextOutW(dc, 4, 4, c.options, clip, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
+      } else {
+        if (how == 1) {
+          // A longer text first leaves more characters in the kept run than the next holds.
+          const char* longer = "一二三四五六七八九十 the longer text";
+          ExtTextOutA(dc, 0, 0, 0, nullptr, longer, static_cast<UINT>(std::strlen(longer)), nullptr);
+          ClearSurface(s, 0xFFFFFFFFu);
+        }
+        ExtTextOutA(dc, 4, 4, c.options, clip, c.text, static_cast<UINT>(std::strlen(c.text)), nullptr);
+      }
+      std::vector<uint32_t> px;
+      for (int y = 0; y < h; ++y) px.insert(px.end(), s->Row(y), s->Row(y) + w);
+      SelectObject(dc, old);
+      DeleteSurfaceDC(dc);
+      DestroySurface(s);
+      return px;
+    };
+    const std::vector<uint32_t> first = draw(0);
+    // Something was drawn, with edges between the text's colour and the background's.
+    const uint32_t fg = PixelOfColor(c.fg), bk = PixelOfColor(c.bk), white = 0xFFFFFFFFu;
+    int ink = 0, edges = 0;
+    for (uint32_t p : first) {
+      ink += p == fg;
+      edges += p != fg && p != bk && p != white;
+    }
+    EXPECT_GT(ink, 0);
+    EXPECT_GT(edges, 0);
+    EXPECT_EQ(draw(1), first);
+    EXPECT_EQ(draw(2), first);
+    DeleteObject(font);
+  }
+}
+
+// Characters kept side by side (U+4E2D and U+4EAD share a page of the kept glyphs) are
+// each drawn as themselves.
+TEST_F(TextTest, CharactersKeptSideBySideStayApart) {
+  HFONT fresh = MakeFont("宋体", -21);
+  HGDIOBJ prev = SelectObject(dc, fresh);
+  auto pixels = [&](const char* s) {
+    ClearSurface(surf, 0xFFFFFFFFu);
+    TextOutA(dc, 0, 0, s, static_cast<int>(std::strlen(s)));
+    std::vector<uint32_t> px;
+    for (int y = 0; y < H; ++y) px.insert(px.end(), surf->Row(y), surf->Row(y) + W);
+    return px;
+  };
+  const std::vector<uint32_t> twice = pixels("中中"), other = pixels("中亭");
+  EXPECT_NE(twice, other);
+  EXPECT_EQ(pixels("中中"), twice);
+  SelectObject(dc, prev);
+  DeleteObject(fresh);
+}
+
+}  // namespace
