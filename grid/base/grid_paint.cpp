@@ -204,6 +204,87 @@ void TCustomGridEh::DrawCellEdge(TCanvas* ACanvas, const TRect& R, bool Down1, b
   DrawEdge(dc, &r, edge, LeftSide ? (BF_LEFT | BF_TOP) : BF_TOP);
 }
 
+// ---------------------------------------------------------------------------------
+// The blank area beside the cells
+
+bool TCustomGridEh::BlankArea(TBlankAreaEh& Blank) {
+  if (!HandleAllocated() || UseRightToLeftAlignment() || contraColCount_ > 0 || contraRowCount_ > 0) return false;
+  TRect side;
+  for (int i = 0; i < 4; ++i)
+    if (outBoundaryData_->SideRect(i, side)) return false;
+  TGridDrawInfoEh info;
+  ComputeLayoutInfo(info);
+  const TGridAxisDrawInfoEh& H = info.Horz;
+  const TGridAxisDrawInfoEh& V = info.Vert;
+  const int cw = ClientWidth(), ch = ClientHeight();
+  if (H.StartIndent != 0 || V.StartIndent != 0 || H.ScrollAreaEnd != cw || V.ScrollAreaEnd != ch) return false;
+  // Lines carried down below the rows follow the columns: that strip goes with the cells.
+  const int below = options_.Contains(goExtendVertLines) ? ch : std::min(V.GridBoundary, ch);
+  Blank.Cells = TRect(0, 0, std::min(H.GridBoundary, cw), below);
+  Blank.Right = H.GridBoundary < cw ? TRect(H.GridBoundary, 0, cw, below) : TRect();
+  Blank.Below = below < ch ? TRect(0, below, cw, ch) : TRect();
+  Blank.Color = ColorToRGB(Color());
+  return true;
+}
+
+// The cells as they stand and as the window shows them: outside both the window shows the
+// blank area in the colour it keeps, so that only they need painting. Empty where the
+// blank area as shown is not known or its colour changed.
+TRect TCustomGridEh::CellsToRepaint() {
+  TBlankAreaEh now;
+  if (!paintedBlank_ || !BlankArea(now) || now.Color != paintedBlank_->Color) return TRect();
+  const TRect& was = paintedBlank_->Cells;
+  return TRect(0, 0, std::max(now.Cells.Right, was.Right), std::max(now.Cells.Bottom, was.Bottom));
+}
+
+// Only the paint knows which cells it shows: until then the window's cells as shown stand
+// for what is to paint, and the layouts on the way are never painted.
+void TCustomGridEh::Invalidate() {
+  if (!HandleAllocated() || !paintedBlank_ || IsRectEmpty(paintedBlank_->Cells)) {
+    TCustomControl::Invalidate();
+    return;
+  }
+  InvalidateRect(Handle(), &paintedBlank_->Cells, !ControlStyle().Contains(csOpaque));
+  narrowedInvalidate_ = true;
+}
+
+// Before the paint: the cells as they stand and as shown, or everything where the colour
+// changed.
+void TCustomGridEh::SettleNarrowedInvalidate() {
+  if (!narrowedInvalidate_ || !HandleAllocated()) return;
+  narrowedInvalidate_ = false;
+  const TRect cells = CellsToRepaint();
+  InvalidateRect(Handle(), IsRectEmpty(cells) ? nullptr : &cells, !ControlStyle().Contains(csOpaque));
+}
+
+// The window shows the blank area as it stands when this paint's update region covered
+// what of it was not blank before in the same colour; a paint elsewhere (printing, a bitmap) leaves the
+// window's pixels unknown.
+void TCustomGridEh::NoteBlankAreaPainted() {
+  TBlankAreaEh drawn;
+  if (!windowPaint_ || !BlankArea(drawn)) {
+    paintedBlank_.reset();
+    return;
+  }
+  const bool kept = paintedBlank_ && paintedBlank_->Color == drawn.Color;
+  const TRect changed = kept ? paintedBlank_->Cells : TRect(0, 0, ClientWidth(), ClientHeight());
+  HRGN rest = CreateRectRgn(0, 0, 0, 0);
+  auto covered = [&](const TRect& r) {
+    const TRect part(std::max(r.Left, changed.Left), std::max(r.Top, changed.Top), std::min(r.Right, changed.Right),
+                     std::min(r.Bottom, changed.Bottom));
+    if (part.Left >= part.Right || part.Top >= part.Bottom) return true;
+    if (!paintRgn_) return false;
+    HRGN p = CreateRectRgnIndirect(&part);
+    const bool all = CombineRgn(rest, p, paintRgn_, RGN_DIFF) == NULLREGION;
+    DeleteObject(p);
+    return all;
+  };
+  const bool known = covered(drawn.Right) && covered(drawn.Below);
+  DeleteObject(rest);
+  if (known) paintedBlank_ = drawn;
+  else paintedBlank_.reset();
+}
+
 void TCustomGridEh::PaintOutBoundaryAreas() {
   // Top, left, bottom, right.
   for (int side = 0; side < 4; ++side) {
@@ -496,6 +577,7 @@ void TCustomGridEh::Paint() {
     canvas->FillRect(TRect(H.StartIndent, V.GridBoundary, H.FixedBoundary + 1, V.ScrollAreaEnd));
     canvas->FillRect(TRect(H.FixedBoundary + 1, V.GridBoundary, H.ScrollAreaEnd, V.ScrollAreaEnd));
   }
+  NoteBlankAreaPainted();
   if (options_.Contains(goExtendVertLines)) {
     ExtendVertLines(0, H.FixedBoundary);
     ExtendVertLines(H.FixedBoundary + 1, H.GridBoundary);
