@@ -699,22 +699,20 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
   }
   TDataRow* block = &blocks_.back()[blockUsed_];
   blockUsed_ += Count;
-  const size_t first = rows_.size();
-  rows_.resize(first + Count);
-  bySerial_.resize(bySerial_.size() + Count);
-  TDataRow** serials = &bySerial_[bySerial_.size() - Count];
+  // Appended rather than resized first: the lists are not zeroed before being written.
+  rows_.reserve(rows_.size() + Count);
+  bySerial_.reserve(bySerial_.size() + Count);
   size_t end = sharedEnd_;
   for (size_t k = 0; k < Count; ++k) {
     TDataRow* r = block + k;
-    if (reused) {
-      if (!r->Values.empty()) std::vector<Variant>().swap(r->Values);
-      r->Pos = -1;
-    }
+    if (reused && !r->Values.empty()) std::vector<Variant>().swap(r->Values);
+    // Its place among the records as they come, which the order usually keeps.
+    r->Pos = static_cast<int>(rows_.size());
     r->Serial = nextSerial_++;
     r->Shared = static_cast<int>(Rows[k]);
     r->Key = Keys ? Keys[Rows[k]] : 0;
-    rows_[first + k] = r;
-    serials[k] = r;
+    rows_.push_back(r);
+    bySerial_.push_back(r);
     end = std::max(end, static_cast<size_t>(Rows[k]) + 1);
   }
   sharedEnd_ = end;
@@ -783,7 +781,9 @@ void TDataSet::RenumberRows() {
   // Every record visible: each gets its place below.
   if (order_.size() != rows_.size())
     for (TDataRow* r : rows_) r->Pos = -1;
-  for (size_t i = 0; i < order_.size(); ++i) order_[i]->Pos = static_cast<int>(i);
+  // Records already in place are only read: a large result is not written over again.
+  for (size_t i = 0; i < order_.size(); ++i)
+    if (order_[i]->Pos != static_cast<int>(i)) order_[i]->Pos = static_cast<int>(i);
   StoreChanged();
 }
 
