@@ -7,6 +7,7 @@
 #include "platform/win/winuser.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -86,7 +87,48 @@ void TGridLinesCacheEh::AddLine(TColor Color, int X1, int Y1, int X2, int Y2) {
   b->Points.emplace_back(X2, Y2);
 }
 
+namespace {
+
+// A batch's level and upright segments, each run of them that meet or overlap on one line
+// drawn as one: a row's line is added cell by cell, as is a column's. Only for a plain
+// pen, which gives the same pixels drawn once or twice and has no pattern to restart.
+void JoinGridLineSegments(TPointArray& Points) {
+  struct TSeg {
+    bool Upright;
+    int At, From, To;
+  };
+  std::vector<TSeg> segs;
+  segs.reserve(Points.size() / 2);
+  for (size_t i = 0; i + 1 < Points.size(); i += 2) {
+    const TPoint a = Points[i], b = Points[i + 1];
+    if (a.Y == b.Y && a.X < b.X) segs.push_back({false, a.Y, a.X, b.X});
+    else if (a.X == b.X && a.Y < b.Y) segs.push_back({true, a.X, a.Y, b.Y});
+    else return;  // another direction or way round: drawn as added
+  }
+  std::sort(segs.begin(), segs.end(), [](const TSeg& l, const TSeg& r) {
+    return std::tie(l.Upright, l.At, l.From) < std::tie(r.Upright, r.At, r.From);
+  });
+  Points.clear();
+  for (size_t i = 0; i < segs.size();) {
+    TSeg run = segs[i];
+    for (++i; i < segs.size() && segs[i].Upright == run.Upright && segs[i].At == run.At && segs[i].From <= run.To; ++i)
+      run.To = std::max(run.To, segs[i].To);
+    if (run.Upright) {
+      Points.emplace_back(run.At, run.From);
+      Points.emplace_back(run.At, run.To);
+    } else {
+      Points.emplace_back(run.From, run.At);
+      Points.emplace_back(run.To, run.At);
+    }
+  }
+}
+
+}  // namespace
+
 void TGridLinesCacheEh::Flush(TCustomGridEh* Grid, TCanvas* Canvas) {
+  TPen* pen = Canvas->Pen();
+  if (pen->Style() == psSolid && pen->Width() <= 1 && pen->Mode() == pmCopy)
+    for (int i = 0; i < used_; ++i) JoinGridLineSegments(batches_[static_cast<size_t>(i)].Points);
   size_t longest = 0;
   for (int i = 0; i < used_; ++i) longest = std::max(longest, batches_[static_cast<size_t>(i)].Points.size());
   if (counts_.size() < longest) counts_.assign(longest, 2);

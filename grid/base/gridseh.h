@@ -227,8 +227,8 @@ class TCustomGridEh : public TCustomControl {
   ~TCustomGridEh() override;
   void BeforeDestruction() override;
   void Dispatch(TMessage& Message) override;
-  // The grid's own request to paint everything: where the blank area right of the last
-  // column and below the last row stands as last painted, only the cells are painted again.
+  // The grid's own request to paint everything: while the blank area right of the last
+  // column and below the last row keeps its colour, only the cells are painted again.
   void Invalidate() override;
 
   // Model
@@ -473,9 +473,9 @@ class TCustomGridEh : public TCustomControl {
 
   void CreateParams(TCreateParams& Params) override;
   void Paint() override;
-  // Before a paint of the window: a narrowed Invalidate widens to the whole client where
-  // the blank area changed since it was asked (a paint that draws its own way calls it
-  // before it begins).
+  // Before a paint of the window: a narrowed Invalidate takes in the cells as they stand
+  // and as shown, or the whole client where the colour changed (a paint that draws its own
+  // way calls it before it begins).
   void SettleNarrowedInvalidate();
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
