@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -569,6 +570,34 @@ TEST_F(ContactBook, SecondConnectionsSeeCommittedRowsAndDoNotCorrupt) {
   TADOQuery* q = Query("pragma integrity_check");
   EXPECT_EQ(q->Fields()->Fields(0)->AsString(), "ok");
   q->Free();
+}
+
+// The stamp is asked on every search with statements kept between askings: each kind of
+// write still changes it, and nothing written leaves it as it was.
+TEST_F(ContactBook, TheChangeStampFollowsEveryWriteAskedAgainAndAgain) {
+  TADOConnection* other = new TADOConnection(nullptr);
+  other->SetConnectionString(ConnectionStringFor(dbFile));
+  other->Open();
+  struct TWrite {
+    const char* Kind;
+    std::function<void()> Make;
+  };
+  const TWrite writes[] = {
+      {"this connection's insert", [&] { con1->Execute("insert into book (姓名) values ('王五')"); }},
+      {"another connection's update", [&] { other->Execute("update book set 单位='x' where 姓名='Tom'"); }},
+      {"another connection's new column", [&] { other->Execute("alter table book add column 备注 VARCHAR(10)"); }},
+      {"a reopening", [&] {
+         con1->Close();
+         con1->Open();
+       }},
+  };
+  for (const TWrite& w : writes) {
+    const auto before = con1->ChangeStamp();
+    EXPECT_EQ(con1->ChangeStamp(), before) << "nothing written before " << w.Kind;
+    w.Make();
+    EXPECT_NE(con1->ChangeStamp(), before) << w.Kind;
+  }
+  other->Free();
 }
 
 }  // namespace
