@@ -607,6 +607,7 @@ void TDataSet::ClearRows() {
   }
   bySerial_.clear();
   rows_.clear();
+  rowsPlaced_ = false;
   blocks_.clear();
   blockUsed_ = blockCap_ = 0;
   serialBase_ = nextSerial_;
@@ -630,6 +631,7 @@ bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep, const st
   blockUsed_ = r->BlockUsed;
   blockCap_ = r->BlockCap;
   rows_.swap(r->Rows);
+  rowsPlaced_ = false;
   bySerial_.swap(r->BySerial);
   serialBase_ = r->SerialBase;
   // Serials given out meanwhile stay unused: a record made later gets its own.
@@ -659,6 +661,7 @@ TDataRow* TDataSet::NewRow() {
   r->Serial = nextSerial_++;
   bySerial_.push_back(r);
   rows_.push_back(r);
+  rowsPlaced_ = false;
   return r;
 }
 
@@ -699,6 +702,7 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
   }
   TDataRow* block = &blocks_.back()[blockUsed_];
   blockUsed_ += Count;
+  rowsPlaced_ = rowsPlaced_ || rows_.empty();
   // Appended rather than resized first: the lists are not zeroed before being written.
   rows_.reserve(rows_.size() + Count);
   bySerial_.reserve(bySerial_.size() + Count);
@@ -774,16 +778,21 @@ void TDataSet::MoveStoredRows(const std::vector<TDataRow*>& Rows, TDataRow* Befo
   auto at = std::find(kept.begin(), kept.end(), Before);
   kept.insert(at, Rows.begin(), Rows.end());
   rows_.swap(kept);
+  rowsPlaced_ = false;
   StoreChanged();
 }
 
 void TDataSet::RenumberRows() {
-  // Every record visible: each gets its place below.
-  if (order_.size() != rows_.size())
-    for (TDataRow* r : rows_) r->Pos = -1;
-  // Records already in place are only read: a large result is not written over again.
-  for (size_t i = 0; i < order_.size(); ++i)
-    if (order_[i]->Pos != static_cast<int>(i)) order_[i]->Pos = static_cast<int>(i);
+  const bool same = order_.size() == rows_.size() && std::equal(order_.begin(), order_.end(), rows_.begin());
+  if (!(rowsPlaced_ && same)) {
+    // Every record visible: each gets its place below.
+    if (order_.size() != rows_.size())
+      for (TDataRow* r : rows_) r->Pos = -1;
+    // Records already in place are only read: a large result is not written over again.
+    for (size_t i = 0; i < order_.size(); ++i)
+      if (order_[i]->Pos != static_cast<int>(i)) order_[i]->Pos = static_cast<int>(i);
+  }
+  rowsPlaced_ = same;
   StoreChanged();
 }
 
@@ -1718,6 +1727,7 @@ void TDataSet::Post() {
           if (before) {
             rows_.pop_back();
             rows_.insert(std::find(rows_.begin(), rows_.end(), before), row);
+            rowsPlaced_ = false;
             order_.insert(order_.begin() + before->Pos, row);
           } else {
             order_.push_back(row);
@@ -1785,6 +1795,7 @@ void TDataSet::Delete() {
   if (pos >= 0) order_.erase(order_.begin() + pos);
   bySerial_[static_cast<size_t>(row->Serial - serialBase_)] = nullptr;
   rows_.erase(std::find(rows_.begin(), rows_.end(), row));
+  rowsPlaced_ = false;
   RenumberRows();
   editSlot_ = -1;
   editValues_.clear();

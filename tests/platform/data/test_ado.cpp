@@ -600,4 +600,50 @@ TEST_F(ContactBook, TheChangeStampFollowsEveryWriteAskedAgainAndAgain) {
   other->Free();
 }
 
+// A search's records are numbered as they are made and the plain order keeps them so:
+// each edit, sort or filter after it must number them again.
+TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
+  struct TChange {
+    const char* Kind;
+    std::function<void()> Make;
+  };
+  const TChange changes[] = {
+      {"nothing", [] {}},
+      {"the second deleted", [&] {
+         qry->First();
+         qry->Next();
+         qry->Delete();
+       }},
+      {"one inserted at the second", [&] {
+         qry->First();
+         qry->Next();
+         qry->Insert();
+         qry->FieldByName("姓名")->SetAsString("钱七");
+         qry->Post();
+       }},
+      {"one appended", [&] {
+         qry->Append();
+         qry->FieldByName("姓名")->SetAsString("孙八");
+         qry->Post();
+       }},
+      {"sorted", [&] { qry->SetSort("[姓名] DESC"); }},
+      {"sorted no more", [&] { qry->SetSort(""); }},
+      {"filtered", [&] {
+         qry->SetFilter("姓名<>'张三'");
+         qry->SetFiltered(true);
+       }},
+      {"filtered no more", [&] { qry->SetFiltered(false); }},
+  };
+  for (const TChange& c : changes) {
+    Search("");
+    c.Make();
+    int n = 0;
+    for (qry->First(); !qry->Eof(); qry->Next()) EXPECT_EQ(qry->RecNo(), ++n) << c.Kind;
+    EXPECT_EQ(qry->RecordCount(), n) << c.Kind;
+    // The last record found by its number.
+    qry->SetRecNo(n);
+    EXPECT_TRUE(qry->Eof() || qry->RecNo() == n) << c.Kind;
+  }
+}
+
 }  // namespace
