@@ -607,7 +607,7 @@ void TDataSet::ClearRows() {
   }
   bySerial_.clear();
   rows_.clear();
-  rowsPlaced_ = false;
+  rowsPlaced_ = sharedPlaced_ = false;
   blocks_.clear();
   blockUsed_ = blockCap_ = 0;
   serialBase_ = nextSerial_;
@@ -631,7 +631,7 @@ bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep, const st
   blockUsed_ = r->BlockUsed;
   blockCap_ = r->BlockCap;
   rows_.swap(r->Rows);
-  rowsPlaced_ = false;
+  rowsPlaced_ = sharedPlaced_ = false;
   bySerial_.swap(r->BySerial);
   serialBase_ = r->SerialBase;
   // Serials given out meanwhile stay unused: a record made later gets its own.
@@ -661,7 +661,7 @@ TDataRow* TDataSet::NewRow() {
   r->Serial = nextSerial_++;
   bySerial_.push_back(r);
   rows_.push_back(r);
-  rowsPlaced_ = false;
+  rowsPlaced_ = sharedPlaced_ = false;
   return r;
 }
 
@@ -702,7 +702,11 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
   }
   TDataRow* block = &blocks_.back()[blockUsed_];
   blockUsed_ += Count;
-  rowsPlaced_ = rowsPlaced_ || rows_.empty();
+  if (rows_.empty()) {
+    rowsPlaced_ = sharedPlaced_ = true;
+    placedShared_.clear();
+  }
+  if (sharedPlaced_) placedShared_.insert(placedShared_.end(), Rows, Rows + Count);
   // Appended rather than resized first: the lists are not zeroed before being written.
   rows_.reserve(rows_.size() + Count);
   bySerial_.reserve(bySerial_.size() + Count);
@@ -729,6 +733,7 @@ void TDataSet::RebaseSharedRows(std::shared_ptr<const void> Keep, std::vector<co
     if (r->Shared < 0) continue;
     const uint32_t to = Rows ? Rows[r->Shared] : static_cast<uint32_t>(r->Shared);
     r->Shared = static_cast<int>(to);
+    rowsPlaced_ = sharedPlaced_ = false;
     if (Keys) r->Key = Keys[to];
     end = std::max(end, static_cast<size_t>(to) + 1);
   }
@@ -778,7 +783,7 @@ void TDataSet::MoveStoredRows(const std::vector<TDataRow*>& Rows, TDataRow* Befo
   auto at = std::find(kept.begin(), kept.end(), Before);
   kept.insert(at, Rows.begin(), Rows.end());
   rows_.swap(kept);
-  rowsPlaced_ = false;
+  rowsPlaced_ = sharedPlaced_ = false;
   StoreChanged();
 }
 
@@ -1357,13 +1362,19 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
   if (sharedOrderVersion_ != storeVersion_) {
     sharedOrderVersion_ = storeVersion_;
     sharedOrder_.clear();
-    sharedOrder_.reserve(order_.size());
-    for (const TDataRow* r : order_) {
-      if (r->Shared < 0) {
-        sharedOrder_.clear();
-        break;
+    if (sharedPlaced_ && placedShared_.size() == rows_.size() && order_ == rows_) {
+      // The records as a search made them, in that order: their shared rows are known
+      // without a walk over the records.
+      sharedOrder_ = placedShared_;
+    } else {
+      sharedOrder_.reserve(order_.size());
+      for (const TDataRow* r : order_) {
+        if (r->Shared < 0) {
+          sharedOrder_.clear();
+          break;
+        }
+        sharedOrder_.push_back(static_cast<uint32_t>(r->Shared));
       }
-      sharedOrder_.push_back(static_cast<uint32_t>(r->Shared));
     }
   }
   int widest = -1;
@@ -1727,7 +1738,7 @@ void TDataSet::Post() {
           if (before) {
             rows_.pop_back();
             rows_.insert(std::find(rows_.begin(), rows_.end(), before), row);
-            rowsPlaced_ = false;
+            rowsPlaced_ = sharedPlaced_ = false;
             order_.insert(order_.begin() + before->Pos, row);
           } else {
             order_.push_back(row);
@@ -1738,6 +1749,7 @@ void TDataSet::Post() {
           InternalPost(slot.Row, false, values);
           slot.Row->Values = std::move(values);
           slot.Row->Shared = -1;
+          rowsPlaced_ = sharedPlaced_ = false;
           StoreChanged();
         }
       },
@@ -1795,7 +1807,7 @@ void TDataSet::Delete() {
   if (pos >= 0) order_.erase(order_.begin() + pos);
   bySerial_[static_cast<size_t>(row->Serial - serialBase_)] = nullptr;
   rows_.erase(std::find(rows_.begin(), rows_.end(), row));
-  rowsPlaced_ = false;
+  rowsPlaced_ = sharedPlaced_ = false;
   RenumberRows();
   editSlot_ = -1;
   editValues_.clear();

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -626,6 +627,20 @@ TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
          qry->FieldByName("姓名")->SetAsString("孙八");
          qry->Post();
        }},
+      {"the widest name made wider", [&] {
+         qry->Last();
+         qry->Edit();
+         qry->FieldByName("姓名")->SetAsString("欧阳长长长长名字");
+         qry->Post();
+       }},
+      {"the second deleted after an append", [&] {
+         qry->Append();
+         qry->FieldByName("姓名")->SetAsString("周九");
+         qry->Post();
+         qry->First();
+         qry->Next();
+         qry->Delete();
+       }},
       {"sorted", [&] { qry->SetSort("[姓名] DESC"); }},
       {"sorted no more", [&] { qry->SetSort(""); }},
       {"filtered", [&] {
@@ -643,6 +658,14 @@ TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
     // The last record found by its number.
     qry->SetRecNo(n);
     EXPECT_TRUE(qry->Eof() || qry->RecNo() == n) << c.Kind;
+    // The widest name among the records shown, as the fit asks it.
+    size_t widest = 0;
+    for (qry->First(); !qry->Eof(); qry->Next()) widest = std::max(widest, qry->FieldByName("姓名")->AsString().size());
+    static const int kWidthKey = 0;
+    int stored = -1;
+    if (qry->WidestStoredText(qry->FieldByName("姓名"), {&kWidthKey, 1},
+                              [](const char*, size_t size) { return static_cast<int>(size); }, stored))
+      EXPECT_EQ(stored, static_cast<int>(widest)) << c.Kind;
   }
 }
 
