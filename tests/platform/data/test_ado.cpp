@@ -604,6 +604,16 @@ TEST_F(ContactBook, TheChangeStampFollowsEveryWriteAskedAgainAndAgain) {
 // A search's records are numbered as they are made and the plain order keeps them so:
 // each edit, sort or filter after it must number them again.
 TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
+  auto toSecond = [&] {
+    qry->First();
+    qry->Next();
+  };
+  // A name written to a record begun (or edited) by Start.
+  auto post = [&](void (TDataSet::*Start)(), const char* name) {
+    (qry->*Start)();
+    qry->FieldByName("姓名")->SetAsString(name);
+    qry->Post();
+  };
   struct TChange {
     const char* Kind;
     std::function<void()> Make;
@@ -611,34 +621,21 @@ TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
   const TChange changes[] = {
       {"nothing", [] {}},
       {"the second deleted", [&] {
-         qry->First();
-         qry->Next();
+         toSecond();
          qry->Delete();
        }},
       {"one inserted at the second", [&] {
-         qry->First();
-         qry->Next();
-         qry->Insert();
-         qry->FieldByName("姓名")->SetAsString("钱七");
-         qry->Post();
+         toSecond();
+         post(&TDataSet::Insert, "钱七");
        }},
-      {"one appended", [&] {
-         qry->Append();
-         qry->FieldByName("姓名")->SetAsString("孙八");
-         qry->Post();
-       }},
+      {"one appended", [&] { post(&TDataSet::Append, "孙八"); }},
       {"the widest name made wider", [&] {
          qry->Last();
-         qry->Edit();
-         qry->FieldByName("姓名")->SetAsString("欧阳长长长长名字");
-         qry->Post();
+         post(&TDataSet::Edit, "欧阳长长长长名字");
        }},
       {"the second deleted after an append", [&] {
-         qry->Append();
-         qry->FieldByName("姓名")->SetAsString("周九");
-         qry->Post();
-         qry->First();
-         qry->Next();
+         post(&TDataSet::Append, "周九");
+         toSecond();
          qry->Delete();
        }},
       {"sorted", [&] { qry->SetSort("[姓名] DESC"); }},
