@@ -8,14 +8,28 @@
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 
+#include <unordered_map>
+#include <utility>
+
 namespace {
+
+// The pinyin of a cell's value, both ways, kept for the values painted lately: a repaint
+// after a keystroke shows mostly values it showed before.
+const std::pair<AnsiString, AnsiString>& CellPinyin(const AnsiString& Value) {
+  static std::unordered_map<AnsiString, std::pair<AnsiString, AnsiString>> kept;
+  if (kept.size() >= 8192) kept.clear();
+  auto [at, added] = kept.try_emplace(Value);
+  if (added) at->second = {GetPinyin(Value, 4, 255), GetPinyin(Value, 1, 255)};
+  return at->second;
+}
 
 // The cell's text holds the typed text, its initials or its full pinyin do.
 bool CellMatches(const AnsiString& Value, const AnsiString& Typed) {
   if (Typed.empty()) return false;
   if (AnsiPos(Typed, Value) > 0) return true;
   const AnsiString upper = UpperCase(Typed);
-  return AnsiPos(upper, GetPinyin(Value, 4, 255)) > 0 || AnsiPos(upper, GetPinyin(Value, 1, 255)) > 0;
+  const auto& [initials, full] = CellPinyin(Value);
+  return AnsiPos(upper, initials) > 0 || AnsiPos(upper, full) > 0;
 }
 
 }  // namespace

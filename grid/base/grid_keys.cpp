@@ -360,6 +360,21 @@ void TCustomGridEh::Dispatch(TMessage& Message) {
     case WM_SIZE: WMSize(static_cast<TWMSize&>(Message)); break;
     case CM_SHOWINGCHANGED: CMShowingChanged(Message); break;
     case CM_CTL3DCHANGED: CMCtl3DChanged(Message); break;
+    case WM_PAINT: {
+      windowPaint_ = Message.WParam == 0;
+      if (windowPaint_) {
+        SettleNarrowedInvalidate();
+        paintRgn_ = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(Handle(), paintRgn_, FALSE);
+      }
+      auto done = Finally([&] {
+        windowPaint_ = false;
+        if (paintRgn_) DeleteObject(paintRgn_);
+        paintRgn_ = nullptr;
+      });
+      TCustomControl::Dispatch(Message);
+      break;
+    }
     default: TCustomControl::Dispatch(Message);
   }
 }

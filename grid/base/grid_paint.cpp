@@ -7,6 +7,7 @@
 #include "platform/win/winuser.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -86,7 +87,48 @@ void TGridLinesCacheEh::AddLine(TColor Color, int X1, int Y1, int X2, int Y2) {
   b->Points.emplace_back(X2, Y2);
 }
 
+namespace {
+
+// A batch's level and upright segments, each run of them that meet or overlap on one line
+// drawn as one: a row's line is added cell by cell, as is a column's. Only for a plain
+// pen, which gives the same pixels drawn once or twice and has no pattern to restart.
+void JoinGridLineSegments(TPointArray& Points) {
+  struct TSeg {
+    bool Upright;
+    int At, From, To;
+  };
+  std::vector<TSeg> segs;
+  segs.reserve(Points.size() / 2);
+  for (size_t i = 0; i + 1 < Points.size(); i += 2) {
+    const TPoint a = Points[i], b = Points[i + 1];
+    if (a.Y == b.Y && a.X < b.X) segs.push_back({false, a.Y, a.X, b.X});
+    else if (a.X == b.X && a.Y < b.Y) segs.push_back({true, a.X, a.Y, b.Y});
+    else return;  // another direction or way round: drawn as added
+  }
+  std::sort(segs.begin(), segs.end(), [](const TSeg& l, const TSeg& r) {
+    return std::tie(l.Upright, l.At, l.From) < std::tie(r.Upright, r.At, r.From);
+  });
+  Points.clear();
+  for (size_t i = 0; i < segs.size();) {
+    TSeg run = segs[i];
+    for (++i; i < segs.size() && segs[i].Upright == run.Upright && segs[i].At == run.At && segs[i].From <= run.To; ++i)
+      run.To = std::max(run.To, segs[i].To);
+    if (run.Upright) {
+      Points.emplace_back(run.At, run.From);
+      Points.emplace_back(run.At, run.To);
+    } else {
+      Points.emplace_back(run.From, run.At);
+      Points.emplace_back(run.To, run.At);
+    }
+  }
+}
+
+}  // namespace
+
 void TGridLinesCacheEh::Flush(TCustomGridEh* Grid, TCanvas* Canvas) {
+  TPen* pen = Canvas->Pen();
+  if (pen->Style() == psSolid && pen->Width() <= 1 && pen->Mode() == pmCopy)
+    for (int i = 0; i < used_; ++i) JoinGridLineSegments(batches_[static_cast<size_t>(i)].Points);
   size_t longest = 0;
   for (int i = 0; i < used_; ++i) longest = std::max(longest, batches_[static_cast<size_t>(i)].Points.size());
   if (counts_.size() < longest) counts_.assign(longest, 2);
@@ -202,6 +244,87 @@ void TCustomGridEh::DrawCellEdge(TCanvas* ACanvas, const TRect& R, bool Down1, b
   }
   r = R;
   DrawEdge(dc, &r, edge, LeftSide ? (BF_LEFT | BF_TOP) : BF_TOP);
+}
+
+// ---------------------------------------------------------------------------------
+// The blank area beside the cells
+
+bool TCustomGridEh::BlankArea(TBlankAreaEh& Blank) {
+  if (!HandleAllocated() || UseRightToLeftAlignment() || contraColCount_ > 0 || contraRowCount_ > 0) return false;
+  TRect side;
+  for (int i = 0; i < 4; ++i)
+    if (outBoundaryData_->SideRect(i, side)) return false;
+  TGridDrawInfoEh info;
+  ComputeLayoutInfo(info);
+  const TGridAxisDrawInfoEh& H = info.Horz;
+  const TGridAxisDrawInfoEh& V = info.Vert;
+  const int cw = ClientWidth(), ch = ClientHeight();
+  if (H.StartIndent != 0 || V.StartIndent != 0 || H.ScrollAreaEnd != cw || V.ScrollAreaEnd != ch) return false;
+  // Lines carried down below the rows follow the columns: that strip goes with the cells.
+  const int below = options_.Contains(goExtendVertLines) ? ch : std::min(V.GridBoundary, ch);
+  Blank.Cells = TRect(0, 0, std::min(H.GridBoundary, cw), below);
+  Blank.Right = H.GridBoundary < cw ? TRect(H.GridBoundary, 0, cw, below) : TRect();
+  Blank.Below = below < ch ? TRect(0, below, cw, ch) : TRect();
+  Blank.Color = ColorToRGB(Color());
+  return true;
+}
+
+// The cells as they stand and as the window shows them: outside both the window shows the
+// blank area in the colour it keeps, so that only they need painting. Empty where the
+// blank area as shown is not known or its colour changed.
+TRect TCustomGridEh::CellsToRepaint() {
+  TBlankAreaEh now;
+  if (!paintedBlank_ || !BlankArea(now) || now.Color != paintedBlank_->Color) return TRect();
+  const TRect& was = paintedBlank_->Cells;
+  return TRect(0, 0, std::max(now.Cells.Right, was.Right), std::max(now.Cells.Bottom, was.Bottom));
+}
+
+// Only the paint knows which cells it shows: until then the window's cells as shown stand
+// for what is to paint, and the layouts on the way are never painted.
+void TCustomGridEh::Invalidate() {
+  if (!HandleAllocated() || !paintedBlank_ || IsRectEmpty(paintedBlank_->Cells)) {
+    TCustomControl::Invalidate();
+    return;
+  }
+  InvalidateRect(Handle(), &paintedBlank_->Cells, !ControlStyle().Contains(csOpaque));
+  narrowedInvalidate_ = true;
+}
+
+// Before the paint: the cells as they stand and as shown, or everything where the colour
+// changed.
+void TCustomGridEh::SettleNarrowedInvalidate() {
+  if (!narrowedInvalidate_ || !HandleAllocated()) return;
+  narrowedInvalidate_ = false;
+  const TRect cells = CellsToRepaint();
+  InvalidateRect(Handle(), IsRectEmpty(cells) ? nullptr : &cells, !ControlStyle().Contains(csOpaque));
+}
+
+// The window shows the blank area as it stands when this paint's update region covered
+// what of it was not blank before in the same colour; a paint elsewhere (printing, a bitmap) leaves the
+// window's pixels unknown.
+void TCustomGridEh::NoteBlankAreaPainted() {
+  TBlankAreaEh drawn;
+  if (!windowPaint_ || !BlankArea(drawn)) {
+    paintedBlank_.reset();
+    return;
+  }
+  const bool kept = paintedBlank_ && paintedBlank_->Color == drawn.Color;
+  const TRect changed = kept ? paintedBlank_->Cells : TRect(0, 0, ClientWidth(), ClientHeight());
+  HRGN rest = CreateRectRgn(0, 0, 0, 0);
+  auto covered = [&](const TRect& r) {
+    const TRect part(std::max(r.Left, changed.Left), std::max(r.Top, changed.Top), std::min(r.Right, changed.Right),
+                     std::min(r.Bottom, changed.Bottom));
+    if (part.Left >= part.Right || part.Top >= part.Bottom) return true;
+    if (!paintRgn_) return false;
+    HRGN p = CreateRectRgnIndirect(&part);
+    const bool all = CombineRgn(rest, p, paintRgn_, RGN_DIFF) == NULLREGION;
+    DeleteObject(p);
+    return all;
+  };
+  const bool known = covered(drawn.Right) && covered(drawn.Below);
+  DeleteObject(rest);
+  if (known) paintedBlank_ = drawn;
+  else paintedBlank_.reset();
 }
 
 void TCustomGridEh::PaintOutBoundaryAreas() {
@@ -496,6 +619,7 @@ void TCustomGridEh::Paint() {
     canvas->FillRect(TRect(H.StartIndent, V.GridBoundary, H.FixedBoundary + 1, V.ScrollAreaEnd));
     canvas->FillRect(TRect(H.FixedBoundary + 1, V.GridBoundary, H.ScrollAreaEnd, V.ScrollAreaEnd));
   }
+  NoteBlankAreaPainted();
   if (options_.Contains(goExtendVertLines)) {
     ExtendVertLines(0, H.FixedBoundary);
     ExtendVertLines(H.FixedBoundary + 1, H.GridBoundary);

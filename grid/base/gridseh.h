@@ -7,6 +7,7 @@
 #include "platform/core/owned.h"
 #include "platform/vcl/controls.h"
 
+#include <optional>
 #include <vector>
 
 class TCustomGridEh;
@@ -226,6 +227,9 @@ class TCustomGridEh : public TCustomControl {
   ~TCustomGridEh() override;
   void BeforeDestruction() override;
   void Dispatch(TMessage& Message) override;
+  // The grid's own request to paint everything: while the blank area right of the last
+  // column and below the last row keeps its colour, only the cells are painted again.
+  void Invalidate() override;
 
   // Model
   int ColCount() const { return colCount_; }
@@ -469,6 +473,10 @@ class TCustomGridEh : public TCustomControl {
 
   void CreateParams(TCreateParams& Params) override;
   void Paint() override;
+  // Before a paint of the window: a narrowed Invalidate takes in the cells as they stand
+  // and as shown, or the whole client where the colour changed (a paint that draws its own
+  // way calls it before it begins).
+  void SettleNarrowedInvalidate();
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -621,6 +629,22 @@ class TCustomGridEh : public TCustomControl {
   void CMCtl3DChanged(TMessage& Message);
 
   TRect paintClip_;   // the canvas clip rectangle of the paint under way
+  // The area the grid fills with its colour beside and below its cells.
+  struct TBlankAreaEh {
+    TRect Cells;  // what lies beside them
+    TRect Right, Below;
+    TColor Color = 0;
+    bool operator==(const TBlankAreaEh&) const = default;
+  };
+  // False where the grid draws more than its colour there (trailing bands, indents, right
+  // to left).
+  bool BlankArea(TBlankAreaEh& Blank);
+  void NoteBlankAreaPainted();
+  TRect CellsToRepaint();
+  std::optional<TBlankAreaEh> paintedBlank_;  // as on the window now, when known
+  bool narrowedInvalidate_ = false;           // an Invalidate left the blank area out
+  bool windowPaint_ = false;                  // the paint under way draws on the window itself
+  HRGN paintRgn_ = nullptr;                   // and this is what it updates
   bool paintFocused_ = false;
   bool canvasMirrored_ = false;  // the paint has mirrored the canvas for right to left
 };

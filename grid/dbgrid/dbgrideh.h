@@ -1247,6 +1247,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   bool fetching_ = false;
   bool syncingTree_ = false;
   bool vertModeApplied_ = false;
+  // The data set closed: its vertical bar is set at the next paint unless it opens first.
+  bool vertBarDeferred_ = false;
   TScrollBarVisibleModeEh lastVertMode_ = sbAutoShowEh;
   int extVertMax_ = 0;
   bool vertThumbSkip_ = false;

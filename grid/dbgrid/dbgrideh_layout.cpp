@@ -67,7 +67,11 @@ void TCustomDBGridEh::LinkActive(bool Value) {
   if (IsDestroying()) return;
   LayoutChanged();
   if (Value && ShouldAlwaysShowEditor()) ShowEditor();
-  UpdateVertScrollBar();
+  // A data set closed to be opened again, as a new search does, keeps its bar meanwhile:
+  // hidden and shown again, it would change the client's size twice and have the window
+  // painted whole.
+  if (!Value && HandleAllocated()) vertBarDeferred_ = true;
+  else UpdateVertScrollBar();
   AcquireMemTable();
   columns_->ForgetFieldCache();
 }

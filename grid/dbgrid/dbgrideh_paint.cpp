@@ -38,6 +38,7 @@ bool TCustomDBGridEh::NeedsBufferedPaint() {
 }
 
 void TCustomDBGridEh::WMPaint(TWMPaint& Message) {
+  if (vertBarDeferred_) UpdateVertScrollBar();
   if (IsUpdateLocked()) return;
   if (NeedsBufferedPaint() && !NoBufferedPaint) bufferedPaint_ = true;
   if (!bufferedPaint_ || Message.DC()) {
@@ -57,6 +58,7 @@ void TCustomDBGridEh::WMPaint(TWMPaint& Message) {
     DeleteDC(mem);
     DeleteObject(bmp);
   });
+  SettleNarrowedInvalidate();
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(Handle(), &ps);
   auto end = Finally([&] { EndPaint(Handle(), &ps); });

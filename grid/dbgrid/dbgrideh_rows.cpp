@@ -470,6 +470,7 @@ void TCustomDBGridEh::ApplyVertScrollInfo(int NewMin, int NewMax, int NewPage, i
 }
 
 void TCustomDBGridEh::UpdateVertScrollBar() {
+  vertBarDeferred_ = false;
   if (!dataLink_ || !HandleAllocated()) return;
   if (MemTableRowScrolling()) {
     UpdateTableVertScrollBar();

@@ -456,6 +456,7 @@ TADOConnection::TADOConnection(TComponent* AOwner) : TComponent(AOwner) {}
 
 TADOConnection::~TADOConnection() {
   copy_.reset();
+  FinalizeStampStatements();
   if (db_) sqlite3_close_v2(db_);
 }
 
@@ -603,6 +604,7 @@ void TADOConnection::Close() {
     if (ds->Active()) ds->Close();
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   copy_.reset();
+  FinalizeStampStatements();
   sqlite3_close_v2(db_);
   db_ = nullptr;
   if (AfterDisconnect && !ComponentState().Contains(csDestroying)) AfterDisconnect(this);
@@ -617,15 +619,28 @@ std::array<int64_t, 4> TADOConnection::ChangeStamp() {
   if (!db_) return stamp;
   stamp[0] = opening_;
   stamp[1] = sqlite3_total_changes64(db_);
-  int k = 2;
-  for (const char* sql : {"PRAGMA main.data_version", "PRAGMA main.schema_version"}) {
-    sqlite3_stmt* st = nullptr;
-    const bool read = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
-    if (read) stamp[k++] = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
+  // Asked on every search: the two statements are prepared once for the connection.
+  const char* const sql[2] = {"PRAGMA main.data_version", "PRAGMA main.schema_version"};
+  for (int i = 0; i < 2; ++i) {
+    sqlite3_stmt*& st = stampStatements_[i];
+    if (!st && sqlite3_prepare_v3(db_, sql[i], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(st);
+      st = nullptr;
+      return {-1, -1, -1, -1};
+    }
+    const bool read = sqlite3_step(st) == SQLITE_ROW;
+    if (read) stamp[2 + i] = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
     if (!read) return {-1, -1, -1, -1};
   }
   return stamp;
+}
+
+void TADOConnection::FinalizeStampStatements() {
+  for (sqlite3_stmt*& st : stampStatements_) {
+    sqlite3_finalize(st);
+    st = nullptr;
+  }
 }
 
 void TADOConnection::RaiseError(const char* context) const {

@@ -164,7 +164,10 @@ class TADOConnection : public TComponent {
   int WriteWorkbook(const std::string& selectSql, const AnsiString& file, const AnsiString& sheet, TParameters* Params);
 
   WideString connectionString_;
+  void FinalizeStampStatements();
+
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* stampStatements_[2] = {};
   int64_t opening_ = 0;
   std::unique_ptr<TTableCache> copy_;
   TConnectMode mode_ = cmUnknown;

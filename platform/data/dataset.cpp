@@ -607,6 +607,7 @@ void TDataSet::ClearRows() {
   }
   bySerial_.clear();
   rows_.clear();
+  rowsPlaced_ = sharedPlaced_ = false;
   blocks_.clear();
   blockUsed_ = blockCap_ = 0;
   serialBase_ = nextSerial_;
@@ -630,6 +631,7 @@ bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep, const st
   blockUsed_ = r->BlockUsed;
   blockCap_ = r->BlockCap;
   rows_.swap(r->Rows);
+  rowsPlaced_ = sharedPlaced_ = false;
   bySerial_.swap(r->BySerial);
   serialBase_ = r->SerialBase;
   // Serials given out meanwhile stay unused: a record made later gets its own.
@@ -659,6 +661,7 @@ TDataRow* TDataSet::NewRow() {
   r->Serial = nextSerial_++;
   bySerial_.push_back(r);
   rows_.push_back(r);
+  rowsPlaced_ = sharedPlaced_ = false;
   return r;
 }
 
@@ -699,22 +702,25 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
   }
   TDataRow* block = &blocks_.back()[blockUsed_];
   blockUsed_ += Count;
-  const size_t first = rows_.size();
-  rows_.resize(first + Count);
-  bySerial_.resize(bySerial_.size() + Count);
-  TDataRow** serials = &bySerial_[bySerial_.size() - Count];
+  if (rows_.empty()) {
+    rowsPlaced_ = sharedPlaced_ = true;
+    placedShared_.clear();
+  }
+  if (sharedPlaced_) placedShared_.insert(placedShared_.end(), Rows, Rows + Count);
+  // Appended rather than resized first: the lists are not zeroed before being written.
+  rows_.reserve(rows_.size() + Count);
+  bySerial_.reserve(bySerial_.size() + Count);
   size_t end = sharedEnd_;
   for (size_t k = 0; k < Count; ++k) {
     TDataRow* r = block + k;
-    if (reused) {
-      if (!r->Values.empty()) std::vector<Variant>().swap(r->Values);
-      r->Pos = -1;
-    }
+    if (reused && !r->Values.empty()) std::vector<Variant>().swap(r->Values);
+    // Its place among the records as they come, which the order usually keeps.
+    r->Pos = static_cast<int>(rows_.size());
     r->Serial = nextSerial_++;
     r->Shared = static_cast<int>(Rows[k]);
     r->Key = Keys ? Keys[Rows[k]] : 0;
-    rows_[first + k] = r;
-    serials[k] = r;
+    rows_.push_back(r);
+    bySerial_.push_back(r);
     end = std::max(end, static_cast<size_t>(Rows[k]) + 1);
   }
   sharedEnd_ = end;
@@ -727,6 +733,7 @@ void TDataSet::RebaseSharedRows(std::shared_ptr<const void> Keep, std::vector<co
     if (r->Shared < 0) continue;
     const uint32_t to = Rows ? Rows[r->Shared] : static_cast<uint32_t>(r->Shared);
     r->Shared = static_cast<int>(to);
+    rowsPlaced_ = sharedPlaced_ = false;
     if (Keys) r->Key = Keys[to];
     end = std::max(end, static_cast<size_t>(to) + 1);
   }
@@ -776,14 +783,21 @@ void TDataSet::MoveStoredRows(const std::vector<TDataRow*>& Rows, TDataRow* Befo
   auto at = std::find(kept.begin(), kept.end(), Before);
   kept.insert(at, Rows.begin(), Rows.end());
   rows_.swap(kept);
+  rowsPlaced_ = sharedPlaced_ = false;
   StoreChanged();
 }
 
 void TDataSet::RenumberRows() {
-  // Every record visible: each gets its place below.
-  if (order_.size() != rows_.size())
-    for (TDataRow* r : rows_) r->Pos = -1;
-  for (size_t i = 0; i < order_.size(); ++i) order_[i]->Pos = static_cast<int>(i);
+  const bool same = order_.size() == rows_.size() && std::equal(order_.begin(), order_.end(), rows_.begin());
+  if (!(rowsPlaced_ && same)) {
+    // Every record visible: each gets its place below.
+    if (order_.size() != rows_.size())
+      for (TDataRow* r : rows_) r->Pos = -1;
+    // Records already in place are only read: a large result is not written over again.
+    for (size_t i = 0; i < order_.size(); ++i)
+      if (order_[i]->Pos != static_cast<int>(i)) order_[i]->Pos = static_cast<int>(i);
+  }
+  rowsPlaced_ = same;
   StoreChanged();
 }
 
@@ -1348,13 +1362,19 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
   if (sharedOrderVersion_ != storeVersion_) {
     sharedOrderVersion_ = storeVersion_;
     sharedOrder_.clear();
-    sharedOrder_.reserve(order_.size());
-    for (const TDataRow* r : order_) {
-      if (r->Shared < 0) {
-        sharedOrder_.clear();
-        break;
+    if (sharedPlaced_ && placedShared_.size() == rows_.size() && order_ == rows_) {
+      // The records as a search made them, in that order: their shared rows are known
+      // without a walk over the records.
+      sharedOrder_ = placedShared_;
+    } else {
+      sharedOrder_.reserve(order_.size());
+      for (const TDataRow* r : order_) {
+        if (r->Shared < 0) {
+          sharedOrder_.clear();
+          break;
+        }
+        sharedOrder_.push_back(static_cast<uint32_t>(r->Shared));
       }
-      sharedOrder_.push_back(static_cast<uint32_t>(r->Shared));
     }
   }
   int widest = -1;
@@ -1718,6 +1738,7 @@ void TDataSet::Post() {
           if (before) {
             rows_.pop_back();
             rows_.insert(std::find(rows_.begin(), rows_.end(), before), row);
+            rowsPlaced_ = sharedPlaced_ = false;
             order_.insert(order_.begin() + before->Pos, row);
           } else {
             order_.push_back(row);
@@ -1728,6 +1749,7 @@ void TDataSet::Post() {
           InternalPost(slot.Row, false, values);
           slot.Row->Values = std::move(values);
           slot.Row->Shared = -1;
+          rowsPlaced_ = sharedPlaced_ = false;
           StoreChanged();
         }
       },
@@ -1785,6 +1807,7 @@ void TDataSet::Delete() {
   if (pos >= 0) order_.erase(order_.begin() + pos);
   bySerial_[static_cast<size_t>(row->Serial - serialBase_)] = nullptr;
   rows_.erase(std::find(rows_.begin(), rows_.end(), row));
+  rowsPlaced_ = sharedPlaced_ = false;
   RenumberRows();
   editSlot_ = -1;
   editValues_.clear();

@@ -1121,6 +1121,12 @@ class TDataSet : public TComponent {
   std::shared_ptr<const void> sharedKeep_;
   std::vector<const TSharedColumn*> sharedColumns_;
   size_t sharedEnd_ = 0;  // one past the highest shared row
+  // Every record's Pos is its place in rows_, as a search's records are made: the order
+  // that keeps them needs no renumbering. Any other change to the records ends it.
+  bool rowsPlaced_ = false;
+  // Each record's shared row as a search made them, while no change to the records ended it.
+  bool sharedPlaced_ = false;
+  std::vector<uint32_t> placedShared_;
   // The records of the last result cleared: the same rows found again are taken back
   // rather than made anew, and what they hold is freed when the program is idle.
   struct TRetiredStore;

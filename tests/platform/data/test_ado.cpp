@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -569,6 +571,99 @@ TEST_F(ContactBook, SecondConnectionsSeeCommittedRowsAndDoNotCorrupt) {
   TADOQuery* q = Query("pragma integrity_check");
   EXPECT_EQ(q->Fields()->Fields(0)->AsString(), "ok");
   q->Free();
+}
+
+// The stamp is asked on every search with statements kept between askings: each kind of
+// write still changes it, and nothing written leaves it as it was.
+TEST_F(ContactBook, TheChangeStampFollowsEveryWriteAskedAgainAndAgain) {
+  TADOConnection* other = new TADOConnection(nullptr);
+  other->SetConnectionString(ConnectionStringFor(dbFile));
+  other->Open();
+  struct TWrite {
+    const char* Kind;
+    std::function<void()> Make;
+  };
+  const TWrite writes[] = {
+      {"this connection's insert", [&] { con1->Execute("insert into book (姓名) values ('王五')"); }},
+      {"another connection's update", [&] { other->Execute("update book set 单位='x' where 姓名='Tom'"); }},
+      {"another connection's new column", [&] { other->Execute("alter table book add column 备注 VARCHAR(10)"); }},
+      {"a reopening", [&] {
+         con1->Close();
+         con1->Open();
+       }},
+  };
+  for (const TWrite& w : writes) {
+    const auto before = con1->ChangeStamp();
+    EXPECT_EQ(con1->ChangeStamp(), before) << "nothing written before " << w.Kind;
+    w.Make();
+    EXPECT_NE(con1->ChangeStamp(), before) << w.Kind;
+  }
+  other->Free();
+}
+
+// A search's records are numbered as they are made and the plain order keeps them so:
+// each edit, sort or filter after it must number them again.
+TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
+  auto toSecond = [&] {
+    qry->First();
+    qry->Next();
+  };
+  // A name written to a record begun (or edited) by Start.
+  auto post = [&](void (TDataSet::*Start)(), const char* name) {
+    (qry->*Start)();
+    qry->FieldByName("姓名")->SetAsString(name);
+    qry->Post();
+  };
+  struct TChange {
+    const char* Kind;
+    std::function<void()> Make;
+  };
+  const TChange changes[] = {
+      {"nothing", [] {}},
+      {"the second deleted", [&] {
+         toSecond();
+         qry->Delete();
+       }},
+      {"one inserted at the second", [&] {
+         toSecond();
+         post(&TDataSet::Insert, "钱七");
+       }},
+      {"one appended", [&] { post(&TDataSet::Append, "孙八"); }},
+      {"the widest name made wider", [&] {
+         qry->Last();
+         post(&TDataSet::Edit, "欧阳长长长长名字");
+       }},
+      {"the second deleted after an append", [&] {
+         post(&TDataSet::Append, "周九");
+         toSecond();
+         qry->Delete();
+       }},
+      {"sorted", [&] { qry->SetSort("[姓名] DESC"); }},
+      {"sorted no more", [&] { qry->SetSort(""); }},
+      {"filtered", [&] {
+         qry->SetFilter("姓名<>'张三'");
+         qry->SetFiltered(true);
+       }},
+      {"filtered no more", [&] { qry->SetFiltered(false); }},
+  };
+  for (const TChange& c : changes) {
+    Search("");
+    c.Make();
+    int n = 0;
+    for (qry->First(); !qry->Eof(); qry->Next()) EXPECT_EQ(qry->RecNo(), ++n) << c.Kind;
+    EXPECT_EQ(qry->RecordCount(), n) << c.Kind;
+    // The last record found by its number.
+    qry->SetRecNo(n);
+    EXPECT_TRUE(qry->Eof() || qry->RecNo() == n) << c.Kind;
+    // The widest name among the records shown, as the fit asks it.
+    size_t widest = 0;
+    for (qry->First(); !qry->Eof(); qry->Next()) widest = std::max(widest, qry->FieldByName("姓名")->AsString().size());
+    static const int kWidthKey = 0;
+    int stored = -1;
+    if (qry->WidestStoredText(qry->FieldByName("姓名"), {&kWidthKey, 1},
+                              [](const char*, size_t size) { return static_cast<int>(size); }, stored))
+      EXPECT_EQ(stored, static_cast<int>(widest)) << c.Kind;
+  }
 }
 
 }  // namespace
