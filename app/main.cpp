@@ -100,7 +100,8 @@ void ReadBookAhead(const AnsiString& File, bool Own) {
   // In UTF-8 as written: the first conversion of a text loads its tables, which the start
   // needs later, not here.
   for (const char8_t* name : {u8"id", u8"姓名", u8"分组"}) columns.emplace_back(reinterpret_cast<const char*>(name));
-  TTableCache::ReadAhead(HostPath(File), "book", columns, "select Field_Name from FieldSet where iFDisp", Own);
+  TTableCache::ReadAhead(HostPath(File), "book", columns, "select Field_Name from FieldSet where iFDisp",
+                         {columns[1]}, Own);
 }
 // Start-ups so far: work queued by one start is not done for another.
 int g_runs = 0;
@@ -287,6 +288,9 @@ void BeginStartUp() {
   // The fonts' configuration is read, and the book comes from the disk, while the display
   // and the framework start.
   PrepareFontsAhead();
+  // The book's names in the order of their pinyin, as a Chinese system sorts them; the
+  // book read ahead is sorted so.
+  SetTextSortRanks(PinyinSortRanks());
   const AnsiString dir = GetAppDir();
   for (const char* name : {"Callmere.mdb", "kvt.dat"}) ReadFileAhead(dir + name);
   // A plain book alone is the book this start opens: its table is read meanwhile too.
@@ -309,8 +313,6 @@ bool StartProgram() {
   RegisterDBGridEhClasses();
   // The units of the libraries the program links, after those it starts by name.
   StartRegisteredUnits();
-  // The book's names in the order of their pinyin, as a Chinese system sorts them.
-  SetTextSortRanks(PinyinSortRanks());
   ResetState();
   Application->Initialize();
   Application->SetTitle("Brisquell");

@@ -1722,6 +1722,7 @@ struct TReadAheadState {
   std::string File, Table;
   std::thread Reader;
   std::string Mark;  // the file's when the reading began
+  uint64_t Ranks = 0;  // the text order's changes then
   // Written by the reader, read once it was joined.
   std::unique_ptr<TTableCache::TTable> Read;
   ~TReadAheadState() {
@@ -1776,6 +1777,10 @@ void AppendReadRows(TData& Into, TData& Part, const std::vector<int>& Cols) {
     to.Blobs += from.Blobs;
     to.WideInts += from.WideInts;
     to.badText = to.badText == 1 || from.badText == 1 ? 1 : to.badText == 0 && from.badText == 0 ? 0 : -1;
+    if (to.Keys && from.Keys)
+      to.Keys->insert(to.Keys->end(), std::make_move_iterator(from.Keys->begin()), std::make_move_iterator(from.Keys->end()));
+    else
+      to.Keys.reset();
   }
 }
 
@@ -1783,7 +1788,7 @@ void AppendReadRows(TData& Into, TData& Part, const std::vector<int>& Cols) {
 // take another name meanwhile. The rows are read in parts side by side, a part a
 // connection, by ranges of their row ids.
 void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const std::vector<std::string>& Names,
-                       const std::string& NamesSql) {
+                       const std::string& NamesSql, const std::vector<std::string>& OrderBy) {
   auto t = std::make_unique<TTableCache::TTable>();
   t->Name = State.Table;
   if (Describe(Dbs[0], *t)) {
@@ -1798,6 +1803,11 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
     for (const std::string& name : names)
       for (size_t k = 0; k < t->Described.size(); ++k)
         if (SameName(t->Described[k].Name, name)) cols.push_back(static_cast<int>(k));
+    std::vector<int> orderCols;
+    for (const std::string& name : OrderBy)
+      for (size_t k = 0; k < t->Described.size(); ++k)
+        if (SameName(t->Described[k].Name, name)) orderCols.push_back(static_cast<int>(k));
+    cols.insert(cols.end(), orderCols.begin(), orderCols.end());
     std::sort(cols.begin(), cols.end());
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
     const std::string from = " FROM main." + QuoteName(t->Name);
@@ -1816,8 +1826,14 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
         ranges[k] = {lo - 1 + (hi - lo + 1) * static_cast<int64_t>(k) / static_cast<int64_t>(parts),
                      lo - 1 + (hi - lo + 1) * static_cast<int64_t>(k + 1) / static_cast<int64_t>(parts)};
       std::vector<std::thread> side;
-      for (size_t k = 1; k < parts; ++k) side.emplace_back([&, k] { read[k] = Load(Dbs[k], *t, cols, &ranges[k]); });
-      read[0] = Load(Dbs[0], *t, cols, parts > 1 ? &ranges[0] : nullptr);
+      // Each part makes its rows' order keys too.
+      auto readPart = [&](size_t k) {
+        read[k] = Load(Dbs[k], *t, cols, parts > 1 ? &ranges[k] : nullptr);
+        if (read[k])
+          for (int c : orderCols) read[k]->Keys(c);
+      };
+      for (size_t k = 1; k < parts; ++k) side.emplace_back(readPart, k);
+      readPart(0);
       for (std::thread& th : side) th.join();
     }
     bool whole = !cols.empty();
@@ -1825,6 +1841,7 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
     if (whole) {
       for (size_t k = 1; k < parts; ++k) AppendReadRows(*read[0], *read[k], cols);
       for (int c : cols) read[0]->Cols[static_cast<size_t>(c)].Loaded = true;
+      for (int c : orderCols) read[0]->Order({TOrderTerm{std::string(), c, false}});
       t->Data = read[0];
       t->Wanted = cols;
     }
@@ -1849,7 +1866,7 @@ bool SameDescription(const TTableCache::TTable& a, const TTableCache::TTable& b)
 }  // namespace
 
 void TTableCache::ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
-                            const std::string& NamesSql, bool Mapped) {
+                            const std::string& NamesSql, const std::vector<std::string>& OrderBy, bool Mapped) {
   {
     // A program's entry and its start-up both ask: the reading under way serves.
     std::lock_guard<std::mutex> hold(g_readAheadLock);
@@ -1880,7 +1897,8 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   close(fd);
   if (dbs.empty()) return;
   TReadAheadState& s = *state;
-  s.Reader = std::thread([&s, dbs, Columns, NamesSql] { ReadTableOnItsOwn(s, dbs, Columns, NamesSql); });
+  s.Ranks = TextSortRanksChanges();
+  s.Reader = std::thread([&s, dbs, Columns, NamesSql, OrderBy] { ReadTableOnItsOwn(s, dbs, Columns, NamesSql, OrderBy); });
   std::unique_ptr<TReadAheadState> before;
   {
     std::lock_guard<std::mutex> hold(g_readAheadLock);
@@ -1910,6 +1928,11 @@ void TTableCache::TakeReadAhead(TTable& t) {
   const char* path = sqlite3_db_filename(db_, "main");
   if (!s->Read || !path || DatabaseFileMark(path) != s->Mark || !SameDescription(*s->Read, t)) return;
   t.Data = std::move(s->Read->Data);
+  // Orders made by ranks that changed since are made again when asked.
+  if (TextSortRanksChanges() != s->Ranks) {
+    t.Data->Orders.clear();
+    for (TColumnData& c : t.Data->Cols) c.Keys.reset();
+  }
   for (int c : s->Read->Wanted) t.Wanted.push_back(c);
   ++g_readAheadsTaken;
 }
