@@ -1085,6 +1085,7 @@ std::string ColumnList(const TData& d, const std::vector<int>& cols) {
 // A part of a table's rows: those whose row ids lie above From and up to To.
 struct TRowIdRange {
   int64_t From, To;
+  size_t Room = 0;  // rows to make room for, when more than the range's (parts to come)
 };
 
 // Reads the rows of the table with the given columns: the first reading of a table, or
@@ -1100,7 +1101,7 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
          "<=" + std::to_string(Range->To);
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
   if (Range && Range->To > Range->From && Range->To - Range->From < (int64_t(1) << 26)) {
-    const auto n = static_cast<size_t>(Range->To - Range->From);
+    const auto n = std::max(static_cast<size_t>(Range->To - Range->From), Range->Room);
     d->RowIds.reserve(n);
     d->Live.reserve(n);
     for (int c : cols) d->Cols[static_cast<size_t>(c)].Reserve(n);
@@ -1777,10 +1778,12 @@ void AppendReadRows(TData& Into, TData& Part, const std::vector<int>& Cols) {
     to.Blobs += from.Blobs;
     to.WideInts += from.WideInts;
     to.badText = to.badText == 1 || from.badText == 1 ? 1 : to.badText == 0 && from.badText == 0 ? 0 : -1;
-    if (to.Keys && from.Keys)
+    if (to.Keys && from.Keys) {
+      to.Keys->reserve(to.Keys->size() + from.Keys->size());
       to.Keys->insert(to.Keys->end(), std::make_move_iterator(from.Keys->begin()), std::make_move_iterator(from.Keys->end()));
-    else
+    } else {
       to.Keys.reset();
+    }
   }
 }
 
@@ -1825,6 +1828,8 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       for (size_t k = 0; k < parts; ++k)
         ranges[k] = {lo - 1 + (hi - lo + 1) * static_cast<int64_t>(k) / static_cast<int64_t>(parts),
                      lo - 1 + (hi - lo + 1) * static_cast<int64_t>(k + 1) / static_cast<int64_t>(parts)};
+      // The first part takes in the others: room for them all at once.
+      ranges[0].Room = static_cast<size_t>(hi - lo + 1);
       std::vector<std::thread> side;
       // Each part makes its rows' order keys too.
       auto readPart = [&](size_t k) {
