@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -1828,14 +1829,20 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       for (size_t k = 0; k < parts; ++k)
         ranges[k] = {lo - 1 + (hi - lo + 1) * static_cast<int64_t>(k) / static_cast<int64_t>(parts),
                      lo - 1 + (hi - lo + 1) * static_cast<int64_t>(k + 1) / static_cast<int64_t>(parts)};
-      // The first part takes in the others: room for them all at once.
-      ranges[0].Room = static_cast<size_t>(hi - lo + 1);
+      // The first part takes in the others: room for them all at once, as many as the ids
+      // say there may be when they are not spread out far beyond a table's rows.
+      if (hi - lo < (int64_t(1) << 26)) ranges[0].Room = static_cast<size_t>(hi - lo + 1);
       std::vector<std::thread> side;
       // Each part makes its rows' order keys too.
       auto readPart = [&](size_t k) {
-        read[k] = Load(Dbs[k], *t, cols, parts > 1 ? &ranges[k] : nullptr);
-        if (read[k])
-          for (int c : orderCols) read[k]->Keys(c);
+        // Memory that runs out leaves the table to the connection, as any failed reading.
+        try {
+          read[k] = Load(Dbs[k], *t, cols, parts > 1 ? &ranges[k] : nullptr);
+          if (read[k])
+            for (int c : orderCols) read[k]->Keys(c);
+        } catch (const std::bad_alloc&) {
+          read[k].reset();
+        }
       };
       for (size_t k = 1; k < parts; ++k) side.emplace_back(readPart, k);
       readPart(0);
@@ -1844,11 +1851,15 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
     bool whole = !cols.empty();
     for (const std::shared_ptr<TData>& part : read) whole = whole && part;
     if (whole) {
-      for (size_t k = 1; k < parts; ++k) AppendReadRows(*read[0], *read[k], cols);
-      for (int c : cols) read[0]->Cols[static_cast<size_t>(c)].Loaded = true;
-      for (int c : orderCols) read[0]->Order({TOrderTerm{std::string(), c, false}});
-      t->Data = read[0];
-      t->Wanted = cols;
+      try {
+        for (size_t k = 1; k < parts; ++k) AppendReadRows(*read[0], *read[k], cols);
+        for (int c : cols) read[0]->Cols[static_cast<size_t>(c)].Loaded = true;
+        for (int c : orderCols) read[0]->Order({TOrderTerm{std::string(), c, false}});
+        t->Data = read[0];
+        t->Wanted = cols;
+      } catch (const std::bad_alloc&) {
+        t->Data.reset();
+      }
     }
   }
   for (sqlite3* db : Dbs) sqlite3_close(db);
