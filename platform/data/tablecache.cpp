@@ -1906,8 +1906,10 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
     // Pages read straight from the system's cache instead of copied into memory of the
     // connection's own, which the readers would take from the allocator side by side. Only
     // a file of the program's own: another program cutting a mapped file short would end
-    // this one.
+    // this one. Otherwise a few pages of its own, used again and again: each page is read
+    // once.
     if (Mapped) sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    else sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
     dbs.push_back(db);
   }
   close(fd);
