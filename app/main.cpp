@@ -95,14 +95,15 @@ AnsiString g_programFile;
 
 // The book's table read ahead on threads of its own with the columns the first search
 // shows and orders by and the group list reads, for the first search to take.
-void ReadBookAhead(const AnsiString& File, bool Own) {
+void ReadBookAhead(const AnsiString& File) {
   std::vector<std::string> columns;
   // In UTF-8 as written: the first conversion of a text loads its tables, which the start
   // needs later, not here.
   for (const char8_t* name : {u8"id", u8"姓名", u8"分组"}) columns.emplace_back(reinterpret_cast<const char*>(name));
   TTableCache::ReadAhead(HostPath(File), "book", columns, "select Field_Name from FieldSet where iFDisp",
-                         {columns[1]}, Own);
+                         {columns[1]});
 }
+
 // Start-ups so far: work queued by one start is not done for another.
 int g_runs = 0;
 
@@ -294,7 +295,7 @@ void BeginStartUp() {
   const AnsiString dir = GetAppDir();
   for (const char* name : {"Callmere.mdb", "kvt.dat"}) ReadFileAhead(dir + name);
   // A plain book alone is the book this start opens: its table is read meanwhile too.
-  if (!FileExists(dir + "kvt.dat") && FileExists(dir + "Callmere.mdb")) ReadBookAhead(dir + "Callmere.mdb", false);
+  if (!FileExists(dir + "kvt.dat") && FileExists(dir + "Callmere.mdb")) ReadBookAhead(dir + "Callmere.mdb");
 }
 
 bool StartProgram() {
@@ -508,7 +509,7 @@ bool Tfrm_main::StartUp() {
     }
     if (!leftover) {
       // The deciphered file stays the same file under the book's name.
-      ReadBookAhead(CheckName(datFile), true);
+      ReadBookAhead(CheckName(datFile));
       try {
         RenameFileDurably(CheckName(datFile), dbFile);
       } catch (Exception& e) {

@@ -1882,7 +1882,7 @@ bool SameDescription(const TTableCache::TTable& a, const TTableCache::TTable& b)
 }  // namespace
 
 void TTableCache::ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
-                            const std::string& NamesSql, const std::vector<std::string>& OrderBy, bool Mapped) {
+                            const std::string& NamesSql, const std::vector<std::string>& OrderBy) {
   {
     // A program's entry and its start-up both ask: the reading under way serves.
     std::lock_guard<std::mutex> hold(g_readAheadLock);
@@ -1903,13 +1903,10 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
       sqlite3_close(db);
       break;
     }
-    // Pages read straight from the system's cache instead of copied into memory of the
-    // connection's own, which the readers would take from the allocator side by side. Only
-    // a file of the program's own: another program cutting a mapped file short would end
-    // this one. Otherwise a few pages of its own, used again and again: each page is read
-    // once.
-    if (Mapped) sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
-    else sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+    // A few pages of its own, used again and again: each page is read once, and readers
+    // side by side that each filled a page cache would take its memory from the allocator
+    // at once.
+    sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
     dbs.push_back(db);
   }
   close(fd);

@@ -81,12 +81,9 @@ class TTableCache {
   // of OrderBy under the text order's ranks as they are (which are not changed until the
   // rows are taken): the copy that next reads that table first from the same file (under
   // any name) takes them instead of reading it again, when the file did not change
-  // meanwhile. One reading ahead at a time: a new one drops the one before. Mapped: the
-  // file is the program's own, which nobody else cuts short, and is read through a
-  // mapping of it.
+  // meanwhile. One reading ahead at a time: a new one drops the one before.
   static void ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
-                        const std::string& NamesSql, const std::vector<std::string>& OrderBy = {},
-                        bool Mapped = false);
+                        const std::string& NamesSql, const std::vector<std::string>& OrderBy = {});
   // A reading ahead not taken is dropped (once it ended).
   static void DropReadAhead();
   // Waits for the reading ahead to end; its rows stay to be taken.

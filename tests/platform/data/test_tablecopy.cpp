@@ -284,14 +284,14 @@ TEST_F(TableCopy, RowsReadAheadServeOnlyAnUnchangedFile) {
                             0x40)] = 9;
   struct TCase {
     const char* Name;
-    bool Renamed, Written, Finished, Reranked, Mapped, Taken;
+    bool Renamed, Written, Finished, Reranked, Taken;
   } const cases[] = {
-      {"unchanged", false, false, false, false, false, true},
-      {"renamed after the reading began", true, false, false, false, true, true},
-      {"written while it may read", false, true, false, false, false, false},
-      {"written after it read", false, true, true, false, false, false},
-      {"renamed and written after it read", true, true, true, false, true, false},
-      {"ranked otherwise after it read", false, false, true, true, false, true},
+      {"unchanged", false, false, false, false, true},
+      {"renamed after the reading began", true, false, false, false, true},
+      {"written while it may read", false, true, false, false, false},
+      {"written after it read", false, true, true, false, false},
+      {"renamed and written after it read", true, true, true, false, false},
+      {"ranked otherwise after it read", false, false, true, true, true},
   };
   int written = 0;
   for (const TCase& c : cases) {
@@ -300,7 +300,7 @@ TEST_F(TableCopy, RowsReadAheadServeOnlyAnUnchangedFile) {
     if (c.Renamed) ASSERT_TRUE(RenameFile(file, moved));
     const int taken = TTableCache::ReadAheadsTaken();
     TTableCache::ReadAhead(HostPath(c.Renamed ? moved : file), "book", {"id", GbkToUtf8("号码1")}, "",
-                           {GbkToUtf8("姓名")}, c.Mapped);
+                           {GbkToUtf8("姓名")});
     if (c.Renamed) ASSERT_TRUE(RenameFile(moved, file));
     if (c.Finished) TTableCache::FinishReadAhead();
     if (c.Written) Exec(GbkToUtf8("INSERT INTO book (姓名, 号码1) VALUES ('写" + IntToStr(++written) + "', '1')"));
