@@ -92,6 +92,18 @@ class TBookCheckApart {
 };
 
 AnsiString g_programFile;
+
+// The book's table read ahead on threads of its own with the columns the first search
+// shows and orders by and the group list reads, for the first search to take.
+void ReadBookAhead(const AnsiString& File) {
+  std::vector<std::string> columns;
+  // In UTF-8 as written: the first conversion of a text loads its tables, which the start
+  // needs later, not here.
+  for (const char8_t* name : {u8"id", u8"姓名", u8"分组"}) columns.emplace_back(reinterpret_cast<const char*>(name));
+  TTableCache::ReadAhead(HostPath(File), "book", columns, "select Field_Name from FieldSet where iFDisp",
+                         {columns[1]});
+}
+
 // Start-ups so far: work queued by one start is not done for another.
 int g_runs = 0;
 
@@ -277,8 +289,13 @@ void BeginStartUp() {
   // The fonts' configuration is read, and the book comes from the disk, while the display
   // and the framework start.
   PrepareFontsAhead();
+  // The book's names in the order of their pinyin, as a Chinese system sorts them; the
+  // book read ahead is sorted so.
+  SetTextSortRanks(PinyinSortRanks());
   const AnsiString dir = GetAppDir();
   for (const char* name : {"Callmere.mdb", "kvt.dat"}) ReadFileAhead(dir + name);
+  // A plain book alone is the book this start opens: its table is read meanwhile too.
+  if (!FileExists(dir + "kvt.dat") && FileExists(dir + "Callmere.mdb")) ReadBookAhead(dir + "Callmere.mdb");
 }
 
 bool StartProgram() {
@@ -297,8 +314,6 @@ bool StartProgram() {
   RegisterDBGridEhClasses();
   // The units of the libraries the program links, after those it starts by name.
   StartRegisteredUnits();
-  // The book's names in the order of their pinyin, as a Chinese system sorts them.
-  SetTextSortRanks(PinyinSortRanks());
   ResetState();
   Application->Initialize();
   Application->SetTitle("Brisquell");
@@ -440,6 +455,8 @@ void Tfrm_main::FormCreate(TObject*) {
 }
 
 bool Tfrm_main::StartUp() {
+  // Rows read ahead that the first search did not take are not kept.
+  auto readAheadDone = Finally([] { TTableCache::DropReadAhead(); });
   AppDir = GetAppDir();
   // Bare names would depend on the working directory; the program directory is meant.
   const AnsiString dbFile = AppDir + "Callmere.mdb";
@@ -491,6 +508,8 @@ bool Tfrm_main::StartUp() {
       return false;
     }
     if (!leftover) {
+      // The deciphered file stays the same file under the book's name.
+      ReadBookAhead(CheckName(datFile));
       try {
         RenameFileDurably(CheckName(datFile), dbFile);
       } catch (Exception& e) {

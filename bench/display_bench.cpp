@@ -201,6 +201,7 @@ void BM_StartUpOnX(benchmark::State& state) {
   MakeBook(kind);
   const std::string dir = BookDir(kind);
   double book = 0, bare = 0, soft = 0;
+  std::vector<double> books, bares;
   for (auto _ : state) {
     const double b = RunProbe({"--bare", "550", "400"}, true);
     const double f = RunProbe({"--bare", "550", "400", "soft"}, true);
@@ -212,11 +213,24 @@ void BM_StartUpOnX(benchmark::State& state) {
     }
     book += s;
     bare += b;
+    books.push_back(s);
+    bares.push_back(b);
     soft += f;
     state.SetIterationTime(s);
   }
   state.counters["bare_ms"] = bare * 1e3 / static_cast<double>(state.iterations());
   state.counters["x_bare"] = book / bare;
+  // The same by the best and by the median runs, which a loaded machine disturbs less.
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  if (!books.empty()) {
+    state.counters["x_bare_best"] = *std::min_element(books.begin(), books.end()) / *std::min_element(bares.begin(), bares.end());
+    state.counters["x_bare_median"] = median(books) / median(bares);
+    state.counters["median_ms"] = median(books) * 1e3;
+    state.counters["bare_median_ms"] = median(bares) * 1e3;
+  }
   // The bare window with the plain surface the program's windows have.
   state.counters["bare_soft_ms"] = soft * 1e3 / static_cast<double>(state.iterations());
   state.counters["x_bare_soft"] = book / soft;

@@ -100,6 +100,8 @@ int CompareCollatedText(const AnsiString& a, const AnsiString& b);
 // trail - 0x40), 0 for none, each below 0x0F00; empty: code order alone. Set before any
 // connection opens (a connection's copy of a table keeps the order it sorted with).
 void SetTextSortRanks(std::vector<uint16_t> Ranks);
+// Counts the changes of the ranks: an order made before a change is no longer theirs.
+uint64_t TextSortRanksChanges();
 // Null first, then values by type; text by CompareCollatedText.
 int CompareFieldValues(const Variant& a, const Variant& b);
 // LIKE with % and _ (also * and ?), ASCII letters without case.

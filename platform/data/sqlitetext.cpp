@@ -162,6 +162,7 @@ namespace {
 std::vector<uint16_t> g_rankStore;
 // Null without ranks; read on every comparison, so kept at hand.
 const uint16_t* g_ranks = nullptr;
+uint64_t g_rankChanges = 0;
 
 inline uint32_t FoldAscii(uint32_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
@@ -256,9 +257,14 @@ void AppendOrderValue(std::string& Key, uint32_t v, uint32_t outside) {
 
 void SetTextSortRanks(std::vector<uint16_t> Ranks) {
   if (!Ranks.empty()) Ranks.resize(126 * 191);
+  // The same ranks again change nothing: a table read ahead may be sorting by them.
+  if (Ranks == g_rankStore) return;
   g_rankStore = std::move(Ranks);
   g_ranks = g_rankStore.empty() ? nullptr : g_rankStore.data();
+  ++g_rankChanges;
 }
+
+uint64_t TextSortRanksChanges() { return g_rankChanges; }
 
 int CompareCollatedText(const AnsiString& a, const AnsiString& b) {
   // Equal characters weigh the same: the comparison starts at the first that differs,

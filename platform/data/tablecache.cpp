@@ -6,14 +6,20 @@
 #include "platform/data/sqlitetext.h"
 #include "platform/data/sqlitetypes.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <strings.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -1077,16 +1083,32 @@ std::string ColumnList(const TData& d, const std::vector<int>& cols) {
   return list;
 }
 
-// Reads the rows of the table with the given columns: the first reading of a table.
-std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols) {
+// A part of a table's rows: those whose row ids lie above From and up to To.
+struct TRowIdRange {
+  int64_t From, To;
+  size_t Room = 0;  // rows to make room for, when more than the range's (parts to come)
+};
+
+// Reads the rows of the table with the given columns: the first reading of a table, or
+// of the part of it in Range.
+std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols,
+                            const TRowIdRange* Range = nullptr) {
   auto d = std::make_shared<TData>();
   d->Cols = t.Described;
   TStmtGuard s;
-  const std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteName(t.Name);
+  std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteName(t.Name);
+  if (Range)
+    q += " WHERE " + t.RowIdName + ">" + std::to_string(Range->From) + " AND " + t.RowIdName +
+         "<=" + std::to_string(Range->To);
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
-  // Room for the rows at once, as many as the highest row id says there may be (the
-  // last row of the table, found without reading the others).
-  {
+  if (Range && Range->To > Range->From && Range->To - Range->From < (int64_t(1) << 26)) {
+    const auto n = std::max(static_cast<size_t>(Range->To - Range->From), Range->Room);
+    d->RowIds.reserve(n);
+    d->Live.reserve(n);
+    for (int c : cols) d->Cols[static_cast<size_t>(c)].Reserve(n);
+  } else if (!Range) {
+    // Room for the rows at once, as many as the highest row id says there may be (the
+    // last row of the table, found without reading the others).
     TStmtGuard last;
     const std::string m = "SELECT max(" + t.RowIdName + ") FROM main." + QuoteName(t.Name);
     if (sqlite3_prepare_v2(db, m.c_str(), -1, &last.st, nullptr) == SQLITE_OK && sqlite3_step(last.st) == SQLITE_ROW) {
@@ -1549,6 +1571,7 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   if (!CheckVersions()) return false;
   TTable* t = TableOf(table);
   if (!t) return false;
+  if (!t->Data) TakeReadAhead(*t);
 
   const std::vector<TColumnData>& described = t->Described;
   auto indexOf = [&](const std::string& name) {
@@ -1665,4 +1688,266 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   Result.Keep = t->Data;
   ++served_;
   return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Reading ahead
+
+namespace {
+
+// What tells a database file's state: the file itself, its size and time, and the
+// header's change counter and schema cookie, which every commit of a rollback journal
+// moves. Empty when the file cannot be read, or keeps a write-ahead log, whose commits
+// the header does not show.
+std::string DatabaseFileMark(int Fd) {
+  struct stat st {};
+  unsigned char header[100];
+  if (fstat(Fd, &st) != 0 || pread(Fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+      header[18] != 1 || header[19] != 1)
+    return std::string();
+  std::string mark = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
+                     ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":";
+  mark.append(reinterpret_cast<const char*>(header + 24), 4);
+  mark.append(reinterpret_cast<const char*>(header + 40), 4);
+  return mark;
+}
+
+std::string DatabaseFileMark(const char* Path) {
+  const int fd = open(Path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string();
+  std::string mark = DatabaseFileMark(fd);
+  close(fd);
+  return mark;
+}
+
+struct TReadAheadState {
+  std::string File, Table;
+  std::thread Reader;
+  std::string Mark;  // the file's when the reading began
+  uint64_t Ranks = 0;  // the text order's changes then
+  // Written by the reader, read once it was joined.
+  std::unique_ptr<TTableCache::TTable> Read;
+  ~TReadAheadState() {
+    if (Reader.joinable()) Reader.join();
+  }
+};
+
+std::mutex g_readAheadLock;
+int g_readAheadsTaken = 0;
+std::unique_ptr<TReadAheadState> g_readAhead;
+
+std::unique_ptr<TReadAheadState> TakeReadAheadState() {
+  std::lock_guard<std::mutex> hold(g_readAheadLock);
+  return std::move(g_readAhead);
+}
+
+// A single value of a statement's one row.
+bool ReadAheadInt(sqlite3* db, const std::string& Sql, int64_t& Value) {
+  TStmtGuard q;
+  if (sqlite3_prepare_v2(db, Sql.c_str(), -1, &q.st, nullptr) != SQLITE_OK || sqlite3_step(q.st) != SQLITE_ROW ||
+      sqlite3_column_type(q.st, 0) != SQLITE_INTEGER)
+    return false;
+  Value = sqlite3_column_int64(q.st, 0);
+  return true;
+}
+
+// The rows of Part appended to Into, which holds the rows before them; the columns are
+// those both read.
+void AppendReadRows(TData& Into, TData& Part, const std::vector<int>& Cols) {
+  const size_t before = Into.Rows(), rows = Part.Rows();
+  Into.Sorted = Into.Sorted && Part.Sorted && (before == 0 || rows == 0 || Into.RowIds.back() < Part.RowIds.front());
+  Into.RowIds.insert(Into.RowIds.end(), Part.RowIds.begin(), Part.RowIds.end());
+  Into.Live.insert(Into.Live.end(), Part.Live.begin(), Part.Live.end());
+  for (int c : Cols) {
+    TColumnData& to = Into.Cols[static_cast<size_t>(c)];
+    TColumnData& from = Part.Cols[static_cast<size_t>(c)];
+    const auto base = static_cast<uint32_t>(to.Bytes.size());
+    to.Class.insert(to.Class.end(), from.Class.begin(), from.Class.end());
+    to.Len.insert(to.Len.end(), from.Len.begin(), from.Len.end());
+    to.Off.reserve(to.Off.size() + rows);
+    for (uint32_t off : from.Off) to.Off.push_back(off + base);
+    // Numbers are kept for every row once a column holds one.
+    if (!from.Num.empty() || !to.Num.empty()) {
+      to.Num.resize(before, 0);
+      if (from.Num.empty()) to.Num.resize(before + rows, 0);
+      else to.Num.insert(to.Num.end(), from.Num.begin(), from.Num.end());
+    }
+    to.Bytes += from.Bytes;
+    to.Ints += from.Ints;
+    to.Reals += from.Reals;
+    to.Texts += from.Texts;
+    to.Blobs += from.Blobs;
+    to.WideInts += from.WideInts;
+    to.badText = to.badText == 1 || from.badText == 1 ? 1 : to.badText == 0 && from.badText == 0 ? 0 : -1;
+    if (to.Keys && from.Keys) {
+      to.Keys->reserve(to.Keys->size() + from.Keys->size());
+      to.Keys->insert(to.Keys->end(), std::make_move_iterator(from.Keys->begin()), std::make_move_iterator(from.Keys->end()));
+    } else {
+      to.Keys.reset();
+    }
+  }
+}
+
+// On the reader's thread: the connections were opened by the caller, so that the file may
+// take another name meanwhile. The rows are read in parts side by side, a part a
+// connection, by ranges of their row ids.
+void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const std::vector<std::string>& Names,
+                       const std::string& NamesSql, const std::vector<std::string>& OrderBy) {
+  auto t = std::make_unique<TTableCache::TTable>();
+  t->Name = State.Table;
+  if (Describe(Dbs[0], *t)) {
+    std::vector<std::string> names = Names;
+    if (!NamesSql.empty()) {
+      TStmtGuard q;
+      if (sqlite3_prepare_v2(Dbs[0], NamesSql.c_str(), -1, &q.st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(q.st) == SQLITE_ROW)
+          if (const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0))) names.emplace_back(n);
+    }
+    std::vector<int> cols;
+    for (const std::string& name : names)
+      for (size_t k = 0; k < t->Described.size(); ++k)
+        if (SameName(t->Described[k].Name, name)) cols.push_back(static_cast<int>(k));
+    std::vector<int> orderCols;
+    for (const std::string& name : OrderBy)
+      for (size_t k = 0; k < t->Described.size(); ++k)
+        if (SameName(t->Described[k].Name, name)) orderCols.push_back(static_cast<int>(k));
+    cols.insert(cols.end(), orderCols.begin(), orderCols.end());
+    std::sort(cols.begin(), cols.end());
+    cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+    const std::string from = " FROM main." + QuoteName(t->Name);
+    int64_t lo = 0, hi = 0;
+    // Parts of a few thousand rows at least, by ids spread out no more than a table's
+    // rows are; otherwise the table is read whole.
+    size_t parts = 1;
+    if (ReadAheadInt(Dbs[0], "SELECT min(" + t->RowIdName + ")" + from, lo) &&
+        ReadAheadInt(Dbs[0], "SELECT max(" + t->RowIdName + ")" + from, hi) && lo > -(int64_t(1) << 40) &&
+        hi < (int64_t(1) << 40) && hi - lo >= 8192)
+      parts = Dbs.size();
+    std::vector<std::shared_ptr<TData>> read(parts);
+    if (!cols.empty()) {
+      std::vector<TRowIdRange> ranges(parts);
+      for (size_t k = 0; k < parts; ++k)
+        ranges[k] = {lo - 1 + (hi - lo + 1) * static_cast<int64_t>(k) / static_cast<int64_t>(parts),
+                     lo - 1 + (hi - lo + 1) * static_cast<int64_t>(k + 1) / static_cast<int64_t>(parts)};
+      // The first part takes in the others: room for them all at once, as many as the ids
+      // say there may be when they are not spread out far beyond a table's rows.
+      if (hi - lo < (int64_t(1) << 26)) ranges[0].Room = static_cast<size_t>(hi - lo + 1);
+      std::vector<std::thread> side;
+      // Each part makes its rows' order keys too.
+      auto readPart = [&](size_t k) {
+        // Memory that runs out leaves the table to the connection, as any failed reading.
+        try {
+          read[k] = Load(Dbs[k], *t, cols, parts > 1 ? &ranges[k] : nullptr);
+          if (read[k])
+            for (int c : orderCols) read[k]->Keys(c);
+        } catch (const std::bad_alloc&) {
+          read[k].reset();
+        }
+      };
+      for (size_t k = 1; k < parts; ++k) side.emplace_back(readPart, k);
+      readPart(0);
+      for (std::thread& th : side) th.join();
+    }
+    bool whole = !cols.empty();
+    for (const std::shared_ptr<TData>& part : read) whole = whole && part;
+    if (whole) {
+      try {
+        for (size_t k = 1; k < parts; ++k) AppendReadRows(*read[0], *read[k], cols);
+        for (int c : cols) read[0]->Cols[static_cast<size_t>(c)].Loaded = true;
+        for (int c : orderCols) read[0]->Order({TOrderTerm{std::string(), c, false}});
+        t->Data = read[0];
+        t->Wanted = cols;
+      } catch (const std::bad_alloc&) {
+        t->Data.reset();
+      }
+    }
+  }
+  for (sqlite3* db : Dbs) sqlite3_close(db);
+  // Whether the file changed meanwhile is asked when the rows are taken: a commit since
+  // the reading began moves the mark.
+  if (t->Data) State.Read = std::move(t);
+}
+
+bool SameDescription(const TTableCache::TTable& a, const TTableCache::TTable& b) {
+  if (a.RowIdName != b.RowIdName || a.RowIdColumn != b.RowIdColumn || a.Indexes != b.Indexes ||
+      a.Described.size() != b.Described.size())
+    return false;
+  for (size_t k = 0; k < a.Described.size(); ++k) {
+    const TColumnData &x = a.Described[k], &y = b.Described[k];
+    if (x.Name != y.Name || x.Decl != y.Decl || x.Collation != y.Collation || x.Affinity != y.Affinity) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TTableCache::ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
+                            const std::string& NamesSql, const std::vector<std::string>& OrderBy) {
+  {
+    // A program's entry and its start-up both ask: the reading under way serves.
+    std::lock_guard<std::mutex> hold(g_readAheadLock);
+    if (g_readAhead && g_readAhead->File == File && g_readAhead->Table == Table) return;
+  }
+  const int fd = open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  auto state = std::make_unique<TReadAheadState>();
+  state->File = File;
+  state->Table = Table;
+  state->Mark = DatabaseFileMark(fd);
+  // Three readers: a table of a few columns is read in about the time of one, and a
+  // loaded machine still has the cores.
+  std::vector<sqlite3*> dbs;
+  for (int i = 0; i < 3 && !state->Mark.empty(); ++i) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      break;
+    }
+    // A few pages of its own, used again and again: each page is read once, and readers
+    // side by side that each filled a page cache would take its memory from the allocator
+    // at once.
+    sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+    dbs.push_back(db);
+  }
+  close(fd);
+  if (dbs.empty()) return;
+  TReadAheadState& s = *state;
+  s.Ranks = TextSortRanksChanges();
+  s.Reader = std::thread([&s, dbs, Columns, NamesSql, OrderBy] { ReadTableOnItsOwn(s, dbs, Columns, NamesSql, OrderBy); });
+  std::unique_ptr<TReadAheadState> before;
+  {
+    std::lock_guard<std::mutex> hold(g_readAheadLock);
+    before = std::exchange(g_readAhead, std::move(state));
+  }
+}
+
+void TTableCache::DropReadAhead() { TakeReadAheadState(); }
+
+void TTableCache::FinishReadAhead() {
+  std::lock_guard<std::mutex> hold(g_readAheadLock);
+  if (g_readAhead && g_readAhead->Reader.joinable()) g_readAhead->Reader.join();
+}
+
+int TTableCache::ReadAheadsTaken() { return g_readAheadsTaken; }
+
+void TTableCache::TakeReadAhead(TTable& t) {
+  {
+    std::lock_guard<std::mutex> hold(g_readAheadLock);
+    if (!g_readAhead || !SameName(g_readAhead->Table, t.Name)) return;
+  }
+  std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
+  if (!s) return;
+  if (s->Reader.joinable()) s->Reader.join();
+  // Taken after this connection's data version was, so that a later write by another
+  // connection is still seen; a write before it shows in the file's mark.
+  const char* path = sqlite3_db_filename(db_, "main");
+  if (!s->Read || !path || DatabaseFileMark(path) != s->Mark || !SameDescription(*s->Read, t)) return;
+  t.Data = std::move(s->Read->Data);
+  // Orders made by ranks that changed since are made again when asked.
+  if (TextSortRanksChanges() != s->Ranks) {
+    t.Data->Orders.clear();
+    for (TColumnData& c : t.Data->Cols) c.Keys.reset();
+  }
+  for (int c : s->Read->Wanted) t.Wanted.push_back(c);
+  ++g_readAheadsTaken;
 }

@@ -75,6 +75,21 @@ class TTableCache {
   // first statement asks for, when a statement on them will follow: one pass over the
   // table then serves both. Unknown names are passed over.
   void ReadAlso(const std::string& Table, const std::vector<std::string>& Columns);
+  // Reads ahead, on threads and read-only connections of their own, the rows of a table
+  // of a database file while a program starts (the columns named, and those named in the
+  // first column of NamesSql's rows, all UTF-8), and their ascending order by each column
+  // of OrderBy under the text order's ranks as they are (which are not changed until the
+  // rows are taken): the copy that next reads that table first from the same file (under
+  // any name) takes them instead of reading it again, when the file did not change
+  // meanwhile. One reading ahead at a time: a new one drops the one before.
+  static void ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
+                        const std::string& NamesSql, const std::vector<std::string>& OrderBy = {});
+  // A reading ahead not taken is dropped (once it ended).
+  static void DropReadAhead();
+  // Waits for the reading ahead to end; its rows stay to be taken.
+  static void FinishReadAhead();
+  // How many readings ahead copies took so far.
+  static int ReadAheadsTaken();
   // Something other than rows changed (a setting, the schema): every copy is read again,
   // and with Disable the connection is no longer served at all.
   void Reset(bool Disable = false);
@@ -90,6 +105,8 @@ class TTableCache {
   TTable* TableOf(const std::string& Name);
   // Reads the columns of the table that are not read yet; false when it cannot.
   bool Need(TTable& Table, std::vector<int> Columns);
+  // Takes the rows read ahead of the table when they are its rows now.
+  void TakeReadAhead(TTable& Table);
   void ReleasePages();
 
   sqlite3* db_;

@@ -4,6 +4,7 @@
 #include "auxlibs/ucl/uclunits.h"
 #include "auxlibs/ucl/uclunitversioning.h"
 #include "auxlibs/vx/vxclass.h"
+#include "platform/data/tablecache.h"
 
 #include <sqlite3.h>
 
@@ -64,6 +65,23 @@ TEST_F(AppTest, EncipheredBookOpensWithTheRightKeyAndIsEncipheredAgainAtClose) {
   ASSERT_TRUE(DecipherFile(DatFile(), Dir() + "back.mdb", Key1234()));
   EXPECT_EQ(Bytes(Dir() + "back.mdb"), closed);
   EXPECT_TRUE(messages.empty());
+}
+
+// The first search of a plain start and of an enciphered one is answered from the book
+// read while the start went on, in the book's order.
+TEST_F(AppTest, TheFirstSearchTakesTheBookReadAheadPlainOrEnciphered) {
+  for (const bool enciphered : {false, true}) {
+    SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+    Restart();
+    ClearDir();
+    MakeDatabase();
+    if (enciphered) EncipherBook(Key1234());
+    const int taken = TTableCache::ReadAheadsTaken();
+    ASSERT_TRUE(enciphered ? StartWithPassword(u"1234", u"5678", u"0012") : Start());
+    EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + 1);
+    EXPECT_EQ(Names(), (std::vector<AnsiString>{"O'Neil", "李四", "王五", "张三"}));
+    frm_main->Close();
+  }
 }
 
 // Each start-up that ends before the book opens: its message, and what stays on disk.

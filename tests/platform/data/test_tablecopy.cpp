@@ -267,6 +267,58 @@ TEST_F(TableCopy, TheGroupListReadWithTheFirstSearchMatchesSqlite) {
   ExpectSame("select distinct 分组 from book");
 }
 
+// Rows read ahead before the connection opens serve its first search only while the
+// file is as it was read: under another name (the deciphered book renamed) they are
+// taken, after another connection's write they are not; their order by name is taken
+// with them only while the text order's ranks are those it was made by.
+TEST_F(TableCopy, RowsReadAheadServeOnlyAnUnchangedFile) {
+  // Row ids spread wide, so that the rows are read in parts, one of them empty.
+  Exec(GbkToUtf8("INSERT INTO book (id, 姓名, 号码1) VALUES (30000, '远', '139')"));
+  const AnsiString moved = file + ".check";
+  // A write waits for the readers to let the file go.
+  sqlite3_busy_timeout(raw, 10000);
+  // 王 after the others, where the code page has it before 张.
+  std::vector<uint16_t> ranks(126 * 191);
+  const AnsiString wang = "王";
+  ranks[static_cast<size_t>((static_cast<unsigned char>(wang[0]) - 0x81) * 191 + static_cast<unsigned char>(wang[1]) -
+                            0x40)] = 9;
+  struct TCase {
+    const char* Name;
+    bool Renamed, Written, Finished, Reranked, Taken;
+  } const cases[] = {
+      {"unchanged", false, false, false, false, true},
+      {"renamed after the reading began", true, false, false, false, true},
+      {"written while it may read", false, true, false, false, false},
+      {"written after it read", false, true, true, false, false},
+      {"renamed and written after it read", true, true, true, false, false},
+      {"ranked otherwise after it read", false, false, true, true, true},
+  };
+  int written = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    con->Close();
+    if (c.Renamed) ASSERT_TRUE(RenameFile(file, moved));
+    const int taken = TTableCache::ReadAheadsTaken();
+    TTableCache::ReadAhead(HostPath(c.Renamed ? moved : file), "book", {"id", GbkToUtf8("号码1")}, "",
+                           {GbkToUtf8("姓名")});
+    if (c.Renamed) ASSERT_TRUE(RenameFile(moved, file));
+    if (c.Finished) TTableCache::FinishReadAhead();
+    if (c.Written) Exec(GbkToUtf8("INSERT INTO book (姓名, 号码1) VALUES ('写" + IntToStr(++written) + "', '1')"));
+    if (c.Reranked) SetTextSortRanks(ranks);
+    con->Open();
+    ExpectSame(SearchSql({"姓名", "号码1"}, "", ""));
+    ExpectSame(SearchSql({"姓名", "号码1"}, "13", ""));
+    EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + (c.Taken ? 1 : 0));
+    // Once taken, the copy follows writes as any copy does.
+    con->Execute("update book set 号码1 = '0', 姓名 = '阿远' where id = 30000");
+    ExpectSame(SearchSql({"姓名", "号码1"}, "", ""));
+    SetTextSortRanks({});
+  }
+  // A reading ahead nobody takes is dropped.
+  TTableCache::ReadAhead(HostPath(file), "book", {"id"}, "");
+  TTableCache::DropReadAhead();
+}
+
 TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
   for (const char* sql :
        {"select distinct 分组 from book order by 分组", "select count(*) from book", "select 姓名 from book where 1=2",
