@@ -604,15 +604,18 @@ TEST_F(ContactBook, TheChangeStampFollowsEveryWriteAskedAgainAndAgain) {
 // A search's records are numbered as they are made and the plain order keeps them so:
 // each edit, sort or filter after it must number them again.
 TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
-  auto toSecond = [&] {
-    qry->First();
-    qry->Next();
+  // The query taken by value: with the fixture captured, the sanitizer build's type check
+  // found a wrong fixture pointer in the lambda taking a member-function pointer.
+  TADOQuery* q = qry;
+  auto toSecond = [q] {
+    q->First();
+    q->Next();
   };
   // A name written to a record begun (or edited) by Start.
-  auto post = [&](void (TDataSet::*Start)(), const char* name) {
-    (qry->*Start)();
-    qry->FieldByName("姓名")->SetAsString(name);
-    qry->Post();
+  auto post = [q](void (TDataSet::*Start)(), const char* name) {
+    (q->*Start)();
+    q->FieldByName("姓名")->SetAsString(name);
+    q->Post();
   };
   struct TChange {
     const char* Kind;
