@@ -707,16 +707,16 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
     rowsPlaced_ = sharedPlaced_ = true;
     placedShared_.clear();
   }
-  if (sharedPlaced_) placedShared_.insert(placedShared_.end(), Rows, Rows + Count);
   // Appended rather than resized first: the lists are not zeroed before being written.
+  if (sharedPlaced_) placedShared_.reserve(placedShared_.size() + Count);
   rows_.reserve(rows_.size() + Count);
   bySerial_.reserve(bySerial_.size() + Count);
   const size_t firstPos = rows_.size();
   const int64_t firstSerial = nextSerial_;
-  // A large result's records are memory traffic more than work: helper threads write
-  // parts of the block side by side while this thread appends to the lists (part 0).
-  constexpr size_t kPartRows = 16384;
-  constexpr int kMostParts = 8;
+  // A large result's records are memory traffic more than work: this thread and the
+  // helpers write parts of the block side by side, one of them filling the lists (part 0).
+  constexpr size_t kPartRows = 8192;
+  constexpr int kMostParts = 16;
   const int recordParts = static_cast<int>(std::min<size_t>((Count + kPartRows - 1) / kPartRows, kMostParts));
   const size_t perPart = (Count + static_cast<size_t>(recordParts) - 1) / static_cast<size_t>(recordParts);
   std::vector<size_t> partEnd(static_cast<size_t>(recordParts), 0);
@@ -741,6 +741,7 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
     partHeld[static_cast<size_t>(part)] = held;
   };
   auto appendToLists = [&] {
+    if (sharedPlaced_) placedShared_.insert(placedShared_.end(), Rows, Rows + Count);
     for (size_t k = 0; k < Count; ++k) {
       rows_.push_back(block + k);
       bySerial_.push_back(block + k);
