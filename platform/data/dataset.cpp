@@ -7,6 +7,7 @@
 #include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
 #include "platform/core/owned.h"
+#include "platform/core/sidebyside.h"
 
 #include <algorithm>
 #include <cctype>
@@ -706,22 +707,62 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
     rowsPlaced_ = sharedPlaced_ = true;
     placedShared_.clear();
   }
-  if (sharedPlaced_) placedShared_.insert(placedShared_.end(), Rows, Rows + Count);
   // Appended rather than resized first: the lists are not zeroed before being written.
+  if (sharedPlaced_) placedShared_.reserve(placedShared_.size() + Count);
   rows_.reserve(rows_.size() + Count);
   bySerial_.reserve(bySerial_.size() + Count);
+  const size_t firstPos = rows_.size();
+  const int64_t firstSerial = nextSerial_;
+  // A large result's records are memory traffic more than work: this thread and the
+  // helpers write parts of the block side by side, one of them filling the lists (part 0).
+  constexpr size_t kPartRows = 8192;
+  constexpr int kMostParts = 16;
+  const int recordParts = static_cast<int>(std::min<size_t>((Count + kPartRows - 1) / kPartRows, kMostParts));
+  const size_t perPart = (Count + static_cast<size_t>(recordParts) - 1) / static_cast<size_t>(recordParts);
+  std::vector<size_t> partEnd(static_cast<size_t>(recordParts), 0);
+  // Records of a reused block still holding values of their own, freed here afterwards:
+  // freeing values is no helper's business.
+  std::vector<char> partHeld(static_cast<size_t>(recordParts), 0);
+  auto fillRecords = [&](int part) {
+    const size_t from = static_cast<size_t>(part) * perPart, to = std::min(Count, from + perPart);
+    size_t end = 0;
+    bool held = false;
+    for (size_t k = from; k < to; ++k) {
+      TDataRow* r = block + k;
+      held = held || (reused && !r->Values.empty());
+      // Its place among the records as they come, which the order usually keeps.
+      r->Pos = static_cast<int>(firstPos + k);
+      r->Serial = firstSerial + static_cast<int64_t>(k);
+      r->Shared = static_cast<int>(Rows[k]);
+      r->Key = Keys ? Keys[Rows[k]] : 0;
+      end = std::max(end, static_cast<size_t>(Rows[k]) + 1);
+    }
+    partEnd[static_cast<size_t>(part)] = end;
+    partHeld[static_cast<size_t>(part)] = held;
+  };
+  auto appendToLists = [&] {
+    if (sharedPlaced_) placedShared_.insert(placedShared_.end(), Rows, Rows + Count);
+    for (size_t k = 0; k < Count; ++k) {
+      rows_.push_back(block + k);
+      bySerial_.push_back(block + k);
+    }
+  };
+  if (recordParts == 1) {
+    fillRecords(0);
+    appendToLists();
+  } else {
+    RunPartsSideBySide(recordParts + 1, [&](int part) {
+      if (part == 0) appendToLists();
+      else fillRecords(part - 1);
+    });
+  }
+  nextSerial_ += static_cast<int64_t>(Count);
   size_t end = sharedEnd_;
-  for (size_t k = 0; k < Count; ++k) {
-    TDataRow* r = block + k;
-    if (reused && !r->Values.empty()) std::vector<Variant>().swap(r->Values);
-    // Its place among the records as they come, which the order usually keeps.
-    r->Pos = static_cast<int>(rows_.size());
-    r->Serial = nextSerial_++;
-    r->Shared = static_cast<int>(Rows[k]);
-    r->Key = Keys ? Keys[Rows[k]] : 0;
-    rows_.push_back(r);
-    bySerial_.push_back(r);
-    end = std::max(end, static_cast<size_t>(Rows[k]) + 1);
+  for (int part = 0; part < recordParts; ++part) {
+    end = std::max(end, partEnd[static_cast<size_t>(part)]);
+    if (!partHeld[static_cast<size_t>(part)]) continue;
+    for (size_t k = static_cast<size_t>(part) * perPart, to = std::min(Count, k + perPart); k < to; ++k)
+      if (!block[k].Values.empty()) std::vector<Variant>().swap(block[k].Values);
   }
   sharedEnd_ = end;
 }

@@ -1,14 +1,10 @@
 // Work on large pictures split into parts that a few helper threads take side by side.
 #pragma once
 
-#include <functional>
+#include "platform/core/sidebyside.h"
 
 namespace gdi {
 
-// Runs Part(0) .. Part(Count - 1), each once, and returns when all are done. This thread
-// takes parts too, and every part no helper has taken by then: a busy machine whose
-// helpers wait for a core costs no more than doing it all here. Parts must not touch the
-// same memory nor throw. A caller that comes while another runs does all its parts itself.
-void RunPartsSideBySide(int Count, const std::function<void(int)>& Part);
+using ::RunPartsSideBySide;
 
 }  // namespace gdi

@@ -537,6 +537,44 @@ TEST_F(TableCopy, ARecordAppendedToAResultShowsItsOwnValues) {
   }
 }
 
+// A result large enough to have its records made in parts side by side: every record in
+// its place with its own values, a bookmark in each part leads back to its record, and a
+// record appended to a smaller result that took over a large one's records shows its
+// own values, then the contact of the next large result that takes it over.
+TEST_F(TableCopy, ALargeResultsRecordsAreEachInTheirPlace) {
+  Exec("BEGIN");
+  for (int i = 0; i < 40000; ++i)
+    Exec(GbkToUtf8("INSERT INTO book (姓名,号码1) VALUES ('n" + IntToStr(i) + "','" + IntToStr(1000000000 + i) + "')"));
+  Exec("COMMIT");
+  const std::vector<AnsiString> shown = {"姓名", "号码1"};
+  auto expectBookmarksLead = [this] {
+    std::vector<std::pair<int, TBookmark>> marks;
+    for (int at : {1, 16385, 30000, qry->RecordCount()}) {
+      qry->SetRecNo(at);
+      marks.emplace_back(at, qry->GetBookmark());
+    }
+    qry->First();
+    for (const auto& [at, mark] : marks) {
+      qry->GotoBookmark(mark);
+      EXPECT_EQ(qry->RecNo(), at);
+    }
+  };
+  ExpectSame(SearchSql(shown, "", ""));
+  expectBookmarksLead();
+  ExpectSame(SearchSql(shown, "z", ""));
+  qry->Append();
+  qry->FieldByName("姓名")->SetAsString("新");
+  qry->FieldByName("号码1")->SetAsString("4321");
+  qry->Post();
+  EXPECT_EQ(qry->FieldByName("姓名")->AsString(), "新");
+  // Fewer rows than the whole list: the records of the one before serve again.
+  ExpectSame(SearchSql(shown, "100", ""));
+  ASSERT_GT(qry->RecordCount(), 40000);
+  ASSERT_LT(qry->RecordCount(), 41500);
+  expectBookmarksLead();
+  ExpectSame(SearchSql(shown, "", ""));
+}
+
 // The pinyin order three ways: the collation SQLite sorts with, the sort keys of the
 // copy, and (for texts of the code page) the order of the data sets; without ranks
 // (code page order) and with ranks given to some characters.

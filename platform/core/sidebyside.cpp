@@ -1,13 +1,11 @@
 // Helper threads for work split into parts: started once, waiting between jobs.
-#include "platform/gdi/sidebyside.h"
+#include "platform/core/sidebyside.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
-
-namespace gdi {
 
 namespace {
 
@@ -98,5 +96,3 @@ void RunPartsSideBySide(int Count, const std::function<void(int)>& Part) {
   static TSideHelpers* helpers = new TSideHelpers();
   helpers->Run(Count, Part);
 }
-
-}  // namespace gdi

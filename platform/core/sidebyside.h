@@ -1,0 +1,11 @@
+// Work on large pieces of memory split into parts that a few helper threads take side by
+// side.
+#pragma once
+
+#include <functional>
+
+// Runs Part(0) .. Part(Count - 1), each once, and returns when all are done. This thread
+// takes parts too, and every part no helper has taken by then: a busy machine whose
+// helpers wait for a core costs no more than doing it all here. Parts must not touch the
+// same memory nor throw. A caller that comes while another runs does all its parts itself.
+void RunPartsSideBySide(int Count, const std::function<void(int)>& Part);
