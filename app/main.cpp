@@ -692,7 +692,10 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
 bool Tfrm_main::FieldSetKept() {
   const std::array<int64_t, 4> stamp = con1 ? con1->ChangeStamp() : std::array<int64_t, 4>{};
   if (stamp[0] <= 0) return false;
-  if (stamp != fieldSet_.Stamp) fieldSet_ = TFieldSetKept{stamp};
+  if (stamp != fieldSet_.Stamp) {
+    fieldSet_ = TFieldSetKept();
+    fieldSet_.Stamp = stamp;
+  }
   return true;
 }
 

@@ -96,3 +96,9 @@ void RunPartsSideBySide(int Count, const std::function<void(int)>& Part) {
   static TSideHelpers* helpers = new TSideHelpers();
   helpers->Run(Count, Part);
 }
+
+void RunRowsSideBySide(int Top, int Bottom, const std::function<void(int Part, int Top, int Bottom)>& Rows) {
+  const int height = Bottom - Top;
+  RunPartsSideBySide(kRowParts,
+                     [&](int i) { Rows(i, Top + height * i / kRowParts, Top + height * (i + 1) / kRowParts); });
+}

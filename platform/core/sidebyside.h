@@ -9,3 +9,8 @@
 // helpers wait for a core costs no more than doing it all here. Parts must not touch the
 // same memory nor throw. A caller that comes while another runs does all its parts itself.
 void RunPartsSideBySide(int Count, const std::function<void(int)>& Part);
+
+// Rows [Top, Bottom) of a picture cut into kRowParts parts of about the same height, run
+// side by side as above: Rows(part, top, bottom) for each.
+constexpr int kRowParts = 16;
+void RunRowsSideBySide(int Top, int Bottom, const std::function<void(int Part, int Top, int Bottom)>& Rows);

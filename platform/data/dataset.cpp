@@ -608,7 +608,7 @@ void TDataSet::ClearRows() {
   }
   bySerial_.clear();
   rows_.clear();
-  rowsPlaced_ = sharedPlaced_ = false;
+  ForgetPlacement();
   blocks_.clear();
   blockUsed_ = blockCap_ = 0;
   serialBase_ = nextSerial_;
@@ -632,7 +632,7 @@ bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep, const st
   blockUsed_ = r->BlockUsed;
   blockCap_ = r->BlockCap;
   rows_.swap(r->Rows);
-  rowsPlaced_ = sharedPlaced_ = false;
+  ForgetPlacement();
   bySerial_.swap(r->BySerial);
   serialBase_ = r->SerialBase;
   // Serials given out meanwhile stay unused: a record made later gets its own.
@@ -662,7 +662,7 @@ TDataRow* TDataSet::NewRow() {
   r->Serial = nextSerial_++;
   bySerial_.push_back(r);
   rows_.push_back(r);
-  rowsPlaced_ = sharedPlaced_ = false;
+  ForgetPlacement();
   return r;
 }
 
@@ -770,11 +770,11 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
 void TDataSet::RebaseSharedRows(std::shared_ptr<const void> Keep, std::vector<const TSharedColumn*> Columns,
                                 const uint32_t* Rows, const int64_t* Keys) {
   size_t end = 0;
+  ForgetPlacement();
   for (TDataRow* r : rows_) {
     if (r->Shared < 0) continue;
     const uint32_t to = Rows ? Rows[r->Shared] : static_cast<uint32_t>(r->Shared);
     r->Shared = static_cast<int>(to);
-    rowsPlaced_ = sharedPlaced_ = false;
     if (Keys) r->Key = Keys[to];
     end = std::max(end, static_cast<size_t>(to) + 1);
   }
@@ -824,7 +824,7 @@ void TDataSet::MoveStoredRows(const std::vector<TDataRow*>& Rows, TDataRow* Befo
   auto at = std::find(kept.begin(), kept.end(), Before);
   kept.insert(at, Rows.begin(), Rows.end());
   rows_.swap(kept);
-  rowsPlaced_ = sharedPlaced_ = false;
+  ForgetPlacement();
   StoreChanged();
 }
 
@@ -1779,7 +1779,7 @@ void TDataSet::Post() {
           if (before) {
             rows_.pop_back();
             rows_.insert(std::find(rows_.begin(), rows_.end(), before), row);
-            rowsPlaced_ = sharedPlaced_ = false;
+            ForgetPlacement();
             order_.insert(order_.begin() + before->Pos, row);
           } else {
             order_.push_back(row);
@@ -1790,7 +1790,7 @@ void TDataSet::Post() {
           InternalPost(slot.Row, false, values);
           slot.Row->Values = std::move(values);
           slot.Row->Shared = -1;
-          rowsPlaced_ = sharedPlaced_ = false;
+          ForgetPlacement();
           StoreChanged();
         }
       },
@@ -1848,7 +1848,7 @@ void TDataSet::Delete() {
   if (pos >= 0) order_.erase(order_.begin() + pos);
   bySerial_[static_cast<size_t>(row->Serial - serialBase_)] = nullptr;
   rows_.erase(std::find(rows_.begin(), rows_.end(), row));
-  rowsPlaced_ = sharedPlaced_ = false;
+  ForgetPlacement();
   RenumberRows();
   editSlot_ = -1;
   editValues_.clear();

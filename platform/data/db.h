@@ -1129,6 +1129,8 @@ class TDataSet : public TComponent {
   // Each record's shared row as a search made them, while no change to the records ended it.
   bool sharedPlaced_ = false;
   std::vector<uint32_t> placedShared_;
+  // The records changed otherwise than a search makes them.
+  void ForgetPlacement() { rowsPlaced_ = sharedPlaced_ = false; }
   // The records of the last result cleared: the same rows found again are taken back
   // rather than made anew, and what they hold is freed when the program is idle.
   struct TRetiredStore;

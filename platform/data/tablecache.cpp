@@ -1803,14 +1803,15 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
         while (sqlite3_step(q.st) == SQLITE_ROW)
           if (const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0))) names.emplace_back(n);
     }
-    std::vector<int> cols;
-    for (const std::string& name : names)
-      for (size_t k = 0; k < t->Described.size(); ++k)
-        if (SameName(t->Described[k].Name, name)) cols.push_back(static_cast<int>(k));
-    std::vector<int> orderCols;
-    for (const std::string& name : OrderBy)
-      for (size_t k = 0; k < t->Described.size(); ++k)
-        if (SameName(t->Described[k].Name, name)) orderCols.push_back(static_cast<int>(k));
+    auto columnsNamed = [&](const std::vector<std::string>& Wanted) {
+      std::vector<int> found;
+      for (const std::string& name : Wanted)
+        for (size_t k = 0; k < t->Described.size(); ++k)
+          if (SameName(t->Described[k].Name, name)) found.push_back(static_cast<int>(k));
+      return found;
+    };
+    std::vector<int> cols = columnsNamed(names);
+    const std::vector<int> orderCols = columnsNamed(OrderBy);
     cols.insert(cols.end(), orderCols.begin(), orderCols.end());
     std::sort(cols.begin(), cols.end());
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());

@@ -1,7 +1,7 @@
 // Fills, lines and shapes: everything a pen or a brush paints, as spans clipped by the
 // DC's effective clip region.
 #include "platform/gdi/gdi_internal.h"
-#include "platform/gdi/sidebyside.h"
+#include "platform/core/sidebyside.h"
 
 #include <climits>
 #include <cmath>
@@ -75,23 +75,18 @@ void FillSurfaceRect(HDC dc, const TRect& r, const TPaint& p) {
       for (int y = c.Top; y < c.Bottom; ++y) t->Row(y)[c.Left] = p.color;
       return;
     }
-    const auto rows = [&](int top, int bottom) {
-      for (int y = top; y < bottom; ++y) FillRow(t->Row(y), c.Left, c.Right, y, p);
-    };
     // One core fills at a fraction of what the memory takes: a large area (the empty
     // part of a window at 4K is tens of megabytes) goes in parts of rows side by side.
-    constexpr int kParts = 16;
     constexpr int64_t kPartedPixels = int64_t(1) << 20;
-    if (int64_t(c.Width()) * c.Height() < kPartedPixels || c.Height() < kParts) {
-      rows(c.Top, c.Bottom);
+    if (int64_t(c.Width()) * c.Height() < kPartedPixels || c.Height() < kRowParts) {
+      for (int y = c.Top; y < c.Bottom; ++y) FillRow(t->Row(y), c.Left, c.Right, y, p);
       return;
     }
     // A large area repainted in the colour it holds (a window's empty part at each
     // repaint) is read rather than written: reading costs the memory less, and leaves the
     // pixels as they were.
     const bool solid = !p.pat && p.rop2 == R2_COPYPEN;
-    RunPartsSideBySide(kParts, [&](int i) {
-      const int top = c.Top + c.Height() * i / kParts, bottom = c.Top + c.Height() * (i + 1) / kParts;
+    RunRowsSideBySide(c.Top, c.Bottom, [&](int, int top, int bottom) {
       for (int y = top; y < bottom; ++y) {
         uint32_t* row = t->Row(y);
         if (solid && PixelsAllAre(row + c.Left, static_cast<size_t>(c.Width()), p.color)) continue;

@@ -1,8 +1,8 @@
 #include "platform/host/sdl.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/sidebyside.h"
 #include "platform/host/sdl_x11.h"
-#include "platform/gdi/sidebyside.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 
@@ -733,12 +733,10 @@ bool TSdlBackend::CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const REC
   const POINT offset{content.Left, content.Top};
   // A large area (a whole window at 4K is 33 MB each way) goes in parts side by side: one
   // core copies at a fraction of what the memory gives.
-  constexpr int kParts = 16;
   constexpr long kPartedPixels = 1L << 20;
   if (direct && static_cast<long>(a.Width()) * a.Height() >= kPartedPixels) {
-    std::vector<SDL_Rect> partRuns[kParts];
-    gdi::RunPartsSideBySide(kParts, [&](int i) {
-      const int top = a.Top + a.Height() * i / kParts, bottom = a.Top + a.Height() * (i + 1) / kParts;
+    std::vector<SDL_Rect> partRuns[kRowParts];
+    RunRowsSideBySide(a.Top, a.Bottom, [&](int i, int top, int bottom) {
       CopyChangedRows(src, dst, offset, a, top, bottom, whole, direct, true, partRuns[i]);
     });
     for (const std::vector<SDL_Rect>& runs : partRuns)

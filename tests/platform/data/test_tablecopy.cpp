@@ -297,11 +297,15 @@ TEST_F(TableCopy, RowsReadAheadServeOnlyAnUnchangedFile) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     con->Close();
-    if (c.Renamed) ASSERT_TRUE(RenameFile(file, moved));
+    if (c.Renamed) {
+      ASSERT_TRUE(RenameFile(file, moved));
+    }
     const int taken = TTableCache::ReadAheadsTaken();
     TTableCache::ReadAhead(HostPath(c.Renamed ? moved : file), "book", {"id", GbkToUtf8("号码1")}, "",
                            {GbkToUtf8("姓名")});
-    if (c.Renamed) ASSERT_TRUE(RenameFile(moved, file));
+    if (c.Renamed) {
+      ASSERT_TRUE(RenameFile(moved, file));
+    }
     if (c.Finished) TTableCache::FinishReadAhead();
     if (c.Written) Exec(GbkToUtf8("INSERT INTO book (姓名, 号码1) VALUES ('写" + IntToStr(++written) + "', '1')"));
     if (c.Reranked) SetTextSortRanks(ranks);
