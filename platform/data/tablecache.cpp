@@ -15,7 +15,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <mutex>
@@ -589,20 +588,17 @@ struct TColumnForm final : TSharedColumn {
       if (w.Key != Key) continue;
       if (w.TopKnown) return &w.Top;
       if (w.Width.size() != Col->Class.size()) return nullptr;
+      // A row not measured: no helper is woken for that.
+      if (std::any_of(w.Width.begin(), w.Width.end(), [](int32_t x) { return x < 0; })) return nullptr;
       auto wider = [&](uint32_t a, uint32_t b) { return w.Width[a] != w.Width[b] ? w.Width[a] > w.Width[b] : a < b; };
       // The widest of each part side by side, then the widest of theirs: the order is
       // total, so those hold the widest of all.
       std::vector<std::vector<uint32_t>> tops(kRowParts);
-      std::atomic<bool> unmeasured{false};
       auto part = [&](int p, int from, int to) {
         // A heap of the rows kept so far with the narrowest on top, which gives way first.
         std::vector<uint32_t>& top = tops[static_cast<size_t>(p)];
         top.reserve(kWidestKept + 1);
         for (uint32_t r = static_cast<uint32_t>(from); r < static_cast<uint32_t>(to); ++r) {
-          if (w.Width[r] < 0) {
-            unmeasured = true;
-            return;
-          }
           if (top.size() == kWidestKept && !wider(r, top.front())) continue;
           top.push_back(r);
           std::push_heap(top.begin(), top.end(), wider);
@@ -615,7 +611,6 @@ struct TColumnForm final : TSharedColumn {
       const int n = static_cast<int>(w.Width.size());
       if (w.Width.size() >= kMeasuredOnThreads) RunRowsSideBySide(0, n, part);
       else part(0, 0, n);
-      if (unmeasured) return nullptr;
       std::vector<uint32_t> top;
       for (const std::vector<uint32_t>& t : tops) top.insert(top.end(), t.begin(), t.end());
       std::sort(top.begin(), top.end(), wider);
@@ -694,6 +689,8 @@ struct TColumnForm final : TSharedColumn {
         codes[i] |= part.Lacking[i];
         lacks |= part.Lacking[i] != 0;
       }
+    size_t leftRows = 0;
+    for (const TPart& part : parts) leftRows += part.Left.size();
     if (lacks) {
       Advances.Learn(codes.data());
       auto again = [&](int p) {
@@ -706,8 +703,12 @@ struct TColumnForm final : TSharedColumn {
         }
         part.Left.resize(kept);
       };
-      if (sideBySide) RunPartsSideBySide(kRowParts, again);
-      else again(0);
+      // A few rows left are not worth waking the helpers for.
+      if (sideBySide && leftRows >= kMeasuredOnThreads) {
+        RunPartsSideBySide(kRowParts, again);
+      } else {
+        for (int p = 0; p < static_cast<int>(parts.size()); ++p) again(p);
+      }
     }
     for (const TPart& part : parts) Left.insert(Left.end(), part.Left.begin(), part.Left.end());
   }
