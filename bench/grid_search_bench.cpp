@@ -356,6 +356,25 @@ BENCHMARK(BM_KeystrokePart)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
+// The columns fitted over every contact of a book of 100,000 in a font met for the first
+// time, as the start-up's fit meets its own: every text measured, each character's
+// advance looked up once.
+void BM_FirstFit(benchmark::State& state) {
+  if (!StartBook(100000)) {
+    state.SkipWithError("the start-up ended");
+    return;
+  }
+  int size = frm_main->DBgrid->Font()->Size();
+  for (auto _ : state) {
+    state.PauseTiming();
+    frm_main->DBgrid->Font()->SetSize(++size);
+    state.ResumeTiming();
+    frm_main->SetupGridColumns();
+  }
+  StopBook();
+}
+BENCHMARK(BM_FirstFit)->Iterations(8)->Unit(benchmark::kMillisecond);
+
 // A click on the 姓名 title with every contact listed: the marker turns (down, up, down
 // ...), the result query sorts its records in memory and the grid is painted anew.
 void BM_TitleClickSort(benchmark::State& state) {

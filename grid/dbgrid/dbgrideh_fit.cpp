@@ -109,7 +109,16 @@ int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, in
     const int w = meter.PlainWidth(text, static_cast<int>(size));
     return w >= 0 ? w : MeasureGridText(c, AnsiString(text, size), TRect(), false, 0, reading).cx;
   };
-  const bool kept = sums && DataSet->WidestStoredText(f, {meter.FontId(), meter.CharExtra()}, measure, widest);
+  // The meter's own advances, for measuring many texts side by side.
+  struct TMeterAdvances final : TCharAdvances {
+    const TAnsiTextMeter& Meter;
+    explicit TMeterAdvances(const TAnsiTextMeter& m) : Meter(m) {}
+    const int16_t* Advances() const override { return Meter.Advances(); }
+    int Extra() const override { return Meter.CharExtra(); }
+    void Learn(const uint64_t* Codes) override { Meter.Learn(Codes); }
+  } advances(meter);
+  const bool kept =
+      sums && DataSet->WidestStoredText(f, {meter.FontId(), meter.CharExtra()}, measure, widest, &advances);
   if (!kept) DataSet->VisitRecordValues(f, [&](const TDataSet::TStoredValue& v) {
     // The text as the field gives it: the stored text, "" for Null.
     AnsiString converted;

@@ -1359,7 +1359,8 @@ void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(c
     }
 }
 
-void TSharedColumn::MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure) const {
+void TSharedColumn::MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure,
+                                 TCharAdvances*) const {
   for (size_t r = 0; r < Rows(); ++r) {
     if (Width[r] >= 0) continue;
     const char* text;
@@ -1377,7 +1378,8 @@ void TSharedColumn::MeasureTexts(int32_t* Width, const std::function<int(const c
 }
 
 bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*, int64_t>& Key,
-                                const std::function<int(const char*, size_t)>& Measure, int& Widest) const {
+                                const std::function<int(const char*, size_t)>& Measure, int& Widest,
+                                TCharAdvances* Advances) const {
   const int idx = Field->valueIndex_;
   if (idx < 0 || Field->fieldNo_ == 0 || sharedColumns_.empty()) return false;
   ReadAllRows();
@@ -1461,7 +1463,7 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
     if (unmeasured) {
       // Many rows not measured yet (the first fit, a new font): the storage measures
       // all its rows in one go, which is quicker than asking for them one by one.
-      if (unmeasured > stored / 4) column->MeasureTexts(widths, Measure);
+      if (unmeasured > stored / 4) column->MeasureTexts(widths, Measure, Advances);
       walk([&](size_t row) {
         const int w = widths[row] >= 0 ? widths[row] : shared(row);
         if (w > widest) widest = w;

@@ -803,6 +803,22 @@ class TFields : public TObject {
 // ---------------------------------------------------------------------------------
 // The data set
 
+// Advances of the code page's characters that several threads may read at once, to
+// measure many texts side by side: a text without control characters is as wide as its
+// characters' advances and Extra() for each.
+class TCharAdvances {
+ public:
+  // Bits of the character codes (a single byte as itself, a pair as lead << 8 | trail).
+  static constexpr size_t kCodeWords = 0x10000 / 64;
+  virtual ~TCharAdvances() = default;
+  // By code, negative while not looked up; the table stays where it is.
+  virtual const int16_t* Advances() const = 0;
+  virtual int Extra() const = 0;
+  // Looks up the advances of the codes set in Codes (kCodeWords words), while no other
+  // thread reads them.
+  virtual void Learn(const uint64_t* Codes) = 0;
+};
+
 // One column of records kept outside a data set, in storage that other data sets read
 // too (an in-memory copy of a table): values by row, a text value's bytes, and the
 // widths of the texts kept beside them.
@@ -821,8 +837,11 @@ class TSharedColumn {
   // when the column keeps none.
   virtual int32_t* TextWidths(const std::pair<const void*, int64_t>& /*Key*/) const { return nullptr; }
   // Fills every negative entry of Width (from TextWidths) with Measure of that row's
-  // text ("" for Null), over all rows of the storage.
-  virtual void MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure) const;
+  // text ("" for Null), over all rows of the storage. Advances (may be null) give the
+  // same widths as Measure for texts without control characters, which may then be
+  // measured side by side.
+  virtual void MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure,
+                            TCharAdvances* Advances) const;
   // The rows of the widest texts under the measure Key names, widest first: no row
   // outside the list is wider than one in it. Empty while a row is not measured, or
   // when the column keeps no such list.
@@ -901,8 +920,10 @@ class TDataSet : public TComponent {
   // record (-1 when there is none), each value measured once while it lasts: the widths
   // are kept with the shared storage under Key (see TSharedColumn::TextWidths). False
   // when the records' values are not kept so.
+  // Advances (may be null) as in TSharedColumn::MeasureTexts.
   bool WidestStoredText(const TField* Field, const std::pair<const void*, int64_t>& Key,
-                        const std::function<int(const char*, size_t)>& Measure, int& Widest) const;
+                        const std::function<int(const char*, size_t)>& Measure, int& Widest,
+                        TCharAdvances* Advances = nullptr) const;
   void Refresh();
   void Resync(TResyncMode Mode);
   void CursorPosChanged() {}

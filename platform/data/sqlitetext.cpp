@@ -154,6 +154,34 @@ void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n) {
   out.resize(static_cast<size_t>(o - out.data()));
 }
 
+int Utf8WidthAsGbk(const char* s, size_t n, const int16_t* Advance, int Extra, uint64_t* Lacking) {
+  const std::vector<uint16_t>& toGbk = Tables().toGbk;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+  const unsigned char* end = p + n;
+  int width = 0, chars = 0;
+  bool known = true;
+  while (p < end) {
+    const uint32_t cp = NextCodePoint(p, end);
+    unsigned code = cp;
+    if (cp < 0x20) return -1;
+    if (cp >= 0x80) {
+      const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
+      // A single byte that reads as a lead byte would take the next one with it.
+      if (g && g < 0x100 && IsDBCSLeadByte(static_cast<unsigned char>(g))) return -1;
+      code = g ? g : '?';
+    }
+    const int a = Advance[code];
+    if (a < 0) {
+      if (!Lacking) return -1;
+      known = false;
+      Lacking[code >> 6] |= uint64_t(1) << (code & 63);
+    }
+    width += a;
+    ++chars;
+  }
+  return known ? width + chars * Extra : -1;
+}
+
 // ---------------------------------------------------------------------------------
 // Text order
 

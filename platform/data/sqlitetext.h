@@ -4,6 +4,7 @@
 
 #include "platform/core/types.h"
 
+#include <cstdint>
 #include <string>
 
 struct sqlite3;
@@ -12,6 +13,11 @@ struct sqlite3;
 std::string GbkToUtf8(const AnsiString& s);
 AnsiString Utf8ToGbk(const char* s, size_t n);
 void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n);
+// The width of a UTF-8 text as AppendUtf8AsGbk converts it: its characters' Advance (by
+// code: a single byte as itself, a pair as lead << 8 | trail) and Extra for each. -1 when
+// it holds a control character, or a character without an advance (negative: its code
+// is then set in Lacking, 0x10000 bits, when given).
+int Utf8WidthAsGbk(const char* s, size_t n, const int16_t* Advance, int Extra, uint64_t* Lacking);
 inline AnsiString Utf8ToGbk(const std::string& s) { return Utf8ToGbk(s.data(), s.size()); }
 
 // Orders UTF-8 texts as CompareCollatedText (db.h) orders them in the code page;

@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace gdi {
 
@@ -170,20 +171,40 @@ TFaceRef* OpenFace(const TFileMatch& m) {
   return ref;
 }
 
-// The face for a mapped family and style, with the usual fallbacks.
+// What fontconfig matched for a mapped family and style, with the usual fallbacks: asked
+// once, by whichever thread comes first (the font thread asks ahead for those the
+// start-up uses). The fonts found stay for the program's life, as the faces opened do.
+bool MatchFace(TMapped target, bool bold, bool italic, TFileMatch& m) {
+  // Never freed: the font thread may still ask while the program ends.
+  static std::mutex& lock = *new std::mutex;
+  static auto& matches = *new std::map<std::tuple<int, bool, bool>, std::pair<bool, TFileMatch>>;
+  const auto key = std::make_tuple(static_cast<int>(target), bold, italic);
+  {
+    std::lock_guard<std::mutex> l(lock);
+    auto it = matches.find(key);
+    if (it != matches.end()) {
+      m = it->second.second;
+      return it->second.first;
+    }
+  }
+  TFileMatch found;
+  const bool ok =
+      FindFont(FamilyOf(target), nullptr, bold, italic, found) ||
+      (target == TMapped::Cjk ? FindFont(nullptr, "zh-cn", bold, italic, found)
+                              : FindFont("Liberation Sans", nullptr, bold, italic, found)) ||
+      FindFont(target == TMapped::Cjk ? "sans-serif" : (target == TMapped::Serif ? "serif" : "sans-serif"), nullptr,
+               bold, italic, found) ||
+      FindFont(nullptr, nullptr, bold, italic, found);
+  std::lock_guard<std::mutex> l(lock);
+  const auto& kept = matches.emplace(key, std::make_pair(ok, found)).first->second;
+  m = kept.second;
+  return kept.first;
+}
+
+// The face for a mapped family and style.
 TFaceRef* FaceFor(TMapped target, bool bold, bool italic) {
   TFileMatch m;
-  if (FindFont(FamilyOf(target), nullptr, bold, italic, m)) return OpenFace(m);
-  if (target == TMapped::Cjk) {
-    if (FindFont(nullptr, "zh-cn", bold, italic, m)) return OpenFace(m);
-  } else if (FindFont("Liberation Sans", nullptr, bold, italic, m)) {
-    return OpenFace(m);
-  }
-  if (FindFont(target == TMapped::Cjk ? "sans-serif" : (target == TMapped::Serif ? "serif" : "sans-serif"),
-               nullptr, bold, italic, m) ||
-      FindFont(nullptr, nullptr, bold, italic, m))
-    return OpenFace(m);
-  return nullptr;
+  return MatchFace(target, bold, italic, m) ? OpenFace(m) : nullptr;
 }
 
 FT_Size NewSize(TFaceRef* f, int ppem) {
@@ -751,7 +772,15 @@ void PrepareFontsAhead() {
   static std::atomic<bool> started{false};
   if (started.exchange(true)) return;
   // Detached: a program that ends before it finishes loses nothing.
-  std::thread([] { FontconfigReady(); }).detach();
+  std::thread([] {
+    FontconfigReady();
+    // The faces of the start-up's windows and grid: the song face and its bold, and the
+    // sans face of the Latin ones.
+    TFileMatch m;
+    MatchFace(TMapped::Cjk, false, false, m);
+    MatchFace(TMapped::Sans, false, false, m);
+    MatchFace(TMapped::Cjk, true, false, m);
+  }).detach();
 }
 
 std::vector<std::string> GetFontFamilyNames() {

@@ -841,6 +841,12 @@ class TAnsiTextMeter {
   // The width of a text without control characters; -1 when it holds one (its layout
   // is then DrawText's to find).
   int PlainWidth(const char* text, int count) const;
+  // The advances by code page 936 code (a single byte as itself, a pair as lead << 8 |
+  // trail) that Width adds up, -1 while not looked up; Width then adds CharExtra a
+  // character. Several threads may read them while nothing measures or draws in the font.
+  const int16_t* Advances() const { return adv_; }
+  // Looks up the advances of the codes set in codes (65536 bits).
+  void Learn(const uint64_t* codes) const;
   // What the widths depend on: two meters that agree here measure alike.
   const void* FontId() const { return font_; }
   int CharExtra() const { return charExtra_; }

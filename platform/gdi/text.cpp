@@ -430,6 +430,15 @@ int TAnsiTextMeter::PlainWidth(const char* text, int count) const {
   return Width(text, count);
 }
 
+void TAnsiTextMeter::Learn(const uint64_t* codes) const {
+  for (unsigned word = 0; word < 0x10000 / 64; ++word)
+    for (uint64_t bits = codes[word]; bits; bits &= bits - 1) {
+      const unsigned code = word * 64 + static_cast<unsigned>(__builtin_ctzll(bits));
+      int16_t& a = adv_[code];
+      if (a < 0) a = static_cast<int16_t>(static_cast<TFontInstance*>(font_)->Advance(CharOfAnsiCode(code)));
+    }
+}
+
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size) {
   if (!DCOf(dc) || !size || count < 0 || (count > 0 && !text)) return FALSE;
   size->cx = TAnsiTextMeter(dc).Width(text, count);

@@ -3,6 +3,8 @@
 #include "platform/data/adodb.h"
 #include "platform/data/dbfile.h"
 #include "platform/data/jetsql.h"
+#include "platform/data/sqlitetext.h"
+#include "platform/data/tablecache.h"
 #include "platform/data/workbook.h"
 #include "tests/support/data/database.h"
 #include "tests/support/tempdir.h"
@@ -16,7 +18,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -666,6 +670,141 @@ TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
     if (qry->WidestStoredText(qry->FieldByName("姓名"), {&kWidthKey, 1},
                               [](const char*, size_t size) { return static_cast<int>(size); }, stored))
       EXPECT_EQ(stored, static_cast<int>(widest)) << c.Kind;
+  }
+}
+
+// Advances by a weight per character, none known until learnt.
+int CharWeight(unsigned code, unsigned seed) { return static_cast<int>(((code + seed) * 2654435761u) >> 25); }
+bool HasControl(const char* t, size_t n) {
+  return std::any_of(t, t + n, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+// The codes of a code page 936 text, as the painting layer reads them.
+std::vector<unsigned> CodesOf(const AnsiString& t) {
+  std::vector<unsigned> codes;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    const bool pair = b >= 0x81 && b <= 0xFE && i + 1 < t.size();
+    codes.push_back(pair ? (b << 8 | static_cast<unsigned char>(t[++i])) : b);
+  }
+  return codes;
+}
+struct TLearntAdvances final : TCharAdvances {
+  unsigned Seed;
+  std::vector<int16_t> Table = std::vector<int16_t>(0x10000, -1);
+  int Learnt = 0;
+  explicit TLearntAdvances(unsigned seed) : Seed(seed) {}
+  const int16_t* Advances() const override { return Table.data(); }
+  int Extra() const override { return 1; }
+  void Learn(const uint64_t* codes) override {
+    ++Learnt;
+    for (unsigned c = 0; c < 0x10000; ++c)
+      if ((codes[c >> 6] >> (c & 63)) & 1) Table[c] = static_cast<int16_t>(CharWeight(c, Seed));
+  }
+  // The width of the text itself, every character's advance known.
+  int Width(const AnsiString& t) const {
+    int w = 0;
+    for (unsigned c : CodesOf(t)) w += CharWeight(c, Seed) + 1;
+    return w;
+  }
+};
+
+// A UTF-8 text measures by the advances as its code page 936 form does: characters the
+// code page lacks and broken bytes are the '?' they become; a control character, or a
+// character without an advance, leaves it to the full measure.
+TEST(StoredText, Utf8MeasuresAsItsCodePageForm) {
+  TLearntAdvances advances(7);
+  auto utf8 = [](const char8_t* t) { return std::string(reinterpret_cast<const char*>(t)); };
+  const std::string texts[] = {"", "Tom 123", utf8(u8"张三"), utf8(u8"欧阳 Zé"), utf8(u8"€ and ½"),
+                               utf8(u8"emoji \U0001F600 x"), "broken \xE5\x8C end", "\xFF\xFE",
+                               utf8(u8"\u00e9\u4e00"), "tab\there", "new\nline"};
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    AnsiString gbk;
+    AppendUtf8AsGbk(gbk, t.data(), t.size());
+    const std::vector<unsigned> codes = CodesOf(gbk);
+    std::vector<uint64_t> lacking(TCharAdvances::kCodeWords, 0);
+    const int cold = Utf8WidthAsGbk(t.data(), t.size(), advances.Advances(), 1, lacking.data());
+    if (HasControl(gbk.data(), gbk.size())) {
+      EXPECT_EQ(cold, -1);
+      advances.Learn(lacking.data());
+      EXPECT_EQ(Utf8WidthAsGbk(t.data(), t.size(), advances.Advances(), 1, nullptr), -1);
+      advances.Table.assign(0x10000, -1);
+      continue;
+    }
+    EXPECT_EQ(cold, codes.empty() ? 0 : -1);
+    size_t lacked = 0;
+    for (uint64_t w : lacking) lacked += static_cast<size_t>(__builtin_popcountll(w));
+    EXPECT_EQ(lacked, std::set<unsigned>(codes.begin(), codes.end()).size());
+    advances.Learn(lacking.data());
+    EXPECT_EQ(Utf8WidthAsGbk(t.data(), t.size(), advances.Advances(), 1, nullptr), advances.Width(gbk));
+    advances.Table.assign(0x10000, -1);
+  }
+}
+
+// A large result's texts are measured side by side by advances learnt for the characters
+// met: the widest is the walk's, only texts with control characters go to the full
+// measure (on the caller's thread), and an edit after the fit is measured again.
+TEST_F(ContactBook, TheWidestOfALargeResultMeasuredSideBySideIsTheWalks) {
+  constexpr int kRows = 6000;
+  const char* const kChars[] = {"王", "李", "欧阳", "a", "Z", "9", "龘", " "};
+  testsupport::InsertRows(dbFile, "insert into book (姓名, 单位) values (?, ?)", kRows,
+                          [&](int i, std::vector<Variant>& v) {
+                            AnsiString unit = AnsiString(kChars[i % 8]) + kChars[(i / 8) % 8] + kChars[(i / 64) % 8];
+                            if (i % 97 == 0) unit += "\t部门";
+                            v = {Variant(AnsiString(kChars[i % 7]) + IntToStr(i)), i % 13 == 0 ? Null() : Variant(unit)};
+                          });
+  // The first search reads the rows as they are asked for; the next ones are the copy's.
+  Search("");
+  auto search = [&] {
+    const int served = con1->TableCopy()->Served();
+    Search("");
+    ASSERT_EQ(con1->TableCopy()->Served(), served + 1);
+    ASSERT_GT(qry->RecordCount(), kRows);
+  };
+  const std::thread::id caller = std::this_thread::get_id();
+  struct TCase {
+    const char* Field;
+    unsigned Seed;
+    int ControlWidth;  // what the full measure gives a text with a tab
+  };
+  const TCase cases[] = {{"单位", 1, 0}, {"单位", 2, 0}, {"单位", 3, 9999}, {"姓名", 4, 0}, {"姓名", 5, 0}};
+  static const int kWidthKey = 0;
+  for (const TCase& c : cases) {
+    const TLearntAdvances all(c.Seed);
+    auto width = [&](const char* t, size_t n) { return HasControl(t, n) ? c.ControlWidth : all.Width(AnsiString(t, n)); };
+    int fullCalls = 0;
+    bool elsewhere = false;
+    auto full = [&](const char* t, size_t n) {
+      ++fullCalls;
+      elsewhere |= std::this_thread::get_id() != caller;
+      return width(t, n);
+    };
+    auto walked = [&] {
+      int widest = -1, controls = 0;
+      for (qry->First(); !qry->Eof(); qry->Next()) {
+        const AnsiString t = qry->FieldByName(c.Field)->AsString();
+        controls += HasControl(t.data(), t.size());
+        widest = std::max(widest, width(t.data(), t.size()));
+      }
+      return std::make_pair(widest, controls);
+    };
+    search();
+    const auto [widest, controls] = walked();
+    TLearntAdvances advances(c.Seed);
+    int stored = -1;
+    ASSERT_TRUE(qry->WidestStoredText(qry->FieldByName(c.Field), {&kWidthKey, c.Seed}, full, stored, &advances));
+    EXPECT_EQ(stored, widest) << c.Field << c.Seed;
+    EXPECT_EQ(fullCalls, controls) << c.Field << c.Seed;
+    EXPECT_FALSE(elsewhere) << c.Field << c.Seed;
+    EXPECT_LE(advances.Learnt, 2) << "learnt in one go, not row by row: " << c.Field << c.Seed;
+
+    qry->Last();
+    qry->Edit();
+    qry->FieldByName(c.Field)->SetAsString(AnsiString(c.Field) + IntToStr(c.Seed) + "龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘");
+    qry->Post();
+    search();
+    ASSERT_TRUE(qry->WidestStoredText(qry->FieldByName(c.Field), {&kWidthKey, c.Seed}, full, stored, &advances));
+    EXPECT_EQ(stored, walked().first) << "after an edit: " << c.Field << c.Seed;
   }
 }
 

@@ -2,6 +2,7 @@
 #include "gdi_fixture.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -102,6 +103,38 @@ TEST_F(TextTest, ExtentsGrowWithSizeAndRepeat) {
       DeleteObject(f);
     }
   }
+}
+
+// The advances a meter lets several threads read are looked up by Learn, and add up (with
+// the character extra) to the text's extent.
+TEST_F(TextTest, LearntAdvancesAddUpToTheExtent) {
+  HFONT f = MakeFont("宋体", -27);  // a size no other test measures: nothing looked up yet
+  HGDIOBJ prev = SelectObject(dc, f);
+  SetTextCharacterExtra(dc, 2);
+  const TAnsiTextMeter meter(dc);
+  for (const char* text : {kChinese, kLatin, "张x三\xD5"}) {
+    SCOPED_TRACE(text);
+    const int n = static_cast<int>(std::strlen(text));
+    std::vector<unsigned> codes;
+    for (int i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      const bool pair = b >= 0x81 && b <= 0xFE && i + 1 < n;
+      codes.push_back(pair ? (b << 8 | static_cast<unsigned char>(text[++i])) : b);
+    }
+    std::vector<uint64_t> bits(0x10000 / 64, 0);
+    for (unsigned c : codes) bits[c >> 6] |= uint64_t(1) << (c & 63);
+    meter.Learn(bits.data());
+    int sum = 0;
+    for (unsigned c : codes) {
+      ASSERT_GE(meter.Advances()[c], 0) << c;
+      sum += meter.Advances()[c] + 2;
+    }
+    EXPECT_EQ(sum, Extent(text).cx);
+  }
+  EXPECT_LT(meter.Advances()[static_cast<unsigned char>('q')], 0) << "only what was asked is looked up";
+  SetTextCharacterExtra(dc, 0);
+  SelectObject(dc, prev);
+  DeleteObject(f);
 }
 
 TEST_F(TextTest, ByteCountsOfTheSystemText) {
