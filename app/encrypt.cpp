@@ -361,7 +361,7 @@ bool DecipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey
 }
 
 bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher,
-                   bool SyncFolder) {
+                   bool SyncFolder, const TWrittenEvent& Written) {
   // The file goes through in pieces that stay in the cache, with no pass over the whole
   // file in memory: a second thread reads and transforms the next piece while this one
   // writes the piece before, so that the transform costs no time beside the disk's. A
@@ -446,6 +446,7 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
   }
   joined();
   if (failed) std::rethrow_exception(failed);
+  if (Written) Written(DurableTempName(TargetPath));
   out.Commit(SyncFolder);
   return true;
 }
@@ -454,6 +455,7 @@ bool EncipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TF
   return TransformFile(SourcePath, TargetPath, Key, true);
 }
 
-bool DecipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool SyncFolder) {
-  return TransformFile(SourcePath, TargetPath, Key, false, SyncFolder);
+bool DecipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool SyncFolder,
+                  const TWrittenEvent& Written) {
+  return TransformFile(SourcePath, TargetPath, Key, false, SyncFolder, Written);
 }

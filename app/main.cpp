@@ -168,15 +168,21 @@ AnsiString BookProblem(const AnsiString& File) {
 // book (empty: it is, and the check file stays for the caller). A check file that is no
 // book goes at once: no plain copy that did not open ever stays on disk. Without Whole
 // only the database's header is checked here (a wrong key shows there); the caller then
-// checks the rest before the book is used.
-AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole) {
+// checks the rest before the book is used. With ReadAhead the book's table is read ahead
+// from the deciphered bytes while they are synced and renamed.
+AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole, bool ReadAhead) {
   const AnsiString check = CheckName(DatFile);
   AnsiString told;
+  // The rows are taken only from the same file unchanged, under whatever name; those of
+  // a copy that is refused are dropped with the start.
+  const TWrittenEvent readAhead = [](const AnsiString& Written) {
+    if (DatabaseFileState(Written) == dfWhole) ReadBookAhead(Written);
+  };
   try {
     // The check file's name is never taken as the book (a start deletes it) and the book's
     // name comes with a folder sync of its own: its bytes must be on disk before that
     // rename, its own name need not be.
-    DecipherFile(DatFile, check, Key, false);
+    DecipherFile(DatFile, check, Key, false, ReadAhead ? readAhead : nullptr);
     switch (DatabaseFileState(check)) {
       // The right key on a cut kvt.dat: the database's own header says it is cut.
       case dfCut: told = SEncipheredBookCut; break;
@@ -480,7 +486,7 @@ bool Tfrm_main::StartUp() {
     }
     if (result != mrOk) return false;
     // kvt.dat is deciphered into a copy that becomes the book only once it opens as one.
-    AnsiString told = DecipherAndCheck(datFile, FileKey, leftover);
+    AnsiString told = DecipherAndCheck(datFile, FileKey, leftover, !leftover);
     if (leftover) {
       // The key is checked on kvt.dat even so: a wrong one would encipher the book at the
       // close under a key nobody knows.
@@ -499,7 +505,7 @@ bool Tfrm_main::StartUp() {
           }
           ShowMessage(Format(SLeftoverUnopened, {why, ExtractFileName(aside)}));
           leftover = false;
-          told = DecipherAndCheck(datFile, FileKey, false);
+          told = DecipherAndCheck(datFile, FileKey, false, true);
         }
       }
     }
@@ -509,7 +515,6 @@ bool Tfrm_main::StartUp() {
     }
     if (!leftover) {
       // The deciphered file stays the same file under the book's name.
-      ReadBookAhead(CheckName(datFile));
       try {
         RenameFileDurably(CheckName(datFile), dbFile);
       } catch (Exception& e) {
