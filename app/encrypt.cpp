@@ -8,7 +8,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -342,7 +345,151 @@ bool TransformBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKe
   return true;
 }
 
+// A large file is deciphered in parts side by side. A part's true state at its start is
+// known only once the part before it is deciphered, so each part but the first starts
+// from a state guessed by running the kPartWarmUp bytes before it (which meets the truth
+// as the lanes do), and keeps its state words at its start and after every kCheckEvery
+// bytes of its first kPartChecked. Then, part after part, a guess that was wrong is
+// mended: the part is run again serially from the true state until that meets one of the
+// words kept, from where the part is right; a part that never meets one within them
+// (zeros keep states apart) is run again whole. So the bytes never depend on a guess.
+constexpr size_t kPartWarmUp = 4096;
+constexpr size_t kPartChecked = 16384;
+constexpr size_t kMinPartBytes = size_t(2) << 20;
+constexpr size_t kMaxParts = 4;
+// Beyond this the two copies of the file in memory cost more than the parts gain.
+constexpr int64_t kMaxPartedBytes = int64_t(1) << 30;
+std::atomic<int> forcedDecipherParts{0};
+std::atomic<bool> decipherPartsWarmUp{true};
+
+// Of a state word only the low 16 bits reach a byte or the state after it.
+inline bool SameStateWord(uint32_t a, uint32_t b) { return ((a ^ b) & 0xFFFF) == 0; }
+
+// Count bytes deciphered from state word k, in pieces; the state word after them.
+uint32_t DecipherPieces(const Byte* Source, size_t Count, Byte* Target, uint32_t k, TCipherKey key) {
+  for (size_t done = 0; done < Count; done += kCipherPiece)
+    k = TransformPiece<true>(Source + done, std::min(Count - done, kCipherPiece), Target + done, k, key);
+  return k;
+}
+
+struct TDecipherPart {
+  size_t Begin = 0, End = 0;
+  bool Guessed = false;  // every part but the first
+  // The state words as run, at Begin and after every kCheckEvery bytes of the checked ones.
+  std::vector<uint32_t> Checks;
+  uint32_t EndWord = 0;
+  std::exception_ptr Failed;
+  // Opened, and the words' room taken, before the part's thread starts: memory mapped
+  // while threads run costs every running thread an interruption.
+  std::optional<TFileStream> In;
+};
+
+// Reads the part's bytes of the source from its own stream and deciphers them, the
+// first part from the key's K, the others from a guess.
+void DecipherPart(Byte* Source, Byte* Target, TDecipherPart& p, TFileKey Key) {
+  try {
+    const TCipherKey key{Key.M, Key.A};
+    TFileStream& in = *p.In;
+    uint32_t k = Key.K;
+    if (p.Guessed) {
+      // The bytes before the part are the part before's: read into a copy of its own.
+      Byte warm[kPartWarmUp];
+      const size_t w = decipherPartsWarmUp.load(std::memory_order_relaxed) ? std::min(p.Begin, kPartWarmUp) : 0;
+      in.SetPosition(static_cast<int64_t>(p.Begin - w));
+      in.ReadBuffer(warm, static_cast<LongInt>(w));
+      Byte unused[kPartWarmUp];
+      k = RunSerial<true>(warm, unused, w, key.StateWord(0), key);
+    }
+    size_t at = p.Begin;
+    auto readTo = [&, read = p.Begin](size_t upTo) mutable {
+      for (; read < upTo; read += std::min(upTo - read, kCipherPiece))
+        in.ReadBuffer(Source + read, static_cast<LongInt>(std::min(upTo - read, kCipherPiece)));
+    };
+    if (p.Guessed) {
+      const size_t checked = std::min(p.End, p.Begin + kPartChecked);
+      readTo(checked);
+      p.Checks.push_back(k);
+      for (; at < checked; at += std::min(checked - at, kCheckEvery)) {
+        k = RunSerial<true>(Source + at, Target + at, std::min(checked - at, kCheckEvery), k, key);
+        p.Checks.push_back(k);
+      }
+    }
+    for (; at < p.End; at += std::min(p.End - at, kCipherPiece)) {
+      const size_t n = std::min(p.End - at, kCipherPiece);
+      readTo(at + n);
+      k = TransformPiece<true>(Source + at, n, Target + at, k, key);
+    }
+    p.EndWord = k;
+  } catch (...) {
+    p.Failed = std::current_exception();
+  }
+}
+
+// Mends a part run from a guess, given the true state word at its start; answers the
+// true state word at its end.
+uint32_t MendPart(const Byte* Source, Byte* Target, const TDecipherPart& p, uint32_t k, TCipherKey key) {
+  if (SameStateWord(k, p.Checks[0])) return p.EndWord;
+  size_t at = p.Begin;
+  for (size_t i = 1; i < p.Checks.size(); ++i) {
+    const size_t n = std::min(p.End - at, kCheckEvery);
+    k = RunSerial<true>(Source + at, Target + at, n, k, key);
+    at += n;
+    if (SameStateWord(k, p.Checks[i])) return p.EndWord;
+  }
+  return DecipherPieces(Source + at, p.End - at, Target + at, k, key);
+}
+
+// How many parts a file of Size bytes is deciphered in; 1: it goes through in pieces.
+size_t DecipherParts(int64_t Size) {
+  if (const int forced = forcedDecipherParts.load(std::memory_order_relaxed)) return static_cast<size_t>(forced);
+  if (Size > kMaxPartedBytes) return 1;
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::min({kMaxParts, cores, static_cast<size_t>(Size) / kMinPartBytes});
+}
+
+// The whole file deciphered in Parts parts side by side, then written; Written is called
+// before the memory goes.
+void DecipherInParts(const AnsiString& SourcePath, size_t Size, size_t Parts, TFileKey Key, TDurableFileStream& Out,
+                     const std::function<void()>& Written) {
+  std::unique_ptr<Byte[]> source(new Byte[Size]), target(new Byte[Size]);
+  std::vector<TDecipherPart> parts(Parts);
+  for (size_t t = 0; t < Parts; ++t) {
+    parts[t].Begin = Size / Parts * t / 64 * 64;
+    parts[t].Guessed = t > 0;
+    parts[t].In.emplace(SourcePath, fmOpenRead | fmShareDenyWrite);
+    parts[t].Checks.reserve(kPartChecked / kCheckEvery + 2);
+    if (t > 0) parts[t - 1].End = parts[t].Begin;
+  }
+  parts.back().End = Size;
+  {
+    std::vector<std::thread> side;
+    struct TJoined {
+      std::vector<std::thread>& Threads;
+      ~TJoined() {
+        for (std::thread& th : Threads) th.join();
+      }
+    } joined{side};
+    for (size_t t = 1; t < Parts; ++t)
+      side.emplace_back(DecipherPart, source.get(), target.get(), std::ref(parts[t]), Key);
+    DecipherPart(source.get(), target.get(), parts[0], Key);
+  }
+  for (const TDecipherPart& p : parts)
+    if (p.Failed) std::rethrow_exception(p.Failed);
+  uint32_t k = parts[0].EndWord;
+  for (size_t t = 1; t < Parts; ++t) k = MendPart(source.get(), target.get(), parts[t], k, TCipherKey{Key.M, Key.A});
+  for (size_t done = 0; done < Size; done += kCipherPiece) {
+    Out.WriteBuffer(target.get() + done, static_cast<LongInt>(std::min(Size - done, kCipherPiece)));
+    Out.StartWriteBack();
+  }
+  Written();
+}
+
 }  // namespace
+
+void UseDecipherParts(int Parts, bool WarmUp) {
+  forcedDecipherParts = Parts;
+  decipherPartsWarmUp = WarmUp;
+}
 
 void UseNarrowCipherVectors(bool Narrow) {
 #if defined(__SSE2__)
@@ -360,18 +507,14 @@ bool DecipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey
   return TransformBuffer<true>(Source, SourceLen, Target, Key, TargetLen);
 }
 
-bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher,
-                   bool SyncFolder, const TWrittenEvent& Written) {
-  // The file goes through in pieces that stay in the cache, with no pass over the whole
-  // file in memory: a second thread reads and transforms the next piece while this one
-  // writes the piece before, so that the transform costs no time beside the disk's. A
-  // third thread for the reading lost more on a loaded machine, where every hand-over
-  // waits for a processor, than it gained.
-  TFileStream in(SourcePath, fmOpenRead | fmShareDenyWrite);
-  const int64_t size = in.Size();
-  // The target appears whole and on disk, or not at all: neither an interrupted write
-  // nor a power cut leaves a cut database (or a cut enciphered copy of it) behind.
-  TDurableFileStream out(TargetPath);
+namespace {
+
+// The file goes through in pieces that stay in the cache, with no pass over the whole
+// file in memory: a second thread reads and transforms the next piece while this one
+// writes the piece before, so that the transform costs no time beside the disk's. A
+// third thread for the reading lost more on a loaded machine, where every hand-over
+// waits for a processor, than it gained.
+void TransformInPieces(TFileStream& in, int64_t size, TDurableFileStream& out, TFileKey Key, bool Encipher) {
   const size_t piece = static_cast<size_t>(std::min<int64_t>(size, kCipherPiece));
   std::vector<Byte> source(piece);
   struct TCipherSlot {
@@ -446,7 +589,26 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
   }
   joined();
   if (failed) std::rethrow_exception(failed);
-  if (Written) Written(DurableTempName(TargetPath));
+}
+
+}  // namespace
+
+bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher,
+                   bool SyncFolder, const TWrittenEvent& Written) {
+  TFileStream in(SourcePath, fmOpenRead | fmShareDenyWrite);
+  const int64_t size = in.Size();
+  // The target appears whole and on disk, or not at all: neither an interrupted write
+  // nor a power cut leaves a cut database (or a cut enciphered copy of it) behind.
+  TDurableFileStream out(TargetPath);
+  auto written = [&] {
+    if (Written) Written(DurableTempName(TargetPath));
+  };
+  if (const size_t parts = Encipher ? 1 : DecipherParts(size); parts > 1) {
+    DecipherInParts(SourcePath, static_cast<size_t>(size), parts, Key, out, written);
+  } else {
+    TransformInPieces(in, size, out, Key, Encipher);
+    written();
+  }
   out.Commit(SyncFolder);
   return true;
 }

@@ -15,6 +15,10 @@ struct TFileKey {
 
 // Tests run the cipher on 16-byte vectors also where the processor has wider ones.
 void UseNarrowCipherVectors(bool Narrow);
+// Tests decipher files in this many parts side by side (0: as the machine and the file's
+// size say); without WarmUp each part but the first starts from a state guessed from no
+// bytes at all, which is mostly wrong.
+void UseDecipherParts(int Parts, bool WarmUp = true);
 
 // Both answer false, leaving the target alone, when the two lengths differ.
 bool EncipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey Key, size_t TargetLen);

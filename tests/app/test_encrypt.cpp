@@ -155,4 +155,50 @@ TEST(FileCipher, FilesOfSeveralPiecesGiveTheBytesOfTheSerialMachine) {
   }
 }
 
+// A large file is deciphered in parts side by side, each but the first from a guessed
+// state mended afterwards: the bytes are the serial machine's whether the guess was
+// right, wrong and meeting the truth within the part's first bytes (no warm-up), or
+// never meeting it (a multiplier of 256), for parts of every size down to none.
+TEST(FileCipher, FilesDecipheredInPartsGiveTheBytesOfTheSerialMachine) {
+  std::mt19937 rng(11);
+  testsupport::TTempDir scratch;
+  const AnsiString dir = IncludeTrailingPathDelimiter(scratch.Dir());
+  auto read = [](const AnsiString& file) {
+    TFileStream f(file, fmOpenRead);
+    std::vector<Byte> got(static_cast<size_t>(f.Size()));
+    if (!got.empty()) f.ReadBuffer(got.data(), static_cast<LongInt>(got.size()));
+    return got;
+  };
+  struct Case {
+    const char* what;
+    size_t size;
+    int parts;
+    bool warmUp;
+  } cases[] = {
+      {"pieces of lanes", (size_t(5) << 20) + 777, 4, true},
+      {"guesses from no bytes", (size_t(3) << 20) + 12345, 3, false},
+      {"parts shorter than the warm-up", 5000, 4, true},
+      {"parts shorter than the bytes checked", 5000, 4, false},
+      {"more parts than bytes", 100, 4, true},
+  };
+  for (const TFileKey key : {TFileKey{4321, 8765, 1098}, TFileKey{256, 3, 4}}) {
+    for (const Case& c : cases) {
+      std::vector<Byte> plain(c.size);
+      // A database's runs of zeros among other bytes.
+      for (size_t i = 0; i < c.size; ++i) plain[i] = i % 8192 < 5000 ? static_cast<Byte>(rng()) : 0;
+      std::vector<Byte> cipher(c.size);
+      ASSERT_TRUE(EncipherBuffer(plain.data(), c.size, cipher.data(), key, c.size));
+      {
+        TFileStream f(dir + "kvt.dat", fmCreate);
+        f.WriteBuffer(cipher.data(), static_cast<LongInt>(cipher.size()));
+      }
+      UseDecipherParts(c.parts, c.warmUp);
+      const bool done = DecipherFile(dir + "kvt.dat", dir + "back.mdb", key);
+      UseDecipherParts(0);
+      ASSERT_TRUE(done);
+      EXPECT_EQ(read(dir + "back.mdb"), plain) << c.what << ", M=" << key.M;
+    }
+  }
+}
+
 }  // namespace
