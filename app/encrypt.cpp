@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -352,13 +351,12 @@ bool TransformBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKe
 // bytes of its first kPartChecked. Then, part after part, a guess that was wrong is
 // mended: the part is run again serially from the true state until that meets one of the
 // words kept, from where the part is right; a part that never meets one within them
-// (zeros keep states apart) is run again whole. So the bytes never depend on a guess.
+// (some keys' states never meet) is run again whole. So the bytes never depend on a
+// guess. Each part goes through a piece at a time, written at its place as it goes.
 constexpr size_t kPartWarmUp = 4096;
 constexpr size_t kPartChecked = 16384;
 constexpr size_t kMinPartBytes = size_t(2) << 20;
 constexpr size_t kMaxParts = 4;
-// Beyond this the two copies of the file in memory cost more than the parts gain.
-constexpr int64_t kMaxPartedBytes = int64_t(1) << 30;
 std::atomic<int> forcedDecipherParts{0};
 std::atomic<bool> decipherPartsWarmUp{true};
 
@@ -375,51 +373,50 @@ uint32_t DecipherPieces(const Byte* Source, size_t Count, Byte* Target, uint32_t
 struct TDecipherPart {
   size_t Begin = 0, End = 0;
   bool Guessed = false;  // every part but the first
-  // The state words as run, at Begin and after every kCheckEvery bytes of the checked ones.
+  // A piece of the source and of the target, and for a guessed part the source bytes it
+  // checks and its state words as run, at Begin and after every kCheckEvery bytes of
+  // them. All is allocated before the part's thread starts: memory mapped while threads
+  // run costs every running thread an interruption.
+  std::unique_ptr<Byte[]> Source, Target;
+  std::vector<Byte> Head;
   std::vector<uint32_t> Checks;
   uint32_t EndWord = 0;
   std::exception_ptr Failed;
-  // Opened, and the words' room taken, before the part's thread starts: memory mapped
-  // while threads run costs every running thread an interruption.
-  std::optional<TFileStream> In;
 };
 
-// Reads the part's bytes of the source from its own stream and deciphers them, the
-// first part from the key's K, the others from a guess.
-void DecipherPart(Byte* Source, Byte* Target, TDecipherPart& p, TFileKey Key) {
+// Pieces of a part from state word k: read, deciphered and written at their place.
+uint32_t DecipherPartFrom(TFileStream& In, TDurableFileStream& Out, TDecipherPart& p, size_t At, uint32_t k,
+                          TCipherKey key) {
+  for (size_t n; At < p.End; At += n) {
+    n = std::min(p.End - At, kCipherPiece);
+    In.ReadBufferAt(p.Source.get(), static_cast<LongInt>(n), static_cast<int64_t>(At));
+    k = TransformPiece<true>(p.Source.get(), n, p.Target.get(), k, key);
+    Out.WriteBufferAt(p.Target.get(), static_cast<LongInt>(n), static_cast<int64_t>(At));
+  }
+  return k;
+}
+
+// Deciphers a part, the first from the key's K, the others from a guess.
+void DecipherPart(TFileStream& In, TDurableFileStream& Out, TDecipherPart& p, TFileKey Key) {
   try {
     const TCipherKey key{Key.M, Key.A};
-    TFileStream& in = *p.In;
     uint32_t k = Key.K;
-    if (p.Guessed) {
-      // The bytes before the part are the part before's: read into a copy of its own.
-      Byte warm[kPartWarmUp];
-      const size_t w = decipherPartsWarmUp.load(std::memory_order_relaxed) ? std::min(p.Begin, kPartWarmUp) : 0;
-      in.SetPosition(static_cast<int64_t>(p.Begin - w));
-      in.ReadBuffer(warm, static_cast<LongInt>(w));
-      Byte unused[kPartWarmUp];
-      k = RunSerial<true>(warm, unused, w, key.StateWord(0), key);
-    }
     size_t at = p.Begin;
-    auto readTo = [&, read = p.Begin](size_t upTo) mutable {
-      for (; read < upTo; read += std::min(upTo - read, kCipherPiece))
-        in.ReadBuffer(Source + read, static_cast<LongInt>(std::min(upTo - read, kCipherPiece)));
-    };
     if (p.Guessed) {
-      const size_t checked = std::min(p.End, p.Begin + kPartChecked);
-      readTo(checked);
+      const size_t w = decipherPartsWarmUp.load(std::memory_order_relaxed) ? std::min(p.Begin, kPartWarmUp) : 0;
+      In.ReadBufferAt(p.Source.get(), static_cast<LongInt>(w), static_cast<int64_t>(p.Begin - w));
+      k = RunSerial<true>(p.Source.get(), p.Target.get(), w, key.StateWord(0), key);
+      In.ReadBufferAt(p.Head.data(), static_cast<LongInt>(p.Head.size()), static_cast<int64_t>(p.Begin));
       p.Checks.push_back(k);
-      for (; at < checked; at += std::min(checked - at, kCheckEvery)) {
-        k = RunSerial<true>(Source + at, Target + at, std::min(checked - at, kCheckEvery), k, key);
+      for (size_t i = 0, n; i < p.Head.size(); i += n) {
+        n = std::min(p.Head.size() - i, kCheckEvery);
+        k = RunSerial<true>(p.Head.data() + i, p.Target.get() + i, n, k, key);
         p.Checks.push_back(k);
       }
+      Out.WriteBufferAt(p.Target.get(), static_cast<LongInt>(p.Head.size()), static_cast<int64_t>(p.Begin));
+      at += p.Head.size();
     }
-    for (; at < p.End; at += std::min(p.End - at, kCipherPiece)) {
-      const size_t n = std::min(p.End - at, kCipherPiece);
-      readTo(at + n);
-      k = TransformPiece<true>(Source + at, n, Target + at, k, key);
-    }
-    p.EndWord = k;
+    p.EndWord = DecipherPartFrom(In, Out, p, at, k, key);
   } catch (...) {
     p.Failed = std::current_exception();
   }
@@ -427,40 +424,47 @@ void DecipherPart(Byte* Source, Byte* Target, TDecipherPart& p, TFileKey Key) {
 
 // Mends a part run from a guess, given the true state word at its start; answers the
 // true state word at its end.
-uint32_t MendPart(const Byte* Source, Byte* Target, const TDecipherPart& p, uint32_t k, TCipherKey key) {
+uint32_t MendPart(TFileStream& In, TDurableFileStream& Out, TDecipherPart& p, uint32_t k, TCipherKey key) {
   if (SameStateWord(k, p.Checks[0])) return p.EndWord;
-  size_t at = p.Begin;
-  for (size_t i = 1; i < p.Checks.size(); ++i) {
-    const size_t n = std::min(p.End - at, kCheckEvery);
-    k = RunSerial<true>(Source + at, Target + at, n, k, key);
-    at += n;
-    if (SameStateWord(k, p.Checks[i])) return p.EndWord;
+  size_t i = 0;
+  for (size_t c = 1; c < p.Checks.size(); ++c) {
+    const size_t n = std::min(p.Head.size() - i, kCheckEvery);
+    k = RunSerial<true>(p.Head.data() + i, p.Target.get() + i, n, k, key);
+    i += n;
+    if (SameStateWord(k, p.Checks[c])) break;
   }
-  return DecipherPieces(Source + at, p.End - at, Target + at, k, key);
+  Out.WriteBufferAt(p.Target.get(), static_cast<LongInt>(i), static_cast<int64_t>(p.Begin));
+  if (i < p.Head.size() || SameStateWord(k, p.Checks.back())) return p.EndWord;
+  return DecipherPartFrom(In, Out, p, p.Begin + i, k, key);
 }
 
 // How many parts a file of Size bytes is deciphered in; 1: it goes through in pieces.
 size_t DecipherParts(int64_t Size) {
   if (const int forced = forcedDecipherParts.load(std::memory_order_relaxed)) return static_cast<size_t>(forced);
-  if (Size > kMaxPartedBytes) return 1;
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::min({kMaxParts, cores, static_cast<size_t>(Size) / kMinPartBytes});
+  return static_cast<size_t>(std::min<int64_t>(std::min(kMaxParts, cores), Size / static_cast<int64_t>(kMinPartBytes)));
 }
 
-// The whole file deciphered in Parts parts side by side, then written; Written is called
-// before the memory goes.
-void DecipherInParts(const AnsiString& SourcePath, size_t Size, size_t Parts, TFileKey Key, TDurableFileStream& Out,
+// The file deciphered in Parts parts side by side, each written at its place as it goes;
+// Written is called once all is, before the parts' memory goes. The disk is left to the
+// sync that follows: starting it here costs the caller the filesystem's placing of every
+// block first.
+void DecipherInParts(TFileStream& In, size_t Size, size_t Parts, TFileKey Key, TDurableFileStream& Out,
                      const std::function<void()>& Written) {
-  std::unique_ptr<Byte[]> source(new Byte[Size]), target(new Byte[Size]);
   std::vector<TDecipherPart> parts(Parts);
   for (size_t t = 0; t < Parts; ++t) {
-    parts[t].Begin = Size / Parts * t / 64 * 64;
-    parts[t].Guessed = t > 0;
-    parts[t].In.emplace(SourcePath, fmOpenRead | fmShareDenyWrite);
-    parts[t].Checks.reserve(kPartChecked / kCheckEvery + 2);
-    if (t > 0) parts[t - 1].End = parts[t].Begin;
+    TDecipherPart& p = parts[t];
+    p.Begin = Size / Parts * t / 64 * 64;
+    p.End = t + 1 < Parts ? Size / Parts * (t + 1) / 64 * 64 : Size;
+    p.Guessed = t > 0;
+    const size_t piece = std::max(std::min(p.End - p.Begin, kCipherPiece), kPartWarmUp);
+    p.Source.reset(new Byte[piece]);
+    p.Target.reset(new Byte[piece]);
+    if (p.Guessed) {
+      p.Head.resize(std::min(p.End - p.Begin, kPartChecked));
+      p.Checks.reserve(kPartChecked / kCheckEvery + 2);
+    }
   }
-  parts.back().End = Size;
   {
     std::vector<std::thread> side;
     struct TJoined {
@@ -470,17 +474,13 @@ void DecipherInParts(const AnsiString& SourcePath, size_t Size, size_t Parts, TF
       }
     } joined{side};
     for (size_t t = 1; t < Parts; ++t)
-      side.emplace_back(DecipherPart, source.get(), target.get(), std::ref(parts[t]), Key);
-    DecipherPart(source.get(), target.get(), parts[0], Key);
+      side.emplace_back(DecipherPart, std::ref(In), std::ref(Out), std::ref(parts[t]), Key);
+    DecipherPart(In, Out, parts[0], Key);
   }
   for (const TDecipherPart& p : parts)
     if (p.Failed) std::rethrow_exception(p.Failed);
   uint32_t k = parts[0].EndWord;
-  for (size_t t = 1; t < Parts; ++t) k = MendPart(source.get(), target.get(), parts[t], k, TCipherKey{Key.M, Key.A});
-  for (size_t done = 0; done < Size; done += kCipherPiece) {
-    Out.WriteBuffer(target.get() + done, static_cast<LongInt>(std::min(Size - done, kCipherPiece)));
-    Out.StartWriteBack();
-  }
+  for (size_t t = 1; t < Parts; ++t) k = MendPart(In, Out, parts[t], k, TCipherKey{Key.M, Key.A});
   Written();
 }
 
@@ -604,7 +604,7 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
     if (Written) Written(DurableTempName(TargetPath));
   };
   if (const size_t parts = Encipher ? 1 : DecipherParts(size); parts > 1) {
-    DecipherInParts(SourcePath, static_cast<size_t>(size), parts, Key, out, written);
+    DecipherInParts(in, static_cast<size_t>(size), parts, Key, out, written);
   } else {
     TransformInPieces(in, size, out, Key, Encipher);
     written();
