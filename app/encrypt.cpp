@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -342,7 +344,152 @@ bool TransformBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKe
   return true;
 }
 
+// A large file is deciphered in parts side by side. A part's true state at its start is
+// known only once the part before it is deciphered, so each part but the first starts
+// from a state guessed by running the kPartWarmUp bytes before it (which meets the truth
+// as the lanes do), and keeps its state words at its start and after every kCheckEvery
+// bytes of its first kPartChecked. Then, part after part, a guess that was wrong is
+// mended: the part is run again serially from the true state until that meets one of the
+// words kept, from where the part is right; a part that never meets one within them
+// (some keys' states never meet) is run again whole. So the bytes never depend on a
+// guess. Each part goes through a piece at a time, written at its place as it goes.
+constexpr size_t kPartWarmUp = 4096;
+constexpr size_t kPartChecked = 16384;
+constexpr size_t kMinPartBytes = size_t(2) << 20;
+constexpr size_t kMaxParts = 4;
+std::atomic<int> forcedDecipherParts{0};
+std::atomic<bool> decipherPartsWarmUp{true};
+
+// Of a state word only the low 16 bits reach a byte or the state after it.
+inline bool SameStateWord(uint32_t a, uint32_t b) { return ((a ^ b) & 0xFFFF) == 0; }
+
+// Count bytes deciphered from state word k, in pieces; the state word after them.
+uint32_t DecipherPieces(const Byte* Source, size_t Count, Byte* Target, uint32_t k, TCipherKey key) {
+  for (size_t done = 0; done < Count; done += kCipherPiece)
+    k = TransformPiece<true>(Source + done, std::min(Count - done, kCipherPiece), Target + done, k, key);
+  return k;
+}
+
+struct TDecipherPart {
+  size_t Begin = 0, End = 0;
+  bool Guessed = false;  // every part but the first
+  // A piece of the source and of the target, and for a guessed part the source bytes it
+  // checks and its state words as run, at Begin and after every kCheckEvery bytes of
+  // them. All is allocated before the part's thread starts: memory mapped while threads
+  // run costs every running thread an interruption.
+  std::unique_ptr<Byte[]> Source, Target;
+  std::vector<Byte> Head;
+  std::vector<uint32_t> Checks;
+  uint32_t EndWord = 0;
+  std::exception_ptr Failed;
+};
+
+// Pieces of a part from state word k: read, deciphered and written at their place.
+uint32_t DecipherPartFrom(TFileStream& In, TDurableFileStream& Out, TDecipherPart& p, size_t At, uint32_t k,
+                          TCipherKey key) {
+  for (size_t n; At < p.End; At += n) {
+    n = std::min(p.End - At, kCipherPiece);
+    In.ReadBufferAt(p.Source.get(), static_cast<LongInt>(n), static_cast<int64_t>(At));
+    k = TransformPiece<true>(p.Source.get(), n, p.Target.get(), k, key);
+    Out.WriteBufferAt(p.Target.get(), static_cast<LongInt>(n), static_cast<int64_t>(At));
+  }
+  return k;
+}
+
+// Deciphers a part, the first from the key's K, the others from a guess.
+void DecipherPart(TFileStream& In, TDurableFileStream& Out, TDecipherPart& p, TFileKey Key) {
+  try {
+    const TCipherKey key{Key.M, Key.A};
+    uint32_t k = Key.K;
+    size_t at = p.Begin;
+    if (p.Guessed) {
+      const size_t w = decipherPartsWarmUp.load(std::memory_order_relaxed) ? std::min(p.Begin, kPartWarmUp) : 0;
+      In.ReadBufferAt(p.Source.get(), static_cast<LongInt>(w), static_cast<int64_t>(p.Begin - w));
+      k = RunSerial<true>(p.Source.get(), p.Target.get(), w, key.StateWord(0), key);
+      In.ReadBufferAt(p.Head.data(), static_cast<LongInt>(p.Head.size()), static_cast<int64_t>(p.Begin));
+      p.Checks.push_back(k);
+      for (size_t i = 0, n; i < p.Head.size(); i += n) {
+        n = std::min(p.Head.size() - i, kCheckEvery);
+        k = RunSerial<true>(p.Head.data() + i, p.Target.get() + i, n, k, key);
+        p.Checks.push_back(k);
+      }
+      Out.WriteBufferAt(p.Target.get(), static_cast<LongInt>(p.Head.size()), static_cast<int64_t>(p.Begin));
+      at += p.Head.size();
+    }
+    p.EndWord = DecipherPartFrom(In, Out, p, at, k, key);
+  } catch (...) {
+    p.Failed = std::current_exception();
+  }
+}
+
+// Mends a part run from a guess, given the true state word at its start; answers the
+// true state word at its end.
+uint32_t MendPart(TFileStream& In, TDurableFileStream& Out, TDecipherPart& p, uint32_t k, TCipherKey key) {
+  if (SameStateWord(k, p.Checks[0])) return p.EndWord;
+  size_t i = 0;
+  for (size_t c = 1; c < p.Checks.size(); ++c) {
+    const size_t n = std::min(p.Head.size() - i, kCheckEvery);
+    k = RunSerial<true>(p.Head.data() + i, p.Target.get() + i, n, k, key);
+    i += n;
+    if (SameStateWord(k, p.Checks[c])) break;
+  }
+  Out.WriteBufferAt(p.Target.get(), static_cast<LongInt>(i), static_cast<int64_t>(p.Begin));
+  if (i < p.Head.size() || SameStateWord(k, p.Checks.back())) return p.EndWord;
+  return DecipherPartFrom(In, Out, p, p.Begin + i, k, key);
+}
+
+// How many parts a file of Size bytes is deciphered in; 1: it goes through in pieces.
+size_t DecipherParts(int64_t Size) {
+  if (const int forced = forcedDecipherParts.load(std::memory_order_relaxed)) return static_cast<size_t>(forced);
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<size_t>(std::min<int64_t>(std::min(kMaxParts, cores), Size / static_cast<int64_t>(kMinPartBytes)));
+}
+
+// The file deciphered in Parts parts side by side, each written at its place as it goes;
+// Written is called once all is, before the parts' memory goes. The disk is left to the
+// sync that follows: starting it here costs the caller the filesystem's placing of every
+// block first.
+void DecipherInParts(TFileStream& In, size_t Size, size_t Parts, TFileKey Key, TDurableFileStream& Out,
+                     const std::function<void()>& Written) {
+  std::vector<TDecipherPart> parts(Parts);
+  for (size_t t = 0; t < Parts; ++t) {
+    TDecipherPart& p = parts[t];
+    p.Begin = Size / Parts * t / 64 * 64;
+    p.End = t + 1 < Parts ? Size / Parts * (t + 1) / 64 * 64 : Size;
+    p.Guessed = t > 0;
+    const size_t piece = std::max(std::min(p.End - p.Begin, kCipherPiece), kPartWarmUp);
+    p.Source.reset(new Byte[piece]);
+    p.Target.reset(new Byte[piece]);
+    if (p.Guessed) {
+      p.Head.resize(std::min(p.End - p.Begin, kPartChecked));
+      p.Checks.reserve(kPartChecked / kCheckEvery + 2);
+    }
+  }
+  {
+    std::vector<std::thread> side;
+    struct TJoined {
+      std::vector<std::thread>& Threads;
+      ~TJoined() {
+        for (std::thread& th : Threads) th.join();
+      }
+    } joined{side};
+    for (size_t t = 1; t < Parts; ++t)
+      side.emplace_back(DecipherPart, std::ref(In), std::ref(Out), std::ref(parts[t]), Key);
+    DecipherPart(In, Out, parts[0], Key);
+  }
+  for (const TDecipherPart& p : parts)
+    if (p.Failed) std::rethrow_exception(p.Failed);
+  uint32_t k = parts[0].EndWord;
+  for (size_t t = 1; t < Parts; ++t) k = MendPart(In, Out, parts[t], k, TCipherKey{Key.M, Key.A});
+  Written();
+}
+
 }  // namespace
+
+void UseDecipherParts(int Parts, bool WarmUp) {
+  forcedDecipherParts = Parts;
+  decipherPartsWarmUp = WarmUp;
+}
 
 void UseNarrowCipherVectors(bool Narrow) {
 #if defined(__SSE2__)
@@ -360,18 +507,14 @@ bool DecipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey
   return TransformBuffer<true>(Source, SourceLen, Target, Key, TargetLen);
 }
 
-bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher,
-                   bool SyncFolder) {
-  // The file goes through in pieces that stay in the cache, with no pass over the whole
-  // file in memory: a second thread reads and transforms the next piece while this one
-  // writes the piece before, so that the transform costs no time beside the disk's. A
-  // third thread for the reading lost more on a loaded machine, where every hand-over
-  // waits for a processor, than it gained.
-  TFileStream in(SourcePath, fmOpenRead | fmShareDenyWrite);
-  const int64_t size = in.Size();
-  // The target appears whole and on disk, or not at all: neither an interrupted write
-  // nor a power cut leaves a cut database (or a cut enciphered copy of it) behind.
-  TDurableFileStream out(TargetPath);
+namespace {
+
+// The file goes through in pieces that stay in the cache, with no pass over the whole
+// file in memory: a second thread reads and transforms the next piece while this one
+// writes the piece before, so that the transform costs no time beside the disk's. A
+// third thread for the reading lost more on a loaded machine, where every hand-over
+// waits for a processor, than it gained.
+void TransformInPieces(TFileStream& in, int64_t size, TDurableFileStream& out, TFileKey Key, bool Encipher) {
   const size_t piece = static_cast<size_t>(std::min<int64_t>(size, kCipherPiece));
   std::vector<Byte> source(piece);
   struct TCipherSlot {
@@ -446,6 +589,26 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
   }
   joined();
   if (failed) std::rethrow_exception(failed);
+}
+
+}  // namespace
+
+bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher,
+                   bool SyncFolder, const TWrittenEvent& Written) {
+  TFileStream in(SourcePath, fmOpenRead | fmShareDenyWrite);
+  const int64_t size = in.Size();
+  // The target appears whole and on disk, or not at all: neither an interrupted write
+  // nor a power cut leaves a cut database (or a cut enciphered copy of it) behind.
+  TDurableFileStream out(TargetPath);
+  auto written = [&] {
+    if (Written) Written(DurableTempName(TargetPath));
+  };
+  if (const size_t parts = Encipher ? 1 : DecipherParts(size); parts > 1) {
+    DecipherInParts(in, static_cast<size_t>(size), parts, Key, out, written);
+  } else {
+    TransformInPieces(in, size, out, Key, Encipher);
+    written();
+  }
   out.Commit(SyncFolder);
   return true;
 }
@@ -454,6 +617,7 @@ bool EncipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TF
   return TransformFile(SourcePath, TargetPath, Key, true);
 }
 
-bool DecipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool SyncFolder) {
-  return TransformFile(SourcePath, TargetPath, Key, false, SyncFolder);
+bool DecipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool SyncFolder,
+                  const TWrittenEvent& Written) {
+  return TransformFile(SourcePath, TargetPath, Key, false, SyncFolder, Written);
 }

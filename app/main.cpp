@@ -73,11 +73,12 @@ const char* const kGroupField = "分组";
 const char* const kGroupsSql = "select distinct 分组 from book";
 
 // The whole check of a deciphered book on a thread and a connection of its own, while the
-// start goes on; whoever leaves waits for it.
+// start goes on; whoever leaves waits for it. The file is opened at once and may be
+// renamed meanwhile.
 class TBookCheckApart {
  public:
   explicit TBookCheckApart(const AnsiString& DbFile)
-      : checker_([this, DbFile] { sound_ = DatabaseSoundApart(DbFile, {"book", "fieldset"}); }) {}
+      : check_(DbFile), checker_([this] { sound_ = check_.Sound({"book", "fieldset"}); }) {}
   ~TBookCheckApart() {
     if (checker_.joinable()) checker_.join();
   }
@@ -88,7 +89,8 @@ class TBookCheckApart {
 
  private:
   bool sound_ = false;
-  std::thread checker_;  // last: starts once the field it writes exists
+  TDatabaseCheckApart check_;
+  std::thread checker_;  // last: starts once the fields it uses exist
 };
 
 AnsiString g_programFile;
@@ -168,15 +170,25 @@ AnsiString BookProblem(const AnsiString& File) {
 // book (empty: it is, and the check file stays for the caller). A check file that is no
 // book goes at once: no plain copy that did not open ever stays on disk. Without Whole
 // only the database's header is checked here (a wrong key shows there); the caller then
-// checks the rest before the book is used.
-AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole) {
+// checks the rest before the book is used. With Apart the book's table is read ahead,
+// and its whole check started in Apart, on the deciphered bytes while they are synced and
+// renamed.
+AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole,
+                            std::optional<TBookCheckApart>* Apart) {
   const AnsiString check = CheckName(DatFile);
   AnsiString told;
+  // The rows are taken only from the same file unchanged, under whatever name; those of
+  // a copy that is refused are dropped with the start, and its check ends unheard.
+  const TWrittenEvent readAhead = [Apart](const AnsiString& Written) {
+    if (DatabaseFileState(Written) != dfWhole) return;
+    ReadBookAhead(Written);
+    Apart->emplace(Written);
+  };
   try {
     // The check file's name is never taken as the book (a start deletes it) and the book's
     // name comes with a folder sync of its own: its bytes must be on disk before that
     // rename, its own name need not be.
-    DecipherFile(DatFile, check, Key, false);
+    DecipherFile(DatFile, check, Key, false, Apart ? readAhead : nullptr);
     switch (DatabaseFileState(check)) {
       // The right key on a cut kvt.dat: the database's own header says it is cut.
       case dfCut: told = SEncipheredBookCut; break;
@@ -472,6 +484,11 @@ bool Tfrm_main::StartUp() {
     return false;
   }
 
+  // The deciphered book's whole check runs beside the start's reading and is waited for
+  // before the start ends: the window never shows, and nothing is written to, a book that
+  // does not check. Until then kvt.dat is untouched; a crash meanwhile leaves the copy
+  // beside it, which the next start checks whole as any left-over copy.
+  std::optional<TBookCheckApart> checkApart;
   if (StorageMode == 0) {
     TModalResult result;
     {
@@ -480,7 +497,7 @@ bool Tfrm_main::StartUp() {
     }
     if (result != mrOk) return false;
     // kvt.dat is deciphered into a copy that becomes the book only once it opens as one.
-    AnsiString told = DecipherAndCheck(datFile, FileKey, leftover);
+    AnsiString told = DecipherAndCheck(datFile, FileKey, leftover, leftover ? nullptr : &checkApart);
     if (leftover) {
       // The key is checked on kvt.dat even so: a wrong one would encipher the book at the
       // close under a key nobody knows.
@@ -499,7 +516,7 @@ bool Tfrm_main::StartUp() {
           }
           ShowMessage(Format(SLeftoverUnopened, {why, ExtractFileName(aside)}));
           leftover = false;
-          told = DecipherAndCheck(datFile, FileKey, false);
+          told = DecipherAndCheck(datFile, FileKey, false, &checkApart);
         }
       }
     }
@@ -509,7 +526,6 @@ bool Tfrm_main::StartUp() {
     }
     if (!leftover) {
       // The deciphered file stays the same file under the book's name.
-      ReadBookAhead(CheckName(datFile));
       try {
         RenameFileDurably(CheckName(datFile), dbFile);
       } catch (Exception& e) {
@@ -554,12 +570,7 @@ bool Tfrm_main::StartUp() {
     FreeAndNil(con1);
     return false;
   }
-  // The deciphered book's whole check runs beside the start's reading and is waited for
-  // before the start ends: the window never shows, and nothing is written to, a book that
-  // does not check. Until then kvt.dat is untouched; a crash meanwhile leaves the copy
-  // beside it, which the next start checks whole as any left-over copy.
-  std::optional<TBookCheckApart> checkApart;
-  if (deciphered) checkApart.emplace(dbFile);
+  if (deciphered && !checkApart) checkApart.emplace(dbFile);
   // A check that finds anything is told in the words of the program's own check.
   auto decipheredProblem = [&] { return checkApart && !checkApart->Sound() ? BookProblemOf(con1, true) : AnsiString(); };
   // From here on the book is open and the shutdown must close (and encipher) it.

@@ -136,6 +136,26 @@ LongInt THandleStream::Write(const void* Buffer, LongInt Count) {
   return done;
 }
 
+void THandleStream::ReadBufferAt(void* Buffer, LongInt Count, int64_t Offset) {
+  auto* p = static_cast<char*>(Buffer);
+  for (LongInt done = 0; done < Count;) {
+    const ssize_t n = ::pread(handle_, p + done, static_cast<size_t>(Count - done), static_cast<off_t>(Offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw EReadError(SReadError);
+    done += static_cast<LongInt>(n);
+  }
+}
+
+void THandleStream::WriteBufferAt(const void* Buffer, LongInt Count, int64_t Offset) {
+  const auto* p = static_cast<const char*>(Buffer);
+  for (LongInt done = 0; done < Count;) {
+    const ssize_t n = ::pwrite(handle_, p + done, static_cast<size_t>(Count - done), static_cast<off_t>(Offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw EWriteError(SWriteError);
+    done += static_cast<LongInt>(n);
+  }
+}
+
 int64_t THandleStream::Seek(int64_t Offset, Word Origin) {
   int whence = Origin == soFromCurrent ? SEEK_CUR : Origin == soFromEnd ? SEEK_END : SEEK_SET;
   return static_cast<int64_t>(::lseek(handle_, static_cast<off_t>(Offset), whence));

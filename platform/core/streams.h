@@ -76,6 +76,10 @@ class THandleStream : public TStream {
   int64_t Seek(int64_t Offset, Word Origin) override;
   void SetSize(int64_t NewSize) override;
   int Handle() const { return handle_; }
+  // Move exactly Count bytes at Offset, leaving the position alone (so that several
+  // threads may at once), or raise EReadError / EWriteError.
+  void ReadBufferAt(void* Buffer, LongInt Count, int64_t Offset);
+  void WriteBufferAt(const void* Buffer, LongInt Count, int64_t Offset);
 
  protected:
   int handle_;

@@ -37,15 +37,21 @@ sqlite3* OpenDatabaseApart(const AnsiString& FileName) {
 
 }  // namespace
 
-bool DatabaseSoundApart(const AnsiString& FileName, std::initializer_list<const char*> Tables) {
-  sqlite3* db = OpenDatabaseApart(FileName);
-  if (!db) return false;
-  bool ok = SideCheckStatement(db, "pragma quick_check", [](sqlite3_stmt* st) {
+TDatabaseCheckApart::TDatabaseCheckApart(const AnsiString& FileName) : db_(OpenDatabaseApart(FileName)) {}
+
+TDatabaseCheckApart::~TDatabaseCheckApart() { sqlite3_close(db_); }
+
+bool TDatabaseCheckApart::Sound(std::initializer_list<const char*> Tables) {
+  if (!db_) return false;
+  bool ok = SideCheckStatement(db_, "pragma quick_check", [](sqlite3_stmt* st) {
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     return verdict && std::strcmp(verdict, "ok") == 0;
   });
   for (const char* table : Tables)
-    ok = ok && SideCheckStatement(db, std::string("select count(*) from ") + table, [](sqlite3_stmt*) { return true; });
-  sqlite3_close(db);
+    ok = ok && SideCheckStatement(db_, std::string("select count(*) from ") + table, [](sqlite3_stmt*) { return true; });
   return ok;
+}
+
+bool DatabaseSoundApart(const AnsiString& FileName, std::initializer_list<const char*> Tables) {
+  return TDatabaseCheckApart(FileName).Sound(Tables);
 }

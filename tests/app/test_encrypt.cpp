@@ -18,6 +18,19 @@ std::vector<Byte> Encipher(const std::vector<Byte>& plain, TFileKey key) {
   return out;
 }
 
+// A file's bytes, and bytes written as a file.
+std::vector<Byte> FileBytes(const AnsiString& file) {
+  TFileStream f(file, fmOpenRead);
+  std::vector<Byte> got(static_cast<size_t>(f.Size()));
+  if (!got.empty()) f.ReadBuffer(got.data(), static_cast<LongInt>(got.size()));
+  return got;
+}
+
+void WriteFileBytes(const AnsiString& file, const std::vector<Byte>& bytes) {
+  TFileStream f(file, fmCreate);
+  if (!bytes.empty()) f.WriteBuffer(bytes.data(), static_cast<LongInt>(bytes.size()));
+}
+
 TEST(FileCipher, StateMachineByHand) {
   // K starts at 0x1234: the first byte is XORed with 0x12; then
   // K = ((p + 0x34) & 0xFF) * M + A with 16-bit wrap-around.
@@ -133,25 +146,53 @@ TEST(FileCipher, FilesOfSeveralPiecesGiveTheBytesOfTheSerialMachine) {
   std::mt19937 rng(9);
   testsupport::TTempDir scratch;
   const AnsiString dir = IncludeTrailingPathDelimiter(scratch.Dir());
-  auto read = [](const AnsiString& file) {
-    TFileStream f(file, fmOpenRead);
-    std::vector<Byte> got(static_cast<size_t>(f.Size()));
-    if (!got.empty()) f.ReadBuffer(got.data(), static_cast<LongInt>(got.size()));
-    return got;
-  };
   const TFileKey key{4321, 8765, 1098};
   for (size_t size :
        {size_t(1) << 20, (size_t(1) << 20) + 100, (size_t(2) << 20) + 200000, (size_t(3) << 20) + 12345}) {
     std::vector<Byte> plain(size);
     for (size_t i = 0; i < size; ++i) plain[i] = i % 8192 < 5000 ? static_cast<Byte>(rng()) : 0;
-    {
-      TFileStream f(dir + "Callmere.mdb", fmCreate);
-      f.WriteBuffer(plain.data(), static_cast<LongInt>(plain.size()));
-    }
+    WriteFileBytes(dir + "Callmere.mdb", plain);
     ASSERT_TRUE(EncipherFile(dir + "Callmere.mdb", dir + "kvt.dat", key));
-    ASSERT_EQ(read(dir + "kvt.dat"), ByteByByte(plain, key, false)) << "size " << size;
+    ASSERT_EQ(FileBytes(dir + "kvt.dat"), ByteByByte(plain, key, false)) << "size " << size;
     ASSERT_TRUE(DecipherFile(dir + "kvt.dat", dir + "back.mdb", key));
-    ASSERT_EQ(read(dir + "back.mdb"), plain) << "size " << size;
+    ASSERT_EQ(FileBytes(dir + "back.mdb"), plain) << "size " << size;
+  }
+}
+
+// A large file is deciphered in parts side by side, each but the first from a guessed
+// state mended afterwards: the bytes are the serial machine's whether the guess was
+// right, wrong and meeting the truth within the part's first bytes (no warm-up), or
+// never meeting it (a multiplier of 256), for parts of every size down to none.
+TEST(FileCipher, FilesDecipheredInPartsGiveTheBytesOfTheSerialMachine) {
+  std::mt19937 rng(11);
+  testsupport::TTempDir scratch;
+  const AnsiString dir = IncludeTrailingPathDelimiter(scratch.Dir());
+  struct Case {
+    const char* what;
+    size_t size;
+    int parts;
+    bool warmUp;
+  } cases[] = {
+      {"pieces of lanes", (size_t(5) << 20) + 777, 4, true},
+      {"guesses from no bytes", (size_t(3) << 20) + 12345, 3, false},
+      {"parts shorter than the warm-up", 5000, 4, true},
+      {"parts shorter than the bytes checked", 5000, 4, false},
+      {"more parts than bytes", 100, 4, true},
+  };
+  for (const TFileKey key : {TFileKey{4321, 8765, 1098}, TFileKey{256, 3, 4}}) {
+    for (const Case& c : cases) {
+      std::vector<Byte> plain(c.size);
+      // A database's runs of zeros among other bytes.
+      for (size_t i = 0; i < c.size; ++i) plain[i] = i % 8192 < 5000 ? static_cast<Byte>(rng()) : 0;
+      std::vector<Byte> cipher(c.size);
+      ASSERT_TRUE(EncipherBuffer(plain.data(), c.size, cipher.data(), key, c.size));
+      WriteFileBytes(dir + "kvt.dat", cipher);
+      UseDecipherParts(c.parts, c.warmUp);
+      const bool done = DecipherFile(dir + "kvt.dat", dir + "back.mdb", key);
+      UseDecipherParts(0);
+      ASSERT_TRUE(done);
+      EXPECT_EQ(FileBytes(dir + "back.mdb"), plain) << c.what << ", M=" << key.M;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // Start-up with its storage modes, the password dialog, the settings file and shutdown.
 #include "app_fixture.h"
+#include "app/encrypt.h"
 #include "auxlibs/startup/auxunits.h"
 #include "auxlibs/ucl/uclunits.h"
 #include "auxlibs/ucl/uclunitversioning.h"
@@ -67,17 +68,22 @@ TEST_F(AppTest, EncipheredBookOpensWithTheRightKeyAndIsEncipheredAgainAtClose) {
   EXPECT_TRUE(messages.empty());
 }
 
-// The first search of a plain start and of an enciphered one is answered from the book
-// read while the start went on, in the book's order.
+// The first search of a plain start and of an enciphered one (its book deciphered in one
+// go or in parts side by side, as a large book is) is answered from the book read while
+// the start went on, in the book's order.
 TEST_F(AppTest, TheFirstSearchTakesTheBookReadAheadPlainOrEnciphered) {
-  for (const bool enciphered : {false, true}) {
-    SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+  for (const int parts : {-1, 0, 3}) {
+    const bool enciphered = parts >= 0;
+    SCOPED_TRACE(enciphered ? "enciphered in " + std::to_string(parts) + " parts" : "plain");
     Restart();
     ClearDir();
     MakeDatabase();
     if (enciphered) EncipherBook(Key1234());
     const int taken = TTableCache::ReadAheadsTaken();
-    ASSERT_TRUE(enciphered ? StartWithPassword(u"1234", u"5678", u"0012") : Start());
+    UseDecipherParts(std::max(parts, 0));
+    const bool started = enciphered ? StartWithPassword(u"1234", u"5678", u"0012") : Start();
+    UseDecipherParts(0);
+    ASSERT_TRUE(started);
     EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + 1);
     EXPECT_EQ(Names(), (std::vector<AnsiString>{"O'Neil", "李四", "王五", "张三"}));
     frm_main->Close();

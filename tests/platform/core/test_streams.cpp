@@ -191,6 +191,27 @@ TEST_F(FileStreamTest, CreateTruncatesAndOpenKeepsTheBytes) {
   EXPECT_EQ(std::filesystem::file_size(HostPath(name)), 0u);
 }
 
+// Reads and writes at an offset leave the position alone; one past the end, or on a
+// stream not open for it, raises.
+TEST_F(FileStreamTest, ReadsAndWritesAtAnOffset) {
+  const AnsiString name = Name("at.bin");
+  {
+    TFileStream f(name, fmCreate);
+    f.WriteAnsi("0123456789");
+    f.SetPosition(3);
+    f.WriteBufferAt("AB", 2, 8);
+    f.WriteBufferAt("xyz", 3, 12);  // past the end: a gap of zeros before it
+    char got[4] = {};
+    f.ReadBufferAt(got, 4, 6);
+    EXPECT_EQ(AnsiString(got, 4), "67AB");
+    EXPECT_EQ(f.Position(), 3);
+    EXPECT_THROW(f.ReadBufferAt(got, 4, 13), EReadError);
+  }
+  TFileStream f(name, fmOpenRead);
+  EXPECT_EQ(f.ReadAnsi(15), AnsiString("01234567AB\0\0xyz", 15));
+  EXPECT_THROW(f.WriteBufferAt("x", 1, 0), EWriteError);
+}
+
 TEST_F(FileStreamTest, FailuresNameTheFile) {
   struct Case { AnsiString name; Word mode; AnsiString message; } cases[] = {
       {Name("无.txt"), fmOpenRead, "Cannot open file " + Name("无.txt")},

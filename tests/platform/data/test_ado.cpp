@@ -3,6 +3,7 @@
 #include "platform/data/adodb.h"
 #include "platform/data/dbfile.h"
 #include "platform/data/jetsql.h"
+#include "platform/data/sidecheck.h"
 #include "platform/data/sqlitetext.h"
 #include "platform/data/tablecache.h"
 #include "platform/data/workbook.h"
@@ -511,6 +512,21 @@ TEST(Connections, DatabaseFileStateTellsEmptyAndCutFiles) {
   const AnsiString journaled = write("journaled.mdb", bytes.substr(0, bytes.size() - 4096));
   write("journaled.mdb-journal", "x");
   EXPECT_EQ(DatabaseFileState(journaled), dfWhole);
+}
+
+// A check apart opens the file at once: it checks that file after it was renamed, and
+// says no for a file that is missing, lacks a table, or is no database.
+TEST(Connections, CheckApartChecksTheFileOpenedEvenUnderANewName) {
+  TTempDir dir;
+  const AnsiString book = dir.File("book.check");
+  testsupport::CreateDatabase(book, kSchema);
+  TDatabaseCheckApart renamed(book);
+  ASSERT_TRUE(RenameFile(book, dir.File("Callmere.mdb")));
+  EXPECT_TRUE(renamed.Sound({"book", "fieldset"}));
+  EXPECT_FALSE(TDatabaseCheckApart(dir.File("Callmere.mdb")).Sound({"book", "absent"}));
+  EXPECT_FALSE(TDatabaseCheckApart(book).Sound({"book"}));
+  std::ofstream(HostPath(dir.File("garbage.mdb")), std::ios::binary) << std::string(8192, 'x');
+  EXPECT_FALSE(TDatabaseCheckApart(dir.File("garbage.mdb")).Sound({}));
 }
 
 TEST(Connections, BareNameIsResolvedInTheWorkingDirectory) {
