@@ -13,6 +13,8 @@ std::string GbkToUtf8(const AnsiString& s);
 AnsiString Utf8ToGbk(const char* s, size_t n);
 void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n);
 inline AnsiString Utf8ToGbk(const std::string& s) { return Utf8ToGbk(s.data(), s.size()); }
+// Builds the tables now (on a thread that has the time); else the first conversion does.
+void PrepareTextTables();
 
 // Orders UTF-8 texts as CompareCollatedText (db.h) orders them in the code page;
 // characters the code page lacks come after all others, by code point.

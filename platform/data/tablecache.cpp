@@ -1,6 +1,7 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "platform/data/tablecache.h"
 
+#include "platform/core/sidebyside.h"
 #include "platform/data/db.h"
 
 #include "platform/data/sqlitetext.h"
@@ -14,11 +15,13 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -825,51 +828,75 @@ struct TData {
     return k;
   }
 
-  const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms) {
+  static std::string OrderSpec(const std::vector<TOrderTerm>& terms) {
     std::string spec;
     for (const TOrderTerm& t : terms) spec += std::to_string(t.Col) + (t.Desc ? "d," : "a,");
-    std::shared_ptr<TOrder>& o = Orders[spec];
-    if (o) return o->Rows;
+    return spec;
+  }
+
+  // A row as the order sorts it: the first sixteen bytes of its first key decide most
+  // comparisons, so that names sharing their first characters are told apart without
+  // reading their keys. Part tells the table's parts apart where they are merged.
+  struct TOrderItem {
+    uint64_t Prefix, Next;
+    uint32_t Row, Part;
+  };
+  // Whether a comes before b: by the prefixes, then the keys, then the row ids, as SQLite's
+  // sorter keeps the order of its scan for equal values. KeysOf(item, term) and
+  // RowIdOf(item) read the item's row.
+  template <class TKeysOf, class TRowIdOf>
+  static bool OrderedBefore(const TOrderItem& a, const TOrderItem& b, const std::vector<TOrderTerm>& terms,
+                            const TKeysOf& KeysOf, const TRowIdOf& RowIdOf) {
+    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+    if (a.Next != b.Next) return a.Next < b.Next;
+    for (size_t t = 0; t < terms.size(); ++t) {
+      const int c = KeysOf(a, t).compare(KeysOf(b, t));
+      if (c != 0) return terms[t].Desc ? c > 0 : c < 0;
+    }
+    return RowIdOf(a) < RowIdOf(b);
+  }
+
+  // Every row sorted by the terms.
+  std::vector<TOrderItem> SortedItems(const std::vector<TOrderTerm>& terms) {
     std::vector<const std::vector<std::string>*> keys;
     for (const TOrderTerm& t : terms) keys.push_back(&Keys(t.Col));
-    // The first eight bytes of the first key decide most comparisons.
-    struct TItem {
-      uint64_t Prefix;
-      uint32_t Row;
-    };
     const bool desc0 = terms[0].Desc;
-    std::vector<TItem> items(Rows());
+    std::vector<TOrderItem> items(Rows());
     for (size_t r = 0; r < Rows(); ++r) {
       const std::string& k = (*keys[0])[r];
-      uint64_t p = 0;
+      uint64_t p = 0, q = 0;
       for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
-      items[r] = {desc0 ? ~p : p, static_cast<uint32_t>(r)};
+      for (size_t i = 8; i < 16; ++i) q = (q << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
+      items[r] = {desc0 ? ~p : p, desc0 ? ~q : q, static_cast<uint32_t>(r), 0};
     }
-    // By the prefixes, sixteen bits a pass; then the rows whose prefixes are equal by
-    // their whole keys. Equal values keep the order of the table's rows, as SQLite's
-    // sorter keeps the order of its scan.
-    std::vector<TItem> spare(items.size());
+    // By the prefixes' first eight bytes, sixteen bits a pass; then the rows whose first
+    // eight bytes are equal by the rest.
+    std::vector<TOrderItem> spare(items.size());
     for (int shift = 0; shift < 64; shift += 16) {
       std::vector<uint32_t> start(0x10001, 0);
-      for (const TItem& it : items) ++start[((it.Prefix >> shift) & 0xFFFF) + 1];
+      for (const TOrderItem& it : items) ++start[((it.Prefix >> shift) & 0xFFFF) + 1];
       if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one digit only
       for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-      for (const TItem& it : items) spare[start[(it.Prefix >> shift) & 0xFFFF]++] = it;
+      for (const TOrderItem& it : items) spare[start[(it.Prefix >> shift) & 0xFFFF]++] = it;
       items.swap(spare);
     }
-    auto before = [&](const TItem& a, const TItem& b) {
-      for (size_t t = 0; t < terms.size(); ++t) {
-        const int c = (*keys[t])[a.Row].compare((*keys[t])[b.Row]);
-        if (c != 0) return terms[t].Desc ? c > 0 : c < 0;
-      }
-      return RowIds[a.Row] < RowIds[b.Row];
-    };
+    auto keysOf = [&](const TOrderItem& i, size_t t) -> const std::string& { return (*keys[t])[i.Row]; };
+    auto rowIdOf = [&](const TOrderItem& i) { return RowIds[i.Row]; };
+    auto before = [&](const TOrderItem& a, const TOrderItem& b) { return OrderedBefore(a, b, terms, keysOf, rowIdOf); };
     for (size_t i = 0; i < items.size();) {
       size_t j = i + 1;
       while (j < items.size() && items[j].Prefix == items[i].Prefix) ++j;
       if (j - i > 1) std::sort(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j), before);
       i = j;
     }
+    return items;
+  }
+
+  // The order kept of the rows by the terms, made when first asked.
+  const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms) {
+    std::shared_ptr<TOrder>& o = Orders[OrderSpec(terms)];
+    if (o) return o->Rows;
+    const std::vector<TOrderItem> items = SortedItems(terms);
     o = std::make_shared<TOrder>();
     o->Terms = terms;
     o->Rows.resize(Rows());
@@ -1751,41 +1778,154 @@ bool ReadAheadInt(sqlite3* db, const std::string& Sql, int64_t& Value) {
   return true;
 }
 
-// The rows of Part appended to Into, which holds the rows before them; the columns are
-// those both read.
-void AppendReadRows(TData& Into, TData& Part, const std::vector<int>& Cols) {
-  const size_t before = Into.Rows(), rows = Part.Rows();
-  Into.Sorted = Into.Sorted && Part.Sorted && (before == 0 || rows == 0 || Into.RowIds.back() < Part.RowIds.front());
-  Into.RowIds.insert(Into.RowIds.end(), Part.RowIds.begin(), Part.RowIds.end());
-  Into.Live.insert(Into.Live.end(), Part.Live.begin(), Part.Live.end());
-  for (int c : Cols) {
-    TColumnData& to = Into.Cols[static_cast<size_t>(c)];
-    TColumnData& from = Part.Cols[static_cast<size_t>(c)];
-    const auto base = static_cast<uint32_t>(to.Bytes.size());
-    to.Class.insert(to.Class.end(), from.Class.begin(), from.Class.end());
-    to.Len.insert(to.Len.end(), from.Len.begin(), from.Len.end());
-    to.Off.reserve(to.Off.size() + rows);
-    for (uint32_t off : from.Off) to.Off.push_back(off + base);
-    // Numbers are kept for every row once a column holds one.
-    if (!from.Num.empty() || !to.Num.empty()) {
-      to.Num.resize(before, 0);
-      if (from.Num.empty()) to.Num.resize(before + rows, 0);
-      else to.Num.insert(to.Num.end(), from.Num.begin(), from.Num.end());
+// The ascending orders by a column of a table's parts, each part's rows sorted on its
+// own, merged into the order of the rows joined (the parts' rows one after another, part
+// k's first row at First[k]).
+std::vector<uint32_t> MergePartOrders(const std::vector<std::shared_ptr<TData>>& Parts, const std::vector<size_t>& First,
+                                      std::vector<std::vector<TData::TOrderItem>>& Sorted, int Col) {
+  for (size_t k = 0; k < Parts.size(); ++k)
+    for (TData::TOrderItem& item : Sorted[k]) item.Part = static_cast<uint32_t>(k);
+  const std::vector<TOrderTerm> terms{TOrderTerm{std::string(), Col, false}};
+  auto keysOf = [&](const TData::TOrderItem& i, size_t) -> const std::string& {
+    return (*Parts[i.Part]->Cols[static_cast<size_t>(Col)].Keys)[i.Row];
+  };
+  // Equal values keep the order of the row ids: a part's row ids all come before the next
+  // part's, and the merge takes equal items from the earlier run first. (The row ids are
+  // not read: the first part's grow meanwhile.)
+  auto rowIdOf = [](const TData::TOrderItem& i) { return i.Part; };
+  auto before = [&](const TData::TOrderItem& a, const TData::TOrderItem& b) {
+    return TData::OrderedBefore(a, b, terms, keysOf, rowIdOf);
+  };
+  // Neighbouring runs merged two by two until one is left.
+  std::vector<TData::TOrderItem> merged;
+  while (Sorted.size() > 1) {
+    std::vector<std::vector<TData::TOrderItem>> next;
+    for (size_t k = 0; k + 1 < Sorted.size(); k += 2) {
+      merged.resize(Sorted[k].size() + Sorted[k + 1].size());
+      std::merge(Sorted[k].begin(), Sorted[k].end(), Sorted[k + 1].begin(), Sorted[k + 1].end(), merged.begin(),
+                 before);
+      next.push_back(std::move(merged));
+      merged = std::move(Sorted[k]);
     }
-    to.Bytes += from.Bytes;
-    to.Ints += from.Ints;
-    to.Reals += from.Reals;
-    to.Texts += from.Texts;
-    to.Blobs += from.Blobs;
-    to.WideInts += from.WideInts;
-    to.badText = to.badText == 1 || from.badText == 1 ? 1 : to.badText == 0 && from.badText == 0 ? 0 : -1;
-    if (to.Keys && from.Keys) {
-      to.Keys->reserve(to.Keys->size() + from.Keys->size());
-      to.Keys->insert(to.Keys->end(), std::make_move_iterator(from.Keys->begin()), std::make_move_iterator(from.Keys->end()));
-    } else {
-      to.Keys.reset();
-    }
+    if (Sorted.size() % 2) next.push_back(std::move(Sorted.back()));
+    Sorted.swap(next);
   }
+  std::vector<uint32_t> rows;
+  if (!Sorted.empty()) {
+    rows.reserve(Sorted[0].size());
+    for (const TData::TOrderItem& item : Sorted[0]) rows.push_back(static_cast<uint32_t>(First[item.Part] + item.Row));
+  }
+  return rows;
+}
+
+// The rows of Parts[1..] appended to Parts[0] in turn; the columns are those all read.
+// The row ids and each column are joined side by side, and the order by each column of
+// OrderCols merged from the parts' own (Sorted[c][part]); false when memory ran out.
+bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::vector<int>& Cols,
+                   const std::vector<int>& OrderCols, std::vector<std::vector<std::vector<TData::TOrderItem>>>& Sorted) {
+  TData& into = *Parts[0];
+  // Taken before the first part grows.
+  std::vector<size_t> first;
+  size_t total = 0;
+  for (const std::shared_ptr<TData>& part : Parts) {
+    first.push_back(total);
+    total += part->Rows();
+  }
+  std::atomic<bool> failed{false};
+  // The order keys of a column merged are joined after the merge, which reads them.
+  auto ordered = [&](int c) { return std::find(OrderCols.begin(), OrderCols.end(), c) != OrderCols.end(); };
+  std::vector<std::vector<uint32_t>> orders(OrderCols.size());
+  auto joinKeys = [&](size_t c) {
+    TColumnData& to = into.Cols[c];
+    bool keys = true;
+    for (const std::shared_ptr<TData>& part : Parts) keys = keys && part->Cols[c].Keys;
+    if (!keys) {
+      to.Keys.reset();
+      return;
+    }
+    to.Keys->reserve(total);
+    for (size_t k = 1; k < Parts.size(); ++k) {
+      std::vector<std::string>& from = *Parts[k]->Cols[c].Keys;
+      to.Keys->insert(to.Keys->end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    }
+  };
+  auto joinRowIds = [&] {
+    into.RowIds.reserve(total);
+    into.Live.reserve(total);
+    for (size_t k = 1; k < Parts.size(); ++k) {
+      TData& part = *Parts[k];
+      into.Sorted = into.Sorted && part.Sorted &&
+                    (into.RowIds.empty() || part.RowIds.empty() || into.RowIds.back() < part.RowIds.front());
+      into.RowIds.insert(into.RowIds.end(), part.RowIds.begin(), part.RowIds.end());
+      into.Live.insert(into.Live.end(), part.Live.begin(), part.Live.end());
+    }
+  };
+  auto joinColumn = [&](size_t c) {
+    TColumnData& to = into.Cols[c];
+    size_t bytes = 0;
+    bool numbers = false;
+    for (const std::shared_ptr<TData>& part : Parts) {
+      const TColumnData& from = part->Cols[c];
+      bytes += from.Bytes.size();
+      numbers = numbers || !from.Num.empty();
+    }
+    to.Class.reserve(total);
+    to.Len.reserve(total);
+    to.Off.reserve(total);
+    to.Bytes.reserve(bytes);
+    // Numbers are kept for every row once a column holds one.
+    if (numbers) {
+      to.Num.reserve(total);
+      to.Num.resize(to.Class.size(), 0);
+    }
+    for (size_t k = 1; k < Parts.size(); ++k) {
+      TColumnData& from = Parts[k]->Cols[c];
+      const auto base = static_cast<uint32_t>(to.Bytes.size());
+      const size_t before = to.Class.size();
+      to.Class.insert(to.Class.end(), from.Class.begin(), from.Class.end());
+      to.Len.insert(to.Len.end(), from.Len.begin(), from.Len.end());
+      for (uint32_t off : from.Off) to.Off.push_back(off + base);
+      if (numbers) {
+        if (from.Num.empty()) to.Num.resize(before + from.Class.size(), 0);
+        else to.Num.insert(to.Num.end(), from.Num.begin(), from.Num.end());
+      }
+      to.Bytes += from.Bytes;
+      to.Ints += from.Ints;
+      to.Reals += from.Reals;
+      to.Texts += from.Texts;
+      to.Blobs += from.Blobs;
+      to.WideInts += from.WideInts;
+      to.badText = to.badText == 1 || from.badText == 1 ? 1 : to.badText == 0 && from.badText == 0 ? 0 : -1;
+    }
+    if (!ordered(static_cast<int>(c))) joinKeys(c);
+  };
+  const int columns = static_cast<int>(Cols.size());
+  RunPartsSideBySide(1 + columns + static_cast<int>(OrderCols.size()), [&](int task) {
+    // Memory that runs out leaves the table to the connection, as any failed reading.
+    try {
+      if (task == 0) {
+        joinRowIds();
+      } else if (task <= columns) {
+        joinColumn(static_cast<size_t>(Cols[static_cast<size_t>(task - 1)]));
+      } else {
+        const size_t o = static_cast<size_t>(task - 1 - columns);
+        orders[o] = MergePartOrders(Parts, first, Sorted[o], OrderCols[o]);
+        joinKeys(static_cast<size_t>(OrderCols[o]));
+      }
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  });
+  if (failed) return false;
+  for (size_t o = 0; o < OrderCols.size(); ++o) {
+    if (!into.Cols[static_cast<size_t>(OrderCols[o])].Keys) continue;
+    const std::vector<TOrderTerm> terms{TOrderTerm{std::string(), OrderCols[o], false}};
+    auto order = std::make_shared<TData::TOrder>();
+    order->Terms = terms;
+    order->Rows = std::move(orders[o]);
+    into.Orders[TData::OrderSpec(terms)] = std::move(order);
+  }
+  return true;
 }
 
 // On the reader's thread: the connections were opened by the caller, so that the file may
@@ -1795,6 +1935,19 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
                        const std::string& NamesSql, const std::vector<std::string>& OrderBy) {
   auto t = std::make_unique<TTableCache::TTable>();
   t->Name = State.Table;
+  // The text tables the order keys need are built meanwhile, not by the first part keyed
+  // while the others wait for them.
+  std::thread tables;
+  try {
+    tables = std::thread([] { PrepareTextTables(); });
+  } catch (const std::system_error&) {
+  }
+  struct TJoin {
+    std::thread& Thread;
+    ~TJoin() {
+      if (Thread.joinable()) Thread.join();
+    }
+  } joinTables{tables};
   if (Describe(Dbs[0], *t)) {
     std::vector<std::string> names = Names;
     if (!NamesSql.empty()) {
@@ -1811,7 +1964,9 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       return found;
     };
     std::vector<int> cols = columnsNamed(names);
-    const std::vector<int> orderCols = columnsNamed(OrderBy);
+    std::vector<int> orderCols;
+    for (int c : columnsNamed(OrderBy))
+      if (std::find(orderCols.begin(), orderCols.end(), c) == orderCols.end()) orderCols.push_back(c);
     cols.insert(cols.end(), orderCols.begin(), orderCols.end());
     std::sort(cols.begin(), cols.end());
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
@@ -1825,6 +1980,9 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
         hi < (int64_t(1) << 40) && hi - lo >= 8192)
       parts = Dbs.size();
     std::vector<std::shared_ptr<TData>> read(parts);
+    // By order column, by part: the part's rows in its order.
+    std::vector<std::vector<std::vector<TData::TOrderItem>>> sorted(orderCols.size(),
+                                                                    std::vector<std::vector<TData::TOrderItem>>(parts));
     if (!cols.empty()) {
       std::vector<TRowIdRange> ranges(parts);
       for (size_t k = 0; k < parts; ++k)
@@ -1834,13 +1992,14 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       // say there may be when they are not spread out far beyond a table's rows.
       if (hi - lo < (int64_t(1) << 26)) ranges[0].Room = static_cast<size_t>(hi - lo + 1);
       std::vector<std::thread> side;
-      // Each part makes its rows' order keys too.
+      // Each part makes its rows' order keys and sorts them too.
       auto readPart = [&](size_t k) {
         // Memory that runs out leaves the table to the connection, as any failed reading.
         try {
           read[k] = Load(Dbs[k], *t, cols, parts > 1 ? &ranges[k] : nullptr);
           if (read[k])
-            for (int c : orderCols) read[k]->Keys(c);
+            for (size_t o = 0; o < orderCols.size(); ++o)
+              sorted[o][k] = read[k]->SortedItems({TOrderTerm{std::string(), orderCols[o], false}});
         } catch (const std::bad_alloc&) {
           read[k].reset();
         }
@@ -1853,9 +2012,8 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
     for (const std::shared_ptr<TData>& part : read) whole = whole && part;
     if (whole) {
       try {
-        for (size_t k = 1; k < parts; ++k) AppendReadRows(*read[0], *read[k], cols);
+        if (!JoinReadParts(read, cols, orderCols, sorted)) throw std::bad_alloc();
         for (int c : cols) read[0]->Cols[static_cast<size_t>(c)].Loaded = true;
-        for (int c : orderCols) read[0]->Order({TOrderTerm{std::string(), c, false}});
         t->Data = read[0];
         t->Wanted = cols;
       } catch (const std::bad_alloc&) {
@@ -1867,6 +2025,16 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
   // Whether the file changed meanwhile is asked when the rows are taken: a commit since
   // the reading began moves the mark.
   if (t->Data) State.Read = std::move(t);
+}
+
+// Readers side by side, one a core while the program's own start takes one, two at least
+// beside it: a table of a few columns is read in about the time of a part. More than six
+// gain nothing. With one core, reading ahead only takes the time from the start it
+// would spare.
+unsigned ReadAheadReaders(unsigned Cores) {
+  if (Cores == 0) return 3;  // not known: a few
+  if (Cores == 1) return 0;
+  return std::clamp(Cores - 1, 2u, 6u);
 }
 
 bool SameDescription(const TTableCache::TTable& a, const TTableCache::TTable& b) {
@@ -1895,10 +2063,9 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   state->File = File;
   state->Table = Table;
   state->Mark = DatabaseFileMark(fd);
-  // Three readers: a table of a few columns is read in about the time of one, and a
-  // loaded machine still has the cores.
   std::vector<sqlite3*> dbs;
-  for (int i = 0; i < 3 && !state->Mark.empty(); ++i) {
+  const unsigned readers = ReadAheadReaders(std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < readers && !state->Mark.empty(); ++i) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       sqlite3_close(db);
