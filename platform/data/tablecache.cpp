@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -1752,8 +1753,24 @@ struct TReadAheadState {
   std::thread Reader;
   std::string Mark;  // the file's when the reading began
   uint64_t Ranks = 0;  // the text order's changes then
-  // Written by the reader, read once it was joined.
+  // Written by the reader before Ready is set, read once it is.
   std::unique_ptr<TTableCache::TTable> Read;
+  std::mutex ReadyLock;
+  std::condition_variable ReadyChanged;
+  bool Ready = false;
+  // The reader sets Ready once its rows are there (or not to be had), and then lets its
+  // connections and parts go.
+  void SetReady() {
+    {
+      std::lock_guard<std::mutex> hold(ReadyLock);
+      Ready = true;
+    }
+    ReadyChanged.notify_all();
+  }
+  void WaitReady() {
+    std::unique_lock<std::mutex> hold(ReadyLock);
+    ReadyChanged.wait(hold, [this] { return Ready; });
+  }
   ~TReadAheadState() {
     if (Reader.joinable()) Reader.join();
   }
@@ -1762,6 +1779,9 @@ struct TReadAheadState {
 std::mutex g_readAheadLock;
 int g_readAheadsTaken = 0;
 std::unique_ptr<TReadAheadState> g_readAhead;
+// A reading whose rows were taken, still letting its connections and parts go: joined
+// by the next reading ahead or when the program ends, not by the search that took them.
+std::unique_ptr<TReadAheadState> g_readAheadEnding;
 
 std::unique_ptr<TReadAheadState> TakeReadAheadState() {
   std::lock_guard<std::mutex> hold(g_readAheadLock);
@@ -1778,49 +1798,100 @@ bool ReadAheadInt(sqlite3* db, const std::string& Sql, int64_t& Value) {
   return true;
 }
 
-// The ascending orders by a column of a table's parts, each part's rows sorted on its
-// own, merged into the order of the rows joined (the parts' rows one after another, part
-// k's first row at First[k]).
-std::vector<uint32_t> MergePartOrders(const std::vector<std::shared_ptr<TData>>& Parts, const std::vector<size_t>& First,
-                                      std::vector<std::vector<TData::TOrderItem>>& Sorted, int Col) {
-  for (size_t k = 0; k < Parts.size(); ++k)
-    for (TData::TOrderItem& item : Sorted[k]) item.Part = static_cast<uint32_t>(k);
-  const std::vector<TOrderTerm> terms{TOrderTerm{std::string(), Col, false}};
-  auto keysOf = [&](const TData::TOrderItem& i, size_t) -> const std::string& {
-    return (*Parts[i.Part]->Cols[static_cast<size_t>(Col)].Keys)[i.Row];
-  };
-  // Equal values keep the order of the row ids: a part's row ids all come before the next
-  // part's, and the merge takes equal items from the earlier run first. (The row ids are
-  // not read: the first part's grow meanwhile.)
-  auto rowIdOf = [](const TData::TOrderItem& i) { return i.Part; };
-  auto before = [&](const TData::TOrderItem& a, const TData::TOrderItem& b) {
-    return TData::OrderedBefore(a, b, terms, keysOf, rowIdOf);
-  };
-  // Neighbouring runs merged two by two until one is left.
-  std::vector<TData::TOrderItem> merged;
-  while (Sorted.size() > 1) {
-    std::vector<std::vector<TData::TOrderItem>> next;
-    for (size_t k = 0; k + 1 < Sorted.size(); k += 2) {
-      merged.resize(Sorted[k].size() + Sorted[k + 1].size());
-      std::merge(Sorted[k].begin(), Sorted[k].end(), Sorted[k + 1].begin(), Sorted[k + 1].end(), merged.begin(),
-                 before);
-      next.push_back(std::move(merged));
-      merged = std::move(Sorted[k]);
+// The ascending order by a column of a table's parts, each part's rows sorted on its own
+// (Sorted[k], its items' Part set to k), merged into the order of the rows joined (the
+// parts' rows one after another, part k's first row at First[k]). The merge is cut into
+// ranges of the keys' first bytes, each merged side by side into its place in Rows.
+class TPartOrderMerge {
+ public:
+  static constexpr int kRanges = 8;
+
+  TPartOrderMerge(const std::vector<std::shared_ptr<TData>>& Parts, const std::vector<size_t>& First,
+                  const std::vector<std::vector<TData::TOrderItem>>& Sorted, int Col)
+      : parts_(Parts), first_(First), sorted_(Sorted), terms_{TOrderTerm{std::string(), Col, false}} {
+    // Bounds from the largest part, whose keys stand for all: items of equal first bytes
+    // fall in one range.
+    size_t largest = 0, total = 0;
+    for (size_t k = 0; k < Sorted.size(); ++k) {
+      if (Sorted[k].size() > Sorted[largest].size()) largest = k;
+      total += Sorted[k].size();
     }
-    if (Sorted.size() % 2) next.push_back(std::move(Sorted.back()));
-    Sorted.swap(next);
+    std::vector<uint64_t> bounds;
+    for (int j = 1; j < kRanges; ++j)
+      bounds.push_back(Sorted.empty() || Sorted[largest].empty()
+                           ? ~uint64_t(0)
+                           : Sorted[largest][Sorted[largest].size() * static_cast<size_t>(j) / kRanges].Prefix);
+    cut_.assign(Sorted.size(), std::vector<size_t>(kRanges + 1, 0));
+    start_.assign(kRanges + 1, 0);
+    for (size_t k = 0; k < Sorted.size(); ++k) {
+      const std::vector<TData::TOrderItem>& run = Sorted[k];
+      for (int j = 1; j < kRanges; ++j)
+        cut_[k][static_cast<size_t>(j)] = static_cast<size_t>(
+            std::lower_bound(run.begin(), run.end(), bounds[static_cast<size_t>(j - 1)],
+                             [](const TData::TOrderItem& i, uint64_t b) { return i.Prefix < b; }) -
+            run.begin());
+      cut_[k][kRanges] = run.size();
+      for (int j = 0; j < kRanges; ++j)
+        start_[static_cast<size_t>(j) + 1] += cut_[k][static_cast<size_t>(j) + 1] - cut_[k][static_cast<size_t>(j)];
+    }
+    for (int j = 0; j < kRanges; ++j) start_[static_cast<size_t>(j) + 1] += start_[static_cast<size_t>(j)];
+    Rows.resize(total);
   }
-  std::vector<uint32_t> rows;
-  if (!Sorted.empty()) {
-    rows.reserve(Sorted[0].size());
-    for (const TData::TOrderItem& item : Sorted[0]) rows.push_back(static_cast<uint32_t>(First[item.Part] + item.Row));
+
+  // Merges range j into Rows.
+  void Merge(int j) {
+    const auto col = static_cast<size_t>(terms_[0].Col);
+    auto keysOf = [&](const TData::TOrderItem& i, size_t) -> const std::string& {
+      return (*parts_[i.Part]->Cols[col].Keys)[i.Row];
+    };
+    // Equal values keep the order of the row ids: a part's row ids all come before the
+    // next part's, and the merge takes equal items from the earlier run first. (The row
+    // ids are not read: the first part's grow meanwhile.)
+    auto rowIdOf = [](const TData::TOrderItem& i) { return i.Part; };
+    auto before = [&](const TData::TOrderItem& a, const TData::TOrderItem& b) {
+      return TData::OrderedBefore(a, b, terms_, keysOf, rowIdOf);
+    };
+    // The range's runs, neighbours merged two by two a level at a time between two buffers.
+    const auto r = static_cast<size_t>(j);
+    std::vector<size_t> bounds{0};
+    std::vector<TData::TOrderItem> items, spare(start_[r + 1] - start_[r]);
+    items.reserve(spare.size());
+    for (size_t k = 0; k < sorted_.size(); ++k) {
+      items.insert(items.end(), sorted_[k].begin() + static_cast<long>(cut_[k][r]),
+                   sorted_[k].begin() + static_cast<long>(cut_[k][r + 1]));
+      bounds.push_back(items.size());
+    }
+    while (bounds.size() > 2) {
+      std::vector<size_t> next{0};
+      for (size_t k = 0; k + 1 < bounds.size(); k += 2) {
+        const size_t from = bounds[k], mid = bounds[k + 1], to = k + 2 < bounds.size() ? bounds[k + 2] : mid;
+        std::merge(items.begin() + static_cast<long>(from), items.begin() + static_cast<long>(mid),
+                   items.begin() + static_cast<long>(mid), items.begin() + static_cast<long>(to),
+                   spare.begin() + static_cast<long>(from), before);
+        next.push_back(to);
+      }
+      items.swap(spare);
+      bounds.swap(next);
+    }
+    uint32_t* out = Rows.data() + start_[r];
+    for (const TData::TOrderItem& item : items) *out++ = static_cast<uint32_t>(first_[item.Part] + item.Row);
   }
-  return rows;
-}
+
+  std::vector<uint32_t> Rows;
+
+ private:
+  const std::vector<std::shared_ptr<TData>>& parts_;
+  const std::vector<size_t>& first_;
+  const std::vector<std::vector<TData::TOrderItem>>& sorted_;
+  const std::vector<TOrderTerm> terms_;
+  std::vector<std::vector<size_t>> cut_;  // by part, by range: where the range starts in its run
+  std::vector<size_t> start_;              // by range: where it starts in Rows
+};
 
 // The rows of Parts[1..] appended to Parts[0] in turn; the columns are those all read.
 // The row ids and each column are joined side by side, and the order by each column of
-// OrderCols merged from the parts' own (Sorted[c][part]); false when memory ran out.
+// OrderCols merged from the parts' own (Sorted[c][part], their items' Part set); false
+// when memory ran out.
 bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::vector<int>& Cols,
                    const std::vector<int>& OrderCols, std::vector<std::vector<std::vector<TData::TOrderItem>>>& Sorted) {
   TData& into = *Parts[0];
@@ -1832,23 +1903,24 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
     total += part->Rows();
   }
   std::atomic<bool> failed{false};
-  // The order keys of a column merged are joined after the merge, which reads them.
   auto ordered = [&](int c) { return std::find(OrderCols.begin(), OrderCols.end(), c) != OrderCols.end(); };
-  std::vector<std::vector<uint32_t>> orders(OrderCols.size());
-  auto joinKeys = [&](size_t c) {
-    TColumnData& to = into.Cols[c];
+  auto hasKeys = [&](size_t c) {
     bool keys = true;
     for (const std::shared_ptr<TData>& part : Parts) keys = keys && part->Cols[c].Keys;
-    if (!keys) {
-      to.Keys.reset();
-      return;
-    }
-    to.Keys->reserve(total);
-    for (size_t k = 1; k < Parts.size(); ++k) {
-      std::vector<std::string>& from = *Parts[k]->Cols[c].Keys;
-      to.Keys->insert(to.Keys->end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-    }
+    return keys;
   };
+  std::vector<std::unique_ptr<TPartOrderMerge>> merges;
+  // The order keys of a column merged are joined after the merge, which reads them, each
+  // part's into its place side by side.
+  std::vector<std::shared_ptr<std::vector<std::string>>> keys(OrderCols.size());
+  try {
+    for (size_t o = 0; o < OrderCols.size(); ++o) {
+      merges.push_back(std::make_unique<TPartOrderMerge>(Parts, first, Sorted[o], OrderCols[o]));
+      if (hasKeys(static_cast<size_t>(OrderCols[o]))) keys[o] = std::make_shared<std::vector<std::string>>();
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   auto joinRowIds = [&] {
     into.RowIds.reserve(total);
     into.Live.reserve(total);
@@ -1897,32 +1969,48 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
       to.WideInts += from.WideInts;
       to.badText = to.badText == 1 || from.badText == 1 ? 1 : to.badText == 0 && from.badText == 0 ? 0 : -1;
     }
-    if (!ordered(static_cast<int>(c))) joinKeys(c);
+    // Only the order columns' rows have keys.
+    if (!ordered(static_cast<int>(c))) to.Keys.reset();
   };
-  const int columns = static_cast<int>(Cols.size());
-  RunPartsSideBySide(1 + columns + static_cast<int>(OrderCols.size()), [&](int task) {
-    // Memory that runs out leaves the table to the connection, as any failed reading.
-    try {
-      if (task == 0) {
-        joinRowIds();
-      } else if (task <= columns) {
-        joinColumn(static_cast<size_t>(Cols[static_cast<size_t>(task - 1)]));
-      } else {
-        const size_t o = static_cast<size_t>(task - 1 - columns);
-        orders[o] = MergePartOrders(Parts, first, Sorted[o], OrderCols[o]);
-        joinKeys(static_cast<size_t>(OrderCols[o]));
+  // The merges first: they take longest.
+  const int ranges = static_cast<int>(OrderCols.size()) * TPartOrderMerge::kRanges;
+  auto run = [&](int Count, const std::function<void(int)>& Task) {
+    RunPartsSideBySide(Count, [&](int task) {
+      // Memory that runs out leaves the table to the connection, as any failed reading.
+      try {
+        Task(task);
+      } catch (const std::bad_alloc&) {
+        failed = true;
       }
-    } catch (const std::bad_alloc&) {
-      failed = true;
+    });
+  };
+  run(ranges + static_cast<int>(OrderCols.size()) + 1 + static_cast<int>(Cols.size()), [&](int task) {
+    if (task < ranges) {
+      merges[static_cast<size_t>(task / TPartOrderMerge::kRanges)]->Merge(task % TPartOrderMerge::kRanges);
+    } else if ((task -= ranges) < static_cast<int>(OrderCols.size())) {
+      if (keys[static_cast<size_t>(task)]) keys[static_cast<size_t>(task)]->resize(total);
+    } else if ((task -= static_cast<int>(OrderCols.size())) == 0) {
+      joinRowIds();
+    } else {
+      joinColumn(static_cast<size_t>(Cols[static_cast<size_t>(task - 1)]));
     }
   });
   if (failed) return false;
+  const int parts = static_cast<int>(Parts.size());
+  run(static_cast<int>(OrderCols.size()) * parts, [&](int task) {
+    const auto o = static_cast<size_t>(task / parts), k = static_cast<size_t>(task % parts);
+    if (!keys[o]) return;
+    std::vector<std::string>& from = *Parts[k]->Cols[static_cast<size_t>(OrderCols[o])].Keys;
+    std::move(from.begin(), from.end(), keys[o]->begin() + static_cast<long>(first[k]));
+  });
+  if (failed) return false;
   for (size_t o = 0; o < OrderCols.size(); ++o) {
-    if (!into.Cols[static_cast<size_t>(OrderCols[o])].Keys) continue;
+    into.Cols[static_cast<size_t>(OrderCols[o])].Keys = keys[o];
+    if (!keys[o]) continue;
     const std::vector<TOrderTerm> terms{TOrderTerm{std::string(), OrderCols[o], false}};
     auto order = std::make_shared<TData::TOrder>();
     order->Terms = terms;
-    order->Rows = std::move(orders[o]);
+    order->Rows = std::move(merges[o]->Rows);
     into.Orders[TData::OrderSpec(terms)] = std::move(order);
   }
   return true;
@@ -1935,6 +2023,10 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
                        const std::string& NamesSql, const std::vector<std::string>& OrderBy) {
   auto t = std::make_unique<TTableCache::TTable>();
   t->Name = State.Table;
+  // The parts and their orders, let go after the rows are handed over.
+  std::vector<std::shared_ptr<TData>> read;
+  // By order column, by part: the part's rows in its order.
+  std::vector<std::vector<std::vector<TData::TOrderItem>>> sorted;
   // The text tables the order keys need are built meanwhile, not by the first part keyed
   // while the others wait for them.
   std::thread tables;
@@ -1948,6 +2040,11 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       if (Thread.joinable()) Thread.join();
     }
   } joinTables{tables};
+  // A few pages of its own, used again and again: each page is read once, and readers
+  // side by side that each filled a page cache would take its memory from the allocator
+  // at once. (Set here: the setting reads the schema, which the caller does not wait for.)
+  auto fewPages = [](sqlite3* Db) { sqlite3_exec(Db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr); };
+  fewPages(Dbs[0]);
   if (Describe(Dbs[0], *t)) {
     std::vector<std::string> names = Names;
     if (!NamesSql.empty()) {
@@ -1972,17 +2069,16 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
     const std::string from = " FROM main." + QuoteName(t->Name);
     int64_t lo = 0, hi = 0;
-    // Parts of a few thousand rows at least, by ids spread out no more than a table's
-    // rows are; otherwise the table is read whole.
+    // Parts of a few hundred rows at least, by ids spread out no more than a table's rows
+    // are; otherwise the table is read whole. Twice as many parts as readers, each reader
+    // taking the next part left: a reader that waits for a core leaves its parts to others.
     size_t parts = 1;
     if (ReadAheadInt(Dbs[0], "SELECT min(" + t->RowIdName + ")" + from, lo) &&
         ReadAheadInt(Dbs[0], "SELECT max(" + t->RowIdName + ")" + from, hi) && lo > -(int64_t(1) << 40) &&
         hi < (int64_t(1) << 40) && hi - lo >= 8192)
-      parts = Dbs.size();
-    std::vector<std::shared_ptr<TData>> read(parts);
-    // By order column, by part: the part's rows in its order.
-    std::vector<std::vector<std::vector<TData::TOrderItem>>> sorted(orderCols.size(),
-                                                                    std::vector<std::vector<TData::TOrderItem>>(parts));
+      parts = Dbs.size() * 2;
+    read.resize(parts);
+    sorted.assign(orderCols.size(), std::vector<std::vector<TData::TOrderItem>>(parts));
     if (!cols.empty()) {
       std::vector<TRowIdRange> ranges(parts);
       for (size_t k = 0; k < parts; ++k)
@@ -1992,20 +2088,32 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       // say there may be when they are not spread out far beyond a table's rows.
       if (hi - lo < (int64_t(1) << 26)) ranges[0].Room = static_cast<size_t>(hi - lo + 1);
       std::vector<std::thread> side;
+      std::atomic<size_t> nextPart{0};
       // Each part makes its rows' order keys and sorts them too.
-      auto readPart = [&](size_t k) {
-        // Memory that runs out leaves the table to the connection, as any failed reading.
-        try {
-          read[k] = Load(Dbs[k], *t, cols, parts > 1 ? &ranges[k] : nullptr);
-          if (read[k])
-            for (size_t o = 0; o < orderCols.size(); ++o)
-              sorted[o][k] = read[k]->SortedItems({TOrderTerm{std::string(), orderCols[o], false}});
-        } catch (const std::bad_alloc&) {
-          read[k].reset();
+      auto reader = [&](size_t db) {
+        if (db > 0) fewPages(Dbs[db]);
+        for (size_t k; (k = nextPart.fetch_add(1)) < parts;) {
+          // Memory that runs out leaves the table to the connection, as any failed reading.
+          try {
+            read[k] = Load(Dbs[db], *t, cols, parts > 1 ? &ranges[k] : nullptr);
+            if (read[k])
+              for (size_t o = 0; o < orderCols.size(); ++o) {
+                sorted[o][k] = read[k]->SortedItems({TOrderTerm{std::string(), orderCols[o], false}});
+                for (TData::TOrderItem& item : sorted[o][k]) item.Part = static_cast<uint32_t>(k);
+              }
+          } catch (const std::bad_alloc&) {
+            read[k].reset();
+          }
         }
       };
-      for (size_t k = 1; k < parts; ++k) side.emplace_back(readPart, k);
-      readPart(0);
+      for (size_t db = 1; db < Dbs.size() && parts > 1; ++db) {
+        try {
+          side.emplace_back(reader, db);
+        } catch (const std::system_error&) {
+          break;  // fewer readers: the others take their parts
+        }
+      }
+      reader(0);
       for (std::thread& th : side) th.join();
     }
     bool whole = !cols.empty();
@@ -2021,10 +2129,11 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       }
     }
   }
-  for (sqlite3* db : Dbs) sqlite3_close(db);
   // Whether the file changed meanwhile is asked when the rows are taken: a commit since
   // the reading began moves the mark.
   if (t->Data) State.Read = std::move(t);
+  State.SetReady();
+  for (sqlite3* db : Dbs) sqlite3_close(db);
 }
 
 // Readers side by side, one a core while the program's own start takes one, two at least
@@ -2071,10 +2180,6 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
       sqlite3_close(db);
       break;
     }
-    // A few pages of its own, used again and again: each page is read once, and readers
-    // side by side that each filled a page cache would take its memory from the allocator
-    // at once.
-    sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
     dbs.push_back(db);
   }
   close(fd);
@@ -2082,10 +2187,11 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   TReadAheadState& s = *state;
   s.Ranks = TextSortRanksChanges();
   s.Reader = std::thread([&s, dbs, Columns, NamesSql, OrderBy] { ReadTableOnItsOwn(s, dbs, Columns, NamesSql, OrderBy); });
-  std::unique_ptr<TReadAheadState> before;
+  std::unique_ptr<TReadAheadState> before, ended;
   {
     std::lock_guard<std::mutex> hold(g_readAheadLock);
     before = std::exchange(g_readAhead, std::move(state));
+    ended = std::move(g_readAheadEnding);
   }
 }
 
@@ -2093,7 +2199,7 @@ void TTableCache::DropReadAhead() { TakeReadAheadState(); }
 
 void TTableCache::FinishReadAhead() {
   std::lock_guard<std::mutex> hold(g_readAheadLock);
-  if (g_readAhead && g_readAhead->Reader.joinable()) g_readAhead->Reader.join();
+  if (g_readAhead) g_readAhead->WaitReady();
 }
 
 int TTableCache::ReadAheadsTaken() { return g_readAheadsTaken; }
@@ -2105,7 +2211,16 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
   if (!s) return;
-  if (s->Reader.joinable()) s->Reader.join();
+  s->WaitReady();
+  // The reader ends on its own meanwhile.
+  struct TLetEnd {
+    std::unique_ptr<TReadAheadState>& State;
+    ~TLetEnd() {
+      std::unique_ptr<TReadAheadState> older;
+      std::lock_guard<std::mutex> hold(g_readAheadLock);
+      older = std::exchange(g_readAheadEnding, std::move(State));
+    }
+  } letEnd{s};
   // Taken after this connection's data version was, so that a later write by another
   // connection is still seen; a write before it shows in the file's mark.
   const char* path = sqlite3_db_filename(db_, "main");
