@@ -93,14 +93,20 @@ AnsiString SearchSql() {
   return "select " + l + "from book where (fullpy+py like '%" + UpperCase(t) + "%') or " + c + " order by 姓名";
 }
 
-void QueryLayer(benchmark::State& state) {
-  const AnsiString file = DatabaseOf(static_cast<int>(state.range(0)));
-  TADOConnection* con = new TADOConnection(nullptr);
+// A connection opened on the file and a static query on it.
+TADOQuery* OpenQueryOn(const AnsiString& file, TADOConnection*& con) {
+  con = new TADOConnection(nullptr);
   con->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=false");
   con->Open();
   TADOQuery* qry = new TADOQuery(nullptr);
   qry->SetConnection(con);
   qry->SetCursorType(ctStatic);
+  return qry;
+}
+
+void QueryLayer(benchmark::State& state) {
+  TADOConnection* con = nullptr;
+  TADOQuery* qry = OpenQueryOn(DatabaseOf(static_cast<int>(state.range(0))), con);
   const AnsiString sql = SearchSql();
   int64_t rows = 0;
   size_t bytes = 0;
@@ -162,12 +168,8 @@ void ReadAheadToFirstSearch(benchmark::State& state) {
   for (auto _ : state) {
     TTableCache::ReadAhead(HostPath(file), "book", columns, "select Field_Name from FieldSet where iFDisp",
                            {columns[1]});
-    TADOConnection* con = new TADOConnection(nullptr);
-    con->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=false");
-    con->Open();
-    TADOQuery* qry = new TADOQuery(nullptr);
-    qry->SetConnection(con);
-    qry->SetCursorType(ctStatic);
+    TADOConnection* con = nullptr;
+    TADOQuery* qry = OpenQueryOn(file, con);
     qry->SQL()->SetText(sql);
     qry->Open();
     rows = qry->RecordCount();
