@@ -1910,8 +1910,7 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
     return keys;
   };
   std::vector<std::unique_ptr<TPartOrderMerge>> merges;
-  // The order keys of a column merged are joined after the merge, which reads them, each
-  // part's into its place side by side.
+  // The order keys of a column merged are joined after the merge, which reads them.
   std::vector<std::shared_ptr<std::vector<std::string>>> keys(OrderCols.size());
   try {
     for (size_t o = 0; o < OrderCols.size(); ++o) {
@@ -1974,36 +1973,30 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
   };
   // The merges first: they take longest.
   const int ranges = static_cast<int>(OrderCols.size()) * TPartOrderMerge::kRanges;
-  auto run = [&](int Count, const std::function<void(int)>& Task) {
-    RunPartsSideBySide(Count, [&](int task) {
-      // Memory that runs out leaves the table to the connection, as any failed reading.
-      try {
-        Task(task);
-      } catch (const std::bad_alloc&) {
-        failed = true;
+  RunPartsSideBySide(ranges + static_cast<int>(OrderCols.size()) + 1 + static_cast<int>(Cols.size()), [&](int task) {
+    // Memory that runs out leaves the table to the connection, as any failed reading.
+    try {
+      if (task < ranges) {
+        merges[static_cast<size_t>(task / TPartOrderMerge::kRanges)]->Merge(task % TPartOrderMerge::kRanges);
+      } else if ((task -= ranges) < static_cast<int>(OrderCols.size())) {
+        if (keys[static_cast<size_t>(task)]) keys[static_cast<size_t>(task)]->resize(total);
+      } else if ((task -= static_cast<int>(OrderCols.size())) == 0) {
+        joinRowIds();
+      } else {
+        joinColumn(static_cast<size_t>(Cols[static_cast<size_t>(task - 1)]));
       }
-    });
-  };
-  run(ranges + static_cast<int>(OrderCols.size()) + 1 + static_cast<int>(Cols.size()), [&](int task) {
-    if (task < ranges) {
-      merges[static_cast<size_t>(task / TPartOrderMerge::kRanges)]->Merge(task % TPartOrderMerge::kRanges);
-    } else if ((task -= ranges) < static_cast<int>(OrderCols.size())) {
-      if (keys[static_cast<size_t>(task)]) keys[static_cast<size_t>(task)]->resize(total);
-    } else if ((task -= static_cast<int>(OrderCols.size())) == 0) {
-      joinRowIds();
-    } else {
-      joinColumn(static_cast<size_t>(Cols[static_cast<size_t>(task - 1)]));
+    } catch (const std::bad_alloc&) {
+      failed = true;
     }
   });
   if (failed) return false;
-  const int parts = static_cast<int>(Parts.size());
-  run(static_cast<int>(OrderCols.size()) * parts, [&](int task) {
-    const auto o = static_cast<size_t>(task / parts), k = static_cast<size_t>(task % parts);
-    if (!keys[o]) return;
-    std::vector<std::string>& from = *Parts[k]->Cols[static_cast<size_t>(OrderCols[o])].Keys;
-    std::move(from.begin(), from.end(), keys[o]->begin() + static_cast<long>(first[k]));
-  });
-  if (failed) return false;
+  // The keys moved here: a moment's work, which helpers that wait for a core would
+  // only delay.
+  for (size_t o = 0; o < OrderCols.size(); ++o)
+    for (size_t k = 0; k < Parts.size() && keys[o]; ++k) {
+      std::vector<std::string>& from = *Parts[k]->Cols[static_cast<size_t>(OrderCols[o])].Keys;
+      std::move(from.begin(), from.end(), keys[o]->begin() + static_cast<long>(first[k]));
+    }
   for (size_t o = 0; o < OrderCols.size(); ++o) {
     into.Cols[static_cast<size_t>(OrderCols[o])].Keys = keys[o];
     if (!keys[o]) continue;
