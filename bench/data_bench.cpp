@@ -7,6 +7,7 @@
 #include "platform/data/adodb.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
+#include "platform/data/tablecache.h"
 #include "tools/mkdb/starterdb.h"
 
 #include <benchmark/benchmark.h>
@@ -92,14 +93,20 @@ AnsiString SearchSql() {
   return "select " + l + "from book where (fullpy+py like '%" + UpperCase(t) + "%') or " + c + " order by 姓名";
 }
 
-void QueryLayer(benchmark::State& state) {
-  const AnsiString file = DatabaseOf(static_cast<int>(state.range(0)));
-  TADOConnection* con = new TADOConnection(nullptr);
+// A connection opened on the file and a static query on it.
+TADOQuery* OpenQueryOn(const AnsiString& file, TADOConnection*& con) {
+  con = new TADOConnection(nullptr);
   con->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=false");
   con->Open();
   TADOQuery* qry = new TADOQuery(nullptr);
   qry->SetConnection(con);
   qry->SetCursorType(ctStatic);
+  return qry;
+}
+
+void QueryLayer(benchmark::State& state) {
+  TADOConnection* con = nullptr;
+  TADOQuery* qry = OpenQueryOn(DatabaseOf(static_cast<int>(state.range(0))), con);
   const AnsiString sql = SearchSql();
   int64_t rows = 0;
   size_t bytes = 0;
@@ -142,6 +149,40 @@ void SqliteDirect(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
   sqlite3_close(db);
 }
+
+// The start-up's reading ahead of the book: from the reading's start to the first search
+// (every contact, ordered by name, under ranks of their own as the book sets them) opened
+// on a connection that takes the rows read ahead. The file is in the page cache.
+void ReadAheadToFirstSearch(benchmark::State& state) {
+  const AnsiString file = DatabaseOf(static_cast<int>(state.range(0)));
+  // Every double-byte character ranked among about four hundred ranks, as readings rank
+  // them.
+  std::vector<uint16_t> ranks(126 * 191);
+  for (size_t i = 0; i < ranks.size(); ++i) ranks[i] = static_cast<uint16_t>(i * 7 % 409 + 1);
+  SetTextSortRanks(ranks);
+  std::vector<std::string> columns;
+  for (const char* name : {"id", "姓名", "分组"}) columns.push_back(GbkToUtf8(name));
+  const AnsiString sql = "select 姓名,号码1,号码2,号码3,单位,id from book order by 姓名";
+  const int taken = TTableCache::ReadAheadsTaken();
+  int64_t rows = 0;
+  for (auto _ : state) {
+    TTableCache::ReadAhead(HostPath(file), "book", columns, "select Field_Name from FieldSet where iFDisp",
+                           {columns[1]});
+    TADOConnection* con = nullptr;
+    TADOQuery* qry = OpenQueryOn(file, con);
+    qry->SQL()->SetText(sql);
+    qry->Open();
+    rows = qry->RecordCount();
+    state.PauseTiming();
+    qry->Free();
+    con->Free();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["taken"] = TTableCache::ReadAheadsTaken() - taken;
+  SetTextSortRanks({});
+}
+BENCHMARK(ReadAheadToFirstSearch)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(QueryLayer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteDirect)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

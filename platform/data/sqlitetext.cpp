@@ -87,6 +87,8 @@ int CollationCallback(void*, int an, const void* a, int bn, const void* b) {
 
 }  // namespace
 
+void PrepareTextTables() { Tables(); }
+
 std::string GbkToUtf8(const AnsiString& s) {
   if (IsAscii(s.data(), s.size())) return s;
   const TGbkTables& t = Tables();

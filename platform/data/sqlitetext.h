@@ -19,6 +19,8 @@ void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n);
 // is then set in Lacking, 0x10000 bits, when given).
 int Utf8WidthAsGbk(const char* s, size_t n, const int16_t* Advance, int Extra, uint64_t* Lacking);
 inline AnsiString Utf8ToGbk(const std::string& s) { return Utf8ToGbk(s.data(), s.size()); }
+// Builds the tables now (on a thread that has the time); else the first conversion does.
+void PrepareTextTables();
 
 // Orders UTF-8 texts as CompareCollatedText (db.h) orders them in the code page;
 // characters the code page lacks come after all others, by code point.

@@ -15,11 +15,14 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -918,51 +921,75 @@ struct TData {
     return k;
   }
 
-  const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms) {
+  static std::string OrderSpec(const std::vector<TOrderTerm>& terms) {
     std::string spec;
     for (const TOrderTerm& t : terms) spec += std::to_string(t.Col) + (t.Desc ? "d," : "a,");
-    std::shared_ptr<TOrder>& o = Orders[spec];
-    if (o) return o->Rows;
+    return spec;
+  }
+
+  // A row as the order sorts it: the first sixteen bytes of its first key decide most
+  // comparisons, so that names sharing their first characters are told apart without
+  // reading their keys. Part tells the table's parts apart where they are merged.
+  struct TOrderItem {
+    uint64_t Prefix, Next;
+    uint32_t Row, Part;
+  };
+  // Whether a comes before b: by the prefixes, then the keys, then the row ids, as SQLite's
+  // sorter keeps the order of its scan for equal values. KeysOf(item, term) and
+  // RowIdOf(item) read the item's row.
+  template <class TKeysOf, class TRowIdOf>
+  static bool OrderedBefore(const TOrderItem& a, const TOrderItem& b, const std::vector<TOrderTerm>& terms,
+                            const TKeysOf& KeysOf, const TRowIdOf& RowIdOf) {
+    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+    if (a.Next != b.Next) return a.Next < b.Next;
+    for (size_t t = 0; t < terms.size(); ++t) {
+      const int c = KeysOf(a, t).compare(KeysOf(b, t));
+      if (c != 0) return terms[t].Desc ? c > 0 : c < 0;
+    }
+    return RowIdOf(a) < RowIdOf(b);
+  }
+
+  // Every row sorted by the terms.
+  std::vector<TOrderItem> SortedItems(const std::vector<TOrderTerm>& terms) {
     std::vector<const std::vector<std::string>*> keys;
     for (const TOrderTerm& t : terms) keys.push_back(&Keys(t.Col));
-    // The first eight bytes of the first key decide most comparisons.
-    struct TItem {
-      uint64_t Prefix;
-      uint32_t Row;
-    };
     const bool desc0 = terms[0].Desc;
-    std::vector<TItem> items(Rows());
+    std::vector<TOrderItem> items(Rows());
     for (size_t r = 0; r < Rows(); ++r) {
       const std::string& k = (*keys[0])[r];
-      uint64_t p = 0;
+      uint64_t p = 0, q = 0;
       for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
-      items[r] = {desc0 ? ~p : p, static_cast<uint32_t>(r)};
+      for (size_t i = 8; i < 16; ++i) q = (q << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
+      items[r] = {desc0 ? ~p : p, desc0 ? ~q : q, static_cast<uint32_t>(r), 0};
     }
-    // By the prefixes, sixteen bits a pass; then the rows whose prefixes are equal by
-    // their whole keys. Equal values keep the order of the table's rows, as SQLite's
-    // sorter keeps the order of its scan.
-    std::vector<TItem> spare(items.size());
+    // By the prefixes' first eight bytes, sixteen bits a pass; then the rows whose first
+    // eight bytes are equal by the rest.
+    std::vector<TOrderItem> spare(items.size());
     for (int shift = 0; shift < 64; shift += 16) {
       std::vector<uint32_t> start(0x10001, 0);
-      for (const TItem& it : items) ++start[((it.Prefix >> shift) & 0xFFFF) + 1];
+      for (const TOrderItem& it : items) ++start[((it.Prefix >> shift) & 0xFFFF) + 1];
       if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one digit only
       for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-      for (const TItem& it : items) spare[start[(it.Prefix >> shift) & 0xFFFF]++] = it;
+      for (const TOrderItem& it : items) spare[start[(it.Prefix >> shift) & 0xFFFF]++] = it;
       items.swap(spare);
     }
-    auto before = [&](const TItem& a, const TItem& b) {
-      for (size_t t = 0; t < terms.size(); ++t) {
-        const int c = (*keys[t])[a.Row].compare((*keys[t])[b.Row]);
-        if (c != 0) return terms[t].Desc ? c > 0 : c < 0;
-      }
-      return RowIds[a.Row] < RowIds[b.Row];
-    };
+    auto keysOf = [&](const TOrderItem& i, size_t t) -> const std::string& { return (*keys[t])[i.Row]; };
+    auto rowIdOf = [&](const TOrderItem& i) { return RowIds[i.Row]; };
+    auto before = [&](const TOrderItem& a, const TOrderItem& b) { return OrderedBefore(a, b, terms, keysOf, rowIdOf); };
     for (size_t i = 0; i < items.size();) {
       size_t j = i + 1;
       while (j < items.size() && items[j].Prefix == items[i].Prefix) ++j;
       if (j - i > 1) std::sort(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j), before);
       i = j;
     }
+    return items;
+  }
+
+  // The order kept of the rows by the terms, made when first asked.
+  const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms) {
+    std::shared_ptr<TOrder>& o = Orders[OrderSpec(terms)];
+    if (o) return o->Rows;
+    const std::vector<TOrderItem> items = SortedItems(terms);
     o = std::make_shared<TOrder>();
     o->Terms = terms;
     o->Rows.resize(Rows());
@@ -1818,8 +1845,24 @@ struct TReadAheadState {
   std::thread Reader;
   std::string Mark;  // the file's when the reading began
   uint64_t Ranks = 0;  // the text order's changes then
-  // Written by the reader, read once it was joined.
+  // Written by the reader before Ready is set, read once it is.
   std::unique_ptr<TTableCache::TTable> Read;
+  std::mutex ReadyLock;
+  std::condition_variable ReadyChanged;
+  bool Ready = false;
+  // The reader sets Ready once its rows are there (or not to be had), and then lets its
+  // connections and parts go.
+  void SetReady() {
+    {
+      std::lock_guard<std::mutex> hold(ReadyLock);
+      Ready = true;
+    }
+    ReadyChanged.notify_all();
+  }
+  void WaitReady() {
+    std::unique_lock<std::mutex> hold(ReadyLock);
+    ReadyChanged.wait(hold, [this] { return Ready; });
+  }
   ~TReadAheadState() {
     if (Reader.joinable()) Reader.join();
   }
@@ -1828,6 +1871,9 @@ struct TReadAheadState {
 std::mutex g_readAheadLock;
 int g_readAheadsTaken = 0;
 std::unique_ptr<TReadAheadState> g_readAhead;
+// A reading whose rows were taken, still letting its connections and parts go: joined
+// by the next reading ahead or when the program ends, not by the search that took them.
+std::unique_ptr<TReadAheadState> g_readAheadEnding;
 
 std::unique_ptr<TReadAheadState> TakeReadAheadState() {
   std::lock_guard<std::mutex> hold(g_readAheadLock);
@@ -1844,41 +1890,215 @@ bool ReadAheadInt(sqlite3* db, const std::string& Sql, int64_t& Value) {
   return true;
 }
 
-// The rows of Part appended to Into, which holds the rows before them; the columns are
-// those both read.
-void AppendReadRows(TData& Into, TData& Part, const std::vector<int>& Cols) {
-  const size_t before = Into.Rows(), rows = Part.Rows();
-  Into.Sorted = Into.Sorted && Part.Sorted && (before == 0 || rows == 0 || Into.RowIds.back() < Part.RowIds.front());
-  Into.RowIds.insert(Into.RowIds.end(), Part.RowIds.begin(), Part.RowIds.end());
-  Into.Live.insert(Into.Live.end(), Part.Live.begin(), Part.Live.end());
-  for (int c : Cols) {
-    TColumnData& to = Into.Cols[static_cast<size_t>(c)];
-    TColumnData& from = Part.Cols[static_cast<size_t>(c)];
-    const auto base = static_cast<uint32_t>(to.Bytes.size());
-    to.Class.insert(to.Class.end(), from.Class.begin(), from.Class.end());
-    to.Len.insert(to.Len.end(), from.Len.begin(), from.Len.end());
-    to.Off.reserve(to.Off.size() + rows);
-    for (uint32_t off : from.Off) to.Off.push_back(off + base);
-    // Numbers are kept for every row once a column holds one.
-    if (!from.Num.empty() || !to.Num.empty()) {
-      to.Num.resize(before, 0);
-      if (from.Num.empty()) to.Num.resize(before + rows, 0);
-      else to.Num.insert(to.Num.end(), from.Num.begin(), from.Num.end());
+// The ascending order by a column of a table's parts, each part's rows sorted on its own
+// (Sorted[k], its items' Part set to k), merged into the order of the rows joined (the
+// parts' rows one after another, part k's first row at First[k]). The merge is cut into
+// ranges of the keys' first bytes, each merged side by side into its place in Rows.
+class TPartOrderMerge {
+ public:
+  static constexpr int kRanges = 8;
+
+  TPartOrderMerge(const std::vector<std::shared_ptr<TData>>& Parts, const std::vector<size_t>& First,
+                  const std::vector<std::vector<TData::TOrderItem>>& Sorted, int Col)
+      : parts_(Parts), first_(First), sorted_(Sorted), terms_{TOrderTerm{std::string(), Col, false}} {
+    // Bounds from the largest part, whose keys stand for all: items of equal first bytes
+    // fall in one range.
+    size_t largest = 0, total = 0;
+    for (size_t k = 0; k < Sorted.size(); ++k) {
+      if (Sorted[k].size() > Sorted[largest].size()) largest = k;
+      total += Sorted[k].size();
     }
-    to.Bytes += from.Bytes;
-    to.Ints += from.Ints;
-    to.Reals += from.Reals;
-    to.Texts += from.Texts;
-    to.Blobs += from.Blobs;
-    to.WideInts += from.WideInts;
-    to.badText = to.badText == 1 || from.badText == 1 ? 1 : to.badText == 0 && from.badText == 0 ? 0 : -1;
-    if (to.Keys && from.Keys) {
-      to.Keys->reserve(to.Keys->size() + from.Keys->size());
-      to.Keys->insert(to.Keys->end(), std::make_move_iterator(from.Keys->begin()), std::make_move_iterator(from.Keys->end()));
-    } else {
-      to.Keys.reset();
+    std::vector<uint64_t> bounds;
+    for (int j = 1; j < kRanges; ++j)
+      bounds.push_back(Sorted.empty() || Sorted[largest].empty()
+                           ? ~uint64_t(0)
+                           : Sorted[largest][Sorted[largest].size() * static_cast<size_t>(j) / kRanges].Prefix);
+    cut_.assign(Sorted.size(), std::vector<size_t>(kRanges + 1, 0));
+    start_.assign(kRanges + 1, 0);
+    for (size_t k = 0; k < Sorted.size(); ++k) {
+      const std::vector<TData::TOrderItem>& run = Sorted[k];
+      for (int j = 1; j < kRanges; ++j)
+        cut_[k][static_cast<size_t>(j)] = static_cast<size_t>(
+            std::lower_bound(run.begin(), run.end(), bounds[static_cast<size_t>(j - 1)],
+                             [](const TData::TOrderItem& i, uint64_t b) { return i.Prefix < b; }) -
+            run.begin());
+      cut_[k][kRanges] = run.size();
+      for (int j = 0; j < kRanges; ++j)
+        start_[static_cast<size_t>(j) + 1] += cut_[k][static_cast<size_t>(j) + 1] - cut_[k][static_cast<size_t>(j)];
     }
+    for (int j = 0; j < kRanges; ++j) start_[static_cast<size_t>(j) + 1] += start_[static_cast<size_t>(j)];
+    Rows.resize(total);
   }
+
+  // Merges range j into Rows.
+  void Merge(int j) {
+    const auto col = static_cast<size_t>(terms_[0].Col);
+    auto keysOf = [&](const TData::TOrderItem& i, size_t) -> const std::string& {
+      return (*parts_[i.Part]->Cols[col].Keys)[i.Row];
+    };
+    // Equal values keep the order of the row ids: a part's row ids all come before the
+    // next part's, and the merge takes equal items from the earlier run first. (The row
+    // ids are not read: the first part's grow meanwhile.)
+    auto rowIdOf = [](const TData::TOrderItem& i) { return i.Part; };
+    auto before = [&](const TData::TOrderItem& a, const TData::TOrderItem& b) {
+      return TData::OrderedBefore(a, b, terms_, keysOf, rowIdOf);
+    };
+    // The range's runs, neighbours merged two by two a level at a time between two buffers.
+    const auto r = static_cast<size_t>(j);
+    std::vector<size_t> bounds{0};
+    std::vector<TData::TOrderItem> items, spare(start_[r + 1] - start_[r]);
+    items.reserve(spare.size());
+    for (size_t k = 0; k < sorted_.size(); ++k) {
+      items.insert(items.end(), sorted_[k].begin() + static_cast<long>(cut_[k][r]),
+                   sorted_[k].begin() + static_cast<long>(cut_[k][r + 1]));
+      bounds.push_back(items.size());
+    }
+    while (bounds.size() > 2) {
+      std::vector<size_t> next{0};
+      for (size_t k = 0; k + 1 < bounds.size(); k += 2) {
+        const size_t from = bounds[k], mid = bounds[k + 1], to = k + 2 < bounds.size() ? bounds[k + 2] : mid;
+        std::merge(items.begin() + static_cast<long>(from), items.begin() + static_cast<long>(mid),
+                   items.begin() + static_cast<long>(mid), items.begin() + static_cast<long>(to),
+                   spare.begin() + static_cast<long>(from), before);
+        next.push_back(to);
+      }
+      items.swap(spare);
+      bounds.swap(next);
+    }
+    uint32_t* out = Rows.data() + start_[r];
+    for (const TData::TOrderItem& item : items) *out++ = static_cast<uint32_t>(first_[item.Part] + item.Row);
+  }
+
+  std::vector<uint32_t> Rows;
+
+ private:
+  const std::vector<std::shared_ptr<TData>>& parts_;
+  const std::vector<size_t>& first_;
+  const std::vector<std::vector<TData::TOrderItem>>& sorted_;
+  const std::vector<TOrderTerm> terms_;
+  std::vector<std::vector<size_t>> cut_;  // by part, by range: where the range starts in its run
+  std::vector<size_t> start_;              // by range: where it starts in Rows
+};
+
+// The rows of Parts[1..] appended to Parts[0] in turn; the columns are those all read.
+// The row ids and each column are joined side by side, and the order by each column of
+// OrderCols merged from the parts' own (Sorted[c][part], their items' Part set); false
+// when memory ran out.
+bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::vector<int>& Cols,
+                   const std::vector<int>& OrderCols, std::vector<std::vector<std::vector<TData::TOrderItem>>>& Sorted) {
+  TData& into = *Parts[0];
+  // Taken before the first part grows.
+  std::vector<size_t> first;
+  size_t total = 0;
+  for (const std::shared_ptr<TData>& part : Parts) {
+    first.push_back(total);
+    total += part->Rows();
+  }
+  std::atomic<bool> failed{false};
+  auto ordered = [&](int c) { return std::find(OrderCols.begin(), OrderCols.end(), c) != OrderCols.end(); };
+  auto hasKeys = [&](size_t c) {
+    bool keys = true;
+    for (const std::shared_ptr<TData>& part : Parts) keys = keys && part->Cols[c].Keys;
+    return keys;
+  };
+  std::vector<std::unique_ptr<TPartOrderMerge>> merges;
+  // The order keys of a column merged are joined after the merge, which reads them.
+  std::vector<std::shared_ptr<std::vector<std::string>>> keys(OrderCols.size());
+  try {
+    for (size_t o = 0; o < OrderCols.size(); ++o) {
+      merges.push_back(std::make_unique<TPartOrderMerge>(Parts, first, Sorted[o], OrderCols[o]));
+      if (hasKeys(static_cast<size_t>(OrderCols[o]))) keys[o] = std::make_shared<std::vector<std::string>>();
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  auto joinRowIds = [&] {
+    into.RowIds.reserve(total);
+    into.Live.reserve(total);
+    for (size_t k = 1; k < Parts.size(); ++k) {
+      TData& part = *Parts[k];
+      into.Sorted = into.Sorted && part.Sorted &&
+                    (into.RowIds.empty() || part.RowIds.empty() || into.RowIds.back() < part.RowIds.front());
+      into.RowIds.insert(into.RowIds.end(), part.RowIds.begin(), part.RowIds.end());
+      into.Live.insert(into.Live.end(), part.Live.begin(), part.Live.end());
+    }
+  };
+  auto joinColumn = [&](size_t c) {
+    TColumnData& to = into.Cols[c];
+    size_t bytes = 0;
+    bool numbers = false;
+    for (const std::shared_ptr<TData>& part : Parts) {
+      const TColumnData& from = part->Cols[c];
+      bytes += from.Bytes.size();
+      numbers = numbers || !from.Num.empty();
+    }
+    to.Class.reserve(total);
+    to.Len.reserve(total);
+    to.Off.reserve(total);
+    to.Bytes.reserve(bytes);
+    // Numbers are kept for every row once a column holds one.
+    if (numbers) {
+      to.Num.reserve(total);
+      to.Num.resize(to.Class.size(), 0);
+    }
+    for (size_t k = 1; k < Parts.size(); ++k) {
+      TColumnData& from = Parts[k]->Cols[c];
+      const auto base = static_cast<uint32_t>(to.Bytes.size());
+      const size_t before = to.Class.size();
+      to.Class.insert(to.Class.end(), from.Class.begin(), from.Class.end());
+      to.Len.insert(to.Len.end(), from.Len.begin(), from.Len.end());
+      for (uint32_t off : from.Off) to.Off.push_back(off + base);
+      if (numbers) {
+        if (from.Num.empty()) to.Num.resize(before + from.Class.size(), 0);
+        else to.Num.insert(to.Num.end(), from.Num.begin(), from.Num.end());
+      }
+      to.Bytes += from.Bytes;
+      to.Ints += from.Ints;
+      to.Reals += from.Reals;
+      to.Texts += from.Texts;
+      to.Blobs += from.Blobs;
+      to.WideInts += from.WideInts;
+      to.badText = to.badText == 1 || from.badText == 1 ? 1 : to.badText == 0 && from.badText == 0 ? 0 : -1;
+    }
+    // Only the order columns' rows have keys.
+    if (!ordered(static_cast<int>(c))) to.Keys.reset();
+  };
+  // The merges first: they take longest.
+  const int ranges = static_cast<int>(OrderCols.size()) * TPartOrderMerge::kRanges;
+  RunPartsSideBySide(ranges + static_cast<int>(OrderCols.size()) + 1 + static_cast<int>(Cols.size()), [&](int task) {
+    // Memory that runs out leaves the table to the connection, as any failed reading.
+    try {
+      if (task < ranges) {
+        merges[static_cast<size_t>(task / TPartOrderMerge::kRanges)]->Merge(task % TPartOrderMerge::kRanges);
+      } else if ((task -= ranges) < static_cast<int>(OrderCols.size())) {
+        if (keys[static_cast<size_t>(task)]) keys[static_cast<size_t>(task)]->resize(total);
+      } else if ((task -= static_cast<int>(OrderCols.size())) == 0) {
+        joinRowIds();
+      } else {
+        joinColumn(static_cast<size_t>(Cols[static_cast<size_t>(task - 1)]));
+      }
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  });
+  if (failed) return false;
+  // The keys moved here: a moment's work, which helpers that wait for a core would
+  // only delay.
+  for (size_t o = 0; o < OrderCols.size(); ++o)
+    for (size_t k = 0; k < Parts.size() && keys[o]; ++k) {
+      std::vector<std::string>& from = *Parts[k]->Cols[static_cast<size_t>(OrderCols[o])].Keys;
+      std::move(from.begin(), from.end(), keys[o]->begin() + static_cast<long>(first[k]));
+    }
+  for (size_t o = 0; o < OrderCols.size(); ++o) {
+    into.Cols[static_cast<size_t>(OrderCols[o])].Keys = keys[o];
+    if (!keys[o]) continue;
+    const std::vector<TOrderTerm> terms{TOrderTerm{std::string(), OrderCols[o], false}};
+    auto order = std::make_shared<TData::TOrder>();
+    order->Terms = terms;
+    order->Rows = std::move(merges[o]->Rows);
+    into.Orders[TData::OrderSpec(terms)] = std::move(order);
+  }
+  return true;
 }
 
 // On the reader's thread: the connections were opened by the caller, so that the file may
@@ -1888,6 +2108,28 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
                        const std::string& NamesSql, const std::vector<std::string>& OrderBy) {
   auto t = std::make_unique<TTableCache::TTable>();
   t->Name = State.Table;
+  // The parts and their orders, let go after the rows are handed over.
+  std::vector<std::shared_ptr<TData>> read;
+  // By order column, by part: the part's rows in its order.
+  std::vector<std::vector<std::vector<TData::TOrderItem>>> sorted;
+  // The text tables the order keys need are built meanwhile, not by the first part keyed
+  // while the others wait for them.
+  std::thread tables;
+  try {
+    tables = std::thread([] { PrepareTextTables(); });
+  } catch (const std::system_error&) {
+  }
+  struct TJoin {
+    std::thread& Thread;
+    ~TJoin() {
+      if (Thread.joinable()) Thread.join();
+    }
+  } joinTables{tables};
+  // A few pages of its own, used again and again: each page is read once, and readers
+  // side by side that each filled a page cache would take its memory from the allocator
+  // at once. (Set here: the setting reads the schema, which the caller does not wait for.)
+  auto fewPages = [](sqlite3* Db) { sqlite3_exec(Db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr); };
+  fewPages(Dbs[0]);
   if (Describe(Dbs[0], *t)) {
     std::vector<std::string> names = Names;
     if (!NamesSql.empty()) {
@@ -1904,20 +2146,24 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       return found;
     };
     std::vector<int> cols = columnsNamed(names);
-    const std::vector<int> orderCols = columnsNamed(OrderBy);
+    std::vector<int> orderCols;
+    for (int c : columnsNamed(OrderBy))
+      if (std::find(orderCols.begin(), orderCols.end(), c) == orderCols.end()) orderCols.push_back(c);
     cols.insert(cols.end(), orderCols.begin(), orderCols.end());
     std::sort(cols.begin(), cols.end());
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
     const std::string from = " FROM main." + QuoteName(t->Name);
     int64_t lo = 0, hi = 0;
-    // Parts of a few thousand rows at least, by ids spread out no more than a table's
-    // rows are; otherwise the table is read whole.
+    // Parts of a few hundred rows at least, by ids spread out no more than a table's rows
+    // are; otherwise the table is read whole. Twice as many parts as readers, each reader
+    // taking the next part left: a reader that waits for a core leaves its parts to others.
     size_t parts = 1;
     if (ReadAheadInt(Dbs[0], "SELECT min(" + t->RowIdName + ")" + from, lo) &&
         ReadAheadInt(Dbs[0], "SELECT max(" + t->RowIdName + ")" + from, hi) && lo > -(int64_t(1) << 40) &&
         hi < (int64_t(1) << 40) && hi - lo >= 8192)
-      parts = Dbs.size();
-    std::vector<std::shared_ptr<TData>> read(parts);
+      parts = Dbs.size() * 2;
+    read.resize(parts);
+    sorted.assign(orderCols.size(), std::vector<std::vector<TData::TOrderItem>>(parts));
     if (!cols.empty()) {
       std::vector<TRowIdRange> ranges(parts);
       for (size_t k = 0; k < parts; ++k)
@@ -1927,28 +2173,40 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       // say there may be when they are not spread out far beyond a table's rows.
       if (hi - lo < (int64_t(1) << 26)) ranges[0].Room = static_cast<size_t>(hi - lo + 1);
       std::vector<std::thread> side;
-      // Each part makes its rows' order keys too.
-      auto readPart = [&](size_t k) {
-        // Memory that runs out leaves the table to the connection, as any failed reading.
-        try {
-          read[k] = Load(Dbs[k], *t, cols, parts > 1 ? &ranges[k] : nullptr);
-          if (read[k])
-            for (int c : orderCols) read[k]->Keys(c);
-        } catch (const std::bad_alloc&) {
-          read[k].reset();
+      std::atomic<size_t> nextPart{0};
+      // Each part makes its rows' order keys and sorts them too.
+      auto reader = [&](size_t db) {
+        if (db > 0) fewPages(Dbs[db]);
+        for (size_t k; (k = nextPart.fetch_add(1)) < parts;) {
+          // Memory that runs out leaves the table to the connection, as any failed reading.
+          try {
+            read[k] = Load(Dbs[db], *t, cols, parts > 1 ? &ranges[k] : nullptr);
+            if (read[k])
+              for (size_t o = 0; o < orderCols.size(); ++o) {
+                sorted[o][k] = read[k]->SortedItems({TOrderTerm{std::string(), orderCols[o], false}});
+                for (TData::TOrderItem& item : sorted[o][k]) item.Part = static_cast<uint32_t>(k);
+              }
+          } catch (const std::bad_alloc&) {
+            read[k].reset();
+          }
         }
       };
-      for (size_t k = 1; k < parts; ++k) side.emplace_back(readPart, k);
-      readPart(0);
+      for (size_t db = 1; db < Dbs.size() && parts > 1; ++db) {
+        try {
+          side.emplace_back(reader, db);
+        } catch (const std::system_error&) {
+          break;  // fewer readers: the others take their parts
+        }
+      }
+      reader(0);
       for (std::thread& th : side) th.join();
     }
     bool whole = !cols.empty();
     for (const std::shared_ptr<TData>& part : read) whole = whole && part;
     if (whole) {
       try {
-        for (size_t k = 1; k < parts; ++k) AppendReadRows(*read[0], *read[k], cols);
+        if (!JoinReadParts(read, cols, orderCols, sorted)) throw std::bad_alloc();
         for (int c : cols) read[0]->Cols[static_cast<size_t>(c)].Loaded = true;
-        for (int c : orderCols) read[0]->Order({TOrderTerm{std::string(), c, false}});
         t->Data = read[0];
         t->Wanted = cols;
       } catch (const std::bad_alloc&) {
@@ -1956,10 +2214,21 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       }
     }
   }
-  for (sqlite3* db : Dbs) sqlite3_close(db);
   // Whether the file changed meanwhile is asked when the rows are taken: a commit since
   // the reading began moves the mark.
   if (t->Data) State.Read = std::move(t);
+  State.SetReady();
+  for (sqlite3* db : Dbs) sqlite3_close(db);
+}
+
+// Readers side by side, one a core while the program's own start takes one, two at least
+// beside it: a table of a few columns is read in about the time of a part. More than six
+// gain nothing. With one core, reading ahead only takes the time from the start it
+// would spare.
+unsigned ReadAheadReaders(unsigned Cores) {
+  if (Cores == 0) return 3;  // not known: a few
+  if (Cores == 1) return 0;
+  return std::clamp(Cores - 1, 2u, 6u);
 }
 
 bool SameDescription(const TTableCache::TTable& a, const TTableCache::TTable& b) {
@@ -1988,19 +2257,14 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   state->File = File;
   state->Table = Table;
   state->Mark = DatabaseFileMark(fd);
-  // Three readers: a table of a few columns is read in about the time of one, and a
-  // loaded machine still has the cores.
   std::vector<sqlite3*> dbs;
-  for (int i = 0; i < 3 && !state->Mark.empty(); ++i) {
+  const unsigned readers = ReadAheadReaders(std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < readers && !state->Mark.empty(); ++i) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       sqlite3_close(db);
       break;
     }
-    // A few pages of its own, used again and again: each page is read once, and readers
-    // side by side that each filled a page cache would take its memory from the allocator
-    // at once.
-    sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
     dbs.push_back(db);
   }
   close(fd);
@@ -2008,10 +2272,11 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   TReadAheadState& s = *state;
   s.Ranks = TextSortRanksChanges();
   s.Reader = std::thread([&s, dbs, Columns, NamesSql, OrderBy] { ReadTableOnItsOwn(s, dbs, Columns, NamesSql, OrderBy); });
-  std::unique_ptr<TReadAheadState> before;
+  std::unique_ptr<TReadAheadState> before, ended;
   {
     std::lock_guard<std::mutex> hold(g_readAheadLock);
     before = std::exchange(g_readAhead, std::move(state));
+    ended = std::move(g_readAheadEnding);
   }
 }
 
@@ -2019,7 +2284,7 @@ void TTableCache::DropReadAhead() { TakeReadAheadState(); }
 
 void TTableCache::FinishReadAhead() {
   std::lock_guard<std::mutex> hold(g_readAheadLock);
-  if (g_readAhead && g_readAhead->Reader.joinable()) g_readAhead->Reader.join();
+  if (g_readAhead) g_readAhead->WaitReady();
 }
 
 int TTableCache::ReadAheadsTaken() { return g_readAheadsTaken; }
@@ -2031,7 +2296,16 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
   if (!s) return;
-  if (s->Reader.joinable()) s->Reader.join();
+  s->WaitReady();
+  // The reader ends on its own meanwhile.
+  struct TLetEnd {
+    std::unique_ptr<TReadAheadState>& State;
+    ~TLetEnd() {
+      std::unique_ptr<TReadAheadState> older;
+      std::lock_guard<std::mutex> hold(g_readAheadLock);
+      older = std::exchange(g_readAheadEnding, std::move(State));
+    }
+  } letEnd{s};
   // Taken after this connection's data version was, so that a later write by another
   // connection is still seen; a write before it shows in the file's mark.
   const char* path = sqlite3_db_filename(db_, "main");

@@ -323,6 +323,22 @@ TEST_F(TableCopy, RowsReadAheadServeOnlyAnUnchangedFile) {
   TTableCache::DropReadAhead();
 }
 
+// A table read ahead in parts is sorted part by part and the parts merged: equal names
+// (and names equal but for case) in different parts keep the order of their row ids.
+TEST_F(TableCopy, RowsReadAheadInPartsKeepTheOrderOfEqualNames) {
+  // The rows spread over ids wide enough to be read in parts, each name in every part.
+  Exec("INSERT INTO people (rowid, name, age, note) SELECT rowid * 50 + 100000, name, age, note FROM people;"
+       "DELETE FROM people WHERE rowid < 100000");
+  con->Close();
+  const int taken = TTableCache::ReadAheadsTaken();
+  TTableCache::ReadAhead(HostPath(file), "people", {"age", "note"}, "", {"name"});
+  con->Open();
+  ExpectSame("select name, age, note from people order by name");
+  EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + 1);
+  ExpectSame("select name, note from people where note like '%1%' order by name");
+  ExpectSame("select name, age from people order by name desc");
+}
+
 TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
   for (const char* sql :
        {"select distinct 分组 from book order by 分组", "select count(*) from book", "select 姓名 from book where 1=2",
