@@ -9,6 +9,8 @@
 
 int main() {
   SetCurrentDir(ExtractFileDir(ParamStr0()));
+  // Before the start-up's threads, which make the display's start dearer.
+  PrepareDisplayBackend("sdl");
   BeginStartUp();
 
   if (!UseDisplayBackend("sdl")) {

@@ -27,6 +27,7 @@
 #include "platform/data/tablecache.h"
 #include "platform/dbctrls/dbctrls.h"
 #include "platform/gdi/fontstart.h"
+#include "platform/shell/kernel.h"
 
 #include <vector>
 
@@ -286,6 +287,8 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
 }
 
 void BeginStartUp() {
+  // Before the first thread, while a fork costs little.
+  PrepareNamedObjects();
   // The fonts' configuration is read, and the book comes from the disk, while the display
   // and the framework start.
   PrepareFontsAhead();

@@ -23,4 +23,8 @@ bool UseDisplayBackend(const std::string& name) {
   return false;
 }
 
+void PrepareDisplayBackend(const std::string& name) {
+  if (name == "sdl") SdlBackend().Prepare();
+}
+
 const std::string& DisplayBackendError() { return g_error; }

@@ -10,3 +10,6 @@
 // available: ..."), with the reason in DisplayBackendError().
 bool UseDisplayBackend(const std::string& name);
 const std::string& DisplayBackendError();
+// Does early, best before the program starts any thread, what the named back end's start
+// does first and what costs more once threads run; UseDisplayBackend does the rest.
+void PrepareDisplayBackend(const std::string& name);

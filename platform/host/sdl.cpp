@@ -306,7 +306,29 @@ void TSdlKeyboard::SyncCapsLock(bool on) {
 
 TSdlBackend::~TSdlBackend() {
   if (GetDisplayBackend() == this) SetDisplayBackend(nullptr);
-  if (started_) SDL_Quit();
+  if (started_ || prepared_) SDL_Quit();
+}
+
+void TSdlBackend::Prepare() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  if (prepared_ || ((!x || !*x) && (!wl || !*wl))) return;
+  prepared_ = true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // the click that activates a window is a click, as WM_MOUSEACTIVATE expects
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // the desktop's own framebuffer: a GL-backed one would remake our windows (losing
+  // their shape and place) and buys nothing for pixels drawn in memory
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // a long composition comes whole, not cut at 32 bytes
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  // SDL's start without a subsystem connects to the desktop bus, which the video start
+  // then keeps. Without a bus address that forks a launcher: cheap in a small process with
+  // one thread, costly later, when the copy-on-write of every page our threads then write
+  // while the child lives takes them all.
+  SDL_Init(0);
 }
 
 bool TSdlBackend::Start(std::string& error) {
@@ -322,16 +344,7 @@ bool TSdlBackend::Start(std::string& error) {
     error = "No display is available: DISPLAY and WAYLAND_DISPLAY are not set";
     return false;
   }
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // the click that activates a window is a click, as WM_MOUSEACTIVATE expects
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // the desktop's own framebuffer: a GL-backed one would remake our windows (losing
-  // their shape and place) and buys nothing for pixels drawn in memory
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // a long composition comes whole, not cut at 32 bytes
-  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  Prepare();
   // X11 first: only there do pop-ups keep the screen positions we give them
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   bool ok;

@@ -54,6 +54,9 @@ class TSdlBackend : public TDisplayBackend {
  public:
   ~TSdlBackend() override;
 
+  // What Start does first that costs more once the process runs other threads: the
+  // desktop bus's connection, which may start a process. Start does it if nobody has.
+  void Prepare();
   // Starts SDL video; false with the reason when there is no display.
   bool Start(std::string& error);
   bool Started() const { return started_; }
@@ -146,6 +149,7 @@ class TSdlBackend : public TDisplayBackend {
   void Composition(const char* utf8, int start, int length);
 
   std::atomic<bool> started_ = false;
+  bool prepared_ = false;
   bool onX11_ = false;
   bool sharedImages_ = true;
   TX11Connection x11_;
