@@ -28,6 +28,7 @@
 #include "platform/dbctrls/dbctrls.h"
 #include "platform/gdi/fontstart.h"
 #include "platform/shell/kernel.h"
+#include "platform/win/display.h"
 
 #include <vector>
 
@@ -320,6 +321,8 @@ bool StartProgram() {
   ResetState();
   Application->Initialize();
   Application->SetTitle("Brisquell");
+  // The desktop may still be starting: the book's files are left alone where none answers.
+  ConfirmDisplayStart();
   Application->CreateForm<Tfrm_main>();
   return frm_main && frm_main->Started();
 }

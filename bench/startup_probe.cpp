@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   const char* backend = std::getenv("BRISQUELL_PROBE_BACKEND");
   PrepareDisplayBackend(backend ? backend : "headless");
   BeginStartUp();
-  if (!UseDisplayBackend(backend ? backend : "headless")) return 3;
+  if (!UseDisplayBackend(backend ? backend : "headless", [](const std::string&) {})) return 3;
   if (argc > 2) AnswerPassword(argv[2]);
   if (!StartProgram()) return 4;
   SetIdleHandler(nullptr);
