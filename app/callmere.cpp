@@ -6,12 +6,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+namespace {
+
+void NoDesktop(const std::string& why) {
+  std::fprintf(stderr, "%s: the contact book needs a desktop session.\n", why.c_str());
+}
+
+}  // namespace
 
 int main() {
   SetCurrentDir(ExtractFileDir(ParamStr0()));
+  // Before the start-up's threads, which make the display's start dearer.
+  PrepareDisplayBackend("sdl");
   BeginStartUp();
 
-  if (!UseDisplayBackend("sdl")) {
+  // The framework starts while the desktop does; one that does not answer is found there.
+  if (!UseDisplayBackend("sdl", NoDesktop)) {
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     if ((!x || !*x) && (!wl || !*wl))
@@ -19,7 +31,7 @@ int main() {
                    "No display is available (DISPLAY/WAYLAND_DISPLAY not set): the contact book needs a "
                    "desktop session.\n");
     else
-      std::fprintf(stderr, "%s: the contact book needs a desktop session.\n", DisplayBackendError().c_str());
+      NoDesktop(DisplayBackendError());
     return 2;
   }
 

@@ -27,6 +27,8 @@
 #include "platform/data/tablecache.h"
 #include "platform/dbctrls/dbctrls.h"
 #include "platform/gdi/fontstart.h"
+#include "platform/shell/kernel.h"
+#include "platform/win/display.h"
 
 #include <vector>
 
@@ -298,6 +300,8 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
 }
 
 void BeginStartUp() {
+  // Before the first thread, while a fork costs little.
+  PrepareNamedObjects();
   // The fonts' configuration is read, and the book comes from the disk, while the display
   // and the framework start.
   PrepareFontsAhead();
@@ -329,6 +333,8 @@ bool StartProgram() {
   ResetState();
   Application->Initialize();
   Application->SetTitle("Brisquell");
+  // The desktop may still be starting: the book's files are left alone where none answers.
+  ConfirmDisplayStart();
   Application->CreateForm<Tfrm_main>();
   return frm_main && frm_main->Started();
 }

@@ -71,9 +71,10 @@ int main(int argc, char** argv) {
   if (std::string(argv[1]) == "--bare")
     return argc < 4 ? 2 : Bare(std::atoi(argv[2]), std::atoi(argv[3]), argc > 4 && std::string(argv[4]) == "soft");
   SetProgramFileName(std::string(argv[1]) + "/callmere");
-  BeginStartUp();
   const char* backend = std::getenv("BRISQUELL_PROBE_BACKEND");
-  if (!UseDisplayBackend(backend ? backend : "headless")) return 3;
+  PrepareDisplayBackend(backend ? backend : "headless");
+  BeginStartUp();
+  if (!UseDisplayBackend(backend ? backend : "headless", [](const std::string&) {})) return 3;
   if (argc > 2) AnswerPassword(argv[2]);
   if (!StartProgram()) return 4;
   SetIdleHandler(nullptr);

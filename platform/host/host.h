@@ -8,5 +8,11 @@
 // Makes the named back end ("headless" or "sdl") the window manager's; false when the
 // name is unknown or the back end cannot start here (no display: "No display is
 // available: ..."), with the reason in DisplayBackendError().
-bool UseDisplayBackend(const std::string& name);
+// With Unavailable, the desktop's start may go on beside the caller until the desktop is
+// first needed; a display that does not answer is found only then, when Unavailable is told
+// why (in DisplayBackendError's words) and the program ends with status 2.
+bool UseDisplayBackend(const std::string& name, void (*Unavailable)(const std::string& why) = nullptr);
 const std::string& DisplayBackendError();
+// Does early, best before the program starts any thread, what the named back end's start
+// does first and what costs more once threads run; UseDisplayBackend does the rest.
+void PrepareDisplayBackend(const std::string& name);

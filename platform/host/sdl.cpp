@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -305,8 +306,35 @@ void TSdlKeyboard::SyncCapsLock(bool on) {
 // The back end
 
 TSdlBackend::~TSdlBackend() {
+  if (starter_.joinable()) starter_.join();
+  if (startLocale_) {
+    uselocale(LC_GLOBAL_LOCALE);
+    freelocale(startLocale_);
+  }
   if (GetDisplayBackend() == this) SetDisplayBackend(nullptr);
-  if (started_) SDL_Quit();
+  if (started_ || prepared_) SDL_Quit();
+}
+
+void TSdlBackend::Prepare() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  if (prepared_ || ((!x || !*x) && (!wl || !*wl))) return;
+  prepared_ = true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // the click that activates a window is a click, as WM_MOUSEACTIVATE expects
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // the desktop's own framebuffer: a GL-backed one would remake our windows (losing
+  // their shape and place) and buys nothing for pixels drawn in memory
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // a long composition comes whole, not cut at 32 bytes
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  // SDL's start without a subsystem connects to the desktop bus, which the video start
+  // then keeps. Without a bus address that forks a launcher: cheap in a small process with
+  // one thread, costly later, when the copy-on-write of every page our threads then write
+  // while the child lives takes them all.
+  SDL_Init(0);
 }
 
 bool TSdlBackend::Start(std::string& error) {
@@ -322,16 +350,7 @@ bool TSdlBackend::Start(std::string& error) {
     error = "No display is available: DISPLAY and WAYLAND_DISPLAY are not set";
     return false;
   }
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // the click that activates a window is a click, as WM_MOUSEACTIVATE expects
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // the desktop's own framebuffer: a GL-backed one would remake our windows (losing
-  // their shape and place) and buys nothing for pixels drawn in memory
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // a long composition comes whole, not cut at 32 bytes
-  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  Prepare();
   // X11 first: only there do pop-ups keep the screen positions we give them
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   bool ok;
@@ -349,6 +368,75 @@ bool TSdlBackend::Start(std::string& error) {
     error = std::string("No display is available: ") + SDL_GetError();
     return false;
   }
+  CompleteStart();
+  return true;
+}
+
+bool TSdlBackend::BeginStart(std::string& error, void (*Unavailable)(const std::string& why)) {
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const bool hasWayland = wl && *wl;
+  // Without X, or with the driver SDL's to choose, the start is made here as before.
+  if (started_ || starter_.joinable() || !Unavailable || !x || !*x || (chosen && *chosen)) return Start(error);
+  Prepare();
+  unavailable_ = Unavailable;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // SDL sets the user's locale for a while as it opens the input method; the caller's
+  // code meanwhile keeps the plain locale it runs in otherwise.
+  startLocale_ = newlocale(LC_ALL_MASK, "C", nullptr);
+  if (startLocale_) uselocale(startLocale_);
+  starter_ = std::thread([this, hasWayland] {
+    auto answer = [this](bool yes) {
+      std::lock_guard<std::mutex> g(answerLock_);
+      answer_ = yes ? 1 : 0;
+      answered_.notify_all();
+    };
+    // The server's answer comes long before SDL's start ends.
+    void* probe = OpenX11Display();
+    if (probe) answer(true);
+    startOk_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (!startOk_ && hasWayland) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+      startOk_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!startOk_) startError_ = SDL_GetError();
+    CloseX11Display(probe);
+    if (!probe) answer(startOk_);
+    // What SDL keeps for this thread (its error text) goes with it: not SDL's own thread.
+    SDL_TLSCleanup();
+  });
+  return true;
+}
+
+void TSdlBackend::ConfirmStart() {
+  if (!starter_.joinable()) return;
+  std::unique_lock<std::mutex> g(answerLock_);
+  answered_.wait(g, [this] { return answer_ >= 0; });
+  if (answer_ == 0) {
+    g.unlock();
+    FinishStart();
+  }
+}
+
+void TSdlBackend::FinishStart() {
+  if (!starter_.joinable()) return;
+  starter_.join();
+  if (startLocale_) {
+    uselocale(LC_GLOBAL_LOCALE);
+    freelocale(startLocale_);
+    startLocale_ = nullptr;
+  }
+  if (!startOk_) {
+    // The program ends as it does when the display is missing at once; before it changes
+    // anything, unless the server went away after it answered (ConfirmStart).
+    unavailable_("No display is available: " + startError_);
+    std::_Exit(2);
+  }
+  CompleteStart();
+}
+
+void TSdlBackend::CompleteStart() {
   wakeEvent_ = SDL_RegisterEvents(1);
   StartX11();
   started_ = true;
@@ -356,7 +444,6 @@ bool TSdlBackend::Start(std::string& error) {
   SDL_StopTextInput();
   UpdateMonitors();
   PullClipboard();
-  return true;
 }
 
 TSdlBackend::TWin* TSdlBackend::Find(HWND hwnd) {
@@ -774,6 +861,7 @@ void TSdlBackend::WindowDestroyed(HWND hwnd) {
 }
 
 void TSdlBackend::WindowShown(HWND hwnd, bool visible) {
+  AwaitStart();
   if (!started_) return;
   TWin* w = Find(hwnd);
   if (!w) {
@@ -852,6 +940,7 @@ void TSdlBackend::WindowAttributesChanged(HWND hwnd) {
 }
 
 void TSdlBackend::WindowActivated(HWND hwnd) {
+  AwaitStart();
   if (!started_) return;
   if (!hwnd) {
     if (SDL_IsTextInputActive()) SDL_StopTextInput();
@@ -870,9 +959,11 @@ void TSdlBackend::WindowActivated(HWND hwnd) {
   lastRaiseTick_ = Ticks();
 }
 
-void TSdlBackend::PresentWindow(HWND hwnd, const RECT& rect) { PresentWindowRects(hwnd, {rect}); }
+void TSdlBackend::PresentWindow(HWND hwnd, const RECT& rect) {
+  AwaitStart(); PresentWindowRects(hwnd, {rect}); }
 
-void TSdlBackend::PresentWindowRects(HWND hwnd, const std::vector<RECT>& rects) { PresentRects(hwnd, rects, false); }
+void TSdlBackend::PresentWindowRects(HWND hwnd, const std::vector<RECT>& rects) {
+  AwaitStart(); PresentRects(hwnd, rects, false); }
 
 void TSdlBackend::PresentRects(HWND hwnd, const std::vector<RECT>& rects, bool whole) {
   TWin* w = Find(hwnd);
@@ -884,6 +975,7 @@ void TSdlBackend::PresentRects(HWND hwnd, const std::vector<RECT>& rects, bool w
 }
 
 void TSdlBackend::CursorChanged(HCURSOR cursor) {
+  AwaitStart();
   if (!started_) return;
   if (!cursor) {
     SDL_ShowCursor(SDL_DISABLE);
@@ -915,14 +1007,17 @@ void TSdlBackend::CursorChanged(HCURSOR cursor) {
 }
 
 void TSdlBackend::CursorMoved(POINT screen) {
+  AwaitStart();
   if (started_) SDL_WarpMouseGlobal(screen.X + origin_.X, screen.Y + origin_.Y);
 }
 
 void TSdlBackend::CaptureChanged(HWND hwnd) {
+  AwaitStart();
   if (started_) SDL_CaptureMouse(hwnd ? SDL_TRUE : SDL_FALSE);
 }
 
 void TSdlBackend::ClipboardChanged() {
+  AwaitStart();
   if (!started_) return;
   WideString text;
   if (OpenClipboard(nullptr)) {
@@ -978,6 +1073,7 @@ void TSdlBackend::UpdateMonitors() {
 // The input method shows its candidates and, for windows that do not draw it, the
 // composition at this place of the desktop window.
 void TSdlBackend::CompositionPlaceChanged(HWND hwnd, const RECT& screenRect) {
+  AwaitStart();
   if (!started_ || !hwnd) return;
   TWin* w = Find(GetAncestor(hwnd, GA_ROOT));
   if (!w || !w->win) return;
@@ -990,6 +1086,7 @@ void TSdlBackend::CompositionPlaceChanged(HWND hwnd, const RECT& screenRect) {
 // Text input stopped and started again resets the input method's context, which drops
 // its composition (as the input methods themselves do when a text box loses the focus).
 void TSdlBackend::CancelComposition() {
+  AwaitStart();
   composing_ = false;
   if (!started_ || !SDL_IsTextInputActive()) return;
   SDL_StopTextInput();
@@ -1238,6 +1335,7 @@ void TSdlBackend::HandleEvent(const SDL_Event& e) {
 }
 
 void TSdlBackend::WaitForEvents(DWORD timeoutMs) {
+  AwaitStart();
   if (!started_) return;
   int wait = timeoutMs == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(timeoutMs, std::numeric_limits<int>::max()));
   if (deactivateAt_) {

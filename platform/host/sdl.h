@@ -11,9 +11,13 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <clocale>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The virtual key of an SDL key (0: none). Keys follow the desktop's layout where it
@@ -54,8 +58,22 @@ class TSdlBackend : public TDisplayBackend {
  public:
   ~TSdlBackend() override;
 
+  // What Start does first that costs more once the process runs other threads: the
+  // desktop bus's connection, which may start a process. Start does it if nobody has.
+  void Prepare();
   // Starts SDL video; false with the reason when there is no display.
   bool Start(std::string& error);
+  // Start, whose video start on X goes on on a thread of its own (Starting() then tells
+  // so) while the caller goes on; FinishStart completes it on the caller's thread. False
+  // with the reason when there is no display; a display that does not answer is found
+  // there, when Unavailable is told why and the program ends with status 2. Without
+  // Unavailable, Start.
+  bool BeginStart(std::string& error, void (*Unavailable)(const std::string& why));
+  bool Starting() const { return starter_.joinable(); }
+  void FinishStart();
+  // Returns once the start apart knows that the display answers; ends the program (as
+  // FinishStart does) when it does not.
+  void ConfirmStart();
   bool Started() const { return started_; }
 
   void WindowCreated(HWND hwnd) override;
@@ -138,6 +156,11 @@ class TSdlBackend : public TDisplayBackend {
   void MaximizedByDesktop(TWin& w, const RECT* SizedBack);
   void ClickFocus(Uint32 windowId);
   void StartX11();
+  void CompleteStart();
+  // What needs SDL's start waits for it (the window manager's bookkeeping does not).
+  void AwaitStart() {
+    if (starter_.joinable()) AwaitDisplayStart();
+  }
   bool WaitOnX11(int wait, SDL_Event& e);
   POINT ToScreen(Uint32 windowId, int x, int y);
   void UpdateMonitors();
@@ -146,6 +169,16 @@ class TSdlBackend : public TDisplayBackend {
   void Composition(const char* utf8, int start, int length);
 
   std::atomic<bool> started_ = false;
+  bool prepared_ = false;
+  // The video start apart: its outcome, and the caller's own locale meanwhile.
+  std::thread starter_;
+  bool startOk_ = false;
+  std::string startError_;
+  locale_t startLocale_ = nullptr;
+  std::mutex answerLock_;
+  std::condition_variable answered_;
+  int answer_ = -1;  // whether the display answered; -1: not known yet
+  void (*unavailable_)(const std::string& why) = nullptr;
   bool onX11_ = false;
   bool sharedImages_ = true;
   TX11Connection x11_;

@@ -97,6 +97,16 @@ void ShowWithoutFocus(SDL_Window* window) {
   }
 }
 
+void* OpenX11Display() {
+  // As SDL's start does, and before any other call of Xlib, as Xlib asks.
+  XInitThreads();
+  return XOpenDisplay(nullptr);
+}
+
+void CloseX11Display(void* Display) {
+  if (Display) XCloseDisplay(static_cast<::Display*>(Display));
+}
+
 void InstallX11ErrorHandler() { XSetErrorHandler(RecordError); }
 
 int X11ErrorCount() {

@@ -6,6 +6,12 @@
 
 #include <string>
 
+// A connection to the X server that DISPLAY names, or null when it does not answer. Kept
+// until another connection is open: a server whose last client leaves may reset itself
+// first, which the next connection then waits for.
+void* OpenX11Display();
+void CloseX11Display(void* Display);
+
 // Shows a window that must not take the keyboard from the window the user is typing in.
 // SDL hands the X input focus to every window it shows when no window manager runs; the
 // focus goes back where it was. Elsewhere than on X the window is just shown.

@@ -299,6 +299,11 @@ TObjectRef ObjectOf(HANDLE h, TObjectKind kind) {
 
 }  // namespace
 
+void PrepareNamedObjects() {
+  std::lock_guard<std::mutex> g(K().Lock);
+  StartNameReaper();
+}
+
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
 BOOL CloseHandle(HANDLE Object) {

@@ -36,6 +36,12 @@ struct SECURITY_ATTRIBUTES {
 
 BOOL CloseHandle(HANDLE Object);
 
+// Starts now what the first named object would start: the small process that removes
+// the names once this process has ended. A fork is cheap while the process is small and
+// has no other thread; later its copy-on-write makes every thread pay for each page it
+// writes.
+void PrepareNamedObjects();
+
 // ---------------------------------------------------------------------------------
 // Mutexes and waits
 

@@ -174,6 +174,8 @@ struct TClipboard {
 };
 
 TClipboard& Clip() {
+  // The desktop's clipboard comes in with the display's start.
+  AwaitDisplayStart();
   static TClipboard c;
   return c;
 }

@@ -4,9 +4,12 @@
 #include "platform/core/sysutils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace wm {
 
@@ -499,5 +502,41 @@ UINT RegisterWindowMessageA(LPCSTR name) {
   return static_cast<UINT>(0xC000 + v.size() - 1);
 }
 
-void SetDisplayBackend(TDisplayBackend* backend) { S().backend = backend; }
+namespace {
+
+std::atomic<bool> g_startPending{false};
+std::thread::id g_startOwner;
+std::function<void()> g_finishStart, g_confirmStart;
+
+bool StartPendingHere() {
+  return g_startPending.load(std::memory_order_acquire) && std::this_thread::get_id() == g_startOwner;
+}
+
+}  // namespace
+
+void SetDisplayStartPending(std::function<void()> Finish, std::function<void()> Confirm) {
+  AwaitDisplayStart();
+  g_startOwner = std::this_thread::get_id();
+  g_finishStart = std::move(Finish);
+  g_confirmStart = std::move(Confirm);
+  g_startPending.store(true, std::memory_order_release);
+}
+
+void AwaitDisplayStart() {
+  if (!StartPendingHere()) return;
+  // Cleared first: what Finish tells the window manager comes back here.
+  g_startPending.store(false, std::memory_order_relaxed);
+  std::function<void()> finish = std::move(g_finishStart);
+  g_finishStart = g_confirmStart = nullptr;
+  finish();
+}
+
+void ConfirmDisplayStart() {
+  if (StartPendingHere() && g_confirmStart) g_confirmStart();
+}
+
+void SetDisplayBackend(TDisplayBackend* backend) {
+  AwaitDisplayStart();
+  S().backend = backend;
+}
 TDisplayBackend* GetDisplayBackend() { return &Backend(); }

@@ -56,6 +56,17 @@ class TDisplayBackend {
 // Null restores the built-in back end, which shows nothing and waits on the clock.
 void SetDisplayBackend(TDisplayBackend* backend);
 TDisplayBackend* GetDisplayBackend();
+// The back end's start goes on on another thread: Finish, which completes it, runs on the
+// calling thread before that thread next reads what the back end tells the window manager
+// (the monitors, the clipboard), or when the back end itself asks for it (AwaitDisplayStart
+// before it needs its start). Confirm returns once the start knows that a display answers;
+// where none does, it ends the program.
+void SetDisplayStartPending(std::function<void()> Finish, std::function<void()> Confirm);
+// Runs the pending Finish now, on the thread that set it (elsewhere nothing happens).
+void AwaitDisplayStart();
+// Returns once a pending start knows that a display answers (a program that cannot go on
+// without one ends here otherwise): a program calls it before it changes anything.
+void ConfirmDisplayStart();
 
 // The surface a top-level window is drawn into (null for child windows).
 TSurface* GetWindowSurface(HWND topLevel);

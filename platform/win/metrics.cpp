@@ -18,6 +18,7 @@ int MonitorIndex(HMONITOR m) {
   uintptr_t v = reinterpret_cast<uintptr_t>(m);
   if (v < 0x10000 || (v - 0x10000) % 4) return -1;
   size_t i = (v - 0x10000) / 4;
+  AwaitDisplayStart();
   return i < S().monitors.size() ? static_cast<int>(i) : -1;
 }
 
@@ -72,6 +73,7 @@ HMONITOR Pick(const RECT& rc, DWORD flags) {
 }  // namespace
 
 void EnsureMonitors() {
+  AwaitDisplayStart();
   TState& s = S();
   if (!s.monitors.empty()) return;
   s.monitors.push_back(TMonitor{RECT(0, 0, 1920, 1080), RECT(0, 0, 1920, 1080 - kTaskBar)});
@@ -100,6 +102,7 @@ void SetScreenSize(int width, int height) {
 }
 
 void SetMonitors(const std::vector<TMonitorConfig>& monitors) {
+  AwaitDisplayStart();
   TState& s = S();
   s.monitors.clear();
   for (const TMonitorConfig& m : monitors) s.monitors.push_back(TMonitor{m.rect, m.work});
@@ -112,13 +115,16 @@ void SetMonitors(const std::vector<TMonitorConfig>& monitors) {
 }
 
 int GetSystemMetrics(int index) {
-  EnsureMonitors();
-  const TMonitor& primary = S().monitors.front();
-  RECT vs = VirtualScreen();
-  RECT work = primary.work;
+  // Only the screens' figures wait for the desktop (a start that goes on apart).
+  auto primary = [] {
+    EnsureMonitors();
+    return S().monitors.front().rect;
+  };
+  auto work = [] { return PrimaryWorkArea(); };
+  auto vs = [] { return VirtualScreen(); };
   switch (index) {
-    case SM_CXSCREEN: return primary.rect.Width();
-    case SM_CYSCREEN: return primary.rect.Height();
+    case SM_CXSCREEN: return primary().Width();
+    case SM_CYSCREEN: return primary().Height();
     case SM_CXVSCROLL: case SM_CXHSCROLL: return S().scrollWidth;
     case SM_CYHSCROLL: case SM_CYVSCROLL: return S().scrollHeight;
     case SM_CYVTHUMB: return S().scrollWidth;
@@ -131,8 +137,8 @@ int GetSystemMetrics(int index) {
     case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
     case SM_CXSMICON: case SM_CYSMICON: return 16;
     case SM_CYMENU: return 19;
-    case SM_CXFULLSCREEN: return work.Width();
-    case SM_CYFULLSCREEN: return work.Height() - 19;
+    case SM_CXFULLSCREEN: return work().Width();
+    case SM_CYFULLSCREEN: return work().Height() - 19;
     case SM_MOUSEPRESENT: case SM_MOUSEWHEELPRESENT: return 1;
     case SM_CMOUSEBUTTONS: return 3;
     case SM_CXMIN: case SM_CXMINTRACK: return 112;
@@ -151,17 +157,19 @@ int GetSystemMetrics(int index) {
     case SM_ARRANGE: return 8;
     case SM_CXMINIMIZED: return 160;
     case SM_CYMINIMIZED: return 24;
-    case SM_CXMAXTRACK: return vs.Width() + 12;
-    case SM_CYMAXTRACK: return vs.Height() + 12;
-    case SM_CXMAXIMIZED: return work.Width() + 8;
-    case SM_CYMAXIMIZED: return work.Height() + 8;
+    case SM_CXMAXTRACK: return vs().Width() + 12;
+    case SM_CYMAXTRACK: return vs().Height() + 12;
+    case SM_CXMAXIMIZED: return work().Width() + 8;
+    case SM_CYMAXIMIZED: return work().Height() + 8;
     case SM_NETWORK: return 3;
     case SM_CXMENUCHECK: case SM_CYMENUCHECK: return 13;
-    case SM_XVIRTUALSCREEN: return vs.Left;
-    case SM_YVIRTUALSCREEN: return vs.Top;
-    case SM_CXVIRTUALSCREEN: return vs.Width();
-    case SM_CYVIRTUALSCREEN: return vs.Height();
-    case SM_CMONITORS: return static_cast<int>(S().monitors.size());
+    case SM_XVIRTUALSCREEN: return vs().Left;
+    case SM_YVIRTUALSCREEN: return vs().Top;
+    case SM_CXVIRTUALSCREEN: return vs().Width();
+    case SM_CYVIRTUALSCREEN: return vs().Height();
+    case SM_CMONITORS:
+      EnsureMonitors();
+      return static_cast<int>(S().monitors.size());
     case SM_SAMEDISPLAYFORMAT: return 1;
     case SM_CXFOCUSBORDER: case SM_CYFOCUSBORDER: return 1;
   }

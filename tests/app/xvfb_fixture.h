@@ -48,7 +48,9 @@ class XvfbTest : public AppTest {
   void OnDesktop() {
     ResetWindowManager();
     UseManualClock(false);
-    ASSERT_TRUE(UseDisplayBackend("sdl")) << DisplayBackendError();
+    // As the program starts it: the desktop's start goes on beside the framework's (in a
+    // process's first test; the back end starts once).
+    ASSERT_TRUE(UseDisplayBackend("sdl", [](const std::string&) {})) << DisplayBackendError();
     RegisterStandardControlClasses();
     InitVcl();
     RecordMessages();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <atomic>
 #include <functional>
@@ -509,6 +510,47 @@ TEST_F(SdlSmoke, WakesFromAnotherThreadLeaveTheDesktopOutOfIt) {
   waiting = true;
   EXPECT_TRUE(comesRound(WM_USER + 7));
   late.join();
+}
+
+// The desktop's start as the program makes it, beside the framework's (CTest runs these
+// alone under Xvfb with BRISQUELL_SDL_APART set: the back end starts once a process).
+TEST(SdlApart, TheStartGoesOnUntilTheDesktopIsNeeded) {
+  if (!std::getenv("BRISQUELL_SDL_APART")) GTEST_SKIP() << "runs alone under Xvfb (BRISQUELL_SDL_APART)";
+  ResetWindowManager();
+  UseManualClock(false);
+  ASSERT_TRUE(UseDisplayBackend("sdl", [](const std::string&) {}));
+  EXPECT_TRUE(SdlBackend().Starting());
+  HWND h = CreateWindowExA(0, BluePopupClass("SdlApartBlue"), "", WS_POPUP, 10, 10, 100, 80, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(SdlBackend().Starting()) << "a window not shown needs no desktop";
+  ConfirmDisplayStart();
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280) << "the desktop's own figures";
+  EXPECT_FALSE(SdlBackend().Starting());
+  EXPECT_TRUE(SdlBackend().Started());
+  ShowWindow(h, SW_SHOW);
+  UpdateWindow(h);
+  EXPECT_TRUE(PumpUntil([&] {
+    SDL_Window* w = SdlBackend().SdlWindow(h);
+    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) && SdlBackend().PresentCount(h) > 0;
+  }));
+  DestroyWindow(h);
+}
+
+// Before it changed anything the program ended with status 2, saying why, as it does when
+// no display is named; a start apart ends so where the program confirms the display.
+TEST(SdlApart, ADisplayThatDoesNotAnswerEndsTheProgram) {
+  if (!std::getenv("BRISQUELL_SDL_APART")) GTEST_SKIP() << "runs alone under Xvfb (BRISQUELL_SDL_APART)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("DISPLAY", ":59999", 1);
+        if (!UseDisplayBackend("sdl", [](const std::string& why) { std::fprintf(stderr, "told: %s\n", why.c_str()); }))
+          std::_Exit(3);
+        ConfirmDisplayStart();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(2), "told: No display is available: ");
 }
 
 }  // namespace

@@ -30,14 +30,16 @@ std::string UniqueName(const char* what) {
 
 // Runs this test program again with only the probe below, which opens the named object
 // and exits with 10 when it existed, 11 when it did not and 12 when it failed.
-int ProbeInChild(const std::string& kind, const std::string& name, bool keep = false, bool killed = false) {
+int ProbeInChild(const std::string& kind, const std::string& name, bool keep = false, bool killed = false,
+                 bool prepared = false) {
   const std::string filter = "--gtest_filter=KernelProbe.*";
   const std::string env1 = "BRISQUELL_PROBE_KIND=" + kind, env2 = "BRISQUELL_PROBE_NAME=" + name,
                     env3 = std::string("BRISQUELL_PROBE_KEEP=") + (killed ? "kill" : keep ? "1" : "0");
+  std::string env4 = "BRISQUELL_PROBE_PREPARE=1";
   char exe[] = "/proc/self/exe";
   char* argv[] = {exe, const_cast<char*>(filter.c_str()), nullptr};
   char* envp[] = {const_cast<char*>(env1.c_str()), const_cast<char*>(env2.c_str()), const_cast<char*>(env3.c_str()),
-                  nullptr};
+                  prepared ? env4.data() : nullptr, nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, exe, nullptr, nullptr, argv, envp) != 0) return -1;
   int status = 0;
@@ -49,6 +51,11 @@ TEST(KernelProbe, OpensTheNamedObjectOfTheParent) {
   const char* kind = std::getenv("BRISQUELL_PROBE_KIND");
   const char* name = std::getenv("BRISQUELL_PROBE_NAME");
   if (!kind || !name) GTEST_SKIP() << "run by the kernel tests in a child process";
+  // A program may start the reaper itself, before its threads.
+  if (std::getenv("BRISQUELL_PROBE_PREPARE")) {
+    PrepareNamedObjects();
+    std::thread([] {}).join();
+  }
   HANDLE h = std::string(kind) == "mutex" ? CreateMutexA(nullptr, FALSE, name)
                                           : CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, name);
   const int code = !h ? 12 : GetLastError() == ERROR_ALREADY_EXISTS ? 10 : 11;
@@ -87,9 +94,16 @@ TEST(Kernel, AKilledProcessLeavesNothingInSharedMemory) {
   const std::string files[] = {"/dev/shm/brisquell." + uid + ".mutex." + name, "/dev/shm/brisquell." + uid + ".map." + name};
   EXPECT_EQ(ProbeInChild("mutex", name, true, true), -1) << "the probe is killed";
   EXPECT_EQ(ProbeInChild("map", name, true, true), -1);
+  // A reaper the program started early, before its threads and names, serves as well.
+  const std::string early = UniqueName("killedearly");
+  const std::string earlyFile = "/dev/shm/brisquell." + uid + ".mutex." + early;
+  EXPECT_EQ(ProbeInChild("mutex", early, true, true, true), -1);
   // Its reaper removes them once it has gone.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  auto left = [&] { return access(files[0].c_str(), F_OK) == 0 || access(files[1].c_str(), F_OK) == 0; };
+  auto left = [&] {
+    return access(files[0].c_str(), F_OK) == 0 || access(files[1].c_str(), F_OK) == 0 ||
+           access(earlyFile.c_str(), F_OK) == 0;
+  };
   while (left() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(left());
   // A name still held by a live process stays.

@@ -4,6 +4,10 @@
 #include "platform/core/encoding.h"
 
 #include <cstring>
+#include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 using namespace wintest;
 
@@ -159,4 +163,53 @@ TEST_F(WinSystemTest, ClipboardKeepsTheBackEndInStep) {
   GlobalUnlock(t);
   CloseClipboard();
   EXPECT_EQ(HeadlessBackend().ClipboardChangeCount(), before + 1);
+}
+
+// A back end whose start goes on apart: its figures and the clipboard it brings wait for
+// it, on the thread that started it only; what does not depend on it does not wait.
+TEST_F(WinSystemTest, APendingStartIsFinishedWhereTheDesktopIsFirstNeeded) {
+  SetScreenSize(800, 600);
+  int finished = 0, confirmed = 0;
+  auto pend = [&] {
+    SetDisplayStartPending(
+        [&] {
+          ++finished;
+          SetScreenSize(1280, 1024);
+        },
+        [&] { ++confirmed; });
+  };
+  pend();
+  EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
+  std::thread([] {
+    AwaitDisplayStart();
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
+  }).join();
+  ConfirmDisplayStart();
+  EXPECT_EQ(finished, 0) << "nothing needed the desktop yet";
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280) << "the figures come from the finished start";
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
+  ConfirmDisplayStart();
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(confirmed, 1) << "a finished start is not confirmed again";
+  // Each of these finishes a start still pending.
+  const std::vector<std::pair<const char*, std::function<void()>>> needs = {
+      {"work area", [] {
+         RECT work;
+         SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+       }},
+      {"monitor", [] { MonitorFromPoint(POINT(5, 5), MONITOR_DEFAULTTOPRIMARY); }},
+      {"clipboard", [] { IsClipboardFormatAvailable(CF_TEXT); }},
+      {"another back end", [] { SetDisplayBackend(nullptr); }},
+  };
+  for (const auto& [what, need] : needs) {
+    pend();
+    need();
+    EXPECT_EQ(finished, 2) << what;
+    finished = 1;
+  }
+  EXPECT_EQ(confirmed, 1);
+  UseDisplayBackend("headless");
+  SetScreenSize(800, 600);
 }
