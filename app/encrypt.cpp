@@ -363,13 +363,6 @@ std::atomic<bool> decipherPartsWarmUp{true};
 // Of a state word only the low 16 bits reach a byte or the state after it.
 inline bool SameStateWord(uint32_t a, uint32_t b) { return ((a ^ b) & 0xFFFF) == 0; }
 
-// Count bytes deciphered from state word k, in pieces; the state word after them.
-uint32_t DecipherPieces(const Byte* Source, size_t Count, Byte* Target, uint32_t k, TCipherKey key) {
-  for (size_t done = 0; done < Count; done += kCipherPiece)
-    k = TransformPiece<true>(Source + done, std::min(Count - done, kCipherPiece), Target + done, k, key);
-  return k;
-}
-
 struct TDecipherPart {
   size_t Begin = 0, End = 0;
   bool Guessed = false;  // every part but the first

@@ -207,7 +207,10 @@ struct TOrderChar {
 
 constexpr uint32_t kRanked = 0xF000;
 
-inline TOrderChar SingleByte(unsigned char b) { return {FoldAscii(b) << 8, 1 + FoldAscii(b)}; }
+inline TOrderChar SingleByte(unsigned char b) {
+  const uint32_t f = FoldAscii(uint32_t{b});
+  return {f << 8, 1 + f};
+}
 
 inline TOrderChar DoubleByte(uint32_t g, const uint16_t* ranks) {
   const uint32_t lead = g >> 8, trail = g & 0xFF;

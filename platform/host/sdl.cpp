@@ -960,10 +960,14 @@ void TSdlBackend::WindowActivated(HWND hwnd) {
 }
 
 void TSdlBackend::PresentWindow(HWND hwnd, const RECT& rect) {
-  AwaitStart(); PresentWindowRects(hwnd, {rect}); }
+  AwaitStart();
+  PresentWindowRects(hwnd, {rect});
+}
 
 void TSdlBackend::PresentWindowRects(HWND hwnd, const std::vector<RECT>& rects) {
-  AwaitStart(); PresentRects(hwnd, rects, false); }
+  AwaitStart();
+  PresentRects(hwnd, rects, false);
+}
 
 void TSdlBackend::PresentRects(HWND hwnd, const std::vector<RECT>& rects, bool whole) {
   TWin* w = Find(hwnd);

@@ -152,7 +152,9 @@ TEST_F(SearchTest, FieldSettingsChangedWhileTheBookRunsShowAtTheNextSearch) {
     Search(u8"99999");
     EXPECT_EQ(Names(), st.Shown ? TNames{"张三"} : TNames{});
     EXPECT_EQ(frm_main->qry->FindField("号码4") != nullptr, st.Shown);
-    if (st.Caption) EXPECT_EQ(frm_main->DBgrid->ColumnByFieldName("号码1")->Title()->Caption(), st.Caption);
+    if (st.Caption) {
+      EXPECT_EQ(frm_main->DBgrid->ColumnByFieldName("号码1")->Title()->Caption(), st.Caption);
+    }
   }
 }
 
@@ -298,7 +300,9 @@ TEST_F(AppTest, TheWidestNamesFollowEveryWrite) {
     EXPECT_EQ(width("") > all, s.Wide);
     EXPECT_EQ(width("1") > ones, s.Wide);
     EXPECT_EQ(width(""), width("1"));
-    if (!s.Wide) EXPECT_EQ(width(""), all);
+    if (!s.Wide) {
+      EXPECT_EQ(width(""), all);
+    }
   }
   // An import: contacts appended in one transaction.
   frm_main->con1->BeginTrans();
