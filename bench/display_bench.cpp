@@ -51,8 +51,10 @@ class TXServer {
       dup2(null, 1);
       dup2(null, 2);
       const std::string fd = std::to_string(ready[1]);
+      // A desktop's server never resets when a program leaves (its window manager stays):
+      // without -noreset every start measured would first wait for that reset.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3840x2160x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ready[1]);
