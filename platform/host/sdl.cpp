@@ -654,7 +654,7 @@ void TSdlBackend::SyncGeometry(HWND hwnd) {
     Remember(w->sentSize, SDL_Point{width, height});
     if (w->shaped) UpdateShape(*w);
   }
-  if (zoomed && (fl & SDL_WINDOW_SHOWN)) SDL_MaximizeWindow(w->win);
+  if (zoomed && (fl & SDL_WINDOW_SHOWN)) AskMaximize(*w);
 }
 
 // The window's image shared with the X server, made anew at the window's size: a new
@@ -883,7 +883,7 @@ void TSdlBackend::WindowShown(HWND hwnd, bool visible) {
   if (w->kind == kDecorated) KeepClientPlace(*w);
   if (IsIconic(hwnd)) SDL_MinimizeWindow(w->win);
   // Shown maximised (a window that starts so): the desktop sizes it from now on.
-  if (IsZoomed(hwnd) && w->kind == kDecorated) SDL_MaximizeWindow(w->win);
+  if (IsZoomed(hwnd) && w->kind == kDecorated) AskMaximize(*w);
   PresentAll(hwnd);
 }
 
@@ -1188,6 +1188,14 @@ void TSdlBackend::MaximizedByDesktop(TWin& w, const RECT* SizedBack) {
   w.sizedAt = 0;
 }
 
+// SDL counts a maximise it asks the desktop for as made at once, and says nothing when the
+// desktop makes it; a state the desktop tells from before it reached the desktop (a window
+// manager's first word on a window it maps) then reads as a restore.
+void TSdlBackend::AskMaximize(TWin& w) {
+  w.maximizeAskedAt = Ticks();
+  SDL_MaximizeWindow(w.win);
+}
+
 // A click on a window of ours gives it the keyboard where no window manager does; under a
 // modal window, the modal one takes it.
 void TSdlBackend::ClickFocus(Uint32 windowId) {
@@ -1263,12 +1271,19 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       if (!IsIconic(h)) PostMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
       break;
     case SDL_WINDOWEVENT_MAXIMIZED:
+      w->maximizeAskedAt = 0;
       if (!IsZoomed(h) && w->kind == kDecorated) {
         MaximizedByDesktop(*w, w->sizedAt && Ticks() - w->sizedAt < kDesktopBurstMs ? &w->sizedFrom : nullptr);
         if (IsWindow(h)) FollowDesktop(*w);
       }
       break;
     case SDL_WINDOWEVENT_RESTORED:
+      if (w->maximizeAskedAt && Ticks() - w->maximizeAskedAt < kDesktopBurstMs && IsZoomed(h) && !IsIconic(h)) {
+        // No restore: the desktop spoke of the window before our maximise reached it.
+        w->maximizeAskedAt = 0;
+        SDL_MaximizeWindow(w->win);
+        break;
+      }
       if (IsIconic(h) || IsZoomed(h)) PostMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
       break;
     case SDL_WINDOWEVENT_LEAVE:

@@ -121,6 +121,8 @@ class TSdlBackend : public TDisplayBackend {
     RECT sizedFrom;
     uint64_t sizedAt = 0;
     bool movedFrom = false;
+    // When we last asked the desktop for a maximise (0: not lately).
+    uint64_t maximizeAskedAt = 0;
     // The pixels shared with the X server; refused: the server cannot share them.
     TX11SharedImage* shared = nullptr;
     bool sharedRefused = false;
@@ -154,6 +156,7 @@ class TSdlBackend : public TDisplayBackend {
   void FocusGained(HWND hwnd);
   void FollowDesktop(TWin& w);
   void MaximizedByDesktop(TWin& w, const RECT* SizedBack);
+  void AskMaximize(TWin& w);
   void ClickFocus(Uint32 windowId);
   void StartX11();
   void CompleteStart();

@@ -206,6 +206,27 @@ TEST_F(DesktopXvfb, AMaximisedWindowKeepsItsRestoredBoundsAndStartsMaximised) {
   EXPECT_EQ(SavedBounds(), TRect(100, 120, 700, 570));
 }
 
+// SDL takes a maximise it asks for as made at once: the desktop's word on the window from
+// before the maximise reached it came as a restore, and the book started restored.
+TEST_F(DesktopXvfb, ARestoreToldBeforeTheMaximiseIsMadeLeavesTheWindowMaximised) {
+  if (std::getenv("BRISQUELL_WM")) GTEST_SKIP() << "the window manager's own word could come first";
+  MakeDatabase();
+  WriteIni("[Book]\nLeft=100\nTop=120\nWidth=600\nHeight=450\nwsMaximized=1\n");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(PumpUntil([] { return frm_main && SdlBackend().PresentCount(frm_main->Handle()) > 0; }));
+  ASSERT_EQ(frm_main->WindowState(), wsMaximized);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_RESTORED;
+  e.window.windowID = SDL_GetWindowID(SdlBackend().SdlWindow(frm_main->Handle()));
+  SDL_PushEvent(&e);
+  ASSERT_TRUE(PumpUntil([] { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; }));
+  Application->ProcessMessages();
+  EXPECT_EQ(frm_main->WindowState(), wsMaximized);
+  frm_main->Close();
+  EXPECT_TRUE(TIniFile(IniFile()).ReadBool("Book", "wsMaximized", false));
+}
+
 // A window manager maximising may move the window before it says so (and before its
 // new size comes): the place it was moved to on the way became the bounds kept for the
 // restore, and the book came back at the screen's corner, half off it.
