@@ -71,6 +71,13 @@ TEST_F(ImeXvfb, PinyinTypedIntoTheSearchBoxAndTheEditDialog) {
     edt->Clear();
     Keys("z");
     composing = PumpUntil([&] { return Composition(edt) == "z" || edt->Text() == "z"; }) && Composition(edt) == "z";
+    if (composing && !edt->Text().empty()) {
+      // A key of an earlier round came as plain text after the box was cleared; the
+      // composition made now goes, and the round starts again.
+      PressKey("Escape");
+      PumpUntil([&] { return Composition(edt).empty(); });
+      composing = false;
+    }
   }
   ASSERT_TRUE(composing) << "the input method takes no keys: typed '" << edt->Text() << "'";
   Keys("hang");
