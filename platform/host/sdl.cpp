@@ -305,20 +305,47 @@ void TSdlKeyboard::SyncCapsLock(bool on) {
 // ---------------------------------------------------------------------------------
 // The back end
 
+namespace {
+
+struct TDisplaysNamed {
+  bool X, Wayland;
+};
+
+TDisplaysNamed DisplaysNamed() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  return {x && *x, wl && *wl};
+}
+
+// SDL's video start on the displays named, X11 first: only there do pop-ups keep the
+// screen positions we give them.
+bool StartVideo(TDisplaysNamed d) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, d.X ? "x11" : "wayland");
+  if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+  if (!d.X || !d.Wayland) return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
+}  // namespace
+
 TSdlBackend::~TSdlBackend() {
   if (starter_.joinable()) starter_.join();
-  if (startLocale_) {
-    uselocale(LC_GLOBAL_LOCALE);
-    freelocale(startLocale_);
-  }
+  RestoreCallerLocale();
   if (GetDisplayBackend() == this) SetDisplayBackend(nullptr);
   if (started_ || prepared_) SDL_Quit();
 }
 
+void TSdlBackend::RestoreCallerLocale() {
+  if (!startLocale_) return;
+  uselocale(LC_GLOBAL_LOCALE);
+  freelocale(startLocale_);
+  startLocale_ = nullptr;
+}
+
 void TSdlBackend::Prepare() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wl = std::getenv("WAYLAND_DISPLAY");
-  if (prepared_ || ((!x || !*x) && (!wl || !*wl))) return;
+  const TDisplaysNamed d = DisplaysNamed();
+  if (prepared_ || (!d.X && !d.Wayland)) return;
   prepared_ = true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -343,27 +370,14 @@ bool TSdlBackend::Start(std::string& error) {
     UpdateMonitors();
     return true;
   }
-  const char* x = std::getenv("DISPLAY");
-  const char* wl = std::getenv("WAYLAND_DISPLAY");
-  bool hasX = x && *x, hasWayland = wl && *wl;
-  if (!hasX && !hasWayland) {
+  const TDisplaysNamed d = DisplaysNamed();
+  if (!d.X && !d.Wayland) {
     error = "No display is available: DISPLAY and WAYLAND_DISPLAY are not set";
     return false;
   }
   Prepare();
-  // X11 first: only there do pop-ups keep the screen positions we give them
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
-  bool ok;
-  if (chosen && *chosen) {
-    ok = SDL_Init(SDL_INIT_VIDEO) == 0;
-  } else {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX ? "x11" : "wayland");
-    ok = SDL_Init(SDL_INIT_VIDEO) == 0;
-    if (!ok && hasX && hasWayland) {
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-      ok = SDL_Init(SDL_INIT_VIDEO) == 0;
-    }
-  }
+  const bool ok = chosen && *chosen ? SDL_Init(SDL_INIT_VIDEO) == 0 : StartVideo(d);
   if (!ok) {
     error = std::string("No display is available: ") + SDL_GetError();
     return false;
@@ -373,20 +387,17 @@ bool TSdlBackend::Start(std::string& error) {
 }
 
 bool TSdlBackend::BeginStart(std::string& error, void (*Unavailable)(const std::string& why)) {
-  const char* x = std::getenv("DISPLAY");
-  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  const TDisplaysNamed d = DisplaysNamed();
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
-  const bool hasWayland = wl && *wl;
   // Without X, or with the driver SDL's to choose, the start is made here as before.
-  if (started_ || starter_.joinable() || !Unavailable || !x || !*x || (chosen && *chosen)) return Start(error);
+  if (started_ || starter_.joinable() || !Unavailable || !d.X || (chosen && *chosen)) return Start(error);
   Prepare();
   unavailable_ = Unavailable;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // SDL sets the user's locale for a while as it opens the input method; the caller's
   // code meanwhile keeps the plain locale it runs in otherwise.
   startLocale_ = newlocale(LC_ALL_MASK, "C", nullptr);
   if (startLocale_) uselocale(startLocale_);
-  starter_ = std::thread([this, hasWayland] {
+  starter_ = std::thread([this, d] {
     auto answer = [this](bool yes) {
       std::lock_guard<std::mutex> g(answerLock_);
       answer_ = yes ? 1 : 0;
@@ -395,11 +406,7 @@ bool TSdlBackend::BeginStart(std::string& error, void (*Unavailable)(const std::
     // The server's answer comes long before SDL's start ends.
     void* probe = OpenX11Display();
     if (probe) answer(true);
-    startOk_ = SDL_Init(SDL_INIT_VIDEO) == 0;
-    if (!startOk_ && hasWayland) {
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-      startOk_ = SDL_Init(SDL_INIT_VIDEO) == 0;
-    }
+    startOk_ = StartVideo(d);
     if (!startOk_) startError_ = SDL_GetError();
     CloseX11Display(probe);
     if (!probe) answer(startOk_);
@@ -422,11 +429,7 @@ void TSdlBackend::ConfirmStart() {
 void TSdlBackend::FinishStart() {
   if (!starter_.joinable()) return;
   starter_.join();
-  if (startLocale_) {
-    uselocale(LC_GLOBAL_LOCALE);
-    freelocale(startLocale_);
-    startLocale_ = nullptr;
-  }
+  RestoreCallerLocale();
   if (!startOk_) {
     // The program ends as it does when the display is missing at once; before it changes
     // anything, unless the server went away after it answered (ConfirmStart).

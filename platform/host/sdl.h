@@ -160,6 +160,7 @@ class TSdlBackend : public TDisplayBackend {
   void ClickFocus(Uint32 windowId);
   void StartX11();
   void CompleteStart();
+  void RestoreCallerLocale();
   // What needs SDL's start waits for it (the window manager's bookkeeping does not).
   void AwaitStart() {
     if (starter_.joinable()) AwaitDisplayStart();
