@@ -267,6 +267,43 @@ TEST_F(TableCopy, TheGroupListReadWithTheFirstSearchMatchesSqlite) {
   ExpectSame("select distinct 分组 from book");
 }
 
+// The group list kept with the copy follows every write of this connection: a value
+// that comes, one first met on an earlier row, one gone, Nulls, a row added.
+TEST_F(TableCopy, TheGroupListFollowsEveryWrite) {
+  con->TableCopy()->ReadAlso("book", {GbkToUtf8("分组")});
+  ExpectSame(SearchSql({"姓名", "号码1"}, "", ""));
+  ExpectSame("select distinct 分组 from book");
+  for (const char* write :
+       {"update book set 分组 = 'New' where id = 700", "update book set 分组 = 'nEW' where id = 3",
+        "delete from book where id = 3", "update book set 分组 = null where 分组 = '同事'",
+        "update book set 分组 = '同事' where id = 900", "insert into book (姓名, 分组) values ('新人', '邻居')"}) {
+    SCOPED_TRACE(write);
+    con->Execute(write);
+    ExpectSame("select distinct 分组 from book");
+  }
+}
+
+// The group list the readers find part by part is SQLite's: a value met again in a later
+// part (or equal there but for case) is listed once, at its first row; Nulls, empty and
+// blank-ended values are values of their own.
+TEST_F(TableCopy, TheGroupListReadAheadInPartsMatchesSqlite) {
+  // The rows spread over ids wide enough to be read in parts.
+  Exec(GbkToUtf8(
+      "INSERT INTO book (id,姓名,单位,号码1,号码2,号码3,Email,备注,分组,py,fullpy) SELECT id * 20 + 100000,"
+      " 姓名 || 'x',单位,号码1,号码2,号码3,Email,备注,分组,py,fullpy FROM book; DELETE FROM book WHERE id < 100000;"
+      "UPDATE book SET 分组 = 'FAMILY ' WHERE id % 7 = 0 AND id > 120000;"
+      "UPDATE book SET 分组 = NULL WHERE id % 11 = 0 AND id > 125000;"
+      "UPDATE book SET 分组 = 'Last' WHERE id = (SELECT max(id) FROM book)"));
+  con->Close();
+  const int taken = TTableCache::ReadAheadsTaken();
+  TTableCache::ReadAhead(HostPath(file), "book", {"id", GbkToUtf8("姓名")}, "", {GbkToUtf8("姓名")},
+                         {GbkToUtf8("分组")});
+  con->Open();
+  ExpectSame(SearchSql({"姓名", "号码1"}, "", ""));
+  EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + 1);
+  ExpectSame("select distinct 分组 from book");
+}
+
 // Rows read ahead before the connection opens serve its first search only while the
 // file is as it was read: under another name (the deciphered book renamed) they are
 // taken, after another connection's write they are not; their order by name is taken
