@@ -1895,6 +1895,24 @@ struct TReadAheadState {
   std::mutex ReadyLock;
   std::condition_variable ReadyChanged;
   bool Ready = false;
+  // Every part read, the rows they hold, before they are joined.
+  bool Counted = false;
+  size_t Rows = 0;
+  void SetCounted(size_t Count) {
+    {
+      std::lock_guard<std::mutex> hold(ReadyLock);
+      Counted = true;
+      Rows = Count;
+    }
+    ReadyChanged.notify_all();
+  }
+  // The rows the parts hold once they are all read, or 0 when the rows are there already
+  // (or not to be had).
+  size_t WaitCounted() {
+    std::unique_lock<std::mutex> hold(ReadyLock);
+    ReadyChanged.wait(hold, [this] { return Ready || Counted; });
+    return Ready ? 0 : Rows;
+  }
   // The reader sets Ready once its rows are there (or not to be had), and then lets its
   // connections and parts go.
   void SetReady() {
@@ -2261,7 +2279,12 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       for (std::thread& th : side) th.join();
     }
     bool whole = !cols.empty();
-    for (const std::shared_ptr<TData>& part : read) whole = whole && part;
+    size_t rows = 0;
+    for (const std::shared_ptr<TData>& part : read) {
+      whole = whole && part;
+      rows += part ? part->Rows() : 0;
+    }
+    if (whole) State.SetCounted(rows);
     if (whole) {
       try {
         // The parts' lists merged while each part still holds its texts: a value first
@@ -2358,7 +2381,10 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   }
 }
 
-void TTableCache::DropReadAhead() { TakeReadAheadState(); }
+void TTableCache::DropReadAhead() {
+  TakeReadAheadState();
+  TDataSet::DropPreparedRecords();
+}
 
 void TTableCache::FinishReadAhead() {
   std::lock_guard<std::mutex> hold(g_readAheadLock);
@@ -2374,6 +2400,9 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
   if (!s) return;
+  // While the parts are joined, the records of a search of every row are made here,
+  // where they would be made after the rows are taken (the first search shows them all).
+  if (const size_t rows = s->WaitCounted()) TDataSet::PrepareRecords(rows);
   s->WaitReady();
   // The reader ends on its own meanwhile.
   struct TLetEnd {

@@ -632,6 +632,45 @@ TEST_F(TableCopy, ALargeResultsRecordsAreEachInTheirPlace) {
   ExpectSame(SearchSql(shown, "", ""));
 }
 
+// Records made ahead for a large result (as while the start-up waits for the rows read
+// ahead) serve the result they are large enough for, with room for records added after;
+// too few are left to a later one.
+TEST_F(TableCopy, RecordsMadeAheadServeALargeResult) {
+  Exec("BEGIN");
+  for (int i = 0; i < 20000; ++i)
+    Exec(GbkToUtf8("INSERT INTO book (姓名,号码1) VALUES ('n" + IntToStr(i) + "','" + IntToStr(1000000000 + i) + "')"));
+  Exec("COMMIT");
+  const AnsiString all = SearchSql({"姓名", "号码1"}, "", "");
+  const int rows = static_cast<int>(ViaSqlite(all).size());
+  for (const int made : {0, rows - 1, rows, rows + 5000}) {
+    SCOPED_TRACE(made);
+    TDataSet::PrepareRecords(static_cast<size_t>(made));
+    qry->Free();
+    qry = new TADOQuery(nullptr);
+    qry->SetConnection(con);
+    qry->SetCursorType(ctStatic);
+    ExpectSame(all);
+    if (HasFatalFailure()) return;
+    std::vector<std::pair<int, TBookmark>> marks;
+    for (int at : {1, 8193, rows}) {
+      qry->SetRecNo(at);
+      marks.emplace_back(at, qry->GetBookmark());
+    }
+    qry->Append();
+    qry->FieldByName("姓名")->SetAsString("新" + IntToStr(made));
+    qry->FieldByName("号码1")->SetAsString("4321");
+    qry->Post();
+    EXPECT_EQ(qry->FieldByName("姓名")->AsString(), "新" + IntToStr(made));
+    EXPECT_EQ(qry->RecordCount(), rows + 1);
+    for (const auto& [at, mark] : marks) {
+      qry->GotoBookmark(mark);
+      EXPECT_EQ(qry->RecNo(), at);
+    }
+    con->Execute("delete from book where 号码1 = '4321'");
+  }
+  TDataSet::DropPreparedRecords();
+}
+
 // The pinyin order three ways: the collation SQLite sorts with, the sort keys of the
 // copy, and (for texts of the code page) the order of the data sets; without ranks
 // (code page order) and with ranks given to some characters.
