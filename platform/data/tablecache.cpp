@@ -505,6 +505,53 @@ struct TColumnData {
     if (badText == 0 && cls == SQLITE_TEXT && !ValidUtf8(Bytes.data() + Off[r], n)) badText = 1;
     Count(r, 1);
   }
+  // Put of a row after the last, as a table is first read: the value asked for once, its
+  // parts read without the statement's locking, each list grown once.
+  void Append(sqlite3_stmt* st, int i) {
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    const int cls = sqlite3_value_type(v);
+    Class.push_back(static_cast<uint8_t>(cls));
+    if (cls == SQLITE_NULL) {
+      Off.push_back(0);
+      Len.push_back(0);
+      if (!Num.empty()) Num.push_back(0);
+      return;
+    }
+    const auto off = static_cast<uint32_t>(Bytes.size());
+    Off.push_back(off);
+    if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
+      if (Num.empty()) {
+        // As much room as the rows have: a column of numbers is not copied as it grows.
+        Num.reserve(Class.capacity());
+        Num.assign(Class.size() - 1, 0);
+      }
+      if (cls == SQLITE_INTEGER) {
+        const int64_t x = sqlite3_value_int64(v);
+        Num.push_back(x);
+        // Plain decimal, as SQLite writes a whole number.
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, x).ptr;
+        Len.push_back(static_cast<uint32_t>(end - digits));
+        Bytes.append(digits, static_cast<size_t>(end - digits));
+        Bytes += '\0';
+        Count(Class.size() - 1, 1);
+        return;
+      }
+      const double d = sqlite3_value_double(v);
+      int64_t bits;
+      memcpy(&bits, &d, sizeof bits);
+      Num.push_back(bits);
+    }
+    // Texts as they lie in the record; real numbers in SQLite's own text form.
+    const char* p = cls == SQLITE_TEXT || cls == SQLITE_BLOB ? static_cast<const char*>(sqlite3_value_blob(v))
+                                                             : reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
+    Len.push_back(static_cast<uint32_t>(n));
+    if (p) Bytes.append(p, n);
+    Bytes += '\0';
+    if (badText == 0 && cls == SQLITE_TEXT && !ValidUtf8(Bytes.data() + off, n)) badText = 1;
+    Count(Class.size() - 1, 1);
+  }
   void Reserve(size_t n) {
     Class.reserve(n);
     Off.reserve(n);
@@ -1317,7 +1364,8 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
     if (!d->RowIds.empty() && id <= d->RowIds.back()) d->Sorted = false;
     d->RowIds.push_back(id);
     d->Live.push_back(1);
-    for (size_t k = 0; k < cols.size(); ++k) d->Cols[static_cast<size_t>(cols[k])].Put(r, s.st, static_cast<int>(k) + 1);
+    for (size_t k = 0; k < cols.size(); ++k)
+      d->Cols[static_cast<size_t>(cols[k])].Append(s.st, static_cast<int>(k) + 1);
     ++r;
   }
   if (rc != SQLITE_DONE) return nullptr;

@@ -392,6 +392,20 @@ TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
   ExpectSame("select name, note from people order by age desc, name", kEither);
 }
 
+// Values of each storage class as the copy first reads them, and as SQLite gives them:
+// Nulls, whole numbers at the ends of 32 bits, real numbers in SQLite's text form, empty
+// texts.
+TEST_F(TableCopy, ValuesOfEveryClassReadFirstMatchSqlite) {
+  Exec(
+      "CREATE TABLE things (n INTEGER, r REAL, t TEXT);"
+      "INSERT INTO things VALUES (NULL, NULL, NULL), (1, 1.5, 'x'), (-2147483648, 12345.5, ''),"
+      " (2147483647, -0.30000000000000004, 'Zz'), (0, 2.25, ' 1'), (-7, NULL, 'zz')");
+  for (const char* sql : {"select n, t from things", "select r, t from things where t like '%z%' or t like '% %'",
+                          "select t, n, r from things where t like '_%'", "select r, n from things where n like '%7%'",
+                          "select t, n from things where r like '%.5%' or r like '%e%'"})
+    ExpectSame(sql);
+}
+
 // Ordered by the row id the rows follow their ids, ascending or descending, also once
 // moved ids leave the copy's rows out of that order; whole numbers read and are searched
 // as SQLite writes them, the least and negative ones too.
