@@ -15,6 +15,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
@@ -1071,10 +1072,23 @@ struct TData {
       for (size_t i = 8; i < 16; ++i) q = (q << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
       items[r] = {desc0 ? ~p : p, desc0 ? ~q : q, static_cast<uint32_t>(r), 0};
     }
-    // By the prefixes' first eight bytes, sixteen bits a pass; then the rows whose first
-    // eight bytes are equal by the rest.
+    // By the prefixes' first eight bytes, sixteen bits a pass (eight for fewer rows, whose
+    // counts are all made in one pass); then the rows whose first eight bytes are equal by
+    // the rest.
     std::vector<TOrderItem> spare(items.size());
-    for (int shift = 0; shift < 64; shift += 16) {
+    if (items.size() < (size_t(1) << 16)) {
+      std::vector<std::array<uint32_t, 257>> counts(8);
+      for (const TOrderItem& it : items)
+        for (int b = 0; b < 8; ++b) ++counts[static_cast<size_t>(b)][((it.Prefix >> (8 * b)) & 0xFF) + 1];
+      for (int b = 0; b < 8 && !items.empty(); ++b) {
+        std::array<uint32_t, 257>& start = counts[static_cast<size_t>(b)];
+        if (start[((items[0].Prefix >> (8 * b)) & 0xFF) + 1] == items.size()) continue;  // one digit only
+        for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        for (const TOrderItem& it : items) spare[start[(it.Prefix >> (8 * b)) & 0xFF]++] = it;
+        items.swap(spare);
+      }
+    }
+    for (int shift = 0; shift < 64 && items.size() >= (size_t(1) << 16); shift += 16) {
       std::vector<uint32_t> start(0x10001, 0);
       for (const TOrderItem& it : items) ++start[((it.Prefix >> shift) & 0xFFFF) + 1];
       if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one digit only
@@ -1888,7 +1902,10 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     // Ordered first by the row id, which no two rows share, the rows follow their row ids
     // and the later terms never decide: no keys to build.
     const bool byRowId = !q.Order.empty() && t->RowIdColumn >= 0 && q.Order[0].Col == t->RowIdColumn;
-    if (!q.Order.empty() && !byRowId) {
+    if (!q.Order.empty() && !byRowId && !q.HasWhere && d.Dead == 0) {
+      // Every row, none dead: the order kept is the answer.
+      Result.Rows = d.Order(q.Order);
+    } else if (!q.Order.empty() && !byRowId) {
       for (uint32_t r : d.Order(q.Order)) take(r);
     } else {
       d.EachRowById(byRowId && q.Order[0].Desc, take);

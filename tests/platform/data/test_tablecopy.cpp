@@ -648,10 +648,10 @@ TEST_F(TableCopy, ALargeResultsRecordsAreEachInTheirPlace) {
 
 // Records made ahead for a large result (as while the start-up waits for the rows read
 // ahead) serve the result they are large enough for, with room for records added after;
-// too few are left to a later one.
+// too few are left to a later one. (More rows than the order sorts by a byte a pass.)
 TEST_F(TableCopy, RecordsMadeAheadServeALargeResult) {
   Exec("BEGIN");
-  for (int i = 0; i < 20000; ++i)
+  for (int i = 0; i < 66000; ++i)
     Exec(GbkToUtf8("INSERT INTO book (姓名,号码1) VALUES ('n" + IntToStr(i) + "','" + IntToStr(1000000000 + i) + "')"));
   Exec("COMMIT");
   const AnsiString all = SearchSql({"姓名", "号码1"}, "", "");
