@@ -716,7 +716,9 @@ TEST_P(PinyinOrder, CollationSortKeysAndCodePageAgree) {
   std::mt19937 rng(5);
   auto text = [&] {
     std::string t;
-    for (int k = 0, len = static_cast<int>(rng() % 5); k < len; ++k) t += pieces[rng() % 20];
+    // Now and then a text longer than a name.
+    const int len = static_cast<int>(rng() % 16 == 0 ? 8 + rng() % 40 : rng() % 5);
+    for (int k = 0; k < len; ++k) t += pieces[rng() % 20];
     return t;
   };
   auto sign = [](int v) { return (v > 0) - (v < 0); };
