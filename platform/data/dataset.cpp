@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 // ---------------------------------------------------------------------------------
@@ -616,11 +617,16 @@ void TouchedRoom(std::vector<T>& List, size_t Count) {
 void TDataSet::PrepareRecords(size_t Count) {
   if (Count < kRecordsPreparedAtLeast) return;
   TPreparedRecords made;
-  made.Block.reset(new TDataRow[Count]);
-  made.Cap = Count;
-  TouchedRoom(made.Rows, Count);
-  TouchedRoom(made.BySerial, Count);
-  TouchedRoom(made.Placed, Count);
+  // Memory that runs out leaves the records to be made when they are added, as ever.
+  try {
+    made.Block.reset(new TDataRow[Count]);
+    made.Cap = Count;
+    TouchedRoom(made.Rows, Count);
+    TouchedRoom(made.BySerial, Count);
+    TouchedRoom(made.Placed, Count);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   std::lock_guard<std::mutex> hold(g_preparedLock);
   std::swap(g_prepared, made);
 }
