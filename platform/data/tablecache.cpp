@@ -2210,13 +2210,14 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
     }
   });
   if (failed) return false;
-  // The keys moved here: a moment's work, which helpers that wait for a core would
-  // only delay.
-  for (size_t o = 0; o < OrderCols.size(); ++o)
-    for (size_t k = 0; k < Parts.size() && keys[o]; ++k) {
-      std::vector<std::string>& from = *Parts[k]->Cols[static_cast<size_t>(OrderCols[o])].Keys;
-      std::move(from.begin(), from.end(), keys[o]->begin() + static_cast<long>(first[k]));
-    }
+  // The keys moved into place part by part side by side, once there is room for them all.
+  const int moves = static_cast<int>(OrderCols.size() * Parts.size());
+  RunPartsSideBySide(moves, [&](int task) {
+    const auto o = static_cast<size_t>(task) / Parts.size(), k = static_cast<size_t>(task) % Parts.size();
+    if (!keys[o]) return;
+    std::vector<std::string>& from = *Parts[k]->Cols[static_cast<size_t>(OrderCols[o])].Keys;
+    std::move(from.begin(), from.end(), keys[o]->begin() + static_cast<long>(first[k]));
+  });
   for (size_t o = 0; o < OrderCols.size(); ++o) {
     into.Cols[static_cast<size_t>(OrderCols[o])].Keys = keys[o];
     if (!keys[o]) continue;
