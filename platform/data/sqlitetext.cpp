@@ -273,17 +273,19 @@ int CompareChars(TChars a, TChars b, const uint16_t* ranked) {
 
 // Two bytes for an order value of a character of the code page (their first byte is
 // below 0xFF), 0xFF and three more for the others, which come after all of them.
-void AppendOrderValue(std::string& Key, uint32_t v, uint32_t outside) {
+// Writes at o and returns where it ended (five bytes at most).
+char* PutOrderValue(char* o, uint32_t v, uint32_t outside) {
   if (v < 0x10000) {
-    Key += static_cast<char>(v >> 8);
-    Key += static_cast<char>(v & 0xFF);
-    return;
+    *o++ = static_cast<char>(v >> 8);
+    *o++ = static_cast<char>(v & 0xFF);
+    return o;
   }
   v -= 0x10000;
-  for (uint32_t i = 0; i < outside; ++i) Key += '\xFF';
-  Key += static_cast<char>(v >> 16);
-  Key += static_cast<char>((v >> 8) & 0xFF);
-  Key += static_cast<char>(v & 0xFF);
+  for (uint32_t i = 0; i < outside; ++i) *o++ = '\xFF';
+  *o++ = static_cast<char>(v >> 16);
+  *o++ = static_cast<char>((v >> 8) & 0xFF);
+  *o++ = static_cast<char>(v & 0xFF);
+  return o;
 }
 
 }  // namespace
@@ -346,15 +348,34 @@ void AppendPinyinSortKey(std::string& Key, const char* s, size_t n) {
   const std::vector<uint16_t>& toGbk = Tables().toGbk;
   const uint16_t* ranks = g_ranks;
   const auto* p = reinterpret_cast<const unsigned char*>(s);
-  TOrderChar c;
-  // The weights, two zero bytes (below every weight: a text whose weights run out
-  // first comes first), then the codes.
-  if (ranks) {
-    for (TUtf8Chars chars{p, p + n, toGbk, ranks}; chars.Next(c);) AppendOrderValue(Key, c.Weight, 2);
-    Key += '\0';
-    Key += '\0';
+  // The text is read once and its key written in one go: at most a character a byte, five
+  // bytes a character's weight and four its code. A short text (a name) needs no memory
+  // of its own for that.
+  constexpr size_t kShort = 32;
+  TOrderChar shortChars[kShort + 1];
+  char shortKey[kShort * 9 + 2];
+  std::vector<TOrderChar> longChars;
+  std::string longKey;
+  TOrderChar* chars = shortChars;
+  char* key = shortKey;
+  if (n > kShort) {
+    longChars.resize(n + 1);
+    longKey.resize(n * 9 + 2);
+    chars = longChars.data();
+    key = longKey.data();
   }
-  for (TUtf8Chars chars{p, p + n, toGbk, ranks}; chars.Next(c);) AppendOrderValue(Key, c.Code, 1);
+  size_t count = 0;
+  for (TUtf8Chars all{p, p + n, toGbk, ranks}; all.Next(chars[count]);) ++count;
+  // The weights, two zero bytes (below every weight: a text whose weights run out first
+  // comes first), then the codes.
+  char* o = key;
+  if (ranks) {
+    for (size_t i = 0; i < count; ++i) o = PutOrderValue(o, chars[i].Weight, 2);
+    *o++ = '\0';
+    *o++ = '\0';
+  }
+  for (size_t i = 0; i < count; ++i) o = PutOrderValue(o, chars[i].Code, 1);
+  Key.append(key, static_cast<size_t>(o - key));
 }
 
 void RegisterPinyinCollation(sqlite3* db) {

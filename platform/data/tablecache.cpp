@@ -15,10 +15,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -504,6 +506,53 @@ struct TColumnData {
     if (badText == 0 && cls == SQLITE_TEXT && !ValidUtf8(Bytes.data() + Off[r], n)) badText = 1;
     Count(r, 1);
   }
+  // Put of a row after the last, as a table is first read: the value asked for once, its
+  // parts read without the statement's locking, each list grown once.
+  void Append(sqlite3_stmt* st, int i) {
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    const int cls = sqlite3_value_type(v);
+    Class.push_back(static_cast<uint8_t>(cls));
+    if (cls == SQLITE_NULL) {
+      Off.push_back(0);
+      Len.push_back(0);
+      if (!Num.empty()) Num.push_back(0);
+      return;
+    }
+    const auto off = static_cast<uint32_t>(Bytes.size());
+    Off.push_back(off);
+    if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
+      if (Num.empty()) {
+        // As much room as the rows have: a column of numbers is not copied as it grows.
+        Num.reserve(Class.capacity());
+        Num.assign(Class.size() - 1, 0);
+      }
+      if (cls == SQLITE_INTEGER) {
+        const int64_t x = sqlite3_value_int64(v);
+        Num.push_back(x);
+        // Plain decimal, as SQLite writes a whole number.
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, x).ptr;
+        Len.push_back(static_cast<uint32_t>(end - digits));
+        Bytes.append(digits, static_cast<size_t>(end - digits));
+        Bytes += '\0';
+        Count(Class.size() - 1, 1);
+        return;
+      }
+      const double d = sqlite3_value_double(v);
+      int64_t bits;
+      memcpy(&bits, &d, sizeof bits);
+      Num.push_back(bits);
+    }
+    // Texts as they lie in the record; real numbers in SQLite's own text form.
+    const char* p = cls == SQLITE_TEXT || cls == SQLITE_BLOB ? static_cast<const char*>(sqlite3_value_blob(v))
+                                                             : reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
+    Len.push_back(static_cast<uint32_t>(n));
+    if (p) Bytes.append(p, n);
+    Bytes += '\0';
+    if (badText == 0 && cls == SQLITE_TEXT && !ValidUtf8(Bytes.data() + off, n)) badText = 1;
+    Count(Class.size() - 1, 1);
+  }
   void Reserve(size_t n) {
     Class.reserve(n);
     Off.reserve(n);
@@ -851,6 +900,34 @@ struct THay {
   }
 };
 
+// Tells, row after row, whether a row holds a value no row before it held, as DISTINCT
+// compares them under the column's collation (BINARY, NOCASE or RTRIM): Nulls are one
+// value. The rows may come from columns of several parts of a table, whose bytes stay
+// where they are meanwhile.
+class TFirstOfEachValue {
+ public:
+  explicit TFirstOfEachValue(const std::string& Collation)
+      : nocase_(SameAscii(Collation, "NOCASE")), rtrim_(SameAscii(Collation, "RTRIM")) {}
+  bool First(const TColumnData& Col, size_t r) {
+    if (Col.Class[r] == SQLITE_NULL) return !std::exchange(nullSeen_, true);
+    std::string_view v(Col.Bytes.data() + Col.Off[r], Col.Len[r]);
+    if (rtrim_) v = v.substr(0, v.find_last_not_of(' ') + 1);
+    if (nocase_ && std::any_of(v.begin(), v.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      std::string lowered(v);
+      LowerAscii(lowered, 0);
+      if (seen_.count(lowered)) return false;
+      made_.push_back(std::move(lowered));
+      v = made_.back();
+    }
+    return seen_.insert(v).second;
+  }
+
+ private:
+  bool nocase_, rtrim_, nullSeen_ = false;
+  std::unordered_set<std::string_view> seen_;
+  std::deque<std::string> made_;  // the values the collation changed, which seen_ points into
+};
+
 struct TData {
   std::vector<TColumnData> Cols;
   std::vector<int64_t> RowIds;
@@ -865,6 +942,9 @@ struct TData {
   };
   std::map<std::string, std::shared_ptr<TOrder>> Orders;
   std::shared_ptr<std::unordered_map<int64_t, uint32_t>> IndexOfRowId;
+  // By column: the first live row of each value in the table's order (DISTINCT), kept
+  // until a row changes.
+  std::map<int, std::vector<uint32_t>> FirstRows;
 
   size_t Rows() const { return RowIds.size(); }
 
@@ -879,6 +959,36 @@ struct TData {
     }
     auto it = IndexOfRowId->find(id);
     return it == IndexOfRowId->end() ? -1 : static_cast<long>(it->second);
+  }
+
+  // Each row in the order of the row ids (descending with Desc), dead ones too.
+  template <class TEach>
+  void EachRowById(bool Desc, const TEach& Each) const {
+    const auto n = static_cast<uint32_t>(Rows());
+    if (Sorted) {
+      if (Desc)
+        for (uint32_t r = n; r-- > 0;) Each(r);
+      else
+        for (uint32_t r = 0; r < n; ++r) Each(r);
+      return;
+    }
+    std::vector<uint32_t> byId(n);
+    for (uint32_t r = 0; r < n; ++r) byId[r] = r;
+    std::sort(byId.begin(), byId.end(), [&](uint32_t a, uint32_t b) { return RowIds[a] < RowIds[b]; });
+    if (Desc) std::reverse(byId.begin(), byId.end());
+    for (uint32_t r : byId) Each(r);
+  }
+
+  const std::vector<uint32_t>& FirstRowsOf(int c) {
+    auto known = FirstRows.find(c);
+    if (known != FirstRows.end()) return known->second;
+    const TColumnData& col = Cols[static_cast<size_t>(c)];
+    TFirstOfEachValue values(col.Collation);
+    std::vector<uint32_t> rows;
+    EachRowById(false, [&](uint32_t r) {
+      if (Live[r] && values.First(col, r)) rows.push_back(r);
+    });
+    return FirstRows[c] = std::move(rows);
   }
 
   const THay& Hay(const std::vector<int>& cols) {
@@ -962,10 +1072,23 @@ struct TData {
       for (size_t i = 8; i < 16; ++i) q = (q << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
       items[r] = {desc0 ? ~p : p, desc0 ? ~q : q, static_cast<uint32_t>(r), 0};
     }
-    // By the prefixes' first eight bytes, sixteen bits a pass; then the rows whose first
-    // eight bytes are equal by the rest.
+    // By the prefixes' first eight bytes, sixteen bits a pass (eight for fewer rows, whose
+    // counts are all made in one pass); then the rows whose first eight bytes are equal by
+    // the rest.
     std::vector<TOrderItem> spare(items.size());
-    for (int shift = 0; shift < 64; shift += 16) {
+    if (items.size() < (size_t(1) << 16)) {
+      std::vector<std::array<uint32_t, 257>> counts(8);
+      for (const TOrderItem& it : items)
+        for (int b = 0; b < 8; ++b) ++counts[static_cast<size_t>(b)][((it.Prefix >> (8 * b)) & 0xFF) + 1];
+      for (int b = 0; b < 8 && !items.empty(); ++b) {
+        std::array<uint32_t, 257>& start = counts[static_cast<size_t>(b)];
+        if (start[((items[0].Prefix >> (8 * b)) & 0xFF) + 1] == items.size()) continue;  // one digit only
+        for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        for (const TOrderItem& it : items) spare[start[(it.Prefix >> (8 * b)) & 0xFF]++] = it;
+        items.swap(spare);
+      }
+    }
+    for (int shift = 0; shift < 64 && items.size() >= (size_t(1) << 16); shift += 16) {
       std::vector<uint32_t> start(0x10001, 0);
       for (const TOrderItem& it : items) ++start[((it.Prefix >> shift) & 0xFFFF) + 1];
       if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one digit only
@@ -1065,6 +1188,7 @@ struct TData {
     d->Hays = std::move(Hays);
     d->Orders = std::move(Orders);
     d->IndexOfRowId = std::move(IndexOfRowId);
+    d->FirstRows = FirstRows;
     d->Cols.reserve(Cols.size());
     for (TColumnData& c : Cols) {
       TColumnData k;
@@ -1254,7 +1378,8 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
     if (!d->RowIds.empty() && id <= d->RowIds.back()) d->Sorted = false;
     d->RowIds.push_back(id);
     d->Live.push_back(1);
-    for (size_t k = 0; k < cols.size(); ++k) d->Cols[static_cast<size_t>(cols[k])].Put(r, s.st, static_cast<int>(k) + 1);
+    for (size_t k = 0; k < cols.size(); ++k)
+      d->Cols[static_cast<size_t>(cols[k])].Append(s.st, static_cast<int>(k) + 1);
     ++r;
   }
   if (rc != SQLITE_DONE) return nullptr;
@@ -1300,6 +1425,7 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
   // Data sets still reading this copy keep it as it is.
   if (t.Data.use_count() > 1) t.Data = t.Data->Clone();
   TData& d = *t.Data;
+  d.FirstRows.clear();
   std::vector<int64_t> ids(t.Dirty.begin(), t.Dirty.end());
   std::sort(ids.begin(), ids.end());
   t.Dirty.clear();
@@ -1759,47 +1885,31 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   if (q.HasWhere) hit = Evaluate(q.Where, d, TBits((n + 63) / 64, 0));
   else hit.assign((n + 63) / 64, ~uint64_t(0));
   Result.Rows.clear();
-  std::function<bool(uint32_t)> first = [](uint32_t) { return true; };
-  std::unordered_set<std::string> seen;
-  bool nullSeen = false;
   if (q.Distinct) {
     const TColumnData& col = d.Cols[static_cast<size_t>(outCols[0])];
-    const bool nocase = SameAscii(col.Collation, "NOCASE"), rtrim = SameAscii(col.Collation, "RTRIM");
-    if (col.Ints || col.Reals || col.Blobs || !(nocase || rtrim || SameAscii(col.Collation, "BINARY"))) return false;
-    first = [&, nocase, rtrim](uint32_t r) {
-      if (col.Class[r] == SQLITE_NULL) return !std::exchange(nullSeen, true);
-      std::string v(col.Bytes.data() + col.Off[r], col.Len[r]);
-      if (rtrim) v.erase(v.find_last_not_of(' ') + 1);
-      if (nocase) LowerAscii(v, 0);
-      return seen.insert(std::move(v)).second;
-    };
-  }
-  // Only DISTINCT asks of each row whether it comes first: a list of every row costs no
-  // call a row.
-  const bool distinct = q.Distinct;
-  size_t found = 0;
-  for (const uint64_t w : hit) found += static_cast<size_t>(__builtin_popcountll(w));
-  Result.Rows.reserve(found);
-  auto take = [&](uint32_t r) {
-    if (d.Live[r] && GetBit(hit, r) && (!distinct || first(r))) Result.Rows.push_back(r);
-  };
-  // Ordered first by the row id, which no two rows share, the rows follow their row ids
-  // and the later terms never decide: no keys to build.
-  const bool byRowId = !q.Order.empty() && t->RowIdColumn >= 0 && q.Order[0].Col == t->RowIdColumn;
-  const bool desc = byRowId && q.Order[0].Desc;
-  if (!q.Order.empty() && !byRowId) {
-    for (uint32_t r : d.Order(q.Order)) take(r);
-  } else if (d.Sorted) {
-    if (desc)
-      for (uint32_t r = static_cast<uint32_t>(n); r-- > 0;) take(r);
-    else
-      for (uint32_t r = 0; r < n; ++r) take(r);
+    if (col.Ints || col.Reals || col.Blobs ||
+        !(SameAscii(col.Collation, "NOCASE") || SameAscii(col.Collation, "RTRIM") ||
+          SameAscii(col.Collation, "BINARY")))
+      return false;
+    Result.Rows = d.FirstRowsOf(outCols[0]);
   } else {
-    std::vector<uint32_t> byId(n);
-    for (uint32_t r = 0; r < n; ++r) byId[r] = r;
-    std::sort(byId.begin(), byId.end(), [&](uint32_t a, uint32_t b) { return d.RowIds[a] < d.RowIds[b]; });
-    if (desc) std::reverse(byId.begin(), byId.end());
-    for (uint32_t r : byId) take(r);
+    size_t found = 0;
+    for (const uint64_t w : hit) found += static_cast<size_t>(__builtin_popcountll(w));
+    Result.Rows.reserve(found);
+    auto take = [&](uint32_t r) {
+      if (d.Live[r] && GetBit(hit, r)) Result.Rows.push_back(r);
+    };
+    // Ordered first by the row id, which no two rows share, the rows follow their row ids
+    // and the later terms never decide: no keys to build.
+    const bool byRowId = !q.Order.empty() && t->RowIdColumn >= 0 && q.Order[0].Col == t->RowIdColumn;
+    if (!q.Order.empty() && !byRowId && !q.HasWhere && d.Dead == 0) {
+      // Every row, none dead: the order kept is the answer.
+      Result.Rows = d.Order(q.Order);
+    } else if (!q.Order.empty() && !byRowId) {
+      for (uint32_t r : d.Order(q.Order)) take(r);
+    } else {
+      d.EachRowById(byRowId && q.Order[0].Desc, take);
+    }
   }
   Result.Values.clear();
   for (size_t i = 0; i < Columns.size(); ++i)
@@ -1850,6 +1960,24 @@ struct TReadAheadState {
   std::mutex ReadyLock;
   std::condition_variable ReadyChanged;
   bool Ready = false;
+  // Every part read, the rows they hold, before they are joined.
+  bool Counted = false;
+  size_t Rows = 0;
+  void SetCounted(size_t Count) {
+    {
+      std::lock_guard<std::mutex> hold(ReadyLock);
+      Counted = true;
+      Rows = Count;
+    }
+    ReadyChanged.notify_all();
+  }
+  // The rows the parts hold once they are all read, or 0 when the rows are there already
+  // (or not to be had).
+  size_t WaitCounted() {
+    std::unique_lock<std::mutex> hold(ReadyLock);
+    ReadyChanged.wait(hold, [this] { return Ready || Counted; });
+    return Ready ? 0 : Rows;
+  }
   // The reader sets Ready once its rows are there (or not to be had), and then lets its
   // connections and parts go.
   void SetReady() {
@@ -2082,13 +2210,14 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
     }
   });
   if (failed) return false;
-  // The keys moved here: a moment's work, which helpers that wait for a core would
-  // only delay.
-  for (size_t o = 0; o < OrderCols.size(); ++o)
-    for (size_t k = 0; k < Parts.size() && keys[o]; ++k) {
-      std::vector<std::string>& from = *Parts[k]->Cols[static_cast<size_t>(OrderCols[o])].Keys;
-      std::move(from.begin(), from.end(), keys[o]->begin() + static_cast<long>(first[k]));
-    }
+  // The keys moved into place part by part side by side, once there is room for them all.
+  const int moves = static_cast<int>(OrderCols.size() * Parts.size());
+  RunPartsSideBySide(moves, [&](int task) {
+    const auto o = static_cast<size_t>(task) / Parts.size(), k = static_cast<size_t>(task) % Parts.size();
+    if (!keys[o]) return;
+    std::vector<std::string>& from = *Parts[k]->Cols[static_cast<size_t>(OrderCols[o])].Keys;
+    std::move(from.begin(), from.end(), keys[o]->begin() + static_cast<long>(first[k]));
+  });
   for (size_t o = 0; o < OrderCols.size(); ++o) {
     into.Cols[static_cast<size_t>(OrderCols[o])].Keys = keys[o];
     if (!keys[o]) continue;
@@ -2105,7 +2234,8 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
 // take another name meanwhile. The rows are read in parts side by side, a part a
 // connection, by ranges of their row ids.
 void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const std::vector<std::string>& Names,
-                       const std::string& NamesSql, const std::vector<std::string>& OrderBy) {
+                       const std::string& NamesSql, const std::vector<std::string>& OrderBy,
+                       const std::vector<std::string>& Distinct) {
   auto t = std::make_unique<TTableCache::TTable>();
   t->Name = State.Table;
   // The parts and their orders, let go after the rows are handed over.
@@ -2149,7 +2279,11 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
     std::vector<int> orderCols;
     for (int c : columnsNamed(OrderBy))
       if (std::find(orderCols.begin(), orderCols.end(), c) == orderCols.end()) orderCols.push_back(c);
+    std::vector<int> distinctCols;
+    for (int c : columnsNamed(Distinct))
+      if (std::find(distinctCols.begin(), distinctCols.end(), c) == distinctCols.end()) distinctCols.push_back(c);
     cols.insert(cols.end(), orderCols.begin(), orderCols.end());
+    cols.insert(cols.end(), distinctCols.begin(), distinctCols.end());
     std::sort(cols.begin(), cols.end());
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
     const std::string from = " FROM main." + QuoteName(t->Name);
@@ -2164,6 +2298,9 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       parts = Dbs.size() * 2;
     read.resize(parts);
     sorted.assign(orderCols.size(), std::vector<std::vector<TData::TOrderItem>>(parts));
+    // By distinct column, by part: the part's first row of each value.
+    std::vector<std::vector<std::vector<uint32_t>>> firsts(distinctCols.size(),
+                                                           std::vector<std::vector<uint32_t>>(parts));
     if (!cols.empty()) {
       std::vector<TRowIdRange> ranges(parts);
       for (size_t k = 0; k < parts; ++k)
@@ -2186,6 +2323,12 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
                 sorted[o][k] = read[k]->SortedItems({TOrderTerm{std::string(), orderCols[o], false}});
                 for (TData::TOrderItem& item : sorted[o][k]) item.Part = static_cast<uint32_t>(k);
               }
+            for (size_t v = 0; v < distinctCols.size() && read[k]; ++v) {
+              const auto c = static_cast<size_t>(distinctCols[v]);
+              TFirstOfEachValue values(t->Described[c].Collation);
+              for (uint32_t r = 0; r < read[k]->Rows(); ++r)
+                if (values.First(read[k]->Cols[c], r)) firsts[v][k].push_back(r);
+            }
           } catch (const std::bad_alloc&) {
             read[k].reset();
           }
@@ -2202,10 +2345,31 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       for (std::thread& th : side) th.join();
     }
     bool whole = !cols.empty();
-    for (const std::shared_ptr<TData>& part : read) whole = whole && part;
+    size_t rows = 0;
+    for (const std::shared_ptr<TData>& part : read) {
+      whole = whole && part;
+      rows += part ? part->Rows() : 0;
+    }
+    if (whole) State.SetCounted(rows);
     if (whole) {
       try {
+        // The parts' lists merged while each part still holds its texts: a value first
+        // met in an earlier part is no first in a later one.
+        std::vector<std::vector<uint32_t>> firstRows(distinctCols.size());
+        for (size_t v = 0; v < distinctCols.size(); ++v) {
+          const auto c = static_cast<size_t>(distinctCols[v]);
+          TFirstOfEachValue values(t->Described[c].Collation);
+          uint32_t base = 0;
+          for (size_t k = 0; k < parts; ++k) {
+            for (const uint32_t r : firsts[v][k])
+              if (values.First(read[k]->Cols[c], r)) firstRows[v].push_back(base + r);
+            base += static_cast<uint32_t>(read[k]->Rows());
+          }
+        }
         if (!JoinReadParts(read, cols, orderCols, sorted)) throw std::bad_alloc();
+        // Rows out of the order of their ids are listed when asked.
+        for (size_t v = 0; v < distinctCols.size() && read[0]->Sorted; ++v)
+          read[0]->FirstRows[distinctCols[v]] = std::move(firstRows[v]);
         for (int c : cols) read[0]->Cols[static_cast<size_t>(c)].Loaded = true;
         t->Data = read[0];
         t->Wanted = cols;
@@ -2245,7 +2409,8 @@ bool SameDescription(const TTableCache::TTable& a, const TTableCache::TTable& b)
 }  // namespace
 
 void TTableCache::ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
-                            const std::string& NamesSql, const std::vector<std::string>& OrderBy) {
+                            const std::string& NamesSql, const std::vector<std::string>& OrderBy,
+                            const std::vector<std::string>& Distinct) {
   {
     // A program's entry and its start-up both ask: the reading under way serves.
     std::lock_guard<std::mutex> hold(g_readAheadLock);
@@ -2271,7 +2436,9 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   if (dbs.empty()) return;
   TReadAheadState& s = *state;
   s.Ranks = TextSortRanksChanges();
-  s.Reader = std::thread([&s, dbs, Columns, NamesSql, OrderBy] { ReadTableOnItsOwn(s, dbs, Columns, NamesSql, OrderBy); });
+  s.Reader = std::thread([&s, dbs, Columns, NamesSql, OrderBy, Distinct] {
+    ReadTableOnItsOwn(s, dbs, Columns, NamesSql, OrderBy, Distinct);
+  });
   std::unique_ptr<TReadAheadState> before, ended;
   {
     std::lock_guard<std::mutex> hold(g_readAheadLock);
@@ -2280,7 +2447,10 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   }
 }
 
-void TTableCache::DropReadAhead() { TakeReadAheadState(); }
+void TTableCache::DropReadAhead() {
+  TakeReadAheadState();
+  TDataSet::DropPreparedRecords();
+}
 
 void TTableCache::FinishReadAhead() {
   std::lock_guard<std::mutex> hold(g_readAheadLock);
@@ -2296,6 +2466,9 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
   if (!s) return;
+  // While the parts are joined, the records of a search of every row are made here,
+  // where they would be made after the rows are taken (the first search shows them all).
+  if (const size_t rows = s->WaitCounted()) TDataSet::PrepareRecords(rows);
   s->WaitReady();
   // The reader ends on its own meanwhile.
   struct TLetEnd {

@@ -77,13 +77,15 @@ class TTableCache {
   void ReadAlso(const std::string& Table, const std::vector<std::string>& Columns);
   // Reads ahead, on threads and read-only connections of their own, the rows of a table
   // of a database file while a program starts (the columns named, and those named in the
-  // first column of NamesSql's rows, all UTF-8), and their ascending order by each column
-  // of OrderBy under the text order's ranks as they are (which are not changed until the
-  // rows are taken): the copy that next reads that table first from the same file (under
-  // any name) takes them instead of reading it again, when the file did not change
+  // first column of NamesSql's rows, all UTF-8), their ascending order by each column of
+  // OrderBy under the text order's ranks as they are (which are not changed until the
+  // rows are taken), and the first row of each value of each column of Distinct (a
+  // DISTINCT list of it): the copy that next reads that table first from the same file
+  // (under any name) takes them instead of reading it again, when the file did not change
   // meanwhile. One reading ahead at a time: a new one drops the one before.
   static void ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
-                        const std::string& NamesSql, const std::vector<std::string>& OrderBy = {});
+                        const std::string& NamesSql, const std::vector<std::string>& OrderBy = {},
+                        const std::vector<std::string>& Distinct = {});
   // A reading ahead not taken is dropped (once it ended).
   static void DropReadAhead();
   // Waits for the reading ahead to end; its rows stay to be taken.

@@ -267,6 +267,43 @@ TEST_F(TableCopy, TheGroupListReadWithTheFirstSearchMatchesSqlite) {
   ExpectSame("select distinct 分组 from book");
 }
 
+// The group list kept with the copy follows every write of this connection: a value
+// that comes, one first met on an earlier row, one gone, Nulls, a row added.
+TEST_F(TableCopy, TheGroupListFollowsEveryWrite) {
+  con->TableCopy()->ReadAlso("book", {GbkToUtf8("分组")});
+  ExpectSame(SearchSql({"姓名", "号码1"}, "", ""));
+  ExpectSame("select distinct 分组 from book");
+  for (const char* write :
+       {"update book set 分组 = 'New' where id = 700", "update book set 分组 = 'nEW' where id = 3",
+        "delete from book where id = 3", "update book set 分组 = null where 分组 = '同事'",
+        "update book set 分组 = '同事' where id = 900", "insert into book (姓名, 分组) values ('新人', '邻居')"}) {
+    SCOPED_TRACE(write);
+    con->Execute(write);
+    ExpectSame("select distinct 分组 from book");
+  }
+}
+
+// The group list the readers find part by part is SQLite's: a value met again in a later
+// part (or equal there but for case) is listed once, at its first row; Nulls, empty and
+// blank-ended values are values of their own.
+TEST_F(TableCopy, TheGroupListReadAheadInPartsMatchesSqlite) {
+  // The rows spread over ids wide enough to be read in parts.
+  Exec(GbkToUtf8(
+      "INSERT INTO book (id,姓名,单位,号码1,号码2,号码3,Email,备注,分组,py,fullpy) SELECT id * 20 + 100000,"
+      " 姓名 || 'x',单位,号码1,号码2,号码3,Email,备注,分组,py,fullpy FROM book; DELETE FROM book WHERE id < 100000;"
+      "UPDATE book SET 分组 = 'FAMILY ' WHERE id % 7 = 0 AND id > 120000;"
+      "UPDATE book SET 分组 = NULL WHERE id % 11 = 0 AND id > 125000;"
+      "UPDATE book SET 分组 = 'Last' WHERE id = (SELECT max(id) FROM book)"));
+  con->Close();
+  const int taken = TTableCache::ReadAheadsTaken();
+  TTableCache::ReadAhead(HostPath(file), "book", {"id", GbkToUtf8("姓名")}, "", {GbkToUtf8("姓名")},
+                         {GbkToUtf8("分组")});
+  con->Open();
+  ExpectSame(SearchSql({"姓名", "号码1"}, "", ""));
+  EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + 1);
+  ExpectSame("select distinct 分组 from book");
+}
+
 // Rows read ahead before the connection opens serve its first search only while the
 // file is as it was read: under another name (the deciphered book renamed) they are
 // taken, after another connection's write they are not; their order by name is taken
@@ -353,6 +390,20 @@ TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
   Exec("INSERT INTO people VALUES ('t', 'abc', '1'), ('u', '12', '2'), ('v', 1.5, '3')");
   ExpectSame("select name, note from people order by age", kEither);
   ExpectSame("select name, note from people order by age desc, name", kEither);
+}
+
+// Values of each storage class as the copy first reads them, and as SQLite gives them:
+// Nulls, whole numbers at the ends of 32 bits, real numbers in SQLite's text form, empty
+// texts.
+TEST_F(TableCopy, ValuesOfEveryClassReadFirstMatchSqlite) {
+  Exec(
+      "CREATE TABLE things (n INTEGER, r REAL, t TEXT);"
+      "INSERT INTO things VALUES (NULL, NULL, NULL), (1, 1.5, 'x'), (-2147483648, 12345.5, ''),"
+      " (2147483647, -0.30000000000000004, 'Zz'), (0, 2.25, ' 1'), (-7, NULL, 'zz')");
+  for (const char* sql : {"select n, t from things", "select r, t from things where t like '%z%' or t like '% %'",
+                          "select t, n, r from things where t like '_%'", "select r, n from things where n like '%7%'",
+                          "select t, n from things where r like '%.5%' or r like '%e%'"})
+    ExpectSame(sql);
 }
 
 // Ordered by the row id the rows follow their ids, ascending or descending, also once
@@ -595,6 +646,45 @@ TEST_F(TableCopy, ALargeResultsRecordsAreEachInTheirPlace) {
   ExpectSame(SearchSql(shown, "", ""));
 }
 
+// Records made ahead for a large result (as while the start-up waits for the rows read
+// ahead) serve the result they are large enough for, with room for records added after;
+// too few are left to a later one. (More rows than the order sorts by a byte a pass.)
+TEST_F(TableCopy, RecordsMadeAheadServeALargeResult) {
+  Exec("BEGIN");
+  for (int i = 0; i < 66000; ++i)
+    Exec(GbkToUtf8("INSERT INTO book (姓名,号码1) VALUES ('n" + IntToStr(i) + "','" + IntToStr(1000000000 + i) + "')"));
+  Exec("COMMIT");
+  const AnsiString all = SearchSql({"姓名", "号码1"}, "", "");
+  const int rows = static_cast<int>(ViaSqlite(all).size());
+  for (const int made : {0, rows - 1, rows, rows + 5000}) {
+    SCOPED_TRACE(made);
+    TDataSet::PrepareRecords(static_cast<size_t>(made));
+    qry->Free();
+    qry = new TADOQuery(nullptr);
+    qry->SetConnection(con);
+    qry->SetCursorType(ctStatic);
+    ExpectSame(all);
+    if (HasFatalFailure()) return;
+    std::vector<std::pair<int, TBookmark>> marks;
+    for (int at : {1, 8193, rows}) {
+      qry->SetRecNo(at);
+      marks.emplace_back(at, qry->GetBookmark());
+    }
+    qry->Append();
+    qry->FieldByName("姓名")->SetAsString("新" + IntToStr(made));
+    qry->FieldByName("号码1")->SetAsString("4321");
+    qry->Post();
+    EXPECT_EQ(qry->FieldByName("姓名")->AsString(), "新" + IntToStr(made));
+    EXPECT_EQ(qry->RecordCount(), rows + 1);
+    for (const auto& [at, mark] : marks) {
+      qry->GotoBookmark(mark);
+      EXPECT_EQ(qry->RecNo(), at);
+    }
+    con->Execute("delete from book where 号码1 = '4321'");
+  }
+  TDataSet::DropPreparedRecords();
+}
+
 // The pinyin order three ways: the collation SQLite sorts with, the sort keys of the
 // copy, and (for texts of the code page) the order of the data sets; without ranks
 // (code page order) and with ranks given to some characters.
@@ -626,7 +716,9 @@ TEST_P(PinyinOrder, CollationSortKeysAndCodePageAgree) {
   std::mt19937 rng(5);
   auto text = [&] {
     std::string t;
-    for (int k = 0, len = static_cast<int>(rng() % 5); k < len; ++k) t += pieces[rng() % 20];
+    // Now and then a text longer than a name.
+    const int len = static_cast<int>(rng() % 16 == 0 ? 8 + rng() % 40 : rng() % 5);
+    for (int k = 0; k < len; ++k) t += pieces[rng() % 20];
     return t;
   };
   auto sign = [](int v) { return (v > 0) - (v < 0); };
