@@ -1991,8 +1991,13 @@ struct TReadAheadState {
     std::unique_lock<std::mutex> hold(ReadyLock);
     ReadyChanged.wait(hold, [this] { return Ready; });
   }
+  // The process that started Reader: a child forked meanwhile has no such thread, and a
+  // thread of its own may have the same handle, so it never joins it.
+  pid_t ReaderProcess = getpid();
   ~TReadAheadState() {
-    if (Reader.joinable()) Reader.join();
+    if (!Reader.joinable()) return;
+    if (ReaderProcess == getpid()) Reader.join();
+    else new std::thread(std::move(Reader));  // kept, as the child's own thread may be
   }
 };
 
