@@ -14,13 +14,18 @@ struct TAChar {
   int bytes;
 };
 
+// The characters of code page 936 codes known so far, 0 while not converted.
+static std::vector<char16_t>& KnownCharsOfAnsiCodes() {
+  static std::vector<char16_t> known(0x10000, 0);
+  return known;
+}
+
 // The character of one code page 936 code: a single byte below 0x100, a lead/trail pair
 // as lead << 8 | trail. Pairs are converted once and remembered, as measuring runs over
 // the same text again and again.
 static char16_t CharOfAnsiCode(unsigned code) {
   if (code < 0x80) return static_cast<char16_t>(code);
-  static std::vector<char16_t> known(0x10000, 0);
-  char16_t& c = known[code];
+  char16_t& c = KnownCharsOfAnsiCodes()[code];
   if (!c) {
     const std::string bytes = code < 0x100 ? std::string(1, static_cast<char>(code))
                                            : std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
@@ -28,6 +33,29 @@ static char16_t CharOfAnsiCode(unsigned code) {
     c = w.size() == 1 ? w[0] : u'\xFFFD';
   }
   return c;
+}
+
+// The pairs among many codes (65536 bits) converted in one go rather than one by one.
+// Valid pairs decode one character each; where any does not, CharOfAnsiCode takes each
+// on its own.
+static void KnowCharsOfAnsiPairs(const uint64_t* codes) {
+  std::vector<char16_t>& known = KnownCharsOfAnsiCodes();
+  std::vector<unsigned> pairs;
+  std::string bytes;
+  for (unsigned word = 0x100 / 64; word < 0x10000 / 64; ++word)
+    for (uint64_t bits = codes[word]; bits; bits &= bits - 1) {
+      const unsigned code = word * 64 + static_cast<unsigned>(__builtin_ctzll(bits));
+      if (known[code] || !IsDBCSLeadByte(static_cast<unsigned char>(code >> 8)) ||
+          !IsDBCSTrailByte(static_cast<unsigned char>(code & 0xFF)))
+        continue;
+      pairs.push_back(code);
+      bytes.push_back(static_cast<char>(code >> 8));
+      bytes.push_back(static_cast<char>(code & 0xFF));
+    }
+  if (pairs.size() < 2) return;
+  const WideString w = AnsiToWide(bytes);
+  if (w.size() != pairs.size() || w.find(u'\xFFFD') != WideString::npos) return;
+  for (size_t i = 0; i < pairs.size(); ++i) known[pairs[i]] = w[i];
 }
 
 // The code of the character at s[i] (of n bytes) and its length in bytes.
@@ -431,6 +459,7 @@ int TAnsiTextMeter::PlainWidth(const char* text, int count) const {
 }
 
 void TAnsiTextMeter::Learn(const uint64_t* codes) const {
+  KnowCharsOfAnsiPairs(codes);
   for (unsigned word = 0; word < 0x10000 / 64; ++word)
     for (uint64_t bits = codes[word]; bits; bits &= bits - 1) {
       const unsigned code = word * 64 + static_cast<unsigned>(__builtin_ctzll(bits));

@@ -468,6 +468,43 @@ TEST(GdiTextCache, DrawnAgainGivesTheFirstDrawingsPixels) {
   }
 }
 
+// Pairs learnt in one go draw as the characters the wide text holds: the code page
+// text's pixels are the wide text's; also where an unassigned pair came along.
+TEST_F(TextTest, LearntPairsDrawAsTheirCharacters) {
+  HFONT fresh = MakeFont("宋体", -19);
+  constexpr int w = 300, h = 30;
+  TSurface* s = CreateSurface(w, h);
+  HDC wideDC = CreateSurfaceDC(s, POINT(0, 0), nullptr);
+  HGDIOBJ old = SelectObject(wideDC, fresh);
+  for (const auto& [shown, with] : {std::pair<std::string, std::string>{"钱七孙八周九吴十", ""},
+                                    std::pair<std::string, std::string>{"郑王·αБ", "\xD7\xFA"}}) {
+    SCOPED_TRACE(shown);
+    const std::string learnt = shown + with;
+    std::vector<uint64_t> bits(0x10000 / 64, 0);
+    for (size_t i = 0; i + 1 < learnt.size(); i += 2) {
+      const unsigned code = static_cast<unsigned char>(learnt[i]) << 8 | static_cast<unsigned char>(learnt[i + 1]);
+      bits[code >> 6] |= uint64_t(1) << (code & 63);
+    }
+    TAnsiTextMeter(wideDC).Learn(bits.data());
+    auto pixels = [&](bool wide) {
+      ClearSurface(s, 0xFFFFFFFFu);
+      const WideString text = AnsiToWide(shown);
+      if (wide) TextOutW(wideDC, 0, 0, text.c_str(), static_cast<int>(text.size()));
+      else TextOutA(wideDC, 0, 0, shown.c_str(), static_cast<int>(shown.size()));
+      std::vector<uint32_t> px;
+      for (int y = 0; y < h; ++y) px.insert(px.end(), s->Row(y), s->Row(y) + w);
+      return px;
+    };
+    const std::vector<uint32_t> narrow = pixels(false);
+    EXPECT_LT(std::count(narrow.begin(), narrow.end(), 0xFFFFFFFFu), w * h);
+    EXPECT_EQ(narrow, pixels(true));
+  }
+  SelectObject(wideDC, old);
+  DeleteSurfaceDC(wideDC);
+  DestroySurface(s);
+  DeleteObject(fresh);
+}
+
 // Characters kept side by side (U+4E2D and U+4EAD share a page of the kept glyphs) are
 // each drawn as themselves.
 TEST_F(TextTest, CharactersKeptSideBySideStayApart) {
