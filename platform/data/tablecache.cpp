@@ -584,9 +584,28 @@ struct TColumnForm final : TSharedColumn {
   std::function<Variant(const TCachedCell&)> Convert;
   bool TextForm = false;  // the value is the text form in code page 936
   mutable std::vector<std::unique_ptr<Variant[]>> Values;  // by block of rows; Empty until read
+  // Leaves the elements a vector grows by unset, for them to be set side by side.
+  template <typename T>
+  struct TUnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = TUnsetAllocator<U>;
+    };
+    TUnsetAllocator() = default;
+    template <typename U>
+    TUnsetAllocator(const TUnsetAllocator<U>&) {}
+    template <typename U>
+    void construct(U* p) {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... A>
+    void construct(U* p, A&&... a) {
+      ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+  };
   struct TWidthSet {
     std::pair<const void*, int64_t> Key;
-    std::vector<int32_t> Width;
+    std::vector<int32_t, TUnsetAllocator<int32_t>> Width;
     // The widest rows, widest first, while TopKnown: any change of a width forgets them.
     std::vector<uint32_t> Top;
     bool TopKnown = false;
@@ -632,8 +651,15 @@ struct TColumnForm final : TSharedColumn {
       }
     // A few fonts at most are in use; an old one gives way.
     if (Widths.size() >= 4) Widths.erase(Widths.begin());
-    Widths.push_back({Key, std::vector<int32_t>(n, -1), {}, false});
-    return Widths.back().Width.data();
+    Widths.push_back({Key, {}, {}, false});
+    auto& width = Widths.back().Width;
+    width.resize(n);
+    // Fresh memory faults its pages in as it is first written: a large column's widths
+    // are cleared in parts side by side.
+    auto clear = [&](int, int from, int to) { std::fill(width.begin() + from, width.begin() + to, -1); };
+    if (n >= kMeasuredOnThreads) RunRowsSideBySide(0, static_cast<int>(n), clear);
+    else clear(0, 0, static_cast<int>(n));
+    return width.data();
   }
   const std::vector<uint32_t>* WidestRows(const std::pair<const void*, int64_t>& Key) const override {
     for (TWidthSet& w : Widths) {
@@ -713,7 +739,11 @@ struct TColumnForm final : TSharedColumn {
     std::vector<uint64_t> codes(kWords, 0);
     for (unsigned c = 0x20; c < 0x7F; ++c) codes[c >> 6] |= uint64_t(1) << (c & 63);
     for (size_t r = 0; r < std::min(n, kFirstRowsLearnt); ++r)
-      if (Width[r] < 0) width(r, codes.data());
+      if (Width[r] < 0) {
+        // Rows of characters already looked up are measured here once.
+        const int w = width(r, codes.data());
+        if (w >= 0) Width[r] = w;
+      }
     Advances.Learn(codes.data());
     // A cache line each: the parts grow their lists side by side.
     struct alignas(64) TPart {
