@@ -599,8 +599,11 @@ struct TPreparedRecords {
   std::vector<uint32_t> Placed;
 };
 
-// Fewer rows are made where they are added.
+// Fewer rows are made where they are added; so are more, whose records made beside the
+// read-ahead's joining would raise the start's peak of memory by their whole size (48 MB
+// at a million rows).
 constexpr size_t kRecordsPreparedAtLeast = 8192;
+constexpr size_t kRecordsPreparedAtMost = 262144;
 
 std::mutex g_preparedLock;
 TPreparedRecords g_prepared;
@@ -615,7 +618,7 @@ void TouchedRoom(std::vector<T>& List, size_t Count) {
 }  // namespace
 
 void TDataSet::PrepareRecords(size_t Count) {
-  if (Count < kRecordsPreparedAtLeast) return;
+  if (Count < kRecordsPreparedAtLeast || Count > kRecordsPreparedAtMost) return;
   TPreparedRecords made;
   // Memory that runs out leaves the records to be made when they are added, as ever.
   try {
