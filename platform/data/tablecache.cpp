@@ -2305,20 +2305,19 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
         while (sqlite3_step(q.st) == SQLITE_ROW)
           if (const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0))) names.emplace_back(n);
     }
+    // Each column once, in the order first named.
     auto columnsNamed = [&](const std::vector<std::string>& Wanted) {
       std::vector<int> found;
       for (const std::string& name : Wanted)
         for (size_t k = 0; k < t->Described.size(); ++k)
-          if (SameName(t->Described[k].Name, name)) found.push_back(static_cast<int>(k));
+          if (SameName(t->Described[k].Name, name) &&
+              std::find(found.begin(), found.end(), static_cast<int>(k)) == found.end())
+            found.push_back(static_cast<int>(k));
       return found;
     };
     std::vector<int> cols = columnsNamed(names);
-    std::vector<int> orderCols;
-    for (int c : columnsNamed(OrderBy))
-      if (std::find(orderCols.begin(), orderCols.end(), c) == orderCols.end()) orderCols.push_back(c);
-    std::vector<int> distinctCols;
-    for (int c : columnsNamed(Distinct))
-      if (std::find(distinctCols.begin(), distinctCols.end(), c) == distinctCols.end()) distinctCols.push_back(c);
+    const std::vector<int> orderCols = columnsNamed(OrderBy);
+    const std::vector<int> distinctCols = columnsNamed(Distinct);
     cols.insert(cols.end(), orderCols.begin(), orderCols.end());
     cols.insert(cols.end(), distinctCols.begin(), distinctCols.end());
     std::sort(cols.begin(), cols.end());
