@@ -226,6 +226,7 @@ void BM_CaptionProgress(benchmark::State& state) {
   }
   const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-xprogress").string() + "/";
   const AnsiString workbook = (std::filesystem::temp_directory_path() / "brisquell-xprogress.xls").string();
+  std::vector<AnsiString> told;
   auto start = [&](bool desktop) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -233,9 +234,14 @@ void BM_CaptionProgress(benchmark::State& state) {
     SetProgramFileName(dir + "callmere");
     ResetWindowManager();
     if (!UseDisplayBackend(desktop ? "sdl" : "headless")) return false;
-    UseManualClock(!desktop);
+    UseManualClock(false);
     RegisterStandardControlClasses();
     if (!StartProgram()) return false;
+    // The program's start sets its own; the messages are answered here.
+    SetMessageBoxHandler([&](const AnsiString& text, const AnsiString&, UINT) {
+      told.push_back(text);
+      return IDOK;
+    });
     frm_main->Show();
     Application->ProcessMessages();
     RunAllIdleWork();
@@ -254,11 +260,6 @@ void BM_CaptionProgress(benchmark::State& state) {
     DoneVcl();
     FinishProgram();
   };
-  std::vector<AnsiString> told;
-  SetMessageBoxHandler([&](const AnsiString& text, const AnsiString&, UINT) {
-    told.push_back(text);
-    return IDOK;
-  });
   if (work == pwImport && !FileExists(workbook)) {
     if (!start(false)) {
       state.SkipWithError("the start-up ended");
