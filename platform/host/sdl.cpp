@@ -572,8 +572,8 @@ void TSdlBackend::DestroySdl(TWin& w) {
 constexpr uint64_t kFrameMs = 16;
 
 // A program that names its progress in the caption row by row (an import) changes the
-// title thousands of times a second; the desktop redraws its title bar for each. Now: the
-// title is handed over at once; otherwise it waits for its frame, when the latest one goes.
+// title thousands of times a second, and the desktop redraws its title bar for each: a
+// title waits for its frame, and then the latest one goes. With now it goes at once.
 void TSdlBackend::SyncTitle(TWin& w, bool now) {
   const std::string utf8 = TitleOf(w.hwnd);
   w.titlePending = false;
@@ -965,8 +965,8 @@ void TSdlBackend::WindowAttributesChanged(HWND hwnd) {
   SyncAttributes(*w);
   SyncGeometry(hwnd);
   // The pixels shown moved within the window (a frame or caption came or went): all go
-  // again. A new title or style alone leaves them as they are: a caption changed row by
-  // row costed a present of the whole window each.
+  // again. A new title or style alone leaves them as they are (a caption changed row by
+  // row would cost a present of the whole window each).
   if (ContentRect(*w) != w->presentedContent) PresentAll(hwnd);
 }
 
@@ -1117,8 +1117,8 @@ void TSdlBackend::CompositionPlaceChanged(HWND hwnd, const RECT& screenRect) {
 
 // The input method takes the place only for the window that has the keyboard, and the
 // window manager tells it once (the search box's caret, set before the main window is even
-// on the screen): told again each time the desktop hands the keyboard to that window.
-// Before, the first composition after the start stood at the window's lower left corner.
+// on the screen): it is told again each time the desktop hands the keyboard to that window,
+// or the first composition after the start stands at the window's lower left corner.
 void TSdlBackend::TellCompositionPlace() {
   TWin* w = Find(compositionRoot_);
   if (!w || !w->win || SDL_GetKeyboardFocus() != w->win) return;
