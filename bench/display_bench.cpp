@@ -2,7 +2,8 @@
 // DISPLAY names when BRISQUELL_BENCH_DISPLAY is set) through the desktop back end:
 // the result grid repainted and presented at 3840x2160, and the start-up of the program
 // to its first search painted and presented, each beside a bare window of the same back
-// end painted and presented in the same run.
+// end painted and presented in the same run; and work that names its progress in the
+// caption row by row, beside the same work without a window.
 #include "app/encrypt.h"
 #include "app/main.h"
 #include "bench/book.h"
@@ -11,6 +12,7 @@
 #include "platform/core/sysutils.h"
 #include "platform/host/host.h"
 #include "platform/host/sdl.h"
+#include "platform/vcl/forms.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
 
@@ -19,6 +21,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,6 +193,119 @@ void BM_GridRepaintAndPresent4K(benchmark::State& state) {
   SdlBackend().UseSharedImages(true);
 }
 BENCHMARK(BM_GridRepaintAndPresent4K)->ArgNames({"changing", "shared"})->ArgsProduct({{0, 1}, {0, 1}})->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// Seconds of CPU the process has used, all its threads together.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Work that names each contact in the window's caption as it goes: 10,000 contacts
+// imported from a workbook (the book's own, exported, imported again over it), and the
+// pinyin of the book of 100,000 made again (拼音转换). Window: on the X server through the
+// desktop back end; otherwise the same work without a window (the headless back end), the
+// reference of the same run. From the command to the closing message and the window
+// brought up to date. Counters: the process's CPU time beside the wall time, and the
+// window's presents meanwhile.
+enum TProgressWork { pwImport, pwConvert };
+
+void BM_CaptionProgress(benchmark::State& state) {
+  const auto work = static_cast<TProgressWork>(state.range(0));
+  const bool window = state.range(1) != 0;
+  XServer();
+  std::string master;
+  if (work == pwConvert) {
+    MakeBook(bkPlain);
+    master = BookDir(bkPlain);
+  } else {
+    master = (std::filesystem::temp_directory_path() / "brisquell-xbook-import").string() + "/";
+    static bool made = false;
+    if (!made) MakeBenchBook(master, {10000, 11, true, false});
+    made = true;
+  }
+  const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-xprogress").string() + "/";
+  const AnsiString workbook = (std::filesystem::temp_directory_path() / "brisquell-xprogress.xls").string();
+  std::vector<AnsiString> told;
+  auto start = [&](bool desktop) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(master + "Callmere.mdb", dir + "Callmere.mdb");
+    SetProgramFileName(dir + "callmere");
+    ResetWindowManager();
+    if (!UseDisplayBackend(desktop ? "sdl" : "headless")) return false;
+    UseManualClock(false);
+    RegisterStandardControlClasses();
+    if (!StartProgram()) return false;
+    // The program's start sets its own; the messages are answered here.
+    SetMessageBoxHandler([&](const AnsiString& text, const AnsiString&, UINT) {
+      told.push_back(text);
+      return IDOK;
+    });
+    frm_main->Show();
+    Application->ProcessMessages();
+    RunAllIdleWork();
+    if (desktop) {
+      // On the screen before the work starts.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (SdlBackend().PresentCount(frm_main->Handle()) == 0 && std::chrono::steady_clock::now() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Application->ProcessMessages();
+      }
+    }
+    return true;
+  };
+  auto finish = [] {
+    frm_main->Close();
+    DoneVcl();
+    FinishProgram();
+  };
+  if (work == pwImport && !FileExists(workbook)) {
+    if (!start(false)) {
+      state.SkipWithError("the start-up ended");
+      return;
+    }
+    frm_main->con1->Execute("select 姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组 "
+                            "into [excel 8.0;database=" + workbook + "].[塔维智能电话本] from book");
+    finish();
+  }
+  double cpu = 0, wall = 0;
+  int presents = 0;
+  for (auto _ : state) {
+    if (!start(window)) {
+      state.SkipWithError("the start-up ended");
+      break;
+    }
+    told.clear();
+    const int shown = window ? SdlBackend().PresentCount(frm_main->Handle()) : 0;
+    const double c0 = ProcessCpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (work == pwImport) frm_main->ImportFile(workbook, true);
+    else frm_main->N_ConvertClick(nullptr);
+    Application->ProcessMessages();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cpu += ProcessCpuSeconds() - c0;
+    wall += seconds;
+    if (window) presents += SdlBackend().PresentCount(frm_main->Handle()) - shown;
+    state.SetIterationTime(seconds);
+    finish();
+    if (told.empty() || told.back().find(work == pwImport ? "10000" : "转换完毕") == AnsiString::npos) {
+      state.SkipWithError("the work did not end with its message");
+      break;
+    }
+  }
+  SetMessageBoxHandler(nullptr);
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["wall_ms"] = wall * 1e3 / n;
+  state.counters["cpu_ms"] = cpu * 1e3 / n;
+  state.counters["presents"] = presents / n;
+}
+BENCHMARK(BM_CaptionProgress)
+    ->ArgNames({"convert", "window"})
+    ->ArgsProduct({{pwImport, pwConvert}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The program on X from its exec to the first search painted and presented, 100,000
 // contacts read from the disk (plain, and enciphered with the password typed at once),

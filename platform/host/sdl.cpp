@@ -568,10 +568,33 @@ void TSdlBackend::DestroySdl(TWin& w) {
   w.win = nullptr;
 }
 
+// A frame of the display: what changes faster is shown at this pace.
+constexpr uint64_t kFrameMs = 16;
+
+// A program that names its progress in the caption row by row (an import) changes the
+// title thousands of times a second, and the desktop redraws its title bar for each: a
+// title waits for its frame, and then the latest one goes. With now it goes at once.
+void TSdlBackend::SyncTitle(TWin& w, bool now) {
+  const std::string utf8 = TitleOf(w.hwnd);
+  w.titlePending = false;
+  if (utf8 == SDL_GetWindowTitle(w.win)) return;
+  const uint64_t t = Ticks();
+  if (!now && w.titleAt && t - w.titleAt < kFrameMs) {
+    w.titlePending = true;
+    return;
+  }
+  SDL_SetWindowTitle(w.win, utf8.c_str());
+  w.titleAt = t;
+}
+
+void TSdlBackend::FlushTitles() {
+  for (auto& [h, w] : wins_)
+    if (w.titlePending && w.win) SyncTitle(w, true);
+}
+
 void TSdlBackend::SyncAttributes(TWin& w) {
   HWND h = w.hwnd;
-  std::string utf8 = TitleOf(h);
-  if (utf8 != SDL_GetWindowTitle(w.win)) SDL_SetWindowTitle(w.win, utf8.c_str());
+  SyncTitle(w, false);
   DWORD ex = ExStyle(h);
   if (w.kind == kDecorated)
     SDL_SetWindowResizable(w.win, (Style(h) & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
@@ -682,6 +705,7 @@ SDL_Surface* TSdlBackend::SharedSurface(TWin& w, bool& whole) {
 void TSdlBackend::Blit(TWin& w, const std::vector<RECT>& rects, bool whole) {
   TSurface* src = GetWindowSurface(w.hwnd);
   if (!src) return;
+  w.presentedContent = ContentRect(w);
   std::vector<SDL_Rect> copied;
   if (SDL_Surface* shared = SharedSurface(w, whole)) {
     for (const RECT& r : rects) CopyPixels(w, src, shared, r, whole, copied);
@@ -861,6 +885,7 @@ void TSdlBackend::WindowDestroyed(HWND hwnd) {
   DestroySdl(*w);
   wins_.erase(hwnd);
   if (lastRaised_ == hwnd) lastRaised_ = nullptr;
+  if (compositionRoot_ == hwnd) compositionRoot_ = nullptr;
 }
 
 void TSdlBackend::WindowShown(HWND hwnd, bool visible) {
@@ -939,7 +964,10 @@ void TSdlBackend::WindowAttributesChanged(HWND hwnd) {
   }
   SyncAttributes(*w);
   SyncGeometry(hwnd);
-  PresentAll(hwnd);
+  // The pixels shown moved within the window (a frame or caption came or went): all go
+  // again. A new title or style alone leaves them as they are (a caption changed row by
+  // row would cost a present of the whole window each).
+  if (ContentRect(*w) != w->presentedContent) PresentAll(hwnd);
 }
 
 void TSdlBackend::WindowActivated(HWND hwnd) {
@@ -1082,11 +1110,21 @@ void TSdlBackend::UpdateMonitors() {
 void TSdlBackend::CompositionPlaceChanged(HWND hwnd, const RECT& screenRect) {
   AwaitStart();
   if (!started_ || !hwnd) return;
-  TWin* w = Find(GetAncestor(hwnd, GA_ROOT));
-  if (!w || !w->win) return;
+  compositionRoot_ = GetAncestor(hwnd, GA_ROOT);
+  compositionPlace_ = screenRect;
+  TellCompositionPlace();
+}
+
+// The input method takes the place only for the window that has the keyboard, and the
+// window manager tells it once (the search box's caret, set before the main window is even
+// on the screen): it is told again each time the desktop hands the keyboard to that window,
+// or the first composition after the start stands at the window's lower left corner.
+void TSdlBackend::TellCompositionPlace() {
+  TWin* w = Find(compositionRoot_);
+  if (!w || !w->win || SDL_GetKeyboardFocus() != w->win) return;
   POINT o = ContentOrigin(*w);
-  SDL_Rect r{screenRect.Left - o.X, screenRect.Top - o.Y, std::max<int>(1, screenRect.Width()),
-             std::max<int>(1, screenRect.Height())};
+  SDL_Rect r{compositionPlace_.Left - o.X, compositionPlace_.Top - o.Y, std::max<int>(1, compositionPlace_.Width()),
+             std::max<int>(1, compositionPlace_.Height())};
   SDL_SetTextInputRect(&r);
 }
 
@@ -1237,6 +1275,7 @@ void TSdlBackend::FocusGained(HWND hwnd) {
   TWin* w = Find(hwnd);
   if (!w || w->kind == kMenu || w->kind == kTooltip || (ExStyle(hwnd) & WS_EX_NOACTIVATE)) return;
   if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+  if (hwnd == compositionRoot_) TellCompositionPlace();
   HWND target = hwnd;
   if (!IsWindowEnabled(hwnd)) {
     // a window under a modal one: the modal one comes forward
@@ -1359,6 +1398,7 @@ void TSdlBackend::HandleEvent(const SDL_Event& e) {
 void TSdlBackend::WaitForEvents(DWORD timeoutMs) {
   AwaitStart();
   if (!started_) return;
+  FlushTitles();
   int wait = timeoutMs == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(timeoutMs, std::numeric_limits<int>::max()));
   if (deactivateAt_) {
     uint64_t now = Ticks();

@@ -127,6 +127,13 @@ class TSdlBackend : public TDisplayBackend {
     TX11SharedImage* shared = nullptr;
     bool sharedRefused = false;
     bool presentedShared = false;
+    // Where in the window the pixels handed over last were taken from: a new frame or
+    // caption moves them, a new title alone does not.
+    RECT presentedContent;
+    // The title as the desktop shows it: changed at most once a frame, the latest one
+    // waiting (pending) until its frame comes.
+    uint64_t titleAt = 0;
+    bool titlePending = false;
   };
 
   TWin* Find(HWND hwnd);
@@ -142,6 +149,8 @@ class TSdlBackend : public TDisplayBackend {
   void KeepClientPlace(TWin& w);
   bool PlaceClient(TWin& w, SDL_Point reported);
   void SyncAttributes(TWin& w);
+  void SyncTitle(TWin& w, bool now);
+  void FlushTitles();
   void UpdateShape(TWin& w);
   // Copies the areas into the desktop window and hands them over at once.
   void Blit(TWin& w, const std::vector<RECT>& rects, bool whole);
@@ -171,6 +180,7 @@ class TSdlBackend : public TDisplayBackend {
   void PullClipboard();
   void CheckDeactivation();
   void Composition(const char* utf8, int start, int length);
+  void TellCompositionPlace();
 
   std::atomic<bool> started_ = false;
   bool prepared_ = false;
@@ -196,6 +206,11 @@ class TSdlBackend : public TDisplayBackend {
   uint64_t deactivateAt_ = 0;
   HWND applying_ = nullptr;  // taking the desktop's geometry: no echo back
   bool composing_ = false;   // the desktop's input method shows us a composition
+  // Where the input method shows its candidates (screen), for this top-level window: kept
+  // until the desktop gives that window the keyboard, as the input method places them only
+  // for the window that has it.
+  HWND compositionRoot_ = nullptr;
+  RECT compositionPlace_;
   HWND lastRaised_ = nullptr;
   uint64_t lastRaiseTick_ = 0;
   std::string lastClipboard_;

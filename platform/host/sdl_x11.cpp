@@ -64,16 +64,30 @@ std::vector<unsigned long> Property32(Display* d, Window w, const char* name, At
 
 // A window manager announces itself on the root window with a window of its own that
 // names itself the same way; one that ended may have left the root's property behind.
-bool WindowManagerRuns(Display* d) {
+// That window (0: no window manager runs), and the name the manager gives on it.
+Window WindowManagerWindow(Display* d, std::string* Name = nullptr) {
   const std::vector<unsigned long> check = Property32(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-  if (check.empty()) return false;
+  if (check.empty()) return 0;
   XSync(d, False);
   int (*old)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreError);
   const std::vector<unsigned long> self = Property32(d, check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  if (Name && !self.empty() && self[0] == check[0]) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, check[0], XInternAtom(d, "_NET_WM_NAME", False), 0, 64, False,
+                           XInternAtom(d, "UTF8_STRING", False), &actual, &format, &count, &after, &data) == Success &&
+        data && format == 8)
+      Name->assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+  }
   XSync(d, False);
   XSetErrorHandler(old);
-  return !self.empty() && self[0] == check[0];
+  return !self.empty() && self[0] == check[0] ? check[0] : 0;
 }
+
+bool WindowManagerRuns(Display* d) { return WindowManagerWindow(d) != 0; }
 
 }  // namespace
 
@@ -174,9 +188,18 @@ void MarkAsDialog(SDL_Window* window) {
   Display* d = nullptr;
   Window xwindow = 0;
   if (!X11Of(window, d, xwindow)) return;
-  Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  // Openbox offers every dialog minimise, whatever the Motif hints below say, and a dialog
+  // minimised takes its owners along: a screen without a task bar is left empty. To a
+  // toolbar it offers neither minimise nor maximise, and frames it with its title and
+  // gives it the keyboard all the same. It takes the first type of the list it knows;
+  // others see the dialog.
+  std::string manager;
+  std::vector<Atom> types;
+  if (WindowManagerWindow(d, &manager) && manager == "Openbox")
+    types.push_back(XInternAtom(d, "_NET_WM_WINDOW_TYPE_TOOLBAR", False));
+  types.push_back(XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False));
   XChangeProperty(d, xwindow, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&dialog), 1);
+                  reinterpret_cast<unsigned char*>(types.data()), static_cast<int>(types.size()));
   // The Motif hints: what the frame offers (flags functions | decorations). Move, close
   // and a sizing border where the window sizes; never minimise or maximise.
   const bool sizes = (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0;

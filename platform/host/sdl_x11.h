@@ -41,7 +41,8 @@ bool FocusWithoutWindowManager(SDL_Window* window);
 // Whether the window manager shows the window maximised (_NET_WM_STATE).
 bool DesktopMaximized(SDL_Window* window);
 // Tells the window manager, before the window is first shown, that it is a dialog: one
-// with neither a minimise nor a maximise button.
+// with neither a minimise nor a maximise button (where the manager offers a dialog
+// minimise regardless, it is told of a kind of window it offers neither).
 void MarkAsDialog(SDL_Window* window);
 
 // A window's pixels in memory shared with a local X server (MIT-SHM): written in place

@@ -268,10 +268,54 @@ int CaptionInkWidth(unsigned long x) {
   return right < 0 ? 0 : right - left + 1;
 }
 
+// The caption an import (and the pinyin conversion) names each contact in was a present of
+// the whole window of its own, row by row: 10,000 contacts took 15 s on the screen instead
+// of one. The caption still changes row by row; the screen takes it at most once a frame.
+TEST_F(DesktopXvfb, ACaptionChangedRowByRowIsPresentedAtMostOnceAFrame) {
+  constexpr int kRows = 3000;
+  std::vector<AnsiString> rows;
+  for (int i = 0; i < kRows; ++i)
+    rows.push_back("insert into book (姓名, 号码1) values ('联系人" + IntToStr(i) + "', '138" + IntToStr(10000000 + i) + "')");
+  MakeDatabase({}, rows);
+  ASSERT_TRUE(Start());
+  WaitShown();
+  const AnsiString caption = frm_main->Caption();
+  const AnsiString file = Dir() + "all.xls";
+  frm_main->con1->Execute("select 姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组 "
+                          "into [excel 8.0;database=" + file + "].[塔维智能电话本] from book");
+  const HWND main = frm_main->Handle();
+  struct TCase {
+    const char* What;
+    std::function<void()> Run;
+    AnsiString Closing;  // a part of the message the work ends with
+  };
+  const TCase cases[] = {
+      {"import", [&] { frm_main->ImportFile(file, true); }, "导入 " + IntToStr(kRows) + " 条"},
+      {"pinyin conversion", [&] { frm_main->N_ConvertClick(nullptr); }, "转换完毕"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Settle();
+    messages.clear();
+    const int before = SdlBackend().PresentCount(main);
+    const auto t0 = std::chrono::steady_clock::now();
+    c.Run();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const int presents = SdlBackend().PresentCount(main) - before;
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find(c.Closing), AnsiString::npos) << AnsiToUtf8(messages.back());
+    EXPECT_LE(presents, ms / 16 + 1) << kRows << " rows in " << ms << " ms";
+    // The caption the window ends with reaches the desktop.
+    EXPECT_TRUE(PumpUntil([&] { return SDL_GetWindowTitle(SdlBackend().SdlWindow(main)) == AnsiToUtf8(caption); }))
+        << SDL_GetWindowTitle(SdlBackend().SdlWindow(main));
+  }
+  EXPECT_EQ(frm_main->qry->RecordCount(), kRows);
+}
+
 // Message boxes were windows like any other to the desktop, and so narrow that a window
 // manager's title bar cut their caption short ("Bri..", or ".."). They are dialogs,
-// without minimise and maximise as far as the window manager lets them go, and wide
-// enough for their caption.
+// without minimise and maximise, and wide enough for their caption. Under openbox they
+// and the edit dialog offered minimise all the same, which took the main window along.
 TEST_F(DesktopXvfb, MessageBoxesAreDialogsOfTheDesktopWithTheirCaptionWhole) {
   const bool managed = std::getenv("BRISQUELL_WM") != nullptr;
   MakeDatabase();
@@ -293,29 +337,51 @@ TEST_F(DesktopXvfb, MessageBoxesAreDialogsOfTheDesktopWithTheirCaptionWhole) {
     }));
     frm_main->SetCaption(caption);
   }
-  std::vector<std::string> type, actions;
+  // What the desktop was told of a window and what the window manager offers for it.
+  struct TSeen {
+    std::vector<std::string> Type, Actions;
+  };
+  auto see = [&](TCustomForm* f, TSeen& seen) {
+    const unsigned long x = XWindowOf(SdlBackend().SdlWindow(f->Handle()));
+    seen.Type = XAtomsOf(x, "_NET_WM_WINDOW_TYPE");
+    seen.Actions = XAtomsOf(x, "_NET_WM_ALLOWED_ACTIONS");
+    return !managed || !seen.Actions.empty();
+  };
+  TSeen box, edit;
   int shown = 0;
   RunSteps({{[&] {
-               TCustomForm* box = ShownBox();
-               if (!box) return false;
-               const unsigned long x = XWindowOf(SdlBackend().SdlWindow(box->Handle()));
-               type = XAtomsOf(x, "_NET_WM_WINDOW_TYPE");
-               actions = XAtomsOf(x, "_NET_WM_ALLOWED_ACTIONS");
-               return !managed || (!actions.empty() && (shown = CaptionInkWidth(x)) > 0);
+               TCustomForm* f = ShownBox();
+               return f && see(f, box) &&
+                      (!managed || (shown = CaptionInkWidth(XWindowOf(SdlBackend().SdlWindow(f->Handle())))) > 0);
              },
              [] { Tap("Return"); }}});
   frm_main->N6Click(nullptr);  // "已提取到剪贴板!"
   EXPECT_TRUE(Steps().empty());
+  Tfrm_edit* e = nullptr;
+  RunSteps({{[&] { return (e = Up<Tfrm_edit>()) && ShownOnDesktop(e) && see(e, edit); },
+             [&] { e->SetModalResult(mrCancel); }}});
+  ASSERT_TRUE(PumpUntil([] { return HasKeyboard(frm_main); }));
+  TapWith("Control_L", "n");
+  EXPECT_TRUE(PumpUntil([&] { return Steps().empty() && !Up<Tfrm_edit>(); }, 20000));
   StopSteps();
   EXPECT_EQ(messages, std::vector<AnsiString>{SCopied});
-  EXPECT_EQ(type, std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"});
-  if (managed) {
-    auto has = [&](const char* a) { return std::find(actions.begin(), actions.end(), a) != actions.end(); };
+  // Openbox takes the first type it knows; it offers minimise to any dialog.
+  const std::vector<std::string> dialog =
+      managed && std::string(std::getenv("BRISQUELL_WM")) == "openbox"
+          ? std::vector<std::string>{"_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_DIALOG"}
+          : std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"};
+  for (const auto& [what, seen] : {std::pair<const char*, TSeen&>{"message box", box}, {"edit dialog", edit}}) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(seen.Type, dialog);
+    if (!managed) continue;
+    auto has = [&](const char* a) { return std::find(seen.Actions.begin(), seen.Actions.end(), a) != seen.Actions.end(); };
     EXPECT_TRUE(has("_NET_WM_ACTION_CLOSE"));
+    EXPECT_TRUE(has("_NET_WM_ACTION_MOVE"));
+    EXPECT_FALSE(has("_NET_WM_ACTION_MINIMIZE"));
     EXPECT_FALSE(has("_NET_WM_ACTION_MAXIMIZE_HORZ"));
     EXPECT_FALSE(has("_NET_WM_ACTION_MAXIMIZE_VERT"));
-    EXPECT_GE(shown, whole - 1) << "the caption is cut";
   }
+  if (managed) EXPECT_GE(shown, whole - 1) << "the caption is cut";
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "platform/win/imm.h"
 
+#include <cstdlib>
+
 namespace apptest {
 namespace {
 
@@ -45,6 +47,18 @@ class ImeXvfb : public XvfbTest {
     const TInkRun run = LongestInkRun(s->width, s->height, [&](int x, int y) { return s->Row(y)[x] == ink; });
     DestroySurface(s);
     return run;
+  }
+  // Whether the input method's candidate list (a window not ours) stands just below the
+  // box's caret.
+  static bool CandidatesAtCaret(TWinControl* box, const std::vector<HWND>& windows) {
+    std::vector<unsigned long> ours;
+    for (HWND h : windows) ours.push_back(XWindowOf(SdlBackend().SdlWindow(h)));
+    POINT caret;
+    GetCaretPos(&caret);
+    ClientToScreen(box->Handle(), &caret);
+    for (const TXRect& r : XForeignPopups(ours))
+      if (std::abs(r.x - caret.X) <= 40 && r.y >= caret.Y && r.y <= caret.Y + box->ClientHeight() + 40) return true;
+    return false;
   }
   // The composition as the screen shows it: underlined over its width, up to the caret.
   static bool ShownAtCaret(TWinControl* box, const AnsiString& comp) {
@@ -85,6 +99,11 @@ TEST_F(ImeXvfb, PinyinTypedIntoTheSearchBoxAndTheEditDialog) {
       << "composing: '" << Composition(edt) << "', typed: '" << edt->Text() << "'";
   EXPECT_EQ(edt->Text(), "");
   EXPECT_TRUE(PumpUntil([&] { return ShownAtCaret(edt, "zhang"); })) << "the pinyin shows at the caret, underlined";
+  // The first composition after the start: its candidates stood at the main window's lower
+  // left corner (the caret's place reached the input method only once a dialog had been
+  // opened).
+  EXPECT_TRUE(PumpUntil([&] { return CandidatesAtCaret(edt, {frm_main->Handle()}); }))
+      << "the candidates stand beside the search box's caret";
   PressKey("space");
   ASSERT_TRUE(PumpUntil([&] { return edt->Text() == "张"; })) << "typed: '" << edt->Text() << "'";
   EXPECT_TRUE(PumpUntil([&] { return Names() == TNames{"张伟"}; })) << "the search narrows";
