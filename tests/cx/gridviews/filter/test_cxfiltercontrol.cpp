@@ -392,6 +392,28 @@ TEST_F(FilterBuilder, AWrongValueKeepsTheEditorOpenAndTheRowUnchanged) {
   FreeAndNil(control);  // with its editor open: freed once, by the edit list
 }
 
+// A character typed on a value that had text went in before the text: "7" typed on 42
+// gave 742.
+TEST_F(FilterBuilder, ACharacterTypedOnAValueReplacesIt) {
+  ShowActive(form);
+  control->SetFocus();
+  control->AddCondition(nullptr);
+  Condition(control, 1)->SetItemIndex(3);
+  control->SetFocusedPart(fhtValue, 0);
+  Pump();
+  Type(u8"42");
+  Key(VK_RETURN);
+  Pump();
+  ASSERT_EQ(Describe(control), "并且 <根>\n  年龄 等于 [42]\n");
+  Type(u8"7");
+  Pump();
+  ASSERT_NE(control->ValueEditor(), nullptr);
+  EXPECT_EQ(control->ValueEditor()->Text(), "7");
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(Describe(control), "并且 <根>\n  年龄 等于 [7]\n");
+}
+
 // Before: a list closed without a chosen entry raised a list index error; a freed link
 // was asked again.
 TEST_F(FilterBuilder, TheRootsMenuClearsAndOffersDeletingOnlyWithRows) {
