@@ -366,12 +366,7 @@ TEST_F(FilterBuilder, OperatorChangesKeepOrDropValuesAndDeletesTidyGroups) {
 }
 
 TEST_F(FilterBuilder, AWrongValueKeepsTheEditorOpenAndTheRowUnchanged) {
-  ShowActive(form);
-  control->SetFocus();
-  control->AddCondition(nullptr);
-  Condition(control, 1)->SetItemIndex(3);
-  control->SetFocusedPart(fhtValue, 0);
-  Pump();
+  FocusNewConditionValue(3);
   Type(u8"7");  // a typed character opens the editor with it
   Pump();
   ASSERT_NE(control->ValueEditor(), nullptr);
@@ -395,12 +390,7 @@ TEST_F(FilterBuilder, AWrongValueKeepsTheEditorOpenAndTheRowUnchanged) {
 // A character typed on a value that had text went in before the text: "7" typed on 42
 // gave 742.
 TEST_F(FilterBuilder, ACharacterTypedOnAValueReplacesIt) {
-  ShowActive(form);
-  control->SetFocus();
-  control->AddCondition(nullptr);
-  Condition(control, 1)->SetItemIndex(3);
-  control->SetFocusedPart(fhtValue, 0);
-  Pump();
+  FocusNewConditionValue(3);
   Type(u8"42");
   Key(VK_RETURN);
   Pump();
