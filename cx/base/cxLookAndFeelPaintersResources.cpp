@@ -320,7 +320,7 @@ void TcxRadioButtonImageList::Clear() { imageList_->Clear(); }
 void TcxRadioButtonImageList::Draw(TcxCanvas* ACanvas, int X, int Y, TcxButtonState AState, bool AChecked,
                                    TcxLookAndFeelKind AKind, bool AIsDesigning, bool AFocused, TColor ABkColor) {
   Prepare();
-  // The images start at the normal state: a default button would read before the map.
+  // Deliberately the normal image: a default button has none of its own and would read before the map.
   if (AState == cxbsDefault) AState = cxbsNormal;
   const int index = indexMap_[Combination(AState, AChecked, AKind, AIsDesigning, AFocused)];
   if (ABkColor == clDefault) {

@@ -12,6 +12,8 @@ namespace {
 
 const char* const kSignature = "DataController1";
 
+const TcxResourceString cxSDataGridModeError = {"cxSDataGridModeError", "This operation is not supported in grid mode"};
+
 [[noreturn]] void RaiseError(const TcxResourceString& AText) {
   throw EcxInvalidDataControllerOperation(cxGetResourceString(AText));
 }
@@ -62,7 +64,8 @@ void TcxCustomDataController::SaveToStream(TStream* AStream) {
 // refused before a record is touched, then into their places. In grid mode the records
 // are a window of the data set and cannot take a stream.
 void TcxCustomDataController::LoadFromStream(TStream* AStream) {
-  if (IsProviderMode() || IsGridMode()) RaiseError(cxSDataProviderModeError);
+  if (IsProviderMode()) RaiseError(cxSDataProviderModeError);
+  if (IsGridMode()) RaiseError(cxSDataGridModeError);
   TcxReader* reader = new TcxReader(AStream);
   try {
     if (reader->ReadString() != kSignature) RaiseError(cxSDataInvalidStreamFormat);

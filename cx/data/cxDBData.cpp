@@ -501,6 +501,10 @@ void TcxDBDataController::SetFieldNames(TcxDBDataField* AField, const AnsiString
   }
   TcxCustomDataProvider* p = provider_;
   if (AIsLookupKeys || IsMultipleFieldNames(ANames)) {
+    // A reference left from an earlier single name would hide the sub fields behind the
+    // other field's (empty) list: the same names must give the same fields whatever came
+    // before.
+    AField->SetReferenceField(nullptr);
     BeginUpdate();
     auto end = Finally([this] { EndUpdate(); });
     int pos = 1;

@@ -42,6 +42,7 @@ bool LikeMatchChars(const char* AText, int ATextLength, const char* APattern, ch
     if (len == 1 && !escaped && *c == AAnyRun) {
       if (tokens.empty() || tokens.back().kind != tkAnyRun) tokens.push_back({tkAnyRun, c, 1});
     } else if (len == 1 && !escaped && *c == AAnyOne) {
+      // Deliberately a whole character, double-byte ones too, not a byte: "张_" matches "张三".
       tokens.push_back({tkAnyOne, c, 1});
     } else {
       tokens.push_back({tkLiteral, c, len});

@@ -507,8 +507,7 @@ void TcxCustomGridRecord::KeyPress(char& Key) {
   if (!(c == 8 || c == 22 || c == 24 || c >= 32)) return;
   TcxCustomGridTableItem* item = GetController()->FocusedItem();
   if (HasCells() && item) {
-    // The in-place editor takes the character; opening it belongs to the editing controller.
-    item->SetEditing(true);
+    GetController()->EditingController()->ShowEditByKey(item, Key);
     Key = 0;
   }
 }

@@ -219,7 +219,12 @@ TBitmapObj* DecodeJpeg(const uint8_t* data, size_t size) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_RGB;
+  // The coder turns no four-component image into RGB: CMYK (and YCCK, as CMYK) comes out
+  // as it is and is turned below. An Adobe marker means inverted values, as print and
+  // photo tools write them.
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&cinfo);
   int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
   if (w > 0 && h > 0 && SizeOk(w, h)) b = NewBitmap(w, h, 32);
@@ -236,8 +241,15 @@ TBitmapObj* DecodeJpeg(const uint8_t* data, size_t size) {
     int comps = cinfo.output_components;
     for (int x = 0; x < w; ++x) {
       const uint8_t* p = &row[static_cast<size_t>(x) * comps];
-      dst[x] = comps >= 3 ? (0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2])
-                          : (0xFF000000u | (p[0] << 16) | (p[0] << 8) | p[0]);
+      if (cmyk) {
+        // Each colour is what its ink and the black leave of white.
+        const unsigned k = inverted ? p[3] : 255u - p[3];
+        auto left = [&](uint8_t ink) { return ((inverted ? ink : 255u - ink) * k + 127) / 255; };
+        dst[x] = 0xFF000000u | (left(p[0]) << 16) | (left(p[1]) << 8) | left(p[2]);
+      } else {
+        dst[x] = comps >= 3 ? (0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2])
+                            : (0xFF000000u | (p[0] << 16) | (p[0] << 8) | p[0]);
+      }
     }
   }
   jpeg_finish_decompress(&cinfo);

@@ -251,7 +251,13 @@ void TJPEGImage::AssignTo(TPersistent* Dest) {
 }
 
 void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
-  DIBNeeded();
+  // A picture the coder cannot read draws nothing: a paint never raises, or every paint
+  // of the control holding it would. Asking for the bitmap still says why.
+  try {
+    DIBNeeded();
+  } catch (const EJPEG&) {
+    return;
+  }
   if (bitmap_) bitmap_->Draw(ACanvas, Rect);
 }
 

@@ -134,6 +134,9 @@ class TcxCustomRadioGroupProperties : public TcxCustomButtonGroupProperties {
   TClass GetViewInfoClass() override { return TcxCustomRadioGroupViewInfo::StaticClass(); }
   void GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) override;
   void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;
+  // Filtering, sorting and grouping (by display text), hot tracking and measured heights;
+  // 16 follows the items, not the buttons as elsewhere.
+  int GetFeatureFlags() override { return Items()->Count() > 0 ? 415 : 399; }
   // The group leaves a last column empty rather than spread the items over fewer.
   int GetColumnCount() override;
 

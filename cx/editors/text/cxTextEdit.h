@@ -811,6 +811,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
   void InnerEditWndProc(TMessage& Message) override;
   void UnhookInnerEditWindow() override;
   void ActivateInPlace(TcxCustomEditData*& AEditData) override;
+  void ActivateByKey(char AKey, TcxCustomEditData*& AEditData) override;
   void InitializeInnerEdit() override;
   void ApplyStyleToInnerControl() override;
   void CopyToClipboard() override;
@@ -885,6 +886,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
   bool inTextMessage_ = false;
   bool aligning_ = false;
   bool swallowNextEnterOrEsc_ = false;
+  bool activatingByKey_ = false;
   TcxCustomTextEditLookupData* lookupData_ = nullptr;
   bool lookupSyncGuard_ = false;
   bool clipboardFromInner_ = false;

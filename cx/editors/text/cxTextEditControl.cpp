@@ -890,7 +890,17 @@ void TcxCustomTextEdit::ActivateInPlace(TcxCustomEditData*& AEditData) {
   IcxInnerTextEdit* inner = GetInnerTextEditIntf();
   if (!inner || !HandleAllocated()) return;
   inner->SetSelStart(0);
-  if (inner->GetAutoSelect()) inner->SelectAll();
+  // Opened by a character, the editor's AutoSelect decides, not the inner edit's (off in
+  // place): the character replaces the value instead of going in before it. Opened by a
+  // press, the press puts the caret.
+  if (activatingByKey_ ? ActiveProperties()->AutoSelect() : inner->GetAutoSelect()) inner->SelectAll();
+}
+
+void TcxCustomTextEdit::ActivateByKey(char AKey, TcxCustomEditData*& AEditData) {
+  const bool previous = activatingByKey_;
+  activatingByKey_ = true;
+  auto restore = Finally([this, previous] { activatingByKey_ = previous; });
+  TcxCustomEdit::ActivateByKey(AKey, AEditData);
 }
 
 void TcxCustomTextEdit::InnerEditWndProc(TMessage& Message) {

@@ -9,6 +9,8 @@
 #include "platform/vcl/vclmsg.h"
 #include "platform/win/winuser.h"
 
+#include <algorithm>
+
 // ---------------------------------------------------------------------------------
 // The state around a key
 
@@ -517,16 +519,22 @@ int TcxCustomInnerTextEdit::GetCaretCharIndex() {
   POINT caret{};
   GetCaretPos(&caret);
   const int length = static_cast<int>(FetchWindowText().size());
-  auto xOf = [this](int AIndex) {
-    return static_cast<int16_t>(LOWORD(SendMessage(Handle(), EM_POSFROMCHAR, static_cast<WPARAM>(AIndex), 0)));
+  // A character's x comes in 16 bits, right only within 32,767 pixels of the caret's. The
+  // caret stands among the characters shown, no more of them than the client is pixels
+  // wide: the search runs over those, in bounds of the full range.
+  auto fromCaret = [&](int AIndex) {
+    const WORD x = LOWORD(SendMessage(Handle(), EM_POSFROMCHAR, static_cast<WPARAM>(AIndex), 0));
+    return static_cast<int16_t>(static_cast<WORD>(x - static_cast<WORD>(caret.X)));
   };
-  int16_t lo = 0, hi = static_cast<int16_t>(length - 1);
+  const int firstShown = static_cast<int>(SendMessage(Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
+  int lo = std::clamp(firstShown, 0, std::max(length - 1, 0));
+  int hi = std::min(length - 1, lo + std::max(ClientWidth(), 1));
   do {
-    const int16_t mid = static_cast<int16_t>((lo + hi) / 2);
-    if (xOf(mid) < caret.X) lo = mid;
+    const int mid = lo + (hi - lo) / 2;
+    if (fromCaret(mid) < 0) lo = mid;
     else hi = mid;
   } while (hi - lo >= 2);
-  if (xOf(lo) == caret.X) return lo;
-  if (xOf(hi) == caret.X) return hi;
+  if (fromCaret(lo) == 0) return lo;
+  if (fromCaret(hi) == 0) return hi;
   return hi + 1;
 }

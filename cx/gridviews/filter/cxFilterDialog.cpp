@@ -11,7 +11,10 @@
 
 namespace {
 
-void InitCxFilterDialog() { RegisterClasses({TcxFilterDialog::StaticClass(), TcxButton::StaticClass(), TcxComboBox::StaticClass()}); }
+void InitCxFilterDialog() {
+  RegisterClasses({TcxFilterDialog::StaticClass(), TcxButton::StaticClass(), TcxComboBox::StaticClass(),
+                   TcxRadioButton::StaticClass()});
+}
 
 BRI_REGISTER_UNIT({12, 4}, {"cxFilterDialog", &InitCxFilterDialog, nullptr});
 
@@ -281,6 +284,7 @@ bool ShowFilterDialog(TcxFilterCriteria* ACriteria, TObject* AItemLink, TcxCusto
   dialog->Setup(ACriteria, AItemLink, AProperties, helper, AValueTypeClass, AItemCaption);
   if (ALookAndFeel) {
     for (TcxButton* b : {dialog->btnOK, dialog->btnCancel}) b->LookAndFeel()->SetMasterLookAndFeel(ALookAndFeel);
+    for (TcxRadioButton* b : {dialog->rbAnd, dialog->rbOr}) b->LookAndFeel()->SetMasterLookAndFeel(ALookAndFeel);
     for (TWinControl* c : std::initializer_list<TWinControl*>{dialog->cbOperator1, dialog->cbOperator2, dialog->Edit1(), dialog->Edit2()})
       if (auto* edit = dynamic_cast<TcxCustomEdit*>(c))
         edit->Styles()->GetNormalStyle()->LookAndFeel()->SetMasterLookAndFeel(ALookAndFeel);

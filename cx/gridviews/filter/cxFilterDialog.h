@@ -5,6 +5,7 @@
 
 #include "cx/base/cxLookAndFeels.h"
 #include "cx/editors/popup/cxButtons.h"
+#include "cx/editors/popup/cxRadioGroup.h"
 #include "cx/editors/text/cxDropDownEdit.h"
 #include "cx/gridviews/filter/cxFilterControlDialog.h"
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
@@ -23,9 +24,8 @@ class TcxFilterDialog : public TForm {
   TBevel* bvlLine = nullptr;
   TcxComboBox* cbOperator1 = nullptr;
   TLabel* lblEdit1PlaceHolder = nullptr;
-  // The platform's radio buttons until the library has its own.
-  TRadioButton* rbAnd = nullptr;
-  TRadioButton* rbOr = nullptr;
+  TcxRadioButton* rbAnd = nullptr;
+  TcxRadioButton* rbOr = nullptr;
   TcxComboBox* cbOperator2 = nullptr;
   TLabel* lblEdit2PlaceHolder = nullptr;
   TLabel* lblSingle = nullptr;

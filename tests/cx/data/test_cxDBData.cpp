@@ -114,6 +114,32 @@ TEST_F(Loaded, KeyFieldsFindRecords) {
   EXPECT_EQ(c->FindRecordIndexByKey(Variant(57)), 56);
 }
 
+// A key first set to one name referred to the item field of that name and kept referring
+// to it when several names followed: the key of two fields found nothing.
+TEST_F(Loaded, TheSameFieldNamesGiveTheSameFieldsWhateverCameBefore) {
+  Open("select id, name, grp, city, age, note from contacts where id <= 500 order by id", "grp");
+  c->SetKeyFieldNames("grp;id");
+  ASSERT_EQ(c->KeyField()->FieldCount(), 2);
+  int r = c->FindRecordIndexByKey(VarArrayOf({Variant(7), Variant(57)}));
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(c->GetValue(r, c->Item("id")).AsInteger(), 57);
+  c->SetKeyFieldNames("id");
+  EXPECT_EQ(c->FindRecordIndexByKey(Variant(57)), 56);
+
+  // An item renamed from one name to several, beside one given them at once.
+  const int renamed = c->AddColumn("grp");
+  ASSERT_NE(c->FieldOfItemIndex(renamed)->ReferenceField(), nullptr) << "one name: the item field's";
+  c->ChangeFieldName(renamed, "grp;id");
+  const int fresh = c->AddColumn("grp;id");
+  for (int item : {renamed, fresh}) {
+    auto* f = static_cast<TcxDBDataField*>(c->FieldOfItemIndex(item));
+    EXPECT_EQ(f->ReferenceField(), nullptr) << item;
+    ASSERT_EQ(f->FieldCount(), 2) << item;
+    EXPECT_EQ(f->Fields(0)->Field(), query->FieldByName("grp")) << item;
+    EXPECT_EQ(f->Fields(1)->Field(), query->FieldByName("id")) << item;
+  }
+}
+
 TEST_F(Loaded, ItemsOfOneFieldShareItsValues) {
   Open("select id, name, grp, city, age, note from contacts where id <= 50 order by id");
   int again = c->AddColumn("name");

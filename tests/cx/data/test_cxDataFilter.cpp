@@ -173,11 +173,12 @@ TEST(DataFilter, GridModeValueListHoldsTheSpecialEntriesOnly) {
   c->Filter()->SetActive(true);
   EXPECT_FALSE(c->Filter()->IsFilteringActive());
   // The records are a window of a data set: a stream of records was read into whatever
-  // records the window had (or past them). It is refused.
+  // records the window had (or past them). It is refused, in its own words: the refusal
+  // used to name provider mode.
   Owned<TNamedController> plain{TNamedController::New()};
   plain->AddColumn("name", TcxStringValueType::Class());
   plain->Load({{Variant("a")}, {Variant("b")}});
   std::vector<unsigned char> bytes = cxtest::BytesOf([&](TStream* s) { plain->SaveToStream(s); });
   Owned<TMemoryStream> s(cxtest::StreamOf(bytes));
-  EXPECT_EQ(testsupport::ErrorOf([&] { c->LoadFromStream(s.get()); }), "This operation is not supported in provider mode");
+  EXPECT_EQ(testsupport::ErrorOf([&] { c->LoadFromStream(s.get()); }), "This operation is not supported in grid mode");
 }

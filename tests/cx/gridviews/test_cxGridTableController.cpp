@@ -153,6 +153,33 @@ TEST_F(ContactBookController, ACellIsEditedInPlaceAndPosted) {
   EXPECT_EQ(VarToStr(view->DataController()->GetValue(0, name->Index())), "张三");
 }
 
+// A character typed on a cell opened the editor on the old value and was dropped: "xy"
+// typed on a cell left "y".
+TEST_F(ContactBookController, TypingOnACellReplacesItsValueFromTheFirstCharacter) {
+  name->SetPropertiesClass(TcxTextEditProperties::StaticClass());
+  view->TableOptionsBehavior()->SetIncSearch(false);
+  Open();
+  auto posted = [&](int ARow) { return VarToStr(view->DataController()->GetValue(ARow, name->Index())); };
+  Type(u8"xy");
+  Pump();
+  ASSERT_TRUE(name->IsEditing());
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(posted(0), "xy");
+  // A double-byte character reaches the editor whole.
+  Key(VK_DOWN);
+  Type(u8"张三");
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(posted(1), "张三");
+  // Backspace opens the editor too, and takes the whole value.
+  Key(VK_DOWN);
+  Key(VK_BACK);
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(posted(2), "");
+}
+
 TEST_F(ContactBookController, EscDiscardsTheTypingFirstAndTheRecordEditThen) {
   name->SetPropertiesClass(TcxTextEditProperties::StaticClass());
   Open();

@@ -1,5 +1,6 @@
 // Table items: identity, widths, captions, stored layout, options, styles and the editor
 // properties through which cells are shown and measured.
+#include "cx/editors/popup/cxRadioGroup.h"
 #include "tests/cx/gridviews/tableview_fixture.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,21 @@ TEST_F(TableItem, CapabilitiesNeedTheEditorTheViewAndTheItem) {
   // Filtering off takes the item out of the view's filterable items.
   name->Options()->SetFiltering(false);
   EXPECT_EQ(view->GetFilterableItemCount(), 0);
+}
+
+// A radio group column answered no feature: it could not be filtered, sorted or grouped.
+TEST_F(TableItem, ARadioGroupColumnFiltersSortsGroupsAndMeasures) {
+  name = view->Add("Relation");
+  name->SetPropertiesClass(TcxRadioGroupProperties::StaticClass());
+  auto* radio = static_cast<TcxRadioGroupProperties*>(name->Properties());
+  ASSERT_NE(radio, nullptr);
+  for (const char* caption : {"同事", "家人"}) radio->Items()->Add()->SetCaption(caption);
+  EXPECT_TRUE(name->CanFilter(true));
+  EXPECT_TRUE(name->CanSort());
+  EXPECT_TRUE(name->CanGroup());
+  EXPECT_TRUE(name->SupportsFeature2()) << "its cells are measured through the editor";
+  EXPECT_TRUE(name->IsSortedByDisplayText(true)) << "sorted by caption, not by value";
+  EXPECT_EQ(view->GetFilterableItemCount(), 1);
 }
 
 TEST_F(TableItem, FocusingOffPassesTheFocusOn) {

@@ -1,5 +1,6 @@
 // Edges, frame controls, system bitmaps and image files.
 #include "gdi_fixture.h"
+#include "tests/support/jpeg.h"
 
 #include <cstdio>
 #include <cstring>
@@ -191,6 +192,28 @@ TEST_F(GdiTest, PngAndBmpRoundTrips) {
   if (partial) DeleteObject(partial);  // a short file decodes what it has or fails, never crashes
   DeleteObject(jpg);
   DeleteObject(bmp);
+}
+
+// Four-colour photos were refused by the coder asked for RGB: no picture at all.
+TEST(JpegColours, CmykPhotosDecodeToTheirColours) {
+  // Left half pure red ink-wise (magenta and yellow), right half 50% black.
+  auto ink = [](int x, int) { return x < 8 ? testsupport::TCmyk{0, 255, 255, 0} : testsupport::TCmyk{0, 0, 0, 128}; };
+  for (bool adobe : {true, false}) {
+    SCOPED_TRACE(adobe ? "inverted, with the Adobe marker" : "plain");
+    const std::vector<uint8_t> data = testsupport::CmykJpeg(16, 8, ink, adobe);
+    HBITMAP b = LoadJpegFromMemory(data.data(), data.size());
+    ASSERT_NE(b, nullptr);
+    const TSurface* s = GetBitmapSurface(b);
+    ASSERT_EQ(s->width, 16);
+    ASSERT_EQ(s->height, 8);
+    auto near = [](uint32_t p, int r, int g, int bl) {
+      return std::abs(static_cast<int>((p >> 16) & 0xFF) - r) <= 8 && std::abs(static_cast<int>((p >> 8) & 0xFF) - g) <= 8 &&
+             std::abs(static_cast<int>(p & 0xFF) - bl) <= 8;
+    };
+    EXPECT_TRUE(near(s->Row(4)[3], 255, 0, 0)) << std::hex << s->Row(4)[3];
+    EXPECT_TRUE(near(s->Row(4)[12], 127, 127, 127)) << std::hex << s->Row(4)[12];
+    DeleteObject(b);
+  }
 }
 
 }  // namespace

@@ -63,6 +63,21 @@ TEST_F(CxTextEdit, TypedTextBecomesTheTextAndTheEditValue) {
   EXPECT_EQ(VarToStr(e->EditValue()), "Hello");
 }
 
+// The search kept 16-bit bounds: for a caret at 35,000 of 40,000 characters it answered
+// -25536.
+TEST_F(CxTextEdit, TheCaretIsFoundAnywhereInALongText) {
+  TcxTextEdit* e = Editor();
+  Focus(e);
+  e->SetText(AnsiString(40000, 'a'));
+  ASSERT_EQ(e->Text().size(), 40000u);
+  for (int at : {0, 1, 75, 32767, 32768, 35000, 39999, 40000, 20000, 2}) {
+    e->SetSelStart(at);
+    e->SetSelLength(0);
+    Pump();
+    EXPECT_EQ(e->GetCaretCharIndex(), at);
+  }
+}
+
 TEST_F(CxTextEdit, MaxLengthCountsCharactersAndRefusesTheSixth) {
   struct Case {
     const char8_t* typed;

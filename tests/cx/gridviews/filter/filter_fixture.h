@@ -199,6 +199,16 @@ class FilterBuilderTest : public testsupport::THeadlessTest {
   TcxConditionViewInfo* Condition(TcxCustomFilterControl* c, int ARow) {
     return dynamic_cast<TcxConditionViewInfo*>(c->Rows(ARow));
   }
+  // The form shown and the builder focused, a new condition on the item, its value the
+  // focused part.
+  void FocusNewConditionValue(int AItemIndex) {
+    ShowActive(form);
+    control->SetFocus();
+    control->AddCondition(nullptr);
+    Condition(control, control->RowCount() - 1)->SetItemIndex(AItemIndex);
+    control->SetFocusedPart(fhtValue, 0);
+    Pump();
+  }
 
   testsupport::TTempDir dir;
   testsupport::TOpenedQuery db;

@@ -366,12 +366,7 @@ TEST_F(FilterBuilder, OperatorChangesKeepOrDropValuesAndDeletesTidyGroups) {
 }
 
 TEST_F(FilterBuilder, AWrongValueKeepsTheEditorOpenAndTheRowUnchanged) {
-  ShowActive(form);
-  control->SetFocus();
-  control->AddCondition(nullptr);
-  Condition(control, 1)->SetItemIndex(3);
-  control->SetFocusedPart(fhtValue, 0);
-  Pump();
+  FocusNewConditionValue(3);
   Type(u8"7");  // a typed character opens the editor with it
   Pump();
   ASSERT_NE(control->ValueEditor(), nullptr);
@@ -390,6 +385,23 @@ TEST_F(FilterBuilder, AWrongValueKeepsTheEditorOpenAndTheRowUnchanged) {
   control->ActivatePart(fhtValue, false);
   ASSERT_NE(control->ValueEditor(), nullptr);
   FreeAndNil(control);  // with its editor open: freed once, by the edit list
+}
+
+// A character typed on a value that had text went in before the text: "7" typed on 42
+// gave 742.
+TEST_F(FilterBuilder, ACharacterTypedOnAValueReplacesIt) {
+  FocusNewConditionValue(3);
+  Type(u8"42");
+  Key(VK_RETURN);
+  Pump();
+  ASSERT_EQ(Describe(control), "并且 <根>\n  年龄 等于 [42]\n");
+  Type(u8"7");
+  Pump();
+  ASSERT_NE(control->ValueEditor(), nullptr);
+  EXPECT_EQ(control->ValueEditor()->Text(), "7");
+  Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(Describe(control), "并且 <根>\n  年龄 等于 [7]\n");
 }
 
 // Before: a list closed without a chosen entry raised a list index error; a freed link

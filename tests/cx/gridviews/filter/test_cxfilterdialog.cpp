@@ -3,6 +3,7 @@
 #include "tests/cx/gridviews/filter/filter_fixture.h"
 
 #include "cx/gridviews/filter/cxFilterDialog.h"
+#include "platform/core/owned.h"
 
 namespace {
 
@@ -172,6 +173,36 @@ TEST_F(OneItemDialog, BlankTestsStoreNullAndWrongValuesKeepTheDialogOpen) {
   EXPECT_EQ(blank->OperatorKind(), foEqual);
   EXPECT_TRUE(VarIsNull(blank->Value()));
   EXPECT_EQ(blank->DisplayValue(), "空");
+}
+
+// The and/or choice was the platform's radio buttons, which never took the dialog's look
+// and feel.
+TEST_F(OneItemDialog, TheAndOrButtonsTakeTheDialogsLookAndFeelAndAClick) {
+  TOwned<TcxLookAndFeel> look(new TcxLookAndFeel(nullptr));
+  look->SetKind(lfUltraFlat);
+  look->SetNativeStyle(false);
+  Script({[&] {
+    ASSERT_NE(Dlg(), nullptr);
+    for (TcxRadioButton* b : {Dlg()->rbAnd, Dlg()->rbOr}) {
+      EXPECT_EQ(b->LookAndFeel()->MasterLookAndFeel(), look.get()) << b->Name();
+      EXPECT_EQ(b->LookAndFeel()->Kind(), lfUltraFlat) << b->Name();
+      EXPECT_FALSE(b->LookAndFeel()->NativeStyle()) << b->Name();
+    }
+    EXPECT_TRUE(Dlg()->rbAnd->Checked());
+    Dlg()->Edit1()->SetText("张%");
+    Choose(Dlg()->cbOperator2, "相似");
+    Dlg()->Edit2()->SetText("李%");
+    Click(CentreOf(Dlg()->rbOr));
+  },
+          [&] {
+            EXPECT_TRUE(Dlg()->rbOr->Checked());
+            EXPECT_FALSE(Dlg()->rbAnd->Checked());
+            Click(CentreOf(Dlg()->btnOK));
+          }});
+  EXPECT_TRUE(ShowFilterDialog(controller->Filter(), controller->GetItem(0), &properties, look.get(),
+                               controller->GetItemValueTypeClass(0), link->Captions[0]));
+  controller->Filter()->SetActive(true);
+  EXPECT_EQ(Names(), (std::set<AnsiString>{"张三", "张伟", "李四", "张敏", "张丽", "张强"}));
 }
 
 TEST_F(OneItemDialog, NothingShowsWithoutCriteriaOrHelper) {
