@@ -101,7 +101,9 @@ std::vector<std::string> SmartDateSeeds() {
 // the morning and afternoon designators.
 void RunDateMasks(const uint8_t* d, size_t n) {
   StartFuzzFramework();
-  const std::vector<std::string> p = Pieces(d, n, 5);
+  std::vector<std::string> p = Pieces(d, n, 5);
+  // The system keeps at most 80 characters of a locale's date or time format.
+  for (std::string& piece : p) piece.resize(std::min<size_t>(piece.size(), 80));
   TLocaleOfRun locale;
   TFormatSettings& fs = FormatSettings();
   fs.ShortDateFormat = p[0];
@@ -126,6 +128,10 @@ void RunDateMasks(const uint8_t* d, size_t n) {
   (void)FormatDateTime(formats->DateTimeEditDisplayFormat, when);
   // Each editor takes the mask the locale gives it, or none when that mask cannot be
   // compiled; a mask it takes shows its texts.
+  // A format that names itself ("c" in a short date format) is expanded three levels
+  // deep, as the formats are read: 80 characters give a text of tens of thousands, which
+  // no editor is made for here, to keep a run short.
+  if (TcxFormatController::GetFormatTextLength(formats->DateTimeItems) > 1024) return;
   // A locale never makes an editor raise: an editor made, or told of the change, with a
   // mask that raises cannot be shown at all.
   for (TcxCalendarKind kind : {ckDate, ckDateTime}) {

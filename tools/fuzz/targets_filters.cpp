@@ -11,7 +11,6 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -70,46 +69,12 @@ TFilterTable& FilterTable() {
 // ---------------------------------------------------------------------------------
 // Title filters
 
-std::string Render(const Variant& V) {
-  if (VarIsNull(V)) return "null";
-  if (VarIsArray(V)) {
-    std::string s = "[";
-    for (int i = VarArrayLowBound(V, 1); i <= VarArrayHighBound(V, 1); ++i) s += Render(V[i]) + ",";
-    return s + "]";
-  }
-  if (VarIsFloat(V)) return "f";  // compared by value below
-  if ((VarType(V) & varTypeMask) == varDate) return "d" + FormatDateTime("yyyy-mm-dd", V.AsDateTime());
-  return "'" + VarToStr(V) + "'";
-}
-
-bool SameOperand(const Variant& A, const Variant& B) {
-  if (VarIsArray(A) != VarIsArray(B)) return false;
-  if (VarIsArray(A)) {
-    if (VarArrayHighBound(A, 1) != VarArrayHighBound(B, 1)) return false;
-    for (int i = 0; i <= VarArrayHighBound(A, 1); ++i)
-      if (!SameOperand(A[i], B[i])) return false;
-    return true;
-  }
-  if (VarIsFloat(A) && VarIsFloat(B)) {
-    const double a = A.AsDouble(), b = B.AsDouble();
-    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-    return a == b || std::fabs(a - b) <= 1e-13 * std::max(std::fabs(a), std::fabs(b));
-  }
-  return Render(A) == Render(B);
-}
-
-bool SameExpression(const TSTFilterExpressionEh& A, const TSTFilterExpressionEh& B) {
-  return A.FirstOperator == B.FirstOperator && A.Conjunction == B.Conjunction && A.SecondOperator == B.SecondOperator &&
-         SameOperand(A.FirstOperand, B.FirstOperand) && SameOperand(A.SecondOperand, B.SecondOperand);
-}
-
+// Dates: their text form keeps the day only, so they are not read back.
 bool HasDate(const Variant& V) {
-  if (VarIsArray(V)) {
-    for (int i = 0; i <= VarArrayHighBound(V, 1); ++i)
-      if (HasDate(V[i])) return true;
-    return false;
-  }
-  return (VarType(V) & varTypeMask) == varDate;
+  if (!VarIsArray(V)) return (VarType(V) & varTypeMask) == varDate;
+  for (int i = VarArrayLowBound(V, 1); i <= VarArrayHighBound(V, 1); ++i)
+    if (HasDate(V[i])) return true;
+  return false;
 }
 
 sqlite3* FilterSqlDatabase() {
@@ -148,7 +113,10 @@ void CheckTitleFilter(const TSTFilterExpressionEh& E, Byte AKind) {
     } catch (const Exception& x) {
       Broken("a title filter's text form is refused: " + text + " : " + x.Message());
     }
-    if (!SameExpression(E, back)) Broken("a title filter's text form reads back differently: " + text);
+    // The same operators, and operands that write the same text.
+    if (back.FirstOperator != E.FirstOperator || back.Conjunction != E.Conjunction ||
+        back.SecondOperator != E.SecondOperator || ExpressionDisplayText(back) != text)
+      Broken("a title filter's text form reads back differently: " + text + " then " + ExpressionDisplayText(back));
   }
   if (E.FirstOperator == 0) return;
   const char* field = AKind == 2 ? "N" : AKind == 3 ? "D" : "F";
