@@ -919,6 +919,21 @@ class TcxCustomDataControllerInfo : public TObject {
     // it without finding the record's buffer twice per comparison.
     const void* ref[kDecoratedKeys];
   };
+  // An element packed for the sort itself: the leading entries' keys as words that order
+  // as unsigned numbers, a descending entry's inverted. Equal words decide nothing more
+  // when the top bit of the position says so (a text longer than the words hold, or
+  // entries left out); otherwise only the record indexes are left to compare.
+  static constexpr int kPackedWords = 4;
+  static constexpr uint32_t kPackedOpen = 0x80000000u;
+  struct TPackedElement {
+    uint64_t word[kPackedWords];
+    uint32_t position;  // in elements_
+    int record;
+  };
+  // AComplete: every entry is packed, so that the words and the record indexes decide.
+  bool PackElements(std::vector<TPackedElement>& AList, bool& AComplete) const;
+  // Two elements of equal words.
+  int ComparePackedTie(const TPackedElement& A, const TPackedElement& B);
   void RefreshLongTextRefs();
   void PrepareSortKeys();
   void ReadKey(const TSortKeyColumn& ACol, int ARecord, uint64_t& ABits, const void*& ARef, uint8_t& ALength,

@@ -698,6 +698,119 @@ int TcxCustomDataControllerInfo::CompareElements(const TSortElement& A, const TS
   return dataController_->CompareRecordIndexes(a->record, b->record);
 }
 
+namespace {
+
+// A list that is sorted but for a few elements (one record changed since the last sort)
+// sets those aside, sorts them and merges: linear time. Any other list is sorted whole.
+// AConsistent: the comparer is known to be a total order (no event or custom comparison
+// takes part), which the library sort needs; the list quicksort bears any comparer.
+template <class T, class Compare>
+void SortAllButFewAside(std::vector<T>& AList, Compare& ACompare, bool AConsistent) {
+  std::vector<T> kept, out;
+  kept.reserve(AList.size());
+  const size_t limit = AList.size() / 16 + 16;
+  for (const T& x : AList) {
+    if (kept.empty() || ACompare(kept.back(), x) < 0) {
+      kept.push_back(x);
+    } else if (kept.size() == 1 || ACompare(kept[kept.size() - 2], x) < 0) {
+      out.push_back(kept.back());
+      kept.back() = x;
+    } else {
+      out.push_back(x);
+    }
+    if (out.size() > limit) break;
+  }
+  if (out.size() > limit && AConsistent) {
+    std::sort(AList.begin(), AList.end(), [&](const T& a, const T& b) { return ACompare(a, b) < 0; });
+  } else if (out.size() > limit) {
+    cxQuickSortList(AList, 0, static_cast<int>(AList.size()) - 1, ACompare);
+  } else {
+    if (!out.empty()) cxQuickSortList(out, 0, static_cast<int>(out.size()) - 1, ACompare);
+    std::merge(kept.begin(), kept.end(), out.begin(), out.end(), AList.begin(),
+               [&](const T& a, const T& b) { return ACompare(a, b) < 0; });
+  }
+}
+
+bool IsNarrowIntegerType(const TcxValueType* AType) {
+  return AType == TcxIntegerValueType::Class() || AType == TcxSmallintValueType::Class() ||
+         AType == TcxWordValueType::Class() || AType == TcxBooleanValueType::Class();
+}
+
+}  // namespace
+
+// Words of a text: its first 8 bytes, then the next 7 with a code in the low byte that
+// orders nothing, Null, no text, and the lengths up to 15 (a shorter text with the same
+// bytes is a prefix of the longer); 19 for longer texts, whose order stays open.
+// Integers of 32 bits and less share one word with their state; others take two.
+bool TcxCustomDataControllerInfo::PackElements(std::vector<TPackedElement>& AList, bool& AComplete) const {
+  // The edited record sorts in another's place: the elements alone do not say where.
+  if (editedRecord_ != cxNullEditingRecordIndex) return false;
+  int width[kDecoratedKeys] = {};
+  int words = 0, entries = 0;
+  for (int k = 0; k < decorated_; ++k) {
+    const TSortKeyColumn& col = sortKeys_[static_cast<size_t>(k)];
+    int w = decoratedText_[k] || (col.kind == 2 && col.buffered && !IsNarrowIntegerType(col.type)) ? 2 : 1;
+    if (words + w > kPackedWords) break;
+    width[k] = w;
+    words += w;
+    ++entries;
+  }
+  if ((entries == 0 && totalSortingFieldList_->Count() > 0) || elements_.size() >= kPackedOpen) return false;
+  const bool complete = entries == totalSortingFieldList_->Count();
+  AComplete = complete;
+  AList.resize(elements_.size());
+  for (size_t p = 0; p < elements_.size(); ++p) {
+    const TSortElement& e = elements_[p];
+    TPackedElement& item = AList[p];
+    bool open = !complete;
+    uint64_t* out = item.word;
+    bool longText = false;
+    for (int k = 0; k < entries; ++k) {
+      const uint8_t state = e.state[k];
+      if (decoratedText_[k]) {
+        uint64_t next = 0, code = state;
+        if (state == 2 && e.length[k] <= 8) {
+          code = e.length[k] + 3u;
+        } else if (state == 2) {
+          // Only longer texts' values are read again before a sort (RefreshLongTextRefs).
+          const auto* text = static_cast<const AnsiString*>(e.ref[k]);
+          code = 2;
+          if (text) {
+            for (size_t j = 8; j < 15; ++j) next = (next << 8) | (j < text->size() ? static_cast<unsigned char>((*text)[j]) : 0u);
+            code = text->size() <= 15 ? text->size() + 3 : 19;
+          }
+        }
+        out[0] = e.key[k];
+        out[1] = (next << 8) | code;
+        // The text's order is open past its words: the later entries must not decide
+        // before it, so their words stay zero and a tie compares the elements.
+        longText = code == 19;
+        open = open || longText;
+      } else if (width[k] == 2) {
+        out[0] = state;
+        out[1] = state == 2 ? e.key[k] : 0;
+      } else {
+        const auto value = static_cast<int32_t>(static_cast<int64_t>(e.key[k] ^ (uint64_t(1) << 63)));
+        out[0] = state == 2 ? (uint64_t(2) << 32) | (static_cast<uint32_t>(value) ^ 0x80000000u) : state;
+      }
+      if (decoratedDescending_[k])
+        for (int w = 0; w < width[k]; ++w) out[w] = ~out[w];
+      out += width[k];
+      if (longText) break;
+    }
+    for (; out < item.word + kPackedWords; ++out) *out = 0;
+    item.position = static_cast<uint32_t>(p) | (open ? kPackedOpen : 0u);
+    item.record = e.record;
+  }
+  return true;
+}
+
+int TcxCustomDataControllerInfo::ComparePackedTie(const TPackedElement& A, const TPackedElement& B) {
+  if (A.position & kPackedOpen)
+    return CompareElements(elements_[A.position & ~kPackedOpen], elements_[B.position & ~kPackedOpen]);
+  return dataController_->CompareRecordIndexes(A.record, B.record);
+}
+
 void TcxCustomDataControllerInfo::Sort() {
   TcxCustomDataController* c = dataController_;
   totalSortingFieldList_->Clear();
@@ -723,28 +836,21 @@ void TcxCustomDataControllerInfo::Sort() {
         if (!editedLast_) Decorate(p->NextEditingNeighbour(), proxy_);
       }
       UpdateElements();
-      auto compare = [this](const TSortElement& a, const TSortElement& b) { return CompareElements(a, b); };
-      // A list that is sorted but for a few records: set those aside, sort them, merge.
-      std::vector<TSortElement> kept, out;
-      kept.reserve(elements_.size());
-      const size_t limit = elements_.size() / 16 + 16;
-      for (const TSortElement& x : elements_) {
-        if (kept.empty() || compare(kept.back(), x) < 0) {
-          kept.push_back(x);
-        } else if (kept.size() == 1 || compare(kept[kept.size() - 2], x) < 0) {
-          out.push_back(kept.back());
-          kept.back() = x;
-        } else {
-          out.push_back(x);
-        }
-        if (out.size() > limit) break;
-      }
-      if (out.size() > limit) {
-        cxQuickSortList(elements_, 0, static_cast<int>(elements_.size()) - 1, compare);
+      std::vector<TPackedElement> packed;
+      bool complete = false;
+      if (PackElements(packed, complete)) {
+        auto compare = [this](const TPackedElement& a, const TPackedElement& b) {
+          for (int w = 0; w < kPackedWords; ++w)
+            if (a.word[w] != b.word[w]) return a.word[w] < b.word[w] ? -1 : 1;
+          return ComparePackedTie(a, b);
+        };
+        SortAllButFewAside(packed, compare, complete);
+        std::vector<TSortElement> ordered(elements_.size());
+        for (size_t i = 0; i < packed.size(); ++i) ordered[i] = elements_[packed[i].position & ~kPackedOpen];
+        elements_.swap(ordered);
       } else {
-        if (!out.empty()) cxQuickSortList(out, 0, static_cast<int>(out.size()) - 1, compare);
-        std::merge(kept.begin(), kept.end(), out.begin(), out.end(), elements_.begin(),
-                   [&](const TSortElement& a, const TSortElement& b) { return compare(a, b) < 0; });
+        auto compare = [this](const TSortElement& a, const TSortElement& b) { return CompareElements(a, b); };
+        SortAllButFewAside(elements_, compare, false);
       }
       for (size_t i = 0; i < elements_.size(); ++i) recordList_[i] = elements_[i].record;
       editedRecord_ = cxNullEditingRecordIndex;
