@@ -910,10 +910,15 @@ class TcxCustomDataControllerInfo : public TObject {
   static constexpr int kDecoratedKeys = 3;
   // A record with the keys of the leading entries, each an unsigned number in the order of
   // its values: an integer with its sign bit flipped, or a text's first eight bytes.
+  // A text's next word orders what follows them: its next seven bytes, then a code in
+  // the low byte for no text (2) and the lengths up to 15 (3 to 18: of two texts with
+  // the same bytes the shorter is a prefix of the longer), 19 for longer texts, whose
+  // order is then open.
+  static constexpr uint64_t kLongText = 19;
   struct TSortElement {
     uint64_t key[kDecoratedKeys];
-    uint8_t state[kDecoratedKeys];   // 0 no buffer, 1 Null, 2 a value
-    uint8_t length[kDecoratedKeys];  // of a text: its length up to 8, 9 for longer
+    uint64_t next[kDecoratedKeys];
+    uint8_t state[kDecoratedKeys];  // 0 no buffer, 1 Null, 2 a value
     int record;
     // A longer text's value, read again before each sort: ties on the first bytes compare
     // it without finding the record's buffer twice per comparison.
@@ -936,7 +941,7 @@ class TcxCustomDataControllerInfo : public TObject {
   int ComparePackedTie(const TPackedElement& A, const TPackedElement& B);
   void RefreshLongTextRefs();
   void PrepareSortKeys();
-  void ReadKey(const TSortKeyColumn& ACol, int ARecord, uint64_t& ABits, const void*& ARef, uint8_t& ALength,
+  void ReadKey(const TSortKeyColumn& ACol, int ARecord, uint64_t& ABits, const void*& ARef, uint64_t& ANext,
                uint8_t& AState) const;
   void Decorate(int ARecord, TSortElement& AElement) const;
   void DecorateRecordList();

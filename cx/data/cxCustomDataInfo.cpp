@@ -532,10 +532,10 @@ void TcxCustomDataControllerInfo::PrepareSortKeys() {
 }
 
 void TcxCustomDataControllerInfo::ReadKey(const TSortKeyColumn& ACol, int ARecord, uint64_t& ABits, const void*& ARef,
-                                          uint8_t& ALength, uint8_t& AState) const {
+                                          uint64_t& ANext, uint8_t& AState) const {
   ABits = 0;
   ARef = nullptr;
-  ALength = 0;
+  ANext = 0;
   AState = 0;
   if (ACol.kind == 1) return;
   const Byte* b = dataController_->DataStorage()->RecordBuffer(ARecord);
@@ -562,11 +562,14 @@ void TcxCustomDataControllerInfo::ReadKey(const TSortKeyColumn& ACol, int ARecor
       const AnsiString* text = cxReadCell<const AnsiString*>(cell);
       ARef = text;
       if (!text) {
-        ALength = 9;  // no text at all: the text type orders it
+        ANext = 2;  // no text at all: before every text, as the text type orders it
         break;
       }
-      ALength = static_cast<uint8_t>(std::min<size_t>(text->size(), 9));
-      for (size_t j = 0; j < 8; ++j) ABits = (ABits << 8) | (j < text->size() ? static_cast<unsigned char>((*text)[j]) : 0u);
+      const size_t size = text->size();
+      const auto* bytes = reinterpret_cast<const unsigned char*>(text->data());
+      for (size_t j = 0; j < 8; ++j) ABits = (ABits << 8) | (j < size ? bytes[j] : 0u);
+      for (size_t j = 8; j < 15; ++j) ANext = (ANext << 8) | (j < size ? bytes[j] : 0u);
+      ANext = (ANext << 8) | (size <= 15 ? size + 3 : kLongText);
       break;
     }
     default: {
@@ -580,22 +583,23 @@ void TcxCustomDataControllerInfo::ReadKey(const TSortKeyColumn& ACol, int ARecor
 void TcxCustomDataControllerInfo::Decorate(int ARecord, TSortElement& AElement) const {
   AElement.record = ARecord;
   for (int k = 0; k < decorated_; ++k) {
-    ReadKey(sortKeys_[static_cast<size_t>(k)], ARecord, AElement.key[k], AElement.ref[k], AElement.length[k],
+    ReadKey(sortKeys_[static_cast<size_t>(k)], ARecord, AElement.key[k], AElement.ref[k], AElement.next[k],
             AElement.state[k]);
     if (!decoratedText_[k]) AElement.key[k] ^= uint64_t(1) << 63;
   }
 }
 
-// Kept elements may hold the values of texts changed since: longer texts are read anew.
+// Kept elements may hold the values of texts changed since: the texts whose value a
+// comparison reads (those longer than their two words) are read anew.
 void TcxCustomDataControllerInfo::RefreshLongTextRefs() {
   for (int k = 0; k < decorated_; ++k) {
     if (!decoratedText_[k]) continue;
     const TSortKeyColumn& col = sortKeys_[static_cast<size_t>(k)];
     for (TSortElement& e : elements_) {
-      if (e.state[k] != 2 || e.length[k] <= 8) continue;
-      uint64_t bits;
-      uint8_t length, state;
-      ReadKey(col, e.record, bits, e.ref[k], length, state);
+      if (e.state[k] != 2 || (e.next[k] & 0xff) != kLongText) continue;
+      uint64_t bits, next;
+      uint8_t state;
+      ReadKey(col, e.record, bits, e.ref[k], next, state);
     }
   }
 }
@@ -636,11 +640,11 @@ int TcxCustomDataControllerInfo::CompareBySortEntry(int AEntry, int A, int B) {
   const TcxDataSortInfo& entry = totalSortingFieldList_->Item(AEntry);
   const TSortKeyColumn& col = sortKeys_[static_cast<size_t>(AEntry)];
   if (col.kind == 0) return dataController_->CompareRecordsBySortField(A, B, entry);
-  uint64_t xb, yb;
+  uint64_t xb, yb, xn, yn;
   const void *xr, *yr;
-  uint8_t xl, yl, xs, ys;
-  ReadKey(col, A, xb, xr, xl, xs);
-  ReadKey(col, B, yb, yr, yl, ys);
+  uint8_t xs, ys;
+  ReadKey(col, A, xb, xr, xn, xs);
+  ReadKey(col, B, yb, yr, yn, ys);
   int r;
   if (xs != 2 || ys != 2) {
     r = xs == ys ? 0 : xs < ys ? -1 : 1;
@@ -669,8 +673,8 @@ int TcxCustomDataControllerInfo::CompareEntryKeys(int AEntry, const TSortElement
   else if (xs != 2) r = 0;
   else if (x != y) r = x < y ? -1 : 1;
   else if (!decoratedText_[AEntry]) r = 0;
-  else if (A.length[AEntry] <= 8 && B.length[AEntry] <= 8) r = A.length[AEntry] < B.length[AEntry] ? -1 : A.length[AEntry] > B.length[AEntry] ? 1 : 0;
-  else if (sortKeys_[static_cast<size_t>(AEntry)].kind != 4) return CompareBySortEntry(AEntry, A.record, B.record);
+  else if (A.next[AEntry] != B.next[AEntry]) r = A.next[AEntry] < B.next[AEntry] ? -1 : 1;
+  else if ((A.next[AEntry] & 0xff) != kLongText) r = 0;
   // Longer texts with the same first bytes: their values as read at decoration.
   else r = sortKeys_[static_cast<size_t>(AEntry)].type->CompareData(A.ref[AEntry], B.ref[AEntry]);
   return decoratedDescending_[AEntry] ? -r : r;
@@ -707,7 +711,6 @@ namespace {
 template <class T, class Compare>
 void SortAllButFewAside(std::vector<T>& AList, Compare& ACompare, bool AConsistent) {
   std::vector<T> kept, out;
-  kept.reserve(AList.size());
   const size_t limit = AList.size() / 16 + 16;
   for (const T& x : AList) {
     if (kept.empty() || ACompare(kept.back(), x) < 0) {
@@ -738,10 +741,9 @@ bool IsNarrowIntegerType(const TcxValueType* AType) {
 
 }  // namespace
 
-// Words of a text: its first 8 bytes, then the next 7 with a code in the low byte that
-// orders nothing, Null, no text, and the lengths up to 15 (a shorter text with the same
-// bytes is a prefix of the longer); 19 for longer texts, whose order stays open.
-// Integers of 32 bits and less share one word with their state; others take two.
+// Words of a text: its key and its next word, whose low byte is the state where there
+// is no value (no buffer 0, Null 1: both before any value, whose key and next word are
+// not both zero). Integers of 32 bits and less share one word with their state; others take two.
 bool TcxCustomDataControllerInfo::PackElements(std::vector<TPackedElement>& AList, bool& AComplete) const {
   // The edited record sorts in another's place: the elements alone do not say where.
   if (editedRecord_ != cxNullEditingRecordIndex) return false;
@@ -768,23 +770,11 @@ bool TcxCustomDataControllerInfo::PackElements(std::vector<TPackedElement>& ALis
     for (int k = 0; k < entries; ++k) {
       const uint8_t state = e.state[k];
       if (decoratedText_[k]) {
-        uint64_t next = 0, code = state;
-        if (state == 2 && e.length[k] <= 8) {
-          code = e.length[k] + 3u;
-        } else if (state == 2) {
-          // Only longer texts' values are read again before a sort (RefreshLongTextRefs).
-          const auto* text = static_cast<const AnsiString*>(e.ref[k]);
-          code = 2;
-          if (text) {
-            for (size_t j = 8; j < 15; ++j) next = (next << 8) | (j < text->size() ? static_cast<unsigned char>((*text)[j]) : 0u);
-            code = text->size() <= 15 ? text->size() + 3 : 19;
-          }
-        }
         out[0] = e.key[k];
-        out[1] = (next << 8) | code;
+        out[1] = state == 2 ? e.next[k] : state;
         // The text's order is open past its words: the later entries must not decide
         // before it, so their words stay zero and a tie compares the elements.
-        longText = code == 19;
+        longText = state == 2 && (e.next[k] & 0xff) == kLongText;
         open = open || longText;
       } else if (width[k] == 2) {
         out[0] = state;
