@@ -939,6 +939,10 @@ class TcxCustomDataControllerInfo : public TObject {
   bool PackElements(std::vector<TPackedElement>& AList, bool& AComplete) const;
   // Two elements of equal words.
   int ComparePackedTie(const TPackedElement& A, const TPackedElement& B);
+  const TSortElement& ElementAt(int APosition) const {
+    return elements_[elementsOrder_[static_cast<size_t>(APosition)]];
+  }
+  void OrderElementsInPlace();
   void RefreshLongTextRefs();
   void PrepareSortKeys();
   void ReadKey(const TSortKeyColumn& ACol, int ARecord, uint64_t& ABits, const void*& ARef, uint64_t& ANext,
@@ -982,7 +986,9 @@ class TcxCustomDataControllerInfo : public TObject {
   // The record list decorated, in its order. It outlives a recalculation: when only one
   // record changed since, the next one decorates that record alone.
   std::vector<TSortElement> elements_;
-  bool elementsReady_ = false;     // elements_ follows the record list
+  // The element of each record-list position: a packed sort reorders these alone.
+  std::vector<uint32_t> elementsOrder_;
+  bool elementsReady_ = false;     // elements_ follows the record list, through elementsOrder_
   std::vector<TSortKeyColumn> elementsKeys_;  // what elements_ holds keys of
   std::vector<TcxCustomDataField*> elementsFields_;
   int elementsDecorated_ = 0;

@@ -606,10 +606,25 @@ void TcxCustomDataControllerInfo::RefreshLongTextRefs() {
 
 void TcxCustomDataControllerInfo::DecorateRecordList() {
   elements_.resize(recordList_.size());
-  for (size_t p = 0; p < recordList_.size(); ++p) Decorate(recordList_[p], elements_[p]);
+  elementsOrder_.resize(recordList_.size());
+  for (size_t p = 0; p < recordList_.size(); ++p) {
+    Decorate(recordList_[p], elements_[p]);
+    elementsOrder_[p] = static_cast<uint32_t>(p);
+  }
   elementsReady_ = true;
   elementsKeys_.assign(sortKeys_.begin(), sortKeys_.begin() + decorated_);
   elementsDecorated_ = decorated_;
+}
+
+// The elements in record-list order themselves, for the sort that moves them.
+void TcxCustomDataControllerInfo::OrderElementsInPlace() {
+  bool identity = true;
+  for (size_t i = 0; identity && i < elementsOrder_.size(); ++i) identity = elementsOrder_[i] == i;
+  if (identity) return;
+  std::vector<TSortElement> ordered(elements_.size());
+  for (size_t i = 0; i < ordered.size(); ++i) ordered[i] = elements_[elementsOrder_[i]];
+  elements_.swap(ordered);
+  for (size_t i = 0; i < elementsOrder_.size(); ++i) elementsOrder_[i] = static_cast<uint32_t>(i);
 }
 
 // The elements kept from the last recalculation still follow the record list and hold
@@ -762,7 +777,8 @@ bool TcxCustomDataControllerInfo::PackElements(std::vector<TPackedElement>& ALis
   AComplete = complete;
   AList.resize(elements_.size());
   for (size_t p = 0; p < elements_.size(); ++p) {
-    const TSortElement& e = elements_[p];
+    const uint32_t at = elementsOrder_[p];
+    const TSortElement& e = elements_[at];
     TPackedElement& item = AList[p];
     bool open = !complete;
     uint64_t* out = item.word;
@@ -789,7 +805,7 @@ bool TcxCustomDataControllerInfo::PackElements(std::vector<TPackedElement>& ALis
       if (longText) break;
     }
     for (; out < item.word + kPackedWords; ++out) *out = 0;
-    item.position = static_cast<uint32_t>(p) | (open ? kPackedOpen : 0u);
+    item.position = at | (open ? kPackedOpen : 0u);
     item.record = e.record;
   }
   return true;
@@ -835,14 +851,16 @@ void TcxCustomDataControllerInfo::Sort() {
           return ComparePackedTie(a, b);
         };
         SortAllButFewAside(packed, compare, complete);
-        std::vector<TSortElement> ordered(elements_.size());
-        for (size_t i = 0; i < packed.size(); ++i) ordered[i] = elements_[packed[i].position & ~kPackedOpen];
-        elements_.swap(ordered);
+        for (size_t i = 0; i < packed.size(); ++i) {
+          elementsOrder_[i] = packed[i].position & ~kPackedOpen;
+          recordList_[i] = packed[i].record;
+        }
       } else {
+        OrderElementsInPlace();
         auto compare = [this](const TSortElement& a, const TSortElement& b) { return CompareElements(a, b); };
         SortAllButFewAside(elements_, compare, false);
+        for (size_t i = 0; i < elements_.size(); ++i) recordList_[i] = elements_[i].record;
       }
-      for (size_t i = 0; i < elements_.size(); ++i) recordList_[i] = elements_[i].record;
       editedRecord_ = cxNullEditingRecordIndex;
     }
   } catch (...) {
@@ -873,8 +891,8 @@ void TcxCustomDataControllerInfo::Group() {
     if (!elementsReady_ || static_cast<int>(elements_.size()) != count) UpdateElements();
     else RefreshLongTextRefs();
     auto differs = [this](int k, int p, int q) {
-      const TSortElement& a = elements_[static_cast<size_t>(p)];
-      const TSortElement& b = elements_[static_cast<size_t>(q)];
+      const TSortElement& a = ElementAt(p);
+      const TSortElement& b = ElementAt(q);
       return (k < decorated_ ? CompareEntryKeys(k, a, b) : CompareBySortEntry(k, a.record, b.record)) != 0;
     };
     std::vector<int> open(static_cast<size_t>(levels)), opener(static_cast<size_t>(levels), 0);
