@@ -988,6 +988,8 @@ class TcxCustomDataControllerInfo : public TObject {
   std::vector<TSortElement> elements_;
   // The element of each record-list position: a packed sort reorders these alone.
   std::vector<uint32_t> elementsOrder_;
+  // Kept from sort to sort: made anew, its memory was most of a sort's time.
+  std::vector<TPackedElement> packed_;
   bool elementsReady_ = false;     // elements_ follows the record list, through elementsOrder_
   std::vector<TSortKeyColumn> elementsKeys_;  // what elements_ holds keys of
   std::vector<TcxCustomDataField*> elementsFields_;

@@ -842,7 +842,7 @@ void TcxCustomDataControllerInfo::Sort() {
         if (!editedLast_) Decorate(p->NextEditingNeighbour(), proxy_);
       }
       UpdateElements();
-      std::vector<TPackedElement> packed;
+      std::vector<TPackedElement>& packed = packed_;
       bool complete = false;
       if (PackElements(packed, complete)) {
         auto compare = [this](const TPackedElement& a, const TPackedElement& b) {
