@@ -134,21 +134,29 @@ TADOQuery* NewQuery(TADOConnection* ACon) {
 }
 
 // The opening a view makes: the query and the controller in grid mode bound to it, the
-// first page read. AFree: everything freed again.
-size_t OpenOnce(TADOConnection* ACon, bool AFree) {
-  TADOQuery* q = NewQuery(ACon);
-  auto* source = new TDataSource(nullptr);
-  source->SetDataSet(q);
-  TBenchDBController* c = TBenchDBController::New(true);
-  q->Open();
-  c->SetDataSource(source);
-  const size_t bytes = c->ReadPage();
-  if (AFree) {
+// first page read.
+struct TOpened {
+  TADOQuery* q = nullptr;
+  TDataSource* source = nullptr;
+  TBenchDBController* c = nullptr;
+  size_t bytes = 0;
+  void Free() {
     c->Free();
     source->Free();
     q->Free();
   }
-  return bytes;
+};
+
+TOpened OpenOnce(TADOConnection* ACon) {
+  TOpened o;
+  o.q = NewQuery(ACon);
+  o.source = new TDataSource(nullptr);
+  o.source->SetDataSet(o.q);
+  o.c = TBenchDBController::New(true);
+  o.q->Open();
+  o.c->SetDataSource(o.source);
+  o.bytes = o.c->ReadPage();
+  return o;
 }
 
 // Opening: the query and the controller in grid mode bound to it, the first page read.
@@ -165,17 +173,10 @@ void Open(benchmark::State& state, bool AFreshConnection) {
   size_t bytes = 0;
   for (auto _ : state) {
     TADOConnection* con = shared ? shared : NewConnection();
-    TADOQuery* q = NewQuery(con);
-    auto* source = new TDataSource(nullptr);
-    source->SetDataSet(q);
-    TBenchDBController* c = TBenchDBController::New(true);
-    q->Open();
-    c->SetDataSource(source);
-    bytes += c->ReadPage();
+    TOpened o = OpenOnce(con);
+    bytes += o.bytes;
     state.PauseTiming();
-    c->Free();
-    source->Free();
-    q->Free();
+    o.Free();
     if (!shared) con->Free();
     state.ResumeTiming();
   }
@@ -202,7 +203,7 @@ int RunChild(const char* AWhat) {
   const double cpu0 = CpuSeconds();
   size_t bytes = 0;
   if (std::strcmp(AWhat, "open") == 0) {
-    bytes = OpenOnce(NewConnection(), false);
+    bytes = OpenOnce(NewConnection()).bytes;
   } else {
     sqlite3* db = nullptr;
     sqlite3_open_v2(HostPath(Database()).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
