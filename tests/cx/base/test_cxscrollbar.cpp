@@ -229,9 +229,9 @@ TEST_F(CxScrollBar, TheWholeIntegerRangeKeepsTheThumbOnItsTrack) {
   const TPoint grip = Centre(bar->ThumbRect());
   MoveTo(At(bar, grip.X, grip.Y));
   Press();
-  MoveTo(At(bar, grip.X + 300, grip.Y));
+  MoveTo(At(bar, grip.X + (end - arrow), grip.Y));
   EXPECT_EQ(bar->Position(), INT_MAX);
-  MoveTo(At(bar, grip.X - 300, grip.Y));
+  MoveTo(At(bar, grip.X - (end - arrow), grip.Y));
   EXPECT_EQ(bar->Position(), INT_MIN);
   Release();
 }

@@ -398,10 +398,9 @@ TEST_F(FilterBuilder, CtrlDeleteInTheOpenValueEditorTakesTheRowAndItsEditor) {
   ShowActive(form);
   control->SetFocus();
   control->AddCondition(nullptr);
-  Condition(control, 1)->SetItemIndex(3);
   control->SetFocusedPart(fhtValue, 0);
   Pump();
-  Type(u8"7");
+  Type(u8"张");
   Pump();
   ASSERT_NE(control->ValueEditor(), nullptr);
   ASSERT_TRUE(control->ValueEditor()->Focused());
