@@ -66,6 +66,10 @@ struct IProbe : IInterface {
   virtual int Probe() = 0;
 };
 
+// The compiler takes the TObject part's address for the allocation's and warns; the
+// deallocation frees from the complete object.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 class TLoggedProbe : public IProbe, public TLogged {
   BRI_CLASS(TLoggedProbe, TLogged)
  public:
@@ -76,6 +80,7 @@ class TLoggedProbe : public IProbe, public TLogged {
     TLogged::BeforeDestruction();
   }
 };
+#pragma GCC diagnostic pop
 
 class TRefusesToGo : public TObject {
   BRI_CLASS(TRefusesToGo, TObject)

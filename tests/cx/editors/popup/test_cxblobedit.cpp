@@ -155,7 +155,9 @@ TEST_F(BlobEdit, EveryClosingKeyClosesThePopupFromInsideItsEditor) {
         e->ClosePopupWith(mrCancel);
       }
       EXPECT_FALSE(e->HasPopupWindow());
-      if (kind == bekMemo) EXPECT_EQ(VarToStr(e->EditValue()), c.Saves ? "keep!" : "keep");
+      if (kind == bekMemo) {
+        EXPECT_EQ(VarToStr(e->EditValue()), c.Saves ? "keep!" : "keep");
+      }
       EXPECT_EQ(e->PopupMemo(), nullptr);
       EXPECT_EQ(e->PopupImage(), nullptr);
       RunAllIdleWork();
