@@ -40,6 +40,10 @@ void TControlCanvas::CreateHandle() {
   if (w) h = w->Handle();
   else if (control_->Parent()) h = control_->Parent()->Handle();
   if (!h) return;
+  // A canvas lent to a paint (PaintOnCanvas) comes back without a handle while it still
+  // holds the DC it got before: that one is released, not dropped. Dropped, one was lost
+  // for every measure between two paints, a search-box key each.
+  if (dc_) ReleaseDC(window_, dc_);
   dc_ = GetDCEx(h, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
   window_ = h;
   if (!w) {
