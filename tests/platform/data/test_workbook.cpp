@@ -878,7 +878,9 @@ TEST_F(WorkbookTest, ACraftedWorkbookOfBlanksIsRefusedWithoutInflatingIt) {
     EXPECT_LT(file.size(), c.Blanks / 500) << c.What << ": the file is small";
     const TReadCost cost = ReadInChild(file);
     EXPECT_EQ(cost.Refused, c.Refused) << c.What;
-    if (!c.Refused) EXPECT_EQ(cost.Rows, 2) << c.What;
+    if (!c.Refused) {
+      EXPECT_EQ(cost.Rows, 2) << c.What;
+    }
     EXPECT_GE(cost.GrowthKb, 0) << c.What << ": the child reported";
     EXPECT_LT(cost.GrowthKb, 100 * 1024) << c.What;
   }
