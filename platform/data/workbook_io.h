@@ -13,19 +13,22 @@ enum TExcess { exRows, exColumns, exText, exPartSize, exPartRatio, exCost };
 // Raises EWorkbookTooLarge naming the file, what it exceeds and the bound.
 [[noreturn]] void TooLarge(const AnsiString& name, TExcess what, int64_t bound);
 
-// What the cells read so far cost in memory, refused beyond MaxWorkbookCost: the cells
-// a file names are bounded by its size, but a shared text is copied into every cell
-// that names it, and a small file could ask for gigabytes.
+// What the cells and shared texts read so far cost in memory, refused beyond
+// MaxWorkbookCost: the cells a file names are bounded by its size, but a shared text is
+// copied into every cell that names it, and a small file could ask for gigabytes.
 class TCost {
  public:
   explicit TCost(const AnsiString& name) : name_(name) {}
-  void AddCell(const AnsiString& text) {
-    // A map node with its key and cell, and the text beyond the string's own buffer.
-    spent_ += 96 + (text.size() > 15 ? text.size() + 1 : 0);
-    if (spent_ > MaxWorkbookCost) TooLarge(name_, exCost, MaxWorkbookCost / (1024 * 1024));
-  }
+  // A cell is a map node with its key and value; a shared text a string in a vector.
+  // Either holds a text beyond the string's own buffer on the heap.
+  void AddCell(const AnsiString& text) { Add(96, text); }
+  void AddSharedText(const AnsiString& text) { Add(sizeof(AnsiString), text); }
 
  private:
+  void Add(size_t own, const AnsiString& text) {
+    spent_ += own + (text.size() > 15 ? text.size() + 1 : 0);
+    if (spent_ > MaxWorkbookCost) TooLarge(name_, exCost, MaxWorkbookCost / (1024 * 1024));
+  }
   const AnsiString& name_;
   size_t spent_ = 0;
 };

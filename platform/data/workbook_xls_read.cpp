@@ -398,6 +398,7 @@ class TBiffReader {
             size_t cch = p.U16();
             CheckLength(cch);
             sst_.push_back(UnicodeBody(p, cch));
+            cost_.AddSharedText(sst_.back());
           }
           break;
         }

@@ -507,11 +507,14 @@ std::string ReadStringItem(TXml& x, const AnsiString& name) {
   return CheckedText(TXml::DecodeEscapes(out), name);
 }
 
-std::vector<AnsiString> ReadSharedStrings(const std::string& xml, const AnsiString& name) {
+std::vector<AnsiString> ReadSharedStrings(const std::string& xml, const AnsiString& name, TCost& cost) {
   std::vector<AnsiString> strings;
   TXml x(xml, name);
   for (TXml::TToken t; (t = x.Next()) != TXml::xEof;)
-    if (t == TXml::xStart && x.Name() == "si") strings.push_back(Utf8ToAnsi(ReadStringItem(x, name)));
+    if (t == TXml::xStart && x.Name() == "si") {
+      strings.push_back(Utf8ToAnsi(ReadStringItem(x, name)));
+      cost.AddSharedText(strings.back());
+    }
   return strings;
 }
 
@@ -751,11 +754,11 @@ TWorkbook ReadXlsxBytes(const std::vector<Byte>& data, const AnsiString& name) {
     if (EndsWith(rel.Type, "/sharedStrings")) stringsPart = rel.Target;
     else if (EndsWith(rel.Type, "/styles")) stylesPart = rel.Target;
   }
-  if (zip.Has(stringsPart)) strings = ReadSharedStrings(zip.Read(stringsPart), name);
+  TCost cost(name);
+  if (zip.Has(stringsPart)) strings = ReadSharedStrings(zip.Read(stringsPart), name, cost);
   if (!stylesPart.empty() && zip.Has(stylesPart)) dateStyles = ReadDateStyles(zip.Read(stylesPart), name);
 
   TWorkbook book;
-  TCost cost(name);
   TSheetContext ctx{strings, dateStyles, date1904, name, cost};
   for (const auto& ref : sheetRefs) {
     auto it = rels.find(ref.RelId);

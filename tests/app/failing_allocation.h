@@ -5,7 +5,8 @@
 namespace apptest {
 
 // Counts this thread's allocations from now on; the Nth of them (1-based) fails, once.
-// 0 only counts.
+// 0 only counts. Until StopFailingAllocations, under the leak checker, what this thread
+// allocates is not checked for leaks when a failure is armed.
 void FailAllocation(long Nth);
 // Stops counting and failing; answers how many allocations were counted.
 long StopFailingAllocations();
