@@ -7,7 +7,7 @@
 
 #include <malloc.h>
 
-#include <chrono>
+#include <algorithm>
 #include <random>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -543,13 +543,13 @@ size_t HeapInUse() {
 // contacts hold, and backspaces, the text never longer than six characters. Each key
 // grew the heap by 0.65 kB for good (a device context of the grid's canvas was lost for
 // every measure between two paints); once the caches are filled by the first 5,000
-// keys, the heap stays where it was. Fewer keys under the sanitizers, whose keys are
-// slower: the lost 0.65 kB a key would still be many times the bound.
+// keys, the heap stays where it was. Fewer keys under the sanitizers, whose keys are ten
+// times slower: the lost 0.65 kB a key would still be ten times the bound.
 TEST_F(SearchTest, ADaysTypingLeavesTheHeapWhereTheFilledCachesLeftIt) {
 #if defined(__SANITIZE_ADDRESS__)
-  const int keys = 20000;
+  const int fill = 1500, keys = 6000;
 #else
-  const int keys = 50000;
+  const int fill = 5000, keys = 50000;
 #endif
   ASSERT_TRUE(Start());
   frm_main->edt->SetFocus();
@@ -569,12 +569,12 @@ TEST_F(SearchTest, ADaysTypingLeavesTheHeapWhereTheFilledCachesLeftIt) {
       Pump();
     }
   };
-  type(5000);
+  type(fill);
   const size_t filled = HeapInUse();
-  type(keys - 5000);
+  type(keys - fill);
   EXPECT_EQ(AnsiString(frm_main->edt->Text()).size(), static_cast<size_t>(length)) << "every key reached the box";
   const long growth = static_cast<long>(HeapInUse()) - static_cast<long>(filled);
-  EXPECT_LT(growth, 1L << 20) << "bytes the heap grew over " << keys - 5000 << " keys";
+  EXPECT_LT(growth, std::max(256L << 10, 24L * (keys - fill))) << "bytes the heap grew over " << keys - fill << " keys";
 }
 
 }  // namespace
