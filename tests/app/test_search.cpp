@@ -547,7 +547,7 @@ size_t HeapInUse() {
 // times slower: the lost 0.65 kB a key would still be ten times the bound.
 TEST_F(SearchTest, ADaysTypingLeavesTheHeapWhereTheFilledCachesLeftIt) {
 #if defined(__SANITIZE_ADDRESS__)
-  const int fill = 1500, keys = 6000;
+  const int fill = 1000, keys = 3000;
 #else
   const int fill = 5000, keys = 50000;
 #endif
@@ -574,7 +574,7 @@ TEST_F(SearchTest, ADaysTypingLeavesTheHeapWhereTheFilledCachesLeftIt) {
   type(keys - fill);
   EXPECT_EQ(AnsiString(frm_main->edt->Text()).size(), static_cast<size_t>(length)) << "every key reached the box";
   const long growth = static_cast<long>(HeapInUse()) - static_cast<long>(filled);
-  EXPECT_LT(growth, std::max(256L << 10, 24L * (keys - fill))) << "bytes the heap grew over " << keys - fill << " keys";
+  EXPECT_LT(growth, std::max(128L << 10, 24L * (keys - fill))) << "bytes the heap grew over " << keys - fill << " keys";
 }
 
 }  // namespace
