@@ -30,6 +30,8 @@
 #include "platform/shell/kernel.h"
 #include "platform/win/display.h"
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 int StorageMode = 9;
@@ -119,6 +121,41 @@ AnsiString AsideName(const AnsiString& File) {
   return name;
 }
 
+// A failed write's reason in the program's words. The platform ends the message of a
+// file it could not write with the system's text of the error (": No space left on
+// device"); the errors a user can act on are said in Chinese instead, any other error
+// keeps the system's words.
+AnsiString DiskErrorReason(const Exception& E) {
+  static const struct {
+    int Code;
+    const char* Text;
+  } kReasons[] = {
+      {ENOSPC, "磁盘空间已满"},
+      {EDQUOT, "超出了磁盘配额"},
+      {EROFS, "磁盘是只读的，不能写入"},
+      {EACCES, "没有写入这个文件夹或文件的权限"},
+      {EPERM, "系统不允许这个操作"},
+      {EIO, "磁盘读写出错，磁盘可能已损坏或已拔出"},
+      {EFBIG, "文件太大，超出了磁盘允许的大小"},
+      {ENOENT, "文件或文件夹不存在"},
+      {ENOTDIR, "路径中有一项不是文件夹"},
+      {EISDIR, "目标是一个文件夹"},
+      {ENAMETOOLONG, "文件名太长"},
+      {EMFILE, "程序打开的文件太多"},
+      {ENFILE, "系统打开的文件太多"},
+      {EBUSY, "文件正在被使用"},
+      {ETXTBSY, "文件正在被使用"},
+      {ENOMEM, "内存不足"},
+  };
+  const AnsiString& message = E.Message();
+  for (const auto& reason : kReasons) {
+    const AnsiString system = ": " + FromHostPath(std::strerror(reason.Code));
+    if (message.size() >= system.size() && message.compare(message.size() - system.size(), system.size(), system) == 0)
+      return reason.Text;
+  }
+  return message;
+}
+
 // The copy of kvt.dat a start deciphers and checks before it takes it as the book.
 AnsiString CheckName(const AnsiString& DatFile) { return DatFile + ".check"; }
 
@@ -204,7 +241,7 @@ AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole,
     }
   } catch (Exception& e) {
     // kvt.dat unreadable or the directory not writable.
-    told = CannotOpen(DatFile, Format(SDecipherFailed, {e.Message()}), SDatUnchanged);
+    told = CannotOpen(DatFile, Format(SDecipherFailed, {DiskErrorReason(e)}), SDatUnchanged);
   }
   if (!told.empty()) DeleteFile(check);
   return told;
@@ -537,7 +574,7 @@ bool Tfrm_main::StartUp() {
         RenameFileDurably(CheckName(datFile), dbFile);
       } catch (Exception& e) {
         DeleteFile(CheckName(datFile));
-        ShowMessage(CannotOpen(datFile, Format(SDecipherFailed, {e.Message()}), SDatUnchanged));
+        ShowMessage(CannotOpen(datFile, Format(SDecipherFailed, {DiskErrorReason(e)}), SDatUnchanged));
         return false;
       }
     }
@@ -698,7 +735,7 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
     try {
       if (EncipherFile(dbFile, datFile, FileKey)) DeleteFileDurably(dbFile);
     } catch (Exception& e) {
-      ShowMessage(Format(SEncipherFailed, {datFile, e.Message(), dbFile}));
+      ShowMessage(Format(SEncipherFailed, {datFile, DiskErrorReason(e), dbFile}));
     }
   }
   started_ = false;

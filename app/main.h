@@ -108,6 +108,8 @@ extern const char* const SImportFailed;        // "在导入到%s时发生错误
 // What follows it: the file, why (one of the reasons below) and what was kept.
 extern const char* const SImportFailedWhy;
 extern const char* const SImportUnreadable;     // no workbook, or a damaged one (%s: the reader's words)
+extern const char* const SImportTooLarge;       // beyond a workbook's bounds (%s: the reader's words)
+extern const char* const SImportOutOfMemory;    // the memory ran out
 extern const char* const SImportOtherHeadings;  // row 1 is not the template's (column, wanted, found)
 extern const char* const SImportNothing;        // nothing to import, and the book was to be emptied
 extern const char* const SImportRowRefused;     // the database refused the row (%s: its words)
@@ -238,7 +240,7 @@ class Tfrm_main : public TForm {
   void N3Click(TObject* Sender);
   void Excel3Click(TObject* Sender);
   // The import from a chosen workbook, after the questions (Excel3Click): read whole and
-  // checked, then stored, with its messages.
+  // checked, then stored, with its messages. Out of memory anywhere in it, it fails whole.
   void ImportFile(const AnsiString& File, bool DeleteFirst);
 
   // The start-up ran to its end: the shutdown has something to close.
@@ -249,6 +251,12 @@ class Tfrm_main : public TForm {
 
  private:
   bool StartUp();
+  // The outcome an import has told, or is telling, the user.
+  struct TImportTold {
+    AnsiString Text;
+    bool Shown = false;
+  };
+  void ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold& Told);
   bool started_ = false;
   TWndMethod gridWndProc_;
   // The fieldset rows every search reads (the shown fields in show order and in table

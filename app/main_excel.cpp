@@ -4,6 +4,7 @@
 #include "app/main.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
+#include "platform/data/workbook.h"
 #include "platform/excel/excel.h"
 #include "platform/vcl/clipbrd.h"
 
@@ -17,6 +18,8 @@ const char* const SConfirmDeleteAll =
 const char* const SImportFailed = "在导入到%s时发生错误，请检查!！";
 const char* const SImportFailedWhy = "\r\n\r\n文件: %s\r\n原因: %s\r\n%s";
 const char* const SImportUnreadable = "无法读取，它不是 Excel 工作簿(.xls 或 .xlsx)或已损坏 (%s)。";
+const char* const SImportTooLarge = "工作簿超出了能够导入的限度 (%s)。";
+const char* const SImportOutOfMemory = "内存不足，无法完成导入。";
 const char* const SImportOtherHeadings = "第一行不是导入模板的标题: 第 %d 列应为“%s”，却是“%s”。请先生成空白导入模板，把信息复制到模板中再导入。";
 const char* const SImportNothing = "第 2 行没有姓名，文件中没有可导入的记录。";
 const char* const SImportRowRefused = "数据库不接受这一行 (%s)，姓名可能重复。";
@@ -124,6 +127,9 @@ TImportRows ReadImportFile(const AnsiString& FileName) {
   try {
     excel.reset(CreateExcelApplication("Excel.Application"));
     excel->WorkBooksOpen(FileName);
+  } catch (EWorkbookTooLarge& e) {
+    r.Failure = Format(SImportTooLarge, {e.Message()});
+    return r;
   } catch (Exception& e) {
     r.Failure = Format(SImportUnreadable, {e.Message()});
     return r;
@@ -159,9 +165,34 @@ void Tfrm_main::Excel3Click(TObject*) {
 }
 
 void Tfrm_main::ImportFile(const AnsiString& File, bool DeleteFirst) {
+  TImportTold told;
+  try {
+    ImportRows(File, DeleteFirst, told);
+  } catch (std::bad_alloc&) {
+    // By now what was read is freed and the transaction undone on the way out, unless
+    // the undoing itself failed. An outcome already settled stands: only its telling,
+    // or the grid's reopening, ran out of memory.
+    if (con1->InTransaction()) con1->RollbackTrans();
+    if (!told.Shown) {
+      if (told.Text.empty())
+        told.Text = Format(SImportFailed, {AnsiString()}) +
+                    Format(SImportFailedWhy, {File, AnsiString(SImportOutOfMemory), AnsiString(SImportKeptAll)});
+      ShowMessage(told.Text);
+    }
+    if (!qry->Active()) qry->Open();
+  }
+}
+
+void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold& Told) {
   const AnsiString caption = Caption();
-  auto failed = [&](const AnsiString& name, const AnsiString& why, const AnsiString& kept) {
-    ShowMessage(Format(SImportFailed, {name}) + Format(SImportFailedWhy, {File, why, kept}));
+  // An outcome is settled before it is shown: moved in, it needs no memory.
+  auto tell = [&](AnsiString text) {
+    Told.Text = std::move(text);
+    ShowMessage(Told.Text);
+    Told.Shown = true;
+  };
+  auto failure = [&](const AnsiString& name, const AnsiString& why, const AnsiString& kept) {
+    return Format(SImportFailed, {name}) + Format(SImportFailedWhy, {File, why, kept});
   };
 
   // The whole file is read and checked first: a file that cannot be imported changes
@@ -169,7 +200,7 @@ void Tfrm_main::ImportFile(const AnsiString& File, bool DeleteFirst) {
   TImportRows in = ReadImportFile(File);
   if (in.Failure.empty() && DeleteFirst && in.Rows.empty()) in.Failure = SImportNothing;
   if (!in.Failure.empty()) {
-    failed("", in.Failure, SImportKeptAll);
+    tell(failure("", in.Failure, SImportKeptAll));
     return;
   }
 
@@ -182,7 +213,7 @@ void Tfrm_main::ImportFile(const AnsiString& File, bool DeleteFirst) {
     SetCaption(caption);
     qry->Open();
   });
-  AnsiString n;
+  AnsiString n, done;
   size_t stored = 0;
   // One transaction for the import (a sync of the disk per import, not per contact);
   // each row within its own savepoint, so that a row the database refuses leaves the
@@ -210,15 +241,19 @@ void Tfrm_main::ImportFile(const AnsiString& File, bool DeleteFirst) {
       con1->Execute("release importrow");
       ++stored;
     }
+    done = "已成功导入 " + IntToStr(static_cast<int>(stored)) + " 条记录！\r\r请进行拼音转换以方便查询。";
     con1->CommitTrans();
   } catch (Exception& e) {
     if (q->State() == dsInsert) q->Cancel();
+    const AnsiString why = Format(SImportRowRefused, {e.Message()});
     if (DeleteFirst) {
       if (con1->InTransaction()) con1->RollbackTrans();
-      failed(n, Format(SImportRowRefused, {e.Message()}), SImportKeptAll);
+      tell(failure(n, why, SImportKeptAll));
       return;
     }
     // The failing row is undone; the rows before it stay.
+    AnsiString keptRows = failure(n, why, Format(SImportKeptRows, {static_cast<int>(stored)}));
+    AnsiString keptAll = failure(n, why, SImportKeptAll);
     bool kept = false;
     try {
       if (con1->InTransaction()) {
@@ -228,9 +263,8 @@ void Tfrm_main::ImportFile(const AnsiString& File, bool DeleteFirst) {
       kept = true;
     } catch (Exception&) {
     }
-    failed(n, Format(SImportRowRefused, {e.Message()}),
-           kept ? Format(SImportKeptRows, {static_cast<int>(stored)}) : AnsiString(SImportKeptAll));
+    tell(kept ? std::move(keptRows) : std::move(keptAll));
     return;
   }
-  ShowMessage("已成功导入 " + IntToStr(static_cast<int>(stored)) + " 条记录！\r\r请进行拼音转换以方便查询。");
+  tell(std::move(done));
 }

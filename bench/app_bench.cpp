@@ -266,6 +266,16 @@ void BM_SearchOn100k(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchOn100k)->ArgName("text")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The book of the master folder copied anew into dir, and the program started on it.
+bool StartOnCopyOfBook(const std::string& master, const std::string& dir) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(master + "Callmere.mdb", dir + "Callmere.mdb");
+  SetProgramFileName(dir + "callmere");
+  FreshFramework();
+  return StartProgram();
+}
+
 // Importing 10,000 contacts from a workbook into the running book of 100,000 (plain),
 // from the file chosen to the message that says how many were imported: the file read
 // and checked whole, the contacts stored, the search run again. The workbooks are
@@ -277,14 +287,7 @@ void BM_ImportWorkbook10k(benchmark::State& state) {
   if (!std::filesystem::exists(master + "Callmere.mdb")) MakeBook(master, false);
   const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-import").string() + "/";
   const std::string file = dir + (xlsx ? "in.xlsx" : "in.xls");
-  auto start = [&] {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(master + "Callmere.mdb", dir + "Callmere.mdb");
-    SetProgramFileName(dir + "callmere");
-    FreshFramework();
-    return StartProgram();
-  };
+  auto start = [&] { return StartOnCopyOfBook(master, dir); };
   if (!start()) {
     state.SkipWithError("the start-up ended");
     return;
@@ -325,6 +328,44 @@ void BM_ImportWorkbook10k(benchmark::State& state) {
   FinishProgram();
 }
 BENCHMARK(BM_ImportWorkbook10k)->ArgName("xlsx")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The import of a workbook of half a megabyte whose sheet holds 450 MB of blanks (written
+// by the tests' helper) into the running book of 100,000, deleting first, from the file
+// chosen to the message that refuses it: it took 30 to 42 s and 1.26 GB, and is refused
+// before its sheet is inflated. The peak resident size of the process is reported.
+void BM_ImportCraftedWorkbook(benchmark::State& state) {
+  const std::string master = BookDir(false);
+  if (!std::filesystem::exists(master + "Callmere.mdb")) MakeBook(master, false);
+  const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-crafted").string() + "/";
+  if (!StartOnCopyOfBook(master, dir)) {
+    state.SkipWithError("the start-up ended");
+    return;
+  }
+  const std::string file = dir + "blanks.xlsx";
+  const std::string write = "/usr/bin/python3 '" BRISQUELL_SOURCE_DIR "/tests/app/workbooks.py' blanks '" + file + "' 450";
+  if (std::system(write.c_str()) != 0) {
+    state.SkipWithError("the workbook could not be written");
+    return;
+  }
+  std::vector<AnsiString> told;
+  SetMessageBoxHandler([&](const AnsiString& text, const AnsiString&, UINT) {
+    told.push_back(text);
+    return IDOK;
+  });
+  for (auto _ : state) {
+    told.clear();
+    frm_main->ImportFile(file, true);
+  }
+  SetMessageBoxHandler(nullptr);
+  if (told.size() != 1 || told[0].find("inflates beyond") == AnsiString::npos) state.SkipWithError("the workbook was not refused");
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024;
+  frm_main->Close();
+  DoneVcl();
+  FinishProgram();
+}
+BENCHMARK(BM_ImportCraftedWorkbook)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1609,9 +1609,22 @@ TTableCache::TTable* TTableCache::TableOf(const std::string& Name) {
     t->Usable = Describe(db_, *t);
   }
   if (!t->Usable) return nullptr;
-  if (t->Data && !t->Dirty.empty() && !ApplyChanges(db_, *t)) {
-    t->Data.reset();
-    t->Dirty.clear();
+  if (t->Data && !t->Dirty.empty()) {
+    // A copy that did not follow every change is dropped, and read again when asked.
+    // One that ran out of memory halfway was kept half changed, its rows and columns
+    // apart, and the next change read past their end.
+    bool applied = false;
+    try {
+      applied = ApplyChanges(db_, *t);
+    } catch (...) {
+      t->Data.reset();
+      t->Dirty.clear();
+      throw;
+    }
+    if (!applied) {
+      t->Data.reset();
+      t->Dirty.clear();
+    }
   }
   return t.get();
 }

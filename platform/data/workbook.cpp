@@ -23,6 +23,12 @@ const char* const SSheetIndex = "Sheet index %d out of bounds";
 const char* const SNotFinite = "The number in cell (%d, %d) is not finite";
 const char* const SNotWorkbook = "'%s' is not a workbook file";
 const char* const SFileOpen = "Cannot open file %s";
+const char* const STooManyRows = "The workbook file '%s' has rows beyond row %d";
+const char* const STooManyColumns = "The workbook file '%s' has columns beyond column %d";
+const char* const STextTooLong = "The workbook file '%s' holds a text longer than %d characters";
+const char* const SPartTooLarge = "The workbook file '%s' holds a part that inflates beyond %d MB";
+const char* const SPartInflates = "The workbook file '%s' holds a part that inflates more than %d times over";
+const char* const SCostTooHigh = "The workbook file '%s' holds more cells and text than %d MB of memory take";
 
 void CheckCell(int row, int col) {
   if (row < 1 || row > MaxSheetRows || col < 1 || col > MaxSheetCols)
@@ -55,6 +61,14 @@ std::vector<Byte> ReadWholeFile(const AnsiString& fileName) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------
+
+void workbook_io::TooLarge(const AnsiString& name, TExcess what, int64_t bound) {
+  static const char* const texts[] = {STooManyRows, STooManyColumns, STextTooLong,
+                                      SPartTooLarge, SPartInflates, SCostTooHigh};
+  throw EWorkbookTooLarge(Format(texts[what], {name, static_cast<int>(bound)}));
+}
 
 // ---------------------------------------------------------------------------------
 

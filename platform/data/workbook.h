@@ -19,6 +19,9 @@ struct TLoader;
 
 // A file that is no workbook, is damaged, or a workbook that cannot be written as asked.
 BRI_EXCEPTION(EWorkbookError, Exception)
+// A workbook beyond what one may hold: more rows or columns than its format has, a
+// longer text than a cell keeps, or more than reading it may cost.
+BRI_EXCEPTION(EWorkbookTooLarge, EWorkbookError)
 
 enum TCellKind { ckEmpty, ckText, ckNumber };
 
@@ -39,6 +42,9 @@ constexpr int XlsMaxCols = 256;
 // The longest text one cell keeps (UTF-16 code units) and the longest sheet name.
 constexpr int MaxCellTextLength = 32767;
 constexpr int MaxSheetNameLength = 31;
+// What reading one workbook may cost: the cells it makes, at what a cell and its text
+// take in memory. A text shared by many cells costs each of them.
+constexpr size_t MaxWorkbookCost = size_t(512) * 1024 * 1024;
 
 class TWorksheet {
  public:
@@ -109,7 +115,8 @@ class TWorkbook {
 
   // Reads an .xls or .xlsx workbook, told apart by content. Text is converted to code
   // page 936; dates become text in the system's date format. Raises EFOpenError when
-  // the file cannot be read and EWorkbookError when it is no workbook or is damaged.
+  // the file cannot be read, EWorkbookTooLarge when it holds more than a workbook may
+  // and EWorkbookError when it is no workbook or is damaged.
   static TWorkbook LoadFromFile(const AnsiString& fileName);
   // The same from the file's bytes; 'name' is only for messages.
   static TWorkbook LoadFromBytes(const std::vector<Byte>& data, const AnsiString& name);

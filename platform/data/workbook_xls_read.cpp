@@ -213,7 +213,7 @@ struct TSheetEntry {
 
 class TBiffReader {
  public:
-  TBiffReader(const std::vector<Byte>& s, const AnsiString& name) : s_(s), name_(name) {}
+  TBiffReader(const std::vector<Byte>& s, const AnsiString& name) : s_(s), name_(name), cost_(name) {}
 
   TWorkbook Read() {
     size_t at = 0;
@@ -295,12 +295,18 @@ class TBiffReader {
   // A string with a 16-bit length: BIFF8's option byte and characters, or 5.0's bytes.
   AnsiString LongString(TPieces& p) const {
     size_t cch = p.U16();
+    CheckLength(cch);
     if (!biff8_) {
       AnsiString raw;
       for (size_t i = 0; i < cch; ++i) raw += static_cast<char>(p.U8());
       return FromBytes(std::move(raw));
     }
     return UnicodeBody(p, cch);
+  }
+
+  // A text's 16-bit length can claim twice what a cell keeps.
+  void CheckLength(size_t cch) const {
+    if (cch > static_cast<size_t>(MaxCellTextLength)) TooLarge(name_, exText, MaxCellTextLength);
   }
 
   AnsiString UnicodeBody(TPieces& p, size_t cch) const {
@@ -390,7 +396,9 @@ class TBiffReader {
           sst_.reserve(std::min<size_t>(unique, s_.size() / 3));
           for (uint32_t i = 0; i < unique && !p.AtEnd(); ++i) {
             size_t cch = p.U16();
+            CheckLength(cch);
             sst_.push_back(UnicodeBody(p, cch));
+            cost_.AddSharedText(sst_.back());
           }
           break;
         }
@@ -399,17 +407,17 @@ class TBiffReader {
     }
   }
 
-  void SetNumber(TWorksheet& sheet, int row, int col, unsigned xf, double v) const {
+  void SetNumber(TWorksheet& sheet, int row, int col, unsigned xf, double v) {
     if (!std::isfinite(v)) return;
     if (xf < dateXf_.size() && dateXf_[xf] && v >= 0 && v < 2958466) {
-      TLoader::SetText(sheet, row, col, DateSerialToText(v, date1904_));
+      TLoader::SetText(sheet, row, col, DateSerialToText(v, date1904_), cost_);
     } else {
-      TLoader::SetNumber(sheet, row, col, v);
+      TLoader::SetNumber(sheet, row, col, v, cost_);
     }
   }
 
-  static void SetText(TWorksheet& sheet, int row, int col, AnsiString text) {
-    if (!text.empty()) TLoader::SetText(sheet, row, col, std::move(text));
+  void SetText(TWorksheet& sheet, int row, int col, AnsiString text) {
+    if (!text.empty()) TLoader::SetText(sheet, row, col, std::move(text), cost_);
   }
 
   static double RkValue(uint32_t rk) {
@@ -460,7 +468,8 @@ class TBiffReader {
         row = static_cast<int>(U16(r.Pos)) + 1;
         col = static_cast<int>(U16(r.Pos + 2)) + 1;
         xf = U16(r.Pos + 4);
-        if (col > MaxSheetCols) Damaged();
+        // Rows cannot pass 65,536 in 16 bits; columns can pass the format's 256.
+        if (col > XlsMaxCols) TooLarge(name_, exColumns, XlsMaxCols);
       }
       switch (r.Type) {
         case rtLABELSST: {
@@ -488,7 +497,8 @@ class TBiffReader {
         case rtMULRK: {
           if (r.Len < 6 || (r.Len - 6) % 6 != 0) Damaged();
           size_t count = (r.Len - 6) / 6;
-          for (size_t i = 0; i < count && col + static_cast<int>(i) <= MaxSheetCols; ++i)
+          if (col - 1 + count > static_cast<size_t>(XlsMaxCols)) TooLarge(name_, exColumns, XlsMaxCols);
+          for (size_t i = 0; i < count; ++i)
             SetNumber(sheet, row, col + static_cast<int>(i), U16(r.Pos + 4 + i * 6),
                       RkValue(U32(r.Pos + 6 + i * 6)));
           break;
@@ -531,6 +541,7 @@ class TBiffReader {
   std::vector<TSheetEntry> sheets_;
   std::vector<AnsiString> sst_;
   std::vector<bool> dateXf_;
+  TCost cost_;
 };
 
 }  // namespace

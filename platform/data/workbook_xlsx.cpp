@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <strings.h>
 #include <map>
 
 namespace workbook_io {
@@ -25,9 +24,20 @@ const char* const SDamaged = "The workbook file '%s' is damaged";
 const char* const SNotWorkbook = "'%s' is not a workbook file";
 const char* const SEncrypted = "The workbook file '%s' is protected by a password";
 
-// Parts larger than this are refused rather than inflated: no workbook a contact book
-// exchanges comes near it, and a hostile archive could claim gigabytes.
-constexpr uint64_t MaxPartSize = 512u * 1024 * 1024;
+// Parts larger than this are refused rather than inflated: a sheet whose cells cost
+// MaxWorkbookCost in memory is about half as large in XML, and a hostile archive could
+// claim gigabytes.
+constexpr uint64_t MaxPartSize = 256u * 1024 * 1024;
+// Nor is a large part that inflates more than this many times over: the XML of cells
+// packs some ten times, while a run of blanks packs a thousand times, so that a file of
+// half a megabyte held half a gigabyte of nothing and took seconds and gigabytes to read.
+constexpr uint64_t MaxPartRatio = 100;
+constexpr uint64_t RatioCheckedFrom = 16u * 1024 * 1024;
+// The raw XML of a text of MaxCellTextLength characters is at most this long: a
+// character reference is at most 11 bytes and stands for at most two UTF-16 units.
+constexpr size_t MaxRawText = 11 * size_t(MaxCellTextLength);
+// And its UTF-8 at most three bytes a UTF-16 unit.
+constexpr size_t MaxUtf8Text = 3 * size_t(MaxCellTextLength);
 
 [[noreturn]] void Damaged(const AnsiString& name) { throw EWorkbookError(Format(SDamaged, {name})); }
 
@@ -78,9 +88,12 @@ class TZip {
     if (it == entries_.end()) Damaged(name_);
     const TEntry& e = it->second;
     if (e.Flags & 1) throw EWorkbookError(Format(SEncrypted, {name_}));
-    if (e.Size > MaxPartSize || e.Local + 30 > d_.size() || U32(e.Local) != 0x04034B50) Damaged(name_);
+    if (e.Local + 30 > d_.size() || U32(e.Local) != 0x04034B50) Damaged(name_);
     uint64_t data = e.Local + 30 + U16(e.Local + 26) + U16(e.Local + 28);
     if (data + e.CompSize > d_.size()) Damaged(name_);
+    // The size the directory claims is all that is ever inflated: checked before any of it is.
+    if (e.Size > MaxPartSize) TooLarge(name_, exPartSize, MaxPartSize / (1024 * 1024));
+    if (e.Size > RatioCheckedFrom && e.Size / MaxPartRatio > e.CompSize) TooLarge(name_, exPartRatio, MaxPartRatio);
     const Byte* src = d_.data() + data;
     std::string out;
     if (e.Method == 0) {
@@ -141,6 +154,8 @@ class TXml {
   TXml(const std::string& text, const AnsiString& name) : s_(text), name_(name) {}
 
   TToken Next() {
+    textFrom_ = textTo_ = 0;
+    textRead_ = cdata_ = false;
     text_.clear();
     if (pendingEnd_) {
       pendingEnd_ = false;
@@ -151,7 +166,7 @@ class TXml {
       if (s_[p_] != '<') {
         size_t lt = s_.find('<', p_);
         if (lt == std::string::npos) lt = s_.size();
-        text_ = Decode(s_.substr(p_, lt - p_));
+        TextAt(p_, lt, false);
         p_ = lt;
         return xText;
       }
@@ -160,7 +175,7 @@ class TXml {
       } else if (s_.compare(p_, 9, "<![CDATA[") == 0) {
         size_t end = s_.find("]]>", p_ + 9);
         if (end == std::string::npos) Damaged(name_);
-        text_ = s_.substr(p_ + 9, end - p_ - 9);
+        TextAt(p_ + 9, end, true);
         p_ = end + 3;
         return xText;
       } else if (s_.compare(p_, 2, "<?") == 0) {
@@ -197,9 +212,25 @@ class TXml {
     const std::string* v = Attr(local);
     return v ? *v : def;
   }
-  const std::string& Text() const { return text_; }
+  // The text token's characters, decoded only when asked: the blanks between elements
+  // are never copied. A text longer than a cell keeps is refused.
+  const std::string& Text() {
+    if (!textRead_) {
+      if (textTo_ - textFrom_ > MaxRawText) TooLarge(name_, exText, MaxCellTextLength);
+      text_ = s_.substr(textFrom_, textTo_ - textFrom_);
+      if (!cdata_) text_ = Decode(text_);
+      textRead_ = true;
+    }
+    return text_;
+  }
 
  private:
+  void TextAt(size_t from, size_t to, bool cdata) {
+    textFrom_ = from;
+    textTo_ = to;
+    cdata_ = cdata;
+  }
+
   void Skip(const char* end) {
     size_t at = s_.find(end, p_);
     if (at == std::string::npos) Damaged(name_);
@@ -258,6 +289,7 @@ class TXml {
       char q = s_[i++];
       size_t end = s_.find(q, i);
       if (end == std::string::npos) Damaged(name_);
+      if (end - i > MaxRawText) TooLarge(name_, exText, MaxCellTextLength);
       attrs_.emplace_back(attr, Decode(s_.substr(i, end - i)));
       i = end + 1;
     }
@@ -349,6 +381,8 @@ class TXml {
   size_t p_ = 0;
   bool pendingEnd_ = false;
   std::string name_tag_;
+  size_t textFrom_ = 0, textTo_ = 0;
+  bool textRead_ = false, cdata_ = false;
   std::string text_;
   std::vector<std::pair<std::string, std::string>> attrs_;
 };
@@ -440,8 +474,16 @@ std::vector<bool> ReadDateStyles(const std::string& xml, const AnsiString& name)
 // ---------------------------------------------------------------------------------
 // Strings and cells
 
+// A cell's text (UTF-8) longer than a cell keeps is refused.
+const std::string& CheckedText(const std::string& utf8, const AnsiString& name) {
+  size_t units = 0;
+  for (unsigned char c : utf8) units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+  if (units > static_cast<size_t>(MaxCellTextLength)) TooLarge(name, exText, MaxCellTextLength);
+  return utf8;
+}
+
 // The text of an <si> or <is> element: its <t> runs, without the phonetic guides.
-std::string ReadStringItem(TXml& x) {
+std::string ReadStringItem(TXml& x, const AnsiString& name) {
   std::string out;
   int depth = 1, inT = 0, inPhonetic = 0;
   for (;;) {
@@ -459,32 +501,35 @@ std::string ReadStringItem(TXml& x) {
       else if (n == "rPh" && inPhonetic > 0) --inPhonetic;
     } else if (inT > 0 && inPhonetic == 0) {
       out += x.Text();
+      if (out.size() > MaxRawText) TooLarge(name, exText, MaxCellTextLength);
     }
   }
-  return TXml::DecodeEscapes(out);
+  return CheckedText(TXml::DecodeEscapes(out), name);
 }
 
-std::vector<AnsiString> ReadSharedStrings(const std::string& xml, const AnsiString& name) {
+std::vector<AnsiString> ReadSharedStrings(const std::string& xml, const AnsiString& name, TCost& cost) {
   std::vector<AnsiString> strings;
   TXml x(xml, name);
   for (TXml::TToken t; (t = x.Next()) != TXml::xEof;)
-    if (t == TXml::xStart && x.Name() == "si") strings.push_back(Utf8ToAnsi(ReadStringItem(x)));
+    if (t == TXml::xStart && x.Name() == "si") {
+      strings.push_back(Utf8ToAnsi(ReadStringItem(x, name)));
+      cost.AddSharedText(strings.back());
+    }
   return strings;
 }
 
-// "B12" -> row 12, column 2; false when it is no cell reference in range.
+// "B12" -> row 12, column 2; false when it is no cell reference. Rows and columns
+// beyond the sheet come out as one beyond its last, for the caller to refuse.
 bool ParseCellRef(const std::string& ref, int& row, int& col) {
   size_t i = 0;
   long c = 0, r = 0;
   while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
-    c = c * 26 + ((ref[i] | 0x20) - 'a' + 1);
-    if (c > MaxSheetCols) return false;
+    c = std::min<long>(c * 26 + ((ref[i] | 0x20) - 'a' + 1), MaxSheetCols + 1);
     ++i;
   }
   size_t digits = i;
   while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9') {
-    r = r * 10 + (ref[i] - '0');
-    if (r > MaxSheetRows) return false;
+    r = std::min<long>(r * 10 + (ref[i] - '0'), MaxSheetRows + 1);
     ++i;
   }
   if (digits == 0 || i == digits || i != ref.size() || r < 1) return false;
@@ -521,6 +566,7 @@ struct TSheetContext {
   const std::vector<bool>& DateStyles;
   bool Date1904;
   const AnsiString& Name;
+  TCost& Cost;
 };
 
 void ReadSheet(const std::string& xml, TWorksheet& sheet, const TSheetContext& ctx) {
@@ -538,18 +584,21 @@ void ReadSheet(const std::string& xml, TWorksheet& sheet, const TSheetContext& c
       int v = 0;
       if (!r.empty()) {
         auto res = std::from_chars(r.data(), r.data() + r.size(), v);
-        if (res.ec != std::errc() || v < 1 || v > MaxSheetRows) Damaged(ctx.Name);
+        if (res.ec == std::errc::result_out_of_range) v = MaxSheetRows + 1;
+        else if (res.ec != std::errc() || v < 1) Damaged(ctx.Name);
         row = v;
       } else {
         ++row;
       }
-      if (row > MaxSheetRows) Damaged(ctx.Name);
+      if (row > MaxSheetRows) TooLarge(ctx.Name, exRows, MaxSheetRows);
       lastCol = 0;
     } else if (inData && n == "c") {
       int r = row, c = lastCol + 1;
       std::string ref = x.AttrOr("r");
       if (!ref.empty() && !ParseCellRef(ref, r, c)) Damaged(ctx.Name);
-      if (r < 1 || c > MaxSheetCols) Damaged(ctx.Name);
+      if (r < 1) Damaged(ctx.Name);
+      if (r > MaxSheetRows) TooLarge(ctx.Name, exRows, MaxSheetRows);
+      if (c > MaxSheetCols) TooLarge(ctx.Name, exColumns, MaxSheetCols);
       lastCol = c;
       std::string type = x.AttrOr("t", "n");
       int style = 0;
@@ -567,13 +616,14 @@ void ReadSheet(const std::string& xml, TWorksheet& sheet, const TSheetContext& c
         } else if (u == TXml::xStart) {
           std::string cn = x.Name();
           if (cn == "is" && depth == 1) {
-            value = ReadStringItem(x);
+            value = ReadStringItem(x, ctx.Name);
             hasValue = true;
           } else if (cn == "v" && depth == 1) {
             ++depth;
             for (TXml::TToken w; (w = x.Next()) != TXml::xEnd;) {
               if (w == TXml::xEof) Damaged(ctx.Name);
               if (w == TXml::xText) value += x.Text();
+              if (value.size() > MaxRawText) TooLarge(ctx.Name, exText, MaxCellTextLength);
             }
             --depth;
             hasValue = true;
@@ -587,16 +637,16 @@ void ReadSheet(const std::string& xml, TWorksheet& sheet, const TSheetContext& c
         size_t idx = 0;
         auto res = std::from_chars(value.data(), value.data() + value.size(), idx);
         if (res.ec != std::errc() || idx >= ctx.Strings.size()) Damaged(ctx.Name);
-        if (!ctx.Strings[idx].empty()) TLoader::SetText(sheet, r, c, ctx.Strings[idx]);
+        if (!ctx.Strings[idx].empty()) TLoader::SetText(sheet, r, c, ctx.Strings[idx], ctx.Cost);
       } else if (type == "inlineStr" || type == "str" || type == "e") {
         if (type != "inlineStr") value = TXml::DecodeEscapes(value);
-        if (!value.empty()) TLoader::SetText(sheet, r, c, Utf8ToAnsi(value));
+        if (!value.empty()) TLoader::SetText(sheet, r, c, Utf8ToAnsi(CheckedText(value, ctx.Name)), ctx.Cost);
       } else if (type == "b") {
-        TLoader::SetText(sheet, r, c, value == "1" || value == "true" ? "TRUE" : "FALSE");
+        TLoader::SetText(sheet, r, c, value == "1" || value == "true" ? "TRUE" : "FALSE", ctx.Cost);
       } else if (type == "d") {
         TDateTime d;
-        if (ParseIsoDate(value, d)) TLoader::SetText(sheet, r, c, DateTimeToStr(d));
-        else if (!value.empty()) TLoader::SetText(sheet, r, c, Utf8ToAnsi(value));
+        if (ParseIsoDate(value, d)) TLoader::SetText(sheet, r, c, DateTimeToStr(d), ctx.Cost);
+        else if (!value.empty()) TLoader::SetText(sheet, r, c, Utf8ToAnsi(CheckedText(value, ctx.Name)), ctx.Cost);
       } else {
         double v = 0;
         if (!ParseNumber(value, v)) {
@@ -606,9 +656,9 @@ void ReadSheet(const std::string& xml, TWorksheet& sheet, const TSheetContext& c
         bool isDate = style >= 0 && static_cast<size_t>(style) < ctx.DateStyles.size() &&
                       ctx.DateStyles[style];
         if (isDate && v >= 0 && v < 2958466) {
-          TLoader::SetText(sheet, r, c, DateSerialToText(v, ctx.Date1904));
+          TLoader::SetText(sheet, r, c, DateSerialToText(v, ctx.Date1904), ctx.Cost);
         } else {
-          TLoader::SetNumber(sheet, r, c, v);
+          TLoader::SetNumber(sheet, r, c, v, ctx.Cost);
         }
       }
     }
@@ -704,11 +754,12 @@ TWorkbook ReadXlsxBytes(const std::vector<Byte>& data, const AnsiString& name) {
     if (EndsWith(rel.Type, "/sharedStrings")) stringsPart = rel.Target;
     else if (EndsWith(rel.Type, "/styles")) stylesPart = rel.Target;
   }
-  if (zip.Has(stringsPart)) strings = ReadSharedStrings(zip.Read(stringsPart), name);
+  TCost cost(name);
+  if (zip.Has(stringsPart)) strings = ReadSharedStrings(zip.Read(stringsPart), name, cost);
   if (!stylesPart.empty() && zip.Has(stylesPart)) dateStyles = ReadDateStyles(zip.Read(stylesPart), name);
 
   TWorkbook book;
-  TSheetContext ctx{strings, dateStyles, date1904, name};
+  TSheetContext ctx{strings, dateStyles, date1904, name, cost};
   for (const auto& ref : sheetRefs) {
     auto it = rels.find(ref.RelId);
     if (it == rels.end()) Damaged(name);

@@ -55,6 +55,9 @@ TExcelWorkbook* TExcelApplication::WorkBooksOpen(const AnsiString& FileName) {
   TWorkbook b;
   try {
     b = TWorkbook::LoadFromFile(FileName);
+  } catch (EWorkbookTooLarge&) {
+    // Kept as it is: a caller tells a workbook beyond its bounds from a damaged one.
+    throw;
   } catch (Exception& e) {
     throw EOleError(e.Message());
   }

@@ -40,6 +40,16 @@ void TControlCanvas::CreateHandle() {
   if (w) h = w->Handle();
   else if (control_->Parent()) h = control_->Parent()->Handle();
   if (!h) return;
+  // A canvas lent to a paint (PaintOnCanvas) comes back without a handle while it still
+  // holds the DC it got before: a windowed control's serves again while its window has
+  // it, any other is released. Dropped, one was lost for every measure between two
+  // paints, a search-box key each.
+  if (dc_ && w && window_ == h && WindowFromDC(dc_) == h) {
+    SetHandle(dc_);
+    UpdateTextFlags();
+    return;
+  }
+  if (dc_) ReleaseDC(window_, dc_);
   dc_ = GetDCEx(h, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
   window_ = h;
   if (!w) {

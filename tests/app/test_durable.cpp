@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace apptest {
 namespace {
+
+namespace fs = std::filesystem;
 
 TFileKey BookKey() { return TFileKey{1234, 5678, 12}; }
 const std::vector<AnsiString> kAllNames = {"O'Neil", "李四", "王五", "张三"};
@@ -152,6 +156,38 @@ TEST_F(DurableTest, StartUpStoppedOrFailingAtEachStepLosesNothing) {
       EXPECT_FALSE(FileExists(copy));
       EXPECT_FALSE(FileExists(DurableTempName(copy)));
     }
+  }
+}
+
+// A write the system refuses says why in the program's words: the system's English
+// ("Cannot create file ...: Is a directory") was all the message gave. Here a folder
+// has taken the place of kvt.dat at the close, and of the plain copy at the start.
+TEST_F(DurableTest, AWriteTheSystemRefusesSaysWhyInTheProgramsWords) {
+  const AnsiString why = "目标是一个文件夹";
+  auto folderAt = [](const AnsiString& file) {
+    DeleteFile(file);
+    fs::create_directory(HostPath(file));
+    std::ofstream(HostPath(file) + "/kept") << "a file in the folder";
+  };
+  {
+    SCOPED_TRACE("at the close");
+    MakeEncipheredBook();
+    ASSERT_TRUE(StartWithKey());
+    folderAt(DatFile());
+    messages.clear();
+    EXPECT_NO_THROW(frm_main->Close());
+    EXPECT_EQ(messages, std::vector<AnsiString>{Format(SEncipherFailed, {DatFile(), why, DbFile()})});
+    EXPECT_TRUE(FileExists(DbFile())) << "the book stays where the message says";
+  }
+  {
+    SCOPED_TRACE("at the start");
+    ClearDir();
+    Restart();
+    MakeEncipheredBook();
+    folderAt(DbFile());
+    EXPECT_FALSE(StartWithKey());
+    EXPECT_EQ(messages, std::vector<AnsiString>{AnsiString(SCannotConnect) +
+                                                Format(SCannotOpenWhy, {DatFile(), Format(SDecipherFailed, {why}), SDatUnchanged})});
   }
 }
 

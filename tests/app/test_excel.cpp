@@ -1,10 +1,17 @@
 // Excel through the menu: the template and the whole table written as real workbooks, a
 // template filled by an independent writer imported, and the results read by an
 // independent reader (Debian's python3-xlwt, python3-openpyxl and python3-xlrd).
+#include "failing_allocation.h"
 #include "menu_fixture.h"
 
+#include "platform/core/owned.h"
+#include "platform/core/streams.h"
 #include "platform/data/workbook.h"
 #include "platform/vcl/clipbrd.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -209,6 +216,142 @@ TEST_F(ExcelTest, TheGridGoesToTheDesktopsSpreadsheetAsShownAndSorted) {
   CloseClipboard();
   EXPECT_EQ(messages, (TNames{AnsiString(SCannotOpenClipboard) + "."})) << "by the framework's handler";
   EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// Every row of the book with every field but its id, in the order of the ids: what an
+// import that is undone leaves as it was, and one that deletes and stores the same rows
+// again leaves the same.
+std::vector<AnsiString> WholeBook(const AnsiString& DbFile) {
+  TOwned<TADOConnection> con(new TADOConnection(nullptr));
+  con->SetConnectionString("Data Source=" + DbFile);
+  TOwned<TADOQuery> q(new TADOQuery(nullptr));
+  q->SetConnection(con.get());
+  q->SQL()->SetText("select * from book order by id");
+  q->Open();
+  std::vector<AnsiString> rows;
+  for (; !q->Eof(); q->Next()) {
+    AnsiString row;
+    for (int i = 0; i < q->FieldCount(); ++i)
+      if (!SameText(q->Fields()->Fields(i)->FieldName(), "id")) row += q->Fields()->Fields(i)->AsString() + "|";
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A workbook of half a megabyte whose sheet holds 450 MB of blanks took 30 to 42 s and
+// 1.26 GB to import, and below a memory limit of 1.5 GB its std::bad_alloc ended the
+// program. It is refused before its sheet is inflated, named with the reason, the book
+// untouched; the import's resident size, measured in a child of its own, grows by less
+// than 100 MB.
+TEST_F(ExcelTest, ACraftedWorkbookIsRefusedWithoutInflatingItAndTheBookIsUntouched) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  std::string out;
+  ASSERT_EQ(Python("blanks '" + File("blanks.xlsx") + "' 450", &out), 0) << out;
+  ASSERT_LT(FileSizeOf(Dir() + "blanks.xlsx"), 1 << 20);
+  const std::vector<AnsiString> before = WholeBook(DbFile());
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    rusage start{}, end{};
+    getrusage(RUSAGE_SELF, &start);
+    frm_main->ImportFile(Dir() + "blanks.xlsx", true);
+    getrusage(RUSAGE_SELF, &end);
+    const long growthKb = end.ru_maxrss - start.ru_maxrss;
+    _exit(write(fds[1], &growthKb, sizeof growthKb) == sizeof growthKb ? 0 : 1);
+  }
+  close(fds[1]);
+  long growthKb = -1;
+  EXPECT_EQ(read(fds[0], &growthKb, sizeof growthKb), static_cast<ssize_t>(sizeof growthKb));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GE(growthKb, 0);
+  EXPECT_LT(growthKb, 100 * 1024) << "kB of resident size the refused import took";
+
+  messages.clear();
+  Import("blanks.xlsx", {IDYES, IDYES});
+  ASSERT_FALSE(messages.empty());
+  const AnsiString& m = messages.back();
+  EXPECT_EQ(m.substr(0, Format(SImportFailed, {AnsiString()}).size()), Format(SImportFailed, {AnsiString()}));
+  EXPECT_NE(m.find(Dir() + "blanks.xlsx"), AnsiString::npos) << AnsiToUtf8(m);
+  EXPECT_NE(m.find(AnsiString(SImportTooLarge).substr(0, AnsiString(SImportTooLarge).find(" ("))), AnsiString::npos)
+      << AnsiToUtf8(m);
+  EXPECT_NE(m.find("inflates beyond 256 MB"), AnsiString::npos) << AnsiToUtf8(m);
+  EXPECT_NE(m.find(SImportKeptAll), AnsiString::npos) << AnsiToUtf8(m);
+  EXPECT_EQ(WholeBook(DbFile()), before);
+  EXPECT_TRUE(frm_main->qry->Active());
+}
+
+// Out of memory at any point of an import, from the reading of the workbook to the
+// grid's showing the book again: an import that ran out before it was stored fails, the
+// book as it was, deleted contacts included, and the message says so; one that ran out
+// after stands as told. A std::bad_alloc went past every handler and ended the program.
+TEST_F(ExcelTest, AnImportThatRunsOutOfMemoryLeavesTheBookAsItWasAndSaysSo) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  WriteTemplate("tpl.xls");
+  std::string out;
+  ASSERT_EQ(Python("fill '" + File("tpl.xls") + "' '" + File("in.xls") + "' 30 1", &out), 0) << out;
+  ASSERT_EQ(Python("fill '" + File("tpl.xls") + "' '" + File("in.xlsx") + "' 30 100", &out), 0) << out;
+  const AnsiString imported = "已成功导入 30 条记录！\r\r请进行拼音转换以方便查询。";
+  // An import that keeps the contacts adds its own, which go again (numbered from 100).
+  auto undoAdded = [&] { frm_main->con1->Execute("delete from book where 姓名 like '%联系人1__'"); };
+  const struct {
+    const char* File;
+    bool DeleteFirst;
+  } cases[] = {{"in.xls", true}, {"in.xlsx", false}};
+  for (const auto& c : cases) {
+    // The allocations of a whole import, counted in one made after another has filled
+    // the caches.
+    long allocations = 0;
+    for (int run = 0; run < 2; ++run) {
+      messages.clear();
+      FailAllocation(0);
+      frm_main->ImportFile(Dir() + c.File, c.DeleteFirst);
+      allocations = StopFailingAllocations();
+      ASSERT_EQ(messages, (TNames{imported}));
+      if (!c.DeleteFirst) undoAdded();
+    }
+    ASSERT_GT(allocations, 1000);
+    const std::vector<AnsiString> before = WholeBook(DbFile());
+    int failed = 0;
+    for (int k = 1; k < 24; ++k) {
+      const long nth = 1 + allocations * k / 24;
+      SCOPED_TRACE(::testing::Message() << c.File << (c.DeleteFirst ? ", deleting first" : "") << ": allocation "
+                                        << nth << " of " << allocations);
+      messages.clear();
+      FailAllocation(nth);
+      frm_main->ImportFile(Dir() + c.File, c.DeleteFirst);
+      StopFailingAllocations();
+      ASSERT_TRUE(AllocationFailed());
+      EXPECT_TRUE(frm_main->qry->Active()) << "the grid shows the book again";
+      ASSERT_EQ(messages.size(), 1u);
+      const AnsiString& m = messages.back();
+      if (m == imported) {
+        if (!c.DeleteFirst) {
+          EXPECT_EQ(Count("姓名 like '%联系人1__'"), 30);
+          undoAdded();
+        }
+      } else {
+        ++failed;
+        EXPECT_EQ(m.substr(0, 8), AnsiString(SImportFailed).substr(0, 8)) << AnsiToUtf8(m);
+        EXPECT_NE(m.find(Dir() + c.File), AnsiString::npos) << AnsiToUtf8(m);
+        EXPECT_NE(m.find(SImportOutOfMemory), AnsiString::npos) << AnsiToUtf8(m);
+        EXPECT_NE(m.find(SImportKeptAll), AnsiString::npos) << AnsiToUtf8(m);
+      }
+      const std::vector<AnsiString> after = WholeBook(DbFile());
+      EXPECT_TRUE(after == before) << after.size() << " rows, " << before.size() << " before";
+    }
+    // Most of an import is its reading and storing.
+    EXPECT_GE(failed, 8);
+  }
 }
 
 }  // namespace

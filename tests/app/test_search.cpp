@@ -6,7 +6,15 @@
 #include "platform/win/display.h"
 #include "tests/support/build_kind.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <random>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count of the bytes allocated and not freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace apptest {
 namespace {
@@ -520,6 +528,54 @@ TEST_F(AppTest, TheSearchAndGroupBoxesShowTheirOwnHintsClearOfTheOpenList) {
   ASSERT_LT(ink.Top, ink.Bottom);
   EXPECT_GE(inside.Bottom - ink.Bottom, 2) << "the last line sits on the border";
   EXPECT_LE(std::abs((inside.Bottom - ink.Bottom) - (ink.Top - inside.Top)), 1);
+}
+
+// The bytes of the heap in use, as the allocator counts them: steadier than the resident
+// size, which pages freed and not given back keep up.
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// A day's typing into the search box: 50,000 keys, letters, digits and the wildcards the
+// contacts hold, and backspaces, the text never longer than six characters. Each key
+// grew the heap by 0.65 kB for good (a device context of the grid's canvas was lost for
+// every measure between two paints); once the caches are filled by the first 5,000
+// keys, the heap stays where it was. Fewer keys under the sanitizers, whose keys are ten
+// times slower: the lost 0.65 kB a key would still be ten times the bound.
+TEST_F(SearchTest, ADaysTypingLeavesTheHeapWhereTheFilledCachesLeftIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  const int fill = 1000, keys = 3000;
+#else
+  const int fill = 5000, keys = 50000;
+#endif
+  ASSERT_TRUE(Start());
+  frm_main->edt->SetFocus();
+  std::mt19937 rng(20241213);
+  const char8_t chars[] = u8"zhangsli138'%_";
+  int length = 0;
+  auto type = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      if (length < 6 && (length == 0 || rng() % 3 != 0)) {
+        const char8_t c[2] = {chars[rng() % (sizeof chars - 1)], 0};
+        Type(c);
+        ++length;
+      } else {
+        Key(VK_BACK);
+        --length;
+      }
+      Pump();
+    }
+  };
+  type(fill);
+  const size_t filled = HeapInUse();
+  type(keys - fill);
+  EXPECT_EQ(AnsiString(frm_main->edt->Text()).size(), static_cast<size_t>(length)) << "every key reached the box";
+  const long growth = static_cast<long>(HeapInUse()) - static_cast<long>(filled);
+  EXPECT_LT(growth, std::max(128L << 10, 24L * (keys - fill))) << "bytes the heap grew over " << keys - fill << " keys";
 }
 
 }  // namespace

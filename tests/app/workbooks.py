@@ -10,6 +10,9 @@
         the workbook holds every contact of the JSON with every field in its column,
         plus EXTRA other rows
   workbooks.py dump FILE                     sheet name, then each row tab-separated
+  workbooks.py blanks OUT MB
+        writes an .xlsx of the template's headings and one contact whose sheet then
+        holds MB megabytes of blanks, deflated a megabyte at a time
 """
 import json
 import sys
@@ -109,6 +112,36 @@ def check(path, expected_json, extra):
     return 1 if problems else 0
 
 
+def blanks(out, megabytes):
+    import zipfile
+    from xml.sax.saxutils import escape
+
+    def row(r, values):
+        cells = "".join('<c r="%s%d" t="inlineStr"><is><t>%s</t></is></c>' % (chr(65 + c), r, escape(str(v)))
+                        for c, v in enumerate(values) if v != "")
+        return '<row r="%d">%s</row>' % (r, cells)
+
+    main_ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    rel_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    pkg_ns = "http://schemas.openxmlformats.org/package/2006/relationships"
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml",
+                   '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+        z.writestr("_rels/.rels", '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument" '
+                   'Target="xl/workbook.xml"/></Relationships>' % (pkg_ns, rel_ns))
+        z.writestr("xl/workbook.xml", '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="%s" sheetId="1" '
+                   'r:id="rId1"/></sheets></workbook>' % (main_ns, rel_ns, "塔维智能电话本导入模板"))
+        z.writestr("xl/_rels/workbook.xml.rels", '<Relationships xmlns="%s"><Relationship Id="rId1" '
+                   'Type="%s/worksheet" Target="worksheets/sheet1.xml"/></Relationships>' % (pkg_ns, rel_ns))
+        with z.open("xl/worksheets/sheet1.xml", "w") as f:
+            f.write(('<worksheet xmlns="%s"><sheetData>%s%s' % (main_ns, row(1, HEADINGS), row(2, contact(1))))
+                    .encode("utf-8"))
+            megabyte = b" " * (1 << 20)
+            for _ in range(megabytes):
+                f.write(megabyte)
+            f.write(b"</sheetData></worksheet>")
+
+
 def main():
     cmd = sys.argv[1]
     if cmd == "headings":
@@ -125,6 +158,9 @@ def main():
         return 0
     if cmd == "check":
         return check(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+    if cmd == "blanks":
+        blanks(sys.argv[2], int(sys.argv[3]))
+        return 0
     if cmd == "dump":
         sheet, rows = read(sys.argv[2])
         print(sheet)

@@ -7,6 +7,9 @@
 
 #include <freexl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 
@@ -690,6 +694,196 @@ TEST_F(WorkbookTest, SpreadsheetProgramReadsTheFile) {
   std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::erase(csv, '\r');
   EXPECT_EQ(csv, U8(u8"姓名,号码1\n张三,42\n"));
+}
+
+// ---------------------------------------------------------------------------------
+// Workbooks beyond their bounds
+
+// The small workbook's parts with its first sheet's XML replaced.
+std::vector<std::pair<std::string, std::string>> PartsWithSheet(const std::string& rows) {
+  auto parts = XlsxParts();
+  for (auto& [name, text] : parts)
+    if (name == "xl/worksheets/sheet1.xml") text = "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
+  return parts;
+}
+
+// An .xls of one sheet: the globals' own records after the sheet's, then the cells.
+std::vector<Byte> XlsOfOneSheet(const std::function<void(TRecords&)>& Globals,
+                                const std::function<void(TRecords&)>& Cells) {
+  TRecords r;
+  r.Begin(0x0809).U16(0x0600).U16(0x0005).U16(0x0DBB).U16(0x07CC).U32(0).U32(6).End();
+  r.Begin(0x0085);
+  const size_t sheetAt = r.Size();
+  r.U32(0).U16(0).U8(6).U8(0).Bytes("Sheet1").End();
+  Globals(r);
+  r.Begin(0x000A).End();
+  r.Patch32(sheetAt, static_cast<uint32_t>(r.Size()));
+  r.Begin(0x0809).U16(0x0600).U16(0x0010).U16(0x0DBB).U16(0x07CC).U32(0).U32(6).End();
+  Cells(r);
+  r.Begin(0x000A).End();
+  return workbook_io::WrapCompound(r.b);
+}
+
+// The small workbook with a first sheet of 'head', 'blanks' spaces and 'tail'.
+std::vector<Byte> XlsxWithBlanks(const std::string& head, size_t blanks, const std::string& tail) {
+  std::vector<TZipEntry> entries;
+  for (const auto& [name, text] : XlsxParts())
+    if (name != "xl/worksheets/sheet1.xml") entries.push_back(PackEntry(name, text, false));
+  entries.push_back(BlanksEntry("xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + head, blanks,
+                                tail + "</sheetData></worksheet>"));
+  return ZipOf(entries);
+}
+
+std::string Repeated(const std::string& s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Rows, columns and texts past what the formats hold are refused as too large, naming
+// the file and the bound; up to the bound they are read.
+TEST_F(WorkbookTest, WorkbooksBeyondTheirFormatsBoundsAreRefusedWithTheReason) {
+  const AnsiString name = "大.xlsx";
+  const std::string rows = "The workbook file '大.xlsx' has rows beyond row 1048576";
+  const std::string columns = "The workbook file '大.xlsx' has columns beyond column ";
+  const std::string text = "The workbook file '大.xlsx' holds a text longer than 32767 characters";
+  auto inlineText = [](const std::string& t) { return R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + t + "</t></is></c></row>"; };
+  auto noGlobals = [](TRecords&) {};
+  const struct {
+    const char* What;
+    std::vector<Byte> File;
+    std::string Reason;
+  } cases[] = {
+      {"a row number past the last", MakeZip(PartsWithSheet(R"(<row r="1048577"><c><v>1</v></c></row>)")), rows},
+      {"a cell reference past the last row", MakeZip(PartsWithSheet(R"(<row><c r="A1048577"><v>1</v></c></row>)")), rows},
+      {"a row number of more digits than an int", MakeZip(PartsWithSheet(R"(<row r="99999999999"/>)")), rows},
+      {"a cell past the last column", MakeZip(PartsWithSheet(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)")), columns + "16384"},
+      {"an inline text one character too long", MakeZip(PartsWithSheet(inlineText(std::string(32768, 'x')))), text},
+      {"a text too long only once its references are read",
+       MakeZip(PartsWithSheet(R"(<row r="1"><c r="A1" t="str"><v>)" + Repeated("&#20013;", 32768) + "</v></c></row>")), text},
+      {"15 MB of blanks in a cell's text, refused before they are copied",
+       XlsxWithBlanks(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)", 15u << 20, "</t></is></c></row>"), text},
+      {"an .xls cell in column 257",
+       XlsOfOneSheet(noGlobals, [](TRecords& r) { r.Cell(0x0204, 1, 257, 15).U16(1).U8(0).Bytes("x").End(); }),
+       columns + "256"},
+      {"an .xls run of numbers past column 256",
+       XlsOfOneSheet(noGlobals, [](TRecords& r) {
+         r.Cell(0x00BD, 1, 255, 15).U32(2).U16(15).U32(2).U16(15).U32(2).U16(257).End();
+       }),
+       columns + "256"},
+      {"an .xls shared text one character too long",
+       XlsOfOneSheet([](TRecords& r) { r.Begin(0x00FC).U32(1).U32(1).U16(32768).U8(0).Bytes(std::string(32768, 'x')).End(); },
+                     [](TRecords& r) { r.Cell(0x00FD, 1, 1, 15).U32(0).End(); }),
+       text},
+  };
+  for (const auto& c : cases) {
+    try {
+      TWorkbook::LoadFromBytes(c.File, name);
+      ADD_FAILURE() << c.What << ": read";
+    } catch (const EWorkbookTooLarge& e) {
+      EXPECT_EQ(e.Message(), c.Reason) << c.What << ": " << AnsiToUtf8(e.Message());
+    } catch (const EWorkbookError& e) {
+      ADD_FAILURE() << c.What << ": " << AnsiToUtf8(e.Message());
+    }
+  }
+
+  // Up to the bounds everything is read.
+  const std::string longest = Repeated(U8(u8"中"), 32767);
+  TWorkbook book = TWorkbook::LoadFromBytes(
+      MakeZip(PartsWithSheet(inlineText(longest) + R"(<row r="1048576"><c r="XFD1048576"><v>2</v></c></row>)")), name);
+  EXPECT_EQ(book.Sheet(0).Text(1, 1), Utf8ToAnsi(longest));
+  EXPECT_EQ(book.Sheet(0).Cell(MaxSheetRows, MaxSheetCols).Number, 2);
+  book = TWorkbook::LoadFromBytes(XlsOfOneSheet(noGlobals,
+                                                [](TRecords& r) {
+                                                  r.Cell(0x0204, 65536, 256, 15).U16(32767).U8(0).Bytes(std::string(32767, 'y')).End();
+                                                }),
+                                  name);
+  EXPECT_EQ(book.Sheet(0).Text(XlsMaxRows, XlsMaxCols), std::string(32767, 'y'));
+}
+
+// A text of 32,767 characters shared by 8,200 cells is 537 MB of cells in memory from a
+// file of 300 kB: refused once the cells read cost more than a workbook may.
+TEST_F(WorkbookTest, ASharedTextCopiedIntoEveryCellIsRefusedBeyondWhatAWorkbookMayCost) {
+  auto parts = XlsxParts();
+  std::string cells;
+  for (int r = 1; r <= 8200; ++r) cells += "<row r=\"" + std::to_string(r) + R"("><c t="s"><v>0</v></c></row>)";
+  for (auto& [name, text] : parts) {
+    if (name == "xl/sharedStrings.xml") text = "<sst><si><t>" + Repeated(U8(u8"中"), 32767) + "</t></si></sst>";
+    if (name == "xl/worksheets/sheet1.xml") text = "<worksheet><sheetData>" + cells + "</sheetData></worksheet>";
+  }
+  try {
+    TWorkbook::LoadFromBytes(MakeZip(parts), "shared.xlsx");
+    ADD_FAILURE() << "read";
+  } catch (const EWorkbookTooLarge& e) {
+    EXPECT_EQ(e.Message(), "The workbook file 'shared.xlsx' holds more cells and text than 512 MB of memory take");
+  }
+}
+
+// What reading costs in a child process of its own: whether it was refused as too
+// large, and how far its resident size grew meanwhile.
+struct TReadCost {
+  bool Refused = false;
+  long GrowthKb = -1;
+  int Rows = 0;
+};
+
+TReadCost ReadInChild(const std::vector<Byte>& file) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    TReadCost cost;
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    try {
+      cost.Rows = TWorkbook::LoadFromBytes(file, "crafted.xlsx").Sheet(0).RowCount();
+    } catch (const EWorkbookTooLarge&) {
+      cost.Refused = true;
+    } catch (...) {
+    }
+    getrusage(RUSAGE_SELF, &after);
+    cost.GrowthKb = after.ru_maxrss - before.ru_maxrss;
+    const ssize_t written = write(fds[1], &cost, sizeof cost);
+    _exit(written == sizeof cost ? 0 : 1);
+  }
+  close(fds[1]);
+  TReadCost cost;
+  if (pid < 0 || read(fds[0], &cost, sizeof cost) != sizeof cost) cost = TReadCost();
+  close(fds[0]);
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return cost;
+}
+
+// A sheet of blanks packs a thousand times: a file of half a megabyte held 450 MB of
+// them and took 30 to 42 seconds and 1.26 GB to read (and more than the memory there
+// was under a limit of 1.5 GB). Parts too large, or packed far tighter than cells pack,
+// are refused before they are inflated; blanks between the cells are never copied.
+TEST_F(WorkbookTest, ACraftedWorkbookOfBlanksIsRefusedWithoutInflatingIt) {
+  const struct {
+    const char* What;
+    size_t Blanks;
+    bool Refused;
+  } cases[] = {
+      {"450 MB of blanks", 450u << 20, true},
+      {"200 MB of blanks, within the size a part may have", 200u << 20, true},
+      {"15 MB of blanks, read", 15u << 20, false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Byte> file =
+        XlsxWithBlanks(R"(<row r="1"><c><v>1</v></c></row>)", c.Blanks, R"(<row r="2"><c><v>2</v></c></row>)");
+    EXPECT_LT(file.size(), c.Blanks / 500) << c.What << ": the file is small";
+    const TReadCost cost = ReadInChild(file);
+    EXPECT_EQ(cost.Refused, c.Refused) << c.What;
+    if (!c.Refused) {
+      EXPECT_EQ(cost.Rows, 2) << c.What;
+    }
+    EXPECT_GE(cost.GrowthKb, 0) << c.What << ": the child reported";
+    EXPECT_LT(cost.GrowthKb, 100 * 1024) << c.What;
+  }
 }
 
 }  // namespace

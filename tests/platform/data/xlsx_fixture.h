@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,40 +14,90 @@
 
 inline std::string XlsxU8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-// A zip archive as Excel writes one: some entries stored, some deflated.
-inline std::vector<Byte> MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+// An archive's entry as it is stored: its bytes, packed or not, and what they unpack to.
+struct TZipEntry {
+  std::string Name, Data;
+  uint32_t Size = 0, Crc = 0;
+  bool Packed = false;
+};
+
+// Deflates what 'feed' hands out piece by piece (an empty piece ends it), so that an
+// entry of hundreds of megabytes is never whole in memory.
+template <class TFeed>
+TZipEntry PackEntry(const std::string& name, TFeed feed) {
+  TZipEntry e{name, std::string(), 0, static_cast<uint32_t>(crc32(0, Z_NULL, 0)), true};
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string buf(1 << 16, '\0');
+  for (bool more = true; more;) {
+    const std::string piece = feed();
+    more = !piece.empty();
+    e.Size += static_cast<uint32_t>(piece.size());
+    e.Crc = static_cast<uint32_t>(crc32(e.Crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    z.avail_in = static_cast<uInt>(piece.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buf.data());
+      z.avail_out = static_cast<uInt>(buf.size());
+      ::deflate(&z, more ? Z_NO_FLUSH : Z_FINISH);
+      e.Data.append(buf.data(), buf.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return e;
+}
+
+inline TZipEntry PackEntry(const std::string& name, const std::string& text, bool packed) {
+  if (!packed)
+    return {name, text, static_cast<uint32_t>(text.size()),
+            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()))),
+            false};
+  bool given = false;
+  return PackEntry(name, [&] {
+    if (given) return std::string();
+    given = true;
+    return text;
+  });
+}
+
+// An entry of 'head' (not empty), 'blanks' spaces and 'tail', packed.
+inline TZipEntry BlanksEntry(const std::string& name, const std::string& head, size_t blanks, const std::string& tail) {
+  const std::string megabyte(1 << 20, ' ');
+  enum { head_, blanks_, end_ } at = head_;
+  size_t left = blanks;
+  return PackEntry(name, [&]() -> std::string {
+    switch (at) {
+      case head_: at = blanks_; return head;
+      case blanks_:
+        if (left > 0) {
+          const size_t n = std::min(left, megabyte.size());
+          left -= n;
+          return n == megabyte.size() ? megabyte : megabyte.substr(0, n);
+        }
+        at = end_;
+        return tail;
+      default: return std::string();
+    }
+  });
+}
+
+inline std::vector<Byte> ZipOf(const std::vector<TZipEntry>& entries) {
   std::vector<Byte> out, central;
   auto put16 = [](std::vector<Byte>& v, unsigned x) { v.push_back(x & 0xFF); v.push_back((x >> 8) & 0xFF); };
   auto put32 = [&](std::vector<Byte>& v, uint32_t x) { put16(v, x & 0xFFFF); put16(v, x >> 16); };
-  int i = 0;
-  for (const auto& [name, text] : entries) {
-    bool packed = (i++ % 2) == 1;
-    std::string data = text;
-    if (packed) {
-      z_stream z{};
-      deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-      std::string buf(deflateBound(&z, text.size()), '\0');
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-      z.avail_in = static_cast<uInt>(text.size());
-      z.next_out = reinterpret_cast<Bytef*>(buf.data());
-      z.avail_out = static_cast<uInt>(buf.size());
-      ::deflate(&z, Z_FINISH);
-      buf.resize(z.total_out);
-      deflateEnd(&z);
-      data = buf;
-    }
-    uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  for (const TZipEntry& e : entries) {
+    const std::string& name = e.Name;
     uint32_t offset = static_cast<uint32_t>(out.size());
     put32(out, 0x04034B50);
-    put16(out, 20); put16(out, 0); put16(out, packed ? 8 : 0); put16(out, 0); put16(out, 0);
-    put32(out, crc); put32(out, data.size()); put32(out, text.size());
+    put16(out, 20); put16(out, 0); put16(out, e.Packed ? 8 : 0); put16(out, 0); put16(out, 0);
+    put32(out, e.Crc); put32(out, e.Data.size()); put32(out, e.Size);
     put16(out, name.size()); put16(out, 0);
     out.insert(out.end(), name.begin(), name.end());
-    out.insert(out.end(), data.begin(), data.end());
+    out.insert(out.end(), e.Data.begin(), e.Data.end());
     put32(central, 0x02014B50);
-    put16(central, 20); put16(central, 20); put16(central, 0); put16(central, packed ? 8 : 0);
+    put16(central, 20); put16(central, 20); put16(central, 0); put16(central, e.Packed ? 8 : 0);
     put16(central, 0); put16(central, 0);
-    put32(central, crc); put32(central, data.size()); put32(central, text.size());
+    put32(central, e.Crc); put32(central, e.Data.size()); put32(central, e.Size);
     put16(central, name.size()); put16(central, 0); put16(central, 0); put16(central, 0);
     put16(central, 0); put32(central, 0); put32(central, offset);
     central.insert(central.end(), name.begin(), name.end());
@@ -57,6 +108,14 @@ inline std::vector<Byte> MakeZip(const std::vector<std::pair<std::string, std::s
   put16(out, 0); put16(out, 0); put16(out, entries.size()); put16(out, entries.size());
   put32(out, central.size()); put32(out, cdOffset); put16(out, 0);
   return out;
+}
+
+// A zip archive as Excel writes one: some entries stored, some deflated.
+inline std::vector<Byte> MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<TZipEntry> packed;
+  int i = 0;
+  for (const auto& [name, text] : entries) packed.push_back(PackEntry(name, text, (i++ % 2) == 1));
+  return ZipOf(packed);
 }
 
 inline std::vector<std::pair<std::string, std::string>> XlsxParts() {
