@@ -408,6 +408,12 @@ struct TColumnData {
   std::vector<int64_t> Num;
   std::string Bytes;  // text forms, each followed by a NUL
   size_t Garbage = 0;
+  // Bytes [0, Laid) hold the rows' texts in row order, as a reading lays them out; a row
+  // written since has its text beyond them (its old text stays, dead, among them).
+  size_t Laid = 0;
+  // Whether the texts laid in order are searched where they lie (no capital letter, no
+  // NUL inside a text): -1 until asked (see SearchedInPlace).
+  mutable int laidPlain = -1;
   // Live values by storage class.
   size_t Ints = 0, Reals = 0, Texts = 0, Blobs = 0;
   // Live whole numbers outside 32 bits.
@@ -571,6 +577,41 @@ struct TColumnData {
     }
     Bytes.swap(fresh);
     Garbage = 0;
+    LaidOut();
+  }
+  // Every text now lies in row order.
+  void LaidOut() {
+    Laid = Bytes.size();
+    laidPlain = -1;
+  }
+  // Whether a LIKE on this column alone is answered from its own bytes: the texts laid in
+  // order hold what a lowered copy of them would, and no blob is read as a text. The
+  // copy a search would otherwise make of the column costs, in memory first touched, many
+  // times the search itself.
+  bool SearchedInPlace() const {
+    if (Blobs) return false;
+    if (laidPlain < 0) {
+      laidPlain = 1;
+      size_t end = 0;
+      for (size_t r = 0; r < Class.size() && laidPlain; ++r) {
+        if (Class[r] == SQLITE_NULL || Off[r] >= Laid) continue;
+        const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data() + Off[r]);
+        if (Off[r] < end) laidPlain = 0;
+        for (size_t i = 0; i < Len[r] && laidPlain; ++i)
+          if (p[i] == 0 || (p[i] >= 'A' && p[i] <= 'Z')) laidPlain = 0;
+        end = Off[r] + Len[r] + 1;
+      }
+    }
+    return laidPlain == 1;
+  }
+  // Row r's text as a search reads it: where it lies when laid in order, otherwise
+  // lowered and cut at its first NUL into Room.
+  std::string_view SearchedText(size_t r, std::string& Room) const {
+    std::string_view v(Bytes.data() + Off[r], Len[r]);
+    if (Off[r] < Laid) return v;
+    Room.assign(v.substr(0, v.find('\0')));
+    LowerAscii(Room, 0);
+    return Room;
   }
 };
 
@@ -1023,10 +1064,14 @@ struct TData {
     return FirstRows[c] = std::move(rows);
   }
 
-  const THay& Hay(const std::vector<int>& cols) {
+  static std::string HayKey(const std::vector<int>& cols) {
     std::string key;
     for (int c : cols) key += std::to_string(c) + ",";
-    std::shared_ptr<THay>& h = Hays[key];
+    return key;
+  }
+  bool HasHay(const std::vector<int>& cols) const { return Hays.count(HayKey(cols)) != 0; }
+  const THay& Hay(const std::vector<int>& cols) {
+    std::shared_ptr<THay>& h = Hays[HayKey(cols)];
     if (h) return *h;
     h = std::make_shared<THay>();
     h->Cols = cols;
@@ -1246,6 +1291,8 @@ struct TData {
       k.Texts = c.Texts;
       k.Blobs = c.Blobs;
       k.badText = c.badText;
+      k.Laid = c.Laid;
+      k.laidPlain = c.laidPlain;
       k.Keys = std::move(c.Keys);
       d->Cols.push_back(std::move(k));
     }
@@ -1368,9 +1415,12 @@ struct TRowIdRange {
 // Reads the rows of the table with the given columns: the first reading of a table, or
 // of the part of it in Range.
 std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols,
-                            const TRowIdRange* Range = nullptr) {
+                            const TRowIdRange* Range = nullptr, bool CheckTexts = false) {
   auto d = std::make_shared<TData>();
   d->Cols = t.Described;
+  // Told while each text is at hand, rather than asked of every row by the first search.
+  if (CheckTexts)
+    for (int c : cols) d->Cols[static_cast<size_t>(c)].badText = 0;
   TStmtGuard s;
   std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteName(t.Name);
   if (Range)
@@ -1415,7 +1465,10 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
     ++r;
   }
   if (rc != SQLITE_DONE) return nullptr;
-  for (int c : cols) d->Cols[static_cast<size_t>(c)].Loaded = true;
+  for (int c : cols) {
+    d->Cols[static_cast<size_t>(c)].Loaded = true;
+    d->Cols[static_cast<size_t>(c)].LaidOut();
+  }
   return d;
 }
 
@@ -1426,6 +1479,8 @@ bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols)
   TData& d = *t.Data;
   for (int c : cols) {
     TColumnData& col = d.Cols[static_cast<size_t>(c)];
+    col.Bytes.clear();
+    col.Garbage = 0;
     col.Class.assign(d.Rows(), SQLITE_NULL);
     col.Off.assign(d.Rows(), 0);
     col.Len.assign(d.Rows(), 0);
@@ -1443,7 +1498,11 @@ bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols)
     ++seen;
   }
   if (rc != SQLITE_DONE || seen != d.Rows() - d.Dead) return false;
-  for (int c : cols) d.Cols[static_cast<size_t>(c)].Loaded = true;
+  for (int c : cols) {
+    d.Cols[static_cast<size_t>(c)].Loaded = true;
+    // Read in the order of the row ids, the rows' texts lie in row order when the rows do.
+    if (d.Sorted) d.Cols[static_cast<size_t>(c)].LaidOut();
+  }
   return true;
 }
 
@@ -1726,6 +1785,53 @@ bool Equal(const TColumnData& col, size_t r, const std::string& lit) {
   return true;
 }
 
+// The rows where a LIKE of the lowered pattern P on Col alone holds, read from the
+// column's own texts (see SearchedInPlace); the rows of N rows.
+TBits SearchInPlace(const TColumnData& Col, const std::string& P, size_t N) {
+  TBits out((N + 63) / 64, 0);
+  std::string room;
+  auto eachText = [&](auto&& test) {
+    for (size_t r = 0; r < N; ++r)
+      if (Col.Class[r] != SQLITE_NULL && test(Col.SearchedText(r, room))) SetBit(out, r);
+  };
+  if (P.find_first_not_of('%') == std::string::npos) {
+    eachText([](std::string_view) { return true; });
+    return out;
+  }
+  const bool substring = P.size() >= 3 && P.front() == '%' && P.back() == '%' && P.find_first_of("%_", 1) == P.size() - 1;
+  if (!substring) {
+    eachText([&](std::string_view t) { return LikeMatch(t.data(), t.size(), P.data(), P.size()); });
+    return out;
+  }
+  const char* lit = P.data() + 1;
+  const size_t m = P.size() - 2;
+  // One search through the texts laid in order; the rows are met in the same order, a
+  // text left dead among them by a later write belonging to none.
+  const char* base = Col.Bytes.data();
+  const char* end = base + Col.Laid;
+  size_t r = 0;
+  for (const char* at = base; at < end;) {
+    const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
+    if (!f) break;
+    const auto pos = static_cast<size_t>(f - base);
+    while (r < N && (Col.Class[r] == SQLITE_NULL || Col.Off[r] >= Col.Laid || Col.Off[r] + Col.Len[r] < pos + m)) ++r;
+    if (r < N && Col.Off[r] <= pos) {
+      SetBit(out, r);
+      at = base + Col.Off[r] + Col.Len[r] + 1;
+      ++r;
+    } else {
+      at = f + 1;
+    }
+  }
+  // The rows written since, one by one.
+  for (r = 0; r < N; ++r)
+    if (Col.Class[r] != SQLITE_NULL && Col.Off[r] >= Col.Laid) {
+      const std::string_view t = Col.SearchedText(r, room);
+      if (FindText(t.data(), t.size(), lit, m)) SetBit(out, r);
+    }
+  return out;
+}
+
 // The rows where the condition holds. Rows in Known (an enclosing OR has them already)
 // may be left out.
 TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
@@ -1761,6 +1867,10 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
     const TColumnData& col = d.Cols[static_cast<size_t>(c.Cols[0])];
     each([&](size_t r) { return Equal(col, r, c.Text); });
     return out;
+  }
+  if (c.Cols.size() == 1 && !d.HasHay(c.Cols)) {
+    const TColumnData& col = d.Cols[static_cast<size_t>(c.Cols[0])];
+    if (col.SearchedInPlace()) return SearchInPlace(col, c.Text, n);
   }
   const THay& h = d.Hay(c.Cols);
   const std::string& p = c.Text;
@@ -2225,6 +2335,7 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
       to.WideInts += from.WideInts;
       to.badText = to.badText == 1 || from.badText == 1 ? 1 : to.badText == 0 && from.badText == 0 ? 0 : -1;
     }
+    to.LaidOut();
     // Only the order columns' rows have keys.
     if (!ordered(static_cast<int>(c))) to.Keys.reset();
   };
@@ -2353,7 +2464,7 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
         for (size_t k; (k = nextPart.fetch_add(1)) < parts;) {
           // Memory that runs out leaves the table to the connection, as any failed reading.
           try {
-            read[k] = Load(Dbs[db], *t, cols, parts > 1 ? &ranges[k] : nullptr);
+            read[k] = Load(Dbs[db], *t, cols, parts > 1 ? &ranges[k] : nullptr, true);
             if (read[k])
               for (size_t o = 0; o < orderCols.size(); ++o) {
                 sorted[o][k] = read[k]->SortedItems({TOrderTerm{std::string(), orderCols[o], false}});
