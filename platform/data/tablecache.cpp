@@ -411,9 +411,10 @@ struct TColumnData {
   // Bytes [0, Laid) hold the rows' texts in row order, as a reading lays them out; a row
   // written since has its text beyond them (its old text stays, dead, among them).
   size_t Laid = 0;
-  // Whether the texts laid in order are searched where they lie (no capital letter, no
-  // NUL inside a text): -1 until asked (see SearchedInPlace).
-  mutable int laidPlain = -1;
+  size_t Written = 0;  // texts put beyond Laid since
+  // The letters of the texts laid in order (kNoCapitals and kNoSmallLetters, 0 for both
+  // or for texts not searched where they lie): -1 until asked (see InPlaceCases).
+  mutable int laidCases = -1;
   // Live values by storage class.
   size_t Ints = 0, Reals = 0, Texts = 0, Blobs = 0;
   // Live whole numbers outside 32 bits.
@@ -490,6 +491,7 @@ struct TColumnData {
       }
     }
     Off[r] = static_cast<uint32_t>(Bytes.size());
+    ++Written;
     if (cls == SQLITE_INTEGER) {
       // Plain decimal, as SQLite writes a whole number, without converting the value
       // inside the statement.
@@ -582,36 +584,35 @@ struct TColumnData {
   // Every text now lies in row order.
   void LaidOut() {
     Laid = Bytes.size();
-    laidPlain = -1;
+    Written = 0;
+    laidCases = -1;
   }
-  // Whether a LIKE on this column alone is answered from its own bytes: the texts laid in
-  // order hold what a lowered copy of them would, and no blob is read as a text. The
-  // copy a search would otherwise make of the column costs, in memory first touched, many
-  // times the search itself.
-  bool SearchedInPlace() const {
-    if (Blobs) return false;
-    if (laidPlain < 0) {
-      laidPlain = 1;
+  // How a LIKE on this column is answered from its own bytes, the texts laid in order
+  // searched where they lie: kNoCapitals, their letters all small, as a lowered copy of
+  // them holds them; kNoSmallLetters, all capitals, searched for the text in capitals
+  // (LIKE folds ASCII letters only, either way alike); both when they hold no letter; 0
+  // when a text holds both, or a NUL, or the column a blob. The copy a search would
+  // otherwise make of the column costs, in memory first touched, many times the search.
+  static constexpr int kNoCapitals = 1, kNoSmallLetters = 2;
+  int InPlaceCases() const {
+    if (Blobs) return 0;
+    if (laidCases < 0) {
+      int cases = kNoCapitals | kNoSmallLetters;
       size_t end = 0;
-      for (size_t r = 0; r < Class.size() && laidPlain; ++r) {
+      for (size_t r = 0; r < Class.size() && cases; ++r) {
         if (Class[r] == SQLITE_NULL || Off[r] >= Laid) continue;
         const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data() + Off[r]);
-        if (Off[r] < end) laidPlain = 0;
-        for (size_t i = 0; i < Len[r] && laidPlain; ++i)
-          if (p[i] == 0 || (p[i] >= 'A' && p[i] <= 'Z')) laidPlain = 0;
+        if (Off[r] < end) cases = 0;
+        for (size_t i = 0; i < Len[r] && cases; ++i) {
+          if (p[i] == 0) cases = 0;
+          if (p[i] >= 'A' && p[i] <= 'Z') cases &= ~kNoCapitals;
+          if (p[i] >= 'a' && p[i] <= 'z') cases &= ~kNoSmallLetters;
+        }
         end = Off[r] + Len[r] + 1;
       }
+      laidCases = cases;
     }
-    return laidPlain == 1;
-  }
-  // Row r's text as a search reads it: where it lies when laid in order, otherwise
-  // lowered and cut at its first NUL into Room.
-  std::string_view SearchedText(size_t r, std::string& Room) const {
-    std::string_view v(Bytes.data() + Off[r], Len[r]);
-    if (Off[r] < Laid) return v;
-    Room.assign(v.substr(0, v.find('\0')));
-    LowerAscii(Room, 0);
-    return Room;
+    return laidCases;
   }
 };
 
@@ -1292,7 +1293,8 @@ struct TData {
       k.Blobs = c.Blobs;
       k.badText = c.badText;
       k.Laid = c.Laid;
-      k.laidPlain = c.laidPlain;
+      k.laidCases = c.laidCases;
+      k.Written = c.Written;
       k.Keys = std::move(c.Keys);
       d->Cols.push_back(std::move(k));
     }
@@ -1785,50 +1787,99 @@ bool Equal(const TColumnData& col, size_t r, const std::string& lit) {
   return true;
 }
 
-// The rows where a LIKE of the lowered pattern P on Col alone holds, read from the
-// column's own texts (see SearchedInPlace); the rows of N rows.
-TBits SearchInPlace(const TColumnData& Col, const std::string& P, size_t N) {
+// ASCII letters folded to capitals, or to small letters.
+void FoldAscii(std::string& s, bool Capitals) {
+  if (!Capitals) return LowerAscii(s, 0);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+}
+
+// The rows where a LIKE of the lowered pattern P on Cols joined (one column or two) holds,
+// read from the columns' own texts, their letters folded to Cases (see InPlaceCases); the
+// rows of N rows.
+TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std::string P, size_t N) {
+  const bool capitals = !(Cases & TColumnData::kNoCapitals);
+  FoldAscii(P, capitals);
   TBits out((N + 63) / 64, 0);
-  std::string room;
-  auto eachText = [&](auto&& test) {
-    for (size_t r = 0; r < N; ++r)
-      if (Col.Class[r] != SQLITE_NULL && test(Col.SearchedText(r, room))) SetBit(out, r);
+  auto present = [&](size_t r) {
+    for (const TColumnData* c : Cols)
+      if (c->Class[r] == SQLITE_NULL) return false;
+    return true;
   };
-  if (P.find_first_not_of('%') == std::string::npos) {
-    eachText([](std::string_view) { return true; });
-    return out;
-  }
+  auto laid = [&](size_t r) {
+    for (const TColumnData* c : Cols)
+      if (c->Off[r] >= c->Laid) return false;
+    return true;
+  };
+  // The joined text of a row as LIKE reads it: up to its first NUL, its letters folded.
+  std::string room;
+  auto text = [&](size_t r) -> std::string_view {
+    if (Cols.size() == 1 && laid(r)) return {Cols[0]->Bytes.data() + Cols[0]->Off[r], Cols[0]->Len[r]};
+    room.clear();
+    for (const TColumnData* c : Cols) room.append(c->Bytes, c->Off[r], c->Len[r]);
+    room.resize(std::min(room.size(), room.find('\0')));
+    FoldAscii(room, capitals);
+    return room;
+  };
   const bool substring = P.size() >= 3 && P.front() == '%' && P.back() == '%' && P.find_first_of("%_", 1) == P.size() - 1;
-  if (!substring) {
-    eachText([&](std::string_view t) { return LikeMatch(t.data(), t.size(), P.data(), P.size()); });
+  if (P.find_first_not_of('%') == std::string::npos || !substring) {
+    const bool all = !substring;
+    for (size_t r = 0; r < N; ++r) {
+      if (!present(r)) continue;
+      const std::string_view t = all ? text(r) : std::string_view();
+      if (!all || LikeMatch(t.data(), t.size(), P.data(), P.size())) SetBit(out, r);
+    }
     return out;
   }
   const char* lit = P.data() + 1;
   const size_t m = P.size() - 2;
-  // One search through the texts laid in order; the rows are met in the same order, a
-  // text left dead among them by a later write belonging to none.
-  const char* base = Col.Bytes.data();
-  const char* end = base + Col.Laid;
-  size_t r = 0;
-  for (const char* at = base; at < end;) {
-    const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
-    if (!f) break;
-    const auto pos = static_cast<size_t>(f - base);
-    while (r < N && (Col.Class[r] == SQLITE_NULL || Col.Off[r] >= Col.Laid || Col.Off[r] + Col.Len[r] < pos + m)) ++r;
-    if (r < N && Col.Off[r] <= pos) {
-      SetBit(out, r);
-      at = base + Col.Off[r] + Col.Len[r] + 1;
-      ++r;
-    } else {
-      at = f + 1;
+  // One search through each column's texts laid in order; the rows are met in the same
+  // order, a text left dead among them by a later write belonging to none.
+  for (const TColumnData* col : Cols) {
+    const char* base = col->Bytes.data();
+    const char* end = base + col->Laid;
+    size_t r = 0;
+    for (const char* at = base; at < end;) {
+      const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
+      if (!f) break;
+      const auto pos = static_cast<size_t>(f - base);
+      while (r < N && (col->Class[r] == SQLITE_NULL || col->Off[r] >= col->Laid || col->Off[r] + col->Len[r] < pos + m))
+        ++r;
+      if (r < N && col->Off[r] <= pos) {
+        SetBit(out, r);
+        at = base + col->Off[r] + col->Len[r] + 1;
+        ++r;
+      } else {
+        at = f + 1;
+      }
     }
   }
-  // The rows written since, one by one.
-  for (r = 0; r < N; ++r)
-    if (Col.Class[r] != SQLITE_NULL && Col.Off[r] >= Col.Laid) {
-      const std::string_view t = Col.SearchedText(r, room);
+  size_t written = 0;
+  for (const TColumnData* col : Cols) written += col->Written;
+  // One column laid out whole: every row found is found.
+  if (Cols.size() == 1 && !written) return out;
+  for (size_t r = 0; r < N; ++r) {
+    if (!present(r)) {
+      // Joined with a Null, a text is Null.
+      out[r >> 6] &= ~(uint64_t(1) << (r & 63));
+    } else if (!laid(r)) {
+      // A row written since, read whole.
+      const std::string_view t = text(r);
       if (FindText(t.data(), t.size(), lit, m)) SetBit(out, r);
+      else out[r >> 6] &= ~(uint64_t(1) << (r & 63));
+    } else if (Cols.size() == 2 && m > 1 && !GetBit(out, r)) {
+      // The text across the two: its head ending the first, its tail starting the second.
+      const TColumnData &a = *Cols[0], &b = *Cols[1];
+      const char* head = a.Bytes.data() + a.Off[r] + a.Len[r];
+      const char* tail = b.Bytes.data() + b.Off[r];
+      for (size_t k = 1; k < m; ++k)
+        if (a.Len[r] >= k && b.Len[r] >= m - k && head[-1] == lit[k - 1] && tail[0] == lit[k] &&
+            memcmp(head - k, lit, k) == 0 && memcmp(tail, lit + k, m - k) == 0) {
+          SetBit(out, r);
+          break;
+        }
     }
+  }
   return out;
 }
 
@@ -1868,9 +1919,14 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
     each([&](size_t r) { return Equal(col, r, c.Text); });
     return out;
   }
-  if (c.Cols.size() == 1 && !d.HasHay(c.Cols)) {
-    const TColumnData& col = d.Cols[static_cast<size_t>(c.Cols[0])];
-    if (col.SearchedInPlace()) return SearchInPlace(col, c.Text, n);
+  if (c.Cols.size() <= 2 && !d.HasHay(c.Cols)) {
+    std::vector<const TColumnData*> cols;
+    int cases = TColumnData::kNoCapitals | TColumnData::kNoSmallLetters;
+    for (int k : c.Cols) {
+      cols.push_back(&d.Cols[static_cast<size_t>(k)]);
+      cases &= cols.back()->InPlaceCases();
+    }
+    if (cases) return SearchInPlace(cols, cases, c.Text, n);
   }
   const THay& h = d.Hay(c.Cols);
   const std::string& p = c.Text;

@@ -550,13 +550,14 @@ TEST_F(TableCopy, TheRowsHoldingALetterFollowEveryWrite) {
   for (const char* t : {"5", "q", "5q", "z"}) ExpectSame(SearchSql(shown, t, ""));
 }
 
-// A column of plain texts (digits, no capitals) is searched where its texts lie: a row
-// written since keeps its old text there, dead, and its new one elsewhere, which may
-// hold capitals or a NUL; rows come, go, and the texts are laid out again once most of
-// them moved. SQLite finds the same rows throughout.
+// Columns of texts without small letters (the pinyin, joined) or without capitals (the
+// numbers) are searched where their texts lie: a row written since keeps its old text
+// there, dead, and its new one elsewhere, which may hold letters of the other case or a
+// NUL; rows come, go, and the texts are laid out again once most of them moved. A text
+// across the joined pinyin is found too. SQLite finds the same rows throughout.
 TEST_F(TableCopy, AColumnSearchedWhereItsTextsLieFollowsEveryWrite) {
   const std::vector<AnsiString> shown = {"号码1"};
-  const char* const typed[] = {"5", "13", "777", "abc", "b", "x", "y", "0"};
+  const char* const typed[] = {"5", "13", "777", "abc", "b", "x", "y", "0", "ga", "nga", "angx", "xy"};
   auto check = [&] {
     for (const char* t : typed) ExpectSame(SearchSql(shown, t, ""));
   };
@@ -567,6 +568,8 @@ TEST_F(TableCopy, AColumnSearchedWhereItsTextsLieFollowsEveryWrite) {
       "update book set 号码1 = 'AbC' where id = 9",
       "update book set 号码1 = cast(x'780079' as text) where id = 11",
       "update book set 号码1 = null where id = 12",
+      "update book set py = 'xy', fullpy = 'NGAng' where id = 14",
+      "update book set fullpy = null where id = 15",
       "insert into book (姓名, 号码1) values ('新联系人', 'xAbC5')",
       "delete from book where id in (7, 13)",
       // Most rows moved: the texts are laid out again in row order.
