@@ -2626,7 +2626,7 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   state->Table = Table;
   state->Mark = DatabaseFileMark(fd);
   std::vector<sqlite3*> dbs;
-  const unsigned readers = ReadAheadReaders(std::thread::hardware_concurrency());
+  const unsigned readers = ReadAheadReaders(UsableCores());
   for (unsigned i = 0; i < readers && !state->Mark.empty(); ++i) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
