@@ -392,6 +392,28 @@ char AffinityOf(const std::string& decl) {
 
 }  // namespace
 
+// The letters and digits a slot can hold, as bits of a mask (lowered texts hold no
+// capitals); any other byte has none.
+constexpr int kHeldKinds = 36;
+constexpr uint8_t kNoKind = 63;
+
+struct THeldKindTable {
+  uint8_t Of[256];
+  constexpr THeldKindTable() : Of() {
+    for (int b = 0; b < 256; ++b) Of[b] = kNoKind;
+    for (int b = 'a'; b <= 'z'; ++b) Of[b] = static_cast<uint8_t>(b - 'a');
+    for (int b = '0'; b <= '9'; ++b) Of[b] = static_cast<uint8_t>(26 + b - '0');
+  }
+};
+constexpr THeldKindTable kHeldKind;
+
+// The kinds of character among n bytes.
+inline uint64_t HeldKinds(const char* p, size_t n) {
+  uint64_t mask = 0;
+  for (size_t i = 0; i < n; ++i) mask |= uint64_t(1) << kHeldKind.Of[static_cast<unsigned char>(p[i])];
+  return mask & ((uint64_t(1) << kHeldKinds) - 1);
+}
+
 // ---------------------------------------------------------------------------------
 // The copy of one table
 
@@ -415,6 +437,9 @@ struct TColumnData {
   // The letters of the texts laid in order (kNoCapitals and kNoSmallLetters, 0 for both
   // or for texts not searched where they lie): -1 until asked (see InPlaceCases).
   mutable int laidCases = -1;
+  // The kinds of letter and digit the texts laid in order hold (see HeldKinds), with
+  // laidCases.
+  mutable uint64_t laidKinds = 0;
   // Live values by storage class.
   size_t Ints = 0, Reals = 0, Texts = 0, Blobs = 0;
   // Live whole numbers outside 32 bits.
@@ -598,6 +623,7 @@ struct TColumnData {
     if (Blobs) return 0;
     if (laidCases < 0) {
       int cases = kNoCapitals | kNoSmallLetters;
+      uint64_t kinds = 0;
       size_t end = 0;
       for (size_t r = 0; r < Class.size() && cases; ++r) {
         if (Class[r] == SQLITE_NULL || Off[r] >= Laid) continue;
@@ -607,10 +633,12 @@ struct TColumnData {
           if (p[i] == 0) cases = 0;
           if (p[i] >= 'A' && p[i] <= 'Z') cases &= ~kNoCapitals;
           if (p[i] >= 'a' && p[i] <= 'z') cases &= ~kNoSmallLetters;
+          kinds |= uint64_t(1) << kHeldKind.Of[p[i] >= 'A' && p[i] <= 'Z' ? p[i] + 32 : p[i]];
         }
         end = Off[r] + Len[r] + 1;
       }
       laidCases = cases;
+      laidKinds = kinds & ((uint64_t(1) << kHeldKinds) - 1);
     }
     return laidCases;
   }
@@ -866,27 +894,6 @@ struct TColumnForm final : TSharedColumn {
 // each write without being made anew.
 constexpr uint32_t kDeadSlot = ~uint32_t(0);
 
-// The letters and digits a slot can hold, as bits of a mask (lowered texts hold no
-// capitals); any other byte has none.
-constexpr int kHeldKinds = 36;
-constexpr uint8_t kNoKind = 63;
-
-struct THeldKindTable {
-  uint8_t Of[256];
-  constexpr THeldKindTable() : Of() {
-    for (int b = 0; b < 256; ++b) Of[b] = kNoKind;
-    for (int b = 'a'; b <= 'z'; ++b) Of[b] = static_cast<uint8_t>(b - 'a');
-    for (int b = '0'; b <= '9'; ++b) Of[b] = static_cast<uint8_t>(26 + b - '0');
-  }
-};
-constexpr THeldKindTable kHeldKind;
-
-// The kinds of character among n bytes.
-inline uint64_t HeldKinds(const char* p, size_t n) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i < n; ++i) mask |= uint64_t(1) << kHeldKind.Of[static_cast<unsigned char>(p[i])];
-  return mask & ((uint64_t(1) << kHeldKinds) - 1);
-}
 
 struct THay {
   std::vector<int> Cols;
@@ -1294,6 +1301,7 @@ struct TData {
       k.badText = c.badText;
       k.Laid = c.Laid;
       k.laidCases = c.laidCases;
+      k.laidKinds = c.laidKinds;
       k.Written = c.Written;
       k.Keys = std::move(c.Keys);
       d->Cols.push_back(std::move(k));
@@ -1799,6 +1807,9 @@ void FoldAscii(std::string& s, bool Capitals) {
 // rows of N rows.
 TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std::string P, size_t N) {
   const bool capitals = !(Cases & TColumnData::kNoCapitals);
+  // The letters and digits of the text: a column whose texts hold none of one is not
+  // searched.
+  const uint64_t needed = HeldKinds(P.data(), P.size());
   FoldAscii(P, capitals);
   TBits out((N + 63) / 64, 0);
   auto present = [&](size_t r) {
@@ -1837,7 +1848,7 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   // order, a text left dead among them by a later write belonging to none.
   for (const TColumnData* col : Cols) {
     const char* base = col->Bytes.data();
-    const char* end = base + col->Laid;
+    const char* end = needed & ~col->laidKinds ? base : base + col->Laid;
     size_t r = 0;
     for (const char* at = base; at < end;) {
       const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
@@ -1867,7 +1878,7 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
       const std::string_view t = text(r);
       if (FindText(t.data(), t.size(), lit, m)) SetBit(out, r);
       else out[r >> 6] &= ~(uint64_t(1) << (r & 63));
-    } else if (Cols.size() == 2 && m > 1 && !GetBit(out, r)) {
+    } else if (Cols.size() == 2 && m > 1 && !(needed & ~(Cols[0]->laidKinds | Cols[1]->laidKinds)) && !GetBit(out, r)) {
       // The text across the two: its head ending the first, its tail starting the second.
       const TColumnData &a = *Cols[0], &b = *Cols[1];
       const char* head = a.Bytes.data() + a.Off[r] + a.Len[r];
