@@ -2450,7 +2450,7 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
 // connection, by ranges of their row ids.
 void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const std::vector<std::string>& Names,
                        const std::string& NamesSql, const std::vector<std::string>& OrderBy,
-                       const std::vector<std::string>& Distinct) {
+                       const std::vector<std::string>& Distinct, const std::vector<std::string>& SmallTableColumns) {
   auto t = std::make_unique<TTableCache::TTable>();
   t->Name = State.Table;
   // The parts and their orders, let go after the rows are handed over.
@@ -2510,6 +2510,12 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
         ReadAheadInt(Dbs[0], "SELECT max(" + t->RowIdName + ")" + from, hi) && lo > -(int64_t(1) << 40) &&
         hi < (int64_t(1) << 40) && hi - lo >= 8192)
       parts = Dbs.size() * 2;
+    if (hi - lo < TTableCache::kSmallTableRows) {
+      const std::vector<int> more = columnsNamed(SmallTableColumns);
+      cols.insert(cols.end(), more.begin(), more.end());
+      std::sort(cols.begin(), cols.end());
+      cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+    }
     read.resize(parts);
     sorted.assign(orderCols.size(), std::vector<std::vector<TData::TOrderItem>>(parts));
     // By distinct column, by part: the part's first row of each value.
@@ -2624,7 +2630,8 @@ bool SameDescription(const TTableCache::TTable& a, const TTableCache::TTable& b)
 
 void TTableCache::ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
                             const std::string& NamesSql, const std::vector<std::string>& OrderBy,
-                            const std::vector<std::string>& Distinct) {
+                            const std::vector<std::string>& Distinct,
+                            const std::vector<std::string>& SmallTableColumns) {
   {
     // A program's entry and its start-up both ask: the reading under way serves.
     std::lock_guard<std::mutex> hold(g_readAheadLock);
@@ -2650,8 +2657,8 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   if (dbs.empty()) return;
   TReadAheadState& s = *state;
   s.Ranks = TextSortRanksChanges();
-  s.Reader = std::thread([&s, dbs, Columns, NamesSql, OrderBy, Distinct] {
-    ReadTableOnItsOwn(s, dbs, Columns, NamesSql, OrderBy, Distinct);
+  s.Reader = std::thread([&s, dbs, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns] {
+    ReadTableOnItsOwn(s, dbs, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns);
   });
   std::unique_ptr<TReadAheadState> before, ended;
   {
