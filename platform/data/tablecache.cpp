@@ -2205,8 +2205,13 @@ struct TReadAheadState {
   pid_t ReaderProcess = getpid();
   ~TReadAheadState() {
     if (!Reader.joinable()) return;
-    if (ReaderProcess == getpid()) Reader.join();
-    else new std::thread(std::move(Reader));  // kept, as the child's own thread may be
+    if (ReaderProcess == getpid()) {
+      Reader.join();
+    } else {
+      // Kept, as the child's own thread may be, where the leak checker sees it held.
+      static auto* kept = new std::vector<std::thread*>;
+      kept->push_back(new std::thread(std::move(Reader)));
+    }
   }
 };
 
