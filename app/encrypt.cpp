@@ -1,5 +1,6 @@
 #include "app/encrypt.h"
 
+#include "platform/core/sidebyside.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 
@@ -434,7 +435,7 @@ uint32_t MendPart(TFileStream& In, TDurableFileStream& Out, TDecipherPart& p, ui
 // How many parts a file of Size bytes is deciphered in; 1: it goes through in pieces.
 size_t DecipherParts(int64_t Size) {
   if (const int forced = forcedDecipherParts.load(std::memory_order_relaxed)) return static_cast<size_t>(forced);
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t cores = UsableCores();
   return static_cast<size_t>(std::min<int64_t>(std::min(kMaxParts, cores), Size / static_cast<int64_t>(kMinPartBytes)));
 }
 

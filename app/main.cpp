@@ -101,14 +101,16 @@ AnsiString g_programFile;
 
 // The book's table read ahead on threads of its own with the columns the first search
 // shows and orders by and the group list reads, for the first search to take, and the
-// group list's rows found meanwhile.
+// group list's rows found meanwhile. The pinyin columns every typed text searches come
+// with them in a book that is not large: read apart after the first paint, they cost a
+// second pass over the table on the thread that answers the keys.
 void ReadBookAhead(const AnsiString& File) {
   std::vector<std::string> columns;
   // In UTF-8 as written: the first conversion of a text loads its tables, which the start
   // needs later, not here.
   for (const char8_t* name : {u8"id", u8"姓名", u8"分组"}) columns.emplace_back(reinterpret_cast<const char*>(name));
   TTableCache::ReadAhead(HostPath(File), "book", columns, "select Field_Name from FieldSet where iFDisp", {columns[1]},
-                         {columns[2]});
+                         {columns[2]}, {"fullpy", "py"});
 }
 
 // Start-ups so far: work queued by one start is not done for another.

@@ -198,8 +198,9 @@ void FreshFramework() {
 // From the start of a fresh process to the main window shown with its first search
 // painted, the book not in the page cache: the probe program starts the book as its entry
 // does and reports through a pipe. Its shutdown (which enciphers the book again in
-// enciphered mode) is outside the measure. Counters: the most memory the process held and
-// the size of the book file.
+// enciphered mode) is outside the measure. Counters: the processor time of all the
+// process's threads to its report (median of the rounds, as the wall time's median), the
+// most memory the process held and the size of the book file.
 void BM_StartUpToFirstSearch(benchmark::State& state) {
   const bool enciphered = state.range(0) != 0;
   const int contacts = static_cast<int>(state.range(1));
@@ -207,17 +208,24 @@ void BM_StartUpToFirstSearch(benchmark::State& state) {
   static std::set<std::pair<bool, int>> made;
   if (made.insert({enciphered, contacts}).second) MakeBook(dir, enciphered, contacts);
   long peak = 0;
+  std::vector<double> walls, cpus;
   for (auto _ : state) {
     EvictBook(dir);
     long held = 0;
-    const double seconds = enciphered ? RunProbe({dir, "123456789012"}, false, &held) : RunProbe({dir}, false, &held);
+    double cpu = 0;
+    const double seconds =
+        enciphered ? RunProbe({dir, "123456789012"}, false, &held, &cpu) : RunProbe({dir}, false, &held, &cpu);
     peak = std::max(peak, held);
     if (seconds < 0) {
       state.SkipWithError("the start-up did not come to its first search");
       break;
     }
+    walls.push_back(seconds);
+    cpus.push_back(cpu);
     state.SetIterationTime(seconds);
   }
+  state.counters["median_ms"] = Median(walls) * 1e3;
+  state.counters["cpu_ms"] = Median(cpus) * 1e3;
   state.counters["rss_mb"] = static_cast<double>(peak) / 1024.0;
   state.counters["file_mb"] =
       static_cast<double>(std::filesystem::file_size(dir + (enciphered ? "kvt.dat" : "Callmere.mdb"))) / (1 << 20);

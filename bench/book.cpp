@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -77,7 +78,19 @@ void EvictBook(const std::string& Dir) {
   for (const char* name : {"Callmere.mdb", "kvt.dat"}) EvictFile(Dir + name);
 }
 
-double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB) {
+double CpuSecondsOf(const struct rusage& Usage) {
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(Usage.ru_utime) + seconds(Usage.ru_stime);
+}
+
+double Median(std::vector<double> Figures) {
+  if (Figures.empty()) return 0;
+  std::sort(Figures.begin(), Figures.end());
+  const size_t n = Figures.size();
+  return n % 2 ? Figures[n / 2] : (Figures[n / 2 - 1] + Figures[n / 2]) / 2;
+}
+
+double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB, double* CpuSeconds) {
   char self[4096];
   const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
   if (len <= 0) return -1;
@@ -102,10 +115,14 @@ double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB
   char done = 0;
   const bool reported = read(fds[0], &done, 1) == 1;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  // After the byte, the probe's own processor time to that moment, in microseconds.
+  std::string told;
+  for (char c = 0; reported && c != '\n' && read(fds[0], &c, 1) == 1;) told += c;
   close(fds[0]);
   int status = 0;
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
   if (PeakKB) *PeakKB = usage.ru_maxrss;
+  if (CpuSeconds) *CpuSeconds = told.empty() ? CpuSecondsOf(usage) : std::atof(told.c_str()) / 1e6;
   return reported && done == 'r' && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }

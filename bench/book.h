@@ -4,6 +4,8 @@
 
 #include "platform/core/sysutils.h"
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -30,5 +32,13 @@ void EvictFile(const std::string& File);
 // Runs startup_probe (beside the running program) as a fresh process with Args, on the
 // desktop back end when Desktop: seconds from the fork to the probe's report, negative
 // when it did not report its first search or did not end well. PeakKB, when given, takes
-// the most memory the process held.
-double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB = nullptr);
+// the most memory the process held; CpuSeconds the processor time of all its threads
+// (user and system) from its start to its report, as the probe reads it there.
+double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB = nullptr,
+                double* CpuSeconds = nullptr);
+
+// The user and system time of a finished child as wait4 reported it, in seconds.
+double CpuSecondsOf(const struct rusage& Usage);
+
+// The median of a few figures (0 for none).
+double Median(std::vector<double> Figures);

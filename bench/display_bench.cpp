@@ -309,49 +309,45 @@ BENCHMARK(BM_CaptionProgress)
 
 // The program on X from its exec to the first search painted and presented, 100,000
 // contacts read from the disk (plain, and enciphered with the password typed at once),
-// beside a bare window of the desktop back end opened, painted and presented by a fresh
-// process of its own in the same run. Counters: the bare window's time and the start-up
-// as a multiple of it, and the same for a bare window on the plain surface.
+// beside a bare window of the desktop back end on the plain surface the program's windows
+// have, opened, painted and presented by a fresh process of its own in the same run (and,
+// apart, SDL's default window, which sets up an accelerated renderer first). Counters by
+// the median of the rounds: wall and processor time (all threads, to the paint) of the
+// program and of the bare window, each as a multiple of the bare window's.
 void BM_StartUpOnX(benchmark::State& state) {
   XServer();
   const bool enciphered = state.range(0) != 0;
   const TBookKind kind = enciphered ? bkEnciphered : bkPlain;
   MakeBook(kind);
   const std::string dir = BookDir(kind);
-  double book = 0, bare = 0, soft = 0;
-  std::vector<double> books, bares;
+  std::vector<double> books, bares, accelerated, bookCpus, bareCpus;
   for (auto _ : state) {
-    const double b = RunProbe({"--bare", "550", "400"}, true);
-    const double f = RunProbe({"--bare", "550", "400", "soft"}, true);
+    double bookCpu = 0, bareCpu = 0;
+    const double b = RunProbe({"--bare", "550", "400", "soft"}, true, nullptr, &bareCpu);
+    const double a = RunProbe({"--bare", "550", "400"}, true);
     EvictBook(dir);
-    const double s = enciphered ? RunProbe({dir, "123456789012"}, true) : RunProbe({dir}, true);
-    if (b < 0 || f < 0 || s < 0) {
+    const double s = enciphered ? RunProbe({dir, "123456789012"}, true, nullptr, &bookCpu)
+                                : RunProbe({dir}, true, nullptr, &bookCpu);
+    if (b < 0 || a < 0 || s < 0) {
       state.SkipWithError("a probe did not come to its paint");
       return;
     }
-    book += s;
-    bare += b;
     books.push_back(s);
     bares.push_back(b);
-    soft += f;
+    accelerated.push_back(a);
+    bookCpus.push_back(bookCpu);
+    bareCpus.push_back(bareCpu);
     state.SetIterationTime(s);
   }
-  state.counters["bare_ms"] = bare * 1e3 / static_cast<double>(state.iterations());
-  state.counters["x_bare"] = book / bare;
-  // The same by the best and by the median runs, which a loaded machine disturbs less.
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  };
-  if (!books.empty()) {
-    state.counters["x_bare_best"] = *std::min_element(books.begin(), books.end()) / *std::min_element(bares.begin(), bares.end());
-    state.counters["x_bare_median"] = median(books) / median(bares);
-    state.counters["median_ms"] = median(books) * 1e3;
-    state.counters["bare_median_ms"] = median(bares) * 1e3;
-  }
-  // The bare window with the plain surface the program's windows have.
-  state.counters["bare_soft_ms"] = soft * 1e3 / static_cast<double>(state.iterations());
-  state.counters["x_bare_soft"] = book / soft;
+  if (books.empty()) return;
+  state.counters["median_ms"] = Median(books) * 1e3;
+  state.counters["bare_median_ms"] = Median(bares) * 1e3;
+  state.counters["x_bare_median"] = Median(books) / Median(bares);
+  state.counters["x_bare_best"] = *std::min_element(books.begin(), books.end()) / *std::min_element(bares.begin(), bares.end());
+  state.counters["cpu_ms"] = Median(bookCpus) * 1e3;
+  state.counters["bare_cpu_ms"] = Median(bareCpus) * 1e3;
+  state.counters["x_bare_cpu"] = Median(bookCpus) / Median(bareCpus);
+  state.counters["accelerated_bare_ms"] = Median(accelerated) * 1e3;
 }
 BENCHMARK(BM_StartUpOnX)->ArgName("enciphered")->Arg(0)->Arg(1)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 

@@ -3,9 +3,9 @@
 // and the grid's paint of the new result; over books of 1,000, 10,000 and 100,000
 // contacts, for a text that finds everyone, one that finds about 1%, that one typed right
 // after the full list, and the one-letter text "z". Each beside a plain in-memory scan
-// and fit of the same rows written here. The first keystroke after start-up and after an
-// insert, a delete and an import. And a click on a column title that sorts the whole
-// result.
+// and fit of the same rows written here. The first keystroke of a fresh process after
+// start-up and after an insert, a delete and an import. And a click on a column title that
+// sorts the whole result.
 #include "app/IMCode.h"
 #include "app/main.h"
 #include "bench/book.h"
@@ -24,29 +24,46 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
+
+// The book of the first keystrokes, each in a fresh process.
+constexpr int kFirstKeyContacts = 100000;
 
 std::string BookDir(int contacts) {
   return (std::filesystem::temp_directory_path() / ("brisquell-grid-book-" + std::to_string(contacts))).string() +
          "/";
 }
 
-// The book of that size started headless in a window of 1920x1080, its search box
-// empty, the idle time after its first paint gone by.
-bool StartBook(int contacts) {
+// The book of that size made once for this run.
+void MakeBook(int contacts) {
   static std::map<int, bool> made;
   const std::string dir = BookDir(contacts);
   if (!made[contacts] || !std::filesystem::exists(dir + "Callmere.mdb")) {
     MakeBenchBook(dir, {contacts, 11, false, true});
     made[contacts] = true;
   }
-  SetProgramFileName(dir + "callmere");
+}
+
+// The book of that size started headless in a window of 1920x1080, its search box
+// empty, the idle time after its first paint gone by unless Idle is false.
+bool StartBook(int contacts, bool Idle = true) {
+  if (Idle) MakeBook(contacts);
+  SetProgramFileName(BookDir(contacts) + "callmere");
   if (!UseDisplayBackend("headless")) std::abort();
   UseManualClock(true);
   ResetWindowManager();
@@ -55,7 +72,7 @@ bool StartBook(int contacts) {
   frm_main->Show();
   frm_main->SetBounds(0, 0, 1920, 1080);
   Application->ProcessMessages();
-  RunAllIdleWork();
+  if (Idle) RunAllIdleWork();
   return true;
 }
 
@@ -90,70 +107,55 @@ const TKeystroke kCases[] = {
 };
 
 // The reference: the book's texts in plain memory, in name order, as a program written
-// for this one search keeps them: each searched column's texts (the pinyin joined with
-// the initials, upper case; each shown column with its ASCII letters lowered) one after
-// another in one buffer, scanned for the typed text in one pass, the row of each hit
-// found by halving; then every shown column's widest text among the rows found measured
-// glyph by glyph.
+// for this one search keeps them: each row's searched texts (every shown column, then the
+// pinyin joined with the initials) lowered and laid one after another, row after row, in
+// one buffer scanned for the typed text in one pass, the rows met in the same pass; and
+// every shown text's width, measured once when the book is read, the widest of each
+// column among the rows found kept.
 class TPlainBook {
  public:
-  explicit TPlainBook(const std::string& dir) {
+  TPlainBook(const std::string& dir, HDC dc) {
     sqlite3* db = nullptr;
     sqlite3_open_v2((dir + "Callmere.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     RegisterPinyinCollation(db);
     sqlite3_stmt* st = nullptr;
     const std::string sql = GbkToUtf8("select 姓名,号码1,号码2,单位,分组,fullpy||py from book order by 姓名 collate pinyin");
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    const TAnsiTextMeter meter(dc);
     while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int i = 0; i < 6; ++i) {
+      for (int i = 0; i < kSearched; ++i) {
         const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
         AnsiString v = t ? Utf8ToGbk(t) : AnsiString();
-        if (i < 5) shown_[i].push_back(v);
-        if (i < 5)
-          for (char& c : v)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        TColumn& c = searched_[i];
-        c.Start.push_back(static_cast<uint32_t>(c.Bytes.size()));
-        c.Bytes += v;
-        c.Bytes += '\0';
+        if (i < kShown) widths_.push_back(meter.Width(v.data(), static_cast<int>(v.size())));
+        for (char& c : v)
+          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        bytes_ += v;
+        bytes_ += '\0';
       }
-      ++rows_;
+      rowEnd_.push_back(bytes_.size());
     }
-    for (TColumn& c : searched_) c.Start.push_back(static_cast<uint32_t>(c.Bytes.size()));
     sqlite3_finalize(st);
     sqlite3_close(db);
   }
   // Nanoseconds for the scan and fit of one typed text; Found counts the rows.
-  double Run(const AnsiString& typed, HDC dc, size_t& Found) {
+  double Run(const AnsiString& typed, size_t& Found) {
     const auto t0 = std::chrono::steady_clock::now();
-    AnsiString lower = typed, upper = typed;
+    AnsiString lower = typed;
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    for (char& c : upper)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    std::vector<uint8_t> hit(rows_, 0);
-    for (int i = 0; i < 6; ++i) {
-      const AnsiString& t = i == 5 ? upper : lower;
-      const TColumn& c = searched_[i];
-      const char* base = c.Bytes.data();
-      const char* end = base + c.Bytes.size();
-      for (const char* at = base; at < end;) {
-        const void* f = memmem(at, static_cast<size_t>(end - at), t.data(), t.size());
-        if (!f) break;
-        const auto pos = static_cast<uint32_t>(static_cast<const char*>(f) - base);
-        const size_t row = static_cast<size_t>(std::upper_bound(c.Start.begin(), c.Start.end(), pos) - c.Start.begin()) - 1;
-        hit[row] = 1;
-        at = base + c.Start[row + 1];
-      }
-    }
-    const TAnsiTextMeter meter(dc);
-    int widest[5] = {};
-    size_t found = 0;
-    for (size_t r = 0; r < rows_; ++r) {
-      if (!hit[r]) continue;
+    int widest[kShown] = {};
+    size_t found = 0, row = 0;
+    const char* base = bytes_.data();
+    const char* end = base + bytes_.size();
+    for (const char* at = base; at < end;) {
+      const void* f = memmem(at, static_cast<size_t>(end - at), lower.data(), lower.size());
+      if (!f) break;
+      const auto pos = static_cast<size_t>(static_cast<const char*>(f) - base);
+      while (rowEnd_[row] <= pos) ++row;
       ++found;
-      for (int i = 0; i < 5; ++i)
-        widest[i] = std::max(widest[i], meter.Width(shown_[i][r].data(), static_cast<int>(shown_[i][r].size())));
+      const int* w = widths_.data() + row * kShown;
+      for (int i = 0; i < kShown; ++i) widest[i] = std::max(widest[i], w[i]);
+      at = base + rowEnd_[row++];
     }
     benchmark::DoNotOptimize(widest);
     Found = found;
@@ -161,13 +163,10 @@ class TPlainBook {
   }
 
  private:
-  struct TColumn {
-    std::string Bytes;
-    std::vector<uint32_t> Start;
-  };
-  std::vector<AnsiString> shown_[5];
-  TColumn searched_[6];
-  size_t rows_ = 0;
+  static constexpr int kShown = 5, kSearched = 6;
+  std::string bytes_;
+  std::vector<size_t> rowEnd_;
+  std::vector<int> widths_;  // by row, kShown a row
 };
 
 // A device context with the result grid's font, for the reference's measuring.
@@ -210,9 +209,17 @@ std::string StatementFor(const char* typed) {
       .Sql;
 }
 
+// Nanoseconds of processor time all this process's threads have had so far.
+double ProcessCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 // One keystroke as a user meets it: the statement, the rows in the data set, every column
 // fitted to its content and the paint of the new rows. Counters: rows found, the plain
-// scan and fit of the same rows in the same run, and the keystroke as a multiple of it.
+// scan and fit of the same rows in the same run, and the keystroke as a multiple of it,
+// by wall time and by processor time (the keystroke's of all threads).
 // Once, SQLite's own rows for the same statement, which the book's must equal.
 void BM_Keystroke(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
@@ -221,9 +228,9 @@ void BM_Keystroke(benchmark::State& state) {
     state.SkipWithError("the start-up ended");
     return;
   }
-  TPlainBook plain(BookDir(contacts));
   TGridFontDC fontDC;
-  double keystroke = 0, reference = 0;
+  TPlainBook plain(BookDir(contacts), fontDC.dc);
+  double keystroke = 0, reference = 0, keystrokeCpu = 0, referenceCpu = 0;
   size_t found = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -232,20 +239,28 @@ void BM_Keystroke(benchmark::State& state) {
     // The idle time between two keystrokes, in which the message loop frees what the
     // last one replaced.
     RunAllIdleWork();
-    reference += plain.Run(k.Typed, fontDC.dc, found);
+    const double c0 = ProcessCpuNs();
+    reference += plain.Run(k.Typed, found);
+    referenceCpu += ProcessCpuNs() - c0;
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
+    const double c1 = ProcessCpuNs();
     frm_main->edt->SetText(k.Typed);  // the change event searches, fits and paints
     PaintPending();
+    keystrokeCpu += ProcessCpuNs() - c1;
     keystroke += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }
   int64_t rows = 0;
   TSqliteAlone(BookDir(contacts)).Run(StatementFor(k.Typed), rows);
   if (frm_main->qry->RecordCount() != rows || static_cast<int64_t>(found) != rows)
     state.SkipWithError("the book, SQLite and the plain scan found different rows");
+  const auto rounds = static_cast<double>(state.iterations());
   state.counters["rows"] = static_cast<double>(rows);
-  state.counters["plain_ms"] = reference / 1e6 / static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = reference / 1e6 / rounds;
   state.counters["x_plain"] = keystroke / reference;
+  state.counters["cpu_ms"] = keystrokeCpu / 1e6 / rounds;
+  state.counters["plain_cpu_ms"] = referenceCpu / 1e6 / rounds;
+  state.counters["x_plain_cpu"] = keystrokeCpu / referenceCpu;
   StopBook();
 }
 // The untimed half of each round costs about as much as the timed one, so the rounds
@@ -258,66 +273,135 @@ BENCHMARK(BM_Keystroke)
 // A million contacts, every one found.
 BENCHMARK(BM_Keystroke)->ArgNames({"contacts", "case"})->Args({1000000, 0})->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The keystroke "z" as the first one after the start-up (the window painted and its idle
-// time gone by), and as the first one after an insert, a delete and an import of 1,000
-// contacts written to the book as those commands write them (untimed), on a book of
-// 100,000. Each round starts the book anew.
+// What the first keystroke of a fresh process cost, as the child tells it.
+struct TFirstKey {
+  double KeyCpu = 0, KeyWall = 0;  // the keystroke: processor time of all threads, and wall
+  double IdlePiece = 0;            // processor time of the longest piece of idle work before it
+  double ProcessCpu = 0;           // the child's whole processor time, start-up to exit
+};
+
+// In a fresh process (this program run again with --first-key AFTER IDLE FD): the book
+// of 100,000 started, the write AFTER names done (1 an insert, 2 a delete, 3 an import of
+// 1,000 contacts, as those commands write them; 0 none), then "z" typed, at once as the
+// list appears, or with IDLE after the idle work the start queued has all run, piece by
+// piece as the message loop runs it. The figures go back on FD as one line.
+int FirstKeyChild(int after, bool idle, int fd) {
+  if (!StartBook(kFirstKeyContacts, false)) return 3;
+  if (after == 1 || after == 3) {
+    // As the edit dialog and the import store contacts: appended through a query.
+    TShortQuery q = OpenShortQuery("select * from book where 1=2");
+    if (after == 3) frm_main->con1->BeginTrans();
+    for (int i = 0; i < (after == 3 ? 1000 : 1); ++i) {
+      q->Append();
+      q->FieldByName("姓名")->SetAsString("新联系人" + IntToStr(i));
+      q->FieldByName("号码1")->SetAsString("139" + IntToStr(10000000 + i));
+      q->Post();
+    }
+    if (after == 3) frm_main->con1->CommitTrans();
+  } else if (after == 2) {
+    // As the delete command deletes the current contact of the result.
+    frm_main->qry->First();
+    frm_main->qry->MoveBy(500);
+    frm_main->qry->Delete();
+  }
+  double longest = 0;
+  while (idle) {
+    const double c0 = ProcessCpuNs();
+    if (!RunIdleWork()) break;
+    longest = std::max(longest, ProcessCpuNs() - c0);
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = ProcessCpuNs();
+  frm_main->edt->SetText("z");
+  PaintPending();
+  const double cpu = ProcessCpuNs() - c0;
+  const double wall = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  const std::string line = std::to_string(cpu) + " " + std::to_string(wall) + " " + std::to_string(longest) + "\n";
+  if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 5;
+  StopBook();
+  return 0;
+}
+
+// Runs FirstKeyChild in a fresh process; false when it did not come to its keystroke.
+bool RunFirstKey(int after, bool idle, TFirstKey& Out) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string a = std::to_string(after), i = idle ? "1" : "0", f = std::to_string(fds[1]);
+    execl("/proc/self/exe", "grid_search_bench", "--first-key", a.c_str(), i.c_str(), f.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string told;
+  char buffer[256];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  struct rusage usage {};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  Out.ProcessCpu = CpuSecondsOf(usage) * 1e9;
+  return std::sscanf(told.c_str(), "%lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece) == 3;
+}
+
+// The keystroke "z" as the first one of a fresh process (a child a round) on a book of
+// 100,000: typed at once as the list appears (idle 0), or after the idle work the start
+// queued (idle 1); after the start-up alone, or after an insert, a delete or an import of
+// 1,000 contacts (untimed). Counters by the median of the rounds: the keystroke's wall and
+// processor time (all threads), the longest piece of idle work a key typed meanwhile
+// waits for, the child's whole processor time, and the plain scan and fit of the same
+// text in this process as the reference.
 void BM_FirstKeystroke(benchmark::State& state) {
-  constexpr int kContacts = 100000;
-  const int after = static_cast<int>(state.range(0));  // 0 start-up, 1 insert, 2 delete, 3 import
-  const std::string dir = BookDir(kContacts);
-  if (!StartBook(kContacts)) {
+  const int after = static_cast<int>(state.range(0));
+  const bool idle = state.range(1) != 0;
+  const std::string dir = BookDir(kFirstKeyContacts);
+  if (!StartBook(kFirstKeyContacts)) {
     state.SkipWithError("the start-up ended");
     return;
   }
+  size_t found = 0;
+  double referenceCpu = 0;
+  {
+    TGridFontDC fontDC;
+    TPlainBook plain(dir, fontDC.dc);
+    for (int i = 0; i < 5; ++i) {
+      const double c0 = ProcessCpuNs();
+      plain.Run("z", found);
+      referenceCpu = i ? std::min(referenceCpu, ProcessCpuNs() - c0) : ProcessCpuNs() - c0;
+    }
+  }
   StopBook();
   std::filesystem::copy_file(dir + "Callmere.mdb", dir + "pristine.mdb", std::filesystem::copy_options::overwrite_existing);
-  TPlainBook plain(dir);
-  double keystroke = 0, reference = 0;
-  size_t found = 0;
-  int serial = 0;
+  std::vector<double> keyCpu, keyWall, piece, process;
   for (auto _ : state) {
-    state.PauseTiming();
-    if (!StartBook(kContacts)) {
-      state.SkipWithError("the start-up ended");
-      return;
-    }
-    {
-      TGridFontDC fontDC;
-      reference += plain.Run("z", fontDC.dc, found);
-    }
-    if (after == 1 || after == 3) {
-      // As the edit dialog and the import store contacts: appended through a query.
-      TShortQuery q = OpenShortQuery("select * from book where 1=2");
-      if (after == 3) frm_main->con1->BeginTrans();
-      for (int i = 0; i < (after == 3 ? 1000 : 1); ++i) {
-        q->Append();
-        q->FieldByName("姓名")->SetAsString("新联系人" + IntToStr(++serial));
-        q->FieldByName("号码1")->SetAsString("139" + IntToStr(10000000 + serial));
-        q->Post();
-      }
-      if (after == 3) frm_main->con1->CommitTrans();
-    } else if (after == 2) {
-      // As the delete command deletes the current contact of the result.
-      frm_main->qry->First();
-      frm_main->qry->MoveBy(500);
-      frm_main->qry->Delete();
-    }
-    state.ResumeTiming();
-    const auto t0 = std::chrono::steady_clock::now();
-    frm_main->edt->SetText("z");
-    PaintPending();
-    keystroke += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    state.PauseTiming();
-    StopBook();
+    TFirstKey k;
+    const bool ran = RunFirstKey(after, idle, k);
     // The next round starts from the book as it was made.
     std::filesystem::copy_file(dir + "pristine.mdb", dir + "Callmere.mdb", std::filesystem::copy_options::overwrite_existing);
-    state.ResumeTiming();
+    if (!ran) {
+      state.SkipWithError("the fresh process did not come to its keystroke");
+      return;
+    }
+    state.SetIterationTime(k.KeyWall / 1e9);
+    keyCpu.push_back(k.KeyCpu / 1e6);
+    keyWall.push_back(k.KeyWall / 1e6);
+    piece.push_back(k.IdlePiece / 1e6);
+    process.push_back(k.ProcessCpu / 1e6);
   }
-  state.counters["plain_ms"] = reference / 1e6 / static_cast<double>(state.iterations());
-  state.counters["x_plain"] = keystroke / reference;
+  state.counters["median_ms"] = Median(keyWall);
+  state.counters["cpu_ms"] = Median(keyCpu);
+  state.counters["idle_piece_ms"] = Median(piece);
+  state.counters["process_cpu_ms"] = Median(process);
+  state.counters["plain_cpu_ms"] = referenceCpu / 1e6;
+  state.counters["x_plain_cpu"] = Median(keyCpu) / (referenceCpu / 1e6);
 }
-BENCHMARK(BM_FirstKeystroke)->ArgName("after")->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstKeystroke)
+    ->ArgNames({"after", "idle"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // The parts of the keystroke that finds everyone: 0 the search with the widths from
 // fieldset (fitting off), 1 the columns fitted over the result, 2 the grid's paint of
@@ -419,4 +503,12 @@ BENCHMARK(BM_TitleClickSort)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--first-key")
+    return FirstKeyChild(std::atoi(argv[2]), std::atoi(argv[3]) != 0, std::atoi(argv[4]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

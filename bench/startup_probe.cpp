@@ -2,8 +2,8 @@
 // as its entry starts it (headless, or on the desktop back end when BRISQUELL_PROBE_BACKEND
 // names it): the main window shown with the first search painted and presented. Then one
 // byte goes to the descriptor named by BRISQUELL_PROBE_FD (the start-up benchmark's clock
-// stops there) and the book is closed as the user closes it (which enciphers it again in
-// enciphered mode).
+// stops there), followed by the processor time of all the process's threads so far, and
+// the book is closed as the user closes it (which enciphers it again in enciphered mode).
 // startup_probe --bare WIDTH HEIGHT [soft]: the reference, a bare window of the desktop back
 // end opened, painted and presented, then the same byte. With soft its surface is SDL's
 // plain one, as the program's windows have it (SDL otherwise sets up an accelerated
@@ -14,6 +14,7 @@
 #include "platform/win/winuser.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -44,10 +45,17 @@ void AnswerPassword(const std::string& digits) {
   });
 }
 
-// The byte that stops the benchmark's clock.
+// The byte that stops the benchmark's clock, then the processor time of every thread of
+// this process so far, in microseconds, on a line.
 bool Report(char done) {
   const char* fd = std::getenv("BRISQUELL_PROBE_FD");
-  return !fd || write(std::atoi(fd), &done, 1) == 1;
+  if (!fd) return true;
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  const long long micros = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
+                           usage.ru_stime.tv_usec;
+  const std::string line = std::string(1, done) + std::to_string(micros) + "\n";
+  return write(std::atoi(fd), line.data(), line.size()) == static_cast<ssize_t>(line.size());
 }
 
 int Bare(int width, int height, bool soft) {

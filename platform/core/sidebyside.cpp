@@ -1,15 +1,25 @@
 // Helper threads for work split into parts: started once, waiting between jobs.
 #include "platform/core/sidebyside.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 namespace {
 
-constexpr int kSideHelpers = 3;
+constexpr unsigned kSideHelpers = 3;
 
 struct TSideJob {
   int count = 0;
@@ -28,7 +38,7 @@ struct TSideJob {
 class TSideHelpers {
  public:
   TSideHelpers() {
-    for (int i = 0; i < kSideHelpers; ++i) {
+    for (unsigned i = 0; i < std::min(kSideHelpers, UsableCores() - 1); ++i) {
       try {
         std::thread([this] { Serve(); }).detach();
       } catch (const std::system_error&) {

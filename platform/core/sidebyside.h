@@ -10,6 +10,10 @@
 // same memory nor throw. A caller that comes while another runs does all its parts itself.
 void RunPartsSideBySide(int Count, const std::function<void(int)>& Part);
 
+// The processors this process may run on (a program started pinned to two of eight
+// has two), at least 1: threads beyond them only wait for one another.
+unsigned UsableCores();
+
 // Rows [Top, Bottom) of a picture cut into kRowParts parts of about the same height, run
 // side by side as above: Rows(part, top, bottom) for each.
 constexpr int kRowParts = 16;

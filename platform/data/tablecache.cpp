@@ -392,6 +392,28 @@ char AffinityOf(const std::string& decl) {
 
 }  // namespace
 
+// The letters and digits a slot can hold, as bits of a mask (lowered texts hold no
+// capitals); any other byte has none.
+constexpr int kHeldKinds = 36;
+constexpr uint8_t kNoKind = 63;
+
+struct THeldKindTable {
+  uint8_t Of[256];
+  constexpr THeldKindTable() : Of() {
+    for (int b = 0; b < 256; ++b) Of[b] = kNoKind;
+    for (int b = 'a'; b <= 'z'; ++b) Of[b] = static_cast<uint8_t>(b - 'a');
+    for (int b = '0'; b <= '9'; ++b) Of[b] = static_cast<uint8_t>(26 + b - '0');
+  }
+};
+constexpr THeldKindTable kHeldKind;
+
+// The kinds of character among n bytes.
+inline uint64_t HeldKinds(const char* p, size_t n) {
+  uint64_t mask = 0;
+  for (size_t i = 0; i < n; ++i) mask |= uint64_t(1) << kHeldKind.Of[static_cast<unsigned char>(p[i])];
+  return mask & ((uint64_t(1) << kHeldKinds) - 1);
+}
+
 // ---------------------------------------------------------------------------------
 // The copy of one table
 
@@ -408,6 +430,16 @@ struct TColumnData {
   std::vector<int64_t> Num;
   std::string Bytes;  // text forms, each followed by a NUL
   size_t Garbage = 0;
+  // Bytes [0, Laid) hold the rows' texts in row order, as a reading lays them out; a row
+  // written since has its text beyond them (its old text stays, dead, among them).
+  size_t Laid = 0;
+  size_t Written = 0;  // texts put beyond Laid since
+  // The letters of the texts laid in order (kNoCapitals and kNoSmallLetters, 0 for both
+  // or for texts not searched where they lie): -1 until asked (see InPlaceCases).
+  mutable int laidCases = -1;
+  // The kinds of letter and digit the texts laid in order hold (see HeldKinds), with
+  // laidCases.
+  mutable uint64_t laidKinds = 0;
   // Live values by storage class.
   size_t Ints = 0, Reals = 0, Texts = 0, Blobs = 0;
   // Live whole numbers outside 32 bits.
@@ -484,6 +516,7 @@ struct TColumnData {
       }
     }
     Off[r] = static_cast<uint32_t>(Bytes.size());
+    ++Written;
     if (cls == SQLITE_INTEGER) {
       // Plain decimal, as SQLite writes a whole number, without converting the value
       // inside the statement.
@@ -571,6 +604,43 @@ struct TColumnData {
     }
     Bytes.swap(fresh);
     Garbage = 0;
+    LaidOut();
+  }
+  // Every text now lies in row order.
+  void LaidOut() {
+    Laid = Bytes.size();
+    Written = 0;
+    laidCases = -1;
+  }
+  // How a LIKE on this column is answered from its own bytes, the texts laid in order
+  // searched where they lie: kNoCapitals, their letters all small, as a lowered copy of
+  // them holds them; kNoSmallLetters, all capitals, searched for the text in capitals
+  // (LIKE folds ASCII letters only, either way alike); both when they hold no letter; 0
+  // when a text holds both, or a NUL, or the column a blob. The copy a search would
+  // otherwise make of the column costs, in memory first touched, many times the search.
+  static constexpr int kNoCapitals = 1, kNoSmallLetters = 2;
+  int InPlaceCases() const {
+    if (Blobs) return 0;
+    if (laidCases < 0) {
+      int cases = kNoCapitals | kNoSmallLetters;
+      uint64_t kinds = 0;
+      size_t end = 0;
+      for (size_t r = 0; r < Class.size() && cases; ++r) {
+        if (Class[r] == SQLITE_NULL || Off[r] >= Laid) continue;
+        const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data() + Off[r]);
+        if (Off[r] < end) cases = 0;
+        for (size_t i = 0; i < Len[r] && cases; ++i) {
+          if (p[i] == 0) cases = 0;
+          if (p[i] >= 'A' && p[i] <= 'Z') cases &= ~kNoCapitals;
+          if (p[i] >= 'a' && p[i] <= 'z') cases &= ~kNoSmallLetters;
+          kinds |= uint64_t(1) << kHeldKind.Of[p[i] >= 'A' && p[i] <= 'Z' ? p[i] + 32 : p[i]];
+        }
+        end = Off[r] + Len[r] + 1;
+      }
+      laidCases = cases;
+      laidKinds = kinds & ((uint64_t(1) << kHeldKinds) - 1);
+    }
+    return laidCases;
   }
 };
 
@@ -824,27 +894,6 @@ struct TColumnForm final : TSharedColumn {
 // each write without being made anew.
 constexpr uint32_t kDeadSlot = ~uint32_t(0);
 
-// The letters and digits a slot can hold, as bits of a mask (lowered texts hold no
-// capitals); any other byte has none.
-constexpr int kHeldKinds = 36;
-constexpr uint8_t kNoKind = 63;
-
-struct THeldKindTable {
-  uint8_t Of[256];
-  constexpr THeldKindTable() : Of() {
-    for (int b = 0; b < 256; ++b) Of[b] = kNoKind;
-    for (int b = 'a'; b <= 'z'; ++b) Of[b] = static_cast<uint8_t>(b - 'a');
-    for (int b = '0'; b <= '9'; ++b) Of[b] = static_cast<uint8_t>(26 + b - '0');
-  }
-};
-constexpr THeldKindTable kHeldKind;
-
-// The kinds of character among n bytes.
-inline uint64_t HeldKinds(const char* p, size_t n) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i < n; ++i) mask |= uint64_t(1) << kHeldKind.Of[static_cast<unsigned char>(p[i])];
-  return mask & ((uint64_t(1) << kHeldKinds) - 1);
-}
 
 struct THay {
   std::vector<int> Cols;
@@ -1023,10 +1072,14 @@ struct TData {
     return FirstRows[c] = std::move(rows);
   }
 
-  const THay& Hay(const std::vector<int>& cols) {
+  static std::string HayKey(const std::vector<int>& cols) {
     std::string key;
     for (int c : cols) key += std::to_string(c) + ",";
-    std::shared_ptr<THay>& h = Hays[key];
+    return key;
+  }
+  bool HasHay(const std::vector<int>& cols) const { return Hays.count(HayKey(cols)) != 0; }
+  const THay& Hay(const std::vector<int>& cols) {
+    std::shared_ptr<THay>& h = Hays[HayKey(cols)];
     if (h) return *h;
     h = std::make_shared<THay>();
     h->Cols = cols;
@@ -1246,6 +1299,10 @@ struct TData {
       k.Texts = c.Texts;
       k.Blobs = c.Blobs;
       k.badText = c.badText;
+      k.Laid = c.Laid;
+      k.laidCases = c.laidCases;
+      k.laidKinds = c.laidKinds;
+      k.Written = c.Written;
       k.Keys = std::move(c.Keys);
       d->Cols.push_back(std::move(k));
     }
@@ -1368,9 +1425,12 @@ struct TRowIdRange {
 // Reads the rows of the table with the given columns: the first reading of a table, or
 // of the part of it in Range.
 std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols,
-                            const TRowIdRange* Range = nullptr) {
+                            const TRowIdRange* Range = nullptr, bool CheckTexts = false) {
   auto d = std::make_shared<TData>();
   d->Cols = t.Described;
+  // Told while each text is at hand, rather than asked of every row by the first search.
+  if (CheckTexts)
+    for (int c : cols) d->Cols[static_cast<size_t>(c)].badText = 0;
   TStmtGuard s;
   std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteName(t.Name);
   if (Range)
@@ -1415,7 +1475,10 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
     ++r;
   }
   if (rc != SQLITE_DONE) return nullptr;
-  for (int c : cols) d->Cols[static_cast<size_t>(c)].Loaded = true;
+  for (int c : cols) {
+    d->Cols[static_cast<size_t>(c)].Loaded = true;
+    d->Cols[static_cast<size_t>(c)].LaidOut();
+  }
   return d;
 }
 
@@ -1426,6 +1489,8 @@ bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols)
   TData& d = *t.Data;
   for (int c : cols) {
     TColumnData& col = d.Cols[static_cast<size_t>(c)];
+    col.Bytes.clear();
+    col.Garbage = 0;
     col.Class.assign(d.Rows(), SQLITE_NULL);
     col.Off.assign(d.Rows(), 0);
     col.Len.assign(d.Rows(), 0);
@@ -1443,7 +1508,11 @@ bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols)
     ++seen;
   }
   if (rc != SQLITE_DONE || seen != d.Rows() - d.Dead) return false;
-  for (int c : cols) d.Cols[static_cast<size_t>(c)].Loaded = true;
+  for (int c : cols) {
+    d.Cols[static_cast<size_t>(c)].Loaded = true;
+    // Read in the order of the row ids, the rows' texts lie in row order when the rows do.
+    if (d.Sorted) d.Cols[static_cast<size_t>(c)].LaidOut();
+  }
   return true;
 }
 
@@ -1739,6 +1808,105 @@ bool Equal(const TColumnData& col, size_t r, const std::string& lit) {
   return true;
 }
 
+// ASCII letters folded to capitals, or to small letters.
+void FoldAscii(std::string& s, bool Capitals) {
+  if (!Capitals) return LowerAscii(s, 0);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+}
+
+// The rows where a LIKE of the lowered pattern P on Cols joined (one column or two) holds,
+// read from the columns' own texts, their letters folded to Cases (see InPlaceCases); the
+// rows of N rows.
+TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std::string P, size_t N) {
+  const bool capitals = !(Cases & TColumnData::kNoCapitals);
+  // The letters and digits of the text: a column whose texts hold none of one is not
+  // searched.
+  const uint64_t needed = HeldKinds(P.data(), P.size());
+  FoldAscii(P, capitals);
+  TBits out((N + 63) / 64, 0);
+  auto present = [&](size_t r) {
+    for (const TColumnData* c : Cols)
+      if (c->Class[r] == SQLITE_NULL) return false;
+    return true;
+  };
+  auto laid = [&](size_t r) {
+    for (const TColumnData* c : Cols)
+      if (c->Off[r] >= c->Laid) return false;
+    return true;
+  };
+  // The joined text of a row as LIKE reads it: up to its first NUL, its letters folded.
+  std::string room;
+  auto text = [&](size_t r) -> std::string_view {
+    if (Cols.size() == 1 && laid(r)) return {Cols[0]->Bytes.data() + Cols[0]->Off[r], Cols[0]->Len[r]};
+    room.clear();
+    for (const TColumnData* c : Cols) room.append(c->Bytes, c->Off[r], c->Len[r]);
+    room.resize(std::min(room.size(), room.find('\0')));
+    FoldAscii(room, capitals);
+    return room;
+  };
+  const bool substring = P.size() >= 3 && P.front() == '%' && P.back() == '%' && P.find_first_of("%_", 1) == P.size() - 1;
+  if (P.find_first_not_of('%') == std::string::npos || !substring) {
+    const bool all = !substring;
+    for (size_t r = 0; r < N; ++r) {
+      if (!present(r)) continue;
+      const std::string_view t = all ? text(r) : std::string_view();
+      if (!all || LikeMatch(t.data(), t.size(), P.data(), P.size())) SetBit(out, r);
+    }
+    return out;
+  }
+  const char* lit = P.data() + 1;
+  const size_t m = P.size() - 2;
+  // One search through each column's texts laid in order; the rows are met in the same
+  // order, a text left dead among them by a later write belonging to none.
+  for (const TColumnData* col : Cols) {
+    const char* base = col->Bytes.data();
+    const char* end = needed & ~col->laidKinds ? base : base + col->Laid;
+    size_t r = 0;
+    for (const char* at = base; at < end;) {
+      const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
+      if (!f) break;
+      const auto pos = static_cast<size_t>(f - base);
+      while (r < N && (col->Class[r] == SQLITE_NULL || col->Off[r] >= col->Laid || col->Off[r] + col->Len[r] < pos + m))
+        ++r;
+      if (r < N && col->Off[r] <= pos) {
+        SetBit(out, r);
+        at = base + col->Off[r] + col->Len[r] + 1;
+        ++r;
+      } else {
+        at = f + 1;
+      }
+    }
+  }
+  size_t written = 0;
+  for (const TColumnData* col : Cols) written += col->Written;
+  // One column laid out whole: every row found is found.
+  if (Cols.size() == 1 && !written) return out;
+  for (size_t r = 0; r < N; ++r) {
+    if (!present(r)) {
+      // Joined with a Null, a text is Null.
+      out[r >> 6] &= ~(uint64_t(1) << (r & 63));
+    } else if (!laid(r)) {
+      // A row written since, read whole.
+      const std::string_view t = text(r);
+      if (FindText(t.data(), t.size(), lit, m)) SetBit(out, r);
+      else out[r >> 6] &= ~(uint64_t(1) << (r & 63));
+    } else if (Cols.size() == 2 && m > 1 && !(needed & ~(Cols[0]->laidKinds | Cols[1]->laidKinds)) && !GetBit(out, r)) {
+      // The text across the two: its head ending the first, its tail starting the second.
+      const TColumnData &a = *Cols[0], &b = *Cols[1];
+      const char* head = a.Bytes.data() + a.Off[r] + a.Len[r];
+      const char* tail = b.Bytes.data() + b.Off[r];
+      for (size_t k = 1; k < m; ++k)
+        if (a.Len[r] >= k && b.Len[r] >= m - k && head[-1] == lit[k - 1] && tail[0] == lit[k] &&
+            memcmp(head - k, lit, k) == 0 && memcmp(tail, lit + k, m - k) == 0) {
+          SetBit(out, r);
+          break;
+        }
+    }
+  }
+  return out;
+}
+
 // The rows where the condition holds. Rows in Known (an enclosing OR has them already)
 // may be left out.
 TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
@@ -1774,6 +1942,15 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
     const TColumnData& col = d.Cols[static_cast<size_t>(c.Cols[0])];
     each([&](size_t r) { return Equal(col, r, c.Text); });
     return out;
+  }
+  if (c.Cols.size() <= 2 && !d.HasHay(c.Cols)) {
+    std::vector<const TColumnData*> cols;
+    int cases = TColumnData::kNoCapitals | TColumnData::kNoSmallLetters;
+    for (int k : c.Cols) {
+      cols.push_back(&d.Cols[static_cast<size_t>(k)]);
+      cases &= cols.back()->InPlaceCases();
+    }
+    if (cases) return SearchInPlace(cols, cases, c.Text, n);
   }
   const THay& h = d.Hay(c.Cols);
   const std::string& p = c.Text;
@@ -2041,8 +2218,13 @@ struct TReadAheadState {
   pid_t ReaderProcess = getpid();
   ~TReadAheadState() {
     if (!Reader.joinable()) return;
-    if (ReaderProcess == getpid()) Reader.join();
-    else new std::thread(std::move(Reader));  // kept, as the child's own thread may be
+    if (ReaderProcess == getpid()) {
+      Reader.join();
+    } else {
+      // Kept, as the child's own thread may be, where the leak checker sees it held.
+      static auto* kept = new std::vector<std::thread*>;
+      kept->push_back(new std::thread(std::move(Reader)));
+    }
   }
 };
 
@@ -2238,6 +2420,7 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
       to.WideInts += from.WideInts;
       to.badText = to.badText == 1 || from.badText == 1 ? 1 : to.badText == 0 && from.badText == 0 ? 0 : -1;
     }
+    to.LaidOut();
     // Only the order columns' rows have keys.
     if (!ordered(static_cast<int>(c))) to.Keys.reset();
   };
@@ -2285,7 +2468,7 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
 // connection, by ranges of their row ids.
 void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const std::vector<std::string>& Names,
                        const std::string& NamesSql, const std::vector<std::string>& OrderBy,
-                       const std::vector<std::string>& Distinct) {
+                       const std::vector<std::string>& Distinct, const std::vector<std::string>& SmallTableColumns) {
   auto t = std::make_unique<TTableCache::TTable>();
   t->Name = State.Table;
   // The parts and their orders, let go after the rows are handed over.
@@ -2345,6 +2528,12 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
         ReadAheadInt(Dbs[0], "SELECT max(" + t->RowIdName + ")" + from, hi) && lo > -(int64_t(1) << 40) &&
         hi < (int64_t(1) << 40) && hi - lo >= 8192)
       parts = Dbs.size() * 2;
+    if (hi - lo < TTableCache::kSmallTableRows) {
+      const std::vector<int> more = columnsNamed(SmallTableColumns);
+      cols.insert(cols.end(), more.begin(), more.end());
+      std::sort(cols.begin(), cols.end());
+      cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+    }
     read.resize(parts);
     sorted.assign(orderCols.size(), std::vector<std::vector<TData::TOrderItem>>(parts));
     // By distinct column, by part: the part's first row of each value.
@@ -2366,7 +2555,7 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
         for (size_t k; (k = nextPart.fetch_add(1)) < parts;) {
           // Memory that runs out leaves the table to the connection, as any failed reading.
           try {
-            read[k] = Load(Dbs[db], *t, cols, parts > 1 ? &ranges[k] : nullptr);
+            read[k] = Load(Dbs[db], *t, cols, parts > 1 ? &ranges[k] : nullptr, true);
             if (read[k])
               for (size_t o = 0; o < orderCols.size(); ++o) {
                 sorted[o][k] = read[k]->SortedItems({TOrderTerm{std::string(), orderCols[o], false}});
@@ -2459,7 +2648,8 @@ bool SameDescription(const TTableCache::TTable& a, const TTableCache::TTable& b)
 
 void TTableCache::ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
                             const std::string& NamesSql, const std::vector<std::string>& OrderBy,
-                            const std::vector<std::string>& Distinct) {
+                            const std::vector<std::string>& Distinct,
+                            const std::vector<std::string>& SmallTableColumns) {
   {
     // A program's entry and its start-up both ask: the reading under way serves.
     std::lock_guard<std::mutex> hold(g_readAheadLock);
@@ -2472,7 +2662,7 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   state->Table = Table;
   state->Mark = DatabaseFileMark(fd);
   std::vector<sqlite3*> dbs;
-  const unsigned readers = ReadAheadReaders(std::thread::hardware_concurrency());
+  const unsigned readers = ReadAheadReaders(UsableCores());
   for (unsigned i = 0; i < readers && !state->Mark.empty(); ++i) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -2485,8 +2675,8 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   if (dbs.empty()) return;
   TReadAheadState& s = *state;
   s.Ranks = TextSortRanksChanges();
-  s.Reader = std::thread([&s, dbs, Columns, NamesSql, OrderBy, Distinct] {
-    ReadTableOnItsOwn(s, dbs, Columns, NamesSql, OrderBy, Distinct);
+  s.Reader = std::thread([&s, dbs, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns] {
+    ReadTableOnItsOwn(s, dbs, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns);
   });
   std::unique_ptr<TReadAheadState> before, ended;
   {

@@ -82,10 +82,15 @@ class TTableCache {
   // rows are taken), and the first row of each value of each column of Distinct (a
   // DISTINCT list of it): the copy that next reads that table first from the same file
   // (under any name) takes them instead of reading it again, when the file did not change
-  // meanwhile. One reading ahead at a time: a new one drops the one before.
+  // meanwhile. One reading ahead at a time: a new one drops the one before. The columns
+  // of SmallTableColumns are read too when the table's row ids span at most
+  // kSmallTableRows: a larger table's start would hold them twice while its parts are
+  // joined.
+  static constexpr int64_t kSmallTableRows = 262144;
   static void ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
                         const std::string& NamesSql, const std::vector<std::string>& OrderBy = {},
-                        const std::vector<std::string>& Distinct = {});
+                        const std::vector<std::string>& Distinct = {},
+                        const std::vector<std::string>& SmallTableColumns = {});
   // A reading ahead not taken is dropped (once it ended).
   static void DropReadAhead();
   // Waits for the reading ahead to end; its rows stay to be taken.

@@ -551,6 +551,41 @@ TEST_F(TableCopy, TheRowsHoldingALetterFollowEveryWrite) {
   for (const char* t : {"5", "q", "5q", "z"}) ExpectSame(SearchSql(shown, t, ""));
 }
 
+// Columns of texts without small letters (the pinyin, joined) or without capitals (the
+// numbers) are searched where their texts lie: a row written since keeps its old text
+// there, dead, and its new one elsewhere, which may hold letters of the other case or a
+// NUL; rows come, go, and the texts are laid out again once most of them moved. A text
+// across the joined pinyin is found too. SQLite finds the same rows throughout.
+TEST_F(TableCopy, AColumnSearchedWhereItsTextsLieFollowsEveryWrite) {
+  const std::vector<AnsiString> shown = {"号码1"};
+  const char* const typed[] = {"5", "13", "777", "abc", "b", "x", "y", "0", "ga", "nga", "angx", "xy"};
+  auto check = [&] {
+    for (const char* t : typed) ExpectSame(SearchSql(shown, t, ""));
+  };
+  check();
+  const char* const writes[] = {
+      // The old text "13..." stays among the others; only the new one is the row's.
+      "update book set 号码1 = '777' where id = 7",
+      "update book set 号码1 = 'AbC' where id = 9",
+      "update book set 号码1 = cast(x'780079' as text) where id = 11",
+      "update book set 号码1 = null where id = 12",
+      "update book set py = 'xy', fullpy = 'NGAng' where id = 14",
+      "update book set fullpy = null where id = 15",
+      "insert into book (姓名, 号码1) values ('新联系人', 'xAbC5')",
+      "delete from book where id in (7, 13)",
+      // Most rows moved: the texts are laid out again in row order.
+      "update book set 号码1 = '0' || 号码1 where id % 5 = 0",
+      "update book set 号码1 = '0' || 号码1 where id % 5 = 1",
+      "update book set 号码1 = '0' || 号码1 where id % 5 = 2",
+      "update book set 号码1 = 'B' || 号码1 where id % 5 = 3",
+  };
+  for (const char* w : writes) {
+    con->Execute(w);
+    check();
+    if (HasFatalFailure()) return;
+  }
+}
+
 // A text that is not UTF-8 matches LIKE by SQLite's rules alone: searches of its column
 // are SQLite's while it lies there, and the copy's again once it is replaced or deleted,
 // whichever write brings or takes it.
