@@ -6,8 +6,9 @@
 # UndefinedBehaviorSanitizer (build-sanitize/, or $SANITIZE_BUILD_DIR) and runs there the
 # test programs of the parsers, the data layer, the grid's import and export, the data
 # controller's streams and the contact book, with each fuzz target for a few seconds: the
-# whole suite a second time would double the time of CI. SANITIZE_TESTS names other test programs, SANITIZE_TESTS=all builds and runs them
-# all; SANITIZE=0 leaves the sanitizer build out.
+# whole suite a second time would double the time of CI. SANITIZE_TESTS names other test
+# programs, SANITIZE_TESTS=all builds and runs them all; SANITIZE=0 leaves the sanitizer
+# build out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
