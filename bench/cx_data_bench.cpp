@@ -1,12 +1,14 @@
 // The data controller over 100,000 records: loading them, sorting by two fields (a Chinese
 // name and an age), grouping by two levels (a Chinese group name and a unit number), all
 // of it from an empty controller, and one edit with the whole recalculation re-run. Each
-// has beside it a plain std::stable_sort of the same keys, measured in the same run.
+// has beside it, measured in the same run, a plain stable sort of the record indexes by
+// the same keys read out once.
 #include "bench/cx_data_controller.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,41 +93,76 @@ void Unsort(TBenchController* c) {
   c->EndUpdate();
 }
 
-// The references: the keys in a plain vector, ordered by std::stable_sort.
-struct TKeys {
-  std::string name, group;
-  int unit, age, index;
+// The references: the controller's own technique in its tightest plain form. Each
+// record's keys are read out once into an element beside its index (a text as its first
+// eight bytes, its length and where it is), and a stable sort orders the elements; texts
+// compare bytewise, as the controller compares code page 936 text.
+struct TText {
+  uint64_t prefix;
+  const std::string* text;
+  size_t size;
 };
 
-std::vector<TKeys> KeysOf() {
-  std::vector<TKeys> k;
-  k.reserve(kRecords);
+TText TextKey(const std::string& s) {
+  uint64_t prefix = 0;
+  for (size_t j = 0; j < 8; ++j) prefix = (prefix << 8) | (j < s.size() ? static_cast<unsigned char>(s[j]) : 0u);
+  return {prefix, &s, s.size()};
+}
+
+int CompareText(const TText& a, const TText& b) {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+  if (a.size <= 8 && b.size <= 8) return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+  return a.text->compare(*b.text);
+}
+
+struct TByNameAge {
+  TText name;
+  int age, index;
+  static TByNameAge Of(const TRecord& r, int i) { return {TextKey(r.name), r.age, i}; }
+  bool operator<(const TByNameAge& b) const {
+    if (int c = CompareText(name, b.name)) return c < 0;
+    return age > b.age;
+  }
+};
+
+struct TByGroupUnit {
+  TText group;
+  int unit, index;
+  static TByGroupUnit Of(const TRecord& r, int i) { return {TextKey(r.group), r.unit, i}; }
+  bool operator<(const TByGroupUnit& b) const {
+    if (int c = CompareText(group, b.group)) return c < 0;
+    return unit < b.unit;
+  }
+  bool SameGroup(const TByGroupUnit& b) const { return CompareText(group, b.group) == 0 && unit == b.unit; }
+};
+
+struct TByGroupUnitName {
+  TText group, name;
+  int unit, index;
+  static TByGroupUnitName Of(const TRecord& r, int i) { return {TextKey(r.group), TextKey(r.name), r.unit, i}; }
+  bool operator<(const TByGroupUnitName& b) const {
+    if (int c = CompareText(group, b.group)) return c < 0;
+    if (unit != b.unit) return unit < b.unit;
+    return CompareText(name, b.name) < 0;
+  }
+  bool SameGroup(const TByGroupUnitName& b) const { return CompareText(group, b.group) == 0 && unit == b.unit; }
+};
+
+// The records' keys read out and ordered; ties keep storage order, as the controller's do.
+template <class E>
+void SortDecorated(const std::vector<TRecord>& ARecords, std::vector<E>& AElements) {
+  AElements.clear();
   int i = 0;
-  for (const TRecord& r : Records()) k.push_back({r.name, r.group, r.unit, r.age, i++});
-  return k;
+  for (const TRecord& r : ARecords) AElements.push_back(E::Of(r, i++));
+  std::stable_sort(AElements.begin(), AElements.end());
 }
 
-bool ByNameAge(const TKeys& a, const TKeys& b) {
-  if (int c = a.name.compare(b.name)) return c < 0;
-  return a.age > b.age;
-}
-
-bool ByGroupUnit(const TKeys& a, const TKeys& b) {
-  if (int c = a.group.compare(b.group)) return c < 0;
-  return a.unit < b.unit;
-}
-
-bool ByGroupUnitName(const TKeys& a, const TKeys& b) {
-  if (int c = a.group.compare(b.group)) return c < 0;
-  if (a.unit != b.unit) return a.unit < b.unit;
-  return a.name.compare(b.name) < 0;
-}
-
-// The groups of a sorted key list: one pass, as the controller builds them.
-int CountGroups(const std::vector<TKeys>& k) {
+// The groups of sorted records: one pass, as the controller builds them.
+template <class E>
+int CountGroups(const std::vector<E>& AElements) {
   int groups = 1;
-  for (size_t i = 1; i < k.size(); ++i)
-    if (k[i].group != k[i - 1].group || k[i].unit != k[i - 1].unit) ++groups;
+  for (size_t i = 1; i < AElements.size(); ++i)
+    if (!AElements[i].SameGroup(AElements[i - 1])) ++groups;
   return groups;
 }
 
@@ -162,8 +199,9 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 void BM_Load_Reference(benchmark::State& state) {
   Records();
   for (auto _ : state) {
-    std::vector<TKeys> k = KeysOf();
-    benchmark::DoNotOptimize(k.data());
+    // The records' values copied into a plain vector.
+    std::vector<TRecord> loaded = Records();
+    benchmark::DoNotOptimize(loaded.data());
   }
 }
 BENCHMARK(BM_Load_Reference)->Unit(benchmark::kMillisecond);
@@ -183,29 +221,29 @@ void OnLoaded(benchmark::State& state) {
   c->Free();
 }
 
-// The same keys in a plain vector ordered by std::stable_sort, grouped when asked.
-template <bool (*Less)(const TKeys&, const TKeys&), bool Groups>
+// The loaded records' keys read out and sorted, grouped when asked.
+template <class E, bool Groups>
 void Reference(benchmark::State& state) {
-  const std::vector<TKeys> keys = KeysOf();
+  const std::vector<TRecord>& records = Records();
+  std::vector<E> elements;
+  elements.reserve(records.size());
   for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<TKeys> k = keys;
-    state.ResumeTiming();
-    std::stable_sort(k.begin(), k.end(), Less);
-    benchmark::DoNotOptimize(Groups ? CountGroups(k) : 0);
+    SortDecorated(records, elements);
+    if constexpr (Groups) benchmark::DoNotOptimize(CountGroups(elements));
+    else benchmark::DoNotOptimize(elements[0].index);
   }
 }
 
 void BM_SortByChineseNameAndAge(benchmark::State& state) { OnLoaded<SortByNameAndAge>(state); }
 BENCHMARK(BM_SortByChineseNameAndAge)->Unit(benchmark::kMillisecond);
 
-void BM_SortByChineseNameAndAge_Reference(benchmark::State& state) { Reference<ByNameAge, false>(state); }
+void BM_SortByChineseNameAndAge_Reference(benchmark::State& state) { Reference<TByNameAge, false>(state); }
 BENCHMARK(BM_SortByChineseNameAndAge_Reference)->Unit(benchmark::kMillisecond);
 
 void BM_GroupByTwoLevels(benchmark::State& state) { OnLoaded<GroupByGroupAndUnit>(state); }
 BENCHMARK(BM_GroupByTwoLevels)->Unit(benchmark::kMillisecond);
 
-void BM_GroupByTwoLevels_Reference(benchmark::State& state) { Reference<ByGroupUnit, true>(state); }
+void BM_GroupByTwoLevels_Reference(benchmark::State& state) { Reference<TByGroupUnit, true>(state); }
 BENCHMARK(BM_GroupByTwoLevels_Reference)->Unit(benchmark::kMillisecond);
 
 // Load, group by two levels and sort by the name inside the groups, from nothing.
@@ -215,9 +253,11 @@ BENCHMARK(BM_LoadGroupAndSort)->Unit(benchmark::kMillisecond);
 void BM_LoadGroupAndSort_Reference(benchmark::State& state) {
   Records();
   for (auto _ : state) {
-    std::vector<TKeys> k = KeysOf();
-    std::stable_sort(k.begin(), k.end(), ByGroupUnitName);
-    benchmark::DoNotOptimize(CountGroups(k));
+    std::vector<TRecord> loaded = Records();
+    std::vector<TByGroupUnitName> elements;
+    elements.reserve(loaded.size());
+    SortDecorated(loaded, elements);
+    benchmark::DoNotOptimize(CountGroups(elements));
   }
 }
 BENCHMARK(BM_LoadGroupAndSort_Reference)->Unit(benchmark::kMillisecond);

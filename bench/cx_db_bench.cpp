@@ -4,6 +4,12 @@
 // and scrolling from the first record to the last a page at a time, reading every cell
 // of each page as a view paints it. Beside them, SQLite alone reads the same rows, in
 // the same run.
+//
+// The first opening is a fresh process's: each round starts this program again as a
+// child that opens once (after the database file is cached, as a start of the day's
+// second run finds it), beside a child in which SQLite alone reads the rows. Each child
+// reports the opening's wall time and its process CPU time (every thread, getrusage);
+// the figures are the children's, through manual time.
 #include "bench/sqlite_steps.h"
 #include "cx/data/cxDBData.h"
 
@@ -14,9 +20,14 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,8 +39,11 @@ const char* const kSql = "select id, name, grp, phone, city, age, note from cont
 const char* const kColumns[] = {"id", "name", "grp", "phone", "city", "age", "note"};
 
 std::string g_dir;
+// A child's database, made by its parent.
+AnsiString g_childDatabase;
 
 AnsiString Database() {
+  if (!g_childDatabase.empty()) return g_childDatabase;
   static const AnsiString file = [] {
     char tmpl[] = "/tmp/brisquell-cxdb-XXXXXX";
     g_dir = mkdtemp(tmpl);
@@ -119,6 +133,32 @@ TADOQuery* NewQuery(TADOConnection* ACon) {
   return q;
 }
 
+// The opening a view makes: the query and the controller in grid mode bound to it, the
+// first page read.
+struct TOpened {
+  TADOQuery* q = nullptr;
+  TDataSource* source = nullptr;
+  TBenchDBController* c = nullptr;
+  size_t bytes = 0;
+  void Free() {
+    c->Free();
+    source->Free();
+    q->Free();
+  }
+};
+
+TOpened OpenOnce(TADOConnection* ACon) {
+  TOpened o;
+  o.q = NewQuery(ACon);
+  o.source = new TDataSource(nullptr);
+  o.source->SetDataSet(o.q);
+  o.c = TBenchDBController::New(true);
+  o.q->Open();
+  o.c->SetDataSource(o.source);
+  o.bytes = o.c->ReadPage();
+  return o;
+}
+
 // Opening: the query and the controller in grid mode bound to it, the first page read.
 void Open(benchmark::State& state, bool AFreshConnection) {
   TADOConnection* shared = AFreshConnection ? nullptr : NewConnection();
@@ -133,17 +173,10 @@ void Open(benchmark::State& state, bool AFreshConnection) {
   size_t bytes = 0;
   for (auto _ : state) {
     TADOConnection* con = shared ? shared : NewConnection();
-    TADOQuery* q = NewQuery(con);
-    auto* source = new TDataSource(nullptr);
-    source->SetDataSet(q);
-    TBenchDBController* c = TBenchDBController::New(true);
-    q->Open();
-    c->SetDataSource(source);
-    bytes += c->ReadPage();
+    TOpened o = OpenOnce(con);
+    bytes += o.bytes;
     state.PauseTiming();
-    c->Free();
-    source->Free();
-    q->Free();
+    o.Free();
     if (!shared) con->Free();
     state.ResumeTiming();
   }
@@ -152,6 +185,101 @@ void Open(benchmark::State& state, bool AFreshConnection) {
 }
 
 void OpenGridModeFreshConnection(benchmark::State& state) { Open(state, true); }
+
+// ---------------------------------------------------------------------------------
+// In a fresh process
+
+double CpuSeconds() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The child's side: one opening (or SQLite's reading) timed, reported on standard output
+// as "<wall seconds> <cpu seconds> <bytes>"; the process ends without freeing.
+int RunChild(const char* AWhat) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = CpuSeconds();
+  size_t bytes = 0;
+  if (std::strcmp(AWhat, "open") == 0) {
+    bytes = OpenOnce(NewConnection()).bytes;
+  } else {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(HostPath(Database()).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kSql, -1, &st, nullptr);
+    StepAllAsText(st, bytes);
+    sqlite3_finalize(st);
+  }
+  const double cpu = CpuSeconds() - cpu0;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("%.9f %.9f %zu\n", wall, cpu, bytes);
+  std::fflush(stdout);
+  std::_Exit(bytes > 0 ? 0 : 1);
+}
+
+struct TChildFigures {
+  double wall = -1, cpu = -1;
+};
+
+// This program started again as a child doing AWhat once.
+TChildFigures InChild(const char* AWhat) {
+  char self[4096];
+  const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (len <= 0) return {};
+  self[len] = 0;
+  const std::string db = HostPath(Database());
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[1]);
+    execl(self, self, "--child", AWhat, db.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char line[128] = {};
+  size_t got = 0;
+  for (ssize_t n; got < sizeof line - 1 && (n = read(fds[0], line + got, sizeof line - 1 - got)) > 0;) got += static_cast<size_t>(n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  TChildFigures f;
+  size_t bytes = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(line, "%lf %lf %zu", &f.wall, &f.cpu, &bytes) != 3)
+    return {};
+  return f;
+}
+
+// Each round a child opens once, and a child in which SQLite alone reads the rows; the
+// time is the opening's wall time, and the counters its CPU time and both of SQLite's.
+void OpenGridModeInAFreshProcess(benchmark::State& state) {
+  Database();
+  InChild("sqlite");  // the file in the page cache
+  double cpu = 0, refWall = 0, refCpu = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    const TChildFigures open = InChild("open");
+    const TChildFigures ref = InChild("sqlite");
+    if (open.wall < 0 || ref.wall < 0) {
+      state.SkipWithError("a child failed");
+      break;
+    }
+    state.SetIterationTime(open.wall);
+    cpu += open.cpu;
+    refWall += ref.wall;
+    refCpu += ref.cpu;
+    ++rounds;
+  }
+  if (rounds == 0) return;
+  const double n = static_cast<double>(rounds);
+  state.counters["cpu_ms"] = cpu / n * 1e3;
+  state.counters["sqlite_wall_ms"] = refWall / n * 1e3;
+  state.counters["sqlite_cpu_ms"] = refCpu / n * 1e3;
+}
 void OpenGridMode(benchmark::State& state) { Open(state, false); }
 
 // From the first record to the last, a page at a time; the time is per page.
@@ -205,15 +333,19 @@ void SqliteReadsTheRows(benchmark::State& state) {
 
 BENCHMARK(SqliteReadsTheRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenGridModeFreshConnection)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenGridModeInAFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(OpenGridMode)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollGridModePages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool child = argc == 4 && std::strcmp(argv[1], "--child") == 0;
+  if (child) g_childDatabase = FromHostPath(argv[3]);
   cxDataStorageInitialization();
   cxDBFilterInitialization();
   cxDBDataInitialization();
+  if (child) return RunChild(argv[2]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,7 +1,8 @@
 // A table view over 100,000 contacts in a grid on a 1280x800 form: the first paint of a
 // freshly calculated view, a scroll by a page, a sort as a header click makes it (the name
-// column, ascending and descending by turns) and one character typed into an
-// incremental search, each with the view painted on the screen again.
+// column, ascending and descending by turns, beside std::stable_sort of the same names)
+// and one character typed into an incremental search, each with the view painted on the
+// screen again.
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
@@ -16,6 +17,10 @@
 #include "platform/winctrls/winctrls.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -172,6 +177,26 @@ void BM_TableViewSortByHeaderClick(benchmark::State& state) {
   UpdateWindow(b.view->GetSite()->Handle());
 }
 BENCHMARK(BM_TableViewSortByHeaderClick)->Unit(benchmark::kMillisecond);
+
+// The reference of the header click: std::stable_sort of the same names, from their
+// storage order, ascending and descending by turns (bytewise, as the controller compares).
+void BM_TableViewSortByHeaderClick_Reference(benchmark::State& state) {
+  TBook& b = Book();
+  std::vector<AnsiString> stored;
+  for (int i = 0; i < kBenchContacts; ++i) stored.push_back(VarToStr(b.view->DataController()->GetValue(i, 0)));
+  std::vector<AnsiString> names;
+  bool ascending = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    names = stored;
+    state.ResumeTiming();
+    if (ascending) std::stable_sort(names.begin(), names.end());
+    else std::stable_sort(names.begin(), names.end(), std::greater<>());
+    ascending = !ascending;
+    benchmark::DoNotOptimize(names.data());
+  }
+}
+BENCHMARK(BM_TableViewSortByHeaderClick_Reference)->Unit(benchmark::kMillisecond);
 
 // Target: under 16 ms. "联系人4" searched, then one more digit typed.
 void BM_TableViewIncrementalSearchOneCharacter(benchmark::State& state) {

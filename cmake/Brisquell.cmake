@@ -133,8 +133,45 @@ function(brisquell_test name)
   endif()
   _brisquell_unity(${name} SOURCES ${_src} ALONE ${ARG_UNITY_ALONE})
   # Labelled with the program, so that a run can choose programs (ctest -L).
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 120 LABELS ${name})
+  if(BRISQUELL_SANITIZE)
+    # Under the sanitizers a process's start alone costs up to a second and a half of CPU
+    # (the shadow memory, the checked start of the libraries), more than most tests take:
+    # one process a test made the sanitizer half of the test command three times as long.
+    # There each program runs in a few processes, each a shard of its tests.
+    foreach(_i RANGE 1 ${BRISQUELL_TEST_SHARDS})
+      math(EXPR _index "${_i} - 1")
+      add_test(NAME ${name}.${_i}/${BRISQUELL_TEST_SHARDS}
+               COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/test_share.sh $<TARGET_FILE:${name}> ${_index}
+                       ${BRISQUELL_TEST_SHARDS}
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}.${_i}/${BRISQUELL_TEST_SHARDS} PROPERTIES TIMEOUT 900 LABELS ${name})
+    endforeach()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 120 LABELS ${name})
+  endif()
+endfunction()
+
+# The bounds of the tests a folder registers by hand (X server sessions, scripts) are
+# written for an idle machine and the optimised build. Their waits inside stretch with the
+# load and the sanitizers (tests/support/build_kind.h), and so do their bounds: twice as
+# long in the optimised build, eight times under the sanitizers. A suite that passes ends
+# as soon as it is done. Called at the end of the folder's CMakeLists.txt.
+function(brisquell_bound_tests)
+  if(BRISQUELL_SANITIZE)
+    set(_scale 8)
+  else()
+    set(_scale 2)
+  endif()
+  get_property(_tests DIRECTORY PROPERTY TESTS)
+  foreach(_t ${_tests})
+    get_test_property(${_t} TIMEOUT _timeout)
+    # The shares of a test program are bounded for the sanitizer build already.
+    if(_timeout AND NOT _t MATCHES "\\.[0-9]+/[0-9]+$")
+      math(EXPR _timeout "${_timeout} * ${_scale}")
+      set_tests_properties(${_t} PROPERTIES TIMEOUT ${_timeout})
+    endif()
+  endforeach()
 endfunction()
 
 # Embeds the files of a folder as resources of one kind, named by their base names, in

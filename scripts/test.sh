@@ -2,13 +2,12 @@
 # Installs what is missing, checks in a second that every file includes only what its
 # library links (scripts/check_includes.py), builds everything (tests included, whatever
 # build/ was configured with before; warnings are errors in both builds) and runs every
-# test; fails when no test ran. Then builds it all again with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-sanitize/, or $SANITIZE_BUILD_DIR) and runs there the
-# test programs of the parsers, the data layer, the grid's import and export, the data
-# controller's streams and the contact book, with each fuzz target for a few seconds: the
-# whole suite a second time would double the time of CI. SANITIZE_TESTS names other test
-# programs, SANITIZE_TESTS=all builds and runs them all; SANITIZE=0 leaves the sanitizer
-# build out.
+# test; fails when no test ran. Then builds it all again with AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer (build-sanitize/, or $SANITIZE_BUILD_DIR)
+# and runs every test program there too, with each fuzz target for a few seconds: a
+# memory fault in a library no test program of the contact book reaches is still a fault
+# a developer using it meets. SANITIZE_TESTS names the test programs to run there instead,
+# for a developer in a hurry; SANITIZE=0 leaves the sanitizer build out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -26,7 +25,7 @@ echo "build: $((t1 - t0)) s, tests: $((t2 - t1)) s"
 
 if [ "${SANITIZE:-1}" != 0 ]; then
   sargs=(-DBRISQUELL_TESTS=ON -DBRISQUELL_SANITIZE=ON -DBRISQUELL_BENCH=OFF -DBRISQUELL_WERROR=ON)
-  programs="${SANITIZE_TESTS:-test_platform_core test_platform_data test_grid_exchange test_cx_data test_app}"
+  programs="${SANITIZE_TESTS:-all}"
   targets="" labels=()
   if [ "$programs" != all ]; then
     # Only the programs this tree has; with none of them, all are built and run.

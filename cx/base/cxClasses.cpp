@@ -1,11 +1,14 @@
 #include "cx/base/cxClasses.h"
 
+#include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
+#include "platform/vcl/forms.h"
 #include "platform/vcl/graphics.h"
 
+#include <algorithm>
 #include <cstring>
 
 // ---------------------------------------------------------------------------------
@@ -334,6 +337,55 @@ void AddResStringReplacement(const AnsiString& ASource, const AnsiString& ARepla
 }
 
 // ---------------------------------------------------------------------------------
+// Deferred release
+
+namespace {
+
+// Keeps the released components and hears when one of them goes early, and when the
+// application goes: what waits goes with it, while the windows are still there.
+class TcxReleasedComponents : public TComponent {
+  BRI_CLASS(TcxReleasedComponents, TComponent)
+ public:
+  TcxReleasedComponents() : TComponent(nullptr) {}
+  std::vector<TComponent*> Pending;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    std::erase(Pending, AComponent);
+    if (AComponent == Application) cxFreeReleasedComponents();
+  }
+};
+
+TcxReleasedComponents* g_released = nullptr;
+
+}  // namespace
+
+void cxReleaseComponent(TComponent* AComponent) {
+  if (!AComponent) return;
+  if (!g_released) g_released = new TcxReleasedComponents;
+  auto& pending = g_released->Pending;
+  if (std::find(pending.begin(), pending.end(), AComponent) != pending.end()) return;
+  // One piece of idle work frees all that were released meanwhile.
+  if (pending.empty()) DeferIdleWork([] { cxFreeReleasedComponents(); });
+  pending.push_back(AComponent);
+  AComponent->FreeNotification(g_released);
+  if (Application) Application->FreeNotification(g_released);
+}
+
+void cxFreeReleasedComponents() {
+  while (g_released && !g_released->Pending.empty()) {
+    TComponent* c = g_released->Pending.back();
+    g_released->Pending.pop_back();
+    c->RemoveFreeNotification(g_released);
+    c->Free();
+  }
+}
+
+int cxReleasedComponentCount() { return g_released ? static_cast<int>(g_released->Pending.size()) : 0; }
+
+// ---------------------------------------------------------------------------------
 // Start-up
 
 namespace {
@@ -344,10 +396,14 @@ void InitCxClasses() {
 }
 
 void DoneCxClasses() {
+  FreeAndNil(g_released);
   FreeAndNil(g_sourceTexts);
   FreeAndNil(g_replacementTexts);
 }
 
 BRI_REGISTER_UNIT({1}, {"cxClasses", &InitCxClasses, &DoneCxClasses});
+// Started after every other unit, so ended before them: a released control is freed
+// while the units it uses are still there.
+BRI_REGISTER_UNIT({1000}, {"cxReleasedComponents", nullptr, &cxFreeReleasedComponents});
 
 }  // namespace

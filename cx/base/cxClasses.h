@@ -206,6 +206,20 @@ void SubscribeFreeNotification(TComponent* AComponent, TComponent* ATarget);
 void UnsubscribeFreeNotification(TComponent* AComponent, TComponent* ATarget);
 
 // ---------------------------------------------------------------------------------
+// Deferred release
+
+// Frees a component once the handler running now is over, as a form's Release does: a
+// control or popup closed from inside its own key, mouse, click or timer handling would
+// otherwise be written to by that handler after it returned. The component goes when the
+// program is next idle; one freed before then (by its owner or its parent) is forgotten.
+// Whoever releases a control first cuts its events and links back to themselves.
+void cxReleaseComponent(TComponent* AComponent);
+// Frees at once every component still waiting (a settled state, the end of the program).
+void cxFreeReleasedComponents();
+// How many wait.
+int cxReleasedComponentCount();
+
+// ---------------------------------------------------------------------------------
 // Most-recently-used list
 
 class TcxMRUItem : public TObject {

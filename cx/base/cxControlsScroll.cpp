@@ -7,6 +7,8 @@
 #include "platform/win/winuser.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 // ---------------------------------------------------------------------------------
@@ -114,7 +116,8 @@ void TcxControl::SetScrollBarInfo(TScrollBarKind AKind, int AMin, int AMax, int 
   data.MayHide = AAllowHide;
   if (!data.MayShow) {
     data.Visible = false;
-  } else if (AMin > AMax || APage >= AMax - AMin + 1 || APos < AMin) {
+  } else if (AMin > AMax || APage >= static_cast<int64_t>(AMax) - AMin + 1 || APos < AMin) {
+    // The range's width is taken in 64 bits: from INT_MIN to INT_MAX it does not fit in 32.
     // Not needed: hidden, or shown disabled where it may not hide.
     data.Visible = !AAllowHide;
     if (!AAllowHide) data.Enabled = false;
@@ -130,6 +133,13 @@ void TcxControl::SetScrollBarInfo(TScrollBarKind AKind, int AMin, int AMax, int 
   }
   bar->Data = data;
 }
+
+namespace {
+
+// A page grown by the other bar's thickness; a page near INT_MAX stays at it.
+int WidenedPage(int APage, int AMore) { return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(APage) + AMore, INT_MAX)); }
+
+}  // namespace
 
 void TcxControl::CalcScrollBarsVisibility() {
   if (calculatingScrollBarsParams_) return;
@@ -147,14 +157,16 @@ void TcxControl::CalcScrollBarsVisibility() {
   } while (hVisible != IsHScrollBarVisible() || vVisible != IsVScrollBarVisible());
   // Two bars that are only there because of each other both go.
   if (!(h.Visible && h.Enabled && h.MayHide && v.Visible && v.Enabled && v.MayHide)) return;
-  const bool hOnlyForV =
-      AutoHidesScrollBar(sbHorizontal) && h.PageSize + vScrollBar_->Width() >= h.Max - h.Min + 1;
-  const bool vOnlyForH = AutoHidesScrollBar(sbVertical) && v.PageSize + hScrollBar_->Height() >= v.Max - v.Min + 1;
+  auto coversRange = [](const TcxScrollBarSettings& s, int AMore) {
+    return static_cast<int64_t>(s.PageSize) + AMore >= static_cast<int64_t>(s.Max) - s.Min + 1;
+  };
+  const bool hOnlyForV = AutoHidesScrollBar(sbHorizontal) && coversRange(h, vScrollBar_->Width());
+  const bool vOnlyForH = AutoHidesScrollBar(sbVertical) && coversRange(v, hScrollBar_->Height());
   if (!hOnlyForV || !vOnlyForH) return;
   const TcxScrollBarSettings oldH = h, oldV = v;
-  SetScrollBarInfo(sbHorizontal, oldH.Min, oldH.Max, oldH.SmallChange, oldH.PageSize + vScrollBar_->Width(),
+  SetScrollBarInfo(sbHorizontal, oldH.Min, oldH.Max, oldH.SmallChange, WidenedPage(oldH.PageSize, vScrollBar_->Width()),
                    oldH.Position, oldH.MayShow, oldH.MayHide);
-  SetScrollBarInfo(sbVertical, oldV.Min, oldV.Max, oldV.SmallChange, oldV.PageSize + hScrollBar_->Height(),
+  SetScrollBarInfo(sbVertical, oldV.Min, oldV.Max, oldV.SmallChange, WidenedPage(oldV.PageSize, hScrollBar_->Height()),
                    oldV.Position, oldV.MayShow, oldV.MayHide);
 }
 

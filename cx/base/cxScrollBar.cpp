@@ -4,6 +4,8 @@
 #include "platform/win/winuser.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -15,6 +17,18 @@ constexpr int kTrackAlong = 34, kTrackAcross = 136;
 bool IsRepeatingPart(TcxScrollBarPart APart) {
   return APart == sbpLineUp || APart == sbpLineDown || APart == sbpPageUp || APart == sbpPageDown;
 }
+
+// The range may run from INT_MIN to INT_MAX: its width, and any value times a length in
+// pixels, only fits in 64 bits. Rounds halves away from zero, as MulDiv does.
+int64_t WideMulDiv(int64_t a, int64_t b, int64_t c) {
+  const __int128 n = static_cast<__int128>(a) * b;
+  __int128 q = n / c;
+  const __int128 r = n % c;
+  if (2 * (r < 0 ? -r : r) >= (c < 0 ? -static_cast<__int128>(c) : c)) q += ((n < 0) != (c < 0)) ? -1 : 1;
+  return static_cast<int64_t>(q);
+}
+
+int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 }  // namespace
 
@@ -99,17 +113,17 @@ void TcxScrollBar::DoScroll(TScrollCode AScrollCode, int& AScrollPos) {
 }
 
 void TcxScrollBar::Scroll(TScrollCode AScrollCode) {
-  int v = position_;
+  int64_t wide = position_;
   switch (AScrollCode) {
-    case scLineUp: v -= smallChange_; break;
-    case scLineDown: v += smallChange_; break;
-    case scPageUp: v -= largeChange_; break;
-    case scPageDown: v += largeChange_; break;
-    case scTop: v = min_; break;
-    case scBottom: v = max_; break;
+    case scLineUp: wide -= smallChange_; break;
+    case scLineDown: wide += smallChange_; break;
+    case scPageUp: wide -= largeChange_; break;
+    case scPageDown: wide += largeChange_; break;
+    case scTop: wide = min_; break;
+    case scBottom: wide = max_; break;
     default: break;
   }
-  v = std::clamp(v, min_, max_);
+  int v = static_cast<int>(std::clamp<int64_t>(wide, min_, max_));
   DoScroll(AScrollCode, v);
   v = std::clamp(v, min_, max_);
   if (v == position_) return;
@@ -176,18 +190,19 @@ void TcxScrollBar::CalculateThumb() {
   if (!Enabled()) return;
   const int track = TrackLength();
   const int trackStart = vertical ? firstArrow_.Bottom : firstArrow_.Right;
+  const int64_t range = static_cast<int64_t>(max_) - min_, along = static_cast<int64_t>(position_) - min_;
   int length = 0, offset = 0;
   if (pageSize_ != 0) {
-    length = std::min(track, MulDiv(pageSize_, track, max_ - min_ + 1));
+    length = ClampToInt(std::min<int64_t>(track, WideMulDiv(pageSize_, track, range + 1)));
     if (track < minThumbLength_ || max_ == min_) return;
     length = std::max(length, minThumbLength_);
-    const int d = max_ - min_ - pageSize_ + 1;
+    const int64_t d = range - pageSize_ + 1;
     // A page that covers the range leaves nothing to divide by: the thumb stays first.
-    if (d > 0) offset = MulDiv(track - length, std::min(position_ - min_, d), d);
+    if (d > 0) offset = static_cast<int>(WideMulDiv(track - length, std::min(along, d), d));
   } else {
     length = GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB);
     if (track < length) return;
-    if (track - length > 0 && max_ != min_) offset = MulDiv(track - length, position_ - min_, max_ - min_);
+    if (track - length > 0 && max_ != min_) offset = static_cast<int>(WideMulDiv(track - length, along, range));
   }
   PlaceThumb(trackStart + offset, length);
 }
@@ -210,13 +225,13 @@ bool TcxScrollBar::PlaceThumb(int AStart, int ALength) {
 
 int TcxScrollBar::PositionFromThumb() const {
   const bool vertical = kind_ == sbVertical;
-  int range = max_ - min_;
+  int64_t range = static_cast<int64_t>(max_) - min_;
   if (pageSize_ > 0) range += 1 - pageSize_;
   const int offset = vertical ? thumb_.Top - firstArrow_.Bottom : thumb_.Left - firstArrow_.Right;
   const int free = TrackLength() - (vertical ? thumb_.Height() : thumb_.Width());
   // A thumb that fills the track cannot move: every place of it is the first position.
   if (free <= 0) return min_;
-  return min_ + MulDiv(range, offset, free);
+  return ClampToInt(min_ + WideMulDiv(range, offset, free));
 }
 
 TcxScrollBarPart TcxScrollBar::HitTest(TPoint P) const {

@@ -910,18 +910,42 @@ class TcxCustomDataControllerInfo : public TObject {
   static constexpr int kDecoratedKeys = 3;
   // A record with the keys of the leading entries, each an unsigned number in the order of
   // its values: an integer with its sign bit flipped, or a text's first eight bytes.
+  // A text's next word orders what follows them: its next seven bytes, then a code in
+  // the low byte for no text (2) and the lengths up to 15 (3 to 18: of two texts with
+  // the same bytes the shorter is a prefix of the longer), 19 for longer texts, whose
+  // order is then open.
+  static constexpr uint64_t kLongText = 19;
   struct TSortElement {
     uint64_t key[kDecoratedKeys];
-    uint8_t state[kDecoratedKeys];   // 0 no buffer, 1 Null, 2 a value
-    uint8_t length[kDecoratedKeys];  // of a text: its length up to 8, 9 for longer
+    uint64_t next[kDecoratedKeys];
+    uint8_t state[kDecoratedKeys];  // 0 no buffer, 1 Null, 2 a value
     int record;
     // A longer text's value, read again before each sort: ties on the first bytes compare
     // it without finding the record's buffer twice per comparison.
     const void* ref[kDecoratedKeys];
   };
+  // An element packed for the sort itself: the leading entries' keys as words that order
+  // as unsigned numbers, a descending entry's inverted. Equal words decide nothing more
+  // when the top bit of the position says so (a text longer than the words hold, or
+  // entries left out); otherwise only the record indexes are left to compare.
+  static constexpr int kPackedWords = 4;
+  static constexpr uint32_t kPackedOpen = 0x80000000u;
+  struct TPackedElement {
+    uint64_t word[kPackedWords];
+    uint32_t position;  // in elements_
+    int record;
+  };
+  // AComplete: every entry is packed, so that the words and the record indexes decide.
+  bool PackElements(std::vector<TPackedElement>& AList, bool& AComplete) const;
+  // Two elements of equal words.
+  int ComparePackedTie(const TPackedElement& A, const TPackedElement& B);
+  const TSortElement& ElementAt(int APosition) const {
+    return elements_[elementsOrder_[static_cast<size_t>(APosition)]];
+  }
+  void OrderElementsInPlace();
   void RefreshLongTextRefs();
   void PrepareSortKeys();
-  void ReadKey(const TSortKeyColumn& ACol, int ARecord, uint64_t& ABits, const void*& ARef, uint8_t& ALength,
+  void ReadKey(const TSortKeyColumn& ACol, int ARecord, uint64_t& ABits, const void*& ARef, uint64_t& ANext,
                uint8_t& AState) const;
   void Decorate(int ARecord, TSortElement& AElement) const;
   void DecorateRecordList();
@@ -962,7 +986,11 @@ class TcxCustomDataControllerInfo : public TObject {
   // The record list decorated, in its order. It outlives a recalculation: when only one
   // record changed since, the next one decorates that record alone.
   std::vector<TSortElement> elements_;
-  bool elementsReady_ = false;     // elements_ follows the record list
+  // The element of each record-list position: a packed sort reorders these alone.
+  std::vector<uint32_t> elementsOrder_;
+  // Kept from sort to sort: made anew, its memory was most of a sort's time.
+  std::vector<TPackedElement> packed_;
+  bool elementsReady_ = false;     // elements_ follows the record list, through elementsOrder_
   std::vector<TSortKeyColumn> elementsKeys_;  // what elements_ holds keys of
   std::vector<TcxCustomDataField*> elementsFields_;
   int elementsDecorated_ = 0;

@@ -532,10 +532,10 @@ void TcxCustomDataControllerInfo::PrepareSortKeys() {
 }
 
 void TcxCustomDataControllerInfo::ReadKey(const TSortKeyColumn& ACol, int ARecord, uint64_t& ABits, const void*& ARef,
-                                          uint8_t& ALength, uint8_t& AState) const {
+                                          uint64_t& ANext, uint8_t& AState) const {
   ABits = 0;
   ARef = nullptr;
-  ALength = 0;
+  ANext = 0;
   AState = 0;
   if (ACol.kind == 1) return;
   const Byte* b = dataController_->DataStorage()->RecordBuffer(ARecord);
@@ -562,11 +562,14 @@ void TcxCustomDataControllerInfo::ReadKey(const TSortKeyColumn& ACol, int ARecor
       const AnsiString* text = cxReadCell<const AnsiString*>(cell);
       ARef = text;
       if (!text) {
-        ALength = 9;  // no text at all: the text type orders it
+        ANext = 2;  // no text at all: before every text, as the text type orders it
         break;
       }
-      ALength = static_cast<uint8_t>(std::min<size_t>(text->size(), 9));
-      for (size_t j = 0; j < 8; ++j) ABits = (ABits << 8) | (j < text->size() ? static_cast<unsigned char>((*text)[j]) : 0u);
+      const size_t size = text->size();
+      const auto* bytes = reinterpret_cast<const unsigned char*>(text->data());
+      for (size_t j = 0; j < 8; ++j) ABits = (ABits << 8) | (j < size ? bytes[j] : 0u);
+      for (size_t j = 8; j < 15; ++j) ANext = (ANext << 8) | (j < size ? bytes[j] : 0u);
+      ANext = (ANext << 8) | (size <= 15 ? size + 3 : kLongText);
       break;
     }
     default: {
@@ -580,32 +583,48 @@ void TcxCustomDataControllerInfo::ReadKey(const TSortKeyColumn& ACol, int ARecor
 void TcxCustomDataControllerInfo::Decorate(int ARecord, TSortElement& AElement) const {
   AElement.record = ARecord;
   for (int k = 0; k < decorated_; ++k) {
-    ReadKey(sortKeys_[static_cast<size_t>(k)], ARecord, AElement.key[k], AElement.ref[k], AElement.length[k],
+    ReadKey(sortKeys_[static_cast<size_t>(k)], ARecord, AElement.key[k], AElement.ref[k], AElement.next[k],
             AElement.state[k]);
     if (!decoratedText_[k]) AElement.key[k] ^= uint64_t(1) << 63;
   }
 }
 
-// Kept elements may hold the values of texts changed since: longer texts are read anew.
+// Kept elements may hold the values of texts changed since: the texts whose value a
+// comparison reads (those longer than their two words) are read anew.
 void TcxCustomDataControllerInfo::RefreshLongTextRefs() {
   for (int k = 0; k < decorated_; ++k) {
     if (!decoratedText_[k]) continue;
     const TSortKeyColumn& col = sortKeys_[static_cast<size_t>(k)];
     for (TSortElement& e : elements_) {
-      if (e.state[k] != 2 || e.length[k] <= 8) continue;
-      uint64_t bits;
-      uint8_t length, state;
-      ReadKey(col, e.record, bits, e.ref[k], length, state);
+      if (e.state[k] != 2 || (e.next[k] & 0xff) != kLongText) continue;
+      uint64_t bits, next;
+      uint8_t state;
+      ReadKey(col, e.record, bits, e.ref[k], next, state);
     }
   }
 }
 
 void TcxCustomDataControllerInfo::DecorateRecordList() {
   elements_.resize(recordList_.size());
-  for (size_t p = 0; p < recordList_.size(); ++p) Decorate(recordList_[p], elements_[p]);
+  elementsOrder_.resize(recordList_.size());
+  for (size_t p = 0; p < recordList_.size(); ++p) {
+    Decorate(recordList_[p], elements_[p]);
+    elementsOrder_[p] = static_cast<uint32_t>(p);
+  }
   elementsReady_ = true;
   elementsKeys_.assign(sortKeys_.begin(), sortKeys_.begin() + decorated_);
   elementsDecorated_ = decorated_;
+}
+
+// The elements in record-list order themselves, for the sort that moves them.
+void TcxCustomDataControllerInfo::OrderElementsInPlace() {
+  bool identity = true;
+  for (size_t i = 0; identity && i < elementsOrder_.size(); ++i) identity = elementsOrder_[i] == i;
+  if (identity) return;
+  std::vector<TSortElement> ordered(elements_.size());
+  for (size_t i = 0; i < ordered.size(); ++i) ordered[i] = elements_[elementsOrder_[i]];
+  elements_.swap(ordered);
+  for (size_t i = 0; i < elementsOrder_.size(); ++i) elementsOrder_[i] = static_cast<uint32_t>(i);
 }
 
 // The elements kept from the last recalculation still follow the record list and hold
@@ -636,11 +655,11 @@ int TcxCustomDataControllerInfo::CompareBySortEntry(int AEntry, int A, int B) {
   const TcxDataSortInfo& entry = totalSortingFieldList_->Item(AEntry);
   const TSortKeyColumn& col = sortKeys_[static_cast<size_t>(AEntry)];
   if (col.kind == 0) return dataController_->CompareRecordsBySortField(A, B, entry);
-  uint64_t xb, yb;
+  uint64_t xb, yb, xn, yn;
   const void *xr, *yr;
-  uint8_t xl, yl, xs, ys;
-  ReadKey(col, A, xb, xr, xl, xs);
-  ReadKey(col, B, yb, yr, yl, ys);
+  uint8_t xs, ys;
+  ReadKey(col, A, xb, xr, xn, xs);
+  ReadKey(col, B, yb, yr, yn, ys);
   int r;
   if (xs != 2 || ys != 2) {
     r = xs == ys ? 0 : xs < ys ? -1 : 1;
@@ -669,8 +688,8 @@ int TcxCustomDataControllerInfo::CompareEntryKeys(int AEntry, const TSortElement
   else if (xs != 2) r = 0;
   else if (x != y) r = x < y ? -1 : 1;
   else if (!decoratedText_[AEntry]) r = 0;
-  else if (A.length[AEntry] <= 8 && B.length[AEntry] <= 8) r = A.length[AEntry] < B.length[AEntry] ? -1 : A.length[AEntry] > B.length[AEntry] ? 1 : 0;
-  else if (sortKeys_[static_cast<size_t>(AEntry)].kind != 4) return CompareBySortEntry(AEntry, A.record, B.record);
+  else if (A.next[AEntry] != B.next[AEntry]) r = A.next[AEntry] < B.next[AEntry] ? -1 : 1;
+  else if ((A.next[AEntry] & 0xff) != kLongText) r = 0;
   // Longer texts with the same first bytes: their values as read at decoration.
   else r = sortKeys_[static_cast<size_t>(AEntry)].type->CompareData(A.ref[AEntry], B.ref[AEntry]);
   return decoratedDescending_[AEntry] ? -r : r;
@@ -698,6 +717,106 @@ int TcxCustomDataControllerInfo::CompareElements(const TSortElement& A, const TS
   return dataController_->CompareRecordIndexes(a->record, b->record);
 }
 
+namespace {
+
+// A list that is sorted but for a few elements (one record changed since the last sort)
+// sets those aside, sorts them and merges: linear time. Any other list is sorted whole.
+// AConsistent: the comparer is known to be a total order (no event or custom comparison
+// takes part), which the library sort needs; the list quicksort bears any comparer.
+template <class T, class Compare>
+void SortAllButFewAside(std::vector<T>& AList, Compare& ACompare, bool AConsistent) {
+  std::vector<T> kept, out;
+  const size_t limit = AList.size() / 16 + 16;
+  for (const T& x : AList) {
+    if (kept.empty() || ACompare(kept.back(), x) < 0) {
+      kept.push_back(x);
+    } else if (kept.size() == 1 || ACompare(kept[kept.size() - 2], x) < 0) {
+      out.push_back(kept.back());
+      kept.back() = x;
+    } else {
+      out.push_back(x);
+    }
+    if (out.size() > limit) break;
+  }
+  if (out.size() > limit && AConsistent) {
+    std::sort(AList.begin(), AList.end(), [&](const T& a, const T& b) { return ACompare(a, b) < 0; });
+  } else if (out.size() > limit) {
+    cxQuickSortList(AList, 0, static_cast<int>(AList.size()) - 1, ACompare);
+  } else {
+    if (!out.empty()) cxQuickSortList(out, 0, static_cast<int>(out.size()) - 1, ACompare);
+    std::merge(kept.begin(), kept.end(), out.begin(), out.end(), AList.begin(),
+               [&](const T& a, const T& b) { return ACompare(a, b) < 0; });
+  }
+}
+
+bool IsNarrowIntegerType(const TcxValueType* AType) {
+  return AType == TcxIntegerValueType::Class() || AType == TcxSmallintValueType::Class() ||
+         AType == TcxWordValueType::Class() || AType == TcxBooleanValueType::Class();
+}
+
+}  // namespace
+
+// Words of a text: its key and its next word, whose low byte is the state where there
+// is no value (no buffer 0, Null 1: both before any value, whose key and next word are
+// not both zero). Integers of 32 bits and less share one word with their state; others take two.
+bool TcxCustomDataControllerInfo::PackElements(std::vector<TPackedElement>& AList, bool& AComplete) const {
+  // The edited record sorts in another's place: the elements alone do not say where.
+  if (editedRecord_ != cxNullEditingRecordIndex) return false;
+  int width[kDecoratedKeys] = {};
+  int words = 0, entries = 0;
+  for (int k = 0; k < decorated_; ++k) {
+    const TSortKeyColumn& col = sortKeys_[static_cast<size_t>(k)];
+    int w = decoratedText_[k] || (col.kind == 2 && col.buffered && !IsNarrowIntegerType(col.type)) ? 2 : 1;
+    if (words + w > kPackedWords) break;
+    width[k] = w;
+    words += w;
+    ++entries;
+  }
+  if ((entries == 0 && totalSortingFieldList_->Count() > 0) || elements_.size() >= kPackedOpen) return false;
+  const bool complete = entries == totalSortingFieldList_->Count();
+  AComplete = complete;
+  AList.resize(elements_.size());
+  for (size_t p = 0; p < elements_.size(); ++p) {
+    const uint32_t at = elementsOrder_[p];
+    const TSortElement& e = elements_[at];
+    TPackedElement& item = AList[p];
+    bool open = !complete;
+    uint64_t* out = item.word;
+    bool longText = false;
+    for (int k = 0; k < entries; ++k) {
+      const uint8_t state = e.state[k];
+      if (decoratedText_[k]) {
+        out[0] = e.key[k];
+        out[1] = state == 2 ? e.next[k] : state;
+        // The text's order is open past its words: the later entries must not decide
+        // before it, so their words stay zero and a tie compares the elements.
+        longText = state == 2 && (e.next[k] & 0xff) == kLongText;
+        open = open || longText;
+      } else if (width[k] == 2) {
+        out[0] = state;
+        out[1] = state == 2 ? e.key[k] : 0;
+      } else {
+        const auto value = static_cast<int32_t>(static_cast<int64_t>(e.key[k] ^ (uint64_t(1) << 63)));
+        out[0] = state == 2 ? (uint64_t(2) << 32) | (static_cast<uint32_t>(value) ^ 0x80000000u) : state;
+      }
+      if (decoratedDescending_[k])
+        for (int w = 0; w < width[k]; ++w) out[w] = ~out[w];
+      out += width[k];
+      if (longText) break;
+    }
+    for (; out < item.word + kPackedWords; ++out) *out = 0;
+    item.position = at | (open ? kPackedOpen : 0u);
+    item.record = e.record;
+  }
+  return true;
+}
+
+int TcxCustomDataControllerInfo::ComparePackedTie(const TPackedElement& A, const TPackedElement& B) {
+  if (A.position & kPackedOpen)
+    return CompareElements(elements_[A.position & ~kPackedOpen], elements_[B.position & ~kPackedOpen]);
+  return dataController_->CompareRecordIndexes(A.record, B.record);
+}
+
 void TcxCustomDataControllerInfo::Sort() {
   TcxCustomDataController* c = dataController_;
   totalSortingFieldList_->Clear();
@@ -723,30 +842,25 @@ void TcxCustomDataControllerInfo::Sort() {
         if (!editedLast_) Decorate(p->NextEditingNeighbour(), proxy_);
       }
       UpdateElements();
-      auto compare = [this](const TSortElement& a, const TSortElement& b) { return CompareElements(a, b); };
-      // A list that is sorted but for a few records: set those aside, sort them, merge.
-      std::vector<TSortElement> kept, out;
-      kept.reserve(elements_.size());
-      const size_t limit = elements_.size() / 16 + 16;
-      for (const TSortElement& x : elements_) {
-        if (kept.empty() || compare(kept.back(), x) < 0) {
-          kept.push_back(x);
-        } else if (kept.size() == 1 || compare(kept[kept.size() - 2], x) < 0) {
-          out.push_back(kept.back());
-          kept.back() = x;
-        } else {
-          out.push_back(x);
+      std::vector<TPackedElement>& packed = packed_;
+      bool complete = false;
+      if (PackElements(packed, complete)) {
+        auto compare = [this](const TPackedElement& a, const TPackedElement& b) {
+          for (int w = 0; w < kPackedWords; ++w)
+            if (a.word[w] != b.word[w]) return a.word[w] < b.word[w] ? -1 : 1;
+          return ComparePackedTie(a, b);
+        };
+        SortAllButFewAside(packed, compare, complete);
+        for (size_t i = 0; i < packed.size(); ++i) {
+          elementsOrder_[i] = packed[i].position & ~kPackedOpen;
+          recordList_[i] = packed[i].record;
         }
-        if (out.size() > limit) break;
-      }
-      if (out.size() > limit) {
-        cxQuickSortList(elements_, 0, static_cast<int>(elements_.size()) - 1, compare);
       } else {
-        if (!out.empty()) cxQuickSortList(out, 0, static_cast<int>(out.size()) - 1, compare);
-        std::merge(kept.begin(), kept.end(), out.begin(), out.end(), elements_.begin(),
-                   [&](const TSortElement& a, const TSortElement& b) { return compare(a, b) < 0; });
+        OrderElementsInPlace();
+        auto compare = [this](const TSortElement& a, const TSortElement& b) { return CompareElements(a, b); };
+        SortAllButFewAside(elements_, compare, false);
+        for (size_t i = 0; i < elements_.size(); ++i) recordList_[i] = elements_[i].record;
       }
-      for (size_t i = 0; i < elements_.size(); ++i) recordList_[i] = elements_[i].record;
       editedRecord_ = cxNullEditingRecordIndex;
     }
   } catch (...) {
@@ -777,8 +891,8 @@ void TcxCustomDataControllerInfo::Group() {
     if (!elementsReady_ || static_cast<int>(elements_.size()) != count) UpdateElements();
     else RefreshLongTextRefs();
     auto differs = [this](int k, int p, int q) {
-      const TSortElement& a = elements_[static_cast<size_t>(p)];
-      const TSortElement& b = elements_[static_cast<size_t>(q)];
+      const TSortElement& a = ElementAt(p);
+      const TSortElement& b = ElementAt(q);
       return (k < decorated_ ? CompareEntryKeys(k, a, b) : CompareBySortEntry(k, a.record, b.record)) != 0;
     };
     std::vector<int> open(static_cast<size_t>(levels)), opener(static_cast<size_t>(levels), 0);

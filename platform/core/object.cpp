@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -29,9 +30,26 @@ TClass TObject::StaticClass() {
   return &info;
 }
 
+namespace {
+// The object whose BeforeDestruction Free has just run; its delete skips it. Free keeps
+// it apart so that an exception from BeforeDestruction still reaches Free's caller,
+// which a delete (a deallocation function, never throwing) could not pass on.
+thread_local TObject* g_freeing = nullptr;
+}  // namespace
+
 void TObject::Free() {
   BeforeDestruction();
+  g_freeing = this;
   delete this;
+}
+
+void TObject::operator delete(TObject* Obj, std::destroying_delete_t) {
+  if (std::exchange(g_freeing, nullptr) != Obj) Obj->BeforeDestruction();
+  // The allocation starts at the complete object, which need not be where its TObject
+  // part is (a class may list an interface before its framework base).
+  void* block = dynamic_cast<void*>(Obj);
+  Obj->~TObject();
+  ::operator delete(block);
 }
 
 bool TClassInfo::InheritsFrom(TClass c) const {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -249,6 +250,9 @@ class TObject {
   virtual void BeforeDestruction() {}
   // Frees the object. Null pointers are freed with FreeObject or FreeAndNil.
   void Free();
+  // A plain delete does what Free does: a C++ caller who writes it gets BeforeDestruction
+  // too, instead of an object torn down without telling its owner, parent or windows.
+  void operator delete(TObject* Obj, std::destroying_delete_t);
 
   static void Publish(TPublisher<TObject>&) {}
 };

@@ -104,7 +104,7 @@ class TFilterParser {
     if (IsWordByte(static_cast<unsigned char>(c))) {
       size_t b = p_;
       while (p_ < s_.size() && IsWordByte(static_cast<unsigned char>(s_[p_]))) {
-        if (IsDBCSLeadByte(static_cast<unsigned char>(s_[p_])) && p_ + 1 < s_.size()) ++p_;
+        if (WholeCharacterAt(p_)) ++p_;
         ++p_;
       }
       text_ = s_.substr(b, p_ - b);
@@ -112,6 +112,14 @@ class TFilterParser {
       return;
     }
     Fail();
+  }
+
+  // A lead byte at I that a second byte of the code page follows. A lead byte alone is
+  // one character: before, it took the closing quote or bracket after it as its second
+  // byte, and a filter that ends in one was refused inside parentheses.
+  bool WholeCharacterAt(size_t I) const {
+    return IsDBCSLeadByte(static_cast<unsigned char>(s_[I])) && I + 1 < s_.size() &&
+           IsDBCSTrailByte(static_cast<unsigned char>(s_[I + 1]));
   }
 
   // The text from the opening mark at p_ to Close, a doubled Close standing for itself.
@@ -128,7 +136,7 @@ class TFilterParser {
         ++p_;
         return;
       }
-      if (IsDBCSLeadByte(static_cast<unsigned char>(s_[p_])) && p_ + 1 < s_.size()) text_ += s_[p_++];
+      if (WholeCharacterAt(p_)) text_ += s_[p_++];
       text_ += s_[p_++];
     }
   }

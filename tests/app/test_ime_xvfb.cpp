@@ -6,6 +6,7 @@
 #include "xvfb_fixture.h"
 
 #include "platform/win/imm.h"
+#include "tests/support/build_kind.h"
 
 #include <cstdlib>
 
@@ -80,7 +81,7 @@ TEST_F(ImeXvfb, PinyinTypedIntoTheSearchBoxAndTheEditDialog) {
   // The daemon loads its pinyin engine when it first needs it; keys it sees before that
   // pass as plain text.
   bool composing = false;
-  const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto ready = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(20000));
   while (!composing && std::chrono::steady_clock::now() < ready) {
     edt->Clear();
     Keys("z");
@@ -165,12 +166,12 @@ TEST_F(ImeXvfb, PinyinTypedIntoTheSearchBoxAndTheEditDialog) {
       [&] { return e->DBEdt_name->Text() == "张三"; },
       [&] { return clickOn(e->btn_ok); },
   };
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(8000));
   SetIdleHandler([&] {
     if (failed || step >= steps.size()) return false;
     if (steps[step]()) {
       ++step;
-      deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(8000));
     } else if (std::chrono::steady_clock::now() > deadline) {
       failed = true;
       if (e) e->SetModalResult(mrCancel);

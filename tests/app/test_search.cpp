@@ -4,6 +4,7 @@
 #include "platform/data/tablecache.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/display.h"
+#include "tests/support/build_kind.h"
 
 #include <random>
 
@@ -239,7 +240,7 @@ TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
   auto shown = [] { return Shown(false); };
   const char* const pieces[] = {"1", "3", "8", "0", "13", "z", "Z", "w", "ng", "'", "%", "_", " ", "@", "张", "伟", "tom", "m"};
   std::vector<std::pair<int, AnsiString>> searches;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0, n = testsupport::RoundsForBuild(200); i < n; ++i) {
     AnsiString t;
     for (int k = 0, len = pick(4); k < len; ++k) t += pieces[pick(18)];
     searches.emplace_back(pick(3) ? 0 : pick(frm_main->cb_group->Items()->Count()), t);
@@ -253,7 +254,7 @@ TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
   const int served = frm_main->con1->TableCopy()->Served();
   std::vector<TShown> fast;
   for (const auto& s : searches) fast.push_back(run(s));
-  EXPECT_GE(frm_main->con1->TableCopy()->Served(), served + 200);
+  EXPECT_GE(frm_main->con1->TableCopy()->Served(), served + static_cast<int>(searches.size()));
 
   frm_main->con1->TableCopy()->Reset(true);
   frm_main->DBgrid->OnGetCellParams = [](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) {};
@@ -359,7 +360,7 @@ TEST_F(AppTest, RandomEditsAndSearchesShowWhatThePlainPathShows) {
       int group = 0, row = 0, count = 0;
     };
     std::vector<TStep> steps;
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0, n = testsupport::RoundsForBuild(90); i < n; ++i) {
       TStep st{pick(3) ? 0 : 1 + pick(4), {}, pick(4) ? 0 : pick(4), pick(1000), 1 + pick(40)};
       if (st.kind == 0)
         for (int k = 0, len = pick(3); k < len; ++k) st.text += pieces[pick(14)];

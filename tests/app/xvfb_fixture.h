@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/host/sdl.h"
 #include "platform/vcl/dialogs.h"
+#include "tests/support/build_kind.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -148,7 +149,7 @@ class XvfbTest : public AppTest {
   }
   static void RunSteps(std::vector<TStep> steps, int ms = 15000) {
     Steps().assign(steps.begin(), steps.end());
-    StepsDeadline() = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    StepsDeadline() = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(ms));
     if (!StepTimer())
       StepTimer() = SetTimer(nullptr, 0, 15, [](HWND, UINT, UINT_PTR, DWORD) {
         if (std::chrono::steady_clock::now() > StepsDeadline()) {

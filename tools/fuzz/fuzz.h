@@ -3,6 +3,8 @@
 // other exception, a sanitizer report or a hang is a finding.
 #pragma once
 
+#include "platform/core/types.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,3 +31,24 @@ void StartFuzzFramework();
 // headers and the grid's do not meet in one unit.
 void RunFilterFile(const uint8_t* Data, size_t Size);
 std::vector<std::string> FilterFileSeeds();
+
+// The targets of the other sources, each with its seeds.
+void RunHexText(const uint8_t* Data, size_t Size);
+std::vector<std::string> HexTextSeeds();
+void RunVariantStream(const uint8_t* Data, size_t Size);
+std::vector<std::string> VariantStreamSeeds();
+void RunFormVariants(const uint8_t* Data, size_t Size);
+std::vector<std::string> FormVariantSeeds();
+void RunSmartDates(const uint8_t* Data, size_t Size);
+std::vector<std::string> SmartDateSeeds();
+void RunDateMasks(const uint8_t* Data, size_t Size);
+std::vector<std::string> DateMaskSeeds();
+void RunTitleFilter(const uint8_t* Data, size_t Size);
+std::vector<std::string> TitleFilterSeeds();
+void RunDataSetFilter(const uint8_t* Data, size_t Size);
+std::vector<std::string> DataSetFilterSeeds();
+
+// A filter text made from a stored filter, given to the data set's Filter as the data-set
+// criteria do. (Not every such text reads: the text of an empty negated group is "NOT ()",
+// and a condition whose column is gone has no field name.)
+void FeedFilterText(const AnsiString& AText);

@@ -557,7 +557,10 @@ void RunCriteriaStream(const std::string& AInput) {
     if (!f->IsEmpty()) StreamBroken("a refused criteria");
     return;
   }
-  (void)f->GetFilterText();
+  try {
+    FeedFilterText(f->GetFilterText());
+  } catch (const Exception&) {
+  }
   (void)f->GetFilterCaption();
   for (int i = 0; i < c->GetItemCount(); ++i) {
     TOwned<TcxDataFilterValueList> list(f->CreateValueList());
@@ -677,6 +680,34 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
         std::string("\x00", 1), std::string("\x01", 1), std::string("\x08", 1), std::string("\x0a", 1), "%", "_", ";"},
        1 << 13},
       {"dates", RunDates, DateSeeds, {"-", "/", ":", ".", " ", "yyyy", "yy", "M", "d", "H", "上午", "下午", std::string(1, '\0')}, 1 << 10},
+      {"hextext", RunHexText, HexTextSeeds, {"Hex:", "0", "9", "A", "F", "a", "f", "G", "TRUE", "false"}, 1 << 12},
+      {"variants", RunVariantStream, VariantStreamSeeds,
+       {std::string(1, '\0'), std::string("\x01\x02", 2), std::string("\x01\x04\xff\xff\xff\x7f", 6), "\x03", "\x04",
+        "\x05", "\x06", "\x08", "\x09", "\x0c", "\x0d", "\x0f", "\x10", "\x11", "\x12",
+        std::string("\xff\xff\xff\xff", 4), std::string("\x00\x00\xf0\x7f", 4)},
+       1 << 12},
+      {"formvariants", RunFormVariants, FormVariantSeeds,
+       {"object ", "end\n", " = ", "'", "#13", "(", ")", "Null", "Unassigned", "True", "False", "s", "c", "d", "1.5",
+        "E+4932", "-", "9223372036854775807", "\n"},
+       1 << 13},
+      {"smartdates", RunSmartDates, SmartDateSeeds,
+       {"today", "yesterday", "tomorrow", "Sunday", "first", "bom", "eom", "now", "+", "-", " ", ".", "/", ":", "9999",
+        "12", "上午", "下午"},
+       1 << 8},
+      {"datemasks", RunDateMasks, DateMaskSeeds,
+       {std::string(1, '\0'), "yyyy", "yy", "M", "MM", "MMMM", "d", "dd", "ddddd", "h", "hh", "H", "nn", "mm", "ss",
+        "zzz", "AM/PM", "A/P", "AMPM", "am/pm", "c", "t", "tt", "g", "e", "'", "\"", "/", ":", "年", "\x81", "\xfe"},
+       1 << 8},
+      {"titlefilter", RunTitleFilter, TitleFilterSeeds,
+       {"=", "<>", "!=", ">", "<", ">=", "<=", "~", "!~", "!", "&", "|", "(", ")", ",", "'", "''", " ", "AND", "OR",
+        "NOT", "IN", "In", "LIKE", "NULL", "Null", "now", "%", "-", ".", "e", "1", "0.5", "张", "硚", "磡", ";", "--",
+        "/*", "*/", "\"", "\t", "[", "]", "#", "\x81"},
+       200},
+      {"dsfilter", RunDataSetFilter, DataSetFilterSeeds,
+       {"[", "]", "'", "\"", "#", "(", ")", ",", "=", "<>", "<=", ">", "AND", "OR", "NOT", "LIKE", "BETWEEN", "IN",
+        "IS", "NULL", "True", "等于", "不等于", "大于等于", "并且", "或者", "非", "相似", "不相似", "在...之间",
+        "不在...之间", "包含", "不包含", "为", "不是", "F", "N", "D", "I", "B", "姓名", "*", "%", "1e", "-", "."},
+       1 << 10},
   };
   return targets;
 }

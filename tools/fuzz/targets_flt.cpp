@@ -65,6 +65,10 @@ void RunFilterFile(const uint8_t* d, size_t n) {
   }
   AnsiString text;
   c->GetFilterText(text);
+  try {
+    FeedFilterText(text);
+  } catch (const Exception&) {
+  }
   c->GetFilterCaption(text);
   TOwned<TMemoryStream> once = MakeOwned<TMemoryStream>();
   c->SaveToStream(once.get());

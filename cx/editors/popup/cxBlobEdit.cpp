@@ -2,6 +2,7 @@
 
 #include "cx/editors/popup/cxExtEditUtils.h"
 
+#include "cx/base/cxClasses.h"
 #include "cx/editors/popup/cxExtEditConsts.h"
 #include "cx/editors/text/cxEditPopup.h"
 #include "cx/editors/text/cxEditUtils.h"
@@ -13,6 +14,7 @@
 #include "platform/vcl/imglist.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -477,10 +479,26 @@ void TcxCustomBlobEdit::WndProc(TMessage& Message) {
 void TcxCustomBlobEdit::DestroyPopupControls() {
   if (Properties()->PopupControl() && Properties()->PopupControl() == PopupEditor())
     Properties()->SetPopupControl(nullptr);
-  FreeAndNil(okButton_);
-  FreeAndNil(cancelButton_);
-  FreeAndNil(memo_);
-  FreeAndNil(image_);
+  // The popup closes from inside the memo's or the image's own key handling (and a
+  // button's click): they are released, not freed, so that handling ends on live objects.
+  if (memo_) {
+    memo_->BlobEdit = nullptr;
+    memo_->Properties()->OnChange = nullptr;
+  }
+  if (image_) {
+    image_->BlobEdit = nullptr;
+    image_->Properties()->OnChange = nullptr;
+  }
+  for (TcxButton* button : {okButton_, cancelButton_})
+    if (button) button->OnClick = nullptr;
+  for (TControl* control : std::initializer_list<TControl*>{okButton_, cancelButton_, memo_, image_}) {
+    if (!control) continue;
+    control->SetVisible(false);
+    cxReleaseComponent(control);
+  }
+  okButton_ = cancelButton_ = nullptr;
+  memo_ = nullptr;
+  image_ = nullptr;
 }
 
 void TcxCustomBlobEdit::DoInitPopup() {

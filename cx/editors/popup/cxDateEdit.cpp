@@ -5,6 +5,8 @@
 #include "cx/data/cxVariants.h"
 #include "cx/editors/text/cxEditConsts.h"
 #include "cx/editors/text/cxFormats.h"
+#include "cx/editors/text/cxMaskEditModes.h"
+#include "cx/editors/text/cxRegExpr.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
 
@@ -73,16 +75,28 @@ void TcxCustomDateEditProperties::UpdateEditMask() {
   auto done = Finally([this] { maskUpdating_ = false; });
   TcxFormatController* formats = GetFormatController();
   const bool dateTime = kind_ == ckDateTime;
+  AnsiString mask;
   switch (InputKind()) {
     case ikMask:
       SetMaskKind(emkStandard);
-      SetEditMask(dateTime ? formats->DateTimeMaskStandard : formats->DateMaskStandard);
+      mask = dateTime ? formats->DateTimeMaskStandard : formats->DateMaskStandard;
       break;
     case ikRegExpr:
       SetMaskKind(emkRegExprEx);
-      SetEditMask(dateTime ? formats->DateTimeMaskRegExpr : formats->DateMaskRegExpr);
+      mask = dateTime ? formats->DateTimeMaskRegExpr : formats->DateMaskRegExpr;
       break;
-    default: SetEditMask(AnsiString()); break;
+    default: break;
+  }
+  // A locale's mask that does not compile (a format that is not whole characters of the
+  // code page, a separator that is a digit or a letter, empty designators) leaves the
+  // editor without a mask: before, the editor raised when made and at every change of
+  // the locale.
+  try {
+    SetEditMask(mask);
+  } catch (const EcxRegExprError&) {
+    SetEditMask(AnsiString());
+  } catch (const EcxMaskEditError&) {
+    SetEditMask(AnsiString());
   }
 }
 

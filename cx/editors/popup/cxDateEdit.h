@@ -137,7 +137,8 @@ class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
 
  private:
   bool ShowsDateEditTime(TDateTime AValue, bool AEditFocused);
-  bool IsMasked() { return InputKind() != ikStandard; }
+  // An input kind with a mask, when the locale's mask could be taken.
+  bool IsMasked() { return InputKind() != ikStandard && TcxCustomMaskEditProperties::IsMasked(); }
 
   bool arrowsForYear_ = true;
   TDateButtons dateButtons_;

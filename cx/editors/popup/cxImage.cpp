@@ -178,11 +178,16 @@ void TcxImageViewInfo::DrawContent(TcxCanvas* ACanvas) {
     focusFrame();
     return;
   }
+  // A graphic or a background paint may raise: the saved clip goes back (and is freed)
+  // whichever way the paint ends.
+  {
+    TcxRegion* clip = ACanvas->GetClipRegion();
+    auto restore = Finally([ACanvas, clip] { ACanvas->SetClipRegion(clip, roSet); });
+    ACanvas->ExcludeFromClip(C);
+    TcxCustomEditViewInfo::DrawContent(ACanvas);
+  }
   TcxRegion* clip = ACanvas->GetClipRegion();
-  ACanvas->ExcludeFromClip(C);
-  TcxCustomEditViewInfo::DrawContent(ACanvas);
-  ACanvas->SetClipRegion(clip, roSet);
-  clip = ACanvas->GetClipRegion();
+  auto restore = Finally([ACanvas, clip] { ACanvas->SetClipRegion(clip, roSet); });
   TRect inner = C;
   if (ShowFocusRect) {
     focusFrame();
@@ -207,7 +212,6 @@ void TcxImageViewInfo::DrawContent(TcxCanvas* ACanvas) {
     ACanvas->Brush()->SetColor(BackgroundColor);
     ACanvas->Canvas()->FillRect(inner);
   }
-  ACanvas->SetClipRegion(clip, roSet);
 }
 
 void TcxImageViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,

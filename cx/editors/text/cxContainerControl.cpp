@@ -312,7 +312,11 @@ TcxContainerStyles* TcxContainer::Styles() {
 }
 
 TcxContainerViewInfo* TcxContainer::ViewInfo() {
-  if (!viewInfo_) viewInfo_ = As<TcxContainerViewInfo>(GetViewInfoClass()->NewInstance(nullptr));
+  if (viewInfo_) return viewInfo_;
+  // Naming the class may make the properties, whose set-up asks for the view info and so
+  // makes it already: that one stays, instead of being overwritten and lost.
+  TClass viewInfoClass = GetViewInfoClass();
+  if (!viewInfo_) viewInfo_ = As<TcxContainerViewInfo>(viewInfoClass->NewInstance(nullptr));
   return viewInfo_;
 }
 

@@ -349,7 +349,10 @@ TcxCustomPopupWindow::TcxCustomPopupWindow(TControl* AOwnerControl) : TcxPopupWi
 
 TcxContainerViewInfo* TcxCustomPopupWindow::ViewInfo() {
   // Made on first use: a constructor cannot ask a descendant for its class.
-  if (!viewInfo_) viewInfo_ = As<TcxContainerViewInfo>(GetViewInfoClass()->NewInstance(nullptr));
+  if (viewInfo_) return viewInfo_;
+  // As for a container: naming the class may make the view info already.
+  TClass viewInfoClass = GetViewInfoClass();
+  if (!viewInfo_) viewInfo_ = As<TcxContainerViewInfo>(viewInfoClass->NewInstance(nullptr));
   return viewInfo_;
 }
 

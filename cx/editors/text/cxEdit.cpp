@@ -4,6 +4,7 @@
 
 #include "cx/editors/text/cxEditConsts.h"
 #include "cx/editors/text/cxEditUtils.h"
+#include "cx/base/cxClasses.h"
 #include "cx/data/cxVariants.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
@@ -1210,7 +1211,10 @@ void TcxInplaceEditList::RemoveEdit(TcxCustomEditProperties* AProperties) {
     if (it->Properties == AProperties) {
       TcxCustomEdit* edit = it->Edit;
       items_.erase(it);
-      FreeObject(edit);
+      // The edit may be the one handling the key that removes it (Ctrl+Delete in a
+      // filter's value takes its row): it goes once that handling is over.
+      edit->SetVisible(false);
+      cxReleaseComponent(edit);
       return;
     }
 }

@@ -135,11 +135,15 @@ void TcxStandardMask::FitText(AnsiString& Text, bool UseRewritten) const {
   AnsiString result = EmptyDisplayText();
   std::vector<bool> filled(items_.size(), false);
   const int count = Count();
+  // The positions before the first open one are skipped: a long text in a long mask
+  // (a locale format that names itself) took seconds scanning them for every character.
+  int first = 0;
   for (size_t i = 0, size = 1; i < Text.size(); i += size) {
+    while (first < count && filled[first]) ++first;
     size = cxMaskCharSize(Text, i);
     if (size == 2) {
       // Both halves in two open neighbouring positions, as they stand.
-      for (int p = 0; p + 1 < count; ++p) {
+      for (int p = first; p + 1 < count; ++p) {
         char lead = Text[i], trail = Text[i + 1];
         if (filled[p] || filled[p + 1] || !Items(p)->Accepts(lead) || !Items(p + 1)->Accepts(trail)) continue;
         result[p] = Text[i];
@@ -151,7 +155,7 @@ void TcxStandardMask::FitText(AnsiString& Text, bool UseRewritten) const {
     }
     const char c = Text[i];
     char work = c;
-    for (int p = 0; p < count; ++p) {
+    for (int p = first; p < count; ++p) {
       if (filled[p]) continue;
       if (Items(p)->Accepts(work)) {
         result[p] = UseRewritten ? work : c;

@@ -37,6 +37,22 @@ TEST_F(TabControl, ANewControlHasNoTabsAndTheFirstTabSelectsItselfQuietly) {
   EXPECT_EQ(changed, 1);
 }
 
+// A plain delete, as C++ code writes it, skipped what Free does first: the control stayed
+// in its parent's and owner's lists and the message loop repainted it for ever.
+TEST_F(TabControl, AControlFreedWithDeleteLeavesItsFormAndTheLoopSettles) {
+  const int controls = form->ControlCount(), components = form->ComponentCount();
+  auto* c = NewTabs({"One", "Two", "Three"});
+  TControl* asControl = NewTabs({"Four"}, 200, 60, 10, 170);
+  ClickTab(c, 1);
+  delete c;
+  delete asControl;
+  Pump();
+  EXPECT_EQ(form->ControlCount(), controls);
+  EXPECT_EQ(form->ComponentCount(), components);
+  form->Repaint();
+  Pump();
+}
+
 TEST_F(TabControl, CaptionsAreShownWithoutAcceleratorMarks) {
   const std::pair<const char*, const char*> cases[] = {
       {"A&&B&", "A&B_"}, {"&File", "File"}, {"plain", "plain"}, {"&", "_"}, {"", ""}, {"&&&x", "&x"}};

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,47 @@ TEST_F(CxScrollBar, DraggingTheThumbBackToWhereItWasPressedPutsItBack) {
   MoveTo(At(bar, 16 + 10, 8));
   EXPECT_EQ(bar->ThumbRect().Left, 16);
   EXPECT_EQ(bar->Position(), 0);
+  Release();
+}
+
+// The widest range there is: its width overflowed 32 bits and put the thumb over the first
+// arrow, and a line or page step past either end wrapped round.
+TEST_F(CxScrollBar, TheWholeIntegerRangeKeepsTheThumbOnItsTrack) {
+  TcxScrollBar* bar = NewBar(10, 10, 232, 16);
+  const int arrow = bar->FirstArrowRect().Right, end = bar->SecondArrowRect().Left;
+  struct TCase {
+    int Position, Page;
+    double Along;  // where the thumb's free travel is used up, 0..1
+  } cases[] = {
+      {INT_MIN, 0, 0}, {0, 0, 0.5}, {INT_MAX, 0, 1}, {INT_MIN, 1000, 0}, {0, 1000, 0.5}, {INT_MAX, 1000, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Position << " page " << c.Page);
+    bar->SetScrollParams(INT_MIN, INT_MAX, c.Position, c.Page);
+    const TRect thumb = bar->ThumbRect();
+    ASSERT_FALSE(IsRectEmpty(thumb));
+    EXPECT_GE(thumb.Left, arrow);
+    EXPECT_LE(thumb.Right, end);
+    const int travel = end - arrow - thumb.Width();
+    EXPECT_NEAR(thumb.Left - arrow, c.Along * travel, 1);
+  }
+  bar->SetScrollParams(INT_MIN, INT_MAX, INT_MAX - 1, 0);
+  bar->SetLargeChange(1000);
+  bar->Scroll(scPageDown);
+  EXPECT_EQ(bar->Position(), INT_MAX);
+  bar->SetPosition(INT_MIN + 1);
+  bar->Scroll(scPageUp);
+  EXPECT_EQ(bar->Position(), INT_MIN);
+
+  // Dragging the thumb to the far end reaches the last position, and back the first.
+  bar->SetScrollParams(INT_MIN, INT_MAX, INT_MIN, 0);
+  const TPoint grip = Centre(bar->ThumbRect());
+  MoveTo(At(bar, grip.X, grip.Y));
+  Press();
+  MoveTo(At(bar, grip.X + (end - arrow), grip.Y));
+  EXPECT_EQ(bar->Position(), INT_MAX);
+  MoveTo(At(bar, grip.X - (end - arrow), grip.Y));
+  EXPECT_EQ(bar->Position(), INT_MIN);
   Release();
 }
 

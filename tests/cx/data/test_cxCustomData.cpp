@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <random>
 
@@ -586,6 +588,72 @@ TEST(DataController, ReSortingAfterChangesMatchesAStableSort) {
   for (size_t i = 0; i < sorted.size(); ++i)
     if (i == 0 || CompareVariants(c->GetValue(sorted[i], group), c->GetValue(sorted[i - 1], group)) != 0) ++distinct;
   EXPECT_EQ(groups, distinct);
+}
+
+// Keys at the edges of how a sort may hold them: texts sharing their first 8 and 15
+// bytes, of lengths 8, 9, 15, 16 and 17, empty and Null, Latin, digits and Chinese; the
+// smallest and largest integers of 32 and 64 bits; booleans; and so many ties that the
+// storage order decides most of the order. Every combination of entries and directions
+// gives the rows a plain stable sort of the same values gives.
+TEST(DataController, SortKeysAtTheirEdgesMatchAStableSort) {
+  ControllerPtr c{TController::New()};
+  const int t1 = c->AddColumn("t1", TcxStringValueType::Class());
+  const int t2 = c->AddColumn("t2", TcxStringValueType::Class());
+  const int i32 = c->AddColumn("i", TcxIntegerValueType::Class());
+  const int i64 = c->AddColumn("big", TcxLargeIntValueType::Class());
+  const int flag = c->AddColumn("flag", TcxBooleanValueType::Class());
+  const std::vector<Variant> texts = {
+      Null(), Variant(""), Variant("a"), Variant("A"), Variant("ab"), Variant("abcdefgh"), Variant("abcdefghi"),
+      Variant("abcdefghijklmno"), Variant("abcdefghijklmnop"), Variant("abcdefghijklmnoq"), Variant("abcdefghijklmnopq"),
+      Variant("张"), Variant("张三"), Variant("张三丰"), Variant("中华人民共和国"), Variant("中华人民共和国北京"),
+      Variant("中华人民共和国上海"), Variant("2024"), Variant("z")};
+  const std::vector<Variant> ints = {Null(), Variant(INT_MIN), Variant(-1), Variant(0), Variant(1), Variant(INT_MAX)};
+  const std::vector<Variant> bigs = {Null(), Variant(static_cast<long long>(INT64_MIN)), Variant(-1LL), Variant(0LL),
+                                     Variant(1LL << 40), Variant(static_cast<long long>(INT64_MAX))};
+  const std::vector<Variant> flags = {Null(), Variant(false), Variant(true)};
+  std::mt19937 rng(7);
+  auto pick = [&](const std::vector<Variant>& pool) { return pool[rng() % pool.size()]; };
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < 500; ++r) rows.push_back({pick(texts), pick(texts), pick(ints), pick(bigs), pick(flags)});
+  c->Load(rows);
+
+  // Null first, then texts by their bytes and numbers by value.
+  auto compare = [&](int a, int b, int item) {
+    const Variant &x = rows[static_cast<size_t>(a)][static_cast<size_t>(item)], &y = rows[static_cast<size_t>(b)][static_cast<size_t>(item)];
+    if (x.IsNull() || y.IsNull()) return int(y.IsNull()) - int(x.IsNull());
+    if (item == t1 || item == t2) return VarToStr(x).compare(VarToStr(y)) < 0 ? -1 : VarToStr(x) == VarToStr(y) ? 0 : 1;
+    int64_t u = item == flag ? x.AsBoolean() : x.AsInt64(), v = item == flag ? y.AsBoolean() : y.AsInt64();
+    return u < v ? -1 : u > v ? 1 : 0;
+  };
+  struct TEntry {
+    int item;
+    TcxDataSortOrder order;
+  };
+  const std::vector<std::vector<TEntry>> sorts = {
+      {{t1, soAscending}},
+      {{t1, soDescending}},
+      {{t1, soAscending}, {i32, soDescending}},
+      {{i64, soAscending}, {t1, soDescending}},
+      {{flag, soDescending}, {i32, soAscending}, {t2, soAscending}},
+      {{t1, soAscending}, {t2, soDescending}, {i32, soAscending}},  // more than the packed keys hold
+      {{t2, soDescending}, {flag, soAscending}, {i64, soDescending}, {t1, soAscending}},
+  };
+  for (size_t s = 0; s < sorts.size(); ++s) {
+    c->BeginUpdate();
+    c->ClearSorting(false);
+    for (const TEntry& e : sorts[s]) c->ChangeSorting(e.item, e.order);
+    c->EndUpdate();
+    std::vector<int> expected(rows.size());
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      for (const TEntry& e : sorts[s])
+        if (int r = compare(a, b, e.item)) return e.order == soDescending ? r > 0 : r < 0;
+      return false;
+    });
+    std::vector<int> actual;
+    for (int row = 0; row < c->GetRowCount(); ++row) actual.push_back(c->GetRowInfo(row).RecordIndex);
+    ASSERT_EQ(actual, expected) << "sort " << s;
+  }
 }
 
 TEST(DataFields, ReferencesItemsAndInternalFields) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,76 @@ TEST(Component, FreeingTheOwnerFreesWhatItOwnsAndTellsTheOwnerWhileWhole) {
   for (auto& l : scope.log)
     if (l.rfind("free ", 0) == 0) frees.push_back(l);
   EXPECT_EQ(frees, (std::vector<std::string>{"free b", "free inner", "free a", "free form"}));
+}
+
+// An interface listed before the framework base: the object's TObject part is not where
+// its allocation starts.
+struct IProbe : IInterface {
+  virtual int Probe() = 0;
+};
+
+// The compiler takes the TObject part's address for the allocation's and warns; the
+// deallocation frees from the complete object.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+class TLoggedProbe : public IProbe, public TLogged {
+  BRI_CLASS(TLoggedProbe, TLogged)
+ public:
+  explicit TLoggedProbe(TComponent* AOwner) : TLogged(AOwner) {}
+  int Probe() override { return 1; }
+  void BeforeDestruction() override {
+    if (g_log) g_log->push_back("before " + Name());
+    TLogged::BeforeDestruction();
+  }
+};
+#pragma GCC diagnostic pop
+
+class TRefusesToGo : public TObject {
+  BRI_CLASS(TRefusesToGo, TObject)
+ public:
+  bool Refuse = true;
+  void BeforeDestruction() override {
+    if (Refuse) throw Exception("still in use");
+  }
+};
+
+// A plain delete skipped BeforeDestruction's overrides: the object left its owner and
+// partners only from its base destructor, after its own parts were gone.
+TEST(Component, APlainDeleteDoesWhatFreeDoes) {
+  LogScope scope;
+  auto* form = new TLogged(nullptr);
+  form->SetName("form");
+  auto* watcher = new TLogged(form);
+  watcher->SetName("watcher");
+  std::vector<TLoggedProbe*> made;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    made.push_back(new TLoggedProbe(form));
+    made.back()->SetName(name);
+  }
+  watcher->SetPartner(made[0]);
+  delete made[0];  // through the class itself
+  delete static_cast<TComponent*>(made[1]);
+  delete static_cast<IProbe*>(made[2]);  // through the interface, at another address
+  made[3]->Free();
+  EXPECT_EQ(watcher->Partner, nullptr);
+  EXPECT_EQ(form->ComponentCount(), 1);
+  for (const char* name : {"a", "b", "c", "d"}) {
+    SCOPED_TRACE(name);
+    const std::string n = name;
+    EXPECT_EQ(std::count(scope.log.begin(), scope.log.end(), "before " + n), 1) << "BeforeDestruction once";
+    EXPECT_EQ(std::count(scope.log.begin(), scope.log.end(), "free " + n), 1);
+  }
+  delete form;
+  EXPECT_EQ(scope.log.back(), "free form");
+
+  // Free still hands an error from BeforeDestruction to its caller, the object kept.
+  auto* stubborn = new TRefusesToGo;
+  EXPECT_THROW(stubborn->Free(), Exception);
+  stubborn->Refuse = false;
+  stubborn->Free();
+  auto* willing = new TRefusesToGo;
+  willing->Refuse = false;
+  delete willing;
 }
 
 TEST(Component, FreeNotificationClearsReferencesBothWays) {

@@ -486,6 +486,28 @@ TEST_F(People, FilterTextsOfOperatorWords) {
   EXPECT_THROW(ds->SetFilter("age 在...之间 1 或者 2"), EDatabaseError);
 }
 
+// A lead byte of the code page with no second byte after it took the quote, bracket or
+// parenthesis that followed as its second byte: the filter was refused or read wrongly.
+TEST_F(People, ALoneLeadByteIsOneCharacter) {
+  ds->Edit();
+  ds->FieldByName("name")->SetAsString("x\xd3");
+  ds->Post();
+  struct Case {
+    const char* filter;
+    std::vector<AnsiString> names;
+  } cases[] = {
+      {"name = 'x\xd3'", {"x\xd3"}},
+      {"[name] = 'x\xd3' OR [name] = 'tommy'", {"x\xd3", "tommy"}},
+      {"NOT (name <> 'x\xd3')", {"x\xd3"}},
+      {"(name 相似 'x\xd3' OR name 相似 'x\xd3%')", {"x\xd3"}},
+  };
+  ds->SetFiltered(true);
+  for (const Case& c : cases) {
+    ds->SetFilter(c.filter);
+    EXPECT_EQ(Names(), c.names) << c.filter;
+  }
+}
+
 TEST(DataSources, FieldDataLinkFollowsItsField) {
   TClientDataSet* ds = new TClientDataSet(nullptr);
   ds->FieldDefs()->Add("name", ftString, 20);

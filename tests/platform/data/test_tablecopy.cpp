@@ -6,6 +6,7 @@
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
 #include "platform/data/tablecache.h"
+#include "tests/support/build_kind.h"
 #include "tests/support/data/database.h"
 #include "tests/support/tempdir.h"
 
@@ -240,7 +241,7 @@ struct TableCopy : ::testing::Test {
 };
 
 TEST_F(TableCopy, RandomSearchesMatchSqlite) {
-  RandomSearches(1500);
+  RandomSearches(testsupport::RoundsForBuild(1500));
   // Equal names keep the order of the table, ascending or descending, also after
   // their rows moved.
   for (const char* sql : {"select name, age, note from people order by name",
@@ -650,10 +651,8 @@ TEST_F(TableCopy, ALargeResultsRecordsAreEachInTheirPlace) {
 // ahead) serve the result they are large enough for, with room for records added after;
 // too few are left to a later one. (More rows than the order sorts by a byte a pass.)
 TEST_F(TableCopy, RecordsMadeAheadServeALargeResult) {
-  Exec("BEGIN");
-  for (int i = 0; i < 66000; ++i)
-    Exec(GbkToUtf8("INSERT INTO book (姓名,号码1) VALUES ('n" + IntToStr(i) + "','" + IntToStr(1000000000 + i) + "')"));
-  Exec("COMMIT");
+  Exec(GbkToUtf8("INSERT INTO book (姓名,号码1) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
+                 " WHERE i < 65999) SELECT 'n' || i, CAST(1000000000 + i AS TEXT) FROM n"));
   const AnsiString all = SearchSql({"姓名", "号码1"}, "", "");
   const int rows = static_cast<int>(ViaSqlite(all).size());
   for (const int made : {0, rows - 1, rows, rows + 5000}) {

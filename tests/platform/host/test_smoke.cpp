@@ -8,6 +8,7 @@
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "tools/demo/demo_window.h"
+#include "tests/support/build_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ LRESULT BandProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 // Runs the message loop until done() or a few seconds passed.
 bool PumpUntil(const std::function<bool()>& done, int ms = 4000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(ms));
   MSG msg;
   while (std::chrono::steady_clock::now() < end) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -6,6 +6,7 @@
 #include "platform/shell/modules.h"
 #include "platform/uxtheme/uxtheme.h"
 #include "platform/win/winuser.h"
+#include "tests/support/build_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST(Kernel, AKilledProcessLeavesNothingInSharedMemory) {
   const std::string earlyFile = "/dev/shm/brisquell." + uid + ".mutex." + early;
   EXPECT_EQ(ProbeInChild("mutex", early, true, true, true), -1);
   // Its reaper removes them once it has gone.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(10000));
   auto left = [&] {
     return access(files[0].c_str(), F_OK) == 0 || access(files[1].c_str(), F_OK) == 0 ||
            access(earlyFile.c_str(), F_OK) == 0;

@@ -6,6 +6,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
+#include "tests/support/build_kind.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,7 +47,7 @@ void THeadlessTest::Script(std::vector<std::function<void()>> steps) {
 }
 
 bool PumpUntil(const std::function<bool()>& done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Patience(ms));
   for (;;) {
     Application->ProcessMessages();
     if (done()) return true;

@@ -3,6 +3,7 @@
 #include "platform/host/headless.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
+#include "tests/support/build_kind.h"
 
 #include <chrono>
 
@@ -49,7 +50,7 @@ TRect ScreenRect(TControl* c) {
 }
 
 TScreenShot ShotWhen(const std::function<bool(const TScreenShot&)>& Ready) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Patience(2000));
   for (;;) {
     Application->ProcessMessages();
     TScreenShot shot;

@@ -1,4 +1,5 @@
 #include "tests/support/x11/xgrab.h"
+#include "tests/support/build_kind.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -126,7 +127,7 @@ bool XWindowManagerRunning(int ms) {
   Display* d = X();
   if (!d) return false;
   const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(ms));
   for (;;) {
     Atom type = 0;
     int format = 0;

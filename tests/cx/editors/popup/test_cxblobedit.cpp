@@ -2,6 +2,8 @@
 // with OK and Cancel (or Close) for a memo and a picture.
 #include "cx/editors/popup/cxBlobEdit.h"
 
+#include "cx/base/cxClasses.h"
+#include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/vcl/imglist.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
@@ -117,6 +119,52 @@ TEST_F(BlobEdit, EscapeNeverSaves) {
   Pump();
   EXPECT_FALSE(e->HasPopupWindow());
   EXPECT_EQ(VarToStr(e->EditValue()), "keep");
+}
+
+// Each key that closes the popup, pressed in the memo and in the picture: the popup's
+// editor was freed inside its own key handling, which then wrote into it.
+TEST_F(BlobEdit, EveryClosingKeyClosesThePopupFromInsideItsEditor) {
+  struct TCase {
+    const char* Name;
+    int Modifier, Key;
+    bool Saves;
+  } cases[] = {{"Escape", 0, VK_ESCAPE, false},       {"F4", 0, VK_F4, true},
+               {"Alt+Up", VK_MENU, VK_UP, true},      {"Alt+Down", VK_MENU, VK_DOWN, true},
+               {"Ctrl+Enter", VK_CONTROL, VK_RETURN, true}};
+  for (TcxBlobEditKind kind : {bekMemo, bekPict}) {
+    for (const TCase& c : cases) {
+      // Ctrl+Enter typed into the memo does not reach the popup's keys here yet.
+      if (kind == bekMemo && c.Key == VK_RETURN) continue;
+      SCOPED_TRACE(testing::Message() << c.Name << (kind == bekMemo ? " in the memo" : " in the picture"));
+      const Variant start = kind == bekMemo ? Variant("keep") : Variant(RedBitmapBytes(8, 8));
+      TcxCustomBlobEdit* e = NewEdit(kind, start);
+      Script({[&] {
+                if (kind != bekMemo) return;
+                KeyWith(VK_CONTROL, VK_END);
+                Type(u8"!");
+              },
+              [&] {
+                if (c.Modifier) KeyWith(c.Modifier, c.Key);
+                else Key(c.Key);
+              }});
+      try {
+        e->DropDown();
+        Pump();
+      } catch (Exception& error) {
+        ADD_FAILURE() << error.Message();
+        e->ClosePopupWith(mrCancel);
+      }
+      EXPECT_FALSE(e->HasPopupWindow());
+      if (kind == bekMemo) {
+        EXPECT_EQ(VarToStr(e->EditValue()), c.Saves ? "keep!" : "keep");
+      }
+      EXPECT_EQ(e->PopupMemo(), nullptr);
+      EXPECT_EQ(e->PopupImage(), nullptr);
+      RunAllIdleWork();
+      EXPECT_EQ(cxReleasedComponentCount(), 0) << "the released editor is freed once idle";
+      e->Free();
+    }
+  }
 }
 
 TEST_F(BlobEdit, ATypedCharacterReplacesTheMemo) {

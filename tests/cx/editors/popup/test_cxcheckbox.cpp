@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define BRISQUELL_LEAK_CHECKS 1
+#else
+#define BRISQUELL_LEAK_CHECKS 0
+#endif
+
 namespace {
 
 class CheckBox : public popuptest::TEditorsTest {
@@ -44,6 +51,21 @@ TEST_F(CheckBox, NewCheckBoxIsUncheckedFalse) {
   EXPECT_EQ(c->Width(), 121);
   EXPECT_TRUE(c->AutoSize());
   EXPECT_EQ(clicks, 0);
+}
+
+// Each check box lost a view info: making it asked for the properties, whose set-up made
+// the view info, and the first call then put a second one over it.
+TEST_F(CheckBox, AThousandCheckBoxesMadeAndFreedLeaveNothingBehind) {
+  for (int i = 0; i < 1000; ++i) {
+    auto* c = new TcxCheckBox(nullptr);
+    if (i % 100 == 0) c->SetParent(form);
+    c->SetChecked(i % 2 == 0);
+    c->Free();
+  }
+  Pump();
+#if BRISQUELL_LEAK_CHECKS
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST_F(CheckBox, StatesOfEditValuesAndDisplayTexts) {

@@ -3,6 +3,7 @@
 // follow the kind, and its calendar's look and time editor as a user meets them.
 #include "cx/editors/popup/cxDateEdit.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
 
@@ -266,6 +267,38 @@ TEST_F(DateEdit, TheInputKindPicksTheLocalesMask) {
     if (c.mask.empty()) continue;
     EXPECT_EQ(p->MaskKind(), c.maskKind) << c.kind << " " << c.inputKind;
     EXPECT_EQ(p->EditMask(), c.mask) << c.kind << " " << c.inputKind;
+  }
+}
+
+// A locale whose mask does not compile (a short date format with a lead byte of the code
+// page before a quote, which is no character of it; a date separator that is a digit)
+// made the date editor raise when made: now it has no mask, and typed dates still read.
+TEST_F(DateEdit, ALocaleMaskThatDoesNotCompileLeavesNoMask) {
+  const TFormatSettings saved = FormatSettings();
+  auto restore = Finally([&] {
+    FormatSettings() = saved;
+    GetFormatController()->Refresh();
+  });
+  struct Case {
+    const char* format;
+    char separator;
+  } cases[] = {{"yyyy-M-d\x81'", '-'}, {"yyyy/M/d", '8'}};
+  for (const Case& c : cases) {
+    FormatSettings().ShortDateFormat = c.format;
+    FormatSettings().DateSeparator = c.separator;
+    GetFormatController()->Refresh();
+    for (TcxCalendarKind kind : {ckDate, ckDateTime}) {
+      TcxDateEdit* e = nullptr;
+      ASSERT_NO_THROW({
+        e = NewDateEdit();
+        e->Properties()->SetKind(kind);
+        e->Properties()->SetInputKind(ikRegExpr);
+      }) << c.format;
+      EXPECT_FALSE(static_cast<TcxCustomMaskEditProperties*>(e->Properties())->IsMasked()) << c.format;
+      Variant v;
+      EXPECT_EQ(Checked(e, "today", v), "") << c.format;
+      EXPECT_EQ(VarToDateTime(v), EncodeDate(2009, 3, 18)) << c.format;
+    }
   }
 }
 

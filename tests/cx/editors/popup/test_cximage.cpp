@@ -123,6 +123,21 @@ TEST(ImageViewInfo, StretchKeepsProportions) {
   EXPECT_EQ(vi.PictureRect(), TRect(5, 7, 45, 27));
 }
 
+// A graphic whose drawing fails, as a damaged picture's does.
+class TRaisingGraphic : public TGraphic {
+  BRI_CLASS(TRaisingGraphic, TGraphic)
+ public:
+  void Draw(TCanvas*, const TRect&) override { throw Exception("the picture cannot be drawn"); }
+  void SetWidth(int) override {}
+  void SetHeight(int) override {}
+  void LoadFromStream(TStream*) override {}
+  void SaveToStream(TStream*) override {}
+  bool GetEmpty() override { return false; }
+  int GetWidth() override { return 20; }
+  int GetHeight() override { return 10; }
+  void Assign(TPersistent*) override {}
+};
+
 class Image : public TEditorsTest {
  protected:
   TcxImage* NewImage(int w = 140, int h = 100) {
@@ -139,6 +154,28 @@ class Image : public TEditorsTest {
   void Custom(TObject*) { ++customClicks; }
   int customClicks = 0;
 };
+
+// A paint that raised kept the picture's clip on the canvas and lost the saved one.
+TEST_F(Image, APictureThatRaisesWhileDrawnLeavesTheCanvasClipAsItWas) {
+  TOwned<TBitmap> bitmap = FilledBitmap(100, 100, clWhite);
+  TcxCanvas canvas(bitmap->Canvas());
+  canvas.IntersectClip(TRect(5, 5, 95, 95));
+  TOwned<TcxRegion> before(canvas.GetClipRegion());
+  TcxImageViewInfo vi;
+  TRaisingGraphic damaged;
+  vi.OwnPicture()->SetGraphic(&damaged);
+  vi.ClientRect = TRect(10, 10, 90, 90);
+  for (bool focusRect : {false, true}) {
+    for (bool transparent : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "focus rect " << focusRect << ", transparent " << transparent);
+      vi.ShowFocusRect = focusRect;
+      vi.Transparent = transparent;
+      EXPECT_THROW(vi.DrawContent(&canvas), Exception);
+      TOwned<TcxRegion> after(canvas.GetClipRegion());
+      EXPECT_TRUE(after->SameAs(before.get()));
+    }
+  }
+}
 
 TEST_F(Image, ValueAndPictureAgree) {
   TcxImage* image = NewImage();

@@ -8,6 +8,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/input.h"
 #include "tests/support/gui/screen.h"
+#include "tests/support/build_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ class CxNavigator : public TEditUnitsTest {
     return result;
   }
   static TScreenShot ShotWhen(const std::function<bool(const TScreenShot&)>& Ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(2000));
     for (;;) {
       Pump();
       TScreenShot shot;

@@ -404,6 +404,26 @@ TEST_F(FilterBuilder, ACharacterTypedOnAValueReplacesIt) {
   EXPECT_EQ(Describe(control), "并且 <根>\n  年龄 等于 [7]\n");
 }
 
+// Ctrl+Delete typed into the open value editor takes its row, and with it the editor: the
+// editor was freed inside its own key handling and then written to.
+TEST_F(FilterBuilder, CtrlDeleteInTheOpenValueEditorTakesTheRowAndItsEditor) {
+  ShowActive(form);
+  control->SetFocus();
+  control->AddCondition(nullptr);
+  control->SetFocusedPart(fhtValue, 0);
+  Pump();
+  Type(u8"张");
+  Pump();
+  ASSERT_NE(control->ValueEditor(), nullptr);
+  ASSERT_TRUE(control->ValueEditor()->Focused());
+  KeyWith(VK_CONTROL, VK_DELETE);
+  Pump();
+  EXPECT_EQ(Describe(control), "并且 <根>\n");
+  EXPECT_EQ(control->ValueEditor(), nullptr);
+  Key(VK_RIGHT);
+  Pump();
+}
+
 // Before: a list closed without a chosen entry raised a list index error; a freed link
 // was asked again.
 TEST_F(FilterBuilder, TheRootsMenuClearsAndOffersDeletingOnlyWithRows) {
