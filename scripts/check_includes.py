@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""The include check of the test command.
+"""The include and layering check of the test command.
 
 Every C++ file may include only headers of its own folder's library and of the libraries
 that library links in its CMakeLists.txt (transitively, through what they link
-publicly); and nothing under platform/, grid/, framed/, auxlibs/ or app/ includes cx/ or
-links a cx library. The libraries are read from the CMake files themselves
-(brisquell_library, brisquell_test, add_library, add_executable, target_link_libraries,
-target_include_directories), so the check needs no list of its own to keep up.
+publicly), whether it names them in quotes or in angle brackets; and nothing under
+platform/, grid/, framed/, auxlibs/ or app/ includes cx/ or links a cx library. The
+libraries are read from the CMake files themselves (brisquell_library, brisquell_test,
+add_library, add_executable, target_link_libraries, target_include_directories).
+
+The include rule alone trusts the link lists: an include that reaches up passes when the
+same change adds the upward library to DEPS. So the links are checked too: against the
+order of LAYERS below, and for cycles, which CMake links without a word.
 
 Usage: check_includes.py [ROOT]. Prints one line per violation and exits 1 when there is
 any; exits 0 otherwise (also for a tree without C++ sources).
@@ -19,6 +23,43 @@ SOURCE_EXT = (".cpp", ".h")
 SKIP_DIRS = {".git", "fuzz", "run"}
 # The layers below the second control library.
 BELOW_CX = ("platform", "grid", "framed", "auxlibs", "app")
+
+# The layer order, bottom first. A library may link libraries of lower layers and, inside
+# its own layer, only those of its own group (a folder prefix): the libraries of one
+# group (grid/*, cx/*) stand on each other in an order that only the cycle rule keeps.
+# The order is written here rather than read from the links, since read from the links it
+# would accept whatever edge is added. The platform is cut finer because its libraries
+# stand in for the system's layers: objects and strings, then drawing, data and sound on
+# the host libraries, the window manager, the themes and the host's event loop, the
+# common controls and the shell, the component framework, and its data-aware controls
+# and the spreadsheet automation; the tools (the starter database) serve the tests and the
+# benchmarks. Folders outside every group (a test's small tree) are
+# not ordered; a new folder under platform/ must be given its place.
+LAYERS = (
+    ("platform/core",),
+    ("platform/gdi", "platform/data", "platform/mm"),
+    ("platform/win",),
+    ("platform/uxtheme", "platform/host"),
+    ("platform/winctrls", "platform/shell"),
+    ("platform/vcl",),
+    ("platform/dbctrls", "platform/excel"),
+    ("resources", "grid", "framed", "auxlibs"),
+    ("cx", "app"),
+    ("tools",),
+    ("tests", "bench"),
+)
+ORDERED_TOPS = {"platform"}
+
+
+def layer_of(folder):
+    """(layer index, group) of a repository-relative folder, or None when unordered."""
+    best = None
+    for index, groups in enumerate(LAYERS):
+        for group in groups:
+            if folder == group or folder.startswith(group + os.sep):
+                if best is None or len(group) > len(best[1]):
+                    best = (index, group)
+    return best
 
 
 class Target:
@@ -199,13 +240,61 @@ def owning_folder(path, folders):
         d = os.path.dirname(d) or "."
 
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+
+
+def link_problems(targets):
+    """Links against the layer order, and link cycles."""
+    problems = []
+    for t in sorted(targets.values(), key=lambda t: (t.folder, t.name)):
+        own = layer_of(t.folder)
+        if own is None:
+            if t.folder.split(os.sep)[0] in ORDERED_TOPS and t.is_library:
+                problems.append(f"{t.folder}/CMakeLists.txt: {t.name} is in no layer of the "
+                                f"order in scripts/check_includes.py")
+            continue
+        for name in t.public + t.private:
+            dep = targets.get(name)
+            if dep is None or not dep.is_library:
+                continue
+            theirs = layer_of(dep.folder)
+            if theirs is None:
+                continue
+            if theirs[0] > own[0] or (theirs[0] == own[0] and theirs[1] != own[1]):
+                problems.append(f"{t.folder}/CMakeLists.txt: {t.name} links {name} of "
+                                f"{dep.folder}/, which is not below it")
+    # Cycles: a depth-first walk over the links between the tree's own targets.
+    state, stack, reported = {}, [], set()
+
+    def visit(name):
+        state[name] = 1
+        stack.append(name)
+        t = targets[name]
+        for dep in t.public + t.private:
+            if dep not in targets:
+                continue
+            if state.get(dep) == 1:
+                cycle = stack[stack.index(dep):] + [dep]
+                key = frozenset(cycle)
+                if key not in reported:
+                    reported.add(key)
+                    problems.append(f"{targets[dep].folder}/CMakeLists.txt: link cycle "
+                                    + " -> ".join(cycle))
+            elif dep not in state:
+                visit(dep)
+        stack.pop()
+        state[name] = 2
+
+    for name in sorted(targets):
+        if name not in state:
+            visit(name)
+    return problems
 
 
 def check(root):
     root = os.path.abspath(root)
     targets, folders = read_targets(root)
-    problems = []
+    problems = link_problems(targets)
 
     for t in targets.values():
         top = t.folder.split(os.sep)[0]
@@ -238,9 +327,11 @@ def check(root):
                 m = INCLUDE.match(line)
                 if not m:
                     continue
-                name = m.group(1)
+                name = m.group(1) or m.group(2)
+                # Angle brackets do not search the including file's folder.
+                bases = ([] if m.group(2) else [os.path.dirname(path)]) + include_dirs + ["."]
                 found = None
-                for base in [os.path.dirname(path)] + include_dirs + ["."]:
+                for base in bases:
                     candidate = os.path.normpath(os.path.join(base, name))
                     if os.path.isfile(os.path.join(root, candidate)):
                         found = candidate

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks in a second that every file includes only what its
 # library links (scripts/check_includes.py), builds everything (tests included, whatever
-# build/ was configured with before) and runs every test; fails when no test ran. Then
-# builds it all again with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer
-# (build-sanitize/, or $SANITIZE_BUILD_DIR) and runs every test program there too, with
-# each fuzz target for a few seconds: a memory fault in a library no test program of the
-# contact book reaches is still a fault a developer using it meets. SANITIZE_TESTS names
-# the test programs to run there instead, for a developer in a hurry; SANITIZE=0 leaves
-# the sanitizer build out.
+# build/ was configured with before; warnings are errors in both builds) and runs every
+# test; fails when no test ran. Then builds it all again with AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer (build-sanitize/, or $SANITIZE_BUILD_DIR)
+# and runs every test program there too, with each fuzz target for a few seconds: a
+# memory fault in a library no test program of the contact book reaches is still a fault
+# a developer using it meets. SANITIZE_TESTS names the test programs to run there instead,
+# for a developer in a hurry; SANITIZE=0 leaves the sanitizer build out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -17,14 +17,14 @@ build="${BUILD_DIR:-$root/build}"
 sbuild="${SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 
 t0=$(date +%s)
-"$root/scripts/build.sh" -DBRISQUELL_TESTS=ON
+"$root/scripts/build.sh" -DBRISQUELL_TESTS=ON -DBRISQUELL_WERROR=ON
 t1=$(date +%s)
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"
 t2=$(date +%s)
 echo "build: $((t1 - t0)) s, tests: $((t2 - t1)) s"
 
 if [ "${SANITIZE:-1}" != 0 ]; then
-  sargs=(-DBRISQUELL_TESTS=ON -DBRISQUELL_SANITIZE=ON -DBRISQUELL_BENCH=OFF)
+  sargs=(-DBRISQUELL_TESTS=ON -DBRISQUELL_SANITIZE=ON -DBRISQUELL_BENCH=OFF -DBRISQUELL_WERROR=ON)
   programs="${SANITIZE_TESTS:-all}"
   targets="" labels=()
   if [ "$programs" != all ]; then

@@ -1,6 +1,7 @@
 // The page control: one tab per tab sheet, the page of the selected tab shown, docking
 // of controls as new pages; and the tab sheet.
 #include "cx/base/cxPC.h"
+#include "platform/core/owned.h"
 
 #include "cx/base/cxPCConsts.h"
 #include "cx/base/dxThemeManager.h"
@@ -251,13 +252,11 @@ void TcxPageControl::CMDockClient(TMessage& Message) {
   TControl* client = source->Control;
   newDockSheet_ = new TcxTabSheet(this);
   auto done = Finally([&] { newDockSheet_ = nullptr; });
-  try {
+  {
+    auto undo = OnFailure([&] { newDockSheet_->Free(); });
     if (auto* form = dynamic_cast<TCustomForm*>(client)) newDockSheet_->SetCaption(form->Caption());
     newDockSheet_->SetPageControl(this);
     client->Dock(this, source->DockRect);
-  } catch (...) {
-    newDockSheet_->Free();
-    throw;
   }
   newDockSheet_->SetTabVisible(client->Visible());
   if (client->Visible()) SetActivePage(newDockSheet_);

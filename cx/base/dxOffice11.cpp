@@ -1,4 +1,5 @@
 #include "cx/base/dxOffice11.h"
+#include "platform/core/owned.h"
 
 #include "cx/base/cxGraphics.h"
 #include "cx/base/dxThemeManager.h"
@@ -81,11 +82,9 @@ void FreeResources() {
 
 TBitmap* LoadBitmap(const char* AName) {
   auto* b = new TBitmap;
-  try {
+  {
+    auto undo = OnFailure([&] { b->Free(); });
     b->LoadFromResourceName(HInstance, AName);
-  } catch (...) {
-    b->Free();
-    throw;
   }
   return b;
 }

@@ -1,5 +1,6 @@
 // The data controller: records, items, editing and change notification.
 #include "cx/data/cxCustomData.h"
+#include "platform/core/owned.h"
 
 #include "cx/data/cxVariants.h"
 
@@ -135,25 +136,17 @@ TcxCustomDataField* TcxCustomDataController::CreateField() {
 
 void TcxCustomDataController::LoadData() {
   loading_ = true;
-  try {
-    if (IsProviderMode()) {
-      provider_->AddRecordHandle(provider_->CustomDataSource()->AppendRecord());
-    } else {
-      TcxValueDefReader* reader = provider_->GetValueDefReaderClass()();
-      try {
-        AppendRecordFromReader(reader);
-      } catch (...) {
-        reader->Free();
-        throw;
-      }
-      reader->Free();
-      DataChanged(dcNew, -1, -1);
+  auto cleanup = Finally([&] { loading_ = false; });
+  if (IsProviderMode()) {
+    provider_->AddRecordHandle(provider_->CustomDataSource()->AppendRecord());
+  } else {
+    TcxValueDefReader* reader = provider_->GetValueDefReaderClass()();
+    {
+      auto cleanup = Finally([&] { reader->Free(); });
+      AppendRecordFromReader(reader);
     }
-  } catch (...) {
-    loading_ = false;
-    throw;
+    DataChanged(dcNew, -1, -1);
   }
-  loading_ = false;
 }
 
 int TcxCustomDataController::GetCurrentRecordIndex() {
@@ -201,13 +194,8 @@ void TcxCustomDataController::LoadRecord(int ASourceRecordIndex, int ATargetReco
 
 void TcxCustomDataController::ReadRecordValues(int ASourceRecordIndex, int ATargetRecordIndex) {
   TcxValueDefRecordReader* reader = new TcxValueDefRecordReader(this, ASourceRecordIndex);
-  try {
-    dataStorage_->ReadRecordFromReader(ATargetRecordIndex, reader, true);
-  } catch (...) {
-    reader->Free();
-    throw;
-  }
-  reader->Free();
+  auto cleanup = Finally([&] { reader->Free(); });
+  dataStorage_->ReadRecordFromReader(ATargetRecordIndex, reader, true);
 }
 
 namespace {
@@ -388,15 +376,10 @@ void TcxCustomDataController::StructureChanged() {
   if (provider_->IsDataAvailable()) {
     if (!IsDetailTemplate()) LoadAll();
     selectionCheck_ = true;
-    try {
-      info_->CheckSelection();
-      CheckBookmark(-1);
-      SyncFocusedRow();
-    } catch (...) {
-      selectionCheck_ = false;
-      throw;
-    }
-    selectionCheck_ = false;
+    auto cleanup = Finally([&] { selectionCheck_ = false; });
+    info_->CheckSelection();
+    CheckBookmark(-1);
+    SyncFocusedRow();
   }
   Change(dccData);
   CheckDetailChanges();
@@ -415,32 +398,22 @@ void TcxCustomDataController::LoadAll() {
     provider_->RestorePos();
     provider_->Unfreeze();
   };
-  try {
-    provider_->First();
-    if (provider_->FieldsRecreated()) UpdateFieldLinks();
-    dataStorage_->BeginUpdate();
-    if (IsProviderMode()) {
-      provider_->LoadRecordHandles();
-    } else {
-      TcxValueDefReader* reader = provider_->GetValueDefReaderClass()();
-      try {
-        while (!provider_->IsEOF()) {
-          AppendRecordFromReader(reader);
-          provider_->Next();
-        }
-      } catch (...) {
-        reader->Free();
-        throw;
-      }
-      reader->Free();
+  auto cleanup = Finally([&] { finish(); });
+  provider_->First();
+  if (provider_->FieldsRecreated()) UpdateFieldLinks();
+  dataStorage_->BeginUpdate();
+  if (IsProviderMode()) {
+    provider_->LoadRecordHandles();
+  } else {
+    TcxValueDefReader* reader = provider_->GetValueDefReaderClass()();
+    auto cleanup = Finally([&] { reader->Free(); });
+    while (!provider_->IsEOF()) {
+      AppendRecordFromReader(reader);
+      provider_->Next();
     }
-    dataStorage_->EndUpdate();
-    topRowAfterLoad_ = provider_->ActiveChanging();
-  } catch (...) {
-    finish();
-    throw;
   }
-  finish();
+  dataStorage_->EndUpdate();
+  topRowAfterLoad_ = provider_->ActiveChanging();
 }
 
 void TcxCustomDataController::CopyValueToProvider(TcxValueDef* AValueDef, int AStorageRecordIndex,
@@ -456,27 +429,22 @@ void TcxCustomDataController::UpdateField(TComponent* AComponent) { fields_->Rem
 
 void TcxCustomDataController::RestructureData() {
   BeginUpdate();
-  try {
-    provider_->ResetEditing();
-    if (!IsUnboundMode()) dataStorage_->Clear(false);
-    bookmarkRecordIndex_ = -1;
-    info_->CheckSelection();
-    CheckBookmark(-1);
-    dataStorage_->SetBufferedDefsOnly(IsProviderMode() || IsGridMode());
-    dataStorage_->SetKeepRecordIDs(IsUnboundMode() && IsRecordIdKept());
-    if (!IsProviderMode()) {
-      FreeAndNil(recordHandleField_);
-    } else if (!recordHandleField_) {
-      recordHandleField_ = CreateInternalField();
-      recordHandleField_->SetValueTypeClass(TcxLargeIntValueType::Class());
-    }
-    restructurePending_ = true;
-    LayoutChanged(2);
-  } catch (...) {
-    EndUpdate();
-    throw;
+  auto cleanup = Finally([&] { EndUpdate(); });
+  provider_->ResetEditing();
+  if (!IsUnboundMode()) dataStorage_->Clear(false);
+  bookmarkRecordIndex_ = -1;
+  info_->CheckSelection();
+  CheckBookmark(-1);
+  dataStorage_->SetBufferedDefsOnly(IsProviderMode() || IsGridMode());
+  dataStorage_->SetKeepRecordIDs(IsUnboundMode() && IsRecordIdKept());
+  if (!IsProviderMode()) {
+    FreeAndNil(recordHandleField_);
+  } else if (!recordHandleField_) {
+    recordHandleField_ = CreateInternalField();
+    recordHandleField_->SetValueTypeClass(TcxLargeIntValueType::Class());
   }
-  EndUpdate();
+  restructurePending_ = true;
+  LayoutChanged(2);
 }
 
 void TcxCustomDataController::CheckDetailChanges() {
@@ -575,15 +543,11 @@ void TcxCustomDataController::LayoutChanged(int AChanges) { UpdateStructure((ACh
 
 void TcxCustomDataController::NotifyControl(TcxUpdateControlInfo* AUpdateControlInfo) {
   notifying_ = true;
-  try {
-    if (OnUpdateControl) OnUpdateControl(AUpdateControlInfo);
-  } catch (...) {
+  auto cleanup = Finally([&] {
     notifying_ = false;
     AUpdateControlInfo->Free();
-    throw;
-  }
-  notifying_ = false;
-  AUpdateControlInfo->Free();
+  });
+  if (OnUpdateControl) OnUpdateControl(AUpdateControlInfo);
 }
 
 void TcxCustomDataController::UpdateStructure(bool AForceFields) {
@@ -603,20 +567,15 @@ void TcxCustomDataController::RefreshStructure(bool AForceFields) {
     restructurePending_ = false;
     EndUpdate();
   };
-  try {
-    if (NeedsStructureUpdate()) {
-      if (AForceFields || provider_->HasFields()) {
-        if (fieldLinksLock_ > 0) fieldLinksPending_ = true;
-        else if (!(provider_->IsGridModeUpdating() && provider_->IsInserting())) UpdateFieldLinks();
-      }
-      if (!structureUpdatePending_) StructureChanged();
+  auto cleanup = Finally([&] { finish(); });
+  if (NeedsStructureUpdate()) {
+    if (AForceFields || provider_->HasFields()) {
+      if (fieldLinksLock_ > 0) fieldLinksPending_ = true;
+      else if (!(provider_->IsGridModeUpdating() && provider_->IsInserting())) UpdateFieldLinks();
     }
-    info_->DataChanged();
-  } catch (...) {
-    finish();
-    throw;
+    if (!structureUpdatePending_) StructureChanged();
   }
-  finish();
+  info_->DataChanged();
 }
 
 void TcxCustomDataController::SetFieldLinksLocked(bool Value) {
@@ -815,14 +774,9 @@ void TcxCustomDataController::RemoveItem(TObject* AItem) {
   TcxCustomDataField* f = fields_->FindByItem(AItem);
   if (!f) return;
   BeginUpdate();
-  try {
-    info_->RemoveField(f);
-    f->Free();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto cleanup = Finally([&] { EndUpdate(); });
+  info_->RemoveField(f);
+  f->Free();
 }
 
 void TcxCustomDataController::UpdateItemIndexes() {
@@ -927,13 +881,8 @@ Variant TcxCustomDataController::GetValue(int ARecordIndex, int AItemIndex) {
 
 void TcxCustomDataController::DoRefresh() {
   BeginUpdate();
-  try {
-    info_->DataChanged();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto cleanup = Finally([&] { EndUpdate(); });
+  info_->DataChanged();
 }
 
 void TcxCustomDataController::SetDisplayText(int ARecordIndex, int AItemIndex, const AnsiString& AText) {
@@ -1042,13 +991,8 @@ void TcxCustomDataController::PostEditing() {
     }
     link->Free();
   };
-  try {
-    if (provider_->IsEditing()) provider_->Post();
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
+  auto cleanup = Finally([&] { finish(); });
+  if (provider_->IsEditing()) provider_->Post();
 }
 
 void TcxCustomDataController::UpdateData() { provider_->UpdateData(); }
@@ -1091,22 +1035,17 @@ void TcxCustomDataController::DeleteFocused() {
   int row = GetFocusedRowIndex();
   if (row < 0 || !provider_->CanDelete()) return;
   provider_->BeginDeleting();
-  try {
-    TcxRowInfo info = GetRowInfo(row);
-    if (info.Level < info_->Groups()->FieldCount()) {
-      std::vector<int> list;
-      groups_->GetRecordIndexes(row, list);
-      DeleteRecordList(list);
-    } else {
-      if (recordToFocusAfterDelete_ >= info.RecordIndex) --recordToFocusAfterDelete_;
-      provider_->Delete();
-    }
-    ClearSelection();
-  } catch (...) {
-    provider_->EndDeleting();
-    throw;
+  auto cleanup = Finally([&] { provider_->EndDeleting(); });
+  TcxRowInfo info = GetRowInfo(row);
+  if (info.Level < info_->Groups()->FieldCount()) {
+    std::vector<int> list;
+    groups_->GetRecordIndexes(row, list);
+    DeleteRecordList(list);
+  } else {
+    if (recordToFocusAfterDelete_ >= info.RecordIndex) --recordToFocusAfterDelete_;
+    provider_->Delete();
   }
-  provider_->EndDeleting();
+  ClearSelection();
 }
 
 void TcxCustomDataController::DeleteSelection() {
@@ -1116,13 +1055,8 @@ void TcxCustomDataController::DeleteSelection() {
     return;
   }
   provider_->BeginDeleting();
-  try {
-    provider_->DeleteSelection();
-  } catch (...) {
-    provider_->EndDeleting();
-    throw;
-  }
-  provider_->EndDeleting();
+  auto cleanup = Finally([&] { provider_->EndDeleting(); });
+  provider_->DeleteSelection();
 }
 
 void TcxCustomDataController::DeleteRecordList(std::vector<int> AList) {
@@ -1152,20 +1086,15 @@ void TcxCustomDataController::Change(TcxDataControllerChanges AChanges) {
 void TcxCustomDataController::CheckChanges() {
   if (delivering_) return;
   delivering_ = true;
-  try {
-    while ((changes_ || structureUpdatePending_) && !info_->IsLocked()) {
-      if (structureUpdatePending_) {
-        structureUpdatePending_ = false;
-        LayoutChanged(1);
-        continue;
-      }
-      DeliverChanges();
+  auto delivered = Finally([&] { delivering_ = false; });
+  while ((changes_ || structureUpdatePending_) && !info_->IsLocked()) {
+    if (structureUpdatePending_) {
+      structureUpdatePending_ = false;
+      LayoutChanged(1);
+      continue;
     }
-  } catch (...) {
-    delivering_ = false;
-    throw;
+    DeliverChanges();
   }
-  delivering_ = false;
 }
 
 void TcxCustomDataController::ResetPendingChange() {
@@ -1222,13 +1151,8 @@ void TcxCustomDataController::DeliverChanges() {
   if ((c & dccGrouping) && !reading && OnGroupingChanged) OnGroupingChanged(this);
   if ((c & dccSorting) && !reading && !inSortingChangedEvent_ && OnSortingChanged) {
     inSortingChangedEvent_ = true;
-    try {
-      OnSortingChanged(this);
-    } catch (...) {
-      inSortingChangedEvent_ = false;
-      throw;
-    }
-    inSortingChangedEvent_ = false;
+    auto cleanup = Finally([&] { inSortingChangedEvent_ = false; });
+    OnSortingChanged(this);
   }
   if ((c & dccSyncMasterRecord) && GetDetailRole() == 2) GetPatternDataController()->SyncFocusedRow();
 }
@@ -1251,15 +1175,11 @@ void TcxCustomDataController::BeginFullUpdate() {
 
 void TcxCustomDataController::EndFullUpdate() {
   if (--fullUpdateCount_ > 0) return;
-  try {
-    saveObject_->Restore();
-  } catch (...) {
+  auto cleanup = Finally([&] {
     FreeAndNil(saveObject_);
     EndUpdate();
-    throw;
-  }
-  FreeAndNil(saveObject_);
-  EndUpdate();
+  });
+  saveObject_->Restore();
 }
 
 void TcxCustomDataController::AddDataChangedListener(TObject* AObject, TNotifyEvent AEvent) {
@@ -1326,16 +1246,13 @@ void TcxCustomDataController::ChangeFocusedRecordIndex(int ARecordIndex) {
 void TcxCustomDataController::SetNewItemRowFocused(bool Value) {
   if (newItemRowFocused_ == Value) return;
   BeginUpdate();
-  try {
+  {
+    auto cleanup = Finally([&] { EndUpdate(); });
     if (Value) ChangeFocusedRowIndex(-1);
     else if (!IsDestroying()) PostEditing();
     info_->MarkFocusChanged(true);
     newItemRowFocused_ = Value;
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   if (options_.Contains(dcoInsertOnNewItemRowFocusing) && IsNewItemRowEditing() && !provider_->IsInserting()) Insert();
 }
 
@@ -1344,15 +1261,10 @@ void TcxCustomDataController::SetMultiSelect(bool Value) {
   multiSelect_ = Value;
   focusedSelected_ = true;
   BeginUpdate();
-  try {
-    if (!Value) info_->ClearSelection();
-    else if (GetFocusedRowIndex() >= 0) info_->ChangeRowSelection(GetFocusedRowIndex(), true);
-    if (summary_->SelectedRecordsOnly()) info_->SummaryChanged(false);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto cleanup = Finally([&] { EndUpdate(); });
+  if (!Value) info_->ClearSelection();
+  else if (GetFocusedRowIndex() >= 0) info_->ChangeRowSelection(GetFocusedRowIndex(), true);
+  if (summary_->SelectedRecordsOnly()) info_->SummaryChanged(false);
 }
 
 void TcxCustomDataController::ChangeRowSelection(int ARowIndex, bool ASelection) {
@@ -1400,19 +1312,14 @@ void TcxCustomDataController::ChangeSortIndex(int AItemIndex, int ASortIndex) {
   TcxSortingFieldList* sorting = info_->SortingFieldList();
   if (sorting->Find(f) == ASortIndex) return;
   BeginUpdate();
-  try {
-    if (ASortIndex == -1 && info_->GroupingFieldList()->Find(f) >= 0 &&
-        info_->GroupingFieldList()->GetSortOrder(f) == soAscending) {
-      ChangeSorting(AItemIndex, soNone);
-    } else {
-      if (sorting->Find(f) < 0) ChangeSorting(AItemIndex, GetItemSortOrder(AItemIndex));
-      if (sorting->Find(f) >= 0) info_->ChangeSortIndex(f, ASortIndex);
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  auto cleanup = Finally([&] { EndUpdate(); });
+  if (ASortIndex == -1 && info_->GroupingFieldList()->Find(f) >= 0 &&
+      info_->GroupingFieldList()->GetSortOrder(f) == soAscending) {
+    ChangeSorting(AItemIndex, soNone);
+  } else {
+    if (sorting->Find(f) < 0) ChangeSorting(AItemIndex, GetItemSortOrder(AItemIndex));
+    if (sorting->Find(f) >= 0) info_->ChangeSortIndex(f, ASortIndex);
   }
-  EndUpdate();
 }
 
 void TcxCustomDataController::ClearSorting(bool AKeepGroupedItems) { info_->ClearSorting(AKeepGroupedItems); }
@@ -1475,15 +1382,13 @@ TObject* TcxCustomDataController::GetDetailLinkObjectOf(int ARecordIndex, int AR
   TcxCustomDataController* pattern = GetPatternDataController();
   creatingLinkObject_ = true;
   pattern->creatingLinkObject_ = true;
-  try {
+  {
+    auto cleanup = Finally([&] {
+      creatingLinkObject_ = false;
+      pattern->creatingLinkObject_ = false;
+    });
     link = GetDetailLinkObject(relations->Items(ARelationIndex), ARecordIndex);
-  } catch (...) {
-    creatingLinkObject_ = false;
-    pattern->creatingLinkObject_ = false;
-    throw;
   }
-  creatingLinkObject_ = false;
-  pattern->creatingLinkObject_ = false;
   if (link) {
     // Kept only while the record still has the same detail object.
     if (relations->GetStoredDetailObject(ARecordIndex) == o) o->StoreLinkObject(ARelationIndex, link);
@@ -1491,13 +1396,8 @@ TObject* TcxCustomDataController::GetDetailLinkObjectOf(int ARecordIndex, int AR
   }
   if (!link && !retryingLinkObject_) {
     retryingLinkObject_ = true;
-    try {
-      link = GetDetailLinkObjectOf(ARecordIndex, ARelationIndex);
-    } catch (...) {
-      retryingLinkObject_ = false;
-      throw;
-    }
-    retryingLinkObject_ = false;
+    auto cleanup = Finally([&] { retryingLinkObject_ = false; });
+    link = GetDetailLinkObjectOf(ARecordIndex, ARelationIndex);
   }
   return link;
 }
@@ -1512,46 +1412,36 @@ TcxCustomDataController* TcxCustomDataController::GetDetailDataControllerOf(int 
 void TcxCustomDataController::ChangeMasterRelation(TcxCustomDataRelation* ARelation, int AMasterRecordIndex) {
   if (!ARelation && !masterRelation_ && AMasterRecordIndex == -1) return;
   BeginUpdate();
-  try {
-    if (TcxCustomDataRelation* old = masterRelation_) {
-      masterRelation_ = nullptr;
-      if (old->DetailDataController() == this && AMasterRecordIndex == -1) {
-        old->SetDetailDataController(nullptr);
-        old->Changed();
-      } else if (ARelation != old) {
-        provider_->SetCustomDataSource(nullptr);
-      }
+  auto cleanup = Finally([&] { EndUpdate(); });
+  if (TcxCustomDataRelation* old = masterRelation_) {
+    masterRelation_ = nullptr;
+    if (old->DetailDataController() == this && AMasterRecordIndex == -1) {
+      old->SetDetailDataController(nullptr);
+      old->Changed();
+    } else if (ARelation != old) {
+      provider_->SetCustomDataSource(nullptr);
     }
-    masterRelation_ = ARelation;
-    masterRecordIndex_ = AMasterRecordIndex;
-    if (ARelation) {
-      if (AMasterRecordIndex == -1) {
-        ARelation->SetDetailDataController(this);
-        ARelation->Changed();
-      } else {
-        TcxCustomDataController* pattern = GetPatternDataController();
-        if (pattern != this && pattern->IsProviderMode())
-          provider_->SetCustomDataSource(pattern->Provider()->CustomDataSource());
-      }
-    }
-    LayoutChanged(2);
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
+  masterRelation_ = ARelation;
+  masterRecordIndex_ = AMasterRecordIndex;
+  if (ARelation) {
+    if (AMasterRecordIndex == -1) {
+      ARelation->SetDetailDataController(this);
+      ARelation->Changed();
+    } else {
+      TcxCustomDataController* pattern = GetPatternDataController();
+      if (pattern != this && pattern->IsProviderMode())
+        provider_->SetCustomDataSource(pattern->Provider()->CustomDataSource());
+    }
+  }
+  LayoutChanged(2);
 }
 
 void TcxCustomDataController::SetMasterRelation(TcxCustomDataRelation* ARelation, bool AIsPattern) {
   BeginUpdate();
-  try {
-    ChangeMasterRelation(ARelation, -1);
-    SetIsPattern(AIsPattern);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto cleanup = Finally([&] { EndUpdate(); });
+  ChangeMasterRelation(ARelation, -1);
+  SetIsPattern(AIsPattern);
 }
 
 void TcxCustomDataController::SetIsPattern(bool Value) {
@@ -1580,15 +1470,10 @@ void TcxCustomDataController::DetailDataChanged(TObject* ARelationItem) {
 void TcxCustomDataController::ClearDetailLinkObjects() {
   if (!relations_ || !relations_->DetailObjectField()) return;
   BeginUpdate();
-  try {
-    bool cleared = false;
-    for (int r = 0; r < GetRecordCount(); ++r) cleared |= relations_->ClearDetailObject(r, -1);
-    if (cleared) changes_ |= dccItemLayout;
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto cleanup = Finally([&] { EndUpdate(); });
+  bool cleared = false;
+  for (int r = 0; r < GetRecordCount(); ++r) cleared |= relations_->ClearDetailObject(r, -1);
+  if (cleared) changes_ |= dccItemLayout;
 }
 
 void TcxCustomDataController::ClearDetailsChangedMarks() {

@@ -1,5 +1,6 @@
 // Data fields, detail objects and master-detail relations.
 #include "cx/data/cxCustomData.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 
@@ -274,14 +275,9 @@ TcxCustomDataRelation* TcxCustomDataRelationList::Add(TObject* AItem) {
 
 void TcxCustomDataRelationList::Assign(TcxCustomDataRelationList* ASource) {
   BeginUpdate();
-  try {
-    Clear();
-    for (TcxCustomDataRelation* r : ASource->items_) Add(r->Item())->AssignRelation(r);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto cleanup = Finally([&] { EndUpdate(); });
+  Clear();
+  for (TcxCustomDataRelation* r : ASource->items_) Add(r->Item())->AssignRelation(r);
 }
 
 void TcxCustomDataRelationList::EndUpdate() {
@@ -291,13 +287,8 @@ void TcxCustomDataRelationList::EndUpdate() {
 
 void TcxCustomDataRelationList::Clear() {
   BeginUpdate();
-  try {
-    while (!items_.empty()) items_.back()->Free();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto cleanup = Finally([&] { EndUpdate(); });
+  while (!items_.empty()) items_.back()->Free();
 }
 
 TcxCustomDataRelation* TcxCustomDataRelationList::Items(int Index) const {
@@ -324,24 +315,19 @@ void TcxCustomDataRelationList::Update(TcxCustomDataRelation* ARelation) {
   TcxCustomDataController* c = dataController_;
   if (c->IsDestroying()) return;
   c->BeginUpdate();
-  try {
-    if (items_.empty()) {
-      TcxCustomDataField* f = detailObjectField_;
-      detailObjectField_ = nullptr;
-      FreeObject(f);  // its cells own the detail objects
-    } else if (detailObjectField_) {
-      for (int r = 0; r < c->GetRecordCount(); ++r)
-        if (TcxDetailObject* o = GetStoredDetailObject(r)) o->ClearInfoObjects();
-    } else {
-      detailObjectField_ = c->CreateInternalField();
-      detailObjectField_->SetValueTypeClass(TcxObjectValueType::Class());
-    }
-    c->NotifyMasterOfChange(ARelation);
-  } catch (...) {
-    c->EndUpdate();
-    throw;
+  auto cleanup = Finally([&] { c->EndUpdate(); });
+  if (items_.empty()) {
+    TcxCustomDataField* f = detailObjectField_;
+    detailObjectField_ = nullptr;
+    FreeObject(f);  // its cells own the detail objects
+  } else if (detailObjectField_) {
+    for (int r = 0; r < c->GetRecordCount(); ++r)
+      if (TcxDetailObject* o = GetStoredDetailObject(r)) o->ClearInfoObjects();
+  } else {
+    detailObjectField_ = c->CreateInternalField();
+    detailObjectField_->SetValueTypeClass(TcxObjectValueType::Class());
   }
-  c->EndUpdate();
+  c->NotifyMasterOfChange(ARelation);
 }
 
 TcxDetailObject* TcxCustomDataRelationList::GetStoredDetailObject(int ARecordIndex) {

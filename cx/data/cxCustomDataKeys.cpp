@@ -1,5 +1,6 @@
 // Saving and restoring expanded details and selection by key values.
 #include "cx/data/cxCustomData.h"
+#include "platform/core/owned.h"
 
 #include "cx/data/cxVariants.h"
 
@@ -28,13 +29,8 @@ void TcxKeys::Save(TcxCustomDataController* ADataController) {
 
 void TcxKeys::Restore(TcxCustomDataController* ADataController) {
   Prepare(ADataController);
-  try {
-    if (!keys_.empty()) DoRestore();
-  } catch (...) {
-    Clear();
-    throw;
-  }
-  Clear();
+  auto cleanup = Finally([&] { Clear(); });
+  if (!keys_.empty()) DoRestore();
 }
 
 // The records are sorted by key (a total order), so the first equal one is found by

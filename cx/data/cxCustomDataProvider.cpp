@@ -1,5 +1,6 @@
 // The data provider: the edit cycle over the controller's storage, and provider mode.
 #include "cx/data/cxCustomData.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 
@@ -80,7 +81,8 @@ void TcxCustomDataProvider::InsertRecord(bool AAppend) {
   c->DoBeforeInsert();
   int editing;
   c->BeginUpdate();
-  try {
+  {
+    auto cleanup = Finally([c] { c->EndUpdate(); });
     TcxDataSummaryValues values;
     auto rowRecord = [c](int row) { return c->GetRowInfo(row).RecordIndex; };
     if (c->NewItemRowShown()) {
@@ -114,11 +116,7 @@ void TcxCustomDataProvider::InsertRecord(bool AAppend) {
     InitInsertingRecord(editing, values);
     ResetChanging();
     inserting_ = true;
-  } catch (...) {
-    c->EndUpdate();
-    throw;
   }
-  c->EndUpdate();
   if (editing >= 0) c->ChangeFocusedRecordIndex(editing);
   c->DoAfterInsert();
 }
@@ -142,16 +140,13 @@ void TcxCustomDataProvider::Post() {
     if (IsInserting() && c->NewItemRowShown() && editingRecordIndex_ != cxNullEditingRecordIndex &&
         editingRecordIndex_ == c->NewItemRecordIndex()) {
       dataChangedLocked_ = customDataSource_ != nullptr;
-      try {
+      {
+        auto cleanup = Finally([&] { dataChangedLocked_ = false; });
         int target = c->AppendRecord();
         insertedRecordIndex_ = target;
         c->LoadRecord(editingRecordIndex_, target);
         record = target;
-      } catch (...) {
-        dataChangedLocked_ = false;
-        throw;
       }
-      dataChangedLocked_ = false;
       ResetEditing();
     }
     posted = true;
@@ -170,7 +165,8 @@ void TcxCustomDataProvider::Cancel() {
   TcxCustomDataController* c = dataController_;
   c->DoBeforeCancel();
   c->BeginUpdate();
-  try {
+  {
+    auto cleanup = Finally([&] { c->EndUpdate(); });
     int e = editingRecordIndex_;
     if (e != cxNullEditingRecordIndex && (e < c->GetRecordCount() || e == c->NewItemRecordIndex())) {
       if (IsInserting()) {
@@ -182,11 +178,7 @@ void TcxCustomDataProvider::Cancel() {
       }
     }
     ResetEditing();
-  } catch (...) {
-    c->EndUpdate();
-    throw;
   }
-  c->EndUpdate();
   c->DoAfterCancel();
 }
 
@@ -208,13 +200,8 @@ void TcxCustomDataProvider::ResetEditing() {
 void TcxCustomDataProvider::UpdateData() {
   if (inUpdateData_) return;
   inUpdateData_ = true;
-  try {
-    if (IsChanging()) dataController_->ProviderDataUpdated();
-  } catch (...) {
-    inUpdateData_ = false;
-    throw;
-  }
-  inUpdateData_ = false;
+  auto cleanup = Finally([&] { inUpdateData_ = false; });
+  if (IsChanging()) dataController_->ProviderDataUpdated();
 }
 
 void TcxCustomDataProvider::PostEditingData() {
@@ -230,13 +217,10 @@ void TcxCustomDataProvider::Delete() {
   // Provider mode keeps expansion and selection by key values around the delete.
   bool keys = c->IsProviderMode();
   if (keys) c->BeginFullUpdate();
-  try {
+  {
+    auto cleanup = Finally([&] { if (keys) c->EndFullUpdate(); });
     c->DeleteRecord(record);
-  } catch (...) {
-    if (keys) c->EndFullUpdate();
-    throw;
   }
-  if (keys) c->EndFullUpdate();
   int target = c->RecordToFocusAfterDelete();
   if (target >= 0 && target < c->GetRecordCount()) c->ChangeFocusedRecordIndex(target);
   else if (c->GetFocusedRowIndex() < 0 && c->GetRowCount() > 0) c->ChangeFocusedRowIndex(c->GetRowCount() - 1);
@@ -248,19 +232,17 @@ void TcxCustomDataProvider::DeleteRecords(const std::vector<int>& AList) {
   bool keys = c->IsProviderMode();
   c->BeginUpdate();
   if (keys) c->BeginFullUpdate();
-  try {
+  {
+    auto cleanup = Finally([&] {
+      if (keys) c->EndFullUpdate();
+      c->EndUpdate();
+    });
     for (size_t i = AList.size(); i-- > 0;) {
       c->DoBeforeDelete(AList[i]);
       c->DeleteRecord(AList[i]);
       c->DoAfterDelete();
     }
-  } catch (...) {
-    if (keys) c->EndFullUpdate();
-    c->EndUpdate();
-    throw;
   }
-  if (keys) c->EndFullUpdate();
-  c->EndUpdate();
   int target = c->RecordToFocusAfterDelete();
   if (target >= 0 && target < c->GetRecordCount()) c->ChangeFocusedRecordIndex(target);
   else if (c->GetFocusedRowIndex() < 0 && c->GetRowCount() > 0) c->ChangeFocusedRowIndex(c->GetRowCount() - 1);
@@ -281,13 +263,10 @@ void TcxCustomDataProvider::DeleteSelection() {
     }
   }
   c->SetMultipleDeleting(true);
-  try {
+  {
+    auto cleanup = Finally([&] { c->SetMultipleDeleting(false); });
     c->DeleteRecordList(list);
-  } catch (...) {
-    c->SetMultipleDeleting(false);
-    throw;
   }
-  c->SetMultipleDeleting(false);
   c->ClearSelection();
 }
 

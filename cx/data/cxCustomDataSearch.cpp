@@ -1,5 +1,6 @@
 // Incremental search, locate objects and value readers.
 #include "cx/data/cxCustomData.h"
+#include "platform/core/owned.h"
 
 #include "cx/data/cxDataUtils.h"
 
@@ -30,14 +31,9 @@ int TcxDataControllerSearch::FindBackward(int AFrom, int ATo, TcxCustomDataField
 void TcxDataControllerSearch::FocusFound(int APosition) {
   TcxCustomDataController* c = dataController_;
   Lock();
-  try {
-    c->ChangeFocusedRecordIndex(c->GetFilteredRecordIndex(APosition));
-    c->SyncSelectionWithFocus();
-  } catch (...) {
-    Unlock();
-    throw;
-  }
-  Unlock();
+  auto cleanup = Finally([&] { Unlock(); });
+  c->ChangeFocusedRecordIndex(c->GetFilteredRecordIndex(APosition));
+  c->SyncSelectionWithFocus();
 }
 
 bool TcxDataControllerSearch::Locate(int AItemIndex, const AnsiString& ASubText) {
@@ -48,7 +44,8 @@ bool TcxDataControllerSearch::Locate(int AItemIndex, const AnsiString& ASubText)
   TcxCustomDataField* previous = c->searchField_;
   c->searchField_ = field;
   bool found = false;
-  try {
+  {
+    auto undo = OnFailure([&] { if (!found) c->searchField_ = previous; });
     if (c->IsGridMode()) {
       found = c->GridModeLocateText(ASubText, true, false);
     } else {
@@ -62,9 +59,6 @@ bool TcxDataControllerSearch::Locate(int AItemIndex, const AnsiString& ASubText)
         found = true;
       }
     }
-  } catch (...) {
-    if (!found) c->searchField_ = previous;
-    throw;
   }
   // A search that finds nothing leaves the one before it as it was.
   if (!found) {
@@ -198,13 +192,10 @@ int TcxDataControllerGroupLocateObject::FindRecordIndex() {
   TcxCustomDataController* c = DataController();
   c->SetGroupLocating(true);
   int r;
-  try {
+  {
+    auto cleanup = Finally([&] { c->SetGroupLocating(false); });
     r = FindRecordByFields(internal);
-  } catch (...) {
-    c->SetGroupLocating(false);
-    throw;
   }
-  c->SetGroupLocating(false);
   return r;
 }
 

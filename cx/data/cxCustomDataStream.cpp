@@ -3,6 +3,7 @@
 // the records in the storage's record form. Definitions go in the order of their fields
 // (items first, internal fields after them).
 #include "cx/data/cxCustomData.h"
+#include "platform/core/owned.h"
 
 #include "cx/data/cxDataUtils.h"
 
@@ -45,19 +46,14 @@ class TStreamOrder {
 void TcxCustomDataController::SaveToStream(TStream* AStream) {
   if (IsProviderMode()) RaiseError(cxSDataProviderModeError);
   TcxWriter* writer = new TcxWriter(AStream);
-  try {
-    TcxValueDefs* defs = dataStorage_->ValueDefs();
-    writer->WriteString(kSignature);
-    writer->WriteInteger(defs->Count());
-    TStreamOrder order(dataStorage_);
-    for (int i = 0; i < defs->Count(); ++i) writer->WriteString(defs->Items(i)->ValueTypeClass()->ClassName());
-    writer->WriteInteger(GetRecordCount());
-    for (int r = 0; r < GetRecordCount(); ++r) dataStorage_->SaveRecordToStream(r, AStream);
-  } catch (...) {
-    writer->Free();
-    throw;
-  }
-  writer->Free();
+  auto cleanup = Finally([&] { writer->Free(); });
+  TcxValueDefs* defs = dataStorage_->ValueDefs();
+  writer->WriteString(kSignature);
+  writer->WriteInteger(defs->Count());
+  TStreamOrder order(dataStorage_);
+  for (int i = 0; i < defs->Count(); ++i) writer->WriteString(defs->Items(i)->ValueTypeClass()->ClassName());
+  writer->WriteInteger(GetRecordCount());
+  for (int r = 0; r < GetRecordCount(); ++r) dataStorage_->SaveRecordToStream(r, AStream);
 }
 
 // The records are read twice: first into a scratch record, so that a damaged stream is
@@ -67,35 +63,27 @@ void TcxCustomDataController::LoadFromStream(TStream* AStream) {
   if (IsProviderMode()) RaiseError(cxSDataProviderModeError);
   if (IsGridMode()) RaiseError(cxSDataGridModeError);
   TcxReader* reader = new TcxReader(AStream);
-  try {
-    if (reader->ReadString() != kSignature) RaiseError(cxSDataInvalidStreamFormat);
-    TcxValueDefs* defs = dataStorage_->ValueDefs();
-    if (reader->ReadInteger() != defs->Count()) RaiseError(cxSDataInvalidStreamFormat);
-    TStreamOrder order(dataStorage_);
-    for (int i = 0; i < defs->Count(); ++i)
-      if (reader->ReadString() != defs->Items(i)->ValueTypeClass()->ClassName()) RaiseError(cxSDataInvalidStreamFormat);
-    int count = reader->ReadInteger();
-    // Every record takes a byte at least.
-    if (count < 0 || count > AStream->Size() - AStream->Position()) RaiseError(cxSDataInvalidStreamFormat);
-    int64_t records = AStream->Position();
-    int scratch = dataStorage_->AppendRecord();
-    try {
-      for (int r = 0; r < count; ++r) dataStorage_->LoadRecordFromStream(scratch, AStream);
-    } catch (...) {
-      dataStorage_->DeleteRecord(scratch);
-      throw;
-    }
-    dataStorage_->DeleteRecord(scratch);
-    AStream->SetPosition(records);
-    cxRunInUpdate(this, [&] {
-      ClearSelection();
-      SetRecordCount(count);
-      for (int r = 0; r < count; ++r) dataStorage_->LoadRecordFromStream(r, AStream);
-      info_->DataChanged();
-    });
-  } catch (...) {
-    reader->Free();
-    throw;
+  auto cleanup = Finally([&] { reader->Free(); });
+  if (reader->ReadString() != kSignature) RaiseError(cxSDataInvalidStreamFormat);
+  TcxValueDefs* defs = dataStorage_->ValueDefs();
+  if (reader->ReadInteger() != defs->Count()) RaiseError(cxSDataInvalidStreamFormat);
+  TStreamOrder order(dataStorage_);
+  for (int i = 0; i < defs->Count(); ++i)
+    if (reader->ReadString() != defs->Items(i)->ValueTypeClass()->ClassName()) RaiseError(cxSDataInvalidStreamFormat);
+  int count = reader->ReadInteger();
+  // Every record takes a byte at least.
+  if (count < 0 || count > AStream->Size() - AStream->Position()) RaiseError(cxSDataInvalidStreamFormat);
+  int64_t records = AStream->Position();
+  int scratch = dataStorage_->AppendRecord();
+  {
+    auto cleanup = Finally([&] { dataStorage_->DeleteRecord(scratch); });
+    for (int r = 0; r < count; ++r) dataStorage_->LoadRecordFromStream(scratch, AStream);
   }
-  reader->Free();
+  AStream->SetPosition(records);
+  cxRunInUpdate(this, [&] {
+    ClearSelection();
+    SetRecordCount(count);
+    for (int r = 0; r < count; ++r) dataStorage_->LoadRecordFromStream(r, AStream);
+    info_->DataChanged();
+  });
 }

@@ -1,5 +1,6 @@
 // Summaries: items, their collections, summary groups and the calculation.
 #include "cx/data/cxCustomData.h"
+#include "platform/core/owned.h"
 
 #include "cx/data/cxDataUtils.h"
 #include "cx/data/cxVariants.h"
@@ -428,7 +429,7 @@ void TcxDataSummary::CalcRange(TcxDataSummaryItems* AItems, int AFirstPosition, 
 }
 
 void TcxDataSummary::Changed(bool AItemOnly) {
-  if (inAfterSummary_ || lockCount_ > 0) return;
+  if (inAfterSummary_ || update_.Locked()) return;
   DoChanged(AItemOnly);
 }
 
@@ -440,13 +441,8 @@ void TcxDataSummary::DoAfterSummary() {
     return;
   }
   inAfterSummary_ = true;
-  try {
-    if (!c->IsDetailTemplate() && !c->IsGridModeUpdating()) OnAfterSummary(this);
-  } catch (...) {
-    inAfterSummary_ = false;
-    throw;
-  }
-  inAfterSummary_ = false;
+  auto cleanup = Finally([&] { inAfterSummary_ = false; });
+  if (!c->IsDetailTemplate() && !c->IsGridModeUpdating()) OnAfterSummary(this);
 }
 
 void TcxDataSummary::EndCalcValue(TcxDataSummaryItem* AItem, Variant& AValue, int ACount) {
@@ -558,14 +554,11 @@ void TcxDataSummary::AssignEvents(TPersistent* Source) {
 void TcxDataSummary::Calculate() {
   if (customSummary_) return;
   PrepareSelection();
-  try {
+  {
+    auto cleanup = Finally([&] { countedReady_ = false; });
     CalcFooter();
     CalcGroups();
-  } catch (...) {
-    countedReady_ = false;
-    throw;
   }
-  countedReady_ = false;
   DoAfterSummary();
 }
 
@@ -602,18 +595,13 @@ void TcxDataSummary::CalcGroups() {
 
 void TcxDataSummary::BeginUpdate() {
   dataController_->BeginUpdate();
-  ++lockCount_;
+  update_.Begin();
 }
 
 void TcxDataSummary::EndUpdate(bool ARecalculate) {
-  --lockCount_;
-  try {
-    if (ARecalculate) Changed(false);
-  } catch (...) {
-    dataController_->EndUpdate();
-    throw;
-  }
-  dataController_->EndUpdate();
+  update_.End();
+  auto cleanup = Finally([&] { dataController_->EndUpdate(); });
+  if (ARecalculate) Changed(false);
 }
 
 TcxDataGroupSummaryItems* TcxDataSummary::GetGroupSummaryItems(int ALevel) {
@@ -633,19 +621,14 @@ void TcxDataSummary::RemoveField(TcxCustomDataField* AField) {
     any = true;
   };
   BeginUpdate();
-  try {
-    for (int i = 0; i < footerSummaryItems_->Count(); ++i) clear(footerSummaryItems_->GetItem(i));
-    for (int i = 0; i < defaultGroupSummaryItems_->Count(); ++i) clear(defaultGroupSummaryItems_->GetItem(i));
-    for (int g = 0; g < summaryGroups_->Count(); ++g) {
-      TcxDataSummaryGroup* group = summaryGroups_->GetItem(g);
-      for (int i = 0; i < group->SummaryItems()->Count(); ++i) clear(group->SummaryItems()->GetItem(i));
-      for (int i = 0; i < group->Links()->Count(); ++i) clear(group->Links()->GetItem(i));
-    }
-  } catch (...) {
-    EndUpdate(any);
-    throw;
+  auto cleanup = Finally([&] { EndUpdate(any); });
+  for (int i = 0; i < footerSummaryItems_->Count(); ++i) clear(footerSummaryItems_->GetItem(i));
+  for (int i = 0; i < defaultGroupSummaryItems_->Count(); ++i) clear(defaultGroupSummaryItems_->GetItem(i));
+  for (int g = 0; g < summaryGroups_->Count(); ++g) {
+    TcxDataSummaryGroup* group = summaryGroups_->GetItem(g);
+    for (int i = 0; i < group->SummaryItems()->Count(); ++i) clear(group->SummaryItems()->GetItem(i));
+    for (int i = 0; i < group->Links()->Count(); ++i) clear(group->Links()->GetItem(i));
   }
-  EndUpdate(any);
 }
 
 void TcxDataSummary::SetOptions(TcxSummaryOptions Value) {

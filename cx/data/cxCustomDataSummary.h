@@ -3,6 +3,7 @@
 // application's own calculation in OnSummary.
 #pragma once
 
+#include "platform/core/assigned.h"
 #include "platform/core/classes.h"
 #include "platform/core/variant.h"
 
@@ -292,7 +293,7 @@ class TcxDataSummary : public TPersistent {
   bool InAfterSummary() const { return inAfterSummary_; }
   bool CustomSummary() const { return customSummary_; }
   void SetCustomSummary(bool Value) { customSummary_ = Value; }
-  int LockCount() const { return lockCount_; }
+  int LockCount() const { return update_.Count(); }
 
   TcxAfterSummaryEvent OnAfterSummary;
   static void Publish(TPublisher<TcxDataSummary>& p);
@@ -306,7 +307,7 @@ class TcxDataSummary : public TPersistent {
   TcxDataFooterSummaryItems* footerSummaryItems_ = nullptr;
   Variant footerSummaryValues_ = Null();
   bool inAfterSummary_ = false;
-  int lockCount_ = 0;
+  TUpdateCounter update_;
   TcxSummaryOptions options_;
   bool customSummary_ = false;
   TcxDataSummaryGroups* summaryGroups_ = nullptr;

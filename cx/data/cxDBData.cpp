@@ -307,14 +307,12 @@ void TcxDBDataFilterCriteria::DoChanged() {
   TcxDBDataController* c = DBDataController();
   TDataSet* ds = c->GetDataSet();
   if (ds && IsEditState(ds->State())) {
-    try {
-      c->CheckBrowseMode();
-    } catch (...) {
+    auto undo = OnFailure([&] {
       BeginUpdate();
       SetActive(false);
       CancelUpdate();
-      throw;
-    }
+    });
+    c->CheckBrowseMode();
   }
   if (OnBeforeChange) OnBeforeChange(this, ds, GetFilterText());
   if (autoDataSetFilter_ && !c->DBProvider()->SmartRefreshing() && ds) ApplyToDataSet();

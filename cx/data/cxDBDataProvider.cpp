@@ -1118,7 +1118,12 @@ void TcxDBDataSelection::WalkBookmarks(bool AFreeze, F AWalk) {
   TcxDBDataProvider* p = Provider();
   inSelectAll_ = true;
   auto done = Finally([this] { inSelectAll_ = false; });
-  try {
+  {
+    auto undo = OnFailure([&] {
+      bookmarks_->Clear();
+      ResetEntries();
+      Changed();
+    });
     if (AFreeze) p->Freeze();
     auto unfreeze = Finally([p, AFreeze] {
       if (AFreeze) p->Unfreeze();
@@ -1126,11 +1131,6 @@ void TcxDBDataSelection::WalkBookmarks(bool AFreeze, F AWalk) {
     p->SavePos();
     auto restore = Finally([p] { p->RestorePos(); });
     AWalk(p->DataSet());
-  } catch (...) {
-    bookmarks_->Clear();
-    ResetEntries();
-    Changed();
-    throw;
   }
   ResetEntries();
   Changed();

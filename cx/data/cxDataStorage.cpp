@@ -1,4 +1,5 @@
 #include "cx/data/cxDataStorage.h"
+#include "platform/core/owned.h"
 
 #include "cx/data/cxDataUtils.h"
 
@@ -530,12 +531,12 @@ TcxValueDef* TcxValueDefs::Add(TcxValueTypeClass AValueTypeClass, bool AStored, 
   d->displayTextStored_ = ATextStored;
   d->offset_ = 0;
   d->bufferSize_ = d->IsBuffered() ? 1 + d->valueSize_ + (ATextStored ? int(sizeof(void*)) : 0) : 0;
-  try {
+  {
+    auto undo = OnFailure([&] {
+      d->valueDefs_ = nullptr;
+      d->Free();
+    });
     dataStorage_->WidenRecords(this, d);
-  } catch (...) {
-    d->valueDefs_ = nullptr;
-    d->Free();
-    throw;
   }
   items_.push_back(d);
   dataStorage_->PrepareValueDefs(this);
@@ -834,7 +835,11 @@ void TcxDataStorage::LoadRecordFromStream(int ARecordIndex, TStream* AStream) {
   // Read into a fresh buffer: a stream that breaks off leaves the record as it was.
   Byte* b = Allocate(static_cast<size_t>(defs->RecordSize()));
   std::vector<Byte> scratch;
-  try {
+  {
+    auto undo = OnFailure([&] {
+      FreeBufferData(defs, b);
+      std::free(b);
+    });
     if (slot) b[0] = slot[0];
     if (keepRecordIDs_) Store<int32_t>(b + 1, StreamReadInteger(AStream));
     for (int i = 0; i < defs->Count(); ++i) {
@@ -854,10 +859,6 @@ void TcxDataStorage::LoadRecordFromStream(int ARecordIndex, TStream* AStream) {
       }
       if (d->HasTextCell()) d->valueTypeClass_->ReadTextCellFromStream(b + d->offset_ + 1 + d->valueSize_, AStream);
     }
-  } catch (...) {
-    FreeBufferData(defs, b);
-    std::free(b);
-    throw;
   }
   FreeBuffer(ARecordIndex);
   Slot(ARecordIndex) = b;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/classes.h"
+#include "platform/core/owned.h"
 #include "platform/core/variant.h"
 
 // A display format for currency values from the system's currency settings: ",0.00" with
@@ -47,16 +48,8 @@ bool cxFindSorted(int ACount, F ACompareAt, int& AIndex) {
 template <class T, class F>
 void cxRunInUpdate(T* AObject, F AProc) {
   AObject->BeginUpdate();
-  try {
-    AProc();
-  } catch (...) {
-    try {
-      AObject->EndUpdate();
-    } catch (...) {
-    }
-    throw;
-  }
-  AObject->EndUpdate();
+  auto ended = Finally([AObject] { AObject->EndUpdate(); });
+  AProc();
 }
 
 // Notifications of a binding: two values the control and its binding agree on.

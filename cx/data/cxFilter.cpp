@@ -1,4 +1,5 @@
 #include "cx/data/cxFilter.h"
+#include "platform/core/owned.h"
 
 #include "cx/data/cxDataUtils.h"
 #include "cx/data/cxLike.h"
@@ -595,7 +596,7 @@ void TcxFilterCriteria::Assign(TPersistent* Source) {
 }
 
 void TcxFilterCriteria::CheckChanges() {
-  if (!changed_ || lockCount_ > 0) return;
+  if (!changed_ || update_.Locked()) return;
   changed_ = false;
   PrepareOperators();
   DoChanged();
@@ -697,15 +698,10 @@ void TcxFilterCriteria::AssignCriteria(TcxFilterCriteria* ASource) {
   cxRunInUpdate(this, [&] {
     Clear();
     TMemoryStream* m = new TMemoryStream();
-    try {
-      ASource->SaveToStream(m);
-      m->SetPosition(0);
-      LoadFromStream(m);
-    } catch (...) {
-      m->Free();
-      throw;
-    }
-    m->Free();
+    auto cleanup = Finally([&] { m->Free(); });
+    ASource->SaveToStream(m);
+    m->SetPosition(0);
+    LoadFromStream(m);
   });
 }
 
@@ -749,16 +745,11 @@ TcxFilterCriteriaItem* TcxFilterCriteria::FindItemByItemLink(TObject* AItemLink)
 void TcxFilterCriteria::LoadFromComponentStream(TStream* AStream) {
   cxRunInUpdate(this, [&] {
     TFilterWrapper* wrapper = new TFilterWrapper(nullptr);
-    try {
-      wrapper->SetFilter(this);
-      int64_t n = AStream->Size() - AStream->Position();
-      std::string text = n > 0 ? AStream->ReadAnsi(static_cast<int>(n)) : std::string();
-      ReadComponentFromText(wrapper, text, "");
-    } catch (...) {
-      wrapper->Free();
-      throw;
-    }
-    wrapper->Free();
+    auto cleanup = Finally([&] { wrapper->Free(); });
+    wrapper->SetFilter(this);
+    int64_t n = AStream->Size() - AStream->Position();
+    std::string text = n > 0 ? AStream->ReadAnsi(static_cast<int>(n)) : std::string();
+    ReadComponentFromText(wrapper, text, "");
   });
 }
 
@@ -775,15 +766,10 @@ void TcxFilterCriteria::RestoreDefaults() {
 
 void TcxFilterCriteria::SaveToComponentStream(TStream* AStream) {
   TFilterWrapper* wrapper = new TFilterWrapper(nullptr);
-  try {
-    wrapper->SetFilter(this);
-    std::string text = WriteComponentToText(wrapper);
-    if (!text.empty()) AStream->WriteBuffer(text.data(), static_cast<LongInt>(text.size()));
-  } catch (...) {
-    wrapper->Free();
-    throw;
-  }
-  wrapper->Free();
+  auto cleanup = Finally([&] { wrapper->Free(); });
+  wrapper->SetFilter(this);
+  std::string text = WriteComponentToText(wrapper);
+  if (!text.empty()) AStream->WriteBuffer(text.data(), static_cast<LongInt>(text.size()));
 }
 
 bool TcxFilterCriteria::IsNullValue(const Variant& AValue) {
@@ -823,7 +809,13 @@ void TcxFilterCriteria::LoadFromStream(TStream* AStream) {
     bool wasChanged = changed_;
     root_->boolOperatorKind_ = fboAnd;
     Changed();
-    try {
+    {
+      auto undo = OnFailure([&] {
+        while (!root_->items_.empty()) root_->items_.back()->Free();
+        root_->items_.swap(old);
+        root_->boolOperatorKind_ = oldOperator;
+        changed_ = wasChanged;
+      });
       int count = StreamReadInteger(AStream);
       if (count == -1) {
         Byte op = StreamReadByte(AStream);
@@ -832,12 +824,6 @@ void TcxFilterCriteria::LoadFromStream(TStream* AStream) {
         count = StreamReadInteger(AStream);
       }
       ReadNodes(AStream, root_, count, 1);
-    } catch (...) {
-      while (!root_->items_.empty()) root_->items_.back()->Free();
-      root_->items_.swap(old);
-      root_->boolOperatorKind_ = oldOperator;
-      changed_ = wasChanged;
-      throw;
     }
     for (TcxCustomFilterCriteriaItem* node : old) {
       node->parent_ = nullptr;
@@ -854,7 +840,7 @@ void TcxFilterCriteria::SaveToStream(TStream* AStream) {
 }
 
 void TcxFilterCriteria::EndUpdate() {
-  --lockCount_;
+  update_.End();
   CheckChanges();
 }
 
@@ -868,7 +854,13 @@ void TcxFilterCriteria::Clear() {
 void TcxFilterCriteria::RemoveItemByItemLink(TObject* AItemLink) {
   BeginUpdate();
   bool removed = false;
-  try {
+  {
+    auto undo = OnFailure([&] {
+      try {
+        EndUpdate();
+      } catch (...) {
+      }
+    });
     while (TcxFilterCriteriaItem* item = FindItemByItemLink(AItemLink)) {
       TcxFilterCriteriaItemList* parent = item->Parent();
       item->Free();
@@ -885,12 +877,6 @@ void TcxFilterCriteria::RemoveItemByItemLink(TObject* AItemLink) {
         parent->Free();
       }
     }
-  } catch (...) {
-    try {
-      EndUpdate();
-    } catch (...) {
-    }
-    throw;
   }
   if (removed) EndUpdate();
   else CancelUpdate();

@@ -17,7 +17,9 @@
 
 #include "cx/data/cxDataConsts.h"
 
+#include "platform/core/assigned.h"
 #include "platform/core/classes.h"
+#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/variant.h"
 
@@ -388,12 +390,8 @@ class TcxFilterCriteriaItem : public TcxCustomFilterCriteriaItem {
                                     FilterOperatorKind AOperatorKind, const Variant& AValue,
                                     const AnsiString& ADisplayValue) {
     T* item = new T(AParent, AItemLink, AOperatorKind, AValue, ADisplayValue);
-    try {
-      item->Initialize();
-    } catch (...) {
-      item->Free();
-      throw;
-    }
+    auto undo = OnFailure([item] { item->Free(); });
+    item->Initialize();
     return item;
   }
   static TcxFilterCriteriaItem* Create(TcxFilterCriteriaItemList* AParent, TObject* AItemLink,
@@ -505,10 +503,10 @@ class TcxFilterCriteria : public TPersistent {
   virtual void LoadFromStream(TStream* AStream);
   virtual void SaveToStream(TStream* AStream);
 
-  void BeginUpdate() { ++lockCount_; }
+  void BeginUpdate() { update_.Begin(); }
   void EndUpdate();
-  void CancelUpdate() { --lockCount_; }
-  bool IsLocked() const { return lockCount_ > 0; }
+  void CancelUpdate() { update_.End(); }
+  bool IsLocked() const { return update_.Locked(); }
   void Clear();
   // Every condition on the link goes; a group it leaves empty goes too, and an and or an
   // or group it leaves with one child gives way to that child.
@@ -549,7 +547,7 @@ class TcxFilterCriteria : public TPersistent {
 
   bool changed_ = false;
   AnsiString dateTimeFormat_;
-  int lockCount_ = 0;
+  TUpdateCounter update_;
   int maxValueListCount_ = 0;
   TcxFilterCriteriaOptions options_;
   char percentWildcard_ = '%';

@@ -2,9 +2,9 @@
 // notifications and the delayed open on drag-over; the view repository.
 #include "cx/gridviews/cxGrid.h"
 
-#include "platform/core/owned.h"
 #include "platform/core/units.h"
 #include "platform/win/winuser.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 #include <vector>
@@ -268,11 +268,9 @@ void TcxCustomGrid::GridSetFocusedView(TcxCustomGridView* AView) {
   focusedView_ = AView;
   if (old) {
     const bool wasFocused = IsFocused();
-    try {
+    {
+      auto undo = OnFailure([&] { focusedView_ = old; });
       old->ActiveChanged(false);
-    } catch (...) {
-      focusedView_ = old;
-      throw;
     }
     if (wasFocused && !IsFocused() && CanFocus()) SetFocus();
   }

@@ -2179,7 +2179,7 @@ class TcxCustomGridTableView : public TcxCustomGridView, public TcxGridTableFilt
   virtual bool DoCanSelectRecord(int ARowIndex);
   virtual void FocusItemByIndex(int AItemIndex, bool& AFocused);
   virtual int GetDefaultActiveDetailIndex();
-  virtual void GetItemsForCopy(TList* AList, bool ACopyAll) { GetVisibleItemsList(AList); }
+  virtual void GetItemsForCopy(TList* AList, bool /*ACopyAll*/) { GetVisibleItemsList(AList); }
   virtual void GetVisibleItemsList(TList* AList);
   virtual void UpdateEditingValue();
   virtual void AddItem(TcxCustomGridTableItem* AItem);

@@ -4,8 +4,8 @@
 
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridLevel.h"
-#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/owned.h"
 
 // ---------------------------------------------------------------------------------
 // Creation and destruction
@@ -16,12 +16,10 @@ TcxCustomGridView::TcxCustomGridView(TComponent* AOwner) : TcxControlChildCompon
 
 TcxCustomGridView* TcxCustomGridView::CreateClone(TClass AViewClass, TcxCustomGrid* AGrid) {
   auto* view = As<TcxCustomGridView>(AViewClass->NewInstance(AGrid->Owner()));
-  try {
+  {
+    auto undo = OnFailure([&] { view->Free(); });
     view->CheckSubObjects();
     view->SetControl(AGrid);
-  } catch (...) {
-    view->Free();
-    throw;
   }
   view->SetStyle(csTransient, true);
   return view;

@@ -2,6 +2,7 @@
 // loaded from and written to the data, hidden with or without its value.
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
+#include "platform/core/owned.h"
 
 #include "cx/base/cxControls.h"
 #include "platform/core/sysutils.h"
@@ -63,11 +64,9 @@ void TcxGridEditingController::SetEditingItem(TcxCustomGridTableItem* Value) {
   HideEdit(false);
   editingItem_ = Value;
   if (!Value) return;
-  try {
+  {
+    auto undo = OnFailure([&] { editingItem_ = nullptr; });
     ShowEdit(Value);
-  } catch (...) {
-    editingItem_ = nullptr;
-    throw;
   }
   if (!edit_ && !preparing_) editingItem_ = nullptr;
 }
@@ -100,11 +99,9 @@ bool TcxGridEditingController::PrepareEdit(TcxCustomGridTableItem* AItem, bool A
     if (!SiteFocused()) return false;
     AItem->SetEditing(true);
     if (editingItem_ != AItem) return false;
-    try {
+    {
+      auto undo = OnFailure([&] { AItem->SetEditing(false); });
       edit_ = editList_->GetEdit(GetEditingProperties());
-    } catch (...) {
-      AItem->SetEditing(false);
-      throw;
     }
     InitEdit();
     result = true;
@@ -316,15 +313,13 @@ void TcxGridEditingController::EditEditing(TObject* /*Sender*/, bool& CanEdit) {
 
 void TcxGridEditingController::EditExit(TObject* /*Sender*/) {
   if (!CanHideEditOnEditExit()) return;
-  try {
-    HideEdit(!controller_->CanCancelEditingOnExit());
-  } catch (...) {
+  auto undo = OnFailure([&] {
     if (edit_) {
       if (edit_->CanFocus()) edit_->SetFocus();
       errorOnEditExit_ = true;
     }
-    throw;
-  }
+  });
+  HideEdit(!controller_->CanCancelEditingOnExit());
 }
 
 void TcxGridEditingController::EditFocusChanged(TObject* /*Sender*/) {}
@@ -338,13 +333,10 @@ void TcxGridEditingController::EditKeyDown(TObject* /*Sender*/, Word& Key, TShif
       HideEdit(true);
       if (view->TableOptionsBehavior()->GoToNextCellOnEnter()) {
         controller_->SetKeyFromEditor(true);
-        try {
+        {
+          auto cleanup = Finally([&] { controller_->SetKeyFromEditor(false); });
           controller_->DoKeyDown(Key, Shift);
-        } catch (...) {
-          controller_->SetKeyFromEditor(false);
-          throw;
         }
-        controller_->SetKeyFromEditor(false);
         ShowEdit(nullptr);
       } else {
         controller_->RefreshEditor();

@@ -221,7 +221,11 @@ TcxCustomGridView* TcxGridLevel::CreateClone(TcxCustomDataRelation* ARelation, i
   TcxCustomGridView* clone = TcxCustomGridView::CreateClone(candidate->ClassType(), control_);
   clone->cloneMaster_ = master;
   clone->BeginUpdate();
-  try {
+  {
+    auto undo = OnFailure([&] {
+      clone->CancelUpdate();
+      clone->Free();
+    });
     clone->AssignFromView(candidate);
     TcxCustomDataRelationList* relations = clone->DataController()->GetRelations();
     relations->BeginUpdate();
@@ -229,10 +233,6 @@ TcxCustomGridView* TcxGridLevel::CreateClone(TcxCustomDataRelation* ARelation, i
     relations->Assign(candidate->DataController()->GetRelations());
     clone->DataController()->ChangeMasterRelation(ARelation, AMasterRecordIndex);
     clone->SetLevel(this);
-  } catch (...) {
-    clone->CancelUpdate();
-    clone->Free();
-    throw;
   }
   // What the cloning itself asked for is dropped.
   clone->CancelUpdate();

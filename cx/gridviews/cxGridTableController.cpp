@@ -5,6 +5,7 @@
 #include "cx/gridviews/cxGridCustomTableView.h"
 #include "cx/gridviews/cxGridPopups.h"
 #include "cx/gridviews/cxGridStrs.h"
+#include "platform/core/owned.h"
 
 #include "platform/core/sysutils.h"
 #include "platform/vcl/forms.h"
@@ -580,14 +581,9 @@ void TcxCustomGridTableController::DoNormalSelection() {
   if (data->GetSelectedCount() == 1 && record && data->GetSelectedRowIndex(0) == record->Index) return;
   TcxCustomGridTableView* view = GetTableView();
   view->BeginUpdate();
-  try {
-    ClearSelection();
-    if (record) record->SetSelected(true);
-  } catch (...) {
-    view->EndUpdate();
-    throw;
-  }
-  view->EndUpdate();
+  auto cleanup = Finally([&] { view->EndUpdate(); });
+  ClearSelection();
+  if (record) record->SetSelected(true);
 }
 
 void TcxCustomGridTableController::DoRangeSelection(bool AClearSelection, TcxCustomGridHitTest* /*AData*/) {
@@ -756,13 +752,10 @@ void TcxCustomGridTableController::MouseDown(TMouseButton AButton, TShiftState A
     if (!guard.Alive() || !viewHit || viewHit->GridView != GetTableView()) return;
     if (CanProcessMultiSelectAtHitTest(hitTest, AShift)) DoMouseDownSelection(hitTest, AShift);
   };
-  try {
+  {
+    auto cleanup = Finally([&] { after(); });
     TcxCustomGridController::MouseDown(AButton, AShift, X, Y);
-  } catch (...) {
-    after();
-    throw;
   }
-  after();
   if (!guard.Alive()) return;
   TcxGridSite* site = GetSite();
   if (AShift == TShiftState{ssLeft} && Is<TcxGridRecordHitTest>(hitTest) && CanBeginMouseSelection() && site &&
@@ -1035,17 +1028,14 @@ void TcxCustomGridTableController::SetInternalTopRecordIndex(int Value) {
   TcxCustomGridTableViewInfo* info = GetViewInfo();
   const bool check = info ? info->CheckTopIndexAfterCalculation : true;
   if (info) info->CheckTopIndexAfterCalculation = false;
-  try {
+  {
+    auto cleanup = Finally([&] { if (info) info->CheckTopIndexAfterCalculation = check; });
     if (Value != -1) {
       if (view->CanOffset(delta)) view->DoOffset(delta, 0, 0);
       else if (view->IsMaster()) view->SizeChanged();
       else view->LayoutChanged();
     }
-  } catch (...) {
-    if (info) info->CheckTopIndexAfterCalculation = check;
-    throw;
   }
-  if (info) info->CheckTopIndexAfterCalculation = check;
   if (Value != -1) view->DoTopRecordIndexChanged();
 }
 
@@ -1087,13 +1077,8 @@ void TcxCustomGridTableController::ValidateTopRecordIndex(int& AIndex) {
 void TcxCustomGridTableController::CheckTopRecordIndexWithoutDataScroll() {
   const bool previous = NoDataScroll;
   NoDataScroll = true;
-  try {
-    CheckTopRecordIndex();
-  } catch (...) {
-    NoDataScroll = previous;
-    throw;
-  }
-  NoDataScroll = previous;
+  auto cleanup = Finally([&] { NoDataScroll = previous; });
+  CheckTopRecordIndex();
 }
 
 int TcxCustomGridTableController::GetMaxTopRecordIndex() {

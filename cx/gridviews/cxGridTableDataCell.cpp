@@ -86,14 +86,12 @@ bool TcxGridTableCellViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMouseB
   // Registered, the cell can tell afterwards whether focusing the record rebuilt it.
   info->AddCellViewInfo(this);
   bool result = false;
-  try {
+  {
+    auto undo = OnFailure([&] { if (guard.Alive()) info->RemoveCellViewInfo(this); });
     TcxCustomGridRecordsViewInfo* records = info->RecordsViewInfo();
     result = records && records->RecordMouseDown(record_, AHitTest, AButton, AShift);
     if (guard.Alive() && result && info->HasCellViewInfo(this))
       TcxCustomGridViewCellViewInfo::MouseDown(AHitTest, AButton, AShift);
-  } catch (...) {
-    if (guard.Alive()) info->RemoveCellViewInfo(this);
-    throw;
   }
   if (!guard.Alive()) return false;
   info->RemoveCellViewInfo(this);

@@ -4,8 +4,8 @@
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
 
-#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 
@@ -915,7 +915,8 @@ int TcxCustomGridTableItem::CalculateBestFitWidth() {
   const bool asValues = !properties->HasTextualValue(false);
   TcxCustomEditViewData* viewData = CreateCellViewData(properties);
   int result = 0;
-  try {
+  {
+    auto cleanup = Finally([&] { ReleaseCellViewData(viewData); });
     TcxCustomDataController* data = GetDataController();
     TcxCustomGridTableViewData* records = gridView_->GetTableViewData();
     int first = 0, last = records->GetRecordCount() - 1;
@@ -944,11 +945,7 @@ int TcxCustomGridTableItem::CalculateBestFitWidth() {
     const TSize emptyContent = viewData->GetTextSize(canvas, Variant());
     const int frame = empty.cx - emptyContent.cx;
     result = std::max(widest, emptyContent.cx) + frame;
-  } catch (...) {
-    ReleaseCellViewData(viewData);
-    throw;
   }
-  ReleaseCellViewData(viewData);
   if (result != 0) result += 2;
   return result;
 }

@@ -4,10 +4,10 @@
 #include "cx/gridviews/cxGridCustomTableView.h"
 #include "cx/gridviews/cxGridLevel.h"
 
-#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
 #include "platform/vcl/clipbrd.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 
@@ -95,13 +95,10 @@ void TcxCustomGridTableView::CreateHandlers() {
 
 void TcxCustomGridTableView::DestroyHandlers() {
   BeginUpdate();
-  try {
+  {
+    auto cleanup = Finally([&] { CancelUpdate(); });
     for (int i = GetItemCount() - 1; i >= 0; --i) GetItem(i)->Free();
-  } catch (...) {
-    CancelUpdate();
-    throw;
   }
-  CancelUpdate();
   nextItemID_ = 0;
   FreeAndNil(navigatorButtons_);
   TcxCustomGridView::DestroyHandlers();
@@ -362,21 +359,18 @@ void TcxCustomGridTableView::BeforeRestoring() {
 void TcxCustomGridTableView::AfterRestoring() {
   TOwned<TList> indexes(pendingIndexes_);
   pendingIndexes_ = nullptr;
-  try {
-    for (int i = 0; i < indexes->Count(); ++i)
-      if (auto* item = static_cast<TcxCustomGridTableItem*>(indexes->Items(i))) item->SetIndex(i);
-    EndItemsLoading();
-  } catch (...) {
+  auto restored = Finally([&] { TcxCustomGridView::AfterRestoring(); });
+  auto undo = OnFailure([&] {
     if (itemsLoading_) {
       itemsLoading_ = false;
       delete pendingGroups_;
       delete pendingSorts_;
       pendingGroups_ = pendingSorts_ = nullptr;
     }
-    TcxCustomGridView::AfterRestoring();
-    throw;
-  }
-  TcxCustomGridView::AfterRestoring();
+  });
+  for (int i = 0; i < indexes->Count(); ++i)
+    if (auto* item = static_cast<TcxCustomGridTableItem*>(indexes->Items(i))) item->SetIndex(i);
+  EndItemsLoading();
 }
 
 // Answers of the table layer
@@ -681,7 +675,11 @@ void TcxCustomGridTableView::DoAssign(TcxCustomGridView* ASource) {
   if (source) {
     BeginUpdate();
     BeginItemsLoading();
-    try {
+    {
+      auto cleanup = Finally([&] {
+        EndItemsLoading();
+        EndUpdate();
+      });
       for (int i = 0; i < source->GetItemCount(); ++i) {
         TcxCustomGridTableItem* sourceItem = source->GetItem(i);
         TcxCustomGridTableItem* item = FindItemByID(sourceItem->ID());
@@ -700,13 +698,7 @@ void TcxCustomGridTableView::DoAssign(TcxCustomGridView* ASource) {
 #define CX_TABLE_VIEW_EVENT_COPY(Type, Name) Set##Name(source->Name());
       CX_TABLE_VIEW_EVENTS(CX_TABLE_VIEW_EVENT_COPY)
 #undef CX_TABLE_VIEW_EVENT_COPY
-    } catch (...) {
-      EndItemsLoading();
-      EndUpdate();
-      throw;
     }
-    EndItemsLoading();
-    EndUpdate();
   }
   TcxCustomGridView::DoAssign(ASource);
 }
@@ -731,7 +723,8 @@ void TcxCustomGridTableView::DoAssignLayout(TcxCustomGridView* ALayoutView) {
   auto* layout = dynamic_cast<TcxCustomGridTableView*>(ALayoutView);
   if (!layout) return;
   BeginItemsLoading();
-  try {
+  auto cleanup = Finally([&] { EndItemsLoading(); });
+  {
     for (int i = 0; i < layout->GetItemCount(); ++i) {
       TcxCustomGridTableItem* layoutItem = layout->GetItem(i);
       // The tag names the item it was made from; compared with this view's items, never
@@ -745,11 +738,7 @@ void TcxCustomGridTableView::DoAssignLayout(TcxCustomGridView* ALayoutView) {
       item->SetTag(tag);
       item->SetIndex(layoutItem->Index());
     }
-  } catch (...) {
-    EndItemsLoading();
-    throw;
   }
-  EndItemsLoading();
 }
 
 // ---------------------------------------------------------------------------------
@@ -835,14 +824,11 @@ void TcxCustomGridTableView::SetStoredPropertyValue(const AnsiString& AName, con
     if (TableNameStarts(AName, kTableFilterMRUItem)) {
       TOwned<TMemoryStream> stream(TableHexTextStream(AValue));
       TcxDataFilterCriteria* criteria = DataController()->CreateFilterCriteria();
-      try {
+      {
+        auto cleanup = Finally([&] { criteria->Free(); });
         criteria->LoadFromStream(stream.get());
         filtering_->MRUItems()->AddFilter(criteria);
-      } catch (...) {
-        criteria->Free();
-        throw;
       }
-      criteria->Free();
       return;
     }
   }

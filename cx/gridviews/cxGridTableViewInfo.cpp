@@ -488,14 +488,9 @@ void TcxCustomGridTableView::DoOffset(int ARecordCountDelta, int DX, int DY) {
   if (painter && site && site->HandleAllocated() && painter->CanOffset(ARecordCountDelta, DX, DY)) {
     TcxCustomGridController* controller = Controller();
     controller->BeforePaint();
-    try {
-      if (ARecordCountDelta != 0) painter->PaintOffsetRecords(ARecordCountDelta);
-      else painter->PaintOffsetPixels(DX, DY);
-    } catch (...) {
-      controller->AfterPaint();
-      throw;
-    }
-    controller->AfterPaint();
+    auto cleanup = Finally([&] { controller->AfterPaint(); });
+    if (ARecordCountDelta != 0) painter->PaintOffsetRecords(ARecordCountDelta);
+    else painter->PaintOffsetPixels(DX, DY);
   } else {
     ViewChanged();
   }

@@ -381,7 +381,7 @@ TEST_F(DesktopXvfb, MessageBoxesAreDialogsOfTheDesktopWithTheirCaptionWhole) {
     EXPECT_FALSE(has("_NET_WM_ACTION_MAXIMIZE_HORZ"));
     EXPECT_FALSE(has("_NET_WM_ACTION_MAXIMIZE_VERT"));
   }
-  if (managed) EXPECT_GE(shown, whole - 1) << "the caption is cut";
+  if (managed) { EXPECT_GE(shown, whole - 1) << "the caption is cut"; }
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
 
   virtual void CreatePopupControls();
   virtual void DestroyPopupControls();
-  virtual void PopupEditorEditing(TObject* Sender, bool& CanEdit) { CanEdit = CanModify(); }
+  virtual void PopupEditorEditing(TObject* /*Sender*/, bool& CanEdit) { CanEdit = CanModify(); }
 
   void DoInitPopup() override;
   void InitializePopup() override;

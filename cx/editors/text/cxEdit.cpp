@@ -639,14 +639,10 @@ void TcxCustomEdit::PostEditValue(bool AValidateFirst) {
     SetModified(false);
     return;
   }
-  try {
-    Variant v;
-    GetEditValue(v);
-    DataBinding()->SetStoredValue(v);
-  } catch (...) {
-    HandleValidationError(AnsiString());
-    throw;
-  }
+  auto undo = OnFailure([&] { HandleValidationError(AnsiString()); });
+  Variant v;
+  GetEditValue(v);
+  DataBinding()->SetStoredValue(v);
 }
 
 void TcxCustomEdit::RevertEditValue() {

@@ -591,11 +591,9 @@ void TcxListBox::DoExit() {
   if (ComponentState().Contains(csDestroying) || IsContainerDestroying() || exiting_) return;
   exiting_ = true;
   auto done = Finally([this] { exiting_ = false; });
-  try {
+  {
+    auto undo = OnFailure([&] { if (CanFocus()) SetFocus(); });
     dataBinding_->CommitOnExit();
-  } catch (...) {
-    if (CanFocus()) SetFocus();
-    throw;
   }
   TcxContainer::DoExit();
 }

@@ -1,4 +1,5 @@
 #include "cx/editors/text/cxMaskEdit.h"
+#include "platform/core/owned.h"
 
 #include "cx/data/cxVariants.h"
 #include "platform/core/encoding.h"
@@ -76,11 +77,9 @@ TcxMaskEditCustomMode* TcxCustomMaskEditProperties::CreateCompiledMode() {
   const AnsiString mask = GetEffectiveEditMask();
   if (cxIsMaskBlank(mask)) return nullptr;
   TcxMaskEditCustomMode* mode = TcxMaskEditCustomMode::Create(GetModeClass(maskKind_), nullptr, this);
-  try {
+  {
+    auto undo = OnFailure([&] { mode->Free(); });
     mode->Compile(mask);
-  } catch (...) {
-    mode->Free();
-    throw;
   }
   return mode;
 }

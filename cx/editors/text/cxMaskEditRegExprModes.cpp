@@ -1,4 +1,5 @@
 #include "cx/editors/text/cxMaskEditModes.h"
+#include "platform/core/owned.h"
 
 #include "platform/core/encoding.h"
 #include "platform/win/messages.h"
@@ -324,11 +325,9 @@ TcxRegExpr* TcxMaskEditRegExprMode::CreateCompiledCopy() {
   auto* copy = new TcxRegExpr();
   IcxMaskEditModeSettings* settings = GetEditProperties();
   copy->SetCaseInsensitive(settings ? settings->CaseInsensitive() : regExpr_->CaseInsensitive());
-  try {
+  {
+    auto undo = OnFailure([&] { copy->Free(); });
     copy->Compile(regExpr_->CompiledSource());
-  } catch (...) {
-    copy->Free();
-    throw;
   }
   return copy;
 }

@@ -585,12 +585,8 @@ void TcxNavigatorViewInfo::ButtonPressTimerHandler(TObject*) {
   buttonPressTimer_->SetInterval(cxNavigatorRepeatDelay);
   if (pressed_ && pressed_ == hot_ && pressed_->Enabled &&
       (pressed_->Button->DefaultIndex() == NBDI_PRIOR || pressed_->Button->DefaultIndex() == NBDI_NEXT)) {
-    try {
-      pressed_->Button->Click();
-    } catch (...) {
-      buttonPressTimer_->SetEnabled(false);
-      throw;
-    }
+    auto undo = OnFailure([&] { buttonPressTimer_->SetEnabled(false); });
+    pressed_->Button->Click();
   }
 }
 

@@ -5,8 +5,8 @@
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
 
-#include "platform/core/owned.h"
 #include "platform/core/streams.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 
@@ -174,13 +174,8 @@ void TcxCustomFilterControl::EndUpdate() {
 void TcxCustomFilterControl::Changed() {
   if (lockCount_ > 0) return;
   ++lockCount_;
-  try {
-    LayoutChanged();
-  } catch (...) {
-    --lockCount_;
-    throw;
-  }
-  --lockCount_;
+  auto cleanup = Finally([&] { --lockCount_; });
+  LayoutChanged();
 }
 
 void TcxCustomFilterControl::LayoutChanged() {
@@ -444,14 +439,9 @@ void TcxCustomFilterControl::ClearRows() {
 
 void TcxCustomFilterControl::Clear() {
   BeginUpdate();
-  try {
-    ClearRows();
-    criteria_->Clear();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto cleanup = Finally([&] { EndUpdate(); });
+  ClearRows();
+  criteria_->Clear();
 }
 
 // ---------------------------------------------------------------------------------
@@ -780,11 +770,9 @@ void TcxCustomFilterControl::ShowRowMenu() {
   listRect_ = focusedInfo_.Row->ButtonRect();
   const TPoint p = ClientToScreen(TPoint{listRect_.Left, listRect_.Bottom});
   activePart_ = apRowMenu;
-  try {
+  {
+    auto undo = OnFailure([&] { activePart_ = apNone; });
     rowMenu_->Popup(p.X, p.Y);
-  } catch (...) {
-    activePart_ = apNone;
-    throw;
   }
   if (activePart_ == apRowMenu) activePart_ = apNone;
 }
@@ -908,22 +896,20 @@ void TcxCustomFilterControl::EndValueEdit(bool AAccept) {
   TWinControl* editor = ValueEditor();
   if (!editor) return;
   if (AAccept) {
-    try {
-      Variant value;
-      AnsiString text;
-      TcxConditionViewInfo* cond = FocusedCondition();
-      if (cxValueEditor_ && cond) {
-        cxValueEditor_->ValidateEdit();
-        cond->Helper()->ReadFilterValue(cxValueEditor_, cond->GetItemProperties(), value, text);
-      } else {
-        text = editor->Text();
-        value = Variant(text);
-      }
-      EnterFocusedValue(value, text);
-    } catch (...) {
+    auto undo = OnFailure([&] {
       activePart_ = apValue;  // the editor stays open with the refused text
-      throw;
+    });
+    Variant value;
+    AnsiString text;
+    TcxConditionViewInfo* cond = FocusedCondition();
+    if (cxValueEditor_ && cond) {
+      cxValueEditor_->ValidateEdit();
+      cond->Helper()->ReadFilterValue(cxValueEditor_, cond->GetItemProperties(), value, text);
+    } else {
+      text = editor->Text();
+      value = Variant(text);
     }
+    EnterFocusedValue(value, text);
   }
   editor->SetVisible(false);
   editor->SetParent(nullptr);
@@ -1021,12 +1007,8 @@ void TcxCustomFilterControl::ValueEditorKeyDown(TObject* /*Sender*/, Word& Key, 
 void TcxCustomFilterControl::ValueEditorExit(TObject* /*Sender*/) {
   TWinControl* editor = ValueEditor();
   if (!editor) return;
-  try {
-    EndValueEdit(true);
-  } catch (...) {
-    if (editor->CanFocus()) editor->SetFocus();
-    throw;
-  }
+  auto undo = OnFailure([&] { if (editor->CanFocus()) editor->SetFocus(); });
+  EndValueEdit(true);
 }
 
 // ---------------------------------------------------------------------------------
@@ -1122,17 +1104,13 @@ void TcxCustomFilterControl::LoadGroup(TcxGroupViewInfo* AGroup, TcxFilterCriter
 
 void TcxCustomFilterControl::LoadRows() {
   BeginUpdate();
-  try {
-    ClearRows();
-    root_->SetBoolOperator(criteria_->Root()->BoolOperatorKind());
-    LoadGroup(root_, criteria_->Root());
-  } catch (...) {
+  auto cleanup = Finally([&] {
     RebuildRowList();
     EndUpdate();
-    throw;
-  }
-  RebuildRowList();
-  EndUpdate();
+  });
+  ClearRows();
+  root_->SetBoolOperator(criteria_->Root()->BoolOperatorKind());
+  LoadGroup(root_, criteria_->Root());
 }
 
 void TcxCustomFilterControl::WriteGroup(TcxGroupViewInfo* AGroup, TcxFilterCriteriaItemList* AList) {
@@ -1187,14 +1165,9 @@ void TcxCustomFilterControl::BuildCriteria() {
   EndValueEdit(true);
   if (!AllRowsComplete()) return;
   criteria_->BeginUpdate();
-  try {
-    criteria_->Clear();
-    WriteGroup(root_, criteria_->Root());
-  } catch (...) {
-    criteria_->EndUpdate();
-    throw;
-  }
-  criteria_->EndUpdate();
+  auto cleanup = Finally([&] { criteria_->EndUpdate(); });
+  criteria_->Clear();
+  WriteGroup(root_, criteria_->Root());
 }
 
 void TcxCustomFilterControl::ApplyFilter() {
@@ -1205,15 +1178,11 @@ void TcxCustomFilterControl::ApplyFilter() {
   CheckAllRowsComplete();
   BuildCriteria();
   if (target != criteria_) target->AssignCriteria(criteria_);
-  try {
-    if (OnApplyFilter) OnApplyFilter(this);
-  } catch (...) {
+  auto cleanup = Finally([&] {
     if (target != criteria_) criteria_->Assign(target);
     LoadRows();
-    throw;
-  }
-  if (target != criteria_) criteria_->Assign(target);
-  LoadRows();
+  });
+  if (OnApplyFilter) OnApplyFilter(this);
 }
 
 void TcxCustomFilterControl::GetFilterCaption(AnsiString& AText) {
@@ -1234,15 +1203,10 @@ void TcxCustomFilterControl::LoadFromStream(TStream* AStream) {
   if (!FilterLinksKnown(loaded->Root(), GetFilterLink()))
     RaiseFilterControlError(GetTranslatedResString(&cxSFilterControlErrorBuilding));
   BeginUpdate();
-  try {
-    Clear();
-    criteria_->AssignCriteria(loaded.get());
-    LoadRows();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto cleanup = Finally([&] { EndUpdate(); });
+  Clear();
+  criteria_->AssignCriteria(loaded.get());
+  LoadRows();
 }
 
 void TcxCustomFilterControl::SaveToStream(TStream* AStream) {

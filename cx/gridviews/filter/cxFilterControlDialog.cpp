@@ -4,8 +4,8 @@
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
 
 #include "platform/core/sysutils.h"
-#include "platform/core/owned.h"
 #include "platform/core/units.h"
+#include "platform/core/owned.h"
 
 namespace {
 
@@ -107,12 +107,10 @@ void TfmFilterControlDialog::FilterControlKeyPress(TObject* /*Sender*/, char& Ke
 void TfmFilterControlDialog::acApplyExecute(TObject* /*Sender*/) { filterControl_->ApplyFilter(); }
 
 void TfmFilterControlDialog::acOkExecute(TObject* /*Sender*/) {
-  try {
-    filterControl_->ApplyFilter();
-  } catch (...) {
+  auto undo = OnFailure([&] {
     SetModalResult(mrNone);  // a refused filter keeps the dialog open
-    throw;
-  }
+  });
+  filterControl_->ApplyFilter();
 }
 
 void TfmFilterControlDialog::btCancelClick(TObject* /*Sender*/) { SetModalResult(mrCancel); }

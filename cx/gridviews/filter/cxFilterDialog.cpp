@@ -3,8 +3,8 @@
 #include "cx/base/cxClasses.h"
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
 
-#include "platform/core/owned.h"
 #include "platform/core/units.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 #include <vector>
@@ -258,21 +258,16 @@ void TcxFilterDialog::AddDialogCondition(TcxFilterCriteriaItemList* AList, TcxCo
 
 void TcxFilterDialog::ApplyConditions() {
   criteria_->BeginUpdate();
-  try {
-    criteria_->Root()->SetBoolOperatorKind(fboAnd);
-    criteria_->RemoveItemByItemLink(itemLink_);
-    if (OperatorOf(cbOperator2) != 0) {
-      TcxFilterCriteriaItemList* list = criteria_->Root()->AddItemList(rbOr->Checked() ? fboOr : fboAnd);
-      AddDialogCondition(list, cbOperator1, value1_, text1_);
-      AddDialogCondition(list, cbOperator2, value2_, text2_);
-    } else {
-      AddDialogCondition(nullptr, cbOperator1, value1_, text1_);
-    }
-  } catch (...) {
-    criteria_->EndUpdate();
-    throw;
+  auto cleanup = Finally([&] { criteria_->EndUpdate(); });
+  criteria_->Root()->SetBoolOperatorKind(fboAnd);
+  criteria_->RemoveItemByItemLink(itemLink_);
+  if (OperatorOf(cbOperator2) != 0) {
+    TcxFilterCriteriaItemList* list = criteria_->Root()->AddItemList(rbOr->Checked() ? fboOr : fboAnd);
+    AddDialogCondition(list, cbOperator1, value1_, text1_);
+    AddDialogCondition(list, cbOperator2, value2_, text2_);
+  } else {
+    AddDialogCondition(nullptr, cbOperator1, value1_, text1_);
   }
-  criteria_->EndUpdate();
 }
 
 bool ShowFilterDialog(TcxFilterCriteria* ACriteria, TObject* AItemLink, TcxCustomEditProperties* AProperties,

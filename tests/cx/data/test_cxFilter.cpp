@@ -270,6 +270,23 @@ TEST(FilterCriteria, ChangesAreNoticedOncePerUpdate) {
   EXPECT_TRUE(copy->Options().Empty());
 }
 
+TEST(FilterCriteria, AnUnmatchedEndUpdateUnlocksNoLaterUpdate) {
+  // An extra EndUpdate once drove the lock count below zero, so the next bracket's
+  // BeginUpdate left the criteria unlocked and every change in it was told at once.
+  auto t = Table();
+  int notices = 0;
+  t->OnChanged = [&](TObject*) { ++notices; };
+  t->EndUpdate();
+  EXPECT_FALSE(t->IsLocked());
+  t->BeginUpdate();
+  EXPECT_TRUE(t->IsLocked());
+  t->AddItemTo(nullptr, t->Col(kAge), foGreater, Variant(1), "1");
+  t->AddItemTo(nullptr, t->Col(kCity), foEqual, Variant("北京"), "北京");
+  EXPECT_EQ(notices, 0);
+  t->EndUpdate();
+  EXPECT_EQ(notices, 1);
+}
+
 TEST(FilterCriteria, RemovingTheConditionsOfAnItem) {
   // The only condition of a nested group goes with the group.
   auto t = Table();

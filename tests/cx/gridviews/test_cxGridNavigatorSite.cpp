@@ -38,7 +38,7 @@ TEST_F(NavigatorSite, TakesItsOffsetFromTheScrollBarOnlyWhenShown) {
     Recalculate();
     const TRect bar = ScrollBar();
     // The buttons' width joins the offset.
-    if (c.shown) EXPECT_GT(Info()->NavigatorWidth, 0);
+    if (c.shown) { EXPECT_GT(Info()->NavigatorWidth, 0); }
     EXPECT_EQ(bar.Left, plain.Left + c.shift + (c.shown ? Info()->NavigatorWidth : 0));
     EXPECT_EQ(bar.Right, plain.Right);
     if (!c.shown) continue;

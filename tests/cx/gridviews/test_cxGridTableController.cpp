@@ -259,7 +259,7 @@ TEST(TableControllerWalk, FindNextIndexCyclesAndStops) {
         cycleChanged);
     SCOPED_TRACE(testing::Message() << "focused " << c.focused << " forward " << c.forward << " cycle " << c.cycle);
     EXPECT_EQ(found, c.found);
-    if (found) EXPECT_EQ(index, c.index);
+    if (found) { EXPECT_EQ(index, c.index); }
     EXPECT_EQ(cycleChanged, c.cycleChanged);
   }
 }

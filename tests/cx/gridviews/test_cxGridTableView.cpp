@@ -127,7 +127,7 @@ TEST_F(TableView, FilterStorageKeepsRecentFiltersInOrderAndTheActiveFlag) {
   EXPECT_EQ(names, (std::vector<AnsiString>{"FilterActive", "Filter", "FilterMRUItem2", "FilterMRUItem1",
                                             "FilterMRUItem0"}));
   for (const TStoredValue& v : stored)
-    if (v.Name == "Filter") EXPECT_EQ(VarToStr(v.Value).substr(0, 4), "Hex:");
+    if (v.Name == "Filter") { EXPECT_EQ(VarToStr(v.Value).substr(0, 4), "Hex:"); }
 
   TTestTableView* fresh = NewView();
   fresh->SetStoringName("Contacts");

@@ -82,6 +82,10 @@ class TLoggedProbe : public IProbe, public TLogged {
 };
 #pragma GCC diagnostic pop
 
+// The compiler pairs the class's destroying delete with no class allocation and warns;
+// the object came from the global new, which the destroying delete frees it with.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 class TRefusesToGo : public TObject {
   BRI_CLASS(TRefusesToGo, TObject)
  public:
@@ -90,6 +94,7 @@ class TRefusesToGo : public TObject {
     if (Refuse) throw Exception("still in use");
   }
 };
+#pragma GCC diagnostic pop
 
 // A plain delete skipped BeforeDestruction's overrides: the object left its owner and
 // partners only from its base destructor, after its own parts were gone.

@@ -684,8 +684,9 @@ TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
     static const int kWidthKey = 0;
     int stored = -1;
     if (qry->WidestStoredText(qry->FieldByName("姓名"), {&kWidthKey, 1},
-                              [](const char*, size_t size) { return static_cast<int>(size); }, stored))
+                              [](const char*, size_t size) { return static_cast<int>(size); }, stored)) {
       EXPECT_EQ(stored, static_cast<int>(widest)) << c.Kind;
+    }
   }
 }
 

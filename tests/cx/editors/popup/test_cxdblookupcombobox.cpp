@@ -356,7 +356,7 @@ TEST(LookupComboBoxPublished, TheControlPropertiesAFormSets) {
   for (const auto& c : cases) {
     const TPropInfo* info = GetPropInfo(TcxLookupComboBox::StaticClass(), c.name);
     ASSERT_NE(info, nullptr) << c.name;
-    if (c.def) EXPECT_EQ(info->Default, c.def) << c.name;
+    if (c.def) { EXPECT_EQ(info->Default, c.def) << c.name; }
   }
 }
 

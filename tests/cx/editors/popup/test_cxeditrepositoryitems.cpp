@@ -70,7 +70,7 @@ TEST_F(EditRepositoryItems, EachValueTypeGetsItsDefaultEditor) {
   for (const Case& c : cases) {
     TcxEditRepositoryItem* item = registry->GetItemByValueType(c.type);
     EXPECT_EQ(ClassOf(item), c.item) << (c.type ? c.type->ShortName() : AnsiString("no type"));
-    if (item) EXPECT_EQ(item->Repository(), GetDefaultEditRepository());
+    if (item) { EXPECT_EQ(item->Repository(), GetDefaultEditRepository()); }
   }
   // Six items, each its own instance.
   EXPECT_NE(registry->GetItemByValueType(TcxCurrencyValueType::Class()),

@@ -73,7 +73,7 @@ TEST(ImageValue, StoredBytesLoadAndDamagedOnesGiveNoPicture) {
     p->Bitmap()->SetSize(3, 3);
     LoadPicture(p.get(), TBitmap::StaticClass(), c.value);
     EXPECT_EQ(p->Width(), c.width) << c.what;
-    if (c.width == 0) EXPECT_TRUE(VarIsNull(SavePicture(p.get()))) << c.what;
+    if (c.width == 0) { EXPECT_TRUE(VarIsNull(SavePicture(p.get()))) << c.what; }
   }
   TOwned<TPicture> p(new TPicture);
   LoadPicture(p.get(), nullptr, Variant(bytes));

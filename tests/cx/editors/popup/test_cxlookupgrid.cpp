@@ -197,7 +197,7 @@ TEST_F(LookupGrid, RowsAndLinesFollowTheGridLines) {
       EXPECT_EQ(row.Borders.Contains(bBottom), last ? c.lineUnderLastRow : c.lineUnderEveryRow) << r;
       EXPECT_EQ(row.Borders.Contains(bRight), c.lineRightOfLastCell);
       EXPECT_EQ(row.Cells[0].Borders.Contains(bRight), c.lineRightOfFirstCell);
-      if (r > 0) EXPECT_EQ(row.Bounds.Top, vi->Rows()[r - 1].Bounds.Bottom);
+      if (r > 0) { EXPECT_EQ(row.Bounds.Top, vi->Rows()[r - 1].Bounds.Bottom); }
     }
   }
 }

@@ -213,7 +213,7 @@ TEST_F(CxEditPopup, WithThemesTheCloseButtonAndGripAreTheThemesParts) {
     const TPoint o = popup->ClientToScreen(p.rect.TopLeft());
     for (int y = 0; y < p.rect.Height(); ++y)
       for (int x = 0; x < p.rect.Width(); ++x)
-        if (s.At(o.X + x, o.Y + y) != p.picture[y * p.rect.Width() + x]) return false;
+        if (static_cast<COLORREF>(s.At(o.X + x, o.Y + y)) != p.picture[y * p.rect.Width() + x]) return false;
     return true;
   };
   auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return matches(s, pieces[0]) && matches(s, pieces[1]); });

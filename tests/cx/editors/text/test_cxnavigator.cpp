@@ -498,8 +498,9 @@ TEST_P(CxNavigatorLooks, EachStateIsDrawnInTheLooksColours) {
   EXPECT_EQ(shot.At(first.X + 2, first.Y + 8), clBlack) << look.name;
   EXPECT_NE(shot.At(first.X + 1, first.Y + 5), clBlack) << look.name << ": the transparent olive is left out";
   EXPECT_NE(shot.At(first.X + 1, first.Y + 5), TColor(0x008080)) << look.name;
-  if (look.native)
+  if (look.native) {
     EXPECT_NE(shot.At(first.X + 1, first.Y + 5), ColorToRGB(clBtnFace)) << "the theme's face shows round the glyph";
+  }
 
   // Disabled (at the end Next is): no black ink, the embossed shadow instead.
   const TPoint next = glyphOf(NBDI_NEXT);
