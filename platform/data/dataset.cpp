@@ -874,11 +874,13 @@ void TDataSet::NeedPendingRows() const {
 }
 
 void TDataSet::ReadAllRows() const {
+  // The rest read first: reading them tells how many are still to come.
+  if (readRows_ != SIZE_MAX) {
+    auto* self = const_cast<TDataSet*>(this);
+    self->readRows_ = SIZE_MAX;
+    self->ReadRemainingRows();
+  }
   NeedPendingRows();
-  if (readRows_ == SIZE_MAX) return;
-  auto* self = const_cast<TDataSet*>(this);
-  self->readRows_ = SIZE_MAX;
-  self->ReadRemainingRows();
 }
 
 std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
