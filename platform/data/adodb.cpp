@@ -339,6 +339,8 @@ class TStatementRows {
   // The statement's rows, limit or not.
   size_t Total() const { return total_; }
   bool TotalKnown() const { return totalKnown_; }
+  // Count is exact: the statement's rows are known, or as many as kept were read.
+  bool CountKnown() const { return totalKnown_ || read_ >= count_; }
   // Rows stepped to so far.
   size_t Read() const { return read_; }
   // The statement's rows counted apart, under the same read lock.
@@ -989,7 +991,7 @@ void TCustomADODataSet::FinishReading() {
   });
   const int64_t* keys = nullptr;
   if (!fromCopy) keys = rows->ReadAll();
-  else if (!rows->TotalKnown()) rows->SetTotal(served.Rows.size());
+  else if (!rows->CountKnown()) rows->SetTotal(served.Rows.size());
   // The records still to come are made now that their number is known: counting them
   // apart would read the table once more.
   NeedPendingRows();
@@ -1004,7 +1006,7 @@ void TCustomADODataSet::FinishReading() {
 void TCustomADODataSet::AddPendingRows() {
   if (!reading_) return;
   TStatementRows& rows = *reading_;
-  if (!rows.TotalKnown()) {
+  if (!rows.CountKnown()) {
     // Counted under the statement's read lock, the count is of the rows it steps to.
     TStmt q;
     sqlite3* db = connection_ ? connection_->Handle() : nullptr;
@@ -1147,9 +1149,10 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
           const std::string from = " FROM " + QuoteName(outs[0].Table) + ")";
           ids = "SELECT 1 WHERE (SELECT min(_rowid_)" + from + " < -2147483648 OR (SELECT max(_rowid_)" + from +
                 " > 2147483647";
+        } else {
+          wide += (wide.empty() ? "" : " OR ") + QuoteName(outs[static_cast<size_t>(i)].Column) +
+                  " NOT BETWEEN -2147483648 AND 2147483647";
         }
-        else wide += (wide.empty() ? "" : " OR ") + QuoteName(outs[static_cast<size_t>(i)].Column) +
-                     " NOT BETWEEN -2147483648 AND 2147483647";
       }
       auto none = [db](const std::string& sql) {
         if (sql.empty()) return true;
@@ -1285,7 +1288,7 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
     for (size_t k = 0; k < made; ++k) order[k] = static_cast<uint32_t>(k);
     AddSharedRows(reading, reading->Columns(), order.data(), made, nullptr);
     SetReadRows(made);
-    SetRowsPending(!reading->TotalKnown() || reading->Count() > made);
+    SetRowsPending(!reading->CountKnown() || reading->Count() > made);
     readingMade_ = made;
     reading_ = std::move(reading);
     readingSql_ = js.Sql;

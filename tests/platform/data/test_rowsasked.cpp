@@ -183,6 +183,27 @@ TEST_F(RowsAsAsked, AnEditPostedWhileReadingWritesItsOwnRow) {
   EXPECT_EQ(BySqlite("select id from people where grp = 42"), TPeopleRows{{std::string(key)}});
 }
 
+// A limit on the records reached past the first screen: the count is the limit's, not
+// the table's, whether the rest comes by the count, by reading to the end or at idle.
+TEST_F(RowsAsAsked, ALimitKeepsTheFirstRowsOfTheResult) {
+  const TPeopleRows all = BySqlite("select id, name, grp, note from people order by name collate pinyin");
+  for (const int limit : {600, 2000}) {
+    for (const bool idle : {false, true}) {
+      SCOPED_TRACE(std::to_string(limit) + (idle ? " at idle" : " asked"));
+      TearDown();
+      SetUp();
+      qry->SetMaxRecords(limit);
+      qry->Open();
+      EXPECT_TRUE(qry->Reading());
+      if (idle) RunAllIdleWork();
+      EXPECT_EQ(qry->RecordCount(), limit);
+      qry->Last();
+      EXPECT_EQ(qry->RecNo(), limit);
+      EXPECT_EQ(ByDataSet(qry), TPeopleRows(all.begin(), all.begin() + limit));
+    }
+  }
+}
+
 // Whole numbers beyond 32 bits, in a small table and in one large enough to be read as
 // asked, on the first opening and on one the copy of the table answers.
 TEST(WideIntegers, ReadBackWholeAndTheirColumnIsALargeIntegerField) {
