@@ -262,3 +262,43 @@ TEST(WideIntegers, ReadBackWholeAndTheirColumnIsALargeIntegerField) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole number beyond 32 bits in the last row of a result read as asked, far past the
+// rows an opening reads: its column is still a large-integer field and reads it whole,
+// whether it is the row id or another column.
+TEST(WideIntegers, OneInTheLastRowStillMakesItsColumnALargeIntegerField) {
+  constexpr int kRows = 3000;
+  constexpr long long kWide = 5000000000LL;
+  for (const char* column : {"id", "ref"}) {
+    SCOPED_TRACE(column);
+    TTempDir dir;
+    const AnsiString file = dir.File("ids.mdb");
+    testsupport::CreateDatabase(file, "CREATE TABLE ids (id INTEGER PRIMARY KEY, ref INTEGER, small INTEGER)");
+    const bool inId = std::string(column) == "id";
+    testsupport::InsertRows(file, "insert into ids values (?, ?, ?)", kRows, [inId](int i, std::vector<Variant>& v) {
+      const bool last = i == kRows - 1;
+      v = {Variant(last && inId ? kWide : static_cast<long long>(i + 1)),
+           Variant(last && !inId ? kWide : static_cast<long long>(i)), Variant(i)};
+    });
+    TADOConnection* con = new TADOConnection(nullptr);
+    con->SetLoginPrompt(false);
+    con->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";");
+    con->Open();
+    TADOQuery* q = new TADOQuery(nullptr);
+    q->SetConnection(con);
+    q->SQL()->SetText("select id, ref, small from ids order by id");
+    q->Open();
+    EXPECT_EQ(q->FieldByName(column)->DataType(), ftLargeint);
+    EXPECT_EQ(q->FieldByName("small")->DataType(), ftInteger);
+    q->Last();
+    EXPECT_EQ(q->FieldByName(column)->AsLargeInt(), kWide);
+    EXPECT_EQ(q->FieldByName(column)->AsString(), "5000000000");
+    q->Free();
+    con->Free();
+    RunAllIdleWork();
+  }
+}
+
+}  // namespace
