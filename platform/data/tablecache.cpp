@@ -407,6 +407,45 @@ struct THeldKindTable {
 };
 constexpr THeldKindTable kHeldKind;
 
+// By byte: its kind of letter or digit (capitals as small letters), and whether it is a
+// capital or a small letter.
+constexpr uint64_t kCapitalSign = uint64_t(1) << 62, kSmallSign = uint64_t(1) << 61;
+struct TByteSignTable {
+  uint64_t Of[256];
+  constexpr TByteSignTable() : Of() {
+    for (int b = 'a'; b <= 'z'; ++b) Of[b] = (uint64_t(1) << (b - 'a')) | kSmallSign;
+    for (int b = 'A'; b <= 'Z'; ++b) Of[b] = (uint64_t(1) << (b - 'A')) | kCapitalSign;
+    for (int b = '0'; b <= '9'; ++b) Of[b] = uint64_t(1) << (26 + b - '0');
+  }
+};
+constexpr TByteSignTable kByteSign;
+
+// The signs (kByteSign) of n bytes joined, and how many of them are NULs: one pass, four
+// bytes a step into separate masks so that no step waits for the one before.
+inline uint64_t ByteSigns(const char* s, size_t n, size_t& Nuls) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  uint64_t m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    m0 |= kByteSign.Of[p[i]];
+    m1 |= kByteSign.Of[p[i + 1]];
+    m2 |= kByteSign.Of[p[i + 2]];
+    m3 |= kByteSign.Of[p[i + 3]];
+  }
+  for (; i < n; ++i) m0 |= kByteSign.Of[p[i]];
+  size_t nuls = 0;
+  i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16)
+    nuls += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero)))));
+#endif
+  for (; i < n; ++i) nuls += p[i] == 0;
+  Nuls = nuls;
+  return m0 | m1 | m2 | m3;
+}
+
 // The kinds of character among n bytes.
 inline uint64_t HeldKinds(const char* p, size_t n) {
   uint64_t mask = 0;
@@ -418,6 +457,12 @@ inline uint64_t HeldKinds(const char* p, size_t n) {
 // The copy of one table
 
 namespace {
+
+// Room for n rows and those that come after them: a row written appends without moving
+// the rows before it. The room is not touched until rows come, and costs no memory
+// meanwhile; moving a large column would touch all of it afresh, which costs the key
+// after an insert many times its search.
+size_t WithRoom(size_t n) { return n + n / 16 + 64; }
 
 struct TColumnData {
   std::string Name, Decl, Collation;
@@ -621,6 +666,19 @@ struct TColumnData {
   static constexpr int kNoCapitals = 1, kNoSmallLetters = 2;
   int InPlaceCases() const {
     if (Blobs) return 0;
+    if (laidCases < 0 && Written == 0) {
+      // Nothing written since the texts were laid out: they lie in row order, each
+      // followed by one NUL, with nothing between them (a first search meets them so,
+      // and reads them in one pass instead of row by row).
+      size_t nuls = 0, texts = 0;
+      const uint64_t signs = ByteSigns(Bytes.data(), Laid, nuls);
+      for (const uint8_t c : Class) texts += c != SQLITE_NULL;
+      int cases = nuls == texts ? kNoCapitals | kNoSmallLetters : 0;
+      if (signs & kCapitalSign) cases &= ~kNoCapitals;
+      if (signs & kSmallSign) cases &= ~kNoSmallLetters;
+      laidCases = cases;
+      laidKinds = signs & ((uint64_t(1) << kHeldKinds) - 1);
+    }
     if (laidCases < 0) {
       int cases = kNoCapitals | kNoSmallLetters;
       uint64_t kinds = 0;
@@ -646,12 +704,13 @@ struct TColumnData {
 
 // A column's values in one field form, as the data sets read them: converted when a
 // row is first read (a text form straight from the stored UTF-8 into code page 936), in
-// blocks made as rows are read, so that a result of which a screenful is read holds a
-// screenful; and the texts' widths under the measures asked for, measured once a row.
-// A row that changes is converted and measured again when next asked; nothing else is
-// made anew.
+// small blocks made as rows are read, so that a result of which a screenful is read holds
+// a screenful (the rows of a search lie far apart: a screenful in large blocks touched
+// megabytes afresh, which cost the first key as much as its search); and the texts'
+// widths under the measures asked for, measured once a row. A row that changes is
+// converted and measured again when next asked; nothing else is made anew.
 struct TColumnForm final : TSharedColumn {
-  static constexpr size_t kBlock = 1024;
+  static constexpr size_t kBlock = 64;
   const TColumnData* Col = nullptr;
   std::function<Variant(const TCachedCell&)> Convert;
   bool TextForm = false;  // the value is the text form in code page 936
@@ -725,6 +784,7 @@ struct TColumnForm final : TSharedColumn {
     if (Widths.size() >= 4) Widths.erase(Widths.begin());
     Widths.push_back({Key, {}, {}, false});
     auto& width = Widths.back().Width;
+    width.reserve(WithRoom(n));
     width.resize(n);
     // Fresh memory faults its pages in as it is first written: a large column's widths
     // are cleared in parts side by side.
@@ -957,7 +1017,7 @@ struct THay {
     size_t total = 0;
     for (int c : Cols) total += cols[static_cast<size_t>(c)].Bytes.size();
     // Room for rows that come and change later, without moving all the others.
-    const size_t room = n + n / 16 + 64;
+    const size_t room = WithRoom(n);
     Bytes.reserve(total + n + (total + n) / 16);
     Start.reserve(room + 1);
     RowAt.reserve(room);
@@ -1264,7 +1324,7 @@ struct TData {
   // only through its forms, which keep what they hold.
   std::shared_ptr<TData> Clone() {
     auto d = std::make_shared<TData>();
-    d->RowIds.reserve(RowIds.size() + RowIds.size() / 16 + 64);
+    d->RowIds.reserve(WithRoom(RowIds.size()));
     d->Live.reserve(d->RowIds.capacity());
     d->RowIds = RowIds;
     d->Live = Live;
@@ -1283,7 +1343,7 @@ struct TData {
       k.Affinity = c.Affinity;
       k.Loaded = c.Loaded;
       // Room for rows to come: a new row appends without copying the column again.
-      const size_t room = c.Class.size() + c.Class.size() / 16 + 64;
+      const size_t room = WithRoom(c.Class.size());
       k.Reserve(room);
       k.Class = c.Class;
       k.Off = c.Off;
@@ -1438,7 +1498,8 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
          "<=" + std::to_string(Range->To);
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
   if (Range && Range->To > Range->From && Range->To - Range->From < (int64_t(1) << 26)) {
-    const auto n = std::max(static_cast<size_t>(Range->To - Range->From), Range->Room);
+    // The part that takes in the others has room for rows written later too.
+    const auto n = Range->Room ? WithRoom(Range->Room) : static_cast<size_t>(Range->To - Range->From);
     d->RowIds.reserve(n);
     d->Live.reserve(n);
     for (int c : cols) d->Cols[static_cast<size_t>(c)].Reserve(n);
@@ -1450,7 +1511,7 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
     if (sqlite3_prepare_v2(db, m.c_str(), -1, &last.st, nullptr) == SQLITE_OK && sqlite3_step(last.st) == SQLITE_ROW) {
       const int64_t most = sqlite3_column_int64(last.st, 0);
       if (most > 0 && most < (int64_t(1) << 26)) {
-        const auto n = static_cast<size_t>(most);
+        const auto n = WithRoom(static_cast<size_t>(most));
         d->RowIds.reserve(n);
         d->Live.reserve(n);
         for (int c : cols) d->Cols[static_cast<size_t>(c)].Reserve(n);
@@ -1596,7 +1657,7 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
     if (c.Keys) {
       if (c.Keys.use_count() > 1) c.Keys = std::make_shared<std::vector<std::string>>(*c.Keys);
       // Grown by more than the rows that came, so that the next rows do not move them all.
-      if (c.Keys->capacity() < d.Rows()) c.Keys->reserve(d.Rows() + d.Rows() / 16 + 64);
+      if (c.Keys->capacity() < d.Rows()) c.Keys->reserve(WithRoom(d.Rows()));
       c.Keys->resize(d.Rows());
       for (size_t r : changed) (*c.Keys)[r] = TData::KeyOf(c, r);
     }
@@ -2373,8 +2434,8 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
     return false;
   }
   auto joinRowIds = [&] {
-    into.RowIds.reserve(total);
-    into.Live.reserve(total);
+    into.RowIds.reserve(WithRoom(total));
+    into.Live.reserve(WithRoom(total));
     for (size_t k = 1; k < Parts.size(); ++k) {
       TData& part = *Parts[k];
       into.Sorted = into.Sorted && part.Sorted &&
@@ -2392,13 +2453,13 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
       bytes += from.Bytes.size();
       numbers = numbers || !from.Num.empty();
     }
-    to.Class.reserve(total);
-    to.Len.reserve(total);
-    to.Off.reserve(total);
-    to.Bytes.reserve(bytes);
+    to.Class.reserve(WithRoom(total));
+    to.Len.reserve(WithRoom(total));
+    to.Off.reserve(WithRoom(total));
+    to.Bytes.reserve(bytes + bytes / 16 + 4096);
     // Numbers are kept for every row once a column holds one.
     if (numbers) {
-      to.Num.reserve(total);
+      to.Num.reserve(WithRoom(total));
       to.Num.resize(to.Class.size(), 0);
     }
     for (size_t k = 1; k < Parts.size(); ++k) {
@@ -2432,7 +2493,10 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
       if (task < ranges) {
         merges[static_cast<size_t>(task / TPartOrderMerge::kRanges)]->Merge(task % TPartOrderMerge::kRanges);
       } else if ((task -= ranges) < static_cast<int>(OrderCols.size())) {
-        if (keys[static_cast<size_t>(task)]) keys[static_cast<size_t>(task)]->resize(total);
+        if (keys[static_cast<size_t>(task)]) {
+          keys[static_cast<size_t>(task)]->reserve(WithRoom(total));
+          keys[static_cast<size_t>(task)]->resize(total);
+        }
       } else if ((task -= static_cast<int>(OrderCols.size())) == 0) {
         joinRowIds();
       } else {
