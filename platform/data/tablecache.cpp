@@ -479,6 +479,10 @@ struct TColumnData {
   // written since has its text beyond them (its old text stays, dead, among them).
   size_t Laid = 0;
   size_t Written = 0;  // texts put beyond Laid since
+  // The texts laid in order, counted as the first value was put after they were laid
+  // out (see InPlaceCases); kNotCounted before.
+  static constexpr size_t kNotCounted = SIZE_MAX;
+  size_t laidTexts = kNotCounted;
   // The letters of the texts laid in order (kNoCapitals and kNoSmallLetters, 0 for both
   // or for texts not searched where they lie): -1 until asked (see InPlaceCases).
   mutable int laidCases = -1;
@@ -532,6 +536,7 @@ struct TColumnData {
   // Stores column i of the statement's row as row r (appended when r is the row count).
   void Put(size_t r, sqlite3_stmt* st, int i) {
     const int cls = sqlite3_column_type(st, i);
+    if (laidTexts == kNotCounted) laidTexts = TextsOf(Class);
     // The verdict on the column's texts follows each value instead of being asked again
     // of every row: a value put over another may have replaced the one text that was not
     // UTF-8.
@@ -655,6 +660,7 @@ struct TColumnData {
   void LaidOut() {
     Laid = Bytes.size();
     Written = 0;
+    laidTexts = kNotCounted;
     laidCases = -1;
   }
   // How a LIKE on this column is answered from its own bytes, the texts laid in order
@@ -666,39 +672,25 @@ struct TColumnData {
   static constexpr int kNoCapitals = 1, kNoSmallLetters = 2;
   int InPlaceCases() const {
     if (Blobs) return 0;
-    if (laidCases < 0 && Written == 0) {
-      // Nothing written since the texts were laid out: they lie in row order, each
-      // followed by one NUL, with nothing between them (a first search meets them so,
-      // and reads them in one pass instead of row by row).
-      size_t nuls = 0, texts = 0;
+    if (laidCases < 0) {
+      // The texts laid out lie in order, each followed by one NUL, with nothing between
+      // them; a text written over stays there, dead. They are read in one pass instead
+      // of row by row, the dead ones too (which may only leave the column to its copy):
+      // a text holds a NUL when there are more NULs than texts.
+      size_t nuls = 0;
       const uint64_t signs = ByteSigns(Bytes.data(), Laid, nuls);
-      for (const uint8_t c : Class) texts += c != SQLITE_NULL;
-      int cases = nuls == texts ? kNoCapitals | kNoSmallLetters : 0;
+      int cases = nuls == (laidTexts == kNotCounted ? TextsOf(Class) : laidTexts) ? kNoCapitals | kNoSmallLetters : 0;
       if (signs & kCapitalSign) cases &= ~kNoCapitals;
       if (signs & kSmallSign) cases &= ~kNoSmallLetters;
       laidCases = cases;
       laidKinds = signs & ((uint64_t(1) << kHeldKinds) - 1);
     }
-    if (laidCases < 0) {
-      int cases = kNoCapitals | kNoSmallLetters;
-      uint64_t kinds = 0;
-      size_t end = 0;
-      for (size_t r = 0; r < Class.size() && cases; ++r) {
-        if (Class[r] == SQLITE_NULL || Off[r] >= Laid) continue;
-        const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data() + Off[r]);
-        if (Off[r] < end) cases = 0;
-        for (size_t i = 0; i < Len[r] && cases; ++i) {
-          if (p[i] == 0) cases = 0;
-          if (p[i] >= 'A' && p[i] <= 'Z') cases &= ~kNoCapitals;
-          if (p[i] >= 'a' && p[i] <= 'z') cases &= ~kNoSmallLetters;
-          kinds |= uint64_t(1) << kHeldKind.Of[p[i] >= 'A' && p[i] <= 'Z' ? p[i] + 32 : p[i]];
-        }
-        end = Off[r] + Len[r] + 1;
-      }
-      laidCases = cases;
-      laidKinds = kinds & ((uint64_t(1) << kHeldKinds) - 1);
-    }
     return laidCases;
+  }
+  static size_t TextsOf(const std::vector<uint8_t>& Classes) {
+    size_t texts = 0;
+    for (const uint8_t c : Classes) texts += c != SQLITE_NULL;
+    return texts;
   }
 };
 
@@ -1260,6 +1252,7 @@ struct TData {
     const std::vector<TOrderItem> items = SortedItems(terms);
     o = std::make_shared<TOrder>();
     o->Terms = terms;
+    o->Rows.reserve(WithRoom(Rows()));
     o->Rows.resize(Rows());
     for (size_t i = 0; i < items.size(); ++i) o->Rows[i] = items[i].Row;
     return o->Rows;
@@ -1287,23 +1280,25 @@ struct TData {
         }
         return RowIds[a] < RowIds[b];
       };
-      std::vector<uint32_t> kept, add(changed.begin(), changed.end());
-      kept.reserve(Rows());
-      for (uint32_t r : o->Rows)
-        if (!GetBit(moved, r)) kept.push_back(r);
+      // The order without them closed up where it lies, then merged with them from its
+      // end: no list of every row is made afresh, whose memory first touched would cost
+      // more than the merge.
+      std::vector<uint32_t>& rows = o->Rows;
+      size_t kept = 0;
+      for (const uint32_t r : rows)
+        if (!GetBit(moved, r)) rows[kept++] = r;
+      std::vector<uint32_t> add(changed.begin(), changed.end());
       std::sort(add.begin(), add.end(), before);
-      o->Rows.clear();
-      o->Rows.reserve(Rows());
-      // Each one's place found by halving, the rows between copied as they are: a few
+      rows.resize(kept + add.size());
+      // Each one's place found by halving, the rows after it moved as they are: a few
       // changed rows cost a few comparisons, not one a row.
-      auto from = kept.begin();
-      for (const uint32_t r : add) {
-        const auto to = std::upper_bound(from, kept.end(), r, before);
-        o->Rows.insert(o->Rows.end(), from, to);
-        o->Rows.push_back(r);
-        from = to;
+      auto from = rows.begin() + static_cast<long>(kept), to = rows.end();
+      for (size_t j = add.size(); j-- > 0;) {
+        const auto at = std::upper_bound(rows.begin(), from, add[j], before);
+        to = std::move_backward(at, from, to);
+        *--to = add[j];
+        from = at;
       }
-      o->Rows.insert(o->Rows.end(), from, kept.end());
     }
   }
 
@@ -1363,6 +1358,7 @@ struct TData {
       k.laidCases = c.laidCases;
       k.laidKinds = c.laidKinds;
       k.Written = c.Written;
+      k.laidTexts = c.laidTexts;
       k.Keys = std::move(c.Keys);
       d->Cols.push_back(std::move(k));
     }
@@ -2348,6 +2344,8 @@ class TPartOrderMerge {
         start_[static_cast<size_t>(j) + 1] += cut_[k][static_cast<size_t>(j) + 1] - cut_[k][static_cast<size_t>(j)];
     }
     for (int j = 0; j < kRanges; ++j) start_[static_cast<size_t>(j) + 1] += start_[static_cast<size_t>(j)];
+    // Room for rows written later, which take their places without moving the order.
+    Rows.reserve(WithRoom(total));
     Rows.resize(total);
   }
 
