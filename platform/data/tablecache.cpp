@@ -1874,8 +1874,9 @@ void FoldAscii(std::string& s, bool Capitals) {
 
 // The rows where a LIKE of the lowered pattern P on Cols joined (one column or two) holds,
 // read from the columns' own texts, their letters folded to Cases (see InPlaceCases); the
-// rows of N rows.
-TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std::string P, size_t N) {
+// rows of N rows. Rows in Known are not searched (their bits say nothing).
+TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std::string P, size_t N,
+                    const TBits& Known) {
   const bool capitals = !(Cases & TColumnData::kNoCapitals);
   // The letters and digits of the text: a column whose texts hold none of one is not
   // searched.
@@ -1914,13 +1915,34 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   }
   const char* lit = P.data() + 1;
   const size_t m = P.size() - 2;
+  size_t written = 0;
+  uint64_t held = 0;
+  for (const TColumnData* col : Cols) {
+    written += col->Written;
+    held |= col->laidKinds;
+  }
+  // A letter or digit none of the texts holds: no row is found, joined texts neither.
+  if (!written && (needed & ~held)) return out;
+  // The first row from r on that is not known, N when none is.
+  auto open = [&](size_t r) {
+    for (size_t w = r >> 6; r < N; w = r >> 6) {
+      const uint64_t bits = ~Known[w] & (~uint64_t(0) << (r & 63));
+      if (bits) return std::min(N, w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+      r = (w + 1) * 64;
+    }
+    return N;
+  };
   // One search through each column's texts laid in order; the rows are met in the same
-  // order, a text left dead among them by a later write belonging to none.
+  // order, a text left dead among them by a later write belonging to none. The search
+  // goes on from the next row not known (an earlier test of an OR found the others):
+  // once every row is found, a column is not read at all.
   for (const TColumnData* col : Cols) {
     const char* base = col->Bytes.data();
     const char* end = needed & ~col->laidKinds ? base : base + col->Laid;
     size_t r = 0;
     for (const char* at = base; at < end;) {
+      if ((r = open(r)) == N) break;
+      if (col->Class[r] != SQLITE_NULL && col->Off[r] < col->Laid && base + col->Off[r] > at) at = base + col->Off[r];
       const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
       if (!f) break;
       const auto pos = static_cast<size_t>(f - base);
@@ -1935,11 +1957,9 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
       }
     }
   }
-  size_t written = 0;
-  for (const TColumnData* col : Cols) written += col->Written;
   // One column laid out whole: every row found is found.
   if (Cols.size() == 1 && !written) return out;
-  for (size_t r = 0; r < N; ++r) {
+  for (size_t r = open(0); r < N; r = open(r + 1)) {
     if (!present(r)) {
       // Joined with a Null, a text is Null.
       out[r >> 6] &= ~(uint64_t(1) << (r & 63));
@@ -2007,7 +2027,7 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
       cols.push_back(&d.Cols[static_cast<size_t>(k)]);
       cases &= cols.back()->InPlaceCases();
     }
-    if (cases) return SearchInPlace(cols, cases, c.Text, n);
+    if (cases) return SearchInPlace(cols, cases, c.Text, n, known);
   }
   const THay& h = d.Hay(c.Cols);
   const std::string& p = c.Text;

@@ -586,6 +586,66 @@ TEST_F(TableCopy, AColumnSearchedWhereItsTextsLieFollowsEveryWrite) {
   }
 }
 
+// Rows written after the copy made its orders and read its texts' letters take their
+// places in what was made, without its being made again: after each write the full list
+// in name order, texts found in one column or across several (an OR whose first tests
+// found most rows, the later ones reading only the others) and a group are SQLite's; a
+// result opened before the write still shows the rows it showed.
+TEST_F(TableCopy, RowsWrittenTakeTheirPlacesInWhatTheCopyMadeBefore) {
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "单位", "备注", "分组"};
+  struct TWrite {
+    const char* Sql;
+    int Imported;  // then this many rows appended in one transaction
+  };
+  const TWrite writes[] = {
+      {"insert into book (姓名, 号码1) values ('0首', '1390')", 0},          // first in the order
+      {"insert into book (姓名, 备注) values ('龥末', 'Zq')", 0},             // last, capitals
+      {"update book set 姓名 = 'Aaa移' where id = 20", 0},                    // moves in the order
+      {"update book set 备注 = 'zz1' where id = 21", 0},                      // found by a later test
+      {"update book set 单位 = null where id = 22", 0},                       // a Null put first
+      {"update book set 单位 = 'Z公司' where id = 23", 0},
+      {"delete from book where id in (1, 24)", 0},
+      {"update book set 号码1 = cast(x'317a0031' as text) where id = 25", 0},  // a NUL
+      {"update book set 号码1 = '13' where id = 25", 0},
+      {nullptr, 120},  // an import the room kept for rows to come takes
+      {nullptr, 300},  // one beyond it, which the orders are made again for
+  };
+  int imported = 0;
+  for (const TWrite& w : writes) {
+    const AnsiString what = w.Sql ? AnsiString(w.Sql) : "import of " + IntToStr(w.Imported);
+    // The orders, the texts' letters and a result made before the write.
+    for (const char* t : {"", "1", "z"}) ExpectSame(SearchSql(shown, t, ""));
+    TADOQuery* open = new TADOQuery(nullptr);
+    open->SetConnection(con);
+    open->SQL()->SetText(SearchSql(shown, "1", ""));
+    open->Open();
+    auto rowsOf = [](TADOQuery* q) {
+      std::vector<AnsiString> rows;
+      for (q->First(); !q->Eof(); q->Next())
+        rows.push_back(q->FieldByName("姓名")->AsString() + "|" + q->FieldByName("号码1")->AsString());
+      return rows;
+    };
+    const std::vector<AnsiString> shownBefore = rowsOf(open);
+    if (w.Sql) {
+      con->Execute(w.Sql);
+    } else {
+      con->BeginTrans();
+      for (int i = 0; i < w.Imported; ++i, ++imported)
+        con->Execute("insert into book (姓名, 号码1, 备注) values ('导入" + IntToStr(imported) + "', '13" +
+                     AnsiString(Digits(6)) + "', '" + (i % 2 ? "z" : "A1") + "')");
+      con->CommitTrans();
+    }
+    for (const char* t : {"", "1", "13", "z", "Z", "张", "a", "q", "0", "导入"}) ExpectSame(SearchSql(shown, t, ""));
+    ExpectSame(SearchSql(shown, "1", "朋友"));
+    EXPECT_EQ(rowsOf(open), shownBefore) << AnsiToUtf8(what);
+    open->Free();
+    if (HasFailure()) {
+      ADD_FAILURE() << "after " << AnsiToUtf8(what);
+      return;
+    }
+  }
+}
+
 // A text that is not UTF-8 matches LIKE by SQLite's rules alone: searches of its column
 // are SQLite's while it lies there, and the copy's again once it is replaced or deleted,
 // whichever write brings or takes it.
