@@ -123,8 +123,8 @@ const char* FindBytes(const char* At, const char* End, const char* Text, size_t 
   for (; i + n - 1 + 16 <= size; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + i + n - 1));
-    for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-         hits; hits &= hits - 1) {
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last));
+    for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(both)); hits; hits &= hits - 1) {
       const size_t at = i + static_cast<size_t>(__builtin_ctz(hits));
       if (memcmp(At + at + 1, Text + 1, n - 2) == 0) return At + at;
     }

@@ -675,8 +675,9 @@ struct TColumnData {
     if (laidCases < 0) {
       // The texts laid out lie in order, each followed by one NUL, with nothing between
       // them; a text written over stays there, dead. They are read in one pass instead
-      // of row by row, the dead ones too (which may only leave the column to its copy):
-      // a text holds a NUL when there are more NULs than texts.
+      // of row by row, the dead ones too (a dead one can only leave the column to be
+      // searched in a lowered copy): a text holds a NUL when there are more NULs than
+      // texts.
       size_t nuls = 0;
       const uint64_t signs = ByteSigns(Bytes.data(), Laid, nuls);
       int cases = nuls == (laidTexts == kNotCounted ? TextsOf(Class) : laidTexts) ? kNoCapitals | kNoSmallLetters : 0;
@@ -1942,7 +1943,8 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
     size_t r = 0;
     for (const char* at = base; at < end;) {
       if ((r = open(r)) == N) break;
-      if (col->Class[r] != SQLITE_NULL && col->Off[r] < col->Laid && base + col->Off[r] > at) at = base + col->Off[r];
+      if (col->Class[r] != SQLITE_NULL && col->Off[r] < col->Laid && base + col->Off[r] > at)
+        at = base + col->Off[r];
       const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
       if (!f) break;
       const auto pos = static_cast<size_t>(f - base);
@@ -2201,8 +2203,14 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     // Ordered first by the row id, which no two rows share, the rows follow their row ids
     // and the later terms never decide: no keys to build.
     const bool byRowId = !q.Order.empty() && t->RowIdColumn >= 0 && q.Order[0].Col == t->RowIdColumn;
-    if (!q.Order.empty() && !byRowId && !q.HasWhere && d.Dead == 0) {
-      // Every row, none dead: the order kept is the answer.
+    // Every row found (a text every row holds), none dead: the order kept is the answer.
+    bool everyRow = !q.HasWhere;
+    if (!everyRow && found >= n) {
+      everyRow = true;
+      for (size_t w = 0; w < n / 64 && everyRow; ++w) everyRow = hit[w] == ~uint64_t(0);
+      if (n % 64) everyRow = everyRow && (~hit[n / 64] & ((uint64_t(1) << (n % 64)) - 1)) == 0;
+    }
+    if (!q.Order.empty() && !byRowId && everyRow && d.Dead == 0) {
       Result.Rows = d.Order(q.Order);
     } else if (!q.Order.empty() && !byRowId) {
       for (uint32_t r : d.Order(q.Order)) take(r);
