@@ -420,12 +420,26 @@ struct TByteSignTable {
 };
 constexpr TByteSignTable kByteSign;
 
-// The signs (kByteSign) of n bytes joined, and how many of them are NULs: one pass, four
-// bytes a step into separate masks so that no step waits for the one before.
+// The signs (kByteSign) of n bytes joined, and how many of them are NULs: sixteen bytes
+// a step tested for letters and digits, only those looked up (texts in Chinese hold few),
+// the rest four bytes a step into separate masks so that no step waits for the one before.
 inline uint64_t ByteSigns(const char* s, size_t n, size_t& Nuls) {
   const auto* p = reinterpret_cast<const unsigned char*>(s);
   uint64_t m0 = 0, m1 = 0, m2 = 0, m3 = 0;
   size_t i = 0;
+#if defined(__SSE2__)
+  // x in [lo, hi] as a signed comparison of x - lo - 128 with hi - lo + 1 - 128.
+  auto within = [](__m128i x, int lo, int hi) {
+    return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(-lo - 128))),
+                          _mm_set1_epi8(static_cast<char>(hi - lo + 1 - 128)));
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i letter = within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+    auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, within(v, '0', '9'))));
+    for (; found; found &= found - 1) m0 |= kByteSign.Of[p[i + static_cast<size_t>(__builtin_ctz(found))]];
+  }
+#endif
   for (; i + 4 <= n; i += 4) {
     m0 |= kByteSign.Of[p[i]];
     m1 |= kByteSign.Of[p[i + 1]];
@@ -498,6 +512,8 @@ struct TColumnData {
 
   // Values in the forms the data sets asked for.
   std::map<int, std::shared_ptr<struct TColumnForm>> Forms;
+  // Forms results still read as the rows were before writes since (see TReaders).
+  std::vector<std::weak_ptr<struct TColumnForm>> FrozenForms;
   // Order keys (built for ORDER BY).
   std::shared_ptr<std::vector<std::string>> Keys;
 
@@ -705,6 +721,51 @@ struct TColumnData {
 struct TColumnForm final : TSharedColumn {
   static constexpr size_t kBlock = 64;
   const TColumnData* Col = nullptr;
+  // A form a result still reads while the copy took in writes since: the rows it had,
+  // and the values those rows had where a write changed them since (their texts stay
+  // where they were in the column's bytes, dead). Null for the forms searches hand out.
+  struct TOldCell {
+    uint8_t Class;
+    uint32_t Off, Len;
+    int64_t Num;
+  };
+  struct TFrozen {
+    size_t Rows = 0;
+    std::unordered_map<uint32_t, TOldCell> Old;
+  };
+  std::unique_ptr<TFrozen> Frozen;
+  size_t RowCount() const { return Frozen ? Frozen->Rows : Col->Class.size(); }
+  int ClassAt(size_t r) const {
+    if (Frozen) {
+      const auto old = Frozen->Old.find(static_cast<uint32_t>(r));
+      if (old != Frozen->Old.end()) return old->second.Class;
+    }
+    return Col->Class[r];
+  }
+  // The stored text form of row r.
+  std::string_view TextAt(size_t r) const {
+    if (Frozen) {
+      const auto old = Frozen->Old.find(static_cast<uint32_t>(r));
+      if (old != Frozen->Old.end()) return {Col->Bytes.data() + old->second.Off, old->second.Len};
+    }
+    return {Col->Bytes.data() + Col->Off[r], Col->Len[r]};
+  }
+  TCachedCell CellAt(size_t r) const {
+    if (Frozen) {
+      const auto old = Frozen->Old.find(static_cast<uint32_t>(r));
+      if (old != Frozen->Old.end()) {
+        TCachedCell c;
+        c.Class = old->second.Class;
+        if (c.Class == SQLITE_NULL) return c;
+        c.Text = Col->Bytes.data() + old->second.Off;
+        c.Size = old->second.Len;
+        if (c.Class == SQLITE_INTEGER) c.Int = old->second.Num;
+        if (c.Class == SQLITE_FLOAT) memcpy(&c.Real, &old->second.Num, sizeof c.Real);
+        return c;
+      }
+    }
+    return Col->Cell(r);
+  }
   std::function<Variant(const TCachedCell&)> Convert;
   bool TextForm = false;  // the value is the text form in code page 936
   mutable std::vector<std::unique_ptr<Variant[]>> Values;  // by block of rows; Empty until read
@@ -746,27 +807,28 @@ struct TColumnForm final : TSharedColumn {
     if (!Values[b]) Values[b].reset(new Variant[kBlock]);
     Variant& v = Values[b][r % kBlock];
     if (v.IsEmpty()) {
-      if (TextForm && Col->Class[r] != SQLITE_NULL) {
+      if (TextForm && ClassAt(r) != SQLITE_NULL) {
         AnsiString text;
-        AppendUtf8AsGbk(text, Col->Bytes.data() + Col->Off[r], Col->Len[r]);
+        const std::string_view stored = TextAt(r);
+        AppendUtf8AsGbk(text, stored.data(), stored.size());
         v = Variant(std::move(text));
       } else {
-        v = Convert(Col->Cell(r));
+        v = Convert(CellAt(r));
       }
     }
     return v;
   }
   bool Text(size_t r, const char*& Data, size_t& Size) const override {
-    if (!TextForm || Col->Class[r] == SQLITE_NULL) return false;
+    if (!TextForm || ClassAt(r) == SQLITE_NULL) return false;
     const AnsiString* text = Value(r).StrData();
     if (!text) return false;
     Data = text->data();
     Size = text->size();
     return true;
   }
-  bool IsNull(size_t r) const override { return Col->Class[r] == SQLITE_NULL; }
+  bool IsNull(size_t r) const override { return ClassAt(r) == SQLITE_NULL; }
   int32_t* TextWidths(const std::pair<const void*, int64_t>& Key) const override {
-    const size_t n = Col->Class.size();
+    const size_t n = RowCount();
     for (TWidthSet& w : Widths)
       if (w.Key == Key) {
         if (w.Width.size() != n) w.TopKnown = false;
@@ -790,7 +852,7 @@ struct TColumnForm final : TSharedColumn {
     for (TWidthSet& w : Widths) {
       if (w.Key != Key) continue;
       if (w.TopKnown) return &w.Top;
-      if (w.Width.size() != Col->Class.size()) return nullptr;
+      if (w.Width.size() != RowCount()) return nullptr;
       // A row not measured: no helper is woken for that.
       if (std::any_of(w.Width.begin(), w.Width.end(), [](int32_t x) { return x < 0; })) return nullptr;
       auto wider = [&](uint32_t a, uint32_t b) { return w.Width[a] != w.Width[b] ? w.Width[a] > w.Width[b] : a < b; };
@@ -834,14 +896,17 @@ struct TColumnForm final : TSharedColumn {
     if (Advances) {
       MeasureByAdvances(Width, *Advances, left);
     } else {
-      for (size_t r = 0; r < Col->Class.size(); ++r)
+      for (size_t r = 0; r < RowCount(); ++r)
         if (Width[r] < 0) left.push_back(static_cast<uint32_t>(r));
     }
     // Converted one by one into the same buffer: no row keeps a value for this.
     AnsiString text;
     for (const uint32_t r : left) {
       text.clear();
-      if (Col->Class[r] != SQLITE_NULL) AppendUtf8AsGbk(text, Col->Bytes.data() + Col->Off[r], Col->Len[r]);
+      if (ClassAt(r) != SQLITE_NULL) {
+        const std::string_view stored = TextAt(r);
+        AppendUtf8AsGbk(text, stored.data(), stored.size());
+      }
       Width[r] = Measure(text.data(), text.size());
     }
   }
@@ -854,10 +919,11 @@ struct TColumnForm final : TSharedColumn {
     const int16_t* advance = Advances.Advances();
     const int extra = Advances.Extra();
     auto width = [&](size_t r, uint64_t* lacking) {
-      if (Col->Class[r] == SQLITE_NULL) return Utf8WidthAsGbk("", 0, advance, extra, lacking);
-      return Utf8WidthAsGbk(Col->Bytes.data() + Col->Off[r], Col->Len[r], advance, extra, lacking);
+      if (ClassAt(r) == SQLITE_NULL) return Utf8WidthAsGbk("", 0, advance, extra, lacking);
+      const std::string_view stored = TextAt(r);
+      return Utf8WidthAsGbk(stored.data(), stored.size(), advance, extra, lacking);
     };
-    const size_t n = Col->Class.size();
+    const size_t n = RowCount();
     // Looked up first: the printable ASCII characters, which most columns hold, and those
     // of the first rows, which are most of those the other rows hold: far fewer rows are
     // left for a second run.
@@ -919,7 +985,7 @@ struct TColumnForm final : TSharedColumn {
     }
     for (const TPart& part : parts) Left.insert(Left.end(), part.Left.begin(), part.Left.end());
   }
-  size_t Rows() const override { return Col->Class.size(); }
+  size_t Rows() const override { return RowCount(); }
   // Row r changed (or came): read and measured again when asked.
   void Changed(size_t r) {
     const size_t b = r / kBlock;
@@ -929,14 +995,20 @@ struct TColumnForm final : TSharedColumn {
       w.TopKnown = false;
     }
   }
-  // The same form over a copy of the column: widths copied, values read again when
-  // asked (they are quick to make, and slow to copy).
-  std::shared_ptr<TColumnForm> CopyFor(const TColumnData* col) const {
+  // The same form over a copy of the column (or the column itself): widths copied, or
+  // taken over with TakeWidths; values read again when asked (they are quick to make,
+  // and slow to copy).
+  std::shared_ptr<TColumnForm> CopyFor(const TColumnData* col, bool TakeWidths = false) const {
     auto f = std::make_shared<TColumnForm>();
     f->Col = col;
     f->Convert = Convert;
     f->TextForm = TextForm;
-    f->Widths = Widths;
+    if (TakeWidths) {
+      f->Widths = std::move(Widths);
+      Widths.clear();
+    } else {
+      f->Widths = Widths;
+    }
     return f;
   }
 };
@@ -1303,7 +1375,8 @@ struct TData {
     }
   }
 
-  const TSharedColumn* Form(int c, int form, const std::function<Variant(const TCachedCell&)>& convert, bool text) {
+  const std::shared_ptr<TColumnForm>& Form(int c, int form, const std::function<Variant(const TCachedCell&)>& convert,
+                                           bool text) {
     TColumnData& col = Cols[static_cast<size_t>(c)];
     std::shared_ptr<TColumnForm>& f = col.Forms[form];
     if (!f) {
@@ -1312,7 +1385,7 @@ struct TData {
       f->Convert = convert;
       f->TextForm = text;
     }
-    return f.get();
+    return f;
   }
 
   // A copy to change while data sets still read this one. The derived parts go with the
@@ -1371,6 +1444,38 @@ struct TData {
 
 }  // namespace
 
+namespace {
+
+// What the results of searches hold while the copy is as it is (their Keep): the copy,
+// and the forms handed out, through which alone they read it. When the copy takes in a
+// write while a result still holds them, the forms are frozen as they are (the result
+// reads the rows as they were) and the searches after it get forms of their own: the
+// copy itself is written where it lies, instead of copied whole for the writes.
+struct TReaders {
+  std::shared_ptr<TData> Data;
+  std::vector<std::shared_ptr<TColumnForm>> Forms;
+};
+
+// Row r of the column is about to be written over: the forms frozen before keep its
+// value as it was (its text stays where it lies, dead).
+void KeepForFrozenForms(TColumnData& Col, size_t r) {
+  for (const std::weak_ptr<TColumnForm>& held : Col.FrozenForms)
+    if (const std::shared_ptr<TColumnForm> f = held.lock(); f && r < f->Frozen->Rows)
+      f->Frozen->Old.try_emplace(static_cast<uint32_t>(r),
+                                 TColumnForm::TOldCell{Col.Class[r], Col.Off[r], Col.Len[r], Col.Num.empty() ? 0 : Col.Num[r]});
+}
+
+// Whether a form frozen before still reads the column (the forms no result reads are let
+// go).
+bool HasFrozenForms(TColumnData& Col) {
+  auto& list = Col.FrozenForms;
+  list.erase(std::remove_if(list.begin(), list.end(), [](const std::weak_ptr<TColumnForm>& f) { return f.expired(); }),
+             list.end());
+  return !list.empty();
+}
+
+}  // namespace
+
 struct TTableCache::TTable {
   std::string Name;
   std::string RowIdName;  // a name of the row id that no column hides
@@ -1380,6 +1485,8 @@ struct TTableCache::TTable {
   std::vector<std::vector<int>> Indexes;  // the columns of each index
   int RowIdColumn = -1;                   // the INTEGER PRIMARY KEY, which is the row id
   std::shared_ptr<TData> Data;  // null: read at the next search
+  // What the results served from Data hold (the one the last searches handed out).
+  std::shared_ptr<TReaders> Readers;
   std::unordered_set<int64_t> Dirty;
   sqlite3_stmt* ReadRow = nullptr;
 
@@ -1581,8 +1688,25 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
     if (sqlite3_prepare_v2(db, q.c_str(), -1, &t.ReadRow, nullptr) != SQLITE_OK) return false;
     if (sqlite3_column_count(t.ReadRow) != static_cast<int>(t.Described.size()) + 1) return false;
   }
-  // Data sets still reading this copy keep it as it is.
-  if (t.Data.use_count() > 1) t.Data = t.Data->Clone();
+  // Results still reading the rows as they are keep them so: their forms are frozen.
+  if (t.Readers && t.Readers->Data == t.Data && t.Readers.use_count() > 1) {
+    for (const std::shared_ptr<TColumnForm>& f : t.Readers->Forms) {
+      for (TColumnData& col : t.Data->Cols) {
+        if (f->Col != &col) continue;
+        for (auto& [form, held] : col.Forms) {
+          if (held != f) continue;
+          // The searches' form takes over the widths measured (the frozen one measures
+          // its rows again, should its result ask).
+          held = f->CopyFor(&col, true);
+          break;
+        }
+        f->Frozen = std::make_unique<TColumnForm::TFrozen>();
+        f->Frozen->Rows = col.Class.size();
+        col.FrozenForms.push_back(f);
+      }
+    }
+    t.Readers.reset();
+  }
   TData& d = *t.Data;
   d.FirstRows.clear();
   std::vector<int64_t> ids(t.Dirty.begin(), t.Dirty.end());
@@ -1622,8 +1746,11 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
             if (c.Loaded) c.Count(r, 1);
         }
       }
-      for (size_t c = 0; c < d.Cols.size(); ++c)
-        if (d.Cols[c].Loaded) d.Cols[c].Put(r, t.ReadRow, static_cast<int>(c) + 1);
+      for (size_t c = 0; c < d.Cols.size(); ++c) {
+        if (!d.Cols[c].Loaded) continue;
+        if (at >= 0) KeepForFrozenForms(d.Cols[c], r);
+        d.Cols[c].Put(r, t.ReadRow, static_cast<int>(c) + 1);
+      }
       changed.push_back(r);
     } else if (rc == SQLITE_DONE) {
       if (at >= 0 && d.Live[static_cast<size_t>(at)]) {
@@ -1648,7 +1775,8 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
   // The values the data sets read follow the rows; what is quickly built again goes.
   for (TColumnData& c : d.Cols) {
     if (!c.Loaded) continue;
-    if (c.Garbage > c.Bytes.size() / 2) c.Compact();
+    // (Not while a frozen form reads old texts where they lie.)
+    if (c.Garbage > c.Bytes.size() / 2 && !HasFrozenForms(c)) c.Compact();
     for (auto& [form, f] : c.Forms)
       for (size_t r : changed) f->Changed(r);
     if (c.Keys) {
@@ -2218,11 +2346,19 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       d.EachRowById(byRowId && q.Order[0].Desc, take);
     }
   }
+  if (!t->Readers || t->Readers->Data != t->Data) {
+    t->Readers = std::make_shared<TReaders>();
+    t->Readers->Data = t->Data;
+  }
   Result.Values.clear();
-  for (size_t i = 0; i < Columns.size(); ++i)
-    Result.Values.push_back(d.Form(outCols[i], Columns[i].Form, Columns[i].Convert, Columns[i].Text));
+  for (size_t i = 0; i < Columns.size(); ++i) {
+    const std::shared_ptr<TColumnForm>& f = d.Form(outCols[i], Columns[i].Form, Columns[i].Convert, Columns[i].Text);
+    std::vector<std::shared_ptr<TColumnForm>>& handed = t->Readers->Forms;
+    if (std::find(handed.begin(), handed.end(), f) == handed.end()) handed.push_back(f);
+    Result.Values.push_back(f.get());
+  }
   Result.RowIds = d.RowIds.data();
-  Result.Keep = t->Data;
+  Result.Keep = t->Readers;
   ++served_;
   return true;
 }
