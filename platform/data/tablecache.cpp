@@ -518,13 +518,17 @@ struct TColumnData {
   std::shared_ptr<std::vector<std::string>> Keys;
 
   TCachedCell Cell(size_t r) const {
+    return Class[r] == SQLITE_NULL ? TCachedCell() : CellOf(Class[r], Off[r], Len[r], Num.empty() ? 0 : Num[r]);
+  }
+  // A value of the column as stored: its class, where its text form lies, its number.
+  TCachedCell CellOf(int Cls, uint32_t At, uint32_t Size, int64_t Number) const {
     TCachedCell c;
-    c.Class = Class[r];
+    c.Class = Cls;
     if (c.Class == SQLITE_NULL) return c;
-    c.Text = Bytes.data() + Off[r];
-    c.Size = Len[r];
-    if (c.Class == SQLITE_INTEGER) c.Int = Num[r];
-    if (c.Class == SQLITE_FLOAT) memcpy(&c.Real, &Num[r], sizeof c.Real);
+    c.Text = Bytes.data() + At;
+    c.Size = Size;
+    if (c.Class == SQLITE_INTEGER) c.Int = Number;
+    if (c.Class == SQLITE_FLOAT) memcpy(&c.Real, &Number, sizeof c.Real);
     return c;
   }
   void Count(size_t r, int sign) {
@@ -753,16 +757,8 @@ struct TColumnForm final : TSharedColumn {
   TCachedCell CellAt(size_t r) const {
     if (Frozen) {
       const auto old = Frozen->Old.find(static_cast<uint32_t>(r));
-      if (old != Frozen->Old.end()) {
-        TCachedCell c;
-        c.Class = old->second.Class;
-        if (c.Class == SQLITE_NULL) return c;
-        c.Text = Col->Bytes.data() + old->second.Off;
-        c.Size = old->second.Len;
-        if (c.Class == SQLITE_INTEGER) c.Int = old->second.Num;
-        if (c.Class == SQLITE_FLOAT) memcpy(&c.Real, &old->second.Num, sizeof c.Real);
-        return c;
-      }
+      if (old != Frozen->Old.end())
+        return Col->CellOf(old->second.Class, old->second.Off, old->second.Len, old->second.Num);
     }
     return Col->Cell(r);
   }
