@@ -261,8 +261,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   friend class TDBGridEhScrollBar;
   // The footers repaint the footer rows when their values change.
   friend class TColumnFooterEh;
-  // Helpers of the editor and the row panel measure the tree indent and the panel's hot column.
+  // Helpers of the editor, the cells and the row panel measure the tree indent, the
+  // column's own button and the panel's hot column.
   friend int TreeIndentOf(TCustomDBGridEh* Grid, TColumnEh* Column);
+  friend int OwnButtonWidth(TCustomDBGridEh* Grid);
   friend TGridDrawState PanelColumnState(TCustomDBGridEh* Grid, TGridDrawState State, int ARow, TColumnEh* Column);
   // Each test program's access helper, for the state its tests assert where no public
   // operation shows it.
@@ -445,11 +447,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // 8 when Point lies on the filter button of the title cell, else 0.
   int TitleFilterButtonHitTest(TGridCoord Cell, TPoint Point, TRect& ButtonRect);
   void PaintOutBoundaryArea(const TRect& R) override;
- public:
   int DraggedLevelIndex = -1;
 
   // ---- row panel mode (dbgrideh_rowpanel.cpp, dbgrideh_rowpanelmouse.cpp)
- protected:
   // The panel's size as the last layout placed the columns.
   int RowPanelWidth() const { return rowPanelWidth_; }
   int RowPanelHeight() const { return rowPanelHeight_; }
@@ -540,7 +540,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   int MovingColumnLine() const { return movingColumnLine_; }
   const TRect& DragBoxRect() const { return dragBoxRect_; }
   TShiftState MouseDownShift() const { return mouseDownShift_; }
- public:
   // The grouping level whose box is being dragged back out of the group panel; -1 none.
   int DragOutGroupLevel = -1;
 
@@ -682,10 +681,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   int DefaultRowHeightEh() const { return defaultRowHeight_; }
   int TitleRowHeight() const { return titleRowHeight_; }
   int TitleTextMargin() const { return Flat() ? 2 : 4; }
- public:
   int EditButtonWidth() const { return editButtonWidth_; }
   int EditButtonHeight() const { return editButtonHeight_; }
- protected:
   int LastVisibleColumn() const { return lastVisibleColumn_; }
   bool LayoutFromDataLink() const { return layoutFromDataLink_; }
   bool InFooterRecalc() const { return inFooterRecalc_; }
@@ -1018,9 +1015,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
   // ---- The look the cells are painted in
+ protected:
   virtual bool IsThemedDrawing(bool Flag);
 
   // ---- Base grid operations of the data-aware grid
+ public:
   TInplaceEdit* CreateInplaceEditor() override;
   void SetEditorText(int ACol, int ARow, const AnsiString& Value) override;
   bool EditorKeyAllowed(char Key) override;

@@ -509,7 +509,7 @@ TEST_F(Grouping, TheCurrentGroupRowIsHighlightedByFocus) {
 
 TEST_F(Grouping, TheFilterButtonTakesTheRightEndAtMostHalfTheCell) {
   const int b = GetSystemMetrics(SM_CXVSCROLL);
-  const int h = grid->EditButtonHeight();
+  const int h = TDBGridEhTestAccess::EditButtonHeight(grid);
   grid->SetOptionsEh(grid->OptionsEh() - TDBGridEhOptions{dghFixed3D});
   const struct {
     TRect Cell;

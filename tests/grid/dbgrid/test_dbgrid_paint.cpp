@@ -189,7 +189,7 @@ TEST_F(Painting, CellButtonsAreOpaqueOnTheFocusedCellAndFaintElsewhere) {
   // The middle of the button face, left of the dots.
   auto face = [&](int row) {
     const TRect r = ScreenCell(1, row);
-    const int x = r.Right - grid->EditButtonWidth() + 2;
+    const int x = r.Right - TDBGridEhTestAccess::EditButtonWidth(grid) + 2;
     return Pixel(x, (r.Top + r.Bottom) / 2);
   };
   const TColor focused = face(top), other = face(top + 1);

@@ -28,6 +28,8 @@ struct TDBGridEhTestAccess {
   BRI_GRID_TEST_ACCESS(DragSourceRow)
   BRI_GRID_TEST_ACCESS(DragTargetLevel)
   BRI_GRID_TEST_ACCESS(DragTargetRow)
+  BRI_GRID_TEST_ACCESS(EditButtonHeight)
+  BRI_GRID_TEST_ACCESS(EditButtonWidth)
   BRI_GRID_TEST_ACCESS(FieldValueChanged)
   BRI_GRID_TEST_ACCESS(FilterColumn)
   BRI_GRID_TEST_ACCESS(FilterEditorActive)
