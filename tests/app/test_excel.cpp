@@ -8,7 +8,7 @@
 #include "platform/core/streams.h"
 #include "platform/data/workbook.h"
 #include "platform/vcl/clipbrd.h"
-#include "tests/app/grid_access.h"
+#include "tests/support/grid/grid_access.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -6,7 +6,7 @@
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/core/owned.h"
 #include "platform/win/clock.h"
-#include "tests/app/grid_access.h"
+#include "tests/support/grid/grid_access.h"
 
 namespace apptest {
 namespace {

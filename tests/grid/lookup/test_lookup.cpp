@@ -13,7 +13,7 @@
 #include "tests/support/data/database.h"
 #include "tests/support/gui/headless.h"
 #include "tests/support/tempdir.h"
-#include "tests/grid/lookup/grid_access.h"
+#include "tests/support/grid/grid_access.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// The grid's own state and steps that the tests of the programs over these fixtures assert or drive where no
-// public operation reaches them; the grid lets this one class in.
+// The grid's own state and steps that tests assert or drive where no public operation
+// reaches them; the grid lets this one class in.
 #pragma once
 
 #include "grid/dbgrid/dbgrideh.h"
@@ -22,6 +22,7 @@ struct TDBGridEhTestAccess {
   BRI_GRID_TEST_ACCESS(ColumnHasFilterCell)
   BRI_GRID_TEST_ACCESS(CurrentGroupNode)
   BRI_GRID_TEST_ACCESS(DataCellSelected)
+  BRI_GRID_TEST_ACCESS(DefaultApplySorting)
   BRI_GRID_TEST_ACCESS(DefaultMoveRecords)
   BRI_GRID_TEST_ACCESS(DefaultRowHeightEh)
   BRI_GRID_TEST_ACCESS(DragLineX)
@@ -58,6 +59,7 @@ struct TDBGridEhTestAccess {
   BRI_GRID_TEST_ACCESS(NeedsBufferedPaint)
   BRI_GRID_TEST_ACCESS(PointInTitleFilterButton)
   BRI_GRID_TEST_ACCESS(PressedFilterButtonRect)
+  BRI_GRID_TEST_ACCESS(PressedTitleCol)
   BRI_GRID_TEST_ACCESS(RecNoOfDataRow)
   BRI_GRID_TEST_ACCESS(RowDetailData)
   BRI_GRID_TEST_ACCESS(RowPanelColumnRect)
@@ -68,6 +70,7 @@ struct TDBGridEhTestAccess {
   BRI_GRID_TEST_ACCESS(SetTopRowClamped)
   BRI_GRID_TEST_ACCESS(ShowFilterEditor)
   BRI_GRID_TEST_ACCESS(ShowTitleFilterList)
+  BRI_GRID_TEST_ACCESS(TitleButtonDown)
   BRI_GRID_TEST_ACCESS(TitleFilterButtonHitTest)
   BRI_GRID_TEST_ACCESS(TitleRoot)
   BRI_GRID_TEST_ACCESS(TitleRowHeight)
