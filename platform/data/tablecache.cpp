@@ -1099,6 +1099,10 @@ struct TData {
   // collation: Null first, then integers, then texts.
   static std::string KeyOf(const TColumnData& col, size_t r) {
     std::string k;
+    AppendKey(k, col, r);
+    return k;
+  }
+  static void AppendKey(std::string& k, const TColumnData& col, size_t r) {
     switch (col.Class[r]) {
       case SQLITE_INTEGER: {
         k += '\x01';
@@ -1113,7 +1117,6 @@ struct TData {
       default:
         break;
     }
-    return k;
   }
 
   static std::string OrderSpec(const std::vector<TOrderTerm>& terms) {
@@ -1144,14 +1147,21 @@ struct TData {
     return RowIdOf(a) < RowIdOf(b);
   }
 
-  // Every row sorted by the terms.
+  // Every row sorted by the terms. Keys kept are read where they are; the others are made
+  // a row at a time for their first sixteen bytes, and again whole only for the rows those
+  // bytes do not tell apart: a key kept for every row of a large table is memory first
+  // touched, dear at the start, for an order made once.
   std::vector<TOrderItem> SortedItems(const std::vector<TOrderTerm>& terms) {
-    std::vector<const std::vector<std::string>*> keys;
-    for (const TOrderTerm& t : terms) keys.push_back(&Keys(t.Col));
+    const TColumnData& firstCol = Cols[static_cast<size_t>(terms[0].Col)];
     const bool desc0 = terms[0].Desc;
     std::vector<TOrderItem> items(Rows());
+    std::string made;
     for (size_t r = 0; r < Rows(); ++r) {
-      const std::string& k = (*keys[0])[r];
+      if (!firstCol.Keys) {
+        made.clear();
+        AppendKey(made, firstCol, r);
+      }
+      const std::string& k = firstCol.Keys ? (*firstCol.Keys)[r] : made;
       uint64_t p = 0, q = 0;
       for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
       for (size_t i = 8; i < 16; ++i) q = (q << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
@@ -1181,13 +1191,43 @@ struct TData {
       for (const TOrderItem& it : items) spare[start[(it.Prefix >> shift) & 0xFFFF]++] = it;
       items.swap(spare);
     }
-    auto keysOf = [&](const TOrderItem& i, size_t t) -> const std::string& { return (*keys[t])[i.Row]; };
     auto rowIdOf = [&](const TOrderItem& i) { return RowIds[i.Row]; };
-    auto before = [&](const TOrderItem& a, const TOrderItem& b) { return OrderedBefore(a, b, terms, keysOf, rowIdOf); };
+    const size_t n = terms.size();
+    std::vector<std::string> groupKeys;
+    std::vector<const std::string*> keyAt;
+    std::vector<uint32_t> place;
+    std::vector<TOrderItem> group;
     for (size_t i = 0; i < items.size();) {
       size_t j = i + 1;
       while (j < items.size() && items[j].Prefix == items[i].Prefix) ++j;
-      if (j - i > 1) std::sort(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j), before);
+      if (j - i > 1) {
+        // The group's keys by item and term, then its items sorted by their places.
+        const size_t m = j - i;
+        groupKeys.assign(m * n, std::string());
+        keyAt.assign(m * n, nullptr);
+        for (size_t g = 0; g < m; ++g)
+          for (size_t t = 0; t < n; ++t) {
+            const TColumnData& col = Cols[static_cast<size_t>(terms[t].Col)];
+            const uint32_t row = items[i + g].Row;
+            if (col.Keys) {
+              keyAt[g * n + t] = &(*col.Keys)[row];
+            } else {
+              AppendKey(groupKeys[g * n + t], col, row);
+              keyAt[g * n + t] = &groupKeys[g * n + t];
+            }
+          }
+        const TOrderItem* base = &items[i];
+        auto keysOf = [&](const TOrderItem& it, size_t t) -> const std::string& {
+          return *keyAt[static_cast<size_t>(&it - base) * n + t];
+        };
+        place.resize(m);
+        for (size_t g = 0; g < m; ++g) place[g] = static_cast<uint32_t>(g);
+        std::sort(place.begin(), place.end(), [&](uint32_t a, uint32_t b) {
+          return OrderedBefore(base[a], base[b], terms, keysOf, rowIdOf);
+        });
+        group.assign(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j));
+        for (size_t g = 0; g < m; ++g) items[i + g] = group[place[g]];
+      }
       i = j;
     }
     return items;

@@ -377,6 +377,32 @@ TEST_F(TableCopy, RowsReadAheadInPartsKeepTheOrderOfEqualNames) {
   ExpectSame("select name, age from people order by name desc");
 }
 
+// Names alike in more than their first characters, read ahead and ordered by the copy:
+// rows whose order keys begin alike are told apart by their whole keys, as SQLite tells
+// them, in either direction and by a second column, and still once rows were written.
+TEST_F(TableCopy, NamesAlikeBeyondTheirFirstCharactersKeepSqlitesOrder) {
+  Exec("DELETE FROM people");
+  const char* const stems[] = {"张伟张伟张伟张伟张伟", "Zhang Wei Zhang Wei Zhang", "zhang wei zhang wei zhang"};
+  const char* const ends[] = {"", "a", "A", "b", "伟", "张", " ", "1"};
+  for (int i = 0; i < 300; ++i) {
+    const AnsiString name = AnsiString(stems[Pick(3)]) + ends[Pick(8)] + (Pick(3) ? "" : ends[Pick(8)]);
+    Exec("INSERT INTO people (name, age, note) VALUES ('" + GbkToUtf8(name) + "', " + std::to_string(Pick(4)) +
+         ", 'n')");
+  }
+  con->Close();
+  const int taken = TTableCache::ReadAheadsTaken();
+  TTableCache::ReadAhead(HostPath(file), "people", {"age", "note"}, "", {"name"});
+  con->Open();
+  ExpectSame("select name, age, note from people order by name");
+  EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + 1);
+  ExpectSame("select name, age from people order by name desc");
+  ExpectSame("select name, age from people order by name, age desc");
+  Exec("UPDATE people SET name = '" + GbkToUtf8(AnsiString(stems[0]) + "a") + "' WHERE rowid % 5 = 0;" +
+       "INSERT INTO people (rowid, name, age) VALUES (0, '" + GbkToUtf8(AnsiString(stems[1]) + "A") + "', 1)");
+  ExpectSame("select name, age, note from people order by name");
+  ExpectSame("select name, age from people order by name, age desc");
+}
+
 TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
   for (const char* sql :
        {"select distinct 分组 from book order by 分组", "select count(*) from book", "select 姓名 from book where 1=2",
