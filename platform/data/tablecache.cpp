@@ -2252,7 +2252,7 @@ struct TReadAheadState {
 std::mutex g_readAheadLock;
 int g_readAheadsTaken = 0;
 std::unique_ptr<TReadAheadState> g_readAhead;
-// A reading whose rows were taken, still letting its connections and parts go: joined
+// A reading whose rows were taken, still letting its connection and rows go: joined
 // by the next reading ahead or when the program ends, not by the search that took them.
 std::unique_ptr<TReadAheadState> g_readAheadEnding;
 
