@@ -239,6 +239,52 @@ BENCHMARK(BM_StartUpToFirstSearch)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+// A book of every field filled (unit, department, title, eight numbers, e-mail, home
+// page, remark), started as above from the disk in a fresh process that then types 100
+// keys into the search box (numbers' digits and names' initials, typed and taken back, each
+// searched and painted, the idle work between them done). Counters by the median of the
+// rounds: the start-up's wall and processor time to its first search, the keys' wall
+// and processor time, and the most memory the process held through the start-up and the
+// keys (its VmHWM after the last key), the largest of the rounds.
+void BM_StartUpAndHundredKeysEveryFieldFilled(benchmark::State& state) {
+  const int contacts = static_cast<int>(state.range(0));
+  const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-book-every").string() + "-" +
+                          std::to_string(contacts) + "/";
+  static std::set<int> made;
+  if (made.insert(contacts).second) MakeBenchBook(dir, {contacts, 7, true, false, true});
+  std::vector<double> walls, cpus, keyWalls, keyCpus;
+  long held = 0;
+  for (auto _ : state) {
+    EvictBook(dir);
+    TProbeTyping typing;
+    typing.Keys = 100;
+    double cpu = 0;
+    const double seconds = RunProbe({dir}, false, nullptr, &cpu, &typing);
+    if (seconds < 0) {
+      state.SkipWithError("the start-up did not come to its first search, or the keys to theirs");
+      break;
+    }
+    walls.push_back(seconds);
+    cpus.push_back(cpu);
+    keyWalls.push_back(typing.Seconds);
+    keyCpus.push_back(typing.CpuSeconds);
+    held = std::max(held, typing.PeakKB);
+    state.SetIterationTime(seconds);
+  }
+  state.counters["median_ms"] = Median(walls) * 1e3;
+  state.counters["cpu_ms"] = Median(cpus) * 1e3;
+  state.counters["keys_ms"] = Median(keyWalls) * 1e3;
+  state.counters["keys_cpu_ms"] = Median(keyCpus) * 1e3;
+  state.counters["hwm_mb"] = static_cast<double>(held) / 1024.0;
+}
+BENCHMARK(BM_StartUpAndHundredKeysEveryFieldFilled)
+    ->ArgName("contacts")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 // What the auxiliary libraries' units add to every start and exit of the program.
 void BM_AuxiliaryUnitsStartAndExit(benchmark::State& state) {
   FreshFramework();

@@ -29,11 +29,18 @@ AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book) {
   sqlite3_open(HostPath(file).c_str(), &db);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
-  const std::string ins = GbkToUtf8(Book.Units ? "insert into book (姓名,号码1,号码2,单位,分组,py,fullpy) values (?,?,?,?,?,?,?)"
-                                               : "insert into book (姓名,号码1,号码2,分组,py,fullpy) values (?,?,?,?,?,?)");
+  const std::string ins = GbkToUtf8(
+      Book.EveryField ? "insert into book (姓名,号码1,号码2,单位,部门,职务,号码3,号码4,号码5,号码6,号码7,号码8,Email,"
+                        "Homepage,备注,分组,py,fullpy) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
+      : Book.Units    ? "insert into book (姓名,号码1,号码2,单位,分组,py,fullpy) values (?,?,?,?,?,?,?)"
+                      : "insert into book (姓名,号码1,号码2,分组,py,fullpy) values (?,?,?,?,?,?)");
   sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr);
   const char* const groups[] = {"同事", "朋友", "家人", "客户", "同学"};
   const char* const units[] = {"市第一医院", "电力公司", "", "师范大学附属中学", "税务局"};
+  const char* const departments[] = {"办公室", "财务部", "技术中心", "市场部", "人力资源部", "后勤处"};
+  const char* const titles[] = {"经理", "主任", "工程师", "会计", "科长", "教师", "医生"};
+  const char* const remarks[] = {"老同学，每年春节聚会", "项目合作方，周一至周五上班时间联系", "住在城东",
+                                 "生日在十月", "介绍人：王先生", "常用微信联系，电话不常接"};
   std::mt19937 rng(Book.Seed);
   std::set<AnsiString> used;
   for (int n = 0; n < Book.Contacts;) {
@@ -50,7 +57,19 @@ AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book) {
       return p;
     };
     std::vector<std::string> values = {GbkToUtf8(name), phone(), phone()};
-    if (Book.Units) values.push_back(GbkToUtf8(units[rng() % 5]));
+    if (Book.EveryField) {
+      const std::string initials = GetPinyin(name, 4, 255);
+      const int filledUnits[] = {0, 1, 3, 4};
+      values.push_back(GbkToUtf8(units[filledUnits[rng() % 4]]));
+      values.push_back(GbkToUtf8(departments[rng() % 6]));
+      values.push_back(GbkToUtf8(titles[rng() % 7]));
+      for (int k = 3; k <= 8; ++k) values.push_back(phone());
+      values.push_back(initials + std::to_string(n) + "@mail.example.cn");
+      values.push_back("http://www.example.cn/~" + initials + std::to_string(n));
+      values.push_back(GbkToUtf8(remarks[rng() % 6]));
+    } else if (Book.Units) {
+      values.push_back(GbkToUtf8(units[rng() % 5]));
+    }
     values.push_back(GbkToUtf8(groups[rng() % 5]));
     values.push_back(GetPinyin(name, 4, 255));
     values.push_back(GetPinyin(name, 1, 255));
@@ -90,7 +109,8 @@ double Median(std::vector<double> Figures) {
   return n % 2 ? Figures[n / 2] : (Figures[n / 2 - 1] + Figures[n / 2]) / 2;
 }
 
-double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB, double* CpuSeconds) {
+double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB, double* CpuSeconds,
+                TProbeTyping* Typing) {
   char self[4096];
   const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
   if (len <= 0) return -1;
@@ -99,12 +119,14 @@ double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB
   int fds[2];
   if (pipe(fds) != 0) return -1;
   const std::string fd = std::to_string(fds[1]);
+  const std::string keys = Typing ? std::to_string(Typing->Keys) : std::string();
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
     setenv("BRISQUELL_PROBE_FD", fd.c_str(), 1);
     if (Desktop) setenv("BRISQUELL_PROBE_BACKEND", "sdl", 1);
+    if (!keys.empty()) setenv("BRISQUELL_PROBE_KEYS", keys.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(probe.c_str())};
     for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -112,17 +134,35 @@ double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB
     _exit(127);
   }
   close(fds[1]);
-  char done = 0;
-  const bool reported = read(fds[0], &done, 1) == 1;
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  // After the byte, the probe's own processor time to that moment, in microseconds.
-  std::string told;
-  for (char c = 0; reported && c != '\n' && read(fds[0], &c, 1) == 1;) told += c;
+  // A report: its byte, then a line of figures after it.
+  auto report = [&](char& done, std::string& told) {
+    done = 0;
+    const bool reported = read(fds[0], &done, 1) == 1;
+    for (char c = 0; reported && c != '\n' && read(fds[0], &c, 1) == 1;) told += c;
+    return reported;
+  };
+  char done = 0, typed = 0;
+  std::string told, typedTold;
+  const bool reported = report(done, told);
+  const auto t1 = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(t1 - t0).count();
+  // After the first search's byte, the probe's own processor time to that moment, in
+  // microseconds; after the keys', that time again and its VmHWM in kB.
+  const bool keysReported = Typing && reported && report(typed, typedTold);
+  const auto t2 = std::chrono::steady_clock::now();
   close(fds[0]);
   int status = 0;
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
   if (PeakKB) *PeakKB = usage.ru_maxrss;
-  if (CpuSeconds) *CpuSeconds = told.empty() ? CpuSecondsOf(usage) : std::atof(told.c_str()) / 1e6;
-  return reported && done == 'r' && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  const double cpu = told.empty() ? CpuSecondsOf(usage) : std::atof(told.c_str()) / 1e6;
+  if (CpuSeconds) *CpuSeconds = cpu;
+  if (keysReported) {
+    Typing->Seconds = std::chrono::duration<double>(t2 - t1).count();
+    char* rest = nullptr;
+    Typing->CpuSeconds = std::strtod(typedTold.c_str(), &rest) / 1e6 - cpu;
+    Typing->PeakKB = std::strtol(rest, nullptr, 10);
+  }
+  const bool typedWell = !Typing || (keysReported && typed == 'k');
+  return reported && done == 'r' && typedWell && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }

@@ -16,6 +16,9 @@ struct TBenchBook {
   bool UniqueNames = false;
   // A work unit for every contact.
   bool Units = false;
+  // Every field of every contact filled: unit, department, title, eight numbers, e-mail,
+  // home page and a remark besides the name, group and pinyin.
+  bool EveryField = false;
 };
 
 // Makes Dir anew with the starter database filled with Book's contacts: names of three
@@ -29,13 +32,24 @@ void EvictBook(const std::string& Dir);
 // The file's bytes written to disk and dropped from the page cache.
 void EvictFile(const std::string& File);
 
+// Keys typed by the probe after its first search, as a user types into the search box
+// (the idle work done between them, as a user's pauses let it run), and what they cost.
+struct TProbeTyping {
+  int Keys = 0;
+  // Out: seconds and processor time of all threads for the keys, and the most memory the
+  // process held from its start to its last key (its VmHWM then).
+  double Seconds = 0, CpuSeconds = 0;
+  long PeakKB = 0;
+};
+
 // Runs startup_probe (beside the running program) as a fresh process with Args, on the
 // desktop back end when Desktop: seconds from the fork to the probe's report, negative
-// when it did not report its first search or did not end well. PeakKB, when given, takes
-// the most memory the process held; CpuSeconds the processor time of all its threads
-// (user and system) from its start to its report, as the probe reads it there.
+// when it did not report its first search (or, with Typing, its keys) or did not end
+// well. PeakKB, when given, takes the most memory the process held; CpuSeconds the
+// processor time of all its threads (user and system) from its start to its report, as
+// the probe reads it there.
 double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB = nullptr,
-                double* CpuSeconds = nullptr);
+                double* CpuSeconds = nullptr, TProbeTyping* Typing = nullptr);
 
 // The user and system time of a finished child as wait4 reported it, in seconds.
 double CpuSecondsOf(const struct rusage& Usage);

@@ -4,11 +4,17 @@
 // byte goes to the descriptor named by BRISQUELL_PROBE_FD (the start-up benchmark's clock
 // stops there), followed by the processor time of all the process's threads so far, and
 // the book is closed as the user closes it (which enciphers it again in enciphered mode).
+// With BRISQUELL_PROBE_KEYS=N, N keys are then typed into the search box, each searched
+// and painted, the idle work done between them as a user's pauses let it run; then 'k'
+// goes to the descriptor, followed by the processor time so far and the most memory the
+// process held (VmHWM, kB).
 // startup_probe --bare WIDTH HEIGHT [soft]: the reference, a bare window of the desktop back
 // end opened, painted and presented, then the same byte. With soft its surface is SDL's
 // plain one, as the program's windows have it (SDL otherwise sets up an accelerated
 // renderer behind the surface first).
 #include "app/main.h"
+#include "framed/rzedit.h"
+#include "platform/core/idlework.h"
 #include "platform/host/host.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
@@ -19,7 +25,9 @@
 
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -46,16 +54,45 @@ void AnswerPassword(const std::string& digits) {
 }
 
 // The byte that stops the benchmark's clock, then the processor time of every thread of
-// this process so far, in microseconds, on a line.
-bool Report(char done) {
+// this process so far, in microseconds, and More, on a line.
+bool Report(char done, const std::string& More = std::string()) {
   const char* fd = std::getenv("BRISQUELL_PROBE_FD");
   if (!fd) return true;
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   const long long micros = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
                            usage.ru_stime.tv_usec;
-  const std::string line = std::string(1, done) + std::to_string(micros) + "\n";
+  const std::string line = std::string(1, done) + std::to_string(micros) + More + "\n";
   return write(std::atoi(fd), line.data(), line.size()) == static_cast<ssize_t>(line.size());
+}
+
+// The most memory this process held so far, in kB (0 when not told).
+long HighWaterKB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Keys as a user types them into the search box: a number's first digits, a name's
+// initials, each taken back again, so that the results grow and shrink between every
+// row and a few.
+void TypeKeys(int Count) {
+  static const char16_t kCycle[] = u"138\b\b\bzh\b\b";
+  frm_main->edt->SetFocus();
+  for (int i = 0; i < Count; ++i) {
+    const char16_t key = kCycle[static_cast<size_t>(i) % (std::size(kCycle) - 1)];
+    if (key == u'\b') {
+      InjectKey(VK_BACK, true);
+      InjectKey(VK_BACK, false);
+    } else {
+      InjectText(std::u16string(1, key));
+    }
+    Application->ProcessMessages();
+    UpdateWindow(frm_main->DBgrid->Handle());
+    Application->ProcessMessages();
+    RunAllIdleWork();
+  }
 }
 
 int Bare(int width, int height, bool soft) {
@@ -92,6 +129,13 @@ int main(int argc, char** argv) {
   // The queue drained: what was painted goes to the display.
   Application->ProcessMessages();
   if (!Report(frm_main->qry->RecordCount() > 0 ? 'r' : '0')) return 5;
+  if (const char* keys = std::getenv("BRISQUELL_PROBE_KEYS")) {
+    TypeKeys(std::atoi(keys));
+    // The keys end where they began: the box empty, every row shown.
+    if (!Report(frm_main->edt->Text().empty() && frm_main->qry->RecordCount() > 0 ? 'k' : '0',
+                " " + std::to_string(HighWaterKB())))
+      return 5;
+  }
   frm_main->Close();
   DoneVcl();
   FinishProgram();

@@ -1220,6 +1220,10 @@ struct TData {
   // collation: Null first, then integers, then texts.
   static std::string KeyOf(const TColumnData& col, size_t r) {
     std::string k;
+    AppendKey(k, col, r);
+    return k;
+  }
+  static void AppendKey(std::string& k, const TColumnData& col, size_t r) {
     switch (col.Class[r]) {
       case SQLITE_INTEGER: {
         k += '\x01';
@@ -1234,7 +1238,6 @@ struct TData {
       default:
         break;
     }
-    return k;
   }
 
   static std::string OrderSpec(const std::vector<TOrderTerm>& terms) {
@@ -1245,10 +1248,10 @@ struct TData {
 
   // A row as the order sorts it: the first sixteen bytes of its first key decide most
   // comparisons, so that names sharing their first characters are told apart without
-  // reading their keys. Part tells the table's parts apart where they are merged.
+  // reading their keys.
   struct TOrderItem {
     uint64_t Prefix, Next;
-    uint32_t Row, Part;
+    uint32_t Row;
   };
   // Whether a comes before b: by the prefixes, then the keys, then the row ids, as SQLite's
   // sorter keeps the order of its scan for equal values. KeysOf(item, term) and
@@ -1265,18 +1268,25 @@ struct TData {
     return RowIdOf(a) < RowIdOf(b);
   }
 
-  // Every row sorted by the terms.
+  // Every row sorted by the terms. Keys kept are read where they are; the others are made
+  // a row at a time for their first sixteen bytes, and again whole only for the rows those
+  // bytes do not tell apart: a key kept for every row of a large table is memory first
+  // touched, dear at the start, for an order made once.
   std::vector<TOrderItem> SortedItems(const std::vector<TOrderTerm>& terms) {
-    std::vector<const std::vector<std::string>*> keys;
-    for (const TOrderTerm& t : terms) keys.push_back(&Keys(t.Col));
+    const TColumnData& firstCol = Cols[static_cast<size_t>(terms[0].Col)];
     const bool desc0 = terms[0].Desc;
     std::vector<TOrderItem> items(Rows());
+    std::string made;
     for (size_t r = 0; r < Rows(); ++r) {
-      const std::string& k = (*keys[0])[r];
+      if (!firstCol.Keys) {
+        made.clear();
+        AppendKey(made, firstCol, r);
+      }
+      const std::string& k = firstCol.Keys ? (*firstCol.Keys)[r] : made;
       uint64_t p = 0, q = 0;
       for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
       for (size_t i = 8; i < 16; ++i) q = (q << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
-      items[r] = {desc0 ? ~p : p, desc0 ? ~q : q, static_cast<uint32_t>(r), 0};
+      items[r] = {desc0 ? ~p : p, desc0 ? ~q : q, static_cast<uint32_t>(r)};
     }
     // By the prefixes' first eight bytes, sixteen bits a pass (eight for fewer rows, whose
     // counts are all made in one pass); then the rows whose first eight bytes are equal by
@@ -1302,13 +1312,43 @@ struct TData {
       for (const TOrderItem& it : items) spare[start[(it.Prefix >> shift) & 0xFFFF]++] = it;
       items.swap(spare);
     }
-    auto keysOf = [&](const TOrderItem& i, size_t t) -> const std::string& { return (*keys[t])[i.Row]; };
     auto rowIdOf = [&](const TOrderItem& i) { return RowIds[i.Row]; };
-    auto before = [&](const TOrderItem& a, const TOrderItem& b) { return OrderedBefore(a, b, terms, keysOf, rowIdOf); };
+    const size_t n = terms.size();
+    std::vector<std::string> groupKeys;
+    std::vector<const std::string*> keyAt;
+    std::vector<uint32_t> place;
+    std::vector<TOrderItem> group;
     for (size_t i = 0; i < items.size();) {
       size_t j = i + 1;
       while (j < items.size() && items[j].Prefix == items[i].Prefix) ++j;
-      if (j - i > 1) std::sort(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j), before);
+      if (j - i > 1) {
+        // The group's keys by item and term, then its items sorted by their places.
+        const size_t m = j - i;
+        groupKeys.assign(m * n, std::string());
+        keyAt.assign(m * n, nullptr);
+        for (size_t g = 0; g < m; ++g)
+          for (size_t t = 0; t < n; ++t) {
+            const TColumnData& col = Cols[static_cast<size_t>(terms[t].Col)];
+            const uint32_t row = items[i + g].Row;
+            if (col.Keys) {
+              keyAt[g * n + t] = &(*col.Keys)[row];
+            } else {
+              AppendKey(groupKeys[g * n + t], col, row);
+              keyAt[g * n + t] = &groupKeys[g * n + t];
+            }
+          }
+        const TOrderItem* base = &items[i];
+        auto keysOf = [&](const TOrderItem& it, size_t t) -> const std::string& {
+          return *keyAt[static_cast<size_t>(&it - base) * n + t];
+        };
+        place.resize(m);
+        for (size_t g = 0; g < m; ++g) place[g] = static_cast<uint32_t>(g);
+        std::sort(place.begin(), place.end(), [&](uint32_t a, uint32_t b) {
+          return OrderedBefore(base[a], base[b], terms, keysOf, rowIdOf);
+        });
+        group.assign(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j));
+        for (size_t g = 0; g < m; ++g) items[i + g] = group[place[g]];
+      }
       i = j;
     }
     return items;
@@ -1576,46 +1616,27 @@ std::string ColumnList(const TData& d, const std::vector<int>& cols) {
   return list;
 }
 
-// A part of a table's rows: those whose row ids lie above From and up to To.
-struct TRowIdRange {
-  int64_t From, To;
-  size_t Room = 0;  // rows to make room for, when more than the range's (parts to come)
-};
-
-// Reads the rows of the table with the given columns: the first reading of a table, or
-// of the part of it in Range.
-std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols,
-                            const TRowIdRange* Range = nullptr, bool CheckTexts = false) {
+// Reads the rows of the table with the given columns: the first reading of a table.
+std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols, bool CheckTexts = false) {
   auto d = std::make_shared<TData>();
   d->Cols = t.Described;
   // Told while each text is at hand, rather than asked of every row by the first search.
   if (CheckTexts)
     for (int c : cols) d->Cols[static_cast<size_t>(c)].badText = 0;
   TStmtGuard s;
-  std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteName(t.Name);
-  if (Range)
-    q += " WHERE " + t.RowIdName + ">" + std::to_string(Range->From) + " AND " + t.RowIdName +
-         "<=" + std::to_string(Range->To);
+  const std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteName(t.Name);
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
-  if (Range && Range->To > Range->From && Range->To - Range->From < (int64_t(1) << 26)) {
-    // The part that takes in the others has room for rows written later too.
-    const auto n = Range->Room ? WithRoom(Range->Room) : static_cast<size_t>(Range->To - Range->From);
-    d->RowIds.reserve(n);
-    d->Live.reserve(n);
-    for (int c : cols) d->Cols[static_cast<size_t>(c)].Reserve(n);
-  } else if (!Range) {
-    // Room for the rows at once, as many as the highest row id says there may be (the
-    // last row of the table, found without reading the others).
-    TStmtGuard last;
-    const std::string m = "SELECT max(" + t.RowIdName + ") FROM main." + QuoteName(t.Name);
-    if (sqlite3_prepare_v2(db, m.c_str(), -1, &last.st, nullptr) == SQLITE_OK && sqlite3_step(last.st) == SQLITE_ROW) {
-      const int64_t most = sqlite3_column_int64(last.st, 0);
-      if (most > 0 && most < (int64_t(1) << 26)) {
-        const auto n = WithRoom(static_cast<size_t>(most));
-        d->RowIds.reserve(n);
-        d->Live.reserve(n);
-        for (int c : cols) d->Cols[static_cast<size_t>(c)].Reserve(n);
-      }
+  // Room for the rows at once, as many as the highest row id says there may be (the
+  // last row of the table, found without reading the others).
+  TStmtGuard last;
+  const std::string m = "SELECT max(" + t.RowIdName + ") FROM main." + QuoteName(t.Name);
+  if (sqlite3_prepare_v2(db, m.c_str(), -1, &last.st, nullptr) == SQLITE_OK && sqlite3_step(last.st) == SQLITE_ROW) {
+    const int64_t most = sqlite3_column_int64(last.st, 0);
+    if (most > 0 && most < (int64_t(1) << 26)) {
+      const auto n = WithRoom(static_cast<size_t>(most));
+      d->RowIds.reserve(n);
+      d->Live.reserve(n);
+      for (int c : cols) d->Cols[static_cast<size_t>(c)].Reserve(n);
     }
   }
   int rc;
@@ -2399,7 +2420,7 @@ struct TReadAheadState {
   std::mutex ReadyLock;
   std::condition_variable ReadyChanged;
   bool Ready = false;
-  // Every part read, the rows they hold, before they are joined.
+  // The rows read, how many, before they are sorted.
   bool Counted = false;
   size_t Rows = 0;
   void SetCounted(size_t Count) {
@@ -2410,15 +2431,14 @@ struct TReadAheadState {
     }
     ReadyChanged.notify_all();
   }
-  // The rows the parts hold once they are all read, or 0 when the rows are there already
-  // (or not to be had).
+  // The rows once they are read, or 0 when the rows are there already (or not to be had).
   size_t WaitCounted() {
     std::unique_lock<std::mutex> hold(ReadyLock);
     ReadyChanged.wait(hold, [this] { return Ready || Counted; });
     return Ready ? 0 : Rows;
   }
   // The reader sets Ready once its rows are there (or not to be had), and then lets its
-  // connections and parts go.
+  // connection go.
   void SetReady() {
     {
       std::lock_guard<std::mutex> hold(ReadyLock);
@@ -2448,7 +2468,7 @@ struct TReadAheadState {
 std::mutex g_readAheadLock;
 int g_readAheadsTaken = 0;
 std::unique_ptr<TReadAheadState> g_readAhead;
-// A reading whose rows were taken, still letting its connections and parts go: joined
+// A reading whose rows were taken, still letting its connection and rows go: joined
 // by the next reading ahead or when the program ends, not by the search that took them.
 std::unique_ptr<TReadAheadState> g_readAheadEnding;
 
@@ -2467,238 +2487,18 @@ bool ReadAheadInt(sqlite3* db, const std::string& Sql, int64_t& Value) {
   return true;
 }
 
-// The ascending order by a column of a table's parts, each part's rows sorted on its own
-// (Sorted[k], its items' Part set to k), merged into the order of the rows joined (the
-// parts' rows one after another, part k's first row at First[k]). The merge is cut into
-// ranges of the keys' first bytes, each merged side by side into its place in Rows.
-class TPartOrderMerge {
- public:
-  static constexpr int kRanges = 8;
-
-  TPartOrderMerge(const std::vector<std::shared_ptr<TData>>& Parts, const std::vector<size_t>& First,
-                  const std::vector<std::vector<TData::TOrderItem>>& Sorted, int Col)
-      : parts_(Parts), first_(First), sorted_(Sorted), terms_{TOrderTerm{std::string(), Col, false}} {
-    // Bounds from the largest part, whose keys stand for all: items of equal first bytes
-    // fall in one range.
-    size_t largest = 0, total = 0;
-    for (size_t k = 0; k < Sorted.size(); ++k) {
-      if (Sorted[k].size() > Sorted[largest].size()) largest = k;
-      total += Sorted[k].size();
-    }
-    std::vector<uint64_t> bounds;
-    for (int j = 1; j < kRanges; ++j)
-      bounds.push_back(Sorted.empty() || Sorted[largest].empty()
-                           ? ~uint64_t(0)
-                           : Sorted[largest][Sorted[largest].size() * static_cast<size_t>(j) / kRanges].Prefix);
-    cut_.assign(Sorted.size(), std::vector<size_t>(kRanges + 1, 0));
-    start_.assign(kRanges + 1, 0);
-    for (size_t k = 0; k < Sorted.size(); ++k) {
-      const std::vector<TData::TOrderItem>& run = Sorted[k];
-      for (int j = 1; j < kRanges; ++j)
-        cut_[k][static_cast<size_t>(j)] = static_cast<size_t>(
-            std::lower_bound(run.begin(), run.end(), bounds[static_cast<size_t>(j - 1)],
-                             [](const TData::TOrderItem& i, uint64_t b) { return i.Prefix < b; }) -
-            run.begin());
-      cut_[k][kRanges] = run.size();
-      for (int j = 0; j < kRanges; ++j)
-        start_[static_cast<size_t>(j) + 1] += cut_[k][static_cast<size_t>(j) + 1] - cut_[k][static_cast<size_t>(j)];
-    }
-    for (int j = 0; j < kRanges; ++j) start_[static_cast<size_t>(j) + 1] += start_[static_cast<size_t>(j)];
-    // Room for rows written later, which take their places without moving the order.
-    Rows.reserve(WithRoom(total));
-    Rows.resize(total);
-  }
-
-  // Merges range j into Rows.
-  void Merge(int j) {
-    const auto col = static_cast<size_t>(terms_[0].Col);
-    auto keysOf = [&](const TData::TOrderItem& i, size_t) -> const std::string& {
-      return (*parts_[i.Part]->Cols[col].Keys)[i.Row];
-    };
-    // Equal values keep the order of the row ids: a part's row ids all come before the
-    // next part's, and the merge takes equal items from the earlier run first. (The row
-    // ids are not read: the first part's grow meanwhile.)
-    auto rowIdOf = [](const TData::TOrderItem& i) { return i.Part; };
-    auto before = [&](const TData::TOrderItem& a, const TData::TOrderItem& b) {
-      return TData::OrderedBefore(a, b, terms_, keysOf, rowIdOf);
-    };
-    // The range's runs, neighbours merged two by two a level at a time between two buffers.
-    const auto r = static_cast<size_t>(j);
-    std::vector<size_t> bounds{0};
-    std::vector<TData::TOrderItem> items, spare(start_[r + 1] - start_[r]);
-    items.reserve(spare.size());
-    for (size_t k = 0; k < sorted_.size(); ++k) {
-      items.insert(items.end(), sorted_[k].begin() + static_cast<long>(cut_[k][r]),
-                   sorted_[k].begin() + static_cast<long>(cut_[k][r + 1]));
-      bounds.push_back(items.size());
-    }
-    while (bounds.size() > 2) {
-      std::vector<size_t> next{0};
-      for (size_t k = 0; k + 1 < bounds.size(); k += 2) {
-        const size_t from = bounds[k], mid = bounds[k + 1], to = k + 2 < bounds.size() ? bounds[k + 2] : mid;
-        std::merge(items.begin() + static_cast<long>(from), items.begin() + static_cast<long>(mid),
-                   items.begin() + static_cast<long>(mid), items.begin() + static_cast<long>(to),
-                   spare.begin() + static_cast<long>(from), before);
-        next.push_back(to);
-      }
-      items.swap(spare);
-      bounds.swap(next);
-    }
-    uint32_t* out = Rows.data() + start_[r];
-    for (const TData::TOrderItem& item : items) *out++ = static_cast<uint32_t>(first_[item.Part] + item.Row);
-  }
-
-  std::vector<uint32_t> Rows;
-
- private:
-  const std::vector<std::shared_ptr<TData>>& parts_;
-  const std::vector<size_t>& first_;
-  const std::vector<std::vector<TData::TOrderItem>>& sorted_;
-  const std::vector<TOrderTerm> terms_;
-  std::vector<std::vector<size_t>> cut_;  // by part, by range: where the range starts in its run
-  std::vector<size_t> start_;              // by range: where it starts in Rows
-};
-
-// The rows of Parts[1..] appended to Parts[0] in turn; the columns are those all read.
-// The row ids and each column are joined side by side, and the order by each column of
-// OrderCols merged from the parts' own (Sorted[c][part], their items' Part set); false
-// when memory ran out.
-bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::vector<int>& Cols,
-                   const std::vector<int>& OrderCols, std::vector<std::vector<std::vector<TData::TOrderItem>>>& Sorted) {
-  TData& into = *Parts[0];
-  // Taken before the first part grows.
-  std::vector<size_t> first;
-  size_t total = 0;
-  for (const std::shared_ptr<TData>& part : Parts) {
-    first.push_back(total);
-    total += part->Rows();
-  }
-  std::atomic<bool> failed{false};
-  auto ordered = [&](int c) { return std::find(OrderCols.begin(), OrderCols.end(), c) != OrderCols.end(); };
-  auto hasKeys = [&](size_t c) {
-    bool keys = true;
-    for (const std::shared_ptr<TData>& part : Parts) keys = keys && part->Cols[c].Keys;
-    return keys;
-  };
-  std::vector<std::unique_ptr<TPartOrderMerge>> merges;
-  // The order keys of a column merged are joined after the merge, which reads them.
-  std::vector<std::shared_ptr<std::vector<std::string>>> keys(OrderCols.size());
-  try {
-    for (size_t o = 0; o < OrderCols.size(); ++o) {
-      merges.push_back(std::make_unique<TPartOrderMerge>(Parts, first, Sorted[o], OrderCols[o]));
-      if (hasKeys(static_cast<size_t>(OrderCols[o]))) keys[o] = std::make_shared<std::vector<std::string>>();
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  auto joinRowIds = [&] {
-    into.RowIds.reserve(WithRoom(total));
-    into.Live.reserve(WithRoom(total));
-    for (size_t k = 1; k < Parts.size(); ++k) {
-      TData& part = *Parts[k];
-      into.Sorted = into.Sorted && part.Sorted &&
-                    (into.RowIds.empty() || part.RowIds.empty() || into.RowIds.back() < part.RowIds.front());
-      into.RowIds.insert(into.RowIds.end(), part.RowIds.begin(), part.RowIds.end());
-      into.Live.insert(into.Live.end(), part.Live.begin(), part.Live.end());
-    }
-  };
-  auto joinColumn = [&](size_t c) {
-    TColumnData& to = into.Cols[c];
-    size_t bytes = 0;
-    bool numbers = false;
-    for (const std::shared_ptr<TData>& part : Parts) {
-      const TColumnData& from = part->Cols[c];
-      bytes += from.Bytes.size();
-      numbers = numbers || !from.Num.empty();
-    }
-    to.Class.reserve(WithRoom(total));
-    to.Len.reserve(WithRoom(total));
-    to.Off.reserve(WithRoom(total));
-    to.Bytes.reserve(bytes + bytes / 16 + 4096);
-    // Numbers are kept for every row once a column holds one.
-    if (numbers) {
-      to.Num.reserve(WithRoom(total));
-      to.Num.resize(to.Class.size(), 0);
-    }
-    for (size_t k = 1; k < Parts.size(); ++k) {
-      TColumnData& from = Parts[k]->Cols[c];
-      const auto base = static_cast<uint32_t>(to.Bytes.size());
-      const size_t before = to.Class.size();
-      to.Class.insert(to.Class.end(), from.Class.begin(), from.Class.end());
-      to.Len.insert(to.Len.end(), from.Len.begin(), from.Len.end());
-      for (uint32_t off : from.Off) to.Off.push_back(off + base);
-      if (numbers) {
-        if (from.Num.empty()) to.Num.resize(before + from.Class.size(), 0);
-        else to.Num.insert(to.Num.end(), from.Num.begin(), from.Num.end());
-      }
-      to.Bytes += from.Bytes;
-      to.Ints += from.Ints;
-      to.Reals += from.Reals;
-      to.Texts += from.Texts;
-      to.Blobs += from.Blobs;
-      to.WideInts += from.WideInts;
-      to.badText = to.badText == 1 || from.badText == 1 ? 1 : to.badText == 0 && from.badText == 0 ? 0 : -1;
-    }
-    to.LaidOut();
-    // Only the order columns' rows have keys.
-    if (!ordered(static_cast<int>(c))) to.Keys.reset();
-  };
-  // The merges first: they take longest.
-  const int ranges = static_cast<int>(OrderCols.size()) * TPartOrderMerge::kRanges;
-  RunPartsSideBySide(ranges + static_cast<int>(OrderCols.size()) + 1 + static_cast<int>(Cols.size()), [&](int task) {
-    // Memory that runs out leaves the table to the connection, as any failed reading.
-    try {
-      if (task < ranges) {
-        merges[static_cast<size_t>(task / TPartOrderMerge::kRanges)]->Merge(task % TPartOrderMerge::kRanges);
-      } else if ((task -= ranges) < static_cast<int>(OrderCols.size())) {
-        if (keys[static_cast<size_t>(task)]) {
-          keys[static_cast<size_t>(task)]->reserve(WithRoom(total));
-          keys[static_cast<size_t>(task)]->resize(total);
-        }
-      } else if ((task -= static_cast<int>(OrderCols.size())) == 0) {
-        joinRowIds();
-      } else {
-        joinColumn(static_cast<size_t>(Cols[static_cast<size_t>(task - 1)]));
-      }
-    } catch (const std::bad_alloc&) {
-      failed = true;
-    }
-  });
-  if (failed) return false;
-  // The keys moved into place part by part side by side, once there is room for them all.
-  const int moves = static_cast<int>(OrderCols.size() * Parts.size());
-  RunPartsSideBySide(moves, [&](int task) {
-    const auto o = static_cast<size_t>(task) / Parts.size(), k = static_cast<size_t>(task) % Parts.size();
-    if (!keys[o]) return;
-    std::vector<std::string>& from = *Parts[k]->Cols[static_cast<size_t>(OrderCols[o])].Keys;
-    std::move(from.begin(), from.end(), keys[o]->begin() + static_cast<long>(first[k]));
-  });
-  for (size_t o = 0; o < OrderCols.size(); ++o) {
-    into.Cols[static_cast<size_t>(OrderCols[o])].Keys = keys[o];
-    if (!keys[o]) continue;
-    const std::vector<TOrderTerm> terms{TOrderTerm{std::string(), OrderCols[o], false}};
-    auto order = std::make_shared<TData::TOrder>();
-    order->Terms = terms;
-    order->Rows = std::move(merges[o]->Rows);
-    into.Orders[TData::OrderSpec(terms)] = std::move(order);
-  }
-  return true;
-}
-
-// On the reader's thread: the connections were opened by the caller, so that the file may
-// take another name meanwhile. The rows are read in parts side by side, a part a
-// connection, by ranges of their row ids.
-void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const std::vector<std::string>& Names,
+// On the reader's thread: the connection was opened by the caller, so that the file may
+// take another name meanwhile. The table is read in one pass, in the order of its row
+// ids, into the copy that is taken as it is: rows read in parts side by side had to be
+// joined into one copy, which cost the start a second copy of every text (in memory first
+// touched, dear) and more processor time than the parts saved in waiting.
+void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, const std::vector<std::string>& Names,
                        const std::string& NamesSql, const std::vector<std::string>& OrderBy,
                        const std::vector<std::string>& Distinct, const std::vector<std::string>& SmallTableColumns) {
   auto t = std::make_unique<TTableCache::TTable>();
   t->Name = State.Table;
-  // The parts and their orders, let go after the rows are handed over.
-  std::vector<std::shared_ptr<TData>> read;
-  // By order column, by part: the part's rows in its order.
-  std::vector<std::vector<std::vector<TData::TOrderItem>>> sorted;
-  // The text tables the order keys need are built meanwhile, not by the first part keyed
-  // while the others wait for them.
+  // The text tables the order keys need are built meanwhile, not by the keying while the
+  // rows wait for them.
   std::thread tables;
   try {
     tables = std::thread([] { PrepareTextTables(); });
@@ -2710,16 +2510,15 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
       if (Thread.joinable()) Thread.join();
     }
   } joinTables{tables};
-  // A few pages of its own, used again and again: each page is read once, and readers
-  // side by side that each filled a page cache would take its memory from the allocator
-  // at once. (Set here: the setting reads the schema, which the caller does not wait for.)
-  auto fewPages = [](sqlite3* Db) { sqlite3_exec(Db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr); };
-  fewPages(Dbs[0]);
-  if (Describe(Dbs[0], *t)) {
+  // A few pages, used again and again: each page is read once, and a page cache filled
+  // would take its memory from the allocator for nothing. (Set here: the setting reads the
+  // schema, which the caller does not wait for.)
+  sqlite3_exec(Db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+  if (Describe(Db, *t)) {
     std::vector<std::string> names = Names;
     if (!NamesSql.empty()) {
       TStmtGuard q;
-      if (sqlite3_prepare_v2(Dbs[0], NamesSql.c_str(), -1, &q.st, nullptr) == SQLITE_OK)
+      if (sqlite3_prepare_v2(Db, NamesSql.c_str(), -1, &q.st, nullptr) == SQLITE_OK)
         while (sqlite3_step(q.st) == SQLITE_ROW)
           if (const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0))) names.emplace_back(n);
     }
@@ -2738,122 +2537,41 @@ void ReadTableOnItsOwn(TReadAheadState& State, std::vector<sqlite3*> Dbs, const 
     const std::vector<int> distinctCols = columnsNamed(Distinct);
     cols.insert(cols.end(), orderCols.begin(), orderCols.end());
     cols.insert(cols.end(), distinctCols.begin(), distinctCols.end());
-    std::sort(cols.begin(), cols.end());
-    cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
-    const std::string from = " FROM main." + QuoteName(t->Name);
     int64_t lo = 0, hi = 0;
-    // Parts of a few hundred rows at least, by ids spread out no more than a table's rows
-    // are; otherwise the table is read whole. Twice as many parts as readers, each reader
-    // taking the next part left: a reader that waits for a core leaves its parts to others.
-    size_t parts = 1;
-    if (ReadAheadInt(Dbs[0], "SELECT min(" + t->RowIdName + ")" + from, lo) &&
-        ReadAheadInt(Dbs[0], "SELECT max(" + t->RowIdName + ")" + from, hi) && lo > -(int64_t(1) << 40) &&
-        hi < (int64_t(1) << 40) && hi - lo >= 8192)
-      parts = Dbs.size() * 2;
-    if (hi - lo < TTableCache::kSmallTableRows) {
+    const std::string from = " FROM main." + QuoteName(t->Name);
+    if (ReadAheadInt(Db, "SELECT min(" + t->RowIdName + ")" + from, lo) &&
+        ReadAheadInt(Db, "SELECT max(" + t->RowIdName + ")" + from, hi) && hi - lo < TTableCache::kSmallTableRows) {
       const std::vector<int> more = columnsNamed(SmallTableColumns);
       cols.insert(cols.end(), more.begin(), more.end());
-      std::sort(cols.begin(), cols.end());
-      cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
     }
-    read.resize(parts);
-    sorted.assign(orderCols.size(), std::vector<std::vector<TData::TOrderItem>>(parts));
-    // By distinct column, by part: the part's first row of each value.
-    std::vector<std::vector<std::vector<uint32_t>>> firsts(distinctCols.size(),
-                                                           std::vector<std::vector<uint32_t>>(parts));
-    if (!cols.empty()) {
-      std::vector<TRowIdRange> ranges(parts);
-      for (size_t k = 0; k < parts; ++k)
-        ranges[k] = {lo - 1 + (hi - lo + 1) * static_cast<int64_t>(k) / static_cast<int64_t>(parts),
-                     lo - 1 + (hi - lo + 1) * static_cast<int64_t>(k + 1) / static_cast<int64_t>(parts)};
-      // The first part takes in the others: room for them all at once, as many as the ids
-      // say there may be when they are not spread out far beyond a table's rows.
-      if (hi - lo < (int64_t(1) << 26)) ranges[0].Room = static_cast<size_t>(hi - lo + 1);
-      std::vector<std::thread> side;
-      std::atomic<size_t> nextPart{0};
-      // Each part makes its rows' order keys and sorts them too.
-      auto reader = [&](size_t db) {
-        if (db > 0) fewPages(Dbs[db]);
-        for (size_t k; (k = nextPart.fetch_add(1)) < parts;) {
-          // Memory that runs out leaves the table to the connection, as any failed reading.
-          try {
-            read[k] = Load(Dbs[db], *t, cols, parts > 1 ? &ranges[k] : nullptr, true);
-            if (read[k])
-              for (size_t o = 0; o < orderCols.size(); ++o) {
-                sorted[o][k] = read[k]->SortedItems({TOrderTerm{std::string(), orderCols[o], false}});
-                for (TData::TOrderItem& item : sorted[o][k]) item.Part = static_cast<uint32_t>(k);
-              }
-            for (size_t v = 0; v < distinctCols.size() && read[k]; ++v) {
-              const auto c = static_cast<size_t>(distinctCols[v]);
-              TFirstOfEachValue values(t->Described[c].Collation);
-              for (uint32_t r = 0; r < read[k]->Rows(); ++r)
-                if (values.First(read[k]->Cols[c], r)) firsts[v][k].push_back(r);
-            }
-          } catch (const std::bad_alloc&) {
-            read[k].reset();
-          }
-        }
-      };
-      for (size_t db = 1; db < Dbs.size() && parts > 1; ++db) {
-        try {
-          side.emplace_back(reader, db);
-        } catch (const std::system_error&) {
-          break;  // fewer readers: the others take their parts
-        }
-      }
-      reader(0);
-      for (std::thread& th : side) th.join();
-    }
-    bool whole = !cols.empty();
-    size_t rows = 0;
-    for (const std::shared_ptr<TData>& part : read) {
-      whole = whole && part;
-      rows += part ? part->Rows() : 0;
-    }
-    if (whole) State.SetCounted(rows);
-    if (whole) {
-      try {
-        // The parts' lists merged while each part still holds its texts: a value first
-        // met in an earlier part is no first in a later one.
-        std::vector<std::vector<uint32_t>> firstRows(distinctCols.size());
-        for (size_t v = 0; v < distinctCols.size(); ++v) {
-          const auto c = static_cast<size_t>(distinctCols[v]);
-          TFirstOfEachValue values(t->Described[c].Collation);
-          uint32_t base = 0;
-          for (size_t k = 0; k < parts; ++k) {
-            for (const uint32_t r : firsts[v][k])
-              if (values.First(read[k]->Cols[c], r)) firstRows[v].push_back(base + r);
-            base += static_cast<uint32_t>(read[k]->Rows());
-          }
-        }
-        if (!JoinReadParts(read, cols, orderCols, sorted)) throw std::bad_alloc();
+    std::sort(cols.begin(), cols.end());
+    cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+    // Memory that runs out leaves the table to the connection, as any failed reading.
+    try {
+      std::shared_ptr<TData> d = cols.empty() ? nullptr : Load(Db, *t, cols, true);
+      if (d) {
+        // The first search's records are made by the waiting thread while the rows are sorted.
+        State.SetCounted(d->Rows());
+        for (const int c : orderCols) d->Order({TOrderTerm{std::string(), c, false}});
         // Rows out of the order of their ids are listed when asked.
-        for (size_t v = 0; v < distinctCols.size() && read[0]->Sorted; ++v)
-          read[0]->FirstRows[distinctCols[v]] = std::move(firstRows[v]);
-        for (int c : cols) read[0]->Cols[static_cast<size_t>(c)].Loaded = true;
-        t->Data = read[0];
+        for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
+        t->Data = std::move(d);
         t->Wanted = cols;
-      } catch (const std::bad_alloc&) {
-        t->Data.reset();
       }
+    } catch (const std::bad_alloc&) {
+      t->Data.reset();
     }
   }
   // Whether the file changed meanwhile is asked when the rows are taken: a commit since
   // the reading began moves the mark.
   if (t->Data) State.Read = std::move(t);
   State.SetReady();
-  for (sqlite3* db : Dbs) sqlite3_close(db);
+  sqlite3_close(Db);
 }
 
-// Readers side by side, one a core while the program's own start takes one, two at least
-// beside it: a table of a few columns is read in about the time of a part. More than six
-// gain nothing. With one core, reading ahead only takes the time from the start it
-// would spare.
-unsigned ReadAheadReaders(unsigned Cores) {
-  if (Cores == 0) return 3;  // not known: a few
-  if (Cores == 1) return 0;
-  return std::clamp(Cores - 1, 2u, 6u);
-}
+// A reader beside the program's own start; with one core, reading ahead only takes the
+// time from the start it would spare.
+bool ReadsAhead(unsigned Cores) { return Cores != 1; }
 
 bool SameDescription(const TTableCache::TTable& a, const TTableCache::TTable& b) {
   if (a.RowIdName != b.RowIdName || a.RowIdColumn != b.RowIdColumn || a.Indexes != b.Indexes ||
@@ -2883,22 +2601,18 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   state->File = File;
   state->Table = Table;
   state->Mark = DatabaseFileMark(fd);
-  std::vector<sqlite3*> dbs;
-  const unsigned readers = ReadAheadReaders(UsableCores());
-  for (unsigned i = 0; i < readers && !state->Mark.empty(); ++i) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-      sqlite3_close(db);
-      break;
-    }
-    dbs.push_back(db);
+  sqlite3* db = nullptr;
+  if (ReadsAhead(UsableCores()) && !state->Mark.empty() &&
+      sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    db = nullptr;
   }
   close(fd);
-  if (dbs.empty()) return;
+  if (!db) return;
   TReadAheadState& s = *state;
   s.Ranks = TextSortRanksChanges();
-  s.Reader = std::thread([&s, dbs, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns] {
-    ReadTableOnItsOwn(s, dbs, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns);
+  s.Reader = std::thread([&s, db, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns] {
+    ReadTableOnItsOwn(s, db, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns);
   });
   std::unique_ptr<TReadAheadState> before, ended;
   {
@@ -2927,7 +2641,7 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
   if (!s) return;
-  // While the parts are joined, the records of a search of every row are made here,
+  // While the rows are sorted, the records of a search of every row are made here,
   // where they would be made after the rows are taken (the first search shows them all).
   if (const size_t rows = s->WaitCounted()) TDataSet::PrepareRecords(rows);
   s->WaitReady();

@@ -75,7 +75,7 @@ class TTableCache {
   // first statement asks for, when a statement on them will follow: one pass over the
   // table then serves both. Unknown names are passed over.
   void ReadAlso(const std::string& Table, const std::vector<std::string>& Columns);
-  // Reads ahead, on threads and read-only connections of their own, the rows of a table
+  // Reads ahead, on a thread and a read-only connection of its own, the rows of a table
   // of a database file while a program starts (the columns named, and those named in the
   // first column of NamesSql's rows, all UTF-8), their ascending order by each column of
   // OrderBy under the text order's ranks as they are (which are not changed until the
@@ -84,8 +84,7 @@ class TTableCache {
   // (under any name) takes them instead of reading it again, when the file did not change
   // meanwhile. One reading ahead at a time: a new one drops the one before. The columns
   // of SmallTableColumns are read too when the table's row ids span at most
-  // kSmallTableRows: a larger table's start would hold them twice while its parts are
-  // joined.
+  // kSmallTableRows: a larger table's first search would wait for a pass over them.
   static constexpr int64_t kSmallTableRows = 262144;
   static void ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
                         const std::string& NamesSql, const std::vector<std::string>& OrderBy = {},

@@ -232,6 +232,17 @@ struct TableCopy : ::testing::Test {
     return all;
   }
 
+  // The people read ahead with their order by name, as a start reads its book, taken by
+  // the connection's first search of them.
+  void ReadPeopleAheadByName() {
+    con->Close();
+    const int taken = TTableCache::ReadAheadsTaken();
+    TTableCache::ReadAhead(HostPath(file), "people", {"age", "note"}, "", {"name"});
+    con->Open();
+    ExpectSame("select name, age, note from people order by name");
+    EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + 1);
+  }
+
   // Searches the copy answers nearly all (only a list that an index holds is SQLite's).
   void RandomSearches(int count) {
     const int before = con->TableCopy()->Served();
@@ -288,11 +299,11 @@ TEST_F(TableCopy, TheGroupListFollowsEveryWrite) {
   }
 }
 
-// The group list the readers find part by part is SQLite's: a value met again in a later
-// part (or equal there but for case) is listed once, at its first row; Nulls, empty and
-// blank-ended values are values of their own.
-TEST_F(TableCopy, TheGroupListReadAheadInPartsMatchesSqlite) {
-  // The rows spread over ids wide enough to be read in parts.
+// The group list the reader finds over rows of widely spread ids is SQLite's: a value met
+// again in a later row (or equal there but for case) is listed once, at its first row;
+// Nulls, empty and blank-ended values are values of their own.
+TEST_F(TableCopy, TheGroupListReadAheadOverWideIdsMatchesSqlite) {
+  // The rows spread over ids far beyond their count.
   Exec(GbkToUtf8(
       "INSERT INTO book (id,姓名,单位,号码1,号码2,号码3,Email,备注,分组,py,fullpy) SELECT id * 20 + 100000,"
       " 姓名 || 'x',单位,号码1,号码2,号码3,Email,备注,分组,py,fullpy FROM book; DELETE FROM book WHERE id < 100000;"
@@ -314,7 +325,7 @@ TEST_F(TableCopy, TheGroupListReadAheadInPartsMatchesSqlite) {
 // taken, after another connection's write they are not; their order by name is taken
 // with them only while the text order's ranks are those it was made by.
 TEST_F(TableCopy, RowsReadAheadServeOnlyAnUnchangedFile) {
-  // Row ids spread wide, so that the rows are read in parts, one of them empty.
+  // Row ids spread wide, with a wide gap among them.
   Exec(GbkToUtf8("INSERT INTO book (id, 姓名, 号码1) VALUES (30000, '远', '139')"));
   const AnsiString moved = file + ".check";
   // A write waits for the readers to let the file go.
@@ -365,20 +376,36 @@ TEST_F(TableCopy, RowsReadAheadServeOnlyAnUnchangedFile) {
   TTableCache::DropReadAhead();
 }
 
-// A table read ahead in parts is sorted part by part and the parts merged: equal names
-// (and names equal but for case) in different parts keep the order of their row ids.
-TEST_F(TableCopy, RowsReadAheadInPartsKeepTheOrderOfEqualNames) {
-  // The rows spread over ids wide enough to be read in parts, each name in every part.
+// A table read ahead over widely spread row ids is sorted by name: equal names (and
+// names equal but for case) keep the order of their row ids.
+TEST_F(TableCopy, RowsReadAheadOverWideIdsKeepTheOrderOfEqualNames) {
+  // The rows spread over ids far beyond their count, each name among them many times.
   Exec("INSERT INTO people (rowid, name, age, note) SELECT rowid * 50 + 100000, name, age, note FROM people;"
        "DELETE FROM people WHERE rowid < 100000");
-  con->Close();
-  const int taken = TTableCache::ReadAheadsTaken();
-  TTableCache::ReadAhead(HostPath(file), "people", {"age", "note"}, "", {"name"});
-  con->Open();
-  ExpectSame("select name, age, note from people order by name");
-  EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + 1);
+  ReadPeopleAheadByName();
   ExpectSame("select name, note from people where note like '%1%' order by name");
   ExpectSame("select name, age from people order by name desc");
+}
+
+// Names alike in more than their first characters, read ahead and ordered by the copy:
+// rows whose order keys begin alike are told apart by their whole keys, as SQLite tells
+// them, in either direction and by a second column, and still once rows were written.
+TEST_F(TableCopy, NamesAlikeBeyondTheirFirstCharactersKeepSqlitesOrder) {
+  Exec("DELETE FROM people");
+  const char* const stems[] = {"张伟张伟张伟张伟张伟", "Zhang Wei Zhang Wei Zhang", "zhang wei zhang wei zhang"};
+  const char* const ends[] = {"", "a", "A", "b", "伟", "张", " ", "1"};
+  for (int i = 0; i < 300; ++i) {
+    const AnsiString name = AnsiString(stems[Pick(3)]) + ends[Pick(8)] + (Pick(3) ? "" : ends[Pick(8)]);
+    Exec("INSERT INTO people (name, age, note) VALUES ('" + GbkToUtf8(name) + "', " + std::to_string(Pick(4)) +
+         ", 'n')");
+  }
+  ReadPeopleAheadByName();
+  ExpectSame("select name, age from people order by name desc");
+  ExpectSame("select name, age from people order by name, age desc");
+  Exec("UPDATE people SET name = '" + GbkToUtf8(AnsiString(stems[0]) + "a") + "' WHERE rowid % 5 = 0;" +
+       "INSERT INTO people (rowid, name, age) VALUES (0, '" + GbkToUtf8(AnsiString(stems[1]) + "A") + "', 1)");
+  ExpectSame("select name, age, note from people order by name");
+  ExpectSame("select name, age from people order by name, age desc");
 }
 
 TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
