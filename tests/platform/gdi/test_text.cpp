@@ -49,7 +49,9 @@ class TextTest : public GdiTest {
 };
 
 TEST(GdiFonts, FaceNamesMapToInstalledFonts) {
-  EXPECT_NE(GetMappedFontFile("宋体").find("wqy"), std::string::npos);
+  EXPECT_NE(GetMappedFontFile("宋体").find("uming"), std::string::npos);
+  EXPECT_NE(GetMappedFontFile("").find("uming"), std::string::npos);
+  EXPECT_NE(GetMappedFontFile("黑体").find("wqy"), std::string::npos);
   EXPECT_NE(GetMappedFontFile("Arial").find("LiberationSans"), std::string::npos);
   EXPECT_NE(GetMappedFontFile("Times New Roman").find("LiberationSerif"), std::string::npos);
   EXPECT_NE(GetMappedFontFile("Courier New").find("LiberationMono"), std::string::npos);
@@ -185,13 +187,13 @@ TEST_F(TextTest, TextOutAlignmentAndBackground) {
   EXPECT_LE(right.Top, 40);  // capitals reach above the baseline
   EXPECT_GT(right.Top, 40 - tm.tmAscent - 1);
 
-  // Opaque mode fills the whole text cell.
+  // Opaque mode fills the whole text cell (of a word that fits the surface).
   ClearSurface(surf, 0xFFFFFFFFu);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, kRed);
-  TextOutA(dc, 5, 5, kLatin, static_cast<int>(std::strlen(kLatin)));
-  EXPECT_EQ(Ink(), RECT(5, 5, 5 + sz.cx, 5 + tm.tmHeight));
+  TextOutA(dc, 5, 5, "Hello", 5);
+  EXPECT_EQ(Ink(), RECT(5, 5, 5 + Extent("Hello").cx, 5 + tm.tmHeight));
 
   // ExtTextOut clipped to a rectangle with an opaque fill.
   ClearSurface(surf, 0xFFFFFFFFu);
@@ -209,6 +211,67 @@ TEST_F(TextTest, LatinFaceFallsBackForChinese) {
   EXPECT_GT(CountNot(), 30);
   SelectObject(dc, prev);
   DeleteObject(arial);
+}
+
+// The song face's line is its em (14 rows at -14), and the forms size their labels to
+// it: every row of ink, of Chinese with its dots, of Latin with its descenders and of a
+// character the stand-in lacks, lies inside that line. Before, the stand-in's line was
+// 19 rows at -14, and a label 14 rows high cut the ink of both ends.
+TEST_F(TextTest, SongTextStaysInsideTheSongLine) {
+  struct TCase {
+    const char16_t* text;
+    bool chinese;
+    int inkPercent;  // of the em, at least: drawn near its size, not shrunk away
+  };
+  // 刏 is one of the rare characters the stand-in lacks; the Hei face draws it, fitted
+  // into the same line and so smaller.
+  const TCase texts[] = {{u"住宅电话", true, 80}, {u"号码分组", true, 80}, {u"刏", true, 65},
+                         {u"Homepage", false, 50}, {u"Email|gj", false, 50}, {u"[(Q_y)]", false, 50}};
+  for (int px : {12, 14, 15}) {
+    HFONT song = MakeFont("宋体", -px);
+    HGDIOBJ prev = SelectObject(dc, song);
+    TEXTMETRICA tm = Metrics();
+    EXPECT_EQ(tm.tmHeight, px);
+    EXPECT_EQ(tm.tmInternalLeading, 0);
+    for (const TCase& c : texts) {
+      SCOPED_TRACE(testing::Message() << px << " px, text " << (&c - texts));
+      const int n = static_cast<int>(std::char_traits<char16_t>::length(c.text));
+      SIZE sz{};
+      GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(c.text), n, &sz);
+      // The widths of the song face: a Chinese character an em, a Latin one half.
+      EXPECT_EQ(sz.cx, c.chinese ? n * px : n * ((px + 1) / 2));
+      ClearSurface(surf, 0xFFFFFFFFu);
+      const int top = 20;
+      TextOutW(dc, 0, top, reinterpret_cast<LPCWSTR>(c.text), n);
+      const RECT ink = Ink();
+      ASSERT_LT(ink.Left, ink.Right);
+      EXPECT_GE(ink.Top, top);
+      EXPECT_LE(ink.Bottom, top + tm.tmHeight);
+      EXPECT_GE((ink.Bottom - ink.Top) * 100, px * c.inkPercent);
+    }
+    SelectObject(dc, prev);
+    DeleteObject(song);
+  }
+}
+
+// A character the song stand-in lacks comes from the Hei face, not as the missing-glyph
+// box that a code no face has gets.
+TEST_F(TextTest, SongFallsBackPerCharacter) {
+  HFONT song = MakeFont("宋体", -14);
+  HGDIOBJ prev = SelectObject(dc, song);
+  auto pixels = [&](const char16_t* one) {
+    ClearSurface(surf, 0xFFFFFFFFu);
+    TextOutW(dc, 0, 0, reinterpret_cast<LPCWSTR>(one), 1);
+    std::vector<COLORREF> px;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) px.push_back(Px(x, y));
+    return px;
+  };
+  const auto rare = pixels(u"刏"), none = pixels(u"\u0378"), common = pixels(u"住");
+  EXPECT_NE(rare, none);
+  EXPECT_NE(common, none);
+  SelectObject(dc, prev);
+  DeleteObject(song);
 }
 
 TEST_F(TextTest, BoldUnderlineAndVerticalText) {
