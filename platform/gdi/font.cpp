@@ -494,9 +494,12 @@ bool TFontInstance::LoadOutline(const TPick& p, char32_t c) {
     FT_Outline_Transform(&slot->outline, &m);
   }
   if (p.synthBold) FT_Outline_EmboldenXY(&slot->outline, boldExtra * 64, 0);
-  // A glyph drawn smaller than its em advance stands in the middle of it.
-  if (emAdvances && p.scale != 1)
-    FT_Outline_Translate(&slot->outline, (EmAdvance(p, gi) * 64 - (slot->linearHoriAdvance >> 10)) / 2, 0);
+  // A glyph drawn smaller than its em advance stands in the middle of it, moved by whole
+  // pixels so that its hinted strokes stay on the pixel grid.
+  if (emAdvances && p.scale != 1) {
+    const FT_Pos shift = (EmAdvance(p, gi) * 64 - (slot->linearHoriAdvance >> 10)) / 2;
+    FT_Outline_Translate(&slot->outline, (shift + 32) & ~FT_Pos{63}, 0);
+  }
   return true;
 }
 
@@ -554,12 +557,26 @@ const TGlyph& TFontInstance::Glyph(char32_t c) {
       std::memcpy(to, row, static_cast<size_t>(g.w));
     }
   }
-  if (emAdvances && !p.synthItalic) {
-    // The song face keeps its ink inside its cell; hinting may push a stroke a pixel
-    // past the advance, where a right-aligned label would cut it.
+  if (emAdvances) {
+    // The song face keeps its ink inside its cell, and the forms size their labels to
+    // it; hinting may push a stroke a pixel past the advance or the line, and the Hei
+    // face sits lower in it.
+    if (g.h <= ascent + descent) {
+      g.top = std::max(g.top, g.h - descent);
+      g.top = std::min(g.top, ascent);
+    } else {
+      // Taller than the line (the box-drawing strokes, which span the stand-in's own
+      // line): the rows past it go, as the song face's cell ends there.
+      const int cut = g.top - ascent, keep = ascent + descent;
+      g.bits.erase(g.bits.begin(), g.bits.begin() + static_cast<ptrdiff_t>(std::max(0, cut)) * g.w);
+      g.h -= std::max(0, cut);
+      g.top = std::min(g.top, ascent);
+      g.h = std::min(g.h, keep);
+      g.bits.resize(static_cast<size_t>(g.w) * g.h);
+    }
     const int adv = Advance(c);
-    if (g.left + g.w > adv) g.left = adv - g.w;
-    g.left = std::max(g.left, std::min(0, adv - g.w));
+    if (!p.synthItalic && g.left + g.w > adv) g.left = adv - g.w;
+    if (!p.synthItalic) g.left = std::max(g.left, std::min(0, adv - g.w));
   }
   return g;
 }

@@ -1,6 +1,7 @@
 // Fonts, text extents and metrics, TextOut and DrawText.
 #include "gdi_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -585,6 +586,73 @@ TEST_F(TextTest, CharactersKeptSideBySideStayApart) {
   EXPECT_EQ(pixels("中中"), twice);
   SelectObject(dc, prev);
   DeleteObject(fresh);
+}
+
+// Every double-byte character of the system's code page, in the song face at the sizes
+// the forms use, keeps its ink inside the song line, and every ideograph takes an em:
+// the rare ones the stand-in lacks as well as its own.
+TEST(SongLine, EveryCharacterOfTheCodePageStaysInsideTheLine) {
+  struct TChar {
+    std::string code;
+    bool ideograph;
+  };
+  std::vector<TChar> chars;
+  for (int lead = 0x81; lead <= 0xFE; ++lead)
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      const WideString w = AnsiToWide(pair);
+      // Codes without a character, and those of the user's own area, which no face has.
+      if (w.size() != 1 || w[0] == u'?' || w[0] == 0xFFFD || (w[0] >= 0xE000 && w[0] < 0xF900)) continue;
+      chars.push_back({pair, w[0] >= 0x4E00 && w[0] <= 0x9FFF});
+    }
+  ASSERT_GT(chars.size(), 21000u);
+  constexpr int kPerRow = 40;
+  // Every character at the labels' size; at the others every third ideograph (each
+  // costs a hinted rendering) and every other character.
+  for (int px : {14, 12, 15}) {
+    SCOPED_TRACE(testing::Message() << px << " px");
+    std::vector<std::string> rows(1);
+    for (size_t i = 0; i < chars.size(); ++i) {
+      if (px != 14 && chars[i].ideograph && i % 3) continue;
+      if (rows.back().size() == 2 * kPerRow) rows.emplace_back();
+      rows.back() += chars[i].code;
+    }
+    TSurface* surf = CreateSurface(kPerRow * px + 8, 3 * px);
+    HDC dc = CreateSurfaceDC(surf, POINT(0, 0), nullptr);
+    HFONT song = MakeFont("宋体", -px);
+    HGDIOBJ prev = SelectObject(dc, song);
+    SetBkMode(dc, TRANSPARENT);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    ASSERT_EQ(tm.tmHeight, px);
+    int outside = 0;
+    std::string firstOutside;
+    for (const std::string& row : rows) {
+      ClearSurface(surf, 0xFFFFFFFFu);
+      TextOutA(dc, 0, px, row.data(), static_cast<int>(row.size()));
+      for (int y = 0; y < surf->height; ++y) {
+        if (y >= px && y < px + tm.tmHeight) continue;
+        const uint32_t* line = surf->Row(y);
+        if (std::any_of(line, line + surf->width, [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; })) {
+          if (!outside++) firstOutside = AnsiToUtf8(row);
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(outside, 0) << "first row with ink outside the line: " << firstOutside;
+    int narrow = 0;
+    for (const TChar& c : chars) {
+      SIZE one{};
+      GetTextExtentPoint32A(dc, c.code.data(), 2, &one);
+      narrow += c.ideograph && one.cx != px;
+    }
+    EXPECT_EQ(narrow, 0) << "ideographs not an em wide";
+    SelectObject(dc, prev);
+    DeleteObject(song);
+    DeleteSurfaceDC(dc);
+    DestroySurface(surf);
+  }
 }
 
 }  // namespace
