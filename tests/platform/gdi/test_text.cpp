@@ -45,6 +45,22 @@ class TextTest : public GdiTest {
     GetTextMetricsA(dc, &tm);
     return tm;
   }
+  // The surface's pixels once a text is drawn at its top left.
+  std::vector<uint32_t> DrawnA(const char* s) {
+    ClearSurface(surf, 0xFFFFFFFFu);
+    TextOutA(dc, 0, 0, s, static_cast<int>(std::strlen(s)));
+    return AllPixels();
+  }
+  std::vector<uint32_t> DrawnW(const std::u16string& s) {
+    ClearSurface(surf, 0xFFFFFFFFu);
+    TextOutW(dc, 0, 0, reinterpret_cast<LPCWSTR>(s.data()), static_cast<int>(s.size()));
+    return AllPixels();
+  }
+  std::vector<uint32_t> AllPixels() const {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < H; ++y) px.insert(px.end(), surf->Row(y), surf->Row(y) + W);
+    return px;
+  }
   HFONT font = nullptr;
   HGDIOBJ old = nullptr;
 };
@@ -260,15 +276,7 @@ TEST_F(TextTest, SongTextStaysInsideTheSongLine) {
 TEST_F(TextTest, SongFallsBackPerCharacter) {
   HFONT song = MakeFont("宋体", -14);
   HGDIOBJ prev = SelectObject(dc, song);
-  auto pixels = [&](const char16_t* one) {
-    ClearSurface(surf, 0xFFFFFFFFu);
-    TextOutW(dc, 0, 0, reinterpret_cast<LPCWSTR>(one), 1);
-    std::vector<COLORREF> px;
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) px.push_back(Px(x, y));
-    return px;
-  };
-  const auto rare = pixels(u"刏"), none = pixels(u"\u0378"), common = pixels(u"住");
+  const auto rare = DrawnW(u"刏"), none = DrawnW(u"\u0378"), common = DrawnW(u"住");
   EXPECT_NE(rare, none);
   EXPECT_NE(common, none);
   SelectObject(dc, prev);
@@ -574,16 +582,9 @@ TEST_F(TextTest, LearntPairsDrawAsTheirCharacters) {
 TEST_F(TextTest, CharactersKeptSideBySideStayApart) {
   HFONT fresh = MakeFont("宋体", -21);
   HGDIOBJ prev = SelectObject(dc, fresh);
-  auto pixels = [&](const char* s) {
-    ClearSurface(surf, 0xFFFFFFFFu);
-    TextOutA(dc, 0, 0, s, static_cast<int>(std::strlen(s)));
-    std::vector<uint32_t> px;
-    for (int y = 0; y < H; ++y) px.insert(px.end(), surf->Row(y), surf->Row(y) + W);
-    return px;
-  };
-  const std::vector<uint32_t> twice = pixels("中中"), other = pixels("中亭");
+  const std::vector<uint32_t> twice = DrawnA("中中"), other = DrawnA("中亭");
   EXPECT_NE(twice, other);
-  EXPECT_EQ(pixels("中中"), twice);
+  EXPECT_EQ(DrawnA("中中"), twice);
   SelectObject(dc, prev);
   DeleteObject(fresh);
 }
