@@ -306,6 +306,16 @@ TFontInstance* MakeInstance(TMapped target, int lfHeight, bool bold, bool italic
     fi->fallbackScale = EmFit(fallback);
   }
   fi->primarySize = NewSize(primary, ppem, fi->primaryScale);
+  if (emLine && ppem <= kSongBitmapsUpTo)
+    for (int i = 0; i < primary->face->num_fixed_sizes; ++i)
+      if (primary->face->available_sizes[i].height == ppem) {
+        FT_Size strike = nullptr;
+        if (FT_New_Size(primary->face, &strike) != 0) break;
+        FT_Activate_Size(strike);
+        if (FT_Select_Size(primary->face, i) == 0) fi->bitmapSize = strike;
+        else FT_Done_Size(strike);
+        break;
+      }
   fi->fallbackSize = fallback == primary ? fi->primarySize : NewSize(fallback, ppem, fi->fallbackScale);
 
   if (emLine) {
@@ -476,6 +486,13 @@ bool TFontInstance::BlackAndWhite(char32_t c) const {
   return emAdvances && c < 0x100 && ppem <= kSongBitmapsUpTo;
 }
 
+bool TFontInstance::LoadBitmap(const TPick& p, char32_t c) {
+  if (!bitmapSize || p.face != primary || !BlackAndWhite(c) || p.synthBold || p.synthItalic) return false;
+  FT_Activate_Size(static_cast<FT_Size>(bitmapSize));
+  if (FT_Load_Glyph(p.face->face, FT_Get_Char_Index(p.face->face, c), FT_LOAD_DEFAULT) != 0) return false;
+  return p.face->face->glyph->format == FT_GLYPH_FORMAT_BITMAP;
+}
+
 bool TFontInstance::LoadOutline(const TPick& p, char32_t c) {
   if (!p.face) return false;
   FT_Activate_Size(static_cast<FT_Size>(p.size));
@@ -539,7 +556,7 @@ const TGlyph& TFontInstance::Glyph(char32_t c) {
     return g;
   }
   const TPick p = Pick(c);
-  if (!LoadOutline(p, c)) return g;
+  if (!LoadBitmap(p, c) && !LoadOutline(p, c)) return g;
   FT_GlyphSlot slot = p.face->face->glyph;
   if (FT_Render_Glyph(slot, BlackAndWhite(c) ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return g;
   const FT_Bitmap& bm = slot->bitmap;

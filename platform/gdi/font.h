@@ -55,6 +55,9 @@ struct TFontInstance {
   // keeps the widths the line's font would give it.
   double primaryScale = 1, fallbackScale = 1;
   bool emAdvances = false;
+  // The fitted face's own black-and-white bitmaps at the em size (FT_Size), where it has
+  // them: its Latin letters drawn as a bitmap face draws them.
+  void* bitmapSize = nullptr;
 
  private:
   struct TPick {
@@ -68,6 +71,8 @@ struct TFontInstance {
   // Loads the glyph outline of a picked face at its size, synthesised and, for a fitted
   // face, centred in the em advance; false when there is none.
   bool LoadOutline(const TPick& p, char32_t c);
+  // Loads the glyph from the fitted face's own bitmaps, where they serve; false when not.
+  bool LoadBitmap(const TPick& p, char32_t c);
   int EmAdvance(const TPick& p, unsigned glyph) const;
   bool BlackAndWhite(char32_t c) const;
   std::vector<int16_t> bmpAdv_;  // advances of the basic plane, -1 unknown
