@@ -50,8 +50,10 @@ FT_Library Lib() {
 }
 
 // Symbol: the Marlett face of window decorations, drawn by the layer itself (no such font
-// is installed); its metrics are the sans face's.
-enum class TMapped { Cjk, Sans, Serif, Mono, Symbol };
+// is installed); its metrics are the sans face's. Song: the system's song face, whose line
+// is exactly its em (a 14-pixel line holds ascent and descent in 14 rows, and the forms
+// give their labels that height); Cjk: the other Chinese faces.
+enum class TMapped { Cjk, Sans, Serif, Mono, Symbol, Song };
 
 struct TFaceMapEntry {
   const char* name;  // code page 936
@@ -60,8 +62,8 @@ struct TFaceMapEntry {
 
 // The Windows face names the forms use and what stands in for them.
 const TFaceMapEntry kFaceMap[] = {
-    {"宋体", TMapped::Cjk},          {"新宋体", TMapped::Cjk},
-    {"SimSun", TMapped::Cjk},        {"NSimSun", TMapped::Cjk},
+    {"宋体", TMapped::Song},         {"新宋体", TMapped::Song},
+    {"SimSun", TMapped::Song},       {"NSimSun", TMapped::Song},
     {"黑体", TMapped::Cjk},          {"SimHei", TMapped::Cjk},
     {"微软雅黑", TMapped::Cjk},      {"Microsoft YaHei", TMapped::Cjk},
     {"楷体_GB2312", TMapped::Cjk},   {"楷体", TMapped::Cjk},
@@ -85,7 +87,7 @@ bool SameName(const char* a, const char* b) {
 
 TMapped MapFace(const char* face) {
   // No name: the system's default face, the song face of the Chinese system.
-  if (!*face) return TMapped::Cjk;
+  if (!*face) return TMapped::Song;
   for (const auto& e : kFaceMap)
     if (SameName(face, e.name)) return e.target;
   return TMapped::Sans;
@@ -93,6 +95,9 @@ TMapped MapFace(const char* face) {
 
 const char* FamilyOf(TMapped m) {
   switch (m) {
+    // A song (Ming) face, as the system's is; its line is taller than its em, so it is
+    // fitted into the em (see MakeInstance). The Hei face stands in where it is missing.
+    case TMapped::Song: return "AR PL UMing CN";
     case TMapped::Cjk: return "WenQuanYi Zen Hei";
     case TMapped::Serif: return "Liberation Serif";
     case TMapped::Mono: return "Liberation Mono";
@@ -190,6 +195,7 @@ bool MatchFace(TMapped target, bool bold, bool italic, TFileMatch& m) {
   TFileMatch found;
   const bool ok =
       FindFont(FamilyOf(target), nullptr, bold, italic, found) ||
+      (target == TMapped::Song && MatchFace(TMapped::Cjk, bold, italic, found)) ||
       (target == TMapped::Cjk ? FindFont(nullptr, "zh-cn", bold, italic, found)
                               : FindFont("Liberation Sans", nullptr, bold, italic, found)) ||
       FindFont(target == TMapped::Cjk ? "sans-serif" : (target == TMapped::Serif ? "serif" : "sans-serif"), nullptr,
@@ -207,13 +213,36 @@ TFaceRef* FaceFor(TMapped target, bool bold, bool italic) {
   return MatchFace(target, bold, italic, m) ? OpenFace(m) : nullptr;
 }
 
-FT_Size NewSize(TFaceRef* f, int ppem) {
+FT_Size NewSize(TFaceRef* f, int ppem, double scale = 1) {
   if (!f) return nullptr;
   FT_Size size = nullptr;
   if (FT_New_Size(f->face, &size) != 0) return nullptr;
   FT_Activate_Size(size);
-  FT_Set_Pixel_Sizes(f->face, 0, static_cast<FT_UInt>(std::max(ppem, 1)));
+  if (scale == 1) {
+    FT_Set_Pixel_Sizes(f->face, 0, static_cast<FT_UInt>(std::max(ppem, 1)));
+  } else {
+    const auto px = static_cast<FT_F26Dot6>(std::lround(std::max(ppem, 1) * scale * 64));
+    FT_Set_Char_Size(f->face, 0, std::max<FT_F26Dot6>(px, 64), 72, 72);
+  }
   return size;
+}
+
+// The face's line (the system's ascent and descent) in font units.
+std::pair<int, int> WinLine(TFaceRef* f) {
+  const int upem = f ? f->face->units_per_EM : 2048;
+  TT_OS2* os2 = f ? static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f->face, FT_SFNT_OS2)) : nullptr;
+  if (os2 && os2->usWinAscent + os2->usWinDescent > 0) return {os2->usWinAscent, os2->usWinDescent};
+  return {upem * 9 / 10, upem / 4};
+}
+
+// The largest size at which the system draws its song face from bitmaps.
+constexpr int kSongBitmapsUpTo = 16;
+
+// How much smaller a face is drawn so that its line fits into its em.
+double EmFit(TFaceRef* f) {
+  if (!f) return 1;
+  const auto [a, d] = WinLine(f);
+  return std::min(1.0, static_cast<double>(f->face->units_per_EM) / (a + d));
 }
 
 int Scale(int units, int ppem, int upem, bool up = false) {
@@ -230,19 +259,22 @@ struct TInstanceKey {
 
 TFontInstance* MakeInstance(TMapped target, int lfHeight, bool bold, bool italic) {
   TFaceRef* primary = FaceFor(target, bold, italic);
-  TFaceRef* fallback = target == TMapped::Cjk ? primary : FaceFor(TMapped::Cjk, bold, italic);
+  TFaceRef* hei = FaceFor(TMapped::Cjk, bold, italic);
+  TFaceRef* fallback = target == TMapped::Cjk ? primary : hei;
+  // The song face's stand-in is fitted into the song line, and so is the Hei face that
+  // draws what it lacks; where the stand-in is missing, the Hei face is the song face
+  // as it is.
+  const bool emLine = target == TMapped::Song && primary && primary != hei;
+  if (target == TMapped::Song && !emLine) fallback = primary;
   // The em size: a negative height is the character height, a positive one the cell
   // height (ascent + descent of the face).
   int ppem = 12;
   int upem = primary ? primary->face->units_per_EM : 2048;
-  int winA = upem * 9 / 10, winD = upem / 4;
+  auto [winA, winD] = WinLine(primary);
   TT_OS2* os2 = primary ? static_cast<TT_OS2*>(FT_Get_Sfnt_Table(primary->face, FT_SFNT_OS2)) : nullptr;
-  if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
-    winA = os2->usWinAscent;
-    winD = os2->usWinDescent;
-  }
+  const double lineUnits = emLine ? upem : winA + winD;
   if (lfHeight < 0) ppem = -lfHeight;
-  else if (lfHeight > 0) ppem = std::max(1, static_cast<int>(std::lround(static_cast<double>(lfHeight) * upem / (winA + winD))));
+  else if (lfHeight > 0) ppem = std::max(1, static_cast<int>(std::lround(lfHeight * upem / lineUnits)));
   static std::map<TInstanceKey, std::unique_ptr<TFontInstance>> cache;
   TInstanceKey key{static_cast<int>(target), ppem * 4 + (lfHeight > 0 ? 1 : 0), bold, italic};
   // Cell heights keep the requested height exactly; the key tells them apart.
@@ -268,11 +300,32 @@ TFontInstance* MakeInstance(TMapped target, int lfHeight, bool bold, bool italic
   fi->synthBoldFallback = bold && fallback && !fallback->bold;
   fi->synthItalicFallback = italic && fallback && !fallback->italic;
   fi->boldExtra = std::max(1, ppem / 24);
-  fi->primarySize = NewSize(primary, ppem);
-  fi->fallbackSize = fallback == primary ? fi->primarySize : NewSize(fallback, ppem);
+  fi->emAdvances = emLine;
+  if (emLine) {
+    fi->primaryScale = EmFit(primary);
+    fi->fallbackScale = EmFit(fallback);
+  }
+  fi->primarySize = NewSize(primary, ppem, fi->primaryScale);
+  if (emLine && ppem <= kSongBitmapsUpTo)
+    for (int i = 0; i < primary->face->num_fixed_sizes; ++i)
+      if (primary->face->available_sizes[i].height == ppem) {
+        FT_Size strike = nullptr;
+        if (FT_New_Size(primary->face, &strike) != 0) break;
+        FT_Activate_Size(strike);
+        if (FT_Select_Size(primary->face, i) == 0) fi->bitmapSize = strike;
+        else FT_Done_Size(strike);
+        break;
+      }
+  fi->fallbackSize = fallback == primary ? fi->primarySize : NewSize(fallback, ppem, fi->fallbackScale);
 
-  fi->ascent = Scale(winA, ppem, upem, true);
-  fi->descent = Scale(winD, ppem, upem, true);
+  if (emLine) {
+    // The line is the em, split as the fitted face splits its own.
+    fi->ascent = static_cast<int>(std::lround(ppem * static_cast<double>(winA) / (winA + winD)));
+    fi->descent = ppem - fi->ascent;
+  } else {
+    fi->ascent = Scale(winA, ppem, upem, true);
+    fi->descent = Scale(winD, ppem, upem, true);
+  }
   if (lfHeight > 0) fi->descent = std::max(0, lfHeight - fi->ascent);
   fi->height = fi->ascent + fi->descent;
   fi->intLeading = std::max(0, fi->height - ppem);
@@ -299,8 +352,8 @@ TFontInstance* MakeInstance(TMapped target, int lfHeight, bool bold, bool italic
     fi->soPos = std::max(1, Scale(os2->yStrikeoutPosition, ppem, upem));
     fi->soThick = std::max(1, Scale(os2->yStrikeoutSize, ppem, upem));
     if (os2->version >= 2) {
-      fi->xHeight = Scale(os2->sxHeight, ppem, upem);
-      fi->capHeight = Scale(os2->sCapHeight, ppem, upem);
+      fi->xHeight = static_cast<int>(std::lround(Scale(os2->sxHeight, ppem, upem) * fi->primaryScale));
+      fi->capHeight = static_cast<int>(std::lround(Scale(os2->sCapHeight, ppem, upem) * fi->primaryScale));
     }
   } else {
     fi->soPos = fi->ascent / 3;
@@ -395,19 +448,76 @@ void SymbolGlyph(char32_t c, int size, TGlyph& g) {
 
 }  // namespace
 
+TFontInstance::TPick TFontInstance::Pick(char32_t c) const {
+  if (primary && (FT_Get_Char_Index(primary->face, c) != 0 || !fallback))
+    return {primary, primarySize, synthBold, synthItalic, primaryScale};
+  if (fallback) return {fallback, fallbackSize, synthBoldFallback, synthItalicFallback, fallbackScale};
+  return {nullptr, nullptr, false, false, 1};
+}
+
+int TFontInstance::EmAdvance(const TPick& p, unsigned glyph) const {
+  FT_Fixed units = 0;
+  if (FT_Get_Advance(p.face->face, glyph, FT_LOAD_NO_SCALE, &units) != 0) return 0;
+  return static_cast<int>(std::lround(static_cast<double>(units) * ppem / p.face->face->units_per_EM));
+}
+
 int TFontInstance::LoadAdvance(char32_t c) {
   if (symbol) return c < 0x20 ? 0 : ppem;
-  bool usePrimary = primary && FT_Get_Char_Index(primary->face, c) != 0;
-  TFaceRef* f = usePrimary ? primary : (fallback ? fallback : primary);
-  if (!f) return 0;
-  FT_UInt gi = FT_Get_Char_Index(f->face, c);
+  const TPick p = Pick(c);
+  if (!p.face) return 0;
+  FT_UInt gi = FT_Get_Char_Index(p.face->face, c);
   if (gi == 0 && c < 0x20) return 0;
-  FT_Activate_Size(static_cast<FT_Size>(usePrimary ? primarySize : fallbackSize));
-  FT_Fixed adv = 0;
-  if (FT_Get_Advance(f->face, gi, FT_LOAD_TARGET_LIGHT, &adv) != 0) return 0;
-  int a = static_cast<int>((adv + 0x8000) >> 16);
-  if (usePrimary ? synthBold : synthBoldFallback) a += boldExtra;
+  int a = 0;
+  if (emAdvances) {
+    a = EmAdvance(p, gi);
+  } else {
+    FT_Activate_Size(static_cast<FT_Size>(p.size));
+    FT_Fixed adv = 0;
+    if (FT_Get_Advance(p.face->face, gi, FT_LOAD_TARGET_LIGHT, &adv) != 0) return 0;
+    a = static_cast<int>((adv + 0x8000) >> 16);
+  }
+  if (p.synthBold) a += boldExtra;
   return a;
+}
+
+bool TFontInstance::BlackAndWhite(char32_t c) const {
+  // The stand-in's Latin strokes are thinner than a pixel there and would draw pale;
+  // its Chinese ones blot in black and white, and keep their grey edges.
+  return emAdvances && c < 0x100 && ppem <= kSongBitmapsUpTo;
+}
+
+bool TFontInstance::LoadBitmap(const TPick& p, char32_t c) {
+  if (!bitmapSize || p.face != primary || !BlackAndWhite(c) || p.synthBold || p.synthItalic) return false;
+  FT_Activate_Size(static_cast<FT_Size>(bitmapSize));
+  if (FT_Load_Glyph(p.face->face, FT_Get_Char_Index(p.face->face, c), FT_LOAD_DEFAULT) != 0) return false;
+  return p.face->face->glyph->format == FT_GLYPH_FORMAT_BITMAP;
+}
+
+bool TFontInstance::LoadOutline(const TPick& p, char32_t c) {
+  if (!p.face) return false;
+  FT_Activate_Size(static_cast<FT_Size>(p.size));
+  const FT_UInt gi = FT_Get_Char_Index(p.face->face, c);
+  // The song line's faces are hinted across too: their thin strokes snap to whole pixels
+  // and stay dark at the forms' sizes, where the system draws its song face from black
+  // bitmaps; light hinting leaves them grey.
+  const FT_Int32 hint = BlackAndWhite(c) ? FT_LOAD_TARGET_MONO
+                        : emAdvances ? FT_LOAD_TARGET_NORMAL
+                                     : FT_LOAD_TARGET_LIGHT;
+  if (FT_Load_Glyph(p.face->face, gi, FT_LOAD_NO_BITMAP | hint) != 0) return false;
+  FT_GlyphSlot slot = p.face->face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
+  if (p.synthItalic) {
+    FT_Matrix m{0x10000, 0x3600, 0, 0x10000};  // about 12 degrees
+    FT_Outline_Transform(&slot->outline, &m);
+  }
+  if (p.synthBold) FT_Outline_EmboldenXY(&slot->outline, boldExtra * 64, 0);
+  // A glyph drawn smaller than its em advance stands in the middle of it, moved by whole
+  // pixels so that its hinted strokes stay on the pixel grid.
+  if (emAdvances && p.scale != 1) {
+    const FT_Pos shift = (EmAdvance(p, gi) * 64 - (slot->linearHoriAdvance >> 10)) / 2;
+    FT_Outline_Translate(&slot->outline, (shift + 32) & ~FT_Pos{63}, 0);
+  }
+  return true;
 }
 
 int TFontInstance::Advance(char32_t c) {
@@ -445,31 +555,46 @@ const TGlyph& TFontInstance::Glyph(char32_t c) {
     g.top = ascent;
     return g;
   }
-  bool usePrimary = primary && FT_Get_Char_Index(primary->face, c) != 0;
-  TFaceRef* f = usePrimary ? primary : (fallback ? fallback : primary);
-  if (!f) return g;
-  FT_Activate_Size(static_cast<FT_Size>(usePrimary ? primarySize : fallbackSize));
-  FT_UInt gi = FT_Get_Char_Index(f->face, c);
-  if (FT_Load_Glyph(f->face, gi, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return g;
-  FT_GlyphSlot slot = f->face->glyph;
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-    if (usePrimary ? synthItalic : synthItalicFallback) {
-      FT_Matrix m{0x10000, 0x3600, 0, 0x10000};  // about 12 degrees
-      FT_Outline_Transform(&slot->outline, &m);
-    }
-    if (usePrimary ? synthBold : synthBoldFallback)
-      FT_Outline_EmboldenXY(&slot->outline, boldExtra * 64, 0);
-  }
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+  const TPick p = Pick(c);
+  if (!LoadBitmap(p, c) && !LoadOutline(p, c)) return g;
+  FT_GlyphSlot slot = p.face->face->glyph;
+  if (FT_Render_Glyph(slot, BlackAndWhite(c) ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return g;
   const FT_Bitmap& bm = slot->bitmap;
   g.w = static_cast<int>(bm.width);
   g.h = static_cast<int>(bm.rows);
   g.left = slot->bitmap_left;
   g.top = slot->bitmap_top;
   g.bits.resize(static_cast<size_t>(g.w) * g.h);
-  for (int y = 0; y < g.h; ++y)
-    std::memcpy(&g.bits[static_cast<size_t>(y) * g.w], bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch,
-                static_cast<size_t>(g.w));
+  for (int y = 0; y < g.h; ++y) {
+    const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+    uint8_t* to = &g.bits[static_cast<size_t>(y) * g.w];
+    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+      for (int x = 0; x < g.w; ++x) to[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
+    } else {
+      std::memcpy(to, row, static_cast<size_t>(g.w));
+    }
+  }
+  if (emAdvances) {
+    // The song face keeps its ink inside its cell, and the forms size their labels to
+    // it; hinting may push a stroke a pixel past the advance or the line, and the Hei
+    // face sits lower in it.
+    if (g.h <= ascent + descent) {
+      g.top = std::max(g.top, g.h - descent);
+      g.top = std::min(g.top, ascent);
+    } else {
+      // Taller than the line (the box-drawing strokes, which span the stand-in's own
+      // line): the rows past it go, as the song face's cell ends there.
+      const int cut = g.top - ascent, keep = ascent + descent;
+      g.bits.erase(g.bits.begin(), g.bits.begin() + static_cast<ptrdiff_t>(std::max(0, cut)) * g.w);
+      g.h -= std::max(0, cut);
+      g.top = std::min(g.top, ascent);
+      g.h = std::min(g.h, keep);
+      g.bits.resize(static_cast<size_t>(g.w) * g.h);
+    }
+    const int adv = Advance(c);
+    if (!p.synthItalic && g.left + g.w > adv) g.left = adv - g.w;
+    if (!p.synthItalic) g.left = std::max(g.left, std::min(0, adv - g.w));
+  }
   return g;
 }
 
@@ -477,18 +602,10 @@ std::vector<std::vector<std::pair<double, double>>> TFontInstance::Outline(char3
   using TContour = std::vector<std::pair<double, double>>;
   std::vector<TContour> out;
   if (c <= U' ' || symbol) return out;
-  bool usePrimary = primary && FT_Get_Char_Index(primary->face, c) != 0;
-  TFaceRef* f = usePrimary ? primary : (fallback ? fallback : primary);
-  if (!f) return out;
-  FT_Activate_Size(static_cast<FT_Size>(usePrimary ? primarySize : fallbackSize));
-  if (FT_Load_Glyph(f->face, FT_Get_Char_Index(f->face, c), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return out;
-  FT_GlyphSlot slot = f->face->glyph;
+  const TPick p = Pick(c);
+  if (!LoadOutline(p, c)) return out;
+  FT_GlyphSlot slot = p.face->face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return out;
-  if (usePrimary ? synthItalic : synthItalicFallback) {
-    FT_Matrix m{0x10000, 0x3600, 0, 0x10000};
-    FT_Outline_Transform(&slot->outline, &m);
-  }
-  if (usePrimary ? synthBold : synthBoldFallback) FT_Outline_EmboldenXY(&slot->outline, boldExtra * 64, 0);
   struct TWalk {
     std::vector<TContour>* out;
     double x = 0, y = 0;
@@ -774,12 +891,13 @@ void PrepareFontsAhead() {
   // Detached: a program that ends before it finishes loses nothing.
   std::thread([] {
     FontconfigReady();
-    // The faces of the start-up's windows and grid: the song face and its bold, and the
-    // sans face of the Latin ones.
+    // The faces of the start-up's windows and grid: the song face and its bold, the Hei
+    // face that draws what the song face lacks, and the sans face of the Latin ones.
     TFileMatch m;
+    MatchFace(TMapped::Song, false, false, m);
     MatchFace(TMapped::Cjk, false, false, m);
     MatchFace(TMapped::Sans, false, false, m);
-    MatchFace(TMapped::Cjk, true, false, m);
+    MatchFace(TMapped::Song, true, false, m);
   }).detach();
 }
 

@@ -50,8 +50,31 @@ struct TFontInstance {
   bool synthBold = false, synthItalic = false;
   bool synthBoldFallback = false, synthItalicFallback = false;
   int boldExtra = 0;
+  // A face fitted into a line it was not designed for is drawn smaller (by its own
+  // factor, 1 when it fits as it is) and keeps the advances of the em size, so that text
+  // keeps the widths the line's font would give it.
+  double primaryScale = 1, fallbackScale = 1;
+  bool emAdvances = false;
+  // The fitted face's own black-and-white bitmaps at the em size (FT_Size), where it has
+  // them: its Latin letters drawn as a bitmap face draws them.
+  void* bitmapSize = nullptr;
 
  private:
+  struct TPick {
+    TFaceRef* face;
+    void* size;
+    bool synthBold, synthItalic;
+    double scale;
+  };
+  // The face that draws a character: the primary one when it has it, else the fallback.
+  TPick Pick(char32_t c) const;
+  // Loads the glyph outline of a picked face at its size, synthesised and, for a fitted
+  // face, centred in the em advance; false when there is none.
+  bool LoadOutline(const TPick& p, char32_t c);
+  // Loads the glyph from the fitted face's own bitmaps, where they serve; false when not.
+  bool LoadBitmap(const TPick& p, char32_t c);
+  int EmAdvance(const TPick& p, unsigned glyph) const;
+  bool BlackAndWhite(char32_t c) const;
   std::vector<int16_t> bmpAdv_;  // advances of the basic plane, -1 unknown
   std::unordered_map<char32_t, int> otherAdv_;
   std::unordered_map<char32_t, TGlyph> glyphs_;

@@ -7,6 +7,9 @@
 #include "framed/rztabs.h"
 #include "platform/host/headless.h"
 
+#include <algorithm>
+#include <map>
+
 namespace apptest {
 namespace {
 
@@ -25,6 +28,143 @@ int ColourCount(const testsupport::TScreenShot& shot, const TRect& r, TColor col
 }
 
 class ScreensTest : public MenuTest {};
+
+// The controls that write a caption into a line of their own height: labels and check
+// boxes. Each with the part of its screen rectangle where the caption stands.
+std::vector<std::pair<TControl*, TRect>> CaptionLines(TCustomForm* form) {
+  std::vector<std::pair<TControl*, TRect>> lines;
+  for (int i = 0; i < form->ComponentCount(); ++i) {
+    auto* c = dynamic_cast<TControl*>(form->Components(i));
+    if (!c || c->Caption().empty()) continue;
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (!(w ? w->Showing() : c->Visible() && c->Parent() && c->Parent()->Showing())) continue;
+    TRect r = testsupport::ScreenRect(c);
+    if (auto* box = dynamic_cast<TRzCustomGlyphButton*>(c)) r.Left += box->GlyphRect().Right + 1;
+    else if (!dynamic_cast<TCustomLabel*>(c)) continue;
+    lines.emplace_back(c, r);
+  }
+  return lines;
+}
+
+// What differs from the commonest colour of a rectangle (its background): the ink's
+// bounding box and its count of pixels.
+struct TInk {
+  TColor background = clNone;
+  TRect box;
+  int pixels = 0;
+};
+
+TInk InkOf(const TRect& r, const std::function<TColor(int, int)>& at) {
+  std::map<TColor, int> counts;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) ++counts[at(x, y)];
+  TInk ink;
+  int most = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > most) {
+      most = n;
+      ink.background = colour;
+    }
+  ink.box = TRect(r.Right, r.Bottom, r.Left, r.Top);
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x)
+      if (at(x, y) != ink.background) {
+        ++ink.pixels;
+        ink.box = TRect(std::min(ink.box.Left, x), std::min(ink.box.Top, y), std::max(ink.box.Right, x + 1),
+                        std::max(ink.box.Bottom, y + 1));
+      }
+  return ink;
+}
+
+// The ink of a control's caption written whole, in its font, on the background it has on
+// the screen, with room around it.
+TInk WholeCaption(TControl* c, TColor background) {
+  auto bmp = MakeOwned<TBitmap>();
+  TFont* font = c->Font();
+  TCanvas* canvas = bmp->Canvas();
+  canvas->SetFont(font);
+  const SIZE text = canvas->TextExtent(c->Caption());
+  bmp->SetSize(text.cx + 20, text.cy * 3);
+  canvas->SetFont(font);
+  canvas->Brush()->SetColor(background);
+  canvas->FillRect(TRect(0, 0, bmp->Width(), bmp->Height()));
+  canvas->TextOut(10, text.cy, c->Caption());
+  return InkOf(TRect(0, 0, bmp->Width(), bmp->Height()), [&](int x, int y) { return canvas->Pixels(x, y); });
+}
+
+// Every form the book shows writes each caption of a label or a check box whole: the ink
+// inside the control is the ink of the caption written with room around it, no row and
+// no pixel less. Before, the song face's stand-in had a line of 19 rows at 14 pixels,
+// and the edit dialog's labels of 14 rows lost the tops and the descenders of their text
+// (住 read as 件, Homepage lost its g and p).
+TEST_F(ScreensTest, EveryFormWritesItsCaptionsWhole) {
+  MakeDatabase({kContacts[1], kContacts[2], kContacts[3]});
+  EncipherBook(Key1234());
+  std::map<std::string, int> checkedOf;
+  auto check = [&](TCustomForm* form, const char* name) {
+    ASSERT_NE(form, nullptr) << name;
+    SCOPED_TRACE(name);
+    UpdateWindow(form->Handle());
+    const auto lines = CaptionLines(form);
+    auto whole = [&](const testsupport::TScreenShot& shot, TControl* c, const TRect& r) {
+      const TInk seen = InkOf(r, [&](int x, int y) { return shot.At(x, y); });
+      const TInk want = WholeCaption(c, seen.background);
+      return seen.box.Height() == want.box.Height() && seen.box.Width() == want.box.Width() &&
+             seen.pixels == want.pixels;
+    };
+    const testsupport::TScreenShot shot = testsupport::ShotWhen([&](const testsupport::TScreenShot& s) {
+      return std::all_of(lines.begin(), lines.end(), [&](const auto& l) { return whole(s, l.first, l.second); });
+    });
+    ASSERT_TRUE(HeadlessBackend().SaveWindowPng(form->Handle(), ArtifactPath((std::string("form_") + name + "_headless.png").c_str())));
+    for (const auto& [c, r] : lines) {
+      const TInk seen = InkOf(r, [&](int x, int y) { return shot.At(x, y); });
+      const TInk want = WholeCaption(c, seen.background);
+      EXPECT_EQ(seen.box.Height(), want.box.Height()) << c->Name() << " " << AnsiToUtf8(c->Caption()) << ": rows of ink";
+      EXPECT_EQ(seen.box.Width(), want.box.Width()) << c->Name() << " " << AnsiToUtf8(c->Caption());
+      EXPECT_EQ(seen.pixels, want.pixels) << c->Name() << " " << AnsiToUtf8(c->Caption());
+    }
+    checkedOf[name] = static_cast<int>(lines.size());
+  };
+  // The password dialog of the start-up, then the dialogs the main window opens.
+  Script({[&] {
+            check(Up<Tfrm_pass>(), "pass");
+            InjectText(u"1234");
+          },
+          [] { InjectText(u"5678"); }, [] { InjectText(u"0012"); }, [] { Key(VK_RETURN); }});
+  ASSERT_TRUE(StartBook());
+  SetIdleHandler(nullptr);
+  check(frm_main, "main");
+  Shortcut('N', {[&] {
+    Tfrm_edit* e = Up<Tfrm_edit>();
+    check(e, "edit");
+    if (e) Click(CentreOf(e->btn_cancel));
+  }});
+  // The settings' check boxes are on their second page.
+  Shortcut('S', {[&] {
+                   Tfrm_set* d = Up<Tfrm_set>();
+                   ASSERT_NE(d, nullptr);
+                   const TRect tab = d->PageControl->TabRect(1);
+                   Click(d->PageControl->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)));
+                 },
+                 [&] {
+                   check(Up<Tfrm_set>(), "set");
+                   Key(VK_ESCAPE);
+                 }});
+  Search(u8"13700000000");
+  ASSERT_TRUE(frm_main->btn_save->Visible());
+  Script({[&] {
+    Tfrm_sele* s = Up<Tfrm_sele>();
+    check(s, "sele");
+    if (s) Click(CentreOf(s->btn_cancel1));
+  }});
+  Click(CentreOf(frm_main->btn_save));
+  Pump();
+  SetIdleHandler(nullptr);
+  // The edit dialog's sixteen labels, the password dialog's two and the settings' two
+  // check boxes were looked at; the main window and the selection dialog write only in
+  // their boxes, lists, grid and buttons.
+  EXPECT_EQ(checkedOf, (std::map<std::string, int>{{"pass", 2}, {"main", 0}, {"edit", 16}, {"set", 2}, {"sele", 0}}));
+}
 
 TEST_F(ScreensTest, TheMainWindowWithItsMenuOpen) {
   MakeDatabase();

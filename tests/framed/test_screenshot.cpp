@@ -84,12 +84,14 @@ TEST_F(FramedTest, ScreenshotOfAWindowOfFramedControls) {
   Pump();
   ASSERT_TRUE(HeadlessBackend().SaveScreenPng(ShotPath("framed_window.png")));
 
-  // The search box: status frame in shades of its silver face, silver inside.
+  // The search box: status frame in shades of its silver face, silver inside (on its
+  // middle row: its height follows its font's line).
   TColor silver = ColorToRGB(clSilver);
-  EXPECT_EQ(WindowPixel(edt, 0, 20), ShadeColor(clSilver, 50));
-  EXPECT_EQ(WindowPixel(edt, edt->Width() - 1, 20), TintColor(clSilver, 100));
-  EXPECT_EQ(WindowPixel(edt, 1, 20), silver);
-  EXPECT_EQ(WindowPixel(edt, 8, 20), silver);
+  const int mid = edt->Height() / 2;
+  EXPECT_EQ(WindowPixel(edt, 0, mid), ShadeColor(clSilver, 50));
+  EXPECT_EQ(WindowPixel(edt, edt->Width() - 1, mid), TintColor(clSilver, 100));
+  EXPECT_EQ(WindowPixel(edt, 1, mid), silver);
+  EXPECT_EQ(WindowPixel(edt, 8, mid), silver);
   // The list box: a flat navy frame, and a header band without its prefix.
   EXPECT_EQ(WindowPixel(list, 0, 50), clNavy);
   EXPECT_EQ(WindowPixel(list, list->Width() - 1, 50), clNavy);

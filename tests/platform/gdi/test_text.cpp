@@ -1,6 +1,7 @@
 // Fonts, text extents and metrics, TextOut and DrawText.
 #include "gdi_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -44,12 +45,30 @@ class TextTest : public GdiTest {
     GetTextMetricsA(dc, &tm);
     return tm;
   }
+  // The surface's pixels once a text is drawn at its top left.
+  std::vector<uint32_t> DrawnA(const char* s) {
+    ClearSurface(surf, 0xFFFFFFFFu);
+    TextOutA(dc, 0, 0, s, static_cast<int>(std::strlen(s)));
+    return AllPixels();
+  }
+  std::vector<uint32_t> DrawnW(const std::u16string& s) {
+    ClearSurface(surf, 0xFFFFFFFFu);
+    TextOutW(dc, 0, 0, reinterpret_cast<LPCWSTR>(s.data()), static_cast<int>(s.size()));
+    return AllPixels();
+  }
+  std::vector<uint32_t> AllPixels() const {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < H; ++y) px.insert(px.end(), surf->Row(y), surf->Row(y) + W);
+    return px;
+  }
   HFONT font = nullptr;
   HGDIOBJ old = nullptr;
 };
 
 TEST(GdiFonts, FaceNamesMapToInstalledFonts) {
-  EXPECT_NE(GetMappedFontFile("宋体").find("wqy"), std::string::npos);
+  EXPECT_NE(GetMappedFontFile("宋体").find("uming"), std::string::npos);
+  EXPECT_NE(GetMappedFontFile("").find("uming"), std::string::npos);
+  EXPECT_NE(GetMappedFontFile("黑体").find("wqy"), std::string::npos);
   EXPECT_NE(GetMappedFontFile("Arial").find("LiberationSans"), std::string::npos);
   EXPECT_NE(GetMappedFontFile("Times New Roman").find("LiberationSerif"), std::string::npos);
   EXPECT_NE(GetMappedFontFile("Courier New").find("LiberationMono"), std::string::npos);
@@ -185,13 +204,13 @@ TEST_F(TextTest, TextOutAlignmentAndBackground) {
   EXPECT_LE(right.Top, 40);  // capitals reach above the baseline
   EXPECT_GT(right.Top, 40 - tm.tmAscent - 1);
 
-  // Opaque mode fills the whole text cell.
+  // Opaque mode fills the whole text cell (of a word that fits the surface).
   ClearSurface(surf, 0xFFFFFFFFu);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, kRed);
-  TextOutA(dc, 5, 5, kLatin, static_cast<int>(std::strlen(kLatin)));
-  EXPECT_EQ(Ink(), RECT(5, 5, 5 + sz.cx, 5 + tm.tmHeight));
+  TextOutA(dc, 5, 5, "Hello", 5);
+  EXPECT_EQ(Ink(), RECT(5, 5, 5 + Extent("Hello").cx, 5 + tm.tmHeight));
 
   // ExtTextOut clipped to a rectangle with an opaque fill.
   ClearSurface(surf, 0xFFFFFFFFu);
@@ -209,6 +228,59 @@ TEST_F(TextTest, LatinFaceFallsBackForChinese) {
   EXPECT_GT(CountNot(), 30);
   SelectObject(dc, prev);
   DeleteObject(arial);
+}
+
+// The song face's line is its em (14 rows at -14), and the forms size their labels to
+// it: every row of ink, of Chinese with its dots, of Latin with its descenders and of a
+// character the stand-in lacks, lies inside that line. Before, the stand-in's line was
+// 19 rows at -14, and a label 14 rows high cut the ink of both ends.
+TEST_F(TextTest, SongTextStaysInsideTheSongLine) {
+  struct TCase {
+    const char16_t* text;
+    bool chinese;
+    int inkPercent;  // of the em, at least: drawn near its size, not shrunk away
+  };
+  // 刏 is one of the rare characters the stand-in lacks; the Hei face draws it, fitted
+  // into the same line and so smaller.
+  const TCase texts[] = {{u"住宅电话", true, 80}, {u"号码分组", true, 80}, {u"刏", true, 65},
+                         {u"Homepage", false, 50}, {u"Email|gj", false, 50}, {u"[(Q_y)]", false, 50}};
+  for (int px : {12, 14, 15}) {
+    HFONT song = MakeFont("宋体", -px);
+    HGDIOBJ prev = SelectObject(dc, song);
+    TEXTMETRICA tm = Metrics();
+    EXPECT_EQ(tm.tmHeight, px);
+    EXPECT_EQ(tm.tmInternalLeading, 0);
+    for (const TCase& c : texts) {
+      SCOPED_TRACE(testing::Message() << px << " px, text " << (&c - texts));
+      const int n = static_cast<int>(std::char_traits<char16_t>::length(c.text));
+      SIZE sz{};
+      GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(c.text), n, &sz);
+      // The widths of the song face: a Chinese character an em, a Latin one half.
+      EXPECT_EQ(sz.cx, c.chinese ? n * px : n * ((px + 1) / 2));
+      ClearSurface(surf, 0xFFFFFFFFu);
+      const int top = 20;
+      TextOutW(dc, 0, top, reinterpret_cast<LPCWSTR>(c.text), n);
+      const RECT ink = Ink();
+      ASSERT_LT(ink.Left, ink.Right);
+      EXPECT_GE(ink.Top, top);
+      EXPECT_LE(ink.Bottom, top + tm.tmHeight);
+      EXPECT_GE((ink.Bottom - ink.Top) * 100, px * c.inkPercent);
+    }
+    SelectObject(dc, prev);
+    DeleteObject(song);
+  }
+}
+
+// A character the song stand-in lacks comes from the Hei face, not as the missing-glyph
+// box that a code no face has gets.
+TEST_F(TextTest, SongFallsBackPerCharacter) {
+  HFONT song = MakeFont("宋体", -14);
+  HGDIOBJ prev = SelectObject(dc, song);
+  const auto rare = DrawnW(u"刏"), none = DrawnW(u"\u0378"), common = DrawnW(u"住");
+  EXPECT_NE(rare, none);
+  EXPECT_NE(common, none);
+  SelectObject(dc, prev);
+  DeleteObject(song);
 }
 
 TEST_F(TextTest, BoldUnderlineAndVerticalText) {
@@ -510,18 +582,78 @@ TEST_F(TextTest, LearntPairsDrawAsTheirCharacters) {
 TEST_F(TextTest, CharactersKeptSideBySideStayApart) {
   HFONT fresh = MakeFont("宋体", -21);
   HGDIOBJ prev = SelectObject(dc, fresh);
-  auto pixels = [&](const char* s) {
-    ClearSurface(surf, 0xFFFFFFFFu);
-    TextOutA(dc, 0, 0, s, static_cast<int>(std::strlen(s)));
-    std::vector<uint32_t> px;
-    for (int y = 0; y < H; ++y) px.insert(px.end(), surf->Row(y), surf->Row(y) + W);
-    return px;
-  };
-  const std::vector<uint32_t> twice = pixels("中中"), other = pixels("中亭");
+  const std::vector<uint32_t> twice = DrawnA("中中"), other = DrawnA("中亭");
   EXPECT_NE(twice, other);
-  EXPECT_EQ(pixels("中中"), twice);
+  EXPECT_EQ(DrawnA("中中"), twice);
   SelectObject(dc, prev);
   DeleteObject(fresh);
+}
+
+// Every double-byte character of the system's code page, in the song face at the sizes
+// the forms use, keeps its ink inside the song line, and every ideograph takes an em:
+// the rare ones the stand-in lacks as well as its own.
+TEST(SongLine, EveryCharacterOfTheCodePageStaysInsideTheLine) {
+  struct TChar {
+    std::string code;
+    bool ideograph;
+  };
+  std::vector<TChar> chars;
+  for (int lead = 0x81; lead <= 0xFE; ++lead)
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      const WideString w = AnsiToWide(pair);
+      // Codes without a character, and those of the user's own area, which no face has.
+      if (w.size() != 1 || w[0] == u'?' || w[0] == 0xFFFD || (w[0] >= 0xE000 && w[0] < 0xF900)) continue;
+      chars.push_back({pair, w[0] >= 0x4E00 && w[0] <= 0x9FFF});
+    }
+  ASSERT_GT(chars.size(), 21000u);
+  constexpr int kPerRow = 40;
+  // Every character at the labels' size; at the others every third ideograph (each
+  // costs a hinted rendering) and every other character.
+  for (int px : {14, 12, 15}) {
+    SCOPED_TRACE(testing::Message() << px << " px");
+    std::vector<std::string> rows(1);
+    for (size_t i = 0; i < chars.size(); ++i) {
+      if (px != 14 && chars[i].ideograph && i % 3) continue;
+      if (rows.back().size() == 2 * kPerRow) rows.emplace_back();
+      rows.back() += chars[i].code;
+    }
+    TSurface* surf = CreateSurface(kPerRow * px + 8, 3 * px);
+    HDC dc = CreateSurfaceDC(surf, POINT(0, 0), nullptr);
+    HFONT song = MakeFont("宋体", -px);
+    HGDIOBJ prev = SelectObject(dc, song);
+    SetBkMode(dc, TRANSPARENT);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    ASSERT_EQ(tm.tmHeight, px);
+    int outside = 0;
+    std::string firstOutside;
+    for (const std::string& row : rows) {
+      ClearSurface(surf, 0xFFFFFFFFu);
+      TextOutA(dc, 0, px, row.data(), static_cast<int>(row.size()));
+      for (int y = 0; y < surf->height; ++y) {
+        if (y >= px && y < px + tm.tmHeight) continue;
+        const uint32_t* line = surf->Row(y);
+        if (std::any_of(line, line + surf->width, [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; })) {
+          if (!outside++) firstOutside = AnsiToUtf8(row);
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(outside, 0) << "first row with ink outside the line: " << firstOutside;
+    int narrow = 0;
+    for (const TChar& c : chars) {
+      SIZE one{};
+      GetTextExtentPoint32A(dc, c.code.data(), 2, &one);
+      narrow += c.ideograph && one.cx != px;
+    }
+    EXPECT_EQ(narrow, 0) << "ideographs not an em wide";
+    SelectObject(dc, prev);
+    DeleteObject(song);
+    DeleteSurfaceDC(dc);
+    DestroySurface(surf);
+  }
 }
 
 }  // namespace

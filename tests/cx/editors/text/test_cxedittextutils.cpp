@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 class TextLayout : public ::testing::Test {
@@ -67,6 +69,20 @@ class TextLayout : public ::testing::Test {
     int n = 0;
     for (int y = R.Top; y < R.Bottom; ++y)
       for (int x = R.Left; x < R.Right; ++x) n += At(x, y) == ColorToRGB(C);
+    return n;
+  }
+  // Pixels within a small distance of a colour in each channel: the cores of text
+  // strokes, which a face with strokes thinner than a pixel never covers whole.
+  int CountNear(const TRect& R, TColor C) {
+    const TColor want = ColorToRGB(C);
+    int n = 0;
+    for (int y = R.Top; y < R.Bottom; ++y)
+      for (int x = R.Left; x < R.Right; ++x) {
+        const TColor c = At(x, y);
+        bool near = true;
+        for (int shift : {0, 8, 16}) near = near && std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) < 0x40;
+        n += near;
+      }
     return n;
   }
   // The rightmost column of R with ink; -1 when none.
@@ -253,9 +269,12 @@ TEST_F(TextLayout, ClippedMultiLineTextEndsWithAnEllipsisOnTheLastVisibleRow) {
     EXPECT_EQ(InkIn(TRect(0, r.Bottom, 300, 200)), 0) << font << ": clipped at the bottom";
     EXPECT_EQ(InkIn(TRect(r.Right, 0, 300, 200)), 0) << font << ": clipped at the right";
     EXPECT_GT(InkIn(TRect(r.Left, r.Top + h, r.Right, r.Bottom)), 0) << font << ": the second row is partly shown";
-    // The second row is the last visible one: its text and "..." end inside the width.
+    // The second row is the last visible one: its text and "..." end inside the width,
+    // the text less than one of its characters before the dots (the widest Latin one, a
+    // Chinese one an em).
     const int ellipsisWidth = MakeTextParams(DC(), cxtlEndEllipsis).EllipsisWidth;
-    EXPECT_GE(RightmostInk(TRect(r.Left, r.Top + h, r.Right, r.Bottom)), r.Right - ellipsisWidth - W("W"))
+    const int oneChar = W(std::string(font) == "Arial" ? "W" : "我");
+    EXPECT_GE(RightmostInk(TRect(r.Left, r.Top + h, r.Right, r.Bottom)), r.Right - ellipsisWidth - oneChar)
         << font;
   }
 }
@@ -300,7 +319,7 @@ TEST_F(TextLayout, TheSelectionIsHighlightedWhereItsCharactersAre) {
     const int selRight = selLeft + W(second);
     const TRect row1(selLeft, r.Top, selRight, r.Top + h);
     EXPECT_GT(CountColor(row1, clNavy), row1.Width() * h / 2) << font;
-    EXPECT_GT(CountColor(row1, clWhite), 0) << font << ": the selected text drawn in its own colour";
+    EXPECT_GT(CountNear(row1, clWhite), 0) << font << ": the selected text drawn in its own colour";
     EXPECT_EQ(CountColor(TRect(r.Left, r.Top, selLeft, r.Top + h), clNavy), 0) << font;
     EXPECT_EQ(CountColor(TRect(selRight + 1, r.Top, r.Right, r.Top + h), clNavy), 0) << font;
     EXPECT_GT(InkIn(TRect(r.Left, r.Top, selLeft, r.Top + h)), 0) << font << ": the rest stays black";
