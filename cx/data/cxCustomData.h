@@ -1104,7 +1104,7 @@ class TcxCustomDataController : public TPersistent {
 
   void Assign(TPersistent* Source) override;
 
-  // Values and items
+  // What may be edited, and the edit under way
   virtual int GetEditOperations();
   virtual int GetEditState();
 
