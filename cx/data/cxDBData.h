@@ -495,17 +495,7 @@ class TcxDBDataController : public TcxCustomDataController {
   void SetSelectionAnchor(int ARowIndex) override;
 
   // Added virtual operations
-  virtual void DataSetCurrentChanged(bool /*AIsCurrent*/) {}
-  virtual void DataSourceChanged() {}
-  virtual void InitInsertedRecord(int /*ARecordIndex*/) {}
-  virtual int GetDefaultGridModeBufferCount() { return 100; }
-  virtual void DoDataSetChanged() { DataChanged(dcRecord, -1, -1); }
-  virtual int FindRecordByKeyProc(const std::vector<Variant>& AKeyValues);
-  virtual bool LocateDataSetRecord(int ARecordIndex);
   virtual void DataSetSynchronized() {}
-  virtual TcxDBProviderDetailFilterAdapter* GetDetailFilterAdapter();
-  // The view focuses the item of a field the data set asks to focus; false here.
-  virtual bool FocusItem(int /*AItemIndex*/) { return false; }
 
   // For other subsystems
   TDataSource* GetDataSource() const;
@@ -561,6 +551,18 @@ class TcxDBDataController : public TcxCustomDataController {
   TcxDBDataDetailHasChildrenEvent OnDetailHasChildren;
 
  protected:
+  // Added virtual operations
+  virtual void DataSetCurrentChanged(bool /*AIsCurrent*/) {}
+  virtual void DataSourceChanged() {}
+  virtual void InitInsertedRecord(int /*ARecordIndex*/) {}
+  virtual int GetDefaultGridModeBufferCount() { return 100; }
+  virtual void DoDataSetChanged() { DataChanged(dcRecord, -1, -1); }
+  virtual int FindRecordByKeyProc(const std::vector<Variant>& AKeyValues);
+  virtual bool LocateDataSetRecord(int ARecordIndex);
+  virtual TcxDBProviderDetailFilterAdapter* GetDetailFilterAdapter();
+  // The view focuses the item of a field the data set asks to focus; false here.
+  virtual bool FocusItem(int /*AItemIndex*/) { return false; }
+
   // Classes
   TcxCustomDataProviderClass GetDataProviderClass() override { return &TcxDBDataProvider::Create; }
   TcxDataSelectionClass GetDataSelectionClass() override { return &TcxDBDataSelection::Create; }
@@ -616,6 +618,7 @@ class TcxDBDataController : public TcxCustomDataController {
   friend class TcxDBDataSummaryItem;
   friend class TcxDBDataModeController;  // a change of grid mode restructures the data
   friend class TcxDBDataFilterCriteria;  // the data-set filter leaves the edit and syncs a detail first
+  friend class TcxCustomDataControllerTestAccess;  // each test program's reach into the hooks
   void UpdateKeyField();
   void ClearMasterDetailKeyFields();
   void FreeKeyField();

@@ -144,6 +144,9 @@ class TcxCustomDataControllerTestAccess {
   static TcxDataFilterList* FilterList(const P& c) { return Of(c)->FilterList(); }
   template <class P>
   static bool FocusSelectedRow(const P& c, int ASelectionIndex) { return Of(c)->FocusSelectedRow(ASelectionIndex); }
+  // A data-set controller's.
+  template <class P>
+  static auto GetDetailFilterAdapter(const P& c) { return c->GetDetailFilterAdapter(); }
 
  private:
   template <class P>

@@ -258,9 +258,9 @@ TEST(cxDBValueTypes, FollowTheFieldTypes) {
 
 TEST(cxDBAdapters, DetailFilterAdapterIsThereForEveryDataSet) {
   Own<TDBController> c(TDBController::New());
-  EXPECT_NE(c->GetDetailFilterAdapter(), nullptr);
+  EXPECT_NE(Hooks::GetDetailFilterAdapter(c), nullptr);
   cxDBDataFinalization();
-  EXPECT_THROW(c->GetDetailFilterAdapter(), EcxInvalidDataControllerOperation);
+  EXPECT_THROW(Hooks::GetDetailFilterAdapter(c), EcxInvalidDataControllerOperation);
   cxDBDataInitialization();
   EXPECT_NE(DetailFilterAdapters(), nullptr);
 }
