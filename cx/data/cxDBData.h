@@ -551,18 +551,6 @@ class TcxDBDataController : public TcxCustomDataController {
   TcxDBDataDetailHasChildrenEvent OnDetailHasChildren;
 
  protected:
-  // Added virtual operations
-  virtual void DataSetCurrentChanged(bool /*AIsCurrent*/) {}
-  virtual void DataSourceChanged() {}
-  virtual void InitInsertedRecord(int /*ARecordIndex*/) {}
-  virtual int GetDefaultGridModeBufferCount() { return 100; }
-  virtual void DoDataSetChanged() { DataChanged(dcRecord, -1, -1); }
-  virtual int FindRecordByKeyProc(const std::vector<Variant>& AKeyValues);
-  virtual bool LocateDataSetRecord(int ARecordIndex);
-  virtual TcxDBProviderDetailFilterAdapter* GetDetailFilterAdapter();
-  // The view focuses the item of a field the data set asks to focus; false here.
-  virtual bool FocusItem(int /*AItemIndex*/) { return false; }
-
   // Classes
   TcxCustomDataProviderClass GetDataProviderClass() override { return &TcxDBDataProvider::Create; }
   TcxDataSelectionClass GetDataSelectionClass() override { return &TcxDBDataSelection::Create; }
@@ -602,9 +590,19 @@ class TcxDBDataController : public TcxCustomDataController {
   bool FocusSelectedRow(int ASelectionIndex) override;
   void SyncMasterPos() override;
   AnsiString DoGetFilterItemCaption(TObject* AItem) override;
+  void RecordLoaded(int ARecordIndex) override;
 
   // Added virtual operations
-  void RecordLoaded(int ARecordIndex) override;
+  virtual void DataSetCurrentChanged(bool /*AIsCurrent*/) {}
+  virtual void DataSourceChanged() {}
+  virtual void InitInsertedRecord(int /*ARecordIndex*/) {}
+  virtual int GetDefaultGridModeBufferCount() { return 100; }
+  virtual void DoDataSetChanged() { DataChanged(dcRecord, -1, -1); }
+  virtual int FindRecordByKeyProc(const std::vector<Variant>& AKeyValues);
+  virtual bool LocateDataSetRecord(int ARecordIndex);
+  virtual TcxDBProviderDetailFilterAdapter* GetDetailFilterAdapter();
+  // The view focuses the item of a field the data set asks to focus; false here.
+  virtual bool FocusItem(int /*AItemIndex*/) { return false; }
 
   void SetFieldNames(TcxDBDataField* AField, const AnsiString& ANames, bool AIsLookupKeys);
   void BindField(TcxDBDataField* AField, bool ASubFieldsOnly);
