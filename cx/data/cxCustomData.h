@@ -1537,7 +1537,7 @@ class TcxCustomDataController : public TPersistent {
   bool ChangeFieldSetting(int AItemIndex, V (TcxCustomDataField::*Get)() const, void (TcxCustomDataField::*Set)(V),
                           V AValue);
 
-  // Fields, in the order the Part lists them.
+  // Fields, in the order of the design's field table.
   bool active_ = false;
   bool afterSummaryDeferred_ = false;
   int bookmarkRecordIndex_ = -1;
