@@ -7,9 +7,10 @@
 //
 // The first opening is a fresh process's: each round starts this program again as a
 // child that opens once (after the database file is cached, as a start of the day's
-// second run finds it), beside a child in which SQLite alone reads the rows. Each child
-// reports the opening's wall time and its process CPU time (every thread, getrusage);
-// the figures are the children's, through manual time.
+// second run finds it), beside a child in which SQLite alone opens the file and reads
+// the rows that opening shows, the window's page. Each child reports the opening's wall
+// time and its process CPU time (every thread, getrusage); the figures are the
+// children's, through manual time, with their ratios to SQLite's.
 #include "bench/sqlite_steps.h"
 #include "cx/data/cxDBData.h"
 
@@ -209,7 +210,7 @@ int RunChild(const char* AWhat) {
     sqlite3_open_v2(HostPath(Database()).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, kSql, -1, &st, nullptr);
-    StepAllAsText(st, bytes);
+    StepAsText(st, bytes, kPage);
     sqlite3_finalize(st);
   }
   const double cpu = CpuSeconds() - cpu0;
@@ -254,12 +255,13 @@ TChildFigures InChild(const char* AWhat) {
   return f;
 }
 
-// Each round a child opens once, and a child in which SQLite alone reads the rows; the
-// time is the opening's wall time, and the counters its CPU time and both of SQLite's.
+// Each round a child opens once, and a child in which SQLite alone reads the window's
+// rows; the time is the opening's wall time, and the counters its CPU time, both of
+// SQLite's and the opening's over SQLite's.
 void OpenGridModeInAFreshProcess(benchmark::State& state) {
   Database();
   InChild("sqlite");  // the file in the page cache
-  double cpu = 0, refWall = 0, refCpu = 0;
+  double wall = 0, cpu = 0, refWall = 0, refCpu = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
     const TChildFigures open = InChild("open");
@@ -269,6 +271,7 @@ void OpenGridModeInAFreshProcess(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(open.wall);
+    wall += open.wall;
     cpu += open.cpu;
     refWall += ref.wall;
     refCpu += ref.cpu;
@@ -279,6 +282,8 @@ void OpenGridModeInAFreshProcess(benchmark::State& state) {
   state.counters["cpu_ms"] = cpu / n * 1e3;
   state.counters["sqlite_wall_ms"] = refWall / n * 1e3;
   state.counters["sqlite_cpu_ms"] = refCpu / n * 1e3;
+  state.counters["wall_x_sqlite"] = refWall > 0 ? wall / refWall : 0;
+  state.counters["cpu_x_sqlite"] = refCpu > 0 ? cpu / refCpu : 0;
 }
 void OpenGridMode(benchmark::State& state) { Open(state, false); }
 

@@ -24,6 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,12 +109,36 @@ const TKeystroke kCases[] = {
     {"", "z"},      // 3: the one-letter text, right after the full list
 };
 
+// The first place of Text (n bytes, n >= 1) in [At, End), or null: as a search written for
+// speed finds it, sixteen places a step tested for the text's first and last byte and
+// only those compared whole (the library's own search of a short text tests every place
+// in turn, several times slower).
+const char* FindBytes(const char* At, const char* End, const char* Text, size_t n) {
+  const auto size = static_cast<size_t>(End - At);
+  if (n > size) return nullptr;
+  if (n == 1) return static_cast<const char*>(memchr(At, Text[0], size));
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(Text[0]), last = _mm_set1_epi8(Text[n - 1]);
+  for (; i + n - 1 + 16 <= size; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + i + n - 1));
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last));
+    for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(both)); hits; hits &= hits - 1) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(hits));
+      if (memcmp(At + at + 1, Text + 1, n - 2) == 0) return At + at;
+    }
+  }
+#endif
+  return static_cast<const char*>(memmem(At + i, size - i, Text, n));
+}
+
 // The reference: the book's texts in plain memory, in name order, as a program written
 // for this one search keeps them: each row's searched texts (every shown column, then the
 // pinyin joined with the initials) lowered and laid one after another, row after row, in
-// one buffer scanned for the typed text in one pass, the rows met in the same pass; and
-// every shown text's width, measured once when the book is read, the widest of each
-// column among the rows found kept.
+// one buffer scanned for the typed text in one pass (FindBytes), the rows met in the same
+// pass; and every shown text's width, measured once when the book is read, the widest of
+// each column among the rows found kept.
 class TPlainBook {
  public:
   TPlainBook(const std::string& dir, HDC dc) {
@@ -148,9 +175,9 @@ class TPlainBook {
     const char* base = bytes_.data();
     const char* end = base + bytes_.size();
     for (const char* at = base; at < end;) {
-      const void* f = memmem(at, static_cast<size_t>(end - at), lower.data(), lower.size());
+      const char* f = FindBytes(at, end, lower.data(), lower.size());
       if (!f) break;
-      const auto pos = static_cast<size_t>(static_cast<const char*>(f) - base);
+      const auto pos = static_cast<size_t>(f - base);
       while (rowEnd_[row] <= pos) ++row;
       ++found;
       const int* w = widths_.data() + row * kShown;

@@ -126,8 +126,7 @@ function(brisquell_test name)
   # No absolute path is compiled in (tests/support/binary_dir.h finds the build folder), so the
   # compiler cache serves clones in other folders.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  # A test's own code is seldom where its time goes, and at -O2 its assertion macros took
-  # half the build's time: tests compile with ${BRISQUELL_TEST_OPT}, the libraries as built.
+  # The test's own code compiles with BRISQUELL_TEST_OPT (why: the top CMakeLists.txt).
   if(BRISQUELL_TEST_OPT)
     target_compile_options(${name} PRIVATE ${BRISQUELL_TEST_OPT})
   endif()
@@ -175,21 +174,33 @@ function(brisquell_bound_tests)
 endfunction()
 
 # Embeds the files of a folder as resources of one kind, named by their base names, in
-# an object library (object files keep their registrations when linked).
+# an object library (object files keep their registrations when linked). Each file
+# becomes a fragment of data, and one unit a kind includes them all: a unit a file
+# parsed the registry's header sixty-seven times and cost a twentieth of a cold build.
 function(brisquell_resources target kind)
   set(_gen)
+  set(_text "// Generated: every ${kind} resource of ${target}.\n#include \"platform/core/formres.h\"\n\n")
   foreach(_f ${ARGN})
     get_filename_component(_name "${_f}" NAME_WE)
     string(MAKE_C_IDENTIFIER "${kind}_${_name}" _sym)
-    set(_out "${CMAKE_CURRENT_BINARY_DIR}/res_${_sym}.cpp")
+    set(_out "${CMAKE_CURRENT_BINARY_DIR}/res_${_sym}.inc")
     add_custom_command(OUTPUT "${_out}"
-      COMMAND ${CMAKE_COMMAND} -DIN=${_f} -DOUT=${_out} -DKIND=${kind} -DNAME=${_name}
+      COMMAND ${CMAKE_COMMAND} -DIN=${_f} -DOUT=${_out} -DKIND=${kind} -DNAME=${_name} -DSYMBOL=${_sym}
               -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResource.cmake
       DEPENDS "${_f}" ${PROJECT_SOURCE_DIR}/cmake/EmbedResource.cmake
       VERBATIM)
     list(APPEND _gen "${_out}")
+    string(APPEND _text "#include \"res_${_sym}.inc\"\n")
   endforeach()
-  target_sources(${target} PRIVATE ${_gen})
+  if(NOT _gen)
+    return()
+  endif()
+  set(_unit "${CMAKE_CURRENT_BINARY_DIR}/res_${kind}.cpp")
+  _brisquell_write_if_changed(${_unit} "${_text}")
+  # The fragments are made before the unit compiles; the compiler's dependency list then
+  # follows each of them.
+  set_source_files_properties(${_gen} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${_gen} ${_unit})
 endfunction()
 
 # Links libraries whose units register themselves from static objects (platform/core/

@@ -2,6 +2,7 @@
 #include "cx/data/cxCustomData.h"
 
 #include "cx/data/cxVariants.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 #include <climits>
@@ -290,13 +291,10 @@ bool TcxCustomDataControllerInfo::CanFocusRow(int ARowIndex) {
 void TcxCustomDataControllerInfo::ChangeFocusedRowIndex(int ARowIndex) {
   // A pending edit that the focus change posts recalculates once, afterwards.
   ++lockCount_;
-  try {
+  {
+    auto unlock = Finally([&] { --lockCount_; });
     ChangeFocusedRow(ARowIndex, false);
-  } catch (...) {
-    --lockCount_;
-    throw;
   }
-  --lockCount_;
   CheckUpdate();
 }
 
@@ -335,18 +333,15 @@ void TcxCustomDataControllerInfo::ChangeFocusedRow(int ARowIndex, bool AForce) {
     if (prevFocusingInfo_->RowIndex >= count) prevFocusingInfo_->RowIndex = -1;
     if (allowed || prevFocusingInfo_->RowIndex != -1) RederiveFocus();
   };
-  try {
+  {
+    auto unfocus = OnFailure([&] { focusing_ = false; });
+    auto settled = Finally(settle);
     allowed = AForce || CanFocusRow(ARowIndex);
     if (allowed) {
       dataController_->DoFocusedRowChanged(ARowIndex);
       focusingInfo_->RowIndex = ARowIndex;
     }
-  } catch (...) {
-    settle();
-    focusing_ = false;
-    throw;
   }
-  settle();
   if (!focusingInfo_->IsEqual(prevFocusingInfo_)) {
     marks_ |= dciFocusedRow | dciFocusMarked;
     TcxCustomDataController* c = dataController_;
@@ -828,7 +823,12 @@ void TcxCustomDataControllerInfo::Sort() {
   lastSortedRecordCount_ = -1;
   if (c->IsGridMode() || recordList_.empty()) return;
   PrepareConversion(true);
-  try {
+  {
+    auto converted = Finally([&] { PrepareConversion(false); });
+    auto undo = OnFailure([&] {
+      editedRecord_ = cxNullEditingRecordIndex;
+      elementsReady_ = false;
+    });
     PrepareSortKeys();
     if (c->IsProviderMode() && c->Provider()->IsCustomSorting()) {
       c->Provider()->Sort();
@@ -863,13 +863,7 @@ void TcxCustomDataControllerInfo::Sort() {
       }
       editedRecord_ = cxNullEditingRecordIndex;
     }
-  } catch (...) {
-    editedRecord_ = cxNullEditingRecordIndex;
-    elementsReady_ = false;
-    PrepareConversion(false);
-    throw;
   }
-  PrepareConversion(false);
   if (static_cast<int>(recordList_.size()) == c->GetRecordCount()) {
     lastSortedList_ = recordList_;
     lastSortedRecordCount_ = c->GetRecordCount();
@@ -886,7 +880,8 @@ void TcxCustomDataControllerInfo::Group() {
     return;
   }
   PrepareConversion(true);
-  try {
+  {
+    auto converted = Finally([&] { PrepareConversion(false); });
     PrepareSortKeys();
     if (!elementsReady_ || static_cast<int>(elements_.size()) != count) UpdateElements();
     else RefreshLongTextRefs();
@@ -923,11 +918,7 @@ void TcxCustomDataControllerInfo::Group() {
     groups_->Item(open[static_cast<size_t>(levels - 1)]).EndRecordListIndex = count - 1;
     for (int j = levels - 2; j >= 0; --j)
       groups_->Item(open[static_cast<size_t>(j)]).EndRecordListIndex = open[static_cast<size_t>(j + 1)];
-  } catch (...) {
-    PrepareConversion(false);
-    throw;
   }
-  PrepareConversion(false);
   groups_->IndexPositions(count);
   for (int i = 0; i < groups_->ItemCount(); ++i) groups_->Item(i).Value = GroupValue(i);
 }
@@ -960,26 +951,21 @@ void TcxCustomDataControllerInfo::SaveExpanding() {
   // Visible groups only; every one is kept (with state 0 too), so that each entry finds
   // its parent again from the entries before it.
   c->SetGroupLocating(true);
-  try {
-    for (int i = 0; i < groups_->ItemCount();) {
-      const TcxDataGroupInfo& g = groups_->Item(i);
-      Byte state = 0;
-      if (g.Expanded && !always && (mode & 1)) state |= 1;
-      if ((mode & 2) && selection_->FindGroupRow(i) >= 0) state |= 2;
-      expandingInfos_->AddEntry(g.Level, g.Value, state);
-      if (g.Expanded || groups_->IsLeaf(i)) {
-        ++i;
-      } else {  // skip the collapsed subtree
-        int j = i + 1;
-        while (j < groups_->ItemCount() && groups_->Item(j).Level > g.Level) ++j;
-        i = j;
-      }
+  auto located = Finally([&] { c->SetGroupLocating(false); });
+  for (int i = 0; i < groups_->ItemCount();) {
+    const TcxDataGroupInfo& g = groups_->Item(i);
+    Byte state = 0;
+    if (g.Expanded && !always && (mode & 1)) state |= 1;
+    if ((mode & 2) && selection_->FindGroupRow(i) >= 0) state |= 2;
+    expandingInfos_->AddEntry(g.Level, g.Value, state);
+    if (g.Expanded || groups_->IsLeaf(i)) {
+      ++i;
+    } else {  // skip the collapsed subtree
+      int j = i + 1;
+      while (j < groups_->ItemCount() && groups_->Item(j).Level > g.Level) ++j;
+      i = j;
     }
-  } catch (...) {
-    c->SetGroupLocating(false);
-    throw;
   }
-  c->SetGroupLocating(false);
 }
 
 // The children of a group, found again in order: entries come in the groups' order, so the
@@ -1049,54 +1035,59 @@ void TcxCustomDataControllerInfo::RestoreExpanding() {
     if (selection_->AnchorRowIndex >= 0 && !selection_->IsRowSelected(selection_->AnchorRowIndex))
       selection_->ClearAnchor();
   };
+  auto finished = Finally(finish);
   if (IsGrouped()) {
     // Group rows of the old grouping go; the saved ones come back by their values.
     for (int i = selection_->GetCount(); i-- > 0;)
       if (selection_->GetItem(i).Level == -1) selection_->InternalDelete(i);
     TcxCustomDataController* c = dataController_;
     c->SetGroupLocating(true);
-    try {
-      // Children of every group (slot 0: the top level), in order.
-      std::vector<std::vector<int>> children(static_cast<size_t>(groups_->ItemCount()) + 1);
-      {
-        std::vector<int> parents(static_cast<size_t>(groups_->FieldCount()), -1);
-        for (int g = 0; g < groups_->ItemCount(); ++g) {
-          int level = groups_->Item(g).Level;
-          int parent = level == 0 ? -1 : parents[static_cast<size_t>(level - 1)];
-          children[static_cast<size_t>(parent + 1)].push_back(g);
-          parents[static_cast<size_t>(level)] = g;
-        }
+    auto located = Finally([&] { c->SetGroupLocating(false); });
+    // Children of every group (slot 0: the top level), in order.
+    std::vector<std::vector<int>> children(static_cast<size_t>(groups_->ItemCount()) + 1);
+    {
+      std::vector<int> parents(static_cast<size_t>(groups_->FieldCount()), -1);
+      for (int g = 0; g < groups_->ItemCount(); ++g) {
+        int level = groups_->Item(g).Level;
+        int parent = level == 0 ? -1 : parents[static_cast<size_t>(level - 1)];
+        children[static_cast<size_t>(parent + 1)].push_back(g);
+        parents[static_cast<size_t>(level)] = g;
       }
-      std::vector<int> found(static_cast<size_t>(groups_->FieldCount()), -1);
-      std::vector<int> cursor(static_cast<size_t>(groups_->FieldCount()), 0);
-      for (int i = 0; i < expandingInfos_->EntryCount(); ++i) {
-        const TcxDataExpandingInfo& e = expandingInfos_->Entry(i);
-        if (e.Level < 0 || e.Level >= groups_->FieldCount()) continue;
-        int parent = e.Level == 0 ? -1 : found[static_cast<size_t>(e.Level - 1)];
-        int g = -1;
-        if (e.Level == 0 || parent >= 0)
-          g = FindSavedGroup(children[static_cast<size_t>(parent + 1)], cursor[static_cast<size_t>(e.Level)], e.Level, e.Value);
-        found[static_cast<size_t>(e.Level)] = g;
-        if (e.Level + 1 < groups_->FieldCount()) cursor[static_cast<size_t>(e.Level + 1)] = 0;
-        if (g < 0) continue;
-        if ((mode & 1) && (e.State & 1)) groups_->Item(g).Expanded = true;
-        if ((mode & 2) && (e.State & 2)) selection_->InternalAdd(-1, groups_->Item(g).RowIndex, -1, g);
-      }
-    } catch (...) {
-      c->SetGroupLocating(false);
-      finish();
-      throw;
     }
-    c->SetGroupLocating(false);
+    std::vector<int> found(static_cast<size_t>(groups_->FieldCount()), -1);
+    std::vector<int> cursor(static_cast<size_t>(groups_->FieldCount()), 0);
+    for (int i = 0; i < expandingInfos_->EntryCount(); ++i) {
+      const TcxDataExpandingInfo& e = expandingInfos_->Entry(i);
+      if (e.Level < 0 || e.Level >= groups_->FieldCount()) continue;
+      int parent = e.Level == 0 ? -1 : found[static_cast<size_t>(e.Level - 1)];
+      int g = -1;
+      if (e.Level == 0 || parent >= 0)
+        g = FindSavedGroup(children[static_cast<size_t>(parent + 1)], cursor[static_cast<size_t>(e.Level)], e.Level, e.Value);
+      found[static_cast<size_t>(e.Level)] = g;
+      if (e.Level + 1 < groups_->FieldCount()) cursor[static_cast<size_t>(e.Level + 1)] = 0;
+      if (g < 0) continue;
+      if ((mode & 1) && (e.State & 1)) groups_->Item(g).Expanded = true;
+      if ((mode & 2) && (e.State & 2)) selection_->InternalAdd(-1, groups_->Item(g).RowIndex, -1, g);
+    }
   }
-  finish();
 }
 
 void TcxCustomDataControllerInfo::Update() {
   TcxCustomDataController* c = dataController_;
   inUpdate_ = true;
   bool summary = false;
-  try {
+  {
+    auto failed = OnFailure([&] {
+      elementsReady_ = false;
+      inUpdate_ = false;
+      Notify();
+    });
+    // The saved expansion and the sort keys serve one update, however it ends.
+    auto cleared = Finally([&] {
+      expandingInfos_->Clear();
+      sortKeys_.clear();
+      sortKeysReady_ = false;
+    });
     c->BeforeUpdate();
     summary = (marks_ & dciSummary) != 0;
     expanding_ = false;
@@ -1113,18 +1104,7 @@ void TcxCustomDataControllerInfo::Update() {
     RestoreExpanding();
     RefindFocusedRow();
     c->CheckBookmark(-1);
-  } catch (...) {
-    expandingInfos_->Clear();
-    sortKeys_.clear();
-    sortKeysReady_ = false;
-    elementsReady_ = false;
-    inUpdate_ = false;
-    Notify();
-    throw;
   }
-  expandingInfos_->Clear();
-  sortKeys_.clear();
-  sortKeysReady_ = false;
   if (expanding_) RemapSelection();
   if (marks_ & (dciSorting | dciExpanding)) c->RefreshSingleSelection();
   inUpdate_ = false;

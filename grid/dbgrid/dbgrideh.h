@@ -245,10 +245,31 @@ class TDBGridLineColorsEh : public TGridLineColorsEh {
 
 class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInplaceEditHolderEh {
   BRI_CLASS(TCustomDBGridEh, TCustomGridEh)
+  // The data link, the columns and the cell editor work on the grid as parts of it.
   friend class TGridDataLinkEh;
   friend class TDBGridColumnsEh;
   friend class TColumnEh;
   friend class TDBGridInplaceEdit;
+  // The selection classes and the bookmark list select, walk and repaint the grid's records.
+  friend class TBookmarkListEh;
+  friend class TDBGridEhSelection;
+  friend class TDBGridEhSelectionCols;
+  friend class TDBGridEhSelectionRect;
+  // The style is told the grid's focus and takes itself out of the grid when it goes.
+  friend class TDBGridEhStyle;
+  // The scroll-bar settings re-lay the grid out when they change.
+  friend class TDBGridEhScrollBar;
+  // The footers repaint the footer rows when their values change.
+  friend class TColumnFooterEh;
+  // Helpers of the editor, the cells and the row panel measure the tree indent, the
+  // column's own button and the panel's hot column.
+  friend int TreeIndentOf(TCustomDBGridEh* Grid, TColumnEh* Column);
+  friend int OwnButtonWidth(TCustomDBGridEh* Grid);
+  friend TGridDrawState PanelColumnState(TCustomDBGridEh* Grid, TGridDrawState State, int ARow, TColumnEh* Column);
+  // Each test program's access helper, for the state its tests assert where no public
+  // operation shows it.
+  friend struct TDBGridEhTestAccess;
+  // Paints the tree indent for the grid and the editor from the grid's tree state.
   friend void DrawMemTreeIndent(TCustomDBGridEh* Grid, TCanvas* Canvas, const TRect& C, bool LinesOnly, bool RowLines);
 
  public:
@@ -311,6 +332,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void ApplyFilter();
   // Clears every column's filter text and expression.
   void ClearFilter();
+ protected:
   // The grid's own filter drop-down, under a column's in-title filter button.
   void ShowTitleFilterList(TColumnEh* Column);
   void DropDownFilterList(TColumnEh* Column, const TRect& CellRect);
@@ -346,6 +368,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void UpdateFilterEditor(bool SetValue);
   virtual void SetFilterEditorValue(int Index);
 
+ public:
   IMemTableEh* HostMemTable() override { return memTable_; }
   bool HostLoading() override { return IsLoading(); }
   bool HostDesigning() override { return IsDesigning(); }
@@ -368,6 +391,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   }
 
   // ---- grouping of the rows (dbgrideh_grouping.cpp)
+ protected:
   bool GroupingActive() const;
   // Kind 0 inserted, 1 changed, 2 deleted, 3 moved from OldIndex, 4 reset.
   virtual void MemTableRecordChanged(int Index, int Kind, int OldIndex);
@@ -388,10 +412,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // With grouping the new record takes the keys of the group the data set stands in.
   void InsertRecord();
   void AppendRecord();
+ public:
   void SetDataGrouping(TDBGridEhDataGroupsEh* Value) { dataGrouping_->Assign(Value); }
   TEvent<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* Node, AnsiString& GroupRowText)> OnDataGroupGetRowText;
 
   // ---- the group panel above the titles
+ protected:
   void UpdateGroupPanel();
   void CalcGroupPanelLayout();
   int GroupPanelHeight() const { return OutBoundaryData()->TopIndent(); }
@@ -456,6 +482,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void DetectRowPanelSizingLine(int X, int Y, TGridStateEh& State, int& Index, int& Pos, int& Ofs,
                                 const TGridDrawInfoEh& Info);
   bool IsRowPanelTitlePoint(int X, int Y);
+ public:
   void SizingLineRange(const TGridDrawInfoEh& Info, int& From, int& To) override;
   bool HorzPixelScrolling() override;
   bool VertPixelScrolling() override;
@@ -463,6 +490,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void HideEditor() override;
   void UpdateEditor() override;
   void CommitEditorText() override;
+ protected:
   // The editor over the current column's place in the panel.
   TRect RowPanelEditorRect(int ACol, int ARow);
   // A point on the detail panel's sign in the column's place in the panel of row Cell.Y.
@@ -526,9 +554,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   TShiftState mouseDownShift_;
   bool designButtonDown_ = false;
 
- public:
   // ---- painting through a bitmap, tree nodes, cell edges and moving records by their
   //      indicator (dbgrideh_paint.cpp, dbgrideh_tree.cpp, dbgrideh_recordmove.cpp)
+ protected:
   virtual bool NeedsBufferedPaint();
   // Set once a paint needed the bitmap; never cleared.
   bool BufferedPaint() const { return bufferedPaint_; }
@@ -560,8 +588,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   int DragLineX() const { return dragLineX_; }
 
   // ---- the row detail panel (dbgrideh_rowdetail.cpp)
+ public:
   void HostRowDetailPanelChanging(bool Show, bool& Allowed) override;
   void HostRowDetailPanelChanged(bool VisibleChanged) override;
+ protected:
   void UpdateRowDetailPanelBounds();
   // The sign strip at the left of a row's first data cell; the width it took (0: none).
   virtual int PaintRowDetailArea(int ARow, const TRect& ARect, TGridDrawState State);
@@ -570,12 +600,15 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // X and Y relative to the cell.
   virtual bool IsOnRowDetailButton(TMouseButton Button, TShiftState Shift, int X, int Y, const TRect& ACellRect,
                                    TColumnEh* Column, TGridCoord Cell);
+ public:
   TRect EditorCellRect(int ACol, int ARow) override;
+ protected:
   void RowDetailButtonMouseDown(TGridCoord Cell);
   // The panel's named control, else its first tab stop, takes the focus.
   void FocusRowDetailPanel();
 
   // ---- locks
+ public:
   void BeginUpdate();
   void EndUpdate();
   void BeginLayout();
@@ -584,11 +617,13 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   bool AcquireLayoutLock();
   void EndLayoutDeferred();
   Byte UpdateLock() const { return updateLock_; }
+ protected:
   Byte LayoutLock() const { return layoutLock_; }
   // How many full layouts have run (for the layout's own accounting).
   int LayoutCount() const { return layoutCount_; }
 
   // ---- accessors
+ public:
   int RawToDataColumn(int ACol) const { return ACol - indicatorOffset_; }
   int DataToRawColumn(int ACol) const;
   int GetFieldCount() const;
@@ -599,13 +634,16 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void ClearSelection();
   Byte GetTopDataOffset();
   TCellTypeEh GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow);
+ protected:
   void SelectRecordForRow(int DataRow);
   void RestoreActiveRecord();
   int GetDataRowCount();
   bool IsActiveRow(int DataRow);
   void SetRowCountKeepCurrent(int N);
+ public:
   TColumnEh* FindColumnByFieldName(const AnsiString& Name);
   TColumnEh* ColumnByFieldName(const AnsiString& Name);
+ protected:
   bool AnyColumnHidesDuplicates();
   int CalcIndicatorWidth();
   int CalcDefaultRowHeight();
@@ -631,10 +669,14 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   TDBGridEhStyle* Style() const { return style_; }
   void SetStyle(TDBGridEhStyle* Value);
   void AttachGlobalStyle();
+ public:
   TDBGridEhCenter* Center() const { return center_; }
   TGridDataLinkEh* DataLink() const { return dataLink_; }
+ protected:
   bool Embedded() const { return embedded_; }
+ public:
   int IndicatorOffset() const { return indicatorOffset_; }
+ protected:
   int IndicatorWidth() const { return indicatorWidth_; }
   int DefaultRowHeightEh() const { return defaultRowHeight_; }
   int TitleRowHeight() const { return titleRowHeight_; }
@@ -644,6 +686,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   int LastVisibleColumn() const { return lastVisibleColumn_; }
   bool LayoutFromDataLink() const { return layoutFromDataLink_; }
   bool InFooterRecalc() const { return inFooterRecalc_; }
+ public:
   AnsiString EditText;
   Variant EditValue = Null();
   bool AcquireFocusEnabled = true;
@@ -651,6 +694,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   bool BorrowCanvasDC();
   void ReturnCanvasDC();
 
+ protected:
   // -1 nothing, 0 the column's own button (or the title's filter button), i + 1 edit button i.
   int EditButtonAtPos(int ACol, int ARow, int X, int Y, TColumnEh* Column);
   bool CellEditButtonsShown(TColumnEh* Column, int ARow, TGridDrawState State);
@@ -661,9 +705,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void InvalidateFooters();
   bool IsCellSelected(int DataCol, const AnsiString& Bookmark);
   bool IndicatorRowSelected();
+ public:
   virtual void GetFooterValue(int Row, TColumnEh* Column, AnsiString& Text);
   bool IsHotTrackCell(int ACol, int ARow) override;
   void TrackHotCell(int X, int Y) override;
+ protected:
   // The painted text of a column cell for the current record, as the cell events leave it,
   // computed in the shared parameters so that the painted cell's own stay intact.
   AnsiString CellTextForCompare(TColumnEh* Column, int ACol, int ARow);
@@ -672,25 +718,31 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
 
   // ---- rows and vertical scrolling
   int MoveRecordBy(int Distance);
+ public:
   bool HasMemTable() const { return memTable_ != nullptr; }
   IMemTableEh* MemTable() const { return memTable_; }
+ protected:
   void AcquireMemTable();
   bool MemTableRowScrolling();
   int SetTopRowClamped(int ARow, bool OnlyCompute);
   void ClampTopRow();
   // The smallest first scrollable cell with which the last cell still ends inside the view.
   int CalcMaxTopLeftCell(bool Rows);
+ public:
   int GetVisibleDataRowCount() { return VisibleRowCount(); }
+ protected:
   void SyncTableCurrentRow(int Distance);
   // After the current row changed: the editor's text and the top row of hidden duplicates.
   void RefreshAfterRowChange(int OldTop);
   void RequestFetch(bool FreshLayout);
+ public:
   void StepAnchor(int Directions) override;
   void RowHeightsChanged() override;
   void MoveToCell(int ACol, int ARow, bool AMoveAnchor) override;
   bool RowSizedByMouse = false;
 
   // ---- keyboard
+ protected:
   void MoveAndSelect(bool Select, int Distance, bool ToEnd, bool RecordMode);
   // Makes a data column current; a non-zero Direction skips invisible columns that way.
   void MoveToColumn(int Index, int Direction, bool Select);
@@ -702,6 +754,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // ---- editor glue and hosting of editors placed on the grid
   bool IsEditorShowing();
   void RestoreCellEditor();
+ public:
   bool HolderAllowsEdit(TWinControl*) override { return true; }
   // The screen point and message time of the press that opened the filter editor; the
   // time is handed out once.
@@ -710,6 +763,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void HolderKeyDown(TWinControl* Editor, Word& Key, TShiftState Shift) override;
   void HolderKeyPress(TWinControl* Editor, char& Key) override;
   void HolderKeyUp(TWinControl*, Word&, TShiftState) override {}
+ protected:
   void InplaceEditorKeyDown(TWinControl* Sender, Word& Key, TShiftState Shift);
   // The next column with a filter cell from From, wrapping once; with Edge the search
   // starts at the last (Forward) or first column and runs inward. -1 when none.
@@ -719,6 +773,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void BuildIndicatorTitleMenuFor(TPopupMenu*& PopupMenu);
 
   // ---- edit actions
+ public:
   bool ExecuteAction(TBasicAction* Action) override;
   bool UpdateAction(TBasicAction* Action) override;
   bool CheckCopyAction();
@@ -726,6 +781,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   bool CheckCutAction();
   bool CheckSelectAllAction();
   bool CheckDeleteAction();
+ protected:
   bool CanEditCurrentRecord();
   void CopySelectionAction();
   void CutSelectionAction();
@@ -737,7 +793,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   TRect GetCellRect(int ACol, int ARow);
   TRect CellRangeRect(int ALeft, int ATop, int ARight, int ABottom);
   int GetDataRowAreaCount();
+ public:
   void SetCol(int ACol);
+ protected:
   int RecNoOfDataRow(int DataRow);
   bool SelectionToggleMode() const { return selectionToggleMode_; }
   bool SelectingFromAnchor() const { return selectingFromAnchor_; }
@@ -772,11 +830,14 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // ---- hints
   void DefaultDataHint(TPoint CursorPos, TGridCoord Cell, TDBGridEhDataHintParams& Params, TColumnEh* Column);
   AnsiString HintTextOfCell(TColumnEh* Column);
+ public:
   TDBGridEhHintShowPauseEvent OnHintShowPause;
   TDBGridEhDataHintShowEvent OnDataHintShow;
 
   // ---- fitting columns to their content
+ protected:
   void OptimizeSelectedColumnsWidth(TColumnEh* Column);
+ public:
   void SaveBookmark();
   void RestoreBookmark();
 
@@ -811,8 +872,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void SetEvenRowColor(TColor Value);
   TColor OddRowColor() const { return oddRowColorAssigned_ ? oddRowColor_ : Color(); }
   void SetOddRowColor(TColor Value);
+ protected:
   bool EvenRowColorAssigned() const { return evenRowColorAssigned_; }
   bool OddRowColorAssigned() const { return oddRowColorAssigned_; }
+ public:
   TColor FooterColor() const { return footerColor_; }
   void SetFooterColor(TColor Value);
   TFont* FooterFont() const { return footerFont_; }
@@ -830,7 +893,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void SetReadOnly(bool Value);
   TRowDetailPanelEh* RowDetailPanel() const { return rowDetailPanel_; }
   void SetRowDetailPanel(TRowDetailPanelEh* Value) { rowDetailPanel_->Assign(Value); }
+ protected:
   TRowDetailPanelControlEh* RowDetailData() const { return rowDetailData_; }
+ public:
   int RowHeight() const { return rowHeight_; }
   void SetRowHeight(int Value);
   int RowLines() const { return rowLines_; }
@@ -860,16 +925,21 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   TBookmarkListEh* SelectedRows() const { return selectedRows_; }
   TDBGridEhSelection* Selection() const { return selection_; }
   TColumnsEhList* VisibleColumns() const { return visibleColumns_; }
+ protected:
   // The first visible column holds the group and tree indents and the detail panel's sign.
   bool IsFirstVisibleColumn(const TColumnEh* Column) const {
     return Column && visibleColumns_->Count() > 0 && visibleColumns_->Items(0) == Column;
   }
   // Raw grid column ACol shows the first visible column.
   bool IsFirstVisibleRawColumn(int ACol) const;
+ public:
   TColumnsEhList* SortMarkedColumns() const { return sortMarkedColumns_; }
+ protected:
   TColCellParamsEh* CellParams() const { return cellParams_; }
   THeadTreeNode* TitleRoot() const { return titleRoot_; }
+ public:
   std::vector<LeafColumnEntry>& LeafColumns() { return leafColumns_; }
+ protected:
   TCollection* DesignInfoCollection() const { return designInfoCollection_; }
   TFont* WorkFont() const { return workFont_; }
   bool FilterEditorActive() const { return filterEditorActive_; }
@@ -880,7 +950,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   virtual bool ShouldAlwaysShowEditor();
   virtual bool IsFilterEditorMode();
   virtual void EditButtonClick();
+ public:
   virtual bool ConfirmDelete();
+ protected:
   virtual void ColEnter();
   virtual void ColExit();
   virtual void CellClick(TColumnEh* Column);
@@ -889,7 +961,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // ---- The data link: its state, its records and their order
   virtual void LinkActive(bool Value);
   virtual void DataChanged();
+ public:
   virtual void LayoutChanged();
+ protected:
   virtual void RecordsScrolled(int Distance);
   virtual void CollectDataSetFields(std::vector<TField*>& List);
   virtual void MapColumnsToFields();
@@ -929,18 +1003,23 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   virtual void DefaultApplyFilter();
   virtual void DefaultApplySorting();
   virtual bool FindDialogOption() { return true; }
+ public:
   virtual bool LocateText(const AnsiString& FieldName, const AnsiString& Text, Byte Options, int Direction,
                           int MatchType, int TreeFindRange);
+ protected:
   virtual void BuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
   virtual void DefaultIndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void GroupingStructureChanged();
   virtual void GroupRowMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+ public:
   void DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
   // ---- The look the cells are painted in
+ protected:
   virtual bool IsThemedDrawing(bool Flag);
 
   // ---- Base grid operations of the data-aware grid
+ public:
   TInplaceEdit* CreateInplaceEditor() override;
   void SetEditorText(int ACol, int ARow, const AnsiString& Value) override;
   bool EditorKeyAllowed(char Key) override;
@@ -958,11 +1037,13 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void CancelMouseOperation() override;
   bool MayEndColumnMove(int& From, int& To, TPoint MousePt) override;
 
+ protected:
   // The operations that edit decisions use.
   bool BeginCellEdit();
   bool FieldCanModify(TField* Field);
   bool ColumnEditable(int DataCol);
 
+ public:
   // Events
   TDBGridEhNotifyEvent OnActiveGroupingStructChanged;
   TDBGridEhAdvDrawColumnDataEvent OnAdvDrawDataCell;
@@ -1006,7 +1087,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void KeyUp(Word& Key, TShiftState Shift) override;
   void DoExit() override;
   void CreateParams(TCreateParams& Params) override;
+ public:
   void WndProc(TMessage& Message) override;
+ protected:
   void InternalLayout();
   // Makes the column collection and the column defaults anew through their virtual
   // creators: a descendant with its own kinds calls it from its constructor, where the

@@ -28,10 +28,11 @@ constexpr int kHeaderItem = 1, kHeaderNormal = 1, kHeaderPressed = 3;
 
 }  // namespace
 
-static TCellFrameEh CellFrame(TCustomDBGridEh* Grid, bool Is3D, const TRect& R) {
+// Themed is the grid's themed-drawing answer for Is3D.
+static TCellFrameEh CellFrame(TCustomDBGridEh* Grid, bool Is3D, bool Themed, const TRect& R) {
   TCellFrameEh f;
   f.Is3D = Is3D;
-  f.Themed = Grid->IsThemedDrawing(Is3D);
+  f.Themed = Themed;
   f.Content = R;
   if (Is3D) {
     if (f.Themed) {
@@ -200,7 +201,8 @@ void TCustomDBGridEh::PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellTyp
                                          const TRect& ARect, int /*AreaCol*/, int AreaRow) {
   TCanvas* c = Canvas();
   TColor bg = FixedColor();
-  const TCellFrameEh f = CellFrame(this, CellIs3D(ACol, ARow, State, ARect), ARect);
+  const bool is3D = CellIs3D(ACol, ARow, State, ARect);
+  const TCellFrameEh f = CellFrame(this, is3D, IsThemedDrawing(is3D), ARect);
   const bool recNo = optionsEh_.Contains(dghShowRecNo);
   const int w = options_.Contains(dgIndicator) ? (recNo ? 9 : 11) : 0;
   const int in = recNo ? 0 : 1;
@@ -354,7 +356,7 @@ void TCustomDBGridEh::PaintTitleContent(TColumnEh* Column, const TRect& ARect, T
                                         TGridDrawState State) {
   TCanvas* c = Canvas();
   TColumnTitleEh* title = Column->Title();
-  const TCellFrameEh f = CellFrame(this, DrawState.Is3D, ARect);
+  const TCellFrameEh f = CellFrame(this, DrawState.Is3D, IsThemedDrawing(DrawState.Is3D), ARect);
   const TRect inner = f.Content;
   TRect textRect = inner;
   if (DrawState.Is3D) InflateRect(textRect, -1, -1);
@@ -548,7 +550,8 @@ void TCustomDBGridEh::PaintFooterCell(int ACol, int ARow, TCellTypeEh CellType, 
   TColumnFooterEh* footer = column->FooterForRow(FooterIndex);
   c->Font()->Assign(footer->Font());
   c->Brush()->SetColor(footer->Color());
-  TCellFrameEh f = CellFrame(this, CellIs3D(ACol, ARow, State, ARect), ARect);
+  const bool is3D = CellIs3D(ACol, ARow, State, ARect);
+  TCellFrameEh f = CellFrame(this, is3D, IsThemedDrawing(is3D), ARect);
   if (f.Themed && f.Is3D) f.DX = 3;
   cellParams_->Background = c->Brush()->Color();
   TAlignment alignment = footer->Alignment();

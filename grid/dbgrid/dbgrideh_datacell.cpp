@@ -93,7 +93,7 @@ TEditButtonStyleEh StyleOfButtonKind(int Kind) {
   }
 }
 
-static int OwnButtonWidth(TCustomDBGridEh* Grid) {
+int OwnButtonWidth(TCustomDBGridEh* Grid) {
   return Grid->EditButtonWidth() + (Grid->Flat() && !ThemesActive() ? 1 : 0);
 }
 

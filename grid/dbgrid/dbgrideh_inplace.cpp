@@ -29,14 +29,14 @@ bool IsWindowOrChild(HWND Parent, HWND Window) {
   return Window && Parent && (Window == Parent || IsChild(Parent, Window));
 }
 
+}  // namespace
+
 // The tree node indent of the current record when the editor stands in the first
 // visible column of a tree, else 0.
 int TreeIndentOf(TCustomDBGridEh* Grid, TColumnEh* Column) {
   if (!Grid || !Grid->MemTableShowsTree()) return 0;
   return Grid->IsFirstVisibleColumn(Column) ? Grid->GetTreeIndent() : 0;
 }
-
-}  // namespace
 
 TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner) {
   lookupSource_ = new TDataSource(this);

@@ -157,7 +157,7 @@ void PaintPanelPlaces(TCanvas* Canvas, TDBGridColumnsEh* Columns, const TRect& C
 
 // The state a panel column is painted in: the cell's state with the focus, selection and
 // hot tracking of this column alone.
-static TGridDrawState PanelColumnState(TCustomDBGridEh* Grid, TGridDrawState State, int ARow, TColumnEh* Column) {
+TGridDrawState PanelColumnState(TCustomDBGridEh* Grid, TGridDrawState State, int ARow, TColumnEh* Column) {
   TGridDrawState s = State - TGridDrawState{gdSelected, gdFocused, gdHotTrack};
   const bool currentRow = ARow == Grid->Row();
   const bool current = Column->Index() == Grid->GetCurrentColumnIndex();

@@ -61,6 +61,7 @@ class TADOMemQueryEh : public TADOQuery, public IMemTableEh {
  protected:
   void RecordsChanged(int Kind, int Index) override;
   void ArrangeRows(std::vector<TDataRow*>& Rows) override;
+  bool ArrangesRows() const override { return treeView_; }
   void InternalClose() override;
 
  private:

@@ -33,6 +33,8 @@ namespace {
 // How long a statement waits for another process's lock before it fails.
 constexpr int BusyTimeoutMs = 5000;
 
+const char* const kWholeBookCache = "PRAGMA cache_size=-65536";
+
 AnsiString FromUtf8(const char* p) { return p ? Utf8ToGbk(p, strlen(p)) : AnsiString(); }
 
 std::string LowerAscii(std::string s) {
@@ -311,19 +313,17 @@ struct TStatementColumn final : TSharedColumn {
   size_t Rows() const override;
 };
 
-// The rows of a running statement whose count is known: each is stepped to when first
-// asked for, so that opening reads no more than the first screen. The statement keeps
-// the database's read lock, and with it these rows, until it is released or read out.
+// The rows of a running statement, each stepped to when first asked for, so that opening
+// reads no more than the first screen. How many there are is known once the statement
+// has reached its end or the rows were counted (SetTotal). The statement keeps the
+// database's read lock, and with it these rows, until it is released or read out.
 class TStatementRows {
  public:
-  // St stands on its first row (OnRow) or at its end; Total is its row count, of which
-  // the first Count are kept; Key is the column of the row id, -1 for none.
-  TStatementRows(sqlite3* Db, sqlite3_stmt* St, bool OnRow, std::vector<TFieldType> Types, size_t Count,
-                 size_t Total, int Key)
-      : db_(Db), st_(St), onRow_(OnRow), types_(std::move(Types)), count_(Count), total_(Total), key_(Key) {
+  // St stands on its first row (OnRow) or at its end; at most Limit rows are kept
+  // (SIZE_MAX: all); Key is the column of the row id, -1 for none.
+  TStatementRows(sqlite3* Db, sqlite3_stmt* St, bool OnRow, std::vector<TFieldType> Types, size_t Limit, int Key)
+      : db_(Db), st_(St), onRow_(OnRow), types_(std::move(Types)), count_(Limit), key_(Key) {
     values_.resize(types_.size());
-    for (auto& v : values_) v.reserve(Count);
-    if (Key >= 0) keys_.reserve(Count);
     columns_.resize(types_.size());
     for (size_t i = 0; i < columns_.size(); ++i) {
       columns_[i].Owner = this;
@@ -334,11 +334,29 @@ class TStatementRows {
   TStatementRows(const TStatementRows&) = delete;
   TStatementRows& operator=(const TStatementRows&) = delete;
 
+  // The rows kept, once TotalKnown; until then at most that many.
   size_t Count() const { return count_; }
+  // The statement's rows, limit or not.
   size_t Total() const { return total_; }
+  bool TotalKnown() const { return totalKnown_; }
+  // Count is exact: the statement's rows are known, or as many as kept were read.
+  bool CountKnown() const { return totalKnown_ || read_ >= count_; }
+  // Rows stepped to so far.
+  size_t Read() const { return read_; }
+  // The statement's rows counted apart, under the same read lock.
+  void SetTotal(size_t Total) {
+    total_ = Total;
+    totalKnown_ = true;
+    count_ = std::min(count_, Total);
+  }
+  // Steps to the first Rows rows, or as many as there are.
+  void ReadFirst(size_t Rows) const {
+    if (Rows > 0) Reach(Rows - 1);
+  }
   const Variant& Value(size_t Col, size_t Row) const {
+    static const Variant null = Null();
     if (Row >= read_) Reach(Row);
-    return values_[Col][Row];
+    return Row < values_[Col].size() ? values_[Col][Row] : null;
   }
   std::vector<const TSharedColumn*> Columns() const {
     std::vector<const TSharedColumn*> c;
@@ -350,6 +368,16 @@ class TStatementRows {
     if (count_ > 0) Reach(count_ - 1);
     Release();
     return key_ >= 0 ? keys_.data() : nullptr;
+  }
+  // Moves the rows, all read, into Rows and their keys (0 without them) into Keys.
+  void TakeAll(std::vector<std::vector<Variant>>& Rows, std::vector<int64_t>& Keys) {
+    ReadAll();
+    for (size_t r = 0; r < read_; ++r) {
+      std::vector<Variant> v(types_.size());
+      for (size_t i = 0; i < v.size(); ++i) v[i] = std::move(values_[i][r]);
+      Rows.push_back(std::move(v));
+      Keys.push_back(key_ >= 0 ? keys_[r] : 0);
+    }
   }
   // Gives the lock back; rows not read by then read as Null.
   void Release() const {
@@ -368,7 +396,14 @@ class TStatementRows {
         Release();
         throw EADOError(FromUtf8(message.c_str()));
       }
-      if (rc == SQLITE_DONE) Release();
+      if (rc == SQLITE_DONE) {
+        Release();
+        // Not counted, the statement's end is the end of the rows.
+        if (!totalKnown_) {
+          SetTotalAtEnd();
+          break;
+        }
+      }
       for (size_t i = 0; i < types_.size(); ++i)
         values_[i].push_back(st_ ? ReadColumn(st_, static_cast<int>(i), types_[i]) : Null());
       if (key_ >= 0) keys_.push_back(st_ ? sqlite3_column_int64(st_, key_) : 0);
@@ -376,12 +411,18 @@ class TStatementRows {
     }
     if (read_ == count_) Release();
   }
+  void SetTotalAtEnd() const {
+    total_ = count_ = read_;
+    totalKnown_ = true;
+  }
 
   sqlite3* db_;
   mutable sqlite3_stmt* st_;
   mutable bool onRow_;
   std::vector<TFieldType> types_;
-  size_t count_, total_;
+  mutable size_t count_;
+  mutable size_t total_ = 0;
+  mutable bool totalKnown_ = false;
   int key_;
   mutable size_t read_ = 0;
   mutable std::vector<std::vector<Variant>> values_;
@@ -584,7 +625,7 @@ void TADOConnection::Open() {
   // Books made before kept their remarks in a column that took digits for a number.
   if (mode_ != cmRead) RepairTextAffinity(db);
   // The whole book stays in the page cache between the statements SQLite runs.
-  sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, kWholeBookCache, nullptr, nullptr, nullptr);
   // A commit ends by deleting the rollback journal; until the folder is synced after that,
   // a power cut may bring the journal back and the next open roll the commit back.
   if (mode_ != cmRead) sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
@@ -924,6 +965,8 @@ void TCustomADODataSet::StopReading() {
   reading_.reset();
   readingOuts_.clear();
   readingSql_.clear();
+  readingCountSql_.clear();
+  readingMade_ = 0;
   auto& list = ReadingDataSets();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -938,20 +981,46 @@ void TCustomADODataSet::FinishReading() {
   // still holds the read lock, so nothing has changed them meanwhile.
   TServedRows served;
   TTableCache* copy = connection_ ? connection_->TableCopy() : nullptr;
-  const bool fromCopy = !readingOuts_.empty() && copy && copy->Serve(readingSql_, readingOuts_, served) &&
-                        served.Rows.size() == rows->Total();
+  const bool fromCopy =
+      !readingOuts_.empty() && copy && copy->Serve(readingSql_, readingOuts_, served) &&
+      (rows->TotalKnown() ? served.Rows.size() == rows->Total() : served.Rows.size() >= rows->Read());
   auto done = Finally([this, rows] {
     StopReading();
     // Values already handed out stay where they are until the data set closes.
     readKeep_ = rows;
   });
+  const int64_t* keys = nullptr;
+  if (!fromCopy) keys = rows->ReadAll();
+  else if (!rows->CountKnown()) rows->SetTotal(served.Rows.size());
+  // The records still to come are made now that their number is known: counting them
+  // apart would read the table once more.
+  NeedPendingRows();
   if (fromCopy) {
     RebaseSharedRows(std::move(served.Keep), std::move(served.Values), served.Rows.data(),
                      hasRowId_ ? served.RowIds : nullptr);
     return;
   }
-  const int64_t* keys = rows->ReadAll();
   RebaseSharedRows(rows, rows->Columns(), nullptr, hasRowId_ ? keys : nullptr);
+}
+
+void TCustomADODataSet::AddPendingRows() {
+  if (!reading_) return;
+  TStatementRows& rows = *reading_;
+  if (!rows.CountKnown()) {
+    // Counted under the statement's read lock, the count is of the rows it steps to.
+    TStmt q;
+    sqlite3* db = connection_ ? connection_->Handle() : nullptr;
+    int step = SQLITE_ERROR;
+    if (db && sqlite3_prepare_v2(db, readingCountSql_.c_str(), -1, &q.st, nullptr) == SQLITE_OK && q.st)
+      step = sqlite3_step(q.st);
+    if (step == SQLITE_ROW) rows.SetTotal(static_cast<size_t>(std::max<int64_t>(sqlite3_column_int64(q.st, 0), 0)));
+    else rows.ReadAll();
+  }
+  const size_t count = std::max(rows.Count(), readingMade_);
+  std::vector<uint32_t> order(count - readingMade_);
+  for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<uint32_t>(readingMade_ + k);
+  AddSharedRows(reading_, rows.Columns(), order.data(), order.size(), nullptr);
+  readingMade_ = count;
 }
 
 void TCustomADODataSet::RunQuery(bool defineFields) {
@@ -1057,41 +1126,66 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   }
   int rc = SQLITE_DONE;
   bool onRow = false;  // the statement stands on a row not taken yet
-  size_t total = 0;
+  std::vector<std::vector<Variant>> rows;
+  std::vector<int64_t> keys;
+  std::shared_ptr<TStatementRows> reading;
   if (unread) {
-    // The first step takes the read lock: the count sees the rows the statement steps to.
+    // The first step takes the read lock: whatever counts or reads the rows later sees
+    // the rows the statement steps to.
     rc = sqlite3_step(s.st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection_->RaiseError();
     onRow = true;
-    // The statement is the copy's plain form, one table's columns: counted without them.
-    // A whole-number column with anything beyond 32 bits in the table (or text) is
-    // read whole, to find its field's type.
-    auto scalar = [db](const std::string& sql, int64_t& value) {
-      TStmt q;
-      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q.st, nullptr) != SQLITE_OK || !q.st) return false;
-      const int step = sqlite3_step(q.st);
-      value = step == SQLITE_ROW ? sqlite3_column_int64(q.st, 0) : 0;
-      return step == SQLITE_ROW || step == SQLITE_DONE;
+    // The statement is the copy's plain form, one table's columns. A whole-number column
+    // with anything beyond 32 bits in the table (or text) is read whole, to find its
+    // field's type.
+    auto noWideIntegers = [&] {
+      std::string wide, ids;
+      for (int i = 0; i < n; ++i) {
+        const TFieldType type = cols[static_cast<size_t>(i)].Type;
+        if (!IsNarrowInteger(type)) continue;
+        // A counter is the row id, whose ends the table's tree gives at once.
+        // (Asked apart: min and max in one query walk the whole table.)
+        if (type == ftAutoInc) {
+          const std::string from = " FROM " + QuoteName(outs[0].Table) + ")";
+          ids = "SELECT 1 WHERE (SELECT min(_rowid_)" + from + " < -2147483648 OR (SELECT max(_rowid_)" + from +
+                " > 2147483647";
+        } else {
+          wide += (wide.empty() ? "" : " OR ") + QuoteName(outs[static_cast<size_t>(i)].Column) +
+                  " NOT BETWEEN -2147483648 AND 2147483647";
+        }
+      }
+      auto none = [db](const std::string& sql) {
+        if (sql.empty()) return true;
+        TStmt q;
+        return sqlite3_prepare_v2(db, sql.c_str(), -1, &q.st, nullptr) == SQLITE_OK && q.st &&
+               sqlite3_step(q.st) == SQLITE_DONE;
+      };
+      if (!none(ids)) return false;
+      if (wide.empty()) return true;
+      // The other columns are looked through over a few pages used again and again:
+      // filling the book's page cache from the allocator costs many times the look.
+      sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+      auto restore = Finally([db] { sqlite3_exec(db, kWholeBookCache, nullptr, nullptr, nullptr); });
+      return none("SELECT 1 FROM " + QuoteName(outs[0].Table) + " WHERE " + wide + " LIMIT 1");
     };
-    std::string wide;
-    for (int i = 0; i < n; ++i)
-      if (IsNarrowInteger(cols[static_cast<size_t>(i)].Type))
-        wide += (wide.empty() ? "" : " OR ") + QuoteName(outs[static_cast<size_t>(i)].Column) +
-                " NOT BETWEEN -2147483648 AND 2147483647";
-    int64_t count = 0, found = 0;
-    const bool counted =
-        rc == SQLITE_ROW && js.SingleTable && !StartsWithDistinct(js.Sql) &&
-        scalar("SELECT count(*)" + js.Sql.substr(js.RowIdPos), count) &&
-        (wide.empty() || scalar("SELECT 1 FROM " + QuoteName(outs[0].Table) + " WHERE " + wide + " LIMIT 1", found)) &&
-        found == 0;
-    total = static_cast<size_t>(count);
-    // A result of a screen or so is read whole, through the copy, which it makes.
-    unread = counted && total > kFirstRows;
+    unread = rc == SQLITE_ROW && js.SingleTable && !StartsWithDistinct(js.Sql) && noWideIntegers();
+    if (unread) {
+      std::vector<TFieldType> types(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) types[static_cast<size_t>(i)] = cols[static_cast<size_t>(i)].Type;
+      reading = std::make_shared<TStatementRows>(db, s.st, true, std::move(types),
+                                                 maxRecords_ > 0 ? static_cast<size_t>(maxRecords_) : SIZE_MAX,
+                                                 rowid ? n : -1);
+      s.st = nullptr;
+      // A result of a screen or so is read whole, through the copy, which it makes; the
+      // row after the first screen tells a longer one, whose count is not needed yet.
+      reading->ReadFirst(kFirstRows + 1);
+      unread = reading->Read() > kFirstRows;
+    }
     if (!unread) fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served);
+    if (!unread && !fromCopy && reading) reading->TakeAll(rows, keys);
+    if (!unread) reading.reset();
   }
-  std::vector<std::vector<Variant>> rows;
-  std::vector<int64_t> keys;
-  while (!fromCopy && !unread) {
+  while (!fromCopy && !unread && s.st) {
     if (!onRow) rc = sqlite3_step(s.st);
     onRow = false;
     if (rc != SQLITE_ROW) break;
@@ -1187,17 +1281,18 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
     return;
   }
   if (unread) {
-    const size_t count = maxRecords_ > 0 ? std::min(total, static_cast<size_t>(maxRecords_)) : total;
-    std::vector<TFieldType> types(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) types[static_cast<size_t>(i)] = columns_[static_cast<size_t>(i)].Type;
-    auto reading = std::make_shared<TStatementRows>(db, s.st, true, std::move(types), count, total, rowid ? n : -1);
-    s.st = nullptr;
-    std::vector<uint32_t> order(count);
-    for (size_t k = 0; k < count; ++k) order[k] = static_cast<uint32_t>(k);
-    AddSharedRows(reading, reading->Columns(), order.data(), count, nullptr);
-    SetReadRows(kFirstRows);
+    // Records for the rows read; those still to come get theirs when something needs
+    // them (AddPendingRows), and their values are read all at once (FinishReading).
+    const size_t made = reading->Read();
+    std::vector<uint32_t> order(made);
+    for (size_t k = 0; k < made; ++k) order[k] = static_cast<uint32_t>(k);
+    AddSharedRows(reading, reading->Columns(), order.data(), made, nullptr);
+    SetReadRows(made);
+    SetRowsPending(!reading->CountKnown() || reading->Count() > made);
+    readingMade_ = made;
     reading_ = std::move(reading);
     readingSql_ = js.Sql;
+    readingCountSql_ = "SELECT count(*)" + js.Sql.substr(js.RowIdPos);
     readingOuts_ = std::move(outs);
     ReadingDataSets().push_back(this);
     static uint64_t serials = 0;

@@ -244,6 +244,7 @@ class TCustomADODataSet : public TDataSet {
   void InternalDelete(TDataRow* Row) override;
   void InternalRefresh() override;
   void ReadRemainingRows() override { FinishReading(); }
+  void AddPendingRows() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
@@ -279,6 +280,9 @@ class TCustomADODataSet : public TDataSet {
   // data set closes: values handed out before are not freed under their holders.
   std::shared_ptr<TStatementRows> reading_, readKeep_;
   std::string readingSql_;
+  // The statement that counts the rows read as asked, and how many have records.
+  std::string readingCountSql_;
+  size_t readingMade_ = 0;
   std::vector<TTableCache::TOutColumn> readingOuts_;
   uint64_t readingSerial_ = 0;
 };

@@ -679,6 +679,7 @@ void TDataSet::ClearRows() {
   sharedColumns_.clear();
   sharedEnd_ = 0;
   readRows_ = SIZE_MAX;
+  rowsPending_ = false;
 }
 
 bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep, const std::vector<const TSharedColumn*>& Columns,
@@ -862,11 +863,24 @@ void TDataSet::RebaseSharedRows(std::shared_ptr<const void> Keep, std::vector<co
   StoreChanged();
 }
 
-void TDataSet::ReadAllRows() const {
-  if (readRows_ == SIZE_MAX) return;
+void TDataSet::NeedPendingRows() const {
+  if (!rowsPending_) return;
   auto* self = const_cast<TDataSet*>(this);
-  self->readRows_ = SIZE_MAX;
-  self->ReadRemainingRows();
+  self->rowsPending_ = false;
+  self->AddPendingRows();
+  // Records still to come kept the order plain (no filter, sort or arrangement, which
+  // take them all first): the new ones follow, and the window's records keep their places.
+  self->BuildOrder();
+}
+
+void TDataSet::ReadAllRows() const {
+  // The rest read first: reading them tells how many are still to come.
+  if (readRows_ != SIZE_MAX) {
+    auto* self = const_cast<TDataSet*>(this);
+    self->readRows_ = SIZE_MAX;
+    self->ReadRemainingRows();
+  }
+  NeedPendingRows();
 }
 
 std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
@@ -878,6 +892,7 @@ std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
 }
 
 void TDataSet::BuildOrder() {
+  if (filtered_ || SortCompare || ArrangesRows()) NeedPendingRows();
   if (filtered_) {
     order_.clear();
     for (TDataRow* r : rows_)
@@ -893,6 +908,7 @@ void TDataSet::BuildOrder() {
 }
 
 void TDataSet::MoveStoredRows(const std::vector<TDataRow*>& Rows, TDataRow* Before) {
+  NeedPendingRows();
   // A whole book may be moved at once: one look-up per row, not a scan.
   const std::unordered_set<TDataRow*> moving(Rows.begin(), Rows.end());
   std::vector<TDataRow*> kept;
@@ -1039,6 +1055,9 @@ void TDataSet::ClearWindow() {
 
 void TDataSet::FillWindow(int pos, int activeIndex) {
   window_.clear();
+  // A window reaching past the records made so far takes the rest in first.
+  if (rowsPending_ && static_cast<size_t>(std::max(pos, 0)) + static_cast<size_t>(std::max(bufferCount_, 1)) > order_.size())
+    NeedPendingRows();
   const int n = static_cast<int>(order_.size());
   if (n == 0 || bufferCount_ <= 0) {
     activeRecord_ = 0;
@@ -1060,6 +1079,7 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
 bool TDataSet::WindowNext() {
   if (window_.empty() || !window_.back().Row) return false;
   const int next = window_.back().Row->Pos + 1;
+  if (next >= static_cast<int>(order_.size())) NeedPendingRows();
   if (next >= static_cast<int>(order_.size())) return false;
   TSlot s;
   s.Row = order_[next];
@@ -1314,6 +1334,7 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
   CheckBrowseMode();
+  NeedPendingRows();
   DoBeforeScroll();
   FillWindow(static_cast<int>(order_.size()) - 1, bufferCount_ - 1);
   eof_ = true;
@@ -1369,6 +1390,7 @@ int TDataSet::MoveBy(int Distance) {
 
 int TDataSet::RecordCount() const {
   CheckActive();
+  NeedPendingRows();
   return static_cast<int>(order_.size());
 }
 
@@ -1387,6 +1409,7 @@ int TDataSet::RecNo() const {
 
 void TDataSet::SetRecNo(int Value) {
   CheckBrowseMode();
+  if (Value > static_cast<int>(order_.size())) NeedPendingRows();
   const int n = static_cast<int>(order_.size());
   if (Value < 1 || Value > n || Value == RecNo()) return;
   TDataRow* cur = CurrentRow();
@@ -1560,6 +1583,7 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
 const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {
   static const Variant null = Null();
   const int idx = Field->valueIndex_;
+  if (Index >= static_cast<int>(order_.size())) NeedPendingRows();
   if (idx < 0 || Field->fieldNo_ == 0 || Index < 0 || Index >= static_cast<int>(order_.size())) return null;
   return RowValue(*order_[static_cast<size_t>(Index)], idx);
 }
@@ -1591,12 +1615,19 @@ void TDataSet::Refresh() {
   InternalRefresh();
   BuildOrder();
   int newPos = pos;
-  if (key != 0)
+  auto find = [&] {
     for (TDataRow* r : order_)
       if (r->Key == key) {
         newPos = r->Pos;
-        break;
+        return true;
       }
+    return false;
+  };
+  // The record may lie among those still to come.
+  if (key != 0 && !find() && rowsPending_) {
+    NeedPendingRows();
+    find();
+  }
   FillWindow(newPos, activeRecord_);
   bof_ = eof_ = order_.empty();
   RecordsChanged(4, -1);
@@ -1655,6 +1686,7 @@ bool TDataSet::BookmarkValid(const TBookmark& Value) const {
 
 bool TDataSet::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
   CheckBrowseMode();
+  NeedPendingRows();
   std::vector<TField*> keys = GetFieldList(KeyFields);
   std::vector<Variant> values;
   if (keys.size() == 1 && !KeyValues.IsArray()) {
@@ -1700,6 +1732,7 @@ bool TDataSet::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLo
 
 Variant TDataSet::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, const AnsiString& ResultFields) {
   if (!Active()) return Null();
+  NeedPendingRows();
   std::vector<TField*> keys = GetFieldList(KeyFields);
   std::vector<TField*> results = GetFieldList(ResultFields);
   std::vector<Variant> values;
@@ -1736,6 +1769,8 @@ Variant TDataSet::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, 
 void TDataSet::Insert() {
   CheckBrowseMode();
   CheckCanModify();
+  // A new record takes its place among all of them.
+  NeedPendingRows();
   DoEvent(BeforeInsert);
   DoBeforeScroll();
   insertBefore_ = CurrentRow();
@@ -1770,6 +1805,7 @@ void TDataSet::Insert() {
 void TDataSet::Append() {
   CheckBrowseMode();
   CheckCanModify();
+  NeedPendingRows();
   DoEvent(BeforeInsert);
   DoBeforeScroll();
   insertBefore_ = nullptr;
@@ -1922,6 +1958,7 @@ void TDataSet::Delete() {
   DoEvent(BeforeDelete);
   DoBeforeScroll();
   TDataRow* row = window_[activeRecord_].Row;
+  NeedPendingRows();
   CheckOperation([&] { InternalDelete(row); }, OnDeleteError);
   const int pos = row->Pos;
   window_.clear();

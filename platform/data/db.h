@@ -1071,8 +1071,22 @@ class TDataSet : public TComponent {
   virtual void ReadRemainingRows() {}
   // Has ReadRemainingRows run when records are still to be read.
   void ReadAllRows() const;
+  // The store may hold only the first records of a result, the rest to come: a grid that
+  // shows a screen of a large result then makes no record for the rows it does not show.
+  // They are added (AddPendingRows, which appends them with AddSharedRows) before anything
+  // needs a record beyond those made or their count.
+  void SetRowsPending(bool Value) { rowsPending_ = Value; }
+  bool RowsPending() const { return rowsPending_; }
+  virtual void AddPendingRows() {}
+  // Has AddPendingRows run when records are still to come, and the order take them in.
+  void NeedPendingRows() const;
+  // A descendant whose ArrangeRows arranges the records answers true: it sees them all.
+  virtual bool ArrangesRows() const { return false; }
   std::vector<Variant> RowValues(const TDataRow& Row) const;
-  const std::vector<TDataRow*>& VisibleRows() const { return order_; }
+  const std::vector<TDataRow*>& VisibleRows() const {
+    NeedPendingRows();
+    return order_;
+  }
   // The visible records as Filter and Sort leave them, in that order; a descendant may
   // reorder them and drop some (a tree that hides the children of collapsed nodes).
   virtual void ArrangeRows(std::vector<TDataRow*>& /*Rows*/) {}
@@ -1185,6 +1199,7 @@ class TDataSet : public TComponent {
   TDataRow* instantReadRow_ = nullptr;
   TDataSetField* dataSetField_ = nullptr;
   size_t readRows_ = SIZE_MAX;
+  bool rowsPending_ = false;
   int calcFieldCount_ = 0;
 
   TDataSetState state_ = dsInactive;

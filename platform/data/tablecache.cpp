@@ -407,6 +407,59 @@ struct THeldKindTable {
 };
 constexpr THeldKindTable kHeldKind;
 
+// By byte: its kind of letter or digit (capitals as small letters), and whether it is a
+// capital or a small letter.
+constexpr uint64_t kCapitalSign = uint64_t(1) << 62, kSmallSign = uint64_t(1) << 61;
+struct TByteSignTable {
+  uint64_t Of[256];
+  constexpr TByteSignTable() : Of() {
+    for (int b = 'a'; b <= 'z'; ++b) Of[b] = (uint64_t(1) << (b - 'a')) | kSmallSign;
+    for (int b = 'A'; b <= 'Z'; ++b) Of[b] = (uint64_t(1) << (b - 'A')) | kCapitalSign;
+    for (int b = '0'; b <= '9'; ++b) Of[b] = uint64_t(1) << (26 + b - '0');
+  }
+};
+constexpr TByteSignTable kByteSign;
+
+// The signs (kByteSign) of n bytes joined, and how many of them are NULs: sixteen bytes
+// a step tested for letters and digits, only those looked up (texts in Chinese hold few),
+// the rest four bytes a step into separate masks so that no step waits for the one before.
+inline uint64_t ByteSigns(const char* s, size_t n, size_t& Nuls) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  uint64_t m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // x in [lo, hi] as a signed comparison of x - lo - 128 with hi - lo + 1 - 128.
+  auto within = [](__m128i x, int lo, int hi) {
+    return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(-lo - 128))),
+                          _mm_set1_epi8(static_cast<char>(hi - lo + 1 - 128)));
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i letter = within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+    auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, within(v, '0', '9'))));
+    for (; found; found &= found - 1) m0 |= kByteSign.Of[p[i + static_cast<size_t>(__builtin_ctz(found))]];
+  }
+#endif
+  for (; i + 4 <= n; i += 4) {
+    m0 |= kByteSign.Of[p[i]];
+    m1 |= kByteSign.Of[p[i + 1]];
+    m2 |= kByteSign.Of[p[i + 2]];
+    m3 |= kByteSign.Of[p[i + 3]];
+  }
+  for (; i < n; ++i) m0 |= kByteSign.Of[p[i]];
+  size_t nuls = 0;
+  i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16)
+    nuls += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero)))));
+#endif
+  for (; i < n; ++i) nuls += p[i] == 0;
+  Nuls = nuls;
+  return m0 | m1 | m2 | m3;
+}
+
 // The kinds of character among n bytes.
 inline uint64_t HeldKinds(const char* p, size_t n) {
   uint64_t mask = 0;
@@ -418,6 +471,12 @@ inline uint64_t HeldKinds(const char* p, size_t n) {
 // The copy of one table
 
 namespace {
+
+// Room for n rows and those that come after them: a row written appends without moving
+// the rows before it. The room is not touched until rows come, and costs no memory
+// meanwhile; moving a large column would touch all of it afresh, which costs the key
+// after an insert many times its search.
+size_t WithRoom(size_t n) { return n + n / 16 + 64; }
 
 struct TColumnData {
   std::string Name, Decl, Collation;
@@ -434,6 +493,10 @@ struct TColumnData {
   // written since has its text beyond them (its old text stays, dead, among them).
   size_t Laid = 0;
   size_t Written = 0;  // texts put beyond Laid since
+  // The texts laid in order, counted as the first value was put after they were laid
+  // out (see InPlaceCases); kNotCounted before.
+  static constexpr size_t kNotCounted = SIZE_MAX;
+  size_t laidTexts = kNotCounted;
   // The letters of the texts laid in order (kNoCapitals and kNoSmallLetters, 0 for both
   // or for texts not searched where they lie): -1 until asked (see InPlaceCases).
   mutable int laidCases = -1;
@@ -449,17 +512,23 @@ struct TColumnData {
 
   // Values in the forms the data sets asked for.
   std::map<int, std::shared_ptr<struct TColumnForm>> Forms;
+  // Forms results still read as the rows were before writes since (see TReaders).
+  std::vector<std::weak_ptr<struct TColumnForm>> FrozenForms;
   // Order keys (built for ORDER BY).
   std::shared_ptr<std::vector<std::string>> Keys;
 
   TCachedCell Cell(size_t r) const {
+    return Class[r] == SQLITE_NULL ? TCachedCell() : CellOf(Class[r], Off[r], Len[r], Num.empty() ? 0 : Num[r]);
+  }
+  // A value of the column as stored: its class, where its text form lies, its number.
+  TCachedCell CellOf(int Cls, uint32_t At, uint32_t Size, int64_t Number) const {
     TCachedCell c;
-    c.Class = Class[r];
+    c.Class = Cls;
     if (c.Class == SQLITE_NULL) return c;
-    c.Text = Bytes.data() + Off[r];
-    c.Size = Len[r];
-    if (c.Class == SQLITE_INTEGER) c.Int = Num[r];
-    if (c.Class == SQLITE_FLOAT) memcpy(&c.Real, &Num[r], sizeof c.Real);
+    c.Text = Bytes.data() + At;
+    c.Size = Size;
+    if (c.Class == SQLITE_INTEGER) c.Int = Number;
+    if (c.Class == SQLITE_FLOAT) memcpy(&c.Real, &Number, sizeof c.Real);
     return c;
   }
   void Count(size_t r, int sign) {
@@ -487,6 +556,7 @@ struct TColumnData {
   // Stores column i of the statement's row as row r (appended when r is the row count).
   void Put(size_t r, sqlite3_stmt* st, int i) {
     const int cls = sqlite3_column_type(st, i);
+    if (laidTexts == kNotCounted) laidTexts = TextsOf(Class);
     // The verdict on the column's texts follows each value instead of being asked again
     // of every row: a value put over another may have replaced the one text that was not
     // UTF-8.
@@ -610,6 +680,7 @@ struct TColumnData {
   void LaidOut() {
     Laid = Bytes.size();
     Written = 0;
+    laidTexts = kNotCounted;
     laidCases = -1;
   }
   // How a LIKE on this column is answered from its own bytes, the texts laid in order
@@ -622,37 +693,75 @@ struct TColumnData {
   int InPlaceCases() const {
     if (Blobs) return 0;
     if (laidCases < 0) {
-      int cases = kNoCapitals | kNoSmallLetters;
-      uint64_t kinds = 0;
-      size_t end = 0;
-      for (size_t r = 0; r < Class.size() && cases; ++r) {
-        if (Class[r] == SQLITE_NULL || Off[r] >= Laid) continue;
-        const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data() + Off[r]);
-        if (Off[r] < end) cases = 0;
-        for (size_t i = 0; i < Len[r] && cases; ++i) {
-          if (p[i] == 0) cases = 0;
-          if (p[i] >= 'A' && p[i] <= 'Z') cases &= ~kNoCapitals;
-          if (p[i] >= 'a' && p[i] <= 'z') cases &= ~kNoSmallLetters;
-          kinds |= uint64_t(1) << kHeldKind.Of[p[i] >= 'A' && p[i] <= 'Z' ? p[i] + 32 : p[i]];
-        }
-        end = Off[r] + Len[r] + 1;
-      }
+      // The texts laid out lie in order, each followed by one NUL, with nothing between
+      // them; a text written over stays there, dead. They are read in one pass instead
+      // of row by row, the dead ones too (a dead one can only leave the column to be
+      // searched in a lowered copy): a text holds a NUL when there are more NULs than
+      // texts.
+      size_t nuls = 0;
+      const uint64_t signs = ByteSigns(Bytes.data(), Laid, nuls);
+      int cases = nuls == (laidTexts == kNotCounted ? TextsOf(Class) : laidTexts) ? kNoCapitals | kNoSmallLetters : 0;
+      if (signs & kCapitalSign) cases &= ~kNoCapitals;
+      if (signs & kSmallSign) cases &= ~kNoSmallLetters;
       laidCases = cases;
-      laidKinds = kinds & ((uint64_t(1) << kHeldKinds) - 1);
+      laidKinds = signs & ((uint64_t(1) << kHeldKinds) - 1);
     }
     return laidCases;
+  }
+  static size_t TextsOf(const std::vector<uint8_t>& Classes) {
+    size_t texts = 0;
+    for (const uint8_t c : Classes) texts += c != SQLITE_NULL;
+    return texts;
   }
 };
 
 // A column's values in one field form, as the data sets read them: converted when a
 // row is first read (a text form straight from the stored UTF-8 into code page 936), in
-// blocks made as rows are read, so that a result of which a screenful is read holds a
-// screenful; and the texts' widths under the measures asked for, measured once a row.
-// A row that changes is converted and measured again when next asked; nothing else is
-// made anew.
+// small blocks made as rows are read, so that a result of which a screenful is read holds
+// a screenful (the rows of a search lie far apart: a screenful in large blocks touched
+// megabytes afresh, which cost the first key as much as its search); and the texts'
+// widths under the measures asked for, measured once a row. A row that changes is
+// converted and measured again when next asked; nothing else is made anew.
 struct TColumnForm final : TSharedColumn {
-  static constexpr size_t kBlock = 1024;
+  static constexpr size_t kBlock = 64;
   const TColumnData* Col = nullptr;
+  // A form a result still reads while the copy took in writes since: the rows it had,
+  // and the values those rows had where a write changed them since (their texts stay
+  // where they were in the column's bytes, dead). Null for the forms searches hand out.
+  struct TOldCell {
+    uint8_t Class;
+    uint32_t Off, Len;
+    int64_t Num;
+  };
+  struct TFrozen {
+    size_t Rows = 0;
+    std::unordered_map<uint32_t, TOldCell> Old;
+  };
+  std::unique_ptr<TFrozen> Frozen;
+  size_t RowCount() const { return Frozen ? Frozen->Rows : Col->Class.size(); }
+  int ClassAt(size_t r) const {
+    if (Frozen) {
+      const auto old = Frozen->Old.find(static_cast<uint32_t>(r));
+      if (old != Frozen->Old.end()) return old->second.Class;
+    }
+    return Col->Class[r];
+  }
+  // The stored text form of row r.
+  std::string_view TextAt(size_t r) const {
+    if (Frozen) {
+      const auto old = Frozen->Old.find(static_cast<uint32_t>(r));
+      if (old != Frozen->Old.end()) return {Col->Bytes.data() + old->second.Off, old->second.Len};
+    }
+    return {Col->Bytes.data() + Col->Off[r], Col->Len[r]};
+  }
+  TCachedCell CellAt(size_t r) const {
+    if (Frozen) {
+      const auto old = Frozen->Old.find(static_cast<uint32_t>(r));
+      if (old != Frozen->Old.end())
+        return Col->CellOf(old->second.Class, old->second.Off, old->second.Len, old->second.Num);
+    }
+    return Col->Cell(r);
+  }
   std::function<Variant(const TCachedCell&)> Convert;
   bool TextForm = false;  // the value is the text form in code page 936
   mutable std::vector<std::unique_ptr<Variant[]>> Values;  // by block of rows; Empty until read
@@ -694,27 +803,28 @@ struct TColumnForm final : TSharedColumn {
     if (!Values[b]) Values[b].reset(new Variant[kBlock]);
     Variant& v = Values[b][r % kBlock];
     if (v.IsEmpty()) {
-      if (TextForm && Col->Class[r] != SQLITE_NULL) {
+      if (TextForm && ClassAt(r) != SQLITE_NULL) {
         AnsiString text;
-        AppendUtf8AsGbk(text, Col->Bytes.data() + Col->Off[r], Col->Len[r]);
+        const std::string_view stored = TextAt(r);
+        AppendUtf8AsGbk(text, stored.data(), stored.size());
         v = Variant(std::move(text));
       } else {
-        v = Convert(Col->Cell(r));
+        v = Convert(CellAt(r));
       }
     }
     return v;
   }
   bool Text(size_t r, const char*& Data, size_t& Size) const override {
-    if (!TextForm || Col->Class[r] == SQLITE_NULL) return false;
+    if (!TextForm || ClassAt(r) == SQLITE_NULL) return false;
     const AnsiString* text = Value(r).StrData();
     if (!text) return false;
     Data = text->data();
     Size = text->size();
     return true;
   }
-  bool IsNull(size_t r) const override { return Col->Class[r] == SQLITE_NULL; }
+  bool IsNull(size_t r) const override { return ClassAt(r) == SQLITE_NULL; }
   int32_t* TextWidths(const std::pair<const void*, int64_t>& Key) const override {
-    const size_t n = Col->Class.size();
+    const size_t n = RowCount();
     for (TWidthSet& w : Widths)
       if (w.Key == Key) {
         if (w.Width.size() != n) w.TopKnown = false;
@@ -725,6 +835,7 @@ struct TColumnForm final : TSharedColumn {
     if (Widths.size() >= 4) Widths.erase(Widths.begin());
     Widths.push_back({Key, {}, {}, false});
     auto& width = Widths.back().Width;
+    width.reserve(WithRoom(n));
     width.resize(n);
     // Fresh memory faults its pages in as it is first written: a large column's widths
     // are cleared in parts side by side.
@@ -737,7 +848,7 @@ struct TColumnForm final : TSharedColumn {
     for (TWidthSet& w : Widths) {
       if (w.Key != Key) continue;
       if (w.TopKnown) return &w.Top;
-      if (w.Width.size() != Col->Class.size()) return nullptr;
+      if (w.Width.size() != RowCount()) return nullptr;
       // A row not measured: no helper is woken for that.
       if (std::any_of(w.Width.begin(), w.Width.end(), [](int32_t x) { return x < 0; })) return nullptr;
       auto wider = [&](uint32_t a, uint32_t b) { return w.Width[a] != w.Width[b] ? w.Width[a] > w.Width[b] : a < b; };
@@ -781,14 +892,17 @@ struct TColumnForm final : TSharedColumn {
     if (Advances) {
       MeasureByAdvances(Width, *Advances, left);
     } else {
-      for (size_t r = 0; r < Col->Class.size(); ++r)
+      for (size_t r = 0; r < RowCount(); ++r)
         if (Width[r] < 0) left.push_back(static_cast<uint32_t>(r));
     }
     // Converted one by one into the same buffer: no row keeps a value for this.
     AnsiString text;
     for (const uint32_t r : left) {
       text.clear();
-      if (Col->Class[r] != SQLITE_NULL) AppendUtf8AsGbk(text, Col->Bytes.data() + Col->Off[r], Col->Len[r]);
+      if (ClassAt(r) != SQLITE_NULL) {
+        const std::string_view stored = TextAt(r);
+        AppendUtf8AsGbk(text, stored.data(), stored.size());
+      }
       Width[r] = Measure(text.data(), text.size());
     }
   }
@@ -801,10 +915,11 @@ struct TColumnForm final : TSharedColumn {
     const int16_t* advance = Advances.Advances();
     const int extra = Advances.Extra();
     auto width = [&](size_t r, uint64_t* lacking) {
-      if (Col->Class[r] == SQLITE_NULL) return Utf8WidthAsGbk("", 0, advance, extra, lacking);
-      return Utf8WidthAsGbk(Col->Bytes.data() + Col->Off[r], Col->Len[r], advance, extra, lacking);
+      if (ClassAt(r) == SQLITE_NULL) return Utf8WidthAsGbk("", 0, advance, extra, lacking);
+      const std::string_view stored = TextAt(r);
+      return Utf8WidthAsGbk(stored.data(), stored.size(), advance, extra, lacking);
     };
-    const size_t n = Col->Class.size();
+    const size_t n = RowCount();
     // Looked up first: the printable ASCII characters, which most columns hold, and those
     // of the first rows, which are most of those the other rows hold: far fewer rows are
     // left for a second run.
@@ -866,7 +981,7 @@ struct TColumnForm final : TSharedColumn {
     }
     for (const TPart& part : parts) Left.insert(Left.end(), part.Left.begin(), part.Left.end());
   }
-  size_t Rows() const override { return Col->Class.size(); }
+  size_t Rows() const override { return RowCount(); }
   // Row r changed (or came): read and measured again when asked.
   void Changed(size_t r) {
     const size_t b = r / kBlock;
@@ -876,14 +991,20 @@ struct TColumnForm final : TSharedColumn {
       w.TopKnown = false;
     }
   }
-  // The same form over a copy of the column: widths copied, values read again when
-  // asked (they are quick to make, and slow to copy).
-  std::shared_ptr<TColumnForm> CopyFor(const TColumnData* col) const {
+  // The same form over a copy of the column (or the column itself): widths copied, or
+  // taken over with TakeWidths; values read again when asked (they are quick to make,
+  // and slow to copy).
+  std::shared_ptr<TColumnForm> CopyFor(const TColumnData* col, bool TakeWidths = false) const {
     auto f = std::make_shared<TColumnForm>();
     f->Col = col;
     f->Convert = Convert;
     f->TextForm = TextForm;
-    f->Widths = Widths;
+    if (TakeWidths) {
+      f->Widths = std::move(Widths);
+      Widths.clear();
+    } else {
+      f->Widths = Widths;
+    }
     return f;
   }
 };
@@ -957,7 +1078,7 @@ struct THay {
     size_t total = 0;
     for (int c : Cols) total += cols[static_cast<size_t>(c)].Bytes.size();
     // Room for rows that come and change later, without moving all the others.
-    const size_t room = n + n / 16 + 64;
+    const size_t room = WithRoom(n);
     Bytes.reserve(total + n + (total + n) / 16);
     Start.reserve(room + 1);
     RowAt.reserve(room);
@@ -1200,6 +1321,7 @@ struct TData {
     const std::vector<TOrderItem> items = SortedItems(terms);
     o = std::make_shared<TOrder>();
     o->Terms = terms;
+    o->Rows.reserve(WithRoom(Rows()));
     o->Rows.resize(Rows());
     for (size_t i = 0; i < items.size(); ++i) o->Rows[i] = items[i].Row;
     return o->Rows;
@@ -1227,27 +1349,30 @@ struct TData {
         }
         return RowIds[a] < RowIds[b];
       };
-      std::vector<uint32_t> kept, add(changed.begin(), changed.end());
-      kept.reserve(Rows());
-      for (uint32_t r : o->Rows)
-        if (!GetBit(moved, r)) kept.push_back(r);
+      // The order without them closed up where it lies, then merged with them from its
+      // end: no list of every row is made afresh, whose memory first touched would cost
+      // more than the merge.
+      std::vector<uint32_t>& rows = o->Rows;
+      size_t kept = 0;
+      for (const uint32_t r : rows)
+        if (!GetBit(moved, r)) rows[kept++] = r;
+      std::vector<uint32_t> add(changed.begin(), changed.end());
       std::sort(add.begin(), add.end(), before);
-      o->Rows.clear();
-      o->Rows.reserve(Rows());
-      // Each one's place found by halving, the rows between copied as they are: a few
+      rows.resize(kept + add.size());
+      // Each one's place found by halving, the rows after it moved as they are: a few
       // changed rows cost a few comparisons, not one a row.
-      auto from = kept.begin();
-      for (const uint32_t r : add) {
-        const auto to = std::upper_bound(from, kept.end(), r, before);
-        o->Rows.insert(o->Rows.end(), from, to);
-        o->Rows.push_back(r);
-        from = to;
+      auto from = rows.begin() + static_cast<long>(kept), to = rows.end();
+      for (size_t j = add.size(); j-- > 0;) {
+        const auto at = std::upper_bound(rows.begin(), from, add[j], before);
+        to = std::move_backward(at, from, to);
+        *--to = add[j];
+        from = at;
       }
-      o->Rows.insert(o->Rows.end(), from, kept.end());
     }
   }
 
-  const TSharedColumn* Form(int c, int form, const std::function<Variant(const TCachedCell&)>& convert, bool text) {
+  const std::shared_ptr<TColumnForm>& Form(int c, int form, const std::function<Variant(const TCachedCell&)>& convert,
+                                           bool text) {
     TColumnData& col = Cols[static_cast<size_t>(c)];
     std::shared_ptr<TColumnForm>& f = col.Forms[form];
     if (!f) {
@@ -1256,7 +1381,7 @@ struct TData {
       f->Convert = convert;
       f->TextForm = text;
     }
-    return f.get();
+    return f;
   }
 
   // A copy to change while data sets still read this one. The derived parts go with the
@@ -1264,7 +1389,7 @@ struct TData {
   // only through its forms, which keep what they hold.
   std::shared_ptr<TData> Clone() {
     auto d = std::make_shared<TData>();
-    d->RowIds.reserve(RowIds.size() + RowIds.size() / 16 + 64);
+    d->RowIds.reserve(WithRoom(RowIds.size()));
     d->Live.reserve(d->RowIds.capacity());
     d->RowIds = RowIds;
     d->Live = Live;
@@ -1283,7 +1408,7 @@ struct TData {
       k.Affinity = c.Affinity;
       k.Loaded = c.Loaded;
       // Room for rows to come: a new row appends without copying the column again.
-      const size_t room = c.Class.size() + c.Class.size() / 16 + 64;
+      const size_t room = WithRoom(c.Class.size());
       k.Reserve(room);
       k.Class = c.Class;
       k.Off = c.Off;
@@ -1303,6 +1428,7 @@ struct TData {
       k.laidCases = c.laidCases;
       k.laidKinds = c.laidKinds;
       k.Written = c.Written;
+      k.laidTexts = c.laidTexts;
       k.Keys = std::move(c.Keys);
       d->Cols.push_back(std::move(k));
     }
@@ -1311,6 +1437,38 @@ struct TData {
     return d;
   }
 };
+
+}  // namespace
+
+namespace {
+
+// What the results of searches hold while the copy is as it is (their Keep): the copy,
+// and the forms handed out, through which alone they read it. When the copy takes in a
+// write while a result still holds them, the forms are frozen as they are (the result
+// reads the rows as they were) and the searches after it get forms of their own: the
+// copy itself is written where it lies, instead of copied whole for the writes.
+struct TReaders {
+  std::shared_ptr<TData> Data;
+  std::vector<std::shared_ptr<TColumnForm>> Forms;
+};
+
+// Row r of the column is about to be written over: the forms frozen before keep its
+// value as it was (its text stays where it lies, dead).
+void KeepForFrozenForms(TColumnData& Col, size_t r) {
+  for (const std::weak_ptr<TColumnForm>& held : Col.FrozenForms)
+    if (const std::shared_ptr<TColumnForm> f = held.lock(); f && r < f->Frozen->Rows)
+      f->Frozen->Old.try_emplace(static_cast<uint32_t>(r),
+                                 TColumnForm::TOldCell{Col.Class[r], Col.Off[r], Col.Len[r], Col.Num.empty() ? 0 : Col.Num[r]});
+}
+
+// Whether a form frozen before still reads the column (the forms no result reads are let
+// go).
+bool HasFrozenForms(TColumnData& Col) {
+  auto& list = Col.FrozenForms;
+  list.erase(std::remove_if(list.begin(), list.end(), [](const std::weak_ptr<TColumnForm>& f) { return f.expired(); }),
+             list.end());
+  return !list.empty();
+}
 
 }  // namespace
 
@@ -1323,6 +1481,8 @@ struct TTableCache::TTable {
   std::vector<std::vector<int>> Indexes;  // the columns of each index
   int RowIdColumn = -1;                   // the INTEGER PRIMARY KEY, which is the row id
   std::shared_ptr<TData> Data;  // null: read at the next search
+  // What the results served from Data hold (the one the last searches handed out).
+  std::shared_ptr<TReaders> Readers;
   std::unordered_set<int64_t> Dirty;
   sqlite3_stmt* ReadRow = nullptr;
 
@@ -1438,7 +1598,8 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
          "<=" + std::to_string(Range->To);
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
   if (Range && Range->To > Range->From && Range->To - Range->From < (int64_t(1) << 26)) {
-    const auto n = std::max(static_cast<size_t>(Range->To - Range->From), Range->Room);
+    // The part that takes in the others has room for rows written later too.
+    const auto n = Range->Room ? WithRoom(Range->Room) : static_cast<size_t>(Range->To - Range->From);
     d->RowIds.reserve(n);
     d->Live.reserve(n);
     for (int c : cols) d->Cols[static_cast<size_t>(c)].Reserve(n);
@@ -1450,7 +1611,7 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
     if (sqlite3_prepare_v2(db, m.c_str(), -1, &last.st, nullptr) == SQLITE_OK && sqlite3_step(last.st) == SQLITE_ROW) {
       const int64_t most = sqlite3_column_int64(last.st, 0);
       if (most > 0 && most < (int64_t(1) << 26)) {
-        const auto n = static_cast<size_t>(most);
+        const auto n = WithRoom(static_cast<size_t>(most));
         d->RowIds.reserve(n);
         d->Live.reserve(n);
         for (int c : cols) d->Cols[static_cast<size_t>(c)].Reserve(n);
@@ -1523,8 +1684,25 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
     if (sqlite3_prepare_v2(db, q.c_str(), -1, &t.ReadRow, nullptr) != SQLITE_OK) return false;
     if (sqlite3_column_count(t.ReadRow) != static_cast<int>(t.Described.size()) + 1) return false;
   }
-  // Data sets still reading this copy keep it as it is.
-  if (t.Data.use_count() > 1) t.Data = t.Data->Clone();
+  // Results still reading the rows as they are keep them so: their forms are frozen.
+  if (t.Readers && t.Readers->Data == t.Data && t.Readers.use_count() > 1) {
+    for (const std::shared_ptr<TColumnForm>& f : t.Readers->Forms) {
+      for (TColumnData& col : t.Data->Cols) {
+        if (f->Col != &col) continue;
+        for (auto& [form, held] : col.Forms) {
+          if (held != f) continue;
+          // The searches' form takes over the widths measured (the frozen one measures
+          // its rows again, should its result ask).
+          held = f->CopyFor(&col, true);
+          break;
+        }
+        f->Frozen = std::make_unique<TColumnForm::TFrozen>();
+        f->Frozen->Rows = col.Class.size();
+        col.FrozenForms.push_back(f);
+      }
+    }
+    t.Readers.reset();
+  }
   TData& d = *t.Data;
   d.FirstRows.clear();
   std::vector<int64_t> ids(t.Dirty.begin(), t.Dirty.end());
@@ -1564,8 +1742,11 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
             if (c.Loaded) c.Count(r, 1);
         }
       }
-      for (size_t c = 0; c < d.Cols.size(); ++c)
-        if (d.Cols[c].Loaded) d.Cols[c].Put(r, t.ReadRow, static_cast<int>(c) + 1);
+      for (size_t c = 0; c < d.Cols.size(); ++c) {
+        if (!d.Cols[c].Loaded) continue;
+        if (at >= 0) KeepForFrozenForms(d.Cols[c], r);
+        d.Cols[c].Put(r, t.ReadRow, static_cast<int>(c) + 1);
+      }
       changed.push_back(r);
     } else if (rc == SQLITE_DONE) {
       if (at >= 0 && d.Live[static_cast<size_t>(at)]) {
@@ -1590,13 +1771,14 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
   // The values the data sets read follow the rows; what is quickly built again goes.
   for (TColumnData& c : d.Cols) {
     if (!c.Loaded) continue;
-    if (c.Garbage > c.Bytes.size() / 2) c.Compact();
+    // (Not while a frozen form reads old texts where they lie.)
+    if (c.Garbage > c.Bytes.size() / 2 && !HasFrozenForms(c)) c.Compact();
     for (auto& [form, f] : c.Forms)
       for (size_t r : changed) f->Changed(r);
     if (c.Keys) {
       if (c.Keys.use_count() > 1) c.Keys = std::make_shared<std::vector<std::string>>(*c.Keys);
       // Grown by more than the rows that came, so that the next rows do not move them all.
-      if (c.Keys->capacity() < d.Rows()) c.Keys->reserve(d.Rows() + d.Rows() / 16 + 64);
+      if (c.Keys->capacity() < d.Rows()) c.Keys->reserve(WithRoom(d.Rows()));
       c.Keys->resize(d.Rows());
       for (size_t r : changed) (*c.Keys)[r] = TData::KeyOf(c, r);
     }
@@ -1817,8 +1999,9 @@ void FoldAscii(std::string& s, bool Capitals) {
 
 // The rows where a LIKE of the lowered pattern P on Cols joined (one column or two) holds,
 // read from the columns' own texts, their letters folded to Cases (see InPlaceCases); the
-// rows of N rows.
-TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std::string P, size_t N) {
+// rows of N rows. Rows in Known are not searched (their bits say nothing).
+TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std::string P, size_t N,
+                    const TBits& Known) {
   const bool capitals = !(Cases & TColumnData::kNoCapitals);
   // The letters and digits of the text: a column whose texts hold none of one is not
   // searched.
@@ -1857,13 +2040,35 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   }
   const char* lit = P.data() + 1;
   const size_t m = P.size() - 2;
+  size_t written = 0;
+  uint64_t held = 0;
+  for (const TColumnData* col : Cols) {
+    written += col->Written;
+    held |= col->laidKinds;
+  }
+  // A letter or digit none of the texts holds: no row is found, joined texts neither.
+  if (!written && (needed & ~held)) return out;
+  // The first row from r on that is not known, N when none is.
+  auto open = [&](size_t r) {
+    for (size_t w = r >> 6; r < N; w = r >> 6) {
+      const uint64_t bits = ~Known[w] & (~uint64_t(0) << (r & 63));
+      if (bits) return std::min(N, w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+      r = (w + 1) * 64;
+    }
+    return N;
+  };
   // One search through each column's texts laid in order; the rows are met in the same
-  // order, a text left dead among them by a later write belonging to none.
+  // order, a text left dead among them by a later write belonging to none. The search
+  // goes on from the next row not known (an earlier test of an OR found the others):
+  // once every row is found, a column is not read at all.
   for (const TColumnData* col : Cols) {
     const char* base = col->Bytes.data();
     const char* end = needed & ~col->laidKinds ? base : base + col->Laid;
     size_t r = 0;
     for (const char* at = base; at < end;) {
+      if ((r = open(r)) == N) break;
+      if (col->Class[r] != SQLITE_NULL && col->Off[r] < col->Laid && base + col->Off[r] > at)
+        at = base + col->Off[r];
       const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
       if (!f) break;
       const auto pos = static_cast<size_t>(f - base);
@@ -1878,11 +2083,9 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
       }
     }
   }
-  size_t written = 0;
-  for (const TColumnData* col : Cols) written += col->Written;
   // One column laid out whole: every row found is found.
   if (Cols.size() == 1 && !written) return out;
-  for (size_t r = 0; r < N; ++r) {
+  for (size_t r = open(0); r < N; r = open(r + 1)) {
     if (!present(r)) {
       // Joined with a Null, a text is Null.
       out[r >> 6] &= ~(uint64_t(1) << (r & 63));
@@ -1950,7 +2153,7 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
       cols.push_back(&d.Cols[static_cast<size_t>(k)]);
       cases &= cols.back()->InPlaceCases();
     }
-    if (cases) return SearchInPlace(cols, cases, c.Text, n);
+    if (cases) return SearchInPlace(cols, cases, c.Text, n, known);
   }
   const THay& h = d.Hay(c.Cols);
   const std::string& p = c.Text;
@@ -2124,8 +2327,14 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     // Ordered first by the row id, which no two rows share, the rows follow their row ids
     // and the later terms never decide: no keys to build.
     const bool byRowId = !q.Order.empty() && t->RowIdColumn >= 0 && q.Order[0].Col == t->RowIdColumn;
-    if (!q.Order.empty() && !byRowId && !q.HasWhere && d.Dead == 0) {
-      // Every row, none dead: the order kept is the answer.
+    // Every row found (a text every row holds), none dead: the order kept is the answer.
+    bool everyRow = !q.HasWhere;
+    if (!everyRow && found >= n) {
+      everyRow = true;
+      for (size_t w = 0; w < n / 64 && everyRow; ++w) everyRow = hit[w] == ~uint64_t(0);
+      if (n % 64) everyRow = everyRow && (~hit[n / 64] & ((uint64_t(1) << (n % 64)) - 1)) == 0;
+    }
+    if (!q.Order.empty() && !byRowId && everyRow && d.Dead == 0) {
       Result.Rows = d.Order(q.Order);
     } else if (!q.Order.empty() && !byRowId) {
       for (uint32_t r : d.Order(q.Order)) take(r);
@@ -2133,11 +2342,19 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       d.EachRowById(byRowId && q.Order[0].Desc, take);
     }
   }
+  if (!t->Readers || t->Readers->Data != t->Data) {
+    t->Readers = std::make_shared<TReaders>();
+    t->Readers->Data = t->Data;
+  }
   Result.Values.clear();
-  for (size_t i = 0; i < Columns.size(); ++i)
-    Result.Values.push_back(d.Form(outCols[i], Columns[i].Form, Columns[i].Convert, Columns[i].Text));
+  for (size_t i = 0; i < Columns.size(); ++i) {
+    const std::shared_ptr<TColumnForm>& f = d.Form(outCols[i], Columns[i].Form, Columns[i].Convert, Columns[i].Text);
+    std::vector<std::shared_ptr<TColumnForm>>& handed = t->Readers->Forms;
+    if (std::find(handed.begin(), handed.end(), f) == handed.end()) handed.push_back(f);
+    Result.Values.push_back(f.get());
+  }
   Result.RowIds = d.RowIds.data();
-  Result.Keep = t->Data;
+  Result.Keep = t->Readers;
   ++served_;
   return true;
 }
@@ -2287,6 +2504,8 @@ class TPartOrderMerge {
         start_[static_cast<size_t>(j) + 1] += cut_[k][static_cast<size_t>(j) + 1] - cut_[k][static_cast<size_t>(j)];
     }
     for (int j = 0; j < kRanges; ++j) start_[static_cast<size_t>(j) + 1] += start_[static_cast<size_t>(j)];
+    // Room for rows written later, which take their places without moving the order.
+    Rows.reserve(WithRoom(total));
     Rows.resize(total);
   }
 
@@ -2373,8 +2592,8 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
     return false;
   }
   auto joinRowIds = [&] {
-    into.RowIds.reserve(total);
-    into.Live.reserve(total);
+    into.RowIds.reserve(WithRoom(total));
+    into.Live.reserve(WithRoom(total));
     for (size_t k = 1; k < Parts.size(); ++k) {
       TData& part = *Parts[k];
       into.Sorted = into.Sorted && part.Sorted &&
@@ -2392,13 +2611,13 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
       bytes += from.Bytes.size();
       numbers = numbers || !from.Num.empty();
     }
-    to.Class.reserve(total);
-    to.Len.reserve(total);
-    to.Off.reserve(total);
-    to.Bytes.reserve(bytes);
+    to.Class.reserve(WithRoom(total));
+    to.Len.reserve(WithRoom(total));
+    to.Off.reserve(WithRoom(total));
+    to.Bytes.reserve(bytes + bytes / 16 + 4096);
     // Numbers are kept for every row once a column holds one.
     if (numbers) {
-      to.Num.reserve(total);
+      to.Num.reserve(WithRoom(total));
       to.Num.resize(to.Class.size(), 0);
     }
     for (size_t k = 1; k < Parts.size(); ++k) {
@@ -2432,7 +2651,10 @@ bool JoinReadParts(const std::vector<std::shared_ptr<TData>>& Parts, const std::
       if (task < ranges) {
         merges[static_cast<size_t>(task / TPartOrderMerge::kRanges)]->Merge(task % TPartOrderMerge::kRanges);
       } else if ((task -= ranges) < static_cast<int>(OrderCols.size())) {
-        if (keys[static_cast<size_t>(task)]) keys[static_cast<size_t>(task)]->resize(total);
+        if (keys[static_cast<size_t>(task)]) {
+          keys[static_cast<size_t>(task)]->reserve(WithRoom(total));
+          keys[static_cast<size_t>(task)]->resize(total);
+        }
       } else if ((task -= static_cast<int>(OrderCols.size())) == 0) {
         joinRowIds();
       } else {

@@ -8,6 +8,7 @@
 #include "platform/core/streams.h"
 #include "platform/data/workbook.h"
 #include "platform/vcl/clipbrd.h"
+#include "tests/support/grid/grid_access.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -193,7 +194,7 @@ TEST_F(ExcelTest, TheGridGoesToTheDesktopsSpreadsheetAsShownAndSorted) {
   // Sorted by number, descending, through its title.
   TColumnEh* phone = frm_main->DBgrid->FindColumnByFieldName("号码1");
   phone->Title()->SetSortMarker(smUpEh);
-  frm_main->DBgrid->DefaultApplySorting();
+  TDBGridEhTestAccess::DefaultApplySorting(frm_main->DBgrid);
   Choose({frm_main->n_imp, frm_main->Excel1});
   const std::vector<std::string> opened = Opened();
   ASSERT_EQ(opened.size(), 1u);

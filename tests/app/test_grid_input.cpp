@@ -6,6 +6,7 @@
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/core/owned.h"
 #include "platform/win/clock.h"
+#include "tests/support/grid/grid_access.h"
 
 namespace apptest {
 namespace {
@@ -52,11 +53,11 @@ TEST_F(GridInputTest, TitleClicksSortTheResultAndCycleTheMarker) {
   InjectMouseMove(CellPoint(ColumnOf("姓名"), -1).X, CellPoint(ColumnOf("姓名"), -1).Y);
   InjectMouseButton(VK_LBUTTON, true);
   Pump();
-  EXPECT_TRUE(Grid()->TitleButtonDown());
-  EXPECT_EQ(Grid()->PressedTitleCol(), ColumnOf("姓名")->Index() + Grid()->IndicatorOffset());
+  EXPECT_TRUE(TDBGridEhTestAccess::TitleButtonDown(Grid()));
+  EXPECT_EQ(TDBGridEhTestAccess::PressedTitleCol(Grid()), ColumnOf("姓名")->Index() + Grid()->IndicatorOffset());
   InjectMouseButton(VK_LBUTTON, false);
   Pump();
-  EXPECT_FALSE(Grid()->TitleButtonDown());
+  EXPECT_FALSE(TDBGridEhTestAccess::TitleButtonDown(Grid()));
   EXPECT_EQ(Marker("姓名"), smDownEh);
   EXPECT_EQ(SortText(), "[姓名]");
   EXPECT_EQ(Names(), (TNames{"O'Neil", "李四", "王五", "张三"}));
@@ -95,7 +96,7 @@ TEST_F(GridInputTest, TitleClicksSortTheResultAndCycleTheMarker) {
   const TPoint away = CellPoint(ColumnOf("姓名"), 1);
   InjectMouseMove(name.X, away.Y);
   Pump();
-  EXPECT_FALSE(Grid()->TitleButtonDown());
+  EXPECT_FALSE(TDBGridEhTestAccess::TitleButtonDown(Grid()));
   InjectMouseButton(VK_LBUTTON, false);
   Pump();
   EXPECT_EQ(Marker("姓名"), smNoneEh);

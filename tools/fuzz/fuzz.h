@@ -43,6 +43,8 @@ void RunSmartDates(const uint8_t* Data, size_t Size);
 std::vector<std::string> SmartDateSeeds();
 void RunDateMasks(const uint8_t* Data, size_t Size);
 std::vector<std::string> DateMaskSeeds();
+void RunVxStreams(const uint8_t* Data, size_t Size);
+std::vector<std::string> VxStreamSeeds();
 void RunTitleFilter(const uint8_t* Data, size_t Size);
 std::vector<std::string> TitleFilterSeeds();
 void RunDataSetFilter(const uint8_t* Data, size_t Size);

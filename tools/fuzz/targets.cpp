@@ -698,6 +698,7 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
        {std::string(1, '\0'), "yyyy", "yy", "M", "MM", "MMMM", "d", "dd", "ddddd", "h", "hh", "H", "nn", "mm", "ss",
         "zzz", "AM/PM", "A/P", "AMPM", "am/pm", "c", "t", "tt", "g", "e", "'", "\"", "/", ":", "年", "\x81", "\xfe"},
        1 << 8},
+      {"vxstreams", RunVxStreams, VxStreamSeeds, {std::string(1, '\0'), "\x80\x00", "\xff\xff\xff\x7f", "RIFF", "data"}},
       {"titlefilter", RunTitleFilter, TitleFilterSeeds,
        {"=", "<>", "!=", ">", "<", ">=", "<=", "~", "!~", "!", "&", "|", "(", ")", ",", "'", "''", " ", "AND", "OR",
         "NOT", "IN", "In", "LIKE", "NULL", "Null", "now", "%", "-", ".", "e", "1", "0.5", "张", "硚", "磡", ";", "--",

@@ -1,7 +1,11 @@
 // The fuzz targets of stored values: the hex text of stored settings, the tagged variant
-// stream of the data layer, and variants as the values of form resources.
+// stream of the data layer, variants as the values of form resources, and the auxiliary
+// libraries' compressed blocks and containers.
 #include "tools/fuzz/fuzz.h"
 
+#include "auxlibs/vx/vxgraphics.h"
+#include "auxlibs/vx/vxlists.h"
+#include "auxlibs/vx/vxlzrw.h"
 #include "cx/base/cxStorage.h"
 #include "cx/data/cxVariants.h"
 #include "platform/core/formres.h"
@@ -206,4 +210,79 @@ std::vector<std::string> FormVariantSeeds() {
           "  V6 = 1.5\n  V7 = 1.5s\n  V8 = 12.3456c\n  V9 = 45000.25d\n  V10 = '张三'#13#10'x'\n"
           "  V11 = (\n    1\n    'a'\n    (\n      False\n      2.5d))\n  V12 = 2147483648\nend\n",
           "object b: TB\n  Items = <\n    item\n      Value = 'x'\n    end>\n  object c: TC\n    V = 1E300\n  end\nend\n"};
+}
+
+// ---------------------------------------------------------------------------------
+// The auxiliary libraries' stored containers: the compressed block stream and the four
+// container kinds. The first byte picks the reader (and whether the container is read
+// with its index); a damaged stream raises the framework's error.
+
+void RunVxStreams(const uint8_t* d, size_t n) {
+  if (n == 0) return;
+  TOwned<TMemoryStream> in = StreamOf(std::string(reinterpret_cast<const char*>(d) + 1, n - 1));
+  const bool indexed = d[0] & 1;
+  auto read = [&](auto list) { list->LoadFromStream(in.get(), indexed); };
+  switch ((d[0] >> 1) % 5) {
+    case 0: {
+      TOwned<TMemoryStream> out = MakeOwned<TMemoryStream>();
+      ReadCompressedBlocks(in.get(), out.get());
+      break;
+    }
+    case 1: read(MakeOwned<TVxBitmapList>(nullptr)); break;
+    case 2: read(MakeOwned<TVxImageList>(nullptr)); break;
+    case 3: read(MakeOwned<TVxWaveList>(nullptr)); break;
+    default: read(MakeOwned<TVxStringList>(nullptr)); break;
+  }
+}
+
+std::vector<std::string> VxStreamSeeds() {
+  std::vector<std::string> seeds;
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "张三 13912345678 zhangsan " + std::to_string(i % 37) + "\r\n";
+  for (size_t n : {size_t{0}, size_t{5}, text.size()}) {
+    TOwned<TMemoryStream> in = StreamOf(text.substr(0, n)), out = MakeOwned<TMemoryStream>();
+    WriteCompressedBlocks(in.get(), out.get(), static_cast<int64_t>(n));
+    seeds.push_back(std::string(1, '\0') + Bytes(out.get()));
+  }
+  TOwned<TVxBitmapList> bitmaps = MakeOwned<TVxBitmapList>(nullptr);
+  TOwned<TVxImageList> images = MakeOwned<TVxImageList>(nullptr);
+  TOwned<TVxWaveList> waves = MakeOwned<TVxWaveList>(nullptr);
+  TOwned<TVxStringList> strings = MakeOwned<TVxStringList>(nullptr);
+  for (TVxSavePixelFormat f : {spfDefault, spfMono, spf8bit}) {
+    TVxBitmapListItem* item = bitmaps->Items(bitmaps->AddItem());
+    item->SetPixelFormat(f);
+    FillBitmap(item->OwnBitmap(), TRect(0, 0, 7, 5), clRed);
+  }
+  TVxImageListItem* strip = images->Items(images->AddItem());
+  strip->SetWidth(4);
+  strip->SetHeight(4);
+  strip->SetMasked(true);
+  TOwned<TBitmap> picture = MakeOwned<TBitmap>(), mask = MakeOwned<TBitmap>();
+  FillBitmap(picture.get(), TRect(0, 0, 12, 4), clBlue);
+  mask->SetMonochrome(true);
+  FillBitmap(mask.get(), TRect(0, 0, 12, 4), clWhite);
+  strip->AddStrip(picture.get(), mask.get());
+  // A wave of eight-bit mono samples, its header as a sound file has it.
+  std::string wave = "RIFF", samples(300, '\x80');
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) wave += static_cast<char>(v >> (8 * i));
+  };
+  put32(36 + 300);
+  wave += "WAVEfmt ";
+  for (uint32_t v : {16u, 0x00010001u, 8000u, 8000u, 0x00080001u}) put32(v);
+  wave += "data";
+  put32(300);
+  TOwned<TMemoryStream> ws = StreamOf(wave + samples);
+  waves->Items(waves->AddItem())->Wave()->LoadFromStream(ws.get());
+  strings->Items(strings->AddItem())->Items()->SetText(text.substr(0, 500));
+  TVxCustomContainer* lists[] = {bitmaps.get(), images.get(), waves.get(), strings.get()};
+  for (bool compressed : {false, true})
+    for (int k = 0; k < 4; ++k)
+      for (bool indexed : {false, true}) {
+        lists[k]->SetDefaultCompressed(compressed);
+        TOwned<TMemoryStream> out = MakeOwned<TMemoryStream>();
+        lists[k]->SaveToStream(out.get(), indexed);
+        seeds.push_back(std::string(1, static_cast<char>(((k + 1) << 1) | indexed)) + Bytes(out.get()));
+      }
+  return seeds;
 }

@@ -763,11 +763,10 @@ void TcxCustomCheckListBox::DoExit() {
   if (IsContainerDestroying() || exiting_) return;
   exiting_ = true;
   auto done = Finally([this] { exiting_ = false; });
-  try {
+  {
+    // A value the data source refuses keeps the focus in the list.
+    auto refocus = OnFailure([this] { SetFocus(); });
     dataBinding_->UpdateDataSource();
-  } catch (...) {
-    SetFocus();
-    throw;
   }
   TcxContainer::DoExit();
 }

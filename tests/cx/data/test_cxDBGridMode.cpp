@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace {
 
 using namespace cxtest;
@@ -280,3 +284,77 @@ TEST_F(GridMode, SwitchingOffLoadsEveryRecord) {
 }
 
 }  // namespace
+
+// Opening in grid mode on a fresh connection reads the rows the window shows and no
+// more; whatever reaches past them later (the end, the count, a key, a filter or sort of
+// the data set, a row another connection adds meanwhile) sees the whole result as it was
+// opened.
+TEST(GridModeOpening, WhatReachesPastTheRowsReadSeesTheWholeResult) {
+  // The ids of the grid-mode window ending on Last, the rows of the result stepping by Step.
+  auto windowTo = [](int Last, int Step, const std::vector<int>& Skipped = {}) {
+    std::vector<int> ids;
+    for (int id = Last; ids.size() < 100; id -= Step)
+      if (std::find(Skipped.begin(), Skipped.end(), id) == Skipped.end()) ids.insert(ids.begin(), id);
+    return ids;
+  };
+  std::vector<int> descending;
+  for (int id = kContacts; id > kContacts - 100; --id) descending.push_back(id);
+  // Group 50 holds every 50th contact but those without a group (every 997th).
+  const std::vector<int> groupless = {49850, 99700};
+  const struct {
+    const char* what;
+    std::function<void(TContactBook&, TADOQuery*, TDBController*)> act;
+    int count, focused;
+    std::vector<int> window;
+  } cases[] = {
+      {"scrolled to the end", [](TContactBook&, TADOQuery*, TDBController* c) { c->GotoLast(); }, kContacts,
+       kContacts, windowTo(kContacts, 1)},
+      {"the count asked, then a page down",
+       [](TContactBook&, TADOQuery*, TDBController* c) {
+         EXPECT_EQ(c->GetDataSetRecordCount(), kContacts);
+         c->Scroll(100);
+       },
+       kContacts, 200, windowTo(200, 1)},
+      {"a key far past the rows read",
+       [](TContactBook&, TADOQuery*, TDBController* c) { EXPECT_TRUE(c->LocateByKey(Variant(kContacts - 5))); },
+       kContacts, kContacts - 5, windowTo(kContacts, 1)},
+      {"a row another connection adds",
+       [](TContactBook&, TADOQuery*, TDBController* c) {
+         TContactBook other;
+         other.connection->Execute("insert into contacts (id, name) values (" + IntToStr(kContacts + 1) + ", 'x')");
+         c->GotoLast();
+         other.connection->Execute("delete from contacts where id > " + IntToStr(kContacts));
+       },
+       kContacts, kContacts, windowTo(kContacts, 1)},
+      {"a filter of the data set",
+       [](TContactBook&, TADOQuery* q, TDBController* c) {
+         q->SetFilter("grp = 50");
+         q->SetFiltered(true);
+         c->GotoLast();
+       },
+       kContacts / 50 - 2, kContacts, windowTo(kContacts, 50, groupless)},
+      {"a sort of the data set",
+       [](TContactBook&, TADOQuery* q, TDBController* c) {
+         q->SetSort("id DESC");
+         c->GotoFirst();
+       },
+       kContacts, kContacts, descending},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    TContactBook book;
+    TADOQuery* query = book.Query("select id, name, grp, city from contacts order by id");
+    Own<TDBController> c(TDBController::New());
+    c->DataModeController()->SetGridMode(true);
+    for (const char* name : {"id", "name", "grp", "city"}) c->AddColumn(name);
+    c->SetKeyFieldNames("id");
+    c->SetDataSource(book.SourceOf(query));
+    // The opening took the way that reads as asked.
+    ASSERT_TRUE(query->Reading());
+    ASSERT_EQ(Ints(c->Column("id")), windowTo(100, 1));
+    k.act(book, query, c.get());
+    EXPECT_EQ(query->RecordCount(), k.count);
+    EXPECT_EQ(c->Focused("id").AsInteger(), k.focused);
+    EXPECT_EQ(Ints(c->Column("id")), k.window);
+  }
+}

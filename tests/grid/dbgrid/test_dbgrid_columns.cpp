@@ -3,6 +3,7 @@
 #include "tests/support/grid/dbgrid_fixture.h"
 
 #include "grid/dbgrid/dbgridehtext.h"
+#include "tests/support/grid/grid_access.h"
 
 #include <cmath>
 
@@ -307,7 +308,7 @@ TEST_F(Columns, CaptionsWithBarsBuildTheMultiTitleTree) {
       TColumnEh* c = grid->Columns()->Add();
       c->Title()->SetCaption(t);
     }
-    THeadTreeNode* root = grid->TitleRoot();
+    THeadTreeNode* root = TDBGridEhTestAccess::TitleRoot(grid);
     root->BuildFromColumns(grid);
     return root;
   };
@@ -346,12 +347,12 @@ TEST_F(Columns, CaptionsWithBarsBuildTheMultiTitleTree) {
   EXPECT_THROW(root->GroupRun(&other, &other, "y", 20), Exception);
 
   // On the grid the header takes a line per level, and its titles centre by default.
-  const int plain = grid->TitleRowHeight();
+  const int plain = TDBGridEhTestAccess::TitleRowHeight(grid);
   EXPECT_EQ(grid->Columns()->GetColumn(0)->Title()->Alignment(), taLeftJustify);
   build({"A|x", "A|y", "B"});
   grid->SetUseMultiTitle(true);
-  EXPECT_GT(grid->TitleRowHeight(), plain);
-  EXPECT_EQ(grid->RowHeights(0), grid->TitleRowHeight());
+  EXPECT_GT(TDBGridEhTestAccess::TitleRowHeight(grid), plain);
+  EXPECT_EQ(grid->RowHeights(0), TDBGridEhTestAccess::TitleRowHeight(grid));
   EXPECT_EQ(grid->Columns()->GetColumn(0)->Title()->Alignment(), taCenter);
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/grid/dbgrid_fixture.h"
 
 #include "grid/services/datasetfeatures.h"
+#include "tests/support/grid/grid_access.h"
 
 #include <algorithm>
 #include <vector>
@@ -159,16 +160,16 @@ class MovingRecords : public GridData {
 
 TEST_F(MovingRecords, RecordsMovedBeyondTheEndKeepTheirOrder) {
   TBMListEh* list = Marks({2, 3});
-  EXPECT_TRUE(grid->MoveRecords(list, 0, 0, true));
+  EXPECT_TRUE(TDBGridEhTestAccess::MoveRecords(grid, list, 0, 0, true));
   EXPECT_EQ(Names(), (std::vector<AnsiString>{"r1", "r2", "r3", "r4", "r5"}));
-  EXPECT_TRUE(grid->MoveRecords(list, 4, 0, false));
+  EXPECT_TRUE(TDBGridEhTestAccess::MoveRecords(grid, list, 4, 0, false));
   EXPECT_EQ(Names(), (std::vector<AnsiString>{"r1", "r4", "r5", "r2", "r3"}));
   list->Free();
 }
 
 TEST_F(MovingRecords, ARecordMovedForwardLandsAtTheTarget) {
   TBMListEh* list = Marks({1});
-  EXPECT_TRUE(grid->MoveRecords(list, 2, 0, false));
+  EXPECT_TRUE(TDBGridEhTestAccess::MoveRecords(grid, list, 2, 0, false));
   EXPECT_EQ(Names(), (std::vector<AnsiString>{"r2", "r3", "r1", "r4", "r5"}));
   list->Free();
 }
@@ -180,7 +181,7 @@ TEST_F(MovingRecords, AFailedMoveLosesNoRecord) {
     if (d->State() == dsInsert && d->FieldByName("name")->AsString() == "r2" && posts++ == 0)
       throw EDatabaseError("refused");
   };
-  EXPECT_THROW(grid->MoveRecords(list, 0, 0, false), EDatabaseError);
+  EXPECT_THROW(TDBGridEhTestAccess::MoveRecords(grid, list, 0, 0, false), EDatabaseError);
   data->BeforePost = nullptr;
   std::vector<AnsiString> names = Names();
   std::sort(names.begin(), names.end());

@@ -9,6 +9,7 @@
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stdactns.h"
+#include "tests/support/grid/grid_access.h"
 
 #include <cstring>
 
@@ -495,7 +496,7 @@ class WriteBack : public DBGridTest {
   void WriteText(const AnsiString& Text) {
     mem->Edit();
     grid->EditText = Text;
-    grid->WriteBackEditText();
+    TDBGridEhTestAccess::WriteBackEditText(grid);
   }
   TColumnEh* kind = nullptr;
 };
@@ -534,7 +535,7 @@ TEST_F(WriteBack, TheEditorReloadsOnlyForAChangeOfItsOwnField) {
   // The memo's bare line feeds match the editor's CR LF: no reload.
   EXPECT_EQ("a\r\nb", grid->EditText);
   grid->InplaceEditor()->SetSelStart(1);
-  grid->FieldValueChanged(mem->FieldByName("note"));
+  TDBGridEhTestAccess::FieldValueChanged(grid, mem->FieldByName("note"));
   EXPECT_EQ(1, grid->InplaceEditor()->SelStart());
   // Another field changing repaints the row but leaves the editor alone.
   mem->Edit();

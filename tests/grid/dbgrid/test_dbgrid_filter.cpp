@@ -13,6 +13,7 @@
 #include "platform/core/owned.h"
 #include "platform/vcl/menus.h"
 #include "platform/win/clock.h"
+#include "tests/support/grid/grid_access.h"
 
 #include <set>
 #include <vector>
@@ -176,9 +177,9 @@ TEST_F(TitleFilter, TheInTitleDropDownListsCommandsAndCheckedValues) {
   Filter("分组")->SetListSource(ListOf("select distinct 分组 from book"));
   Pump();
   ClickFilterButton("分组");
-  ASSERT_TRUE(grid->FilterListShown());
-  EXPECT_EQ(grid->FilterListColumn(), Col("分组"));
-  EXPECT_TRUE(IsWindowVisible(grid->FilterPopupList()->Handle()));
+  ASSERT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
+  EXPECT_EQ(TDBGridEhTestAccess::FilterListColumn(grid), Col("分组"));
+  EXPECT_TRUE(IsWindowVisible(TDBGridEhTestAccess::FilterPopupList(grid)->Handle()));
   // Sorted distinct values, the empty one included, after the commands.
   const std::vector<AnsiString> expected = {"(Clear filter)", "(Apply filter)", "(Custom...)", "(All)",
                                             "(Not empty)",    "(Empty)",        "",            "同事",
@@ -197,11 +198,11 @@ TEST_F(TitleFilter, TheInTitleDropDownListsCommandsAndCheckedValues) {
   // until asked to.
   Click(ListEntry(indexOf("同事"), true));
   Pump();
-  EXPECT_TRUE(grid->FilterListShown());
+  EXPECT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
   EXPECT_EQ(Filter("分组")->FilterText(), "='同事'");
   Click(ListEntry(indexOf("朋友"), true));
   Pump();
-  EXPECT_TRUE(grid->FilterListShown());
+  EXPECT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
   EXPECT_EQ(Filter("分组")->FilterText(), "in ('朋友','同事')");
   EXPECT_EQ(Shown().size(), 6u);
   // Unchecking one leaves the other.
@@ -213,12 +214,12 @@ TEST_F(TitleFilter, TheInTitleDropDownListsCommandsAndCheckedValues) {
   // "(Apply filter)" closes the list and applies.
   Click(ListEntry(indexOf("(Apply filter)")));
   Pump();
-  EXPECT_FALSE(grid->FilterListShown());
+  EXPECT_FALSE(TDBGridEhTestAccess::FilterListShown(grid));
   EXPECT_EQ(Shown(), (Names{"张三", "李四", "O'Brien", "王五"}));
 
   // Opened again, the checked values are marked.
   ClickFilterButton("分组");
-  ASSERT_TRUE(grid->FilterListShown());
+  ASSERT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
   const std::vector<bool>& checks = Filter("分组")->CheckedStates;
   EXPECT_TRUE(checks[static_cast<size_t>(indexOf("同事"))]);
   EXPECT_TRUE(checks[static_cast<size_t>(indexOf("朋友"))]);
@@ -226,7 +227,7 @@ TEST_F(TitleFilter, TheInTitleDropDownListsCommandsAndCheckedValues) {
   // Esc closes without running anything.
   Key(VK_ESCAPE);
   Pump();
-  EXPECT_FALSE(grid->FilterListShown());
+  EXPECT_FALSE(TDBGridEhTestAccess::FilterListShown(grid));
   EXPECT_EQ(Filter("分组")->FilterText(), "in ('朋友','同事')");
 
   // "(Empty)" only changes the text while filters are not applied instantly; "(Clear
@@ -249,7 +250,7 @@ TEST_F(TitleFilter, TypingUnderAColumnTitleAndPressingEnterFilters) {
   OpenPeople();
   grid->STFilter()->SetVisible(true);
   Pump();
-  ASSERT_EQ(grid->FilterRowCount(), 1);
+  ASSERT_EQ(TDBGridEhTestAccess::FilterRowCount(grid), 1);
   std::vector<AnsiString> errors;
   Application->OnException = [&](TObject*, Exception* e) { errors.push_back(e->Message()); };
   auto done = Finally([] { Application->OnException = nullptr; });
@@ -262,9 +263,9 @@ TEST_F(TitleFilter, TypingUnderAColumnTitleAndPressingEnterFilters) {
     AdvanceClock(1000);
     Click(filterCell(field));
     Pump();
-    ASSERT_TRUE(grid->InplaceFilterEditor() && grid->InplaceFilterEditor()->Visible()) << field;
-    EXPECT_EQ(grid->FilterColumn(), Col(field)->Index());
-    EXPECT_TRUE(grid->InplaceFilterEditor()->Focused());
+    ASSERT_TRUE(TDBGridEhTestAccess::InplaceFilterEditor(grid) && TDBGridEhTestAccess::InplaceFilterEditor(grid)->Visible()) << field;
+    EXPECT_EQ(TDBGridEhTestAccess::FilterColumn(grid), Col(field)->Index());
+    EXPECT_TRUE(TDBGridEhTestAccess::InplaceFilterEditor(grid)->Focused());
     Type(text);
     Key(VK_RETURN);
     Pump();
@@ -278,7 +279,7 @@ TEST_F(TitleFilter, TypingUnderAColumnTitleAndPressingEnterFilters) {
     EXPECT_EQ(Filter("分组")->FilterText(), "同事");
     EXPECT_EQ(Shown(), (Names{"张三", "王五"}));
     // The editor stays over its cell, all its text selected, ready for the next text.
-    TInplaceFilterEditEh* e = grid->InplaceFilterEditor();
+    TInplaceFilterEditEh* e = TDBGridEhTestAccess::InplaceFilterEditor(grid);
     EXPECT_TRUE(e->Visible());
     EXPECT_EQ(e->Text(), "同事");
     const TRect cell = grid->CellRect(grid->DataToRawColumn(Col("分组")->Index()), grid->GetTopDataOffset() - 1);
@@ -300,7 +301,7 @@ TEST_F(TitleFilter, TypingUnderAColumnTitleAndPressingEnterFilters) {
   // A text the language rejects is reported; the filter keeps what it had.
   typeFilter("年龄", u8"> 20");
   EXPECT_EQ(Shown(), (Names{"张三", "李四", "Tom", "王五", "张伟"}));
-  grid->InplaceFilterEditor()->SelectAll();
+  TDBGridEhTestAccess::InplaceFilterEditor(grid)->SelectAll();
   Type(u8"> 5 AND (");
   Key(VK_RETURN);
   Pump();
@@ -309,29 +310,29 @@ TEST_F(TitleFilter, TypingUnderAColumnTitleAndPressingEnterFilters) {
   EXPECT_EQ(Filter("年龄")->FilterText(), "> 20");
 
   // A press in the data gives the input back to the grid.
-  grid->InplaceFilterEditor()->SetText("> 20");
+  TDBGridEhTestAccess::InplaceFilterEditor(grid)->SetText("> 20");
   const TRect data = ScreenCell(grid->DataToRawColumn(0), grid->GetTopDataOffset() + 1);
   AdvanceClock(1000);
   Click(TPoint(data.Left + 5, (data.Top + data.Bottom) / 2));
   Pump();
-  EXPECT_FALSE(grid->FilterEditorActive());
-  EXPECT_FALSE(grid->InplaceFilterEditor()->Visible());
+  EXPECT_FALSE(TDBGridEhTestAccess::FilterEditorActive(grid));
+  EXPECT_FALSE(TDBGridEhTestAccess::InplaceFilterEditor(grid)->Visible());
   EXPECT_TRUE(grid->Focused());
   // Up on the first record enters the filter row at the current column.
   qry->First();
   Key(VK_UP);
   Pump();
-  EXPECT_TRUE(grid->FilterEditorActive());
-  EXPECT_TRUE(grid->InplaceFilterEditor()->Visible());
-  EXPECT_EQ(grid->FilterColumn(), grid->GetCurrentColumnIndex());
+  EXPECT_TRUE(TDBGridEhTestAccess::FilterEditorActive(grid));
+  EXPECT_TRUE(TDBGridEhTestAccess::InplaceFilterEditor(grid)->Visible());
+  EXPECT_EQ(TDBGridEhTestAccess::FilterColumn(grid), grid->GetCurrentColumnIndex());
 
   // A column whose filter is hidden has no filter cell; the in-title location has no row.
   Col("号码1")->STFilter()->SetVisible(false);
-  EXPECT_FALSE(grid->ColumnHasFilterCell(Col("号码1")->Index()));
+  EXPECT_FALSE(TDBGridEhTestAccess::ColumnHasFilterCell(grid, Col("号码1")->Index()));
   grid->STFilter()->SetLocation(stflInTitleFilterEh);
-  grid->HideFilterEditor();
-  grid->ShowFilterEditor(Col("姓名")->Index());
-  EXPECT_FALSE(grid->FilterEditorActive());
+  TDBGridEhTestAccess::HideFilterEditor(grid);
+  TDBGridEhTestAccess::ShowFilterEditor(grid, Col("姓名")->Index());
+  EXPECT_FALSE(TDBGridEhTestAccess::FilterEditorActive(grid));
   EXPECT_TRUE(errors.size() == 1u);
 }
 
@@ -343,9 +344,9 @@ TEST_F(TitleFilter, TheFilterRowsDropDownChecksValues) {
   grid->STFilter()->SetLocal(true);
   Filter("分组")->SetListSource(ListOf("select distinct 分组 from book"));
   Pump();
-  grid->ShowFilterEditor(Col("分组")->Index());
+  TDBGridEhTestAccess::ShowFilterEditor(grid, Col("分组")->Index());
   Pump();
-  TInplaceFilterEditEh* e = grid->InplaceFilterEditor();
+  TInplaceFilterEditEh* e = TDBGridEhTestAccess::InplaceFilterEditor(grid);
   ASSERT_TRUE(e && e->Visible());
   // The drop-down button at the editor's right edge opens the list.
   const TPoint o = e->ClientToScreen(TPoint(0, 0));
@@ -399,8 +400,8 @@ TEST_F(TitleFilter, InstantFiltersApplyOnEveryCheckAndSortCommandsSort) {
   grid->SetCurrentColumnIndex(Col("年龄")->Index());
   KeyWith(VK_CONTROL, 'T');
   Pump();
-  ASSERT_TRUE(grid->FilterListShown());
-  EXPECT_EQ(grid->FilterListColumn(), Col("年龄"));
+  ASSERT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
+  EXPECT_EQ(TDBGridEhTestAccess::FilterListColumn(grid), Col("年龄"));
   std::vector<AnsiString> texts = ListTexts();
   ASSERT_GE(texts.size(), 8u);
   EXPECT_EQ(texts[0], "(Order by descending)");
@@ -411,7 +412,7 @@ TEST_F(TitleFilter, InstantFiltersApplyOnEveryCheckAndSortCommandsSort) {
   // The separator keeps the list open.
   Click(ListEntry(2));
   Pump();
-  EXPECT_TRUE(grid->FilterListShown());
+  EXPECT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
   // A check applies at once.
   int at30 = -1;
   for (size_t i = 0; i < texts.size(); ++i)
@@ -428,7 +429,7 @@ TEST_F(TitleFilter, InstantFiltersApplyOnEveryCheckAndSortCommandsSort) {
   ClickFilterButton("年龄");
   Click(ListEntry(0));
   Pump();
-  EXPECT_FALSE(grid->FilterListShown());
+  EXPECT_FALSE(TDBGridEhTestAccess::FilterListShown(grid));
   EXPECT_EQ(Col("年龄")->Title()->SortMarker(), smUpEh);
   qry->First();
   EXPECT_EQ(qry->FieldByName("姓名")->AsString(), "Tom");
@@ -442,7 +443,7 @@ class IndicatorMenu : public TitleFilter {
   // The captions of the menu's top-level items.
   std::vector<AnsiString> Built() {
     TPopupMenu* menu = nullptr;
-    grid->BuildIndicatorTitleMenu(menu);
+    TDBGridEhTestAccess::BuildIndicatorTitleMenu(grid, menu);
     std::vector<AnsiString> captions;
     for (int i = 0; menu && i < menu->Items()->Count(); ++i) captions.push_back(menu->Items()->Items(i)->Caption());
     built = menu;

@@ -9,6 +9,7 @@
 #include "platform/core/formres.h"
 #include "platform/core/owned.h"
 #include "platform/win/clock.h"
+#include "tests/support/grid/grid_access.h"
 
 namespace dbgridtest {
 namespace {
@@ -58,7 +59,7 @@ class Grouping : public DBGridTest {
     const int raw = grid->DataToRawColumn(Column(field)->Index());
     const TRect title = grid->CellRect(raw, 0);
     const TPoint from = Screen(TPoint((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2));
-    const TPoint to = Screen(TPoint(panelX, grid->GroupPanelHeight() / 2));
+    const TPoint to = Screen(TPoint(panelX, TDBGridEhTestAccess::GroupPanelHeight(grid) / 2));
     InjectMouseMove(from.X, from.Y);
     InjectMouseButton(VK_LBUTTON, true);
     InjectMouseMove(from.X + 8, from.Y - 2);
@@ -92,23 +93,23 @@ class Grouping : public DBGridTest {
 };
 
 TEST_F(Grouping, DraggingTitlesOntoThePanelGroupsTheRows) {
-  EXPECT_EQ(grid->GroupPanelHeight(), 30) << "an empty panel";
+  EXPECT_EQ(TDBGridEhTestAccess::GroupPanelHeight(grid), 30) << "an empty panel";
   DragTitleToPanel("分组", 10);
   ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 1);
   EXPECT_EQ(grid->DataGrouping()->GetActiveGroupLevel(0)->Column()->HostColumn(), Column("分组"));
   EXPECT_FALSE(Column("分组")->Visible()) << "the grouped column is hidden";
   EXPECT_TRUE(grid->DataGrouping()->IsGroupingActive());
-  EXPECT_EQ(grid->GroupIndent(), 18);
+  EXPECT_EQ(TDBGridEhTestAccess::GroupIndent(grid), 18);
   ASSERT_EQ(Tree()->FlatNodeCount(), 4) << "one collapsed row per group";
   EXPECT_EQ(grid->RowCount(), grid->GetTopDataOffset() + 4);
   const TRect box = grid->DataGrouping()->GetActiveGroupLevel(0)->LevelBoxRect;
-  EXPECT_EQ(grid->GroupPanelHeight(), box.Bottom + 5);
+  EXPECT_EQ(TDBGridEhTestAccess::GroupPanelHeight(grid), box.Bottom + 5);
 
   // The second title dropped after the first box becomes the second level.
   DragTitleToPanel("单位", box.Right + 20);
   ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 2);
   EXPECT_EQ(grid->DataGrouping()->GetActiveGroupLevel(1)->Column()->HostColumn(), Column("单位"));
-  EXPECT_EQ(grid->GroupIndent(), 36);
+  EXPECT_EQ(TDBGridEhTestAccess::GroupIndent(grid), 36);
   const TRect second = grid->DataGrouping()->GetActiveGroupLevel(1)->LevelBoxRect;
   EXPECT_GT(second.Left, box.Right) << "a staircase";
   EXPECT_GT(second.Top, box.Top);
@@ -133,7 +134,7 @@ TEST_F(Grouping, GroupRowsExpandAndCollapseByMouseAndKeys) {
   ClickSign(friends);
   EXPECT_TRUE(friends->Expanded());
   EXPECT_EQ(Tree()->FlatNodeCount(), 4 + friends->Count());
-  EXPECT_EQ(grid->CurrentGroupNode(), friends);
+  EXPECT_EQ(TDBGridEhTestAccess::CurrentGroupNode(grid), friends);
   ClickSign(friends);
   EXPECT_FALSE(friends->Expanded());
 
@@ -141,11 +142,11 @@ TEST_F(Grouping, GroupRowsExpandAndCollapseByMouseAndKeys) {
   Key(VK_RIGHT);
   Pump();
   EXPECT_TRUE(friends->Expanded()) << "Right expands without moving";
-  EXPECT_EQ(grid->CurrentGroupNode(), friends);
+  EXPECT_EQ(TDBGridEhTestAccess::CurrentGroupNode(grid), friends);
   Key(VK_DOWN);
   Pump();
   TGroupDataTreeNodeEh* company = friends->Child(0);
-  EXPECT_EQ(grid->CurrentGroupNode(), company);
+  EXPECT_EQ(TDBGridEhTestAccess::CurrentGroupNode(grid), company);
   EXPECT_EQ(grid->Row(), GridRowOf(company));
   // Moving onto a group row puts the data set on the first record inside it.
   EXPECT_EQ(book->RecNo() - 1, company->Child(0)->RecordIndex);
@@ -154,7 +155,7 @@ TEST_F(Grouping, GroupRowsExpandAndCollapseByMouseAndKeys) {
   EXPECT_TRUE(company->Expanded());
   Key(VK_DOWN);
   Pump();
-  EXPECT_EQ(grid->CurrentGroupNode(), company->Child(0));
+  EXPECT_EQ(TDBGridEhTestAccess::CurrentGroupNode(grid), company->Child(0));
   EXPECT_EQ(book->FieldByName("分组")->AsString(), "朋友");
   Key(VK_UP);
   Key(VK_SUBTRACT);
@@ -166,7 +167,7 @@ TEST_F(Grouping, GroupRowsExpandAndCollapseByMouseAndKeys) {
   EXPECT_FALSE(friends->Expanded());
   for (int i = 0; i < 10; ++i) Key(VK_DOWN);
   Pump();
-  EXPECT_EQ(Tree()->FlatIndexOf(grid->CurrentGroupNode()), Tree()->FlatNodeCount() - 1) << "Down stops at the end";
+  EXPECT_EQ(Tree()->FlatIndexOf(TDBGridEhTestAccess::CurrentGroupNode(grid)), Tree()->FlatNodeCount() - 1) << "Down stops at the end";
 }
 
 TEST_F(Grouping, InsertedEditedAndDeletedRecordsMoveToTheirGroupWithoutRebuild) {
@@ -243,14 +244,14 @@ TEST_F(Grouping, ANewRecordTakesTheKeysOfTheGroupItIsInsertedIn) {
   ASSERT_TRUE(friends);
   ClickSign(friends);
   Press(VK_DOWN);
-  TGroupDataTreeNodeEh* company = grid->CurrentGroupNode();
+  TGroupDataTreeNodeEh* company = TDBGridEhTestAccess::CurrentGroupNode(grid);
   ASSERT_TRUE(company && company->IsGroup() && company->Level() == 2);
   EXPECT_FALSE(company->Expanded());
   const AnsiString companyKey = VarToStr(company->KeyValue);
   const int before = company->Count();
 
   // On a group row (as a navigator's insert button does it).
-  grid->InsertRecord();
+  TDBGridEhTestAccess::InsertRecord(grid);
   ASSERT_EQ(book->State(), dsInsert);
   EXPECT_EQ(book->FieldByName("分组")->AsString(), "朋友");
   EXPECT_EQ(book->FieldByName("单位")->AsString(), companyKey);
@@ -265,9 +266,9 @@ TEST_F(Grouping, ANewRecordTakesTheKeysOfTheGroupItIsInsertedIn) {
   EXPECT_GE(Tree()->FlatIndexOf(added), 0);
 
   // On a record row of the group, by the Insert key.
-  grid->GotoGroupNode(company->Child(0), true);
+  TDBGridEhTestAccess::GotoGroupNode(grid, company->Child(0), true);
   Pump();
-  ASSERT_FALSE(grid->CurrentGroupNode()->IsGroup());
+  ASSERT_FALSE(TDBGridEhTestAccess::CurrentGroupNode(grid)->IsGroup());
   Press(VK_INSERT);
   ASSERT_EQ(book->State(), dsInsert);
   book->FieldByName("姓名")->SetAsString("新邻居");
@@ -286,17 +287,17 @@ TEST_F(Grouping, ANewRecordTakesTheKeysOfTheGroupItIsInsertedIn) {
 
 TEST_F(Grouping, ThreeLevelsStandAsAStaircaseAndTheBandGrows) {
   GroupByGroupThenCompany();
-  const int twoLevels = grid->GroupPanelHeight();
+  const int twoLevels = TDBGridEhTestAccess::GroupPanelHeight(grid);
   // Dropped left of the first box's centre, the title becomes the first level.
   DragTitleToPanel("姓名", 2);
   ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 3);
   EXPECT_EQ(grid->DataGrouping()->GetActiveGroupLevel(0)->Column()->HostColumn(), Column("姓名"));
   EXPECT_EQ(Tree()->FlatNodeCount(), 1000) << "one group per name";
-  EXPECT_EQ(grid->GroupIndent(), 54);
+  EXPECT_EQ(TDBGridEhTestAccess::GroupIndent(grid), 54);
   TCanvas* c = grid->Canvas();
   c->Font()->Assign(grid->Font());
   const int w = c->TextWidth("o"), g = w * 2 / 3;
-  const int h = c->TextHeight("Wg") + grid->TitleTextMargin() + 3;
+  const int h = c->TextHeight("Wg") + TDBGridEhTestAccess::TitleTextMargin(grid) + 3;
   TRect box[3];
   for (int i = 0; i < 3; ++i) box[i] = grid->DataGrouping()->GetActiveGroupLevel(i)->LevelBoxRect;
   EXPECT_EQ(box[0].TopLeft(), TPoint(w, g));
@@ -305,9 +306,9 @@ TEST_F(Grouping, ThreeLevelsStandAsAStaircaseAndTheBandGrows) {
     EXPECT_EQ(box[i].Top, box[i - 1].Top + h / 2) << i;
     EXPECT_EQ(box[i].Height(), h);
   }
-  EXPECT_EQ(grid->GroupPanelHeight(), box[2].Bottom + 5);
-  EXPECT_GT(grid->GroupPanelHeight(), twoLevels);
-  EXPECT_EQ(grid->CellRect(grid->IndicatorOffset(), 0).Top, grid->GroupPanelHeight()) << "the titles move down";
+  EXPECT_EQ(TDBGridEhTestAccess::GroupPanelHeight(grid), box[2].Bottom + 5);
+  EXPECT_GT(TDBGridEhTestAccess::GroupPanelHeight(grid), twoLevels);
+  EXPECT_EQ(grid->CellRect(grid->IndicatorOffset(), 0).Top, TDBGridEhTestAccess::GroupPanelHeight(grid)) << "the titles move down";
 
   // The elbows join the boxes in the dark line colour.
   PaintNow();
@@ -332,14 +333,14 @@ TEST_F(Grouping, ABoxDraggedBelowTheBandBecomesAColumnMove) {
   InjectMouseMove(from.X, from.Y);
   InjectMouseButton(VK_LBUTTON, true);
   Pump();
-  EXPECT_EQ(grid->MouseState(), dmsGroupLevelDown) << "a box with a title button is pressed first";
+  EXPECT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsGroupLevelDown) << "a box with a title button is pressed first";
   InjectMouseMove(from.X + 6, from.Y);
   Pump();
-  EXPECT_EQ(grid->MouseState(), dmsDragToGroupPanel) << "then dragged";
+  EXPECT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsDragToGroupPanel) << "then dragged";
   InjectMouseMove(to.X, (to.Y + from.Y) / 2);
   InjectMouseMove(to.X, to.Y);
   Pump();
-  EXPECT_EQ(grid->MouseState(), dmsNone);
+  EXPECT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsNone);
   EXPECT_EQ(grid->GridState(), gsColMoving) << "below the band it is a column move";
   InjectMouseButton(VK_LBUTTON, false);
   Pump();
@@ -348,7 +349,7 @@ TEST_F(Grouping, ABoxDraggedBelowTheBandBecomesAColumnMove) {
   EXPECT_FALSE(grid->DataGrouping()->IsGroupingActive());
   EXPECT_TRUE(Column("分组")->Visible());
   EXPECT_EQ(Column("分组")->Index(), 0) << "moved before 姓名";
-  EXPECT_EQ(grid->GroupIndent(), 0);
+  EXPECT_EQ(TDBGridEhTestAccess::GroupIndent(grid), 0);
   EXPECT_EQ(grid->RowCount(), grid->GetTopDataOffset() + 1000);
 }
 
@@ -364,20 +365,20 @@ TEST_F(Grouping, TheBoxFilterButtonOpensTheListAndBoxesLookPressedAndHot) {
   const TRect box = level->LevelBoxRect;
   TCanvas* c = grid->Canvas();
   c->Font()->Assign(grid->Font());
-  EXPECT_EQ(box.Width(), c->TextWidth(group->Title()->Caption()) + grid->TitleTextMargin() + 3 + 16 +
+  EXPECT_EQ(box.Width(), c->TextWidth(group->Title()->Caption()) + TDBGridEhTestAccess::TitleTextMargin(grid) + 3 + 16 +
                              group->Title()->GetFilterButtonWidth())
       << "the box makes room for the button";
   TRect inner = box;
   InflateRect(inner, -1, -1);
   TRect button;
-  ASSERT_TRUE(grid->PointInTitleFilterButton(TPoint(inner.Right - 4, (inner.Top + inner.Bottom) / 2), inner, button,
+  ASSERT_TRUE(TDBGridEhTestAccess::PointInTitleFilterButton(grid, TPoint(inner.Right - 4, (inner.Top + inner.Bottom) / 2), inner, button,
                                              group));
   const TPoint o = grid->ClientToScreen(TPoint(0, 0));
   TRect screenButton = button;
   OffsetRect(screenButton, o.X, o.Y);
   const TPoint onButton((screenButton.Left + screenButton.Right) / 2, (screenButton.Top + screenButton.Bottom) / 2);
   const TPoint onCaption(o.X + box.Left + 6, o.Y + (box.Top + box.Bottom) / 2);
-  const TPoint away(o.X + 300, o.Y + grid->GroupPanelHeight() / 2);
+  const TPoint away(o.X + 300, o.Y + TDBGridEhTestAccess::GroupPanelHeight(grid) / 2);
 
   // Hot: the button is faint away from the box, stronger over the box, solid over itself.
   auto buttonInk = [&](TPoint mouse) {
@@ -400,12 +401,12 @@ TEST_F(Grouping, TheBoxFilterButtonOpensTheListAndBoxesLookPressedAndHot) {
   // The button opens the column's filter list and closes it again.
   Click(onButton);
   Pump();
-  ASSERT_TRUE(grid->FilterListShown());
-  EXPECT_EQ(grid->FilterListColumn(), group);
-  EXPECT_EQ(grid->PressedFilterButtonRect(), button);
+  ASSERT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
+  EXPECT_EQ(TDBGridEhTestAccess::FilterListColumn(grid), group);
+  EXPECT_EQ(TDBGridEhTestAccess::PressedFilterButtonRect(grid), button);
   Click(onButton);
   Pump();
-  EXPECT_FALSE(grid->FilterListShown());
+  EXPECT_FALSE(TDBGridEhTestAccess::FilterListShown(grid));
   EXPECT_EQ(level->SortOrder(), soAscEh) << "the button is no box click";
 
   // Pressed: the box is down while the mouse holds it over the box, up when it leaves
@@ -424,7 +425,7 @@ TEST_F(Grouping, TheBoxFilterButtonOpensTheListAndBoxesLookPressedAndHot) {
   InjectMouseMove(nearBottom.X, nearBottom.Y);
   InjectMouseButton(VK_LBUTTON, true);
   Pump();
-  ASSERT_EQ(grid->MouseState(), dmsGroupLevelDown);
+  ASSERT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsGroupLevelDown);
   PaintNow();
   const TColor down = Pixel(edge.X, edge.Y);
   EXPECT_EQ(down, ColorToRGB(cl3DDkShadow)) << "sunken";
@@ -435,7 +436,7 @@ TEST_F(Grouping, TheBoxFilterButtonOpensTheListAndBoxesLookPressedAndHot) {
   grid->OnTitleBtnClick = TTitleEhClickEvent([&](TObject*, int, TColumnEh*) { ++clicks; });
   InjectMouseButton(VK_LBUTTON, false);
   Pump();
-  EXPECT_EQ(grid->MouseState(), dmsNone);
+  EXPECT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsNone);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(level->SortOrder(), soDescEh) << "a click flips the order";
 
@@ -455,7 +456,7 @@ TEST_F(Grouping, RowsOfTheTableKeepTheHeightsOfTheirRecords) {
   grid->OnGetRowHeight = TGetDBGridEhRowHeightEvent([&](TObject*, int& h) {
     if (name->AsString() == "联系人7") h = 40;
   });
-  grid->GroupingStructureChanged();
+  TDBGridEhTestAccess::GroupingStructureChanged(grid);
   const int top = grid->GetTopDataOffset();
   const int normal = grid->RowHeights(top);
   ASSERT_EQ(grid->RowHeights(top + 6), 40);
@@ -486,7 +487,7 @@ TEST_F(Grouping, RowsOfTheTableKeepTheHeightsOfTheirRecords) {
 
 TEST_F(Grouping, TheCurrentGroupRowIsHighlightedByFocus) {
   GroupByGroupThenCompany();
-  TGroupDataTreeNodeEh* node = grid->CurrentGroupNode();
+  TGroupDataTreeNodeEh* node = TDBGridEhTestAccess::CurrentGroupNode(grid);
   ASSERT_TRUE(node && node->IsGroup());
   auto signColour = [&] {
     PaintNow();
@@ -508,7 +509,7 @@ TEST_F(Grouping, TheCurrentGroupRowIsHighlightedByFocus) {
 
 TEST_F(Grouping, TheFilterButtonTakesTheRightEndAtMostHalfTheCell) {
   const int b = GetSystemMetrics(SM_CXVSCROLL);
-  const int h = grid->EditButtonHeight();
+  const int h = TDBGridEhTestAccess::EditButtonHeight(grid);
   grid->SetOptionsEh(grid->OptionsEh() - TDBGridEhOptions{dghFixed3D});
   const struct {
     TRect Cell;
@@ -520,26 +521,26 @@ TEST_F(Grouping, TheFilterButtonTakesTheRightEndAtMostHalfTheCell) {
   };
   for (const auto& k : cases) {
     TRect button;
-    const bool on = grid->PointInTitleFilterButton(TPoint(k.Cell.Right - 1, k.Cell.Top + 5), k.Cell, button, nullptr);
+    const bool on = TDBGridEhTestAccess::PointInTitleFilterButton(grid, TPoint(k.Cell.Right - 1, k.Cell.Top + 5), k.Cell, button, nullptr);
     EXPECT_EQ(button, k.Button);
     EXPECT_TRUE(on);
   }
   // A raised look leaves the cell's edge to the frame.
   grid->SetOptionsEh(grid->OptionsEh() + dghFixed3D);
   TRect button;
-  grid->PointInTitleFilterButton(TPoint(0, 0), TRect(10, 0, 110, h + 2), button, nullptr);
+  TDBGridEhTestAccess::PointInTitleFilterButton(grid, TPoint(0, 0), TRect(10, 0, 110, h + 2), button, nullptr);
   EXPECT_EQ(button, TRect(109 - b, 1, 109, h + 1));
 
   // The titles answer 8 on the button only while the filter shows in them.
   const int raw = grid->DataToRawColumn(Column("姓名")->Index());
   const TRect title = grid->CellRect(raw, 0);
   const TPoint onButton(title.Right - 4, (title.Top + title.Bottom) / 2);
-  EXPECT_EQ(grid->TitleFilterButtonHitTest(TGridCoord(raw, 0), onButton, button), 0);
+  EXPECT_EQ(TDBGridEhTestAccess::TitleFilterButtonHitTest(grid, TGridCoord(raw, 0), onButton, button), 0);
   grid->STFilter()->SetVisible(true);
   grid->STFilter()->SetLocation(stflInTitleFilterEh);
   Pump();
-  EXPECT_EQ(grid->TitleFilterButtonHitTest(TGridCoord(raw, 0), onButton, button), 8);
-  EXPECT_EQ(grid->TitleFilterButtonHitTest(TGridCoord(raw, 0), TPoint(title.Left + 4, onButton.Y), button), 0);
+  EXPECT_EQ(TDBGridEhTestAccess::TitleFilterButtonHitTest(grid, TGridCoord(raw, 0), onButton, button), 8);
+  EXPECT_EQ(TDBGridEhTestAccess::TitleFilterButtonHitTest(grid, TGridCoord(raw, 0), TPoint(title.Left + 4, onButton.Y), button), 0);
 }
 
 TEST_F(Grouping, AFormKeepsTheGroupingAndTheDetailPanelSettings) {
@@ -589,7 +590,7 @@ TEST_F(Grouping, AFormKeepsTheGroupingAndTheDetailPanelSettings) {
 
 TEST_F(Grouping, KeypadKeysOnAGroupRowExpandAndCollapse) {
   GroupByGroupThenCompany();
-  TGroupDataTreeNodeEh* node = grid->CurrentGroupNode();
+  TGroupDataTreeNodeEh* node = TDBGridEhTestAccess::CurrentGroupNode(grid);
   ASSERT_TRUE(node && node->IsGroup());
   ASSERT_FALSE(node->Expanded());
   const struct {
@@ -600,7 +601,7 @@ TEST_F(Grouping, KeypadKeysOnAGroupRowExpandAndCollapse) {
   for (const auto& step : steps) {
     Press(step.Key);
     EXPECT_EQ(node->Expanded(), step.Expanded) << step.Key;
-    EXPECT_EQ(grid->CurrentGroupNode(), node) << "the row stays current";
+    EXPECT_EQ(TDBGridEhTestAccess::CurrentGroupNode(grid), node) << "the row stays current";
     EXPECT_FALSE(grid->EditorMode() && grid->InplaceEditor() && grid->InplaceEditor()->Visible())
         << "the key's character opens no editor on a group row";
   }
@@ -651,7 +652,7 @@ TEST_F(RowDetail, TheSignOpensThePanelUnderItsRowAndTheRowGrows) {
   ASSERT_TRUE(grid->RowDetailPanel()->Visible());
   EXPECT_EQ(qry->RecNo(), 2) << "its record became current";
   EXPECT_EQ(grid->RowHeights(top + 1), rowHeight + 80);
-  TRowDetailPanelControlEh* box = grid->RowDetailData();
+  TRowDetailPanelControlEh* box = TDBGridEhTestAccess::RowDetailData(grid);
   EXPECT_TRUE(box->Visible());
   const TRect cell = grid->CellRect(grid->IndicatorOffset(), top + 1);
   EXPECT_EQ(box->Top(), cell.Top + rowHeight);
@@ -701,7 +702,7 @@ TEST_F(RowDetail, TheContainerIsPlacedAndClampedAsItsSizeSays) {
   const int top = grid->GetTopDataOffset();
   ClickDetailSign(0);
   ASSERT_TRUE(grid->RowDetailPanel()->Visible());
-  TRowDetailPanelControlEh* box = grid->RowDetailData();
+  TRowDetailPanelControlEh* box = TDBGridEhTestAccess::RowDetailData(grid);
   const TRect cell = grid->CellRect(grid->IndicatorOffset(), top);
   const int x = cell.Left + 18;
   const int panelTop = box->Top();
@@ -729,7 +730,7 @@ TEST_F(RowDetail, TheContainerIsPlacedAndClampedAsItsSizeSays) {
   // The row is taller by Height; the editor keeps the record's own height.
   grid->RowDetailPanel()->SetHeight(60);
   Pump();
-  const int own = grid->GetDataRowHeight(0);
+  const int own = TDBGridEhTestAccess::GetDataRowHeight(grid, 0);
   EXPECT_EQ(grid->RowHeights(top), own + 60);
   const TRect editor = grid->EditorCellRect(grid->IndicatorOffset(), top);
   EXPECT_EQ(editor.Height(), own);
@@ -742,7 +743,7 @@ TEST_F(RowDetail, TheBevelIsDrawnInsideTheBorder) {
   panel->SetBevelWidth(2);
   ClickDetailSign(0);
   ASSERT_TRUE(panel->Visible());
-  TRowDetailPanelControlEh* box = grid->RowDetailData();
+  TRowDetailPanelControlEh* box = TDBGridEhTestAccess::RowDetailData(grid);
   EXPECT_EQ(box->BevelKind(), bkTile);
   EXPECT_EQ(box->BevelInner(), bvRaised);
   EXPECT_EQ(box->BevelOuter(), bvLowered);
@@ -773,7 +774,7 @@ TEST_F(RowDetail, TheBevelIsDrawnInsideTheBorder) {
 }
 
 TEST_F(RowDetail, FocusGoesIntoThePanelAndCtrlUpBringsItBack) {
-  TEdit* edit = Add<TEdit>(grid->RowDetailData(), 10, 10, 100, 22, "DetailEdit");
+  TEdit* edit = Add<TEdit>(TDBGridEhTestAccess::RowDetailData(grid), 10, 10, 100, 22, "DetailEdit");
   ClickDetailSign(1);
   ASSERT_TRUE(grid->RowDetailPanel()->Visible());
   EXPECT_TRUE(grid->Focused());
@@ -790,7 +791,7 @@ TEST_F(RowDetail, FocusGoesIntoThePanelAndCtrlUpBringsItBack) {
   // Ctrl+Down opens the panel of the current record and enters it; a named control first.
   Press(VK_SUBTRACT);
   ASSERT_FALSE(grid->RowDetailPanel()->Visible());
-  TEdit* second = Add<TEdit>(grid->RowDetailData(), 10, 40, 100, 22, "SecondEdit");
+  TEdit* second = Add<TEdit>(TDBGridEhTestAccess::RowDetailData(grid), 10, 40, 100, 22, "SecondEdit");
   grid->RowDetailPanel()->SetActiveControl(second);
   PressWith(VK_CONTROL, VK_DOWN);
   EXPECT_TRUE(grid->RowDetailPanel()->Visible());

@@ -10,6 +10,7 @@
 #include "platform/vcl/docking.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/win/clock.h"
+#include "tests/support/grid/grid_access.h"
 
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ TEST_F(GridInput, ShiftAndArrowsSelectRecordsAndTheyArePaintedSelected) {
   EXPECT_EQ(RowColour(0), static_cast<TColor>(ColorToRGB(clWindow))) << "r1";
   EXPECT_EQ(RowColour(5), static_cast<TColor>(ColorToRGB(clWindow))) << "r6";
   // The indicator of a selected record is marked too.
-  EXPECT_TRUE(grid->DataCellSelected(0, 1 + grid->GetTopDataOffset(), mem->Bookmark(), -1));
+  EXPECT_TRUE(TDBGridEhTestAccess::DataCellSelected(grid, 0, 1 + grid->GetTopDataOffset(), mem->Bookmark(), -1));
 
   // A plain move clears the selection (dghClearSelection).
   Press(VK_DOWN);
@@ -102,12 +103,12 @@ TEST_F(GridInput, DraggingOverRowsSelectsThemAndBeyondTheDataScrolls) {
   Open(60);
   Shown(kRows, kEh);
   Down(At(0, 0));
-  ASSERT_EQ(grid->MouseState(), dmsSelectRecords);
+  ASSERT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsSelectRecords);
   MoveTo(At(0, 3));
   Up();
   EXPECT_EQ(Selected(), (std::vector<AnsiString>{"r1", "r2", "r3", "r4"}));
   EXPECT_EQ(Current(), "r4");
-  EXPECT_EQ(grid->MouseState(), dmsNone);
+  EXPECT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsNone);
   PaintNow();
   EXPECT_EQ(RowColour(1), SelectedColour());
   EXPECT_EQ(RowColour(4), static_cast<TColor>(ColorToRGB(clWindow)));
@@ -123,7 +124,7 @@ TEST_F(GridInput, DraggingOverRowsSelectsThemAndBeyondTheDataScrolls) {
   // the tick comes after 200 - 15 d ms (at least 0).
   AdvanceClock(1000);
   Down(At(0, 0));
-  const TRect area = grid->GetDataAreaRect();
+  const TRect area = TDBGridEhTestAccess::GetDataAreaRect(grid);
   const TPoint origin = grid->ClientToScreen(TPoint(0, 0));
   struct Case {
     int d, moved, period;
@@ -132,7 +133,7 @@ TEST_F(GridInput, DraggingOverRowsSelectsThemAndBeyondTheDataScrolls) {
     const int before = mem->RecNo();
     MoveTo(TPoint(origin.X + 30, origin.Y + area.Bottom - 1 + c.d));
     EXPECT_EQ(mem->RecNo() - before, c.moved) << c.d;
-    EXPECT_EQ(grid->ScrollTimerPeriod(), c.period) << c.d;
+    EXPECT_EQ(TDBGridEhTestAccess::ScrollTimerPeriod(grid), c.period) << c.d;
   }
   // Each tick goes on moving while the mouse stays out.
   const int before = mem->RecNo();
@@ -140,7 +141,7 @@ TEST_F(GridInput, DraggingOverRowsSelectsThemAndBeyondTheDataScrolls) {
   Pump();
   EXPECT_EQ(mem->RecNo() - before, 8);
   Up();
-  EXPECT_FALSE(grid->ScrollTimerActive());
+  EXPECT_FALSE(TDBGridEhTestAccess::ScrollTimerActive(grid));
   EXPECT_EQ(static_cast<int>(Selected().size()), mem->RecNo());
 }
 
@@ -215,7 +216,7 @@ TEST_F(GridInput, AGridOnAnMDIChildFormAcquiresTheFocus) {
   child->Show();
   Pump();
   ASSERT_EQ(GetParent(child->Handle()), frame->ClientHandle());
-  EXPECT_TRUE(grid->AcquireFocus());
+  EXPECT_TRUE(TDBGridEhTestAccess::AcquireFocus(grid));
   EXPECT_EQ(GetFocus(), grid->Handle());
 }
 
@@ -230,13 +231,13 @@ TEST_F(GridInput, CtrlClicksMarkSeveralColumnsAndSortOnceCtrlIsReleased) {
   ClickApart(At(0, -1));
   ClickApart(At(1, -1));
   EXPECT_EQ(sorts, 0);
-  EXPECT_TRUE(grid->MultiSortPending());
+  EXPECT_TRUE(TDBGridEhTestAccess::MultiSortPending(grid));
   EXPECT_EQ(grid->Columns()->GetColumn(0)->Title()->SortIndex(), 1);
   EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortIndex(), 2);
   InjectKey(VK_CONTROL, false);
   Pump();
   EXPECT_EQ(sorts, 1);
-  EXPECT_FALSE(grid->MultiSortPending());
+  EXPECT_FALSE(TDBGridEhTestAccess::MultiSortPending(grid));
   // A plain click keeps one marker and sorts at once.
   ClickApart(At(1, -1));
   EXPECT_EQ(sorts, 2);
@@ -247,9 +248,9 @@ TEST_F(GridInput, CtrlClicksMarkSeveralColumnsAndSortOnceCtrlIsReleased) {
   AdvanceClock(1000);
   Down(At(1, -1));
   MoveTo(At(1, -1, 3));
-  EXPECT_TRUE(grid->MouseTracking());
+  EXPECT_TRUE(TDBGridEhTestAccess::MouseTracking(grid));
   MoveTo(At(1, -1, 4));
-  EXPECT_FALSE(grid->MouseTracking());
+  EXPECT_FALSE(TDBGridEhTestAccess::MouseTracking(grid));
   EXPECT_EQ(grid->GridState(), gsColMoving);
   Up();
   EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), before);
@@ -302,18 +303,18 @@ TEST_F(GridInput, TypingSearchesTheCurrentColumnIncrementally) {
   Shown({dgTitles, dgIndicator, dgColLines, dgRowLines}, {dghIncSearch});
   InjectText(u"a");
   Pump();
-  EXPECT_TRUE(grid->IncSearchActive());
+  EXPECT_TRUE(TDBGridEhTestAccess::IncSearchActive(grid));
   EXPECT_EQ(Current(), "Apple");
-  EXPECT_EQ(grid->IncSearchText(), "A") << "the record's own letter case";
+  EXPECT_EQ(TDBGridEhTestAccess::IncSearchText(grid), "A") << "the record's own letter case";
   InjectText(u"b");
   Pump();
   EXPECT_EQ(Current(), "Abc");
-  EXPECT_EQ(grid->IncSearchText(), "Ab");
+  EXPECT_EQ(TDBGridEhTestAccess::IncSearchText(grid), "Ab");
   // A character that matches nothing is dropped and the record stays.
   InjectText(u"z");
   Pump();
   EXPECT_EQ(Current(), "Abc");
-  EXPECT_EQ(grid->IncSearchText(), "Ab");
+  EXPECT_EQ(TDBGridEhTestAccess::IncSearchText(grid), "Ab");
   // The typed part is painted in the search colours over the cell's text.
   PaintNow();
   const TRect cell = ScreenCell(grid->IndicatorOffset(), grid->Row());
@@ -323,29 +324,29 @@ TEST_F(GridInput, TypingSearchesTheCurrentColumnIncrementally) {
   EXPECT_GT(yellow, 20);
   // Backspace takes the last character back.
   Press(VK_BACK);
-  EXPECT_EQ(grid->IncSearchText(), "A");
+  EXPECT_EQ(TDBGridEhTestAccess::IncSearchText(grid), "A");
   // After 1500 ms without typing the search ends.
   AdvanceClock(1499);
   Pump();
-  EXPECT_TRUE(grid->IncSearchActive());
+  EXPECT_TRUE(TDBGridEhTestAccess::IncSearchActive(grid));
   AdvanceClock(1);
   Pump();
-  EXPECT_FALSE(grid->IncSearchActive());
-  EXPECT_EQ(grid->IncSearchText(), "");
+  EXPECT_FALSE(TDBGridEhTestAccess::IncSearchActive(grid));
+  EXPECT_EQ(TDBGridEhTestAccess::IncSearchText(grid), "");
 
   // A double-byte character reaches the search as one text.
   InjectText(u"李");
   Pump();
   EXPECT_EQ(Current(), "李四");
-  EXPECT_EQ(grid->IncSearchText(), "李");
+  EXPECT_EQ(TDBGridEhTestAccess::IncSearchText(grid), "李");
   Press(VK_ESCAPE);
-  EXPECT_FALSE(grid->IncSearchActive());
+  EXPECT_FALSE(TDBGridEhTestAccess::IncSearchActive(grid));
   // Ctrl+F starts a search without time-out.
   PressWith(VK_CONTROL, 'F');
-  EXPECT_TRUE(grid->IncSearchActive());
+  EXPECT_TRUE(TDBGridEhTestAccess::IncSearchActive(grid));
   AdvanceClock(5000);
   Pump();
-  EXPECT_TRUE(grid->IncSearchActive());
+  EXPECT_TRUE(TDBGridEhTestAccess::IncSearchActive(grid));
   InjectText(u"b");
   Pump();
   EXPECT_EQ(Current(), "Bag");

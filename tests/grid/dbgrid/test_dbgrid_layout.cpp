@@ -6,6 +6,7 @@
 
 #include "grid/base/memtable.h"
 #include "platform/gdi/gdi.h"
+#include "tests/support/grid/grid_access.h"
 
 namespace dbgridtest {
 namespace {
@@ -51,7 +52,7 @@ TEST_F(Layout, RowHeightsFitWholeTextLines) {
     grid->SetRowLines(0);
     grid->SetRowHeight(c.rowHeight);
     grid->SetOptionsEh(grid->OptionsEh() + dghFitRowHeightToText);
-    EXPECT_EQ(grid->DefaultRowHeightEh(), extra + c.lines * th) << c.rowHeight;
+    EXPECT_EQ(TDBGridEhTestAccess::DefaultRowHeightEh(grid), extra + c.lines * th) << c.rowHeight;
     EXPECT_EQ(grid->RowLines(), c.lines) << c.rowHeight;
     EXPECT_EQ(grid->RowHeight(), extra) << c.rowHeight;
     EXPECT_EQ(grid->RowHeights(grid->GetTopDataOffset()), extra + c.lines * th);
@@ -155,8 +156,8 @@ class Rows : public Layout {
 
 TEST_F(Rows, TheWindowHoldsAsManyRecordsAsWholeRowsFit) {
   FixedGeometryGrid(100);
-  ASSERT_EQ(grid->TitleRowHeight(), 20);
-  ASSERT_EQ(grid->DefaultRowHeightEh(), 17);
+  ASSERT_EQ(TDBGridEhTestAccess::TitleRowHeight(grid), 20);
+  ASSERT_EQ(TDBGridEhTestAccess::DefaultRowHeightEh(grid), 17);
   EXPECT_EQ(grid->DataLink()->BufferCount(), 4) << "(100 - 21) div 18";
   EXPECT_EQ(grid->RowCount(), 5);
   grid->SetHeight(grid->Height() - 90);
@@ -174,7 +175,7 @@ TEST_F(Rows, ScrollingByARowMovesPixelsAndAJumpRepaintsAll) {
   // The rows painted while the data set moves (the grid updates itself at once).
   std::vector<int> painted;
   grid->OnDrawColumnCell = [&](TObject*, const TRect&, int, TColumnEh*, TGridDrawState) {
-    painted.push_back(grid->CellParams()->Row);
+    painted.push_back(TDBGridEhTestAccess::CellParams(grid)->Row);
   };
   auto pixelsOf = [&](int row) {
     std::vector<TColor> v;
@@ -297,10 +298,10 @@ TEST_F(Rows, ATableShowsEveryRowAndScrollsItsTopRow) {
   EXPECT_EQ(grid->TopRow(), top + 1);
   EXPECT_EQ(mem->RecNo(), 40) << "scrolling a table leaves the record";
   SendMessage(grid->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
-  const int maxTop = grid->CalcMaxTopLeftCell(true);
+  const int maxTop = TDBGridEhTestAccess::CalcMaxTopLeftCell(grid, true);
   EXPECT_EQ(grid->TopRow(), maxTop);
-  EXPECT_EQ(grid->SetTopRowClamped(1000, true), maxTop);
-  EXPECT_EQ(grid->SetTopRowClamped(-5, true), top);
+  EXPECT_EQ(TDBGridEhTestAccess::SetTopRowClamped(grid, 1000, true), maxTop);
+  EXPECT_EQ(TDBGridEhTestAccess::SetTopRowClamped(grid, -5, true), top);
   EXPECT_EQ(bar().nPos, maxTop - top + 1);
 
   grid->SetDataSource(nullptr);

@@ -5,6 +5,7 @@
 
 #include "platform/core/formres.h"
 #include "platform/vcl/dialogs.h"
+#include "tests/support/grid/grid_access.h"
 
 namespace dbgridtest {
 namespace {
@@ -197,7 +198,7 @@ TEST_F(GridOnQuery, AMapFullerThanItsLimitRaisesTheGridError) {
     EXPECT_EQ(e.Message(), "Grid requested to display more than 256 columns");
   }
   TGridDataLinkEh::MaxMappedCount = saved;
-  EXPECT_EQ(grid->LayoutLock(), 0);
+  EXPECT_EQ(TDBGridEhTestAccess::LayoutLock(grid), 0);
   EXPECT_EQ(grid->UpdateLock(), 0);
   EXPECT_EQ(grid->DataLink()->MappedCount(), 256);
 }
@@ -206,7 +207,7 @@ TEST_F(GridOnQuery, ALayoutBracketNestedThreeDeepLaysOutOnce) {
   OpenContacts("select 姓名, 号码1 from book");
   NewGrid();
   grid->SetDataSource(source);
-  const int before = grid->LayoutCount();
+  const int before = TDBGridEhTestAccess::LayoutCount(grid);
   grid->BeginLayout();
   grid->BeginLayout();
   grid->Columns()->GetColumn(0)->SetVisible(false);
@@ -215,9 +216,9 @@ TEST_F(GridOnQuery, ALayoutBracketNestedThreeDeepLaysOutOnce) {
   grid->Columns()->GetColumn(0)->SetVisible(true);
   grid->EndLayout();
   grid->EndLayout();
-  EXPECT_EQ(grid->LayoutCount(), before);
+  EXPECT_EQ(TDBGridEhTestAccess::LayoutCount(grid), before);
   grid->EndLayout();
-  EXPECT_EQ(grid->LayoutCount(), before + 1);
+  EXPECT_EQ(TDBGridEhTestAccess::LayoutCount(grid), before + 1);
   EXPECT_EQ(grid->FixedCols(), 2);
   // Unbalanced and refused brackets change nothing.
   grid->EndLayout();
@@ -226,8 +227,8 @@ TEST_F(GridOnQuery, ALayoutBracketNestedThreeDeepLaysOutOnce) {
   grid->EndUpdate();
   grid->BeginLayout();
   grid->UnlockLayout();
-  EXPECT_EQ(grid->LayoutCount(), before + 1);
-  EXPECT_EQ(grid->LayoutLock(), 0);
+  EXPECT_EQ(TDBGridEhTestAccess::LayoutCount(grid), before + 1);
+  EXPECT_EQ(TDBGridEhTestAccess::LayoutLock(grid), 0);
   EXPECT_EQ(grid->UpdateLock(), 0);
 }
 
@@ -245,11 +246,11 @@ TEST_F(GridOnQuery, ADeferredLayoutQueuesOneMessageHoweverOftenItIsAsked) {
   for (int i = 0; i < 3; ++i) grid->EndLayoutDeferred();
   EXPECT_EQ(queued(), 1);
 
-  const int before = grid->LayoutCount();
+  const int before = TDBGridEhTestAccess::LayoutCount(grid);
   grid->EndLayoutDeferred();
   grid->EndLayoutDeferred();
   Pump();
-  EXPECT_EQ(grid->LayoutCount(), before + 1);
+  EXPECT_EQ(TDBGridEhTestAccess::LayoutCount(grid), before + 1);
   EXPECT_EQ(queued(), 0);
 }
 
@@ -286,7 +287,7 @@ TEST_F(GridOnQuery, FormResourcesReuseTheGridsOwnDetailContainer) {
   ReadComponentFromText(copy, text, "copy");
   auto* g = dynamic_cast<TDBGridEh*>(copy->FindComponent("DBgrid"));
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->FindComponent("RowDetailData"), g->RowDetailData());
+  EXPECT_EQ(g->FindComponent("RowDetailData"), TDBGridEhTestAccess::RowDetailData(g));
   int details = 0;
   for (int i = 0; i < copy->ComponentCount(); ++i) details += Is<TRowDetailPanelControlEh>(copy->Components(i));
   EXPECT_EQ(details, 0);

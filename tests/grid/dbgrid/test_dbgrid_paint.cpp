@@ -2,6 +2,7 @@
 // and record numbers, check boxes, see-through cell buttons, repeated values hidden, the
 // kept background of the current cell, title images and footers.
 #include "tests/support/grid/dbgrid_fixture.h"
+#include "tests/support/grid/grid_access.h"
 
 #include <map>
 
@@ -188,7 +189,7 @@ TEST_F(Painting, CellButtonsAreOpaqueOnTheFocusedCellAndFaintElsewhere) {
   // The middle of the button face, left of the dots.
   auto face = [&](int row) {
     const TRect r = ScreenCell(1, row);
-    const int x = r.Right - grid->EditButtonWidth() + 2;
+    const int x = r.Right - TDBGridEhTestAccess::EditButtonWidth(grid) + 2;
     return Pixel(x, (r.Top + r.Bottom) / 2);
   };
   const TColor focused = face(top), other = face(top + 1);
@@ -209,7 +210,7 @@ TEST_F(Painting, RepeatedValuesAreShownOnce) {
   c->SetHideDuplicates(true);
   std::map<int, AnsiString> shown;
   grid->OnDrawColumnCell = [&](TObject*, const TRect&, int DataCol, TColumnEh*, TGridDrawState) {
-    if (DataCol == 0) shown[grid->CellParams()->Row] = grid->CellParams()->Text;
+    if (DataCol == 0) shown[TDBGridEhTestAccess::CellParams(grid)->Row] = TDBGridEhTestAccess::CellParams(grid)->Text;
   };
   PaintNow();
   const int top = grid->GetTopDataOffset();

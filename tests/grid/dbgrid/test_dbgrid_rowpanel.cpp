@@ -14,6 +14,7 @@
 #include "grid/services/memtablequery.h"
 #include "platform/core/owned.h"
 #include "platform/win/clock.h"
+#include "tests/support/grid/grid_access.h"
 
 #include <algorithm>
 #include <map>
@@ -85,7 +86,7 @@ class RowPanel : public DBGridTest {
     }
     return s;
   }
-  int Step() { return grid->CalcTitleLineHeight() + grid->GridLineWidth(); }
+  int Step() { return TDBGridEhTestAccess::CalcTitleLineHeight(grid) + grid->GridLineWidth(); }
   int Top() { return grid->GetTopDataOffset(); }
   // The screen point at (px, py) of the panel of grid row ARow.
   TPoint At(int ARow, int px, int py) {
@@ -120,20 +121,20 @@ TEST_F(RowPanel, ColumnsStandOnTwoLinesInEachRecordsPanel) {
   grid->RowPanel()->SetActive(true);
   Pump();
 
-  const int lh = grid->CalcTitleLineHeight();
+  const int lh = TDBGridEhTestAccess::CalcTitleLineHeight(grid);
   const int lw = grid->GridLineWidth();
   EXPECT_EQ(name->TitlePlacement, TRect(0, 0, 100, lh));
   EXPECT_EQ(phone->TitlePlacement, TRect(0, lh + lw, 60, 2 * lh + lw));
   EXPECT_EQ(group->TitlePlacement, TRect(100 + lw, 0, 150 + lw, 2 * (lh + lw) - 1));
-  EXPECT_EQ(grid->RowPanelWidth(), 150 + lw);
-  EXPECT_EQ(grid->RowPanelHeight(), 2 * (lh + lw) - 1);
+  EXPECT_EQ(TDBGridEhTestAccess::RowPanelWidth(grid), 150 + lw);
+  EXPECT_EQ(TDBGridEhTestAccess::RowPanelHeight(grid), 2 * (lh + lw) - 1);
   const int top = grid->GetTopDataOffset();
-  EXPECT_EQ(grid->RowHeights(top), grid->RowPanelHeight()) << "a record is as high as its panel";
-  EXPECT_EQ(grid->RowHeights(0), grid->RowPanelHeight()) << "so are the titles";
-  EXPECT_EQ(grid->ColWidths(grid->IndicatorOffset()), grid->RowPanelWidth());
+  EXPECT_EQ(grid->RowHeights(top), TDBGridEhTestAccess::RowPanelHeight(grid)) << "a record is as high as its panel";
+  EXPECT_EQ(grid->RowHeights(0), TDBGridEhTestAccess::RowPanelHeight(grid)) << "so are the titles";
+  EXPECT_EQ(grid->ColWidths(grid->IndicatorOffset()), TDBGridEhTestAccess::RowPanelWidth(grid));
 
   PaintNow();
-  EXPECT_TRUE(grid->BufferedPaint()) << "row panel mode paints through a bitmap";
+  EXPECT_TRUE(TDBGridEhTestAccess::BufferedPaint(grid)) << "row panel mode paints through a bitmap";
   // The second record: its number on the second line, its name on the first, the group
   // beside both.
   const TRect cell = ScreenCell(grid->IndicatorOffset(), top + 1);
@@ -183,7 +184,7 @@ TEST_F(RowPanel, HiddenColumnsKeepTheirLinesAndTheOrderFollowsThePlaces) {
   grid->SetAutoFitColWidths(true);
   Pump();
   const int avail = grid->ClientWidth() - grid->ColWidths(0) - 1;
-  EXPECT_EQ(grid->RowPanelWidth() + lw, avail);
+  EXPECT_EQ(TDBGridEhTestAccess::RowPanelWidth(grid) + lw, avail);
   const int a = Col("A")->Width(), d = Col("D")->Width();
   EXPECT_GT(a, 100);
   grid->LayoutChanged();
@@ -237,9 +238,9 @@ TEST_F(RowPanel, EscapeCancelsADragAndTheGroupPanelTakesADraggedColumn) {
   grid->DataGrouping()->SetGroupPanelVisible(true);
   Pump();
   DragTitle(Col("C"), 10, 5);
-  const TPoint panel = grid->ClientToScreen(TPoint(40, grid->GroupPanelHeight() / 2));
+  const TPoint panel = grid->ClientToScreen(TPoint(40, TDBGridEhTestAccess::GroupPanelHeight(grid) / 2));
   MoveTo(panel);
-  EXPECT_EQ(grid->MouseState(), dmsDragToGroupPanel);
+  EXPECT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsDragToGroupPanel);
   EXPECT_EQ(grid->GridState(), gsNormal);
   EXPECT_FALSE(SharedGridDragBox()->Visible()) << "the move line alone shows the place in the group panel";
   Up();
@@ -307,14 +308,14 @@ TEST_F(RowPanel, SizingALinesCountMovesTheColumnsEndingOnTheSameLine) {
     AdvanceClock(1000);
     Down(from);
     EXPECT_EQ(grid->GridState(), gsRowSizing) << k.column;
-    MoveTo(TPoint(from.X, from.Y + k.lines * grid->CalcTitleLineHeight()));
+    MoveTo(TPoint(from.X, from.Y + k.lines * TDBGridEhTestAccess::CalcTitleLineHeight(grid)));
     Up();
     if (k.shift) InjectKey(VK_SHIFT, false);
     Pump();
     EXPECT_EQ(Col("A")->InRowLineHeight(), k.a) << k.column << " by " << k.lines << (k.shift ? " with Shift" : "");
     EXPECT_EQ(Col("B")->InRowLineHeight(), k.b) << k.column << " by " << k.lines << (k.shift ? " with Shift" : "");
     EXPECT_EQ(Col("C")->InRowLineHeight(), k.c) << k.column << " by " << k.lines << (k.shift ? " with Shift" : "");
-    EXPECT_EQ(grid->RowHeights(Top()), grid->RowPanelHeight());
+    EXPECT_EQ(grid->RowHeights(Top()), TDBGridEhTestAccess::RowPanelHeight(grid));
     Reset();
   }
 }
@@ -337,7 +338,7 @@ TEST_F(RowPanel, ADoubleClickOnARightEdgeStretchesTheColumn) {
   }
   EXPECT_EQ(Col("B")->TitlePlacement.Right, Col("C")->TitlePlacement.Left - lw);
   EXPECT_EQ(Col("B")->Width(), 100);
-  EXPECT_EQ(Col("D")->TitlePlacement.Right, grid->RowPanelWidth());
+  EXPECT_EQ(Col("D")->TitlePlacement.Right, TDBGridEhTestAccess::RowPanelWidth(grid));
   EXPECT_EQ(Lines(), "0:A C|1:B C|2:D");
 }
 
@@ -391,7 +392,7 @@ TEST_F(RowPanel, ADataPressMakesItsRecordAndColumnCurrentAndTheEditorTakesTheCol
   ClickApart(At(Top() + 1, c->DataPlacementLeft + 10, 5));
   TInplaceEdit* e = grid->InplaceEditor();
   ASSERT_TRUE(e && e->Visible());
-  EXPECT_EQ(e->BoundsRect(), grid->RowPanelColumnRect(c, Top() + 1, true));
+  EXPECT_EQ(e->BoundsRect(), TDBGridEhTestAccess::RowPanelColumnRect(grid, c, Top() + 1, true));
   EXPECT_EQ(e->Text(), qry->FieldByName("分组")->AsString());
   // Painted: the current column of the current record in the highlight, the others not.
   grid->SetEditorMode(false);
@@ -410,13 +411,13 @@ TEST_F(RowPanel, APressInThePanelsFilterRowEditsThatColumnsFilterThere) {
   grid->STFilter()->SetLocal(true);
   Pump();
   const int row = Top() - 1;
-  ASSERT_EQ(grid->RowHeights(row), grid->RowPanelHeight()) << "the filter row is a panel too";
+  ASSERT_EQ(grid->RowHeights(row), TDBGridEhTestAccess::RowPanelHeight(grid)) << "the filter row is a panel too";
   TColumnEh* c = Col("C");
   ClickApart(At(row, c->TitlePlacement.Left + 10, 5));
-  TInplaceFilterEditEh* e = grid->InplaceFilterEditor();
+  TInplaceFilterEditEh* e = TDBGridEhTestAccess::InplaceFilterEditor(grid);
   ASSERT_TRUE(e && e->Visible());
-  EXPECT_EQ(grid->FilterColumn(), c->Index());
-  const TRect place = grid->RowPanelColumnRect(c, row, false);
+  EXPECT_EQ(TDBGridEhTestAccess::FilterColumn(grid), c->Index());
+  const TRect place = TDBGridEhTestAccess::RowPanelColumnRect(grid, c, row, false);
   EXPECT_EQ(e->Left(), place.Left + 1);
   EXPECT_EQ(e->Top(), place.Top);
   Type(u8"同事");
@@ -433,15 +434,15 @@ TEST_F(RowPanel, AColumnsFilterListDropsFromItsPlaceInTheTitlePanel) {
   Pump();
   TColumnEh* c = Col("C");
   TColumnEh* a = Col("A");
-  grid->ShowTitleFilterList(c);
-  ASSERT_TRUE(grid->FilterListShown());
+  TDBGridEhTestAccess::ShowTitleFilterList(grid, c);
+  ASSERT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
   TRect list;
-  GetWindowRect(grid->FilterPopupList()->Handle(), &list);
+  GetWindowRect(TDBGridEhTestAccess::FilterPopupList(grid)->Handle(), &list);
   const TPoint origin = grid->ClientToScreen(TPoint(0, 0));
-  EXPECT_EQ(list.Left, origin.X + grid->RowPanelColumnRect(c, 0, false).Left) << "C stands right of A";
-  grid->ShowTitleFilterList(a);
-  GetWindowRect(grid->FilterPopupList()->Handle(), &list);
-  const TRect place = grid->RowPanelColumnRect(a, 0, false);
+  EXPECT_EQ(list.Left, origin.X + TDBGridEhTestAccess::RowPanelColumnRect(grid, c, 0, false).Left) << "C stands right of A";
+  TDBGridEhTestAccess::ShowTitleFilterList(grid, a);
+  GetWindowRect(TDBGridEhTestAccess::FilterPopupList(grid)->Handle(), &list);
+  const TRect place = TDBGridEhTestAccess::RowPanelColumnRect(grid, a, 0, false);
   EXPECT_EQ(list.Left, origin.X + place.Left);
   EXPECT_GE(list.Top, origin.Y + place.Bottom);
   EXPECT_LT(list.Top, origin.Y + grid->CellRect(grid->IndicatorOffset(), 0).Bottom) << "A is on the first line only";
@@ -512,7 +513,7 @@ TEST_F(RowPanel, DraggingPastTheLeftEdgeScrollsThePanelEveryTick) {
   MoveTo(edge);
   const int half = grid->HorzScrollStep() / 2;
   EXPECT_EQ(grid->LeftColOffset(), offset - half);
-  EXPECT_EQ(grid->ScrollTimerPeriod(), 60);
+  EXPECT_EQ(TDBGridEhTestAccess::ScrollTimerPeriod(grid), 60);
   for (int tick = 2; tick <= 4; ++tick) {
     AdvanceClock(60);
     Pump();
@@ -520,7 +521,7 @@ TEST_F(RowPanel, DraggingPastTheLeftEdgeScrollsThePanelEveryTick) {
   }
   // Back inside, the scrolling stops.
   MoveTo(grid->ClientToScreen(TPoint(150, 5)));
-  EXPECT_FALSE(grid->ScrollTimerActive());
+  EXPECT_FALSE(TDBGridEhTestAccess::ScrollTimerActive(grid));
   const int stopped = grid->LeftColOffset();
   AdvanceClock(200);
   Pump();
@@ -551,10 +552,10 @@ TEST_F(RowPanel, AColumnDraggedIntoTheGroupPanelAndBackOutGroupsAndUngroups) {
   ASSERT_EQ(Lines(), "0:A C|1:B C");
 
   DragTitle(Col("C"), 10, 5);
-  MoveTo(grid->ClientToScreen(TPoint(20, grid->GroupPanelHeight() / 2)));
+  MoveTo(grid->ClientToScreen(TPoint(20, TDBGridEhTestAccess::GroupPanelHeight(grid) / 2)));
   Up();
   ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 1);
-  EXPECT_EQ(grid->GroupIndent(), 18);
+  EXPECT_EQ(TDBGridEhTestAccess::GroupIndent(grid), 18);
   EXPECT_EQ(Lines(), "0:A|1:B");
   // The columns at the panel's left edge: titles over the indent, data after it.
   for (const char* t : {"A", "B"}) {
@@ -562,7 +563,7 @@ TEST_F(RowPanel, AColumnDraggedIntoTheGroupPanelAndBackOutGroupsAndUngroups) {
     EXPECT_EQ(Col(t)->TitlePlacement.Width(), Col(t)->Width() + 18) << t;
     EXPECT_EQ(Col(t)->DataPlacementLeft, 18) << t;
   }
-  EXPECT_EQ(grid->RowPanelWidth(), 118);
+  EXPECT_EQ(TDBGridEhTestAccess::RowPanelWidth(grid), 118);
   // Four groups, each a group row painted across the panel.
   ASSERT_EQ(grid->DataGrouping()->Tree()->FlatNodeCount(), 4);
   PaintNow();
@@ -579,7 +580,7 @@ TEST_F(RowPanel, AColumnDraggedIntoTheGroupPanelAndBackOutGroupsAndUngroups) {
   Up();
   EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 0);
   EXPECT_TRUE(Col("C")->Visible());
-  EXPECT_EQ(grid->GroupIndent(), 0);
+  EXPECT_EQ(TDBGridEhTestAccess::GroupIndent(grid), 0);
   EXPECT_EQ(Lines(), "0:A C|1:B C");
 }
 

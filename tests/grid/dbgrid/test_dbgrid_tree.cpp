@@ -11,6 +11,7 @@
 #include "platform/core/owned.h"
 #include "platform/win/clock.h"
 #include "tests/support/grid/org_tree.h"
+#include "tests/support/grid/grid_access.h"
 
 namespace dbgridtest {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(BufferDrag, ARecordDraggedByItsIndicatorMovesToTheDropRow) {
   // A press on a data cell never starts a drag.
   Down(At(2, 10));
   MoveTo(At(0, 10));
-  EXPECT_NE(grid->MouseState(), dmsMoveRecords);
+  EXPECT_NE(TDBGridEhTestAccess::MouseState(grid), dmsMoveRecords);
   Release();
   EXPECT_EQ(Names("姓名"), "张三;李四;Tom;");
 
@@ -90,7 +91,7 @@ TEST_F(BufferDrag, ARecordDraggedByItsIndicatorMovesToTheDropRow) {
   int moves = 0;
   grid->OnMoveRecords = [&](TObject*, TBMListEh* List, int ToRecNo, int TreeLevel, bool CheckOnly) {
     if (!CheckOnly) ++moves;
-    return grid->DefaultMoveRecords(List, ToRecNo, TreeLevel, CheckOnly);
+    return TDBGridEhTestAccess::DefaultMoveRecords(grid, List, ToRecNo, TreeLevel, CheckOnly);
   };
   DragAndDrop(Indicator(1), TPoint(Indicator(1).X, Indicator(1).Y + 2));
   EXPECT_EQ(moves, 0);
@@ -98,14 +99,14 @@ TEST_F(BufferDrag, ARecordDraggedByItsIndicatorMovesToTheDropRow) {
   Down(Indicator(2));
   MoveTo(TPoint(Indicator(2).X, (Indicator(2).Y + Indicator(0).Y) / 2));
   MoveTo(Indicator(0));
-  EXPECT_EQ(grid->MouseState(), dmsMoveRecords);
-  EXPECT_EQ(grid->DragTargetRow(), Top());
+  EXPECT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsMoveRecords);
+  EXPECT_EQ(TDBGridEhTestAccess::DragTargetRow(grid), Top());
   EXPECT_TRUE(SharedGridMoveLine()->Visible()) << "the move line shows the target";
-  EXPECT_TRUE(grid->ScrollTimerActive());
+  EXPECT_TRUE(TDBGridEhTestAccess::ScrollTimerActive(grid));
   Release();
-  EXPECT_EQ(grid->MouseState(), dmsNone);
+  EXPECT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsNone);
   EXPECT_FALSE(SharedGridMoveLine()->Visible());
-  EXPECT_FALSE(grid->ScrollTimerActive());
+  EXPECT_FALSE(TDBGridEhTestAccess::ScrollTimerActive(grid));
   EXPECT_EQ(moves, 1);
   EXPECT_EQ(Names("姓名"), "Tom;张三;李四;");
 
@@ -113,7 +114,7 @@ TEST_F(BufferDrag, ARecordDraggedByItsIndicatorMovesToTheDropRow) {
   Down(Indicator(0));
   MoveTo(Indicator(2));
   Press(VK_ESCAPE);
-  EXPECT_EQ(grid->MouseState(), dmsNone);
+  EXPECT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsNone);
   EXPECT_FALSE(SharedGridMoveLine()->Visible());
   Release();
   EXPECT_EQ(moves, 1);
@@ -126,20 +127,20 @@ TEST_F(BufferDrag, WithRecordSelectionOnlyASelectedRecordIsDraggedAndOnlyWithout
   grid->SetOptions(grid->Options() + dgMultiSelect);
   // An unselected record's indicator selects it.
   Down(Indicator(2));
-  EXPECT_EQ(grid->MouseState(), dmsSelectRecords);
+  EXPECT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsSelectRecords);
   Release();
   ASSERT_EQ(grid->SelectedRows()->Count(), 1);
   // With a shift key held the press selects again.
   InjectKey(VK_SHIFT, true);
   Down(Indicator(2));
-  EXPECT_NE(grid->MouseState(), dmsMoveRecords);
+  EXPECT_NE(TDBGridEhTestAccess::MouseState(grid), dmsMoveRecords);
   Release();
   InjectKey(VK_SHIFT, false);
   Pump();
   ASSERT_EQ(grid->SelectedRows()->Count(), 1);
   // Pressed alone, the selected record is dragged.
   Down(Indicator(2));
-  EXPECT_EQ(grid->MouseState(), dmsMoveRecords);
+  EXPECT_EQ(TDBGridEhTestAccess::MouseState(grid), dmsMoveRecords);
   MoveTo(Indicator(1));
   MoveTo(Indicator(0));
   Release();
@@ -153,18 +154,18 @@ TEST_F(BufferDrag, HoldingThePointerBelowTheRowsScrollsOneRecordATick) {
   Down(Indicator(1));
   const TPoint below(Indicator(1).X, grid->ClientToScreen(TPoint(0, grid->ClientHeight())).Y + 20);
   MoveTo(below);
-  EXPECT_EQ(grid->RecNoOfDataRow(0), 1) << "a move alone does not scroll";
+  EXPECT_EQ(TDBGridEhTestAccess::RecNoOfDataRow(grid, 0), 1) << "a move alone does not scroll";
   for (int tick = 1; tick <= 3; ++tick) {
     AdvanceClock(60);
     Pump();
-    EXPECT_EQ(grid->RecNoOfDataRow(0), 1 + tick) << tick;
-    EXPECT_EQ(grid->DragTargetRow(), grid->RowCount() - 1) << tick;
+    EXPECT_EQ(TDBGridEhTestAccess::RecNoOfDataRow(grid, 0), 1 + tick) << tick;
+    EXPECT_EQ(TDBGridEhTestAccess::DragTargetRow(grid), grid->RowCount() - 1) << tick;
   }
   // Back over the second row, which shows c5 now: the dragged record went off the top,
   // so c2 goes after c5.
   MoveTo(Indicator(1));
-  EXPECT_EQ(grid->DragTargetRow(), Top() + 1);
-  EXPECT_LT(grid->DragSourceRow(), Top());
+  EXPECT_EQ(TDBGridEhTestAccess::DragTargetRow(grid), Top() + 1);
+  EXPECT_LT(TDBGridEhTestAccess::DragSourceRow(grid), Top());
   Release();
   EXPECT_EQ(Names("姓名").substr(0, 18), "c1;c3;c4;c5;c2;c6;");
 }
@@ -179,10 +180,10 @@ TEST_F(BufferDrag, WhenOnMoveRecordsRefusesATargetTheMoveLineStaysOnTheLastAccep
   };
   Down(Indicator(2));
   MoveTo(Indicator(0));
-  ASSERT_EQ(grid->DragTargetRow(), Top());
+  ASSERT_EQ(TDBGridEhTestAccess::DragTargetRow(grid), Top());
   const TRect line = SharedGridMoveLine()->BoundsRect();
   MoveTo(Indicator(1));
-  EXPECT_EQ(grid->DragTargetRow(), Top()) << "record 2 is refused";
+  EXPECT_EQ(TDBGridEhTestAccess::DragTargetRow(grid), Top()) << "record 2 is refused";
   EXPECT_EQ(SharedGridMoveLine()->BoundsRect(), line);
   Release();
   ASSERT_FALSE(asked.empty());
@@ -215,7 +216,7 @@ TEST_F(TableDrag, ARecordDraggedBelowTheRowsScrollsTheViewARowATickAndTakesItsPl
   ASSERT_TRUE(grid->HasMemTable());
   Down(Indicator(1));
   MoveTo(Indicator(3));
-  EXPECT_EQ(grid->DragTargetRow(), Top() + 3);
+  EXPECT_EQ(TDBGridEhTestAccess::DragTargetRow(grid), Top() + 3);
   const TPoint below(Indicator(1).X, grid->ClientToScreen(TPoint(0, grid->ClientHeight())).Y + 20);
   MoveTo(below);
   const int top = grid->TopRow();
@@ -226,8 +227,8 @@ TEST_F(TableDrag, ARecordDraggedBelowTheRowsScrollsTheViewARowATickAndTakesItsPl
   }
   TGridDrawInfoEh info;
   grid->ComputeLayoutInfo(info);
-  EXPECT_EQ(grid->DragTargetRow(), info.Vert.LastFullVisibleCell);
-  const int target = grid->DragTargetRow() - Top();
+  EXPECT_EQ(TDBGridEhTestAccess::DragTargetRow(grid), info.Vert.LastFullVisibleCell);
+  const int target = TDBGridEhTestAccess::DragTargetRow(grid) - Top();
   Release();
   // c2 goes after the record that was in the last full row.
   std::string names = Names("姓名");
@@ -273,7 +274,7 @@ class TreeGrid : public TableDrag {
 };
 
 TEST_F(TreeGrid, ANodesButtonExpandsAndCollapsesItAndAnAncestorsSlotOnlyTakesThePress) {
-  ASSERT_TRUE(grid->MemTableShowsTree());
+  ASSERT_TRUE(TDBGridEhTestAccess::MemTableShowsTree(grid));
   ASSERT_EQ(Shown(), all);
   table->SetRecNo(7);
   Pump();
@@ -306,7 +307,7 @@ TEST_F(TreeGrid, ANodesButtonExpandsAndCollapsesItAndAnAncestorsSlotOnlyTakesThe
 TEST_F(TreeGrid, TheIndentOfALevelOneNodeIsOneSlotThatHidesTheRowLineUnderIt) {
   const TColor window = ColorToRGB(grid->Color());
   PaintNow();
-  EXPECT_TRUE(grid->BufferedPaint()) << "tree lines over row lines";
+  EXPECT_TRUE(TDBGridEhTestAccess::BufferedPaint(grid)) << "tree lines over row lines";
   const TRect c = ScreenCell(grid->IndicatorOffset(), Top());
   const TColor line = Pixel(c.Left + 60, c.Bottom);
   ASSERT_NE(line, window) << "the row line under 总部";
@@ -322,9 +323,9 @@ TEST_F(TreeGrid, TheIndentOfALevelOneNodeIsOneSlotThatHidesTheRowLineUnderIt) {
   // Without the tree nothing is indented, and the grid goes on painting through a bitmap.
   table->SetTreeView(false);
   Pump();
-  EXPECT_FALSE(grid->NeedsBufferedPaint());
+  EXPECT_FALSE(TDBGridEhTestAccess::NeedsBufferedPaint(grid));
   PaintNow();
-  EXPECT_TRUE(grid->BufferedPaint());
+  EXPECT_TRUE(TDBGridEhTestAccess::BufferedPaint(grid));
   EXPECT_EQ(Pixel(c.Left + 3, c.Bottom), line);
   EXPECT_GT(DarkInk(TRect(z.Left, z.Top, z.Left + 54, z.Bottom)), 10);
 }
@@ -363,13 +364,13 @@ TEST_F(TreeGrid, DraggingRightDeepensTheDropEvery18PixelsButNeverTwoLevelsBelowT
   };
   // 分部 over 技术部 (above it 李四, level 3): from 技术部's level down to level 4.
   Down(Indicator(6));
-  const int lineOffset = LineLeft() - grid->DragLineX();
+  const int lineOffset = LineLeft() - TDBGridEhTestAccess::DragLineX(grid);
   for (const Step& s : {Step{10, 2}, Step{40, 2}, Step{59, 3}, Step{80, 4}, Step{200, 4}}) {
     MoveTo(At(4, s.dx));
-    EXPECT_EQ(grid->DragTargetRow(), Top() + 4) << s.dx;
-    EXPECT_EQ(grid->DragTargetLevel(), s.level) << s.dx;
-    EXPECT_EQ(grid->DragLineX(), Left() + 18 * s.level) << s.dx;
-    EXPECT_EQ(LineLeft(), grid->DragLineX() + lineOffset) << s.dx << ": the move line starts at the level";
+    EXPECT_EQ(TDBGridEhTestAccess::DragTargetRow(grid), Top() + 4) << s.dx;
+    EXPECT_EQ(TDBGridEhTestAccess::DragTargetLevel(grid), s.level) << s.dx;
+    EXPECT_EQ(TDBGridEhTestAccess::DragLineX(grid), Left() + 18 * s.level) << s.dx;
+    EXPECT_EQ(LineLeft(), TDBGridEhTestAccess::DragLineX(grid) + lineOffset) << s.dx << ": the move line starts at the level";
   }
   Press(VK_ESCAPE);
   Release();
@@ -378,7 +379,7 @@ TEST_F(TreeGrid, DraggingRightDeepensTheDropEvery18PixelsButNeverTwoLevelsBelowT
   Down(Indicator(1));
   for (const Step& s : {Step{10, 1}, Step{40, 2}, Step{59, 3}, Step{80, 4}, Step{200, 4}}) {
     MoveTo(At(5, s.dx));
-    EXPECT_EQ(grid->DragTargetLevel(), s.level) << s.dx;
+    EXPECT_EQ(TDBGridEhTestAccess::DragTargetLevel(grid), s.level) << s.dx;
   }
   MoveTo(At(5, 40));
   Release();
@@ -394,15 +395,15 @@ TEST_F(TreeGrid, ADropOnItsOwnRowAtAnotherLevelMovesTheRecordAndAnOwnBranchIsRef
   // 技术部 one level deeper on its own row: after 李四 under 销售部.
   Down(Indicator(4));
   MoveTo(At(4, 60));
-  EXPECT_EQ(grid->DragTargetRow(), grid->DragSourceRow());
-  EXPECT_EQ(grid->DragTargetLevel(), 3);
+  EXPECT_EQ(TDBGridEhTestAccess::DragTargetRow(grid), TDBGridEhTestAccess::DragSourceRow(grid));
+  EXPECT_EQ(TDBGridEhTestAccess::DragTargetLevel(grid), 3);
   Release();
   EXPECT_EQ(Shown(), "总部1 销售部2 张三3 李四3 技术部3 王五4 分部1");
   EXPECT_EQ(ParentInDatabase("技术部"), "2");
   // 销售部 cannot go beside its own child: the move line stays on its own row.
   Down(Indicator(1));
   MoveTo(Indicator(2));
-  EXPECT_EQ(grid->DragTargetRow(), Top() + 1);
+  EXPECT_EQ(TDBGridEhTestAccess::DragTargetRow(grid), Top() + 1);
   Release();
   EXPECT_EQ(Shown(), "总部1 销售部2 张三3 李四3 技术部3 王五4 分部1");
 }
@@ -436,12 +437,12 @@ TEST_F(TreeGrid, WhileTheViewScrollsUpTheDropLevelIsThatOfTheRowAimedAt) {
   AdvanceClock(60);
   Pump();
   EXPECT_EQ(grid->TopRow(), first - 1);
-  EXPECT_EQ(grid->DragTargetRow(), first - 1);
+  EXPECT_EQ(TDBGridEhTestAccess::DragTargetRow(grid), first - 1);
   table->InstantReadEnter(first - 1 - Top());
   const int level = table->GetTreeNodeLevel();
   table->InstantReadLeave();
-  EXPECT_EQ(grid->DragTargetLevel(), level);
-  EXPECT_EQ(grid->DragLineX(), Left() + 18 * level);
+  EXPECT_EQ(TDBGridEhTestAccess::DragTargetLevel(grid), level);
+  EXPECT_EQ(TDBGridEhTestAccess::DragLineX(grid), Left() + 18 * level);
   Press(VK_ESCAPE);
   Release();
 }
@@ -458,14 +459,14 @@ TEST_F(BufferedPainting, OnceAGridPaintedThroughABitmapItGoesOnDoingSo) {
   grid->SetDataSource(source);
   grid->SetUseMultiTitle(true);
   PaintNow();
-  EXPECT_FALSE(grid->BufferedPaint()) << "while the unit forbids it no grid starts painting through a bitmap";
+  EXPECT_FALSE(TDBGridEhTestAccess::BufferedPaint(grid)) << "while the unit forbids it no grid starts painting through a bitmap";
   NoBufferedPaint = false;
   PaintNow();
-  EXPECT_TRUE(grid->BufferedPaint());
+  EXPECT_TRUE(TDBGridEhTestAccess::BufferedPaint(grid));
   grid->SetUseMultiTitle(false);
   PaintNow();
-  EXPECT_FALSE(grid->NeedsBufferedPaint());
-  EXPECT_TRUE(grid->BufferedPaint());
+  EXPECT_FALSE(TDBGridEhTestAccess::NeedsBufferedPaint(grid));
+  EXPECT_TRUE(TDBGridEhTestAccess::BufferedPaint(grid));
   EXPECT_GT(DarkInk(ScreenCell(grid->IndicatorOffset(), grid->GetTopDataOffset())), 10) << "张三 is painted";
 }
 

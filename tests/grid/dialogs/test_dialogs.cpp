@@ -12,6 +12,7 @@
 #include "grid/services/filteritems.h"
 #include "grid/services/memtablequery.h"
 #include "grid/services/stfilter.h"
+#include "tests/support/grid/grid_access.h"
 
 namespace dbgridtest {
 namespace {
@@ -44,7 +45,7 @@ TEST_F(Dialogs, TheCustomFilterDialogOpensFromTheDropDownAndCombinesTwoCondition
   grid->STFilter()->SetLocation(stflInTitleFilterEh);
   Pump();
   ClickFilterButton("姓名");
-  ASSERT_TRUE(grid->FilterListShown());
+  ASSERT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
   const std::vector<AnsiString> texts = ListTexts();
   const int custom = static_cast<int>(std::find(texts.begin(), texts.end(), "(Custom...)") - texts.begin());
   ASSERT_LT(custom, static_cast<int>(texts.size()));

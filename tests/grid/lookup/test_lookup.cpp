@@ -13,6 +13,7 @@
 #include "tests/support/data/database.h"
 #include "tests/support/gui/headless.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/grid/grid_access.h"
 
 #include <gtest/gtest.h>
 
@@ -216,11 +217,11 @@ TEST_F(LookupTest, AClickChoosesAndADragBelowScrollsFasterFurtherDown) {
   const TPoint below = lg->ClientToScreen(TPoint(20, lg->ClientHeight() + 5));
   InjectMouseMove(below.X, below.Y);
   Pump();
-  EXPECT_TRUE(lg->ScrollTimerActive());
-  EXPECT_EQ(200 - 15 * 6, lg->ScrollTimerPeriod());
+  EXPECT_TRUE(TDBGridEhTestAccess::ScrollTimerActive(lg));
+  EXPECT_EQ(200 - 15 * 6, TDBGridEhTestAccess::ScrollTimerPeriod(lg));
   InjectMouseButton(VK_LBUTTON, false);
   Pump();
-  EXPECT_FALSE(lg->ScrollTimerActive());
+  EXPECT_FALSE(TDBGridEhTestAccess::ScrollTimerActive(lg));
 }
 
 // ---------------------------------------------------------------------------------

@@ -25,6 +25,22 @@ const char* const kSelect = "select id, name, grp, note from people order by nam
 
 using TPeopleRows = std::vector<std::vector<std::string>>;
 
+TADOConnection* ConnectTo(const AnsiString& File) {
+  auto* c = new TADOConnection(nullptr);
+  c->SetLoginPrompt(false);
+  c->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + File + ";");
+  c->Open();
+  return c;
+}
+
+TADOQuery* OpenQuery(TADOConnection* Con, const char* Sql) {
+  auto* q = new TADOQuery(nullptr);
+  q->SetConnection(Con);
+  q->SQL()->SetText(Sql);
+  q->Open();
+  return q;
+}
+
 struct RowsAsAsked : ::testing::Test {
   TTempDir dir;
   AnsiString file;
@@ -53,13 +69,7 @@ struct RowsAsAsked : ::testing::Test {
     FreeAndNil(con);
     RunAllIdleWork();
   }
-  TADOConnection* Connect() {
-    auto* c = new TADOConnection(nullptr);
-    c->SetLoginPrompt(false);
-    c->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";");
-    c->Open();
-    return c;
-  }
+  TADOConnection* Connect() { return ConnectTo(file); }
   // The rows as SQLite alone gives them, every value as text ("-" for Null).
   TPeopleRows BySqlite(const char* sql) {
     sqlite3* db = nullptr;
@@ -183,6 +193,27 @@ TEST_F(RowsAsAsked, AnEditPostedWhileReadingWritesItsOwnRow) {
   EXPECT_EQ(BySqlite("select id from people where grp = 42"), TPeopleRows{{std::string(key)}});
 }
 
+// A limit on the records reached past the first screen: the count is the limit's, not
+// the table's, whether the rest comes by the count, by reading to the end or at idle.
+TEST_F(RowsAsAsked, ALimitKeepsTheFirstRowsOfTheResult) {
+  const TPeopleRows all = BySqlite("select id, name, grp, note from people order by name collate pinyin");
+  for (const int limit : {600, 2000}) {
+    for (const bool idle : {false, true}) {
+      SCOPED_TRACE(std::to_string(limit) + (idle ? " at idle" : " asked"));
+      TearDown();
+      SetUp();
+      qry->SetMaxRecords(limit);
+      qry->Open();
+      EXPECT_TRUE(qry->Reading());
+      if (idle) RunAllIdleWork();
+      EXPECT_EQ(qry->RecordCount(), limit);
+      qry->Last();
+      EXPECT_EQ(qry->RecNo(), limit);
+      EXPECT_EQ(ByDataSet(qry), TPeopleRows(all.begin(), all.begin() + limit));
+    }
+  }
+}
+
 // Whole numbers beyond 32 bits, in a small table and in one large enough to be read as
 // asked, on the first opening and on one the copy of the table answers.
 TEST(WideIntegers, ReadBackWholeAndTheirColumnIsALargeIntegerField) {
@@ -195,16 +226,10 @@ TEST(WideIntegers, ReadBackWholeAndTheirColumnIsALargeIntegerField) {
       v = {Variant(static_cast<long long>(i + 1)),
            Variant(static_cast<long long>(i == 3 ? 3000000000LL : i == 4 ? -3000000000LL : i)), Variant(i)};
     });
-    TADOConnection* con = new TADOConnection(nullptr);
-    con->SetLoginPrompt(false);
-    con->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";");
-    con->Open();
+    TADOConnection* con = ConnectTo(file);
     for (int opening = 0; opening < 2; ++opening) {
       SCOPED_TRACE(opening);
-      TADOQuery* q = new TADOQuery(nullptr);
-      q->SetConnection(con);
-      q->SQL()->SetText("select id, ref, small from ids order by id");
-      q->Open();
+      TADOQuery* q = OpenQuery(con, "select id, ref, small from ids order by id");
       // Before, 3000000000 read back as -1294967296.
       EXPECT_EQ(q->FieldByName("ref")->DataType(), ftLargeint);
       EXPECT_EQ(q->FieldByName("small")->DataType(), ftInteger);
@@ -225,18 +250,42 @@ TEST(WideIntegers, ReadBackWholeAndTheirColumnIsALargeIntegerField) {
       q->Free();
     }
     con->Free();
-    TADOConnection* check = new TADOConnection(nullptr);
-    check->SetLoginPrompt(false);
-    check->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";");
-    check->Open();
-    TADOQuery* q = new TADOQuery(nullptr);
-    q->SetConnection(check);
-    q->SQL()->SetText("select sum(ref) as total, min(small) as least from ids");
-    q->Open();
+    TADOConnection* check = ConnectTo(file);
+    TADOQuery* q = OpenQuery(check, "select sum(ref) as total, min(small) as least from ids");
     EXPECT_EQ(q->FieldByName("total")->AsLargeInt(), static_cast<long long>(count) * (count - 1) / 2 - 7);
     EXPECT_EQ(q->FieldByName("least")->AsInteger(), -1);
     q->Free();
     check->Free();
+  }
+}
+
+// A whole number beyond 32 bits in the last row of a result read as asked, far past the
+// rows an opening reads: its column is still a large-integer field and reads it whole,
+// whether it is the row id or another column.
+TEST(WideIntegers, OneInTheLastRowStillMakesItsColumnALargeIntegerField) {
+  constexpr int kRows = 3000;
+  constexpr long long kWide = 5000000000LL;
+  for (const char* column : {"id", "ref"}) {
+    SCOPED_TRACE(column);
+    TTempDir dir;
+    const AnsiString file = dir.File("ids.mdb");
+    testsupport::CreateDatabase(file, "CREATE TABLE ids (id INTEGER PRIMARY KEY, ref INTEGER, small INTEGER)");
+    const bool inId = std::string(column) == "id";
+    testsupport::InsertRows(file, "insert into ids values (?, ?, ?)", kRows, [inId](int i, std::vector<Variant>& v) {
+      const bool last = i == kRows - 1;
+      v = {Variant(last && inId ? kWide : static_cast<long long>(i + 1)),
+           Variant(last && !inId ? kWide : static_cast<long long>(i)), Variant(i)};
+    });
+    TADOConnection* con = ConnectTo(file);
+    TADOQuery* q = OpenQuery(con, "select id, ref, small from ids order by id");
+    EXPECT_EQ(q->FieldByName(column)->DataType(), ftLargeint);
+    EXPECT_EQ(q->FieldByName("small")->DataType(), ftInteger);
+    q->Last();
+    EXPECT_EQ(q->FieldByName(column)->AsLargeInt(), kWide);
+    EXPECT_EQ(q->FieldByName(column)->AsString(), "5000000000");
+    q->Free();
+    con->Free();
+    RunAllIdleWork();
   }
 }
 

@@ -169,11 +169,15 @@ struct TableCopy : ::testing::Test {
     qry->Close();
     qry->SQL()->SetText(sql);
     qry->Open();
+    return RowsOf(qry);
+  }
+
+  static TRows RowsOf(TADOQuery* q) {
     TRows rows;
-    for (qry->First(); !qry->Eof(); qry->Next()) {
+    for (q->First(); !q->Eof(); q->Next()) {
       std::vector<std::string> r;
-      for (int i = 0; i < qry->FieldCount(); ++i) {
-        TField* f = qry->Fields()->Fields(i);
+      for (int i = 0; i < q->FieldCount(); ++i) {
+        TField* f = q->Fields()->Fields(i);
         r.push_back(f->IsNull() ? "-" : "=" + GbkToUtf8(f->AsString()));
       }
       rows.push_back(std::move(r));
@@ -583,6 +587,69 @@ TEST_F(TableCopy, AColumnSearchedWhereItsTextsLieFollowsEveryWrite) {
     con->Execute(w);
     check();
     if (HasFatalFailure()) return;
+  }
+}
+
+// Rows written after the copy made its orders, read its texts' letters and handed out
+// its values take their places in what was made, without its being made again: after
+// each write the full list in name order, texts found in one column or across several
+// (an OR whose first tests found most rows, the later ones reading only the others) and
+// a group are SQLite's; a result opened before the write, and read only after it, shows
+// the rows SQLite had before it.
+TEST_F(TableCopy, RowsWrittenTakeTheirPlacesInWhatTheCopyMadeBefore) {
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "单位", "备注", "分组"};
+  struct TWrite {
+    const char* Sql;
+    int Imported;  // then this many rows appended in one transaction
+  };
+  const TWrite writes[] = {
+      {"insert into book (姓名, 号码1) values ('0首', '1390')", 0},          // first in the order
+      {"insert into book (姓名, 备注) values ('龥末', 'Zq')", 0},             // last, capitals
+      {"update book set 姓名 = 'Aaa移' where id = 20", 0},                    // moves in the order
+      {"update book set 备注 = 'zz1', 号码1 = null where id = 21", 0},        // found by a later test
+      {"update book set 单位 = null where id = 22", 0},                       // a Null put first
+      {"update book set 单位 = 'Z公司' where id = 23", 0},
+      {"delete from book where id in (1, 24)", 0},
+      {"update book set 号码1 = cast(x'317a0031' as text) where id = 25", 0},  // a NUL
+      {"update book set 号码1 = '13' where id = 25", 0},
+      {nullptr, 120},  // an import the room kept for rows to come takes
+      {nullptr, 300},  // one beyond it, which the orders are made again for
+  };
+  int imported = 0;
+  for (size_t k = 0; k < std::size(writes); ++k) {
+    const TWrite& w = writes[k];
+    const AnsiString what = w.Sql ? AnsiString(w.Sql) : "import of " + IntToStr(w.Imported);
+    // The copy read afresh (the schema moved) for a result whose values are not read yet.
+    con->Execute("create table scratch" + IntToStr(static_cast<int>(k)) + " (x)");
+    const AnsiString listed = SearchSql(shown, "", "");
+    const TRows before = ViaSqlite(listed);
+    // The table read, and the texts' letters, by a search that finds no row (and reads
+    // no value); then the result, from the copy.
+    ExpectSame(SearchSql(shown, "qqq", ""));
+    const int served = con->TableCopy()->Served();
+    TADOQuery* open = new TADOQuery(nullptr);
+    open->SetConnection(con);
+    open->SetCursorType(ctStatic);
+    open->SQL()->SetText(listed);
+    open->Open();
+    ASSERT_EQ(con->TableCopy()->Served(), served + 1);
+    if (w.Sql) {
+      con->Execute(w.Sql);
+    } else {
+      con->BeginTrans();
+      for (int i = 0; i < w.Imported; ++i, ++imported)
+        con->Execute("insert into book (姓名, 号码1, 备注) values ('导入" + IntToStr(imported) + "', '13" +
+                     AnsiString(Digits(6)) + "', '" + (i % 2 ? "z" : "A1") + "')");
+      con->CommitTrans();
+    }
+    for (const char* t : {"", "1", "13", "z", "Z", "张", "a", "q", "0", "导入"}) ExpectSame(SearchSql(shown, t, ""));
+    ExpectSame(SearchSql(shown, "1", "朋友"));
+    EXPECT_EQ(RowsOf(open), before) << AnsiToUtf8(what);
+    open->Free();
+    if (HasFailure()) {
+      ADD_FAILURE() << "after " << AnsiToUtf8(what);
+      return;
+    }
   }
 }
 

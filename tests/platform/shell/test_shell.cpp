@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -24,7 +25,13 @@ class Shell : public ::testing::Test {
     dir_ = IncludeTrailingPathDelimiter(GetCurrentDir()) + "shell_test/";
     ForceDirectories(dir_);
   }
-  void TearDown() override { SetSpawnHook(nullptr); }
+  // The folder lies in the working directory, which is the source tree when the program
+  // is run by hand: left behind, it was once committed with the sources.
+  void TearDown() override {
+    SetSpawnHook(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(HostPath(dir_), ignored);
+  }
   AnsiString dir_;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/grid/dbgrid_fixture.h"
+#include "tests/support/grid/grid_access.h"
 
 #include "grid/base/popuplists.h"
 #include "grid/services/gridlibado.h"
@@ -93,14 +94,14 @@ class TitleFilter : public DBGridTest {
   }
   // The screen centre of entry i of the grid's filter list, and of its check box.
   TPoint ListEntry(int i, bool CheckBox = false) {
-    TPopupListboxEh* l = grid->FilterPopupList();
+    TPopupListboxEh* l = TDBGridEhTestAccess::FilterPopupList(grid);
     TRect r = l->ItemRect(i);
     const TPoint o = l->ClientToScreen(TPoint(0, 0));
     return TPoint(o.X + (CheckBox ? r.Left + 5 : (r.Left + r.Right) / 2), o.Y + (r.Top + r.Bottom) / 2);
   }
   std::vector<AnsiString> ListTexts() {
     std::vector<AnsiString> t;
-    TStrings* items = grid->FilterPopupList()->Items();
+    TStrings* items = TDBGridEhTestAccess::FilterPopupList(grid)->Items();
     for (int i = 0; i < items->Count(); ++i) t.push_back(items->Strings(i));
     return t;
   }
