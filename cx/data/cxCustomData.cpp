@@ -790,33 +790,28 @@ void TcxCustomDataController::UpdateItemIndexes() {
 
 TcxCustomDataField* TcxCustomDataController::FieldOfItemIndex(int AItemIndex) { return fields_->Items(AItemIndex); }
 
-namespace {
-
-// One setting of an item's field; the info hears of a change. Answers whether it changed.
 template <class V>
-bool ChangeFieldSetting(TcxCustomDataController* c, int AItemIndex, V (TcxCustomDataField::*Get)() const,
-                        void (TcxCustomDataField::*Set)(V), V AValue) {
-  c->CheckItemRange(AItemIndex);
-  TcxCustomDataField* f = c->FieldOfItemIndex(AItemIndex);
+bool TcxCustomDataController::ChangeFieldSetting(int AItemIndex, V (TcxCustomDataField::*Get)() const,
+                                                 void (TcxCustomDataField::*Set)(V), V AValue) {
+  CheckItemRange(AItemIndex);
+  TcxCustomDataField* f = FieldOfItemIndex(AItemIndex);
   if ((f->*Get)() == AValue) return false;
   (f->*Set)(AValue);
-  c->DataControllerInfo()->UpdateField(f);
+  info_->UpdateField(f);
   return true;
 }
 
-}  // namespace
-
 void TcxCustomDataController::ChangeItemNeedsConversion(int AItemIndex, bool ANeedConversion) {
-  ChangeFieldSetting(this, AItemIndex, &TcxCustomDataField::NeedConversion, &TcxCustomDataField::SetNeedConversion,
+  ChangeFieldSetting(AItemIndex, &TcxCustomDataField::NeedConversion, &TcxCustomDataField::SetNeedConversion,
                      ANeedConversion);
 }
 
 void TcxCustomDataController::ChangeItemTextStored(int AItemIndex, bool AStored) {
-  ChangeFieldSetting(this, AItemIndex, &TcxCustomDataField::IsTextStored, &TcxCustomDataField::SetTextStored, AStored);
+  ChangeFieldSetting(AItemIndex, &TcxCustomDataField::IsTextStored, &TcxCustomDataField::SetTextStored, AStored);
 }
 
 void TcxCustomDataController::ChangeValueTypeClass(int AItemIndex, TcxValueTypeClass AValueTypeClass) {
-  if (!ChangeFieldSetting(this, AItemIndex, &TcxCustomDataField::GetValueTypeClass,
+  if (!ChangeFieldSetting(AItemIndex, &TcxCustomDataField::GetValueTypeClass,
                           &TcxCustomDataField::SetValueTypeClass, AValueTypeClass))
     return;
   if (IsProviderMode()) RestructureData();

@@ -1055,6 +1055,33 @@ using TcxDataControllerEachDetailProc = void (*)(void* AData, TcxCustomDataContr
 class TcxCustomDataController : public TPersistent {
   BRI_CLASS(TcxCustomDataController, TPersistent)
   friend class TcxDataControllerSearch;  // the search state is the controller's
+  // The data layer's own classes work the controller from inside, through its hooks:
+  friend class TcxCustomDataControllerInfo;  // the recalculation compares, filters and sets the change flags
+  friend class TcxCustomDataProvider;  // the edit cycle fires the edit events and reports the changes
+  friend class TcxProviderDataSource;  // a custom source hands its records over
+  friend class TcxCustomDataField;  // a field asks whether the provider holds its values
+  friend class TcxCustomDataFieldList;  // a removed field's references are dropped
+  friend class TcxCustomDataRelation;  // a relation reaches its detail controllers
+  friend class TcxCustomDataRelationList;  // detail objects get their internal field and relations
+  friend class TcxDataControllerGroups;  // grouping requests check the item and mark the change
+  friend class TcxDataFocusingInfo;  // the focus takes the provider's focused record
+  friend class TcxDataControllerNotifier;  // removed components reach the fields
+  friend class TcxValueDefRecordReader;  // reads another record's values as the storage does
+  friend class TcxDataFilterCriteria;  // a changed filter refilters the controller
+  friend class TcxDataFilterCriteriaItem;  // a condition reads the values and captions it compares
+  friend class TcxDataFilterValueList;  // the value list reads an item's filter values
+  friend class TcxDataSummary;  // the summaries read values and defer their event while loading
+  friend class TcxCustomDataSummaryItem;  // a summary item finds its item in another controller
+  friend class TcxDataSummaryItem;  // a summary item ends the group sorting by it
+  friend class TcxDataSummaryItems;  // summary items check the items they name
+  friend class TcxKeys;  // key values are read through the key fields
+  friend class TcxSaveObject;  // expansion and selection are saved by key values
+  friend class TcxDataControllerLocateObject;  // a locate compares records as a sort does
+  friend class TcxDataControllerGroupLocateObject;  // a group locate marks itself for the comparisons
+  friend class TcxDBDataProvider;  // the data-set provider keeps the controller in step with the cursor
+  friend class TcxDBDataFilterCriteria;  // the data-set filter checks the controller's state first
+  friend class TcxDBDataRelation;  // a detail reads its master's key values
+  friend class TcxCustomDataControllerTestAccess;  // each test program's reach into the hooks
 
  public:
   explicit TcxCustomDataController(TComponent* AOwner);
@@ -1077,6 +1104,217 @@ class TcxCustomDataController : public TPersistent {
 
   void Assign(TPersistent* Source) override;
 
+  // What may be edited, and the edit under way
+  virtual int GetEditOperations();
+  virtual int GetEditState();
+
+  // Updates
+  virtual TcxDataFilterCriteria* CreateFilterCriteria();
+  virtual void AddItem(TObject* AItem);
+  virtual bool RefreshIfItemSorted(int AItemIndex);
+  virtual void FlushDeferredNotifications();
+  virtual void RemoveItem(TObject* AItem);
+  virtual void UpdateItemIndexes();
+  virtual bool ExecuteAction(TObject* /*Action*/) { return false; }
+  virtual bool UpdateAction(TObject* /*Action*/) { return false; }
+
+  // Item settings
+  virtual void ChangeItemTextStored(int AItemIndex, bool AStored);
+  virtual void ChangeValueTypeClass(int AItemIndex, TcxValueTypeClass AValueTypeClass);
+  virtual int GetItemCount();
+  virtual bool GetItemTextStored(int AItemIndex);
+
+  // Records
+  virtual AnsiString GetDisplayText(int ARecordIndex, int AItemIndex);
+  virtual int GetRecordCount();
+  virtual Variant GetRecordId(int ARecordIndex);
+  virtual Variant GetValue(int ARecordIndex, int AItemIndex);
+  virtual void SetDisplayText(int ARecordIndex, int AItemIndex, const AnsiString& AText);
+  virtual void SetRecordCount(int ARecordCount);
+  virtual void SetValue(int ARecordIndex, int AItemIndex, const Variant& AValue);
+  int AppendRecord();
+  void InsertRecord(int ARecordIndex);
+  void DeleteRecord(int ARecordIndex);
+
+  // Editing
+  virtual void Append();
+  virtual void Cancel();
+  virtual bool StartItemEditing(int AItemIndex);
+  virtual void DeleteFocused();
+  virtual void DeleteSelection();
+  virtual void Edit();
+  virtual Variant GetEditValue(int AItemIndex, TcxDataEditValueSource AEditValueSource);
+  virtual void Insert();
+  virtual void PostEditing();
+  virtual void UpdateData();
+  virtual void RefreshExternalData() {}
+  virtual bool SetEditValue(int AItemIndex, const Variant& AValue, TcxDataEditValueSource AEditValueSource);
+  virtual int GetEditingRecordIndex();
+  virtual int GetNewItemRecordIndex();
+
+  // Master-detail
+  TcxCustomDataController* GetMasterDataController() const;
+  int GetMasterRecordIndex() const { return masterRecordIndex_; }
+  TcxCustomDataRelation* GetMasterRelation() const { return masterRelation_; }
+  bool IsDetail() const { return masterRelation_ != nullptr; }
+  bool IsDetailTemplate() const { return GetDetailRole() == 1; }
+  TcxCustomDataController* GetRootDataController();
+  TcxCustomDataController* GetPatternDataController();
+  TObject* GetDetailLinkObjectOf(int ARecordIndex, int ARelationIndex);
+  TcxCustomDataController* GetDetailDataControllerOf(int ARecordIndex, int ARelationIndex);
+  virtual void ChangeMasterRelation(TcxCustomDataRelation* ARelation, int AMasterRecordIndex);
+  void SetMasterRelation(TcxCustomDataRelation* ARelation, bool AIsPattern);
+  void SetIsPattern(bool Value);
+  void DetailDataChanged(TObject* ARelationItem);
+  void ClearDetailLinkObjects();
+  void ClearDetailsChangedMarks();
+  bool GetNoPattern() const { return noPattern_; }
+  void SetNoPattern(bool Value) { noPattern_ = Value; }
+
+  // Rows, focus and selection
+  int GetRowCount() const { return info_->GetRowCount(); }
+  TcxRowInfo GetRowInfo(int ARowIndex) const { return info_->GetRowInfo(ARowIndex); }
+  int GetRowIndexByRecordIndex(int ARecordIndex, bool AMakeVisible);
+  int GetFilteredRecordCount() const { return info_->GetRecordListCount(); }
+  int GetFilteredRecordIndex(int APosition) const { return info_->GetRecordIndexByPosition(APosition); }
+  bool ChangeFocusedRowIndex(int ARowIndex);
+  void ChangeFocusedRecordIndex(int ARecordIndex);
+  int GetFocusedRowIndex() const { return info_->GetFocusedRowIndex(); }
+  int GetFocusedRecordIndex() const { return info_->GetFocusedRecordIndex(); }
+  void SetNewItemRowFocused(bool Value);
+  bool NewItemRowFocused() const { return newItemRowFocused_; }
+  bool NewItemRowShown() const { return newItemRowShown_; }
+  void SetNewItemRowShown(bool Value) { newItemRowShown_ = Value; }
+  bool GetMultiSelect() const { return multiSelect_; }
+  void SetMultiSelect(bool Value);
+  void ChangeRowSelection(int ARowIndex, bool ASelection);
+  void ClearSelection() { info_->ClearSelection(); }
+  int GetSelectedCount() const;
+  virtual int GetSelectedRowIndex(int AIndex) const;
+  bool IsRowSelected(int ARowIndex) const;
+  void SetFocusedSelected(bool Value);
+  bool FocusedSelected() const { return focusedSelected_; }
+  void ChangeSorting(int AItemIndex, TcxDataSortOrder ASortOrder);
+  void ChangeSortIndex(int AItemIndex, int ASortIndex);
+  void ClearSorting(bool AKeepGroupedItems);
+  TcxDataSortOrder GetItemSortOrder(int AItemIndex) const;
+  int GetItemSortIndex(int AItemIndex) const;
+  virtual bool IsBookmarkAvailable() const { return bookmarkRecordIndex_ != -1; }
+  bool IsIncrementalFiltering() const { return incrementalFilterField_ && !incrementalFilterText_.empty(); }
+
+  // Rows, navigation, selection, bookmark, incremental filter, locating and details of
+  // master records (cxCustomDataRows.cpp).
+  // A group row answers for its grouping item: AItemIndex becomes that item.
+  AnsiString GetRowDisplayText(const TcxRowInfo& ARowInfo, int& AItemIndex);
+  Variant GetRowValue(const TcxRowInfo& ARowInfo, int AItemIndex);
+  // Every row, or every selected row in selection order.
+  virtual void ForEachRow(bool ASelectedOnly, TcxDataControllerEachRowProc AProc, void* AData);
+  int GetNearestRowIndex(int ARowIndex) const { return info_->GetNearestRowIndex(ARowIndex); }
+  // -1 for a record the filter hides.
+  int GetRecordListPosition(int ARecordIndex) const { return info_->GetPositionOfRecord(ARecordIndex); }
+  int GetLastRecordIndex();
+  void GotoFirst();
+  void GotoLast();
+  void GotoNext();
+  void GotoPrev();
+  void MoveBy(int ADistance);
+  void Scroll(int ADistance);
+  bool IsBOF();
+  bool IsEOF();
+  void FocusFirstRowIfNone();
+  // A view became the focused one (nothing here).
+  virtual void SyncOnActivation() {}
+  // What identifies a record across data changes: here its index.
+  virtual Variant GetRecordIndexValue(int ARecordIndex) { return Variant(ARecordIndex); }
+  virtual void SelectAll();
+  void SelectRows(int AStartRowIndex, int AEndRowIndex);
+  virtual void SelectFromAnchor(int ARowIndex, bool AKeepSelection);
+  virtual void SetSelectionAnchor(int ARowIndex);
+  virtual int GetSelectionAnchorRowIndex() const { return info_->Selection()->AnchorRowIndex; }
+  virtual bool HasSelectionAnchor() const { return GetSelectionAnchorRowIndex() != -1; }
+  void SyncSelectionWithFocus();
+  void SelectFocusedRowOnly();
+  // Asking for it clears the selection anchor.
+  TcxDataSelection* GetSelection();
+  // The first record that passes, -1 when none does.
+  int SetIncrementalFilter(int AItemIndex, const AnsiString& AText);
+  void ResetIncrementalFilter();
+  bool ChangeIncrementalFilterText(const AnsiString& AText);
+  const AnsiString& GetIncrementalFilterText() const { return incrementalFilterText_; }
+  void SaveBookmark();
+  void GotoBookmark();
+  void ClearBookmark();
+  virtual bool IsBookmarkRow(int ARowIndex);
+  // Over record-list positions from AStartPosition; the record found, -1 when none.
+  int LocateByText(int AStartPosition, int AItemIndex, bool AForward, bool AWrap, bool APartial, const AnsiString& AText);
+  bool GetDetailExpanding(int ARecordIndex);
+  bool ChangeDetailExpanding(int ARecordIndex, bool AExpanded);
+  int GetDetailActiveRelationIndex(int ARecordIndex);
+  void ChangeDetailActiveRelationIndex(int ARecordIndex, int ARelationIndex);
+  // -1: every relation.
+  void ClearDetailLinkObject(int ARecordIndex, int ARelationIndex);
+  bool HasDetailLinkObject(int ARecordIndex, int ARelationIndex);
+  void CollapseDetails();
+  // Every detail controller of the relation, reached from the root master.
+  void ForEachDetail(TcxCustomDataRelation* ARelation, TcxDataControllerEachDetailProc AProc, void* AData);
+
+  // What the filter, the summaries and the key save ask of the controller.
+  TObject* GetGroupSortingSummaryItem() const { return groupSortingSummaryItem_; }
+  // Groups ordered by the values of one group summary item (nullptr: by their own values).
+  void SetGroupSummarySorting(TObject* AItem, TcxDataSortOrder ASortOrder);
+
+  // The "DataController1" stream of the records (cxCustomDataStream.cpp).
+  void SaveToStream(TStream* AStream);
+  void LoadFromStream(TStream* AStream);
+
+  // Non-virtual operations
+  void BeginUpdate();
+  void EndUpdate();
+  void BeginFullUpdate();
+  void EndFullUpdate();
+  void AddDataChangedListener(TObject* AObject, TNotifyEvent AEvent);
+  void RemoveDataChangedListener(TObject* AObject, TNotifyEvent AEvent);
+  void LockForClient() { ++clientLockCount_; }
+  void UnlockForClient() { --clientLockCount_; }
+  bool IsClientLocked() const { return clientLockCount_ != 0; }
+  void BeginProviderLocate();
+  void EndProviderLocate();
+  TcxValueTypeClass GetItemValueTypeClass(int AItemIndex);
+  void Refresh() { DoRefresh(); }
+  TcxDataControllerOptions GetOptions() const { return options_; }
+  void SetOptions(TcxDataControllerOptions Value);
+  bool IsEditing();
+  bool IsNewItemRowEditing();
+  bool IsGridMode();
+  TcxCustomDataRelationList* GetRelations();
+  void SetOnFilterRecord(TcxDataFilterRecordEvent Value);
+  TcxDataFilterRecordEvent OnFilterRecord() const { return onFilterRecord_; }
+
+  TComponent* Owner() const { return owner_; }
+  TcxCustomDataProvider* Provider() const { return provider_; }
+  TcxDataStorage* DataStorage() const { return dataStorage_; }
+  TcxCustomDataControllerInfo* DataControllerInfo() const { return info_; }
+  TcxCustomDataFieldList* Fields() const { return fields_; }
+  TcxDataControllerGroups* Groups() const { return groups_; }
+  TcxDataFilterCriteria* Filter() const { return filter_; }
+  void SetFilter(TcxDataFilterCriteria* Value) { filter_->Assign(Value); }
+  TcxDataSummary* Summary() const { return summary_; }
+  void SetSummary(TcxDataSummary* Value) { summary_->Assign(Value); }
+  TcxDataControllerSearch* Search() const { return search_; }
+  void SetFieldLinksLocked(bool Value);
+
+  // Events
+  TcxDataControllerNotifyEvent OnAfterCancel, OnAfterDelete, OnAfterInsert, OnAfterPost, OnBeforeCancel,
+      OnBeforeInsert, OnBeforePost;
+  TcxDataDetailExpandedEvent OnBeforeDelete, OnNewRecord, OnDetailCollapsed, OnDetailExpanded;
+  TcxDataControllerCompareEvent OnCompare;
+  TNotifyEvent OnDataChanged, OnGroupingChanged, OnSortingChanged;
+  TcxDataDetailExpandingEvent OnDetailCollapsing, OnDetailExpanding;
+  TcxDataRecordChangedEvent OnRecordChanged;
+  // Set by the view: every notice goes through it.
+  TcxUpdateControlEvent OnUpdateControl;
+
+ protected:
   // Creation hooks and classes
   virtual TcxCustomDataField* CreateInternalField();
   virtual TcxCustomDataField* CreateField();
@@ -1124,8 +1362,6 @@ class TcxCustomDataController : public TPersistent {
   virtual bool MatchesIncrementalFilter(int ARecordIndex);
   virtual void RecordLoaded(int /*ARecordIndex*/) {}
   virtual TObject* FindItemByID(int AID);
-  virtual int GetEditOperations();
-  virtual int GetEditState();
   virtual int GetDefaultActiveRelationIndex() { return 0; }
   virtual AnsiString GetRecordDisplayText(int ARecordIndex, TcxCustomDataField* AField);
   virtual int GetItemID(TObject* /*AItem*/) { return -1; }
@@ -1203,57 +1439,21 @@ class TcxCustomDataController : public TPersistent {
   // Updates
   virtual void BeginUpdateVirtual();
   virtual void EndUpdateVirtual();
-  virtual TcxDataFilterCriteria* CreateFilterCriteria();
-  virtual void AddItem(TObject* AItem);
-  virtual bool RefreshIfItemSorted(int AItemIndex);
-  virtual void FlushDeferredNotifications();
-  virtual void RemoveItem(TObject* AItem);
-  virtual void UpdateItemIndexes();
-  virtual bool ExecuteAction(TObject* /*Action*/) { return false; }
-  virtual bool UpdateAction(TObject* /*Action*/) { return false; }
 
   // Item settings
   virtual void ChangeItemNeedsConversion(int AItemIndex, bool ANeedConversion);
-  virtual void ChangeItemTextStored(int AItemIndex, bool AStored);
-  virtual void ChangeValueTypeClass(int AItemIndex, TcxValueTypeClass AValueTypeClass);
   virtual TObject* GetItem(int AIndex) = 0;
-  virtual int GetItemCount();
   virtual bool GetItemNeedsConversion(int AItemIndex);
-  virtual bool GetItemTextStored(int AItemIndex);
 
   // Records
   virtual Variant GetGroupingValue(int ARecordIndex, TcxCustomDataField* AField) { return GetRecordValue(ARecordIndex, AField); }
   virtual void GetGroupingValues(int ARecordIndex, TcxDataSummaryValues& AValues);
-  virtual AnsiString GetDisplayText(int ARecordIndex, int AItemIndex);
-  virtual int GetRecordCount();
-  virtual Variant GetRecordId(int ARecordIndex);
-  virtual Variant GetValue(int ARecordIndex, int AItemIndex);
   virtual void DoRefresh();
-  virtual void SetDisplayText(int ARecordIndex, int AItemIndex, const AnsiString& AText);
-  virtual void SetRecordCount(int ARecordCount);
-  virtual void SetValue(int ARecordIndex, int AItemIndex, const Variant& AValue);
-  int AppendRecord();
-  void InsertRecord(int ARecordIndex);
-  void DeleteRecord(int ARecordIndex);
 
   // Editing
-  virtual void Append();
-  virtual void Cancel();
-  virtual bool StartItemEditing(int AItemIndex);
-  virtual void DeleteFocused();
-  virtual void DeleteSelection();
-  virtual void Edit();
   virtual AnsiString GetRecordExtraText(int /*ARecordIndex*/) { return AnsiString(); }
-  virtual Variant GetEditValue(int AItemIndex, TcxDataEditValueSource AEditValueSource);
   virtual bool IsItemEditable(int /*AItemIndex*/) { return true; }
-  virtual void Insert();
-  virtual void PostEditing();
-  virtual void UpdateData();
-  virtual void RefreshExternalData() {}
-  virtual bool SetEditValue(int AItemIndex, const Variant& AValue, TcxDataEditValueSource AEditValueSource);
   virtual void ProviderDataUpdated() {}
-  virtual int GetEditingRecordIndex();
-  virtual int GetNewItemRecordIndex();
   // The new-item row's record without making one: 0 when there is none.
   int NewItemRecordIndex() const { return newItemRecordIndex_; }
   void DeleteRecordList(std::vector<int> AList);
@@ -1261,128 +1461,26 @@ class TcxCustomDataController : public TPersistent {
   void ReadRecordValues(int ASourceRecordIndex, int ATargetRecordIndex);
 
   // Master-detail
-  TcxCustomDataController* GetMasterDataController() const;
-  int GetMasterRecordIndex() const { return masterRecordIndex_; }
-  TcxCustomDataRelation* GetMasterRelation() const { return masterRelation_; }
-  bool IsDetail() const { return masterRelation_ != nullptr; }
   int GetDetailRole() const;
-  bool IsDetailTemplate() const { return GetDetailRole() == 1; }
-  TcxCustomDataController* GetRootDataController();
-  TcxCustomDataController* GetPatternDataController();
   virtual TObject* GetDetailLinkObject(TcxCustomDataRelation* /*ARelation*/, int /*ARecordIndex*/) { return nullptr; }
   virtual TcxCustomDataController* GetDetailDataController(TObject* /*ALinkObject*/) { return nullptr; }
-  TObject* GetDetailLinkObjectOf(int ARecordIndex, int ARelationIndex);
-  TcxCustomDataController* GetDetailDataControllerOf(int ARecordIndex, int ARelationIndex);
-  virtual void ChangeMasterRelation(TcxCustomDataRelation* ARelation, int AMasterRecordIndex);
-  void SetMasterRelation(TcxCustomDataRelation* ARelation, bool AIsPattern);
-  void SetIsPattern(bool Value);
-  void DetailDataChanged(TObject* ARelationItem);
-  void ClearDetailLinkObjects();
-  void ClearDetailsChangedMarks();
   void ForEachDetailController(int ARecordIndex, void (*AProc)(TcxCustomDataController* ADetail, void* AData),
                                void* AData);
-  bool GetNoPattern() const { return noPattern_; }
-  void SetNoPattern(bool Value) { noPattern_ = Value; }
 
   // Rows, focus and selection
-  int GetRowCount() const { return info_->GetRowCount(); }
-  TcxRowInfo GetRowInfo(int ARowIndex) const { return info_->GetRowInfo(ARowIndex); }
-  int GetRowIndexByRecordIndex(int ARecordIndex, bool AMakeVisible);
-  int GetFilteredRecordCount() const { return info_->GetRecordListCount(); }
-  int GetFilteredRecordIndex(int APosition) const { return info_->GetRecordIndexByPosition(APosition); }
-  bool ChangeFocusedRowIndex(int ARowIndex);
-  void ChangeFocusedRecordIndex(int ARecordIndex);
-  int GetFocusedRowIndex() const { return info_->GetFocusedRowIndex(); }
-  int GetFocusedRecordIndex() const { return info_->GetFocusedRecordIndex(); }
-  void SetNewItemRowFocused(bool Value);
-  bool NewItemRowFocused() const { return newItemRowFocused_; }
-  bool NewItemRowShown() const { return newItemRowShown_; }
-  void SetNewItemRowShown(bool Value) { newItemRowShown_ = Value; }
-  bool GetMultiSelect() const { return multiSelect_; }
-  void SetMultiSelect(bool Value);
-  void ChangeRowSelection(int ARowIndex, bool ASelection);
-  void ClearSelection() { info_->ClearSelection(); }
-  int GetSelectedCount() const;
-  virtual int GetSelectedRowIndex(int AIndex) const;
-  bool IsRowSelected(int ARowIndex) const;
-  void SetFocusedSelected(bool Value);
-  bool FocusedSelected() const { return focusedSelected_; }
   void SetFocusedSelectedFlag(bool Value) { focusedSelected_ = Value; }
-  void ChangeSorting(int AItemIndex, TcxDataSortOrder ASortOrder);
-  void ChangeSortIndex(int AItemIndex, int ASortIndex);
-  void ClearSorting(bool AKeepGroupedItems);
-  TcxDataSortOrder GetItemSortOrder(int AItemIndex) const;
-  int GetItemSortIndex(int AItemIndex) const;
-  virtual bool IsBookmarkAvailable() const { return bookmarkRecordIndex_ != -1; }
-  bool IsIncrementalFiltering() const { return incrementalFilterField_ && !incrementalFilterText_.empty(); }
-
-  // Rows, navigation, selection, bookmark, incremental filter, locating and details of
-  // master records (cxCustomDataRows.cpp).
-  // A group row answers for its grouping item: AItemIndex becomes that item.
-  AnsiString GetRowDisplayText(const TcxRowInfo& ARowInfo, int& AItemIndex);
-  Variant GetRowValue(const TcxRowInfo& ARowInfo, int AItemIndex);
-  // Every row, or every selected row in selection order.
-  virtual void ForEachRow(bool ASelectedOnly, TcxDataControllerEachRowProc AProc, void* AData);
-  int GetNearestRowIndex(int ARowIndex) const { return info_->GetNearestRowIndex(ARowIndex); }
-  // -1 for a record the filter hides.
-  int GetRecordListPosition(int ARecordIndex) const { return info_->GetPositionOfRecord(ARecordIndex); }
-  int GetLastRecordIndex();
-  void GotoFirst();
-  void GotoLast();
-  void GotoNext();
-  void GotoPrev();
-  void MoveBy(int ADistance);
-  void Scroll(int ADistance);
-  bool IsBOF();
-  bool IsEOF();
   virtual bool FocusSelectedRow(int ASelectionIndex);
-  void FocusFirstRowIfNone();
   virtual void SavePos() { provider_->SavePos(); }
   virtual void RestorePos() { provider_->RestorePos(); }
   // A detail of a data set checks its master's position (nothing here).
   virtual void SyncMasterPos() {}
-  // A view became the focused one (nothing here).
-  virtual void SyncOnActivation() {}
-  // What identifies a record across data changes: here its index.
-  virtual Variant GetRecordIndexValue(int ARecordIndex) { return Variant(ARecordIndex); }
-  virtual void SelectAll();
-  void SelectRows(int AStartRowIndex, int AEndRowIndex);
-  virtual void SelectFromAnchor(int ARowIndex, bool AKeepSelection);
-  virtual void SetSelectionAnchor(int ARowIndex);
-  virtual int GetSelectionAnchorRowIndex() const { return info_->Selection()->AnchorRowIndex; }
-  virtual bool HasSelectionAnchor() const { return GetSelectionAnchorRowIndex() != -1; }
-  void SyncSelectionWithFocus();
-  void SelectFocusedRowOnly();
-  // Asking for it clears the selection anchor.
-  TcxDataSelection* GetSelection();
-  // The first record that passes, -1 when none does.
-  int SetIncrementalFilter(int AItemIndex, const AnsiString& AText);
-  void ResetIncrementalFilter();
-  bool ChangeIncrementalFilterText(const AnsiString& AText);
-  const AnsiString& GetIncrementalFilterText() const { return incrementalFilterText_; }
-  void SaveBookmark();
-  void GotoBookmark();
-  void ClearBookmark();
   virtual bool DoSaveBookmark();
   virtual void DoGotoBookmark();
   virtual void DoClearBookmark() { bookmarkRecordIndex_ = -1; }
-  virtual bool IsBookmarkRow(int ARowIndex);
   virtual bool IsBookmarkInvalid(int ARecordIndex);
   int BookmarkRecordIndex() const { return bookmarkRecordIndex_; }
-  // Over record-list positions from AStartPosition; the record found, -1 when none.
-  int LocateByText(int AStartPosition, int AItemIndex, bool AForward, bool AWrap, bool APartial, const AnsiString& AText);
   // The data-set controller searches its data set; nothing here.
   virtual bool GridModeLocateText(const AnsiString& /*AText*/, bool /*AForward*/, bool /*ANext*/) { return false; }
-  bool GetDetailExpanding(int ARecordIndex);
-  bool ChangeDetailExpanding(int ARecordIndex, bool AExpanded);
-  int GetDetailActiveRelationIndex(int ARecordIndex);
-  void ChangeDetailActiveRelationIndex(int ARecordIndex, int ARelationIndex);
-  // -1: every relation.
-  void ClearDetailLinkObject(int ARecordIndex, int ARelationIndex);
-  bool HasDetailLinkObject(int ARecordIndex, int ARelationIndex);
-  void CollapseDetails();
-  // Every detail controller of the relation, reached from the root master.
-  void ForEachDetail(TcxCustomDataRelation* ARelation, TcxDataControllerEachDetailProc AProc, void* AData);
 
   // What the filter, the summaries and the key save ask of the controller.
   virtual Variant GetFilterDataValue(int ARecordIndex, TcxCustomDataField* AField) { return GetRecordValue(ARecordIndex, AField); }
@@ -1394,35 +1492,9 @@ class TcxCustomDataController : public TPersistent {
   virtual TObject* FindSameItem(TObject* AItem) { return AItem ? FindItemByID(GetItemID(AItem)) : nullptr; }
   TcxDataFilterList* FilterList() const { return filterList_; }
   void SetAfterSummaryDeferred(bool Value) { afterSummaryDeferred_ = Value; }
-  TObject* GetGroupSortingSummaryItem() const { return groupSortingSummaryItem_; }
-  // Groups ordered by the values of one group summary item (nullptr: by their own values).
-  void SetGroupSummarySorting(TObject* AItem, TcxDataSortOrder ASortOrder);
   bool CreatingLinkObject() const { return creatingLinkObject_; }
 
-  // The "DataController1" stream of the records (cxCustomDataStream.cpp).
-  void SaveToStream(TStream* AStream);
-  void LoadFromStream(TStream* AStream);
-
-  // Non-virtual operations
-  void BeginUpdate();
-  void EndUpdate();
-  void BeginFullUpdate();
-  void EndFullUpdate();
-  void AddDataChangedListener(TObject* AObject, TNotifyEvent AEvent);
-  void RemoveDataChangedListener(TObject* AObject, TNotifyEvent AEvent);
-  void LockForClient() { ++clientLockCount_; }
-  void UnlockForClient() { --clientLockCount_; }
-  bool IsClientLocked() const { return clientLockCount_ != 0; }
-  void BeginProviderLocate();
-  void EndProviderLocate();
-  TcxValueTypeClass GetItemValueTypeClass(int AItemIndex);
-  void Refresh() { DoRefresh(); }
-  TcxDataControllerOptions GetOptions() const { return options_; }
-  void SetOptions(TcxDataControllerOptions Value);
-  bool IsEditing();
-  bool IsNewItemRowEditing();
-  bool IsGridMode();
-  TcxCustomDataRelationList* GetRelations();
+  // Change delivery, structure and the recalculation's flags
   void Change(TcxDataControllerChanges AChanges);
   void CheckChanges();
   void UpdateStructure(bool AForceFields);
@@ -1434,20 +1506,6 @@ class TcxCustomDataController : public TPersistent {
   void CheckItemRange(int AItemIndex);
   TcxCustomDataField* FieldOfItemIndex(int AItemIndex);
   int GetRecordHandleFieldIndex() const;
-  void SetOnFilterRecord(TcxDataFilterRecordEvent Value);
-  TcxDataFilterRecordEvent OnFilterRecord() const { return onFilterRecord_; }
-
-  TComponent* Owner() const { return owner_; }
-  TcxCustomDataProvider* Provider() const { return provider_; }
-  TcxDataStorage* DataStorage() const { return dataStorage_; }
-  TcxCustomDataControllerInfo* DataControllerInfo() const { return info_; }
-  TcxCustomDataFieldList* Fields() const { return fields_; }
-  TcxDataControllerGroups* Groups() const { return groups_; }
-  TcxDataFilterCriteria* Filter() const { return filter_; }
-  void SetFilter(TcxDataFilterCriteria* Value) { filter_->Assign(Value); }
-  TcxDataSummary* Summary() const { return summary_; }
-  void SetSummary(TcxDataSummary* Value) { summary_->Assign(Value); }
-  TcxDataControllerSearch* Search() const { return search_; }
   TcxCustomDataField* RecordHandleField() const { return recordHandleField_; }
   int RecordToFocusAfterDelete() const { return recordToFocusAfterDelete_; }
   void SetRecordToFocusAfterDelete(int Value) { recordToFocusAfterDelete_ = Value; }
@@ -1468,27 +1526,18 @@ class TcxCustomDataController : public TPersistent {
   void SetGroupLocating(bool Value) { groupLocate_ = Value; }
   bool SelectionCheckFlag() const { return selectionCheck_; }
   void SetSelectionCheckFlag(bool Value) { selectionCheck_ = Value; }
-  void SetFieldLinksLocked(bool Value);
   bool ChangesPending() const { return changes_ != 0; }
 
-  // Events
-  TcxDataControllerNotifyEvent OnAfterCancel, OnAfterDelete, OnAfterInsert, OnAfterPost, OnBeforeCancel,
-      OnBeforeInsert, OnBeforePost;
-  TcxDataDetailExpandedEvent OnBeforeDelete, OnNewRecord, OnDetailCollapsed, OnDetailExpanded;
-  TcxDataControllerCompareEvent OnCompare;
-  TNotifyEvent OnDataChanged, OnGroupingChanged, OnSortingChanged;
-  TcxDataDetailExpandingEvent OnDetailCollapsing, OnDetailExpanding;
-  TcxDataRecordChangedEvent OnRecordChanged;
-  // Set by the view: every notice goes through it.
-  TcxUpdateControlEvent OnUpdateControl;
-
- protected:
   void DeliverChanges();
   void ResetPendingChange();
   int CompareStoredValues(int ARecordIndex1, int ARecordIndex2, TcxCustomDataField* AField);
   int CompareStrings(const AnsiString& A, const AnsiString& B);
+  // One setting of an item's field; the info hears of a change. Answers whether it changed.
+  template <class V>
+  bool ChangeFieldSetting(int AItemIndex, V (TcxCustomDataField::*Get)() const, void (TcxCustomDataField::*Set)(V),
+                          V AValue);
 
-  // Fields, in the order the Part lists them.
+  // Fields, in the order of the design's field table.
   bool active_ = false;
   bool afterSummaryDeferred_ = false;
   int bookmarkRecordIndex_ = -1;

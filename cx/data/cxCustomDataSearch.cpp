@@ -129,34 +129,24 @@ void TcxDataControllerLocateObject::FillFromReader(TcxValueDefReader* AReader) {
   storage->ReadRecordFromReader(recordIndex_, AReader, true);
 }
 
-namespace {
+TcxDataControllerLocateObject::TConversionMarks::TConversionMarks(TcxCustomDataController* AController,
+                                                                  const std::vector<TcxCustomDataField*>& AFields)
+    : fields_(AFields) {
+  for (TcxCustomDataField* f : fields_) f->SetConversionMark(0);
+  for (TcxCustomDataField* f : fields_)
+    f->SetConversionMark(!AController->NeedConversionForSort(f) ? -1 : AController->IsSortByDisplayText(f) ? 2 : 1);
+}
 
-// Marks the fields for the comparisons of one search, as a sort does, and clears them.
-class TConversionMarks {
- public:
-  TConversionMarks(TcxCustomDataController* AController, const std::vector<TcxCustomDataField*>& AFields)
-      : fields_(AFields) {
-    for (TcxCustomDataField* f : fields_) f->SetConversionMark(0);
-    for (TcxCustomDataField* f : fields_)
-      f->SetConversionMark(!AController->NeedConversionForSort(f) ? -1 : AController->IsSortByDisplayText(f) ? 2 : 1);
-  }
-  ~TConversionMarks() {
-    for (TcxCustomDataField* f : fields_) f->SetConversionMark(0);
-  }
+TcxDataControllerLocateObject::TConversionMarks::~TConversionMarks() {
+  for (TcxCustomDataField* f : fields_) f->SetConversionMark(0);
+}
 
- private:
-  const std::vector<TcxCustomDataField*>& fields_;
-};
-
-// The record holds the internal record's values in every one of the fields.
-bool SameOnFields(TcxCustomDataController* AController, int ARecordIndex, int AInternalRecord,
-                  const std::vector<TcxCustomDataField*>& AFields) {
+bool TcxDataControllerLocateObject::SameOnFields(TcxCustomDataController* AController, int ARecordIndex,
+                                                 int AInternalRecord, const std::vector<TcxCustomDataField*>& AFields) {
   for (TcxCustomDataField* f : AFields)
     if (AController->CompareRecords(ARecordIndex, AInternalRecord, f) != 0) return false;
   return true;
 }
-
-}  // namespace
 
 int TcxDataControllerKeyLocateObject::FindRecordIndex() {
   int internal = RecordIndex();

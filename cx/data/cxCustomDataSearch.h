@@ -60,6 +60,20 @@ class TcxDataControllerLocateObject : public TObject {
   // 0: none.
   int RecordIndex() const { return recordIndex_; }
 
+ protected:
+  // Marks the fields for the comparisons of one search, as a sort does, and clears them.
+  class TConversionMarks {
+   public:
+    TConversionMarks(TcxCustomDataController* AController, const std::vector<TcxCustomDataField*>& AFields);
+    ~TConversionMarks();
+
+   private:
+    const std::vector<TcxCustomDataField*>& fields_;
+  };
+  // The record holds the internal record's values in every one of the fields.
+  static bool SameOnFields(TcxCustomDataController* AController, int ARecordIndex, int AInternalRecord,
+                           const std::vector<TcxCustomDataField*>& AFields);
+
  private:
   TcxCustomDataController* dataController_;
   int recordIndex_ = 0;

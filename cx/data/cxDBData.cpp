@@ -1024,34 +1024,29 @@ void TcxDBDataController::ChangeValueTypeClass(int AItemIndex, TcxValueTypeClass
   TcxCustomDataController::ChangeValueTypeClass(AItemIndex, AValueTypeClass);
 }
 
-namespace {
-
-// A lookup field's value for grouping and filtering: what its key fields hold.
-bool LookupKeyValues(TcxCustomDataController* AController, int ARecordIndex, TcxDBDataField* AField, Variant& AValue) {
+bool TcxDBDataController::LookupKeyValues(int ARecordIndex, TcxDBDataField* AField, Variant& AValue) {
   if (!AField || !AField->IsLookup()) return false;
   int n = AField->FieldCount();
   if (n == 0) {
     AValue = Null();
   } else if (n == 1) {
-    AValue = AController->GetRecordValue(ARecordIndex, AField->Fields(0));
+    AValue = GetRecordValue(ARecordIndex, AField->Fields(0));
   } else {
     AValue = VarArrayCreate({0, n - 1}, varVariant);
-    for (int i = 0; i < n; ++i) AValue[i] = AController->GetRecordValue(ARecordIndex, AField->Fields(i));
+    for (int i = 0; i < n; ++i) AValue[i] = GetRecordValue(ARecordIndex, AField->Fields(i));
   }
   return true;
 }
 
-}  // namespace
-
 Variant TcxDBDataController::GetGroupingValue(int ARecordIndex, TcxCustomDataField* AField) {
   Variant v;
-  if (LookupKeyValues(this, ARecordIndex, AsDBField(AField), v)) return v;
+  if (LookupKeyValues(ARecordIndex, AsDBField(AField), v)) return v;
   return TcxCustomDataController::GetGroupingValue(ARecordIndex, AField);
 }
 
 Variant TcxDBDataController::GetFilterDataValue(int ARecordIndex, TcxCustomDataField* AField) {
   Variant v;
-  if (LookupKeyValues(this, ARecordIndex, AsDBField(AField), v)) return v;
+  if (LookupKeyValues(ARecordIndex, AsDBField(AField), v)) return v;
   return TcxCustomDataController::GetFilterDataValue(ARecordIndex, AField);
 }
 

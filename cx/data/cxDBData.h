@@ -126,6 +126,7 @@ class TcxDBDataLink : public TDataLink {
   void UpdateData() override;
 
  private:
+  bool ControllerGone() const;
   TcxDBDataProvider* provider_;
   bool layoutChanged_ = false;
 };
@@ -474,55 +475,17 @@ class TcxDBDataController : public TcxCustomDataController {
   ~TcxDBDataController() override;
   void Assign(TPersistent* Source) override;
 
-  // Classes
-  TcxCustomDataProviderClass GetDataProviderClass() override { return &TcxDBDataProvider::Create; }
-  TcxDataSelectionClass GetDataSelectionClass() override { return &TcxDBDataSelection::Create; }
-  TcxCustomDataFieldClass GetFieldClass() override { return &TcxDBDataField::Create; }
-  TcxDataFilterCriteriaClass GetFilterCriteriaClass() override { return &TcxDBDataFilterCriteria::Create; }
-  TcxCustomDataRelationClass GetRelationClass() override { return &TcxDBDataRelation::Create; }
-  TClass GetSummaryItemClass() override { return TcxDBDataSummaryItem::StaticClass(); }
-
   // Overrides of the base
-  bool CanChangeDetailExpanding(int ARecordIndex, bool AExpanded) override;
-  bool CanFocusRecord(int ARecordIndex) override;
-  void CheckBrowseMode() override;
-  bool CanChangeFocusedRow() override;
-  void ShiftDetailsAfterDelete(int ARecordIndex) override;
-  bool GridModeLocateText(const AnsiString& AText, bool AForward, bool ANext) override;
-  int DoGetFocusedRecordIndex() override;
-  void GetKeyFields(std::vector<TcxCustomDataField*>& AList) override;
-  bool IsKeyNavigation() override;
   bool IsBookmarkAvailable() const override;
-  bool IsBookmarkInvalid(int ARecordIndex) override;
-  void DoClearBookmark() override;
-  void DoGotoBookmark() override;
   bool IsBookmarkRow(int ARowIndex) override;
-  bool DoSaveBookmark() override;
-  bool CanUseProviderValue(TcxCustomDataField* AField) override;
-  bool NeedsStructureUpdate() override { return true; }
-  bool IsRecordCopyForced() override;
-  void StructureChanged() override;
-  bool IsGridModeUpdating() override;
-  void DetailChangesChecked() override;
-  void UpdateFieldLink(TcxCustomDataField* AField) override;
-  void UpdateFieldLinks() override;
-  void UpdateField(TComponent* AComponent) override;
-  void RestructureData() override;
-  void SyncFocusedRow() override;
-  void NotifyMasterOfChange(TcxCustomDataRelation* ARelation) override;
   void FlushDeferredNotifications() override;
   bool ExecuteAction(TObject* Action) override;
   bool UpdateAction(TObject* Action) override;
   void ChangeValueTypeClass(int AItemIndex, TcxValueTypeClass AValueTypeClass) override;
-  Variant GetGroupingValue(int ARecordIndex, TcxCustomDataField* AField) override;
-  Variant GetFilterDataValue(int ARecordIndex, TcxCustomDataField* AField) override;
   Variant GetRecordId(int ARecordIndex) override;
   void RefreshExternalData() override;
   void ChangeMasterRelation(TcxCustomDataRelation* ARelation, int AMasterRecordIndex) override;
   void ForEachRow(bool ASelectedOnly, TcxDataControllerEachRowProc AProc, void* AData) override;
-  bool FocusSelectedRow(int ASelectionIndex) override;
-  void SyncMasterPos() override;
-  AnsiString DoGetFilterItemCaption(TObject* AItem) override;
   Variant GetRecordIndexValue(int ARecordIndex) override;
   int GetSelectedRowIndex(int AIndex) const override;
   int GetSelectionAnchorRowIndex() const override;
@@ -532,18 +495,7 @@ class TcxDBDataController : public TcxCustomDataController {
   void SetSelectionAnchor(int ARowIndex) override;
 
   // Added virtual operations
-  virtual void DataSetCurrentChanged(bool /*AIsCurrent*/) {}
-  virtual void DataSourceChanged() {}
-  virtual void InitInsertedRecord(int /*ARecordIndex*/) {}
-  virtual int GetDefaultGridModeBufferCount() { return 100; }
-  virtual void DoDataSetChanged() { DataChanged(dcRecord, -1, -1); }
-  virtual int FindRecordByKeyProc(const std::vector<Variant>& AKeyValues);
-  virtual bool LocateDataSetRecord(int ARecordIndex);
   virtual void DataSetSynchronized() {}
-  virtual TcxDBProviderDetailFilterAdapter* GetDetailFilterAdapter();
-  // The view focuses the item of a field the data set asks to focus; false here.
-  virtual bool FocusItem(int /*AItemIndex*/) { return false; }
-  void RecordLoaded(int ARecordIndex) override;
 
   // For other subsystems
   TDataSource* GetDataSource() const;
@@ -599,6 +551,59 @@ class TcxDBDataController : public TcxCustomDataController {
   TcxDBDataDetailHasChildrenEvent OnDetailHasChildren;
 
  protected:
+  // Classes
+  TcxCustomDataProviderClass GetDataProviderClass() override { return &TcxDBDataProvider::Create; }
+  TcxDataSelectionClass GetDataSelectionClass() override { return &TcxDBDataSelection::Create; }
+  TcxCustomDataFieldClass GetFieldClass() override { return &TcxDBDataField::Create; }
+  TcxDataFilterCriteriaClass GetFilterCriteriaClass() override { return &TcxDBDataFilterCriteria::Create; }
+  TcxCustomDataRelationClass GetRelationClass() override { return &TcxDBDataRelation::Create; }
+  TClass GetSummaryItemClass() override { return TcxDBDataSummaryItem::StaticClass(); }
+
+  // Overrides of the base
+  bool CanChangeDetailExpanding(int ARecordIndex, bool AExpanded) override;
+  bool CanFocusRecord(int ARecordIndex) override;
+  void CheckBrowseMode() override;
+  bool CanChangeFocusedRow() override;
+  void ShiftDetailsAfterDelete(int ARecordIndex) override;
+  bool GridModeLocateText(const AnsiString& AText, bool AForward, bool ANext) override;
+  int DoGetFocusedRecordIndex() override;
+  void GetKeyFields(std::vector<TcxCustomDataField*>& AList) override;
+  bool IsKeyNavigation() override;
+  bool IsBookmarkInvalid(int ARecordIndex) override;
+  void DoClearBookmark() override;
+  void DoGotoBookmark() override;
+  bool DoSaveBookmark() override;
+  bool CanUseProviderValue(TcxCustomDataField* AField) override;
+  bool NeedsStructureUpdate() override { return true; }
+  bool IsRecordCopyForced() override;
+  void StructureChanged() override;
+  bool IsGridModeUpdating() override;
+  void DetailChangesChecked() override;
+  void UpdateFieldLink(TcxCustomDataField* AField) override;
+  void UpdateFieldLinks() override;
+  void UpdateField(TComponent* AComponent) override;
+  void RestructureData() override;
+  void SyncFocusedRow() override;
+  void NotifyMasterOfChange(TcxCustomDataRelation* ARelation) override;
+  Variant GetGroupingValue(int ARecordIndex, TcxCustomDataField* AField) override;
+  Variant GetFilterDataValue(int ARecordIndex, TcxCustomDataField* AField) override;
+  bool FocusSelectedRow(int ASelectionIndex) override;
+  void SyncMasterPos() override;
+  AnsiString DoGetFilterItemCaption(TObject* AItem) override;
+  void RecordLoaded(int ARecordIndex) override;
+
+  // Added virtual operations
+  virtual void DataSetCurrentChanged(bool /*AIsCurrent*/) {}
+  virtual void DataSourceChanged() {}
+  virtual void InitInsertedRecord(int /*ARecordIndex*/) {}
+  virtual int GetDefaultGridModeBufferCount() { return 100; }
+  virtual void DoDataSetChanged() { DataChanged(dcRecord, -1, -1); }
+  virtual int FindRecordByKeyProc(const std::vector<Variant>& AKeyValues);
+  virtual bool LocateDataSetRecord(int ARecordIndex);
+  virtual TcxDBProviderDetailFilterAdapter* GetDetailFilterAdapter();
+  // The view focuses the item of a field the data set asks to focus; false here.
+  virtual bool FocusItem(int /*AItemIndex*/) { return false; }
+
   void SetFieldNames(TcxDBDataField* AField, const AnsiString& ANames, bool AIsLookupKeys);
   void BindField(TcxDBDataField* AField, bool ASubFieldsOnly);
   void AdaptField(TcxDBDataField* AField, TField* ANewField);
@@ -609,12 +614,17 @@ class TcxDBDataController : public TcxCustomDataController {
   friend class TcxDBDataField;
   friend class TcxDBDataRelation;
   friend class TcxDBDataSummaryItem;
+  friend class TcxDBDataModeController;  // a change of grid mode restructures the data
+  friend class TcxDBDataFilterCriteria;  // the data-set filter leaves the edit and syncs a detail first
+  friend class TcxCustomDataControllerTestAccess;  // each test program's reach into the hooks
   void UpdateKeyField();
   void ClearMasterDetailKeyFields();
   void FreeKeyField();
   // The grid-mode window read again after the cursor moved far, and the focus with it.
   void ResyncGridModeData();
   void SyncMasterPosition();
+  // A lookup field's value for grouping and filtering: what its key fields hold.
+  bool LookupKeyValues(int ARecordIndex, TcxDBDataField* AField, Variant& AValue);
 
   TcxDBDataModeController* dataModeController_ = nullptr;
   AnsiString keyFieldNames_;

@@ -161,17 +161,13 @@ void TcxDBProviderDetailFilterAdapter::DetailFirst(TDataSet* ADataSet, const Ans
 // ---------------------------------------------------------------------------------
 // TcxDBDataLink
 
-namespace {
-
-bool ControllerGone(TcxDBDataProvider* AProvider) { return AProvider->DataController()->IsDestroying(); }
-
-}  // namespace
+bool TcxDBDataLink::ControllerGone() const { return provider_->DBDataController()->IsDestroying(); }
 
 bool TcxDBDataLink::ExecuteAction(TBasicAction* Action) { return TDataLink::ExecuteAction(Action); }
 bool TcxDBDataLink::UpdateAction(TBasicAction* Action) { return TDataLink::UpdateAction(Action); }
 
 void TcxDBDataLink::ActiveChanged() {
-  if (ControllerGone(provider_)) return;
+  if (ControllerGone()) return;
   TcxDBDataController* c = provider_->DBDataController();
   provider_->activeChanging_ = true;
   auto done = Finally([this] { provider_->activeChanging_ = false; });
@@ -189,23 +185,23 @@ void TcxDBDataLink::DataEvent(TDataEvent Event, NativeInt Info) {
 }
 
 void TcxDBDataLink::DataSetChanged() {
-  if (ControllerGone(provider_)) return;
+  if (ControllerGone()) return;
   if (layoutChanged_) LayoutChanged();
   else provider_->LinkDataSetChanged();
 }
 
 void TcxDBDataLink::DataSetScrolled(int Distance) {
-  if (ControllerGone(provider_)) return;
+  if (ControllerGone()) return;
   provider_->SyncFocusedRecord(Distance);
 }
 
 void TcxDBDataLink::EditingChanged() {
-  if (ControllerGone(provider_)) return;
+  if (ControllerGone()) return;
   provider_->LinkEditingChanged();
 }
 
 void TcxDBDataLink::FocusControl(TField** Field) {
-  if (!Field || !*Field || ControllerGone(provider_)) return;
+  if (!Field || !*Field || ControllerGone()) return;
   TcxDBDataController* c = provider_->DBDataController();
   for (int i = 0; i < c->GetItemCount(); ++i) {
     auto* f = dynamic_cast<TcxDBDataField*>(c->FieldOfItemIndex(i));
@@ -217,7 +213,7 @@ void TcxDBDataLink::FocusControl(TField** Field) {
 }
 
 void TcxDBDataLink::LayoutChanged() {
-  if (ControllerGone(provider_)) return;
+  if (ControllerGone()) return;
   TDataSet* ds = DataSet();
   if (ds && ds->State() == dsInsert) {
     layoutChanged_ = false;
@@ -229,12 +225,12 @@ void TcxDBDataLink::LayoutChanged() {
 }
 
 void TcxDBDataLink::RecordChanged(TField* Field) {
-  if (ControllerGone(provider_)) return;
+  if (ControllerGone()) return;
   provider_->RecordChangedNotify(Field);
 }
 
 void TcxDBDataLink::UpdateData() {
-  if (ControllerGone(provider_)) return;
+  if (ControllerGone()) return;
   provider_->TcxCustomDataProvider::UpdateData();
   if (provider_->SmartRefreshing()) provider_->RecordChangedNotify(nullptr);
   provider_->ResetChanging();

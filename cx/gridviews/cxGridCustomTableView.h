@@ -82,6 +82,13 @@ class TcxGridDataController : public TcxDataController,
   bool SetScrollBarPos(int /*APos*/) override { return false; }
 
   // Data controller overrides
+  void FlushDeferredNotifications() override;
+  AnsiString GetDisplayText(int ARecordIndex, int AItemIndex) override;
+
+  static void Publish(TPublisher<TcxGridDataController>& p);
+
+ protected:
+  // Data controller overrides
   bool CanSelectRow(int ARowIndex) override;
   int GetDefaultActiveRelationIndex() override;
   int GetItemID(TObject* AItem) override;
@@ -91,17 +98,13 @@ class TcxGridDataController : public TcxDataController,
   void ItemValueTypeClassChanged(int AItemIndex) override;
   void BeginUpdateVirtual() override;
   void EndUpdateVirtual() override;
-  void FlushDeferredNotifications() override;
   TObject* GetItem(int AIndex) override;
-  AnsiString GetDisplayText(int ARecordIndex, int AItemIndex) override;
   bool IsItemEditable(int AItemIndex) override;
   void ProviderDataUpdated() override;
   TObject* GetDetailLinkObject(TcxCustomDataRelation* ARelation, int ARecordIndex) override;
   TcxCustomDataController* GetDetailDataController(TObject* ALinkObject) override;
   AnsiString GetFilterItemCaption(TObject* AItem) override;
   bool GetItemSortByDisplayText(int AItemIndex, bool ADefault) override;
-
-  static void Publish(TPublisher<TcxGridDataController>& p);
 
  private:
   void BracketView(bool ABegin);

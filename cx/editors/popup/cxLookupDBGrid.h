@@ -13,9 +13,11 @@ class TcxLookupGridDBDataController : public TcxDBDataController {
  public:
   explicit TcxLookupGridDBDataController(TComponent* AOwner) : TcxDBDataController(AOwner) {}
   void AfterConstruction() override;
-  TObject* GetItem(int AIndex) override;
   void DataSetSynchronized() override;
   TcxCustomLookupDBGrid* Grid() const;
+
+ protected:
+  TObject* GetItem(int AIndex) override;
 };
 
 // Display formats count as defined when the controller keeps the column's texts.

@@ -161,8 +161,10 @@ class TcxLookupGridDataController : public TcxDataController {
   BRI_CLASS(TcxLookupGridDataController, TcxDataController)
  public:
   explicit TcxLookupGridDataController(TComponent* AOwner) : TcxDataController(AOwner) {}
-  TObject* GetItem(int AIndex) override;
   TcxCustomLookupGrid* Grid() const;
+
+ protected:
+  TObject* GetItem(int AIndex) override;
 };
 
 BRI_ENUM(TcxLookupGridHitKind, lgkNone, lgkHeader, lgkRow)

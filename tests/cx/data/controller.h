@@ -117,3 +117,42 @@ class TController : public TcxDataController {
 };
 
 }  // namespace cxtest
+
+// The hooks of the controller that the tests look at directly; the controller names this
+// class its friend. Takes a plain or an owning pointer.
+class TcxCustomDataControllerTestAccess {
+ public:
+  template <class P>
+  static Variant GetKeyValues(const P& c, int ARecordIndex, const std::vector<TcxCustomDataField*>& AKeyFields) {
+    return Of(c)->GetKeyValues(ARecordIndex, AKeyFields);
+  }
+  template <class P>
+  static int NewItemRecordIndex(const P& c) { return Of(c)->NewItemRecordIndex(); }
+  template <class P>
+  static bool IsProviderMode(const P& c) { return Of(c)->IsProviderMode(); }
+  template <class P>
+  static TcxCustomDataField* RecordHandleField(const P& c) { return Of(c)->RecordHandleField(); }
+  template <class P>
+  static TcxCustomDataField* CreateInternalField(const P& c) { return Of(c)->CreateInternalField(); }
+  template <class P>
+  static int GetDetailRole(const P& c) { return Of(c)->GetDetailRole(); }
+  template <class P>
+  static bool IsKeyNavigation(const P& c) { return Of(c)->IsKeyNavigation(); }
+  template <class P>
+  static bool IsRecordCopyForced(const P& c) { return Of(c)->IsRecordCopyForced(); }
+  template <class P>
+  static TcxDataFilterList* FilterList(const P& c) { return Of(c)->FilterList(); }
+  template <class P>
+  static bool FocusSelectedRow(const P& c, int ASelectionIndex) { return Of(c)->FocusSelectedRow(ASelectionIndex); }
+  // A data-set controller's.
+  template <class P>
+  static auto GetDetailFilterAdapter(const P& c) { return c->GetDetailFilterAdapter(); }
+
+ private:
+  template <class P>
+  static TcxCustomDataController* Of(const P& c) { return &*c; }
+};
+
+namespace cxtest {
+using Hooks = TcxCustomDataControllerTestAccess;
+}  // namespace cxtest

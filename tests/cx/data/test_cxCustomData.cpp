@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 
+using cxtest::Hooks;
 using cxtest::TController;
 using testsupport::ErrorOf;
 
@@ -72,18 +73,18 @@ TEST(DataController, RecordsItemsAndValues) {
 
   // Keys: none, one, several.
   std::vector<TcxCustomDataField*> keys;
-  EXPECT_TRUE(c->GetKeyValues(1, keys).IsNull());
-  keys.push_back(c->FieldOfItemIndex(b.name));
-  EXPECT_EQ(VarToStr(c->GetKeyValues(1, keys)), "李四");
-  keys.push_back(c->FieldOfItemIndex(b.age));
-  Variant k = c->GetKeyValues(1, keys);
+  EXPECT_TRUE(Hooks::GetKeyValues(c, 1, keys).IsNull());
+  keys.push_back(c->Fields()->Items(b.name));
+  EXPECT_EQ(VarToStr(Hooks::GetKeyValues(c, 1, keys)), "李四");
+  keys.push_back(c->Fields()->Items(b.age));
+  Variant k = Hooks::GetKeyValues(c, 1, keys);
   EXPECT_EQ(VarArrayLowBound(k, 1), 0);
   EXPECT_EQ(VarArrayHighBound(k, 1), 1);
   EXPECT_EQ(k[1].AsInteger(), 25);
 
   c->RemoveItem(c->items[b.dept]);
   EXPECT_EQ(c->GetItemCount(), 3);
-  EXPECT_EQ(c->FieldOfItemIndex(2)->Item(), c->items[b.age]);
+  EXPECT_EQ(c->Fields()->Items(2)->Item(), c->items[b.age]);
 }
 
 TEST(DataController, DataChangesMergeIntoOneNoticePerUpdate) {
@@ -390,14 +391,14 @@ TEST(DataController, TheNewItemRowPostsIntoARealRecord) {
   EXPECT_EQ(c->GetFocusedRowIndex(), -1);
   EXPECT_TRUE(c->GetEditValue(b.name, evsValue).IsNull());
   c->SetEditValue(b.name, Variant("行"), evsValue);
-  int record = c->NewItemRecordIndex();
+  int record = Hooks::NewItemRecordIndex(c);
   EXPECT_LT(record, 0);
   EXPECT_EQ(VarToStr(c->GetValue(record, b.name)), "行");
   EXPECT_EQ(c->GetRecordCount(), 6);
   c->PostEditing();
   EXPECT_EQ(c->GetRecordCount(), 7);
   EXPECT_EQ(VarToStr(c->GetValue(6, b.name)), "行");
-  EXPECT_EQ(c->NewItemRecordIndex(), 0);  // a fresh one next time
+  EXPECT_EQ(Hooks::NewItemRecordIndex(c), 0);  // a fresh one next time
   EXPECT_EQ(c->Provider()->InsertedRecordIndex(), -1);
 }
 
@@ -491,8 +492,8 @@ TEST(DataController, ProviderModeReadsAndWritesItsSource) {
   TRowsSource* source = new TRowsSource();
   source->rows = {{Variant("王"), Variant(3)}, {Variant("李"), Variant(1)}, {Variant("张"), Variant(2)}};
   c->Provider()->SetCustomDataSource(source);
-  EXPECT_TRUE(c->IsProviderMode());
-  EXPECT_NE(c->RecordHandleField(), nullptr);
+  EXPECT_TRUE(Hooks::IsProviderMode(c));
+  EXPECT_NE(Hooks::RecordHandleField(c), nullptr);
   EXPECT_EQ(c->GetRecordCount(), 3);
   EXPECT_EQ(VarToStr(c->GetValue(2, name)), "张");
   c->ChangeSorting(age, soAscending);
@@ -513,8 +514,8 @@ TEST(DataController, ProviderModeReadsAndWritesItsSource) {
   EXPECT_EQ(source->deleted, (std::vector<int>{3}));
   EXPECT_EQ(c->GetRecordCount(), 3);
   source->Free();  // leaves the controller
-  EXPECT_FALSE(c->IsProviderMode());
-  EXPECT_EQ(c->RecordHandleField(), nullptr);
+  EXPECT_FALSE(Hooks::IsProviderMode(c));
+  EXPECT_EQ(Hooks::RecordHandleField(c), nullptr);
 }
 
 // Every change leaves the rows in the order a plain stable sort of the same keys gives,
@@ -661,10 +662,10 @@ TEST(DataFields, ReferencesItemsAndInternalFields) {
   int a = c->AddColumn("a", TcxStringValueType::Class());
   int b2 = c->AddColumn("b", TcxStringValueType::Class());
   int d = c->AddColumn("d", TcxStringValueType::Class());
-  TcxCustomDataField* fa = c->FieldOfItemIndex(a);
-  TcxCustomDataField* fb = c->FieldOfItemIndex(b2);
-  TcxCustomDataField* fd = c->FieldOfItemIndex(d);
-  TcxCustomDataField* internal = c->CreateInternalField();
+  TcxCustomDataField* fa = c->Fields()->Items(a);
+  TcxCustomDataField* fb = c->Fields()->Items(b2);
+  TcxCustomDataField* fd = c->Fields()->Items(d);
+  TcxCustomDataField* internal = Hooks::CreateInternalField(c);
   internal->SetValueTypeClass(TcxIntegerValueType::Class());
   c->AddItem(new cxtest::TItem("late"));  // items come before internal fields
   c->items.push_back(static_cast<cxtest::TItem*>(c->Fields()->Items(3)->Item()));
@@ -773,7 +774,7 @@ TEST(MasterDetail, RelationsDetailObjectsAndShiftedMasterRecords) {
   TcxCustomDataController* d2 = master->GetDetailDataControllerOf(2, 0);
   ASSERT_NE(d1, nullptr);
   EXPECT_EQ(d1->GetMasterRecordIndex(), 1);
-  EXPECT_EQ(d1->GetDetailRole(), 2);
+  EXPECT_EQ(Hooks::GetDetailRole(d1), 2);
   EXPECT_EQ(d1->GetPatternDataController(), pattern);
   EXPECT_EQ(master->GetDetailDataControllerOf(1, 0), d1);  // kept
   EXPECT_TRUE(master->GetRelations()->HasLinkObjects(1, 0));

@@ -32,7 +32,7 @@ TEST_F(Loaded, CopiesEveryRecordAndKeepsTheCursorOnTheFocus) {
   Open("select id, name, grp, city, age, note from contacts where id <= 3000 order by id");
   ASSERT_FALSE(c->IsGridMode());
   EXPECT_EQ(c->GetRecordCount(), 3000);
-  EXPECT_TRUE(c->IsKeyNavigation());
+  EXPECT_TRUE(Hooks::IsKeyNavigation(c));
   EXPECT_EQ(FocusedId(), 1);
   // Sorted by the controller, the data set keeps its own order and follows the focus.
   c->ChangeSorting(c->Item("id"), soDescending);
@@ -72,7 +72,7 @@ TEST_F(Loaded, EditsArePostedAndReloaded) {
 TEST_F(Loaded, SmartRefreshUpdatesTheEditedRecordInPlace) {
   Open("select id, name, grp, city, age, note from contacts where id <= 2000 order by id");
   c->DataModeController()->SetSmartRefresh(true);
-  EXPECT_TRUE(c->IsRecordCopyForced());
+  EXPECT_TRUE(Hooks::IsRecordCopyForced(c));
   c->ChangeFocusedRowIndex(41);
   int record = c->GetFocusedRecordIndex();
   ASSERT_TRUE(c->SetEditValue(c->Item("city"), Variant("大理"), evsValue));
@@ -103,7 +103,7 @@ TEST_F(Loaded, KeyFieldsFindRecords) {
 
   c->SetKeyFieldNames("");
   EXPECT_EQ(c->KeyField(), nullptr);
-  EXPECT_FALSE(c->IsKeyNavigation());
+  EXPECT_FALSE(Hooks::IsKeyNavigation(c));
   EXPECT_EQ(c->FindRecordIndexByKey(Variant(57)), -1);
 
   // A key name without a field is an error as soon as the key is read.
@@ -128,11 +128,11 @@ TEST_F(Loaded, TheSameFieldNamesGiveTheSameFieldsWhateverCameBefore) {
 
   // An item renamed from one name to several, beside one given them at once.
   const int renamed = c->AddColumn("grp");
-  ASSERT_NE(c->FieldOfItemIndex(renamed)->ReferenceField(), nullptr) << "one name: the item field's";
+  ASSERT_NE(c->Fields()->Items(renamed)->ReferenceField(), nullptr) << "one name: the item field's";
   c->ChangeFieldName(renamed, "grp;id");
   const int fresh = c->AddColumn("grp;id");
   for (int item : {renamed, fresh}) {
-    auto* f = static_cast<TcxDBDataField*>(c->FieldOfItemIndex(item));
+    auto* f = static_cast<TcxDBDataField*>(c->Fields()->Items(item));
     EXPECT_EQ(f->ReferenceField(), nullptr) << item;
     ASSERT_EQ(f->FieldCount(), 2) << item;
     EXPECT_EQ(f->Fields(0)->Field(), query->FieldByName("grp")) << item;
@@ -143,8 +143,8 @@ TEST_F(Loaded, TheSameFieldNamesGiveTheSameFieldsWhateverCameBefore) {
 TEST_F(Loaded, ItemsOfOneFieldShareItsValues) {
   Open("select id, name, grp, city, age, note from contacts where id <= 50 order by id");
   int again = c->AddColumn("name");
-  TcxCustomDataField* first = c->FieldOfItemIndex(c->Item("name"));
-  EXPECT_EQ(c->FieldOfItemIndex(again)->ReferenceField(), first);
+  TcxCustomDataField* first = c->Fields()->Items(c->Item("name"));
+  EXPECT_EQ(c->Fields()->Items(again)->ReferenceField(), first);
   EXPECT_EQ(VarToStr(c->GetValue(3, again)), "联系人4");
   // The first item bound elsewhere: the second keeps the name's values.
   c->ChangeFieldName(c->Item("name"), "city");
@@ -161,7 +161,7 @@ TEST_F(Loaded, SummaryItemsSumAFieldNoItemShows) {
   item->SetFieldName("age");
   ASSERT_NE(item->DataField(), nullptr);
   EXPECT_EQ(item->GetField(), item->DataField());
-  EXPECT_EQ(item->DataField()->ReferenceField(), c->FieldOfItemIndex(c->Item("age")));
+  EXPECT_EQ(item->DataField()->ReferenceField(), c->Fields()->Items(c->Item("age")));
   int expected = 0;
   for (int id = 1; id <= 100; ++id) expected += 18 + id % 60;
   EXPECT_EQ(c->Summary()->FooterSummaryValue(0).AsInteger(), expected);
@@ -258,9 +258,9 @@ TEST(cxDBValueTypes, FollowTheFieldTypes) {
 
 TEST(cxDBAdapters, DetailFilterAdapterIsThereForEveryDataSet) {
   Own<TDBController> c(TDBController::New());
-  EXPECT_NE(c->GetDetailFilterAdapter(), nullptr);
+  EXPECT_NE(Hooks::GetDetailFilterAdapter(c), nullptr);
   cxDBDataFinalization();
-  EXPECT_THROW(c->GetDetailFilterAdapter(), EcxInvalidDataControllerOperation);
+  EXPECT_THROW(Hooks::GetDetailFilterAdapter(c), EcxInvalidDataControllerOperation);
   cxDBDataInitialization();
   EXPECT_NE(DetailFilterAdapters(), nullptr);
 }

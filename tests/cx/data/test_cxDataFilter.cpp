@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+using cxtest::Hooks;
 using cxtest::Owned;
 using cxtest::TNamedController;
 
@@ -45,7 +46,7 @@ TEST(DataFilter, FiltersTheControllerWhileActive) {
   TcxDataFilterCriteria* f = p.c->Filter();
   TcxFilterCriteriaItem* item = f->AddItemTo(nullptr, p.Item(p.city), foEqual, Variant("北京"), "北京");
   // The condition holds the item's field and answers the view's item.
-  EXPECT_EQ(static_cast<TcxDataFilterCriteriaItem*>(item)->Field(), p.c->FieldOfItemIndex(p.city));
+  EXPECT_EQ(static_cast<TcxDataFilterCriteriaItem*>(item)->Field(), p.c->Fields()->Items(p.city));
   EXPECT_EQ(item->GetItemLink(), p.Item(p.city));
   EXPECT_EQ(f->FindItemByItemLink(p.Item(p.city)), item);
   EXPECT_EQ(f->GetFilterText(), "(city 等于 '北京')");
@@ -79,7 +80,7 @@ TEST(DataFilter, ExtraCriteriaNeverRefilter) {
   EXPECT_EQ(p.c->GetRowCount(), 5);
   EXPECT_EQ(p.c->TakeLog(), Strings{});
   EXPECT_EQ(told, 0);
-  EXPECT_EQ(p.c->FilterList()->Count(), 1);
+  EXPECT_EQ(Hooks::FilterList(p.c)->Count(), 1);
   // The filter copies it, with its Active, in one change.
   p.c->Filter()->Assign(extra);
   EXPECT_TRUE(p.c->Filter()->Active());
@@ -87,7 +88,7 @@ TEST(DataFilter, ExtraCriteriaNeverRefilter) {
   EXPECT_EQ(p.Count("Data 4 -1 -1"), 1u);
   // Freed by its owner, it leaves the controller's list.
   extra->Free();
-  EXPECT_EQ(p.c->FilterList()->Count(), 0);
+  EXPECT_EQ(Hooks::FilterList(p.c)->Count(), 0);
   p.c->CreateFilterCriteria();  // the controller frees this one
 }
 

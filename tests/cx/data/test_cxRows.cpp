@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+using cxtest::Hooks;
 using cxtest::Owned;
 using cxtest::TNamedController;
 using testsupport::ErrorOf;
@@ -113,7 +114,7 @@ TEST(Rows, Selection) {
   std::vector<int> selected;
   c->ForEachRow(true, [](void* d, int row, const TcxRowInfo&) { static_cast<std::vector<int>*>(d)->push_back(row); }, &selected);
   EXPECT_EQ(selected, (std::vector<int>{2, 3, 4, 5}));
-  EXPECT_TRUE(c->FocusSelectedRow(1));
+  EXPECT_TRUE(Hooks::FocusSelectedRow(c, 1));
   EXPECT_EQ(c->GetFocusedRowIndex(), 3);
 
   c->SetSelectionAnchor(1);

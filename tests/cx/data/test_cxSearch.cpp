@@ -104,14 +104,14 @@ TEST(LocateObjects, ByKeyValuesOverAllRecords) {
   TFruit f;
   f.c->Filter()->AddItemTo(nullptr, f.c->items[1], foEqual, Variant("herb"), "");
   f.c->Filter()->SetActive(true);
-  TcxValueDef* nameDef = f.c->FieldOfItemIndex(f.name)->GetValueDef();
+  TcxValueDef* nameDef = f.c->Fields()->Items(f.name)->GetValueDef();
   Owned<TcxValueDefUnboundReader> reader(new TcxValueDefUnboundReader());
   reader->SetValue(nameDef, Variant("Cherry"));
   Owned<TcxDataControllerKeyLocateObject> locate(new TcxDataControllerKeyLocateObject(f.c.get()));
   EXPECT_EQ(locate->FindRecordIndex(), -1);  // nothing to find yet
   locate->FillFromReader(reader.get());
   EXPECT_EQ(locate->FindRecordIndex(), -1);  // no key fields
-  locate->KeyFields().push_back(f.c->FieldOfItemIndex(f.name));
+  locate->KeyFields().push_back(f.c->Fields()->Items(f.name));
   EXPECT_EQ(locate->FindRecordIndex(), 3);  // hidden by the filter, found all the same
   reader->SetValue(nameDef, Variant("cherry"));
   locate->FillFromReader(reader.get());
@@ -119,8 +119,8 @@ TEST(LocateObjects, ByKeyValuesOverAllRecords) {
   f.c->SetOptions(f.c->GetOptions() + dcoCaseInsensitive);
   EXPECT_EQ(locate->FindRecordIndex(), 3);
   // Two key fields.
-  locate->KeyFields().push_back(f.c->FieldOfItemIndex(f.kind));
-  reader->SetValue(f.c->FieldOfItemIndex(f.kind)->GetValueDef(), Variant("herb"));
+  locate->KeyFields().push_back(f.c->Fields()->Items(f.kind));
+  reader->SetValue(f.c->Fields()->Items(f.kind)->GetValueDef(), Variant("herb"));
   locate->FillFromReader(reader.get());
   EXPECT_EQ(locate->FindRecordIndex(), -1);
   locate->ReleaseRecord();
@@ -132,21 +132,21 @@ TEST(LocateObjects, ByGroupingValues) {
   f.c->Groups()->ChangeGroupIndex(f.kind, 0);
   Owned<TcxDataControllerGroupLocateObject> locate(new TcxDataControllerGroupLocateObject(f.c.get()));
   Owned<TcxValueDefUnboundReader> reader(new TcxValueDefUnboundReader());
-  reader->SetValue(f.c->FieldOfItemIndex(f.kind)->GetValueDef(), Variant("tree"));
+  reader->SetValue(f.c->Fields()->Items(f.kind)->GetValueDef(), Variant("tree"));
   locate->FillFromReader(reader.get());
   locate->SetLevel(0);
   int r = locate->FindRecordIndex();
   ASSERT_GE(r, 0);
   EXPECT_EQ(VarToStr(f.c->GetValue(r, f.kind)), "tree");
-  reader->SetValue(f.c->FieldOfItemIndex(f.kind)->GetValueDef(), Variant("stone"));
+  reader->SetValue(f.c->Fields()->Items(f.kind)->GetValueDef(), Variant("stone"));
   locate->FillFromReader(reader.get());
   EXPECT_EQ(locate->FindRecordIndex(), -1);
 }
 
 TEST(ValueReaders, UnboundValues) {
   TFruit f;
-  TcxValueDef* a = f.c->FieldOfItemIndex(f.name)->GetValueDef();
-  TcxValueDef* b = f.c->FieldOfItemIndex(f.kind)->GetValueDef();
+  TcxValueDef* a = f.c->Fields()->Items(f.name)->GetValueDef();
+  TcxValueDef* b = f.c->Fields()->Items(f.kind)->GetValueDef();
   TcxValueDefUnboundReader reader;
   reader.SetValue(a, Variant("x"));
   reader.SetValue(b, Variant("y"));

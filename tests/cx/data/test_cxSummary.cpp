@@ -229,10 +229,10 @@ TEST(Summary, GroupsSortedBySummary) {
   EXPECT_EQ(s.c->Rows(s.name), (Strings{"[0:北京]", "[0:上海]"}));
   // 北京 sums 5, 上海 3: ascending puts 上海 first.
   s.c->SetGroupSummarySorting(sum, soAscending);
-  EXPECT_TRUE(s.c->IsGroupSortedBySummary());
+  EXPECT_EQ(s.c->GetGroupSortingSummaryItem(), sum);
   EXPECT_EQ(s.c->Rows(s.name), (Strings{"[0:上海]", "[0:北京]"}));
   sum->Free();
-  EXPECT_FALSE(s.c->IsGroupSortedBySummary());
+  EXPECT_EQ(s.c->GetGroupSortingSummaryItem(), nullptr);
 }
 
 TEST(Summary, CopiesBetweenControllers) {

@@ -5,7 +5,17 @@
 
 using namespace tabletest;
 
+// The items the view gives its controller are its hooks; the controller names this class
+// its friend.
+class TcxCustomDataControllerTestAccess {
+ public:
+  static int GetItemID(TcxCustomDataController* c, TObject* AItem) { return c->GetItemID(AItem); }
+  static TObject* GetItem(TcxCustomDataController* c, int AIndex) { return c->GetItem(AIndex); }
+};
+
 namespace {
+
+using Hooks = TcxCustomDataControllerTestAccess;
 
 class TableData : public TTableViewTest {
  protected:
@@ -93,9 +103,9 @@ TEST_F(TableData, AssignDataCopiesTheRecords) {
 
 TEST_F(TableData, ItemIdsAndBindingDefaults) {
   name = view->Add("Name");
-  EXPECT_EQ(Data()->GetItemID(name), name->ID());
-  EXPECT_EQ(Data()->GetItemID(view), -1);
-  EXPECT_EQ(Data()->GetItem(0), name);
+  EXPECT_EQ(Hooks::GetItemID(Data(), name), name->ID());
+  EXPECT_EQ(Hooks::GetItemID(Data(), view), -1);
+  EXPECT_EQ(Hooks::GetItem(Data(), 0), name);
   // A new item is a string item that stores no value type.
   EXPECT_EQ(name->DataBinding()->ValueType(), "String");
   EXPECT_FALSE(name->DataBinding()->StoresValueType());
