@@ -16,6 +16,7 @@
 #include "cx/data/cxDataStorage.h"
 
 #include "platform/core/classes.h"
+#include "platform/core/owned.h"
 
 #include <utility>
 #include <vector>
@@ -1090,12 +1091,8 @@ class TcxCustomDataController : public TPersistent {
   template <class C, class... A>
   static C* Create(A&&... Args) {
     C* c = new C(std::forward<A>(Args)...);
-    try {
-      c->AfterConstruction();
-    } catch (...) {
-      c->Free();
-      throw;
-    }
+    auto undo = OnFailure([c] { c->Free(); });
+    c->AfterConstruction();
     return c;
   }
   virtual void AfterConstruction();
