@@ -10,7 +10,7 @@ namespace {
 
 // Row 0xA2: the numbered symbols (ⅰ.. ⒈.. ⑴.. ①.. ㈠.. Ⅰ..) by trail byte 0xA1..0xFE.
 const char* NumberedSymbol(unsigned char t) {
-  static const char* const kDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
+  static const char* const kDigits[] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
                                         "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"};
   auto run = [&](unsigned from, unsigned count) -> const char* {
     return t >= from && t < from + count ? kDigits[t - from] : nullptr;
@@ -25,10 +25,12 @@ const char* NumberedSymbol(unsigned char t) {
 }
 
 // Row 0xA6: the Greek letters, capitals from 0xA1 and small ones from 0xC1.
-const char* const kGreek[24] = {"a", "b", "g", "d", "e", "z", "e", "th", "i", "k", "l", "m",
-                                "n", "x", "o", "p", "r", "s", "t", "u", "ph", "kh", "ps", "o"};
+const char* const kGreek[24] = {"a", "b", "g", "d", "e", "z", "e", "th", "i",  "k",  "l",  "m",
+                                "n", "x", "o", "p", "r", "s", "t", "u",  "ph", "kh", "ps", "o"};
 
-bool IsAsciiAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiAlnum(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 void AppendUpper(AnsiString& out, const char* s, bool firstOnly) {
   for (; *s; ++s) {

@@ -98,7 +98,7 @@ void Tfrm_edit::SetupEditLabels() {
     text = q->FieldByName("dispname")->AsString();
     return true;
   };
-  const std::pair<const char*, TLabel*> always[] = {{"姓名", lbl_name}, {"单位", lbl_dw},    {"部门", lbl_bm},
+  const std::pair<const char*, TLabel*> always[] = {{"姓名", lbl_name}, {"单位", lbl_dw},     {"部门", lbl_bm},
                                                     {"职务", lbl_zw},   {"Email", lbl_Email}, {"备注", lbl_note}};
   AnsiString text;
   for (const auto& [field, label] : always)

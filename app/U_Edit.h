@@ -9,8 +9,8 @@
 
 class TRzButton;
 
-extern const char* const SNameEmpty;      // "姓名不能为空！"
-extern const char* const SCannotSave;     // "无法保存!姓名不能重复。"
+extern const char* const SNameEmpty;   // "姓名不能为空！"
+extern const char* const SCannotSave;  // "无法保存!姓名不能重复。"
 
 class Tfrm_edit : public TForm {
   BRI_CLASS(Tfrm_edit, TForm)

@@ -30,8 +30,7 @@ int main() {
       std::fprintf(stderr,
                    "No display is available (DISPLAY/WAYLAND_DISPLAY not set): the contact book needs a "
                    "desktop session.\n");
-    else
-      NoDesktop(DisplayBackendError());
+    else NoDesktop(DisplayBackendError());
     return 2;
   }
 

@@ -54,8 +54,7 @@ const char* const SPlainBookDamaged = "Callmere.mdb 不完整(可能是断电所
 const char* const SEncipheredCopyEmpty = "kvt.dat 是空的(可能是断电所致),已改名为 %s 保留。现在打开 Callmere.mdb。";
 const char* const SEncipheredBookEmpty = "kvt.dat 是空的(可能是断电所致),无法打开。文件没有任何改动。";
 const char* const SEncipheredBookCut = "kvt.dat 不完整(可能是断电所致),无法打开。文件没有任何改动。";
-const char* const SRecovered =
-    "上次程序没有正常退出，已继续使用当时的工作数据(Callmere.mdb)，退出时将重新加密保存。";
+const char* const SRecovered = "上次程序没有正常退出，已继续使用当时的工作数据(Callmere.mdb)，退出时将重新加密保存。";
 const char* const SSettingsNotSaved = "设置文件 %s 无法写入,窗口位置和分组等设置没有保存。";
 const char* const SCannotOpenWhy = "\r\n\r\n%s: %s\r\n%s";
 const char* const SBookNotADatabase = "它不是通讯录的数据库文件 (%s)。";
@@ -82,7 +81,9 @@ const char* const kGroupsSql = "select distinct 分组 from book";
 class TBookCheckApart {
  public:
   explicit TBookCheckApart(const AnsiString& DbFile)
-      : check_(DbFile), checker_([this] { sound_ = check_.Sound({"book", "fieldset"}); }) {}
+      : check_(DbFile), checker_([this] {
+          sound_ = check_.Sound({"book", "fieldset"});
+        }) {}
   ~TBookCheckApart() {
     if (checker_.joinable()) checker_.join();
   }
@@ -490,8 +491,7 @@ void Tfrm_main::SysCommandMessage(TMessage& Message) {
   if ((Message.WParam & 0xFFF0) == SC_MAXIMIZE && SettingsIni) {
     try {
       SaveWindowBounds();
-    } catch (Exception&) {
-    }
+    } catch (Exception&) {}
   }
   TForm::Dispatch(Message);
 }
@@ -618,7 +618,9 @@ bool Tfrm_main::StartUp() {
   }
   if (deciphered && !checkApart) checkApart.emplace(dbFile);
   // A check that finds anything is told in the words of the program's own check.
-  auto decipheredProblem = [&] { return checkApart && !checkApart->Sound() ? BookProblemOf(con1, true) : AnsiString(); };
+  auto decipheredProblem = [&] {
+    return checkApart && !checkApart->Sound() ? BookProblemOf(con1, true) : AnsiString();
+  };
   // From here on the book is open and the shutdown must close (and encipher) it.
   started_ = true;
 
@@ -672,8 +674,9 @@ bool Tfrm_main::StartUp() {
   } catch (Exception& e) {
     // A book whose pages do not read is named at once, as at a failed opening, and
     // left as it is.
-    const AnsiString damaged =
-        StorageMode == 1 ? BookProblemOf(con1, true) : deciphered ? decipheredProblem() : AnsiString();
+    const AnsiString damaged = StorageMode == 1 ? BookProblemOf(con1, true)
+                               : deciphered     ? decipheredProblem()
+                                                : AnsiString();
     if (!damaged.empty()) {
       started_ = false;
       if (deciphered) return refuseDeciphered(damaged);

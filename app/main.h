@@ -42,8 +42,8 @@ extern Tfrm_main* frm_main;
 extern const char* const kNewContact;  // "新建"
 
 // The messages of the start-up and the search.
-extern const char* const SNoDataFile;       // "数据文件(kvt.dat或Callmere.mdb)不存在!"
-extern const char* const SCannotConnect;    // "无法连接数据库,可能是解密文件有误!"
+extern const char* const SNoDataFile;     // "数据文件(kvt.dat或Callmere.mdb)不存在!"
+extern const char* const SCannotConnect;  // "无法连接数据库,可能是解密文件有误!"
 // A plain copy left beside kvt.dat by an interrupted run is used again.
 extern const char* const SRecovered;
 // The close could not write the settings file (%s: its name); the book is kept all the same.
@@ -71,7 +71,6 @@ extern const char* const SLeftoverUnopened;
 // The close could not write kvt.dat (%s, %s why); the book stays in the plain copy (%s).
 extern const char* const SEncipherFailed;
 
-
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();
 // Names the program file whose directory GetAppDir answers; empty: the running
@@ -98,10 +97,10 @@ extern const char* const SNoHelp;           // "帮助文件不存在，请重�
 extern const char* const SNoAnnouncer;      // playno is missing from the program directory
 extern const char* const SNoDesktopOpener;  // the desktop cannot open addresses or documents
 // The Excel commands' messages.
-extern const char* const SExported;          // "数据已成功导出!"
-extern const char* const SExportFailed;      // "导出出错!"
-extern const char* const STemplateWritten;   // "模板已成功生成!"
-extern const char* const STemplateFailed;    // "生成模板错误!"
+extern const char* const SExported;            // "数据已成功导出!"
+extern const char* const SExportFailed;        // "导出出错!"
+extern const char* const STemplateWritten;     // "模板已成功生成!"
+extern const char* const STemplateFailed;      // "生成模板错误!"
 extern const char* const SDeleteBeforeImport;  // "导入前是否删除现有记录？"
 extern const char* const SConfirmDeleteAll;    // the advice to back up first
 extern const char* const SImportFailed;        // "在导入到%s时发生错误，请检查!！"

@@ -35,9 +35,7 @@ const char* const kAbout =
     "按电话号码、拼音首字母、完整拼音或姓名查找联系人。\r\n\r\n"
     "主页: ";
 
-int SenderTag(TObject* Sender) {
-  return Is<TComponent>(Sender) ? static_cast<int>(As<TComponent>(Sender)->Tag()) : 0;
-}
+int SenderTag(TObject* Sender) { return Is<TComponent>(Sender) ? static_cast<int>(As<TComponent>(Sender)->Tag()) : 0; }
 
 // The desktop opens it; a desktop without a default program says so rather than nothing.
 void OpenOnDesktop(const AnsiString& Target) {
@@ -138,9 +136,9 @@ void Tfrm_main::N6Click(TObject*) {
   auto value = [&](const char* field) { return empty ? AnsiString() : qry->FieldByName(field)->AsString(); };
   AnsiString t = n_xm->Caption() + ":" + (empty ? AnsiString() : qry->Fields()->Fields(0)->AsString()) + "\r\n";
   const std::pair<TMenuItem*, const char*> items[] = {
-      {n_dw, "单位"},  {N_bm, "部门"},  {N_zw, "职务"},          {N_1, "号码1"},     {N_2, "号码2"},
-      {N_3, "号码3"},  {N_4, "号码4"},  {n_5, "号码5"},          {n_6, "号码6"},     {n_7, "号码7"},
-      {n_8, "号码8"},  {n_email, "Email"}, {N_homepage, "Homepage"}, {N_bz, "备注"}};
+      {n_dw, "单位"}, {N_bm, "部门"},     {N_zw, "职务"},           {N_1, "号码1"}, {N_2, "号码2"},
+      {N_3, "号码3"}, {N_4, "号码4"},     {n_5, "号码5"},           {n_6, "号码6"}, {n_7, "号码7"},
+      {n_8, "号码8"}, {n_email, "Email"}, {N_homepage, "Homepage"}, {N_bz, "备注"}};
   for (const auto& [item, field] : items)
     if (item->Visible()) t += item->Caption() + "：" + value(field) + "\r\n";
   Clipboard()->SetAsText(t);
@@ -185,8 +183,7 @@ void Tfrm_main::N_ConvertClick(TObject*) {
       if (!committed && con1->InTransaction()) {
         try {
           con1->CommitTrans();
-        } catch (Exception&) {
-        }
+        } catch (Exception&) {}
       }
       SetCaption(caption);
       qry->EnableControls();

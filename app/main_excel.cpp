@@ -20,14 +20,15 @@ const char* const SImportFailedWhy = "\r\n\r\n文件: %s\r\n原因: %s\r\n%s";
 const char* const SImportUnreadable = "无法读取，它不是 Excel 工作簿(.xls 或 .xlsx)或已损坏 (%s)。";
 const char* const SImportTooLarge = "工作簿超出了能够导入的限度 (%s)。";
 const char* const SImportOutOfMemory = "内存不足，无法完成导入。";
-const char* const SImportOtherHeadings = "第一行不是导入模板的标题: 第 %d 列应为“%s”，却是“%s”。请先生成空白导入模板，把信息复制到模板中再导入。";
+const char* const SImportOtherHeadings =
+    "第一行不是导入模板的标题: 第 %d 列应为“%s”，却是“%s”。请先生成空白导入模板，把信息复制到模板中再导入。";
 const char* const SImportNothing = "第 2 行没有姓名，文件中没有可导入的记录。";
 const char* const SImportRowRefused = "数据库不接受这一行 (%s)，姓名可能重复。";
 const char* const SImportKeptAll = "通讯录没有任何改动。";
 const char* const SImportKeptRows = "此前的 %d 条记录已经导入，其余没有导入。";
 
-const char* const kExchangeColumns[16] = {"姓名",  "号码1", "号码2", "号码3",    "号码4", "号码5", "号码6", "号码7",
-                                          "号码8", "Email", "homepage", "备注", "单位",  "部门",  "职务",  "分组"};
+const char* const kExchangeColumns[16] = {"姓名",  "号码1", "号码2",    "号码3", "号码4", "号码5", "号码6", "号码7",
+                                          "号码8", "Email", "homepage", "备注",  "单位",  "部门",  "职务",  "分组"};
 
 namespace {
 
@@ -236,7 +237,8 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
       // Cell texts go into the fields as values, never into statement text.
       q->FieldByName("姓名")->SetAsString(n);
       SetCaption(n);
-      for (int k = 2; k <= 16; ++k) q->FieldByName(kExchangeColumns[k - 1])->SetAsString(values[static_cast<size_t>(k - 1)]);
+      for (int k = 2; k <= 16; ++k)
+        q->FieldByName(kExchangeColumns[k - 1])->SetAsString(values[static_cast<size_t>(k - 1)]);
       q->Post();
       con1->Execute("release importrow");
       ++stored;
@@ -261,8 +263,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
         con1->CommitTrans();
       }
       kept = true;
-    } catch (Exception&) {
-    }
+    } catch (Exception&) {}
     tell(kept ? std::move(keptRows) : std::move(keptAll));
     return;
   }

@@ -110,11 +110,11 @@ void Tfrm_main::SetupMenuCaptions() {
     TMenuItem* Announce;
   };
   const TItem items[] = {
-      {"姓名", n_xm, nullptr},      {"单位", n_dw, nullptr},          {"部门", N_bm, nullptr},
-      {"职务", N_zw, nullptr},      {"Email", n_email, nullptr},      {"Homepage", N_homepage, nullptr},
-      {"备注", N_bz, nullptr},      {"号码1", N_1, N_HM1},            {"号码2", N_2, N_HM2},
-      {"号码3", N_3, N_HM3},        {"号码4", N_4, N_HM4},            {"号码5", n_5, N_HM5},
-      {"号码6", n_6, N_HM6},        {"号码7", n_7, N_HM7},            {"号码8", n_8, N_HM8},
+      {"姓名", n_xm, nullptr}, {"单位", n_dw, nullptr},     {"部门", N_bm, nullptr},
+      {"职务", N_zw, nullptr}, {"Email", n_email, nullptr}, {"Homepage", N_homepage, nullptr},
+      {"备注", N_bz, nullptr}, {"号码1", N_1, N_HM1},       {"号码2", N_2, N_HM2},
+      {"号码3", N_3, N_HM3},   {"号码4", N_4, N_HM4},       {"号码5", n_5, N_HM5},
+      {"号码6", n_6, N_HM6},   {"号码7", n_7, N_HM7},       {"号码8", n_8, N_HM8},
   };
   TShortQuery q = OpenShortQuery("select field_name,dispname,ifDisp from fieldSet");
   for (const TItem& it : items) {

@@ -4,8 +4,8 @@
 #include "app/IMCode.h"
 #include "app/encrypt.h"
 #include "app/main.h"
-#include "bench/book.h"
 #include "auxlibs/startup/auxunits.h"
+#include "bench/book.h"
 #include "framed/rzedit.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
@@ -16,8 +16,8 @@
 #include "platform/winctrls/winctrls.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -248,8 +248,8 @@ BENCHMARK(BM_StartUpToFirstSearch)
 // keys (its VmHWM after the last key), the largest of the rounds.
 void BM_StartUpAndHundredKeysEveryFieldFilled(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
-  const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-book-every").string() + "-" +
-                          std::to_string(contacts) + "/";
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / "brisquell-book-every").string() + "-" + std::to_string(contacts) + "/";
   static std::set<int> made;
   if (made.insert(contacts).second) MakeBenchBook(dir, {contacts, 7, true, false, true});
   std::vector<double> walls, cpus, keyWalls, keyCpus;
@@ -347,10 +347,14 @@ void BM_ImportWorkbook10k(benchmark::State& state) {
     return;
   }
   // The template as the book writes it, filled by the independent writer.
-  frm_main->con1->Execute(AnsiString("select 姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组 "
-                                     "into [excel 8.0;database=") + dir + "tpl.xls].[塔维智能电话本导入模板] from book where 1=2");
-  const std::string kept = std::filesystem::temp_directory_path().string() + (xlsx ? "/brisquell-in.xlsx" : "/brisquell-in.xls");
-  const std::string fill = "/usr/bin/python3 '" BRISQUELL_SOURCE_DIR "/tests/app/workbooks.py' fill '" + dir + "tpl.xls' '" + kept + "' 10000 1";
+  frm_main->con1->Execute(
+      AnsiString("select 姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组 "
+                 "into [excel 8.0;database=") +
+      dir + "tpl.xls].[塔维智能电话本导入模板] from book where 1=2");
+  const std::string kept =
+      std::filesystem::temp_directory_path().string() + (xlsx ? "/brisquell-in.xlsx" : "/brisquell-in.xls");
+  const std::string fill = "/usr/bin/python3 '" BRISQUELL_SOURCE_DIR "/tests/app/workbooks.py' fill '" + dir +
+                           "tpl.xls' '" + kept + "' 10000 1";
   if (std::system(fill.c_str()) != 0) {
     state.SkipWithError("the workbook could not be written");
     return;
@@ -375,7 +379,8 @@ void BM_ImportWorkbook10k(benchmark::State& state) {
     frm_main->ImportFile(file, false);
   }
   SetMessageBoxHandler(nullptr);
-  if (told.size() != 1 || told[0].find("10000") == AnsiString::npos) state.SkipWithError("the import did not store every contact");
+  if (told.size() != 1 || told[0].find("10000") == AnsiString::npos)
+    state.SkipWithError("the import did not store every contact");
   state.counters["contacts"] = static_cast<double>(frm_main->qry->RecordCount());
   frm_main->Close();
   DoneVcl();
@@ -396,7 +401,8 @@ void BM_ImportCraftedWorkbook(benchmark::State& state) {
     return;
   }
   const std::string file = dir + "blanks.xlsx";
-  const std::string write = "/usr/bin/python3 '" BRISQUELL_SOURCE_DIR "/tests/app/workbooks.py' blanks '" + file + "' 450";
+  const std::string write =
+      "/usr/bin/python3 '" BRISQUELL_SOURCE_DIR "/tests/app/workbooks.py' blanks '" + file + "' 450";
   if (std::system(write.c_str()) != 0) {
     state.SkipWithError("the workbook could not be written");
     return;
@@ -411,7 +417,8 @@ void BM_ImportCraftedWorkbook(benchmark::State& state) {
     frm_main->ImportFile(file, true);
   }
   SetMessageBoxHandler(nullptr);
-  if (told.size() != 1 || told[0].find("inflates beyond") == AnsiString::npos) state.SkipWithError("the workbook was not refused");
+  if (told.size() != 1 || told[0].find("inflates beyond") == AnsiString::npos)
+    state.SkipWithError("the workbook was not refused");
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024;

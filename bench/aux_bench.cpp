@@ -38,7 +38,8 @@ void BM_Compress(benchmark::State& state) {
   Word length = 0;
   for (auto _ : state) benchmark::DoNotOptimize(length = LzrwCompress(in.data(), out.data(), kLzrwBlockSize));
   state.SetBytesProcessed(state.iterations() * int64_t{kLzrwBlockSize});
-  state.SetLabel(std::string(kKinds[state.range(0)]) + ", ratio " + std::to_string(100 * length / kLzrwBlockSize) + "%");
+  state.SetLabel(std::string(kKinds[state.range(0)]) + ", ratio " + std::to_string(100 * length / kLzrwBlockSize) +
+                 "%");
 }
 
 void BM_Decompress(benchmark::State& state) {

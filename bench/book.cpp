@@ -32,15 +32,16 @@ AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book) {
   const std::string ins = GbkToUtf8(
       Book.EveryField ? "insert into book (姓名,号码1,号码2,单位,部门,职务,号码3,号码4,号码5,号码6,号码7,号码8,Email,"
                         "Homepage,备注,分组,py,fullpy) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
-      : Book.Units    ? "insert into book (姓名,号码1,号码2,单位,分组,py,fullpy) values (?,?,?,?,?,?,?)"
-                      : "insert into book (姓名,号码1,号码2,分组,py,fullpy) values (?,?,?,?,?,?)");
+      : Book.Units ? "insert into book (姓名,号码1,号码2,单位,分组,py,fullpy) values (?,?,?,?,?,?,?)"
+                   : "insert into book (姓名,号码1,号码2,分组,py,fullpy) values (?,?,?,?,?,?)");
   sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr);
   const char* const groups[] = {"同事", "朋友", "家人", "客户", "同学"};
   const char* const units[] = {"市第一医院", "电力公司", "", "师范大学附属中学", "税务局"};
   const char* const departments[] = {"办公室", "财务部", "技术中心", "市场部", "人力资源部", "后勤处"};
   const char* const titles[] = {"经理", "主任", "工程师", "会计", "科长", "教师", "医生"};
-  const char* const remarks[] = {"老同学，每年春节聚会", "项目合作方，周一至周五上班时间联系", "住在城东",
-                                 "生日在十月", "介绍人：王先生", "常用微信联系，电话不常接"};
+  const char* const remarks[] = {
+      "老同学，每年春节聚会",    "项目合作方，周一至周五上班时间联系", "住在城东", "生日在十月", "介绍人：王先生",
+      "常用微信联系，电话不常接"};
   std::mt19937 rng(Book.Seed);
   std::set<AnsiString> used;
   for (int n = 0; n < Book.Contacts;) {

@@ -57,9 +57,7 @@ struct TBook {
   ~TBook() { c->Free(); }
 };
 
-bool Wanted(const TRecord& r) {
-  return (r.group == "分组3" || r.group == "分组7") && r.age >= 30 && r.age <= 40;
-}
+bool Wanted(const TRecord& r) { return (r.group == "分组3" || r.group == "分组7") && r.age >= 30 && r.age <= 40; }
 
 // Two groups in a list and an age range, re-applied with the filter switched on.
 void BM_Filter(benchmark::State& state) {

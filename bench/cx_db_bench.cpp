@@ -244,7 +244,8 @@ TChildFigures InChild(const char* AWhat) {
   close(fds[1]);
   char line[128] = {};
   size_t got = 0;
-  for (ssize_t n; got < sizeof line - 1 && (n = read(fds[0], line + got, sizeof line - 1 - got)) > 0;) got += static_cast<size_t>(n);
+  for (ssize_t n; got < sizeof line - 1 && (n = read(fds[0], line + got, sizeof line - 1 - got)) > 0;)
+    got += static_cast<size_t>(n);
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -310,7 +311,8 @@ void ScrollGridModePages(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(pages);
-  state.counters["page"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["page"] =
+      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["last id"] = c->GetValue(c->GetFocusedRecordIndex(), 0).AsDouble();
   c->Free();
   source->Free();

@@ -25,11 +25,11 @@ struct Syllable {
   const char* ch;
   const char* py;
 };
-const Syllable kSurnames[] = {{"张", "ZHANG"}, {"王", "WANG"}, {"李", "LI"},   {"赵", "ZHAO"}, {"刘", "LIU"},
+const Syllable kSurnames[] = {{"张", "ZHANG"}, {"王", "WANG"}, {"李", "LI"},    {"赵", "ZHAO"}, {"刘", "LIU"},
                               {"陈", "CHEN"},  {"杨", "YANG"}, {"黄", "HUANG"}, {"周", "ZHOU"}, {"吴", "WU"}};
-const Syllable kGiven[] = {{"伟", "WEI"}, {"芳", "FANG"}, {"娜", "NA"},   {"敏", "MIN"},   {"静", "JING"},
-                           {"强", "QIANG"}, {"磊", "LEI"}, {"洋", "YANG"}, {"艳", "YAN"},   {"军", "JUN"},
-                           {"杰", "JIE"}, {"涛", "TAO"},  {"明", "MING"}, {"超", "CHAO"}, {"华", "HUA"}};
+const Syllable kGiven[] = {{"伟", "WEI"},   {"芳", "FANG"}, {"娜", "NA"},   {"敏", "MIN"},  {"静", "JING"},
+                           {"强", "QIANG"}, {"磊", "LEI"},  {"洋", "YANG"}, {"艳", "YAN"},  {"军", "JUN"},
+                           {"杰", "JIE"},   {"涛", "TAO"},  {"明", "MING"}, {"超", "CHAO"}, {"华", "HUA"}};
 const char* const kGroups[] = {"同事", "朋友", "家人", "客户", "同学"};
 const char* const kCompanies[] = {"北京科技有限公司", "上海贸易公司", "广州电子厂", "深圳软件公司", "杭州银行"};
 
@@ -51,8 +51,8 @@ AnsiString DatabaseOf(int n) {
   sqlite3_open(HostPath(file).c_str(), &db);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
-  const std::string ins = GbkToUtf8(
-      "insert into book (姓名,单位,号码1,号码2,号码3,分组,py,fullpy) values (?,?,?,?,?,?,?,?)");
+  const std::string ins =
+      GbkToUtf8("insert into book (姓名,单位,号码1,号码2,号码3,分组,py,fullpy) values (?,?,?,?,?,?,?,?)");
   sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr);
   std::mt19937 rng(42);
   auto phone = [&](const char* prefix) {
@@ -67,8 +67,14 @@ AnsiString DatabaseOf(int n) {
     const AnsiString name = AnsiString(s.ch) + g1.ch + g2.ch + IntToStr(i);
     const AnsiString py = AnsiString(1, s.py[0]) + g1.py[0] + g2.py[0];
     const AnsiString full = AnsiString(s.py) + g1.py + g2.py;
-    const std::string vals[8] = {GbkToUtf8(name), GbkToUtf8(kCompanies[rng() % 5]), phone("13"), phone("010"),
-                                 rng() % 3 ? std::string() : phone("021"), GbkToUtf8(kGroups[rng() % 5]), py, full};
+    const std::string vals[8] = {GbkToUtf8(name),
+                                 GbkToUtf8(kCompanies[rng() % 5]),
+                                 phone("13"),
+                                 phone("010"),
+                                 rng() % 3 ? std::string() : phone("021"),
+                                 GbkToUtf8(kGroups[rng() % 5]),
+                                 py,
+                                 full};
     for (int k = 0; k < 8; ++k) {
       if (vals[k].empty()) sqlite3_bind_null(st, k + 1);
       else sqlite3_bind_text(st, k + 1, vals[k].c_str(), -1, SQLITE_TRANSIENT);
@@ -88,7 +94,8 @@ AnsiString SearchSql() {
   const AnsiString t = "zh";
   const AnsiString l = "姓名,号码1,号码2,号码3,单位,id ";
   AnsiString c;
-  for (const char* f : {"姓名", "号码1", "号码2", "号码3", "单位"}) c += AnsiString(" (") + f + " like '%" + t + "%') or ";
+  for (const char* f : {"姓名", "号码1", "号码2", "号码3", "单位"})
+    c += AnsiString(" (") + f + " like '%" + t + "%') or ";
   c = c.substr(0, c.size() - 4);
   return "select " + l + "from book where (fullpy+py like '%" + UpperCase(t) + "%') or " + c + " order by 姓名";
 }
@@ -131,9 +138,9 @@ void SqliteDirect(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(HostPath(file).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   RegisterPinyinCollation(db);
-  const std::string sql = TranslateJetSql(SearchSql(), [](const std::string& n) {
-    return n == "fullpy" || n == "py";
-  }, false).Sql;
+  const std::string sql = TranslateJetSql(
+                              SearchSql(), [](const std::string& n) { return n == "fullpy" || n == "py"; }, false)
+                              .Sql;
   int64_t rows = 0;
   size_t bytes = 0;
   for (auto _ : state) {

@@ -21,8 +21,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,15 +56,16 @@ class TXServer {
       const std::string fd = std::to_string(ready[1]);
       // A desktop's server never resets when a program leaves (its window manager stays):
       // without -noreset every start measured would first wait for that reset.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3840x2160x24", "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3840x2160x24", "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ready[1]);
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (char c = 0; pid_ > 0 && c != '\n';) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd p{ready[0], POLLIN, 0};
       if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 || read(ready[0], &c, 1) != 1) break;
       if (c >= '0' && c <= '9') number += c;
@@ -192,7 +193,11 @@ void BM_GridRepaintAndPresent4K(benchmark::State& state) {
   FinishProgram();
   SdlBackend().UseSharedImages(true);
 }
-BENCHMARK(BM_GridRepaintAndPresent4K)->ArgNames({"changing", "shared"})->ArgsProduct({{0, 1}, {0, 1}})->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridRepaintAndPresent4K)
+    ->ArgNames({"changing", "shared"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 
 // Seconds of CPU the process has used, all its threads together.
 double ProcessCpuSeconds() {
@@ -265,8 +270,10 @@ void BM_CaptionProgress(benchmark::State& state) {
       state.SkipWithError("the start-up ended");
       return;
     }
-    frm_main->con1->Execute("select 姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组 "
-                            "into [excel 8.0;database=" + workbook + "].[塔维智能电话本] from book");
+    frm_main->con1->Execute(
+        "select 姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组 "
+        "into [excel 8.0;database=" +
+        workbook + "].[塔维智能电话本] from book");
     finish();
   }
   double cpu = 0, wall = 0;
@@ -343,13 +350,20 @@ void BM_StartUpOnX(benchmark::State& state) {
   state.counters["median_ms"] = Median(books) * 1e3;
   state.counters["bare_median_ms"] = Median(bares) * 1e3;
   state.counters["x_bare_median"] = Median(books) / Median(bares);
-  state.counters["x_bare_best"] = *std::min_element(books.begin(), books.end()) / *std::min_element(bares.begin(), bares.end());
+  state.counters["x_bare_best"] =
+      *std::min_element(books.begin(), books.end()) / *std::min_element(bares.begin(), bares.end());
   state.counters["cpu_ms"] = Median(bookCpus) * 1e3;
   state.counters["bare_cpu_ms"] = Median(bareCpus) * 1e3;
   state.counters["x_bare_cpu"] = Median(bookCpus) / Median(bareCpus);
   state.counters["accelerated_bare_ms"] = Median(accelerated) * 1e3;
 }
-BENCHMARK(BM_StartUpOnX)->ArgName("enciphered")->Arg(0)->Arg(1)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpOnX)
+    ->ArgName("enciphered")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

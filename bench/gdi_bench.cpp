@@ -115,8 +115,7 @@ void BM_DrawTextCell(benchmark::State& state) {
   SetBkMode(s.dc, TRANSPARENT);
   const char* text = "张三 13900000000";
   RECT r(0, 0, 80, 18);
-  for (auto _ : state)
-    DrawTextA(s.dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  for (auto _ : state) DrawTextA(s.dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   state.counters["glyphs/s"] = benchmark::Counter(double(state.iterations()) * 14, benchmark::Counter::kIsRate);
   DeleteObject(f);
 }

@@ -13,13 +13,13 @@
 #include "framed/rzedit.h"
 #include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
+#include "platform/core/sysutils.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
-#include "platform/core/sysutils.h"
 #include "platform/gdi/gdi.h"
 #include "platform/host/host.h"
-#include "platform/win/input.h"
 #include "platform/win/clock.h"
+#include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
 
 #include <benchmark/benchmark.h>
@@ -48,8 +48,7 @@ namespace {
 constexpr int kFirstKeyContacts = 100000;
 
 std::string BookDir(int contacts) {
-  return (std::filesystem::temp_directory_path() / ("brisquell-grid-book-" + std::to_string(contacts))).string() +
-         "/";
+  return (std::filesystem::temp_directory_path() / ("brisquell-grid-book-" + std::to_string(contacts))).string() + "/";
 }
 
 // The book of that size made once for this run.
@@ -103,7 +102,7 @@ struct TKeystroke {
   const char* Typed;
 };
 const TKeystroke kCases[] = {
-    {"567", "1"},  // 0: every contact found ("567" finds about 1%)
+    {"567", "1"},   // 0: every contact found ("567" finds about 1%)
     {"567", "zs"},  // 1: about 1% found (initials), after another 1%
     {"", "zs"},     // 2: about 1% found right after the full list
     {"", "z"},      // 3: the one-letter text, right after the full list
@@ -146,7 +145,8 @@ class TPlainBook {
     sqlite3_open_v2((dir + "Callmere.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     RegisterPinyinCollation(db);
     sqlite3_stmt* st = nullptr;
-    const std::string sql = GbkToUtf8("select 姓名,号码1,号码2,单位,分组,fullpy||py from book order by 姓名 collate pinyin");
+    const std::string sql =
+        GbkToUtf8("select 姓名,号码1,号码2,单位,分组,fullpy||py from book order by 姓名 collate pinyin");
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
     const TAnsiTextMeter meter(dc);
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -231,8 +231,9 @@ class TSqliteAlone {
 
 // The statement the search box runs for a text, as SQLite receives it.
 std::string StatementFor(const char* typed) {
-  return TranslateJetSql(frm_main->BuildSearchSql(typed),
-                         [](const std::string& n) { return frm_main->con1->IsTextColumn(n); }, false)
+  return TranslateJetSql(
+             frm_main->BuildSearchSql(typed), [](const std::string& n) { return frm_main->con1->IsTextColumn(n); },
+             false)
       .Sql;
 }
 
@@ -298,7 +299,11 @@ BENCHMARK(BM_Keystroke)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 // A million contacts, every one found.
-BENCHMARK(BM_Keystroke)->ArgNames({"contacts", "case"})->Args({1000000, 0})->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke)
+    ->ArgNames({"contacts", "case"})
+    ->Args({1000000, 0})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // What the first keystroke of a fresh process cost, as the child tells it.
 struct TFirstKey {
@@ -357,7 +362,8 @@ bool RunFirstKey(int after, bool idle, TFirstKey& Out) {
   if (pid == 0) {
     close(fds[0]);
     const std::string a = std::to_string(after), i = idle ? "1" : "0", f = std::to_string(fds[1]);
-    execl("/proc/self/exe", "grid_search_bench", "--first-key", a.c_str(), i.c_str(), f.c_str(), static_cast<char*>(nullptr));
+    execl("/proc/self/exe", "grid_search_bench", "--first-key", a.c_str(), i.c_str(), f.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -399,13 +405,15 @@ void BM_FirstKeystroke(benchmark::State& state) {
     }
   }
   StopBook();
-  std::filesystem::copy_file(dir + "Callmere.mdb", dir + "pristine.mdb", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(dir + "Callmere.mdb", dir + "pristine.mdb",
+                             std::filesystem::copy_options::overwrite_existing);
   std::vector<double> keyCpu, keyWall, piece, process;
   for (auto _ : state) {
     TFirstKey k;
     const bool ran = RunFirstKey(after, idle, k);
     // The next round starts from the book as it was made.
-    std::filesystem::copy_file(dir + "pristine.mdb", dir + "Callmere.mdb", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(dir + "pristine.mdb", dir + "Callmere.mdb",
+                               std::filesystem::copy_options::overwrite_existing);
     if (!ran) {
       state.SkipWithError("the fresh process did not come to its keystroke");
       return;
@@ -516,8 +524,8 @@ void BM_TitleClickSort(benchmark::State& state) {
   q->First();
   const AnsiString first = q->FieldByName("姓名")->AsString();
   q->Next();
-  state.counters["descending"] =
-      WideToAnsi(q->Sort()) == "[姓名] DESC" && CompareFieldValues(Variant(first), q->FieldByName("姓名")->AsVariant()) >= 0;
+  state.counters["descending"] = WideToAnsi(q->Sort()) == "[姓名] DESC" &&
+                                 CompareFieldValues(Variant(first), q->FieldByName("姓名")->AsVariant()) >= 0;
   AutoFitColumns = true;
   StopBook();
 }

@@ -60,8 +60,8 @@ bool Report(char done, const std::string& More = std::string()) {
   if (!fd) return true;
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  const long long micros = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
-                           usage.ru_stime.tv_usec;
+  const long long micros =
+      (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
   const std::string line = std::string(1, done) + std::to_string(micros) + More + "\n";
   return write(std::atoi(fd), line.data(), line.size()) == static_cast<ssize_t>(line.size());
 }

@@ -76,11 +76,19 @@ void DrawKindImage(TCanvas* c, TBitBtnKind kind, int x0, TColor ink) {
 std::array<std::vector<uint8_t>, 11> g_glyphData;
 
 void RegisterKindGlyphs() {
-  static const char* const kNames[] = {"",           "RZCOMMON_OK",    "RZCOMMON_CANCEL", "RZCOMMON_HELP",
-                                       "RZCOMMON_YES", "RZCOMMON_NO",  "RZCOMMON_CLOSE",  "RZCOMMON_ABORT",
-                                       "RZCOMMON_RETRY", "RZCOMMON_IGNORE", "RZCOMMON_ALL"};
-  static const TColor kInk[] = {clBlack, clGreen, clMaroon, clNavy, clGreen, clMaroon,
-                                clMaroon, clMaroon, clNavy, clNavy, clGreen};
+  static const char* const kNames[] = {"",
+                                       "RZCOMMON_OK",
+                                       "RZCOMMON_CANCEL",
+                                       "RZCOMMON_HELP",
+                                       "RZCOMMON_YES",
+                                       "RZCOMMON_NO",
+                                       "RZCOMMON_CLOSE",
+                                       "RZCOMMON_ABORT",
+                                       "RZCOMMON_RETRY",
+                                       "RZCOMMON_IGNORE",
+                                       "RZCOMMON_ALL"};
+  static const TColor kInk[] = {clBlack,  clGreen,  clMaroon, clNavy, clGreen, clMaroon,
+                                clMaroon, clMaroon, clNavy,   clNavy, clGreen};
   for (int k = bkOK; k <= bkAll; ++k) {
     const unsigned char* data;
     size_t size;

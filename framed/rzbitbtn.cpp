@@ -15,9 +15,10 @@
 
 namespace {
 
-const char* const kKindCaptions[] = {"",       "OK",     "Cancel",  "&Help",   "&Yes", "&No",
-                                     "&Close", "Abort",  "&Retry",  "&Ignore", "&All"};
-const TModalResult kKindResults[] = {mrNone, mrOk, mrCancel, mrNone, mrYes, mrNo, mrNone, mrAbort, mrRetry, mrIgnore, mrAll};
+const char* const kKindCaptions[] = {"",       "OK",    "Cancel", "&Help",   "&Yes", "&No",
+                                     "&Close", "Abort", "&Retry", "&Ignore", "&All"};
+const TModalResult kKindResults[] = {mrNone, mrOk,    mrCancel, mrNone,   mrYes, mrNo,
+                                     mrNone, mrAbort, mrRetry,  mrIgnore, mrAll};
 const char* const kKindResources[] = {"",
                                       "RZCOMMON_OK",
                                       "RZCOMMON_CANCEL",

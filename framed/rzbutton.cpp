@@ -251,7 +251,8 @@ void TRzButton::Publish(TPublisher<TRzButton>& p) {
 
 void TRzButton::DefineProperties(TFiler* Filer) {
   TRzCustomButton::DefineProperties(Filer);
-  Filer->DefineProperty("FrameFlat", [this](TReader* r) { SetHotTrack(r->ReadBoolean()); }, nullptr, false);
+  Filer->DefineProperty(
+      "FrameFlat", [this](TReader* r) { SetHotTrack(r->ReadBoolean()); }, nullptr, false);
 }
 
 void TRzButton::CreateWnd() {
@@ -525,13 +526,14 @@ void TRzButton::Paint() {
   if (groupIndex_ != 0 && PressedNow()) focus = TRect(focus.Left + 1, focus.Top + 1, focus.Right + 1, focus.Bottom + 1);
   TRect R = client;
   if (UsesThemes()) {
-    int state = !Enabled()                                            ? PBS_DISABLED
-                : PressedNow()                                        ? PBS_PRESSED
-                : mouseOver_                                          ? PBS_HOT
+    int state = !Enabled()                                       ? PBS_DISABLED
+                : PressedNow()                                   ? PBS_PRESSED
+                : mouseOver_                                     ? PBS_HOT
                 : (groupIndex_ != 0 || (!active_ && !Focused())) ? PBS_NORMAL
-                                                                      : PBS_DEFAULTED;
+                                                                 : PBS_DEFAULTED;
     HTHEME t = OpenThemeData(handle_, u"BUTTON");
-    if (IsThemeBackgroundPartiallyTransparent(t, BP_PUSHBUTTON, state)) DrawThemeParentBackground(handle_, c->Handle(), &R);
+    if (IsThemeBackgroundPartiallyTransparent(t, BP_PUSHBUTTON, state))
+      DrawThemeParentBackground(handle_, c->Handle(), &R);
     DrawThemeBackground(t, c->Handle(), BP_PUSHBUTTON, state, &R, nullptr);
     CloseThemeData(t);
   } else if (HotTrack()) {

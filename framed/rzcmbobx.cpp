@@ -108,7 +108,7 @@ void TRzCustomComboBox::CMMouseLeave(TMessage& M) {
 // ---------------------------------------------------------------------------------
 // Property writers
 
-#define RZ_COMBO_WRITER(Name, Type, field) \
+#define RZ_COMBO_WRITER(Name, Type, field)    \
   void TRzCustomComboBox::Set##Name(Type v) { \
     if (field == v) return;                   \
     field = v;                                \
@@ -191,8 +191,7 @@ void TRzCustomComboBox::PaintFrame() {
   }
 
   // The gap beside the themed button.
-  if (themes && Style() != csSimple &&
-      (OsVersionIs(osrWinXP) || (OsVersionIs(osrWinVista) && Style() == csDropDown))) {
+  if (themes && Style() != csSimple && (OsVersionIs(osrWinXP) || (OsVersionIs(osrWinVista) && Style() == csDropDown))) {
     c->Brush()->SetColor(color);
     c->FillRect(rtl ? TRect(btn.Right, btn.Top, btn.Right + 2, btn.Bottom)
                     : TRect(btn.Left - 2, btn.Top, btn.Left, btn.Bottom));

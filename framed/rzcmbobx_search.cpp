@@ -161,8 +161,7 @@ void TRzCustomComboBox::SetTextWithoutAutoComplete(const AnsiString& Text) {
 void TRzCustomComboBox::CMTextChanged(TMessage& M) {
   TCustomComboBox::Dispatch(M);
   if (autoComplete_ && !ComponentState().Contains(csDesigning) && !textSet_ && !creatingWnd_ && HandleAllocated() &&
-      !DroppedDown() &&
-      Style() == csDropDown) {
+      !DroppedDown() && Style() == csDropDown) {
     if (enterTyped_) enterTyped_ = false;
     else searchString_ = Text();
     // Every item starts with an empty text; a box emptied by the program stays empty.

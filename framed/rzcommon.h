@@ -28,9 +28,9 @@ BRI_ENUM(TRzHotTrackColorType, htctComplement, htctActual)
 BRI_ENUM(TOrientation, orHorizontal, orVertical)
 
 BRI_ENUM(TRzFrameControllerProperty, fcpColor, fcpFocusColor, fcpDisabledColor, fcpReadOnlyColor,
-         fcpReadOnlyColorOnFocus, fcpParentColor, fcpFlatButtonColor, fcpFlatButtons, fcpFrameColor,
-         fcpFrameHotColor, fcpFrameHotTrack, fcpFrameHotStyle, fcpFrameSides, fcpFrameStyle, fcpFrameVisible,
-         fcpFramingPreference, fcpAll)
+         fcpReadOnlyColorOnFocus, fcpParentColor, fcpFlatButtonColor, fcpFlatButtons, fcpFrameColor, fcpFrameHotColor,
+         fcpFrameHotTrack, fcpFrameHotStyle, fcpFrameSides, fcpFrameStyle, fcpFrameVisible, fcpFramingPreference,
+         fcpAll)
 using TRzFrameControllerPropertyConnection = TRzFrameControllerProperty;
 // The sixteen connections (fcpAll is not a member); 16 bits.
 using TRzFrameControllerNotifications = TSet<TRzFrameControllerProperty, 16>;
@@ -95,8 +95,8 @@ inline int LargerOf(int A, int B) { return A > B ? A : B; }
 // ---------------------------------------------------------------------------------
 // Gradients and blits
 
-void DrawGradient(TCanvas* Canvas, const TRect& Rect, TGradientDirection Direction, TColor StartColor,
-                  TColor StopColor, Byte Colors = 1);
+void DrawGradient(TCanvas* Canvas, const TRect& Rect, TGradientDirection Direction, TColor StartColor, TColor StopColor,
+                  Byte Colors = 1);
 void GradientBands(HDC DC, int X, int Y, int Extent, TColor StartColor, TColor StopColor, Byte Colors);
 void GradientBoxQuadrant(HDC DC, int Width, int Height, int XInset, int YInset, TColor StartColor, TColor StopColor,
                          Byte Colors);
@@ -140,9 +140,9 @@ TRect PaintBox(TCanvas* Canvas, TRect Bounds, TColor LineColor);
 TRect PaintFocusDots(TCanvas* Canvas, TRect Bounds);
 TRect PaintRoundedFlatSides(TCanvas* Canvas, TRect Bounds, TColor Color, TSides Sides);
 void PaintLayeredBorder(TCanvas* Canvas, const TRect& Bounds, TFrameStyleEx BorderOuter, TFrameStyleEx BorderInner,
-                        int BorderWidth, TSides BorderSides, int BevelWidth, TColor BorderColor,
-                        TColor BorderHighlight, TColor BorderShadow, TColor FlatColor, int FlatColorAdjustment,
-                        TColor Color, TColor ParentColor, bool Transparent, bool RoundInnerFlat, TRect& Rect);
+                        int BorderWidth, TSides BorderSides, int BevelWidth, TColor BorderColor, TColor BorderHighlight,
+                        TColor BorderShadow, TColor FlatColor, int FlatColorAdjustment, TColor Color,
+                        TColor ParentColor, bool Transparent, bool RoundInnerFlat, TRect& Rect);
 void PaintControlFrame(TCanvas* Canvas, int Width, int Height, TFrameStyle Style, TColor Color, TColor FrameColor,
                        TSides Sides, bool KeepBackground = false);
 void InvalidateFrameArea(HWND Handle, const TRect& Rect);

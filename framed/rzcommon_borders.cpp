@@ -224,9 +224,9 @@ TRect PaintRoundedFlatSides(TCanvas* Canvas, TRect Bounds, TColor Color, TSides 
 }
 
 void PaintLayeredBorder(TCanvas* Canvas, const TRect& Bounds, TFrameStyleEx BorderOuter, TFrameStyleEx BorderInner,
-                        int BorderWidth, TSides BorderSides, int BevelWidth, TColor BorderColor,
-                        TColor BorderHighlight, TColor BorderShadow, TColor FlatColor, int FlatColorAdjustment,
-                        TColor Color, TColor ParentColor, bool Transparent, bool RoundInnerFlat, TRect& Rect) {
+                        int BorderWidth, TSides BorderSides, int BevelWidth, TColor BorderColor, TColor BorderHighlight,
+                        TColor BorderShadow, TColor FlatColor, int FlatColorAdjustment, TColor Color,
+                        TColor ParentColor, bool Transparent, bool RoundInnerFlat, TRect& Rect) {
   Rect = Bounds;
   TColor flat = ShiftColorLightness(FlatColor, FlatColorAdjustment);
   const TSides all = sdAllSides;
@@ -348,14 +348,34 @@ void PaintCrossGlyph(TCanvas* Canvas, const TRect& Rect, TColor Color) {
   int cx = c.X, cy = c.Y;
   if (Rect.Height() < 11 || Rect.Width() < 9)
     FillGlyph(Canvas,
-              {{cx, cy - 1}, {cx + 1, cy - 2}, {cx + 3, cy - 2}, {cx + 1, cy}, {cx + 3, cy + 3}, {cx + 1, cy + 2},
-               {cx, cy + 1}, {cx - 3, cy + 3}, {cx - 3, cy + 2}, {cx - 1, cy}, {cx - 3, cy - 2}, {cx - 1, cy - 2},
+              {{cx, cy - 1},
+               {cx + 1, cy - 2},
+               {cx + 3, cy - 2},
+               {cx + 1, cy},
+               {cx + 3, cy + 3},
+               {cx + 1, cy + 2},
+               {cx, cy + 1},
+               {cx - 3, cy + 3},
+               {cx - 3, cy + 2},
+               {cx - 1, cy},
+               {cx - 3, cy - 2},
+               {cx - 1, cy - 2},
                {cx - 1, cy - 1}},
               Color);
   else
     FillGlyph(Canvas,
-              {{cx, cy - 1}, {cx + 2, cy - 3}, {cx + 5, cy - 3}, {cx + 2, cy}, {cx + 5, cy + 4}, {cx + 2, cy + 3},
-               {cx, cy + 1}, {cx - 2, cy + 4}, {cx - 4, cy + 3}, {cx - 1, cy}, {cx - 4, cy - 3}, {cx - 1, cy - 3}},
+              {{cx, cy - 1},
+               {cx + 2, cy - 3},
+               {cx + 5, cy - 3},
+               {cx + 2, cy},
+               {cx + 5, cy + 4},
+               {cx + 2, cy + 3},
+               {cx, cy + 1},
+               {cx - 2, cy + 4},
+               {cx - 4, cy + 3},
+               {cx - 1, cy},
+               {cx - 4, cy - 3},
+               {cx - 1, cy - 3}},
               Color);
 }
 
@@ -375,10 +395,9 @@ void PaintHighlightRim(TCanvas* Canvas, const TRect& Rect, TGradientDirection Di
 
 void PaintFlatDropButton(TCanvas* Canvas, const TRect& Rect, TColor ButtonColor, bool Down, bool Enabled) {
   Canvas->Brush()->SetColor(ButtonColor);
-  const TRect r = ButtonColor == clBtnFace
-                      ? PaintBevel(Canvas, Rect, Down ? clBtnShadow : clBtnHighlight,
-                                   Down ? clBtnHighlight : clBtnShadow, 1, sdAllSides)
-                      : PaintColorBorder(Canvas, Rect, ButtonColor, Down ? fsStatus : fsPopup);
+  const TRect r = ButtonColor == clBtnFace ? PaintBevel(Canvas, Rect, Down ? clBtnShadow : clBtnHighlight,
+                                                        Down ? clBtnHighlight : clBtnShadow, 1, sdAllSides)
+                                           : PaintColorBorder(Canvas, Rect, ButtonColor, Down ? fsStatus : fsPopup);
   Canvas->Brush()->SetColor(ButtonColor);
   Canvas->FillRect(r);
   PaintDropArrow(Canvas, r, 0, Down, Enabled);

@@ -27,7 +27,8 @@ void Relink(TControl* Control, TRzFrameController* Old, TRzFrameController* New)
 
 void DefineLegacyFrameProperties(TFiler* Filer, std::function<void(bool)> FrameFlat,
                                  std::function<void(TFrameStyle)> FrameFocusStyle) {
-  Filer->DefineProperty("FrameFlat", [FrameFlat](TReader* r) { FrameFlat(r->ReadBoolean()); }, nullptr, false);
+  Filer->DefineProperty(
+      "FrameFlat", [FrameFlat](TReader* r) { FrameFlat(r->ReadBoolean()); }, nullptr, false);
   Filer->DefineProperty(
       "FrameFocusStyle",
       [FrameFocusStyle](TReader* r) {
@@ -183,7 +184,7 @@ void TRzFrameController::SetParentColor(bool v) {
   if (!v) PushToAll(fcpColor);
 }
 
-#define RZ_FC_WRITER(Name, Type, field, prop) \
+#define RZ_FC_WRITER(Name, Type, field, prop)  \
   void TRzFrameController::Set##Name(Type v) { \
     if (field == v) return;                    \
     field = v;                                 \
@@ -327,11 +328,11 @@ void TRzRegIniFile::Publish(TPublisher<TRzRegIniFile>& p) {
   p.Prop("FileEncoding", &C::FileEncoding, &C::SetFileEncoding).Default(feDefault);
 }
 
-#define RZ_RI_WRITER(Name, Type, field)         \
-  void TRzRegIniFile::Set##Name(Type v) {       \
-    if (field == v) return;                     \
-    field = v;                                  \
-    refreshStorage_ = true;                     \
+#define RZ_RI_WRITER(Name, Type, field)   \
+  void TRzRegIniFile::Set##Name(Type v) { \
+    if (field == v) return;               \
+    field = v;                            \
+    refreshStorage_ = true;               \
   }
 RZ_RI_WRITER(Path, const AnsiString&, path_)
 RZ_RI_WRITER(PathType, TRzPathType, pathType_)

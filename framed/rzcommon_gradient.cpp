@@ -14,8 +14,8 @@ namespace {
 // A colour in 16.16 fixed point per channel, moving towards a target in n steps.
 struct TStepColor {
   int r, g, b, dr = 0, dg = 0, db = 0;
-  TStepColor(TColor from, TColor to, int n) : r((from & 0xFF) << 16), g(((from >> 8) & 0xFF) << 16),
-                                              b(((from >> 16) & 0xFF) << 16) {
+  TStepColor(TColor from, TColor to, int n)
+      : r((from & 0xFF) << 16), g(((from >> 8) & 0xFF) << 16), b(((from >> 16) & 0xFF) << 16) {
     if (n > 0) {
       dr = (((to & 0xFF) << 16) - r) / n;
       dg = ((((to >> 8) & 0xFF) << 16) - g) / n;
@@ -194,8 +194,8 @@ void MirrorQuadrants(HDC DC, int X, int Y, int Width, int Height, DWORD Rop) {
   StretchBlt(DC, X + Width - 1, Y, -(hw + k), Height, DC, X, Y, hw - k, Height, Rop);
 }
 
-void DrawGradient(TCanvas* Canvas, const TRect& Rect, TGradientDirection Direction, TColor StartColor,
-                  TColor StopColor, Byte Colors) {
+void DrawGradient(TCanvas* Canvas, const TRect& Rect, TGradientDirection Direction, TColor StartColor, TColor StopColor,
+                  Byte Colors) {
   TColor start = ColorToRGB(StartColor), stop = ColorToRGB(StopColor);
   int w = std::abs(Rect.Right - Rect.Left), h = std::abs(Rect.Bottom - Rect.Top);
   if (w == 0 || h == 0) return;

@@ -331,17 +331,25 @@ void PublishLayeredBorder(P& p, TFrameStyleEx OuterDefault) {
 
 template <class C, class P>
 void PublishFraming(P& p) {
-  p.Prop("DisabledColor", &C::DisabledColor, &C::SetDisabledColor).Default(clBtnFace).Stored(Unsupplied<C>(fcpDisabledColor));
+  p.Prop("DisabledColor", &C::DisabledColor, &C::SetDisabledColor)
+      .Default(clBtnFace)
+      .Stored(Unsupplied<C>(fcpDisabledColor));
   p.Prop("FocusColor", &C::FocusColor, &C::SetFocusColor).Default(clWindow).Stored([](TObject* o) {
     C* c = static_cast<C*>(o);
     return !c->ControllerSupplies(fcpFocusColor) && ColorToRGB(c->FocusColor()) != ColorToRGB(c->Color());
   });
   p.Prop("FrameColor", &C::FrameColor, &C::SetFrameColor).Default(clBtnShadow).Stored(Unsupplied<C>(fcpFrameColor));
   PublishFrameControllerLink<C>(p);
-  p.Prop("FrameHotColor", &C::FrameHotColor, &C::SetFrameHotColor).Default(clBtnShadow).Stored(Unsupplied<C>(fcpFrameHotColor));
-  p.Prop("FrameHotStyle", &C::FrameHotStyle, &C::SetFrameHotStyle).Default(fsFlatBold).Stored(Unsupplied<C>(fcpFrameHotStyle));
+  p.Prop("FrameHotColor", &C::FrameHotColor, &C::SetFrameHotColor)
+      .Default(clBtnShadow)
+      .Stored(Unsupplied<C>(fcpFrameHotColor));
+  p.Prop("FrameHotStyle", &C::FrameHotStyle, &C::SetFrameHotStyle)
+      .Default(fsFlatBold)
+      .Stored(Unsupplied<C>(fcpFrameHotStyle));
   p.Prop("FrameHotTrack", &C::FrameHotTrack, &C::SetFrameHotTrack).Stored(Unsupplied<C>(fcpFrameHotTrack));
-  p.Prop("FrameSides", &C::FrameSides, &C::SetFrameSides).Default(sdAllSides.Mask()).Stored(Unsupplied<C>(fcpFrameSides));
+  p.Prop("FrameSides", &C::FrameSides, &C::SetFrameSides)
+      .Default(sdAllSides.Mask())
+      .Stored(Unsupplied<C>(fcpFrameSides));
   p.Prop("FrameStyle", &C::FrameStyle, &C::SetFrameStyle).Default(fsFlat).Stored(Unsupplied<C>(fcpFrameStyle));
   p.Prop("FrameVisible", &C::FrameVisible, &C::SetFrameVisible).Stored(Unsupplied<C>(fcpFrameVisible));
   p.Prop("FramingPreference", &C::FramingPreference, &C::SetFramingPreference)
@@ -356,7 +364,9 @@ void PublishFraming(P& p) {
 // ReadOnlyColor and ReadOnlyColorOnFocus of an editor that can be read-only.
 template <class C, class P>
 void PublishReadOnlyColors(P& p) {
-  p.Prop("ReadOnlyColor", &C::ReadOnlyColor, &C::SetReadOnlyColor).Default(clInfoBk).Stored(Unsupplied<C>(fcpReadOnlyColor));
+  p.Prop("ReadOnlyColor", &C::ReadOnlyColor, &C::SetReadOnlyColor)
+      .Default(clInfoBk)
+      .Stored(Unsupplied<C>(fcpReadOnlyColor));
   p.Prop("ReadOnlyColorOnFocus", &C::ReadOnlyColorOnFocus, &C::SetReadOnlyColorOnFocus)
       .Stored(Unsupplied<C>(fcpReadOnlyColorOnFocus));
 }

@@ -397,9 +397,7 @@ void TRzLabel::DrawArcText(TCanvas* C) {
       rx = w / 2 - a;
       ry = h / 2 - a;
       break;
-    default:
-      rx = w - a;
-      ry = h - a;
+    default: rx = w - a; ry = h - a;
   }
   if (rx <= 0) return;
   C->SetFont(Font());

@@ -283,7 +283,7 @@ void TRzCustomListBox::WMMouseMove(TMessage& M) {
 // ---------------------------------------------------------------------------------
 // Property writers
 
-#define RZ_LIST_WRITER(Name, Type, field) \
+#define RZ_LIST_WRITER(Name, Type, field)    \
   void TRzCustomListBox::Set##Name(Type v) { \
     if (field == v) return;                  \
     field = v;                               \
@@ -458,9 +458,7 @@ AnsiString TRzCustomListBox::GetItemText(int Index) {
   return s;
 }
 
-void TRzCustomListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
-  DoDrawItem(Index, Rect, State);
-}
+void TRzCustomListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) { DoDrawItem(Index, Rect, State); }
 
 void TRzCustomListBox::DoDrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
   if (OnDrawItem) OnDrawItem(this, Index, Rect, State);

@@ -54,7 +54,8 @@ void TRzCustomPanel::DefineProperties(TFiler* Filer) {
   Filer->DefineProperty("FrameSides", &TRzOldPropReader::ReadOldSetProp, nullptr, false);
   Filer->DefineProperty("ThemeAware", &TRzOldPropReader::ReadOldBooleanProp, nullptr, false);
   Filer->DefineProperty(
-      "UseGradients", [this](TReader* r) {
+      "UseGradients",
+      [this](TReader* r) {
         if (r->ReadBoolean()) SetVisualStyle(vsGradient);
       },
       nullptr, false);
@@ -495,8 +496,7 @@ TRect TRzCustomGroupBox::ComputeCaptionRect(bool Themed) {
   bool rtl = UseRightToLeftAlignment();
   switch (groupStyle_) {
     case gsStandard:
-    case gsFlat:
-      return rtl ? TRect(w - size.cx - 8, 0, w - 8, size.cy) : TRect(8, 0, 8 + size.cx, size.cy);
+    case gsFlat: return rtl ? TRect(w - size.cx - 8, 0, w - 8, size.cy) : TRect(8, 0, 8 + size.cx, size.cy);
     case gsTopLine: return rtl ? TRect(w - size.cx - 4, 0, w, size.cy) : TRect(0, 0, size.cx + 4, size.cy);
     case gsBanner: return TRect(0, 0, w, bannerHeight_ ? bannerHeight_ : size.cy + 6);
     case gsUnderline: return TRect(0, 0, w, size.cy + 2);
@@ -551,7 +551,9 @@ void TRzCustomGroupBox::PaintFrame(TCanvas* c, const TRect& B) {
       DrawGradient(c, TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), gdHorizontalEnd, start, stop, 1);
       break;
     }
-    case gsUnderline: Line(c, l, captionRect_.Left, captionRect_.Bottom, captionRect_.Right, captionRect_.Bottom); break;
+    case gsUnderline:
+      Line(c, l, captionRect_.Left, captionRect_.Bottom, captionRect_.Right, captionRect_.Bottom);
+      break;
     default: break;
   }
 }
@@ -562,8 +564,10 @@ void TRzCustomGroupBox::PaintCheckBox(TCanvas* c, const TRect& Caption, bool The
   int y = Caption.Top + (Caption.Height() - s) / 2;
   RECT r(x, y, x + s, y + s);
   if (Themed) {
-    int state = (checkBoxChecked_ ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL) +
-                (!Enabled() ? 3 : checkBoxDrawnPressed_ ? 2 : checkBoxHot_ ? 1 : 0);
+    int state = (checkBoxChecked_ ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL) + (!Enabled()              ? 3
+                                                                                : checkBoxDrawnPressed_ ? 2
+                                                                                : checkBoxHot_          ? 1
+                                                                                                        : 0);
     HTHEME t = OpenThemeData(handle_, u"BUTTON");
     DrawThemeBackground(t, c->Handle(), BP_CHECKBOX, state, &r, nullptr);
     CloseThemeData(t);
@@ -634,8 +638,8 @@ void TRzCustomGroupBox::Paint() {
       TRect t = textRect(captionRect_);
       RECT tr = t;
       c->SetFont(captionFont_);
-      DrawThemeText(theme, c->Handle(), BP_GROUPBOX, Enabled() ? GBS_NORMAL : GBS_DISABLED, AnsiToWide(text).c_str(), -1,
-                    align | DT_SINGLELINE | DT_VCENTER, 0, &tr);
+      DrawThemeText(theme, c->Handle(), BP_GROUPBOX, Enabled() ? GBS_NORMAL : GBS_DISABLED, AnsiToWide(text).c_str(),
+                    -1, align | DT_SINGLELINE | DT_VCENTER, 0, &tr);
       if (checkBoxVisible_ && !UiStateHides(handle_, UISF_HIDEFOCUS) && Focused()) PaintFocusDots(c, t);
     }
     CloseThemeData(theme);

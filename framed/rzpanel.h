@@ -267,7 +267,9 @@ template <class C, class P>
 void PublishGroupBox(P& p) {
   PublishPanel<C>(p, taLeftJustify, avTop, fsNone);
   p.Prop("BannerHeight", &C::BannerHeight, &C::SetBannerHeight);
-  p.Object("CaptionFont", &C::CaptionFont).Stored([](TObject* o) { return static_cast<C*>(o)->CaptionFontCustomized(); });
+  p.Object("CaptionFont", &C::CaptionFont).Stored([](TObject* o) {
+    return static_cast<C*>(o)->CaptionFontCustomized();
+  });
   p.Prop("CheckBoxChecked", &C::CheckBoxChecked, &C::SetCheckBoxChecked).Default(1);
   p.Prop("CheckBoxEnablesChildren", &C::CheckBoxEnablesChildren, &C::SetCheckBoxEnablesChildren).Default(1);
   p.Prop("CheckBoxVisible", &C::CheckBoxVisible, &C::SetCheckBoxVisible);

@@ -30,8 +30,8 @@ void Fill(TCanvas* c, const TRect& r, TColor color) {
 }
 
 // The interior colour of a glyph in the hot-tracking look.
-TColor GlyphInterior(int Look, bool Focused, TColor FillColor, TColor FocusColor, TColor DisabledColor,
-                     bool ReadOnly, bool ReadOnlyColorOnFocus, TColor ReadOnlyColor) {
+TColor GlyphInterior(int Look, bool Focused, TColor FillColor, TColor FocusColor, TColor DisabledColor, bool ReadOnly,
+                     bool ReadOnlyColorOnFocus, TColor ReadOnlyColor) {
   switch (Look) {
     case glPressed: return ShadeColor(FocusColor, 20);
     case glDisabled: return DisabledColor;
@@ -53,8 +53,9 @@ void PaintCheckGlyph(TCanvas* Canvas, const TRect& Rect, TCheckBoxState State, i
   bool hotFrame = Look == glHot && HotTrackStyle == htsFrame;
   TRect r = PaintBox(Canvas, Rect, hotFrame ? Dark : FrameColor);
   if (Look == glDisabled) MarkColor = clBtnShadow;
-  Fill(Canvas, r, GlyphInterior(Look, Focused, FillColor, FocusColor, DisabledColor, ReadOnly, ReadOnlyColorOnFocus,
-                                ReadOnlyColor));
+  Fill(Canvas, r,
+       GlyphInterior(Look, Focused, FillColor, FocusColor, DisabledColor, ReadOnly, ReadOnlyColorOnFocus,
+                     ReadOnlyColor));
   if (State == cbChecked) {
     // Seven columns of three pixels: down from column 2 to 4, up to column 8.
     static const int kTop[] = {4, 5, 6, 5, 4, 3, 2};
@@ -71,21 +72,22 @@ void PaintCheckGlyph(TCanvas* Canvas, const TRect& Rect, TCheckBoxState State, i
 
 void PaintRadioGlyph(TCanvas* Canvas, const TRect& Rect, bool Checked, int Look, bool Focused,
                      TRzButtonHotTrackStyle HotTrackStyle, TColor FrameColor, TColor DotColor, TColor FillColor,
-                     TColor FocusColor, TColor DisabledColor, TColor Light, TColor Dark, TColor Color,
-                     bool Transparent, TColor CornerColor, bool ReadOnly, bool ReadOnlyColorOnFocus,
-                     TColor ReadOnlyColor) {
+                     TColor FocusColor, TColor DisabledColor, TColor Light, TColor Dark, TColor Color, bool Transparent,
+                     TColor CornerColor, bool ReadOnly, bool ReadOnlyColorOnFocus, TColor ReadOnlyColor) {
   auto bmp = MakeOwned<TBitmap>();
   bmp->SetSize(Rect.Width(), Rect.Height());
   TCanvas* c = bmp->Canvas();
   TRect all(0, 0, Rect.Width(), Rect.Height());
-  Fill(c, all, GlyphInterior(Look, Focused, FillColor, FocusColor, DisabledColor, ReadOnly, ReadOnlyColorOnFocus,
-                             ReadOnlyColor));
+  Fill(c, all,
+       GlyphInterior(Look, Focused, FillColor, FocusColor, DisabledColor, ReadOnly, ReadOnlyColorOnFocus,
+                     ReadOnlyColor));
   bool hot = Look == glHot;
   if (hot && HotTrackStyle == htsFrame) FrameColor = Dark;
   TColor soft = FullColorDisplay ? TintColor(FrameColor, 10) : FrameColor;
   if (hot && FullColorDisplay) {
     if (HotTrackStyle == htsFrame) {
-      SetPixels(c, {{5, 1}, {6, 1}, {7, 1}, {1, 5}, {11, 5}, {1, 6}, {11, 6}, {1, 7}, {11, 7}, {5, 11}, {6, 11}, {7, 11}},
+      SetPixels(c,
+                {{5, 1}, {6, 1}, {7, 1}, {1, 5}, {11, 5}, {1, 6}, {11, 6}, {1, 7}, {11, 7}, {5, 11}, {6, 11}, {7, 11}},
                 soft);
       SetPixels(c, {{4, 1}, {8, 1}, {1, 4}, {11, 4}, {1, 8}, {11, 8}, {4, 11}, {8, 11}}, FrameColor);
     } else {
@@ -97,8 +99,8 @@ void PaintRadioGlyph(TCanvas* Canvas, const TRect& Rect, bool Checked, int Look,
       SelectClipRgn(dc, nullptr);
     }
   }
-  SetPixels(c, {{0, 0}, {1, 0},  {2, 0},   {10, 0}, {11, 0},  {12, 0},  {0, 1},   {1, 1},
-                {11, 1}, {12, 1}, {0, 2},  {12, 2}, {0, 10},  {12, 10}, {0, 11},  {1, 11},
+  SetPixels(c, {{0, 0},   {1, 0},   {2, 0},  {10, 0}, {11, 0}, {12, 0},  {0, 1},   {1, 1},
+                {11, 1},  {12, 1},  {0, 2},  {12, 2}, {0, 10}, {12, 10}, {0, 11},  {1, 11},
                 {11, 11}, {12, 11}, {0, 12}, {1, 12}, {2, 12}, {10, 12}, {11, 12}, {12, 12}},
             Transparent ? CornerColor : Color);
   TColor edge1, edge2;
@@ -111,8 +113,23 @@ void PaintRadioGlyph(TCanvas* Canvas, const TRect& Rect, bool Checked, int Look,
     edge1 = FrameColor;
     edge2 = Color;
   }
-  SetPixels(c, {{4, 0}, {8, 0}, {2, 1}, {10, 1}, {1, 2}, {11, 2}, {0, 4}, {12, 4}, {0, 8}, {12, 8}, {1, 10}, {11, 10},
-                {2, 11}, {10, 11}, {4, 12}, {8, 12}},
+  SetPixels(c,
+            {{4, 0},
+             {8, 0},
+             {2, 1},
+             {10, 1},
+             {1, 2},
+             {11, 2},
+             {0, 4},
+             {12, 4},
+             {0, 8},
+             {12, 8},
+             {1, 10},
+             {11, 10},
+             {2, 11},
+             {10, 11},
+             {4, 12},
+             {8, 12}},
             edge1);
   SetPixels(c, {{3, 0}, {9, 0}, {0, 3}, {12, 3}, {0, 9}, {12, 9}, {3, 12}, {9, 12}}, edge2);
   SetPixels(c, {{6, 0}, {3, 1}, {9, 1}, {1, 3}, {11, 3}, {0, 6}, {12, 6}, {1, 9}, {11, 9}, {3, 11}, {9, 11}, {6, 12}},
@@ -125,15 +142,45 @@ void PaintRadioGlyph(TCanvas* Canvas, const TRect& Rect, bool Checked, int Look,
       BlendPixels(c, {{4, 2}, {8, 2}, {2, 4}, {10, 4}, {2, 8}, {10, 8}, {4, 10}, {8, 10}}, FrameColor, 80);
     } else {
       BlendPixels(c, {{4, 1}, {8, 1}, {1, 4}, {11, 4}, {1, 8}, {11, 8}, {4, 11}, {8, 11}}, FrameColor, 128);
-      BlendPixels(c, {{5, 1}, {7, 1}, {3, 2}, {9, 2}, {2, 3}, {10, 3}, {1, 5}, {11, 5}, {1, 7}, {11, 7}, {2, 9},
-                      {10, 9}, {3, 10}, {9, 10}, {5, 11}, {7, 11}},
+      BlendPixels(c,
+                  {{5, 1},
+                   {7, 1},
+                   {3, 2},
+                   {9, 2},
+                   {2, 3},
+                   {10, 3},
+                   {1, 5},
+                   {11, 5},
+                   {1, 7},
+                   {11, 7},
+                   {2, 9},
+                   {10, 9},
+                   {3, 10},
+                   {9, 10},
+                   {5, 11},
+                   {7, 11}},
                   FrameColor, 80);
       BlendPixels(c, {{6, 1}, {1, 6}, {11, 6}, {6, 11}}, FrameColor, 40);
     }
   } else {
     SetPixels(c, {{4, 1}, {8, 1}, {1, 4}, {11, 4}, {1, 8}, {11, 8}, {4, 11}, {8, 11}}, FrameColor);
-    SetPixels(c, {{5, 1}, {7, 1}, {3, 2}, {9, 2}, {2, 3}, {10, 3}, {1, 5}, {11, 5}, {1, 7}, {11, 7}, {2, 9}, {10, 9},
-                  {3, 10}, {9, 10}, {5, 11}, {7, 11}},
+    SetPixels(c,
+              {{5, 1},
+               {7, 1},
+               {3, 2},
+               {9, 2},
+               {2, 3},
+               {10, 3},
+               {1, 5},
+               {11, 5},
+               {1, 7},
+               {11, 7},
+               {2, 9},
+               {10, 9},
+               {3, 10},
+               {9, 10},
+               {5, 11},
+               {7, 11}},
               0xC0C0C0);
   }
   if (Checked) {
@@ -197,7 +244,8 @@ void TRzCustomGlyphButton::Notification(TComponent* AComponent, TOperation Opera
 
 void TRzCustomGlyphButton::DefineProperties(TFiler* Filer) {
   TRzStateColors::DefineProperties(Filer);
-  Filer->DefineProperty("Flat", [this](TReader* r) { SetHotTrack(r->ReadBoolean()); }, nullptr, false);
+  Filer->DefineProperty(
+      "Flat", [this](TReader* r) { SetHotTrack(r->ReadBoolean()); }, nullptr, false);
 }
 
 void TRzCustomGlyphButton::FrameControllerChanged() {
@@ -216,11 +264,11 @@ void TRzCustomGlyphButton::FrameControllerChanged() {
   Invalidate();
 }
 
-#define RZ_GLYPH_WRITER(Name, Type, field)     \
+#define RZ_GLYPH_WRITER(Name, Type, field)       \
   void TRzCustomGlyphButton::Set##Name(Type v) { \
-    if (field == v) return;                    \
-    field = v;                                 \
-    Invalidate();                              \
+    if (field == v) return;                      \
+    field = v;                                   \
+    Invalidate();                                \
   }
 RZ_GLYPH_WRITER(FrameColor, TColor, frameColor_)
 RZ_GLYPH_WRITER(FillColor, TColor, fillColor_)
@@ -538,17 +586,17 @@ void TRzRadioButton::PaintGlyph(TBitmap* Bitmap) {
   if (UseCustomGlyphs() && CustomGlyphImages()) {
     FillTransparent(Bitmap);
     bool hot = HotTrack() && mouseOver_ && CustomGlyphImages()->Count() > 6;
-    int n = !enabled ? (checked_ ? 5 : 4)
-            : checked_ ? (pressed_ ? 3 : hot ? 7 : 1)
-                       : (pressed_ ? 2 : hot ? 6 : 0);
+    int n = !enabled ? (checked_ ? 5 : 4) : checked_ ? (pressed_ ? 3 : hot ? 7 : 1) : (pressed_ ? 2 : hot ? 6 : 0);
     CustomGlyphImages()->Draw(c, 0, 0, n);
   } else if (UseCustomGlyphs()) {
     int n = !enabled ? (checked_ ? 5 : 4) : checked_ ? (pressed_ ? 3 : 1) : (pressed_ ? 2 : 0);
     CopyGlyphImage(n, Bitmap, GlyphHeight(), GlyphWidth(), CustomGlyphs());
   } else if (UsesThemes()) {
     if (!Transparent()) Fill(c, r, Color());
-    int state = (checked_ ? RBS_CHECKEDNORMAL : RBS_UNCHECKEDNORMAL) +
-                (!enabled ? 3 : pressed_ ? 2 : mouseOver_ ? 1 : 0);
+    int state = (checked_ ? RBS_CHECKEDNORMAL : RBS_UNCHECKEDNORMAL) + (!enabled     ? 3
+                                                                        : pressed_   ? 2
+                                                                        : mouseOver_ ? 1
+                                                                                     : 0);
     HTHEME t = OpenThemeData(HandleAllocated() ? handle_ : nullptr, u"BUTTON");
     DrawThemeBackground(t, c->Handle(), BP_RADIOBUTTON, state, &r, nullptr);
     CloseThemeData(t);
@@ -571,8 +619,23 @@ void TRzRadioButton::PaintGlyph(TBitmap* Bitmap) {
 
 void TRzRadioButton::SmoothGlyphEdge(TBitmap* Bitmap) {
   TCanvas* c = Bitmap->Canvas();
-  BlendPixels(c, {{4, 0}, {8, 0}, {2, 1}, {10, 1}, {1, 2}, {11, 2}, {0, 4}, {12, 4}, {0, 8}, {12, 8}, {1, 10}, {11, 10},
-                  {2, 11}, {10, 11}, {4, 12}, {8, 12}},
+  BlendPixels(c,
+              {{4, 0},
+               {8, 0},
+               {2, 1},
+               {10, 1},
+               {1, 2},
+               {11, 2},
+               {0, 4},
+               {12, 4},
+               {0, 8},
+               {12, 8},
+               {1, 10},
+               {11, 10},
+               {2, 11},
+               {10, 11},
+               {4, 12},
+               {8, 12}},
               FrameColor(), 128);
   BlendPixels(c, {{3, 0}, {9, 0}, {0, 3}, {12, 3}, {0, 9}, {12, 9}, {3, 12}, {9, 12}}, FrameColor(), 40);
 }
@@ -621,7 +684,9 @@ void PublishGlyphButton(P& p) {
     return !static_cast<C*>(o)->IsCheckedLinked();
   });
   PublishControlLook(p);
-  p.Object("CustomGlyphs", &C::CustomGlyphs).Stored([](TObject* o) { return !static_cast<C*>(o)->CustomGlyphs()->Empty(); });
+  p.Object("CustomGlyphs", &C::CustomGlyphs).Stored([](TObject* o) {
+    return !static_cast<C*>(o)->CustomGlyphs()->Empty();
+  });
   p.Reference("CustomGlyphImages", &C::CustomGlyphImages, &C::SetCustomGlyphImages);
   p.Prop("DisabledColor", &C::DisabledColor, &C::SetDisabledColor).Default(clBtnFace);
   p.Prop("FillColor", &C::FillColor, &C::SetFillColor).Default(clWindow);
@@ -730,9 +795,8 @@ void TRzCustomCheckBox::PaintGlyph(TBitmap* Bitmap) {
   } else if (HotTrack()) {
     TColor light, dark;
     HotColors(light, dark);
-    PaintCheckGlyph(c, r, state_, GlyphLook(), Focused(), HotTrackStyle(), FrameColor(), HighlightColor(),
-                    FillColor(), FocusColor(), DisabledColor(), light, dark, ReadOnly(), ReadOnlyColorOnFocus(),
-                    ReadOnlyColor());
+    PaintCheckGlyph(c, r, state_, GlyphLook(), Focused(), HotTrackStyle(), FrameColor(), HighlightColor(), FillColor(),
+                    FocusColor(), DisabledColor(), light, dark, ReadOnly(), ReadOnlyColorOnFocus(), ReadOnlyColor());
   } else {
     UINT state = DFCS_BUTTONCHECK;
     if (state_ == cbChecked) state |= DFCS_CHECKED;

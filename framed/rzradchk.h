@@ -29,9 +29,8 @@ void PaintCheckGlyph(TCanvas* Canvas, const TRect& Rect, TCheckBoxState State, i
 // when Transparent, else Color.
 void PaintRadioGlyph(TCanvas* Canvas, const TRect& Rect, bool Checked, int Look, bool Focused,
                      TRzButtonHotTrackStyle HotTrackStyle, TColor FrameColor, TColor DotColor, TColor FillColor,
-                     TColor FocusColor, TColor DisabledColor, TColor Light, TColor Dark, TColor Color,
-                     bool Transparent, TColor CornerColor, bool ReadOnly, bool ReadOnlyColorOnFocus,
-                     TColor ReadOnlyColor);
+                     TColor FocusColor, TColor DisabledColor, TColor Light, TColor Dark, TColor Color, bool Transparent,
+                     TColor CornerColor, bool ReadOnly, bool ReadOnlyColorOnFocus, TColor ReadOnlyColor);
 
 class TRzCustomGlyphButton : public TRzStateColors<TRzCustomButton>,
                              public IFrameControllerClient,

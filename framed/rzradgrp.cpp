@@ -132,7 +132,9 @@ void TRzRadioGroup::Publish(TPublisher<TRzRadioGroup>& p) {
   using C = TRzCustomRadioGroup;
   PublishGroupBox<C>(p);
   p.Prop("Columns", &C::Columns, &C::SetColumns).Default(1);
-  p.Object("CustomGlyphs", &C::CustomGlyphs).Stored([](TObject* o) { return !static_cast<C*>(o)->CustomGlyphs()->Empty(); });
+  p.Object("CustomGlyphs", &C::CustomGlyphs).Stored([](TObject* o) {
+    return !static_cast<C*>(o)->CustomGlyphs()->Empty();
+  });
   p.Reference("CustomGlyphImages", &C::CustomGlyphImages, &C::SetCustomGlyphImages);
   p.Object("ItemFont", &C::ItemFont).Stored([](TObject* o) { return static_cast<C*>(o)->ItemFontChanged(); });
   p.Prop("ItemFrameColor", &C::ItemFrameColor, &C::SetItemFrameColor).Default(clBtnShadow);
@@ -166,7 +168,8 @@ void TRzRadioGroup::Publish(TPublisher<TRzRadioGroup>& p) {
 
 void TRzCustomRadioGroup::DefineProperties(TFiler* Filer) {
   TRzCustomGroupBox::DefineProperties(Filer);
-  Filer->DefineProperty("Flat", [this](TReader* r) { SetItemHotTrack(r->ReadBoolean()); }, nullptr, false);
+  Filer->DefineProperty(
+      "Flat", [this](TReader* r) { SetItemHotTrack(r->ReadBoolean()); }, nullptr, false);
 }
 
 bool TRzCustomRadioGroup::Reading() {

@@ -33,12 +33,12 @@ BRI_ENUM(TRzTextStyle, tsHotTrack, tsSelected, tsUnselected, tsDisabled)
 BRI_EXCEPTION(ERzTabControlError, Exception)
 
 // The library's messages.
-extern const char* const sRzIncorrectNumberOfPoints;    // "Incorrect number of points in tab shape"
-extern const char* const sRzCacheCapacity;              // "Capacity must be -1 (to cache all regions) or > 0"
-extern const char* const sRzSaveDCError;                // "Error saving device context"
-extern const char* const sRzCreateRegionError;          // "Error creating region"
-extern const char* const sRzPageIndexOutOfRange;        // "%d is an invalid PageIndex value. ..."
-extern const char* const sRzPageVisible;                // "You cannot change the Visible property of a page"
+extern const char* const sRzIncorrectNumberOfPoints;  // "Incorrect number of points in tab shape"
+extern const char* const sRzCacheCapacity;            // "Capacity must be -1 (to cache all regions) or > 0"
+extern const char* const sRzSaveDCError;              // "Error saving device context"
+extern const char* const sRzCreateRegionError;        // "Error creating region"
+extern const char* const sRzPageIndexOutOfRange;      // "%d is an invalid PageIndex value. ..."
+extern const char* const sRzPageVisible;              // "You cannot change the Visible property of a page"
 
 using TRzTabChangingEvent = TEvent<void(TObject* Sender, int NewIndex, bool& AllowChange)>;
 using TRzTabCloseEvent = TEvent<void(TObject* Sender, bool& AllowClose)>;

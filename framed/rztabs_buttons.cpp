@@ -70,7 +70,10 @@ void TRzCustomTabControl::PaintButtonFace(TCanvas* Canvas, TRect Rect, bool Enab
     Canvas->Brush()->SetStyle(bsSolid);
     return;
   }
-  TColor face = !Enabled ? TintColor(clBtnShadow, 30) : Pressed ? ShadeColor(base, 30) : Hot ? TintColor(base, 30) : base;
+  TColor face = !Enabled  ? TintColor(clBtnShadow, 30)
+                : Pressed ? ShadeColor(base, 30)
+                : Hot     ? TintColor(base, 30)
+                          : base;
   Canvas->Brush()->SetStyle(bsSolid);
   Canvas->Brush()->SetColor(face);
   Canvas->Rectangle(Rect);
@@ -150,8 +153,7 @@ void TRzCustomTabControl::PositionButtons() {
       scroller_->SetOrientation(vert ? orVertical : orHorizontal);
       place(scroller_, 2 * len - 1, thick, cb + mb);
     } else {
-      scroller_->SetBounds(-scroller_->Width() - 1, -scroller_->Height() - 1, scroller_->Width(),
-                           scroller_->Height());
+      scroller_->SetBounds(-scroller_->Width() - 1, -scroller_->Height() - 1, scroller_->Width(), scroller_->Height());
     }
   }
 }
@@ -159,9 +161,7 @@ void TRzCustomTabControl::PositionButtons() {
 // ---------------------------------------------------------------------------------
 // Scroller
 
-TRzTabScroller::TRzTabScroller(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetBounds(0, 0, 31, 16);
-}
+TRzTabScroller::TRzTabScroller(TComponent* AOwner) : TCustomControl(AOwner) { SetBounds(0, 0, 31, 16); }
 
 TRzTabScroller::~TRzTabScroller() { FreeObject(timer_); }
 
@@ -367,9 +367,7 @@ void TRzActiveTabCloseButton::Publish(TPublisher<TRzActiveTabCloseButton>& p) {
   p.Event("OnClose", &TRzActiveTabCloseButton::OnClose);
 }
 
-TRzCustomTabControl* TRzActiveTabCloseButton::TabControl() const {
-  return dynamic_cast<TRzCustomTabControl*>(Owner());
-}
+TRzCustomTabControl* TRzActiveTabCloseButton::TabControl() const { return dynamic_cast<TRzCustomTabControl*>(Owner()); }
 
 void TRzActiveTabCloseButton::SetFrameColor(TColor v) {
   if (frameColor_ == v) return;

@@ -188,7 +188,8 @@ std::vector<TPoint> TRzCustomTabControl::TabShapePoints(int Index) const {
       if (softCorners_) return {{l, b}, {l, t + 2}, {l + 2, t}, {rt - h - 4, t}, {rt - h + 2, t + 2}, {rt, b}};
       return {{l, b}, {l, t + 2}, {l + 2, t}, {rt - h, t}, {rt, b}};
     case tsDoubleSlant:
-      if (softCorners_) return {{l, b}, {l + h - 2, t + 2}, {l + h + 4, t}, {rt - h - 4, t}, {rt - h + 2, t + 2}, {rt, b}};
+      if (softCorners_)
+        return {{l, b}, {l + h - 2, t + 2}, {l + h + 4, t}, {rt - h - 4, t}, {rt - h + 2, t + 2}, {rt, b}};
       return {{l, b}, {l + h, t}, {rt - h, t}, {rt, b}};
     case tsCutCorner: {
       int ccs = cutCornerSize_;

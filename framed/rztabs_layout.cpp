@@ -57,9 +57,7 @@ int TRzCustomTabControl::TabOverlapFor(int X) const {
   }
 }
 
-bool TRzCustomTabControl::TextAndTabsAgree() const {
-  return VerticalTabs() == (textOrientation_ == orVertical);
-}
+bool TRzCustomTabControl::TextAndTabsAgree() const { return VerticalTabs() == (textOrientation_ == orVertical); }
 
 TRect TRzCustomTabControl::ClientArea() {
   if (HandleAllocated()) return TRect(0, 0, ClientWidth() - 1, ClientHeight() - 1);
@@ -115,9 +113,7 @@ int TRzCustomTabControl::CloseButtonLength() {
   return showCloseButton_ && tabs_->Count() > 0 ? ScrollButtonLength() : 0;
 }
 
-int TRzCustomTabControl::MenuButtonLength() {
-  return showMenuButton_ && tabs_->Count() > 0 ? ScrollButtonLength() : 0;
-}
+int TRzCustomTabControl::MenuButtonLength() { return showMenuButton_ && tabs_->Count() > 0 ? ScrollButtonLength() : 0; }
 
 int TRzCustomTabControl::InViewRoom() {
   int c = TabAreaLength() - 2 * ScrollButtonLength() - 2 * margin_;
@@ -458,8 +454,7 @@ void TRzCustomTabControl::UpdateLayout() {
     if (!scroller_ && !ComponentState().Contains(csLoading) && !ComponentState().Contains(csReading)) {
       scroller_ = new TRzTabScroller(this);
       scroller_->SetControlStyle(scroller_->ControlStyle() + csNoDesignVisible);
-      scroller_->SetBounds(-scroller_->Width() - 1, -scroller_->Height() - 1, scroller_->Width(),
-                           scroller_->Height());
+      scroller_->SetBounds(-scroller_->Width() - 1, -scroller_->Height() - 1, scroller_->Width(), scroller_->Height());
       scroller_->SetParent(this);
       scroller_->SetFrameColor(AdjustedFlatColor());
       scroller_->OnUpRightClick = TNotifyEvent(this, &TRzCustomTabControl::ScrollForwardClick);

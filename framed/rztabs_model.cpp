@@ -202,8 +202,8 @@ void TRzCustomTabControl::CreateWnd() {
 void TRzCustomTabControl::DefineProperties(TFiler* Filer) {
   TCustomControl::DefineProperties(Filer);
   Filer->DefineProperty(
-      "FixedDimension", [this](TReader* r) { ReadFixedDimension(r); },
-      [this](TWriter* w) { WriteFixedDimension(w); }, true);
+      "FixedDimension", [this](TReader* r) { ReadFixedDimension(r); }, [this](TWriter* w) { WriteFixedDimension(w); },
+      true);
 }
 
 void TRzCustomTabControl::ReadFixedDimension(TReader* Reader) { fixedDimension_ = Reader->ReadInteger(); }
@@ -299,9 +299,7 @@ int TRzCustomTabControl::LastVisibleTab() const {
   return -1;
 }
 
-int TRzCustomTabControl::StyleMargin() const {
-  return rztabs::IsRoundOrSquare(tabStyle_) ? 3 : 0;
-}
+int TRzCustomTabControl::StyleMargin() const { return rztabs::IsRoundOrSquare(tabStyle_) ? 3 : 0; }
 
 bool TRzCustomTabControl::CanChange(int Index) {
   if (tabs_->Count() == 0 || Index < 0 || Index >= tabs_->Count()) return false;

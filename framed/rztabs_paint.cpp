@@ -367,8 +367,7 @@ void TRzCustomTabControl::PaintTabContent(int Index, const TRect& Rect) {
     style = tsHotTrack;
     if (hotTrackStyle_ == htsText)
       color = hotTrackColorType_ == htctActual ? hotTrackColor_ : OppositeHueColor(hotTrackColor_, 140);
-    else
-      color = textColors_->Selected();
+    else color = textColors_->Selected();
     if (hotTrackStyle_ == htsTabBar) DrawHotBar(Index, true);
   } else if (Index == tabIndex_) {
     style = tsSelected;
@@ -621,8 +620,7 @@ void TRzCustomTabControl::BuildCardOutline(int Row) {
       case toBottom:
         AddCommand(0);
         if (sff) M(tl), L(tr), L(br), L(P(a2.X - 1, a2.Y)), M(P(a1.X - 1, a1.Y)), L(bl), L(tl);
-        else
-          M(P(br.X, br.Y + 1)), L(P(a2.X - 1, a2.Y + 1)), M(P(a1.X - 1, a1.Y + 1)), L(P(bl.X - 1, bl.Y + 1));
+        else M(P(br.X, br.Y + 1)), L(P(a2.X - 1, a2.Y + 1)), M(P(a1.X - 1, a1.Y + 1)), L(P(bl.X - 1, bl.Y + 1));
         break;
       default:
         AddCommand(0);

@@ -31,13 +31,14 @@ TList* CnOnDemandObjects = nullptr;
 
 namespace {
 
-AnsiString* const kConsts[] = {&SCnInformation, &SCnWarning,    &SCnError,       &SCnEnabled,  &SCnDisabled,
+AnsiString* const kConsts[] = {&SCnInformation, &SCnWarning,      &SCnError,        &SCnEnabled,  &SCnDisabled,
                                &SCnMsgDlgOK,    &SCnMsgDlgCancel, &SCnUnknownError, &SCnErrorCode};
 
 }  // namespace
 
 void StartCnConsts() {
-  const char* const texts[] = {"提示", "警告", "错误", "有效", "禁用", "确认(&O)", "取消(&C)", "未知错误", "错误代码："};
+  const char* const texts[] = {"提示",     "警告",     "错误",     "有效",      "禁用",
+                               "确认(&O)", "取消(&C)", "未知错误", "错误代码："};
   for (size_t i = 0; i < std::size(kConsts); ++i) *kConsts[i] = texts[i];
 }
 
@@ -77,7 +78,8 @@ void StartCnCapitals() {
   CnAppExStyle = Application ? GetWindowLongA(Application->Handle(), GWL_EXSTYLE) : 0;
   HMODULE user = GetModuleHandleA("User32.dll");
   CnSetLayeredWindowAttributes =
-      user ? reinterpret_cast<TSetLayeredWindowAttributes>(GetProcAddress(user, "SetLayeredWindowAttributes")) : nullptr;
+      user ? reinterpret_cast<TSetLayeredWindowAttributes>(GetProcAddress(user, "SetLayeredWindowAttributes"))
+           : nullptr;
 }
 
 void FinishCnCapitals() {

@@ -8,15 +8,15 @@
 #include "platform/shell/kernel.h"
 
 // CnConsts: set at start-up, released at exit.
-extern AnsiString SCnInformation;  // "提示"
-extern AnsiString SCnWarning;      // "警告"
-extern AnsiString SCnError;        // "错误"
-extern AnsiString SCnEnabled;      // "有效"
-extern AnsiString SCnDisabled;     // "禁用"
-extern AnsiString SCnMsgDlgOK;     // "确认(&O)"
-extern AnsiString SCnMsgDlgCancel; // "取消(&C)"
-extern AnsiString SCnUnknownError; // "未知错误"
-extern AnsiString SCnErrorCode;    // "错误代码："
+extern AnsiString SCnInformation;   // "提示"
+extern AnsiString SCnWarning;       // "警告"
+extern AnsiString SCnError;         // "错误"
+extern AnsiString SCnEnabled;       // "有效"
+extern AnsiString SCnDisabled;      // "禁用"
+extern AnsiString SCnMsgDlgOK;      // "确认(&O)"
+extern AnsiString SCnMsgDlgCancel;  // "取消(&C)"
+extern AnsiString SCnUnknownError;  // "未知错误"
+extern AnsiString SCnErrorCode;     // "错误代码："
 
 // Initialised at start-up, deleted at exit; nothing enters it.
 extern CRITICAL_SECTION CnGlobalSection;

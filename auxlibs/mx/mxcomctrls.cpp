@@ -179,7 +179,9 @@ bool TMxExPageControl::WantKey(int Key, TShiftState Shift, const WideString&) {
 
 bool TMxExPageControl::HitTest(int X, int Y) { return Inherited(CM_HITTEST, 0, MAKELPARAM(X, Y)) != 0; }
 
-void TMxExPageControl::FocusSet(HWND PreviousWindow) { Inherited(WM_SETFOCUS, reinterpret_cast<WPARAM>(PreviousWindow)); }
+void TMxExPageControl::FocusSet(HWND PreviousWindow) {
+  Inherited(WM_SETFOCUS, reinterpret_cast<WPARAM>(PreviousWindow));
+}
 
 void TMxExPageControl::FocusKilled(HWND NextWindow) { Inherited(WM_KILLFOCUS, reinterpret_cast<WPARAM>(NextWindow)); }
 
@@ -187,7 +189,9 @@ bool TMxExPageControl::DoEraseBackground(TCanvas* Canvas, LPARAM Param) {
   return Inherited(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Canvas->Handle()), Param) != 0;
 }
 
-void TMxExPageControl::FocusChanged(TControl* Control) { Inherited(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control)); }
+void TMxExPageControl::FocusChanged(TControl* Control) {
+  Inherited(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+}
 void TMxExPageControl::VisibleChanged() { Inherited(CM_VISIBLECHANGED); }
 void TMxExPageControl::EnabledChanged() { Inherited(CM_ENABLEDCHANGED); }
 void TMxExPageControl::ColorChanged() { Inherited(CM_COLORCHANGED); }
@@ -274,7 +278,8 @@ void TMxPageControl::ApplyHideAllTabs() {
   } else {
     // The tabs hidden here come back; the pages know nothing of why they were hidden.
     for (int i = 0; i < PageCount(); ++i)
-      if (std::find(hiddenTabs_.begin(), hiddenTabs_.end(), Pages(i)) != hiddenTabs_.end()) Pages(i)->SetTabVisible(true);
+      if (std::find(hiddenTabs_.begin(), hiddenTabs_.end(), Pages(i)) != hiddenTabs_.end())
+        Pages(i)->SetTabVisible(true);
     hiddenTabs_.clear();
   }
   SetActivePage(active);

@@ -24,14 +24,26 @@ const char MxCyrillicWin[67] =
     "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF"
     "\xA8\xB8";
 
-const char* const MxIgnoredProperties[18] = {
-    "AboutMxl",  "AppStorage",        "AppStoragePath",         "AutoLoad",
-    "ClearBeforeLoad", "Name",        "Tag",                    "Enabled",
-    "ReadOnly",  "DeleteBeforeStore", "IgnoreLastLoadTime",     "IgnoreProperties",
-    "OnBeforeLoadProperties",  "OnAfterLoadProperties",        "OnBeforeStoreProperties",
-    "OnAfterStoreProperties",  "SynchronizeLoadProperties",    "SynchronizeStoreProperties"};
+const char* const MxIgnoredProperties[18] = {"AboutMxl",
+                                             "AppStorage",
+                                             "AppStoragePath",
+                                             "AutoLoad",
+                                             "ClearBeforeLoad",
+                                             "Name",
+                                             "Tag",
+                                             "Enabled",
+                                             "ReadOnly",
+                                             "DeleteBeforeStore",
+                                             "IgnoreLastLoadTime",
+                                             "IgnoreProperties",
+                                             "OnBeforeLoadProperties",
+                                             "OnAfterLoadProperties",
+                                             "OnBeforeStoreProperties",
+                                             "OnAfterStoreProperties",
+                                             "SynchronizeLoadProperties",
+                                             "SynchronizeStoreProperties"};
 
-const char* const MxDialogButtonNames[11] = {"Yes",    "No",  "OK",    "Cancel",   "Abort", "Retry",
+const char* const MxDialogButtonNames[11] = {"Yes",    "No",  "OK",      "Cancel",   "Abort", "Retry",
                                              "Ignore", "All", "NoToAll", "YesToAll", "Help"};
 
 const THtmlCode MxHtmlCodes[7] = {{"&amp;", "&"},
@@ -52,6 +64,5 @@ void AssignMxDragCursors() {
     Screen->SetCursors(369, Screen->Cursors(crDrag));
     Screen->SetCursors(370, Screen->Cursors(crMultiDrag));
     Screen->SetCursors(371, Screen->Cursors(crMultiDrag));
-  } catch (Exception&) {
-  }
+  } catch (Exception&) {}
 }

@@ -5,10 +5,10 @@
 
 #include "platform/core/types.h"
 
-extern const char* const MxBase64Alphabet;     // RFC 4648, 64 characters
-extern const char* const MxUrlPlainChars;      // characters left unencoded in URLs
-extern const char* const MxHexDigits;          // "0123456789ABCDEF"
-extern const char* const MxTrueWords[5];       // "True", "t", "y", "yes", "1"
+extern const char* const MxBase64Alphabet;  // RFC 4648, 64 characters
+extern const char* const MxUrlPlainChars;   // characters left unencoded in URLs
+extern const char* const MxHexDigits;       // "0123456789ABCDEF"
+extern const char* const MxTrueWords[5];    // "True", "t", "y", "yes", "1"
 // Russian word forms for counted days, weeks, months and years: after 1, after 2 to 4,
 // after 5 and more (and the week's accusative after 1), as the unit keeps them beside the
 // true words. Nothing reads them.

@@ -12,7 +12,7 @@ struct TUnitVersionInfo {
   const char* SourceLocation;  // the version-control keyword naming the source file
   const char* Revision;        // "$Revision: 3188 $"
   const char* Date;
-  const char* LogPath;         // the library's source folder
+  const char* LogPath;  // the library's source folder
   const char* Extra;
   void* Data;
 };

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-const char* const VersionKeyNames[12] = {"Comments",       "CompanyName",     "FileDescription",  "FileVersion",
-                                         "InternalName",   "LegalCopyright",  "LegalTrademarks",  "OriginalFilename",
-                                         "ProductName",    "ProductVersion",  "SpecialBuild",     "PrivateBuild"};
+const char* const VersionKeyNames[12] = {"Comments",     "CompanyName",    "FileDescription", "FileVersion",
+                                         "InternalName", "LegalCopyright", "LegalTrademarks", "OriginalFilename",
+                                         "ProductName",  "ProductVersion", "SpecialBuild",    "PrivateBuild"};
 
 AnsiString ModuleFileName(HMODULE Module) {
   char buffer[261];

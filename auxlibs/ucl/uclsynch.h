@@ -34,8 +34,8 @@ class EUclMutexError : public EUclWin32Error {
   explicit EUclMutexError(const AnsiString& Msg = AnsiString()) : EUclWin32Error(Msg) {}
 };
 
-extern const char* const RsWin32Prefix;         // "Win32 error: %s (%u)%s%s"
-extern const char* const RsSynchCreateMutex;    // "Failed to create mutex"
+extern const char* const RsWin32Prefix;       // "Win32 error: %s (%u)%s%s"
+extern const char* const RsSynchCreateMutex;  // "Failed to create mutex"
 
 enum class WaitOutcome { Abandoned, Failed, IoCompletion, Signaled, TimedOut };
 

@@ -59,7 +59,6 @@ TWindowsRelease NTRelease(const TWindowsVersionFacts& f) {
   }
 }
 
-
 }  // namespace
 
 TWindowsRelease WindowsReleaseOf(const TWindowsVersionFacts& Facts) {

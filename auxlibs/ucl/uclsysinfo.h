@@ -6,8 +6,24 @@
 
 // Release numbers.
 enum TWindowsRelease : int {
-  wrUnknown = 0, wrWin95, wrWin95OSR2, wrWin98, wrWin98SE, wrWinME, wrNT31, wrNT35, wrNT351, wrNT4,
-  wrWin2000, wrWinXP, wrWin2003, wrWinXP64, wrWin2003R2, wrWinVista, wrWinServer2008, wrWin7,
+  wrUnknown = 0,
+  wrWin95,
+  wrWin95OSR2,
+  wrWin98,
+  wrWin98SE,
+  wrWinME,
+  wrNT31,
+  wrNT35,
+  wrNT351,
+  wrNT4,
+  wrWin2000,
+  wrWinXP,
+  wrWin2003,
+  wrWinXP64,
+  wrWin2003R2,
+  wrWinVista,
+  wrWinServer2008,
+  wrWin7,
   wrWinServer2008R2
 };
 constexpr int kWindowsReleaseCount = 19;
@@ -21,7 +37,7 @@ struct TWindowsVersionFacts {
   DWORD KernelProductVersion = 0;  // most significant half of kernel32's product version
   bool ServerR2 = false;           // system metric SM_SERVERR2 not 0
   WORD NativeArchitecture = PROCESSOR_ARCHITECTURE_INTEL;
-  bool ProductTypeKnown = false;   // the extended version query answered
+  bool ProductTypeKnown = false;  // the extended version query answered
   BYTE ProductType = 0;
 };
 

@@ -7,8 +7,8 @@
 
 BRI_EXCEPTION(ESharedMemError, EUclError)
 
-extern const char* const RsInvalidMMFName;  // "Invalid MMF name \"%s\""
-extern const char* const RsInvalidMMFEmpty; // "The MMF named \"%s\" cannot be created empty"
+extern const char* const RsInvalidMMFName;   // "Invalid MMF name \"%s\""
+extern const char* const RsInvalidMMFEmpty;  // "The MMF named \"%s\" cannot be created empty"
 
 // A critical section taken through an interface reference: adding the reference enters
 // it, releasing the reference leaves it. Not reference counted; freed explicitly.

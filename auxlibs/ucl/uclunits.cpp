@@ -9,7 +9,7 @@
 #include "platform/shell/modules.h"
 
 #define UCL_VERSION(Unit, Revision, Date) \
-  {"$URL: auxlibs/ucl/" Unit " $", "$Revision: " Revision " $", "$Date: " Date " $", "auxlibs/ucl", "", nullptr}
+  { "$URL: auxlibs/ucl/" Unit " $", "$Revision: " Revision " $", "$Date: " Date " $", "auxlibs/ucl", "", nullptr }
 
 const TUnitVersionInfo UclUnitVersions[kUclUnitCount] = {
     UCL_VERSION("UclResources", "3188", "2010-02-17"),
@@ -66,24 +66,68 @@ const TUnitEntry UclUnits[kUclUnitCount] = {
     {"UclCharsets", &Register<6>, &Forget},
     {"UclStreams", &Register<7>, &Forget},
     {"UclLogic", &Register<8>, &Forget},
-    {"UclAnsiStrings", [] { UclAnsiStringsTables.Build(); Register<9>(); }, &Forget},
+    {"UclAnsiStrings",
+     [] {
+       UclAnsiStringsTables.Build();
+       Register<9>();
+     },
+     &Forget},
     {"UclRegistry", &Register<10>, &Forget},
     {"UclShell", &Register<11>, &Forget},
     {"Snmp", &Register<12>, &Forget},
-    {"UclSysInfo", [] { ReadSystemInfo(); Register<13>(); }, &Forget},
-    {"UclUnicode", [] { StartUclUnicode(); Register<14>(); }, [] { Forget(); FinishUclUnicode(); }},
+    {"UclSysInfo",
+     [] {
+       ReadSystemInfo();
+       Register<13>();
+     },
+     &Forget},
+    {"UclUnicode",
+     [] {
+       StartUclUnicode();
+       Register<14>();
+     },
+     [] {
+       Forget();
+       FinishUclUnicode();
+     }},
     {"UclWideStrings", &Register<15>, &Forget},
-    {"UclStrings", [] { UclStringsTables.Build(); Register<16>(); }, &Forget},
+    {"UclStrings",
+     [] {
+       UclStringsTables.Build();
+       Register<16>();
+     },
+     &Forget},
     {"UclSynch", &Register<17>, &Forget},
-    {"UclUnitVersioning", &Register<18>, [] { Forget(); CloseUnitVersionRegistry(); }},
-    {"UclBase", [] { ReadAnsiDefaultChar(); Register<19>(); }, &Forget},
+    {"UclUnitVersioning", &Register<18>,
+     [] {
+       Forget();
+       CloseUnitVersionRegistry();
+     }},
+    {"UclBase",
+     [] {
+       ReadAnsiDefaultChar();
+       Register<19>();
+     },
+     &Forget},
     {"UclConsole", &Register<20>, &Forget},
-    {"UclSysUtils", &Register<21>, [] { Forget(); FinishSharedListLock(); }},
+    {"UclSysUtils", &Register<21>,
+     [] {
+       Forget();
+       FinishSharedListLock();
+     }},
     {"UclDateTime", &Register<22>, &Forget},
     {"UclSecurity", &Register<23>, &Forget},
     {"UclFileUtils", &Register<24>, &Forget},
     {"UclMime", &Register<25>, &Forget},
-    {"UclRTTI", [] { StartUclRTTI(); Register<26>(); }, [] { Forget(); ClearTypeList(); }},
+    {"UclRTTI",
+     [] {
+       StartUclRTTI();
+       Register<26>();
+     },
+     [] {
+       Forget();
+       ClearTypeList();
+     }},
 };
 
 void PrepareUclUnits() {

@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-TUnitVersioningModule::TUnitVersioningModule(HINSTANCE Instance)
-    : instance_(Instance), items_(new TObjectList(true)) {}
+TUnitVersioningModule::TUnitVersioningModule(HINSTANCE Instance) : instance_(Instance), items_(new TObjectList(true)) {}
 
 TUnitVersioningModule::~TUnitVersioningModule() { items_->Free(); }
 
@@ -90,8 +89,8 @@ TUnitVersioning* UnitVersionRegistry() {
     auto release = Finally([] { g_mutex->ReleaseOwnership(); });
     if (!g_slot) {
       DWORD code = 0;
-      g_slot = AcquireSharedMemory(ProcessKeyed(UnitVersioningShmName), sizeof(TUnitVersioning*),
-                                   FILE_MAP_ALL_ACCESS, code);
+      g_slot =
+          AcquireSharedMemory(ProcessKeyed(UnitVersioningShmName), sizeof(TUnitVersioning*), FILE_MAP_ALL_ACCESS, code);
     }
     if (g_slot) {
       g_registry = ReadSlot();

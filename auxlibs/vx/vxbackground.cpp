@@ -38,7 +38,8 @@ void ParentBackgroundOffset(TControl* Control, TPoint Point, TPoint& Result) {
   TWinControl* parent = Control->Parent();
   IVxBackground* provider = nullptr;
   if (auto* form = dynamic_cast<TCustomForm*>(parent)) {
-    if (FindFormBackgroundProvider(form, provider)) Result = TPoint(Point.X + Control->Left(), Point.Y + Control->Top());
+    if (FindFormBackgroundProvider(form, provider))
+      Result = TPoint(Point.X + Control->Left(), Point.Y + Control->Top());
     return;
   }
   if (QueryComponentInterface(parent, provider)) {

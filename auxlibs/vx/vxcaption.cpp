@@ -8,10 +8,10 @@
 
 namespace {
 
-const char* const kStyleTexts[] = {"Disabled", "sunken",  "raised",  "sunken shadow", "raised shadow", "PColor sunken",
-                                   "",         "shadow",  "outline", "extrude",       "extrude enh"};
-const char* const kGradientTexts[] = {"horizontal",   "vertical",    "square",       "elliptic",      "top left",
-                                      "top right",    "bottom left", "bottom right", "top left diag", "top right diag"};
+const char* const kStyleTexts[] = {"Disabled", "sunken", "raised",  "sunken shadow", "raised shadow", "PColor sunken",
+                                   "",         "shadow", "outline", "extrude",       "extrude enh"};
+const char* const kGradientTexts[] = {"horizontal", "vertical",    "square",       "elliptic",      "top left",
+                                      "top right",  "bottom left", "bottom right", "top left diag", "top right diag"};
 
 }  // namespace
 

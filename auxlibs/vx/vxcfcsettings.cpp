@@ -29,7 +29,9 @@ Sub* Owned(Owner* owner, Sub* sub) {
 // TVxShapeFill
 
 TVxShapeFill::TVxShapeFill()
-    : bitmap_(Owned(this, new TBitmap)), gradient_(Owned(this, new TVxGradient)), listBitmap_(Owned(this, new TBitmap)) {}
+    : bitmap_(Owned(this, new TBitmap)),
+      gradient_(Owned(this, new TVxGradient)),
+      listBitmap_(Owned(this, new TBitmap)) {}
 
 TVxShapeFill::~TVxShapeFill() {
   bitmap_->OnChange = nullptr;
@@ -150,8 +152,8 @@ void TVxBevel::ComputeExtents() {
     case bmEdge: extent_ = (borderSides_.Empty() ? 0 : 2) + borderInnerWidth_; break;
     case bmWindows: extent_ = windowsBorder_ ? 0 : borderInnerWidth_ + 2; break;
   }
-  shadowExtent_ = mode_ == bmCustom && styleOuter_ == BS::bvShadow ? widthInner_ + widthOuter_ + borderInnerWidth_
-                                                                      : extent_;
+  shadowExtent_ =
+      mode_ == bmCustom && styleOuter_ == BS::bvShadow ? widthInner_ + widthOuter_ + borderInnerWidth_ : extent_;
 }
 
 void TVxBevel::NotifyChange() {
@@ -242,7 +244,8 @@ void TVxAlphaObject::SetStrength(float Value) {
 
 void TVxAlphaObject::LoadListBitmap(TObject* /*Sender*/) {
   TVxCustomImageList* list = ImageList();
-  if (list && list->IsValidImage(listIndex_, imageIndex_)) list->GetImage(listIndex_, imageIndex_, fillObject_->ListBitmap());
+  if (list && list->IsValidImage(listIndex_, imageIndex_))
+    list->GetImage(listIndex_, imageIndex_, fillObject_->ListBitmap());
   else fillObject_->ListBitmap()->Assign(nullptr);
   ChildChanged(fillObject_);
 }
@@ -464,9 +467,7 @@ void DrawShapeFill(TCanvas* Canvas, const TRect& Rect, TVxShapeFill* Fill) {
       Canvas->FillRect(Rect);
       Canvas->Brush()->SetBitmap(nullptr);
       return;
-    case sfGradient:
-      DrawGradient(Canvas, Rect, Fill->Gradient());
-      return;
+    case sfGradient: DrawGradient(Canvas, Rect, Fill->Gradient()); return;
     case sfBitmap:
     case sfBitmapList: {
       TBitmap* bitmap = Fill->Style() == sfBitmap ? Fill->Bitmap() : Fill->ListBitmap();
@@ -479,8 +480,8 @@ void DrawShapeFill(TCanvas* Canvas, const TRect& Rect, TVxShapeFill* Fill) {
       Word flags = 0;
       switch (Fill->TileMode()) {
         case tmNone: {
-          target = AlignRect(fillObject ? fillObject->Alignment() : agTopLeft, TRect(0, 0, bitmap->Width(), bitmap->Height()),
-                             Rect);
+          target = AlignRect(fillObject ? fillObject->Alignment() : agTopLeft,
+                             TRect(0, 0, bitmap->Width(), bitmap->Height()), Rect);
           if (fillObject) OffsetRect(target, fillObject->OffsetX(), fillObject->OffsetY());
           break;
         }
@@ -622,7 +623,8 @@ void DrawBevel(TCanvas* Canvas, TRect& Rect, TVxBevel* Bevel) {
 // ---------------------------------------------------------------------------------
 // Control states
 
-const char* const VxStateFlagNames[7] = {"Focused", "MouseAbove", "Down", "Modified", "ReadOnly", "WrongData", "Disabled"};
+const char* const VxStateFlagNames[7] = {"Focused",  "MouseAbove", "Down",    "Modified",
+                                         "ReadOnly", "WrongData",  "Disabled"};
 
 namespace {
 
@@ -639,12 +641,15 @@ void StartVxStates() {
   if (g_states) return;
   // 0 any, 1 set, 2 clear; flags in the order of VxStateFlagNames.
   g_states = std::make_unique<std::vector<TVxStateEntry>>(std::vector<TVxStateEntry>{
-      {{0, 0, 0, 0, 0, 0, 1}, "Disabled"}, {{0, 0, 0, 0, 0, 1, 2}, "Error"},    {{1, 0, 0, 0, 0, 2, 2}, "Focused"},
-      {{2, 0, 0, 0, 1, 2, 2}, "ReadOnly"}, {{2, 1, 0, 0, 2, 2, 2}, "Hot"},      {{2, 2, 1, 0, 2, 2, 2}, "Pressed"},
-      {{2, 2, 2, 1, 2, 2, 2}, "Modified"}, {{2, 2, 2, 2, 2, 2, 2}, "Normal"},
+      {{0, 0, 0, 0, 0, 0, 1}, "Disabled"},
+      {{0, 0, 0, 0, 0, 1, 2}, "Error"},
+      {{1, 0, 0, 0, 0, 2, 2}, "Focused"},
+      {{2, 0, 0, 0, 1, 2, 2}, "ReadOnly"},
+      {{2, 1, 0, 0, 2, 2, 2}, "Hot"},
+      {{2, 2, 1, 0, 2, 2, 2}, "Pressed"},
+      {{2, 2, 2, 1, 2, 2, 2}, "Modified"},
+      {{2, 2, 2, 2, 2, 2, 2}, "Normal"},
   });
 }
 
-void FinishVxStates() {
-  g_states.reset();
-}
+void FinishVxStates() { g_states.reset(); }

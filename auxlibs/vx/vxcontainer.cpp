@@ -218,8 +218,8 @@ bool ReadItemAt(TStream* Stream, const std::vector<int32_t>* Offsets, int Index,
   return true;
 }
 
-bool LoadItemFromFile(const AnsiString& FileName, int Expected, const std::vector<int32_t>* Offsets,
-                      TVxListItem* Item, int Index) {
+bool LoadItemFromFile(const AnsiString& FileName, int Expected, const std::vector<int32_t>* Offsets, TVxListItem* Item,
+                      int Index) {
   std::vector<int32_t> own;
   if (!Offsets) {
     int count = 0;

@@ -12,8 +12,8 @@
 
 #include "auxlibs/vx/vxobject.h"
 #include "auxlibs/vx/vxsysutils.h"
-#include "platform/gdi/gdi.h"
 #include "platform/core/streams.h"
+#include "platform/gdi/gdi.h"
 
 #include <vector>
 

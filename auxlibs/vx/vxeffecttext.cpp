@@ -215,12 +215,11 @@ void DrawEffectText(TCanvas* Canvas, const AnsiString& Text, TVx3DCaption* Capti
       p.Draw(0, 0, text);
       break;
     case tdExtrudeEnh:
-      for (int i = 0; i < d; ++i) p.Draw(stepX, stepY, BlendColor(Caption->ShadowColor(), Caption->LightColor(), d - i - 1, d));
+      for (int i = 0; i < d; ++i)
+        p.Draw(stepX, stepY, BlendColor(Caption->ShadowColor(), Caption->LightColor(), d - i - 1, d));
       p.Draw(0, 0, text);
       break;
-    case tdNone:
-      p.Draw(0, 0, text);
-      break;
+    case tdNone: p.Draw(0, 0, text); break;
   }
 }
 

@@ -131,10 +131,8 @@ void DrawBitmapExt(TCanvas* Target, const TRect& TargetRect, TBitmap* Bitmap, TR
   if (!Bitmap || Bitmap->Canvas()->PenPos().X == -1) return;
   HPALETTE palette = PaletteToRealize(Target, Bitmap, Flags);
   const TRect source(0, 0, Bitmap->Width(), Bitmap->Height());
-  if (Flags & vdfBrushCopy)
-    DrawBitmapInRect(Target, TargetRect, nullptr, Drawn, Bitmap, palette, Color, Flags, source);
-  else
-    DrawBitmapInRect(Target, TargetRect, Bitmap->Canvas(), Drawn, nullptr, palette, Color, Flags, source);
+  if (Flags & vdfBrushCopy) DrawBitmapInRect(Target, TargetRect, nullptr, Drawn, Bitmap, palette, Color, Flags, source);
+  else DrawBitmapInRect(Target, TargetRect, Bitmap->Canvas(), Drawn, nullptr, palette, Color, Flags, source);
 }
 
 void DrawBitmapOffset(TCanvas* Target, const TRect& TargetRect, TBitmap* Bitmap, TColor Color, uint32_t ClipOffset,
@@ -142,10 +140,8 @@ void DrawBitmapOffset(TCanvas* Target, const TRect& TargetRect, TBitmap* Bitmap,
   if (!Bitmap || Bitmap->Canvas()->PenPos().X == -1) return;
   PaletteToRealize(Target, Bitmap, Flags);
   const TRect source(0, 0, Bitmap->Width(), Bitmap->Height());
-  if (Flags & vdfBrushCopy)
-    DrawBitmapClipped(Target, TargetRect, nullptr, Bitmap, Color, ClipOffset, Flags, source);
-  else
-    DrawBitmapClipped(Target, TargetRect, Bitmap->Canvas(), nullptr, Color, ClipOffset, Flags, source);
+  if (Flags & vdfBrushCopy) DrawBitmapClipped(Target, TargetRect, nullptr, Bitmap, Color, ClipOffset, Flags, source);
+  else DrawBitmapClipped(Target, TargetRect, Bitmap->Canvas(), nullptr, Color, ClipOffset, Flags, source);
 }
 
 void MaskedCopy(TCanvas* Target, const TRect& Dest, TCanvas* Mask, TCanvas* Image, const TRect& Source) {

@@ -12,16 +12,16 @@ BRI_ENUM(TVxAlignment, agTopLeft, agTopCenter, agTopRight, agCenterLeft, agCente
          agBottomCenter, agBottomRight)
 
 // Draw flags, combined by the callers.
-constexpr Word vdfClip = 0x0001;           // clip to the target rect moved by the clip offset
+constexpr Word vdfClip = 0x0001;  // clip to the target rect moved by the clip offset
 constexpr Word vdfCenter = 0x0008;
 constexpr Word vdfStretch = 0x0010;
-constexpr Word vdfKeepHeight = 0x0200;     // with vdfStretch: target height, width in proportion
-constexpr Word vdfKeepWidth = 0x0400;      // with vdfStretch: target width, height in proportion
-constexpr Word vdfFit = 0x0600;            // with vdfStretch: the whole picture, aspect kept
+constexpr Word vdfKeepHeight = 0x0200;  // with vdfStretch: target height, width in proportion
+constexpr Word vdfKeepWidth = 0x0400;   // with vdfStretch: target width, height in proportion
+constexpr Word vdfFit = 0x0600;         // with vdfStretch: the whole picture, aspect kept
 constexpr Word vdfTile = 0x0020;
-constexpr Word vdfTransparent = 0x0040;    // the given colour is not drawn
-constexpr Word vdfBrushCopy = 0x0080;      // the picture's transparent colour becomes the brush
-constexpr Word vdfMasked = 0x0100;         // a monochrome mask canvas comes with the picture
+constexpr Word vdfTransparent = 0x0040;  // the given colour is not drawn
+constexpr Word vdfBrushCopy = 0x0080;    // the picture's transparent colour becomes the brush
+constexpr Word vdfMasked = 0x0100;       // a monochrome mask canvas comes with the picture
 constexpr Word vdfRealizePalette = 0x1000;
 
 // Places the SourceRect part of Source into TargetRect and answers the placed rectangle

@@ -107,8 +107,8 @@ AnsiString ToSixBitText(const AnsiString& Data) {
   else padded.append(static_cast<size_t>(2 - (static_cast<int>(Data.size()) - 1) % 3), ' ');
   AnsiString r = IntToStr(static_cast<int64_t>(Data.size())) + ":";
   for (size_t i = 0; i + 2 < padded.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(padded[i]) << 16) | (static_cast<unsigned char>(padded[i + 1]) << 8) |
-                       static_cast<unsigned char>(padded[i + 2]);
+    const unsigned v = (static_cast<unsigned char>(padded[i]) << 16) |
+                       (static_cast<unsigned char>(padded[i + 1]) << 8) | static_cast<unsigned char>(padded[i + 2]);
     r += static_cast<char>((v >> 18) + 48);
     r += static_cast<char>(((v >> 12) & 63) + 48);
     r += static_cast<char>(((v >> 6) & 63) + 48);

@@ -144,8 +144,7 @@ void TVxBaseLabel::Notification(TComponent* AComponent, TOperation Operation) {
 // ---------------------------------------------------------------------------------
 // TVxCustomSimpleLabel
 
-TVxCustomSimpleLabel::TVxCustomSimpleLabel(TComponent* AOwner)
-    : TVxBaseLabel(AOwner), font3D_(new TVx3DCaption) {
+TVxCustomSimpleLabel::TVxCustomSimpleLabel(TComponent* AOwner) : TVxBaseLabel(AOwner), font3D_(new TVx3DCaption) {
   font3D_->OnChange = TNotifyEvent(this, &TVxCustomSimpleLabel::FontChanged);
 }
 
@@ -251,7 +250,8 @@ void TVxCustomSimpleLabel::Click() {
     case jmInternet: {
       AnsiString target = hasJump ? jump_ : caption;
       if (!hasJump && caption.find('@') != AnsiString::npos) target = "mailto:" + caption;
-      const auto result = reinterpret_cast<intptr_t>(ShellExecuteA(owner, nullptr, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+      const auto result =
+          reinterpret_cast<intptr_t>(ShellExecuteA(owner, nullptr, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
       if (result <= 32) {
         jumpMode_ = jmNone;
         SetEnabled(false);
@@ -293,7 +293,8 @@ void TVxCustomSimpleLabel::Loaded() {
 
 void TVxCustomSimpleLabel::DefineProperties(TFiler* Filer) {
   TVxBaseLabel::DefineProperties(Filer);
-  Filer->DefineProperty("UseAsJump", [this](TReader* r) { legacyJump_ = r->ReadBoolean(); }, nullptr, false);
+  Filer->DefineProperty(
+      "UseAsJump", [this](TReader* r) { legacyJump_ = r->ReadBoolean(); }, nullptr, false);
 }
 
 void TVxCustomSimpleLabel::Publish(TPublisher<TVxCustomSimpleLabel>& p) {

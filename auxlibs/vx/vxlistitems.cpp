@@ -57,12 +57,8 @@ void TVxBitmapListItem::FetchBitmap() {
   Quietly(this, [&] {
     const AnsiString base = PathForPrefix(c->Prefix(), true);
     switch (c->Source()) {
-      case 1:
-        LoadBitmapFromFile(base + c->FileName(), Ident(), bitmap_);
-        break;
-      case 2:
-        bitmap_->LoadFromResourceID(HInstance, Ident());
-        break;
+      case 1: LoadBitmapFromFile(base + c->FileName(), Ident(), bitmap_); break;
+      case 2: bitmap_->LoadFromResourceID(HInstance, Ident()); break;
       case 3: {
         // This platform's libraries hold entry points, not bitmaps: the library is only
         // loaded and released again, and the bitmap stays empty.
@@ -76,8 +72,7 @@ void TVxBitmapListItem::FetchBitmap() {
         bitmap_->LoadFromFile(dir + ExtractFileName(c->FileName()).substr(0, 3) + IntToStr(Ident()) + ".bmp");
         break;
       }
-      default:
-        break;
+      default: break;
     }
   });
 }
@@ -125,8 +120,7 @@ void TVxBitmapListItem::Publish(TPublisher<TVxBitmapListItem>& p) {
 // ---------------------------------------------------------------------------------
 // TVxImageListItem
 
-TVxImageListItem::TVxImageListItem(TComponent* AOwner)
-    : TVxListItem(AOwner), strip_(new TBitmap), mask_(new TBitmap) {
+TVxImageListItem::TVxImageListItem(TComponent* AOwner) : TVxListItem(AOwner), strip_(new TBitmap), mask_(new TBitmap) {
   ClearStrip();
 }
 
@@ -209,7 +203,8 @@ void TVxImageListItem::AddStrip(TBitmap* Image, TBitmap* Mask) {
 }
 
 void TVxImageListItem::DrawMasked(TCanvas* Canvas, int X, int Y, int Offset) {
-  MaskedCopy(Canvas, Bounds(X, Y, width_, height_), mask_->Canvas(), strip_->Canvas(), Bounds(Offset, 0, width_, height_));
+  MaskedCopy(Canvas, Bounds(X, Y, width_, height_), mask_->Canvas(), strip_->Canvas(),
+             Bounds(Offset, 0, width_, height_));
 }
 
 void TVxImageListItem::DrawImage(TCanvas* Canvas, int X, int Y, int Index) {

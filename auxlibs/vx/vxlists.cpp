@@ -110,8 +110,7 @@ void TVxBitmapList::DrawImage(TCanvas* Canvas, int X, int Y, int ListIndex, int)
   DrawBitmapExt(Canvas, Bounds(X, Y, b->Width(), b->Height()), b, drawn, 0, 0);
 }
 
-void TVxBitmapList::DrawImageInRect(TCanvas* Canvas, const TRect& Rect, TRect& Drawn, int ListIndex, int,
-                                    Word Flags) {
+void TVxBitmapList::DrawImageInRect(TCanvas* Canvas, const TRect& Rect, TRect& Drawn, int ListIndex, int, Word Flags) {
   Drawn = TRect();
   if (TBitmap* b = BitmapOf(ListIndex)) DrawBitmapExt(Canvas, Rect, b, Drawn, b->TransparentColor(), Flags);
 }
@@ -162,7 +161,9 @@ int TVxImageList::ImageDimension(int ListIndex, int Which) {
 
 int TVxImageList::ImageCount(int ListIndex) { return InRange(ListIndex) ? Items(ListIndex)->ImageCount() : -1; }
 
-bool TVxImageList::IsValidImage(int ListIndex, int ImageIndex) { return ItemWithImage(ListIndex, ImageIndex) != nullptr; }
+bool TVxImageList::IsValidImage(int ListIndex, int ImageIndex) {
+  return ItemWithImage(ListIndex, ImageIndex) != nullptr;
+}
 
 void TVxImageList::GetImage(int ListIndex, int ImageIndex, TBitmap* Target) {
   TVxImageListItem* item = ItemWithImage(ListIndex, ImageIndex);
@@ -217,8 +218,7 @@ void TVxImageList::DrawImageClipped(TCanvas* Canvas, const TRect& Rect, int List
   if (item->Masked())
     DrawBitmapClipped(Canvas, Rect, item->Strip()->Canvas(), item->MaskStrip()->Canvas(), 0, ClipOffset,
                       Flags | vdfMasked, cell);
-  else
-    DrawBitmapClipped(Canvas, Rect, item->Strip()->Canvas(), nullptr, Color, ClipOffset, Flags, cell);
+  else DrawBitmapClipped(Canvas, Rect, item->Strip()->Canvas(), nullptr, Color, ClipOffset, Flags, cell);
 }
 
 void TVxImageList::Publish(TPublisher<TVxImageList>& p) {
@@ -252,8 +252,9 @@ TVxContainer::TVxContainer(TComponent* AOwner)
       imageList_(new TVxImageList(nullptr)),
       stringList_(new TVxStringList(nullptr)),
       waveList_(new TVxWaveList(nullptr)) {
-  for (TVxCustomContainer* list : {static_cast<TVxCustomContainer*>(bitmapList_), static_cast<TVxCustomContainer*>(imageList_),
-                                   static_cast<TVxCustomContainer*>(stringList_), static_cast<TVxCustomContainer*>(waveList_)})
+  for (TVxCustomContainer* list :
+       {static_cast<TVxCustomContainer*>(bitmapList_), static_cast<TVxCustomContainer*>(imageList_),
+        static_cast<TVxCustomContainer*>(stringList_), static_cast<TVxCustomContainer*>(waveList_)})
     list->OnChange = TNotifyEvent(this, &TVxContainer::ChildChanged);
 }
 

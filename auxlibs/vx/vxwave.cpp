@@ -75,8 +75,7 @@ void TVxWave::LoadSized(int64_t Count, TStream* Stream, const AnsiString& Origin
   TOwned<TMemoryStream> data = MakeOwned<TMemoryStream>();
   data->CopyFrom(Stream, Count);
   TVxWaveInfo info;
-  if (!CheckWaveData(data.get(), info))
-    throw EInvalidWave(ClassName() + ": " + Format(SVxInvalidWaveData, {Origin}));
+  if (!CheckWaveData(data.get(), info)) throw EInvalidWave(ClassName() + ": " + Format(SVxInvalidWaveData, {Origin}));
   SetData(data.release());
 }
 

@@ -141,9 +141,9 @@ class TcxAutoWidthItem : public TObject {
   BRI_CLASS(TcxAutoWidthItem, TObject)
  public:
   int MinWidth = 0;
-  int Width = 0;         // the requested or design width
-  bool Fixed = false;    // the width may not change
-  int AutoWidth = -1;    // the result; -1 while undecided
+  int Width = 0;       // the requested or design width
+  bool Fixed = false;  // the width may not change
+  int AutoWidth = -1;  // the result; -1 while undecided
 };
 
 // Shares AvailableWidth among its items in proportion to their Width, keeping fixed

@@ -217,9 +217,7 @@ void TcxControl::WMContextMenu(TWMContextMenu& Message) {
   if (!handled) TCustomControl::Dispatch(Message);
 }
 
-bool TcxControl::CanFocusOnClick() {
-  return !IsDesigning() && focusOnClick_ && MayFocus() && CanFocus();
-}
+bool TcxControl::CanFocusOnClick() { return !IsDesigning() && focusOnClick_ && MayFocus() && CanFocus(); }
 
 bool TcxControl::CanFocusNow() {
   if (!CanFocus()) return false;
@@ -382,8 +380,8 @@ void TcxControl::WndProc(TMessage& Message) {
     p = ScreenToClient(TPoint(c.X, c.Y));
   }
   const bool leftDown = (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) && !Dragging();
-  if (leftDown && ((IsDesigning() && AllowDesignMouseAt(p.X, p.Y, {ssLeft})) ||
-                   (!IsDesigning() && DragMode() == dmAutomatic))) {
+  if (leftDown &&
+      ((IsDesigning() && AllowDesignMouseAt(p.X, p.Y, {ssLeft})) || (!IsDesigning() && DragMode() == dmAutomatic))) {
     // Straight to the handlers: the automatic drag starts only once the mouse moved.
     if (!IsControlMouseMsg(static_cast<TWMMouse&>(Message))) {
       controlState_.Include(csLButtonDown);
@@ -563,9 +561,9 @@ void TcxControlChildComponent::SetParentComponent(TComponent* Value) {
 namespace {
 
 constexpr const char* kCursorNames[] = {
-    "CX_DRAGCOPYCURSOR", "CX_FULLSCROLLCURSOR", "CX_HORSCROLLCURSOR", "CX_VERSCROLLCURSOR", "CX_UPSCROLLCURSOR",
-    "CX_RIGHTSCROLLCURSOR", "CX_DOWNSCROLLCURSOR", "CX_LEFTSCROLLCURSOR", "CX_REMOVECURSOR", "CX_VERTSIZECURSOR",
-    "CX_HORZSIZECURSOR", "CX_MULTIDRAGCURSOR", "CX_NODROPCURSOR", "CX_DRAGCURSOR"};
+    "CX_DRAGCOPYCURSOR",    "CX_FULLSCROLLCURSOR", "CX_HORSCROLLCURSOR",  "CX_VERSCROLLCURSOR", "CX_UPSCROLLCURSOR",
+    "CX_RIGHTSCROLLCURSOR", "CX_DOWNSCROLLCURSOR", "CX_LEFTSCROLLCURSOR", "CX_REMOVECURSOR",    "CX_VERTSIZECURSOR",
+    "CX_HORZSIZECURSOR",    "CX_MULTIDRAGCURSOR",  "CX_NODROPCURSOR",     "CX_DRAGCURSOR"};
 
 HMODULE g_user32 = nullptr;
 

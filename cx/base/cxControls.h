@@ -23,8 +23,8 @@ class TcxControl;
 // The library's cursors, loaded into the screen's cursor table at start-up.
 constexpr TCursor crcxDragCopy = 2100, crcxFullScroll = 2101, crcxHorScroll = 2102, crcxVerScroll = 2103,
                   crcxUpScroll = 2104, crcxRightScroll = 2105, crcxDownScroll = 2106, crcxLeftScroll = 2107,
-                  crcxRemove = 2108, crcxVertSize = 2109, crcxHorzSize = 2110, crcxMultiDrag = 2111,
-                  crcxNoDrop = 2112, crcxDrag = 2113;
+                  crcxRemove = 2108, crcxVertSize = 2109, crcxHorzSize = 2110, crcxMultiDrag = 2111, crcxNoDrop = 2112,
+                  crcxDrag = 2113;
 
 // The library's message: the system metrics changed.
 constexpr UINT DXM_SYSTEMMETRICSCHANGED = 0x8131;

@@ -134,7 +134,9 @@ void TcxControl::SetMouseCaptureObject(TObject* Value) {
 // ---------------------------------------------------------------------------------
 // The platform's drag
 
-bool TcxControl::MayStartDragAt(int X, int Y) { return DragMode() == dmManual || WithinDragThreshold(mouseDownPos_, X, Y); }
+bool TcxControl::MayStartDragAt(int X, int Y) {
+  return DragMode() == dmManual || WithinDragThreshold(mouseDownPos_, X, Y);
+}
 
 void TcxControl::CheckAutoDragStart(TMouseButton AButton, int X, int Y) {
   if (AButton == mbMiddle) {
@@ -285,8 +287,7 @@ void TMouseTrackingTimer::Tick(TObject*) {
   bool inside;
   if (auto* test = dynamic_cast<IcxMouseTrackingAreaTest*>(Caller))
     inside = Control && Control->HandleAllocated() && test->ContainsPoint(Control->ScreenToClient(cursor));
-  else
-    inside = PtInRect(Bounds, cursor);
+  else inside = PtInRect(Bounds, cursor);
   if (inside) return;
   IcxMouseTrackingCaller* caller = Caller;
   if (Control && Control->HandleAllocated() && !PtInRect(Control->ClientRect(), Control->ScreenToClient(cursor))) {

@@ -18,7 +18,8 @@ TRect GetDesktopWorkArea(TPoint P) {
   HMODULE user32 = cxUser32Module();
   auto monitorFromPoint =
       user32 ? reinterpret_cast<TMonitorFromPoint>(GetProcAddress(user32, "MonitorFromPoint")) : nullptr;
-  auto getMonitorInfo = user32 ? reinterpret_cast<TGetMonitorInfoA>(GetProcAddress(user32, "GetMonitorInfoA")) : nullptr;
+  auto getMonitorInfo =
+      user32 ? reinterpret_cast<TGetMonitorInfoA>(GetProcAddress(user32, "GetMonitorInfoA")) : nullptr;
   if (monitorFromPoint && getMonitorInfo) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
@@ -140,7 +141,8 @@ void TcxPopupWindow::CalculatePosition(TPoint& APosition) {
   TcxPopupHorzAlignment horz = alignHorz_;
   TcxPopupVertAlignment vert = alignVert_;
   TRect owner = ownerRect_;
-  if (ownerControl_) owner = TRect(ownerControl_->ClientToScreen(owner.TopLeft()), ownerControl_->ClientToScreen(owner.BottomRight()));
+  if (ownerControl_)
+    owner = TRect(ownerControl_->ClientToScreen(owner.TopLeft()), ownerControl_->ClientToScreen(owner.BottomRight()));
   int x = 0, y = 0;
   TPoint anchor;
   if (horz == phaCenter) anchor.X = x = (owner.Left + owner.Right - Width()) / 2;

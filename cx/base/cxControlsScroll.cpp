@@ -137,7 +137,9 @@ void TcxControl::SetScrollBarInfo(TScrollBarKind AKind, int AMin, int AMax, int 
 namespace {
 
 // A page grown by the other bar's thickness; a page near INT_MAX stays at it.
-int WidenedPage(int APage, int AMore) { return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(APage) + AMore, INT_MAX)); }
+int WidenedPage(int APage, int AMore) {
+  return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(APage) + AMore, INT_MAX));
+}
 
 }  // namespace
 
@@ -284,7 +286,9 @@ void TcxControl::ScrollContent() {
   bool moved = false;
 
   TOwned<TBitmap> bitmap(new TBitmap);
-  bitmap->LoadFromResourceName(HInstance, h && v ? "CX_FULLSCROLLBITMAP" : h ? "CX_HORSCROLLBITMAP" : "CX_VERSCROLLBITMAP");
+  bitmap->LoadFromResourceName(HInstance, h && v ? "CX_FULLSCROLLBITMAP"
+                                          : h    ? "CX_HORSCROLLBITMAP"
+                                                 : "CX_VERSCROLLBITMAP");
   const int w = bitmap->Width(), ht = bitmap->Height();
   HWND window = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP, anchor.X - w / 2, anchor.Y - ht / 2, w, ht,
                                 Handle(), nullptr, HInstance, nullptr);

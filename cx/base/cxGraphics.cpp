@@ -10,11 +10,16 @@ UINT TextFlagsToDrawTextFlags(TcxTextFlags AFlags) {
   static constexpr struct {
     TcxTextFlags Flag;
     UINT DrawTextFlags;
-  } kMap[] = {{tfAlignRight, DT_RIGHT},         {tfAlignHCenter, DT_CENTER},
-              {tfAlignBottom, DT_BOTTOM},       {tfAlignVCenter, DT_VCENTER},
-              {tfSingleLine, DT_SINGLELINE},    {tfDontClip, DT_NOCLIP},
-              {tfExpandTabs, DT_EXPANDTABS},    {tfWordBreak, DT_WORDBREAK | DT_EDITCONTROL},
-              {tfShowEndEllipsis, DT_END_ELLIPSIS}, {tfCalcRectOnly, DT_CALCRECT},
+  } kMap[] = {{tfAlignRight, DT_RIGHT},
+              {tfAlignHCenter, DT_CENTER},
+              {tfAlignBottom, DT_BOTTOM},
+              {tfAlignVCenter, DT_VCENTER},
+              {tfSingleLine, DT_SINGLELINE},
+              {tfDontClip, DT_NOCLIP},
+              {tfExpandTabs, DT_EXPANDTABS},
+              {tfWordBreak, DT_WORDBREAK | DT_EDITCONTROL},
+              {tfShowEndEllipsis, DT_END_ELLIPSIS},
+              {tfCalcRectOnly, DT_CALCRECT},
               {tfShowPathEllipsis, DT_PATH_ELLIPSIS}};
   UINT result = DT_NOPREFIX;
   for (const auto& m : kMap)
@@ -173,8 +178,7 @@ void TcxCanvas::CalcTextBounds(const AnsiString& AText, TRect& R, TcxTextFlags A
   const int w0 = R.Width(), h0 = R.Height();
   const UINT flags = TextFlagsToDrawTextFlags(AFlags);
   canvas_->RequiredState({csHandleValid, csFontValid});
-  ::DrawText(canvas_->Handle(), AText.c_str(), static_cast<int>(AText.size()), &R,
-             (flags & ~DT_VCENTER) | DT_CALCRECT);
+  ::DrawText(canvas_->Handle(), AText.c_str(), static_cast<int>(AText.size()), &R, (flags & ~DT_VCENTER) | DT_CALCRECT);
   const int w1 = R.Width(), h1 = R.Height();
   if (flags & DT_CENTER) OffsetRect(R, (w0 - w1) / 2, 0);
   else if (flags & DT_RIGHT) OffsetRect(R, w0 - w1, 0);
@@ -184,8 +188,7 @@ void TcxCanvas::CalcTextBounds(const AnsiString& AText, TRect& R, TcxTextFlags A
 
 void TcxCanvas::DrawText(const AnsiString& AText, const TRect& R, TcxTextFlags AFlags, bool AEnabled) {
   if (AText.empty()) return;
-  const bool apiPath =
-      !(AFlags & tfSingleLine) || (AFlags & (tfShowPrefix | tfShowEndEllipsis | tfShowPathEllipsis));
+  const bool apiPath = !(AFlags & tfSingleLine) || (AFlags & (tfShowPrefix | tfShowEndEllipsis | tfShowPathEllipsis));
   TRect rc = R;
   const TSize extent = GetTextSize(AText);
   if (extent.cx < rc.Width() && extent.cy < rc.Height()) AFlags |= tfDontClip;
@@ -280,13 +283,34 @@ void TcxCanvas::RotateBitmap(TBitmap* ABitmap, int ARotation, bool AMirror) {
     for (int x = 0; x < w; ++x) {
       int dx, dy;
       switch (ARotation * 2 + (AMirror ? 1 : 0)) {
-        case 1: dx = x; dy = h - 1 - y; break;          // upside down
-        case 2: dx = y; dy = w - 1 - x; break;          // a quarter turn counter-clockwise
-        case 3: dx = y; dy = x; break;                  // transposed
-        case 4: dx = h - 1 - y; dy = x; break;          // a quarter turn clockwise
-        case 5: dx = h - 1 - y; dy = w - 1 - x; break;
-        case 6: dx = w - 1 - x; dy = h - 1 - y; break;  // a half turn
-        case 7: dx = w - 1 - x; dy = y; break;          // mirrored left to right
+        case 1:
+          dx = x;
+          dy = h - 1 - y;
+          break;  // upside down
+        case 2:
+          dx = y;
+          dy = w - 1 - x;
+          break;  // a quarter turn counter-clockwise
+        case 3:
+          dx = y;
+          dy = x;
+          break;  // transposed
+        case 4:
+          dx = h - 1 - y;
+          dy = x;
+          break;  // a quarter turn clockwise
+        case 5:
+          dx = h - 1 - y;
+          dy = w - 1 - x;
+          break;
+        case 6:
+          dx = w - 1 - x;
+          dy = h - 1 - y;
+          break;  // a half turn
+        case 7:
+          dx = w - 1 - x;
+          dy = y;
+          break;  // mirrored left to right
         default: return;
       }
       dest[static_cast<size_t>(dy) * destWidth + dx] = source[static_cast<size_t>(y) * w + x];
@@ -347,8 +371,8 @@ TColor BlendSystemColors(int AFacePercent, int AHighlightPercent, int AWindowPer
   // The channel at bit Shift of each colour.
   auto channel = [&](int Shift) {
     auto at = [Shift](COLORREF c) { return static_cast<int>((c >> Shift) & 0xFF); };
-    return static_cast<BYTE>(BlendSystemColorChannel(at(face), at(highlight), at(window), AFacePercent,
-                                                     AHighlightPercent, AWindowPercent));
+    return static_cast<BYTE>(
+        BlendSystemColorChannel(at(face), at(highlight), at(window), AFacePercent, AHighlightPercent, AWindowPercent));
   };
   return static_cast<TColor>(RGB(channel(0), channel(8), channel(16)));
 }

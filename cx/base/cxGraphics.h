@@ -27,10 +27,9 @@ struct TcxViewParameters {
 
 // The library's 16-bit text flags.
 using TcxTextFlags = uint16_t;
-constexpr TcxTextFlags tfAlignLeft = 1, tfAlignRight = 2, tfAlignHCenter = 4, tfAlignTop = 8,
-                       tfAlignBottom = 16, tfAlignVCenter = 32, tfSingleLine = 64, tfDontClip = 128,
-                       tfExpandTabs = 256, tfShowPrefix = 512, tfWordBreak = 1024,
-                       tfShowEndEllipsis = 2048, tfCalcRectOnly = 4096, tfShowPathEllipsis = 8192;
+constexpr TcxTextFlags tfAlignLeft = 1, tfAlignRight = 2, tfAlignHCenter = 4, tfAlignTop = 8, tfAlignBottom = 16,
+                       tfAlignVCenter = 32, tfSingleLine = 64, tfDontClip = 128, tfExpandTabs = 256, tfShowPrefix = 512,
+                       tfWordBreak = 1024, tfShowEndEllipsis = 2048, tfCalcRectOnly = 4096, tfShowPathEllipsis = 8192;
 
 // DrawText flags for library text flags; ampersands print as themselves unless
 // tfShowPrefix, and the bits 16384 and 32768 are ignored.
@@ -100,8 +99,8 @@ class TcxCanvas : public TObject {
   // sides cover the corners.
   void FillBorderSides(const TRect& R, TColor ALeftTopColor, TColor ARightBottomColor, TcxBorders ABorders,
                        int AWidth = 1);
-  void FillBorderedArea(const TRect& R, const TcxViewParameters& AParams, TcxBorders ABorders,
-                        TColor ABorderColor, int ABorderWidth);
+  void FillBorderedArea(const TRect& R, const TcxViewParameters& AParams, TcxBorders ABorders, TColor ABorderColor,
+                        int ABorderWidth);
   void Paint3DEdge(const TRect& R, bool ASunken, bool AOuter, TcxBorders ABorders = cxBordersAll);
   void PaintFocusFrame(const TRect& R);
   void InvertArea(const TRect& R);

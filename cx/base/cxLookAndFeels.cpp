@@ -52,8 +52,7 @@ void TcxSystemPaletteChangedListener::RegisterNotifier(TcxSystemPaletteChangedNo
   (AIsPrimary ? primary_ : secondary_).Add(ANotifier);
 }
 
-void TcxSystemPaletteChangedListener::UnregisterNotifier(TcxSystemPaletteChangedNotifier* ANotifier,
-                                                         bool AIsPrimary) {
+void TcxSystemPaletteChangedListener::UnregisterNotifier(TcxSystemPaletteChangedNotifier* ANotifier, bool AIsPrimary) {
   (AIsPrimary ? primary_ : secondary_).Remove(ANotifier);
 }
 
@@ -256,9 +255,9 @@ void TcxLookAndFeel::Publish(TPublisher<TcxLookAndFeel>& p) {
   p.Prop("Kind", &TcxLookAndFeel::Kind, &TcxLookAndFeel::SetKind).NoDefault().Stored([](TObject* o) {
     return static_cast<TcxLookAndFeel*>(o)->AssignedValues().Contains(lfvKind);
   });
-  p.Prop("NativeStyle", &TcxLookAndFeel::NativeStyle, &TcxLookAndFeel::SetNativeStyle).NoDefault().Stored([](TObject* o) {
-    return static_cast<TcxLookAndFeel*>(o)->AssignedValues().Contains(lfvNativeStyle);
-  });
+  p.Prop("NativeStyle", &TcxLookAndFeel::NativeStyle, &TcxLookAndFeel::SetNativeStyle)
+      .NoDefault()
+      .Stored([](TObject* o) { return static_cast<TcxLookAndFeel*>(o)->AssignedValues().Contains(lfvNativeStyle); });
 }
 
 TcxLookAndFeel* GetRootLookAndFeel() { return g_root; }

@@ -35,10 +35,8 @@ AnsiString cxPCDisplayCaption(const AnsiString& ACaption) {
       result += c;
       continue;
     }
-    if (i + 1 == ACaption.size())
-      result += '_';
-    else
-      result += ACaption[++i];
+    if (i + 1 == ACaption.size()) result += '_';
+    else result += ACaption[++i];
   }
   return result;
 }
@@ -93,10 +91,8 @@ void TcxTab::SetCaption(const AnsiString& Value) {
     measureChanged = normalWidth_ != oldWidth;
   }
   FreeRotatedTextBitmap();
-  if (measureChanged)
-    owner_->Changed(VisibleIndex(), tnLayout);
-  else if (wasShown)
-    owner_->Changed(VisibleIndex(), tnContent);
+  if (measureChanged) owner_->Changed(VisibleIndex(), tnLayout);
+  else if (wasShown) owner_->Changed(VisibleIndex(), tnContent);
 }
 
 void TcxTab::SetEnabled(bool Value) {
@@ -161,10 +157,8 @@ void TcxTab::SetVisible(bool Value) {
   bool wasShown = IsShown();
   visible_ = false;
   control->visibleTabList_->Remove(index_);
-  if (wasShown || control->MultiLine())
-    owner_->Changed(-1, tnLayout);
-  else if (!control->IsLoading() && !control->IsDestroying())
-    control->CalculateTabs();
+  if (wasShown || control->MultiLine()) owner_->Changed(-1, tnLayout);
+  else if (!control->IsLoading() && !control->IsDestroying()) control->CalculateTabs();
   // The page stays active with its tab hidden (the page control sets TabIndex to -1);
   // the tab now at the selected position takes the selection's place in the rows.
   if (wasPageHostSelection && control->selectedVisibleIndex_ != -1)
@@ -364,10 +358,8 @@ void TcxTabs::Move(int CurIndex, int NewIndex) {
 
 void TcxTabs::Changed(int AVisibleIndex, TcxPCTabNotification AKind) {
   if (parent_->IsLoading() || parent_->IsDestroying()) return;
-  if (AVisibleIndex == -1 || AKind == tnLayout)
-    parent_->RelayoutTabs();
-  else if (parent_->Painter())
-    parent_->Painter()->RepaintTab(AVisibleIndex, AKind);
+  if (AVisibleIndex == -1 || AKind == tnLayout) parent_->RelayoutTabs();
+  else if (parent_->Painter()) parent_->Painter()->RepaintTab(AVisibleIndex, AKind);
 }
 
 // ---------------------------------------------------------------------------------
@@ -431,10 +423,8 @@ TcxCustomTabControl::~TcxCustomTabControl() {
   FreeAndNil(imageList_);
   FreeAndNil(tabs_);
   if (painter_) {
-    if (TcxPCPaintersFactory* factory = GetPCPaintersFactory())
-      factory->ReleasePainterInstance(painter_);
-    else
-      painter_->Free();
+    if (TcxPCPaintersFactory* factory = GetPCPaintersFactory()) factory->ReleasePainterInstance(painter_);
+    else painter_->Free();
     painter_ = nullptr;
   }
   FreeAndNil(visibleTabList_);
@@ -791,8 +781,7 @@ void TcxCustomTabControl::AdjustClientRect(TRect& Rect) {
   if (IsLoading() || !painter_) {
     if (clientRectRead_ && IsLoading())
       Rect = TRect(storedClientRect_[0], storedClientRect_[1], storedClientRect_[2], storedClientRect_[3]);
-    else
-      Rect = TRect(0, 0, Width(), Height());
+    else Rect = TRect(0, 0, Width(), Height());
     return;
   }
   painter_->GetDisplayRect(Rect);

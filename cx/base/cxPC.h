@@ -35,8 +35,7 @@ BRI_ENUM(TcxPCNavigatorButtonState, nbsNormal, nbsPressed, nbsHot, nbsDisabled)
 // What changed about a tab, told to the painter's RepaintTab.
 using TcxPCTabNotification = int;
 constexpr TcxPCTabNotification tnContent = 0, tnEnabled = 1, tnFocus = 2, tnHighlighted = 3, tnHotTab = 4,
-                               tnSelectedTab = 5, tnLayout = 6, tnPressedTab = 7, tnSelected = 8,
-                               tnFocusMark = 9;
+                               tnSelectedTab = 5, tnLayout = 6, tnPressedTab = 7, tnSelected = 8, tnFocusMark = 9;
 
 class TcxTab;
 using TcxDrawTabEvent = TEvent<void(TcxCustomTabControl* AControl, TcxTab* ATab, bool& DefaultDraw)>;
@@ -49,7 +48,7 @@ struct TcxPCTabsContainerInfo {
   TRect TabsRect;  // the along-line clipping extent of the rows
   int TopRowsExtra = 0;
   int BottomRowsExtra = 0;
-  int StacksGap = 0;  // the least distance between the two row stacks
+  int StacksGap = 0;   // the least distance between the two row stacks
   int LineLength = 0;  // room for tabs along one line
   // Along the line: where the first tab starts; across it: where the top/left and the
   // bottom/right row stacks start.
@@ -622,15 +621,15 @@ class TcxPCCustomPainter : public TObject {
 
 // Declares a painter class: its class side TMeta (defined after the class, deriving from
 // the base's) and its class reference.
-#define CX_PC_PAINTER_CLASS(Cls, Base)                                  \
-  BRI_CLASS(Cls, Base)                                                  \
-  struct TMeta;                                                         \
-  static TcxPCPainterClass Class();                                     \
+#define CX_PC_PAINTER_CLASS(Cls, Base) \
+  BRI_CLASS(Cls, Base)                 \
+  struct TMeta;                        \
+  static TcxPCPainterClass Class();    \
   TcxPCPainterClass PainterClass() const override { return Class(); }
 
 // The class side's virtual constructor and class type, inside a TMeta.
-#define CX_PC_PAINTER_META(Cls)                                                              \
-  TClass ClassType() const override { return Cls::StaticClass(); }                           \
+#define CX_PC_PAINTER_META(Cls)                                    \
+  TClass ClassType() const override { return Cls::StaticClass(); } \
   TcxPCCustomPainter* Create(TcxCustomTabControl* AParent) const override { return new Cls(AParent); }
 
 struct TcxPCCustomPainter::TMeta : TcxPCPainterMetaClass {

@@ -11,7 +11,8 @@ void TcxPCGoDialog::BuildItems() {
   TStringList list;
   for (int i = 0; i < control->VisibleTabCount(); ++i) {
     TcxTab* tab = control->VisibleTabs(i);
-    if (tab->Enabled()) list.AddObject(cxPCDisplayCaption(tab->Caption()), reinterpret_cast<TObject*>(static_cast<intptr_t>(i)));
+    if (tab->Enabled())
+      list.AddObject(cxPCDisplayCaption(tab->Caption()), reinterpret_cast<TObject*>(static_cast<intptr_t>(i)));
   }
   if (control->Options().Contains(pcoSort)) list.Sort();
   Items()->Clear();

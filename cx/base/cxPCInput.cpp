@@ -89,12 +89,9 @@ void TcxCustomTabControl::StopScrollTimer() {
 
 void TcxCustomTabControl::ScrollTimerTick(TObject*) {
   scrollTimer_->SetInterval(kTabScrollRepeatDelay);
-  if (pressedNavigatorButtons_.Contains(nbTopLeft))
-    ScrollStep(nbTopLeft);
-  else if (pressedNavigatorButtons_.Contains(nbBottomRight))
-    ScrollStep(nbBottomRight);
-  else
-    StopScrollTimer();
+  if (pressedNavigatorButtons_.Contains(nbTopLeft)) ScrollStep(nbTopLeft);
+  else if (pressedNavigatorButtons_.Contains(nbBottomRight)) ScrollStep(nbBottomRight);
+  else StopScrollTimer();
 }
 
 void TcxCustomTabControl::ReleasePressedNavigatorButtons() {
@@ -169,10 +166,8 @@ void TcxCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, int 
   int tab = GetTabAtPoint(X, Y);
   if (tab == -1) return;
   if (!VisibleTabs(tab)->Enabled() && !IsDesigning()) return;
-  if (PainterClass()->SelectsOnRelease() && !IsDesigning())
-    SetPressedTab(tab);
-  else
-    SelectTab(VisibleTabs(tab)->Index(), Shift);
+  if (PainterClass()->SelectsOnRelease() && !IsDesigning()) SetPressedTab(tab);
+  else SelectTab(VisibleTabs(tab)->Index(), Shift);
 }
 
 void TcxCustomTabControl::MouseMove(TShiftState Shift, int X, int Y) {
@@ -282,10 +277,8 @@ bool TcxCustomTabControl::HandleTabKey(Word& Key, TShiftState Shift) {
         step = (Key == VK_LEFT || Key == VK_UP) ? -visual : visual;
       }
       int from = focusedTab_ != -1 ? focusedTab_ : selectedVisibleIndex_;
-      if (from == -1)
-        start = step > 0 ? 0 : count - 1;
-      else
-        start = from + step;
+      if (from == -1) start = step > 0 ? 0 : count - 1;
+      else start = from + step;
       if ((start < 0 || start >= count) && !wrap) return true;
       break;
     }

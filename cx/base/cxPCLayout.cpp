@@ -5,7 +5,9 @@
 
 namespace {
 
-bool WithinLimit(int AValue, const TcxPCLineCursor& ACursor) { return AValue * ACursor.Step <= ACursor.Limit * ACursor.Step; }
+bool WithinLimit(int AValue, const TcxPCLineCursor& ACursor) {
+  return AValue * ACursor.Step <= ACursor.Limit * ACursor.Step;
+}
 
 int FreeSpace(const std::vector<int>& AExtents, int AFirst, int ALast, int ALineLength, int AGap) {
   return ALineLength - TabLineLength(AExtents, AFirst, ALast, AGap);
@@ -63,8 +65,8 @@ class TLineBalancer {
 
 }  // namespace
 
-TcxPCPlacedLine PlaceTabLine(const TcxPCLineCursor& ACursor, const std::vector<int>& AExtents, int AFirst,
-                             int ALast, std::vector<int>& APositions) {
+TcxPCPlacedLine PlaceTabLine(const TcxPCLineCursor& ACursor, const std::vector<int>& AExtents, int AFirst, int ALast,
+                             std::vector<int>& APositions) {
   TcxPCPlacedLine result;
   int start = ACursor.Start;
   for (int i = AFirst; i <= ALast; ++i) {
@@ -100,10 +102,8 @@ std::vector<int> DistributeTabsToLines(std::vector<int>& AExtents, int ALineLeng
     if (!ABalance || ALast < runFirst || lines[ALast] == lines[runFirst]) return;
     TcxPCLineIndexBoundsArray bounds;
     for (int i = runFirst; i <= ALast; ++i) {
-      if (bounds.empty() || lines[i] != lines[i - 1])
-        bounds.push_back({i, i});
-      else
-        bounds.back().Last = i;
+      if (bounds.empty() || lines[i] != lines[i - 1]) bounds.push_back({i, i});
+      else bounds.back().Last = i;
     }
     int firstLine = lines[runFirst];
     BalanceLines(AExtents, ALineLength, AGap, bounds);
@@ -145,10 +145,8 @@ void BalanceLines(const std::vector<int>& AExtents, int ALineLength, int AGap, T
 TcxPCLineIndexBoundsArray LineBoundsOf(const std::vector<int>& ALines) {
   TcxPCLineIndexBoundsArray bounds;
   for (int i = 0; i < static_cast<int>(ALines.size()); ++i) {
-    if (bounds.empty() || ALines[i] != ALines[i - 1])
-      bounds.push_back({i, i});
-    else
-      bounds.back().Last = i;
+    if (bounds.empty() || ALines[i] != ALines[i - 1]) bounds.push_back({i, i});
+    else bounds.back().Last = i;
   }
   return bounds;
 }

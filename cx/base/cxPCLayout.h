@@ -36,8 +36,8 @@ struct TcxPCPlacedLine {
 
 // Gives tabs AFirst..ALast their along-line coordinate (the low one, so the far edge in
 // reverse order) in APositions, until a tab's successor would start past the limit.
-TcxPCPlacedLine PlaceTabLine(const TcxPCLineCursor& ACursor, const std::vector<int>& AExtents, int AFirst,
-                             int ALast, std::vector<int>& APositions);
+TcxPCPlacedLine PlaceTabLine(const TcxPCLineCursor& ACursor, const std::vector<int>& AExtents, int AFirst, int ALast,
+                             std::vector<int>& APositions);
 
 // The length of tabs AFirst..ALast laid side by side with their gaps.
 int TabLineLength(const std::vector<int>& AExtents, int AFirst, int ALast, int AGap);

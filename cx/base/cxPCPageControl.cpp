@@ -315,8 +315,7 @@ void TcxPageControl::CMDockNotification(TMessage& Message) {
     if (TcxTabSheet* page = GetPageFromClient(m.Client())) {
       if (rec->ClientMsg == WM_SETTEXT)
         page->SetCaption(PageControlFirstLine(reinterpret_cast<const char*>(rec->MsgLParam)));
-      else if (rec->ClientMsg == CM_VISIBLECHANGED)
-        page->SetTabVisible(rec->MsgWParam != 0);
+      else if (rec->ClientMsg == CM_VISIBLECHANGED) page->SetTabVisible(rec->MsgWParam != 0);
     }
   TcxCustomTabControl::Dispatch(Message);
 }
@@ -332,10 +331,8 @@ void TcxPageControl::Dispatch(TMessage& Message) {
       TcxCustomTabControl::Dispatch(Message);
       if (!DockSite() || IsDestroying()) return;
       if (TControl* client = DockedControlAt(m.XPos(), m.YPos())) {
-        if (Message.Msg == WM_LBUTTONDOWN)
-          client->BeginDrag(false, -1);
-        else
-          client->ManualDock(nullptr, nullptr, alNone);
+        if (Message.Msg == WM_LBUTTONDOWN) client->BeginDrag(false, -1);
+        else client->ManualDock(nullptr, nullptr, alNone);
       }
       return;
     }
@@ -383,7 +380,9 @@ void TcxTabSheet::SetPageControl(TcxPageControl* Value) {
   if (!Value->IsLoading() && !Value->ActivePage()) Value->SetActivePage(this);
 }
 
-int TcxTabSheet::PageIndex() const { return pageControl_ ? pageControl_->pages_.IndexOf(const_cast<TcxTabSheet*>(this)) : -1; }
+int TcxTabSheet::PageIndex() const {
+  return pageControl_ ? pageControl_->pages_.IndexOf(const_cast<TcxTabSheet*>(this)) : -1;
+}
 
 void TcxTabSheet::SetPageIndex(int Value) {
   if (!pageControl_) return;
@@ -436,10 +435,8 @@ void TcxTabSheet::TextChanged() {
 
 void TcxTabSheet::ShowingChanged() {
   try {
-    if (Showing())
-      DoShow();
-    else
-      DoHide();
+    if (Showing()) DoShow();
+    else DoHide();
   } catch (Exception& E) {
     Application->HandleException(this, &E);
   }

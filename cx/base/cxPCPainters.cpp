@@ -15,7 +15,8 @@ TColor g_pcLightBtnFace = clBtnFace;
 void InitCxPCPainters() {
   TColor face = ColorToRGB(clBtnFace);
   auto lighter = [](int channel) { return channel > 235 ? 255 : channel + 20; };
-  g_pcLightBtnFace = static_cast<TColor>(RGB(lighter(GetRValue(face)), lighter(GetGValue(face)), lighter(GetBValue(face))));
+  g_pcLightBtnFace =
+      static_cast<TColor>(RGB(lighter(GetRValue(face)), lighter(GetGValue(face)), lighter(GetBValue(face))));
   RegisterPCPainterClass(TcxPCTabsPainter::Class());
   RegisterPCPainterClass(TcxPCButtonsPainter::Class());
   RegisterPCPainterClass(TcxPCFlatButtonsPainter::Class());
@@ -53,13 +54,16 @@ TRect PcMapOwnRect(const TRect& AOwn, const TRect& AFull, int ARotation) {
   switch (ARotation) {
     case 1: {  // bottom to top
       int h = AFull.Height();
-      return TRect(AFull.Left + AOwn.Top, AFull.Top + h - AOwn.Right, AFull.Left + AOwn.Bottom, AFull.Top + h - AOwn.Left);
+      return TRect(AFull.Left + AOwn.Top, AFull.Top + h - AOwn.Right, AFull.Left + AOwn.Bottom,
+                   AFull.Top + h - AOwn.Left);
     }
     case 2: {  // top to bottom
       int w = AFull.Width();
-      return TRect(AFull.Left + w - AOwn.Bottom, AFull.Top + AOwn.Left, AFull.Left + w - AOwn.Top, AFull.Top + AOwn.Right);
+      return TRect(AFull.Left + w - AOwn.Bottom, AFull.Top + AOwn.Left, AFull.Left + w - AOwn.Top,
+                   AFull.Top + AOwn.Right);
     }
-    default: return TRect(AFull.Left + AOwn.Left, AFull.Top + AOwn.Top, AFull.Left + AOwn.Right, AFull.Top + AOwn.Bottom);
+    default:
+      return TRect(AFull.Left + AOwn.Left, AFull.Top + AOwn.Top, AFull.Left + AOwn.Right, AFull.Top + AOwn.Bottom);
   }
 }
 
@@ -148,16 +152,12 @@ void TcxPCStandardPainter::GetPageFrameRect(TRect& ARect) {
   if (c->HideTabs()) return;
   const bool vertical = TabsAreVertical();
   if (c->RowCount() > c->TopRowCount()) {
-    if (vertical)
-      ARect.Right = c->RowsAreaA().Left;
-    else
-      ARect.Bottom = c->RowsAreaA().Top;
+    if (vertical) ARect.Right = c->RowsAreaA().Left;
+    else ARect.Bottom = c->RowsAreaA().Top;
   }
   if (c->TopRowCount() > 0) {
-    if (vertical)
-      ARect.Left = c->RowsAreaB().Right;
-    else
-      ARect.Top = c->RowsAreaB().Bottom;
+    if (vertical) ARect.Left = c->RowsAreaB().Right;
+    else ARect.Top = c->RowsAreaB().Bottom;
   }
 }
 
@@ -176,15 +176,11 @@ TRect TcxPCStandardPainter::ControlRectLessNavigator(int AWidth) const {
   TRect r(0, 0, Control()->Width(), Control()->Height());
   const bool far = NavigatorAtFarEnd();
   if (Control()->TabsAreVertical()) {
-    if (far)
-      r.Bottom -= AWidth;
-    else
-      r.Top += AWidth;
+    if (far) r.Bottom -= AWidth;
+    else r.Top += AWidth;
   } else {
-    if (far)
-      r.Right -= AWidth;
-    else
-      r.Left += AWidth;
+    if (far) r.Right -= AWidth;
+    else r.Left += AWidth;
   }
   return r;
 }
@@ -374,7 +370,8 @@ AnsiString TcxPCStandardPainter::CutCaption(const AnsiString& ACaption, int AWid
   std::vector<size_t> ends;
   for (size_t i = 0; i < ACaption.size();) {
     size_t length = 1;
-    if (ACaption[i] == '&' && i + 1 < ACaption.size()) length = IsDBCSLeadByte(ACaption[i + 1]) && i + 2 < ACaption.size() ? 3 : 2;
+    if (ACaption[i] == '&' && i + 1 < ACaption.size())
+      length = IsDBCSLeadByte(ACaption[i + 1]) && i + 2 < ACaption.size() ? 3 : 2;
     else if (IsDBCSLeadByte(ACaption[i]) && i + 1 < ACaption.size()) length = 2;
     i += length;
     ends.push_back(i);
@@ -436,8 +433,8 @@ void TcxPCStandardPainter::CalculateTabContent(int AVisibleIndex, TRect& AImageR
   const TSize image = c->ImageList()->GetImageSize();
   const bool hasImages = image.cx > 0;
   const int border = c->ImageBorder();
-  int imageTop = imageOffsets.Top + extra.Y +
-                 (ownHeight - imageOffsets.Top - extra.Y - imageOffsets.Bottom - image.cy) / 2;
+  int imageTop =
+      imageOffsets.Top + extra.Y + (ownHeight - imageOffsets.Top - extra.Y - imageOffsets.Bottom - image.cy) / 2;
   int textHeight = canvas->GetTextHeight("Zg");
   int textTop = textOffsets.Top + (ownHeight - textOffsets.Top - textOffsets.Bottom - textHeight) / 2;
 

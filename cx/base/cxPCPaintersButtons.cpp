@@ -86,10 +86,8 @@ void TcxPCButtonsPainter::GetTextMargins(int, TPoint& AMargins) {
 void TcxPCButtonsPainter::DrawTabFrame(int AVisibleIndex) {
   TRect r = TabFrameRect(AVisibleIndex);
   TcxCanvas* canvas = Canvas();
-  if (IsTabActive(AVisibleIndex))
-    ButtonsPainterBevel(canvas, r, cl3DDkShadow, clBtnHighlight, clBtnShadow, cl3DLight);
-  else
-    ButtonsPainterBevel(canvas, r, clBtnHighlight, cl3DDkShadow, cl3DLight, clBtnShadow);
+  if (IsTabActive(AVisibleIndex)) ButtonsPainterBevel(canvas, r, cl3DDkShadow, clBtnHighlight, clBtnShadow, cl3DLight);
+  else ButtonsPainterBevel(canvas, r, clBtnHighlight, cl3DDkShadow, cl3DLight, clBtnShadow);
   InflateRect(r, -2, -2);
   canvas->SetBrushColor(GetTabColor(AVisibleIndex));
   canvas->Canvas()->FillRect(r);

@@ -169,10 +169,8 @@ void TcxPCFlatPainter::DrawNavigatorButton(TcxPCNavigatorButton AButton, const T
   TcxCanvas* canvas = Canvas();
   TRect face = ARect;
   if (state == nbsHot || state == nbsPressed) {
-    if (state == nbsHot)
-      canvas->FillBorderSides(ARect, cl3DLight, cl3DDkShadow, cxBordersAll);
-    else
-      canvas->FillBorderSides(ARect, cl3DDkShadow, cl3DLight, cxBordersAll);
+    if (state == nbsHot) canvas->FillBorderSides(ARect, cl3DLight, cl3DDkShadow, cxBordersAll);
+    else canvas->FillBorderSides(ARect, cl3DDkShadow, cl3DLight, cxBordersAll);
     InflateRect(face, -1, -1);
     canvas->SetBrushColor(clBtnFace);
   } else {
@@ -341,8 +339,6 @@ void TcxPCFlatPainter::DrawTabFrame(int AVisibleIndex) {
 }
 
 void TcxPCFlatPainter::RepaintTab(int AVisibleIndex, TcxPCTabNotification AKind) {
-  if (AKind == tnSelectedTab)
-    RepaintSelectedTab(AVisibleIndex);
-  else
-    TcxPCStandardPainter::RepaintTab(AVisibleIndex, AKind);
+  if (AKind == tnSelectedTab) RepaintSelectedTab(AVisibleIndex);
+  else TcxPCStandardPainter::RepaintTab(AVisibleIndex, AKind);
 }

@@ -51,10 +51,8 @@ void TcxPCTabsPainter::GetTabCorrection(int AVisibleIndex, TRect& ACorrection) {
 }
 
 void TcxPCTabsPainter::GetTextMargins(int AVisibleIndex, TPoint& AMargins) {
-  if (!IsTabActive(AVisibleIndex))
-    AMargins = TPoint(2, 2);
-  else
-    AMargins = Control()->Rotate() ? TPoint(3, 4) : TPoint(4, 4);
+  if (!IsTabActive(AVisibleIndex)) AMargins = TPoint(2, 2);
+  else AMargins = Control()->Rotate() ? TPoint(3, 4) : TPoint(4, 4);
   if (TabsPainterSwapsMargins(Control()->TabOrientationCode(AVisibleIndex))) std::swap(AMargins.X, AMargins.Y);
 }
 
@@ -118,10 +116,8 @@ void TcxPCTabsPainter::GetTabsContainerInfo(TcxPCNavigatorButtons AButtons, TcxP
     AInfo.LineLength = size - navigatorWidth - 2;
     alongStart = (c->IsReverseOrder() ? 0 : 2) + (NavigatorAtFarEnd() ? 0 : navigatorWidth);
   }
-  if (vertical)
-    rowArea.Top = alongStart;
-  else
-    rowArea.Left = alongStart;
+  if (vertical) rowArea.Top = alongStart;
+  else rowArea.Left = alongStart;
   AInfo.RowArea = rowArea;
   AInfo.TopRowsExtra = c->TabPosition() == tpTop || c->TabPosition() == tpLeft ? 1 : 0;
   AInfo.BottomRowsExtra = c->TabPosition() == tpBottom || c->TabPosition() == tpRight ? -1 : 0;
@@ -138,17 +134,13 @@ void TcxPCTabsPainter::GetPageFrameRect(TRect& ARect) {
   const bool ownSideNear = c->TabPosition() == tpTop || c->TabPosition() == tpLeft;
   if (c->TopRowCount() > 0) {
     int edge = (vertical ? c->RowsAreaB().Right : c->RowsAreaB().Bottom) + (ownSideNear ? 1 : 2);
-    if (vertical)
-      ARect.Left = edge;
-    else
-      ARect.Top = edge;
+    if (vertical) ARect.Left = edge;
+    else ARect.Top = edge;
   }
   if (c->RowCount() > c->TopRowCount()) {
     int edge = (vertical ? c->RowsAreaA().Left : c->RowsAreaA().Top) - (ownSideNear ? 2 : 1);
-    if (vertical)
-      ARect.Right = edge;
-    else
-      ARect.Bottom = edge;
+    if (vertical) ARect.Right = edge;
+    else ARect.Bottom = edge;
   }
 }
 
@@ -246,10 +238,8 @@ void TcxPCTabsPainter::DrawTabFrame(int AVisibleIndex) {
 }
 
 void TcxPCTabsPainter::RepaintTab(int AVisibleIndex, TcxPCTabNotification AKind) {
-  if (AKind == tnSelectedTab)
-    RepaintSelectedTab(AVisibleIndex);
-  else
-    TcxPCStandardPainter::RepaintTab(AVisibleIndex, AKind);
+  if (AKind == tnSelectedTab) RepaintSelectedTab(AVisibleIndex);
+  else TcxPCStandardPainter::RepaintTab(AVisibleIndex, AKind);
 }
 
 void TcxPCTabsPainter::DrawPageFrame() {
@@ -322,14 +312,10 @@ void TcxPCTabsPainter::GetTabThemePartState(int AVisibleIndex, int& APart, int& 
   const int line = c->VisibleTabs(AVisibleIndex)->Line();
   const int last = c->VisibleTabCount() - 1;
   bool first, lastInLine;
-  if (!c->MultiLine())
-    first = AVisibleIndex == c->FirstVisibleTab();
-  else
-    first = AVisibleIndex == 0 || c->VisibleTabs(AVisibleIndex - 1)->Line() != line;
-  if (!c->MultiLine() || c->RaggedRight())
-    lastInLine = AVisibleIndex == last && !active;
-  else
-    lastInLine = AVisibleIndex == last || c->VisibleTabs(AVisibleIndex + 1)->Line() != line;
+  if (!c->MultiLine()) first = AVisibleIndex == c->FirstVisibleTab();
+  else first = AVisibleIndex == 0 || c->VisibleTabs(AVisibleIndex - 1)->Line() != line;
+  if (!c->MultiLine() || c->RaggedRight()) lastInLine = AVisibleIndex == last && !active;
+  else lastInLine = AVisibleIndex == last || c->VisibleTabs(AVisibleIndex + 1)->Line() != line;
   APart = first ? TABP_TABITEMLEFTEDGE : lastInLine ? TABP_TABITEMRIGHTEDGE : TABP_TABITEM;
   if (active) APart += 4;
   AState = active ? TIS_SELECTED : AVisibleIndex == c->HotTab() ? TIS_HOT : TIS_NORMAL;
@@ -396,12 +382,9 @@ void TcxPCTabsPainter::DrawNavigatorButton(TcxPCNavigatorButton AButton, const T
   }
   TcxCustomTabControl* c = Control();
   int part;
-  if (AButton == nbGoDialog)
-    part = SPNP_DOWN;
-  else if (TabsAreVertical())
-    part = AButton == nbTopLeft ? SPNP_UP : SPNP_DOWN;
-  else
-    part = AButton == nbTopLeft ? SPNP_DOWNHORZ : SPNP_UPHORZ;
+  if (AButton == nbGoDialog) part = SPNP_DOWN;
+  else if (TabsAreVertical()) part = AButton == nbTopLeft ? SPNP_UP : SPNP_DOWN;
+  else part = AButton == nbTopLeft ? SPNP_DOWNHORZ : SPNP_UPHORZ;
   int state;
   switch (c->NavigatorButtonState(AButton)) {
     case nbsHot: state = 2; break;

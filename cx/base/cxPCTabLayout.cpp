@@ -52,10 +52,8 @@ void TcxCustomTabControl::CalculateTabs() {
     return;
   }
   CalculateTabNormalSizes();
-  if (multiLine_)
-    CalculateMultiLine();
-  else
-    CalculateSingleLine();
+  if (multiLine_) CalculateMultiLine();
+  else CalculateSingleLine();
 }
 
 void TcxCustomTabControl::CalculateTabNormalSizes() {
@@ -105,10 +103,8 @@ TcxPCPlacedLine TcxCustomTabControl::PlaceLine(int AFirst, int ALast) {
   for (int i = AFirst; i <= line.LastPlaced; ++i) {
     TcxTab* tab = VisibleTabs(i);
     TPoint p = tab->Position();
-    if (vertical)
-      p.Y = positions[i];
-    else
-      p.X = positions[i];
+    if (vertical) p.Y = positions[i];
+    else p.X = positions[i];
     tab->SetPosition(p);
   }
   lastTabFullyShown_ = line.LastTabFullyShown;
@@ -223,10 +219,8 @@ void TcxCustomTabControl::CalculateRowHeight() {
 void TcxCustomTabControl::CalculateRowOrder() {
   const bool topToBottom = options_.Contains(pcoTopToBottomText);
   bool fromFarSide;
-  if (TabsAreVertical())
-    fromFarSide = (!rotate_ && topToBottom) != (tabPosition_ == tpRight);
-  else
-    fromFarSide = (rotate_ && !topToBottom) != (tabPosition_ == tpBottom);
+  if (TabsAreVertical()) fromFarSide = (!rotate_ && topToBottom) != (tabPosition_ == tpRight);
+  else fromFarSide = (rotate_ && !topToBottom) != (tabPosition_ == tpBottom);
   const int first = multiLine_ ? 0 : std::max(firstVisibleTab_, 0);
   const int last = multiLine_ ? VisibleTabCount() - 1 : lastVisibleTab_;
   for (int i = first; i <= last; ++i) {
@@ -270,10 +264,8 @@ void TcxCustomTabControl::CalculatePositionsAndAreas() {
     int across = r < topRowCount_ ? r * (rowHeight_ + rowGap) + acrossStart
                                   : acrossEnd - (rowCount_ - r) * rowHeight_ - (rowCount_ - r - 1) * rowGap;
     TPoint p = tab->Position();
-    if (vertical)
-      p.X = across;
-    else
-      p.Y = across;
+    if (vertical) p.X = across;
+    else p.Y = across;
     tab->SetPosition(p);
   }
   const int tabsAcrossStart = vertical ? c.TabsRect.Left : c.TabsRect.Top;
@@ -281,13 +273,12 @@ void TcxCustomTabControl::CalculatePositionsAndAreas() {
   const int alongStart = vertical ? c.TabsRect.Top : c.TabsRect.Left;
   const int alongEnd = vertical ? c.TabsRect.Bottom : c.TabsRect.Right;
   int areaBEnd = std::min(tabsAcrossEnd, (rowHeight_ + rowGap) * topRowCount_ + acrossStart + c.TopRowsExtra - rowGap);
-  int areaAStart = std::max(tabsAcrossStart, acrossEnd + rowGap + c.BottomRowsExtra -
-                                                 (rowCount_ - topRowCount_) * (rowHeight_ + rowGap));
+  int areaAStart = std::max(
+      tabsAcrossStart, acrossEnd + rowGap + c.BottomRowsExtra - (rowCount_ - topRowCount_) * (rowHeight_ + rowGap));
   if (topRowCount_ > 0 && topRowCount_ < rowCount_) {
     if (tabPosition_ == tpTop || tabPosition_ == tpLeft)
       areaAStart = std::max(areaAStart, std::min(areaBEnd + c.StacksGap, tabsAcrossEnd));
-    else
-      areaBEnd = std::min(areaBEnd, std::max(areaAStart - c.StacksGap, tabsAcrossStart));
+    else areaBEnd = std::min(areaBEnd, std::max(areaAStart - c.StacksGap, tabsAcrossStart));
   }
   if (vertical) {
     rowsAreaB_ = TRect(tabsAcrossStart, alongStart, areaBEnd, alongEnd);

@@ -299,7 +299,8 @@ void TcxScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
     const int length = vertical ? thumb_.Height() : thumb_.Width();
     const int first = vertical ? firstArrow_.Bottom : firstArrow_.Right;
     const int last = (vertical ? secondArrow_.Top : secondArrow_.Left) - length;
-    const int start = std::clamp((vertical ? dragThumbCorner_.Y : dragThumbCorner_.X) + delta, first, std::max(first, last));
+    const int start =
+        std::clamp((vertical ? dragThumbCorner_.Y : dragThumbCorner_.X) + delta, first, std::max(first, last));
     if (PlaceThumb(start, length)) Repaint();
     const int position = PositionFromThumb();
     if (position != position_) {
@@ -358,9 +359,7 @@ void TcxScrollBar::MouseLeft() {
 void TcxScrollBar::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CN_HSCROLL:
-    case CN_VSCROLL:
-      Scroll(static_cast<TScrollCode>(static_cast<TWMScroll&>(Message).ScrollCode()));
-      return;
+    case CN_VSCROLL: Scroll(static_cast<TScrollCode>(static_cast<TWMScroll&>(Message).ScrollCode())); return;
     case CM_MOUSEENTER:
       TCustomControl::Dispatch(Message);
       MouseEntered();
@@ -387,9 +386,7 @@ void TcxScrollBar::Dispatch(TMessage& Message) {
       RefreshScrollBarPatterns();
       Message.Result = DefWindowProcA(Handle(), Message.Msg, Message.WParam, Message.LParam);
       return;
-    case WM_ERASEBKGND:
-      Message.Result = 1;
-      return;
+    case WM_ERASEBKGND: Message.Result = 1; return;
     case WM_CANCELMODE:
       StopScrolling();
       TCustomControl::Dispatch(Message);
@@ -461,7 +458,8 @@ void TcxScrollBar::PaintParts() {
   else painter->PaintScrollBarPart(canvas, horizontal, thumb_, sbpThumbnail, PartState(sbpThumbnail));
   painter->PaintScrollBarPart(canvas, horizontal, firstArrow_, sbpLineUp, PartState(sbpLineUp));
   painter->PaintScrollBarPart(canvas, horizontal, secondArrow_, sbpLineDown, PartState(sbpLineDown));
-  if (!IsRectEmpty(firstPage_)) painter->PaintScrollBarPart(canvas, horizontal, firstPage_, sbpPageUp, PartState(sbpPageUp));
+  if (!IsRectEmpty(firstPage_))
+    painter->PaintScrollBarPart(canvas, horizontal, firstPage_, sbpPageUp, PartState(sbpPageUp));
   if (!IsRectEmpty(secondPage_))
     painter->PaintScrollBarPart(canvas, horizontal, secondPage_, sbpPageDown, PartState(sbpPageDown));
 }

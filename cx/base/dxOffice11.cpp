@@ -176,7 +176,8 @@ void RefreshOffice11Colors() {
 TColor dxOffice11::BlendColors(TColor A, TColor B, int AP) {
   const TColor a = Rgb(A), b = Rgb(B);
   auto mix = [&](int shift) {
-    return static_cast<BYTE>(std::min(MulDiv(Channel(a, shift), AP, 100) + MulDiv(Channel(b, shift), 100 - AP, 100), 255));
+    return static_cast<BYTE>(
+        std::min(MulDiv(Channel(a, shift), AP, 100) + MulDiv(Channel(b, shift), 100 - AP, 100), 255));
   };
   return Office11NearestColor(static_cast<TColor>(RGB(mix(0), mix(8), mix(16))));
 }
@@ -212,7 +213,8 @@ void Office11GradientFill(HDC DC, const TRect& ARect, TColor AColor1, bool AHori
       return static_cast<BYTE>(bands == 1 ? from : from + MulDiv(i, to - from, bands - 1));
     };
     if (end > start) {
-      TRect band = AHorizontal ? TRect(start, ARect.Top, end, ARect.Bottom) : TRect(ARect.Left, start, ARect.Right, end);
+      TRect band =
+          AHorizontal ? TRect(start, ARect.Top, end, ARect.Bottom) : TRect(ARect.Left, start, ARect.Right, end);
       Office11FillRect(DC, band, static_cast<TColor>(RGB(channel(0), channel(8), channel(16))));
     }
     start = end;

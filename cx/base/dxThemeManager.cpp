@@ -15,9 +15,9 @@ struct TdxThemeData {
 };
 
 constexpr const char16_t* kClassNames[dxThemedObjectKindCount] = {
-    u"Button", u"Clock",    u"ComboBox",  u"Edit",       u"ExplorerBar", u"Header",   u"ListView",   u"Menu",
-    u"Page",   u"Progress", u"Rebar",     u"ScrollBar",  u"Spin",        u"StartPanel", u"Status",   u"Tab",
-    u"TaskBand", u"TaskBar", u"ToolBar",  u"ToolTip",    u"TrackBar",    u"TrayNotify", u"TreeView", u"Window"};
+    u"Button",   u"Clock",    u"ComboBox", u"Edit",      u"ExplorerBar", u"Header",     u"ListView", u"Menu",
+    u"Page",     u"Progress", u"Rebar",    u"ScrollBar", u"Spin",        u"StartPanel", u"Status",   u"Tab",
+    u"TaskBand", u"TaskBar",  u"ToolBar",  u"ToolTip",   u"TrackBar",    u"TrayNotify", u"TreeView", u"Window"};
 
 std::array<WideString, dxThemedObjectKindCount>& DefaultClassNames() {
   static std::array<WideString, dxThemedObjectKindCount> names;
@@ -66,8 +66,7 @@ void TdxThemeChangedEventReceiver::WndProc(TMessage& Message) {
 }
 
 void InitDxThemeManager() {
-  for (int k = 0; k < dxThemedObjectKindCount; ++k)
-    DefaultClassNames()[k] = kClassNames[k];
+  for (int k = 0; k < dxThemedObjectKindCount; ++k) DefaultClassNames()[k] = kClassNames[k];
   if (!IsUxThemeLoaded()) return;
   g_themeActive = ThemeIsActive() != FALSE;
   g_receiver = new TdxThemeChangedEventReceiver;

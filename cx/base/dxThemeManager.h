@@ -7,8 +7,8 @@
 #include "platform/core/object.h"
 
 BRI_ENUM(TdxThemedObjectKind, tokButton, tokClock, tokComboBox, tokEdit, tokExplorerBar, tokHeader, tokListView,
-         tokMenu, tokPage, tokProgress, tokRebar, tokScrollBar, tokSpin, tokStartPanel, tokStatus, tokTab,
-         tokTaskBand, tokTaskBar, tokToolBar, tokToolTip, tokTrackBar, tokTrayNotify, tokTreeView, tokWindow)
+         tokMenu, tokPage, tokProgress, tokRebar, tokScrollBar, tokSpin, tokStartPanel, tokStatus, tokTab, tokTaskBand,
+         tokTaskBar, tokToolBar, tokToolTip, tokTrackBar, tokTrayNotify, tokTreeView, tokWindow)
 constexpr int dxThemedObjectKindCount = 24;
 // Bit N for kind N.
 using TdxThemedObjectKinds = TSet<TdxThemedObjectKind, 32>;

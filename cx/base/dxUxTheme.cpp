@@ -4,19 +4,57 @@
 #include "platform/shell/modules.h"
 #include "platform/winctrls/winctrls.h"
 
-// The entry points in the order they are bound.
-#define DX_UXTHEME_ENTRY_POINTS(X)                                                                           \
-  X(CloseThemeData) X(DrawThemeBackground) X(DrawThemeEdge) X(DrawThemeIcon) X(DrawThemeParentBackground)    \
-  X(DrawThemeText) X(EnableThemeDialogTexture) X(GetCurrentThemeName) X(GetThemeAppProperties)               \
-  X(GetThemeBackgroundContentRect) X(GetThemeBackgroundRegion) X(GetThemeBackgroundExtent) X(GetThemeBool)   \
-  X(GetThemeColor) X(GetThemeDocumentationProperty) X(GetThemeEnumValue) X(GetThemeFilename) X(GetThemeFont) \
-  X(GetThemeInt) X(GetThemeIntList) X(GetThemeMargins) X(GetThemeMetric) X(GetThemePartSize)                 \
-  X(GetThemePosition) X(GetThemePropertyOrigin) X(GetThemeRect) X(GetThemeString) X(GetThemeSysBool)         \
-  X(GetThemeSysColor) X(GetThemeSysColorBrush) X(GetThemeSysFont) X(GetThemeSysInt) X(GetThemeSysSize)       \
-  X(GetThemeSysString) X(GetThemeTextExtent) X(GetThemeTextMetrics) X(GetWindowTheme)                        \
-  X(HitTestThemeBackground) X(IsAppThemed) X(IsThemeActive) X(IsThemePartDefined)                            \
-  X(IsThemeBackgroundPartiallyTransparent) X(IsThemeDialogTextureEnabled) X(OpenThemeData)                   \
-  X(SetThemeAppProperties) X(SetWindowTheme)
+// The entry points in the order they are bound. (The formatter lays this list out
+// differently each time it runs, so it is kept as written.)
+// clang-format off
+#define DX_UXTHEME_ENTRY_POINTS(X) \
+  X(CloseThemeData) \
+  X(DrawThemeBackground) \
+  X(DrawThemeEdge) \
+  X(DrawThemeIcon) \
+  X(DrawThemeParentBackground) \
+  X(DrawThemeText) \
+  X(EnableThemeDialogTexture) \
+  X(GetCurrentThemeName) \
+  X(GetThemeAppProperties) \
+  X(GetThemeBackgroundContentRect) \
+  X(GetThemeBackgroundRegion) \
+  X(GetThemeBackgroundExtent) \
+  X(GetThemeBool) \
+  X(GetThemeColor) \
+  X(GetThemeDocumentationProperty) \
+  X(GetThemeEnumValue) \
+  X(GetThemeFilename) \
+  X(GetThemeFont) \
+  X(GetThemeInt) \
+  X(GetThemeIntList) \
+  X(GetThemeMargins) \
+  X(GetThemeMetric) \
+  X(GetThemePartSize) \
+  X(GetThemePosition) \
+  X(GetThemePropertyOrigin) \
+  X(GetThemeRect) \
+  X(GetThemeString) \
+  X(GetThemeSysBool) \
+  X(GetThemeSysColor) \
+  X(GetThemeSysColorBrush) \
+  X(GetThemeSysFont) \
+  X(GetThemeSysInt) \
+  X(GetThemeSysSize) \
+  X(GetThemeSysString) \
+  X(GetThemeTextExtent) \
+  X(GetThemeTextMetrics) \
+  X(GetWindowTheme) \
+  X(HitTestThemeBackground) \
+  X(IsAppThemed) \
+  X(IsThemeActive) \
+  X(IsThemePartDefined) \
+  X(IsThemeBackgroundPartiallyTransparent) \
+  X(IsThemeDialogTextureEnabled) \
+  X(OpenThemeData) \
+  X(SetThemeAppProperties) \
+  X(SetWindowTheme)
+// clang-format on
 
 namespace dxUxTheme {
 #define DX_DEFINE_ENTRY(Name) decltype(&::Name) Name = nullptr;
@@ -49,8 +87,7 @@ void ClearEntryPoints() {
 void InitDxUxTheme() {
   OSVERSIONINFOA info{};
   info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);  // 148
-  g_isXP = GetVersionEx(&info) &&
-           (info.dwMajorVersion > 5 || (info.dwMajorVersion == 5 && info.dwMinorVersion != 0));
+  g_isXP = GetVersionEx(&info) && (info.dwMajorVersion > 5 || (info.dwMajorVersion == 5 && info.dwMinorVersion != 0));
   InitCommonControls();
   if (!g_isXP) return;
   g_library = LoadLibraryA("UxTheme.dll");
@@ -94,8 +131,8 @@ HRESULT ThemeDrawBackgroundRect(HTHEME ATheme, HDC DC, int APartId, int AStateId
   return ThemeDrawBackground(ATheme, DC, APartId, AStateId, ARect, AClipRect);
 }
 
-HRESULT ThemeDrawText(HTHEME ATheme, HDC DC, int APartId, int AStateId, LPCWSTR AText, int ACharCount,
-                      DWORD ATextFlags, DWORD ATextFlags2, const RECT* ARect) {
+HRESULT ThemeDrawText(HTHEME ATheme, HDC DC, int APartId, int AStateId, LPCWSTR AText, int ACharCount, DWORD ATextFlags,
+                      DWORD ATextFlags2, const RECT* ARect) {
   return Forward(dxUxTheme::DrawThemeText, E_HANDLE, ATheme, DC, APartId, AStateId, AText, ACharCount, ATextFlags,
                  ATextFlags2, ARect);
 }
@@ -111,18 +148,16 @@ HRESULT ThemeGetPartSize(HTHEME ATheme, HDC DC, int APartId, int AStateId, const
   return Forward(dxUxTheme::GetThemePartSize, E_HANDLE, ATheme, DC, APartId, AStateId, ARect, ASize, APartSize);
 }
 
-HRESULT ThemeGetPartSizeDefault(HTHEME ATheme, HDC DC, int APartId, int AStateId, THEMESIZE ASize,
-                                SIZE* APartSize) {
+HRESULT ThemeGetPartSizeDefault(HTHEME ATheme, HDC DC, int APartId, int AStateId, THEMESIZE ASize, SIZE* APartSize) {
   return ThemeGetPartSize(ATheme, DC, APartId, AStateId, nullptr, ASize, APartSize);
 }
 
-HRESULT ThemeGetBackgroundRegion(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT* ARect,
-                                 HRGN* ARegion) {
+HRESULT ThemeGetBackgroundRegion(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT* ARect, HRGN* ARegion) {
   return Forward(dxUxTheme::GetThemeBackgroundRegion, E_HANDLE, ATheme, DC, APartId, AStateId, ARect, ARegion);
 }
 
-HRESULT ThemeDrawEdge(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT* ADestRect, UINT AEdge,
-                      UINT AFlags, RECT* AContentRect) {
+HRESULT ThemeDrawEdge(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT* ADestRect, UINT AEdge, UINT AFlags,
+                      RECT* AContentRect) {
   return Forward(dxUxTheme::DrawThemeEdge, E_HANDLE, ATheme, DC, APartId, AStateId, ADestRect, AEdge, AFlags,
                  AContentRect);
 }

@@ -69,18 +69,17 @@ HRESULT ThemeDrawBackground(HTHEME ATheme, HDC DC, int APartId, int AStateId, co
                             const RECT* AClipRect = nullptr);
 HRESULT ThemeDrawBackgroundRect(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT* ARect,
                                 const RECT* AClipRect = nullptr);
-HRESULT ThemeDrawText(HTHEME ATheme, HDC DC, int APartId, int AStateId, LPCWSTR AText, int ACharCount,
-                      DWORD ATextFlags, DWORD ATextFlags2, const RECT* ARect);
+HRESULT ThemeDrawText(HTHEME ATheme, HDC DC, int APartId, int AStateId, LPCWSTR AText, int ACharCount, DWORD ATextFlags,
+                      DWORD ATextFlags2, const RECT* ARect);
 HRESULT ThemeGetBackgroundContentRect(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT* ABoundingRect,
                                       RECT* AContentRect);
 HRESULT ThemeGetPartSize(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT* ARect, THEMESIZE ASize,
                          SIZE* APartSize);
 // The part's size with no rectangle given.
 HRESULT ThemeGetPartSizeDefault(HTHEME ATheme, HDC DC, int APartId, int AStateId, THEMESIZE ASize, SIZE* APartSize);
-HRESULT ThemeGetBackgroundRegion(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT* ARect,
-                                 HRGN* ARegion);
-HRESULT ThemeDrawEdge(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT* ADestRect, UINT AEdge,
-                      UINT AFlags, RECT* AContentRect);
+HRESULT ThemeGetBackgroundRegion(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT* ARect, HRGN* ARegion);
+HRESULT ThemeDrawEdge(HTHEME ATheme, HDC DC, int APartId, int AStateId, const RECT* ADestRect, UINT AEdge, UINT AFlags,
+                      RECT* AContentRect);
 BOOL ThemeIsBackgroundPartiallyTransparent(HTHEME ATheme, int APartId, int AStateId);
 HRESULT ThemeGetColor(HTHEME ATheme, int APartId, int AStateId, int APropId, COLORREF* AColor);
 BOOL ThemeIsActive();

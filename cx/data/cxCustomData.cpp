@@ -27,7 +27,9 @@ void TcxDataControllerNotifier::Notification(TComponent* AComponent, TOperation 
 
 namespace {
 
-TcxCustomDataField* FieldOfDef(TcxValueDef* AValueDef) { return dynamic_cast<TcxCustomDataField*>(AValueDef->GetLinkedObject()); }
+TcxCustomDataField* FieldOfDef(TcxValueDef* AValueDef) {
+  return dynamic_cast<TcxCustomDataField*>(AValueDef->GetLinkedObject());
+}
 
 }  // namespace
 
@@ -166,7 +168,8 @@ bool TcxCustomDataController::CanChangeDetailExpanding(int ARecordIndex, bool AE
 }
 
 bool TcxCustomDataController::CanFocusRecord(int ARecordIndex) {
-  if (!provider_->IsActive() && provider_->IsEditing() && ARecordIndex != provider_->EditingRecordIndex()) PostEditing();
+  if (!provider_->IsActive() && provider_->IsEditing() && ARecordIndex != provider_->EditingRecordIndex())
+    PostEditing();
   return true;
 }
 
@@ -201,13 +204,14 @@ void TcxCustomDataController::ReadRecordValues(int ASourceRecordIndex, int ATarg
 namespace {
 
 void IncMaster(TcxCustomDataController* ADetail, void* AData) {
-  ADetail->ChangeMasterRelation(ADetail->GetMasterRelation(), ADetail->GetMasterRecordIndex() + *static_cast<int*>(AData));
+  ADetail->ChangeMasterRelation(ADetail->GetMasterRelation(),
+                                ADetail->GetMasterRecordIndex() + *static_cast<int*>(AData));
 }
 
 }  // namespace
 
-void TcxCustomDataController::ForEachDetailController(int ARecordIndex,
-                                                      void (*AProc)(TcxCustomDataController*, void*), void* AData) {
+void TcxCustomDataController::ForEachDetailController(int ARecordIndex, void (*AProc)(TcxCustomDataController*, void*),
+                                                      void* AData) {
   if (!relations_ || !relations_->DetailObjectField()) return;
   TcxDetailObject* o = relations_->GetStoredDetailObject(ARecordIndex);
   if (!o) return;
@@ -234,19 +238,45 @@ void TcxCustomDataController::DeleteRecordData(int ARecordIndex) { dataStorage_-
 // ---------------------------------------------------------------------------------
 // Events
 
-void TcxCustomDataController::DoAfterCancel() { if (OnAfterCancel) OnAfterCancel(this); }
-void TcxCustomDataController::DoAfterDelete() { if (OnAfterDelete) OnAfterDelete(this); }
-void TcxCustomDataController::DoAfterInsert() { if (OnAfterInsert) OnAfterInsert(this); }
-void TcxCustomDataController::DoAfterPost() { if (OnAfterPost) OnAfterPost(this); }
-void TcxCustomDataController::DoBeforeCancel() { if (OnBeforeCancel) OnBeforeCancel(this); }
-void TcxCustomDataController::DoBeforeDelete(int ARecordIndex) { if (OnBeforeDelete) OnBeforeDelete(this, ARecordIndex); }
-void TcxCustomDataController::DoBeforeInsert() { if (OnBeforeInsert) OnBeforeInsert(this); }
-void TcxCustomDataController::DoBeforePost() { if (OnBeforePost) OnBeforePost(this); }
-void TcxCustomDataController::DoNewRecord(int ARecordIndex) { if (OnNewRecord) OnNewRecord(this, ARecordIndex); }
-void TcxCustomDataController::DoDetailExpanding(int ARecordIndex, bool& AAllow) { if (OnDetailExpanding) OnDetailExpanding(this, ARecordIndex, AAllow); }
-void TcxCustomDataController::DoDetailExpanded(int ARecordIndex) { if (OnDetailExpanded) OnDetailExpanded(this, ARecordIndex); }
-void TcxCustomDataController::DoDetailCollapsing(int ARecordIndex, bool& AAllow) { if (OnDetailCollapsing) OnDetailCollapsing(this, ARecordIndex, AAllow); }
-void TcxCustomDataController::DoDetailCollapsed(int ARecordIndex) { if (OnDetailCollapsed) OnDetailCollapsed(this, ARecordIndex); }
+void TcxCustomDataController::DoAfterCancel() {
+  if (OnAfterCancel) OnAfterCancel(this);
+}
+void TcxCustomDataController::DoAfterDelete() {
+  if (OnAfterDelete) OnAfterDelete(this);
+}
+void TcxCustomDataController::DoAfterInsert() {
+  if (OnAfterInsert) OnAfterInsert(this);
+}
+void TcxCustomDataController::DoAfterPost() {
+  if (OnAfterPost) OnAfterPost(this);
+}
+void TcxCustomDataController::DoBeforeCancel() {
+  if (OnBeforeCancel) OnBeforeCancel(this);
+}
+void TcxCustomDataController::DoBeforeDelete(int ARecordIndex) {
+  if (OnBeforeDelete) OnBeforeDelete(this, ARecordIndex);
+}
+void TcxCustomDataController::DoBeforeInsert() {
+  if (OnBeforeInsert) OnBeforeInsert(this);
+}
+void TcxCustomDataController::DoBeforePost() {
+  if (OnBeforePost) OnBeforePost(this);
+}
+void TcxCustomDataController::DoNewRecord(int ARecordIndex) {
+  if (OnNewRecord) OnNewRecord(this, ARecordIndex);
+}
+void TcxCustomDataController::DoDetailExpanding(int ARecordIndex, bool& AAllow) {
+  if (OnDetailExpanding) OnDetailExpanding(this, ARecordIndex, AAllow);
+}
+void TcxCustomDataController::DoDetailExpanded(int ARecordIndex) {
+  if (OnDetailExpanded) OnDetailExpanded(this, ARecordIndex);
+}
+void TcxCustomDataController::DoDetailCollapsing(int ARecordIndex, bool& AAllow) {
+  if (OnDetailCollapsing) OnDetailCollapsing(this, ARecordIndex, AAllow);
+}
+void TcxCustomDataController::DoDetailCollapsed(int ARecordIndex) {
+  if (OnDetailCollapsed) OnDetailCollapsed(this, ARecordIndex);
+}
 
 bool TcxCustomDataController::DoFilterRecord(int ARecordIndex) {
   bool accept = true;
@@ -262,8 +292,8 @@ void TcxCustomDataController::DoDataChanged() {
     return;
   }
   if (!IsDetailTemplate()) {
-    bool recordPending = pendingChangeRecord_ >= 0 ||
-                         (pendingChangeRecord_ != -1 && pendingChangeRecord_ == newItemRecordIndex_);
+    bool recordPending =
+        pendingChangeRecord_ >= 0 || (pendingChangeRecord_ != -1 && pendingChangeRecord_ == newItemRecordIndex_);
     if (pendingChangeKind_ < dcNew && recordPending && OnRecordChanged)
       OnRecordChanged(this, pendingChangeRecord_, pendingChangeItem_);
     if (OnDataChanged) OnDataChanged(this);
@@ -313,14 +343,16 @@ int TcxCustomDataController::GetEditState() {
 }
 
 AnsiString TcxCustomDataController::GetRecordDisplayText(int ARecordIndex, TcxCustomDataField* AField) {
-  if (ARecordIndex >= 0 && IsProviderMode() && CanUseProviderValue(AField)) return provider_->GetDisplayText(ARecordIndex, AField);
+  if (ARecordIndex >= 0 && IsProviderMode() && CanUseProviderValue(AField))
+    return provider_->GetDisplayText(ARecordIndex, AField);
   if (IsGridMode() && CanUseProviderValue(AField)) return provider_->GetBufferDisplayText(ARecordIndex, AField);
   TcxValueDef* d = AField->GetValueDef();
   return d ? dataStorage_->GetRecordDisplayText(ARecordIndex, d) : AnsiString();
 }
 
 Variant TcxCustomDataController::GetRecordValue(int ARecordIndex, TcxCustomDataField* AField) {
-  if (ARecordIndex >= 0 && IsProviderMode() && CanUseProviderValue(AField)) return provider_->GetValue(ARecordIndex, AField);
+  if (ARecordIndex >= 0 && IsProviderMode() && CanUseProviderValue(AField))
+    return provider_->GetValue(ARecordIndex, AField);
   if (IsGridMode() && CanUseProviderValue(AField)) return provider_->GetBufferValue(ARecordIndex, AField);
   TcxValueDef* d = AField->GetValueDef();
   return d ? dataStorage_->GetRecordValue(ARecordIndex, d) : Null();
@@ -422,7 +454,8 @@ void TcxCustomDataController::CopyValueToProvider(TcxValueDef* AValueDef, int AS
   if (!f || f->IsInternalValue()) return;
   provider_->SetValueToSource(AProviderRecordIndex, f, dataStorage_->GetRecordValue(AStorageRecordIndex, AValueDef));
   if (AValueDef->DisplayTextStored())
-    provider_->SetDisplayText(AProviderRecordIndex, f, dataStorage_->GetRecordDisplayText(AStorageRecordIndex, AValueDef));
+    provider_->SetDisplayText(AProviderRecordIndex, f,
+                              dataStorage_->GetRecordDisplayText(AStorageRecordIndex, AValueDef));
 }
 
 void TcxCustomDataController::UpdateField(TComponent* AComponent) { fields_->RemoveNotification(AComponent); }
@@ -518,11 +551,12 @@ void TcxCustomDataController::ActiveChanged(bool AActive) {
 }
 
 void TcxCustomDataController::DataChanged(TcxDataChange AChange, int AItemIndex, int ARecordIndex) {
-  bool recordPending = pendingChangeRecord_ >= 0 ||
-                       (pendingChangeRecord_ != -1 && pendingChangeRecord_ == newItemRecordIndex_);
+  bool recordPending =
+      pendingChangeRecord_ >= 0 || (pendingChangeRecord_ != -1 && pendingChangeRecord_ == newItemRecordIndex_);
   int item = AItemIndex;
   if (recordPending && ARecordIndex != pendingChangeRecord_) pendingChangeKind_ = dcTotal;
-  else if (AChange != dcField || pendingChangeItem_ == -1 || pendingChangeItem_ == AItemIndex) pendingChangeKind_ = AChange;
+  else if (AChange != dcField || pendingChangeItem_ == -1 || pendingChangeItem_ == AItemIndex)
+    pendingChangeKind_ = AChange;
   else {
     pendingChangeKind_ = dcRecord;
     item = -1;
@@ -607,7 +641,8 @@ int TcxCustomDataController::CompareStrings(const AnsiString& A, const AnsiStrin
   return CompareVariants(Variant(A), Variant(B));
 }
 
-int TcxCustomDataController::CompareSortingValues(TcxCustomDataField* /*AField*/, const Variant& V1, const Variant& V2) {
+int TcxCustomDataController::CompareSortingValues(TcxCustomDataField* /*AField*/, const Variant& V1,
+                                                  const Variant& V2) {
   const AnsiString* s1 = V1.StrData();
   const AnsiString* s2 = V2.StrData();
   if (s1 && s2) return CompareStrings(*s1, *s2);
@@ -811,8 +846,8 @@ void TcxCustomDataController::ChangeItemTextStored(int AItemIndex, bool AStored)
 }
 
 void TcxCustomDataController::ChangeValueTypeClass(int AItemIndex, TcxValueTypeClass AValueTypeClass) {
-  if (!ChangeFieldSetting(AItemIndex, &TcxCustomDataField::GetValueTypeClass,
-                          &TcxCustomDataField::SetValueTypeClass, AValueTypeClass))
+  if (!ChangeFieldSetting(AItemIndex, &TcxCustomDataField::GetValueTypeClass, &TcxCustomDataField::SetValueTypeClass,
+                          AValueTypeClass))
     return;
   if (IsProviderMode()) RestructureData();
   ItemValueTypeClassChanged(AItemIndex);
@@ -851,7 +886,8 @@ void TcxCustomDataController::GetGroupingValues(int ARecordIndex, TcxDataSummary
   TcxGroupingFieldList* g = info_->GroupingFieldList();
   AValues.assign(static_cast<size_t>(g->Count()), Null());
   if (ARecordIndex < 0 || ARecordIndex >= GetRecordCount()) return;
-  for (int k = 0; k < g->Count(); ++k) AValues[static_cast<size_t>(k)] = GetGroupingValue(ARecordIndex, g->Item(k).Field);
+  for (int k = 0; k < g->Count(); ++k)
+    AValues[static_cast<size_t>(k)] = GetGroupingValue(ARecordIndex, g->Item(k).Field);
 }
 
 AnsiString TcxCustomDataController::GetDisplayText(int ARecordIndex, int AItemIndex) {
@@ -1001,7 +1037,8 @@ bool TcxCustomDataController::StartItemEditing(int AItemIndex) {
   return provider_->StartEditing(GetEditingRecordIndex());
 }
 
-bool TcxCustomDataController::SetEditValue(int AItemIndex, const Variant& AValue, TcxDataEditValueSource AEditValueSource) {
+bool TcxCustomDataController::SetEditValue(int AItemIndex, const Variant& AValue,
+                                           TcxDataEditValueSource AEditValueSource) {
   if (!StartItemEditing(AItemIndex)) return false;
   bool done = provider_->SetEditValue(GetEditingRecordIndex(), FieldOfItemIndex(AItemIndex), AValue, AEditValueSource);
   if (done && IsImmediatePost()) PostEditing();
@@ -1058,7 +1095,8 @@ void TcxCustomDataController::DeleteRecordList(std::vector<int> AList) {
   std::sort(AList.begin(), AList.end());
   AList.erase(std::unique(AList.begin(), AList.end()), AList.end());
   if (recordToFocusAfterDelete_ >= 0)
-    recordToFocusAfterDelete_ -= static_cast<int>(std::upper_bound(AList.begin(), AList.end(), recordToFocusAfterDelete_) - AList.begin());
+    recordToFocusAfterDelete_ -=
+        static_cast<int>(std::upper_bound(AList.begin(), AList.end(), recordToFocusAfterDelete_) - AList.begin());
   provider_->DeleteRecords(AList);
 }
 

@@ -41,9 +41,9 @@ BRI_ENUM(TcxDataSortOrder, soNone, soAscending, soDescending)
 BRI_ENUM(TcxDataChange, dcField, dcRecord, dcNew, dcDeleted, dcTotal)
 // Where an edit value comes from or goes to.
 BRI_ENUM(TcxDataEditValueSource, evsValue, evsText, evsKey)
-BRI_ENUM(TcxDataControllerOption, dcoAnsiSort, dcoCaseInsensitive, dcoAssignGroupingValues,
-         dcoAssignMasterDetailKeys, dcoSaveExpanding, dcoSortByDisplayText, dcoFocusTopRowAfterSorting,
-         dcoGroupsAlwaysExpanded, dcoImmediatePost, dcoInsertOnNewItemRowFocusing)
+BRI_ENUM(TcxDataControllerOption, dcoAnsiSort, dcoCaseInsensitive, dcoAssignGroupingValues, dcoAssignMasterDetailKeys,
+         dcoSaveExpanding, dcoSortByDisplayText, dcoFocusTopRowAfterSorting, dcoGroupsAlwaysExpanded, dcoImmediatePost,
+         dcoInsertOnNewItemRowFocusing)
 using TcxDataControllerOptions = TSet<TcxDataControllerOption, 16>;
 
 // The notices a controller owes its view (a 16-bit set).
@@ -86,8 +86,10 @@ class TcxFocusedRecordChangedInfo : public TcxUpdateControlInfo {
  public:
   TcxFocusedRecordChangedInfo(int AFocusedRecordIndex, int APrevFocusedRecordIndex, int AFocusedRowIndex,
                               int APrevFocusedRowIndex, bool ANewItemRowFocusingChanged)
-      : FocusedRecordIndex(AFocusedRecordIndex), PrevFocusedRecordIndex(APrevFocusedRecordIndex),
-        FocusedRowIndex(AFocusedRowIndex), PrevFocusedRowIndex(APrevFocusedRowIndex),
+      : FocusedRecordIndex(AFocusedRecordIndex),
+        PrevFocusedRecordIndex(APrevFocusedRecordIndex),
+        FocusedRowIndex(AFocusedRowIndex),
+        PrevFocusedRowIndex(APrevFocusedRowIndex),
         NewItemRowFocusingChanged(ANewItemRowFocusingChanged) {}
   int FocusedRecordIndex, PrevFocusedRecordIndex, FocusedRowIndex, PrevFocusedRowIndex;
   bool NewItemRowFocusingChanged;
@@ -150,8 +152,10 @@ using TcxDataFilterRecordEvent = TEvent<void(TcxCustomDataController* ADataContr
 using TcxDataControllerCompareEvent =
     TEvent<void(TcxCustomDataController* ADataController, int ARecordIndex1, int ARecordIndex2, int AItemIndex,
                 const Variant& V1, const Variant& V2, int& Compare)>;
-using TcxDataDetailExpandingEvent = TEvent<void(TcxCustomDataController* ADataController, int ARecordIndex, bool& AAllow)>;
-using TcxDataRecordChangedEvent = TEvent<void(TcxCustomDataController* ADataController, int ARecordIndex, int AItemIndex)>;
+using TcxDataDetailExpandingEvent =
+    TEvent<void(TcxCustomDataController* ADataController, int ARecordIndex, bool& AAllow)>;
+using TcxDataRecordChangedEvent =
+    TEvent<void(TcxCustomDataController* ADataController, int ARecordIndex, int AItemIndex)>;
 using TcxUpdateControlEvent = TEvent<void(TcxUpdateControlInfo* AInfo)>;
 
 // ---------------------------------------------------------------------------------
@@ -527,7 +531,9 @@ class TcxProviderDataSource : public TObject {
   virtual AnsiString GetDisplayText(TcxDataRecordHandle ARecordHandle, TcxDataItemHandle AItemHandle);
   // A pointer to the stored value, as the value type's CompareData takes it; False: Null.
   virtual bool GetValueData(TcxDataRecordHandle /*ARecordHandle*/, TcxDataItemHandle /*AItemHandle*/,
-                            const void*& /*AData*/) { return false; }
+                            const void*& /*AData*/) {
+    return false;
+  }
   virtual TcxDataItemHandle GetItemHandle(int AItemIndex);
   virtual bool IsInsertSupported() { return false; }
   virtual Variant GetRecordId(TcxDataRecordHandle /*ARecordHandle*/) { return Null(); }
@@ -539,9 +545,12 @@ class TcxProviderDataSource : public TObject {
   virtual bool IsRecordIdSupported() { return false; }
   // Hands every record's handle over with AddRecordHandle.
   virtual void LoadRecordHandles() {}
-  virtual int CompareValues(TcxDataRecordHandle /*A*/, TcxDataRecordHandle /*B*/, TcxDataItemHandle /*AItemHandle*/) { return 0; }
+  virtual int CompareValues(TcxDataRecordHandle /*A*/, TcxDataRecordHandle /*B*/, TcxDataItemHandle /*AItemHandle*/) {
+    return 0;
+  }
   virtual void SetRecordCount(int /*ACount*/) {}
-  virtual void SetValue(TcxDataRecordHandle /*ARecordHandle*/, TcxDataItemHandle /*AItemHandle*/, const Variant& /*AValue*/) {}
+  virtual void SetValue(TcxDataRecordHandle /*ARecordHandle*/, TcxDataItemHandle /*AItemHandle*/,
+                        const Variant& /*AValue*/) {}
 
   // The provider calling now (or the first one attached) and its controller.
   TcxCustomDataProvider* CurrentProvider() const { return currentProvider_ ? currentProvider_ : provider_; }
@@ -731,7 +740,9 @@ class TcxDataSelection : public TObject {
   BRI_CLASS(TcxDataSelection, TObject)
  public:
   explicit TcxDataSelection(TcxCustomDataController* ADataController) : dataController_(ADataController) {}
-  static TcxDataSelection* Create(TcxCustomDataController* ADataController) { return new TcxDataSelection(ADataController); }
+  static TcxDataSelection* Create(TcxCustomDataController* ADataController) {
+    return new TcxDataSelection(ADataController);
+  }
   virtual void ClearAnchor() { AnchorRowIndex = -1; }
   virtual void InternalAdd(int AIndex, int ARowIndex, int ALevel, int ARecordIndex);
   virtual void InternalClear();
@@ -991,7 +1002,7 @@ class TcxCustomDataControllerInfo : public TObject {
   std::vector<uint32_t> elementsOrder_;
   // Kept from sort to sort: made anew, its memory was most of a sort's time.
   std::vector<TPackedElement> packed_;
-  bool elementsReady_ = false;     // elements_ follows the record list, through elementsOrder_
+  bool elementsReady_ = false;                // elements_ follows the record list, through elementsOrder_
   std::vector<TSortKeyColumn> elementsKeys_;  // what elements_ holds keys of
   std::vector<TcxCustomDataField*> elementsFields_;
   int elementsDecorated_ = 0;
@@ -1057,31 +1068,31 @@ class TcxCustomDataController : public TPersistent {
   BRI_CLASS(TcxCustomDataController, TPersistent)
   friend class TcxDataControllerSearch;  // the search state is the controller's
   // The data layer's own classes work the controller from inside, through its hooks:
-  friend class TcxCustomDataControllerInfo;  // the recalculation compares, filters and sets the change flags
-  friend class TcxCustomDataProvider;  // the edit cycle fires the edit events and reports the changes
-  friend class TcxProviderDataSource;  // a custom source hands its records over
-  friend class TcxCustomDataField;  // a field asks whether the provider holds its values
-  friend class TcxCustomDataFieldList;  // a removed field's references are dropped
-  friend class TcxCustomDataRelation;  // a relation reaches its detail controllers
-  friend class TcxCustomDataRelationList;  // detail objects get their internal field and relations
-  friend class TcxDataControllerGroups;  // grouping requests check the item and mark the change
-  friend class TcxDataFocusingInfo;  // the focus takes the provider's focused record
-  friend class TcxDataControllerNotifier;  // removed components reach the fields
-  friend class TcxValueDefRecordReader;  // reads another record's values as the storage does
-  friend class TcxDataFilterCriteria;  // a changed filter refilters the controller
-  friend class TcxDataFilterCriteriaItem;  // a condition reads the values and captions it compares
-  friend class TcxDataFilterValueList;  // the value list reads an item's filter values
-  friend class TcxDataSummary;  // the summaries read values and defer their event while loading
-  friend class TcxCustomDataSummaryItem;  // a summary item finds its item in another controller
-  friend class TcxDataSummaryItem;  // a summary item ends the group sorting by it
-  friend class TcxDataSummaryItems;  // summary items check the items they name
-  friend class TcxKeys;  // key values are read through the key fields
-  friend class TcxSaveObject;  // expansion and selection are saved by key values
-  friend class TcxDataControllerLocateObject;  // a locate compares records as a sort does
+  friend class TcxCustomDataControllerInfo;         // the recalculation compares, filters and sets the change flags
+  friend class TcxCustomDataProvider;               // the edit cycle fires the edit events and reports the changes
+  friend class TcxProviderDataSource;               // a custom source hands its records over
+  friend class TcxCustomDataField;                  // a field asks whether the provider holds its values
+  friend class TcxCustomDataFieldList;              // a removed field's references are dropped
+  friend class TcxCustomDataRelation;               // a relation reaches its detail controllers
+  friend class TcxCustomDataRelationList;           // detail objects get their internal field and relations
+  friend class TcxDataControllerGroups;             // grouping requests check the item and mark the change
+  friend class TcxDataFocusingInfo;                 // the focus takes the provider's focused record
+  friend class TcxDataControllerNotifier;           // removed components reach the fields
+  friend class TcxValueDefRecordReader;             // reads another record's values as the storage does
+  friend class TcxDataFilterCriteria;               // a changed filter refilters the controller
+  friend class TcxDataFilterCriteriaItem;           // a condition reads the values and captions it compares
+  friend class TcxDataFilterValueList;              // the value list reads an item's filter values
+  friend class TcxDataSummary;                      // the summaries read values and defer their event while loading
+  friend class TcxCustomDataSummaryItem;            // a summary item finds its item in another controller
+  friend class TcxDataSummaryItem;                  // a summary item ends the group sorting by it
+  friend class TcxDataSummaryItems;                 // summary items check the items they name
+  friend class TcxKeys;                             // key values are read through the key fields
+  friend class TcxSaveObject;                       // expansion and selection are saved by key values
+  friend class TcxDataControllerLocateObject;       // a locate compares records as a sort does
   friend class TcxDataControllerGroupLocateObject;  // a group locate marks itself for the comparisons
-  friend class TcxDBDataProvider;  // the data-set provider keeps the controller in step with the cursor
-  friend class TcxDBDataFilterCriteria;  // the data-set filter checks the controller's state first
-  friend class TcxDBDataRelation;  // a detail reads its master's key values
+  friend class TcxDBDataProvider;                  // the data-set provider keeps the controller in step with the cursor
+  friend class TcxDBDataFilterCriteria;            // the data-set filter checks the controller's state first
+  friend class TcxDBDataRelation;                  // a detail reads its master's key values
   friend class TcxCustomDataControllerTestAccess;  // each test program's reach into the hooks
 
  public:
@@ -1243,7 +1254,8 @@ class TcxCustomDataController : public TPersistent {
   void ClearBookmark();
   virtual bool IsBookmarkRow(int ARowIndex);
   // Over record-list positions from AStartPosition; the record found, -1 when none.
-  int LocateByText(int AStartPosition, int AItemIndex, bool AForward, bool AWrap, bool APartial, const AnsiString& AText);
+  int LocateByText(int AStartPosition, int AItemIndex, bool AForward, bool AWrap, bool APartial,
+                   const AnsiString& AText);
   bool GetDetailExpanding(int ARecordIndex);
   bool ChangeDetailExpanding(int ARecordIndex, bool AExpanded);
   int GetDetailActiveRelationIndex(int ARecordIndex);
@@ -1301,8 +1313,8 @@ class TcxCustomDataController : public TPersistent {
   void SetFieldLinksLocked(bool Value);
 
   // Events
-  TcxDataControllerNotifyEvent OnAfterCancel, OnAfterDelete, OnAfterInsert, OnAfterPost, OnBeforeCancel,
-      OnBeforeInsert, OnBeforePost;
+  TcxDataControllerNotifyEvent OnAfterCancel, OnAfterDelete, OnAfterInsert, OnAfterPost, OnBeforeCancel, OnBeforeInsert,
+      OnBeforePost;
   TcxDataDetailExpandedEvent OnBeforeDelete, OnNewRecord, OnDetailCollapsed, OnDetailExpanded;
   TcxDataControllerCompareEvent OnCompare;
   TNotifyEvent OnDataChanged, OnGroupingChanged, OnSortingChanged;
@@ -1407,8 +1419,12 @@ class TcxCustomDataController : public TPersistent {
   virtual void NotifyControl(TcxUpdateControlInfo* AUpdateControlInfo);
 
   // Comparison
-  virtual AnsiString GetSearchDisplayText(int ARecordIndex, int AItemIndex) { return GetDisplayText(ARecordIndex, AItemIndex); }
-  virtual AnsiString GetFilterDisplayText(int ARecordIndex, int AItemIndex) { return GetDisplayText(ARecordIndex, AItemIndex); }
+  virtual AnsiString GetSearchDisplayText(int ARecordIndex, int AItemIndex) {
+    return GetDisplayText(ARecordIndex, AItemIndex);
+  }
+  virtual AnsiString GetFilterDisplayText(int ARecordIndex, int AItemIndex) {
+    return GetDisplayText(ARecordIndex, AItemIndex);
+  }
   virtual int CompareRecords(int ARecordIndex1, int ARecordIndex2, TcxCustomDataField* AField);
   virtual int CompareRecordIndexes(int ARecordIndex1, int ARecordIndex2);
   virtual int CompareRecordsBySortField(int ARecordIndex1, int ARecordIndex2, const TcxDataSortInfo& ASortInfo);
@@ -1443,7 +1459,9 @@ class TcxCustomDataController : public TPersistent {
   virtual bool GetItemNeedsConversion(int AItemIndex);
 
   // Records
-  virtual Variant GetGroupingValue(int ARecordIndex, TcxCustomDataField* AField) { return GetRecordValue(ARecordIndex, AField); }
+  virtual Variant GetGroupingValue(int ARecordIndex, TcxCustomDataField* AField) {
+    return GetRecordValue(ARecordIndex, AField);
+  }
   virtual void GetGroupingValues(int ARecordIndex, TcxDataSummaryValues& AValues);
   virtual void DoRefresh();
 
@@ -1480,7 +1498,9 @@ class TcxCustomDataController : public TPersistent {
   virtual bool GridModeLocateText(const AnsiString& /*AText*/, bool /*AForward*/, bool /*ANext*/) { return false; }
 
   // What the filter, the summaries and the key save ask of the controller.
-  virtual Variant GetFilterDataValue(int ARecordIndex, TcxCustomDataField* AField) { return GetRecordValue(ARecordIndex, AField); }
+  virtual Variant GetFilterDataValue(int ARecordIndex, TcxCustomDataField* AField) {
+    return GetRecordValue(ARecordIndex, AField);
+  }
   virtual AnsiString GetFilterItemCaption(TObject* /*AItem*/) { return AnsiString(); }
   virtual AnsiString DoGetFilterItemCaption(TObject* /*AItem*/) { return AnsiString(); }
   virtual TClass GetSummaryItemClass() { return TcxDataSummaryItem::StaticClass(); }

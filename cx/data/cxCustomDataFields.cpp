@@ -170,7 +170,8 @@ void TcxCustomDataFieldList::Move(int ACurIndex, int ANewIndex) {
 }
 
 void TcxCustomDataFieldList::RecountInternal() {
-  internalCount_ = static_cast<int>(std::count_if(items_.begin(), items_.end(), [](TcxCustomDataField* f) { return f->IsInternal(); }));
+  internalCount_ = static_cast<int>(
+      std::count_if(items_.begin(), items_.end(), [](TcxCustomDataField* f) { return f->IsInternal(); }));
 }
 
 // ---------------------------------------------------------------------------------
@@ -344,7 +345,8 @@ void TcxCustomDataRelationList::StoreDetailObject(int ARecordIndex, TcxDetailObj
 void TcxCustomDataRelationList::DetachLinkDetails(TcxDetailObject* AObject) {
   for (int i = 0; i < AObject->InfoCount(); ++i)
     if (TObject* link = AObject->LinkObjectAt(i))
-      if (TcxCustomDataController* d = dataController_->GetDetailDataController(link)) d->ChangeMasterRelation(nullptr, -1);
+      if (TcxCustomDataController* d = dataController_->GetDetailDataController(link))
+        d->ChangeMasterRelation(nullptr, -1);
 }
 
 TcxDetailObject* TcxCustomDataRelationList::GetDetailObject(int ARecordIndex) {

@@ -125,7 +125,8 @@ void TcxDataGroups::Clear() {
 
 int TcxDataGroups::ChildCount(int AGroupIndex) const {
   if (AGroupIndex == -1)
-    return static_cast<int>(std::count_if(items_.begin(), items_.end(), [](const TcxDataGroupInfo& g) { return g.Level == 0; }));
+    return static_cast<int>(
+        std::count_if(items_.begin(), items_.end(), [](const TcxDataGroupInfo& g) { return g.Level == 0; }));
   if (AGroupIndex < 0 || AGroupIndex >= ItemCount()) return 0;
   const TcxDataGroupInfo& g = Item(AGroupIndex);
   if (IsLeaf(AGroupIndex)) return g.EndRecordListIndex - g.BeginRecordListIndex + 1;
@@ -397,19 +398,22 @@ bool TcxDataSelection::IsRowSelected(int ARowIndex) const {
 
 int TcxDataSelection::FindDataRow(int ARecordIndex) const {
   for (int i = 0; i < GetCount(); ++i)
-    if (items_[static_cast<size_t>(i)].Level != -1 && items_[static_cast<size_t>(i)].RecordIndex == ARecordIndex) return i;
+    if (items_[static_cast<size_t>(i)].Level != -1 && items_[static_cast<size_t>(i)].RecordIndex == ARecordIndex)
+      return i;
   return -1;
 }
 
 int TcxDataSelection::FindGroupRow(int AGroupIndex) const {
   for (int i = 0; i < GetCount(); ++i)
-    if (items_[static_cast<size_t>(i)].Level == -1 && items_[static_cast<size_t>(i)].RecordIndex == AGroupIndex) return i;
+    if (items_[static_cast<size_t>(i)].Level == -1 && items_[static_cast<size_t>(i)].RecordIndex == AGroupIndex)
+      return i;
   return -1;
 }
 
 void TcxDataSelection::Sort() {
-  std::stable_sort(items_.begin(), items_.end(),
-                   [](const TcxDataSelectionInfo& a, const TcxDataSelectionInfo& b) { return a.RowIndex < b.RowIndex; });
+  std::stable_sort(items_.begin(), items_.end(), [](const TcxDataSelectionInfo& a, const TcxDataSelectionInfo& b) {
+    return a.RowIndex < b.RowIndex;
+  });
 }
 
 void TcxDataSelection::DropMissingRecords(const std::vector<int>& ARecordList) {
@@ -454,7 +458,8 @@ int TcxDataControllerGroups::GetGroupingItemIndex(int ALevel) const {
 
 int TcxDataControllerGroups::GetItemGroupIndex(int AItemIndex) const {
   dataController_->CheckItemRange(AItemIndex);
-  return dataController_->DataControllerInfo()->GroupingFieldList()->Find(dataController_->FieldOfItemIndex(AItemIndex));
+  return dataController_->DataControllerInfo()->GroupingFieldList()->Find(
+      dataController_->FieldOfItemIndex(AItemIndex));
 }
 
 int TcxDataControllerGroups::GetChildCount(int AGroupIndex) const { return Groups()->ChildCount(AGroupIndex); }

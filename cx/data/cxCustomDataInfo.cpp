@@ -238,7 +238,8 @@ void TcxCustomDataControllerInfo::ChangeRowSelection(int ARowIndex, bool ASelect
     selection_->Delete(index);
   } else if (!selected && ASelection && dataController_->CanSelectRow(ARowIndex)) {
     TcxRowInfo info = GetRowInfo(ARowIndex);
-    if (info.Level < groups_->FieldCount()) selection_->Add(index, ARowIndex, -1, groups_->GroupIndexByRowIndex(ARowIndex));
+    if (info.Level < groups_->FieldCount())
+      selection_->Add(index, ARowIndex, -1, groups_->GroupIndexByRowIndex(ARowIndex));
     else selection_->Add(index, ARowIndex, info.Level, info.RecordIndex);
   }
   CheckUpdate();
@@ -368,7 +369,8 @@ int TcxCustomDataControllerInfo::RowOfRecordNearestVisible(int ARecordIndex, int
   if (row >= 0 || !IsGrouped()) return row;
   // The nearest visible group at or above the focused level.
   int x = LeafOfRecordPosition(position);
-  while (x >= 0 && (!IsGroupVisible(groups_, x) || (ALevel >= 0 && groups_->Item(x).Level > ALevel))) x = groups_->ParentOf(x);
+  while (x >= 0 && (!IsGroupVisible(groups_, x) || (ALevel >= 0 && groups_->Item(x).Level > ALevel)))
+    x = groups_->ParentOf(x);
   return x >= 0 ? groups_->Item(x).RowIndex : -1;
 }
 
@@ -462,8 +464,9 @@ void TcxCustomDataControllerInfo::Filter() {
   std::vector<int> kept;
   kept.reserve(recordList_.size());
   for (int r : recordList_) {
-    bool reject = r != editing && ((event && !c->DoFilterRecord(r)) || (incremental && !c->MatchesIncrementalFilter(r)) ||
-                                   (criteria && !c->Filter()->DoFilterRecord(r)));
+    bool reject =
+        r != editing && ((event && !c->DoFilterRecord(r)) || (incremental && !c->MatchesIncrementalFilter(r)) ||
+                         (criteria && !c->Filter()->DoFilterRecord(r)));
     if (!reject) kept.push_back(r);
   }
   recordList_ = std::move(kept);
@@ -508,8 +511,9 @@ void TcxCustomDataControllerInfo::PrepareSortKeys() {
         col.buffered = d->BufferSize() > 0;
         if (!col.buffered) col.kind = 2;  // only the buffers themselves differ
         else if (t == TcxStringValueType::Class()) col.kind = 4;
-        else if (t == TcxIntegerValueType::Class() || t == TcxSmallintValueType::Class() || t == TcxWordValueType::Class() ||
-                 t == TcxBooleanValueType::Class() || t == TcxLargeIntValueType::Class() || t == TcxCurrencyValueType::Class())
+        else if (t == TcxIntegerValueType::Class() || t == TcxSmallintValueType::Class() ||
+                 t == TcxWordValueType::Class() || t == TcxBooleanValueType::Class() ||
+                 t == TcxLargeIntValueType::Class() || t == TcxCurrencyValueType::Class())
           col.kind = 2;
         else if (t == TcxFloatValueType::Class() || t == TcxDateTimeValueType::Class()) col.kind = 3;
         else col.kind = 5;
@@ -905,7 +909,8 @@ void TcxCustomDataControllerInfo::Group() {
       if (k == levels) continue;
       if (k == 0) ++ordinal;
       for (int j = k; j < levels; ++j)
-        groups_->Item(open[static_cast<size_t>(j)]).EndRecordListIndex = j < levels - 1 ? groups_->ItemCount() - 1 : p - 1;
+        groups_->Item(open[static_cast<size_t>(j)]).EndRecordListIndex =
+            j < levels - 1 ? groups_->ItemCount() - 1 : p - 1;
       for (int j = k; j < levels; ++j) {
         TcxDataGroupInfo& g = groups_->AddGroup();
         g.Level = j;
@@ -938,7 +943,8 @@ void TcxCustomDataControllerInfo::SaveExpanding() {
   if (selection_->GetCount() > 0 && (marks_ & (dciData | dciGrouping | dciSorting | dciExpanding))) mode |= 2;
   if (mode == expandingInfos_->SaveStates) return;
   bool matches = groups_->FieldCount() == groupingFieldList_->Count();
-  for (int i = 0; matches && i < groups_->FieldCount(); ++i) matches = groups_->Field(i) == groupingFieldList_->Item(i).Field;
+  for (int i = 0; matches && i < groups_->FieldCount(); ++i)
+    matches = groups_->Field(i) == groupingFieldList_->Item(i).Field;
   if (mode == 0 || !matches || !IsGrouped() || GetRecordListCount() == 0) {
     expandingInfos_->Clear();
     expandingInfos_->SaveStates = mode;
@@ -1062,7 +1068,8 @@ void TcxCustomDataControllerInfo::RestoreExpanding() {
       int parent = e.Level == 0 ? -1 : found[static_cast<size_t>(e.Level - 1)];
       int g = -1;
       if (e.Level == 0 || parent >= 0)
-        g = FindSavedGroup(children[static_cast<size_t>(parent + 1)], cursor[static_cast<size_t>(e.Level)], e.Level, e.Value);
+        g = FindSavedGroup(children[static_cast<size_t>(parent + 1)], cursor[static_cast<size_t>(e.Level)], e.Level,
+                           e.Value);
       found[static_cast<size_t>(e.Level)] = g;
       if (e.Level + 1 < groups_->FieldCount()) cursor[static_cast<size_t>(e.Level + 1)] = 0;
       if (g < 0) continue;

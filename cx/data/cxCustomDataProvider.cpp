@@ -218,7 +218,9 @@ void TcxCustomDataProvider::Delete() {
   bool keys = c->IsProviderMode();
   if (keys) c->BeginFullUpdate();
   {
-    auto cleanup = Finally([&] { if (keys) c->EndFullUpdate(); });
+    auto cleanup = Finally([&] {
+      if (keys) c->EndFullUpdate();
+    });
     c->DeleteRecord(record);
   }
   int target = c->RecordToFocusAfterDelete();
@@ -284,8 +286,7 @@ bool TcxCustomDataProvider::SetEditValue(int ARecordIndex, TcxCustomDataField* A
   if (AEditValueSource == evsText) {
     try {
       if (VarToStr(AValue).empty()) v = Null();
-    } catch (const EVariantError&) {
-    }
+    } catch (const EVariantError&) {}
   }
   dataController_->SetValue(ARecordIndex, AField->Index(), v);
   SetModified();
@@ -390,8 +391,9 @@ int TcxCustomDataProvider::CompareValues(int ARecordIndex1, int ARecordIndex2, T
   int records[2] = {ARecordIndex1, ARecordIndex2};
   for (int i = 0; i < 2; ++i) {
     if (records[i] < 0) isNull[i] = !d || s->GetValueDataRef(records[i], d, data[i]);
-    else isNull[i] = !customDataSource_ ||
-                     !Source()->GetValueData(GetRecordHandleByIndex(records[i]), GetItemHandle(AField), data[i]);
+    else
+      isNull[i] = !customDataSource_ ||
+                  !Source()->GetValueData(GetRecordHandleByIndex(records[i]), GetItemHandle(AField), data[i]);
   }
   if (isNull[0] || isNull[1]) return isNull[0] == isNull[1] ? 0 : isNull[0] ? -1 : 1;
   TcxValueTypeClass t = AField->GetValueTypeClass();

@@ -12,13 +12,15 @@
 
 AnsiString TcxCustomDataController::GetRowDisplayText(const TcxRowInfo& ARowInfo, int& AItemIndex) {
   bool newItem = newItemRecordIndex_ != 0 && ARowInfo.RecordIndex == newItemRecordIndex_;
-  if (!newItem && ARowInfo.Level < groups_->GetGroupingItemCount()) AItemIndex = groups_->GetGroupingItemIndex(ARowInfo.Level);
+  if (!newItem && ARowInfo.Level < groups_->GetGroupingItemCount())
+    AItemIndex = groups_->GetGroupingItemIndex(ARowInfo.Level);
   return GetDisplayText(ARowInfo.RecordIndex, AItemIndex);
 }
 
 Variant TcxCustomDataController::GetRowValue(const TcxRowInfo& ARowInfo, int AItemIndex) {
   bool newItem = newItemRecordIndex_ != 0 && ARowInfo.RecordIndex == newItemRecordIndex_;
-  if (!newItem && ARowInfo.Level < groups_->GetGroupingItemCount()) AItemIndex = groups_->GetGroupingItemIndex(ARowInfo.Level);
+  if (!newItem && ARowInfo.Level < groups_->GetGroupingItemCount())
+    AItemIndex = groups_->GetGroupingItemIndex(ARowInfo.Level);
   return GetValue(ARowInfo.RecordIndex, AItemIndex);
 }
 
@@ -192,7 +194,8 @@ bool TcxCustomDataController::IsBookmarkRow(int ARowIndex) {
 }
 
 bool TcxCustomDataController::IsBookmarkInvalid(int ARecordIndex) {
-  return (ARecordIndex != -1 && ARecordIndex == bookmarkRecordIndex_) || info_->GetPositionOfRecord(bookmarkRecordIndex_) < 0;
+  return (ARecordIndex != -1 && ARecordIndex == bookmarkRecordIndex_) ||
+         info_->GetPositionOfRecord(bookmarkRecordIndex_) < 0;
 }
 
 // ---------------------------------------------------------------------------------
@@ -200,8 +203,8 @@ bool TcxCustomDataController::IsBookmarkInvalid(int ARecordIndex) {
 
 // A wrapping search comes round in either direction: backward from the first position it
 // goes on from the last one.
-int TcxCustomDataController::LocateByText(int AStartPosition, int AItemIndex, bool AForward, bool AWrap,
-                                          bool APartial, const AnsiString& AText) {
+int TcxCustomDataController::LocateByText(int AStartPosition, int AItemIndex, bool AForward, bool AWrap, bool APartial,
+                                          const AnsiString& AText) {
   int count = GetFilteredRecordCount();
   if (AStartPosition < 0 || AStartPosition >= count) return -1;
   auto find = [&](int from, int to, int step) {

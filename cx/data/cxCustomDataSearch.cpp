@@ -45,7 +45,9 @@ bool TcxDataControllerSearch::Locate(int AItemIndex, const AnsiString& ASubText)
   c->searchField_ = field;
   bool found = false;
   {
-    auto undo = OnFailure([&] { if (!found) c->searchField_ = previous; });
+    auto undo = OnFailure([&] {
+      if (!found) c->searchField_ = previous;
+    });
     if (c->IsGridMode()) {
       found = c->GridModeLocateText(ASubText, true, false);
     } else {
@@ -200,7 +202,8 @@ int TcxDataControllerGroupLocateObject::FindGroupRecord(int AInternalRecord, int
     int middle = (low + high) / 2;
     int record = c->GetFilteredRecordIndex(middle);
     int result = 0;
-    for (int k = 0; k < n && result == 0; ++k) result = c->CompareRecordsBySortField(record, AInternalRecord, total->Item(k));
+    for (int k = 0; k < n && result == 0; ++k)
+      result = c->CompareRecordsBySortField(record, AInternalRecord, total->Item(k));
     if (result == 0) return record;
     if (result < 0) low = middle + 1;
     else high = middle - 1;
@@ -212,7 +215,8 @@ int TcxDataControllerGroupLocateObject::FindRecordByFields(int AInternalRecord) 
   TcxCustomDataController* c = DataController();
   TConversionMarks marks(c, findFields_);
   for (int p = 0; p < c->GetFilteredRecordCount(); ++p)
-    if (SameOnFields(c, c->GetFilteredRecordIndex(p), AInternalRecord, findFields_)) return c->GetFilteredRecordIndex(p);
+    if (SameOnFields(c, c->GetFilteredRecordIndex(p), AInternalRecord, findFields_))
+      return c->GetFilteredRecordIndex(p);
   return -1;
 }
 
@@ -243,5 +247,6 @@ bool TcxValueDefUnboundReader::IsInternal(TcxValueDef* AValueDef) {
 }
 
 void TcxValueDefUnboundReader::Truncate(int ACount) {
-  for (int i = static_cast<int>(values_.size()) - 1; i >= std::max(ACount, 0); --i) values_[static_cast<size_t>(i)].reset();
+  for (int i = static_cast<int>(values_.size()) - 1; i >= std::max(ACount, 0); --i)
+    values_[static_cast<size_t>(i)].reset();
 }

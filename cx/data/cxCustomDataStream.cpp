@@ -32,7 +32,9 @@ int CompareFieldPositions(TcxValueDef* A, TcxValueDef* B) {
 // The storage in stream order while it lives.
 class TStreamOrder {
  public:
-  explicit TStreamOrder(TcxDataStorage* AStorage) : storage_(AStorage) { storage_->BeginStreamOrder(&CompareFieldPositions); }
+  explicit TStreamOrder(TcxDataStorage* AStorage) : storage_(AStorage) {
+    storage_->BeginStreamOrder(&CompareFieldPositions);
+  }
   ~TStreamOrder() { storage_->EndStreamOrder(); }
 
  private:

@@ -12,8 +12,7 @@ namespace {
 const char* const kCurrencyFormats[2][5] = {
     {"SUM=%s;SUM=-%s", "MIN=%s;MIN=-%s", "MAX=%s;MAX=-%s", "COUNT=0", "AVG=%s;AVG=-%s"},
     {"%s;-%s", "MIN=%s;MIN=-%s", "MAX=%s;MAX=-%s", "0", "AVG=%s;AVG=-%s"}};
-const char* const kDateFormats[2][5] = {{"SUM=", "MIN=", "MAX=", "COUNT=0", "AVG="},
-                                        {"", "MIN=", "MAX=", "0", "AVG="}};
+const char* const kDateFormats[2][5] = {{"SUM=", "MIN=", "MAX=", "COUNT=0", "AVG="}, {"", "MIN=", "MAX=", "0", "AVG="}};
 const char* const kOtherFormats[2][5] = {
     {"SUM=0.00;SUM=-0.00", "MIN=0.00;MIN=-0.00", "MAX=0.00;MAX=-0.00", "COUNT=0", "AVG=0.00;AVG=-0.00"},
     {"0.00;-0.00", "MIN=0.00;MIN=-0.00", "MAX=0.00;MAX=-0.00", "0", "AVG=0.00;AVG=-0.00"}};
@@ -112,7 +111,9 @@ TcxCustomDataController* TcxDataSummaryItem::GetDataController() {
   return s ? s->DataController() : nullptr;
 }
 
-TcxDataSummaryItems* TcxDataSummaryItem::SummaryItems() const { return dynamic_cast<TcxDataSummaryItems*>(Collection()); }
+TcxDataSummaryItems* TcxDataSummaryItem::SummaryItems() const {
+  return dynamic_cast<TcxDataSummaryItems*>(Collection());
+}
 
 TcxSummaryPosition TcxDataSummaryItem::Position() {
   TcxDataSummaryItems* items = SummaryItems();
@@ -144,8 +145,7 @@ AnsiString TcxDataSummaryItem::FormatValue(const Variant& AValue, bool AIsFooter
   } else if (kind_ == skNone) {
     try {
       text = VarToStr(AValue);
-    } catch (const EVariantError&) {
-    }
+    } catch (const EVariantError&) {}
   } else {
     AnsiString format = format_;
     if (format.empty()) {
@@ -287,7 +287,9 @@ void TcxDataGroupSummaryItems::Publish(TPublisher<TcxDataGroupSummaryItems>& p) 
   p.Prop("BeginText", &C::BeginText, &C::SetBeginText).Stored([](TObject* o) {
     return static_cast<C*>(o)->BeginText() != "(";
   });
-  p.Prop("EndText", &C::EndText, &C::SetEndText).Stored([](TObject* o) { return static_cast<C*>(o)->EndText() != ")"; });
+  p.Prop("EndText", &C::EndText, &C::SetEndText).Stored([](TObject* o) {
+    return static_cast<C*>(o)->EndText() != ")";
+  });
   p.Prop("Separator", &C::Separator, &C::SetSeparator).Stored([](TObject* o) {
     return static_cast<C*>(o)->Separator() != ",";
   });
@@ -319,7 +321,9 @@ int TcxDataSummaryGroupItemLinks::IndexOfItemLink(TObject* AItemLink) const {
   return -1;
 }
 
-int TcxDataSummaryGroupItemLinks::IndexOfField(TcxCustomDataField* AField) const { return IndexOfItemField(this, AField); }
+int TcxDataSummaryGroupItemLinks::IndexOfField(TcxCustomDataField* AField) const {
+  return IndexOfItemField(this, AField);
+}
 
 TcxDataSummaryGroupItemLink* TcxDataSummaryGroupItemLinks::ItemOfField(TcxCustomDataField* AField) const {
   int i = IndexOfField(AField);
@@ -332,7 +336,8 @@ void TcxDataSummaryGroupItemLinks::Update(TCollectionItem* /*Item*/) {
 
 TcxDataSummaryGroup::TcxDataSummaryGroup(TCollection* ACollection) : TCollectionItem(ACollection) {
   TcxDataSummary* s = Summary();
-  links_ = new TcxDataSummaryGroupItemLinks(this, s ? s->GetGroupItemLinkClass() : TcxDataSummaryGroupItemLink::StaticClass());
+  links_ = new TcxDataSummaryGroupItemLinks(
+      this, s ? s->GetGroupItemLinkClass() : TcxDataSummaryGroupItemLink::StaticClass());
   summaryItems_ = new TcxDataGroupSummaryItems(s, s ? s->GetItemClass() : TcxDataSummaryItem::StaticClass(), this);
 }
 
@@ -424,7 +429,8 @@ void TcxDataSummary::CalcRange(TcxDataSummaryItems* AItems, int AFirstPosition, 
   for (int p = AFirstPosition; p <= ALastPosition; ++p) {
     int r = GetRecordIndex(p);
     if (r == -1) continue;
-    for (int k = 0; k < n; ++k) CalcValue(AItems->GetItem(k), r, AValues[static_cast<size_t>(k)], ACounts[static_cast<size_t>(k)]);
+    for (int k = 0; k < n; ++k)
+      CalcValue(AItems->GetItem(k), r, AValues[static_cast<size_t>(k)], ACounts[static_cast<size_t>(k)]);
   }
 }
 

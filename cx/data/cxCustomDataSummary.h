@@ -34,7 +34,7 @@ struct TcxSummaryEventOutArguments {
   Variant Value;         // the record's value for the item
   Variant SummaryValue;  // the result so far
   int Count = 0;
-  bool Done = false;     // the handler did the record's part
+  bool Done = false;  // the handler did the record's part
 };
 
 using TcxSummaryEvent = TEvent<void(TcxDataSummaryItems* ASender, const TcxSummaryEventArguments& Arguments,
@@ -234,13 +234,16 @@ class TcxDataSummary : public TPersistent {
   BRI_CLASS(TcxDataSummary, TPersistent)
  public:
   explicit TcxDataSummary(TcxCustomDataController* ADataController);
-  static TcxDataSummary* Create(TcxCustomDataController* ADataController) { return new TcxDataSummary(ADataController); }
+  static TcxDataSummary* Create(TcxCustomDataController* ADataController) {
+    return new TcxDataSummary(ADataController);
+  }
   void BeforeDestruction() override;
   ~TcxDataSummary() override;
   void Assign(TPersistent* Source) override;
   TPersistent* GetOwner() override;
 
-  virtual void BeginCalc(TcxDataSummaryItems* AItems, TcxDataSummaryCountValues& ACounts, TcxDataSummaryValues& AValues);
+  virtual void BeginCalc(TcxDataSummaryItems* AItems, TcxDataSummaryCountValues& ACounts,
+                         TcxDataSummaryValues& AValues);
   virtual void CalcRange(TcxDataSummaryItems* AItems, int AFirstPosition, TcxDataSummaryValues& AValues,
                          TcxDataSummaryCountValues& ACounts, int ALastPosition);
   // AItemOnly: a change of display only.

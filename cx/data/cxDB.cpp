@@ -62,7 +62,8 @@ void SetFieldValues(TDataSet* /*ADataSet*/, const TcxFieldList& AFields, const V
   }
   if (AFields.empty()) return;
   // A value that is no array of as many elements cannot be spread over the fields.
-  if (!VarIsArray(AValue) || VarArrayHighBound(AValue, 1) - VarArrayLowBound(AValue, 1) + 1 < static_cast<int>(AFields.size()))
+  if (!VarIsArray(AValue) ||
+      VarArrayHighBound(AValue, 1) - VarArrayLowBound(AValue, 1) + 1 < static_cast<int>(AFields.size()))
     throw EVariantError(SVarArrayBounds);
   const int low = VarArrayLowBound(AValue, 1);
   for (size_t i = 0; i < AFields.size(); ++i) AFields[i]->SetValue(AValue[low + static_cast<int>(i)]);

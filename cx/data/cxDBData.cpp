@@ -141,9 +141,7 @@ bool TcxDBDataField::CanEdit(bool AEditPermission) {
   return CanEditField(f, AEditPermission);
 }
 
-bool TcxDBDataField::IsUnbound() {
-  return !IsInternal() && fieldName_.empty() && !Field() && GetValueDef() != nullptr;
-}
+bool TcxDBDataField::IsUnbound() { return !IsInternal() && fieldName_.empty() && !Field() && GetValueDef() != nullptr; }
 
 bool TcxDBDataField::IsInternalValue() {
   if (Field() && !DataController()->IsGridMode()) return false;
@@ -333,11 +331,13 @@ void TcxDBDataFilterCriteria::SetIgnoreOrigin(bool Value) {
 }
 
 void TcxDBDataFilterCriteria::Publish(TPublisher<TcxDBDataFilterCriteria>& p) {
-  p.Prop("AutoDataSetFilter", &TcxDBDataFilterCriteria::AutoDataSetFilter, &TcxDBDataFilterCriteria::SetAutoDataSetFilter)
+  p.Prop("AutoDataSetFilter", &TcxDBDataFilterCriteria::AutoDataSetFilter,
+         &TcxDBDataFilterCriteria::SetAutoDataSetFilter)
       .Default(0);
   p.Prop("DateTimeFormat", &TcxDBDataFilterCriteria::DateTimeFormat, &TcxDBDataFilterCriteria::SetDateTimeFormat);
   p.Prop("IgnoreOrigin", &TcxDBDataFilterCriteria::IgnoreOrigin, &TcxDBDataFilterCriteria::SetIgnoreOrigin).Default(1);
-  p.Prop("SupportedLike", &TcxDBDataFilterCriteria::SupportedLike, &TcxDBDataFilterCriteria::SetSupportedLike).Default(1);
+  p.Prop("SupportedLike", &TcxDBDataFilterCriteria::SupportedLike, &TcxDBDataFilterCriteria::SetSupportedLike)
+      .Default(1);
   p.Prop("TranslateBetween", &TcxDBDataFilterCriteria::TranslateBetween, &TcxDBDataFilterCriteria::SetTranslateBetween)
       .Default(0);
   p.Prop("TranslateIn", &TcxDBDataFilterCriteria::TranslateIn, &TcxDBDataFilterCriteria::SetTranslateIn).Default(0);
@@ -920,7 +920,8 @@ void TcxDBDataController::UpdateFieldLinks() { TcxCustomDataController::UpdateFi
 
 void TcxDBDataController::UpdateField(TComponent* AComponent) {
   TcxCustomDataController::UpdateField(AComponent);
-  if (std::find(masterDetailKeyFields_.begin(), masterDetailKeyFields_.end(), AComponent) != masterDetailKeyFields_.end()) {
+  if (std::find(masterDetailKeyFields_.begin(), masterDetailKeyFields_.end(), AComponent) !=
+      masterDetailKeyFields_.end()) {
     masterDetailKeyFields_.clear();
     masterDetailKeyFieldsBuilt_ = false;
   }
@@ -1190,7 +1191,8 @@ void TcxDBDataController::SelectFromAnchor(int ARowIndex, bool AKeepSelection) {
     TcxCustomDataController::SelectFromAnchor(ARowIndex, AKeepSelection);
     return;
   }
-  if (GetMultiSelect()) static_cast<TcxDBDataSelection*>(info_->Selection())->SelectFromAnchor(ARowIndex, AKeepSelection);
+  if (GetMultiSelect())
+    static_cast<TcxDBDataSelection*>(info_->Selection())->SelectFromAnchor(ARowIndex, AKeepSelection);
   info_->CheckUpdate();
 }
 

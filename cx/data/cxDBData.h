@@ -48,7 +48,8 @@ class TcxDBDataModeController : public TPersistent {
   void Assign(TPersistent* Source) override;
   TPersistent* GetOwner() override;
 
-  virtual bool DoDetailIsCurrentQuery(const AnsiString& AMasterDetailKeyFieldNames, const Variant& AMasterDetailKeyValues);
+  virtual bool DoDetailIsCurrentQuery(const AnsiString& AMasterDetailKeyFieldNames,
+                                      const Variant& AMasterDetailKeyValues);
   // Whether the data set was opened again.
   virtual bool DoDetailFirst(const AnsiString& AMasterDetailKeyFieldNames, const Variant& AMasterDetailKeyValues);
 
@@ -288,7 +289,9 @@ class TcxDBDataSelection : public TcxDataSelection {
   BRI_CLASS(TcxDBDataSelection, TcxDataSelection)
  public:
   explicit TcxDBDataSelection(TcxCustomDataController* ADataController);
-  static TcxDataSelection* Create(TcxCustomDataController* ADataController) { return new TcxDBDataSelection(ADataController); }
+  static TcxDataSelection* Create(TcxCustomDataController* ADataController) {
+    return new TcxDBDataSelection(ADataController);
+  }
   ~TcxDBDataSelection() override;
   void ClearAnchor() override;
   void InternalAdd(int AIndex, int ARowIndex, int ALevel, int ARecordIndex) override;
@@ -614,8 +617,8 @@ class TcxDBDataController : public TcxCustomDataController {
   friend class TcxDBDataField;
   friend class TcxDBDataRelation;
   friend class TcxDBDataSummaryItem;
-  friend class TcxDBDataModeController;  // a change of grid mode restructures the data
-  friend class TcxDBDataFilterCriteria;  // the data-set filter leaves the edit and syncs a detail first
+  friend class TcxDBDataModeController;            // a change of grid mode restructures the data
+  friend class TcxDBDataFilterCriteria;            // the data-set filter leaves the edit and syncs a detail first
   friend class TcxCustomDataControllerTestAccess;  // each test program's reach into the hooks
   void UpdateKeyField();
   void ClearMasterDetailKeyFields();

@@ -88,19 +88,20 @@ void TcxDBDataModeController::SetSyncMode(bool Value) {
 bool TcxDBDataModeController::DoDetailIsCurrentQuery(const AnsiString& AMasterDetailKeyFieldNames,
                                                      const Variant& AMasterDetailKeyValues) {
   TDataSet* ds = dataController_->GetDataSet();
-  if (OnDetailIsCurrentQuery) return OnDetailIsCurrentQuery(this, ds, AMasterDetailKeyFieldNames, AMasterDetailKeyValues);
-  return dataController_->GetDetailFilterAdapter()->IsCurrentQuery(ds, AMasterDetailKeyFieldNames, AMasterDetailKeyValues);
+  if (OnDetailIsCurrentQuery)
+    return OnDetailIsCurrentQuery(this, ds, AMasterDetailKeyFieldNames, AMasterDetailKeyValues);
+  return dataController_->GetDetailFilterAdapter()->IsCurrentQuery(ds, AMasterDetailKeyFieldNames,
+                                                                   AMasterDetailKeyValues);
 }
 
 bool TcxDBDataModeController::DoDetailFirst(const AnsiString& AMasterDetailKeyFieldNames,
                                             const Variant& AMasterDetailKeyValues) {
   bool reopened = false;
   TDataSet* ds = dataController_->GetDataSet();
-  if (OnDetailFirst)
-    OnDetailFirst(this, ds, AMasterDetailKeyFieldNames, AMasterDetailKeyValues, reopened);
+  if (OnDetailFirst) OnDetailFirst(this, ds, AMasterDetailKeyFieldNames, AMasterDetailKeyValues, reopened);
   else
     dataController_->GetDetailFilterAdapter()->DetailFirst(ds, AMasterDetailKeyFieldNames, AMasterDetailKeyValues,
-                                                          reopened, detailInSQLMode_);
+                                                           reopened, detailInSQLMode_);
   return reopened;
 }
 
@@ -520,8 +521,7 @@ void TcxDBDataProvider::RestorePos() {
     }
     if (savePosBof_ && !ds->Bof()) ds->Prior();
     if (savePosEof_ && !ds->Eof()) ds->Next();
-  } catch (const EDatabaseError&) {
-  }
+  } catch (const EDatabaseError&) {}
 }
 
 // ---------------------------------------------------------------------------------
@@ -906,7 +906,8 @@ void TcxDBDataProvider::RecordChangedNotify(TField* /*AField*/) {
 // and the view hears of them.
 void TcxDBDataProvider::UpdateEditingRecord() {
   TcxDBDataController* c = DBDataController();
-  int record = updatingRecordIndex_ != cxNullEditingRecordIndex && !IsEditing() ? updatingRecordIndex_ : EditingRecordIndex();
+  int record =
+      updatingRecordIndex_ != cxNullEditingRecordIndex && !IsEditing() ? updatingRecordIndex_ : EditingRecordIndex();
   if (record == cxNullEditingRecordIndex || !CheckedDataSet()) return;
   bool inStorage = record < c->GetRecordCount() || (record < 0 && -record <= c->DataStorage()->InternalRecordCount());
   if (!inStorage) return;

@@ -27,4 +27,4 @@ extern const TcxResourceString cxSDataInvalidStreamFormat;  // "Invalid stream f
 extern const TcxResourceString cxSDBKeyFieldNotFound;       // "Key Field not found"
 extern const TcxResourceString cxSDBNotInGridMode;          // "DataController not in GridMode"
 extern const TcxResourceString cxSDBDetailFilterControllerNotFound;  // "DetailFilterController not found"
-extern const TcxResourceString cxSDataPatternError;         // "!"
+extern const TcxResourceString cxSDataPatternError;                  // "!"

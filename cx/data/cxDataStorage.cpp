@@ -23,7 +23,6 @@ int Cmp(T a, T b) {
   return a < b ? -1 : b < a ? 1 : 0;
 }
 
-
 // The difference, as the Part's comparisons give it, kept within an Integer.
 int Difference(int64_t a, int64_t b) {
   int64_t d = a - b;
@@ -220,50 +219,86 @@ int TcxWideStringValueType::CompareData(const void* AData1, const void* AData2) 
 // ---------------------------------------------------------------------------------
 // Numbers, dates and Booleans
 
-void TcxSmallintValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(cxReadCell<int16_t>(ACell)); }
-void TcxSmallintValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<int16_t>(ACell, StreamReadSmallInt(AStream)); }
+void TcxSmallintValueType::CellToVariant(const void* ACell, Variant& AValue) const {
+  AValue = Variant(cxReadCell<int16_t>(ACell));
+}
+void TcxSmallintValueType::ReadCellFromStream(void* ACell, TStream* AStream) const {
+  Store<int16_t>(ACell, StreamReadSmallInt(AStream));
+}
 void TcxSmallintValueType::VariantToCell(void* ACell, const Variant& AValue) const {
   Store<int16_t>(ACell, static_cast<int16_t>(VarAsType(AValue, varSmallint).AsInteger()));
 }
-void TcxSmallintValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteSmallInt(AStream, cxReadCell<int16_t>(ACell)); }
+void TcxSmallintValueType::WriteCellToStream(const void* ACell, TStream* AStream) const {
+  StreamWriteSmallInt(AStream, cxReadCell<int16_t>(ACell));
+}
 int TcxSmallintValueType::CompareData(const void* AData1, const void* AData2) const {
   return cxReadCell<int16_t>(AData1) - cxReadCell<int16_t>(AData2);
 }
 
-void TcxIntegerValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(cxReadCell<int32_t>(ACell)); }
-void TcxIntegerValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<int32_t>(ACell, StreamReadInteger(AStream)); }
-void TcxIntegerValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<int32_t>(ACell, AValue.AsInteger()); }
-void TcxIntegerValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteInteger(AStream, cxReadCell<int32_t>(ACell)); }
+void TcxIntegerValueType::CellToVariant(const void* ACell, Variant& AValue) const {
+  AValue = Variant(cxReadCell<int32_t>(ACell));
+}
+void TcxIntegerValueType::ReadCellFromStream(void* ACell, TStream* AStream) const {
+  Store<int32_t>(ACell, StreamReadInteger(AStream));
+}
+void TcxIntegerValueType::VariantToCell(void* ACell, const Variant& AValue) const {
+  Store<int32_t>(ACell, AValue.AsInteger());
+}
+void TcxIntegerValueType::WriteCellToStream(const void* ACell, TStream* AStream) const {
+  StreamWriteInteger(AStream, cxReadCell<int32_t>(ACell));
+}
 // Three-way: the difference overflowed for operands far apart (2147483647 against -2).
 int TcxIntegerValueType::CompareData(const void* AData1, const void* AData2) const {
   return Cmp(cxReadCell<int32_t>(AData1), cxReadCell<int32_t>(AData2));
 }
 
-void TcxWordValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(cxReadCell<uint16_t>(ACell)); }
-void TcxWordValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<uint16_t>(ACell, StreamReadWord(AStream)); }
+void TcxWordValueType::CellToVariant(const void* ACell, Variant& AValue) const {
+  AValue = Variant(cxReadCell<uint16_t>(ACell));
+}
+void TcxWordValueType::ReadCellFromStream(void* ACell, TStream* AStream) const {
+  Store<uint16_t>(ACell, StreamReadWord(AStream));
+}
 void TcxWordValueType::VariantToCell(void* ACell, const Variant& AValue) const {
   Store<uint16_t>(ACell, static_cast<uint16_t>(VarAsType(AValue, varWord).AsInteger()));
 }
-void TcxWordValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteWord(AStream, cxReadCell<uint16_t>(ACell)); }
+void TcxWordValueType::WriteCellToStream(const void* ACell, TStream* AStream) const {
+  StreamWriteWord(AStream, cxReadCell<uint16_t>(ACell));
+}
 int TcxWordValueType::CompareData(const void* AData1, const void* AData2) const {
   return cxReadCell<uint16_t>(AData1) - cxReadCell<uint16_t>(AData2);
 }
 
-void TcxBooleanValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(cxReadCell<Byte>(ACell) != 0); }
+void TcxBooleanValueType::CellToVariant(const void* ACell, Variant& AValue) const {
+  AValue = Variant(cxReadCell<Byte>(ACell) != 0);
+}
 void TcxBooleanValueType::CellToDisplayText(const void* ACell, AnsiString& AText) const {
   AText = BoolToStr(cxReadCell<Byte>(ACell) != 0, true);
 }
-void TcxBooleanValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<Byte>(ACell, StreamReadBoolean(AStream) ? 1 : 0); }
-void TcxBooleanValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<Byte>(ACell, AValue.AsBoolean() ? 1 : 0); }
-void TcxBooleanValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteBoolean(AStream, cxReadCell<Byte>(ACell) != 0); }
+void TcxBooleanValueType::ReadCellFromStream(void* ACell, TStream* AStream) const {
+  Store<Byte>(ACell, StreamReadBoolean(AStream) ? 1 : 0);
+}
+void TcxBooleanValueType::VariantToCell(void* ACell, const Variant& AValue) const {
+  Store<Byte>(ACell, AValue.AsBoolean() ? 1 : 0);
+}
+void TcxBooleanValueType::WriteCellToStream(const void* ACell, TStream* AStream) const {
+  StreamWriteBoolean(AStream, cxReadCell<Byte>(ACell) != 0);
+}
 int TcxBooleanValueType::CompareData(const void* AData1, const void* AData2) const {
   return (cxReadCell<Byte>(AData1) != 0) - (cxReadCell<Byte>(AData2) != 0);
 }
 
-void TcxFloatValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = Variant(cxReadCell<double>(ACell)); }
-void TcxFloatValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<double>(ACell, StreamReadExtended(AStream)); }
-void TcxFloatValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<double>(ACell, AValue.AsDouble()); }
-void TcxFloatValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteExtended(AStream, cxReadCell<double>(ACell)); }
+void TcxFloatValueType::CellToVariant(const void* ACell, Variant& AValue) const {
+  AValue = Variant(cxReadCell<double>(ACell));
+}
+void TcxFloatValueType::ReadCellFromStream(void* ACell, TStream* AStream) const {
+  Store<double>(ACell, StreamReadExtended(AStream));
+}
+void TcxFloatValueType::VariantToCell(void* ACell, const Variant& AValue) const {
+  Store<double>(ACell, AValue.AsDouble());
+}
+void TcxFloatValueType::WriteCellToStream(const void* ACell, TStream* AStream) const {
+  StreamWriteExtended(AStream, cxReadCell<double>(ACell));
+}
 int TcxFloatValueType::CompareData(const void* AData1, const void* AData2) const {
   return Cmp(cxReadCell<double>(AData1), cxReadCell<double>(AData2));
 }
@@ -271,8 +306,12 @@ int TcxFloatValueType::CompareData(const void* AData1, const void* AData2) const
 void TcxCurrencyValueType::CellToVariant(const void* ACell, Variant& AValue) const {
   AValue = Variant(Currency::FromRaw(cxReadCell<int64_t>(ACell)));
 }
-void TcxCurrencyValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<int64_t>(ACell, StreamReadCurrency(AStream).Raw()); }
-void TcxCurrencyValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<int64_t>(ACell, AValue.AsCurrency().Raw()); }
+void TcxCurrencyValueType::ReadCellFromStream(void* ACell, TStream* AStream) const {
+  Store<int64_t>(ACell, StreamReadCurrency(AStream).Raw());
+}
+void TcxCurrencyValueType::VariantToCell(void* ACell, const Variant& AValue) const {
+  Store<int64_t>(ACell, AValue.AsCurrency().Raw());
+}
 void TcxCurrencyValueType::WriteCellToStream(const void* ACell, TStream* AStream) const {
   StreamWriteCurrency(AStream, Currency::FromRaw(cxReadCell<int64_t>(ACell)));
 }
@@ -280,7 +319,9 @@ int TcxCurrencyValueType::CompareData(const void* AData1, const void* AData2) co
   return Cmp(cxReadCell<int64_t>(AData1), cxReadCell<int64_t>(AData2));
 }
 
-void TcxDateTimeValueType::CellToVariant(const void* ACell, Variant& AValue) const { AValue = VarFromDateTime(cxReadCell<double>(ACell)); }
+void TcxDateTimeValueType::CellToVariant(const void* ACell, Variant& AValue) const {
+  AValue = VarFromDateTime(cxReadCell<double>(ACell));
+}
 void TcxDateTimeValueType::CellToDisplayText(const void* ACell, AnsiString& AText) const {
   double d = cxReadCell<double>(ACell);
   try {
@@ -289,9 +330,15 @@ void TcxDateTimeValueType::CellToDisplayText(const void* ACell, AnsiString& ATex
     AText = DateTimeToStr(d);
   }
 }
-void TcxDateTimeValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<double>(ACell, StreamReadDateTime(AStream)); }
-void TcxDateTimeValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<double>(ACell, AValue.AsDateTime()); }
-void TcxDateTimeValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteDateTime(AStream, cxReadCell<double>(ACell)); }
+void TcxDateTimeValueType::ReadCellFromStream(void* ACell, TStream* AStream) const {
+  Store<double>(ACell, StreamReadDateTime(AStream));
+}
+void TcxDateTimeValueType::VariantToCell(void* ACell, const Variant& AValue) const {
+  Store<double>(ACell, AValue.AsDateTime());
+}
+void TcxDateTimeValueType::WriteCellToStream(const void* ACell, TStream* AStream) const {
+  StreamWriteDateTime(AStream, cxReadCell<double>(ACell));
+}
 int TcxDateTimeValueType::CompareData(const void* AData1, const void* AData2) const {
   return Cmp(cxReadCell<double>(AData1), cxReadCell<double>(AData2));
 }
@@ -299,9 +346,15 @@ int TcxDateTimeValueType::CompareData(const void* AData1, const void* AData2) co
 void TcxLargeIntValueType::CellToVariant(const void* ACell, Variant& AValue) const {
   AValue = Variant(static_cast<long long>(cxReadCell<int64_t>(ACell)));
 }
-void TcxLargeIntValueType::ReadCellFromStream(void* ACell, TStream* AStream) const { Store<int64_t>(ACell, StreamReadLargeInt(AStream)); }
-void TcxLargeIntValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<int64_t>(ACell, AValue.AsInt64()); }
-void TcxLargeIntValueType::WriteCellToStream(const void* ACell, TStream* AStream) const { StreamWriteLargeInt(AStream, cxReadCell<int64_t>(ACell)); }
+void TcxLargeIntValueType::ReadCellFromStream(void* ACell, TStream* AStream) const {
+  Store<int64_t>(ACell, StreamReadLargeInt(AStream));
+}
+void TcxLargeIntValueType::VariantToCell(void* ACell, const Variant& AValue) const {
+  Store<int64_t>(ACell, AValue.AsInt64());
+}
+void TcxLargeIntValueType::WriteCellToStream(const void* ACell, TStream* AStream) const {
+  StreamWriteLargeInt(AStream, cxReadCell<int64_t>(ACell));
+}
 int TcxLargeIntValueType::CompareData(const void* AData1, const void* AData2) const {
   return Cmp(cxReadCell<int64_t>(AData1), cxReadCell<int64_t>(AData2));
 }
@@ -314,7 +367,9 @@ void TcxFMTBcdValueType::CellToVariant(const void* ACell, Variant& AValue) const
 void TcxFMTBcdValueType::CellToDisplayText(const void* ACell, AnsiString& AText) const {
   AText = BcdToStrF(cxReadCell<TBcd>(ACell), ffGeneral, 0, 0);
 }
-void TcxFMTBcdValueType::VariantToCell(void* ACell, const Variant& AValue) const { Store<TBcd>(ACell, VarToBcd(AValue)); }
+void TcxFMTBcdValueType::VariantToCell(void* ACell, const Variant& AValue) const {
+  Store<TBcd>(ACell, VarToBcd(AValue));
+}
 int TcxFMTBcdValueType::CompareData(const void* AData1, const void* AData2) const {
   return BcdCompare(cxReadCell<TBcd>(AData1), cxReadCell<TBcd>(AData2));
 }
@@ -395,7 +450,8 @@ void TcxObjectValueType::VariantToCell(void* ACell, const Variant& AValue) const
 
 // Identities are ordered, never subtracted.
 int TcxObjectValueType::CompareData(const void* AData1, const void* AData2) const {
-  return Cmp(reinterpret_cast<uintptr_t>(cxReadCell<TObject*>(AData1)), reinterpret_cast<uintptr_t>(cxReadCell<TObject*>(AData2)));
+  return Cmp(reinterpret_cast<uintptr_t>(cxReadCell<TObject*>(AData1)),
+             reinterpret_cast<uintptr_t>(cxReadCell<TObject*>(AData2)));
 }
 
 TObject* TcxObjectValueType::ObjectOf(const Variant& AValue) {
@@ -430,10 +486,10 @@ TcxValueTypeClassList* gValueTypeClassList = nullptr;
 
 const TcxValueTypeClass* RegistrationOrder(size_t& count) {
   static const TcxValueTypeClass order[] = {
-      TcxStringValueType::Class(),   TcxWideStringValueType::Class(),   TcxSmallintValueType::Class(),
-      TcxIntegerValueType::Class(),  TcxWordValueType::Class(),         TcxBooleanValueType::Class(),
-      TcxFloatValueType::Class(),    TcxCurrencyValueType::Class(),     TcxDateTimeValueType::Class(),
-      TcxLargeIntValueType::Class(), TcxFMTBcdValueType::Class(),       TcxSQLTimeStampValueType::Class(),
+      TcxStringValueType::Class(),   TcxWideStringValueType::Class(), TcxSmallintValueType::Class(),
+      TcxIntegerValueType::Class(),  TcxWordValueType::Class(),       TcxBooleanValueType::Class(),
+      TcxFloatValueType::Class(),    TcxCurrencyValueType::Class(),   TcxDateTimeValueType::Class(),
+      TcxLargeIntValueType::Class(), TcxFMTBcdValueType::Class(),     TcxSQLTimeStampValueType::Class(),
       TcxVariantValueType::Class(),  TcxObjectValueType::Class(),
   };
   count = std::size(order);
@@ -497,7 +553,8 @@ void TcxValueDef::SetDisplayTextStored(bool Value) {
   TcxDataStorage* storage = DataStorage();
   storage->Relayout(valueDefs_, this, [&] { displayTextStored_ = Value; });
   if (valueDefs_ == storage->ValueDefs())
-    if (TcxValueDef* mirror = storage->InternalValueDefs()->FindByLinkedObject(this)) mirror->SetDisplayTextStored(Value);
+    if (TcxValueDef* mirror = storage->InternalValueDefs()->FindByLinkedObject(this))
+      mirror->SetDisplayTextStored(Value);
   valueDefs_->Changed(this, true);
 }
 
@@ -868,7 +925,8 @@ void TcxDataStorage::BeginStreamOrder(TcxValueDefCompare ACompare) {
   delete streamOrder_;
   streamOrder_ = nullptr;
   auto* order = new std::vector<TcxValueDef*>(valueDefs_->items_);
-  std::stable_sort(order->begin(), order->end(), [ACompare](TcxValueDef* a, TcxValueDef* b) { return ACompare(a, b) < 0; });
+  std::stable_sort(order->begin(), order->end(),
+                   [ACompare](TcxValueDef* a, TcxValueDef* b) { return ACompare(a, b) < 0; });
   streamOrder_ = order;
 }
 

@@ -27,11 +27,11 @@ T cxReadCell(const void* ACell) {
   return v;
 }
 
-#define CX_VALUE_TYPE(Cls, Base)       \
-  BRI_CLASS(Cls, Base)                 \
-  static TcxValueTypeClass Class() {   \
-    static const Cls instance{};       \
-    return &instance;                  \
+#define CX_VALUE_TYPE(Cls, Base)     \
+  BRI_CLASS(Cls, Base)               \
+  static TcxValueTypeClass Class() { \
+    static const Cls instance{};     \
+    return &instance;                \
   }
 
 class TcxValueType : public TObject {
@@ -102,13 +102,13 @@ class TcxWideStringValueType : public TcxStringValueType {
 };
 
 // The operations every value type that keeps its value in the cell itself declares.
-#define CX_FIXED_VALUE_TYPE_MEMBERS(Size, Code)                                \
-  int ValueSize() const override { return Size; }                              \
-  void CellToVariant(const void* ACell, Variant& AValue) const override;       \
-  void ReadCellFromStream(void* ACell, TStream* AStream) const override;       \
-  void VariantToCell(void* ACell, const Variant& AValue) const override;       \
-  void WriteCellToStream(const void* ACell, TStream* AStream) const override;  \
-  int CompareData(const void* AData1, const void* AData2) const override;      \
+#define CX_FIXED_VALUE_TYPE_MEMBERS(Size, Code)                               \
+  int ValueSize() const override { return Size; }                             \
+  void CellToVariant(const void* ACell, Variant& AValue) const override;      \
+  void ReadCellFromStream(void* ACell, TStream* AStream) const override;      \
+  void VariantToCell(void* ACell, const Variant& AValue) const override;      \
+  void WriteCellToStream(const void* ACell, TStream* AStream) const override; \
+  int CompareData(const void* AData1, const void* AData2) const override;     \
   TVarType VariantTypeCode() const override { return Code; }
 
 class TcxSmallintValueType : public TcxValueType {

@@ -172,7 +172,8 @@ bool TcxFilterGreaterEqualOperator::IsSatisfied(const Variant& AData, const Vari
 
 bool TcxFilterLikeOperator::IsSatisfied(const Variant& AData, const Variant& AValue) {
   TcxFilterCriteria* c = Criteria();
-  return LikeMatch(VarToStr(AData), VarToStr(AValue), c ? c->PercentWildcard() : '%', c ? c->UnderscoreWildcard() : '_');
+  return LikeMatch(VarToStr(AData), VarToStr(AValue), c ? c->PercentWildcard() : '%',
+                   c ? c->UnderscoreWildcard() : '_');
 }
 
 AnsiString TcxFilterLikeOperator::GetDescription() {
@@ -330,12 +331,12 @@ TDateTime YearStart(TDateTime ADate, int AYears) {
 
 }  // namespace
 
-#define CX_DATE_RANGE(Cls, Start, End)                                                                   \
-  void Cls::CalcRange(TDateTime ADate, TDateTime AWeekStart, TDateTime& AStart, TDateTime& AEnd) {     \
-    (void)ADate;                                                                                       \
-    (void)AWeekStart;                                                                                  \
-    AStart = (Start);                                                                                  \
-    AEnd = (End);                                                                                      \
+#define CX_DATE_RANGE(Cls, Start, End)                                                             \
+  void Cls::CalcRange(TDateTime ADate, TDateTime AWeekStart, TDateTime& AStart, TDateTime& AEnd) { \
+    (void)ADate;                                                                                   \
+    (void)AWeekStart;                                                                              \
+    AStart = (Start);                                                                              \
+    AEnd = (End);                                                                                  \
   }
 
 CX_DATE_RANGE(TcxFilterYesterdayOperator, ADate - 1, ADate)
@@ -368,19 +369,15 @@ bool TcxFilterNotNullOperator::IsSatisfied(const Variant& AData, const Variant& 
 
 TcxFilterOperatorClass cxFilterOperatorClassOfKind(int AKind) {
   static const TcxFilterOperatorClass table[] = {
-      &TcxFilterEqualOperator::Create,        &TcxFilterNotEqualOperator::Create,
-      &TcxFilterLessOperator::Create,         &TcxFilterLessEqualOperator::Create,
-      &TcxFilterGreaterOperator::Create,      &TcxFilterGreaterEqualOperator::Create,
-      &TcxFilterLikeOperator::Create,         &TcxFilterNotLikeOperator::Create,
-      &TcxFilterBetweenOperator::Create,      &TcxFilterNotBetweenOperator::Create,
-      &TcxFilterInListOperator::Create,       &TcxFilterNotInListOperator::Create,
-      &TcxFilterYesterdayOperator::Create,    &TcxFilterTodayOperator::Create,
-      &TcxFilterTomorrowOperator::Create,     &TcxFilterLastWeekOperator::Create,
-      &TcxFilterLastMonthOperator::Create,    &TcxFilterLastYearOperator::Create,
-      &TcxFilterThisWeekOperator::Create,     &TcxFilterThisMonthOperator::Create,
-      &TcxFilterThisYearOperator::Create,     &TcxFilterNextWeekOperator::Create,
-      &TcxFilterNextMonthOperator::Create,    &TcxFilterNextYearOperator::Create,
-      &TcxFilterNullOperator::Create,         &TcxFilterNotNullOperator::Create,
+      &TcxFilterEqualOperator::Create,      &TcxFilterNotEqualOperator::Create,  &TcxFilterLessOperator::Create,
+      &TcxFilterLessEqualOperator::Create,  &TcxFilterGreaterOperator::Create,   &TcxFilterGreaterEqualOperator::Create,
+      &TcxFilterLikeOperator::Create,       &TcxFilterNotLikeOperator::Create,   &TcxFilterBetweenOperator::Create,
+      &TcxFilterNotBetweenOperator::Create, &TcxFilterInListOperator::Create,    &TcxFilterNotInListOperator::Create,
+      &TcxFilterYesterdayOperator::Create,  &TcxFilterTodayOperator::Create,     &TcxFilterTomorrowOperator::Create,
+      &TcxFilterLastWeekOperator::Create,   &TcxFilterLastMonthOperator::Create, &TcxFilterLastYearOperator::Create,
+      &TcxFilterThisWeekOperator::Create,   &TcxFilterThisMonthOperator::Create, &TcxFilterThisYearOperator::Create,
+      &TcxFilterNextWeekOperator::Create,   &TcxFilterNextMonthOperator::Create, &TcxFilterNextYearOperator::Create,
+      &TcxFilterNullOperator::Create,       &TcxFilterNotNullOperator::Create,
   };
   static_assert(sizeof(table) / sizeof(table[0]) == foNotNull + 1);
   return AKind >= 0 && AKind <= foNotNull ? table[AKind] : nullptr;
@@ -608,8 +605,7 @@ AnsiString TcxFilterCriteria::GetDateTimeValueText(const Variant& AValue) {
   if (!dateTimeFormat_.empty()) {
     try {
       return FormatDateTime(dateTimeFormat_, VarToDateTime(AValue));
-    } catch (const EVariantError&) {
-    }
+    } catch (const EVariantError&) {}
   }
   return ValueText(AValue);
 }
@@ -740,7 +736,9 @@ TcxFilterCriteriaItem* FindInList(TcxFilterCriteriaItemList* AList, TObject* AIt
 
 }  // namespace
 
-TcxFilterCriteriaItem* TcxFilterCriteria::FindItemByItemLink(TObject* AItemLink) { return FindInList(root_, AItemLink); }
+TcxFilterCriteriaItem* TcxFilterCriteria::FindItemByItemLink(TObject* AItemLink) {
+  return FindInList(root_, AItemLink);
+}
 
 void TcxFilterCriteria::LoadFromComponentStream(TStream* AStream) {
   cxRunInUpdate(this, [&] {
@@ -858,8 +856,7 @@ void TcxFilterCriteria::RemoveItemByItemLink(TObject* AItemLink) {
     auto undo = OnFailure([&] {
       try {
         EndUpdate();
-      } catch (...) {
-      }
+      } catch (...) {}
     });
     while (TcxFilterCriteriaItem* item = FindItemByItemLink(AItemLink)) {
       TcxFilterCriteriaItemList* parent = item->Parent();
@@ -942,8 +939,7 @@ void TcxFilterCriteria::Publish(TPublisher<TcxFilterCriteria>& p) {
   p.Prop("MaxValueListCount", &TcxFilterCriteria::MaxValueListCount, &TcxFilterCriteria::SetMaxValueListCount)
       .Default(0);
   p.Prop("Options", &TcxFilterCriteria::Options, &TcxFilterCriteria::SetOptions).Default(0);
-  p.Prop("PercentWildcard", &TcxFilterCriteria::PercentWildcard, &TcxFilterCriteria::SetPercentWildcard)
-      .Default('%');
+  p.Prop("PercentWildcard", &TcxFilterCriteria::PercentWildcard, &TcxFilterCriteria::SetPercentWildcard).Default('%');
   p.Prop("UnderscoreWildcard", &TcxFilterCriteria::UnderscoreWildcard, &TcxFilterCriteria::SetUnderscoreWildcard)
       .Default('_');
   p.Event("OnChanged", &TcxFilterCriteria::OnChanged);

@@ -25,10 +25,9 @@
 
 #include <vector>
 
-BRI_ENUM(FilterOperatorKind, foEqual, foNotEqual, foLess, foLessEqual, foGreater, foGreaterEqual, foLike,
-         foNotLike, foBetween, foNotBetween, foInList, foNotInList, foYesterday, foToday, foTomorrow, foLastWeek,
-         foLastMonth, foLastYear, foThisWeek, foThisMonth, foThisYear, foNextWeek, foNextMonth, foNextYear, foNull,
-         foNotNull)
+BRI_ENUM(FilterOperatorKind, foEqual, foNotEqual, foLess, foLessEqual, foGreater, foGreaterEqual, foLike, foNotLike,
+         foBetween, foNotBetween, foInList, foNotInList, foYesterday, foToday, foTomorrow, foLastWeek, foLastMonth,
+         foLastYear, foThisWeek, foThisMonth, foThisYear, foNextWeek, foNextMonth, foNextYear, foNull, foNotNull)
 BRI_ENUM(FilterBoolOperatorKind, fboAnd, fboOr, fboNotAnd, fboNotOr)
 BRI_ENUM(TcxFilterCriteriaOption, fcoCaseInsensitive, fcoShowOperatorDescription, fcoSoftNull, fcoSoftCompare)
 using TcxFilterCriteriaOptions = TSet<TcxFilterCriteriaOption>;
@@ -36,42 +35,42 @@ using TcxFilterCriteriaOptions = TSet<TcxFilterCriteriaOption>;
 BRI_ENUM(FilterValueItemKind, fviAll, fviCustom, fviBlanks, fviNonBlanks, fviUser, fviValue, fviMRU, fviSeparator)
 
 // The captions of the operators and of the filter caption's words.
-extern const TcxResourceString cxSFilterOperatorEqual;            // "等于"
-extern const TcxResourceString cxSFilterOperatorNotEqual;         // "不等于"
-extern const TcxResourceString cxSFilterOperatorLess;             // "小于"
-extern const TcxResourceString cxSFilterOperatorLessEqual;        // "小于等于"
-extern const TcxResourceString cxSFilterOperatorGreater;          // "大于"
-extern const TcxResourceString cxSFilterOperatorGreaterEqual;     // "大于等于"
-extern const TcxResourceString cxSFilterOperatorLike;             // "相似"
-extern const TcxResourceString cxSFilterOperatorNotLike;          // "不相似"
-extern const TcxResourceString cxSFilterOperatorBeginsWith;       // "起始于"
-extern const TcxResourceString cxSFilterOperatorDoesNotBeginWith; // "不起始于"
-extern const TcxResourceString cxSFilterOperatorEndsWith;         // "结束于"
-extern const TcxResourceString cxSFilterOperatorDoesNotEndWith;   // "不结束于"
-extern const TcxResourceString cxSFilterOperatorContains;         // "包含"
-extern const TcxResourceString cxSFilterOperatorDoesNotContain;   // "不包含"
-extern const TcxResourceString cxSFilterOperatorBetween;          // "在...之间"
-extern const TcxResourceString cxSFilterOperatorNotBetween;       // "不在...之间"
-extern const TcxResourceString cxSFilterOperatorInList;           // "包含"
-extern const TcxResourceString cxSFilterOperatorNotInList;        // "不包含"
-extern const TcxResourceString cxSFilterOperatorYesterday;        // "昨天"
-extern const TcxResourceString cxSFilterOperatorToday;            // "今天"
-extern const TcxResourceString cxSFilterOperatorTomorrow;         // "明天"
-extern const TcxResourceString cxSFilterOperatorLastWeek;         // "前一周"
-extern const TcxResourceString cxSFilterOperatorLastMonth;        // "前一月"
-extern const TcxResourceString cxSFilterOperatorLastYear;         // "前一年"
-extern const TcxResourceString cxSFilterOperatorThisWeek;         // "本周"
-extern const TcxResourceString cxSFilterOperatorThisMonth;        // "本月"
-extern const TcxResourceString cxSFilterOperatorThisYear;         // "本年"
-extern const TcxResourceString cxSFilterOperatorNextWeek;         // "下一周"
-extern const TcxResourceString cxSFilterOperatorNextMonth;        // "下一月"
-extern const TcxResourceString cxSFilterOperatorNextYear;         // "下一年"
-extern const TcxResourceString cxSFilterOperatorIsNull;           // "为空"
-extern const TcxResourceString cxSFilterOperatorIsNotNull;        // "不为空"
-extern const TcxResourceString cxSFilterAndCaption;               // "并且"
-extern const TcxResourceString cxSFilterOrCaption;                // "或者"
-extern const TcxResourceString cxSFilterNotCaption;               // "非"
-extern const TcxResourceString cxSFilterBlankCaption;             // "空"
+extern const TcxResourceString cxSFilterOperatorEqual;             // "等于"
+extern const TcxResourceString cxSFilterOperatorNotEqual;          // "不等于"
+extern const TcxResourceString cxSFilterOperatorLess;              // "小于"
+extern const TcxResourceString cxSFilterOperatorLessEqual;         // "小于等于"
+extern const TcxResourceString cxSFilterOperatorGreater;           // "大于"
+extern const TcxResourceString cxSFilterOperatorGreaterEqual;      // "大于等于"
+extern const TcxResourceString cxSFilterOperatorLike;              // "相似"
+extern const TcxResourceString cxSFilterOperatorNotLike;           // "不相似"
+extern const TcxResourceString cxSFilterOperatorBeginsWith;        // "起始于"
+extern const TcxResourceString cxSFilterOperatorDoesNotBeginWith;  // "不起始于"
+extern const TcxResourceString cxSFilterOperatorEndsWith;          // "结束于"
+extern const TcxResourceString cxSFilterOperatorDoesNotEndWith;    // "不结束于"
+extern const TcxResourceString cxSFilterOperatorContains;          // "包含"
+extern const TcxResourceString cxSFilterOperatorDoesNotContain;    // "不包含"
+extern const TcxResourceString cxSFilterOperatorBetween;           // "在...之间"
+extern const TcxResourceString cxSFilterOperatorNotBetween;        // "不在...之间"
+extern const TcxResourceString cxSFilterOperatorInList;            // "包含"
+extern const TcxResourceString cxSFilterOperatorNotInList;         // "不包含"
+extern const TcxResourceString cxSFilterOperatorYesterday;         // "昨天"
+extern const TcxResourceString cxSFilterOperatorToday;             // "今天"
+extern const TcxResourceString cxSFilterOperatorTomorrow;          // "明天"
+extern const TcxResourceString cxSFilterOperatorLastWeek;          // "前一周"
+extern const TcxResourceString cxSFilterOperatorLastMonth;         // "前一月"
+extern const TcxResourceString cxSFilterOperatorLastYear;          // "前一年"
+extern const TcxResourceString cxSFilterOperatorThisWeek;          // "本周"
+extern const TcxResourceString cxSFilterOperatorThisMonth;         // "本月"
+extern const TcxResourceString cxSFilterOperatorThisYear;          // "本年"
+extern const TcxResourceString cxSFilterOperatorNextWeek;          // "下一周"
+extern const TcxResourceString cxSFilterOperatorNextMonth;         // "下一月"
+extern const TcxResourceString cxSFilterOperatorNextYear;          // "下一年"
+extern const TcxResourceString cxSFilterOperatorIsNull;            // "为空"
+extern const TcxResourceString cxSFilterOperatorIsNotNull;         // "不为空"
+extern const TcxResourceString cxSFilterAndCaption;                // "并且"
+extern const TcxResourceString cxSFilterOrCaption;                 // "或者"
+extern const TcxResourceString cxSFilterNotCaption;                // "非"
+extern const TcxResourceString cxSFilterBlankCaption;              // "空"
 
 class TcxFilterCriteria;
 class TcxFilterCriteriaItem;
@@ -85,9 +84,9 @@ class TcxFilterOperator;
 // The class reference of operators: their virtual constructor.
 using TcxFilterOperatorClass = TcxFilterOperator* (*)(TcxFilterCriteriaItem* ACriteriaItem);
 
-#define CX_FILTER_OPERATOR(Cls, Base)                                                 \
-  BRI_CLASS(Cls, Base)                                                                \
-  explicit Cls(TcxFilterCriteriaItem* ACriteriaItem) : Base(ACriteriaItem) {}         \
+#define CX_FILTER_OPERATOR(Cls, Base)                                         \
+  BRI_CLASS(Cls, Base)                                                        \
+  explicit Cls(TcxFilterCriteriaItem* ACriteriaItem) : Base(ACriteriaItem) {} \
   static TcxFilterOperator* Create(TcxFilterCriteriaItem* ACriteriaItem) { return new Cls(ACriteriaItem); }
 
 // Decides whether a record's value satisfies a condition and gives the words and value
@@ -270,12 +269,12 @@ class TcxFilterDateOperator : public TcxFilterOperator {
 };
 
 #define CX_FILTER_DATE_OPERATOR(Cls, Caption)                                                           \
-  class Cls : public TcxFilterDateOperator {                                                          \
-   public:                                                                                             \
-    CX_FILTER_OPERATOR(Cls, TcxFilterDateOperator)                                                    \
-    AnsiString GetDescription() override { return cxGetResourceString(Caption); }                     \
-                                                                                                       \
-   protected:                                                                                          \
+  class Cls : public TcxFilterDateOperator {                                                            \
+   public:                                                                                              \
+    CX_FILTER_OPERATOR(Cls, TcxFilterDateOperator)                                                      \
+    AnsiString GetDescription() override { return cxGetResourceString(Caption); }                       \
+                                                                                                        \
+   protected:                                                                                           \
     void CalcRange(TDateTime ADate, TDateTime AWeekStart, TDateTime& AStart, TDateTime& AEnd) override; \
   };
 
@@ -373,8 +372,8 @@ class TcxFilterCriteriaItemList : public TcxCustomFilterCriteriaItem {
 
 // The class reference of conditions: their virtual constructor.
 using TcxFilterCriteriaItemClass = TcxFilterCriteriaItem* (*)(TcxFilterCriteriaItemList* AParent, TObject* AItemLink,
-                                                             FilterOperatorKind AOperatorKind, const Variant& AValue,
-                                                             const AnsiString& ADisplayValue);
+                                                              FilterOperatorKind AOperatorKind, const Variant& AValue,
+                                                              const AnsiString& ADisplayValue);
 
 // A condition: the value of one linked item tested through an operator.
 class TcxFilterCriteriaItem : public TcxCustomFilterCriteriaItem {
@@ -468,7 +467,8 @@ class TcxFilterCriteria : public TPersistent {
   virtual void CheckChanges();
   virtual AnsiString GetValueText(const Variant& AValue);
   virtual AnsiString GetDateTimeValueText(const Variant& AValue);
-  virtual void FormatFilterTextValue(TcxFilterCriteriaItem* /*AItem*/, const Variant& /*AValue*/, AnsiString& /*AText*/) {}
+  virtual void FormatFilterTextValue(TcxFilterCriteriaItem* /*AItem*/, const Variant& /*AValue*/,
+                                     AnsiString& /*AText*/) {}
   virtual AnsiString GetFilterCaption() { return BuildFilterText(true); }
   virtual AnsiString BuildFilterText(bool ACaptionMode);
   virtual AnsiString GetFilterText() { return BuildFilterText(false); }

@@ -8,9 +8,7 @@ namespace {
 
 // Byte length of the character at p (of n bytes left): two for a lead byte with a byte
 // after it.
-int CharLength(const char* p, int n) {
-  return (n >= 2 && IsDBCSLeadByte(static_cast<unsigned char>(p[0]))) ? 2 : 1;
-}
+int CharLength(const char* p, int n) { return (n >= 2 && IsDBCSLeadByte(static_cast<unsigned char>(p[0]))) ? 2 : 1; }
 
 enum TokenKind { tkAnyRun, tkAnyOne, tkLiteral };
 
@@ -26,8 +24,8 @@ bool SameChar(const Token& t, const char* p, int length) {
 
 }  // namespace
 
-bool LikeMatchChars(const char* AText, int ATextLength, const char* APattern, char AEscape, char AAnyOne,
-                    char AAnyRun, int APatternLength) {
+bool LikeMatchChars(const char* AText, int ATextLength, const char* APattern, char AEscape, char AAnyOne, char AAnyRun,
+                    int APatternLength) {
   std::vector<Token> tokens;
   tokens.reserve(static_cast<size_t>(APatternLength > 0 ? APatternLength : 0));
   bool escaped = false;

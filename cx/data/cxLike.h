@@ -12,7 +12,7 @@
 #include "platform/core/types.h"
 
 enum LikePatternKind : int {
-  lpkNone = 0,     // no leading or trailing wildcard
+  lpkNone = 0,      // no leading or trailing wildcard
   lpkTrailing = 1,  // trailing only: "begins with"
   lpkLeading = 2,   // leading only: "ends with"
   lpkBoth = 3,      // "contains"
@@ -22,8 +22,8 @@ enum LikePatternKind : int {
 bool LikeMatch(const AnsiString& AText, const AnsiString& APattern, char AAnyRun, char AAnyOne);
 // The matcher; an escape character 0 means none. An escape character that ends the
 // pattern escapes nothing.
-bool LikeMatchChars(const char* AText, int ATextLength, const char* APattern, char AEscape, char AAnyOne,
-                    char AAnyRun, int APatternLength);
+bool LikeMatchChars(const char* AText, int ATextLength, const char* APattern, char AEscape, char AAnyOne, char AAnyRun,
+                    int APatternLength);
 // Every run of the wildcard becomes one.
 void CollapseLikeWildcards(AnsiString& AText, char AWildcard);
 // Collapses, then removes a leading and a trailing wildcard and says which were there; a

@@ -41,7 +41,6 @@ void CheckAvailable(TStream* s, int64_t count) {
   if (count < 0 || count > Remaining(s)) ReadError();
 }
 
-
 // Values the platform could not compare: a fixed order by kind keeps sorting and binary
 // searches consistent (the bare -1 in both orders made a ≺ b and b ≺ a).
 int IncomparableOrder(const Variant& V1, const Variant& V2) { return cxSign(VarCompareForSort(V1, V2, false)); }
@@ -174,8 +173,7 @@ int CompareVariants(const Variant& V1, const Variant& V2) {
     if (V2.IsNull()) return 1;
     if (r == vrLessThan) return -1;
     if (r == vrGreaterThan) return 1;
-  } catch (const EVariantError&) {
-  }
+  } catch (const EVariantError&) {}
   return IncomparableOrder(V1, V2);
 }
 
@@ -251,9 +249,10 @@ void SaveVariantToStream(TStream* AStream, const Variant& V) {
   switch (VarType(V) & varTypeMask) {
     case varEmpty: WriteTag(AStream, vtNil); break;
     case varNull: WriteTag(AStream, vtNull); break;
-    case varSmallint: case varInteger: case varShortInt: case varByte:
-      WriteCompactInteger(AStream, V.AsInteger());
-      break;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte: WriteCompactInteger(AStream, V.AsInteger()); break;
     case varSingle: {
       WriteTag(AStream, vtSingle);
       float f = static_cast<float>(V.AsDouble());

@@ -2,9 +2,9 @@
 // notifications and the delayed open on drag-over; the view repository.
 #include "cx/gridviews/cxGrid.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/units.h"
 #include "platform/win/winuser.h"
-#include "platform/core/owned.h"
 
 #include <algorithm>
 #include <vector>
@@ -224,7 +224,8 @@ void TcxCustomGrid::GridChangesProcess() {
   }
   for (int i = 0; i < work.Count();) {
     bool superfluous = false;
-    for (int j = i + 1; j < work.Count() && !superfluous; ++j) superfluous = change(work, i)->IsCompatibleWith(change(work, j));
+    for (int j = i + 1; j < work.Count() && !superfluous; ++j)
+      superfluous = change(work, i)->IsCompatibleWith(change(work, j));
     if (!superfluous) {
       ++i;
       continue;
@@ -358,7 +359,9 @@ void GridRemoveView(TcxGridViewRepository* ARepository, TcxCustomGridView* AView
 
 namespace {
 
-void InitCxGrid() { RegisterClasses({TcxGrid::StaticClass(), TcxGridLevel::StaticClass(), TcxGridViewRepository::StaticClass()}); }
+void InitCxGrid() {
+  RegisterClasses({TcxGrid::StaticClass(), TcxGridLevel::StaticClass(), TcxGridViewRepository::StaticClass()});
+}
 
 }  // namespace
 

@@ -237,7 +237,8 @@ void TcxCustomGridCellViewInfo::AfterCustomDraw(TcxCanvas* ACanvas) {
   params_.TextColor = ACanvas->Font()->Color();
 }
 
-bool TcxCustomGridCellViewInfo::RunCustomDraw(TcxCanvas* ACanvas, bool (TcxCustomGridCellViewInfo::*ADraw)(TcxCanvas*)) {
+bool TcxCustomGridCellViewInfo::RunCustomDraw(TcxCanvas* ACanvas,
+                                              bool (TcxCustomGridCellViewInfo::*ADraw)(TcxCanvas*)) {
   BeforeCustomDraw(ACanvas);
   const bool done = (this->*ADraw)(ACanvas);
   // What a handler left on the canvas without drawing is what the cell draws with.
@@ -287,7 +288,8 @@ void TcxCustomGridCellViewInfo::StateChanged() {
   AfterStateChanged();
 }
 
-bool TcxCustomGridCellViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState /*AShift*/) {
+bool TcxCustomGridCellViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton AButton,
+                                          TShiftState /*AShift*/) {
   if (AButton != mbLeft || !GetHotTrack() || !MatchesHitTest(AHitTest)) return false;
   if (!GetIsCheck() || state_ == gcsHot) SetState(gcsPressed);
   else if (state_ == gcsPressed) SetState(gcsHot);
@@ -308,7 +310,8 @@ bool TcxCustomGridCellViewInfo::MouseMove(TcxCustomGridHitTest* AHitTest, TShift
   return true;
 }
 
-bool TcxCustomGridCellViewInfo::MouseUp(TcxCustomGridHitTest* /*AHitTest*/, TMouseButton AButton, TShiftState /*AShift*/) {
+bool TcxCustomGridCellViewInfo::MouseUp(TcxCustomGridHitTest* /*AHitTest*/, TMouseButton AButton,
+                                        TShiftState /*AShift*/) {
   if (AButton != mbLeft || GetIsCheck()) return false;
   const bool wasPressed = state_ == gcsPressed;
   SetState(gcsNormal);
@@ -385,7 +388,7 @@ void TcxCustomGridViewCellViewInfo::CheckHint(TcxCustomGridHitTest* AHitTest) {
 }
 
 bool TcxCustomGridViewCellViewInfo::NeedShowHint(TPoint AMousePos, AnsiString& AHintText, TRect& ATextRect,
-                                                  bool& AIsMultiLine) {
+                                                 bool& AIsMultiLine) {
   if (Text().empty()) return false;
   TRect area;
   GetHintAreaBounds(area);

@@ -122,7 +122,8 @@ bool TcxCustomGridController::IsHintShown() const {
   return hintWindow_ && hintWindow_->HandleAllocated() && IsWindowVisible(hintWindow_->Handle());
 }
 
-TRect TcxCustomGridController::CalculateHintWindowRect(const TRect& ATextRect, bool AIsMultiLine, const AnsiString& AText) {
+TRect TcxCustomGridController::CalculateHintWindowRect(const TRect& ATextRect, bool AIsMultiLine,
+                                                       const AnsiString& AText) {
   TRect r = hintWindow_->CalcHintRect(AIsMultiLine ? ATextRect.Width() : 107374182, AText, nullptr);
   r.Right -= 6;
   r.Bottom -= 2;

@@ -467,8 +467,8 @@ using TcxGridTableDataCellCustomDrawEvent =
 using TcxGridGetDataTextEvent = TEvent<void(TcxCustomGridTableItem* Sender, int ARecordIndex, AnsiString& AText)>;
 using TcxGridGetDisplayTextEvent =
     TEvent<void(TcxCustomGridTableItem* Sender, TcxCustomGridRecord* ARecord, AnsiString& AText)>;
-using TcxGridGetPropertiesEvent = TEvent<void(TcxCustomGridTableItem* Sender, TcxCustomGridRecord* ARecord,
-                                              TcxCustomEditProperties*& AProperties)>;
+using TcxGridGetPropertiesEvent =
+    TEvent<void(TcxCustomGridTableItem* Sender, TcxCustomGridRecord* ARecord, TcxCustomEditProperties*& AProperties)>;
 using TcxGridTableItemGetStoredPropertiesEvent = TEvent<void(TcxCustomGridTableItem* Sender, TStrings* AProperties)>;
 using TcxGridTableItemGetStoredPropertyValueEvent =
     TEvent<void(TcxCustomGridTableItem* Sender, const AnsiString& AName, Variant& AValue)>;
@@ -835,11 +835,10 @@ BRI_ENUM(TcxGridShowEditButtons, gsebNever, gsebForFocusedRecord, gsebAlways);
 class TcxCustomGridTableOptionsBehavior : public TcxCustomGridOptionsBehavior {
   BRI_CLASS(TcxCustomGridTableOptionsBehavior, TcxCustomGridOptionsBehavior)
  public:
-  explicit TcxCustomGridTableOptionsBehavior(TcxCustomGridView* AGridView)
-      : TcxCustomGridOptionsBehavior(AGridView) {}
+  explicit TcxCustomGridTableOptionsBehavior(TcxCustomGridView* AGridView) : TcxCustomGridOptionsBehavior(AGridView) {}
   void Assign(TPersistent* Source) override;
 
-#define CX_TABLE_BOOL(Name, field) \
+#define CX_TABLE_BOOL(Name, field)    \
   bool Name() const { return field; } \
   void Set##Name(bool Value)
   CX_TABLE_BOOL(AlwaysShowEditor, alwaysShowEditor_);
@@ -2036,8 +2035,8 @@ class TcxCustomGridTableViewInfoCache : public TcxCustomGridViewInfoCache {
 
 using TcxGridCanSelectRecordEvent =
     TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridRecord* ARecord, bool& AAllow)>;
-using TcxGridFocusedItemChangedEvent = TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* APrev,
-                                                   TcxCustomGridTableItem* AFocused)>;
+using TcxGridFocusedItemChangedEvent =
+    TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* APrev, TcxCustomGridTableItem* AFocused)>;
 using TcxGridFocusedRecordChangedEvent =
     TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev, TcxCustomGridRecord* AFocused,
                 bool ANewItemRecordFocusingChanged)>;
@@ -2063,30 +2062,29 @@ using TcxGridInitEditEvent =
     TEvent<void(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit)>;
 
 // The view's events in the order a copy takes them.
-#define CX_TABLE_VIEW_EVENTS(X)                                             \
-  X(TcxGridCanSelectRecordEvent, OnCanSelectRecord)                         \
-  X(TcxGridCellClickEvent, OnCellClick)                                     \
-  X(TcxGridCellClickEvent, OnCellDblClick)                                  \
-  X(TcxGridTableDataCellCustomDrawEvent, OnCustomDrawCell)                  \
-  X(TcxGridPartCustomDrawBackgroundEvent, OnCustomDrawPartBackground)       \
-  X(TNotifyEvent, OnCustomizationVisibleChanged)                            \
-  X(TcxGridEditingEvent, OnEditing)                                         \
-  X(TcxGridCustomTableItemEvent, OnEditChanged)                             \
-  X(TcxGridEditKeyEvent, OnEditKeyDown)                                     \
-  X(TcxGridEditKeyPressEvent, OnEditKeyPress)                               \
-  X(TcxGridEditKeyEvent, OnEditKeyUp)                                       \
-  X(TcxGridCustomTableItemEvent, OnEditValueChanged)                        \
-  X(TNotifyEvent, OnFilterBuilderDialogShowing)                             \
-  X(TcxGridFilterBuilderDialogShowEvent, OnFilterBuilderDialogShow)         \
-  X(TcxGridItemFilterDialogShowEvent, OnItemFilterDialogShow)               \
-  X(TcxGridFocusedItemChangedEvent, OnFocusedItemChanged)                   \
-  X(TcxGridFocusedRecordChangedEvent, OnFocusedRecordChanged)               \
-  X(TcxGridGetCellHeightEvent, OnGetCellHeight)                             \
-  X(TcxGridGetDragDropTextEvent, OnGetDragDropText)                         \
-  X(TcxGridInitEditEvent, OnInitEdit)                                       \
-  X(TcxGridCustomTableViewEvent, OnSelectionChanged)                        \
+#define CX_TABLE_VIEW_EVENTS(X)                                       \
+  X(TcxGridCanSelectRecordEvent, OnCanSelectRecord)                   \
+  X(TcxGridCellClickEvent, OnCellClick)                               \
+  X(TcxGridCellClickEvent, OnCellDblClick)                            \
+  X(TcxGridTableDataCellCustomDrawEvent, OnCustomDrawCell)            \
+  X(TcxGridPartCustomDrawBackgroundEvent, OnCustomDrawPartBackground) \
+  X(TNotifyEvent, OnCustomizationVisibleChanged)                      \
+  X(TcxGridEditingEvent, OnEditing)                                   \
+  X(TcxGridCustomTableItemEvent, OnEditChanged)                       \
+  X(TcxGridEditKeyEvent, OnEditKeyDown)                               \
+  X(TcxGridEditKeyPressEvent, OnEditKeyPress)                         \
+  X(TcxGridEditKeyEvent, OnEditKeyUp)                                 \
+  X(TcxGridCustomTableItemEvent, OnEditValueChanged)                  \
+  X(TNotifyEvent, OnFilterBuilderDialogShowing)                       \
+  X(TcxGridFilterBuilderDialogShowEvent, OnFilterBuilderDialogShow)   \
+  X(TcxGridItemFilterDialogShowEvent, OnItemFilterDialogShow)         \
+  X(TcxGridFocusedItemChangedEvent, OnFocusedItemChanged)             \
+  X(TcxGridFocusedRecordChangedEvent, OnFocusedRecordChanged)         \
+  X(TcxGridGetCellHeightEvent, OnGetCellHeight)                       \
+  X(TcxGridGetDragDropTextEvent, OnGetDragDropText)                   \
+  X(TcxGridInitEditEvent, OnInitEdit)                                 \
+  X(TcxGridCustomTableViewEvent, OnSelectionChanged)                  \
   X(TNotifyEvent, OnTopRecordIndexChanged)
-
 
 // Parts of the view its stored properties and children include.
 constexpr int gspFilter = 1, gspSummary = 2;
@@ -2229,9 +2227,9 @@ class TcxCustomGridTableView : public TcxCustomGridView, public TcxGridTableFilt
   // The navigator's buttons: First 0, PriorPage 1, Prior 2, Next 3, NextPage 4, Last 5,
   // Insert 6, Delete 7, Edit 8, Post 9, Cancel 10, Refresh 11, SaveBookmark 12,
   // GotoBookmark 13, Filter 14. Paging moves one record until the table controller pages.
-  static constexpr int nbFirst = 0, nbPriorPage = 1, nbPrior = 2, nbNext = 3, nbNextPage = 4, nbLast = 5,
-                       nbInsert = 6, nbDelete = 7, nbEdit = 8, nbPost = 9, nbCancel = 10, nbRefresh = 11,
-                       nbSaveBookmark = 12, nbGotoBookmark = 13, nbFilter = 14;
+  static constexpr int nbFirst = 0, nbPriorPage = 1, nbPrior = 2, nbNext = 3, nbNextPage = 4, nbLast = 5, nbInsert = 6,
+                       nbDelete = 7, nbEdit = 8, nbPost = 9, nbCancel = 10, nbRefresh = 11, nbSaveBookmark = 12,
+                       nbGotoBookmark = 13, nbFilter = 14;
   void DoAction(int AButtonIndex) override;
   bool IsActionSupported(int /*AButtonIndex*/) override { return true; }
   bool CanDelete() override;
@@ -2285,7 +2283,7 @@ class TcxCustomGridTableView : public TcxCustomGridView, public TcxGridTableFilt
 
   // Events: each setter stores a different handler and sends the view a plain change.
 #define CX_TABLE_VIEW_EVENT_ACCESS(Type, Name) \
-  Type Name() const { return Name##_; }         \
+  Type Name() const { return Name##_; }        \
   void Set##Name(Type Value) { SetViewEvent(Name##_, Value); }
   CX_TABLE_VIEW_EVENTS(CX_TABLE_VIEW_EVENT_ACCESS)
 #undef CX_TABLE_VIEW_EVENT_ACCESS

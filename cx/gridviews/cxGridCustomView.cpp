@@ -4,15 +4,13 @@
 
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridLevel.h"
-#include "platform/core/sysutils.h"
 #include "platform/core/owned.h"
+#include "platform/core/sysutils.h"
 
 // ---------------------------------------------------------------------------------
 // Creation and destruction
 
-TcxCustomGridView::TcxCustomGridView(TComponent* AOwner) : TcxControlChildComponent(AOwner) {
-  synchronization_ = true;
-}
+TcxCustomGridView::TcxCustomGridView(TComponent* AOwner) : TcxControlChildComponent(AOwner) { synchronization_ = true; }
 
 TcxCustomGridView* TcxCustomGridView::CreateClone(TClass AViewClass, TcxCustomGrid* AGrid) {
   auto* view = As<TcxCustomGridView>(AViewClass->NewInstance(AGrid->Owner()));
@@ -174,12 +172,12 @@ TcxCustomGridViewStyles* TcxCustomGridView::Styles() {
   return styles_;
 }
 
-void TcxCustomGridView::SetBackgroundBitmaps(TcxCustomGridBackgroundBitmaps* Value) { BackgroundBitmaps()->Assign(Value); }
+void TcxCustomGridView::SetBackgroundBitmaps(TcxCustomGridBackgroundBitmaps* Value) {
+  BackgroundBitmaps()->Assign(Value);
+}
 void TcxCustomGridView::SetOptionsBehavior(TcxCustomGridOptionsBehavior* Value) { OptionsBehavior()->Assign(Value); }
 void TcxCustomGridView::SetOptionsData(TcxCustomGridOptionsData* Value) { OptionsData()->Assign(Value); }
-void TcxCustomGridView::SetOptionsSelection(TcxCustomGridOptionsSelection* Value) {
-  OptionsSelection()->Assign(Value);
-}
+void TcxCustomGridView::SetOptionsSelection(TcxCustomGridOptionsSelection* Value) { OptionsSelection()->Assign(Value); }
 void TcxCustomGridView::SetOptionsView(TcxCustomGridOptionsView* Value) { OptionsView()->Assign(Value); }
 void TcxCustomGridView::SetStyles(TcxCustomGridViewStyles* Value) { Styles()->Assign(Value); }
 
@@ -387,12 +385,12 @@ void TcxCustomGridView::SetSynchronization(bool Value) {
 }
 
 // The site keeps the view's control events; a setter that changes one is a plain change.
-#define CX_GRID_VIEW_SITE_EVENT(Name, Type)                 \
+#define CX_GRID_VIEW_SITE_EVENT(Name, Type)                  \
   Type TcxCustomGridView::Name() { return GetSite()->Name; } \
-  void TcxCustomGridView::Set##Name(Type Value) {           \
-    if (GetSite()->Name == Value) return;                   \
-    GetSite()->Name = Value;                                \
-    Changed(vckPlain);                                      \
+  void TcxCustomGridView::Set##Name(Type Value) {            \
+    if (GetSite()->Name == Value) return;                    \
+    GetSite()->Name = Value;                                 \
+    Changed(vckPlain);                                       \
   }
 
 CX_GRID_VIEW_SITE_EVENT(OnDblClick, TNotifyEvent)
@@ -649,8 +647,7 @@ void TcxCustomGridView::RemoveClone(TcxCustomGridView* AClone) {
 }
 
 void TcxCustomGridView::NotifySynchronization(bool AMayPostpone) {
-  if (IsLoading() || IsDestroying() || !grid_ || !IsSynchronizable() || assigningFromView_ ||
-      synchronizationPending_)
+  if (IsLoading() || IsDestroying() || !grid_ || !IsSynchronizable() || assigningFromView_ || synchronizationPending_)
     return;
   if (AMayPostpone && lockCount_ > 0) {
     synchronizationRequested_ = true;
@@ -717,6 +714,7 @@ void TcxCustomGridView::Publish(TPublisher<TcxCustomGridView>& p) {
           &TcxCustomGridView::SetOnGetStoredPropertyValue);
   p.Event("OnSetStoredPropertyValue", &TcxCustomGridView::OnSetStoredPropertyValue,
           &TcxCustomGridView::SetOnSetStoredPropertyValue);
-  p.Event("DataControllerEvents", &TcxCustomGridView::DataControllerEvents, &TcxCustomGridView::SetDataControllerEvents);
+  p.Event("DataControllerEvents", &TcxCustomGridView::DataControllerEvents,
+          &TcxCustomGridView::SetDataControllerEvents);
   p.Event("StylesEvents", &TcxCustomGridView::StylesEvents, &TcxCustomGridView::SetStylesEvents);
 }

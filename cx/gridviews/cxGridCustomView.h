@@ -94,8 +94,8 @@ struct IcxGridViewLayoutEditorSupport : IInterface {
 // ---------------------------------------------------------------------------------
 // Hit tests: what lies at a point. One shared object per class, from the registry.
 
-#define CX_GRID_HIT_TEST(Cls, Base, Code) \
-  BRI_CLASS(Cls, Base)                    \
+#define CX_GRID_HIT_TEST(Cls, Base, Code)   \
+  BRI_CLASS(Cls, Base)                      \
   static int HitTestCode() { return Code; } \
   int GetHitTestCode() const override { return Code; }
 
@@ -447,7 +447,9 @@ class TcxCustomGridView : public TcxControlChildComponent,
   TObject* CreateChild(const AnsiString& AObjectName, const AnsiString& AClassName) override {
     return CreateStoredObject(AObjectName, AClassName);
   }
-  void DeleteChild(const AnsiString& AObjectName, TObject* AObject) override { DeleteStoredObject(AObjectName, AObject); }
+  void DeleteChild(const AnsiString& AObjectName, TObject* AObject) override {
+    DeleteStoredObject(AObjectName, AObject);
+  }
   void GetChildrenNames(TStrings* AChildren) override { GetStoredChildren(AChildren); }
   AnsiString GetObjectName() override { return GetStoredObjectName(); }
   bool GetProperties(TStrings* AProperties) override { return GetStoredProperties(AProperties); }
@@ -458,8 +460,8 @@ class TcxCustomGridView : public TcxControlChildComponent,
 
   virtual bool CanFocus();
   virtual bool GetGridTabStop();
-  virtual void LevelChildrenChanged(TcxGridLevel* /*AChildLevel*/, int /*AOldVisibleCount*/,
-                                    int /*ANewVisibleCount*/) {}
+  virtual void LevelChildrenChanged(TcxGridLevel* /*AChildLevel*/, int /*AOldVisibleCount*/, int /*ANewVisibleCount*/) {
+  }
   virtual bool CanProcessChanges();
   virtual bool IsVisibleFor(bool ALevelVisible);
   virtual bool IsControlFocused();
@@ -693,9 +695,7 @@ class TcxCustomGridViewStyles : public TcxCustomGridStyles {
 using TcxGridCellViewParams = TcxViewParameters;
 
 // Whatever a view draws: bounds, look, text, mouse state and hit tests.
-class TcxCustomGridCellViewInfo : public TObject,
-                                  public IcxMouseTrackingAreaTest,
-                                  public IcxCaptureHolder {
+class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingAreaTest, public IcxCaptureHolder {
   BRI_CLASS(TcxCustomGridCellViewInfo, TObject)
  public:
   TcxCustomGridCellViewInfo() = default;

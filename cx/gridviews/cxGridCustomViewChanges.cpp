@@ -53,7 +53,8 @@ TcxRegisteredClasses* GridViewClasses() { return g_gridViewClasses; }
 // Changes
 
 bool TcxCustomGridViewChange::IsEqual(TcxCustomGridChange* AChange) {
-  return TcxCustomGridChange::IsEqual(AChange) && static_cast<TcxCustomGridViewChange*>(AChange)->GridView() == gridView_;
+  return TcxCustomGridChange::IsEqual(AChange) &&
+         static_cast<TcxCustomGridViewChange*>(AChange)->GridView() == gridView_;
 }
 
 void TcxGridLayoutChange::Execute() {

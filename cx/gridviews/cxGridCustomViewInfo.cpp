@@ -175,8 +175,7 @@ void TcxCustomGridViewInfo::RemoveCellViewInfo(TcxCustomGridCellViewInfo* ACell,
     cells_.Remove(ACell);
     return;
   }
-  while (cells_.Remove(ACell) >= 0) {
-  }
+  while (cells_.Remove(ACell) >= 0) {}
 }
 
 // ---------------------------------------------------------------------------------
@@ -290,7 +289,8 @@ void TcxCustomGridViewInfoCache::UnassignValues(bool AKeepMaster) {
     if (!master) break;
     const int row = view->GetMasterGridRecordIndex();
     if (row != -1)
-      if (TcxCustomGridViewInfoCacheItem* item = master->ViewInfoCache()->GetItemOrCreate(row)) item->UnassignValues(false);
+      if (TcxCustomGridViewInfoCacheItem* item = master->ViewInfoCache()->GetItemOrCreate(row))
+        item->UnassignValues(false);
     view = master;
   }
 }

@@ -45,7 +45,8 @@ TBitmap* TcxCustomGridBackgroundBitmaps::GetValue(int Index) {
 }
 
 TBitmap* TcxCustomGridBackgroundBitmaps::GetBitmap(int Index) {
-  TBitmap* own = Index >= 0 && Index < static_cast<int>(bitmaps_.size()) ? bitmaps_[static_cast<size_t>(Index)] : nullptr;
+  TBitmap* own =
+      Index >= 0 && Index < static_cast<int>(bitmaps_.size()) ? bitmaps_[static_cast<size_t>(Index)] : nullptr;
   if (own && !own->Empty()) return own;
   return GetDefaultBitmap(Index);
 }

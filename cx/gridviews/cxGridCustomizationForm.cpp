@@ -12,8 +12,7 @@
 // ---------------------------------------------------------------------------------
 // TcxCustomGridTableItemsInnerListBox
 
-TcxCustomGridTableItemsInnerListBox::TcxCustomGridTableItemsInnerListBox(TComponent* AOwner)
-    : TcxInnerListBox(AOwner) {
+TcxCustomGridTableItemsInnerListBox::TcxCustomGridTableItemsInnerListBox(TComponent* AOwner) : TcxInnerListBox(AOwner) {
   SetSorted(true);
   SetStyle(lbOwnerDrawFixed);
   UpdateBorderStyle();
@@ -76,8 +75,7 @@ void TcxCustomGridTableItemsInnerListBox::WndProc(TMessage& Message) {
       TcxInnerListBox::WndProc(Message);
       dragItemIndex_ = -1;
       return;
-    default:
-      TcxInnerListBox::WndProc(Message);
+    default: TcxInnerListBox::WndProc(Message);
   }
 }
 
@@ -251,7 +249,8 @@ void TcxCustomGridTableCustomizationForm::CreatePageControl() {
   pageControl_->SetBounds(r.Left, r.Top, r.Width(), r.Height());
   pageControl_->SetFocusable(false);
   pageControl_->SetHotTrack(true);
-  if (TcxCustomGrid* grid = controller_->GetControl()) pageControl_->LookAndFeel()->SetMasterLookAndFeel(grid->LookAndFeel());
+  if (TcxCustomGrid* grid = controller_->GetControl())
+    pageControl_->LookAndFeel()->SetMasterLookAndFeel(grid->LookAndFeel());
   pageControl_->SetParent(this);
   CreatePages();
 }
@@ -373,8 +372,8 @@ TcxCustomGridHitTest* TcxCustomGridTableViewInfo::GetCustomizationFormHitTest(TP
   RECT bounds;
   GetWindowRect(form->Handle(), &bounds);
   if (!PtInRect(bounds, site->ClientToScreen(P))) return nullptr;
-  auto* hit = static_cast<TcxGridCustomizationFormHitTest*>(
-      GetGridHitTest(TcxGridCustomizationFormHitTest::StaticClass(), P));
+  auto* hit =
+      static_cast<TcxGridCustomizationFormHitTest*>(GetGridHitTest(TcxGridCustomizationFormHitTest::StaticClass(), P));
   if (hit) {
     hit->GridView = GetGridView();
     hit->ViewInfo = nullptr;

@@ -77,8 +77,7 @@ bool TcxGridEditingController::HideEditOnFocusedRecordChange() {
   if (!editingItem_) return false;
   if (editingItem_->OnGetProperties()) return true;
   const TcxGridItemShowEditButtons buttons = editingItem_->Options()->ShowEditButtons();
-  if (buttons == isebAlways ||
-      (buttons == isebDefault && view->TableOptionsView()->ShowEditButtons() == gsebAlways))
+  if (buttons == isebAlways || (buttons == isebDefault && view->TableOptionsView()->ShowEditButtons() == gsebAlways))
     return true;
   if (TcxCustomEditProperties* p = GetEditingProperties())
     if (p->GetFeatureFlags() & 1) return true;
@@ -353,8 +352,7 @@ void TcxGridEditingController::EditKeyDown(TObject* /*Sender*/, Word& Key, TShif
     case 46:
       if (Shift == TShiftState{ssCtrl}) controller_->DoKeyDown(Key, Shift);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

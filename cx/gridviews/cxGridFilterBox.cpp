@@ -216,10 +216,16 @@ TcxCustomGridCellPainterClass TcxGridFilterCustomizeButtonViewInfo::GetPainterCl
   return cxClassRef<TcxCustomGridCellPainterClass, TcxGridFilterCustomizeButtonPainter>;
 }
 
-bool TcxGridFilterDropDownButtonViewInfo::GetVisible() { return FilterViewInfo()->GetFiltering()->HasVisibleMRUItems(); }
+bool TcxGridFilterDropDownButtonViewInfo::GetVisible() {
+  return FilterViewInfo()->GetFiltering()->HasVisibleMRUItems();
+}
 
-int TcxGridFilterDropDownButtonViewInfo::CalculateHeight() { return GetLookAndFeelPainter()->GetFilterButtonExtent().cy; }
-int TcxGridFilterDropDownButtonViewInfo::CalculateWidth() { return GetLookAndFeelPainter()->GetFilterButtonExtent().cx; }
+int TcxGridFilterDropDownButtonViewInfo::CalculateHeight() {
+  return GetLookAndFeelPainter()->GetFilterButtonExtent().cy;
+}
+int TcxGridFilterDropDownButtonViewInfo::CalculateWidth() {
+  return GetLookAndFeelPainter()->GetFilterButtonExtent().cx;
+}
 
 void TcxGridFilterDropDownButtonViewInfo::Calculate(int ALeftBound, int ATopBound, int AWidth, int AHeight) {
   // Never closer than 9 pixels to the end of the filter's text.
@@ -442,7 +448,8 @@ void TcxGridFilterViewInfo::StateChanged() {
   if (!TableViewInfo()->IsCalculating()) GetGridView()->InvalidateRect(GetTextBounds());
   TcxCustomGridPartViewInfo::StateChanged();
   // A press on the text drops the list down as the button does.
-  if (State() == gcsPressed && buttonsViewInfo_->DropDownButton()) buttonsViewInfo_->DropDownButton()->SetState(gcsPressed);
+  if (State() == gcsPressed && buttonsViewInfo_->DropDownButton())
+    buttonsViewInfo_->DropDownButton()->SetState(gcsPressed);
 }
 
 // ---------------------------------------------------------------------------------

@@ -39,9 +39,7 @@ void TcxGridLevelOptions::SetDetailTabsPosition(TcxGridDetailTabsPosition Value)
   level_->Changed(true);
 }
 
-bool TcxGridLevelOptions::IsDetailFrameWidthStored() {
-  return detailFrameWidth_ != (level_->IsRoot() ? 0 : 1);
-}
+bool TcxGridLevelOptions::IsDetailFrameWidthStored() { return detailFrameWidth_ != (level_->IsRoot() ? 0 : 1); }
 
 void TcxGridLevelOptions::Publish(TPublisher<TcxGridLevelOptions>& p) {
   p.Prop("DetailFrameColor", &TcxGridLevelOptions::DetailFrameColor, &TcxGridLevelOptions::SetDetailFrameColor)
@@ -134,7 +132,9 @@ void TcxGridLevel::SetName(const AnsiString& NewName) {
   NotifyDesigner();
 }
 
-TcxGridLevelStylesClass TcxGridLevel::GetStylesClass() { return cxClassRef<TcxGridLevelStylesClass, TcxGridLevelStyles>; }
+TcxGridLevelStylesClass TcxGridLevel::GetStylesClass() {
+  return cxClassRef<TcxGridLevelStylesClass, TcxGridLevelStyles>;
+}
 
 TcxGridLevelStyles* TcxGridLevel::Styles() {
   if (!styles_ && !destroyingLevel_) styles_ = GetStylesClass()(this);
@@ -214,7 +214,8 @@ TcxCustomGridView* TcxGridLevel::CreateClone(TcxCustomDataRelation* ARelation, i
   auto* owner = Supports<IcxGridDataControllerOwner>(ARelation ? ARelation->GetDataController() : nullptr);
   TcxCustomGridView* master = owner ? owner->GetGridView() : nullptr;
   if (OnGetGridView) {
-    TcxCustomGridRecord* masterRecord = master ? master->ViewData()->GetRecordByRecordIndex(AMasterRecordIndex) : nullptr;
+    TcxCustomGridRecord* masterRecord =
+        master ? master->ViewData()->GetRecordByRecordIndex(AMasterRecordIndex) : nullptr;
     OnGetGridView(this, masterRecord, candidate);
   }
   if (!candidate || !visible_ || !control_) return nullptr;

@@ -24,9 +24,7 @@ void TcxNavigatorSiteViewInfo::MouseLeave() {
 
 TClass TcxNavigatorSiteViewInfo::GetHitTestClass() { return TcxGridNavigatorHitTest::StaticClass(); }
 
-bool TcxNavigatorSiteViewInfo::GetVisible() {
-  return tableViewInfo_->GetGridView()->TableOptionsView()->Navigator();
-}
+bool TcxNavigatorSiteViewInfo::GetVisible() { return tableViewInfo_->GetGridView()->TableOptionsView()->Navigator(); }
 
 int TcxNavigatorSiteViewInfo::CalculateWidth() {
   return tableViewInfo_->GetNavigatorOffset() + tableViewInfo_->NavigatorWidth;
@@ -63,9 +61,7 @@ TcxNavigatorSiteViewInfoClass TcxCustomGridTableViewInfo::GetNavigatorSiteViewIn
   return cxClassRef<TcxNavigatorSiteViewInfoClass, TcxNavigatorSiteViewInfo>;
 }
 
-int TcxCustomGridTableViewInfo::GetNavigatorOffset() {
-  return GetGridView()->TableOptionsView()->NavigatorOffset();
-}
+int TcxCustomGridTableViewInfo::GetNavigatorOffset() { return GetGridView()->TableOptionsView()->NavigatorOffset(); }
 
 void TcxCustomGridTableViewInfo::AdjustHScrollBarBounds(TRect& R) {
   if (navigatorSiteViewInfo_ && navigatorSiteViewInfo_->GetVisible()) R.Left += navigatorSiteViewInfo_->GetWidth();

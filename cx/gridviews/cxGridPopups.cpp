@@ -61,7 +61,8 @@ TcxGridPopupListBox::TcxGridPopupListBox(TcxCustomGridPopup* APopup) : TcxListBo
 
 void TcxGridPopupListBox::InitListBox() {
   TcxCustomContainerStyle* style = GetStyle();
-  if (TcxCustomGrid* grid = popup_->GridView()->GetControl()) style->LookAndFeel()->SetMasterLookAndFeel(grid->LookAndFeel());
+  if (TcxCustomGrid* grid = popup_->GridView()->GetControl())
+    style->LookAndFeel()->SetMasterLookAndFeel(grid->LookAndFeel());
   SetListStyle(lbOwnerDrawFixed);
   style->SetBorderStyle(cbsNone);
   style->SetHotTrack(false);
@@ -239,27 +240,20 @@ void TcxGridFilterPopup::ApplyFilterValue(int AIndex) {
     auto done = Finally([filter] { filter->EndUpdate(); });
     if (kind > fviCustom) filter->SetActive(true);
     switch (kind) {
-      case fviAll:
-        binding->SetFiltered(false);
-        break;
-      case fviCustom:
-        view->Filtering()->RunFilterCustomization(item);
-        break;
+      case fviAll: binding->SetFiltered(false); break;
+      case fviCustom: view->Filtering()->RunFilterCustomization(item); break;
       case fviBlanks:
       case fviNonBlanks:
         binding->AddToFilter(nullptr, kind == fviBlanks ? foEqual : foNotEqual, value,
                              cxGetResourceString(cxSFilterBlankCaption), true);
         break;
-      case fviUser:
-        item->DoUserFiltering(value, displayText);
-        break;
+      case fviUser: item->DoUserFiltering(value, displayText); break;
       case fviValue:
       case fviMRU:
         binding->AddToFilter(nullptr, foEqual, value, displayText, true);
         binding->FilterMRUValueItems()->AddValue(value, displayText);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (kind != fviCustom && kind != fviUser) view->Filtering()->AddFilterToMRU(filter);

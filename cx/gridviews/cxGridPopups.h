@@ -1,8 +1,8 @@
 #pragma once
 // The drop-down windows of a table view: an item's filter values.
 
-#include "cx/editors/text/cxContainer.h"
 #include "cx/editors/popup/cxCheckListBox.h"
+#include "cx/editors/text/cxContainer.h"
 #include "cx/editors/text/cxListBox.h"
 
 #include <vector>

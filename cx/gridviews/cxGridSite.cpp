@@ -113,8 +113,7 @@ void TcxGridSite::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CXM_UPDATEBOUNDS: {
       MSG m;
-      while (PeekMessageA(&m, Handle(), CXM_UPDATEBOUNDS, CXM_UPDATEBOUNDS, PM_REMOVE)) {
-      }
+      while (PeekMessageA(&m, Handle(), CXM_UPDATEBOUNDS, CXM_UPDATEBOUNDS, PM_REMOVE)) {}
       GetGridView()->BoundsChanged(true, true);
       return;
     }

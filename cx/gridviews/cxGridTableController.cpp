@@ -28,8 +28,8 @@ size_t TableSearchTextWithoutLastChar(const AnsiString& AText) {
 }
 
 constexpr Word kTableKeyTab = 9, kTableKeyEnter = 13, kTableKeyEsc = 27, kTableKeyPgUp = 33, kTableKeyPgDn = 34,
-               kTableKeyLeft = 37, kTableKeyUp = 38, kTableKeyRight = 39, kTableKeyDown = 40,
-               kTableKeyInsert = 45, kTableKeyDelete = 46;
+               kTableKeyLeft = 37, kTableKeyUp = 38, kTableKeyRight = 39, kTableKeyDown = 40, kTableKeyInsert = 45,
+               kTableKeyDelete = 46;
 
 }  // namespace
 
@@ -251,9 +251,7 @@ bool TcxCustomGridTableController::CanEdit() {
   return focusedItem_ && GetTableView()->TableOptionsData()->Editing() && (ops & 4) && (ops & 16);
 }
 
-bool TcxCustomGridTableController::IsNavigatorHidden() {
-  return !GetTableView()->TableOptionsView()->Navigator();
-}
+bool TcxCustomGridTableController::IsNavigatorHidden() { return !GetTableView()->TableOptionsView()->Navigator(); }
 
 bool TcxCustomGridTableController::CanInsert(bool ACheckOptions) {
   return (GetDataController()->GetEditOperations() & 8) &&
@@ -272,13 +270,10 @@ bool TcxCustomGridTableController::IsControllerKey(Word AKey) {
     case kTableKeyPgDn:
     case kTableKeyUp:
     case kTableKeyDown:
-    case kTableKeyInsert:
-      return true;
+    case kTableKeyInsert: return true;
     case kTableKeyLeft:
-    case kTableKeyRight:
-      return GetTableView()->TableOptionsBehavior()->AlwaysShowEditor();
-    default:
-      return false;
+    case kTableKeyRight: return GetTableView()->TableOptionsBehavior()->AlwaysShowEditor();
+    default: return false;
   }
 }
 
@@ -348,12 +343,8 @@ void TcxCustomGridTableController::KeyDown(Word& Key, TShiftState Shift) {
           if (TcxCustomGridRecord* record = GetFocusedRecord()) record->SetSelected(true);
       }
       break;
-    case kTableKeyPgUp:
-      DoPrevPage(false);
-      break;
-    case kTableKeyPgDn:
-      DoNextPage(false);
-      break;
+    case kTableKeyPgUp: DoPrevPage(false); break;
+    case kTableKeyPgDn: DoNextPage(false); break;
     case kTableKeyInsert:
       if (plain && CanInsert(true)) CreateNewRecord(false);
       else if (ctrlOnly && !GetIsEditing()) view->CopyToClipboard(false);
@@ -370,8 +361,7 @@ void TcxCustomGridTableController::KeyDown(Word& Key, TShiftState Shift) {
     case 'C':
       if (ctrlOnly && !GetIsEditing()) view->CopyToClipboard(false);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -467,8 +457,7 @@ void TcxCustomGridTableController::IncSearchKeyDown(Word& Key, TShiftState Shift
         Key = 0;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -496,8 +485,8 @@ void TcxCustomGridTableController::DeleteSelection() {
   if (!CanDelete(false)) return;
   TcxCustomDataController* data = GetDataController();
   const int selected = data->GetSelectedCount();
-  const bool several = GetMultiSelect() && selected > 0 &&
-                       (selected > 1 || data->GetSelectedRowIndex(0) != data->GetFocusedRowIndex());
+  const bool several =
+      GetMultiSelect() && selected > 0 && (selected > 1 || data->GetSelectedRowIndex(0) != data->GetFocusedRowIndex());
   if (GetTableView()->TableOptionsData()->DeletingConfirmation()) {
     const AnsiString text = several ? GetTranslatedResString(&scxGridDeletingSelectedConfirmationText)
                                     : GetTranslatedResString(&scxGridDeletingFocusedConfirmationText);
@@ -734,8 +723,7 @@ void TcxCustomGridTableController::SelectionScrollTimerHandler(TObject* /*Sender
 }
 
 void TcxCustomGridTableController::CheckFocusedRecordSelectionWhenExit(TcxCustomGridRecord* ARecord) {
-  if (!ARecord || !GetMultiSelect() || !GetTableView()->TableOptionsSelection()->UnselectFocusedRecordOnExit())
-    return;
+  if (!ARecord || !GetMultiSelect() || !GetTableView()->TableOptionsSelection()->UnselectFocusedRecordOnExit()) return;
   TcxCustomDataController* data = GetDataController();
   if (data->GetSelectedCount() == 1 && data->GetSelectedRowIndex(0) == ARecord->Index) ARecord->SetSelected(false);
 }
@@ -841,8 +829,9 @@ int TcxCustomGridTableController::FindNextRecordIndex(int AFocusedIndex, bool AG
     }
   }
   int next = -1;
-  FindNextIndex(AFocusedIndex, viewData->GetRecordCount(), AGoForward, AGoOnCycle,
-                [viewData](int i) { return viewData->GetRecord(i)->CanFocus(); }, next, ACycleChanged);
+  FindNextIndex(
+      AFocusedIndex, viewData->GetRecordCount(), AGoForward, AGoOnCycle,
+      [viewData](int i) { return viewData->GetRecord(i)->CanFocus(); }, next, ACycleChanged);
   return next;
 }
 
@@ -898,8 +887,7 @@ bool TcxCustomGridTableController::FocusNextRecord(int AFocusedRecordIndex, bool
       if (AGoIntoDetail && view->IsDetail()) {
         TcxCustomGridTableController* master = GetMasterController();
         const int masterIndex = view->GetMasterGridRecordIndex();
-        TcxCustomGridRecord* masterRecord =
-            master ? master->GetViewData()->GetRecordByIndex(masterIndex) : nullptr;
+        TcxCustomGridRecord* masterRecord = master ? master->GetViewData()->GetRecordByIndex(masterIndex) : nullptr;
         if (!master || !masterRecord) return false;
         if (AGoForward || !masterRecord->CanFocus()) {
           if (data->IsGridMode()) return false;
@@ -926,8 +914,7 @@ bool TcxCustomGridTableController::FocusNextRecord(int AFocusedRecordIndex, bool
 }
 
 bool TcxCustomGridTableController::FocusNextRecordWithSelection(int AFocusedRecordIndex, bool AGoForward,
-                                                                bool ASelection, bool AGoIntoDetail,
-                                                                bool AGoOnCycle) {
+                                                                bool ASelection, bool AGoIntoDetail, bool AGoOnCycle) {
   const bool result = FocusNextRecord(AFocusedRecordIndex, AGoForward, AGoIntoDetail, AGoOnCycle);
   if (result && ASelection && CanProcessMultiSelect(true)) SetSelectionAnchorToFocused(true);
   return result;
@@ -957,14 +944,14 @@ int TcxCustomGridTableController::FindNextItem(int AFocusedItemIndex, bool AGoFo
                                                bool& ACycleChanged, bool AGoOnCycle) {
   TcxCustomGridTableView* view = GetTableView();
   int next = -1;
-  FindNextIndex(AFocusedItemIndex, view->GetVisibleItemCount(), AGoForward, AGoOnCycle,
-                [view, ARecord](int i) { return view->GetVisibleItem(i)->CanFocus(ARecord); }, next, ACycleChanged);
+  FindNextIndex(
+      AFocusedItemIndex, view->GetVisibleItemCount(), AGoForward, AGoOnCycle,
+      [view, ARecord](int i) { return view->GetVisibleItem(i)->CanFocus(ARecord); }, next, ACycleChanged);
   return next;
 }
 
-bool TcxCustomGridTableController::CanFocusNextItem(int /*AFocusedItemIndex*/, int ANextItemIndex,
-                                                    bool /*AGoForward*/, bool /*AGoOnCycle*/,
-                                                    bool /*AGoToNextRecordOnCycle*/) {
+bool TcxCustomGridTableController::CanFocusNextItem(int /*AFocusedItemIndex*/, int ANextItemIndex, bool /*AGoForward*/,
+                                                    bool /*AGoOnCycle*/, bool /*AGoToNextRecordOnCycle*/) {
   return ANextItemIndex != -1;
 }
 
@@ -997,8 +984,7 @@ bool TcxCustomGridTableController::FocusedRecordHasCells(bool ACheckCellSelectio
          (!ACheckCellSelection || GetTableView()->TableOptionsSelection()->CellSelect());
 }
 
-bool TcxCustomGridTableController::FocusNextCell(bool AGoForward, bool AStopAtRecordEdge,
-                                                 bool AGoToNextRecordOnCycle) {
+bool TcxCustomGridTableController::FocusNextCell(bool AGoForward, bool AStopAtRecordEdge, bool AGoToNextRecordOnCycle) {
   TcxCustomGridTableView* view = GetTableView();
   const bool fromLastCell = view->TableOptionsBehavior()->GoToNextRecordFromLastCell();
   if (FocusedRecordHasCells(true))
@@ -1029,7 +1015,9 @@ void TcxCustomGridTableController::SetInternalTopRecordIndex(int Value) {
   const bool check = info ? info->CheckTopIndexAfterCalculation : true;
   if (info) info->CheckTopIndexAfterCalculation = false;
   {
-    auto cleanup = Finally([&] { if (info) info->CheckTopIndexAfterCalculation = check; });
+    auto cleanup = Finally([&] {
+      if (info) info->CheckTopIndexAfterCalculation = check;
+    });
     if (Value != -1) {
       if (view->CanOffset(delta)) view->DoOffset(delta, 0, 0);
       else if (view->IsMaster()) view->SizeChanged();
@@ -1219,19 +1207,12 @@ void TcxCustomGridTableController::Scroll(TScrollBarKind AKind, TScrollCode ACod
   if (AKind != sbVertical) return;
   switch (ACode) {
     case scLineUp:
-    case scLineDown:
-      ScrollRecords(ACode == scLineDown, 1);
-      break;
+    case scLineDown: ScrollRecords(ACode == scLineDown, 1); break;
     case scPageUp:
-    case scPageDown:
-      ScrollPage(ACode == scPageDown);
-      break;
+    case scPageDown: ScrollPage(ACode == scPageDown); break;
     case scTrack:
-    case scPosition:
-      SetScrollBarPos(APosition);
-      break;
-    default:
-      break;
+    case scPosition: SetScrollBarPos(APosition); break;
+    default: break;
   }
   APosition = GetScrollBarPos();
 }

@@ -388,7 +388,10 @@ void TcxGridFocusedRecordChange::Execute() {
 // Records
 
 TcxCustomGridRecord::TcxCustomGridRecord(TcxCustomGridTableViewData* AViewData, const TcxRowInfo& ARowInfo, int AIndex)
-    : Index(AIndex), Expanded(ARowInfo.Expanded), Level(ARowInfo.Level), RecordIndex(ARowInfo.RecordIndex),
+    : Index(AIndex),
+      Expanded(ARowInfo.Expanded),
+      Level(ARowInfo.Level),
+      RecordIndex(ARowInfo.RecordIndex),
       ViewData(AViewData) {}
 
 TcxCustomGridRecord::~TcxCustomGridRecord() = default;
@@ -442,7 +445,9 @@ AnsiString TcxCustomGridRecord::GetDisplayText(int AItemIndex) {
 
 int TcxCustomGridRecord::GetValueCount() { return GetDataController()->GetItemCount(); }
 
-Variant TcxCustomGridRecord::GetValue(int AItemIndex) { return GetDataController()->GetRowValue(RowInfo(), AItemIndex); }
+Variant TcxCustomGridRecord::GetValue(int AItemIndex) {
+  return GetDataController()->GetRowValue(RowInfo(), AItemIndex);
+}
 
 void TcxCustomGridRecord::SetDisplayText(int AItemIndex, const AnsiString& AText) {
   GetDataController()->SetDisplayText(RecordIndex, AItemIndex, AText);
@@ -497,8 +502,7 @@ void TcxCustomGridRecord::KeyDown(Word& Key, TShiftState Shift) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -19,7 +19,8 @@ class TcxGridTableDataCellPainter : public TcxCustomGridCellPainter {
   TcxGridTableDataCellViewInfo* Cell() const { return static_cast<TcxGridTableDataCellViewInfo*>(ViewInfo()); }
   void DrawContent() override {
     TcxGridTableDataCellViewInfo* cell = Cell();
-    if (cell->HasBackgroundBitmap() && cell->GetBackgroundBitmap()) DrawBackgroundBitmap(Canvas(), cell->GetContentBounds());
+    if (cell->HasBackgroundBitmap() && cell->GetBackgroundBitmap())
+      DrawBackgroundBitmap(Canvas(), cell->GetContentBounds());
     if (TcxCustomEditViewInfo* edit = cell->EditViewInfo()) edit->Paint(Canvas());
   }
   void PaintContent() override {
@@ -87,7 +88,9 @@ bool TcxGridTableCellViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMouseB
   info->AddCellViewInfo(this);
   bool result = false;
   {
-    auto undo = OnFailure([&] { if (guard.Alive()) info->RemoveCellViewInfo(this); });
+    auto undo = OnFailure([&] {
+      if (guard.Alive()) info->RemoveCellViewInfo(this);
+    });
     TcxCustomGridRecordsViewInfo* records = info->RecordsViewInfo();
     result = records && records->RecordMouseDown(record_, AHitTest, AButton, AShift);
     if (guard.Alive() && result && info->HasCellViewInfo(this))
@@ -165,7 +168,8 @@ void TcxGridTableDataCellViewInfo::GetValue(Variant& AValue) {
 }
 
 void TcxGridTableDataCellViewInfo::GetDisplayValue(Variant& AValue) {
-  if (properties_ && properties_->HasTextualValue(false)) AValue = Variant(GridRecord()->GetDisplayText(item_->Index()));
+  if (properties_ && properties_->HasTextualValue(false))
+    AValue = Variant(GridRecord()->GetDisplayText(item_->Index()));
   else GetValue(AValue);
 }
 
@@ -431,7 +435,8 @@ bool TcxGridTableDataCellViewInfo::HasHint() {
 
 void TcxGridTableDataCellViewInfo::GetCellBoundsForHint(TRect& R) {
   R = TRect();
-  if (TcxCustomGridRecordsViewInfo* records = TableViewInfo()->RecordsViewInfo()) records->GetCellBoundsForHint(this, R);
+  if (TcxCustomGridRecordsViewInfo* records = TableViewInfo()->RecordsViewInfo())
+    records->GetCellBoundsForHint(this, R);
 }
 
 bool TcxGridTableDataCellViewInfo::NeedShowHint(TPoint AMousePos, AnsiString& AHintText, TRect& ATextRect,
@@ -485,8 +490,7 @@ bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMo
   }
   if (AButton != mbLeft || DataCellShiftOrCtrl(AShift) || !cell || !cell->ShowEditOnPress())
     controller->EditOnMouseUp = true;
-  else
-    controller->EditingController()->ShowEditByMouse(item, AShift, p.X, p.Y);
+  else controller->EditingController()->ShowEditByMouse(item, AShift, p.X, p.Y);
   return result;
 }
 

@@ -4,8 +4,8 @@
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
 
-#include "platform/core/sysutils.h"
 #include "platform/core/owned.h"
+#include "platform/core/sysutils.h"
 
 #include <algorithm>
 
@@ -177,7 +177,8 @@ void TcxCustomGridTableItem::BeforeDestruction() {
     editStyleUseCount_ = 0;
     // Cell view infos outlive no item: they only lose the link.
     for (int i = 0; i < cells_.Count(); ++i)
-      if (auto* cell = dynamic_cast<TcxGridTableDataCellViewInfo*>(static_cast<TcxCustomGridCellViewInfo*>(cells_.Items(i))))
+      if (auto* cell =
+              dynamic_cast<TcxGridTableDataCellViewInfo*>(static_cast<TcxCustomGridCellViewInfo*>(cells_.Items(i))))
         cell->ItemGone();
     cells_.Clear();
   }
@@ -218,7 +219,8 @@ void TcxCustomGridTableItem::SetGridView(TcxCustomGridTableView* Value) {
   if (gridView_ == Value) return;
   gridView_ = Value;
   if (gridView_) {
-    if (!dataBinding_) dataBinding_ = As<TcxGridItemDataBinding>(gridView_->GetItemDataBindingClass()->NewInstance(this));
+    if (!dataBinding_)
+      dataBinding_ = As<TcxGridItemDataBinding>(gridView_->GetItemDataBindingClass()->NewInstance(this));
   } else {
     FreeAndNil(dataBinding_);
   }
@@ -493,21 +495,15 @@ void TcxCustomGridTableItem::DoGetFilterValueDisplayText(const Variant& AValue, 
 
 bool TcxCustomGridTableItem::ShowButtons(bool AFocused) {
   switch (Options()->ShowEditButtons()) {
-    case isebAlways:
-      return true;
-    case isebNever:
-      return false;
-    default:
-      break;
+    case isebAlways: return true;
+    case isebNever: return false;
+    default: break;
   }
   if (!gridView_) return false;
   switch (gridView_->TableOptionsView()->ShowEditButtons()) {
-    case gsebAlways:
-      return true;
-    case gsebForFocusedRecord:
-      return AFocused;
-    default:
-      return false;
+    case gsebAlways: return true;
+    case gsebForFocusedRecord: return AFocused;
+    default: return false;
   }
 }
 
@@ -718,7 +714,9 @@ void TcxCustomGridTableItem::Publish(TPublisher<TcxCustomGridTableItem>& p) {
     return item->IsCaptionAssigned() && item->Caption() != def;
   });
   p.Prop("MinWidth", &T::MinWidth, &T::SetMinWidth).Default(20);
-  p.Prop("Visible", &T::Visible, &T::SetVisible).Stored([](TObject* o) { return static_cast<T*>(o)->IsVisibleStored(); });
+  p.Prop("Visible", &T::Visible, &T::SetVisible).Stored([](TObject* o) {
+    return static_cast<T*>(o)->IsVisibleStored();
+  });
   p.Prop("Width", &T::Width, &T::SetWidth).Stored([](TObject* o) { return static_cast<T*>(o)->IsWidthAssigned(); });
   p.Prop("Tag", &T::Tag, &T::SetTag).Default(0);
 }
@@ -863,7 +861,8 @@ void TcxCustomGridTableItem::ValueTypeClassChanged() {
 TcxCustomEditStyle* TcxCustomGridTableItem::CreateEditStyle() {
   TcxContainerStyleClass styleClass = effectiveProperties_->GetStyleClass();
   auto* style = As<TcxCustomEditStyle>(styleClass->Create(nullptr, true, nullptr, cstNormal));
-  if (gridView_ && gridView_->GetControl()) style->LookAndFeel()->SetMasterLookAndFeel(gridView_->GetControl()->LookAndFeel());
+  if (gridView_ && gridView_->GetControl())
+    style->LookAndFeel()->SetMasterLookAndFeel(gridView_->GetControl()->LookAndFeel());
   return style;
 }
 
@@ -897,12 +896,9 @@ void TcxCustomGridTableItem::CellViewDataGetDisplayText(TObject* Sender, AnsiStr
 
 bool TcxCustomGridTableItem::IsSortedByDisplayText(bool AUseProperties) {
   switch (Options()->SortByDisplayText()) {
-    case 1:
-      return true;
-    case 2:
-      return false;
-    default:
-      break;
+    case 1: return true;
+    case 2: return false;
+    default: break;
   }
   if (HasDataTextHandler()) return true;
   return AUseProperties && effectiveProperties_ && (effectiveProperties_->GetFeatureFlags() & 256) != 0;

@@ -72,7 +72,8 @@ void TcxCustomGridTableOptionsBehavior::SetImmediateEditor(bool Value) {
 void TcxCustomGridTableOptionsBehavior::SetIncSearch(bool Value) {
   if (incSearch_ == Value) return;
   if (!Value)
-    if (auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView())) view->GetTableController()->CancelIncSearching();
+    if (auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView()))
+      view->GetTableController()->CancelIncSearching();
   incSearch_ = Value;
   Changed(vckPlain);
 }
@@ -246,8 +247,7 @@ void TcxCustomGridTableOptionsSelection::Publish(TPublisher<TcxCustomGridTableOp
   p.Prop("MultiSelect", &T::MultiSelect, &T::SetMultiSelect).Stored([](TObject* o) {
     return static_cast<T*>(o)->IsMultiSelectStored();
   });
-  p.Prop("UnselectFocusedRecordOnExit", &T::UnselectFocusedRecordOnExit, &T::SetUnselectFocusedRecordOnExit)
-      .Default(1);
+  p.Prop("UnselectFocusedRecordOnExit", &T::UnselectFocusedRecordOnExit, &T::SetUnselectFocusedRecordOnExit).Default(1);
 }
 
 void TcxCustomGridTableOptionsView::SetViewOptionA(bool Value) { SetTableOption(this, viewOptionA_, Value, vckSize); }
@@ -263,9 +263,7 @@ void TcxCustomGridTableOptionsView::SetViewOptionB(bool Value) {
   viewOptionB_ = Value;
   ViewOptionBChanged();
 }
-void TcxCustomGridTableOptionsView::SetViewOptionC(bool Value) {
-  SetTableOption(this, viewOptionC_, Value, vckLayout);
-}
+void TcxCustomGridTableOptionsView::SetViewOptionC(bool Value) { SetTableOption(this, viewOptionC_, Value, vckLayout); }
 void TcxCustomGridTableOptionsView::SetNavigator(bool Value) { SetTableOption(this, navigator_, Value, vckSize); }
 void TcxCustomGridTableOptionsView::SetNavigatorOffset(int Value) {
   SetTableOption(this, navigatorOffset_, std::max(Value, 0), vckSize);
@@ -327,9 +325,7 @@ void TcxCustomGridTableViewStyles::GetDefaultViewParams(int AIndex, TObject* ADa
       AParams.TextColor = painter->DefaultContentTextColor();
       break;
     case vsContentEven:
-    case vsContentOdd:
-      GetViewParams(vsContent, AData, nullptr, AParams);
-      break;
+    case vsContentOdd: GetViewParams(vsContent, AData, nullptr, AParams); break;
     case vsFilterBox:
       AParams.Color = painter->DefaultFilterBoxColor();
       AParams.TextColor = painter->DefaultFilterBoxTextColor();
@@ -345,8 +341,7 @@ void TcxCustomGridTableViewStyles::GetDefaultViewParams(int AIndex, TObject* ADa
       AParams.Color = clDefault;
       AParams.TextColor = clDefault;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -523,11 +518,11 @@ void TcxCustomGridTableFiltering::SetBool(bool& AField, bool Value, int AKind) {
   SetTableOption(this, AField, Value, AKind);
 }
 
-void TcxCustomGridTableFiltering::SetShowCustomizeButton(bool Value) { SetBool(showCustomizeButton_, Value, vckLayout); }
-void TcxCustomGridTableFiltering::SetValuePopupWidth(int Value) { SetInt(valuePopupWidth_, Value, vckPlain); }
-void TcxCustomGridTableFiltering::SetItemValueMRUVisible(bool Value) {
-  SetBool(itemValueMRUVisible_, Value, vckPlain);
+void TcxCustomGridTableFiltering::SetShowCustomizeButton(bool Value) {
+  SetBool(showCustomizeButton_, Value, vckLayout);
 }
+void TcxCustomGridTableFiltering::SetValuePopupWidth(int Value) { SetInt(valuePopupWidth_, Value, vckPlain); }
+void TcxCustomGridTableFiltering::SetItemValueMRUVisible(bool Value) { SetBool(itemValueMRUVisible_, Value, vckPlain); }
 void TcxCustomGridTableFiltering::SetItemValueMRUMaxCount(int Value) {
   Value = std::max(Value, 0);
   if (Value == itemValueMRUMaxCount_) return;

@@ -4,10 +4,10 @@
 #include "cx/gridviews/cxGridCustomTableView.h"
 #include "cx/gridviews/cxGridLevel.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
 #include "platform/vcl/clipbrd.h"
-#include "platform/core/owned.h"
 
 #include <algorithm>
 
@@ -220,15 +220,9 @@ void TcxCustomGridTableView::UpdateItemIndexes() {
 void TcxCustomGridTableView::NotifyItemsChange(int AKind, TcxCustomGridTableItem* AItem) {
   TcxCustomDataController* data = DataController();
   switch (AKind) {
-    case 0:
-      data->AddItem(AItem);
-      break;
-    case 1:
-      data->RemoveItem(AItem);
-      break;
-    default:
-      data->UpdateItemIndexes();
-      break;
+    case 0: data->AddItem(AItem); break;
+    case 1: data->RemoveItem(AItem); break;
+    default: data->UpdateItemIndexes(); break;
   }
 }
 
@@ -559,8 +553,7 @@ void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* AInfo) {
   } else if (Is<TcxLayoutChangedInfo>(AInfo)) {
     LayoutChangedByData();
   } else if (auto* focused = dynamic_cast<TcxFocusedRecordChangedInfo*>(AInfo)) {
-    FocusedRecordChanged(focused->PrevFocusedRowIndex, focused->FocusedRowIndex,
-                         focused->NewItemRowFocusingChanged);
+    FocusedRecordChanged(focused->PrevFocusedRowIndex, focused->FocusedRowIndex, focused->NewItemRowFocusingChanged);
   } else if (auto* selection = dynamic_cast<TcxSelectionChangedInfo*>(AInfo)) {
     SelectionChanged(selection);
   } else if (Is<TcxSearchChangedInfo>(AInfo)) {
@@ -598,15 +591,16 @@ void TcxCustomGridTableView::FocusedRecordChanged(int APrevFocusedRowIndex, int 
   controller->EditOnMouseUp = false;
   if (controller->EditingController()->HideEditOnFocusedRecordChange()) controller->EditingController()->HideEdit(true);
   if (!DataController()->HasSelectionAnchor()) controller->SetSelectionAnchor(AFocusedRowIndex);
-  AddChange(new TcxGridFocusedRecordChange(this, APrevFocusedRowIndex, AFocusedRowIndex, ANewItemRecordFocusingChanged));
+  AddChange(
+      new TcxGridFocusedRecordChange(this, APrevFocusedRowIndex, AFocusedRowIndex, ANewItemRecordFocusingChanged));
   if (DataController()->IsGridMode()) controller->UpdateScrollBars();
   controller->RefreshEditor();
   controller->EditingController()->UpdateEditValue();
   if (TcxCustomGrid* grid = GetControl()) grid->GridSendNotification(gnkFocusedRecordChanged, nullptr);
   if (OnFocusedRecordChanged_) {
     TcxCustomGridTableViewData* data = GetTableViewData();
-    OnFocusedRecordChanged_(this, data->GetRecordByIndex(APrevFocusedRowIndex), data->GetRecordByIndex(AFocusedRowIndex),
-                           ANewItemRecordFocusingChanged);
+    OnFocusedRecordChanged_(this, data->GetRecordByIndex(APrevFocusedRowIndex),
+                            data->GetRecordByIndex(AFocusedRowIndex), ANewItemRecordFocusingChanged);
   }
 }
 
@@ -801,7 +795,8 @@ void TcxCustomGridTableView::GetStoredPropertyValue(const AnsiString& AName, Var
     }
     if (TableNameStarts(AName, kTableFilterMRUItem)) {
       const int n = TableFilterMRUIndex(AName);
-      if (n < 0 || n >= filtering_->MRUItems()->Count()) throw EListError("List index out of bounds (" + IntToStr(n) + ")");
+      if (n < 0 || n >= filtering_->MRUItems()->Count())
+        throw EListError("List index out of bounds (" + IntToStr(n) + ")");
       TOwned<TMemoryStream> stream(filtering_->MRUItems()->GetItem(n)->GetFilterStream());
       AValue = Variant(StreamToHexText(stream.get()));
       return;
@@ -882,30 +877,14 @@ void TcxCustomGridTableView::DoAction(int AButtonIndex) {
   TcxCustomDataController* data = DataController();
   TcxCustomGridTableController* controller = GetTableController();
   switch (AButtonIndex) {
-    case nbFirst:
-      controller->GoToFirst(false);
-      break;
-    case nbPriorPage:
-      controller->DoPrevPage(true);
-      break;
-    case nbPrior:
-      controller->GoToPrev(false, true);
-      break;
-    case nbNext:
-      controller->GoToNext(false, true);
-      break;
-    case nbNextPage:
-      controller->DoNextPage(true);
-      break;
-    case nbLast:
-      controller->GoToLast(false);
-      break;
-    case nbInsert:
-      controller->CreateNewRecord(false);
-      break;
-    case nbDelete:
-      controller->DeleteSelection();
-      break;
+    case nbFirst: controller->GoToFirst(false); break;
+    case nbPriorPage: controller->DoPrevPage(true); break;
+    case nbPrior: controller->GoToPrev(false, true); break;
+    case nbNext: controller->GoToNext(false, true); break;
+    case nbNextPage: controller->DoNextPage(true); break;
+    case nbLast: controller->GoToLast(false); break;
+    case nbInsert: controller->CreateNewRecord(false); break;
+    case nbDelete: controller->DeleteSelection(); break;
     case nbEdit:
       data->Edit();
       if (TcxCustomGridTableItem* item = controller->FocusedItem()) item->SetEditing(true);
@@ -914,23 +893,12 @@ void TcxCustomGridTableView::DoAction(int AButtonIndex) {
       controller->EditingController()->UpdateValue();
       data->PostEditing();
       break;
-    case nbCancel:
-      data->Cancel();
-      break;
-    case nbRefresh:
-      data->RefreshExternalData();
-      break;
-    case nbSaveBookmark:
-      data->SaveBookmark();
-      break;
-    case nbGotoBookmark:
-      data->GotoBookmark();
-      break;
-    case nbFilter:
-      Filtering()->RunFilterCustomization(nullptr);
-      break;
-    default:
-      break;
+    case nbCancel: data->Cancel(); break;
+    case nbRefresh: data->RefreshExternalData(); break;
+    case nbSaveBookmark: data->SaveBookmark(); break;
+    case nbGotoBookmark: data->GotoBookmark(); break;
+    case nbFilter: Filtering()->RunFilterCustomization(nullptr); break;
+    default: break;
   }
 }
 
@@ -970,9 +938,7 @@ TcxFilterCriteria* TcxCustomGridTableView::GetFilterCriteria() { return DataCont
 
 // The builder's criteria hold items by ID (the view's filter holds the items themselves):
 // criteria pass between the two as a stream of IDs.
-TObject* TcxCustomGridTableView::GetItemLink(int AIndex) {
-  return FilterItemLinkOfID(GetFilterableItem(AIndex)->ID());
-}
+TObject* TcxCustomGridTableView::GetItemLink(int AIndex) { return FilterItemLinkOfID(GetFilterableItem(AIndex)->ID()); }
 
 TcxCustomEditProperties* TcxCustomGridTableView::GetItemProperties(int AIndex) {
   return GetFilterableItem(AIndex)->GetProperties();

@@ -20,7 +20,8 @@ int TcxCustomGridRecordsViewInfo::GetRecordHeight(int ARecordIndex) {
   const bool equal = view->IsEqualHeightRecords();
   if (equal && rowHeight_ >= 0) return rowHeight_;
   TcxCustomGridTableViewData* data = view->GetTableViewData();
-  TcxCustomGridRecord* record = data && data->IsRecordIndexValid(ARecordIndex) ? data->GetRecord(ARecordIndex) : nullptr;
+  TcxCustomGridRecord* record =
+      data && data->IsRecordIndexValid(ARecordIndex) ? data->GetRecord(ARecordIndex) : nullptr;
   TcxCustomGridTableViewInfoCacheItem* cached = nullptr;
   if (!equal && record)
     cached = dynamic_cast<TcxCustomGridTableViewInfoCacheItem*>(view->ViewInfoCache()->GetItemOrCreate(ARecordIndex));
@@ -54,7 +55,8 @@ int TcxCustomGridRecordsViewInfo::MeasureRecordHeight(TcxCustomGridRecord* AReco
   const int width = std::max(area.Width() / itemCount, 1);
   int height = 0;
   for (int j = 0; j < itemCount; ++j) {
-    TOwned<TcxGridTableDataCellViewInfo> cell(new TcxGridTableDataCellViewInfo(gridViewInfo_, ARecord, view->GetVisibleItem(j)));
+    TOwned<TcxGridTableDataCellViewInfo> cell(
+        new TcxGridTableDataCellViewInfo(gridViewInfo_, ARecord, view->GetVisibleItem(j)));
     height = std::max(height, cell->MeasureHeight(width));
   }
   return height > 0 ? height : lineHeight;
@@ -94,7 +96,8 @@ void TcxCustomGridRecordsViewInfo::RememberPress(TcxCustomGridRecord* ARecord, T
   pressWasFocused_ = AWasFocused;
 }
 
-bool TcxCustomGridRecordsViewInfo::WasFocusedAtPress(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem) const {
+bool TcxCustomGridRecordsViewInfo::WasFocusedAtPress(TcxCustomGridRecord* ARecord,
+                                                     TcxCustomGridTableItem* AItem) const {
   return pressWasFocused_ && ARecord == pressRecord_ && AItem == pressItem_;
 }
 
@@ -105,7 +108,8 @@ namespace {
 class TcxGridRecordRowCellViewInfo : public TcxGridTableCellViewInfo {
   BRI_CLASS(TcxGridRecordRowCellViewInfo, TcxGridTableCellViewInfo)
  public:
-  TcxGridRecordRowCellViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo, TcxCustomGridRecord* ARecord, int ARecordIndex)
+  TcxGridRecordRowCellViewInfo(TcxCustomGridTableViewInfo* AGridViewInfo, TcxCustomGridRecord* ARecord,
+                               int ARecordIndex)
       : TcxGridTableCellViewInfo(AGridViewInfo, ARecord), RecordIndex(ARecordIndex) {}
   void Calculate(int ALeftBound, int ATopBound, int AWidth = -1, int AHeight = -1) override {
     TcxGridTableCellViewInfo::Calculate(ALeftBound, ATopBound, AWidth, AHeight);
@@ -273,7 +277,8 @@ void TcxCustomGridTableViewInfo::Calculate() {
   // Heights first: every part's place and the client area depend on all of them. A part's
   // text and colours may have changed since the last calculation (the filter box's do).
   for (int i = 0; i < GetPartCount(); ++i) GetParts(i)->ResetCalculatedValues();
-  for (int i = 0; i < GetPartCount(); ++i) GetParts(i)->Height = GetParts(i)->GetVisible() ? GetParts(i)->CalculateHeight() : 0;
+  for (int i = 0; i < GetPartCount(); ++i)
+    GetParts(i)->Height = GetParts(i)->GetVisible() ? GetParts(i)->CalculateHeight() : 0;
   TRect client;
   GetClientBounds(client);
   SetClientBounds(client);
@@ -510,7 +515,8 @@ bool TcxCustomGridTableViewInfo::GetFocusedCellBounds(TcxCustomGridTableItem* AI
   if (position < 0) return false;
   const TRect& area = recordsViewInfo_->Bounds();
   int top = area.Top;
-  for (int i = recordsViewInfo_->FirstRecordIndex(); i < record->Index; ++i) top += recordsViewInfo_->GetRecordHeight(i);
+  for (int i = recordsViewInfo_->FirstRecordIndex(); i < record->Index; ++i)
+    top += recordsViewInfo_->GetRecordHeight(i);
   const int width = area.Width() / std::max(view->GetVisibleItemCount(), 1);
   R = TRect{area.Left + AItem->VisibleIndex() * width, top, area.Left + (AItem->VisibleIndex() + 1) * width,
             top + recordsViewInfo_->GetRecordHeight(record->Index)};

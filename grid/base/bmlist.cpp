@@ -19,9 +19,7 @@ void TBMListEh::BeforeDestruction() {
   TObject::BeforeDestruction();
 }
 
-TBMListEh::~TBMListEh() {
-  list_->OnChange = nullptr;
-}
+TBMListEh::~TBMListEh() { list_->OnChange = nullptr; }
 
 void TBMListEh::RaiseError(const AnsiString& Message) { throw Exception(Message); }
 

@@ -175,8 +175,9 @@ void DrawKind(TCanvas* C, TButtonFaceKindEh Kind, TRect R, bool Enabled, bool Fl
   const UINT classic = (Pressed ? DFCS_PUSHED : 0) | (Flat ? DFCS_FLAT : 0) | (Enabled ? 0 : DFCS_INACTIVE);
   switch (Kind) {
     case bfkDropDown: {
-      if (themed && DrawThemed(u"COMBOBOX", dc, CP_DROPDOWNBUTTON,
-                               ThemeState(Enabled, Pressed, Hot, CBXS_NORMAL, CBXS_HOT, CBXS_PRESSED, CBXS_DISABLED), R))
+      if (themed &&
+          DrawThemed(u"COMBOBOX", dc, CP_DROPDOWNBUTTON,
+                     ThemeState(Enabled, Pressed, Hot, CBXS_NORMAL, CBXS_HOT, CBXS_PRESSED, CBXS_DISABLED), R))
         return;
       RECT r = R;
       DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | classic);
@@ -200,8 +201,12 @@ void DrawKind(TCanvas* C, TButtonFaceKindEh Kind, TRect R, bool Enabled, bool Fl
   const int s = std::min(R.Width(), R.Height());
   TRect in = R;
   if (themed) {
-    if (Flat) DrawThemed(u"TOOLBAR", dc, TP_BUTTON, ThemeState(Enabled, Pressed, true, TS_HOT, TS_HOT, TS_PRESSED, TS_DISABLED), R);
-    else DrawThemed(u"BUTTON", dc, BP_PUSHBUTTON, ThemeState(Enabled, Pressed, Hot, PBS_NORMAL, PBS_HOT, PBS_PRESSED, PBS_DISABLED), R);
+    if (Flat)
+      DrawThemed(u"TOOLBAR", dc, TP_BUTTON, ThemeState(Enabled, Pressed, true, TS_HOT, TS_HOT, TS_PRESSED, TS_DISABLED),
+                 R);
+    else
+      DrawThemed(u"BUTTON", dc, BP_PUSHBUTTON,
+                 ThemeState(Enabled, Pressed, Hot, PBS_NORMAL, PBS_HOT, PBS_PRESSED, PBS_DISABLED), R);
     in = Shrunk(R, 2);
   } else if (Flat) {
     FillWith(C, R, clBtnFace);

@@ -17,7 +17,7 @@
 namespace {
 
 // The key of each button Tag; entries 0 and 12 carry no action.
-const char kButtonKeys[24] = {'\0', '7', '8', '9', '/', 'S', 'C', '4', '5', '6', '*', '%',
+const char kButtonKeys[24] = {'\0', '7', '8', '9', '/', 'S', 'C',  '4', '5', '6', '*', '%',
                               '\0', '1', '2', '3', '-', 'R', '\b', '0', 'I', '.', '+', '='};
 
 constexpr int kMaxDigits = 15;
@@ -49,9 +49,7 @@ void SetClipboardText(const AnsiString& Text) {
   CloseClipboard();
 }
 
-bool IsOperatorKey(char K) {
-  return K == '\r' || K == '%' || K == '*' || K == '+' || K == '-' || K == '/' || K == '=';
-}
+bool IsOperatorKey(char K) { return K == '\r' || K == '%' || K == '*' || K == '+' || K == '-' || K == '/' || K == '='; }
 
 bool IsArithmetic(char Op) { return Op == '*' || Op == '+' || Op == '-' || Op == '/'; }
 

@@ -62,8 +62,7 @@ void TDBSum::Publish(TPublisher<TDBSum>& p) {
 // ---------------------------------------------------------------------------------
 // TDBSumCollection
 
-TDBSumCollection::TDBSumCollection(TDBSumListProducer* AOwner)
-    : TCollection(TDBSum::StaticClass()), owner_(AOwner) {}
+TDBSumCollection::TDBSumCollection(TDBSumListProducer* AOwner) : TCollection(TDBSum::StaticClass()), owner_(AOwner) {}
 
 TPersistent* TDBSumCollection::GetOwner() { return owner_; }
 
@@ -268,9 +267,7 @@ bool TDBSumListProducer::LiveItem(TDBSum* Item, TField*& Field) {
   return Item->FieldName().empty() || Field;
 }
 
-bool TDBSumListProducer::UsesVirtualRecords() const {
-  return dataSet_ && !dataSet_->IsSequenced() && virtualRecords_;
-}
+bool TDBSumListProducer::UsesVirtualRecords() const { return dataSet_ && !dataSet_->IsSequenced() && virtualRecords_; }
 
 void TDBSumListProducer::ZeroSums() {
   for (int i = 0; i < sumCollection_->Count(); ++i) {
@@ -283,8 +280,7 @@ void TDBSumListProducer::ZeroSums() {
 
 void TDBSumListProducer::RecalculateAll() {
   if (!(designTimeActive_ || !IsComponentState(owner_, csDesigning))) return;
-  if (IsComponentState(owner_, csLoading) || !active_ || !dataSet_ || !dataSet_->Active() || !hooksInstalled_)
-    return;
+  if (IsComponentState(owner_, csLoading) || !active_ || !dataSet_ || !dataSet_->Active() || !hooksInstalled_) return;
   ZeroSums();
   recordCursor_ = -1;
   if (OnRecalcAll) OnRecalcAll(this);

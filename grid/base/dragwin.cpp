@@ -17,20 +17,13 @@ struct TArrowShape {
 };
 
 const TArrowShape kShapes[14] = {
-    {"sHigh7", 0, 0, 7, 1, {akLeft, akTop}, true},
-    {"sHigh5", 1, 1, 5, 1, {akLeft, akTop}, true},
-    {"sHigh3", 2, 2, 3, 1, {akLeft, akTop}, true},
-    {"sLine", 3, 3, 1, 1, {akLeft, akTop, akBottom}, true},
-    {"sLow3", 2, 4, 3, 1, {akLeft, akBottom}, true},
-    {"sLow5", 1, 5, 5, 1, {akLeft, akBottom}, true},
-    {"sLow7", 0, 6, 7, 1, {akLeft, akBottom}, true},
-    {"hLeft7", 0, 0, 1, 7, {akLeft, akTop}, false},
-    {"hLeft5", 1, 1, 1, 5, {akLeft, akTop}, false},
-    {"hLeft3", 2, 2, 1, 3, {akLeft, akTop}, false},
-    {"hLine", 3, 3, 1, 1, {akLeft, akTop, akRight}, false},
-    {"hRight3", 4, 2, 1, 3, {akTop, akRight}, false},
-    {"hRight5", 5, 1, 1, 5, {akTop, akRight}, false},
-    {"hRight7", 6, 0, 1, 7, {akTop, akRight}, false},
+    {"sHigh7", 0, 0, 7, 1, {akLeft, akTop}, true},          {"sHigh5", 1, 1, 5, 1, {akLeft, akTop}, true},
+    {"sHigh3", 2, 2, 3, 1, {akLeft, akTop}, true},          {"sLine", 3, 3, 1, 1, {akLeft, akTop, akBottom}, true},
+    {"sLow3", 2, 4, 3, 1, {akLeft, akBottom}, true},        {"sLow5", 1, 5, 5, 1, {akLeft, akBottom}, true},
+    {"sLow7", 0, 6, 7, 1, {akLeft, akBottom}, true},        {"hLeft7", 0, 0, 1, 7, {akLeft, akTop}, false},
+    {"hLeft5", 1, 1, 1, 5, {akLeft, akTop}, false},         {"hLeft3", 2, 2, 1, 3, {akLeft, akTop}, false},
+    {"hLine", 3, 3, 1, 1, {akLeft, akTop, akRight}, false}, {"hRight3", 4, 2, 1, 3, {akTop, akRight}, false},
+    {"hRight5", 5, 1, 1, 5, {akTop, akRight}, false},       {"hRight7", 6, 0, 1, 7, {akTop, akRight}, false},
 };
 
 }  // namespace

@@ -79,9 +79,7 @@ TEditButtonEh::TEditButtonEh(TCollection* ACollection) : TCollectionItem(nullptr
   }
 }
 
-TEditButtonEh::TEditButtonEh(TWinControl* AEditControl) : TCollectionItem(nullptr), ownerEdit_(AEditControl) {
-  Init();
-}
+TEditButtonEh::TEditButtonEh(TWinControl* AEditControl) : TCollectionItem(nullptr), ownerEdit_(AEditControl) { Init(); }
 
 void TEditButtonEh::Init() {
   enabled_ = true;

@@ -291,8 +291,8 @@ TButtonsBitmapCache* ButtonsBitmapCache();
 // top part (or the whole face), 2 the bottom part; CheckState 0, 1 or 2 (grayed).
 void DrawEditButtonFace(TCanvas* Canvas, const TRect& R, TColor BackColor, TButtonFaceKindEh Kind, int PressedPart,
                         bool Flat, bool Hot, bool Enabled, int CheckState);
-void DrawFaceOfKind(TCanvas* Canvas, TButtonFaceKindEh Kind, TRect R, bool Enabled, bool Flat, bool Hot,
-                    bool Pressed, bool BottomHalf);
+void DrawFaceOfKind(TCanvas* Canvas, TButtonFaceKindEh Kind, TRect R, bool Enabled, bool Flat, bool Hot, bool Pressed,
+                    bool BottomHalf);
 void DrawCheckBoxFace(HDC DC, TRect R, int CheckState, bool Enabled, bool Flat, bool Pressed, bool Hot);
 void FlushButtonFaceCache();
 // The check-box rectangle inside a cell.

@@ -83,8 +83,7 @@ void TCustomGridEh::MoveCurrent(int ACol, int ARow, bool AMoveAnchor, bool Scrol
     if (options_.Contains(goRowSelect)) anchor_.X = colCount_ - 1;
   }
   if (options_.Contains(goRowSelect)) current_.X = topLeft_.X;
-  if (ScrollHorz || ScrollVert)
-    ScrollCellIntoView(current_, ScrollHorz && !options_.Contains(goRowSelect), ScrollVert);
+  if (ScrollHorz || ScrollVert) ScrollCellIntoView(current_, ScrollHorz && !options_.Contains(goRowSelect), ScrollVert);
   InvalidateSelectionChange(oldSel);
   InvalidateCell(oldCur.X, oldCur.Y);
   InvalidateCell(current_.X, current_.Y);

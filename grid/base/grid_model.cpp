@@ -155,9 +155,7 @@ void TCustomGridEh::InitializePositions() {
 
 TGridLineColorsEh* TCustomGridEh::CreateGridLineColors() { return new TGridLineColorsEh(this); }
 
-void TCustomGridEh::RecreateGridLineColors() {
-  lineColors_.reset(CreateGridLineColors());
-}
+void TCustomGridEh::RecreateGridLineColors() { lineColors_.reset(CreateGridLineColors()); }
 
 void TCustomGridEh::NotifyDesignerModified() {
   // There is no form designer at run time; nothing to tell.
@@ -182,7 +180,8 @@ void TCustomGridEh::ComputeLayoutInfoFor(TGridDrawInfoEh& Info, int W, int H) {
     a.ContraCellCount = rows ? contraRowCount_ : contraColCount_;
     a.FirstCellOffset = rows ? topRowOffset_ : leftColOffset_;
     int s = extent;
-    for (int i = a.GridCellCount; i < a.GridCellCount + a.ContraCellCount; ++i) s -= a.GetExtent(i) + a.EffectiveLineWidth;
+    for (int i = a.GridCellCount; i < a.GridCellCount + a.ContraCellCount; ++i)
+      s -= a.GetExtent(i) + a.EffectiveLineWidth;
     if (a.ContraCellCount > 0) s -= a.EffectiveLineWidth;
     a.ContraStart = s;
   };
@@ -243,8 +242,7 @@ int WalkAxis(const TGridAxisDrawInfoEh& a, int P, int from, int to, int start) {
 int AxisCellAt(const TGridAxisDrawInfoEh& a, int P) {
   if (P < a.StartIndent) return -1;
   if (P < a.FixedBoundary) return WalkAxis(a, P, 0, a.FixedCellCount, a.StartIndent);
-  if (P > a.ContraStart)
-    return WalkAxis(a, P, a.GridCellCount, a.FullCellCount, a.ContraStart + a.EffectiveLineWidth);
+  if (P > a.ContraStart) return WalkAxis(a, P, a.GridCellCount, a.FullCellCount, a.ContraStart + a.EffectiveLineWidth);
   return WalkAxis(a, P, a.FirstGridCell, a.GridCellCount, a.ScrolledStart);
 }
 

@@ -392,7 +392,8 @@ int TCustomGridEh::SizingResultExtent(const TGridAxisDrawInfoEh& Axis) {
   int start;
   if (i < Axis.FixedCellCount) {
     start = Axis.FrozenBoundary;
-    for (int k = Axis.FixedCellCount - Axis.FrozenCellCount; k < i; ++k) start += Axis.GetExtent(k) + Axis.EffectiveLineWidth;
+    for (int k = Axis.FixedCellCount - Axis.FrozenCellCount; k < i; ++k)
+      start += Axis.GetExtent(k) + Axis.EffectiveLineWidth;
   } else {
     start = Axis.ScrolledStart;
     for (int k = Axis.FirstGridCell; k < i; ++k) start += Axis.GetExtent(k) + Axis.EffectiveLineWidth;
@@ -447,9 +448,7 @@ void TCustomGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
       UpdateEditor();
       break;
     }
-    default:
-      UpdateEditor();
-      break;
+    default: UpdateEditor(); break;
   }
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }

@@ -404,8 +404,8 @@ void TCustomGridEh::DrawBandCells(const TGridDrawInfoEh& Info, int FirstCol, int
       int w = GetColWidths(col);
       // A cell wholly outside the invalid area is skipped: its fill, edges and focus
       // frame would change no pixel.
-      if (w > 0 && Meets(TRect(x, y, x + w + Info.Horz.EffectiveLineWidth, y + h + Info.Vert.EffectiveLineWidth),
-                         paintClip_)) {
+      if (w > 0 &&
+          Meets(TRect(x, y, x + w + Info.Horz.EffectiveLineWidth, y + h + Info.Vert.EffectiveLineWidth), paintClip_)) {
         TRect r(x, y, x + w, y + h);
         TGridDrawState state = BaseState;
         if (hotCell_.X == col && hotCell_.Y == row) state.Include(gdHotTrack);
@@ -509,7 +509,8 @@ void TCustomGridEh::Paint() {
   bool contra = contraColCount_ > 0 || contraRowCount_ > 0;
   TClipSaveEh contraClip;
   if (contra) {
-    if (rtl) SelectClipRectRegion(canvas, TRect(H.GridExtent - H.ContraStart, 0, H.GridExtent, V.ContraStart), contraClip);
+    if (rtl)
+      SelectClipRectRegion(canvas, TRect(H.GridExtent - H.ContraStart, 0, H.GridExtent, V.ContraStart), contraClip);
     else SelectClipRectRegion(canvas, TRect(0, 0, H.ContraStart, V.ContraStart), contraClip);
   }
   paintClip_ = canvas->ClipRect();
@@ -539,7 +540,8 @@ void TCustomGridEh::Paint() {
                     H.FixedBoundary - 1, V.FixedBoundary);
     {
       TClipSaveEh clip;
-      if (leftColOffset_ != 0) SelectMirroredClipRegion(this, canvas, TRect(H.FixedBoundary, 0, H.GridBoundary, V.FixedBoundary), clip);
+      if (leftColOffset_ != 0)
+        SelectMirroredClipRegion(this, canvas, TRect(H.FixedBoundary, 0, H.GridBoundary, V.FixedBoundary), clip);
       DrawBandLines(info, TRect(H.ScrolledStart, V.StartIndent, H.GridBoundary, V.FrozenBoundary), topLeft_.X, 0,
                     fixedColor_, lc->CellLineColor(topLeft_.X, 0), fh, fv);
       DrawBandLines(info, TRect(H.ScrolledStart, V.FrozenBoundary, H.GridBoundary, V.FixedBoundary), topLeft_.X,
@@ -551,7 +553,8 @@ void TCustomGridEh::Paint() {
                     H.GridBoundary, V.FixedBoundary - 1);
     {
       TClipSaveEh clip;
-      if (topRowOffset_ != 0) SelectMirroredClipRegion(this, canvas, TRect(0, V.FixedBoundary, H.FixedBoundary, V.GridBoundary), clip);
+      if (topRowOffset_ != 0)
+        SelectMirroredClipRegion(this, canvas, TRect(0, V.FixedBoundary, H.FixedBoundary, V.GridBoundary), clip);
       DrawBandLines(info, TRect(H.StartIndent, V.ScrolledStart, H.FrozenBoundary, V.GridBoundary), 0, topLeft_.Y,
                     fixedColor_, lc->CellLineColor(0, topLeft_.Y), fh, fv);
       if (frozenColCount_ > 0)
@@ -565,7 +568,8 @@ void TCustomGridEh::Paint() {
     {
       TClipSaveEh clip;
       if (offsets)
-        SelectMirroredClipRegion(this, canvas, TRect(H.FixedBoundary, V.FixedBoundary, H.GridBoundary, V.GridBoundary), clip);
+        SelectMirroredClipRegion(this, canvas, TRect(H.FixedBoundary, V.FixedBoundary, H.GridBoundary, V.GridBoundary),
+                                 clip);
       DrawBandLines(info, TRect(H.ScrolledStart, V.ScrolledStart, H.GridBoundary, V.GridBoundary), topLeft_.X,
                     topLeft_.Y, color, lc->CellLineColor(topLeft_.X, topLeft_.Y), dh, dv);
       if (offsets) RestoreClipRegion(canvas, clip);
@@ -580,7 +584,8 @@ void TCustomGridEh::Paint() {
                 V.FrozenBoundary);
   {
     TClipSaveEh clip;
-    if (leftColOffset_ != 0) SelectMirroredClipRegion(this, canvas, TRect(H.FixedBoundary, 0, H.GridBoundary, V.FixedBoundary), clip);
+    if (leftColOffset_ != 0)
+      SelectMirroredClipRegion(this, canvas, TRect(H.FixedBoundary, 0, H.GridBoundary, V.FixedBoundary), clip);
     DrawBandCells(info, topLeft_.X, 0, H.ScrolledStart, {gdFixed}, fixedColor_, V.FrozenBoundary, H.GridBoundary,
                   V.StartIndent);
     DrawBandCells(info, topLeft_.X, frozenRow0, H.ScrolledStart, {}, color, V.FixedBoundary, H.GridBoundary,
@@ -589,7 +594,8 @@ void TCustomGridEh::Paint() {
   }
   {
     TClipSaveEh clip;
-    if (topRowOffset_ != 0) SelectMirroredClipRegion(this, canvas, TRect(0, V.FixedBoundary, H.GridBoundary, V.GridBoundary), clip);
+    if (topRowOffset_ != 0)
+      SelectMirroredClipRegion(this, canvas, TRect(0, V.FixedBoundary, H.GridBoundary, V.GridBoundary), clip);
     DrawBandCells(info, 0, topLeft_.Y, H.StartIndent, {gdFixed}, fixedColor_, V.GridBoundary, H.FrozenBoundary,
                   V.ScrolledStart);
     DrawBandCells(info, frozenCol0, topLeft_.Y, H.FrozenBoundary, {}, color, V.GridBoundary, H.FixedBoundary,
@@ -599,7 +605,8 @@ void TCustomGridEh::Paint() {
   {
     TClipSaveEh clip;
     if (offsets)
-      SelectMirroredClipRegion(this, canvas, TRect(H.FixedBoundary, V.FixedBoundary, H.GridBoundary, V.GridBoundary), clip);
+      SelectMirroredClipRegion(this, canvas, TRect(H.FixedBoundary, V.FixedBoundary, H.GridBoundary, V.GridBoundary),
+                               clip);
     DrawBandCells(info, topLeft_.X, topLeft_.Y, H.ScrolledStart, {}, color, V.GridBoundary, H.GridBoundary,
                   V.ScrolledStart);
     if (offsets) RestoreClipRegion(canvas, clip);
@@ -779,7 +786,8 @@ void TCustomGridEh::PaintContraBands(const TGridDrawInfoEh& Info) {
                     H.FixedBoundary - 1, V.GridExtent);
     DrawSeparator(lc->ContraRowLineColor(frozenCol0, rowCount_), 0, V.ContraStart, H.FixedBoundary, V.ContraStart);
     TClipSaveEh clip;
-    if (offsets) SelectMirroredClipRegion(this, canvas, TRect(H.FixedBoundary, V.ContraStart, H.GridBoundary, V.GridExtent), clip);
+    if (offsets)
+      SelectMirroredClipRegion(this, canvas, TRect(H.FixedBoundary, V.ContraStart, H.GridBoundary, V.GridExtent), clip);
     DrawContraLines(Info, TRect(H.ScrolledStart, top, H.GridBoundary, V.GridExtent), topLeft_.X, rowCount_, color,
                     lc->CellLineColor(topLeft_.X, rowCount_), dh, dv);
     DrawSeparator(lc->ContraRowLineColor(topLeft_.X, rowCount_), H.ScrolledStart, V.ContraStart, H.GridBoundary,
@@ -793,8 +801,8 @@ void TCustomGridEh::PaintContraBands(const TGridDrawInfoEh& Info) {
     DrawContraLines(Info, TRect(left, V.FrozenBoundary, H.GridExtent, V.FixedBoundary - 1), colCount_, frozenRow0,
                     fixedColor_, lc->CellLineColor(colCount_, frozenRow0), fh, fv);
     if (frozenRowCount_ > 0)
-      DrawSeparator(lc->ContraColLineColor(colCount_, fixedRows_ - 1), H.ContraStart, V.FixedBoundary - 1,
-                    H.GridExtent, V.FixedBoundary - 1);
+      DrawSeparator(lc->ContraColLineColor(colCount_, fixedRows_ - 1), H.ContraStart, V.FixedBoundary - 1, H.GridExtent,
+                    V.FixedBoundary - 1);
     DrawSeparator(lc->ContraColLineColor(colCount_, frozenRow0), H.ContraStart, 0, H.ContraStart, V.FixedBoundary);
     DrawContraLines(Info, TRect(left, V.FixedBoundary, H.GridExtent, V.GridBoundary), colCount_, topLeft_.Y, color,
                     lc->CellLineColor(colCount_, topLeft_.Y), dh, dv);
@@ -817,7 +825,9 @@ void TCustomGridEh::PaintContraBands(const TGridDrawInfoEh& Info) {
     DrawContraCells(Info, 0, rowCount_, H.StartIndent, {gdFixed}, fixedColor_, V.GridExtent, H.FrozenBoundary, vTop);
     DrawContraCells(Info, frozenCol0, rowCount_, H.FrozenBoundary, {}, color, V.GridExtent, H.FixedBoundary, vTop);
     TClipSaveEh clip;
-    if (offsets) SelectMirroredClipRegion(this, canvas, TRect(H.FixedBoundary, V.ContraStart, H.ScrollAreaEnd, V.GridExtent), clip);
+    if (offsets)
+      SelectMirroredClipRegion(this, canvas, TRect(H.FixedBoundary, V.ContraStart, H.ScrollAreaEnd, V.GridExtent),
+                               clip);
     DrawContraCells(Info, topLeft_.X, rowCount_, H.ScrolledStart, {}, color, V.GridExtent, H.GridBoundary, vTop);
     if (offsets) RestoreClipRegion(canvas, clip);
     if (right) RestoreClipRegion(canvas, band);

@@ -5,8 +5,8 @@
 #include "grid/base/inplaceedit.h"
 
 #include "platform/core/owned.h"
-#include "platform/vcl/forms.h"
 #include "platform/core/sysutils.h"
+#include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
 
 #include <algorithm>
@@ -77,7 +77,8 @@ int ClampPixelDelta(const TGridAxisDrawInfoEh& a, int Delta, int Offset) {
   }
   if (Delta < 0) {
     int back = Offset;
-    for (int i = a.FixedCellCount; i < a.FirstGridCell && back < -Delta; ++i) back += a.GetExtent(i) + a.EffectiveLineWidth;
+    for (int i = a.FixedCellCount; i < a.FirstGridCell && back < -Delta; ++i)
+      back += a.GetExtent(i) + a.EffectiveLineWidth;
     Delta = std::max(Delta, -back);
   }
   return Delta;

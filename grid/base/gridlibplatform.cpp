@@ -36,7 +36,8 @@ int PlatformDrawText(HDC DC, const char* Text, int Len, RECT* R, UINT Format) {
 }
 
 int PlatformDrawTextEx(HDC DC, const char* Text, int Len, RECT* R, UINT Format, const DRAWTEXTPARAMS* Params) {
-  std::string copy(Text ? Text : "", Text ? static_cast<size_t>(Len < 0 ? std::strlen(Text) : static_cast<size_t>(Len)) : 0);
+  std::string copy(Text ? Text : "",
+                   Text ? static_cast<size_t>(Len < 0 ? std::strlen(Text) : static_cast<size_t>(Len)) : 0);
   DRAWTEXTPARAMS p{};
   if (Params) p = *Params;
   return DrawTextExA(DC, copy.data(), static_cast<int>(copy.size()), R, Format, Params ? &p : nullptr);

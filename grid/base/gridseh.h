@@ -43,28 +43,28 @@ using TIntegerArray = std::vector<int>;
 using TPointArray = std::vector<TPoint>;
 using TDWORDArray = std::vector<DWORD>;
 
-BRI_ENUM(TGridOptionEh, goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
-         goDrawFocusSelected, goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs,
-         goRowSelect, goAlwaysShowEditor, goThumbTracking, goExtendVertLines)
+BRI_ENUM(TGridOptionEh, goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected,
+         goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect, goAlwaysShowEditor,
+         goThumbTracking, goExtendVertLines)
 using TGridOptionsEh = TSet<TGridOptionEh, 16>;
 
 BRI_ENUM(TGridStateEh, gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving)
 
 // X and Y are relative to the cell's top-left corner.
-using TGridEhCellMouseEvent = TEvent<void(TCustomGridEh* Grid, TGridCoord Cell, TMouseButton Button,
-                                          TShiftState Shift, int X, int Y)>;
+using TGridEhCellMouseEvent =
+    TEvent<void(TCustomGridEh* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMovedEvent = TEvent<void(TObject* Sender, int FromIndex, int ToIndex)>;
 
 BRI_EXCEPTION(EInvalidGridOperationEh, Exception)
 [[noreturn]] void RaiseGridOperationError(const AnsiString& Text);
 
-extern const char* const SGridIndexOutOfRange;       // "Grid index out of range"
-extern const char* const STooManyDeleted;            // "Too many rows or columns deleted"
-extern const char* const SGridTooLarge;              // "Grid too large for operation"
-extern const char* const SFixedColTooBig;            // "Fixed column count must be less than column count"
-extern const char* const SFixedRowTooBig;            // "Fixed row count must be less than row count"
-extern const char* const SContraColCountNegative;    // "FContraColCount can not be negative."
-extern const char* const SContraRowCountNegative;    // "FContraRowCount can not be negative."
+extern const char* const SGridIndexOutOfRange;     // "Grid index out of range"
+extern const char* const STooManyDeleted;          // "Too many rows or columns deleted"
+extern const char* const SGridTooLarge;            // "Grid too large for operation"
+extern const char* const SFixedColTooBig;          // "Fixed column count must be less than column count"
+extern const char* const SFixedRowTooBig;          // "Fixed row count must be less than row count"
+extern const char* const SContraColCountNegative;  // "FContraColCount can not be negative."
+extern const char* const SContraRowCountNegative;  // "FContraRowCount can not be negative."
 
 // The grid's window timer for auto-scroll while selecting or moving, and its interval.
 constexpr UINT_PTR GridAutoScrollTimerId = 1;
@@ -179,9 +179,8 @@ class TGridLineColorsEh : public TPersistent {
 
  protected:
   TColor darkLineColor_ = clDefault, lightLineColor_ = clDefault, titleVertLineColor_ = clDefault,
-         frozenColBoundaryColor_ = clDefault, contraRowAreaColor_ = clDefault,
-         contraColAreaColor_ = clDefault, contraColBoundaryColor_ = clDefault,
-         contraRowBoundaryColor_ = clDefault;
+         frozenColBoundaryColor_ = clDefault, contraRowAreaColor_ = clDefault, contraColAreaColor_ = clDefault,
+         contraColBoundaryColor_ = clDefault, contraRowBoundaryColor_ = clDefault;
 
  private:
   TColor Own(TColor v, TColor fallback) { return v == clDefault ? fallback : v; }
@@ -261,11 +260,11 @@ class TCustomGridEh : public TCustomControl {
   void SetTabStops(int Index, bool Value) { SetColumnTabStop(Index, Value); }
   int GetColWidths(int Index) const {
     return !colWidths_.empty() && Index >= 0 && Index < FullColCount() ? colWidths_[static_cast<size_t>(Index) + 1]
-                                                                        : defaultColWidth_;
+                                                                       : defaultColWidth_;
   }
   int GetRowHeights(int Index) const {
     return !rowHeights_.empty() && Index >= 0 && Index < FullRowCount() ? rowHeights_[static_cast<size_t>(Index) + 1]
-                                                                         : defaultRowHeight_;
+                                                                        : defaultRowHeight_;
   }
   bool GetTabStops(int Index) const;
   void SetColumnTabStop(int Index, bool Value);
@@ -440,8 +439,8 @@ class TCustomGridEh : public TCustomControl {
   virtual void MoveToCell(int ACol, int ARow, bool AMoveAnchor);
   virtual void StepAnchor(int Directions);
   virtual void CellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
-  virtual void DefaultCellMouseClick(TGridCoord /*Cell*/, TMouseButton /*Button*/, TShiftState /*Shift*/,
-                                     int /*X*/, int /*Y*/) {}
+  virtual void DefaultCellMouseClick(TGridCoord /*Cell*/, TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/,
+                                     int /*Y*/) {}
   virtual bool IsHotTrackCell(int ACol, int ARow);
   virtual void TrackHotCell(int X, int Y);
 
@@ -628,7 +627,7 @@ class TCustomGridEh : public TCustomControl {
   void CMShowingChanged(TMessage& Message);
   void CMCtl3DChanged(TMessage& Message);
 
-  TRect paintClip_;   // the canvas clip rectangle of the paint under way
+  TRect paintClip_;  // the canvas clip rectangle of the paint under way
   // The area the grid fills with its colour beside and below its cells.
   struct TBlankAreaEh {
     TRect Cells;  // what lies beside them

@@ -117,8 +117,7 @@ void TInplaceEdit::Hide() {
   if (!HandleAllocated() || !IsWindowVisible(Handle())) return;
   bool hadFocus = Focused();
   Invalidate();
-  SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
-               SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE);
   if (hadFocus && grid_ && grid_->HandleAllocated()) ::SetFocus(grid_->Handle());
 }
 

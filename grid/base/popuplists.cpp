@@ -147,7 +147,8 @@ void TPopupListboxEh::DrawListItem(int Index, const TRect& R, TOwnerDrawState St
   TCanvas* c = Canvas();
   const bool rtl = UseRightToLeftAlignment();
   const int strip = images_->Width() + 4;
-  const TRect imageRect = rtl ? TRect(R.Right - strip, R.Top, R.Right, R.Bottom) : TRect(R.Left, R.Top, R.Left + strip, R.Bottom);
+  const TRect imageRect =
+      rtl ? TRect(R.Right - strip, R.Top, R.Right, R.Bottom) : TRect(R.Left, R.Top, R.Left + strip, R.Bottom);
   int imageIndex = Index;
   if (OnGetImageIndex) OnGetImageIndex(Owner(), Index, imageIndex);
   c->FillRect(imageRect);
@@ -164,8 +165,7 @@ void TPopupListboxEh::DrawListItem(int Index, const TRect& R, TOwnerDrawState St
 void TPopupListboxEh::CNDrawItemEh(TMessage& M) {
   auto& d = *reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam);
   const int index = static_cast<int>(d.itemID);
-  if (TPopupListboxItemEh* item = ItemObject(index); item && !item->ShowsFocus(this, index))
-    d.itemState &= ~ODS_FOCUS;
+  if (TPopupListboxItemEh* item = ItemObject(index); item && !item->ShowsFocus(this, index)) d.itemState &= ~ODS_FOCUS;
   if (!images_) {
     TCustomListBox::Dispatch(M);
     return;
@@ -742,9 +742,9 @@ void TSpecRowEh::DefineProperties(TFiler* Filer) {
 
 void TSpecRowEh::Publish(TPublisher<TSpecRowEh>& p) {
   p.Prop("CellsText", &TSpecRowEh::CellsText, &TSpecRowEh::SetCellsText);
-  p.Prop("Color", &TSpecRowEh::Color, &TSpecRowEh::SetColor)
-      .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TSpecRowEh*>(o)->ColorAssigned(); });
+  p.Prop("Color", &TSpecRowEh::Color, &TSpecRowEh::SetColor).NoDefault().Stored([](TObject* o) {
+    return static_cast<TSpecRowEh*>(o)->ColorAssigned();
+  });
   p.Object("Font", &TSpecRowEh::Font).Stored([](TObject* o) { return static_cast<TSpecRowEh*>(o)->FontAssigned(); });
   p.Prop("ShortCut", &TSpecRowEh::ShortCut, &TSpecRowEh::SetShortCut).Default(32814);
   p.Prop("ShowIfNotInKeyList", &TSpecRowEh::ShowIfNotInKeyList, &TSpecRowEh::SetShowIfNotInKeyList).Default(1);

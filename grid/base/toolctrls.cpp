@@ -300,7 +300,8 @@ void CollectFieldsByNames(TList* List, TDataSet* DataSet, TComponent* Component,
   }
 }
 
-void DataSetFieldsToArray(TDataSet* DataSet, TComponent* Component, const AnsiString& FieldNames, TFieldsArrEh& Fields) {
+void DataSetFieldsToArray(TDataSet* DataSet, TComponent* Component, const AnsiString& FieldNames,
+                          TFieldsArrEh& Fields) {
   auto list = MakeOwned<TList>();
   CollectFieldsByNames(list.get(), DataSet, Component, FieldNames);
   Fields.clear();

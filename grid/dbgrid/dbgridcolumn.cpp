@@ -136,9 +136,7 @@ void TColumnEh::RepaintGrid() {
 // ---------------------------------------------------------------------------------
 // Virtual makers
 
-TEditButtonsEh* TColumnEh::CreateEditButtons() {
-  return new TEditButtonsEh(this, TVisibleEditButtonEh::StaticClass());
-}
+TEditButtonsEh* TColumnEh::CreateEditButtons() { return new TEditButtonsEh(this, TVisibleEditButtonEh::StaticClass()); }
 TColumnFooterEh* TColumnEh::CreateFooter() { return new TColumnFooterEh(this); }
 TColumnFootersEh* TColumnEh::BuildFooterCollection() {
   return new TColumnFootersEh(this, TColumnFooterEh::StaticClass());
@@ -923,7 +921,9 @@ void TColumnEh::Assign(TPersistent* Source) {
   }
   TCollection* coll = Collection();
   if (coll) coll->BeginUpdate();
-  auto done = Finally([&] { if (coll) coll->EndUpdate(); });
+  auto done = Finally([&] {
+    if (coll) coll->EndUpdate();
+  });
   RestoreDefaults();
   SetFieldName(s->FieldName());
   if (s->HasAssigned(cvColor)) SetColor(s->Color());

@@ -23,7 +23,9 @@ bool TDBGridColumnsEh::IsCustomized() const { return Count() > 0 && GetColumn(0)
 
 void TDBGridColumnsEh::Assign(TPersistent* Source) {
   if (grid_) grid_->BeginLayout();
-  auto done = Finally([&] { if (grid_) grid_->EndLayout(); });
+  auto done = Finally([&] {
+    if (grid_) grid_->EndLayout();
+  });
   TCollection::Assign(Source);
 }
 
@@ -83,8 +85,7 @@ void TDBGridColumnsEh::Update(TCollectionItem* Item) {
 }
 
 bool TDBGridColumnsEh::RowPanelTabOrder() const {
-  return grid_ && grid_->RowPanel()->Active() &&
-         grid_->RowPanel()->TabNavigationType() == rpntLeftToRightPriorityEh;
+  return grid_ && grid_->RowPanel()->Active() && grid_->RowPanel()->TabNavigationType() == rpntLeftToRightPriorityEh;
 }
 
 TColumnEh* TDBGridColumnsEh::NextTabColumn(TColumnEh* Column, bool Forward) {

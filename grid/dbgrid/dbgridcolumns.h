@@ -6,8 +6,8 @@
 
 #include "grid/base/dbsumlist.h"
 #include "grid/base/editbuttons.h"
-#include "grid/base/propfilereh.h"
 #include "grid/base/popuplists.h"
+#include "grid/base/propfilereh.h"
 #include "grid/base/toolctrls.h"
 #include "grid/dbgrid/dbgridehtypes.h"
 #include "grid/dbgrid/popupdatagrid.h"

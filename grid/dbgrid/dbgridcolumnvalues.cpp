@@ -187,8 +187,7 @@ bool TColumnEh::CanModify(bool TryEdit) {
   }
   if (r) {
     r = key && key->CanModify() &&
-        (!key->IsBlob() || static_cast<bool>(key->OnSetText) ||
-         (g && g->DrawMemoText() && IsMemoType(key))) &&
+        (!key->IsBlob() || static_cast<bool>(key->OnSetText) || (g && g->DrawMemoText() && IsMemoType(key))) &&
         (!g || GridAllowsRecordEdit(g));
   }
   if (r && g) {
@@ -218,8 +217,7 @@ void TColumnEh::UpdateData(const AnsiString& Text, const Variant& Value, bool Us
   if (!useText) {
     if (f->FieldKind() == fkLookup && !f->KeyFields().empty() && f->DataSet())
       f->DataSet()->SetFieldValues(f->KeyFields(), value);
-    else
-      f->SetAsVariant(value);
+    else f->SetAsVariant(value);
   } else if (g->DrawMemoText() && IsMemoType(f)) {
     f->SetAsString(text);
   } else {
@@ -250,9 +248,7 @@ void TColumnEh::StepValue(Extended Step) {
   const AnsiString t =
       g->InplaceEditor() && g->InplaceEditor()->IsWindowShown() ? g->InplaceEditor()->Text() : f->Text();
   switch (GetColumnType()) {
-    case ckCheckBox:
-      SetCheckboxState(GetCheckboxState() == 1 ? 0 : 1);
-      return;
+    case ckCheckBox: SetCheckboxState(GetCheckboxState() == 1 ? 0 : 1); return;
     case ckKeyPickList:
     case ckImageList: {
       if (!HasKeyList()) return;
@@ -437,7 +433,9 @@ int TColumnEh::CalcRowHeight() {
   if (!g->OptionsEh().Contains(dghAutoFitRowHeight)) return h;
   const bool borrowed = g->BorrowCanvasDC();
   int result = h;
-  auto done = Finally([&] { if (borrowed) g->ReturnCanvasDC(); });
+  auto done = Finally([&] {
+    if (borrowed) g->ReturnCanvasDC();
+  });
   TField* f = Field();
   if (GetColumnType() == ckGraphic && g->DrawGraphicData()) {
     if (TOwned<TBitmap> b = BitmapOfField(f)) {
@@ -460,8 +458,7 @@ int TColumnEh::CalcRowHeight() {
     UINT flags = DT_CALCRECT | DT_NOPREFIX | (WordWrap() ? DT_WORDBREAK : 0);
     DrawTextA(c->Handle(), text.c_str(), static_cast<int>(text.size()), &r, flags);
     const int t = r.Height();
-    if (t > h)
-      result = t + (g->Flat() ? 1 : 3) + (g->Options().Contains(dgRowLines) ? g->GridLineWidth() : 0);
+    if (t > h) result = t + (g->Flat() ? 1 : 3) + (g->Options().Contains(dgRowLines) ? g->GridLineWidth() : 0);
     RestoreFontData(saved, c->Font());
   }
   return result;

@@ -2,8 +2,8 @@
 // locks, the reactions to data changes, column width and order changes from the base
 // grid, and the in-place editing decisions.
 #include "grid/dbgrid/dbgrideh.h"
-#include "grid/dbgrid/filtereditor.h"
 #include "grid/dbgrid/dbgridinplace.h"
+#include "grid/dbgrid/filtereditor.h"
 
 #include "grid/base/inplaceedit.h"
 #include "grid/dbgrid/dbgridehtext.h"
@@ -33,8 +33,8 @@ void TCustomDBGridEh::Construct() {
   SetCenter(GlobalGridCenter);
   rowPanel_ = new TGridRowPanelEh(this);
   indicatorOffset_ = 1;
-  options_ = {dgEditing, dgTitles,        dgIndicator,     dgColumnResize, dgColLines,
-              dgRowLines, dgTabs,         dgConfirmDelete, dgCancelOnExit};
+  options_ = {dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+              dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
   AcquireTextBitmap();
   SetScrollBars(ssHorizontal);
   TCustomGridEh::SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing, goColMoving,
@@ -65,7 +65,7 @@ void TCustomDBGridEh::Construct() {
   sumList_->OnAfterRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListAfterRecalcAll);
   horzScrollBar_ = CreateScrollBar(0);
   vertScrollBar_ = CreateScrollBar(1);
-  optionsEh_ = {dghFixed3D,       dghHighlightFocus, dghClearSelection,  dghDialogFind,
+  optionsEh_ = {dghFixed3D,      dghHighlightFocus, dghClearSelection, dghDialogFind,
                 dghColumnResize, dghColumnMove,     dghExtendVertLines};
   sortMarkedColumns_ = new TColumnsEhList;
   selection_ = new TDBGridEhSelection(this);
@@ -418,8 +418,8 @@ void TCustomDBGridEh::SetOptions(TDBGridOptions Value) {
   if (options_.Contains(dgMultiSelect) && !Value.Contains(dgMultiSelect)) ClearSelection();
   // The grid's own OptionsEh goes in, so that what the coupling adds to it counts.
   if (!IsLoading()) SyncColumnResizeOptions(Value, optionsEh_);
-  const TDBGridOptions relayout{dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColLines, dgRowLines,
-                                dgRowSelect, dgAlwaysShowSelection};
+  const TDBGridOptions relayout{dgEditing,  dgAlwaysShowEditor, dgTitles,    dgIndicator,
+                                dgColLines, dgRowLines,         dgRowSelect, dgAlwaysShowSelection};
   const bool changed = (Value * relayout) != (options_ * relayout);
   options_ = Value;
   if (changed) LayoutChanged();
@@ -449,13 +449,15 @@ void TCustomDBGridEh::SetAutoFitColWidths(bool Value) {
   if (ComponentState().Contains(csDesigning)) return;
   if (Value) {
     if (!IsLoading())
-      for (int i = 0; i < columns_->Count(); ++i) columns_->GetColumn(i)->AutoFitBaseWidth = columns_->GetColumn(i)->Width();
+      for (int i = 0; i < columns_->Count(); ++i)
+        columns_->GetColumn(i)->AutoFitBaseWidth = columns_->GetColumn(i)->Width();
     SetScrollBars(ssNone);
   } else {
     columns_->BeginUpdate();
     {
       auto done = Finally([&] { columns_->EndUpdate(); });
-      for (int i = 0; i < columns_->Count(); ++i) columns_->GetColumn(i)->SetWidth(columns_->GetColumn(i)->AutoFitBaseWidth);
+      for (int i = 0; i < columns_->Count(); ++i)
+        columns_->GetColumn(i)->SetWidth(columns_->GetColumn(i)->AutoFitBaseWidth);
     }
     SetScrollBars(ssHorizontal);
   }
@@ -798,8 +800,8 @@ bool TCustomDBGridEh::EditorMayShow() {
     return false;
   }
   const int i = GetCurrentColumnIndex();
-  const bool forbidBySelection = selection_->SelectionType() != gstNon &&
-                                 optionsEh_.Contains(dghClearSelection) && allowedSelections_.Contains(gstRectangle);
+  const bool forbidBySelection = selection_->SelectionType() != gstNon && optionsEh_.Contains(dghClearSelection) &&
+                                 allowedSelections_.Contains(gstRectangle);
   const bool ok = i >= 0 && i < columns_->Count() && columns_->GetColumn(i)->TextEditingAllowed() &&
                   !forbidBySelection && !incSearching_;
   if (!ok) HideEditor();
@@ -935,7 +937,6 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Butt
   else DefaultIndicatorTitleMouseDown(Cell, Button, Shift, X, Y);
 }
 
-
 // ---------------------------------------------------------------------------------
 // Row heights (used by the grouping and the detail panel)
 
@@ -994,8 +995,8 @@ bool TCustomDBGridEh::GetCurrentRowHighlight(TColumnEh*, int ARow, TFont* AFont,
   const bool current = ARow == Row();
   const bool focused = IsGridFocused();
   if (!(State.Contains(gdSelected) || current)) return false;
-  if (!(options_.Contains(dgAlwaysShowSelection) || current || (HandleAllocated() && GetFocus() == Handle() &&
-                                                                  optionsEh_.Contains(dghHighlightFocus))))
+  if (!(options_.Contains(dgAlwaysShowSelection) || current ||
+        (HandleAllocated() && GetFocus() == Handle() && optionsEh_.Contains(dghHighlightFocus))))
     return false;
   if (layoutLock_ != 0) return false;
   if (focused) {
@@ -1049,8 +1050,7 @@ void TCustomDBGridEh::CreateWnd() {
   editButtonWidth_ = Flat() ? FlatEditButtonWidth : GetSystemMetrics(SM_CXVSCROLL);
   if (defaultRowHeight_ > static_cast<int>(std::nearbyint(editButtonWidth_ * 3.0 / 2)))
     editButtonHeight_ = ButtonHeightFromWidth(editButtonWidth_, Flat());
-  else
-    editButtonHeight_ = defaultRowHeight_;
+  else editButtonHeight_ = defaultRowHeight_;
   if (autoFitColWidths_ || rowPanel_->Active()) {
     LayoutChanged();
   } else if (layoutLock_ == 0 && !IsLoading()) {

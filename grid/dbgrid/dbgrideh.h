@@ -332,6 +332,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void ApplyFilter();
   // Clears every column's filter text and expression.
   void ClearFilter();
+
  protected:
   // The grid's own filter drop-down, under a column's in-title filter button.
   void ShowTitleFilterList(TColumnEh* Column);
@@ -412,6 +413,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // With grouping the new record takes the keys of the group the data set stands in.
   void InsertRecord();
   void AppendRecord();
+
  public:
   void SetDataGrouping(TDBGridEhDataGroupsEh* Value) { dataGrouping_->Assign(Value); }
   TEvent<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* Node, AnsiString& GroupRowText)> OnDataGroupGetRowText;
@@ -462,8 +464,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void SortColumnsByPanelPosition();
   virtual void PaintRowPanelTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
                                       const TRect& ARect, int AreaCol, int AreaRow);
-  virtual void PaintRowPanelDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
-                                     const TRect& ARect, int AreaCol, int AreaRow);
+  virtual void PaintRowPanelDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                                     int AreaCol, int AreaRow);
   virtual void PaintRowPanelFooterCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
                                        const TRect& ARect, int AreaCol, int AreaRow);
   // The visible column under a point relative to the panel cell's top-left (its title
@@ -482,6 +484,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void DetectRowPanelSizingLine(int X, int Y, TGridStateEh& State, int& Index, int& Pos, int& Ofs,
                                 const TGridDrawInfoEh& Info);
   bool IsRowPanelTitlePoint(int X, int Y);
+
  public:
   void SizingLineRange(const TGridDrawInfoEh& Info, int& From, int& To) override;
   bool HorzPixelScrolling() override;
@@ -490,6 +493,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void HideEditor() override;
   void UpdateEditor() override;
   void CommitEditorText() override;
+
  protected:
   // The editor over the current column's place in the panel.
   TRect RowPanelEditorRect(int ACol, int ARow);
@@ -591,6 +595,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
  public:
   void HostRowDetailPanelChanging(bool Show, bool& Allowed) override;
   void HostRowDetailPanelChanged(bool VisibleChanged) override;
+
  protected:
   void UpdateRowDetailPanelBounds();
   // The sign strip at the left of a row's first data cell; the width it took (0: none).
@@ -600,8 +605,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // X and Y relative to the cell.
   virtual bool IsOnRowDetailButton(TMouseButton Button, TShiftState Shift, int X, int Y, const TRect& ACellRect,
                                    TColumnEh* Column, TGridCoord Cell);
+
  public:
   TRect EditorCellRect(int ACol, int ARow) override;
+
  protected:
   void RowDetailButtonMouseDown(TGridCoord Cell);
   // The panel's named control, else its first tab stop, takes the focus.
@@ -617,6 +624,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   bool AcquireLayoutLock();
   void EndLayoutDeferred();
   Byte UpdateLock() const { return updateLock_; }
+
  protected:
   Byte LayoutLock() const { return layoutLock_; }
   // How many full layouts have run (for the layout's own accounting).
@@ -634,15 +642,18 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void ClearSelection();
   Byte GetTopDataOffset();
   TCellTypeEh GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow);
+
  protected:
   void SelectRecordForRow(int DataRow);
   void RestoreActiveRecord();
   int GetDataRowCount();
   bool IsActiveRow(int DataRow);
   void SetRowCountKeepCurrent(int N);
+
  public:
   TColumnEh* FindColumnByFieldName(const AnsiString& Name);
   TColumnEh* ColumnByFieldName(const AnsiString& Name);
+
  protected:
   bool AnyColumnHidesDuplicates();
   int CalcIndicatorWidth();
@@ -669,13 +680,17 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   TDBGridEhStyle* Style() const { return style_; }
   void SetStyle(TDBGridEhStyle* Value);
   void AttachGlobalStyle();
+
  public:
   TDBGridEhCenter* Center() const { return center_; }
   TGridDataLinkEh* DataLink() const { return dataLink_; }
+
  protected:
   bool Embedded() const { return embedded_; }
+
  public:
   int IndicatorOffset() const { return indicatorOffset_; }
+
  protected:
   int IndicatorWidth() const { return indicatorWidth_; }
   int DefaultRowHeightEh() const { return defaultRowHeight_; }
@@ -686,6 +701,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   int LastVisibleColumn() const { return lastVisibleColumn_; }
   bool LayoutFromDataLink() const { return layoutFromDataLink_; }
   bool InFooterRecalc() const { return inFooterRecalc_; }
+
  public:
   AnsiString EditText;
   Variant EditValue = Null();
@@ -705,10 +721,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void InvalidateFooters();
   bool IsCellSelected(int DataCol, const AnsiString& Bookmark);
   bool IndicatorRowSelected();
+
  public:
   virtual void GetFooterValue(int Row, TColumnEh* Column, AnsiString& Text);
   bool IsHotTrackCell(int ACol, int ARow) override;
   void TrackHotCell(int X, int Y) override;
+
  protected:
   // The painted text of a column cell for the current record, as the cell events leave it,
   // computed in the shared parameters so that the painted cell's own stay intact.
@@ -718,9 +736,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
 
   // ---- rows and vertical scrolling
   int MoveRecordBy(int Distance);
+
  public:
   bool HasMemTable() const { return memTable_ != nullptr; }
   IMemTableEh* MemTable() const { return memTable_; }
+
  protected:
   void AcquireMemTable();
   bool MemTableRowScrolling();
@@ -728,13 +748,16 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void ClampTopRow();
   // The smallest first scrollable cell with which the last cell still ends inside the view.
   int CalcMaxTopLeftCell(bool Rows);
+
  public:
   int GetVisibleDataRowCount() { return VisibleRowCount(); }
+
  protected:
   void SyncTableCurrentRow(int Distance);
   // After the current row changed: the editor's text and the top row of hidden duplicates.
   void RefreshAfterRowChange(int OldTop);
   void RequestFetch(bool FreshLayout);
+
  public:
   void StepAnchor(int Directions) override;
   void RowHeightsChanged() override;
@@ -754,6 +777,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // ---- editor glue and hosting of editors placed on the grid
   bool IsEditorShowing();
   void RestoreCellEditor();
+
  public:
   bool HolderAllowsEdit(TWinControl*) override { return true; }
   // The screen point and message time of the press that opened the filter editor; the
@@ -763,6 +787,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void HolderKeyDown(TWinControl* Editor, Word& Key, TShiftState Shift) override;
   void HolderKeyPress(TWinControl* Editor, char& Key) override;
   void HolderKeyUp(TWinControl*, Word&, TShiftState) override {}
+
  protected:
   void InplaceEditorKeyDown(TWinControl* Sender, Word& Key, TShiftState Shift);
   // The next column with a filter cell from From, wrapping once; with Edge the search
@@ -781,6 +806,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   bool CheckCutAction();
   bool CheckSelectAllAction();
   bool CheckDeleteAction();
+
  protected:
   bool CanEditCurrentRecord();
   void CopySelectionAction();
@@ -793,8 +819,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   TRect GetCellRect(int ACol, int ARow);
   TRect CellRangeRect(int ALeft, int ATop, int ARight, int ABottom);
   int GetDataRowAreaCount();
+
  public:
   void SetCol(int ACol);
+
  protected:
   int RecNoOfDataRow(int DataRow);
   bool SelectionToggleMode() const { return selectionToggleMode_; }
@@ -830,6 +858,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // ---- hints
   void DefaultDataHint(TPoint CursorPos, TGridCoord Cell, TDBGridEhDataHintParams& Params, TColumnEh* Column);
   AnsiString HintTextOfCell(TColumnEh* Column);
+
  public:
   TDBGridEhHintShowPauseEvent OnHintShowPause;
   TDBGridEhDataHintShowEvent OnDataHintShow;
@@ -837,6 +866,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // ---- fitting columns to their content
  protected:
   void OptimizeSelectedColumnsWidth(TColumnEh* Column);
+
  public:
   void SaveBookmark();
   void RestoreBookmark();
@@ -872,9 +902,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void SetEvenRowColor(TColor Value);
   TColor OddRowColor() const { return oddRowColorAssigned_ ? oddRowColor_ : Color(); }
   void SetOddRowColor(TColor Value);
+
  protected:
   bool EvenRowColorAssigned() const { return evenRowColorAssigned_; }
   bool OddRowColorAssigned() const { return oddRowColorAssigned_; }
+
  public:
   TColor FooterColor() const { return footerColor_; }
   void SetFooterColor(TColor Value);
@@ -893,8 +925,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void SetReadOnly(bool Value);
   TRowDetailPanelEh* RowDetailPanel() const { return rowDetailPanel_; }
   void SetRowDetailPanel(TRowDetailPanelEh* Value) { rowDetailPanel_->Assign(Value); }
+
  protected:
   TRowDetailPanelControlEh* RowDetailData() const { return rowDetailData_; }
+
  public:
   int RowHeight() const { return rowHeight_; }
   void SetRowHeight(int Value);
@@ -925,6 +959,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   TBookmarkListEh* SelectedRows() const { return selectedRows_; }
   TDBGridEhSelection* Selection() const { return selection_; }
   TColumnsEhList* VisibleColumns() const { return visibleColumns_; }
+
  protected:
   // The first visible column holds the group and tree indents and the detail panel's sign.
   bool IsFirstVisibleColumn(const TColumnEh* Column) const {
@@ -932,13 +967,17 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   }
   // Raw grid column ACol shows the first visible column.
   bool IsFirstVisibleRawColumn(int ACol) const;
+
  public:
   TColumnsEhList* SortMarkedColumns() const { return sortMarkedColumns_; }
+
  protected:
   TColCellParamsEh* CellParams() const { return cellParams_; }
   THeadTreeNode* TitleRoot() const { return titleRoot_; }
+
  public:
   std::vector<LeafColumnEntry>& LeafColumns() { return leafColumns_; }
+
  protected:
   TCollection* DesignInfoCollection() const { return designInfoCollection_; }
   TFont* WorkFont() const { return workFont_; }
@@ -950,8 +989,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   virtual bool ShouldAlwaysShowEditor();
   virtual bool IsFilterEditorMode();
   virtual void EditButtonClick();
+
  public:
   virtual bool ConfirmDelete();
+
  protected:
   virtual void ColEnter();
   virtual void ColExit();
@@ -961,8 +1002,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   // ---- The data link: its state, its records and their order
   virtual void LinkActive(bool Value);
   virtual void DataChanged();
+
  public:
   virtual void LayoutChanged();
+
  protected:
   virtual void RecordsScrolled(int Distance);
   virtual void CollectDataSetFields(std::vector<TField*>& List);
@@ -1003,14 +1046,17 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   virtual void DefaultApplyFilter();
   virtual void DefaultApplySorting();
   virtual bool FindDialogOption() { return true; }
+
  public:
   virtual bool LocateText(const AnsiString& FieldName, const AnsiString& Text, Byte Options, int Direction,
                           int MatchType, int TreeFindRange);
+
  protected:
   virtual void BuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
   virtual void DefaultIndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void GroupingStructureChanged();
   virtual void GroupRowMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+
  public:
   void DefaultCellMouseClick(TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
@@ -1087,8 +1133,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void KeyUp(Word& Key, TShiftState Shift) override;
   void DoExit() override;
   void CreateParams(TCreateParams& Params) override;
+
  public:
   void WndProc(TMessage& Message) override;
+
  protected:
   void InternalLayout();
   // Makes the column collection and the column defaults anew through their virtual
@@ -1118,23 +1166,23 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
                                         TColor& Background, TFont* AFont);
   virtual bool GetCurrentRowHighlight(TColumnEh* Column, int ARow, TFont* AFont, TColor& Background,
                                       TGridDrawState State);
-  virtual void PaintFilterCell(int ACol, int ARow, bool& Result, TGridDrawState State, const TRect& R,
-                               bool TitleColumn, int DataCol);
+  virtual void PaintFilterCell(int ACol, int ARow, bool& Result, TGridDrawState State, const TRect& R, bool TitleColumn,
+                               int DataCol);
   virtual void PaintIndicatorImage(int Kind, int DY, int DX, const TRect& R);
   virtual void PaintIndicatorDropDownSign(bool Highlighted, const TRect& R);
   virtual void PaintFilterActiveSign(const TRect& R, bool Highlighted);
   virtual void PaintGraphicData(TColumnEh* Column, const TRect& R);
   void PaintIndicatorCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
                           int AreaCol, int AreaRow);
-  void PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
-                      int AreaCol, int AreaRow);
+  void PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect, int AreaCol,
+                      int AreaRow);
   void PaintTitleContent(TColumnEh* Column, const TRect& ARect, TDBGirdDrawTitleStateEh& DrawState,
                          TGridDrawState State);
   // One call that draws what PaintTitleCell with PaintTitleContent draws.
   void PaintTitleCellArea(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
                           int AreaCol, int AreaRow);
-  void PaintDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
-                     int AreaCol, int AreaRow);
+  void PaintDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect, int AreaCol,
+                     int AreaRow);
   void PaintDataCellContent(TColumnEh* Column, int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
                             TColCellParamsEh* Params);
   void PaintFooterCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
@@ -1150,8 +1198,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void DrawFocusFrame(TCanvas* ACanvas, const TRect& R);
   void SetCanvasMirrored(bool Mirrored);
   void WriteCellText(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, bool FillRect, int DX, int DY,
-                     const AnsiString& Text, TAlignment Alignment, TTextLayout Layout, bool MultiLine,
-                     bool EndEllipsis, int LeftMargin, int RightMargin);
+                     const AnsiString& Text, TAlignment Alignment, TTextLayout Layout, bool MultiLine, bool EndEllipsis,
+                     int LeftMargin, int RightMargin);
   // The button-face painter, written unmirrored in a right-to-left grid.
   void PaintButtonMirrored(TCanvas* ACanvas, const TRect& ARect, TColor BackColor, TButtonFaceKindEh Kind,
                            int PressedPart, bool IsFlat, bool Hot, bool Enabled, int CheckState);
@@ -1172,8 +1220,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void ApplyVertScrollInfo(int NewMin, int NewMax, int NewPage, int NewPos);
   void UpdateTableRowCount();
   bool PaintDataCellBackground(bool Themed, bool Is3D, const TRect& R, TGridDrawState State, int ARow);
-  void PaintCellButtons(TColumnEh* Column, const TRect& Strip, int ACol, int ARow, TGridDrawState State,
-                        bool Is3D, TColor CellColor);
+  void PaintCellButtons(TColumnEh* Column, const TRect& Strip, int ACol, int ARow, TGridDrawState State, bool Is3D,
+                        TColor CellColor);
   void PaintTitleParents(TColumnEh* Column, THeadTreeNode* Leaf, const TRect& LeafRect, int ACol, bool Is3D,
                          bool Themed);
   int MeasureTitleWidth(TColumnEh* Column);

@@ -109,15 +109,14 @@ bool TCustomDBGridEh::GetSelectedCellHighlight(int ACol, int ARow, int DataCol, 
                                                TColor& Background, TFont* AFont) {
   if (style_) return style_->GetDataCellColors(this, ACol, ARow, DataCol, DataRow, State, Background, AFont);
   TDataSet* ds = dataLink_->DataSet();
-  bool selected = dataLink_->Active() && selection_->SelectionType() != gstNon && ds &&
-                  IsCellSelected(DataCol, ds->Bookmark());
+  bool selected =
+      dataLink_->Active() && selection_->SelectionType() != gstNon && ds && IsCellSelected(DataCol, ds->Bookmark());
   const bool currentRow = ARow == Row();
   const bool rowSelect = options_.Contains(dgRowSelect);
   bool focusHighlight = false;
   if (!selected) {
     focusHighlight = IsGridFocused() && optionsEh_.Contains(dghHighlightFocus);
-    if (optionsEh_.Contains(dghRowHighlight) && currentRow && selection_->SelectionType() == gstNon &&
-        ACol != Col()) {
+    if (optionsEh_.Contains(dghRowHighlight) && currentRow && selection_->SelectionType() == gstNon && ACol != Col()) {
       focusHighlight = true;
       State.Include(gdSelected);
     }
@@ -280,8 +279,8 @@ void TCustomDBGridEh::PaintTitleCellArea(int ACol, int ARow, TCellTypeEh CellTyp
   PaintTitleCell(ACol, ARow, CellType, State, ARect, AreaCol, AreaRow);
 }
 
-void TCustomDBGridEh::PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
-                                     const TRect& ARect, int AreaCol, int /*AreaRow*/) {
+void TCustomDBGridEh::PaintTitleCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State, const TRect& ARect,
+                                     int AreaCol, int /*AreaRow*/) {
   TCanvas* c = Canvas();
   TColumnEh* column = AreaCol >= 0 && AreaCol < columns_->Count() ? columns_->GetColumn(AreaCol) : nullptr;
   if (!column) {
@@ -417,8 +416,7 @@ void TCustomDBGridEh::PaintTitleContent(TColumnEh* Column, const TRect& ARect, T
   }
 
   if (DrawState.Orientation == tohVertical) {
-    DrawVerticalText(c, textRect, fill, f.DX, f.DY, DrawState.Caption, taCenter, tlBottom, title->EndEllipsis(),
-                     false);
+    DrawVerticalText(c, textRect, fill, f.DX, f.DY, DrawState.Caption, taCenter, tlBottom, title->EndEllipsis(), false);
   } else if (!DrawState.Caption.empty()) {
     WriteCellText(Column, c, textRect, fill, f.DX, f.DY, DrawState.Caption, title->Alignment(),
                   DrawState.MultiLine ? tlCenter : tlTop, DrawState.MultiLine, title->EndEllipsis(), leftMargin,
@@ -432,8 +430,8 @@ void TCustomDBGridEh::PaintTitleContent(TColumnEh* Column, const TRect& ARect, T
     const int imgW = GridSortImages->Width(), imgH = GridSortImages->Height();
     const int y = (inner.Top + inner.Bottom - imgH) / 2 + shift;
     if (drawMarker)
-      GridSortImages->Draw(c, markerRight + shift - imgW - indexWidth - 2, y,
-                           DrawState.SortMarker == smDownEh ? 0 : 1, true);
+      GridSortImages->Draw(c, markerRight + shift - imgW - indexWidth - 2, y, DrawState.SortMarker == smDownEh ? 0 : 1,
+                           true);
     if (drawIndex) {
       TFontDataEh saved;
       SaveFontData(c->Font(), saved);

@@ -167,7 +167,9 @@ void TCustomDBGridEh::PaintCellButton(TColumnEh* Column, TCanvas* ACanvas, int A
   TClipSaveRecEh save;
   if (clip) PushClipRect(target, ClipRect, save);
   {
-    auto done = Finally([&] { if (clip) PopClipRect(target, save); });
+    auto done = Finally([&] {
+      if (clip) PopClipRect(target, save);
+    });
     TRect r = ButtonRect;
     if (IsFlat && !ThemesActive()) {
       const bool columnRtl = Column && Column->UseRightToLeftAlignment();
@@ -312,9 +314,9 @@ void TCustomDBGridEh::PaintDataCell(int ACol, int ARow, TCellTypeEh /*CellType*/
     column->OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), column, r, p, processed);
   if (!processed) PaintDataCellContent(column, ACol, ARow, AreaCol, AreaRow, r, p);
 
-  if (DefaultDrawing() && p->State.Contains(gdFocused) && IsGridFocused() &&
-      !ComponentState().Contains(csDesigning) && !options_.Contains(dgRowSelect) && updateLock_ == 0 &&
-      GetParentForm() && GetParentForm()->ActiveControl() == this && style_ && style_->ShowFocusFrame())
+  if (DefaultDrawing() && p->State.Contains(gdFocused) && IsGridFocused() && !ComponentState().Contains(csDesigning) &&
+      !options_.Contains(dgRowSelect) && updateLock_ == 0 && GetParentForm() &&
+      GetParentForm()->ActiveControl() == this && style_ && style_->ShowFocusFrame())
     DrawFocusFrame(c, r);
 }
 

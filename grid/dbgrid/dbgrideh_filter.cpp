@@ -1,11 +1,11 @@
 // The grid's side of the title filter and the indicator-title menu: what the services
 // read of the grid and its columns, applying and clearing the column filters, and the
 // menu a press on the indicator title pops up.
+#include "grid/base/popuplists.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/filtereditor.h"
 #include "grid/dbgrid/griddatalink.h"
-#include "grid/base/popuplists.h"
 #include "grid/services/gridsvcobjects.h"
 #include "platform/core/owned.h"
 #include "platform/vcl/menus.h"
@@ -125,7 +125,8 @@ void TCustomDBGridEh::FillFilterList(TColumnEh* Column, TStrings* Items, int& Wi
   bool processed = false;
   if (OnFillSTFilterListValues) OnFillSTFilterListValues(this, Column, Items, processed);
   if (Column->OnFillSTFilterListValues) Column->OnFillSTFilterListValues(this, Column, Items, processed);
-  if (center_ && center_->FillSTFilterListValuesHook) center_->FillSTFilterListValuesHook(this, Column, Items, processed);
+  if (center_ && center_->FillSTFilterListValuesHook)
+    center_->FillSTFilterListValuesHook(this, Column, Items, processed);
   if (!processed) DefaultFillSTFilterList(Column, Items);
 
   // The list is at least as wide as its widest command.
@@ -139,7 +140,8 @@ void TCustomDBGridEh::FillFilterList(TColumnEh* Column, TStrings* Items, int& Wi
     SIZE sz{};
     const AnsiString t = Items->Strings(i);
     GetTextExtentPoint32A(dc, t.c_str(), static_cast<int>(t.size()), &sz);
-    Width = std::max(Width, static_cast<int>(sz.cx) + StdCheckBoxWidth + GetSystemMetrics(SM_CXVSCROLL) + 2 * border + 4);
+    Width =
+        std::max(Width, static_cast<int>(sz.cx) + StdCheckBoxWidth + GetSystemMetrics(SM_CXVSCROLL) + 2 * border + 4);
   }
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
@@ -266,7 +268,6 @@ IColumnEhHost* TCustomDBGridEh::HostFilterColumnOfList(TObject* List) {
 }
 
 void TCustomDBGridEh::HostCloseFilterPopupList(bool Apply) { CloseFilterPopupList(Apply); }
-
 
 void TCustomDBGridEh::ColumnFilterGoing(TColumnEh* Column) {
   if (filterListColumn_ != Column) return;

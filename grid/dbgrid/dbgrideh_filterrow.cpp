@@ -1,11 +1,11 @@
 // The filter row under the titles: one combo-box editor placed over the filter cell of
 // the column being edited, its drop-down of filter commands and checked values, and the
 // points where typed filter texts are stored and applied.
-#include "grid/dbgrid/dbgrideh.h"
+#include "grid/base/popuplists.h"
 #include "grid/dbgrid/dbgridcolumns.h"
+#include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/filtereditor.h"
 #include "grid/dbgrid/griddatalink.h"
-#include "grid/base/popuplists.h"
 #include "grid/services/filteritems.h"
 #include "grid/services/stfilter.h"
 #include "platform/core/owned.h"
@@ -18,8 +18,7 @@ TInplaceFilterEditEh* TCustomDBGridEh::CreateFilterEditor() { return new TInplac
 TWinControl* TCustomDBGridEh::FilterEditor() { return filterEditor_; }
 
 void TCustomDBGridEh::ShowFilterEditor(int DataCol) {
-  if (!stFilter_->Visible() || !ColumnHasFilterCell(DataCol) || stFilter_->Location() != stflUnderTitleFilterEh)
-    return;
+  if (!stFilter_->Visible() || !ColumnHasFilterCell(DataCol) || stFilter_->Location() != stflUnderTitleFilterEh) return;
   if (dataLink_->Active()) dataLink_->DataSet()->CheckBrowseMode();
   if (!filterEditor_) {
     filterEditor_ = CreateFilterEditor();

@@ -119,19 +119,21 @@ int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, in
   } advances(meter);
   const bool kept =
       sums && DataSet->WidestStoredText(f, {meter.FontId(), meter.CharExtra()}, measure, widest, &advances);
-  if (!kept) DataSet->VisitRecordValues(f, [&](const TDataSet::TStoredValue& v) {
-    // The text as the field gives it: the stored text, "" for Null.
-    AnsiString converted;
-    const char* text = v.Text;
-    size_t size = v.Size;
-    if (!text) {
-      if (!v.Value->IsNull() && !v.Value->IsEmpty()) converted = VarToStr(*v.Value);
-      text = converted.data();
-      size = converted.size();
-    }
-    const int w = sums ? measure(text, size) : MeasureGridText(c, AnsiString(text, size), TRect(), false, 0, reading).cx;
-    widest = std::max(widest, w);
-  });
+  if (!kept)
+    DataSet->VisitRecordValues(f, [&](const TDataSet::TStoredValue& v) {
+      // The text as the field gives it: the stored text, "" for Null.
+      AnsiString converted;
+      const char* text = v.Text;
+      size_t size = v.Size;
+      if (!text) {
+        if (!v.Value->IsNull() && !v.Value->IsEmpty()) converted = VarToStr(*v.Value);
+        text = converted.data();
+        size = converted.size();
+      }
+      const int w =
+          sums ? measure(text, size) : MeasureGridText(c, AnsiString(text, size), TRect(), false, 0, reading).cx;
+      widest = std::max(widest, w);
+    });
   if (sums) {
     // Widths of records that are gone are of no more use.
     std::erase_if(storedWidths_, [&](const TStoredWidth& w) { return w.DataSet == DataSet && w.Field == f; });

@@ -188,22 +188,22 @@ void TColumnFooterEh::Assign(TPersistent* Source) {
 }
 
 void TColumnFooterEh::Publish(TPublisher<TColumnFooterEh>& p) {
-  p.Prop("Alignment", &TColumnFooterEh::Alignment, &TColumnFooterEh::SetAlignment)
-      .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->alignment_.Assigned(); });
-  p.Prop("Color", &TColumnFooterEh::Color, &TColumnFooterEh::SetColor)
-      .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->color_.Assigned(); });
+  p.Prop("Alignment", &TColumnFooterEh::Alignment, &TColumnFooterEh::SetAlignment).NoDefault().Stored([](TObject* o) {
+    return static_cast<TColumnFooterEh*>(o)->alignment_.Assigned();
+  });
+  p.Prop("Color", &TColumnFooterEh::Color, &TColumnFooterEh::SetColor).NoDefault().Stored([](TObject* o) {
+    return static_cast<TColumnFooterEh*>(o)->color_.Assigned();
+  });
   p.Prop("DisplayFormat", &TColumnFooterEh::DisplayFormat, &TColumnFooterEh::SetDisplayFormat);
   p.Prop("EndEllipsis", &TColumnFooterEh::EndEllipsis, &TColumnFooterEh::SetEndEllipsis);
   p.Prop("FieldName", &TColumnFooterEh::FieldName, &TColumnFooterEh::SetFieldName);
-  p.Object("Font", &TColumnFooterEh::Font)
-      .Stored([](TObject* o) { return static_cast<TColumnFooterEh*>(o)->fontAssigned_; });
-  p.Prop("ToolTips", &TColumnFooterEh::ToolTips, &TColumnFooterEh::SetToolTips)
-      .Stored([](TObject* o) {
-        auto* f = static_cast<TColumnFooterEh*>(o);
-        return f->toolTips_.Assigned() && f->toolTips_.Stored();
-      });
+  p.Object("Font", &TColumnFooterEh::Font).Stored([](TObject* o) {
+    return static_cast<TColumnFooterEh*>(o)->fontAssigned_;
+  });
+  p.Prop("ToolTips", &TColumnFooterEh::ToolTips, &TColumnFooterEh::SetToolTips).Stored([](TObject* o) {
+    auto* f = static_cast<TColumnFooterEh*>(o);
+    return f->toolTips_.Assigned() && f->toolTips_.Stored();
+  });
   p.Prop("Value", &TColumnFooterEh::Value, &TColumnFooterEh::SetValue);
   p.Prop("ValueType", &TColumnFooterEh::ValueType, &TColumnFooterEh::SetValueType);
   p.Prop("WordWrap", &TColumnFooterEh::WordWrap, &TColumnFooterEh::SetWordWrap);

@@ -39,10 +39,8 @@ void TCustomDBGridEh::HostGroupingActiveChanged() {
   if (IsDesigning() && dataGrouping_->Active() && !IsLoading() && HostLinkActive() && !memTable_)
     ShowMessage(SMemTableNotSupportedEh);
   UpdateGroupIndent();
-  if (GroupingActive())
-    MemTableRecordChanged(-1, 4, -1);
-  else
-    currentGroupNode_ = nullptr;
+  if (GroupingActive()) MemTableRecordChanged(-1, 4, -1);
+  else currentGroupNode_ = nullptr;
   LinkActive(HostLinkActive());
   UpdateGroupPanel();
   if (OnActiveGroupingStructChanged) OnActiveGroupingStructChanged(this);
@@ -183,8 +181,7 @@ void TCustomDBGridEh::PaintGroupRow(TColumnEh* Column, int ARow, const TRect& AR
                                     int FlatIndex) {
   TGridGroupDataTreeEh* tree = dataGrouping_->Tree();
   TGroupDataTreeNodeEh* node = tree->GetFlatNode(FlatIndex);
-  if (!node || std::find(paintedGroupRows_.begin(), paintedGroupRows_.end(), node) != paintedGroupRows_.end())
-    return;
+  if (!node || std::find(paintedGroupRows_.begin(), paintedGroupRows_.end(), node) != paintedGroupRows_.end()) return;
   paintedGroupRows_.push_back(node);
   TCanvas* c = Canvas();
   TGridDataGroupLevelEh* level = node->GroupLevel;
@@ -268,9 +265,7 @@ void TCustomDBGridEh::GroupRowKeyDown(Word& Key, TShiftState Shift) {
   TGroupDataTreeNodeEh* node = currentGroupNode_;
   const bool group = node && node->IsGroup();
   switch (Key) {
-    case VK_ESCAPE:
-      EscapeKeyDown();
-      break;
+    case VK_ESCAPE: EscapeKeyDown(); break;
     case VK_PRIOR: MoveRecordBy(-std::max(1, VisibleRowCount())); break;
     case VK_NEXT: MoveRecordBy(std::max(1, VisibleRowCount())); break;
     case VK_UP: MoveRecordBy(-1); break;

@@ -4,8 +4,8 @@
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/core/owned.h"
-#include "platform/vcl/imglist.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/imglist.h"
 #include "platform/win/winuser.h"
 
 namespace {
@@ -15,8 +15,7 @@ TPoint ToolTipOrigin(TAlignment Alignment, const TRect& R, int CellEnd, int Text
   const int k = Flat ? 2 : 1;
   switch (Alignment) {
     case taRightJustify: return TPoint(CellEnd - TextWidth - 6, R.Top - k);
-    case taCenter:
-      return TPoint(CellEnd + TextWidth / 2 - TextWidth - (CellEnd - R.Left - 4) / 2 - 5, R.Top - k);
+    case taCenter: return TPoint(CellEnd + TextWidth / 2 - TextWidth - (CellEnd - R.Left - 4) / 2 - 5, R.Top - k);
     default: return TPoint(R.Left - 1, R.Top - k);
   }
 }
@@ -156,7 +155,8 @@ void TCustomDBGridEh::CMHintShow(TMessage& Message) {
       bool processed = false;
       if (OnDataHintShow) OnDataHintShow(this, p, cell, inCell, column, params, processed);
       auto* own = dynamic_cast<TDBGridColumnEh*>(column);
-      if (!processed && own && own->OnDataHintShow) own->OnDataHintShow(this, p, cell, inCell, column, params, processed);
+      if (!processed && own && own->OnDataHintShow)
+        own->OnDataHintShow(this, p, cell, inCell, column, params, processed);
       if (!processed && column->ToolTips()) DefaultDataHint(p, cell, params, column);
     }
     info->CursorRect = params.CursorRect;

@@ -236,8 +236,7 @@ TRect TDBGridInplaceEdit::EditTextRect() {
 void TDBGridInplaceEdit::ApplyTextMargins() {
   if (!HandleAllocated()) return;
   MSG m;
-  while (PeekMessageA(&m, Handle(), WM_AFTERCLOSEUP_EH, WM_AFTERCLOSEUP_EH, PM_REMOVE)) {
-  }
+  while (PeekMessageA(&m, Handle(), WM_AFTERCLOSEUP_EH, WM_AFTERCLOSEUP_EH, PM_REMOVE)) {}
   RebuildButtons();
   for (auto& [sep, btn] : buttonControls_) {
     btn->SetEnabled(true);
@@ -314,8 +313,8 @@ void TDBGridInplaceEdit::RebuildButtons() {
   for (size_t i = 0; i < n; ++i) {
     if (!buttonControls_[i].second->Visible()) continue;
     const int w = widths[i];
-    const int bh = ClientHeight() > static_cast<int>(std::lround(w * 3 / 2.0)) ? ButtonHeightFromWidth(w, flat)
-                                                                                : ClientHeight();
+    const int bh =
+        ClientHeight() > static_cast<int>(std::lround(w * 3 / 2.0)) ? ButtonHeightFromWidth(w, flat) : ClientHeight();
     h = std::min(h, bh);
   }
   const bool separators = flat && !ThemesActive();
@@ -373,7 +372,8 @@ void TDBGridInplaceEdit::OpenList() {
     lg->SetFont(Font());
     lookupGrid_->SetSpecRow(c->DropDownSpecRow());
     const int rows = static_cast<int>(c->DropDownRows());
-    if (list->IsSequenced() && !list->IsEmpty() && list->RecordCount() < rows) lookupGrid_->SetRowCount(list->RecordCount());
+    if (list->IsSequenced() && !list->IsEmpty() && list->RecordCount() < rows)
+      lookupGrid_->SetRowCount(list->RecordCount());
     else lookupGrid_->SetRowCount(rows);
     lookupGrid_->SetShowTitles(c->DropDownShowTitles());
     lookupSource_->SetDataSet(list);
@@ -473,7 +473,7 @@ void TDBGridInplaceEdit::CloseList(bool Accept) {
     pickIndex = pickListBox_->ItemIndex();
     if (pickIndex >= 0 && c) {
       value = c->HasKeyList() && pickIndex < c->KeyList()->Count() ? Variant(c->KeyList()->Strings(pickIndex))
-                                                                    : Variant(pickListBox_->Items()->Strings(pickIndex));
+                                                                   : Variant(pickListBox_->Items()->Strings(pickIndex));
     }
     if (c && pickListBox_->UserSized()) {
       const int ih = std::max(1, pickListBox_->ItemHeight());
@@ -536,7 +536,8 @@ void TDBGridInplaceEdit::CloseList(bool Accept) {
       }
     } else if (dd == pickListBox_) {
       if (!VarIsNull(value) && g->BeginCellEdit()) {
-        if (c->HasKeyList() && c->KeyList()->Count() > 0 && pickIndex >= 0) SetText(pickListBox_->Items()->Strings(pickIndex));
+        if (c->HasKeyList() && c->KeyList()->Count() > 0 && pickIndex >= 0)
+          SetText(pickListBox_->Items()->Strings(pickIndex));
         else SetText(value.AsString());
         g->EditText = Text();
       }
@@ -734,8 +735,9 @@ void TDBGridInplaceEdit::CMCancelMode(TMessage& Message) {
   const bool fromSelf = sender == this || (sender && sender->Parent() == this) ||
                         (wsender && wsender->HandleAllocated() && IsChild(Handle(), wsender->Handle()));
   if (fromSelf) return;
-  const bool fromList = activeDropDown_ && (sender == activeDropDown_ ||
-                                            (wsender && wsender->HandleAllocated() && IsDropDownWindow(wsender->Handle())));
+  const bool fromList =
+      activeDropDown_ &&
+      (sender == activeDropDown_ || (wsender && wsender->HandleAllocated() && IsDropDownWindow(wsender->Handle())));
   if (listVisible_ && !fromList) CloseList(false);
   if (mruDroppedDown_ && sender != mruListBox_) CloseMRUList(false);
 }
@@ -747,8 +749,8 @@ void TDBGridInplaceEdit::WMKillFocus(TMessage& Message) {
   const auto to = reinterpret_cast<HWND>(Message.WParam);
   if (listVisible_) {
     if (!IsDropDownWindow(to)) CloseList(false);
-  } else if (mruDroppedDown_ && !(mruListBox_ && mruListBox_->HandleAllocated() &&
-                                  IsWindowOrChild(mruListBox_->Handle(), to))) {
+  } else if (mruDroppedDown_ &&
+             !(mruListBox_ && mruListBox_->HandleAllocated() && IsWindowOrChild(mruListBox_->Handle(), to))) {
     CloseMRUList(false);
   }
   if (g && wasFocused != g->IsGridFocused()) g->InvalidateSelection();

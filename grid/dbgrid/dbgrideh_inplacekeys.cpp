@@ -70,8 +70,7 @@ bool TDBGridInplaceEdit::HandleListKeys(TMessage& Message) {
       (Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR)) {
     if (key == VK_RETURN && editStyle_ == 3 && c && c->OnNotInList && !LocateLookupText(Text(), false))
       CloseList(false);
-    else
-      CloseList(key == VK_RETURN);
+    else CloseList(key == VK_RETURN);
     return true;
   }
   if (Message.Msg == WM_CHAR) return false;
@@ -96,8 +95,8 @@ bool TDBGridInplaceEdit::RouteToDropDown(TMessage& Message) {
   if (dd == calculatorPopup_) {
     const Word key = static_cast<TWMKey&>(Message).CharCode();
     const bool control = key == VK_BACK || key == VK_RETURN || key == VK_ESCAPE;
-    const bool keyOfCalc = (Message.Msg == WM_KEYDOWN && control) ||
-                           (Message.Msg == WM_CHAR && (control || (key >= 32 && key <= 126)));
+    const bool keyOfCalc =
+        (Message.Msg == WM_KEYDOWN && control) || (Message.Msg == WM_CHAR && (control || (key >= 32 && key <= 126)));
     if (!keyOfCalc) return false;
     calculatorPopup_->Perform(Message.Msg, Message.WParam, Message.LParam);
     return true;
@@ -265,7 +264,8 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     return;
   }
   if (sc == IncSearchStartShortCut && g->OptionsEh().Contains(dghIncSearch)) {
-    if (g->IncSearchActive() && g->OptionsEh().Contains(dghDialogFind) && FindDialogShortCut == IncSearchStartShortCut) {
+    if (g->IncSearchActive() && g->OptionsEh().Contains(dghDialogFind) &&
+        FindDialogShortCut == IncSearchStartShortCut) {
       g->StopIncSearch();
       ExecuteGridFindDialog(g, SelText(), c->FieldName(), g->FindDialogOption());
     } else {

@@ -115,8 +115,7 @@ void TCustomDBGridEh::MoveToColumn(int Index, int Direction, bool Select) {
   if (count == 0) return;
   Index = std::clamp(Index, 0, count - 1);
   if (Direction != 0) {
-    while (Index < count - ContraColCount() && Index >= 0 && !columns_->GetColumn(Index)->Visible())
-      Index += Direction;
+    while (Index < count - ContraColCount() && Index >= 0 && !columns_->GetColumn(Index)->Visible()) Index += Direction;
     if (Index < 0 || Index >= count - ContraColCount()) return;
   }
   if (Index != GetCurrentColumnIndex()) {
@@ -390,9 +389,7 @@ void TCustomDBGridEh::PlainKeyDown(Word& Key, TShiftState Shift) {
     case VK_RETURN:
       if (optionsEh_.Contains(dghEnterAsTab)) TabStep(!Shift.Contains(ssShift));
       break;
-    case VK_ESCAPE:
-      EscapeKeyDown();
-      break;
+    case VK_ESCAPE: EscapeKeyDown(); break;
     case VK_PRIOR:
       if (shiftSelect) {
         MoveAndSelect(true, -page, false, noRect);
@@ -503,9 +500,9 @@ void TCustomDBGridEh::KeyPress(char& Key) {
   if (!options_.Contains(dgAlwaysShowEditor) && Key == '\r') dataLink_->UpdateData();
   TCustomGridEh::KeyPress(Key);
   const int cur = GetCurrentColumnIndex();
-  const bool searching = incSearching_ || (optionsEh_.Contains(dghIncSearch) && !ColumnEditable(cur)) ||
-                         (optionsEh_.Contains(dghPreferIncSearch) && !options_.Contains(dgAlwaysShowEditor) &&
-                          !EditorMode());
+  const bool searching =
+      incSearching_ || (optionsEh_.Contains(dghIncSearch) && !ColumnEditable(cur)) ||
+      (optionsEh_.Contains(dghPreferIncSearch) && !options_.Contains(dgAlwaysShowEditor) && !EditorMode());
   if (searching && static_cast<unsigned char>(Key) >= 32 && dataLink_->Active() &&
       !IsDataEditState(dataLink_->DataSet())) {
     IncSearchStep(charText_.empty() ? AnsiString(1, Key) : charText_,
@@ -563,11 +560,9 @@ void TCustomDBGridEh::DoExit() {
   if (dataLink_->Active()) {
     TDataSet* ds = dataLink_->DataSet();
     auto undo = OnFailure([&] { SetFocus(); });
-    if (options_.Contains(dgCancelOnExit) && ds->State() == dsInsert && !ds->Modified() &&
-        !dataLink_->EditorModified())
+    if (options_.Contains(dgCancelOnExit) && ds->State() == dsInsert && !ds->Modified() && !dataLink_->EditorModified())
       ds->Cancel();
-    else
-      dataLink_->UpdateData();
+    else dataLink_->UpdateData();
   }
   TCustomGridEh::DoExit();
 }

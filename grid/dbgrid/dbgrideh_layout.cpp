@@ -29,9 +29,7 @@ TMetricsEh MeasureFont(TCanvas* Canvas, TFont* Font) {
 
 }  // namespace
 
-bool TCustomDBGridEh::HasIndicator() {
-  return options_.Contains(dgIndicator) || optionsEh_.Contains(dghShowRecNo);
-}
+bool TCustomDBGridEh::HasIndicator() { return options_.Contains(dgIndicator) || optionsEh_.Contains(dghShowRecNo); }
 
 bool TCustomDBGridEh::IsMultiTitleActive() { return useMultiTitle_ && !rowPanel_->Active(); }
 
@@ -238,8 +236,7 @@ void TCustomDBGridEh::InternalLayout() {
   const int th = fm.TextHeight;
   if (rowHeight_ > 0 || rowLines_ > 0)
     defaultRowHeight_ = rowHeight_ + (fm.Tm.tmExternalLeading + fm.Tm.tmHeight) * rowLines_;
-  else
-    defaultRowHeight_ = th + extra;
+  else defaultRowHeight_ = th + extra;
   if (optionsEh_.Contains(dghFitRowHeightToText) && th > 0) {
     const int h = defaultRowHeight_ - extra;
     const int q = h / th, r = h % th;
@@ -254,8 +251,7 @@ void TCustomDBGridEh::InternalLayout() {
   }
   if (defaultRowHeight_ > static_cast<int>(std::nearbyint(editButtonWidth_ * 3.0 / 2)))
     editButtonHeight_ = ButtonHeightFromWidth(editButtonWidth_, Flat());
-  else
-    editButtonHeight_ = defaultRowHeight_;
+  else editButtonHeight_ = defaultRowHeight_;
   multiLineRows_ =
       fm.Tm.tmHeight + fm.Tm.tmExternalLeading + fm.Tm.tmInternalLeading + TitleTextMargin() < defaultRowHeight_;
   if (options_.Contains(dgTitles) && !IsMultiTitleActive()) {
@@ -365,7 +361,7 @@ void TCustomDBGridEh::InternalLayout() {
   else if (ThemesActive()) lc->SetDarkLineColor(cl3DDkShadow);
   else lc->SetDarkLineColor(clBlack);
   lc->SetContraRowAreaColor(optionsEh_.Contains(dghFooter3D) || footerColor_ != clWindow ? lc->DarkLineColor()
-                                                                                          : lc->LightLineColor());
+                                                                                         : lc->LightLineColor());
 }
 
 // The multi-title header's heights: each node takes the height its caption needs.

@@ -236,12 +236,9 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     // A press in the data gives the input back from the filter row.
     if (filterEditorActive_) HideFilterEditor();
     TGroupDataTreeNodeEh* node = GroupingActive() ? dataGrouping_->Tree()->GetFlatNode(cell.Y - top) : nullptr;
-    if (node && node->IsGroup())
-      GroupRowMouseDown(Button, Shift, X, Y);
-    else if (Button == mbLeft && IsOnDataCellButton(Button, Shift, X, Y))
-      RowDetailButtonMouseDown(cell);
-    else
-      DataRowMouseDown(Button, Shift, X, Y, cell);
+    if (node && node->IsGroup()) GroupRowMouseDown(Button, Shift, X, Y);
+    else if (Button == mbLeft && IsOnDataCellButton(Button, Shift, X, Y)) RowDetailButtonMouseDown(cell);
+    else DataRowMouseDown(Button, Shift, X, Y, cell);
     return;
   }
   TControl::MouseDown(Button, Shift, X, Y);
@@ -426,8 +423,7 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
     const int dataCol = RawToDataColumn(cell.X);
     if (X > area.Left && X < area.Right && cell.X >= indicatorOffset_ && dataCol < columns_->Count())
       selection_->Columns()->ExtendToColumn(columns_->GetColumn(dataCol));
-    else
-      TimerScroll();
+    else TimerScroll();
   } else if (optionsEh_.Contains(dghTraceColSizing) && !rowPanel_->Active() && GridState() == gsColSizing) {
     // The width follows the mouse while it moves.
     sizingPos_ = sizingOfs_ + X;
@@ -490,8 +486,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     selectionDragPending_ = false;
     if (Shift.Contains(ssCtrl) && options_.Contains(dgRowSelect) && dataLink_->Active())
       selectedRows_->SelectCurrentRow(!selectedRows_->IsCurrentRowSelected());
-    else if (optionsEh_.Contains(dghClearSelection))
-      ClearSelection();
+    else if (optionsEh_.Contains(dghClearSelection)) ClearSelection();
   } else if (optionsEh_.Contains(dghTraceColSizing) && GridState() == gsColSizing) {
     // The width is applied already; the release is no click.
     gridState_ = gsNormal;

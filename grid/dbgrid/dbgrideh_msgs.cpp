@@ -186,8 +186,8 @@ int TCustomDBGridEh::FrozenSizingLineTest(int X, int Y, int& Pos, int& Ofs, int&
 
 void TCustomDBGridEh::WMSetCursor(TMessage& Message) {
   auto& m = static_cast<TWMSetCursor&>(Message);
-  if (IsDesigning() && (!dataLink_->DataSet() || (!columns_->IsCustomized() &&
-                                                  (dataLink_->UsesDefaultFields() || !dataLink_->Active())))) {
+  if (IsDesigning() && (!dataLink_->DataSet() ||
+                        (!columns_->IsCustomized() && (dataLink_->UsesDefaultFields() || !dataLink_->Active())))) {
     ::SetCursor(Screen->Cursors(crDefault));
     Message.Result = 1;
     return;
@@ -213,8 +213,8 @@ void TCustomDBGridEh::WMSetCursor(TMessage& Message) {
       Message.Result = 1;
       return;
     }
-    if (options_.Contains(dgTitles) && !options_.Contains(dgRowSelect) && cell.X >= indicatorOffset_ &&
-        cell.Y == 0 && allowedSelections_.Contains(gstColumns)) {
+    if (options_.Contains(dgTitles) && !options_.Contains(dgRowSelect) && cell.X >= indicatorOffset_ && cell.Y == 0 &&
+        allowedSelections_.Contains(gstColumns)) {
       const TRect r = CellRect(cell.X, cell.Y);
       const int strip = std::min(TitleSelectStripHeight, r.Height());
       if (HitTest().Y >= r.Bottom - strip) {
@@ -246,8 +246,9 @@ void TCustomDBGridEh::DetectSizingLine(int X, int Y, TGridStateEh& State, int& I
     const TGridAxisDrawInfoEh& h = Info.Horz;
     if (Index >= h.FullCellCount) {
       Index = ColCount() - 1;
-    } else if (h.FirstGridCell == h.LastFullVisibleCell && h.GridBoundary < ColWidths(h.FirstGridCell) + h.FixedBoundary &&
-               ContraColCount() == 0 && Index > h.FirstGridCell) {
+    } else if (h.FirstGridCell == h.LastFullVisibleCell &&
+               h.GridBoundary < ColWidths(h.FirstGridCell) + h.FixedBoundary && ContraColCount() == 0 &&
+               Index > h.FirstGridCell) {
       // A single column wider than the view is sized by its visible edge.
       Index = h.FirstGridCell;
     }

@@ -136,8 +136,7 @@ void TCustomDBGridEh::SetCanvasMirrored(bool Mirrored) {
 void TCustomDBGridEh::WriteCellText(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, bool FillRect, int DX,
                                     int DY, const AnsiString& Text, TAlignment Alignment, TTextLayout Layout,
                                     bool MultiLine, bool EndEllipsis, int LeftMargin, int RightMargin) {
-  const bool rtl =
-      Column ? SysLocale.MiddleEast && Column->BiDiMode() != bdLeftToRight : UseRightToLeftReading();
+  const bool rtl = Column ? SysLocale.MiddleEast && Column->BiDiMode() != bdLeftToRight : UseRightToLeftReading();
   if (!UseRightToLeftAlignment()) {
     DrawTextInRect(ACanvas, ARect, FillRect, DX, DY, Text, Alignment, Layout, MultiLine, EndEllipsis, LeftMargin,
                    RightMargin, rtl);
@@ -372,7 +371,9 @@ void TCustomDBGridEh::PaintFilterCell(int ACol, int ARow, bool& Result, TGridDra
       WriteCellText(column, c, text, true, 2, 1, GetFilterCellText(DataCol), taLeftJustify, column->Layout(), false,
                     true, 0, 0);
     if (button) {
-      const int hot = ComponentState().Contains(csDesigning) ? 30 : (filterEditorActive_ ? 0 : (State.Contains(gdHotTrack) ? 30 : 80));
+      const int hot = ComponentState().Contains(csDesigning)
+                          ? 30
+                          : (filterEditorActive_ ? 0 : (State.Contains(gdHotTrack) ? 30 : 80));
       int left = text.Right;
       if (Flat()) {
         c->MoveTo(text.Right, R.Top);

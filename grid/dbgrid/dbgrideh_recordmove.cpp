@@ -161,8 +161,8 @@ void TCustomDBGridEh::RecordDragTimerMove(int Y, int ARow, const TPoint& P, TGri
 void TCustomDBGridEh::DrawRecordMoveLine(int X, int Right) {
   if (mouseState_ != dmsMoveRecords) return;
   const TRect r = CellRect(0, dragTargetRow_);
-  const bool below = (dragSourceRow_ == dragTargetRow_ && dragTargetLevel_ < dragTreeLevel_) ||
-                     dragSourceRow_ < dragTargetRow_;
+  const bool below =
+      (dragSourceRow_ == dragTargetRow_ && dragTargetLevel_ < dragTreeLevel_) || dragSourceRow_ < dragTargetRow_;
   const TPoint p(X, below ? r.Bottom : r.Top);
   TGridMoveLineEh* line = SharedGridMoveLine();
   if (line->Visible()) line->MoveToClientPoint(this, p);

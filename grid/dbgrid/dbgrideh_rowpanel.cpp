@@ -181,7 +181,7 @@ void TCustomDBGridEh::PaintRowPanelTitleCell(int ACol, int ARow, TCellTypeEh Cel
 }
 
 void TCustomDBGridEh::PaintRowPanelDataCell(int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
-                                           const TRect& ARect, int, int AreaRow) {
+                                            const TRect& ARect, int, int AreaRow) {
   TCanvas* c = Canvas();
   TRect cell = ARect;
   TRect fill = ARect;

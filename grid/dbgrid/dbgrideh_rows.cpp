@@ -316,7 +316,9 @@ void TCustomDBGridEh::RecordsScrolled(int Distance) {
   if (Distance != 0) {
     HideEditor();
     {
-      auto done = Finally([&] { if (options_.Contains(dgAlwaysShowEditor)) ShowEditor(); });
+      auto done = Finally([&] {
+        if (options_.Contains(dgAlwaysShowEditor)) ShowEditor();
+      });
       if (std::abs(Distance) > GetVisibleDataRowCount()) {
         Invalidate();
       } else {

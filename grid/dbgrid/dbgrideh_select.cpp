@@ -104,8 +104,7 @@ TGridRect TBookmarkListEh::BoundingCells() {
 // ---------------------------------------------------------------------------------
 // Selected columns
 
-TDBGridEhSelectionCols::TDBGridEhSelectionCols(TCustomDBGridEh* AGrid)
-    : grid_(AGrid), extension_(new TColumnsEhList) {}
+TDBGridEhSelectionCols::TDBGridEhSelectionCols(TCustomDBGridEh* AGrid) : grid_(AGrid), extension_(new TColumnsEhList) {}
 
 TDBGridEhSelectionCols::~TDBGridEhSelectionCols() { FreeObject(extension_); }
 
@@ -327,8 +326,8 @@ TRect TDBGridEhSelectionRect::CellRangeClientRect(int LeftCol, const AnsiString&
     bottomRow = -1;
     if (count > 0) {
       link->SetActiveRecord(count - 1);
-      bottomRow = CompareBm(grid_, bottomBm, ds->Bookmark()) <= 0 ? indexOf(bottomBm, -1)
-                                                                     : grid_->GetVisibleDataRowCount();
+      bottomRow =
+          CompareBm(grid_, bottomBm, ds->Bookmark()) <= 0 ? indexOf(bottomBm, -1) : grid_->GetVisibleDataRowCount();
     }
   }
   return grid_->RangeRect(grid_->DataToRawColumn(LeftCol), topRow + offset, grid_->DataToRawColumn(RightCol),

@@ -10,8 +10,8 @@
 #include "platform/vcl/forms.h"
 #include "platform/win/winuser.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 int DisplayColorCount = -1;
 TDBGridEhStyle* GlobalGridStyle = nullptr;
@@ -138,8 +138,7 @@ bool TDBGridEhStyle::GetDataCellColors(TCustomDBGridEh* Grid, int ACol, int ARow
     return true;
   }
   if (selected) {
-    if (currentRow && (Grid->Col() == ACol || rowSelect) &&
-        (opt.Contains(dgAlwaysShowSelection) || focusHighlight)) {
+    if (currentRow && (Grid->Col() == ACol || rowSelect) && (opt.Contains(dgAlwaysShowSelection) || focusHighlight)) {
       Background = hotMix(clBtnShadow);
       if (AFont) AFont->SetColor(clHighlightText);
     } else if (TrueColor()) {
@@ -163,8 +162,7 @@ bool TDBGridEhStyle::GetDataCellColors(TCustomDBGridEh* Grid, int ACol, int ARow
 }
 
 bool TDBGridEhStyle::GetFixedCellColors(TCustomDBGridEh* Grid, int /*ACol*/, int /*ARow*/, TCellTypeEh CellType,
-                                        TGridDrawState /*State*/, bool Highlighted, TColor& Background,
-                                        TFont* AFont) {
+                                        TGridDrawState /*State*/, bool Highlighted, TColor& Background, TFont* AFont) {
   if (!Highlighted) return false;
   using T = TCellTypeEh;
   const bool data = CellType.ColPart == T::ColPartData;
@@ -287,7 +285,7 @@ bool TDBGridEhScrollBar::IsNeeded() {
   si.cbSize = sizeof si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
   if (!ReadScrollInfo(si)) return false;
-  return si.nMin < si.nMax && static_cast<unsigned>(si.nMax - si.nMin) > si.nPage;
+  return si.nMin<si.nMax&& static_cast<unsigned>(si.nMax - si.nMin)> si.nPage;
 }
 
 bool TDBGridEhScrollBar::ReadScrollInfo(SCROLLINFO& Info) {
@@ -322,8 +320,7 @@ void TVertDBGridEhScrollBar::Changed() {
 void TVertDBGridEhScrollBar::Publish(TPublisher<TVertDBGridEhScrollBar>& p) {
   p.Prop("SmoothStep", &TDBGridEhScrollBar::SmoothStep, &TDBGridEhScrollBar::SetSmoothStep);
   p.Prop("Visible", &TDBGridEhScrollBar::Visible, &TDBGridEhScrollBar::SetVisible).Stored(false);
-  p.Prop("VisibleMode", &TDBGridEhScrollBar::VisibleMode, &TDBGridEhScrollBar::SetVisibleMode)
-      .Default(sbAutoShowEh);
+  p.Prop("VisibleMode", &TDBGridEhScrollBar::VisibleMode, &TDBGridEhScrollBar::SetVisibleMode).Default(sbAutoShowEh);
 }
 
 // ---------------------------------------------------------------------------------
@@ -404,8 +401,7 @@ void RaiseDataGridError(const AnsiString& Message) { throw EInvalidGridOperation
 
 void DropPendingMessage(HWND Wnd, UINT Msg) {
   MSG m{};
-  if (PeekMessage(&m, Wnd, Msg, Msg, PM_REMOVE) && m.message == WM_QUIT)
-    PostQuitMessage(static_cast<int>(m.wParam));
+  if (PeekMessage(&m, Wnd, Msg, Msg, PM_REMOVE) && m.message == WM_QUIT) PostQuitMessage(static_cast<int>(m.wParam));
 }
 
 namespace {
@@ -435,8 +431,8 @@ void TransposeRect(TRect& R) {
   R.Bottom = R.Top + w;
 }
 
-bool TextDoesNotFit(UINT Flags, TCanvas* Canvas, int HorzMargin, int VertMargin, const AnsiString& Text,
-                    const TRect& R, bool WordWrap, int& Width, int& Height) {
+bool TextDoesNotFit(UINT Flags, TCanvas* Canvas, int HorzMargin, int VertMargin, const AnsiString& Text, const TRect& R,
+                    bool WordWrap, int& Width, int& Height) {
   RECT r{0, 0, std::max(1, R.Width() - 2 - HorzMargin), 0};
   UINT f = Flags | DT_CALCRECT | DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : DT_SINGLELINE);
   PlatformDrawText(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &r, f);
@@ -491,4 +487,3 @@ bool KeyValueListMatches(const AnsiString& ValueList, const AnsiString& Text) {
     start = end + 1;
   }
 }
-

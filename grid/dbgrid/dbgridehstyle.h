@@ -37,8 +37,8 @@ class TDBGridEhStyle : public TPersistent {
   virtual bool GetDataCellColors(TCustomDBGridEh* Grid, int ACol, int ARow, int DataCol, int DataRow,
                                  TGridDrawState& State, TColor& Background, TFont* AFont);
   // The answer for indicator, title, filter and footer cells.
-  virtual bool GetFixedCellColors(TCustomDBGridEh* Grid, int ACol, int ARow, TCellTypeEh CellType,
-                                  TGridDrawState State, bool Highlighted, TColor& Background, TFont* AFont);
+  virtual bool GetFixedCellColors(TCustomDBGridEh* Grid, int ACol, int ARow, TCellTypeEh CellType, TGridDrawState State,
+                                  bool Highlighted, TColor& Background, TFont* AFont);
   virtual void WndProc(TMessage& Message);
   virtual void ReadDisplayColorCount();
 
@@ -141,8 +141,8 @@ void PushHourGlassCursor();
 void PopHourGlassCursor();
 void InvalidateGridRow(TCustomGridEh* Grid, int Row);
 void TransposeRect(TRect& R);
-bool TextDoesNotFit(UINT Flags, TCanvas* Canvas, int HorzMargin, int VertMargin, const AnsiString& Text,
-                    const TRect& R, bool WordWrap, int& Width, int& Height);
+bool TextDoesNotFit(UINT Flags, TCanvas* Canvas, int HorzMargin, int VertMargin, const AnsiString& Text, const TRect& R,
+                    bool WordWrap, int& Width, int& Height);
 int TextWidthOf(TCanvas* Canvas, const AnsiString& Text);
 TDBGridEhStyle* GetGlobalGridStyle();
 TDBGridEhCenter* GetGlobalGridCenter();
@@ -157,9 +157,9 @@ bool KeyValueListMatches(const AnsiString& ValueList, const AnsiString& Text);
 extern TDBGridEhStyle* GlobalGridStyle;
 constexpr TCursor crHourGlassEh = -11;
 
-extern const char* const SGridOutOfColumns;  // "Grid requested to display more than 256 columns"
-extern const char* const SFieldNameNotFound;  // "Field name '%s' not found"
-extern const char* const SDeleteRecordQuestion;  // "Delete record?"
+extern const char* const SGridOutOfColumns;               // "Grid requested to display more than 256 columns"
+extern const char* const SFieldNameNotFound;              // "Field name '%s' not found"
+extern const char* const SDeleteRecordQuestion;           // "Delete record?"
 extern const char* const SDeleteMultipleRecordsQuestion;  // "Delete all selected records?"
-extern const char* const SCellTypeAlgorithmError;  // "Algorithm error in TCustomDBGridEh.GetCellType"
-extern const char* const SCannotLoadCursor;  // "Cannot load cursor resource"
+extern const char* const SCellTypeAlgorithmError;         // "Algorithm error in TCustomDBGridEh.GetCellType"
+extern const char* const SCannotLoadCursor;               // "Cannot load cursor resource"

@@ -16,11 +16,11 @@ BRI_ENUM(TDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dg
          dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect)
 using TDBGridOptions = TSet<TDBGridOption, 16>;
 
-BRI_ENUM(TDBGridEhOption, dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dghResizeWholeRightPart,
-         dghHighlightFocus, dghClearSelection, dghFitRowHeightToText, dghAutoSortMarking, dghMultiSortMarking,
-         dghEnterAsTab, dghTraceColSizing, dghIncSearch, dghPreferIncSearch, dghRowHighlight,
-         dghDblClickOptimizeColWidth, dghDialogFind, dghRecordMoving, dghShowRecNo, dghColumnResize,
-         dghColumnMove, dghAutoFitRowHeight, dghHotTrack, dghExtendVertLines)
+BRI_ENUM(TDBGridEhOption, dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dghResizeWholeRightPart, dghHighlightFocus,
+         dghClearSelection, dghFitRowHeightToText, dghAutoSortMarking, dghMultiSortMarking, dghEnterAsTab,
+         dghTraceColSizing, dghIncSearch, dghPreferIncSearch, dghRowHighlight, dghDblClickOptimizeColWidth,
+         dghDialogFind, dghRecordMoving, dghShowRecNo, dghColumnResize, dghColumnMove, dghAutoFitRowHeight, dghHotTrack,
+         dghExtendVertLines)
 using TDBGridEhOptions = TSet<TDBGridEhOption, 32>;
 
 BRI_ENUM(TDBGridEhAllowedOperation, alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh)
@@ -92,9 +92,8 @@ struct TDBGridEhDataHintParams {
   AnsiString HintStr;
 };
 using TDBGridEhHintShowPauseEvent =
-    TEvent<void(TCustomDBGridEh* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
-                TColumnEh* Column, int& HintPause, bool& Processed)>;
+    TEvent<void(TCustomDBGridEh* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnEh* Column,
+                int& HintPause, bool& Processed)>;
 using TDBGridEhDataHintShowEvent =
-    TEvent<void(TCustomDBGridEh* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
-                TColumnEh* Column, TDBGridEhDataHintParams& Params, bool& Processed)>;
-
+    TEvent<void(TCustomDBGridEh* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnEh* Column,
+                TDBGridEhDataHintParams& Params, bool& Processed)>;

@@ -111,9 +111,7 @@ bool TColumnTitleEh::TitleButton() const {
   return column_->HasAssigned(cvTitleButton) ? titleButton_ : DefaultTitleButton();
 }
 
-bool TColumnTitleEh::ToolTips() const {
-  return column_->HasAssigned(cvTitleToolTips) ? toolTips_ : DefaultToolTips();
-}
+bool TColumnTitleEh::ToolTips() const { return column_->HasAssigned(cvTitleToolTips) ? toolTips_ : DefaultToolTips(); }
 
 void TColumnTitleEh::SetAlignment(TAlignment Value) {
   if (column_->HasAssigned(cvTitleAlignment) && alignment_ == Value) return;
@@ -388,8 +386,7 @@ int THeadTreeNode::Depth(THeadTreeNode* Node) {
   return d;
 }
 
-THeadTreeNode* THeadTreeNode::InsertAfter(THeadTreeNode* After, const AnsiString& ACaption, int AWidth,
-                                          int AHeight) {
+THeadTreeNode* THeadTreeNode::InsertAfter(THeadTreeNode* After, const AnsiString& ACaption, int AWidth, int AHeight) {
   if (!After || !Contains(After)) throw Exception("Node not in Tree");
   auto* n = new THeadTreeNode(ACaption, AWidth, AHeight);
   n->ParentNode = After->ParentNode;
@@ -398,8 +395,7 @@ THeadTreeNode* THeadTreeNode::InsertAfter(THeadTreeNode* After, const AnsiString
   return n;
 }
 
-THeadTreeNode* THeadTreeNode::AppendChild(THeadTreeNode* Node, const AnsiString& ACaption, int AWidth,
-                                          int AHeight) {
+THeadTreeNode* THeadTreeNode::AppendChild(THeadTreeNode* Node, const AnsiString& ACaption, int AWidth, int AHeight) {
   if (!Node || !Contains(Node)) throw Exception("Node not in Tree");
   auto* n = new THeadTreeNode(ACaption, AWidth, AHeight);
   n->ParentNode = Node;

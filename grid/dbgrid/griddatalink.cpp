@@ -78,8 +78,7 @@ void TGridDataLinkEh::DataSetChanged() {
 void TGridDataLinkEh::DataSetScrolled(int Distance) { grid_->RecordsScrolled(Distance); }
 
 void TGridDataLinkEh::EditingChanged() {
-  if (grid_->Options().Contains(dgIndicator) && grid_->HandleAllocated())
-    grid_->InvalidateCell(0, grid_->Row());
+  if (grid_->Options().Contains(dgIndicator) && grid_->HandleAllocated()) grid_->InvalidateCell(0, grid_->Row());
 }
 
 void TGridDataLinkEh::FocusControl(TField** Field) {

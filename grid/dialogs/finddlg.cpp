@@ -104,7 +104,8 @@ void TDBGridEhFindDlg::FillFindInList() {
   items->Clear();
   if (Grid) {
     TColumnsEhList* visible = Grid->VisibleColumns();
-    for (int i = 0; i < visible->Count(); ++i) items->AddObject(visible->Items(i)->Title()->Caption(), visible->Items(i));
+    for (int i = 0; i < visible->Count(); ++i)
+      items->AddObject(visible->Items(i)->Title()->Caption(), visible->Items(i));
   }
   items->Add(SFindAllColumns);
   cbFindIn->KeyItems()->Assign(items);
@@ -134,7 +135,8 @@ void TDBGridEhFindDlg::bFindClick(TObject*) {
   const int range = dbcTreeFindRange->ItemIndex();
   AnsiString fieldName;
   if (!all)
-    if (auto* c = dynamic_cast<TColumnEh*>(cbFindIn->Items()->Objects(cbFindIn->ItemIndex()))) fieldName = c->FieldName();
+    if (auto* c = dynamic_cast<TColumnEh*>(cbFindIn->Items()->Objects(cbFindIn->ItemIndex())))
+      fieldName = c->FieldName();
   if (Grid->LocateText(fieldName, cbText->Text(), options, direction, match >= 0 && match <= 2 ? match : 0,
                        range >= 0 && range <= 3 ? range : 0))
     FirstTry = false;

@@ -36,7 +36,7 @@ TDBGridEhSimpleFilterDialog* CustomFilterForm = nullptr;
 namespace {
 
 // The operator text each code writes.
-const char* const kOperatorTexts[19] = {"",  "=",  "<>", ">",  ">=", "<",  "<=", "~",  "!~",    "~",
+const char* const kOperatorTexts[19] = {"",   "=", "<>", ">", ">=", "<",  "<=",  "~",     "!~",    "~",
                                         "!~", "~", "!~", "~", "!~", "in", "!in", "=Null", "<>Null"};
 
 bool IsListCode(int Code) { return Code == 15 || Code == 16; }
@@ -65,7 +65,8 @@ static void RegisterSimpleFilterDialogClasses() {
   done = true;
   RegisterDBCtrlsEhClasses();
   RegisterClasses({TDBGridEhSimpleFilterDialog::StaticClass(), TLabel::StaticClass(), TBevel::StaticClass(),
-                   TComboBox::StaticClass(), TEdit::StaticClass(), TRadioButton::StaticClass(), TButton::StaticClass()});
+                   TComboBox::StaticClass(), TEdit::StaticClass(), TRadioButton::StaticClass(),
+                   TButton::StaticClass()});
 }
 
 void TDBGridEhSimpleFilterDialog::Publish(TPublisher<TDBGridEhSimpleFilterDialog>& p) {
@@ -123,7 +124,8 @@ void TDBGridEhSimpleFilterDialog::FillOperatorList(TComboBox* Box) {
   Box->Items()->Clear();
   for (int code = 0; code <= 18; ++code) {
     if (code >= 7 && code <= 14 && !text) continue;
-    Box->Items()->AddObject(CustomFilterOperatorCaptions[code], reinterpret_cast<TObject*>(static_cast<intptr_t>(code)));
+    Box->Items()->AddObject(CustomFilterOperatorCaptions[code],
+                            reinterpret_cast<TObject*>(static_cast<intptr_t>(code)));
   }
   Box->SetDropDownCount(Box->Items()->Count());
 }
@@ -133,7 +135,8 @@ void TDBGridEhSimpleFilterDialog::PlaceValueBox(TDBComboBoxEh* Box, TEdit* Place
   Box->SetVisible(true);
   Box->Items()->Clear();
   if (Column)
-    if (IMemTableDataFieldValueListEh* values = Column->GetSTFilterValueList()) Box->Items()->Assign(values->GetValues());
+    if (IMemTableDataFieldValueListEh* values = Column->GetSTFilterValueList())
+      Box->Items()->Assign(values->GetValues());
   Box->SetText("");
 }
 
@@ -157,7 +160,11 @@ void TDBGridEhSimpleFilterDialog::LoadCondition(Byte Operator, const Variant& Op
   AnsiString text = ExpressionOperandText(ColumnFilter(), Operator, Operand);
   int code = -1;
   switch (Operator) {
-    case 0: case 1: case 2: case 3: case 6: code = Operator; break;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 6: code = Operator; break;
     case 4: code = 5; break;
     case 5: code = 4; break;
     case 9: code = 15; break;
@@ -192,15 +199,19 @@ void TDBGridEhSimpleFilterDialog::LoadCondition(Byte Operator, const Variant& Op
 
 void TDBGridEhSimpleFilterDialog::SaveCondition(AnsiString& Text, TComboBox* OperatorBox, TDBComboBoxEh* ValueBox) {
   if (OperatorBox->ItemIndex() < 0) OperatorBox->SetItemIndex(0);
-  const int code = static_cast<int>(reinterpret_cast<intptr_t>(OperatorBox->Items()->Objects(OperatorBox->ItemIndex())));
+  const int code =
+      static_cast<int>(reinterpret_cast<intptr_t>(OperatorBox->Items()->Objects(OperatorBox->ItemIndex())));
   Text = kOperatorTexts[code];
   if (code == 0 || code == 17 || code == 18) return;
   AnsiString v = ValueBox->Text();
   if (v.empty()) return;
   switch (code) {
-    case 7: case 8: v += "%"; break;
-    case 9: case 10: v = "%" + v; break;
-    case 11: case 12: v = "%" + v + "%"; break;
+    case 7:
+    case 8: v += "%"; break;
+    case 9:
+    case 10: v = "%" + v; break;
+    case 11:
+    case 12: v = "%" + v + "%"; break;
     default: break;
   }
   // A text value is always quoted, so that blanks, parentheses, quotes or the words AND

@@ -267,8 +267,7 @@ void TCustomDBCheckBoxEh::PaintParts(TCheckBoxState State, bool Focused, bool Pr
   PaintCheckGlyph(g, State, Pressed, Hot, Focused);
 }
 
-void TCustomDBCheckBoxEh::PaintCheckGlyph(const TRect& R, TCheckBoxState State, bool Pressed, bool Hot,
-                                          bool Focused) {
+void TCustomDBCheckBoxEh::PaintCheckGlyph(const TRect& R, TCheckBoxState State, bool Pressed, bool Hot, bool Focused) {
   const bool hotLook = Hot || Focused || (alwaysShowBorder_ && !ThemesActive());
   DrawEditButtonFace(PaintCanvas(), R, Color(), bfkCheckBox, Pressed ? 1 : 0, flat_, hotLook,
                      Enabled() || ComponentState().Contains(csDesigning), static_cast<int>(State));
@@ -393,8 +392,7 @@ void TCustomDBCheckBoxEh::Dispatch(TMessage& M) {
     case WM_ERASEBKGND:
       if (ThemesActive()) {
         // The parent's colour for static controls is the background under themes.
-        HBRUSH b = reinterpret_cast<HBRUSH>(
-            Perform(CN_CTLCOLORSTATIC, M.WParam, reinterpret_cast<LPARAM>(Handle())));
+        HBRUSH b = reinterpret_cast<HBRUSH>(Perform(CN_CTLCOLORSTATIC, M.WParam, reinterpret_cast<LPARAM>(Handle())));
         RECT r(0, 0, Width(), Height());
         FillRect(reinterpret_cast<HDC>(M.WParam), &r, b);
         M.Result = 1;

@@ -4,8 +4,8 @@
 // shows the grayed state.
 #pragma once
 
-#include "grid/editors/fielddatalinkeh.h"
 #include "grid/base/toolctrls.h"
+#include "grid/editors/fielddatalinkeh.h"
 #include "platform/vcl/stdctrls.h"
 
 class TControlCanvas;

@@ -389,7 +389,7 @@ TPopupListboxEh* TCustomDBComboBoxEh::EnsurePopupList() {
                    ? DropDownListClass
                    : TPopupListboxEh::StaticClass();
   popupList_ = cls == TPopupListboxEh::StaticClass() ? new TPopupListboxEh(this)
-                                                      : static_cast<TPopupListboxEh*>(cls->NewInstance(this));
+                                                     : static_cast<TPopupListboxEh*>(cls->NewInstance(this));
   popupList_->SetVisible(false);
   popupList_->SetCtl3D(true);
   popupList_->SetParent(this);

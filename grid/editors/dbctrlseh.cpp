@@ -86,9 +86,7 @@ AnsiString GroupThousands(const AnsiString& Text, bool Group) {
   return sign + grouped + Text.substr(end);
 }
 
-AnsiString DefaultNumberDisplayFormat() {
-  return ",#." + AnsiString(FormatSettings().CurrencyDecimals, '0');
-}
+AnsiString DefaultNumberDisplayFormat() { return ",#." + AnsiString(FormatSettings().CurrencyDecimals, '0'); }
 
 // ---------------------------------------------------------------------------------
 // Registration

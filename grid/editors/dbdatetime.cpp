@@ -1,8 +1,8 @@
 #include "grid/editors/dbdatetimeeh.h"
 
 #include "grid/base/gridlibplatform.h"
-#include "platform/core/owned.h"
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/win/winuser.h"
 
 #include <cmath>
@@ -81,7 +81,8 @@ void ParseEditFormat(const AnsiString& Format, TDateTimeElementsEh& Elements, An
       if (e == run) {
         ++runLen;
         if (runLen > (e == dteYear ? 4 : 2))
-          throw Exception(SElementTooLongEh + Quoted(Format) + " is too long. Pos: " + IntToStr(static_cast<int>(i) + 1));
+          throw Exception(SElementTooLongEh + Quoted(Format) +
+                          " is too long. Pos: " + IntToStr(static_cast<int>(i) + 1));
       } else {
         endRun();
         run = e;
@@ -605,7 +606,8 @@ void TCustomDBDateTimeEditEh::FinishDropDown(bool Accept) {
   SetDroppedDown(false);
   TCustomDBEditEh::FinishDropDown(Accept);
   if (HandleAllocated())
-    PostMessageA(Handle(), WM_DROPDOWNCLOSED_EH, static_cast<WPARAM>(ButtonControl(0) ? ButtonControl(0)->Tag() : 0), 0);
+    PostMessageA(Handle(), WM_DROPDOWNCLOSED_EH, static_cast<WPARAM>(ButtonControl(0) ? ButtonControl(0)->Tag() : 0),
+                 0);
   if (Accept && !ReadOnly() && DataLink()->BeginEditing()) {
     Variant v = value_;
     TDateTime d = calendar_->Date();

@@ -350,8 +350,7 @@ void TCustomDBEditEh::WriteValueProp(TWriter* Writer) {
 void TCustomDBEditEh::DefineProperties(TFiler* Filer) {
   TCustomMaskEdit::DefineProperties(Filer);
   Filer->DefineProperty(
-      "EditMask", [this](TReader* r) { ReadEditMask(r); }, [this](TWriter* w) { WriteEditMask(w); },
-      editMaskAssigned_);
+      "EditMask", [this](TReader* r) { ReadEditMask(r); }, [this](TWriter* w) { WriteEditMask(w); }, editMaskAssigned_);
 }
 
 void TCustomDBEditEh::DefineValueProperty(TFiler* Filer) {
@@ -419,8 +418,8 @@ void TCustomDBEditEh::Notification(TComponent* AComponent, TOperation Operation)
 
 void TCustomDBEditEh::UpdateBorderState() {
   if (ComponentState().Contains(csLoading)) return;
-  const bool active = ComponentState().Contains(csDesigning) || (HandleAllocated() && Focused()) || mouseAbove_ ||
-                      alwaysShowBorder_;
+  const bool active =
+      ComponentState().Contains(csDesigning) || (HandleAllocated() && Focused()) || mouseAbove_ || alwaysShowBorder_;
   if (active == borderActive_) return;
   borderActive_ = active;
   ApplyButtonStates();

@@ -112,9 +112,8 @@ void TCustomDBEditEh::UpdateButtonStrip() {
     if (b->Visible()) w = b->Width() > 0 ? b->Width() : flat_ ? FlatButtonWidth : GetSystemMetrics(SM_CXVSCROLL);
     widths[i] = w;
     if (b->Visible()) {
-      const int candidate = h > static_cast<int>(Round(static_cast<long double>(w) * 3 / 2))
-                                ? ButtonHeightFromWidth(w, flat_)
-                                : h;
+      const int candidate =
+          h > static_cast<int>(Round(static_cast<long double>(w) * 3 / 2)) ? ButtonHeightFromWidth(w, flat_) : h;
       buttonHeight_ = std::min(buttonHeight_, candidate);
     }
     line->SetVisible(lines && b->Visible());
@@ -604,9 +603,8 @@ bool TCustomDBEditEh::RouteMRUMessage(TMessage& M) {
       const WPARAM c = M.WParam;
       const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
       const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-      if (M.Msg != WM_CHAR &&
-          (((c == VK_PRIOR || c == VK_NEXT || c == VK_UP || c == VK_DOWN) && !alt) ||
-           ((c == VK_END || c == VK_HOME) && ctrl))) {
+      if (M.Msg != WM_CHAR && (((c == VK_PRIOR || c == VK_NEXT || c == VK_UP || c == VK_DOWN) && !alt) ||
+                               ((c == VK_END || c == VK_HOME) && ctrl))) {
         SendMessageA(mruListControl_->Handle(), M.Msg, M.WParam, M.LParam);
         return true;
       }

@@ -154,8 +154,7 @@ void TCustomDBNumberEditEh::Publish(TPublisher<TCustomDBNumberEditEh>& p) {
   p.Prop("currency", &TCustomDBNumberEditEh::Currency, &TCustomDBNumberEditEh::SetCurrency).Stored([](TObject* o) {
     return static_cast<TCustomDBNumberEditEh*>(o)->CurrencyAssigned();
   });
-  p.Prop("DecimalPlaces", &TCustomDBNumberEditEh::DecimalPlaces, &TCustomDBNumberEditEh::SetDecimalPlaces)
-      .Default(2);
+  p.Prop("DecimalPlaces", &TCustomDBNumberEditEh::DecimalPlaces, &TCustomDBNumberEditEh::SetDecimalPlaces).Default(2);
   p.Prop("DisplayFormat", &TCustomDBNumberEditEh::DisplayFormat, &TCustomDBNumberEditEh::SetDisplayFormat)
       .Stored([](TObject* o) { return static_cast<TCustomDBNumberEditEh*>(o)->DisplayFormatAssigned(); });
   p.Prop("Increment", &TCustomDBNumberEditEh::Increment, &TCustomDBNumberEditEh::SetIncrement).Stored([](TObject* o) {
@@ -280,7 +279,8 @@ bool TCustomDBNumberEditEh::CharAllowed(char Ch) {
   const AnsiString text = EditText();
   const int s = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
   const int n = std::clamp(SelLength(), 0, static_cast<int>(text.size()) - s);
-  const AnsiString t = NormalizeNumberText(text.substr(0, static_cast<size_t>(s)) + Ch + text.substr(static_cast<size_t>(s + n)));
+  const AnsiString t =
+      NormalizeNumberText(text.substr(0, static_cast<size_t>(s)) + Ch + text.substr(static_cast<size_t>(s + n)));
   const size_t p = t.find(FormatSettings().DecimalSeparator);
   if (p != AnsiString::npos) {
     const size_t e = t.find_first_of("Ee", p);
@@ -429,7 +429,8 @@ void TCustomDBNumberEditEh::FinishDropDown(bool Accept) {
   SetDroppedDown(false);
   TCustomDBEditEh::FinishDropDown(Accept);
   if (HandleAllocated())
-    PostMessageA(Handle(), WM_DROPDOWNCLOSED_EH, static_cast<WPARAM>(ButtonControl(0) ? ButtonControl(0)->Tag() : 0), 0);
+    PostMessageA(Handle(), WM_DROPDOWNCLOSED_EH, static_cast<WPARAM>(ButtonControl(0) ? ButtonControl(0)->Tag() : 0),
+                 0);
   if (Accept && !ReadOnly() && DataLink()->BeginEditing()) {
     const Variant v = calculator_->GetDropValue();
     // The calculator's error hands back an error value, which leaves the value as it is.

@@ -198,7 +198,8 @@ TDataSet* TDBLookupGridEh::ListDataSet() const {
 
 void TDBLookupGridEh::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomDBGridEh::Notification(AComponent, Operation);
-  if (Operation == opRemove && lookupLink_ && AComponent == lookupLink_->DataSource()) lookupLink_->SetDataSource(nullptr);
+  if (Operation == opRemove && lookupLink_ && AComponent == lookupLink_->DataSource())
+    lookupLink_->SetDataSource(nullptr);
 }
 
 void TDBLookupGridEh::SpecRowChanged(TObject*) { RefreshList(this); }
@@ -476,8 +477,7 @@ void TDBLookupGridEh::PaintFilterCell(int ACol, int ARow, bool& Result, TGridDra
   }
 }
 
-bool TDBLookupGridEh::GetSelectedCellHighlight(int, int, int, int, TGridDrawState&, TColor& Background,
-                                               TFont* AFont) {
+bool TDBLookupGridEh::GetSelectedCellHighlight(int, int, int, int, TGridDrawState&, TColor& Background, TFont* AFont) {
   if (VarIsNull(keyValue_) || VarIsEmpty(keyValue_) || !DataLink()->Active() || UpdateLock() != 0) return false;
   if (specSelected_ || !VariantValuesEqual(ListDataSet()->FieldValues(keyField_), keyValue_)) return false;
   Background = clHighlight;

@@ -175,8 +175,8 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   void PaintFilterCell(int ACol, int ARow, bool& Result, TGridDrawState State, const TRect& R, bool TitleColumn,
                        int DataCol) override;
   bool CellIs3D(int ACol, int ARow, TGridDrawState State, const TRect& R) override;
-  bool GetSelectedCellHighlight(int ACol, int ARow, int DataCol, int DataRow, TGridDrawState& State,
-                                TColor& Background, TFont* AFont) override;
+  bool GetSelectedCellHighlight(int ACol, int ARow, int DataCol, int DataRow, TGridDrawState& State, TColor& Background,
+                                TFont* AFont) override;
   void TimerScroll() override;
   void UpdateVertScrollBar() override;
   void ColWidthsChanged() override;

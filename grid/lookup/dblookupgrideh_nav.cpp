@@ -20,9 +20,7 @@ constexpr DWORD kSearchPause = 2000;
 
 }  // namespace
 
-int TDBLookupGridEh::MoveList(int Distance) {
-  return Distance == 0 ? 0 : DataLink()->MoveBy(Distance);
-}
+int TDBLookupGridEh::MoveList(int Distance) { return Distance == 0 ? 0 : DataLink()->MoveBy(Distance); }
 
 bool TDBLookupGridEh::AtListStart() {
   TDataSet* ds = ListDataSet();
@@ -359,7 +357,8 @@ void TDBLookupGridEh::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   const int nc = GetNonClientHeight();
   const int rows = std::max(1, (AHeight - nc - TitleHeight() - specRowHeight_) / step);
   if (!settingRowCount_) rowCount_ = std::min(rows, 100);
-  const int h = TitleHeight() + nc + step * rows + specRowHeight_ + (Options().Contains(dgRowLines) ? GridLineWidth() : 0);
+  const int h =
+      TitleHeight() + nc + step * rows + specRowHeight_ + (Options().Contains(dgRowLines) ? GridLineWidth() : 0);
   TCustomDBGridEh::SetBounds(ALeft, ATop, AWidth, h);
 }
 

@@ -16,8 +16,7 @@ class TDatasetFeaturesEh : public TObject {
   virtual bool MoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
   virtual void ApplySorting(IDBGridEhHost* Grid, TDataSet* DataSet, bool IsReopen);
   virtual void ApplyFilter(IDBGridEhHost* Grid, TDataSet* DataSet, bool IsReopen);
-  virtual void ExecuteFindDialog(IDBGridEhHost* Grid, const AnsiString& Text, const AnsiString& FieldName,
-                                 bool Modal);
+  virtual void ExecuteFindDialog(IDBGridEhHost* Grid, const AnsiString& Text, const AnsiString& FieldName, bool Modal);
   virtual void FillSTFilterListValues(IDBGridEhHost* Grid, IColumnEhHost* Column, TStrings* Items);
 
   TClass DataSetClass = nullptr;

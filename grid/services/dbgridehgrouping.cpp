@@ -237,8 +237,7 @@ void TGridGroupDataTreeEh::RemoveDataNode(TGroupDataTreeNodeEh* Node) {
   TBaseTreeNodeEh* parent = Node->Parent();
   DeleteNode(Node, true);
   // Groups left empty go with it, at most one per active level.
-  for (int i = 0; i < dataGroups_->ActiveGroupLevelCount() && parent && parent != Root() && parent->Count() == 0;
-       ++i) {
+  for (int i = 0; i < dataGroups_->ActiveGroupLevelCount() && parent && parent != Root() && parent->Count() == 0; ++i) {
     TBaseTreeNodeEh* up = parent->Parent();
     DeleteNode(parent, true);
     parent = up;
@@ -247,10 +246,8 @@ void TGridGroupDataTreeEh::RemoveDataNode(TGroupDataTreeNodeEh* Node) {
 
 void TGridGroupDataTreeEh::ShiftRecordIndexes(int From, int Delta) {
   const int from = std::min(From, static_cast<int>(dataNodes_.size()));
-  if (Delta > 0)
-    dataNodes_.insert(dataNodes_.begin() + from, Delta, nullptr);
-  else
-    dataNodes_.erase(dataNodes_.begin() + std::max(0, from + Delta), dataNodes_.begin() + from);
+  if (Delta > 0) dataNodes_.insert(dataNodes_.begin() + from, Delta, nullptr);
+  else dataNodes_.erase(dataNodes_.begin() + std::max(0, from + Delta), dataNodes_.begin() + from);
   for (int i = std::max(0, from + std::min(Delta, 0)); i < static_cast<int>(dataNodes_.size()); ++i) {
     TGroupDataTreeNodeEh* g = dataNodes_[i];
     if (!g || g->RecordIndex == i) continue;
@@ -349,10 +346,8 @@ void TGridGroupDataTreeEh::ForEachAtDepth(int Depth, F f) {
   }
   std::function<void(TBaseTreeNodeEh*)> walk = [&](TBaseTreeNodeEh* node) {
     for (TBaseTreeNodeEh* child : node->Items()) {
-      if (child->Level() == Depth)
-        f(child);
-      else if (child->Level() < Depth)
-        walk(child);
+      if (child->Level() == Depth) f(child);
+      else if (child->Level() < Depth) walk(child);
     }
   };
   walk(Root());
@@ -673,8 +668,7 @@ void TGridDataGroupsEh::CheckActiveLevelsChanged() {
     if (matched < ActiveGroupLevelCount() && activeLevels_[matched] == level &&
         activeColumns_[matched] == level->Column())
       ++matched;
-    else
-      changed = true;
+    else changed = true;
   }
   if (!changed && matched == ActiveGroupLevelCount()) return;
   tree_->DeleteNodesFromLevel(matched + 1);

@@ -18,8 +18,8 @@ const char* const SSTFilterIncorrect = "Incorrect expression: ";
 const char* const SSTFilterAndOr = "Unexpected AND or OR: ";
 const char* const SSTFilterQuoteAbsent = "Quote is absent: ";
 
-const char* const STFilterDisplayWords[16] = {"",   "=",   "<>", ">",    "<",    ">=",  "<=",  "~",
-                                              "!~", "In",  "!In", "Null", "Null", "AND", "OR",  ""};
+const char* const STFilterDisplayWords[16] = {"",   "=",  "<>",  ">",    "<",    ">=",  "<=", "~",
+                                              "!~", "In", "!In", "Null", "Null", "AND", "OR", ""};
 
 Byte FieldTypeValueKind(TFieldType Type) {
   switch (Type) {
@@ -72,7 +72,9 @@ enum : int { rawNone = 0, rawNot = 12, rawIn = 8, rawAnd = 9, rawOr = 10, rawPar
 
 int Length(const AnsiString& S) { return static_cast<int>(S.size()); }
 
-char CharAt(const AnsiString& S, int Pos) { return Pos >= 1 && Pos <= Length(S) ? S[static_cast<size_t>(Pos - 1)] : '\0'; }
+char CharAt(const AnsiString& S, int Pos) {
+  return Pos >= 1 && Pos <= Length(S) ? S[static_cast<size_t>(Pos - 1)] : '\0';
+}
 
 bool LeadByteAt(const AnsiString& S, int Pos) {
   return Pos < Length(S) && IsDBCSLeadByte(static_cast<unsigned char>(CharAt(S, Pos))) &&

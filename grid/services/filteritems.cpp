@@ -84,7 +84,9 @@ void SplitEntry(const TRect& R, bool RightToLeft, TRect& Mark, TRect& Text) {
   }
 }
 
-bool InstantApplyOf(IDBGridEhHost* Grid) { return Grid && Grid->HostSTFilter() && Grid->HostSTFilter()->InstantApply(); }
+bool InstantApplyOf(IDBGridEhHost* Grid) {
+  return Grid && Grid->HostSTFilter() && Grid->HostSTFilter()->InstantApply();
+}
 
 }  // namespace
 
@@ -234,7 +236,8 @@ void TPopupListboxItemEhData::Execute(TObject* List, int Index) {
   std::vector<bool>& checks = filter->CheckedStates;
   if (checks.size() < static_cast<size_t>(items->Count())) checks.resize(static_cast<size_t>(items->Count()), false);
   if (!filter->MultiCheck) checks.assign(checks.size(), false);
-  if (static_cast<size_t>(Index) < checks.size()) checks[static_cast<size_t>(Index)] = !checks[static_cast<size_t>(Index)];
+  if (static_cast<size_t>(Index) < checks.size())
+    checks[static_cast<size_t>(Index)] = !checks[static_cast<size_t>(Index)];
   filter->CheckedValuesToText(items);
   if (auto* list = dynamic_cast<TPopupListboxEh*>(List)) list->InvalidateItem(Index);
 }

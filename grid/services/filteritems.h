@@ -12,14 +12,14 @@ class TPopupListboxEh;
 class TSTColumnFilterEh;
 
 // The texts of the command entries.
-extern const char* const SSTFilterOrderByDesc;   // "(Order by descending)"
-extern const char* const SSTFilterOrderByAsc;    // "(Order by ascending)"
-extern const char* const SSTFilterClearFilter;   // "(Clear filter)"
-extern const char* const SSTFilterAll;           // "(All)"
-extern const char* const SSTFilterEmpty;         // "(Empty)"
-extern const char* const SSTFilterNotEmpty;      // "(Not empty)"
-extern const char* const SSTFilterCustom;        // "(Custom...)"
-extern const char* const SSTFilterApplyFilter;   // "(Apply filter)"
+extern const char* const SSTFilterOrderByDesc;  // "(Order by descending)"
+extern const char* const SSTFilterOrderByAsc;   // "(Order by ascending)"
+extern const char* const SSTFilterClearFilter;  // "(Clear filter)"
+extern const char* const SSTFilterAll;          // "(All)"
+extern const char* const SSTFilterEmpty;        // "(Empty)"
+extern const char* const SSTFilterNotEmpty;     // "(Not empty)"
+extern const char* const SSTFilterCustom;       // "(Custom...)"
+extern const char* const SSTFilterApplyFilter;  // "(Apply filter)"
 
 class TDBGridFilterPopupListboxItemEh : public TPopupListboxItemEh {
   BRI_CLASS(TDBGridFilterPopupListboxItemEh, TPopupListboxItemEh)

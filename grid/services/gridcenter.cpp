@@ -146,8 +146,8 @@ bool TDBGridEhCenter::DefaultMoveRecords(TObject* Sender, TBMListEh* BookmarkLis
   return f ? f->MoveRecords(Sender, BookmarkList, ToRecNo, CheckOnly) : false;
 }
 
-bool TDBGridEhCenter::LocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text,
-                                 Byte Options, int Direction, int MatchType, int TreeFindRange) {
+bool TDBGridEhCenter::LocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text, Byte Options,
+                                 int Direction, int MatchType, int TreeFindRange) {
   if (LocateTextHook)
     return LocateTextHook(Grid->HostDBGrid(), FieldName, Text, Options, Direction, MatchType, TreeFindRange);
   return DefaultLocateText(Grid, FieldName, Text, Options, Direction, MatchType, TreeFindRange);

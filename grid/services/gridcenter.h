@@ -131,7 +131,7 @@ class IDBGridEhHost {
   virtual void HostRunEditAction(int /*Kind*/) {}
   // ---- what grouping needs of the grid
   virtual IMemTableEh* HostMemTable() { return nullptr; }
-    virtual bool HostLoading() { return false; }
+  virtual bool HostLoading() { return false; }
   virtual bool HostDesigning() { return false; }
   virtual void HostInvalidate() {}
   virtual TFont* HostFont() { return nullptr; }
@@ -167,15 +167,13 @@ IDBGridEhHost* GridOfFilterList(TObject* List);
 // The data set a grid shows through its data source, or null.
 TDataSet* HostDataSet(IDBGridEhHost* Grid);
 
-BRI_ENUM(TIndicatorTitleMenuItemEh, itmVisibleColumnsEh, itmCutEh, itmCopyEh, itmPasteEh, itmDeleteEh,
-         itmSelectAllEh)
+BRI_ENUM(TIndicatorTitleMenuItemEh, itmVisibleColumnsEh, itmCutEh, itmCopyEh, itmPasteEh, itmDeleteEh, itmSelectAllEh)
 using TIndicatorTitleMenuItemsEh = TSet<TIndicatorTitleMenuItemEh, 8>;
 
 using TDBGridEhNotifyHook = TEvent<void(TCustomDBGridEh* Grid)>;
 using TDBGridEhBuildIndicatorTitleMenu = TEvent<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)>;
-using TDBGridEhLocateTextHook =
-    TEvent<bool(TCustomDBGridEh* Grid, const AnsiString& FieldName, const AnsiString& Text, Byte Options,
-                int Direction, int MatchType, int TreeFindRange)>;
+using TDBGridEhLocateTextHook = TEvent<bool(TCustomDBGridEh* Grid, const AnsiString& FieldName, const AnsiString& Text,
+                                            Byte Options, int Direction, int MatchType, int TreeFindRange)>;
 using TDBGridEhFillSTFilterListValuesEvent =
     TEvent<void(TCustomDBGridEh* Sender, TColumnEh* Column, TStrings* Items, bool& Processed)>;
 
@@ -201,10 +199,9 @@ class TDBGridEhCenter : public TPersistent {
   // ---- Finding and moving records
   virtual bool LocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text, Byte Options,
                           int Direction, int MatchType, int TreeFindRange);
-  virtual bool DefaultLocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text,
-                                 Byte Options, int Direction, int MatchType, int TreeFindRange);
-  virtual void ExecuteFindDialog(IDBGridEhHost* Grid, const AnsiString& Text, const AnsiString& FieldName,
-                                 bool Modal);
+  virtual bool DefaultLocateText(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text, Byte Options,
+                                 int Direction, int MatchType, int TreeFindRange);
+  virtual void ExecuteFindDialog(IDBGridEhHost* Grid, const AnsiString& Text, const AnsiString& FieldName, bool Modal);
   virtual bool MoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
   virtual bool DefaultMoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly);
 
@@ -236,8 +233,8 @@ class TDBGridEhCenter : public TPersistent {
   void BuildIndicatorTitleMenu(IDBGridEhHost* Grid, TPopupMenu*& PopupMenu);
   void CellMouseClick(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
 
-  TIndicatorTitleMenuItemsEh IndicatorTitleMenuItems{itmVisibleColumnsEh, itmCutEh, itmCopyEh,
-                                                     itmPasteEh, itmDeleteEh, itmSelectAllEh};
+  TIndicatorTitleMenuItemsEh IndicatorTitleMenuItems{itmVisibleColumnsEh, itmCutEh,    itmCopyEh,
+                                                     itmPasteEh,          itmDeleteEh, itmSelectAllEh};
   TDBGridEhNotifyHook ApplyFilterHook;
   TDBGridEhNotifyHook ApplySortingHook;
   TDBGridEhBuildIndicatorTitleMenu BuildIndicatorTitleMenuHook;

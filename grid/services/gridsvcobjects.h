@@ -7,8 +7,8 @@
 
 #include "grid/base/poplistitem.h"
 #include "grid/services/dbgridehgrouping.h"
-#include "grid/services/gridcenter.h"
 #include "grid/services/filteritems.h"
+#include "grid/services/gridcenter.h"
 #include "grid/services/stfilter.h"
 #include "platform/core/variant.h"
 

@@ -47,20 +47,16 @@ void TBaseTreeNodeEh::Insert(int Index, TBaseTreeNodeEh* Node) {
   Index = std::clamp(Index, 0, Count());
   const bool fast = Node->visible_ && AllVisibleFastPath();
   items_.insert(items_.begin() + Index, Node);
-  if (fast)
-    ++visibleCount_;
-  else
-    BuildVisibleItems();
+  if (fast) ++visibleCount_;
+  else BuildVisibleItems();
 }
 
 void TBaseTreeNodeEh::Delete(int Index) {
   if (Index < 0 || Index >= Count()) return;
   const bool fast = AllVisibleFastPath();
   items_.erase(items_.begin() + Index);
-  if (fast)
-    --visibleCount_;
-  else
-    BuildVisibleItems();
+  if (fast) --visibleCount_;
+  else BuildVisibleItems();
 }
 
 void TBaseTreeNodeEh::ExchangeItems(int I, int J) {
@@ -125,9 +121,8 @@ void TBaseTreeNodeEh::QuickSort(int L, int R, TCompareNodesEh Compare, void* Com
   // sort would swap equal group rows on every re-sort). Sorted aside, so that a failing
   // comparison leaves the children as they were.
   std::vector<TBaseTreeNodeEh*> sorted(items_.begin() + L, items_.begin() + R + 1);
-  std::stable_sort(sorted.begin(), sorted.end(), [&](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B) {
-    return Compare(CompareParam, A, B, ParamSort) < 0;
-  });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [&](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B) { return Compare(CompareParam, A, B, ParamSort) < 0; });
   for (int i = L; i <= R; ++i) {
     items_[i] = sorted[i - L];
     items_[i]->index_ = i;
@@ -202,8 +197,7 @@ void TTreeListEh::AttachNode(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination
       parent->Insert(Destination->index_, Node);
       if (ReIndex) this->ReIndex(parent, false);
       break;
-    default:
-      return;
+    default: return;
   }
   Node->parent_ = parent;
   parent->hasChildren_ = true;
@@ -224,7 +218,8 @@ void TTreeListEh::MoveTo(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, By
   if (Mode > naInsertEh) return;
   for (TBaseTreeNodeEh* a = Destination; a && a != root_; a = a->parent_)
     if (a == Node) throw Exception(SReferenceLoopEh);
-  const TBaseTreeNodeEh* parent = Mode == naAddChildEh || Mode == naAddChildFirstEh ? Destination : Destination->parent_;
+  const TBaseTreeNodeEh* parent =
+      Mode == naAddChildEh || Mode == naAddChildFirstEh ? Destination : Destination->parent_;
   if (parent && parent->level_ + 1 + SubtreeHeight(Node) > maxLevel_)
     throw Exception(SMaxLevelExceedEh + IntToStr(maxLevel_));
   ExtractNode(Node, ReIndex);

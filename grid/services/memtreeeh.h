@@ -13,11 +13,11 @@ class TTreeListEh;
 
 // Attach modes of AttachNode and MoveTo, relative to a destination node.
 enum : Byte {
-  naAddEh = 0,         // last sibling of the destination
-  naAddFirstEh = 1,    // first sibling
-  naAddChildEh = 2,    // last child of the destination
+  naAddEh = 0,       // last sibling of the destination
+  naAddFirstEh = 1,  // first sibling
+  naAddChildEh = 2,  // last child of the destination
   naAddChildFirstEh = 3,
-  naInsertEh = 4,      // just before the destination
+  naInsertEh = 4,  // just before the destination
 };
 
 class TBaseTreeNodeEh : public TObject {

@@ -5,9 +5,8 @@
 #include "platform/core/sysutils.h"
 #include "platform/data/db.h"
 
-const char* const STFilterSQLOperatorWords[16] = {"",   "=",       "<>",   ">",      "<",           ">=",
-                                                  "<=", "LIKE",    "NOT LIKE", "IN", "NOT IN",      "IS NULL",
-                                                  "IS NOT NULL", "AND", "OR",   ""};
+const char* const STFilterSQLOperatorWords[16] = {
+    "", "=", "<>", ">", "<", ">=", "<=", "LIKE", "NOT LIKE", "IN", "NOT IN", "IS NULL", "IS NOT NULL", "AND", "OR", ""};
 const char* const SQLFilterMarker = "/*FILTER*/";
 const char* const SNotSQLBasedDataset = " is not SQL based dataset";
 const char* const SCanNotSortInLocalMode = "TSQLDatasetFeaturesEh can not sort data in dataset \"%s\" in local mode";

@@ -9,9 +9,10 @@
 
 // The words of the operator codes in filter texts (0 to 15).
 extern const char* const STFilterSQLOperatorWords[16];
-extern const char* const SQLFilterMarker;  // "/*FILTER*/"
+extern const char* const SQLFilterMarker;      // "/*FILTER*/"
 extern const char* const SNotSQLBasedDataset;  // " is not SQL based dataset"
-extern const char* const SCanNotSortInLocalMode;  // "TSQLDatasetFeaturesEh can not sort data in dataset "%s" in local mode"
+extern const char* const
+    SCanNotSortInLocalMode;  // "TSQLDatasetFeaturesEh can not sort data in dataset "%s" in local mode"
 
 // Writes a date value as an SQL literal of the data set's dialect.
 using TDateValueToSQLStringProcEh = void (*)(TDataSet* DataSet, const Variant& Value, AnsiString& Text);

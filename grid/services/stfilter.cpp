@@ -130,8 +130,7 @@ Variant TSTColumnFilterEh::LookupValue(const Variant& Value, bool ToKey) {
 IMemTableDataFieldValueListEh* TSTColumnFilterEh::BuildListSourceValueList() {
   IDBGridEhHost* grid = ColumnGrid();
   TDataSource* source = ListSource();
-  if (!grid || !grid->HostLinkActive() || !source || !source->DataSet() || !source->DataSet()->Active())
-    return nullptr;
+  if (!grid || !grid->HostLinkActive() || !source || !source->DataSet() || !source->DataSet()->Active()) return nullptr;
   const AnsiString name = !listField_.empty() ? listField_ : column_->HostFieldName();
   if (!source->DataSet()->FindField(name)) return nullptr;
   auto* list = new TDatasetFieldValueListEh;
@@ -150,7 +149,8 @@ TSTFilterExpressionEh TSTColumnFilterEh::ParseText(const AnsiString& Text) {
   if (HasKeyAndPickList(column_)) e.ValueKind = 1;
   // Through a key lookup the text holds values of the list field, not keys.
   if (HasKeyLookup())
-    if (TField* list = GetLookupDataSet()->FindField(GetListFieldText())) e.ValueKind = FieldTypeValueKind(list->DataType());
+    if (TField* list = GetLookupDataSet()->FindField(GetListFieldText()))
+      e.ValueKind = FieldTypeValueKind(list->DataType());
   int defaultOperator = 0;
   IDBGridEhHost* grid = ColumnGrid();
   if (grid && grid->HostCenter())
@@ -289,8 +289,9 @@ void TSTDBGridEhFilter::SetLocation(TSTFilterLocationEh Value) {
 void TSTDBGridEhFilter::Publish(TPublisher<TSTDBGridEhFilter>& p) {
   p.Prop("Visible", &TSTDBGridEhFilter::Visible, &TSTDBGridEhFilter::SetVisible);
   p.Prop("Local", &TSTDBGridEhFilter::Local, &TSTDBGridEhFilter::SetLocal);
-  p.Prop("InstantApply", &TSTDBGridEhFilter::InstantApply, &TSTDBGridEhFilter::SetInstantApply)
-      .Stored([](TObject* o) { return static_cast<TSTDBGridEhFilter*>(o)->instantApplySet_; });
+  p.Prop("InstantApply", &TSTDBGridEhFilter::InstantApply, &TSTDBGridEhFilter::SetInstantApply).Stored([](TObject* o) {
+    return static_cast<TSTDBGridEhFilter*>(o)->instantApplySet_;
+  });
   p.Prop("Location", &TSTDBGridEhFilter::Location, &TSTDBGridEhFilter::SetLocation);
 }
 

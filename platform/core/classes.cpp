@@ -150,8 +150,7 @@ void TComponent::ValidateRename(TComponent* AComponent, const AnsiString& CurNam
 
 void TComponent::SetName(const AnsiString& NewName) {
   if (name_ == NewName) return;
-  if (!NewName.empty() && !IsValidIdent(NewName))
-    throw EComponentError(Format(SInvalidName, {NewName}));
+  if (!NewName.empty() && !IsValidIdent(NewName)) throw EComponentError(Format(SInvalidName, {NewName}));
   if (owner_) owner_->ValidateRename(this, name_, NewName);
   else ValidateRename(nullptr, name_, NewName);
   name_ = NewName;
@@ -237,8 +236,7 @@ AnsiString TCollectionItem::GetNamePath() {
 TPersistent* TCollectionItem::GetOwner() { return collection_; }
 
 void TCollectionItem::Changed(bool AllItems) {
-  if (collection_ && !collection_->update_.Locked())
-    collection_->Update(AllItems ? nullptr : this);
+  if (collection_ && !collection_->update_.Locked()) collection_->Update(AllItems ? nullptr : this);
 }
 
 // ---------------------------------------------------------------------------------

@@ -30,8 +30,8 @@ class TPersistent : public TObject {
 BRI_ENUM(TOperation, opInsert, opRemove)
 // Text alignment, shared by controls and fields.
 BRI_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
-BRI_ENUM(TComponentStateFlag, csLoading, csReading, csWriting, csDestroying, csDesigning,
-         csAncestor, csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance)
+BRI_ENUM(TComponentStateFlag, csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating,
+         csFixups, csFreeNotification, csInline, csDesignInstance)
 using TComponentState = TSet<TComponentStateFlag>;
 BRI_ENUM(TComponentStyleFlag, csInheritable, csCheckPropAvail, csSubComponent, csTransient)
 using TComponentStyle = TSet<TComponentStyleFlag>;
@@ -309,7 +309,9 @@ class IInterfaceList : public IInterface {
   IInterface* Last() const { return Items(Count() - 1); }
   // Entry Index as interface I (null when its object does not implement I).
   template <class I>
-  I* ItemAs(int Index) const { return dynamic_cast<I*>(Items(Index)); }
+  I* ItemAs(int Index) const {
+    return dynamic_cast<I*>(Items(Index));
+  }
 };
 
 class TInterfaceList : public TObject, public IInterfaceList {

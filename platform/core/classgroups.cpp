@@ -1,8 +1,8 @@
 #include "platform/core/classes.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <climits>
-#include <strings.h>
 
 namespace {
 

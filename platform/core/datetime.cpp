@@ -41,9 +41,7 @@ TimeStamp ToTimeStamp(TDateTime d) {
 
 // Date and time joined as the framework stores them: for negative dates the time is
 // subtracted so that its fraction still reads as the time of day.
-TDateTime ComposeDateTime(TDateTime date, TDateTime time) {
-  return date < 0 ? date - time : date + time;
-}
+TDateTime ComposeDateTime(TDateTime date, TDateTime time) { return date < 0 ? date - time : date + time; }
 
 void DecodeDays(int64_t days, Word& year, Word& month, Word& day) {
   if (days <= 0 || days > 3652059) {  // outside 0001-01-01 .. 9999-12-31
@@ -93,8 +91,7 @@ int DaysInAMonth(int year, int month) {
 }
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& d) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month))
-    return false;
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month)) return false;
   const int* md = kMonthDays[IsLeapYear(year) ? 1 : 0];
   int64_t days = day;
   for (int m = 0; m < month - 1; ++m) days += md[m];
@@ -105,8 +102,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& d) {
 }
 
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& t) {
-  if (hour < 0 || hour > 23 || min < 0 || min > 59 || sec < 0 || sec > 59 || msec < 0 || msec > 999)
-    return false;
+  if (hour < 0 || hour > 23 || min < 0 || min > 59 || sec < 0 || sec > 59 || msec < 0 || msec > 999) return false;
   t = (hour * 3600000.0 + min * 60000.0 + sec * 1000.0 + msec) / MSecsPerDay;
   return true;
 }
@@ -123,9 +119,7 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec) {
   return t;
 }
 
-void DecodeDate(TDateTime d, Word& year, Word& month, Word& day) {
-  DecodeDays(ToTimeStamp(d).date, year, month, day);
-}
+void DecodeDate(TDateTime d, Word& year, Word& month, Word& day) { DecodeDays(ToTimeStamp(d).date, year, month, day); }
 
 void DecodeTime(TDateTime d, Word& hour, Word& min, Word& sec, Word& msec) {
   int64_t ms = ToTimeStamp(d).msec;
@@ -135,8 +129,7 @@ void DecodeTime(TDateTime d, Word& hour, Word& min, Word& sec, Word& msec) {
   msec = static_cast<Word>(ms % 1000);
 }
 
-void DecodeDateTime(TDateTime d, Word& year, Word& month, Word& day, Word& hour, Word& min,
-                    Word& sec, Word& msec) {
+void DecodeDateTime(TDateTime d, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec, Word& msec) {
   DecodeDate(d, year, month, day);
   DecodeTime(d, hour, min, sec, msec);
 }
@@ -222,8 +215,7 @@ bool HasAmPm(const AnsiString& fmt, size_t from) {
     if (c == '"' || c == '\'') quote = c;
     else if (u == 'H') return false;
     else if (u == 'A')
-      return StartsWithNoCase(fmt, i, "am/pm") || StartsWithNoCase(fmt, i, "a/p") ||
-             StartsWithNoCase(fmt, i, "ampm");
+      return StartsWithNoCase(fmt, i, "am/pm") || StartsWithNoCase(fmt, i, "a/p") || StartsWithNoCase(fmt, i, "ampm");
   }
   return false;
 }
@@ -493,8 +485,7 @@ bool ScanDate(Scanner& sc, TDateTime& out) {
   int n1, n2, n3, l1, l2, l3;
   bool name1, name2, name3 = false;
   bool blank = false;
-  if (!NumberOrMonth(sc, n1, l1, name1) || !sc.DateSep(true, &blank) || !NumberOrMonth(sc, n2, l2, name2))
-    return false;
+  if (!NumberOrMonth(sc, n1, l1, name1) || !sc.DateSep(true, &blank) || !NumberOrMonth(sc, n2, l2, name2)) return false;
   Word cy, cm, cd;
   DecodeDate(Date(), cy, cm, cd);
   int y, m, d, yearDigits;
@@ -515,9 +506,24 @@ bool ScanDate(Scanner& sc, TDateTime& out) {
       else d = a, y = b, yearDigits = lb;
     } else {
       switch (order) {
-        case doMDY: m = n1; d = n2; y = n3; yearDigits = l3; break;
-        case doDMY: d = n1; m = n2; y = n3; yearDigits = l3; break;
-        default: y = n1; m = n2; d = n3; yearDigits = l1; break;
+        case doMDY:
+          m = n1;
+          d = n2;
+          y = n3;
+          yearDigits = l3;
+          break;
+        case doDMY:
+          d = n1;
+          m = n2;
+          y = n3;
+          yearDigits = l3;
+          break;
+        default:
+          y = n1;
+          m = n2;
+          d = n3;
+          yearDigits = l1;
+          break;
       }
     }
     if (yearDigits <= 2) {

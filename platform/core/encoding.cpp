@@ -1,8 +1,8 @@
 #include "platform/core/encoding.h"
 
+#include <iconv.h>
 #include <cerrno>
 #include <cstring>
-#include <iconv.h>
 #include <mutex>
 #include <stdexcept>
 
@@ -59,8 +59,14 @@ class Converter {
   std::mutex m_;
 };
 
-Converter& GbkToU16() { static Converter c("UTF-16LE", "CP936"); return c; }
-Converter& U16ToGbk() { static Converter c("CP936", "UTF-16LE"); return c; }
+Converter& GbkToU16() {
+  static Converter c("UTF-16LE", "CP936");
+  return c;
+}
+Converter& U16ToGbk() {
+  static Converter c("CP936", "UTF-16LE");
+  return c;
+}
 
 }  // namespace
 
@@ -135,16 +141,25 @@ WideString Utf8ToWide(const std::string& s) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     uint32_t c;
     size_t len;
-    if (b < 0x80) { c = b; len = 1; }
-    else if ((b & 0xE0) == 0xC0 && cont(i + 1)) { c = ((b & 0x1F) << 6) | (s[i + 1] & 0x3F); len = 2; if (c < 0x80) c = 0xFFFD; }
-    else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
-      c = ((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F); len = 3;
+    if (b < 0x80) {
+      c = b;
+      len = 1;
+    } else if ((b & 0xE0) == 0xC0 && cont(i + 1)) {
+      c = ((b & 0x1F) << 6) | (s[i + 1] & 0x3F);
+      len = 2;
+      if (c < 0x80) c = 0xFFFD;
+    } else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+      c = ((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+      len = 3;
       if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
       c = ((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
       len = 4;
       if (c < 0x10000 || c > 0x10FFFF) c = 0xFFFD;
-    } else { c = 0xFFFD; len = 1; }
+    } else {
+      c = 0xFFFD;
+      len = 1;
+    }
     i += len;
     if (c >= 0x10000) {
       c -= 0x10000;
@@ -159,13 +174,21 @@ WideString Utf8ToWide(const std::string& s) {
 
 std::string AnsiToUtf8(const AnsiString& s) {
   bool ascii = true;
-  for (char c : s) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
   return ascii ? s : WideToUtf8(AnsiToWide(s));
 }
 
 AnsiString Utf8ToAnsi(const std::string& s) {
   bool ascii = true;
-  for (char c : s) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
   return ascii ? s : WideToAnsi(Utf8ToWide(s));
 }
 

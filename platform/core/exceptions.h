@@ -22,10 +22,10 @@ class Exception : public TObject, public std::exception {
   int helpContext_ = 0;
 };
 
-#define BRI_EXCEPTION(Name, Base)                                    \
-  class Name : public Base {                                         \
-    BRI_CLASS(Name, Base)                                            \
-   public:                                                           \
+#define BRI_EXCEPTION(Name, Base)                                      \
+  class Name : public Base {                                           \
+    BRI_CLASS(Name, Base)                                              \
+   public:                                                             \
     explicit Name(const AnsiString& msg = AnsiString()) : Base(msg) {} \
   };
 

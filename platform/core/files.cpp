@@ -6,13 +6,13 @@
 #include "platform/core/owned.h"
 #include "platform/core/streams.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
 
 namespace {
 
@@ -98,13 +98,9 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
   }
 }
 
-bool CreateDir(const AnsiString& dir) {
-  return !dir.empty() && ::mkdir(HostPath(dir).c_str(), 0755) == 0;
-}
+bool CreateDir(const AnsiString& dir) { return !dir.empty() && ::mkdir(HostPath(dir).c_str(), 0755) == 0; }
 
-bool RemoveDir(const AnsiString& dir) {
-  return !dir.empty() && ::rmdir(HostPath(dir).c_str()) == 0;
-}
+bool RemoveDir(const AnsiString& dir) { return !dir.empty() && ::rmdir(HostPath(dir).c_str()) == 0; }
 
 bool ForceDirectories(const AnsiString& dir) {
   AnsiString d = ExcludeTrailingPathDelimiter(dir);
@@ -264,6 +260,5 @@ std::vector<AnsiString> ListDirectory(const AnsiString& dir, const AnsiString& m
 
 void Sleep(unsigned ms) {
   timespec req{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  while (::nanosleep(&req, &req) != 0 && errno == EINTR) {
-  }
+  while (::nanosleep(&req, &req) != 0 && errno == EINTR) {}
 }

@@ -286,9 +286,9 @@ std::vector<Section> SplitSections(const AnsiString& fmt) {
 enum class TokKind { Literal, Digit, Point, Exponent };
 struct Token {
   TokKind kind;
-  AnsiString text;  // literal text; for Exponent the letter written
-  bool zero = false;    // '0' placeholder (Digit); '+' sign (Exponent)
-  int expDigits = 0;    // Exponent: minimum digits
+  AnsiString text;    // literal text; for Exponent the letter written
+  bool zero = false;  // '0' placeholder (Digit); '+' sign (Exponent)
+  int expDigits = 0;  // Exponent: minimum digits
 };
 
 struct Pattern {
@@ -330,8 +330,7 @@ Pattern ParsePattern(const AnsiString& s) {
       p.tokens.push_back({TokKind::Point, ""});
     } else if (c == ',' && !afterExp) {
       p.thousands = true;
-    } else if ((c == 'E' || c == 'e') && !afterExp && i + 1 < s.size() &&
-               (s[i + 1] == '+' || s[i + 1] == '-')) {
+    } else if ((c == 'E' || c == 'e') && !afterExp && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
       Token t{TokKind::Exponent, AnsiString(1, c), s[i + 1] == '+'};
       i += 2;
       while (i < s.size() && s[i] == '0') {
@@ -377,8 +376,7 @@ AnsiString ApplyPattern(const Pattern& p, DecimalRec r, bool writeSign) {
     shownExp = r.digits.empty() ? 0 : r.exponent - lead;
     // Leading '#' places show no leading zeros.
     size_t strip = 0;
-    while (strip < intDigits.size() && intDigits[strip] == '0' &&
-           static_cast<int>(intDigits.size() - strip) > p.intMin)
+    while (strip < intDigits.size() && intDigits[strip] == '0' && static_cast<int>(intDigits.size() - strip) > p.intMin)
       ++strip;
     intDigits.erase(0, strip);
   } else {
@@ -409,8 +407,7 @@ AnsiString ApplyPattern(const Pattern& p, DecimalRec r, bool writeSign) {
           ++intSeen;
           // Digits are right-aligned to the places; the first place takes any excess.
           const int placesLeft = p.intPlaces - intSeen;  // places after this one
-          while (intPos < intDigits.size() &&
-                 static_cast<int>(intDigits.size() - intPos) > placesLeft)
+          while (intPos < intDigits.size() && static_cast<int>(intDigits.size() - intPos) > placesLeft)
             writeIntDigit(intPos++);
         } else {
           if (fracSeen < static_cast<int>(fracDigits.size())) out += fracDigits[static_cast<size_t>(fracSeen)];

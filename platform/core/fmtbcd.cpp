@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 const TBcd NullBcd = {0, 0, {0}};
 
@@ -193,16 +193,21 @@ class TFMTBcdVariantType : public TCustomVariantType {
     TBcd b = Of(Source);
     try {
       switch (AVarType) {
-        case varString: case varOleStr: return Variant(BcdToStr(b));
+        case varString:
+        case varOleStr: return Variant(BcdToStr(b));
         case varCurrency: {
           Currency c;
           if (!BCDToCurr(b, c)) throw EBcdOverflowException(SBcdOverflow);
           return Variant(c);
         }
         case varBoolean: return Variant(!Decode(b).digits.empty());
-        case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-        case varLongWord: case varInt64:
-          return Variant(static_cast<long long>(BcdToInt64(b)));
+        case varSmallint:
+        case varInteger:
+        case varShortInt:
+        case varByte:
+        case varWord:
+        case varLongWord:
+        case varInt64: return Variant(static_cast<long long>(BcdToInt64(b)));
         default: return Variant(BcdToDouble(b));
       }
     } catch (const EBcdException&) {
@@ -217,13 +222,19 @@ class TFMTBcdVariantType : public TCustomVariantType {
       switch (t) {
         case varEmpty: b = IntegerToBcd(0); break;
         case varBoolean: b = IntegerToBcd(Source.AsBoolean() ? -1 : 0); break;
-        case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-        case varLongWord: case varInt64:
-          b = IntegerToBcd(Source.AsInt64());
-          break;
+        case varSmallint:
+        case varInteger:
+        case varShortInt:
+        case varByte:
+        case varWord:
+        case varLongWord:
+        case varInt64: b = IntegerToBcd(Source.AsInt64()); break;
         case varCurrency: b = CurrToBcd(Source.AsCurrency()); break;
-        case varSingle: case varDouble: case varDate: b = DoubleToBcd(Source.AsDouble()); break;
-        case varString: case varOleStr:
+        case varSingle:
+        case varDouble:
+        case varDate: b = DoubleToBcd(Source.AsDouble()); break;
+        case varString:
+        case varOleStr:
           if (!TryStrToBcd(Source.AsString(), b))
             throw EVariantError(Format(SVarTypeCouldNotConvert, {VarTypeAsText(t), Name()}));
           break;
@@ -296,8 +307,7 @@ AnsiString BcdToStrF(const TBcd& ABcd, TFloatFormat Format, int Precision, int D
       Digits = std::clamp(Digits, 0, kMaxPlaces);
       RoundToScale(d, Digits);
       return Render(d, Digits, Format == ffNumber);
-    default:
-      return FloatToStrF(BcdToDouble(ABcd), Format, Precision, Digits);
+    default: return FloatToStrF(BcdToDouble(ABcd), Format, Precision, Digits);
   }
 }
 

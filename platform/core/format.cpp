@@ -115,8 +115,7 @@ AnsiString Format(const AnsiString& fmt, const std::vector<TVarRec>& args) {
           neg = v < 0;
           digits = UnsignedDecimal(neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
         }
-        if (prec > static_cast<int>(digits.size()))
-          digits.insert(0, static_cast<size_t>(prec) - digits.size(), '0');
+        if (prec > static_cast<int>(digits.size())) digits.insert(0, static_cast<size_t>(prec) - digits.size(), '0');
         text = neg ? "-" + digits : digits;
         break;
       }
@@ -138,10 +137,26 @@ AnsiString Format(const AnsiString& fmt, const std::vector<TVarRec>& args) {
         TFloatFormat ff;
         int precision, digits;
         switch (type) {
-          case 'E': ff = ffExponent; precision = prec < 0 ? 15 : prec; digits = 3; break;
-          case 'G': ff = ffGeneral; precision = prec < 0 ? 15 : prec; digits = 3; break;
-          case 'F': ff = ffFixed; precision = 19; digits = prec < 0 ? 2 : prec; break;
-          case 'N': ff = ffNumber; precision = 19; digits = prec < 0 ? 2 : prec; break;
+          case 'E':
+            ff = ffExponent;
+            precision = prec < 0 ? 15 : prec;
+            digits = 3;
+            break;
+          case 'G':
+            ff = ffGeneral;
+            precision = prec < 0 ? 15 : prec;
+            digits = 3;
+            break;
+          case 'F':
+            ff = ffFixed;
+            precision = 19;
+            digits = prec < 0 ? 2 : prec;
+            break;
+          case 'N':
+            ff = ffNumber;
+            precision = 19;
+            digits = prec < 0 ? 2 : prec;
+            break;
           default:
             ff = ffCurrency;
             precision = 19;
@@ -168,8 +183,7 @@ AnsiString Format(const AnsiString& fmt, const std::vector<TVarRec>& args) {
         if (prec >= 0 && static_cast<size_t>(prec) < text.size()) text.resize(static_cast<size_t>(prec));
         break;
       }
-      default:
-        FormatError(fmt);
+      default: FormatError(fmt);
     }
     if (width > static_cast<int>(text.size())) {
       AnsiString pad(static_cast<size_t>(width) - text.size(), ' ');

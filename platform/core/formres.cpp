@@ -2,11 +2,12 @@
 
 #include "platform/core/encoding.h"
 #include "platform/core/owned.h"
-#include "platform/core/stringlist.h"
 #include "platform/core/streams.h"
+#include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/variant.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -14,7 +15,6 @@
 #include <limits>
 #include <map>
 #include <sstream>
-#include <strings.h>
 
 // ---------------------------------------------------------------------------------
 // Embedded resources
@@ -119,7 +119,8 @@ class Parser {
     Skip();
     if (p_ >= s_.size() || !IdentStart(s_[p_])) Error("identifier expected");
     size_t b = p_;
-    while (p_ < s_.size() && (IdentChar(s_[p_]) || (dotted && s_[p_] == '.' && p_ + 1 < s_.size() && IdentStart(s_[p_ + 1]))))
+    while (p_ < s_.size() &&
+           (IdentChar(s_[p_]) || (dotted && s_[p_] == '.' && p_ + 1 < s_.size() && IdentStart(s_[p_ + 1]))))
       ++p_;
     return s_.substr(b, p_ - b);
   }
@@ -254,7 +255,8 @@ class Parser {
       if (p_ >= s_.size()) Error("'}' expected");
       ++p_;
       if (hex.size() % 2) Error("odd number of hexadecimal digits");
-      for (size_t i = 0; i < hex.size(); i += 2) v.Text.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+      for (size_t i = 0; i < hex.size(); i += 2)
+        v.Text.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     } else if (IdentStart(c)) {
       v.kind = TResValue::rvIdent;
       v.Text = Ident(true);
@@ -284,9 +286,9 @@ class Parser {
       return;
     }
     bool isFloat = false;
-    while (p_ < s_.size() && (isdigit(static_cast<unsigned char>(s_[p_])) || s_[p_] == '.' || s_[p_] == 'e' ||
-                              s_[p_] == 'E' ||
-                              ((s_[p_] == '-' || s_[p_] == '+') && (s_[p_ - 1] == 'e' || s_[p_ - 1] == 'E')))) {
+    while (p_ < s_.size() &&
+           (isdigit(static_cast<unsigned char>(s_[p_])) || s_[p_] == '.' || s_[p_] == 'e' || s_[p_] == 'E' ||
+            ((s_[p_] == '-' || s_[p_] == '+') && (s_[p_ - 1] == 'e' || s_[p_ - 1] == 'E')))) {
       if (!isdigit(static_cast<unsigned char>(s_[p_]))) isFloat = true;
       ++p_;
     }
@@ -606,7 +608,8 @@ Variant ResValueToVariant(const TResValue& V) {
     case TResValue::rvFloat: {
       const long double f = V.kind == TResValue::rvInteger ? static_cast<long double>(V.Int) : V.Float;
       // Beyond the range of the type the number is no value of it.
-      const long double limit = V.Suffix == 's' ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+      const long double limit =
+          V.Suffix == 's' ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
       if (!(std::fabs(f) <= limit)) InvalidVariantValue();
       switch (V.Suffix) {
         case 's': return Variant(static_cast<float>(f));
@@ -644,7 +647,8 @@ TReader::TReader(const TResValue& value, TComponent* root, const std::string& fi
 }
 
 void TReader::Error(const std::string& msg) {
-  throw EReadError("Error reading form resource '" + fileName_ + "', line " + std::to_string(value_->Line) + ": " + msg);
+  throw EReadError("Error reading form resource '" + fileName_ + "', line " + std::to_string(value_->Line) + ": " +
+                   msg);
 }
 
 void TReader::DefineProperty(const std::string& Name, TReaderProc ReadData, TWriterProc, bool) {
@@ -975,7 +979,8 @@ class FormReader {
       case tkInteger:
       case tkInt64:
         if (v.kind == TResValue::rvInteger) pv.Ord = v.Int;
-        else if (v.kind != TResValue::rvIdent || !IdentToInt(v.Text, pv.Ord)) Fail(line, path, "Invalid property value");
+        else if (v.kind != TResValue::rvIdent || !IdentToInt(v.Text, pv.Ord))
+          Fail(line, path, "Invalid property value");
         break;
       case tkChar:
       case tkWChar:
@@ -1027,9 +1032,7 @@ class FormReader {
         if (v.kind != TResValue::rvString) Fail(line, path, "Invalid property value");
         pv.WStr = Utf8ToWide(v.Text);
         break;
-      case tkVariant:
-        pv.Var = ResValueToVariant(v);
-        break;
+      case tkVariant: pv.Var = ResValueToVariant(v); break;
       case tkMethod: {
         if (v.kind != TResValue::rvIdent) Fail(line, path, "Invalid property value");
         if (SameIdent(v.Text, "nil")) {
@@ -1062,8 +1065,7 @@ class FormReader {
         }
         Fail(line, path, "Invalid property value");
       }
-      default:
-        Fail(line, path, "Unsupported property type");
+      default: Fail(line, path, "Unsupported property type");
     }
     if (!pi->Set) Fail(line, path, "Property is read-only");
     pi->Set(obj, pv);
@@ -1267,8 +1269,7 @@ class FormWriter {
           }
           continue;
         }
-        default:
-          continue;
+        default: continue;
       }
       out.push_back({name, std::move(v), 0});
     }

@@ -46,12 +46,12 @@ struct TResValue {
   Kind kind = rvInteger;
   int64_t Int = 0;
   long double Float = 0;
-  std::string Text;                // strings (UTF-8), identifiers, binary bytes, the
-                                   // literal of a number with a type letter
-  char Suffix = 0;                 // type letter of a number: 's', 'c' or 'd'
-  std::vector<std::string> Set;    // set members
-  std::vector<TResValue> List;     // list elements
-  std::vector<TResItem> Items;     // collection items
+  std::string Text;              // strings (UTF-8), identifiers, binary bytes, the
+                                 // literal of a number with a type letter
+  char Suffix = 0;               // type letter of a number: 's', 'c' or 'd'
+  std::vector<std::string> Set;  // set members
+  std::vector<TResValue> List;   // list elements
+  std::vector<TResItem> Items;   // collection items
   int Line = 0;
 };
 
@@ -104,8 +104,7 @@ class TFiler : public TObject {
  public:
   // Declares a property stored beyond the published ones. HasData tells the writer
   // whether to write it.
-  virtual void DefineProperty(const std::string& Name, TReaderProc ReadData, TWriterProc WriteData,
-                              bool HasData) = 0;
+  virtual void DefineProperty(const std::string& Name, TReaderProc ReadData, TWriterProc WriteData, bool HasData) = 0;
   virtual void DefineBinaryProperty(const std::string& Name, TStreamProc ReadData, TStreamProc WriteData,
                                     bool HasData) = 0;
   TComponent* Root() const { return root_; }
@@ -145,7 +144,10 @@ class TReader : public TFiler {
 
   // Used by the form reader: find the defined property of this name (case ignored).
   bool TakeDefined(const std::string& name, TReaderProc& read, TStreamProc& readBinary);
-  void SetDefineTarget(const std::string& name) { target_ = name; found_ = false; }
+  void SetDefineTarget(const std::string& name) {
+    target_ = name;
+    found_ = false;
+  }
 
  private:
   const TResValue& Next();
@@ -209,5 +211,4 @@ bool InitInheritedComponent(TComponent* Root, TClass RootAncestor);
 // values that differ from their defaults are written.
 std::string WriteComponentToText(TComponent* Root);
 // Reads or writes the stored properties of one persistent object (no children).
-void ReadPropertiesFromText(TPersistent* Obj, TComponent* Root, const std::string& text,
-                            const std::string& fileName);
+void ReadPropertiesFromText(TPersistent* Obj, TComponent* Root, const std::string& text, const std::string& fileName);

@@ -35,6 +35,5 @@ bool RunIdleWork() {
 bool IdleWorkPending() { return !Queue().empty(); }
 
 void RunAllIdleWork() {
-  while (RunIdleWork()) {
-  }
+  while (RunIdleWork()) {}
 }

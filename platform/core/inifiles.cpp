@@ -2,13 +2,13 @@
 
 #include "platform/core/encoding.h"
 #include "platform/core/owned.h"
-#include "platform/core/stringlist.h"
 #include "platform/core/streams.h"
+#include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
 
 const char* const SIniFileWriteError = "Unable to write to %s";
 
@@ -369,9 +369,7 @@ void TIniFile::WriteString(const AnsiString& Section, const AnsiString& Ident, c
   Save(text);
 }
 
-void TIniFile::ReadSection(const AnsiString& Section, TStrings* Strings) {
-  FillList(Strings, Load().Keys(Section));
-}
+void TIniFile::ReadSection(const AnsiString& Section, TStrings* Strings) { FillList(Strings, Load().Keys(Section)); }
 
 void TIniFile::ReadSections(TStrings* Strings) { FillList(Strings, Load().Sections()); }
 
@@ -410,9 +408,7 @@ void TMemIniFile::WriteString(const AnsiString& Section, const AnsiString& Ident
   text_.Write(Section, Ident, Value);
 }
 
-void TMemIniFile::ReadSection(const AnsiString& Section, TStrings* Strings) {
-  FillList(Strings, text_.Keys(Section));
-}
+void TMemIniFile::ReadSection(const AnsiString& Section, TStrings* Strings) { FillList(Strings, text_.Keys(Section)); }
 
 void TMemIniFile::ReadSections(TStrings* Strings) { FillList(Strings, text_.Sections()); }
 

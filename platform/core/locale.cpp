@@ -26,7 +26,7 @@ std::map<DWORD, AnsiString> Defaults() {
       {LOCALE_IFIRSTDAYOFWEEK, "0"},
   };
   static const char* const days[7] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
-  static const char* const months[12] = {"一月", "二月", "三月", "四月", "五月", "六月",
+  static const char* const months[12] = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                          "七月", "八月", "九月", "十月", "十一月", "十二月"};
   for (DWORD i = 0; i < 7; ++i) m[LOCALE_SDAYNAME1 + i] = m[LOCALE_SABBREVDAYNAME1 + i] = days[i];
   for (DWORD i = 0; i < 12; ++i) m[LOCALE_SMONTHNAME1 + i] = m[LOCALE_SABBREVMONTHNAME1 + i] = months[i];

@@ -2,9 +2,9 @@
 
 #include "platform/core/exceptions.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <map>
-#include <strings.h>
 #include <utility>
 
 namespace {

@@ -51,7 +51,9 @@ int GetEnumValue(const TEnumInfo* info, const std::string& name);
 // BRI_ENUM / BRI_ENUM_NAMES declare, next to the enumeration (in its namespace), a
 // function found by argument-dependent lookup.
 template <class E>
-concept TNamedEnum = requires { BriEnumInfo(static_cast<E*>(nullptr)); };
+concept TNamedEnum = requires {
+  BriEnumInfo(static_cast<E*>(nullptr));
+};
 
 template <class E>
 const TEnumInfo* EnumInfo() {
@@ -100,8 +102,8 @@ class TEvent<R(A...)> {
     std::memcpy(code_.data(), &method, sizeof(method));
   }
 
-  template <class F, class = std::enable_if_t<std::is_invocable_r_v<R, F&, A...> &&
-                                              !std::is_same_v<std::decay_t<F>, TEvent>>>
+  template <class F,
+            class = std::enable_if_t<std::is_invocable_r_v<R, F&, A...> && !std::is_same_v<std::decay_t<F>, TEvent>>>
   TEvent(F f) : fn_(std::move(f)) {
     // Each callable gets an identity of its own; copies share it.
     uint64_t id = NextEventSerial();
@@ -126,9 +128,13 @@ class TEvent<R(A...)> {
 };
 
 template <class Sig>
-bool Assigned(const TEvent<Sig>& e) { return static_cast<bool>(e); }
+bool Assigned(const TEvent<Sig>& e) {
+  return static_cast<bool>(e);
+}
 template <class T>
-bool Assigned(const T* p) { return p != nullptr; }
+bool Assigned(const T* p) {
+  return p != nullptr;
+}
 
 using TNotifyEvent = TEvent<void(TObject* Sender)>;
 
@@ -136,8 +142,23 @@ using TNotifyEvent = TEvent<void(TObject* Sender)>;
 // Published properties
 
 enum TTypeKind : int {
-  tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass,
-  tkMethod, tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64
+  tkUnknown,
+  tkInteger,
+  tkChar,
+  tkEnumeration,
+  tkFloat,
+  tkString,
+  tkSet,
+  tkClass,
+  tkMethod,
+  tkWChar,
+  tkLString,
+  tkWString,
+  tkVariant,
+  tkArray,
+  tkRecord,
+  tkInterface,
+  tkInt64
 };
 
 // A property value on its way between a resource and an object.
@@ -160,7 +181,7 @@ struct TPropInfo {
   bool IsReference = false;         // object property naming another component
   std::function<TPropValue(TObject*)> Get;
   std::function<void(TObject*, const TPropValue&)> Set;  // empty: read-only
-  std::optional<int64_t> Default;   // ordinal default; empty means "nodefault"
+  std::optional<int64_t> Default;                        // ordinal default; empty means "nodefault"
   std::function<bool(TObject*)> Stored;
   // Object and method of an assigned event (method properties), to write its name.
   std::function<std::pair<const void*, std::array<unsigned char, 16>>(TObject*)> MethodIdentity;
@@ -226,10 +247,10 @@ TClass ClassInfoOf(const char* name) {
   return &info;
 }
 
-#define BRI_CLASS(Cls, Base)                                                    \
- public:                                                                        \
-  using inherited = Base;                                                       \
-  static TClass StaticClass() { return ::ClassInfoOf<Cls, Base>(#Cls); }        \
+#define BRI_CLASS(Cls, Base)                                             \
+ public:                                                                 \
+  using inherited = Base;                                                \
+  static TClass StaticClass() { return ::ClassInfoOf<Cls, Base>(#Cls); } \
   TClass ClassType() const override { return Cls::StaticClass(); }
 
 // The root of every framework class.
@@ -270,7 +291,9 @@ void FreeAndNil(T*& p) {
 
 // The "is" and "as" operators.
 template <class T, class U>
-bool Is(const U* obj) { return dynamic_cast<const T*>(obj) != nullptr; }
+bool Is(const U* obj) {
+  return dynamic_cast<const T*>(obj) != nullptr;
+}
 template <class T, class U>
 T* As(U* obj);  // raises EInvalidCast on a wrong class (sysutils.h)
 
@@ -279,7 +302,9 @@ struct IInterface {
   virtual ~IInterface() = default;
 };
 template <class I, class U>
-I* Supports(U* obj) { return obj ? dynamic_cast<I*>(obj) : nullptr; }
+I* Supports(U* obj) {
+  return obj ? dynamic_cast<I*>(obj) : nullptr;
+}
 
 // ---------------------------------------------------------------------------------
 // The class registry used by form resources, with its class groups
@@ -341,11 +366,23 @@ using GetterResult = std::decay_t<std::invoke_result_t<G, C*>>;
 class TPropBuilder {
  public:
   explicit TPropBuilder(TPropInfo& p) : p_(p) {}
-  TPropBuilder& Default(int64_t v) { p_.Default = v; return *this; }
-  TPropBuilder& NoDefault() { p_.Default.reset(); return *this; }
+  TPropBuilder& Default(int64_t v) {
+    p_.Default = v;
+    return *this;
+  }
+  TPropBuilder& NoDefault() {
+    p_.Default.reset();
+    return *this;
+  }
   template <class F, class = std::enable_if_t<std::is_invocable_r_v<bool, F, TObject*>>>
-  TPropBuilder& Stored(F f) { p_.Stored = std::move(f); return *this; }
-  TPropBuilder& Stored(bool b) { p_.Stored = [b](TObject*) { return b; }; return *this; }
+  TPropBuilder& Stored(F f) {
+    p_.Stored = std::move(f);
+    return *this;
+  }
+  TPropBuilder& Stored(bool b) {
+    p_.Stored = [b](TObject*) { return b; };
+    return *this;
+  }
 
  private:
   TPropInfo& p_;
@@ -354,8 +391,7 @@ class TPropBuilder {
 template <class C>
 class TPublisher {
  public:
-  TPublisher(std::vector<TPropInfo>& props, std::vector<TMethodInfo>& methods)
-      : props_(props), methods_(methods) {}
+  TPublisher(std::vector<TPropInfo>& props, std::vector<TMethodInfo>& methods) : props_(props), methods_(methods) {}
 
   // A value property through a getter (method or field) and a setter (method or field).
   // The kind follows the value type: integers, bool, enumerations declared with
@@ -439,7 +475,9 @@ class TPublisher {
     return TPropBuilder(p);
   }
   template <class F>
-  TPropBuilder Event(const char* name, F field) { return Event(name, field, field); }
+  TPropBuilder Event(const char* name, F field) {
+    return Event(name, field, field);
+  }
 
   // A field that the form-resource reader points at the component of the same name.
   template <class T>
@@ -483,10 +521,8 @@ class TPublisher {
 
   template <class T, class S, class V>
   static void Assign(C* obj, S setter, V&& value) {
-    if constexpr (std::is_member_object_pointer_v<S>)
-      obj->*setter = std::forward<V>(value);
-    else
-      std::invoke(setter, obj, std::forward<V>(value));
+    if constexpr (std::is_member_object_pointer_v<S>) obj->*setter = std::forward<V>(value);
+    else std::invoke(setter, obj, std::forward<V>(value));
   }
 
   template <class T>
@@ -579,7 +615,9 @@ void TPublisher<C>::ThrowPropertyError(const char* msg, const char* name) {
   std::abort();
 }
 template <class C>
-const TEnumInfo* TPublisher<C>::BooleanInfo() { return BooleanEnumInfo(); }
+const TEnumInfo* TPublisher<C>::BooleanInfo() {
+  return BooleanEnumInfo();
+}
 
 template <class Cls>
 void PublishOf(std::vector<TPropInfo>& props, std::vector<TMethodInfo>& methods) {
@@ -590,7 +628,9 @@ void PublishOf(std::vector<TPropInfo>& props, std::vector<TMethodInfo>& methods)
 }
 
 template <class T>
-T* DownCast(TObject* p) { return static_cast<T*>(p); }
+T* DownCast(TObject* p) {
+  return static_cast<T*>(p);
+}
 
 template <class Cls>
 TObject* FactoryOf(TObject* arg) {

@@ -42,8 +42,7 @@ class TScopeExit {
     if (std::uncaught_exceptions() > FExceptions) {
       try {
         FAction();
-      } catch (...) {
-      }
+      } catch (...) {}
     } else {
       FAction();
     }
@@ -78,8 +77,7 @@ class TScopeFail {
     if (!FActive || std::uncaught_exceptions() <= FExceptions) return;
     try {
       FAction();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 
  private:

@@ -80,8 +80,7 @@ bool TrySQLTimeStampToDateTime(const TSQLTimeStamp& ATimeStamp, TDateTime& AValu
   }
   TDateTime d, t;
   if (ATimeStamp.Fractions > 999 || !TryEncodeDate(ATimeStamp.Year, ATimeStamp.Month, ATimeStamp.Day, d) ||
-      !TryEncodeTime(ATimeStamp.Hour, ATimeStamp.Minute, ATimeStamp.Second,
-                     static_cast<int>(ATimeStamp.Fractions), t))
+      !TryEncodeTime(ATimeStamp.Hour, ATimeStamp.Minute, ATimeStamp.Second, static_cast<int>(ATimeStamp.Fractions), t))
     return false;
   // Before 1899-12-30 the day count is negative and the time counts away from zero.
   AValue = d < 0 ? d - t : d + t;
@@ -92,8 +91,8 @@ TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp& ATimeStamp) {
   if (IsBlank(ATimeStamp)) return 0;
   TDateTime d = EncodeDate(ATimeStamp.Year, ATimeStamp.Month, ATimeStamp.Day);
   if (ATimeStamp.Fractions > 999) throw EConvertError("Invalid argument to time encode");
-  TDateTime t = EncodeTime(ATimeStamp.Hour, ATimeStamp.Minute, ATimeStamp.Second,
-                           static_cast<int>(ATimeStamp.Fractions));
+  TDateTime t =
+      EncodeTime(ATimeStamp.Hour, ATimeStamp.Minute, ATimeStamp.Second, static_cast<int>(ATimeStamp.Fractions));
   return d < 0 ? d - t : d + t;
 }
 

@@ -2,13 +2,13 @@
 
 #include "platform/core/sysutils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 const char* const SReadError = "Stream read error";
@@ -86,8 +86,8 @@ void TStream::WriteUInt16(uint16_t v) {
 }
 
 void TStream::WriteUInt32(uint32_t v) {
-  uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                  static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                  static_cast<uint8_t>(v >> 24)};
   WriteBuffer(b, 4);
 }
 
@@ -103,9 +103,7 @@ AnsiString TStream::ReadAnsi(LongInt Count) {
   return s;
 }
 
-void TStream::WriteAnsi(const AnsiString& s) {
-  WriteBuffer(s.data(), static_cast<LongInt>(s.size()));
-}
+void TStream::WriteAnsi(const AnsiString& s) { WriteBuffer(s.data(), static_cast<LongInt>(s.size())); }
 
 // ---------------------------------------------------------------------------------
 // THandleStream
@@ -376,8 +374,7 @@ TMemoryStream::~TMemoryStream() {
 
 void* TMemoryStream::Realloc(int64_t& NewCapacity) {
   constexpr int64_t MemoryDelta = 0x2000;
-  if (NewCapacity > 0 && NewCapacity != size_)
-    NewCapacity = (NewCapacity + (MemoryDelta - 1)) & ~(MemoryDelta - 1);
+  if (NewCapacity > 0 && NewCapacity != size_) NewCapacity = (NewCapacity + (MemoryDelta - 1)) & ~(MemoryDelta - 1);
   return ReallocBlock(NewCapacity);
 }
 
@@ -408,8 +405,7 @@ void TMemoryStream::SetSize(int64_t NewSize) {
   SetCapacity(NewSize);
   size_ = NewSize;
   // New bytes read as zeros, not as whatever the block held.
-  if (NewSize > oldSize)
-    std::memset(static_cast<char*>(memory_) + oldSize, 0, static_cast<size_t>(NewSize - oldSize));
+  if (NewSize > oldSize) std::memset(static_cast<char*>(memory_) + oldSize, 0, static_cast<size_t>(NewSize - oldSize));
   if (oldPosition > NewSize) Seek(0, soFromEnd);
 }
 
@@ -419,8 +415,7 @@ LongInt TMemoryStream::Write(const void* Buffer, LongInt Count) {
   if (pos > size_) {
     if (pos > capacity_) SetCapacity(pos);
     // A gap left by seeking past the end reads as zeros.
-    if (position_ > size_)
-      std::memset(static_cast<char*>(memory_) + size_, 0, static_cast<size_t>(position_ - size_));
+    if (position_ > size_) std::memset(static_cast<char*>(memory_) + size_, 0, static_cast<size_t>(position_ - size_));
     size_ = pos;
   }
   std::memcpy(static_cast<char*>(memory_) + position_, Buffer, static_cast<size_t>(Count));

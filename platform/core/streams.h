@@ -221,8 +221,8 @@ class TStringStream : public TStream {
 };
 
 // The framework's resource texts used by this unit.
-extern const char* const SReadError;           // "Stream read error"
-extern const char* const SWriteError;          // "Stream write error"
-extern const char* const SFCreateError;        // "Cannot create file %s"
-extern const char* const SFOpenError;          // "Cannot open file %s"
-extern const char* const SMemoryStreamError;   // "Out of memory while expanding memory stream"
+extern const char* const SReadError;          // "Stream read error"
+extern const char* const SWriteError;         // "Stream write error"
+extern const char* const SFCreateError;       // "Cannot create file %s"
+extern const char* const SFOpenError;         // "Cannot open file %s"
+extern const char* const SMemoryStreamError;  // "Out of memory while expanding memory stream"

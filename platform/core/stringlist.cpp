@@ -71,9 +71,7 @@ AnsiString ExtractQuoted(const AnsiString& s, size_t& i, char quote) {
 // ---------------------------------------------------------------------------------
 // TStrings
 
-void TStrings::Error(const char* Msg, int Data) const {
-  throw EStringListError(Format(Msg, {Data}));
-}
+void TStrings::Error(const char* Msg, int Data) const { throw EStringListError(Format(Msg, {Data})); }
 
 int TStrings::Add(const AnsiString& S) {
   int result = GetCount();
@@ -168,9 +166,7 @@ bool TStrings::Equals(const TStrings* Strings) const {
   return true;
 }
 
-int TStrings::CompareStrings(const AnsiString& S1, const AnsiString& S2) const {
-  return AnsiCompareText(S1, S2);
-}
+int TStrings::CompareStrings(const AnsiString& S1, const AnsiString& S2) const { return AnsiCompareText(S1, S2); }
 
 int TStrings::IndexOf(const AnsiString& S) const {
   int n = GetCount();
@@ -291,7 +287,7 @@ void TStrings::SetDelimitedTextOf(const AnsiString& Value, char delim, char quot
       s = ExtractQuoted(Value, i, quote);
     } else {
       size_t start = i;
-      while (i < n && static_cast<unsigned char>(Value[i]) > ' ' && Value[i] != delim)
+      while (i<n&& static_cast<unsigned char>(Value[i])> ' ' && Value[i] != delim)
         i += (IsLead(Value[i]) && i + 1 < n) ? 2 : 1;
       s = Value.substr(start, i - start);
     }
@@ -510,8 +506,7 @@ void TStringList::SortWith(const TStringListSortCompare& Compare) {
     for (size_t lo = 0; lo < n; lo += 2 * width) {
       size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
       size_t a = lo, b = mid, k = lo;
-      while (a < mid && b < hi)
-        buffer[k++] = Compare(this, order[b], order[a]) < 0 ? order[b++] : order[a++];
+      while (a < mid && b < hi) buffer[k++] = Compare(this, order[b], order[a]) < 0 ? order[b++] : order[a++];
       while (a < mid) buffer[k++] = order[a++];
       while (b < hi) buffer[k++] = order[b++];
     }

@@ -87,11 +87,11 @@ namespace {
 // Latin letters plus the full-width and Greek/Cyrillic letters a GBK text may hold.
 char16_t WideUpper(char16_t c) {
   if (c >= u'a' && c <= u'z') return c - 32;
-  if (c >= 0xFF41 && c <= 0xFF5A) return c - 32;                   // full-width a..z
-  if (c >= 0x03B1 && c <= 0x03C9 && c != 0x03C2) return c - 32;    // Greek
-  if (c >= 0x0430 && c <= 0x044F) return c - 32;                   // Cyrillic
+  if (c >= 0xFF41 && c <= 0xFF5A) return c - 32;                 // full-width a..z
+  if (c >= 0x03B1 && c <= 0x03C9 && c != 0x03C2) return c - 32;  // Greek
+  if (c >= 0x0430 && c <= 0x044F) return c - 32;                 // Cyrillic
   if (c == 0x0451) return 0x0401;
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;        // Latin-1
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;  // Latin-1
   return c;
 }
 
@@ -147,8 +147,8 @@ namespace {
 // Weight of a character in the locale's first pass: single bytes sort before double-byte
 // characters; punctuation before digits before letters; letters without case.
 struct CharKey {
-  int primary;   // order ignoring case
-  int caseBit;   // 0 lower, 1 upper (lower first when all else is equal)
+  int primary;  // order ignoring case
+  int caseBit;  // 0 lower, 1 upper (lower first when all else is equal)
 };
 
 CharKey KeyOf(const AnsiString& s, size_t& i) {
@@ -185,13 +185,9 @@ int AnsiCompareText(const AnsiString& a, const AnsiString& b) { return LocaleCom
 bool AnsiSameText(const AnsiString& a, const AnsiString& b) { return AnsiCompareText(a, b) == 0; }
 bool AnsiSameStr(const AnsiString& a, const AnsiString& b) { return a == b; }
 
-int WideCompareStr(const WideString& a, const WideString& b) {
-  return AnsiCompareStr(WideToAnsi(a), WideToAnsi(b));
-}
+int WideCompareStr(const WideString& a, const WideString& b) { return AnsiCompareStr(WideToAnsi(a), WideToAnsi(b)); }
 
-int WideCompareText(const WideString& a, const WideString& b) {
-  return AnsiCompareText(WideToAnsi(a), WideToAnsi(b));
-}
+int WideCompareText(const WideString& a, const WideString& b) { return AnsiCompareText(WideToAnsi(a), WideToAnsi(b)); }
 
 // ---------------------------------------------------------------------------------
 // Searching and editing
@@ -250,8 +246,8 @@ void Insert(const AnsiString& sub, AnsiString& s, int index) {
   s.insert(static_cast<size_t>(index - 1), sub);
 }
 
-AnsiString StringReplace(const AnsiString& s, const AnsiString& oldPattern,
-                         const AnsiString& newPattern, TReplaceFlags flags) {
+AnsiString StringReplace(const AnsiString& s, const AnsiString& oldPattern, const AnsiString& newPattern,
+                         TReplaceFlags flags) {
   if (oldPattern.empty()) return s;
   const bool all = flags.Contains(rfReplaceAll);
   const bool ignoreCase = flags.Contains(rfIgnoreCase);
@@ -452,9 +448,7 @@ bool ParseInt(const AnsiString& s, int64_t lo, int64_t hi, unsigned hexBits, int
   return true;
 }
 
-[[noreturn]] void ThrowInvalidInteger(const AnsiString& s) {
-  throw EConvertError(Format(SInvalidInteger, {s}));
-}
+[[noreturn]] void ThrowInvalidInteger(const AnsiString& s) { throw EConvertError(Format(SInvalidInteger, {s})); }
 
 }  // namespace
 
@@ -476,9 +470,7 @@ int StrToIntDef(const AnsiString& s, int def) {
   return TryStrToInt(s, v) ? v : def;
 }
 
-bool TryStrToInt64(const AnsiString& s, int64_t& v) {
-  return ParseInt(s, INT64_MIN, INT64_MAX, 64, v);
-}
+bool TryStrToInt64(const AnsiString& s, int64_t& v) { return ParseInt(s, INT64_MIN, INT64_MAX, 64, v); }
 
 int64_t StrToInt64(const AnsiString& s) {
   int64_t v;

@@ -21,7 +21,11 @@ class Currency {
   Currency(int v) : raw_(static_cast<int64_t>(v) * 10000) {}
   Currency(int64_t v) : raw_(v * 10000) {}
   Currency(double v);  // rounded half to even at the fourth decimal
-  static constexpr Currency FromRaw(int64_t raw) { Currency c; c.raw_ = raw; return c; }
+  static constexpr Currency FromRaw(int64_t raw) {
+    Currency c;
+    c.raw_ = raw;
+    return c;
+  }
   constexpr int64_t Raw() const { return raw_; }
   double ToDouble() const { return static_cast<double>(raw_) / 10000.0; }
   explicit operator double() const { return ToDouble(); }
@@ -30,8 +34,14 @@ class Currency {
   Currency operator-() const { return FromRaw(-raw_); }
   Currency operator*(Currency o) const;  // rounded half to even
   Currency operator/(Currency o) const;  // rounded half to even; EZeroDivide on zero
-  Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
-  Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
+  Currency& operator+=(Currency o) {
+    raw_ += o.raw_;
+    return *this;
+  }
+  Currency& operator-=(Currency o) {
+    raw_ -= o.raw_;
+    return *this;
+  }
   friend constexpr auto operator<=>(Currency a, Currency b) = default;
 
  private:
@@ -43,8 +53,18 @@ class Currency {
 
 class TVarRec {
  public:
-  enum Kind { vtInteger, vtInt64, vtExtended, vtString, vtWideString, vtChar, vtWideChar,
-              vtPointer, vtBoolean, vtCurrency };
+  enum Kind {
+    vtInteger,
+    vtInt64,
+    vtExtended,
+    vtString,
+    vtWideString,
+    vtChar,
+    vtWideChar,
+    vtPointer,
+    vtBoolean,
+    vtCurrency
+  };
   TVarRec(int v) : kind_(vtInteger), i_(v) {}
   TVarRec(unsigned v) : kind_(vtInt64), i_(v) {}
   TVarRec(long v) : kind_(vtInt64), i_(v) {}
@@ -89,7 +109,7 @@ AnsiString Format(const AnsiString& fmt, const std::vector<TVarRec>& args);
 // ---------------------------------------------------------------------------------
 // Text
 
-AnsiString Trim(const AnsiString& s);       // removes bytes <= ' ' at both ends
+AnsiString Trim(const AnsiString& s);  // removes bytes <= ' ' at both ends
 AnsiString TrimLeft(const AnsiString& s);
 AnsiString TrimRight(const AnsiString& s);
 WideString Trim(const WideString& s);
@@ -124,11 +144,11 @@ void Delete(AnsiString& s, int index, int count);
 void Insert(const AnsiString& sub, AnsiString& s, int index);
 enum TReplaceFlag { rfReplaceAll, rfIgnoreCase };
 using TReplaceFlags = TSet<TReplaceFlag, 8>;
-AnsiString StringReplace(const AnsiString& s, const AnsiString& oldPattern,
-                         const AnsiString& newPattern, TReplaceFlags flags);
+AnsiString StringReplace(const AnsiString& s, const AnsiString& oldPattern, const AnsiString& newPattern,
+                         TReplaceFlags flags);
 AnsiString StringOfChar(char c, int count);
 AnsiString DupeString(const AnsiString& s, int count);
-AnsiString QuotedStr(const AnsiString& s);                  // 'it''s'
+AnsiString QuotedStr(const AnsiString& s);  // 'it''s'
 AnsiString AnsiQuotedStr(const AnsiString& s, char quote);
 AnsiString AnsiDequotedStr(const AnsiString& s, char quote);
 bool IsDelimiter(const AnsiString& delimiters, const AnsiString& s, int index);
@@ -180,9 +200,13 @@ long double Int(long double v);
 // a * b / c rounded to the nearest integer (halves away from zero); -1 when c is 0.
 int MulDiv(int a, int b, int c);
 template <class T>
-T Min(T a, T b) { return a < b ? a : b; }
+T Min(T a, T b) {
+  return a < b ? a : b;
+}
 template <class T>
-T Max(T a, T b) { return a > b ? a : b; }
+T Max(T a, T b) {
+  return a > b ? a : b;
+}
 int Random(int range);
 void Randomize();
 
@@ -205,8 +229,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& d);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& t);
 void DecodeDate(TDateTime d, Word& year, Word& month, Word& day);
 void DecodeTime(TDateTime d, Word& hour, Word& min, Word& sec, Word& msec);
-void DecodeDateTime(TDateTime d, Word& year, Word& month, Word& day, Word& hour, Word& min,
-                    Word& sec, Word& msec);
+void DecodeDateTime(TDateTime d, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec, Word& msec);
 int DayOfWeek(TDateTime d);  // 1 = Sunday
 // wDayOfWeek counts from 0 for Sunday.
 void DateTimeToSystemTime(TDateTime d, TSystemTime& st);
@@ -244,15 +267,15 @@ struct TFormatSettings {
   char ThousandSeparator = ',';
   char DateSeparator = '-';
   char TimeSeparator = ':';
-  AnsiString ShortDateFormat;   // "yyyy-M-d"
-  AnsiString LongDateFormat;    // "yyyy'年'M'月'd'日'"
-  AnsiString ShortTimeFormat;   // "H:mm"
-  AnsiString LongTimeFormat;    // "H:mm:ss"
-  AnsiString TimeAMString;      // "上午"
-  AnsiString TimePMString;      // "下午"
-  AnsiString CurrencyString;    // "￥"
-  Byte CurrencyFormat = 0;      // "￥1"
-  Byte NegCurrFormat = 2;       // "￥-1"
+  AnsiString ShortDateFormat;  // "yyyy-M-d"
+  AnsiString LongDateFormat;   // "yyyy'年'M'月'd'日'"
+  AnsiString ShortTimeFormat;  // "H:mm"
+  AnsiString LongTimeFormat;   // "H:mm:ss"
+  AnsiString TimeAMString;     // "上午"
+  AnsiString TimePMString;     // "下午"
+  AnsiString CurrencyString;   // "￥"
+  Byte CurrencyFormat = 0;     // "￥1"
+  Byte NegCurrFormat = 2;      // "￥-1"
   Byte CurrencyDecimals = 2;
   AnsiString ShortMonthNames[12];
   AnsiString LongMonthNames[12];
@@ -295,7 +318,7 @@ AnsiString ExpandFileName(const AnsiString& name);
 AnsiString ExtractFilePath(const AnsiString& name);  // with the trailing delimiter
 AnsiString ExtractFileDir(const AnsiString& name);   // without it
 AnsiString ExtractFileName(const AnsiString& name);
-AnsiString ExtractFileExt(const AnsiString& name);   // with the dot
+AnsiString ExtractFileExt(const AnsiString& name);  // with the dot
 AnsiString ChangeFileExt(const AnsiString& name, const AnsiString& ext);
 AnsiString IncludeTrailingPathDelimiter(const AnsiString& s);
 AnsiString ExcludeTrailingPathDelimiter(const AnsiString& s);

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 bool IntersectRect(TRect& dst, const TRect& a, const TRect& b) {
-  TRect r(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom));
+  TRect r(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom));
   if (IsRectEmpty(r)) {
     dst = TRect();
     return false;
@@ -16,8 +15,9 @@ bool IntersectRect(TRect& dst, const TRect& a, const TRect& b) {
 bool UnionRect(TRect& dst, const TRect& a, const TRect& b) {
   if (IsRectEmpty(a)) dst = b;
   else if (IsRectEmpty(b)) dst = a;
-  else dst = TRect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-                   std::max(a.Bottom, b.Bottom));
+  else
+    dst = TRect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                std::max(a.Bottom, b.Bottom));
   if (IsRectEmpty(dst)) {
     dst = TRect();
     return false;

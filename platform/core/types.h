@@ -77,8 +77,14 @@ class TSet {
     for (E e : items) bits_.set(static_cast<size_t>(e));
   }
   bool Contains(E e) const { return bits_.test(static_cast<size_t>(e)); }
-  TSet& Include(E e) { bits_.set(static_cast<size_t>(e)); return *this; }
-  TSet& Exclude(E e) { bits_.reset(static_cast<size_t>(e)); return *this; }
+  TSet& Include(E e) {
+    bits_.set(static_cast<size_t>(e));
+    return *this;
+  }
+  TSet& Exclude(E e) {
+    bits_.reset(static_cast<size_t>(e));
+    return *this;
+  }
   bool Empty() const { return bits_.none(); }
   void Clear() { bits_.reset(); }
   size_t Count() const { return bits_.count(); }
@@ -95,14 +101,43 @@ class TSet {
       if (m & (uint64_t(1) << i)) s.bits_.set(i);
     return s;
   }
-  TSet operator+(const TSet& o) const { TSet r; r.bits_ = bits_ | o.bits_; return r; }
-  TSet operator-(const TSet& o) const { TSet r; r.bits_ = bits_ & ~o.bits_; return r; }
-  TSet operator*(const TSet& o) const { TSet r; r.bits_ = bits_ & o.bits_; return r; }
-  TSet operator+(E e) const { TSet r = *this; r.Include(e); return r; }
-  TSet operator-(E e) const { TSet r = *this; r.Exclude(e); return r; }
-  TSet& operator+=(const TSet& o) { bits_ |= o.bits_; return *this; }
-  TSet& operator-=(const TSet& o) { bits_ &= ~o.bits_; return *this; }
-  TSet& operator*=(const TSet& o) { bits_ &= o.bits_; return *this; }
+  TSet operator+(const TSet& o) const {
+    TSet r;
+    r.bits_ = bits_ | o.bits_;
+    return r;
+  }
+  TSet operator-(const TSet& o) const {
+    TSet r;
+    r.bits_ = bits_ & ~o.bits_;
+    return r;
+  }
+  TSet operator*(const TSet& o) const {
+    TSet r;
+    r.bits_ = bits_ & o.bits_;
+    return r;
+  }
+  TSet operator+(E e) const {
+    TSet r = *this;
+    r.Include(e);
+    return r;
+  }
+  TSet operator-(E e) const {
+    TSet r = *this;
+    r.Exclude(e);
+    return r;
+  }
+  TSet& operator+=(const TSet& o) {
+    bits_ |= o.bits_;
+    return *this;
+  }
+  TSet& operator-=(const TSet& o) {
+    bits_ &= ~o.bits_;
+    return *this;
+  }
+  TSet& operator*=(const TSet& o) {
+    bits_ &= o.bits_;
+    return *this;
+  }
   TSet& operator+=(E e) { return Include(e); }
   TSet& operator-=(E e) { return Exclude(e); }
   // a <= b: every member of a is in b.
@@ -118,4 +153,6 @@ class TSet {
 using TSysCharSet = TSet<unsigned char, 256>;
 
 template <typename T>
-constexpr bool InRange(T v, T lo, T hi) { return v >= lo && v <= hi; }
+constexpr bool InRange(T v, T lo, T hi) {
+  return v >= lo && v <= hi;
+}

@@ -136,25 +136,28 @@ Variant Standard(const Variant& v, TVarType to) {
 
 bool IsIntType(TVarType t) {
   switch (t) {
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-    case varLongWord: case varInt64:
-      return true;
-    default:
-      return false;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return true;
+    default: return false;
   }
 }
 
 bool IsStrType(TVarType t) { return t == varString || t == varOleStr; }
 
 // The text of a string variant in the system's code page.
-AnsiString AnsiOf(const Variant& v) {
-  return v.VType() == varString ? VA::S(v) : WideToAnsi(VA::W(v));
-}
+AnsiString AnsiOf(const Variant& v) { return v.VType() == varString ? VA::S(v) : WideToAnsi(VA::W(v)); }
 
 int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 template <class T>
-int Cmp(T a, T b) { return a < b ? -1 : b < a ? 1 : 0; }
+int Cmp(T a, T b) {
+  return a < b ? -1 : b < a ? 1 : 0;
+}
 
 TVariantRelationship Rel(int c) { return c < 0 ? vrLessThan : c > 0 ? vrGreaterThan : vrEqual; }
 
@@ -210,9 +213,11 @@ int64_t ToInt64(const Variant& v, TVarType to, int64_t lo, int64_t hi) {
       case varEmpty: return 0;
       case varBoolean: r = VA::B(v) ? -1 : 0; break;
       case varSingle: r = RoundToInt64(VA::F(v), t, to); break;
-      case varDouble: case varDate: r = RoundToInt64(VA::D(v), t, to); break;
+      case varDouble:
+      case varDate: r = RoundToInt64(VA::D(v), t, to); break;
       case varCurrency: r = RoundCurrRaw(VA::I(v)); break;
-      case varString: case varOleStr: r = StrToInt64For(v, to); break;
+      case varString:
+      case varOleStr: r = StrToInt64For(v, to); break;
       default:
         if (!IsCustomVarType(t)) CastError(t, to);
         return ToInt64(Standard(v, to), to, lo, hi);
@@ -235,9 +240,11 @@ long double ToFloat(const Variant& v, TVarType to) {
     case varEmpty: return 0;
     case varBoolean: return VA::B(v) ? -1 : 0;
     case varSingle: return VA::F(v);
-    case varDouble: case varDate: return VA::D(v);
+    case varDouble:
+    case varDate: return VA::D(v);
     case varCurrency: return static_cast<long double>(VA::I(v)) / 10000.0L;
-    case varString: case varOleStr: {
+    case varString:
+    case varOleStr: {
       long double f = StrToNumber(v, to);
       if (std::isfinite(f) && std::fabs(f) > DBL_MAX) OverflowError(t, to);
       return f;
@@ -255,9 +262,11 @@ Currency ToCurr(const Variant& v) {
     case varEmpty: return Currency();
     case varBoolean: return Currency(VA::B(v) ? -1 : 0);
     case varSingle: return FloatToCurr(VA::F(v), t);
-    case varDouble: case varDate: return FloatToCurr(VA::D(v), t);
+    case varDouble:
+    case varDate: return FloatToCurr(VA::D(v), t);
     case varCurrency: return Currency::FromRaw(VA::I(v));
-    case varString: case varOleStr: {
+    case varString:
+    case varOleStr: {
       AnsiString s = AnsiOf(v);
       Currency c;
       if (TryStrToCurr(s, c)) return c;
@@ -278,9 +287,11 @@ bool ToBool(const Variant& v) {
     case varEmpty: return false;
     case varBoolean: return VA::B(v);
     case varSingle: return VA::F(v) != 0;
-    case varDouble: case varDate: return VA::D(v) != 0;
+    case varDouble:
+    case varDate: return VA::D(v) != 0;
     case varCurrency: return VA::I(v) != 0;
-    case varString: case varOleStr: {
+    case varString:
+    case varOleStr: {
       bool b;
       if (!TryStrToBool(AnsiOf(v), b)) CastError(t, varBoolean);
       return b;
@@ -332,12 +343,23 @@ Variant ZeroOf(TVarType t) {
 
 bool IsArrayElemType(TVarType t) {
   switch (t) {
-    case varSmallint: case varInteger: case varSingle: case varDouble: case varCurrency:
-    case varDate: case varOleStr: case varError: case varBoolean: case varVariant:
-    case varShortInt: case varByte: case varWord: case varLongWord: case varInt64: case varString:
-      return true;
-    default:
-      return false;
+    case varSmallint:
+    case varInteger:
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+    case varDate:
+    case varOleStr:
+    case varError:
+    case varBoolean:
+    case varVariant:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+    case varString: return true;
+    default: return false;
   }
 }
 
@@ -409,7 +431,8 @@ Num ToNum(const Variant& v) {
     case varDouble: return {nkDouble, 0, VA::D(v)};
     case varDate: return {nkDate, 0, VA::D(v)};
     case varCurrency: return {nkCurr, VA::I(v), static_cast<long double>(VA::I(v)) / 10000.0L};
-    case varString: case varOleStr: return {nkDouble, 0, StrToNumber(v, varDouble)};
+    case varString:
+    case varOleStr: return {nkDouble, 0, StrToNumber(v, varDouble)};
     default:
       if (!IsCustomVarType(t)) InvalidOp();
       return ToNum(Standard(v, CustomOf(v).NaturalType()));
@@ -444,8 +467,9 @@ Variant CurrOp(Op op, const Num& x, const Num& y) {
     case Op::Sub: r = a - b; break;
     // With an integer operand the product is exact; two Currency values carry four
     // decimals too many.
-    case Op::Mul: r = (x.k == nkCurr && y.k == nkCurr) ? roundDiv(a * b, 10000)
-                      : x.k == nkCurr ? a * y.i : x.i * b; break;
+    case Op::Mul:
+      r = (x.k == nkCurr && y.k == nkCurr) ? roundDiv(a * b, 10000) : x.k == nkCurr ? a * y.i : x.i * b;
+      break;
     case Op::Div:
       if (b == 0) ZeroDivide();
       r = roundDiv(a * 10000, b);
@@ -615,7 +639,6 @@ size_t Variant::CustomSize() const noexcept { return IsCustomVarType(type_) ? u_
 const AnsiString* Variant::StrData() const noexcept { return type_ == varString ? &u_.s->s : nullptr; }
 const WideString* Variant::WideStrData() const noexcept { return type_ == varOleStr ? &u_.w->s : nullptr; }
 
-
 const Variant& Variant::operator[](int i) const {
   const ArrayRep& a = Arr();
   return a.items[VA::FlatIndex(a, {i})];
@@ -737,10 +760,12 @@ Variant VarAsType(const Variant& v, TVarType t) {
     case varBoolean: return Variant(v.AsBoolean());
     case varString: return Variant(v.AsString());
     case varOleStr: return Variant(v.AsWideString());
-    case varDispatch: case varError: case varUnknown: case varStrArg: case varAny:
-      CastError(v.VType(), t);
-    default:
-      throw EVariantError(SVarBadType);
+    case varDispatch:
+    case varError:
+    case varUnknown:
+    case varStrArg:
+    case varAny: CastError(v.VType(), t);
+    default: throw EVariantError(SVarBadType);
   }
 }
 
@@ -800,11 +825,19 @@ int VarCompareForSort(const Variant& a, const Variant& b, bool caseInsensitive) 
   // The common case of a column of one type first.
   if (ta == tb) {
     switch (ta) {
-      case varEmpty: case varNull: return 0;
-      case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-      case varLongWord: case varInt64: case varCurrency: case varError:
-        return Cmp(VA::I(a), VA::I(b));
-      case varDouble: case varDate: return CmpFloatTotal(VA::D(a), VA::D(b));
+      case varEmpty:
+      case varNull: return 0;
+      case varSmallint:
+      case varInteger:
+      case varShortInt:
+      case varByte:
+      case varWord:
+      case varLongWord:
+      case varInt64:
+      case varCurrency:
+      case varError: return Cmp(VA::I(a), VA::I(b));
+      case varDouble:
+      case varDate: return CmpFloatTotal(VA::D(a), VA::D(b));
       case varBoolean: return Cmp(static_cast<int>(VA::B(a)), static_cast<int>(VA::B(b)));
       case varString:
         return Sign(caseInsensitive ? AnsiCompareText(VA::S(a), VA::S(b)) : AnsiCompareStr(VA::S(a), VA::S(b)));
@@ -846,14 +879,16 @@ Variant operator-(const Variant& a) {
   if (a.IsArray()) InvalidOp();
   TVarType t = a.VType();
   switch (t) {
-    case varNull: case varEmpty: return a;
+    case varNull:
+    case varEmpty: return a;
     case varSingle: return Variant(-VA::F(a));
     case varDouble: return Variant(-VA::D(a));
     case varDate: return VarFromDateTime(-VA::D(a));
     case varCurrency:
       if (VA::I(a) == INT64_MIN) FloatOverflow();
       return Variant(Currency::FromRaw(-VA::I(a)));
-    case varString: case varOleStr: return Variant(static_cast<double>(-StrToNumber(a, varDouble)));
+    case varString:
+    case varOleStr: return Variant(static_cast<double>(-StrToNumber(a, varDouble)));
     default:
       if (IsCustomVarType(t)) return -Standard(a, CustomOf(a).NaturalType());
       break;
@@ -891,9 +926,7 @@ Variant VarArrayOf(const std::vector<Variant>& values) {
   return VA::MakeArray(varVariant, {{0, static_cast<int>(values.size())}}, values);
 }
 
-int VarArrayDimCount(const Variant& v) noexcept {
-  return v.IsArray() ? static_cast<int>(VA::A(v).bounds.size()) : 0;
-}
+int VarArrayDimCount(const Variant& v) noexcept { return v.IsArray() ? static_cast<int>(VA::A(v).bounds.size()) : 0; }
 
 int VarArrayLowBound(const Variant& v, int dim) {
   const auto& a = VA::A(v);

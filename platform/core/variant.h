@@ -64,7 +64,10 @@ extern const char* const SVarBadType;              // "Invalid variant type"
 class Variant {
  public:
   Variant() noexcept { u_.i64 = 0; }
-  Variant(bool v) noexcept : type_(varBoolean) { u_.i64 = 0; u_.b = v; }
+  Variant(bool v) noexcept : type_(varBoolean) {
+    u_.i64 = 0;
+    u_.b = v;
+  }
   Variant(signed char v) noexcept : type_(varShortInt) { u_.i64 = v; }
   Variant(unsigned char v) noexcept : type_(varByte) { u_.i64 = v; }
   Variant(short v) noexcept : type_(varSmallint) { u_.i64 = v; }
@@ -76,7 +79,10 @@ class Variant {
   // Above the Int64 range the value is kept as a Double rather than wrapped.
   Variant(unsigned long v) noexcept { SetUnsigned64(v); }
   Variant(unsigned long long v) noexcept { SetUnsigned64(v); }
-  Variant(float v) noexcept : type_(varSingle) { u_.i64 = 0; u_.f = v; }
+  Variant(float v) noexcept : type_(varSingle) {
+    u_.i64 = 0;
+    u_.f = v;
+  }
   Variant(double v) noexcept : type_(varDouble) { u_.d = v; }
   Variant(long double v) noexcept : type_(varDouble) { u_.d = static_cast<double>(v); }
   Variant(Currency v) noexcept : type_(varCurrency) { u_.i64 = v.Raw(); }
@@ -127,9 +133,21 @@ class Variant {
     o.u_ = d;
   }
 
-  static Variant MakeNull() noexcept { Variant v; v.type_ = varNull; return v; }
-  static Variant MakeDate(TDateTime d) noexcept { Variant v(d); v.type_ = varDate; return v; }
-  static Variant MakeError(int32_t code) noexcept { Variant v(code); v.type_ = varError; return v; }
+  static Variant MakeNull() noexcept {
+    Variant v;
+    v.type_ = varNull;
+    return v;
+  }
+  static Variant MakeDate(TDateTime d) noexcept {
+    Variant v(d);
+    v.type_ = varDate;
+    return v;
+  }
+  static Variant MakeError(int32_t code) noexcept {
+    Variant v(code);
+    v.type_ = varError;
+    return v;
+  }
   // A value of a registered custom variant type: Size bytes that the type interprets.
   static Variant MakeCustom(TVarType type, const void* data, size_t size);
 
@@ -282,7 +300,7 @@ bool VarIsStr(const Variant& v) noexcept;
 // Name of a type code: "Integer", "String", "Array Variant", "$0064" for unknown codes.
 AnsiString VarTypeAsText(TVarType t);
 
-AnsiString VarToStr(const Variant& v);  // Null gives ""
+AnsiString VarToStr(const Variant& v);                            // Null gives ""
 AnsiString VarToStrDef(const Variant& v, const AnsiString& def);  // Null gives def
 WideString VarToWideStr(const Variant& v);
 WideString VarToWideStrDef(const Variant& v, const WideString& def);
@@ -305,7 +323,7 @@ Variant VarArrayCreate(std::initializer_list<int> bounds, TVarType elementType);
 Variant VarArrayOf(std::initializer_list<Variant> values);
 Variant VarArrayOf(const std::vector<Variant>& values);
 int VarArrayDimCount(const Variant& v) noexcept;  // 0 for a non-array
-int VarArrayLowBound(const Variant& v, int dim);   // dimensions count from 1
+int VarArrayLowBound(const Variant& v, int dim);  // dimensions count from 1
 int VarArrayHighBound(const Variant& v, int dim);
 // Changes the high bound of the last dimension, keeping the elements that remain.
 void VarArrayRedim(Variant& v, int highBound);

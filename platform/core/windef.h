@@ -51,10 +51,10 @@ struct HGDIOBJ__ {
   HGDIOBJ__() = default;
 };
 using HGDIOBJ = HGDIOBJ__*;
-#define BRI_GDI_KIND(name)   \
-  struct name : HGDIOBJ__ {  \
-   protected:                \
-    name() = default;        \
+#define BRI_GDI_KIND(name)  \
+  struct name : HGDIOBJ__ { \
+   protected:               \
+    name() = default;       \
   }
 BRI_GDI_KIND(HPEN__);
 BRI_GDI_KIND(HBRUSH__);

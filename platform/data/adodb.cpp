@@ -1,13 +1,13 @@
 #include "platform/data/adodb.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
 #include "platform/data/sqlitetypes.h"
 #include "platform/data/tablecache.h"
 #include "platform/data/workbook.h"
-#include "platform/core/idlework.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -79,7 +79,8 @@ void BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
     switch (VarType(v)) {
       case varBoolean: type = ftBoolean; break;
       case varDate: type = ftDateTime; break;
-      case varSingle: case varDouble: type = ftFloat; break;
+      case varSingle:
+      case varDouble: type = ftFloat; break;
       case varCurrency: type = ftBCD; break;
       case varString: type = ftString; break;
       case varOleStr: type = ftWideString; break;
@@ -88,12 +89,20 @@ void BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
   }
   switch (type) {
     case ftBoolean: sqlite3_bind_int(st, idx, v.AsBoolean() ? 1 : 0); break;
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: {
       std::string s = DateToDb(v.AsDateTime());
       sqlite3_bind_text(st, idx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
       break;
     }
-    case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes: case ftTypedBinary: case ftOraBlob: {
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes:
+    case ftVarBytes:
+    case ftTypedBinary:
+    case ftOraBlob: {
       AnsiString b = VarToStr(v);
       sqlite3_bind_blob(st, idx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
       break;
@@ -103,12 +112,15 @@ void BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
       sqlite3_bind_text(st, idx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
       break;
     }
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
-      sqlite3_bind_int64(st, idx, v.AsInt64());
-      break;
-    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-      sqlite3_bind_double(st, idx, v.AsDouble());
-      break;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint: sqlite3_bind_int64(st, idx, v.AsInt64()); break;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: sqlite3_bind_double(st, idx, v.AsDouble()); break;
     default: {
       std::string s = GbkToUtf8(VarToStr(v));
       sqlite3_bind_text(st, idx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -160,7 +172,10 @@ Variant ReadCell(const TCell& c, TFieldType type) {
       const char* p = c.Text();
       return Variant(Utf8ToWide(std::string(p, c.Size())));
     }
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: {
       // A number beyond 32 bits stays whole; its column becomes a large-integer field.
       const int64_t n = c.Int();
       if (n < INT32_MIN || n > INT32_MAX) return Variant(static_cast<long long>(n));
@@ -173,9 +188,14 @@ Variant ReadCell(const TCell& c, TFieldType type) {
         return Variant(s == "TRUE" || s == "YES" || s == "ON" || (s != "0" && !s.empty() && StrToIntDef(s, 0) != 0));
       }
       return Variant(c.Int() != 0);
-    case ftFloat: case ftCurrency: case ftFMTBcd: return Variant(c.Real());
+    case ftFloat:
+    case ftCurrency:
+    case ftFMTBcd: return Variant(c.Real());
     case ftBCD: return Variant(Currency(c.Real()));
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: {
       if (t == SQLITE_TEXT) {
         TDateTime d;
         if (DateFromDb(c.Text(), d)) return VarFromDateTime(d);
@@ -183,12 +203,16 @@ Variant ReadCell(const TCell& c, TFieldType type) {
       }
       return VarFromDateTime(c.Real());
     }
-    case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes: case ftTypedBinary: case ftOraBlob: {
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes:
+    case ftVarBytes:
+    case ftTypedBinary:
+    case ftOraBlob: {
       const char* p = c.Blob();
       return Variant(AnsiString(p ? p : "", c.Size()));
     }
-    default:
-      break;
+    default: break;
   }
   // A column without a declared type keeps what SQLite holds.
   switch (t) {
@@ -213,10 +237,20 @@ Variant ReadColumn(sqlite3_stmt* st, int col, TFieldType type) { return ReadCell
 unsigned ExactClasses(TFieldType type) {
   constexpr unsigned i = 1u << SQLITE_INTEGER, f = 1u << SQLITE_FLOAT, t = 1u << SQLITE_TEXT, b = 1u << SQLITE_BLOB;
   switch (type) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: return i;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint: return i;
     case ftBoolean: return i | t;
-    case ftFloat: case ftCurrency: case ftFMTBcd: case ftBCD: return i | f;
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: return i | f | t;
+    case ftFloat:
+    case ftCurrency:
+    case ftFMTBcd:
+    case ftBCD: return i | f;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: return i | f | t;
     default: return i | f | t | b;
   }
 }
@@ -702,7 +736,8 @@ void TADOConnection::LoadTextColumns() {
   int version = -1;
   {
     TStmt s;
-    if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &s.st, nullptr) == SQLITE_OK && sqlite3_step(s.st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &s.st, nullptr) == SQLITE_OK &&
+        sqlite3_step(s.st) == SQLITE_ROW)
       version = sqlite3_column_int(s.st, 0);
   }
   if (version == schemaVersion_) return;
@@ -711,8 +746,11 @@ void TADOConnection::LoadTextColumns() {
   std::vector<std::string> tables;
   {
     TStmt s;
-    if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type IN ('table','view')", -1, &s.st, nullptr) != SQLITE_OK) return;
-    while (sqlite3_step(s.st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)));
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type IN ('table','view')", -1, &s.st, nullptr) !=
+        SQLITE_OK)
+      return;
+    while (sqlite3_step(s.st) == SQLITE_ROW)
+      tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)));
   }
   for (const std::string& t : tables) {
     TStmt s;
@@ -722,7 +760,8 @@ void TADOConnection::LoadTextColumns() {
       TFieldType type;
       int size;
       TypeOfDecl(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2)), false, type, size);
-      if (IsTextType(type)) textColumns_.push_back(LowerAscii(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1))));
+      if (IsTextType(type))
+        textColumns_.push_back(LowerAscii(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1))));
     }
   }
 }
@@ -751,16 +790,13 @@ int TADOConnection::WriteWorkbook(const std::string& selectSql, const AnsiString
       for (int c = 0; c < n; ++c) {
         switch (sqlite3_column_type(s.st, c)) {
           case SQLITE_INTEGER:
-          case SQLITE_FLOAT:
-            sheet.SetNumber(row, c + 1, sqlite3_column_double(s.st, c));
-            break;
+          case SQLITE_FLOAT: sheet.SetNumber(row, c + 1, sqlite3_column_double(s.st, c)); break;
           case SQLITE_TEXT: {
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s.st, c));
             sheet.SetText(row, c + 1, Utf8ToGbk(p, static_cast<size_t>(sqlite3_column_bytes(s.st, c))));
             break;
           }
-          default:
-            break;
+          default: break;
         }
       }
     }
@@ -777,7 +813,8 @@ int TADOConnection::WriteWorkbook(const std::string& selectSql, const AnsiString
 int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params) {
   CheckConnected();
   FinishReadingDataSets();
-  TJetStatement js = TranslateJetSql(Sql, [this](const std::string& n) { return IsTextColumn(n); }, true);
+  TJetStatement js = TranslateJetSql(
+      Sql, [this](const std::string& n) { return IsTextColumn(n); }, true);
   if (js.IntoWorkbook) {
     // Parameters of the select part are bound by WriteWorkbook's statement only when
     // there are none: the Excel form is written without them.
@@ -837,7 +874,8 @@ void TADOConnection::GetTableNames(TStrings* List, bool SystemTables) {
   List->BeginUpdate();
   List->Clear();
   TStmt s;
-  if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &s.st, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &s.st, nullptr) !=
+      SQLITE_OK)
     RaiseError();
   while (sqlite3_step(s.st) == SQLITE_ROW) {
     AnsiString n = FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)));
@@ -853,7 +891,8 @@ void TADOConnection::GetFieldNames(const AnsiString& TableName, TStrings* List) 
   TStmt s;
   std::string q = "PRAGMA table_info(" + QuoteName(GbkToUtf8(TableName)) + ")";
   if (sqlite3_prepare_v2(db_, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) RaiseError();
-  while (sqlite3_step(s.st) == SQLITE_ROW) List->Add(FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1))));
+  while (sqlite3_step(s.st) == SQLITE_ROW)
+    List->Add(FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1))));
   List->EndUpdate();
 }
 
@@ -881,7 +920,8 @@ void TCustomADODataSet::BeforeDestruction() {
 void TCustomADODataSet::Publish(TPublisher<TCustomADODataSet>& p) {
   p.Prop("CacheSize", &TCustomADODataSet::CacheSize, &TCustomADODataSet::SetCacheSize).Default(1);
   p.Reference("Connection", &TCustomADODataSet::Connection, &TCustomADODataSet::SetConnection);
-  p.Prop("CursorLocation", &TCustomADODataSet::CursorLocation, &TCustomADODataSet::SetCursorLocation).Default(clUseClient);
+  p.Prop("CursorLocation", &TCustomADODataSet::CursorLocation, &TCustomADODataSet::SetCursorLocation)
+      .Default(clUseClient);
   p.Prop("CursorType", &TCustomADODataSet::CursorType, &TCustomADODataSet::SetCursorType).Default(ctKeyset);
   p.Prop("LockType", &TCustomADODataSet::LockType, &TCustomADODataSet::SetLockType).Default(ltOptimistic);
   p.Prop("MaxRecords", &TCustomADODataSet::MaxRecords, &TCustomADODataSet::SetMaxRecords);
@@ -920,7 +960,8 @@ void TCustomADODataSet::SetCommandText(const WideString& Value) {
 void TCustomADODataSet::SetCommandText(const AnsiString& Value) { SetCommandText(AnsiToWide(Value)); }
 
 AnsiString TCustomADODataSet::StatementText() const {
-  if (commandType_ == cmdTable || commandType_ == cmdTableDirect) return "select * from " + JetBracketName(WideToAnsi(commandText_));
+  if (commandType_ == cmdTable || commandType_ == cmdTableDirect)
+    return "select * from " + JetBracketName(WideToAnsi(commandText_));
   return WideToAnsi(commandText_);
 }
 
@@ -956,7 +997,9 @@ void TCustomADODataSet::InternalRefresh() {
   RunQuery(false);
 }
 
-Variant TCustomADODataSet::ReadValue(sqlite3_stmt* st, int col, TFieldType type) const { return ReadColumn(st, col, type); }
+Variant TCustomADODataSet::ReadValue(sqlite3_stmt* st, int col, TFieldType type) const {
+  return ReadColumn(st, col, type);
+}
 
 void TCustomADODataSet::StopReading() {
   readKeep_.reset();
@@ -981,9 +1024,8 @@ void TCustomADODataSet::FinishReading() {
   // still holds the read lock, so nothing has changed them meanwhile.
   TServedRows served;
   TTableCache* copy = connection_ ? connection_->TableCopy() : nullptr;
-  const bool fromCopy =
-      !readingOuts_.empty() && copy && copy->Serve(readingSql_, readingOuts_, served) &&
-      (rows->TotalKnown() ? served.Rows.size() == rows->Total() : served.Rows.size() >= rows->Read());
+  const bool fromCopy = !readingOuts_.empty() && copy && copy->Serve(readingSql_, readingOuts_, served) &&
+                        (rows->TotalKnown() ? served.Rows.size() == rows->Total() : served.Rows.size() >= rows->Read());
   auto done = Finally([this, rows] {
     StopReading();
     // Values already handed out stay where they are until the data set closes.
@@ -1099,7 +1141,8 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
     c.ReadOnly = c.Origin.empty() || c.Type == ftAutoInc;
   }
   // Records are written back only to the columns of their table.
-  if (!oneTable || std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return !c.Origin.empty(); })) rowid = false;
+  if (!oneTable || std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return !c.Origin.empty(); }))
+    rowid = false;
   BindParams(s.st, js, parameters_);
 
   // The plain searches are answered by the connection's copy of the table; before the
@@ -1299,7 +1342,8 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
     readingSerial_ = ++serials;
     DeferIdleWork([self = this, serial = readingSerial_] {
       auto& list = ReadingDataSets();
-      if (std::find(list.begin(), list.end(), self) != list.end() && self->readingSerial_ == serial) self->FinishReading();
+      if (std::find(list.begin(), list.end(), self) != list.end() && self->readingSerial_ == serial)
+        self->FinishReading();
     });
     return;
   }
@@ -1330,7 +1374,8 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
     }
     TStmt s;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) connection_->RaiseError();
-    for (size_t k = 0; k < cols.size(); ++k) BindValue(s.st, static_cast<int>(k) + 1, Values[cols[k]], columns_[cols[k]].Type);
+    for (size_t k = 0; k < cols.size(); ++k)
+      BindValue(s.st, static_cast<int>(k) + 1, Values[cols[k]], columns_[cols[k]].Type);
     if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
     PostedKey = sqlite3_last_insert_rowid(db);
     // Read the record back: the database numbers the counter and fills defaults.
@@ -1347,7 +1392,8 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
     if (sqlite3_prepare_v2(db, q.c_str(), -1, &r.st, nullptr) != SQLITE_OK) connection_->RaiseError();
     sqlite3_bind_int64(r.st, 1, PostedKey);
     if (sqlite3_step(r.st) == SQLITE_ROW)
-      for (size_t k = 0; k < all.size(); ++k) Values[all[k]] = ReadColumn(r.st, static_cast<int>(k), columns_[all[k]].Type);
+      for (size_t k = 0; k < all.size(); ++k)
+        Values[all[k]] = ReadColumn(r.st, static_cast<int>(k), columns_[all[k]].Type);
     return;
   }
   std::vector<int> changed;
@@ -1359,7 +1405,8 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
   sql += " WHERE _rowid_=?";
   TStmt s;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) connection_->RaiseError();
-  for (size_t k = 0; k < changed.size(); ++k) BindValue(s.st, static_cast<int>(k) + 1, Values[changed[k]], columns_[changed[k]].Type);
+  for (size_t k = 0; k < changed.size(); ++k)
+    BindValue(s.st, static_cast<int>(k) + 1, Values[changed[k]], columns_[changed[k]].Type);
   sqlite3_bind_int64(s.st, static_cast<int>(changed.size()) + 1, Row->Key);
   if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
   if (sqlite3_changes(db) == 0) throw EADOError(SRowNotLocated);
@@ -1571,13 +1618,14 @@ int TADOCommand::Execute() {
 // ---------------------------------------------------------------------------------
 
 void RegisterDataClasses() {
-  RegisterClasses({TDataSource::StaticClass(), TClientDataSet::StaticClass(), TStringField::StaticClass(),
-                   TWideStringField::StaticClass(), TIntegerField::StaticClass(), TSmallintField::StaticClass(),
-                   TWordField::StaticClass(), TAutoIncField::StaticClass(), TLargeintField::StaticClass(),
-                   TFloatField::StaticClass(), TCurrencyField::StaticClass(), TBCDField::StaticClass(),
-                   TFMTBCDField::StaticClass(), TBooleanField::StaticClass(), TDateTimeField::StaticClass(),
-                   TDateField::StaticClass(), TTimeField::StaticClass(), TSQLTimeStampField::StaticClass(),
-                   TBlobField::StaticClass(), TMemoField::StaticClass(), TGraphicField::StaticClass(),
-                   TAggregateField::StaticClass(), TDataSetField::StaticClass(), TADOConnection::StaticClass(), TADOQuery::StaticClass(),
-                   TADODataSet::StaticClass(), TADOTable::StaticClass(), TADOCommand::StaticClass()});
+  RegisterClasses({TDataSource::StaticClass(),      TClientDataSet::StaticClass(), TStringField::StaticClass(),
+                   TWideStringField::StaticClass(), TIntegerField::StaticClass(),  TSmallintField::StaticClass(),
+                   TWordField::StaticClass(),       TAutoIncField::StaticClass(),  TLargeintField::StaticClass(),
+                   TFloatField::StaticClass(),      TCurrencyField::StaticClass(), TBCDField::StaticClass(),
+                   TFMTBCDField::StaticClass(),     TBooleanField::StaticClass(),  TDateTimeField::StaticClass(),
+                   TDateField::StaticClass(),       TTimeField::StaticClass(),     TSQLTimeStampField::StaticClass(),
+                   TBlobField::StaticClass(),       TMemoField::StaticClass(),     TGraphicField::StaticClass(),
+                   TAggregateField::StaticClass(),  TDataSetField::StaticClass(),  TADOConnection::StaticClass(),
+                   TADOQuery::StaticClass(),        TADODataSet::StaticClass(),    TADOTable::StaticClass(),
+                   TADOCommand::StaticClass()});
 }

@@ -22,8 +22,8 @@ class TStatementRows;
 
 BRI_EXCEPTION(EADOError, EDatabaseError)
 
-BRI_ENUM(TConnectMode, cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyRead, cmShareDenyWrite,
-         cmShareExclusive, cmShareDenyNone)
+BRI_ENUM(TConnectMode, cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyRead, cmShareDenyWrite, cmShareExclusive,
+         cmShareDenyNone)
 BRI_ENUM(TCursorLocation, clUseServer, clUseClient)
 BRI_ENUM(TCursorType, ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic)
 BRI_ENUM(TADOLockType, ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic)

@@ -66,9 +66,21 @@ class TFilterParser {
       return;
     }
     const char c = s_[p_];
-    if (c == '(') { ++p_; tok_ = tLParen; return; }
-    if (c == ')') { ++p_; tok_ = tRParen; return; }
-    if (c == ',') { ++p_; tok_ = tComma; return; }
+    if (c == '(') {
+      ++p_;
+      tok_ = tLParen;
+      return;
+    }
+    if (c == ')') {
+      ++p_;
+      tok_ = tRParen;
+      return;
+    }
+    if (c == ',') {
+      ++p_;
+      tok_ = tComma;
+      return;
+    }
     if (c == '[') {
       ReadEnclosed(']');
       tok_ = tName;
@@ -94,9 +106,12 @@ class TFilterParser {
       tok_ = tOp;
       return;
     }
-    if (isdigit(static_cast<unsigned char>(c)) || ((c == '-' || c == '.') && p_ + 1 < s_.size() && isdigit(static_cast<unsigned char>(s_[p_ + 1])))) {
+    if (isdigit(static_cast<unsigned char>(c)) ||
+        ((c == '-' || c == '.') && p_ + 1 < s_.size() && isdigit(static_cast<unsigned char>(s_[p_ + 1])))) {
       size_t b = p_++;
-      while (p_ < s_.size() && (isdigit(static_cast<unsigned char>(s_[p_])) || s_[p_] == '.' || s_[p_] == 'e' || s_[p_] == 'E')) ++p_;
+      while (p_ < s_.size() &&
+             (isdigit(static_cast<unsigned char>(s_[p_])) || s_[p_] == '.' || s_[p_] == 'e' || s_[p_] == 'E'))
+        ++p_;
       text_ = s_.substr(b, p_ - b);
       tok_ = tNumber;
       return;
@@ -325,8 +340,7 @@ class TFilterParser {
           e->name = text_;
         }
         break;
-      default:
-        Fail();
+      default: Fail();
     }
     Next();
     return e;
@@ -570,8 +584,8 @@ void TDataSet::BindFields(bool Binding) {
       f->valueIndex_ = i;
       if (f->Size() == 0 && fieldDefs_->Items(i)->Size() > 0) f->size_ = fieldDefs_->Items(i)->Size();
     } else if (f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup) {
-      if (f->FieldKind() == fkLookup &&
-          (!f->LookupDataSet() || f->KeyFields().empty() || f->LookupKeyFields().empty() || f->LookupResultField().empty()))
+      if (f->FieldKind() == fkLookup && (!f->LookupDataSet() || f->KeyFields().empty() ||
+                                         f->LookupKeyFields().empty() || f->LookupResultField().empty()))
         DatabaseErrorFmt(SLookupInfoError, {f->DisplayName()}, this);
       f->fieldNo_ = 0;
       f->valueIndex_ = calcFieldCount_++;
@@ -682,8 +696,9 @@ void TDataSet::ClearRows() {
   rowsPending_ = false;
 }
 
-bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep, const std::vector<const TSharedColumn*>& Columns,
-                               const uint32_t* Rows, size_t Count, const int64_t* Keys) {
+bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep,
+                               const std::vector<const TSharedColumn*>& Columns, const uint32_t* Rows, size_t Count,
+                               const int64_t* Keys) {
   TRetiredStore* r = retired_.get();
   if (!r || !rows_.empty() || r->Keep.lock() != Keep || r->Columns != Columns || r->Rows.size() != Count) return false;
   for (size_t k = 0; k < Count; ++k) {
@@ -1056,7 +1071,8 @@ void TDataSet::ClearWindow() {
 void TDataSet::FillWindow(int pos, int activeIndex) {
   window_.clear();
   // A window reaching past the records made so far takes the rest in first.
-  if (rowsPending_ && static_cast<size_t>(std::max(pos, 0)) + static_cast<size_t>(std::max(bufferCount_, 1)) > order_.size())
+  if (rowsPending_ &&
+      static_cast<size_t>(std::max(pos, 0)) + static_cast<size_t>(std::max(bufferCount_, 1)) > order_.size())
     NeedPendingRows();
   const int n = static_cast<int>(order_.size());
   if (n == 0 || bufferCount_ <= 0) {
@@ -1189,8 +1205,7 @@ const Variant& TDataSet::FieldValue(const TField* Field) const {
       TDataRow* r = CurrentRow();
       return r ? RowValue(*r, idx) : null;
     }
-    default:
-      break;
+    default: break;
   }
   if (!slot) {
     if (slotIndex < 0 || slotIndex >= static_cast<int>(window_.size())) return null;
@@ -1222,7 +1237,8 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
         std::vector<TField*> keys = GetFieldList(Field->KeyFields());
         if (keys.size() == 1) keys[0]->SetAsVariant(key);
         else
-          for (size_t i = 0; i < keys.size(); ++i) keys[i]->SetAsVariant(key.IsArray() ? key[static_cast<int>(i)] : Null());
+          for (size_t i = 0; i < keys.size(); ++i)
+            keys[i]->SetAsVariant(key.IsArray() ? key[static_cast<int>(i)] : Null());
       }
     }
     window_[editSlot_].Calc.resize(calcFieldCount_);
@@ -1253,11 +1269,8 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
         CalculateFields(window_[editSlot_]);
       break;
     }
-    case dePropertyChange:
-      fieldDefs_->SetUpdated(false);
-      break;
-    default:
-      break;
+    case dePropertyChange: fieldDefs_->SetUpdated(false); break;
+    default: break;
   }
   if (!ControlsDisabled() && state_ != dsBlockRead) {
     for (TDataSource* ds : std::vector<TDataSource*>(dataSources_)) ds->DataEvent(Event, Info);
@@ -1572,7 +1585,8 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
     }
   } else {
     for (const TDataRow* r : order_) {
-      const int w = r->Shared < 0 ? measure(r->Values[static_cast<size_t>(idx)]) : shared(static_cast<size_t>(r->Shared));
+      const int w =
+          r->Shared < 0 ? measure(r->Values[static_cast<size_t>(idx)]) : shared(static_cast<size_t>(r->Shared));
       if (w > widest) widest = w;
     }
   }
@@ -1988,11 +2002,8 @@ void TDataSet::CheckBrowseMode() {
       if (modified_) Post();
       else Cancel();
       break;
-    case dsSetKey:
-      Post();
-      break;
-    default:
-      break;
+    case dsSetKey: Post(); break;
+    default: break;
   }
 }
 
@@ -2252,8 +2263,7 @@ void TDataSource::DataEvent(TDataEvent Event, NativeInt Info) {
     case deUpdateRecord:
       if (OnUpdateData) OnUpdateData(this);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -2306,8 +2316,9 @@ void TDataLink::SetReadOnly(bool Value) {
 
 void TDataLink::UpdateState() {
   SetActive(dataSource_ && dataSource_->State() != dsInactive);
-  SetEditing(dataSource_ && (dataSource_->State() == dsEdit || dataSource_->State() == dsInsert ||
-                             dataSource_->State() == dsSetKey) && !readOnly_);
+  SetEditing(dataSource_ &&
+             (dataSource_->State() == dsEdit || dataSource_->State() == dsInsert || dataSource_->State() == dsSetKey) &&
+             !readOnly_);
 }
 
 void TDataLink::SetActive(bool Value) {
@@ -2414,17 +2425,10 @@ void TDataLink::DataEvent(TDataEvent Event, NativeInt Info) {
       else LayoutChanged();
       break;
     }
-    case deUpdateRecord:
-      UpdateRecord();
-      break;
-    case deCheckBrowseMode:
-      CheckBrowseMode();
-      break;
-    case deFocusControl:
-      FocusControl(reinterpret_cast<TField**>(Info));
-      break;
-    default:
-      break;
+    case deUpdateRecord: UpdateRecord(); break;
+    case deCheckBrowseMode: CheckBrowseMode(); break;
+    case deFocusControl: FocusControl(reinterpret_cast<TField**>(Info)); break;
+    default: break;
   }
 }
 

@@ -171,7 +171,9 @@ void TFieldDef::Publish(TPublisher<TFieldDef>& p) {
 
 TClass TFieldDef::FieldClass() const {
   switch (dataType_) {
-    case ftString: case ftFixedChar: case ftGuid: return TStringField::StaticClass();
+    case ftString:
+    case ftFixedChar:
+    case ftGuid: return TStringField::StaticClass();
     case ftWideString: return TWideStringField::StaticClass();
     case ftSmallint: return TSmallintField::StaticClass();
     case ftInteger: return TIntegerField::StaticClass();
@@ -187,11 +189,18 @@ TClass TFieldDef::FieldClass() const {
     case ftTime: return TTimeField::StaticClass();
     case ftDateTime: return TDateTimeField::StaticClass();
     case ftTimeStamp: return TSQLTimeStampField::StaticClass();
-    case ftMemo: case ftFmtMemo: case ftOraClob: return TMemoField::StaticClass();
+    case ftMemo:
+    case ftFmtMemo:
+    case ftOraClob: return TMemoField::StaticClass();
     case ftGraphic: return TGraphicField::StaticClass();
     case ftDataSet: return TDataSetField::StaticClass();
-    case ftBlob: case ftBytes: case ftVarBytes: case ftTypedBinary: case ftParadoxOle:
-    case ftDBaseOle: case ftOraBlob: return TBlobField::StaticClass();
+    case ftBlob:
+    case ftBytes:
+    case ftVarBytes:
+    case ftTypedBinary:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftOraBlob: return TBlobField::StaticClass();
     default: return TField::StaticClass();
   }
 }
@@ -218,7 +227,9 @@ TField* TFieldDef::CreateField(TComponent* Owner) {
 TFieldDefs::TFieldDefs(TPersistent* AOwner) : TOwnedCollection(AOwner, TFieldDef::StaticClass()) {}
 
 void TFieldDefs::Add(const AnsiString& Name, TFieldType DataType, int Size, bool Required) {
-  if (IndexOf(Name) >= 0) DatabaseErrorFmt(SDuplicateFieldName, {Name}, Is<TComponent>(GetOwner()) ? static_cast<TComponent*>(GetOwner()) : nullptr);
+  if (IndexOf(Name) >= 0)
+    DatabaseErrorFmt(SDuplicateFieldName, {Name},
+                     Is<TComponent>(GetOwner()) ? static_cast<TComponent*>(GetOwner()) : nullptr);
   TFieldDef* d = AddFieldDef();
   d->SetName(Name);
   d->SetDataType(DataType);
@@ -234,7 +245,11 @@ int TFieldDefs::IndexOf(const AnsiString& Name) const {
 
 TFieldDef* TFieldDefs::Find(const AnsiString& Name) const {
   int i = IndexOf(Name);
-  if (i < 0) DatabaseErrorFmt(SFieldNotFound, {Name}, Is<TComponent>(const_cast<TFieldDefs*>(this)->GetOwner()) ? static_cast<TComponent*>(const_cast<TFieldDefs*>(this)->GetOwner()) : nullptr);
+  if (i < 0)
+    DatabaseErrorFmt(SFieldNotFound, {Name},
+                     Is<TComponent>(const_cast<TFieldDefs*>(this)->GetOwner())
+                         ? static_cast<TComponent*>(const_cast<TFieldDefs*>(this)->GetOwner())
+                         : nullptr);
   return Items(i);
 }
 
@@ -255,7 +270,8 @@ void TField::Publish(TPublisher<TField>& p) {
   p.Prop("Alignment", &TField::Alignment, &TField::SetAlignment);
   p.Prop("DefaultExpression", &TField::DefaultExpression, &TField::SetDefaultExpression);
   p.Prop("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel)
-      .Stored(std::function<bool(TObject*)>([](TObject* o) { return !static_cast<TField*>(o)->displayLabel_.empty(); }));
+      .Stored(
+          std::function<bool(TObject*)>([](TObject* o) { return !static_cast<TField*>(o)->displayLabel_.empty(); }));
   p.Prop("DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth)
       .Stored(std::function<bool(TObject*)>([](TObject* o) { return static_cast<TField*>(o)->displayWidth_ > 0; }));
   p.Prop("EditMask", &TField::EditMask, &TField::SetEditMask);
@@ -666,7 +682,8 @@ void TIntegerField::CheckRange(int64_t v) const {
     hi = maxValue_;
   }
   if (v < lo || v > hi)
-    DatabaseErrorFmt(SFieldRangeError, {static_cast<double>(v), DisplayName(), static_cast<double>(lo), static_cast<double>(hi)});
+    DatabaseErrorFmt(SFieldRangeError,
+                     {static_cast<double>(v), DisplayName(), static_cast<double>(lo), static_cast<double>(hi)});
 }
 
 void TIntegerField::SetAsIntegerImpl(int v) { SetData(Canonical(Variant(v))); }
@@ -927,7 +944,8 @@ void TFMTBCDField::GetText(AnsiString& Text, bool DisplayText) const {
   AnsiString fmt = FormatFor(DisplayText);
   const double v = GetAsFloat();
   if (!fmt.empty()) Text = FormatFloat(fmt, v);
-  else if (currency_) Text = FloatToStrF(v, DisplayText ? ffCurrency : ffFixed, precision_, FormatSettings().CurrencyDecimals);
+  else if (currency_)
+    Text = FloatToStrF(v, DisplayText ? ffCurrency : ffFixed, precision_, FormatSettings().CurrencyDecimals);
   else Text = FloatToStrF(v, ffGeneral, precision_, 0);
 }
 
@@ -995,9 +1013,7 @@ Variant TBooleanField::Canonical(const Variant& v) const {
 
 void TBooleanField::GetText(AnsiString& Text, bool /*DisplayText*/) const { Text = GetAsString(); }
 
-int TBooleanField::GetDefaultWidth() const {
-  return static_cast<int>(std::max(textTrue_.size(), textFalse_.size()));
-}
+int TBooleanField::GetDefaultWidth() const { return static_cast<int>(std::max(textTrue_.size(), textFalse_.size())); }
 
 // --- Date and time fields
 
@@ -1037,7 +1053,9 @@ void TDateTimeField::SetAsStringImpl(const AnsiString& v) {
 Variant TDateTimeField::Canonical(const Variant& v) const {
   if (const AnsiString* s = v.StrData()) {
     TDateTime d;
-    const bool ok = DataType() == ftDate ? TryStrToDate(*s, d) : DataType() == ftTime ? TryStrToTime(*s, d) : TryStrToDateTime(*s, d);
+    const bool ok = DataType() == ftDate   ? TryStrToDate(*s, d)
+                    : DataType() == ftTime ? TryStrToTime(*s, d)
+                                           : TryStrToDateTime(*s, d);
     if (!ok) throw EConvertError(Format("'%s' is not a valid date and time", {*s}));
     return VarFromDateTime(d);
   }

@@ -26,17 +26,15 @@ class TDataSource;
 class TDataLink;
 class TBasicAction;
 
-BRI_ENUM(TDataSetState, dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields,
-         dsFilter, dsNewValue, dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening)
-BRI_ENUM(TDataEvent, deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll,
-         deLayoutChange, deUpdateRecord, deUpdateState, deCheckBrowseMode, dePropertyChange,
-         deFieldListChange, deFocusControl, deParentScroll, deConnectChange, deReconcileError,
-         deDisabledStateChange)
-BRI_ENUM(TFieldType, ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat,
-         ftCurrency, ftBCD, ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob,
-         ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor,
-         ftFixedChar, ftWideString, ftLargeint, ftADT, ftArray, ftReference, ftDataSet,
-         ftOraBlob, ftOraClob, ftVariant, ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd)
+BRI_ENUM(TDataSetState, dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue,
+         dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening)
+BRI_ENUM(TDataEvent, deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange, deUpdateRecord,
+         deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange, deFocusControl, deParentScroll,
+         deConnectChange, deReconcileError, deDisabledStateChange)
+BRI_ENUM(TFieldType, ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate,
+         ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle,
+         ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString, ftLargeint, ftADT, ftArray, ftReference,
+         ftDataSet, ftOraBlob, ftOraClob, ftVariant, ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd)
 BRI_ENUM(TFieldKind, fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate)
 BRI_ENUM(TLocateOption, loCaseInsensitive, loPartialKey)
 using TLocateOptions = TSet<TLocateOption>;
@@ -65,22 +63,22 @@ using TFieldSetTextEvent = TEvent<void(TField* Sender, const AnsiString& Text)>;
 using TDataChangeEvent = TEvent<void(TObject* Sender, TField* Field)>;
 
 // The framework's resource texts of this unit.
-extern const char* const SFieldNotFound;       // "Field '%s' not found"
-extern const char* const SDataSetOpen;         // "Cannot perform this operation on an open dataset"
-extern const char* const SDataSetClosed;       // "Cannot perform this operation on a closed dataset"
-extern const char* const SNotEditing;          // "Dataset not in edit or insert mode"
-extern const char* const SDataSetReadOnly;     // "Cannot modify a read-only dataset"
-extern const char* const SDataSetEmpty;        // "Cannot perform this operation on an empty dataset"
-extern const char* const SFieldReadOnly;       // "Field '%s' cannot be modified"
-extern const char* const SFieldRequired;       // "Field '%s' must have a value"
-extern const char* const SFieldAccessError;    // "Cannot access field '%s' as type %s"
-extern const char* const SNotABoolean;         // "'%s' is not a valid boolean value"
-extern const char* const SInvalidIntegerValue; // "'%s' is not a valid integer value for field '%s'"
-extern const char* const SInvalidFloatValue;   // "'%s' is not a valid floating point value for field '%s'"
-extern const char* const SFieldRangeError;     // "%g is not a valid value for field '%s'. The allowed range is %g to %g"
-extern const char* const SRecordNotFound;      // "Record not found"
-extern const char* const SBookmarkNotFound;    // "Bookmark not found"
-extern const char* const SCircularDataLink;    // "Circular datalinks are not allowed"
+extern const char* const SFieldNotFound;        // "Field '%s' not found"
+extern const char* const SDataSetOpen;          // "Cannot perform this operation on an open dataset"
+extern const char* const SDataSetClosed;        // "Cannot perform this operation on a closed dataset"
+extern const char* const SNotEditing;           // "Dataset not in edit or insert mode"
+extern const char* const SDataSetReadOnly;      // "Cannot modify a read-only dataset"
+extern const char* const SDataSetEmpty;         // "Cannot perform this operation on an empty dataset"
+extern const char* const SFieldReadOnly;        // "Field '%s' cannot be modified"
+extern const char* const SFieldRequired;        // "Field '%s' must have a value"
+extern const char* const SFieldAccessError;     // "Cannot access field '%s' as type %s"
+extern const char* const SNotABoolean;          // "'%s' is not a valid boolean value"
+extern const char* const SInvalidIntegerValue;  // "'%s' is not a valid integer value for field '%s'"
+extern const char* const SInvalidFloatValue;    // "'%s' is not a valid floating point value for field '%s'"
+extern const char* const SFieldRangeError;   // "%g is not a valid value for field '%s'. The allowed range is %g to %g"
+extern const char* const SRecordNotFound;    // "Record not found"
+extern const char* const SBookmarkNotFound;  // "Bookmark not found"
+extern const char* const SCircularDataLink;  // "Circular datalinks are not allowed"
 extern const char* const SDuplicateFieldName;  // "Duplicate field name '%s'"
 extern const char* const SDataSourceChange;    // "DataSource cannot be changed"
 extern const char* const SLookupInfoError;     // "Lookup information for field '%s' is incomplete"
@@ -481,6 +479,7 @@ class TSmallintField : public TIntegerField {
   BRI_CLASS(TSmallintField, TIntegerField)
  public:
   explicit TSmallintField(TComponent* AOwner);
+
  protected:
   int GetDefaultWidth() const override { return 6; }
 };
@@ -489,6 +488,7 @@ class TWordField : public TIntegerField {
   BRI_CLASS(TWordField, TIntegerField)
  public:
   explicit TWordField(TComponent* AOwner);
+
  protected:
   int GetDefaultWidth() const override { return 6; }
 };
@@ -505,6 +505,7 @@ class TLargeintField : public TIntegerField {
   explicit TLargeintField(TComponent* AOwner);
   int64_t Value() const { return GetAsLargeInt(); }
   void SetValue(int64_t v) { SetAsLargeIntImpl(v); }
+
  protected:
   int GetDefaultWidth() const override { return 15; }
   int GetAsInteger() const override;
@@ -670,6 +671,7 @@ class TDateField : public TDateTimeField {
   BRI_CLASS(TDateField, TDateTimeField)
  public:
   explicit TDateField(TComponent* AOwner);
+
  protected:
   int GetDefaultWidth() const override { return 10; }
 };
@@ -678,6 +680,7 @@ class TTimeField : public TDateTimeField {
   BRI_CLASS(TTimeField, TDateTimeField)
  public:
   explicit TTimeField(TComponent* AOwner);
+
  protected:
   int GetDefaultWidth() const override { return 10; }
 };
@@ -857,10 +860,10 @@ class TSharedColumn {
 // there) until it is written; TDataSet::RowValue reads either.
 struct TDataRow {
   std::vector<Variant> Values;
-  int64_t Serial = 0;   // identity behind the bookmark
-  int Pos = -1;         // position among the visible records; -1 when filtered out
-  int Shared = -1;      // row of the shared values, -1 when Values hold them
-  int64_t Key = 0;      // the descendant's key of the record (a row id)
+  int64_t Serial = 0;  // identity behind the bookmark
+  int Pos = -1;        // position among the visible records; -1 when filtered out
+  int Shared = -1;     // row of the shared values, -1 when Values hold them
+  int64_t Key = 0;     // the descendant's key of the record (a row id)
 };
 
 class TDataSet : public TComponent {
@@ -1127,8 +1130,8 @@ class TDataSet : public TComponent {
 
  private:
   struct TSlot {
-    TDataRow* Row = nullptr;         // null: the new record of Insert/Append
-    std::vector<Variant> Calc;       // calculated and lookup values
+    TDataRow* Row = nullptr;    // null: the new record of Insert/Append
+    std::vector<Variant> Calc;  // calculated and lookup values
   };
   void ClearWindow();
   void FillWindow(int pos, int activeIndex);
@@ -1136,7 +1139,9 @@ class TDataSet : public TComponent {
   bool WindowPrior();
   void CalculateFields(TSlot& slot);
   void CheckRequiredFields();
-  void DoEvent(const TDataSetNotifyEvent& e) { if (e) e(this); }
+  void DoEvent(const TDataSetNotifyEvent& e) {
+    if (e) e(this);
+  }
   void CheckOperation(const std::function<void()>& Op, const TDataSetErrorEvent& ErrorEvent);
   bool RecordFilter(TDataRow* row);
   int RowIndexOfBookmark(const TBookmark& b) const;
@@ -1155,9 +1160,9 @@ class TDataSet : public TComponent {
   // The records live in blocks that are freed together when the store is cleared.
   std::vector<std::unique_ptr<TDataRow[]>> blocks_;
   size_t blockUsed_ = 0;
-  size_t blockCap_ = 0;  // rows the last block holds
-  std::vector<TDataRow*> rows_;     // the store, in its own order
-  std::vector<TDataRow*> order_;    // visible records in order
+  size_t blockCap_ = 0;              // rows the last block holds
+  std::vector<TDataRow*> rows_;      // the store, in its own order
+  std::vector<TDataRow*> order_;     // visible records in order
   std::vector<TDataRow*> bySerial_;  // by Serial - serialBase_; null once deleted
   int64_t serialBase_ = 1;
   int64_t nextSerial_ = 1;
@@ -1229,7 +1234,10 @@ class TClientDataSet : public TDataSet {
   void CreateDataSet();
   void EmptyDataSet();
   bool ReadOnly() const { return readOnlyFlag_; }
-  void SetReadOnly(bool v) { readOnlyFlag_ = v; SetReadOnlyDataSet(v); }
+  void SetReadOnly(bool v) {
+    readOnlyFlag_ = v;
+    SetReadOnlyDataSet(v);
+  }
 
  protected:
   void InternalOpen() override;

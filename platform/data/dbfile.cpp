@@ -37,7 +37,8 @@ TDatabaseFileState DatabaseFileState(const AnsiString& FileName) {
   if (size % pageSize != 0) return dfCut;
   // The page count is valid when written by the same change as the counter after it.
   const uint32_t pages = BigEndian(h + 28, 4);
-  if (pages != 0 && BigEndian(h + 24, 4) == BigEndian(h + 92, 4) && static_cast<uint64_t>(size) < uint64_t{pages} * pageSize)
+  if (pages != 0 && BigEndian(h + 24, 4) == BigEndian(h + 92, 4) &&
+      static_cast<uint64_t>(size) < uint64_t{pages} * pageSize)
     return dfCut;
   return dfWhole;
 }

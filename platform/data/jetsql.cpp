@@ -9,7 +9,23 @@
 
 namespace {
 
-enum TTokKind { tkWs, tkWord, tkNumber, tkStr, tkDqStr, tkBracket, tkDate, tkParam, tkOp, tkLParen, tkRParen, tkComma, tkSemi, tkDot, tkOther };
+enum TTokKind {
+  tkWs,
+  tkWord,
+  tkNumber,
+  tkStr,
+  tkDqStr,
+  tkBracket,
+  tkDate,
+  tkParam,
+  tkOp,
+  tkLParen,
+  tkRParen,
+  tkComma,
+  tkSemi,
+  tkDot,
+  tkOther
+};
 
 struct TTok {
   TTokKind kind;
@@ -59,7 +75,8 @@ std::vector<TTok> Tokenize(const std::string& s) {
       size_t j = s.find('#', i + 1);
       if (j == std::string::npos) take(tkOther, 1);
       else take(tkDate, j + 1 - i);
-    } else if (c == ':' && i + 1 < n && IsWordChar(static_cast<unsigned char>(s[i + 1])) && !isdigit(static_cast<unsigned char>(s[i + 1]))) {
+    } else if (c == ':' && i + 1 < n && IsWordChar(static_cast<unsigned char>(s[i + 1])) &&
+               !isdigit(static_cast<unsigned char>(s[i + 1]))) {
       size_t j = i + 1;
       while (j < n && IsWordChar(static_cast<unsigned char>(s[j]))) ++j;
       take(tkParam, j - i);
@@ -228,7 +245,8 @@ TJetStatement TranslateJetSql(const AnsiString& Sql, const std::function<bool(co
         if (e == std::string::npos) e = props.size();
         std::string item = props.substr(pos, e - pos);
         size_t eq = item.find('=');
-        if (eq != std::string::npos && Lower(Trimmed(item.substr(0, eq))) == "database") file = Trimmed(item.substr(eq + 1));
+        if (eq != std::string::npos && Lower(Trimmed(item.substr(0, eq))) == "database")
+          file = Trimmed(item.substr(eq + 1));
         pos = e + 1;
       }
       size_t dot = nextSig(b);

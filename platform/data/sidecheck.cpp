@@ -48,7 +48,8 @@ bool TDatabaseCheckApart::Sound(std::initializer_list<const char*> Tables) {
     return verdict && std::strcmp(verdict, "ok") == 0;
   });
   for (const char* table : Tables)
-    ok = ok && SideCheckStatement(db_, std::string("select count(*) from ") + table, [](sqlite3_stmt*) { return true; });
+    ok =
+        ok && SideCheckStatement(db_, std::string("select count(*) from ") + table, [](sqlite3_stmt*) { return true; });
   return ok;
 }
 

@@ -33,7 +33,8 @@ struct TGbkTables {
       const size_t n = sizeof out - ol;
       uint16_t code = 0;
       if (n == 1) code = static_cast<unsigned char>(out[0]);
-      else if (n == 2) code = static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]));
+      else if (n == 2)
+        code = static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]));
       else continue;
       if (code < 0x80) continue;  // never map other characters onto ASCII
       if (!toGbk[cp]) toGbk[cp] = code;

@@ -94,7 +94,8 @@ std::vector<std::string> NumberedTextColumns(sqlite3* db, const std::string& tab
     TFieldType type;
     int size;
     TypeOfDecl(decl, false, type, size);
-    if (IsTextType(type) && !KeepsText(decl)) columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    if (IsTextType(type) && !KeepsText(decl))
+      columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
   }
   sqlite3_finalize(st);
   return columns;
@@ -130,7 +131,8 @@ bool SetSequence(sqlite3* db, const std::string& table, long long seq) {
   sqlite3_finalize(st);
   if (ok && sqlite3_changes(db) == 0) {
     st = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)", -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)", -1, &st, nullptr) !=
+        SQLITE_OK)
       return false;
     sqlite3_bind_text(st, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, seq);
@@ -185,7 +187,8 @@ void TypeOfDecl(const char* declared, bool autoinc, TFieldType& type, int& size)
   auto has = [&](const char* w) { return d.find(w) != std::string::npos; };
   if (has("COUNTER") || has("AUTOINCREMENT") || has("IDENTITY")) type = ftAutoInc;
   else if (has("BIT") || has("YESNO") || has("BOOL") || has("LOGICAL")) type = ftBoolean;
-  else if (has("MEMO") || has("LONGTEXT") || has("LONGCHAR") || has("NOTE") || has("CLOB") || has("NTEXT") || has("HYPERLINK"))
+  else if (has("MEMO") || has("LONGTEXT") || has("LONGCHAR") || has("NOTE") || has("CLOB") || has("NTEXT") ||
+           has("HYPERLINK"))
     type = ftMemo;
   else if (has("GUID") || has("UNIQUEIDENTIFIER")) {
     type = ftGuid;
@@ -266,8 +269,9 @@ std::string WithTextAffinity(const std::string& createSql, const std::vector<std
 int RepairTextAffinity(sqlite3* db) {
   std::vector<std::pair<std::string, std::string>> tables;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                         -1, &st, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(
+          db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", -1,
+          &st, nullptr) != SQLITE_OK)
     return 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
     const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));

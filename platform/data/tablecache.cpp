@@ -55,7 +55,9 @@ bool IsIdentByte(unsigned char c) {
          c >= 0x80;
 }
 
-bool SameAscii(const char* a, const char* b) { return a && std::string_view(a).size() == strlen(b) && strncasecmp(a, b, strlen(b)) == 0; }
+bool SameAscii(const char* a, const char* b) {
+  return a && std::string_view(a).size() == strlen(b) && strncasecmp(a, b, strlen(b)) == 0;
+}
 
 bool SameAscii(const std::string& a, const char* b) {
   const size_t n = strlen(b);
@@ -117,8 +119,12 @@ bool Lex(const std::string& s, std::vector<TTok>& out) {
       i += (i + 1 < s.size() && s[i + 1] == '=') ? 2 : 1;
       out.push_back({tkEq, "="});
     } else {
-      const TTokKind k = c == '(' ? tkLParen : c == ')' ? tkRParen : c == ',' ? tkComma : c == '.' ? tkDot
-                       : c == ';' ? tkSemi : tkOther;
+      const TTokKind k = c == '('   ? tkLParen
+                         : c == ')' ? tkRParen
+                         : c == ',' ? tkComma
+                         : c == '.' ? tkDot
+                         : c == ';' ? tkSemi
+                                    : tkOther;
       out.push_back({k, std::string(1, static_cast<char>(c))});
       ++i;
     }
@@ -220,8 +226,9 @@ class TParser {
   // A column of the one table: never qualified, never a keyword of these statements.
   bool Column(std::string& out) {
     const TTok& x = Peek();
-    for (const char* kw : {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "LIKE", "ORDER", "BY", "COLLATE", "ASC",
-                           "DESC", "ESCAPE", "IS", "IN", "NULL", "GLOB", "BETWEEN", "CASE", "EXISTS", "TRUE", "FALSE"})
+    for (const char* kw :
+         {"SELECT", "FROM",   "WHERE", "AND", "OR",   "NOT",  "LIKE",    "ORDER", "BY",     "COLLATE", "ASC",
+          "DESC",   "ESCAPE", "IS",    "IN",  "NULL", "GLOB", "BETWEEN", "CASE",  "EXISTS", "TRUE",    "FALSE"})
       if (IsKw(x, kw)) return false;
     if (!Name(out)) return false;
     return Peek().Kind != tkDot && Peek().Kind != tkLParen;
@@ -359,7 +366,8 @@ const char* FindText(const char* hay, size_t n, const char* lit, size_t m) {
   for (; i + m - 1 + 16 <= n; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
     while (mask) {
       const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
       if (memcmp(hay + at + 1, lit + 1, m - 2) == 0) return hay + at;
@@ -600,8 +608,9 @@ struct TColumnData {
     }
     // Texts as they lie in the record (a text asked for as text would be copied to be
     // terminated); real numbers in SQLite's own text form.
-    const char* p = cls == SQLITE_TEXT || cls == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(st, i))
-                                                             : reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    const char* p = cls == SQLITE_TEXT || cls == SQLITE_BLOB
+                        ? static_cast<const char*>(sqlite3_column_blob(st, i))
+                        : reinterpret_cast<const char*>(sqlite3_column_text(st, i));
     const size_t n = static_cast<size_t>(sqlite3_column_bytes(st, i));
     Len[r] = static_cast<uint32_t>(n);
     if (p) Bytes.append(p, n);
@@ -763,7 +772,7 @@ struct TColumnForm final : TSharedColumn {
     return Col->Cell(r);
   }
   std::function<Variant(const TCachedCell&)> Convert;
-  bool TextForm = false;  // the value is the text form in code page 936
+  bool TextForm = false;                                   // the value is the text form in code page 936
   mutable std::vector<std::unique_ptr<Variant[]>> Values;  // by block of rows; Empty until read
   // Leaves the elements a vector grows by unset, for them to be set side by side.
   template <typename T>
@@ -1015,7 +1024,6 @@ struct TColumnForm final : TSharedColumn {
 // each write without being made anew.
 constexpr uint32_t kDeadSlot = ~uint32_t(0);
 
-
 struct THay {
   std::vector<int> Cols;
   std::string Bytes;
@@ -1235,8 +1243,7 @@ struct TData {
         k += '\x02';
         AppendPinyinSortKey(k, col.Bytes.data() + col.Off[r], col.Len[r]);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -1343,9 +1350,8 @@ struct TData {
         };
         place.resize(m);
         for (size_t g = 0; g < m; ++g) place[g] = static_cast<uint32_t>(g);
-        std::sort(place.begin(), place.end(), [&](uint32_t a, uint32_t b) {
-          return OrderedBefore(base[a], base[b], terms, keysOf, rowIdOf);
-        });
+        std::sort(place.begin(), place.end(),
+                  [&](uint32_t a, uint32_t b) { return OrderedBefore(base[a], base[b], terms, keysOf, rowIdOf); });
         group.assign(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j));
         for (size_t g = 0; g < m; ++g) items[i + g] = group[place[g]];
       }
@@ -1497,8 +1503,8 @@ struct TReaders {
 void KeepForFrozenForms(TColumnData& Col, size_t r) {
   for (const std::weak_ptr<TColumnForm>& held : Col.FrozenForms)
     if (const std::shared_ptr<TColumnForm> f = held.lock(); f && r < f->Frozen->Rows)
-      f->Frozen->Old.try_emplace(static_cast<uint32_t>(r),
-                                 TColumnForm::TOldCell{Col.Class[r], Col.Off[r], Col.Len[r], Col.Num.empty() ? 0 : Col.Num[r]});
+      f->Frozen->Old.try_emplace(static_cast<uint32_t>(r), TColumnForm::TOldCell{Col.Class[r], Col.Off[r], Col.Len[r],
+                                                                                 Col.Num.empty() ? 0 : Col.Num[r]});
 }
 
 // Whether a form frozen before still reads the column (the forms no result reads are let
@@ -1516,11 +1522,11 @@ struct TTableCache::TTable {
   std::string Name;
   std::string RowIdName;  // a name of the row id that no column hides
   bool Usable = false;
-  std::vector<TColumnData> Described;  // the columns, none read
-  std::vector<int> Wanted;             // the columns statements asked for
+  std::vector<TColumnData> Described;     // the columns, none read
+  std::vector<int> Wanted;                // the columns statements asked for
   std::vector<std::vector<int>> Indexes;  // the columns of each index
   int RowIdColumn = -1;                   // the INTEGER PRIMARY KEY, which is the row id
-  std::shared_ptr<TData> Data;  // null: read at the next search
+  std::shared_ptr<TData> Data;            // null: read at the next search
   // What the results served from Data hold (the one the last searches handed out).
   std::shared_ptr<TReaders> Readers;
   std::unordered_set<int64_t> Dirty;
@@ -1617,7 +1623,8 @@ std::string ColumnList(const TData& d, const std::vector<int>& cols) {
 }
 
 // Reads the rows of the table with the given columns: the first reading of a table.
-std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols, bool CheckTexts = false) {
+std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols,
+                            bool CheckTexts = false) {
   auto d = std::make_shared<TData>();
   d->Cols = t.Described;
   // Told while each text is at hand, rather than asked of every row by the first search.
@@ -1701,7 +1708,8 @@ bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols)
 // Reads the changed rows back; false when the table is better read again.
 bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
   if (!t.ReadRow) {
-    const std::string q = "SELECT " + t.RowIdName + ", * FROM main." + QuoteName(t.Name) + " WHERE " + t.RowIdName + "=?";
+    const std::string q =
+        "SELECT " + t.RowIdName + ", * FROM main." + QuoteName(t.Name) + " WHERE " + t.RowIdName + "=?";
     if (sqlite3_prepare_v2(db, q.c_str(), -1, &t.ReadRow, nullptr) != SQLITE_OK) return false;
     if (sqlite3_column_count(t.ReadRow) != static_cast<int>(t.Described.size()) + 1) return false;
   }
@@ -1856,7 +1864,8 @@ bool TTableCache::CheckVersions() {
     return ok;
   };
   int64_t data = 0, schema = 0;
-  if (!read(dataVersion_, "PRAGMA main.data_version", data) || !read(schemaVersion_, "PRAGMA main.schema_version", schema))
+  if (!read(dataVersion_, "PRAGMA main.data_version", data) ||
+      !read(schemaVersion_, "PRAGMA main.schema_version", schema))
     return false;
   if (schema != lastSchemaVersion_) {
     tables_.clear();
@@ -1974,8 +1983,8 @@ bool Answerable(TCond& c, const TData& d, bool underOr) {
     // the rows in the order of the table.
     if (underOr || c.Cols.size() != 1) return false;
     const TColumnData& col = d.Cols[static_cast<size_t>(c.Cols[0])];
-    return col.Affinity == 'T' &&
-           (SameAscii(col.Collation, "BINARY") || SameAscii(col.Collation, "NOCASE") || SameAscii(col.Collation, "RTRIM"));
+    return col.Affinity == 'T' && (SameAscii(col.Collation, "BINARY") || SameAscii(col.Collation, "NOCASE") ||
+                                   SameAscii(col.Collation, "RTRIM"));
   }
   // LIKE: a pattern that starts with a wildcard never reads an index.
   if (c.Text.empty() || (c.Text[0] != '%' && c.Text[0] != '_') || c.Text.size() > kMaxLikePattern ||
@@ -2049,7 +2058,8 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
     FoldAscii(room, capitals);
     return room;
   };
-  const bool substring = P.size() >= 3 && P.front() == '%' && P.back() == '%' && P.find_first_of("%_", 1) == P.size() - 1;
+  const bool substring =
+      P.size() >= 3 && P.front() == '%' && P.back() == '%' && P.find_first_of("%_", 1) == P.size() - 1;
   if (P.find_first_not_of('%') == std::string::npos || !substring) {
     const bool all = !substring;
     for (size_t r = 0; r < N; ++r) {
@@ -2088,8 +2098,7 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
     size_t r = 0;
     for (const char* at = base; at < end;) {
       if ((r = open(r)) == N) break;
-      if (col->Class[r] != SQLITE_NULL && col->Off[r] < col->Laid && base + col->Off[r] > at)
-        at = base + col->Off[r];
+      if (col->Class[r] != SQLITE_NULL && col->Off[r] < col->Laid && base + col->Off[r] > at) at = base + col->Off[r];
       const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
       if (!f) break;
       const auto pos = static_cast<size_t>(f - base);
@@ -2179,8 +2188,8 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
   const THay& h = d.Hay(c.Cols);
   const std::string& p = c.Text;
   const bool allPercent = p.find_first_not_of('%') == std::string::npos;
-  const bool substring = p.size() >= 3 && p.front() == '%' && p.back() == '%' &&
-                         p.find_first_of("%_", 1) == p.size() - 1;
+  const bool substring =
+      p.size() >= 3 && p.front() == '%' && p.back() == '%' && p.find_first_of("%_", 1) == p.size() - 1;
   const char* base = h.Bytes.data();
   // The rows that hold every letter and digit of a plain text: all of them hold a text
   // of one such character, only they can hold a longer one.
@@ -2224,7 +2233,8 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
       while (h.Start[k + 1] <= pos && ++steps < 8) ++k;
       if (h.Start[k + 1] <= pos)
         k = static_cast<size_t>(std::upper_bound(h.Start.begin() + static_cast<long>(k), h.Start.end(), pos) -
-                                h.Start.begin()) - 1;
+                                h.Start.begin()) -
+            1;
       if (h.RowAt[k] != kDeadSlot) SetBit(out, h.RowAt[k]);
       at = base + h.Start[k + 1];
     }
@@ -2289,7 +2299,8 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   }
   for (const std::vector<int>& index : t->Indexes) {
     bool covers = true;
-    for (int c : need) covers = covers && (c == t->RowIdColumn || std::find(index.begin(), index.end(), c) != index.end());
+    for (int c : need)
+      covers = covers && (c == t->RowIdColumn || std::find(index.begin(), index.end(), c) != index.end());
     if (covers) return false;
   }
   // DISTINCT of one column, alone: the first row of each value, in the table's order.
@@ -2413,7 +2424,7 @@ std::string DatabaseFileMark(const char* Path) {
 struct TReadAheadState {
   std::string File, Table;
   std::thread Reader;
-  std::string Mark;  // the file's when the reading began
+  std::string Mark;    // the file's when the reading began
   uint64_t Ranks = 0;  // the text order's changes then
   // Written by the reader before Ready is set, read once it is.
   std::unique_ptr<TTableCache::TTable> Read;
@@ -2502,8 +2513,7 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, const std::vector<st
   std::thread tables;
   try {
     tables = std::thread([] { PrepareTextTables(); });
-  } catch (const std::system_error&) {
-  }
+  } catch (const std::system_error&) {}
   struct TJoin {
     std::thread& Thread;
     ~TJoin() {

@@ -6,11 +6,11 @@
 #include "platform/core/sysutils.h"
 #include "platform/data/workbook_io.h"
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace {
 
@@ -38,14 +38,11 @@ void CheckCell(int row, int col) {
 void CheckSheetName(const AnsiString& name) {
   if (name.empty()) throw EWorkbookError(SSheetNameEmpty);
   WideString w = AnsiToWide(name);
-  if (w.size() > static_cast<size_t>(MaxSheetNameLength))
-    throw EWorkbookError(Format(SSheetNameTooLong, {name}));
+  if (w.size() > static_cast<size_t>(MaxSheetNameLength)) throw EWorkbookError(Format(SSheetNameTooLong, {name}));
   for (char16_t c : w)
-    if (c == u':' || c == u'\\' || c == u'/' || c == u'?' || c == u'*' || c == u'[' ||
-        c == u']' || c < 0x20)
+    if (c == u':' || c == u'\\' || c == u'/' || c == u'?' || c == u'*' || c == u'[' || c == u']' || c < 0x20)
       throw EWorkbookError(Format(SSheetNameChars, {name}));
-  if (w.front() == u'\'' || w.back() == u'\'')
-    throw EWorkbookError(Format(SSheetNameChars, {name}));
+  if (w.front() == u'\'' || w.back() == u'\'') throw EWorkbookError(Format(SSheetNameChars, {name}));
 }
 
 bool SameSheetName(const AnsiString& a, const AnsiString& b) {
@@ -65,8 +62,8 @@ std::vector<Byte> ReadWholeFile(const AnsiString& fileName) {
 // ---------------------------------------------------------------------------------
 
 void workbook_io::TooLarge(const AnsiString& name, TExcess what, int64_t bound) {
-  static const char* const texts[] = {STooManyRows, STooManyColumns, STextTooLong,
-                                      SPartTooLarge, SPartInflates, SCostTooHigh};
+  static const char* const texts[] = {STooManyRows,  STooManyColumns, STextTooLong,
+                                      SPartTooLarge, SPartInflates,   SCostTooHigh};
   throw EWorkbookTooLarge(Format(texts[what], {name, static_cast<int>(bound)}));
 }
 

@@ -18,7 +18,8 @@ const char* const SNoSheets = "A workbook needs at least one sheet";
 const char* const SDuplicateSheet = "Table '%s' already exists.";
 const char* const SBadSheetName = "The sheet name '%s' cannot be written to an Excel 97-2003 workbook";
 const char* const STooManySheets = "A workbook holds at most 65535 sheets";
-const char* const SXlsCellRange = "Cell (%d, %d) of sheet '%s' lies outside the 65536 rows and 256 columns of an Excel 97-2003 workbook";
+const char* const SXlsCellRange =
+    "Cell (%d, %d) of sheet '%s' lies outside the 65536 rows and 256 columns of an Excel 97-2003 workbook";
 const char* const STextTooLong = "The text of cell (%d, %d) of sheet '%s' is longer than 32767 characters";
 
 // ---------------------------------------------------------------------------------
@@ -29,8 +30,14 @@ class TOut {
   std::vector<Byte> b;
   size_t Size() const { return b.size(); }
   void U8(unsigned v) { b.push_back(static_cast<Byte>(v)); }
-  void U16(unsigned v) { U8(v & 0xFF); U8((v >> 8) & 0xFF); }
-  void U32(uint32_t v) { U16(v & 0xFFFF); U16(v >> 16); }
+  void U16(unsigned v) {
+    U8(v & 0xFF);
+    U8((v >> 8) & 0xFF);
+  }
+  void U32(uint32_t v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
+  }
   void F64(double v) {
     uint64_t u;
     std::memcpy(&u, &v, 8);
@@ -39,8 +46,14 @@ class TOut {
   }
   void Zeros(size_t n) { b.insert(b.end(), n, 0); }
   void Append(const std::vector<Byte>& o) { b.insert(b.end(), o.begin(), o.end()); }
-  void PatchU16(size_t at, unsigned v) { b[at] = v & 0xFF; b[at + 1] = (v >> 8) & 0xFF; }
-  void PatchU32(size_t at, uint32_t v) { PatchU16(at, v & 0xFFFF); PatchU16(at + 2, v >> 16); }
+  void PatchU16(size_t at, unsigned v) {
+    b[at] = v & 0xFF;
+    b[at + 1] = (v >> 8) & 0xFF;
+  }
+  void PatchU32(size_t at, uint32_t v) {
+    PatchU16(at, v & 0xFFFF);
+    PatchU16(at + 2, v >> 16);
+  }
 };
 
 // ---------------------------------------------------------------------------------
@@ -49,16 +62,44 @@ class TOut {
 constexpr size_t MaxRecordData = 8224;
 
 enum : Word {
-  rtEOF = 0x000A, rtCALCCOUNT = 0x000C, rtCALCMODE = 0x000D,
-  rtPRECISION = 0x000E, rtREFMODE = 0x000F, rtDELTA = 0x0010, rtITERATION = 0x0011,
-  rtDATEMODE = 0x0022, rtPRINTHEADERS = 0x002A, rtPRINTGRIDLINES = 0x002B, rtFONT = 0x0031,
-  rtCONTINUE = 0x003C, rtWINDOW1 = 0x003D, rtBACKUP = 0x0040, rtCODEPAGE = 0x0042,
-  rtDEFCOLWIDTH = 0x0055, rtSAVERECALC = 0x005F, rtGUTS = 0x0080, rtWSBOOL = 0x0081,
-  rtGRIDSET = 0x0082, rtBOUNDSHEET = 0x0085, rtHIDEOBJ = 0x008D, rtMMS = 0x00C1,
-  rtBOOKBOOL = 0x00DA, rtXF = 0x00E0, rtINTERFACEHDR = 0x00E1, rtINTERFACEEND = 0x00E2,
-  rtSST = 0x00FC, rtLABELSST = 0x00FD, rtEXTSST = 0x00FF, rtTABID = 0x013D, rtDSF = 0x0161,
-  rtREFRESHALL = 0x01B7, rtDIMENSIONS = 0x0200, rtNUMBER = 0x0203, rtWINDOW2 = 0x023E,
-  rtSTYLE = 0x0293, rtBOF = 0x0809,
+  rtEOF = 0x000A,
+  rtCALCCOUNT = 0x000C,
+  rtCALCMODE = 0x000D,
+  rtPRECISION = 0x000E,
+  rtREFMODE = 0x000F,
+  rtDELTA = 0x0010,
+  rtITERATION = 0x0011,
+  rtDATEMODE = 0x0022,
+  rtPRINTHEADERS = 0x002A,
+  rtPRINTGRIDLINES = 0x002B,
+  rtFONT = 0x0031,
+  rtCONTINUE = 0x003C,
+  rtWINDOW1 = 0x003D,
+  rtBACKUP = 0x0040,
+  rtCODEPAGE = 0x0042,
+  rtDEFCOLWIDTH = 0x0055,
+  rtSAVERECALC = 0x005F,
+  rtGUTS = 0x0080,
+  rtWSBOOL = 0x0081,
+  rtGRIDSET = 0x0082,
+  rtBOUNDSHEET = 0x0085,
+  rtHIDEOBJ = 0x008D,
+  rtMMS = 0x00C1,
+  rtBOOKBOOL = 0x00DA,
+  rtXF = 0x00E0,
+  rtINTERFACEHDR = 0x00E1,
+  rtINTERFACEEND = 0x00E2,
+  rtSST = 0x00FC,
+  rtLABELSST = 0x00FD,
+  rtEXTSST = 0x00FF,
+  rtTABID = 0x013D,
+  rtDSF = 0x0161,
+  rtREFRESHALL = 0x01B7,
+  rtDIMENSIONS = 0x0200,
+  rtNUMBER = 0x0203,
+  rtWINDOW2 = 0x023E,
+  rtSTYLE = 0x0293,
+  rtBOF = 0x0809,
 };
 
 // Opens a record whose length is filled in by EndRecord.
@@ -162,8 +203,7 @@ void WriteStyle(TOut& o, unsigned xf, unsigned builtin) {
 // EXTSST's buckets point into it for quick look-up by Excel.
 class TSstWriter {
  public:
-  TSstWriter(TOut& out, uint32_t total, const std::vector<const AnsiString*>& strings)
-      : out_(out), strings_(strings) {
+  TSstWriter(TOut& out, uint32_t total, const std::vector<const AnsiString*>& strings) : out_(out), strings_(strings) {
     size_t unique = strings.size();
     perBucket_ = std::max<size_t>(8, unique / 128 + 1);
     rec_.U32(total);
@@ -177,8 +217,7 @@ class TSstWriter {
       // The header and the first character are never split from each other.
       if (MaxRecordData - rec_.Size() < 3 + (t.W.empty() ? 0 : charSize)) Flush();
       if (i % perBucket_ == 0) {
-        buckets_.push_back({static_cast<uint32_t>(out_.Size() + 4 + rec_.Size()),
-                            static_cast<Word>(4 + rec_.Size())});
+        buckets_.push_back({static_cast<uint32_t>(out_.Size() + 4 + rec_.Size()), static_cast<Word>(4 + rec_.Size())});
       }
       rec_.U16(static_cast<unsigned>(t.W.size()));
       rec_.U8(t.High ? 1 : 0);
@@ -225,8 +264,7 @@ class TSstWriter {
 
 constexpr unsigned CellXf = 15;
 
-void WriteSheet(TOut& o, const TWorksheet& sheet, bool first,
-                const std::unordered_map<std::string, uint32_t>& sst) {
+void WriteSheet(TOut& o, const TWorksheet& sheet, bool first, const std::unordered_map<std::string, uint32_t>& sst) {
   WriteBof(o, 0x0010);
   Record16(o, rtCALCMODE, 1);
   Record16(o, rtCALCCOUNT, 100);
@@ -397,14 +435,13 @@ std::vector<Byte> BuildBiffStream(const TWorkbook& book) {
 // ---------------------------------------------------------------------------------
 // Compound file
 
-constexpr uint32_t FreeSect = 0xFFFFFFFF, EndOfChain = 0xFFFFFFFE, FatSect = 0xFFFFFFFD,
-                   DifSect = 0xFFFFFFFC, NoStream = 0xFFFFFFFF;
+constexpr uint32_t FreeSect = 0xFFFFFFFF, EndOfChain = 0xFFFFFFFE, FatSect = 0xFFFFFFFD, DifSect = 0xFFFFFFFC,
+                   NoStream = 0xFFFFFFFF;
 constexpr size_t SectorSize = 512;
 constexpr size_t MiniStreamCutoff = 4096;
 const Byte CompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-void DirEntry(TOut& o, const char16_t* name, unsigned type, uint32_t child, uint32_t start,
-              uint32_t size) {
+void DirEntry(TOut& o, const char16_t* name, unsigned type, uint32_t child, uint32_t start, uint32_t size) {
   size_t len = 0;
   while (name[len]) ++len;
   for (size_t i = 0; i < 32; ++i) o.U16(i < len ? name[i] : 0);

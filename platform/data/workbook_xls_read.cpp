@@ -38,8 +38,7 @@ class TCompoundReader {
   std::vector<Byte> WorkbookStream() {
     if (d_.size() < 512 || std::memcmp(d_.data(), CompoundSignature, 8) != 0) Damaged();
     unsigned major = Le16(d_, 26), shift = Le16(d_, 30);
-    if (Le16(d_, 28) != 0xFFFE || !((major == 3 && shift == 9) || (major == 4 && shift == 12)) ||
-        Le16(d_, 32) != 6)
+    if (Le16(d_, 28) != 0xFFFE || !((major == 3 && shift == 9) || (major == 4 && shift == 12)) || Le16(d_, 32) != 6)
       Damaged();
     ss_ = size_t(1) << shift;
     if (d_.size() < ss_ + ss_) Damaged();
@@ -110,8 +109,8 @@ class TCompoundReader {
     return out;
   }
 
-  std::vector<Byte> MiniChain(const std::vector<Byte>& mini, const std::vector<Byte>& miniFat,
-                              uint32_t start, uint64_t size) const {
+  std::vector<Byte> MiniChain(const std::vector<Byte>& mini, const std::vector<Byte>& miniFat, uint32_t start,
+                              uint64_t size) const {
     std::vector<Byte> out;
     uint32_t s = start;
     size_t limit = miniFat.size() / 4, steps = 0;
@@ -135,10 +134,24 @@ class TCompoundReader {
 // BIFF records
 
 enum : unsigned {
-  rtFORMULA = 0x0006, rtEOF = 0x000A, rtDATEMODE = 0x0022, rtFILEPASS = 0x002F,
-  rtCONTINUE = 0x003C, rtCODEPAGE = 0x0042, rtBOUNDSHEET = 0x0085, rtMULRK = 0x00BD,
-  rtRSTRING = 0x00D6, rtXF = 0x00E0, rtSST = 0x00FC, rtLABELSST = 0x00FD, rtNUMBER = 0x0203,
-  rtLABEL = 0x0204, rtBOOLERR = 0x0205, rtSTRING = 0x0207, rtRK = 0x027E, rtFORMAT = 0x041E,
+  rtFORMULA = 0x0006,
+  rtEOF = 0x000A,
+  rtDATEMODE = 0x0022,
+  rtFILEPASS = 0x002F,
+  rtCONTINUE = 0x003C,
+  rtCODEPAGE = 0x0042,
+  rtBOUNDSHEET = 0x0085,
+  rtMULRK = 0x00BD,
+  rtRSTRING = 0x00D6,
+  rtXF = 0x00E0,
+  rtSST = 0x00FC,
+  rtLABELSST = 0x00FD,
+  rtNUMBER = 0x0203,
+  rtLABEL = 0x0204,
+  rtBOOLERR = 0x0205,
+  rtSTRING = 0x0207,
+  rtRK = 0x027E,
+  rtFORMAT = 0x041E,
   rtBOF = 0x0809,
 };
 
@@ -334,8 +347,7 @@ class TBiffReader {
     bool high = s_[at + 1] & 1;
     if (at + 2 + cch * (high ? 2 : 1) > end) Damaged();
     WideString w;
-    for (size_t i = 0; i < cch; ++i)
-      w += static_cast<char16_t>(high ? U16(at + 2 + 2 * i) : s_[at + 2 + i]);
+    for (size_t i = 0; i < cch; ++i) w += static_cast<char16_t>(high ? U16(at + 2 + 2 * i) : s_[at + 2 + i]);
     return FromWide(w);
   }
 
@@ -350,8 +362,8 @@ class TBiffReader {
           dateXf_.resize(xfFormats.size());
           for (size_t i = 0; i < xfFormats.size(); ++i) {
             int f = xfFormats[i];
-            auto it = std::find_if(customFormats.begin(), customFormats.end(),
-                                   [f](const auto& c) { return c.first == f; });
+            auto it =
+                std::find_if(customFormats.begin(), customFormats.end(), [f](const auto& c) { return c.first == f; });
             dateXf_[i] = it != customFormats.end() ? it->second : IsBuiltinDateFormat(f);
           }
           return;
@@ -499,8 +511,7 @@ class TBiffReader {
           size_t count = (r.Len - 6) / 6;
           if (col - 1 + count > static_cast<size_t>(XlsMaxCols)) TooLarge(name_, exColumns, XlsMaxCols);
           for (size_t i = 0; i < count; ++i)
-            SetNumber(sheet, row, col + static_cast<int>(i), U16(r.Pos + 4 + i * 6),
-                      RkValue(U32(r.Pos + 6 + i * 6)));
+            SetNumber(sheet, row, col + static_cast<int>(i), U16(r.Pos + 4 + i * 6), RkValue(U32(r.Pos + 6 + i * 6)));
           break;
         }
         case rtBOOLERR:

@@ -8,12 +8,12 @@
 
 #include <zlib.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <map>
 
 namespace workbook_io {
@@ -341,8 +341,8 @@ class TXml {
         const char* b = ent.data() + (hex ? 2 : 1);
         const char* e = ent.data() + ent.size();
         auto r = std::from_chars(b, e, cp, hex ? 16 : 10);
-        ok = b != e && r.ec == std::errc() && r.ptr == e && cp != 0 && cp <= 0x10FFFF &&
-             !(cp >= 0xD800 && cp <= 0xDFFF);
+        ok =
+            b != e && r.ec == std::errc() && r.ptr == e && cp != 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
       } else {
         ok = false;
       }
@@ -424,8 +424,8 @@ struct TRel {
   std::string Type, Target;
 };
 
-std::map<std::string, TRel> ReadRels(const TZip& zip, const std::string& relsPart,
-                                     const std::string& baseDir, const AnsiString& name) {
+std::map<std::string, TRel> ReadRels(const TZip& zip, const std::string& relsPart, const std::string& baseDir,
+                                     const AnsiString& name) {
   std::map<std::string, TRel> rels;
   if (!zip.Has(relsPart)) return rels;
   std::string xml = zip.Read(relsPart);
@@ -551,12 +551,10 @@ bool ParseNumber(const std::string& s, double& v) {
 // "2024-05-06", "2024-05-06T08:30:00" (cells of type "d").
 bool ParseIsoDate(const std::string& s, TDateTime& d) {
   int y = 0, mo = 0, da = 0, h = 0, mi = 0, se = 0;
-  if (std::sscanf(s.c_str(), "%4d-%2d-%2d", &y, &mo, &da) != 3 || !TryEncodeDate(y, mo, da, d))
-    return false;
+  if (std::sscanf(s.c_str(), "%4d-%2d-%2d", &y, &mo, &da) != 3 || !TryEncodeDate(y, mo, da, d)) return false;
   if (s.size() > 10 && (s[10] == 'T' || s[10] == ' ')) {
     TDateTime t = 0;
-    if (std::sscanf(s.c_str() + 11, "%2d:%2d:%2d", &h, &mi, &se) >= 2 && TryEncodeTime(h, mi, se, 0, t))
-      d += t;
+    if (std::sscanf(s.c_str() + 11, "%2d:%2d:%2d", &h, &mi, &se) >= 2 && TryEncodeTime(h, mi, se, 0, t)) d += t;
   }
   return true;
 }
@@ -653,8 +651,7 @@ void ReadSheet(const std::string& xml, TWorksheet& sheet, const TSheetContext& c
           if (!value.empty()) Damaged(ctx.Name);
           continue;
         }
-        bool isDate = style >= 0 && static_cast<size_t>(style) < ctx.DateStyles.size() &&
-                      ctx.DateStyles[style];
+        bool isDate = style >= 0 && static_cast<size_t>(style) < ctx.DateStyles.size() && ctx.DateStyles[style];
         if (isDate && v >= 0 && v < 2958466) {
           TLoader::SetText(sheet, r, c, DateSerialToText(v, ctx.Date1904), ctx.Cost);
         } else {
@@ -686,8 +683,8 @@ bool IsDateFormatCode(const std::string& code) {
         if (end == std::string::npos) return false;
         std::string inner = code.substr(i + 1, end - i - 1);
         // Elapsed hours, minutes and seconds are times; colours and locales are not.
-        if (!inner.empty() && (inner[0] == 'h' || inner[0] == 'H' || inner[0] == 'm' ||
-                               inner[0] == 'M' || inner[0] == 's' || inner[0] == 'S'))
+        if (!inner.empty() && (inner[0] == 'h' || inner[0] == 'H' || inner[0] == 'm' || inner[0] == 'M' ||
+                               inner[0] == 's' || inner[0] == 'S'))
           return true;
         i = end;
         break;
@@ -709,8 +706,7 @@ bool IsDateFormatCode(const std::string& code) {
 }
 
 bool IsBuiltinDateFormat(int id) {
-  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-         (id >= 50 && id <= 58);
+  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
 
 }  // namespace workbook_io

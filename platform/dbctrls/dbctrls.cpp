@@ -61,8 +61,7 @@ void TDBEdit::ResetMaxLength() {
   // A length taken from the field is given up when the field changes.
   if (MaxLength() > 0 && DataSource() && DataSource()->DataSet()) {
     TField* f = DataSource()->DataSet()->FindField(DataField());
-    if (f && (f->DataType() == ftString || f->DataType() == ftWideString) && f->Size() == MaxLength())
-      SetMaxLength(0);
+    if (f && (f->DataType() == ftString || f->DataType() == ftWideString) && f->Size() == MaxLength()) SetMaxLength(0);
   }
 }
 
@@ -267,11 +266,12 @@ void TDBMemo::Dispatch(TMessage& M) {
       inherited::Dispatch(M);
       if (SysLocale.FarEast && link_->CanModify()) TCustomEdit::SetReadOnly(false);
       break;
-    case CM_EXIT:
-      {
-        auto undo = OnFailure([&] { if (CanFocus()) SetFocus(); });
-        link_->UpdateRecord();
-      }
+    case CM_EXIT: {
+      auto undo = OnFailure([&] {
+        if (CanFocus()) SetFocus();
+      });
+      link_->UpdateRecord();
+    }
       SetFocused(false);
       inherited::Dispatch(M);
       break;
@@ -391,14 +391,13 @@ void TDBComboBox::KeyPress(char& Key) {
 
 void TDBComboBox::Dispatch(TMessage& M) {
   switch (M.Msg) {
-    case CM_EXIT:
-      {
-        auto undo = OnFailure([&] {
-          SelectAll();
-          if (CanFocus()) SetFocus();
-        });
-        link_->UpdateRecord();
-      }
+    case CM_EXIT: {
+      auto undo = OnFailure([&] {
+        SelectAll();
+        if (CanFocus()) SetFocus();
+      });
+      link_->UpdateRecord();
+    }
       inherited::Dispatch(M);
       break;
     case CM_ENTER:

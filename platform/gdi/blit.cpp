@@ -24,11 +24,11 @@ static inline void RopLoop(uint32_t* d, const uint32_t* s, const uint32_t* p, in
 }
 
 // d = rop(p, s, d) over n pixels. SRCCOPY keeps the source's alpha unless forceOpaque.
-static void RopRow(uint8_t rop, uint32_t* d, const uint32_t* s, const uint32_t* p, int n,
-                   bool forceOpaque) {
+static void RopRow(uint8_t rop, uint32_t* d, const uint32_t* s, const uint32_t* p, int n, bool forceOpaque) {
   switch (rop) {
     case 0xCC:
-      if (forceOpaque) for (int i = 0; i < n; ++i) d[i] = s[i] | 0xFF000000u;
+      if (forceOpaque)
+        for (int i = 0; i < n; ++i) d[i] = s[i] | 0xFF000000u;
       else std::memcpy(d, s, static_cast<size_t>(n) * 4);
       return;
     case 0xAA: return;
@@ -92,19 +92,30 @@ static void BuildMap(std::vector<int>& map, int n, int src0, int m, bool flip) {
 }
 
 struct TBlitGeom {
-  TRect dst;          // surface coordinates of the destination
+  TRect dst;                    // surface coordinates of the destination
   std::vector<int> xmap, ymap;  // source surface coordinates per destination column/row
 };
 
 // Logical destination and source rectangles to surface rectangles and maps. A negative
 // size runs the other way from its corner: the run covers x+w+1 .. x, mirrored.
-static bool Geometry(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws,
-                     int hs, TBlitGeom& g) {
+static bool Geometry(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, TBlitGeom& g) {
   bool ndx = w < 0, ndy = h < 0, nsx = ws < 0, nsy = hs < 0;
-  if (ndx) { x += w + 1; w = -w; }
-  if (ndy) { y += h + 1; h = -h; }
-  if (nsx) { xs += ws + 1; ws = -ws; }
-  if (nsy) { ys += hs + 1; hs = -hs; }
+  if (ndx) {
+    x += w + 1;
+    w = -w;
+  }
+  if (ndy) {
+    y += h + 1;
+    h = -h;
+  }
+  if (nsx) {
+    xs += ws + 1;
+    ws = -ws;
+  }
+  if (nsy) {
+    ys += hs + 1;
+    hs = -hs;
+  }
   bool fdx = false, fdy = false;
   g.dst = LRectToSurface(dest, TRect(x, y, x + w, y + h), &fdx, &fdy);
   if (g.dst.Width() <= 0 || g.dst.Height() <= 0) return false;
@@ -123,8 +134,7 @@ using namespace gdi;
 
 namespace {
 
-bool BlitCore(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
-              DWORD rop) {
+bool BlitCore(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
   if (!DCOf(dest)) return false;
   uint8_t r = static_cast<uint8_t>((rop >> 16) & 0xFF);
   bool useS = RopUsesSource(r), useP = RopUsesPattern(r);
@@ -150,8 +160,14 @@ bool BlitCore(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int
   const TSurface* sp = st;
   if (useS && st == dt) {
     int minx = INT_MAX, maxx = INT_MIN, miny = INT_MAX, maxy = INT_MIN;
-    for (int v : g.xmap) { minx = std::min(minx, v); maxx = std::max(maxx, v); }
-    for (int v : g.ymap) { miny = std::min(miny, v); maxy = std::max(maxy, v); }
+    for (int v : g.xmap) {
+      minx = std::min(minx, v);
+      maxx = std::max(maxx, v);
+    }
+    for (int v : g.ymap) {
+      miny = std::min(miny, v);
+      maxy = std::max(maxy, v);
+    }
     if (!AllocSurface(snap, st->width, st->height, false, 0)) return false;
     for (int yy = std::max(miny, 0); yy <= std::min(maxy, st->height - 1); ++yy)
       std::memcpy(snap.Row(yy), st->Row(yy), static_cast<size_t>(st->width) * 4);
@@ -174,7 +190,9 @@ bool BlitCore(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int
         if (sy < 0 || sy >= sp->height) continue;
         const uint32_t* base = sp->Row(sy);
         while (x0 < n && (g.xmap[c.Left - g.dst.Left + x0] < 0 || g.xmap[c.Left - g.dst.Left + x0] >= sp->width)) ++x0;
-        while (x1 > x0 && (g.xmap[c.Left - g.dst.Left + x1 - 1] < 0 || g.xmap[c.Left - g.dst.Left + x1 - 1] >= sp->width)) --x1;
+        while (x1 > x0 &&
+               (g.xmap[c.Left - g.dst.Left + x1 - 1] < 0 || g.xmap[c.Left - g.dst.Left + x1 - 1] >= sp->width))
+          --x1;
         if (x0 >= x1) continue;
         if (identityX && conv.kind == TSourceConv::None) {
           srow = base + g.xmap[c.Left - g.dst.Left];
@@ -214,8 +232,7 @@ BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, D
   return BlitCore(dest, x, y, w, h, src, xSrc, ySrc, w, h, rop);
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc,
-                int hSrc, DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop) {
   return BlitCore(dest, x, y, w, h, src, xSrc, ySrc, wSrc, hSrc, rop);
 }
 
@@ -225,8 +242,7 @@ BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
   return BlitCore(dc, x, y, w, h, nullptr, 0, 0, w, h, rop);
 }
 
-BOOL MaskBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, HBITMAP mask,
-             int xm, int ym, DWORD rop) {
+BOOL MaskBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, HBITMAP mask, int xm, int ym, DWORD rop) {
   TBitmapObj* m = AsBitmap(mask);
   if (!m) return BlitCore(dest, x, y, w, h, src, xs, ys, w, h, rop);
   if (!DCOf(dest) || !DCOf(src)) return FALSE;
@@ -256,15 +272,13 @@ BOOL MaskBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, HBIT
     for (int xx = d.Left; xx < d.Right; ++xx) {
       if (!inb(xx, yy)) continue;
       int mx = xm + (xx - d.Left), my = ym + (yy - d.Top);
-      bool bit = mx >= 0 && my >= 0 && mx < m->surf.width && my < m->surf.height &&
-                 (m->surf.Row(my)[mx] & 0xFFFFFF);
+      bool bit = mx >= 0 && my >= 0 && mx < m->surf.width && my < m->surf.height && (m->surf.Row(my)[mx] & 0xFFFFFF);
       if (bit) dt->Row(yy)[xx] = foreRes[(yy - d.Top) * d.Width() + (xx - d.Left)];
     }
   return TRUE;
 }
 
-BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws,
-                    int hs, UINT transparent) {
+BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, UINT transparent) {
   if (!DCOf(dest) || !DCOf(src) || w < 0 || h < 0 || ws < 0 || hs < 0) return FALSE;
   TSurface* dt = Target(dest);
   TSurface* st = Target(src);
@@ -291,8 +305,7 @@ BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int y
   return TRUE;
 }
 
-BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
-                BLENDFUNCTION bf) {
+BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, BLENDFUNCTION bf) {
   if (!DCOf(dest) || !DCOf(src) || w < 0 || h < 0 || ws < 0 || hs < 0) return FALSE;
   if (bf.BlendOp != AC_SRC_OVER) return FALSE;
   TSurface* dt = Target(dest);
@@ -301,8 +314,10 @@ BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, i
   TBlitGeom g;
   if (!Geometry(dest, x, y, w, h, src, xs, ys, ws, hs, g)) return TRUE;
   // The source must lie inside its bitmap, as the platform requires.
-  for (int v : g.xmap) if (v < 0 || v >= st->width) return FALSE;
-  for (int v : g.ymap) if (v < 0 || v >= st->height) return FALSE;
+  for (int v : g.xmap)
+    if (v < 0 || v >= st->width) return FALSE;
+  for (int v : g.ymap)
+    if (v < 0 || v >= st->height) return FALSE;
   const uint32_t sca = bf.SourceConstantAlpha;
   const bool perPixel = (bf.AlphaFormat & AC_SRC_ALPHA) != 0;
   ForEachClipRect(EffClip(dest), g.dst, [&](const TRect& c) {
@@ -352,8 +367,7 @@ static void ReadMonoRows(TSurface& s, const uint8_t* bits, int rowBytes) {
   for (int y = 0; y < s.height; ++y) {
     const uint8_t* src = bits + static_cast<size_t>(y) * rowBytes;
     uint32_t* row = s.Row(y);
-    for (int x = 0; x < s.width; ++x)
-      row[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFFFu : 0xFF000000u;
+    for (int x = 0; x < s.width; ++x) row[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFFFu : 0xFF000000u;
   }
 }
 
@@ -369,7 +383,8 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bpp, const void* bits) {
   if (b && bits) {
     const auto* src = static_cast<const uint8_t*>(bits);
     if (bpp == 32) {
-      for (int y = 0; y < h; ++y) std::memcpy(b->surf.Row(y), src + static_cast<size_t>(y) * w * 4, static_cast<size_t>(w) * 4);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(b->surf.Row(y), src + static_cast<size_t>(y) * w * 4, static_cast<size_t>(w) * 4);
     } else if (bpp == 24) {
       int rb = ((w * 3 + 1) / 2) * 2;
       for (int y = 0; y < h; ++y)
@@ -391,8 +406,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE, 
   if (bits) *bits = nullptr;
   if (!bmi) return nullptr;
   const BITMAPINFOHEADER& h = bmi->bmiHeader;
-  if (h.biBitCount != 32 || (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) ||
-      h.biWidth <= 0 || h.biHeight == 0)
+  if (h.biBitCount != 32 || (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) || h.biWidth <= 0 ||
+      h.biHeight == 0)
     return nullptr;
   auto* b = new TBitmapObj();
   b->dib = true;
@@ -414,8 +429,7 @@ namespace gdi {
 int DibRowBytes(int w, int bpp) { return static_cast<int>(((int64_t(w) * bpp + 31) / 32) * 4); }
 
 // Decodes DIB rows (BI_RGB 1/4/8/16/24/32, BI_BITFIELDS 16/32, RLE4/RLE8) into a bitmap.
-TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nColors,
-                      const uint8_t* bits, size_t size) {
+TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nColors, const uint8_t* bits, size_t size) {
   int w = h.biWidth, hh = DibRows(h.biHeight), bpp = h.biBitCount;
   if (w <= 0 || hh <= 0 || !SizeOk(w, hh)) return nullptr;
   // The size comes from the file: it may not ask for more pixels than its bytes can
@@ -424,8 +438,7 @@ TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nCol
   if (!rle && size < static_cast<size_t>(DibRowBytes(w, bpp)) * hh) return nullptr;
   if (rle && int64_t(w) * hh > std::max<int64_t>(int64_t(1) << 20, static_cast<int64_t>(size) * 512)) return nullptr;
   bool bottomUp = h.biHeight > 0;
-  bool mono = bpp == 1 && nColors >= 2 && colors &&
-              (colors[0].rgbRed | colors[0].rgbGreen | colors[0].rgbBlue) == 0 &&
+  bool mono = bpp == 1 && nColors >= 2 && colors && (colors[0].rgbRed | colors[0].rgbGreen | colors[0].rgbBlue) == 0 &&
               (colors[1].rgbRed & colors[1].rgbGreen & colors[1].rgbBlue) == 255;
   auto pal = [&](int i) -> uint32_t {
     if (!colors || i < 0 || i >= nColors) return 0xFF000000u;
@@ -460,7 +473,8 @@ TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nCol
       } else {
         int bytes = rle8 ? v : (v + 1) / 2;
         if (i + static_cast<size_t>(bytes) > size) break;
-        for (int k = 0; k < v; ++k) put(rle8 ? bits[i + k] : ((k & 1) ? (bits[i + k / 2] & 0x0F) : (bits[i + k / 2] >> 4)));
+        for (int k = 0; k < v; ++k)
+          put(rle8 ? bits[i + k] : ((k & 1) ? (bits[i + k / 2] & 0x0F) : (bits[i + k / 2] >> 4)));
         i += static_cast<size_t>((bytes + 1) & ~1);
       }
     }
@@ -472,7 +486,11 @@ TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nCol
     return nullptr;
   }
   uint32_t masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
-  if (bpp == 16) { masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F; }
+  if (bpp == 16) {
+    masks[0] = 0x7C00;
+    masks[1] = 0x03E0;
+    masks[2] = 0x001F;
+  }
   if (h.biCompression == BI_BITFIELDS && colors) std::memcpy(masks, colors, sizeof(masks));
   auto chan = [](uint32_t v, uint32_t m) -> uint32_t {
     if (!m) return 0;
@@ -505,8 +523,7 @@ TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nCol
           std::memcpy(&v, src + x * 4, 4);
           if (h.biCompression == BI_BITFIELDS)
             px = 0xFF000000u | (chan(v, masks[0]) << 16) | (chan(v, masks[1]) << 8) | chan(v, masks[2]);
-          else
-            px = v | 0xFF000000u;
+          else px = v | 0xFF000000u;
           break;
         }
         default: px = 0xFF000000u;
@@ -540,9 +557,8 @@ void BuildPalette(const TSurface& s, int bpp, bool mono, std::vector<uint32_t>& 
     return;
   }
   if (bpp == 4) {
-    static const uint32_t vga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                     0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                     0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    static const uint32_t vga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
     for (uint32_t c : vga) pal.push_back(0xFF000000u | c);
     return;
   }
@@ -559,14 +575,18 @@ int NearestIndex(const std::vector<uint32_t>& pal, uint32_t p) {
     int dg = static_cast<int>((pal[i] >> 8) & 0xFF) - static_cast<int>((p >> 8) & 0xFF);
     int db = static_cast<int>(pal[i] & 0xFF) - static_cast<int>(p & 0xFF);
     int d = dr * dr + dg * dg + db * db;
-    if (d < bestD) { bestD = d; best = static_cast<int>(i); if (d == 0) break; }
+    if (d < bestD) {
+      bestD = d;
+      best = static_cast<int>(i);
+      if (d == 0) break;
+    }
   }
   return best;
 }
 
 // Encodes bitmap rows [start, start+lines) of DIB order into bits.
-void EncodeDibRows(const TSurface& s, int bpp, bool bottomUp, int start, int lines,
-                   const std::vector<uint32_t>& pal, uint8_t* bits) {
+void EncodeDibRows(const TSurface& s, int bpp, bool bottomUp, int start, int lines, const std::vector<uint32_t>& pal,
+                   uint8_t* bits) {
   int rb = DibRowBytes(s.width, bpp);
   for (int i = 0; i < lines; ++i) {
     int di = start + i;
@@ -584,7 +604,8 @@ void EncodeDibRows(const TSurface& s, int bpp, bool bottomUp, int start, int lin
         case 4: dst[x >> 1] |= static_cast<uint8_t>(NearestIndex(pal, p) << ((x & 1) ? 0 : 4)); break;
         case 8: dst[x] = static_cast<uint8_t>(NearestIndex(pal, p)); break;
         case 16: {
-          uint16_t v = static_cast<uint16_t>((((p >> 19) & 0x1F) << 10) | (((p >> 11) & 0x1F) << 5) | ((p >> 3) & 0x1F));
+          uint16_t v =
+              static_cast<uint16_t>((((p >> 19) & 0x1F) << 10) | (((p >> 11) & 0x1F) << 5) | ((p >> 3) & 0x1F));
           dst[x * 2] = static_cast<uint8_t>(v);
           dst[x * 2 + 1] = static_cast<uint8_t>(v >> 8);
           break;
@@ -653,13 +674,12 @@ static int ColorCount(const BITMAPINFOHEADER& h) {
 static TBitmapObj* DecodeFromInfo(const BITMAPINFO* bmi, const void* bits) {
   if (!bmi || !bits) return nullptr;
   const BITMAPINFOHEADER& h = bmi->bmiHeader;
-  size_t size = h.biSizeImage ? h.biSizeImage
-                              : static_cast<size_t>(DibRowBytes(h.biWidth, h.biBitCount)) * DibRows(h.biHeight);
+  size_t size =
+      h.biSizeImage ? h.biSizeImage : static_cast<size_t>(DibRowBytes(h.biWidth, h.biBitCount)) * DibRows(h.biHeight);
   return DecodeDib(h, bmi->bmiColors, ColorCount(h), static_cast<const uint8_t*>(bits), size);
 }
 
-int SetDIBits(HDC, HBITMAP bmp, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi,
-              UINT) {
+int SetDIBits(HDC, HBITMAP bmp, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi, UINT) {
   TBitmapObj* b = AsBitmap(bmp);
   TBitmapObj* src = DecodeFromInfo(bmi, bits);
   if (!b || !src) {
@@ -682,8 +702,8 @@ int SetDIBits(HDC, HBITMAP bmp, UINT start, UINT lines, const void* bits, const 
   return n;
 }
 
-int StretchDIBits(HDC dc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs,
-                  const void* bits, const BITMAPINFO* bmi, UINT, DWORD rop) {
+int StretchDIBits(HDC dc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs, const void* bits,
+                  const BITMAPINFO* bmi, UINT, DWORD rop) {
   TBitmapObj* src = DecodeFromInfo(bmi, bits);
   if (!src || !DCOf(dc)) {
     if (src) DeleteObject(src);
@@ -699,15 +719,17 @@ int StretchDIBits(HDC dc, int xd, int yd, int wd, int hd, int xs, int ys, int ws
   return hs;
 }
 
-int SetDIBitsToDevice(HDC dc, int xd, int yd, DWORD w, DWORD h, int xs, int ys, UINT, UINT lines,
-                      const void* bits, const BITMAPINFO* bmi, UINT usage) {
+int SetDIBitsToDevice(HDC dc, int xd, int yd, DWORD w, DWORD h, int xs, int ys, UINT, UINT lines, const void* bits,
+                      const BITMAPINFO* bmi, UINT usage) {
   (void)lines;
-  return StretchDIBits(dc, xd, yd, static_cast<int>(w), static_cast<int>(h), xs, ys,
-                       static_cast<int>(w), static_cast<int>(h), bits, bmi, usage, SRCCOPY) ? static_cast<int>(h) : 0;
+  return StretchDIBits(dc, xd, yd, static_cast<int>(w), static_cast<int>(h), xs, ys, static_cast<int>(w),
+                       static_cast<int>(h), bits, bmi, usage, SRCCOPY)
+             ? static_cast<int>(h)
+             : 0;
 }
 
-HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                       const BITMAPINFO* bmi, UINT usage) {
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* bmi,
+                       UINT usage) {
   if (!header) return nullptr;
   HBITMAP b = CreateCompatibleBitmap(dc ? dc : nullptr, header->biWidth, DibRows(header->biHeight));
   if (b && (init & CBM_INIT) && bits && bmi)

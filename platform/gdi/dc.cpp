@@ -235,9 +235,7 @@ TSurface* Target(HDC dc) {
   }
 }
 
-bool TargetMono(HDC dc) {
-  return dc->kind == TDCKind::Memory && dc->st.bitmap && dc->st.bitmap->bpp == 1;
-}
+bool TargetMono(HDC dc) { return dc->kind == TDCKind::Memory && dc->st.bitmap && dc->st.bitmap->bpp == 1; }
 
 void InvalidateClip(HDC dc) { dc->effDirty = true; }
 
@@ -249,8 +247,7 @@ const TRegionData& EffClip(HDC dc) {
   dc->effW = w;
   dc->effH = h;
   dc->eff.SetRect(TRect(0, 0, w, h));
-  if (dc->kind == TDCKind::Surface && dc->hasVisible)
-    CombineRegion(dc->eff, dc->eff, dc->visible, RGN_AND);
+  if (dc->kind == TDCKind::Surface && dc->hasVisible) CombineRegion(dc->eff, dc->eff, dc->visible, RGN_AND);
   if (dc->st.hasClip) {
     TRegionData c = dc->st.clip;
     c.Offset(dc->origin.X, dc->origin.Y);
@@ -263,8 +260,7 @@ const TRegionData& EffClip(HDC dc) {
 // Mapping
 
 bool IsIdentityScale(const TDCState& s) {
-  return s.mapMode == MM_TEXT ||
-         (s.windowExt.cx == s.viewportExt.cx && s.windowExt.cy == s.viewportExt.cy);
+  return s.mapMode == MM_TEXT || (s.windowExt.cx == s.viewportExt.cx && s.windowExt.cy == s.viewportExt.cy);
 }
 
 static int MapAxis(int v, int wo, int we, int vo, int ve) {
@@ -275,15 +271,13 @@ static int MapAxis(int v, int wo, int we, int vo, int ve) {
 }
 
 POINT LPtoDev(const TDCState& s, int x, int y) {
-  if (s.mapMode == MM_TEXT)
-    return POINT(x - s.windowOrg.X + s.viewportOrg.X, y - s.windowOrg.Y + s.viewportOrg.Y);
+  if (s.mapMode == MM_TEXT) return POINT(x - s.windowOrg.X + s.viewportOrg.X, y - s.windowOrg.Y + s.viewportOrg.Y);
   return POINT(MapAxis(x, s.windowOrg.X, s.windowExt.cx, s.viewportOrg.X, s.viewportExt.cx),
                MapAxis(y, s.windowOrg.Y, s.windowExt.cy, s.viewportOrg.Y, s.viewportExt.cy));
 }
 
 POINT DevtoLP(const TDCState& s, int x, int y) {
-  if (s.mapMode == MM_TEXT)
-    return POINT(x - s.viewportOrg.X + s.windowOrg.X, y - s.viewportOrg.Y + s.windowOrg.Y);
+  if (s.mapMode == MM_TEXT) return POINT(x - s.viewportOrg.X + s.windowOrg.X, y - s.viewportOrg.Y + s.windowOrg.Y);
   return POINT(MapAxis(x, s.viewportOrg.X, s.viewportExt.cx, s.windowOrg.X, s.windowExt.cx),
                MapAxis(y, s.viewportOrg.Y, s.viewportExt.cy, s.windowOrg.Y, s.windowExt.cy));
 }
@@ -472,8 +466,7 @@ HBITMAP CreateBitmapFromSurface(const TSurface* s) {
   if (!s) return nullptr;
   TBitmapObj* b = NewBitmap(s->width, s->height, 32);
   if (!b) return nullptr;
-  for (int y = 0; y < s->height; ++y)
-    std::memcpy(b->surf.Row(y), s->Row(y), static_cast<size_t>(s->width) * 4);
+  for (int y = 0; y < s->height; ++y) std::memcpy(b->surf.Row(y), s->Row(y), static_cast<size_t>(s->width) * 4);
   return b;
 }
 
@@ -763,8 +756,7 @@ HPEN CreatePenIndirect(const LOGPEN* lp) {
   return lp ? CreatePen(static_cast<int>(lp->lopnStyle), lp->lopnWidth.X, lp->lopnColor) : nullptr;
 }
 
-HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount,
-                  const DWORD* styles) {
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles) {
   if (!brush) return nullptr;
   bool geometric = (style & PS_TYPE_MASK) == static_cast<DWORD>(PS_GEOMETRIC);
   if (!geometric && width != 1) return nullptr;
@@ -775,8 +767,7 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCo
   p->geometric = geometric;
   p->endcap = static_cast<int>(style & PS_ENDCAP_MASK);
   p->join = static_cast<int>(style & PS_JOIN_MASK);
-  if (p->style == PS_USERSTYLE && styles && styleCount > 0)
-    p->userStyle.assign(styles, styles + styleCount);
+  if (p->style == PS_USERSTYLE && styles && styleCount > 0) p->userStyle.assign(styles, styles + styleCount);
   return p;
 }
 
@@ -799,8 +790,7 @@ HBRUSH CreatePatternBrush(HBITMAP bmp) {
   b->patMono = src->bpp == 1;
   b->pat.resize(static_cast<size_t>(b->patW) * b->patH);
   for (int y = 0; y < b->patH; ++y)
-    std::memcpy(&b->pat[static_cast<size_t>(y) * b->patW], src->surf.Row(y),
-                static_cast<size_t>(b->patW) * 4);
+    std::memcpy(&b->pat[static_cast<size_t>(y) * b->patW], src->surf.Row(y), static_cast<size_t>(b->patW) * 4);
   return b;
 }
 
@@ -811,8 +801,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
     case BS_NULL: return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
     case BS_PATTERN:
-    case BS_PATTERN8X8:
-      return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
+    case BS_PATTERN8X8: return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
     default: return nullptr;
   }
 }
@@ -903,8 +892,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
     }
     case TKind::Region: {
       // Selecting a region makes a copy of it the clip region.
-      return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(
-          SelectClipRgn(dc, static_cast<TRegionObj*>(h))));
+      return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(dc, static_cast<TRegionObj*>(h))));
     }
     case TKind::Palette: return nullptr;
   }
@@ -979,8 +967,7 @@ static int GetObjectCommon(HGDIOBJ obj, int size, void* out, bool wide) {
     }
     case TKind::Brush: {
       auto* b = static_cast<TBrushObj*>(h);
-      LOGBRUSH lb{b->style, b->sysColor >= 0 ? GetSysColor(b->sysColor) : b->color,
-                  static_cast<ULONG_PTR>(b->hatch)};
+      LOGBRUSH lb{b->style, b->sysColor >= 0 ? GetSysColor(b->sysColor) : b->color, static_cast<ULONG_PTR>(b->hatch)};
       return copy(&lb, sizeof(lb));
     }
     case TKind::Font: {
@@ -1111,8 +1098,10 @@ int GetClipBox(HDC dc, RECT* rc) {
     return NULLREGION;
   }
   TRect b = e.box;
-  b.Left -= dc->origin.X; b.Right -= dc->origin.X;
-  b.Top -= dc->origin.Y; b.Bottom -= dc->origin.Y;
+  b.Left -= dc->origin.X;
+  b.Right -= dc->origin.X;
+  b.Top -= dc->origin.Y;
+  b.Bottom -= dc->origin.Y;
   POINT a = DevtoLP(dc->st, b.Left, b.Top), c = DevtoLP(dc->st, b.Right, b.Bottom);
   *rc = TRect(std::min(a.X, c.X), std::min(a.Y, c.Y), std::max(a.X, c.X), std::max(a.Y, c.Y));
   return e.Complexity();

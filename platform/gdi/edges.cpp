@@ -25,10 +25,8 @@ COLORREF Sys(int i) { return GetSysColor(i); }
 void EdgeRing(HDC dc, TRect& r, COLORREF tl, COLORREF br, UINT sides) {
   if (sides & BF_BOTTOM) Fill(dc, TRect(r.Left, r.Bottom - 1, r.Right, r.Bottom), br);
   if (sides & BF_RIGHT) Fill(dc, TRect(r.Right - 1, r.Top, r.Right, r.Bottom), br);
-  if (sides & BF_TOP)
-    Fill(dc, TRect(r.Left, r.Top, r.Right - ((sides & BF_RIGHT) ? 1 : 0), r.Top + 1), tl);
-  if (sides & BF_LEFT)
-    Fill(dc, TRect(r.Left, r.Top, r.Left + 1, r.Bottom - ((sides & BF_BOTTOM) ? 1 : 0)), tl);
+  if (sides & BF_TOP) Fill(dc, TRect(r.Left, r.Top, r.Right - ((sides & BF_RIGHT) ? 1 : 0), r.Top + 1), tl);
+  if (sides & BF_LEFT) Fill(dc, TRect(r.Left, r.Top, r.Left + 1, r.Bottom - ((sides & BF_BOTTOM) ? 1 : 0)), tl);
   if (sides & BF_LEFT) ++r.Left;
   if (sides & BF_TOP) ++r.Top;
   if (sides & BF_RIGHT) --r.Right;
@@ -46,10 +44,19 @@ void DiagonalEdge(HDC dc, TRect& r, UINT edge, UINT flags) {
   COLORREF c2 = raised ? Sys(COLOR_BTNSHADOW) : Sys(COLOR_3DLIGHT);
   for (int i = 0; i < n; ++i) {
     int x, y;
-    if (end == BF_DIAGONAL_ENDTOPRIGHT - BF_DIAGONAL) { x = r.Left + i; y = r.Bottom - 1 - i; }
-    else if (end == BF_DIAGONAL_ENDTOPLEFT - BF_DIAGONAL) { x = r.Right - 1 - i; y = r.Bottom - 1 - i; }
-    else if (end == BF_DIAGONAL_ENDBOTTOMLEFT - BF_DIAGONAL) { x = r.Right - 1 - i; y = r.Top + i; }
-    else { x = r.Left + i; y = r.Top + i; }
+    if (end == BF_DIAGONAL_ENDTOPRIGHT - BF_DIAGONAL) {
+      x = r.Left + i;
+      y = r.Bottom - 1 - i;
+    } else if (end == BF_DIAGONAL_ENDTOPLEFT - BF_DIAGONAL) {
+      x = r.Right - 1 - i;
+      y = r.Bottom - 1 - i;
+    } else if (end == BF_DIAGONAL_ENDBOTTOMLEFT - BF_DIAGONAL) {
+      x = r.Right - 1 - i;
+      y = r.Top + i;
+    } else {
+      x = r.Left + i;
+      y = r.Top + i;
+    }
     Pixel(dc, x, y, c1);
     if (edge & BDR_INNER && edge & BDR_OUTER) Pixel(dc, x - 1, y, c2);
   }
@@ -106,7 +113,7 @@ void DrawCheckBox(HDC dc, const TRect& rc, UINT state) {
     else Fill(dc, r, face ? Sys(COLOR_BTNFACE) : Sys(COLOR_WINDOW));
   }
   if (state & DFCS_CHECKED) {
-    COLORREF c = (state & DFCS_INACTIVE) ? Sys(COLOR_BTNSHADOW)
+    COLORREF c = (state & DFCS_INACTIVE)       ? Sys(COLOR_BTNSHADOW)
                  : (state & DFCS_BUTTON3STATE) ? Sys(COLOR_BTNSHADOW)
                                                : Sys(COLOR_WINDOWTEXT);
     CheckMark(dc, box.Left, box.Top, box.Width(), c);
@@ -127,8 +134,7 @@ void DrawRadio(HDC dc, const TRect& rc, UINT state) {
   bool mask = state & DFCS_BUTTONRADIOMASK;
   bool mono = state & (DFCS_MONO | DFCS_FLAT);
   double c = (s - 1) / 2.0;
-  auto ring = [&](const std::vector<TSpan>& o, int oy, const std::vector<TSpan>& in, int iy,
-                  COLORREF tl, COLORREF br) {
+  auto ring = [&](const std::vector<TSpan>& o, int oy, const std::vector<TSpan>& in, int iy, COLORREF tl, COLORREF br) {
     for (size_t row = 0; row < o.size(); ++row) {
       int y = oy + static_cast<int>(row);
       for (int x = o[row].x1; x < o[row].x2; ++x) {
@@ -143,8 +149,10 @@ void DrawRadio(HDC dc, const TRect& rc, UINT state) {
   if (mask) {
     ring(outer, 0, std::vector<TSpan>(), 0, 0, 0);
     for (size_t row = 0; row < mid.size(); ++row)
-      Fill(dc, TRect(box.Left + mid[row].x1, box.Top + 1 + static_cast<int>(row), box.Left + mid[row].x2,
-                     box.Top + 2 + static_cast<int>(row)), 0);
+      Fill(dc,
+           TRect(box.Left + mid[row].x1, box.Top + 1 + static_cast<int>(row), box.Left + mid[row].x2,
+                 box.Top + 2 + static_cast<int>(row)),
+           0);
     return;
   }
   if (mono) {
@@ -157,8 +165,9 @@ void DrawRadio(HDC dc, const TRect& rc, UINT state) {
   const std::vector<TSpan>& body = mono ? mid : inner;
   int by = mono ? 1 : 2;
   for (size_t row = 0; row < body.size(); ++row)
-    Fill(dc, TRect(box.Left + body[row].x1, box.Top + by + static_cast<int>(row), box.Left + body[row].x2,
-                   box.Top + by + 1 + static_cast<int>(row)),
+    Fill(dc,
+         TRect(box.Left + body[row].x1, box.Top + by + static_cast<int>(row), box.Left + body[row].x2,
+               box.Top + by + 1 + static_cast<int>(row)),
          face ? Sys(COLOR_BTNFACE) : Sys(COLOR_WINDOW));
   if (state & DFCS_CHECKED) {
     int d = std::max(2, s / 3);
@@ -167,7 +176,8 @@ void DrawRadio(HDC dc, const TRect& rc, UINT state) {
     EllipseRows(0, 0, d - 1, d - 1, dot);
     COLORREF col = (state & DFCS_INACTIVE) ? Sys(COLOR_BTNSHADOW) : Sys(COLOR_WINDOWTEXT);
     for (size_t row = 0; row < dot.size(); ++row)
-      Fill(dc, TRect(x0 + dot[row].x1, y0 + static_cast<int>(row), x0 + dot[row].x2, y0 + 1 + static_cast<int>(row)), col);
+      Fill(dc, TRect(x0 + dot[row].x1, y0 + static_cast<int>(row), x0 + dot[row].x2, y0 + 1 + static_cast<int>(row)),
+           col);
   }
 }
 
@@ -307,15 +317,26 @@ BOOL DrawEdge(HDC dc, RECT* rc, UINT edge, UINT flags) {
     iTL = iBR = Sys(COLOR_BTNFACE);
   } else {
     bool soft = flags & BF_SOFT;
-    if (edge & BDR_RAISEDOUTER) { oTL = soft ? Sys(COLOR_BTNHIGHLIGHT) : Sys(COLOR_3DLIGHT); oBR = Sys(COLOR_3DDKSHADOW); }
-    if (edge & BDR_SUNKENOUTER) { oTL = soft ? Sys(COLOR_3DDKSHADOW) : Sys(COLOR_BTNSHADOW); oBR = Sys(COLOR_BTNHIGHLIGHT); }
-    if (edge & BDR_RAISEDINNER) { iTL = soft ? Sys(COLOR_3DLIGHT) : Sys(COLOR_BTNHIGHLIGHT); iBR = Sys(COLOR_BTNSHADOW); }
-    if (edge & BDR_SUNKENINNER) { iTL = soft ? Sys(COLOR_BTNSHADOW) : Sys(COLOR_3DDKSHADOW); iBR = Sys(COLOR_3DLIGHT); }
+    if (edge & BDR_RAISEDOUTER) {
+      oTL = soft ? Sys(COLOR_BTNHIGHLIGHT) : Sys(COLOR_3DLIGHT);
+      oBR = Sys(COLOR_3DDKSHADOW);
+    }
+    if (edge & BDR_SUNKENOUTER) {
+      oTL = soft ? Sys(COLOR_3DDKSHADOW) : Sys(COLOR_BTNSHADOW);
+      oBR = Sys(COLOR_BTNHIGHLIGHT);
+    }
+    if (edge & BDR_RAISEDINNER) {
+      iTL = soft ? Sys(COLOR_3DLIGHT) : Sys(COLOR_BTNHIGHLIGHT);
+      iBR = Sys(COLOR_BTNSHADOW);
+    }
+    if (edge & BDR_SUNKENINNER) {
+      iTL = soft ? Sys(COLOR_BTNSHADOW) : Sys(COLOR_3DDKSHADOW);
+      iBR = Sys(COLOR_3DLIGHT);
+    }
   }
   if (hasOuter) EdgeRing(dc, r, oTL, oBR, sides);
   if (hasInner) EdgeRing(dc, r, iTL, iBR, sides);
-  if (flags & BF_MIDDLE)
-    Fill(dc, r, (flags & BF_MONO) ? Sys(COLOR_WINDOW) : Sys(COLOR_BTNFACE));
+  if (flags & BF_MIDDLE) Fill(dc, r, (flags & BF_MONO) ? Sys(COLOR_WINDOW) : Sys(COLOR_BTNFACE));
   if (flags & BF_ADJUST) *rc = r;
   return TRUE;
 }
@@ -344,8 +365,10 @@ BOOL DrawFrameControl(HDC dc, RECT* rc, UINT type, UINT state) {
         return TRUE;
       }
       TRect in = ButtonFace(dc, r, state, true);
-      TDir d = kind == DFCS_SCROLLUP ? dUp : kind == DFCS_SCROLLLEFT ? dLeft
-             : kind == DFCS_SCROLLRIGHT ? dRight : dDown;
+      TDir d = kind == DFCS_SCROLLUP      ? dUp
+               : kind == DFCS_SCROLLLEFT  ? dLeft
+               : kind == DFCS_SCROLLRIGHT ? dRight
+                                          : dDown;
       int shift = (state & DFCS_PUSHED) ? 1 : 0;
       Glyph(state, Sys(COLOR_BTNTEXT), [&](COLORREF c, int o) { Arrow(dc, r, d, c, shift + o, shift + o); });
       if (state & DFCS_ADJUSTRECT) *rc = in;
@@ -411,11 +434,19 @@ HBITMAP CreateSystemBitmap(int id) {
             DrawFrameControl(mem, &c, DFC_BUTTON, st);
           }
       });
-    case OBM_CHECK:
-      return draw(13, 13, [](HDC mem) { CheckMark(mem, 0, 0, 13, 0); });
-    case OBM_UPARROW: case OBM_DNARROW: case OBM_LFARROW: case OBM_RGARROW:
-    case OBM_UPARROWD: case OBM_DNARROWD: case OBM_LFARROWD: case OBM_RGARROWD:
-    case OBM_UPARROWI: case OBM_DNARROWI: case OBM_LFARROWI: case OBM_RGARROWI:
+    case OBM_CHECK: return draw(13, 13, [](HDC mem) { CheckMark(mem, 0, 0, 13, 0); });
+    case OBM_UPARROW:
+    case OBM_DNARROW:
+    case OBM_LFARROW:
+    case OBM_RGARROW:
+    case OBM_UPARROWD:
+    case OBM_DNARROWD:
+    case OBM_LFARROWD:
+    case OBM_RGARROWD:
+    case OBM_UPARROWI:
+    case OBM_DNARROWI:
+    case OBM_LFARROWI:
+    case OBM_RGARROWI:
     case OBM_COMBO: {
       UINT kind = DFCS_SCROLLDOWN;
       if (id == OBM_UPARROW || id == OBM_UPARROWD || id == OBM_UPARROWI) kind = DFCS_SCROLLUP;
@@ -434,8 +465,13 @@ HBITMAP CreateSystemBitmap(int id) {
         RECT c = TRect(0, 0, 16, 16);
         DrawFrameControl(mem, &c, DFC_MENU, DFCS_MENUARROW);
       });
-    case OBM_CLOSE: case OBM_REDUCE: case OBM_ZOOM: case OBM_RESTORE:
-    case OBM_REDUCED: case OBM_ZOOMD: case OBM_RESTORED: {
+    case OBM_CLOSE:
+    case OBM_REDUCE:
+    case OBM_ZOOM:
+    case OBM_RESTORE:
+    case OBM_REDUCED:
+    case OBM_ZOOMD:
+    case OBM_RESTORED: {
       UINT kind = DFCS_CAPTIONCLOSE;
       if (id == OBM_REDUCE || id == OBM_REDUCED) kind = DFCS_CAPTIONMIN;
       if (id == OBM_ZOOM || id == OBM_ZOOMD) kind = DFCS_CAPTIONMAX;
@@ -452,10 +488,8 @@ HBITMAP CreateSystemBitmap(int id) {
         RECT c = TRect(0, 0, 16, 16);
         DrawFrameControl(mem, &c, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
       });
-    case OBM_BTNCORNERS:
-      return draw(7, 7, [](HDC) {});
-    default:
-      return nullptr;
+    case OBM_BTNCORNERS: return draw(7, 7, [](HDC) {});
+    default: return nullptr;
   }
 }
 

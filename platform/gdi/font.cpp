@@ -62,26 +62,38 @@ struct TFaceMapEntry {
 
 // The Windows face names the forms use and what stands in for them.
 const TFaceMapEntry kFaceMap[] = {
-    {"宋体", TMapped::Song},         {"新宋体", TMapped::Song},
-    {"SimSun", TMapped::Song},       {"NSimSun", TMapped::Song},
-    {"黑体", TMapped::Cjk},          {"SimHei", TMapped::Cjk},
-    {"微软雅黑", TMapped::Cjk},      {"Microsoft YaHei", TMapped::Cjk},
-    {"楷体_GB2312", TMapped::Cjk},   {"楷体", TMapped::Cjk},
-    {"仿宋_GB2312", TMapped::Cjk},   {"KaiTi", TMapped::Cjk},
-    {"Arial", TMapped::Sans},        {"Tahoma", TMapped::Sans},
-    {"Verdana", TMapped::Sans},      {"MS Sans Serif", TMapped::Sans},
-    {"Microsoft Sans Serif", TMapped::Sans}, {"MS Shell Dlg", TMapped::Sans},
-    {"MS Shell Dlg 2", TMapped::Sans}, {"System", TMapped::Sans},
-    {"Segoe UI", TMapped::Sans},     {"Times New Roman", TMapped::Serif},
-    {"Courier New", TMapped::Mono},  {"Courier", TMapped::Mono},
-    {"Fixedsys", TMapped::Mono},     {"Terminal", TMapped::Mono},
+    {"宋体", TMapped::Song},
+    {"新宋体", TMapped::Song},
+    {"SimSun", TMapped::Song},
+    {"NSimSun", TMapped::Song},
+    {"黑体", TMapped::Cjk},
+    {"SimHei", TMapped::Cjk},
+    {"微软雅黑", TMapped::Cjk},
+    {"Microsoft YaHei", TMapped::Cjk},
+    {"楷体_GB2312", TMapped::Cjk},
+    {"楷体", TMapped::Cjk},
+    {"仿宋_GB2312", TMapped::Cjk},
+    {"KaiTi", TMapped::Cjk},
+    {"Arial", TMapped::Sans},
+    {"Tahoma", TMapped::Sans},
+    {"Verdana", TMapped::Sans},
+    {"MS Sans Serif", TMapped::Sans},
+    {"Microsoft Sans Serif", TMapped::Sans},
+    {"MS Shell Dlg", TMapped::Sans},
+    {"MS Shell Dlg 2", TMapped::Sans},
+    {"System", TMapped::Sans},
+    {"Segoe UI", TMapped::Sans},
+    {"Times New Roman", TMapped::Serif},
+    {"Courier New", TMapped::Mono},
+    {"Courier", TMapped::Mono},
+    {"Fixedsys", TMapped::Mono},
+    {"Terminal", TMapped::Mono},
     {"Marlett", TMapped::Symbol},
 };
 
 bool SameName(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
   return *a == *b;
 }
 
@@ -193,14 +205,13 @@ bool MatchFace(TMapped target, bool bold, bool italic, TFileMatch& m) {
     }
   }
   TFileMatch found;
-  const bool ok =
-      FindFont(FamilyOf(target), nullptr, bold, italic, found) ||
-      (target == TMapped::Song && MatchFace(TMapped::Cjk, bold, italic, found)) ||
-      (target == TMapped::Cjk ? FindFont(nullptr, "zh-cn", bold, italic, found)
-                              : FindFont("Liberation Sans", nullptr, bold, italic, found)) ||
-      FindFont(target == TMapped::Cjk ? "sans-serif" : (target == TMapped::Serif ? "serif" : "sans-serif"), nullptr,
-               bold, italic, found) ||
-      FindFont(nullptr, nullptr, bold, italic, found);
+  const bool ok = FindFont(FamilyOf(target), nullptr, bold, italic, found) ||
+                  (target == TMapped::Song && MatchFace(TMapped::Cjk, bold, italic, found)) ||
+                  (target == TMapped::Cjk ? FindFont(nullptr, "zh-cn", bold, italic, found)
+                                          : FindFont("Liberation Sans", nullptr, bold, italic, found)) ||
+                  FindFont(target == TMapped::Cjk ? "sans-serif" : (target == TMapped::Serif ? "serif" : "sans-serif"),
+                           nullptr, bold, italic, found) ||
+                  FindFont(nullptr, nullptr, bold, italic, found);
   std::lock_guard<std::mutex> l(lock);
   const auto& kept = matches.emplace(key, std::make_pair(ok, found)).first->second;
   m = kept.second;
@@ -336,7 +347,8 @@ TFontInstance* MakeInstance(TMapped target, int lfHeight, bool bold, bool italic
   }
   int avg = os2 ? os2->xAvgCharWidth : upem / 2;
   fi->aveWidth = avg > upem * 6 / 10 ? (ppem + 1) / 2 : std::max(1, Scale(avg, ppem, upem));
-  if (primary) fi->maxWidth = Scale(static_cast<int>(primary->face->bbox.xMax - primary->face->bbox.xMin), ppem, upem, true);
+  if (primary)
+    fi->maxWidth = Scale(static_cast<int>(primary->face->bbox.xMax - primary->face->bbox.xMin), ppem, upem, true);
   if (fi->maxWidth <= 0) fi->maxWidth = ppem;
   if (fi->synthBold) {
     fi->aveWidth += fi->boldExtra;
@@ -501,8 +513,8 @@ bool TFontInstance::LoadOutline(const TPick& p, char32_t c) {
   // and stay dark at the forms' sizes, where the system draws its song face from black
   // bitmaps; light hinting leaves them grey.
   const FT_Int32 hint = BlackAndWhite(c) ? FT_LOAD_TARGET_MONO
-                        : emAdvances ? FT_LOAD_TARGET_NORMAL
-                                     : FT_LOAD_TARGET_LIGHT;
+                        : emAdvances     ? FT_LOAD_TARGET_NORMAL
+                                         : FT_LOAD_TARGET_LIGHT;
   if (FT_Load_Glyph(p.face->face, gi, FT_LOAD_NO_BITMAP | hint) != 0) return false;
   FT_GlyphSlot slot = p.face->face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
@@ -655,8 +667,7 @@ TFontInstance* InstanceOf(TFontObj* f) {
   if (!f) return nullptr;
   if (!f->inst) {
     const LOGFONTA& lf = f->lfa;
-    f->inst = MakeInstance(MapFace(lf.lfFaceName), lf.lfHeight, lf.lfWeight >= FW_SEMIBOLD,
-                           lf.lfItalic != 0);
+    f->inst = MakeInstance(MapFace(lf.lfFaceName), lf.lfHeight, lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0);
   }
   return f->inst;
 }
@@ -726,10 +737,9 @@ HFONT CreateFontIndirectW(const LOGFONTW* lf) {
   return f;
 }
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  LPCSTR faceName) {
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCSTR faceName) {
   LOGFONTA lf{};
   lf.lfHeight = height;
   lf.lfWidth = width;
@@ -783,8 +793,8 @@ static void FillMetrics(HDC dc, TEXTMETRICW& tm) {
   tm.tmUnderlined = fo->lfa.lfUnderline ? 255 : 0;
   tm.tmStruckOut = fo->lfa.lfStrikeOut ? 255 : 0;
   // The pitch bit is set for variable-pitch fonts, as the platform defines it.
-  tm.tmPitchAndFamily = static_cast<BYTE>((fi->fixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR |
-                                          TMPF_TRUETYPE | (fi->cjkPrimary ? FF_MODERN : fi->family_));
+  tm.tmPitchAndFamily = static_cast<BYTE>((fi->fixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE |
+                                          (fi->cjkPrimary ? FF_MODERN : fi->family_));
   BYTE cs = fo->lfa.lfCharSet;
   tm.tmCharSet = cs == DEFAULT_CHARSET ? GB2312_CHARSET : cs;
 }
@@ -903,8 +913,8 @@ void PrepareFontsAhead() {
 
 std::vector<std::string> GetFontFamilyNames() {
   FontconfigReady();
-  std::vector<std::string> names = {"宋体", "新宋体", "黑体", "楷体_GB2312", "微软雅黑", "Arial", "Tahoma",
-                                    "Verdana", "MS Sans Serif", "Times New Roman", "Courier New"};
+  std::vector<std::string> names = {"宋体",   "新宋体",  "黑体",          "楷体_GB2312",     "微软雅黑",   "Arial",
+                                    "Tahoma", "Verdana", "MS Sans Serif", "Times New Roman", "Courier New"};
   for (std::string& n : names) n = AnsiToUtf8(n);
   FcPattern* pat = FcPatternCreate();
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);

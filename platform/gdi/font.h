@@ -10,8 +10,8 @@
 namespace gdi {
 
 struct TGlyph {
-  int w = 0, h = 0;        // coverage bitmap size
-  int left = 0, top = 0;   // offset from the pen position to the bitmap's top-left (top up)
+  int w = 0, h = 0;       // coverage bitmap size
+  int left = 0, top = 0;  // offset from the pen position to the bitmap's top-left (top up)
   std::vector<uint8_t> bits;
 };
 

@@ -29,7 +29,11 @@ class TRegionData {
   TRect box;  // bounding box, empty when no bands
 
   bool Empty() const { return bands.empty(); }
-  void Clear() { bands.clear(); spans.clear(); box = TRect(); }
+  void Clear() {
+    bands.clear();
+    spans.clear();
+    box = TRect();
+  }
   void SetRect(const TRect& r);
   void Offset(int dx, int dy);
   int Complexity() const;
@@ -52,12 +56,11 @@ void RegionFromRows(TRegionData& out, int y0, const std::vector<std::vector<TSpa
 template <class F>
 void ForEachClipRect(const TRegionData& clip, const TRect& r, F&& f) {
   if (r.Left >= r.Right || r.Top >= r.Bottom || clip.bands.empty()) return;
-  if (r.Bottom <= clip.box.Top || r.Top >= clip.box.Bottom || r.Right <= clip.box.Left ||
-      r.Left >= clip.box.Right)
+  if (r.Bottom <= clip.box.Top || r.Top >= clip.box.Bottom || r.Right <= clip.box.Left || r.Left >= clip.box.Right)
     return;
   // first band whose bottom is below r.Top
-  auto it = std::upper_bound(clip.bands.begin(), clip.bands.end(), r.Top,
-                             [](int y, const TBand& b) { return y < b.y2; });
+  auto it =
+      std::upper_bound(clip.bands.begin(), clip.bands.end(), r.Top, [](int y, const TBand& b) { return y < b.y2; });
   for (; it != clip.bands.end() && it->y1 < r.Bottom; ++it) {
     int y1 = std::max(it->y1, r.Top), y2 = std::min(it->y2, r.Bottom);
     const TSpan* s = clip.spans.data() + it->first;
@@ -93,7 +96,7 @@ struct TObjHeader {
 
 struct TPenObj : HPEN__, TObjHeader {
   TPenObj() : TObjHeader(TKind::Pen) {}
-  int style = PS_SOLID;   // PS_STYLE_MASK part
+  int style = PS_SOLID;  // PS_STYLE_MASK part
   int width = 1;
   COLORREF color = 0;
   bool geometric = false;
@@ -129,7 +132,7 @@ struct TBitmapObj : HBITMAP__, TObjHeader {
   TBitmapObj() : TObjHeader(TKind::Bitmap) {}
   ~TBitmapObj() override;
   TSurface surf;
-  int bpp = 32;     // 1 for monochrome
+  int bpp = 32;  // 1 for monochrome
   bool dib = false;
   bool bottomUp = false;
   HDC selectedInto = nullptr;
@@ -237,10 +240,10 @@ struct HDC__ {
   gdi::TDCKind kind = gdi::TDCKind::Measure;
   gdi::TDCState st;
   std::vector<gdi::TDCState> saved;
-  TSurface* target = nullptr;    // surface DCs
-  POINT origin;                  // device origin in surface pixels
+  TSurface* target = nullptr;  // surface DCs
+  POINT origin;                // device origin in surface pixels
   bool hasVisible = false;
-  gdi::TRegionData visible;      // surface coordinates
+  gdi::TRegionData visible;  // surface coordinates
   void* userData = nullptr;
   // Effective clip in surface coordinates, rebuilt when something it depends on changes.
   gdi::TRegionData eff;
@@ -275,7 +278,7 @@ int ScaleY(const TDCState& s, int len);
 struct TPaint {
   int rop2 = R2_COPYPEN;
   uint32_t color = 0xFF000000u;
-  const uint32_t* pat = nullptr;  // patW x patH pixels; rows repeat
+  const uint32_t* pat = nullptr;     // patW x patH pixels; rows repeat
   const uint8_t* patMask = nullptr;  // non-zero where the pattern paints (hatch backgrounds)
   int patW = 8, patH = 8;
   int patOx = 0, patOy = 0;  // surface coordinates of the pattern's origin
@@ -322,11 +325,10 @@ void DrawGlyphString(HDC dc, const std::u16string& s, int x, int y, COLORREF col
 
 // DIB rows (blit.cpp), shared with the BMP reader and writer.
 int DibRowBytes(int w, int bpp);
-TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nColors,
-                      const uint8_t* bits, size_t size);
+TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nColors, const uint8_t* bits, size_t size);
 void BuildPalette(const TSurface& s, int bpp, bool mono, std::vector<uint32_t>& pal);
-void EncodeDibRows(const TSurface& s, int bpp, bool bottomUp, int start, int lines,
-                   const std::vector<uint32_t>& pal, uint8_t* bits);
+void EncodeDibRows(const TSurface& s, int bpp, bool bottomUp, int start, int lines, const std::vector<uint32_t>& pal,
+                   uint8_t* bits);
 
 // System bitmaps (edges.cpp)
 HBITMAP CreateSystemBitmap(int id);

@@ -1,8 +1,8 @@
 // Image files: PNG through libpng, BMP of every depth the resources use, JPEG through
 // libjpeg.
-#include "platform/gdi/gdi_internal.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
+#include "platform/gdi/gdi_internal.h"
 
 #include <png.h>
 

@@ -19,9 +19,18 @@ void TRegionData::SetRect(const TRect& r0) {
 
 void TRegionData::Offset(int dx, int dy) {
   if (bands.empty()) return;
-  for (auto& b : bands) { b.y1 += dy; b.y2 += dy; }
-  for (auto& s : spans) { s.x1 += dx; s.x2 += dx; }
-  box.Left += dx; box.Right += dx; box.Top += dy; box.Bottom += dy;
+  for (auto& b : bands) {
+    b.y1 += dy;
+    b.y2 += dy;
+  }
+  for (auto& s : spans) {
+    s.x1 += dx;
+    s.x2 += dx;
+  }
+  box.Left += dx;
+  box.Right += dx;
+  box.Top += dy;
+  box.Bottom += dy;
 }
 
 int TRegionData::Complexity() const {
@@ -30,8 +39,7 @@ int TRegionData::Complexity() const {
 }
 
 const TBand* TRegionData::FindBand(int y) const {
-  auto it = std::upper_bound(bands.begin(), bands.end(), y,
-                             [](int v, const TBand& b) { return v < b.y2; });
+  auto it = std::upper_bound(bands.begin(), bands.end(), y, [](int v, const TBand& b) { return v < b.y2; });
   if (it == bands.end() || it->y1 > y) return nullptr;
   return &*it;
 }
@@ -59,18 +67,15 @@ void TRegionData::AddBand(int y1, int y2, const TSpan* s, size_t n) {
   size_t start = spans.size();
   for (size_t i = 0; i < n; ++i) {
     if (s[i].x1 >= s[i].x2) continue;
-    if (spans.size() > start && spans.back().x2 >= s[i].x1)
-      spans.back().x2 = std::max(spans.back().x2, s[i].x2);
-    else
-      spans.push_back(s[i]);
+    if (spans.size() > start && spans.back().x2 >= s[i].x1) spans.back().x2 = std::max(spans.back().x2, s[i].x2);
+    else spans.push_back(s[i]);
   }
   uint32_t count = static_cast<uint32_t>(spans.size() - start);
   if (count == 0) return;
   if (!bands.empty()) {
     TBand& last = bands.back();
     if (last.y2 == y1 && last.count == count &&
-        std::equal(spans.begin() + last.first, spans.begin() + last.first + count,
-                   spans.begin() + start)) {
+        std::equal(spans.begin() + last.first, spans.begin() + last.first + count, spans.begin() + start)) {
       last.y2 = y2;
       spans.resize(start);
       return;
@@ -80,7 +85,10 @@ void TRegionData::AddBand(int y1, int y2, const TSpan* s, size_t n) {
 }
 
 void TRegionData::FinishBox() {
-  if (bands.empty()) { box = TRect(); return; }
+  if (bands.empty()) {
+    box = TRect();
+    return;
+  }
   int l = INT_MAX, r = INT_MIN;
   for (const auto& b : bands) {
     l = std::min(l, spans[b.first].x1);
@@ -94,8 +102,7 @@ bool TRegionData::operator==(const TRegionData& o) const {
   for (size_t i = 0; i < bands.size(); ++i) {
     const TBand &a = bands[i], &b = o.bands[i];
     if (a.y1 != b.y1 || a.y2 != b.y2 || a.count != b.count) return false;
-    if (!std::equal(spans.begin() + a.first, spans.begin() + a.first + a.count,
-                    o.spans.begin() + b.first))
+    if (!std::equal(spans.begin() + a.first, spans.begin() + a.first + a.count, o.spans.begin() + b.first))
       return false;
   }
   return true;
@@ -111,8 +118,7 @@ static inline bool OpIn(int mode, bool a, bool b) {
   }
 }
 
-static void CombineSpans(const TSpan* a, size_t na, const TSpan* b, size_t nb, int mode,
-                         std::vector<TSpan>& out) {
+static void CombineSpans(const TSpan* a, size_t na, const TSpan* b, size_t nb, int mode, std::vector<TSpan>& out) {
   out.clear();
   size_t i = 0, j = 0;
   bool inA = false, inB = false;
@@ -123,8 +129,18 @@ static void CombineSpans(const TSpan* a, size_t na, const TSpan* b, size_t nb, i
     int e = std::min(ea, eb);
     if (e == INT_MAX) break;
     bool was = OpIn(mode, inA, inB);
-    if (ea == e) { if (inA) { inA = false; ++i; } else inA = true; }
-    if (eb == e) { if (inB) { inB = false; ++j; } else inB = true; }
+    if (ea == e) {
+      if (inA) {
+        inA = false;
+        ++i;
+      } else inA = true;
+    }
+    if (eb == e) {
+      if (inB) {
+        inB = false;
+        ++j;
+      } else inB = true;
+    }
     bool now = OpIn(mode, inA, inB);
     if (!was && now) start = e;
     else if (was && !now && e > start) {
@@ -135,7 +151,10 @@ static void CombineSpans(const TSpan* a, size_t na, const TSpan* b, size_t nb, i
 }
 
 void CombineRegion(TRegionData& out, const TRegionData& a, const TRegionData& b, int mode) {
-  if (mode == RGN_COPY) { if (&out != &a) out = a; return; }
+  if (mode == RGN_COPY) {
+    if (&out != &a) out = a;
+    return;
+  }
   // Shortcuts for empty operands.
   if (a.Empty() || b.Empty()) {
     TRegionData r;
@@ -177,8 +196,7 @@ void CombineRegion(TRegionData& out, const TRegionData& a, const TRegionData& b,
 void RegionFromRows(TRegionData& out, int y0, const std::vector<std::vector<TSpan>>& rows) {
   out.Clear();
   for (size_t i = 0; i < rows.size(); ++i)
-    out.AddBand(y0 + static_cast<int>(i), y0 + static_cast<int>(i) + 1, rows[i].data(),
-                rows[i].size());
+    out.AddBand(y0 + static_cast<int>(i), y0 + static_cast<int>(i) + 1, rows[i].data(), rows[i].size());
   out.FinishBox();
 }
 
@@ -187,7 +205,10 @@ void RegionFromRows(TRegionData& out, int y0, const std::vector<std::vector<TSpa
 
 void PolygonRows(const POINT* pts, const int* counts, int polygons, int fillMode, int& y0,
                  std::vector<std::vector<TSpan>>& rows) {
-  struct Edge { double x0, y0, x1, y1; int dir; };
+  struct Edge {
+    double x0, y0, x1, y1;
+    int dir;
+  };
   std::vector<Edge> edges;
   int minY = INT_MAX, maxY = INT_MIN;
   const POINT* p = pts;
@@ -249,7 +270,10 @@ void EllipseRows(int l, int t, int r, int b, std::vector<TSpan>& rows) {
   for (int y = t; y <= b; ++y) {
     double dy = (y - cy) / bb;
     double q = 1.0 - dy * dy;
-    if (q <= 0) { rows[y - t] = {0, 0}; continue; }
+    if (q <= 0) {
+      rows[y - t] = {0, 0};
+      continue;
+    }
     double hw = a * std::sqrt(q);
     int xl = static_cast<int>(std::ceil(cx - hw - 1e-9));
     if (xl < l) xl = l;
@@ -297,8 +321,7 @@ static HRGN NewRegion() {
 static HRGN RegionFromSpanRows(int t, const std::vector<TSpan>& rows) {
   HRGN h = NewRegion();
   TRegionData& d = AsRegion(h)->data;
-  for (size_t i = 0; i < rows.size(); ++i)
-    d.AddBand(t + static_cast<int>(i), t + static_cast<int>(i) + 1, &rows[i], 1);
+  for (size_t i = 0; i < rows.size(); ++i) d.AddBand(t + static_cast<int>(i), t + static_cast<int>(i) + 1, &rows[i], 1);
   d.FinishBox();
   return h;
 }
@@ -392,8 +415,8 @@ BOOL PtInRegion(HRGN rgn, int x, int y) {
 BOOL RectInRegion(HRGN rgn, const RECT* rc) {
   TRegionObj* r = AsRegion(rgn);
   if (!r || !rc) return FALSE;
-  TRect n(std::min(rc->Left, rc->Right), std::min(rc->Top, rc->Bottom),
-          std::max(rc->Left, rc->Right), std::max(rc->Top, rc->Bottom));
+  TRect n(std::min(rc->Left, rc->Right), std::min(rc->Top, rc->Bottom), std::max(rc->Left, rc->Right),
+          std::max(rc->Top, rc->Bottom));
   return r->data.Intersects(n);
 }
 

@@ -1,7 +1,7 @@
 // Fills, lines and shapes: everything a pen or a brush paints, as spans clipped by the
 // DC's effective clip region.
-#include "platform/gdi/gdi_internal.h"
 #include "platform/core/sidebyside.h"
+#include "platform/gdi/gdi_internal.h"
 
 #include <climits>
 #include <cmath>
@@ -119,25 +119,23 @@ void FillSurfaceRegion(HDC dc, const TRegionData& rgn, const TPaint& p) {
   for (const TBand& b : c.bands)
     for (int y = b.y1; y < b.y2; ++y) {
       uint32_t* row = t->Row(y);
-      for (uint32_t i = 0; i < b.count; ++i)
-        FillRow(row, c.spans[b.first + i].x1, c.spans[b.first + i].x2, y, p);
+      for (uint32_t i = 0; i < b.count; ++i) FillRow(row, c.spans[b.first + i].x1, c.spans[b.first + i].x2, y, p);
     }
 }
 
 static const uint8_t kHatch[6][8] = {
-    {0xFF, 0, 0, 0, 0, 0, 0, 0},                                  // horizontal
-    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},              // vertical
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},              // forward diagonal
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},              // backward diagonal
-    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},              // cross
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},              // diagonal cross
+    {0xFF, 0, 0, 0, 0, 0, 0, 0},                       // horizontal
+    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal
+    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
 };
 
 static TBrushObj* BrushFromHandle(HBRUSH brush) {
   // A system colour index + 1 may stand for a brush, as window classes use it.
   uintptr_t v = reinterpret_cast<uintptr_t>(brush);
-  if (v > 0 && v <= static_cast<uintptr_t>(COLOR_COUNT))
-    return AsBrush(GetSysColorBrush(static_cast<int>(v) - 1));
+  if (v > 0 && v <= static_cast<uintptr_t>(COLOR_COUNT)) return AsBrush(GetSysColorBrush(static_cast<int>(v) - 1));
   return AsBrush(brush);
 }
 
@@ -271,7 +269,10 @@ void ThinLine(HDC dc, POINT a, POINT b, const TPenPaint& pen, TStyler& st) {
     for (int i = 0; i < n; ++i) {
       if (st.Next()) FillSurfaceSpan(dc, y, x, x + 1, pen.paint);
       else if (pen.opaqueGaps) FillSurfaceSpan(dc, y, x, x + 1, gap);
-      if (err > 0) { y += sy; err -= 2 * dx; }
+      if (err > 0) {
+        y += sy;
+        err -= 2 * dx;
+      }
       err += 2 * dy;
       x += sx;
     }
@@ -280,7 +281,10 @@ void ThinLine(HDC dc, POINT a, POINT b, const TPenPaint& pen, TStyler& st) {
     for (int i = 0; i < n; ++i) {
       if (st.Next()) FillSurfaceSpan(dc, y, x, x + 1, pen.paint);
       else if (pen.opaqueGaps) FillSurfaceSpan(dc, y, x, x + 1, gap);
-      if (err > 0) { x += sx; err -= 2 * dy; }
+      if (err > 0) {
+        x += sx;
+        err -= 2 * dy;
+      }
       err += 2 * dx;
       y += sy;
     }
@@ -301,8 +305,7 @@ void AddDisc(TRegionData& acc, POINT c, int w) {
   int l = c.X - w / 2, t = c.Y - w / 2;
   EllipseRows(l, t, l + w - 1, t + w - 1, rows);
   TRegionData r;
-  for (size_t i = 0; i < rows.size(); ++i)
-    r.AddBand(t + static_cast<int>(i), t + static_cast<int>(i) + 1, &rows[i], 1);
+  for (size_t i = 0; i < rows.size(); ++i) r.AddBand(t + static_cast<int>(i), t + static_cast<int>(i) + 1, &rows[i], 1);
   r.FinishBox();
   CombineRegion(acc, acc, r, RGN_OR);
 }
@@ -320,8 +323,14 @@ void WideOutline(const std::vector<POINT>& pts, const TPenPaint& pen, TRegionDat
     double ux = (bx - ax) / len, uy = (by - ay) / len;
     double nx = -uy * hw, ny = ux * hw;
     if (square) {
-      if (i == 0) { ax -= ux * hw; ay -= uy * hw; }
-      if (i + 2 == n) { bx += ux * hw; by += uy * hw; }
+      if (i == 0) {
+        ax -= ux * hw;
+        ay -= uy * hw;
+      }
+      if (i + 2 == n) {
+        bx += ux * hw;
+        by += uy * hw;
+      }
     }
     // Corners in pixel-centre space; the scan converter samples at centres.
     // The quad, scanned at pixel centres with sub-pixel corners.
@@ -389,9 +398,7 @@ std::vector<POINT> ToSurface(HDC dc, const POINT* pts, int n) {
 bool PathRecord(HDC dc) { return dc->inPath; }
 
 void PathLine(HDC dc, const POINT& from, const POINT& to) {
-  if (dc->path.empty() || dc->path.back().empty() ||
-      !(dc->path.back().back() == from))
-    dc->path.push_back({from});
+  if (dc->path.empty() || dc->path.back().empty() || !(dc->path.back().back() == from)) dc->path.push_back({from});
   dc->path.back().push_back(to);
 }
 
@@ -401,8 +408,7 @@ void FillRowsWithBrush(HDC dc, int top, const std::vector<TSpan>& rows) {
   ResolveBrush(dc, dc->st.brush, bp, dc->st.rop2);
   if (bp.none) return;
   for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].x2 > rows[i].x1)
-      FillSurfaceSpan(dc, top + static_cast<int>(i), rows[i].x1, rows[i].x2, bp.paint);
+    if (rows[i].x2 > rows[i].x1) FillSurfaceSpan(dc, top + static_cast<int>(i), rows[i].x1, rows[i].x2, bp.paint);
 }
 
 TRegionData RowsToRegion(int top, const std::vector<TSpan>& rows) {
@@ -539,8 +545,8 @@ BOOL Polygon(HDC dc, const POINT* pts, int count) { return PolyPolygon(dc, pts, 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   if (!DCOf(dc)) return FALSE;
   if (PathRecord(dc)) {
-    dc->path.push_back({POINT(left, top), POINT(right, top), POINT(right, bottom),
-                        POINT(left, bottom), POINT(left, top)});
+    dc->path.push_back(
+        {POINT(left, top), POINT(right, top), POINT(right, bottom), POINT(left, bottom), POINT(left, top)});
     return TRUE;
   }
   TRect r = LRectToSurface(dc, TRect(left, top, right, bottom));
@@ -585,9 +591,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   if (!DCOf(dc)) return FALSE;
   TRect r = LRectToSurface(dc, TRect(left, top, right, bottom));
   if (r.Width() <= 0 || r.Height() <= 0) return TRUE;
-  BoxShape(dc, r, [](int l, int t, int rr, int b, int, std::vector<TSpan>& rows) {
-    EllipseRows(l, t, rr, b, rows);
-  });
+  BoxShape(dc, r, [](int l, int t, int rr, int b, int, std::vector<TSpan>& rows) { EllipseRows(l, t, rr, b, rows); });
   return TRUE;
 }
 
@@ -773,9 +777,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   return ColorOfPixel(px);
 }
 
-BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) {
-  return SetPixel(dc, x, y, color) != CLR_INVALID;
-}
+BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) { return SetPixel(dc, x, y, color) != CLR_INVALID; }
 
 COLORREF GetPixel(HDC dc, int x, int y) {
   if (!DCOf(dc)) return CLR_INVALID;
@@ -843,8 +845,7 @@ BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type) {
 // ---------------------------------------------------------------------------------
 // Gradients
 
-BOOL GradientFill(HDC dc, const TRIVERTEX* v, ULONG nVertices, void* mesh, ULONG nMesh,
-                  ULONG mode) {
+BOOL GradientFill(HDC dc, const TRIVERTEX* v, ULONG nVertices, void* mesh, ULONG nMesh, ULONG mode) {
   if (!DCOf(dc) || !v || !mesh) return FALSE;
   TSurface* t = Target(dc);
   if (!t) return TRUE;
@@ -880,8 +881,7 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* v, ULONG nVertices, void* mesh, ULONG
           uint32_t* row = t->Row(y);
           if (mode == GRADIENT_FILL_RECT_H)
             std::copy(ramp.begin() + (c.Left - r.Left), ramp.begin() + (c.Right - r.Left), row + c.Left);
-          else
-            std::fill(row + c.Left, row + c.Right, ramp[y - r.Top]);
+          else std::fill(row + c.Left, row + c.Right, ramp[y - r.Top]);
         }
       });
     }
@@ -911,8 +911,7 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* v, ULONG nVertices, void* mesh, ULONG
               double l1 = ((p[2].Y - p[0].Y) * (x - p[2].X) + (p[0].X - p[2].X) * (y - p[2].Y)) / den;
               double l2 = 1 - l0 - l1;
               const TRIVERTEX &a = v[id[0]], &bb = v[id[1]], &c = v[id[2]];
-              uint32_t px = pix(a.Red * l0 + bb.Red * l1 + c.Red * l2,
-                                a.Green * l0 + bb.Green * l1 + c.Green * l2,
+              uint32_t px = pix(a.Red * l0 + bb.Red * l1 + c.Red * l2, a.Green * l0 + bb.Green * l1 + c.Green * l2,
                                 a.Blue * l0 + bb.Blue * l1 + c.Blue * l2);
               t->Row(y)[x] = mono ? ToMono(px) : px;
             }

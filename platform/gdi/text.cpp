@@ -81,9 +81,7 @@ static void DecodeAnsi(const char* s, int n, std::vector<TAChar>& out) {
   }
 }
 
-static std::u32string ToU32(const char16_t* s, int n) {
-  return WideToUcs4(WideString(s, static_cast<size_t>(n)));
-}
+static std::u32string ToU32(const char16_t* s, int n) { return WideToUcs4(WideString(s, static_cast<size_t>(n))); }
 
 static inline uint32_t BlendPx(uint32_t d, uint32_t c, uint32_t a) {
   if (a >= 255) return c;
@@ -184,8 +182,8 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
 
 // Draws a run turned by the font's escapement about the reference point (surface
 // coordinates); (ax, ay) is the reference's place in the unturned text box.
-static void RenderRotated(HDC dc, TFontInstance* fi, const TRun& run, POINT ref, int ax, int ay,
-                          int tenths, const TTextPaint& tp, bool opaque, uint32_t bk) {
+static void RenderRotated(HDC dc, TFontInstance* fi, const TRun& run, POINT ref, int ax, int ay, int tenths,
+                          const TTextPaint& tp, bool opaque, uint32_t bk) {
   TSurface* t = Target(dc);
   if (!t) return;
   int W = std::max(run.width, 1), H = fi->height;
@@ -215,17 +213,26 @@ static void RenderRotated(HDC dc, TFontInstance* fi, const TRun& run, POINT ref,
   double ang = tenths * M_PI / 1800.0;
   double cs = std::cos(ang), sn = std::sin(ang);
   int q = ((tenths % 3600) + 3600) % 3600;
-  if (q == 900) { cs = 0; sn = 1; }
-  else if (q == 1800) { cs = -1; sn = 0; }
-  else if (q == 2700) { cs = 0; sn = -1; }
+  if (q == 900) {
+    cs = 0;
+    sn = 1;
+  } else if (q == 1800) {
+    cs = -1;
+    sn = 0;
+  } else if (q == 2700) {
+    cs = 0;
+    sn = -1;
+  }
   // Local (u, v) -> device (u cos + v sin, -u sin + v cos), about the reference point.
   double minx = 1e9, maxx = -1e9, miny = 1e9, maxy = -1e9;
   const double cu[4] = {0, double(W), double(W), 0}, cv[4] = {0, 0, double(H), double(H)};
   for (int k = 0; k < 4; ++k) {
     double u = cu[k] - ax, v = cv[k] - ay;
     double dx = u * cs + v * sn, dy = -u * sn + v * cs;
-    minx = std::min(minx, dx); maxx = std::max(maxx, dx);
-    miny = std::min(miny, dy); maxy = std::max(maxy, dy);
+    minx = std::min(minx, dx);
+    maxx = std::max(maxx, dx);
+    miny = std::min(miny, dy);
+    maxy = std::max(maxy, dy);
   }
   TRect box(ref.X + static_cast<int>(std::floor(minx)), ref.Y + static_cast<int>(std::floor(miny)),
             ref.X + static_cast<int>(std::ceil(maxx)), ref.Y + static_cast<int>(std::ceil(maxy)));
@@ -302,7 +309,10 @@ static BOOL OutputRun(HDC dc, int x, int y, UINT options, const RECT* rc, TRun& 
   }
   bool mono = TargetMono(dc);
   uint32_t fg = PixelOfColor(dc->st.textColor), bk = PixelOfColor(dc->st.bkColor);
-  if (mono) { fg = ToMono(fg); bk = ToMono(bk); }
+  if (mono) {
+    fg = ToMono(fg);
+    bk = ToMono(bk);
+  }
   TRect clipRect;
   bool hasClip = false;
   if (rc && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
@@ -315,8 +325,7 @@ static BOOL OutputRun(HDC dc, int x, int y, UINT options, const RECT* rc, TRun& 
     hasClip = (options & ETO_CLIPPED) != 0;
   }
   const TFontObj* fo = dc->st.font;
-  TTextPaint tp{fg, mono, hasClip ? &clipRect : nullptr, fo->lfa.lfUnderline != 0,
-                fo->lfa.lfStrikeOut != 0, prefixUl};
+  TTextPaint tp{fg, mono, hasClip ? &clipRect : nullptr, fo->lfa.lfUnderline != 0, fo->lfa.lfStrikeOut != 0, prefixUl};
   POINT ref = LPtoSurface(dc, x, y);
   int ax = 0, ay = 0;
   AlignOffsets(fi, run, align, ax, ay);
@@ -369,8 +378,7 @@ static int WideLen(LPCWSTR s, int n) {
   return k;
 }
 
-BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT count,
-                 const int* dx) {
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT count, const int* dx) {
   if (!DCOf(dc)) return FALSE;
   if (!text) count = 0;
   // Every cell of a grid comes here: the run's storage stays with the thread.
@@ -389,8 +397,7 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rc, LPCSTR text
   return OutputRun(dc, x, y, options, rc, run, dx ? cdx.data() : nullptr);
 }
 
-BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rc, LPCWSTR text, UINT count,
-                 const int* dx) {
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rc, LPCWSTR text, UINT count, const int* dx) {
   if (!DCOf(dc)) return FALSE;
   if (!text) count = 0;
   TRun run;
@@ -484,8 +491,7 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size) {
   return TRUE;
 }
 
-BOOL GetTextExtentExPointA(HDC dc, LPCSTR text, int count, int maxExtent, int* fit, int* dx,
-                           SIZE* size) {
+BOOL GetTextExtentExPointA(HDC dc, LPCSTR text, int count, int maxExtent, int* fit, int* dx, SIZE* size) {
   if (!DCOf(dc) || !size || count < 0 || (count > 0 && !text)) return FALSE;
   TFontInstance* fi = DCFont(dc);
   std::vector<TAChar> chars;
@@ -506,8 +512,7 @@ BOOL GetTextExtentExPointA(HDC dc, LPCSTR text, int count, int maxExtent, int* f
   return TRUE;
 }
 
-BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit, int* dx,
-                           SIZE* size) {
+BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit, int* dx, SIZE* size) {
   if (!DCOf(dc) || !size || count < 0 || (count > 0 && !text)) return FALSE;
   TFontInstance* fi = DCFont(dc);
   int w = 0, nfit = 0;
@@ -540,8 +545,8 @@ static int NextTab(int pos, int nTabs, const int* tabs, int origin, int defTab, 
   return pos + space;
 }
 
-static DWORD TabbedCore(HDC dc, int x, int y, LPCSTR text, int count, int nTabs, const int* tabs,
-                        int origin, bool draw) {
+static DWORD TabbedCore(HDC dc, int x, int y, LPCSTR text, int count, int nTabs, const int* tabs, int origin,
+                        bool draw) {
   TFontInstance* fi = DCFont(dc);
   std::vector<TAChar> chars;
   DecodeAnsi(text, count, chars);
@@ -576,8 +581,7 @@ static DWORD TabbedCore(HDC dc, int x, int y, LPCSTR text, int count, int nTabs,
   return static_cast<DWORD>((pos - x) & 0xFFFF) | (static_cast<DWORD>(fi->height & 0xFFFF) << 16);
 }
 
-LONG TabbedTextOutA(HDC dc, int x, int y, LPCSTR text, int count, int nTabs, const int* tabs,
-                    int tabOrigin) {
+LONG TabbedTextOutA(HDC dc, int x, int y, LPCSTR text, int count, int nTabs, const int* tabs, int tabOrigin) {
   if (!DCOf(dc) || count < 0) return 0;
   return static_cast<LONG>(TabbedCore(dc, x, y, text, count, nTabs, tabs, tabOrigin, true));
 }
@@ -593,9 +597,8 @@ DWORD GetTabbedTextExtentA(HDC dc, LPCSTR text, int count, int nTabs, const int*
 namespace {
 
 bool IsCjk(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
 struct TLine {
@@ -661,8 +664,8 @@ std::u32string PathEllipsis(const TDrawCtx& c, const std::u32string& s, int widt
 }
 
 // Splits into lines: hard breaks, then word wrapping within width.
-void BreakLines(const TDrawCtx& c, const std::u32string& text, const std::vector<int>& ul,
-                UINT fmt, int width, std::vector<TLine>& lines) {
+void BreakLines(const TDrawCtx& c, const std::u32string& text, const std::vector<int>& ul, UINT fmt, int width,
+                std::vector<TLine>& lines) {
   std::vector<std::pair<size_t, size_t>> paras;  // [start, end) in text
   if (fmt & DT_SINGLELINE) {
     paras.push_back({0, text.size()});
@@ -729,8 +732,7 @@ void BreakLines(const TDrawCtx& c, const std::u32string& text, const std::vector
   }
 }
 
-int DrawTextCore(HDC dc, std::u32string text, RECT* rc, UINT fmt, DRAWTEXTPARAMS* params,
-                 std::u32string* modified) {
+int DrawTextCore(HDC dc, std::u32string text, RECT* rc, UINT fmt, DRAWTEXTPARAMS* params, std::u32string* modified) {
   TFontInstance* fi = DCFont(dc);
   int tabChars = 8;
   if (fmt & DT_TABSTOP) {

@@ -24,10 +24,8 @@ THeadlessBackend::~THeadlessBackend() {
 
 void THeadlessBackend::WaitForEvents(DWORD timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (timeoutMs == INFINITE)
-    cond_.wait(lock, [this] { return woken_; });
-  else
-    cond_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return woken_; });
+  if (timeoutMs == INFINITE) cond_.wait(lock, [this] { return woken_; });
+  else cond_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return woken_; });
   woken_ = false;
 }
 
@@ -94,9 +92,7 @@ uint32_t THeadlessBackend::ScreenPixel(int x, int y) {
   return s->Row(y)[x];
 }
 
-bool THeadlessBackend::SaveScreenPng(const std::string& path) {
-  return SaveSurfacePng(ComposeScreen(), path);
-}
+bool THeadlessBackend::SaveScreenPng(const std::string& path) { return SaveSurfacePng(ComposeScreen(), path); }
 
 bool THeadlessBackend::SaveWindowPng(HWND hwnd, const std::string& path) {
   if (!IsWindow(hwnd)) return false;
@@ -111,8 +107,7 @@ bool THeadlessBackend::SaveWindowPng(HWND hwnd, const std::string& path) {
   RECT r;
   if (!IntersectRect(r, wr, all)) return false;
   TSurface* part = CreateSurface(r.Width(), r.Height());
-  for (int y = 0; y < r.Height(); ++y)
-    std::copy(s->Row(r.Top + y) + r.Left, s->Row(r.Top + y) + r.Right, part->Row(y));
+  for (int y = 0; y < r.Height(); ++y) std::copy(s->Row(r.Top + y) + r.Left, s->Row(r.Top + y) + r.Right, part->Row(y));
   bool ok = SaveSurfacePng(part, path);
   DestroySurface(part);
   return ok;

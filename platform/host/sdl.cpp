@@ -79,8 +79,7 @@ int FunctionKey(SDL_Keycode key, Uint16 mod) {
   if (key >= SDLK_F13 && key <= SDLK_F24) return VK_F13 + (key - SDLK_F13);
   bool num = (mod & KMOD_NUM) != 0;
   if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
-    static const int nav[9] = {VK_END, VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR,
-                               VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR};
+    static const int nav[9] = {VK_END, VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR, VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR};
     int i = key - SDLK_KP_1;
     return num ? VK_NUMPAD1 + i : nav[i];
   }
@@ -508,8 +507,7 @@ RECT TSdlBackend::Frame(const TWin& w) const {
 
 RECT TSdlBackend::ContentRect(const TWin& w) const {
   RECT wr = WindowRect(w.hwnd), f = Frame(w);
-  return RECT(f.Left, f.Top, std::max<int>(f.Left, wr.Width() - f.Right),
-              std::max<int>(f.Top, wr.Height() - f.Bottom));
+  return RECT(f.Left, f.Top, std::max<int>(f.Left, wr.Width() - f.Right), std::max<int>(f.Top, wr.Height() - f.Bottom));
 }
 
 POINT TSdlBackend::ContentOrigin(const TWin& w) const {
@@ -596,8 +594,7 @@ void TSdlBackend::SyncAttributes(TWin& w) {
   HWND h = w.hwnd;
   SyncTitle(w, false);
   DWORD ex = ExStyle(h);
-  if (w.kind == kDecorated)
-    SDL_SetWindowResizable(w.win, (Style(h) & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+  if (w.kind == kDecorated) SDL_SetWindowResizable(w.win, (Style(h) & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
   if (w.kind == kDecorated || w.kind == kPlain) {
     bool top = (ex & WS_EX_TOPMOST) != 0;
     if (top != ((SDL_GetWindowFlags(w.win) & SDL_WINDOW_ALWAYS_ON_TOP) != 0))
@@ -711,10 +708,8 @@ void TSdlBackend::Blit(TWin& w, const std::vector<RECT>& rects, bool whole) {
     for (const RECT& r : rects) CopyPixels(w, src, shared, r, whole, copied);
     // The server copies while the program goes on; the next write into the image waits
     // for it. A frame with nothing new still ends in step with the display (see below).
-    if (copied.empty())
-      SyncX11SharedImage(w.shared);
-    else
-      PutX11SharedImage(w.shared, copied.data(), static_cast<int>(copied.size()));
+    if (copied.empty()) SyncX11SharedImage(w.shared);
+    else PutX11SharedImage(w.shared, copied.data(), static_cast<int>(copied.size()));
     w.presentedShared = true;
     if (!copied.empty()) ++w.presents;
     return;
@@ -836,8 +831,7 @@ void CopyChangedRows(const TSurface* src, SDL_Surface* dst, POINT Offset, const 
 bool TSdlBackend::CopyPixels(TWin& w, TSurface* src, SDL_Surface* dst, const RECT& rect, bool whole,
                              std::vector<SDL_Rect>& copied) {
   RECT content = ContentRect(w), a;
-  if (!IntersectRect(a, rect, content) || !IntersectRect(a, a, RECT(0, 0, src->width, src->height)))
-    return false;
+  if (!IntersectRect(a, rect, content) || !IntersectRect(a, a, RECT(0, 0, src->width, src->height))) return false;
   OffsetRect(a, -content.Left, -content.Top);
   if (!IntersectRect(a, a, RECT(0, 0, dst->w, dst->h))) return false;
   bool locked = SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) == 0;
@@ -928,8 +922,7 @@ void TSdlBackend::KeepClientPlace(TWin& w) {
 
 bool TSdlBackend::PlaceClient(TWin& w, SDL_Point reported) {
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (!w.placing || SDL_GetWindowBordersSize(w.win, &top, &left, &bottom, &right) != 0 || (!top && !left))
-    return false;
+  if (!w.placing || SDL_GetWindowBordersSize(w.win, &top, &left, &bottom, &right) != 0 || (!top && !left)) return false;
   w.placing = false;
   if (reported.x != w.placedAt.x + left || reported.y != w.placedAt.y + top) return false;
   SDL_SetWindowPosition(w.win, w.placedAt.x, w.placedAt.y);
@@ -945,8 +938,7 @@ void TSdlBackend::WindowZOrderChanged() {
   for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) order.push_back(h);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     TWin* w = Find(*it);
-    if (w && w->win && (w->kind == kMenu || w->kind == kTooltip) &&
-        (SDL_GetWindowFlags(w->win) & SDL_WINDOW_SHOWN))
+    if (w && w->win && (w->kind == kMenu || w->kind == kTooltip) && (SDL_GetWindowFlags(w->win) & SDL_WINDOW_SHOWN))
       SDL_RaiseWindow(w->win);
   }
 }
@@ -1026,8 +1018,8 @@ void TSdlBackend::CursorChanged(HCURSOR cursor) {
     if (!systemCursors_[id]) systemCursors_[id] = SDL_CreateSystemCursor(id);
     c = systemCursors_[id];
   } else {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(shape.pixels.data(), shape.width, shape.height,
-                                                        32, shape.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(shape.pixels.data(), shape.width, shape.height, 32,
+                                                        shape.width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (s) {
       c = SDL_CreateColorCursor(s, shape.xHotSpot, shape.yHotSpot);
       SDL_FreeSurface(s);
@@ -1351,8 +1343,8 @@ void TSdlBackend::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION: MoveMouseTo(ToScreen(e.motion.windowID, e.motion.x, e.motion.y)); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      int button = e.button.button == SDL_BUTTON_LEFT    ? VK_LBUTTON
-                   : e.button.button == SDL_BUTTON_RIGHT ? VK_RBUTTON
+      int button = e.button.button == SDL_BUTTON_LEFT     ? VK_LBUTTON
+                   : e.button.button == SDL_BUTTON_RIGHT  ? VK_RBUTTON
                    : e.button.button == SDL_BUTTON_MIDDLE ? VK_MBUTTON
                                                           : 0;
       if (!button) break;

@@ -50,8 +50,8 @@ class TSdlKeyboard {
 
   int heldVk_ = 0;
   int heldChar_ = 0;
-  uint8_t keys_[256] = {};          // the keys as the window manager will see them
-  std::map<int, int> pressedVk_;    // scan code -> the virtual key it went down as
+  uint8_t keys_[256] = {};        // the keys as the window manager will see them
+  std::map<int, int> pressedVk_;  // scan code -> the virtual key it went down as
 };
 
 class TSdlBackend : public TDisplayBackend {
@@ -141,7 +141,7 @@ class TSdlBackend : public TDisplayBackend {
   TKind KindOf(HWND hwnd) const;
   bool WantsShape(HWND hwnd, TKind kind) const;
   RECT Frame(const TWin& w) const;
-  RECT ContentRect(const TWin& w) const;  // window coordinates
+  RECT ContentRect(const TWin& w) const;     // window coordinates
   POINT ContentOrigin(const TWin& w) const;  // screen
   void Create(TWin& w);
   void DestroySdl(TWin& w);

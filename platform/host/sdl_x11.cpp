@@ -34,8 +34,8 @@ int RecordError(Display* display, XErrorEvent* e) {
   char what[256] = "";
   XGetErrorText(display, e->error_code, what, sizeof what);
   char line[512];
-  std::snprintf(line, sizeof line, "X error: %s (request %d.%d, resource 0x%lx)", what, e->request_code,
-                e->minor_code, e->resourceid);
+  std::snprintf(line, sizeof line, "X error: %s (request %d.%d, resource 0x%lx)", what, e->request_code, e->minor_code,
+                e->resourceid);
   {
     std::lock_guard<std::mutex> lock(g_errorLock);
     ++g_errors;
@@ -217,7 +217,7 @@ struct TX11SharedImage {
   XImage* image = nullptr;
   SDL_Surface* surface = nullptr;
   bool attached = false;
-  bool pending = false;  // handed over; the server may still be reading
+  bool pending = false;       // handed over; the server may still be reading
   unsigned long lastPut = 0;  // the request that handed over last
 };
 

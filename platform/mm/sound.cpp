@@ -130,7 +130,8 @@ bool ParseWaveFile(const void* Data, size_t Size, TWaveFormat& Format) {
   const bool pcm = tag == 1 && (Format.BitsPerSample == 8 || Format.BitsPerSample == 16 || Format.BitsPerSample == 32);
   const bool flt = Format.Float && Format.BitsPerSample == 32;
   if (!pcm && !flt) return false;
-  if (Format.Channels < 1 || Format.Channels > 8 || Format.SampleRate < 1000 || Format.SampleRate > 384000) return false;
+  if (Format.Channels < 1 || Format.Channels > 8 || Format.SampleRate < 1000 || Format.SampleRate > 384000)
+    return false;
   const int frame = Format.Channels * Format.BitsPerSample / 8;
   if (blockAlign != frame) return false;
   Format.DataSize -= Format.DataSize % static_cast<size_t>(frame);

@@ -79,8 +79,7 @@ struct TKernelObject {
 // A mutex that a thread still owns must outlive the thread's list of robust mutexes.
 void DisposeObject(TKernelObject* o) {
   if (o->Kind == okMutex) {
-    while (pthread_mutex_unlock(&o->Mutex) == 0) {
-    }
+    while (pthread_mutex_unlock(&o->Mutex) == 0) {}
     int r = pthread_mutex_trylock(&o->Mutex);
     if (r == EOWNERDEAD) pthread_mutex_consistent(&o->Mutex);
     if (r != 0 && r != EOWNERDEAD) {
@@ -141,7 +140,8 @@ std::string ShmNameOf(TObjectKind kind, const char* name) {
 bool SameInode(int fd, const std::string& shmName) {
   int again = shm_open(shmName.c_str(), O_RDWR, 0600);
   if (again < 0) return false;
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   bool same = fstat(fd, &a) == 0 && fstat(again, &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
   close(again);
   return same;
@@ -376,9 +376,7 @@ DWORD WaitForSingleObject(HANDLE Handle, DWORD Milliseconds) {
   }
   switch (r) {
     case 0: return WAIT_OBJECT_0;
-    case EOWNERDEAD:
-      pthread_mutex_consistent(&o->Mutex);
-      return WAIT_ABANDONED;
+    case EOWNERDEAD: pthread_mutex_consistent(&o->Mutex); return WAIT_ABANDONED;
     case EBUSY:
     case ETIMEDOUT: return WAIT_TIMEOUT;
     default: SetLastError(ErrnoToError(r)); return WAIT_FAILED;
@@ -492,9 +490,7 @@ void DeleteCriticalSection(CRITICAL_SECTION* Section) {
 
 void EnterCriticalSection(CRITICAL_SECTION* Section) { static_cast<std::recursive_mutex*>(Section->Impl)->lock(); }
 
-void LeaveCriticalSection(CRITICAL_SECTION* Section) {
-  static_cast<std::recursive_mutex*>(Section->Impl)->unlock();
-}
+void LeaveCriticalSection(CRITICAL_SECTION* Section) { static_cast<std::recursive_mutex*>(Section->Impl)->unlock(); }
 
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* Section) {
   return static_cast<std::recursive_mutex*>(Section->Impl)->try_lock() ? TRUE : FALSE;
@@ -607,9 +603,8 @@ BOOL QueryPerformanceFrequency(int64_t* Frequency) {
 }
 
 BOOL QueryPerformanceCounter(int64_t* Count) {
-  *Count = std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-               .count();
+  *Count =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
   return TRUE;
 }
 
@@ -630,8 +625,8 @@ void GetSystemInfo(SYSTEM_INFO* Info) {
   // Views of a mapping may start at any page.
   Info->dwAllocationGranularity = Info->dwPageSize;
   Info->dwNumberOfProcessors = static_cast<DWORD>(cpus > 0 ? cpus : 1);
-  Info->dwActiveProcessorMask = Info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR{0}
-                                                                  : (DWORD_PTR{1} << Info->dwNumberOfProcessors) - 1;
+  Info->dwActiveProcessorMask =
+      Info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR{0} : (DWORD_PTR{1} << Info->dwNumberOfProcessors) - 1;
   Info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(static_cast<uintptr_t>(0x10000));
   Info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(static_cast<uintptr_t>(0x7FFFFFFEFFFFull));
 }
@@ -884,8 +879,8 @@ int CompareStringW(LCID, DWORD Flags, const WideChar* String1, int Count1, const
   return CompareResult(Flags & NORM_IGNORECASE ? WideCompareText(a, b) : WideCompareStr(a, b));
 }
 
-int WideCharToMultiByte(UINT CodePage, DWORD, const WideChar* Source, int Count, LPSTR Dest, int DestSize,
-                        LPCSTR, BOOL* UsedDefaultChar) {
+int WideCharToMultiByte(UINT CodePage, DWORD, const WideChar* Source, int Count, LPSTR Dest, int DestSize, LPCSTR,
+                        BOOL* UsedDefaultChar) {
   if ((CodePage != CP_ACP && CodePage != 936) || !Source || DestSize < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

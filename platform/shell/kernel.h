@@ -23,8 +23,7 @@ DWORD GetCurrentProcessId();
 
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2, ERROR_ACCESS_DENIED = 5, ERROR_INSUFFICIENT_BUFFER = 122,
                 ERROR_MOD_NOT_FOUND = 126, ERROR_PROC_NOT_FOUND = 127, ERROR_ALREADY_EXISTS = 183,
-                ERROR_FILENAME_EXCED_RANGE = 206, ERROR_NOT_OWNER = 288,
-                ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+                ERROR_FILENAME_EXCED_RANGE = 206, ERROR_NOT_OWNER = 288, ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 
@@ -60,15 +59,14 @@ DWORD WaitForSingleObject(HANDLE Handle, DWORD Milliseconds);
 // ---------------------------------------------------------------------------------
 // File mappings backed by memory, not by a file
 
-constexpr DWORD PAGE_READONLY = 0x02, PAGE_READWRITE = 0x04, PAGE_WRITECOPY = 0x08,
-                PAGE_EXECUTE_READWRITE = 0x40;
+constexpr DWORD PAGE_READONLY = 0x02, PAGE_READWRITE = 0x04, PAGE_WRITECOPY = 0x08, PAGE_EXECUTE_READWRITE = 0x40;
 constexpr DWORD FILE_MAP_COPY = 0x0001, FILE_MAP_WRITE = 0x0002, FILE_MAP_READ = 0x0004,
                 FILE_MAP_ALL_ACCESS = 0x000F001F;
 
 // File must be INVALID_HANDLE_VALUE. An existing mapping of the name is opened (with
 // ERROR_ALREADY_EXISTS); a new one is zero-filled.
-HANDLE CreateFileMappingA(HANDLE File, const SECURITY_ATTRIBUTES* Attributes, DWORD Protect,
-                          DWORD MaximumSizeHigh, DWORD MaximumSizeLow, LPCSTR Name);
+HANDLE CreateFileMappingA(HANDLE File, const SECURITY_ATTRIBUTES* Attributes, DWORD Protect, DWORD MaximumSizeHigh,
+                          DWORD MaximumSizeLow, LPCSTR Name);
 // Null with ERROR_FILE_NOT_FOUND when no mapping of the name exists.
 HANDLE OpenFileMappingA(DWORD DesiredAccess, BOOL InheritHandle, LPCSTR Name);
 // Bytes 0 maps the whole object. Views stay valid after the mapping's handle is closed.
@@ -115,8 +113,7 @@ UINT GetWindowsDirectoryA(LPSTR Buffer, UINT Size);
 BOOL QueryPerformanceFrequency(int64_t* Frequency);
 BOOL QueryPerformanceCounter(int64_t* Count);
 
-constexpr WORD PROCESSOR_ARCHITECTURE_INTEL = 0, PROCESSOR_ARCHITECTURE_IA64 = 6,
-               PROCESSOR_ARCHITECTURE_AMD64 = 9;
+constexpr WORD PROCESSOR_ARCHITECTURE_INTEL = 0, PROCESSOR_ARCHITECTURE_IA64 = 6, PROCESSOR_ARCHITECTURE_AMD64 = 9;
 struct SYSTEM_INFO {
   WORD wProcessorArchitecture;
   WORD wReserved;
@@ -168,9 +165,8 @@ struct CPINFO {
 BOOL GetCPInfo(UINT CodePage, CPINFO* Info);
 
 constexpr DWORD CT_CTYPE1 = 0x0001;
-constexpr WORD C1_UPPER = 0x0001, C1_LOWER = 0x0002, C1_DIGIT = 0x0004, C1_SPACE = 0x0008,
-               C1_PUNCT = 0x0010, C1_CNTRL = 0x0020, C1_BLANK = 0x0040, C1_XDIGIT = 0x0080,
-               C1_ALPHA = 0x0100, C1_DEFINED = 0x0200;
+constexpr WORD C1_UPPER = 0x0001, C1_LOWER = 0x0002, C1_DIGIT = 0x0004, C1_SPACE = 0x0008, C1_PUNCT = 0x0010,
+               C1_CNTRL = 0x0020, C1_BLANK = 0x0040, C1_XDIGIT = 0x0080, C1_ALPHA = 0x0100, C1_DEFINED = 0x0200;
 // The CT_CTYPE1 class of each byte taken alone: ASCII as the C locale classifies it;
 // lead and trail bytes of double-byte characters have no class.
 BOOL GetStringTypeExA(LCID Locale, DWORD InfoType, LPCSTR Source, int Count, WORD* CharType);
@@ -180,9 +176,8 @@ constexpr int CSTR_LESS_THAN = 1, CSTR_EQUAL = 2, CSTR_GREATER_THAN = 3;
 // The locale's comparisons (AnsiCompareStr/Text, WideCompareStr/Text); a count of -1
 // means up to the terminator. 0 for bad arguments.
 int CompareStringA(LCID Locale, DWORD Flags, LPCSTR String1, int Count1, LPCSTR String2, int Count2);
-int CompareStringW(LCID Locale, DWORD Flags, const WideChar* String1, int Count1, const WideChar* String2,
-                   int Count2);
+int CompareStringW(LCID Locale, DWORD Flags, const WideChar* String1, int Count1, const WideChar* String2, int Count2);
 // UTF-16 to the system's code page; DestSize 0 asks for the bytes needed. A count of -1
 // includes the terminator. 0 with ERROR_INSUFFICIENT_BUFFER when the text does not fit.
-int WideCharToMultiByte(UINT CodePage, DWORD Flags, const WideChar* Source, int Count, LPSTR Dest,
-                        int DestSize, LPCSTR DefaultChar, BOOL* UsedDefaultChar);
+int WideCharToMultiByte(UINT CodePage, DWORD Flags, const WideChar* Source, int Count, LPSTR Dest, int DestSize,
+                        LPCSTR DefaultChar, BOOL* UsedDefaultChar);

@@ -3,12 +3,12 @@
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
 
-#include <cerrno>
-#include <cstring>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 extern char** environ;
 
@@ -29,8 +29,7 @@ bool Spawn(const std::vector<std::string>& argv) {
   pid_t pid;
   if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, args.data(), environ) != 0) return false;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -96,8 +95,7 @@ int Execute(const char* operation, const char* file, const char* parameters, con
     if (chdir(HostPath(directory).c_str()) != 0) return SE_ERR_PNF;
   }
   auto restore = [&]() {
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
-    }
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) {}
   };
   int result = 33;
   (void)operation;  // every verb opens
@@ -121,8 +119,8 @@ int Execute(const char* operation, const char* file, const char* parameters, con
 
 void SetSpawnHook(TSpawnHook hook) { g_hook = hook; }
 
-HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const char* parameters,
-                        const char* directory, int) {
+HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const char* parameters, const char* directory,
+                        int) {
   return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(Execute(operation, file, parameters, directory)));
 }
 

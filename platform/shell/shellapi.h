@@ -30,8 +30,8 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
 // Starts a command line ("program arg ..."); above 31 on success.
 UINT WinExec(const char* cmdLine, UINT showCmd);
 
-constexpr int SE_ERR_FNF = 2, SE_ERR_PNF = 3, SE_ERR_ACCESSDENIED = 5, SE_ERR_OOM = 8,
-              SE_ERR_SHARE = 26, SE_ERR_ASSOCINCOMPLETE = 27, SE_ERR_NOASSOC = 31;
+constexpr int SE_ERR_FNF = 2, SE_ERR_PNF = 3, SE_ERR_ACCESSDENIED = 5, SE_ERR_OOM = 8, SE_ERR_SHARE = 26,
+              SE_ERR_ASSOCINCOMPLETE = 27, SE_ERR_NOASSOC = 31;
 
 // Hands a document, a web address or a "mailto:" address to the desktop's default program
 // as exactly one argument: the target is never started as a program nor read as an

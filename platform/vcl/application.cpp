@@ -10,8 +10,8 @@
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/menus.h"
-#include "platform/win/input.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "platform/winctrls/winctrls.h"
 
@@ -134,8 +134,7 @@ void TApplication::HandleMessage() {
 
 void TApplication::ProcessMessages() {
   MSG msg;
-  while (ProcessMessage(msg)) {
-  }
+  while (ProcessMessage(msg)) {}
 }
 
 bool TApplication::Idle() {
@@ -248,7 +247,6 @@ void TApplication::DoMouseIdle() {
   mouseControl_ = target;
   if (tell(mouseControl_)) mouseControl_->Perform(CM_MOUSEENTER, 0, 0);
 }
-
 
 // ---------------------------------------------------------------------------------
 // Hints

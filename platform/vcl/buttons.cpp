@@ -420,8 +420,10 @@ void TSpeedButton::Dispatch(TMessage& M) {
 
 namespace {
 
-const char* const kCaptions[] = {"", "OK", "Cancel", "&Help", "&Yes", "&No", "&Close", "Abort", "&Retry", "&Ignore", "&All"};
-const TModalResult kResults[] = {mrNone, mrOk, mrCancel, mrNone, mrYes, mrNo, mrNone, mrAbort, mrRetry, mrIgnore, mrAll};
+const char* const kCaptions[] = {"",       "OK",    "Cancel", "&Help",   "&Yes", "&No",
+                                 "&Close", "Abort", "&Retry", "&Ignore", "&All"};
+const TModalResult kResults[] = {mrNone, mrOk,    mrCancel, mrNone,   mrYes, mrNo,
+                                 mrNone, mrAbort, mrRetry,  mrIgnore, mrAll};
 
 }  // namespace
 

@@ -54,5 +54,5 @@ class TClipboard : public TPersistent {
 // The process's clipboard object, made on first use.
 TClipboard* Clipboard();
 
-extern const char* const SCannotOpenClipboard;  // "Cannot open clipboard"
+extern const char* const SCannotOpenClipboard;   // "Cannot open clipboard"
 extern const char* const SInvalidGraphicFormat;  // "Invalid graphic format"

@@ -27,9 +27,7 @@ SYSTEMTIME ToSystemTime(TDateTime d) {
   return st;
 }
 
-bool FromSystemTime(const SYSTEMTIME& st, TDateTime& d) {
-  return TryEncodeDate(st.wYear, st.wMonth, st.wDay, d);
-}
+bool FromSystemTime(const SYSTEMTIME& st, TDateTime& d) { return TryEncodeDate(st.wYear, st.wMonth, st.wDay, d); }
 
 }  // namespace
 

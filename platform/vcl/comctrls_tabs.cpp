@@ -108,7 +108,8 @@ void TCustomTabControl::SetTabIndex(int Value) {
 
 TRect TCustomTabControl::TabRect(int Index) {
   RECT r{};
-  if (!SendMessageA(Handle(), TCM_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&r))) return TRect();
+  if (!SendMessageA(Handle(), TCM_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&r)))
+    return TRect();
   return TRect(r.Left, r.Top, r.Right, r.Bottom);
 }
 
@@ -141,15 +142,27 @@ void SetAndRecreate(TWinControl* c, T& field, T value, const std::function<void(
 
 }  // namespace
 
-void TCustomTabControl::SetHotTrack(bool Value) { SetAndRecreate(this, hotTrack_, Value, [this] { RecreateWnd(); }); }
-void TCustomTabControl::SetMultiLine(bool Value) { SetAndRecreate(this, multiLine_, Value, [this] { RecreateWnd(); }); }
-void TCustomTabControl::SetOwnerDraw(bool Value) { SetAndRecreate(this, ownerDraw_, Value, [this] { RecreateWnd(); }); }
+void TCustomTabControl::SetHotTrack(bool Value) {
+  SetAndRecreate(this, hotTrack_, Value, [this] { RecreateWnd(); });
+}
+void TCustomTabControl::SetMultiLine(bool Value) {
+  SetAndRecreate(this, multiLine_, Value, [this] { RecreateWnd(); });
+}
+void TCustomTabControl::SetOwnerDraw(bool Value) {
+  SetAndRecreate(this, ownerDraw_, Value, [this] { RecreateWnd(); });
+}
 void TCustomTabControl::SetTabPosition(TTabPosition Value) {
   SetAndRecreate(this, tabPosition_, Value, [this] { RecreateWnd(); });
 }
-void TCustomTabControl::SetStyle(TTabStyle Value) { SetAndRecreate(this, style_, Value, [this] { RecreateWnd(); }); }
-void TCustomTabControl::SetTabHeight(short Value) { SetAndRecreate(this, tabHeight_, Value, [this] { RecreateWnd(); }); }
-void TCustomTabControl::SetTabWidth(short Value) { SetAndRecreate(this, tabWidth_, Value, [this] { RecreateWnd(); }); }
+void TCustomTabControl::SetStyle(TTabStyle Value) {
+  SetAndRecreate(this, style_, Value, [this] { RecreateWnd(); });
+}
+void TCustomTabControl::SetTabHeight(short Value) {
+  SetAndRecreate(this, tabHeight_, Value, [this] { RecreateWnd(); });
+}
+void TCustomTabControl::SetTabWidth(short Value) {
+  SetAndRecreate(this, tabWidth_, Value, [this] { RecreateWnd(); });
+}
 
 void TCustomTabControl::SetImages(TCustomImageList* Value) {
   if (images_ == Value) return;
@@ -194,7 +207,8 @@ void TCustomTabControl::Dispatch(TMessage& M) {
       canvas_->SetHandle(dis->hDC);
       canvas_->Font()->Assign(Font());
       canvas_->Brush()->Assign(Brush());
-      DrawTab(static_cast<int>(dis->itemID), TRect(dis->rcItem.Left, dis->rcItem.Top, dis->rcItem.Right, dis->rcItem.Bottom),
+      DrawTab(static_cast<int>(dis->itemID),
+              TRect(dis->rcItem.Left, dis->rcItem.Top, dis->rcItem.Right, dis->rcItem.Bottom),
               (dis->itemState & ODS_SELECTED) != 0);
       canvas_->SetHandle(nullptr);
       canvas_->Unlock();
@@ -292,9 +306,7 @@ void TTabSheet::Publish(TPublisher<TTabSheet>& p) {
 // ---------------------------------------------------------------------------------
 // TPageControl
 
-TPageControl::TPageControl(TComponent* AOwner) : TCustomTabControl(AOwner) {
-  controlStyle_.Exclude(csAcceptsControls);
-}
+TPageControl::TPageControl(TComponent* AOwner) : TCustomTabControl(AOwner) { controlStyle_.Exclude(csAcceptsControls); }
 
 TPageControl::~TPageControl() = default;
 
@@ -352,7 +364,8 @@ void TPageControl::SetActivePage(TTabSheet* Value) {
 void TPageControl::ChangeActivePage(TTabSheet* Page) {
   if (Page != activePage_) {
     TCustomForm* form = GetParentForm();
-    const bool hadFocus = form && activePage_ && form->ActiveControl() && activePage_->ContainsControl(form->ActiveControl());
+    const bool hadFocus =
+        form && activePage_ && form->ActiveControl() && activePage_->ContainsControl(form->ActiveControl());
     if (Page) {
       Page->BringToFront();
       Page->SetVisible(true);

@@ -187,9 +187,7 @@ void TControl::WndProc(TMessage& Message) {
         Message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
     }
     switch (Message.Msg) {
-      case WM_MOUSEMOVE:
-        Application->HintMouseMessage(this, Message);
-        break;
+      case WM_MOUSEMOVE: Application->HintMouseMessage(this, Message); break;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
         if (dragMode_ == dmAutomatic && !ComponentState().Contains(csDesigning)) {
@@ -198,9 +196,7 @@ void TControl::WndProc(TMessage& Message) {
         }
         controlState_.Include(csLButtonDown);
         break;
-      case WM_LBUTTONUP:
-        controlState_.Exclude(csLButtonDown);
-        break;
+      case WM_LBUTTONUP: controlState_.Exclude(csLButtonDown); break;
     }
   }
   Dispatch(Message);
@@ -260,9 +256,7 @@ void TControl::DefaultHandler(TMessage& M) {
       M.Result = n;
       break;
     }
-    case WM_GETTEXTLENGTH:
-      M.Result = static_cast<LRESULT>(text_.size());
-      break;
+    case WM_GETTEXTLENGTH: M.Result = static_cast<LRESULT>(text_.size()); break;
     case WM_SETTEXT: {
       // SetTextBuf tells of the change; the message itself only stores the text.
       const char* t = reinterpret_cast<const char*>(M.LParam);
@@ -270,8 +264,7 @@ void TControl::DefaultHandler(TMessage& M) {
       M.Result = 1;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -403,8 +396,7 @@ void TControl::AdjustSize() {
 }
 
 bool TControl::DoCanAutoSize(int& NewWidth, int& NewHeight) {
-  if (align_ != alClient && align_ != alLeft && align_ != alRight) {
-  }
+  if (align_ != alClient && align_ != alLeft && align_ != alRight) {}
   return CanAutoSize(NewWidth, NewHeight);
 }
 
@@ -464,8 +456,7 @@ void TControl::SetZOrder(bool TopMost) {
   if (TopMost) v.push_back(this);
   else v.insert(v.begin(), this);
   if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated())
-    SetWindowPos(w->handle_, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(w->handle_, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   InvalidateControl(visible_, true);
   RequestAlign();
 }
@@ -548,8 +539,8 @@ void TControl::SetTextBuf(const AnsiString& Buffer) {
 
 void TControl::SetName(const AnsiString& Value) {
   // A control whose caption is still its name follows a rename.
-  bool follow = controlStyle_.Contains(csSetCaption) && !ComponentState().Contains(csLoading) &&
-                Name() == GetText() && (Owner() == nullptr || !Owner()->ComponentState().Contains(csLoading));
+  bool follow = controlStyle_.Contains(csSetCaption) && !ComponentState().Contains(csLoading) && Name() == GetText() &&
+                (Owner() == nullptr || !Owner()->ComponentState().Contains(csLoading));
   AnsiString old = Name();
   TComponent::SetName(Value);
   if (follow && old != Value && ComponentState().Contains(csDesigning)) SetText(Value);
@@ -843,8 +834,7 @@ void TControl::WMMouseMove(TWMMouse& M) {
 void TControl::WMMouseWheel(TWMMouseWheel& M) {
   if (!Mouse->WheelPresent()) return;
   TMessage cm = MakeMessage(CM_MOUSEWHEEL,
-                            MAKEWPARAM(static_cast<int>(KeysToShiftState(M.Keys()).Mask()), M.WheelDelta()),
-                            M.LParam);
+                            MAKEWPARAM(static_cast<int>(KeysToShiftState(M.Keys()).Mask()), M.WheelDelta()), M.LParam);
   WindowProc ? WindowProc(cm) : WndProc(cm);
   if (cm.Result == 0) DefaultHandler(M);
   else M.Result = cm.Result;

@@ -3,8 +3,8 @@
 // constraints and the message routes between windows and controls.
 #pragma once
 
-#include "platform/core/owned.h"
 #include "platform/core/classes.h"
+#include "platform/core/owned.h"
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/vclmsg.h"
 
@@ -30,20 +30,19 @@ BRI_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
 using TAlignSet = TSet<TAlign>;
 BRI_ENUM(TAnchorKind, akLeft, akTop, akRight, akBottom)
 using TAnchors = TSet<TAnchorKind>;
-BRI_ENUM(TControlStyleFlag, csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents,
-         csFramed, csSetCaption, csOpaque, csDoubleClicks, csFixedWidth, csFixedHeight,
-         csNoDesignVisible, csReplicatable, csNoStdEvents, csDisplayDragImage, csReflector,
-         csActionClient, csMenuEvents, csParentBackground)
+BRI_ENUM(TControlStyleFlag, csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed,
+         csSetCaption, csOpaque, csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible, csReplicatable,
+         csNoStdEvents, csDisplayDragImage, csReflector, csActionClient, csMenuEvents, csParentBackground)
 using TControlStyle = TSet<TControlStyleFlag>;
-BRI_ENUM(TControlStateFlag, csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded,
-         csFocusing, csCreating, csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking)
+BRI_ENUM(TControlStateFlag, csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing,
+         csCreating, csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking)
 using TControlState = TSet<TControlStateFlag>;
 BRI_ENUM(TDragMode, dmManual, dmAutomatic)
 BRI_ENUM(TDragKind, dkDrag, dkDock)
 BRI_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
 BRI_ENUM(TBiDiMode, bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly)
-BRI_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata,
-         imKata, imChinese, imSHanguel, imHanguel)
+BRI_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
+         imSHanguel, imHanguel)
 BRI_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 using TBorderStyle = TFormBorderStyle;  // bsNone or bsSingle for controls
 BRI_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
@@ -55,8 +54,8 @@ BRI_ENUM(TTextLayout, tlTop, tlCenter, tlBottom)
 BRI_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 BRI_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
 using TModalResult = int;
-constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-                       mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+                       mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
 
 using TWndMethod = TEvent<void(TMessage& Message)>;
 using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -70,8 +69,7 @@ using TContextPopupEvent = TEvent<void(TObject* Sender, TPoint MousePos, bool& H
 using TCanResizeEvent = TEvent<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 using TConstrainedResizeEvent =
     TEvent<void(TObject* Sender, int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight)>;
-using TDragOverEvent =
-    TEvent<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragOverEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TStartDragEvent = TEvent<void(TObject* Sender, TDragObject*& DragObject)>;
 using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, int X, int Y)>;
@@ -884,8 +882,8 @@ class TDragControlObject : public TDragObject {
 // steps is 1 when the target would accept a drop.
 BRI_ENUM(TDragMessage, dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget)
 struct TDragRec {
-  TPoint Pos;                    // screen point
-  TObject* Source = nullptr;     // the drag object, or the dragged control itself
+  TPoint Pos;                 // screen point
+  TObject* Source = nullptr;  // the drag object, or the dragged control itself
   TControl* Target = nullptr;
 };
 

@@ -21,9 +21,10 @@ void TControl::CMDrag(TMessage& M) {
     case dmDragLeave:
     case dmDragMove: {
       bool accept = true;
-      DragOver(rec->Source, p.X, p.Y, static_cast<TDragState>(M.WParam == dmDragEnter   ? dsDragEnter
-                                                             : M.WParam == dmDragLeave ? dsDragLeave
-                                                                                       : dsDragMove),
+      DragOver(rec->Source, p.X, p.Y,
+               static_cast<TDragState>(M.WParam == dmDragEnter   ? dsDragEnter
+                                       : M.WParam == dmDragLeave ? dsDragLeave
+                                                                 : dsDragMove),
                accept);
       M.Result = accept ? 1 : 0;
       break;
@@ -179,17 +180,14 @@ bool TApplication::IsDragMsg(MSG& Msg) {
       return true;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-      return true;
+    case WM_MBUTTONDOWN: return true;
     case WM_KEYDOWN:
       if (Msg.wParam == VK_ESCAPE) {
         EndDrag(false);
         return true;
       }
       return false;
-    case WM_CANCELMODE:
-      EndDrag(false);
-      return false;
+    case WM_CANCELMODE: EndDrag(false); return false;
   }
   return false;
 }

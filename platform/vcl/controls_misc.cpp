@@ -220,8 +220,8 @@ HWND AllocateHWnd(TWndMethod Method) {
     wc.lpszClassName = kUtilWindowClass;
     RegisterClassA(&wc);
   }
-  HWND h = CreateWindowExA(WS_EX_TOOLWINDOW, kUtilWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                           nullptr, nullptr);
+  HWND h =
+      CreateWindowExA(WS_EX_TOOLWINDOW, kUtilWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   if (h) UtilMethods()[h] = std::move(Method);
   return h;
 }
@@ -254,7 +254,8 @@ constexpr std::array<WNDPROC, sizeof...(I)> InstanceProcs(std::index_sequence<I.
   return {&InstanceProc<I>...};
 }
 
-constexpr std::array<WNDPROC, kInstanceSlots> kInstanceProcs = InstanceProcs(std::make_index_sequence<kInstanceSlots>());
+constexpr std::array<WNDPROC, kInstanceSlots> kInstanceProcs =
+    InstanceProcs(std::make_index_sequence<kInstanceSlots>());
 
 }  // namespace
 

@@ -265,9 +265,8 @@ int StandardMessageBox(const AnsiString& Text, const AnsiString& Caption, UINT F
   if (cancel < 0) {
     // Without a Cancel button the box can only be answered with a button.
     form->SetBorderIcons(TBorderIcons());
-    form->OnCloseQuery = TCloseQueryEvent([form](TObject*, bool& CanClose) {
-      CanClose = form->ModalResult() != mrCancel;
-    });
+    form->OnCloseQuery =
+        TCloseQueryEvent([form](TObject*, bool& CanClose) { CanClose = form->ModalResult() != mrCancel; });
   }
   PlaceForm(form, -1, -1);
   MessageBeep(Flags & MB_ICONMASK);
@@ -307,10 +306,17 @@ struct TDlgButton {
 
 // In the order of TMsgDlgBtn.
 const TDlgButton kDlgButtons[] = {
-    {"Yes", "是(&Y)", mrYes},          {"No", "否(&N)", mrNo},           {"OK", "确定", mrOk},
-    {"Cancel", "取消", mrCancel},      {"Abort", "中止(&A)", mrAbort},   {"Retry", "重试(&R)", mrRetry},
-    {"Ignore", "忽略(&I)", mrIgnore},  {"All", "全部(&A)", mrAll},       {"NoToAll", "全部否(&O)", mrNoToAll},
-    {"YesToAll", "全部是(&L)", mrYesToAll}, {"Help", "帮助(&H)", mrNone},
+    {"Yes", "是(&Y)", mrYes},
+    {"No", "否(&N)", mrNo},
+    {"OK", "确定", mrOk},
+    {"Cancel", "取消", mrCancel},
+    {"Abort", "中止(&A)", mrAbort},
+    {"Retry", "重试(&R)", mrRetry},
+    {"Ignore", "忽略(&I)", mrIgnore},
+    {"All", "全部(&A)", mrAll},
+    {"NoToAll", "全部否(&O)", mrNoToAll},
+    {"YesToAll", "全部是(&L)", mrYesToAll},
+    {"Help", "帮助(&H)", mrNone},
 };
 
 const char* const kDlgCaptions[] = {"警告", "错误", "信息", "确认"};
@@ -352,9 +358,7 @@ TModalResult MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButto
 
 void ShowMessage(const AnsiString& Msg) { Application->MessageBox(Msg, Application->Title(), MB_OK); }
 
-void ShowMessageFmt(const AnsiString& Msg, std::initializer_list<TVarRec> Params) {
-  ShowMessage(Format(Msg, Params));
-}
+void ShowMessageFmt(const AnsiString& Msg, std::initializer_list<TVarRec> Params) { ShowMessage(Format(Msg, Params)); }
 
 void ShowMessagePos(const AnsiString& Msg, int X, int Y) {
   if (X == -1 && Y == -1) {

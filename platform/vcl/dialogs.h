@@ -39,16 +39,15 @@ inline int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   return MessageBoxA(hWnd, lpText, lpCaption, uType);
 }
 
-constexpr UINT MB_CANCELTRYCONTINUE = 0x0006, MB_TYPEMASK = 0x000F, MB_ICONMASK = 0x00F0,
-               MB_DEFBUTTON4 = 0x0300, MB_DEFMASK = 0x0F00;
+constexpr UINT MB_CANCELTRYCONTINUE = 0x0006, MB_TYPEMASK = 0x000F, MB_ICONMASK = 0x00F0, MB_DEFBUTTON4 = 0x0300,
+               MB_DEFMASK = 0x0F00;
 constexpr int IDTRYAGAIN = 10, IDCONTINUE = 11;
 
 // ---------------------------------------------------------------------------------
 // Message dialogs
 
 BRI_ENUM(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCustom)
-BRI_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
-         mbHelp)
+BRI_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp)
 using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 inline const TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
 inline const TMsgDlgButtons mbYesNoAllCancel{mbYes, mbYesToAll, mbNo, mbNoToAll, mbCancel};
@@ -181,8 +180,8 @@ class TSaveDialog : public TOpenDialog {
 };
 
 BRI_ENUM(TFontDialogOption, fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist, fdNoFaceSel,
-         fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp, fdWysiwyg,
-         fdLimitSize, fdScalableOnly, fdApplyButton)
+         fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp, fdWysiwyg, fdLimitSize,
+         fdScalableOnly, fdApplyButton)
 using TFontDialogOptions = TSet<TFontDialogOption>;
 BRI_ENUM(TFontDialogDevice, fdScreen, fdPrinter, fdBoth)
 using TFDApplyEvent = TEvent<void(TObject* Sender, HWND Wnd)>;

@@ -265,8 +265,7 @@ void TFileDialogForm::Build(TOpenDialog* Dialog) {
     start = ExpandFileName(Dialog->InitialDir());
   else if (!ExtractFileDir(proposed).empty() && DirectoryExists(ExtractFileDir(proposed)))
     start = ExpandFileName(ExtractFileDir(proposed));
-  else
-    start = GetCurrentDir();
+  else start = GetCurrentDir();
   nameEdit_->SetText(ExtractFileName(proposed));
   Navigate(start);
   SetActiveControl(nameEdit_);
@@ -388,8 +387,7 @@ bool TFileDialogForm::Accept() {
   AnsiString text = Trim(nameEdit_->Text());
   if (text.empty()) return false;
   const TOpenOptions opts = dialog_->Options();
-  std::vector<AnsiString> names =
-      opts.Contains(ofAllowMultiSelect) ? SplitNames(text) : std::vector<AnsiString>{text};
+  std::vector<AnsiString> names = opts.Contains(ofAllowMultiSelect) ? SplitNames(text) : std::vector<AnsiString>{text};
   if (names.size() == 1) {
     const AnsiString& n = names[0];
     if (n.find_first_of("*?") != AnsiString::npos) {
@@ -397,8 +395,7 @@ bool TFileDialogForm::Accept() {
       typedMasks_ = {ExtractFileName(n)};
       if (!ExtractFileDir(n).empty() && DirectoryExists(JoinPath(dir_, ExtractFileDir(n))))
         Navigate(JoinPath(dir_, ExtractFileDir(n)));
-      else
-        FillList();
+      else FillList();
       nameEdit_->SetText(ExtractFileName(n));
       return false;
     }
@@ -434,8 +431,8 @@ bool TFileDialogForm::Accept() {
       return false;
     }
     if (!exists && opts.Contains(ofCreatePrompt) &&
-        Application->MessageBox(Format(SCreateFile, {ExtractFileName(path)}), Caption(),
-                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+        Application->MessageBox(Format(SCreateFile, {ExtractFileName(path)}), Caption(), MB_YESNO | MB_ICONQUESTION) !=
+            IDYES)
       return false;
     if (save_ && exists && opts.Contains(ofOverwritePrompt) &&
         Application->MessageBox(Format(SFileExists, {ExtractFileName(path)}), Caption(),

@@ -20,10 +20,10 @@ struct TNamedColor {
 };
 
 const TNamedColor kBasicColors[16] = {
-    {clBlack, "黑色"},   {clMaroon, "褐红色"}, {clGreen, "绿色"},  {clOlive, "橄榄色"},
-    {clNavy, "深蓝色"},  {clPurple, "紫色"},   {clTeal, "深青色"}, {clGray, "灰色"},
-    {clSilver, "银色"},  {clRed, "红色"},      {clLime, "酸橙色"}, {clYellow, "黄色"},
-    {clBlue, "蓝色"},    {clFuchsia, "紫红色"}, {clAqua, "水绿色"}, {clWhite, "白色"},
+    {clBlack, "黑色"},  {clMaroon, "褐红色"},  {clGreen, "绿色"},  {clOlive, "橄榄色"},
+    {clNavy, "深蓝色"}, {clPurple, "紫色"},    {clTeal, "深青色"}, {clGray, "灰色"},
+    {clSilver, "银色"}, {clRed, "红色"},       {clLime, "酸橙色"}, {clYellow, "黄色"},
+    {clBlue, "蓝色"},   {clFuchsia, "紫红色"}, {clAqua, "水绿色"}, {clWhite, "白色"},
 };
 
 const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};

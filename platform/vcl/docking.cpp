@@ -153,8 +153,7 @@ bool TControl::ManualDock(TWinControl* NewDockSite, TControl* DropControl, TAlig
   obj.DropAlign = ControlSide;
   if (NewDockSite->UseDockManager() && NewDockSite->DockManager())
     NewDockSite->DockManager()->PositionDockRect(this, DropControl, ControlSide, obj.DockRect);
-  else
-    obj.DockRect = ScreenClientRect(NewDockSite);
+  else obj.DockRect = ScreenClientRect(NewDockSite);
   TWinControl* old = hostDockSite_;
   if (old && old != NewDockSite && !old->DoUnDock(NewDockSite, this)) return false;
   const TRect r = obj.DockRect;
@@ -199,7 +198,8 @@ void TControl::FloatAt(const TRect& ScreenPos) {
   host->SetBounds(ScreenPos.Left - (o.X - host->Left()), ScreenPos.Top - (o.Y - host->Top()), host->Width(),
                   host->Height());
   const TPoint moved = host->ClientOrigin();
-  if (hostDockSite_ != host) Dock(host, TRect(moved.X, moved.Y, moved.X + ScreenPos.Width(), moved.Y + ScreenPos.Height()));
+  if (hostDockSite_ != host)
+    Dock(host, TRect(moved.X, moved.Y, moved.X + ScreenPos.Width(), moved.Y + ScreenPos.Height()));
   if (Visible()) host->Show();
 }
 
@@ -255,7 +255,8 @@ IDockManager* TWinControl::CreateDockManager() {
 }
 
 int TWinControl::VisibleDockClientCount() const {
-  return static_cast<int>(std::count_if(dockClients_.begin(), dockClients_.end(), [](TControl* c) { return c->Visible(); }));
+  return static_cast<int>(
+      std::count_if(dockClients_.begin(), dockClients_.end(), [](TControl* c) { return c->Visible(); }));
 }
 
 void TWinControl::AddDockClient(TControl* Client, const TRect& ARect) {
@@ -333,7 +334,8 @@ void TWinControl::CMDockClient(TMessage& Message) {
     if (managed && dockManager_) dockManager_->EndUpdate();
   });
   client->Dock(this, src->DockRect);
-  if (managed && client->HostDockSite() == this) dockManager_->InsertControl(client, src->DropAlign, src->DropOnControl);
+  if (managed && client->HostDockSite() == this)
+    dockManager_->InsertControl(client, src->DropAlign, src->DropOnControl);
 }
 
 void TWinControl::CMUnDockClient(TMessage& Message) { Message.Result = 0; }

@@ -4,9 +4,7 @@
 #include "platform/vcl/imglist.h"
 #include "platform/win/winuser.h"
 
-TDragFloatWindow::TDragFloatWindow(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetVisible(false);
-}
+TDragFloatWindow::TDragFloatWindow(TComponent* AOwner) : TCustomControl(AOwner) { SetVisible(false); }
 
 void TDragFloatWindow::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);

@@ -305,9 +305,7 @@ void TImage::SetAutoSize(bool v) {
 // ---------------------------------------------------------------------------------
 // TTimer
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
-  window_ = AllocateHWnd(TWndMethod(this, &TTimer::WndProc));
-}
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { window_ = AllocateHWnd(TWndMethod(this, &TTimer::WndProc)); }
 
 TTimer::~TTimer() = default;
 
@@ -372,8 +370,8 @@ void TTimer::WndProc(TMessage& M) {
 // TCustomPanel
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
-  controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks,
-                   csReplicatable};
+  controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
+                   csOpaque,          csDoubleClicks, csReplicatable};
   SetBoundsQuiet(0, 0, 185, 41);
   SetParentColor(false);
   SetColor(clBtnFace);
@@ -436,7 +434,8 @@ void TCustomPanel::Paint() {
   int fh = c->TextHeight("W");
   r.Top = (r.Bottom + r.Top - fh) / 2;
   r.Bottom = r.Top + fh;
-  UINT flags = static_cast<UINT>(DrawTextBiDiModeFlags(static_cast<int>(DT_EXPANDTABS | DT_VCENTER | kAlign[alignment_])));
+  UINT flags =
+      static_cast<UINT>(DrawTextBiDiModeFlags(static_cast<int>(DT_EXPANDTABS | DT_VCENTER | kAlign[alignment_])));
   HDC dc = c->Handle();
   SetBkMode(dc, TRANSPARENT);
   RECT tr = r;
@@ -757,6 +756,5 @@ void TCustomRadioGroup::Dispatch(TMessage& M) {
 
 void RegisterExtCtrlsClasses() {
   RegisterClasses({TShape::StaticClass(), TBevel::StaticClass(), TPaintBox::StaticClass(), TImage::StaticClass(),
-                   TTimer::StaticClass(), TPanel::StaticClass(), TSplitter::StaticClass(),
-                   TRadioGroup::StaticClass()});
+                   TTimer::StaticClass(), TPanel::StaticClass(), TSplitter::StaticClass(), TRadioGroup::StaticClass()});
 }

@@ -94,8 +94,7 @@ void TCustomForm::Loaded() {
     formState_.Include(fsVisible);
     TControl::SetVisible(false);
   }
-  if (activeControl_ && !activeControl_->CanFocus() && !ComponentState().Contains(csDesigning)) {
-  }
+  if (activeControl_ && !activeControl_->CanFocus() && !ComponentState().Contains(csDesigning)) {}
 }
 
 void TCustomForm::DoCreate() {
@@ -152,17 +151,11 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
   Params.Style |= WS_CLIPCHILDREN;
   Params.WindowClass.style = CS_DBLCLKS;
   switch (borderStyle_) {
-    case bsNone:
-      Params.Style |= WS_POPUP;
-      break;
+    case bsNone: Params.Style |= WS_POPUP; break;
     case bsSingle:
-    case bsToolWindow:
-      Params.Style |= WS_CAPTION | WS_BORDER;
-      break;
+    case bsToolWindow: Params.Style |= WS_CAPTION | WS_BORDER; break;
     case bsSizeable:
-    case bsSizeToolWin:
-      Params.Style |= WS_CAPTION | WS_THICKFRAME;
-      break;
+    case bsSizeToolWin: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
     case bsDialog:
       Params.Style |= WS_POPUP | WS_CAPTION;
       Params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
@@ -331,8 +324,7 @@ void TCustomForm::PlaceOnScreen() {
       x = work.Left + 24;
       y = work.Top + 24;
       break;
-    default:
-      return;
+    default: return;
   }
   // Keep the caption on the screen.
   x = std::max(work.Left, std::min(x, work.Right - Width()));
@@ -360,8 +352,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     if (windowState_ == wsMaximized) cmd = SW_SHOWMAXIMIZED;
     else if (windowState_ == wsMinimized) cmd = SW_SHOWMINIMIZED;
     ShowWindow(handle_, cmd);
-    if (formStyle_ == fsStayOnTop)
-      SetWindowPos(handle_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (formStyle_ == fsStayOnTop) SetWindowPos(handle_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     if (GetActiveWindow() != handle_) SetActiveWindow(handle_);
   } else {
     DoHide();

@@ -14,8 +14,8 @@ class TDockRectWindow;
 BRI_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
 BRI_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
 using TBorderIcons = TSet<TBorderIcon>;
-BRI_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
-         poDesktopCenter, poMainFormCenter, poOwnerFormCenter)
+BRI_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+         poMainFormCenter, poOwnerFormCenter)
 BRI_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized)
 BRI_ENUM(TCloseAction, caNone, caHide, caFree, caMinimize)
 BRI_ENUM(TFormStateFlag, fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated)

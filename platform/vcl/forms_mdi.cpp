@@ -10,8 +10,9 @@ HWND TCustomForm::ClientHandle() const { return clientHandle_ && IsWindow(client
 
 void TCustomForm::CreateMDIClient() {
   const TRect r = ClientRect();
-  clientHandle_ = CreateWindowExA(WS_EX_CLIENTEDGE, "MDIClient", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                                  r.Left, r.Top, r.Width(), r.Height(), handle_, nullptr, nullptr, nullptr);
+  clientHandle_ =
+      CreateWindowExA(WS_EX_CLIENTEDGE, "MDIClient", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                      r.Left, r.Top, r.Width(), r.Height(), handle_, nullptr, nullptr, nullptr);
   Realign();
 }
 

@@ -192,7 +192,9 @@ class TFont : public TGraphicsObject {
   TFontCharset Charset() const;
   void SetCharset(TFontCharset Value);
   int PixelsPerInch() const { return pixelsPerInch_; }
-  void SetPixelsPerInch(int Value) { if (Value > 0) pixelsPerInch_ = Value; }
+  void SetPixelsPerInch(int Value) {
+    if (Value > 0) pixelsPerInch_ = Value;
+  }
 
   static void Publish(TPublisher<TFont>& p);
 
@@ -203,9 +205,8 @@ class TFont : public TGraphicsObject {
 };
 
 BRI_ENUM(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame)
-BRI_ENUM(TPenMode, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot,
-         pmMaskPenNot, pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask,
-         pmXor, pmNotXor)
+BRI_ENUM(TPenMode, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen,
+         pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor)
 
 class TPen : public TGraphicsObject {
   BRI_CLASS(TPen, TGraphicsObject)
@@ -230,8 +231,7 @@ class TPen : public TGraphicsObject {
   TPenMode mode_ = pmCopy;
 };
 
-BRI_ENUM(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal,
-         bsCross, bsDiagCross)
+BRI_ENUM(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross)
 
 class TBrush : public TGraphicsObject {
   BRI_CLASS(TBrush, TGraphicsObject)
@@ -251,7 +251,6 @@ class TBrush : public TGraphicsObject {
   void SetBitmap(TBitmap* Value);
 
   static void Publish(TPublisher<TBrush>& p);
-
 };
 
 // ---------------------------------------------------------------------------------
@@ -438,8 +437,7 @@ class TGraphic : public TPersistent {
 
 using TGraphicClass = TClass;
 
-BRI_ENUM(TPixelFormat, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit,
-         pfCustom)
+BRI_ENUM(TPixelFormat, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom)
 BRI_ENUM(TTransparentMode, tmAuto, tmFixed)
 BRI_ENUM(TBitmapHandleType, bmDIB, bmDDB)
 
@@ -669,11 +667,11 @@ TGraphicClass FindGraphicClass(const AnsiString& ClassName);
 void RegisterGraphicsClasses();
 
 // The framework's resource texts used by this unit.
-extern const char* const SNoCanvasHandle;     // "Canvas does not allow drawing"
-extern const char* const SInvalidBitmap;      // "Bitmap image is not valid"
-extern const char* const SInvalidIcon;        // "Icon image is not valid"
-extern const char* const SInvalidMetafile;    // "Metafile is not valid"
-extern const char* const SChangeIconSize;     // "Cannot change the size of an icon"
-extern const char* const SScanLine;           // "Scan line index out of range"
-extern const char* const SUnknownExtension;   // "Unknown picture file extension (.%s)"
-extern const char* const SResNotFound;        // "Resource %s not found"
+extern const char* const SNoCanvasHandle;    // "Canvas does not allow drawing"
+extern const char* const SInvalidBitmap;     // "Bitmap image is not valid"
+extern const char* const SInvalidIcon;       // "Icon image is not valid"
+extern const char* const SInvalidMetafile;   // "Metafile is not valid"
+extern const char* const SChangeIconSize;    // "Cannot change the size of an icon"
+extern const char* const SScanLine;          // "Scan line index out of range"
+extern const char* const SUnknownExtension;  // "Unknown picture file extension (.%s)"
+extern const char* const SResNotFound;       // "Resource %s not found"

@@ -338,8 +338,7 @@ HBITMAP TBitmap::MaskHandle() {
   mask_ = MakeBitmap(width_, height_, true, 0);
   TSurface* m = GetBitmapSurface(mask_);
   for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x)
-      m->Row(y)[x] = (s->Row(y)[x] & 0xFFFFFF) == keyPixel ? 0xFFFFFFFFu : 0xFF000000u;
+    for (int x = 0; x < width_; ++x) m->Row(y)[x] = (s->Row(y)[x] & 0xFFFFFF) == keyPixel ? 0xFFFFFFFFu : 0xFF000000u;
   return mask_;
 }
 
@@ -447,8 +446,7 @@ void TBitmap::Mask(TColor TransparentColor) {
   HBITMAP m = MakeBitmap(width_, height_, true, 0);
   TSurface* d = GetBitmapSurface(m);
   for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x)
-      d->Row(y)[x] = (s->Row(y)[x] & 0xFFFFFF) == keyPixel ? 0xFFFFFFFFu : 0xFF000000u;
+    for (int x = 0; x < width_; ++x) d->Row(y)[x] = (s->Row(y)[x] & 0xFFFFFF) == keyPixel ? 0xFFFFFFFFu : 0xFF000000u;
   NewImage(m, pf1bit);
   Changed(this);
 }
@@ -591,8 +589,7 @@ void TBitmap::SaveToStream(TStream* Stream) {
   if (Empty()) return;
   HandleNeeded();
   std::vector<uint8_t> out;
-  if (!SaveBitmapToMemory(handle_, out, BppToSave(mono_, pixelFormat_)) &&
-      !SaveBitmapToMemory(handle_, out, 24))
+  if (!SaveBitmapToMemory(handle_, out, BppToSave(mono_, pixelFormat_)) && !SaveBitmapToMemory(handle_, out, 24))
     throw EInvalidGraphicOperation(SInvalidBitmap);
   Stream->WriteBuffer(out.data(), static_cast<LongInt>(out.size()));
 }

@@ -10,9 +10,8 @@ namespace {
 
 std::recursive_mutex& LockOf(void* p) { return *static_cast<std::recursive_mutex*>(p); }
 
-const int kPenModes[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
-                         R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
-                         R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+const int kPenModes[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,        R2_COPYPEN,  R2_NOTCOPYPEN,
+                         R2_MERGEPENNOT, R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN, R2_NOTMERGEPEN,
                          R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
 
 }  // namespace
@@ -293,8 +292,8 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
   Changing();
   RequiredState({csHandleValid, csFontValid, csBrushValid});
   Canvas->RequiredState({csHandleValid, csBrushValid});
-  StretchBlt(handle_, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Canvas->handle_, Source.Left,
-             Source.Top, Source.Width(), Source.Height(), static_cast<DWORD>(copyMode_));
+  StretchBlt(handle_, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Canvas->handle_, Source.Left, Source.Top,
+             Source.Width(), Source.Height(), static_cast<DWORD>(copyMode_));
   Changed();
 }
 
@@ -324,8 +323,8 @@ TSize TCanvas::TextExtent(const AnsiString& Text) {
 void TCanvas::TextOut(int X, int Y, const AnsiString& Text) {
   Changing();
   RequiredState({csHandleValid, csFontValid, csBrushValid});
-  ExtTextOutA(handle_, X, Y, static_cast<UINT>(textFlags_), nullptr, Text.data(),
-              static_cast<UINT>(Text.size()), nullptr);
+  ExtTextOutA(handle_, X, Y, static_cast<UINT>(textFlags_), nullptr, Text.data(), static_cast<UINT>(Text.size()),
+              nullptr);
   MoveTo(X + TextWidth(Text), Y);
   Changed();
 }

@@ -294,13 +294,13 @@ void TIcon::LoadFromStream(TStream* Stream) {
   // The directory tells how far the file reaches; nothing after it is read.
   std::vector<uint8_t> head = ReadBytes(Stream, std::min<int64_t>(avail, 6));
   int count = Get<uint16_t>(head.data() + 4);
-  if (Get<uint16_t>(head.data()) != 0 || Get<uint16_t>(head.data() + 2) != 1 || count == 0 ||
-      avail < 6 + 16 * count)
+  if (Get<uint16_t>(head.data()) != 0 || Get<uint16_t>(head.data() + 2) != 1 || count == 0 || avail < 6 + 16 * count)
     throw EInvalidGraphic(SInvalidIcon);
   std::vector<uint8_t> dir = ReadBytes(Stream, 16 * count);
   int64_t end = 6 + 16 * count;
   for (int i = 0; i < count; ++i)
-    end = std::max<int64_t>(end, int64_t(Get<uint32_t>(dir.data() + 16 * i + 12)) + Get<uint32_t>(dir.data() + 16 * i + 8));
+    end = std::max<int64_t>(end,
+                            int64_t(Get<uint32_t>(dir.data() + 16 * i + 12)) + Get<uint32_t>(dir.data() + 16 * i + 8));
   if (end > avail) throw EInvalidGraphic(SInvalidIcon);
   Stream->SetPosition(start);
   std::vector<uint8_t> data = ReadBytes(Stream, end);

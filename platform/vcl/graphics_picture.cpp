@@ -49,8 +49,8 @@ TGraphic* NewGraphic(TGraphicClass cls) {
 // Bitmap resources of the program for LoadBitmap(instance, name).
 HBITMAP LoadBitmapResource(HINSTANCE, LPCSTR name) {
   if (!name) return nullptr;
-  AnsiString key = IS_INTRESOURCE(name) ? "#" + IntToStr(static_cast<int>(reinterpret_cast<uintptr_t>(name)))
-                                        : AnsiString(name);
+  AnsiString key =
+      IS_INTRESOURCE(name) ? "#" + IntToStr(static_cast<int>(reinterpret_cast<uintptr_t>(name))) : AnsiString(name);
   const unsigned char* data = nullptr;
   size_t size = 0;
   if (!FindResourceData("BITMAP", key, data, size)) return nullptr;
@@ -77,16 +77,17 @@ void TPicture::RegisterFileFormat(const AnsiString& Extension, const AnsiString&
 
 void TPicture::UnregisterGraphicClass(TGraphicClass AClass) {
   auto& formats = FileFormats();
-  formats.erase(std::remove_if(formats.begin(), formats.end(), [AClass](const TFileFormat& f) { return f.Class == AClass; }),
-                formats.end());
+  formats.erase(
+      std::remove_if(formats.begin(), formats.end(), [AClass](const TFileFormat& f) { return f.Class == AClass; }),
+      formats.end());
 }
 
 TGraphicClass FindGraphicClass(const AnsiString& ClassName) {
   if (ClassName.empty()) return nullptr;
   for (const TFileFormat& f : FileFormats())
     if (SameText(f.Class->ClassName(), ClassName)) return f.Class;
-  for (TGraphicClass c : {TBitmap::StaticClass(), TIcon::StaticClass(), TMetafile::StaticClass(),
-                          TJPEGImage::StaticClass()})
+  for (TGraphicClass c :
+       {TBitmap::StaticClass(), TIcon::StaticClass(), TMetafile::StaticClass(), TJPEGImage::StaticClass()})
     if (SameText(c->ClassName(), ClassName)) return c;
   TClass c = GetClass(ClassName);
   return c && c->InheritsFrom(TGraphic::StaticClass()) ? c : nullptr;
@@ -226,8 +227,8 @@ void RegisterGraphicsClasses() {
   if (done) return;
   done = true;
   RegisterClasses({TFont::StaticClass(), TPen::StaticClass(), TBrush::StaticClass(), TPicture::StaticClass(),
-                   TBitmap::StaticClass(), TIcon::StaticClass(), TMetafile::StaticClass(),
-                   TJPEGImage::StaticClass(), TImageList::StaticClass(), TDragImageList::StaticClass()});
+                   TBitmap::StaticClass(), TIcon::StaticClass(), TMetafile::StaticClass(), TJPEGImage::StaticClass(),
+                   TImageList::StaticClass(), TDragImageList::StaticClass()});
   RegisterIdents();
   SetBitmapResourceLoader(&LoadBitmapResource);
 }

@@ -65,7 +65,8 @@ void Reserve(HIMAGELIST l, int n) {
     if (!from) continue;
     TSurface* s = GetBitmapSurface(from);
     TSurface* d = GetBitmapSurface(to);
-    for (int y = 0; y < std::min(s->height, d->height); ++y) std::copy_n(s->Row(y), std::min(s->width, d->width), d->Row(y));
+    for (int y = 0; y < std::min(s->height, d->height); ++y)
+      std::copy_n(s->Row(y), std::min(s->width, d->width), d->Row(y));
     DeleteObject(from);
   }
   l->image = img;
@@ -160,8 +161,8 @@ HBITMAP Stretched(HBITMAP src, int w, int h) {
   TSurface* d = GetBitmapSurface(b);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      d->Row(y)[x] = s->Row(static_cast<int>((2LL * y + 1) * s->height / (2LL * h)))
-                         [static_cast<int>((2LL * x + 1) * s->width / (2LL * w))];
+      d->Row(y)[x] = s->Row(static_cast<int>((2LL * y + 1) * s->height /
+                                             (2LL * h)))[static_cast<int>((2LL * x + 1) * s->width / (2LL * w))];
   return b;
 }
 
@@ -303,8 +304,8 @@ BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyl
   return ImageList_DrawEx(himl, i, hdcDst, x, y, 0, 0, CLR_DEFAULT, CLR_DEFAULT, fStyle);
 }
 
-BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk,
-                      COLORREF rgbFg, UINT fStyle) {
+BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk, COLORREF rgbFg,
+                      UINT fStyle) {
   HIMAGELIST l = Valid(himl);
   if (!l || i < 0 || i >= l->count || !hdcDst) return FALSE;
   int w = dx > 0 ? std::min(dx, l->cx) : l->cx;
@@ -564,8 +565,8 @@ BOOL ImageList_Write(HIMAGELIST himl, TStream* Stream) {
   for (int k = 0; k < 4; ++k) head.Overlays[k] = static_cast<int16_t>(l->overlays[k]);
   std::vector<uint8_t> image, mask;
   bool ok = true;
-  for (auto [src, out, bpp] : {std::tuple{l->image, &image, (l->flags & 0xFE) == ILC_COLOR32 ? 32 : 24},
-                               std::tuple{l->mask, &mask, 1}}) {
+  for (auto [src, out, bpp] :
+       {std::tuple{l->image, &image, (l->flags & 0xFE) == ILC_COLOR32 ? 32 : 24}, std::tuple{l->mask, &mask, 1}}) {
     if (bpp == 1 && !l->Masked()) continue;
     TSurface* s = GetBitmapSurface(src);
     HBITMAP part = MakeBitmap(kPerRow * l->cx, rows * l->cy, bpp == 1);
@@ -850,8 +851,7 @@ void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabl
 
 void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, TDrawingStyle ADrawingStyle,
                             TImageType AImageType, bool Enabled) {
-  if (handle_ && Canvas)
-    DoDraw(Index, Canvas, X, Y, kDrawingStyles[ADrawingStyle] | kImageTypes[AImageType], Enabled);
+  if (handle_ && Canvas) DoDraw(Index, Canvas, X, Y, kDrawingStyles[ADrawingStyle] | kImageTypes[AImageType], Enabled);
 }
 
 void TCustomImageList::DrawOverlay(TCanvas* Canvas, int X, int Y, int ImageIndex, TOverlay Overlay, bool Enabled) {

@@ -13,13 +13,11 @@ class TStream;
 struct HIMAGELIST__;
 using HIMAGELIST = HIMAGELIST__*;
 
-constexpr UINT ILC_MASK = 0x0001, ILC_COLOR = 0x0000, ILC_COLORDDB = 0x00FE, ILC_COLOR4 = 0x0004,
-               ILC_COLOR8 = 0x0008, ILC_COLOR16 = 0x0010, ILC_COLOR24 = 0x0018,
-               ILC_COLOR32 = 0x0020, ILC_PALETTE = 0x0800;
-constexpr UINT ILD_NORMAL = 0x0000, ILD_TRANSPARENT = 0x0001, ILD_BLEND25 = 0x0002,
-               ILD_FOCUS = ILD_BLEND25, ILD_BLEND50 = 0x0004, ILD_SELECTED = ILD_BLEND50,
-               ILD_BLEND = ILD_BLEND50, ILD_MASK = 0x0010, ILD_IMAGE = 0x0020, ILD_ROP = 0x0040,
-               ILD_OVERLAYMASK = 0x0F00;
+constexpr UINT ILC_MASK = 0x0001, ILC_COLOR = 0x0000, ILC_COLORDDB = 0x00FE, ILC_COLOR4 = 0x0004, ILC_COLOR8 = 0x0008,
+               ILC_COLOR16 = 0x0010, ILC_COLOR24 = 0x0018, ILC_COLOR32 = 0x0020, ILC_PALETTE = 0x0800;
+constexpr UINT ILD_NORMAL = 0x0000, ILD_TRANSPARENT = 0x0001, ILD_BLEND25 = 0x0002, ILD_FOCUS = ILD_BLEND25,
+               ILD_BLEND50 = 0x0004, ILD_SELECTED = ILD_BLEND50, ILD_BLEND = ILD_BLEND50, ILD_MASK = 0x0010,
+               ILD_IMAGE = 0x0020, ILD_ROP = 0x0040, ILD_OVERLAYMASK = 0x0F00;
 constexpr UINT ILCF_MOVE = 0x0000, ILCF_SWAP = 0x0001;
 constexpr COLORREF CLR_NONE = 0xFFFFFFFF, CLR_DEFAULT = 0xFF000000;
 constexpr UINT INDEXTOOVERLAYMASK(int i) { return static_cast<UINT>(i) << 8; }
@@ -29,7 +27,7 @@ struct IMAGEINFO {
   HBITMAP hbmMask;
   int Unused1;
   int Unused2;
-  RECT rcImage;      // where the image lies in them
+  RECT rcImage;  // where the image lies in them
 };
 
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow);
@@ -56,8 +54,8 @@ BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyl
 // dx, dy: the part of the image drawn (0: all). rgbBk: CLR_NONE draws transparently,
 // CLR_DEFAULT uses the list's background colour. rgbFg: the colour ILD_BLEND25/50 blend
 // with (CLR_DEFAULT: the highlight colour, CLR_NONE: the destination).
-BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk,
-                      COLORREF rgbFg, UINT fStyle);
+BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk, COLORREF rgbFg,
+                      UINT fStyle);
 HICON ImageList_GetIcon(HIMAGELIST himl, int i, UINT flags);
 BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
 // Removes every image.
@@ -256,9 +254,9 @@ class TImageList : public TDragImageList {
 };
 
 // The framework's resource texts used by this unit.
-extern const char* const SInvalidImageSize;   // "Invalid image size"
-extern const char* const SInvalidImageList;   // "Invalid ImageList"
-extern const char* const SReplaceImage;       // "Unable to Replace Image"
-extern const char* const SImageIndexError;    // "Invalid ImageList Index"
-extern const char* const SImageReadFail;      // "Failed to read ImageList data from stream"
-extern const char* const SImageWriteFail;     // "Failed to write ImageList data to stream"
+extern const char* const SInvalidImageSize;  // "Invalid image size"
+extern const char* const SInvalidImageList;  // "Invalid ImageList"
+extern const char* const SReplaceImage;      // "Unable to Replace Image"
+extern const char* const SImageIndexError;   // "Invalid ImageList Index"
+extern const char* const SImageReadFail;     // "Failed to read ImageList data from stream"
+extern const char* const SImageWriteFail;    // "Failed to write ImageList data to stream"

@@ -261,9 +261,7 @@ void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
   if (bitmap_) bitmap_->Draw(ACanvas, Rect);
 }
 
-void TJPEGImage::SetCompressionQuality(TJPEGQualityRange Value) {
-  quality_ = std::clamp(Value, 1, 100);
-}
+void TJPEGImage::SetCompressionQuality(TJPEGQualityRange Value) { quality_ = std::clamp(Value, 1, 100); }
 
 void TJPEGImage::SetGrayscale(bool Value) {
   if (Value == grayscale_) return;

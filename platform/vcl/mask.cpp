@@ -180,7 +180,8 @@ AnsiString MaskDoFormatText(const AnsiString& m, const AnsiString& Value, char B
     for (int i = len; i >= 1; --i) {
       TMaskCharType t = MaskGetCharType(m, i);
       if (IsLiteralType(t)) {
-        r.insert(static_cast<size_t>(std::max(off, 0)), 1, t == mcIntlLiteral ? MaskIntlLiteralToChar(At(m, i)) : At(m, i));
+        r.insert(static_cast<size_t>(std::max(off, 0)), 1,
+                 t == mcIntlLiteral ? MaskIntlLiteralToChar(At(m, i)) : At(m, i));
       } else if (IsInput(t)) {
         if (off < 1) r.insert(r.begin(), Blank);
         else --off;
@@ -289,9 +290,7 @@ void TCustomMaskEdit::SetTextBuf(const AnsiString& Buffer) {
   SetEditText(t);
 }
 
-void TCustomMaskEdit::SetMaxLength(int v) {
-  TCustomEdit::SetMaxLength(IsMasked() ? maxChars_ : v);
-}
+void TCustomMaskEdit::SetMaxLength(int v) { TCustomEdit::SetMaxLength(IsMasked() ? maxChars_ : v); }
 
 void TCustomMaskEdit::Clear() {
   if (IsMasked()) SetEditText(AddEditFormat(AnsiString(), true));
@@ -554,7 +553,8 @@ bool TCustomMaskEdit::InputChar(AnsiString& NewChar, int Offset) {
 bool TCustomMaskEdit::DoInputChar(AnsiString& NewChar, int MaskOffset) {
   TMaskCharType t = MaskGetCharType(editMask_, MaskOffset);
   if (IsLiteralType(t)) {
-    NewChar = AnsiString(1, t == mcIntlLiteral ? MaskIntlLiteralToChar(At(editMask_, MaskOffset)) : At(editMask_, MaskOffset));
+    NewChar = AnsiString(
+        1, t == mcIntlLiteral ? MaskIntlLiteralToChar(At(editMask_, MaskOffset)) : At(editMask_, MaskOffset));
     return true;
   }
   if (!IsInput(t) || NewChar.empty()) return false;
@@ -572,9 +572,7 @@ bool TCustomMaskEdit::DoInputChar(AnsiString& NewChar, int MaskOffset) {
     case '9': return isdigit(c) != 0;
     case '#': return isdigit(c) || c == ' ' || c == '+' || c == '-';
     case 'C':
-    case 'c':
-      NewChar = ApplyCase(NewChar, dir);
-      return true;
+    case 'c': NewChar = ApplyCase(NewChar, dir); return true;
     case 'L':
     case 'l':
     case 'A':

@@ -12,8 +12,7 @@
 
 BRI_EXCEPTION(EDBEditError, Exception)
 
-BRI_ENUM(TMaskCharType, mcNone, mcLiteral, mcIntlLiteral, mcDirective, mcMask, mcMaskOpt, mcFieldSeparator,
-         mcField)
+BRI_ENUM(TMaskCharType, mcNone, mcLiteral, mcIntlLiteral, mcDirective, mcMask, mcMaskOpt, mcFieldSeparator, mcField)
 BRI_ENUM(TMaskDirective, mdReverseDir, mdUpperCase, mdLowerCase, mdLiteralChar)
 using TMaskDirectives = TSet<TMaskDirective>;
 BRI_ENUM(TMaskedStateFlag, msMasked, msReEnter, msDBSetText)

@@ -86,8 +86,7 @@ void TMenuItem::Publish(TPublisher<TMenuItem>& p) {
   p.Reference("Action", &TMenuItem::Action, &TMenuItem::SetAction);
   p.Prop("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck);
   p.Prop("AutoHotkeys", &TMenuItem::AutoHotkeys, &TMenuItem::SetAutoHotkeys).Default(maParent);
-  p.Prop("AutoLineReduction", &TMenuItem::AutoLineReduction, &TMenuItem::SetAutoLineReduction)
-      .Default(maParent);
+  p.Prop("AutoLineReduction", &TMenuItem::AutoLineReduction, &TMenuItem::SetAutoLineReduction).Default(maParent);
   p.Object("Bitmap", &TMenuItem::Bitmap).Stored([](TObject* o) { return static_cast<TMenuItem*>(o)->HasBitmap(); });
   p.Prop("Break", &TMenuItem::Break, &TMenuItem::SetBreak);
   p.Prop("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
@@ -283,12 +282,9 @@ void TMenuItem::Click() {
   if (!enabled_) return;
   if (autoCheck_ && !(actionLink_ && actionLink_->Action())) SetChecked(!checked_);
   // An action's own handler runs through the action, so its update and checks apply.
-  if (OnClick && actionLink_ && actionLink_->Action() && OnClick != actionLink_->Action()->OnExecute)
-    OnClick(this);
-  else if (!ComponentState().Contains(csDesigning) && actionLink_ && actionLink_->Action())
-    actionLink_->Execute(this);
-  else if (OnClick)
-    OnClick(this);
+  if (OnClick && actionLink_ && actionLink_->Action() && OnClick != actionLink_->Action()->OnExecute) OnClick(this);
+  else if (!ComponentState().Contains(csDesigning) && actionLink_ && actionLink_->Action()) actionLink_->Execute(this);
+  else if (OnClick) OnClick(this);
 }
 
 int TMenuItem::MenuIndex() const { return parent_ ? parent_->IndexOf(const_cast<TMenuItem*>(this)) : -1; }
@@ -491,8 +487,8 @@ void TMainMenu::Publish(TPublisher<TMainMenu>& p) {
 // ---------------------------------------------------------------------------------
 // Making menus in code
 
-TMenuItem* NewItem(const AnsiString& ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled,
-                   TNotifyEvent AOnClick, int hCtx, const AnsiString& AName) {
+TMenuItem* NewItem(const AnsiString& ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled, TNotifyEvent AOnClick,
+                   int hCtx, const AnsiString& AName) {
   auto* item = new TMenuItem(nullptr);
   item->SetCaption(ACaption);
   item->SetShortCut(AShortCut);
@@ -526,6 +522,6 @@ TPopupMenu* NewPopupMenu(TComponent* Owner, const AnsiString& AName, TPopupAlign
 }
 
 void RegisterMenuClasses() {
-  RegisterClasses({TMenuItem::StaticClass(), TMenu::StaticClass(), TMainMenu::StaticClass(),
-                   TPopupMenu::StaticClass()});
+  RegisterClasses(
+      {TMenuItem::StaticClass(), TMenu::StaticClass(), TMainMenu::StaticClass(), TPopupMenu::StaticClass()});
 }

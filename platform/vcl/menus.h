@@ -25,8 +25,7 @@ using TMenuAnimation = TSet<TMenuAnimations>;
 
 using TMenuDrawItemEvent = TEvent<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
 using TMenuMeasureItemEvent = TEvent<void(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)>;
-using TAdvancedMenuDrawItemEvent =
-    TEvent<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
+using TAdvancedMenuDrawItemEvent = TEvent<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
 
 class TMenuItem;
 
@@ -272,15 +271,15 @@ bool GetPopupItemScreenRect(TMenuItem* Item, TRect& R);
 std::vector<HWND> PopupMenuWindows();
 
 // Makes a menu item in code, as the framework's NewItem does.
-TMenuItem* NewItem(const AnsiString& ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled,
-                   TNotifyEvent AOnClick, int hCtx, const AnsiString& AName);
+TMenuItem* NewItem(const AnsiString& ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled, TNotifyEvent AOnClick,
+                   int hCtx, const AnsiString& AName);
 // A submenu item holding Items.
 TMenuItem* NewSubMenu(const AnsiString& ACaption, int hCtx, const AnsiString& AName,
                       const std::vector<TMenuItem*>& Items, bool AEnabled = true);
 TMenuItem* NewLine();
 // A popup menu owned by Owner holding Items.
-TPopupMenu* NewPopupMenu(TComponent* Owner, const AnsiString& AName, TPopupAlignment Alignment,
-                         bool AutoPopup, const std::vector<TMenuItem*>& Items);
+TPopupMenu* NewPopupMenu(TComponent* Owner, const AnsiString& AName, TPopupAlignment Alignment, bool AutoPopup,
+                         const std::vector<TMenuItem*>& Items);
 // The accelerator character of a caption ('&' before it), upper-cased; 0 when none.
 char GetHotkey(const AnsiString& Text);
 // The caption without its '&' marks ("&&" stays one '&').

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int kBorder = 3;           // the raised edge and a pixel of margin
+constexpr int kBorder = 3;  // the raised edge and a pixel of margin
 constexpr int kSeparatorHeight = 9;
-constexpr int kArrowWidth = 16;      // room for the submenu arrow at the right
-constexpr int kShortcutGap = 16;     // between the caption and the shortcut column
+constexpr int kArrowWidth = 16;   // room for the submenu arrow at the right
+constexpr int kShortcutGap = 16;  // between the caption and the shortcut column
 constexpr UINT_PTR kSubmenuTimer = 1;
 const char kMenuWindowClass[] = "BriPopupMenuWindow";
 
@@ -113,8 +113,8 @@ struct TLevel {
   HWND wnd = nullptr;
   TRect bounds;  // on the screen
   int selected = -1;
-  int gutter = 0;           // the check and image column
-  int shortcutRight = 0;    // right edge of the shortcut column
+  int gutter = 0;         // the check and image column
+  int shortcutRight = 0;  // right edge of the shortcut column
   int glyphWidth = 0;
   TCustomImageList* images = nullptr;
 };
@@ -264,8 +264,8 @@ void TMenuTracker::ShowLevel(TLevel& lv, int x, int y) {
   EnsureMenuWindowClass();
   int w = lv.bounds.Width(), h = lv.bounds.Height();
   lv.bounds = TRect(x, y, x + w, y + h);
-  lv.wnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kMenuWindowClass, "", WS_POPUP, x, y,
-                           w, h, nullptr, nullptr, nullptr, nullptr);
+  lv.wnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kMenuWindowClass, "", WS_POPUP, x, y, w,
+                           h, nullptr, nullptr, nullptr, nullptr);
   ShowWindow(lv.wnd, SW_SHOWNA);
   UpdateWindow(lv.wnd);
 }
@@ -340,16 +340,13 @@ bool TMenuTracker::HandleMessage(const MSG& msg) {
   }
   switch (m) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      OnKey(static_cast<WORD>(msg.wParam));
-      return true;
+    case WM_SYSKEYDOWN: OnKey(static_cast<WORD>(msg.wParam)); return true;
     case WM_KEYUP:
     case WM_SYSKEYUP:
     case WM_CHAR:
     case WM_SYSCHAR:
     case WM_DEADCHAR:
-    case WM_SYSDEADCHAR:
-      return true;
+    case WM_SYSDEADCHAR: return true;
     case WM_TIMER:
       if (!levels_.empty() && msg.hwnd == levels_.front().wnd && msg.wParam == kSubmenuTimer) {
         OnTimer();
@@ -491,11 +488,9 @@ void TMenuTracker::OnMouse(UINT msg, POINT pt) {
         StopTimer();
         return;
       }
-      if ((sel >= 0 && levels_[lvl].boxes[sel].item->Enabled() && HasSubmenu(levels_[lvl].boxes[sel])) ||
-          lvl < deepest)
+      if ((sel >= 0 && levels_[lvl].boxes[sel].item->Enabled() && HasSubmenu(levels_[lvl].boxes[sel])) || lvl < deepest)
         StartTimer(lvl, sel);
-      else
-        StopTimer();
+      else StopTimer();
       return;
     }
     case WM_LBUTTONDOWN:
@@ -615,9 +610,7 @@ void TMenuTracker::OnKey(WORD vk) {
       return;
     }
     case VK_MENU:
-    case VK_F10:
-      Cancel();
-      return;
+    case VK_F10: Cancel(); return;
   }
   if (GetKeyState(VK_CONTROL) < 0) return;
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) Accelerator(static_cast<char>(vk));
@@ -792,8 +785,8 @@ HWND PopupListWindow() {
     wc.lpszClassName = kPopupListClass;
     RegisterClassA(&wc);
   }
-  g_popupListWindow = CreateWindowExA(WS_EX_TOOLWINDOW, kPopupListClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                      nullptr, nullptr);
+  g_popupListWindow =
+      CreateWindowExA(WS_EX_TOOLWINDOW, kPopupListClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   return g_popupListWindow;
 }
 

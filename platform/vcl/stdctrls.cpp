@@ -60,7 +60,6 @@ TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBoundsQuiet(0, 0, 185, 105);
 }
 
-
 void TGroupBox::Publish(TPublisher<TGroupBox>& p) {
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
   PublishControlLook(p);
@@ -617,7 +616,8 @@ AnsiString TMemoStrings::Get(int Index) const {
   std::string buf(static_cast<size_t>(std::max(len, 2)) + 1, '\0');
   WORD max = static_cast<WORD>(std::min(len, 0xFFFF));
   memcpy(buf.data(), &max, sizeof max);
-  int n = static_cast<int>(SendMessageA(h, EM_GETLINE, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(buf.data())));
+  int n =
+      static_cast<int>(SendMessageA(h, EM_GETLINE, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(buf.data())));
   buf.resize(static_cast<size_t>(std::max(0, n)));
   return buf;
 }
@@ -1004,8 +1004,7 @@ void TScrollBar::DoScroll(TWMScroll& M) {
       si.fMask = SIF_ALL;
       if (HandleAllocated() && SendMessageA(handle_, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&si)))
         pos = si.nTrackPos;
-      else
-        pos = static_cast<WORD>(M.Pos());
+      else pos = static_cast<WORD>(M.Pos());
       break;
     }
     case scTop: pos = min_; break;

@@ -14,12 +14,11 @@ class TStringList;
 BRI_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed)
 BRI_ENUM(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw)
 BRI_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)
-BRI_ENUM(TOwnerDrawStateFlag, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight,
-         odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit)
+BRI_ENUM(TOwnerDrawStateFlag, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight, odInactive,
+         odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit)
 using TOwnerDrawState = TSet<TOwnerDrawStateFlag>;
 BRI_ENUM(TScrollBarKind, sbHorizontal, sbVertical)
-BRI_ENUM(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom,
-         scEndScroll)
+BRI_ENUM(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll)
 BRI_ENUM(TStaticBorderStyle, sbsNone, sbsSingle, sbsSunken)
 
 using TDrawItemEvent = TEvent<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
@@ -446,8 +445,8 @@ class TCustomListBox : public TWinControl {
   bool integralHeight_ = false;
   TBorderStyle borderStyle_ = bsSingle;
   bool autoComplete_ = true;
-  int count_ = 0;           // virtual styles
-  int pendingIndex_ = -1;   // ItemIndex set before the window exists
+  int count_ = 0;          // virtual styles
+  int pendingIndex_ = -1;  // ItemIndex set before the window exists
   int pendingTop_ = 0;
   std::vector<bool> pendingSel_;
   AnsiString filter_;
@@ -665,6 +664,6 @@ void PublishControlLook(TPublisher<C>& p) {
 }
 
 // The framework's resource texts of this unit.
-extern const char* const SScrollBarRange;   // "Scrollbar property out of range"
+extern const char* const SScrollBarRange;  // "Scrollbar property out of range"
 
 void RegisterStdCtrlsClasses();

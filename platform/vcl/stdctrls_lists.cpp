@@ -275,7 +275,8 @@ void TCustomListBox::CreateWnd() {
     for (int i = 0; i < saved_->Count(); ++i) {
       LRESULT r = SendMessageA(handle_, sorted_ ? LB_ADDSTRING : LB_INSERTSTRING, static_cast<WPARAM>(-1),
                                reinterpret_cast<LPARAM>(saved_->Strings(i).c_str()));
-      if (r >= 0) SendMessageA(handle_, LB_SETITEMDATA, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(saved_->Objects(i)));
+      if (r >= 0)
+        SendMessageA(handle_, LB_SETITEMDATA, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(saved_->Objects(i)));
     }
     SendMessageA(handle_, WM_SETREDRAW, 1, 0);
     saved_->Clear();
@@ -539,7 +540,8 @@ void TCustomListBox::KeyPress(char& Key) {
   int idx = -1;
   if (IsVirtual()) idx = DoFindData(filter_);
   else if (HandleAllocated())
-    idx = static_cast<int>(SendMessageA(handle_, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(filter_.c_str())));
+    idx = static_cast<int>(
+        SendMessageA(handle_, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(filter_.c_str())));
   if (idx < 0) return;
   if (multiSelect_) {
     ClearSelection();
@@ -841,7 +843,8 @@ void TCustomComboBox::CreateWnd() {
     for (int i = 0; i < saved_->Count(); ++i) {
       LRESULT r = SendMessageA(handle_, sorted_ ? CB_ADDSTRING : CB_INSERTSTRING, static_cast<WPARAM>(-1),
                                reinterpret_cast<LPARAM>(saved_->Strings(i).c_str()));
-      if (r >= 0) SendMessageA(handle_, CB_SETITEMDATA, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(saved_->Objects(i)));
+      if (r >= 0)
+        SendMessageA(handle_, CB_SETITEMDATA, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(saved_->Objects(i)));
     }
     saved_->Clear();
   }
@@ -1026,7 +1029,8 @@ bool TCustomComboBox::SelectItem(const AnsiString& AnItem) {
     Change();
     return false;
   }
-  int idx = static_cast<int>(SendMessageA(handle_, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(AnItem.c_str())));
+  int idx = static_cast<int>(
+      SendMessageA(handle_, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(AnItem.c_str())));
   if (idx < 0) return false;
   bool changed = idx != ItemIndex();
   SendMessageA(handle_, CB_SETCURSEL, static_cast<WPARAM>(idx), 0);

@@ -223,8 +223,8 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
     if (++lastId == 0) ++lastId;
     id = reinterpret_cast<HMENU>(static_cast<uintptr_t>(lastId));
   }
-  HWND h = CreateWindowExA(Params.ExStyle, Params.WinClassName, Params.Caption, Params.Style, Params.X,
-                           Params.Y, Params.Width, Params.Height, Params.WndParent, id, nullptr, Params.Param);
+  HWND h = CreateWindowExA(Params.ExStyle, Params.WinClassName, Params.Caption, Params.Style, Params.X, Params.Y,
+                           Params.Width, Params.Height, Params.WndParent, id, nullptr, Params.Param);
   if (g_creating == this) g_creating = prev;
   if (h && !handle_) {
     handle_ = h;
@@ -303,8 +303,9 @@ void TWinControl::UpdateControlState() {
 }
 
 void TWinControl::UpdateShowing() {
-  bool show = (VisibleField() || (ComponentState().Contains(csDesigning) && !controlStyle_.Contains(csNoDesignVisible))) &&
-              !controlState_.Contains(csReadingState);
+  bool show =
+      (VisibleField() || (ComponentState().Contains(csDesigning) && !controlStyle_.Contains(csNoDesignVisible))) &&
+      !controlState_.Contains(csReadingState);
   if (show) {
     if (!handle_) CreateHandle();
     for (TControl* c : std::vector<TControl*>(controls_))
@@ -443,7 +444,8 @@ void TWinControl::UpdateBounds() {
   RECT r;
   ::GetWindowRect(handle_, &r);
   HWND p = ::GetParent(handle_);
-  if (p && (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD)) MapWindowPoints(nullptr, p, reinterpret_cast<POINT*>(&r), 2);
+  if (p && (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD))
+    MapWindowPoints(nullptr, p, reinterpret_cast<POINT*>(&r), 2);
   int w = r.Right - r.Left, h = r.Bottom - r.Top;
   bool sized = w != Width() || h != Height();
   SetBoundsQuiet(r.Left, r.Top, w, h);
@@ -508,8 +510,8 @@ void TWinControl::AdjustClientRect(TRect& Rect) { InflateRect(Rect, -borderWidth
 void TWinControl::DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Done) {
   std::vector<TControl*> list;
   for (TControl* c : controls_)
-    if (c->Align() == AAlign && (c->Visible() || (c->ComponentState().Contains(csDesigning) &&
-                                                  !c->ControlStyle().Contains(csNoDesignVisible))))
+    if (c->Align() == AAlign &&
+        (c->Visible() || (c->ComponentState().Contains(csDesigning) && !c->ControlStyle().Contains(csNoDesignVisible))))
       list.push_back(c);
   // Keep the order of their positions: top ones from the top, bottom ones from the bottom.
   std::stable_sort(list.begin(), list.end(), [AAlign](TControl* a, TControl* b) {
@@ -525,23 +527,12 @@ void TWinControl::DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Do
     int w = c->Width(), h = c->Height();
     TRect nr;
     switch (AAlign) {
-      case alTop:
-        nr = TRect(Rect.Left, Rect.Top, Rect.Right, Rect.Top + h);
-        break;
-      case alBottom:
-        nr = TRect(Rect.Left, Rect.Bottom - h, Rect.Right, Rect.Bottom);
-        break;
-      case alLeft:
-        nr = TRect(Rect.Left, Rect.Top, Rect.Left + w, Rect.Bottom);
-        break;
-      case alRight:
-        nr = TRect(Rect.Right - w, Rect.Top, Rect.Right, Rect.Bottom);
-        break;
-      case alClient:
-        nr = Rect;
-        break;
-      default:
-        continue;
+      case alTop: nr = TRect(Rect.Left, Rect.Top, Rect.Right, Rect.Top + h); break;
+      case alBottom: nr = TRect(Rect.Left, Rect.Bottom - h, Rect.Right, Rect.Bottom); break;
+      case alLeft: nr = TRect(Rect.Left, Rect.Top, Rect.Left + w, Rect.Bottom); break;
+      case alRight: nr = TRect(Rect.Right - w, Rect.Top, Rect.Right, Rect.Bottom); break;
+      case alClient: nr = Rect; break;
+      default: continue;
     }
     c->SetBounds(nr.Left, nr.Top, std::max(0, nr.Width()), std::max(0, nr.Height()));
     // The control may have refused part of the size (constraints): take what it kept.
@@ -738,7 +729,9 @@ void TWinControl::SetParentCtl3D(bool v) {
 void TWinControl::SetBorderWidth(int v) {
   if (borderWidth_ == v) return;
   borderWidth_ = v;
-  if (handle_) SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+  if (handle_)
+    SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
   Realign();
 }
 
@@ -1046,7 +1039,7 @@ void TWinControl::DefaultHandler(TMessage& M) {
     }
     default:
       if (M.Msg >= CN_BASE && M.Msg < CN_BASE + 0x400) return;  // an unanswered reflection
-      if (M.Msg >= CM_BASE && M.Msg < CN_BASE) return;           // framework notifications stop here
+      if (M.Msg >= CM_BASE && M.Msg < CN_BASE) return;          // framework notifications stop here
       M.Result = CallWindowProcA(defWndProc_, handle_, M.Msg, M.WParam, M.LParam);
   }
 }
@@ -1084,7 +1077,8 @@ void TWinControl::WMMeasureItem(TWMMeasureItem& M) {
   if (mi && mi->CtlType != ODT_MENU) {
     // Items are measured by the control whose window has that id.
     for (TControl* c : controls_)
-      if (auto* w = dynamic_cast<TWinControl*>(c); w && w->handle_ && GetDlgCtrlID(w->handle_) == static_cast<int>(mi->CtlID)) {
+      if (auto* w = dynamic_cast<TWinControl*>(c);
+          w && w->handle_ && GetDlgCtrlID(w->handle_) == static_cast<int>(mi->CtlID)) {
         M.Result = w->Perform(CN_MEASUREITEM, M.WParam, M.LParam);
         return;
       }
@@ -1155,22 +1149,25 @@ void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
 }
 
 bool TWinControl::DoKeyDown(TWMKey& M) {
-  return RouteKey(this, !controlStyle_.Contains(csNoStdEvents), M, [&](TCustomForm* f) { return f->DoKeyDown(M); },
-                  [&](Word& Key) { KeyDown(Key, KeyDataToShiftState(M.KeyData())); });
+  return RouteKey(
+      this, !controlStyle_.Contains(csNoStdEvents), M, [&](TCustomForm* f) { return f->DoKeyDown(M); },
+      [&](Word& Key) { KeyDown(Key, KeyDataToShiftState(M.KeyData())); });
 }
 
 bool TWinControl::DoKeyPress(TWMKey& M) {
-  return RouteKey(this, !controlStyle_.Contains(csNoStdEvents), M, [&](TCustomForm* f) { return f->DoKeyPress(M); },
-                  [&](Word& Key) {
-                    char ch = static_cast<char>(Key);
-                    KeyPress(ch);
-                    Key = static_cast<unsigned char>(ch);
-                  });
+  return RouteKey(
+      this, !controlStyle_.Contains(csNoStdEvents), M, [&](TCustomForm* f) { return f->DoKeyPress(M); },
+      [&](Word& Key) {
+        char ch = static_cast<char>(Key);
+        KeyPress(ch);
+        Key = static_cast<unsigned char>(ch);
+      });
 }
 
 bool TWinControl::DoKeyUp(TWMKey& M) {
-  return RouteKey(this, !controlStyle_.Contains(csNoStdEvents), M, [&](TCustomForm* f) { return f->DoKeyUp(M); },
-                  [&](Word& Key) { KeyUp(Key, KeyDataToShiftState(M.KeyData())); });
+  return RouteKey(
+      this, !controlStyle_.Contains(csNoStdEvents), M, [&](TCustomForm* f) { return f->DoKeyUp(M); },
+      [&](Word& Key) { KeyUp(Key, KeyDataToShiftState(M.KeyData())); });
 }
 
 void TWinControl::WMKeyDown(TWMKey& M) {
@@ -1253,9 +1250,7 @@ void TWinControl::CNKeyUp(TWMKey& M) {
       case VK_RETURN:
       case VK_EXECUTE:
       case VK_ESCAPE:
-      case VK_CANCEL:
-        M.Result = Perform(CM_WANTSPECIALKEY, M.CharCode(), 0);
-        break;
+      case VK_CANCEL: M.Result = Perform(CM_WANTSPECIALKEY, M.CharCode(), 0); break;
     }
   }
 }
@@ -1320,8 +1315,7 @@ void TWinControl::WMWindowPosChanged(TWMWindowPosMsg& M) {
 }
 
 void TWinControl::WMWindowPosChanging(TWMWindowPosMsg& M) {
-  if (ComponentState().Contains(csDesigning)) {
-  }
+  if (ComponentState().Contains(csDesigning)) {}
   DefaultHandler(M);
 }
 
@@ -1348,8 +1342,7 @@ void TWinControl::WMNCDestroy(TMessage& M) {
 
 void TWinControl::WMNCHitTest(TWMNCHitTest& M) {
   DefaultHandler(M);
-  if (ComponentState().Contains(csDesigning) && M.Result != HTCLIENT) {
-  }
+  if (ComponentState().Contains(csDesigning) && M.Result != HTCLIENT) {}
 }
 
 void TWinControl::WMContextMenu(TWMContextMenu& M) {
@@ -1491,7 +1484,9 @@ void TWinControl::PaintHandler(TWMPaint& M) {
   HDC dc = M.DC();
   bool own = dc == nullptr;
   if (own) dc = BeginPaint(handle_, &ps);
-  auto done = Finally([&] { if (own) EndPaint(handle_, &ps); });
+  auto done = Finally([&] {
+    if (own) EndPaint(handle_, &ps);
+  });
   int saved = SaveDC(dc);
   // Opaque graphic children paint themselves; the window leaves their places alone.
   for (TControl* c : controls_)
@@ -1519,7 +1514,8 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
   for (; it != controls_.end(); ++it) {
     TControl* c = *it;
     if (dynamic_cast<TWinControl*>(c)) continue;
-    if (!(c->Visible() || (c->ComponentState().Contains(csDesigning) && !c->ControlStyle().Contains(csNoDesignVisible))))
+    if (!(c->Visible() ||
+          (c->ComponentState().Contains(csDesigning) && !c->ControlStyle().Contains(csNoDesignVisible))))
       continue;
     TRect r = c->BoundsRect();
     if (!RectVisible(DC, &r)) continue;

@@ -186,8 +186,7 @@ constexpr DWORD kLocale = 0x0804;  // Chinese (PRC)
 bool IsText(UINT f) { return f == CF_TEXT || f == CF_OEMTEXT || f == CF_UNICODETEXT; }
 
 bool IsGdiFormat(UINT f) {
-  return f == CF_BITMAP || f == CF_PALETTE || f == CF_DSPBITMAP ||
-         (f >= CF_GDIOBJFIRST && f <= CF_GDIOBJLAST);
+  return f == CF_BITMAP || f == CF_PALETTE || f == CF_DSPBITMAP || (f >= CF_GDIOBJFIRST && f <= CF_GDIOBJLAST);
 }
 
 void FreeData(UINT f, HANDLE h) {
@@ -311,8 +310,7 @@ void ClipboardWindowDestroyed(HWND hwnd) {
     if (delayed && Wnd(hwnd)) {
       Send(Wnd(hwnd), WM_RENDERALLFORMATS, 0, 0);
     }
-    c.items.erase(std::remove_if(c.items.begin(), c.items.end(), [](auto& it) { return !it.second; }),
-                  c.items.end());
+    c.items.erase(std::remove_if(c.items.begin(), c.items.end(), [](auto& it) { return !it.second; }), c.items.end());
     c.owner = nullptr;
   }
   if (c.open && c.openOwner == hwnd) c.openOwner = nullptr;
@@ -402,9 +400,7 @@ HANDLE GetClipboardData(UINT format) {
   return nullptr;
 }
 
-BOOL IsClipboardFormatAvailable(UINT format) {
-  return Has(format) || Synthesizable(format) ? TRUE : FALSE;
-}
+BOOL IsClipboardFormatAvailable(UINT format) { return Has(format) || Synthesizable(format) ? TRUE : FALSE; }
 
 UINT EnumClipboardFormats(UINT format) {
   if (!Clip().open) {

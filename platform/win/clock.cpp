@@ -13,9 +13,8 @@ bool g_manual = false;
 uint64_t g_manualMs = 0;
 
 uint64_t RealMs() {
-  return kBase + static_cast<uint64_t>(
-                     std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_start)
-                         .count());
+  return kBase +
+         static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_start).count());
 }
 
 }  // namespace

@@ -20,10 +20,8 @@ class TNullBackend : public TDisplayBackend {
  public:
   void WaitForEvents(DWORD timeoutMs) override {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (timeoutMs == INFINITE)
-      cond_.wait(lock, [this] { return woken_; });
-    else
-      cond_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return woken_; });
+    if (timeoutMs == INFINITE) cond_.wait(lock, [this] { return woken_; });
+    else cond_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return woken_; });
     woken_ = false;
   }
   void Wake() override {
@@ -84,9 +82,7 @@ TWnd* Wnd(HWND hwnd) {
 
 HWND H(TWnd* w) { return w ? w->hwnd : nullptr; }
 
-bool IsTopLevel(const TWnd* w) {
-  return w && w->parent && (w->parent == S().desktop || w->parent == S().messageRoot);
-}
+bool IsTopLevel(const TWnd* w) { return w && w->parent && (w->parent == S().desktop || w->parent == S().messageRoot); }
 
 TWnd* TopLevelOf(TWnd* w) {
   while (w && !IsTopLevel(w)) w = w->parent;

@@ -131,8 +131,8 @@ void RegisterCursorResource(LPCSTR name, HCURSOR cursor) {
   else Named().erase(NameKey(name));
 }
 
-HCURSOR CreateCursor(HINSTANCE, int xHotSpot, int yHotSpot, int width, int height,
-                     const void* andPlane, const void* xorPlane) {
+HCURSOR CreateCursor(HINSTANCE, int xHotSpot, int yHotSpot, int width, int height, const void* andPlane,
+                     const void* xorPlane) {
   if (width <= 0 || height <= 0 || !andPlane || !xorPlane) return nullptr;
   auto c = std::make_unique<TCursor>();
   c->width = width;
@@ -214,8 +214,7 @@ BOOL DestroyCursor(HCURSOR cursor) {
   TCursor* c = CursorOf(cursor);
   if (!c) return FALSE;
   if (c->shared) return TRUE;
-  for (auto it = Named().begin(); it != Named().end();)
-    it = it->second == cursor ? Named().erase(it) : std::next(it);
+  for (auto it = Named().begin(); it != Named().end();) it = it->second == cursor ? Named().erase(it) : std::next(it);
   TState& s = S();
   if (s.cursor == cursor) s.cursor = nullptr;
   s.cursors.erase(reinterpret_cast<uintptr_t>(cursor));

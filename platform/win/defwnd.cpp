@@ -70,8 +70,8 @@ void MoveSizeLoop(HWND hwnd, LRESULT hit) {
         if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT) r.Top += dy;
         if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT || hit == HTSIZE) r.Bottom += dy;
       }
-      Send(w, hit == HTCAPTION ? WM_MOVING : WM_SIZING,
-           hit == HTCAPTION ? 0 : static_cast<WPARAM>(hit - HTLEFT + 1), reinterpret_cast<LPARAM>(&r));
+      Send(w, hit == HTCAPTION ? WM_MOVING : WM_SIZING, hit == HTCAPTION ? 0 : static_cast<WPARAM>(hit - HTLEFT + 1),
+           reinterpret_cast<LPARAM>(&r));
       if (!(w = Wnd(hwnd))) return;
       SetWindowPosInternal(w, nullptr, r.Left, r.Top, r.Width(), r.Height(),
                            SWP_NOZORDER | SWP_NOACTIVATE | (hit == HTCAPTION ? SWP_NOSIZE : 0));
@@ -186,15 +186,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         DefaultNcCalcSize(w, *reinterpret_cast<RECT*>(lParam));
       }
       return 0;
-    case WM_NCHITTEST:
-      return DefaultNcHitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    case WM_NCPAINT:
-      DrawFrameNow(w);
-      return 0;
+    case WM_NCHITTEST: return DefaultNcHitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCPAINT: DrawFrameNow(w); return 0;
     case WM_NCACTIVATE:
       w->ncActive = wParam != 0;
-      if (CaptionHeight(w->style, w->exStyle) > 0 || (w->style & (WS_THICKFRAME | WS_DLGFRAME)))
-        DrawFrameNow(w);
+      if (CaptionHeight(w->style, w->exStyle) > 0 || (w->style & (WS_THICKFRAME | WS_DLGFRAME))) DrawFrameNow(w);
       return TRUE;
     case WM_ERASEBKGND: {
       HBRUSH br = ClassBrush(w);
@@ -209,9 +205,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_PRINT:
-      Print(w, reinterpret_cast<HDC>(wParam), lParam);
-      return 0;
+    case WM_PRINT: Print(w, reinterpret_cast<HDC>(wParam), lParam); return 0;
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
       if (CaptionHeight(w->style, w->exStyle) > 0) DrawFrameNow(w);
@@ -232,8 +226,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       buf[i] = 0;
       return static_cast<LRESULT>(i);
     }
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_WINDOWPOSCHANGING: {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
       if (wp && !(wp->flags & SWP_NOSIZE) && !(w->style & (WS_MINIMIZE | WS_MAXIMIZE)) &&
@@ -241,8 +234,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         MINMAXINFO mmi{};
         DefaultMinMax(w, mmi);
         Send(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-        wp->cx = std::clamp(wp->cx, static_cast<int>(mmi.ptMinTrackSize.X), std::max(mmi.ptMinTrackSize.X, mmi.ptMaxTrackSize.X));
-        wp->cy = std::clamp(wp->cy, static_cast<int>(mmi.ptMinTrackSize.Y), std::max(mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y));
+        wp->cx = std::clamp(wp->cx, static_cast<int>(mmi.ptMinTrackSize.X),
+                            std::max(mmi.ptMinTrackSize.X, mmi.ptMaxTrackSize.X));
+        wp->cy = std::clamp(wp->cy, static_cast<int>(mmi.ptMinTrackSize.Y),
+                            std::max(mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y));
       }
       return 0;
     }
@@ -250,7 +245,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
       if (!wp) return 0;
       if (!(wp->flags & SWP_NOCLIENTSIZE)) {
-        WPARAM kind = (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED;
+        WPARAM kind = (w->style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
+                      : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                                                 : SIZE_RESTORED;
         Send(w, WM_SIZE, kind, MAKELPARAM(w->client.Width(), w->client.Height()));
       }
       if ((w = Wnd(hwnd)) && !(wp->flags & SWP_NOCLIENTMOVE))
@@ -293,9 +290,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CANCELMODE:
       if (S().capture == hwnd) ReleaseCapture();
       return 0;
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE: Send(w, WM_CLOSE, 0, 0); break;
@@ -331,9 +326,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Send(w, WM_SYSCOMMAND, SC_SIZE + static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
       } else if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON) {
         if (TrackCaptionButton(hwnd, hit) && (w = Wnd(hwnd))) {
-          WPARAM cmd = hit == HTCLOSE ? SC_CLOSE
-                       : hit == HTMINBUTTON ? SC_MINIMIZE
-                       : (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
+          WPARAM cmd = hit == HTCLOSE             ? SC_CLOSE
+                       : hit == HTMINBUTTON       ? SC_MINIMIZE
+                       : (w->style & WS_MAXIMIZE) ? SC_RESTORE
+                                                  : SC_MAXIMIZE;
           Send(w, WM_SYSCOMMAND, cmd, lParam);
         }
       }
@@ -345,9 +341,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Send(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(p.X, p.Y));
       return 0;
     }
-    case WM_NCRBUTTONUP:
-      Send(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), lParam);
-      return 0;
+    case WM_NCRBUTTONUP: Send(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), lParam); return 0;
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
@@ -373,8 +367,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-      return CtlColor(reinterpret_cast<HDC>(wParam), msg);
+    case WM_CTLCOLORSTATIC: return CtlColor(reinterpret_cast<HDC>(wParam), msg);
     case WM_SETREDRAW:
       if (wParam) w->style |= WS_VISIBLE;
       else w->style &= ~WS_VISIBLE;
@@ -383,17 +376,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (w->IsChild() && !IsTopLevel(w) && w->parent) return Send(w->parent, msg, wParam, lParam);
       Send(w, WM_UPDATEUISTATE, wParam, lParam);
       return 0;
-    case WM_UPDATEUISTATE:
-      UpdateUiState(w, LOWORD(wParam), HIWORD(wParam));
-      return 0;
-    case WM_QUERYUISTATE:
-      return w->uiState;
+    case WM_UPDATEUISTATE: UpdateUiState(w, LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_QUERYUISTATE: return w->uiState;
     case WM_QUERYOPEN:
-    case WM_QUERYENDSESSION:
-      return TRUE;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-      return -1;
+    case WM_CHARTOITEM: return -1;
   }
   return 0;
 }

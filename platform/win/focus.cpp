@@ -56,8 +56,7 @@ void ActivateWindow(TWnd* w, WORD how) {
   if (!(w = Wnd(target))) return;
   Send(w, WM_NCACTIVATE, TRUE, 0);
   if (!(w = Wnd(target)) || s.active != target) return;
-  Send(w, WM_ACTIVATE, MAKEWPARAM(how, (w->style & WS_MINIMIZE) ? 1 : 0),
-       reinterpret_cast<LPARAM>(oldH));
+  Send(w, WM_ACTIVATE, MAKEWPARAM(how, (w->style & WS_MINIMIZE) ? 1 : 0), reinterpret_cast<LPARAM>(oldH));
   if (!(w = Wnd(target)) || s.active != target) return;
   // the focus lives in the active window or nowhere
   TWnd* f = Wnd(s.focus);

@@ -60,11 +60,10 @@ int ScanCode(int vk) {
   static const struct {
     char c;
     int sc;
-  } letters[] = {{'Q', 0x10}, {'W', 0x11}, {'E', 0x12}, {'R', 0x13}, {'T', 0x14}, {'Y', 0x15},
-                 {'U', 0x16}, {'I', 0x17}, {'O', 0x18}, {'P', 0x19}, {'A', 0x1E}, {'S', 0x1F},
-                 {'D', 0x20}, {'F', 0x21}, {'G', 0x22}, {'H', 0x23}, {'J', 0x24}, {'K', 0x25},
-                 {'L', 0x26}, {'Z', 0x2C}, {'X', 0x2D}, {'C', 0x2E}, {'V', 0x2F}, {'B', 0x30},
-                 {'N', 0x31}, {'M', 0x32}};
+  } letters[] = {{'Q', 0x10}, {'W', 0x11}, {'E', 0x12}, {'R', 0x13}, {'T', 0x14}, {'Y', 0x15}, {'U', 0x16},
+                 {'I', 0x17}, {'O', 0x18}, {'P', 0x19}, {'A', 0x1E}, {'S', 0x1F}, {'D', 0x20}, {'F', 0x21},
+                 {'G', 0x22}, {'H', 0x23}, {'J', 0x24}, {'K', 0x25}, {'L', 0x26}, {'Z', 0x2C}, {'X', 0x2D},
+                 {'C', 0x2E}, {'V', 0x2F}, {'B', 0x30}, {'N', 0x31}, {'M', 0x32}};
   for (auto& l : letters)
     if (l.c == vk) return l.sc;
   if (vk >= VK_F1 && vk <= VK_F10) return 0x3B + (vk - VK_F1);
@@ -77,19 +76,22 @@ int ScanCode(int vk) {
     case VK_OEM_4: return 0x1A;
     case VK_OEM_6: return 0x1B;
     case VK_RETURN: return 0x1C;
-    case VK_CONTROL: case VK_LCONTROL: return 0x1D;
+    case VK_CONTROL:
+    case VK_LCONTROL: return 0x1D;
     case VK_RCONTROL: return 0x11D;
     case VK_OEM_1: return 0x27;
     case VK_OEM_7: return 0x28;
     case VK_OEM_3: return 0x29;
-    case VK_SHIFT: case VK_LSHIFT: return 0x2A;
+    case VK_SHIFT:
+    case VK_LSHIFT: return 0x2A;
     case VK_OEM_5: return 0x2B;
     case VK_OEM_COMMA: return 0x33;
     case VK_OEM_PERIOD: return 0x34;
     case VK_OEM_2: return 0x35;
     case VK_RSHIFT: return 0x36;
     case VK_MULTIPLY: return 0x37;
-    case VK_MENU: case VK_LMENU: return 0x38;
+    case VK_MENU:
+    case VK_LMENU: return 0x38;
     case VK_RMENU: return 0x138;
     case VK_SPACE: return 0x39;
     case VK_CAPITAL: return 0x3A;
@@ -104,7 +106,8 @@ int ScanCode(int vk) {
     case VK_SUBTRACT: return 0x4A;
     case VK_NUMPAD4: return 0x4B;
     case VK_LEFT: return 0x14B;
-    case VK_NUMPAD5: case VK_CLEAR: return 0x4C;
+    case VK_NUMPAD5:
+    case VK_CLEAR: return 0x4C;
     case VK_NUMPAD6: return 0x4D;
     case VK_RIGHT: return 0x14D;
     case VK_ADD: return 0x4E;
@@ -131,8 +134,8 @@ int ScanCode(int vk) {
 
 // The character a key gives on the US layout, or 0.
 int KeyChar(int vk, const BYTE* k) {
-  bool shift = (k[VK_SHIFT] & 0x80) != 0, ctrl = (k[VK_CONTROL] & 0x80) != 0,
-       alt = (k[VK_MENU] & 0x80) != 0, caps = (k[VK_CAPITAL] & 1) != 0;
+  bool shift = (k[VK_SHIFT] & 0x80) != 0, ctrl = (k[VK_CONTROL] & 0x80) != 0, alt = (k[VK_MENU] & 0x80) != 0,
+       caps = (k[VK_CAPITAL] & 1) != 0;
   if (ctrl && alt) return 0;
   if (vk >= 'A' && vk <= 'Z') {
     if (ctrl) return vk - 'A' + 1;
@@ -148,12 +151,10 @@ int KeyChar(int vk, const BYTE* k) {
     int vk;
     char plain, shifted, control;
   };
-  static const TOem oem[] = {{VK_OEM_1, ';', ':', 0},      {VK_OEM_PLUS, '=', '+', 0},
-                             {VK_OEM_COMMA, ',', '<', 0},  {VK_OEM_MINUS, '-', '_', 31},
-                             {VK_OEM_PERIOD, '.', '>', 0}, {VK_OEM_2, '/', '?', 0},
-                             {VK_OEM_3, '`', '~', 0},      {VK_OEM_4, '[', '{', 27},
-                             {VK_OEM_5, '\\', '|', 28},    {VK_OEM_6, ']', '}', 29},
-                             {VK_OEM_7, '\'', '"', 0},     {VK_OEM_102, '\\', '|', 28}};
+  static const TOem oem[] = {{VK_OEM_1, ';', ':', 0},      {VK_OEM_PLUS, '=', '+', 0},   {VK_OEM_COMMA, ',', '<', 0},
+                             {VK_OEM_MINUS, '-', '_', 31}, {VK_OEM_PERIOD, '.', '>', 0}, {VK_OEM_2, '/', '?', 0},
+                             {VK_OEM_3, '`', '~', 0},      {VK_OEM_4, '[', '{', 27},     {VK_OEM_5, '\\', '|', 28},
+                             {VK_OEM_6, ']', '}', 29},     {VK_OEM_7, '\'', '"', 0},     {VK_OEM_102, '\\', '|', 28}};
   for (const TOem& o : oem)
     if (o.vk == vk) return ctrl ? o.control : (shift ? o.shifted : o.plain);
   switch (vk) {
@@ -285,8 +286,8 @@ void CookMouse(TInputEvent& e) {
     bool dblAllowed = nonclient || (target->cls->style & CS_DBLCLKS);
     int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
     bool isDouble = dblAllowed && s.lastClickWnd == th && s.lastClickMsg == msg &&
-                    e.time - s.lastClickTime <= s.doubleClickTime &&
-                    std::abs(pt.X - s.lastClickPt.X) <= cx && std::abs(pt.Y - s.lastClickPt.Y) <= cy;
+                    e.time - s.lastClickTime <= s.doubleClickTime && std::abs(pt.X - s.lastClickPt.X) <= cx &&
+                    std::abs(pt.Y - s.lastClickPt.Y) <= cy;
     if (isDouble) {
       msg += 2;  // ...BUTTONDOWN -> ...BUTTONDBLCLK
       s.lastClickWnd = nullptr;
@@ -328,7 +329,8 @@ void CookWheel(TInputEvent& e) {
     return;
   }
   WPARAM flags = MouseKeyFlags(s.keys);
-  MSG m{target->hwnd, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(flags), e.delta), MAKELPARAM(e.pt.X, e.pt.Y), e.time, e.pt};
+  MSG m{target->hwnd, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(flags), e.delta), MAKELPARAM(e.pt.X, e.pt.Y),
+        e.time,       e.pt};
   if (HasHooks(WH_MOUSE)) {
     TDepthGuard guard;
     MOUSEHOOKSTRUCTEX mh{};
@@ -582,8 +584,8 @@ BOOL TranslateMessage(const MSG* msg) {
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
   int ch = KeyChar(static_cast<int>(msg->wParam), S().keys);
   if (ch)
-    PostInternal(MSG{msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
-                     static_cast<WPARAM>(ch), msg->lParam, msg->time, msg->pt});
+    PostInternal(MSG{msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(ch), msg->lParam,
+                     msg->time, msg->pt});
   return TRUE;
 }
 
@@ -648,8 +650,8 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
   if (tme->dwFlags & TME_QUERY) {
     *tme = s.tracking;
     tme->cbSize = sizeof(TRACKMOUSEEVENT);
-    tme->dwFlags = (s.trackingLeave ? TME_LEAVE : 0) | (s.trackingHover ? TME_HOVER : 0) |
-                   (s.tracking.dwFlags & TME_NONCLIENT);
+    tme->dwFlags =
+        (s.trackingLeave ? TME_LEAVE : 0) | (s.trackingHover ? TME_HOVER : 0) | (s.tracking.dwFlags & TME_NONCLIENT);
     if (!tme->dwFlags) tme->hwndTrack = nullptr;
     return TRUE;
   }
@@ -699,8 +701,12 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
       if (!tw) return;
       POINT o = ClientOrigin(tw);
       POINT p = st.cursorPos;
-      MSG m{h, nonclient ? WM_NCMOUSEHOVER : WM_MOUSEHOVER, MouseKeyFlags(st.keys),
-            nonclient ? MAKELPARAM(p.X, p.Y) : MAKELPARAM(p.X - o.X, p.Y - o.Y), GetTickCount(), p};
+      MSG m{h,
+            nonclient ? WM_NCMOUSEHOVER : WM_MOUSEHOVER,
+            MouseKeyFlags(st.keys),
+            nonclient ? MAKELPARAM(p.X, p.Y) : MAKELPARAM(p.X - o.X, p.Y - o.Y),
+            GetTickCount(),
+            p};
       PostInternal(m);
     });
   }
@@ -720,18 +726,18 @@ int GetKeyNameTextA(LONG lParam, LPSTR name, int size) {
   static const struct {
     int vk;
     const char* name;
-  } names[] = {{VK_ESCAPE, "Esc"}, {VK_BACK, "Backspace"}, {VK_TAB, "Tab"}, {VK_RETURN, "Enter"},
-               {VK_CONTROL, "Ctrl"}, {VK_RCONTROL, "Right Ctrl"}, {VK_SHIFT, "Shift"},
-               {VK_RSHIFT, "Right Shift"}, {VK_MENU, "Alt"}, {VK_RMENU, "Right Alt"}, {VK_SPACE, "Space"},
-               {VK_CAPITAL, "Caps Lock"}, {VK_NUMLOCK, "Num Lock"}, {VK_SCROLL, "Scroll Lock"},
-               {VK_HOME, "Home"}, {VK_UP, "Up"}, {VK_PRIOR, "Page Up"}, {VK_LEFT, "Left"},
-               {VK_RIGHT, "Right"}, {VK_END, "End"}, {VK_DOWN, "Down"}, {VK_NEXT, "Page Down"},
-               {VK_INSERT, "Insert"}, {VK_DELETE, "Delete"}, {VK_MULTIPLY, "Num *"}, {VK_SUBTRACT, "Num -"},
-               {VK_ADD, "Num +"}, {VK_DIVIDE, "Num /"}, {VK_DECIMAL, "Num Del"}, {VK_NUMPAD0, "Num 0"},
-               {VK_NUMPAD1, "Num 1"}, {VK_NUMPAD2, "Num 2"}, {VK_NUMPAD3, "Num 3"}, {VK_NUMPAD4, "Num 4"},
-               {VK_NUMPAD5, "Num 5"}, {VK_NUMPAD6, "Num 6"}, {VK_NUMPAD7, "Num 7"}, {VK_NUMPAD8, "Num 8"},
-               {VK_NUMPAD9, "Num 9"}, {VK_LWIN, "Left Windows"}, {VK_RWIN, "Right Windows"},
-               {VK_APPS, "Application"}, {VK_SNAPSHOT, "Prnt Scrn"}};
+  } names[] = {
+      {VK_ESCAPE, "Esc"},         {VK_BACK, "Backspace"},      {VK_TAB, "Tab"},           {VK_RETURN, "Enter"},
+      {VK_CONTROL, "Ctrl"},       {VK_RCONTROL, "Right Ctrl"}, {VK_SHIFT, "Shift"},       {VK_RSHIFT, "Right Shift"},
+      {VK_MENU, "Alt"},           {VK_RMENU, "Right Alt"},     {VK_SPACE, "Space"},       {VK_CAPITAL, "Caps Lock"},
+      {VK_NUMLOCK, "Num Lock"},   {VK_SCROLL, "Scroll Lock"},  {VK_HOME, "Home"},         {VK_UP, "Up"},
+      {VK_PRIOR, "Page Up"},      {VK_LEFT, "Left"},           {VK_RIGHT, "Right"},       {VK_END, "End"},
+      {VK_DOWN, "Down"},          {VK_NEXT, "Page Down"},      {VK_INSERT, "Insert"},     {VK_DELETE, "Delete"},
+      {VK_MULTIPLY, "Num *"},     {VK_SUBTRACT, "Num -"},      {VK_ADD, "Num +"},         {VK_DIVIDE, "Num /"},
+      {VK_DECIMAL, "Num Del"},    {VK_NUMPAD0, "Num 0"},       {VK_NUMPAD1, "Num 1"},     {VK_NUMPAD2, "Num 2"},
+      {VK_NUMPAD3, "Num 3"},      {VK_NUMPAD4, "Num 4"},       {VK_NUMPAD5, "Num 5"},     {VK_NUMPAD6, "Num 6"},
+      {VK_NUMPAD7, "Num 7"},      {VK_NUMPAD8, "Num 8"},       {VK_NUMPAD9, "Num 9"},     {VK_LWIN, "Left Windows"},
+      {VK_RWIN, "Right Windows"}, {VK_APPS, "Application"},    {VK_SNAPSHOT, "Prnt Scrn"}};
   std::string text;
   for (auto& n : names)
     if (n.vk == vk) text = n.name;

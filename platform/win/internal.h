@@ -36,8 +36,8 @@ struct TScrollBarInfo {
   int min = 0, max = 100;
   UINT page = 0;
   int pos = 0, trackPos = 0;
-  UINT disabled = 0;     // ESB_DISABLE_ bits
-  int pressedPart = 0;   // drawn pressed while tracking
+  UINT disabled = 0;    // ESB_DISABLE_ bits
+  int pressedPart = 0;  // drawn pressed while tracking
   bool tracking = false;
   bool autoDisabled = false;  // disabled by SIF_DISABLENOSCROLL
   // What a redraw of the window's own bar last drew: a bar set as it stands needs none.
@@ -70,8 +70,8 @@ struct TWnd {
   TWnd* parent = nullptr;  // the desktop (or the message root) for top-level windows
   TWnd* owner = nullptr;
   std::vector<TWnd*> children;  // front to back
-  RECT rect;    // in the parent's client coordinates (screen for top-level windows)
-  RECT client;  // in window coordinates (0,0 = the window's top-left)
+  RECT rect;                    // in the parent's client coordinates (screen for top-level windows)
+  RECT client;                  // in window coordinates (0,0 = the window's top-left)
   std::vector<uint8_t> extra;
 
   // Painting: the update region in window coordinates (null when empty).
@@ -117,7 +117,9 @@ struct TTimer {
 };
 
 enum TInputKind { ikMove, ikButton, ikWheel, ikKey, ikChar, ikComposition, ikCompositionEnd };
-inline bool IsKeyboardInput(TInputKind k) { return k == ikKey || k == ikChar || k == ikComposition || k == ikCompositionEnd; }
+inline bool IsKeyboardInput(TInputKind k) {
+  return k == ikKey || k == ikChar || k == ikComposition || k == ikCompositionEnd;
+}
 struct TInputEvent {
   TInputKind kind = ikMove;
   POINT pt;
@@ -238,8 +240,8 @@ TState& S();
 TDisplayBackend& Backend();
 
 // Windows
-TWnd* Wnd(HWND hwnd);      // live windows (not yet WM_NCDESTROY'd), else null
-TWnd* AnyWnd(HWND hwnd);   // also the desktop
+TWnd* Wnd(HWND hwnd);     // live windows (not yet WM_NCDESTROY'd), else null
+TWnd* AnyWnd(HWND hwnd);  // also the desktop
 HWND H(TWnd* w);
 bool IsTopLevel(const TWnd* w);
 TWnd* TopLevelOf(TWnd* w);

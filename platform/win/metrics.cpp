@@ -125,35 +125,54 @@ int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN: return primary().Width();
     case SM_CYSCREEN: return primary().Height();
-    case SM_CXVSCROLL: case SM_CXHSCROLL: return S().scrollWidth;
-    case SM_CYHSCROLL: case SM_CYVSCROLL: return S().scrollHeight;
+    case SM_CXVSCROLL:
+    case SM_CXHSCROLL: return S().scrollWidth;
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL: return S().scrollHeight;
     case SM_CYVTHUMB: return S().scrollWidth;
     case SM_CXHTHUMB: return S().scrollHeight;
     case SM_CYCAPTION: return 19;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
-    case SM_CXEDGE: case SM_CYEDGE: return 2;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
     case SM_CYMENU: return 19;
     case SM_CXFULLSCREEN: return work().Width();
     case SM_CYFULLSCREEN: return work().Height() - 19;
-    case SM_MOUSEPRESENT: case SM_MOUSEWHEELPRESENT: return 1;
+    case SM_MOUSEPRESENT:
+    case SM_MOUSEWHEELPRESENT: return 1;
     case SM_CMOUSEBUTTONS: return 3;
-    case SM_CXMIN: case SM_CXMINTRACK: return 112;
-    case SM_CYMIN: case SM_CYMINTRACK: return 27;
-    case SM_CXSIZE: case SM_CYSIZE: return 18;
-    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
-    case SM_CXDRAG: case SM_CYDRAG: return 4;
-    case SM_CXICONSPACING: case SM_CYICONSPACING: return 75;
-    case SM_DBCSENABLED: case SM_IMMENABLED: return 1;
+    case SM_CXMIN:
+    case SM_CXMINTRACK: return 112;
+    case SM_CYMIN:
+    case SM_CYMINTRACK: return 27;
+    case SM_CXSIZE:
+    case SM_CYSIZE: return 18;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG: return 4;
+    case SM_CXICONSPACING:
+    case SM_CYICONSPACING: return 75;
+    case SM_DBCSENABLED:
+    case SM_IMMENABLED: return 1;
     case SM_CXMINSPACING: return 160;
     case SM_CYMINSPACING: return 24;
     case SM_CYSMCAPTION: return 15;
     case SM_CXSMSIZE: return 12;
     case SM_CYSMSIZE: return 14;
-    case SM_CXMENUSIZE: case SM_CYMENUSIZE: return 18;
+    case SM_CXMENUSIZE:
+    case SM_CYMENUSIZE: return 18;
     case SM_ARRANGE: return 8;
     case SM_CXMINIMIZED: return 160;
     case SM_CYMINIMIZED: return 24;
@@ -162,16 +181,16 @@ int GetSystemMetrics(int index) {
     case SM_CXMAXIMIZED: return work().Width() + 8;
     case SM_CYMAXIMIZED: return work().Height() + 8;
     case SM_NETWORK: return 3;
-    case SM_CXMENUCHECK: case SM_CYMENUCHECK: return 13;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK: return 13;
     case SM_XVIRTUALSCREEN: return vs().Left;
     case SM_YVIRTUALSCREEN: return vs().Top;
     case SM_CXVIRTUALSCREEN: return vs().Width();
     case SM_CYVIRTUALSCREEN: return vs().Height();
-    case SM_CMONITORS:
-      EnsureMonitors();
-      return static_cast<int>(S().monitors.size());
+    case SM_CMONITORS: EnsureMonitors(); return static_cast<int>(S().monitors.size());
     case SM_SAMEDISPLAYFORMAT: return 1;
-    case SM_CXFOCUSBORDER: case SM_CYFOCUSBORDER: return 1;
+    case SM_CXFOCUSBORDER:
+    case SM_CYFOCUSBORDER: return 1;
   }
   return 0;
 }
@@ -199,8 +218,7 @@ BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT winIni) {
       return TRUE;
     case SPI_GETNONCLIENTMETRICS: {
       auto* ncm = static_cast<NONCLIENTMETRICSA*>(data);
-      if (!ncm || (ncm->cbSize != sizeof(NONCLIENTMETRICSA) && ncm->cbSize != NONCLIENTMETRICSA_V1_SIZE))
-        return FALSE;
+      if (!ncm || (ncm->cbSize != sizeof(NONCLIENTMETRICSA) && ncm->cbSize != NONCLIENTMETRICSA_V1_SIZE)) return FALSE;
       UINT size = ncm->cbSize;
       std::memset(ncm, 0, size);
       ncm->cbSize = size;
@@ -239,28 +257,43 @@ BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT winIni) {
     case SPI_GETKEYBOARDSPEED: return setInt(31);
     case SPI_GETDRAGFULLWINDOWS: return setBool(TRUE);
     case SPI_GETMOUSEHOVERTIME: return setUint(400);
-    case SPI_GETMOUSEHOVERWIDTH: case SPI_GETMOUSEHOVERHEIGHT: return setUint(4);
+    case SPI_GETMOUSEHOVERWIDTH:
+    case SPI_GETMOUSEHOVERHEIGHT: return setUint(4);
     case SPI_GETMENUSHOWDELAY: return setInt(400);
-    case SPI_GETBEEP: case SPI_GETFONTSMOOTHING: case SPI_GETGRADIENTCAPTIONS:
-    case SPI_GETHOTTRACKING: case SPI_GETICONTITLEWRAP: case SPI_GETSHOWIMEUI:
-      return setBool(TRUE);
-    case SPI_GETMENUDROPALIGNMENT: case SPI_GETSNAPTODEFAULTBUTTON: case SPI_GETFLATMENU:
-    case SPI_GETMENUANIMATION: case SPI_GETCOMBOBOXANIMATION: case SPI_GETLISTBOXSMOOTHSCROLLING:
-    case SPI_GETKEYBOARDCUES: case SPI_GETTOOLTIPANIMATION: case SPI_GETTOOLTIPFADE:
-    case SPI_GETMENUFADE: case SPI_GETSELECTIONFADE: case SPI_GETCURSORSHADOW:
-    case SPI_GETDROPSHADOW: case SPI_GETUIEFFECTS: case SPI_GETSCREENSAVEACTIVE:
-    case SPI_GETSCREENREADER: case SPI_GETACTIVEWINDOWTRACKING: case SPI_GETKEYBOARDPREF:
-    case SPI_GETSCREENSAVERRUNNING:
-      return setBool(FALSE);
-    case SPI_GETCARETWIDTH: case SPI_GETFOCUSBORDERWIDTH: case SPI_GETFOCUSBORDERHEIGHT:
-      return setUint(1);
+    case SPI_GETBEEP:
+    case SPI_GETFONTSMOOTHING:
+    case SPI_GETGRADIENTCAPTIONS:
+    case SPI_GETHOTTRACKING:
+    case SPI_GETICONTITLEWRAP:
+    case SPI_GETSHOWIMEUI: return setBool(TRUE);
+    case SPI_GETMENUDROPALIGNMENT:
+    case SPI_GETSNAPTODEFAULTBUTTON:
+    case SPI_GETFLATMENU:
+    case SPI_GETMENUANIMATION:
+    case SPI_GETCOMBOBOXANIMATION:
+    case SPI_GETLISTBOXSMOOTHSCROLLING:
+    case SPI_GETKEYBOARDCUES:
+    case SPI_GETTOOLTIPANIMATION:
+    case SPI_GETTOOLTIPFADE:
+    case SPI_GETMENUFADE:
+    case SPI_GETSELECTIONFADE:
+    case SPI_GETCURSORSHADOW:
+    case SPI_GETDROPSHADOW:
+    case SPI_GETUIEFFECTS:
+    case SPI_GETSCREENSAVEACTIVE:
+    case SPI_GETSCREENREADER:
+    case SPI_GETACTIVEWINDOWTRACKING:
+    case SPI_GETKEYBOARDPREF:
+    case SPI_GETSCREENSAVERRUNNING: return setBool(FALSE);
+    case SPI_GETCARETWIDTH:
+    case SPI_GETFOCUSBORDERWIDTH:
+    case SPI_GETFOCUSBORDERHEIGHT: return setUint(1);
     case SPI_GETBORDER: return setInt(1);
     case SPI_GETMOUSESPEED: return setInt(10);
-    case SPI_ICONHORIZONTALSPACING: case SPI_ICONVERTICALSPACING: return setInt(75);
+    case SPI_ICONHORIZONTALSPACING:
+    case SPI_ICONVERTICALSPACING: return setInt(75);
     case SPI_GETFOREGROUNDLOCKTIMEOUT: return setUint(0);
-    case SPI_SETDOUBLECLICKTIME:
-      S().doubleClickTime = param ? param : 500;
-      return TRUE;
+    case SPI_SETDOUBLECLICKTIME: S().doubleClickTime = param ? param : 500; return TRUE;
   }
   return FALSE;
 }

@@ -43,14 +43,16 @@ LPSTR CharPrevA(LPCSTR start, LPCSTR p) {
 
 LPSTR CharUpperA(LPSTR s) {
   if (IS_INTRESOURCE(s))
-    return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(static_cast<unsigned char>(Upper(static_cast<char>(reinterpret_cast<uintptr_t>(s))))));
+    return reinterpret_cast<LPSTR>(
+        static_cast<uintptr_t>(static_cast<unsigned char>(Upper(static_cast<char>(reinterpret_cast<uintptr_t>(s))))));
   MapBuffer(s, static_cast<DWORD>(std::strlen(s)), Upper);
   return s;
 }
 
 LPSTR CharLowerA(LPSTR s) {
   if (IS_INTRESOURCE(s))
-    return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(static_cast<unsigned char>(Lower(static_cast<char>(reinterpret_cast<uintptr_t>(s))))));
+    return reinterpret_cast<LPSTR>(
+        static_cast<uintptr_t>(static_cast<unsigned char>(Lower(static_cast<char>(reinterpret_cast<uintptr_t>(s))))));
   MapBuffer(s, static_cast<DWORD>(std::strlen(s)), Lower);
   return s;
 }
@@ -98,4 +100,3 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
   }
   return TRUE;
 }
-

@@ -88,8 +88,8 @@ bool IsLocked(TWnd* w) {
   return l && IsDescendant(l, w);
 }
 
-HDC MakeDC(TWnd* w, bool clientArea, bool clipChildren, bool clipSiblings, HRGN extraSurface,
-           bool ignoreLock, bool useOwn) {
+HDC MakeDC(TWnd* w, bool clientArea, bool clipChildren, bool clipSiblings, HRGN extraSurface, bool ignoreLock,
+           bool useOwn) {
   TWnd* top = TopLevelOf(w);
   if (!top || !top->surface) {
     HDC dc = CreateMeasureDC();
@@ -148,8 +148,7 @@ void EraseNow(TWnd* w) {
 
 void CollectForPaint(TWnd* w, UINT flags, std::vector<HWND>& out) {
   out.push_back(w->hwnd);
-  bool include = (flags & RDW_ALLCHILDREN) ||
-                 (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
+  bool include = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
   if (!include) return;
   for (TWnd* c : w->children) CollectForPaint(c, flags, out);
 }
@@ -271,8 +270,7 @@ void InvalidateInternal(TWnd* w, HRGN rgnWin, UINT flags) {
   }
   if (flags & RDW_NOERASE) w->erase = false;
   if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
-  bool children = (flags & RDW_ALLCHILDREN) ||
-                  (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
+  bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
   if (children) {
     AddRect(area, w->client, RGN_AND);
     // the parent paints over them, so their frames are redrawn too
@@ -466,8 +464,8 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
     DeleteObject(u);
     if ((flags & DCX_VALIDATE) && (flags & DCX_INTERSECTUPDATE)) ValidateRgn(hwnd, nullptr);
   }
-  HDC dc = MakeDC(w, !window, clipChildren, clipSiblings, extra, (flags & DCX_LOCKWINDOWUPDATE) != 0,
-                  !cache && !window);
+  HDC dc =
+      MakeDC(w, !window, clipChildren, clipSiblings, extra, (flags & DCX_LOCKWINDOWUPDATE) != 0, !cache && !window);
   if (extra) DeleteObject(extra);
   return dc;
 }
@@ -555,8 +553,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rcUpdate, HRGN rgnUpdate, UINT flags) {
   }
   TWnd* w = Wnd(hwnd);
   if (!w) return FALSE;
-  if (flags & (RDW_INVALIDATE | RDW_VALIDATE | RDW_INTERNALPAINT | RDW_NOINTERNALPAINT |
-               RDW_NOERASE | RDW_NOFRAME | RDW_ERASE)) {
+  if (flags & (RDW_INVALIDATE | RDW_VALIDATE | RDW_INTERNALPAINT | RDW_NOINTERNALPAINT | RDW_NOERASE | RDW_NOFRAME |
+               RDW_ERASE)) {
     HRGN area = AreaArg(w, rcUpdate, rgnUpdate);
     if (!area && (flags & RDW_VALIDATE) && !(flags & RDW_INVALIDATE)) {
       RECT whole(0, 0, w->rect.Width(), w->rect.Height());
@@ -718,8 +716,8 @@ void MoveSurfacePixels(TSurface* s, HRGN dst, int dx, int dy) {
 
 }  // namespace
 
-int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rcScroll, const RECT* rcClip,
-                   HRGN rgnUpdate, RECT* rcUpdate, UINT flags) {
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rcScroll, const RECT* rcClip, HRGN rgnUpdate, RECT* rcUpdate,
+                   UINT flags) {
   TWnd* w = Wnd(hwnd);
   if (!w) return ERROR;
   TDepthGuard guard;
@@ -787,8 +785,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rcScroll, const RECT* 
       if (!c) continue;
       SetWindowPosInternal(c, nullptr, c->rect.Left + dx, c->rect.Top + dy, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-      if ((c = Wnd(k)))
-        InvalidateInternal(c, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      if ((c = Wnd(k))) InvalidateInternal(c, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
   }
   int type = CombineRgn(uncovered, uncovered, nullptr, RGN_COPY);
@@ -796,8 +793,9 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rcScroll, const RECT* 
     HRGN inv = CreateRectRgn(0, 0, 0, 0);
     CombineRgn(inv, uncovered, nullptr, RGN_COPY);
     OffsetRgn(inv, w->client.Left, w->client.Top);
-    InvalidateInternal(w, inv, RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0) |
-                                   ((flags & SW_SCROLLCHILDREN) ? RDW_ALLCHILDREN : 0));
+    InvalidateInternal(
+        w, inv,
+        RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0) | ((flags & SW_SCROLLCHILDREN) ? RDW_ALLCHILDREN : 0));
     DeleteObject(inv);
   }
   if (rgnUpdate) CombineRgn(rgnUpdate, uncovered, nullptr, RGN_COPY);
@@ -812,8 +810,7 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rcScroll, const RECT* r
                         SW_INVALIDATE | SW_ERASE | (rcScroll ? 0 : SW_SCROLLCHILDREN)) != ERROR;
 }
 
-BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* rcScroll, const RECT* rcClip, HRGN rgnUpdate,
-              RECT* rcUpdate) {
+BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* rcScroll, const RECT* rcClip, HRGN rgnUpdate, RECT* rcUpdate) {
   TSurface* s = GetDCSurface(dc);
   RECT scroll = rcScroll ? *rcScroll : RECT();
   if (!rcScroll) GetClipBox(dc, &scroll);

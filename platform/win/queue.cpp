@@ -1,7 +1,7 @@
 // The thread's message queue: sending and posting, retrieval in the order sent, posted,
 // quit, input, paint, timers; hooks; timers; waiting on the clock and the back end.
-#include "platform/win/internal.h"
 #include "platform/core/owned.h"
+#include "platform/win/internal.h"
 
 #include <algorithm>
 #include <thread>
@@ -19,10 +19,8 @@ void CompactHooks() {
   if (g_hookDepth > 0) return;
   TState& s = S();
   for (auto& chain : s.chains)
-    chain.erase(std::remove_if(chain.begin(), chain.end(), [](THook* h) { return h->removed; }),
-                chain.end());
-  for (auto it = s.hooks.begin(); it != s.hooks.end();)
-    it = it->second->removed ? s.hooks.erase(it) : std::next(it);
+    chain.erase(std::remove_if(chain.begin(), chain.end(), [](THook* h) { return h->removed; }), chain.end());
+  for (auto it = s.hooks.begin(); it != s.hooks.end();) it = it->second->removed ? s.hooks.erase(it) : std::next(it);
 }
 
 LRESULT RunHook(THook* h, int code, WPARAM w, LPARAM l) {
@@ -71,8 +69,8 @@ bool TakeTimer(MSG& out, HWND filter, UINT lo, UINT hi, bool remove) {
     if (!best || t.due < best->due) best = &t;
   }
   if (!best) return false;
-  out = MSG{best->hwnd, best->message, best->id, reinterpret_cast<LPARAM>(best->proc),
-            static_cast<DWORD>(now), s.cursorPos};
+  out = MSG{best->hwnd, best->message, best->id, reinterpret_cast<LPARAM>(best->proc), static_cast<DWORD>(now),
+            s.cursorPos};
   if (remove) best->due = now + best->interval;
   return true;
 }
@@ -87,7 +85,8 @@ DWORD NextTimerTimeout() {
 }
 
 void AfterRetrieve(MSG& m, bool remove) {
-  if (HasHooks(WH_GETMESSAGE)) CallHooks(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(&m));
+  if (HasHooks(WH_GETMESSAGE))
+    CallHooks(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(&m));
   if (remove) S().lastMsg = m;
 }
 
@@ -198,15 +197,13 @@ void PostInternal(const MSG& msg) {
 void RemovePostedFor(HWND hwnd) {
   TState& s = S();
   std::lock_guard<std::mutex> lock(s.postLock);
-  s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(),
-                                [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
+  s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(), [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
                  s.posted.end());
 }
 
 void KillTimersOf(HWND hwnd) {
   auto& v = S().timers;
-  v.erase(std::remove_if(v.begin(), v.end(), [hwnd](const TTimer& t) { return t.hwnd == hwnd; }),
-          v.end());
+  v.erase(std::remove_if(v.begin(), v.end(), [hwnd](const TTimer& t) { return t.hwnd == hwnd; }), v.end());
 }
 
 void SetInternalTimer(HWND hwnd, UINT_PTR id, UINT interval, std::function<void()> fn) {
@@ -300,8 +297,7 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return Send(w, msg, wParam, lParam);
 }
 
-LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT, UINT,
-                            DWORD_PTR* result) {
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT, UINT, DWORD_PTR* result) {
   if (hwnd != HWND_BROADCAST && !Wnd(hwnd)) return 0;
   LRESULT r = SendMessageA(hwnd, msg, wParam, lParam);
   if (result) *result = static_cast<DWORD_PTR>(r);
@@ -322,8 +318,7 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   bool ui = std::this_thread::get_id() == g_uiThread;
   if (hwnd == HWND_BROADCAST) {
     if (!ui) return FALSE;
-    for (TWnd* c : s.desktop->children)
-      PostInternal(MSG{c->hwnd, msg, wParam, lParam, GetTickCount(), s.cursorPos});
+    for (TWnd* c : s.desktop->children) PostInternal(MSG{c->hwnd, msg, wParam, lParam, GetTickCount(), s.cursorPos});
     return TRUE;
   }
   if (hwnd && ui && !Wnd(hwnd)) {
@@ -443,8 +438,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
   if ((msg->message == WM_TIMER || msg->message == WM_SYSTIMER) && msg->lParam) {
     auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
     // only procedures of timers that exist, so a posted WM_TIMER cannot call anything
-    bool known = std::any_of(s.timers.begin(), s.timers.end(),
-                             [&](const TTimer& t) { return t.proc == proc; });
+    bool known = std::any_of(s.timers.begin(), s.timers.end(), [&](const TTimer& t) { return t.proc == proc; });
     if (!known) return 0;
     TDepthGuard guard;
     proc(msg->hwnd, msg->message, msg->wParam, GetTickCount());

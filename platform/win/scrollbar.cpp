@@ -30,9 +30,7 @@ struct TLayout {
   int thumbStart = 0, thumbEnd = 0;
 };
 
-int MaxPos(const TScrollBarInfo& s) {
-  return std::max(s.min, s.max - std::max(static_cast<int>(s.page) - 1, 0));
-}
+int MaxPos(const TScrollBarInfo& s) { return std::max(s.min, s.max - std::max(static_cast<int>(s.page) - 1, 0)); }
 
 bool Scrollable(const TScrollBarInfo& s) {
   int range = s.max - s.min;
@@ -213,7 +211,10 @@ void Track(HWND hwnd, int bar, POINT pt) {
     if (TWnd* n = Wnd(notify)) Send(n, msg, MAKEWPARAM(code, pos), ctl);
   };
   auto axis = [&](POINT p) { return vertical ? p.Y - rc.Top : p.X - rc.Left; };
-  WORD code = part == spArrowUp ? SB_LINEUP : part == spArrowDown ? SB_LINEDOWN : part == spPageUp ? SB_PAGEUP : SB_PAGEDOWN;
+  WORD code = part == spArrowUp     ? SB_LINEUP
+              : part == spArrowDown ? SB_LINEDOWN
+              : part == spPageUp    ? SB_PAGEUP
+                                    : SB_PAGEDOWN;
   SetCapture(hwnd);
   s->tracking = true;
   s->trackPos = s->pos;
@@ -303,8 +304,7 @@ LRESULT CALLBACK_ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       s = TScrollBarInfo();
       s.max = 0;
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
@@ -321,8 +321,10 @@ LRESULT CALLBACK_ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_KEYUP: {
       WORD code;
       switch (wParam) {
-        case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
-        case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
+        case VK_UP:
+        case VK_LEFT: code = SB_LINEUP; break;
+        case VK_DOWN:
+        case VK_RIGHT: code = SB_LINEDOWN; break;
         case VK_PRIOR: code = SB_PAGEUP; break;
         case VK_NEXT: code = SB_PAGEDOWN; break;
         case VK_HOME: code = SB_TOP; break;
@@ -334,19 +336,15 @@ LRESULT CALLBACK_ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
                    reinterpret_cast<LPARAM>(hwnd));
       return 0;
     }
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case SBM_SETPOS: {
       int old = s.pos;
       s.pos = std::clamp(static_cast<int>(wParam), s.min, MaxPos(s));
       if (lParam) RedrawBar(w, SB_CTL);
       return old;
     }
-    case SBM_GETPOS:
-      return s.pos;
+    case SBM_GETPOS: return s.pos;
     case SBM_SETRANGE:
     case SBM_SETRANGEREDRAW: {
       int old = s.pos;
@@ -367,8 +365,7 @@ LRESULT CALLBACK_ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     case SBM_SETSCROLLINFO:
       return lParam ? SetInfo(w, SB_CTL, reinterpret_cast<const SCROLLINFO*>(lParam), static_cast<BOOL>(wParam)) : 0;
-    case SBM_GETSCROLLINFO:
-      return GetInfo(w, SB_CTL, reinterpret_cast<SCROLLINFO*>(lParam));
+    case SBM_GETSCROLLINFO: return GetInfo(w, SB_CTL, reinterpret_cast<SCROLLINFO*>(lParam));
     case SBM_GETSCROLLBARINFO: {
       auto* sbi = reinterpret_cast<SCROLLBARINFO*>(lParam);
       if (!sbi) return FALSE;
@@ -474,7 +471,8 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
   TWnd* w = Wnd(hwnd);
   if (!w || !si) return 0;
   TDepthGuard guard;
-  if (bar == SB_CTL) return static_cast<int>(Send(w, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw), reinterpret_cast<LPARAM>(si)));
+  if (bar == SB_CTL)
+    return static_cast<int>(Send(w, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw), reinterpret_cast<LPARAM>(si)));
   if (bar != SB_HORZ && bar != SB_VERT) return 0;
   return SetInfo(w, bar, si, redraw);
 }
@@ -565,7 +563,8 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
 BOOL GetScrollBarInfo(HWND hwnd, LONG objectId, SCROLLBARINFO* sbi) {
   TWnd* w = Wnd(hwnd);
   if (!w || !sbi || sbi->cbSize != sizeof(SCROLLBARINFO)) return FALSE;
-  if (objectId == OBJID_CLIENT) return static_cast<BOOL>(Send(w, SBM_GETSCROLLBARINFO, 0, reinterpret_cast<LPARAM>(sbi)));
+  if (objectId == OBJID_CLIENT)
+    return static_cast<BOOL>(Send(w, SBM_GETSCROLLBARINFO, 0, reinterpret_cast<LPARAM>(sbi)));
   int bar = objectId == OBJID_VSCROLL ? SB_VERT : objectId == OBJID_HSCROLL ? SB_HORZ : -1;
   if (bar < 0) return FALSE;
   RECT rc;

@@ -148,8 +148,7 @@ RECT MinMaximize(TWnd* w, int cmd) {
       if (GetMonitorInfoA(m, &mi)) work = mi.rcWork;
     }
     w->maxPos = mmi.ptMaxPosition;
-    return Bounds(work.Left + mmi.ptMaxPosition.X, work.Top + mmi.ptMaxPosition.Y,
-                  mmi.ptMaxSize.X, mmi.ptMaxSize.Y);
+    return Bounds(work.Left + mmi.ptMaxPosition.X, work.Top + mmi.ptMaxPosition.Y, mmi.ptMaxSize.X, mmi.ptMaxSize.Y);
   }
   // restore
   if (iconic && w->restoreMaximized) {
@@ -361,14 +360,13 @@ void SetWindowPosInternal(TWnd* w, HWND after, int x, int y, int cx, int cy, UIN
     if (showing || hiding) Backend().WindowShown(self, showing);
   }
   if (!(flags & SWP_NOREDRAW)) {
-    if (!top && wasVisible && (moved || sized || hiding || zChanged))
-      InvalidateParentArea(w, oldRect);
+    if (!top && wasVisible && (moved || sized || hiding || zChanged)) InvalidateParentArea(w, oldRect);
     bool nowVisible = IsVisibleTree(w);
     if (nowVisible && (showing || sized || (!top && (moved || zChanged))))
       InvalidateInternal(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     else if (nowVisible && frameChanged)  // children move with a client that moved
-      InvalidateInternal(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME |
-                                         (clientMoved ? RDW_ALLCHILDREN : RDW_NOCHILDREN));
+      InvalidateInternal(w, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | (clientMoved ? RDW_ALLCHILDREN : RDW_NOCHILDREN));
   }
   if (hiding && wasVisible) {
     MoveAwayFrom(w, false);
@@ -403,9 +401,8 @@ using namespace wm;
 // ---------------------------------------------------------------------------------
 // Creation and destruction
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE inst,
-                     LPVOID param) {
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
   TState& s = S();
   TWndClass* cls = FindClass(className);
   if (!cls) {
@@ -478,14 +475,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   w->sbCreated = (style & (WS_HSCROLL | WS_VSCROLL)) != 0;
   cls->windows++;
   s.windows[reinterpret_cast<uintptr_t>(self)] = std::move(owned);
-  if (!child && (exStyle & WS_EX_TOPMOST))
-    parentW->children.insert(parentW->children.begin(), w);
+  if (!child && (exStyle & WS_EX_TOPMOST)) parentW->children.insert(parentW->children.begin(), w);
   else if (!child)
-    parentW->children.insert(parentW->children.begin() +
-                                 static_cast<ptrdiff_t>(FirstNonTopmost(parentW->children, w)),
+    parentW->children.insert(parentW->children.begin() + static_cast<ptrdiff_t>(FirstNonTopmost(parentW->children, w)),
                              w);
-  else
-    parentW->children.push_back(w);  // a new child goes below its siblings: creation order is z-order
+  else parentW->children.push_back(w);  // a new child goes below its siblings: creation order is z-order
   bool top = !child && !messageOnly;
   if (top) {
     CreateSurfaceFor(w);
@@ -509,8 +503,18 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
   }
 
-  CREATESTRUCTA cs{param, inst, menu, parent, w->rect.Height(), w->rect.Width(), w->rect.Top,
-                   w->rect.Left, static_cast<LONG>(style), windowName, className, exStyle};
+  CREATESTRUCTA cs{param,
+                   inst,
+                   menu,
+                   parent,
+                   w->rect.Height(),
+                   w->rect.Width(),
+                   w->rect.Top,
+                   w->rect.Left,
+                   static_cast<LONG>(style),
+                   windowName,
+                   className,
+                   exStyle};
   LRESULT ok = Send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs));
   if (!(w = Wnd(self))) return nullptr;
   w->created = true;
@@ -697,9 +701,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       swp = SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
       if (child) swp |= SWP_NOZORDER;
       break;
-    case SW_SHOW:
-      swp = SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE;
-      break;
+    case SW_SHOW: swp = SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE; break;
     case SW_SHOWNOACTIVATE:
     case SW_SHOWNORMAL:
     case SW_SHOWDEFAULT:
@@ -748,13 +750,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-  return SetWindowPos(hwnd, nullptr, x, y, width, height,
-                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hwnd) {
-  return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
+BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 BOOL CloseWindow(HWND hwnd) {
   if (!Wnd(hwnd)) return FALSE;
@@ -778,8 +777,7 @@ HDWP BeginDeferWindowPos(int count) {
   return d;
 }
 
-HDWP DeferWindowPos(HDWP info, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
-                    UINT flags) {
+HDWP DeferWindowPos(HDWP info, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   if (!info) return nullptr;
   if (!Wnd(hwnd)) {
     delete info;
@@ -794,8 +792,7 @@ BOOL EndDeferWindowPos(HDWP info) {
   if (!info) return FALSE;
   std::vector<WINDOWPOS> items = std::move(info->items);
   delete info;
-  for (const WINDOWPOS& p : items)
-    SetWindowPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags);
+  for (const WINDOWPOS& p : items) SetWindowPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags);
   return TRUE;
 }
 
@@ -870,9 +867,7 @@ BOOL AdjustWindowRectEx(RECT* rc, DWORD style, BOOL menu, DWORD exStyle) {
   return TRUE;
 }
 
-BOOL AdjustWindowRect(RECT* rc, DWORD style, BOOL menu) {
-  return AdjustWindowRectEx(rc, style, menu, 0);
-}
+BOOL AdjustWindowRect(RECT* rc, DWORD style, BOOL menu) { return AdjustWindowRectEx(rc, style, menu, 0); }
 
 namespace {
 
@@ -913,8 +908,7 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
   w->maxPos = wp->ptMaxPosition;
   w->restoreMaximized = (wp->flags & WPF_RESTORETOMAXIMIZED) != 0;
   if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE)))
-    SetWindowPosInternal(w, nullptr, r.Left, r.Top, r.Width(), r.Height(),
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPosInternal(w, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   if (Wnd(hwnd)) ShowWindow(hwnd, static_cast<int>(wp->showCmd));
   return TRUE;
 }
@@ -933,8 +927,7 @@ bool ContainsPoint(TWnd* w, POINT screen) {
 
 bool SkipForMouse(TWnd* w, const std::vector<TWnd*>& excluded) {
   if (!w->Visible() || w->messageOnly) return true;
-  if ((w->exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) == (WS_EX_LAYERED | WS_EX_TRANSPARENT))
-    return true;
+  if ((w->exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) == (WS_EX_LAYERED | WS_EX_TRANSPARENT)) return true;
   return std::find(excluded.begin(), excluded.end(), w) != excluded.end();
 }
 
@@ -1000,8 +993,7 @@ HWND WindowFromPoint(POINT pt) {
 HWND ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags) {
   TWnd* p = AnyWnd(parent);
   if (!p) return nullptr;
-  if (p != S().desktop && !PtInRect(RECT(0, 0, p->client.Width(), p->client.Height()), pt))
-    return nullptr;
+  if (p != S().desktop && !PtInRect(RECT(0, 0, p->client.Width(), p->client.Height()), pt)) return nullptr;
   for (TWnd* c : p->children) {
     if ((flags & CWP_SKIPINVISIBLE) && !c->Visible()) continue;
     if ((flags & CWP_SKIPDISABLED) && (c->style & WS_DISABLED)) continue;
@@ -1013,9 +1005,7 @@ HWND ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags) {
   return p->hwnd;
 }
 
-HWND ChildWindowFromPoint(HWND parent, POINT pt) {
-  return ChildWindowFromPointEx(parent, pt, CWP_ALL);
-}
+HWND ChildWindowFromPoint(HWND parent, POINT pt) { return ChildWindowFromPointEx(parent, pt, CWP_ALL); }
 
 HWND RealChildWindowFromPoint(HWND parent, POINT pt) {
   return ChildWindowFromPointEx(parent, pt, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
@@ -1054,12 +1044,10 @@ HWND SetParent(HWND child, HWND newParent) {
   Unlink(w);
   w->parent = np;
   w->messageOnly = np == s.messageRoot;
-  if (np == s.desktop && (w->exStyle & WS_EX_TOPMOST))
-    np->children.insert(np->children.begin(), w);
+  if (np == s.desktop && (w->exStyle & WS_EX_TOPMOST)) np->children.insert(np->children.begin(), w);
   else if (np == s.desktop)
     np->children.insert(np->children.begin() + static_cast<ptrdiff_t>(FirstNonTopmost(np->children, w)), w);
-  else
-    np->children.insert(np->children.begin(), w);
+  else np->children.insert(np->children.begin(), w);
   bool nowTop = IsTopLevel(w) && !w->messageOnly;
   if (wasTop && !nowTop) {
     FreePaintState(w);
@@ -1069,8 +1057,7 @@ HWND SetParent(HWND child, HWND newParent) {
     Backend().WindowCreated(child);
     if (w->Visible()) Backend().WindowShown(child, true);
   }
-  if (IsVisibleTree(w))
-    InvalidateInternal(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  if (IsVisibleTree(w)) InvalidateInternal(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   // focus or activation cannot stay where the window no longer is
   TWnd* a = Wnd(s.active);
   TWnd* f = Wnd(s.focus);

@@ -28,12 +28,10 @@ DWORD GetLastError();
 void SetLastError(DWORD code);
 DWORD GetCurrentThreadId();
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
-constexpr DWORD ERROR_SUCCESS = 0, ERROR_INVALID_HANDLE = 6, ERROR_NOT_ENOUGH_MEMORY = 8,
-                ERROR_INVALID_PARAMETER = 87, ERROR_INVALID_WINDOW_HANDLE = 1400,
-                ERROR_INVALID_HOOK_HANDLE = 1404, ERROR_CLASS_ALREADY_EXISTS = 1410,
-                ERROR_CLASS_DOES_NOT_EXIST = 1411, ERROR_CLASS_HAS_WINDOWS = 1412,
-                ERROR_INVALID_INDEX = 1413, ERROR_CLIPBOARD_NOT_OPEN = 1418,
-                ERROR_TLW_WITH_WSCHILD = 1406, ERROR_NO_SCROLLBARS = 1447,
+constexpr DWORD ERROR_SUCCESS = 0, ERROR_INVALID_HANDLE = 6, ERROR_NOT_ENOUGH_MEMORY = 8, ERROR_INVALID_PARAMETER = 87,
+                ERROR_INVALID_WINDOW_HANDLE = 1400, ERROR_INVALID_HOOK_HANDLE = 1404, ERROR_CLASS_ALREADY_EXISTS = 1410,
+                ERROR_CLASS_DOES_NOT_EXIST = 1411, ERROR_CLASS_HAS_WINDOWS = 1412, ERROR_INVALID_INDEX = 1413,
+                ERROR_CLIPBOARD_NOT_OPEN = 1418, ERROR_TLW_WITH_WSCHILD = 1406, ERROR_NO_SCROLLBARS = 1447,
                 ERROR_INVALID_MONITOR_HANDLE = 1461;
 
 // ---------------------------------------------------------------------------------
@@ -54,14 +52,11 @@ WORD GetClassWord(HWND hwnd, int index);
 // ---------------------------------------------------------------------------------
 // Windows
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE inst,
-                     LPVOID param);
-inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                          int width, int height, HWND parent, HMENU menu, HINSTANCE inst,
-                          LPVOID param) {
-  return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menu,
-                         inst, param);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param);
+inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                          HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
+  return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menu, inst, param);
 }
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
@@ -82,8 +77,7 @@ BOOL OpenIcon(HWND hwnd);
 // Deferred positioning applies each position when the batch ends.
 using HDWP = struct HDWP__*;
 HDWP BeginDeferWindowPos(int count);
-HDWP DeferWindowPos(HDWP info, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
-                    UINT flags);
+HDWP DeferWindowPos(HDWP info, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL EndDeferWindowPos(HDWP info);
 
 BOOL GetWindowRect(HWND hwnd, RECT* rc);
@@ -148,8 +142,8 @@ BOOL FlashWindow(HWND hwnd, BOOL invert);
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
-                            UINT timeout, DWORD_PTR* result);
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                            DWORD_PTR* result);
 BOOL SendNotifyMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -158,8 +152,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 // Waits (see SetIdleHandler and the clock); 0 for WM_QUIT.
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL WaitMessage();
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
-                                DWORD milliseconds, DWORD wakeMask);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 constexpr DWORD WAIT_OBJECT_0 = 0, WAIT_TIMEOUT = 258, WAIT_FAILED = 0xFFFFFFFF;
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
@@ -172,14 +165,10 @@ BOOL InSendMessage();
 UINT RegisterWindowMessageA(LPCSTR name);
 
 inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-inline LRESULT CallWindowProc(WNDPROC p, HWND h, UINT m, WPARAM w, LPARAM l) {
-  return CallWindowProcA(p, h, m, w, l);
-}
+inline LRESULT CallWindowProc(WNDPROC p, HWND h, UINT m, WPARAM w, LPARAM l) { return CallWindowProcA(p, h, m, w, l); }
 inline LRESULT SendMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessageA(h, m, w, l); }
 inline BOOL PostMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return PostMessageA(h, m, w, l); }
-inline BOOL SendNotifyMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
-  return SendNotifyMessageA(h, m, w, l);
-}
+inline BOOL SendNotifyMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendNotifyMessageA(h, m, w, l); }
 inline BOOL PeekMessage(MSG* msg, HWND h, UINT lo, UINT hi, UINT remove) {
   return PeekMessageA(msg, h, lo, hi, remove);
 }
@@ -242,11 +231,10 @@ int ExcludeUpdateRgn(HDC dc, HWND hwnd);
 BOOL UpdateWindow(HWND hwnd);
 BOOL RedrawWindow(HWND hwnd, const RECT* rcUpdate, HRGN rgnUpdate, UINT flags);
 BOOL LockWindowUpdate(HWND hwnd);
-int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rcScroll, const RECT* rcClip,
-                   HRGN rgnUpdate, RECT* rcUpdate, UINT flags);
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rcScroll, const RECT* rcClip, HRGN rgnUpdate, RECT* rcUpdate,
+                   UINT flags);
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rcScroll, const RECT* rcClip);
-BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* rcScroll, const RECT* rcClip, HRGN rgnUpdate,
-              RECT* rcUpdate);
+BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* rcScroll, const RECT* rcClip, HRGN rgnUpdate, RECT* rcUpdate);
 BOOL PrintWindow(HWND hwnd, HDC dc, UINT flags);
 
 // ---------------------------------------------------------------------------------
@@ -280,8 +268,8 @@ BOOL SetCaretBlinkTime(UINT ms);
 HCURSOR LoadCursorA(HINSTANCE inst, LPCSTR name);
 inline HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name) { return LoadCursorA(inst, name); }
 // planes: rows of ((width + 15) / 16) * 2 bytes, most significant bit leftmost.
-HCURSOR CreateCursor(HINSTANCE inst, int xHotSpot, int yHotSpot, int width, int height,
-                     const void* andPlane, const void* xorPlane);
+HCURSOR CreateCursor(HINSTANCE inst, int xHotSpot, int yHotSpot, int width, int height, const void* andPlane,
+                     const void* xorPlane);
 HICON CreateIconIndirect(ICONINFO* info);
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
 BOOL DestroyCursor(HCURSOR cursor);
@@ -290,10 +278,8 @@ inline HICON LoadIcon(HINSTANCE inst, LPCSTR name) { return LoadIconA(inst, name
 BOOL DestroyIcon(HICON icon);
 HICON CopyIcon(HICON icon);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
-constexpr UINT DI_MASK = 0x0001, DI_IMAGE = 0x0002, DI_NORMAL = 0x0003, DI_COMPAT = 0x0004,
-               DI_DEFAULTSIZE = 0x0008;
-BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int w, int h, UINT step, HBRUSH flicker,
-                UINT flags);
+constexpr UINT DI_MASK = 0x0001, DI_IMAGE = 0x0002, DI_NORMAL = 0x0003, DI_COMPAT = 0x0004, DI_DEFAULTSIZE = 0x0008;
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int w, int h, UINT step, HBRUSH flicker, UINT flags);
 // Named cursors of a module (LoadCursor with an instance) come from this table.
 void RegisterCursorResource(LPCSTR name, HCURSOR cursor);
 HCURSOR SetCursor(HCURSOR cursor);
@@ -345,9 +331,7 @@ inline UINT GlobalFlags(HANDLE mem) { return GlobalFlags(static_cast<HGLOBAL>(me
 
 int GetSystemMetrics(int index);
 BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT winIni);
-inline BOOL SystemParametersInfo(UINT a, UINT p, PVOID d, UINT w) {
-  return SystemParametersInfoA(a, p, d, w);
-}
+inline BOOL SystemParametersInfo(UINT a, UINT p, PVOID d, UINT w) { return SystemParametersInfoA(a, p, d, w); }
 HMONITOR MonitorFromRect(const RECT* rc, DWORD flags);
 HMONITOR MonitorFromPoint(POINT pt, DWORD flags);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
@@ -407,10 +391,9 @@ int GetKeyNameTextA(LONG lParam, LPSTR name, int size);
 // Small relatives of the functions above
 
 BOOL ShowWindowAsync(HWND hwnd, int cmd);
-constexpr DWORD AW_HOR_POSITIVE = 0x00000001, AW_HOR_NEGATIVE = 0x00000002,
-                AW_VER_POSITIVE = 0x00000004, AW_VER_NEGATIVE = 0x00000008, AW_CENTER = 0x00000010,
-                AW_HIDE = 0x00010000, AW_ACTIVATE = 0x00020000, AW_SLIDE = 0x00040000,
-                AW_BLEND = 0x00080000;
+constexpr DWORD AW_HOR_POSITIVE = 0x00000001, AW_HOR_NEGATIVE = 0x00000002, AW_VER_POSITIVE = 0x00000004,
+                AW_VER_NEGATIVE = 0x00000008, AW_CENTER = 0x00000010, AW_HIDE = 0x00010000, AW_ACTIVATE = 0x00020000,
+                AW_SLIDE = 0x00040000, AW_BLEND = 0x00080000;
 // Shows or hides at once (there is no animation to wait for).
 BOOL AnimateWindow(HWND hwnd, DWORD time, DWORD flags);
 BOOL ReplyMessage(LRESULT result);
@@ -422,16 +405,14 @@ inline ATOM RegisterClass(const WNDCLASSA* wc) { return RegisterClassA(wc); }
 inline ATOM RegisterClassEx(const WNDCLASSEXA* wc) { return RegisterClassExA(wc); }
 inline BOOL UnregisterClass(LPCSTR n, HINSTANCE i) { return UnregisterClassA(n, i); }
 inline BOOL GetClassInfo(HINSTANCE i, LPCSTR n, WNDCLASSA* wc) { return GetClassInfoA(i, n, wc); }
-inline BOOL GetClassInfoEx(HINSTANCE i, LPCSTR n, WNDCLASSEXA* wc) {
-  return GetClassInfoExA(i, n, wc);
-}
+inline BOOL GetClassInfoEx(HINSTANCE i, LPCSTR n, WNDCLASSEXA* wc) { return GetClassInfoExA(i, n, wc); }
 inline int GetClassName(HWND h, LPSTR n, int c) { return GetClassNameA(h, n, c); }
 inline DWORD GetClassLong(HWND h, int i) { return GetClassLongA(h, i); }
 inline DWORD SetClassLong(HWND h, int i, LONG v) { return SetClassLongA(h, i, v); }
 inline ULONG_PTR GetClassLongPtr(HWND h, int i) { return GetClassLongPtrA(h, i); }
 inline ULONG_PTR SetClassLongPtr(HWND h, int i, LONG_PTR v) { return SetClassLongPtrA(h, i, v); }
-inline HWND CreateWindowEx(DWORD ex, LPCSTR cls, LPCSTR name, DWORD style, int x, int y, int w,
-                           int h, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
+inline HWND CreateWindowEx(DWORD ex, LPCSTR cls, LPCSTR name, DWORD style, int x, int y, int w, int h, HWND parent,
+                           HMENU menu, HINSTANCE inst, LPVOID param) {
   return CreateWindowExA(ex, cls, name, style, x, y, w, h, parent, menu, inst, param);
 }
 inline LONG_PTR GetWindowLong(HWND h, int i) { return GetWindowLongA(h, i); }
@@ -446,13 +427,9 @@ inline HWND FindWindowEx(HWND p, HWND a, LPCSTR c, LPCSTR n) { return FindWindow
 inline BOOL SetProp(HWND h, LPCSTR n, HANDLE d) { return SetPropA(h, n, d); }
 inline HANDLE GetProp(HWND h, LPCSTR n) { return GetPropA(h, n); }
 inline HANDLE RemoveProp(HWND h, LPCSTR n) { return RemovePropA(h, n); }
-inline BOOL PostThreadMessage(DWORD t, UINT m, WPARAM w, LPARAM l) {
-  return PostThreadMessageA(t, m, w, l);
-}
+inline BOOL PostThreadMessage(DWORD t, UINT m, WPARAM w, LPARAM l) { return PostThreadMessageA(t, m, w, l); }
 inline UINT RegisterWindowMessage(LPCSTR n) { return RegisterWindowMessageA(n); }
-inline HHOOK SetWindowsHookEx(int id, HOOKPROC p, HINSTANCE m, DWORD t) {
-  return SetWindowsHookExA(id, p, m, t);
-}
+inline HHOOK SetWindowsHookEx(int id, HOOKPROC p, HINSTANCE m, DWORD t) { return SetWindowsHookExA(id, p, m, t); }
 inline UINT MapVirtualKey(UINT c, UINT t) { return MapVirtualKeyA(c, t); }
 inline UINT RegisterClipboardFormat(LPCSTR n) { return RegisterClipboardFormatA(n); }
 inline LPSTR CharNext(LPCSTR p) { return CharNextA(p); }

@@ -27,9 +27,7 @@ struct TButton : TCtlState {
 
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE)); }
 DWORD TypeOf(DWORD style) { return style & BS_TYPEMASK; }
-bool IsCheckType(DWORD t) {
-  return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE;
-}
+bool IsCheckType(DWORD t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE; }
 bool IsRadioType(DWORD t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
 bool IsPushLook(DWORD style) {
   DWORD t = TypeOf(style);
@@ -76,7 +74,8 @@ RECT DrawContent(TButton* d, HDC dc, RECT rc, UINT defaultAlign, bool push) {
   DWORD style = Style(hwnd);
   bool enabled = IsWindowEnabled(hwnd) != FALSE;
   HANDLE image = (style & BS_BITMAP) ? static_cast<HANDLE>(d->bitmap)
-                 : (style & BS_ICON) ? static_cast<HANDLE>(d->icon) : nullptr;
+                 : (style & BS_ICON) ? static_cast<HANDLE>(d->icon)
+                                     : nullptr;
   UINT h = style & (BS_LEFT | BS_RIGHT | BS_CENTER);
   UINT v = style & BS_VCENTER;
   if (!h) h = defaultAlign;
@@ -189,8 +188,7 @@ void PaintCheck(TButton* d, HDC dc) {
   FillRect(dc, &rc, br);
   bool right = (style & BS_LEFTTEXT) != 0;
   UINT v = style & BS_VCENTER;
-  int y = v == BS_TOP ? rc.Top : v == BS_BOTTOM ? rc.Bottom - kCheckSize
-                                                : (rc.Top + rc.Bottom - kCheckSize) / 2;
+  int y = v == BS_TOP ? rc.Top : v == BS_BOTTOM ? rc.Bottom - kCheckSize : (rc.Top + rc.Bottom - kCheckSize) / 2;
   int x = right ? rc.Right - kCheckSize : rc.Left;
   RECT box(x, y, x + kCheckSize, y + kCheckSize);
   UINT state = IsRadioType(type) ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
@@ -274,9 +272,9 @@ void SetCheck(TButton* d, WPARAM value) {
   DWORD style = Style(d->hwnd);
   DWORD type = TypeOf(style);
   if (!IsCheckType(type) && !IsRadioType(type)) return;
-  UINT v = value == BST_INDETERMINATE && (type == BS_3STATE || type == BS_AUTO3STATE)
-               ? BST_INDETERMINATE
-               : value ? BST_CHECKED : BST_UNCHECKED;
+  UINT v = value == BST_INDETERMINATE && (type == BS_3STATE || type == BS_AUTO3STATE) ? BST_INDETERMINATE
+           : value                                                                    ? BST_CHECKED
+                                                                                      : BST_UNCHECKED;
   if (IsRadioType(type)) {
     // the checked radio button of a group is the one the Tab key reaches
     DWORD ns = v ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
@@ -360,8 +358,7 @@ LRESULT Handle(TButton* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (TypeOf(Style(hwnd)) == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(d, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(d, dc); });
     case WM_ERASEBKGND: return 1;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -369,9 +366,7 @@ LRESULT Handle(TButton* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       return r;
     }
     case WM_ENABLE:
-    case WM_SIZE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_SIZE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_UPDATEUISTATE:
       DefWindowProcA(hwnd, msg, wParam, lParam);
       InvalidateRect(hwnd, nullptr, FALSE);
@@ -391,8 +386,8 @@ LRESULT Handle(TButton* d, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!NotifyParent(d, BN_SETFOCUS)) return 0;
       }
       // a radio button reached by the keyboard is chosen
-      if (IsRadioType(TypeOf(style)) && d->check == BST_UNCHECKED && !d->mouseFocus &&
-          !KeyDown(VK_LBUTTON) && GetCapture() != hwnd)
+      if (IsRadioType(TypeOf(style)) && d->check == BST_UNCHECKED && !d->mouseFocus && !KeyDown(VK_LBUTTON) &&
+          GetCapture() != hwnd)
         Click(d);
       return 0;
     }
@@ -420,9 +415,7 @@ LRESULT Handle(TButton* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       PressWithMouse(d);
       return 0;
     }
-    case WM_LBUTTONDOWN:
-      PressWithMouse(d);
-      return 0;
+    case WM_LBUTTONDOWN: PressWithMouse(d); return 0;
     case WM_MOUSEMOVE:
       if (d->tracking) {
         RECT rc;
@@ -468,14 +461,9 @@ LRESULT Handle(TButton* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       DWORD type = TypeOf(Style(hwnd));
       return IsCheckType(type) || IsRadioType(type) ? d->check : BST_UNCHECKED;
     }
-    case BM_SETCHECK:
-      SetCheck(d, wParam);
-      return 0;
-    case BM_GETSTATE:
-      return d->check | (d->pushed ? BST_PUSHED : 0) | (d->focused ? BST_FOCUS : 0);
-    case BM_SETSTATE:
-      SetPushed(d, wParam != 0);
-      return 0;
+    case BM_SETCHECK: SetCheck(d, wParam); return 0;
+    case BM_GETSTATE: return d->check | (d->pushed ? BST_PUSHED : 0) | (d->focused ? BST_FOCUS : 0);
+    case BM_SETSTATE: SetPushed(d, wParam != 0); return 0;
     case BM_SETSTYLE: {
       DWORD style = Style(hwnd);
       DWORD ns = (style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);

@@ -19,10 +19,10 @@ struct TCombo : TCtlState {
   HWND edit = nullptr;
   HWND list = nullptr;
   HFONT font = nullptr;
-  int fieldHeight = 18;    // CB_GETITEMHEIGHT(-1)
-  int droppedHeight = 0;   // the height the window was given: room for the drop-down
-  int droppedWidth = 0;    // CB_SETDROPPEDWIDTH
-  int minVisible = 0;      // CB_SETMINVISIBLE
+  int fieldHeight = 18;   // CB_GETITEMHEIGHT(-1)
+  int droppedHeight = 0;  // the height the window was given: room for the drop-down
+  int droppedWidth = 0;   // CB_SETDROPPEDWIDTH
+  int minVisible = 0;     // CB_SETMINVISIBLE
   int cur = -1;
   bool dropped = false;
   bool focused = false;
@@ -33,7 +33,7 @@ struct TCombo : TCtlState {
   bool listPressed = false;     // a press inside the open list
   bool inScrollBar = false;     // the list's scroll bar tracks with its own capture
   bool closing = false;
-  bool settingText = false;     // our own changes to the edit are not the user's
+  bool settingText = false;  // our own changes to the edit are not the user's
   bool adjusting = false;
   DWORD bars = 0;  // the scroll bars asked for belong to the list, not to the box
   std::string cue;
@@ -95,15 +95,12 @@ RECT ItemRect(TCombo* c) {
 
 void LayoutParts(TCombo* c) {
   RECT ir = ItemRect(c);
-  if (c->edit)
-    SetWindowPos(c->edit, nullptr, ir.Left, ir.Top, ir.Width(), ir.Height(),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  if (c->edit) SetWindowPos(c->edit, nullptr, ir.Left, ir.Top, ir.Width(), ir.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   if (Kind(c) == CBS_SIMPLE && c->list) {
     RECT rc;
     GetClientRect(c->hwnd, &rc);
     int top = c->fieldHeight + 6;
-    SetWindowPos(c->list, nullptr, 0, top, rc.Width(), std::max(0, rc.Height() - top),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(c->list, nullptr, 0, top, rc.Width(), std::max(0, rc.Height() - top), SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -115,8 +112,7 @@ void FitWindowHeight(TCombo* c) {
   GetWindowRect(c->hwnd, &wr);
   if (wr.Height() == WindowHeightFor(c)) return;
   c->adjusting = true;
-  SetWindowPos(c->hwnd, nullptr, 0, 0, wr.Width(), WindowHeightFor(c),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(c->hwnd, nullptr, 0, 0, wr.Width(), WindowHeightFor(c), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   c->adjusting = false;
 }
 
@@ -148,8 +144,7 @@ void DrawFace(TCombo* c, HDC dc) {
     dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
     dis.itemID = static_cast<UINT>(c->cur);
     dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = ODS_COMBOBOXEDIT | (highlight ? ODS_SELECTED | ODS_FOCUS : 0) |
-                    (enabled ? 0 : ODS_DISABLED);
+    dis.itemState = ODS_COMBOBOXEDIT | (highlight ? ODS_SELECTED | ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
     dis.hwndItem = hwnd;
     dis.hDC = dc;
     dis.rcItem = ir;
@@ -232,7 +227,8 @@ void PlaceList(TCombo* c) {
   if (Style(c->hwnd) & CBS_OWNERDRAWVARIABLE) {
     int top = static_cast<int>(ToList(c, LB_GETTOPINDEX));
     for (int i = 0; i < rows; ++i)
-      height += count ? static_cast<int>(ToList(c, LB_GETITEMHEIGHT, static_cast<WPARAM>(std::min(count - 1, top + i)))) : itemH;
+      height += count ? static_cast<int>(ToList(c, LB_GETITEMHEIGHT, static_cast<WPARAM>(std::min(count - 1, top + i))))
+                      : itemH;
   } else {
     height += rows * itemH;
   }
@@ -458,14 +454,12 @@ LRESULT OnCreate(TCombo* c, const CREATESTRUCTA* cs) {
   g_comboChildInit = &init;
   // a simple combo box's first child is its list, the edit comes after it
   if (kind == CBS_SIMPLE)
-    c->list = CreateWindowExA(WS_EX_CLIENTEDGE, "ComboLBox", "", WS_CHILD | WS_VISIBLE | ls, 0,
-                              c->fieldHeight + 6, cs->cx, std::max(0, cs->cy - c->fieldHeight - 6),
-                              hwnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kListId)),
-                              cs->hInstance, nullptr);
+    c->list = CreateWindowExA(WS_EX_CLIENTEDGE, "ComboLBox", "", WS_CHILD | WS_VISIBLE | ls, 0, c->fieldHeight + 6,
+                              cs->cx, std::max(0, cs->cy - c->fieldHeight - 6), hwnd,
+                              reinterpret_cast<HMENU>(static_cast<uintptr_t>(kListId)), cs->hInstance, nullptr);
   else
-    c->list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", "",
-                              WS_POPUP | WS_BORDER | ls, 0, 0, cs->cx, 100, hwnd, nullptr,
-                              cs->hInstance, nullptr);
+    c->list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", "", WS_POPUP | WS_BORDER | ls, 0, 0,
+                              cs->cx, 100, hwnd, nullptr, cs->hInstance, nullptr);
   if (c->list) SetPropA(c->list, kComboProp, hwnd);
   if (kind != CBS_DROPDOWNLIST && !c->dead) {
     DWORD es = WS_CHILD | WS_VISIBLE | ES_LEFT | ES_NOHIDESEL;
@@ -475,8 +469,7 @@ LRESULT OnCreate(TCombo* c, const CREATESTRUCTA* cs) {
     if (style & WS_DISABLED) es |= WS_DISABLED;
     RECT ir = ItemRect(c);
     c->edit = CreateWindowExA(0, "Edit", "", es, ir.Left, ir.Top, ir.Width(), c->fieldHeight, hwnd,
-                              reinterpret_cast<HMENU>(static_cast<uintptr_t>(kEditId)),
-                              cs->hInstance, nullptr);
+                              reinterpret_cast<HMENU>(static_cast<uintptr_t>(kEditId)), cs->hInstance, nullptr);
   }
   g_comboChildInit = saved;
   if (c->dead || !c->list) return -1;
@@ -505,7 +498,8 @@ LRESULT Handle(TCombo* c, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
       c->bars = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
       LONG_PTR st = GetWindowLongPtrA(hwnd, GWL_STYLE);
-      if (st & (WS_VSCROLL | WS_HSCROLL)) SetWindowLongPtrA(hwnd, GWL_STYLE, st & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
+      if (st & (WS_VSCROLL | WS_HSCROLL))
+        SetWindowLongPtrA(hwnd, GWL_STYLE, st & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
       return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     case WM_CREATE: return OnCreate(c, reinterpret_cast<CREATESTRUCTA*>(lParam));
@@ -520,8 +514,7 @@ LRESULT Handle(TCombo* c, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(c, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(c, dc); });
     case WM_ERASEBKGND: return 1;
     case WM_WINDOWPOSCHANGING: {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
@@ -550,15 +543,13 @@ LRESULT Handle(TCombo* c, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!wParam && c->dropped) Close(c, chCancel);
       Redraw(c);
       return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->dropped ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->dropped ? DLGC_WANTALLKEYS : 0);
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLORBTN:
-    case WM_CTLCOLORSCROLLBAR:
-      return OnCtlColor(c, msg, wParam, lParam);
+    case WM_CTLCOLORSCROLLBAR: return OnCtlColor(c, msg, wParam, lParam);
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(lParam) == c->edit && c->edit && !c->settingText) {
         switch (HIWORD(wParam)) {
@@ -600,9 +591,7 @@ LRESULT Handle(TCombo* c, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       if (!c->edit) OnFaceChar(c, wParam);
       return 0;
-    case WM_MOUSEWHEEL:
-      OnWheel(c, wParam);
-      return 0;
+    case WM_MOUSEWHEEL: OnWheel(c, wParam); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       HWND focusTo = c->edit ? c->edit : hwnd;
@@ -663,8 +652,7 @@ LRESULT Handle(TCombo* c, UINT msg, WPARAM wParam, LPARAM lParam) {
 
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-      LRESULT r = msg == CB_ADDSTRING ? ToList(c, LB_ADDSTRING, 0, lParam)
-                                      : ToList(c, LB_INSERTSTRING, wParam, lParam);
+      LRESULT r = msg == CB_ADDSTRING ? ToList(c, LB_ADDSTRING, 0, lParam) : ToList(c, LB_INSERTSTRING, wParam, lParam);
       if (r >= 0 && c->cur >= 0 && r <= c->cur) ++c->cur;
       return r;
     }
@@ -771,9 +759,7 @@ LRESULT Handle(TCombo* c, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_SETHORIZONTALEXTENT: ToList(c, LB_SETHORIZONTALEXTENT, wParam); return 0;
     case CB_GETHORIZONTALEXTENT: return ToList(c, LB_GETHORIZONTALEXTENT);
     case CB_INITSTORAGE: return ToList(c, LB_INITSTORAGE, wParam, lParam);
-    case CB_SETEXTENDEDUI:
-      c->extendedUI = wParam != 0;
-      return CB_OKAY;
+    case CB_SETEXTENDEDUI: c->extendedUI = wParam != 0; return CB_OKAY;
     case CB_GETEXTENDEDUI: return c->extendedUI ? TRUE : FALSE;
     case CB_SETMINVISIBLE:
       if (ToInt(wParam) <= 0) return FALSE;
@@ -801,9 +787,7 @@ LRESULT Handle(TCombo* c, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!info) return FALSE;
       info->rcItem = ItemRect(c);
       info->rcButton = ButtonRect(c);
-      info->stateButton = Kind(c) == CBS_SIMPLE ? STATE_SYSTEM_INVISIBLE
-                          : c->buttonPushed     ? STATE_SYSTEM_PRESSED
-                                                : 0;
+      info->stateButton = Kind(c) == CBS_SIMPLE ? STATE_SYSTEM_INVISIBLE : c->buttonPushed ? STATE_SYSTEM_PRESSED : 0;
       info->hwndCombo = hwnd;
       info->hwndItem = c->edit ? c->edit : hwnd;
       info->hwndList = c->list;

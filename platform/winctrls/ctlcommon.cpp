@@ -9,8 +9,7 @@ TComboChildInit* g_comboChildInit = nullptr;
 bool NotifyWindow(TCtlState* d, HWND target, int code) {
   if (target && !d->dead) {
     HWND self = d->hwnd;
-    SendMessageA(target, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(self), code),
-                 reinterpret_cast<LPARAM>(self));
+    SendMessageA(target, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(self), code), reinterpret_cast<LPARAM>(self));
   }
   return !d->dead;
 }
@@ -32,8 +31,9 @@ HBRUSH GetControlBrush(HWND hwnd, HDC dc, UINT msg, HWND target) {
   if (!target) target = GetParent(hwnd);
   DefaultControlColors(dc, msg);
   HBRUSH br = nullptr;
-  if (target) br = reinterpret_cast<HBRUSH>(SendMessageA(target, msg, reinterpret_cast<WPARAM>(dc),
-                                                         reinterpret_cast<LPARAM>(hwnd)));
+  if (target)
+    br = reinterpret_cast<HBRUSH>(
+        SendMessageA(target, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
   if (!br) {
     DefaultControlColors(dc, msg);
     br = DefaultControlBrush(msg);
@@ -41,9 +41,7 @@ HBRUSH GetControlBrush(HWND hwnd, HDC dc, UINT msg, HWND target) {
   return br;
 }
 
-HFONT ActualFont(HFONT font) {
-  return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-}
+HFONT ActualFont(HFONT font) { return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
 TFontMetrics MeasureFont(HWND hwnd, HFONT font) {
   TMeasureDC m(hwnd, font);
@@ -137,9 +135,7 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   return true;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && StartsWithNoCase(a, b);
-}
+bool EqualNoCase(const std::string& a, const std::string& b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
 int CompareNoCase(const std::string& a, const std::string& b) {
   size_t i = 0;
@@ -167,13 +163,9 @@ int CompareNoCase(const std::string& a, const std::string& b) {
 // ---------------------------------------------------------------------------------
 // State queries
 
-bool HideAccelerators(HWND hwnd) {
-  return (SendMessageA(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0;
-}
+bool HideAccelerators(HWND hwnd) { return (SendMessageA(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0; }
 
-bool HideFocusRects(HWND hwnd) {
-  return (SendMessageA(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0;
-}
+bool HideFocusRects(HWND hwnd) { return (SendMessageA(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0; }
 
 bool CanDrawNow(HWND hwnd) { return IsWindowVisible(hwnd) != FALSE; }
 

@@ -113,10 +113,7 @@ inline bool IsLead(unsigned char c) { return IsDBCSLeadByte(c); }
 inline bool IsTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 // Bytes of the character at p[i] (n bytes in all): 2 for a lead byte with its trail.
 inline size_t CharLen(const char* p, size_t i, size_t n) {
-  return IsLead(static_cast<unsigned char>(p[i])) && i + 1 < n &&
-                 IsTrail(static_cast<unsigned char>(p[i + 1]))
-             ? 2
-             : 1;
+  return IsLead(static_cast<unsigned char>(p[i])) && i + 1 < n && IsTrail(static_cast<unsigned char>(p[i + 1])) ? 2 : 1;
 }
 // Start of the character that holds byte pos (pos itself when it starts one).
 size_t CharStart(const std::string& s, size_t pos);
@@ -174,4 +171,3 @@ LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wParam, PaintFn paint) {
   EndPaint(hwnd, &ps);
   return 0;
 }
-

@@ -52,7 +52,7 @@ struct TEdit : TCtlState {
   std::vector<int> tabStops;  // dialog units; empty = every 32
   HWND combo = nullptr;
   int wheelRest = 0;
-  DWORD bars = 0;  // WS_VSCROLL/WS_HSCROLL as created: the style loses a bar while it is hidden
+  DWORD bars = 0;         // WS_VSCROLL/WS_HSCROLL as created: the style loses a bar while it is hidden
   std::string comp;       // what the input method is composing
   size_t compCursor = 0;  // bytes into comp
 };
@@ -247,8 +247,8 @@ void DefaultRect(TEdit* d) {
 void Relayout(TEdit* d) { d->lines = LayoutText(d, d->text); }
 
 size_t LineOf(TEdit* d, size_t pos) {
-  auto it = std::upper_bound(d->lines.begin(), d->lines.end(), pos,
-                             [](size_t p, const TLine& l) { return p < l.start; });
+  auto it =
+      std::upper_bound(d->lines.begin(), d->lines.end(), pos, [](size_t p, const TLine& l) { return p < l.start; });
   return it == d->lines.begin() ? 0 : static_cast<size_t>(it - d->lines.begin()) - 1;
 }
 
@@ -424,14 +424,23 @@ void UpdateScrollBars(TEdit* d) {
     RECT before;
     GetClientRect(d->hwnd, &before);
     if (st & WS_VSCROLL) {
-      SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
-                    static_cast<int>(d->lines.size()) - 1, static_cast<UINT>(VisibleLines(d)),
-                    d->firstLine, 0};
+      SCROLLINFO si{sizeof(SCROLLINFO),
+                    SIF_RANGE | SIF_PAGE | SIF_POS,
+                    0,
+                    static_cast<int>(d->lines.size()) - 1,
+                    static_cast<UINT>(VisibleLines(d)),
+                    d->firstLine,
+                    0};
       SetScrollInfo(d->hwnd, SB_VERT, &si, TRUE);
     }
     if (st & WS_HSCROLL) {
-      SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, MaxLineWidth(d),
-                    static_cast<UINT>(std::max(1, d->fmt.Width())), d->xOffset, 0};
+      SCROLLINFO si{sizeof(SCROLLINFO),
+                    SIF_RANGE | SIF_PAGE | SIF_POS,
+                    0,
+                    MaxLineWidth(d),
+                    static_cast<UINT>(std::max(1, d->fmt.Width())),
+                    d->xOffset,
+                    0};
       SetScrollInfo(d->hwnd, SB_HORZ, &si, TRUE);
     }
     if (d->dead) break;
@@ -460,15 +469,13 @@ void ScrollView(TEdit* d, int first, int xOffset) {
 // ---------------------------------------------------------------------------------
 // Painting
 
-void DrawRun(TEdit* d, HDC dc, const TLine& l, const std::vector<int>& xs, int left, int top,
-               size_t a, size_t b) {
+void DrawRun(TEdit* d, HDC dc, const TLine& l, const std::vector<int>& xs, int left, int top, size_t a, size_t b) {
   if (a >= b) return;
   if (Password(d)) {
     size_t count = 0;
     for (size_t i = a; i < b; i = NextCharPos(d->text, i)) ++count;
     std::string s(count, d->passwordChar);
-    ExtTextOutA(dc, left + xs[a - l.start], top, 0, nullptr, s.data(), static_cast<UINT>(s.size()),
-                nullptr);
+    ExtTextOutA(dc, left + xs[a - l.start], top, 0, nullptr, s.data(), static_cast<UINT>(s.size()), nullptr);
     return;
   }
   bool tabs = Multi(d);
@@ -480,8 +487,7 @@ void DrawRun(TEdit* d, HDC dc, const TLine& l, const std::vector<int>& xs, int l
     }
     size_t j = i;
     while (j < b && !(tabs && d->text[j] == '\t')) ++j;
-    ExtTextOutA(dc, left + xs[i - l.start], top, 0, nullptr, d->text.data() + i,
-                static_cast<UINT>(j - i), nullptr);
+    ExtTextOutA(dc, left + xs[i - l.start], top, 0, nullptr, d->text.data() + i, static_cast<UINT>(j - i), nullptr);
     i = j;
   }
 }
@@ -511,8 +517,7 @@ void Paint(TEdit* d, HDC dc) {
     if (!d->cue.empty() && !Multi(d) && (!d->focused || d->cueWhenFocused)) {
       SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
       DWORD align = Style(d) & (ES_CENTER | ES_RIGHT);
-      UINT f = DT_SINGLELINE | DT_NOPREFIX |
-               (align == ES_CENTER ? DT_CENTER : align == ES_RIGHT ? DT_RIGHT : DT_LEFT);
+      UINT f = DT_SINGLELINE | DT_NOPREFIX | (align == ES_CENTER ? DT_CENTER : align == ES_RIGHT ? DT_RIGHT : DT_LEFT);
       RECT r = d->fmt;
       DrawTextA(dc, d->cue.c_str(), static_cast<int>(d->cue.size()), &r, f);
     }
@@ -1006,8 +1011,7 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-      if (g_comboChildInit && g_comboChildInit->combo == cs->hwndParent)
-        d->combo = g_comboChildInit->combo;
+      if (g_comboChildInit && g_comboChildInit->combo == cs->hwndParent) d->combo = g_comboChildInit->combo;
       if ((cs->style & ES_PASSWORD) && !(cs->style & ES_MULTILINE)) d->passwordChar = '*';
       d->bars = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
       d->fm = MeasureFont(hwnd, nullptr);
@@ -1018,8 +1022,7 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(d, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(d, dc); });
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
       if (!d->userRect) DefaultRect(d);
@@ -1036,9 +1039,7 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
         Redraw(d);
       }
       return 0;
-    case WM_ENABLE:
-      Redraw(d);
-      return 0;
+    case WM_ENABLE: Redraw(d); return 0;
     case WM_SETFONT:
       d->font = reinterpret_cast<HFONT>(wParam);
       FontChanged(d);
@@ -1084,8 +1085,7 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!NotifyParent(d, EN_KILLFOCUS)) return 0;
       if (d->combo) ComboEditFocus(d->combo, false, reinterpret_cast<HWND>(wParam));
       return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multi(d) ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multi(d) ? DLGC_WANTALLKEYS : 0);
 
     case WM_KEYDOWN:
       if (d->combo && ComboEditKey(d->combo, msg, wParam, lParam)) return 0;
@@ -1106,9 +1106,7 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_IME_COMPOSITION:
       if (lParam & GCS_COMPSTR) ShowComposition(d);
       return 0;
-    case WM_IME_ENDCOMPOSITION:
-      EndComposition(d);
-      return 0;
+    case WM_IME_ENDCOMPOSITION: EndComposition(d); return 0;
 
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -1123,9 +1121,7 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (GetCapture() == hwnd) ReleaseCapture();
       }
       return 0;
-    case WM_CAPTURECHANGED:
-      d->tracking = false;
-      return 0;
+    case WM_CAPTURECHANGED: d->tracking = false; return 0;
     case WM_MOUSEWHEEL: {
       if (!Multi(d)) {
         if (d->combo) return SendMessageA(d->combo, msg, wParam, lParam);
@@ -1202,13 +1198,9 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       AfterSelection(d, !Multi(d));
       return 0;
     }
-    case EM_REPLACESEL:
-      ReplaceSel(d, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", ikMessage, wParam != 0);
-      return 0;
+    case EM_REPLACESEL: ReplaceSel(d, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", ikMessage, wParam != 0); return 0;
     case EM_GETMODIFY: return d->modified ? TRUE : FALSE;
-    case EM_SETMODIFY:
-      d->modified = wParam != 0;
-      return 0;
+    case EM_SETMODIFY: d->modified = wParam != 0; return 0;
     case EM_SETREADONLY: {
       DWORD st = Style(d);
       DWORD ns = wParam ? (st | ES_READONLY) : (st & ~ES_READONLY);
@@ -1229,9 +1221,7 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case EM_GETPASSWORDCHAR: return Password(d) ? static_cast<unsigned char>(d->passwordChar) : 0;
-    case EM_SETLIMITTEXT:
-      d->limit = wParam ? std::min<size_t>(wParam, kMaxLimit) : kMaxLimit;
-      return 0;
+    case EM_SETLIMITTEXT: d->limit = wParam ? std::min<size_t>(wParam, kMaxLimit) : kMaxLimit; return 0;
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(d->limit);
 
     case EM_GETLINECOUNT: return static_cast<LRESULT>(d->lines.size());
@@ -1249,7 +1239,8 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
         const TLine& b = d->lines[LineOf(d, SelEnd(d))];
         return static_cast<LRESULT>((SelStart(d) - a.start) + (b.start + b.len - std::min(SelEnd(d), b.start + b.len)));
       }
-      return static_cast<LRESULT>(d->lines[LineOf(d, std::min<size_t>(static_cast<size_t>(index), d->text.size()))].len);
+      return static_cast<LRESULT>(
+          d->lines[LineOf(d, std::min<size_t>(static_cast<size_t>(index), d->text.size()))].len);
     }
     case EM_LINEFROMCHAR: {
       int index = ToInt(wParam);
@@ -1274,8 +1265,7 @@ LRESULT Handle(TEdit* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(CharFromPoint(d, POINT{d->fmt.Left, d->fmt.Top}, false));
     case EM_LINESCROLL:
       if (!Multi(d)) return FALSE;
-      ScrollView(d, d->firstLine + ToInt(static_cast<uintptr_t>(lParam)),
-                 d->xOffset + ToInt(wParam) * d->fm.aveWidth);
+      ScrollView(d, d->firstLine + ToInt(static_cast<uintptr_t>(lParam)), d->xOffset + ToInt(wParam) * d->fm.aveWidth);
       return TRUE;
     case EM_SCROLL: {
       if (!Multi(d)) return FALSE;

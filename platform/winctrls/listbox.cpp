@@ -64,9 +64,7 @@ bool Valid(TListBox* d, int i) { return i >= 0 && i < Count(d); }
 HWND DrawTarget(TListBox* d) { return d->drawTarget ? d->drawTarget : GetParent(d->hwnd); }
 HWND ColorTarget(TListBox* d) { return d->combo ? d->combo : GetParent(d->hwnd); }
 UINT CtlType(TListBox* d) { return d->combo ? ODT_COMBOBOX : ODT_LISTBOX; }
-UINT CtlId(TListBox* d) {
-  return d->combo ? d->ctlId : static_cast<UINT>(GetDlgCtrlID(d->hwnd));
-}
+UINT CtlId(TListBox* d) { return d->combo ? d->ctlId : static_cast<UINT>(GetDlgCtrlID(d->hwnd)); }
 bool Notifies(TListBox* d) { return !d->combo && (Style(d) & LBS_NOTIFY); }
 
 int ItemHeight(TListBox* d, int i) {
@@ -155,15 +153,25 @@ int ItemAt(TListBox* d, POINT pt, bool* outside) {
 void UpdateScrollBars(TListBox* d) {
   DWORD st = Style(d) | d->bars;
   if (st & WS_VSCROLL) {
-    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count(d) - 1),
-                  static_cast<UINT>(FullyVisible(d, d->top)), d->top, 0};
+    SCROLLINFO si{sizeof(SCROLLINFO),
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  std::max(0, Count(d) - 1),
+                  static_cast<UINT>(FullyVisible(d, d->top)),
+                  d->top,
+                  0};
     if (st & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
     SetScrollInfo(d->hwnd, SB_VERT, &si, TRUE);
   }
   if ((st & WS_HSCROLL) && !d->dead) {
     int w = Client(d).Width();
-    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
-                  std::max(0, d->horzExtent - 1), static_cast<UINT>(std::max(1, w)), d->xOffset, 0};
+    SCROLLINFO si{sizeof(SCROLLINFO),
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  std::max(0, d->horzExtent - 1),
+                  static_cast<UINT>(std::max(1, w)),
+                  d->xOffset,
+                  0};
     if (st & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
     SetScrollInfo(d->hwnd, SB_HORZ, &si, TRUE);
   }
@@ -234,7 +242,8 @@ void DrawOwnItem(TListBox* d, HDC dc, int i, UINT state, RECT rc, HBRUSH back, C
   bool sel = (state & ODS_SELECTED) != 0;
   FillRect(dc, &rc, sel ? GetSysColorBrush(COLOR_HIGHLIGHT) : back);
   SetTextColor(dc, (state & ODS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT)
-                   : sel ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+                   : sel                  ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                          : text);
   const std::string& s = d->items[static_cast<size_t>(i)].text;
   TEXTMETRICA tm{};
   GetTextMetricsA(dc, &tm);
@@ -244,8 +253,8 @@ void DrawOwnItem(TListBox* d, HDC dc, int i, UINT state, RECT rc, HBRUSH back, C
     int unit = std::max<int>(1, tm.tmAveCharWidth);
     for (int t : d->tabStops) stops.push_back(t * unit / 4);
     if (stops.empty()) stops.push_back(32 * unit / 4);
-    TabbedTextOutA(dc, rc.Left + 2, y, s.c_str(), static_cast<int>(s.size()),
-                   static_cast<int>(stops.size()), stops.data(), rc.Left + 2);
+    TabbedTextOutA(dc, rc.Left + 2, y, s.c_str(), static_cast<int>(s.size()), static_cast<int>(stops.size()),
+                   stops.data(), rc.Left + 2);
   } else {
     ExtTextOutA(dc, rc.Left + 2, y, ETO_CLIPPED, &rc, s.c_str(), static_cast<UINT>(s.size()), nullptr);
   }
@@ -542,8 +551,7 @@ void OnKeyDown(TListBox* d, WPARAM vk) {
   }
   target = std::clamp(target, 0, count - 1);
   // a single-selection list with nothing selected selects the caret item first
-  if (!MultiSel(d) && d->cur < 0 && (vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT))
-    target = caret;
+  if (!MultiSel(d) && d->cur < 0 && (vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT)) target = caret;
   if (KeySelect(d, target, shift, ctrl)) Notify(d, LBN_SELCHANGE);
 }
 
@@ -728,8 +736,7 @@ void AdjustIntegralHeight(TListBox* d) {
   RECT wr;
   GetWindowRect(d->hwnd, &wr);
   d->adjusting = true;
-  SetWindowPos(d->hwnd, nullptr, 0, 0, wr.Width(), wr.Height() - extra,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(d->hwnd, nullptr, 0, 0, wr.Width(), wr.Height() - extra, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   d->adjusting = false;
 }
 
@@ -766,8 +773,7 @@ LRESULT Handle(TListBox* d, UINT msg, WPARAM wParam, LPARAM lParam) {
         for (int i = 0; i < Count(d) && !d->dead; ++i) SendDeleteItem(d, i);
       return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(d, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(d, dc); });
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
       AdjustIntegralHeight(d);
@@ -780,9 +786,7 @@ LRESULT Handle(TListBox* d, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, TRUE);
       }
       return 0;
-    case WM_ENABLE:
-      Redraw(d);
-      return 0;
+    case WM_ENABLE: Redraw(d); return 0;
     case WM_SETFONT:
       d->font = reinterpret_cast<HFONT>(wParam);
       FontChanged(d);
@@ -808,12 +812,8 @@ LRESULT Handle(TListBox* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!d->dead) Notify(d, LBN_KILLFOCUS);
       return 0;
 
-    case WM_KEYDOWN:
-      OnKeyDown(d, wParam);
-      return 0;
-    case WM_CHAR:
-      OnChar(d, wParam);
-      return 0;
+    case WM_KEYDOWN: OnKeyDown(d, wParam); return 0;
+    case WM_CHAR: OnChar(d, wParam); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       OnMouseDown(d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, msg == WM_LBUTTONDBLCLK);
@@ -850,16 +850,12 @@ LRESULT Handle(TListBox* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_VSCROLL:
-    case WM_HSCROLL:
-      OnScroll(d, msg == WM_VSCROLL, wParam, lParam != 0);
-      return 0;
+    case WM_HSCROLL: OnScroll(d, msg == WM_VSCROLL, wParam, lParam != 0); return 0;
 
     case LB_ADDSTRING: return InsertItem(d, -1, lParam, (Style(d) & LBS_SORT) != 0);
     case LB_INSERTSTRING: return InsertItem(d, static_cast<int>(static_cast<int32_t>(wParam)), lParam, false);
     case LB_DELETESTRING: return DeleteItem(d, static_cast<int>(static_cast<int32_t>(wParam)));
-    case LB_RESETCONTENT:
-      ResetContent(d);
-      return LB_OKAY;
+    case LB_RESETCONTENT: ResetContent(d); return LB_OKAY;
     case LB_GETCOUNT: return Count(d);
     case LB_SETCOUNT: {
       if (!NoData(d)) return LB_ERR;
@@ -870,9 +866,7 @@ LRESULT Handle(TListBox* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       ItemsChanged(d);
       return LB_OKAY;
     }
-    case LB_INITSTORAGE:
-      d->items.reserve(d->items.size() + wParam);
-      return static_cast<LRESULT>(d->items.capacity());
+    case LB_INITSTORAGE: d->items.reserve(d->items.size() + wParam); return static_cast<LRESULT>(d->items.capacity());
     case LB_GETTEXT: {
       int i = static_cast<int>(static_cast<int32_t>(wParam));
       if (!Valid(d, i) || !lParam || NoData(d)) return LB_ERR;

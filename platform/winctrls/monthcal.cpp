@@ -14,9 +14,7 @@ namespace {
 struct TDate {
   int y = 2000, m = 1, d = 1;
   friend bool operator==(const TDate&, const TDate&) = default;
-  bool operator<(const TDate& o) const {
-    return y != o.y ? y < o.y : m != o.m ? m < o.m : d < o.d;
-  }
+  bool operator<(const TDate& o) const { return y != o.y ? y < o.y : m != o.m ? m < o.m : d < o.d; }
 };
 
 TDate FromDateTime(TDateTime t) {
@@ -58,8 +56,7 @@ struct TMonthCal : TCtlState {
   int firstDay = -1;
   DWORD rangeFlags = 0;
   TDate rangeMin, rangeMax;
-  COLORREF colors[6] = {kDefaultColor, kDefaultColor, kDefaultColor,
-                        kDefaultColor, kDefaultColor, kDefaultColor};
+  COLORREF colors[6] = {kDefaultColor, kDefaultColor, kDefaultColor, kDefaultColor, kDefaultColor, kDefaultColor};
   int monthDelta = 0;
   bool focused = false;
   bool tracking = false;
@@ -73,8 +70,8 @@ DWORD Style(TMonthCal* d) { return static_cast<DWORD>(GetWindowLongPtrA(d->hwnd,
 
 COLORREF Color(TMonthCal* d, int i) {
   if (d->colors[i] != kDefaultColor) return d->colors[i];
-  static const int sys[6] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_ACTIVECAPTION,
-                             COLOR_CAPTIONTEXT, COLOR_WINDOW, COLOR_GRAYTEXT};
+  static const int sys[6] = {COLOR_WINDOW,      COLOR_WINDOWTEXT, COLOR_ACTIVECAPTION,
+                             COLOR_CAPTIONTEXT, COLOR_WINDOW,     COLOR_GRAYTEXT};
   return GetSysColor(sys[i]);
 }
 
@@ -210,8 +207,8 @@ TLayout Layout(TMonthCal* d) {
   int gx = x + L.margin + L.weekW;
   L.days = RECT(gx, y + L.titleH + 2, gx + 7 * L.cellW, y + L.titleH + 2 + L.cellH);
   L.grid = RECT(gx, L.days.Bottom + 2, gx + 7 * L.cellW, L.days.Bottom + 2 + 6 * L.cellH);
-  L.today = todayH ? RECT(x + L.margin, L.grid.Bottom + 2, x + L.width - L.margin, L.grid.Bottom + 2 + L.cellH)
-                   : RECT();
+  L.today =
+      todayH ? RECT(x + L.margin, L.grid.Bottom + 2, x + L.width - L.margin, L.grid.Bottom + 2 + L.cellH) : RECT();
   L.zoom = RECT(L.days.Left, L.days.Top, L.days.Right, L.grid.Bottom);
   return L;
 }
@@ -291,8 +288,7 @@ THit HitTest(TMonthCal* d, POINT pt) {
     h.hasDate = true;
     return h;
   }
-  if (L.weekW && pt.X >= L.grid.Left - L.weekW && pt.X < L.grid.Left && pt.Y >= L.grid.Top &&
-      pt.Y < L.grid.Bottom) {
+  if (L.weekW && pt.X >= L.grid.Left - L.weekW && pt.X < L.grid.Left && pt.Y >= L.grid.Top && pt.Y < L.grid.Bottom) {
     int row = (pt.Y - L.grid.Top) / L.cellH;
     h.code = MCHT_CALENDARWEEKNUM;
     h.row = row;
@@ -341,7 +337,8 @@ void Paint(TMonthCal* d, HDC dc) {
   SetTextColor(dc, Color(d, MCSC_TITLETEXT));
   std::string title = TitleText(d);
   RECT tr = L.title;
-  DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &tr, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+  DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &tr,
+            DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
   RECT pb = L.prev, nb = L.next;
   DrawFrameControl(dc, &pb, DFC_SCROLL, DFCS_SCROLLLEFT | (d->pressedButton < 0 ? DFCS_PUSHED : 0));
   DrawFrameControl(dc, &nb, DFC_SCROLL, DFCS_SCROLLRIGHT | (d->pressedButton > 0 ? DFCS_PUSHED : 0));
@@ -385,7 +382,8 @@ void Paint(TMonthCal* d, HDC dc) {
     for (int col = 0; col < 7; ++col) {
       std::string name = DayName((FirstDaySunday0(d) + col) % 7);
       RECT cr(L.days.Left + col * L.cellW, L.days.Top, L.days.Left + (col + 1) * L.cellW, L.days.Bottom);
-      DrawTextA(dc, name.c_str(), static_cast<int>(name.size()), &cr, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+      DrawTextA(dc, name.c_str(), static_cast<int>(name.size()), &cr,
+                DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
     }
     RECT line(L.days.Left, L.days.Bottom, L.days.Right, L.days.Bottom + 1);
     FillRect(dc, &line, titleBk);
@@ -644,7 +642,8 @@ void OnMouseUp(TMonthCal* d, POINT pt) {
     return;
   }
   if (pressed == MCHT_CALENDARDATE) {
-    if (Zoomed(d) && (h.code & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_CALENDARDATE && h.row * 4 + h.col == cell) ZoomIn(d, cell);
+    if (Zoomed(d) && (h.code & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_CALENDARDATE && h.row * 4 + h.col == cell)
+      ZoomIn(d, cell);
     return;
   }
   if (h.code == MCHT_CALENDARDATE || h.code == MCHT_CALENDARDATEPREV || h.code == MCHT_CALENDARDATENEXT)
@@ -671,13 +670,10 @@ LRESULT Handle(TMonthCal* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       d->view = TDate{d->sel.y, d->sel.m, 1};
       return 0;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(d, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(d, dc); });
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_SETFONT:
       d->font = reinterpret_cast<HFONT>(wParam);
       if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
@@ -689,13 +685,9 @@ LRESULT Handle(TMonthCal* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       d->focused = msg == WM_SETFOCUS;
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
-    case WM_KEYDOWN:
-      OnKey(d, wParam);
-      return 0;
+    case WM_KEYDOWN: OnKey(d, wParam); return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      OnMouseDown(d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
+    case WM_LBUTTONDBLCLK: OnMouseDown(d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
     case WM_MOUSEMOVE:
       if (d->tracking) OnMouseMove(d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;

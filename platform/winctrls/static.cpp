@@ -25,8 +25,7 @@ SIZE ImageSize(DWORD type, HANDLE image) {
     if (GetIconInfo(static_cast<HICON>(image), &ii)) {
       BITMAP bm{};
       HBITMAP b = ii.hbmColor ? ii.hbmColor : ii.hbmMask;
-      if (b && GetObjectA(b, sizeof bm, &bm))
-        sz = SIZE{bm.bmWidth, ii.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
+      if (b && GetObjectA(b, sizeof bm, &bm)) sz = SIZE{bm.bmWidth, ii.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
       if (ii.hbmColor) DeleteObject(ii.hbmColor);
       if (ii.hbmMask) DeleteObject(ii.hbmMask);
     }
@@ -38,16 +37,14 @@ SIZE ImageSize(DWORD type, HANDLE image) {
 void FitToImage(TStatic* d) {
   DWORD style = Style(d->hwnd);
   DWORD type = TypeOf(style);
-  if ((type != SS_BITMAP && type != SS_ICON) || (style & (SS_CENTERIMAGE | SS_REALSIZECONTROL)))
-    return;
+  if ((type != SS_BITMAP && type != SS_ICON) || (style & (SS_CENTERIMAGE | SS_REALSIZECONTROL))) return;
   SIZE sz = ImageSize(type, d->image);
   if (sz.cx <= 0 || sz.cy <= 0) return;
   RECT wr, cr;
   GetWindowRect(d->hwnd, &wr);
   GetClientRect(d->hwnd, &cr);
   int ncx = wr.Width() - cr.Width(), ncy = wr.Height() - cr.Height();
-  SetWindowPos(d->hwnd, nullptr, 0, 0, sz.cx + ncx, sz.cy + ncy,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(d->hwnd, nullptr, 0, 0, sz.cx + ncx, sz.cy + ncy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 UINT TextFormat(HWND hwnd, DWORD style) {
@@ -167,8 +164,7 @@ void Paint(TStatic* d, HDC dc) {
 HANDLE SetImage(TStatic* d, WPARAM kind, HANDLE image) {
   DWORD style = Style(d->hwnd);
   DWORD type = TypeOf(style);
-  if ((kind == IMAGE_BITMAP && type != SS_BITMAP) ||
-      ((kind == IMAGE_ICON || kind == IMAGE_CURSOR) && type != SS_ICON))
+  if ((kind == IMAGE_BITMAP && type != SS_BITMAP) || ((kind == IMAGE_ICON || kind == IMAGE_CURSOR) && type != SS_ICON))
     return nullptr;
   HANDLE old = d->image;
   if (d->ownsImage && old) {
@@ -216,8 +212,7 @@ LRESULT Handle(TStatic* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (Style(hwnd) & SS_NOTIFY) NotifyParent(d, wParam ? STN_ENABLE : STN_DISABLE);
       return 0;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(d, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(d, dc); });
     case WM_ERASEBKGND: return 1;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -238,18 +233,15 @@ LRESULT Handle(TStatic* d, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (Style(hwnd) & (SS_CENTERIMAGE | SS_CENTER | SS_RIGHT)) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case STM_SETIMAGE:
-      return reinterpret_cast<LRESULT>(SetImage(d, wParam, reinterpret_cast<HANDLE>(lParam)));
+    case STM_SETIMAGE: return reinterpret_cast<LRESULT>(SetImage(d, wParam, reinterpret_cast<HANDLE>(lParam)));
     case STM_GETIMAGE: {
       DWORD type = TypeOf(Style(hwnd));
       bool match = (wParam == IMAGE_BITMAP && type == SS_BITMAP) ||
                    ((wParam == IMAGE_ICON || wParam == IMAGE_CURSOR) && type == SS_ICON);
       return match ? reinterpret_cast<LRESULT>(d->image) : 0;
     }
-    case STM_SETICON:
-      return reinterpret_cast<LRESULT>(SetImage(d, IMAGE_ICON, reinterpret_cast<HANDLE>(wParam)));
-    case STM_GETICON:
-      return TypeOf(Style(hwnd)) == SS_ICON ? reinterpret_cast<LRESULT>(d->image) : 0;
+    case STM_SETICON: return reinterpret_cast<LRESULT>(SetImage(d, IMAGE_ICON, reinterpret_cast<HANDLE>(wParam)));
+    case STM_GETICON: return TypeOf(Style(hwnd)) == SS_ICON ? reinterpret_cast<LRESULT>(d->image) : 0;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -12,9 +12,9 @@ namespace winctrls {
 
 namespace {
 
-constexpr int kArrow = 16;   // width of a scroll arrow button
-constexpr int kMargin = 2;   // of the strip inside the window
-constexpr int kInset = 4;    // of the display area inside the panel
+constexpr int kArrow = 16;  // width of a scroll arrow button
+constexpr int kMargin = 2;  // of the strip inside the window
+constexpr int kInset = 4;   // of the display area inside the panel
 
 struct TTab {
   std::string text;
@@ -112,8 +112,8 @@ void Layout(TTabCtl* d) {
   // Rows from the window's edge: under the top margin, or from the panel downwards.
   for (size_t i = 0; i < d->tabs.size(); ++i) {
     if (d->rects[i].Right == d->rects[i].Left) continue;
-    d->rects[i].Top = Bottom(d->hwnd) ? c.Bottom - StripHeight(d) + rowOf[i] * d->rowHeight
-                                      : kMargin + rowOf[i] * d->rowHeight;
+    d->rects[i].Top =
+        Bottom(d->hwnd) ? c.Bottom - StripHeight(d) + rowOf[i] * d->rowHeight : kMargin + rowOf[i] * d->rowHeight;
     d->rects[i].Bottom = d->rects[i].Top + d->rowHeight;
   }
 }
@@ -282,9 +282,7 @@ LRESULT Handle(TTabCtl* d, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT: return reinterpret_cast<LRESULT>(d->font);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-    case WM_ENABLE:
-      Redraw(d);
-      return 0;
+    case WM_ENABLE: Redraw(d); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN: {
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -425,9 +423,7 @@ LRESULT Handle(TTabCtl* d, UINT msg, WPARAM wParam, LPARAM lParam) {
       Redraw(d);
       return old;
     }
-    case TCM_GETROWCOUNT:
-      Layout(d);
-      return d->rows;
+    case TCM_GETROWCOUNT: Layout(d); return d->rows;
     case TCM_SETIMAGELIST: {
       HANDLE old = d->images;
       d->images = reinterpret_cast<HANDLE>(lParam);

@@ -48,9 +48,7 @@ int Initial(TTips* t) { return t->delayInitial >= 0 ? t->delayInitial : static_c
 int Autopop(TTips* t) { return t->delayAutopop >= 0 ? t->delayAutopop : Initial(t) * 10; }
 int Reshow(TTips* t) { return t->delayReshow >= 0 ? t->delayReshow : Initial(t) / 5; }
 
-HWND ToolWindow(const TTool& tool) {
-  return (tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd;
-}
+HWND ToolWindow(const TTool& tool) { return (tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd; }
 
 int FindTool(TTips* t, HWND hwnd, UINT_PTR id) {
   for (size_t i = 0; i < t->tools.size(); ++i)
@@ -194,8 +192,7 @@ void ShowTool(TTips* t, int i, bool track) {
   bool wasShown = t->current == i;
   t->current = i;
   if (!wasShown && !Notify(t, tool, TTN_SHOW)) return;
-  SetWindowPos(t->hwnd, HWND_TOPMOST, want.Left, want.Top, sz.cx, sz.cy,
-               SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetWindowPos(t->hwnd, HWND_TOPMOST, want.Left, want.Top, sz.cx, sz.cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   InvalidateRect(t->hwnd, nullptr, TRUE);
   if (!track) {
     SetTimer(t->hwnd, kPopTimer, static_cast<UINT>(Autopop(t)), nullptr);
@@ -337,14 +334,11 @@ LRESULT Handle(TTips* t, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-      return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(t, dc); });
+    case WM_PRINTCLIENT: return PaintMessage(hwnd, msg, wParam, [&](HDC dc) { Paint(t, dc); });
     case WM_ERASEBKGND: return 1;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_SETFONT:
-      t->font = reinterpret_cast<HFONT>(wParam);
-      return 0;
+    case WM_SETFONT: t->font = reinterpret_cast<HFONT>(wParam); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(t->font);
     case WM_TIMER:
       switch (wParam) {
@@ -355,9 +349,7 @@ LRESULT Handle(TTips* t, UINT msg, WPARAM wParam, LPARAM lParam) {
           if (t->active && MouseOver(t, i)) ShowTool(t, i, false);
           return 0;
         }
-        case kPopTimer:
-          Pop(t);
-          return 0;
+        case kPopTimer: Pop(t); return 0;
         case kLeaveTimer: {
           int watched = t->current >= 0 ? t->current : t->hover;
           if (watched < 0) {
@@ -389,9 +381,7 @@ LRESULT Handle(TTips* t, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (tool.flags & TTF_SUBCLASS) Subclass(t, ToolWindow(tool));
       return TRUE;
     }
-    case TTM_DELTOOLA:
-      DeleteTool(t, FindTool(t, reinterpret_cast<const TOOLINFOA*>(lParam)));
-      return 0;
+    case TTM_DELTOOLA: DeleteTool(t, FindTool(t, reinterpret_cast<const TOOLINFOA*>(lParam))); return 0;
     case TTM_UPDATETIPTEXTA: {
       auto* ti = reinterpret_cast<const TOOLINFOA*>(lParam);
       int i = FindTool(t, ti);
@@ -460,9 +450,7 @@ LRESULT Handle(TTips* t, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto* pt = reinterpret_cast<const POINT*>(lParam);
       return pt ? reinterpret_cast<LRESULT>(WindowFromPoint(*pt)) : 0;
     }
-    case TTM_RELAYEVENT:
-      Relay(t, reinterpret_cast<const MSG*>(lParam));
-      return 0;
+    case TTM_RELAYEVENT: Relay(t, reinterpret_cast<const MSG*>(lParam)); return 0;
     case TTM_ACTIVATE:
       t->active = wParam != 0;
       if (!t->active) {
@@ -498,8 +486,7 @@ LRESULT Handle(TTips* t, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (t->trackActive) t->trackActive = false;
       Pop(t);
       return 0;
-    case TTM_POPUP:
-      return 0;
+    case TTM_POPUP: return 0;
     case TTM_UPDATE:
       if (t->current >= 0) ShowTool(t, t->current, t->trackActive);
       return 0;

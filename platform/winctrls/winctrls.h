@@ -5,8 +5,8 @@
 // messages.
 #pragma once
 
-#include "platform/winctrls/commctrl.h"
 #include "platform/win/winuser.h"
+#include "platform/winctrls/commctrl.h"
 
 // Registers the classes with the window manager. Safe to call any number of times; a
 // class that a reset of the window manager removed is registered again.

@@ -83,7 +83,8 @@ class MenuTest : public AppTest {
       });
     steps.insert(steps.end(), then.begin(), then.end());
     Script(std::move(steps));
-    const TPoint p = frm_main->DBgrid->ClientToScreen(TPoint(frm_main->DBgrid->Width() / 2, frm_main->DBgrid->Height() - 20));
+    const TPoint p =
+        frm_main->DBgrid->ClientToScreen(TPoint(frm_main->DBgrid->Width() / 2, frm_main->DBgrid->Height() - 20));
     Click(p, VK_RBUTTON);
     Pump();
     SetIdleHandler(nullptr);

@@ -12,9 +12,9 @@ TEST(CommandRoutines, EmailTest) {
     const char* text;
     bool valid;
   } cases[] = {
-      {"a@b.c", true},       {"a@bc", false},      {"a@.bc", false},   {"a@bc.", false},  {"a@b.", false},
-      {"a@b.c.", true},      {"a@b@c.d", false},   {"@b.cd", false},   {"ab.cd@", false}, {"ab.cd", false},
-      {"张@例子.中国", true}, {"a@xy", false},      {"a@x.yz", true},   {"", false},
+      {"a@b.c", true},        {"a@bc", false},    {"a@.bc", false}, {"a@bc.", false},  {"a@b.", false},
+      {"a@b.c.", true},       {"a@b@c.d", false}, {"@b.cd", false}, {"ab.cd@", false}, {"ab.cd", false},
+      {"张@例子.中国", true}, {"a@xy", false},    {"a@x.yz", true}, {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidEmail(c.text), c.valid) << c.text;
 }
@@ -201,7 +201,8 @@ TEST_F(CommandTest, TheAnnouncerGetsTheNumberAndItsObfuscatedFormAsTwoArguments)
   ASSERT_EQ(args.size(), 2u);
   EXPECT_EQ(args[0], "138 0000 \"1111\" --x") << "blanks and quotes pass unchanged";
   EXPECT_EQ(args[1].size(), 2 * (args[0].size() + 1));
-  EXPECT_EQ(args[1].substr(2), HexObfuscateFrom(args[0], kAnnouncerKey, std::stoi(args[1].substr(0, 2), nullptr, 16)).substr(2));
+  EXPECT_EQ(args[1].substr(2),
+            HexObfuscateFrom(args[0], kAnnouncerKey, std::stoi(args[1].substr(0, 2), nullptr, 16)).substr(2));
 }
 
 TEST_F(CommandTest, PinyinForAllConvertsOverAThousandContacts) {
@@ -212,8 +213,8 @@ TEST_F(CommandTest, PinyinForAllConvertsOverAThousandContacts) {
   for (int i = 0; i < 1010; ++i)
     names.push_back(std::string(family[i % 11]) + given[(i / 11) % 10] + std::to_string(i));
   for (const std::string& n : names) many.push_back({n.c_str(), "1"});
-  MakeDatabase(many, {"update book set py='', fullpy=''", "update book set py='X' where 姓名='" +
-                                                               AnsiString(names[5]) + "'"});
+  MakeDatabase(
+      many, {"update book set py='', fullpy=''", "update book set py='X' where 姓名='" + AnsiString(names[5]) + "'"});
   ASSERT_TRUE(StartBook());
   const AnsiString caption = frm_main->Caption();
   answers = {IDCANCEL};
@@ -274,8 +275,8 @@ TEST_F(CommandTest, AboutAndTheMenuOrder) {
   TNames captions;
   TMenuItem* items = frm_main->PopupMenu->Items();
   for (int i = 0; i < items->Count(); ++i) captions.push_back(items->Items(i)->Caption());
-  EXPECT_EQ(captions, (TNames{"新增", "删除", "-", "提取", "发送邮件", "访问主页", "语音报号", "导入导出", "-", "拼音转换",
-                              "设置", "-", "关于", "访问软件主页", "帮助", "退出"}));
+  EXPECT_EQ(captions, (TNames{"新增", "删除", "-", "提取", "发送邮件", "访问主页", "语音报号", "导入导出", "-",
+                              "拼音转换", "设置", "-", "关于", "访问软件主页", "帮助", "退出"}));
   TNames excel;
   for (int i = 0; i < frm_main->n_imp->Count(); ++i) excel.push_back(frm_main->n_imp->Items(i)->Caption());
   EXPECT_EQ(excel, (TNames{"导出当前表格到Excel", "导出全部到Excel", "生成空白导入模板", "-", "从模板导入"}));

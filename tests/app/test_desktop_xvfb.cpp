@@ -139,7 +139,8 @@ TEST_F(DesktopXvfb, TheKeyboardComesBackAfterEachDialogAndWithAClick) {
   StopSteps();
   EXPECT_EQ(messages, std::vector<AnsiString>{"姓名不能为空！"});
   EXPECT_NE(focusAfterBox, 0ul) << "the closed box left the keyboard with no window";
-  EXPECT_TRUE(PumpUntil([&] { return XFocusWindow() == MainXWindow(); }, 5000)) << "nor did the main window get it back";
+  EXPECT_TRUE(PumpUntil([&] { return XFocusWindow() == MainXWindow(); }, 5000))
+      << "nor did the main window get it back";
   for (const char* k : {"1", "3", "8"}) PressKey(k);
   EXPECT_TRUE(PumpUntil([&] { return frm_main->edt->Text() == "138"; }, 5000)) << "typed: " << frm_main->edt->Text();
 
@@ -275,14 +276,17 @@ TEST_F(DesktopXvfb, ACaptionChangedRowByRowIsPresentedAtMostOnceAFrame) {
   constexpr int kRows = 3000;
   std::vector<AnsiString> rows;
   for (int i = 0; i < kRows; ++i)
-    rows.push_back("insert into book (姓名, 号码1) values ('联系人" + IntToStr(i) + "', '138" + IntToStr(10000000 + i) + "')");
+    rows.push_back("insert into book (姓名, 号码1) values ('联系人" + IntToStr(i) + "', '138" + IntToStr(10000000 + i) +
+                   "')");
   MakeDatabase({}, rows);
   ASSERT_TRUE(Start());
   WaitShown();
   const AnsiString caption = frm_main->Caption();
   const AnsiString file = Dir() + "all.xls";
-  frm_main->con1->Execute("select 姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组 "
-                          "into [excel 8.0;database=" + file + "].[塔维智能电话本] from book");
+  frm_main->con1->Execute(
+      "select 姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组 "
+      "into [excel 8.0;database=" +
+      file + "].[塔维智能电话本] from book");
   const HWND main = frm_main->Handle();
   struct TCase {
     const char* What;
@@ -300,7 +304,8 @@ TEST_F(DesktopXvfb, ACaptionChangedRowByRowIsPresentedAtMostOnceAFrame) {
     const int before = SdlBackend().PresentCount(main);
     const auto t0 = std::chrono::steady_clock::now();
     c.Run();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     const int presents = SdlBackend().PresentCount(main) - before;
     ASSERT_FALSE(messages.empty());
     EXPECT_NE(messages.back().find(c.Closing), AnsiString::npos) << AnsiToUtf8(messages.back());
@@ -374,14 +379,18 @@ TEST_F(DesktopXvfb, MessageBoxesAreDialogsOfTheDesktopWithTheirCaptionWhole) {
     SCOPED_TRACE(what);
     EXPECT_EQ(seen.Type, dialog);
     if (!managed) continue;
-    auto has = [&](const char* a) { return std::find(seen.Actions.begin(), seen.Actions.end(), a) != seen.Actions.end(); };
+    auto has = [&](const char* a) {
+      return std::find(seen.Actions.begin(), seen.Actions.end(), a) != seen.Actions.end();
+    };
     EXPECT_TRUE(has("_NET_WM_ACTION_CLOSE"));
     EXPECT_TRUE(has("_NET_WM_ACTION_MOVE"));
     EXPECT_FALSE(has("_NET_WM_ACTION_MINIMIZE"));
     EXPECT_FALSE(has("_NET_WM_ACTION_MAXIMIZE_HORZ"));
     EXPECT_FALSE(has("_NET_WM_ACTION_MAXIMIZE_VERT"));
   }
-  if (managed) { EXPECT_GE(shown, whole - 1) << "the caption is cut"; }
+  if (managed) {
+    EXPECT_GE(shown, whole - 1) << "the caption is cut";
+  }
 }
 
 }  // namespace

@@ -100,8 +100,8 @@ TEST_F(DurableTest, ShutdownStoppedOrFailingAtEachStepLosesNothing) {
     EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
     // A temporary kvt.dat was left and is gone now, told; a renamed one is simply there.
     // Either way the plain copy is the interrupted run's work, taken and told.
-    const std::vector<AnsiString> told =
-        step == dsRenamed ? std::vector<AnsiString>{SRecovered} : std::vector<AnsiString>{SUnfinishedEncipher, SRecovered};
+    const std::vector<AnsiString> told = step == dsRenamed ? std::vector<AnsiString>{SRecovered}
+                                                           : std::vector<AnsiString>{SUnfinishedEncipher, SRecovered};
     EXPECT_EQ(messages, told);
     EXPECT_FALSE(FileExists(DurableTempName(DatFile())));
   }
@@ -114,7 +114,8 @@ TEST_F(DurableTest, ShutdownStoppedOrFailingAtEachStepLosesNothing) {
     EXPECT_NO_THROW(frm_main->Close());
     SetDurableStepHook(nullptr);
     EXPECT_TRUE(Application->Terminated());
-    EXPECT_EQ(messages, std::vector<AnsiString>{Format(SEncipherFailed, {DatFile(), AnsiString("the disk failed"), DbFile()})});
+    EXPECT_EQ(messages,
+              std::vector<AnsiString>{Format(SEncipherFailed, {DatFile(), AnsiString("the disk failed"), DbFile()})});
     EXPECT_TRUE(FileExists(DbFile()));
     EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
   }
@@ -186,8 +187,9 @@ TEST_F(DurableTest, AWriteTheSystemRefusesSaysWhyInTheProgramsWords) {
     MakeEncipheredBook();
     folderAt(DbFile());
     EXPECT_FALSE(StartWithKey());
-    EXPECT_EQ(messages, std::vector<AnsiString>{AnsiString(SCannotConnect) +
-                                                Format(SCannotOpenWhy, {DatFile(), Format(SDecipherFailed, {why}), SDatUnchanged})});
+    EXPECT_EQ(messages, std::vector<AnsiString>{
+                            AnsiString(SCannotConnect) +
+                            Format(SCannotOpenWhy, {DatFile(), Format(SDecipherFailed, {why}), SDatUnchanged})});
   }
 }
 
@@ -204,16 +206,44 @@ TEST_F(DurableTest, StartUpTellsWhatAPowerCutLeftAndKeepsEveryCopy) {
     std::vector<AnsiString> messages;
     const char* keptAside;  // the file the broken copy is kept as
   } cases[] = {
-      {"empty plain copy beside kvt.dat", [&] { MakeEncipheredBook(); WriteBytes(DbFile(), {}); }, true, true, 0,
-       {Format(SPlainCopyDamaged, {"Callmere.mdb.damaged"})}, "Callmere.mdb.damaged"},
+      {"empty plain copy beside kvt.dat",
+       [&] {
+         MakeEncipheredBook();
+         WriteBytes(DbFile(), {});
+       },
+       true,
+       true,
+       0,
+       {Format(SPlainCopyDamaged, {"Callmere.mdb.damaged"})},
+       "Callmere.mdb.damaged"},
       {"cut plain copy beside kvt.dat",
-       [&] { MakeEncipheredBook(); WriteBytes(DbFile(), std::vector<char>(plain.begin(), plain.begin() + plain.size() / 2)); },
-       true, true, 0, {Format(SPlainCopyDamaged, {"Callmere.mdb.damaged"})}, "Callmere.mdb.damaged"},
-      {"cut plain book alone", [&] { WriteBytes(DbFile(), std::vector<char>(plain.begin(), plain.begin() + 3000)); },
-       false, false, 1, {SPlainBookDamaged}, nullptr},
+       [&] {
+         MakeEncipheredBook();
+         WriteBytes(DbFile(), std::vector<char>(plain.begin(), plain.begin() + plain.size() / 2));
+       },
+       true,
+       true,
+       0,
+       {Format(SPlainCopyDamaged, {"Callmere.mdb.damaged"})},
+       "Callmere.mdb.damaged"},
+      {"cut plain book alone",
+       [&] { WriteBytes(DbFile(), std::vector<char>(plain.begin(), plain.begin() + 3000)); },
+       false,
+       false,
+       1,
+       {SPlainBookDamaged},
+       nullptr},
       {"empty kvt.dat alone", [&] { WriteBytes(DatFile(), {}); }, false, false, 0, {SEncipheredBookEmpty}, nullptr},
-      {"empty kvt.dat beside the plain book", [&] { MakeDatabase(); WriteBytes(DatFile(), {}); }, false, true, 1,
-       {Format(SEncipheredCopyEmpty, {"kvt.dat.damaged"})}, "kvt.dat.damaged"},
+      {"empty kvt.dat beside the plain book",
+       [&] {
+         MakeDatabase();
+         WriteBytes(DatFile(), {});
+       },
+       false,
+       true,
+       1,
+       {Format(SEncipheredCopyEmpty, {"kvt.dat.damaged"})},
+       "kvt.dat.damaged"},
       {"cut kvt.dat",
        [&] {
          MakeEncipheredBook();
@@ -221,14 +251,22 @@ TEST_F(DurableTest, StartUpTellsWhatAPowerCutLeftAndKeepsEveryCopy) {
          dat.resize(dat.size() - 4096);
          WriteBytes(DatFile(), dat);
        },
-       true, false, 0, {SEncipheredBookCut}, nullptr},
+       true,
+       false,
+       0,
+       {SEncipheredBookCut},
+       nullptr},
       {"a second damaged copy is kept under a new name",
        [&] {
          MakeEncipheredBook();
          WriteBytes(DbFile(), {});
          WriteBytes(DbFile() + ".damaged", {'x'});
        },
-       true, true, 0, {Format(SPlainCopyDamaged, {"Callmere.mdb.damaged2"})}, "Callmere.mdb.damaged2"},
+       true,
+       true,
+       0,
+       {Format(SPlainCopyDamaged, {"Callmere.mdb.damaged2"})},
+       "Callmere.mdb.damaged2"},
   };
   MakeDatabase();
   plain = Bytes(DbFile());
@@ -289,8 +327,8 @@ TEST_F(DurableTest, ABookThatDoesNotOpenLeavesNoPlainCopy) {
     Restart();
     EXPECT_FALSE(StartWithKey()) << "start " << start;
     ASSERT_EQ(messages.size(), 1u);
-    const AnsiString told = AnsiString(SCannotConnect) + "\r\n\r\n" + DatFile() + ": " +
-                            Format(SBookDamaged, {AnsiString()}).substr(0, 12);
+    const AnsiString told =
+        AnsiString(SCannotConnect) + "\r\n\r\n" + DatFile() + ": " + Format(SBookDamaged, {AnsiString()}).substr(0, 12);
     EXPECT_EQ(messages[0].substr(0, told.size()), told) << AnsiToUtf8(messages[0]);
     EXPECT_NE(messages[0].find(SDatUnchanged), AnsiString::npos);
     EXPECT_FALSE(FileExists(DbFile())) << "start " << start;
@@ -370,7 +408,8 @@ TEST_F(DurableTest, StraceOfAShutdownShowsSyncBeforeRenameBeforeDelete) {
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   // In the sanitizer build the leak check at exit cannot run under a tracer: it stops the
   // process's threads through ptrace itself.
-  const std::string command = "ASAN_OPTIONS=detect_leaks=0 BRISQUELL_TRACED_SHUTDOWN='" + marker + "' strace -f -y -qq -o '" + log +
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 BRISQUELL_TRACED_SHUTDOWN='" + marker +
+                              "' strace -f -y -qq -o '" + log +
                               "' -e trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat '" + self +
                               "' --gtest_filter=" + filter + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -391,7 +430,9 @@ TEST_F(DurableTest, StraceOfAShutdownShowsSyncBeforeRenameBeforeDelete) {
       if (std::regex_search(calls[i], re)) return i;
     return calls.size();
   };
-  auto quoted = [](const std::string& s) { return std::regex_replace(s, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"); };
+  auto quoted = [](const std::string& s) {
+    return std::regex_replace(s, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+  };
   const std::string d = quoted(dir);
   const size_t synced = first("fsync\\(\\d+<" + d + "/kvt\\.dat\\.partial>\\)");
   const size_t renamed = first("rename.*\"" + d + "/kvt\\.dat\\.partial\", .*\"" + d + "/kvt\\.dat\"");
@@ -402,18 +443,23 @@ TEST_F(DurableTest, StraceOfAShutdownShowsSyncBeforeRenameBeforeDelete) {
   EXPECT_LT(renamed, folder);
   EXPECT_LT(folder, deleted);
   // The deletion is synced too: after a power cut the plain copy could come back.
-  EXPECT_LT(first("fsync\\(\\d+<" + d + ">\\)", deleted), calls.size()) << "the folder is not synced after the deletion";
+  EXPECT_LT(first("fsync\\(\\d+<" + d + ">\\)", deleted), calls.size())
+      << "the folder is not synced after the deletion";
   // A commit of the book ends with its journal deleted and the folder synced; before, a
   // power cut right after could bring the journal back and undo the commit.
   const size_t journal = first("unlink.*\"" + d + "/Callmere\\.mdb-journal\"");
   ASSERT_LT(journal, calls.size()) << "no commit of the book";
   EXPECT_LT(journal, synced);
   ASSERT_LT(journal + 1, calls.size());
-  EXPECT_TRUE(std::regex_search(calls[journal + 1], std::regex("f(data)?sync\\(\\d+<" + d + ">\\)"))) << calls[journal + 1];
+  EXPECT_TRUE(std::regex_search(calls[journal + 1], std::regex("f(data)?sync\\(\\d+<" + d + ">\\)")))
+      << calls[journal + 1];
   // The settings: one replacement, synced before its rename.
   const std::regex iniRename("rename.*\"" + d + "/callmere\\.ini\"");
-  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return std::regex_search(c, iniRename); }), 1);
-  EXPECT_LT(first("fsync\\(\\d+<" + d + "/callmere\\.ini\\.partial>\\)"), first("rename.*\"" + d + "/callmere\\.ini\""));
+  EXPECT_EQ(
+      std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return std::regex_search(c, iniRename); }),
+      1);
+  EXPECT_LT(first("fsync\\(\\d+<" + d + "/callmere\\.ini\\.partial>\\)"),
+            first("rename.*\"" + d + "/callmere\\.ini\""));
 }
 
 }  // namespace

@@ -138,7 +138,8 @@ TEST_F(EditTest, SelectionNeedsAChoiceAndCancelLeavesTheTarget) {
 
 TEST_F(EditTest, EditDialogOpensByNameMovesOnWithEnterAndNamesItsLabelsFromFieldset) {
   Execute({"update fieldset set DispName='' where Field_Name in ('单位', '号码2')",
-           "update fieldset set DispName='住址' where Field_Name='备注'", "delete from fieldset where Field_Name='职务'"});
+           "update fieldset set DispName='住址' where Field_Name='备注'",
+           "delete from fieldset where Field_Name='职务'"});
   ASSERT_TRUE(Start());
   EditTarget = "O'Neil";
   Tfrm_edit* e = TCustomForm::Create<Tfrm_edit>(nullptr);

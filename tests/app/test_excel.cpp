@@ -61,9 +61,10 @@ TEST_F(ExcelTest, TemplateFilledElsewhereImportsAndTheWholeTableExportsEveryFiel
   EXPECT_EQ(messages, (TNames{STemplateWritten}));
   std::string out;
   ASSERT_EQ(Python("headings '" + File("tpl.xls") + "'", &out), 0) << out;
-  EXPECT_EQ(out,
-            "塔维智能电话本导入模板\n姓名\n号码1\n号码2\n号码3\n号码4\n号码5\n号码6\n号码7\n号码8\nEmail\nHomepage\n备注\n"
-            "单位\n部门\n职务\n分组\nrows=0\n");
+  EXPECT_EQ(
+      out,
+      "塔维智能电话本导入模板\n姓名\n号码1\n号码2\n号码3\n号码4\n号码5\n号码6\n号码7\n号码8\nEmail\nHomepage\n备注\n"
+      "单位\n部门\n职务\n分组\nrows=0\n");
 
   ASSERT_EQ(Python("fill '" + File("tpl.xls") + "' '" + File("in.xls") + "' 200 1", &out), 0) << out;
   messages.clear();
@@ -75,8 +76,9 @@ TEST_F(ExcelTest, TemplateFilledElsewhereImportsAndTheWholeTableExportsEveryFiel
   EXPECT_TRUE(frm_main->qry->Active()) << "the grid shows the book again";
   EXPECT_EQ(Count("1=1"), 204);
   // Read back through the database: a number cell comes in as its digits.
-  EXPECT_EQ(Row("王联系人10", "号码1,号码2,Email,homepage,单位,部门,分组,py"),
-            (TNames{"13800000010", "010-60000010", "user10@example.cn", "www.site10.cn", "塔维公司0部", "销售", "朋友", ""}));
+  EXPECT_EQ(
+      Row("王联系人10", "号码1,号码2,Email,homepage,单位,部门,分组,py"),
+      (TNames{"13800000010", "010-60000010", "user10@example.cn", "www.site10.cn", "塔维公司0部", "销售", "朋友", ""}));
   // A number in the General format is a number: it came in as the date "1900-1-10 12:00:00".
   EXPECT_EQ(Row("王联系人10", "号码6"), (TNames{"10.5"}));
 
@@ -118,7 +120,8 @@ TEST_F(ExcelTest, ADuplicateNameKeepsTheRowsBeforeItAndIsNamed) {
   ASSERT_EQ(Python("fill '" + File("tpl.xls") + "' '" + File("dup.xls") + "' 20 500 dup=12", &out), 0) << out;
   messages.clear();
   Import("dup.xls", {IDNO});
-  EXPECT_EQ(messages.back().substr(0, AnsiString("在导入到张三时发生错误，请检查!！").size()), "在导入到张三时发生错误，请检查!！");
+  EXPECT_EQ(messages.back().substr(0, AnsiString("在导入到张三时发生错误，请检查!！").size()),
+            "在导入到张三时发生错误，请检查!！");
   EXPECT_NE(messages.back().find(Dir() + "dup.xls"), AnsiString::npos) << "the file is named";
   EXPECT_NE(messages.back().find(Format(SImportKeptRows, {10})), AnsiString::npos) << "and what was kept";
   EXPECT_EQ(Count("1=1"), 4 + 10) << "rows 2 to 11 stored";
@@ -129,7 +132,8 @@ TEST_F(ExcelTest, ADuplicateNameKeepsTheRowsBeforeItAndIsNamed) {
   std::ofstream(File("bad.xls")) << "not a workbook";
   messages.clear();
   Import("bad.xls", {IDNO});
-  EXPECT_EQ(messages.back().substr(0, AnsiString("在导入到时发生错误，请检查!！").size()), "在导入到时发生错误，请检查!！");
+  EXPECT_EQ(messages.back().substr(0, AnsiString("在导入到时发生错误，请检查!！").size()),
+            "在导入到时发生错误，请检查!！");
   EXPECT_EQ(Count("1=1"), 14);
 }
 
@@ -325,8 +329,8 @@ TEST_F(ExcelTest, AnImportThatRunsOutOfMemoryLeavesTheBookAsItWasAndSaysSo) {
     int failed = 0;
     for (int k = 1; k < 24; ++k) {
       const long nth = 1 + allocations * k / 24;
-      SCOPED_TRACE(::testing::Message() << c.File << (c.DeleteFirst ? ", deleting first" : "") << ": allocation "
-                                        << nth << " of " << allocations);
+      SCOPED_TRACE(::testing::Message() << c.File << (c.DeleteFirst ? ", deleting first" : "") << ": allocation " << nth
+                                        << " of " << allocations);
       messages.clear();
       FailAllocation(nth);
       frm_main->ImportFile(Dir() + c.File, c.DeleteFirst);

@@ -15,7 +15,6 @@ namespace {
 
 using TNames = std::vector<AnsiString>;
 
-
 class GridTest : public AppTest {
  protected:
   void SetUp() override {

@@ -13,7 +13,6 @@
 namespace apptest {
 namespace {
 
-
 // Pixels of a colour (within a small tolerance) in a screen rectangle.
 int ColourCount(const testsupport::TScreenShot& shot, const TRect& r, TColor colour) {
   int n = 0;
@@ -115,11 +114,13 @@ TEST_F(ScreensTest, EveryFormWritesItsCaptionsWhole) {
     const testsupport::TScreenShot shot = testsupport::ShotWhen([&](const testsupport::TScreenShot& s) {
       return std::all_of(lines.begin(), lines.end(), [&](const auto& l) { return whole(s, l.first, l.second); });
     });
-    ASSERT_TRUE(HeadlessBackend().SaveWindowPng(form->Handle(), ArtifactPath((std::string("form_") + name + "_headless.png").c_str())));
+    ASSERT_TRUE(HeadlessBackend().SaveWindowPng(form->Handle(),
+                                                ArtifactPath((std::string("form_") + name + "_headless.png").c_str())));
     for (const auto& [c, r] : lines) {
       const TInk seen = InkOf(r, [&](int x, int y) { return shot.At(x, y); });
       const TInk want = WholeCaption(c, seen.background);
-      EXPECT_EQ(seen.box.Height(), want.box.Height()) << c->Name() << " " << AnsiToUtf8(c->Caption()) << ": rows of ink";
+      EXPECT_EQ(seen.box.Height(), want.box.Height())
+          << c->Name() << " " << AnsiToUtf8(c->Caption()) << ": rows of ink";
       EXPECT_EQ(seen.box.Width(), want.box.Width()) << c->Name() << " " << AnsiToUtf8(c->Caption());
       EXPECT_EQ(seen.pixels, want.pixels) << c->Name() << " " << AnsiToUtf8(c->Caption());
     }
@@ -135,21 +136,22 @@ TEST_F(ScreensTest, EveryFormWritesItsCaptionsWhole) {
   SetIdleHandler(nullptr);
   check(frm_main, "main");
   Shortcut('N', {[&] {
-    Tfrm_edit* e = Up<Tfrm_edit>();
-    check(e, "edit");
-    if (e) Click(CentreOf(e->btn_cancel));
-  }});
+             Tfrm_edit* e = Up<Tfrm_edit>();
+             check(e, "edit");
+             if (e) Click(CentreOf(e->btn_cancel));
+           }});
   // The settings' check boxes are on their second page.
-  Shortcut('S', {[&] {
-                   Tfrm_set* d = Up<Tfrm_set>();
-                   ASSERT_NE(d, nullptr);
-                   const TRect tab = d->PageControl->TabRect(1);
-                   Click(d->PageControl->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)));
-                 },
-                 [&] {
-                   check(Up<Tfrm_set>(), "set");
-                   Key(VK_ESCAPE);
-                 }});
+  Shortcut('S',
+           {[&] {
+              Tfrm_set* d = Up<Tfrm_set>();
+              ASSERT_NE(d, nullptr);
+              const TRect tab = d->PageControl->TabRect(1);
+              Click(d->PageControl->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)));
+            },
+            [&] {
+              check(Up<Tfrm_set>(), "set");
+              Key(VK_ESCAPE);
+            }});
   Search(u8"13700000000");
   ASSERT_TRUE(frm_main->btn_save->Visible());
   Script({[&] {
@@ -206,43 +208,44 @@ TEST_F(ScreensTest, TheSettingsDialogsTwoPages) {
   MakeDatabase();
   ASSERT_TRUE(StartBook());
   int pages = 0;
-  Shortcut('S', {[&] {
-                   Tfrm_set* d = Up<Tfrm_set>();
-                   ASSERT_NE(d, nullptr);
-                   testsupport::TScreenShot shot;
-                   TDBGridEh* g = d->DBGrid;
-                   // The field column is read-only green, the width column too while widths are fitted.
-                   for (int col : {0, 3}) {
-                     TRect cell = g->CellRect(col + g->IndicatorOffset(), g->GetTopDataOffset() + 1);
-                     const TPoint o = g->ClientToScreen(TPoint(0, 0));
-                     OffsetRect(cell, o.X, o.Y);
-                     EXPECT_GT(ColourCount(shot, cell, clMoneyGreen), cell.Width() * cell.Height() / 3) << col;
-                   }
-                   // Titles and values are written.
-                   const TRect titles = testsupport::ScreenRect(g);
-                   EXPECT_GT(shot.DarkCount(TRect(titles.Left, titles.Top, titles.Right, titles.Top + 20)), 50);
-                   EXPECT_GT(shot.DarkCount(testsupport::ScreenRect(d->btnsave)), 20);
-                   ASSERT_TRUE(HeadlessBackend().SaveWindowPng(d->Handle(), ArtifactPath("settings_fields_headless.png")));
-                   ++pages;
-                   const TRect tab = d->PageControl->TabRect(1);
-                   Click(d->PageControl->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)));
-                 },
-                 [&] {
-                   Tfrm_set* d = Up<Tfrm_set>();
-                   UpdateWindow(d->Handle());
-                   testsupport::TScreenShot shot;
-                   EXPECT_FALSE(d->DBGrid->Visible() && IsWindowVisible(d->DBGrid->Handle()));
-                   for (TControl* c : {static_cast<TControl*>(d->cb_All), static_cast<TControl*>(d->CB_OptimizeWidth),
-                                       static_cast<TControl*>(d->btn_grid_font)})
-                     EXPECT_GT(shot.DarkCount(testsupport::ScreenRect(c)), 20) << c->Name();
-                   // Where the grid stood on the first page the second page is plain.
-                   const TRect r = testsupport::ScreenRect(d->btn_grid_font);
-                   const TRect below(r.Left, r.Bottom + 40, r.Right + 100, r.Bottom + 120);
-                   EXPECT_EQ(shot.DarkCount(below), 0);
-                   ASSERT_TRUE(HeadlessBackend().SaveWindowPng(d->Handle(), ArtifactPath("settings_other_headless.png")));
-                   ++pages;
-                   Key(VK_ESCAPE);
-                 }});
+  Shortcut('S',
+           {[&] {
+              Tfrm_set* d = Up<Tfrm_set>();
+              ASSERT_NE(d, nullptr);
+              testsupport::TScreenShot shot;
+              TDBGridEh* g = d->DBGrid;
+              // The field column is read-only green, the width column too while widths are fitted.
+              for (int col : {0, 3}) {
+                TRect cell = g->CellRect(col + g->IndicatorOffset(), g->GetTopDataOffset() + 1);
+                const TPoint o = g->ClientToScreen(TPoint(0, 0));
+                OffsetRect(cell, o.X, o.Y);
+                EXPECT_GT(ColourCount(shot, cell, clMoneyGreen), cell.Width() * cell.Height() / 3) << col;
+              }
+              // Titles and values are written.
+              const TRect titles = testsupport::ScreenRect(g);
+              EXPECT_GT(shot.DarkCount(TRect(titles.Left, titles.Top, titles.Right, titles.Top + 20)), 50);
+              EXPECT_GT(shot.DarkCount(testsupport::ScreenRect(d->btnsave)), 20);
+              ASSERT_TRUE(HeadlessBackend().SaveWindowPng(d->Handle(), ArtifactPath("settings_fields_headless.png")));
+              ++pages;
+              const TRect tab = d->PageControl->TabRect(1);
+              Click(d->PageControl->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)));
+            },
+            [&] {
+              Tfrm_set* d = Up<Tfrm_set>();
+              UpdateWindow(d->Handle());
+              testsupport::TScreenShot shot;
+              EXPECT_FALSE(d->DBGrid->Visible() && IsWindowVisible(d->DBGrid->Handle()));
+              for (TControl* c : {static_cast<TControl*>(d->cb_All), static_cast<TControl*>(d->CB_OptimizeWidth),
+                                  static_cast<TControl*>(d->btn_grid_font)})
+                EXPECT_GT(shot.DarkCount(testsupport::ScreenRect(c)), 20) << c->Name();
+              // Where the grid stood on the first page the second page is plain.
+              const TRect r = testsupport::ScreenRect(d->btn_grid_font);
+              const TRect below(r.Left, r.Bottom + 40, r.Right + 100, r.Bottom + 120);
+              EXPECT_EQ(shot.DarkCount(below), 0);
+              ASSERT_TRUE(HeadlessBackend().SaveWindowPng(d->Handle(), ArtifactPath("settings_other_headless.png")));
+              ++pages;
+              Key(VK_ESCAPE);
+            }});
   EXPECT_EQ(pages, 2);
   EXPECT_EQ(Up<Tfrm_set>(), nullptr);
 }

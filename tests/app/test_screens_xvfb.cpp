@@ -14,7 +14,6 @@
 namespace apptest {
 namespace {
 
-
 class ScreensXvfb : public XvfbTest {
  protected:
   static int Dark(TSurface* s, const TRect& r) {
@@ -108,9 +107,8 @@ TEST_F(ScreensXvfb, TheMenuAndTheSettingsPagesOnTheScreen) {
     OffsetRect(cell, o.X, o.Y);
     auto green = [&](TSurface* s) { return Colour(s, Within(cell, all), clMoneyGreen); };
     const TRect box = Within(testsupport::ScreenRect(d->CB_OptimizeWidth), all);
-    TSurface* shot = GrabWhen(all, [&](TSurface* s) {
-      return pages == 0 ? green(s) > cell.Width() * cell.Height() / 3 : Dark(s, box) > 20;
-    });
+    TSurface* shot = GrabWhen(
+        all, [&](TSurface* s) { return pages == 0 ? green(s) > cell.Width() * cell.Height() / 3 : Dark(s, box) > 20; });
     EXPECT_NE(shot, nullptr);
     if (!shot) return false;
     if (pages == 0) {

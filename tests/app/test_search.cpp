@@ -51,24 +51,24 @@ TEST_F(SearchTest, TypedTextFindsByNumberPinyinOrNameAndShowsSaveWhenNothingIs) 
     const char8_t* typed;
     TNames found;
   } cases[] = {
-      {u8"zs", {"张三"}},                   // initials
-      {u8"ZS", {"张三"}},                   // typed capitals come in small
-      {u8"zhangsan", {"张三"}},             // full pinyin
-      {u8"gsa", {"张三"}},                  // across syllables
-      {u8"2345", {"张三"}},                 // part of a number
-      {u8"1", {"李四", "张三"}},            // every number that holds it
-      {u8"李", {"李四"}},                   // the name itself
-      {u8"99999", {}},                      // only in 号码4, which is not displayed
-      {u8"7777777", {}},                    // nobody's number
-      {u8"zl", {}},                         // 赵六 has no pinyin stored
-      {u8"赵", {"赵六"}},                   // ... but is found by name
-      {u8"o'n", {"O'Neil"}},                // a quote is text
+      {u8"zs", {"张三"}},         // initials
+      {u8"ZS", {"张三"}},         // typed capitals come in small
+      {u8"zhangsan", {"张三"}},   // full pinyin
+      {u8"gsa", {"张三"}},        // across syllables
+      {u8"2345", {"张三"}},       // part of a number
+      {u8"1", {"李四", "张三"}},  // every number that holds it
+      {u8"李", {"李四"}},         // the name itself
+      {u8"99999", {}},            // only in 号码4, which is not displayed
+      {u8"7777777", {}},          // nobody's number
+      {u8"zl", {}},               // 赵六 has no pinyin stored
+      {u8"赵", {"赵六"}},         // ... but is found by name
+      {u8"o'n", {"O'Neil"}},      // a quote is text
       {u8"'", {"O'Neil"}},
-      {u8"' or ''='", {}},                  // and cannot change the statement
-      {u8"138%678", {"张三"}},              // the wildcards stay
+      {u8"' or ''='", {}},      // and cannot change the statement
+      {u8"138%678", {"张三"}},  // the wildcards stay
       {u8"6_78", {"王五"}},
-      {u8" 555", {}},                       // a text keeps its blanks
-      {u8"   ", all},                       // blanks only count as empty
+      {u8" 555", {}},  // a text keeps its blanks
+      {u8"   ", all},  // blanks only count as empty
       {u8"", all},
   };
   for (const Case& c : cases) {
@@ -125,7 +125,8 @@ TEST_F(SearchTest, WithoutShowAllAnEmptyBoxListsNobody) {
 }
 
 TEST_F(SearchTest, HiddenFieldsAreNeitherSelectedNorSearched) {
-  Execute({"update fieldset set IFDisp=1 where Field_Name='号码4'", "update fieldset set IFDisp=0 where Field_Name='号码1'"});
+  Execute({"update fieldset set IFDisp=1 where Field_Name='号码4'",
+           "update fieldset set IFDisp=0 where Field_Name='号码1'"});
   ASSERT_TRUE(Start());
   Search(u8"99999");
   EXPECT_EQ(Names(), (TNames{"张三"}));
@@ -143,7 +144,7 @@ TEST_F(SearchTest, FieldSettingsChangedWhileTheBookRunsShowAtTheNextSearch) {
   struct TStep {
     bool Own;  // written by the book's connection
     const char* Sql;
-    bool Shown;  // 号码4 is selected and searched: 99999 finds 张三
+    bool Shown;           // 号码4 is selected and searched: 99999 finds 张三
     const char* Caption;  // of the 号码1 column
   };
   const TStep steps[] = {
@@ -196,7 +197,8 @@ TShown Shown(bool Pixels) {
     s.rows.push_back(std::move(r));
   }
   q->First();
-  for (int i = 0; i < frm_main->DBgrid->Columns()->Count(); ++i) s.widths.push_back(frm_main->DBgrid->Columns()->GetColumn(i)->Width());
+  for (int i = 0; i < frm_main->DBgrid->Columns()->Count(); ++i)
+    s.widths.push_back(frm_main->DBgrid->Columns()->GetColumn(i)->Width());
   s.save = frm_main->btn_save->Visible();
   if (!Pixels) return s;
   HWND grid = frm_main->DBgrid->Handle();
@@ -234,19 +236,21 @@ TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
   std::vector<AnsiString> sql;
   for (int i = 0; i < 300; ++i) {
     const AnsiString n = names[i].c_str();
-    sql.push_back("insert into book (姓名, 号码1, 分组, py, fullpy) values ('" + n + "', '" + phones[i].c_str() + "', '" +
-                  SqlText(groups[pick(5)]) + "', '" + GetPinyin(n, 4, 255) + "', '" + GetPinyin(n, 1, 255) + "')");
+    sql.push_back("insert into book (姓名, 号码1, 分组, py, fullpy) values ('" + n + "', '" + phones[i].c_str() +
+                  "', '" + SqlText(groups[pick(5)]) + "', '" + GetPinyin(n, 4, 255) + "', '" + GetPinyin(n, 1, 255) +
+                  "')");
   }
-  sql.insert(sql.end(), {"update fieldset set IFDisp=1 where Field_Name in ('Email', '备注', '分组')",
-                         "update book set 备注=号码1 where id % 3 = 0",
-                         "update book set Email='Zhang@Mail.cn' where id % 4 = 0"});
+  sql.insert(sql.end(),
+             {"update fieldset set IFDisp=1 where Field_Name in ('Email', '备注', '分组')",
+              "update book set 备注=号码1 where id % 3 = 0", "update book set Email='Zhang@Mail.cn' where id % 4 = 0"});
   MakeDatabase({}, sql);
   ASSERT_TRUE(Start());
   // Hidden, the window measures as it does on the screen but paints nothing.
   frm_main->Hide();
 
   auto shown = [] { return Shown(false); };
-  const char* const pieces[] = {"1", "3", "8", "0", "13", "z", "Z", "w", "ng", "'", "%", "_", " ", "@", "张", "伟", "tom", "m"};
+  const char* const pieces[] = {"1", "3", "8", "0", "13", "z",  "Z",  "w",   "ng",
+                                "'", "%", "_", " ", "@",  "张", "伟", "tom", "m"};
   std::vector<std::pair<int, AnsiString>> searches;
   for (int i = 0, n = testsupport::RoundsForBuild(200); i < n; ++i) {
     AnsiString t;
@@ -352,9 +356,9 @@ TEST_F(AppTest, RandomEditsAndSearchesShowWhatThePlainPathShows) {
     std::vector<AnsiString> sql;
     for (int i = 0, n = 60 + pick(120); i < n; ++i) {
       const AnsiString nm = name(i);
-      sql.push_back("insert into book (姓名, 号码1, 号码2, 分组, py, fullpy) values ('" + nm + "', '" + phone() + "', '" +
-                    (pick(3) ? phone() : AnsiString()) + "', '" + groups[pick(4)] + "', '" + GetPinyin(nm, 4, 255) + "', '" +
-                    GetPinyin(nm, 1, 255) + "')");
+      sql.push_back("insert into book (姓名, 号码1, 号码2, 分组, py, fullpy) values ('" + nm + "', '" + phone() +
+                    "', '" + (pick(3) ? phone() : AnsiString()) + "', '" + groups[pick(4)] + "', '" +
+                    GetPinyin(nm, 4, 255) + "', '" + GetPinyin(nm, 1, 255) + "')");
     }
     if (pick(2)) sql.push_back("update fieldset set IFDisp=1 where Field_Name in ('Email', '单位')");
     ClearDir();
@@ -372,8 +376,7 @@ TEST_F(AppTest, RandomEditsAndSearchesShowWhatThePlainPathShows) {
       TStep st{pick(3) ? 0 : 1 + pick(4), {}, pick(4) ? 0 : pick(4), pick(1000), 1 + pick(40)};
       if (st.kind == 0)
         for (int k = 0, len = pick(3); k < len; ++k) st.text += pieces[pick(14)];
-      else
-        st.text = name(1000 + i);
+      else st.text = name(1000 + i);
       steps.push_back(st);
     }
     auto runAll = [&](bool plain) {
@@ -397,7 +400,8 @@ TEST_F(AppTest, RandomEditsAndSearchesShowWhatThePlainPathShows) {
           seen.push_back(shown());
           continue;
         }
-        TShortQuery q = OpenShortQuery(st.kind == 1 || st.kind == 4 ? "select * from book where 1=2" : "select * from book");
+        TShortQuery q =
+            OpenShortQuery(st.kind == 1 || st.kind == 4 ? "select * from book where 1=2" : "select * from book");
         if (st.kind == 1 || st.kind == 4) {
           if (st.kind == 4) frm_main->con1->BeginTrans();
           for (int k = 0; k < (st.kind == 4 ? st.count : 1); ++k) {
@@ -465,7 +469,8 @@ TEST_F(SearchTest, AHostileFieldNameCannotChangeTheStatement) {
 // 邹 and 朱, and 蔡萍萍 before 蔡平; the selection list kept names of one reading in
 // the order they were stored.
 TEST_F(AppTest, NamesComeInPinyinOrderInTheSearchAndTheSelectionList) {
-  const std::vector<TContact> people = {{"邹杰"}, {"闫磊"}, {"朱军"}, {"缪斌"}, {"蔡平"}, {"覃红"}, {"蔡萍萍"}, {"蔡萍"}};
+  const std::vector<TContact> people = {{"邹杰"}, {"闫磊"}, {"朱军"},   {"缪斌"},
+                                        {"蔡平"}, {"覃红"}, {"蔡萍萍"}, {"蔡萍"}};
   MakeDatabase(people);
   ASSERT_TRUE(Start());
   const TNames inPinyin = {"蔡萍", "蔡平", "蔡萍萍", "缪斌", "覃红", "闫磊", "朱军", "邹杰"};

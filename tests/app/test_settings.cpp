@@ -49,74 +49,72 @@ TEST_F(SettingsDialogTest, ColumnsOptionsAndFontFollowAfterOkAndTheFontAfterARes
   MakeDatabase();
   ASSERT_TRUE(StartBook());
   Search(u8"");
-  Shortcut('S', {[&] {
-                   Tfrm_set* d = Dialog();
-                   ASSERT_NE(d, nullptr);
-                   EXPECT_EQ(d->Caption(), "设置");
-                   EXPECT_EQ(d->PageControl->ActivePageIndex(), 0);
-                   EXPECT_TRUE(d->AQ->Active());
-                   EXPECT_TRUE(d->cb_All->Checked());
-                   EXPECT_TRUE(d->CB_OptimizeWidth->Checked());
-                   TColumnEh* width = d->DBGrid->Columns()->GetColumn(3);
-                   EXPECT_TRUE(width->ReadOnly());
-                   EXPECT_EQ(width->Color(), clMoneyGreen);
-                   TNames titles;
-                   for (int i = 0; i < d->DBGrid->Columns()->Count(); ++i)
-                     titles.push_back(d->DBGrid->Columns()->GetColumn(i)->Title()->Caption());
-                   EXPECT_EQ(titles, (TNames{"字段", "是否显示　", "显示名称", "显示宽度", "显示顺序"}));
-                   // In the grid: rename 号码1's caption, hide 号码2, move 单位 to the front.
-                   ClickCell(2, 1);
-                 },
-                 [&] { Type(u8"移动电话"); },
-                 [&] {
-                   Key(VK_RETURN);
-                   ClickCell(1, 2);
-                 },
-                 [&] { ClickCell(4, 4); },
-                 [&] { Type(u8"0"); },
-                 [&] {
-                   Key(VK_RETURN);
-                   Key(VK_DOWN);
-                 },
-                 [&] {
-                   TADOQuery* aq = Dialog()->AQ;
-                   EXPECT_EQ(aq->State(), dsBrowse) << "leaving the row posted it";
-                   ClickTab(1);
-                 },
-                 [&] {
-                   Tfrm_set* d = Dialog();
-                   EXPECT_EQ(d->PageControl->ActivePageIndex(), 1);
-                   Click(CentreOf(d->CB_OptimizeWidth));
-                 },
-                 [&] {
-                   Tfrm_set* d = Dialog();
-                   EXPECT_FALSE(d->CB_OptimizeWidth->Checked());
-                   TColumnEh* width = d->DBGrid->Columns()->GetColumn(3);
-                   EXPECT_FALSE(width->ReadOnly());
-                   EXPECT_EQ(width->Color(), clWhite);
-                   // The width is editable now: 号码3 gets 130.
-                   ClickTab(0);
-                 },
-                 [&] { ClickCell(3, 3); },
-                 [&] { Type(u8"130"); },
-                 [&] {
-                   Key(VK_RETURN);
-                   Key(VK_UP);
-                 },
-                 [&] { ClickTab(1); },
-                 [&] { Click(CentreOf(Dialog()->btn_grid_font)); },
-                 [&] {
-                   TCustomForm* f = Screen->ActiveCustomForm();
-                   static_cast<TControl*>(f->FindComponent("NameEdit"))->SetText("Liberation Sans");
-                   static_cast<TControl*>(f->FindComponent("SizeEdit"))->SetText("14");
-                   Click(CentreOf(static_cast<TControl*>(f->FindComponent("UnderlineCheck"))));
-                 },
-                 [&] { Click(CentreOf(static_cast<TControl*>(Screen->ActiveCustomForm()->FindComponent("OKButton")))); },
-                 [&] {
-                   // The cells take the font at once, the titles at the next start.
-                   EXPECT_EQ(frm_main->DBgrid->Font()->Name(), "Liberation Sans");
-                   Click(CentreOf(Dialog()->btn_OK));
-                 }});
+  Shortcut('S',
+           {[&] {
+              Tfrm_set* d = Dialog();
+              ASSERT_NE(d, nullptr);
+              EXPECT_EQ(d->Caption(), "设置");
+              EXPECT_EQ(d->PageControl->ActivePageIndex(), 0);
+              EXPECT_TRUE(d->AQ->Active());
+              EXPECT_TRUE(d->cb_All->Checked());
+              EXPECT_TRUE(d->CB_OptimizeWidth->Checked());
+              TColumnEh* width = d->DBGrid->Columns()->GetColumn(3);
+              EXPECT_TRUE(width->ReadOnly());
+              EXPECT_EQ(width->Color(), clMoneyGreen);
+              TNames titles;
+              for (int i = 0; i < d->DBGrid->Columns()->Count(); ++i)
+                titles.push_back(d->DBGrid->Columns()->GetColumn(i)->Title()->Caption());
+              EXPECT_EQ(titles, (TNames{"字段", "是否显示　", "显示名称", "显示宽度", "显示顺序"}));
+              // In the grid: rename 号码1's caption, hide 号码2, move 单位 to the front.
+              ClickCell(2, 1);
+            },
+            [&] { Type(u8"移动电话"); },
+            [&] {
+              Key(VK_RETURN);
+              ClickCell(1, 2);
+            },
+            [&] { ClickCell(4, 4); }, [&] { Type(u8"0"); },
+            [&] {
+              Key(VK_RETURN);
+              Key(VK_DOWN);
+            },
+            [&] {
+              TADOQuery* aq = Dialog()->AQ;
+              EXPECT_EQ(aq->State(), dsBrowse) << "leaving the row posted it";
+              ClickTab(1);
+            },
+            [&] {
+              Tfrm_set* d = Dialog();
+              EXPECT_EQ(d->PageControl->ActivePageIndex(), 1);
+              Click(CentreOf(d->CB_OptimizeWidth));
+            },
+            [&] {
+              Tfrm_set* d = Dialog();
+              EXPECT_FALSE(d->CB_OptimizeWidth->Checked());
+              TColumnEh* width = d->DBGrid->Columns()->GetColumn(3);
+              EXPECT_FALSE(width->ReadOnly());
+              EXPECT_EQ(width->Color(), clWhite);
+              // The width is editable now: 号码3 gets 130.
+              ClickTab(0);
+            },
+            [&] { ClickCell(3, 3); }, [&] { Type(u8"130"); },
+            [&] {
+              Key(VK_RETURN);
+              Key(VK_UP);
+            },
+            [&] { ClickTab(1); }, [&] { Click(CentreOf(Dialog()->btn_grid_font)); },
+            [&] {
+              TCustomForm* f = Screen->ActiveCustomForm();
+              static_cast<TControl*>(f->FindComponent("NameEdit"))->SetText("Liberation Sans");
+              static_cast<TControl*>(f->FindComponent("SizeEdit"))->SetText("14");
+              Click(CentreOf(static_cast<TControl*>(f->FindComponent("UnderlineCheck"))));
+            },
+            [&] { Click(CentreOf(static_cast<TControl*>(Screen->ActiveCustomForm()->FindComponent("OKButton")))); },
+            [&] {
+              // The cells take the font at once, the titles at the next start.
+              EXPECT_EQ(frm_main->DBgrid->Font()->Name(), "Liberation Sans");
+              Click(CentreOf(Dialog()->btn_OK));
+            }});
   EXPECT_EQ(Dialog(), nullptr);
   EXPECT_EQ(messages, TNames{});
   EXPECT_FALSE(AutoFitColumns);
@@ -169,8 +167,7 @@ TEST_F(SettingsDialogTest, SaveBringsTheNameBackFirstAndCancelKeepsOptionsButPos
                    EXPECT_EQ(Dialog()->AQ->State(), dsBrowse);
                    ClickTab(1);
                  },
-                 [&] { Click(CentreOf(Dialog()->cb_All)); },
-                 [&] { Click(CentreOf(Dialog()->btn_cancel)); }});
+                 [&] { Click(CentreOf(Dialog()->cb_All)); }, [&] { Click(CentreOf(Dialog()->btn_cancel)); }});
   EXPECT_EQ(Dialog(), nullptr);
   EXPECT_TRUE(ShowAllWhenEmpty) << "cancelled: the option is unchanged";
   const std::vector<AnsiString> names = Names();
@@ -185,12 +182,8 @@ TEST_F(SettingsDialogTest, TakingTheCurrentWidthsStoresTheFittedOnes) {
   Search(u8"");
   const int fitted = frm_main->DBgrid->FindColumnByFieldName("号码1")->Width();
   ASSERT_NE(fitted, 110);
-  Shortcut('S', {[&] { Click(CentreOf(Dialog()->btn_GetWidth)); },
-                 [&] {
-                   ClickTab(1);
-                 },
-                 [&] { Click(CentreOf(Dialog()->CB_OptimizeWidth)); },
-                 [&] { Click(CentreOf(Dialog()->btn_OK)); }});
+  Shortcut('S', {[&] { Click(CentreOf(Dialog()->btn_GetWidth)); }, [&] { ClickTab(1); },
+                 [&] { Click(CentreOf(Dialog()->CB_OptimizeWidth)); }, [&] { Click(CentreOf(Dialog()->btn_OK)); }});
   EXPECT_FALSE(AutoFitColumns);
   EXPECT_EQ(frm_main->DBgrid->FindColumnByFieldName("号码1")->Width(), fitted)
       << "fitted widths off reproduces them from fieldset";
@@ -212,7 +205,8 @@ TEST_F(SettingsDialogTest, OkKeepsAValueTypedIntoTheRowStillBeingEdited) {
                    }});
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_EQ(messages, TNames{});
-    EXPECT_EQ(Captions(), (TNames{"姓名", Utf8ToAnsi(reinterpret_cast<const char*>(caption)), "办公电话", "住宅电话", "单位"}))
+    EXPECT_EQ(Captions(),
+              (TNames{"姓名", Utf8ToAnsi(reinterpret_cast<const char*>(caption)), "办公电话", "住宅电话", "单位"}))
         << (confirmed ? "confirmed with Enter" : "typed only");
   }
 }

@@ -1,6 +1,6 @@
 // Start-up with its storage modes, the password dialog, the settings file and shutdown.
-#include "app_fixture.h"
 #include "app/encrypt.h"
+#include "app_fixture.h"
 #include "auxlibs/startup/auxunits.h"
 #include "auxlibs/ucl/uclunits.h"
 #include "auxlibs/ucl/uclunitversioning.h"
@@ -23,8 +23,8 @@ TEST_F(AppTest, APlainCopyLeftBesideKvtIsUsedUnderTheKeyAndEncipheredAgain) {
   const std::vector<char> work = Bytes(DbFile());
 
   // A wrong key or a cancelled dialog ends the start with both files as they were.
-  Script({[] { InjectText(u"1111"); }, [] { InjectText(u"2222"); }, [] { InjectText(u"3333"); },
-          [] { Key(VK_RETURN); }});
+  Script(
+      {[] { InjectText(u"1111"); }, [] { InjectText(u"2222"); }, [] { InjectText(u"3333"); }, [] { Key(VK_RETURN); }});
   EXPECT_FALSE(Start());
   EXPECT_EQ(messages, (std::vector<AnsiString>{AnsiString(SCannotConnect) +
                                                Format(SCannotOpenWhy, {DatFile(), SWrongKey, SDatUnchanged})}));
@@ -94,19 +94,28 @@ TEST_F(AppTest, TheFirstSearchTakesTheBookReadAheadPlainOrEnciphered) {
 TEST_F(AppTest, StartUpsThatEndQuitWithTheirMessage) {
   struct Case {
     const char* what;
-    bool plain, dat;   // files made before the start
-    bool garbagePlain; // Callmere.mdb is no database
+    bool plain, dat;    // files made before the start
+    bool garbagePlain;  // Callmere.mdb is no database
     std::vector<std::function<void()>> steps;
     std::vector<AnsiString> messages;  // how each message starts
     bool dbAfter;
   } cases[] = {
       {"no data file", false, false, false, {}, {SNoDataFile}, false},
-      {"wrong password", false, true, false,
+      {"wrong password",
+       false,
+       true,
+       false,
        {[] { InjectText(u"1111"); }, [] { InjectText(u"2222"); }, [] { InjectText(u"3333"); }, [] { Key(VK_RETURN); }},
-       {AnsiString(SCannotConnect) + Format(SCannotOpenWhy, {DatFile(), SWrongKey, SDatUnchanged})}, false},
+       {AnsiString(SCannotConnect) + Format(SCannotOpenWhy, {DatFile(), SWrongKey, SDatUnchanged})},
+       false},
       {"password dialog cancelled", false, true, false, {[] { Key(VK_ESCAPE); }}, {}, false},
-      {"plain file unreadable: kept", true, false, true, {},
-       {AnsiString(SCannotConnect) + "\r\n\r\n" + DbFile() + ": " + Format(SBookNotADatabase, {AnsiString()}).substr(0, 12)},
+      {"plain file unreadable: kept",
+       true,
+       false,
+       true,
+       {},
+       {AnsiString(SCannotConnect) + "\r\n\r\n" + DbFile() + ": " +
+        Format(SBookNotADatabase, {AnsiString()}).substr(0, 12)},
        true},
   };
   for (const Case& c : cases) {
@@ -155,7 +164,8 @@ TEST_F(AppTest, APlainBookThatDoesNotServeSaysWhyAndStaysAsItWas) {
        [this, makeMany] {
          makeMany();
          std::vector<char> bytes = Bytes(DbFile());
-         for (size_t at = 2 * 4096; at + 4096 < bytes.size(); at += 4096) std::fill_n(bytes.begin() + static_cast<long>(at), 64, '\x5A');
+         for (size_t at = 2 * 4096; at + 4096 < bytes.size(); at += 4096)
+           std::fill_n(bytes.begin() + static_cast<long>(at), 64, '\x5A');
          WriteBytes(DbFile(), bytes);
        },
        SBookDamaged},
@@ -187,7 +197,8 @@ TEST_F(AppTest, APlainBookThatDoesNotServeSaysWhyAndStaysAsItWas) {
     const std::vector<char> before = Bytes(DbFile());
     EXPECT_FALSE(Start());
     ASSERT_EQ(messages.size(), 1u);
-    const AnsiString told = AnsiString(SCannotConnect) + "\r\n\r\n" + DbFile() + ": " + Format(c.why, {AnsiString()}).substr(0, 12);
+    const AnsiString told =
+        AnsiString(SCannotConnect) + "\r\n\r\n" + DbFile() + ": " + Format(c.why, {AnsiString()}).substr(0, 12);
     EXPECT_EQ(messages[0].substr(0, told.size()), told) << AnsiToUtf8(messages[0]);
     EXPECT_NE(messages[0].find(SFileUnchanged), AnsiString::npos);
     EXPECT_EQ(Bytes(DbFile()), before);
@@ -244,7 +255,7 @@ TEST_F(AppTest, PasswordDialogTakesDigitsOnlyAndStaysOpenUntilEveryBoxHoldsANumb
 
 struct SettingsCase {
   const char* name;
-  const char* ini;  // "" for no settings file
+  const char* ini;               // "" for no settings file
   int left, top, width, height;  // -1: the screen's width or height
   bool maximized;
   int group;
@@ -313,8 +324,9 @@ TEST_F(AppTest, MissingSettingsGiveTheDefaultsAndTheLayoutFollowsTheWindow) {
 
 TEST_F(AppTest, OptionsAndGridFontAreReadFromTheSettingsFile) {
   MakeDatabase();
-  WriteIni("[book]\nQ_All=0\nOptimizeWidth=0\nDBgrid_FontName=Arial\nDBgrid_FontSize=12\n"
-           "DBgrid_FontColor=255\nDBgrid_FontStyle=fsItalic\n");
+  WriteIni(
+      "[book]\nQ_All=0\nOptimizeWidth=0\nDBgrid_FontName=Arial\nDBgrid_FontSize=12\n"
+      "DBgrid_FontColor=255\nDBgrid_FontStyle=fsItalic\n");
   ASSERT_TRUE(Start());
   EXPECT_FALSE(ShowAllWhenEmpty);
   EXPECT_FALSE(AutoFitColumns);

@@ -25,7 +25,8 @@ TEST_F(StressXvfb, FiftySessionsKeepEveryContactWithoutAnXError) {
   for (int session = 0; session < 50; ++session) {
     SCOPED_TRACE(::testing::Message() << "session " << session);
     if (session) RestartOnDesktop();
-    const std::string name = std::string("xs") + static_cast<char>('a' + session / 26) + static_cast<char>('a' + session % 26);
+    const std::string name =
+        std::string("xs") + static_cast<char>('a' + session / 26) + static_cast<char>('a' + session % 26);
     Tfrm_pass* pass = nullptr;
     RunSteps({{[&] {
                  return (pass = Up<Tfrm_pass>()) && ShownOnDesktop(pass) && HasKeyboard(pass) &&

@@ -37,8 +37,8 @@ TEST_F(FramedTest, ComboWheelSelectsNextAndPreviousAndStopsAtTheEnds) {
     int delta, index, changes;
   };
   // Down twice, down at the end (nothing), up three times (the last at the top does nothing).
-  for (Step s : {Step{-120, 1, 1}, Step{-120, 2, 2}, Step{-120, 2, 2}, Step{120, 1, 3}, Step{120, 0, 4},
-                 Step{120, 0, 4}}) {
+  for (Step s :
+       {Step{-120, 1, 1}, Step{-120, 2, 2}, Step{-120, 2, 2}, Step{120, 1, 3}, Step{120, 0, 4}, Step{120, 0, 4}}) {
     InjectMouseWheel(s.delta);
     Pump();
     EXPECT_EQ(c->ItemIndex(), s.index) << "delta " << s.delta;

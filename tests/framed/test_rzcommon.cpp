@@ -321,7 +321,7 @@ TEST_F(FramedTest, FrameControllerReadsLegacyPropertiesFromOldResources) {
 TEST_F(FramedTest, AboutIsPublishedNeverStoredAndWithoutEffect) {
   TForm* f = NewForm();
   const std::vector<TComponent*> components{new TRzFrameController(f), new TRzRegIniFile(f), new TRzCheckBox(f),
-                                            new TRzRadioButton(f),      new TRzLabel(f),      new TRzPageControl(f)};
+                                            new TRzRadioButton(f),     new TRzLabel(f),      new TRzPageControl(f)};
   for (TComponent* c : components) {
     const TPropInfo* about = GetPropInfo(c->ClassType(), "About");
     ASSERT_NE(about, nullptr) << c->ClassName();

@@ -212,7 +212,8 @@ TEST_F(FramedTest, EditDropButtonOpensWithAltDownAndF4Only) {
   EXPECT_TRUE(drop->DropButtonShown());
   RECT client;
   GetClientRect(drop->Handle(), &client);
-  EXPECT_LT(client.Right, drop->Width() - 4 - GetSystemMetrics(SM_CXVSCROLL) + 2) << "the strip is taken from the client";
+  EXPECT_LT(client.Right, drop->Width() - 4 - GetSystemMetrics(SM_CXVSCROLL) + 2)
+      << "the strip is taken from the client";
   plain->SetFocus();
   KeyWith(VK_MENU, VK_DOWN);
   Key(VK_F4);

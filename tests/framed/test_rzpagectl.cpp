@@ -271,7 +271,8 @@ TEST_F(PageControlTest, PageColoursTurnColouredTabsOnAndOff) {
   EXPECT_EQ(pc->Pages(1)->Color(), clBtnFace) << "every page takes the control's colour";
 }
 
-const char* const kSettingsForm = reinterpret_cast<const char*>(u8R"(object frm_set: TForm
+const char* const kSettingsForm = reinterpret_cast<const char*>(
+    u8R"(object frm_set: TForm
   Caption = '设置'
   Font.Name = '宋体'
   Font.Height = -12

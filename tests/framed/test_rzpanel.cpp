@@ -30,7 +30,8 @@ TEST_F(FramedTest, PanelClientAreaLeavesRoomForTheBordersOnTheirSidesOnly) {
     p->SetBorderOuter(c.outer);
     p->SetBorderInner(c.inner);
     p->SetBorderSides(c.sides);
-    EXPECT_EQ(p->ClientRect(), c.client) << GetEnumName(EnumInfo<TFrameStyleEx>(), c.outer) << "/" << GetEnumName(EnumInfo<TFrameStyleEx>(), c.inner);
+    EXPECT_EQ(p->ClientRect(), c.client) << GetEnumName(EnumInfo<TFrameStyleEx>(), c.outer) << "/"
+                                         << GetEnumName(EnumInfo<TFrameStyleEx>(), c.inner);
   }
   // An aligned child fills what the borders leave.
   p->SetBorderOuter(fsRaised);

@@ -177,8 +177,8 @@ TEST_F(FramedTest, AMirroredFormLeavesTheRadioGroupsItemsInPlace) {
   EXPECT_GT(shot.DarkCount(TRect(onScreen.Right + 2, item.Top, item.Right, item.Bottom)), 4) << "the caption";
   // ...and nothing stands where a mirrored glyph would be.
   const TRect group = ScreenRect(g);
-  const TRect mirrored(group.Right - (onScreen.Right - group.Left), onScreen.Top, group.Right - (onScreen.Left - group.Left),
-                       onScreen.Bottom);
+  const TRect mirrored(group.Right - (onScreen.Right - group.Left), onScreen.Top,
+                       group.Right - (onScreen.Left - group.Left), onScreen.Bottom);
   EXPECT_EQ(shot.DarkCount(mirrored), 0);
 }
 

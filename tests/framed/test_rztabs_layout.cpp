@@ -94,8 +94,7 @@ TEST_F(TabLayoutTest, NeighboursStandApartOrOverlapByStyle) {
     probe->SetTabStyle(c.style);
     probe->UpdateLayout();
     ASSERT_EQ(probe->FixedDimension(), c.style == tsRoundCorners || c.style == tsSquareCorners ? thick : thick);
-    EXPECT_EQ(probe->TabData()->Items(1)->RawRect.Left - probe->TabData()->Items(0)->RawRect.Right, c.gap)
-        << c.style;
+    EXPECT_EQ(probe->TabData()->Items(1)->RawRect.Left - probe->TabData()->Items(0)->RawRect.Right, c.gap) << c.style;
   }
 }
 

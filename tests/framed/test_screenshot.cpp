@@ -6,7 +6,8 @@
 namespace framedtest {
 namespace {
 
-const char* const kForm = reinterpret_cast<const char*>(u8R"(object W: TForm
+const char* const kForm = reinterpret_cast<const char*>(
+    u8R"(object W: TForm
   Caption = '塔维智能电话本'
   Color = clBtnFace
   Font.Name = '宋体'

@@ -13,7 +13,8 @@
 namespace framedtest {
 namespace {
 
-const char* const kForm = reinterpret_cast<const char*>(u8R"(object W: TForm
+const char* const kForm = reinterpret_cast<const char*>(
+    u8R"(object W: TForm
   Caption = '设置'
   Color = clBtnFace
   Font.Name = '宋体'
@@ -162,9 +163,9 @@ TEST_F(FramedTest, ScreenshotOfOptionControlsInEachLook) {
   EXPECT_EQ(GlyphAt(chkClassic, 2, 2), ColorToRGB(clWindow));
   TShot shot;
   TPoint g0 = chkClassic->ClientToScreen(chkClassic->GlyphRect().TopLeft());
-  EXPECT_FALSE(IsRectEmpty(shot.InkBox(TRect(g0.X + 2, g0.Y + 2, g0.X + 11, g0.Y + 11),
-                                       [&](int x, int y) { return shot.Dark(x, y); })))
-      << "the check mark";
+  EXPECT_FALSE(IsRectEmpty(shot.InkBox(TRect(g0.X + 2, g0.Y + 2, g0.X + 11, g0.Y + 11), [&](int x, int y) {
+    return shot.Dark(x, y);
+  }))) << "the check mark";
   // The hot-tracking look: a navy outline, the grayed square in the highlight colour.
   EXPECT_EQ(GlyphAt(chkHot, 0, 0), clNavy);
   EXPECT_EQ(GlyphAt(chkHot, 1, 1), ColorToRGB(clWindow));
@@ -203,7 +204,8 @@ TEST_F(FramedTest, ScreenshotOfOptionControlsInEachLook) {
   // The banner: a gradient from white at the top to navy at the bottom inside a box.
   TRect banner = grpBanner->CaptionRect();
   EXPECT_EQ(At(grpBanner, 0, banner.Top + 5), flat);
-  TColor upper = At(grpBanner, banner.Right - 3, banner.Top + 1), lower = At(grpBanner, banner.Right - 3, banner.Bottom - 2);
+  TColor upper = At(grpBanner, banner.Right - 3, banner.Top + 1),
+         lower = At(grpBanner, banner.Right - 3, banner.Bottom - 2);
   EXPECT_GT(upper & 0xFF, lower & 0xFF);
   EXPECT_GT((lower >> 16) & 0xFF, lower & 0xFF) << "blue at the bottom";
   // The radio group: two columns, the second item checked.

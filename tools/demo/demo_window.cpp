@@ -50,8 +50,9 @@ void Paint(HDC dc, const RECT& client) {
   const char* title = "塔维智能电话本：图形演示";
   TextOutA(dc, 32, 122, title, static_cast<int>(std::strlen(title)));
   RECT body{32, 148, 368, 230};
-  const char* text = "窗口、形状和文字由窗口管理器与 GDI 绘制，显示后端把它们送到屏幕上。"
-                     "Shapes and text drawn through GDI.";
+  const char* text =
+      "窗口、形状和文字由窗口管理器与 GDI 绘制，显示后端把它们送到屏幕上。"
+      "Shapes and text drawn through GDI.";
   DrawTextA(dc, text, -1, &body, DT_WORDBREAK | DT_LEFT);
   SelectObject(dc, oldFont);
   DeleteObject(song);
@@ -90,8 +91,8 @@ HWND CreateDemoWindow(int x, int y, bool quitOnDestroy) {
   DWORD style = WS_OVERLAPPEDWINDOW;
   RECT r{x, y, x + kDemoClientWidth, y + kDemoClientHeight};
   AdjustWindowRectEx(&r, style, FALSE, 0);
-  HWND h = CreateWindowExA(0, kClass, "GDI 演示", style, r.Left, r.Top, r.Width(), r.Height(), nullptr,
-                           nullptr, nullptr, nullptr);
+  HWND h = CreateWindowExA(0, kClass, "GDI 演示", style, r.Left, r.Top, r.Width(), r.Height(), nullptr, nullptr,
+                           nullptr, nullptr);
   if (h) {
     ShowWindow(h, SW_SHOWNORMAL);
     UpdateWindow(h);

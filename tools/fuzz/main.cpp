@@ -17,20 +17,20 @@
 
 #include "platform/core/exceptions.h"
 
-#include <sanitizer/common_interface_defs.h>
 #include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -190,8 +190,9 @@ class TMutator {
   size_t Pos(const std::string& s) { return Below(s.size() + 1); }
 
   void Once(std::string& s, const std::vector<std::string>& corpus) {
-    static const int64_t kInteresting[] = {0, 1, -1, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF, 0x10000,
-                                           0x7FFFFFFF, -0x7FFFFFFF - 1, 0xFFFFFFFF, 16, 32, 64, 512, 4096};
+    static const int64_t kInteresting[] = {
+        0,          1,  -1, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF, -0x7FFFFFFF - 1,
+        0xFFFFFFFF, 16, 32, 64,   512,  4096};
     switch (Below(10)) {
       case 0:  // flip a bit
         if (!s.empty()) s[Below(s.size())] ^= static_cast<char>(1 << Below(8));
@@ -337,8 +338,8 @@ int Fuzz(const TFuzzTarget& t, const TOptions& o) {
     if (run(input)) keep(input, true);
   }
   const double secs = elapsed();
-  printf("fuzz %-10s %9ld executions in %5.1f s (%7.0f/s), corpus %5zu, edges %5zu, findings %d\n", t.Name, execs,
-         secs, secs > 0 ? execs / secs : 0.0, corpus.size(), coverage.Edges(), findings);
+  printf("fuzz %-10s %9ld executions in %5.1f s (%7.0f/s), corpus %5zu, edges %5zu, findings %d\n", t.Name, execs, secs,
+         secs > 0 ? execs / secs : 0.0, corpus.size(), coverage.Edges(), findings);
   fflush(stdout);
   g_target = nullptr;
   return findings;

@@ -84,9 +84,10 @@ void RunIni(const uint8_t* d, size_t n) {
 }
 
 std::vector<std::string> IniSeeds() {
-  return {"[Book]\r\nWidth=550\r\nHeight=400\r\nwsMaximized=1\r\nGroup=2\r\nQ_All=0\r\n\r\n[BOOK]\r\n"
-          "FontName=宋体\r\nFontSize=9\r\nFontColor=$FF\r\n; comment\r\n",
-          "[a]\nk = \"quoted value\" \nx=0x1F\n[b]\n=empty key\nnovalue\n"};
+  return {
+      "[Book]\r\nWidth=550\r\nHeight=400\r\nwsMaximized=1\r\nGroup=2\r\nQ_All=0\r\n\r\n[BOOK]\r\n"
+      "FontName=宋体\r\nFontSize=9\r\nFontColor=$FF\r\n; comment\r\n",
+      "[a]\nk = \"quoted value\" \nx=0x1F\n[b]\n=empty key\nnovalue\n"};
 }
 
 // ---------------------------------------------------------------------------------
@@ -110,7 +111,8 @@ std::vector<std::string> FormSeeds() {
       "  Columns = <\n    item\n      FieldName = 'id'\n    end\n    item[1]\n      Width = 2\n    end>\n"
       "  object edt: TRzEdit\n    Left = 1\n  end\n  inherited x: TY\n  end\nend\n"};
   // The program's own forms.
-  for (const auto& [data, size] : ResourcesOfKind("FORM")) seeds.emplace_back(reinterpret_cast<const char*>(data), size);
+  for (const auto& [data, size] : ResourcesOfKind("FORM"))
+    seeds.emplace_back(reinterpret_cast<const char*>(data), size);
   return seeds;
 }
 
@@ -159,8 +161,9 @@ std::vector<std::string> XlsSeeds() {
 }
 
 std::vector<std::string> XlsxSeeds() {
-  return {AsText(MakeZip(XlsxParts())),
-          AsText(MakeZip({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"a\" r:id=\"r\"/></sheets></workbook>"}}))};
+  return {
+      AsText(MakeZip(XlsxParts())),
+      AsText(MakeZip({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"a\" r:id=\"r\"/></sheets></workbook>"}}))};
 }
 
 // ---------------------------------------------------------------------------------
@@ -178,12 +181,13 @@ void RunJetSql(const uint8_t* d, size_t n) {
 }
 
 std::vector<std::string> JetSeeds() {
-  return {"select 姓名,号码1,id from book where (fullpy+py like '%ZS%') or ( 姓名 like '%a''b%') and (分组='同事') "
-          "order by 姓名",
-          "select top 5 distinctrow a, [b c] from t where d = #3/15/2024 10:11:12# and s = \"it\"\"s\" and p=:p1 "
-          "-- note\n order by [a]]b] desc, 2;",
-          "select a,b into [excel 8.0;database=C:\\x y.xls].[表] from t group by a having count(*)>1",
-          "insert into book (姓名) values ('x'+'y')", "update book set 单位=:u where 分组='朋友'"};
+  return {
+      "select 姓名,号码1,id from book where (fullpy+py like '%ZS%') or ( 姓名 like '%a''b%') and (分组='同事') "
+      "order by 姓名",
+      "select top 5 distinctrow a, [b c] from t where d = #3/15/2024 10:11:12# and s = \"it\"\"s\" and p=:p1 "
+      "-- note\n order by [a]]b] desc, 2;",
+      "select a,b into [excel 8.0;database=C:\\x y.xls].[表] from t group by a having count(*)>1",
+      "insert into book (姓名) values ('x'+'y')", "update book set 单位=:u where 分组='朋友'"};
 }
 
 // ---------------------------------------------------------------------------------
@@ -212,7 +216,8 @@ void RunEditMask(const uint8_t* d, size_t n) {
   m.SetMask(mask);
   AnsiString text = value;
   m.FitText(text, (n & 1) != 0);
-  if (static_cast<int>(text.size()) != m.Count()) throw std::logic_error("standard mask: fitted text of another length");
+  if (static_cast<int>(text.size()) != m.Count())
+    throw std::logic_error("standard mask: fitted text of another length");
   m.IsValid(text);
   m.ToEditText(text);
   (void)m.EmptyDisplayText();
@@ -228,7 +233,9 @@ std::vector<std::string> MaskSeeds() {
 // Regular-expression masks: the mask is compiled, then the text is typed into it with
 // steps back, restarts and forced literals, as the mask editor drives it.
 
-[[noreturn]] void RegExprBroken(const char* what) { throw std::logic_error(std::string("regular expression: ") + what); }
+[[noreturn]] void RegExprBroken(const char* what) {
+  throw std::logic_error(std::string("regular expression: ") + what);
+}
 
 void RunRegExpr(const uint8_t* d, size_t n) {
   const auto [mask, typed] = Split(d, n);
@@ -261,8 +268,7 @@ void RunRegExpr(const uint8_t* d, size_t n) {
     if (c < 0x20) r.StepBack();
     else r.Feed(c);
   }
-  while (r.StepBack()) {
-  }
+  while (r.StepBack()) {}
   r.SetAutoLiterals(false);
   r.Restart();
   AnsiString accepted;
@@ -354,13 +360,12 @@ void RunNumbers(const uint8_t* d, size_t n) {
   TryStrToBool(s, b);
   try {
     StrToInt(s);
-  } catch (const EConvertError&) {
-  }
+  } catch (const EConvertError&) {}
 }
 
 std::vector<std::string> NumberSeeds() {
-  return {"  -12345", "$7FFFFFFF", "0x1f", "1.5E+308", "-0.000000000000000001", "922337203685477.5807", "True",
-          "1,234.5", "9223372036854775808"};
+  return {"  -12345", "$7FFFFFFF",          "0x1f", "1.5E+308", "-0.000000000000000001", "922337203685477.5807", "True",
+          "1,234.5",  "9223372036854775808"};
 }
 
 void RunDates(const uint8_t* d, size_t n) {
@@ -381,8 +386,8 @@ void RunDates(const uint8_t* d, size_t n) {
 }
 
 std::vector<std::string> DateSeeds() {
-  return {"2024-3-15", "2024-03-15 10:11:12", Pair("15/3/24", "/d/M/yy"), "10:11 下午", "99-12-31 23:59:59.999",
-          Pair("3.15.2024", ".M.d.yyyy")};
+  return {"2024-3-15",  "2024-03-15 10:11:12",   Pair("15/3/24", "/d/M/yy"),
+          "10:11 下午", "99-12-31 23:59:59.999", Pair("3.15.2024", ".M.d.yyyy")};
 }
 
 // ---------------------------------------------------------------------------------
@@ -537,7 +542,9 @@ class TFuzzController : public TcxDataController {
   }
 };
 
-std::string StreamText(TMemoryStream* s) { return std::string(static_cast<const char*>(s->Memory()), static_cast<size_t>(s->Size())); }
+std::string StreamText(TMemoryStream* s) {
+  return std::string(static_cast<const char*>(s->Memory()), static_cast<size_t>(s->Size()));
+}
 
 TOwned<TMemoryStream> StreamOfText(const std::string& AText) {
   TOwned<TMemoryStream> s = MakeOwned<TMemoryStream>();
@@ -546,7 +553,9 @@ TOwned<TMemoryStream> StreamOfText(const std::string& AText) {
   return s;
 }
 
-[[noreturn]] void StreamBroken(const char* what) { throw std::logic_error(std::string(what) + " does not read back the same"); }
+[[noreturn]] void StreamBroken(const char* what) {
+  throw std::logic_error(std::string(what) + " does not read back the same");
+}
 
 void RunCriteriaStream(const std::string& AInput) {
   auto c = TFuzzController::Make();
@@ -559,19 +568,18 @@ void RunCriteriaStream(const std::string& AInput) {
   }
   try {
     FeedFilterText(f->GetFilterText());
-  } catch (const Exception&) {
-  }
+  } catch (const Exception&) {}
   (void)f->GetFilterCaption();
   for (int i = 0; i < c->GetItemCount(); ++i) {
     TOwned<TcxDataFilterValueList> list(f->CreateValueList());
     list->Load(i);
     for (int k = 0; k < f->Root()->GetCount(); ++k)
-      if (auto* item = dynamic_cast<TcxFilterCriteriaItem*>(f->Root()->GetItem(k))) (void)list->GetIndexByCriteriaItem(item);
+      if (auto* item = dynamic_cast<TcxFilterCriteriaItem*>(f->Root()->GetItem(k)))
+        (void)list->GetIndexByCriteriaItem(item);
   }
   try {
     f->SetActive(true);  // the records go through the tree
-  } catch (const Exception&) {
-  }
+  } catch (const Exception&) {}
   TOwned<TMemoryStream> once = MakeOwned<TMemoryStream>();
   f->SaveToStream(once.get());
   auto d = TFuzzController::Make();
@@ -644,70 +652,160 @@ std::vector<std::string> CxStreamSeeds() {
 const std::vector<TFuzzTarget>& FuzzTargets() {
   static const std::vector<TFuzzTarget> targets = {
       {"ini", RunIni, IniSeeds, {"[", "]", "=", "\r\n", "\n", ";", "\"", "$", "0x", "Book", "1", "-1"}, 1 << 14},
-      {"formtext", RunFormText, FormSeeds,
-       {"object ", "inherited ", "inline ", "end\n", "item\n", " = ", "'", "''", "#13", "#", "+\n", "(", ")", "[",
-        "]", "<", ">", "{", "}", ".", ",", ":", "$", "-", "1.5E", "//"}, 1 << 16},
+      {"formtext",
+       RunFormText,
+       FormSeeds,
+       {"object ", "inherited ", "inline ", "end\n", "item\n", " = ", "'", "''", "#13", "#", "+\n", "(",    ")",
+        "[",       "]",          "<",       ">",     "{",      "}",   ".", ",",  ":",   "$", "-",   "1.5E", "//"},
+       1 << 16},
       {"xls", RunXls, XlsSeeds, {"\x09\x08", "\x85\x00", "\xfc\x00", "\xfd\x00", "\x03\x02", "\x3c\x00", "\x0a\x00"}},
-      {"xlsx", RunXlsx, XlsxSeeds,
+      {"xlsx",
+       RunXlsx,
+       XlsxSeeds,
        {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06", "<c r=\"", "<v>", "</v>", "t=\"s\"", "<si>", "<t>", "&amp;", "&#",
         "_x000D_", "<row r=\"", "sheetId=\"", "r:id=\"", "Target=\"", "../"}},
-      {"jetsql", RunJetSql, JetSeeds,
-       {"select ", " from ", " where ", " order by ", " into ", "[", "]", "]]", "'", "\"", "#", ":", "+", "top ",
-        "distinct ", "(", ")", "--", ";", "excel 8.0;database=", " union ", " collate "}, 1 << 14},
-      {"editmask", RunEditMask, MaskSeeds, {"\\", ">", "<", "<>", "!", ";", "0", "9", "#", "L", "l", "A", "a", "C",
-                                            "c", ":", "/", "_"}, 256},
-      {"regexpr", RunRegExpr, RegExprSeeds,
-       {"\\", "(", ")", "[", "]", "^", "-", "{", "}", ",", "|", "?", "*", "+", ".", "'", "''", "/", ":", "\\d",
-        "\\w", "\\s", "\\D", "\\x", "\\p", "\\1", "\\2", "{2}", "{0,}", "{1,3}", "张", "\r\n",
-        std::string(1, '\0')},
+      {"jetsql",
+       RunJetSql,
+       JetSeeds,
+       {"select ", " from ",   " where ", " order by ", " into ",    "[", "]", "]]", "'", "\"",
+        "#",       ":",        "+",       "top ",       "distinct ", "(", ")", "--", ";", "excel 8.0;database=",
+        " union ", " collate "},
+       1 << 14},
+      {"editmask",
+       RunEditMask,
+       MaskSeeds,
+       {"\\", ">", "<", "<>", "!", ";", "0", "9", "#", "L", "l", "A", "a", "C", "c", ":", "/", "_"},
+       256},
+      {"regexpr",
+       RunRegExpr,
+       RegExprSeeds,
+       {"\\",  "(",   ")",   "[",   "]",   "^",   "-",    "{",     "}",   ",",    "|",
+        "?",   "*",   "+",   ".",   "'",   "''",  "/",    ":",     "\\d", "\\w",  "\\s",
+        "\\D", "\\x", "\\p", "\\1", "\\2", "{2}", "{0,}", "{1,3}", "张",  "\r\n", std::string(1, '\0')},
        1 << 11},
-      {"format", RunFormat, FormatSeeds,
-       {"%", "%d", "%s", "%*", ".", "-", ":", "%f", "%x", "%e", "%g", "%n", "%m", "%p", "#", "0", ",", "E+", "'",
-        "\"", ";", "yyyy", "mmmm", "dddd", "hh", "nn", "zzz", "am/pm", "c"}, 1 << 12},
+      {"format",
+       RunFormat,
+       FormatSeeds,
+       {"%", "%d", "%s", "%*", ".",  "-", ":",    "%f",   "%x",   "%e", "%g", "%n",  "%m",    "%p", "#",
+        "0", ",",  "E+", "'",  "\"", ";", "yyyy", "mmmm", "dddd", "hh", "nn", "zzz", "am/pm", "c"},
+       1 << 12},
       {"numbers", RunNumbers, NumberSeeds, {"$", "0x", "-", "+", "E", "e", ".", ",", " ", "9999999999"}, 1 << 10},
-      {"import", RunImport, ImportSeeds,
+      {"import",
+       RunImport,
+       ImportSeeds,
        {"\t", "\r\n", "\"", "\"\"", "VCLDBIF", std::string("\x01\x00", 2), std::string("\x05", 1),
-        std::string("\xff\xff\xff\x7f", 4), "-", "1e", "True"}, 1 << 14},
-      {"cxstreams", RunCxStreams, CxStreamSeeds,
-       {std::string("\xff\xff\xff\xff", 4), std::string("\x01\x00\x00\x00", 4), std::string("\x00", 1),
-        std::string("\x01", 1), std::string("\x02", 1), std::string("\x06", 1), std::string("\x0c", 1),
-        std::string("\x12", 1), std::string("\x19", 1), "DataController1", "TcxStringValueType",
-        "TcxIntegerValueType", "TcxFloatValueType", "TcxDateTimeValueType", "TcxWideStringValueType",
-        "TcxCurrencyValueType", "TcxBooleanValueType", "TcxVariantValueType", "%", "_"},
+        std::string("\xff\xff\xff\x7f", 4), "-", "1e", "True"},
+       1 << 14},
+      {"cxstreams",
+       RunCxStreams,
+       CxStreamSeeds,
+       {std::string("\xff\xff\xff\xff", 4),
+        std::string("\x01\x00\x00\x00", 4),
+        std::string("\x00", 1),
+        std::string("\x01", 1),
+        std::string("\x02", 1),
+        std::string("\x06", 1),
+        std::string("\x0c", 1),
+        std::string("\x12", 1),
+        std::string("\x19", 1),
+        "DataController1",
+        "TcxStringValueType",
+        "TcxIntegerValueType",
+        "TcxFloatValueType",
+        "TcxDateTimeValueType",
+        "TcxWideStringValueType",
+        "TcxCurrencyValueType",
+        "TcxBooleanValueType",
+        "TcxVariantValueType",
+        "%",
+        "_"},
        1 << 13},
-      {"flt", RunFilterFile, FilterFileSeeds,
+      {"flt",
+       RunFilterFile,
+       FilterFileSeeds,
        {std::string("\xff\xff\xff\xff", 4), std::string("\x00\x00\x00\x00", 4), std::string("\x01\x00\x00\x00", 4),
         std::string("\x00", 1), std::string("\x01", 1), std::string("\x08", 1), std::string("\x0a", 1), "%", "_", ";"},
        1 << 13},
-      {"dates", RunDates, DateSeeds, {"-", "/", ":", ".", " ", "yyyy", "yy", "M", "d", "H", "上午", "下午", std::string(1, '\0')}, 1 << 10},
+      {"dates",
+       RunDates,
+       DateSeeds,
+       {"-", "/", ":", ".", " ", "yyyy", "yy", "M", "d", "H", "上午", "下午", std::string(1, '\0')},
+       1 << 10},
       {"hextext", RunHexText, HexTextSeeds, {"Hex:", "0", "9", "A", "F", "a", "f", "G", "TRUE", "false"}, 1 << 12},
-      {"variants", RunVariantStream, VariantStreamSeeds,
+      {"variants",
+       RunVariantStream,
+       VariantStreamSeeds,
        {std::string(1, '\0'), std::string("\x01\x02", 2), std::string("\x01\x04\xff\xff\xff\x7f", 6), "\x03", "\x04",
         "\x05", "\x06", "\x08", "\x09", "\x0c", "\x0d", "\x0f", "\x10", "\x11", "\x12",
         std::string("\xff\xff\xff\xff", 4), std::string("\x00\x00\xf0\x7f", 4)},
        1 << 12},
-      {"formvariants", RunFormVariants, FormVariantSeeds,
+      {"formvariants",
+       RunFormVariants,
+       FormVariantSeeds,
        {"object ", "end\n", " = ", "'", "#13", "(", ")", "Null", "Unassigned", "True", "False", "s", "c", "d", "1.5",
         "E+4932", "-", "9223372036854775807", "\n"},
        1 << 13},
-      {"smartdates", RunSmartDates, SmartDateSeeds,
+      {"smartdates",
+       RunSmartDates,
+       SmartDateSeeds,
        {"today", "yesterday", "tomorrow", "Sunday", "first", "bom", "eom", "now", "+", "-", " ", ".", "/", ":", "9999",
         "12", "上午", "下午"},
        1 << 8},
-      {"datemasks", RunDateMasks, DateMaskSeeds,
-       {std::string(1, '\0'), "yyyy", "yy", "M", "MM", "MMMM", "d", "dd", "ddddd", "h", "hh", "H", "nn", "mm", "ss",
-        "zzz", "AM/PM", "A/P", "AMPM", "am/pm", "c", "t", "tt", "g", "e", "'", "\"", "/", ":", "年", "\x81", "\xfe"},
+      {"datemasks",
+       RunDateMasks,
+       DateMaskSeeds,
+       {std::string(1, '\0'),
+        "yyyy",
+        "yy",
+        "M",
+        "MM",
+        "MMMM",
+        "d",
+        "dd",
+        "ddddd",
+        "h",
+        "hh",
+        "H",
+        "nn",
+        "mm",
+        "ss",
+        "zzz",
+        "AM/PM",
+        "A/P",
+        "AMPM",
+        "am/pm",
+        "c",
+        "t",
+        "tt",
+        "g",
+        "e",
+        "'",
+        "\"",
+        "/",
+        ":",
+        "年",
+        "\x81",
+        "\xfe"},
        1 << 8},
-      {"vxstreams", RunVxStreams, VxStreamSeeds, {std::string(1, '\0'), "\x80\x00", "\xff\xff\xff\x7f", "RIFF", "data"}},
-      {"titlefilter", RunTitleFilter, TitleFilterSeeds,
-       {"=", "<>", "!=", ">", "<", ">=", "<=", "~", "!~", "!", "&", "|", "(", ")", ",", "'", "''", " ", "AND", "OR",
-        "NOT", "IN", "In", "LIKE", "NULL", "Null", "now", "%", "-", ".", "e", "1", "0.5", "张", "硚", "磡", ";", "--",
-        "/*", "*/", "\"", "\t", "[", "]", "#", "\x81"},
+      {"vxstreams",
+       RunVxStreams,
+       VxStreamSeeds,
+       {std::string(1, '\0'), "\x80\x00", "\xff\xff\xff\x7f", "RIFF", "data"}},
+      {"titlefilter",
+       RunTitleFilter,
+       TitleFilterSeeds,
+       {"=",   "<>", "!=",  ">",  "<",   ">=", "<=", "~",    "!~",   "!",    "&",   "|", "(", ")",   ",", "'",
+        "''",  " ",  "AND", "OR", "NOT", "IN", "In", "LIKE", "NULL", "Null", "now", "%", "-", ".",   "e", "1",
+        "0.5", "张", "硚",  "磡", ";",   "--", "/*", "*/",   "\"",   "\t",   "[",   "]", "#", "\x81"},
        200},
-      {"dsfilter", RunDataSetFilter, DataSetFilterSeeds,
-       {"[", "]", "'", "\"", "#", "(", ")", ",", "=", "<>", "<=", ">", "AND", "OR", "NOT", "LIKE", "BETWEEN", "IN",
-        "IS", "NULL", "True", "等于", "不等于", "大于等于", "并且", "或者", "非", "相似", "不相似", "在...之间",
-        "不在...之间", "包含", "不包含", "为", "不是", "F", "N", "D", "I", "B", "姓名", "*", "%", "1e", "-", "."},
+      {"dsfilter",
+       RunDataSetFilter,
+       DataSetFilterSeeds,
+       {"[",           "]",    "'",      "\"",       "#",    "(",    ")",       ",",    "=",      "<>",
+        "<=",          ">",    "AND",    "OR",       "NOT",  "LIKE", "BETWEEN", "IN",   "IS",     "NULL",
+        "True",        "等于", "不等于", "大于等于", "并且", "或者", "非",      "相似", "不相似", "在...之间",
+        "不在...之间", "包含", "不包含", "为",       "不是", "F",    "N",       "D",    "I",      "B",
+        "姓名",        "*",    "%",      "1e",       "-",    "."},
        1 << 10},
   };
   return targets;
@@ -724,4 +822,3 @@ void StartFuzzFramework() {
   }();
   (void)started;
 }
-

@@ -78,7 +78,8 @@ void RunSmartDates(const uint8_t* d, size_t n) {
     TDateTime again = 0;
     if (!shown.empty()) {
       if (!SmartTextToDate(shown, again)) Broken("the text of a date does not read back: " + shown);
-      if (DateTimeDayNumber(again) != DateTimeDayNumber(date)) Broken("the text of a date reads as another day: " + shown);
+      if (DateTimeDayNumber(again) != DateTimeDayNumber(date))
+        Broken("the text of a date reads as another day: " + shown);
     }
   }
   for (bool locale : {false, true}) {
@@ -92,9 +93,10 @@ void RunSmartDates(const uint8_t* d, size_t n) {
 
 std::vector<std::string> SmartDateSeeds() {
   auto seed = [](char AMode, const char* AText) { return std::string(1, AMode) + AText; };
-  return {seed(0, "today+3"), seed(1, "today + 3"), seed(0, "Monday"), seed(4, "15.03.2024"), seed(1, "2024-3-15 10:11:12"),
-          seed(0, "nowhere"), seed(0, "eom-12"), seed(0, " yesterday"), seed(2, "2024/02/30"), seed(0, "99999-1-1"),
-          seed(0, "seventh+9999")};
+  return {seed(0, "today+3"),    seed(1, "today + 3"),          seed(0, "Monday"),
+          seed(4, "15.03.2024"), seed(1, "2024-3-15 10:11:12"), seed(0, "nowhere"),
+          seed(0, "eom-12"),     seed(0, " yesterday"),         seed(2, "2024/02/30"),
+          seed(0, "99999-1-1"),  seed(0, "seventh+9999")};
 }
 
 // Pieces: the short date format, the long time format, the date and time separators,
@@ -116,11 +118,13 @@ void RunDateMasks(const uint8_t* d, size_t n) {
   formats->Refresh();
   BuildTimeEditMasks();
   // The descriptions and what is read of them.
-  for (const TcxDateTimeFormatInfo* info : {&formats->ShortDateItems, &formats->DateTimeItems, &formats->LongTimeItems}) {
+  for (const TcxDateTimeFormatInfo* info :
+       {&formats->ShortDateItems, &formats->DateTimeItems, &formats->LongTimeItems}) {
     const int length = TcxFormatController::GetFormatTextLength(*info);
     for (int pos = 1; pos <= std::min(length, 64); ++pos) {
       TcxFormatPartPosition part;
-      if (!TcxFormatController::FindFormatItemAtPos(*info, pos, part)) Broken("a position of the format text without its item");
+      if (!TcxFormatController::FindFormatItemAtPos(*info, pos, part))
+        Broken("a position of the format text without its item");
     }
   }
   const TDateTime when = EncodeDate(2024, 3, 15) + EncodeTime(13, 4, 5, 6);
@@ -136,30 +140,30 @@ void RunDateMasks(const uint8_t* d, size_t n) {
   // mask that raises cannot be shown at all.
   for (TcxCalendarKind kind : {ckDate, ckDateTime}) {
     for (TcxInputKind input : {ikStandard, ikMask, ikRegExpr}) try {
-      TOwned<TcxDateEditProperties> props(new TcxDateEditProperties(nullptr));
-      props->SetKind(kind);
-      props->SetInputKind(input);
-      Variant shown;
-      props->PrepareDisplayValue(Variant(when), shown, true);
-      props->PrepareDisplayValue(Null(), shown, false);
-      Variant typed(shown);
-      AnsiString error;
-      bool failed = false;
-      props->ValidateDisplayValue(typed, error, nullptr, failed);
-    } catch (const Exception& e) {
-      Broken("a date editor of kind " + std::to_string(kind) + " and input " + std::to_string(input) +
-             " raised: " + std::string(e.Message()));
-    }
+        TOwned<TcxDateEditProperties> props(new TcxDateEditProperties(nullptr));
+        props->SetKind(kind);
+        props->SetInputKind(input);
+        Variant shown;
+        props->PrepareDisplayValue(Variant(when), shown, true);
+        props->PrepareDisplayValue(Null(), shown, false);
+        Variant typed(shown);
+        AnsiString error;
+        bool failed = false;
+        props->ValidateDisplayValue(typed, error, nullptr, failed);
+      } catch (const Exception& e) {
+        Broken("a date editor of kind " + std::to_string(kind) + " and input " + std::to_string(input) +
+               " raised: " + std::string(e.Message()));
+      }
   }
   for (TcxTimeEditTimeFormat format : {tfHourMinSec, tfHourMin, tfHour}) try {
-    TOwned<TcxTimeEditProperties> props(new TcxTimeEditProperties(nullptr));
-    props->SetTimeFormat(format);
-    props->SetUse24HourFormat(false);
-    Variant shown;
-    props->PrepareDisplayValue(Variant(when), shown, true);
-  } catch (const Exception& e) {
-    Broken("a time editor raised: " + std::string(e.Message()));
-  }
+      TOwned<TcxTimeEditProperties> props(new TcxTimeEditProperties(nullptr));
+      props->SetTimeFormat(format);
+      props->SetUse24HourFormat(false);
+      Variant shown;
+      props->PrepareDisplayValue(Variant(when), shown, true);
+    } catch (const Exception& e) {
+      Broken("a time editor raised: " + std::string(e.Message()));
+    }
 }
 
 std::vector<std::string> DateMaskSeeds() {
@@ -170,6 +174,6 @@ std::vector<std::string> DateMaskSeeds() {
     return s;
   };
   return {seed({"yyyy-M-d", "H:mm:ss", "-:", "上午", "下午"}), seed({"dd/MM/yy", "hh:nn:ss AMPM", "/:", "AM", "PM"}),
-          seed({"yyyy'年'M'月'd'日'", "h'时'nn'分' am/pm", ".", "", ""}),
-          seed({"d. MMMM yyyy", "t", " .", "a", "p"}), seed({"ddddd tt c", "hh:mm a/p", "//", "x", "yz"})};
+          seed({"yyyy'年'M'月'd'日'", "h'时'nn'分' am/pm", ".", "", ""}), seed({"d. MMMM yyyy", "t", " .", "a", "p"}),
+          seed({"ddddd tt c", "hh:mm a/p", "//", "x", "yz"})};
 }

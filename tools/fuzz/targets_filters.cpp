@@ -129,7 +129,8 @@ void CheckTitleFilter(const TSTFilterExpressionEh& E, Byte AKind) {
   const int rc = sqlite3_prepare_v2(FilterSqlDatabase(), sql.c_str(), static_cast<int>(sql.size()), &st, &tail);
   const bool trailing = rc == SQLITE_OK && tail && *tail;
   sqlite3_finalize(st);
-  if (rc != SQLITE_OK) Broken(std::string("a title filter's SQL does not compile: ") + sqlite3_errmsg(FilterSqlDatabase()) + " : " + sql);
+  if (rc != SQLITE_OK)
+    Broken(std::string("a title filter's SQL does not compile: ") + sqlite3_errmsg(FilterSqlDatabase()) + " : " + sql);
   if (trailing) Broken("a title filter's SQL is more than one statement: " + sql);
   const AnsiString filter = Conditions(E, field, [](Byte op, const Variant& v, const char* f, AnsiString& t) {
     DataSetFilterCondition(op, v, f, t, true, nullptr, nullptr);
@@ -171,10 +172,36 @@ void RunTitleFilter(const uint8_t* d, size_t n) {
 }
 
 std::vector<std::string> TitleFilterSeeds() {
-  return {"abc", "5", "a,b", "=Null", "<>Null", "!=Null", ">Null", "!~ 'x%'", "NOT In (1,2)", "!In (1,2)", "In 1,2",
-          "In (1,2", "> 5 AND < 10", "> 5 XOR 3", "'it''s'", "'abc", "(1)", "> 5 OR", "~ 'Li%' or ~ 'Wa%'",
-          "= New York", "张三,李四", "= 硚口 OR = 磡头", "In ('北京','上海')", "> 2020-1-5", "= now", "<= -4.5e3", "& |",
-          "NOT LIKE 'a%'", "In ('x,y', 'z')", "a AND b AND c"};
+  return {"abc",
+          "5",
+          "a,b",
+          "=Null",
+          "<>Null",
+          "!=Null",
+          ">Null",
+          "!~ 'x%'",
+          "NOT In (1,2)",
+          "!In (1,2)",
+          "In 1,2",
+          "In (1,2",
+          "> 5 AND < 10",
+          "> 5 XOR 3",
+          "'it''s'",
+          "'abc",
+          "(1)",
+          "> 5 OR",
+          "~ 'Li%' or ~ 'Wa%'",
+          "= New York",
+          "张三,李四",
+          "= 硚口 OR = 磡头",
+          "In ('北京','上海')",
+          "> 2020-1-5",
+          "= now",
+          "<= -4.5e3",
+          "& |",
+          "NOT LIKE 'a%'",
+          "In ('x,y', 'z')",
+          "a AND b AND c"};
 }
 
 // ---------------------------------------------------------------------------------
@@ -203,10 +230,21 @@ void RunDataSetFilter(const uint8_t* d, size_t n) {
 }
 
 std::vector<std::string> DataSetFilterSeeds() {
-  return {"[F] Like '%三%' AND N >= 1", "F = 'it''s'", "F = '张*'", "姓名 等于 '张三' 并且 (N 大于 0)",
-          "N 在...之间 1 并且 5", "I 包含 (7, -1)", "F 为 NULL", "D > #3/15/2024# OR D = #1999-12-31 12:00:00#",
-          "NOT B = True", "F IS NOT NULL", "N NOT BETWEEN -30 AND .5", "(I 不包含 (1,2)) 或者 非 (F 不相似 'x%')",
-          "[F]] x] <> NULL", "\"it's\" = F", "I <= 1e3"};
+  return {"[F] Like '%三%' AND N >= 1",
+          "F = 'it''s'",
+          "F = '张*'",
+          "姓名 等于 '张三' 并且 (N 大于 0)",
+          "N 在...之间 1 并且 5",
+          "I 包含 (7, -1)",
+          "F 为 NULL",
+          "D > #3/15/2024# OR D = #1999-12-31 12:00:00#",
+          "NOT B = True",
+          "F IS NOT NULL",
+          "N NOT BETWEEN -30 AND .5",
+          "(I 不包含 (1,2)) 或者 非 (F 不相似 'x%')",
+          "[F]] x] <> NULL",
+          "\"it's\" = F",
+          "I <= 1e3"};
 }
 
 void FeedFilterText(const AnsiString& AText) {

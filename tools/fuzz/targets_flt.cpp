@@ -67,8 +67,7 @@ void RunFilterFile(const uint8_t* d, size_t n) {
   c->GetFilterText(text);
   try {
     FeedFilterText(text);
-  } catch (const Exception&) {
-  }
+  } catch (const Exception&) {}
   c->GetFilterCaption(text);
   TOwned<TMemoryStream> once = MakeOwned<TMemoryStream>();
   c->SaveToStream(once.get());
@@ -81,7 +80,8 @@ void RunFilterFile(const uint8_t* d, size_t n) {
     throw std::logic_error("a filter file does not read its own output: " + std::string(e.Message()));
   }
   if (FltRows(other.get()) != FltRows(c.get()))
-    throw std::logic_error("a filter file does not read back the same: " + FltRows(c.get()) + " then " + FltRows(other.get()));
+    throw std::logic_error("a filter file does not read back the same: " + FltRows(c.get()) + " then " +
+                           FltRows(other.get()));
 }
 
 std::vector<std::string> FilterFileSeeds() {
@@ -102,4 +102,3 @@ std::vector<std::string> FilterFileSeeds() {
   f->SaveToStream(m.get());
   return {std::string(static_cast<const char*>(m->Memory()), static_cast<size_t>(m->Size()))};
 }
-

@@ -70,13 +70,12 @@ void RunHexText(const uint8_t* d, size_t n) {
   try {
     const bool b = TextToBoolean(text);
     if (AnsiUpperCase(text) != (b ? "TRUE" : "FALSE")) Broken("a Boolean text read wrongly");
-  } catch (const EPropertyConvertError&) {
-  }
+  } catch (const EPropertyConvertError&) {}
 }
 
 std::vector<std::string> HexTextSeeds() {
-  return {"Hex:0102FF", "Hex:0102ff", "Hex:A", "Hex:ABC", "XXXX0F", "Hex:0G", "true", "False",
-          "Hex:00AB10", "Hex:" + std::string(64, 'F')};
+  return {"Hex:0102FF", "Hex:0102ff", "Hex:A", "Hex:ABC",    "XXXX0F",
+          "Hex:0G",     "true",       "False", "Hex:00AB10", "Hex:" + std::string(64, 'F')};
 }
 
 // ---------------------------------------------------------------------------------
@@ -113,15 +112,25 @@ void RunVariantStream(const uint8_t* d, size_t n) {
     (void)StreamReadWideString(in.get());
     (void)StreamReadExtended(in.get());
     (void)StreamReadVariant(in.get());
-  } catch (const EReadError&) {
-  }
+  } catch (const EReadError&) {}
 }
 
 std::vector<std::string> VariantStreamSeeds() {
-  const Variant values[] = {Null(), Unassigned(), Variant(127), Variant(128), Variant(-32768), Variant(40000),
-                            Variant(2.5), Variant("张三"), Variant(AnsiString(300, 'x')), Variant(true),
-                            Variant(false), Variant(Currency(9.99)), VarFromDateTime(45418.75),
-                            Variant(u"宽字符"), VarArrayOf({Variant(1), Variant("a"), VarArrayOf({Null()})}),
+  const Variant values[] = {Null(),
+                            Unassigned(),
+                            Variant(127),
+                            Variant(128),
+                            Variant(-32768),
+                            Variant(40000),
+                            Variant(2.5),
+                            Variant("张三"),
+                            Variant(AnsiString(300, 'x')),
+                            Variant(true),
+                            Variant(false),
+                            Variant(Currency(9.99)),
+                            VarFromDateTime(45418.75),
+                            Variant(u"宽字符"),
+                            VarArrayOf({Variant(1), Variant("a"), VarArrayOf({Null()})}),
                             VarArrayOf({})};
   std::vector<std::string> seeds;
   TOwned<TMemoryStream> all = MakeOwned<TMemoryStream>();
@@ -161,8 +170,7 @@ void CheckFormVariant(const TResValue& V, int& Budget) {
   TReader reader(V, nullptr, "fuzz.form");
   try {
     (void)reader.ReadVariant();
-  } catch (const Exception&) {
-  }
+  } catch (const Exception&) {}
   TResValue written;
   try {
     written = VariantToResValue(read);
@@ -206,10 +214,11 @@ void RunFormVariants(const uint8_t* d, size_t n) {
 }
 
 std::vector<std::string> FormVariantSeeds() {
-  return {"object a: TA\n  V1 = Null\n  V2 = Unassigned\n  V3 = True\n  V4 = -7\n  V5 = 9223372036854775807\n"
-          "  V6 = 1.5\n  V7 = 1.5s\n  V8 = 12.3456c\n  V9 = 45000.25d\n  V10 = '张三'#13#10'x'\n"
-          "  V11 = (\n    1\n    'a'\n    (\n      False\n      2.5d))\n  V12 = 2147483648\nend\n",
-          "object b: TB\n  Items = <\n    item\n      Value = 'x'\n    end>\n  object c: TC\n    V = 1E300\n  end\nend\n"};
+  return {
+      "object a: TA\n  V1 = Null\n  V2 = Unassigned\n  V3 = True\n  V4 = -7\n  V5 = 9223372036854775807\n"
+      "  V6 = 1.5\n  V7 = 1.5s\n  V8 = 12.3456c\n  V9 = 45000.25d\n  V10 = '张三'#13#10'x'\n"
+      "  V11 = (\n    1\n    'a'\n    (\n      False\n      2.5d))\n  V12 = 2147483648\nend\n",
+      "object b: TB\n  Items = <\n    item\n      Value = 'x'\n    end>\n  object c: TC\n    V = 1E300\n  end\nend\n"};
 }
 
 // ---------------------------------------------------------------------------------

@@ -7,9 +7,9 @@
 #include "cx/editors/text/cxEditPopup.h"
 #include "cx/editors/text/cxEditUtils.h"
 #include "platform/core/formres.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
-#include "platform/core/owned.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/imglist.h"
 
@@ -37,10 +37,8 @@ AnsiString GetBlobText(const Variant& AValue, TcxCustomBlobEditProperties* AProp
   if (AFull && kind == bekMemo && VarIsStr(AValue)) return VarToStr(AValue);
   switch (AProperties->BlobPaintStyle()) {
     case bpsDefault:
-      if (kind == bekMemo)
-        return GetTranslatedResString(VarIsNull(AValue) ? &scxSBlobMemoEmpty : &scxSBlobMemo);
-      if (kind == bekPict)
-        return GetTranslatedResString(VarIsNull(AValue) ? &scxSBlobPictureEmpty : &scxSBlobPicture);
+      if (kind == bekMemo) return GetTranslatedResString(VarIsNull(AValue) ? &scxSBlobMemoEmpty : &scxSBlobMemo);
+      if (kind == bekPict) return GetTranslatedResString(VarIsNull(AValue) ? &scxSBlobPictureEmpty : &scxSBlobPicture);
       return AnsiString();
     case bpsIcon: return AnsiString();
     case bpsText: {
@@ -186,7 +184,11 @@ void TcxCustomBlobEditProperties::SetPictureGraphicClassName(const AnsiString& V
 void TcxCustomBlobEditProperties::DefineProperties(TFiler* Filer) {
   TcxCustomPopupEditProperties::DefineProperties(Filer);
   Filer->DefineProperty(
-      "IsPictureGraphicClassNameEmpty", [this](TReader* r) { r->ReadBoolean(); SetPictureGraphicClass(nullptr); },
+      "IsPictureGraphicClassNameEmpty",
+      [this](TReader* r) {
+        r->ReadBoolean();
+        SetPictureGraphicClass(nullptr);
+      },
       [](TWriter* w) { w->WriteBoolean(true); }, pictureClass_ == nullptr);
 }
 
@@ -240,7 +242,8 @@ bool TcxCustomBlobEditProperties::AreDisplayValuesEqual(const Variant& AValue1, 
 }
 
 void TcxBlobEditProperties::Publish(TPublisher<TcxBlobEditProperties>& p) {
-  p.Prop("AlwaysSaveData", &TcxCustomBlobEditProperties::AlwaysSaveData, &TcxCustomBlobEditProperties::SetAlwaysSaveData)
+  p.Prop("AlwaysSaveData", &TcxCustomBlobEditProperties::AlwaysSaveData,
+         &TcxCustomBlobEditProperties::SetAlwaysSaveData)
       .Default(1);
   p.Prop("BlobEditKind", &TcxCustomBlobEditProperties::BlobEditKind, &TcxCustomBlobEditProperties::SetBlobEditKind)
       .Default(bekAuto);
@@ -599,9 +602,8 @@ void TcxCustomBlobEdit::GetDisplayText(AnsiString& AText) {
 namespace {
 
 void LoadBlobEditImages() {
-  static const char* const kNames[] = {"CXBMBLOB_BLOB_NULL", "CXBMBLOB_BLOB", "CXBMBLOB_MEMO_NULL",
-                                       "CXBMBLOB_MEMO",      "CXBMBLOB_PICT_NULL", "CXBMBLOB_PICT",
-                                       "CXBMBLOB_OLE_NULL",  "CXBMBLOB_OLE"};
+  static const char* const kNames[] = {"CXBMBLOB_BLOB_NULL", "CXBMBLOB_BLOB", "CXBMBLOB_MEMO_NULL", "CXBMBLOB_MEMO",
+                                       "CXBMBLOB_PICT_NULL", "CXBMBLOB_PICT", "CXBMBLOB_OLE_NULL",  "CXBMBLOB_OLE"};
   g_cxBlobEditImages = new TImageList(nullptr);
   g_cxBlobEditImages->SetSize(18, 16);
   TOwned<TBitmap> bitmap(new TBitmap);

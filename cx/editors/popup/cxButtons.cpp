@@ -434,7 +434,7 @@ TcxCustomLookAndFeelPainterClass TcxCustomButton::GetPainterClass() {
   TcxCustomLookAndFeelPainterClass painter = lookAndFeel_->GetPainter();
   if (painter->GetStyleNumber() == 4)
     return ThemedDrawingAvailable(tokButton) ? TcxWinXPLookAndFeelPainter::Class()
-                                              : TcxStandardLookAndFeelPainter::Class();
+                                             : TcxStandardLookAndFeelPainter::Class();
   return painter;
 }
 
@@ -472,8 +472,7 @@ void TcxCustomButton::SetButtonStyle(bool ADefault) {
 void TcxCustomButton::DrawItem(const DRAWITEMSTRUCT& AItem) {
   controlCanvas_->SetHandle(AItem.hDC);
   pressedForDrawing_ = (AItem.itemState & ODS_SELECTED) != 0 && !arrowPressed_;
-  defaultForDrawing_ =
-      (AItem.itemState & ODS_FOCUS) != 0 || (Default() && ComponentState().Contains(csDesigning));
+  defaultForDrawing_ = (AItem.itemState & ODS_FOCUS) != 0 || (Default() && ComponentState().Contains(csDesigning));
   TcxCustomLookAndFeelPainterClass painter = GetPainterClass();
   TRect r = ClientRect();
   if (painter == TcxWinXPLookAndFeelPainter::Class()) {
@@ -766,13 +765,10 @@ void TcxCustomButton::Dispatch(TMessage& Message) {
     case WM_CONTEXTMENU: WMContextMenu(Message); return;
     case WM_LBUTTONDBLCLK: Perform(WM_LBUTTONDOWN, Message.WParam, Message.LParam); return;
     case WM_LBUTTONDOWN:
-      if (kind_ == cxbkDropDownButton &&
-          GET_X_LPARAM(Message.LParam) >= ClientWidth() - cxDropDownButtonWidth)
+      if (kind_ == cxbkDropDownButton && GET_X_LPARAM(Message.LParam) >= ClientWidth() - cxDropDownButtonWidth)
         arrowPressed_ = true;
       break;
-    case WM_LBUTTONUP:
-      arrowPressed_ = false;
-      break;
+    case WM_LBUTTONUP: arrowPressed_ = false; break;
     case WM_ERASEBKGND:
       if (GetPainterClass() != TcxWinXPLookAndFeelPainter::Class()) {
         Message.Result = 1;

@@ -18,10 +18,10 @@ struct TCalcButtonDef {
 };
 
 const TCalcButtonDef kCalcButtons[cxCalcButtonCount] = {
-    {"Back", clMaroon}, {"CE", clMaroon}, {"C", clMaroon}, {"MC", clRed},  {"MR", clRed},    {"MS", clRed},
-    {"M+", clRed},      {"0", clBlue},    {"1", clBlue},   {"2", clBlue},  {"3", clBlue},    {"4", clBlue},
-    {"5", clBlue},      {"6", clBlue},    {"7", clBlue},   {"8", clBlue},  {"9", clBlue},    {"+/-", clBlue},
-    {",", clBlue},      {"/", clRed},     {"*", clRed},    {"-", clRed},   {"+", clRed},     {"sqrt", clNavy},
+    {"Back", clMaroon}, {"CE", clMaroon}, {"C", clMaroon}, {"MC", clRed}, {"MR", clRed}, {"MS", clRed},
+    {"M+", clRed},      {"0", clBlue},    {"1", clBlue},   {"2", clBlue}, {"3", clBlue}, {"4", clBlue},
+    {"5", clBlue},      {"6", clBlue},    {"7", clBlue},   {"8", clBlue}, {"9", clBlue}, {"+/-", clBlue},
+    {",", clBlue},      {"/", clRed},     {"*", clRed},    {"-", clRed},  {"+", clRed},  {"sqrt", clNavy},
     {"%", clNavy},      {"1/x", clNavy},  {"=", clRed},
 };
 
@@ -97,10 +97,10 @@ void TcxCustomCalculator::LayoutButtons() {
   }
   const int right = buttons_[cbEqual].Bounds.Right;
   buttons_[cbClear].Bounds = TRect(right - wideButtonWidth_, g, right, g + h);
-  buttons_[cbCancel].Bounds = TRect(buttons_[cbClear].Bounds.Left - g - wideButtonWidth_, g,
-                                    buttons_[cbClear].Bounds.Left - g, g + h);
-  buttons_[cbBack].Bounds = TRect(buttons_[cbCancel].Bounds.Left - g - wideButtonWidth_, g,
-                                  buttons_[cbCancel].Bounds.Left - g, g + h);
+  buttons_[cbCancel].Bounds =
+      TRect(buttons_[cbClear].Bounds.Left - g - wideButtonWidth_, g, buttons_[cbClear].Bounds.Left - g, g + h);
+  buttons_[cbBack].Bounds =
+      TRect(buttons_[cbCancel].Bounds.Left - g - wideButtonWidth_, g, buttons_[cbCancel].Bounds.Left - g, g + h);
   buttons_[cbDecimal].Caption = AnsiString(1, FormatSettings().DecimalSeparator);
 }
 
@@ -291,8 +291,16 @@ void TcxCustomCalculator::ButtonClick(TcxCalcButtonKind AButton) {
           SetDisplayText(text + FormatSettings().DecimalSeparator);
         break;
       }
-      case cbNum0: case cbNum1: case cbNum2: case cbNum3: case cbNum4:
-      case cbNum5: case cbNum6: case cbNum7: case cbNum8: case cbNum9: {
+      case cbNum0:
+      case cbNum1:
+      case cbNum2:
+      case cbNum3:
+      case cbNum4:
+      case cbNum5:
+      case cbNum6:
+      case cbNum7:
+      case cbNum8:
+      case cbNum9: {
         BeginEntry();
         AnsiString text = GetDisplayText();
         if (text == "0") text.clear();
@@ -321,7 +329,12 @@ void TcxCustomCalculator::ButtonClick(TcxCalcButtonKind AButton) {
         else SetValue(AButton == cbSqrt ? std::sqrt(v) : 1 / v);
         break;
       }
-      case cbDiv: case cbMul: case cbSub: case cbAdd: case cbPercent: case cbEqual: ComputeOperator(AButton); break;
+      case cbDiv:
+      case cbMul:
+      case cbSub:
+      case cbAdd:
+      case cbPercent:
+      case cbEqual: ComputeOperator(AButton); break;
       case cbCancel:
       case cbClear:
         state_ = csFirst;
@@ -420,8 +433,7 @@ void TcxCustomCalculator::KeyPress(char& Key) {
   TcxCalcButtonKind b = cbNone;
   if (Key >= '0' && Key <= '9') b = static_cast<TcxCalcButtonKind>(cbNum0 + (Key - '0'));
   else if (Key == FormatSettings().DecimalSeparator) b = cbDecimal;
-  else
-    switch (Key) {
+  else switch (Key) {
       case '+': b = cbAdd; break;
       case '-': b = cbSub; break;
       case '*': b = cbMul; break;

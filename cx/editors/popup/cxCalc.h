@@ -10,8 +10,34 @@
 
 // The buttons by index; cbNone is no button.
 enum TcxCalcButtonKind : int {
-  cbBack, cbCancel, cbClear, cbMC, cbMR, cbMS, cbMP, cbNum0, cbNum1, cbNum2, cbNum3, cbNum4, cbNum5, cbNum6,
-  cbNum7, cbNum8, cbNum9, cbSign, cbDecimal, cbDiv, cbMul, cbSub, cbAdd, cbSqrt, cbPercent, cbRev, cbEqual, cbNone
+  cbBack,
+  cbCancel,
+  cbClear,
+  cbMC,
+  cbMR,
+  cbMS,
+  cbMP,
+  cbNum0,
+  cbNum1,
+  cbNum2,
+  cbNum3,
+  cbNum4,
+  cbNum5,
+  cbNum6,
+  cbNum7,
+  cbNum8,
+  cbNum9,
+  cbSign,
+  cbDecimal,
+  cbDiv,
+  cbMul,
+  cbSub,
+  cbAdd,
+  cbSqrt,
+  cbPercent,
+  cbRev,
+  cbEqual,
+  cbNone
 };
 constexpr int cxCalcButtonCount = 27;
 

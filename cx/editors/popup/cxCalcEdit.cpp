@@ -1,10 +1,10 @@
 // The calculator editor: a number typed or calculated in the dropped-down calculator
 // whose display is the editor's text.
 #include "cx/data/cxVariants.h"
-#include "cx/editors/popup/cxPropertySetters.h"
 #include "cx/editors/popup/cxCalc.h"
 #include "cx/editors/popup/cxCurrencyEdit.h"
 #include "cx/editors/popup/cxExtEditConsts.h"
+#include "cx/editors/popup/cxPropertySetters.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
 #include "platform/win/winuser.h"
@@ -37,9 +37,7 @@ void TcxCalcEditPropertiesValues::RestoreDefaults() {
   SetPrecision(false);
 }
 
-void TcxCalcEditPropertiesValues::SetPrecision(bool Value) {
-  SetChangedFlag(this, precision_, Value);
-}
+void TcxCalcEditPropertiesValues::SetPrecision(bool Value) { SetChangedFlag(this, precision_, Value); }
 
 // ---------------------------------------------------------------------------------
 // TcxCustomCalcEditProperties
@@ -63,9 +61,7 @@ void TcxCustomCalcEditProperties::Assign(TPersistent* Source) {
   SetUseThousandSeparator(src->useThousandSeparator_);
 }
 
-void TcxCustomCalcEditProperties::SetBeepOnError(bool Value) {
-  SetChangedValue(this, beepOnError_, Value);
-}
+void TcxCustomCalcEditProperties::SetBeepOnError(bool Value) { SetChangedValue(this, beepOnError_, Value); }
 
 Byte TcxCustomCalcEditProperties::Precision() {
   int result = 15;
@@ -81,13 +77,9 @@ void TcxCustomCalcEditProperties::SetPrecision(Byte Value) {
   Changed();
 }
 
-void TcxCustomCalcEditProperties::SetQuickClose(bool Value) {
-  SetChangedValue(this, quickClose_, Value);
-}
+void TcxCustomCalcEditProperties::SetQuickClose(bool Value) { SetChangedValue(this, quickClose_, Value); }
 
-void TcxCustomCalcEditProperties::SetScientificFormat(bool Value) {
-  SetChangedValue(this, scientificFormat_, Value);
-}
+void TcxCustomCalcEditProperties::SetScientificFormat(bool Value) { SetChangedValue(this, scientificFormat_, Value); }
 
 void TcxCustomCalcEditProperties::SetUseThousandSeparator(bool Value) {
   SetChangedValue(this, useThousandSeparator_, Value);

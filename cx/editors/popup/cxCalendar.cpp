@@ -443,7 +443,8 @@ int TcxCustomCalendar::GetTimeEditWidth() {
   // Measuring needs the window; without one (the popup closed) the width stays.
   if (!HandleAllocated()) return timeEdit_->Width();
   TSize size{0, 0};
-  timeEdit_->Properties()->GetEditSize(Canvas(), As<TcxCustomEditStyle>(timeEdit_->GetStyle()), false, timeEdit_->EditValue(), size);
+  timeEdit_->Properties()->GetEditSize(Canvas(), As<TcxCustomEditStyle>(timeEdit_->GetStyle()), false,
+                                       timeEdit_->EditValue(), size);
   Canvas()->SetFont(Font());
   return size.cx + Canvas()->GetTextWidth("0");
 }
@@ -507,8 +508,8 @@ void TcxCustomCalendar::AdjustChildren() {
   const int timeWidth = GetTimeEditWidth();
   const int column = 2 * b + std::max(clockSize, timeWidth);
   const int columnLeft = width - GetDateTimeMargins() - column;
-  timeEdit_->SetBounds(columnLeft + (column - timeWidth) / 2, height - buttonsRegionHeight_ - timeHeight - b,
-                       timeWidth, timeHeight);
+  timeEdit_->SetBounds(columnLeft + (column - timeWidth) / 2, height - buttonsRegionHeight_ - timeHeight - b, timeWidth,
+                       timeHeight);
 }
 
 void TcxCustomCalendar::CalculateLayout() {

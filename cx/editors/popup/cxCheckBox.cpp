@@ -19,7 +19,7 @@ namespace {
 
 // The check box's own border style by the editor's border style (columns none, single,
 // thick, flat, 3D, ultra-flat, Office 2003) for a hot-tracking editor that is hot.
-constexpr TcxContainerBorderStyle kHotCheckBorders[7] = {cbsFlat, cbsThick, cbsThick, cbs3D,
+constexpr TcxContainerBorderStyle kHotCheckBorders[7] = {cbsFlat, cbsThick,     cbsThick,   cbs3D,
                                                          cbs3D,   cbsUltraFlat, cbsOffice11};
 
 void InitCxCheckBox() {
@@ -180,8 +180,8 @@ void TcxCustomCheckBoxViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABoun
   vi->Text = Edit ? Edit->Caption() : AnsiString();
 
   const int editBorder = static_cast<int>(Style->BorderStyle());
-  vi->CheckBorderStyle = vi->HotTrackLevel == 2 ? kHotCheckBorders[editBorder]
-                                                : static_cast<TcxContainerBorderStyle>(editBorder);
+  vi->CheckBorderStyle =
+      vi->HotTrackLevel == 2 ? kHotCheckBorders[editBorder] : static_cast<TcxContainerBorderStyle>(editBorder);
   vi->Glyph = properties->HasGlyph() ? properties->Glyph() : nullptr;
   vi->GlyphCount = properties->GlyphCount();
   vi->FullFocusRect = properties->FullFocusRect();
@@ -281,7 +281,8 @@ void TcxCustomCheckBoxViewData::GetEditFrameSize(TcxCanvas* ACanvas, TSize& ASiz
     check.cy += 4;
   }
   const TAlignment alignment = AlignmentInForce();
-  const AnsiString text = alignment == taCenter || InPlace || !Edit ? AnsiString("Gg") : RemoveAccelChars(Edit->Caption());
+  const AnsiString text =
+      alignment == taCenter || InPlace || !Edit ? AnsiString("Gg") : RemoveAccelChars(Edit->Caption());
   TRect r(0, 0, 32767, 0);
   if (TFont* font = Style->GetResolvedFont()) ACanvas->SetFont(font);
   TcxTextFlags flags = GetDrawTextFlags();
@@ -328,7 +329,8 @@ void TcxCustomCheckBoxProperties::Assign(TPersistent* Source) {
 void TcxCustomCheckBoxProperties::DefineProperties(TFiler* Filer) {
   TcxCustomEditProperties::DefineProperties(Filer);
   // Older form resources kept the caption here.
-  Filer->DefineProperty("Caption", [this](TReader* r) { SetCaption(r->ReadString()); }, [](TWriter*) {}, false);
+  Filer->DefineProperty(
+      "Caption", [this](TReader* r) { SetCaption(r->ReadString()); }, [](TWriter*) {}, false);
 }
 
 void TcxCustomCheckBoxProperties::SetCaption(const AnsiString& Value) {
@@ -531,8 +533,8 @@ void TcxCustomCheckBox::DisplayValueToEditValue(const Variant& ADisplayValue, Va
   } catch (const Exception&) {
     state = -1;
   }
-  AEditValue = state >= 0 && state <= 2 ? ActiveProperties()->GetValueByState(static_cast<TcxCheckBoxState>(state))
-                                        : Variant();
+  AEditValue =
+      state >= 0 && state <= 2 ? ActiveProperties()->GetValueByState(static_cast<TcxCheckBoxState>(state)) : Variant();
 }
 
 void TcxCustomCheckBox::Toggle() {

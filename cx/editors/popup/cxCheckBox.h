@@ -7,10 +7,10 @@
 #include "cx/editors/text/cxContainer.h"
 #include "cx/editors/text/cxEdit.h"
 #include "cx/editors/text/cxTextEdit.h"
-#include "platform/vcl/actnlist.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"
 #include "platform/core/variant.h"
+#include "platform/vcl/actnlist.h"
 #include "platform/vcl/graphics.h"
 
 #include <vector>
@@ -129,8 +129,7 @@ class TcxCustomCheckBoxViewData : public TcxCustomEditViewData {
   }
 
   TcxEditBorderStyle GetVisibleBorderStyle() override { return ebsNone; }
-  void GetEditFrameSize(TcxCanvas* ACanvas, TSize& ASize, TcxCustomEditViewInfo* AViewInfo,
-                        int& AExtraHeight) override;
+  void GetEditFrameSize(TcxCanvas* ACanvas, TSize& ASize, TcxCustomEditViewInfo* AViewInfo, int& AExtraHeight) override;
   void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   void PrepareDisplayText(TcxCanvas* ACanvas, const Variant& ADisplayValue, TcxCustomEditViewInfo* AViewInfo) override;

@@ -42,10 +42,9 @@ TColor UltraFlatFaceColor(TcxCheckBoxState AState, TcxCheckButtonState AButtonSt
   switch (AButtonState) {
     case ecsHot:
     case ecsPressed: {
-      TcxCustomLookAndFeelPainterClass painter = AOffice11
-                                                     ? static_cast<TcxCustomLookAndFeelPainterClass>(
-                                                           TcxOffice11LookAndFeelPainter::Class())
-                                                     : TcxUltraFlatLookAndFeelPainter::Class();
+      TcxCustomLookAndFeelPainterClass painter =
+          AOffice11 ? static_cast<TcxCustomLookAndFeelPainterClass>(TcxOffice11LookAndFeelPainter::Class())
+                    : TcxUltraFlatLookAndFeelPainter::Class();
       return painter->GetButtonFaceColor(AButtonState == ecsHot ? cxbsHot : cxbsPressed);
     }
     case ecsNormal: return AState == cbsGrayed && ANullStyle == nssInactive ? clBtnFace : clWindow;
@@ -68,9 +67,7 @@ void InitCheckBoxMetrics() {
 
 void DoneCheckBoxMetrics() { FreeAndNil(CheckMarkMask); }
 
-bool IsCheckBoxGlyphUsable(TBitmap* AGlyph, int AGlyphCount) {
-  return AGlyph && AGlyphCount > 0 && !AGlyph->Empty();
-}
+bool IsCheckBoxGlyphUsable(TBitmap* AGlyph, int AGlyphCount) { return AGlyph && AGlyphCount > 0 && !AGlyph->Empty(); }
 
 void GetCheckBoxGlyphSize(TcxCanvas* ACanvas, bool ANativeStyle, TBitmap* AGlyph, TSize& ASize, int AGlyphCount) {
   if (IsCheckBoxGlyphUsable(AGlyph, AGlyphCount)) {
@@ -79,8 +76,8 @@ void GetCheckBoxGlyphSize(TcxCanvas* ACanvas, bool ANativeStyle, TBitmap* AGlyph
   }
   if (IsThemeAvailable(ANativeStyle, tokButton)) {
     SIZE size{};
-    if (SUCCEEDED(ThemeGetPartSizeDefault(GetThemeHandle(tokButton), ACanvas->Handle(), BP_CHECKBOX,
-                                          CBS_CHECKEDNORMAL, TS_TRUE, &size))) {
+    if (SUCCEEDED(ThemeGetPartSizeDefault(GetThemeHandle(tokButton), ACanvas->Handle(), BP_CHECKBOX, CBS_CHECKEDNORMAL,
+                                          TS_TRUE, &size))) {
       ASize = TSize(size.cx, size.cy);
       return;
     }
@@ -173,7 +170,7 @@ void DrawCheckBoxGlyph(TcxCanvas* ACanvas, const TRect& R, TcxCheckBoxState ASta
     if (AButtonState == ecsDisabled) {
       flags = DFCS_BUTTON3STATE | DFCS_PUSHED;
       flags |= state == cbsUnchecked || (state == cbsGrayed && ANullStyle != nssGrayedChecked) ? DFCS_INACTIVE
-                                                                                                : DFCS_CHECKED;
+                                                                                               : DFCS_CHECKED;
     } else {
       if (state == cbsChecked) flags = DFCS_CHECKED;
       else if (state == cbsGrayed)

@@ -66,9 +66,8 @@ bool DecodeCaptions(const AnsiString& AText, IcxCheckItems* AItems, TcxCheckStat
     entries.push_back({AText.substr(p, static_cast<size_t>(length)), checkedPart});
     p += static_cast<size_t>(length);
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const TCaptionEntry& a, const TCaptionEntry& b) {
-    return AnsiCompareText(a.Text, b.Text) < 0;
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TCaptionEntry& a, const TCaptionEntry& b) { return AnsiCompareText(a.Text, b.Text) < 0; });
   for (size_t i = 0; i < AStates.size(); ++i) {
     const AnsiString caption = AItems->GetCaption(static_cast<int>(i));
     auto it = std::find_if(entries.begin(), entries.end(),

@@ -303,8 +303,7 @@ void TcxCustomInnerCheckListBox::MouseUp(TMouseButton Button, TShiftState Shift,
   const int check = CheckAt(TPoint(X, Y));
   const int down = downCheck_;
   downCheck_ = -1;
-  if (down >= 0 && check == down && CheckListBox() && CheckListBox()->DragMode() != dmAutomatic)
-    ToggleItemState(check);
+  if (down >= 0 && check == down && CheckListBox() && CheckListBox()->DragMode() != dmAutomatic) ToggleItemState(check);
   const bool shifted = Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt);
   SetHotAndPressed(shifted ? -1 : check, -1);
 }
@@ -630,9 +629,9 @@ void TcxCustomCheckListBox::DrawCheckListItem(int AIndex, const TRect& T, TOwner
       else if (AIndex == innerList_->PressedCheckIndex()) buttonState = ecsPressed;
       TcxContainerBorderStyle border = checkBorderStyle_;
       if (!nativeChecks_ && border == cbsFlat && (buttonState == ecsHot || buttonState == ecsPressed)) border = cbs3D;
-      DrawCheckBoxGlyph(&canvas, check, item->State(), buttonState, innerList_->HasGlyph() ? innerList_->Glyph() : nullptr,
-                        GlyphCount(), border, nativeChecks_, clBtnText, listColor, false, designing, false,
-                        nssGrayedChecked);
+      DrawCheckBoxGlyph(&canvas, check, item->State(), buttonState,
+                        innerList_->HasGlyph() ? innerList_->Glyph() : nullptr, GlyphCount(), border, nativeChecks_,
+                        clBtnText, listColor, false, designing, false, nssGrayedChecked);
     }
   }
   if (images_ && item->ImageIndex() >= 0 && item->ImageIndex() < images_->Count()) {
@@ -648,7 +647,8 @@ void TcxCustomCheckListBox::DrawCheckListItem(int AIndex, const TRect& T, TOwner
   canvas.Brush()->SetColor(brush);
   c->FillRect(T);
   c->Font()->SetColor(text);
-  RECT r = rightToLeft ? TRect(T.Left + 1, T.Top, T.Right - 2, T.Bottom) : TRect(T.Left + 2, T.Top, T.Right - 1, T.Bottom);
+  RECT r =
+      rightToLeft ? TRect(T.Left + 1, T.Top, T.Right - 2, T.Bottom) : TRect(T.Left + 2, T.Top, T.Right - 1, T.Bottom);
   UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
   if (rightToLeft) flags |= DT_RIGHT | DT_RTLREADING;
   DRAWTEXTPARAMS params{};
@@ -754,8 +754,8 @@ void TcxCustomCheckListBox::UpdateData() {
     dataBinding_->SetStoredValue(0, editValue_);
   } else {
     const int index = innerList_->ItemIndex();
-    dataBinding_->SetStoredValue(1, index >= 0 && index < Items()->Count() ? Variant(Items()->Items(index)->Text())
-                                                                           : Variant(AnsiString()));
+    dataBinding_->SetStoredValue(
+        1, index >= 0 && index < Items()->Count() ? Variant(Items()->Items(index)->Text()) : Variant(AnsiString()));
   }
 }
 

@@ -14,8 +14,7 @@
 namespace {
 
 void InitCxCurrencyEdit() {
-  GetEditPropertiesRegistry()->AddClass(TcxCurrencyEditProperties::StaticClass(),
-                                        cxSEditCurrencyEditDescription.Text);
+  GetEditPropertiesRegistry()->AddClass(TcxCurrencyEditProperties::StaticClass(), cxSEditCurrencyEditDescription.Text);
 }
 
 }  // namespace
@@ -52,9 +51,7 @@ void TcxCustomCurrencyEditProperties::Assign(TPersistent* Source) {
   SetUseThousandSeparator(src->useThousandSeparator_);
 }
 
-void TcxCustomCurrencyEditProperties::SetNullable(bool Value) {
-  SetChangedValue(this, nullable_, Value);
-}
+void TcxCustomCurrencyEditProperties::SetNullable(bool Value) { SetChangedValue(this, nullable_, Value); }
 
 void TcxCustomCurrencyEditProperties::SetNullString(const AnsiString& Value) {
   SetChangedValue(this, nullString_, Value);
@@ -99,8 +96,7 @@ bool IsAmountCharValid(const AnsiString& AText, int ASelStart, int ASelLength, c
   return TextToCurrencyValue(text, value);
 }
 
-bool TcxCustomCurrencyEditProperties::IsCharValid(const AnsiString& AText, int ASelStart, int ASelLength,
-                                                  char AKey) {
+bool TcxCustomCurrencyEditProperties::IsCharValid(const AnsiString& AText, int ASelStart, int ASelLength, char AKey) {
   if (HasFreeEditFormat()) return true;
   return IsAmountCharValid(AText, ASelStart, ASelLength, AKey, useThousandSeparator_, decimalPlaces_);
 }
@@ -214,7 +210,6 @@ void TcxCustomCurrencyEdit::PasteFromClipboard() {
   if (CanModify()) TcxCustomTextEdit::PasteFromClipboard();
 }
 
-void TcxCustomCurrencyEdit::DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue,
-                                                    AnsiString&) {
+void TcxCustomCurrencyEdit::DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString&) {
   AEditValue = ActiveProperties()->TextToEditValue(VarToStr(ADisplayValue));
 }

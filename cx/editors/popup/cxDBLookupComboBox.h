@@ -43,7 +43,9 @@ class TcxLookupComboBoxProperties : public TcxCustomDBLookupEditProperties {
   void BeginListColumnsUpdate() override { grid_->BeginUpdate(); }
   void EndListColumnsUpdate() override { grid_->EndUpdate(); }
   void EnsureListColumn(const AnsiString& AFieldName) override;
-  void SetListColumnFieldNames(const AnsiString& AFieldNames) override { grid_->CreateColumnsFromFieldNames(AFieldNames); }
+  void SetListColumnFieldNames(const AnsiString& AFieldNames) override {
+    grid_->CreateColumnsFromFieldNames(AFieldNames);
+  }
   TField* GetListColumnField(int AIndex) override { return ListColumns()->Items(AIndex)->Field(); }
   AnsiString GetListColumnFieldName(int AIndex) override { return ListColumns()->Items(AIndex)->FieldName(); }
   int FindListColumnIndex(const AnsiString& AFieldName) override;

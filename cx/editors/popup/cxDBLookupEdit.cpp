@@ -204,8 +204,7 @@ int TcxCustomDBLookupEditProperties::FindRowByText(int AItemIndex, const AnsiStr
   try {
     if (ds->Locate(dc->GetItemFieldName(AItemIndex), Variant(AText), options)) result = dc->GetFocusedRecordIndex();
   } catch (const EVariantError&) {
-  } catch (const EDatabaseError&) {
-  }
+  } catch (const EDatabaseError&) {}
   return result;
 }
 
@@ -225,8 +224,7 @@ AnsiString TcxCustomDBLookupEditProperties::GetDisplayTextByKey(const Variant& A
       try {
         if (ds && ds->Active() && listField && ds->Locate(KeyFieldNames(), AKey, {})) text = listField->AsString();
       } catch (const EVariantError&) {
-      } catch (const EDatabaseError&) {
-      }
+      } catch (const EDatabaseError&) {}
     }
     // A key the list lacks is kept with an empty text, so it is not looked for again.
     lookupCache_->Insert(place, AKey, text);
@@ -235,8 +233,7 @@ AnsiString TcxCustomDBLookupEditProperties::GetDisplayTextByKey(const Variant& A
   int record = -1;
   try {
     record = dc->FindRecordIndexByKey(AKey);
-  } catch (const EVariantError&) {
-  }
+  } catch (const EVariantError&) {}
   return record == -1 ? AnsiString() : dc->GetDisplayText(record, listIndex);
 }
 
@@ -263,9 +260,7 @@ int TcxCustomDBLookupEditProperties::GetDefaultMaxLength() {
 
 TClass TcxCustomDBLookupEditProperties::GetEditClass() { return TcxCustomDBLookupEdit::StaticClass(); }
 
-TClass TcxCustomDBLookupEditProperties::GetLookupDataClass() {
-  return TcxCustomDBLookupEditLookupData::StaticClass();
-}
+TClass TcxCustomDBLookupEditProperties::GetLookupDataClass() { return TcxCustomDBLookupEditLookupData::StaticClass(); }
 
 void TcxCustomDBLookupEditProperties::Publish(TPublisher<TcxCustomDBLookupEditProperties>& /*p*/) {}
 
@@ -291,8 +286,7 @@ void TcxCustomDBLookupEditLookupData::FocusKeyRecord() {
   try {
     dc->LocateByKey(CurrentKey());
   } catch (const EVariantError&) {
-  } catch (const EDatabaseError&) {
-  }
+  } catch (const EDatabaseError&) {}
 }
 
 // ---------------------------------------------------------------------------------

@@ -50,13 +50,9 @@ void TcxDateEditPropertiesValues::RestoreDefaults() {
   SetInputKind(false);
 }
 
-void TcxDateEditPropertiesValues::SetDateButtons(bool Value) {
-  SetChangedFlag(this, dateButtons_, Value);
-}
+void TcxDateEditPropertiesValues::SetDateButtons(bool Value) { SetChangedFlag(this, dateButtons_, Value); }
 
-void TcxDateEditPropertiesValues::SetInputKind(bool Value) {
-  SetChangedFlag(this, inputKind_, Value);
-}
+void TcxDateEditPropertiesValues::SetInputKind(bool Value) { SetChangedFlag(this, inputKind_, Value); }
 
 // ---------------------------------------------------------------------------------
 // TcxCustomDateEditProperties
@@ -157,9 +153,7 @@ void TcxCustomDateEditProperties::Assign(TPersistent* Source) {
   SetYearsInMonthList(src->yearsInMonthList_);
 }
 
-void TcxCustomDateEditProperties::SetArrowsForYear(bool Value) {
-  SetChangedValue(this, arrowsForYear_, Value);
-}
+void TcxCustomDateEditProperties::SetArrowsForYear(bool Value) { SetChangedValue(this, arrowsForYear_, Value); }
 
 TDateButtons TcxCustomDateEditProperties::DateButtons() {
   if (AssignedValues()->DateButtons()) return dateButtons_;
@@ -173,9 +167,7 @@ void TcxCustomDateEditProperties::SetDateButtons(TDateButtons Value) {
   Changed();
 }
 
-void TcxCustomDateEditProperties::SetDateOnError(TDateOnError Value) {
-  SetChangedValue(this, dateOnError_, Value);
-}
+void TcxCustomDateEditProperties::SetDateOnError(TDateOnError Value) { SetChangedValue(this, dateOnError_, Value); }
 
 TcxInputKind TcxCustomDateEditProperties::InputKind() {
   if (AssignedValues()->InputKind()) return inputKind_;
@@ -189,21 +181,13 @@ void TcxCustomDateEditProperties::SetInputKind(TcxInputKind Value) {
   Changed();
 }
 
-void TcxCustomDateEditProperties::SetKind(TcxCalendarKind Value) {
-  SetChangedValue(this, kind_, Value);
-}
+void TcxCustomDateEditProperties::SetKind(TcxCalendarKind Value) { SetChangedValue(this, kind_, Value); }
 
-void TcxCustomDateEditProperties::SetSaveTime(bool Value) {
-  SetChangedValue(this, saveTime_, Value);
-}
+void TcxCustomDateEditProperties::SetSaveTime(bool Value) { SetChangedValue(this, saveTime_, Value); }
 
-void TcxCustomDateEditProperties::SetShowTime(bool Value) {
-  SetChangedValue(this, showTime_, Value);
-}
+void TcxCustomDateEditProperties::SetShowTime(bool Value) { SetChangedValue(this, showTime_, Value); }
 
-void TcxCustomDateEditProperties::SetYearsInMonthList(bool Value) {
-  SetChangedValue(this, yearsInMonthList_, Value);
-}
+void TcxCustomDateEditProperties::SetYearsInMonthList(bool Value) { SetChangedValue(this, yearsInMonthList_, Value); }
 
 void TcxCustomDateEditProperties::TextToEditValue(const AnsiString& AText, Variant& AValue) {
   AValue = Null();
@@ -462,7 +446,9 @@ bool TcxCustomDateEdit::TypeInDesignator(char& AChar, int APosition, const TcxFo
   AnsiString am = "A", pm = "P";
   if (APart.AmPmStyle == 1) am = "AM", pm = "PM";
   else if (APart.AmPmStyle == 2) am = FormatSettings().TimeAMString, pm = FormatSettings().TimePMString;
-  auto same = [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b)); };
+  auto same = [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+  };
   size_t common = 0;
   while (common < am.size() && common < pm.size() && same(am[common], pm[common])) ++common;
   const size_t offset = static_cast<size_t>(APosition - APart.Start);
@@ -654,8 +640,7 @@ void TcxCustomDateEdit::DisplayValueToEditValue(const Variant& ADisplayValue, Va
   if (!GetFormatController()->UsePlatformDateConversion) {
     try {
       AEditValue = VarAsType(AEditValue, varDate);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
   }
 }
 

@@ -14,8 +14,8 @@ void RegisterDefaultDBItems() {
   TcxEditRepository* repository = GetDefaultEditRepository();
   registry->RegisterDefaultItem(-1, repository->CreateItem(TcxEditRepositoryMaskItem::StaticClass()));
   registry->RegisterCurrencyItem(-1, repository->CreateItem(TcxEditRepositoryCurrencyItem::StaticClass()));
-  auto* lookup =
-      As<TcxEditRepositoryLookupComboBoxItem>(repository->CreateItem(TcxEditRepositoryLookupComboBoxItem::StaticClass()));
+  auto* lookup = As<TcxEditRepositoryLookupComboBoxItem>(
+      repository->CreateItem(TcxEditRepositoryLookupComboBoxItem::StaticClass()));
   lookup->Properties()->ListOptions()->SetGridLines(glNone);
   lookup->Properties()->SetDropDownListStyle(lsEditFixedList);
   lookup->Properties()->ListOptions()->SetShowHeader(false);

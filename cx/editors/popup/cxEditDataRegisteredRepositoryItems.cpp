@@ -50,7 +50,8 @@ void DoneCxEditDataRegisteredRepositoryItems() {
 }  // namespace
 
 TcxEditDataRegisteredRepositoryItems* GetEditDataRegisteredRepositoryItems() {
-  if (!g_editDataRegisteredRepositoryItems) g_editDataRegisteredRepositoryItems = new TcxEditDataRegisteredRepositoryItems();
+  if (!g_editDataRegisteredRepositoryItems)
+    g_editDataRegisteredRepositoryItems = new TcxEditDataRegisteredRepositoryItems();
   return g_editDataRegisteredRepositoryItems;
 }
 

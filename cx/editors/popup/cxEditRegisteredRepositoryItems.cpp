@@ -102,7 +102,8 @@ TcxEditRepositoryItem* TcxEditRegisteredRepositoryItems::GetItem(NativeInt AKey)
   if (AKey == cxNoRegisteredKey) return GetDefaultItem();
   int index;
   if (FindEntry(typedEntries_, AKey, cxAnyRegisteredPriority, index)) {
-    if (!IsRegisteredItemGoing(typedEntries_[static_cast<size_t>(index)])) return typedEntries_[static_cast<size_t>(index)].Item;
+    if (!IsRegisteredItemGoing(typedEntries_[static_cast<size_t>(index)]))
+      return typedEntries_[static_cast<size_t>(index)].Item;
     // Another entry of the key, from the highest priority.
     while (index > 0 && typedEntries_[static_cast<size_t>(index) - 1].Key == AKey) --index;
     for (size_t i = static_cast<size_t>(index); i < typedEntries_.size() && typedEntries_[i].Key == AKey; ++i)

@@ -34,8 +34,8 @@ class TcxEditRegisteredRepositoryItems : public TcxInterfacedPersistent, public 
 
   virtual void UnregisterItemsOf(TcxEditRepositoryItem* AItem);
   virtual void ItemPropertiesChanged(TcxEditRepositoryItem* AItem);
-  virtual int RegisterInList(TcxEditRegisteredRepositoryItemsList& AList, NativeInt AKey,
-                             TcxEditRepositoryItem* AItem, int APriority);
+  virtual int RegisterInList(TcxEditRegisteredRepositoryItemsList& AList, NativeInt AKey, TcxEditRepositoryItem* AItem,
+                             int APriority);
   virtual void Changed() {}
   virtual TcxEditRepositoryItem* GetDefaultItem();
   virtual TcxEditRepositoryItem* GetItem(NativeInt AKey);
@@ -55,8 +55,7 @@ class TcxEditRegisteredRepositoryItems : public TcxInterfacedPersistent, public 
   const TcxEditRegisteredRepositoryItemsList& TypedEntries() const { return typedEntries_; }
 
  protected:
-  static bool FindEntry(const TcxEditRegisteredRepositoryItemsList& AList, NativeInt AKey, int APriority,
-                        int& AIndex);
+  static bool FindEntry(const TcxEditRegisteredRepositoryItemsList& AList, NativeInt AKey, int APriority, int& AIndex);
   void RemoveEntry(TcxEditRegisteredRepositoryItemsList& AList, int AIndex);
   void RemoveEntriesOf(TcxEditRegisteredRepositoryItemsList& AList, TcxEditRepositoryItem* AItem);
   void ClearList(TcxEditRegisteredRepositoryItemsList& AList);

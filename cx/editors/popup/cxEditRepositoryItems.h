@@ -31,11 +31,11 @@ class TcxEditRepositoryItemOf : public TcxEditRepositoryItem {
   void SetProperties(TProperties* Value) { TcxEditRepositoryItem::SetProperties(Value); }
 };
 
-#define CX_EDIT_REPOSITORY_ITEM(Cls, TProperties)                                     \
-  class Cls : public TcxEditRepositoryItemOf<TProperties> {                           \
-    BRI_CLASS(Cls, TcxEditRepositoryItemOf<TProperties>)                              \
-   public:                                                                            \
-    explicit Cls(TComponent* AOwner) : TcxEditRepositoryItemOf<TProperties>(AOwner) {} \
+#define CX_EDIT_REPOSITORY_ITEM(Cls, TProperties)                                         \
+  class Cls : public TcxEditRepositoryItemOf<TProperties> {                               \
+    BRI_CLASS(Cls, TcxEditRepositoryItemOf<TProperties>)                                  \
+   public:                                                                                \
+    explicit Cls(TComponent* AOwner) : TcxEditRepositoryItemOf<TProperties>(AOwner) {}    \
     static void Publish(TPublisher<Cls>& p) { p.Object("Properties", &Cls::Properties); } \
   };
 

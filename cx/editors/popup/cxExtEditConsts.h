@@ -16,7 +16,8 @@ BRI_RESOURCESTRING(scxSDatePopupOK, "OK")
 BRI_RESOURCESTRING(scxSCheckBoxChecked, "True")
 BRI_RESOURCESTRING(scxSCheckBoxUnchecked, "False")
 BRI_RESOURCESTRING(scxSCheckBoxGrayed, "")
-BRI_RESOURCESTRING(scxSEditCheckBoxDescription, "CheckBox|Represents a check box control that allows selecting an option")
+BRI_RESOURCESTRING(scxSEditCheckBoxDescription,
+                   "CheckBox|Represents a check box control that allows selecting an option")
 BRI_RESOURCESTRING(scxSEditCalcDescription, "CalcEdit|Represents an edit control with a dropdown calculator window")
 
 inline AnsiString cxGetExtEditResString(const TResStringRec& AResString) { return GetTranslatedResString(&AResString); }

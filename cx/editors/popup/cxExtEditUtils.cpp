@@ -11,11 +11,14 @@ bool IsVarEmptyOrNull(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); 
 
 bool IsIntegerVarType(const Variant& V) {
   switch (VarType(V) & varTypeMask) {
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
-    case varInt64:
-      return true;
-    default:
-      return false;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return true;
+    default: return false;
   }
 }
 

@@ -121,8 +121,8 @@ void TcxGroupBoxViewInfo::DrawCaption(TcxCanvas* ACanvas) {
   const TPoint origin = IsLeftCaption(a) ? TPoint(CaptionRect.Left, CaptionRect.Bottom - 1)
                                          : TPoint(CaptionRect.Right, CaptionRect.Top + 1);
   const RECT clipRect = CaptionRect;
-  ExtTextOutA(ACanvas->Handle(), origin.X, origin.Y, options, &clipRect, text.c_str(),
-              static_cast<UINT>(text.size()), nullptr);
+  ExtTextOutA(ACanvas->Handle(), origin.X, origin.Y, options, &clipRect, text.c_str(), static_cast<UINT>(text.size()),
+              nullptr);
 }
 
 void TcxGroupBoxViewInfo::DrawFrame(TcxCanvas* ACanvas, const TRect& ACaptionRect) {
@@ -447,7 +447,9 @@ TSize TcxButtonGroupViewData::GetEditSize(TcxCanvas* ACanvas, const Variant& /*A
     return size;
   }
   const int cw = std::max((AConstraint.cx + m.AutoHeightWidthCorrection - ContentMargins.Left - ContentMargins.Right -
-                           (cols - 1) * m.ColumnSpacing) / cols - m.GlyphWidth - m.CaptionGap,
+                           (cols - 1) * m.ColumnSpacing) /
+                                  cols -
+                              m.GlyphWidth - m.CaptionGap,
                           1);
   autoHeight_ = true;
   int tallest = 0;
@@ -456,8 +458,8 @@ TSize TcxButtonGroupViewData::GetEditSize(TcxCanvas* ACanvas, const Variant& /*A
     const AnsiString caption = items->Items(i)->Caption();
     if (caption.empty()) continue;
     TRect r(0, 0, cw, 0);
-    ACanvas->CalcTextBounds(caption, r, GroupProperties()->WordWrap() ? tfWordBreak | tfShowPrefix
-                                                                      : tfSingleLine | tfShowPrefix);
+    ACanvas->CalcTextBounds(caption, r,
+                            GroupProperties()->WordWrap() ? tfWordBreak | tfShowPrefix : tfSingleLine | tfShowPrefix);
     tallest = std::max(tallest, r.Height() + margin);
   }
   size.cy = rows * std::max(rh, tallest);
@@ -469,8 +471,7 @@ TSize TcxButtonGroupViewData::GetEditSize(TcxCanvas* ACanvas, const Variant& /*A
 
 TcxContainerBorderStyle TcxGroupBoxStyleEx::GetVisibleBorderStyle() {
   auto* normal = static_cast<TcxCustomContainerStyle*>(MasterStyle());
-  if (normal && normal->BorderStyle() == cbsFlat &&
-      (State() == cstFocused || (State() == cstHot && HotTrack())))
+  if (normal && normal->BorderStyle() == cbsFlat && (State() == cstFocused || (State() == cstHot && HotTrack())))
     return cbsFlat;
   return TcxEditStyleEx::GetVisibleBorderStyle();
 }
@@ -705,12 +706,11 @@ TRect TcxCustomGroupBox::CalculateCaptionRect(TcxCanvas* ACanvas) {
   ACanvas->SetFont(captionFont_);
   TRect R(kGroupBoxCaptionMargin, 0, kGroupBoxCaptionMargin + w, h);
   switch (alignment_) {
-    case alTopCenter: case alBottomCenter: case alCenterCenter:
-      OffsetRect(R, (W - c - w) / 2 - R.Left, 0);
-      break;
-    case alTopRight: case alBottomRight:
-      OffsetRect(R, W - kGroupBoxCaptionMargin - c - R.Right, 0);
-      break;
+    case alTopCenter:
+    case alBottomCenter:
+    case alCenterCenter: OffsetRect(R, (W - c - w) / 2 - R.Left, 0); break;
+    case alTopRight:
+    case alBottomRight: OffsetRect(R, W - kGroupBoxCaptionMargin - c - R.Right, 0); break;
     default: break;
   }
   if (IsBottomCaption(alignment_)) R = TRect(R.Left, H - h - 2, R.Right, H - 2);
@@ -925,7 +925,8 @@ void TcxCustomButtonGroup::ButtonMouseWheel(TObject*, TShiftState, int, TPoint, 
 
 void TcxCustomButtonGroup::UpdateButtonBounds() {
   TcxButtonGroupViewInfo* vi = GroupViewInfo();
-  for (int i = 0; i < ButtonCount() && i < vi->ButtonCount(); ++i) buttons_[i]->SetBoundsRect(vi->ButtonViewInfos[i]->Bounds);
+  for (int i = 0; i < ButtonCount() && i < vi->ButtonCount(); ++i)
+    buttons_[i]->SetBoundsRect(vi->ButtonViewInfos[i]->Bounds);
 }
 
 void TcxCustomButtonGroup::UpdateButtonFonts() {
@@ -957,8 +958,7 @@ void TcxCustomButtonGroup::GetTabOrderList(std::vector<TWinControl*>& List) {
   if (TcxCustomGroupBox::Focused()) List.erase(std::remove(List.begin(), List.end(), this), List.end());
 }
 
-bool TcxCustomButtonGroup::UpdateMouseState(const TPoint& P, Byte AButtonCode, TShiftState AShift,
-                                            bool AIsMouseEvent) {
+bool TcxCustomButtonGroup::UpdateMouseState(const TPoint& P, Byte AButtonCode, TShiftState AShift, bool AIsMouseEvent) {
   const bool result = TcxCustomGroupBox::UpdateMouseState(P, AButtonCode, AShift, AIsMouseEvent);
   UpdateButtonBounds();
   UpdateButtonFonts();
@@ -976,10 +976,18 @@ void TcxCustomButtonGroup::HandleKeyDown(Word& Key, TShiftState Shift) {
   const int inColumn = std::min(rows, count - (index - r));
   int target = -1;
   switch (Key) {
-    case VK_LEFT: if (k > 0) target = index - rows; break;
-    case VK_UP: if (r > 0) target = index - 1; break;
-    case VK_RIGHT: if (index + rows < count) target = index + rows; break;
-    case VK_DOWN: if (r < inColumn - 1) target = index + 1; break;
+    case VK_LEFT:
+      if (k > 0) target = index - rows;
+      break;
+    case VK_UP:
+      if (r > 0) target = index - 1;
+      break;
+    case VK_RIGHT:
+      if (index + rows < count) target = index + rows;
+      break;
+    case VK_DOWN:
+      if (r < inColumn - 1) target = index + 1;
+      break;
     default: break;
   }
   if (target >= 0) {

@@ -26,15 +26,15 @@ class TcxCustomButtonGroup;
 
 // The nine numbers the concrete group gives for laying out its buttons.
 struct TcxButtonMetrics {
-  int CaptionGap = 0;            // 0
+  int CaptionGap = 0;                 // 0
   int AutoHeightWidthCorrection = 0;  // 1
-  int WidthAddition = 0;         // 2
-  int AutoSizeLeftOffset = 0;    // 3
-  int HorizontalOffset = 0;      // 4
-  int LayoutWidthCorrection = 0;  // 5
-  int ColumnSpacing = 0;         // 6
-  int GlyphWidth = 0;            // 7
-  int GlyphHeight = 0;           // 8
+  int WidthAddition = 0;              // 2
+  int AutoSizeLeftOffset = 0;         // 3
+  int HorizontalOffset = 0;           // 4
+  int LayoutWidthCorrection = 0;      // 5
+  int ColumnSpacing = 0;              // 6
+  int GlyphWidth = 0;                 // 7
+  int GlyphHeight = 0;                // 8
 };
 
 // ---------------------------------------------------------------------------------

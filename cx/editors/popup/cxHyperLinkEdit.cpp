@@ -37,7 +37,8 @@ void TcxHyperLinkEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABound
   // The text is drawn in the view info's text colour after the font hook ran, so a cell
   // takes the link colour here too.
   auto* properties = dynamic_cast<TcxCustomHyperLinkEditProperties*>(Properties);
-  if (!Edit && properties && (AViewInfo->ContentFlags & cfSelected) == 0) AViewInfo->TextColor = properties->LinkColor();
+  if (!Edit && properties && (AViewInfo->ContentFlags & cfSelected) == 0)
+    AViewInfo->TextColor = properties->LinkColor();
 }
 
 TColor TcxHyperLinkStyle::GetResolvedTextColor() {
@@ -205,9 +206,7 @@ void TcxCustomHyperLinkEdit::ActivateByMouse(TShiftState AShift, int X, int Y, T
   TcxCustomTextEdit::ActivateByMouse(AShift, X, Y, AEditData);
 }
 
-void TcxHyperLinkEdit::Publish(TPublisher<TcxHyperLinkEdit>& p) {
-  PublishTextEditControl(p);
-}
+void TcxHyperLinkEdit::Publish(TPublisher<TcxHyperLinkEdit>& p) { PublishTextEditControl(p); }
 
 namespace {
 

@@ -48,8 +48,8 @@ TMemoryStreamReadOnly::TMemoryStreamReadOnly(const AnsiString& AData) {
 }
 
 std::vector<TGraphicClass>& GetGraphicClasses() {
-  static std::vector<TGraphicClass> classes = {TBitmap::StaticClass(), TIcon::StaticClass(),
-                                               TMetafile::StaticClass(), TJPEGImage::StaticClass()};
+  static std::vector<TGraphicClass> classes = {TBitmap::StaticClass(), TIcon::StaticClass(), TMetafile::StaticClass(),
+                                               TJPEGImage::StaticClass()};
   return classes;
 }
 
@@ -147,8 +147,7 @@ TRect TcxImageViewInfo::PictureRect() const {
   if (Stretch && pw > 0 && ph > 0) {
     if (static_cast<int64_t>(C.Width()) * ph >= static_cast<int64_t>(C.Height()) * pw)
       R = TRect(C.Left, C.Top, C.Left + static_cast<int>(static_cast<int64_t>(C.Height()) * pw / ph), C.Bottom);
-    else
-      R = TRect(C.Left, C.Top, C.Right, C.Top + static_cast<int>(static_cast<int64_t>(C.Width()) * ph / pw));
+    else R = TRect(C.Left, C.Top, C.Right, C.Top + static_cast<int>(static_cast<int64_t>(C.Width()) * ph / pw));
     if (Center) OffsetRect(R, (C.Width() - R.Width()) / 2, (C.Height() - R.Height()) / 2);
     return R;
   }
@@ -309,7 +308,11 @@ void TcxCustomImageProperties::DefineProperties(TFiler* Filer) {
   TcxCustomEditProperties::DefineProperties(Filer);
   // "No class" cannot go through GraphicClassName's stored rule; this flag carries it.
   Filer->DefineProperty(
-      "IsGraphicClassNameEmpty", [this](TReader* r) { r->ReadBoolean(); SetGraphicClass(nullptr); },
+      "IsGraphicClassNameEmpty",
+      [this](TReader* r) {
+        r->ReadBoolean();
+        SetGraphicClass(nullptr);
+      },
       [](TWriter* w) { w->WriteBoolean(true); }, graphicClass_ == nullptr);
 }
 
@@ -558,9 +561,9 @@ void TcxCustomImage::MenuItemClick(TObject* Sender) {
 }
 
 void TcxCustomImage::RefreshMenu() {
-  static const TResStringRec* const captions[] = {&scxSMenuItemCaptionCut,    &scxSMenuItemCaptionCopy,
-                                                   &scxSMenuItemCaptionPaste,  &scxSMenuItemCaptionDelete,
-                                                   &scxSMenuItemCaptionLoad,   &scxSMenuItemCaptionSave};
+  static const TResStringRec* const captions[] = {&scxSMenuItemCaptionCut,   &scxSMenuItemCaptionCopy,
+                                                  &scxSMenuItemCaptionPaste, &scxSMenuItemCaptionDelete,
+                                                  &scxSMenuItemCaptionLoad,  &scxSMenuItemCaptionSave};
   if (!menu_) {
     menu_ = new TPopupMenu(this);
     menu_->SetImages(GetImagePopupMenuImages());
@@ -667,9 +670,18 @@ void TcxCustomImage::KeyDown(Word& Key, TShiftState Shift) {
 
 void TcxCustomImage::KeyPress(char& Key) {
   switch (Key) {
-    case 3: RunCommand(icCopy); Key = 0; return;    // Ctrl+C
-    case 22: RunCommand(icPaste); Key = 0; return;  // Ctrl+V
-    case 24: RunCommand(icCut); Key = 0; return;    // Ctrl+X
+    case 3:
+      RunCommand(icCopy);
+      Key = 0;
+      return;  // Ctrl+C
+    case 22:
+      RunCommand(icPaste);
+      Key = 0;
+      return;  // Ctrl+V
+    case 24:
+      RunCommand(icCut);
+      Key = 0;
+      return;  // Ctrl+X
     default: TcxCustomEdit::KeyPress(Key);
   }
 }

@@ -202,8 +202,8 @@ void TcxImageComboBoxViewInfo::DrawContent(TcxCanvas* ACanvas) {
     TcxRegion* clip = ACanvas->GetClipRegion();
     ACanvas->IntersectClip(BorderBounds);
     ACanvas->IntersectClip(ImageRect);
-    DrawImageListOrBitmapGlyph(ACanvas, Images, ImageIndex, nullptr, Enabled,
-                               Transparent ? clNone : BackgroundColor, ImageRect);
+    DrawImageListOrBitmapGlyph(ACanvas, Images, ImageIndex, nullptr, Enabled, Transparent ? clNone : BackgroundColor,
+                               ImageRect);
     ACanvas->SetClipRegion(clip, roSet);
     if (!Transparent) ACanvas->ExcludeFromClip(ImageRect);
   }
@@ -225,8 +225,7 @@ void TcxImageComboBoxViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABound
     const int key = combo->GetLookupData() ? combo->GetLookupData()->CurrentKey() : -1;
     if (key >= 0 && key < properties->Items()->Count())
       properties->GetImageComboBoxDisplayValue(properties->Items()->Items(key)->Value(), text, image);
-    else
-      properties->GetImageComboBoxDisplayValue(combo->EditValue(), text, image);
+    else properties->GetImageComboBoxDisplayValue(combo->EditValue(), text, image);
     vi->ImageIndex = image;
   }
   TRect R = vi->ClientRect;
@@ -312,7 +311,7 @@ void TcxCustomImageComboBoxProperties::Assign(TPersistent* Source) {
 }
 
 void TcxCustomImageComboBoxProperties::ChangeImageList(TCustomImageList*& AField, TChangeLink* ALink,
-                                                        TCustomImageList* AValue) {
+                                                       TCustomImageList* AValue) {
   if (AField == AValue) return;
   TCustomImageList* other = &AField == &images_ ? largeImages_ : images_;
   if (AField) {
@@ -473,8 +472,7 @@ void TcxCustomImageComboBox::MeasureMultiLineItems(TcxImageComboBoxListBox* ALis
     OffsetRect(bounds, origin.X, origin.Y);
   }
   const TRect work = GetDesktopWorkArea(bounds.TopLeft());
-  const int available =
-      std::max(bounds.Top - work.Top, work.Bottom - bounds.Bottom) - extent.Top - extent.Bottom;
+  const int available = std::max(bounds.Top - work.Top, work.Bottom - bounds.Bottom) - extent.Top - extent.Bottom;
   if (AList->GetItemsHeight(count) > available || count > properties->DropDownRows()) {
     AList->MeasureItemsFor(client - GetSystemMetrics(SM_CXVSCROLL));
     TcxCustomComboBox::CalculatePopupSize(size);

@@ -36,8 +36,7 @@ class TcxImageComboBoxItem : public TCollectionItem {
 class TcxImageComboBoxItems : public TOwnedCollection {
   BRI_CLASS(TcxImageComboBoxItems, TOwnedCollection)
  public:
-  explicit TcxImageComboBoxItems(TPersistent* AOwner)
-      : TOwnedCollection(AOwner, TcxImageComboBoxItem::StaticClass()) {}
+  explicit TcxImageComboBoxItems(TPersistent* AOwner) : TOwnedCollection(AOwner, TcxImageComboBoxItem::StaticClass()) {}
   TcxImageComboBoxItem* Items(int Index) { return static_cast<TcxImageComboBoxItem*>(TCollection::Items(Index)); }
   TcxImageComboBoxItem* Add() { return static_cast<TcxImageComboBoxItem*>(TCollection::Add()); }
 
@@ -119,9 +118,7 @@ class TcxCustomImageComboBoxProperties : public TcxCustomComboBoxProperties {
   TClass GetEditClass() override;
   TClass GetLookupDataClass() override { return TcxImageComboBoxLookupData::StaticClass(); }
   TClass GetViewInfoClass() override { return TcxImageComboBoxViewInfo::StaticClass(); }
-  TcxCustomEditViewDataClass GetViewDataClass() override {
-    return EditViewDataClassOf<TcxImageComboBoxViewData>();
-  }
+  TcxCustomEditViewDataClass GetViewDataClass() override { return EditViewDataClassOf<TcxImageComboBoxViewData>(); }
   int GetFeatureFlags() override { return (Buttons()->Count() > 0 ? 412 : 396) | (showDescriptions_ ? 32 : 0); }
   void GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) override;
   void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;

@@ -126,8 +126,7 @@ void TcxCustomLookupEditProperties::PrepareDisplayValue(const Variant& AEditValu
                                                         bool AEditFocused) {
   if (IsKeyListField() || (IsLookupFieldBound() && !AEditFocused))
     TcxCustomComboBoxProperties::PrepareDisplayValue(AEditValue, ADisplayValue, AEditFocused);
-  else
-    ADisplayValue = Variant(GetDisplayTextByKey(AEditValue));
+  else ADisplayValue = Variant(GetDisplayTextByKey(AEditValue));
 }
 
 bool TcxCustomLookupEditProperties::IsLookupNavigationKey(WORD AKey, TShiftState AShift) {
@@ -302,7 +301,7 @@ bool TcxCustomLookupEditLookupData::IncrementalLocate(AnsiString& AText, AnsiStr
     const int listIndex = p->GetListIndex();
     if (!dc || listIndex == -1) return;
     const int record = listVisible_ && p->GetIncrementalFiltering() ? LocateWithIncrementalFilter(listIndex, AText)
-                                                                     : p->FindRowByText(listIndex, AText, true);
+                                                                    : p->FindRowByText(listIndex, AText, true);
     if (record == -1) {
       SetFocusedSelected(false);
       return;

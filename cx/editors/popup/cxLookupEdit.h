@@ -140,7 +140,9 @@ class TcxCustomLookupEditLookupData : public TcxCustomTextEditLookupData {
   void Go(int ADirection, bool ACycle) override { MoveFocus(ADirection, ACycle); }
   bool IsEmpty() override { return IsListEmpty(); }
   bool IsMouseOverList(const TPoint& AScreenPoint) override { return IsPointOverList(AScreenPoint); }
-  bool Locate(AnsiString& AText, AnsiString& ATail, bool ANext) override { return IncrementalLocate(AText, ATail, ANext); }
+  bool Locate(AnsiString& AText, AnsiString& ATail, bool ANext) override {
+    return IncrementalLocate(AText, ATail, ANext);
+  }
   void SelectItem() override { SelectFocusedItem(); }
 
   virtual void DoCurrentKeyChanged();

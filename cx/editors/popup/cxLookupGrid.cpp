@@ -132,8 +132,7 @@ TcxLookupGridColumn::~TcxLookupGridColumn() {
 
 TcxCustomEditDefaultValuesProvider* TcxLookupGridColumn::DefaultValuesProvider() {
   if (!defaultValuesProvider_)
-    defaultValuesProvider_ =
-        As<TcxCustomEditDefaultValuesProvider>(GetDefaultValuesProviderClass()->NewInstance(this));
+    defaultValuesProvider_ = As<TcxCustomEditDefaultValuesProvider>(GetDefaultValuesProviderClass()->NewInstance(this));
   return defaultValuesProvider_;
 }
 
@@ -252,8 +251,9 @@ void TcxLookupGridColumn::ItemRemoved(TcxEditRepositoryItem* Sender) {
 void TcxLookupGridColumn::PropertiesChanged(TcxEditRepositoryItem* /*Sender*/) { ColumnChanged(); }
 
 void TcxLookupGridColumn::Publish(TPublisher<TcxLookupGridColumn>& p) {
-  p.Prop("Caption", &TcxLookupGridColumn::Caption, &TcxLookupGridColumn::SetCaption)
-      .Stored([](TObject* o) { return static_cast<TcxLookupGridColumn*>(o)->IsCaptionAssigned(); });
+  p.Prop("Caption", &TcxLookupGridColumn::Caption, &TcxLookupGridColumn::SetCaption).Stored([](TObject* o) {
+    return static_cast<TcxLookupGridColumn*>(o)->IsCaptionAssigned();
+  });
   p.Prop("Fixed", &TcxLookupGridColumn::Fixed, &TcxLookupGridColumn::SetFixed).Default(0);
   p.Prop("HeaderAlignment", &TcxLookupGridColumn::HeaderAlignment, &TcxLookupGridColumn::SetHeaderAlignment)
       .Default(taLeftJustify);
@@ -261,8 +261,9 @@ void TcxLookupGridColumn::Publish(TPublisher<TcxLookupGridColumn>& p) {
   p.Prop("Sorting", &TcxLookupGridColumn::Sorting, &TcxLookupGridColumn::SetSorting).Default(1);
   p.Prop("SortOrder", &TcxLookupGridColumn::SortOrder, &TcxLookupGridColumn::SetSortOrder).Default(soNone);
   p.Reference("RepositoryItem", &TcxLookupGridColumn::RepositoryItem, &TcxLookupGridColumn::SetRepositoryItem);
-  p.Prop("Width", &TcxLookupGridColumn::Width, &TcxLookupGridColumn::SetWidth)
-      .Stored([](TObject* o) { return static_cast<TcxLookupGridColumn*>(o)->IsWidthAssigned(); });
+  p.Prop("Width", &TcxLookupGridColumn::Width, &TcxLookupGridColumn::SetWidth).Stored([](TObject* o) {
+    return static_cast<TcxLookupGridColumn*>(o)->IsWidthAssigned();
+  });
 }
 
 // ---------------------------------------------------------------------------------

@@ -60,9 +60,7 @@ int TcxLookupGridViewInfo::GetRowStep() {
   return CalcRowMinHeight() + (lines == glBoth || lines == glHorizontal ? GetGridLineWidth() : 0);
 }
 
-int TcxLookupGridViewInfo::GetTopRowIndex() {
-  return topRowCalc_ != tcNone ? calcTopRowIndex_ : grid_->TopRowIndex();
-}
+int TcxLookupGridViewInfo::GetTopRowIndex() { return topRowCalc_ != tcNone ? calcTopRowIndex_ : grid_->TopRowIndex(); }
 
 void TcxLookupGridViewInfo::Calculate() {
   borderSize_ = grid_->GetBorderSize();
@@ -174,9 +172,9 @@ void TcxLookupGridViewInfo::AddRow(int ARowIndex, int& Y, bool ALastRow) {
   }
   // With vertical lines only, the last row of the data closes the grid unless it ends at
   // the client's bottom.
-  const bool lineUnder = lines == glBoth || lines == glHorizontal ||
-                         (lines == glVertical && ALastRow && topRowCalc_ == tcNone &&
-                          row.Bounds.Bottom != GetClientBounds().Bottom);
+  const bool lineUnder =
+      lines == glBoth || lines == glHorizontal ||
+      (lines == glVertical && ALastRow && topRowCalc_ == tcNone && row.Bounds.Bottom != GetClientBounds().Bottom);
   if (lineUnder) {
     row.Bounds.Bottom += lineWidth;
     row.Borders.Include(bBottom);

@@ -23,9 +23,9 @@ namespace {
 TSize radioGlyphSize{13, 13};
 
 // Unchecked and checked theme states by button state (disabled, hot, normal, pressed).
-constexpr int kRadioThemeStates[2][4] = {{RBS_UNCHECKEDDISABLED, RBS_UNCHECKEDHOT, RBS_UNCHECKEDNORMAL,
-                                          RBS_UNCHECKEDPRESSED},
-                                         {RBS_CHECKEDDISABLED, RBS_CHECKEDHOT, RBS_CHECKEDNORMAL, RBS_CHECKEDPRESSED}};
+constexpr int kRadioThemeStates[2][4] = {
+    {RBS_UNCHECKEDDISABLED, RBS_UNCHECKEDHOT, RBS_UNCHECKEDNORMAL, RBS_UNCHECKEDPRESSED},
+    {RBS_CHECKEDDISABLED, RBS_CHECKEDHOT, RBS_CHECKEDNORMAL, RBS_CHECKEDPRESSED}};
 constexpr TcxButtonState kRadioPainterStates[] = {cxbsDisabled, cxbsHot, cxbsNormal, cxbsPressed};
 
 TSize RadioThemeGlyphSize(HDC ADC, int AState) {
@@ -320,7 +320,8 @@ void TcxRadioButton::DrawCaption(TcxCanvas* ACanvas, bool ANativeStyle) {
   else r.Right = glyphRect_.Left;
   AdjustTextRect(r, ANativeStyle);
   const AnsiString text = Caption();
-  TcxTextFlags flags = tfAlignLeft | tfAlignVCenter | tfShowPrefix | (WordWrap() ? tfWordBreak | tfDontClip : tfSingleLine);
+  TcxTextFlags flags =
+      tfAlignLeft | tfAlignVCenter | tfShowPrefix | (WordWrap() ? tfWordBreak | tfDontClip : tfSingleLine);
   ACanvas->Brush()->SetStyle(bsClear);
   const bool enabled = IsGroupButton() || ANativeStyle || Enabled();
   ACanvas->DrawText(text, r, flags, enabled);
@@ -375,8 +376,7 @@ void TcxCustomRadioGroupViewInfo::DrawButton(TcxCanvas* ACanvas, int AButtonVisi
       fill();
     }
   } else {
-    TcxCustomLookAndFeelPainterClass painter =
-        GetEditButtonPainterClass(false, RadioKindOfButtonStyle(b->Style));
+    TcxCustomLookAndFeelPainterClass painter = GetEditButtonPainterClass(false, RadioKindOfButtonStyle(b->Style));
     painter->PaintRadioButton(ACanvas, glyph.Left, glyph.Top, kRadioPainterStates[RadioStateOfButton(b->State)],
                               selected, false, BackgroundColor, (ContentFlags & cfDesigning) != 0);
     ACanvas->ExcludeFromClip(glyph);
@@ -408,8 +408,7 @@ TSize TcxCustomRadioGroupViewData::GetGlyphSize() {
 }
 
 void TcxCustomRadioGroupViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
-                                            TShiftState AShift, TcxCustomEditViewInfo* AViewInfo,
-                                            bool AIsMouseEvent) {
+                                            TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   auto* vi = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
   vi->GlyphSize = GetGlyphSize();
   if (auto* group = dynamic_cast<TcxCustomRadioGroup*>(Edit)) vi->ItemIndex = group->ItemIndex();
@@ -569,7 +568,9 @@ void TcxCustomRadioGroupButton::BeforeDestruction() {
   TcxRadioButton::BeforeDestruction();
 }
 
-bool TcxCustomRadioGroupButton::IsNativeStyle() { return group_ ? group_->IsNativeStyle() : TcxRadioButton::IsNativeStyle(); }
+bool TcxCustomRadioGroupButton::IsNativeStyle() {
+  return group_ ? group_->IsNativeStyle() : TcxRadioButton::IsNativeStyle();
+}
 bool TcxCustomRadioGroupButton::IsInplace() { return group_ && group_->InPlace(); }
 
 void TcxCustomRadioGroupButton::DoEnter() {
@@ -619,8 +620,9 @@ void TcxCustomRadioGroupButton::Dispatch(TMessage& Message) {
 void TcxCustomRadioGroupButton::WndProc(TMessage& Message) {
   if (group_ && group_->ProcessInnerKey(Message)) return;
   // The arrows reach the group's key handling instead of moving the dialog focus.
-  if (Message.Msg == CM_WANTSPECIALKEY && group_ && (Message.WParam == VK_LEFT || Message.WParam == VK_RIGHT ||
-                                                     Message.WParam == VK_UP || Message.WParam == VK_DOWN)) {
+  if (Message.Msg == CM_WANTSPECIALKEY && group_ &&
+      (Message.WParam == VK_LEFT || Message.WParam == VK_RIGHT || Message.WParam == VK_UP ||
+       Message.WParam == VK_DOWN)) {
     Message.Result = 1;
     return;
   }
@@ -774,7 +776,8 @@ void TcxCustomRadioGroup::CursorChanged() {
 
 void TcxCustomRadioGroup::Resize() {
   TcxCustomButtonGroup::Resize();
-  if (IsDesigning() && !InPlace() && ParentBackground() && IsNativeStyle()) InvalidateControlRect(this, ClientRect(), true);
+  if (IsDesigning() && !InPlace() && ParentBackground() && IsNativeStyle())
+    InvalidateControlRect(this, ClientRect(), true);
 }
 
 void TcxCustomRadioGroup::WndProc(TMessage& Message) {
@@ -812,8 +815,7 @@ void TcxCustomRadioGroup::ActivateInPlace(TcxCustomEditData*& AEditData) {
 void TcxRadioGroup::Publish(TPublisher<TcxRadioGroup>& p) {
   p.Prop("Alignment", &TcxCustomGroupBox::Alignment, &TcxCustomGroupBox::SetAlignment).Default(alTopLeft);
   p.Prop("ItemIndex", &TcxCustomRadioGroup::ItemIndex, &TcxCustomRadioGroup::SetItemIndex).Default(-1);
-  p.Prop("ParentBackground", &TcxCustomGroupBox::ParentBackground, &TcxCustomGroupBox::SetParentBackground)
-      .Default(1);
+  p.Prop("ParentBackground", &TcxCustomGroupBox::ParentBackground, &TcxCustomGroupBox::SetParentBackground).Default(1);
   p.Object("Properties", &TcxRadioGroup::Properties);
 }
 

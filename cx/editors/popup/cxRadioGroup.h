@@ -95,7 +95,8 @@ class TcxCustomRadioGroupViewData : public TcxButtonGroupViewData {
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   void PrepareDisplayText(TcxCanvas* ACanvas, const Variant& ADisplayValue, TcxCustomEditViewInfo* AViewInfo) override;
   void GetButtonMetrics(TcxCanvas* ACanvas, TcxButtonMetrics& AMetrics) override;
-  void CalculateButtonNativeState(TcxCustomEditViewInfo* AViewInfo, TcxGroupBoxButtonViewInfo* AButtonViewInfo) override;
+  void CalculateButtonNativeState(TcxCustomEditViewInfo* AViewInfo,
+                                  TcxGroupBoxButtonViewInfo* AButtonViewInfo) override;
   // The theme's radio part or the classic glyph.
   TSize GetGlyphSize();
 };
@@ -127,9 +128,7 @@ class TcxCustomRadioGroupProperties : public TcxCustomButtonGroupProperties {
   explicit TcxCustomRadioGroupProperties(TPersistent* AOwner);
   void Assign(TPersistent* Source) override;
 
-  TcxCustomEditViewDataClass GetViewDataClass() override {
-    return EditViewDataClassOf<TcxCustomRadioGroupViewData>();
-  }
+  TcxCustomEditViewDataClass GetViewDataClass() override { return EditViewDataClassOf<TcxCustomRadioGroupViewData>(); }
   TClass GetEditClass() override;
   TClass GetViewInfoClass() override { return TcxCustomRadioGroupViewInfo::StaticClass(); }
   void GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) override;
@@ -203,9 +202,7 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
   TcxCustomRadioGroupProperties* ActiveProperties() {
     return static_cast<TcxCustomRadioGroupProperties*>(GetEffectiveProperties());
   }
-  TcxCustomRadioGroupButton* RadioButtons(int Index) {
-    return static_cast<TcxCustomRadioGroupButton*>(Buttons(Index));
-  }
+  TcxCustomRadioGroupButton* RadioButtons(int Index) { return static_cast<TcxCustomRadioGroupButton*>(Buttons(Index)); }
   int ItemIndex() const { return itemIndex_; }
   virtual void SetItemIndex(int Value);
   bool Synchronizing() const { return synchronizing_; }
@@ -248,9 +245,7 @@ class TcxRadioGroup : public TcxCustomRadioGroup {
   BRI_CLASS(TcxRadioGroup, TcxCustomRadioGroup)
  public:
   explicit TcxRadioGroup(TComponent* AOwner) : TcxCustomRadioGroup(AOwner) {}
-  TcxRadioGroupProperties* Properties() {
-    return static_cast<TcxRadioGroupProperties*>(TcxCustomEdit::Properties());
-  }
+  TcxRadioGroupProperties* Properties() { return static_cast<TcxRadioGroupProperties*>(TcxCustomEdit::Properties()); }
   void SetProperties(TcxRadioGroupProperties* Value) { Properties()->Assign(Value); }
   static void Publish(TPublisher<TcxRadioGroup>& p);
 };

@@ -51,8 +51,7 @@ void TcxSpinEditButtons::SetShowFastButtons(bool Value) {
 
 void TcxSpinEditButtons::Publish(TPublisher<TcxSpinEditButtons>& p) {
   p.Prop("Position", &TcxSpinEditButtons::Position, &TcxSpinEditButtons::SetPosition).Default(sbpVert);
-  p.Prop("ShowFastButtons", &TcxSpinEditButtons::ShowFastButtons, &TcxSpinEditButtons::SetShowFastButtons)
-      .Default(0);
+  p.Prop("ShowFastButtons", &TcxSpinEditButtons::ShowFastButtons, &TcxSpinEditButtons::SetShowFastButtons).Default(0);
 }
 
 // ---------------------------------------------------------------------------------
@@ -72,9 +71,7 @@ void TcxSpinEditPropertiesValues::RestoreDefaults() {
   SetValueType(false);
 }
 
-void TcxSpinEditPropertiesValues::SetValueType(bool Value) {
-  SetChangedFlag(this, valueType_, Value);
-}
+void TcxSpinEditPropertiesValues::SetValueType(bool Value) { SetChangedFlag(this, valueType_, Value); }
 
 void TcxSpinEditPropertiesValues::Publish(TPublisher<TcxSpinEditPropertiesValues>& p) {
   p.Prop("ValueType", &TcxSpinEditPropertiesValues::ValueType, &TcxSpinEditPropertiesValues::SetValueType)
@@ -133,9 +130,7 @@ void TcxCustomSpinEditProperties::Changed() {
   TcxCustomMaskEditProperties::Changed();
 }
 
-void TcxCustomSpinEditProperties::SetCircular(bool Value) {
-  SetChangedValue(this, circular_, Value);
-}
+void TcxCustomSpinEditProperties::SetCircular(bool Value) { SetChangedValue(this, circular_, Value); }
 
 TcxSpinEditValueType TcxCustomSpinEditProperties::ValueType() {
   if (AssignedValues()->ValueType()) return valueType_;

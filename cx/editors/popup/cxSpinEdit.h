@@ -13,8 +13,8 @@ BRI_RESOURCESTRING(cxSEditSpinEditDescription, "SpinEdit|Represents a spin edito
 BRI_ENUM(TcxSpinEditButtonsPosition, sbpHorzLeftRight, sbpHorzRight, sbpVert)
 BRI_ENUM(TcxSpinEditValueType, vtInt, vtFloat)
 
-using TcxSpinEditGetValueEvent = TEvent<void(TObject* Sender, const AnsiString& AText, Variant& AValue,
-                                             AnsiString& ErrorText, bool& Error)>;
+using TcxSpinEditGetValueEvent =
+    TEvent<void(TObject* Sender, const AnsiString& AText, Variant& AValue, AnsiString& ErrorText, bool& Error)>;
 
 // The button kinds, which are also the buttons' indexes.
 enum : int { sbkDown = 0, sbkUp = 1, sbkFastDown = 2, sbkFastUp = 3 };
@@ -42,8 +42,8 @@ class TcxSpinEditViewData : public TcxCustomTextEditViewData {
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   void CalculateButtonBounds(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, TRect& R,
                              int AButtonVisibleIndex) override;
-  void CalculateButtonViewInfo(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, TRect& R,
-                               int AButtonVisibleIndex, int AButtonIndex) override;
+  void CalculateButtonViewInfo(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, TRect& R, int AButtonVisibleIndex,
+                               int AButtonIndex) override;
   bool CanHotTrackButton(TcxCustomEditViewInfo*, int) override { return PressedByKey == 0; }
   bool IsButtonPressedByEdit(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex) override;
   void CalculateNativeBackgroundPart(TcxEditButtonViewInfo*) override {}

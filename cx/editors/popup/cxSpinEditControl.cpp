@@ -250,8 +250,7 @@ bool TcxCustomSpinEdit::IsValidChar(char AChar) {
   return p->ValidChars()[c];
 }
 
-bool TcxCustomSpinEdit::UpdateMouseState(const TPoint& P, Byte AButtonCode, TShiftState AShift,
-                                         bool AIsMouseEvent) {
+bool TcxCustomSpinEdit::UpdateMouseState(const TPoint& P, Byte AButtonCode, TShiftState AShift, bool AIsMouseEvent) {
   const bool result = TcxCustomMaskEdit::UpdateMouseState(P, AButtonCode, AShift, AIsMouseEvent);
   if (timer_ && EditViewInfo()->PressedButtonIndex < 0 && CapturedButtonIndex() < 0) StopSpinning();
   return result;

@@ -235,8 +235,7 @@ void TcxSpinEditViewInfo::DrawArrows(TcxCanvas* ACanvas, TcxEditButtonViewInfo* 
   DrawEditArrows(ACanvas, size, R, AColor, AButton->State == ebsPressed, count, direction);
 }
 
-void TcxSpinEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, int AButtonVisibleIndex, int AFlags,
-                                            const TRect& R) {
+void TcxSpinEditViewInfo::DrawButtonContent(TcxCanvas* ACanvas, int AButtonVisibleIndex, int AFlags, const TRect& R) {
   // AFlags is the face colour to fill with; negative when the face is drawn already.
   TcxEditButtonViewInfo* b = ButtonViewInfos[AButtonVisibleIndex];
   if (AFlags >= 0) SpinFillBand(ACanvas, R, static_cast<TColor>(AFlags));

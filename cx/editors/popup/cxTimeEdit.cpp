@@ -107,9 +107,7 @@ void TcxCustomTimeEditProperties::SetUse24HourFormat(bool Value) {
   Changed();
 }
 
-void TcxCustomTimeEditProperties::SetShowDate(bool Value) {
-  SetChangedValue(this, showDate_, Value);
-}
+void TcxCustomTimeEditProperties::SetShowDate(bool Value) { SetChangedValue(this, showDate_, Value); }
 
 void TcxCustomTimeEditProperties::SetUseTimeFormatWhenUnfocused(bool Value) {
   SetChangedValue(this, useTimeFormatWhenUnfocused_, Value);
@@ -208,10 +206,8 @@ void TcxCustomTimeEditProperties::PrepareDisplayValue(const Variant& AEditValue,
     AnsiString text;
     if (AEditFocused || (useTimeFormatWhenUnfocused_ && (value == 0 || !showDate_ || !hasDay)))
       text = FormatDateTime(format, value);
-    else if (value != 0 && showDate_ && hasDay)
-      text = DateTimeToStr(value);
-    else
-      text = TimeToStr(value);
+    else if (value != 0 && showDate_ && hasDay) text = DateTimeToStr(value);
+    else text = TimeToStr(value);
     ADisplayValue = TrimRight(text);
   } catch (const EConvertError&) {
     // A value that is no time shows as it stands; it used to show the current time, a
@@ -237,6 +233,5 @@ void TcxTimeEditProperties::Publish(TPublisher<TcxTimeEditProperties>& p) {
   p.Prop("TimeFormat", &P::TimeFormat, &P::SetTimeFormat).Default(tfHourMinSec);
   p.Prop("Use24HourFormat", &P::Use24HourFormat, &P::SetUse24HourFormat).Default(1);
   p.Prop("UseCtrlIncrement", &P::UseCtrlIncrement, &P::SetUseCtrlIncrement).Default(0);
-  p.Prop("UseTimeFormatWhenUnfocused", &P::UseTimeFormatWhenUnfocused, &P::SetUseTimeFormatWhenUnfocused)
-      .Default(1);
+  p.Prop("UseTimeFormatWhenUnfocused", &P::UseTimeFormatWhenUnfocused, &P::SetUseTimeFormatWhenUnfocused).Default(1);
 }

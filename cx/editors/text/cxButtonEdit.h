@@ -32,9 +32,7 @@ class TcxButtonEdit : public TcxCustomButtonEdit {
   BRI_CLASS(TcxButtonEdit, TcxCustomButtonEdit)
  public:
   explicit TcxButtonEdit(TComponent* AOwner) : TcxCustomButtonEdit(AOwner) {}
-  TcxButtonEditProperties* Properties() {
-    return static_cast<TcxButtonEditProperties*>(TcxCustomEdit::Properties());
-  }
+  TcxButtonEditProperties* Properties() { return static_cast<TcxButtonEditProperties*>(TcxCustomEdit::Properties()); }
   TcxButtonEditProperties* GetProperties() { return Properties(); }
   bool ButtonsCleared() const { return buttonsCleared_; }
   static void Publish(TPublisher<TcxButtonEdit>& p);

@@ -37,8 +37,8 @@ int GetLookAndFeelFrameWidth(TcxLookAndFeelKind AKind);
 // the style's own construction, as the styles' holder makes them.
 struct TcxContainerStyleClassInfo {
   TClass Class;
-  TcxCustomContainerStyle* (*Create)(TPersistent* AOwner, bool ADirectAccessMode,
-                                     TcxCustomContainerStyle* AMasterStyle, TcxContainerStateItem AState);
+  TcxCustomContainerStyle* (*Create)(TPersistent* AOwner, bool ADirectAccessMode, TcxCustomContainerStyle* AMasterStyle,
+                                     TcxContainerStateItem AState);
 };
 using TcxContainerStyleClass = const TcxContainerStyleClassInfo*;
 
@@ -241,13 +241,13 @@ class TcxCustomContainerStyle : public TPersistent {
 
 template <class T>
 TcxContainerStyleClass ContainerStyleClassOf() {
-  static const TcxContainerStyleClassInfo info{
-      T::StaticClass(), [](TPersistent* AOwner, bool ADirect, TcxCustomContainerStyle* AMaster,
-                           TcxContainerStateItem AState) -> TcxCustomContainerStyle* {
-        T* style = new T(AOwner, ADirect, AMaster, AState);
-        style->Init();
-        return style;
-      }};
+  static const TcxContainerStyleClassInfo info{T::StaticClass(),
+                                               [](TPersistent* AOwner, bool ADirect, TcxCustomContainerStyle* AMaster,
+                                                  TcxContainerStateItem AState) -> TcxCustomContainerStyle* {
+                                                 T* style = new T(AOwner, ADirect, AMaster, AState);
+                                                 style->Init();
+                                                 return style;
+                                               }};
   return &info;
 }
 
@@ -512,7 +512,9 @@ class TcxContainer : public TcxControl, public IcxContainerActiveControl {
   void SetAligningInnerControl(bool Value) { aligningInnerControl_ = Value; }
   int AlignLockCount() const { return alignLockCount_; }
   void LockAlignment() { ++alignLockCount_; }
-  void UnlockAlignment() { if (alignLockCount_ > 0) --alignLockCount_; }
+  void UnlockAlignment() {
+    if (alignLockCount_ > 0) --alignLockCount_;
+  }
   void SetCreating(bool Value) { creating_ = Value; }
   bool InnerMouseDown() const { return innerMouseDown_; }
   void SetInnerMouseDown(bool Value) { innerMouseDown_ = Value; }

@@ -110,9 +110,7 @@ TPoint GetMouseScreenPos() {
   return TPoint{p.X, p.Y};
 }
 
-TShiftState GetCurrentShiftState() {
-  return KeyboardStateToShiftState();
-}
+TShiftState GetCurrentShiftState() { return KeyboardStateToShiftState(); }
 
 bool IsThemeAvailable(bool ANativeRequested, TdxThemedObjectKind AKind) {
   return ANativeRequested && GetThemeHandle(AKind) != nullptr;
@@ -460,14 +458,13 @@ void TcxContainer::CalculateViewInfo(const TPoint& P, bool AHotTrack) {
   vi->BackgroundColor = style->Color();
   if (vi->NativeStyle && !Enabled()) {
     COLORREF fill = ColorToRGB(vi->BackgroundColor);
-    if (SUCCEEDED(ThemeGetColor(GetThemeHandle(vi->ThemeObjectKind), vi->ThemePartId, vi->ThemeStateId,
-                                TMT_FILLCOLOR, &fill)))
+    if (SUCCEEDED(ThemeGetColor(GetThemeHandle(vi->ThemeObjectKind), vi->ThemePartId, vi->ThemeStateId, TMT_FILLCOLOR,
+                                &fill)))
       vi->BackgroundColor = static_cast<TColor>(fill);
   }
 }
 
-bool TcxContainer::UpdateMouseState(const TPoint& P, Byte /*AButtonCode*/, TShiftState AShift,
-                                    bool /*AIsMouseEvent*/) {
+bool TcxContainer::UpdateMouseState(const TPoint& P, Byte /*AButtonCode*/, TShiftState AShift, bool /*AIsMouseEvent*/) {
   if (aligningInnerControl_ || destroying_) return true;
   CalculateViewInfo(P, AShift.Empty() && GetStateStyle()->HotTrack());
   AlignInnerControl();
@@ -622,8 +619,7 @@ bool TcxContainer::IsScrollBarInfoVisible(const SCROLLBARINFO& AInfo) {
 }
 
 bool TcxContainer::IsScrollBarEnabled(TcxControlScrollBar* AScrollBar, const SCROLLBARINFO& AInfo) {
-  return AScrollBar->Parent() && AScrollBar->Parent()->Enabled() &&
-         (AInfo.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) == 0;
+  return AScrollBar->Parent() && AScrollBar->Parent()->Enabled() && (AInfo.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) == 0;
 }
 
 void TcxContainer::GetScrollBarBounds(const SCROLLBARINFO& AInfo, TRect& R) {
@@ -838,8 +834,7 @@ void TcxContainer::WndProc(TMessage& Message) {
       return;
     case WM_NCPAINT: Message.Result = 0; return;
     case WM_SETCURSOR:
-      if (innerControl_ && reinterpret_cast<HWND>(Message.WParam) == Handle() &&
-          LOWORD(Message.LParam) == HTCLIENT) {
+      if (innerControl_ && reinterpret_cast<HWND>(Message.WParam) == Handle() && LOWORD(Message.LParam) == HTCLIENT) {
         const TPoint p = ScreenToClient(GetMouseScreenPos());
         if (!PtInRect(ViewInfo()->ClientRect, p)) {
           ::SetCursor(Screen->Cursors(crDefault));

@@ -35,9 +35,7 @@ bool HasWindow(TWinControl* C) { return C && C->HandleAllocated(); }
 
 TWinControl* OwnerWindowControl(TcxCustomPopupWindow* P) { return dynamic_cast<TWinControl*>(P->PopupOwner()); }
 
-TCustomForm* OwnerForm(TcxCustomPopupWindow* P) {
-  return P->PopupOwner() ? GetParentForm(P->PopupOwner()) : nullptr;
-}
+TCustomForm* OwnerForm(TcxCustomPopupWindow* P) { return P->PopupOwner() ? GetParentForm(P->PopupOwner()) : nullptr; }
 
 // W's window procedure answers its next message with 1 and goes back to the saved one.
 LRESULT LockedWindowProc(HWND AWindow, UINT /*AMessage*/, WPARAM /*WParam*/, LPARAM /*LParam*/) {
@@ -304,8 +302,9 @@ bool ClosePopupsOnMouseDown(HWND AWindow, UINT AMessage, const TPoint& APoint) {
     if (IsWindowOfControlForm(owner, AWindow) || (ownerPopup && !ownerPopup->IsOpen())) {
       bool passClick = true;
       auto* ownerWindow = dynamic_cast<TWinControl*>(owner);
-      if (ownerWindow && ((ownerWindow->HandleAllocated() && ownerWindow->Handle() == AWindow) ||
-                          IsRelatedPopupWindow(ownerWindow, AWindow)) &&
+      if (ownerWindow &&
+          ((ownerWindow->HandleAllocated() && ownerWindow->Handle() == AWindow) ||
+           IsRelatedPopupWindow(ownerWindow, AWindow)) &&
           (AMessage == WM_LBUTTONDOWN || AMessage == WM_LBUTTONDBLCLK)) {
         TRect r = p->OwnerRect();
         if (TControl* base = p->OwnerControl()) {
@@ -339,7 +338,8 @@ bool ClosePopupsOnMouseDown(HWND AWindow, UINT AMessage, const TPoint& APoint) {
 // ---------------------------------------------------------------------------------
 // TcxCustomPopupWindow
 
-TcxCustomPopupWindow::TcxCustomPopupWindow(TControl* AOwnerControl) : TcxPopupWindow(nullptr), popupOwner_(AOwnerControl) {
+TcxCustomPopupWindow::TcxCustomPopupWindow(TControl* AOwnerControl)
+    : TcxPopupWindow(nullptr), popupOwner_(AOwnerControl) {
   SetFormStyle(fsNormal);
   SetVisible(false);
   SetKeyPreview(true);
@@ -369,9 +369,7 @@ TcxCustomPopupWindow::~TcxCustomPopupWindow() {
   }
 }
 
-bool TcxCustomPopupWindow::IsOpen() const {
-  return g_openPopups && g_openPopups->IndexOf(this) >= 0;
-}
+bool TcxCustomPopupWindow::IsOpen() const { return g_openPopups && g_openPopups->IndexOf(this) >= 0; }
 
 void TcxCustomPopupWindow::Reopen() {
   if (HandleAllocated()) RecreateWnd();

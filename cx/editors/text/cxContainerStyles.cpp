@@ -10,10 +10,10 @@ namespace {
 TcxStyleController* g_defaultController = nullptr;
 
 // The border a hot-tracked focused or hot style shows for the master's border.
-constexpr TcxContainerBorderStyle kHotTrackBorderStyles[] = {cbsFlat, cbsThick, cbsThick, cbs3D,
+constexpr TcxContainerBorderStyle kHotTrackBorderStyles[] = {cbsFlat, cbsThick,     cbsThick,   cbs3D,
                                                              cbs3D,   cbsUltraFlat, cbsOffice11};
 constexpr TcxContainerBorderStyle kDefaultBorderStyles[] = {cbsFlat, cbs3D, cbsUltraFlat, cbsOffice11};
-const char* const kValueNames[] = {"BorderColor", "BorderStyle", "Color",     "Edges",      "Font",
+const char* const kValueNames[] = {"BorderColor", "BorderStyle", "Color",     "Edges",     "Font",
                                    "HotTrack",    "Shadow",      "TextColor", "TextStyle", "TransparentBorder"};
 // More controllers than this in a chain can only be a loop that slipped in.
 constexpr int kMaxControllerChain = 64;
@@ -236,7 +236,8 @@ void TcxCustomContainerStyle::SetShadow(bool Value) {
 bool TcxCustomContainerStyle::TransparentBorder() {
   if (directAccessMode_) return true;
   return MasterValue(csvTransparentBorder, &TcxCustomContainerStyle::transparentBorder_,
-                     &TcxCustomContainerStyle::TransparentBorder, &TcxCustomContainerStyle::GetDefaultTransparentBorder);
+                     &TcxCustomContainerStyle::TransparentBorder,
+                     &TcxCustomContainerStyle::GetDefaultTransparentBorder);
 }
 
 void TcxCustomContainerStyle::SetTransparentBorder(bool Value) {

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <vector>
 
-
 bool (*cxSmartDateConversionHook)(const AnsiString& Text, TDateTime& Date) = nullptr;
 
 namespace {
@@ -72,9 +71,7 @@ int ClampDayToMonth(int Year, int Month, int Day) {
   return std::min(Day, DaysInMonth(Year, Month));
 }
 
-int64_t DateTimeDayNumber(TDateTime Value) {
-  return static_cast<int64_t>(Value >= 0 ? Value + 1e-11 : Value - 1e-11);
-}
+int64_t DateTimeDayNumber(TDateTime Value) { return static_cast<int64_t>(Value >= 0 ? Value + 1e-11 : Value - 1e-11); }
 
 TDateTime GetTimeOfDay(TDateTime Value) {
   Word h, n, s, ms;
@@ -84,10 +81,10 @@ TDateTime GetTimeOfDay(TDateTime Value) {
 
 void LoadSmartDateWords() {
   static const TResStringRec* const words[cxSmartDateWordCount] = {
-      &cxSDateToday,  &cxSDateYesterday, &cxSDateTomorrow, &cxSDateSunday, &cxSDateMonday,
+      &cxSDateToday,   &cxSDateYesterday, &cxSDateTomorrow, &cxSDateSunday, &cxSDateMonday,
       &cxSDateTuesday, &cxSDateWednesday, &cxSDateThursday, &cxSDateFriday, &cxSDateSaturday,
-      &cxSDateFirst,  &cxSDateSecond,    &cxSDateThird,    &cxSDateFourth, &cxSDateFifth,
-      &cxSDateSixth,  &cxSDateSeventh,   &cxSDateBOM,      &cxSDateEOM,    &cxSDateNow};
+      &cxSDateFirst,   &cxSDateSecond,    &cxSDateThird,    &cxSDateFourth, &cxSDateFifth,
+      &cxSDateSixth,   &cxSDateSeventh,   &cxSDateBOM,      &cxSDateEOM,    &cxSDateNow};
   for (int i = 0; i < cxSmartDateWordCount; ++i) g_words[i] = cxGetResourceString(*words[i]);
 }
 
@@ -171,8 +168,7 @@ bool SmartTextToDate(const AnsiString& Text, TDateTime& Date) {
         return true;
       }
     }
-  } catch (const Exception&) {
-  }
+  } catch (const Exception&) {}
   Date = NullDate;
   return false;
 }
@@ -187,7 +183,8 @@ AnsiString DateTimeToLocaleText(TDateTime Value) {
     if (GetDateFormatA(GetThreadLocale(), DATE_SHORTDATE, &st, nullptr, buffer, sizeof buffer) == 0)
       return VarToStr(VarFromDateTime(Value));
     AnsiString text = buffer;
-    if (std::fabs(Value - std::trunc(Value)) > 0 && GetTimeFormatA(GetThreadLocale(), 0, &st, nullptr, buffer, sizeof buffer))
+    if (std::fabs(Value - std::trunc(Value)) > 0 &&
+        GetTimeFormatA(GetThreadLocale(), 0, &st, nullptr, buffer, sizeof buffer))
       text += AnsiString(" ") + buffer;
     return text;
   } catch (const Exception&) {
@@ -203,7 +200,8 @@ void DateTimeToEditText(bool Masked, bool WithTime, AnsiString& Text, TDateTime 
   } else if (WithTime) {
     Text = FormatDateTime(GetFormatController()->DateTimeEditDisplayFormat, Value);
   } else {
-    Text = FormatDateTime(GetFormatController()->DateEditDisplayFormat, static_cast<TDateTime>(DateTimeDayNumber(Value)));
+    Text =
+        FormatDateTime(GetFormatController()->DateEditDisplayFormat, static_cast<TDateTime>(DateTimeDayNumber(Value)));
   }
 }
 

@@ -170,16 +170,16 @@ void TcxCustomDropDownEditProperties::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------------
 // View data and inner edit
 
-void TcxCustomDropDownEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P,
-                                              Byte AButton, TShiftState AShift, TcxCustomEditViewInfo* AViewInfo,
+void TcxCustomDropDownEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
+                                              TShiftState AShift, TcxCustomEditViewInfo* AViewInfo,
                                               bool AIsMouseEvent) {
   TcxCustomTextEditViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
   auto* vi = dynamic_cast<TcxCustomTextEditViewInfo*>(AViewInfo);
   if (!vi) return;
   auto* edit = dynamic_cast<TcxCustomTextEdit*>(Edit);
   const bool highlight = edit && edit->FindSelection() && GetDropDownProperties()->IncrementalSearch();
-  vi->DrawSelectionBar = EditingMode() == temFixedList && Focused && !vi->Transparent && !IsPopupOpen &&
-                         !vi->SelectedLook && !highlight;
+  vi->DrawSelectionBar =
+      EditingMode() == temFixedList && Focused && !vi->Transparent && !IsPopupOpen && !vi->SelectedLook && !highlight;
 }
 
 bool TcxCustomDropDownEditViewData::CanHotTrackButton(TcxCustomEditViewInfo* /*AViewInfo*/, int AButtonVisibleIndex) {
@@ -196,8 +196,7 @@ void TcxCustomDropDownInnerEdit::WndProc(TMessage& Message) {
   if ((Message.Msg == WM_KEYUP || Message.Msg == WM_SYSKEYUP) && Message.WParam == VK_MENU && HandleAllocated() &&
       GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
     MSG msg;
-    while (PeekMessage(&msg, Handle(), WM_CHAR, WM_CHAR, PM_REMOVE)) {
-    }
+    while (PeekMessage(&msg, Handle(), WM_CHAR, WM_CHAR, PM_REMOVE)) {}
   }
 }
 
@@ -379,7 +378,8 @@ void TcxCustomDropDownEdit::AfterPopupShown(TObject* /*Sender*/) {
   DoPopup();
   PropertiesChanged(nullptr);
   IcxTextEditLookupData* lookup = GetPopupLookupData();
-  if (lookup && FindSelection() && ActiveProperties()->ImmediateDropDown() && ActiveProperties()->PopupCapturesFocus()) {
+  if (lookup && FindSelection() && ActiveProperties()->ImmediateDropDown() &&
+      ActiveProperties()->PopupCapturesFocus()) {
     AnsiString text;
     GetDisplayText(text);
     lookup->Hook13(text.substr(0, static_cast<size_t>(std::clamp(SelStart(), 0, static_cast<int>(text.size())))));
@@ -440,9 +440,7 @@ void TcxCustomDropDownEdit::AfterPopupClosed(TObject* /*Sender*/) {
   Invalidate();
 }
 
-bool TcxCustomDropDownEdit::Focused() {
-  return TcxCustomMaskEdit::Focused() || HasPopupWindow();
-}
+bool TcxCustomDropDownEdit::Focused() { return TcxCustomMaskEdit::Focused() || HasPopupWindow(); }
 
 void TcxCustomDropDownEdit::HandleKeyDown(Word& Key, TShiftState Shift) {
   const bool alt = Shift.Contains(ssAlt);
@@ -471,7 +469,8 @@ void TcxCustomDropDownEdit::HandleKeyDown(Word& Key, TShiftState Shift) {
 
 void TcxCustomDropDownEdit::HandleKeyPress(char& Key) {
   TcxCustomDropDownEditProperties* properties = ActiveProperties();
-  if (static_cast<unsigned char>(Key) >= 32 && properties->ImmediateDropDown() && !HasPopupWindow() && HandleAllocated())
+  if (static_cast<unsigned char>(Key) >= 32 && properties->ImmediateDropDown() && !HasPopupWindow() &&
+      HandleAllocated())
     SendMessage(Handle(), CM_DROPDOWNBYPASTE, 0, 0);
   if (properties->PopupCapturesFocus() && Key != '\r' && CanDropDown() && popupWindow_ && GetPopupFocusedControl() &&
       popupWindow_->HandleAllocated()) {
@@ -559,8 +558,7 @@ void TcxCustomDropDownEdit::ValidateEdit() {
   TcxCustomMaskEdit::ValidateEdit();
   if (popupWindow_ && popupWindow_->HandleAllocated()) {
     MSG msg;
-    while (PeekMessage(&msg, popupWindow_->Handle(), CM_POPUPDEFERRED, CM_POPUPDEFERRED, PM_REMOVE)) {
-    }
+    while (PeekMessage(&msg, popupWindow_->Handle(), CM_POPUPDEFERRED, CM_POPUPDEFERRED, PM_REMOVE)) {}
   }
 }
 
@@ -608,8 +606,7 @@ void TcxCustomDropDownEdit::ActivateByKey(char AKey, TcxCustomEditData*& AEditDa
 
 bool TcxCustomDropDownEdit::IsClickKey(Word Key, TShiftState Shift) {
   if (TcxCustomMaskEdit::IsClickKey(Key, Shift)) return true;
-  return IsInplace() && HasPopupWindow() &&
-         (Shift.Contains(ssCtrl) || Shift.Contains(ssAlt) || Key < 32 || Key > 255);
+  return IsInplace() && HasPopupWindow() && (Shift.Contains(ssCtrl) || Shift.Contains(ssAlt) || Key < 32 || Key > 255);
 }
 
 void TcxCustomDropDownEdit::SyncLookupAfterPaste() {
@@ -625,8 +622,7 @@ void TcxCustomDropDownEdit::SyncLookupAfterPaste() {
   AnsiString text;
   GetDisplayText(text);
   const TcxTextEditingMode mode = EditingMode();
-  if (mode == temFixedList ||
-      (mode == temEdit && SelStart() == static_cast<int>(text.size()) && lookup->HasText(text)))
+  if (mode == temFixedList || (mode == temEdit && SelStart() == static_cast<int>(text.size()) && lookup->HasText(text)))
     SetFindSelection(true);
 }
 
@@ -902,7 +898,8 @@ bool TcxComboBoxLookupData::AdjustListSize(TSize& ASize, int AHeightLimit) {
   // The total height of the first n rows, a horizontal bar counted when the texts do not fit.
   auto total = [&](int n) {
     const int available = ASize.cx - (n < count ? bars.cx : 0);
-    return list->GetItemsHeight(n) + (static_cast<int>(list->Perform(LB_GETHORIZONTALEXTENT, 0, 0)) > available ? bars.cy : 0);
+    return list->GetItemsHeight(n) +
+           (static_cast<int>(list->Perform(LB_GETHORIZONTALEXTENT, 0, 0)) > available ? bars.cy : 0);
   };
   const bool growing = ASize.cy >= list->Height();
   int rows = count;
@@ -916,7 +913,8 @@ bool TcxComboBoxLookupData::AdjustListSize(TSize& ASize, int AHeightLimit) {
   }
   ASize.cy = total(rows);
   int minimum = rows < count ? bars.cx : 0;
-  if (static_cast<int>(list->Perform(LB_GETHORIZONTALEXTENT, 0, 0)) > ASize.cx - (rows < count ? bars.cx : 0)) minimum += bars.cx;
+  if (static_cast<int>(list->Perform(LB_GETHORIZONTALEXTENT, 0, 0)) > ASize.cx - (rows < count ? bars.cx : 0))
+    minimum += bars.cx;
   ASize.cx = std::max(ASize.cx, minimum);
   return true;
 }
@@ -990,7 +988,8 @@ void TcxCustomComboBox::CalculatePopupSize(TSize& ASize) {
   const int heightLimit = std::max(above, below);
   TcxCustomComboBoxProperties* properties = ActiveProperties();
   int widthLimit;
-  if (properties->PopupSizeable() || properties->PopupAutoSize()) widthLimit = work.Width() - extent.Left - extent.Right;
+  if (properties->PopupSizeable() || properties->PopupAutoSize())
+    widthLimit = work.Width() - extent.Left - extent.Right;
   else if (properties->PopupWidth() >= 1) widthLimit = properties->PopupWidth() - extent.Left - extent.Right;
   else widthLimit = Width() - extent.Left - extent.Right;
   ASize = LookupData()->GetListMinSize(heightLimit, widthLimit);

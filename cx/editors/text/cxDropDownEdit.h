@@ -183,7 +183,9 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit, public IcxEditPopupWindo
 
   // IcxEditPopupWindowOwner
   TRect GetPopupOwnerBounds() override;
-  bool IsPopupSizeable() override { return ActiveProperties()->PopupSizeable() && ActiveProperties()->IsPopupSizeable(); }
+  bool IsPopupSizeable() override {
+    return ActiveProperties()->PopupSizeable() && ActiveProperties()->IsPopupSizeable();
+  }
   IcxTextEditLookupData* GetPopupLookupData() override;
   void PopupSizedByUser() override { sizedInThisPopup_ = true; }
   TcxLookAndFeelKind GetPopupLookAndFeelKind() override;

@@ -2,10 +2,10 @@
 // change events, buttons, keys, auto-size and in-place activation.
 #include "cx/editors/text/cxEdit.h"
 
-#include "cx/editors/text/cxEditConsts.h"
-#include "cx/editors/text/cxEditUtils.h"
 #include "cx/base/cxClasses.h"
 #include "cx/data/cxVariants.h"
+#include "cx/editors/text/cxEditConsts.h"
+#include "cx/editors/text/cxEditUtils.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/vclmsg.h"
@@ -76,7 +76,8 @@ TcxEditDataBinding::TcxEditDataBinding(TPersistent* AEdit) : edit_(dynamic_cast<
 TcxEditDataBinding::~TcxEditDataBinding() { FreeAndNil(provider_); }
 
 TcxCustomEditDefaultValuesProvider* TcxEditDataBinding::DefaultValuesProvider() {
-  if (!provider_) provider_ = As<TcxCustomEditDefaultValuesProvider>(GetDefaultValuesProviderClass()->NewInstance(this));
+  if (!provider_)
+    provider_ = As<TcxCustomEditDefaultValuesProvider>(GetDefaultValuesProviderClass()->NewInstance(this));
   return provider_;
 }
 
@@ -294,7 +295,8 @@ void TcxCustomEdit::Loaded() {
     DataBinding()->Loaded();
     UpdateMouseStateAtCursor();
   }
-  if (!repositoryItem_) Properties()->OnPropertiesChanged = TNotifyEvent(this, &TcxCustomEdit::PropertiesChangedHandler);
+  if (!repositoryItem_)
+    Properties()->OnPropertiesChanged = TNotifyEvent(this, &TcxCustomEdit::PropertiesChangedHandler);
   UpdateInnerEditState(GetEffectiveProperties());
   ViewInfo()->Shadow = false;
   ContainerStyleChanged(GetStyle());
@@ -373,9 +375,7 @@ void TcxCustomEdit::UnhookInnerEditWindow() {
   innerEditHooked_ = false;
 }
 
-bool TcxCustomEdit::IsInplaceInactive() {
-  return IsDestroyingEdit() || (GetInnerEditClass() && !innerEdit_);
-}
+bool TcxCustomEdit::IsInplaceInactive() { return IsDestroyingEdit() || (GetInnerEditClass() && !innerEdit_); }
 
 // ---------------------------------------------------------------------------------
 // Flags and change events
@@ -503,8 +503,8 @@ void TcxCustomEdit::SetEditValueIfAllowed(const Variant& Value) {
 void TcxCustomEdit::SetInternalEditValue(const Variant& Value) {
   if (userEditing_ && !DoEditing()) return;
   TcxCustomEditProperties* properties = GetEffectiveProperties();
-  const bool changed =
-      properties->CompareEditValuesOnSet() && (VarType(Value) != VarType(editValue_) || !VariantsEqual(Value, editValue_));
+  const bool changed = properties->CompareEditValuesOnSet() &&
+                       (VarType(Value) != VarType(editValue_) || !VariantsEqual(Value, editValue_));
   editValue_ = Value;
   ResetDisplayFromEditValue();
   if (userEditing_) SetModifiedAfterEnter(true);
@@ -719,7 +719,8 @@ void TcxCustomEdit::FocusChanged() {
 // Keys
 
 bool TcxCustomEdit::IsClickKey(Word Key, TShiftState Shift) {
-  return GetEffectiveProperties()->Buttons()->Count() > 0 && ShortCut(Key, Shift) == GetEffectiveProperties()->ClickKey();
+  return GetEffectiveProperties()->Buttons()->Count() > 0 &&
+         ShortCut(Key, Shift) == GetEffectiveProperties()->ClickKey();
 }
 
 void TcxCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
@@ -771,8 +772,7 @@ void TcxCustomEdit::HandleKeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (Key == VK_TAB && Focused() && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) &&
-      !properties->HandlesTabKey()) {
+  if (Key == VK_TAB && Focused() && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && !properties->HandlesTabKey()) {
     DoTabKey(Shift);
     DoKeyHook(Key, Shift);
     if (Key != 0) {
@@ -910,7 +910,8 @@ void TcxCustomEdit::RecalculateAtCursor() {
   TOwned<TcxCustomEditViewData> data(CreateViewData());
   InitializeViewData(data.get());
   const TPoint p = HandleAllocated() ? ScreenToClient(GetMouseScreenPos()) : TPoint{-1, -1};
-  data->Calculate(GetActiveCanvas(), TRect(0, 0, Width(), Height()), p, 0, GetCurrentShiftState(), EditViewInfo(), false);
+  data->Calculate(GetActiveCanvas(), TRect(0, 0, Width(), Height()), p, 0, GetCurrentShiftState(), EditViewInfo(),
+                  false);
 }
 
 void TcxCustomEdit::UpdateButtonStates(TcxCustomEditViewInfo* APrevViewInfo) {
@@ -990,8 +991,7 @@ void TcxCustomEdit::ActivateByKey(char AKey, TcxCustomEditData*& AEditData) {
   HookInnerEditWindow();
   auto unhook = Finally([this] { UnhookInnerEditWindow(); });
   ActivateInPlace(AEditData);
-  if (ShouldForwardChar(AKey) && HandleAllocated())
-    SendMessage(Handle(), WM_CHAR, static_cast<Byte>(AKey), 0);
+  if (ShouldForwardChar(AKey) && HandleAllocated()) SendMessage(Handle(), WM_CHAR, static_cast<Byte>(AKey), 0);
 }
 
 void TcxCustomEdit::ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) {

@@ -75,7 +75,7 @@ class TcxEditAlignment : public TPersistent {
 using TcxBlobKind = Byte;
 
 // Options of GetDisplayFormatOptions.
-constexpr int dfoSupports = 1;   // the properties may take the provider's display format
+constexpr int dfoSupports = 1;         // the properties may take the provider's display format
 constexpr int dfoNoCurrencyValue = 2;  // a currency value alone is no display format
 
 // Where an editor's properties read the values that were not assigned.
@@ -164,8 +164,7 @@ class TcxCustomEditPropertiesValues : public TPersistent {
 };
 
 using TcxEditButtonClickEvent = TEvent<void(TObject* Sender, int AButtonIndex)>;
-using TcxEditValidateEvent =
-    TEvent<void(TObject* Sender, Variant& DisplayValue, AnsiString& ErrorText, bool& Error)>;
+using TcxEditValidateEvent = TEvent<void(TObject* Sender, Variant& DisplayValue, AnsiString& ErrorText, bool& Error)>;
 
 class TcxEditButtons;
 
@@ -264,8 +263,7 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   virtual void RestoreDefaults();
   // The grid hands the column's properties after a successful in-place edit.
   virtual void AssignRuntimeState(TcxCustomEditProperties* /*ASource*/) {}
-  virtual void ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText, TcxCustomEdit* AEdit,
-                                    bool& AError);
+  virtual void ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText, TcxCustomEdit* AEdit, bool& AError);
   virtual bool HasTextualValue(bool /*AFlag*/) { return false; }
   virtual TcxCustomEditViewDataClass GetViewDataClass();
   virtual TClass GetEditClass();
@@ -700,12 +698,12 @@ class TcxCustomEditViewData : public TPersistent {
     return false;
   }
   virtual void CalculateNativeBackgroundPart(TcxEditButtonViewInfo* AButtonViewInfo);
-  virtual void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
-                         TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent);
+  virtual void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,
+                         TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent);
   virtual void CalculateButtonBounds(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, TRect& R,
                                      int AButtonVisibleIndex);
-  virtual void CalculateButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, const TPoint& P,
-                                Byte AButton, TShiftState AShift, bool AIsMouseEvent);
+  virtual void CalculateButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, const TPoint& P, Byte AButton,
+                                TShiftState AShift, bool AIsMouseEvent);
   virtual void CalculateButtonViewInfo(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, TRect& R,
                                        int AButtonVisibleIndex, int AButtonIndex);
   virtual void PrepareDisplayText(TcxCanvas* /*ACanvas*/, const Variant& /*ADisplayValue*/,
@@ -942,7 +940,11 @@ class TcxCustomEdit : public TcxContainer {
   TcxEditDataBinding* DataBinding();
 
   // The edit value and the flags of the editing cycle.
-  Variant EditValue() { Variant v; GetEditValue(v); return v; }
+  Variant EditValue() {
+    Variant v;
+    GetEditValue(v);
+    return v;
+  }
   void SetEditValueProp(const Variant& Value) { SetEditValue(Value); }
   bool InPlace() const { return inPlace_; }
   bool IsInplace() override { return inPlace_; }

@@ -117,11 +117,10 @@ void TcxEditButton::Publish(TPublisher<TcxEditButton>& p) {
   p.Prop("Caption", &TcxEditButton::Caption, &TcxEditButton::SetCaption);
   p.Prop("Default", &TcxEditButton::Default, &TcxEditButton::SetDefault).Default(0);
   p.Prop("Enabled", &TcxEditButton::Enabled, &TcxEditButton::SetEnabled).Default(1);
-  p.Object("Glyph", &TcxEditButton::Glyph)
-      .Stored([](TObject* o) {
-        auto* b = static_cast<TcxEditButton*>(o);
-        return b->HasGlyph() && !b->Glyph()->Empty();
-      });
+  p.Object("Glyph", &TcxEditButton::Glyph).Stored([](TObject* o) {
+    auto* b = static_cast<TcxEditButton*>(o);
+    return b->HasGlyph() && !b->Glyph()->Empty();
+  });
   p.Prop("Kind", &TcxEditButton::Kind, &TcxEditButton::SetKind).Default(bkDown);
   p.Prop("LeftAlignment", &TcxEditButton::LeftAlignment, &TcxEditButton::SetLeftAlignment).Default(0);
   p.Prop("Stretchable", &TcxEditButton::Stretchable, &TcxEditButton::SetStretchable).Default(1);

@@ -213,8 +213,7 @@ void TcxCustomEditPopupWindowViewInfo::DrawSizeGrip(TcxCanvas* ACanvas) {
   FillRect(memory, &local, GetSysColorBrush(COLOR_BTNFACE));
   if (NativeStyle && ThemedDrawingAvailable(tokRebar))
     ThemeDrawBackground(GetThemeHandle(tokRebar), memory, RP_GRIPPER, 0, &local);
-  else
-    DrawFrameControl(memory, &local, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+  else DrawFrameControl(memory, &local, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
   // The grip's lines point into its corner: the picture is mirrored for the others.
   const bool mirrorX = !IsRightCorner(), mirrorY = !IsBottomCorner();
   StretchBlt(dc, mirrorX ? r.Right - 1 : r.Left, mirrorY ? r.Bottom - 1 : r.Top, mirrorX ? -r.Width() : r.Width(),
@@ -306,9 +305,9 @@ IcxEditPopupWindowOwner* TcxCustomEditPopupWindow::GetOwnerEdit() {
 }
 
 #define CX_EDIT_POPUP_SETTER(Name, Type, field, viewField) \
-  void TcxCustomEditPopupWindow::Set##Name(Type Value) {  \
-    field = Value;                                        \
-    GetViewInfo()->viewField = Value;                     \
+  void TcxCustomEditPopupWindow::Set##Name(Type Value) {   \
+    field = Value;                                         \
+    GetViewInfo()->viewField = Value;                      \
   }
 CX_EDIT_POPUP_SETTER(BorderStyle, TcxEditPopupBorderStyle, borderStyle_, BorderStyle)
 CX_EDIT_POPUP_SETTER(ClientEdge, bool, clientEdge_, ClientEdge)

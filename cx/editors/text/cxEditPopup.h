@@ -92,9 +92,7 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   explicit TcxCustomEditPopupWindow(TComponent* AOwnerControl)
       : TcxCustomEditPopupWindow(dynamic_cast<TControl*>(AOwnerControl)) {}
 
-  TcxCustomEditPopupWindowViewInfo* GetViewInfo() {
-    return static_cast<TcxCustomEditPopupWindowViewInfo*>(ViewInfo());
-  }
+  TcxCustomEditPopupWindowViewInfo* GetViewInfo() { return static_cast<TcxCustomEditPopupWindowViewInfo*>(ViewInfo()); }
   IcxEditPopupWindowOwner* GetOwnerEdit();
 
   bool AutoSize() const { return autoSize_; }

@@ -60,8 +60,9 @@ void TcxEditAlignment::Reset() {
 }
 
 void TcxEditAlignment::Publish(TPublisher<TcxEditAlignment>& p) {
-  p.Prop("Horz", &TcxEditAlignment::Horz, &TcxEditAlignment::SetHorz)
-      .Stored([](TObject* o) { return static_cast<TcxEditAlignment*>(o)->IsHorzAssigned(); });
+  p.Prop("Horz", &TcxEditAlignment::Horz, &TcxEditAlignment::SetHorz).Stored([](TObject* o) {
+    return static_cast<TcxEditAlignment*>(o)->IsHorzAssigned();
+  });
   p.Prop("Vert", &TcxEditAlignment::Vert, &TcxEditAlignment::SetVert).Default(DefaultEditVertAlignment);
 }
 
@@ -116,8 +117,7 @@ void TcxCustomEditPropertiesValues::PropertiesChanged() {
 }
 
 void TcxCustomEditPropertiesValues::Publish(TPublisher<TcxCustomEditPropertiesValues>& p) {
-  p.Prop("ReadOnly", &TcxCustomEditPropertiesValues::ReadOnly, &TcxCustomEditPropertiesValues::SetReadOnly)
-      .Default(0);
+  p.Prop("ReadOnly", &TcxCustomEditPropertiesValues::ReadOnly, &TcxCustomEditPropertiesValues::SetReadOnly).Default(0);
 }
 
 // ---------------------------------------------------------------------------------
@@ -127,7 +127,8 @@ TcxCustomEditProperties::TcxCustomEditProperties(TPersistent* AOwner) : TcxInter
   if (g_propertiesList) g_propertiesList->Add(this);
   owner_ = AOwner;
   freeNotificator_ = new TcxFreeNotificator(nullptr);
-  freeNotificator_->OnFreeNotification = TcxFreeNotificationEvent(this, &TcxCustomEditProperties::NotificatorFreeNotification);
+  freeNotificator_->OnFreeNotification =
+      TcxFreeNotificationEvent(this, &TcxCustomEditProperties::NotificatorFreeNotification);
   workAlignment_ = new TcxEditAlignment(this);
   workAlignment_->OnChanged = TNotifyEvent(this, &TcxCustomEditProperties::AlignmentChanged);
   buttons_ = new TcxEditButtons(this);
@@ -151,7 +152,8 @@ void TcxCustomEditProperties::NotificatorFreeNotification(TObject* /*Sender*/, T
 
 TcxCustomEditPropertiesValues* TcxCustomEditProperties::AssignedValues() {
   // Made on first use: a constructor cannot ask a descendant for its class.
-  if (!assignedValues_) assignedValues_ = As<TcxCustomEditPropertiesValues>(GetAssignedValuesClass()->NewInstance(this));
+  if (!assignedValues_)
+    assignedValues_ = As<TcxCustomEditPropertiesValues>(GetAssignedValuesClass()->NewInstance(this));
   return assignedValues_;
 }
 
@@ -205,9 +207,8 @@ void TcxCustomEditProperties::Assign(TPersistent* Source) {
 
 TcxEditAlignment* TcxCustomEditProperties::Alignment() {
   workAlignment_->OnChanged = nullptr;
-  auto attach = Finally([this] {
-    workAlignment_->OnChanged = TNotifyEvent(this, &TcxCustomEditProperties::AlignmentChanged);
-  });
+  auto attach =
+      Finally([this] { workAlignment_->OnChanged = TNotifyEvent(this, &TcxCustomEditProperties::AlignmentChanged); });
   workAlignment_->Assign(alignment_);
   TComponent* c = OwnerComponent();
   const bool writing = c && c->ComponentState().Contains(csWriting);
@@ -308,8 +309,8 @@ void TcxCustomEditProperties::RestoreDefaults() {
   AssignedValues()->RestoreDefaults();
 }
 
-void TcxCustomEditProperties::ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText,
-                                                   TcxCustomEdit* AEdit, bool& AError) {
+void TcxCustomEditProperties::ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText, TcxCustomEdit* AEdit,
+                                                   bool& AError) {
   if (!CanValidate()) return;
   if (AErrorText.empty()) GetDefaultErrorText(AErrorText);
   bool changed = false;
@@ -319,4 +320,3 @@ void TcxCustomEditProperties::ValidateDisplayValue(Variant& ADisplayValue, AnsiS
 void TcxCustomEditProperties::Publish(TPublisher<TcxCustomEditProperties>& p) {
   (void)p;  // descendants publish what their editors show
 }
-

@@ -205,8 +205,8 @@ TextLayoutParams MakeTextParamsForCanvas(TCanvas* ACanvas, uint32_t AFlags) {
   return MakeTextParams(ACanvas->Handle(), AFlags);
 }
 
-bool LayoutTextRows(HDC ADC, const char* AText, int ATextLength, const TRect& R, int AMaxRowCount,
-                    int& ARowCount, TcxTextRows& ARows, const TextLayoutParams& AParams) {
+bool LayoutTextRows(HDC ADC, const char* AText, int ATextLength, const TRect& R, int AMaxRowCount, int& ARowCount,
+                    TcxTextRows& ARows, const TextLayoutParams& AParams) {
   ARowCount = 0;
   ARows.clear();
   const TMeasure m(ADC, AParams.ExpandTabs);
@@ -241,8 +241,8 @@ bool LayoutTextRows(HDC ADC, const char* AText, int ATextLength, const TRect& R,
   return !(AMaxRowCount > 0 && ARowCount >= AMaxRowCount && pos < ATextLength);
 }
 
-bool LayoutTextRowsOnCanvas(TCanvas* ACanvas, const char* AText, int ATextLength, const TRect& R,
-                            int AMaxRowCount, int& ARowCount, TcxTextRows& ARows, const TextLayoutParams& AParams) {
+bool LayoutTextRowsOnCanvas(TCanvas* ACanvas, const char* AText, int ATextLength, const TRect& R, int AMaxRowCount,
+                            int& ARowCount, TcxTextRows& ARows, const TextLayoutParams& AParams) {
   return LayoutTextRows(ACanvas->Handle(), AText, ATextLength, R, AMaxRowCount, ARowCount, ARows, AParams);
 }
 
@@ -274,9 +274,8 @@ void PlaceTextRows(HDC /*ADC*/, const TRect& R, const TextLayoutParams& AParams,
   }
 }
 
-void DrawTextRows(HDC ADC, const TRect& R, const TextLayoutParams& AParams, bool AForceEllipsis,
-                  TColor ASelTextColor, TColor ASelBkColor, int ASelLength, int ASelStart, int ARowCount,
-                  TcxTextRows& ARows) {
+void DrawTextRows(HDC ADC, const TRect& R, const TextLayoutParams& AParams, bool AForceEllipsis, TColor ASelTextColor,
+                  TColor ASelBkColor, int ASelLength, int ASelStart, int ARowCount, TcxTextRows& ARows) {
   ARowCount = std::min(ARowCount, static_cast<int>(ARows.size()));
   const int oldMode = SetBkMode(ADC, TRANSPARENT);
   const TMeasure m(ADC, AParams.ExpandTabs);
@@ -395,8 +394,7 @@ int DrawTextInRect(HDC ADC, const AnsiString& AText, TRect& R, uint32_t AFlags, 
       PlaceTextRows(ADC, textRect, p, rowCount, rows);
       if (ASelStart < 0 || ASelStart > length) ASelLength = 0;
       else ASelLength = std::min(ASelLength, length - ASelStart);
-      DrawTextRows(ADC, textRect, p, forceEllipsis, ASelTextColor, ASelBkColor, ASelLength, ASelStart, rowCount,
-                   rows);
+      DrawTextRows(ADC, textRect, p, forceEllipsis, ASelTextColor, ASelBkColor, ASelLength, ASelStart, rowCount, rows);
     }
   }
   const int height = rowCount > 0 ? rows[rowCount - 1].Y + p.FontHeight - textRect.Top : 0;
@@ -405,14 +403,14 @@ int DrawTextInRect(HDC ADC, const AnsiString& AText, TRect& R, uint32_t AFlags, 
 }
 
 int DrawTextInRectOnCanvas(TCanvas* ACanvas, const AnsiString& AText, TRect& R, uint32_t AFlags, int ASelStart,
-                           int ASelLength, TColor ASelBkColor, TColor ASelTextColor, int AMaxRowCount,
-                           int ALeftIndent, int ARightIndent) {
+                           int ASelLength, TColor ASelBkColor, TColor ASelTextColor, int AMaxRowCount, int ALeftIndent,
+                           int ARightIndent) {
   return DrawTextInRect(ACanvas->Handle(), AText, R, AFlags, ASelStart, ASelLength, ASelBkColor, ASelTextColor,
                         AMaxRowCount, ALeftIndent, ARightIndent);
 }
 
-int DrawTextInRectDefaultColor(TCanvas* ACanvas, const AnsiString& AText, TRect& R, uint32_t AFlags,
-                               int AMaxRowCount, int ALeftIndent, int ARightIndent) {
+int DrawTextInRectDefaultColor(TCanvas* ACanvas, const AnsiString& AText, TRect& R, uint32_t AFlags, int AMaxRowCount,
+                               int ALeftIndent, int ARightIndent) {
   return DrawTextInRectOnCanvas(ACanvas, AText, R, AFlags, 0, 0, ACanvas->Font()->Color(), clBlack, AMaxRowCount,
                                 ALeftIndent, ARightIndent);
 }

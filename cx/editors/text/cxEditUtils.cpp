@@ -134,8 +134,8 @@ void FillRectExceptInner(TcxCanvas* ACanvas, const TRect& AOuter, const TRect& A
   FillBand(dc, AInner.Left, AInner.Bottom, AInner.Right, AOuter.Bottom, ABrush);
 }
 
-void DrawEditArrows(TcxCanvas* ACanvas, int AArrowSize, const TRect& R, TColor AColor, bool APressed,
-                    int AArrowCount, TcxArrowDirection ADirection) {
+void DrawEditArrows(TcxCanvas* ACanvas, int AArrowSize, const TRect& R, TColor AColor, bool APressed, int AArrowCount,
+                    TcxArrowDirection ADirection) {
   const int a = AArrowSize;
   if (a <= 0 || AArrowCount <= 0) return;
   const bool vertical = ADirection == adUp || ADirection == adDown;
@@ -261,7 +261,6 @@ void ClippedTo(TcxCanvas* ACanvas, const TRect& R, F ADraw) {
   ADraw();
   RestoreDC(dc, saved);
 }
-
 
 }  // namespace
 
@@ -389,8 +388,7 @@ void DrawEditBackgroundAndBorder(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AVie
   if (hasButtons && !vi->ButtonViewInfos[0]->PartiallyTransparent) {
     savedForButtons = SaveDC(dc);
     for (TcxEditButtonViewInfo* b : vi->ButtonViewInfos)
-      ExcludeClipRect(dc, b->VisibleBounds.Left, b->VisibleBounds.Top, b->VisibleBounds.Right,
-                      b->VisibleBounds.Bottom);
+      ExcludeClipRect(dc, b->VisibleBounds.Left, b->VisibleBounds.Top, b->VisibleBounds.Right, b->VisibleBounds.Bottom);
   }
   if (vi->NativeStyle) {
     if (!vi->InPlace && vi->EditBorderStyle != ebsNone) {
@@ -466,14 +464,13 @@ void DrawEditButton(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, int AB
   TcxEditButtonViewInfo* b = AViewInfo->ButtonViewInfos[AButtonVisibleIndex];
   const TcxEditButtonStyle style = b->Style;
   // A simple button shows the flat frame while it is hot or pressed.
-  if (style == btsSimple && !b->NativeStyle && (b->State == ebsPressed || b->State == ebsSelected))
-    b->Style = btsFlat;
+  if (style == btsSimple && !b->NativeStyle && (b->State == ebsPressed || b->State == ebsSelected)) b->Style = btsFlat;
   auto restore = Finally([b, style] { b->Style = style; });
   AViewInfo->DrawNativeButton(ACanvas, AButtonVisibleIndex, b->Bounds, false);
 }
 
-void DrawThemedEditButton(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex,
-                          const TRect& R, TcxEditButtonStyle AStyle) {
+void DrawThemedEditButton(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex, const TRect& R,
+                          TcxEditButtonStyle AStyle) {
   TcxEditButtonViewInfo* b = AViewInfo->ButtonViewInfos[AButtonVisibleIndex];
   HDC dc = ACanvas->Handle();
   if (b->NativeStyle) {
@@ -583,7 +580,8 @@ void DrawEditButtonContent(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo,
       if (pressed && (R.Width() - groupWidth) % 2 != 0) ++x;
       if (pressed && (R.Height() - s) % 2 != 0) ++y;
       auto dots = [&](int dx, int dy, TColor c) {
-        for (int i = 0; i < 3; ++i) FillSolid(ACanvas, TRect(x + dx + i * (s + 2), y + dy, x + dx + i * (s + 2) + s, y + dy + s), c);
+        for (int i = 0; i < 3; ++i)
+          FillSolid(ACanvas, TRect(x + dx + i * (s + 2), y + dy, x + dx + i * (s + 2) + s, y + dy + s), c);
       };
       if (disabled) {
         dots(1, 1, clBtnHighlight);

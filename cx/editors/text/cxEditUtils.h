@@ -44,8 +44,8 @@ void DrawPixelPolyline(TcxCanvas* ACanvas, const TPoint* APoints, int ACount, bo
 void FillRectExceptInner(TcxCanvas* ACanvas, const TRect& AOuter, const TRect& AInner, HBRUSH ABrush);
 // One or two arrows of size AArrowSize, filled, centred in R (moved 1 right and down when
 // pressed): the spin buttons' arrows.
-void DrawEditArrows(TcxCanvas* ACanvas, int AArrowSize, const TRect& R, TColor AColor, bool APressed,
-                    int AArrowCount, TcxArrowDirection ADirection);
+void DrawEditArrows(TcxCanvas* ACanvas, int AArrowSize, const TRect& R, TColor AColor, bool APressed, int AArrowCount,
+                    TcxArrowDirection ADirection);
 // AGlyph without its transparent colour at (X, Y), over ABackgroundColor (clNone: the
 // background stays), through ATargetBitmap when given; disabled glyphs in the disabled look.
 void DrawGlyphWithState(TcxCanvas* ACanvas, int X, int Y, TBitmap* ATargetBitmap, TColor ABackgroundColor,
@@ -83,7 +83,7 @@ void GetEditColors(TcxCustomEditViewData* AViewData, TcxCustomEditViewInfo* AVie
 void DrawEditBackgroundAndBorder(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, bool AFill,
                                  int ANativeContentMode);
 void DrawEditButton(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex);
-void DrawThemedEditButton(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex,
-                          const TRect& R, TcxEditButtonStyle AStyle);
+void DrawThemedEditButton(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex, const TRect& R,
+                          TcxEditButtonStyle AStyle);
 void DrawEditButtonContent(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex,
                            TColor AFaceColor, TColor AGlyphColor, const TRect& R);

@@ -325,8 +325,7 @@ void TcxCustomEditViewData::GetNativeClientExtent(TcxCanvas* ACanvas, TRect& AEx
 
 bool TcxCustomEditViewData::HasShadow() { return Style->Shadow() && !NativeStyle; }
 
-void TcxCustomEditViewData::GetEditClientExtent(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo,
-                                                TRect& AExtent) {
+void TcxCustomEditViewData::GetEditClientExtent(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, TRect& AExtent) {
   GetClientExtent(AExtent);
   if (ButtonsOnlyMode && AViewInfo->ButtonCount() > 0) {
     TRect native;
@@ -355,7 +354,8 @@ void TcxCustomEditViewData::CalculateNativeBackgroundPart(TcxEditButtonViewInfo*
   AButtonViewInfo->ThemePartId = 1;
   HTHEME theme = GetThemeHandle(AButtonViewInfo->ComboBoxStyle ? tokComboBox : tokButton);
   AButtonViewInfo->PartiallyTransparent =
-      theme && ThemeIsBackgroundPartiallyTransparent(theme, AButtonViewInfo->ThemePartId, AButtonViewInfo->ThemeStateId);
+      theme &&
+      ThemeIsBackgroundPartiallyTransparent(theme, AButtonViewInfo->ThemePartId, AButtonViewInfo->ThemeStateId);
 }
 
 void TcxCustomEditViewData::CalculateButtonViewInfo(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, TRect& R,
@@ -466,7 +466,8 @@ void TcxCustomEditViewData::CalculateButtons(TcxCanvas* ACanvas, TcxCustomEditVi
     for (size_t k = 0; k < growing.size(); ++k) {
       TcxEditButtonViewInfo* b = growing[k];
       const int share = k + 1 == growing.size() ? extra - given
-                                                : (total > 0 ? extra * b->Bounds.Width() / total : extra / static_cast<int>(growing.size()));
+                                                : (total > 0 ? extra * b->Bounds.Width() / total
+                                                             : extra / static_cast<int>(growing.size()));
       given += share;
       if (share <= 0) continue;
       // The button grows towards the middle; the buttons beyond it on its side move.

@@ -32,9 +32,7 @@ AnsiString SeparatorMask(char Separator) {
   return AnsiString("\\") + Separator;
 }
 
-size_t LongerAmPm() {
-  return std::max(FormatSettings().TimeAMString.size(), FormatSettings().TimePMString.size());
-}
+size_t LongerAmPm() { return std::max(FormatSettings().TimeAMString.size(), FormatSettings().TimePMString.size()); }
 
 bool IsAP(const AnsiString& Data) { return SameText(Data, "A/P"); }
 bool IsAMPMSlash(const AnsiString& Data) { return SameText(Data, "AM/PM"); }
@@ -43,10 +41,14 @@ int DisplayedLength(const TcxDateTimeFormatItem& Item) {
   switch (Item.Kind) {
     case dpLiteral: return static_cast<int>(Item.Data.size());
     case dpYear: return Item.Data == "YY" ? 2 : 4;
-    case dpMonth: case dpDay: return Item.Data.size() > 2 ? 3 : 2;
-    case dpHour: case dpMinute: case dpSecond: return 2;
+    case dpMonth:
+    case dpDay: return Item.Data.size() > 2 ? 3 : 2;
+    case dpHour:
+    case dpMinute:
+    case dpSecond: return 2;
     case dpAmPm: return IsAP(Item.Data) ? 1 : IsAMPMSlash(Item.Data) ? 2 : static_cast<int>(LongerAmPm());
-    case dpDateSeparator: case dpTimeSeparator: return 1;
+    case dpDateSeparator:
+    case dpTimeSeparator: return 1;
     default: return 0;
   }
 }
@@ -58,7 +60,9 @@ class TFormatParser {
   bool Parse(const AnsiString& F, int Depth) {
     const TFormatSettings& fs = FormatSettings();
     bool hourSeen = false, amPmSeen = false;
-    auto nested = [&](const AnsiString& format) { return Depth >= 2 || Parse(format.empty() ? "C" : format, Depth + 1); };
+    auto nested = [&](const AnsiString& format) {
+      return Depth >= 2 || Parse(format.empty() ? "C" : format, Depth + 1);
+    };
     for (size_t i = 0; i < F.size();) {
       const char raw = F[i];
       if (CharSize(F, i) == 2) {
@@ -78,8 +82,14 @@ class TFormatParser {
           i = close == AnsiString::npos ? F.size() : close + 1;
           continue;
         }
-        case '/': Add(dpDateSeparator, ""); i += 1; continue;
-        case ':': Add(dpTimeSeparator, ""); i += 1; continue;
+        case '/':
+          Add(dpDateSeparator, "");
+          i += 1;
+          continue;
+        case ':':
+          Add(dpTimeSeparator, "");
+          i += 1;
+          continue;
         case 'A':
           if (SameText(take(5), "AM/PM")) {
             Add(dpAmPm, take(5)), i += 5, amPmSeen = true;
@@ -108,7 +118,10 @@ class TFormatParser {
           i += n;
           break;
         case 'E':
-        case 'Y': Add(dpYear, n > 2 ? "YYYY" : "YY"); i += n; break;
+        case 'Y':
+          Add(dpYear, n > 2 ? "YYYY" : "YY");
+          i += n;
+          break;
         case 'G': return false;
         case 'H':
           Add(dpHour, AnsiString(std::min<size_t>(n, 2), 'H'));
@@ -120,14 +133,26 @@ class TFormatParser {
           else Add(dpMonth, AnsiString(std::min<size_t>(n, 4), 'M'));
           i += n;
           break;
-        case 'N': Add(dpMinute, AnsiString(std::min<size_t>(n, 2), 'N')); i += n; break;
-        case 'S': Add(dpSecond, AnsiString(std::min<size_t>(n, 2), 'S')); i += n; break;
+        case 'N':
+          Add(dpMinute, AnsiString(std::min<size_t>(n, 2), 'N'));
+          i += n;
+          break;
+        case 'S':
+          Add(dpSecond, AnsiString(std::min<size_t>(n, 2), 'S'));
+          i += n;
+          break;
         case 'T':
           if (!nested(n == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat)) return false;
           i += n;
           break;
-        case 'Z': Add(dpMillisecond, AnsiString(std::min<size_t>(n, 3), 'Z')); i += n; break;
-        default: Literal(AnsiString(1, raw)); i += 1; continue;
+        case 'Z':
+          Add(dpMillisecond, AnsiString(std::min<size_t>(n, 3), 'Z'));
+          i += n;
+          break;
+        default:
+          Literal(AnsiString(1, raw));
+          i += 1;
+          continue;
       }
       lastLetter_ = c;
     }
@@ -195,9 +220,16 @@ AnsiString cxStandardMask(const TcxDateTimeFormatInfo& Info, TcxFormatMaskVarian
         }
         break;
       case dpYear: mask += item.Data == "YY" ? "99" : "9999"; break;
-      case dpMonth: case dpDay: mask += item.Data.size() > 2 ? "lll" : "99"; break;
-      case dpHour: case dpMinute: case dpSecond: mask += time ? "00" : "99"; break;
-      case dpAmPm: mask += IsAP(item.Data) ? AnsiString("c") : IsAMPMSlash(item.Data) ? AnsiString("cc") : AnsiString(LongerAmPm(), 'c'); break;
+      case dpMonth:
+      case dpDay: mask += item.Data.size() > 2 ? "lll" : "99"; break;
+      case dpHour:
+      case dpMinute:
+      case dpSecond: mask += time ? "00" : "99"; break;
+      case dpAmPm:
+        mask += IsAP(item.Data)          ? AnsiString("c")
+                : IsAMPMSlash(item.Data) ? AnsiString("cc")
+                                         : AnsiString(LongerAmPm(), 'c');
+        break;
       case dpDateSeparator: mask += "/"; break;
       case dpTimeSeparator: mask += ":"; break;
       default: break;
@@ -235,7 +267,8 @@ AnsiString cxRegExprTimeMask(const TcxDateTimeFormatInfo& Info) {
     switch (item.Kind) {
       case dpLiteral: mask += QuotedLiteral(item.Data); break;
       case dpHour: mask += item.Data.compare(0, 2, "12") == 0 ? "(0?[1-9]|1[012])" : "([01]?\\d|2[0-3])"; break;
-      case dpMinute: case dpSecond: mask += "[0-5]?\\d"; break;
+      case dpMinute:
+      case dpSecond: mask += "[0-5]?\\d"; break;
       case dpAmPm:
         mask += "(";
         if (IsAP(item.Data)) mask += "A|P";
@@ -255,7 +288,8 @@ AnsiString cxEditDisplayFormat(const TcxDateTimeFormatInfo& Info) {
   for (const TcxDateTimeFormatItem& item : Info.Items) {
     switch (item.Kind) {
       case dpLiteral: format += QuotedLiteral(item.Data); break;
-      case dpYear: case dpAmPm: format += LowerCase(item.Data); break;
+      case dpYear:
+      case dpAmPm: format += LowerCase(item.Data); break;
       case dpMonth: format += item.Data.size() > 2 ? "mmm" : "mm"; break;
       case dpDay: format += item.Data.size() > 2 ? "ddd" : "dd"; break;
       case dpHour: format += "hh"; break;
@@ -288,7 +322,7 @@ AnsiString cxCurrencyDisplayFormat() {
       default: break;
     }
   }
-  static const char* const negative[16] = {"(sn)",  "-sn",  "s-n",  "sn-",  "(ns)",  "-ns",   "n-s",   "ns-",
+  static const char* const negative[16] = {"(sn)", "-sn",  "s-n",  "sn-",  "(ns)", "-ns",  "n-s",   "ns-",
                                            "-n s", "-s n", "n s-", "s n-", "s -n", "n- s", "(s n)", "(n s)"};
   AnsiString neg;
   if (fs.NegCurrFormat < 16)

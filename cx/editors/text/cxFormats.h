@@ -4,14 +4,23 @@
 #pragma once
 
 #include "platform/core/classes.h"
-#include "platform/vcl/vclmsg.h"
 #include "platform/core/windef.h"
+#include "platform/vcl/vclmsg.h"
 
 #include <vector>
 
 enum TcxDateTimePartKind : Byte {
-  dpLiteral, dpYear, dpMonth, dpDay, dpHour, dpMinute, dpSecond, dpMillisecond, dpAmPm,
-  dpDateSeparator, dpTimeSeparator
+  dpLiteral,
+  dpYear,
+  dpMonth,
+  dpDay,
+  dpHour,
+  dpMinute,
+  dpSecond,
+  dpMillisecond,
+  dpAmPm,
+  dpDateSeparator,
+  dpTimeSeparator
 };
 
 struct TcxDateTimeFormatItem {
@@ -26,7 +35,7 @@ struct TcxDateTimeFormatInfo {
 
 struct TcxFormatPartPosition {
   TcxDateTimePartKind Kind = dpLiteral;
-  int Start = 0;   // 1-based position in the displayed text
+  int Start = 0;  // 1-based position in the displayed text
   int Length = 0;
   Byte AmPmStyle = 0;  // 0 "A/P", 1 "AM/PM", 2 the locale's strings
 };

@@ -103,7 +103,8 @@ void TcxCustomInnerListBox::UpdateScrollBar(TcxScrollBar* ABar) {
     if (GetScrollBarInfo(Handle(), ABar->Kind() == sbHorizontal ? OBJID_HSCROLL : OBJID_VSCROLL, &info) &&
         (info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)) == 0) {
       visible = true;
-      ABar->SetEnabled((info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) == 0 && ABar->Parent() && ABar->Parent()->Enabled());
+      ABar->SetEnabled((info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) == 0 && ABar->Parent() &&
+                       ABar->Parent()->Enabled());
       const TPoint tl = Parent()->ScreenToClient(TPoint{info.rcScrollBar.Left, info.rcScrollBar.Top});
       const TPoint br = Parent()->ScreenToClient(TPoint{info.rcScrollBar.Right, info.rcScrollBar.Bottom});
       bounds = TRect(tl, br);
@@ -145,7 +146,8 @@ void TcxCustomInnerListBox::HScrollHandler(TObject* /*Sender*/, TScrollCode Scro
   TMessage m;
   m.Msg = WM_HSCROLL;
   m.WParam = static_cast<WPARAM>((static_cast<unsigned>(ScrollPos) << 16) | static_cast<unsigned>(ScrollCode));
-  m.LParam = horzScrollBar_ && horzScrollBar_->HandleAllocated() ? reinterpret_cast<LPARAM>(horzScrollBar_->Handle()) : 0;
+  m.LParam =
+      horzScrollBar_ && horzScrollBar_->HandleAllocated() ? reinterpret_cast<LPARAM>(horzScrollBar_->Handle()) : 0;
   TListBox::DefaultHandler(m);
   ScrollPos = GetScrollPos(Handle(), SB_HORZ);
 }
@@ -158,7 +160,8 @@ void TcxCustomInnerListBox::VScrollHandler(TObject* /*Sender*/, TScrollCode Scro
     TMessage m;
     m.Msg = WM_VSCROLL;
     m.WParam = static_cast<WPARAM>((static_cast<unsigned>(ScrollPos) << 16) | static_cast<unsigned>(ScrollCode));
-    m.LParam = vertScrollBar_ && vertScrollBar_->HandleAllocated() ? reinterpret_cast<LPARAM>(vertScrollBar_->Handle()) : 0;
+    m.LParam =
+        vertScrollBar_ && vertScrollBar_->HandleAllocated() ? reinterpret_cast<LPARAM>(vertScrollBar_->Handle()) : 0;
     TListBox::DefaultHandler(m);
   }
   ScrollPos = GetScrollPos(Handle(), SB_VERT);
@@ -393,8 +396,7 @@ void TcxInnerListBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (BoundsRect() == before || !HandleAllocated()) return;
   // A move still waiting would select the item that came under a resting mouse.
   MSG msg;
-  while (PeekMessage(&msg, Handle(), WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
-  }
+  while (PeekMessage(&msg, Handle(), WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {}
 }
 
 bool TcxInnerListBox::ExecuteAction(TBasicAction* Action) {
@@ -505,8 +507,7 @@ int TcxListBox::ItemAtPos(const TPoint& APos, bool AExisting) {
 void TcxListBox::DataChanged() {
   if (dataBinding_->IsDataAvailable())
     SetItemIndex(Items()->IndexOf(VarToStr(dataBinding_->GetStoredValue(0, Focused()))));
-  else
-    SetItemIndex(-1);
+  else SetItemIndex(-1);
 }
 
 void TcxListBox::UpdateData() {
@@ -592,7 +593,9 @@ void TcxListBox::DoExit() {
   exiting_ = true;
   auto done = Finally([this] { exiting_ = false; });
   {
-    auto undo = OnFailure([&] { if (CanFocus()) SetFocus(); });
+    auto undo = OnFailure([&] {
+      if (CanFocus()) SetFocus();
+    });
     dataBinding_->CommitOnExit();
   }
   TcxContainer::DoExit();

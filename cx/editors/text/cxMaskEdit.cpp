@@ -98,8 +98,7 @@ void TcxCustomMaskEditProperties::PrepareDisplayValue(const Variant& AEditValue,
   const AnsiString text = VarIsNull(AEditValue) ? AnsiString() : VarToStr(AEditValue);
   if (AEditFocused || maskKind_ != emkStandard || alwaysShowBlanksAndLiterals_)
     ADisplayValue = Variant(displayMode_->FormatWithMask(text));
-  else
-    ADisplayValue = Variant(displayMode_->FormatText(text));
+  else ADisplayValue = Variant(displayMode_->FormatText(text));
 }
 
 void TcxCustomMaskEditProperties::ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText,
@@ -175,14 +174,21 @@ void TcxMaskEditProperties::Publish(TPublisher<TcxMaskEditProperties>& p) {
   p.Object("Alignment", &P::Alignment);
   p.Prop("AlwaysShowBlanksAndLiterals", &P::AlwaysShowBlanksAndLiterals, &P::SetAlwaysShowBlanksAndLiterals).Default(0);
   p.Prop("AutoSelect", &P::AutoSelect, &P::SetAutoSelect).Default(1);
-  p.Prop("BeepOnError", [](P* o) { return o->BeepOnError(); }, &P::SetBeepOnError).Default(0);
-  p.Prop("CaseInsensitive", [](P* o) { return o->CaseInsensitive(); }, &P::SetCaseInsensitive).Default(1);
+  p.Prop(
+       "BeepOnError", [](P* o) { return o->BeepOnError(); }, &P::SetBeepOnError)
+      .Default(0);
+  p.Prop(
+       "CaseInsensitive", [](P* o) { return o->CaseInsensitive(); }, &P::SetCaseInsensitive)
+      .Default(1);
   p.Prop("EchoMode", &P::EchoMode, &P::SetEchoMode).Default(eemNormal);
-  p.Prop("IgnoreMaskBlank", [](P* o) { return o->IgnoreMaskBlank(); }, &P::SetIgnoreMaskBlank).Default(0);
+  p.Prop(
+       "IgnoreMaskBlank", [](P* o) { return o->IgnoreMaskBlank(); }, &P::SetIgnoreMaskBlank)
+      .Default(0);
   p.Object("LookupItems", &P::LookupItems);
   p.Prop("LookupItemsSorted", &P::LookupItemsSorted, &P::SetLookupItemsSorted).Default(0);
   p.Prop("MaskKind", &P::MaskKind, &P::SetMaskKind).Default(emkStandard);
-  p.Prop("EditMask", [](P* o) { return o->EditMask(); }, &P::SetEditMask);
+  p.Prop(
+      "EditMask", [](P* o) { return o->EditMask(); }, &P::SetEditMask);
   PublishTextEditEchoAndAlignment(p);
   p.Prop("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter).Default(1);
   p.Event("OnNewLookupDisplayText", &P::OnNewLookupDisplayText);
@@ -413,8 +419,8 @@ void TcxCustomMaskEdit::SetDisplayValueInternal(const Variant& Value) {
   }
   TcxMaskEditCustomMode* mode = Mode();
   const AnsiString text = VarIsNull(Value) ? AnsiString() : VarToStr(Value);
-  const bool withMask = HasEditFocus() || mode->GetKind() != emkStandard ||
-                        ActiveProperties()->AlwaysShowBlanksAndLiterals();
+  const bool withMask =
+      HasEditFocus() || mode->GetKind() != emkStandard || ActiveProperties()->AlwaysShowBlanksAndLiterals();
   TcxCustomTextEdit::SetDisplayValueInternal(Variant(withMask ? mode->FormatWithMask(text) : mode->FormatText(text)));
   mode->TextChanged(GetInnerText());
 }

@@ -7,9 +7,8 @@
 #include <algorithm>
 
 bool cxIsMaskBlank(const AnsiString& AMask) {
-  return std::all_of(AMask.begin(), AMask.end(), [](char c) {
-    return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-  });
+  return std::all_of(AMask.begin(), AMask.end(),
+                     [](char c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; });
 }
 
 // ---------------------------------------------------------------------------------

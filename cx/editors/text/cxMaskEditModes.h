@@ -73,8 +73,7 @@ class TcxMaskEditCustomMode : public TObject {
   TcxMaskEditCustomMode() = default;
   // The virtual constructor: a mode of AClass for an editor, or for properties when the
   // editor is nil.
-  static TcxMaskEditCustomMode* Create(TClass AClass, IcxMaskEditModeHost* AEdit,
-                                       IcxMaskEditModeSettings* AProperties);
+  static TcxMaskEditCustomMode* Create(TClass AClass, IcxMaskEditModeHost* AEdit, IcxMaskEditModeSettings* AProperties);
 
   virtual TcxEditMaskKind GetKind() { return emkStandard; }
   virtual void ProcessPastedText() = 0;

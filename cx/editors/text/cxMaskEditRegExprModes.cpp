@@ -383,7 +383,6 @@ bool TcxMaskEditRegExprExMode::CollectLeadingLiterals() {
   return !addedLiterals_.empty();
 }
 
-
 void TcxMaskEditRegExprExMode::StepForward() {
   if (tail_.empty()) return;
   ClearLiterals();

@@ -1,7 +1,7 @@
 #include "cx/editors/text/cxMemo.h"
 
-#include "platform/core/encoding.h"
 #include "cx/editors/text/cxContainerAccess.h"
+#include "platform/core/encoding.h"
 #include "platform/core/units.h"
 #include "platform/vcl/vclmsg.h"
 #include "platform/win/winuser.h"
@@ -284,18 +284,18 @@ void TcxCustomMemo::Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCod
     if (AScrollCode == scLineUp || AScrollCode == scLineDown) {
       SendMessage(h, EM_LINESCROLL, 0, AScrollCode == scLineUp ? -1 : 1);
     } else {
-      TMessage m{WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(AScrollCode), static_cast<WORD>(AScrollPos)),
-                 reinterpret_cast<LPARAM>(VScrollBar() && VScrollBar()->HandleAllocated() ? VScrollBar()->Handle()
-                                                                                           : nullptr),
-                 0};
+      TMessage m{
+          WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(AScrollCode), static_cast<WORD>(AScrollPos)),
+          reinterpret_cast<LPARAM>(VScrollBar() && VScrollBar()->HandleAllocated() ? VScrollBar()->Handle() : nullptr),
+          0};
       memo->BaseWndProc(m);
     }
     AScrollPos = GetScrollPos(h, SB_VERT);
   } else {
-    TMessage m{WM_HSCROLL, MAKEWPARAM(static_cast<WORD>(AScrollCode), static_cast<WORD>(AScrollPos)),
-               reinterpret_cast<LPARAM>(HScrollBar() && HScrollBar()->HandleAllocated() ? HScrollBar()->Handle()
-                                                                                        : nullptr),
-               0};
+    TMessage m{
+        WM_HSCROLL, MAKEWPARAM(static_cast<WORD>(AScrollCode), static_cast<WORD>(AScrollPos)),
+        reinterpret_cast<LPARAM>(HScrollBar() && HScrollBar()->HandleAllocated() ? HScrollBar()->Handle() : nullptr),
+        0};
     memo->BaseWndProc(m);
     AScrollPos = GetScrollPos(h, SB_HORZ);
   }
@@ -442,8 +442,8 @@ void TcxCustomMemo::SetSelText(const AnsiString& Value) {
     const AnsiString all = memo->Text();
     const int start = std::clamp(memo->SelStart(), 0, static_cast<int>(all.size()));
     const int length = std::clamp(memo->SelLength(), 0, static_cast<int>(all.size()) - start);
-    const int kept = static_cast<int>(AnsiCharCount(all.substr(0, static_cast<size_t>(start)) +
-                                                    all.substr(static_cast<size_t>(start + length))));
+    const int kept = static_cast<int>(
+        AnsiCharCount(all.substr(0, static_cast<size_t>(start)) + all.substr(static_cast<size_t>(start + length))));
     const int room = maxLength - kept;
     if (room <= 0) return;
     // Cut to what fits, never through a double-byte character.

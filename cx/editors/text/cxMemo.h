@@ -104,9 +104,7 @@ class TcxCustomMemo : public TcxCustomTextEdit {
   TcxCustomMemoProperties* ActiveProperties() {
     return static_cast<TcxCustomMemoProperties*>(GetEffectiveProperties());
   }
-  TcxCustomMemoProperties* Properties() {
-    return static_cast<TcxCustomMemoProperties*>(TcxCustomEdit::Properties());
-  }
+  TcxCustomMemoProperties* Properties() { return static_cast<TcxCustomMemoProperties*>(TcxCustomEdit::Properties()); }
   TcxCustomInnerMemo* InnerMemo();
   TStrings* Lines();
   void SetLines(TStrings* Value) { Lines()->Assign(Value); }

@@ -7,19 +7,18 @@
 
 #include <algorithm>
 
-
 void cxRegExprMarkFinals(TcxRegExprParserAlts* Tree);
 
 namespace {
 
 AnsiString Text(const TResStringRec& ResString) { return cxGetResourceString(ResString); }
-AnsiString Text(const TResStringRec& ResString, const AnsiString& Arg) { return Format(cxGetResourceString(ResString), {Arg}); }
+AnsiString Text(const TResStringRec& ResString, const AnsiString& Arg) {
+  return Format(cxGetResourceString(ResString), {Arg});
+}
 
 bool IsBlank(TcxRegExprChar C) { return C == 0 || C == '\t' || C == '\n' || C == '\f' || C == '\r' || C == ' '; }
 
-bool IsHexDigit(TcxRegExprChar C) {
-  return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f');
-}
+bool IsHexDigit(TcxRegExprChar C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f'); }
 
 int HexValue(TcxRegExprChar C) {
   if (C <= '9') return C - '0';
@@ -46,15 +45,30 @@ class TcxRegExprLexer {
       if (IsBlank(c)) continue;
       switch (c) {
         case '\'': Quoted(); break;
-        case '(': ++balance; Add(lkSign, "("); break;
-        case ')': --balance; Add(lkSign, ")"); break;
-        case '*': case '+': case '?': case '|': Add(lkSign, cxRegExprCharToStr(c)); break;
+        case '(':
+          ++balance;
+          Add(lkSign, "(");
+          break;
+        case ')':
+          --balance;
+          Add(lkSign, ")");
+          break;
+        case '*':
+        case '+':
+        case '?':
+        case '|': Add(lkSign, cxRegExprCharToStr(c)); break;
         case '.': Add(lkAny, "."); break;
         case '/': Add(lkDateSeparator, "/"); break;
         case ':': Add(lkTimeSeparator, ":"); break;
-        case '[': Add(lkSign, "["); Enumeration(); break;
+        case '[':
+          Add(lkSign, "[");
+          Enumeration();
+          break;
         case '\\': Escape(); break;
-        case '{': Add(lkSign, "{"); Parameter(); break;
+        case '{':
+          Add(lkSign, "{");
+          Parameter();
+          break;
         default: Add(lkSymbol, cxRegExprCharToStr(c)); break;
       }
     }
@@ -265,9 +279,12 @@ class TcxRegExprParser {
       switch (l.Kind) {
         case lkSymbol: AddSimple(Alt, new TcxRegExprSymbol(FirstChar(l)), l); break;
         case lkAny: AddSimple(Alt, new TcxRegExprAll(), l); break;
-        case lkIdLetter: case lkNotIdLetter: AddSimple(Alt, new TcxRegExprIdLetter(l.Kind == lkNotIdLetter), l); break;
-        case lkDigit: case lkNotDigit: AddSimple(Alt, new TcxRegExprDigit(l.Kind == lkNotDigit), l); break;
-        case lkSpace: case lkNotSpace: AddSimple(Alt, new TcxRegExprSpace(l.Kind == lkNotSpace), l); break;
+        case lkIdLetter:
+        case lkNotIdLetter: AddSimple(Alt, new TcxRegExprIdLetter(l.Kind == lkNotIdLetter), l); break;
+        case lkDigit:
+        case lkNotDigit: AddSimple(Alt, new TcxRegExprDigit(l.Kind == lkNotDigit), l); break;
+        case lkSpace:
+        case lkNotSpace: AddSimple(Alt, new TcxRegExprSpace(l.Kind == lkNotSpace), l); break;
         case lkDateSeparator: AddSimple(Alt, new TcxRegExprDateSeparator(), l); break;
         case lkTimeSeparator: AddSimple(Alt, new TcxRegExprTimeSeparator(), l); break;
         case lkReference: Reference(Alt, l); break;
@@ -276,14 +293,18 @@ class TcxRegExprParser {
           switch (l.Text[0]) {
             case '(': Group(Alt, l); break;
             case '[': Enumeration(Alt, l); break;
-            case '?': case '*': case '+': Quantifier(Alt, l); break;
+            case '?':
+            case '*':
+            case '+': Quantifier(Alt, l); break;
             case '{': Parameter(Alt, l); break;
             case '|': return endBar;
             case ')':
               if (InGroup) return endParen;
               Error(l, Text(scxRegExprIllegalSymbol, ")"));
               break;
-            case '-': case ']': case '}': Error(l, Text(scxRegExprIllegalSymbol, l.Text)); break;
+            case '-':
+            case ']':
+            case '}': Error(l, Text(scxRegExprIllegalSymbol, l.Text)); break;
             default: break;  // ',' and '^'
           }
           break;
@@ -336,13 +357,12 @@ class TcxRegExprParser {
         const TcxLexem& first = Take();
         if (IsSign(first, ']')) break;
         const int i = r_.lexemIndex_;
-        if (i + 1 < r_.lexems_->Count() && IsSign(r_.lexems_->Items(i), '-') && !IsSign(r_.lexems_->Items(i + 1), ']')) {
+        if (i + 1 < r_.lexems_->Count() && IsSign(r_.lexems_->Items(i), '-') &&
+            !IsSign(r_.lexems_->Items(i + 1), ']')) {
           Take();
           const TcxLexem& last = Take();
-          if (FirstChar(first) < FirstChar(last))
-            e->Add(new TcxRegExprSubrange(FirstChar(first), FirstChar(last)));
-          else
-            Error(last, Text(scxRegExprSubrangeOrder));
+          if (FirstChar(first) < FirstChar(last)) e->Add(new TcxRegExprSubrange(FirstChar(first), FirstChar(last)));
+          else Error(last, Text(scxRegExprSubrangeOrder));
           while (More() && IsSign(Peek(), '-')) Error(Take(), Text(scxRegExprIllegalSymbol, "-"));
           continue;
         }
@@ -354,9 +374,12 @@ class TcxRegExprParser {
 
   static TcxRegExprItem* Member(const TcxLexem& L) {
     switch (L.Kind) {
-      case lkIdLetter: case lkNotIdLetter: return new TcxRegExprIdLetter(L.Kind == lkNotIdLetter);
-      case lkDigit: case lkNotDigit: return new TcxRegExprDigit(L.Kind == lkNotDigit);
-      case lkSpace: case lkNotSpace: return new TcxRegExprSpace(L.Kind == lkNotSpace);
+      case lkIdLetter:
+      case lkNotIdLetter: return new TcxRegExprIdLetter(L.Kind == lkNotIdLetter);
+      case lkDigit:
+      case lkNotDigit: return new TcxRegExprDigit(L.Kind == lkNotDigit);
+      case lkSpace:
+      case lkNotSpace: return new TcxRegExprSpace(L.Kind == lkNotSpace);
       case lkDateSeparator: return new TcxRegExprDateSeparator();
       case lkTimeSeparator: return new TcxRegExprTimeSeparator();
       default: return new TcxRegExprSymbol(FirstChar(L));
@@ -423,8 +446,7 @@ class TcxRegExprParser {
     }
     // An open count of a part that can match nothing would repeat an empty match
     // without end, as * and + would.
-    if (item->AllowsNone() || (open && item->MayBeEmpty()))
-      return Error(Brace, Text(scxRegExprNotSupportQuantifier));
+    if (item->AllowsNone() || (open && item->MayBeEmpty())) return Error(Brace, Text(scxRegExprNotSupportQuantifier));
     Expand(Alt, item, minimum, maximum, open, Brace);
   }
 
@@ -547,8 +569,7 @@ void TcxRegExprErrors::Clear() {
 // ---------------------------------------------------------------------------------
 // The expression
 
-TcxRegExpr::TcxRegExpr()
-    : errors_(new TcxRegExprErrors()), lexems_(new TcxLexems()), source_(new TMemoryStream()) {}
+TcxRegExpr::TcxRegExpr() : errors_(new TcxRegExprErrors()), lexems_(new TcxLexems()), source_(new TMemoryStream()) {}
 
 TcxRegExpr::~TcxRegExpr() {
   ClearCompiled();

@@ -34,7 +34,8 @@ BRI_RESOURCESTRING(scxRegExprCantUseStarQuantifier, "The '*' quantifier cannot b
 BRI_RESOURCESTRING(scxRegExprCantCreateEmptyAlt, "The alternative should not be empty")
 BRI_RESOURCESTRING(scxRegExprCantCreateEmptyBlock, "The block should not be empty")
 BRI_RESOURCESTRING(scxRegExprCantCreateEmptyEnum, "Can't create empty enumeration")
-BRI_RESOURCESTRING(scxRegExprSubrangeOrder, "The starting character of the subrange must be less than the finishing one")
+BRI_RESOURCESTRING(scxRegExprSubrangeOrder,
+                   "The starting character of the subrange must be less than the finishing one")
 BRI_RESOURCESTRING(scxRegExprHexNumberExpected0, "Hexadecimal number expected")
 BRI_RESOURCESTRING(scxRegExprHexNumberExpected, "Hexadecimal number expected but '%s' found")
 BRI_RESOURCESTRING(scxRegExprSpaceAfterBackslash, "The space character is not allowed after '\\'")
@@ -46,8 +47,19 @@ BRI_RESOURCESTRING(scxRegExprNotCompiled, "Regular expression is not compiled")
 // Lexems and errors
 
 enum TcxRegExprLexemKind : Byte {
-  lkSymbol, lkSign, lkNumber, lkAny, lkIdLetter, lkNotIdLetter, lkDigit, lkNotDigit,
-  lkSpace, lkNotSpace, lkReference, lkDateSeparator, lkTimeSeparator
+  lkSymbol,
+  lkSign,
+  lkNumber,
+  lkAny,
+  lkIdLetter,
+  lkNotIdLetter,
+  lkDigit,
+  lkNotDigit,
+  lkSpace,
+  lkNotSpace,
+  lkReference,
+  lkDateSeparator,
+  lkTimeSeparator
 };
 
 struct TcxLexem {
@@ -119,14 +131,14 @@ class TcxRegExprQuantifier : public TObject {
   virtual AnsiString GetSign() const = 0;
 };
 
-#define CX_REGEXPR_QUANTIFIER(Name, None, Many, Sign)                                  \
-  class Name : public TcxRegExprQuantifier {                                          \
-    BRI_CLASS(Name, TcxRegExprQuantifier)                                             \
-   public:                                                                            \
-    bool AllowsNone() const override { return None; }                                 \
-    bool AllowsMany() const override { return Many; }                                 \
-    TcxRegExprQuantifier* Duplicate() const override { return new Name(); }           \
-    AnsiString GetSign() const override { return Sign; }                              \
+#define CX_REGEXPR_QUANTIFIER(Name, None, Many, Sign)                       \
+  class Name : public TcxRegExprQuantifier {                                \
+    BRI_CLASS(Name, TcxRegExprQuantifier)                                   \
+   public:                                                                  \
+    bool AllowsNone() const override { return None; }                       \
+    bool AllowsMany() const override { return Many; }                       \
+    TcxRegExprQuantifier* Duplicate() const override { return new Name(); } \
+    AnsiString GetSign() const override { return Sign; }                    \
   };
 CX_REGEXPR_QUANTIFIER(TcxRegExprSimpleQuantifier, false, false, "")
 CX_REGEXPR_QUANTIFIER(TcxRegExprQuestionQuantifier, true, false, "?")
@@ -206,15 +218,15 @@ class TcxRegExprUserEnumeration : public TcxRegExprEnumeration {
   std::vector<TcxRegExprItem*> members_;
 };
 
-#define CX_REGEXPR_ENUMERATION(Name)                                                        \
-  class Name : public TcxRegExprEnumeration {                                               \
-    BRI_CLASS(Name, TcxRegExprEnumeration)                                                  \
-   public:                                                                                  \
-    explicit Name(bool AInverse = false) : TcxRegExprEnumeration(AInverse) {}               \
-    TcxRegExprItem* Duplicate() const override { return new Name(Inverse); }                \
-                                                                                            \
-   protected:                                                                               \
-    bool MatchesMember(TcxRegExprChar& C, bool CaseInsensitive) override;                   \
+#define CX_REGEXPR_ENUMERATION(Name)                                          \
+  class Name : public TcxRegExprEnumeration {                                 \
+    BRI_CLASS(Name, TcxRegExprEnumeration)                                    \
+   public:                                                                    \
+    explicit Name(bool AInverse = false) : TcxRegExprEnumeration(AInverse) {} \
+    TcxRegExprItem* Duplicate() const override { return new Name(Inverse); }  \
+                                                                              \
+   protected:                                                                 \
+    bool MatchesMember(TcxRegExprChar& C, bool CaseInsensitive) override;     \
   };
 CX_REGEXPR_ENUMERATION(TcxRegExprDigit)
 CX_REGEXPR_ENUMERATION(TcxRegExprIdLetter)
@@ -299,7 +311,9 @@ class TcxRegExprSimpleState : public TcxRegExprState {
 class TcxRegExprBlockState : public TcxRegExprState {
   BRI_CLASS(TcxRegExprBlockState, TcxRegExprState)
  public:
-  TcxRegExprStates* Advance(TcxRegExprChar& C, bool CaseInsensitive) override { return AdvanceNext(C, CaseInsensitive); }
+  TcxRegExprStates* Advance(TcxRegExprChar& C, bool CaseInsensitive) override {
+    return AdvanceNext(C, CaseInsensitive);
+  }
   TcxRegExprState* Duplicate() const override { return new TcxRegExprBlockState(); }
   TcxRegExprStates* ExpandSimple() override { return ExpandNext(); }
 };

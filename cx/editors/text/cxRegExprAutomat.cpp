@@ -28,10 +28,8 @@ bool TcxRegExprSymbol::Matches(TcxRegExprChar& C, bool CaseInsensitive) {
   if (C == Value) return true;
   if (!CaseInsensitive) return false;
   bool same;
-  if (C < 0x80 && Value < 0x80)
-    same = UpCase(static_cast<char>(C)) == UpCase(static_cast<char>(Value));
-  else
-    same = AnsiUpperCase(cxRegExprCharToStr(C)) == AnsiUpperCase(cxRegExprCharToStr(Value));
+  if (C < 0x80 && Value < 0x80) same = UpCase(static_cast<char>(C)) == UpCase(static_cast<char>(Value));
+  else same = AnsiUpperCase(cxRegExprCharToStr(C)) == AnsiUpperCase(cxRegExprCharToStr(Value));
   if (same) C = Value;
   return same;
 }
@@ -138,14 +136,10 @@ bool TcxRegExprStates::IsSingleLiteral(TcxRegExprChar& C) const {
     if (!s->IsSimple()) return false;
     TcxRegExprItem* item = static_cast<TcxRegExprSimpleState*>(s)->Item();
     TcxRegExprChar c;
-    if (auto* symbol = dynamic_cast<TcxRegExprSymbol*>(item))
-      c = symbol->Value;
-    else if (Is<TcxRegExprTimeSeparator>(item))
-      c = static_cast<unsigned char>(FormatSettings().TimeSeparator);
-    else if (Is<TcxRegExprDateSeparator>(item))
-      c = static_cast<unsigned char>(FormatSettings().DateSeparator);
-    else
-      return false;
+    if (auto* symbol = dynamic_cast<TcxRegExprSymbol*>(item)) c = symbol->Value;
+    else if (Is<TcxRegExprTimeSeparator>(item)) c = static_cast<unsigned char>(FormatSettings().TimeSeparator);
+    else if (Is<TcxRegExprDateSeparator>(item)) c = static_cast<unsigned char>(FormatSettings().DateSeparator);
+    else return false;
     if (!first && c != C) return false;
     C = c;
     first = false;

@@ -72,7 +72,10 @@ void TcxStandardMask::Parse(const AnsiString& S) {
     }
     const char c = S[i];
     switch (c) {
-      case '>': conversion = smccUpperCase; ++i; break;
+      case '>':
+        conversion = smccUpperCase;
+        ++i;
+        break;
       case '<':
         if (i + 1 < n && S[i + 1] == '>') {
           conversion = smccNone;
@@ -82,21 +85,54 @@ void TcxStandardMask::Parse(const AnsiString& S) {
           ++i;
         }
         break;
-      case 'L': place(new TcxStandardMaskAlphaItem(conversion, false)); ++i; break;
-      case 'l': place(new TcxStandardMaskAlphaItem(conversion, true)); ++i; break;
-      case 'A': place(new TcxStandardMaskAlphaNumericItem(conversion, false)); ++i; break;
-      case 'a': place(new TcxStandardMaskAlphaNumericItem(conversion, true)); ++i; break;
-      case 'C': place(new TcxStandardMaskASCIIItem(conversion, false)); ++i; break;
-      case 'c': place(new TcxStandardMaskASCIIItem(conversion, true)); ++i; break;
-      case '0': place(new TcxStandardMaskNumericItem(conversion, false)); ++i; break;
-      case '9': place(new TcxStandardMaskNumericItem(conversion, true)); ++i; break;
-      case '#': place(new TcxStandardMaskNumericSymbolItem(conversion, true)); ++i; break;
+      case 'L':
+        place(new TcxStandardMaskAlphaItem(conversion, false));
+        ++i;
+        break;
+      case 'l':
+        place(new TcxStandardMaskAlphaItem(conversion, true));
+        ++i;
+        break;
+      case 'A':
+        place(new TcxStandardMaskAlphaNumericItem(conversion, false));
+        ++i;
+        break;
+      case 'a':
+        place(new TcxStandardMaskAlphaNumericItem(conversion, true));
+        ++i;
+        break;
+      case 'C':
+        place(new TcxStandardMaskASCIIItem(conversion, false));
+        ++i;
+        break;
+      case 'c':
+        place(new TcxStandardMaskASCIIItem(conversion, true));
+        ++i;
+        break;
+      case '0':
+        place(new TcxStandardMaskNumericItem(conversion, false));
+        ++i;
+        break;
+      case '9':
+        place(new TcxStandardMaskNumericItem(conversion, true));
+        ++i;
+        break;
+      case '#':
+        place(new TcxStandardMaskNumericSymbolItem(conversion, true));
+        ++i;
+        break;
       case '\\':
         ++i;
         if (i < n) i += literalChar(i);
         break;
-      case '/': literal(FormatSettings().DateSeparator); ++i; break;
-      case ':': literal(FormatSettings().TimeSeparator); ++i; break;
+      case '/':
+        literal(FormatSettings().DateSeparator);
+        ++i;
+        break;
+      case ':':
+        literal(FormatSettings().TimeSeparator);
+        ++i;
+        break;
       case ';': {
         const size_t rest = n - i - 1;
         const bool digit = rest > 0 && (S[i + 1] == '0' || S[i + 1] == '1');
@@ -110,7 +146,10 @@ void TcxStandardMask::Parse(const AnsiString& S) {
         }
         break;
       }
-      default: literal(c); ++i; break;
+      default:
+        literal(c);
+        ++i;
+        break;
     }
   }
 }

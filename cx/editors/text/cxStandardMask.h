@@ -46,14 +46,14 @@ class TcxStandardMaskManyItem : public TcxStandardMaskCustomItem {
   virtual bool IsInClass(char C) const = 0;
 };
 
-#define CX_STANDARD_MASK_PLACE(Name)                                                         \
-  class Name : public TcxStandardMaskManyItem {                                              \
-    BRI_CLASS(Name, TcxStandardMaskManyItem)                                                 \
-   public:                                                                                   \
-    using TcxStandardMaskManyItem::TcxStandardMaskManyItem;                                  \
-                                                                                             \
-   protected:                                                                                \
-    bool IsInClass(char C) const override;                                                   \
+#define CX_STANDARD_MASK_PLACE(Name)                        \
+  class Name : public TcxStandardMaskManyItem {             \
+    BRI_CLASS(Name, TcxStandardMaskManyItem)                \
+   public:                                                  \
+    using TcxStandardMaskManyItem::TcxStandardMaskManyItem; \
+                                                            \
+   protected:                                               \
+    bool IsInClass(char C) const override;                  \
   };
 CX_STANDARD_MASK_PLACE(TcxStandardMaskAlphaItem)
 CX_STANDARD_MASK_PLACE(TcxStandardMaskAlphaNumericItem)

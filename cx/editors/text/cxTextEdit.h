@@ -454,9 +454,9 @@ class TcxInnerTextEditLayer : public TBase,
   char pendingTrailByte_ = 0;
   char passwordChar_ = 0;
   int maxLength_ = 0;
-  int heldLead_ = -1;           // a lead byte whose trail byte has not come yet
+  int heldLead_ = -1;  // a lead byte whose trail byte has not come yet
   bool inImeChar_ = false;
-  bool bypassOwner_ = false;    // the trail byte of a character the native edit took
+  bool bypassOwner_ = false;  // the trail byte of a character the native edit took
   bool charCompleted_ = false;
 };
 
@@ -511,9 +511,7 @@ class TcxCustomTextEditViewData : public TcxCustomEditViewData {
   // The default-values provider formats the value.
   bool IsValueFormattedByProvider = false;
 
-  TcxCustomTextEditProperties* GetProperties() const {
-    return static_cast<TcxCustomTextEditProperties*>(Properties);
-  }
+  TcxCustomTextEditProperties* GetProperties() const { return static_cast<TcxCustomTextEditProperties*>(Properties); }
 
   void InitFromProperties() override;
   void EditValueToDisplayText(const Variant& AEditValue, AnsiString& AText) override;

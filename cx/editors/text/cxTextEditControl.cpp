@@ -386,8 +386,7 @@ void TcxCustomTextEdit::ResetDisplayFromEditValue() {
   Variant display;
   if (!properties->CanValidate() || properties->IsEditValueValid(value))
     PrepareDisplayValue(value, display, HasEditFocus());
-  else
-    display = properties->GetEmptyEditValue();
+  else display = properties->GetEmptyEditValue();
   displaySync_ = true;
   PushModifiedState();
   {
@@ -873,8 +872,7 @@ void TcxCustomTextEdit::KeyPress(char& Key) {
 
 bool TcxCustomTextEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   if (TcxCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-  if (!Hook219(1) || HasPopupWindow() || !UsesLookup() || lookupData_->IsEmpty() ||
-      !CanPostChanges(TShiftState{}))
+  if (!Hook219(1) || HasPopupWindow() || !UsesLookup() || lookupData_->IsEmpty() || !CanPostChanges(TShiftState{}))
     return false;
   const Variant before = lookupData_->GetCurrentKeyValue();
   StepLookup(WheelDelta > 0 ? tedPrior : tedNext, false);

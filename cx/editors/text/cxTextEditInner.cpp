@@ -28,8 +28,7 @@ void SaveInnerEditState(TWinControl* AEdit, bool ASaveText, TcxCustomInnerTextEd
 bool InnerEditStateChanged(TWinControl* AEdit, const TcxCustomInnerTextEditPrevState& AState) {
   if (!AEdit->HandleAllocated()) return true;
   auto* text = Supports<IcxInnerTextEdit>(AEdit);
-  if (text && (text->GetSelStart() != AState.PrevSelStart || text->GetSelLength() != AState.PrevSelLength))
-    return true;
+  if (text && (text->GetSelStart() != AState.PrevSelStart || text->GetSelLength() != AState.PrevSelLength)) return true;
   if (!AState.TextSaved) return false;
   auto* inner = Supports<IcxCustomInnerEdit>(AEdit);
   const AnsiString now = inner ? VarToStr(inner->GetEditValue()) : AEdit->Text();
@@ -321,8 +320,7 @@ void TcxInnerTextEditLayer<TBase>::MouseMove(TShiftState Shift, int X, int Y) {
 template <class TBase>
 void TcxInnerTextEditLayer<TBase>::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TBase::MouseUp(Button, Shift, X, Y);
-  if (TcxCustomTextEdit* owner = OwnerEdit())
-    ContainerMouseUp(owner, Button, Shift, X + this->Left(), Y + this->Top());
+  if (TcxCustomTextEdit* owner = OwnerEdit()) ContainerMouseUp(owner, Button, Shift, X + this->Left(), Y + this->Top());
 }
 
 template <class TBase>

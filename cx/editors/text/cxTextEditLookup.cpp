@@ -26,7 +26,9 @@ TcxCustomTextEditLookupData::~TcxCustomTextEditLookupData() {
   FreeAndNil(listNotificator_);
 }
 
-TcxCustomTextEdit* TcxCustomTextEditLookupData::GetOwnerEdit() const { return dynamic_cast<TcxCustomTextEdit*>(owner_); }
+TcxCustomTextEdit* TcxCustomTextEditLookupData::GetOwnerEdit() const {
+  return dynamic_cast<TcxCustomTextEdit*>(owner_);
+}
 
 TcxCustomTextEditProperties* TcxCustomTextEditLookupData::GetEffectiveProperties() const {
   TcxCustomTextEdit* edit = GetOwnerEdit();

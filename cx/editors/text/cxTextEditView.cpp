@@ -167,9 +167,10 @@ void TcxCustomTextEditViewData::DrawEditTextRows(TcxCanvas* ACanvas, const AnsiS
         ASize.cy = zeroHeightAllowed ? 0 : rowHeight;
       } else {
         TRect r(0, 0, available, 0x3FFFFFFF);
-        const uint32_t flags =
-            ((AFlags & ~(cxtlSingleLine | cxtlVertMask)) | cxtlWordBreak | cxtlWholeRows | cxtlCalcRowCount | cxtlCalcRect);
-        int rows = DrawTextInRect(ACanvas->Handle(), AText, r, flags, 0, 0, clHighlight, clHighlightText, AMaxLineCount);
+        const uint32_t flags = ((AFlags & ~(cxtlSingleLine | cxtlVertMask)) | cxtlWordBreak | cxtlWholeRows |
+                                cxtlCalcRowCount | cxtlCalcRect);
+        int rows =
+            DrawTextInRect(ACanvas->Handle(), AText, r, flags, 0, 0, clHighlight, clHighlightText, AMaxLineCount);
         if (AMaxLineCount > 0) rows = std::min(rows, AMaxLineCount);
         ASize.cy = std::max(rows, 1) * rowHeight;
       }
@@ -267,8 +268,8 @@ void TcxCustomTextEditViewInfo::DrawEditText(TcxCanvas* ACanvas) {
   TcxTextOutData& d = TextOutData;
   if (d.RowCount == 0) return;
   SetBkMode(dc, TRANSPARENT);
-  DrawTextRows(dc, d.TextRect, d.TextParams, d.ForceEndEllipsis, d.SelTextColor, d.SelBkColor, d.SelLength,
-               d.SelStart, d.RowCount, d.TextRows);
+  DrawTextRows(dc, d.TextRect, d.TextParams, d.ForceEndEllipsis, d.SelTextColor, d.SelBkColor, d.SelLength, d.SelStart,
+               d.RowCount, d.TextRows);
 }
 
 bool TcxCustomTextEditViewInfo::IsTextTruncated(TcxCanvas* ACanvas, const TPoint& P, const TRect* AClip,
@@ -302,8 +303,8 @@ bool TcxCustomTextEditViewInfo::IsTextTruncated(TcxCanvas* ACanvas, const TPoint
 
 int TcxCustomTextEditViewInfo::GetPartHitInfo(const TPoint& /*P*/) { return 0; }
 
-bool TcxCustomTextEditViewInfo::NeedShowHint(TcxCanvas* ACanvas, const TPoint& P, TRect& ATextRect,
-                                             bool& AIsMultiLine, AnsiString& AText, int /*AMaxLineCount*/) {
+bool TcxCustomTextEditViewInfo::NeedShowHint(TcxCanvas* ACanvas, const TPoint& P, TRect& ATextRect, bool& AIsMultiLine,
+                                             AnsiString& AText, int /*AMaxLineCount*/) {
   AIsMultiLine = false;
   AText.clear();
   if (!IsTextTruncated(ACanvas, P, nullptr, ATextRect, AIsMultiLine)) return false;

@@ -5,8 +5,8 @@
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
 
-#include "platform/core/streams.h"
 #include "platform/core/owned.h"
+#include "platform/core/streams.h"
 
 #include <algorithm>
 
@@ -162,9 +162,7 @@ bool TcxCustomFilterControl::HasItems() {
   return link && link->GetItemCount() > 0;
 }
 
-bool TcxCustomFilterControl::CanHotTrack() {
-  return Enabled() && (hotTrackOnUnfocused_ || Focused()) && HasItems();
-}
+bool TcxCustomFilterControl::CanHotTrack() { return Enabled() && (hotTrackOnUnfocused_ || Focused()) && HasItems(); }
 
 void TcxCustomFilterControl::EndUpdate() {
   if (lockCount_ > 0) --lockCount_;
@@ -204,8 +202,9 @@ void TcxCustomFilterControl::BoundsChanged() {
 
 bool TcxCustomFilterControl::IsFontStored(int AIndex) {
   TFont* f = fonts_[AIndex];
-  return !(SameText(f->Name(), Font()->Name()) && f->Height() == Font()->Height() && f->Charset() == Font()->Charset() &&
-           f->Color() == kFilterFontColours[AIndex] && f->Style() == FilterFontDefaultStyle(AIndex));
+  return !(SameText(f->Name(), Font()->Name()) && f->Height() == Font()->Height() &&
+           f->Charset() == Font()->Charset() && f->Color() == kFilterFontColours[AIndex] &&
+           f->Style() == FilterFontDefaultStyle(AIndex));
 }
 
 void TcxCustomFilterControl::FontChanged() {
@@ -262,10 +261,8 @@ void TcxCustomFilterControl::Scroll(TScrollBarKind AScrollBarKind, TScrollCode A
     case scTrack: target = AScrollPos; break;
     default: break;
   }
-  if (vertical)
-    SetTopRow(target);
-  else
-    SetLeftOffset(target);
+  if (vertical) SetTopRow(target);
+  else SetLeftOffset(target);
   AScrollPos = vertical ? topRow_ : leftOffset_;
 }
 
@@ -394,8 +391,7 @@ void TcxCustomFilterControl::DeleteFocused() {
   TcxConditionViewInfo* cond = FocusedCondition();
   if (cond && focusedInfo_.HitTest == fhtValue && OperatorIsList(cond->Operator()) && cond->Values()->Count() > 1)
     DeleteValue();
-  else
-    DeleteRow();
+  else DeleteRow();
 }
 
 void TcxCustomFilterControl::DeleteValue() {
@@ -449,7 +445,8 @@ void TcxCustomFilterControl::Clear() {
 
 void TcxCustomFilterControl::SetFocusedPart(TcxFilterControlHitTest APart, int AValueIndex) {
   focusedInfo_.HitTest = APart;
-  if (TcxConditionViewInfo* cond = FocusedCondition(); cond && AValueIndex >= 0 && AValueIndex < cond->Values()->Count())
+  if (TcxConditionViewInfo* cond = FocusedCondition();
+      cond && AValueIndex >= 0 && AValueIndex < cond->Values()->Count())
     focusedInfo_.ValueIndex = AValueIndex;
   viewInfo_->Calculate();
   MakeFocusedVisible();
@@ -465,24 +462,26 @@ void TcxCustomFilterControl::MoveRight(bool AWrap) {
   TcxConditionViewInfo* cond = FocusedCondition();
   switch (focusedInfo_.HitTest) {
     case fhtRowButton: SetFocusedPart(cond ? fhtItem : fhtBoolOperator); break;
-    case fhtBoolOperator: if (AWrap) MoveDown(AWrap); break;
+    case fhtBoolOperator:
+      if (AWrap) MoveDown(AWrap);
+      break;
     case fhtItem: SetFocusedPart(fhtOperator); break;
     case fhtOperator:
-      if (cond && cond->HasValues())
-        SetFocusedPart(fhtValue, 0);
-      else if (AWrap)
-        MoveDown(AWrap);
+      if (cond && cond->HasValues()) SetFocusedPart(fhtValue, 0);
+      else if (AWrap) MoveDown(AWrap);
       break;
     case fhtValue:
       if (cond && focusedInfo_.ValueIndex + 1 < cond->Values()->Count())
         SetFocusedPart(fhtValue, focusedInfo_.ValueIndex + 1);
-      else if (cond && OperatorIsList(cond->Operator()))
-        SetFocusedPart(fhtAddValue);
-      else if (AWrap)
-        MoveDown(AWrap);
+      else if (cond && OperatorIsList(cond->Operator())) SetFocusedPart(fhtAddValue);
+      else if (AWrap) MoveDown(AWrap);
       break;
-    case fhtAddCondition: if (!AWrap) SelectRow(rows_.back()); break;
-    case fhtAddValue: if (AWrap) MoveDown(AWrap); break;
+    case fhtAddCondition:
+      if (!AWrap) SelectRow(rows_.back());
+      break;
+    case fhtAddValue:
+      if (AWrap) MoveDown(AWrap);
+      break;
     default: break;
   }
 }
@@ -490,15 +489,15 @@ void TcxCustomFilterControl::MoveRight(bool AWrap) {
 void TcxCustomFilterControl::MoveLeft(bool AWrap) {
   TcxConditionViewInfo* cond = FocusedCondition();
   switch (focusedInfo_.HitTest) {
-    case fhtRowButton: if (AWrap) MoveUp(AWrap); break;
+    case fhtRowButton:
+      if (AWrap) MoveUp(AWrap);
+      break;
     case fhtBoolOperator:
     case fhtItem: SetFocusedPart(fhtRowButton); break;
     case fhtOperator: SetFocusedPart(fhtItem); break;
     case fhtValue:
-      if (focusedInfo_.ValueIndex > 0)
-        SetFocusedPart(fhtValue, focusedInfo_.ValueIndex - 1);
-      else
-        SetFocusedPart(fhtOperator);
+      if (focusedInfo_.ValueIndex > 0) SetFocusedPart(fhtValue, focusedInfo_.ValueIndex - 1);
+      else SetFocusedPart(fhtOperator);
       break;
     case fhtAddValue: SetFocusedPart(fhtValue, cond ? cond->Values()->Count() - 1 : -1); break;
     case fhtAddCondition: MoveUp(AWrap); break;
@@ -509,14 +508,10 @@ void TcxCustomFilterControl::MoveLeft(bool AWrap) {
 void TcxCustomFilterControl::FocusRowLastPart(TcxCustomRowViewInfo* ARow) {
   focusedInfo_.Row = ARow;
   TcxConditionViewInfo* cond = FilterAsCondition(ARow);
-  if (!cond)
-    SetFocusedPart(fhtBoolOperator);
-  else if (OperatorIsList(cond->Operator()))
-    SetFocusedPart(fhtAddValue);
-  else if (cond->HasValues())
-    SetFocusedPart(fhtValue, cond->Values()->Count() - 1);
-  else
-    SetFocusedPart(fhtOperator);
+  if (!cond) SetFocusedPart(fhtBoolOperator);
+  else if (OperatorIsList(cond->Operator())) SetFocusedPart(fhtAddValue);
+  else if (cond->HasValues()) SetFocusedPart(fhtValue, cond->Values()->Count() - 1);
+  else SetFocusedPart(fhtOperator);
 }
 
 void TcxCustomFilterControl::MoveDown(bool AWrap) {
@@ -544,10 +539,8 @@ void TcxCustomFilterControl::MoveUp(bool AWrap) {
     if (index <= 0) return;
     target = rows_[index - 1];
   }
-  if (AWrap)
-    FocusRowLastPart(target);
-  else
-    SelectRow(target);
+  if (AWrap) FocusRowLastPart(target);
+  else SelectRow(target);
 }
 
 TRect TcxCustomFilterControl::GetFocusedPartRect() {
@@ -560,15 +553,23 @@ TRect TcxCustomFilterControl::GetFocusedPartRect() {
       if (row) r = row->ButtonRect();
       if (row == root_) OffsetRect(r, -4, 0);
       break;
-    case fhtBoolOperator: if (group) r = group->BoolOperatorRect(); break;
-    case fhtItem: if (cond) r = cond->ItemRect(); break;
-    case fhtOperator: if (cond) r = cond->OperatorRect(); break;
+    case fhtBoolOperator:
+      if (group) r = group->BoolOperatorRect();
+      break;
+    case fhtItem:
+      if (cond) r = cond->ItemRect();
+      break;
+    case fhtOperator:
+      if (cond) r = cond->OperatorRect();
+      break;
     case fhtValue:
       if (cond && focusedInfo_.ValueIndex >= 0 && focusedInfo_.ValueIndex < cond->Values()->Count())
         r = cond->Values()->Values(focusedInfo_.ValueIndex)->ValueRect;
       break;
     case fhtAddCondition: r = viewInfo_->AddConditionRect(); break;
-    case fhtAddValue: if (cond) r = cond->Values()->AddButtonRect(); break;
+    case fhtAddValue:
+      if (cond) r = cond->Values()->AddButtonRect();
+      break;
     default: break;
   }
   return r;
@@ -581,7 +582,8 @@ void TcxCustomFilterControl::MakeFocusedVisible() {
   if (i < topRow_) {
     topRow_ = i;
   } else if (rh > 0 && focusedInfo_.Row) {
-    int b = focusedInfo_.HitTest == fhtAddCondition ? viewInfo_->AddConditionRect().Bottom : focusedInfo_.Row->Bounds().Bottom;
+    int b = focusedInfo_.HitTest == fhtAddCondition ? viewInfo_->AddConditionRect().Bottom
+                                                    : focusedInfo_.Row->Bounds().Bottom;
     while (client.Bottom < b && topRow_ < RowCount()) {
       ++topRow_;
       b -= rh;
@@ -636,8 +638,7 @@ void TcxCustomFilterControl::HideCombo() {
   // A list still to open stays shut.
   if (combo_->PopupWindow() && combo_->PopupWindow()->HandleAllocated()) {
     MSG msg;
-    while (PeekMessage(&msg, combo_->PopupWindow()->Handle(), CM_POPUPDEFERRED, CM_POPUPDEFERRED, PM_REMOVE)) {
-    }
+    while (PeekMessage(&msg, combo_->PopupWindow()->Handle(), CM_POPUPDEFERRED, CM_POPUPDEFERRED, PM_REMOVE)) {}
   }
   const bool hadFocus = combo_->Focused();
   combo_->SetVisible(false);
@@ -803,10 +804,8 @@ void TcxCustomFilterControl::RowMenuClick(int ATag) {
     case 0: AddCondition(focusedInfo_.Row); break;
     case 1: AddGroup(); break;
     case 3:
-      if (focusedInfo_.Row == root_)
-        Clear();
-      else
-        DeleteRow();
+      if (focusedInfo_.Row == root_) Clear();
+      else DeleteRow();
       break;
     default: break;
   }
@@ -849,12 +848,10 @@ void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
     edit->OnKeyHook = TcxEditKeyHookEvent(this, &TcxCustomFilterControl::ValueEditorKeyDown);
     edit->SetVisible(true);
     if (CanFocus()) edit->SetFocus();
-    if (AKind == 1)
-      edit->ActivateByKey(AKey, cond->EditData());
+    if (AKind == 1) edit->ActivateByKey(AKey, cond->EditData());
     else if (AKind == 2)  // the press that opened it reaches it: a button under it works at once
       edit->ActivateByMouse(focusedInfo_.Shift, focusedInfo_.MousePos.X, focusedInfo_.MousePos.Y, cond->EditData());
-    else
-      edit->ActivateInPlace(cond->EditData());
+    else edit->ActivateInPlace(cond->EditData());
     return;
   }
   if (!valueEditor_) {
@@ -867,10 +864,8 @@ void TcxCustomFilterControl::ShowValueEditor(int AKind, char AKey) {
   valueEditor_->SetParent(this);
   valueEditor_->SetVisible(true);
   if (CanFocus()) valueEditor_->SetFocus();
-  if (AKind == 1)
-    valueEditor_->SetSelStart(static_cast<int>(valueEditor_->Text().size()));
-  else
-    valueEditor_->SelectAll();
+  if (AKind == 1) valueEditor_->SetSelStart(static_cast<int>(valueEditor_->Text().size()));
+  else valueEditor_->SelectAll();
 }
 
 void TcxCustomFilterControl::EnterFocusedValue(const Variant& AValue, const AnsiString& AText) {
@@ -968,10 +963,8 @@ void TcxCustomFilterControl::ValueEditorKeyDown(TObject* /*Sender*/, Word& Key, 
       if (!wantTabs_) return;
       EndValueEdit(true);
       SetFocus();
-      if (Shift.Contains(ssShift))
-        MoveLeft(true);
-      else
-        MoveRight(true);
+      if (Shift.Contains(ssShift)) MoveLeft(true);
+      else MoveRight(true);
       Key = 0;
       break;
     case VK_RETURN:
@@ -1007,7 +1000,9 @@ void TcxCustomFilterControl::ValueEditorKeyDown(TObject* /*Sender*/, Word& Key, 
 void TcxCustomFilterControl::ValueEditorExit(TObject* /*Sender*/) {
   TWinControl* editor = ValueEditor();
   if (!editor) return;
-  auto undo = OnFailure([&] { if (editor->CanFocus()) editor->SetFocus(); });
+  auto undo = OnFailure([&] {
+    if (editor->CanFocus()) editor->SetFocus();
+  });
   EndValueEdit(true);
 }
 
@@ -1143,10 +1138,8 @@ void TcxCustomFilterControl::WriteGroup(TcxGroupViewInfo* AGroup, TcxFilterCrite
       text = textAt(low) + ";" + textAt(high);
     } else if (OperatorIsList(op)) {
       for (int k = 0; k < values->Count(); ++k) {
-        if (k == 0)
-          MakeVariantArray1(valueAt(0), value);
-        else
-          AppendToVariantArray(value, valueAt(k));
+        if (k == 0) MakeVariantArray1(valueAt(0), value);
+        else AppendToVariantArray(value, valueAt(k));
         text += (k ? ";" : "") + textAt(k);
       }
     } else {

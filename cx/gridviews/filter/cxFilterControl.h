@@ -111,7 +111,6 @@ class TcxCustomRowViewInfo : public TObject {
   void LeaveParent();
 
  public:
-
   virtual int GetRowWidth();
   virtual void Calculate(const TRect& R);
   virtual void CheckHit(const TPoint& P, TcxFilterControlHitInfo& AHitInfo);

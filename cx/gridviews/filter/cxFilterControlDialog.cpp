@@ -3,9 +3,9 @@
 #include "cx/base/cxClasses.h"
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
-#include "platform/core/owned.h"
 
 namespace {
 

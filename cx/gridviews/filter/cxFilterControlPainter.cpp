@@ -82,8 +82,8 @@ void TcxFilterControlPainter::PaintLevelLine(const TRect& R) {
   for (int y = R.Top; y < R.Bottom; ++y)
     for (int x = R.Left; x < R.Right; ++x) {
       // The checker anchored at the canvas origin, as a pattern brush is.
-      const bool black = filterCheckerBitmap ? filterCheckerBitmap->Canvas()->Pixels(x & 7, y & 7) == clBlack
-                                             : ((x + y) % 2 == 0);
+      const bool black =
+          filterCheckerBitmap ? filterCheckerBitmap->Canvas()->Pixels(x & 7, y & 7) == clBlack : ((x + y) % 2 == 0);
       c->SetPixels(x, y, black ? light : dark);
     }
 }
@@ -95,10 +95,8 @@ void TcxFilterControlPainter::PaintRow(TcxCustomRowViewInfo* ARow) {
   c->Canvas()->FillRect(ARow->Bounds());
   c->SetFont(control_->Font());
   LookAndFeelPainterButton(ARow->ButtonRect(), ARow->ButtonCaption(), ARow->ButtonState());
-  if (auto* g = dynamic_cast<TcxGroupViewInfo*>(ARow))
-    PaintGroup(g);
-  else if (auto* cond = dynamic_cast<TcxConditionViewInfo*>(ARow))
-    PaintCondition(cond);
+  if (auto* g = dynamic_cast<TcxGroupViewInfo*>(ARow)) PaintGroup(g);
+  else if (auto* cond = dynamic_cast<TcxConditionViewInfo*>(ARow)) PaintCondition(cond);
   if (!control_->ShowLevelLines() || !ARow->Parent()) return;
   const TRect& b = ARow->Bounds();
   const int w = ARow->ButtonRect().Width();

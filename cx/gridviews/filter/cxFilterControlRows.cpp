@@ -2,10 +2,10 @@
 #include "cx/gridviews/filter/cxFilterControl.h"
 
 #include "cx/base/cxClasses.h"
+#include "cx/data/cxDataUtils.h"
 #include "cx/editors/popup/cxSpinEdit.h"
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
-#include "cx/data/cxDataUtils.h"
 
 #include "platform/core/owned.h"
 
@@ -13,7 +13,9 @@
 
 namespace {
 
-TRect FilterRowRect(int ALeft, int ATop, int AWidth, int AHeight) { return TRect{ALeft, ATop, ALeft + AWidth, ATop + AHeight}; }
+TRect FilterRowRect(int ALeft, int ATop, int AWidth, int AHeight) {
+  return TRect{ALeft, ATop, ALeft + AWidth, ATop + AHeight};
+}
 
 bool FilterRowPtIn(const TRect& R, const TPoint& P) {
   return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
@@ -46,8 +48,8 @@ TcxButtonState FilterRowButtonState(TcxCustomFilterControl* AControl, TcxCustomR
 // ---------------------------------------------------------------------------------
 // Rows
 
-TcxCustomRowViewInfo::TcxCustomRowViewInfo(TcxCustomFilterControl* AControl,
-                                           TcxCustomFilterCriteriaItem* ACriteriaItem, TcxGroupViewInfo* AParent)
+TcxCustomRowViewInfo::TcxCustomRowViewInfo(TcxCustomFilterControl* AControl, TcxCustomFilterCriteriaItem* ACriteriaItem,
+                                           TcxGroupViewInfo* AParent)
     : control_(AControl), criteriaItem_(ACriteriaItem), parent_(AParent) {
   if (parent_) parent_->children_.push_back(this);
 }
@@ -127,7 +129,8 @@ int TcxGroupViewInfo::GetRowWidth() {
 void TcxGroupViewInfo::Calculate(const TRect& R) {
   TcxCustomRowViewInfo::Calculate(R);
   GetFilterBoolOperatorText(boolOperator_, boolOperatorText_);
-  boolOperatorRect_ = FilterWordRect(Control(), Control()->FontBoolOperator(), boolOperatorText_, buttonRect_.Right + 8, bounds_);
+  boolOperatorRect_ =
+      FilterWordRect(Control(), Control()->FontBoolOperator(), boolOperatorText_, buttonRect_.Right + 8, bounds_);
   captionRect_ = FilterWordRect(Control(), Control()->Font(), caption_, boolOperatorRect_.Right + 8, bounds_);
 }
 
@@ -139,8 +142,8 @@ void TcxGroupViewInfo::CheckHit(const TPoint& P, TcxFilterControlHitInfo& AHitIn
 // ---------------------------------------------------------------------------------
 // Conditions
 
-TcxConditionViewInfo::TcxConditionViewInfo(TcxCustomFilterControl* AControl,
-                                           TcxCustomFilterCriteriaItem* ACriteriaItem, TcxGroupViewInfo* AParent)
+TcxConditionViewInfo::TcxConditionViewInfo(TcxCustomFilterControl* AControl, TcxCustomFilterCriteriaItem* ACriteriaItem,
+                                           TcxGroupViewInfo* AParent)
     : TcxCustomRowViewInfo(AControl, ACriteriaItem, AParent), values_(new TcxValuesViewInfo(this)) {
   auto* node = Is<TcxFilterCriteriaItem>(ACriteriaItem) ? static_cast<TcxFilterCriteriaItem*>(ACriteriaItem) : nullptr;
   if (!node) {
@@ -217,7 +220,8 @@ void TcxConditionViewInfo::InitEditorProperties() {
   editorProperties_ = As<TcxCustomEditProperties>(propertiesClass->NewInstance(nullptr));
   helper_->InitializeProperties(editorProperties_, p, true);
   IcxFilterControl* link = Control()->GetFilterLink();
-  valueType_ = link && itemIndex_ >= 0 && itemIndex_ < link->GetItemCount() ? link->GetItemValueType(itemIndex_) : nullptr;
+  valueType_ =
+      link && itemIndex_ >= 0 && itemIndex_ < link->GetItemCount() ? link->GetItemValueType(itemIndex_) : nullptr;
   supportedOperators_ = helper_->GetSupportedOperators(p, valueType_, true);
   Control()->AdjustSupportedOperators(supportedOperators_);
 }
@@ -306,7 +310,8 @@ AnsiString TcxConditionViewInfo::ShownValueText(int AIndex) {
 }
 
 int TcxConditionViewInfo::GetRowWidth() {
-  return TcxCustomRowViewInfo::GetRowWidth() + itemRect_.Width() + operatorRect_.Width() + values_->GetValuesWidth() + 16;
+  return TcxCustomRowViewInfo::GetRowWidth() + itemRect_.Width() + operatorRect_.Width() + values_->GetValuesWidth() +
+         16;
 }
 
 void TcxConditionViewInfo::Calculate(const TRect& R) {
@@ -320,12 +325,9 @@ void TcxConditionViewInfo::Calculate(const TRect& R) {
 void TcxConditionViewInfo::CheckHit(const TPoint& P, TcxFilterControlHitInfo& AHitInfo) {
   TcxCustomRowViewInfo::CheckHit(P, AHitInfo);
   if (AHitInfo.HitTest != fhtNone) return;
-  if (FilterRowPtIn(itemRect_, P))
-    AHitInfo.HitTest = fhtItem;
-  else if (FilterRowPtIn(operatorRect_, P))
-    AHitInfo.HitTest = fhtOperator;
-  else
-    values_->CheckHit(P, AHitInfo);
+  if (FilterRowPtIn(itemRect_, P)) AHitInfo.HitTest = fhtItem;
+  else if (FilterRowPtIn(operatorRect_, P)) AHitInfo.HitTest = fhtOperator;
+  else values_->CheckHit(P, AHitInfo);
 }
 
 // ---------------------------------------------------------------------------------
@@ -367,8 +369,8 @@ int TcxValuesViewInfo::GetValuesWidth() {
   return right - condition_->OperatorRect().Right;
 }
 
-void TcxValuesViewInfo::CalculateValue(int AIndex, int AX, TcxCustomEditProperties* AProperties,
-                                       const Variant& AShown, bool AHighlighted) {
+void TcxValuesViewInfo::CalculateValue(int AIndex, int AX, TcxCustomEditProperties* AProperties, const Variant& AShown,
+                                       bool AHighlighted) {
   TcxCustomFilterControl* control = condition_->Control();
   TcxFilterControlViewInfo* vi = control->ViewInfo();
   TcxCanvas* c = vi->Canvas();
@@ -447,10 +449,8 @@ void TcxValuesViewInfo::Calculate() {
       }
     }
     c->SetFont(control->FontValue());
-    if (OperatorIsRange(op) || OperatorIsList(op))
-      x += v->ValueRect.Width() + c->GetTextWidth(separator_) + 8;
-    else
-      x += v->ValueRect.Width() + 4;
+    if (OperatorIsRange(op) || OperatorIsList(op)) x += v->ValueRect.Width() + c->GetTextWidth(separator_) + 8;
+    else x += v->ValueRect.Width() + 4;
   }
   if (OperatorIsList(op) && !values_.empty()) {
     const TRect& last = values_.back()->ValueRect;
@@ -466,7 +466,9 @@ void TcxValuesViewInfo::Calculate() {
 // Layout
 
 TcxFilterControlViewInfo::TcxFilterControlViewInfo(TcxCustomFilterControl* AControl)
-    : control_(AControl), bitmap_(new TBitmap()), canvas_(new TcxCanvas(bitmap_->Canvas())),
+    : control_(AControl),
+      bitmap_(new TBitmap()),
+      canvas_(new TcxCanvas(bitmap_->Canvas())),
       painter_(new TcxFilterControlPainter(AControl)) {}
 
 TcxFilterControlViewInfo::~TcxFilterControlViewInfo() {
@@ -552,9 +554,15 @@ void TcxFilterControlViewInfo::CalculateFocusRect() {
   auto* group = Is<TcxGroupViewInfo>(f.Row) ? static_cast<TcxGroupViewInfo*>(f.Row) : nullptr;
   auto* cond = Is<TcxConditionViewInfo>(f.Row) ? static_cast<TcxConditionViewInfo*>(f.Row) : nullptr;
   switch (f.HitTest) {
-    case fhtBoolOperator: if (group) focusRect_ = group->BoolOperatorRect(); break;
-    case fhtItem: if (cond) focusRect_ = cond->ItemRect(); break;
-    case fhtOperator: if (cond) focusRect_ = cond->OperatorRect(); break;
+    case fhtBoolOperator:
+      if (group) focusRect_ = group->BoolOperatorRect();
+      break;
+    case fhtItem:
+      if (cond) focusRect_ = cond->ItemRect();
+      break;
+    case fhtOperator:
+      if (cond) focusRect_ = cond->OperatorRect();
+      break;
     case fhtValue:
       if (cond && f.ValueIndex >= 0 && f.ValueIndex < cond->Values()->Count())
         focusRect_ = cond->Values()->Values(f.ValueIndex)->ValueRect;

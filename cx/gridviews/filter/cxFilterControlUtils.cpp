@@ -26,25 +26,25 @@
 namespace {
 
 const TResStringRec* const kFilterControlOperatorTexts[26] = {
-    &cxSFilterControlOperatorEqual,       &cxSFilterControlOperatorNotEqual,  &cxSFilterControlOperatorLess,
-    &cxSFilterControlOperatorLessEqual,   &cxSFilterControlOperatorGreater,   &cxSFilterControlOperatorGreaterEqual,
-    &cxSFilterControlOperatorLike,        &cxSFilterControlOperatorNotLike,   &cxSFilterControlOperatorIsNull,
-    &cxSFilterControlOperatorIsNotNull,   &cxSFilterControlOperatorBetween,   &cxSFilterControlOperatorNotBetween,
-    &cxSFilterControlOperatorInList,      &cxSFilterControlOperatorNotInList, &cxSFilterControlOperatorYesterday,
-    &cxSFilterControlOperatorToday,       &cxSFilterControlOperatorTomorrow,  &cxSFilterControlOperatorLastWeek,
-    &cxSFilterControlOperatorLastMonth,   &cxSFilterControlOperatorLastYear,  &cxSFilterControlOperatorThisWeek,
-    &cxSFilterControlOperatorThisMonth,   &cxSFilterControlOperatorThisYear,  &cxSFilterControlOperatorNextWeek,
-    &cxSFilterControlOperatorNextMonth,   &cxSFilterControlOperatorNextYear};
+    &cxSFilterControlOperatorEqual,     &cxSFilterControlOperatorNotEqual,  &cxSFilterControlOperatorLess,
+    &cxSFilterControlOperatorLessEqual, &cxSFilterControlOperatorGreater,   &cxSFilterControlOperatorGreaterEqual,
+    &cxSFilterControlOperatorLike,      &cxSFilterControlOperatorNotLike,   &cxSFilterControlOperatorIsNull,
+    &cxSFilterControlOperatorIsNotNull, &cxSFilterControlOperatorBetween,   &cxSFilterControlOperatorNotBetween,
+    &cxSFilterControlOperatorInList,    &cxSFilterControlOperatorNotInList, &cxSFilterControlOperatorYesterday,
+    &cxSFilterControlOperatorToday,     &cxSFilterControlOperatorTomorrow,  &cxSFilterControlOperatorLastWeek,
+    &cxSFilterControlOperatorLastMonth, &cxSFilterControlOperatorLastYear,  &cxSFilterControlOperatorThisWeek,
+    &cxSFilterControlOperatorThisMonth, &cxSFilterControlOperatorThisYear,  &cxSFilterControlOperatorNextWeek,
+    &cxSFilterControlOperatorNextMonth, &cxSFilterControlOperatorNextYear};
 
 const TResStringRec* const kFilterControlBoolTexts[4] = {&cxSFilterControlAndCaption, &cxSFilterControlOrCaption,
-                                                          &cxSFilterControlNotAndCaption, &cxSFilterControlNotOrCaption};
+                                                         &cxSFilterControlNotAndCaption, &cxSFilterControlNotOrCaption};
 
 // Criteria kinds of operators 1..26; the null tests are Equal and NotEqual on Null.
 const FilterOperatorKind kFilterControlOperatorKinds[27] = {
-    foEqual,     foEqual,     foNotEqual,   foLess,      foLessEqual,  foGreater,   foGreaterEqual,
-    foLike,      foNotLike,   foEqual,      foNotEqual,  foBetween,    foNotBetween, foInList,
-    foNotInList, foYesterday, foToday,      foTomorrow,  foLastWeek,   foLastMonth, foLastYear,
-    foThisWeek,  foThisMonth, foThisYear,   foNextWeek,  foNextMonth,  foNextYear};
+    foEqual,     foEqual,     foNotEqual, foLess,     foLessEqual, foGreater,    foGreaterEqual,
+    foLike,      foNotLike,   foEqual,    foNotEqual, foBetween,   foNotBetween, foInList,
+    foNotInList, foYesterday, foToday,    foTomorrow, foLastWeek,  foLastMonth,  foLastYear,
+    foThisWeek,  foThisMonth, foThisYear, foNextWeek, foNextMonth, foNextYear};
 
 TcxFilterEditsController* filterEditsController = nullptr;
 int filterControlUtilsCounter = 0;
@@ -97,10 +97,8 @@ TcxFilterControlOperator FilterOperatorKindToControlOperator(FilterOperatorKind 
   if (AKind == foNull) return fcoBlanks;
   if (AKind == foNotNull) return fcoNonBlanks;
   TcxFilterControlOperator result;
-  if (AKind <= foNotLike)
-    result = static_cast<TcxFilterControlOperator>(AKind + 1);
-  else
-    result = static_cast<TcxFilterControlOperator>(AKind + 3);  // Between (8) is operator 11
+  if (AKind <= foNotLike) result = static_cast<TcxFilterControlOperator>(AKind + 1);
+  else result = static_cast<TcxFilterControlOperator>(AKind + 3);  // Between (8) is operator 11
   if (AIsNullValue && result == fcoEqual) return fcoBlanks;
   if (AIsNullValue && result == fcoNotEqual) return fcoNonBlanks;
   return result;
@@ -360,8 +358,9 @@ bool TcxFilterLookupComboBoxHelper::KeepsDefaultValuesProvider(TcxCustomEditProp
   return p && p->IsDefinedByLookupField();
 }
 
-void TcxFilterLookupComboBoxHelper::ReadFilterValue(TcxCustomEdit* AEdit, TcxCustomEditProperties* /*ASourceProperties*/,
-                                                    Variant& AValue, AnsiString& AText) const {
+void TcxFilterLookupComboBoxHelper::ReadFilterValue(TcxCustomEdit* AEdit,
+                                                    TcxCustomEditProperties* /*ASourceProperties*/, Variant& AValue,
+                                                    AnsiString& AText) const {
   AValue = AEdit->EditValue();
   auto* p = dynamic_cast<TcxCustomLookupEditProperties*>(AEdit->ActiveProperties());
   AText = p ? p->GetDisplayTextByKey(AValue) : AnsiString();
@@ -439,14 +438,12 @@ TcxCustomFilterEditHelperClass TcxFilterEditsController::GetHelperClass(TClass A
 
 TcxCustomFilterEditHelperClass FilterEditHelperOfClass(TClass AHelperClass) {
   static const TcxCustomFilterEditHelperClass kHelpers[] = {
-      TcxCustomFilterEditHelper::Class(),     TcxFilterTextEditHelper::Class(),
-      TcxFilterMemoHelper::Class(),           TcxFilterMaskEditHelper::Class(),
-      TcxFilterComboBoxHelper::Class(),       TcxFilterCheckBoxHelper::Class(),
-      TcxFilterCalcEditHelper::Class(),       TcxFilterDateEditHelper::Class(),
-      TcxFilterCurrencyEditHelper::Class(),   TcxFilterSpinEditHelper::Class(),
-      TcxFilterImageComboBoxHelper::Class(),  TcxFilterTimeEditHelper::Class(),
-      TcxFilterMRUEditHelper::Class(),        TcxFilterHyperLinkEditHelper::Class(),
-      TcxFilterLookupComboBoxHelper::Class(), TcxFilterRadioGroupHelper::Class()};
+      TcxCustomFilterEditHelper::Class(), TcxFilterTextEditHelper::Class(),      TcxFilterMemoHelper::Class(),
+      TcxFilterMaskEditHelper::Class(),   TcxFilterComboBoxHelper::Class(),      TcxFilterCheckBoxHelper::Class(),
+      TcxFilterCalcEditHelper::Class(),   TcxFilterDateEditHelper::Class(),      TcxFilterCurrencyEditHelper::Class(),
+      TcxFilterSpinEditHelper::Class(),   TcxFilterImageComboBoxHelper::Class(), TcxFilterTimeEditHelper::Class(),
+      TcxFilterMRUEditHelper::Class(),    TcxFilterHyperLinkEditHelper::Class(), TcxFilterLookupComboBoxHelper::Class(),
+      TcxFilterRadioGroupHelper::Class()};
   for (TcxCustomFilterEditHelperClass h : kHelpers)
     if (h->ClassType() == AHelperClass) return h;
   return nullptr;

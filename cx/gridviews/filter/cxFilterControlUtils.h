@@ -15,12 +15,11 @@
 // The builder's operators; 0 is never one.
 using TcxFilterControlOperator = Byte;
 constexpr TcxFilterControlOperator fcoEqual = 1, fcoNotEqual = 2, fcoLess = 3, fcoLessEqual = 4, fcoGreater = 5,
-                                   fcoGreaterEqual = 6, fcoLike = 7, fcoNotLike = 8, fcoBlanks = 9,
-                                   fcoNonBlanks = 10, fcoBetween = 11, fcoNotBetween = 12, fcoInList = 13,
-                                   fcoNotInList = 14, fcoYesterday = 15, fcoToday = 16, fcoTomorrow = 17,
-                                   fcoLastWeek = 18, fcoLastMonth = 19, fcoLastYear = 20, fcoThisWeek = 21,
-                                   fcoThisMonth = 22, fcoThisYear = 23, fcoNextWeek = 24, fcoNextMonth = 25,
-                                   fcoNextYear = 26;
+                                   fcoGreaterEqual = 6, fcoLike = 7, fcoNotLike = 8, fcoBlanks = 9, fcoNonBlanks = 10,
+                                   fcoBetween = 11, fcoNotBetween = 12, fcoInList = 13, fcoNotInList = 14,
+                                   fcoYesterday = 15, fcoToday = 16, fcoTomorrow = 17, fcoLastWeek = 18,
+                                   fcoLastMonth = 19, fcoLastYear = 20, fcoThisWeek = 21, fcoThisMonth = 22,
+                                   fcoThisYear = 23, fcoNextWeek = 24, fcoNextMonth = 25, fcoNextYear = 26;
 
 // A set of operators: bit n stands for operator n.
 using TcxFilterControlOperators = uint32_t;
@@ -37,7 +36,8 @@ constexpr bool OperatorInSet(TcxFilterControlOperators ASet, int AOperator) {
 }
 // Operators without a value: the null tests and the date ranges.
 constexpr bool OperatorTakesValues(int AOperator) {
-  return !(AOperator == fcoBlanks || AOperator == fcoNonBlanks || (AOperator >= fcoYesterday && AOperator <= fcoNextYear));
+  return !(AOperator == fcoBlanks || AOperator == fcoNonBlanks ||
+           (AOperator >= fcoYesterday && AOperator <= fcoNextYear));
 }
 constexpr bool OperatorIsRange(int AOperator) { return AOperator == fcoBetween || AOperator == fcoNotBetween; }
 constexpr bool OperatorIsList(int AOperator) { return AOperator == fcoInList || AOperator == fcoNotInList; }
@@ -57,12 +57,12 @@ class TcxCustomFilterEditHelper;
 // A helper is used as a class: this is the one object that stands for it.
 using TcxCustomFilterEditHelperClass = const TcxCustomFilterEditHelper*;
 
-#define CX_FILTER_EDIT_HELPER(Cls, Base)              \
-  BRI_CLASS(Cls, Base)                                \
- public:                                              \
-  static TcxCustomFilterEditHelperClass Class() {     \
-    static const Cls instance{};                      \
-    return &instance;                                 \
+#define CX_FILTER_EDIT_HELPER(Cls, Base)          \
+  BRI_CLASS(Cls, Base)                            \
+ public:                                          \
+  static TcxCustomFilterEditHelperClass Class() { \
+    static const Cls instance{};                  \
+    return &instance;                             \
   }
 
 class TcxCustomFilterEditHelper : public TObject {
@@ -105,7 +105,7 @@ class TcxFilterMemoHelper : public TcxFilterTextEditHelper {
 };
 
 // A helper that prepares its value editor's properties beyond its parent's preparation.
-#define CX_FILTER_HELPER_PREPARES_PROPERTIES                                                         \
+#define CX_FILTER_HELPER_PREPARES_PROPERTIES                                                                  \
   void InitializeProperties(TcxCustomEditProperties* AProperties, TcxCustomEditProperties* ASourceProperties, \
                             bool AKeepButtons) const override;
 
@@ -152,10 +152,10 @@ inline TcxFilterControlOperators FilterChoiceOperators(bool AExtended) {
 }
 
 // A helper whose operators are one expression of AExtended.
-#define CX_FILTER_HELPER_OPERATORS(Expr)                                                               \
-  TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,        \
-                                                  [[maybe_unused]] bool AExtended) const override {   \
-    return Expr;                                                                                     \
+#define CX_FILTER_HELPER_OPERATORS(Expr)                                                            \
+  TcxFilterControlOperators GetSupportedOperators(TcxCustomEditProperties*, TcxValueTypeClass,      \
+                                                  [[maybe_unused]] bool AExtended) const override { \
+    return Expr;                                                                                    \
   }
 
 class TcxFilterCalcEditHelper : public TcxFilterMaskEditHelper {

@@ -3,8 +3,8 @@
 #include "cx/base/cxClasses.h"
 #include "cx/gridviews/filter/cxFilterControlStrs.h"
 
-#include "platform/core/units.h"
 #include "platform/core/owned.h"
+#include "platform/core/units.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,7 +21,9 @@ BRI_REGISTER_UNIT({12, 4}, {"cxFilterDialog", &InitCxFilterDialog, nullptr});
 bool FilterDialogSimpleKind(TcxFilterCriteriaItem* AItem) { return AItem->OperatorKind() <= foNotLike; }
 
 // The list entries carry their operator numbers.
-TObject* FilterDialogOperatorObject(int AOperator) { return reinterpret_cast<TObject*>(static_cast<intptr_t>(AOperator)); }
+TObject* FilterDialogOperatorObject(int AOperator) {
+  return reinterpret_cast<TObject*>(static_cast<intptr_t>(AOperator));
+}
 
 }  // namespace
 
@@ -137,10 +139,8 @@ void TcxFilterDialog::Setup(TcxFilterCriteria* ACriteria, TObject* AItemLink, Tc
   cbOperator2->Properties()->SetDropDownRows(items2->Count());
   auto indexOf = [&](int op) { return items1->IndexOfObject(FilterDialogOperatorObject(op)); };
   int first = 0;
-  if (OperatorInSet(ops, fcoLike) && valueType_ && valueType_->IsString())
-    first = indexOf(fcoLike);
-  else if (OperatorInSet(ops, fcoEqual))
-    first = indexOf(fcoEqual);
+  if (OperatorInSet(ops, fcoLike) && valueType_ && valueType_->IsString()) first = indexOf(fcoLike);
+  else if (OperatorInSet(ops, fcoEqual)) first = indexOf(fcoEqual);
   cbOperator1->SetItemIndex(std::max(0, first));
   cbOperator2->SetItemIndex(0);
 
@@ -170,8 +170,7 @@ void TcxFilterDialog::ShowDialogCondition(TcxComboBox* ACombo, TWinControl* AEdi
   ACombo->SetItemIndex(ACombo->Properties()->Items()->IndexOfObject(FilterDialogOperatorObject(op)));
   if (auto* edit = dynamic_cast<TcxCustomEdit*>(AEdit))
     helper_->WriteFilterValue(edit, properties_, ACondition->Value());
-  else
-    AEdit->SetText(VarIsNull(ACondition->Value()) ? AnsiString() : ACondition->DisplayValue());
+  else AEdit->SetText(VarIsNull(ACondition->Value()) ? AnsiString() : ACondition->DisplayValue());
 }
 
 void TcxFilterDialog::ReadValue(TWinControl* AEdit, Variant& AValue, AnsiString& AText) {
@@ -272,15 +271,17 @@ void TcxFilterDialog::ApplyConditions() {
 
 bool ShowFilterDialog(TcxFilterCriteria* ACriteria, TObject* AItemLink, TcxCustomEditProperties* AProperties,
                       TcxLookAndFeel* ALookAndFeel, TcxValueTypeClass AValueTypeClass, const AnsiString& AItemCaption) {
-  TcxCustomFilterEditHelperClass helper =
-      AProperties && FilterEditsController() ? FilterEditsController()->GetHelperClass(AProperties->ClassType()) : nullptr;
+  TcxCustomFilterEditHelperClass helper = AProperties && FilterEditsController()
+                                              ? FilterEditsController()->GetHelperClass(AProperties->ClassType())
+                                              : nullptr;
   if (!helper || !ACriteria) return false;
   TOwned<TcxFilterDialog> dialog(TCustomForm::Create<TcxFilterDialog>(Application));
   dialog->Setup(ACriteria, AItemLink, AProperties, helper, AValueTypeClass, AItemCaption);
   if (ALookAndFeel) {
     for (TcxButton* b : {dialog->btnOK, dialog->btnCancel}) b->LookAndFeel()->SetMasterLookAndFeel(ALookAndFeel);
     for (TcxRadioButton* b : {dialog->rbAnd, dialog->rbOr}) b->LookAndFeel()->SetMasterLookAndFeel(ALookAndFeel);
-    for (TWinControl* c : std::initializer_list<TWinControl*>{dialog->cbOperator1, dialog->cbOperator2, dialog->Edit1(), dialog->Edit2()})
+    for (TWinControl* c : std::initializer_list<TWinControl*>{dialog->cbOperator1, dialog->cbOperator2, dialog->Edit1(),
+                                                              dialog->Edit2()})
       if (auto* edit = dynamic_cast<TcxCustomEdit*>(c))
         edit->Styles()->GetNormalStyle()->LookAndFeel()->SetMasterLookAndFeel(ALookAndFeel);
   }

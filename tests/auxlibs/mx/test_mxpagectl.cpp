@@ -224,7 +224,9 @@ class TProbePageControl : public TMxPageControl {
     calls.push_back("color");
     TMxPageControl::ColorChanged();
   }
-  void ControlsListChanging(TControl*, bool inserting) override { calls.push_back(inserting ? "changing+" : "changing-"); }
+  void ControlsListChanging(TControl*, bool inserting) override {
+    calls.push_back(inserting ? "changing+" : "changing-");
+  }
   void ControlsListChanged(TControl*, bool inserting) override { calls.push_back(inserting ? "changed+" : "changed-"); }
   void GetDlgCode(TMxDlgCodes& codes) override {
     if (!dropNative) return;

@@ -16,12 +16,33 @@
 
 namespace {
 
-const char* const kUclOrder[] = {
-    "UclResources", "UclWin32",    "UclStringConversions", "UclIniFiles", "Ucl8087",     "UclMath",
-    "UclCharsets",  "UclStreams",  "UclLogic",             "UclAnsiStrings", "UclRegistry", "UclShell",
-    "Snmp",         "UclSysInfo",  "UclUnicode",           "UclWideStrings", "UclStrings", "UclSynch",
-    "UclUnitVersioning", "UclBase", "UclConsole",          "UclSysUtils", "UclDateTime", "UclSecurity",
-    "UclFileUtils", "UclMime",     "UclRTTI"};
+const char* const kUclOrder[] = {"UclResources",
+                                 "UclWin32",
+                                 "UclStringConversions",
+                                 "UclIniFiles",
+                                 "Ucl8087",
+                                 "UclMath",
+                                 "UclCharsets",
+                                 "UclStreams",
+                                 "UclLogic",
+                                 "UclAnsiStrings",
+                                 "UclRegistry",
+                                 "UclShell",
+                                 "Snmp",
+                                 "UclSysInfo",
+                                 "UclUnicode",
+                                 "UclWideStrings",
+                                 "UclStrings",
+                                 "UclSynch",
+                                 "UclUnitVersioning",
+                                 "UclBase",
+                                 "UclConsole",
+                                 "UclSysUtils",
+                                 "UclDateTime",
+                                 "UclSecurity",
+                                 "UclFileUtils",
+                                 "UclMime",
+                                 "UclRTTI"};
 
 struct TTold : TUnitVersioningProvider {
   explicit TTold(int* count) : count_(count) {}

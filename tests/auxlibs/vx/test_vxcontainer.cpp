@@ -68,8 +68,16 @@ TEST_F(VxContainerTest, EmptyItemsWriteOneFlagsByteAndHeadersKeepTheirText) {
       // A longer text keeps its first 255 bytes rather than length mod 256 of them.
       {AnsiString(300, 'd'), AnsiString(255, 'd')},
       // Never half a double-byte character: 127 of them fill 254 bytes.
-      {[] { AnsiString s; for (int i = 0; i < 130; ++i) s += "电"; return s; }(),
-       [] { AnsiString s; for (int i = 0; i < 127; ++i) s += "电"; return s; }()},
+      {[] {
+         AnsiString s;
+         for (int i = 0; i < 130; ++i) s += "电";
+         return s;
+       }(),
+       [] {
+         AnsiString s;
+         for (int i = 0; i < 127; ++i) s += "电";
+         return s;
+       }()},
   };
   for (const Case& c : cases) {
     strings->SetDescription(c.description);
@@ -346,7 +354,8 @@ TEST_F(VxContainerTest, DamagedContainersAreRefusedAndTheItemsStay) {
       {"an image height of zero", patched(record + 1, 0)},
       {"more images than the strip holds", patched(record + 14, 3)},
       {"a bitmap block longer than the stream", patched(record + 18, 0x7FFFFFFF)},
-      {"a bitmap block that is no bitmap", [&] {
+      {"a bitmap block that is no bitmap",
+       [&] {
          AnsiString b = bytes;
          b[record + 22] = 'X';
          return b;

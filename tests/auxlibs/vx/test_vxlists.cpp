@@ -120,7 +120,8 @@ TEST(VxGraphics, RectangleRoutines) {
       {100, 67, 110, 73}, {115, 67, 125, 73}, {131, 67, 141, 73},  //
       {100, 85, 110, 91}, {115, 85, 125, 91}, {131, 85, 141, 91},
   };
-  for (int a = agTopLeft; a <= agBottomRight; ++a) EXPECT_EQ(AlignRect(static_cast<TVxAlignment>(a), inner, outer), expected[a]) << a;
+  for (int a = agTopLeft; a <= agBottomRight; ++a)
+    EXPECT_EQ(AlignRect(static_cast<TVxAlignment>(a), inner, outer), expected[a]) << a;
   EXPECT_EQ(FitRect(TRect(0, 0, 100, 50), TRect(10, 20, 70, 80)), TRect(10, 20, 70, 50));
   EXPECT_EQ(FitRect(TRect(0, 0, 30, 90), TRect(0, 0, 60, 60)), TRect(0, 0, 20, 60));
   EXPECT_EQ(RectSize(outer), (TSize{41, 41}));

@@ -34,7 +34,8 @@ Bytes RandomBytes(size_t n, unsigned seed) {
 }
 
 Bytes Text(size_t n) {
-  static const char* const words[] = {"张三 ", "13912345678 ", "zhangsan ", "zs ", "电话本 ", "塔维 ", "the ", "contact "};
+  static const char* const words[] = {"张三 ",   "13912345678 ", "zhangsan ", "zs ",
+                                      "电话本 ", "塔维 ",        "the ",      "contact "};
   std::mt19937 rng(7);
   Bytes b;
   while (b.size() < n) {
@@ -57,7 +58,8 @@ TEST(Lzrw, BlockLayoutOnSmallInputs) {
       // One run item of length 100 after the flag word 0x8000.
       {"100 equal bytes", Bytes(100, 'x'), {0x40, 0x80, 0x00, 0x00, 0x00, 100 - 16, 'x'}},
       // Three literals, then a copy of 15 bytes from 3 back: distance 3, length 15.
-      {"short pattern", Bytes{'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c'},
+      {"short pattern",
+       Bytes{'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c'},
        {0x40, 0x10, 0x00, 'a', 'b', 'c', 0x00, 0x30 | (15 - 3)}},
   };
   for (const Case& c : cases) {
@@ -101,7 +103,8 @@ TEST(Lzrw, RoundTripsOfEveryKindOfInput) {
       {"incompressible", RandomBytes(kLzrwBlockSize, 2), false},
       {"highly repetitive", Bytes(kLzrwBlockSize, 0), true},
       {"text", Text(kLzrwBlockSize), true},
-      {"runs and matches mixed", [] {
+      {"runs and matches mixed",
+       [] {
          Bytes b;
          for (int i = 0; i < 2000; ++i) {
            b.insert(b.end(), static_cast<size_t>(i % 40), static_cast<Byte>(i));
@@ -200,10 +203,9 @@ TEST(Lzrw, DamagedInputIsRefused) {
   for (const Case& c : blocks) {
     SCOPED_TRACE(c.name);
     Bytes out(kLzrwBlockSize);
-    EXPECT_EQ(ErrorOf<EReadError>([&] {
-                LzrwDecompress(c.block.data(), out.data(), static_cast<Word>(c.block.size()));
-              }),
-              SVxCorruptData);
+    EXPECT_EQ(
+        ErrorOf<EReadError>([&] { LzrwDecompress(c.block.data(), out.data(), static_cast<Word>(c.block.size())); }),
+        SVxCorruptData);
   }
   // Runs that together overflow the output buffer.
   Bytes runs = {0x40, 0xFF, 0xFF};

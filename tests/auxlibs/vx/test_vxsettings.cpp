@@ -45,8 +45,9 @@ TEST(VxCaption, AnglesPositionsAndCopies) {
 }
 
 TEST(VxCaption, Summaries) {
-  const char* styles[] = {"{Disabled}", "{sunken}", "{raised}", "{sunken shadow}", "{raised shadow}", "{PColor sunken}",
-                          "{}", "{shadow}", "{outline}", "{extrude}", "{extrude enh}"};
+  const char* styles[] = {"{Disabled}",      "{sunken}",        "{raised}",     "{sunken shadow}",
+                          "{raised shadow}", "{PColor sunken}", "{}",           "{shadow}",
+                          "{outline}",       "{extrude}",       "{extrude enh}"};
   TOwned<TVxFxCaption> fx = MakeOwned<TVxFxCaption>();
   for (int s = tdNone; s <= tdExtrudeEnh; ++s) {
     fx->SetStyle(static_cast<TVxThreeDStyle>(s));

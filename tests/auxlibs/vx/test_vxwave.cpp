@@ -122,9 +122,11 @@ TEST(VxWave, DataThatIsNoWaveIsRefusedAndTheOldDataStays) {
        "EInvalidWave TVxWave: the data is not a RIFF wave file"},
       {"a file that is no wave", [&](TVxWave* w) { w->LoadFromFile(name); },
        "EInvalidWave TVxWave: " + name + " is not a RIFF wave file"},
-      {"shorter than the format fields", [&](TVxWave* w) { w->LoadFromStream(StreamOf(WaveBytes(20).substr(0, 30)).get()); },
+      {"shorter than the format fields",
+       [&](TVxWave* w) { w->LoadFromStream(StreamOf(WaveBytes(20).substr(0, 30)).get()); },
        "EErrorCheckingWave GetWaveData: the wave data ends before its format fields"},
-      {"a size beyond the stream", [&](TVxWave* w) {
+      {"a size beyond the stream",
+       [&](TVxWave* w) {
          TOwned<TMemoryStream> s = MakeOwned<TMemoryStream>();
          s->WriteInt32(0x7FFFFFF0);
          s->WriteAnsi(WaveBytes(10));
@@ -132,7 +134,8 @@ TEST(VxWave, DataThatIsNoWaveIsRefusedAndTheOldDataStays) {
          w->ReadData(s.get());
        },
        "EReadError Stream read error"},
-      {"a negative size", [&](TVxWave* w) {
+      {"a negative size",
+       [&](TVxWave* w) {
          TOwned<TMemoryStream> s = MakeOwned<TMemoryStream>();
          s->WriteInt32(-4);
          s->WriteAnsi(WaveBytes(10));

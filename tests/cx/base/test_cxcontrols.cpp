@@ -170,10 +170,10 @@ TEST_F(CxControl, FontListenersHearEachFontChangeUntilTheyLeave) {
 }
 
 TEST_F(CxControl, TheLibrarysCursorsAreInTheScreensTable) {
-  const char* names[] = {"CX_DRAGCOPYCURSOR", "CX_FULLSCROLLCURSOR", "CX_HORSCROLLCURSOR", "CX_VERSCROLLCURSOR",
+  const char* names[] = {"CX_DRAGCOPYCURSOR", "CX_FULLSCROLLCURSOR",  "CX_HORSCROLLCURSOR",  "CX_VERSCROLLCURSOR",
                          "CX_UPSCROLLCURSOR", "CX_RIGHTSCROLLCURSOR", "CX_DOWNSCROLLCURSOR", "CX_LEFTSCROLLCURSOR",
-                         "CX_REMOVECURSOR", "CX_VERTSIZECURSOR", "CX_HORZSIZECURSOR", "CX_MULTIDRAGCURSOR",
-                         "CX_NODROPCURSOR", "CX_DRAGCURSOR"};
+                         "CX_REMOVECURSOR",   "CX_VERTSIZECURSOR",    "CX_HORZSIZECURSOR",   "CX_MULTIDRAGCURSOR",
+                         "CX_NODROPCURSOR",   "CX_DRAGCURSOR"};
   for (int i = 0; i < 14; ++i) {
     HCURSOR cursor = Screen->Cursors(crcxDragCopy + i);
     EXPECT_NE(cursor, nullptr) << names[i];

@@ -316,7 +316,7 @@ TEST(CanvasText, ASingleLineWithoutPrefixFlagsPrintsAmpersandsAndAPrefixFlagHide
     s.canvas->DrawText("&W&W", TRect(0, 0, 200, 40), flags);
     return s.Ink().Width();
   };
-  const int plain = inkWidth(tfSingleLine);          // ExtTextOut: "&W&W"
+  const int plain = inkWidth(tfSingleLine);                    // ExtTextOut: "&W&W"
   const int prefixed = inkWidth(tfSingleLine | tfShowPrefix);  // DrawText: "WW", one underlined
   EXPECT_GT(plain, prefixed);
   EXPECT_NEAR(inkWidth(tfSingleLine | tfShowEndEllipsis), plain, 1) << "DrawText without prefix prints them too";

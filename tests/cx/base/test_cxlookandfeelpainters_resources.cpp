@@ -52,7 +52,9 @@ TEST_F(Resources, IndicatorCellsShowTheImageOfTheirKindCentred) {
       SCOPED_TRACE(testing::Message() << p->ClassName() << " kind " << int(c.kind));
       Board b(20, 20);
       p->PaintIndicatorCell(b.get(), TRect(0, 0, 20, 20), c.kind, clRed, nullptr);
-      if (c.kind != ikNone) { EXPECT_TRUE(b.Is(c.ink.X, c.ink.Y, clBlack)); }
+      if (c.kind != ikNone) {
+        EXPECT_TRUE(b.Is(c.ink.X, c.ink.Y, clBlack));
+      }
       EXPECT_TRUE(b.Is(c.clear.X, c.clear.Y, clRed)) << "white is transparent";
     }
   }

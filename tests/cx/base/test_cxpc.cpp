@@ -54,8 +54,8 @@ TEST_F(TabControl, AControlFreedWithDeleteLeavesItsFormAndTheLoopSettles) {
 }
 
 TEST_F(TabControl, CaptionsAreShownWithoutAcceleratorMarks) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"A&&B&", "A&B_"}, {"&File", "File"}, {"plain", "plain"}, {"&", "_"}, {"", ""}, {"&&&x", "&x"}};
+  const std::pair<const char*, const char*> cases[] = {{"A&&B&", "A&B_"}, {"&File", "File"}, {"plain", "plain"},
+                                                       {"&", "_"},        {"", ""},          {"&&&x", "&x"}};
   for (const auto& [caption, shown] : cases) EXPECT_EQ(cxPCDisplayCaption(caption), shown) << caption;
   auto* c = NewTabs({"A&&B&"});
   EXPECT_EQ(c->Tabs()->Tabs(0)->DisplayCaption(), "A&B_");
@@ -69,7 +69,8 @@ TEST_F(TabControl, IndexErrorsNameTheListAndTheOperation) {
   EXPECT_EQ(ErrorOf([&] { tabs->Strings(-1); }), "TcxTabs.Get: Tab's index (-1) out of bounds");
   EXPECT_EQ(ErrorOf([&] { tabs->Insert(4, "x"); }), "TcxTabs.Insert: Tab's index (4) out of bounds");
   EXPECT_EQ(ErrorOf([&] { tabs->Delete(3); }), "TcxTabs.Delete: Tab's index (3) out of bounds");
-  EXPECT_EQ(ErrorOf([&] { tabs->VisibleTabs(2); }), "TcxTabs.GetVisibleTab: TabVisibleIndex (2) must be between 0 and 1");
+  EXPECT_EQ(ErrorOf([&] { tabs->VisibleTabs(2); }),
+            "TcxTabs.GetVisibleTab: TabVisibleIndex (2) must be between 0 and 1");
   EXPECT_EQ(ErrorOf([&] { c->VisibleTabList()->GetTab(5); }),
             "TcxVisibleTabList.GetTab: TabVisibleIndex (5) must be between 0 and 1");
   tabs->Tabs(0)->SetVisible(false);
@@ -357,16 +358,14 @@ TEST_F(TabControl, ArrowsHomeEndAndCtrlTabStepOverDisabledTabs) {
     int key;
     int expected;
   } steps[] = {
-      {0, VK_RIGHT, 2}, {0, VK_RIGHT, 3}, {0, VK_RIGHT, 3},  // no wrap
-      {0, VK_LEFT, 2},  {0, VK_LEFT, 0},                     // over the disabled tab
-      {0, VK_END, 3},   {0, VK_HOME, 0},  {0, VK_UP, 0},
+      {0, VK_RIGHT, 2},        {0, VK_RIGHT, 3},        {0, VK_RIGHT, 3},  // no wrap
+      {0, VK_LEFT, 2},         {0, VK_LEFT, 0},                            // over the disabled tab
+      {0, VK_END, 3},          {0, VK_HOME, 0},         {0, VK_UP, 0},
       {VK_CONTROL, VK_TAB, 2}, {VK_CONTROL, VK_TAB, 3}, {VK_CONTROL, VK_TAB, 0},  // wraps
   };
   for (const auto& s : steps) {
-    if (s.modifier)
-      KeyWith(s.modifier, s.key);
-    else
-      Key(s.key);
+    if (s.modifier) KeyWith(s.modifier, s.key);
+    else Key(s.key);
     Pump();
     EXPECT_EQ(c->TabIndex(), s.expected) << "key " << s.key;
   }

@@ -66,7 +66,8 @@ TEST_F(TabRows, TheSelectedRowLiesNextToThePage) {
   // Selecting by mouse brings the clicked row down.
   ClickTab(c, 2);
   EXPECT_EQ(c->TabIndex(), 2);
-  EXPECT_EQ(Rows(c), (std::vector<int>{1, 1, 2, 2, 0, 0})) << "the rows turn: the line after the selected one goes on top";
+  EXPECT_EQ(Rows(c), (std::vector<int>{1, 1, 2, 2, 0, 0}))
+      << "the rows turn: the line after the selected one goes on top";
 }
 
 TEST_F(TabRows, ScrollOppositePutsTheRowsAfterTheSelectedOneBelowThePage) {

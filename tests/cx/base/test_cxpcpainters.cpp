@@ -19,10 +19,10 @@ constexpr COLORREF kFace = RGB(192, 192, 190), kShadow = RGB(128, 128, 126), kHi
 class TabPainters : public TTabsTest {
  protected:
   void SetUp() override {
-    static const std::pair<int, COLORREF> kPalette[] = {
-        {COLOR_BTNFACE, kFace},     {COLOR_BTNSHADOW, kShadow}, {COLOR_BTNHIGHLIGHT, kHighlight},
-        {COLOR_3DDKSHADOW, kDkShadow}, {COLOR_3DLIGHT, kLight}, {COLOR_BTNTEXT, kText},
-        {COLOR_HIGHLIGHT, kSelection}, {COLOR_HOTLIGHT, kHotLight}};
+    static const std::pair<int, COLORREF> kPalette[] = {{COLOR_BTNFACE, kFace},           {COLOR_BTNSHADOW, kShadow},
+                                                        {COLOR_BTNHIGHLIGHT, kHighlight}, {COLOR_3DDKSHADOW, kDkShadow},
+                                                        {COLOR_3DLIGHT, kLight},          {COLOR_BTNTEXT, kText},
+                                                        {COLOR_HIGHLIGHT, kSelection},    {COLOR_HOTLIGHT, kHotLight}};
     for (const auto& [index, colour] : kPalette) SetSysColors(1, &index, &colour);
     TTabsTest::SetUp();
     form->SetColor(clBtnFace);
@@ -182,9 +182,7 @@ TEST_F(TabPainters, CaptionsOfLeftTabsReadUpwardsAndLongOnesEndInAnEllipsis) {
   Pump();
   TRect r = c->VisibleTabs(0)->VisibleRect();
   TRect screen(c->ClientToScreen(TPoint(r.Left + 3, r.Top + 3)), c->ClientToScreen(TPoint(r.Right - 3, r.Bottom - 3)));
-  auto ink = [](const TScreenShot& s) {
-    return [&s](int x, int y) { return s.Luma(x, y) < 0x60; };
-  };
+  auto ink = [](const TScreenShot& s) { return [&s](int x, int y) { return s.Luma(x, y) < 0x60; }; };
   TScreenShot s = ShotWhen([&](const TScreenShot& shot) { return !IsRectEmpty(shot.InkBox(screen, ink(shot))); });
   TRect box = s.InkBox(screen, ink(s));
   EXPECT_GT(box.Height(), 2 * box.Width()) << "the caption stands upright";

@@ -57,18 +57,38 @@ TEST_F(CxPopup, BesideAnOwnerNearEachEdgeThePopupStaysOnTheMonitor) {
   };
   const Case cases[] = {
       {"middle: below, left edges together", TRect(500, 400, 600, 420), phaLeft, pvaBottom, podVertical, {500, 420}},
-      {"bottom with more room above: flips above", TRect(500, 900, 600, 920), phaLeft, pvaBottom, podVertical,
+      {"bottom with more room above: flips above",
+       TRect(500, 900, 600, 920),
+       phaLeft,
+       pvaBottom,
+       podVertical,
        {500, 750}},
       {"top, opening above: flips below", TRect(500, 10, 600, 30), phaLeft, pvaTop, podVertical, {500, 30}},
-      {"right edge: shifted left to end at it", TRect(1200, 400, 1270, 420), phaLeft, pvaBottom, podVertical,
+      {"right edge: shifted left to end at it",
+       TRect(1200, 400, 1270, 420),
+       phaLeft,
+       pvaBottom,
+       podVertical,
        {1080, 420}},
-      {"left edge, right-aligned: shifted right to start at it", TRect(-50, 400, 60, 420), phaRight, pvaBottom,
-       podVertical, {0, 420}},
-      {"right edge, opening right: flips left", TRect(1150, 400, 1250, 420), phaRight, pvaTop, podHorizontal,
+      {"left edge, right-aligned: shifted right to start at it",
+       TRect(-50, 400, 60, 420),
+       phaRight,
+       pvaBottom,
+       podVertical,
+       {0, 420}},
+      {"right edge, opening right: flips left",
+       TRect(1150, 400, 1250, 420),
+       phaRight,
+       pvaTop,
+       podHorizontal,
        {950, 400}},
       {"left edge, opening left: flips right", TRect(10, 400, 60, 420), phaLeft, pvaTop, podHorizontal, {60, 400}},
-      {"opening sideways near the bottom: kept above the task bar", TRect(500, 950, 600, 970), phaRight, pvaTop,
-       podHorizontal, {600, 984 - 150}},
+      {"opening sideways near the bottom: kept above the task bar",
+       TRect(500, 950, 600, 970),
+       phaRight,
+       pvaTop,
+       podHorizontal,
+       {600, 984 - 150}},
       {"second monitor, its right edge", TRect(3150, 500, 3190, 520), phaLeft, pvaBottom, podVertical, {3000, 520}},
       {"second monitor, its bottom", TRect(2000, 1010, 2100, 1030), phaLeft, pvaBottom, podVertical, {2000, 860}},
   };
@@ -133,8 +153,7 @@ TEST_F(CxPopup, TheFramesAreDrawn) {
   popup->SetPopupBorderStyle(1);
   popup->SetPopupFrameColor(clRed);
   popup->Show();
-  testsupport::TScreenShot shot =
-      ShotWhen([](const testsupport::TScreenShot& s) { return s.At(300, 320) == clRed; });
+  testsupport::TScreenShot shot = ShotWhen([](const testsupport::TScreenShot& s) { return s.At(300, 320) == clRed; });
   EXPECT_EQ(shot.At(300, 320), clRed);
   EXPECT_EQ(shot.At(359, 320), clRed);
   EXPECT_EQ(shot.At(330, 339), clRed);
@@ -198,9 +217,10 @@ TEST_F(CxPopup, NestedHourglassesShowOneAndTheLastHideRestores) {
 }
 
 TEST_F(CxPopup, APopupMenuIsMeasuredAndShownOnlyWhenItPopsUpByItself) {
-  auto* menu = NewPopupMenu(form, "menu", paLeft, true,
-                            {NewItem("One", 0, false, true, nullptr, 0, "one"), NewItem("Two", 0, false, true, nullptr, 0, "two"),
-                             NewItem("Hidden", 0, false, true, nullptr, 0, "hidden")});
+  auto* menu = NewPopupMenu(
+      form, "menu", paLeft, true,
+      {NewItem("One", 0, false, true, nullptr, 0, "one"), NewItem("Two", 0, false, true, nullptr, 0, "two"),
+       NewItem("Hidden", 0, false, true, nullptr, 0, "hidden")});
   menu->Items()->Items(2)->SetVisible(false);
   TcxScreenCanvas canvas;
   canvas.SetFont(Screen->MenuFont());

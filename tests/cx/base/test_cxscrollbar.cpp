@@ -272,12 +272,15 @@ TEST_P(CxScrollBarPicture, ArrowsThumbAndPageAreasInTheLook) {
   TRect firstPage = screen(bar->FirstPageRect()), secondPage = screen(bar->SecondPageRect());
   InflateRect(firstPage, -2, -4);
   InflateRect(secondPage, -2, -4);
-  TScreenShot shot = ShotWhen([&](const TScreenShot& s) { return Checkerboard(s, firstPage, clBtnFace, clBtnHighlight); });
-  EXPECT_TRUE(Checkerboard(shot, firstPage, clBtnFace, clBtnHighlight)) << look.Name << ": the page area before the thumb";
+  TScreenShot shot =
+      ShotWhen([&](const TScreenShot& s) { return Checkerboard(s, firstPage, clBtnFace, clBtnHighlight); });
+  EXPECT_TRUE(Checkerboard(shot, firstPage, clBtnFace, clBtnHighlight))
+      << look.Name << ": the page area before the thumb";
   EXPECT_TRUE(Checkerboard(shot, secondPage, clBtnFace, clBtnHighlight)) << look.Name << ": after it";
   // The thumb: a solid face where the page pattern would be.
   const TPoint t = screen(thumb).TopLeft();
-  EXPECT_EQ(shot.At(t.X + thumb.Width() / 2, t.Y + 4), ColorToRGB(painter->GetButtonFaceColor(cxbsNormal))) << look.Name;
+  EXPECT_EQ(shot.At(t.X + thumb.Width() / 2, t.Y + 4), ColorToRGB(painter->GetButtonFaceColor(cxbsNormal)))
+      << look.Name;
   EXPECT_EQ(shot.At(t.X + thumb.Width() / 2 + 1, t.Y + 4), ColorToRGB(painter->GetButtonFaceColor(cxbsNormal)));
   // The arrows: their edge, and a dark glyph in the middle of each.
   EXPECT_EQ(shot.At(origin.X + 15, origin.Y + 8), ColorToRGB(look.ArrowEdge)) << look.Name;
@@ -329,7 +332,8 @@ TEST_F(CxScrollBar, TheUltraFlatLookTracksTheHotArrowAndLightsThePressedOne) {
   MoveTo(At(bar, 8, 8));
   EXPECT_EQ(bar->HotPart(), sbpLineUp);
   // A hot scroll-bar part looks normal in the classic looks.
-  TScreenShot shot = ShotWhen([&](const TScreenShot& s) { return s.At(origin.X + 15, origin.Y + 8) == ColorToRGB(clBtnText); });
+  TScreenShot shot =
+      ShotWhen([&](const TScreenShot& s) { return s.At(origin.X + 15, origin.Y + 8) == ColorToRGB(clBtnText); });
   EXPECT_EQ(shot.At(origin.X + 15, origin.Y + 8), ColorToRGB(clBtnText));
   Press();
   shot = ShotWhen([&](const TScreenShot& s) { return s.At(origin.X + 15, origin.Y + 8) == ColorToRGB(clHighlight); });

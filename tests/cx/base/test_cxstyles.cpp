@@ -61,7 +61,9 @@ struct Fixture {
     s->SetColor(color);
     return s;
   }
-  TTestStyleSheet* NewSheet() { return static_cast<TTestStyleSheet*>(repo->NewStyleSheet(TTestStyleSheet::StaticClass())); }
+  TTestStyleSheet* NewSheet() {
+    return static_cast<TTestStyleSheet*>(repo->NewStyleSheet(TTestStyleSheet::StaticClass()));
+  }
   TComponent* view = new TComponent(form.get());
   TOwned<TTestStyles> styles{new TTestStyles(view)};
 };

@@ -27,7 +27,8 @@ class Office11Colors : public testsupport::THeadlessTest {
     FinishRegisteredUnits();
     THeadlessTest::TearDown();
   }
-  static void Luna(const char16_t* colorScheme, const char16_t* file = u"C:\\WINDOWS\\Resources\\Themes\\Luna\\luna.msstyles") {
+  static void Luna(const char16_t* colorScheme,
+                   const char16_t* file = u"C:\\WINDOWS\\Resources\\Themes\\Luna\\luna.msstyles") {
     SetCurrentThemeName(file, colorScheme, u"NormalSize");
     SetThemesEnabled(true);
     ComputeOffice11Colors();

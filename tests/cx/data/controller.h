@@ -62,7 +62,8 @@ class TController : public TcxDataController {
     int first = GetRecordCount();
     SetRecordCount(first + static_cast<int>(ARows.size()));
     for (size_t r = 0; r < ARows.size(); ++r)
-      for (size_t i = 0; i < ARows[r].size(); ++i) SetValue(first + static_cast<int>(r), static_cast<int>(i), ARows[r][i]);
+      for (size_t i = 0; i < ARows[r].size(); ++i)
+        SetValue(first + static_cast<int>(r), static_cast<int>(i), ARows[r][i]);
     EndUpdate();
   }
 
@@ -82,7 +83,9 @@ class TController : public TcxDataController {
     };
     OnSortingChanged = [this](TObject*) { log.push_back("OnSortingChanged"); };
     OnGroupingChanged = [this](TObject*) { log.push_back("OnGroupingChanged"); };
-    auto note = [this](const char* what) { return TcxDataControllerNotifyEvent([this, what](TcxCustomDataController*) { log.push_back(what); }); };
+    auto note = [this](const char* what) {
+      return TcxDataControllerNotifyEvent([this, what](TcxCustomDataController*) { log.push_back(what); });
+    };
     OnBeforePost = note("BeforePost");
     OnAfterPost = note("AfterPost");
     OnBeforeCancel = note("BeforeCancel");
@@ -98,7 +101,8 @@ class TController : public TcxDataController {
     auto n = [](int v) { return std::to_string(v); };
     if (auto* d = dynamic_cast<TcxDataChangedInfo*>(info))
       return "Data " + n(d->Kind) + " " + n(d->ItemIndex) + " " + n(d->RecordIndex);
-    if (auto* f = dynamic_cast<TcxFocusedRowChangedInfo*>(info)) return "FocusedRow " + n(f->PrevFocusedRowIndex) + "->" + n(f->FocusedRowIndex);
+    if (auto* f = dynamic_cast<TcxFocusedRowChangedInfo*>(info))
+      return "FocusedRow " + n(f->PrevFocusedRowIndex) + "->" + n(f->FocusedRowIndex);
     if (auto* f = dynamic_cast<TcxFocusedRecordChangedInfo*>(info))
       return "FocusedRecord " + n(f->PrevFocusedRecordIndex) + "->" + n(f->FocusedRecordIndex);
     if (auto* s = dynamic_cast<TcxSelectionChangedInfo*>(info)) {
@@ -127,30 +131,52 @@ class TcxCustomDataControllerTestAccess {
     return Of(c)->GetKeyValues(ARecordIndex, AKeyFields);
   }
   template <class P>
-  static int NewItemRecordIndex(const P& c) { return Of(c)->NewItemRecordIndex(); }
+  static int NewItemRecordIndex(const P& c) {
+    return Of(c)->NewItemRecordIndex();
+  }
   template <class P>
-  static bool IsProviderMode(const P& c) { return Of(c)->IsProviderMode(); }
+  static bool IsProviderMode(const P& c) {
+    return Of(c)->IsProviderMode();
+  }
   template <class P>
-  static TcxCustomDataField* RecordHandleField(const P& c) { return Of(c)->RecordHandleField(); }
+  static TcxCustomDataField* RecordHandleField(const P& c) {
+    return Of(c)->RecordHandleField();
+  }
   template <class P>
-  static TcxCustomDataField* CreateInternalField(const P& c) { return Of(c)->CreateInternalField(); }
+  static TcxCustomDataField* CreateInternalField(const P& c) {
+    return Of(c)->CreateInternalField();
+  }
   template <class P>
-  static int GetDetailRole(const P& c) { return Of(c)->GetDetailRole(); }
+  static int GetDetailRole(const P& c) {
+    return Of(c)->GetDetailRole();
+  }
   template <class P>
-  static bool IsKeyNavigation(const P& c) { return Of(c)->IsKeyNavigation(); }
+  static bool IsKeyNavigation(const P& c) {
+    return Of(c)->IsKeyNavigation();
+  }
   template <class P>
-  static bool IsRecordCopyForced(const P& c) { return Of(c)->IsRecordCopyForced(); }
+  static bool IsRecordCopyForced(const P& c) {
+    return Of(c)->IsRecordCopyForced();
+  }
   template <class P>
-  static TcxDataFilterList* FilterList(const P& c) { return Of(c)->FilterList(); }
+  static TcxDataFilterList* FilterList(const P& c) {
+    return Of(c)->FilterList();
+  }
   template <class P>
-  static bool FocusSelectedRow(const P& c, int ASelectionIndex) { return Of(c)->FocusSelectedRow(ASelectionIndex); }
+  static bool FocusSelectedRow(const P& c, int ASelectionIndex) {
+    return Of(c)->FocusSelectedRow(ASelectionIndex);
+  }
   // A data-set controller's.
   template <class P>
-  static auto GetDetailFilterAdapter(const P& c) { return c->GetDetailFilterAdapter(); }
+  static auto GetDetailFilterAdapter(const P& c) {
+    return c->GetDetailFilterAdapter();
+  }
 
  private:
   template <class P>
-  static TcxCustomDataController* Of(const P& c) { return &*c; }
+  static TcxCustomDataController* Of(const P& c) {
+    return &*c;
+  }
 };
 
 namespace cxtest {

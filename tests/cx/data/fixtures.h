@@ -32,8 +32,8 @@ class TTableCriteriaItem : public TcxFilterCriteriaItem {
   BRI_CLASS(TTableCriteriaItem, TcxFilterCriteriaItem)
  public:
   using TcxFilterCriteriaItem::TcxFilterCriteriaItem;
-  static TcxFilterCriteriaItem* Create(TcxFilterCriteriaItemList* AParent, TObject* AItemLink,
-                                       FilterOperatorKind AKind, const Variant& AValue, const AnsiString& ADisplay) {
+  static TcxFilterCriteriaItem* Create(TcxFilterCriteriaItemList* AParent, TObject* AItemLink, FilterOperatorKind AKind,
+                                       const Variant& AValue, const AnsiString& ADisplay) {
     return New<TTableCriteriaItem>(AParent, AItemLink, AKind, AValue, ADisplay);
   }
   Variant GetDataValue(int ARecordIndex) override;
@@ -144,7 +144,8 @@ class TMasterOf : public Base {
 // A value list as "kind:text" entries.
 inline std::vector<std::string> Entries(const TcxFilterValueList* l) {
   std::vector<std::string> r;
-  for (int i = 0; i < l->GetCount(); ++i) r.push_back(std::to_string(l->GetItem(i)->Kind) + ":" + l->GetItem(i)->DisplayText);
+  for (int i = 0; i < l->GetCount(); ++i)
+    r.push_back(std::to_string(l->GetItem(i)->Kind) + ":" + l->GetItem(i)->DisplayText);
   return r;
 }
 

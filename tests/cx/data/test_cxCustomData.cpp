@@ -33,12 +33,12 @@ struct TBook {
   int age = c->AddColumn("age", TcxIntegerValueType::Class());
   TBook() {
     c->Load({
-        {Variant("张三"), Variant("北京"), Variant(2), Variant(30)},   // 0
-        {Variant("李四"), Variant("上海"), Variant(1), Variant(25)},   // 1
-        {Variant("王五"), Variant("北京"), Variant(1), Variant(30)},   // 2
-        {Variant("赵六"), Variant("上海"), Variant(2), Variant(41)},   // 3
-        {Variant("陈七"), Variant("北京"), Variant(2), Variant(25)},   // 4
-        {Variant("刘八"), Variant("广州"), Variant(1), Variant(33)},   // 5
+        {Variant("张三"), Variant("北京"), Variant(2), Variant(30)},  // 0
+        {Variant("李四"), Variant("上海"), Variant(1), Variant(25)},  // 1
+        {Variant("王五"), Variant("北京"), Variant(1), Variant(30)},  // 2
+        {Variant("赵六"), Variant("上海"), Variant(2), Variant(41)},  // 3
+        {Variant("陈七"), Variant("北京"), Variant(2), Variant(25)},  // 4
+        {Variant("刘八"), Variant("广州"), Variant(1), Variant(33)},  // 5
     });
     c->TakeLog();
   }
@@ -204,7 +204,7 @@ TEST(DataController, GroupsByTwoLevels) {
   info = c->GetRowInfo(0);
   EXPECT_EQ(info.Level, 0);
   EXPECT_TRUE(info.Expanded);
-  EXPECT_EQ(info.RecordIndex, 2);  // the group's first record
+  EXPECT_EQ(info.RecordIndex, 2);                        // the group's first record
   EXPECT_EQ(c->GetRowIndexByRecordIndex(1, false), -1);  // inside a collapsed group
 
   std::vector<int> records;
@@ -292,7 +292,7 @@ TEST(DataController, EditPostAndCancel) {
   TBook b;
   TController* c = b.c.get();
   c->ChangeSorting(b.age, soAscending);  // 李四25 陈七25 张三30 王五30 刘八33 赵六41
-  c->ChangeFocusedRecordIndex(0);         // 张三, row 2
+  c->ChangeFocusedRecordIndex(0);        // 张三, row 2
   c->TakeLog();
 
   EXPECT_TRUE(c->SetEditValue(b.age, Variant(50), evsValue));
@@ -438,9 +438,8 @@ TEST(DataController, OnFilterRecordFiltersAndTheEditedRecordStays) {
   TBook b;
   TController* c = b.c.get();
   c->ChangeFocusedRecordIndex(3);
-  c->SetOnFilterRecord([&](TcxCustomDataController* dc, int r, bool& accept) {
-    accept = dc->GetValue(r, b.age).AsInteger() >= 30;
-  });
+  c->SetOnFilterRecord(
+      [&](TcxCustomDataController* dc, int r, bool& accept) { accept = dc->GetValue(r, b.age).AsInteger() >= 30; });
   EXPECT_EQ(c->Rows(b.name), (Strings{"张三", "王五", "赵六", "刘八"}));
   EXPECT_EQ(c->GetFilteredRecordCount(), 4);
   // A record being edited stays visible though the filter no longer takes it.
@@ -451,9 +450,8 @@ TEST(DataController, OnFilterRecordFiltersAndTheEditedRecordStays) {
   EXPECT_EQ(c->Rows(b.name), (Strings{"王五", "赵六", "刘八"}));
   // A filter change that takes the focused record away focuses row 0.
   c->ChangeFocusedRecordIndex(3);
-  c->SetOnFilterRecord([&](TcxCustomDataController* dc, int r, bool& accept) {
-    accept = dc->GetValue(r, b.age).AsInteger() < 40;
-  });
+  c->SetOnFilterRecord(
+      [&](TcxCustomDataController* dc, int r, bool& accept) { accept = dc->GetValue(r, b.age).AsInteger() < 40; });
   EXPECT_EQ(c->GetFocusedRowIndex(), 0);
 }
 
@@ -529,7 +527,10 @@ TEST(DataController, ReSortingAfterChangesMatchesAStableSort) {
   int n = c->AddColumn("n", TcxIntegerValueType::Class());
   std::mt19937 rng(11);
   const char* names[] = {"甲", "乙", "中华人民共和国北京", "中华人民共和国上海", "中华人民共和国", ""};
-  auto randomName = [&]() -> Variant { int i = static_cast<int>(rng() % 7); return i == 6 ? Null() : Variant(names[i]); };
+  auto randomName = [&]() -> Variant {
+    int i = static_cast<int>(rng() % 7);
+    return i == 6 ? Null() : Variant(names[i]);
+  };
   std::vector<std::vector<Variant>> rows;
   for (int i = 0; i < 300; ++i)
     rows.push_back({randomName(), Variant(static_cast<double>(rng() % 5) / 2), Variant(static_cast<int>(rng() % 50))});
@@ -574,7 +575,8 @@ TEST(DataController, ReSortingAfterChangesMatchesAStableSort) {
       }
       default: {  // many at once
         c->BeginUpdate();
-        for (int k = 0; k < 60; ++k) c->SetValue(static_cast<int>(rng() % 300), n, Variant(static_cast<int>(rng() % 50)));
+        for (int k = 0; k < 60; ++k)
+          c->SetValue(static_cast<int>(rng() % 300), n, Variant(static_cast<int>(rng() % 50)));
         c->EndUpdate();
       }
     }
@@ -603,14 +605,32 @@ TEST(DataController, SortKeysAtTheirEdgesMatchAStableSort) {
   const int i32 = c->AddColumn("i", TcxIntegerValueType::Class());
   const int i64 = c->AddColumn("big", TcxLargeIntValueType::Class());
   const int flag = c->AddColumn("flag", TcxBooleanValueType::Class());
-  const std::vector<Variant> texts = {
-      Null(), Variant(""), Variant("a"), Variant("A"), Variant("ab"), Variant("abcdefgh"), Variant("abcdefghi"),
-      Variant("abcdefghijklmno"), Variant("abcdefghijklmnop"), Variant("abcdefghijklmnoq"), Variant("abcdefghijklmnopq"),
-      Variant("张"), Variant("张三"), Variant("张三丰"), Variant("中华人民共和国"), Variant("中华人民共和国北京"),
-      Variant("中华人民共和国上海"), Variant("2024"), Variant("z")};
+  const std::vector<Variant> texts = {Null(),
+                                      Variant(""),
+                                      Variant("a"),
+                                      Variant("A"),
+                                      Variant("ab"),
+                                      Variant("abcdefgh"),
+                                      Variant("abcdefghi"),
+                                      Variant("abcdefghijklmno"),
+                                      Variant("abcdefghijklmnop"),
+                                      Variant("abcdefghijklmnoq"),
+                                      Variant("abcdefghijklmnopq"),
+                                      Variant("张"),
+                                      Variant("张三"),
+                                      Variant("张三丰"),
+                                      Variant("中华人民共和国"),
+                                      Variant("中华人民共和国北京"),
+                                      Variant("中华人民共和国上海"),
+                                      Variant("2024"),
+                                      Variant("z")};
   const std::vector<Variant> ints = {Null(), Variant(INT_MIN), Variant(-1), Variant(0), Variant(1), Variant(INT_MAX)};
-  const std::vector<Variant> bigs = {Null(), Variant(static_cast<long long>(INT64_MIN)), Variant(-1LL), Variant(0LL),
-                                     Variant(1LL << 40), Variant(static_cast<long long>(INT64_MAX))};
+  const std::vector<Variant> bigs = {Null(),
+                                     Variant(static_cast<long long>(INT64_MIN)),
+                                     Variant(-1LL),
+                                     Variant(0LL),
+                                     Variant(1LL << 40),
+                                     Variant(static_cast<long long>(INT64_MAX))};
   const std::vector<Variant> flags = {Null(), Variant(false), Variant(true)};
   std::mt19937 rng(7);
   auto pick = [&](const std::vector<Variant>& pool) { return pool[rng() % pool.size()]; };
@@ -620,7 +640,8 @@ TEST(DataController, SortKeysAtTheirEdgesMatchAStableSort) {
 
   // Null first, then texts by their bytes and numbers by value.
   auto compare = [&](int a, int b, int item) {
-    const Variant &x = rows[static_cast<size_t>(a)][static_cast<size_t>(item)], &y = rows[static_cast<size_t>(b)][static_cast<size_t>(item)];
+    const Variant &x = rows[static_cast<size_t>(a)][static_cast<size_t>(item)],
+                  &y = rows[static_cast<size_t>(b)][static_cast<size_t>(item)];
     if (x.IsNull() || y.IsNull()) return int(y.IsNull()) - int(x.IsNull());
     if (item == t1 || item == t2) return VarToStr(x).compare(VarToStr(y)) < 0 ? -1 : VarToStr(x) == VarToStr(y) ? 0 : 1;
     int64_t u = item == flag ? x.AsBoolean() : x.AsInt64(), v = item == flag ? y.AsBoolean() : y.AsInt64();

@@ -230,7 +230,8 @@ TEST(cxDBValueTypes, FollowTheFieldTypes) {
       {"c", ftCurrency, TcxCurrencyValueType::Class()}, {"b", ftBoolean, TcxBooleanValueType::Class()},
       {"l", ftLargeint, TcxLargeIntValueType::Class()}, {"m", ftMemo, TcxVariantValueType::Class()},
   };
-  for (const Case& k : cases) ds->FieldDefs()->Add(k.name, k.type, k.type == ftString || k.type == ftWideString ? 10 : 0);
+  for (const Case& k : cases)
+    ds->FieldDefs()->Add(k.name, k.type, k.type == ftString || k.type == ftWideString ? 10 : 0);
   ds->CreateDataSet();
   Own<TDataSource> source(new TDataSource(nullptr));
   source->SetDataSet(ds.get());
@@ -274,7 +275,8 @@ struct DataSetFilter : ::testing::Test {
   TADOQuery* pushedQuery = nullptr;
   Own<TDBController> pushed{TDBController::New()};
   Own<TDBController> own{TDBController::New()};
-  static constexpr const char* kSql = "select id, name, grp, city, age, note from contacts where id <= 3000 order by id";
+  static constexpr const char* kSql =
+      "select id, name, grp, city, age, note from contacts where id <= 3000 order by id";
 
   void SetUp() override {
     pushedQuery = book.Query(kSql);
@@ -309,21 +311,29 @@ TEST_F(DataSetFilter, GivesTheRowsOfTheControllersOwnFiltering) {
   using B = std::function<void(TcxDataFilterCriteria*, TDBController*)>;
   auto item = [](TDBController* c, const char* name) { return c->GetItem(c->Item(name)); };
   const std::vector<std::pair<const char*, B>> cases = {
-      {"equal", [&](TcxDataFilterCriteria* f, TDBController* c) { f->AddItemTo(nullptr, item(c, "city"), foEqual, Variant("上海"), "上海"); }},
-      {"quote", [&](TcxDataFilterCriteria* f, TDBController* c) { f->AddItemTo(nullptr, item(c, "city"), foEqual, Variant("O'Neil"), ""); }},
-      {"like", [&](TcxDataFilterCriteria* f, TDBController* c) { f->AddItemTo(nullptr, item(c, "name"), foLike, Variant("%12%"), ""); }},
-      {"in list", [&](TcxDataFilterCriteria* f, TDBController* c) {
+      {"equal", [&](TcxDataFilterCriteria* f,
+                    TDBController* c) { f->AddItemTo(nullptr, item(c, "city"), foEqual, Variant("上海"), "上海"); }},
+      {"quote", [&](TcxDataFilterCriteria* f,
+                    TDBController* c) { f->AddItemTo(nullptr, item(c, "city"), foEqual, Variant("O'Neil"), ""); }},
+      {"like", [&](TcxDataFilterCriteria* f,
+                   TDBController* c) { f->AddItemTo(nullptr, item(c, "name"), foLike, Variant("%12%"), ""); }},
+      {"in list",
+       [&](TcxDataFilterCriteria* f, TDBController* c) {
          f->AddItemTo(nullptr, item(c, "grp"), foInList, VarArrayOf({Variant(3), Variant(17), Variant(40)}), "");
        }},
-      {"between", [&](TcxDataFilterCriteria* f, TDBController* c) {
+      {"between",
+       [&](TcxDataFilterCriteria* f, TDBController* c) {
          f->AddItemTo(nullptr, item(c, "age"), foBetween, VarArrayOf({Variant(20), Variant(25)}), "");
        }},
-      {"null", [&](TcxDataFilterCriteria* f, TDBController* c) { f->AddItemTo(nullptr, item(c, "note"), foEqual, Null(), ""); }},
-      {"not null and less", [&](TcxDataFilterCriteria* f, TDBController* c) {
+      {"null", [&](TcxDataFilterCriteria* f,
+                   TDBController* c) { f->AddItemTo(nullptr, item(c, "note"), foEqual, Null(), ""); }},
+      {"not null and less",
+       [&](TcxDataFilterCriteria* f, TDBController* c) {
          f->AddItemTo(nullptr, item(c, "note"), foNotEqual, Null(), "");
          f->AddItemTo(nullptr, item(c, "id"), foLess, Variant(100), "");
        }},
-      {"or group", [&](TcxDataFilterCriteria* f, TDBController* c) {
+      {"or group",
+       [&](TcxDataFilterCriteria* f, TDBController* c) {
          TcxFilterCriteriaItemList* g = f->Root()->AddItemList(fboOr);
          f->AddItemTo(g, item(c, "city"), foEqual, Variant("北京"), "");
          f->AddItemTo(g, item(c, "age"), foGreaterEqual, Variant(75), "");
@@ -340,7 +350,8 @@ TEST_F(DataSetFilter, GivesTheRowsOfTheControllersOwnFiltering) {
     EXPECT_EQ(Ids(pushed.get()), expected) << name << ": " << pushedQuery->Filter();
   }
   // Case-insensitively the same.
-  Apply([&](TcxDataFilterCriteria* f, TDBController* c) { f->AddItemTo(nullptr, item(c, "city"), foEqual, Variant("o'neil"), ""); },
+  Apply([&](TcxDataFilterCriteria* f,
+            TDBController* c) { f->AddItemTo(nullptr, item(c, "city"), foEqual, Variant("o'neil"), ""); },
         true);
   EXPECT_EQ(Ids(pushed.get()), Ids(own.get()));
   EXPECT_EQ(pushedQuery->FilterOptions(), TFilterOptions{foCaseInsensitive});

@@ -307,8 +307,8 @@ TEST(GridModeOpening, WhatReachesPastTheRowsReadSeesTheWholeResult) {
     int count, focused;
     std::vector<int> window;
   } cases[] = {
-      {"scrolled to the end", [](TContactBook&, TADOQuery*, TDBController* c) { c->GotoLast(); }, kContacts,
-       kContacts, windowTo(kContacts, 1)},
+      {"scrolled to the end", [](TContactBook&, TADOQuery*, TDBController* c) { c->GotoLast(); }, kContacts, kContacts,
+       windowTo(kContacts, 1)},
       {"the count asked, then a page down",
        [](TContactBook&, TADOQuery*, TDBController* c) {
          EXPECT_EQ(c->GetDataSetRecordCount(), kContacts);

@@ -134,7 +134,10 @@ TEST_F(DBMasterDetail, ARecordInsertedInADetailTakesTheMastersKey) {
   ASSERT_TRUE(d->SetEditValue(d->Item("name"), Variant("九组新人"), evsValue));
   d->PostEditing();
   EXPECT_EQ(details->State(), dsBrowse);
-  EXPECT_EQ(book.Query("select count(*) as n from contacts where grp = 9 and name = '九组新人'")->FieldByName("n")->AsInteger(), 1);
+  EXPECT_EQ(book.Query("select count(*) as n from contacts where grp = 9 and name = '九组新人'")
+                ->FieldByName("n")
+                ->AsInteger(),
+            1);
   // The shared data set finds the new record among its group once it reads the rows again.
   static_cast<TADOQuery*>(details)->Requery();
   EXPECT_EQ(DetailOf(9)->GetRecordCount(), sizes[9] + 1);
@@ -166,17 +169,16 @@ TEST_F(DBMasterDetail, InSQLModeTheQueryIsOpenedAgainWithTheKey) {
 TEST_F(DBMasterDetail, TheDetailEventsDecideAloneWhenSet) {
   MakePattern(book.Query("select id, name, grp from contacts order by grp, id"));
   int firsts = 0;
-  pattern->DataModeController()->OnDetailFirst = [&](TcxDBDataModeController*, TDataSet* ADataSet, const AnsiString& ANames,
-                                                     const Variant& AValues, bool&) {
+  pattern->DataModeController()->OnDetailFirst = [&](TcxDBDataModeController*, TDataSet* ADataSet,
+                                                     const AnsiString& ANames, const Variant& AValues, bool&) {
     ++firsts;
     EXPECT_EQ(ANames, "grp");
     ADataSet->Locate(ANames, AValues, {});
   };
   EXPECT_EQ(DetailOf(4)->GetRecordCount(), sizes[4]);
   EXPECT_GT(firsts, 0);
-  master->OnDetailHasChildren = [](TcxDBDataController*, int, int, const AnsiString&, const Variant& AValues, bool& AHas) {
-    AHas = AValues.AsInteger() == 2;
-  };
+  master->OnDetailHasChildren = [](TcxDBDataController*, int, int, const AnsiString&, const Variant& AValues,
+                                   bool& AHas) { AHas = AValues.AsInteger() == 2; };
   auto* p = static_cast<TcxDBDataProvider*>(master->Provider());
   EXPECT_TRUE(p->GetDetailHasChildren(master->FindRecordIndexByKey(Variant(2)), 0));
   EXPECT_FALSE(p->GetDetailHasChildren(master->FindRecordIndexByKey(Variant(3)), 0));

@@ -38,7 +38,6 @@ struct TPeople {
   }
 };
 
-
 }  // namespace
 
 TEST(DataFilter, FiltersTheControllerWhileActive) {
@@ -133,7 +132,8 @@ TEST(DataFilter, ValueLists) {
   p.c->Filter()->AddItemTo(nullptr, p.Item(p.age), foEqual, Variant(25), "25");
   p.c->Filter()->SetActive(true);
   l->Load(p.city);
-  EXPECT_EQ(cxtest::Entries(l.get()), (Strings{"0:(全部显示)", "1:(定制过滤...)", "2:(为空)", "3:(不为空)", "5:北京", "5:上海"}));
+  EXPECT_EQ(cxtest::Entries(l.get()),
+            (Strings{"0:(全部显示)", "1:(定制过滤...)", "2:(为空)", "3:(不为空)", "5:北京", "5:上海"}));
   EXPECT_EQ(events, (std::vector<int>{p.city, p.city}));
   l->Load(p.name);
   EXPECT_EQ(l->GetCount(), 2 + 5);  // no null names: no blank entries

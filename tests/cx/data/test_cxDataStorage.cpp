@@ -57,8 +57,8 @@ TDateTime Stamp() { return EncodeDate(2024, 5, 17) + EncodeTime(9, 30, 0, 125); 
 }  // namespace
 
 TEST(ValueTypes, RegisteredInTheirOrderUnderTheirShortNames) {
-  const char* names[] = {"String", "WideString", "Smallint", "Integer",  "Word",        "Boolean", "Float",
-                         "Currency", "DateTime", "LargeInt", "FMTBcd", "SQLTimeStamp", "Variant", "Object"};
+  const char* names[] = {"String",   "WideString", "Smallint", "Integer", "Word",         "Boolean", "Float",
+                         "Currency", "DateTime",   "LargeInt", "FMTBcd",  "SQLTimeStamp", "Variant", "Object"};
   TcxValueTypeClassList* list = GetValueTypeClassList();
   ASSERT_EQ(list->Count(), 14);
   for (int i = 0; i < 14; ++i) {
@@ -468,9 +468,9 @@ TEST(DataStorage, DamagedRecordStreamLeavesTheRecordAsItWas) {
   t.s->SetRecordValue(0, t.name, Variant("old"));
   t.s->SetRecordValue(0, t.age, Variant(1));
   const std::vector<unsigned char> damaged[] = {
-      Bytes({0, 0, 3, 0, 0, 0, 'n', 'e', 'w', 0, 2}),           // cut inside the integer
-      Bytes({0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 'x'}),               // a text claiming 2 GB
-      Bytes({0, 0, 0xF0, 0xFF, 0xFF, 0xFF}),                    // a negative length
+      Bytes({0, 0, 3, 0, 0, 0, 'n', 'e', 'w', 0, 2}),  // cut inside the integer
+      Bytes({0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 'x'}),      // a text claiming 2 GB
+      Bytes({0, 0, 0xF0, 0xFF, 0xFF, 0xFF}),           // a negative length
       Bytes({0}),
   };
   for (const auto& b : damaged) {
@@ -557,7 +557,9 @@ TEST(DataStorage, StreamOrderAndReaders) {
   class TReader : public TcxValueDefReader {
    public:
     TcxValueDef* skip = nullptr;
-    Variant ReadValue(TcxValueDef* d) override { return d->ValueTypeClass() == TcxIntegerValueType::Class() ? Variant(99) : Variant("读"); }
+    Variant ReadValue(TcxValueDef* d) override {
+      return d->ValueTypeClass() == TcxIntegerValueType::Class() ? Variant(99) : Variant("读");
+    }
     bool IsInternalDef(TcxValueDef* d) override { return d == skip; }
   };
   TReader* r = new TReader();
@@ -568,9 +570,9 @@ TEST(DataStorage, StreamOrderAndReaders) {
   t.s->ReadRecordFromReader(0, r, false);
   EXPECT_EQ(t.s->GetRecordValue(0, t.age).AsInteger(), 99);
   int visited = 0;
-  t.s->ForEachValueDef(0, &visited, [](TObject*, TcxValueDef*, int, TcxValueDefReader*, void* extra) {
-    ++*static_cast<int*>(extra);
-  }, nullptr, r);
+  t.s->ForEachValueDef(
+      0, &visited, [](TObject*, TcxValueDef*, int, TcxValueDefReader*, void* extra) { ++*static_cast<int*>(extra); },
+      nullptr, r);
   EXPECT_EQ(visited, 2);
   r->Free();
 }
@@ -620,7 +622,9 @@ TEST(DataStorage, MutatedStreamsReadOrFailCleanly) {
       switch (next() % 3) {
         case 0: bytes[next() % bytes.size()] = static_cast<unsigned char>(next()); break;
         case 1: bytes.resize(next() % bytes.size()); break;
-        default: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(next() % (bytes.size() + 1)), static_cast<unsigned char>(next()));
+        default:
+          bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(next() % (bytes.size() + 1)),
+                       static_cast<unsigned char>(next()));
       }
       if (bytes.empty()) bytes.push_back(0);
     }
@@ -634,8 +638,7 @@ TEST(DataStorage, MutatedStreamsReadOrFailCleanly) {
     Variant any;
     try {
       LoadVariantFromStream(m, any);
-    } catch (const EReadError&) {
-    }
+    } catch (const EReadError&) {}
     m->Free();
   }
   EXPECT_GT(failed, 0);

@@ -33,7 +33,9 @@ struct TCard {
     c->SetDisplayText(0, name, "张三 (老师)");
     c->TakeLog();
   }
-  std::vector<unsigned char> Bytes() { return cxtest::BytesOf([&](TStream* s) { c->SaveToStream(s); }); }
+  std::vector<unsigned char> Bytes() {
+    return cxtest::BytesOf([&](TStream* s) { c->SaveToStream(s); });
+  }
   void Load(const std::vector<unsigned char>& ABytes) {
     Owned<TMemoryStream> s(cxtest::StreamOf(ABytes));
     c->LoadFromStream(s.get());

@@ -30,11 +30,9 @@ TEST(DataUtils, CurrencyDisplayFormat) {
     const char* decimals;
     const char* format;
   } cases[] = {
-      {"￥", "1", "2", ",0.00￥"},
-      {"$", "2", "0", "$ ,0."},
+      {"￥", "1", "2", ",0.00￥"},       {"$", "2", "0", "$ ,0."},
       {"kr.", "3", "3", ",0.000 kr'.'"},  // a full stop in the symbol is not a decimal point
-      {"a,b", "0", "1", "a','b,0.0"},
-      {"", "0", "2", ",0.00"},
+      {"a,b", "0", "1", "a','b,0.0"},    {"", "0", "2", ",0.00"},
   };
   for (const Case& c : cases) {
     locale.Set(LOCALE_SCURRENCY, c.symbol);
@@ -70,9 +68,9 @@ TEST(DataUtils, SameTextOrPrefix) {
     const char* search;
     bool prefix, result;
   } cases[] = {
-      {"abc", "AB", true, true},   {"abc", "AB", false, false}, {"", "", false, true},     {"", "", true, true},
-      {"abc", "", true, false},    {"ab", "abc", true, false},  {"ABC", "abc", false, true}, {"张三丰", "张三", true, true},
-      {"张三", "三", true, false},
+      {"abc", "AB", true, true},   {"abc", "AB", false, false},    {"", "", false, true},
+      {"", "", true, true},        {"abc", "", true, false},       {"ab", "abc", true, false},
+      {"ABC", "abc", false, true}, {"张三丰", "张三", true, true}, {"张三", "三", true, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(SameTextOrPrefix(c.text, c.search, c.prefix), c.result) << c.text << " / " << c.search << " " << c.prefix;

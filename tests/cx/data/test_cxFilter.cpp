@@ -53,20 +53,26 @@ std::vector<TreeCase> TreeCases() {
       {"empty", [](TTableCriteria*) {}, "", "", {0, 1, 2, 3, 4}},
       {"one condition",
        [](TTableCriteria* t) { t->AddItemTo(nullptr, t->Col(kName), foEqual, Variant("张三"), "张三"); },
-       "(Name 等于 '张三')", "(姓名 等于 张三)", {0}},
+       "(Name 等于 '张三')",
+       "(姓名 等于 张三)",
+       {0}},
       {"and",
        [](TTableCriteria* t) {
          t->AddItemTo(nullptr, t->Col(kAge), foGreater, Variant(25), "25");
          t->AddItemTo(nullptr, t->Col(kCity), foEqual, Variant("北京"), "北京");
        },
-       "(Age 大于 25) AND (City 等于 '北京')", "(年龄 大于 25) 并且 (城市 等于 北京)", {0}},
+       "(Age 大于 25) AND (City 等于 '北京')",
+       "(年龄 大于 25) 并且 (城市 等于 北京)",
+       {0}},
       {"not-and root",
        [](TTableCriteria* t) {
          t->Root()->SetBoolOperatorKind(fboNotAnd);
          t->AddItemTo(nullptr, t->Col(kAge), foGreater, Variant(25), "25");
          t->AddItemTo(nullptr, t->Col(kCity), foEqual, Variant("北京"), "北京");
        },
-       "NOT ((Age 大于 25) AND (City 等于 '北京'))", "非 ((年龄 大于 25) 并且 (城市 等于 北京))", {1, 2, 3, 4}},
+       "NOT ((Age 大于 25) AND (City 等于 '北京'))",
+       "非 ((年龄 大于 25) 并且 (城市 等于 北京))",
+       {1, 2, 3, 4}},
       {"or with a nested group",
        [](TTableCriteria* t) {
          t->Root()->SetBoolOperatorKind(fboOr);
@@ -76,56 +82,87 @@ std::vector<TreeCase> TreeCases() {
          g->AddItem(t->Col(kAge), foLessEqual, Variant(41), "41");
        },
        "(City 等于 '上海') OR ((Age 大于等于 30) AND (Age 小于等于 41))",
-       "(城市 等于 上海) 或者 ((年龄 大于等于 30) 并且 (年龄 小于等于 41))", {0, 1, 3}},
+       "(城市 等于 上海) 或者 ((年龄 大于等于 30) 并且 (年龄 小于等于 41))",
+       {0, 1, 3}},
       {"not-or group",
        [](TTableCriteria* t) {
          TcxFilterCriteriaItemList* g = t->Root()->AddItemList(fboNotOr);
          g->AddItem(t->Col(kCity), foEqual, Variant("北京"), "北京");
          g->AddItem(t->Col(kAge), foLess, Variant(20), "20");
        },
-       "(NOT ((City 等于 '北京') OR (Age 小于 20)))", "(非 ((城市 等于 北京) 或者 (年龄 小于 20)))", {1, 3}},
-      {"an empty negated root", [](TTableCriteria* t) { t->Root()->SetBoolOperatorKind(fboNotOr); }, "NOT ()",
-       "非 ()", {0, 1, 2, 3, 4}},
+       "(NOT ((City 等于 '北京') OR (Age 小于 20)))",
+       "(非 ((城市 等于 北京) 或者 (年龄 小于 20)))",
+       {1, 3}},
+      {"an empty negated root",
+       [](TTableCriteria* t) { t->Root()->SetBoolOperatorKind(fboNotOr); },
+       "NOT ()",
+       "非 ()",
+       {0, 1, 2, 3, 4}},
       {"equal to null is a null test",
-       [](TTableCriteria* t) { t->AddItemTo(nullptr, t->Col(kAge), foEqual, Null(), ""); }, "(Age 等于 NULL)",
-       "(年龄 等于 空)", {2}},
+       [](TTableCriteria* t) { t->AddItemTo(nullptr, t->Col(kAge), foEqual, Null(), ""); },
+       "(Age 等于 NULL)",
+       "(年龄 等于 空)",
+       {2}},
       {"not equal to null",
-       [](TTableCriteria* t) { t->AddItemTo(nullptr, t->Col(kAge), foNotEqual, Null(), ""); }, "(Age 不等于 NULL)",
-       "(年龄 不等于 空)", {0, 1, 3, 4}},
-      {"like", [](TTableCriteria* t) { t->AddItemTo(nullptr, t->Col(kName), foLike, Variant("王%"), "王%"); },
-       "(Name 相似 '王%')", "(姓名 相似 王%)", {2}},
-      {"not like", [](TTableCriteria* t) { t->AddItemTo(nullptr, t->Col(kName), foNotLike, Variant("%四"), "%四"); },
-       "(Name 不相似 '%四')", "(姓名 不相似 %四)", {0, 2, 3, 4}},
+       [](TTableCriteria* t) { t->AddItemTo(nullptr, t->Col(kAge), foNotEqual, Null(), ""); },
+       "(Age 不等于 NULL)",
+       "(年龄 不等于 空)",
+       {0, 1, 3, 4}},
+      {"like",
+       [](TTableCriteria* t) { t->AddItemTo(nullptr, t->Col(kName), foLike, Variant("王%"), "王%"); },
+       "(Name 相似 '王%')",
+       "(姓名 相似 王%)",
+       {2}},
+      {"not like",
+       [](TTableCriteria* t) { t->AddItemTo(nullptr, t->Col(kName), foNotLike, Variant("%四"), "%四"); },
+       "(Name 不相似 '%四')",
+       "(姓名 不相似 %四)",
+       {0, 2, 3, 4}},
       {"between",
-       [](TTableCriteria* t) { t->AddItemTo(nullptr, t->Col(kAge), foBetween, Pair(Variant(20), Variant(30)), "20;30"); },
-       "(Age 在...之间 20 并且 30)", "(年龄 在...之间 20 并且 30)", {0, 1}},
+       [](TTableCriteria* t) {
+         t->AddItemTo(nullptr, t->Col(kAge), foBetween, Pair(Variant(20), Variant(30)), "20;30");
+       },
+       "(Age 在...之间 20 并且 30)",
+       "(年龄 在...之间 20 并且 30)",
+       {0, 1}},
       {"between translated",
        [](TTableCriteria* t) {
          t->SetTranslateBetween(true);
          t->AddItemTo(nullptr, t->Col(kAge), foNotBetween, Pair(Variant(20), Variant(30)), "20");
        },
-       "(非 ((Age 大于等于 20) AND (Age 小于等于 30)))", "(年龄 不在...之间 20 并且 空)", {2, 3, 4}},
+       "(非 ((Age 大于等于 20) AND (Age 小于等于 30)))",
+       "(年龄 不在...之间 20 并且 空)",
+       {2, 3, 4}},
       {"in list",
        [](TTableCriteria* t) {
-         t->AddItemTo(nullptr, t->Col(kCity), foInList, VarArrayOf({Variant("北京"), Variant("Boston")}), "北京; Boston");
+         t->AddItemTo(nullptr, t->Col(kCity), foInList, VarArrayOf({Variant("北京"), Variant("Boston")}),
+                      "北京; Boston");
        },
-       "(City 包含 ('北京', 'Boston'))", "(城市 包含 (北京, Boston))", {0, 2, 3}},
+       "(City 包含 ('北京', 'Boston'))",
+       "(城市 包含 (北京, Boston))",
+       {0, 2, 3}},
       {"not in list translated",
        [](TTableCriteria* t) {
          t->SetTranslateIn(true);
          t->AddItemTo(nullptr, t->Col(kCity), foNotInList, VarArrayOf({Variant("北京"), Variant("Boston")}), "北京;;");
        },
-       "(非 ((City 等于 '北京') 或者 (City = 'Boston')))", "(城市 不包含 (北京, 空, 空))", {1, 4}},
+       "(非 ((City 等于 '北京') 或者 (City = 'Boston')))",
+       "(城市 不包含 (北京, 空, 空))",
+       {1, 4}},
       // Quotes are doubled: 'O'Neil' ended the literal early in a data set's filter.
       {"a quote in a text",
        [](TTableCriteria* t) { t->AddItemTo(nullptr, t->Col(kName), foEqual, Variant("O'Neil"), "O'Neil"); },
-       "(Name 等于 'O''Neil')", "(姓名 等于 O'Neil)", {3}},
+       "(Name 等于 'O''Neil')",
+       "(姓名 等于 O'Neil)",
+       {3}},
       {"a number and a date",
        [](TTableCriteria* t) {
          t->AddItemTo(nullptr, t->Col(kAge), foLessEqual, Variant(2.5), "2.5");
          t->AddItemTo(nullptr, t->Col(kBorn), foLess, VarFromDateTime(Day(2024, 3, 16)), "2024-3-16");
        },
-       "(Age 小于等于 2.5) AND (Born 小于 '2024-3-16')", "(年龄 小于等于 2.5) 并且 (生日 小于 2024-3-16)", {2}},
+       "(Age 小于等于 2.5) AND (Born 小于 '2024-3-16')",
+       "(年龄 小于等于 2.5) 并且 (生日 小于 2024-3-16)",
+       {2}},
   };
 }
 
@@ -174,11 +211,11 @@ TEST(FilterCriteria, StreamForm) {
   auto t = Table();
   t->AddItemTo(nullptr, t->Col(kAge), foEqual, Null(), "");
   // The stored kind stays Equal although the condition tests for null.
-  EXPECT_EQ(StreamBytes(t.get()), cxtest::Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0,  // marker, and, one child
-                                                 0, 0,                                  // a condition of kind 0
-                                                 2, 0, 0, 0, 0xBF, 0xD5,               // "空"
-                                                 2, 0, 0, 0,                            // column 2
-                                                 0}));                                  // Null
+  EXPECT_EQ(StreamBytes(t.get()), cxtest::Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0,    1,    0, 0, 0,  // marker, and, one child
+                                                 0,    0,                                      // a condition of kind 0
+                                                 2,    0,    0,    0,    0xBF, 0xD5,           // "空"
+                                                 2,    0,    0,    0,                          // column 2
+                                                 0}));                                         // Null
   auto t2 = Table();
   LoadBytes(t2.get(), StreamBytes(t.get()));
   auto* item = static_cast<TcxFilterCriteriaItem*>(t2->Root()->GetItem(0));
@@ -429,11 +466,16 @@ TEST(FilterOperators, LikeDescriptionsAndCaptions) {
     const char* description;
     const char* caption;  // with operator descriptions shown
   } cases[] = {
-      {foLike, "%abc%", "包含", "(姓名 包含 abc)"},      {foLike, "abc%", "起始于", "(姓名 起始于 abc)"},
-      {foLike, "%abc", "结束于", "(姓名 结束于 abc)"},    {foLike, "%", "相似", "(姓名 相似 %)"},
-      {foLike, "a_c", "相似", "(姓名 相似 a_c)"},         {foLike, "%%王%%", "包含", "(姓名 包含 王)"},
-      {foNotLike, "%abc%", "不包含", "(姓名 不包含 abc)"}, {foNotLike, "abc%", "不起始于", "(姓名 不起始于 abc)"},
-      {foNotLike, "%abc", "不结束于", "(姓名 不结束于 abc)"}, {foNotLike, "abc", "不相似", "(姓名 不相似 abc)"},
+      {foLike, "%abc%", "包含", "(姓名 包含 abc)"},
+      {foLike, "abc%", "起始于", "(姓名 起始于 abc)"},
+      {foLike, "%abc", "结束于", "(姓名 结束于 abc)"},
+      {foLike, "%", "相似", "(姓名 相似 %)"},
+      {foLike, "a_c", "相似", "(姓名 相似 a_c)"},
+      {foLike, "%%王%%", "包含", "(姓名 包含 王)"},
+      {foNotLike, "%abc%", "不包含", "(姓名 不包含 abc)"},
+      {foNotLike, "abc%", "不起始于", "(姓名 不起始于 abc)"},
+      {foNotLike, "%abc", "不结束于", "(姓名 不结束于 abc)"},
+      {foNotLike, "abc", "不相似", "(姓名 不相似 abc)"},
   };
   for (const Case& c : cases) {
     auto t = Table();
@@ -520,7 +562,6 @@ TEST(FilterCriteria, ComponentStreamCarriesTheSettings) {
 // ---------------------------------------------------------------------------------
 // Value lists
 
-
 TEST(FilterValueList, OrderKindsAndDuplicates) {
   auto t = Table();
   Owned<TcxFilterValueList> l(t->GetValueListClass()(t.get()));
@@ -533,8 +574,8 @@ TEST(FilterValueList, OrderKindsAndDuplicates) {
   l->AddValue(fviValue, Variant(1), "1");
   l->AddValue(fviValue, Variant(2), "2");
   l->AddValue(fviValue, Variant(1), "dup", true);  // unsorted keeps both
-  EXPECT_EQ(cxtest::Entries(l.get()), (std::vector<std::string>{"6:seven", "6:one", "7:", "0:all", "1:custom", "5:2", "5:3",
-                                                        "5:dup"}));
+  EXPECT_EQ(cxtest::Entries(l.get()),
+            (std::vector<std::string>{"6:seven", "6:one", "7:", "0:all", "1:custom", "5:2", "5:3", "5:dup"}));
   // 1 was there as a recently used value.
   EXPECT_EQ(l->SeparatorIndex(), 2);
   EXPECT_EQ(l->ValuesStart(), 5);

@@ -150,7 +150,7 @@ TEST(KeySave, ExpandedDetailsTwoLevelsDeep) {
   // The reload frees every detail; the keys bring them back.
   ReloadInFullUpdate(m.get(), {"C", "X", "B", "A"}, true);
   EXPECT_FALSE(m->GetDetailExpanding(0 + 3));  // A
-  EXPECT_TRUE(m->GetDetailExpanding(0));        // C
+  EXPECT_TRUE(m->GetDetailExpanding(0));       // C
   EXPECT_EQ(m->GetDetailActiveRelationIndex(0), 1);
   EXPECT_FALSE(m->GetDetailExpanding(1));
   ASSERT_TRUE(m->GetDetailExpanding(2));  // B

@@ -88,7 +88,8 @@ TEST(Rows, GroupRowsAnswerForTheirGroupingItem) {
   EXPECT_EQ(c->GetRowDisplayText(record, item), "Abe");
   EXPECT_EQ(item, l.name);
   std::vector<int> rows;
-  c->ForEachRow(false, [](void* d, int row, const TcxRowInfo&) { static_cast<std::vector<int>*>(d)->push_back(row); }, &rows);
+  c->ForEachRow(
+      false, [](void* d, int row, const TcxRowInfo&) { static_cast<std::vector<int>*>(d)->push_back(row); }, &rows);
   EXPECT_EQ(rows.size(), static_cast<size_t>(c->GetRowCount()));
   EXPECT_EQ(c->GetRecordListPosition(5), 5);
 }
@@ -112,7 +113,8 @@ TEST(Rows, Selection) {
   c->ClearSelection();
   c->SelectRows(5, 2);
   std::vector<int> selected;
-  c->ForEachRow(true, [](void* d, int row, const TcxRowInfo&) { static_cast<std::vector<int>*>(d)->push_back(row); }, &selected);
+  c->ForEachRow(
+      true, [](void* d, int row, const TcxRowInfo&) { static_cast<std::vector<int>*>(d)->push_back(row); }, &selected);
   EXPECT_EQ(selected, (std::vector<int>{2, 3, 4, 5}));
   EXPECT_TRUE(Hooks::FocusSelectedRow(c, 1));
   EXPECT_EQ(c->GetFocusedRowIndex(), 3);
@@ -189,9 +191,15 @@ TEST(Rows, LocateByText) {
     const char* text;
     int record;
   } cases[] = {
-      {0, true, false, false, "ann", 0},   {1, true, false, false, "ann", 4},  {5, true, false, false, "ann", -1},
-      {5, true, true, false, "ann", 0},    {3, false, false, true, "a", 2},    {1, false, false, true, "ab", -1},
-      {1, false, true, true, "ab", 2},     {0, true, false, true, "", -1},     {6, true, true, true, "a", -1},
+      {0, true, false, false, "ann", 0},
+      {1, true, false, false, "ann", 4},
+      {5, true, false, false, "ann", -1},
+      {5, true, true, false, "ann", 0},
+      {3, false, false, true, "a", 2},
+      {1, false, false, true, "ab", -1},
+      {1, false, true, true, "ab", 2},
+      {0, true, false, true, "", -1},
+      {6, true, true, true, "a", -1},
       {-1, true, true, true, "a", -1},
       // Backward from the first position it comes round from the last: before, only the
       // first position was looked at.
@@ -280,9 +288,10 @@ TEST(Rows, DetailsOfMasterRecords) {
   EXPECT_FALSE(m->HasDetailLinkObject(0, 0));
   m->GetDetailDataControllerOf(2, 1);
   std::vector<TcxCustomDataController*> seen;
-  m->ForEachDetail(r1, [](void* s, TcxCustomDataController* c) {
-    static_cast<std::vector<TcxCustomDataController*>*>(s)->push_back(c);
-  }, &seen);
+  m->ForEachDetail(
+      r1,
+      [](void* s, TcxCustomDataController* c) { static_cast<std::vector<TcxCustomDataController*>*>(s)->push_back(c); },
+      &seen);
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen.front(), d);
   m->ClearDetailLinkObject(0, 1);

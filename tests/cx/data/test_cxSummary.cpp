@@ -117,8 +117,11 @@ TEST(Summary, NullsInSumsMinimaAndAverages) {
   // The average of dates is a date.
   Variant avg = s.S()->FooterSummaryValue(3);
   EXPECT_EQ(VarType(avg), varDate);
-  EXPECT_NEAR(avg.AsDouble(), (EncodeDate(1990, 1, 1) + EncodeDate(1980, 6, 1) + EncodeDate(2000, 1, 1) +
-                               EncodeDate(1970, 1, 1) + EncodeDate(1995, 3, 3)) / 5, 1e-9);
+  EXPECT_NEAR(avg.AsDouble(),
+              (EncodeDate(1990, 1, 1) + EncodeDate(1980, 6, 1) + EncodeDate(2000, 1, 1) + EncodeDate(1970, 1, 1) +
+               EncodeDate(1995, 3, 3)) /
+                  5,
+              1e-9);
 }
 
 TEST(Summary, GroupsTheirTextsAndDefaults) {

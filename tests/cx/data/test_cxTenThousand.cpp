@@ -83,7 +83,9 @@ std::vector<int> Where(const std::function<bool(const TPerson&)>& APredicate) {
   return r;
 }
 
-bool StartsWith(const std::string& AText, const std::string& APrefix) { return AText.compare(0, APrefix.size(), APrefix) == 0; }
+bool StartsWith(const std::string& AText, const std::string& APrefix) {
+  return AText.compare(0, APrefix.size(), APrefix) == 0;
+}
 
 std::string Upper(const std::string& s) { return std::string(AnsiUpperCase(s)); }
 
@@ -211,11 +213,11 @@ TEST(TenThousandRecords, Summaries) {
       EXPECT_EQ(values[2].AsInteger(), *st.max) << cityName;
       EXPECT_EQ(values[3].AsInteger(), count) << cityName;
       EXPECT_NEAR(values[4].AsDouble(), static_cast<double>(st.sum) / count, 1e-9) << cityName;
-      EXPECT_EQ(s->GroupSummaryText(g), "(" + FormatFloat("SUM=0.00;SUM=-0.00", static_cast<double>(st.sum)) + ", " +
-                                            FormatFloat("MIN=0.00;MIN=-0.00", *st.min) + ", " +
-                                            FormatFloat("MAX=0.00;MAX=-0.00", *st.max) + ", " +
-                                            FormatFloat("COUNT=0", count) + ", " +
-                                            FormatFloat("AVG=0.00;AVG=-0.00", static_cast<double>(st.sum) / count) + ")")
+      EXPECT_EQ(s->GroupSummaryText(g),
+                "(" + FormatFloat("SUM=0.00;SUM=-0.00", static_cast<double>(st.sum)) + ", " +
+                    FormatFloat("MIN=0.00;MIN=-0.00", *st.min) + ", " + FormatFloat("MAX=0.00;MAX=-0.00", *st.max) +
+                    ", " + FormatFloat("COUNT=0", count) + ", " +
+                    FormatFloat("AVG=0.00;AVG=-0.00", static_cast<double>(st.sum) / count) + ")")
           << cityName;
     }
   }
@@ -279,7 +281,8 @@ TEST(TenThousandRecords, IncrementalSearchAndLocate) {
       for (bool wrap : {false, true})
         for (bool prefix : {false, true}) {
           int want = forward ? scan(start, n - 1, text, prefix) : scan(start, 0, text, prefix);
-          if (want < 0 && wrap) want = forward ? scan(0, start - 1, text, prefix) : scan(n - 1, start + 1, text, prefix);
+          if (want < 0 && wrap)
+            want = forward ? scan(0, start - 1, text, prefix) : scan(n - 1, start + 1, text, prefix);
           EXPECT_EQ(b.c->LocateByText(start, b.name, forward, wrap, prefix, text.c_str()),
                     want < 0 ? -1 : order[static_cast<size_t>(want)])
               << text << " from " << start << " " << forward << wrap << prefix;

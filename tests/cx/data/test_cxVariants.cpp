@@ -195,7 +195,8 @@ TEST(VariantStream, ValuesComeBackWithTheTypeTheirTagsGive) {
   EXPECT_EQ(CompareVariants(back, nested), 0);
   EXPECT_EQ(VarArrayHighBound(back[3], 1), -1);
 
-  for (double d : {0.0, -0.0, 1e-310, -4.9e-324, 1.7976931348623157e308, 3.141592653589793, double(INFINITY), -double(INFINITY)}) {
+  for (double d :
+       {0.0, -0.0, 1e-310, -4.9e-324, 1.7976931348623157e308, 3.141592653589793, double(INFINITY), -double(INFINITY)}) {
     Variant r = Loaded(Saved(Variant(d)));
     EXPECT_EQ(r.AsDouble(), d) << d;
     EXPECT_EQ(std::signbit(r.AsDouble()), std::signbit(d)) << d;
@@ -211,19 +212,19 @@ TEST(VariantStream, WritingWhatHasNoFormFails) {
 
 TEST(VariantStream, DamagedStreamsRaiseTheReadErrorAndAllocateNothingTheyClaim) {
   const std::vector<unsigned char> damaged[] = {
-      Bytes({7}),                                 // a tag never written
+      Bytes({7}),  // a tag never written
       Bytes({19}),
       Bytes({255}),
-      Bytes({}),                                  // nothing at all
-      Bytes({4, 1, 2}),                           // cut inside a value
-      Bytes({6, 5, 'a'}),                         // short text
-      Bytes({12, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}),   // claims 2 GB of text
-      Bytes({12, 0xFF, 0xFF, 0xFF, 0xFF}),        // a negative length
-      Bytes({18, 0xFF, 0xFF, 0xFF, 0x3F, 'a'}),   // claims a billion characters
-      Bytes({1, 4, 0xFF, 0xFF, 0xFF, 0x7F, 0}),   // claims two billion elements
-      Bytes({1, 2, 0xFF}),                        // a negative count
-      Bytes({1, 6, 1, 0}),                        // a count of no integer kind
-      Bytes({5, 0, 0, 0}),                        // a cut extended
+      Bytes({}),                                 // nothing at all
+      Bytes({4, 1, 2}),                          // cut inside a value
+      Bytes({6, 5, 'a'}),                        // short text
+      Bytes({12, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}),  // claims 2 GB of text
+      Bytes({12, 0xFF, 0xFF, 0xFF, 0xFF}),       // a negative length
+      Bytes({18, 0xFF, 0xFF, 0xFF, 0x3F, 'a'}),  // claims a billion characters
+      Bytes({1, 4, 0xFF, 0xFF, 0xFF, 0x7F, 0}),  // claims two billion elements
+      Bytes({1, 2, 0xFF}),                       // a negative count
+      Bytes({1, 6, 1, 0}),                       // a count of no integer kind
+      Bytes({5, 0, 0, 0}),                       // a cut extended
   };
   for (const auto& b : damaged) EXPECT_EQ(LoadError(b), "Stream read error") << b.size();
 

@@ -1,7 +1,7 @@
 // The data layer's units start once for the whole program, as the system starts them.
-#include "cx/data/cxDataStorage.h"
 #include "cx/data/cxDBData.h"
 #include "cx/data/cxDBFilter.h"
+#include "cx/data/cxDataStorage.h"
 
 #include <gtest/gtest.h>
 

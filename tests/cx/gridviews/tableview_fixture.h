@@ -124,12 +124,8 @@ class TTestTableController : public TcxCustomGridTableController {
     TcxCustomGridTableController::KeyDown(Key, Shift);
     const bool ctrl = Shift.Contains(ssCtrl);
     switch (Key) {
-      case VK_UP:
-        GoToPrev(false);
-        break;
-      case VK_DOWN:
-        GoToNext(false);
-        break;
+      case VK_UP: GoToPrev(false); break;
+      case VK_DOWN: GoToNext(false); break;
       case VK_HOME:
         if (ctrl) GoToFirst();
         break;
@@ -137,11 +133,8 @@ class TTestTableController : public TcxCustomGridTableController {
         if (ctrl) GoToLast(false);
         break;
       case VK_LEFT:
-      case VK_RIGHT:
-        FocusNextItem(GetFocusedItemIndex(), Key == VK_RIGHT, false, false);
-        break;
-      default:
-        break;
+      case VK_RIGHT: FocusNextItem(GetFocusedItemIndex(), Key == VK_RIGHT, false, false); break;
+      default: break;
     }
   }
 };
@@ -228,8 +221,9 @@ inline AnsiString ContactBookFile() {
   static testsupport::TTempDir dir;
   static const AnsiString file = [] {
     const AnsiString f = dir.File("contacts.mdb");
-    testsupport::CreateDatabase(f, "create table contacts (id integer primary key, name varchar(50), "
-                                   "city varchar(20), age integer);");
+    testsupport::CreateDatabase(f,
+                                "create table contacts (id integer primary key, name varchar(50), "
+                                "city varchar(20), age integer);");
     testsupport::InsertRows(f, "insert into contacts values (?,?,?,?)", kContacts, [](int i, std::vector<Variant>& v) {
       const int id = i + 1;
       v = {Variant(id), Variant("联系人" + IntToStr(id)), Variant(kCities[id % 5]), Variant(18 + id % 60)};

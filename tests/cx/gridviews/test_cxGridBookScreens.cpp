@@ -116,8 +116,8 @@ class BookScene : public TTableViewTest {
     }
     // The focused entry is the chosen value; this one is plain.
     const TRect last = list->ItemRect(popup->DisplayTexts()->IndexOf("(全部显示)"));
-    out.push_back({"a popup entry's free end", list->ClientToScreen(TPoint(last.Right - 3, last.Top + 2)),
-                   ColorToRGB(clWindow)});
+    out.push_back(
+        {"a popup entry's free end", list->ClientToScreen(TPoint(last.Right - 3, last.Top + 2)), ColorToRGB(clWindow)});
     return out;
   }
   // The filter box's text area, a popup entry and a data cell, where text must show.

@@ -83,8 +83,8 @@ TEST_F(CxGridChanges, AViewsCollectedChangesApplyOnce) {
 }
 
 TEST_F(CxGridChanges, DuplicatesRunOnceInTheOrderOfTheRequests) {
-  EXPECT_EQ(Run({new TSize_("size", master), new TRepaint("other", pattern, TRect(0, 0, 5, 5)), new TSize_("size", master),
-                 new TSize_("size", master)}),
+  EXPECT_EQ(Run({new TSize_("size", master), new TRepaint("other", pattern, TRect(0, 0, 5, 5)),
+                 new TSize_("size", master), new TSize_("size", master)}),
             (Log{"size", "other"}));
   // Different flags are different changes.
   EXPECT_EQ(Run({new TSize_("keep", master, true, false), new TSize_("plain", master, false, false)}),
@@ -98,7 +98,8 @@ TEST_F(CxGridChanges, ALayoutChangeOfADetailGivesWayToOneOfItsMaster) {
   EXPECT_EQ(Run({new TLayout("detail", detail), new TLayout("master", master)}), (Log{"master"}));
   EXPECT_EQ(Run({new TLayout("master", master), new TLayout("detail", detail)}), (Log{"master"}));
   // Not the other way round.
-  EXPECT_EQ(Run({new TLayout("detail", detail), new TSize_("size of the detail", detail)}), (Log{"size of the detail"}));
+  EXPECT_EQ(Run({new TLayout("detail", detail), new TSize_("size of the detail", detail)}),
+            (Log{"size of the detail"}));
   EXPECT_EQ(Run({new TLayout("master", master), new TLayout("pattern", pattern)}), (Log{"master"}))
       << "a pattern lies below its master too";
 }
@@ -139,8 +140,10 @@ TEST_F(CxGridChanges, RepaintsOfTheSameRegionAreOne) {
 }
 
 TEST_F(CxGridChanges, AnUpdateViewOnlySizeChangeGivesWayToAnotherOfTheSameKeepMaster) {
-  EXPECT_EQ(Run({new TSize_("only view", master, false, true), new TSize_("full", master, false, false)}), (Log{"full"}));
-  EXPECT_EQ(Run({new TSize_("full", master, false, false), new TSize_("only view", master, false, true)}), (Log{"full"}));
+  EXPECT_EQ(Run({new TSize_("only view", master, false, true), new TSize_("full", master, false, false)}),
+            (Log{"full"}));
+  EXPECT_EQ(Run({new TSize_("full", master, false, false), new TSize_("only view", master, false, true)}),
+            (Log{"full"}));
   EXPECT_EQ(Run({new TSize_("only view", master, true, true), new TSize_("full", master, false, false)}),
             (Log{"only view", "full"}))
       << "keep master differs";

@@ -85,7 +85,8 @@ TEST_F(CxGridCommon, ARenewedHitTestNamesNoCellOrViewOfAnEarlierRequest) {
   auto* first = static_cast<TcxCustomGridViewHitTest*>(GetGridHitTest(TcxGridViewNoneHitTest::StaticClass(), TPoint()));
   first->ViewInfo = reinterpret_cast<TcxCustomGridCellViewInfo*>(first);
   first->GridView = reinterpret_cast<TcxCustomGridView*>(first);
-  auto* second = static_cast<TcxCustomGridViewHitTest*>(GetGridHitTest(TcxGridViewNoneHitTest::StaticClass(), TPoint()));
+  auto* second =
+      static_cast<TcxCustomGridViewHitTest*>(GetGridHitTest(TcxGridViewNoneHitTest::StaticClass(), TPoint()));
   // Before, the shared object kept the cell of the last user, which may be gone.
   EXPECT_EQ(second->ViewInfo, nullptr);
   EXPECT_EQ(second->GridView, nullptr);
@@ -107,12 +108,9 @@ TEST_F(CxGridCommon, RenamingTheSubComponentsOfARenamedView) {
     const char* Name;
     bool OtherOwner;
     const char* Expected;
-  } items[] = {{"View1Column2", false, "OrdersColumn2"},
-               {"View1", false, "View1"},
-               {"view1Col", false, "OrdersCol"},
-               {"View1Column3", true, "View1Column3"},
-               {"ColumnView1", false, "ColumnView1"},
-               {"View1Taken", false, "View1Taken"}};
+  } items[] = {{"View1Column2", false, "OrdersColumn2"}, {"View1", false, "View1"},
+               {"view1Col", false, "OrdersCol"},         {"View1Column3", true, "View1Column3"},
+               {"ColumnView1", false, "ColumnView1"},    {"View1Taken", false, "View1Taken"}};
   std::vector<TComponent*> components;
   for (const Item& item : items) {
     auto* c = new TComponent(item.OtherOwner ? other : owner);
@@ -121,8 +119,9 @@ TEST_F(CxGridCommon, RenamingTheSubComponentsOfARenamedView) {
   }
   // The new name of the last one is taken: the framework refuses it and it stays.
   (new TComponent(owner))->SetName("OrdersTaken");
-  RenameComponentsWithPrefix(owner, "Orders", [&](int i) { return components[static_cast<size_t>(i)]; },
-                             static_cast<int>(components.size()), "View1");
+  RenameComponentsWithPrefix(
+      owner, "Orders", [&](int i) { return components[static_cast<size_t>(i)]; }, static_cast<int>(components.size()),
+      "View1");
   for (size_t i = 0; i < components.size(); ++i) EXPECT_EQ(components[i]->Name(), items[i].Expected) << items[i].Name;
   owner->Free();
   other->Free();

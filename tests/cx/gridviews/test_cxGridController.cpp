@@ -8,8 +8,8 @@
 
 namespace {
 
-using gridtest::THeaderHitTest;
 using gridtest::TGridTest;
+using gridtest::THeaderHitTest;
 using gridtest::TRowHitTest;
 using gridtest::TRowViewInfo;
 using gridtest::TTestView;
@@ -48,7 +48,9 @@ class CxGridController : public TGridTest {
  protected:
   void SetUp() override {
     TGridTest::SetUp();
-    master->Data()->Load({"Alpha", "Beta", "A text much too long for the narrow grid it is shown in, and so it is cut off at the right"});
+    master->Data()->Load(
+        {"Alpha", "Beta",
+         "A text much too long for the narrow grid it is shown in, and so it is cut off at the right"});
     Show();
   }
   void TearDown() override {

@@ -167,8 +167,7 @@ TEST_F(CustomizationForm, AColumnDraggedToTheFormLeavesTheViewAndComesBackWhenDr
   EXPECT_EQ(TRect(r.Left, r.Top, r.Right, r.Bottom), TRect(corner.X - 180, corner.Y - 300, corner.X, corner.Y));
   EXPECT_EQ(List()->Items()->Count(), 0);
   // A point of the view under the form hits the form.
-  TcxCustomGridHitTest* hit =
-      controller->GetViewInfo()->GetHitTest(view->GetSite()->ScreenToClient(CentreOf(Form())));
+  TcxCustomGridHitTest* hit = controller->GetViewInfo()->GetHitTest(view->GetSite()->ScreenToClient(CentreOf(Form())));
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->GetHitTestCode(), 109);
 

@@ -10,9 +10,9 @@
 namespace {
 
 using tabletest::TTableViewTest;
+using tabletest::TTestItem;
 using testsupport::ShotWhen;
 using testsupport::TScreenShot;
-using tabletest::TTestItem;
 
 constexpr TColor kCell = 0x00C0F0F0;        // light yellow
 constexpr TColor kSelection = 0x00A06020;   // dark blue
@@ -90,9 +90,11 @@ TEST_F(DataCells, CellsShowTheContentStyleAndTheFocusedRecordTheSelectionBesideT
     return Is(s, inside(0, name), kCell) && Is(s, inside(1, city), kSelection) && Is(s, below, kBackground);
   });
   for (int i = 0; i < 3; ++i)
-    for (TcxCustomGridTableItem* item : {static_cast<TcxCustomGridTableItem*>(name), static_cast<TcxCustomGridTableItem*>(city)}) {
+    for (TcxCustomGridTableItem* item :
+         {static_cast<TcxCustomGridTableItem*>(name), static_cast<TcxCustomGridTableItem*>(city)}) {
       const TPoint p = inside(i, item);
-      EXPECT_EQ(shot.At(p.X, p.Y), ColorToRGB(i == 1 && item == city ? kSelection : kCell)) << "record " << i << " " << item->Index();
+      EXPECT_EQ(shot.At(p.X, p.Y), ColorToRGB(i == 1 && item == city ? kSelection : kCell))
+          << "record " << i << " " << item->Index();
     }
   EXPECT_EQ(shot.At(below.X, below.Y), ColorToRGB(kBackground)) << "the background below the records";
 }
@@ -297,8 +299,8 @@ TEST_F(CellPresses, RecordsTakeTheHeightTheCellsAskFor) {
   const int plain = Cell(0, name)->Bounds().Height();
   EXPECT_GT(plain, 10);
   struct THandler : TObject {
-    void Height(TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridTableItem* AItem, TcxCustomGridCellViewInfo*,
-                int& AHeight) {
+    void Height(TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridTableItem* AItem,
+                TcxCustomGridCellViewInfo*, int& AHeight) {
       if (AItem->Index() == 1) AHeight = 40;
     }
   } handler;
@@ -325,8 +327,8 @@ TEST_F(CellPresses, UnevenRecordsAreMeasuredOnceUntilTheCacheForgetsThem) {
   view->DataController()->ChangeFocusedRowIndex(0);
   struct THandler : TObject {
     int Calls = 0;
-    void Height(TcxCustomGridTableView*, TcxCustomGridRecord* ARecord, TcxCustomGridTableItem*, TcxCustomGridCellViewInfo*,
-                int& AHeight) {
+    void Height(TcxCustomGridTableView*, TcxCustomGridRecord* ARecord, TcxCustomGridTableItem*,
+                TcxCustomGridCellViewInfo*, int& AHeight) {
       ++Calls;
       AHeight = 20 + 10 * ARecord->Index;
     }

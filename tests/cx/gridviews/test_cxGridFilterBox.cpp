@@ -118,8 +118,11 @@ TEST_F(FilterBox, ButtonsSitAtBothEndsAndAnswerHitTests) {
     TPoint at;
     int code;
   };
-  const std::vector<Hit> hits{{Centre(close), 103},     {Centre(activate), 102}, {Centre(customize), 105},
-                              {Centre(dropDown), 104},  {Centre(Box()->GetTextBounds()), 101}};
+  const std::vector<Hit> hits{{Centre(close), 103},
+                              {Centre(activate), 102},
+                              {Centre(customize), 105},
+                              {Centre(dropDown), 104},
+                              {Centre(Box()->GetTextBounds()), 101}};
   for (const Hit& h : hits) EXPECT_EQ(HitCodeAt(h.at), h.code) << h.at.X << "," << h.at.Y;
   // The text hot-tracks under the mouse, and only over its letters.
   EXPECT_TRUE(Box()->GetHotTrack());
@@ -253,4 +256,3 @@ TEST_F(FilterBox, TheBoxShowsItsTextAndButtonsOnTheScreen) {
 }
 
 }  // namespace
-

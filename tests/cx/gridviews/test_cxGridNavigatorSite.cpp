@@ -38,7 +38,9 @@ TEST_F(NavigatorSite, TakesItsOffsetFromTheScrollBarOnlyWhenShown) {
     Recalculate();
     const TRect bar = ScrollBar();
     // The buttons' width joins the offset.
-    if (c.shown) { EXPECT_GT(Info()->NavigatorWidth, 0); }
+    if (c.shown) {
+      EXPECT_GT(Info()->NavigatorWidth, 0);
+    }
     EXPECT_EQ(bar.Left, plain.Left + c.shift + (c.shown ? Info()->NavigatorWidth : 0));
     EXPECT_EQ(bar.Right, plain.Right);
     if (!c.shown) continue;
@@ -95,7 +97,8 @@ TEST_F(ViewNavigator, TheViewOwnsItsButtonsLinkedToItself) {
   EXPECT_EQ(buttons->ClassType(), TcxNavigatorControlButtons::StaticClass());
   EXPECT_FALSE(buttons->ConfirmDelete());
   EXPECT_EQ(buttons->ButtonCount(), NavigatorButtonCount);
-  EXPECT_EQ(InterfaceIdentity(buttons->GetDataLink(NBDI_NEXT)), InterfaceIdentity(static_cast<IcxNavigatorDataLink*>(view)));
+  EXPECT_EQ(InterfaceIdentity(buttons->GetDataLink(NBDI_NEXT)),
+            InterfaceIdentity(static_cast<IcxNavigatorDataLink*>(view)));
   EXPECT_EQ(buttons->GetOwner(), view);
   ASSERT_NE(Info()->NavigatorViewInfo(), nullptr);
   // The buttons lie in the strip, right of its left edge and left of the offset.

@@ -181,7 +181,8 @@ TEST_F(FilterPopup, TheListFitsItsRowsAndTextsAndIsNeverNarrowerThanItsOwner) {
   TCanvas* canvas = list->GetInnerListBox()->Canvas();
   int widest = 0;
   for (int i = 0; i < entries; ++i) widest = std::max(widest, canvas->TextWidth(popup->DisplayTexts()->Strings(i)));
-  EXPECT_EQ(list->ClientWidth(), std::max(widest + 4, 140 - popup->GetHorzFrameSpace() - (list->Width() - list->ClientWidth())));
+  EXPECT_EQ(list->ClientWidth(),
+            std::max(widest + 4, 140 - popup->GetHorzFrameSpace() - (list->Width() - list->ClientWidth())));
 }
 
 TEST_F(FilterPopup, EscClosesTheOpenListWithoutApplyingAndEnterChoosesTheFocusedEntry) {
@@ -277,9 +278,9 @@ TEST_F(FilterPopup, TheSeparatorIsTwoShadowLinesAndTheTextsSitIndented) {
     EXPECT_NE(shot.At(origin.X + x, y + 1), shadow) << x;
   }
   // An unfocused entry's text starts after the two-pixel indent.
-  const TRect box = shot.InkBox(TRect(origin.X + first.Left, origin.Y + first.Top, origin.X + first.Right,
-                                      origin.Y + first.Bottom),
-                                [&](int x, int yy) { return shot.Dark(x, yy); });
+  const TRect box =
+      shot.InkBox(TRect(origin.X + first.Left, origin.Y + first.Top, origin.X + first.Right, origin.Y + first.Bottom),
+                  [&](int x, int yy) { return shot.Dark(x, yy); });
   ASSERT_FALSE(IsRectEmpty(box));
   EXPECT_GE(box.Left, origin.X + first.Left + 2);
   EXPECT_LE(box.Left, origin.X + first.Left + 6);

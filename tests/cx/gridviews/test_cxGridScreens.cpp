@@ -10,8 +10,8 @@ namespace {
 using gridtest::TGridTest;
 using gridtest::TTestView;
 using gridtest::TTestViewInfo;
-using testsupport::TScreenShot;
 using testsupport::ShotWhen;
+using testsupport::TScreenShot;
 
 constexpr TColor kMasterBackground = 0x00C0E0C0;  // light green
 constexpr TColor kDetailBackground = 0x00F0D0C0;  // light blue
@@ -47,7 +47,8 @@ TEST_F(CxGridScreens, ASimpleViewShowsItsHeaderRowsAndBackground) {
   const TRect last = info->Rows[2]->Bounds();
   const TPoint headerFace = At(master, 4, header.Top + 2);
   const TPoint belowRows = At(master, 20, last.Bottom + 10);
-  TScreenShot shot = ShotWhen([&](const TScreenShot& s) { return Is(s, headerFace, clBtnFace) && Is(s, belowRows, kMasterBackground); });
+  TScreenShot shot = ShotWhen(
+      [&](const TScreenShot& s) { return Is(s, headerFace, clBtnFace) && Is(s, belowRows, kMasterBackground); });
   EXPECT_EQ(shot.At(headerFace.X, headerFace.Y), Rgb(clBtnFace));
   EXPECT_EQ(shot.At(At(master, 150, header.Bottom - 1).X, At(master, 150, header.Bottom - 1).Y), Rgb(clBtnShadow))
       << "the header's bottom line";
@@ -83,7 +84,8 @@ TEST_F(CxGridScreens, AnExpandedRecordShowsItsDetailBelowItsRow) {
   const TPoint detailHeader = At(detail, 3, detailInfo->Header->Bounds().Top + 2);
   const TPoint detailBackground = At(detail, 30, detail->GetSite()->ClientHeight() - 2);
   TScreenShot shot = ShotWhen([&](const TScreenShot& s) {
-    return Is(s, indent, kMasterBackground) && Is(s, detailHeader, clBtnFace) && Is(s, detailBackground, kDetailBackground);
+    return Is(s, indent, kMasterBackground) && Is(s, detailHeader, clBtnFace) &&
+           Is(s, detailBackground, kDetailBackground);
   });
   EXPECT_EQ(shot.At(indent.X, indent.Y), Rgb(kMasterBackground)) << "the indent is the master's background";
   EXPECT_EQ(shot.At(detailHeader.X, detailHeader.Y), Rgb(clBtnFace));

@@ -255,11 +255,12 @@ TEST(TableControllerWalk, FindNextIndexCyclesAndStops) {
     int index = -2;
     bool cycleChanged = false;
     const bool found = TcxCustomGridTableController::FindNextIndex(
-        c.focused, c.count, c.forward, c.cycle, [&c](int i) { return c.accepted.count(i) > 0; }, index,
-        cycleChanged);
+        c.focused, c.count, c.forward, c.cycle, [&c](int i) { return c.accepted.count(i) > 0; }, index, cycleChanged);
     SCOPED_TRACE(testing::Message() << "focused " << c.focused << " forward " << c.forward << " cycle " << c.cycle);
     EXPECT_EQ(found, c.found);
-    if (found) { EXPECT_EQ(index, c.index); }
+    if (found) {
+      EXPECT_EQ(index, c.index);
+    }
     EXPECT_EQ(cycleChanged, c.cycleChanged);
   }
 }
@@ -399,11 +400,9 @@ TEST_F(TableControllerScreens, NoRecordsShowTheirTextCentredInTheRecordsArea) {
   info->GetRecordsAreaBounds(area);
   const TPoint tl = view->GetSite()->ClientToScreen(TPoint(area.Left, area.Top));
   const TRect screen(tl.X, tl.Y, tl.X + area.Width(), tl.Y + area.Height());
-  auto ink = [](const testsupport::TScreenShot& s) {
-    return [&s](int x, int y) { return s.Dark(x, y); };
-  };
-  testsupport::TScreenShot shot = testsupport::ShotWhen(
-      [&](const testsupport::TScreenShot& s) { return !IsRectEmpty(s.InkBox(screen, ink(s))); });
+  auto ink = [](const testsupport::TScreenShot& s) { return [&s](int x, int y) { return s.Dark(x, y); }; };
+  testsupport::TScreenShot shot =
+      testsupport::ShotWhen([&](const testsupport::TScreenShot& s) { return !IsRectEmpty(s.InkBox(screen, ink(s))); });
   const TRect box = shot.InkBox(screen, ink(shot));
   EXPECT_NEAR((box.Left + box.Right) / 2, (screen.Left + screen.Right) / 2, 3);
   EXPECT_NEAR((box.Top + box.Bottom) / 2, (screen.Top + screen.Bottom) / 2, 3);
@@ -482,8 +481,8 @@ TEST_F(TableSelection, APressOnASelectedRecordWaitsForTheRelease) {
 }
 
 TEST_F(TableSelection, LeavingTheViewUnselectsOnlyALoneFocusedRecord) {
-  for (const auto& [selected, left] : {std::pair{std::set<int>{3}, std::set<int>{}},
-                                      std::pair{std::set<int>{3, 4}, std::set<int>{3, 4}}}) {
+  for (const auto& [selected, left] :
+       {std::pair{std::set<int>{3}, std::set<int>{}}, std::pair{std::set<int>{3, 4}, std::set<int>{3, 4}}}) {
     controller->ChangeFocusedRecordIndex(3);
     Select(selected, 3);
     controller->CheckFocusedRecordSelectionWhenExit(controller->GetFocusedRecord());
@@ -644,9 +643,10 @@ TEST_F(TableControllerScreens, PartsStackFromTheTopAndFromTheBottomInTheirOrder)
   info->MainCalculateInSite();
   const TRect all = info->Bounds();
   // A later top part lies below the earlier ones, a later bottom part above them.
-  const std::vector<std::pair<int, int>> expected{
-      {all.Top, all.Top + 20}, {all.Bottom - 15, all.Bottom}, {all.Top + 20, all.Top + 30},
-      {all.Bottom - 20, all.Bottom - 15}};
+  const std::vector<std::pair<int, int>> expected{{all.Top, all.Top + 20},
+                                                  {all.Bottom - 15, all.Bottom},
+                                                  {all.Top + 20, all.Top + 30},
+                                                  {all.Bottom - 20, all.Bottom - 15}};
   for (size_t i = 0; i < parts.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(parts[i]->Bounds().Top, expected[i].first);

@@ -1,8 +1,8 @@
 // The table controller while records are dragged over the contact book: drag scrolling
 // on the manual clock, highlighting, focusing, delayed expansion, the cursors and the
 // drag image with its pixels.
-#include "tests/cx/gridviews/tableview_fixture.h"
 #include "platform/core/owned.h"
+#include "tests/cx/gridviews/tableview_fixture.h"
 #include "tests/support/pixels.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +218,8 @@ TEST_F(TableDragDrop, TheDragImageShowsTheFocusedCellsTextOnlyWithDragDropText) 
   int inked = 0;
   for (int y = 5; y < size.cy - 5; ++y)
     for (int x = 30; x < size.cx - 5; ++x)
-      inked += testsupport::Luma(ColorToRGB(image->Canvas()->Pixels(x, y))) < (testsupport::Luma(background) + testsupport::Luma(ink)) / 2;
+      inked += testsupport::Luma(ColorToRGB(image->Canvas()->Pixels(x, y))) <
+               (testsupport::Luma(background) + testsupport::Luma(ink)) / 2;
   EXPECT_GT(inked, 20);
   view->SetOnGetDragDropText(TcxGridGetDragDropTextEvent());
 }

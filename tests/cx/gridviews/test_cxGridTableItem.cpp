@@ -74,11 +74,14 @@ TEST_F(TableItem, CapabilitiesNeedTheEditorTheViewAndTheItem) {
     std::function<bool()> can;
   };
   const Case cases[] = {
-      {"view sorting", [&](bool v) { view->OptionsCustomize()->SetAllowItemSorting(v); }, [&] { return name->CanSort(); }},
+      {"view sorting", [&](bool v) { view->OptionsCustomize()->SetAllowItemSorting(v); },
+       [&] { return name->CanSort(); }},
       {"item sorting", [&](bool v) { name->Options()->SetAllowSorting(v); }, [&] { return name->CanSort(); }},
-      {"view grouping", [&](bool v) { view->OptionsCustomize()->SetAllowItemGrouping(v); }, [&] { return name->CanGroup(); }},
+      {"view grouping", [&](bool v) { view->OptionsCustomize()->SetAllowItemGrouping(v); },
+       [&] { return name->CanGroup(); }},
       {"item filtering", [&](bool v) { name->Options()->SetFiltering(v); }, [&] { return name->CanFilter(false); }},
-      {"view filtering", [&](bool v) { view->OptionsCustomize()->SetAllowItemFiltering(v); }, [&] { return name->CanFilter(true); }},
+      {"view filtering", [&](bool v) { view->OptionsCustomize()->SetAllowItemFiltering(v); },
+       [&] { return name->CanFilter(true); }},
   };
   for (const Case& c : cases) {
     c.set(false);
@@ -159,7 +162,9 @@ TEST_F(TableItem, ContentParamsComeFromTheEventTheItemStyleThenTheView) {
   EXPECT_EQ(p.Color, clRed);
   struct Handler : TObject {
     TcxStyle* style = nullptr;
-    void Get(TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridTableItem*, TcxStyle*& AStyle) { AStyle = style; }
+    void Get(TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridTableItem*, TcxStyle*& AStyle) {
+      AStyle = style;
+    }
   } handler;
   handler.style = picked.get();
   name->Styles()->SetOnGetContentStyle(TcxGridGetCellStyleEvent(&handler, &Handler::Get));
@@ -201,7 +206,9 @@ TEST_F(TableItem, DamagedStoredValuesAreRefusedAndChangeNothing) {
     const char* name;
     Variant value;
   };
-  const Case cases[] = {{"SortOrder", Variant(7)}, {"AlignmentHorz", Variant(200)}, {"SortIndex", Variant(-9)},
+  const Case cases[] = {{"SortOrder", Variant(7)},
+                        {"AlignmentHorz", Variant(200)},
+                        {"SortIndex", Variant(-9)},
                         {"Visible", Variant("maybe")}};
   for (const Case& c : cases) {
     EXPECT_ANY_THROW(city->SetPropertyValue(c.name, c.value)) << c.name;

@@ -31,7 +31,8 @@ class TableOptions : public TTableViewTest {
   std::vector<AnsiString> Captions(bool AVisibleOnly) {
     std::vector<AnsiString> out;
     const int n = AVisibleOnly ? Mru()->GetVisibleItemCount() : Mru()->Count();
-    for (int i = 0; i < n; ++i) out.push_back((AVisibleOnly ? Mru()->GetVisibleItem(i) : Mru()->GetItem(i))->GetCaption());
+    for (int i = 0; i < n; ++i)
+      out.push_back((AVisibleOnly ? Mru()->GetVisibleItem(i) : Mru()->GetItem(i))->GetCaption());
     return out;
   }
 };

@@ -124,10 +124,12 @@ TEST_F(TableView, FilterStorageKeepsRecentFiltersInOrderAndTheActiveFlag) {
   std::vector<AnsiString> names;
   for (const TStoredValue& v : stored)
     if (v.Object == "Contacts") names.push_back(v.Name);
-  EXPECT_EQ(names, (std::vector<AnsiString>{"FilterActive", "Filter", "FilterMRUItem2", "FilterMRUItem1",
-                                            "FilterMRUItem0"}));
+  EXPECT_EQ(names,
+            (std::vector<AnsiString>{"FilterActive", "Filter", "FilterMRUItem2", "FilterMRUItem1", "FilterMRUItem0"}));
   for (const TStoredValue& v : stored)
-    if (v.Name == "Filter") { EXPECT_EQ(VarToStr(v.Value).substr(0, 4), "Hex:"); }
+    if (v.Name == "Filter") {
+      EXPECT_EQ(VarToStr(v.Value).substr(0, 4), "Hex:");
+    }
 
   TTestTableView* fresh = NewView();
   fresh->SetStoringName("Contacts");
@@ -150,8 +152,11 @@ TEST_F(TableView, DamagedFilterStorageIsAnError) {
     const char* name;
     const char* value;
   };
-  const Case cases[] = {{"FilterActive", "perhaps"}, {"Filter", "not hex"}, {"Filter", "Hex:ZZ"},
-                        {"Filter", "Hex:0102030405"}, {"FilterMRUItemX", "Hex:00"}};
+  const Case cases[] = {{"FilterActive", "perhaps"},
+                        {"Filter", "not hex"},
+                        {"Filter", "Hex:ZZ"},
+                        {"Filter", "Hex:0102030405"},
+                        {"FilterMRUItemX", "Hex:00"}};
   for (const Case& c : cases)
     EXPECT_ANY_THROW(view->SetPropertyValue(c.name, Variant(c.value))) << c.name << " " << c.value;
   EXPECT_EQ(view->Filtering()->MRUItems()->Count(), 0);
@@ -386,9 +391,10 @@ TEST_F(TableView, SummaryObjectsAreStoredChildrenWhenSummariesAreStored) {
     const char* name;
     bool made;
   };
-  const Case cases[] = {{"SummaryGroup", false},      {"SummaryGroupX", false}, {"SummaryGroup0_Item0", false},
-                        {"SummaryGroup0", true},      {"SummaryGroup0_Item0", true}, {"SummaryGroup0_Link0", true},
-                        {"SummaryGroup5_Item0", false}, {"FooterSummaryItem0", true}, {"DefaultGroupSummaryItem0", true}};
+  const Case cases[] = {
+      {"SummaryGroup", false},        {"SummaryGroupX", false},      {"SummaryGroup0_Item0", false},
+      {"SummaryGroup0", true},        {"SummaryGroup0_Item0", true}, {"SummaryGroup0_Link0", true},
+      {"SummaryGroup5_Item0", false}, {"FooterSummaryItem0", true},  {"DefaultGroupSummaryItem0", true}};
   for (const Case& c : cases) EXPECT_EQ(view->CreateChild(c.name, "") != nullptr, c.made) << c.name;
   TOwned<TStringList> children(new TStringList);
   view->GetChildrenNames(children.get());

@@ -51,10 +51,10 @@ TEST_F(Calculator, KeySequencesGiveThePartsResults) {
       {"200*10%", "20"},
       {"200-10%", "180"},
       {"50/10%", "500"},
-      {"1+2*3=", "9"},            // chained: each operator applies the pending one
+      {"1+2*3=", "9"},  // chained: each operator applies the pending one
       {"10-4-3=", "3"},
       {"7/2=", "3.5"},
-      {"2*=", "2"},               // no second operand: nothing is computed
+      {"2*=", "2"},  // no second operand: nothing is computed
       {"1234567890123456", "123456789012345"},
       {"5I1234567890123456", "-512345678901234"},
       {"7\b", "0"},
@@ -67,9 +67,9 @@ TEST_F(Calculator, KeySequencesGiveThePartsResults) {
       {"5IS", "Error"},
       {"0R", "Error"},
       {"8/0=", "Error"},
-      {"8/0=123+", "Error"},      // every key but C is ignored
+      {"8/0=123+", "Error"},  // every key but C is ignored
       {"8/0=C", "0"},
-      {"8/0=\x1b", "Error"},      // Escape is ignored in the error status too
+      {"8/0=\x1b", "Error"},  // Escape is ignored in the error status too
       {"5+6\x1b", "0"},
       {"0-5=", "-5"},
   };
@@ -130,8 +130,8 @@ TEST_F(Calculator, LayoutButtonsAndLooks) {
   struct {
     char key;
     const char* caption;
-  } keys[] = {{'7', "7"}, {'/', "/"}, {'S', "sqrt"}, {'C', "C"}, {'%', "%"}, {'R', "1/x"}, {'\b', "<-"},
-              {'I', "+/-"}, {'.', "."}, {'=', "Ok"}};
+  } keys[] = {{'7', "7"},   {'/', "/"},   {'S', "sqrt"}, {'C', "C"}, {'%', "%"},
+              {'R', "1/x"}, {'\b', "<-"}, {'I', "+/-"},  {'.', "."}, {'=', "Ok"}};
   for (const auto& k : keys) {
     TSpeedButtonEh* b = calc->ButtonOfKey(k.key);
     ASSERT_NE(b, nullptr) << k.caption;

@@ -65,18 +65,53 @@ TEST_F(DropDowns, PlacementKeepsTheDropDownInsideTheWorkArea) {
     std::vector<int> sides;
   } cases[] = {
       {"below, left-aligned", TRect(100, 100, 200, 120), 150, 80, daLeft, TPoint(100, 120), 150, 80, {3, 1}},
-      {"200 below, 500 above: above, height kept", TRect(100, w.Bottom - 200 - 20, 200, w.Bottom - 200), 150, 300,
-       daLeft, TPoint(100, w.Bottom - 220 - 300), 150, 300, {2, 1}},
-      {"120 below, 100 above: below, shortened", TRect(100, w.Top + 100, 200, w.Bottom - 120), 150, 300, daLeft,
-       TPoint(100, w.Bottom - 120), 150, 120, {3, 1}},
-      {"near the right and bottom edges", TRect(w.Right - 50, w.Bottom - 30, w.Right - 10, w.Bottom - 10), 200, 150,
-       daLeft, TPoint(w.Right - 200, w.Bottom - 30 - 150), 200, 150, {2, 0}},
-      {"right-aligned near the left edge", TRect(w.Left + 10, 100, w.Left + 60, 120), 200, 80, daRight,
-       TPoint(w.Left, 120), 200, 80, {3, 1}},
+      {"200 below, 500 above: above, height kept",
+       TRect(100, w.Bottom - 200 - 20, 200, w.Bottom - 200),
+       150,
+       300,
+       daLeft,
+       TPoint(100, w.Bottom - 220 - 300),
+       150,
+       300,
+       {2, 1}},
+      {"120 below, 100 above: below, shortened",
+       TRect(100, w.Top + 100, 200, w.Bottom - 120),
+       150,
+       300,
+       daLeft,
+       TPoint(100, w.Bottom - 120),
+       150,
+       120,
+       {3, 1}},
+      {"near the right and bottom edges",
+       TRect(w.Right - 50, w.Bottom - 30, w.Right - 10, w.Bottom - 10),
+       200,
+       150,
+       daLeft,
+       TPoint(w.Right - 200, w.Bottom - 30 - 150),
+       200,
+       150,
+       {2, 0}},
+      {"right-aligned near the left edge",
+       TRect(w.Left + 10, 100, w.Left + 60, 120),
+       200,
+       80,
+       daRight,
+       TPoint(w.Left, 120),
+       200,
+       80,
+       {3, 1}},
       {"right-aligned", TRect(500, 100, 600, 120), 200, 80, daRight, TPoint(400, 120), 200, 80, {3, 0}},
       {"centred", TRect(500, 100, 600, 120), 201, 80, daCenter, TPoint(450, 120), 201, 80, {3, 1}},
-      {"wider than the work area", TRect(100, 100, 200, 120), w.Width() + 300, 80, daLeft, TPoint(w.Left, 120),
-       w.Width(), 80, {3, 0}},
+      {"wider than the work area",
+       TRect(100, 100, 200, 120),
+       w.Width() + 300,
+       80,
+       daLeft,
+       TPoint(w.Left, 120),
+       w.Width(),
+       80,
+       {3, 0}},
   };
   for (const auto& c : cases) {
     FreeAndNil(spy);
@@ -98,8 +133,8 @@ TEST_F(DropDowns, TheGripMovesToTheCornerAwayFromTheControl) {
   TSizeGripEh grip(nullptr);
   struct {
     int from, side, to;
-  } cases[] = {{2, 0, 3}, {1, 0, 0}, {0, 0, 0}, {0, 1, 1}, {3, 1, 2}, {2, 2, 1}, {3, 2, 0},
-               {1, 3, 2}, {0, 3, 3}, {2, 3, 2}};
+  } cases[] = {{2, 0, 3}, {1, 0, 0}, {0, 0, 0}, {0, 1, 1}, {3, 1, 2},
+               {2, 2, 1}, {3, 2, 0}, {1, 3, 2}, {0, 3, 3}, {2, 3, 2}};
   for (const auto& c : cases) {
     grip.SetGripCorner(c.from);
     grip.MirrorCorner(c.side);
@@ -138,6 +173,7 @@ class GripDrag : public DropDowns {
     InjectMouseButton(VK_LBUTTON, false);
     Pump();
   }
+
  public:
   void Resized(TObject*) { ++resizes; }
   TSizeGripEh* grip = nullptr;
@@ -197,7 +233,8 @@ class Calendar : public DropDowns {
         MCHITTESTINFO info{};
         info.cbSize = sizeof info;
         info.pt = POINT(x, y);
-        const UINT hit = static_cast<UINT>(SendMessageA(cal->Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+        const UINT hit =
+            static_cast<UINT>(SendMessageA(cal->Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
         if (hit == Code && (Day == 0 || info.st.wDay == Day)) return TPoint(x, y);
       }
     ADD_FAILURE() << "no such point";

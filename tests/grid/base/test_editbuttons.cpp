@@ -21,8 +21,8 @@ class TFaceShot {
     bmp_->Canvas()->FillRect(TRect(0, 0, W, H));
   }
   ~TFaceShot() { bmp_->Free(); }
-  TFaceShot& Draw(TButtonFaceKindEh Kind, int PressedPart = 0, bool Flat = false, bool Hot = false,
-                  bool Enabled = true, int CheckState = 0, TColor Back = clRed) {
+  TFaceShot& Draw(TButtonFaceKindEh Kind, int PressedPart = 0, bool Flat = false, bool Hot = false, bool Enabled = true,
+                  int CheckState = 0, TColor Back = clRed) {
     DrawEditButtonFace(bmp_->Canvas(), TRect(0, 0, bmp_->Width(), bmp_->Height()), Back, Kind, PressedPart, Flat, Hot,
                        Enabled, CheckState);
     return *this;
@@ -146,7 +146,8 @@ TEST_F(EditButtons, CheckBoxFacesShowTheirState) {
     box.Draw(bfkCheckBox, 0, false, false, true, state);
     marks[state] = 0;
     for (int y = 3; y < 10; ++y)
-      for (int x = 3; x < 10; ++x) marks[state] += box.At(x, y) != Sys(COLOR_WINDOW) && box.At(x, y) != Sys(COLOR_BTNFACE);
+      for (int x = 3; x < 10; ++x)
+        marks[state] += box.At(x, y) != Sys(COLOR_WINDOW) && box.At(x, y) != Sys(COLOR_BTNFACE);
   }
   EXPECT_EQ(marks[0], 0);
   EXPECT_GT(marks[1], 5);
@@ -223,7 +224,8 @@ TEST_F(EditButtons, CheckBoxRectanglesAndButtonHeights) {
   } cases[] = {
       {TRect(0, 0, 40, 30), taLeftJustify, tlTop, TRect(0, 0, w, h)},
       {TRect(0, 0, 40, 30), taRightJustify, tlBottom, TRect(40 - w, 30 - h, 40, 30)},
-      {TRect(10, 10, 50, 40), taCenter, tlCenter, TRect(10 + 20 - w / 2, 10 + 15 - h / 2, 10 + 20 - w / 2 + w, 10 + 15 - h / 2 + h)},
+      {TRect(10, 10, 50, 40), taCenter, tlCenter,
+       TRect(10 + 20 - w / 2, 10 + 15 - h / 2, 10 + 20 - w / 2 + w, 10 + 15 - h / 2 + h)},
       // Narrower than the box: as wide as the cell, left-aligned whatever the alignment.
       {TRect(5, 0, 5 + w - 3, 30), taRightJustify, tlTop, TRect(5, 0, 5 + w - 3, h)},
   };

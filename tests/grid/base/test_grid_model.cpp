@@ -150,7 +150,10 @@ TEST_F(GridModel, LinesAddedBeforeTheContraBandKeepEveryWidth) {
 }
 
 TEST_F(GridModel, DrawInformationOfTheDefaultGrid) {
-  NewGrid(320, 120, [](TTestGrid* g) { g->SetBorderStyle(bsNone); g->SetScrollBars(ssNone); });
+  NewGrid(320, 120, [](TTestGrid* g) {
+    g->SetBorderStyle(bsNone);
+    g->SetScrollBars(ssNone);
+  });
   TGridDrawInfoEh info;
   grid->ComputeLayoutInfo(info);
   EXPECT_EQ(info.Horz.EffectiveLineWidth, 1);

@@ -169,8 +169,8 @@ TEST_F(GridScroll, TheBarsShowTheirLastStateAfterEachChange) {
     return px;
   };
   const std::function<void()> changes[] = {
-      [&] { grid->SetColWidths(3, 400); }, [&] { grid->SetColCount(4); },   [&] { grid->SetColCount(30); },
-      [&] { grid->SetRowCount(3); },       [&] { grid->SetRowCount(200); }, [&] { Bar(WM_HSCROLL, SB_BOTTOM); },
+      [&] { grid->SetColWidths(3, 400); },   [&] { grid->SetColCount(4); },     [&] { grid->SetColCount(30); },
+      [&] { grid->SetRowCount(3); },         [&] { grid->SetRowCount(200); },   [&] { Bar(WM_HSCROLL, SB_BOTTOM); },
       [&] { Bar(WM_VSCROLL, SB_PAGEDOWN); }, [&] { grid->SetColWidths(1, 5); },
   };
   for (size_t i = 0; i < std::size(changes); ++i) {

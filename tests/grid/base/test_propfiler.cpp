@@ -128,9 +128,7 @@ TEST_F(PropFiler, AVariantPropertyReceivesTheStoredText) {
   BindPropertyInterceptor(TCustomForm::StaticClass(), TFormStoragePropertyInterceptor::StaticClass());
 }
 
-TEST_F(PropFiler, AnUnknownStoredNameIsAnError) {
-  EXPECT_THROW(Read({"Colour=1"}), EPropertyError);
-}
+TEST_F(PropFiler, AnUnknownStoredNameIsAnError) { EXPECT_THROW(Read({"Colour=1"}), EPropertyError); }
 
 }  // namespace
 }  // namespace gridtest

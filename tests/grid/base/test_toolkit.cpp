@@ -273,9 +273,8 @@ TEST_F(BookmarkList, DeletesTheListedRecordsFromTheEnd) {
 
 TEST_F(BookmarkList, SortsWithTheCallersComparison) {
   for (int i = 0; i < 6; ++i) list->AppendBookmark(AnsiString(1, static_cast<char>('f' - i)));
-  list->SortBookmarks(nullptr, [](TStringList* l, void*, int a, int b) {
-    return l->Strings(a).compare(l->Strings(b));
-  });
+  list->SortBookmarks(nullptr,
+                      [](TStringList* l, void*, int a, int b) { return l->Strings(a).compare(l->Strings(b)); });
   std::string s;
   for (int i = 0; i < list->Count(); ++i) s += list->BookmarkAt(i);
   EXPECT_EQ(s, "abcdef");

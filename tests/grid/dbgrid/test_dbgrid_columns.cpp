@@ -317,7 +317,7 @@ TEST_F(Columns, CaptionsWithBarsBuildTheMultiTitleTree) {
     THeadTreeNode* c = n->FirstChild;
     if (!c) return s;
     do {
-      s += c->Caption + (c->FirstChild ? "{" : "") ;
+      s += c->Caption + (c->FirstChild ? "{" : "");
       if (c->FirstChild) {
         THeadTreeNode* k = c->FirstChild;
         std::string inner;

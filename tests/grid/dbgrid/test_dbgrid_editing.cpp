@@ -476,7 +476,10 @@ class WriteBack : public DBGridTest {
  protected:
   void SetUp() override {
     DBGridTest::SetUp();
-    MemData({{"kind", ftInteger, 0}, {"note", ftMemo, 0}, {"qty", ftInteger, 0}, {"name", ftString, 20},
+    MemData({{"kind", ftInteger, 0},
+             {"note", ftMemo, 0},
+             {"qty", ftInteger, 0},
+             {"name", ftString, 20},
              {"price", ftFloat, 0}});
     AddRow({Variant(1), Variant("a\nb"), Variant(5), Variant("x"), Variant(1.5)});
     mem->First();

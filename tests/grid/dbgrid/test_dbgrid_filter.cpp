@@ -181,9 +181,8 @@ TEST_F(TitleFilter, TheInTitleDropDownListsCommandsAndCheckedValues) {
   EXPECT_EQ(TDBGridEhTestAccess::FilterListColumn(grid), Col("分组"));
   EXPECT_TRUE(IsWindowVisible(TDBGridEhTestAccess::FilterPopupList(grid)->Handle()));
   // Sorted distinct values, the empty one included, after the commands.
-  const std::vector<AnsiString> expected = {"(Clear filter)", "(Apply filter)", "(Custom...)", "(All)",
-                                            "(Not empty)",    "(Empty)",        "",            "同事",
-                                            "家人",           "朋友"};
+  const std::vector<AnsiString> expected = {
+      "(Clear filter)", "(Apply filter)", "(Custom...)", "(All)", "(Not empty)", "(Empty)", "", "同事", "家人", "朋友"};
   std::vector<AnsiString> texts = ListTexts();
   ASSERT_EQ(texts.size(), expected.size());
   std::set<AnsiString> values(texts.begin() + 6, texts.end());
@@ -263,7 +262,9 @@ TEST_F(TitleFilter, TypingUnderAColumnTitleAndPressingEnterFilters) {
     AdvanceClock(1000);
     Click(filterCell(field));
     Pump();
-    ASSERT_TRUE(TDBGridEhTestAccess::InplaceFilterEditor(grid) && TDBGridEhTestAccess::InplaceFilterEditor(grid)->Visible()) << field;
+    ASSERT_TRUE(TDBGridEhTestAccess::InplaceFilterEditor(grid) &&
+                TDBGridEhTestAccess::InplaceFilterEditor(grid)->Visible())
+        << field;
     EXPECT_EQ(TDBGridEhTestAccess::FilterColumn(grid), Col(field)->Index());
     EXPECT_TRUE(TDBGridEhTestAccess::InplaceFilterEditor(grid)->Focused());
     Type(text);

@@ -74,7 +74,8 @@ class Grouping : public DBGridTest {
   TGroupDataTreeNodeEh* GroupRow(const char* key, TBaseTreeNodeEh* parent = nullptr) {
     if (!parent) parent = Tree()->Root();
     for (TBaseTreeNodeEh* n : parent->Items())
-      if (VarToStr(static_cast<TGroupDataTreeNodeEh*>(n)->KeyValue) == key) return static_cast<TGroupDataTreeNodeEh*>(n);
+      if (VarToStr(static_cast<TGroupDataTreeNodeEh*>(n)->KeyValue) == key)
+        return static_cast<TGroupDataTreeNodeEh*>(n);
     return nullptr;
   }
   void ClickSign(TGroupDataTreeNodeEh* node) {
@@ -167,7 +168,8 @@ TEST_F(Grouping, GroupRowsExpandAndCollapseByMouseAndKeys) {
   EXPECT_FALSE(friends->Expanded());
   for (int i = 0; i < 10; ++i) Key(VK_DOWN);
   Pump();
-  EXPECT_EQ(Tree()->FlatIndexOf(TDBGridEhTestAccess::CurrentGroupNode(grid)), Tree()->FlatNodeCount() - 1) << "Down stops at the end";
+  EXPECT_EQ(Tree()->FlatIndexOf(TDBGridEhTestAccess::CurrentGroupNode(grid)), Tree()->FlatNodeCount() - 1)
+      << "Down stops at the end";
 }
 
 TEST_F(Grouping, InsertedEditedAndDeletedRecordsMoveToTheirGroupWithoutRebuild) {
@@ -279,8 +281,9 @@ TEST_F(Grouping, ANewRecordTakesTheKeysOfTheGroupItIsInsertedIn) {
   // The database has both under the group's keys.
   TOwned<TADOQuery> check(new TADOQuery(nullptr));
   check->SetConnection(con1);
-  check->SQL()->SetText("select count(*) as n from book where 姓名 in ('新同学', '新邻居') and 分组 = '朋友' and 单位 = '" +
-                        companyKey + "'");
+  check->SQL()->SetText(
+      "select count(*) as n from book where 姓名 in ('新同学', '新邻居') and 分组 = '朋友' and 单位 = '" + companyKey +
+      "'");
   check->Open();
   EXPECT_EQ(check->FieldByName("n")->AsInteger(), 2);
 }
@@ -308,7 +311,8 @@ TEST_F(Grouping, ThreeLevelsStandAsAStaircaseAndTheBandGrows) {
   }
   EXPECT_EQ(TDBGridEhTestAccess::GroupPanelHeight(grid), box[2].Bottom + 5);
   EXPECT_GT(TDBGridEhTestAccess::GroupPanelHeight(grid), twoLevels);
-  EXPECT_EQ(grid->CellRect(grid->IndicatorOffset(), 0).Top, TDBGridEhTestAccess::GroupPanelHeight(grid)) << "the titles move down";
+  EXPECT_EQ(grid->CellRect(grid->IndicatorOffset(), 0).Top, TDBGridEhTestAccess::GroupPanelHeight(grid))
+      << "the titles move down";
 
   // The elbows join the boxes in the dark line colour.
   PaintNow();
@@ -371,8 +375,8 @@ TEST_F(Grouping, TheBoxFilterButtonOpensTheListAndBoxesLookPressedAndHot) {
   TRect inner = box;
   InflateRect(inner, -1, -1);
   TRect button;
-  ASSERT_TRUE(TDBGridEhTestAccess::PointInTitleFilterButton(grid, TPoint(inner.Right - 4, (inner.Top + inner.Bottom) / 2), inner, button,
-                                             group));
+  ASSERT_TRUE(TDBGridEhTestAccess::PointInTitleFilterButton(
+      grid, TPoint(inner.Right - 4, (inner.Top + inner.Bottom) / 2), inner, button, group));
   const TPoint o = grid->ClientToScreen(TPoint(0, 0));
   TRect screenButton = button;
   OffsetRect(screenButton, o.X, o.Y);
@@ -515,13 +519,14 @@ TEST_F(Grouping, TheFilterButtonTakesTheRightEndAtMostHalfTheCell) {
     TRect Cell;
     TRect Button;
   } cases[] = {
-      {TRect(10, 0, 110, h), TRect(110 - b, 0, 110, h)},                        // wide
-      {TRect(10, 0, 10 + b, h), TRect(10 + b - b / 2, 0, 10 + b, h)},           // narrow: half
-      {TRect(10, 0, 110, h + 10), TRect(110 - b, 5, 110, 5 + h)},               // tall: centred
+      {TRect(10, 0, 110, h), TRect(110 - b, 0, 110, h)},               // wide
+      {TRect(10, 0, 10 + b, h), TRect(10 + b - b / 2, 0, 10 + b, h)},  // narrow: half
+      {TRect(10, 0, 110, h + 10), TRect(110 - b, 5, 110, 5 + h)},      // tall: centred
   };
   for (const auto& k : cases) {
     TRect button;
-    const bool on = TDBGridEhTestAccess::PointInTitleFilterButton(grid, TPoint(k.Cell.Right - 1, k.Cell.Top + 5), k.Cell, button, nullptr);
+    const bool on = TDBGridEhTestAccess::PointInTitleFilterButton(grid, TPoint(k.Cell.Right - 1, k.Cell.Top + 5),
+                                                                  k.Cell, button, nullptr);
     EXPECT_EQ(button, k.Button);
     EXPECT_TRUE(on);
   }
@@ -540,7 +545,9 @@ TEST_F(Grouping, TheFilterButtonTakesTheRightEndAtMostHalfTheCell) {
   grid->STFilter()->SetLocation(stflInTitleFilterEh);
   Pump();
   EXPECT_EQ(TDBGridEhTestAccess::TitleFilterButtonHitTest(grid, TGridCoord(raw, 0), onButton, button), 8);
-  EXPECT_EQ(TDBGridEhTestAccess::TitleFilterButtonHitTest(grid, TGridCoord(raw, 0), TPoint(title.Left + 4, onButton.Y), button), 0);
+  EXPECT_EQ(TDBGridEhTestAccess::TitleFilterButtonHitTest(grid, TGridCoord(raw, 0), TPoint(title.Left + 4, onButton.Y),
+                                                          button),
+            0);
 }
 
 TEST_F(Grouping, AFormKeepsTheGroupingAndTheDetailPanelSettings) {
@@ -549,7 +556,8 @@ TEST_F(Grouping, AFormKeepsTheGroupingAndTheDetailPanelSettings) {
   // without one.
   DragTitleToPanel("分组", 10);
   ASSERT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 1);
-  for (int i = 0; i < book->FieldCount(); ++i) grid->Columns()->Add()->SetFieldName(book->Fields()->Fields(i)->FieldName());
+  for (int i = 0; i < book->FieldCount(); ++i)
+    grid->Columns()->Add()->SetFieldName(book->Fields()->Fields(i)->FieldName());
   Pump();
   EXPECT_EQ(grid->DataGrouping()->ActiveGroupLevelCount(), 0);
   EXPECT_FALSE(grid->DataGrouping()->IsGroupingActive());
@@ -596,8 +604,8 @@ TEST_F(Grouping, KeypadKeysOnAGroupRowExpandAndCollapse) {
   const struct {
     int Key;
     bool Expanded;
-  } steps[] = {{VK_MULTIPLY, true}, {VK_MULTIPLY, false}, {VK_ADD, true}, {VK_ADD, true},
-               {VK_SUBTRACT, false}, {VK_SUBTRACT, false}};
+  } steps[] = {{VK_MULTIPLY, true}, {VK_MULTIPLY, false}, {VK_ADD, true},
+               {VK_ADD, true},      {VK_SUBTRACT, false}, {VK_SUBTRACT, false}};
   for (const auto& step : steps) {
     Press(step.Key);
     EXPECT_EQ(node->Expanded(), step.Expanded) << step.Key;
@@ -714,7 +722,7 @@ TEST_F(RowDetail, TheContainerIsPlacedAndClampedAsItsSizeSays) {
   } cases[] = {
       {0, 80, info.Horz.GridBoundary - x - grid->GridLineWidth(), 80},  // to the end of the last column
       {150, 80, 150, 80},
-      {5000, 80, cw - x, 80},  // cut at the client edge
+      {5000, 80, cw - x, 80},        // cut at the client edge
       {150, 0, 150, ch - panelTop},  // down to the bottom
       {150, 5000, 150, ch - panelTop},
   };
@@ -752,12 +760,12 @@ TEST_F(RowDetail, TheBevelIsDrawnInsideTheBorder) {
   const int y = o.Y + box->Height() / 2;
   // The single border, two pixels of the lowered outer cut, two of the raised inner one,
   // then the panel's colour; the right side mirrors the cuts.
-  const TColor left[] = {ColorToRGB(clWindowFrame), ColorToRGB(clBtnShadow), ColorToRGB(clBtnShadow),
+  const TColor left[] = {ColorToRGB(clWindowFrame),  ColorToRGB(clBtnShadow),    ColorToRGB(clBtnShadow),
                          ColorToRGB(clBtnHighlight), ColorToRGB(clBtnHighlight), ColorToRGB(clAqua)};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Pixel(o.X + i, y), left[i]) << i;
   const int r = o.X + box->Width() - 1;
   const TColor right[] = {ColorToRGB(clWindowFrame), ColorToRGB(clBtnHighlight), ColorToRGB(clBtnHighlight),
-                          ColorToRGB(clBtnShadow), ColorToRGB(clBtnShadow), ColorToRGB(clAqua)};
+                          ColorToRGB(clBtnShadow),   ColorToRGB(clBtnShadow),    ColorToRGB(clAqua)};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Pixel(r - i, y), right[i]) << i;
   EXPECT_EQ(box->ClientWidth(), box->Width() - 2 - 8);
 

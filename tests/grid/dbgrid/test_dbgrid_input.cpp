@@ -486,9 +486,14 @@ TEST_F(GridInput, RectanglesAndColumnExtensionsKeepTheirRules) {
     }
   }
 
-  MemData({{"a", ftString, 5}, {"b", ftString, 5}, {"c", ftString, 5}, {"d", ftString, 5}, {"e", ftString, 5},
+  MemData({{"a", ftString, 5},
+           {"b", ftString, 5},
+           {"c", ftString, 5},
+           {"d", ftString, 5},
+           {"e", ftString, 5},
            {"f", ftString, 5}});
-  for (int i = 0; i < 4; ++i) AddRow({Variant("v"), Variant("v"), Variant("v"), Variant("v"), Variant("v"), Variant("v")});
+  for (int i = 0; i < 4; ++i)
+    AddRow({Variant("v"), Variant("v"), Variant("v"), Variant("v"), Variant("v"), Variant("v")});
   mem->First();
   Shown({dgTitles, dgIndicator, dgColLines, dgRowLines, dgMultiSelect}, {dghClearSelection});
   // Stored columns, so that one can leave the grid.

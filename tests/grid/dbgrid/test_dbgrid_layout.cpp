@@ -42,7 +42,7 @@ TEST_F(Layout, RowHeightsFitWholeTextLines) {
   struct Case {
     int rowHeight, lines;
   } cases[] = {
-      {extra + th + 2, 1},       // a little over one line rounds down
+      {extra + th + 2, 1},           // a little over one line rounds down
       {extra + th + th / 2 + 2, 2},  // more than half a line more rounds up
       {extra + 2 * th, 2},
   };

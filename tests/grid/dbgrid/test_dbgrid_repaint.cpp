@@ -64,15 +64,18 @@ void Repaint::ChangeAfterChange() {
   const TChange changes[] = {
       {"a column narrower", [&] { name->SetWidth(40); }},
       {"a column wider than before", [&] { name->SetWidth(260); }},
-      {"more rows than the window holds", [&] {
+      {"more rows than the window holds",
+       [&] {
          for (int i = 5; i < 40; ++i) AddRow({Variant(AnsiString("more ") + IntToStr(i)), Variant(i)});
        }},
       {"scrolled down", [&] { mem->MoveBy(30); }},
-      {"fewer rows", [&] {
+      {"fewer rows",
+       [&] {
          mem->Last();
          for (int i = 0; i < 36; ++i) mem->Delete();
        }},
-      {"the data set closed and opened", [&] {
+      {"the data set closed and opened",
+       [&] {
          mem->Close();
          mem->Open();
        }},

@@ -439,7 +439,8 @@ TEST_F(RowPanel, AColumnsFilterListDropsFromItsPlaceInTheTitlePanel) {
   TRect list;
   GetWindowRect(TDBGridEhTestAccess::FilterPopupList(grid)->Handle(), &list);
   const TPoint origin = grid->ClientToScreen(TPoint(0, 0));
-  EXPECT_EQ(list.Left, origin.X + TDBGridEhTestAccess::RowPanelColumnRect(grid, c, 0, false).Left) << "C stands right of A";
+  EXPECT_EQ(list.Left, origin.X + TDBGridEhTestAccess::RowPanelColumnRect(grid, c, 0, false).Left)
+      << "C stands right of A";
   TDBGridEhTestAccess::ShowTitleFilterList(grid, a);
   GetWindowRect(TDBGridEhTestAccess::FilterPopupList(grid)->Handle(), &list);
   const TRect place = TDBGridEhTestAccess::RowPanelColumnRect(grid, a, 0, false);

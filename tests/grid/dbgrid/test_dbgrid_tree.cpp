@@ -10,8 +10,8 @@
 #include "grid/services/memtablequery.h"
 #include "platform/core/owned.h"
 #include "platform/win/clock.h"
-#include "tests/support/grid/org_tree.h"
 #include "tests/support/grid/grid_access.h"
+#include "tests/support/grid/org_tree.h"
 
 namespace dbgridtest {
 namespace {
@@ -341,8 +341,8 @@ TEST_F(TreeGrid, AFittedFirstColumnHoldsTheDeepestShownNodeAfterItsIndent) {
     return w;
   };
   names->OptimizeWidth();
-  EXPECT_EQ(names->Width(), widest({{"总部", 1}, {"销售部", 2}, {"张三", 3}, {"李四", 3}, {"技术部", 2},
-                                    {"王五", 3}, {"分部", 1}}));
+  EXPECT_EQ(names->Width(),
+            widest({{"总部", 1}, {"销售部", 2}, {"张三", 3}, {"李四", 3}, {"技术部", 2}, {"王五", 3}, {"分部", 1}}));
   ClickAt(At(1, 27));  // 销售部 collapsed
   ClickAt(At(2, 27));  // 技术部 collapsed
   ASSERT_EQ(Shown(), "总部1 销售部2 技术部2 分部1");
@@ -370,7 +370,8 @@ TEST_F(TreeGrid, DraggingRightDeepensTheDropEvery18PixelsButNeverTwoLevelsBelowT
     EXPECT_EQ(TDBGridEhTestAccess::DragTargetRow(grid), Top() + 4) << s.dx;
     EXPECT_EQ(TDBGridEhTestAccess::DragTargetLevel(grid), s.level) << s.dx;
     EXPECT_EQ(TDBGridEhTestAccess::DragLineX(grid), Left() + 18 * s.level) << s.dx;
-    EXPECT_EQ(LineLeft(), TDBGridEhTestAccess::DragLineX(grid) + lineOffset) << s.dx << ": the move line starts at the level";
+    EXPECT_EQ(LineLeft(), TDBGridEhTestAccess::DragLineX(grid) + lineOffset)
+        << s.dx << ": the move line starts at the level";
   }
   Press(VK_ESCAPE);
   Release();
@@ -459,7 +460,8 @@ TEST_F(BufferedPainting, OnceAGridPaintedThroughABitmapItGoesOnDoingSo) {
   grid->SetDataSource(source);
   grid->SetUseMultiTitle(true);
   PaintNow();
-  EXPECT_FALSE(TDBGridEhTestAccess::BufferedPaint(grid)) << "while the unit forbids it no grid starts painting through a bitmap";
+  EXPECT_FALSE(TDBGridEhTestAccess::BufferedPaint(grid))
+      << "while the unit forbids it no grid starts painting through a bitmap";
   NoBufferedPaint = false;
   PaintNow();
   EXPECT_TRUE(TDBGridEhTestAccess::BufferedPaint(grid));

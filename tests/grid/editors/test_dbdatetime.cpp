@@ -272,8 +272,7 @@ TEST_F(DateTimeEdit, TheCalendarPicksADayAndKeepsTheTimeOfDay) {
       MCHITTESTINFO info{};
       info.cbSize = sizeof info;
       info.pt = POINT(x, y);
-      const UINT hit =
-          static_cast<UINT>(SendMessageA(cal->Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+      const UINT hit = static_cast<UINT>(SendMessageA(cal->Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
       if (hit == MCHT_CALENDARDATE && info.st.wDay == 20 && info.st.wMonth == 3) {
         day = TPoint(x, y);
         found = true;

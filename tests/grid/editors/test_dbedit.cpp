@@ -312,7 +312,8 @@ TEST_F(EditControl, PaintsRightAlignedTextAndTheMissingRequiredValue) {
   auto inkRight = [&] {
     testsupport::TScreenShot shot;
     const TRect r = testsupport::ScreenRect(e);
-    return shot.RightmostInk(TRect(r.Left, r.Top + 3, r.Right, r.Bottom - 3), [&](int x, int y) { return shot.Dark(x, y); });
+    return shot.RightmostInk(TRect(r.Left, r.Top + 3, r.Right, r.Bottom - 3),
+                             [&](int x, int y) { return shot.Dark(x, y); });
   };
   const int right = inkRight();
   const TRect sr = testsupport::ScreenRect(e);

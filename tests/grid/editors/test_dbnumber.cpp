@@ -14,8 +14,8 @@ TEST(NumberText, TestsGroupsAndDefaultFormats) {
     const char* text;
     bool ok;
     long double value;
-  } numbers[] = {{"-", true, 0}, {"+", true, 0}, {"1e3", true, 1000}, {"12.5", true, 12.5},
-                 {"1,5", false, 0}, {"", false, 0}, {"1E", false, 0}, {"1x", false, 0}};
+  } numbers[] = {{"-", true, 0},    {"+", true, 0}, {"1e3", true, 1000}, {"12.5", true, 12.5},
+                 {"1,5", false, 0}, {"", false, 0}, {"1E", false, 0},    {"1x", false, 0}};
   for (const auto& n : numbers) {
     long double v = -1;
     EXPECT_EQ(NumberTextToFloat(n.text, v), n.ok) << n.text;

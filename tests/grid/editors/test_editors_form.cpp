@@ -111,9 +111,9 @@ TEST_F(EditorsForm, EachEditorShowsItsFieldInAFrameWithItsButtons) {
   // The number stands right-aligned next to its button while not focused.
   testsupport::TScreenShot shot;
   const TPoint nc = f->neSalary->ClientToScreen(TPoint(0, 0));
-  const int ink = shot.RightmostInk(TRect(nc.X, nc.Y + 2, nc.X + f->neSalary->ButtonControl(0)->Left(),
-                                          nc.Y + f->neSalary->ClientHeight() - 2),
-                                    [&](int x, int y) { return shot.Dark(x, y); });
+  const int ink = shot.RightmostInk(
+      TRect(nc.X, nc.Y + 2, nc.X + f->neSalary->ButtonControl(0)->Left(), nc.Y + f->neSalary->ClientHeight() - 2),
+      [&](int x, int y) { return shot.Dark(x, y); });
   EXPECT_GT(ink, nc.X + f->neSalary->ButtonControl(0)->Left() - 8);
 
   // The check box: a white box with a dark check mark, left of its caption.

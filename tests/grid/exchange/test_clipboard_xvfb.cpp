@@ -6,12 +6,12 @@
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
 
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <fstream>
 
 extern char** environ;
 

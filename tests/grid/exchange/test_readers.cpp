@@ -112,10 +112,10 @@ TEST_F(Readers, PythonReadsTheCsvAndTheUtf16TextCellForCell) {
 // their tables, and each table row with as many cells as its definition has edges.
 struct TRtfReading {
   std::string error;
-  std::vector<std::vector<std::string>> rows;  // cell texts in code page 936
+  std::vector<std::vector<std::string>> rows;   // cell texts in code page 936
   std::vector<std::vector<std::string>> paras;  // each cell's alignment word and \sb value
   std::vector<std::string> borders;             // the sides of each cell definition: "ltbr"
-  std::vector<std::string> colors;             // "r,g,b"
+  std::vector<std::string> colors;              // "r,g,b"
   std::vector<std::string> fonts;
   std::vector<int> cellColors;  // \clcfpat of each cell definition
   std::vector<int> textColors;  // \cf of each run

@@ -11,9 +11,9 @@
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "tests/support/data/database.h"
+#include "tests/support/grid/grid_access.h"
 #include "tests/support/gui/headless.h"
 #include "tests/support/tempdir.h"
-#include "tests/support/grid/grid_access.h"
 
 #include <gtest/gtest.h>
 

@@ -185,8 +185,9 @@ TEST_F(Builders, DateLiteralsOfEveryDialect) {
     EXPECT_EQ(literal, c.Literal) << c.Dialect;
     // The WHERE text of a date filter carries the dialect's literal.
     AnsiString where;
-    SQLWhereCondition(1, day, "Born", where, false,
-                      [](TDataSet*, const Variant& V, AnsiString& T) { FormatSQLDateLiteral(dialect, V, T); }, nullptr);
+    SQLWhereCondition(
+        1, day, "Born", where, false,
+        [](TDataSet*, const Variant& V, AnsiString& T) { FormatSQLDateLiteral(dialect, V, T); }, nullptr);
     EXPECT_EQ(where, " Born = " + c.Literal) << c.Dialect;
   }
   // Access dates use "/" whatever the locale's separator, which is put back.
@@ -265,7 +266,8 @@ TEST_F(Builders, TheAdoUnitRegistersItsAdaptersByClass) {
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(sql->SQLPropName, "SQL");
   EXPECT_EQ(command->SQLPropName, "CommandText");
-  for (TSQLDatasetFeaturesEh* f : {static_cast<TSQLDatasetFeaturesEh*>(sql), static_cast<TSQLDatasetFeaturesEh*>(command)}) {
+  for (TSQLDatasetFeaturesEh* f :
+       {static_cast<TSQLDatasetFeaturesEh*>(sql), static_cast<TSQLDatasetFeaturesEh*>(command)}) {
     EXPECT_EQ(f->DateToSQLText, &ADODateToSQLText);
     EXPECT_TRUE(f->LocalLikeSupported);
     EXPECT_FALSE(f->SortByFieldName);
@@ -282,7 +284,8 @@ class UserText : public Builders {
     Builders::SetUp();
     AnsiString rows;
     int qty = 1;
-    for (const char* n : kValues) rows += "INSERT INTO t VALUES (" + QuotedFilterText(n) + ", " + IntToStr(qty++) + ");";
+    for (const char* n : kValues)
+      rows += "INSERT INTO t VALUES (" + QuotedFilterText(n) + ", " + IntToStr(qty++) + ");";
     testsupport::CreateDatabase(dir.File("t.db"), "CREATE TABLE t (Name VARCHAR(60), Qty INTEGER);" + rows);
     con = MakeOwned<TADOConnection>(nullptr);
     con->SetLoginPrompt(false);
@@ -312,8 +315,8 @@ class UserText : public Builders {
     return q->Fields()->Fields(0)->AsInteger();
   }
 
-  static constexpr const char* kValues[] = {"O'Brien",   "a[b]c",      "50%_off",         "x--y",
-                                            "p;q",       "'; drop table t; --", "引号'中", "plain"};
+  static constexpr const char* kValues[] = {"O'Brien", "a[b]c", "50%_off", "x--y", "p;q", "'; drop table t; --",
+                                            "引号'中", "plain"};
   testsupport::TTempDir dir;
   TOwned<TADOConnection> con;
   TOwned<TADOQuery> query;

@@ -15,8 +15,7 @@ std::string Render(const Variant& V) {
   if (VarIsNull(V)) return "null";
   if (VarIsArray(V)) {
     std::string s = "[";
-    for (int i = VarArrayLowBound(V, 1); i <= VarArrayHighBound(V, 1); ++i)
-      s += (i > 0 ? "," : "") + Render(V[i]);
+    for (int i = VarArrayLowBound(V, 1); i <= VarArrayHighBound(V, 1); ++i) s += (i > 0 ? "," : "") + Render(V[i]);
     return s + "]";
   }
   if (VarIsFloat(V)) return "f" + FloatToStr(V.AsDouble());
@@ -167,21 +166,30 @@ TEST(FilterLanguage, DefaultOperatorsGiveBareOperandsTheirMeaning) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {1, "abc", "1 'abc'"},          {2, "abc", "2 'abc'"},          {5, "3", "5 '3'"},
-      {11, "abc", "7 'abc%'"},        {12, "abc", "8 'abc%'"},        {13, "abc", "7 '%abc'"},
-      {14, "abc", "8 '%abc'"},        {15, "abc", "7 '%abc%'"},       {16, "abc", "8 '%abc%'"},
-      {15, "%abc", "7 '%abc'"},       {9, "abc", "9 'abc'"},          {2, "a,b", "10 ['a','b']"},
-      {15, "a,b", "9 ['a','b']"},     {11, "x OR y", "7 'x%' 14 7 'y'"},
+      {1, "abc", "1 'abc'"},      {2, "abc", "2 'abc'"},
+      {5, "3", "5 '3'"},          {11, "abc", "7 'abc%'"},
+      {12, "abc", "8 'abc%'"},    {13, "abc", "7 '%abc'"},
+      {14, "abc", "8 '%abc'"},    {15, "abc", "7 '%abc%'"},
+      {16, "abc", "8 '%abc%'"},   {15, "%abc", "7 '%abc'"},
+      {9, "abc", "9 'abc'"},      {2, "a,b", "10 ['a','b']"},
+      {15, "a,b", "9 ['a','b']"}, {11, "x OR y", "7 'x%' 14 7 'y'"},
   };
   for (const auto& c : cases) EXPECT_EQ(Parse(c.text, kText, c.def), c.expected) << c.def << " " << c.text;
 }
 
 TEST(FilterLanguage, TheTextFormReadsBackToTheSameExpression) {
   const Case cases[] = {
-      {"= 'it''s'", kText, nullptr},        {"~ '50%_off'", kText, nullptr}, {"!~ 'a AND b%'", kText, nullptr},
-      {"In ('x,y','O''Brien')", kText, nullptr}, {"!In ('张三','李四')", kText, nullptr},
-      {"> 1.5", kNumber, nullptr},           {"<= -3", kNumber, nullptr},     {"=Null", kText, nullptr},
-      {"<>Null", kNumber, nullptr},          {"In (1,2,3)", kNumber, nullptr}, {"= ' lead'", kText, nullptr},
+      {"= 'it''s'", kText, nullptr},
+      {"~ '50%_off'", kText, nullptr},
+      {"!~ 'a AND b%'", kText, nullptr},
+      {"In ('x,y','O''Brien')", kText, nullptr},
+      {"!In ('张三','李四')", kText, nullptr},
+      {"> 1.5", kNumber, nullptr},
+      {"<= -3", kNumber, nullptr},
+      {"=Null", kText, nullptr},
+      {"<>Null", kNumber, nullptr},
+      {"In (1,2,3)", kNumber, nullptr},
+      {"= ' lead'", kText, nullptr},
       {"> 2021-3-4", kDate, nullptr},
   };
   for (const Case& c : cases) {
@@ -225,9 +233,9 @@ TEST(FilterLanguage, ValueKindsOfFieldTypes) {
   const struct {
     TFieldType type;
     Byte kind;
-  } cases[] = {{ftString, 1}, {ftWideString, 1}, {ftMemo, 1},    {ftGuid, 1},     {ftInteger, 2},
-               {ftFloat, 2},  {ftAutoInc, 2},    {ftLargeint, 2}, {ftDate, 3},    {ftDateTime, 3},
-               {ftTimeStamp, 3}, {ftBoolean, 4}, {ftBlob, 0},     {ftUnknown, 0}, {ftVariant, 0}};
+  } cases[] = {{ftString, 1},    {ftWideString, 1}, {ftMemo, 1},     {ftGuid, 1},    {ftInteger, 2},
+               {ftFloat, 2},     {ftAutoInc, 2},    {ftLargeint, 2}, {ftDate, 3},    {ftDateTime, 3},
+               {ftTimeStamp, 3}, {ftBoolean, 4},    {ftBlob, 0},     {ftUnknown, 0}, {ftVariant, 0}};
   for (const auto& c : cases) EXPECT_EQ(FieldTypeValueKind(c.type), c.kind) << static_cast<int>(c.type);
 }
 
@@ -236,7 +244,7 @@ TEST(FilterLanguage, TheLexerReadsOperatorsWordsAndOperands) {
     const char* text;
     int token;
     int next;  // position after the token
-  } cases[] = {{"<= 5", 6, 4}, {"<>x", 2, 3}, {"!= 1", 2, 4}, {"~x", 7, 2},   {"NOT ~ x", 8, 7},
+  } cases[] = {{"<= 5", 6, 4}, {"<>x", 2, 3},   {"!= 1", 2, 4},  {"~x", 7, 2},     {"NOT ~ x", 8, 7},
                {"& 1", 13, 3}, {"or 1", 14, 4}, {"NULL", 11, 5}, {"abc d", 15, 6}, {"(", 0, 1}};
   for (const auto& c : cases) {
     int pos = 1, token = -1;

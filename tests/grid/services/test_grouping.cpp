@@ -101,10 +101,8 @@ struct Grouping : ::testing::Test {
     std::string s;
     for (TBaseTreeNodeEh* child : node->Items()) {
       auto* g = static_cast<TGroupDataTreeNodeEh*>(child);
-      if (g->IsGroup())
-        s += VarToStr(g->KeyValue) + "[" + Shape(g) + "]";
-      else
-        s += std::to_string(g->RecordIndex);
+      if (g->IsGroup()) s += VarToStr(g->KeyValue) + "[" + Shape(g) + "]";
+      else s += std::to_string(g->RecordIndex);
     }
     return s;
   }

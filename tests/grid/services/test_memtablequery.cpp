@@ -72,7 +72,9 @@ TEST_F(TreeQuery, EveryShownRecordAnswersItsPlaceInTheTree) {
     EXPECT_EQ(q->GetPrevVisibleTreeNodeLevel(), r.prev) << r.name;
     EXPECT_EQ(q->GetNextVisibleTreeNodeLevel(), r.next) << r.name;
     EXPECT_EQ(q->GetTreeNodeHasChildren(), r.children) << r.name;
-    if (r.children) { EXPECT_TRUE(q->GetTreeNodeExpanded()) << r.name << ": nodes start expanded"; }
+    if (r.children) {
+      EXPECT_TRUE(q->GetTreeNodeExpanded()) << r.name << ": nodes start expanded";
+    }
     std::string goesOn;
     for (int level = 1; level <= r.level; ++level) goesOn += q->ParentHasNextSibling(level) ? 'y' : 'n';
     EXPECT_EQ(goesOn, r.goesOn) << r.name;

@@ -116,8 +116,11 @@ TEST_F(Tree, AttachModesPlaceTheNode) {
   struct Case {
     Byte mode;
     const char* order;
-  } cases[] = {{naAddEh, "adefbc"}, {naAddFirstEh, "bcadef"}, {naAddChildEh, "adefbc"},
-               {naAddChildFirstEh, "adebcf"}, {naInsertEh, "adbcef"}};
+  } cases[] = {{naAddEh, "adefbc"},
+               {naAddFirstEh, "bcadef"},
+               {naAddChildEh, "adefbc"},
+               {naAddChildFirstEh, "adebcf"},
+               {naInsertEh, "adbcef"}};
   for (const Case& k : cases) {
     TTreeListEh t;
     TBaseTreeNodeEh* ta = t.AddChild("a", nullptr, 0);

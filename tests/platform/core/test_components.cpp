@@ -197,8 +197,7 @@ class TCountingCollection : public TCollection {
   void Update(TCollectionItem*) override { ++updates; }
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
     // The item must be whole when the collection hears of it.
-    notes.push_back(std::string(GetEnumName(EnumInfo<TCollectionNotification>(), Action)) + " " +
-                    Item->ClassName());
+    notes.push_back(std::string(GetEnumName(EnumInfo<TCollectionNotification>(), Action)) + " " + Item->ClassName());
   }
 };
 
@@ -276,8 +275,7 @@ TEST(Event, MethodPointersCompareByObjectAndMethod) {
     void Click(TObject*) { ++hits; }
     void Other(TObject*) {}
   } t1, t2;
-  TNotifyEvent a(&t1, &TTarget::Click), b(&t1, &TTarget::Click), c(&t2, &TTarget::Click),
-      d(&t1, &TTarget::Other), none;
+  TNotifyEvent a(&t1, &TTarget::Click), b(&t1, &TTarget::Click), c(&t2, &TTarget::Click), d(&t1, &TTarget::Other), none;
   EXPECT_TRUE(a == b);
   EXPECT_FALSE(a == c);
   EXPECT_FALSE(a == d);

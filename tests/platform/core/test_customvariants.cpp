@@ -238,5 +238,6 @@ TEST(CustomVariants, RoundTripThroughStreamsAndText) {
   Variant vb = VarFMTBcdCreate(b), vt = VarSQLTimeStampCreate(t);
   EXPECT_EQ(VarCompareValue(VarAsType(Variant(VarToStr(vb)), VarFMTBcd()), vb), vrEqual);
   Variant back = VarAsType(Variant(VarToStr(vt)), VarSQLTimeStamp());
-  EXPECT_EQ(SQLTimeStampCompare(VarToSQLTimeStamp(back), DateTimeToSQLTimeStamp(Stamp(1999, 12, 31, 23, 59, 59, 0))), 0);
+  EXPECT_EQ(SQLTimeStampCompare(VarToSQLTimeStamp(back), DateTimeToSQLTimeStamp(Stamp(1999, 12, 31, 23, 59, 59, 0))),
+            0);
 }

@@ -47,8 +47,7 @@ std::vector<std::string> g_loaded;
 class TTestControl : public TComponent {
   BRI_CLASS(TTestControl, TComponent)
  public:
-  explicit TTestControl(TComponent* AOwner)
-      : TComponent(AOwner), columns_(this, TTestColumn::StaticClass()) {
+  explicit TTestControl(TComponent* AOwner) : TComponent(AOwner), columns_(this, TTestColumn::StaticClass()) {
     lines_.reset(new TStringList);
   }
   ~TTestControl() override { delete font_; }
@@ -144,7 +143,8 @@ class TTestForm : public TTestControl {
 };
 
 // Form files are UTF-8, as they stand in the repository.
-const std::string kForm = reinterpret_cast<const char*>(u8R"(object frm: TTestForm
+const std::string kForm = reinterpret_cast<const char*>(
+    u8R"(object frm: TTestForm
   Caption = '塔维智能电话本'
   Left = -12
   Font.Name = '宋体'
@@ -178,9 +178,7 @@ end
 )");
 
 struct Registered {
-  Registered() {
-    RegisterClasses({TTestControl::StaticClass(), TTestForm::StaticClass()});
-  }
+  Registered() { RegisterClasses({TTestControl::StaticClass(), TTestForm::StaticClass()}); }
 };
 
 TEST(FormResource, ReadsNestedComponentsCollectionsEventsAndReferences) {
@@ -307,9 +305,8 @@ TEST(FormResource, HostileTextRaisesTheParserError) {
     }
   }
   // The deepest nesting allowed still reads.
-  EXPECT_NO_THROW(ParseFormText("object f: TTestForm\n  Tag = " + std::string(150, '(') + std::string(150, ')') +
-                                    "\nend\n",
-                                "deep.form"));
+  EXPECT_NO_THROW(ParseFormText(
+      "object f: TTestForm\n  Tag = " + std::string(150, '(') + std::string(150, ')') + "\nend\n", "deep.form"));
 }
 
 TEST(FormResource, EmbeddedResourcesAreFoundByKindAndName) {

@@ -14,7 +14,10 @@ class TVariantHolder : public TComponent {
  public:
   explicit TVariantHolder(TComponent* AOwner) : TComponent(AOwner) {}
   Variant Value() { return value_; }
-  void SetValue(const Variant& v) { value_ = v; ++sets; }
+  void SetValue(const Variant& v) {
+    value_ = v;
+    ++sets;
+  }
   Variant Key() { return key_; }
   void SetKey(const Variant& v) { key_ = v; }
   int sets = 0;

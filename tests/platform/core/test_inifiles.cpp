@@ -83,7 +83,7 @@ TEST_F(IniFileTest, RewriteKeepsOtherLinesCommentsAndOrder) {
   ini.WriteInteger("BOOK", "WIDTH", 700);  // changed in place, the file's spelling kept
   ini.WriteInteger("Book", "Top", 20);     // added at the end of its section
   ini.WriteString("Other", "y", "2");
-  ini.WriteString("新", "键", "值");       // a new section goes last
+  ini.WriteString("新", "键", "值");  // a new section goes last
   EXPECT_EQ(Disk(), AnsiString("; settings of the contact book\r\n"
                                "[Book]\r\n"
                                "Width=700\r\n"
@@ -122,10 +122,11 @@ TEST_F(IniFileTest, ValuesAreTrimmedUnquotedAndTheFirstOfTwoKeysWins) {
       "[S]\r\n"
       "late=1\r\n");
   TIniFile ini(name_);
-  struct Case { const char* key; const char* expected; } cases[] = {
-      {"a", "two words"}, {"dq", "  padded "}, {"sq", "x"}, {"mixed", "\"x'"},
-      {"empty", ""}, {"novalue", "<def>"}, {";c", "<def>"}, {"dup", "first"},
-      {"late", "<def>"}, {"missing", "<def>"}};
+  struct Case {
+    const char* key;
+    const char* expected;
+  } cases[] = {{"a", "two words"},   {"dq", "  padded "}, {"sq", "x"},      {"mixed", "\"x'"}, {"empty", ""},
+               {"novalue", "<def>"}, {";c", "<def>"},     {"dup", "first"}, {"late", "<def>"}, {"missing", "<def>"}};
   for (const Case& c : cases) EXPECT_EQ(ini.ReadString("s", c.key, "<def>"), c.expected) << c.key;
 
   TStringList keys;
@@ -144,13 +145,18 @@ TEST_F(IniFileTest, IntegersAndBooleans) {
   Put("[N]\r\ndec=-42\r\ndollar=$1F\r\nhex=0x1f\r\nHEX2=0X10\r\ntwo=2\r\nzero=0\r\n"
       "abc=abc\r\nblank=\r\nhalf=1.5\r\n");
   TIniFile ini(name_);
-  struct Case { const char* key; int expected; } ints[] = {
-      {"dec", -42}, {"dollar", 31}, {"hex", 31}, {"hex2", 16}, {"two", 2},
-      {"abc", 7}, {"blank", 7}, {"half", 7}, {"missing", 7}};
+  struct Case {
+    const char* key;
+    int expected;
+  } ints[] = {{"dec", -42}, {"dollar", 31}, {"hex", 31}, {"hex2", 16},  {"two", 2},
+              {"abc", 7},   {"blank", 7},   {"half", 7}, {"missing", 7}};
   for (const Case& c : ints) EXPECT_EQ(ini.ReadInteger("N", c.key, 7), c.expected) << c.key;
-  struct BoolCase { const char* key; bool def; bool expected; } bools[] = {
-      {"two", false, true}, {"zero", true, false}, {"abc", true, true}, {"abc", false, false},
-      {"blank", true, true}, {"missing", false, false}};
+  struct BoolCase {
+    const char* key;
+    bool def;
+    bool expected;
+  } bools[] = {{"two", false, true},  {"zero", true, false}, {"abc", true, true},
+               {"abc", false, false}, {"blank", true, true}, {"missing", false, false}};
   for (const BoolCase& c : bools) EXPECT_EQ(ini.ReadBool("N", c.key, c.def), c.expected) << c.key;
 }
 

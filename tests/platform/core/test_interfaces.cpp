@@ -40,7 +40,8 @@ TEST(InterfaceList, FindsAnObjectThroughAnyOfItsInterfacesAndOwnsNothing) {
   // Added as one interface, found as another and as the persistent's own.
   EXPECT_EQ(list->IndexOf(static_cast<IHearsFont*>(b.get())), 1);
   EXPECT_EQ(list->IndexOf(static_cast<TInterfacedPersistent*>(a.get())), 0);
-  EXPECT_EQ(InterfaceIdentity(static_cast<IHearsFont*>(a.get())), InterfaceIdentity(static_cast<IHearsColour*>(a.get())));
+  EXPECT_EQ(InterfaceIdentity(static_cast<IHearsFont*>(a.get())),
+            InterfaceIdentity(static_cast<IHearsColour*>(a.get())));
 
   for (int i = 0; i < list->Count(); ++i) list->ItemAs<IHearsColour>(i)->ColourChanged(7);
   EXPECT_EQ(a->Heard, 7);

@@ -185,9 +185,7 @@ TEST_F(FileStreamTest, CreateTruncatesAndOpenKeepsTheBytes) {
     EXPECT_THROW(f.WriteAnsi("x"), EWriteError);  // opened for reading only
     EXPECT_EQ(f.FileName(), name);
   }
-  {
-    TFileStream f(name, fmCreate);
-  }
+  { TFileStream f(name, fmCreate); }
   EXPECT_EQ(std::filesystem::file_size(HostPath(name)), 0u);
 }
 
@@ -213,10 +211,13 @@ TEST_F(FileStreamTest, ReadsAndWritesAtAnOffset) {
 }
 
 TEST_F(FileStreamTest, FailuresNameTheFile) {
-  struct Case { AnsiString name; Word mode; AnsiString message; } cases[] = {
-      {Name("无.txt"), fmOpenRead, "Cannot open file " + Name("无.txt")},
-      {Name("no/dir.txt"), fmCreate, "Cannot create file " + Name("no/dir.txt")},
-      {dir_.Dir(), fmOpenRead, "Cannot open file " + dir_.Dir()}};  // a directory
+  struct Case {
+    AnsiString name;
+    Word mode;
+    AnsiString message;
+  } cases[] = {{Name("无.txt"), fmOpenRead, "Cannot open file " + Name("无.txt")},
+               {Name("no/dir.txt"), fmCreate, "Cannot create file " + Name("no/dir.txt")},
+               {dir_.Dir(), fmOpenRead, "Cannot open file " + dir_.Dir()}};  // a directory
   for (const Case& c : cases) {
     try {
       TFileStream f(c.name, c.mode);
@@ -243,8 +244,10 @@ TEST_F(FileStreamTest, MemoryStreamFiles) {
 // the old file stays and no temporary file is left; after it the new file is in place.
 TEST_F(FileStreamTest, DurableReplacementFailingAtEachStep) {
   const AnsiString name = Name("通讯录.dat");
-  struct Case { TDurableStep step; const char* after; } cases[] = {
-      {dsWritten, "old"}, {dsSynced, "old"}, {dsRenamed, "new"}};
+  struct Case {
+    TDurableStep step;
+    const char* after;
+  } cases[] = {{dsWritten, "old"}, {dsSynced, "old"}, {dsRenamed, "new"}};
   for (const Case& c : cases) {
     ReplaceFileDurably(name, "old", 3);
     std::vector<TDurableStep> seen;
@@ -275,8 +278,7 @@ TEST_F(FileStreamTest, DurableReplacementKeepsModeLinksAndRefusesWhenAsked) {
   lines->Free();
   EXPECT_TRUE(fs::is_symlink(HostPath(link)));
   EXPECT_EQ(fs::file_size(HostPath(real)), 8u);
-  EXPECT_EQ(fs::status(HostPath(real)).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(HostPath(real)).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   // Without replacing: an existing target stays, a free name is taken.
   EXPECT_THROW(ReplaceFileDurably(real, "b", 1, false), EFCreateError);
   EXPECT_EQ(fs::file_size(HostPath(real)), 8u);

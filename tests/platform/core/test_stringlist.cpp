@@ -1,5 +1,5 @@
-#include "platform/core/stringlist.h"
 #include "platform/core/streams.h"
+#include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 
 #include "tests/support/errors.h"
@@ -29,9 +29,12 @@ TEST(StringList, SortedAddAndFindGiveInsertionPoints) {
   l.SetSorted(true);
   for (const char* s : {"f", "b", "D"}) l.Add(s);
   EXPECT_EQ(l.ToVector(), (Lines{"b", "D", "f"}));
-  struct Case { const char* s; bool found; int index; } cases[] = {
-      {"a", false, 0}, {"b", true, 0}, {"c", false, 1}, {"d", true, 1},
-      {"e", false, 2}, {"F", true, 2}, {"g", false, 3}};
+  struct Case {
+    const char* s;
+    bool found;
+    int index;
+  } cases[] = {{"a", false, 0}, {"b", true, 0}, {"c", false, 1}, {"d", true, 1},
+               {"e", false, 2}, {"F", true, 2}, {"g", false, 3}};
   for (const Case& c : cases) {
     int index = -1;
     EXPECT_EQ(l.Find(c.s, index), c.found) << c.s;
@@ -49,8 +52,11 @@ TEST(StringList, SortedAddAndFindGiveInsertionPoints) {
 }
 
 TEST(StringList, DuplicatesModes) {
-  struct Case { TDuplicates mode; int count; int result; } cases[] = {
-      {dupIgnore, 2, 0}, {dupAccept, 3, 0}};
+  struct Case {
+    TDuplicates mode;
+    int count;
+    int result;
+  } cases[] = {{dupIgnore, 2, 0}, {dupAccept, 3, 0}};
   for (const Case& c : cases) {
     TStringList l;
     l.SetSorted(true);
@@ -131,14 +137,11 @@ TEST(StringList, CommaTextRoundTrips) {
   back.SetCommaText(text);
   EXPECT_EQ(back.ToVector(), items);
 
-  struct Case { const char* text; Lines items; } cases[] = {
-      {"", {}},
-      {"\"\"", {""}},
-      {"a b,c", {"a", "b", "c"}},
-      {"  \"a\" ,  b ,", {"a", "b", ""}},
-      {",a", {"", "a"}},
-      {"\"open", {"open"}},
-      {"\"q\"tail", {"q", "tail"}}};
+  struct Case {
+    const char* text;
+    Lines items;
+  } cases[] = {{"", {}},          {"\"\"", {""}},       {"a b,c", {"a", "b", "c"}},  {"  \"a\" ,  b ,", {"a", "b", ""}},
+               {",a", {"", "a"}}, {"\"open", {"open"}}, {"\"q\"tail", {"q", "tail"}}};
   for (const Case& c : cases) {
     back.SetCommaText(c.text);
     EXPECT_EQ(back.ToVector(), c.items) << c.text;
@@ -166,13 +169,15 @@ TEST(StringList, DelimitedTextSkipsSecondBytesOfDoubleByteCharacters) {
 }
 
 TEST(StringList, TextSplitsOnEveryLineEndAndJoinsWithCrLf) {
-  struct Case { const char* text; Lines items; } cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a\r\n", {"a"}},
-      {"a\r\nb\nc\rd\r\n\r\ne", {"a", "b", "c", "d", "", "e"}},
-      {"x\n\r", {"x", ""}},
-      {"\r\n", {""}}};
+  struct Case {
+    const char* text;
+    Lines items;
+  } cases[] = {{"", {}},
+               {"a", {"a"}},
+               {"a\r\n", {"a"}},
+               {"a\r\nb\nc\rd\r\n\r\ne", {"a", "b", "c", "d", "", "e"}},
+               {"x\n\r", {"x", ""}},
+               {"\r\n", {""}}};
   TStringList l;
   for (const Case& c : cases) {
     l.SetText(c.text);

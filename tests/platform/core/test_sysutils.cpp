@@ -11,16 +11,20 @@ namespace {
 using testsupport::ConvertErrorOf;
 
 // Double-byte characters whose trail byte is an ASCII letter or a backslash.
-const AnsiString kTrailLowerA = "乤";  // 81 61
-const AnsiString kTrailUpperA = "丄";  // 81 41
+const AnsiString kTrailLowerA = "乤";     // 81 61
+const AnsiString kTrailUpperA = "丄";     // 81 41
 const AnsiString kTrailBackslash = "乗";  // 81 5C
 
 }  // namespace
 
 TEST(SysUtilsText, SourceCharactersAreTheExpectedGbkBytes) {
   // The DBCS cases below rely on these bytes.
-  EXPECT_EQ(kTrailLowerA, "\x81" "a");
-  EXPECT_EQ(kTrailUpperA, "\x81" "A");
+  EXPECT_EQ(kTrailLowerA,
+            "\x81"
+            "a");
+  EXPECT_EQ(kTrailUpperA,
+            "\x81"
+            "A");
   EXPECT_EQ(kTrailBackslash, "\x81\\");
   EXPECT_EQ(AnsiString("中"), "\xD6\xD0");
 }
@@ -29,7 +33,9 @@ TEST(SysUtilsText, TrimRemovesEveryByteUpToBlank) {
   const AnsiString s = AnsiString(" \t\x01", 3) + AnsiString("a b", 3) + AnsiString("\0\r\n", 3);
   EXPECT_EQ(Trim(s), "a b");
   EXPECT_EQ(TrimLeft(s), AnsiString("a b\0\r\n", 6));
-  EXPECT_EQ(TrimRight(s), AnsiString(" \t\x01" "a b", 6));
+  EXPECT_EQ(TrimRight(s), AnsiString(" \t\x01"
+                                     "a b",
+                                     6));
   EXPECT_EQ(Trim(AnsiString("  ")), "");
   // Bytes above 0x7F are text, not blanks.
   EXPECT_EQ(Trim(AnsiString(" 中 ")), "中");
@@ -40,7 +46,9 @@ TEST(SysUtilsText, PlainCaseMappingTouchesAsciiLettersOnly) {
   EXPECT_EQ(UpperCase("abz{`@AZ"), "ABZ{`@AZ");
   EXPECT_EQ(LowerCase("ABZ[@`az"), "abz[@`az");
   // Byte-wise: it does not know double-byte characters.
-  EXPECT_EQ(UpperCase(kTrailLowerA), "\x81" "A");
+  EXPECT_EQ(UpperCase(kTrailLowerA),
+            "\x81"
+            "A");
 }
 
 TEST(SysUtilsText, AnsiCaseMappingLeavesTrailBytesAlone) {
@@ -66,8 +74,8 @@ TEST(SysUtilsText, OrdinalComparisons) {
 }
 
 TEST(SysUtilsText, LocaleComparisons) {
-  EXPECT_LT(AnsiCompareStr("a", "A"), 0);   // lower before upper
-  EXPECT_LT(AnsiCompareStr("A", "b"), 0);   // case only breaks ties
+  EXPECT_LT(AnsiCompareStr("a", "A"), 0);  // lower before upper
+  EXPECT_LT(AnsiCompareStr("A", "b"), 0);  // case only breaks ties
   EXPECT_GT(AnsiCompareStr("ab", "Aa"), 0);
   EXPECT_EQ(AnsiCompareText("abc", "ABC"), 0);
   EXPECT_LT(AnsiCompareText("abc", "ABD"), 0);
@@ -104,7 +112,7 @@ TEST(SysUtilsText, CopyDeleteInsertClampLikeTheFramework) {
     int index, count;
     const char* expected;
   } copies[] = {{1, 2, "ab"}, {0, 2, "ab"}, {-5, 2, "ab"}, {2, 100, "bc"}, {2, INT_MAX, "bc"},
-                {4, 1, ""},   {3, 1, "c"},  {2, 0, ""},     {2, -1, ""}};
+                {4, 1, ""},   {3, 1, "c"},  {2, 0, ""},    {2, -1, ""}};
   for (const auto& c : copies) EXPECT_EQ(Copy("abc", c.index, c.count), c.expected) << c.index << "," << c.count;
   EXPECT_EQ(Copy(WideString(u"中文字"), 2, 5), u"文字");
 
@@ -201,10 +209,22 @@ TEST(SysUtilsNumbers, StrToIntAcceptsTheFrameworkForms) {
   struct {
     const char* text;
     int value;
-  } cases[] = {{"0", 0},        {"42", 42},          {"  42", 42},         {"+7", 7},
-               {"-7", -7},      {"$FF", 255},        {"$ff", 255},         {"0x1f", 31},
-               {"0X1F", 31},    {"-$10", -16},       {"007", 7},           {"2147483647", INT_MAX},
-               {"-2147483648", INT_MIN}, {"$7FFFFFFF", INT_MAX}, {"$FFFFFFFF", -1}, {"$80000000", INT_MIN}};
+  } cases[] = {{"0", 0},
+               {"42", 42},
+               {"  42", 42},
+               {"+7", 7},
+               {"-7", -7},
+               {"$FF", 255},
+               {"$ff", 255},
+               {"0x1f", 31},
+               {"0X1F", 31},
+               {"-$10", -16},
+               {"007", 7},
+               {"2147483647", INT_MAX},
+               {"-2147483648", INT_MIN},
+               {"$7FFFFFFF", INT_MAX},
+               {"$FFFFFFFF", -1},
+               {"$80000000", INT_MIN}};
   for (const auto& c : cases) {
     EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
     int v = 0;
@@ -213,10 +233,9 @@ TEST(SysUtilsNumbers, StrToIntAcceptsTheFrameworkForms) {
 }
 
 TEST(SysUtilsNumbers, InvalidIntegersRaiseWithTheOriginalText) {
-  for (const char* bad : {"", " ", "abc", "1.5", "12 ", "1a", "$", "0x", "$G", "+", "- 1", "2147483648",
-                          "-2147483649", "$100000000", "99999999999999999999"}) {
-    EXPECT_EQ(ConvertErrorOf([&] { StrToInt(bad); }), AnsiString("'") + bad + "' is not a valid integer value")
-        << bad;
+  for (const char* bad : {"", " ", "abc", "1.5", "12 ", "1a", "$", "0x", "$G", "+", "- 1", "2147483648", "-2147483649",
+                          "$100000000", "99999999999999999999"}) {
+    EXPECT_EQ(ConvertErrorOf([&] { StrToInt(bad); }), AnsiString("'") + bad + "' is not a valid integer value") << bad;
     EXPECT_EQ(StrToIntDef(bad, -99), -99) << bad;
   }
 }
@@ -249,8 +268,17 @@ TEST(SysUtilsArithmetic, RoundIsHalfToEven) {
   struct {
     long double v;
     int64_t r;
-  } cases[] = {{0.5L, 0},   {1.5L, 2},   {2.5L, 2},     {3.5L, 4},     {-0.5L, 0}, {-1.5L, -2},
-               {-2.5L, -2}, {2.49L, 2},  {2.51L, 3},    {-2.51L, -3},  {1e15L, 1000000000000000LL}};
+  } cases[] = {{0.5L, 0},
+               {1.5L, 2},
+               {2.5L, 2},
+               {3.5L, 4},
+               {-0.5L, 0},
+               {-1.5L, -2},
+               {-2.5L, -2},
+               {2.49L, 2},
+               {2.51L, 3},
+               {-2.51L, -3},
+               {1e15L, 1000000000000000LL}};
   for (const auto& c : cases) EXPECT_EQ(Round(c.v), c.r) << static_cast<double>(c.v);
   EXPECT_THROW(Round(1e30L), EInvalidOp);
   EXPECT_THROW(Round(NAN), EInvalidOp);
@@ -266,10 +294,20 @@ TEST(SysUtilsArithmetic, TruncFracInt) {
 TEST(SysUtilsArithmetic, MulDivRoundsHalvesAwayFromZero) {
   struct {
     int a, b, c, r;
-  } cases[] = {{10, 3, 4, 8},   {-10, 3, 4, -8}, {10, -3, 4, -8}, {-10, -3, -4, -8}, {-10, -3, 4, 8},
-               {5, 1, 2, 3},    {1, 1, 3, 0},    {2, 1, 3, 1},    {99, 3, 2, 149},    {33, 3, 2, 50},
-               {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {INT_MIN, 1, 1, INT_MIN},
-               {1, 1, 0, -1},   {0, 0, 0, -1}};
+  } cases[] = {{10, 3, 4, 8},
+               {-10, 3, 4, -8},
+               {10, -3, 4, -8},
+               {-10, -3, -4, -8},
+               {-10, -3, 4, 8},
+               {5, 1, 2, 3},
+               {1, 1, 3, 0},
+               {2, 1, 3, 1},
+               {99, 3, 2, 149},
+               {33, 3, 2, 50},
+               {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+               {INT_MIN, 1, 1, INT_MIN},
+               {1, 1, 0, -1},
+               {0, 0, 0, -1}};
   for (const auto& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.r) << c.a << "*" << c.b << "/" << c.c;
   // A result that does not fit an int answers -1 as well.
   EXPECT_EQ(MulDiv(INT_MAX, 2, 1), -1);

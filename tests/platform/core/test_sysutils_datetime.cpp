@@ -50,7 +50,8 @@ TEST(SysUtilsDate, EncodeKnownDays) {
 TEST(SysUtilsDate, EncodeRejectsInvalidParts) {
   struct {
     int y, m, d;
-  } dates[] = {{2023, 2, 29}, {2100, 2, 29}, {2024, 13, 1}, {2024, 0, 1}, {2024, 4, 31}, {0, 1, 1}, {10000, 1, 1}, {2024, 1, 0}};
+  } dates[] = {{2023, 2, 29}, {2100, 2, 29}, {2024, 13, 1}, {2024, 0, 1},
+               {2024, 4, 31}, {0, 1, 1},     {10000, 1, 1}, {2024, 1, 0}};
   for (const auto& d : dates) {
     EXPECT_EQ(ConvertErrorOf([&] { EncodeDate(d.y, d.m, d.d); }), "Invalid argument to date encode");
     TDateTime t;
@@ -211,9 +212,9 @@ TEST_F(SysUtilsDateTimeTest, StrToTime) {
     const char* text;
     int h, n, s, z;
   } cases[] = {
-      {"14:07", 14, 7, 0, 0},   {"14:07:09", 14, 7, 9, 0}, {"14:07:09.045", 14, 7, 9, 45},
-      {" 9:5 ", 9, 5, 0, 0},    {"2:07 PM", 14, 7, 0, 0},  {"2:07 pm", 14, 7, 0, 0},
-      {"12:00 AM", 0, 0, 0, 0}, {"12:30 PM", 12, 30, 0, 0}, {"下午 2:07", 14, 7, 0, 0},
+      {"14:07", 14, 7, 0, 0},     {"14:07:09", 14, 7, 9, 0},  {"14:07:09.045", 14, 7, 9, 45},
+      {" 9:5 ", 9, 5, 0, 0},      {"2:07 PM", 14, 7, 0, 0},   {"2:07 pm", 14, 7, 0, 0},
+      {"12:00 AM", 0, 0, 0, 0},   {"12:30 PM", 12, 30, 0, 0}, {"下午 2:07", 14, 7, 0, 0},
       {"上午12:30", 0, 30, 0, 0}, {"2:07下午", 14, 7, 0, 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(StrToTime(c.text), EncodeTime(c.h, c.n, c.s, c.z)) << c.text;
@@ -241,8 +242,11 @@ TEST_F(SysUtilsDateTimeTest, DatesWithMonthNamesOrBlanks) {
   static const struct {
     const char* Text;
     int Y, M, D;
-  } cases[] = {{"2024-三月-15", 2024, 3, 15}, {"2024-十一月-2", 2024, 11, 2}, {"十二月-25", 2025, 12, 25},
-               {"2024 3 15", 2024, 3, 15},   {"3 15", 2025, 3, 15}};
+  } cases[] = {{"2024-三月-15", 2024, 3, 15},
+               {"2024-十一月-2", 2024, 11, 2},
+               {"十二月-25", 2025, 12, 25},
+               {"2024 3 15", 2024, 3, 15},
+               {"3 15", 2025, 3, 15}};
   for (const auto& c : cases) {
     TDateTime d;
     ASSERT_TRUE(TryStrToDate(c.Text, d)) << c.Text;

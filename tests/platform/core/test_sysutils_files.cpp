@@ -63,10 +63,18 @@ TEST(SysUtilsFileNames, MasksIgnoreCaseAndCountCharacters) {
     const char* mask;
     bool match;
   } cases[] = {
-      {"abc.txt", "*.TXT", true},  {"abc.txt", "a?c.*", true},    {"abc.txt", "*.doc", false},
-      {"abc", "*", true},          {"", "*", true},               {"abc", "abcd", false},
-      {"abc", "ab", false},        {"中文.txt", "??.txt", true},  {"中文.txt", "???.txt", false},
-      {"a中b", "a*b", true},       {"abc", "a**c", true},         {"ABC", "abc", true},
+      {"abc.txt", "*.TXT", true},
+      {"abc.txt", "a?c.*", true},
+      {"abc.txt", "*.doc", false},
+      {"abc", "*", true},
+      {"", "*", true},
+      {"abc", "abcd", false},
+      {"abc", "ab", false},
+      {"中文.txt", "??.txt", true},
+      {"中文.txt", "???.txt", false},
+      {"a中b", "a*b", true},
+      {"abc", "a**c", true},
+      {"ABC", "abc", true},
   };
   for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
 }

@@ -28,21 +28,11 @@ TEST(SysUtilsFormat, IntegerSpecifiers) {
     TVarRec arg;
     const char* expected;
   } cases[] = {
-      {"%d", 42, "42"},
-      {"%d", -42, "-42"},
-      {"%5d|", 42, "   42|"},
-      {"%-5d|", 42, "42   |"},
-      {"%.5d", -42, "-00042"},
-      {"%8.5d", 42, "   00042"},
-      {"%1d", 12345, "12345"},
-      {"%D", 7, "7"},
-      {"%d", 9000000000LL, "9000000000"},
-      {"%u", -1, "4294967295"},
-      {"%u", 5u, "5"},
-      {"%x", 255, "FF"},
-      {"%.4x", 255, "00FF"},
-      {"%X", -1, "FFFFFFFF"},
-      {"%x", static_cast<long long>(-1), "FFFFFFFFFFFFFFFF"},
+      {"%d", 42, "42"},         {"%d", -42, "-42"},      {"%5d|", 42, "   42|"},
+      {"%-5d|", 42, "42   |"},  {"%.5d", -42, "-00042"}, {"%8.5d", 42, "   00042"},
+      {"%1d", 12345, "12345"},  {"%D", 7, "7"},          {"%d", 9000000000LL, "9000000000"},
+      {"%u", -1, "4294967295"}, {"%u", 5u, "5"},         {"%x", 255, "FF"},
+      {"%.4x", 255, "00FF"},    {"%X", -1, "FFFFFFFF"},  {"%x", static_cast<long long>(-1), "FFFFFFFFFFFFFFFF"},
   };
   for (const auto& c : cases) EXPECT_EQ(Format(c.fmt, {c.arg}), c.expected) << c.fmt;
 }
@@ -107,12 +97,27 @@ TEST(SysUtilsFormat, BadSpecifierOrArgumentRaisesWithTheWholeFormat) {
     const char* fmt;
     std::vector<TVarRec> args;
   } cases[] = {
-      {"%d", {"x"}},        {"%d", {1.5}},       {"%d", {true}},        {"%d", {'c'}},
-      {"%x", {2.0}},        {"%s", {1}},         {"%s", {2.5}},         {"%f", {1}},
-      {"%e", {"1"}},        {"%p", {1}},         {"a%qb", {1}},         {"%d %d", {1}},
-      {"%", {}},            {"%5", {1}},         {"%2:d", {1, 2}},      {"%*d", {"x", 1}},
+      {"%d", {"x"}},
+      {"%d", {1.5}},
+      {"%d", {true}},
+      {"%d", {'c'}},
+      {"%x", {2.0}},
+      {"%s", {1}},
+      {"%s", {2.5}},
+      {"%f", {1}},
+      {"%e", {"1"}},
+      {"%p", {1}},
+      {"a%qb", {1}},
+      {"%d %d", {1}},
+      {"%", {}},
+      {"%5", {1}},
+      {"%2:d", {1, 2}},
+      {"%*d", {"x", 1}},
       // widths and precisions that would fill gigabytes
-      {"%2000000000d", {1}}, {"%.2000000000d", {1}}, {"%*s", {1 << 30, "x"}}, {"%.99999999f", {1.5}},
+      {"%2000000000d", {1}},
+      {"%.2000000000d", {1}},
+      {"%*s", {1 << 30, "x"}},
+      {"%.99999999f", {1.5}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ConvertErrorOf([&] { Format(c.fmt, c.args); }),
@@ -178,7 +183,7 @@ TEST(SysUtilsFloat, FloatToStrFFormats) {
       {0.5, ffFixed, 15, 0, "1"},
       {2.5, ffFixed, 15, 0, "3"},
       {0.125, ffFixed, 15, 2, "0.13"},
-      {2.675, ffFixed, 15, 2, "2.67"},  // just below the half in binary
+      {2.675, ffFixed, 15, 2, "2.67"},     // just below the half in binary
       {123.456, ffFixed, 4, 2, "123.50"},  // the precision rounds first
       {-0.004, ffFixed, 15, 2, "0.00"},    // no sign on a value shown as zero
       {1e20, ffFixed, 15, 2, "1E20"},      // more integer digits than the precision
@@ -200,7 +205,7 @@ TEST_F(SysUtilsLocaleTest, CurrencyPlacementFollowsTheLocale) {
     fs.CurrencyFormat = static_cast<Byte>(f);
     EXPECT_EQ(FloatToStrF(1.5, ffCurrency, 15, 2), positive[f]) << f;
   }
-  const char* negative[] = {"($1.50)", "-$1.50", "$-1.50", "$1.50-", "(1.50$)", "-1.50$", "1.50-$", "1.50$-",
+  const char* negative[] = {"($1.50)", "-$1.50",  "$-1.50",  "$1.50-",  "(1.50$)", "-1.50$",  "1.50-$",   "1.50$-",
                             "-1.50 $", "-$ 1.50", "1.50 $-", "$ 1.50-", "$ -1.50", "1.50- $", "($ 1.50)", "(1.50 $)"};
   for (int f = 0; f < 16; ++f) {
     fs.NegCurrFormat = static_cast<Byte>(f);
@@ -253,7 +258,7 @@ TEST(SysUtilsFloat, FormatFloatPatterns) {
       {"0.00;(0.00)", -5, "(5.00)"},
       {"0.00;(0.00);'zero'", 0, "zero"},
       {"0.00;(0.00);'zero'", 0.001, "zero"},  // shown as zero by the first section
-      {"0.00;;'zero'", -5, "-5.00"},           // an empty section falls back to the first
+      {"0.00;;'zero'", -5, "-5.00"},          // an empty section falls back to the first
       {"0;-0;", 0, "0"},
       {"", 1.5, "1.5"},
   };
@@ -276,14 +281,13 @@ TEST(SysUtilsFloat, StrToFloat) {
   struct {
     const char* text;
     long double v;
-  } cases[] = {{"1.5", 1.5L},   {" 1.5 ", 1.5L}, {"-.5", -0.5L}, {"5.", 5.0L},     {"+2", 2.0L},
+  } cases[] = {{"1.5", 1.5L},    {" 1.5 ", 1.5L},   {"-.5", -0.5L},  {"5.", 5.0L},  {"+2", 2.0L},
                {"1e3", 1000.0L}, {"1E+3", 1000.0L}, {"25E-1", 2.5L}, {"0.1", 0.1L}, {"007", 7.0L}};
   for (const auto& c : cases) EXPECT_EQ(StrToFloat(c.text), c.v) << c.text;
 
-  for (const char* bad : {"", " ", ".", "+", "-", "1,5", "1e", "1e+", "abc", "1.5x", "1 5", "INF", "NAN",
-                          "1e5000", "$10", "0x10"})
-    EXPECT_EQ(ConvertErrorOf([&] { StrToFloat(bad); }),
-              AnsiString("'") + bad + "' is not a valid floating point value")
+  for (const char* bad :
+       {"", " ", ".", "+", "-", "1,5", "1e", "1e+", "abc", "1.5x", "1 5", "INF", "NAN", "1e5000", "$10", "0x10"})
+    EXPECT_EQ(ConvertErrorOf([&] { StrToFloat(bad); }), AnsiString("'") + bad + "' is not a valid floating point value")
         << bad;
 
   EXPECT_EQ(StrToFloatDef("x", 2.5L), 2.5L);

@@ -14,20 +14,22 @@ std::vector<std::string> g_log;
 bool g_failThird = false;
 
 // Registered out of order on purpose: the table orders them by step, then order.
-const TUnitRegistration kThird({12, 1}, {"third", [] {
+const TUnitRegistration kThird({12, 1}, {"third",
+                                         [] {
                                            if (g_failThird) throw Exception("third failed");
                                            g_log.push_back("start third");
                                          },
                                          [] { g_log.push_back("end third"); }});
-const TUnitRegistration kFirst({1}, {"first", [] { g_log.push_back("start first"); },
-                                     [] { g_log.push_back("end first"); }});
+const TUnitRegistration kFirst({1},
+                               {"first", [] { g_log.push_back("start first"); }, [] { g_log.push_back("end first"); }});
 const TUnitRegistration kSecond({12, 0}, {"second", nullptr, [] { g_log.push_back("end second"); }});
 
 TEST(RegisteredUnits, StartInStepOrderOnceAndEndInReverse) {
   EXPECT_EQ(RegisteredUnitNames(), (std::vector<std::string>{"first", "second", "third"}));
   g_log.clear();
   std::vector<std::string> trace;
-  SetRegisteredUnitTrace([&](const char* Unit, bool Starting) { trace.push_back((Starting ? "+" : "-") + std::string(Unit)); });
+  SetRegisteredUnitTrace(
+      [&](const char* Unit, bool Starting) { trace.push_back((Starting ? "+" : "-") + std::string(Unit)); });
   StartRegisteredUnits();
   StartRegisteredUnits();  // nested: nothing runs again
   EXPECT_EQ(g_log, (std::vector<std::string>{"start first", "start third"}));

@@ -177,13 +177,17 @@ TEST(Variant, FailedConversionsRaiseWithTypeNames) {
       {[] { VarAsError(-1).AsInteger(); }, "Could not convert variant of type (Error) into type (Integer)"},
       {[] { Variant(5).ErrorCode(); }, "Could not convert variant of type (Integer) into type (Error)"},
       {[] { VarArrayOf({1}).AsString(); }, "Could not convert variant of type (Array Variant) into type (String)"},
-      {[] { Variant(int64_t(1) << 40).AsInteger(); }, "Overflow while converting variant of type (Int64) into type (Integer)"},
-      {[] { Variant(4000000000u).AsInteger(); }, "Overflow while converting variant of type (LongWord) into type (Integer)"},
+      {[] { Variant(int64_t(1) << 40).AsInteger(); },
+       "Overflow while converting variant of type (Int64) into type (Integer)"},
+      {[] { Variant(4000000000u).AsInteger(); },
+       "Overflow while converting variant of type (LongWord) into type (Integer)"},
       {[] { Variant(1e20).AsInt64(); }, "Overflow while converting variant of type (Double) into type (Int64)"},
       {[] { Variant(1e300).AsCurrency(); }, "Overflow while converting variant of type (Double) into type (Currency)"},
-      {[] { VarAsType(Variant(300), varByte); }, "Overflow while converting variant of type (Integer) into type (Byte)"},
+      {[] { VarAsType(Variant(300), varByte); },
+       "Overflow while converting variant of type (Integer) into type (Byte)"},
       {[] { VarAsType(Variant(-1), varWord); }, "Overflow while converting variant of type (Integer) into type (Word)"},
-      {[] { VarAsType(Variant(1e300), varSingle); }, "Overflow while converting variant of type (Double) into type (Single)"},
+      {[] { VarAsType(Variant(1e300), varSingle); },
+       "Overflow while converting variant of type (Double) into type (Single)"},
       {[] { VarAsType(Variant(1), 0x99); }, "Invalid variant type"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.f), c.message);
@@ -213,7 +217,7 @@ TEST(Variant, CompareValue) {
       {Variant("2.5"), Variant(2.5), vrEqual},
       {Variant("9223372036854775807"), Variant(INT64_MAX), vrEqual},
       {Variant("abc"), Variant("abd"), vrLessThan},
-      {Variant("a"), Variant("B"), vrLessThan},  // the locale order, not the bytes
+      {Variant("a"), Variant("B"), vrLessThan},    // the locale order, not the bytes
       {Variant("李"), Variant("张"), vrLessThan},  // pinyin order of code page 936
       {Variant(u"张"), Variant("张"), vrEqual},
       {Variant(u"李"), Variant("张"), vrLessThan},
@@ -268,10 +272,10 @@ TEST(Variant, RelationalOperators) {
 
 TEST(Variant, CompareForSortIsATotalOrderThatNeverRaises) {
   const std::vector<Variant> values = {
-      Variant("b"), Variant(10), Null(), Variant("10"), Variant(2.5), Variant(true),
-      Variant("B"), Variant(u"a"), Variant(), VarFromDateTime(3), Variant(Currency(1)),
-      Variant(false), Variant(std::nan("")), Variant("张"), Variant("李"), VarAsError(1),
-      VarArrayOf({1, 2}), VarArrayOf({1}), Variant("9"), Variant(-3LL),
+      Variant("b"),          Variant(10),   Null(),        Variant("10"),      Variant(2.5),         Variant(true),
+      Variant("B"),          Variant(u"a"), Variant(),     VarFromDateTime(3), Variant(Currency(1)), Variant(false),
+      Variant(std::nan("")), Variant("张"), Variant("李"), VarAsError(1),      VarArrayOf({1, 2}),   VarArrayOf({1}),
+      Variant("9"),          Variant(-3LL),
   };
   for (bool ci : {false, true}) {
     for (const Variant& a : values) {
@@ -288,9 +292,10 @@ TEST(Variant, CompareForSortIsATotalOrderThatNeverRaises) {
     }
   }
 
-  std::vector<Variant> v = {Variant("b"), Variant(2.5), Null(), Variant("A"), Variant(-3), Variant(),
+  std::vector<Variant> v = {Variant("b"),  Variant(2.5),         Null(),        Variant("A"), Variant(-3), Variant(),
                             Variant(true), Variant(Currency(1)), Variant("张"), Variant("李")};
-  std::stable_sort(v.begin(), v.end(), [](const Variant& a, const Variant& b) { return VarCompareForSort(a, b, false) < 0; });
+  std::stable_sort(v.begin(), v.end(),
+                   [](const Variant& a, const Variant& b) { return VarCompareForSort(a, b, false) < 0; });
   std::vector<std::string> shown;
   for (const Variant& x : v) shown.push_back(Show(x));
   EXPECT_EQ(shown, (std::vector<std::string>{"Null:", "Empty:", "Boolean:True", "Integer:-3", "Currency:1",
@@ -350,7 +355,8 @@ TEST(Variant, Arithmetic) {
   EXPECT_THROW(Variant(1) / Variant(0), EZeroDivide);
   EXPECT_THROW(Variant(Currency(1)) / Variant(Currency()), EZeroDivide);
   EXPECT_THROW(Variant(Currency::FromRaw(INT64_MAX)) + Variant(Currency(1)), EOverflow);
-  EXPECT_EQ(ErrorOf([] { Variant("abc") + Variant(1); }), "Could not convert variant of type (String) into type (Double)");
+  EXPECT_EQ(ErrorOf([] { Variant("abc") + Variant(1); }),
+            "Could not convert variant of type (String) into type (Double)");
   EXPECT_EQ(ErrorOf([] { VarArrayOf({1}) + Variant(1); }), "Invalid variant operation");
 }
 

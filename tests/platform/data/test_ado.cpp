@@ -42,7 +42,8 @@ const char* const kSchema =
     " ('号码4', '号码4', 110, 0, 8);";
 
 AnsiString ConnectionStringFor(const AnsiString& file) {
-  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=false;Jet OLEDB:Database Password=";
+  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file +
+         ";Persist Security Info=false;Jet OLEDB:Database Password=";
 }
 
 struct Contact {
@@ -126,8 +127,10 @@ struct ContactBook : ::testing::Test {
       q->Free();
       c = c.substr(0, c.size() - 4);
       const AnsiString u = UpperCase(t);
-      if (groupIndex == 0) return "select " + l + "from book where (fullpy+py like '%" + u + "%') or " + c + " order by 姓名";
-      return "select " + l + "from book where ((fullpy+py like '%" + u + "%') or " + c + ") and (分组='" + g + "') order by 姓名";
+      if (groupIndex == 0)
+        return "select " + l + "from book where (fullpy+py like '%" + u + "%') or " + c + " order by 姓名";
+      return "select " + l + "from book where ((fullpy+py like '%" + u + "%') or " + c + ") and (分组='" + g +
+             "') order by 姓名";
     }
     if (showAll) {
       if (groupIndex == 0) return "select " + l + "from book order by 姓名";
@@ -135,7 +138,8 @@ struct ContactBook : ::testing::Test {
     }
     return "select " + l + "from book where 1=2";
   }
-  std::vector<AnsiString> Search(const AnsiString& t, int groupIndex = 0, const AnsiString& g = "全部", bool showAll = true) {
+  std::vector<AnsiString> Search(const AnsiString& t, int groupIndex = 0, const AnsiString& g = "全部",
+                                 bool showAll = true) {
     qry->Close();
     qry->SQL()->SetText(BuildSearchSql(t, groupIndex, g, showAll));
     qry->Open();
@@ -164,19 +168,20 @@ TEST_F(ContactBook, SearchStatementsReturnWhatJetWould) {
   const std::vector<Case> cases = {
       // Empty box: everything, names in pinyin order (Latin letters first).
       {"", 0, "全部", {"Tom", "阿明", "李四", "张三", "赵六"}},
-      {"zs", 0, "全部", {"张三"}},                          // initials through py
-      {"zhangsan", 0, "全部", {"张三"}},                    // full pinyin through fullpy
-      {"0000", 0, "全部", {"李四", "张三", "赵六"}},        // any displayed number
-      {"li", 0, "全部", {"赵六"}},                          // ZHAOLIU; 李四 has no pinyin yet
-      {"0", 0, "全部", {"阿明", "李四", "张三", "赵六"}},   // never a numeric 0 from fullpy+py
-      {"tom", 0, "全部", {"Tom"}},                          // LIKE without case
-      {"77777", 0, "全部", {}},                             // only in a hidden column
+      {"zs", 0, "全部", {"张三"}},                         // initials through py
+      {"zhangsan", 0, "全部", {"张三"}},                   // full pinyin through fullpy
+      {"0000", 0, "全部", {"李四", "张三", "赵六"}},       // any displayed number
+      {"li", 0, "全部", {"赵六"}},                         // ZHAOLIU; 李四 has no pinyin yet
+      {"0", 0, "全部", {"阿明", "李四", "张三", "赵六"}},  // never a numeric 0 from fullpy+py
+      {"tom", 0, "全部", {"Tom"}},                         // LIKE without case
+      {"77777", 0, "全部", {}},                            // only in a hidden column
       {"", 1, "同事", {"张三", "赵六"}},
       {"13", 1, "同事", {"张三", "赵六"}},
       {"13", 2, "朋友", {}},
-      {" 0000 ", 0, "全部", {}},                            // inner and outer blanks stay
+      {" 0000 ", 0, "全部", {}},  // inner and outer blanks stay
   };
-  for (const Case& c : cases) EXPECT_EQ(Search(c.text, c.group, c.groupName), c.expected) << c.text << "/" << c.groupName;
+  for (const Case& c : cases)
+    EXPECT_EQ(Search(c.text, c.group, c.groupName), c.expected) << c.text << "/" << c.groupName;
   EXPECT_TRUE(Search("", 0, "全部", false).empty());
   EXPECT_FALSE(qry->Active() && qry->RecordCount() != 0);
 
@@ -306,7 +311,9 @@ TEST_F(ContactBook, SortReordersInMemoryAndKeepsTheCurrentRecord) {
 TEST_F(ContactBook, SelectIntoExcelWritesTheWorkbook) {
   const AnsiString file = dir.File("导出.xls");
   const char* cols = "姓名,号码1,号码2,号码3,号码4,homepage,单位,分组";
-  EXPECT_EQ(con1->Execute(AnsiString("select ") + cols + " into [excel 8.0;database=" + file + "].[塔维智能电话本] from book"), 5);
+  EXPECT_EQ(con1->Execute(AnsiString("select ") + cols + " into [excel 8.0;database=" + file +
+                          "].[塔维智能电话本] from book"),
+            5);
   TWorkbook book = TWorkbook::LoadFromFile(file);
   const TWorksheet* sheet = book.FindSheet("塔维智能电话本");
   ASSERT_NE(sheet, nullptr);
@@ -320,7 +327,8 @@ TEST_F(ContactBook, SelectIntoExcelWritesTheWorkbook) {
   EXPECT_EQ(sheet->Text(2, 8), "同事");
 
   const AnsiString tmpl = dir.File("空白模板.xls");
-  con1->Execute(AnsiString("select ") + cols + " into [excel 8.0;database=" + tmpl + "].[塔维智能电话本导入模板] from book where 1=2");
+  con1->Execute(AnsiString("select ") + cols + " into [excel 8.0;database=" + tmpl +
+                "].[塔维智能电话本导入模板] from book where 1=2");
   TWorkbook empty = TWorkbook::LoadFromFile(tmpl);
   ASSERT_NE(empty.FindSheet("塔维智能电话本导入模板"), nullptr);
   EXPECT_EQ(empty.FindSheet("塔维智能电话本导入模板")->RowCount(), 1);
@@ -374,11 +382,13 @@ TEST(JetTranslation, Forms) {
       {"select n+1 from t", "select n+1 from t"},
       {"select 'a' + name from t", "select 'a' || name from t"},
       {"select * from t order by name", "select * from t order by name COLLATE PINYIN"},
-      {"select * from t order by [name] desc, 2", "select * from t order by [name] COLLATE PINYIN desc, 2 COLLATE PINYIN"},
+      {"select * from t order by [name] desc, 2",
+       "select * from t order by [name] COLLATE PINYIN desc, 2 COLLATE PINYIN"},
       {"select top 5 * from t;", "select   * from t LIMIT 5"},
       {"select * from t where d = #3/15/2024#", "select * from t where d = '2024-03-15'"},
       {"select * from t where s = \"it's\"", "select * from t where s = 'it''s'"},
-      {"select * from t where s = 'a+b' order by x collate nocase", "select * from t where s = 'a+b' order by x collate nocase"},
+      {"select * from t where s = 'a+b' order by x collate nocase",
+       "select * from t where s = 'a+b' order by x collate nocase"},
       {"select [a]]b\"] from [t]", "select \"a]b\"\"\" from [t]"},
   };
   for (const Case& c : cases) EXPECT_EQ(TranslateJetSql(c.jet, text, false).Sql, c.sqlite) << c.jet;
@@ -408,9 +418,12 @@ TEST_F(ContactBook, TableNamesCannotAddClauses) {
   // character (they could take the closing bracket as their trail) become "?".
   EXPECT_EQ(JetBracketName("\x81]]"), "[\x81]]]]");
   EXPECT_EQ(JetBracketName("x\x81"), "[x?]");
-  EXPECT_EQ(JetBracketName("\xA7\x8A'\x8E]"), "[?" "?'\x8E]]");
+  EXPECT_EQ(JetBracketName("\xA7\x8A'\x8E]"),
+            "[?"
+            "?'\x8E]]");
   const AnsiString hostile = "book] where 1=0 union select 姓名 from book --";
-  for (const AnsiString& name : {hostile, AnsiString("book\x81] union select 1 --"), AnsiString("book\x81] union select 1 --\x81")})
+  for (const AnsiString& name :
+       {hostile, AnsiString("book\x81] union select 1 --"), AnsiString("book\x81] union select 1 --\x81")})
     EXPECT_TRUE(TranslateJetSql("select * from " + JetBracketName(name), nullptr, false).SingleTable) << name;
   auto* table = new TADOTable(nullptr);
   table->SetConnection(con1);
@@ -490,7 +503,8 @@ TEST(Connections, DatabaseFileStateTellsEmptyAndCutFiles) {
   }
   ASSERT_GE(bytes.size(), 8192u);
   auto write = [&](const char* name, const std::string& data) {
-    std::ofstream(HostPath(dir.File(name)), std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::ofstream(HostPath(dir.File(name)), std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
     return dir.File(name);
   };
   struct Case {
@@ -536,7 +550,8 @@ TEST(Connections, BareNameIsResolvedInTheWorkingDirectory) {
   ASSERT_TRUE(SetCurrentDir(dir.Dir()));
   TADOConnection* con = new TADOConnection(nullptr);
   con->SetConnectionString(
-      AnsiString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Callmere.mdb;Persist Security Info=false;Jet OLEDB:Database Password="));
+      AnsiString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Callmere.mdb;Persist Security Info=false;Jet "
+                 "OLEDB:Database Password="));
   EXPECT_NO_THROW(con->Open());
   TADOQuery* q = new TADOQuery(nullptr);
   q->SetConnection(con);
@@ -607,7 +622,8 @@ TEST_F(ContactBook, TheChangeStampFollowsEveryWriteAskedAgainAndAgain) {
       {"this connection's insert", [&] { con1->Execute("insert into book (姓名) values ('王五')"); }},
       {"another connection's update", [&] { other->Execute("update book set 单位='x' where 姓名='Tom'"); }},
       {"another connection's new column", [&] { other->Execute("alter table book add column 备注 VARCHAR(10)"); }},
-      {"a reopening", [&] {
+      {"a reopening",
+       [&] {
          con1->Close();
          con1->Open();
        }},
@@ -643,27 +659,32 @@ TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
   };
   const TChange changes[] = {
       {"nothing", [] {}},
-      {"the second deleted", [&] {
+      {"the second deleted",
+       [&] {
          toSecond();
          qry->Delete();
        }},
-      {"one inserted at the second", [&] {
+      {"one inserted at the second",
+       [&] {
          toSecond();
          post(&TDataSet::Insert, "钱七");
        }},
       {"one appended", [&] { post(&TDataSet::Append, "孙八"); }},
-      {"the widest name made wider", [&] {
+      {"the widest name made wider",
+       [&] {
          qry->Last();
          post(&TDataSet::Edit, "欧阳长长长长名字");
        }},
-      {"the second deleted after an append", [&] {
+      {"the second deleted after an append",
+       [&] {
          post(&TDataSet::Append, "周九");
          toSecond();
          qry->Delete();
        }},
       {"sorted", [&] { qry->SetSort("[姓名] DESC"); }},
       {"sorted no more", [&] { qry->SetSort(""); }},
-      {"filtered", [&] {
+      {"filtered",
+       [&] {
          qry->SetFilter("姓名<>'张三'");
          qry->SetFiltered(true);
        }},
@@ -683,8 +704,9 @@ TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
     for (qry->First(); !qry->Eof(); qry->Next()) widest = std::max(widest, qry->FieldByName("姓名")->AsString().size());
     static const int kWidthKey = 0;
     int stored = -1;
-    if (qry->WidestStoredText(qry->FieldByName("姓名"), {&kWidthKey, 1},
-                              [](const char*, size_t size) { return static_cast<int>(size); }, stored)) {
+    if (qry->WidestStoredText(
+            qry->FieldByName("姓名"), {&kWidthKey, 1}, [](const char*, size_t size) { return static_cast<int>(size); },
+            stored)) {
       EXPECT_EQ(stored, static_cast<int>(widest)) << c.Kind;
     }
   }
@@ -731,9 +753,17 @@ struct TLearntAdvances final : TCharAdvances {
 TEST(StoredText, Utf8MeasuresAsItsCodePageForm) {
   TLearntAdvances advances(7);
   auto utf8 = [](const char8_t* t) { return std::string(reinterpret_cast<const char*>(t)); };
-  const std::string texts[] = {"", "Tom 123", utf8(u8"张三"), utf8(u8"欧阳 Zé"), utf8(u8"€ and ½"),
-                               utf8(u8"emoji \U0001F600 x"), "broken \xE5\x8C end", "\xFF\xFE",
-                               utf8(u8"\u00e9\u4e00"), "tab\there", "new\nline"};
+  const std::string texts[] = {"",
+                               "Tom 123",
+                               utf8(u8"张三"),
+                               utf8(u8"欧阳 Zé"),
+                               utf8(u8"€ and ½"),
+                               utf8(u8"emoji \U0001F600 x"),
+                               "broken \xE5\x8C end",
+                               "\xFF\xFE",
+                               utf8(u8"\u00e9\u4e00"),
+                               "tab\there",
+                               "new\nline"};
   for (const std::string& t : texts) {
     SCOPED_TRACE(t);
     AnsiString gbk;
@@ -764,12 +794,12 @@ TEST(StoredText, Utf8MeasuresAsItsCodePageForm) {
 TEST_F(ContactBook, TheWidestOfALargeResultMeasuredSideBySideIsTheWalks) {
   constexpr int kRows = 6000;
   const char* const kChars[] = {"王", "李", "欧阳", "a", "Z", "9", "龘", " "};
-  testsupport::InsertRows(dbFile, "insert into book (姓名, 单位) values (?, ?)", kRows,
-                          [&](int i, std::vector<Variant>& v) {
-                            AnsiString unit = AnsiString(kChars[i % 8]) + kChars[(i / 8) % 8] + kChars[(i / 64) % 8];
-                            if (i % 97 == 0) unit += "\t部门";
-                            v = {Variant(AnsiString(kChars[i % 7]) + IntToStr(i)), i % 13 == 0 ? Null() : Variant(unit)};
-                          });
+  testsupport::InsertRows(
+      dbFile, "insert into book (姓名, 单位) values (?, ?)", kRows, [&](int i, std::vector<Variant>& v) {
+        AnsiString unit = AnsiString(kChars[i % 8]) + kChars[(i / 8) % 8] + kChars[(i / 64) % 8];
+        if (i % 97 == 0) unit += "\t部门";
+        v = {Variant(AnsiString(kChars[i % 7]) + IntToStr(i)), i % 13 == 0 ? Null() : Variant(unit)};
+      });
   // The first search reads the rows as they are asked for; the next ones are the copy's.
   Search("");
   auto search = [&] {
@@ -788,7 +818,9 @@ TEST_F(ContactBook, TheWidestOfALargeResultMeasuredSideBySideIsTheWalks) {
   static const int kWidthKey = 0;
   for (const TCase& c : cases) {
     const TLearntAdvances all(c.Seed);
-    auto width = [&](const char* t, size_t n) { return HasControl(t, n) ? c.ControlWidth : all.Width(AnsiString(t, n)); };
+    auto width = [&](const char* t, size_t n) {
+      return HasControl(t, n) ? c.ControlWidth : all.Width(AnsiString(t, n));
+    };
     int fullCalls = 0;
     bool elsewhere = false;
     auto full = [&](const char* t, size_t n) {
@@ -817,7 +849,8 @@ TEST_F(ContactBook, TheWidestOfALargeResultMeasuredSideBySideIsTheWalks) {
 
     qry->Last();
     qry->Edit();
-    qry->FieldByName(c.Field)->SetAsString(AnsiString(c.Field) + IntToStr(c.Seed) + "龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘");
+    qry->FieldByName(c.Field)->SetAsString(AnsiString(c.Field) + IntToStr(c.Seed) +
+                                           "龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘");
     qry->Post();
     search();
     ASSERT_TRUE(qry->WidestStoredText(qry->FieldByName(c.Field), {&kWidthKey, c.Seed}, full, stored, &advances));

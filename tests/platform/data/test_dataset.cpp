@@ -22,7 +22,9 @@ class TRecordingLink : public TDataLink {
   void DataSetScrolled(int Distance) override { Log.push_back("scrolled " + std::to_string(Distance)); }
   void EditingChanged() override { Log.push_back(Editing() ? "editing" : "browsing"); }
   void LayoutChanged() override { Log.push_back("layout"); }
-  void RecordChanged(TField* Field) override { Log.push_back("record " + (Field ? Field->FieldName() : std::string("-"))); }
+  void RecordChanged(TField* Field) override {
+    Log.push_back("record " + (Field ? Field->FieldName() : std::string("-")));
+  }
   void DataEvent(TDataEvent Event, NativeInt Info) override {
     if (Event == deDisabledStateChange) Log.push_back("disabled-state " + std::to_string(Info));
     TDataLink::DataEvent(Event, Info);
@@ -287,7 +289,9 @@ TEST_F(Typed, DisplayTextOfEachKind) {
   ds->Cancel();
 
   // OnGetText takes over the display text.
-  ds->FieldByName("i")->OnGetText = [](TField* f, AnsiString& t, bool display) { t = display ? "#" + f->AsString() : f->AsString(); };
+  ds->FieldByName("i")->OnGetText = [](TField* f, AnsiString& t, bool display) {
+    t = display ? "#" + f->AsString() : f->AsString();
+  };
   EXPECT_EQ(ds->FieldByName("i")->DisplayText(), "#12345");
 }
 
@@ -352,7 +356,8 @@ TEST(DataSetFields, CalculatedAndLookupFields) {
     d->SetDataType(type);
   }
   // Persistent fields: the two data fields, a calculated one and a lookup one.
-  for (int i = 0; i < people->FieldDefs()->Count(); ++i) people->FieldDefs()->Items(i)->CreateField(people)->SetDataSet(people);
+  for (int i = 0; i < people->FieldDefs()->Count(); ++i)
+    people->FieldDefs()->Items(i)->CreateField(people)->SetDataSet(people);
   TStringField* calc = new TStringField(people);
   calc->SetFieldName("label");
   calc->SetFieldKind(fkCalculated);
@@ -366,7 +371,8 @@ TEST(DataSetFields, CalculatedAndLookupFields) {
   look->SetLookupResultField("gname");
   look->SetDataSet(people);
   people->OnCalcFields = [](TDataSet* d) {
-    d->FieldByName("label")->SetAsString(d->FieldByName("name")->AsString() + "/" + d->FieldByName("group")->AsString());
+    d->FieldByName("label")->SetAsString(d->FieldByName("name")->AsString() + "/" +
+                                         d->FieldByName("group")->AsString());
   };
   people->CreateDataSet();
   EXPECT_FALSE(people->DefaultFields());

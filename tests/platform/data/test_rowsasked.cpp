@@ -52,10 +52,11 @@ struct RowsAsAsked : ::testing::Test {
     file = dir.File("people" + IntToStr(++made) + ".mdb");
     testsupport::CreateDatabase(
         file, "CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(50), grp INTEGER, note VARCHAR(50))");
-    testsupport::InsertRows(file, "insert into people values (?, ?, ?, ?)", kPeople, [](int i, std::vector<Variant>& v) {
-      v = {Variant(i + 1), Variant(AnsiString("联系人") + IntToStr((i * 7919) % kPeople)), Variant(i % 9),
-           i % 4 ? Variant(AnsiString("备注") + IntToStr(i)) : Null()};
-    });
+    testsupport::InsertRows(file, "insert into people values (?, ?, ?, ?)", kPeople,
+                            [](int i, std::vector<Variant>& v) {
+                              v = {Variant(i + 1), Variant(AnsiString("联系人") + IntToStr((i * 7919) % kPeople)),
+                                   Variant(i % 9), i % 4 ? Variant(AnsiString("备注") + IntToStr(i)) : Null()};
+                            });
     con = Connect();
     // SQLite walks the index in the statement's order: the first rows come before the
     // rest are read. Without it SQLite would sort every row first.
@@ -113,12 +114,25 @@ TEST_F(RowsAsAsked, OpeningReadsTheFirstRowsAndTheRestComeTheSame) {
     std::function<void(RowsAsAsked&)> act;
   } cases[] = {
       {"the records walked to the end", [](RowsAsAsked& t) { t.ByDataSet(t.qry); }},
-      {"the last record read", [](RowsAsAsked& t) { t.qry->Last(); t.qry->FieldByName("name")->AsString(); }},
+      {"the last record read",
+       [](RowsAsAsked& t) {
+         t.qry->Last();
+         t.qry->FieldByName("name")->AsString();
+       }},
       {"the program idle", [](RowsAsAsked&) { RunAllIdleWork(); }},
       {"a record looked for", [](RowsAsAsked& t) { EXPECT_FALSE(t.qry->Locate("id", Variant(kPeople + 1), {})); }},
-      {"a sort in memory", [](RowsAsAsked& t) { t.qry->SetSort("id DESC"); t.qry->SetSort(""); }},
+      {"a sort in memory",
+       [](RowsAsAsked& t) {
+         t.qry->SetSort("id DESC");
+         t.qry->SetSort("");
+       }},
       {"a write of the connection", [](RowsAsAsked& t) { t.con->Execute("update people set name = 'x', grp = 99"); }},
-      {"a transaction begun", [](RowsAsAsked& t) { t.con->BeginTrans(); t.con->Execute("delete from people"); t.con->CommitTrans(); }},
+      {"a transaction begun",
+       [](RowsAsAsked& t) {
+         t.con->BeginTrans();
+         t.con->Execute("delete from people");
+         t.con->CommitTrans();
+       }},
       {"a write of another connection",
        [&other](RowsAsAsked& t) {
          // Before, the other connection waited on the reader's lock and failed.
@@ -224,7 +238,10 @@ TEST(WideIntegers, ReadBackWholeAndTheirColumnIsALargeIntegerField) {
     testsupport::CreateDatabase(file, "CREATE TABLE ids (id INTEGER PRIMARY KEY, ref INTEGER, small INTEGER)");
     testsupport::InsertRows(file, "insert into ids values (?, ?, ?)", count, [](int i, std::vector<Variant>& v) {
       v = {Variant(static_cast<long long>(i + 1)),
-           Variant(static_cast<long long>(i == 3 ? 3000000000LL : i == 4 ? -3000000000LL : i)), Variant(i)};
+           Variant(static_cast<long long>(i == 3   ? 3000000000LL
+                                          : i == 4 ? -3000000000LL
+                                                   : i)),
+           Variant(i)};
     });
     TADOConnection* con = ConnectTo(file);
     for (int opening = 0; opening < 2; ++opening) {

@@ -34,7 +34,8 @@ const char* const kSchema =
 
 const char* const kShowable[] = {"姓名", "单位", "号码1", "号码2", "号码3", "Email", "备注", "分组"};
 const char* const kGroups[] = {"同事", "朋友", "Family", "family", "O'Brien's", ""};
-const char* const kHan[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴", "伟", "芳", "娜", "敏", "静", "强"};
+const char* const kHan[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄",
+                            "周", "吴", "伟", "芳", "娜", "敏", "静", "强"};
 
 using TRows = std::vector<std::vector<std::string>>;  // "-" for Null, "=" and the text otherwise
 
@@ -93,7 +94,8 @@ struct TableCopy : ::testing::Test {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     const std::string ins = GbkToUtf8(
-        "INSERT OR IGNORE INTO book (姓名,单位,号码1,号码2,号码3,Email,备注,分组,py,fullpy) VALUES (?,?,?,?,?,?,?,?,?,?)");
+        "INSERT OR IGNORE INTO book (姓名,单位,号码1,号码2,号码3,Email,备注,分组,py,fullpy) VALUES "
+        "(?,?,?,?,?,?,?,?,?,?)");
     ASSERT_EQ(sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr), SQLITE_OK);
     for (int i = 0; i < n; ++i) {
       const std::string remark = Pick(3) == 0 ? Digits(1 + Pick(5)) : Pick(2) ? "1." + Digits(2) : GbkToUtf8(Name());
@@ -160,7 +162,8 @@ struct TableCopy : ::testing::Test {
     for (const AnsiString& f : shown) cond += " (" + f + " like '%" + quoted(typed) + "%') or ";
     cond.resize(cond.size() - 4);
     const AnsiString upper = UpperCase(quoted(typed));
-    if (group.empty()) return "select " + list + "from book where (fullpy+py like '%" + upper + "%') or " + cond + " order by 姓名";
+    if (group.empty())
+      return "select " + list + "from book where (fullpy+py like '%" + upper + "%') or " + cond + " order by 姓名";
     return "select " + list + "from book where ((fullpy+py like '%" + upper + "%') or " + cond + ") and (分组='" +
            quoted(group) + "') order by 姓名";
   }
@@ -186,8 +189,9 @@ struct TableCopy : ::testing::Test {
   }
 
   TRows ViaSqlite(const AnsiString& sql) {
-    const std::string s =
-        TranslateJetSql(sql, [this](const std::string& n) { return con->IsTextColumn(n); }, false).Sql;
+    const std::string s = TranslateJetSql(
+                              sql, [this](const std::string& n) { return con->IsTextColumn(n); }, false)
+                              .Sql;
     sqlite3_stmt* st = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(raw, s.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
     TRows rows;
@@ -218,8 +222,8 @@ struct TableCopy : ::testing::Test {
   }
 
   AnsiString RandomText() {
-    static const char* const pieces[] = {"1", "3", "8", "0", "13", "z", "Z", "a", "ng", "'", "%", "_", " ", "@",
-                                         "张", "伟", "公司", ".", "m", "TOM", "1."};
+    static const char* const pieces[] = {"1", "3", "8", "0",  "13", "z",    "Z", "a", "ng",  "'", "%",
+                                         "_", " ", "@", "张", "伟", "公司", ".", "m", "TOM", "1."};
     AnsiString t;
     for (int k = 0, len = Pick(4); k < len; ++k) t += pieces[Pick(21)];
     return t;
@@ -262,20 +266,22 @@ TEST_F(TableCopy, RandomSearchesMatchSqlite) {
   for (const char* sql : {"select name, age, note from people order by name",
                           "select name, age from people where name like '%a%' or note like '%1%' order by name desc",
                           "select * from people where (note like '_3%') order by name, age desc",
-                          "select note, name from people where name = 'AB' order by age",
-                          "select name from people", "select age, name from people order by age",
-                          "select distinct name from people", "select distinct 分组 from book"})
+                          "select note, name from people where name = 'AB' order by age", "select name from people",
+                          "select age, name from people order by age", "select distinct name from people",
+                          "select distinct 分组 from book"})
     ExpectSame(sql);
-  Exec("UPDATE people SET name = 'a' WHERE rowid % 7 = 0; DELETE FROM people WHERE rowid % 11 = 0;"
-       "INSERT INTO people (rowid, name, age) VALUES (0, 'A', 3)");
+  Exec(
+      "UPDATE people SET name = 'a' WHERE rowid % 7 = 0; DELETE FROM people WHERE rowid % 11 = 0;"
+      "INSERT INTO people (rowid, name, age) VALUES (0, 'A', 3)");
   ExpectSame("select name, age, note from people order by name");
 }
 
 // The start-up's group list, taken in with the first search's reading of the table, in
 // SQLite's order and values: Nulls, texts equal but for case or trailing blanks, digits.
 TEST_F(TableCopy, TheGroupListReadWithTheFirstSearchMatchesSqlite) {
-  Exec(GbkToUtf8("UPDATE book SET 分组 = NULL WHERE id % 13 = 0; UPDATE book SET 分组 = 'family ' WHERE id % 17 = 0;"
-                 "UPDATE book SET 分组 = '12' WHERE id % 19 = 0; UPDATE book SET 分组 = 'FAMILY' WHERE id = 3"));
+  Exec(
+      GbkToUtf8("UPDATE book SET 分组 = NULL WHERE id % 13 = 0; UPDATE book SET 分组 = 'family ' WHERE id % 17 = 0;"
+                "UPDATE book SET 分组 = '12' WHERE id % 19 = 0; UPDATE book SET 分组 = 'FAMILY' WHERE id = 3"));
   con->TableCopy()->ReadAlso("book", {GbkToUtf8("分组"), "no such column"});
   ExpectSame(SearchSql({"姓名", "号码1"}, "", ""));
   ExpectSame("select distinct 分组 from book");
@@ -380,8 +386,9 @@ TEST_F(TableCopy, RowsReadAheadServeOnlyAnUnchangedFile) {
 // names equal but for case) keep the order of their row ids.
 TEST_F(TableCopy, RowsReadAheadOverWideIdsKeepTheOrderOfEqualNames) {
   // The rows spread over ids far beyond their count, each name among them many times.
-  Exec("INSERT INTO people (rowid, name, age, note) SELECT rowid * 50 + 100000, name, age, note FROM people;"
-       "DELETE FROM people WHERE rowid < 100000");
+  Exec(
+      "INSERT INTO people (rowid, name, age, note) SELECT rowid * 50 + 100000, name, age, note FROM people;"
+      "DELETE FROM people WHERE rowid < 100000");
   ReadPeopleAheadByName();
   ExpectSame("select name, note from people where note like '%1%' order by name");
   ExpectSame("select name, age from people order by name desc");
@@ -630,11 +637,11 @@ TEST_F(TableCopy, RowsWrittenTakeTheirPlacesInWhatTheCopyMadeBefore) {
     int Imported;  // then this many rows appended in one transaction
   };
   const TWrite writes[] = {
-      {"insert into book (姓名, 号码1) values ('0首', '1390')", 0},          // first in the order
-      {"insert into book (姓名, 备注) values ('龥末', 'Zq')", 0},             // last, capitals
-      {"update book set 姓名 = 'Aaa移' where id = 20", 0},                    // moves in the order
-      {"update book set 备注 = 'zz1', 号码1 = null where id = 21", 0},        // found by a later test
-      {"update book set 单位 = null where id = 22", 0},                       // a Null put first
+      {"insert into book (姓名, 号码1) values ('0首', '1390')", 0},     // first in the order
+      {"insert into book (姓名, 备注) values ('龥末', 'Zq')", 0},       // last, capitals
+      {"update book set 姓名 = 'Aaa移' where id = 20", 0},              // moves in the order
+      {"update book set 备注 = 'zz1', 号码1 = null where id = 21", 0},  // found by a later test
+      {"update book set 单位 = null where id = 22", 0},                 // a Null put first
       {"update book set 单位 = 'Z公司' where id = 23", 0},
       {"delete from book where id in (1, 24)", 0},
       {"update book set 号码1 = cast(x'317a0031' as text) where id = 25", 0},  // a NUL
@@ -780,8 +787,9 @@ TEST_F(TableCopy, ALargeResultsRecordsAreEachInTheirPlace) {
 // ahead) serve the result they are large enough for, with room for records added after;
 // too few are left to a later one. (More rows than the order sorts by a byte a pass.)
 TEST_F(TableCopy, RecordsMadeAheadServeALargeResult) {
-  Exec(GbkToUtf8("INSERT INTO book (姓名,号码1) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
-                 " WHERE i < 65999) SELECT 'n' || i, CAST(1000000000 + i AS TEXT) FROM n"));
+  Exec(
+      GbkToUtf8("INSERT INTO book (姓名,号码1) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
+                " WHERE i < 65999) SELECT 'n' || i, CAST(1000000000 + i AS TEXT) FROM n"));
   const AnsiString all = SearchSql({"姓名", "号码1"}, "", "");
   const int rows = static_cast<int>(ViaSqlite(all).size());
   for (const int made : {0, rows - 1, rows, rows + 5000}) {
@@ -838,9 +846,26 @@ class PinyinOrder : public ::testing::TestWithParam<bool> {
 TEST_P(PinyinOrder, CollationSortKeysAndCodePageAgree) {
   // UTF-8: 张, 章, 王, 阿, €, a Korean syllable and an emoji (neither in the code page),
   // then malformed bytes.
-  const char* const pieces[] = {"a", "A", "b", "Z", "z", "1", " ", "_", "\x7F", "\xE5\xBC\xA0", "\xE7\xAB\xA0",
-                                "\xE7\x8E\x8B", "\xE9\x98\xBF", "\xE2\x82\xAC", "\xEA\xB0\x80",
-                                "\xF0\x9F\x98\x80", "\xFF", "\xC3", "\xE4\xB8", "\x80"};
+  const char* const pieces[] = {"a",
+                                "A",
+                                "b",
+                                "Z",
+                                "z",
+                                "1",
+                                " ",
+                                "_",
+                                "\x7F",
+                                "\xE5\xBC\xA0",
+                                "\xE7\xAB\xA0",
+                                "\xE7\x8E\x8B",
+                                "\xE9\x98\xBF",
+                                "\xE2\x82\xAC",
+                                "\xEA\xB0\x80",
+                                "\xF0\x9F\x98\x80",
+                                "\xFF",
+                                "\xC3",
+                                "\xE4\xB8",
+                                "\x80"};
   std::mt19937 rng(5);
   auto text = [&] {
     std::string t;
@@ -873,13 +898,21 @@ TEST_P(PinyinOrder, RanksOrderFirstAndCodesOnlyBetweenTextsOfEqualRanks) {
   };
   // 张 D5C5, 章 D5C2, 王 CDF5, 阿 B0A2.
   const Case cases[] = {
-      {"\xE9\x98\xBF", "\xE7\x8E\x8B", -1, 1},                                      // 阿 / 王
-      {"\xE5\xBC\xA0\xE5\xBC\xA0", "\xE7\xAB\xA0", 1, 1},                      // 张张 / 章
-      {"\xE5\xBC\xA0", "\xE7\xAB\xA0\xE7\xAB\xA0", 1, -1},                     // 张 / 章章
-      {"\xE5\xBC\xA0" "a", "\xE7\xAB\xA0" "A", 1, 1},                                   // 张a / 章A
-      {"z", "\xE9\x98\xBF", -1, -1},                                                 // letters first
-      {"\xE2\x82\xAC", "\xE7\x8E\x8B", -1, -1},                                   // € has no rank
-      {"\xE5\xBC\xA0" "A", "\xE5\xBC\xA0" "a", 0, 0},                                   // without case
+      {"\xE9\x98\xBF", "\xE7\x8E\x8B", -1, 1},              // 阿 / 王
+      {"\xE5\xBC\xA0\xE5\xBC\xA0", "\xE7\xAB\xA0", 1, 1},   // 张张 / 章
+      {"\xE5\xBC\xA0", "\xE7\xAB\xA0\xE7\xAB\xA0", 1, -1},  // 张 / 章章
+      {"\xE5\xBC\xA0"
+       "a",
+       "\xE7\xAB\xA0"
+       "A",
+       1, 1},                                    // 张a / 章A
+      {"z", "\xE9\x98\xBF", -1, -1},             // letters first
+      {"\xE2\x82\xAC", "\xE7\x8E\x8B", -1, -1},  // € has no rank
+      {"\xE5\xBC\xA0"
+       "A",
+       "\xE5\xBC\xA0"
+       "a",
+       0, 0},  // without case
   };
   auto sign = [](int v) { return (v > 0) - (v < 0); };
   for (const Case& c : cases) {

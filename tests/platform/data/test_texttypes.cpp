@@ -71,8 +71,8 @@ class TextTypes : public ::testing::Test {
     AnsiString r;
     if (sqlite3_open_v2(HostPath(file_).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db, AnsiToUtf8(sql).c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-          sqlite3_column_text(st, 0))
+      if (sqlite3_prepare_v2(db, AnsiToUtf8(sql).c_str(), -1, &st, nullptr) == SQLITE_OK &&
+          sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
         r = Utf8ToAnsi(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
       sqlite3_finalize(st);
     }
@@ -130,7 +130,8 @@ TEST(TextAffinity, TheDeclaredTypesOfTheNamedColumnsGetText) {
     const char* expected;  // "" when a column is not found
   } cases[] = {
       {"CREATE TABLE t (a MEMO, b INTEGER)", {"a"}, "CREATE TABLE t (a MEMO TEXT, b INTEGER)"},
-      {"CREATE TABLE t (\"x, y\" NOTE NOT NULL, [b] STRING(50) COLLATE NOCASE)", {"x, y", "B"},
+      {"CREATE TABLE t (\"x, y\" NOTE NOT NULL, [b] STRING(50) COLLATE NOCASE)",
+       {"x, y", "B"},
        "CREATE TABLE t (\"x, y\" NOTE TEXT NOT NULL, [b] STRING TEXT(50) COLLATE NOCASE)"},
       {"CREATE TABLE t (id INTEGER PRIMARY KEY, -- memo ( here\n m HYPERLINK DEFAULT ('a,b'), CHECK (m <> ','), "
        "UNIQUE (id, m))",
@@ -141,7 +142,8 @@ TEST(TextAffinity, TheDeclaredTypesOfTheNamedColumnsGetText) {
       {"CREATE TABLE t (a)", {"a"}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(WithTextAffinity(c.sql, c.columns), c.expected) << c.sql;
-  for (const char* keeps : {"VARCHAR(50)", "LONGTEXT", "MEMO TEXT", "CLOB", "", "BLOB"}) EXPECT_TRUE(KeepsText(keeps)) << keeps;
+  for (const char* keeps : {"VARCHAR(50)", "LONGTEXT", "MEMO TEXT", "CLOB", "", "BLOB"})
+    EXPECT_TRUE(KeepsText(keeps)) << keeps;
   for (const char* numbers : {"MEMO", "NOTE", "STRING", "HYPERLINK", "NUMERIC", "CHARINT"})
     EXPECT_FALSE(KeepsText(numbers)) << numbers;
 }

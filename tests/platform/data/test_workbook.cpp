@@ -29,7 +29,6 @@ std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 class WorkbookTest : public ::testing::Test {
  protected:
-
   // A file name of the system (code page 936) inside the temporary directory.
   AnsiString File(const AnsiString& name) const { return tmp_.File(name); }
 
@@ -81,8 +80,7 @@ std::vector<TRawSheet> ReadWithFreexl(const AnsiString& file) {
     for (unsigned r = 0; r < s.Rows; ++r)
       for (unsigned c = 0; c < s.Cols; ++c) {
         FreeXL_CellValue v;
-        if (freexl_get_cell_value(h, r, static_cast<unsigned short>(c), &v) != FREEXL_OK ||
-            v.type == FREEXL_CELL_NULL)
+        if (freexl_get_cell_value(h, r, static_cast<unsigned short>(c), &v) != FREEXL_OK || v.type == FREEXL_CELL_NULL)
           continue;
         TRawCell cell{v.type, 0, {}};
         if (v.type == FREEXL_CELL_INT) cell.Number = v.value.int_value;
@@ -128,16 +126,15 @@ void ExpectSameCells(const TWorkbook& a, const TWorkbook& b) {
     for (const auto& [pos, cell] : ca) {
       auto it = cb.find(pos);
       if ((it == cb.end() || !(it->second == cell)) && reported++ < 5)
-        ADD_FAILURE() << "sheet " << i << " cell (" << pos.first << ", " << pos.second << "): "
-                      << AnsiToUtf8(cell.AsText()).substr(0, 60) << " | "
+        ADD_FAILURE() << "sheet " << i << " cell (" << pos.first << ", " << pos.second
+                      << "): " << AnsiToUtf8(cell.AsText()).substr(0, 60) << " | "
                       << (it == cb.end() ? "absent" : AnsiToUtf8(it->second.AsText()).substr(0, 60));
     }
   }
 }
 
-const char* const Headings[16] = {"姓名", "号码1", "号码2", "号码3", "号码4", "号码5",
-                                  "号码6", "号码7", "号码8", "Email", "homepage", "备注",
-                                  "单位", "部门", "职务", "分组"};
+const char* const Headings[16] = {"姓名",  "号码1", "号码2",    "号码3", "号码4", "号码5", "号码6", "号码7",
+                                  "号码8", "Email", "homepage", "备注",  "单位",  "部门",  "职务",  "分组"};
 
 // A Chinese text of n characters that differs with 'seed'.
 AnsiString ChineseText(int n, int seed) {
@@ -297,8 +294,9 @@ TEST_F(WorkbookTest, CellsAndSheetNamesAreChecked) {
   EXPECT_THROW(s.SetText(0, 1, "x"), EWorkbookError);
   EXPECT_THROW(s.Cell(1, 0), EWorkbookError);
 
-  const char* const bad[] = {"", "a:b", "a/b", "a\\b", "a?b", "a*b", "[a]", "'a", "a'",
-                             "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二"};
+  const char* const bad[] = {
+      "",    "a:b", "a/b", "a\\b", "a?b",
+      "a*b", "[a]", "'a",  "a'",   "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二"};
   for (const char* name : bad) EXPECT_THROW(TWorksheet{name}, EWorkbookError) << name;
   TWorksheet ok("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一");  // 31
   EXPECT_NO_THROW(ok.SetName("Jo's list"));
@@ -391,7 +389,10 @@ class TRecords {
     b[start_ - 1] = (len >> 8) & 0xFF;
     return *this;
   }
-  TRecords& U8(unsigned v) { b.push_back(static_cast<Byte>(v)); return *this; }
+  TRecords& U8(unsigned v) {
+    b.push_back(static_cast<Byte>(v));
+    return *this;
+  }
   TRecords& U16(unsigned v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
   TRecords& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
   TRecords& F64(double v) {
@@ -408,9 +409,7 @@ class TRecords {
     return *this;
   }
   // A cell record's row, column (1-based here) and XF.
-  TRecords& Cell(unsigned type, int row, int col, unsigned xf) {
-    return Begin(type).U16(row - 1).U16(col - 1).U16(xf);
-  }
+  TRecords& Cell(unsigned type, int row, int col, unsigned xf) { return Begin(type).U16(row - 1).U16(col - 1).U16(xf); }
   size_t Size() const { return b.size(); }
   void Patch32(size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
@@ -428,8 +427,7 @@ std::vector<Byte> Biff8AsExcelWritesIt(bool date1904) {
   r.Begin(0x041E).U16(164).U16(12).U8(0).Bytes("yyyy\\-mm\\-dd").End();
   r.Begin(0x041E).U16(165).U16(4).U8(0).Bytes("0.00").End();
   r.Begin(0x041E).U16(166).U16(5).U8(1).Wide(u"\"日期\"0").End();  // quoted letters
-  const unsigned formats[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                              0, 14, 164, 165, 166, 20};
+  const unsigned formats[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 14, 164, 165, 166, 20};
   for (unsigned f : formats) {
     r.Begin(0x00E0).U16(0).U16(f);
     for (int i = 0; i < 16; ++i) r.U8(0);
@@ -453,9 +451,9 @@ std::vector<Byte> Biff8AsExcelWritesIt(bool date1904) {
   r.Patch32(sheetAt, static_cast<uint32_t>(r.Size()));
   r.Begin(0x0809).U16(0x0600).U16(0x0010).U16(0x0DBB).U16(0x07CC).U32(0).U32(6).End();
   r.Begin(0x0200).U32(0).U32(7).U16(0).U16(5).U16(0).End();
-  r.Cell(0x027E, 1, 1, 15).U32((42 << 2) | 2).End();       // RK integer
-  r.Cell(0x027E, 1, 2, 15).U32((1234 << 2) | 3).End();     // RK integer / 100
-  r.Cell(0x027E, 1, 3, 15).U32(0x3FE00000).End();          // RK float 0.5
+  r.Cell(0x027E, 1, 1, 15).U32((42 << 2) | 2).End();    // RK integer
+  r.Cell(0x027E, 1, 2, 15).U32((1234 << 2) | 3).End();  // RK integer / 100
+  r.Cell(0x027E, 1, 3, 15).U32(0x3FE00000).End();       // RK float 0.5
   r.Cell(0x00BD, 2, 1, 15).U32((1 << 2) | 2).U16(16).U32((45418 << 2) | 2).U16(18).U32((7 << 2) | 2).U16(2).End();
   for (int c = 1; c <= 3; ++c) r.Cell(0x00FD, 3, c, 15).U32(c - 1).End();
   r.Cell(0x0204, 4, 1, 15).U16(2).U8(1).Wide(u"标签").End();
@@ -592,10 +590,21 @@ TEST(WorkbookFormats, OnlyDateAndTimeCodesShowDates) {
     const char* code;
     bool date;
   } cases[] = {
-      {"General", false}, {"general", false},   {"0.00", false},         {"0.0E+00", false},
-      {"#,##0", false},   {"@", false},         {"\"Mr\"General", false}, {"[Red]0.00", false},
-      {"yyyy-m-d", true}, {"h:mm", true},       {"[h]:mm", true},        {"d-mmm", true},
-      {"e", true},        {"General;yyyy", false}, {"[$-804]General", false},
+      {"General", false},
+      {"general", false},
+      {"0.00", false},
+      {"0.0E+00", false},
+      {"#,##0", false},
+      {"@", false},
+      {"\"Mr\"General", false},
+      {"[Red]0.00", false},
+      {"yyyy-m-d", true},
+      {"h:mm", true},
+      {"[h]:mm", true},
+      {"d-mmm", true},
+      {"e", true},
+      {"General;yyyy", false},
+      {"[$-804]General", false},
   };
   for (const auto& c : cases) EXPECT_EQ(workbook_io::IsDateFormatCode(c.code), c.date) << c.code;
 }
@@ -626,7 +635,7 @@ TEST_F(WorkbookTest, ReadsXlsx) {
   EXPECT_EQ(s.Text(12, 28), "a <b> & 中文 line\r\ntwo");
   EXPECT_EQ(s.Cell(12, 29).Kind, ckEmpty);  // an empty shared string
   EXPECT_EQ(s.Cell(12, 30).Kind, ckEmpty);
-  EXPECT_EQ(s.Cell(12, 31).Number, 7);      // a text format shows no date
+  EXPECT_EQ(s.Cell(12, 31).Number, 7);  // a text format shows no date
   EXPECT_EQ(s.RowCount(), 12);
   EXPECT_EQ(book.Sheet(1).Cell(1, 1).Number, 1);
 }
@@ -658,8 +667,8 @@ TEST_F(WorkbookTest, DamagedFilesRaiseTheWorkbookError) {
   const std::vector<Byte> xlsx = MakeZip(XlsxParts());
   for (const auto* good : {&xls, &xlsx}) {
     // Cut anywhere: always refused.
-    for (size_t cut : {size_t(4), size_t(100), size_t(511), size_t(512), good->size() / 3,
-                       good->size() / 2, good->size() - 512, good->size() - 1}) {
+    for (size_t cut : {size_t(4), size_t(100), size_t(511), size_t(512), good->size() / 3, good->size() / 2,
+                       good->size() - 512, good->size() - 1}) {
       WriteBytes(file, std::vector<Byte>(good->begin(), good->begin() + cut));
       EXPECT_THROW(TWorkbook::LoadFromFile(file), EWorkbookError) << "cut at " << cut;
     }
@@ -669,8 +678,7 @@ TEST_F(WorkbookTest, DamagedFilesRaiseTheWorkbookError) {
       for (int k = 0; k < 1 + round % 4; ++k) bad[rng() % bad.size()] = static_cast<Byte>(rng());
       try {
         TWorkbook::LoadFromBytes(bad, "bad");
-      } catch (const EWorkbookError&) {
-      }
+      } catch (const EWorkbookError&) {}
     }
   }
 }
@@ -748,7 +756,9 @@ TEST_F(WorkbookTest, WorkbooksBeyondTheirFormatsBoundsAreRefusedWithTheReason) {
   const std::string rows = "The workbook file '大.xlsx' has rows beyond row 1048576";
   const std::string columns = "The workbook file '大.xlsx' has columns beyond column ";
   const std::string text = "The workbook file '大.xlsx' holds a text longer than 32767 characters";
-  auto inlineText = [](const std::string& t) { return R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + t + "</t></is></c></row>"; };
+  auto inlineText = [](const std::string& t) {
+    return R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + t + "</t></is></c></row>";
+  };
   auto noGlobals = [](TRecords&) {};
   const struct {
     const char* What;
@@ -756,25 +766,29 @@ TEST_F(WorkbookTest, WorkbooksBeyondTheirFormatsBoundsAreRefusedWithTheReason) {
     std::string Reason;
   } cases[] = {
       {"a row number past the last", MakeZip(PartsWithSheet(R"(<row r="1048577"><c><v>1</v></c></row>)")), rows},
-      {"a cell reference past the last row", MakeZip(PartsWithSheet(R"(<row><c r="A1048577"><v>1</v></c></row>)")), rows},
+      {"a cell reference past the last row", MakeZip(PartsWithSheet(R"(<row><c r="A1048577"><v>1</v></c></row>)")),
+       rows},
       {"a row number of more digits than an int", MakeZip(PartsWithSheet(R"(<row r="99999999999"/>)")), rows},
-      {"a cell past the last column", MakeZip(PartsWithSheet(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)")), columns + "16384"},
+      {"a cell past the last column", MakeZip(PartsWithSheet(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)")),
+       columns + "16384"},
       {"an inline text one character too long", MakeZip(PartsWithSheet(inlineText(std::string(32768, 'x')))), text},
       {"a text too long only once its references are read",
-       MakeZip(PartsWithSheet(R"(<row r="1"><c r="A1" t="str"><v>)" + Repeated("&#20013;", 32768) + "</v></c></row>")), text},
+       MakeZip(PartsWithSheet(R"(<row r="1"><c r="A1" t="str"><v>)" + Repeated("&#20013;", 32768) + "</v></c></row>")),
+       text},
       {"15 MB of blanks in a cell's text, refused before they are copied",
        XlsxWithBlanks(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)", 15u << 20, "</t></is></c></row>"), text},
       {"an .xls cell in column 257",
        XlsOfOneSheet(noGlobals, [](TRecords& r) { r.Cell(0x0204, 1, 257, 15).U16(1).U8(0).Bytes("x").End(); }),
        columns + "256"},
       {"an .xls run of numbers past column 256",
-       XlsOfOneSheet(noGlobals, [](TRecords& r) {
-         r.Cell(0x00BD, 1, 255, 15).U32(2).U16(15).U32(2).U16(15).U32(2).U16(257).End();
-       }),
+       XlsOfOneSheet(
+           noGlobals,
+           [](TRecords& r) { r.Cell(0x00BD, 1, 255, 15).U32(2).U16(15).U32(2).U16(15).U32(2).U16(257).End(); }),
        columns + "256"},
       {"an .xls shared text one character too long",
-       XlsOfOneSheet([](TRecords& r) { r.Begin(0x00FC).U32(1).U32(1).U16(32768).U8(0).Bytes(std::string(32768, 'x')).End(); },
-                     [](TRecords& r) { r.Cell(0x00FD, 1, 1, 15).U32(0).End(); }),
+       XlsOfOneSheet(
+           [](TRecords& r) { r.Begin(0x00FC).U32(1).U32(1).U16(32768).U8(0).Bytes(std::string(32768, 'x')).End(); },
+           [](TRecords& r) { r.Cell(0x00FD, 1, 1, 15).U32(0).End(); }),
        text},
   };
   for (const auto& c : cases) {
@@ -794,11 +808,11 @@ TEST_F(WorkbookTest, WorkbooksBeyondTheirFormatsBoundsAreRefusedWithTheReason) {
       MakeZip(PartsWithSheet(inlineText(longest) + R"(<row r="1048576"><c r="XFD1048576"><v>2</v></c></row>)")), name);
   EXPECT_EQ(book.Sheet(0).Text(1, 1), Utf8ToAnsi(longest));
   EXPECT_EQ(book.Sheet(0).Cell(MaxSheetRows, MaxSheetCols).Number, 2);
-  book = TWorkbook::LoadFromBytes(XlsOfOneSheet(noGlobals,
-                                                [](TRecords& r) {
-                                                  r.Cell(0x0204, 65536, 256, 15).U16(32767).U8(0).Bytes(std::string(32767, 'y')).End();
-                                                }),
-                                  name);
+  book = TWorkbook::LoadFromBytes(
+      XlsOfOneSheet(
+          noGlobals,
+          [](TRecords& r) { r.Cell(0x0204, 65536, 256, 15).U16(32767).U8(0).Bytes(std::string(32767, 'y')).End(); }),
+      name);
   EXPECT_EQ(book.Sheet(0).Text(XlsMaxRows, XlsMaxCols), std::string(32767, 'y'));
 }
 
@@ -842,8 +856,7 @@ TReadCost ReadInChild(const std::vector<Byte>& file) {
       cost.Rows = TWorkbook::LoadFromBytes(file, "crafted.xlsx").Sheet(0).RowCount();
     } catch (const EWorkbookTooLarge&) {
       cost.Refused = true;
-    } catch (...) {
-    }
+    } catch (...) {}
     getrusage(RUSAGE_SELF, &after);
     cost.GrowthKb = after.ru_maxrss - before.ru_maxrss;
     const ssize_t written = write(fds[1], &cost, sizeof cost);

@@ -33,7 +33,8 @@ TZipEntry PackEntry(const std::string& name, TFeed feed) {
     const std::string piece = feed();
     more = !piece.empty();
     e.Size += static_cast<uint32_t>(piece.size());
-    e.Crc = static_cast<uint32_t>(crc32(e.Crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size())));
+    e.Crc = static_cast<uint32_t>(
+        crc32(e.Crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size())));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
     z.avail_in = static_cast<uInt>(piece.size());
     do {
@@ -49,9 +50,10 @@ TZipEntry PackEntry(const std::string& name, TFeed feed) {
 
 inline TZipEntry PackEntry(const std::string& name, const std::string& text, bool packed) {
   if (!packed)
-    return {name, text, static_cast<uint32_t>(text.size()),
-            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()))),
-            false};
+    return {
+        name, text, static_cast<uint32_t>(text.size()),
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()))),
+        false};
   bool given = false;
   return PackEntry(name, [&] {
     if (given) return std::string();
@@ -83,30 +85,59 @@ inline TZipEntry BlanksEntry(const std::string& name, const std::string& head, s
 
 inline std::vector<Byte> ZipOf(const std::vector<TZipEntry>& entries) {
   std::vector<Byte> out, central;
-  auto put16 = [](std::vector<Byte>& v, unsigned x) { v.push_back(x & 0xFF); v.push_back((x >> 8) & 0xFF); };
-  auto put32 = [&](std::vector<Byte>& v, uint32_t x) { put16(v, x & 0xFFFF); put16(v, x >> 16); };
+  auto put16 = [](std::vector<Byte>& v, unsigned x) {
+    v.push_back(x & 0xFF);
+    v.push_back((x >> 8) & 0xFF);
+  };
+  auto put32 = [&](std::vector<Byte>& v, uint32_t x) {
+    put16(v, x & 0xFFFF);
+    put16(v, x >> 16);
+  };
   for (const TZipEntry& e : entries) {
     const std::string& name = e.Name;
     uint32_t offset = static_cast<uint32_t>(out.size());
     put32(out, 0x04034B50);
-    put16(out, 20); put16(out, 0); put16(out, e.Packed ? 8 : 0); put16(out, 0); put16(out, 0);
-    put32(out, e.Crc); put32(out, e.Data.size()); put32(out, e.Size);
-    put16(out, name.size()); put16(out, 0);
+    put16(out, 20);
+    put16(out, 0);
+    put16(out, e.Packed ? 8 : 0);
+    put16(out, 0);
+    put16(out, 0);
+    put32(out, e.Crc);
+    put32(out, e.Data.size());
+    put32(out, e.Size);
+    put16(out, name.size());
+    put16(out, 0);
     out.insert(out.end(), name.begin(), name.end());
     out.insert(out.end(), e.Data.begin(), e.Data.end());
     put32(central, 0x02014B50);
-    put16(central, 20); put16(central, 20); put16(central, 0); put16(central, e.Packed ? 8 : 0);
-    put16(central, 0); put16(central, 0);
-    put32(central, e.Crc); put32(central, e.Data.size()); put32(central, e.Size);
-    put16(central, name.size()); put16(central, 0); put16(central, 0); put16(central, 0);
-    put16(central, 0); put32(central, 0); put32(central, offset);
+    put16(central, 20);
+    put16(central, 20);
+    put16(central, 0);
+    put16(central, e.Packed ? 8 : 0);
+    put16(central, 0);
+    put16(central, 0);
+    put32(central, e.Crc);
+    put32(central, e.Data.size());
+    put32(central, e.Size);
+    put16(central, name.size());
+    put16(central, 0);
+    put16(central, 0);
+    put16(central, 0);
+    put16(central, 0);
+    put32(central, 0);
+    put32(central, offset);
     central.insert(central.end(), name.begin(), name.end());
   }
   uint32_t cdOffset = static_cast<uint32_t>(out.size());
   out.insert(out.end(), central.begin(), central.end());
   put32(out, 0x06054B50);
-  put16(out, 0); put16(out, 0); put16(out, entries.size()); put16(out, entries.size());
-  put32(out, central.size()); put32(out, cdOffset); put16(out, 0);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, entries.size());
+  put16(out, entries.size());
+  put32(out, central.size());
+  put32(out, cdOffset);
+  put16(out, 0);
   return out;
 }
 
@@ -125,7 +156,8 @@ inline std::vector<std::pair<std::string, std::string>> XlsxParts() {
       {"_rels/.rels",
        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
       {"xl/workbook.xml",
-       XlsxU8(u8R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr/><sheets><sheet name="塔维智能电话本" sheetId="1" r:id="rId1"/><sheet name="Chart" sheetId="3" r:id="rId9"/><sheet name="第二页 &amp; more" sheetId="2" r:id="rId2"/></sheets></workbook>)")},
+       XlsxU8(
+           u8R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr/><sheets><sheet name="塔维智能电话本" sheetId="1" r:id="rId1"/><sheet name="Chart" sheetId="3" r:id="rId9"/><sheet name="第二页 &amp; more" sheetId="2" r:id="rId2"/></sheets></workbook>)")},
       {"xl/_rels/workbook.xml.rels",
        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
           <Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>
@@ -148,12 +180,14 @@ two</t></si>
           <cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>
           <cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="14"><alignment/></xf><xf numFmtId="49"/></cellXfs></styleSheet>)"},
       {"xl/worksheets/sheet1.xml",
-       XlsxU8(u8R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dimension ref="A1:D4"/><sheetData>
+       XlsxU8(
+           u8R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dimension ref="A1:D4"/><sheetData>
           <row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>号码1</t></is></c></row>
           <row r="2" spans="1:4"><c r="A2" t="s"><v>1</v></c><c t="n"><v>13800138000</v></c><c><v>-1.25E2</v></c><c r="E2" t="b"><v>1</v></c></row>
           <row><c r="A3" t="s"><v>2</v></c><c r="C3" s="1"><v>45418</v></c><c r="D3" s="2"><v>45418.5</v></c><c r="F3" t="str"><f>A1</f><v>公式</v></c></row>
           <row r="12"><c r="AB12" t="s"><v>3</v></c><c r="AC12" t="s"><v>4</v></c><c r="AD12"/><c r="AE12" s="3"><v>7</v></c></row>
         </sheetData></worksheet>)")},
-      {"xl/worksheets/sheet2.xml", R"(<worksheet><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>)"},
+      {"xl/worksheets/sheet2.xml",
+       R"(<worksheet><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>)"},
   };
 }

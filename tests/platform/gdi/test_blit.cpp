@@ -18,10 +18,9 @@ HBITMAP TwoByTwo(HDC ref, bool columns) {
 TEST_F(GdiTest, EveryRasterOperationOnAPatternTable) {
   // Destination bits by row, source bits by column, pattern from a black or white brush:
   // the four pixels and two brushes cover all eight P, S, D combinations.
-  const DWORD rops[] = {SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, SRCERASE, NOTSRCCOPY,
-                        NOTSRCERASE, MERGECOPY, MERGEPAINT, PATCOPY, PATPAINT, PATINVERT,
-                        DSTINVERT, BLACKNESS, WHITENESS, 0x00B8074A, 0x00E20746, 0x00960000,
-                        0x001D0000, 0x00690000};
+  const DWORD rops[] = {SRCCOPY,   SRCPAINT,   SRCAND,     SRCINVERT,  SRCERASE,   NOTSRCCOPY, NOTSRCERASE,
+                        MERGECOPY, MERGEPAINT, PATCOPY,    PATPAINT,   PATINVERT,  DSTINVERT,  BLACKNESS,
+                        WHITENESS, 0x00B8074A, 0x00E20746, 0x00960000, 0x001D0000, 0x00690000};
   HBITMAP src = TwoByTwo(dc, true);
   HDC sdc = CreateCompatibleDC(dc);
   SelectObject(sdc, src);

@@ -2,10 +2,10 @@
 #include "gdi_fixture.h"
 #include "tests/support/jpeg.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST_F(GdiTest, DrawEdgeColours) {
       {EDGE_SUNKEN, BF_RECT | BF_MONO, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME, COLOR_WINDOW, COLOR_WINDOW},
   };
   // Colours that tell every index apart.
-  const int ids[] = {COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW,
+  const int ids[] = {COLOR_3DLIGHT, COLOR_3DDKSHADOW,  COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW,
                      COLOR_BTNFACE, COLOR_WINDOWFRAME, COLOR_WINDOW};
   const COLORREF cols[] = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), RGB(4, 0, 0),
                            RGB(5, 0, 0), RGB(6, 0, 0), RGB(7, 0, 0)};
@@ -75,7 +75,7 @@ TEST_F(GdiTest, FrameControlsAndCheckBoxBitmap) {
 
   RECT radio(0, 20, 13, 33);
   DrawFrameControl(dc, &radio, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED);
-  EXPECT_EQ(Px(6, 26), text);  // the dot
+  EXPECT_EQ(Px(6, 26), text);    // the dot
   EXPECT_EQ(Px(0, 20), kWhite);  // round: corners untouched
 
   RECT scroll(20, 20, 36, 36);
@@ -87,8 +87,14 @@ TEST_F(GdiTest, FrameControlsAndCheckBoxBitmap) {
   int firstRow = -1, lastRow = -1, firstW = 0, lastW = 0;
   for (int y = 22; y < 34; ++y) {
     int n = count(RECT(22, y, 34, y + 1), GetSysColor(COLOR_BTNTEXT));
-    if (n && firstRow < 0) { firstRow = y; firstW = n; }
-    if (n) { lastRow = y; lastW = n; }
+    if (n && firstRow < 0) {
+      firstRow = y;
+      firstW = n;
+    }
+    if (n) {
+      lastRow = y;
+      lastW = n;
+    }
   }
   EXPECT_GT(firstW, lastW);
   EXPECT_GT(lastRow, firstRow);
@@ -207,8 +213,8 @@ TEST(JpegColours, CmykPhotosDecodeToTheirColours) {
     ASSERT_EQ(s->width, 16);
     ASSERT_EQ(s->height, 8);
     auto near = [](uint32_t p, int r, int g, int bl) {
-      return std::abs(static_cast<int>((p >> 16) & 0xFF) - r) <= 8 && std::abs(static_cast<int>((p >> 8) & 0xFF) - g) <= 8 &&
-             std::abs(static_cast<int>(p & 0xFF) - bl) <= 8;
+      return std::abs(static_cast<int>((p >> 16) & 0xFF) - r) <= 8 &&
+             std::abs(static_cast<int>((p >> 8) & 0xFF) - g) <= 8 && std::abs(static_cast<int>(p & 0xFF) - bl) <= 8;
     };
     EXPECT_TRUE(near(s->Row(4)[3], 255, 0, 0)) << std::hex << s->Row(4)[3];
     EXPECT_TRUE(near(s->Row(4)[12], 127, 127, 127)) << std::hex << s->Row(4)[12];

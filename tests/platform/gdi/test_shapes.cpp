@@ -376,7 +376,10 @@ TEST_F(GdiTest, BrushesHatchPatternAndSystemColours) {
   // background colour.
   const uint16_t rows[8] = {0x5500, 0xAA00, 0x5500, 0xAA00, 0x5500, 0xAA00, 0x5500, 0xAA00};
   uint8_t bits[16];
-  for (int i = 0; i < 8; ++i) { bits[2 * i] = static_cast<uint8_t>(rows[i] >> 8); bits[2 * i + 1] = 0; }
+  for (int i = 0; i < 8; ++i) {
+    bits[2 * i] = static_cast<uint8_t>(rows[i] >> 8);
+    bits[2 * i + 1] = 0;
+  }
   HBITMAP pat = CreateBitmap(8, 8, 1, 1, bits);
   HBRUSH pb = CreatePatternBrush(pat);
   DeleteObject(pat);  // the brush keeps its own copy

@@ -10,8 +10,7 @@ namespace {
 const char* const kChinese = "张三的电话";  // GBK at run time: 10 bytes, 5 characters
 const char* const kLatin = "Hello World";
 
-HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL, int escapement = 0,
-               bool underline = false) {
+HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL, int escapement = 0, bool underline = false) {
   LOGFONTA lf{};
   lf.lfHeight = height;
   lf.lfWeight = weight;
@@ -242,7 +241,7 @@ TEST_F(TextTest, SongTextStaysInsideTheSongLine) {
   };
   // 刏 is one of the rare characters the stand-in lacks; the Hei face draws it, fitted
   // into the same line and so smaller.
-  const TCase texts[] = {{u"住宅电话", true, 80}, {u"号码分组", true, 80}, {u"刏", true, 65},
+  const TCase texts[] = {{u"住宅电话", true, 80},  {u"号码分组", true, 80},  {u"刏", true, 65},
                          {u"Homepage", false, 50}, {u"Email|gj", false, 50}, {u"[(Q_y)]", false, 50}};
   for (int px : {12, 14, 15}) {
     HFONT song = MakeFont("宋体", -px);

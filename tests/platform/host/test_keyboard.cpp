@@ -112,8 +112,8 @@ class SdlTyping : public ::testing::Test {
     wc.lpfnWndProc = LogKeys;
     wc.lpszClassName = "SdlTyping";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    wnd_ = CreateWindowExA(0, "SdlTyping", "t", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
-                           nullptr, nullptr, nullptr, nullptr);
+    wnd_ = CreateWindowExA(0, "SdlTyping", "t", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr,
+                           nullptr, nullptr);
     SetFocus(wnd_);
     ProcessPendingMessages();
     g_log.clear();

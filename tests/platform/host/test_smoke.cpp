@@ -7,18 +7,18 @@
 #include "platform/host/sdl_x11.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
-#include "tools/demo/demo_window.h"
 #include "tests/support/build_kind.h"
+#include "tools/demo/demo_window.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <atomic>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 // last: Xlib's macros (None, Bool ...) would break the headers above
@@ -334,7 +334,8 @@ TEST_F(SdlSmoke, ChangedRowsReachTheScreenAndLostPixelsComeBack) {
 // Check run on a new pop-up of the class (painted by Proc, g_bandColor blue first) at
 // Bounds, once presenting through memory shared with the server and once through SDL's
 // window surface.
-static void OnBothPresentPaths(const char* ClassName, WNDPROC Proc, RECT Bounds, const std::function<void(HWND)>& Check) {
+static void OnBothPresentPaths(const char* ClassName, WNDPROC Proc, RECT Bounds,
+                               const std::function<void(HWND)>& Check) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = Proc;
   wc.lpszClassName = ClassName;
@@ -472,10 +473,12 @@ TEST_F(SdlSmoke, WakesFromAnotherThreadLeaveTheDesktopOutOfIt) {
     HWND d = CreateWindowExA(0, dialogClass, "dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 200, 200, 100, main,
                              nullptr, nullptr, nullptr);
     ShowWindow(d, SW_SHOW);
-    PumpUntil([&] {
-      wanted = true;
-      return Shown(d);
-    }, 2000);
+    PumpUntil(
+        [&] {
+          wanted = true;
+          return Shown(d);
+        },
+        2000);
     DestroyWindow(d);
   }
   stop = true;
@@ -521,8 +524,8 @@ TEST(SdlApart, TheStartGoesOnUntilTheDesktopIsNeeded) {
   UseManualClock(false);
   ASSERT_TRUE(UseDisplayBackend("sdl", [](const std::string&) {}));
   EXPECT_TRUE(SdlBackend().Starting());
-  HWND h = CreateWindowExA(0, BluePopupClass("SdlApartBlue"), "", WS_POPUP, 10, 10, 100, 80, nullptr, nullptr,
-                           nullptr, nullptr);
+  HWND h = CreateWindowExA(0, BluePopupClass("SdlApartBlue"), "", WS_POPUP, 10, 10, 100, 80, nullptr, nullptr, nullptr,
+                           nullptr);
   ASSERT_TRUE(h);
   EXPECT_TRUE(SdlBackend().Starting()) << "a window not shown needs no desktop";
   ConfirmDisplayStart();

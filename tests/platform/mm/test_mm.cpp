@@ -62,10 +62,34 @@ TEST_F(Sound, WhatIsPlayable) {
       {"8-bit PCM", Wave(100), true},
       {"16-bit stereo PCM", Wave(100, 16, 1, 2), true},
       {"compressed format", Wave(100, 4, 2), false},
-      {"not RIFF", [] { Bytes b = Wave(10); b[0] = 'X'; return b; }(), false},
-      {"not WAVE", [] { Bytes b = Wave(10); b[8] = 'A'; return b; }(), false},
-      {"cut inside the format", [] { Bytes b = Wave(10); b.resize(30); return b; }(), false},
-      {"no data chunk", [] { Bytes b = Wave(10); b.resize(36); return b; }(), false},
+      {"not RIFF",
+       [] {
+         Bytes b = Wave(10);
+         b[0] = 'X';
+         return b;
+       }(),
+       false},
+      {"not WAVE",
+       [] {
+         Bytes b = Wave(10);
+         b[8] = 'A';
+         return b;
+       }(),
+       false},
+      {"cut inside the format",
+       [] {
+         Bytes b = Wave(10);
+         b.resize(30);
+         return b;
+       }(),
+       false},
+      {"no data chunk",
+       [] {
+         Bytes b = Wave(10);
+         b.resize(36);
+         return b;
+       }(),
+       false},
       {"nine channels", Wave(10, 8, 1, 9), false},
   };
   for (const Case& c : cases) {

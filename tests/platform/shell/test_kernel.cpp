@@ -35,7 +35,9 @@ int ProbeInChild(const std::string& kind, const std::string& name, bool keep = f
                  bool prepared = false) {
   const std::string filter = "--gtest_filter=KernelProbe.*";
   const std::string env1 = "BRISQUELL_PROBE_KIND=" + kind, env2 = "BRISQUELL_PROBE_NAME=" + name,
-                    env3 = std::string("BRISQUELL_PROBE_KEEP=") + (killed ? "kill" : keep ? "1" : "0");
+                    env3 = std::string("BRISQUELL_PROBE_KEEP=") + (killed ? "kill"
+                                                                   : keep ? "1"
+                                                                          : "0");
   std::string env4 = "BRISQUELL_PROBE_PREPARE=1";
   char exe[] = "/proc/self/exe";
   char* argv[] = {exe, const_cast<char*>(filter.c_str()), nullptr};
@@ -57,8 +59,9 @@ TEST(KernelProbe, OpensTheNamedObjectOfTheParent) {
     PrepareNamedObjects();
     std::thread([] {}).join();
   }
-  HANDLE h = std::string(kind) == "mutex" ? CreateMutexA(nullptr, FALSE, name)
-                                          : CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, name);
+  HANDLE h = std::string(kind) == "mutex"
+                 ? CreateMutexA(nullptr, FALSE, name)
+                 : CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, name);
   const int code = !h ? 12 : GetLastError() == ERROR_ALREADY_EXISTS ? 10 : 11;
   // Ending without closing leaves the name behind, as a process that crashed would.
   const std::string keep = std::getenv("BRISQUELL_PROBE_KEEP");
@@ -92,7 +95,8 @@ TEST(Kernel, AMutexNameIsSeenByAnotherProcessOnlyWhileItIsHeld) {
 TEST(Kernel, AKilledProcessLeavesNothingInSharedMemory) {
   const std::string name = UniqueName("killed");
   const std::string uid = std::to_string(geteuid());
-  const std::string files[] = {"/dev/shm/brisquell." + uid + ".mutex." + name, "/dev/shm/brisquell." + uid + ".map." + name};
+  const std::string files[] = {"/dev/shm/brisquell." + uid + ".mutex." + name,
+                               "/dev/shm/brisquell." + uid + ".map." + name};
   EXPECT_EQ(ProbeInChild("mutex", name, true, true), -1) << "the probe is killed";
   EXPECT_EQ(ProbeInChild("map", name, true, true), -1);
   // A reaper the program started early, before its threads and names, serves as well.
@@ -105,7 +109,8 @@ TEST(Kernel, AKilledProcessLeavesNothingInSharedMemory) {
     return access(files[0].c_str(), F_OK) == 0 || access(files[1].c_str(), F_OK) == 0 ||
            access(earlyFile.c_str(), F_OK) == 0;
   };
-  while (left() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (left() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(left());
   // A name still held by a live process stays.
   HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
@@ -221,17 +226,52 @@ TEST(Modules, LibrariesAndEntryPointsByName) {
 TEST(Modules, TheThemeAndUserEntryPointsCodeBindsByName) {
   HMODULE ux = LoadLibraryA("UxTheme.dll");
   ASSERT_TRUE(ux);
-  const char* const theme[] = {
-      "CloseThemeData", "DrawThemeBackground", "DrawThemeEdge", "DrawThemeIcon", "DrawThemeParentBackground",
-      "DrawThemeText", "EnableThemeDialogTexture", "GetCurrentThemeName", "GetThemeAppProperties",
-      "GetThemeBackgroundContentRect", "GetThemeBackgroundRegion", "GetThemeBackgroundExtent", "GetThemeBool",
-      "GetThemeColor", "GetThemeDocumentationProperty", "GetThemeEnumValue", "GetThemeFilename", "GetThemeFont",
-      "GetThemeInt", "GetThemeIntList", "GetThemeMargins", "GetThemeMetric", "GetThemePartSize",
-      "GetThemePosition", "GetThemePropertyOrigin", "GetThemeRect", "GetThemeString", "GetThemeSysBool",
-      "GetThemeSysColor", "GetThemeSysColorBrush", "GetThemeSysFont", "GetThemeSysInt", "GetThemeSysSize",
-      "GetThemeSysString", "GetThemeTextExtent", "GetThemeTextMetrics", "GetWindowTheme", "HitTestThemeBackground",
-      "IsAppThemed", "IsThemeActive", "IsThemePartDefined", "IsThemeBackgroundPartiallyTransparent",
-      "IsThemeDialogTextureEnabled", "OpenThemeData", "SetThemeAppProperties", "SetWindowTheme"};
+  const char* const theme[] = {"CloseThemeData",
+                               "DrawThemeBackground",
+                               "DrawThemeEdge",
+                               "DrawThemeIcon",
+                               "DrawThemeParentBackground",
+                               "DrawThemeText",
+                               "EnableThemeDialogTexture",
+                               "GetCurrentThemeName",
+                               "GetThemeAppProperties",
+                               "GetThemeBackgroundContentRect",
+                               "GetThemeBackgroundRegion",
+                               "GetThemeBackgroundExtent",
+                               "GetThemeBool",
+                               "GetThemeColor",
+                               "GetThemeDocumentationProperty",
+                               "GetThemeEnumValue",
+                               "GetThemeFilename",
+                               "GetThemeFont",
+                               "GetThemeInt",
+                               "GetThemeIntList",
+                               "GetThemeMargins",
+                               "GetThemeMetric",
+                               "GetThemePartSize",
+                               "GetThemePosition",
+                               "GetThemePropertyOrigin",
+                               "GetThemeRect",
+                               "GetThemeString",
+                               "GetThemeSysBool",
+                               "GetThemeSysColor",
+                               "GetThemeSysColorBrush",
+                               "GetThemeSysFont",
+                               "GetThemeSysInt",
+                               "GetThemeSysSize",
+                               "GetThemeSysString",
+                               "GetThemeTextExtent",
+                               "GetThemeTextMetrics",
+                               "GetWindowTheme",
+                               "HitTestThemeBackground",
+                               "IsAppThemed",
+                               "IsThemeActive",
+                               "IsThemePartDefined",
+                               "IsThemeBackgroundPartiallyTransparent",
+                               "IsThemeDialogTextureEnabled",
+                               "OpenThemeData",
+                               "SetThemeAppProperties",
+                               "SetWindowTheme"};
   EXPECT_EQ(std::size(theme), 46u);
   std::set<FARPROC> procs;
   for (const char* name : theme) {
@@ -285,8 +325,11 @@ TEST(Kernel, RegionalSettingsAndDateTexts) {
   static const struct {
     const char* Picture;
     const char* Text;
-  } dates[] = {{nullptr, "2024-3-5"},           {"yyyy/MM/dd", "2024/03/05"}, {"yy'年'M'月'", "24年3月"},
-               {"dddd, MMMM d", "星期二, 三月 5"}, {"'it''s' d", "it's 5"}};
+  } dates[] = {{nullptr, "2024-3-5"},
+               {"yyyy/MM/dd", "2024/03/05"},
+               {"yy'年'M'月'", "24年3月"},
+               {"dddd, MMMM d", "星期二, 三月 5"},
+               {"'it''s' d", "it's 5"}};
   for (const auto& d : dates) {
     ASSERT_GT(GetDateFormatA(LOCALE_USER_DEFAULT, 0, &st, d.Picture, buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, d.Text);
@@ -297,7 +340,9 @@ TEST(Kernel, RegionalSettingsAndDateTexts) {
     const char* Picture;
     DWORD Flags;
     const char* Text;
-  } times[] = {{nullptr, 0, "14:07:09"}, {nullptr, TIME_NOSECONDS, "14:07"}, {"tt h:mm", 0, "下午 2:07"},
+  } times[] = {{nullptr, 0, "14:07:09"},
+               {nullptr, TIME_NOSECONDS, "14:07"},
+               {"tt h:mm", 0, "下午 2:07"},
                {"HH:mm:ss t", 0, "14:07:09 下"}};
   for (const auto& t : times) {
     ASSERT_GT(GetTimeFormatA(LOCALE_USER_DEFAULT, t.Flags, &st, t.Picture, buffer, sizeof buffer), 0);

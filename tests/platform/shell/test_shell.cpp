@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace {
 
@@ -36,7 +36,8 @@ class Shell : public ::testing::Test {
 };
 
 TEST_F(Shell, AddressesOpenInTheDesktopsProgramAndProgramsStartWithTheirArguments) {
-  EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", "mailto:zs@example.com", nullptr, nullptr, 1)), 32);
+  EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", "mailto:zs@example.com", nullptr, nullptr, 1)),
+            32);
   ASSERT_EQ(g_spawned.size(), 1u);
   EXPECT_EQ(g_spawned[0], (std::vector<std::string>{"xdg-open", "mailto:zs@example.com"}));
 

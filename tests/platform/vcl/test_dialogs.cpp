@@ -58,17 +58,28 @@ TEST_F(DialogTest, MessageBoxAnswersWithTheButtonChosen) {
       {MB_YESNO, {"Yes", "No"}, {"是(&Y)", "否(&N)"}, {'N'}, nullptr, IDNO},
       // No Cancel button: Esc does nothing, the box waits for a button.
       {MB_YESNO, {"Yes", "No"}, {"是(&Y)", "否(&N)"}, {VK_ESCAPE, 0}, "No", IDNO},
-      {MB_YESNOCANCEL | MB_DEFBUTTON2, {"Yes", "No", "Cancel"}, {"是(&Y)", "否(&N)", "取消"}, {VK_RETURN}, nullptr,
+      {MB_YESNOCANCEL | MB_DEFBUTTON2,
+       {"Yes", "No", "Cancel"},
+       {"是(&Y)", "否(&N)", "取消"},
+       {VK_RETURN},
+       nullptr,
        IDNO},
       {MB_YESNOCANCEL, {"Yes", "No", "Cancel"}, {"是(&Y)", "否(&N)", "取消"}, {VK_ESCAPE}, nullptr, IDCANCEL},
       {MB_RETRYCANCEL, {"Retry", "Cancel"}, {"重试(&R)", "取消"}, {VK_RETURN}, nullptr, IDRETRY},
       {MB_RETRYCANCEL, {"Retry", "Cancel"}, {"重试(&R)", "取消"}, {VK_ESCAPE}, nullptr, IDCANCEL},
-      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {"Abort", "Retry", "Ignore"}, {"中止(&A)", "重试(&R)", "忽略(&I)"},
-       {VK_RETURN}, nullptr, IDIGNORE},
-      {MB_ABORTRETRYIGNORE, {"Abort", "Retry", "Ignore"}, {"中止(&A)", "重试(&R)", "忽略(&I)"}, {'A'}, nullptr,
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3,
+       {"Abort", "Retry", "Ignore"},
+       {"中止(&A)", "重试(&R)", "忽略(&I)"},
+       {VK_RETURN},
+       nullptr,
+       IDIGNORE},
+      {MB_ABORTRETRYIGNORE,
+       {"Abort", "Retry", "Ignore"},
+       {"中止(&A)", "重试(&R)", "忽略(&I)"},
+       {'A'},
+       nullptr,
        IDABORT},
-      {MB_ABORTRETRYIGNORE, {"Abort", "Retry", "Ignore"}, {"中止(&A)", "重试(&R)", "忽略(&I)"}, {0}, "Retry",
-       IDRETRY},
+      {MB_ABORTRETRYIGNORE, {"Abort", "Retry", "Ignore"}, {"中止(&A)", "重试(&R)", "忽略(&I)"}, {0}, "Retry", IDRETRY},
   };
   ShowForm();
   for (const BoxCase& c : cases) {
@@ -161,9 +172,8 @@ TEST_F(DialogTest, TestsCanAnswerMessagesWithoutShowingThem) {
     seen.push_back(AnsiToUtf8(caption + "|" + text) + "|" + std::to_string(flags));
     return IDOK;
   });
-  SetMessageDlgHandler([](const AnsiString&, TMsgDlgType, TMsgDlgButtons b, int) {
-    return b.Contains(mbCancel) ? mrCancel : mrOk;
-  });
+  SetMessageDlgHandler(
+      [](const AnsiString&, TMsgDlgType, TMsgDlgButtons b, int) { return b.Contains(mbCancel) ? mrCancel : mrOk; });
   Application->SetTitle("电话本");
   ShowMessage("已提取到剪贴板!");
   ShowMessageFmt("已成功导入 %d 条记录！", {3});
@@ -171,8 +181,9 @@ TEST_F(DialogTest, TestsCanAnswerMessagesWithoutShowingThem) {
   EXPECT_EQ(MessageBoxA(nullptr, "确认删除？", "提示!", MB_OKCANCEL | MB_ICONWARNING), IDOK);
   MessageBoxA(nullptr, "x", nullptr, MB_OK);
   SetMessageDlgHandler(nullptr);
-  EXPECT_EQ(seen, (std::vector<std::string>{Utf8(u8"电话本|已提取到剪贴板!|0"), Utf8(u8"电话本|已成功导入 3 条记录！|0"),
-                                            Utf8(u8"提示!|确认删除？|49"), Utf8(u8"错误|x|0")}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{Utf8(u8"电话本|已提取到剪贴板!|0"), Utf8(u8"电话本|已成功导入 3 条记录！|0"),
+                                      Utf8(u8"提示!|确认删除？|49"), Utf8(u8"错误|x|0")}));
 }
 
 TEST_F(DialogTest, InputQueryGivesTheTypedTextOnOKOnly) {
@@ -239,8 +250,7 @@ TEST_F(FileDialogTest, OpenDialogListsFoldersThenTheFilesOfTheFilter) {
             combo->SetFocus();
             Key(VK_DOWN);  // the second filter
           },
-          [&] { all = ListedFiles(); },
-          [] { TypeName(u"没有这个.xls"); }, [] { Key(VK_RETURN); },
+          [&] { all = ListedFiles(); }, [] { TypeName(u"没有这个.xls"); }, [] { Key(VK_RETURN); },
           [] {
             // Into the folder by a double click on it.
             auto* list = Part<TListBox>("FileList");

@@ -162,7 +162,7 @@ TEST_F(Docking, APanelDraggedOutOfTheSiteFloatsAndDocksBack) {
   EXPECT_EQ(site->DockClientCount(), 1);
   EXPECT_EQ(b->BoundsRect(), TRect(0, 12, site->ClientWidth(), site->ClientHeight()));
   EXPECT_EQ(events, (std::vector<std::string>{"StartDock A", "DockOver site enter", "DockOver site move",
-                                               "DockOver site leave", "UnDock site A to none", "EndDock A host"}));
+                                              "DockOver site leave", "UnDock site A to none", "EndDock A host"}));
 
   // The host's caption drags A back, over the upper half of B's zone: A docks above B.
   events.clear();
@@ -194,8 +194,8 @@ TEST_F(Docking, EventsComeInTheFrameworksOrderAndASiteMayRefuse) {
   Drag(GrabberPoint(site, a), Centre(SiteClientOnScreen(other)));
   EXPECT_EQ(a->HostDockSite(), other);
   EXPECT_EQ(events, (std::vector<std::string>{"StartDock A", "DockOver site enter", "DockOver site move",
-                                               "DockOver site leave", "DockOver other enter", "DockOver other move",
-                                               "UnDock site A to other", "DockDrop other", "EndDock A other"}));
+                                              "DockOver site leave", "DockOver other enter", "DockOver other move",
+                                              "UnDock site A to other", "DockDrop other", "EndDock A other"}));
   // Every site under the mouse was asked first.
   EXPECT_NE(std::find(info.begin(), info.end(), "site"), info.end());
   EXPECT_NE(std::find(info.begin(), info.end(), "other"), info.end());
@@ -310,7 +310,9 @@ TEST_F(Docking, TheSiteWithItsGrabbersAndTheDockRectangleOnTheScreen) {
     const TColor c0 = shot.At(frame.Left, frame.Top), c1 = shot.At(frame.Left + 1, frame.Top);
     EXPECT_TRUE((c0 == clBlack && c1 == clWhite) || (c0 == clWhite && c1 == clBlack)) << std::hex << c0 << " " << c1;
     EXPECT_EQ(shot.At(frame.Left + 1, frame.Top + 1), c0) << "chequered";
-    EXPECT_EQ(shot.At(frame.Right - 1, frame.Bottom - 1) == clBlack || shot.At(frame.Right - 1, frame.Bottom - 1) == clWhite, true);
+    EXPECT_EQ(
+        shot.At(frame.Right - 1, frame.Bottom - 1) == clBlack || shot.At(frame.Right - 1, frame.Bottom - 1) == clWhite,
+        true);
     EXPECT_EQ(shot.At(Centre(frame).X, Centre(frame).Y + 10), clRed) << "the inside is left clear";
     EXPECT_EQ(shot.At(frame.Left + 5, frame.Top - 10), clRed) << "above the frame, A as it was";
   }

@@ -43,9 +43,7 @@ class CanvasTest : public ::testing::Test {
   TCanvas* c = nullptr;
 };
 
-TEST_F(CanvasTest, NewBitmapIsWhite) {
-  EXPECT_EQ(Count(clWhite), W * H);
-}
+TEST_F(CanvasTest, NewBitmapIsWhite) { EXPECT_EQ(Count(clWhite), W * H); }
 
 TEST_F(CanvasTest, EveryPenModeCombinesPenAndDestination) {
   const uint32_t P = 0x3C9A5F, D = 0xA5C30F;
@@ -80,7 +78,8 @@ TEST_F(CanvasTest, EveryPenModeCombinesPenAndDestination) {
     c->Pen()->SetMode(k.mode);
     c->MoveTo(2, y);
     c->LineTo(40, y);
-    EXPECT_EQ(static_cast<uint32_t>(Px(10, y)), k.expected(P, D) & 0xFFFFFF) << GetEnumName(EnumInfo<TPenMode>(), k.mode);
+    EXPECT_EQ(static_cast<uint32_t>(Px(10, y)), k.expected(P, D) & 0xFFFFFF)
+        << GetEnumName(EnumInfo<TPenMode>(), k.mode);
     EXPECT_EQ(static_cast<uint32_t>(Px(10, y + 1)), D);
     y += 3;
   }

@@ -267,14 +267,14 @@ TEST(Font, ReadAndWrittenInFormResources) {
   TFontHolder* h = new TFontHolder(nullptr);
   ReadComponentFromText(h,
                         Utf8(u8"object Holder: TFontHolder\n"
-                        u8"  Color = clInfoBk\n"
-                        u8"  Cursor = crHandPoint\n"
-                        u8"  Font.Charset = GB2312_CHARSET\n"
-                        u8"  Font.Color = clBtnText\n"
-                        u8"  Font.Height = -12\n"
-                        u8"  Font.Name = '宋体'\n"
-                        u8"  Font.Style = [fsBold, fsUnderline]\n"
-                        u8"end\n"),
+                             u8"  Color = clInfoBk\n"
+                             u8"  Cursor = crHandPoint\n"
+                             u8"  Font.Charset = GB2312_CHARSET\n"
+                             u8"  Font.Color = clBtnText\n"
+                             u8"  Font.Height = -12\n"
+                             u8"  Font.Name = '宋体'\n"
+                             u8"  Font.Style = [fsBold, fsUnderline]\n"
+                             u8"end\n"),
                         "holder.form");
   EXPECT_EQ(h->Color, clInfoBk);
   EXPECT_EQ(h->Cursor, crHandPoint);

@@ -140,10 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"N without Ctrl", nullptr, 'N', false, ""},
         ShortcutCase{"disabled item", [](TPopupMenu* m) { m->Items()->Find("新增")->SetEnabled(false); }, 'N', true,
                      ""},
-        ShortcutCase{"hidden item", [](TPopupMenu* m) { m->Items()->Find("新增")->SetVisible(false); }, 'N', true,
+        ShortcutCase{"hidden item", [](TPopupMenu* m) { m->Items()->Find("新增")->SetVisible(false); }, 'N', true, ""},
+        ShortcutCase{"disabled parent", [](TPopupMenu* m) { m->Items()->Find("提取")->SetEnabled(false); }, 'E', true,
                      ""},
-        ShortcutCase{"disabled parent", [](TPopupMenu* m) { m->Items()->Find("提取")->SetEnabled(false); }, 'E',
-                     true, ""},
         ShortcutCase{"a disabled item does not hide a later one",
                      [](TPopupMenu* m) { m->Items()->Find("再次")->SetEnabled(false); }, 'R', true, "N_again2"}));
 
@@ -211,9 +210,8 @@ TEST(MenuItems, HotkeysAndCaptions) {
     char hotkey;
     const char* stripped;
   } cases[] = {
-      {"&File", 'F', "File"},       {"e&xit", 'X', "exit"},     {"是(&Y)", 'Y', "是(Y)"},
-      {"A && B", 0, "A & B"},       {"&&&Tom", 'T', "&Tom"},    {"新增", 0, "新增"},
-      {"trailing&", 0, "trailing"}, {"&提取", 0, "提取"},
+      {"&File", 'F', "File"},  {"e&xit", 'X', "exit"}, {"是(&Y)", 'Y', "是(Y)"},     {"A && B", 0, "A & B"},
+      {"&&&Tom", 'T', "&Tom"}, {"新增", 0, "新增"},    {"trailing&", 0, "trailing"}, {"&提取", 0, "提取"},
   };
   for (auto& c : cases) {
     EXPECT_EQ(GetHotkey(c.caption), c.hotkey) << c.caption;
@@ -557,10 +555,10 @@ TEST_F(PopupTest, RightClickOnAControlPopsUpItsMenuAtTheMouse) {
   TPoint at = box->ClientToScreen(TPoint(50, 40));
   TRect shown;
   Script({[&] {
-            ASSERT_EQ(PopupMenuWindows().size(), 1u);
-            GetWindowRect(PopupMenuWindows()[0], &shown);
-            Click(At("Delta"));
-          }});
+    ASSERT_EQ(PopupMenuWindows().size(), 1u);
+    GetWindowRect(PopupMenuWindows()[0], &shown);
+    Click(At("Delta"));
+  }});
   InjectMouseMove(at.X, at.Y);
   InjectMouseButton(VK_RBUTTON, true);
   InjectMouseButton(VK_RBUTTON, false);
@@ -588,7 +586,8 @@ TEST_F(PopupTest, HiddenItemsLeaveNoDoubleOrDanglingSeparators) {
   std::vector<bool> shown;
   Run({[&] {
          TRect r;
-         for (TMenuItem* i : {menu->Items()->Items(1), line2, line3, last}) shown.push_back(GetPopupItemScreenRect(i, r));
+         for (TMenuItem* i : {menu->Items()->Items(1), line2, line3, last})
+           shown.push_back(GetPopupItemScreenRect(i, r));
        },
        [] { Key(VK_ESCAPE); }});
   EXPECT_EQ(shown, (std::vector<bool>{false, true, false, false}));
@@ -596,7 +595,8 @@ TEST_F(PopupTest, HiddenItemsLeaveNoDoubleOrDanglingSeparators) {
   shown.clear();
   Run({[&] {
          TRect r;
-         for (TMenuItem* i : {menu->Items()->Items(1), line2, line3, last}) shown.push_back(GetPopupItemScreenRect(i, r));
+         for (TMenuItem* i : {menu->Items()->Items(1), line2, line3, last})
+           shown.push_back(GetPopupItemScreenRect(i, r));
        },
        [] { Key(VK_ESCAPE); }});
   EXPECT_EQ(shown, (std::vector<bool>{true, true, true, true}));

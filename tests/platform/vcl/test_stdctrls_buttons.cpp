@@ -109,9 +109,16 @@ TEST_F(StdTest, ScrollBarPositionsAndScrollCodes) {
   Key(VK_HOME);
   Key(VK_LEFT);
   Pump();
-  EXPECT_EQ(scrolls, (std::vector<std::pair<TScrollCode, int>>{
-                         {scLineDown, 12}, {scEndScroll, 12}, {scPageDown, 32}, {scEndScroll, 32}, {scBottom, 91},
-                         {scEndScroll, 50}, {scTop, 0}, {scEndScroll, 0}, {scLineUp, 0}, {scEndScroll, 0}}))
+  EXPECT_EQ(scrolls, (std::vector<std::pair<TScrollCode, int>>{{scLineDown, 12},
+                                                               {scEndScroll, 12},
+                                                               {scPageDown, 32},
+                                                               {scEndScroll, 32},
+                                                               {scBottom, 91},
+                                                               {scEndScroll, 50},
+                                                               {scTop, 0},
+                                                               {scEndScroll, 0},
+                                                               {scLineUp, 0},
+                                                               {scEndScroll, 0}}))
       << "the last position is Max less the page";
   EXPECT_EQ(sb->Position(), 0);
   EXPECT_EQ(changes, 4);

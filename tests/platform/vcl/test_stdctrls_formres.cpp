@@ -47,7 +47,8 @@ class TContactForm : public TForm {
   }
 };
 
-const char8_t kContactForm[] = u8R"(object frmContact: TContactForm
+const char8_t kContactForm[] =
+    u8R"(object frmContact: TContactForm
   Left = 200
   Top = 150
   BorderStyle = bsDialog

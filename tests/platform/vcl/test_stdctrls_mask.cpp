@@ -16,8 +16,8 @@ TEST(MaskRoutines, FieldsAndFormatting) {
     int chars;
   };
   const Case fields[] = {
-      {"000-0000", true, '_', 8},  {"000-0000;0;_", false, '_', 8}, {"000;1;*", true, '*', 3},
-      {"!99/99/00;1;_", true, '_', 8}, {"\\(000\\);0", false, '_', 5}, {">LL<ll", true, '_', 4},
+      {"000-0000", true, '_', 8},      {"000-0000;0;_", false, '_', 8}, {"000;1;*", true, '*', 3},
+      {"!99/99/00;1;_", true, '_', 8}, {"\\(000\\);0", false, '_', 5},  {">LL<ll", true, '_', 4},
   };
   for (const Case& c : fields) {
     SCOPED_TRACE(c.mask);
@@ -41,9 +41,9 @@ TEST(MaskRoutines, FieldsAndFormatting) {
   const Fmt formats[] = {
       {"(999)000-0000;1;_", "(01)234-5678", "(01 )234-5678"},  // stretches padded to their literals
       {"000;0;_", "12", "12 "},
-      {"!000;0;_", "12", " 12"},                               // blanks to the left
+      {"!000;0;_", "12", " 12"},  // blanks to the left
       {"LL-00;0;_", "AB12", "AB-12"},
-      {"99/99/0000;1;_", "1-2-2024", "1 -2 -2024"},            // "/" is the date separator
+      {"99/99/0000;1;_", "1-2-2024", "1 -2 -2024"},  // "/" is the date separator
       {"cccc;1;_", "张三", "张三"},
   };
   for (const Fmt& c : formats) EXPECT_EQ(FormatMaskText(c.mask, c.value), c.text) << c.mask;

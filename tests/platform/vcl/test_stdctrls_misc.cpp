@@ -2,13 +2,13 @@
 // and where an image draws its picture.
 #include "stdctrls_fixture.h"
 
-#include "platform/core/sysutils.h"
 #include "platform/core/owned.h"
 #include "platform/core/streams.h"
+#include "platform/core/sysutils.h"
 #include "platform/vcl/clipbrd.h"
 #include "platform/vcl/comctrls.h"
-#include "platform/vcl/jpeg.h"
 #include "platform/vcl/extctrls.h"
+#include "platform/vcl/jpeg.h"
 
 #include <cstring>
 
@@ -204,9 +204,9 @@ TEST_F(StdTest, ImageDestRectForStretchProportionalAndCenter) {
     TRect rect;
   };
   const Case cases[] = {
-      {false, false, false, TRect(0, 0, 40, 40)},   {false, false, true, TRect(30, 5, 70, 45)},
-      {true, false, false, TRect(0, 0, 100, 50)},   {true, true, false, TRect(0, 0, 50, 50)},
-      {true, true, true, TRect(25, 0, 75, 50)},     {false, true, false, TRect(0, 0, 40, 40)},
+      {false, false, false, TRect(0, 0, 40, 40)}, {false, false, true, TRect(30, 5, 70, 45)},
+      {true, false, false, TRect(0, 0, 100, 50)}, {true, true, false, TRect(0, 0, 50, 50)},
+      {true, true, true, TRect(25, 0, 75, 50)},   {false, true, false, TRect(0, 0, 40, 40)},
   };
   for (const Case& c : cases) {
     img->SetStretch(c.stretch);

@@ -8,9 +8,7 @@
 namespace stdtest {
 namespace {
 
-std::string ShotPath(const char* name) {
-  return BinaryDir() + "/tests/platform/vcl/" + name;
-}
+std::string ShotPath(const char* name) { return BinaryDir() + "/tests/platform/vcl/" + name; }
 
 TEST_F(StdTest, ScreenshotOfADialogOfStandardControls) {
   TForm* f = NewForm(120, 80, 360, 220);
@@ -88,10 +86,11 @@ TEST_F(StdTest, ScreenshotOfADialogOfStandardControls) {
   EXPECT_NE(shot.At(ScreenRect(cancel).Left, ScreenRect(cancel).Top + 10), clBlack);
   // The check box: a box with a mark at the left, its caption after it.
   TRect cr = ScreenRect(remember);
-  TRect mark = shot.InkBox(TRect(cr.Left, cr.Top, cr.Left + 16, cr.Bottom), [&](int x, int y) { return shot.Dark(x, y); });
+  TRect mark =
+      shot.InkBox(TRect(cr.Left, cr.Top, cr.Left + 16, cr.Bottom), [&](int x, int y) { return shot.Dark(x, y); });
   EXPECT_GT(mark.Width(), 4);
-  TRect caption = shot.InkBox(TRect(cr.Left + 16, cr.Top, cr.Right, cr.Bottom),
-                              [&](int x, int y) { return shot.Dark(x, y); });
+  TRect caption =
+      shot.InkBox(TRect(cr.Left + 16, cr.Top, cr.Right, cr.Bottom), [&](int x, int y) { return shot.Dark(x, y); });
   EXPECT_GT(caption.Width(), 40);
 
   // Outside the controls the form's face is untouched.

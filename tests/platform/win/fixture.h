@@ -2,8 +2,8 @@
 // the manual clock.
 #pragma once
 
-#include "platform/host/host.h"
 #include "platform/host/headless.h"
+#include "platform/host/host.h"
 #include "platform/win/imm.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
@@ -41,28 +41,53 @@ inline std::string NameOf(HWND h) {
 }
 
 inline std::string MsgName(UINT m) {
-  static const std::map<UINT, const char*> names = {
-      {WM_CREATE, "WM_CREATE"}, {WM_DESTROY, "WM_DESTROY"}, {WM_MOVE, "WM_MOVE"},
-      {WM_SIZE, "WM_SIZE"}, {WM_ACTIVATE, "WM_ACTIVATE"}, {WM_SETFOCUS, "WM_SETFOCUS"},
-      {WM_KILLFOCUS, "WM_KILLFOCUS"}, {WM_ENABLE, "WM_ENABLE"}, {WM_PAINT, "WM_PAINT"},
-      {WM_ERASEBKGND, "WM_ERASEBKGND"}, {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
-      {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"}, {WM_CANCELMODE, "WM_CANCELMODE"},
-      {WM_SETCURSOR, "WM_SETCURSOR"}, {WM_MOUSEACTIVATE, "WM_MOUSEACTIVATE"},
-      {WM_GETMINMAXINFO, "WM_GETMINMAXINFO"}, {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
-      {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"}, {WM_NCCREATE, "WM_NCCREATE"},
-      {WM_NCDESTROY, "WM_NCDESTROY"}, {WM_NCCALCSIZE, "WM_NCCALCSIZE"},
-      {WM_NCHITTEST, "WM_NCHITTEST"}, {WM_NCPAINT, "WM_NCPAINT"},
-      {WM_NCACTIVATE, "WM_NCACTIVATE"}, {WM_KEYDOWN, "WM_KEYDOWN"}, {WM_KEYUP, "WM_KEYUP"},
-      {WM_CHAR, "WM_CHAR"}, {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"}, {WM_SYSKEYUP, "WM_SYSKEYUP"},
-      {WM_SYSCHAR, "WM_SYSCHAR"}, {WM_TIMER, "WM_TIMER"}, {WM_HSCROLL, "WM_HSCROLL"},
-      {WM_VSCROLL, "WM_VSCROLL"}, {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
-      {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP, "WM_LBUTTONUP"},
-      {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"}, {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
-      {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"}, {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
-      {WM_PARENTNOTIFY, "WM_PARENTNOTIFY"}, {WM_MOUSELEAVE, "WM_MOUSELEAVE"},
-      {WM_STYLECHANGING, "WM_STYLECHANGING"}, {WM_STYLECHANGED, "WM_STYLECHANGED"},
-      {WM_IME_STARTCOMPOSITION, "WM_IME_STARTCOMPOSITION"}, {WM_IME_COMPOSITION, "WM_IME_COMPOSITION"},
-      {WM_IME_ENDCOMPOSITION, "WM_IME_ENDCOMPOSITION"}};
+  static const std::map<UINT, const char*> names = {{WM_CREATE, "WM_CREATE"},
+                                                    {WM_DESTROY, "WM_DESTROY"},
+                                                    {WM_MOVE, "WM_MOVE"},
+                                                    {WM_SIZE, "WM_SIZE"},
+                                                    {WM_ACTIVATE, "WM_ACTIVATE"},
+                                                    {WM_SETFOCUS, "WM_SETFOCUS"},
+                                                    {WM_KILLFOCUS, "WM_KILLFOCUS"},
+                                                    {WM_ENABLE, "WM_ENABLE"},
+                                                    {WM_PAINT, "WM_PAINT"},
+                                                    {WM_ERASEBKGND, "WM_ERASEBKGND"},
+                                                    {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+                                                    {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
+                                                    {WM_CANCELMODE, "WM_CANCELMODE"},
+                                                    {WM_SETCURSOR, "WM_SETCURSOR"},
+                                                    {WM_MOUSEACTIVATE, "WM_MOUSEACTIVATE"},
+                                                    {WM_GETMINMAXINFO, "WM_GETMINMAXINFO"},
+                                                    {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
+                                                    {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"},
+                                                    {WM_NCCREATE, "WM_NCCREATE"},
+                                                    {WM_NCDESTROY, "WM_NCDESTROY"},
+                                                    {WM_NCCALCSIZE, "WM_NCCALCSIZE"},
+                                                    {WM_NCHITTEST, "WM_NCHITTEST"},
+                                                    {WM_NCPAINT, "WM_NCPAINT"},
+                                                    {WM_NCACTIVATE, "WM_NCACTIVATE"},
+                                                    {WM_KEYDOWN, "WM_KEYDOWN"},
+                                                    {WM_KEYUP, "WM_KEYUP"},
+                                                    {WM_CHAR, "WM_CHAR"},
+                                                    {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
+                                                    {WM_SYSKEYUP, "WM_SYSKEYUP"},
+                                                    {WM_SYSCHAR, "WM_SYSCHAR"},
+                                                    {WM_TIMER, "WM_TIMER"},
+                                                    {WM_HSCROLL, "WM_HSCROLL"},
+                                                    {WM_VSCROLL, "WM_VSCROLL"},
+                                                    {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+                                                    {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+                                                    {WM_LBUTTONUP, "WM_LBUTTONUP"},
+                                                    {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
+                                                    {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+                                                    {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},
+                                                    {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
+                                                    {WM_PARENTNOTIFY, "WM_PARENTNOTIFY"},
+                                                    {WM_MOUSELEAVE, "WM_MOUSELEAVE"},
+                                                    {WM_STYLECHANGING, "WM_STYLECHANGING"},
+                                                    {WM_STYLECHANGED, "WM_STYLECHANGED"},
+                                                    {WM_IME_STARTCOMPOSITION, "WM_IME_STARTCOMPOSITION"},
+                                                    {WM_IME_COMPOSITION, "WM_IME_COMPOSITION"},
+                                                    {WM_IME_ENDCOMPOSITION, "WM_IME_ENDCOMPOSITION"}};
   auto it = names.find(m);
   return it == names.end() ? std::to_string(m) : it->second;
 }
@@ -83,9 +108,8 @@ inline std::string Describe(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_CAPTURECHANGED: return s + " " + NameOf(reinterpret_cast<HWND>(l));
     case WM_HSCROLL:
     case WM_VSCROLL: {
-      static const char* codes[] = {"SB_LINEUP", "SB_LINEDOWN", "SB_PAGEUP", "SB_PAGEDOWN",
-                                    "SB_THUMBPOSITION", "SB_THUMBTRACK", "SB_TOP", "SB_BOTTOM",
-                                    "SB_ENDSCROLL"};
+      static const char* codes[] = {"SB_LINEUP",     "SB_LINEDOWN", "SB_PAGEUP", "SB_PAGEDOWN", "SB_THUMBPOSITION",
+                                    "SB_THUMBTRACK", "SB_TOP",      "SB_BOTTOM", "SB_ENDSCROLL"};
       std::string r = s + " " + codes[LOWORD(w) % 9];
       if (LOWORD(w) == SB_THUMBTRACK || LOWORD(w) == SB_THUMBPOSITION) r += " " + std::to_string(HIWORD(w));
       if (l) r += " " + NameOf(reinterpret_cast<HWND>(l));
@@ -101,8 +125,7 @@ inline std::string Describe(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
-    case WM_MOUSEMOVE:
-      return s + " " + std::to_string(GET_X_LPARAM(l)) + "," + std::to_string(GET_Y_LPARAM(l));
+    case WM_MOUSEMOVE: return s + " " + std::to_string(GET_X_LPARAM(l)) + "," + std::to_string(GET_Y_LPARAM(l));
     case WM_IME_COMPOSITION: {
       // the text being composed as the window reads it, and the cursor in it
       HIMC imc = ImmGetContext(h);
@@ -180,17 +203,17 @@ class WinTest : public ::testing::Test {
     World() = TWorld();
   }
 
-  HWND Top(const std::string& name, RECT r, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-           DWORD ex = 0, HWND owner = nullptr, const char* cls = kClass) {
-    HWND h = CreateWindowExA(ex, cls, name.c_str(), style, r.Left, r.Top, r.Width(), r.Height(),
-                             owner, nullptr, nullptr, nullptr);
+  HWND Top(const std::string& name, RECT r, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, DWORD ex = 0,
+           HWND owner = nullptr, const char* cls = kClass) {
+    HWND h = CreateWindowExA(ex, cls, name.c_str(), style, r.Left, r.Top, r.Width(), r.Height(), owner, nullptr,
+                             nullptr, nullptr);
     World().names[h] = name;
     return h;
   }
-  HWND Child(const std::string& name, HWND parent, RECT r, DWORD style = WS_CHILD | WS_VISIBLE,
-             DWORD ex = 0, const char* cls = kClass, int id = 0) {
-    HWND h = CreateWindowExA(ex, cls, name.c_str(), style, r.Left, r.Top, r.Width(), r.Height(),
-                             parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+  HWND Child(const std::string& name, HWND parent, RECT r, DWORD style = WS_CHILD | WS_VISIBLE, DWORD ex = 0,
+             const char* cls = kClass, int id = 0) {
+    HWND h = CreateWindowExA(ex, cls, name.c_str(), style, r.Left, r.Top, r.Width(), r.Height(), parent,
+                             reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
     World().names[h] = name;
     return h;
   }

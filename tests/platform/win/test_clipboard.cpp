@@ -81,7 +81,7 @@ TEST_F(WinClipboardTest, SeveralFormatsRegisteredNamesAndOwnership) {
   SetClipboardData(CF_TEXT, Block("a\tb", 4));
   CloseClipboard();
   EXPECT_EQ(GetClipboardOwner(), a);
-  EXPECT_EQ(CountClipboardFormats(), 6);  // three set, two text forms and the locale made
+  EXPECT_EQ(CountClipboardFormats(), 6);          // three set, two text forms and the locale made
   EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);  // not open
   ASSERT_TRUE(OpenClipboard(b));
   EXPECT_EQ(GlobalSize(GetClipboardData(grid)), 2u);

@@ -35,10 +35,10 @@ TEST_F(WinFocusTest, FocusIntoAnotherTopLevelWindowActivatesItFirst) {
   Log().clear();
   Watch({WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS});
   SetFocus(b1);
-  EXPECT_EQ(Log(), (V{"A WM_NCACTIVATE 0", "A WM_ACTIVATE WA_INACTIVE B", "B WM_NCACTIVATE 1",
-                      "B WM_ACTIVATE WA_ACTIVE A",
-                      // DefWindowProc's WM_ACTIVATE gives the window the focus first
-                      "a1 WM_KILLFOCUS B", "B WM_SETFOCUS a1", "B WM_KILLFOCUS b1", "b1 WM_SETFOCUS B"}));
+  EXPECT_EQ(Log(),
+            (V{"A WM_NCACTIVATE 0", "A WM_ACTIVATE WA_INACTIVE B", "B WM_NCACTIVATE 1", "B WM_ACTIVATE WA_ACTIVE A",
+               // DefWindowProc's WM_ACTIVATE gives the window the focus first
+               "a1 WM_KILLFOCUS B", "B WM_SETFOCUS a1", "B WM_KILLFOCUS b1", "b1 WM_SETFOCUS B"}));
   EXPECT_EQ(GetActiveWindow(), b);
   EXPECT_EQ(GetFocus(), b1);
   EXPECT_EQ(GetTopWindow(nullptr), b);
@@ -51,18 +51,17 @@ TEST_F(WinFocusTest, ClickOnAnInactiveWindowActivatesItBeforeTheButtonMessage) {
   SetFocus(a);
   InjectMouseMove(500, 100);
   Pump();
-  Watch({WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS, WM_SETCURSOR,
-         WM_LBUTTONDOWN, WM_LBUTTONUP});
+  Watch({WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS, WM_SETCURSOR, WM_LBUTTONDOWN,
+         WM_LBUTTONUP});
   InjectMouseButton(VK_LBUTTON, true);
   InjectMouseButton(VK_LBUTTON, false);
   Pump();
   POINT c{500, 100};
   ScreenToClient(b, &c);
   std::string at = std::to_string(c.X) + "," + std::to_string(c.Y);
-  EXPECT_EQ(Log(), (V{"B WM_MOUSEACTIVATE", "A WM_NCACTIVATE 0", "A WM_ACTIVATE WA_INACTIVE B",
-                      "B WM_NCACTIVATE 1", "B WM_ACTIVATE WA_CLICKACTIVE A", "A WM_KILLFOCUS B",
-                      "B WM_SETFOCUS A", "B WM_SETCURSOR", "B WM_LBUTTONDOWN " + at, "B WM_SETCURSOR",
-                      "B WM_LBUTTONUP " + at}));
+  EXPECT_EQ(Log(), (V{"B WM_MOUSEACTIVATE", "A WM_NCACTIVATE 0", "A WM_ACTIVATE WA_INACTIVE B", "B WM_NCACTIVATE 1",
+                      "B WM_ACTIVATE WA_CLICKACTIVE A", "A WM_KILLFOCUS B", "B WM_SETFOCUS A", "B WM_SETCURSOR",
+                      "B WM_LBUTTONDOWN " + at, "B WM_SETCURSOR", "B WM_LBUTTONUP " + at}));
   EXPECT_EQ(GetActiveWindow(), b);
 }
 

@@ -101,8 +101,8 @@ TEST_F(WinInputTest, KeysTranslateByTheUsLayoutWithShiftCapsControlAndAlt) {
   Key('F');
   InjectKey(VK_MENU, false);
   Pump();
-  EXPECT_EQ(Log(), (V{"W WM_CHAR 97", "W WM_CHAR 65", "W WM_CHAR 33", "W WM_CHAR 66", "W WM_CHAR 3",
-                      "W WM_CHAR 10", "W WM_SYSKEYDOWN 18", "W WM_SYSKEYDOWN 70", "W WM_SYSCHAR 102"}));
+  EXPECT_EQ(Log(), (V{"W WM_CHAR 97", "W WM_CHAR 65", "W WM_CHAR 33", "W WM_CHAR 66", "W WM_CHAR 3", "W WM_CHAR 10",
+                      "W WM_SYSKEYDOWN 18", "W WM_SYSKEYDOWN 70", "W WM_SYSCHAR 102"}));
   EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
   EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 }

@@ -205,7 +205,7 @@ TEST_F(WinPaintTest, PrintDrawsFrameAndBackgroundIntoAnyDC) {
   FillRect(mem, &all, green);
   EXPECT_TRUE(PrintWindow(w, mem, 0));
   EXPECT_EQ(GetPixel(mem, 0, 0), GetSysColor(COLOR_WINDOWFRAME));  // WS_BORDER
-  EXPECT_EQ(GetPixel(mem, 1, 1), GetSysColor(COLOR_WINDOW));        // the class brush
+  EXPECT_EQ(GetPixel(mem, 1, 1), GetSysColor(COLOR_WINDOW));       // the class brush
   FillRect(mem, &all, green);
   SendMessageA(w, WM_PRINT, reinterpret_cast<WPARAM>(mem), PRF_CHECKVISIBLE | PRF_ERASEBKGND);
   EXPECT_EQ(GetPixel(mem, 1, 1), kGreen);  // not visible: nothing printed

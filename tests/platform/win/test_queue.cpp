@@ -194,8 +194,7 @@ TEST_F(WinQueueTest, HooksSeeAndSwallowMessages) {
   InjectMouseButton(VK_RBUTTON, true);
   Pump();
   SendMessageA(w, WM_USER + 9, 42, 0);
-  EXPECT_EQ(g_hookLog, (V{"getmessage saw WM_USER+5 1", "keyboard down", "keyboard up", "mouse W",
-                          "callwndproc 42"}));
+  EXPECT_EQ(g_hookLog, (V{"getmessage saw WM_USER+5 1", "keyboard down", "keyboard up", "mouse W", "callwndproc 42"}));
   EXPECT_EQ(std::count(Log().begin(), Log().end(), "W " + std::to_string(WM_USER + 5)), 0);
   EXPECT_NE(std::find(Log().begin(), Log().end(), "W WM_KEYDOWN 81"), Log().end());
   EXPECT_EQ(std::find(Log().begin(), Log().end(), "W WM_KEYDOWN 116"), Log().end());
@@ -273,8 +272,8 @@ TEST_F(WinQueueTest, SentMessagesCallTheProcedureAtOnceAndSubclassingChains) {
   static WNDPROC old = nullptr;
   static std::vector<std::string> seen;
   seen.clear();
-  old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(
-      +[](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+  old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
         if (m == WM_USER) seen.push_back("subclass");
         return CallWindowProcA(old, h, m, wp, lp);
       })));

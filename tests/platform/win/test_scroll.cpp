@@ -5,7 +5,6 @@
 using namespace wintest;
 using V = std::vector<std::string>;
 
-
 class WinScrollTest : public WinTest {
  protected:
   // A 200 x 200 popup with a vertical bar: range 0..99, page 10. The bar is at x 184..200;
@@ -26,8 +25,8 @@ TEST_F(WinScrollTest, PositionIsClampedToMaxLessPageLessOne) {
     int min, max;
     UINT page;
     int pos, expected;
-  } cases[] = {{0, 100, 10, 95, 91}, {0, 100, 0, 150, 100}, {10, 20, 0, 5, 10},
-               {0, 100, 200, 50, 0}, {0, 100, 1, 100, 100}};
+  } cases[] = {
+      {0, 100, 10, 95, 91}, {0, 100, 0, 150, 100}, {10, 20, 0, 5, 10}, {0, 100, 200, 50, 0}, {0, 100, 1, 100, 100}};
   for (auto& c : cases) {
     SCROLLINFO si{sizeof si, SIF_ALL, c.min, c.max, c.page, c.pos, 0};
     EXPECT_EQ(SetScrollInfo(w, SB_VERT, &si, FALSE), c.expected);
@@ -113,8 +112,8 @@ TEST_F(WinScrollTest, LineClickAutoRepeatsOnTheClock) {
   Scrolled();
   InjectMouseMove(192, 190);
   InjectMouseButton(VK_LBUTTON, true);
-  TScript script({[] { AdvanceClock(349); }, [] { AdvanceClock(1); }, [] { AdvanceClock(49); },
-                  [] { AdvanceClock(1); }, [] { InjectMouseButton(VK_LBUTTON, false); }});
+  TScript script({[] { AdvanceClock(349); }, [] { AdvanceClock(1); }, [] { AdvanceClock(49); }, [] { AdvanceClock(1); },
+                  [] { InjectMouseButton(VK_LBUTTON, false); }});
   Pump();
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(Log(), (V{"W WM_VSCROLL SB_LINEDOWN", "W WM_VSCROLL SB_LINEDOWN", "W WM_VSCROLL SB_LINEDOWN",
@@ -147,8 +146,8 @@ TEST_F(WinScrollTest, ThumbDragTracksThenSetsThePosition) {
   });
   InjectMouseMove(192, 20);
   InjectMouseButton(VK_LBUTTON, true);
-  TScript script({[] { InjectMouseMove(192, 62); }, [] { InjectMouseMove(193, 62); },
-                  [] { InjectMouseMove(150, 300); }, [] { InjectMouseButton(VK_LBUTTON, false); }});
+  TScript script({[] { InjectMouseMove(192, 62); }, [] { InjectMouseMove(193, 62); }, [] { InjectMouseMove(150, 300); },
+                  [] { InjectMouseButton(VK_LBUTTON, false); }});
   Pump();
   // 42 of the 151 pixels the thumb can travel: 25 of 90
   EXPECT_EQ(Log(), (V{"W WM_VSCROLL SB_THUMBTRACK 25", "W WM_VSCROLL SB_THUMBTRACK 90",
@@ -159,8 +158,8 @@ TEST_F(WinScrollTest, ThumbDragTracksThenSetsThePosition) {
 
 TEST_F(WinScrollTest, ScrollBarControlNotifiesItsParentWithItsHandle) {
   HWND f = Top("F", Bounds(0, 0, 300, 300), WS_POPUP | WS_VISIBLE);
-  HWND sb = CreateWindowExA(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 10, 200, 16, f,
-                            nullptr, nullptr, nullptr);
+  HWND sb = CreateWindowExA(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 10, 200, 16, f, nullptr, nullptr,
+                            nullptr);
   ASSERT_NE(sb, nullptr);
   World().names[sb] = "SB";
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 50, 5, 0, 0};

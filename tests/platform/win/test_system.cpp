@@ -195,7 +195,8 @@ TEST_F(WinSystemTest, APendingStartIsFinishedWhereTheDesktopIsFirstNeeded) {
   EXPECT_EQ(confirmed, 1) << "a finished start is not confirmed again";
   // Each of these finishes a start still pending.
   const std::vector<std::pair<const char*, std::function<void()>>> needs = {
-      {"work area", [] {
+      {"work area",
+       [] {
          RECT work;
          SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
        }},

@@ -10,18 +10,16 @@ using V = std::vector<std::string>;
 class WinWindowTest : public WinTest {};
 
 TEST_F(WinWindowTest, CreatingAVisibleWindowSendsTheMessagesInOrder) {
-  Watch({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
-         WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
-         WM_SETFOCUS});
+  Watch({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING,
+         WM_WINDOWPOSCHANGED, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS});
   World().names[nullptr] = "0";
-  HWND w = CreateWindowExA(0, kClass, "W", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
-                           nullptr, nullptr, nullptr, nullptr);
+  HWND w = CreateWindowExA(0, kClass, "W", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr,
+                           nullptr, nullptr);
   ASSERT_NE(w, nullptr);
   for (auto& line : Log()) line = line.substr(line.find(' ') + 1);
-  EXPECT_EQ(Log(), (V{"WM_GETMINMAXINFO", "WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_SIZE",
-                      "WM_MOVE", "WM_SHOWWINDOW 1", "WM_WINDOWPOSCHANGING", "WM_WINDOWPOSCHANGING",
-                      "WM_ACTIVATEAPP 1", "WM_NCACTIVATE 1", "WM_ACTIVATE WA_ACTIVE 0",
-                      "WM_SETFOCUS 0", "WM_WINDOWPOSCHANGED"}));
+  EXPECT_EQ(Log(), (V{"WM_GETMINMAXINFO", "WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_SIZE", "WM_MOVE",
+                      "WM_SHOWWINDOW 1", "WM_WINDOWPOSCHANGING", "WM_WINDOWPOSCHANGING", "WM_ACTIVATEAPP 1",
+                      "WM_NCACTIVATE 1", "WM_ACTIVATE WA_ACTIVE 0", "WM_SETFOCUS 0", "WM_WINDOWPOSCHANGED"}));
   RECT c;
   GetClientRect(w, &c);
   // a sizing frame of 4 and a caption of 19
@@ -61,9 +59,8 @@ TEST_F(WinWindowTest, DestroyParentFirstThenChildrenAndNcDestroyChildrenFirst) {
   Watch({WM_DESTROY, WM_NCDESTROY});
   EXPECT_TRUE(DestroyWindow(p));
   // Children go in z-order, which for children is the order they were made in.
-  EXPECT_EQ(Log(), (V{"Owned WM_DESTROY", "Owned WM_NCDESTROY", "P WM_DESTROY", "C1 WM_DESTROY",
-                      "G WM_DESTROY", "C2 WM_DESTROY", "G WM_NCDESTROY", "C1 WM_NCDESTROY",
-                      "C2 WM_NCDESTROY", "P WM_NCDESTROY"}));
+  EXPECT_EQ(Log(), (V{"Owned WM_DESTROY", "Owned WM_NCDESTROY", "P WM_DESTROY", "C1 WM_DESTROY", "G WM_DESTROY",
+                      "C2 WM_DESTROY", "G WM_NCDESTROY", "C1 WM_NCDESTROY", "C2 WM_NCDESTROY", "P WM_NCDESTROY"}));
   EXPECT_TRUE(childAliveInParentDestroy);
   EXPECT_FALSE(IsWindow(p));
   EXPECT_FALSE(IsWindow(c1));

@@ -76,9 +76,7 @@ inline LRESULT HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-      log.ctlColors.push_back(m);
-      break;
+    case WM_CTLCOLORBTN: log.ctlColors.push_back(m); break;
     case WM_LBUTTONDOWN: log.clicks.push_back(POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}); return 0;
   }
   return DefWindowProcA(h, m, w, l);
@@ -98,8 +96,8 @@ class CtlTest : public ::testing::Test {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_3DFACE + 1));
     wc.lpszClassName = "CtlHost";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    host = CreateWindowExA(0, "CtlHost", "host", WS_POPUP | WS_VISIBLE, 100, 100, 500, 400, nullptr,
-                           nullptr, nullptr, nullptr);
+    host = CreateWindowExA(0, "CtlHost", "host", WS_POPUP | WS_VISIBLE, 100, 100, 500, 400, nullptr, nullptr, nullptr,
+                           nullptr);
     ASSERT_TRUE(host);
     SetActiveWindow(host);
     AdvanceClock(5000);
@@ -111,9 +109,8 @@ class CtlTest : public ::testing::Test {
   }
 
   HWND Create(const char* cls, const char* text, DWORD style, RECT r, int id = 1, DWORD ex = 0) {
-    HWND h = CreateWindowExA(ex, cls, text, WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width(),
-                             r.Height(), host, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)),
-                             nullptr, nullptr);
+    HWND h = CreateWindowExA(ex, cls, text, WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width(), r.Height(), host,
+                             reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
     EXPECT_TRUE(h) << cls;
     return h;
   }

@@ -57,7 +57,7 @@ TEST_F(ComboTest, ClickingAnItemAcceptsItAndClickingOutsideCancels) {
   HWND cb = NewCombo(CBS_DROPDOWNLIST, {"one", "two", "three"});
   SendMessageA(cb, CB_SETCURSEL, 0, 0);
   COMBOBOXINFO ci = Info(cb);
-  ClickAt(cb, ci.rcButton.Left + 3, ci.rcButton.Top + 3);  // press and release on the button
+  ClickAt(cb, ci.rcButton.Left + 3, ci.rcButton.Top + 3);   // press and release on the button
   ASSERT_TRUE(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0));  // stays open
   RECT item;
   SendMessageA(ci.hwndList, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
@@ -113,8 +113,7 @@ TEST_F(ComboTest, TheWheelChangesTheSelectionWhileClosed) {
 }
 
 TEST_F(ComboTest, TheDropDownTakesItsSizeFromTheWindowAndTheDroppedWidth) {
-  HWND cb = NewCombo(CBS_DROPDOWNLIST, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
-                     Bounds(20, 20, 150, 0));
+  HWND cb = NewCombo(CBS_DROPDOWNLIST, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, Bounds(20, 20, 150, 0));
   RECT wr;
   GetWindowRect(cb, &wr);
   int itemH = static_cast<int>(SendMessageA(cb, CB_GETITEMHEIGHT, 0, 0));

@@ -69,7 +69,7 @@ TEST_F(MonthCalTest, HitTestCodesCarryTheirRealBits) {
   EXPECT_LT(prev.Y, dayName.Y);
   EXPECT_LT(dayName.Y, date.Y);
   EXPECT_LT(date.Y, today.Y);
-  EXPECT_EQ(Hit(date).st.wDayOfWeek, 5);  // 2024-03-15 was a Friday
+  EXPECT_EQ(Hit(date).st.wDayOfWeek, 5);     // 2024-03-15 was a Friday
   EXPECT_EQ(Hit(dayName).st.wDayOfWeek, 0);  // the week starts on Sunday here
   // a caller that tests the date bit must leave out the title buttons, which share it
   for (UINT code : {MCHT_TITLEBTNNEXT, MCHT_TITLEBTNPREV, MCHT_CALENDARDAY, MCHT_CALENDARDATE})
@@ -197,7 +197,8 @@ TEST_F(MonthCalTest, RangeAndFirstDayOfWeek) {
   EXPECT_FALSE(SendMessageA(mc, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&early)));
   EXPECT_FALSE(SendMessageA(mc, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&bad)));
   SYSTEMTIME got[2];
-  EXPECT_EQ(SendMessageA(mc, MCM_GETRANGE, 0, reinterpret_cast<LPARAM>(got)), static_cast<LRESULT>(GDTR_MIN | GDTR_MAX));
+  EXPECT_EQ(SendMessageA(mc, MCM_GETRANGE, 0, reinterpret_cast<LPARAM>(got)),
+            static_cast<LRESULT>(GDTR_MIN | GDTR_MAX));
   EXPECT_EQ(got[0].wDay, 10);
   POINT p;
   ASSERT_TRUE(Find(MCHT_TITLEBTNPREV, p));
@@ -222,8 +223,8 @@ class ToolTipTest : public CtlTest {
   HWND tips = nullptr;
   void SetUp() override {
     CtlTest::SetUp();
-    tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, "", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
-                           host, nullptr, nullptr, nullptr);
+    tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, "", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, host, nullptr,
+                           nullptr, nullptr);
     ASSERT_TRUE(tips);
   }
   TOOLINFOA Tool(UINT flags, UINT_PTR id, const char* text) {

@@ -146,10 +146,10 @@ TEST_F(EditTest, SetSelFollowsTheMessageRules) {
     int start, end;
     std::pair<int, int> sel;
   } cases[] = {
-      {0, -1, {0, 5}},   // all
-      {4, 1, {1, 4}},    // reversed
-      {3, 3, {2, 2}},    // inside 中: its start
-      {1, 99, {1, 5}},   // clamped
+      {0, -1, {0, 5}},  // all
+      {4, 1, {1, 4}},   // reversed
+      {3, 3, {2, 2}},   // inside 中: its start
+      {1, 99, {1, 5}},  // clamped
   };
   for (const TCase& c : cases) {
     SendMessageA(e, EM_SETSEL, static_cast<WPARAM>(c.start), c.end);
@@ -251,8 +251,7 @@ TEST_F(EditTest, DisabledEditDrawsItsTextGreyWithStaticColours) {
   SetFocus(host);
   Log().ctlColors.clear();
   Paint();
-  EXPECT_NE(std::find(Log().ctlColors.begin(), Log().ctlColors.end(), WM_CTLCOLORSTATIC),
-            Log().ctlColors.end());
+  EXPECT_NE(std::find(Log().ctlColors.begin(), Log().ctlColors.end(), WM_CTLCOLORSTATIC), Log().ctlColors.end());
   auto darkest = [&](HWND h) {
     COLORREF best = RGB(255, 255, 255);
     for (COLORREF c : ClientPixels(h))
@@ -343,8 +342,8 @@ TEST_F(EditTest, CompositionIsDrawnInPlaceUnderlinedAndCommittedWhole) {
     const char* text;
     int selStart, selEnd;
     std::u16string comp;
-    int cursor;          // in the composition, UTF-16 units
-    const char* shown;   // the text as it looks meanwhile
+    int cursor;                       // in the composition, UTF-16 units
+    const char* shown;                // the text as it looks meanwhile
     int compStart, compEnd, caretAt;  // bytes of shown
   } cases[] = {
       {"at the caret", ES_AUTOHSCROLL, "ab", 2, 2, u"中文", 2, "ab中文", 2, 6, 6},

@@ -22,8 +22,7 @@ TEST_F(LifetimeTest, ControlsSurviveBeingDestroyedByTheirOwnNotifications) {
          SendMessageA(h, EM_LIMITTEXT, 1, 0);
          Type(u"ab");
        }},
-      {"button on BN_CLICKED", "Button", BS_AUTOCHECKBOX, BN_CLICKED,
-       [](HWND h) { ClickAt(h, 3, 3); }},
+      {"button on BN_CLICKED", "Button", BS_AUTOCHECKBOX, BN_CLICKED, [](HWND h) { ClickAt(h, 3, 3); }},
       {"list on LBN_SELCHANGE", "ListBox", LBS_NOTIFY, LBN_SELCHANGE,
        [](HWND h) {
          SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a"));
@@ -37,8 +36,7 @@ TEST_F(LifetimeTest, ControlsSurviveBeingDestroyedByTheirOwnNotifications) {
          KeyWith(VK_MENU, VK_DOWN);
          Key(VK_RETURN);
        }},
-      {"combo edit on CBN_EDITCHANGE", "ComboBox", CBS_DROPDOWN, CBN_EDITCHANGE,
-       [](HWND) { Type(u"q"); }},
+      {"combo edit on CBN_EDITCHANGE", "ComboBox", CBS_DROPDOWN, CBN_EDITCHANGE, [](HWND) { Type(u"q"); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

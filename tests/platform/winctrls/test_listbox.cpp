@@ -37,14 +37,17 @@ TEST_F(ListBoxTest, FindAndSelectStringMatchPrefixesWithoutCaseAndWrap) {
     const char* text;
     LRESULT expected;
   } cases[] = {
-      {LB_FINDSTRING, -1, "ban", 1},      {LB_FINDSTRING, 1, "ban", 2},
-      {LB_FINDSTRING, 2, "BAN", 1},       {LB_FINDSTRING, 65535, "c", 3},
-      {LB_FINDSTRING, -1, "中", 4},       {LB_FINDSTRING, 4, "中", 5},
-      {LB_FINDSTRING, -1, "grape", LB_ERR}, {LB_FINDSTRINGEXACT, -1, "BANANA", 1},
+      {LB_FINDSTRING, -1, "ban", 1},
+      {LB_FINDSTRING, 1, "ban", 2},
+      {LB_FINDSTRING, 2, "BAN", 1},
+      {LB_FINDSTRING, 65535, "c", 3},
+      {LB_FINDSTRING, -1, "中", 4},
+      {LB_FINDSTRING, 4, "中", 5},
+      {LB_FINDSTRING, -1, "grape", LB_ERR},
+      {LB_FINDSTRINGEXACT, -1, "BANANA", 1},
       {LB_FINDSTRINGEXACT, -1, "banan", LB_ERR},
   };
-  for (const TCase& c : cases)
-    EXPECT_EQ(find(c.msg, c.start, c.text), c.expected) << c.text << " after " << c.start;
+  for (const TCase& c : cases) EXPECT_EQ(find(c.msg, c.start, c.text), c.expected) << c.text << " after " << c.start;
   EXPECT_EQ(find(LB_SELECTSTRING, 65535, "CH"), 3);
   EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), 3);
   EXPECT_EQ(find(LB_SELECTSTRING, -1, "zzz"), LB_ERR);
@@ -126,8 +129,8 @@ TEST_F(ListBoxTest, ExtendedSelectionTakesShiftAndControlClicks) {
 }
 
 TEST_F(ListBoxTest, DraggingBelowTheListScrollsItOnTheClock) {
-  std::initializer_list<const char*> items = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                              "10", "11", "12", "13", "14", "15", "16", "17"};
+  std::initializer_list<const char*> items = {"0", "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",
+                                              "9", "10", "11", "12", "13", "14", "15", "16", "17"};
   HWND lb = NewList(LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, items, Bounds(10, 10, 120, 80));
   RECT r = ItemRect(lb, 0);
   MoveTo(lb, 5, r.Top + 2);
@@ -179,8 +182,10 @@ TEST_F(ListBoxTest, OwnerDrawnItemsAreMeasuredAndDrawnWithTheirStates) {
   // the focus rectangle leaves the old item and comes to the new one, then both redraw
   struct TStep {
     UINT item, action, state;
-  } steps[] = {{0, ODA_FOCUS, ODS_SELECTED}, {1, ODA_FOCUS, ODS_FOCUS},
-               {0, ODA_SELECT, 0}, {1, ODA_SELECT, ODS_SELECTED | ODS_FOCUS}};
+  } steps[] = {{0, ODA_FOCUS, ODS_SELECTED},
+               {1, ODA_FOCUS, ODS_FOCUS},
+               {0, ODA_SELECT, 0},
+               {1, ODA_SELECT, ODS_SELECTED | ODS_FOCUS}};
   ASSERT_EQ(Log().drawn.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(Log().drawn[i].itemID, steps[i].item) << i;
@@ -217,8 +222,8 @@ TEST_F(ListBoxTest, VirtualListHoldsOnlyACount) {
 }
 
 TEST_F(ListBoxTest, TheWheelScrollsThreeLinesANotch) {
-  std::initializer_list<const char*> items = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                              "10", "11", "12", "13", "14", "15"};
+  std::initializer_list<const char*> items = {"0", "1", "2",  "3",  "4",  "5",  "6",  "7",
+                                              "8", "9", "10", "11", "12", "13", "14", "15"};
   HWND lb = NewList(LBS_NOINTEGRALHEIGHT, items, Bounds(10, 10, 120, 120));
   SetFocus(lb);
   InjectMouseWheel(-WHEEL_DELTA);

@@ -6,10 +6,10 @@
 
 #include <utility>
 
-#define BRI_GRID_TEST_ACCESS(Name)                                   \
-  template <class... A>                                             \
+#define BRI_GRID_TEST_ACCESS(Name)                                 \
+  template <class... A>                                            \
   static decltype(auto) Name(TCustomDBGridEh* Grid, A&&... Args) { \
-    return Grid->Name(std::forward<A>(Args)...);                    \
+    return Grid->Name(std::forward<A>(Args)...);                   \
   }
 
 struct TDBGridEhTestAccess {

@@ -52,8 +52,8 @@ bool GrabXScreen(int x, int y, int w, int h, std::vector<uint32_t>& pixels) {
   Display* d = X();
   if (!d) return false;
   XSync(d, False);
-  XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                          AllPlanes, ZPixmap);
+  XImage* img =
+      XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
   if (!img) return false;
   pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int j = 0; j < h; ++j)
@@ -231,7 +231,8 @@ bool XTitleLabel(unsigned long client, int& x, int& y, int& w, int& h) {
   if (!label) return false;
   XWindowAttributes a;
   Window child = 0;
-  if (!XGetWindowAttributes(d, label, &a) || !XTranslateCoordinates(d, label, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+  if (!XGetWindowAttributes(d, label, &a) ||
+      !XTranslateCoordinates(d, label, DefaultRootWindow(d), 0, 0, &x, &y, &child))
     return false;
   w = a.width;
   h = a.height;

@@ -56,13 +56,12 @@ TEST(BlobView, IconsByKindAndData) {
     TcxBlobEditKind kind;
     Variant value;
     int icon;
-  } cases[] = {{bekBlob, Null(), 0},         {bekBlob, Variant("x"), 1}, {bekMemo, Variant(""), 2},
-               {bekMemo, Variant("x"), 3},   {bekPict, Null(), 4},       {bekOle, Variant("x"), 7}};
+  } cases[] = {{bekBlob, Null(), 0},       {bekBlob, Variant("x"), 1}, {bekMemo, Variant(""), 2},
+               {bekMemo, Variant("x"), 3}, {bekPict, Null(), 4},       {bekOle, Variant("x"), 7}};
   for (const auto& c : cases) {
     TOwned<TcxBlobEditProperties> p(new TcxBlobEditProperties(nullptr));
     p->SetBlobEditKind(c.kind);
-    TOwned<TcxBlobEditViewData> data(
-        static_cast<TcxBlobEditViewData*>(p->CreateViewData(nullptr, true)));
+    TOwned<TcxBlobEditViewData> data(static_cast<TcxBlobEditViewData*>(p->CreateViewData(nullptr, true)));
     TcxBlobEditViewInfo vi;
     data->PrepareDisplayText(nullptr, c.value, &vi);
     EXPECT_EQ(vi.IconIndex, c.icon) << static_cast<int>(c.kind);
@@ -128,8 +127,10 @@ TEST_F(BlobEdit, EveryClosingKeyClosesThePopupFromInsideItsEditor) {
     const char* Name;
     int Modifier, Key;
     bool Saves;
-  } cases[] = {{"Escape", 0, VK_ESCAPE, false},       {"F4", 0, VK_F4, true},
-               {"Alt+Up", VK_MENU, VK_UP, true},      {"Alt+Down", VK_MENU, VK_DOWN, true},
+  } cases[] = {{"Escape", 0, VK_ESCAPE, false},
+               {"F4", 0, VK_F4, true},
+               {"Alt+Up", VK_MENU, VK_UP, true},
+               {"Alt+Down", VK_MENU, VK_DOWN, true},
                {"Ctrl+Enter", VK_CONTROL, VK_RETURN, true}};
   for (TcxBlobEditKind kind : {bekMemo, bekPict}) {
     for (const TCase& c : cases) {
@@ -301,11 +302,11 @@ TEST_F(BlobEdit, IconsShowTheKindAndWhetherThereIsData) {
     TPoint at;
     TColor colour;
   } cases[] = {
-      {Variant("some text"), TPoint(5, 5), clBlack},  // the first text line of the page
-      {Variant("some text"), TPoint(3, 8), clBlack},  // the page's edge
-      {Variant("some text"), TPoint(8, 8), clWhite},  // the page between the lines
+      {Variant("some text"), TPoint(5, 5), clBlack},     // the first text line of the page
+      {Variant("some text"), TPoint(3, 8), clBlack},     // the page's edge
+      {Variant("some text"), TPoint(8, 8), clWhite},     // the page between the lines
       {Variant("some text"), TPoint(0, 0), background},  // olive is the mask
-      {Null(), TPoint(5, 5), grey},                   // an empty memo is grey
+      {Null(), TPoint(5, 5), grey},                      // an empty memo is grey
       {Null(), TPoint(17, 15), background},
   };
   for (const Case& c : cases) {

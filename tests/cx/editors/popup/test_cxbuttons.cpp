@@ -75,7 +75,7 @@ TEST_F(ButtonGlyphPainted, DisabledImagesOfOneAndOfSeveralGlyphs) {
   TOwned<TBitmap> d = DisabledImage(&one);
   EXPECT_EQ(d->Canvas()->Pixels(4, 4), ColorToRGB(clBtnShadow));
   EXPECT_EQ(d->Canvas()->Pixels(10, 10), ColorToRGB(clBtnHighlight));  // one pixel right and down
-  EXPECT_EQ(d->Canvas()->Pixels(1, 1), ColorToRGB(clBlack));            // the face is transparent
+  EXPECT_EQ(d->Canvas()->Pixels(1, 1), ColorToRGB(clBlack));           // the face is transparent
   // Several images: the second cell, white, grey and olive turned to highlight, shadow
   // and face.
   TBitmap two;
@@ -219,7 +219,8 @@ TEST_F(Buttons, PressedDrawsTheThirdImageOnlyWithThreeOrMore) {
   // Disabled: the second image.
   b->SetEnabled(false);
   const TPoint centre = b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2));
-  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(centre.X, centre.Y) == ColorToRGB(clLime); });
+  auto shot =
+      ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(centre.X, centre.Y) == ColorToRGB(clLime); });
   EXPECT_EQ(shot.At(centre.X, centre.Y), ColorToRGB(clLime));
 }
 
@@ -402,8 +403,8 @@ TEST_P(ButtonLooks, FaceFrameHotAndOwnColours) {
   b->Colors()->SetNormal(clRed);
   shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(centre.X, centre.Y) == ColorToRGB(clRed); });
   EXPECT_EQ(shot.At(centre.X, centre.Y), ColorToRGB(clRed));
-  b->OnGetDrawParams = TcxButtonGetDrawParamsEvent(
-      [](TcxCustomButton*, TcxButtonState, TColor& AColor, TFont*) { AColor = clYellow; });
+  b->OnGetDrawParams =
+      TcxButtonGetDrawParamsEvent([](TcxCustomButton*, TcxButtonState, TColor& AColor, TFont*) { AColor = clYellow; });
   b->Invalidate();
   shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(centre.X, centre.Y) == ColorToRGB(clYellow); });
   EXPECT_EQ(shot.At(centre.X, centre.Y), ColorToRGB(clYellow));

@@ -35,9 +35,9 @@ class TTestCalculator : public TcxCustomCalculator {
 // b (Back) c (C) e (CE) and M (MS) R (MR) P (M+) L (MC).
 void Keys(TcxCustomCalculator* c, const char* seq) {
   static const std::map<char, TcxCalcButtonKind> keys = {
-      {'.', cbDecimal}, {'+', cbAdd}, {'-', cbSub}, {'*', cbMul},  {'/', cbDiv},   {'%', cbPercent},
+      {'.', cbDecimal}, {'+', cbAdd},  {'-', cbSub}, {'*', cbMul},  {'/', cbDiv},  {'%', cbPercent},
       {'=', cbEqual},   {'@', cbSqrt}, {'r', cbRev}, {'s', cbSign}, {'b', cbBack}, {'c', cbClear},
-      {'e', cbCancel},  {'M', cbMS},  {'R', cbMR},  {'P', cbMP},   {'L', cbMC}};
+      {'e', cbCancel},  {'M', cbMS},   {'R', cbMR},  {'P', cbMP},   {'L', cbMC}};
   for (const char* p = seq; *p; ++p) {
     if (*p >= '0' && *p <= '9') c->ButtonClick(static_cast<TcxCalcButtonKind>(cbNum0 + (*p - '0')));
     else c->ButtonClick(keys.at(*p));
@@ -69,29 +69,19 @@ TEST_F(Calculator, SequencesAndResults) {
     const char* display;
     bool error;
   } cases[] = {
-      {"2+3*4=", "20", false},   // left to right, no precedence
-      {"5+=", "5", false},       // an operator right after an operator computes nothing
-      {"10-2-3=", "5", false},
-      {"200+10%", "220", false},
-      {"50*10%", "5", false},
-      {"9+16@=", "13", false},
-      {"1.5*2=", "3", false},
-      {"7/2=", "3.5", false},
-      {"5/0=", "Error", true},
-      {"0r", "Error", true},
-      {"4s@", "Error", true},
-      {"123b", "12", false},
-      {"12bb", "0", false},
-      {"5sb", "0", false},       // "-5" less a character is "0"
-      {"5s", "-5", false},
-      {"1..5", "1.5", false},    // a second separator is not added
-      {"4@", "2", false},
-      {"9+4@=", "11", false},
-      {"3+4=6", "6", false},     // a digit after "=" starts a new number
-      {"8*c", "0", false},
-      {"5/0=7", "Error", true},  // an error stays on every other key
-      {"5/0=c", "0", false},
-      {"5/0=e3", "3", false},
+      {"2+3*4=", "20", false},  // left to right, no precedence
+      {"5+=", "5", false},      // an operator right after an operator computes nothing
+      {"10-2-3=", "5", false}, {"200+10%", "220", false},
+      {"50*10%", "5", false},  {"9+16@=", "13", false},
+      {"1.5*2=", "3", false},  {"7/2=", "3.5", false},
+      {"5/0=", "Error", true}, {"0r", "Error", true},
+      {"4s@", "Error", true},  {"123b", "12", false},
+      {"12bb", "0", false},    {"5sb", "0", false},     // "-5" less a character is "0"
+      {"5s", "-5", false},     {"1..5", "1.5", false},  // a second separator is not added
+      {"4@", "2", false},      {"9+4@=", "11", false},
+      {"3+4=6", "6", false},                              // a digit after "=" starts a new number
+      {"8*c", "0", false},     {"5/0=7", "Error", true},  // an error stays on every other key
+      {"5/0=c", "0", false},   {"5/0=e3", "3", false},
   };
   for (const auto& c : cases) {
     TTestCalculator* calc = NewCalculator();

@@ -56,8 +56,8 @@ TEST_F(CalcEdit, CharactersTypedAndTextsShown) {
     char key;
     bool valid;
   } cases[] = {
-      {"", 0, 0, '-', true}, {"12", 2, 0, 'x', false}, {"12", 2, 0, '.', true}, {"1.5", 3, 0, '.', false},
-      {"1", 1, 0, 'e', false},  // "1e" does not convert yet
+      {"", 0, 0, '-', true},     {"12", 2, 0, 'x', false}, {"12", 2, 0, '.', true},
+      {"1.5", 3, 0, '.', false}, {"1", 1, 0, 'e', false},  // "1e" does not convert yet
       {"1e", 2, 0, '3', true},   {"15", 0, 2, '7', true},
   };
   for (const auto& c : cases)

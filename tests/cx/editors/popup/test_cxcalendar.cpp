@@ -254,12 +254,10 @@ TEST_F(Calendar, KeysMoveTheSelection) {
     int key;
     TDateTime expected;
   } cases[] = {
-      {0, VK_RIGHT, D(2009, 3, 19)},         {0, VK_LEFT, D(2009, 3, 18)},
-      {0, VK_DOWN, D(2009, 3, 25)},          {0, VK_UP, D(2009, 3, 18)},
-      {VK_MENU, VK_DOWN, D(2009, 3, 18)},    {0, VK_HOME, D(2009, 3, 15)},
-      {0, VK_END, D(2009, 3, 21)},           {VK_CONTROL, VK_HOME, D(2009, 3, 1)},
-      {VK_CONTROL, VK_END, D(2009, 3, 31)},  {0, VK_NEXT, D(2009, 4, 30)},
-      {0, VK_PRIOR, D(2009, 3, 30)},         {0, VK_PRIOR, D(2009, 2, 28)},
+      {0, VK_RIGHT, D(2009, 3, 19)}, {0, VK_LEFT, D(2009, 3, 18)},         {0, VK_DOWN, D(2009, 3, 25)},
+      {0, VK_UP, D(2009, 3, 18)},    {VK_MENU, VK_DOWN, D(2009, 3, 18)},   {0, VK_HOME, D(2009, 3, 15)},
+      {0, VK_END, D(2009, 3, 21)},   {VK_CONTROL, VK_HOME, D(2009, 3, 1)}, {VK_CONTROL, VK_END, D(2009, 3, 31)},
+      {0, VK_NEXT, D(2009, 4, 30)},  {0, VK_PRIOR, D(2009, 3, 30)},        {0, VK_PRIOR, D(2009, 2, 28)},
   };
   for (const auto& k : cases) {
     if (k.modifier) KeyWith(k.modifier, k.key);
@@ -339,18 +337,16 @@ TEST_F(Calendar, PictureOfTheGrid) {
   const TPoint selected = pixelOf(D(2009, 3, 10), 1, 1);
   const TPoint today = pixelOf(D(2009, 3, 18), 0, 0);
   const TPoint plain = pixelOf(D(2009, 3, 11), 1, 1);
-  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
-    return s.At(selected.X, selected.Y) == ColorToRGB(clHighlight);
-  });
+  auto shot = ShotWhen(
+      [&](const testsupport::TScreenShot& s) { return s.At(selected.X, selected.Y) == ColorToRGB(clHighlight); });
   EXPECT_EQ(shot.At(selected.X, selected.Y), ColorToRGB(clHighlight));
   EXPECT_EQ(shot.At(today.X, today.Y), ColorToRGB(static_cast<TColor>(0x000080)));
   EXPECT_EQ(shot.At(plain.X, plain.Y), ColorToRGB(c->Color()));
   // No selection: today is drawn selected.
   c->SetSelectDate(NullDate);
   const TPoint todayInside = pixelOf(D(2009, 3, 18), 1, 1);
-  shot = ShotWhen([&](const testsupport::TScreenShot& s) {
-    return s.At(todayInside.X, todayInside.Y) == ColorToRGB(clHighlight);
-  });
+  shot = ShotWhen(
+      [&](const testsupport::TScreenShot& s) { return s.At(todayInside.X, todayInside.Y) == ColorToRGB(clHighlight); });
   EXPECT_EQ(shot.At(todayInside.X, todayInside.Y), ColorToRGB(clHighlight));
   EXPECT_EQ(shot.At(selected.X, selected.Y), ColorToRGB(c->Color()));
   // Days of other months in grey text: some ink of the grey text colour in 22 February.
@@ -415,9 +411,8 @@ TEST_F(Calendar, FlatAndRaisedHeaders) {
   const TRect h = c->HeaderRect();
   const TPoint bottomLine = c->ClientToScreen(TPoint(h.Left + h.Width() / 2, h.Bottom - 1));
   const TPoint topLeft = c->ClientToScreen(h.TopLeft());
-  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
-    return s.At(bottomLine.X, bottomLine.Y) == ColorToRGB(clBtnText);
-  });
+  auto shot = ShotWhen(
+      [&](const testsupport::TScreenShot& s) { return s.At(bottomLine.X, bottomLine.Y) == ColorToRGB(clBtnText); });
   EXPECT_EQ(shot.At(bottomLine.X, bottomLine.Y), ColorToRGB(clBtnText));
   EXPECT_EQ(shot.At(topLeft.X, topLeft.Y), ColorToRGB(clBtnFace));
   // The arrows: a triangle in the ultra-flat painter's glyph colour on its face.
@@ -429,7 +424,8 @@ TEST_F(Calendar, FlatAndRaisedHeaders) {
   const TRect raised = c->HeaderRect();
   const TPoint corner = c->ClientToScreen(raised.TopLeft());
   const TPoint far = c->ClientToScreen(TPoint(raised.Right - 1, raised.Bottom - 1));
-  shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(corner.X, corner.Y) == ColorToRGB(clBtnHighlight); });
+  shot = ShotWhen(
+      [&](const testsupport::TScreenShot& s) { return s.At(corner.X, corner.Y) == ColorToRGB(clBtnHighlight); });
   EXPECT_EQ(shot.At(corner.X, corner.Y), ColorToRGB(clBtnHighlight));
   EXPECT_EQ(shot.At(far.X, far.Y), ColorToRGB(clBtnShadow));
 }

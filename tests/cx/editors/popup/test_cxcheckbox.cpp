@@ -75,8 +75,11 @@ TEST_F(CheckBox, StatesOfEditValuesAndDisplayTexts) {
     TcxCheckBoxState state;
     const char* text;
   } cases[] = {
-      {true, cbsChecked, "True"},   {false, cbsUnchecked, "False"}, {Null(), cbsGrayed, ""},
-      {Variant(7), cbsGrayed, ""},  {Variant("True"), cbsChecked, "True"},  // a Boolean compares as text
+      {true, cbsChecked, "True"},
+      {false, cbsUnchecked, "False"},
+      {Null(), cbsGrayed, ""},
+      {Variant(7), cbsGrayed, ""},
+      {Variant("True"), cbsChecked, "True"},  // a Boolean compares as text
       {Variant(AnsiString("x")), cbsGrayed, ""},
   };
   for (const auto& c : cases) {

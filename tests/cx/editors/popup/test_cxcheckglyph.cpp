@@ -123,7 +123,8 @@ TEST_F(CheckGlyph, UltraFlatFaceAndMarkByState) {
   // Unchecked hot: the ultra-flat painter's hot face in a frame of the selection colour.
   Board hot;
   Draw(hot, cbsUnchecked, ecsHot, cbsUltraFlat);
-  EXPECT_EQ(hot.At(inner.Left, inner.Top), ColorToRGB(TcxUltraFlatLookAndFeelPainter::Class()->GetButtonFaceColor(cxbsHot)));
+  EXPECT_EQ(hot.At(inner.Left, inner.Top),
+            ColorToRGB(TcxUltraFlatLookAndFeelPainter::Class()->GetButtonFaceColor(cxbsHot)));
   EXPECT_EQ(hot.At(cell.Left + 1, cell.Top + 1), ColorToRGB(GetSelectionBackgroundColor(false)));
 }
 
@@ -183,8 +184,8 @@ TEST_F(CheckGlyph, ClassicFaceIsThePlatformsCheckButton) {
     SelectClipRgn(dc, nullptr);
     for (int y = inner.Top; y < inner.Bottom; ++y)
       for (int x = inner.Left; x < inner.Right; ++x)
-        ASSERT_EQ(b.At(x, y), expected.At(x, y)) << static_cast<int>(c.s) << " " << static_cast<int>(c.bs) << " at "
-                                                 << x << "," << y;
+        ASSERT_EQ(b.At(x, y), expected.At(x, y))
+            << static_cast<int>(c.s) << " " << static_cast<int>(c.bs) << " at " << x << "," << y;
   }
 }
 
@@ -235,10 +236,15 @@ TEST_F(CheckGlyph, StripImagesByStateAndPress) {
     TcxCheckButtonState bs;
     int image;
   } cases[] = {
-      {6, cbsUnchecked, ecsNormal, 0}, {6, cbsUnchecked, ecsPressed, 3}, {6, cbsGrayed, ecsPressed, 5},
-      {3, cbsChecked, ecsPressed, 1},  {3, cbsGrayed, ecsPressed, 2},    {4, cbsChecked, ecsPressed, 1},
+      {6, cbsUnchecked, ecsNormal, 0},
+      {6, cbsUnchecked, ecsPressed, 3},
+      {6, cbsGrayed, ecsPressed, 5},
+      {3, cbsChecked, ecsPressed, 1},
+      {3, cbsGrayed, ecsPressed, 2},
+      {4, cbsChecked, ecsPressed, 1},
       // Too short for the grayed state: the last image (it used to read past the strip).
-      {2, cbsGrayed, ecsNormal, 1},    {1, cbsChecked, ecsNormal, 0},
+      {2, cbsGrayed, ecsNormal, 1},
+      {1, cbsChecked, ecsNormal, 0},
   };
   for (const auto& c : cases) {
     TOwned<TBitmap> strip = Strip(c.count);

@@ -246,8 +246,8 @@ TEST_F(CheckListBox, NumericEditValues) {
   struct Case {
     Variant v;
     bool acceptEmpty, numeric;
-  } cases[] = {{Null(), true, true},      {Null(), false, false},   {Variant(), true, true},
-               {Variant(3), false, true}, {Variant(2.5), false, true}, {Variant("12"), false, true},
+  } cases[] = {{Null(), true, true},          {Null(), false, false},       {Variant(), true, true},
+               {Variant(3), false, true},     {Variant(2.5), false, true},  {Variant("12"), false, true},
                {Variant("1.5"), false, true}, {Variant("x"), false, false}, {Variant(true), false, false}};
   for (const auto& c : cases) EXPECT_EQ(list->IsNumericEditValue(c.v, c.acceptEmpty), c.numeric) << VarToStr(c.v);
 }
@@ -358,7 +358,8 @@ TEST_F(CheckListBox, RightToLeftMirrorsCheckImageAndText) {
       EXPECT_LT(text.Right - o.X, row.Width() / 2) << c.mode;
     }
     // Hit testing follows the glyph: a click on its mirror image does nothing.
-    const TPoint mirror = inner->ClientToScreen(TPoint(row.Right - 1 - (check.Right - row.Left), (check.Top + check.Bottom) / 2));
+    const TPoint mirror =
+        inner->ClientToScreen(TPoint(row.Right - 1 - (check.Right - row.Left), (check.Top + check.Bottom) / 2));
     Wait(1000);
     Click(mirror);
     Pump();

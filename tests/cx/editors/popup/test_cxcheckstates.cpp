@@ -75,11 +75,11 @@ TEST(CheckStates, DecodesAndRejects) {
       {cvfCaptions, ";3:abc", true, "1000"},
       {cvfCaptions, "3:ABC", true, "2000"},
       {cvfCaptions, "3:abc;;2:de", false, "0000"},  // a second semicolon
-      {cvfCaptions, "3abc", false, "0000"},          // no colon
-      {cvfCaptions, "9:abc", false, "0000"},         // the caption runs past the end
-      {cvfCaptions, ":abc", false, "0000"},          // no length
-      {cvfCaptions, "2:xy", false, "0000"},          // names no item
-      {cvfCaptions, "3:abc;3:abc", false, "0000"},   // names an item twice
+      {cvfCaptions, "3abc", false, "0000"},         // no colon
+      {cvfCaptions, "9:abc", false, "0000"},        // the caption runs past the end
+      {cvfCaptions, ":abc", false, "0000"},         // no length
+      {cvfCaptions, "2:xy", false, "0000"},         // names no item
+      {cvfCaptions, "3:abc;3:abc", false, "0000"},  // names an item twice
       {cvfCaptions, 5, false, "0000"},
       {cvfIndices, "2;0,3", true, "1021"},
       {cvfIndices, "2;0,3,", true, "1021"},
@@ -109,7 +109,8 @@ TEST(CheckStates, DecodesAndRejects) {
     TcxCheckStates states{cbsGrayed};
     const bool valid = EditValueToCheckStates(c.value, c.format, &items, &states);
     EXPECT_EQ(valid, c.valid) << static_cast<int>(c.format) << " " << VarToStrDef(c.value, "Null").c_str();
-    EXPECT_EQ(StatesText(states), c.states) << static_cast<int>(c.format) << " " << VarToStrDef(c.value, "Null").c_str();
+    EXPECT_EQ(StatesText(states), c.states)
+        << static_cast<int>(c.format) << " " << VarToStrDef(c.value, "Null").c_str();
   }
 }
 

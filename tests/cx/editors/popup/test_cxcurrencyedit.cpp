@@ -20,9 +20,9 @@ TEST_F(CurrencyEdit, TextsAsAmounts) {
     bool ok;
     double value;
   } cases[] = {
-      {"1,234.5", true, 1234.5}, {"-0.25", true, -0.25}, {"0", true, 0},      {"1.5E3", true, 1500},
-      {"-", false, 0},           {"", false, 0},         {"1e400", false, 0}, {"1e-400", false, 0},
-      {"abc", false, 0},
+      {"1,234.5", true, 1234.5}, {"-0.25", true, -0.25}, {"0", true, 0},
+      {"1.5E3", true, 1500},     {"-", false, 0},        {"", false, 0},
+      {"1e400", false, 0},       {"1e-400", false, 0},   {"abc", false, 0},
   };
   for (const auto& c : cases) {
     double v = -1;
@@ -40,14 +40,12 @@ TEST_F(CurrencyEdit, CharactersTyped) {
     char key;
     bool valid;
   } cases[] = {
-      {false, "1.23", 4, 0, '4', false},    // a third decimal
-      {false, "1.23", 3, 1, '4', true},     // replacing one keeps two
-      {false, "1.5E", 4, 0, '3', true},     // exponent digits do not count
-      {false, "", 0, 0, '-', true},         // a minus alone while typing
-      {false, "12", 2, 0, 'x', false},
-      {false, "12", 2, 0, ',', true},       // the decimal separator here
-      {true, "1", 1, 0, ',', true},
-      {false, "1.2", 0, 0, '.', false},     // two decimal separators
+      {false, "1.23", 4, 0, '4', false},                                    // a third decimal
+      {false, "1.23", 3, 1, '4', true},                                     // replacing one keeps two
+      {false, "1.5E", 4, 0, '3', true},                                     // exponent digits do not count
+      {false, "", 0, 0, '-', true},                                         // a minus alone while typing
+      {false, "12", 2, 0, 'x', false},   {false, "12", 2, 0, ',', true},    // the decimal separator here
+      {true, "1", 1, 0, ',', true},      {false, "1.2", 0, 0, '.', false},  // two decimal separators
   };
   for (const auto& c : cases) {
     p.SetUseThousandSeparator(c.thousands);

@@ -57,8 +57,8 @@ TEST_F(DateEdit, TextsInEachInputKindAndTheirErrors) {
     TcxInputKind kind;
     TDateOnError onError;
     const char* text;
-    const char* error;     // empty: no error
-    TDateTime value;       // NullDate: null
+    const char* error;  // empty: no error
+    TDateTime value;    // NullDate: null
   } cases[] = {
       {ikStandard, deNoChange, "2004-3-6", "", mar6},
       {ikMask, deNoChange, "2004-3-6", "", mar6},
@@ -263,7 +263,8 @@ TEST_F(DateEdit, TheInputKindPicksTheLocalesMask) {
     p->AssignedValues()->SetInputKind(false);
     p->SetKind(c.kind);
     if (c.inputKind >= 0) p->SetInputKind(static_cast<TcxInputKind>(c.inputKind));
-    EXPECT_EQ(static_cast<TcxCustomMaskEditProperties*>(p)->IsMasked(), !c.mask.empty()) << c.kind << " " << c.inputKind;
+    EXPECT_EQ(static_cast<TcxCustomMaskEditProperties*>(p)->IsMasked(), !c.mask.empty())
+        << c.kind << " " << c.inputKind;
     if (c.mask.empty()) continue;
     EXPECT_EQ(p->MaskKind(), c.maskKind) << c.kind << " " << c.inputKind;
     EXPECT_EQ(p->EditMask(), c.mask) << c.kind << " " << c.inputKind;
@@ -425,10 +426,10 @@ TEST_F(DateEdit, TwelveHourClockTypingInHoursAndTheDesignator) {
     const char8_t* typed;
     const char* part;  // the text there afterwards
   } cases[] = {
-      {hour, u8"1", "10"},           // 17 is no 12-hour hour: the digit and "0"
-      {designator, u8"p", "PM"},     // the other form written whole
-      {designator, u8"x", "AM"},     // no designator's letter: refused
-      {designator + 1, u8"x", "AM"}, // only the letter already there
+      {hour, u8"1", "10"},            // 17 is no 12-hour hour: the digit and "0"
+      {designator, u8"p", "PM"},      // the other form written whole
+      {designator, u8"x", "AM"},      // no designator's letter: refused
+      {designator + 1, u8"x", "AM"},  // only the letter already there
   };
   for (const auto& c : cases) {
     e->SetEditValueProp(Variant(EncodeDate(2004, 3, 5) + EncodeTime(7, 45, 0, 0)));

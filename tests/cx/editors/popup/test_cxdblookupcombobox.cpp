@@ -1,9 +1,9 @@
 // The lookup combo box over a list of contacts: typing finds rows, the drop-down grid
 // sorts by a header click and gives the key of the chosen row, a stored key shows its
 // row's text.
+#include "cx/editors/db/cxDBEdit.h"
 #include "cx/editors/popup/cxDBEditRepository.h"
 #include "cx/editors/popup/cxDBLookupComboBox.h"
-#include "cx/editors/db/cxDBEdit.h"
 #include "cx/editors/popup/cxEditDBRegisteredRepositoryItems.h"
 #include "platform/core/owned.h"
 #include "platform/data/db.h"
@@ -100,10 +100,7 @@ TEST_F(LookupComboBox, TypingFindsTheFirstMatchingRow) {
     int key;
   } cases[] = {
       {u"al", "Alice", 3},  // the first row in list order, completed in the list's case
-      {u"alb", "Albert", 5},
-      {u"李", "李四", 2},
-      {u"李明", "李明", 4},
-      {u"b", "Bob", 1},
+      {u"alb", "Albert", 5}, {u"李", "李四", 2}, {u"李明", "李明", 4}, {u"b", "Bob", 1},
   };
   for (const Case& c : cases) {
     edit->SetEditValue(Null());
@@ -155,9 +152,8 @@ TEST_F(LookupComboBox, TheOpenListIsPainted) {
   const TPoint inOther = At(grid, other.Left + 1, other.Bottom - 2);
   const TRect header = vi->Columns()[0].Bounds;
   const TPoint inHeader = At(grid, header.Left + 3, header.Top + 3);
-  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
-    return s.At(inFocused.X, inFocused.Y) == ColorToRGB(clHighlight);
-  });
+  auto shot = ShotWhen(
+      [&](const testsupport::TScreenShot& s) { return s.At(inFocused.X, inFocused.Y) == ColorToRGB(clHighlight); });
   EXPECT_EQ(shot.At(inFocused.X, inFocused.Y), ColorToRGB(clHighlight));
   EXPECT_EQ(shot.At(inOther.X, inOther.Y), ColorToRGB(grid->Color()));
   EXPECT_EQ(shot.At(inHeader.X, inHeader.Y), ColorToRGB(clBtnFace));
@@ -165,8 +161,7 @@ TEST_F(LookupComboBox, TheOpenListIsPainted) {
   const TPoint textTopLeft = At(grid, focused.Left + 2, focused.Top + 2);
   const TRect textOnScreen(textTopLeft.X, textTopLeft.Y, textTopLeft.X + focused.Width() - 4,
                            textTopLeft.Y + focused.Height() - 4);
-  EXPECT_NE(shot.InkBox(textOnScreen, [&](int x, int y) { return shot.At(x, y) != ColorToRGB(clHighlight); }),
-            TRect());
+  EXPECT_NE(shot.InkBox(textOnScreen, [&](int x, int y) { return shot.At(x, y) != ColorToRGB(clHighlight); }), TRect());
 }
 
 TEST_F(LookupComboBox, ListSettings) {
@@ -324,8 +319,7 @@ TEST_F(LookupComboBox, ColumnsTakeTheEditorsOfTheirFields) {
   grid->CreateColumnsFromFieldNames("Flag;Note;Born;Name");
   const TClass expected[] = {TcxEditRepositoryCheckBoxItem::StaticClass(), TcxEditRepositoryMemoItem::StaticClass(),
                              TcxEditRepositoryDateItem::StaticClass(), TcxEditRepositoryMaskItem::StaticClass()};
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(grid->Columns()->Items(i)->GetRepositoryItem()->ClassType(), expected[i]) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(grid->Columns()->Items(i)->GetRepositoryItem()->ClassType(), expected[i]) << i;
   grid->Free();
 }
 
@@ -347,16 +341,18 @@ TEST(LookupComboBoxPublished, TheControlPropertiesAFormSets) {
   const struct {
     const char* name;
     std::optional<int64_t> def;
-  } cases[] = {{"Properties", {}},    {"AutoSize", 1},     {"BeepOnEnter", 1},  {"ParentColor", 0},
-               {"ParentFont", 1},     {"ParentShowHint", 1}, {"Anchors", {}},   {"Constraints", {}},
-               {"DragCursor", -12},   {"Enabled", 1},      {"Visible", 1},      {"TabOrder", -1},
-               {"ImeMode", imDontCare}, {"ImeName", {}},   {"PopupMenu", {}},   {"Style", {}},
-               {"StyleDisabled", {}}, {"StyleFocused", {}}, {"StyleHot", {}},   {"OnEditing", {}},
-               {"OnEnter", {}},       {"OnKeyDown", {}},   {"OnContextPopup", {}}};
+  } cases[] = {{"Properties", {}},      {"AutoSize", 1},       {"BeepOnEnter", 1},    {"ParentColor", 0},
+               {"ParentFont", 1},       {"ParentShowHint", 1}, {"Anchors", {}},       {"Constraints", {}},
+               {"DragCursor", -12},     {"Enabled", 1},        {"Visible", 1},        {"TabOrder", -1},
+               {"ImeMode", imDontCare}, {"ImeName", {}},       {"PopupMenu", {}},     {"Style", {}},
+               {"StyleDisabled", {}},   {"StyleFocused", {}},  {"StyleHot", {}},      {"OnEditing", {}},
+               {"OnEnter", {}},         {"OnKeyDown", {}},     {"OnContextPopup", {}}};
   for (const auto& c : cases) {
     const TPropInfo* info = GetPropInfo(TcxLookupComboBox::StaticClass(), c.name);
     ASSERT_NE(info, nullptr) << c.name;
-    if (c.def) { EXPECT_EQ(info->Default, c.def) << c.name; }
+    if (c.def) {
+      EXPECT_EQ(info->Default, c.def) << c.name;
+    }
   }
 }
 

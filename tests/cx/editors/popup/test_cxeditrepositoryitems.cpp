@@ -70,7 +70,9 @@ TEST_F(EditRepositoryItems, EachValueTypeGetsItsDefaultEditor) {
   for (const Case& c : cases) {
     TcxEditRepositoryItem* item = registry->GetItemByValueType(c.type);
     EXPECT_EQ(ClassOf(item), c.item) << (c.type ? c.type->ShortName() : AnsiString("no type"));
-    if (item) { EXPECT_EQ(item->Repository(), GetDefaultEditRepository()); }
+    if (item) {
+      EXPECT_EQ(item->Repository(), GetDefaultEditRepository());
+    }
   }
   // Six items, each its own instance.
   EXPECT_NE(registry->GetItemByValueType(TcxCurrencyValueType::Class()),
@@ -83,11 +85,44 @@ TEST_F(EditRepositoryItems, EachFieldTypeGetsItsDefaultEditor) {
   const char* mask = "TcxEditRepositoryMaskItem";
   const char* blob = "TcxEditRepositoryBlobItem";
   const char* date = "TcxEditRepositoryDateItem";
-  const char* rows[ftFMTBcd + 1] = {
-      mask, mask, mask, mask, mask, "TcxEditRepositoryCheckBoxItem", mask, mask, mask, date,
-      "TcxEditRepositoryTimeItem", date, blob, blob, mask, blob, "TcxEditRepositoryMemoItem",
-      "TcxEditRepositoryImageItem", blob, blob, blob, blob, mask, mask, mask, mask, mask, mask,
-      mask, mask, mask, mask, mask, mask, mask, mask, date, mask};
+  const char* rows[ftFMTBcd + 1] = {mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    "TcxEditRepositoryCheckBoxItem",
+                                    mask,
+                                    mask,
+                                    mask,
+                                    date,
+                                    "TcxEditRepositoryTimeItem",
+                                    date,
+                                    blob,
+                                    blob,
+                                    mask,
+                                    blob,
+                                    "TcxEditRepositoryMemoItem",
+                                    "TcxEditRepositoryImageItem",
+                                    blob,
+                                    blob,
+                                    blob,
+                                    blob,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    mask,
+                                    date,
+                                    mask};
   TcxEditDBRegisteredRepositoryItems* registry = GetEditDBRegisteredRepositoryItems();
   for (int t = ftUnknown; t <= ftFMTBcd; ++t) {
     // An editor kind not in the library yet leaves its row to the default item.
@@ -135,7 +170,7 @@ TEST_F(EditRepositoryItems, FieldsAskLookupThenCurrencyThenTheirType) {
 
 TEST_F(EditRepositoryItems, EntriesKeepKeyThenPriorityOrder) {
   std::unique_ptr<TCountingRegistry, void (*)(TCountingRegistry*)> registry(new TCountingRegistry,
-                                                                          [](TCountingRegistry* r) { r->Free(); });
+                                                                            [](TCountingRegistry* r) { r->Free(); });
   TcxEditRepositoryItem* low = NewItem();
   TcxEditRepositoryItem* high = NewItem();
   registry->RegisterItem(7, -1, low);

@@ -48,9 +48,10 @@ TEST(ExtEditUtils, IntegerTexts) {
   struct Case {
     const char* text;
     bool valid;
-  } cases[] = {{" 42 ", true}, {"-42", true}, {"+7", true}, {"$1F", true}, {"0x1f", true}, {"x1F", true},
-               {"-X10", true}, {"4.2", false}, {"", false}, {"  ", false}, {"\t\r\n", false}, {"12a", false},
-               {"$", false}, {"1 2", false}, {"99999999999", false}, {"\t42\r\n", true}};
+  } cases[] = {{" 42 ", true}, {"-42", true},  {"+7", true},           {"$1F", true},
+               {"0x1f", true}, {"x1F", true},  {"-X10", true},         {"4.2", false},
+               {"", false},    {"  ", false},  {"\t\r\n", false},      {"12a", false},
+               {"$", false},   {"1 2", false}, {"99999999999", false}, {"\t42\r\n", true}};
   for (const auto& c : cases) EXPECT_EQ(IsValidIntegerText(c.text), c.valid) << '"' << c.text << '"';
 }
 
@@ -60,11 +61,24 @@ TEST(ExtEditUtils, FloatTextsWithThePointAsSeparator) {
   struct Case {
     const char* text;
     bool valid;
-  } cases[] = {{"12.5", true},   {"-12.5", true}, {"1-2", false},     {"1.2.3", false}, {" 7 ", true},
-               {"", false},      {"1e5", false},  {"1,5", false},     {"+1", false},    {"1 000", false},
-               {"1.7E308", false}, {".5", true},  {"5.", true},       {"--1", false},
+  } cases[] = {{"12.5", true},
+               {"-12.5", true},
+               {"1-2", false},
+               {"1.2.3", false},
+               {" 7 ", true},
+               {"", false},
+               {"1e5", false},
+               {"1,5", false},
+               {"+1", false},
+               {"1 000", false},
+               {"1.7E308", false},
+               {".5", true},
+               {"5.", true},
+               {"--1", false},
                // Texts the walk lets through that hold no number: answered, never raised.
-               {"-", false},     {".", false},    {"-.", false}};
+               {"-", false},
+               {".", false},
+               {"-.", false}};
   for (const auto& c : cases) EXPECT_EQ(IsValidFloatText(c.text), c.valid) << '"' << c.text << '"';
   // Larger than a double can hold.
   EXPECT_FALSE(IsValidFloatText("2" + AnsiString(309, '0')));

@@ -71,8 +71,8 @@ TEST(FeatureFlags, EveryPropertiesClassAnswersItsOwn) {
       {"BLOB", Make<TcxBlobEditProperties>, nullptr, 0, AddButton, 16},
       {"image combo box", Make<TcxImageComboBoxProperties>, nullptr, 428, AddButton, 444},
       {"image combo box, no descriptions", Make<TcxImageComboBoxProperties>,
-       [](TcxCustomEditProperties* p) { static_cast<TcxImageComboBoxProperties*>(p)->SetShowDescriptions(false); },
-       396, AddButton, 412},
+       [](TcxCustomEditProperties* p) { static_cast<TcxImageComboBoxProperties*>(p)->SetShowDescriptions(false); }, 396,
+       AddButton, 412},
       // The radio group's 16 follows its items, not its buttons.
       {"radio group", Make<TcxRadioGroupProperties>, nullptr, 399,
        [](TcxCustomEditProperties* p) { static_cast<TcxRadioGroupProperties*>(p)->Items()->Add(); }, 415},

@@ -57,18 +57,45 @@ TEST_F(GroupBox, CaptionPositions) {
     std::function<bool(const TRect& ink, int textHeight)> placed;
   } cases[] = {
       {alTopLeft, [](const TRect& k, int h) { return k.Left >= 8 && k.Left <= 10 && k.Bottom <= h; }},
-      {alTopCenter, [](const TRect& k, int h) { return std::abs((k.Left + k.Right) / 2 - W / 2) <= 3 && k.Bottom <= h; }},
+      {alTopCenter,
+       [](const TRect& k, int h) { return std::abs((k.Left + k.Right) / 2 - W / 2) <= 3 && k.Bottom <= h; }},
       {alTopRight, [](const TRect& k, int h) { return k.Right <= W - 8 && k.Right >= W - 11 && k.Bottom <= h; }},
-      {alBottomLeft, [](const TRect& k, int h) { return k.Left >= 8 && k.Left <= 10 && k.Top >= H - h - 2 && k.Bottom <= H - 2; }},
-      {alBottomCenter, [](const TRect& k, int h) { return std::abs((k.Left + k.Right) / 2 - W / 2) <= 3 && k.Top >= H - h - 2 && k.Bottom <= H - 2; }},
-      {alBottomRight, [](const TRect& k, int h) { return k.Right <= W - 8 && k.Right >= W - 11 && k.Top >= H - h - 2 && k.Bottom <= H - 2; }},
-      {alLeftTop, [](const TRect& k, int h) { return k.Left >= 0 && k.Right <= h && k.Top >= 8 && k.Top <= 11 && k.Height() > k.Width(); }},
-      {alLeftCenter, [](const TRect& k, int h) { return k.Right <= h && std::abs((k.Top + k.Bottom) / 2 - H / 2) <= 3 && k.Height() > k.Width(); }},
-      {alLeftBottom, [](const TRect& k, int h) { return k.Right <= h && k.Bottom <= H - 8 && k.Bottom >= H - 11 && k.Height() > k.Width(); }},
-      {alRightTop, [](const TRect& k, int h) { return k.Left >= W - h && k.Top >= 8 && k.Top <= 11 && k.Height() > k.Width(); }},
-      {alRightCenter, [](const TRect& k, int h) { return k.Left >= W - h && std::abs((k.Top + k.Bottom) / 2 - H / 2) <= 3 && k.Height() > k.Width(); }},
-      {alRightBottom, [](const TRect& k, int h) { return k.Left >= W - h && k.Bottom <= H - 8 && k.Bottom >= H - 11 && k.Height() > k.Width(); }},
-      {alCenterCenter, [](const TRect& k, int) { return std::abs((k.Left + k.Right) / 2 - W / 2) <= 3 && std::abs((k.Top + k.Bottom) / 2 - H / 2) <= 3; }},
+      {alBottomLeft,
+       [](const TRect& k, int h) { return k.Left >= 8 && k.Left <= 10 && k.Top >= H - h - 2 && k.Bottom <= H - 2; }},
+      {alBottomCenter,
+       [](const TRect& k, int h) {
+         return std::abs((k.Left + k.Right) / 2 - W / 2) <= 3 && k.Top >= H - h - 2 && k.Bottom <= H - 2;
+       }},
+      {alBottomRight,
+       [](const TRect& k, int h) {
+         return k.Right <= W - 8 && k.Right >= W - 11 && k.Top >= H - h - 2 && k.Bottom <= H - 2;
+       }},
+      {alLeftTop,
+       [](const TRect& k, int h) {
+         return k.Left >= 0 && k.Right <= h && k.Top >= 8 && k.Top <= 11 && k.Height() > k.Width();
+       }},
+      {alLeftCenter,
+       [](const TRect& k, int h) {
+         return k.Right <= h && std::abs((k.Top + k.Bottom) / 2 - H / 2) <= 3 && k.Height() > k.Width();
+       }},
+      {alLeftBottom,
+       [](const TRect& k, int h) {
+         return k.Right <= h && k.Bottom <= H - 8 && k.Bottom >= H - 11 && k.Height() > k.Width();
+       }},
+      {alRightTop,
+       [](const TRect& k, int h) { return k.Left >= W - h && k.Top >= 8 && k.Top <= 11 && k.Height() > k.Width(); }},
+      {alRightCenter,
+       [](const TRect& k, int h) {
+         return k.Left >= W - h && std::abs((k.Top + k.Bottom) / 2 - H / 2) <= 3 && k.Height() > k.Width();
+       }},
+      {alRightBottom,
+       [](const TRect& k, int h) {
+         return k.Left >= W - h && k.Bottom <= H - 8 && k.Bottom >= H - 11 && k.Height() > k.Width();
+       }},
+      {alCenterCenter,
+       [](const TRect& k, int) {
+         return std::abs((k.Left + k.Right) / 2 - W / 2) <= 3 && std::abs((k.Top + k.Bottom) / 2 - H / 2) <= 3;
+       }},
   };
   for (const auto& c : cases) {
     TcxCustomGroupBox* box = NewBox(c.a, "Options", W, H);
@@ -111,7 +138,8 @@ TEST_F(GroupBox, FrameLineRunsThroughTheCaptionExceptCentred) {
   const TRect r = testsupport::ScreenRect(box);
   // The top line at hc div 2 + 1 - 1 (a single border is 1 wide), broken by the caption.
   const int line = h / 2;
-  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(r.Left + 100, r.Top + line) == ColorToRGB(clRed); });
+  auto shot = ShotWhen(
+      [&](const testsupport::TScreenShot& s) { return s.At(r.Left + 100, r.Top + line) == ColorToRGB(clRed); });
   EXPECT_EQ(shot.At(r.Left + 150, r.Top + line), ColorToRGB(clRed));
   EXPECT_NE(shot.At(r.Left + 12, r.Top + line), ColorToRGB(clRed));
   int leftLine = 0;
@@ -122,7 +150,8 @@ TEST_F(GroupBox, FrameLineRunsThroughTheCaptionExceptCentred) {
   auto centred = ShotWhen([&](const testsupport::TScreenShot& s) {
     return s.At(r.Left + 12, r.Top + 1) == ColorToRGB(clRed) || s.At(r.Left + 12, r.Top) == ColorToRGB(clRed);
   });
-  EXPECT_TRUE(centred.At(r.Left + 12, r.Top + 1) == ColorToRGB(clRed) || centred.At(r.Left + 12, r.Top) == ColorToRGB(clRed));
+  EXPECT_TRUE(centred.At(r.Left + 12, r.Top + 1) == ColorToRGB(clRed) ||
+              centred.At(r.Left + 12, r.Top) == ColorToRGB(clRed));
 }
 
 TEST_F(GroupBox, ChildAreaLeavesRoomForTheCaption) {
@@ -174,8 +203,8 @@ TEST(ButtonGroupLayout, ColumnsAndRows) {
     int baseCols, baseRows, radioCols, radioRows;
   } cases[] = {
       {5, 4, 3, 2, 4, 2},  // the base group leaves no column empty, the radio group does
-      {5, 0, 1, 5, 1, 5},  {0, 3, 0, 0, 1, 0}, {6, 4, 3, 2, 4, 2}, {3, 3, 3, 1, 3, 1}, {7, 2, 2, 4, 2, 4},
-      {2, 5, 2, 1, 2, 1},
+      {5, 0, 1, 5, 1, 5}, {0, 3, 0, 0, 1, 0}, {6, 4, 3, 2, 4, 2},
+      {3, 3, 3, 1, 3, 1}, {7, 2, 2, 4, 2, 4}, {2, 5, 2, 1, 2, 1},
   };
   for (const auto& c : cases) {
     TOwned<TcxCustomButtonGroupProperties> base(new TcxCustomButtonGroupProperties(nullptr));

@@ -73,7 +73,9 @@ TEST(ImageValue, StoredBytesLoadAndDamagedOnesGiveNoPicture) {
     p->Bitmap()->SetSize(3, 3);
     LoadPicture(p.get(), TBitmap::StaticClass(), c.value);
     EXPECT_EQ(p->Width(), c.width) << c.what;
-    if (c.width == 0) { EXPECT_TRUE(VarIsNull(SavePicture(p.get()))) << c.what; }
+    if (c.width == 0) {
+      EXPECT_TRUE(VarIsNull(SavePicture(p.get()))) << c.what;
+    }
   }
   TOwned<TPicture> p(new TPicture);
   LoadPicture(p.get(), nullptr, Variant(bytes));
@@ -146,9 +148,7 @@ class Image : public TEditorsTest {
     Pump();
     return image;
   }
-  static bool Enabled(TcxImage* image, int position) {
-    return image->ImageMenu()->Items()->Items(position)->Enabled();
-  }
+  static bool Enabled(TcxImage* image, int position) { return image->ImageMenu()->Items()->Items(position)->Enabled(); }
 
  public:
   void Custom(TObject*) { ++customClicks; }
@@ -252,7 +252,11 @@ TEST_F(Image, PicturesGoThroughThePictureFormat) {
       {"a bitmap", PictureFormatBytes("TBitmap", BitmapFormData(7, 5, clRed)), 7},
       {"damaged data", PictureFormatBytes("TBitmap", AnsiString("\x0a\0\0\0BM garbage", 14)), 0},
       // Before, a damaged size made the reader ask for gigabytes before it failed.
-      {"a size beyond the data", PictureFormatBytes("TBitmap", AnsiString("\xf0\xff\xff\x7f" "BM", 6)), 0},
+      {"a size beyond the data",
+       PictureFormatBytes("TBitmap", AnsiString("\xf0\xff\xff\x7f"
+                                                "BM",
+                                                6)),
+       0},
       {"a cut bitmap", PictureFormatBytes("TBitmap", BitmapFormData(7, 5, clRed).substr(0, 40)), 0},
       {"an unknown class", PictureFormatBytes("TNoGraphic", BitmapFormData(7, 5, clRed)), 0},
       {"a class that is no graphic", PictureFormatBytes("TPicture", ""), 0},
@@ -287,8 +291,8 @@ AnsiString PlaceableMetafile(int w, int h) {
     d.push_back(static_cast<char>((v >> 8) & 0xFF));
   };
   for (int v : {0xCDD7, 0x9AC6, 0, 0, 0, w, h, 96, 0, 0, 0}) word(v);  // key, handle, box, inch, reserved, sum
-  for (int v : {1, 9, 0x300, 12, 0, 0, 3, 0, 0}) word(v);               // the header
-  for (int v : {3, 0, 0}) word(v);                                       // the end record
+  for (int v : {1, 9, 0x300, 12, 0, 0, 3, 0, 0}) word(v);              // the header
+  for (int v : {3, 0, 0}) word(v);                                     // the end record
   return d;
 }
 
@@ -386,11 +390,11 @@ TEST_F(Image, MenuCommandsShowTheirGlyphs) {
     TPoint ink;
     TColor colour;
   } cases[] = {
-      {0, TPoint(3, 1), clBlack},                    // a scissors blade
-      {0, TPoint(6, 11), TColor(RGB(192, 0, 0))},    // a red handle
-      {1, TPoint(8, 12), clWhite},                   // the front page
-      {3, TPoint(1, 1), TColor(RGB(192, 0, 0))},     // the cross
-      {5, TPoint(2, 8), TColor(RGB(0, 64, 160))},    // the disk
+      {0, TPoint(3, 1), clBlack},                  // a scissors blade
+      {0, TPoint(6, 11), TColor(RGB(192, 0, 0))},  // a red handle
+      {1, TPoint(8, 12), clWhite},                 // the front page
+      {3, TPoint(1, 1), TColor(RGB(192, 0, 0))},   // the cross
+      {5, TPoint(2, 8), TColor(RGB(0, 64, 160))},  // the disk
   };
   for (const Case& c : cases) {
     TOwned<TBitmap> b(new TBitmap);
@@ -449,7 +453,8 @@ TEST_F(Image, DrawsThePictureCentredAndTheCaptionWithout) {
   image->SetEditValueProp(Variant(BitmapBytes(20, 10, clRed)));
   const TRect r = testsupport::ScreenRect(image);
   const TPoint centre((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(centre.X, centre.Y) == ColorToRGB(clRed); });
+  auto shot =
+      ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(centre.X, centre.Y) == ColorToRGB(clRed); });
   const TRect red = shot.InkBox(r, [&](int x, int y) { return shot.At(x, y) == ColorToRGB(clRed); });
   EXPECT_EQ(red.Width(), 20);
   EXPECT_EQ(red.Height(), 10);

@@ -73,8 +73,11 @@ TEST_F(ImageComboBox, ValuesMapToItems) {
     Variant value;
     const char* text;
     int image;
-  } cases[] = {{Variant(1), "One", -1}, {Variant(2), "Two", -1}, {Variant("2"), "Two", -1},
-               {Variant(9), "nothing", 7}, {Null(), "None", -1}};
+  } cases[] = {{Variant(1), "One", -1},
+               {Variant(2), "Two", -1},
+               {Variant("2"), "Two", -1},
+               {Variant(9), "nothing", 7},
+               {Null(), "None", -1}};
   p->Items()->Items(0)->SetImageIndex(-1);
   for (const auto& c2 : cases) {
     AnsiString text;
@@ -165,8 +168,7 @@ TEST_F(ImageComboBox, MultiLineItemsWrapInTheWidthTheScrollBarLeaves) {
   c->Properties()->SetDropDownSizeable(true);
   for (const char* text : {"one two three four five six seven eight nine ten eleven twelve",
                            "a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h",
-                           "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu",
-                           "short"})
+                           "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu", "short"})
     c->Properties()->Items()->Add()->SetDescription(text);
   c->SetFocus();
   Pump();

@@ -38,8 +38,12 @@ TEST_F(ImagePhotos, AFourColourPhotoShowsInItsColours) {
     SCOPED_TRACE(adobe ? "inverted, with the Adobe marker" : "plain");
     image->SetEditValueProp(Null());
     Pump();
-    const std::vector<uint8_t> data =
-        testsupport::CmykJpeg(40, 24, [](int, int) { return testsupport::TCmyk{0, 255, 255, 0}; }, adobe);
+    const std::vector<uint8_t> data = testsupport::CmykJpeg(
+        40, 24,
+        [](int, int) {
+          return testsupport::TCmyk{0, 255, 255, 0};
+        },
+        adobe);
     image->SetEditValueProp(Variant(AnsiString(reinterpret_cast<const char*>(data.data()), data.size())));
     ASSERT_TRUE(Is<TJPEGImage>(image->Picture()->Graphic()));
     const TRect r = ScreenRect(image);
@@ -56,8 +60,12 @@ TEST_F(ImagePhotos, AFourColourPhotoShowsInItsColours) {
 TEST_F(ImagePhotos, APictureThatCannotBeDecodedPaintsNothingAndRaisesNothing) {
   TcxImage* image = NewJpegImage();
   image->GetStyle()->SetColor(clLime);
-  std::vector<uint8_t> data =
-      testsupport::CmykJpeg(40, 24, [](int, int) { return testsupport::TCmyk{0, 255, 255, 0}; }, true);
+  std::vector<uint8_t> data = testsupport::CmykJpeg(
+      40, 24,
+      [](int, int) {
+        return testsupport::TCmyk{0, 255, 255, 0};
+      },
+      true);
   // The frame header says 12-bit samples: the coder refuses the image, the header reader
   // does not.
   for (size_t i = 2; i + 4 < data.size(); i += 2 + ((data[i + 2] << 8) | data[i + 3])) {

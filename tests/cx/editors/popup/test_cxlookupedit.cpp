@@ -156,12 +156,11 @@ TEST_F(LookupEdit, NavigationKeys) {
     TShiftState shift;
     bool navigation;
   } cases[] = {
-      {VK_NEXT, {}, true},          {VK_NEXT, {ssAlt}, false}, {VK_PRIOR, {}, true}, {VK_UP, {}, true},
-      {VK_DOWN, {ssAlt}, false},    {VK_DOWN, {}, true},       {VK_END, {}, false},  {VK_END, {ssCtrl}, true},
-      {VK_HOME, {ssCtrl}, true},    {VK_HOME, {}, false},      {VK_LEFT, {}, false}, {'A', {ssCtrl}, false},
+      {VK_NEXT, {}, true},       {VK_NEXT, {ssAlt}, false}, {VK_PRIOR, {}, true}, {VK_UP, {}, true},
+      {VK_DOWN, {ssAlt}, false}, {VK_DOWN, {}, true},       {VK_END, {}, false},  {VK_END, {ssCtrl}, true},
+      {VK_HOME, {ssCtrl}, true}, {VK_HOME, {}, false},      {VK_LEFT, {}, false}, {'A', {ssCtrl}, false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Props()->IsLookupNavigationKey(c.key, c.shift), c.navigation) << c.key;
+  for (const Case& c : cases) EXPECT_EQ(Props()->IsLookupNavigationKey(c.key, c.shift), c.navigation) << c.key;
 }
 
 TEST_F(LookupEdit, TypingCompletesInTheListsLetterCase) {
@@ -228,9 +227,9 @@ TEST_F(LookupEdit, MoveFocusWrapsOnlyWhenCircular) {
     bool circular;
     int key;
   } cases[] = {
-      {2, tedNext, true, 0},  {2, tedNext, false, 2}, {0, tedPrior, true, 2}, {0, tedPrior, false, 0},
-      {1, tedFirst, false, 0}, {0, tedLast, false, 2}, {0, tedPageDown, false, 2}, {2, tedPageUp, false, 0},
-      {0, tedNext, false, 1},
+      {2, tedNext, true, 0},      {2, tedNext, false, 2},   {0, tedPrior, true, 2},
+      {0, tedPrior, false, 0},    {1, tedFirst, false, 0},  {0, tedLast, false, 2},
+      {0, tedPageDown, false, 2}, {2, tedPageUp, false, 0}, {0, tedNext, false, 1},
   };
   for (const Case& c : cases) {
     Data()->SetCurrentKeyValue(Variant(c.fromKey));

@@ -197,7 +197,9 @@ TEST_F(LookupGrid, RowsAndLinesFollowTheGridLines) {
       EXPECT_EQ(row.Borders.Contains(bBottom), last ? c.lineUnderLastRow : c.lineUnderEveryRow) << r;
       EXPECT_EQ(row.Borders.Contains(bRight), c.lineRightOfLastCell);
       EXPECT_EQ(row.Cells[0].Borders.Contains(bRight), c.lineRightOfFirstCell);
-      if (r > 0) { EXPECT_EQ(row.Bounds.Top, vi->Rows()[r - 1].Bounds.Bottom); }
+      if (r > 0) {
+        EXPECT_EQ(row.Bounds.Top, vi->Rows()[r - 1].Bounds.Bottom);
+      }
     }
   }
 }
@@ -271,8 +273,8 @@ TEST_F(LookupGrid, PageKeysScrollByTheVisibleRows) {
     TShiftState shift;
     int focused, top;
   } steps[] = {
-      {VK_DOWN, {}, 0, 0},   {VK_NEXT, {}, 4, 0},  {VK_NEXT, {}, 8, 4},          {VK_PRIOR, {}, 4, 4},
-      {VK_PRIOR, {}, 0, 0},  {VK_END, {ssCtrl}, 19, 15}, {VK_UP, {}, 18, 15}, {VK_HOME, {}, 0, 0},
+      {VK_DOWN, {}, 0, 0},  {VK_NEXT, {}, 4, 0},        {VK_NEXT, {}, 8, 4}, {VK_PRIOR, {}, 4, 4},
+      {VK_PRIOR, {}, 0, 0}, {VK_END, {ssCtrl}, 19, 15}, {VK_UP, {}, 18, 15}, {VK_HOME, {}, 0, 0},
   };
   for (const Step& s : steps) {
     grid->Press(s.key, s.shift);
@@ -381,7 +383,7 @@ TEST_F(LookupGrid, TheScrollBarMovesTheTopRow) {
   } steps[] = {
       {scLineDown, 0, 1}, {scPageDown, 0, 5}, {scLineUp, 0, 4}, {scPageUp, 0, 0},
       {scTrack, 9, 9},    {scPosition, 3, 9},  // the final position moves only a window over a dataset
-      {scTrack, 40, 15},  // no further than the last page
+      {scTrack, 40, 15},                       // no further than the last page
   };
   for (const Step& s : steps) {
     int pos = s.pos;
@@ -428,9 +430,8 @@ TEST_F(LookupGrid, PaintsHeaderRowsLinesAndEmptyArea) {
   const TPoint linePt = At(grid, row.Cells[0].Bounds.Right - 1, selected.Top + 3);
   const TPoint emptyPt = At(grid, 150, 100);
 
-  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
-    return s.At(selectedPt.X, selectedPt.Y) == ColorToRGB(clHighlight);
-  });
+  auto shot = ShotWhen(
+      [&](const testsupport::TScreenShot& s) { return s.At(selectedPt.X, selectedPt.Y) == ColorToRGB(clHighlight); });
   EXPECT_EQ(shot.At(headerPt.X, headerPt.Y), ColorToRGB(clBtnFace));
   EXPECT_EQ(shot.At(selectedPt.X, selectedPt.Y), ColorToRGB(clHighlight));
   EXPECT_EQ(shot.At(focusedPt.X, focusedPt.Y), ColorToRGB(gridColor));  // the focused cell is not highlighted
@@ -439,7 +440,8 @@ TEST_F(LookupGrid, PaintsHeaderRowsLinesAndEmptyArea) {
   EXPECT_EQ(shot.At(emptyPt.X, emptyPt.Y), ColorToRGB(gridColor));
   // The cell texts and the sort mark leave ink.
   const TPoint cellTopLeft = At(grid, plain.Left, plain.Top);
-  const TRect plainOnScreen(cellTopLeft.X, cellTopLeft.Y, cellTopLeft.X + plain.Width(), cellTopLeft.Y + plain.Height());
+  const TRect plainOnScreen(cellTopLeft.X, cellTopLeft.Y, cellTopLeft.X + plain.Width(),
+                            cellTopLeft.Y + plain.Height());
   EXPECT_NE(shot.InkBox(plainOnScreen, [&](int x, int y) { return shot.At(x, y) != ColorToRGB(gridColor); }), TRect());
   const TRect sorted = vi->Columns()[0].Bounds;
   const TPoint markTopLeft = At(grid, sorted.Right - 16, sorted.Top + 2);

@@ -71,7 +71,7 @@ TEST_F(RadioGroup, ValuesMapToItems) {
   struct Case {
     Variant value;
     int index;
-  } cases[] = {{Variant("C"), 2}, {Variant(2), 1}, {Variant("2"), 1}, {Variant("A"), 0},
+  } cases[] = {{Variant("C"), 2},  {Variant(2), 1},      {Variant("2"), 1}, {Variant("A"), 0},
                {Variant("c"), -1}, {Variant("zzz"), -1}, {Null(), -1}};
   for (const auto& c : cases) {
     g->SetEditValueProp(c.value);
@@ -122,8 +122,8 @@ TEST_F(RadioGroup, ArrowKeysMoveAndSelect) {
   EXPECT_EQ(g->ItemIndex(), 0);
   struct Step {
     int key, focused;
-  } steps[] = {{VK_DOWN, 1}, {VK_DOWN, 2}, {VK_DOWN, 2}, {VK_RIGHT, 2}, {VK_UP, 1}, {VK_RIGHT, 4},
-               {VK_DOWN, 4}, {VK_RIGHT, 4}, {VK_UP, 3},  {VK_LEFT, 0}, {VK_LEFT, 0}, {VK_UP, 0}};
+  } steps[] = {{VK_DOWN, 1}, {VK_DOWN, 2},  {VK_DOWN, 2}, {VK_RIGHT, 2}, {VK_UP, 1},   {VK_RIGHT, 4},
+               {VK_DOWN, 4}, {VK_RIGHT, 4}, {VK_UP, 3},   {VK_LEFT, 0},  {VK_LEFT, 0}, {VK_UP, 0}};
   for (const auto& s : steps) {
     Key(s.key);
     Pump();

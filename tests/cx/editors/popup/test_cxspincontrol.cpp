@@ -185,7 +185,8 @@ TEST_F(SpinEdit, ArrowsDrawnInEachButtonAndEmbossedWhenDisabled) {
   auto inkIn = [&](const testsupport::TScreenShot& s, int kind, TColor c) {
     const TRect r = ButtonRect(e, kind);
     const TPoint a = At(e, r.Left, r.Top), b = At(e, r.Right, r.Bottom);
-    return s.InkBox(TRect(a.X + 2, a.Y + 2, b.X - 2, b.Y - 2), [&](int x, int y) { return s.At(x, y) == ColorToRGB(c); });
+    return s.InkBox(TRect(a.X + 2, a.Y + 2, b.X - 2, b.Y - 2),
+                    [&](int x, int y) { return s.At(x, y) == ColorToRGB(c); });
   };
   auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return !IsRectEmpty(inkIn(s, sbkUp, clBtnText)); });
   const TRect upArrow = inkIn(shot, sbkUp, clBtnText);
@@ -230,7 +231,7 @@ TEST_F(SpinEdit, ValueUnfocusedWrittenAndClampedAfterEditing) {
   TcxSpinEdit* e = NewSpin();
   e->SetEditValueProp(Variant("abc"));
   EXPECT_EQ(e->Value().AsString(), "abc");  // a string edit value comes back as it is
-  e->SetValueProp(Variant("12"));            // not a number: ignored
+  e->SetValueProp(Variant("12"));           // not a number: ignored
   EXPECT_EQ(e->EditValue().AsString(), "abc");
   e->Properties()->SetValueType(vtInt);
   e->SetValueProp(Variant(7.6));
@@ -256,7 +257,8 @@ TEST_F(SpinEdit, UltraFlatPressedButtonTakesTheHighlightFrame) {
   const TPoint left = At(e, up.Left, (up.Top + up.Bottom) / 2);
   const TPoint bottom = At(e, (up.Left + up.Right) / 2, up.Bottom - 1);
   const TPoint top = At(e, (up.Left + up.Right) / 2, up.Top);
-  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(left.X, left.Y) == ColorToRGB(clHighlight); });
+  auto shot =
+      ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(left.X, left.Y) == ColorToRGB(clHighlight); });
   EXPECT_EQ(shot.At(left.X, left.Y), ColorToRGB(clHighlight));
   EXPECT_EQ(shot.At(bottom.X, bottom.Y), ColorToRGB(clHighlight));
   EXPECT_NE(shot.At(top.X, top.Y), ColorToRGB(clHighlight));  // the top in the face colour

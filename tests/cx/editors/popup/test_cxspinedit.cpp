@@ -111,7 +111,9 @@ TEST(SpinValues, TextsAsNumbers) {
     AnsiString error;
     EXPECT_EQ(p.TextToNumber(c.text, v, error), c.ok) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
-    if (c.ok) { EXPECT_DOUBLE_EQ(v.AsDouble(), c.value) << c.text; }
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v.AsDouble(), c.value) << c.text;
+    }
   }
   // A displayed number outside the bounds is rewritten in the value type and stays valid.
   p.SetValueType(vtInt);

@@ -68,11 +68,17 @@ TEST_F(TimeEdit, PartUnderTheCaret) {
     int caret;
     int part;
   } cases[] = {
-      {tfHourMinSec, true, 0, tpHour},  {tfHourMinSec, true, 1, tpHour},
+      {tfHourMinSec, true, 0, tpHour},
+      {tfHourMinSec, true, 1, tpHour},
       {tfHourMinSec, true, 2, tpMin},  // just after the hour digits: the minutes
-      {tfHourMinSec, true, 4, tpMin},   {tfHourMinSec, true, 5, tpSec},  {tfHourMinSec, true, 8, tpSec},
-      {tfHourMinSec, false, 7, tpSec},  {tfHourMinSec, false, 8, tpDesignator},
-      {tfHourMin, false, 5, tpDesignator}, {tfHourMin, true, 5, tpMin},  {tfHour, true, 2, tpHour},
+      {tfHourMinSec, true, 4, tpMin},
+      {tfHourMinSec, true, 5, tpSec},
+      {tfHourMinSec, true, 8, tpSec},
+      {tfHourMinSec, false, 7, tpSec},
+      {tfHourMinSec, false, 8, tpDesignator},
+      {tfHourMin, false, 5, tpDesignator},
+      {tfHourMin, true, 5, tpMin},
+      {tfHour, true, 2, tpHour},
       {tfHour, false, 3, tpDesignator},
   };
   for (const auto& c : cases) {
@@ -200,8 +206,8 @@ TEST_F(TimeEditControl, DesignatorAndPartsSpunByKeys) {
     int caret, vk;
     const char* after;
   } cases[] = {
-      {9, VK_UP, "11:30:00 PM"}, {9, VK_UP, "11:30:00 AM"}, {9, VK_DOWN, "11:30:00 PM"},
-      {0, VK_UP, "11:30:00 PM"},  // an hour on passes midnight: refused
+      {9, VK_UP, "11:30:00 PM"},    {9, VK_UP, "11:30:00 AM"},
+      {9, VK_DOWN, "11:30:00 PM"},  {0, VK_UP, "11:30:00 PM"},  // an hour on passes midnight: refused
       {3, VK_PRIOR, "11:40:00 PM"},
   };
   for (const auto& c : cases) {
@@ -269,9 +275,8 @@ TEST_F(TimeEditControl, PaintedWithTheTimeAndItsSpinButtons) {
                            At(e, 0, text.Bottom).Y);
   const TRect upOnScreen(At(e, up.Left, up.Top).X, At(e, up.Left, up.Top).Y, At(e, up.Right, 0).X,
                          At(e, 0, up.Bottom).Y);
-  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) {
-    return s.DarkCount(textOnScreen) > 10 && s.DarkCount(upOnScreen) > 0;
-  });
+  auto shot = ShotWhen(
+      [&](const testsupport::TScreenShot& s) { return s.DarkCount(textOnScreen) > 10 && s.DarkCount(upOnScreen) > 0; });
   EXPECT_GT(shot.DarkCount(textOnScreen), 10);  // the digits
   EXPECT_GT(shot.DarkCount(upOnScreen), 0);     // the up arrow
   EXPECT_EQ(shot.At(textOnScreen.Right - 2, textOnScreen.Top + 1), ColorToRGB(clWindow));

@@ -82,8 +82,7 @@ class VariantProperties : public popuptest::TEditorsTest {
     TEditorsTest::SetUp();
     RegisterClasses({TcxSpinEdit::StaticClass(), TcxCurrencyEdit::StaticClass(), TcxCalcEdit::StaticClass(),
                      TcxDateEdit::StaticClass(), TcxTimeEdit::StaticClass(), TcxCheckBox::StaticClass(),
-                     TcxRadioGroup::StaticClass(), TcxImageComboBox::StaticClass(),
-                     TcxLookupComboBox::StaticClass()});
+                     TcxRadioGroup::StaticClass(), TcxImageComboBox::StaticClass(), TcxLookupComboBox::StaticClass()});
   }
   template <class C>
   static C* Find(TForm* f, const char* name) {
@@ -148,8 +147,10 @@ TEST_F(VariantProperties, FormResourceSetsThemInRealEditorsAndKeepsThemThroughWr
 
 TEST_F(VariantProperties, SpinValueOfZeroAndEmptyValuesAreNotStored) {
   TOwned<TForm> f(new TForm(nullptr));
-  ReadComponentFromText(f.get(), "object frm: TForm\n  object spin: TcxSpinEdit\n  end\n"
-                                 "  object day: TcxDateEdit\n  end\nend\n", "empty.form");
+  ReadComponentFromText(f.get(),
+                        "object frm: TForm\n  object spin: TcxSpinEdit\n  end\n"
+                        "  object day: TcxDateEdit\n  end\nend\n",
+                        "empty.form");
   const std::string text = WriteComponentToText(f.get());
   EXPECT_EQ(text.find("Value"), std::string::npos) << text;
   Find<TcxSpinEdit>(f.get(), "spin")->SetValueProp(Variant(-3));

@@ -144,7 +144,7 @@ TEST_F(ContainerStyles, DefaultBorderStylesFollowTheLookAndTheHotTracking) {
     EXPECT_EQ(normal->BorderStyle(), border) << kind;
   }
   const std::pair<TcxContainerBorderStyle, TcxContainerBorderStyle> hot[] = {
-      {cbsNone, cbsFlat}, {cbsSingle, cbsThick}, {cbsThick, cbsThick}, {cbsFlat, cbs3D},
+      {cbsNone, cbsFlat}, {cbsSingle, cbsThick},        {cbsThick, cbsThick},      {cbsFlat, cbs3D},
       {cbs3D, cbs3D},     {cbsUltraFlat, cbsUltraFlat}, {cbsOffice11, cbsOffice11}};
   for (const auto& [master, focused] : hot) {
     normal->SetBorderStyle(master);
@@ -158,8 +158,8 @@ TEST_F(ContainerStyles, DefaultBorderStylesFollowTheLookAndTheHotTracking) {
 }
 
 TEST_F(ContainerStyles, ValueNames) {
-  TOwned<TcxContainerStyles> styles(new TcxContainerStyles(nullptr, ContainerStyleClassOf<TcxEditStyle>(),
-                                                           ContainerStyleClassOf<TcxEditStyleEx>()));
+  TOwned<TcxContainerStyles> styles(
+      new TcxContainerStyles(nullptr, ContainerStyleClassOf<TcxEditStyle>(), ContainerStyleClassOf<TcxEditStyleEx>()));
   TcxCustomContainerStyle* normal = styles->GetNormalStyle();
   AnsiString name;
   EXPECT_EQ(normal->GetValueCount(), 13);
@@ -176,8 +176,8 @@ TEST_F(ContainerStyles, ValueNames) {
 }
 
 TEST_F(ContainerStyles, EditorButtonValuesFallBackToTheNormalStyle) {
-  TOwned<TcxContainerStyles> styles(new TcxContainerStyles(nullptr, ContainerStyleClassOf<TcxEditStyle>(),
-                                                           ContainerStyleClassOf<TcxEditStyleEx>()));
+  TOwned<TcxContainerStyles> styles(
+      new TcxContainerStyles(nullptr, ContainerStyleClassOf<TcxEditStyle>(), ContainerStyleClassOf<TcxEditStyleEx>()));
   auto* normal = static_cast<TcxCustomEditStyle*>(styles->GetNormalStyle());
   auto* focused = static_cast<TcxCustomEditStyle*>(styles->GetFocusedStyle());
   EXPECT_EQ(normal->ButtonStyle(), btsDefault);
@@ -197,8 +197,8 @@ TEST_F(ContainerStyles, EditorButtonValuesFallBackToTheNormalStyle) {
   EXPECT_FALSE(normal->PopupFlag());
 
   // Assign copies the button values with the container's.
-  TOwned<TcxContainerStyles> copy(new TcxContainerStyles(nullptr, ContainerStyleClassOf<TcxEditStyle>(),
-                                                         ContainerStyleClassOf<TcxEditStyleEx>()));
+  TOwned<TcxContainerStyles> copy(
+      new TcxContainerStyles(nullptr, ContainerStyleClassOf<TcxEditStyle>(), ContainerStyleClassOf<TcxEditStyleEx>()));
   copy->AssignNormalStyle(normal);
   auto* copied = static_cast<TcxCustomEditStyle*>(copy->GetNormalStyle());
   EXPECT_EQ(copied->ButtonStyle(), btsUltraFlat);
@@ -210,8 +210,8 @@ TEST_F(ContainerStyles, TheEditStyleControllerSharesEditorStyles) {
   TOwned<TcxEditStyleController> c(new TcxEditStyleController(nullptr));
   ASSERT_TRUE(Is<TcxEditStyle>(c->Style()));
   ASSERT_TRUE(Is<TcxEditStyleEx>(c->StyleFocused()));
-  TOwned<TcxContainerStyles> styles(new TcxContainerStyles(nullptr, ContainerStyleClassOf<TcxEditStyle>(),
-                                                           ContainerStyleClassOf<TcxEditStyleEx>()));
+  TOwned<TcxContainerStyles> styles(
+      new TcxContainerStyles(nullptr, ContainerStyleClassOf<TcxEditStyle>(), ContainerStyleClassOf<TcxEditStyleEx>()));
   auto* normal = static_cast<TcxCustomEditStyle*>(styles->GetNormalStyle());
   normal->SetStyleController(c.get());
   c->StyleHot()->SetButtonStyle(btsHotFlat);

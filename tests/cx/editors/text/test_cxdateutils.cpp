@@ -4,8 +4,8 @@
 
 #include "cx/base/cxClasses.h"
 #include "cx/editors/text/cxFormats.h"
-#include "platform/core/owned.h"
 #include "platform/core/locale.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +58,10 @@ TEST_F(DateUtils, SmartDateTexts) {
       {"today + 3", "2024-03-16"},
       {"today-10", "2024-03-03"},
       {"tomorrow+0020", "2024-04-03"},
-      {"today+", "2024-03-13"},   // an offset needs digits
+      {"today+", "2024-03-13"},  // an offset needs digits
       {"today+x", "2024-03-13"},
-      {"+3", "no date"},          // and a word before it
-      {"Monday", "2024-03-18"},   // the coming Monday
+      {"+3", "no date"},            // and a word before it
+      {"Monday", "2024-03-18"},     // the coming Monday
       {"Wednesday", "2024-03-13"},  // today is one
       {"Sunday", "2024-03-17"},
       {"saturday-7", "2024-03-09"},
@@ -73,15 +73,15 @@ TEST_F(DateUtils, SmartDateTexts) {
       {"now", "2024-03-13 10:30"},
       {"nowhere", "2024-03-13 10:30"},  // the rest is no offset
       {"now-1", "2024-03-12 10:30"},
-      {"2024-3-15", "2024-03-15"},      // dates as the locale writes them
+      {"2024-3-15", "2024-03-15"},  // dates as the locale writes them
       {"2024-03-15 8:05", "2024-03-15 08:05"},
-      {"3-15", "2024-03-15"},           // the year left out
-      {"2024-三月-15", "2024-03-15"},   // the month by its name
+      {"3-15", "2024-03-15"},          // the year left out
+      {"2024-三月-15", "2024-03-15"},  // the month by its name
       {"十二月-25", "2024-12-25"},
       {"2024-十三月-1", "no date"},
       {"2024-2-30", "no date"},
       {"9999-12-31", "9999-12-31"},
-      {"today+3000000", "no date"},     // past the year 9999
+      {"today+3000000", "no date"},  // past the year 9999
       {"", "no date"},
       {"   ", "no date"},
       {"soon", "no date"},

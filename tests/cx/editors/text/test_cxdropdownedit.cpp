@@ -245,11 +245,11 @@ TEST_F(CxDropDown, ASizedListSnapsToWholeRows) {
     int requested, limit, height;
   };
   const Case cases[] = {
-      {5 * h + 3, 0, 5 * h},      // growing by a few pixels snaps down
-      {5 * h - 3, 0, 5 * h},      // shrinking snaps up
-      {6 * h, 0, 6 * h},          // a whole row more
-      {9 * h, 7 * h, 7 * h},      // no higher than the screen allows
-      {40 * h, 0, 10 * h},        // never more than the items
+      {5 * h + 3, 0, 5 * h},  // growing by a few pixels snaps down
+      {5 * h - 3, 0, 5 * h},  // shrinking snaps up
+      {6 * h, 0, 6 * h},      // a whole row more
+      {9 * h, 7 * h, 7 * h},  // no higher than the screen allows
+      {40 * h, 0, 10 * h},    // never more than the items
   };
   for (const Case& k : cases) {
     TSize size{list->Width(), k.requested};
@@ -344,10 +344,10 @@ TEST_F(CxDropDown, APopupEditLendsItsControlAndGivesItBack) {
   e->SetFocus();
   Pump();
   Script({[&] {
-            EXPECT_TRUE(e->HasPopupWindow());
-            EXPECT_EQ(panel->Parent(), e->PopupWindow());
-            e->CloseUp(false);
-          }});
+    EXPECT_TRUE(e->HasPopupWindow());
+    EXPECT_EQ(panel->Parent(), e->PopupWindow());
+    e->CloseUp(false);
+  }});
   e->DropDown();
   Pump();
   EXPECT_FALSE(e->HasPopupWindow());
@@ -459,7 +459,8 @@ TEST_F(CxDropDown, TheOpenListIsDrawnWithItsItemsAndTheChosenOneHighlighted) {
   const TRect item = static_cast<TListBox*>(list)->ItemRect(0);
   const TPoint o = list->ClientToScreen(item.TopLeft());
   const TColor highlight = GetSysColor(COLOR_HIGHLIGHT) & 0xFFFFFF;
-  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(o.X + item.Width() - 3, o.Y + 2) == highlight; });
+  auto shot =
+      ShotWhen([&](const testsupport::TScreenShot& s) { return s.At(o.X + item.Width() - 3, o.Y + 2) == highlight; });
   EXPECT_EQ(shot.At(o.X + item.Width() - 3, o.Y + 2), highlight);
   const TRect second = static_cast<TListBox*>(list)->ItemRect(1);
   const TPoint o2 = list->ClientToScreen(second.TopLeft());

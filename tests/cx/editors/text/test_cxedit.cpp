@@ -250,12 +250,12 @@ TEST_F(Editor, AModalFormValidatesWithOkButNotWithCancel) {
   e->Properties()->OnValidate = [&](TObject*, Variant&, AnsiString&, bool&) { ++validations; };
   for (TModalResult result : {mrCancel, mrOk}) {
     Script({[&] {
-              e->SetFocus();
-              Pump();
-              SendMessage(e->Handle(), WM_CHAR, '9', 0);
-              dialog->SetModalResult(result);
-              PostMessage(dialog->Handle(), WM_NULL, 0, 0);  // the modal loop looks again
-            }});
+      e->SetFocus();
+      Pump();
+      SendMessage(e->Handle(), WM_CHAR, '9', 0);
+      dialog->SetModalResult(result);
+      PostMessage(dialog->Handle(), WM_NULL, 0, 0);  // the modal loop looks again
+    }});
     dialog->ShowModal();
   }
   EXPECT_EQ(validations, 1) << "only the OK close validated";

@@ -216,14 +216,16 @@ TEST_F(CxEditPopup, WithThemesTheCloseButtonAndGripAreTheThemesParts) {
         if (static_cast<COLORREF>(s.At(o.X + x, o.Y + y)) != p.picture[y * p.rect.Width() + x]) return false;
     return true;
   };
-  auto shot = ShotWhen([&](const testsupport::TScreenShot& s) { return matches(s, pieces[0]) && matches(s, pieces[1]); });
+  auto shot =
+      ShotWhen([&](const testsupport::TScreenShot& s) { return matches(s, pieces[0]) && matches(s, pieces[1]); });
   for (const Piece& p : pieces) EXPECT_TRUE(matches(shot, p)) << p.name;
 
   // Hovering turns the themed button hot.
   const TPoint centre = ScreenOf(close);
   MoveTo(centre);
   EXPECT_EQ(vi->CloseButtonThemeState, cxpcbHot);
-  const Piece hot{"hot close button", close, ThemedPartPicture(tokExplorerBar, EBP_HEADERCLOSE, 2, close.Width(), close.Height())};
+  const Piece hot{"hot close button", close,
+                  ThemedPartPicture(tokExplorerBar, EBP_HEADERCLOSE, 2, close.Width(), close.Height())};
   shot = ShotWhen([&](const testsupport::TScreenShot& s) { return matches(s, hot); });
   EXPECT_TRUE(matches(shot, hot));
 }

@@ -96,7 +96,6 @@ TEST_F(EditProperties, AlignmentFallsBackToTheProviderAndIsNotStoredThen) {
   std::string text = WriteComponentToText(item.get());
   EXPECT_EQ(text.find("Horz"), std::string::npos) << text;
 
-
   // Written through the resolved copy, the value is the properties' own from now on.
   props->Alignment()->SetHorz(taCenter);
   provider.Alignment = taLeftJustify;

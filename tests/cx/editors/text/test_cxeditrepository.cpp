@@ -100,8 +100,7 @@ TEST_F(EditRepository, ItemsAreStreamedWithTheirOwner) {
   repo->CreateItemEx(TcxEditRepositoryItem::StaticClass(), form2.get())->SetName("Theirs");
   std::vector<std::string> children;
   repo->GetChildren([&](TComponent* c) { children.push_back(c->Name()); }, form1.get());
-  EXPECT_EQ(children, (std::vector<std::string>{}))
-      << "items owned by the repository are not the form's";
+  EXPECT_EQ(children, (std::vector<std::string>{})) << "items owned by the repository are not the form's";
   repo->GetChildren([&](TComponent* c) { children.push_back(c->Name()); }, repo);
   EXPECT_EQ(children, (std::vector<std::string>{"Mine"}));
   children.clear();
@@ -146,7 +145,7 @@ TEST(EditUnit, StartsAfterTheFormatsAndDates) {
   const std::vector<std::string> names = RegisteredUnitNames();
   auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
   ASSERT_LT(at("cxEdit"), static_cast<long>(names.size()));
-  const char* order[] = {"cxClasses",       "cxLookAndFeels", "cxStyles",  "cxEditTextUtils", "cxContainer",
+  const char* order[] = {"cxClasses",        "cxLookAndFeels", "cxStyles",  "cxEditTextUtils", "cxContainer",
                          "cxEditPaintUtils", "cxEditUtils",    "cxFormats", "cxDateUtils",     "cxEdit"};
   for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
   EXPECT_EQ(PropertiesList(), nullptr) << "made by the start-up";
@@ -156,8 +155,13 @@ TEST(EditRoutines, ShiftStatesAndMouseKeys) {
   EXPECT_EQ(MouseButtonToShiftState(mbRight), TShiftState{ssRight});
   EXPECT_EQ(StateCodeToShiftState(0), TShiftState{});
   EXPECT_EQ(StateCodeToShiftState(3), TShiftState{ssMiddle});
-  const std::pair<TShiftState, WORD> keys[] = {{{ssShift}, 4}, {{ssCtrl}, 8}, {{ssLeft}, 1}, {{ssRight}, 2},
-                                               {{ssMiddle}, 16}, {{ssAlt}, 0}, {{ssShift, ssCtrl, ssLeft}, 13}};
+  const std::pair<TShiftState, WORD> keys[] = {{{ssShift}, 4},
+                                               {{ssCtrl}, 8},
+                                               {{ssLeft}, 1},
+                                               {{ssRight}, 2},
+                                               {{ssMiddle}, 16},
+                                               {{ssAlt}, 0},
+                                               {{ssShift, ssCtrl, ssLeft}, 13}};
   for (const auto& [shift, mk] : keys) EXPECT_EQ(ShiftStateToMouseKeys(shift), mk);
   TSize s{3, 9};
   MaxSize(s, TSize{5, 2});

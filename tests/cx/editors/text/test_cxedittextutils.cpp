@@ -46,8 +46,8 @@ class TextLayout : public ::testing::Test {
     const AnsiString& Text = text_;
     TcxTextRows rows;
     int count = 0;
-    const bool whole =
-        LayoutTextRows(DC(), Text.data(), static_cast<int>(Text.size()), R, MaxRows, count, rows, MakeTextParams(DC(), Flags));
+    const bool whole = LayoutTextRows(DC(), Text.data(), static_cast<int>(Text.size()), R, MaxRows, count, rows,
+                                      MakeTextParams(DC(), Flags));
     if (Whole) *Whole = whole;
     std::vector<std::string> result;
     for (int i = 0; i < count; ++i) result.emplace_back(rows[i].Text, rows[i].Length);
@@ -80,7 +80,9 @@ class TextLayout : public ::testing::Test {
       for (int x = R.Left; x < R.Right; ++x) {
         const TColor c = At(x, y);
         bool near = true;
-        for (int shift : {0, 8, 16}) near = near && std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) < 0x40;
+        for (int shift : {0, 8, 16})
+          near =
+              near && std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) < 0x40;
         n += near;
       }
     return n;
@@ -100,8 +102,7 @@ class TextLayout : public ::testing::Test {
 
 TEST_F(TextLayout, WordsWrapAndBreaksAfterAWrapDoNotStartARow) {
   const TRect r(0, 0, W("aaa bbb") + 1, 200);
-  EXPECT_EQ(Rows("aaa bbb   ccc\r\n  ddd", r, cxtlWordBreak),
-            (std::vector<std::string>{"aaa bbb ", "ccc", "  ddd"}))
+  EXPECT_EQ(Rows("aaa bbb   ccc\r\n  ddd", r, cxtlWordBreak), (std::vector<std::string>{"aaa bbb ", "ccc", "  ddd"}))
       << "blanks after a hard break start the row; after a wrap they do not";
   EXPECT_EQ(last_[1].StartOffset, 10);
   EXPECT_EQ(last_[2].StartOffset, 15);
@@ -119,8 +120,7 @@ TEST_F(TextLayout, ALongWordOverflowsOrBreaksBeforeTheCharacterThatDoesNotFit) {
   EXPECT_EQ(broken[0], "abcd");
   for (const TextRow& row : last_) EXPECT_LE(row.Width, r.Width());
   // Narrower than any character: one character per row all the same.
-  EXPECT_EQ(Rows("abc", TRect(0, 0, 1, 200), cxtlWordBreak | cxtlCharBreak),
-            (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(Rows("abc", TRect(0, 0, 1, 200), cxtlWordBreak | cxtlCharBreak), (std::vector<std::string>{"a", "b", "c"}));
   SysLocale.FarEast = true;
   EXPECT_EQ(Rows("abcdefghij", r, cxtlWordBreak)[0], "abcd") << "always on a double-byte system";
 }
@@ -193,8 +193,8 @@ TEST_F(TextLayout, RowsArePlacedByTheVerticalAlignment) {
   const int free = r.Height() - h;
   const Case cases[] = {
       {cxtlAlignTop, {10, 10 + h, 10 + 2 * h}},
-      {cxtlAlignVCenter, {10 + (r.Height() - 3 * h) / 2, 10 + (r.Height() - 3 * h) / 2 + h,
-                          10 + (r.Height() - 3 * h) / 2 + 2 * h}},
+      {cxtlAlignVCenter,
+       {10 + (r.Height() - 3 * h) / 2, 10 + (r.Height() - 3 * h) / 2 + h, 10 + (r.Height() - 3 * h) / 2 + 2 * h}},
       {cxtlAlignBottom, {bottom, bottom + h, bottom + 2 * h}},
       {cxtlDistributeRows, {10, 10 + free / 2 + (free % 2 > 0), 10 + 2 * (free / 2) + free % 2}},
   };
@@ -274,8 +274,7 @@ TEST_F(TextLayout, ClippedMultiLineTextEndsWithAnEllipsisOnTheLastVisibleRow) {
     // Chinese one an em).
     const int ellipsisWidth = MakeTextParams(DC(), cxtlEndEllipsis).EllipsisWidth;
     const int oneChar = W(std::string(font) == "Arial" ? "W" : "我");
-    EXPECT_GE(RightmostInk(TRect(r.Left, r.Top + h, r.Right, r.Bottom)), r.Right - ellipsisWidth - oneChar)
-        << font;
+    EXPECT_GE(RightmostInk(TRect(r.Left, r.Top + h, r.Right, r.Bottom)), r.Right - ellipsisWidth - oneChar) << font;
   }
 }
 

@@ -1,7 +1,7 @@
 // The editors' drawing routines that stand apart from a view info: arrow sizes, spin
 // arrows, polylines, bands, glyphs, flag conversions and colour choices.
-#include "cx/editors/text/cxEditTextUtils.h"
 #include "cx/editors/text/cxEditPaintUtils.h"
+#include "cx/editors/text/cxEditTextUtils.h"
 #include "cx/editors/text/cxEditUtils.h"
 
 #include "cx/base/dxOffice11.h"
@@ -49,8 +49,11 @@ TEST_F(EditUtils, ArrowSizes) {
     TSize Size;
     TcxArrowDirection Direction;
     TSize Result;
-  } cases[] = {{{16, 10}, adDown, {5, 3}}, {{16, 10}, adLeft, {3, 5}}, {{17, 17}, adUp, {9, 5}},
-               {{12, 20}, adRight, {3, 5}}, {{3, 3}, adDown, {1, 1}}};
+  } cases[] = {{{16, 10}, adDown, {5, 3}},
+               {{16, 10}, adLeft, {3, 5}},
+               {{17, 17}, adUp, {9, 5}},
+               {{12, 20}, adRight, {3, 5}},
+               {{3, 3}, adDown, {1, 1}}};
   for (const auto& c : cases) {
     const TSize s = CalcArrowSize(c.Size, c.Direction);
     EXPECT_EQ(s.cx, c.Result.cx) << c.Size.cx << "x" << c.Size.cy;
@@ -61,8 +64,8 @@ TEST_F(EditUtils, ArrowSizes) {
 TEST_F(EditUtils, SpinArrowsAreStacksOfBands) {
   DrawEditArrows(canvas_.get(), 3, TRect(0, 0, 9, 8), clBlack, false, 2, adUp);
   EXPECT_EQ(Picture(TRect(0, 0, 9, 8), clBlack),
-            (std::vector<std::string>{".........", "....#....", "...###...", "..#####..", "....#....",
-                                      "...###...", "..#####..", "........."}));
+            (std::vector<std::string>{".........", "....#....", "...###...", "..#####..", "....#....", "...###...",
+                                      "..#####..", "........."}));
   Fill(clWhite);
   DrawEditArrows(canvas_.get(), 3, TRect(0, 0, 9, 5), clBlack, true, 1, adDown);
   EXPECT_EQ(Picture(TRect(0, 0, 9, 5), clBlack),
@@ -121,8 +124,12 @@ TEST_F(EditUtils, GlyphsLoseTheirTransparentColourAndLookDisabled) {
 
 TEST_F(EditUtils, TextFlagConversions) {
   const std::pair<TcxTextFlags, uint32_t> cases[] = {
-      {tfAlignRight, cxtlAlignRight}, {tfAlignHCenter, cxtlAlignCenter}, {tfAlignVCenter, cxtlAlignVCenter},
-      {tfAlignBottom, cxtlAlignBottom}, {tfSingleLine, cxtlSingleLine}, {tfAlignLeft | tfAlignTop, 0},
+      {tfAlignRight, cxtlAlignRight},
+      {tfAlignHCenter, cxtlAlignCenter},
+      {tfAlignVCenter, cxtlAlignVCenter},
+      {tfAlignBottom, cxtlAlignBottom},
+      {tfSingleLine, cxtlSingleLine},
+      {tfAlignLeft | tfAlignTop, 0},
       {tfAlignHCenter | tfAlignBottom | tfSingleLine, cxtlAlignCenter | cxtlAlignBottom | cxtlSingleLine}};
   for (const auto& [canvas, layout] : cases) {
     EXPECT_EQ(TextAlignmentToDrawFlags(canvas), layout) << canvas;
@@ -139,7 +146,8 @@ TEST_F(EditUtils, ColourChoices) {
   EXPECT_EQ(GetHotLightColor(), static_cast<TColor>(green));
   EXPECT_EQ(GetSelectionBackgroundColor(false), clHighlight);
   EXPECT_EQ(GetSelectionBackgroundColor(true), Office11HighlightBorderColor);
-  EXPECT_EQ(GetFlatButtonFaceColor(true, false), TcxUltraFlatLookAndFeelPainter::Class()->GetButtonFaceColor(cxbsPressed));
+  EXPECT_EQ(GetFlatButtonFaceColor(true, false),
+            TcxUltraFlatLookAndFeelPainter::Class()->GetButtonFaceColor(cxbsPressed));
   EXPECT_EQ(GetFlatButtonFaceColor(false, true), TcxOffice11LookAndFeelPainter::Class()->GetButtonFaceColor(cxbsHot));
   EXPECT_EQ(GetEditButtonPainterClass(false, lfFlat), TcxFlatLookAndFeelPainter::Class());
   EXPECT_EQ(GetEditButtonPainterClass(true, lfOffice11), TcxOffice11LookAndFeelPainter::Class())

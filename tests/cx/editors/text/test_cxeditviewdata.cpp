@@ -96,8 +96,8 @@ TEST_F(EditView, ASimpleButtonShowsTheFlatFrameWhileHotOrPressed) {
   const TRect b = vi->ButtonViewInfos[0]->Bounds;
   const TRect screen = ScreenRect(e);
   // Normal: a frame in the editor's colour.
-  TScreenShot normal =
-      ShotWhen([&](const TScreenShot& s) { return s.At(screen.Left + b.Right - 1, screen.Top + 5) == ColorToRGB(clWhite); });
+  TScreenShot normal = ShotWhen(
+      [&](const TScreenShot& s) { return s.At(screen.Left + b.Right - 1, screen.Top + 5) == ColorToRGB(clWhite); });
   EXPECT_EQ(normal.At(screen.Left + b.Right - 1, screen.Top + 5), ColorToRGB(clWhite));
   // Hot: the flat style's shadow edge on the right.
   MoveTo(e->ClientToScreen(TPoint{(b.Left + b.Right) / 2, 10}));
@@ -147,7 +147,8 @@ TEST_F(EditView, ANativeDisabledEditorTakesItsBackgroundFromTheTheme) {
 TEST_F(EditView, ACellIsLaidOutWithoutAnEditor) {
   TOwned<TcxCustomEditProperties> props(new TcxCustomEditProperties(nullptr));
   props->Buttons()->Add()->SetKind(bkDown);
-  TOwned<TcxContainerStyles> styles(new TcxContainerStyles(nullptr, props->GetStyleClass(), props->GetStyleExClass(), true));
+  TOwned<TcxContainerStyles> styles(
+      new TcxContainerStyles(nullptr, props->GetStyleClass(), props->GetStyleExClass(), true));
   auto* style = static_cast<TcxCustomEditStyle*>(styles->GetNormalStyle());
   style->SetColor(clInfoBk);
   style->LookAndFeel()->SetKind(lfStandard);

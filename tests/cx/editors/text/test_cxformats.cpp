@@ -60,10 +60,10 @@ TEST_F(Formats, FormatStringsParsed) {
       {"h:mm:ss AMPM", "H:12H TS N:NN TS S:SS L:  AP:AMPM"},
       {"H:mm:ss", "H:24H TS N:NN TS S:SS"},
       {"hh:nn a/p", "H:12HH TS N:NN L:  AP:a/p"},
-      {"hh 'h' mm", "H:24HH L: h  N:NN"},  // a quoted literal does not stop m from meaning minutes
+      {"hh 'h' mm", "H:24HH L: h  N:NN"},                    // a quoted literal does not stop m from meaning minutes
       {"yyyy-MM-dd AM/PM", "Y:YYYY L:- M:MM L:- D:DD L: "},  // no hour: the AM/PM item goes
-      {"dddd aaaa", "D:DDDD L: "},                            // a second day is ignored
-      {"ddddd", "Y:YYYY L:- M:M L:- D:D"},                     // the short date
+      {"dddd aaaa", "D:DDDD L: "},                           // a second day is ignored
+      {"ddddd", "Y:YYYY L:- M:M L:- D:D"},                   // the short date
       {"c", "Y:YYYY L:- M:M L:- D:D L:  H:24H TS N:NN TS S:SS"},
       {"", "Y:YYYY L:- M:M L:- D:D L:  H:24H TS N:NN TS S:SS"},
       {"\"x\"yyyy", "L:x Y:YYYY"},
@@ -114,7 +114,7 @@ TEST_F(Formats, PositionsInTheDisplayedText) {
     bool Found;
     TcxDateTimePartKind Kind;
     int Start, Length;
-  } cases[] = {{0, false, dpLiteral, 0, 0},   {1, true, dpDay, 1, 2},  {2, true, dpDay, 1, 2},
+  } cases[] = {{0, false, dpLiteral, 0, 0},      {1, true, dpDay, 1, 2},  {2, true, dpDay, 1, 2},
                {3, true, dpDateSeparator, 3, 1}, {7, true, dpYear, 7, 4}, {10, true, dpYear, 7, 4},
                {11, false, dpLiteral, 0, 0}};
   for (const auto& c : cases) {
@@ -166,10 +166,18 @@ TEST_F(Formats, TheChineseSystemsMasks) {
     const char* Text;
     bool Date, DateTime;
   } texts[] = {
-      {"2024-3-15", true, false},   {"2024-03-15", true, false}, {"2024-三月-15", true, false},
-      {"2024-十二月-31", true, false}, {"today+3", true, true},    {"eom-1", true, true},
-      {"now", false, true},         {"2024-3-15 13:45:00", false, true}, {"2024-3-15 9:5:7", false, true},
-      {"2024-13-1", false, false},  {"2024-3-32", false, false},  {"today+12345", false, false},
+      {"2024-3-15", true, false},
+      {"2024-03-15", true, false},
+      {"2024-三月-15", true, false},
+      {"2024-十二月-31", true, false},
+      {"today+3", true, true},
+      {"eom-1", true, true},
+      {"now", false, true},
+      {"2024-3-15 13:45:00", false, true},
+      {"2024-3-15 9:5:7", false, true},
+      {"2024-13-1", false, false},
+      {"2024-3-32", false, false},
+      {"today+12345", false, false},
   };
   TcxRegExpr date, dateTime;
   date.Compile(c->DateMaskRegExpr);

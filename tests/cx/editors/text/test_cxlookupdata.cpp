@@ -60,9 +60,9 @@ TEST_F(CxLookupData, StepsStopAtTheEndsUnlessTheyCycle) {
     int to;
   };
   const Step steps[] = {
-      {9, tedNext, false, 9},   {9, tedNext, true, 0},     {0, tedPrior, false, 0},  {0, tedPrior, true, 9},
+      {9, tedNext, false, 9},      {9, tedNext, true, 0},      {0, tedPrior, false, 0},   {0, tedPrior, true, 9},
       {-1, tedPageDown, false, 7}, {5, tedPageDown, false, 9}, {9, tedPageDown, true, 0}, {3, tedPageUp, false, 0},
-      {0, tedPageUp, true, 9},  {-1, tedPageUp, false, -1}, {4, tedFirst, false, 0},  {4, tedLast, false, 9},
+      {0, tedPageUp, true, 9},     {-1, tedPageUp, false, -1}, {4, tedFirst, false, 0},   {4, tedLast, false, 9},
   };
   for (const Step& s : steps) {
     lookup->SetCurrentKey(s.from);

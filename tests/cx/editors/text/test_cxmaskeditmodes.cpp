@@ -93,8 +93,9 @@ class TFakeMaskEdit : public IcxMaskEditModeHost {
   AnsiString Shown() const {
     const int s = std::min(anchor_, caret_), e = std::max(anchor_, caret_);
     if (s == e) return text_.substr(0, static_cast<size_t>(s)) + "|" + text_.substr(static_cast<size_t>(s));
-    return text_.substr(0, static_cast<size_t>(s)) + "[" + text_.substr(static_cast<size_t>(s), static_cast<size_t>(e - s)) +
-           "]" + text_.substr(static_cast<size_t>(e));
+    return text_.substr(0, static_cast<size_t>(s)) + "[" +
+           text_.substr(static_cast<size_t>(s), static_cast<size_t>(e - s)) + "]" +
+           text_.substr(static_cast<size_t>(e));
   }
   const AnsiString& Text() const { return text_; }
 
@@ -111,7 +112,9 @@ class TFakeMaskEdit : public IcxMaskEditModeHost {
   }
   int GetModeSelStart() override { return std::min(anchor_, caret_); }
   int GetModeSelLength() override { return std::abs(caret_ - anchor_); }
-  void SetModeSelStart(int AValue) override { anchor_ = caret_ = std::clamp(AValue, 0, static_cast<int>(text_.size())); }
+  void SetModeSelStart(int AValue) override {
+    anchor_ = caret_ = std::clamp(AValue, 0, static_cast<int>(text_.size()));
+  }
   void SetModeSelLength(int AValue) override {
     anchor_ = GetModeSelStart();
     caret_ = std::clamp(anchor_ + AValue, 0, static_cast<int>(text_.size()));
@@ -243,10 +246,10 @@ TEST_F(MaskModes, StandardCaretKeys) {
       {"(000)00", 0, 0, VK_RIGHT, false, "([_]__)__"},
       {"(000)00", 3, 3, VK_RIGHT, false, "(___)[_]_"},
       {"(000)00", 5, 5, VK_LEFT, false, "(__[_])__"},
-      {"(000)00", 1, 1, VK_LEFT, false, "([_]__)__"},  // only a literal before: stays
-      {"(000)00", 0, 4, VK_LEFT, false, "([_]__)__"},  // a longer selection: its first place
-      {"(000)00", 1, 6, VK_RIGHT, false, "(___)[_]_"}, // ... or its last place
-      {"(000)00", 2, 7, VK_RIGHT, false, "(___)__|"},  // reaching the end: the end
+      {"(000)00", 1, 1, VK_LEFT, false, "([_]__)__"},   // only a literal before: stays
+      {"(000)00", 0, 4, VK_LEFT, false, "([_]__)__"},   // a longer selection: its first place
+      {"(000)00", 1, 6, VK_RIGHT, false, "(___)[_]_"},  // ... or its last place
+      {"(000)00", 2, 7, VK_RIGHT, false, "(___)__|"},   // reaching the end: the end
       {"(000)00", 2, 2, VK_END, false, "(___)__|"},
       {"(000)00", 2, 2, VK_END, true, "(_[__)__]"},
       // Shift from a one-character caret: the native selection grows from there.

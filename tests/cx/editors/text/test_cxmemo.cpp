@@ -88,8 +88,7 @@ TEST_F(CxMemo, InPlaceEnterOrCtrlEnterStartsANewLineAsWantReturnsSays) {
     const char* text;
   };
   // A native memo breaks the line at Ctrl+Enter as well.
-  const Case cases[] = {
-      {true, false, "a\r\nb"}, {true, true, "a\r\nb"}, {false, true, "a\r\nb"}, {false, false, "ab"}};
+  const Case cases[] = {{true, false, "a\r\nb"}, {true, true, "a\r\nb"}, {false, true, "a\r\nb"}, {false, false, "ab"}};
   for (const Case& c : cases) {
     TOwned<TcxInplaceEditList> list(new TcxInplaceEditList);
     TOwned<TcxMemoProperties> column(new TcxMemoProperties(nullptr));

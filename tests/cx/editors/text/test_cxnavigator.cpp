@@ -7,8 +7,8 @@
 #include "platform/uxtheme/uxtheme.h"
 #include "platform/win/clock.h"
 #include "platform/win/input.h"
-#include "tests/support/gui/screen.h"
 #include "tests/support/build_kind.h"
+#include "tests/support/gui/screen.h"
 
 #include <gtest/gtest.h>
 

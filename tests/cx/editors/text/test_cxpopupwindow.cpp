@@ -99,10 +99,10 @@ TEST_F(PopupWindow, EscapeInThePopupsOwnLoopClosesIt) {
   };
   bool focusedInside = false;
   Script({[&] {
-            focusedInside = Inside(p)->Focused();
-            EXPECT_TRUE(p->IsOpen());
-            Key(VK_ESCAPE);
-          }});
+    focusedInside = Inside(p)->Focused();
+    EXPECT_TRUE(p->IsOpen());
+    Key(VK_ESCAPE);
+  }});
   p->Popup(nullptr);  // runs until the popup closes
   SetIdleHandler(nullptr);
   EXPECT_TRUE(focusedInside) << "the first tab stop took the focus";

@@ -156,8 +156,9 @@ TEST_F(RegExpr, ErrorsWithTheirPositions) {
       {"(a?)+", "Line1, Char5: The '+' quantifier cannot be applied here"},
       {"\\d{3,2}", "Line1, Char6: Incorrect parameter quantifier\nLine1, Char7: Illegal '}'"},
       {"\\d?{2}", "Line1, Char4: The parameter quantifier cannot be applied here"},
-      {"{2}", "Line1, Char1: Incorrect parameter quantifier\nLine1, Char2: Illegal integer value\n"
-              "Line1, Char3: Illegal '}'"},
+      {"{2}",
+       "Line1, Char1: Incorrect parameter quantifier\nLine1, Char2: Illegal integer value\n"
+       "Line1, Char3: Illegal '}'"},
       {"a{2", "Line1, Char4: Missing '}'"},
       {"a{x}", "Line1, Char3: Illegal 'x'"},
       {"a{'}", "Line1, Char3: Illegal ' ' '"},

@@ -26,10 +26,10 @@ AnsiString Verdict(const TcxStandardMask& M, AnsiString Text) { return M.IsValid
 struct TStandardMaskCase {
   const char* Mask;
   const char* Text;
-  const char* AsTyped;  // IsValid of the text itself
-  const char* Fitted;   // FitText with the rewritten characters
-  const char* Fit;      // IsValid of the fitted text: "accepted", or "partial" while places are open
-  const char* EditText; // ToEditText of the fitted text
+  const char* AsTyped;   // IsValid of the text itself
+  const char* Fitted;    // FitText with the rewritten characters
+  const char* Fit;       // IsValid of the fitted text: "accepted", or "partial" while places are open
+  const char* EditText;  // ToEditText of the fitted text
 };
 
 TEST_F(StandardMask, MasksAndTexts) {

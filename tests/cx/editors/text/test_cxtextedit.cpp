@@ -85,7 +85,7 @@ TEST_F(CxTextEdit, MaxLengthCountsCharactersAndRefusesTheSixth) {
   };
   const Case cases[] = {
       {u8"abcdefg", u8"abcde"},
-      {u8"ab中文cd", u8"ab中文c"},    // a double-byte character counts one
+      {u8"ab中文cd", u8"ab中文c"},  // a double-byte character counts one
       {u8"中文中文中文", u8"中文中文中"},
   };
   for (const Case& c : cases) {
@@ -157,9 +157,8 @@ TEST_F(CxTextEdit, FixedListStepsThroughTheItemsWithoutWrapping) {
     const char* text;
   };
   const Step steps[] = {
-      {0, VK_DOWN, "One"},           {0, VK_DOWN, "Two"},   {VK_CONTROL, VK_NEXT, "Three"},
-      {0, VK_DOWN, "Three"},         {0, VK_HOME, "One"},   {0, VK_UP, "One"},
-      {VK_CONTROL, VK_NEXT, "Three"}, {0, VK_END, "Three"},
+      {0, VK_DOWN, "One"}, {0, VK_DOWN, "Two"}, {VK_CONTROL, VK_NEXT, "Three"}, {0, VK_DOWN, "Three"},
+      {0, VK_HOME, "One"}, {0, VK_UP, "One"},   {VK_CONTROL, VK_NEXT, "Three"}, {0, VK_END, "Three"},
   };
   int clicks = 0;
   e->OnClick = [&clicks](TObject*) { ++clicks; };

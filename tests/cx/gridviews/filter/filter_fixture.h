@@ -56,7 +56,8 @@ class TBookController : public TcxDBDataController {
 class TBookLink : public TComponent, public IcxFilterControl {
   BRI_CLASS(TBookLink, TComponent)
  public:
-  explicit TBookLink(TComponent* AOwner = nullptr) : TComponent(AOwner), properties_(new TcxTextEditProperties(nullptr)) {}
+  explicit TBookLink(TComponent* AOwner = nullptr)
+      : TComponent(AOwner), properties_(new TcxTextEditProperties(nullptr)) {}
   ~TBookLink() override { properties_->Free(); }
   void GetItemCaption(int AIndex, AnsiString& ACaption) override { ACaption = Captions.at(AIndex); }
   int GetItemCount() override { return static_cast<int>(Captions.size()); }

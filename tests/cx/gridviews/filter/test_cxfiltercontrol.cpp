@@ -6,8 +6,8 @@
 
 #include "platform/core/formres.h"
 #include "platform/core/streams.h"
-#include "platform/win/input.h"
 #include "platform/core/sysutils.h"
+#include "platform/win/input.h"
 
 #include <fstream>
 #include <iterator>
@@ -486,7 +486,8 @@ TEST_F(FilterBuilder, RowsAreLaidOutByLevelAndHitTestedByPart) {
                         {dynamic_cast<TcxGroupViewInfo*>(control->Rows(1))->BoolOperatorRect(), fhtBoolOperator, -1}};
   for (const Case& c : cases) {
     TcxFilterControlHitInfo info;
-    control->ViewInfo()->GetHitInfo(TShiftState{}, TPoint{(c.r.Left + c.r.Right) / 2, (c.r.Top + c.r.Bottom) / 2}, info);
+    control->ViewInfo()->GetHitInfo(TShiftState{}, TPoint{(c.r.Left + c.r.Right) / 2, (c.r.Top + c.r.Bottom) / 2},
+                                    info);
     EXPECT_EQ(info.HitTest, c.part);
     EXPECT_EQ(info.ValueIndex, c.value);
   }
@@ -505,16 +506,18 @@ TEST_F(FilterBuilder, ArrowsAndTabsWalkThePartsOfTheRows) {
     int row;
     TcxFilterControlHitTest part;
   };
-  const Step steps[] = {{VK_DOWN, 0, 1, fhtItem},        {VK_RIGHT, 0, 1, fhtOperator},
-                        {VK_RIGHT, 0, 1, fhtValue},      {VK_DOWN, 0, 1, fhtAddCondition},
-                        {VK_UP, 0, 1, fhtItem},          {VK_LEFT, 0, 1, fhtRowButton},
-                        {VK_TAB, VK_SHIFT, 0, fhtBoolOperator}, {VK_TAB, 0, 1, fhtRowButton},
+  const Step steps[] = {{VK_DOWN, 0, 1, fhtItem},
+                        {VK_RIGHT, 0, 1, fhtOperator},
+                        {VK_RIGHT, 0, 1, fhtValue},
+                        {VK_DOWN, 0, 1, fhtAddCondition},
+                        {VK_UP, 0, 1, fhtItem},
+                        {VK_LEFT, 0, 1, fhtRowButton},
+                        {VK_TAB, VK_SHIFT, 0, fhtBoolOperator},
+                        {VK_TAB, 0, 1, fhtRowButton},
                         {VK_TAB, 0, 1, fhtItem}};
   for (const Step& s : steps) {
-    if (s.modifier)
-      KeyWith(s.modifier, s.key);
-    else
-      Key(s.key);
+    if (s.modifier) KeyWith(s.modifier, s.key);
+    else Key(s.key);
     Pump();
     EXPECT_EQ(control->IndexOfRow(control->FocusedRow()), s.row) << s.key;
     EXPECT_EQ(control->FocusedInfo().HitTest, s.part) << s.key;

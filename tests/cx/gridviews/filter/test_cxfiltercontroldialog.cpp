@@ -76,9 +76,9 @@ TEST_F(FilterDialog, ApplyStaysAppliedAfterCancelAndOkApplies) {
   EXPECT_EQ(Names().size(), 8u) << "Cancel alone changes nothing";
 
   Script({[&] {
-    addGroupCondition();
-    Click(CentreOf(Dlg()->btApply));
-  },
+            addGroupCondition();
+            Click(CentreOf(Dlg()->btApply));
+          },
           [&] {
             EXPECT_EQ(Names(), (std::set<AnsiString>{"张伟", "赵六"})) << "applied while the dialog stays";
             Click(CentreOf(Dlg()->btCancel));

@@ -2,10 +2,10 @@
 // and the validation of entered values.
 #include "cx/gridviews/filter/cxFilterControlUtils.h"
 
-#include "cx/editors/popup/cxDBLookupComboBox.h"
 #include "cx/editors/popup/cxCalc.h"
 #include "cx/editors/popup/cxCheckBox.h"
 #include "cx/editors/popup/cxCurrencyEdit.h"
+#include "cx/editors/popup/cxDBLookupComboBox.h"
 #include "cx/editors/popup/cxDateEdit.h"
 #include "cx/editors/popup/cxHyperLinkEdit.h"
 #include "cx/editors/popup/cxImageComboBox.h"
@@ -43,12 +43,15 @@ TEST(FilterControlOperators, CaptionsKindsAndTheWayBack) {
     const char* caption;
     FilterOperatorKind kind;
   };
-  const Case cases[] = {{1, "等于", foEqual},        {2, "不等于", foNotEqual},       {3, "小于", foLess},
-                        {6, "大于等于", foGreaterEqual}, {7, "相似", foLike},           {8, "不相似", foNotLike},
-                        {9, "为空", foEqual},        {10, "不为空", foNotEqual},      {11, "在...之间", foBetween},
-                        {12, "不在...之间", foNotBetween}, {13, "包含", foInList},      {14, "不包含", foNotInList},
-                        {15, "昨天", foYesterday},   {16, "今天", foToday},           {20, "前一年", foLastYear},
-                        {23, "本年", foThisYear},    {26, "下一年", foNextYear}};
+  const Case cases[] = {{1, "等于", foEqual},         {2, "不等于", foNotEqual},
+                        {3, "小于", foLess},          {6, "大于等于", foGreaterEqual},
+                        {7, "相似", foLike},          {8, "不相似", foNotLike},
+                        {9, "为空", foEqual},         {10, "不为空", foNotEqual},
+                        {11, "在...之间", foBetween}, {12, "不在...之间", foNotBetween},
+                        {13, "包含", foInList},       {14, "不包含", foNotInList},
+                        {15, "昨天", foYesterday},    {16, "今天", foToday},
+                        {20, "前一年", foLastYear},   {23, "本年", foThisYear},
+                        {26, "下一年", foNextYear}};
   for (const Case& c : cases) {
     AnsiString s;
     GetFilterControlOperatorText(c.op, s);
@@ -265,16 +268,19 @@ TEST_F(FilterUnits, MaskedItemsOfferNoPatterns) {
   TOwned<TcxMaskEditProperties> masked(new TcxMaskEditProperties(nullptr)), plain(new TcxMaskEditProperties(nullptr));
   masked->SetEditMask("000");
   TcxValueTypeClass str = TcxStringValueType::Class();
-  EXPECT_FALSE(OperatorInSet(TcxFilterMaskEditHelper::Class()->GetSupportedOperators(masked.get(), str, true), fcoLike));
+  EXPECT_FALSE(
+      OperatorInSet(TcxFilterMaskEditHelper::Class()->GetSupportedOperators(masked.get(), str, true), fcoLike));
   EXPECT_TRUE(OperatorInSet(TcxFilterMaskEditHelper::Class()->GetSupportedOperators(plain.get(), str, true), fcoLike));
-  EXPECT_FALSE(OperatorInSet(TcxFilterComboBoxHelper::Class()->GetSupportedOperators(
-                                 plain.get(), TcxIntegerValueType::Class(), false),
-                             fcoNotLike));
-  EXPECT_TRUE(OperatorInSet(TcxFilterComboBoxHelper::Class()->GetSupportedOperators(plain.get(), str, true), fcoInList));
+  EXPECT_FALSE(OperatorInSet(
+      TcxFilterComboBoxHelper::Class()->GetSupportedOperators(plain.get(), TcxIntegerValueType::Class(), false),
+      fcoNotLike));
+  EXPECT_TRUE(
+      OperatorInSet(TcxFilterComboBoxHelper::Class()->GetSupportedOperators(plain.get(), str, true), fcoInList));
 }
 
 TEST_F(FilterUnits, HelpersPrepareTheValueEditorsProperties) {
-  TOwned<TcxCurrencyEditProperties> source(new TcxCurrencyEditProperties(nullptr)), target(new TcxCurrencyEditProperties(nullptr));
+  TOwned<TcxCurrencyEditProperties> source(new TcxCurrencyEditProperties(nullptr)),
+      target(new TcxCurrencyEditProperties(nullptr));
   source->SetMinValue(10);
   source->SetMaxValue(20);
   source->SetReadOnly(true);
@@ -294,7 +300,8 @@ TEST_F(FilterUnits, HelpersPrepareTheValueEditorsProperties) {
   EXPECT_TRUE(target->AutoSelect());
   TOwned<TcxSpinEditProperties> spin(new TcxSpinEditProperties(nullptr));
   EXPECT_TRUE(TcxFilterTextEditHelper::Class()->KeepsEditButtons(spin.get()));
-  TOwned<TcxComboBoxProperties> combo(new TcxComboBoxProperties(nullptr)), comboSource(new TcxComboBoxProperties(nullptr));
+  TOwned<TcxComboBoxProperties> combo(new TcxComboBoxProperties(nullptr)),
+      comboSource(new TcxComboBoxProperties(nullptr));
   EXPECT_TRUE(TcxFilterTextEditHelper::Class()->KeepsEditButtons(combo.get())) << "drop-down properties keep them";
   comboSource->SetDropDownListStyle(lsFixedList);
   comboSource->SetDropDownRows(20);
@@ -307,7 +314,8 @@ TEST_F(FilterUnits, HelpersPrepareTheValueEditorsProperties) {
   EXPECT_FALSE(combo->ImmediateDropDown());
   EXPECT_FALSE(combo->Revertable());
   EXPECT_EQ(combo->Items()->Count(), 1) << "the item's own entries stay";
-  TOwned<TcxDateEditProperties> date(new TcxDateEditProperties(nullptr)), dateSource(new TcxDateEditProperties(nullptr));
+  TOwned<TcxDateEditProperties> date(new TcxDateEditProperties(nullptr)),
+      dateSource(new TcxDateEditProperties(nullptr));
   dateSource->SetDateOnError(deToday);
   TcxFilterDateEditHelper::Class()->InitializeProperties(date.get(), dateSource.get(), true);
   EXPECT_EQ(date->DateOnError(), deNull);

@@ -46,9 +46,10 @@ struct FilterValues : FilterBuilderTest {
   void TearDown() override {
     FreeObject(form);
     form = nullptr;
-    for (TcxCustomEditProperties* p : {static_cast<TcxCustomEditProperties*>(date), static_cast<TcxCustomEditProperties*>(check),
-                                       static_cast<TcxCustomEditProperties*>(combo), static_cast<TcxCustomEditProperties*>(spin),
-                                       static_cast<TcxCustomEditProperties*>(radio)})
+    for (TcxCustomEditProperties* p :
+         {static_cast<TcxCustomEditProperties*>(date), static_cast<TcxCustomEditProperties*>(check),
+          static_cast<TcxCustomEditProperties*>(combo), static_cast<TcxCustomEditProperties*>(spin),
+          static_cast<TcxCustomEditProperties*>(radio)})
       FreeObject(p);
     FilterBuilderTest::TearDown();
   }
@@ -144,7 +145,8 @@ TEST_F(FilterValues, AValueUnderTheMouseShowsItsEditorsLook) {
   EXPECT_EQ(control->HotInfo().HitTest, fhtValue);
   EXPECT_GE(cond->Values()->Values(0)->ValueRect.Width(), control->ViewInfo()->MinValueWidth());
   MoveTo(At(control, cond->ItemRect()));
-  EXPECT_TRUE(Soon([&] { return Count(cond->Values()->Values(0)->ValueRect, [&](COLORREF p) { return p == window; }) == 0; }));
+  EXPECT_TRUE(
+      Soon([&] { return Count(cond->Values()->Values(0)->ValueRect, [&](COLORREF p) { return p == window; }) == 0; }));
   EXPECT_EQ(cond->Values()->Values(0)->ValueRect.Width(), plain.Width());
 }
 

@@ -104,12 +104,12 @@ TEST_F(OneItemDialog, StartsOnLikeForTextAndWritesOneOrTwoConditions) {
 
   // Opened again it shows the condition; a second row makes a group.
   Script({[&] {
-    EXPECT_EQ(Chosen(Dlg()->cbOperator1), "相似");
-    EXPECT_EQ(Dlg()->Edit1()->Text(), "张%");
-    Dlg()->rbOr->SetChecked(true);
-    // The second operator through its combo box: a click drops the list, keys choose.
-    Click(CentreOf(Dlg()->cbOperator2));
-  },
+            EXPECT_EQ(Chosen(Dlg()->cbOperator1), "相似");
+            EXPECT_EQ(Dlg()->Edit1()->Text(), "张%");
+            Dlg()->rbOr->SetChecked(true);
+            // The second operator through its combo box: a click drops the list, keys choose.
+            Click(CentreOf(Dlg()->cbOperator2));
+          },
           [&] {
             ASSERT_TRUE(Dlg()->cbOperator2->HasPopupWindow());
             Key(VK_DOWN);
@@ -146,11 +146,11 @@ TEST_F(OneItemDialog, BlankTestsStoreNullAndWrongValuesKeepTheDialogOpen) {
     return IDOK;
   });
   Script({[&] {
-    Choose(Dlg()->cbOperator1, "大于");
-    EXPECT_EQ(Chosen(Dlg()->cbOperator1), "大于");
-    Dlg()->Edit1()->SetText("abc");
-    Click(CentreOf(Dlg()->btnOK));
-  },
+            Choose(Dlg()->cbOperator1, "大于");
+            EXPECT_EQ(Chosen(Dlg()->cbOperator1), "大于");
+            Dlg()->Edit1()->SetText("abc");
+            Click(CentreOf(Dlg()->btnOK));
+          },
           [&] {
             ASSERT_NE(Dlg(), nullptr) << "still open";
             EXPECT_TRUE(refused);
@@ -182,18 +182,18 @@ TEST_F(OneItemDialog, TheAndOrButtonsTakeTheDialogsLookAndFeelAndAClick) {
   look->SetKind(lfUltraFlat);
   look->SetNativeStyle(false);
   Script({[&] {
-    ASSERT_NE(Dlg(), nullptr);
-    for (TcxRadioButton* b : {Dlg()->rbAnd, Dlg()->rbOr}) {
-      EXPECT_EQ(b->LookAndFeel()->MasterLookAndFeel(), look.get()) << b->Name();
-      EXPECT_EQ(b->LookAndFeel()->Kind(), lfUltraFlat) << b->Name();
-      EXPECT_FALSE(b->LookAndFeel()->NativeStyle()) << b->Name();
-    }
-    EXPECT_TRUE(Dlg()->rbAnd->Checked());
-    Dlg()->Edit1()->SetText("张%");
-    Choose(Dlg()->cbOperator2, "相似");
-    Dlg()->Edit2()->SetText("李%");
-    Click(CentreOf(Dlg()->rbOr));
-  },
+            ASSERT_NE(Dlg(), nullptr);
+            for (TcxRadioButton* b : {Dlg()->rbAnd, Dlg()->rbOr}) {
+              EXPECT_EQ(b->LookAndFeel()->MasterLookAndFeel(), look.get()) << b->Name();
+              EXPECT_EQ(b->LookAndFeel()->Kind(), lfUltraFlat) << b->Name();
+              EXPECT_FALSE(b->LookAndFeel()->NativeStyle()) << b->Name();
+            }
+            EXPECT_TRUE(Dlg()->rbAnd->Checked());
+            Dlg()->Edit1()->SetText("张%");
+            Choose(Dlg()->cbOperator2, "相似");
+            Dlg()->Edit2()->SetText("李%");
+            Click(CentreOf(Dlg()->rbOr));
+          },
           [&] {
             EXPECT_TRUE(Dlg()->rbOr->Checked());
             EXPECT_FALSE(Dlg()->rbAnd->Checked());
