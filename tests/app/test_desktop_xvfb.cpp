@@ -214,7 +214,10 @@ TEST_F(DesktopXvfb, ARestoreToldBeforeTheMaximiseIsMadeLeavesTheWindowMaximised)
   MakeDatabase();
   WriteIni("[Book]\nLeft=100\nTop=120\nWidth=600\nHeight=450\nwsMaximized=1\n");
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(PumpUntil([] { return frm_main && SdlBackend().PresentCount(frm_main->Handle()) > 0; }));
+  // The desktop's stale word comes right after the maximise; waiting for the first paint
+  // first let more than the desktop's second pass on a loaded machine, and the restore
+  // was then the user's.
+  ASSERT_TRUE(frm_main && SdlBackend().SdlWindow(frm_main->Handle()));
   ASSERT_EQ(frm_main->WindowState(), wsMaximized);
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
