@@ -154,7 +154,9 @@ TEST_F(SdlSmoke, ShowsTheWindowTakesThePointerAndClosesFromTheDesktop) {
   // is on the desktop window's corner)
   POINT red = OnScreen(h, kDemoRedBlock.Left + 10, kDemoRedBlock.Top + 10);
   EXPECT_EQ(red.X, 130);
-  EXPECT_EQ(ScreenPixel(red), 0xC80000ul);
+  // The picture goes to the X server over SDL's own connection, which our XSync does not
+  // wait for: read at once, the screen was sometimes still black on a loaded machine.
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(red) == 0xC80000ul; })) << std::hex << ScreenPixel(red);
   EXPECT_EQ(ScreenPixel(OnScreen(h, 0, 0)), 0xFFFFFFul);
   EXPECT_EQ(ScreenPixel(OnScreen(h, kDemoRedBlock.Right, kDemoRedBlock.Top + 10)), 0xFFFFFFul);
 
