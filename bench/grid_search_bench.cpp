@@ -111,7 +111,8 @@ const TKeystroke kCases[] = {
 // The first place of Text (n bytes, n >= 1) in [At, End), or null: as a search written for
 // speed finds it, sixteen places a step tested for the text's first and last byte and
 // only those compared whole (the library's own search of a short text tests every place
-// in turn, several times slower).
+// in turn, several times slower). Written apart from the product's own search, so that
+// the reference shares no code with what it is held against.
 const char* FindBytes(const char* At, const char* End, const char* Text, size_t n) {
   const auto size = static_cast<size_t>(End - At);
   if (n > size) return nullptr;
