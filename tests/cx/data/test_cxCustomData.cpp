@@ -678,6 +678,99 @@ TEST(DataController, SortKeysAtTheirEdgesMatchAStableSort) {
   }
 }
 
+// A sort turned the other way starts from the order the last one left, and so does every
+// later sort, whether every direction turned, only some, or a record changed between:
+// each gives the rows a plain stable sort of the same values gives. Chinese names with
+// many ties and Nulls, numbers with ties, a key of distinct values (every run of ties one
+// record long) and texts longer than the packed keys hold.
+TEST(DataController, SortsTurnedTheOtherWayMatchAStableSort) {
+  ControllerPtr c{TController::New()};
+  const int name = c->AddColumn("name", TcxStringValueType::Class());
+  const int age = c->AddColumn("age", TcxIntegerValueType::Class());
+  const int id = c->AddColumn("id", TcxIntegerValueType::Class());
+  const int note = c->AddColumn("note", TcxStringValueType::Class());
+  const char* names[] = {"张伟", "王芳", "李娜", "张伟明", "陈静", "", "刘洋"};
+  const char* notes[] = {"北京市海淀区中关村大街一号", "北京市海淀区中关村大街二号", "上海", "北京市海淀区"};
+  std::mt19937 rng(23);
+  std::vector<std::vector<Variant>> rows;
+  const int count = 400;
+  for (int r = 0; r < count; ++r) {
+    const int n = static_cast<int>(rng() % 8);
+    const int a = static_cast<int>(rng() % 7);
+    rows.push_back({n == 7 ? Null() : Variant(names[n]), a == 6 ? Null() : Variant(20 + a), Variant((r * 37) % count),
+                    Variant(notes[rng() % 4])});
+  }
+  c->Load(rows);
+
+  auto compare = [&](int a, int b, int item) {
+    const Variant x = c->GetValue(a, item), y = c->GetValue(b, item);
+    if (x.IsNull() || y.IsNull()) return int(y.IsNull()) - int(x.IsNull());
+    if (item == name || item == note) {
+      const int r = VarToStr(x).compare(VarToStr(y));
+      return r < 0 ? -1 : r > 0 ? 1 : 0;
+    }
+    return x.AsInteger() < y.AsInteger() ? -1 : x.AsInteger() > y.AsInteger() ? 1 : 0;
+  };
+  struct TEntry {
+    int item;
+    TcxDataSortOrder order;
+  };
+  struct TStep {
+    std::vector<TEntry> sort;
+    bool changeOne;  // a record changes first, so the sort starts from an order almost right
+  };
+  const TEntry nameUp{name, soAscending}, nameDown{name, soDescending}, ageUp{age, soAscending},
+      ageDown{age, soDescending}, idUp{id, soAscending}, idDown{id, soDescending}, noteUp{note, soAscending},
+      noteDown{note, soDescending};
+  const std::vector<TStep> steps = {
+      {{nameUp}, false},
+      {{nameDown}, false},
+      {{nameUp}, false},
+      {{nameUp, ageDown}, false},
+      {{nameDown, ageUp}, false},    // every direction turned
+      {{nameDown, ageDown}, false},  // one turned
+      {{nameUp, ageUp}, false},
+      {{nameDown, ageDown}, true},
+      {{nameUp, ageUp}, true},
+      {{idDown}, false},
+      {{idUp}, false},
+      {{idDown}, true},
+      {{noteUp, idDown}, false},
+      {{noteDown, idUp}, false},
+      {{ageDown, noteUp}, false},
+      {{ageUp, noteDown}, false},
+  };
+  auto stableSorted = [&](const std::vector<TEntry>& ASort) {
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      for (const TEntry& e : ASort)
+        if (int r = compare(a, b, e.item)) return e.order == soDescending ? r > 0 : r < 0;
+      return false;
+    });
+    return order;
+  };
+  auto shown = [&] {
+    std::vector<int> order;
+    for (int row = 0; row < c->GetRowCount(); ++row) order.push_back(c->GetRowInfo(row).RecordIndex);
+    return order;
+  };
+  for (size_t s = 0; s < steps.size(); ++s) {
+    if (steps[s].changeOne) c->SetValue(static_cast<int>(rng() % count), name, Variant(names[rng() % 7]));
+    c->BeginUpdate();
+    c->ClearSorting(false);
+    for (const TEntry& e : steps[s].sort) c->ChangeSorting(e.item, e.order);
+    c->EndUpdate();
+    ASSERT_EQ(shown(), stableSorted(steps[s].sort)) << "step " << s;
+  }
+  // A header click turns the one entry there is, without clearing it first.
+  c->ClearSorting(false);
+  for (TcxDataSortOrder order : {soAscending, soDescending, soAscending, soDescending}) {
+    c->ChangeSorting(name, order);
+    ASSERT_EQ(shown(), stableSorted({{name, order}})) << order;
+  }
+}
+
 TEST(DataFields, ReferencesItemsAndInternalFields) {
   ControllerPtr c{TController::New()};
   int a = c->AddColumn("a", TcxStringValueType::Class());
