@@ -2,7 +2,7 @@
 // name and an age), grouping by two levels (a Chinese group name and a unit number), all
 // of it from an empty controller, and one edit with the whole recalculation re-run. Each
 // has beside it, measured in the same run, a plain stable sort of the record indexes by
-// the same keys read out once.
+// the same keys read out once. The sorts' CPU time is the process's, every thread.
 #include "bench/cx_data_controller.h"
 
 #include <benchmark/benchmark.h>
@@ -94,24 +94,31 @@ void Unsort(TBenchController* c) {
 }
 
 // The references: the controller's own technique in its tightest plain form. Each
-// record's keys are read out once into an element beside its index (a text as its first
-// eight bytes, its length and where it is), and a stable sort orders the elements; texts
-// compare bytewise, as the controller compares code page 936 text.
+// record's keys are read out once into an element beside its index (a text as two words:
+// its first eight bytes, then its next seven and its length, so that only a text longer
+// than fifteen bytes is read again), and a stable sort orders the elements; texts compare
+// bytewise, as the controller compares code page 936 text.
+constexpr uint64_t kLongText = 16;
+
 struct TText {
-  uint64_t prefix;
+  uint64_t prefix, next;
   const std::string* text;
-  size_t size;
 };
 
 TText TextKey(const std::string& s) {
-  uint64_t prefix = 0;
-  for (size_t j = 0; j < 8; ++j) prefix = (prefix << 8) | (j < s.size() ? static_cast<unsigned char>(s[j]) : 0u);
-  return {prefix, &s, s.size()};
+  uint64_t prefix = 0, next = 0;
+  const auto byte = [&s](size_t j) -> uint64_t { return j < s.size() ? static_cast<unsigned char>(s[j]) : 0u; };
+  for (size_t j = 0; j < 8; ++j) prefix = (prefix << 8) | byte(j);
+  for (size_t j = 8; j < 15; ++j) next = (next << 8) | byte(j);
+  // Of two texts with the same bytes the shorter is a prefix of the longer.
+  next = (next << 8) | (s.size() < kLongText ? s.size() : kLongText);
+  return {prefix, next, &s};
 }
 
 int CompareText(const TText& a, const TText& b) {
   if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-  if (a.size <= 8 && b.size <= 8) return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+  if (a.next != b.next) return a.next < b.next ? -1 : 1;
+  if ((a.next & 0xff) != kLongText) return 0;
   return a.text->compare(*b.text);
 }
 
@@ -235,10 +242,10 @@ void Reference(benchmark::State& state) {
 }
 
 void BM_SortByChineseNameAndAge(benchmark::State& state) { OnLoaded<SortByNameAndAge>(state); }
-BENCHMARK(BM_SortByChineseNameAndAge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByChineseNameAndAge)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_SortByChineseNameAndAge_Reference(benchmark::State& state) { Reference<TByNameAge, false>(state); }
-BENCHMARK(BM_SortByChineseNameAndAge_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByChineseNameAndAge_Reference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_GroupByTwoLevels(benchmark::State& state) { OnLoaded<GroupByGroupAndUnit>(state); }
 BENCHMARK(BM_GroupByTwoLevels)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 // freshly calculated view, a scroll by a page, a sort as a header click makes it (the name
 // column, ascending and descending by turns, beside std::stable_sort of the same names)
 // and one character typed into an incremental search, each with the view painted on the
-// screen again.
+// screen again. The sort's CPU time is the process's, every thread.
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -176,27 +177,26 @@ void BM_TableViewSortByHeaderClick(benchmark::State& state) {
   b.name->SetSortOrder(soNone);
   UpdateWindow(b.view->GetSite()->Handle());
 }
-BENCHMARK(BM_TableViewSortByHeaderClick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableViewSortByHeaderClick)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// The reference of the header click: std::stable_sort of the same names, from their
-// storage order, ascending and descending by turns (bytewise, as the controller compares).
+// The reference of the header click: std::stable_sort of the same names, ascending and
+// descending by turns (bytewise, as the controller compares). Views of them move as
+// little as the controller's record indexes do, and each sort starts from the order the
+// last one left, as a header click starts from the order shown.
 void BM_TableViewSortByHeaderClick_Reference(benchmark::State& state) {
   TBook& b = Book();
   std::vector<AnsiString> stored;
   for (int i = 0; i < kBenchContacts; ++i) stored.push_back(VarToStr(b.view->DataController()->GetValue(i, 0)));
-  std::vector<AnsiString> names;
+  std::vector<std::string_view> names(stored.begin(), stored.end());
   bool ascending = true;
   for (auto _ : state) {
-    state.PauseTiming();
-    names = stored;
-    state.ResumeTiming();
     if (ascending) std::stable_sort(names.begin(), names.end());
     else std::stable_sort(names.begin(), names.end(), std::greater<>());
     ascending = !ascending;
     benchmark::DoNotOptimize(names.data());
   }
 }
-BENCHMARK(BM_TableViewSortByHeaderClick_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableViewSortByHeaderClick_Reference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Target: under 16 ms. "联系人4" searched, then one more digit typed.
 void BM_TableViewIncrementalSearchOneCharacter(benchmark::State& state) {

@@ -722,8 +722,36 @@ namespace {
 // sets those aside, sorts them and merges: linear time. Any other list is sorted whole.
 // AConsistent: the comparer is known to be a total order (no event or custom comparison
 // takes part), which the library sort needs; the list quicksort bears any comparer.
+// A list sorted the other way round (a second click on a header turns every direction)
+// is its runs of equal keys in reverse order: each run ascends under the new comparison,
+// since ties keep storage order either way. Found, checked and turned in linear time;
+// false leaves the list as it was. Only for a total order: the sorted list is then the
+// one order there is, whichever way it is reached.
+template <class T, class Compare>
+bool ReverseIfSortedTheOtherWay(std::vector<T>& AList, Compare& ACompare) {
+  const size_t n = AList.size();
+  // Of the list sorted but for a record that moved, the first stays before the last.
+  if (n < 2 || ACompare(AList.front(), AList.back()) < 0) return false;
+  // The runs reversed are sorted when each run ends before the one it followed begins.
+  for (size_t start = 0, previous = 0, i = 1; i <= n; ++i) {
+    if (i < n && ACompare(AList[i - 1], AList[i]) < 0) continue;
+    if (start > 0 && ACompare(AList[i - 1], AList[previous]) >= 0) return false;
+    previous = start;
+    start = i;
+  }
+  // Turned whole, each run descends: turned again, it ascends in its new place.
+  std::reverse(AList.begin(), AList.end());
+  for (size_t start = 0, i = 1; i <= n; ++i) {
+    if (i < n && ACompare(AList[i - 1], AList[i]) > 0) continue;
+    std::reverse(AList.begin() + static_cast<std::ptrdiff_t>(start), AList.begin() + static_cast<std::ptrdiff_t>(i));
+    start = i;
+  }
+  return true;
+}
+
 template <class T, class Compare>
 void SortAllButFewAside(std::vector<T>& AList, Compare& ACompare, bool AConsistent) {
+  if (AConsistent && ReverseIfSortedTheOtherWay(AList, ACompare)) return;
   std::vector<T> kept, out;
   const size_t limit = AList.size() / 16 + 16;
   for (const T& x : AList) {

@@ -593,6 +593,44 @@ TEST(DataController, ReSortingAfterChangesMatchesAStableSort) {
   EXPECT_EQ(groups, distinct);
 }
 
+namespace {
+
+// An entry of a sort whose rows are held against a plain stable sort.
+struct TSortEntry {
+  int item;
+  TcxDataSortOrder order;
+};
+
+// The sort made of these entries alone, in one change.
+void SortBy(TController* c, const std::vector<TSortEntry>& ASort) {
+  c->BeginUpdate();
+  c->ClearSorting(false);
+  for (const TSortEntry& e : ASort) c->ChangeSorting(e.item, e.order);
+  c->EndUpdate();
+}
+
+// The records as a plain stable sort orders them: ACompare(a, b, item) answers the
+// ascending order of two records' values of an item.
+template <class Compare>
+std::vector<int> StableSortedRecords(int ACount, const std::vector<TSortEntry>& ASort, const Compare& ACompare) {
+  std::vector<int> order(static_cast<size_t>(ACount));
+  for (int i = 0; i < ACount; ++i) order[static_cast<size_t>(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    for (const TSortEntry& e : ASort)
+      if (int r = ACompare(a, b, e.item)) return e.order == soDescending ? r > 0 : r < 0;
+    return false;
+  });
+  return order;
+}
+
+std::vector<int> ShownRecords(TController* c) {
+  std::vector<int> order;
+  for (int row = 0; row < c->GetRowCount(); ++row) order.push_back(c->GetRowInfo(row).RecordIndex);
+  return order;
+}
+
+}  // namespace
+
 // Keys at the edges of how a sort may hold them: texts sharing their first 8 and 15
 // bytes, of lengths 8, 9, 15, 16 and 17, empty and Null, Latin, digits and Chinese; the
 // smallest and largest integers of 32 and 64 bits; booleans; and so many ties that the
@@ -647,11 +685,7 @@ TEST(DataController, SortKeysAtTheirEdgesMatchAStableSort) {
     int64_t u = item == flag ? x.AsBoolean() : x.AsInt64(), v = item == flag ? y.AsBoolean() : y.AsInt64();
     return u < v ? -1 : u > v ? 1 : 0;
   };
-  struct TEntry {
-    int item;
-    TcxDataSortOrder order;
-  };
-  const std::vector<std::vector<TEntry>> sorts = {
+  const std::vector<std::vector<TSortEntry>> sorts = {
       {{t1, soAscending}},
       {{t1, soDescending}},
       {{t1, soAscending}, {i32, soDescending}},
@@ -661,20 +695,80 @@ TEST(DataController, SortKeysAtTheirEdgesMatchAStableSort) {
       {{t2, soDescending}, {flag, soAscending}, {i64, soDescending}, {t1, soAscending}},
   };
   for (size_t s = 0; s < sorts.size(); ++s) {
-    c->BeginUpdate();
-    c->ClearSorting(false);
-    for (const TEntry& e : sorts[s]) c->ChangeSorting(e.item, e.order);
-    c->EndUpdate();
-    std::vector<int> expected(rows.size());
-    for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i);
-    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-      for (const TEntry& e : sorts[s])
-        if (int r = compare(a, b, e.item)) return e.order == soDescending ? r > 0 : r < 0;
-      return false;
-    });
-    std::vector<int> actual;
-    for (int row = 0; row < c->GetRowCount(); ++row) actual.push_back(c->GetRowInfo(row).RecordIndex);
-    ASSERT_EQ(actual, expected) << "sort " << s;
+    SortBy(c.get(), sorts[s]);
+    ASSERT_EQ(ShownRecords(c.get()), StableSortedRecords(static_cast<int>(rows.size()), sorts[s], compare))
+        << "sort " << s;
+  }
+}
+
+// A sort turned the other way starts from the order the last one left, and so does every
+// later sort, whether every direction turned, only some, or a record changed between:
+// each gives the rows a plain stable sort of the same values gives. Chinese names with
+// many ties and Nulls, numbers with ties, a key of distinct values (every run of ties one
+// record long) and texts longer than the packed keys hold.
+TEST(DataController, SortsTurnedTheOtherWayMatchAStableSort) {
+  ControllerPtr c{TController::New()};
+  const int name = c->AddColumn("name", TcxStringValueType::Class());
+  const int age = c->AddColumn("age", TcxIntegerValueType::Class());
+  const int id = c->AddColumn("id", TcxIntegerValueType::Class());
+  const int note = c->AddColumn("note", TcxStringValueType::Class());
+  const char* names[] = {"张伟", "王芳", "李娜", "张伟明", "陈静", "", "刘洋"};
+  const char* notes[] = {"北京市海淀区中关村大街一号", "北京市海淀区中关村大街二号", "上海", "北京市海淀区"};
+  std::mt19937 rng(23);
+  std::vector<std::vector<Variant>> rows;
+  const int count = 400;
+  for (int r = 0; r < count; ++r) {
+    const int n = static_cast<int>(rng() % 8);
+    const int a = static_cast<int>(rng() % 7);
+    rows.push_back({n == 7 ? Null() : Variant(names[n]), a == 6 ? Null() : Variant(20 + a), Variant((r * 37) % count),
+                    Variant(notes[rng() % 4])});
+  }
+  c->Load(rows);
+
+  auto compare = [&](int a, int b, int item) {
+    const Variant x = c->GetValue(a, item), y = c->GetValue(b, item);
+    if (x.IsNull() || y.IsNull()) return int(y.IsNull()) - int(x.IsNull());
+    if (item == name || item == note) {
+      const int r = VarToStr(x).compare(VarToStr(y));
+      return r < 0 ? -1 : r > 0 ? 1 : 0;
+    }
+    return x.AsInteger() < y.AsInteger() ? -1 : x.AsInteger() > y.AsInteger() ? 1 : 0;
+  };
+  struct TStep {
+    std::vector<TSortEntry> sort;
+    bool changeOne;  // a record changes first, so the sort starts from an order almost right
+  };
+  const TSortEntry nameUp{name, soAscending}, nameDown{name, soDescending}, ageUp{age, soAscending},
+      ageDown{age, soDescending}, idUp{id, soAscending}, idDown{id, soDescending}, noteUp{note, soAscending},
+      noteDown{note, soDescending};
+  const std::vector<TStep> steps = {
+      {{nameUp}, false},
+      {{nameDown}, false},
+      {{nameUp}, false},
+      {{nameUp, ageDown}, false},
+      {{nameDown, ageUp}, false},    // every direction turned
+      {{nameDown, ageDown}, false},  // one turned
+      {{nameUp, ageUp}, false},
+      {{nameDown, ageDown}, true},
+      {{nameUp, ageUp}, true},
+      {{idDown}, false},
+      {{idUp}, false},
+      {{idDown}, true},
+      {{noteUp, idDown}, false},
+      {{noteDown, idUp}, false},
+      {{ageDown, noteUp}, false},
+      {{ageUp, noteDown}, false},
+  };
+  for (size_t s = 0; s < steps.size(); ++s) {
+    if (steps[s].changeOne) c->SetValue(static_cast<int>(rng() % count), name, Variant(names[rng() % 7]));
+    SortBy(c.get(), steps[s].sort);
+    ASSERT_EQ(ShownRecords(c.get()), StableSortedRecords(count, steps[s].sort, compare)) << "step " << s;
+  }
+  // A header click turns the one entry there is, without clearing it first.
+  c->ClearSorting(false);
+  for (TcxDataSortOrder order : {soAscending, soDescending, soAscending, soDescending}) {
+    c->ChangeSorting(name, order);
+    ASSERT_EQ(ShownRecords(c.get()), StableSortedRecords(count, {{name, order}}, compare)) << order;
   }
 }
 
