@@ -272,7 +272,10 @@ TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace
     : THandleStream(-1), fileName_(AFileName), replace_(Replace) {
   target_ = ReplacedPath(HostPath(AFileName));
   temp_ = target_ + ".partial";
-  // A temporary file left by an earlier, interrupted replacement is overwritten.
+  // A temporary file left by an earlier, interrupted replacement is replaced, never
+  // written through: it may be a second name of the target itself, when a replacement
+  // by a hard link could not take the temporary name away.
+  ::unlink(temp_.c_str());
   handle_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (handle_ < 0) {
     const int error = errno;

@@ -434,6 +434,22 @@ TEST_F(FileStreamTest, AFailedWriteSaysWhy) {
   fs::permissions(HostPath(folder), fs::perms::owner_all);
 }
 
+// A temporary name left as a second name of the target: before, the next replacement
+// truncated and wrote the target through it, and a failure then left it cut.
+TEST_F(FileStreamTest, ALeftoverTemporaryNameOfTheTargetIsNotWrittenThrough) {
+  const AnsiString name = Name("book.dat");
+  ReplaceFileDurably(name, "old", 3);
+  std::filesystem::create_hard_link(HostPath(name), HostPath(DurableTempName(name)));
+  SetDurableStepHook([](TDurableStep step, const AnsiString&) {
+    if (step == dsWritten) throw EWriteError("stopped");
+  });
+  EXPECT_THROW(ReplaceFileDurably(name, "new content", 11), EWriteError);
+  SetDurableStepHook(nullptr);
+  std::ifstream in(HostPath(name), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_FALSE(FileExists(DurableTempName(name)));
+}
+
 TEST_F(FileStreamTest, DurableReplacementKeepsModeLinksAndRefusesWhenAsked) {
   namespace fs = std::filesystem;
   const AnsiString real = Name("real.ini"), link = Name("link.ini");
