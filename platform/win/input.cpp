@@ -585,8 +585,10 @@ BOOL GetKeyboardState(BYTE* state) {
 
 BOOL SetKeyboardState(const BYTE* state) {
   if (!state) return FALSE;
-  std::copy(state, state + 256, S().keys);
-  std::copy(state, state + 256, S().cookedKeys);
+  TState& s = S();
+  // Events already turned into messages but not taken keep their keys.
+  for (int vk = 0; vk < 256; ++vk)
+    if (s.keys[vk] != state[vk]) s.cookedKeys[vk] = s.keys[vk] = state[vk];
   return TRUE;
 }
 
