@@ -48,12 +48,25 @@ BRI_EXCEPTION(EComponentError, Exception)
 BRI_EXCEPTION(EClassNotFound, Exception)
 BRI_EXCEPTION(EResNotFound, Exception)
 BRI_EXCEPTION(EParserError, Exception)
-BRI_EXCEPTION(EStreamError, Exception)
-BRI_EXCEPTION(EFCreateError, EStreamError)
-BRI_EXCEPTION(EFOpenError, EStreamError)
-BRI_EXCEPTION(EFilerError, EStreamError)
-BRI_EXCEPTION(EReadError, EFilerError)
-BRI_EXCEPTION(EWriteError, EFilerError)
+// A stream error keeps the host's errno of the failure that caused it (0 for none), so
+// that a caller can say why in its own words.
+class EStreamError : public Exception {
+  BRI_CLASS(EStreamError, Exception)
+ public:
+  explicit EStreamError(const AnsiString& msg = AnsiString(), int code = 0) : Exception(msg), ErrorCode(code) {}
+  int ErrorCode;
+};
+#define BRI_STREAM_EXCEPTION(Name, Base)                                                   \
+  class Name : public Base {                                                               \
+    BRI_CLASS(Name, Base)                                                                  \
+   public:                                                                                 \
+    explicit Name(const AnsiString& msg = AnsiString(), int code = 0) : Base(msg, code) {} \
+  };
+BRI_STREAM_EXCEPTION(EFCreateError, EStreamError)
+BRI_STREAM_EXCEPTION(EFOpenError, EStreamError)
+BRI_STREAM_EXCEPTION(EFilerError, EStreamError)
+BRI_STREAM_EXCEPTION(EReadError, EFilerError)
+BRI_STREAM_EXCEPTION(EWriteError, EFilerError)
 BRI_EXCEPTION(EIniFileException, Exception)
 BRI_EXCEPTION(EMathError, Exception)
 BRI_EXCEPTION(EZeroDivide, EMathError)

@@ -3,7 +3,6 @@
 #include "platform/core/sysutils.h"
 
 #include "platform/core/encoding.h"
-#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 
 #include <dirent.h>
@@ -18,6 +17,12 @@ namespace {
 
 bool StatOf(const AnsiString& name, struct stat& st) {
   return !name.empty() && ::stat(HostPath(name).c_str(), &st) == 0;
+}
+
+// Fails as the host's own calls do: false, with errno saying why.
+bool FailWith(int error) {
+  errno = error;
+  return false;
 }
 
 // Byte index just after the last '/' (0 when none); never inside a double-byte character
@@ -50,52 +55,49 @@ bool DeleteFile(const AnsiString& name) {
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName) {
   // The host would silently replace an existing target; the system refuses.
   struct stat st;
-  if (StatOf(newName, st)) return false;
+  if (StatOf(newName, st)) return FailWith(EEXIST);
   return ::rename(HostPath(oldName).c_str(), HostPath(newName).c_str()) == 0;
 }
 
 namespace {
 
-bool CopyContents(int in, int out) {
+// What is left of in, written to out; answers 0 or the errno that stopped it.
+int CopyContents(int in, int out) {
   char buf[65536];
   for (;;) {
-    ssize_t r = ::read(in, buf, sizeof buf);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (r == 0) return true;
-    for (ssize_t off = 0; off < r;) {
-      ssize_t w = ::write(out, buf + off, static_cast<size_t>(r - off));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      off += w;
-    }
+    const ssize_t r = ::read(in, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return errno;
+    if (r == 0) return 0;
+    size_t written = 0;
+    if (const int error = WriteAll(out, buf, static_cast<size_t>(r), written)) return error;
   }
 }
 
 }  // namespace
 
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
-  if (!FileExists(from) || DirectoryExists(to)) return false;
-  if (failIfExists && FileExists(to)) return false;
+  if (DirectoryExists(from) || DirectoryExists(to)) return FailWith(EISDIR);
+  if (!FileExists(from)) return FailWith(ENOENT);
+  if (failIfExists && FileExists(to)) return FailWith(EEXIST);
   const std::string src = HostPath(from), dst = HostPath(to);
-  if (src == dst) return false;
+  if (src == dst) return FailWith(EINVAL);
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  auto closeIn = Finally([&] { ::close(in); });
+  int error = 0;
   // The copy appears whole and durable or not at all; a failed copy leaves the old
   // target as it was, and with failIfExists a target made meanwhile is not replaced.
   try {
     TDurableFileStream out(to, !failIfExists);
-    if (!CopyContents(in, out.Handle())) return false;
-    out.Commit();
-    return true;
+    error = CopyContents(in, out.Handle());
+    if (!error) out.Commit();
+  } catch (const EStreamError& e) {
+    error = e.ErrorCode ? e.ErrorCode : EIO;
   } catch (const Exception&) {
-    return false;
+    error = EIO;
   }
+  ::close(in);
+  return error ? FailWith(error) : true;
 }
 
 bool CreateDir(const AnsiString& dir) { return !dir.empty() && ::mkdir(HostPath(dir).c_str(), 0755) == 0; }

@@ -84,13 +84,14 @@ TReadResult ReadHostFile(const AnsiString& name, AnsiString& text) {
 }
 
 // The file is replaced whole: a power cut while saving leaves the old settings or the
-// new ones, never a cut file.
-bool WriteHostFile(const AnsiString& name, const AnsiString& text) {
+// new ones, never a cut file. A failure says why, after the settings' own words.
+void WriteHostFile(const AnsiString& name, const AnsiString& text) {
   try {
     ReplaceFileDurably(name, text.data(), text.size());
-    return true;
+  } catch (const EStreamError& e) {
+    throw EIniFileException(WithSystemReason(Format(SIniFileWriteError, {name}), e.ErrorCode));
   } catch (const Exception&) {
-    return false;
+    throw EIniFileException(Format(SIniFileWriteError, {name}));
   }
 }
 
@@ -345,7 +346,7 @@ void TIniFile::Save(const TIniText& text) {
     dirty_ = true;
     return;
   }
-  if (!WriteHostFile(fileName_, text.Text())) throw EIniFileException(Format(SIniFileWriteError, {fileName_}));
+  WriteHostFile(fileName_, text.Text());
 }
 
 void TIniFile::EndUpdate() {
@@ -426,9 +427,7 @@ void TMemIniFile::EraseSection(const AnsiString& Section) { text_.EraseSection(S
 
 void TMemIniFile::DeleteKey(const AnsiString& Section, const AnsiString& Ident) { text_.DeleteKey(Section, Ident); }
 
-void TMemIniFile::UpdateFile() {
-  if (!WriteHostFile(fileName_, text_.Text())) throw EIniFileException(Format(SIniFileWriteError, {fileName_}));
-}
+void TMemIniFile::UpdateFile() { WriteHostFile(fileName_, text_.Text()); }
 
 void TMemIniFile::GetStrings(TStrings* List) { FillList(List, text_.Lines()); }
 

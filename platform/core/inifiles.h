@@ -94,7 +94,8 @@ class TIniFile : public TCustomIniFile {
   explicit TIniFile(const AnsiString& AFileName) : TCustomIniFile(AFileName) {}
 
   AnsiString ReadString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Default) override;
-  // Raises EIniFileException "Unable to write to %s" when the file cannot be written.
+  // Raises EIniFileException "Unable to write to %s" when the file cannot be written,
+  // followed by the system's reason when it gave one (": Permission denied").
   void WriteString(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Value) override;
   void ReadSection(const AnsiString& Section, TStrings* Strings) override;
   void ReadSections(TStrings* Strings) override;

@@ -25,7 +25,7 @@ void TStream::ReadBuffer(void* Buffer, LongInt Count) {
 }
 
 void TStream::WriteBuffer(const void* Buffer, LongInt Count) {
-  if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError(SWriteError);
+  if (Count != 0 && Write(Buffer, Count) != Count) RaiseFileError<EWriteError>(SWriteError, WriteFailure());
 }
 
 int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
@@ -106,6 +106,29 @@ AnsiString TStream::ReadAnsi(LongInt Count) {
 void TStream::WriteAnsi(const AnsiString& s) { WriteBuffer(s.data(), static_cast<LongInt>(s.size())); }
 
 // ---------------------------------------------------------------------------------
+// Writing to the host
+
+AnsiString WithSystemReason(const AnsiString& Message, int Error) {
+  return Error ? Message + ": " + FromHostPath(std::strerror(Error)) : Message;
+}
+
+int WriteAll(int Handle, const void* Buffer, size_t Count, size_t& Written, int64_t Offset) {
+  const auto* p = static_cast<const char*>(Buffer);
+  Written = 0;
+  while (Written < Count) {
+    const size_t left = Count - Written;
+    const ssize_t n = Offset < 0 ? ::write(Handle, p + Written, left)
+                                 : ::pwrite(Handle, p + Written, left, static_cast<off_t>(Offset + Written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    // Nothing moved and nothing said: going on would never end.
+    if (n == 0) return EIO;
+    Written += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------
 // THandleStream
 
 LongInt THandleStream::Read(void* Buffer, LongInt Count) {
@@ -123,15 +146,9 @@ LongInt THandleStream::Read(void* Buffer, LongInt Count) {
 
 LongInt THandleStream::Write(const void* Buffer, LongInt Count) {
   if (Count <= 0) return 0;
-  const auto* p = static_cast<const char*>(Buffer);
-  LongInt done = 0;
-  while (done < Count) {
-    ssize_t n = ::write(handle_, p + done, static_cast<size_t>(Count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<LongInt>(n);
-  }
-  return done;
+  size_t done = 0;
+  writeFailure_ = WriteAll(handle_, Buffer, static_cast<size_t>(Count), done);
+  return static_cast<LongInt>(done);
 }
 
 void THandleStream::ReadBufferAt(void* Buffer, LongInt Count, int64_t Offset) {
@@ -145,13 +162,10 @@ void THandleStream::ReadBufferAt(void* Buffer, LongInt Count, int64_t Offset) {
 }
 
 void THandleStream::WriteBufferAt(const void* Buffer, LongInt Count, int64_t Offset) {
-  const auto* p = static_cast<const char*>(Buffer);
-  for (LongInt done = 0; done < Count;) {
-    const ssize_t n = ::pwrite(handle_, p + done, static_cast<size_t>(Count - done), static_cast<off_t>(Offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EWriteError(SWriteError);
-    done += static_cast<LongInt>(n);
-  }
+  if (Count <= 0) return;
+  size_t done = 0;
+  if (const int error = WriteAll(handle_, Buffer, static_cast<size_t>(Count), done, Offset))
+    RaiseFileError<EWriteError>(SWriteError, error);
 }
 
 int64_t THandleStream::Seek(int64_t Offset, Word Origin) {
@@ -161,7 +175,10 @@ int64_t THandleStream::Seek(int64_t Offset, Word Origin) {
 
 void THandleStream::SetSize(int64_t NewSize) {
   int64_t pos = Position();
-  if (::ftruncate(handle_, static_cast<off_t>(NewSize)) != 0) throw EStreamError(SWriteError);
+  if (::ftruncate(handle_, static_cast<off_t>(NewSize)) != 0) {
+    const int error = errno;
+    RaiseFileError<EStreamError>(SWriteError, error);
+  }
   if (pos > NewSize) Seek(0, soFromEnd);
 }
 
@@ -175,7 +192,10 @@ TFileStream::TFileStream(const AnsiString& AFileName, Word Mode, Cardinal /*Righ
   std::string host = HostPath(AFileName);
   if (Mode == fmCreate) {
     handle_ = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (handle_ < 0) throw EFCreateError(Format(SFCreateError, {AFileName}));
+    if (handle_ < 0) {
+      const int error = errno;
+      RaiseFileError<EFCreateError>(Format(SFCreateError, {AFileName}), error);
+    }
     return;
   }
   int access = O_RDONLY;
@@ -252,9 +272,15 @@ TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace
     : THandleStream(-1), fileName_(AFileName), replace_(Replace) {
   target_ = ReplacedPath(HostPath(AFileName));
   temp_ = target_ + ".partial";
-  // A temporary file left by an earlier, interrupted replacement is overwritten.
+  // A temporary file left by an earlier, interrupted replacement is replaced, never
+  // written through: it may be a second name of the target itself, when a replacement
+  // by a hard link could not take the temporary name away.
+  ::unlink(temp_.c_str());
   handle_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (handle_ < 0) throw EFCreateError(Format(SFCreateError, {AFileName}));
+  if (handle_ < 0) {
+    const int error = errno;
+    RaiseFileError<EFCreateError>(Format(SFCreateError, {AFileName}), error);
+  }
   struct stat st;
   if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(handle_, st.st_mode & 07777);
 }
@@ -269,7 +295,7 @@ void TDurableFileStream::Fail(int error) {
   handle_ = -1;
   ::unlink(temp_.c_str());
   temp_.clear();
-  throw EFCreateError(Format(SFCreateError, {fileName_}) + ": " + FromHostPath(std::strerror(error)));
+  RaiseFileError<EFCreateError>(Format(SFCreateError, {fileName_}), error);
 }
 
 void TDurableFileStream::Commit(bool SyncFolder) {
@@ -312,7 +338,8 @@ void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Siz
 
 bool DeleteFileDurably(const AnsiString& FileName) {
   if (!DeleteFile(FileName)) return false;
-  // Until the folder is synced a power cut may bring the file back.
+  // Until the folder is synced a power cut may bring the file back; the file is gone all
+  // the same, so a failed sync is no failed delete.
   SyncFolderOf(HostPath(FileName));
   return true;
 }
@@ -321,7 +348,7 @@ void RenameFileDurably(const AnsiString& From, const AnsiString& To) {
   const std::string to = HostPath(To);
   int error = ::rename(HostPath(From).c_str(), to.c_str()) == 0 ? 0 : errno;
   if (!error) error = SyncFolderOf(to);
-  if (error) throw EFCreateError(Format(SFCreateError, {To}) + ": " + FromHostPath(std::strerror(error)));
+  if (error) RaiseFileError<EFCreateError>(Format(SFCreateError, {To}), error);
 }
 
 // ---------------------------------------------------------------------------------

@@ -35,7 +35,8 @@ class TStream : public TObject {
   // Moves the position and returns the new one.
   virtual int64_t Seek(int64_t Offset, Word Origin) = 0;
 
-  // Move exactly Count bytes or raise EReadError / EWriteError.
+  // Move exactly Count bytes or raise EReadError / EWriteError (saying why when the
+  // stream knows: WriteFailure).
   void ReadBuffer(void* Buffer, LongInt Count);
   void WriteBuffer(const void* Buffer, LongInt Count);
   // Copies Count bytes from Source's position; Count 0 copies the whole of Source from
@@ -47,6 +48,8 @@ class TStream : public TObject {
   int64_t Size() { return GetSize(); }
   virtual int64_t GetSize();
   virtual void SetSize(int64_t NewSize);
+  // The host's errno that cut the last Write short; 0 when it did not say.
+  virtual int WriteFailure() { return 0; }
 
   // Little-endian integers; a short read raises EReadError.
   uint8_t ReadUInt8();
@@ -75,6 +78,7 @@ class THandleStream : public TStream {
   LongInt Write(const void* Buffer, LongInt Count) override;
   int64_t Seek(int64_t Offset, Word Origin) override;
   void SetSize(int64_t NewSize) override;
+  int WriteFailure() override { return writeFailure_; }
   int Handle() const { return handle_; }
   // Move exactly Count bytes at Offset, leaving the position alone (so that several
   // threads may at once), or raise EReadError / EWriteError.
@@ -83,6 +87,9 @@ class THandleStream : public TStream {
 
  protected:
   int handle_;
+
+ private:
+  int writeFailure_ = 0;
 };
 
 // A stream on a named file. Names are the system's text.
@@ -219,6 +226,19 @@ class TStringStream : public TStream {
   AnsiString data_;
   int64_t position_ = 0;
 };
+
+// Writes all Count bytes at the descriptor's position, or at Offset when it is not
+// negative, going on after an interrupted or a short write. Answers 0, or the errno that
+// stopped it (EIO for a write that moved nothing); Written counts the bytes that went.
+int WriteAll(int Handle, const void* Buffer, size_t Count, size_t& Written, int64_t Offset = -1);
+// Message followed by the system's text of Error (": No space left on device"), the form
+// every failed file write of the platform takes; Error 0 adds nothing.
+AnsiString WithSystemReason(const AnsiString& Message, int Error);
+// Raises E with that message, keeping the code in the exception.
+template <class E>
+[[noreturn]] void RaiseFileError(const AnsiString& Message, int Error) {
+  throw E(WithSystemReason(Message, Error), Error);
+}
 
 // The framework's resource texts used by this unit.
 extern const char* const SReadError;          // "Stream read error"

@@ -307,6 +307,7 @@ bool FileExists(const AnsiString& name);
 bool DirectoryExists(const AnsiString& name);
 bool DeleteFile(const AnsiString& name);
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
+// False, with errno saying why (where the system keeps its last error).
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);
 bool ForceDirectories(const AnsiString& dir);
 bool CreateDir(const AnsiString& dir);

@@ -228,7 +228,7 @@ void CookMouse(TInputEvent& e) {
   HWND th = H(target);
   CheckLeave(th, hit);
   s.hoverWnd = th;
-  if (e.kind == ikButton) SetKey(s.keys, e.button, e.down);
+  if (e.kind == ikButton) SetKey(s.cookedKeys, e.button, e.down);
   if (!target || !(target = Wnd(th))) {
     if (e.kind == ikMove && !cap) CursorSetShape(StandardCursor(32512));
     e.dropped = true;
@@ -304,7 +304,7 @@ void CookMouse(TInputEvent& e) {
     m.lParam = MAKELPARAM(pt.X, pt.Y);
   } else {
     POINT o = ClientOrigin(target);
-    m.wParam = MouseKeyFlags(s.keys);
+    m.wParam = MouseKeyFlags(s.cookedKeys);
     m.lParam = MAKELPARAM(pt.X - o.X, pt.Y - o.Y);
   }
   if (HasHooks(WH_MOUSE)) {
@@ -328,7 +328,7 @@ void CookWheel(TInputEvent& e) {
     e.dropped = true;
     return;
   }
-  WPARAM flags = MouseKeyFlags(s.keys);
+  WPARAM flags = MouseKeyFlags(s.cookedKeys);
   MSG m{target->hwnd, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(flags), e.delta), MAKELPARAM(e.pt.X, e.pt.Y),
         e.time,       e.pt};
   if (HasHooks(WH_MOUSE)) {
@@ -348,8 +348,8 @@ void CookWheel(TInputEvent& e) {
 
 void CookKey(TInputEvent& e) {
   TState& s = S();
-  bool wasDown = (s.keys[e.vk] & 0x80) != 0;
-  SetKey(s.keys, e.vk, e.down);
+  bool wasDown = (s.cookedKeys[e.vk] & 0x80) != 0;
+  SetKey(s.cookedKeys, e.vk, e.down);
   TWnd* target = Wnd(s.focus);
   bool noFocus = !target;
   if (!target) target = Wnd(s.active);
@@ -357,7 +357,7 @@ void CookKey(TInputEvent& e) {
     e.dropped = true;
     return;
   }
-  bool alt = (s.keys[VK_MENU] & 0x80) != 0, ctrl = (s.keys[VK_CONTROL] & 0x80) != 0;
+  bool alt = (s.cookedKeys[VK_MENU] & 0x80) != 0, ctrl = (s.cookedKeys[VK_CONTROL] & 0x80) != 0;
   bool sys = noFocus || e.vk == VK_F10 || (alt && !ctrl) ||
              (!e.down && (e.vk == VK_MENU || e.vk == VK_LMENU || e.vk == VK_RMENU) && !ctrl);
   int sc = ScanCode(e.vk);
@@ -395,6 +395,12 @@ void CookChar(TInputEvent& e) {
     return;
   }
   e.msg = MSG{target->hwnd, WM_CHAR, e.ch, 1, e.time, s.cursorPos};
+}
+
+// The state GetKeyState answers moves only as the messages are taken.
+void TakeKeyState(const TInputEvent& e) {
+  if (e.kind == ikKey) SetKey(S().keys, e.vk, e.down);
+  else if (e.kind == ikButton) SetKey(S().keys, e.button, e.down);
 }
 
 void Cook(size_t i) {
@@ -440,12 +446,16 @@ bool TakeInput(MSG& out, HWND filter, UINT lo, UINT hi, bool remove) {
     }
     TInputEvent& e = s.input[i];
     if (e.dropped) {
+      TakeKeyState(e);
       s.input.erase(s.input.begin() + static_cast<ptrdiff_t>(i));
       continue;
     }
     if (InRange(e.msg.message, lo, hi) && MatchesWindowFilter(filter, e.msg.hwnd)) {
       out = e.msg;
-      if (remove) s.input.erase(s.input.begin() + static_cast<ptrdiff_t>(i));
+      if (remove) {
+        TakeKeyState(e);
+        s.input.erase(s.input.begin() + static_cast<ptrdiff_t>(i));
+      }
       return true;
     }
     ++i;
@@ -456,6 +466,7 @@ bool TakeInput(MSG& out, HWND filter, UINT lo, UINT hi, bool remove) {
 void ResetInputState() {
   TState& s = S();
   std::fill(std::begin(s.keys), std::end(s.keys), 0);
+  std::fill(std::begin(s.cookedKeys), std::end(s.cookedKeys), 0);
   std::fill(std::begin(s.asyncKeys), std::end(s.asyncKeys), 0);
   s.input.clear();
   s.cursorPos = POINT{0, 0};
@@ -574,7 +585,10 @@ BOOL GetKeyboardState(BYTE* state) {
 
 BOOL SetKeyboardState(const BYTE* state) {
   if (!state) return FALSE;
-  std::copy(state, state + 256, S().keys);
+  TState& s = S();
+  // Events already turned into messages but not taken keep their keys.
+  for (int vk = 0; vk < 256; ++vk)
+    if (s.keys[vk] != state[vk]) s.cookedKeys[vk] = s.keys[vk] = state[vk];
   return TRUE;
 }
 

@@ -203,6 +203,9 @@ struct TState {
   // Keyboard and mouse
   BYTE keys[256] = {};       // as of the last input message taken
   BYTE asyncKeys[256] = {};  // as of now
+  // As of the last input event turned into a message: a filtered peek turns every event
+  // up to its match, and the messages before it must still see the keys of their time.
+  BYTE cookedKeys[256] = {};
   POINT cursorPos{};
   HCURSOR cursor = nullptr;
   int cursorCount = 0;

@@ -261,6 +261,7 @@ void ResetTimersAndHooks() {
     s.quit = false;
   }
   s.input.clear();
+  std::copy(std::begin(s.keys), std::end(s.keys), s.cookedKeys);
   s.idleHandler = nullptr;
   s.inIdle = false;
   s.lastMsg = MSG{};

@@ -347,9 +347,7 @@ int TcxCustomBlobEdit::PopupKeyResult(Word AKey, TShiftState AShift, bool APictu
   if ((AKey == VK_F4 && !AShift.Contains(ssAlt)) || AKey == VK_ESCAPE ||
       ((AKey == VK_UP || AKey == VK_DOWN) && AShift.Contains(ssAlt)))
     return save && AKey != VK_ESCAPE ? mrOk : mrCancel;
-  // The memo's inner edit may hand Enter over without the Ctrl it was pressed with.
-  const bool ctrl = AShift.Contains(ssCtrl) || GetKeyState(VK_CONTROL) < 0;
-  if (AKey == VK_RETURN && (ctrl || APicture || !ActiveProperties()->MemoWantReturns())) return mrOk;
+  if (AKey == VK_RETURN && (AShift.Contains(ssCtrl) || APicture || !ActiveProperties()->MemoWantReturns())) return mrOk;
   return 0;
 }
 

@@ -129,8 +129,18 @@ class TcxCustomRadioGroupProperties : public TcxCustomButtonGroupProperties {
   void Assign(TPersistent* Source) override;
 
   TcxCustomEditViewDataClass GetViewDataClass() override { return EditViewDataClassOf<TcxCustomRadioGroupViewData>(); }
+  // A value set fires the edit-value events only when it differs; the group fires its
+  // change events itself, when the selected item changes.
+  bool CompareEditValuesOnSet() override { return true; }
+  bool SkipChangeOnEditValue() override { return true; }
   TClass GetEditClass() override;
   TClass GetViewInfoClass() override { return TcxCustomRadioGroupViewInfo::StaticClass(); }
+  // Equal when both stand for the same item (or both for none).
+  bool AreDisplayValuesEqual(const Variant& AValue1, const Variant& AValue2) override {
+    return ItemIndexOfValue(AValue1) == ItemIndexOfValue(AValue2);
+  }
+  // Esc brings back the selection from when the group was entered.
+  bool IsRevertable() override { return true; }
   void GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) override;
   void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;
   // Filtering, sorting and grouping (by display text), hot tracking and measured heights;

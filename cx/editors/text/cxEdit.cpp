@@ -1139,9 +1139,12 @@ void TcxCustomEdit::WndProc(TMessage& Message) {
       break;
     case CM_DIALOGCHAR: {
       TcxCustomEditViewInfo* vi = EditViewInfo();
+      TcxEditButtons* buttons = GetEffectiveProperties()->Buttons();
       for (int i = 0; i < vi->ButtonCount(); ++i) {
         TcxEditButtonViewInfo* b = vi->ButtonViewInfos[i];
-        const AnsiString& caption = GetEffectiveProperties()->Buttons()->Items(b->ButtonIndex)->Caption();
+        // A button group's view infos are its items, which no edit button stands for.
+        if (b->ButtonIndex < 0 || b->ButtonIndex >= buttons->Count()) continue;
+        const AnsiString& caption = buttons->Items(b->ButtonIndex)->Caption();
         if (b->State != ebsDisabled && IsAccel(static_cast<WORD>(Message.WParam), caption)) {
           DoButtonClick(i);
           Message.Result = 1;

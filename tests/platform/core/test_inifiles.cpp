@@ -195,7 +195,7 @@ TEST_F(IniFileTest, MissingFileReadsEmptyAndIsCreatedByTheFirstWrite) {
     nowhere.WriteString("a", "b", "c");
     FAIL() << "no error";
   } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.Message(), "Unable to write to " + nowhere.FileName());
+    EXPECT_EQ(e.Message(), "Unable to write to " + nowhere.FileName() + ": No such file or directory");
   }
 }
 

@@ -1,13 +1,23 @@
+#include "platform/core/inifiles.h"
 #include "platform/core/streams.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 
 #include "tests/support/tempdir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -215,9 +225,10 @@ TEST_F(FileStreamTest, FailuresNameTheFile) {
     AnsiString name;
     Word mode;
     AnsiString message;
-  } cases[] = {{Name("无.txt"), fmOpenRead, "Cannot open file " + Name("无.txt")},
-               {Name("no/dir.txt"), fmCreate, "Cannot create file " + Name("no/dir.txt")},
-               {dir_.Dir(), fmOpenRead, "Cannot open file " + dir_.Dir()}};  // a directory
+  } cases[] = {
+      {Name("无.txt"), fmOpenRead, "Cannot open file " + Name("无.txt")},
+      {Name("no/dir.txt"), fmCreate, "Cannot create file " + Name("no/dir.txt") + ": No such file or directory"},
+      {dir_.Dir(), fmOpenRead, "Cannot open file " + dir_.Dir()}};  // a directory
   for (const Case& c : cases) {
     try {
       TFileStream f(c.name, c.mode);
@@ -265,6 +276,180 @@ TEST_F(FileStreamTest, DurableReplacementFailingAtEachStep) {
   }
 }
 
+// A test run by root meets a folder's permissions as a user does: this thread's
+// effective capabilities go without those that override them, and get them back after.
+class TAsAUser {
+ public:
+  TAsAUser() { Set(false); }
+  ~TAsAUser() { Set(true); }
+  TAsAUser(const TAsAUser&) = delete;
+  TAsAUser& operator=(const TAsAUser&) = delete;
+
+ private:
+  static void Set(bool on) {
+    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &head, data) != 0) return;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+      const auto bit = static_cast<uint32_t>(1u << (cap % 32));
+      auto& d = data[cap / 32];
+      d.effective = on ? d.effective | (d.permitted & bit) : d.effective & ~bit;
+    }
+    ::syscall(SYS_capset, &head, data);
+  }
+};
+
+// Files of this process grow no larger than Bytes: the write that crosses the limit is
+// cut short, and the next one fails with EFBIG instead of ending the process.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t Bytes) : oldSignal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lower = old_;
+    lower.rlim_cur = Bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldSignal_);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldSignal_)(int);
+};
+
+// Writes the host refuses, for real: each reaches the caller with the host's errno and a
+// message that ends with the system's text of it. Before, a stream said only "Stream
+// write error", a save into a folder it may not write only "Cannot create file", and the
+// settings file and the copy nothing of why.
+TEST_F(FileStreamTest, AFailedWriteSaysWhy) {
+  namespace fs = std::filesystem;
+  const std::string big(256 * 1024, 'x');
+  const AnsiString kept = Name("kept.dat"), source = Name("source.dat");
+  const AnsiString folder = Name("read-only");
+  ASSERT_TRUE(CreateDir(folder));
+  fs::permissions(HostPath(folder), fs::perms::owner_read | fs::perms::owner_exec);
+  ReplaceFileDurably(source, big.data(), big.size());
+  struct TFailure {
+    int code = -1;  // -1: the failure carries no code
+    AnsiString message;
+  };
+  auto failureOf = [](const std::function<void()>& act) {
+    TFailure f;
+    try {
+      act();
+      ADD_FAILURE() << "reported as done";
+    } catch (const EStreamError& e) {
+      f = {e.ErrorCode, e.Message()};
+    } catch (const Exception& e) {
+      f.message = e.Message();
+    }
+    return f;
+  };
+  struct TCase {
+    const char* name;
+    int error;
+    std::function<TFailure()> act;
+  } cases[] = {
+      {"a pipe closed at its other end", EPIPE,
+       [&] {
+         int ends[2];
+         EXPECT_EQ(::pipe(ends), 0);
+         ::close(ends[0]);
+         // The host would end the process for it; the program goes on with the error.
+         auto* const oldSignal = std::signal(SIGPIPE, SIG_IGN);
+         THandleStream out(ends[1]);
+         TFailure f = failureOf([&] { out.WriteBuffer(big.data(), static_cast<LongInt>(big.size())); });
+         std::signal(SIGPIPE, oldSignal);
+         ::close(ends[1]);
+         return f;
+       }},
+      {"a full disk", ENOSPC,
+       [&] {
+         const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+         EXPECT_GE(full, 0);
+         THandleStream out(full);
+         TFailure f = failureOf([&] { out.WriteAnsi("a few bytes"); });
+         ::close(full);
+         return f;
+       }},
+      {"a save cut short by the file size limit", EFBIG,
+       [&] {
+         TFileSizeLimit limit(big.size() / 2);
+         return failureOf([&] { ReplaceFileDurably(kept, big.data(), big.size()); });
+       }},
+      {"a copy cut short by the file size limit", EFBIG,
+       [&] {
+         TFileSizeLimit limit(big.size() / 2);
+         errno = 0;
+         EXPECT_FALSE(CopyFile(source, kept, false));
+         return TFailure{errno, AnsiString()};
+       }},
+      {"a save into a read-only folder", EACCES,
+       [&] {
+         TAsAUser user;
+         return failureOf([&] { ReplaceFileDurably(folder + "/new.dat", "new", 3); });
+       }},
+      {"a new file in a read-only folder", EACCES,
+       [&] {
+         TAsAUser user;
+         return failureOf([&] { TFileStream(folder + "/new.dat", fmCreate); });
+       }},
+      {"settings in a read-only folder", EACCES,
+       [&] {
+         TAsAUser user;
+         TIniFile ini(folder + "/new.ini");
+         return failureOf([&] { ini.WriteString("Book", "Width", "1"); });
+       }},
+      {"a copy into a read-only folder", EACCES,
+       [&] {
+         TAsAUser user;
+         errno = 0;
+         EXPECT_FALSE(CopyFile(source, folder + "/new.dat", false));
+         return TFailure{errno, AnsiString()};
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReplaceFileDurably(kept, "old", 3);
+    const TFailure f = c.act();
+    if (f.code >= 0) {
+      EXPECT_EQ(f.code, c.error) << std::strerror(f.code);
+    }
+    if (!f.message.empty()) {
+      const AnsiString why = AnsiString(": ") + std::strerror(c.error);
+      EXPECT_TRUE(f.message.size() > why.size() &&
+                  f.message.compare(f.message.size() - why.size(), why.size(), why) == 0)
+          << f.message;
+    }
+    // What failed left everything as it was.
+    std::ifstream in(HostPath(kept), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    EXPECT_FALSE(FileExists(DurableTempName(kept)));
+    EXPECT_TRUE(fs::is_empty(HostPath(folder)));
+  }
+  fs::permissions(HostPath(folder), fs::perms::owner_all);
+}
+
+// A temporary name left as a second name of the target: before, the next replacement
+// truncated and wrote the target through it, and a failure then left it cut.
+TEST_F(FileStreamTest, ALeftoverTemporaryNameOfTheTargetIsNotWrittenThrough) {
+  const AnsiString name = Name("book.dat");
+  ReplaceFileDurably(name, "old", 3);
+  std::filesystem::create_hard_link(HostPath(name), HostPath(DurableTempName(name)));
+  SetDurableStepHook([](TDurableStep step, const AnsiString&) {
+    if (step == dsWritten) throw EWriteError("stopped");
+  });
+  EXPECT_THROW(ReplaceFileDurably(name, "new content", 11), EWriteError);
+  SetDurableStepHook(nullptr);
+  std::ifstream in(HostPath(name), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_FALSE(FileExists(DurableTempName(name)));
+}
+
 TEST_F(FileStreamTest, DurableReplacementKeepsModeLinksAndRefusesWhenAsked) {
   namespace fs = std::filesystem;
   const AnsiString real = Name("real.ini"), link = Name("link.ini");
@@ -290,7 +475,7 @@ TEST_F(FileStreamTest, DurableReplacementKeepsModeLinksAndRefusesWhenAsked) {
     ReplaceFileDurably(Name("no/dir.ini"), "c", 1);
     ADD_FAILURE();
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file " + Name("no/dir.ini"));
+    EXPECT_EQ(e.Message(), "Cannot create file " + Name("no/dir.ini") + ": No such file or directory");
   }
 }
 

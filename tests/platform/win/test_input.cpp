@@ -134,6 +134,35 @@ TEST_F(WinInputTest, KeyMessageBitsAndKeyState) {
   EXPECT_EQ(GetAsyncKeyState(VK_LEFT), 0);
 }
 
+TEST_F(WinInputTest, AFilteredPeekLeavesTheKeyStateOfTheMessagesTaken) {
+  HWND w = Top("W", Bounds(0, 0, 200, 200), WS_POPUP | WS_VISIBLE);
+  SetFocus(w);
+  Pump();
+  SHORT controlAtReturn = 0, leftAtReturn = 0;
+  On(w, [&](HWND, UINT m, WPARAM k, LPARAM, LRESULT&) {
+    if (m == WM_KEYDOWN && k == VK_RETURN) {
+      controlAtReturn = GetKeyState(VK_CONTROL);
+      leftAtReturn = GetKeyState(VK_LBUTTON);
+    }
+    return false;
+  });
+  InjectMouseMove(50, 50);
+  InjectMouseButton(VK_LBUTTON, true);
+  InjectKey(VK_CONTROL, true);
+  Key(VK_RETURN);
+  InjectKey(VK_CONTROL, false);
+  InjectMouseButton(VK_LBUTTON, false);
+  // Finding no match turns every queued event into its message; before, that also moved
+  // the key state to the end of the queue, so Enter was read without its Ctrl.
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_NOREMOVE));
+  Pump();
+  EXPECT_LT(controlAtReturn, 0);
+  EXPECT_LT(leftAtReturn, 0);
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+}
+
 TEST_F(WinInputTest, WheelGoesToTheFocusWindowAndClimbsToItsParent) {
   HWND f = Top("F", Bounds(0, 0, 300, 300));
   HWND c = Child("C", f, Bounds(10, 10, 100, 100));

@@ -131,11 +131,11 @@ TEST_F(BlobEdit, EveryClosingKeyClosesThePopupFromInsideItsEditor) {
                {"F4", 0, VK_F4, true},
                {"Alt+Up", VK_MENU, VK_UP, true},
                {"Alt+Down", VK_MENU, VK_DOWN, true},
+               // In the memo this came without its Ctrl before: the popup's loop peeked
+               // past it and the key state ran ahead to the end of the queue.
                {"Ctrl+Enter", VK_CONTROL, VK_RETURN, true}};
   for (TcxBlobEditKind kind : {bekMemo, bekPict}) {
     for (const TCase& c : cases) {
-      // Ctrl+Enter typed into the memo does not reach the popup's keys here yet.
-      if (kind == bekMemo && c.Key == VK_RETURN) continue;
       SCOPED_TRACE(testing::Message() << c.Name << (kind == bekMemo ? " in the memo" : " in the picture"));
       const Variant start = kind == bekMemo ? Variant("keep") : Variant(RedBitmapBytes(8, 8));
       TcxCustomBlobEdit* e = NewEdit(kind, start);

@@ -39,9 +39,11 @@ class RadioGroup : public TEditorsTest {
   void Editing(TObject*, bool& CanEdit) { CanEdit = allowEditing; }
   void Clicked(TObject*) { ++clicks; }
   void Changed(TObject*) { ++changes; }
+  void EditValueChanged(TObject*) { ++editValueChanges; }
   bool allowEditing = true;
   int clicks = 0;
   int changes = 0;
+  int editValueChanges = 0;
 };
 
 TEST_F(RadioGroup, ButtonsFollowTheItems) {
@@ -112,6 +114,72 @@ TEST_F(RadioGroup, SettingAValueFiresClickAndChangeOnce) {
   EXPECT_EQ(changes, 1);
   g->SetEditValueProp(Variant("C"));
   EXPECT_EQ(clicks, 1);
+}
+
+// OnChange follows the selected item, OnEditValueChanged the value, each once per change:
+// before, a value set fired OnEditValueChanged only through the change of the item, and
+// a new value standing for the same item (or for none again) fired nothing.
+TEST_F(RadioGroup, ChangeEventsFireOncePerChange) {
+  TcxRadioGroup* g = NewGroup(3);
+  g->Properties()->OnChange = TNotifyEvent(this, &RadioGroup::Changed);
+  g->Properties()->OnEditValueChanged = TNotifyEvent(this, &RadioGroup::EditValueChanged);
+  struct Case {
+    Variant value;
+    int changes, editValueChanges;
+  } cases[] = {{Variant("C"), 1, 1},   {Variant("C"), 0, 0},   {Variant(2), 1, 1},
+               {Variant("2"), 0, 1},  // item B still, by a value of another type
+               {Variant("zzz"), 1, 1}, {Variant("yyy"), 0, 1}, {Null(), 0, 1}};
+  for (const auto& c : cases) {
+    changes = editValueChanges = 0;
+    g->SetEditValueProp(c.value);
+    EXPECT_EQ(changes, c.changes) << VarToStr(c.value);
+    EXPECT_EQ(editValueChanges, c.editValueChanges) << VarToStr(c.value);
+  }
+  // A selection by the keyboard: one of each as well.
+  g->SetItemIndex(0);
+  g->Buttons(0)->SetFocus();
+  Pump();
+  changes = editValueChanges = 0;
+  Key(VK_DOWN);
+  Pump();
+  EXPECT_EQ(g->ItemIndex(), 1);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(editValueChanges, 1);
+}
+
+// Before, Esc left the group on what the keys had selected; and its character, as any
+// other typed at a button, raised an error: the group's items were looked up among its
+// edit buttons for an accelerator.
+TEST_F(RadioGroup, EscapeRestoresTheSelectionFromEntering) {
+  auto* outside = Add<TEdit>(form, 20, 300, 100, 20);
+  TcxRadioGroup* g = NewGroup(3);
+  g->SetItemIndex(0);
+  outside->SetFocus();
+  Pump();
+  g->Buttons(0)->SetFocus();
+  Pump();
+  Key(VK_DOWN);
+  Type(u8"x");
+  Key(VK_DOWN);
+  Pump();
+  ASSERT_EQ(g->ItemIndex(), 2);
+  Key(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(g->ItemIndex(), 0);
+  EXPECT_EQ(VarToStr(g->EditValue()), "A");
+  for (int i = 0; i < g->ButtonCount(); ++i) EXPECT_EQ(g->RadioButtons(i)->Checked(), i == 0) << i;
+}
+
+TEST_F(RadioGroup, DisplayValuesAreEqualForTheSameItem) {
+  TcxRadioGroup* g = NewGroup(3);
+  struct Case {
+    Variant a, b;
+    bool equal;
+  } cases[] = {{Variant("C"), Variant("C"), true},  {Variant(2), Variant("2"), true},
+               {Variant("A"), Variant("C"), false}, {Variant("c"), Variant("C"), false},
+               {Variant("zzz"), Null(), true},      {Variant("B"), Variant(2), false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(g->Properties()->AreDisplayValuesEqual(c.a, c.b), c.equal) << VarToStr(c.a) << " " << VarToStr(c.b);
 }
 
 TEST_F(RadioGroup, ArrowKeysMoveAndSelect) {
