@@ -473,8 +473,9 @@ namespace {
 // of a grid, with room.
 constexpr size_t kFirstRows = 512;
 
-// The data sets of every connection whose rows are still being read: each is read out
-// before anything is written, so that it keeps the rows it opened with.
+// The data sets of every connection whose rows are still being read, or whose records
+// are still to be made from the copy's rows: each is read out (its records made) before
+// anything is written, so that it keeps the rows it opened with.
 std::vector<TCustomADODataSet*>& ReadingDataSets() {
   static std::vector<TCustomADODataSet*> list;
   return list;

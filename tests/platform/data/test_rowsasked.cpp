@@ -266,6 +266,25 @@ TEST_F(RowsAsAsked, ASearchOfTheCopyMakesTheRestOfItsRecordsAsAsked) {
          t.qry->Post();
          EXPECT_EQ(noteOf(id), TPeopleRows{{"far"}});
        }},
+      {"the first record edited while the rest are to come",
+       [&](RowsAsAsked& t) {
+         const std::string id = idAt(1);
+         t.qry->Edit();
+         t.qry->FieldByName("note")->SetAsString("first");
+         t.qry->Post();
+         EXPECT_EQ(noteOf(id), TPeopleRows{{"first"}});
+         EXPECT_EQ(t.qry->RecNo(), 1);
+       }},
+      {"a record appended",
+       [&](RowsAsAsked& t) {
+         t.qry->Append();
+         t.qry->FieldByName("name")->SetAsString("zz1");
+         t.qry->Post();
+         EXPECT_EQ(t.qry->RecordCount(), static_cast<int>(n) + 1);
+         // The new record stays last until the next search sorts it in.
+         t.qry->Close();
+         t.qry->Open();
+       }},
       {"a record far down deleted",
        [&](RowsAsAsked& t) {
          t.qry->MoveBy(static_cast<int>(n) - 5);
