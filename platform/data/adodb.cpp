@@ -473,8 +473,9 @@ namespace {
 // of a grid, with room.
 constexpr size_t kFirstRows = 512;
 
-// The data sets of every connection whose rows are still being read: each is read out
-// before anything is written, so that it keeps the rows it opened with.
+// The data sets of every connection whose rows are still being read, or whose records
+// are still to be made from the copy's rows: each is read out (its records made) before
+// anything is written, so that it keeps the rows it opened with.
 std::vector<TCustomADODataSet*>& ReadingDataSets() {
   static std::vector<TCustomADODataSet*> list;
   return list;
@@ -1003,6 +1004,8 @@ Variant TCustomADODataSet::ReadValue(sqlite3_stmt* st, int col, TFieldType type)
 
 void TCustomADODataSet::StopReading() {
   readKeep_.reset();
+  auto& list = ReadingDataSets();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
   if (!reading_) return;
   reading_->Release();
   reading_.reset();
@@ -1010,12 +1013,16 @@ void TCustomADODataSet::StopReading() {
   readingSql_.clear();
   readingCountSql_.clear();
   readingMade_ = 0;
-  auto& list = ReadingDataSets();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 void TCustomADODataSet::FinishReading() {
-  if (!reading_) return;
+  if (!reading_) {
+    // Rows served by the copy: their records are made.
+    auto& list = ReadingDataSets();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    NeedPendingRows();
+    return;
+  }
   SetReadRows(SIZE_MAX);
   std::shared_ptr<TStatementRows> rows = reading_;
   auto& list = ReadingDataSets();
@@ -1046,7 +1053,7 @@ void TCustomADODataSet::FinishReading() {
 }
 
 void TCustomADODataSet::AddPendingRows() {
-  if (!reading_) return;
+  if (!reading_) return TDataSet::AddPendingRows();
   TStatementRows& rows = *reading_;
   if (!rows.CountKnown()) {
     // Counted under the statement's read lock, the count is of the rows it steps to.
@@ -1319,8 +1326,17 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   if (fromCopy) {
     size_t count = served.Rows.size();
     if (maxRecords_ > 0) count = std::min(count, static_cast<size_t>(maxRecords_));
-    AddSharedRows(std::move(served.Keep), std::move(served.Values), served.Rows.data(), count,
-                  rowid ? served.RowIds : nullptr);
+    // A grid shows a screen of the result: records are made for the first rows, the rest
+    // when something needs them (their count and widths do not). They are made before
+    // anything is written, while their keys are still where the copy lies.
+    const int64_t* keys = rowid ? served.RowIds : nullptr;
+    const size_t made = std::min(count, kFirstRows);
+    AddSharedRows(std::move(served.Keep), std::move(served.Values), served.Rows.data(), made, keys);
+    if (made < count) {
+      served.Rows.resize(count);
+      SetRowsPending(std::move(served.Rows), made, keys);
+      ReadingDataSets().push_back(this);
+    }
     return;
   }
   if (unread) {

@@ -228,7 +228,8 @@ class TCustomADODataSet : public TDataSet {
   // are asked for (opening reads the first screen), holding the statement open; this
   // reads the rest now: from the connection's copy of the table, made for it, or else
   // from the statement. Runs by itself when the program falls idle, and before any
-  // statement writes.
+  // statement writes. A data set served by the copy makes here the records it left to
+  // come (before a write, while their keys are where the copy lies).
   void FinishReading();
   bool Reading() const { return reading_ != nullptr; }
 

@@ -693,7 +693,7 @@ void TDataSet::ClearRows() {
   sharedColumns_.clear();
   sharedEnd_ = 0;
   readRows_ = SIZE_MAX;
-  rowsPending_ = false;
+  SetRowsPending(false);
 }
 
 bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep,
@@ -878,11 +878,27 @@ void TDataSet::RebaseSharedRows(std::shared_ptr<const void> Keep, std::vector<co
   StoreChanged();
 }
 
+void TDataSet::SetRowsPending(std::vector<uint32_t> Rows, size_t Made, const int64_t* Keys) {
+  rowsPending_ = Made < Rows.size();
+  pendingShared_ = rowsPending_ ? std::move(Rows) : std::vector<uint32_t>();
+  pendingMade_ = Made;
+  pendingKeys_ = Keys;
+  StoreChanged();
+}
+
+void TDataSet::AddPendingRows() {
+  if (pendingShared_.empty()) return;
+  const std::vector<uint32_t> rows = std::move(pendingShared_);
+  pendingShared_.clear();
+  AddSharedRows(sharedKeep_, sharedColumns_, rows.data() + pendingMade_, rows.size() - pendingMade_, pendingKeys_);
+}
+
 void TDataSet::NeedPendingRows() const {
   if (!rowsPending_) return;
   auto* self = const_cast<TDataSet*>(this);
   self->rowsPending_ = false;
   self->AddPendingRows();
+  self->pendingShared_.clear();
   // Records still to come kept the order plain (no filter, sort or arrangement, which
   // take them all first): the new ones follow, and the window's records keep their places.
   self->BuildOrder();
@@ -1403,6 +1419,8 @@ int TDataSet::MoveBy(int Distance) {
 
 int TDataSet::RecordCount() const {
   CheckActive();
+  // The records to come keep the order plain: they follow those made.
+  if (PendingRowsKnown()) return static_cast<int>(order_.size() + pendingShared_.size() - pendingMade_);
   NeedPendingRows();
   return static_cast<int>(order_.size());
 }
@@ -1496,7 +1514,10 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
                                 TCharAdvances* Advances) const {
   const int idx = Field->valueIndex_;
   if (idx < 0 || Field->fieldNo_ == 0 || sharedColumns_.empty()) return false;
-  ReadAllRows();
+  // The records to come, as a search made them, are read by their shared rows.
+  const bool toCome = PendingRowsKnown() && sharedPlaced_ && placedShared_.size() == rows_.size() &&
+                      rows_.size() == pendingMade_ && order_ == rows_;
+  if (!toCome) ReadAllRows();
   const TSharedColumn* column = sharedColumns_[static_cast<size_t>(idx)];
   int32_t* widths = column->TextWidths(Key);
   if (!widths) return false;
@@ -1516,7 +1537,7 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
     }
     return kept;
   };
-  if (sharedOrderVersion_ != storeVersion_) {
+  if (!toCome && sharedOrderVersion_ != storeVersion_) {
     sharedOrderVersion_ = storeVersion_;
     sharedOrder_.clear();
     if (sharedPlaced_ && placedShared_.size() == rows_.size() && order_ == rows_) {
@@ -1535,14 +1556,15 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
     }
   }
   int widest = -1;
-  if (sharedOrder_.size() == order_.size()) {
+  const std::vector<uint32_t>& sharedOrder = toCome ? pendingShared_ : sharedOrder_;
+  if (toCome || sharedOrder_.size() == order_.size()) {
     // A result lists a stored row once: one of as many rows as the storage has holds
     // them all, and is walked in the storage's order, not jumping about in it.
     const size_t stored = column->Rows();
-    const bool everyRow = sharedOrder_.size() == stored;
+    const bool everyRow = sharedOrder.size() == stored;
     // A large result is likely to hold one of the column's widest rows: the first of
     // them that it holds is its widest, without a walk over its rows.
-    const std::vector<uint32_t>* top = sharedOrder_.size() > 64 ? column->WidestRows(Key) : nullptr;
+    const std::vector<uint32_t>* top = sharedOrder.size() > 64 ? column->WidestRows(Key) : nullptr;
     if (top && !top->empty()) {
       if (everyRow) {
         Widest = widths[top->front()];
@@ -1551,7 +1573,7 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
       if (sharedSetVersion_ != storeVersion_ || sharedSet_.size() * 64 < stored) {
         sharedSetVersion_ = storeVersion_;
         sharedSet_.assign((stored + 63) / 64, 0);
-        for (const uint32_t row : sharedOrder_)
+        for (const uint32_t row : sharedOrder)
           if (row < stored) sharedSet_[row >> 6] |= uint64_t(1) << (row & 63);
       }
       for (const uint32_t row : *top)
@@ -1564,7 +1586,7 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
       if (everyRow) {
         for (size_t row = 0; row < stored; ++row) width(row);
       } else {
-        for (const uint32_t row : sharedOrder_) width(row);
+        for (const uint32_t row : sharedOrder) width(row);
       }
     };
     // The usual case: one walk over the rows' kept widths.

@@ -1078,9 +1078,18 @@ class TDataSet : public TComponent {
   // shows a screen of a large result then makes no record for the rows it does not show.
   // They are added (AddPendingRows, which appends them with AddSharedRows) before anything
   // needs a record beyond those made or their count.
-  void SetRowsPending(bool Value) { rowsPending_ = Value; }
+  void SetRowsPending(bool Value) {
+    rowsPending_ = Value;
+    pendingShared_.clear();
+  }
+  // The records to come known as they will be made: the result's shared rows in order
+  // (Rows; the first Made of them have their records) and their keys by shared row
+  // (Keys, or null), which stay valid until the records are made. The count, the window
+  // and the widest texts are then answered without making them.
+  void SetRowsPending(std::vector<uint32_t> Rows, size_t Made, const int64_t* Keys);
   bool RowsPending() const { return rowsPending_; }
-  virtual void AddPendingRows() {}
+  // Makes the records to come; by default those SetRowsPending was given.
+  virtual void AddPendingRows();
   // Has AddPendingRows run when records are still to come, and the order take them in.
   void NeedPendingRows() const;
   // A descendant whose ArrangeRows arranges the records answers true: it sees them all.
@@ -1205,6 +1214,12 @@ class TDataSet : public TComponent {
   TDataSetField* dataSetField_ = nullptr;
   size_t readRows_ = SIZE_MAX;
   bool rowsPending_ = false;
+  // The result's shared rows while records are still to come for some (SetRowsPending).
+  std::vector<uint32_t> pendingShared_;
+  size_t pendingMade_ = 0;
+  const int64_t* pendingKeys_ = nullptr;
+  // The records to come are known shared rows, the records made so far in the order made.
+  bool PendingRowsKnown() const { return rowsPending_ && !pendingShared_.empty(); }
   int calcFieldCount_ = 0;
 
   TDataSetState state_ = dsInactive;

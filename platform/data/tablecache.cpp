@@ -2115,26 +2115,44 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   }
   // One column laid out whole: every row found is found.
   if (Cols.size() == 1 && !written) return out;
-  for (size_t r = open(0); r < N; r = open(r + 1)) {
-    if (!present(r)) {
-      // Joined with a Null, a text is Null.
-      out[r >> 6] &= ~(uint64_t(1) << (r & 63));
-    } else if (!laid(r)) {
-      // A row written since, read whole.
-      const std::string_view t = text(r);
-      if (FindText(t.data(), t.size(), lit, m)) SetBit(out, r);
-      else out[r >> 6] &= ~(uint64_t(1) << (r & 63));
-    } else if (Cols.size() == 2 && m > 1 && !(needed & ~(Cols[0]->laidKinds | Cols[1]->laidKinds)) && !GetBit(out, r)) {
-      // The text across the two: its head ending the first, its tail starting the second.
-      const TColumnData &a = *Cols[0], &b = *Cols[1];
-      const char* head = a.Bytes.data() + a.Off[r] + a.Len[r];
-      const char* tail = b.Bytes.data() + b.Off[r];
-      for (size_t k = 1; k < m; ++k)
-        if (a.Len[r] >= k && b.Len[r] >= m - k && head[-1] == lit[k - 1] && tail[0] == lit[k] &&
-            memcmp(head - k, lit, k) == 0 && memcmp(tail, lit + k, m - k) == 0) {
-          SetBit(out, r);
-          break;
-        }
+  // The rows not known, word by word: every one is looked at, so the columns are read
+  // through plain pointers rather than looked up row by row.
+  const TColumnData& a = *Cols[0];
+  const TColumnData* b = Cols.size() == 2 ? Cols[1] : nullptr;
+  const uint8_t *aClass = a.Class.data(), *bClass = b ? b->Class.data() : nullptr;
+  const uint32_t *aOff = a.Off.data(), *aLen = a.Len.data();
+  const uint32_t *bOff = b ? b->Off.data() : nullptr, *bLen = b ? b->Len.data() : nullptr;
+  const char *aBytes = a.Bytes.data(), *bBytes = b ? b->Bytes.data() : nullptr;
+  const size_t aLaid = a.Laid, bLaid = b ? b->Laid : 0;
+  // A text across the two, its head ending the first and its tail starting the second,
+  // starts the second with a byte of the text after its first.
+  const bool across = b && m > 1 && !(needed & ~(a.laidKinds | b->laidKinds));
+  bool tailStarts[256] = {};
+  for (size_t k = 1; across && k < m; ++k) tailStarts[static_cast<unsigned char>(lit[k])] = true;
+  for (size_t w = 0; w < out.size(); ++w) {
+    uint64_t bits = ~Known[w];
+    if (w + 1 == out.size() && N % 64) bits &= (uint64_t(1) << (N % 64)) - 1;
+    for (; bits; bits &= bits - 1) {
+      const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      const uint64_t bit = uint64_t(1) << (r & 63);
+      if (aClass[r] == SQLITE_NULL || (b && bClass[r] == SQLITE_NULL)) {
+        // Joined with a Null, a text is Null.
+        out[w] &= ~bit;
+      } else if (aOff[r] >= aLaid || (b && bOff[r] >= bLaid)) {
+        // A row written since, read whole.
+        const std::string_view t = text(r);
+        if (FindText(t.data(), t.size(), lit, m)) out[w] |= bit;
+        else out[w] &= ~bit;
+      } else if (across && !(out[w] & bit) && bLen[r] && tailStarts[static_cast<unsigned char>(bBytes[bOff[r]])]) {
+        const char* head = aBytes + aOff[r] + aLen[r];
+        const char* tail = bBytes + bOff[r];
+        for (size_t k = 1; k < m; ++k)
+          if (aLen[r] >= k && bLen[r] >= m - k && head[-1] == lit[k - 1] && tail[0] == lit[k] &&
+              memcmp(head - k, lit, k) == 0 && memcmp(tail, lit + k, m - k) == 0) {
+            out[w] |= bit;
+            break;
+          }
+      }
     }
   }
   return out;

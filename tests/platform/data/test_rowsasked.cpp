@@ -228,6 +228,115 @@ TEST_F(RowsAsAsked, ALimitKeepsTheFirstRowsOfTheResult) {
   }
 }
 
+// A search the copy answers makes records for a screen of its result; the rest come when
+// something asks for them, with the rows, order, keys and values the search found: the
+// data set shows what SQLite finds, and its writes reach their rows.
+TEST_F(RowsAsAsked, ASearchOfTheCopyMakesTheRestOfItsRecordsAsAsked) {
+  const char* search = "select id, name, grp, note from people where name like '%1%' order by name";
+  const std::string bySqlite = std::string(search) + " collate pinyin";
+  con->Execute("DROP INDEX people_name");
+  const size_t n = BySqlite(bySqlite.c_str()).size();
+  ASSERT_GT(n, 1000u);
+  // The id of the record at RecNo No, as SQLite finds it now.
+  auto idAt = [&](size_t No) { return BySqlite(bySqlite.c_str())[No - 1][0]; };
+  auto noteOf = [&](const std::string& Id) { return BySqlite(("select note from people where id = " + Id).c_str()); };
+  const struct {
+    const char* what;
+    std::function<void(RowsAsAsked&)> act;
+  } cases[] = {
+      {"counted", [&](RowsAsAsked& t) { EXPECT_EQ(t.qry->RecordCount(), static_cast<int>(n)); }},
+      {"the last record",
+       [&](RowsAsAsked& t) {
+         t.qry->Last();
+         EXPECT_EQ(t.qry->RecNo(), static_cast<int>(n));
+         EXPECT_EQ(std::string(t.qry->FieldByName("id")->AsString()), idAt(n));
+       }},
+      {"a record far down looked for",
+       [&](RowsAsAsked& t) {
+         EXPECT_TRUE(t.qry->Locate("id", Variant(AnsiString(idAt(n - 2))), {}));
+         EXPECT_EQ(t.qry->RecNo(), static_cast<int>(n - 2));
+       }},
+      {"a record far down edited",
+       [&](RowsAsAsked& t) {
+         t.qry->MoveBy(static_cast<int>(n) - 10);
+         const std::string id = idAt(n - 9);
+         EXPECT_EQ(std::string(t.qry->FieldByName("id")->AsString()), id);
+         t.qry->Edit();
+         t.qry->FieldByName("note")->SetAsString("far");
+         t.qry->Post();
+         EXPECT_EQ(noteOf(id), TPeopleRows{{"far"}});
+       }},
+      {"the first record edited while the rest are to come",
+       [&](RowsAsAsked& t) {
+         const std::string id = idAt(1);
+         t.qry->Edit();
+         t.qry->FieldByName("note")->SetAsString("first");
+         t.qry->Post();
+         EXPECT_EQ(noteOf(id), TPeopleRows{{"first"}});
+         EXPECT_EQ(t.qry->RecNo(), 1);
+       }},
+      {"a record appended",
+       [&](RowsAsAsked& t) {
+         t.qry->Append();
+         t.qry->FieldByName("name")->SetAsString("zz1");
+         t.qry->Post();
+         EXPECT_EQ(t.qry->RecordCount(), static_cast<int>(n) + 1);
+         // The new record stays last until the next search sorts it in.
+         t.qry->Close();
+         t.qry->Open();
+       }},
+      {"a record far down deleted",
+       [&](RowsAsAsked& t) {
+         t.qry->MoveBy(static_cast<int>(n) - 5);
+         const std::string id = idAt(n - 4);
+         t.qry->Delete();
+         EXPECT_EQ(t.qry->RecordCount(), static_cast<int>(n) - 1);
+         EXPECT_EQ(noteOf(id), TPeopleRows{});
+       }},
+      {"rows written and searched for before a record far down is edited",
+       [&](RowsAsAsked& t) {
+         // Enough rows for the copy to move its row ids; the records to come read
+         // theirs from there.
+         t.con->BeginTrans();
+         t.con->Execute("insert into people (name, grp) select 'zz', 1 from people limit 400");
+         t.con->CommitTrans();
+         TADOQuery* other = OpenQuery(t.con, "select id, name from people where name like 'z%'");
+         EXPECT_EQ(other->RecordCount(), 400);
+         other->Free();
+         t.qry->MoveBy(static_cast<int>(n) - 10);
+         const std::string id = idAt(n - 9);
+         EXPECT_EQ(std::string(t.qry->FieldByName("id")->AsString()), id);
+         t.qry->Edit();
+         t.qry->FieldByName("grp")->SetAsInteger(77);
+         t.qry->Post();
+         EXPECT_EQ(BySqlite("select id from people where grp = 77"), TPeopleRows{{id}});
+       }},
+      {"the program idle", [](RowsAsAsked&) { RunAllIdleWork(); }},
+      {"a sort in memory",
+       [](RowsAsAsked& t) {
+         t.qry->SetSort("id DESC");
+         t.qry->SetSort("");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    con->Execute("DROP INDEX people_name");
+    qry->SQL()->SetText(search);
+    // The search after the first reads the table: the copy answers it.
+    qry->Open();
+    qry->Close();
+    const int served = con->TableCopy()->Served();
+    qry->Open();
+    ASSERT_EQ(con->TableCopy()->Served(), served + 1);
+    EXPECT_FALSE(qry->Reading());
+    c.act(*this);
+    EXPECT_EQ(ByDataSet(qry), BySqlite(bySqlite.c_str()));
+    EXPECT_EQ(qry->RecordCount(), static_cast<int>(BySqlite(bySqlite.c_str()).size()));
+  }
+}
+
 // Whole numbers beyond 32 bits, in a small table and in one large enough to be read as
 // asked, on the first opening and on one the copy of the table answers.
 TEST(WideIntegers, ReadBackWholeAndTheirColumnIsALargeIntegerField) {
