@@ -99,6 +99,11 @@ void FreeLargeBlock(void* Block, size_t Bytes) {
   }
 }
 
+void ReleaseLargeBlockRoom(void* Block, size_t Used, size_t Bytes) {
+  const size_t from = RoundUp(Used, SmallPage()), end = RoundUp(Bytes, SmallPage());
+  if (from < end) madvise(static_cast<char*>(Block) + from, end - from, MADV_DONTNEED);
+}
+
 size_t LargeBlocksHeld() {
   std::lock_guard<std::mutex> hold(g_lock);
   return g_held;

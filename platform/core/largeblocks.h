@@ -18,6 +18,10 @@ constexpr size_t kLargeBlockMinimum = size_t(64) << 10;
 void* AllocateLargeBlock(size_t Bytes);
 // Gives back a block of AllocateLargeBlock, with the size it was asked for.
 void FreeLargeBlock(void* Block, size_t Bytes);
+// The pages of a block of AllocateLargeBlock wholly past its first Used bytes go back to
+// the system (they read as zeros when next touched): a large page brings the room a
+// reservation leaves after the bytes filled into memory with them.
+void ReleaseLargeBlockRoom(void* Block, size_t Used, size_t Bytes);
 // How many bytes of the shared large pages are held by live blocks (for the tests).
 size_t LargeBlocksHeld();
 
@@ -45,6 +49,10 @@ struct TLargeBlockAllocator {
   void deallocate(T* p, size_t n) {
     if (Large(n)) FreeLargeBlock(p, n * sizeof(T));
     else ::operator delete(p);
+  }
+  // The room after the first Used of the n elements at p, as ReleaseLargeBlockRoom.
+  static void ReleaseRoom(T* p, size_t Used, size_t n) {
+    if (Large(n)) ReleaseLargeBlockRoom(p, Used * sizeof(T), n * sizeof(T));
   }
   template <class U>
   bool operator==(const TLargeBlockAllocator<U>&) const {

@@ -493,6 +493,17 @@ template <class T>
 using TRowArray = std::vector<T, TLargeBlockAllocator<T>>;
 using TRowTexts = std::basic_string<char, std::char_traits<char>, TLargeBlockAllocator<char>>;
 
+// The room reserved past the rows read goes back to the system until rows are written
+// there: a large page holding its start brought it into memory with the rows.
+template <class T>
+void ReleaseRoom(TRowArray<T>& Rows) {
+  TLargeBlockAllocator<T>::ReleaseRoom(Rows.data(), Rows.size(), Rows.capacity());
+}
+void ReleaseRoom(TRowTexts& Texts) {
+  // The string's block holds its terminator after its capacity.
+  TLargeBlockAllocator<char>::ReleaseRoom(Texts.data(), Texts.size() + 1, Texts.capacity() + 1);
+}
+
 struct TColumnData {
   std::string Name, Decl, Collation;
   char Affinity = 'B';
@@ -1672,9 +1683,17 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
   }
   if (rc != SQLITE_DONE) return nullptr;
   for (int c : cols) {
-    d->Cols[static_cast<size_t>(c)].Loaded = true;
-    d->Cols[static_cast<size_t>(c)].LaidOut();
+    TColumnData& col = d->Cols[static_cast<size_t>(c)];
+    col.Loaded = true;
+    col.LaidOut();
+    ReleaseRoom(col.Class);
+    ReleaseRoom(col.Off);
+    ReleaseRoom(col.Len);
+    ReleaseRoom(col.Num);
+    ReleaseRoom(col.Bytes);
   }
+  ReleaseRoom(d->RowIds);
+  ReleaseRoom(d->Live);
   return d;
 }
 

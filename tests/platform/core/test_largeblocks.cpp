@@ -67,6 +67,27 @@ TEST(LargeBlocks, ABlockTakenAgainDoesNotShareALiveOnesBytes) {
   FreeLargeBlock(third, 2 * kLargeBlockMinimum);
 }
 
+// The room after the bytes filled goes back: the bytes filled, to the last one, stay, and
+// so do the blocks around it; the room takes writes again. Under and over a large page.
+TEST(LargeBlocks, RoomGivenBackLeavesTheFilledBytesAndTheNeighbours) {
+  for (const size_t size : {size_t(300000), size_t(5) << 20}) {
+    for (const size_t used : {size_t(0), size_t(1), size_t(4095), size_t(4096), size_t(70001), size - 1, size}) {
+      auto* before = static_cast<unsigned char*>(AllocateLargeBlock(size));
+      auto* block = static_cast<unsigned char*>(AllocateLargeBlock(size));
+      auto* after = static_cast<unsigned char*>(AllocateLargeBlock(size));
+      for (unsigned char* b : {before, block, after}) std::memset(b, b == block ? 5 : 7, size);
+      ReleaseLargeBlockRoom(block, used, size);
+      bool kept = true;
+      for (size_t i = 0; i < used; ++i) kept = kept && block[i] == 5;
+      EXPECT_TRUE(kept) << size << " " << used;
+      EXPECT_TRUE(before[size - 1] == 7 && after[0] == 7) << size << " " << used;
+      std::memset(block + used, 6, size - used);
+      EXPECT_TRUE(used == size || block[size - 1] == 6);
+      for (unsigned char* b : {after, block, before}) FreeLargeBlock(b, size);
+    }
+  }
+}
+
 // Containers on the allocator grow across the size where blocks turn large and keep
 // their values, as a table's columns do while rows are read and written; threads take
 // and free blocks side by side.
