@@ -1,6 +1,7 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "platform/data/tablecache.h"
 
+#include "platform/core/largeblocks.h"
 #include "platform/core/sidebyside.h"
 #include "platform/data/db.h"
 
@@ -486,16 +487,33 @@ namespace {
 // after an insert many times its search.
 size_t WithRoom(size_t n) { return n + n / 16 + 64; }
 
+// The per-row arrays of a copy: a large table's are megabytes filled at once as it is
+// read, in large pages where the system has them.
+template <class T>
+using TRowArray = std::vector<T, TLargeBlockAllocator<T>>;
+using TRowTexts = std::basic_string<char, std::char_traits<char>, TLargeBlockAllocator<char>>;
+
+// The room reserved past the rows read goes back to the system until rows are written
+// there: a large page holding its start brought it into memory with the rows.
+template <class T>
+void ReleaseRoom(TRowArray<T>& Rows) {
+  TLargeBlockAllocator<T>::ReleaseRoom(Rows.data(), Rows.size(), Rows.capacity());
+}
+void ReleaseRoom(TRowTexts& Texts) {
+  // The string's block holds its terminator after its capacity.
+  TLargeBlockAllocator<char>::ReleaseRoom(Texts.data(), Texts.size() + 1, Texts.capacity() + 1);
+}
+
 struct TColumnData {
   std::string Name, Decl, Collation;
   char Affinity = 'B';
   // A column is read when a statement first needs it; until then its rows are empty.
   bool Loaded = false;
   // Per row: storage class, where the text form lies in Bytes, and the number.
-  std::vector<uint8_t> Class;
-  std::vector<uint32_t> Off, Len;
-  std::vector<int64_t> Num;
-  std::string Bytes;  // text forms, each followed by a NUL
+  TRowArray<uint8_t> Class;
+  TRowArray<uint32_t> Off, Len;
+  TRowArray<int64_t> Num;
+  TRowTexts Bytes;  // text forms, each followed by a NUL
   size_t Garbage = 0;
   // Bytes [0, Laid) hold the rows' texts in row order, as a reading lays them out; a row
   // written since has its text beyond them (its old text stays, dead, among them).
@@ -552,7 +570,7 @@ struct TColumnData {
       default: break;
     }
   }
-  bool BadText(const std::vector<uint8_t>& live) const {
+  bool BadText(const TRowArray<uint8_t>& live) const {
     if (badText < 0) {
       badText = 0;
       for (size_t r = 0; r < Class.size() && !badText; ++r)
@@ -673,7 +691,7 @@ struct TColumnData {
     Len.reserve(n);
   }
   void Compact() {
-    std::string fresh;
+    TRowTexts fresh;
     fresh.reserve(Bytes.size() - Garbage);
     for (size_t r = 0; r < Class.size(); ++r) {
       if (Class[r] == SQLITE_NULL) continue;
@@ -717,7 +735,7 @@ struct TColumnData {
     }
     return laidCases;
   }
-  static size_t TextsOf(const std::vector<uint8_t>& Classes) {
+  static size_t TextsOf(const TRowArray<uint8_t>& Classes) {
     size_t texts = 0;
     for (const uint8_t c : Classes) texts += c != SQLITE_NULL;
     return texts;
@@ -1140,8 +1158,8 @@ class TFirstOfEachValue {
 
 struct TData {
   std::vector<TColumnData> Cols;
-  std::vector<int64_t> RowIds;
-  std::vector<uint8_t> Live;
+  TRowArray<int64_t> RowIds;
+  TRowArray<uint8_t> Live;
   size_t Dead = 0;
   bool Sorted = true;  // RowIds ascending
   // Derived, built when first needed and kept in step with the rows' changes.
@@ -1279,10 +1297,10 @@ struct TData {
   // a row at a time for their first sixteen bytes, and again whole only for the rows those
   // bytes do not tell apart: a key kept for every row of a large table is memory first
   // touched, dear at the start, for an order made once.
-  std::vector<TOrderItem> SortedItems(const std::vector<TOrderTerm>& terms) {
+  TRowArray<TOrderItem> SortedItems(const std::vector<TOrderTerm>& terms) {
     const TColumnData& firstCol = Cols[static_cast<size_t>(terms[0].Col)];
     const bool desc0 = terms[0].Desc;
-    std::vector<TOrderItem> items(Rows());
+    TRowArray<TOrderItem> items(Rows());
     std::string made;
     for (size_t r = 0; r < Rows(); ++r) {
       if (!firstCol.Keys) {
@@ -1298,7 +1316,7 @@ struct TData {
     // By the prefixes' first eight bytes, sixteen bits a pass (eight for fewer rows, whose
     // counts are all made in one pass); then the rows whose first eight bytes are equal by
     // the rest.
-    std::vector<TOrderItem> spare(items.size());
+    TRowArray<TOrderItem> spare(items.size());
     if (items.size() < (size_t(1) << 16)) {
       std::vector<std::array<uint32_t, 257>> counts(8);
       for (const TOrderItem& it : items)
@@ -1364,7 +1382,7 @@ struct TData {
   const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms) {
     std::shared_ptr<TOrder>& o = Orders[OrderSpec(terms)];
     if (o) return o->Rows;
-    const std::vector<TOrderItem> items = SortedItems(terms);
+    const TRowArray<TOrderItem> items = SortedItems(terms);
     o = std::make_shared<TOrder>();
     o->Terms = terms;
     o->Rows.reserve(WithRoom(Rows()));
@@ -1665,9 +1683,17 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
   }
   if (rc != SQLITE_DONE) return nullptr;
   for (int c : cols) {
-    d->Cols[static_cast<size_t>(c)].Loaded = true;
-    d->Cols[static_cast<size_t>(c)].LaidOut();
+    TColumnData& col = d->Cols[static_cast<size_t>(c)];
+    col.Loaded = true;
+    col.LaidOut();
+    ReleaseRoom(col.Class);
+    ReleaseRoom(col.Off);
+    ReleaseRoom(col.Len);
+    ReleaseRoom(col.Num);
+    ReleaseRoom(col.Bytes);
   }
+  ReleaseRoom(d->RowIds);
+  ReleaseRoom(d->Live);
   return d;
 }
 

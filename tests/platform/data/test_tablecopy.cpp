@@ -786,6 +786,37 @@ TEST_F(TableCopy, ALargeResultsRecordsAreEachInTheirPlace) {
 // Records made ahead for a large result (as while the start-up waits for the rows read
 // ahead) serve the result they are large enough for, with room for records added after;
 // too few are left to a later one. (More rows than the order sorts by a byte a pass.)
+// A reading of a large table gives back the room reserved past its rows (its arrays lie
+// in large pages): the rows read keep every byte, the last text its terminator, and rows
+// written then, appended or written over, go into that room; read ahead or by a search.
+TEST_F(TableCopy, RowsWrittenAfterALargeReadingGaveItsRoomBackMatchSqlite) {
+  Exec(
+      GbkToUtf8("INSERT INTO book (姓名,号码1,分组) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
+                " WHERE i < 29999) SELECT 'n' || i, CAST(1000000000 + i AS TEXT), 'g' || (i % 7) FROM n"));
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "分组"};
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead);
+    con->Close();
+    if (ahead)
+      TTableCache::ReadAhead(HostPath(file), "book", {"id", GbkToUtf8("姓名"), GbkToUtf8("号码1")}, "",
+                             {GbkToUtf8("姓名")}, {GbkToUtf8("分组")});
+    con->Open();
+    ExpectSame(SearchSql(shown, "", ""));
+    ExpectSame(SearchSql(shown, "n2999", ""));
+    AnsiString added = "insert into book (姓名, 号码1) values ";
+    for (int i = 0; i < 300; ++i)
+      added += AnsiString(i ? ", " : "") + "('added" + IntToStr(i + (ahead ? 1000 : 0)) + "', '" +
+               IntToStr(1390000 + i) + "')";
+    con->Execute(added);
+    con->Execute("update book set 号码1 = '1' || 号码1 || '9', 分组 = 'moved' where id % 97 = 0");
+    ExpectSame(SearchSql(shown, "", ""));
+    ExpectSame(SearchSql(shown, "added", ""));
+    ExpectSame(SearchSql(shown, "9", "moved"));
+    ExpectSame("select distinct 分组 from book");
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST_F(TableCopy, RecordsMadeAheadServeALargeResult) {
   Exec(
       GbkToUtf8("INSERT INTO book (姓名,号码1) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
