@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <mutex>
 #include <new>
 #include <unordered_set>
 
@@ -610,58 +609,6 @@ struct TDataSet::TRetiredStore {
   size_t SharedEnd = 0;
 };
 
-namespace {
-
-// Records made ahead for a large result, their memory touched: a fresh block's pages are
-// faulted in when first written, which costs more than writing the records.
-struct TPreparedRecords {
-  std::unique_ptr<TDataRow[]> Block;
-  size_t Cap = 0;
-  std::vector<TDataRow*> Rows, BySerial;
-  std::vector<uint32_t> Placed;
-};
-
-// Fewer rows are made where they are added; so are more, whose records made beside the
-// read-ahead's joining would raise the start's peak of memory by their whole size (48 MB
-// at a million rows).
-constexpr size_t kRecordsPreparedAtLeast = 8192;
-constexpr size_t kRecordsPreparedAtMost = 262144;
-
-std::mutex g_preparedLock;
-TPreparedRecords g_prepared;
-
-// Room for Count entries whose pages are touched.
-template <class T>
-void TouchedRoom(std::vector<T>& List, size_t Count) {
-  List.resize(Count);
-  List.clear();
-}
-
-}  // namespace
-
-void TDataSet::PrepareRecords(size_t Count) {
-  if (Count < kRecordsPreparedAtLeast || Count > kRecordsPreparedAtMost) return;
-  TPreparedRecords made;
-  // Memory that runs out leaves the records to be made when they are added, as ever.
-  try {
-    made.Block.reset(new TDataRow[Count]);
-    made.Cap = Count;
-    TouchedRoom(made.Rows, Count);
-    TouchedRoom(made.BySerial, Count);
-    TouchedRoom(made.Placed, Count);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  std::lock_guard<std::mutex> hold(g_preparedLock);
-  std::swap(g_prepared, made);
-}
-
-void TDataSet::DropPreparedRecords() {
-  TPreparedRecords dropped;
-  std::lock_guard<std::mutex> hold(g_preparedLock);
-  std::swap(g_prepared, dropped);
-}
-
 void TDataSet::ClearRows() {
   window_.clear();
   order_.clear();
@@ -775,24 +722,8 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
     blockUsed_ = 0;
     reused = true;
   } else if (blocks_.empty() || blockCap_ - blockUsed_ < Count) {
-    TPreparedRecords prepared;
-    if (blocks_.empty() && Count >= kRecordsPreparedAtLeast) {
-      std::lock_guard<std::mutex> hold(g_preparedLock);
-      if (g_prepared.Cap >= Count) std::swap(prepared, g_prepared);
-    }
-    if (prepared.Block) {
-      blocks_.push_back(std::move(prepared.Block));
-      blockCap_ = prepared.Cap;
-      if (rows_.empty() && bySerial_.empty()) {
-        rows_.swap(prepared.Rows);
-        bySerial_.swap(prepared.BySerial);
-        placedShared_.swap(prepared.Placed);
-        placedShared_.clear();
-      }
-    } else {
-      blocks_.emplace_back(new TDataRow[Count]);
-      blockCap_ = Count;
-    }
+    blocks_.emplace_back(new TDataRow[Count]);
+    blockCap_ = Count;
     blockUsed_ = 0;
   }
   TDataRow* block = &blocks_.back()[blockUsed_];

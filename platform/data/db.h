@@ -878,12 +878,6 @@ class TDataSet : public TComponent {
   void SetActive(bool Value);
   void Open() { SetActive(true); }
   void Close() { SetActive(false); }
-  // Makes on this thread, ahead, the records of a large result of up to Count shared rows
-  // to come (a thread waiting for those rows has the time): the next data set that adds
-  // as many shared rows at once to an empty store takes them instead of making them.
-  // DropPreparedRecords frees them when none did.
-  static void PrepareRecords(size_t Count);
-  static void DropPreparedRecords();
   TDataSetState State() const { return state_; }
   bool ControlsDisabled() const { return disableCount_ != 0; }
   void DisableControls();

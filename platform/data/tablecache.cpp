@@ -2475,23 +2475,6 @@ struct TReadAheadState {
   std::mutex ReadyLock;
   std::condition_variable ReadyChanged;
   bool Ready = false;
-  // The rows read, how many, before they are sorted.
-  bool Counted = false;
-  size_t Rows = 0;
-  void SetCounted(size_t Count) {
-    {
-      std::lock_guard<std::mutex> hold(ReadyLock);
-      Counted = true;
-      Rows = Count;
-    }
-    ReadyChanged.notify_all();
-  }
-  // The rows once they are read, or 0 when the rows are there already (or not to be had).
-  size_t WaitCounted() {
-    std::unique_lock<std::mutex> hold(ReadyLock);
-    ReadyChanged.wait(hold, [this] { return Ready || Counted; });
-    return Ready ? 0 : Rows;
-  }
   // The reader sets Ready once its rows are there (or not to be had), and then lets its
   // connection go.
   void SetReady() {
@@ -2604,8 +2587,6 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, const std::vector<st
     try {
       std::shared_ptr<TData> d = cols.empty() ? nullptr : Load(Db, *t, cols, true);
       if (d) {
-        // The first search's records are made by the waiting thread while the rows are sorted.
-        State.SetCounted(d->Rows());
         for (const int c : orderCols) d->Order({TOrderTerm{std::string(), c, false}});
         // Rows out of the order of their ids are listed when asked.
         for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
@@ -2676,10 +2657,7 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   }
 }
 
-void TTableCache::DropReadAhead() {
-  TakeReadAheadState();
-  TDataSet::DropPreparedRecords();
-}
+void TTableCache::DropReadAhead() { TakeReadAheadState(); }
 
 void TTableCache::FinishReadAhead() {
   std::lock_guard<std::mutex> hold(g_readAheadLock);
@@ -2695,9 +2673,6 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
   if (!s) return;
-  // While the rows are sorted, the records of a search of every row are made here,
-  // where they would be made after the rows are taken (the first search shows them all).
-  if (const size_t rows = s->WaitCounted()) TDataSet::PrepareRecords(rows);
   s->WaitReady();
   // The reader ends on its own meanwhile.
   struct TLetEnd {

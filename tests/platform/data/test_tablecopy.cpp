@@ -817,39 +817,32 @@ TEST_F(TableCopy, RowsWrittenAfterALargeReadingGaveItsRoomBackMatchSqlite) {
   }
 }
 
-TEST_F(TableCopy, RecordsMadeAheadServeALargeResult) {
+// A result larger than the records the copy makes at once keeps its bookmarks and its
+// numbers past them, and takes an appended record. (More rows than the order sorts by a
+// byte a pass.)
+TEST_F(TableCopy, ALargeResultKeepsItsBookmarksAndTakesAnAppend) {
   Exec(
       GbkToUtf8("INSERT INTO book (姓名,号码1) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
                 " WHERE i < 65999) SELECT 'n' || i, CAST(1000000000 + i AS TEXT) FROM n"));
   const AnsiString all = SearchSql({"姓名", "号码1"}, "", "");
   const int rows = static_cast<int>(ViaSqlite(all).size());
-  for (const int made : {0, rows - 1, rows, rows + 5000}) {
-    SCOPED_TRACE(made);
-    TDataSet::PrepareRecords(static_cast<size_t>(made));
-    qry->Free();
-    qry = new TADOQuery(nullptr);
-    qry->SetConnection(con);
-    qry->SetCursorType(ctStatic);
-    ExpectSame(all);
-    if (HasFatalFailure()) return;
-    std::vector<std::pair<int, TBookmark>> marks;
-    for (int at : {1, 8193, rows}) {
-      qry->SetRecNo(at);
-      marks.emplace_back(at, qry->GetBookmark());
-    }
-    qry->Append();
-    qry->FieldByName("姓名")->SetAsString("新" + IntToStr(made));
-    qry->FieldByName("号码1")->SetAsString("4321");
-    qry->Post();
-    EXPECT_EQ(qry->FieldByName("姓名")->AsString(), "新" + IntToStr(made));
-    EXPECT_EQ(qry->RecordCount(), rows + 1);
-    for (const auto& [at, mark] : marks) {
-      qry->GotoBookmark(mark);
-      EXPECT_EQ(qry->RecNo(), at);
-    }
-    con->Execute("delete from book where 号码1 = '4321'");
+  ExpectSame(all);
+  if (HasFatalFailure()) return;
+  std::vector<std::pair<int, TBookmark>> marks;
+  for (int at : {1, 8193, rows}) {
+    qry->SetRecNo(at);
+    marks.emplace_back(at, qry->GetBookmark());
   }
-  TDataSet::DropPreparedRecords();
+  qry->Append();
+  qry->FieldByName("姓名")->SetAsString("新");
+  qry->FieldByName("号码1")->SetAsString("4321");
+  qry->Post();
+  EXPECT_EQ(qry->FieldByName("姓名")->AsString(), "新");
+  EXPECT_EQ(qry->RecordCount(), rows + 1);
+  for (const auto& [at, mark] : marks) {
+    qry->GotoBookmark(mark);
+    EXPECT_EQ(qry->RecNo(), at);
+  }
 }
 
 // The pinyin order three ways: the collation SQLite sorts with, the sort keys of the
