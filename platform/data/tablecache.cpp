@@ -1,6 +1,7 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "platform/data/tablecache.h"
 
+#include "platform/core/idlework.h"
 #include "platform/core/sidebyside.h"
 #include "platform/data/db.h"
 
@@ -1216,14 +1217,6 @@ struct TData {
     return *h;
   }
 
-  const std::vector<std::string>& Keys(int c) {
-    TColumnData& col = Cols[static_cast<size_t>(c)];
-    if (col.Keys) return *col.Keys;
-    col.Keys = std::make_shared<std::vector<std::string>>(Rows());
-    for (size_t r = 0; r < Rows(); ++r) (*col.Keys)[r] = KeyOf(col, r);
-    return *col.Keys;
-  }
-
   // Bytes whose order is SQLite's order of the column's values under the pinyin
   // collation: Null first, then integers, then texts.
   static std::string KeyOf(const TColumnData& col, size_t r) {
@@ -1386,14 +1379,30 @@ struct TData {
     TBits moved((Rows() + 63) / 64, 0);
     for (size_t r : changed) SetBit(moved, r);
     for (auto& [spec, o] : Orders) {
-      std::vector<const std::vector<std::string>*> keys;
-      for (const TOrderTerm& t : o->Terms) keys.push_back(&Keys(t.Col));
-      auto before = [&](uint32_t a, uint32_t b) {
-        for (size_t t = 0; t < o->Terms.size(); ++t) {
-          const int c = (*keys[t])[a].compare((*keys[t])[b]);
+      const size_t terms = o->Terms.size();
+      // The keys of the rows placed, made once; a key of a row they are placed among is
+      // read where it is kept, or made as the halving reaches the row: keys made for every
+      // row cost the first write of a large table more than the rest of its work.
+      std::vector<std::string> addKeys(changed.size() * terms);
+      for (size_t i = 0; i < changed.size(); ++i)
+        for (size_t t = 0; t < terms; ++t)
+          AppendKey(addKeys[i * terms + t], Cols[static_cast<size_t>(o->Terms[t].Col)], changed[i]);
+      std::string room;
+      auto keyOf = [&](uint32_t r, size_t t) -> const std::string& {
+        const TColumnData& col = Cols[static_cast<size_t>(o->Terms[t].Col)];
+        if (col.Keys) return (*col.Keys)[r];
+        room.clear();
+        AppendKey(room, col, r);
+        return room;
+      };
+      // Whether the placed row i comes before row r (or placed row j, with Other).
+      auto before = [&](uint32_t i, uint32_t r, const uint32_t* other) {
+        for (size_t t = 0; t < terms; ++t) {
+          const std::string& b = other ? addKeys[*other * terms + t] : keyOf(r, t);
+          const int c = addKeys[i * terms + t].compare(b);
           if (c != 0) return o->Terms[t].Desc ? c > 0 : c < 0;
         }
-        return RowIds[a] < RowIds[b];
+        return RowIds[changed[i]] < RowIds[r];
       };
       // The order without them closed up where it lies, then merged with them from its
       // end: no list of every row is made afresh, whose memory first touched would cost
@@ -1402,16 +1411,19 @@ struct TData {
       size_t kept = 0;
       for (const uint32_t r : rows)
         if (!GetBit(moved, r)) rows[kept++] = r;
-      std::vector<uint32_t> add(changed.begin(), changed.end());
-      std::sort(add.begin(), add.end(), before);
+      std::vector<uint32_t> add(changed.size());
+      for (uint32_t i = 0; i < add.size(); ++i) add[i] = i;
+      std::sort(add.begin(), add.end(),
+                [&](uint32_t a, uint32_t b) { return before(a, static_cast<uint32_t>(changed[b]), &b); });
       rows.resize(kept + add.size());
       // Each one's place found by halving, the rows after it moved as they are: a few
       // changed rows cost a few comparisons, not one a row.
       auto from = rows.begin() + static_cast<long>(kept), to = rows.end();
       for (size_t j = add.size(); j-- > 0;) {
-        const auto at = std::upper_bound(rows.begin(), from, add[j], before);
+        const auto at = std::upper_bound(rows.begin(), from, add[j],
+                                         [&](uint32_t i, uint32_t r) { return before(i, r, nullptr); });
         to = std::move_backward(at, from, to);
-        *--to = add[j];
+        *--to = static_cast<uint32_t>(changed[add[j]]);
         from = at;
       }
     }
@@ -1530,9 +1542,41 @@ struct TTableCache::TTable {
   // What the results served from Data hold (the one the last searches handed out).
   std::shared_ptr<TReaders> Readers;
   std::unordered_set<int64_t> Dirty;
+  // The writes are to be taken in when the program is next idle (see FollowWrites).
+  bool FollowQueued = false;
   sqlite3_stmt* ReadRow = nullptr;
+  // What the columns' searches tell of their texts (InPlaceCases, BadText), found on a
+  // thread of its own while the program shows the first result, for the columns of
+  // PreparingCols of PreparingData: the first key after it does not read every text for
+  // that. Settled before anything else reads or changes the copy.
+  std::thread Preparing;
+  std::shared_ptr<TData> PreparingData;
+  std::vector<int> PreparingCols;
+  pid_t PreparingProcess = 0;
 
-  ~TTable() { sqlite3_finalize(ReadRow); }
+  void Settle() {
+    if (!Preparing.joinable()) return;
+    if (PreparingProcess == getpid()) {
+      Preparing.join();
+    } else {
+      // A child forked meanwhile has no such thread, and what it had told may be half
+      // written: it is found again when asked. (Kept where the leak checker sees it held.)
+      static auto* kept = new std::vector<std::thread*>;
+      kept->push_back(new std::thread(std::move(Preparing)));
+      for (const int c : PreparingCols) {
+        PreparingData->Cols[static_cast<size_t>(c)].laidCases = -1;
+        PreparingData->Cols[static_cast<size_t>(c)].badText = -1;
+      }
+    }
+    // Let go here, not on the thread: the copy may be the last of what results read.
+    PreparingData.reset();
+    PreparingCols.clear();
+  }
+
+  ~TTable() {
+    Settle();
+    sqlite3_finalize(ReadRow);
+  }
 };
 
 namespace {
@@ -1825,7 +1869,9 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
 // ---------------------------------------------------------------------------------
 // TTableCache
 
-TTableCache::TTableCache(sqlite3* Db) : db_(Db) { sqlite3_preupdate_hook(db_, &TTableCache::PreUpdate, this); }
+TTableCache::TTableCache(sqlite3* Db) : db_(Db), self_(std::make_shared<TTableCache*>(this)) {
+  sqlite3_preupdate_hook(db_, &TTableCache::PreUpdate, this);
+}
 
 TTableCache::~TTableCache() {
   sqlite3_preupdate_hook(db_, nullptr, nullptr);
@@ -1847,6 +1893,30 @@ void TTableCache::PreUpdate(void* Self, sqlite3*, int Op, const char* DbName, co
   if (t.Dirty.size() > ReloadThreshold(t.Data->Rows())) {
     t.Dirty.clear();
     t.Data.reset();
+    return;
+  }
+  if (t.FollowQueued) return;
+  // Taken in while the program is idle, not by the next key's search. (Queued without
+  // running other work: this runs inside the statement that writes.)
+  t.FollowQueued = true;
+  DeferIdleWork(
+      [alive = std::weak_ptr<TTableCache*>(self->self_), name = t.Name] {
+        if (const std::shared_ptr<TTableCache*> cache = alive.lock()) (*cache)->FollowWrites(name);
+      },
+      false);
+}
+
+void TTableCache::FollowWrites(const std::string& Table) {
+  auto it = tables_.find(Table);
+  if (it == tables_.end()) return;
+  it->second->FollowQueued = false;
+  // Inside a transaction a rollback would undo what the copy took in: the search after
+  // it takes the writes in.
+  if (disabled_ || !sqlite3_get_autocommit(db_)) return;
+  try {
+    if (CheckVersions()) TableOf(Table);
+  } catch (...) {
+    // The copy was let go: the next search reads the table again, and tells what fails.
   }
 }
 
@@ -1890,6 +1960,7 @@ TTableCache::TTable* TTableCache::TableOf(const std::string& Name) {
     t->Usable = Describe(db_, *t);
   }
   if (!t->Usable) return nullptr;
+  t->Settle();
   if (t->Data && !t->Dirty.empty()) {
     // A copy that did not follow every change is dropped, and read again when asked.
     // One that ran out of memory halfway was kept half changed, its rows and columns
@@ -2388,7 +2459,41 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   Result.RowIds = d.RowIds.data();
   Result.Keep = t->Readers;
   ++served_;
+  PrepareApart(*t);
   return true;
+}
+
+namespace {
+
+// Fewer rows are told of on the searching thread, when first asked.
+constexpr size_t kPreparedApart = 16384;
+
+}  // namespace
+
+void TTableCache::PrepareApart(TTable& t) {
+  if (t.Preparing.joinable() || !t.Data || t.Data->Rows() < kPreparedApart || UsableCores() < 2) return;
+  std::vector<int> cols;
+  for (size_t c = 0; c < t.Data->Cols.size(); ++c) {
+    const TColumnData& col = t.Data->Cols[c];
+    if (col.Loaded && col.Texts && !col.Blobs && (col.laidCases < 0 || col.badText < 0))
+      cols.push_back(static_cast<int>(c));
+  }
+  if (cols.empty()) return;
+  TData* d = t.Data.get();
+  try {
+    t.Preparing = std::thread([d, cols] {
+      for (const int c : cols) {
+        const TColumnData& col = d->Cols[static_cast<size_t>(c)];
+        col.BadText(d->Live);
+        col.InPlaceCases();
+      }
+    });
+  } catch (const std::system_error&) {
+    return;  // found when asked
+  }
+  t.PreparingData = t.Data;
+  t.PreparingCols = std::move(cols);
+  t.PreparingProcess = getpid();
 }
 
 // ---------------------------------------------------------------------------------
