@@ -1420,8 +1420,8 @@ struct TData {
       // changed rows cost a few comparisons, not one a row.
       auto from = rows.begin() + static_cast<long>(kept), to = rows.end();
       for (size_t j = add.size(); j-- > 0;) {
-        const auto at = std::upper_bound(rows.begin(), from, add[j],
-                                         [&](uint32_t i, uint32_t r) { return before(i, r, nullptr); });
+        const auto at =
+            std::upper_bound(rows.begin(), from, add[j], [&](uint32_t i, uint32_t r) { return before(i, r, nullptr); });
         to = std::move_backward(at, from, to);
         *--to = static_cast<uint32_t>(changed[add[j]]);
         from = at;
