@@ -1553,16 +1553,33 @@ struct TTableCache::TTable {
   std::shared_ptr<TData> PreparingData;
   std::vector<int> PreparingCols;
   pid_t PreparingProcess = 0;
+  // Columns a large table's reading ahead left out, read on a thread and a read-only
+  // connection of their own once its rows are taken (see TTableCache::ReadApart).
+  struct TApart {
+    std::thread Reader;
+    pid_t Process = getpid();
+    std::string Mark;        // the file's when the rows were read ahead
+    std::vector<int> Cols;   // the columns read
+    std::shared_ptr<TData> Read;  // written by the reader, null when it failed
+  };
+  std::unique_ptr<TApart> Apart;
+
+  // Waits for a thread of this process; false in a child forked meanwhile, which has no
+  // such thread. (Kept where the leak checker sees it held.)
+  static bool Join(std::thread& Thread, pid_t Process) {
+    if (Process == getpid()) {
+      Thread.join();
+      return true;
+    }
+    static auto* kept = new std::vector<std::thread*>;
+    kept->push_back(new std::thread(std::move(Thread)));
+    return false;
+  }
 
   void Settle() {
     if (!Preparing.joinable()) return;
-    if (PreparingProcess == getpid()) {
-      Preparing.join();
-    } else {
-      // A child forked meanwhile has no such thread, and what it had told may be half
-      // written: it is found again when asked. (Kept where the leak checker sees it held.)
-      static auto* kept = new std::vector<std::thread*>;
-      kept->push_back(new std::thread(std::move(Preparing)));
+    if (!Join(Preparing, PreparingProcess)) {
+      // What it had told may be half written: it is found again when asked.
       for (const int c : PreparingCols) {
         PreparingData->Cols[static_cast<size_t>(c)].laidCases = -1;
         PreparingData->Cols[static_cast<size_t>(c)].badText = -1;
@@ -1575,6 +1592,7 @@ struct TTableCache::TTable {
 
   ~TTable() {
     Settle();
+    if (Apart && Apart->Reader.joinable()) Join(Apart->Reader, Apart->Process);
     sqlite3_finalize(ReadRow);
   }
 };
@@ -2380,6 +2398,9 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   // groups) is SQLite's: read for it, the table would be read again for the search that
   // follows with its further columns.
   if (q.Distinct && !t->Data) return false;
+  if (t->Apart && t->Data &&
+      std::any_of(need.begin(), need.end(), [&](int c) { return !t->Data->Cols[static_cast<size_t>(c)].Loaded; }))
+    TakeApart(*t);
   if (Unread) {
     bool loaded = t->Data != nullptr;
     for (int c : need) loaded = loaded && t->Data->Cols[static_cast<size_t>(c)].Loaded;
@@ -2533,6 +2554,8 @@ struct TReadAheadState {
   uint64_t Ranks = 0;  // the text order's changes then
   // Written by the reader before Ready is set, read once it is.
   std::unique_ptr<TTableCache::TTable> Read;
+  // The columns of SmallTableColumns a large table's reading left out.
+  std::vector<int> LeftOut;
   std::mutex ReadyLock;
   std::condition_variable ReadyChanged;
   bool Ready = false;
@@ -2658,6 +2681,9 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, const std::vector<st
         ReadAheadInt(Db, "SELECT max(" + t->RowIdName + ")" + from, hi) && hi - lo < TTableCache::kSmallTableRows) {
       const std::vector<int> more = columnsNamed(SmallTableColumns);
       cols.insert(cols.end(), more.begin(), more.end());
+    } else {
+      for (const int c : columnsNamed(SmallTableColumns))
+        if (std::find(cols.begin(), cols.end(), c) == cols.end()) State.LeftOut.push_back(c);
     }
     std::sort(cols.begin(), cols.end());
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
@@ -2781,4 +2807,62 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   for (int c : s->Read->Wanted) t.Wanted.push_back(c);
   ++g_readAheadsTaken;
+  if (!s->LeftOut.empty()) ReadApart(t, path, s->Mark, s->LeftOut);
+}
+
+void TTableCache::ReadApart(TTable& t, const char* Path, const std::string& Mark, const std::vector<int>& Cols) {
+  if (UsableCores() < 2 || t.Apart) return;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(Path, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return;
+  }
+  auto apart = std::make_unique<TTable::TApart>();
+  apart->Mark = Mark;
+  apart->Cols = Cols;
+  // The reader's own description of the table, which this one's may not outlive.
+  auto shape = std::make_shared<TTable>();
+  shape->Name = t.Name;
+  shape->RowIdName = t.RowIdName;
+  shape->Described = t.Described;
+  TTable::TApart& a = *apart;
+  try {
+    a.Reader = std::thread([&a, db, shape] {
+      // A few pages, each read once (as the reading ahead reads them).
+      sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+      try {
+        std::shared_ptr<TData> d = Load(db, *shape, a.Cols, true);
+        // What the first search of each column asks of its texts, told here too.
+        if (d)
+          for (const int c : a.Cols) d->Cols[static_cast<size_t>(c)].InPlaceCases();
+        a.Read = std::move(d);
+      } catch (const std::bad_alloc&) {
+        a.Read.reset();
+      }
+      sqlite3_close(db);
+    });
+  } catch (const std::system_error&) {
+    sqlite3_close(db);
+    return;
+  }
+  t.Apart = std::move(apart);
+}
+
+bool TTableCache::TakeApart(TTable& t) {
+  std::unique_ptr<TTable::TApart> a = std::move(t.Apart);
+  if (!a || !TTable::Join(a->Reader, a->Process) || !a->Read || !t.Data) return false;
+  // The rows are the copy's only while the file is as it was when they were read ahead:
+  // a write since (by this connection too) moved its mark.
+  TData& d = *t.Data;
+  const char* path = sqlite3_db_filename(db_, "main");
+  if (!path || DatabaseFileMark(path) != a->Mark || a->Read->RowIds != d.RowIds) return false;
+  for (const int c : a->Cols)
+    if (d.Cols[static_cast<size_t>(c)].Loaded) return false;
+  // A column not read has no form handed out: the results that read the copy read none
+  // of what changes here.
+  for (const int c : a->Cols) {
+    d.Cols[static_cast<size_t>(c)] = std::move(a->Read->Cols[static_cast<size_t>(c)]);
+    t.Wanted.push_back(c);
+  }
+  return true;
 }

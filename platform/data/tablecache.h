@@ -119,6 +119,11 @@ class TTableCache {
   // Starts telling on a thread of its own what the searches of a large table's columns
   // will ask of their texts.
   static void PrepareApart(TTable& Table);
+  // Starts reading columns of the table that its reading ahead left out, on a thread and
+  // a connection of their own, the rows being those read ahead from the file as Mark
+  // tells it; TakeApart waits for them and takes them when they are the copy's rows.
+  static void ReadApart(TTable& Table, const char* Path, const std::string& Mark, const std::vector<int>& Columns);
+  bool TakeApart(TTable& Table);
 
   sqlite3* db_;
   sqlite3_stmt* dataVersion_ = nullptr;
