@@ -1558,8 +1558,8 @@ struct TTableCache::TTable {
   struct TApart {
     std::thread Reader;
     pid_t Process = getpid();
-    std::string Mark;        // the file's when the rows were read ahead
-    std::vector<int> Cols;   // the columns read
+    std::string Mark;             // the file's when the rows were read ahead
+    std::vector<int> Cols;        // the columns read
     std::shared_ptr<TData> Read;  // written by the reader, null when it failed
   };
   std::unique_ptr<TApart> Apart;

@@ -797,6 +797,46 @@ TEST_F(TableCopy, ALargeTablesTextsToldApartGiveTheSameRowsWheneverTheKeyComes) 
   }
 }
 
+// A book of more row ids than its reading ahead reads whole leaves its pinyin out, to be
+// read on a thread of its own once the rows are taken: a search of them at once, or after
+// a write of this connection or of another (the rows read apart no longer the copy's),
+// gives SQLite's rows.
+TEST_F(TableCopy, ColumnsReadApartFromALargeBooksRowsGiveSqlitesRows) {
+  Exec("UPDATE book SET id = id * 300 + 1000000");
+  // The other connection's write waits for the reading apart, as the book's own do.
+  sqlite3_busy_timeout(raw, 60000);
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "分组"};
+  const struct {
+    const char* Mine;   // written by this connection before the search
+    const char* Other;  // by another connection
+    const char* Typed;
+  } cases[] = {
+      {nullptr, nullptr, "ang"},
+      {nullptr, nullptr, "z"},
+      {"update book set py = 'QX' where id = 1000300", nullptr, "qx"},
+      {"insert into book (姓名, fullpy) values ('新', 'XINQ')", nullptr, "inq"},
+      {nullptr, "update book set fullpy = 'QQANG' where id = 1000600", "qqa"},
+  };
+  for (const auto& c : cases) {
+    con->Close();
+    const int taken = TTableCache::ReadAheadsTaken();
+    TTableCache::ReadAhead(HostPath(file), "book", {"id", GbkToUtf8("姓名"), GbkToUtf8("分组")}, "",
+                           {GbkToUtf8("姓名")}, {GbkToUtf8("分组")}, {"fullpy", "py"});
+    con->Open();
+    // The columns read ahead alone.
+    ExpectSame(SearchSql({"姓名", "分组"}, "", ""));
+    EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + 1);
+    if (c.Mine) con->Execute(c.Mine);
+    if (c.Other) Exec(GbkToUtf8(c.Other));
+    ExpectSame(SearchSql(shown, c.Typed, ""));
+    ExpectSame(SearchSql(shown, "1", ""));
+    if (HasFailure()) {
+      ADD_FAILURE() << "typed " << c.Typed;
+      return;
+    }
+  }
+}
+
 // A text that is not UTF-8 matches LIKE by SQLite's rules alone: searches of its column
 // are SQLite's while it lies there, and the copy's again once it is replaced or deleted,
 // whichever write brings or takes it.
