@@ -1581,8 +1581,10 @@ struct TTableCache::TTable {
     if (!Join(Preparing, PreparingProcess)) {
       // What it had told may be half written: it is found again when asked.
       for (const int c : PreparingCols) {
-        PreparingData->Cols[static_cast<size_t>(c)].laidCases = -1;
-        PreparingData->Cols[static_cast<size_t>(c)].badText = -1;
+        TColumnData& col = PreparingData->Cols[static_cast<size_t>(c)];
+        col.laidCases = -1;
+        col.badText = -1;
+        col.laidTexts = TColumnData::kNotCounted;
       }
     }
     // Let go here, not on the thread: the copy may be the last of what results read.
@@ -2493,18 +2495,23 @@ constexpr size_t kPreparedApart = 16384;
 
 void TTableCache::PrepareApart(TTable& t) {
   if (t.Preparing.joinable() || !t.Data || t.Data->Rows() < kPreparedApart || UsableCores() < 2) return;
+  auto searched = [](const TColumnData& col) { return col.Texts && !col.Blobs; };
   std::vector<int> cols;
   for (size_t c = 0; c < t.Data->Cols.size(); ++c) {
     const TColumnData& col = t.Data->Cols[c];
-    if (col.Loaded && col.Texts && !col.Blobs && (col.laidCases < 0 || col.badText < 0))
+    if (col.Loaded && (col.laidTexts == TColumnData::kNotCounted ||
+                       (searched(col) && (col.laidCases < 0 || col.badText < 0))))
       cols.push_back(static_cast<int>(c));
   }
   if (cols.empty()) return;
   TData* d = t.Data.get();
   try {
-    t.Preparing = std::thread([d, cols] {
+    t.Preparing = std::thread([d, cols, searched] {
       for (const int c : cols) {
-        const TColumnData& col = d->Cols[static_cast<size_t>(c)];
+        TColumnData& col = d->Cols[static_cast<size_t>(c)];
+        // Counted here, not by the first write, which would count every row of each column.
+        if (col.laidTexts == TColumnData::kNotCounted) col.laidTexts = TColumnData::TextsOf(col.Class);
+        if (!searched(col)) continue;
         col.BadText(d->Live);
         col.InPlaceCases();
       }
@@ -2834,7 +2841,11 @@ void TTableCache::ReadApart(TTable& t, const char* Path, const std::string& Mark
         std::shared_ptr<TData> d = Load(db, *shape, a.Cols, true);
         // What the first search of each column asks of its texts, told here too.
         if (d)
-          for (const int c : a.Cols) d->Cols[static_cast<size_t>(c)].InPlaceCases();
+          for (const int c : a.Cols) {
+            TColumnData& col = d->Cols[static_cast<size_t>(c)];
+            col.laidTexts = TColumnData::TextsOf(col.Class);
+            col.InPlaceCases();
+          }
         a.Read = std::move(d);
       } catch (const std::bad_alloc&) {
         a.Read.reset();
