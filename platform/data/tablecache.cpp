@@ -2499,8 +2499,8 @@ void TTableCache::PrepareApart(TTable& t) {
   std::vector<int> cols;
   for (size_t c = 0; c < t.Data->Cols.size(); ++c) {
     const TColumnData& col = t.Data->Cols[c];
-    if (col.Loaded && (col.laidTexts == TColumnData::kNotCounted ||
-                       (searched(col) && (col.laidCases < 0 || col.badText < 0))))
+    if (col.Loaded &&
+        (col.laidTexts == TColumnData::kNotCounted || (searched(col) && (col.laidCases < 0 || col.badText < 0))))
       cols.push_back(static_cast<int>(c));
   }
   if (cols.empty()) return;
