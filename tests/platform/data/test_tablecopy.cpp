@@ -237,6 +237,26 @@ struct TableCopy : ::testing::Test {
     return all;
   }
 
+  // A result of the connection opened now, to be read later (the caller frees it).
+  TADOQuery* OpenedNow(const AnsiString& sql) {
+    TADOQuery* q = new TADOQuery(nullptr);
+    q->SetConnection(con);
+    q->SetCursorType(ctStatic);
+    q->SQL()->SetText(sql);
+    q->Open();
+    return q;
+  }
+
+  // Contacts appended in one transaction, as an import stores them; Imported numbers them
+  // on from the import before.
+  void Import(int count, int& Imported) {
+    con->BeginTrans();
+    for (int i = 0; i < count; ++i, ++Imported)
+      con->Execute("insert into book (姓名, 号码1, 备注) values ('导入" + IntToStr(Imported) + "', '13" +
+                   AnsiString(Digits(6)) + "', '" + (i % 2 ? "z" : "A1") + "')");
+    con->CommitTrans();
+  }
+
   // The people read ahead with their order by name, as a start reads its book, taken by
   // the connection's first search of them.
   void ReadPeopleAheadByName() {
@@ -662,20 +682,12 @@ TEST_F(TableCopy, RowsWrittenTakeTheirPlacesInWhatTheCopyMadeBefore) {
     // no value); then the result, from the copy.
     ExpectSame(SearchSql(shown, "qqq", ""));
     const int served = con->TableCopy()->Served();
-    TADOQuery* open = new TADOQuery(nullptr);
-    open->SetConnection(con);
-    open->SetCursorType(ctStatic);
-    open->SQL()->SetText(listed);
-    open->Open();
+    TADOQuery* open = OpenedNow(listed);
     ASSERT_EQ(con->TableCopy()->Served(), served + 1);
     if (w.Sql) {
       con->Execute(w.Sql);
     } else {
-      con->BeginTrans();
-      for (int i = 0; i < w.Imported; ++i, ++imported)
-        con->Execute("insert into book (姓名, 号码1, 备注) values ('导入" + IntToStr(imported) + "', '13" +
-                     AnsiString(Digits(6)) + "', '" + (i % 2 ? "z" : "A1") + "')");
-      con->CommitTrans();
+      Import(w.Imported, imported);
     }
     for (const char* t : {"", "1", "13", "z", "Z", "张", "a", "q", "0", "导入"}) ExpectSame(SearchSql(shown, t, ""));
     ExpectSame(SearchSql(shown, "1", "朋友"));
@@ -716,20 +728,12 @@ TEST_F(TableCopy, WritesTakenInWhileIdleGiveTheSameRowsWheneverTheKeyComes) {
     ExpectSame(SearchSql(shown, "", ""));
     const AnsiString listed = SearchSql(shown, "1", "");
     const TRows before = ViaSqlite(listed);
-    TADOQuery* open = new TADOQuery(nullptr);
-    open->SetConnection(con);
-    open->SetCursorType(ctStatic);
-    open->SQL()->SetText(listed);
-    open->Open();
+    TADOQuery* open = OpenedNow(listed);
     if (c.When == kIdleInTransaction || c.When == kIdleThenRolledBack) con->BeginTrans();
     if (c.Write) {
       con->Execute(c.Write);
     } else {
-      con->BeginTrans();
-      for (int i = 0; i < c.Imported; ++i, ++imported)
-        con->Execute("insert into book (姓名, 号码1, 备注) values ('导入" + IntToStr(imported) + "', '13" +
-                     AnsiString(Digits(4)) + "', '" + (i % 2 ? "z" : "Q1") + "')");
-      con->CommitTrans();
+      Import(c.Imported, imported);
     }
     if (c.When == kOnePiece) RunIdleWork();
     if (c.When >= kAllIdle) RunAllIdleWork();
