@@ -4,8 +4,8 @@
 // contacts, for a text that finds everyone, one that finds about 1%, that one typed right
 // after the full list, and the one-letter text "z". Each beside a plain in-memory scan
 // and fit of the same rows written here. The first keystroke of a fresh process after
-// start-up and after an insert, a delete and an import. And a click on a column title that
-// sorts the whole result.
+// start-up and after an insert, a delete and an import, over books of 100,000 and
+// 1,000,000. And a click on a column title that sorts the whole result.
 #include "app/IMCode.h"
 #include "app/main.h"
 #include "bench/book.h"
@@ -43,9 +43,6 @@
 #include <vector>
 
 namespace {
-
-// The book of the first keystrokes, each in a fresh process.
-constexpr int kFirstKeyContacts = 100000;
 
 std::string BookDir(int contacts) {
   return (std::filesystem::temp_directory_path() / ("brisquell-grid-book-" + std::to_string(contacts))).string() + "/";
@@ -313,13 +310,25 @@ struct TFirstKey {
   double ProcessCpu = 0;           // the child's whole processor time, start-up to exit
 };
 
-// In a fresh process (this program run again with --first-key AFTER IDLE FD): the book
-// of 100,000 started, the write AFTER names done (1 an insert, 2 a delete, 3 an import of
-// 1,000 contacts, as those commands write them; 0 none), then "z" typed, at once as the
-// list appears, or with IDLE after the idle work the start queued has all run, piece by
-// piece as the message loop runs it. The figures go back on FD as one line.
-int FirstKeyChild(int after, bool idle, int fd) {
-  if (!StartBook(kFirstKeyContacts, false)) return 3;
+// In a fresh process (this program run again with --first-key CONTACTS AFTER IDLE FD): the
+// book of CONTACTS started, the write AFTER names done (1 an insert, 2 a delete, 3 an
+// import of 1,000 contacts, as those commands write them; 0 none), then "z" typed, at once
+// as the list appears (or the write is done), or with IDLE after the idle work queued has
+// all run, piece by piece as the message loop runs it. A write comes after the idle work
+// the start queued, as a user's does: the command is reached through the message loop (a
+// menu, a dialog, a confirmation), which runs that work meanwhile. The longest piece is
+// told, as a key typed during it waits for it. The figures go back on FD as one line.
+int FirstKeyChild(int contacts, int after, bool idle, int fd) {
+  if (!StartBook(contacts, false)) return 3;
+  double longest = 0;
+  auto runIdleWork = [&] {
+    for (;;) {
+      const double c0 = ProcessCpuNs();
+      if (!RunIdleWork()) break;
+      longest = std::max(longest, ProcessCpuNs() - c0);
+    }
+  };
+  if (after != 0) runIdleWork();
   if (after == 1 || after == 3) {
     // As the edit dialog and the import store contacts: appended through a query.
     TShortQuery q = OpenShortQuery("select * from book where 1=2");
@@ -337,12 +346,7 @@ int FirstKeyChild(int after, bool idle, int fd) {
     frm_main->qry->MoveBy(500);
     frm_main->qry->Delete();
   }
-  double longest = 0;
-  while (idle) {
-    const double c0 = ProcessCpuNs();
-    if (!RunIdleWork()) break;
-    longest = std::max(longest, ProcessCpuNs() - c0);
-  }
+  if (idle) runIdleWork();
   const auto t0 = std::chrono::steady_clock::now();
   const double c0 = ProcessCpuNs();
   frm_main->edt->SetText("z");
@@ -356,14 +360,15 @@ int FirstKeyChild(int after, bool idle, int fd) {
 }
 
 // Runs FirstKeyChild in a fresh process; false when it did not come to its keystroke.
-bool RunFirstKey(int after, bool idle, TFirstKey& Out) {
+bool RunFirstKey(int contacts, int after, bool idle, TFirstKey& Out) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const std::string a = std::to_string(after), i = idle ? "1" : "0", f = std::to_string(fds[1]);
-    execl("/proc/self/exe", "grid_search_bench", "--first-key", a.c_str(), i.c_str(), f.c_str(),
+    const std::string n = std::to_string(contacts), a = std::to_string(after), i = idle ? "1" : "0",
+                      f = std::to_string(fds[1]);
+    execl("/proc/self/exe", "grid_search_bench", "--first-key", n.c_str(), a.c_str(), i.c_str(), f.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -380,17 +385,18 @@ bool RunFirstKey(int after, bool idle, TFirstKey& Out) {
 }
 
 // The keystroke "z" as the first one of a fresh process (a child a round) on a book of
-// 100,000: typed at once as the list appears (idle 0), or after the idle work the start
-// queued (idle 1); after the start-up alone, or after an insert, a delete or an import of
-// 1,000 contacts (untimed). Counters by the median of the rounds: the keystroke's wall and
+// 100,000 or 1,000,000: typed at once as the list appears or the write is done (idle 0),
+// or after the idle work queued (idle 1); after the start-up alone, or after an insert, a
+// delete or an import of 1,000 contacts (untimed). Counters by the median of the rounds: the keystroke's wall and
 // processor time (all threads), the longest piece of idle work a key typed meanwhile
 // waits for, the child's whole processor time, and the plain scan and fit of the same
 // text in this process as the reference.
 void BM_FirstKeystroke(benchmark::State& state) {
   const int after = static_cast<int>(state.range(0));
   const bool idle = state.range(1) != 0;
-  const std::string dir = BookDir(kFirstKeyContacts);
-  if (!StartBook(kFirstKeyContacts)) {
+  const int contacts = static_cast<int>(state.range(2));
+  const std::string dir = BookDir(contacts);
+  if (!StartBook(contacts)) {
     state.SkipWithError("the start-up ended");
     return;
   }
@@ -411,7 +417,7 @@ void BM_FirstKeystroke(benchmark::State& state) {
   std::vector<double> keyCpu, keyWall, piece, process;
   for (auto _ : state) {
     TFirstKey k;
-    const bool ran = RunFirstKey(after, idle, k);
+    const bool ran = RunFirstKey(contacts, after, idle, k);
     // The next round starts from the book as it was made.
     std::filesystem::copy_file(dir + "pristine.mdb", dir + "Callmere.mdb",
                                std::filesystem::copy_options::overwrite_existing);
@@ -433,10 +439,17 @@ void BM_FirstKeystroke(benchmark::State& state) {
   state.counters["x_plain_cpu"] = Median(keyCpu) / (referenceCpu / 1e6);
 }
 BENCHMARK(BM_FirstKeystroke)
-    ->ArgNames({"after", "idle"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"after", "idle", "contacts"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {100000}})
     ->UseManualTime()
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+// A child of a million starts for seconds: fewer rounds.
+BENCHMARK(BM_FirstKeystroke)
+    ->ArgNames({"after", "idle", "contacts"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {1000000}})
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // The parts of the keystroke that finds everyone: 0 the search with the widths from
@@ -540,8 +553,8 @@ BENCHMARK(BM_TitleClickSort)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--first-key")
-    return FirstKeyChild(std::atoi(argv[2]), std::atoi(argv[3]) != 0, std::atoi(argv[4]));
+  if (argc == 6 && std::string(argv[1]) == "--first-key")
+    return FirstKeyChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, std::atoi(argv[5]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -16,10 +16,10 @@ std::deque<std::function<void()>>& Queue() {
 
 }  // namespace
 
-void DeferIdleWork(std::function<void()> Work) {
+void DeferIdleWork(std::function<void()> Work, bool MayRunOldest) {
   if (!Work) return;
   Queue().push_back(std::move(Work));
-  if (Queue().size() > kMostPending) RunIdleWork();
+  if (MayRunOldest && Queue().size() > kMostPending) RunIdleWork();
 }
 
 bool RunIdleWork() {

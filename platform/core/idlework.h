@@ -6,8 +6,9 @@
 
 #include <functional>
 
-// Queues a piece of work. Pieces run in the order queued.
-void DeferIdleWork(std::function<void()> Work);
+// Queues a piece of work. Pieces run in the order queued. MayRunOldest false: never runs
+// the oldest piece at once (work queued from inside a call that must not run other work).
+void DeferIdleWork(std::function<void()> Work, bool MayRunOldest = true);
 // Runs the oldest piece; false when there was none.
 bool RunIdleWork();
 // Whether any piece waits.

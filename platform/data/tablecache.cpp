@@ -1,6 +1,7 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "platform/data/tablecache.h"
 
+#include "platform/core/idlework.h"
 #include "platform/core/largeblocks.h"
 #include "platform/core/sidebyside.h"
 #include "platform/data/db.h"
@@ -1234,14 +1235,6 @@ struct TData {
     return *h;
   }
 
-  const std::vector<std::string>& Keys(int c) {
-    TColumnData& col = Cols[static_cast<size_t>(c)];
-    if (col.Keys) return *col.Keys;
-    col.Keys = std::make_shared<std::vector<std::string>>(Rows());
-    for (size_t r = 0; r < Rows(); ++r) (*col.Keys)[r] = KeyOf(col, r);
-    return *col.Keys;
-  }
-
   // Bytes whose order is SQLite's order of the column's values under the pinyin
   // collation: Null first, then integers, then texts.
   static std::string KeyOf(const TColumnData& col, size_t r) {
@@ -1404,14 +1397,30 @@ struct TData {
     TBits moved((Rows() + 63) / 64, 0);
     for (size_t r : changed) SetBit(moved, r);
     for (auto& [spec, o] : Orders) {
-      std::vector<const std::vector<std::string>*> keys;
-      for (const TOrderTerm& t : o->Terms) keys.push_back(&Keys(t.Col));
-      auto before = [&](uint32_t a, uint32_t b) {
-        for (size_t t = 0; t < o->Terms.size(); ++t) {
-          const int c = (*keys[t])[a].compare((*keys[t])[b]);
+      const size_t terms = o->Terms.size();
+      // The keys of the rows placed, made once; a key of a row they are placed among is
+      // read where it is kept, or made as the halving reaches the row: keys made for every
+      // row cost the first write of a large table more than the rest of its work.
+      std::vector<std::string> addKeys(changed.size() * terms);
+      for (size_t i = 0; i < changed.size(); ++i)
+        for (size_t t = 0; t < terms; ++t)
+          AppendKey(addKeys[i * terms + t], Cols[static_cast<size_t>(o->Terms[t].Col)], changed[i]);
+      std::string room;
+      auto keyOf = [&](uint32_t r, size_t t) -> const std::string& {
+        const TColumnData& col = Cols[static_cast<size_t>(o->Terms[t].Col)];
+        if (col.Keys) return (*col.Keys)[r];
+        room.clear();
+        AppendKey(room, col, r);
+        return room;
+      };
+      // Whether the placed row i comes before row r (or placed row j, with Other).
+      auto before = [&](uint32_t i, uint32_t r, const uint32_t* other) {
+        for (size_t t = 0; t < terms; ++t) {
+          const std::string& b = other ? addKeys[*other * terms + t] : keyOf(r, t);
+          const int c = addKeys[i * terms + t].compare(b);
           if (c != 0) return o->Terms[t].Desc ? c > 0 : c < 0;
         }
-        return RowIds[a] < RowIds[b];
+        return RowIds[changed[i]] < RowIds[r];
       };
       // The order without them closed up where it lies, then merged with them from its
       // end: no list of every row is made afresh, whose memory first touched would cost
@@ -1420,16 +1429,19 @@ struct TData {
       size_t kept = 0;
       for (const uint32_t r : rows)
         if (!GetBit(moved, r)) rows[kept++] = r;
-      std::vector<uint32_t> add(changed.begin(), changed.end());
-      std::sort(add.begin(), add.end(), before);
+      std::vector<uint32_t> add(changed.size());
+      for (uint32_t i = 0; i < add.size(); ++i) add[i] = i;
+      std::sort(add.begin(), add.end(),
+                [&](uint32_t a, uint32_t b) { return before(a, static_cast<uint32_t>(changed[b]), &b); });
       rows.resize(kept + add.size());
       // Each one's place found by halving, the rows after it moved as they are: a few
       // changed rows cost a few comparisons, not one a row.
       auto from = rows.begin() + static_cast<long>(kept), to = rows.end();
       for (size_t j = add.size(); j-- > 0;) {
-        const auto at = std::upper_bound(rows.begin(), from, add[j], before);
+        const auto at =
+            std::upper_bound(rows.begin(), from, add[j], [&](uint32_t i, uint32_t r) { return before(i, r, nullptr); });
         to = std::move_backward(at, from, to);
-        *--to = add[j];
+        *--to = static_cast<uint32_t>(changed[add[j]]);
         from = at;
       }
     }
@@ -1548,9 +1560,61 @@ struct TTableCache::TTable {
   // What the results served from Data hold (the one the last searches handed out).
   std::shared_ptr<TReaders> Readers;
   std::unordered_set<int64_t> Dirty;
+  // The writes are to be taken in when the program is next idle (see FollowWrites).
+  bool FollowQueued = false;
   sqlite3_stmt* ReadRow = nullptr;
+  // What the columns' searches tell of their texts (InPlaceCases, BadText), found on a
+  // thread of its own while the program shows the first result, for the columns of
+  // PreparingCols of PreparingData: the first key after it does not read every text for
+  // that. Settled before anything else reads or changes the copy.
+  std::thread Preparing;
+  std::shared_ptr<TData> PreparingData;
+  std::vector<int> PreparingCols;
+  pid_t PreparingProcess = 0;
+  // Columns a large table's reading ahead left out, read on a thread and a read-only
+  // connection of their own once its rows are taken (see TTableCache::ReadApart).
+  struct TApart {
+    std::thread Reader;
+    pid_t Process = getpid();
+    std::string Mark;             // the file's when the rows were read ahead
+    std::vector<int> Cols;        // the columns read
+    std::shared_ptr<TData> Read;  // written by the reader, null when it failed
+  };
+  std::unique_ptr<TApart> Apart;
 
-  ~TTable() { sqlite3_finalize(ReadRow); }
+  // Waits for a thread of this process; false in a child forked meanwhile, which has no
+  // such thread. (Kept where the leak checker sees it held.)
+  static bool Join(std::thread& Thread, pid_t Process) {
+    if (Process == getpid()) {
+      Thread.join();
+      return true;
+    }
+    static auto* kept = new std::vector<std::thread*>;
+    kept->push_back(new std::thread(std::move(Thread)));
+    return false;
+  }
+
+  void Settle() {
+    if (!Preparing.joinable()) return;
+    if (!Join(Preparing, PreparingProcess)) {
+      // What it had told may be half written: it is found again when asked.
+      for (const int c : PreparingCols) {
+        TColumnData& col = PreparingData->Cols[static_cast<size_t>(c)];
+        col.laidCases = -1;
+        col.badText = -1;
+        col.laidTexts = TColumnData::kNotCounted;
+      }
+    }
+    // Let go here, not on the thread: the copy may be the last of what results read.
+    PreparingData.reset();
+    PreparingCols.clear();
+  }
+
+  ~TTable() {
+    Settle();
+    if (Apart && Apart->Reader.joinable()) Join(Apart->Reader, Apart->Process);
+    sqlite3_finalize(ReadRow);
+  }
 };
 
 namespace {
@@ -1851,7 +1915,9 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
 // ---------------------------------------------------------------------------------
 // TTableCache
 
-TTableCache::TTableCache(sqlite3* Db) : db_(Db) { sqlite3_preupdate_hook(db_, &TTableCache::PreUpdate, this); }
+TTableCache::TTableCache(sqlite3* Db) : db_(Db), self_(std::make_shared<TTableCache*>(this)) {
+  sqlite3_preupdate_hook(db_, &TTableCache::PreUpdate, this);
+}
 
 TTableCache::~TTableCache() {
   sqlite3_preupdate_hook(db_, nullptr, nullptr);
@@ -1873,6 +1939,30 @@ void TTableCache::PreUpdate(void* Self, sqlite3*, int Op, const char* DbName, co
   if (t.Dirty.size() > ReloadThreshold(t.Data->Rows())) {
     t.Dirty.clear();
     t.Data.reset();
+    return;
+  }
+  if (t.FollowQueued) return;
+  // Taken in while the program is idle, not by the next key's search. (Queued without
+  // running other work: this runs inside the statement that writes.)
+  t.FollowQueued = true;
+  DeferIdleWork(
+      [alive = std::weak_ptr<TTableCache*>(self->self_), name = t.Name] {
+        if (const std::shared_ptr<TTableCache*> cache = alive.lock()) (*cache)->FollowWrites(name);
+      },
+      false);
+}
+
+void TTableCache::FollowWrites(const std::string& Table) {
+  auto it = tables_.find(Table);
+  if (it == tables_.end()) return;
+  it->second->FollowQueued = false;
+  // Inside a transaction a rollback would undo what the copy took in: the search after
+  // it takes the writes in.
+  if (disabled_ || !sqlite3_get_autocommit(db_)) return;
+  try {
+    if (CheckVersions()) TableOf(Table);
+  } catch (...) {
+    // The copy was let go: the next search reads the table again, and tells what fails.
   }
 }
 
@@ -1916,6 +2006,7 @@ TTableCache::TTable* TTableCache::TableOf(const std::string& Name) {
     t->Usable = Describe(db_, *t);
   }
   if (!t->Usable) return nullptr;
+  t->Settle();
   if (t->Data && !t->Dirty.empty()) {
     // A copy that did not follow every change is dropped, and read again when asked.
     // One that ran out of memory halfway was kept half changed, its rows and columns
@@ -2353,6 +2444,9 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   // groups) is SQLite's: read for it, the table would be read again for the search that
   // follows with its further columns.
   if (q.Distinct && !t->Data) return false;
+  if (t->Apart && t->Data &&
+      std::any_of(need.begin(), need.end(), [&](int c) { return !t->Data->Cols[static_cast<size_t>(c)].Loaded; }))
+    TakeApart(*t);
   if (Unread) {
     bool loaded = t->Data != nullptr;
     for (int c : need) loaded = loaded && t->Data->Cols[static_cast<size_t>(c)].Loaded;
@@ -2432,7 +2526,46 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   Result.RowIds = d.RowIds.data();
   Result.Keep = t->Readers;
   ++served_;
+  PrepareApart(*t);
   return true;
+}
+
+namespace {
+
+// Fewer rows are told of on the searching thread, when first asked.
+constexpr size_t kPreparedApart = 16384;
+
+}  // namespace
+
+void TTableCache::PrepareApart(TTable& t) {
+  if (t.Preparing.joinable() || !t.Data || t.Data->Rows() < kPreparedApart || UsableCores() < 2) return;
+  auto searched = [](const TColumnData& col) { return col.Texts && !col.Blobs; };
+  std::vector<int> cols;
+  for (size_t c = 0; c < t.Data->Cols.size(); ++c) {
+    const TColumnData& col = t.Data->Cols[c];
+    if (col.Loaded &&
+        (col.laidTexts == TColumnData::kNotCounted || (searched(col) && (col.laidCases < 0 || col.badText < 0))))
+      cols.push_back(static_cast<int>(c));
+  }
+  if (cols.empty()) return;
+  TData* d = t.Data.get();
+  try {
+    t.Preparing = std::thread([d, cols, searched] {
+      for (const int c : cols) {
+        TColumnData& col = d->Cols[static_cast<size_t>(c)];
+        // Counted here, not by the first write, which would count every row of each column.
+        if (col.laidTexts == TColumnData::kNotCounted) col.laidTexts = TColumnData::TextsOf(col.Class);
+        if (!searched(col)) continue;
+        col.BadText(d->Live);
+        col.InPlaceCases();
+      }
+    });
+  } catch (const std::system_error&) {
+    return;  // found when asked
+  }
+  t.PreparingData = t.Data;
+  t.PreparingCols = std::move(cols);
+  t.PreparingProcess = getpid();
 }
 
 // ---------------------------------------------------------------------------------
@@ -2472,6 +2605,8 @@ struct TReadAheadState {
   uint64_t Ranks = 0;  // the text order's changes then
   // Written by the reader before Ready is set, read once it is.
   std::unique_ptr<TTableCache::TTable> Read;
+  // The columns of SmallTableColumns a large table's reading left out.
+  std::vector<int> LeftOut;
   std::mutex ReadyLock;
   std::condition_variable ReadyChanged;
   bool Ready = false;
@@ -2580,6 +2715,9 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, const std::vector<st
         ReadAheadInt(Db, "SELECT max(" + t->RowIdName + ")" + from, hi) && hi - lo < TTableCache::kSmallTableRows) {
       const std::vector<int> more = columnsNamed(SmallTableColumns);
       cols.insert(cols.end(), more.begin(), more.end());
+    } else {
+      for (const int c : columnsNamed(SmallTableColumns))
+        if (std::find(cols.begin(), cols.end(), c) == cols.end()) State.LeftOut.push_back(c);
     }
     std::sort(cols.begin(), cols.end());
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
@@ -2695,4 +2833,66 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   for (int c : s->Read->Wanted) t.Wanted.push_back(c);
   ++g_readAheadsTaken;
+  if (!s->LeftOut.empty()) ReadApart(t, path, s->Mark, s->LeftOut);
+}
+
+void TTableCache::ReadApart(TTable& t, const char* Path, const std::string& Mark, const std::vector<int>& Cols) {
+  if (UsableCores() < 2 || t.Apart) return;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(Path, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return;
+  }
+  auto apart = std::make_unique<TTable::TApart>();
+  apart->Mark = Mark;
+  apart->Cols = Cols;
+  // The reader's own description of the table, which this one's may not outlive.
+  auto shape = std::make_shared<TTable>();
+  shape->Name = t.Name;
+  shape->RowIdName = t.RowIdName;
+  shape->Described = t.Described;
+  TTable::TApart& a = *apart;
+  try {
+    a.Reader = std::thread([&a, db, shape] {
+      // A few pages, each read once (as the reading ahead reads them).
+      sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+      try {
+        std::shared_ptr<TData> d = Load(db, *shape, a.Cols, true);
+        // What the first search of each column asks of its texts, told here too.
+        if (d)
+          for (const int c : a.Cols) {
+            TColumnData& col = d->Cols[static_cast<size_t>(c)];
+            col.laidTexts = TColumnData::TextsOf(col.Class);
+            col.InPlaceCases();
+          }
+        a.Read = std::move(d);
+      } catch (const std::bad_alloc&) {
+        a.Read.reset();
+      }
+      sqlite3_close(db);
+    });
+  } catch (const std::system_error&) {
+    sqlite3_close(db);
+    return;
+  }
+  t.Apart = std::move(apart);
+}
+
+bool TTableCache::TakeApart(TTable& t) {
+  std::unique_ptr<TTable::TApart> a = std::move(t.Apart);
+  if (!a || !TTable::Join(a->Reader, a->Process) || !a->Read || !t.Data) return false;
+  // The rows are the copy's only while the file is as it was when they were read ahead:
+  // a write since (by this connection too) moved its mark.
+  TData& d = *t.Data;
+  const char* path = sqlite3_db_filename(db_, "main");
+  if (!path || DatabaseFileMark(path) != a->Mark || a->Read->RowIds != d.RowIds) return false;
+  for (const int c : a->Cols)
+    if (d.Cols[static_cast<size_t>(c)].Loaded) return false;
+  // A column not read has no form handed out: the results that read the copy read none
+  // of what changes here.
+  for (const int c : a->Cols) {
+    d.Cols[static_cast<size_t>(c)] = std::move(a->Read->Cols[static_cast<size_t>(c)]);
+    t.Wanted.push_back(c);
+  }
+  return true;
 }

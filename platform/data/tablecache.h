@@ -114,6 +114,16 @@ class TTableCache {
   // Takes the rows read ahead of the table when they are its rows now.
   void TakeReadAhead(TTable& Table);
   void ReleasePages();
+  // Takes in this connection's writes to the table, from the idle work they queued.
+  void FollowWrites(const std::string& Table);
+  // Starts telling on a thread of its own what the searches of a large table's columns
+  // will ask of their texts.
+  static void PrepareApart(TTable& Table);
+  // Starts reading columns of the table that its reading ahead left out, on a thread and
+  // a connection of their own, the rows being those read ahead from the file as Mark
+  // tells it; TakeApart waits for them and takes them when they are the copy's rows.
+  static void ReadApart(TTable& Table, const char* Path, const std::string& Mark, const std::vector<int>& Columns);
+  bool TakeApart(TTable& Table);
 
   sqlite3* db_;
   sqlite3_stmt* dataVersion_ = nullptr;
@@ -124,4 +134,6 @@ class TTableCache {
   int served_ = 0;
   // By the table's name as the schema spells it.
   std::map<std::string, std::unique_ptr<TTable>> tables_;
+  // The copy as the idle work it queued finds it: gone with the copy.
+  std::shared_ptr<TTableCache*> self_;
 };

@@ -2,6 +2,7 @@
 // searches of the contact book's form, and every kind of write between them, give the
 // same rows with the same values in the same order.
 #include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
 #include "platform/data/adodb.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
@@ -234,6 +235,26 @@ struct TableCopy : ::testing::Test {
     std::shuffle(all.begin(), all.end(), rng);
     all.resize(static_cast<size_t>(1 + Pick(static_cast<int>(all.size()))));
     return all;
+  }
+
+  // A result of the connection opened now, to be read later (the caller frees it).
+  TADOQuery* OpenedNow(const AnsiString& sql) {
+    TADOQuery* q = new TADOQuery(nullptr);
+    q->SetConnection(con);
+    q->SetCursorType(ctStatic);
+    q->SQL()->SetText(sql);
+    q->Open();
+    return q;
+  }
+
+  // Contacts appended in one transaction, as an import stores them; Imported numbers them
+  // on from the import before.
+  void Import(int count, int& Imported) {
+    con->BeginTrans();
+    for (int i = 0; i < count; ++i, ++Imported)
+      con->Execute("insert into book (姓名, 号码1, 备注) values ('导入" + IntToStr(Imported) + "', '13" +
+                   AnsiString(Digits(6)) + "', '" + (i % 2 ? "z" : "A1") + "')");
+    con->CommitTrans();
   }
 
   // The people read ahead with their order by name, as a start reads its book, taken by
@@ -661,20 +682,12 @@ TEST_F(TableCopy, RowsWrittenTakeTheirPlacesInWhatTheCopyMadeBefore) {
     // no value); then the result, from the copy.
     ExpectSame(SearchSql(shown, "qqq", ""));
     const int served = con->TableCopy()->Served();
-    TADOQuery* open = new TADOQuery(nullptr);
-    open->SetConnection(con);
-    open->SetCursorType(ctStatic);
-    open->SQL()->SetText(listed);
-    open->Open();
+    TADOQuery* open = OpenedNow(listed);
     ASSERT_EQ(con->TableCopy()->Served(), served + 1);
     if (w.Sql) {
       con->Execute(w.Sql);
     } else {
-      con->BeginTrans();
-      for (int i = 0; i < w.Imported; ++i, ++imported)
-        con->Execute("insert into book (姓名, 号码1, 备注) values ('导入" + IntToStr(imported) + "', '13" +
-                     AnsiString(Digits(6)) + "', '" + (i % 2 ? "z" : "A1") + "')");
-      con->CommitTrans();
+      Import(w.Imported, imported);
     }
     for (const char* t : {"", "1", "13", "z", "Z", "张", "a", "q", "0", "导入"}) ExpectSame(SearchSql(shown, t, ""));
     ExpectSame(SearchSql(shown, "1", "朋友"));
@@ -682,6 +695,147 @@ TEST_F(TableCopy, RowsWrittenTakeTheirPlacesInWhatTheCopyMadeBefore) {
     open->Free();
     if (HasFailure()) {
       ADD_FAILURE() << "after " << AnsiToUtf8(what);
+      return;
+    }
+  }
+}
+
+// A write of this connection is taken in while the program is idle: the key after it may
+// come before that, between two pieces of the idle work or after all of it, and inside a
+// transaction the idle work leaves the writes to the search after it. Whichever, the
+// searches are SQLite's, and a result opened before the write still reads the rows it had.
+TEST_F(TableCopy, WritesTakenInWhileIdleGiveTheSameRowsWheneverTheKeyComes) {
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "备注", "分组"};
+  enum TWhen { kAtOnce, kOnePiece, kAllIdle, kIdleInTransaction, kIdleThenRolledBack };
+  const struct {
+    const char* Write;
+    int Imported;  // then this many rows appended in one transaction
+    TWhen When;
+  } cases[] = {
+      {"insert into book (姓名, 号码1, 备注) values ('0新', '13999', 'zQ')", 0, kAllIdle},
+      {"insert into book (姓名, 号码1, 备注) values ('龥新', '1', 'q')", 0, kAtOnce},
+      {"update book set 姓名 = 'Aaa移', 备注 = 'zz' where id = 20", 0, kOnePiece},
+      {"delete from book where id in (3, 30)", 0, kAllIdle},
+      {"update book set 号码1 = null where id = 31", 0, kIdleInTransaction},
+      {"update book set 号码1 = 'zz' where id = 32", 0, kIdleThenRolledBack},
+      {nullptr, 200, kAllIdle},
+      {nullptr, 40, kOnePiece},
+  };
+  int imported = 0;
+  for (const auto& c : cases) {
+    const AnsiString what = c.Write ? AnsiString(c.Write) : "import of " + IntToStr(c.Imported);
+    RunAllIdleWork();
+    ExpectSame(SearchSql(shown, "", ""));
+    const AnsiString listed = SearchSql(shown, "1", "");
+    const TRows before = ViaSqlite(listed);
+    TADOQuery* open = OpenedNow(listed);
+    if (c.When == kIdleInTransaction || c.When == kIdleThenRolledBack) con->BeginTrans();
+    if (c.Write) {
+      con->Execute(c.Write);
+    } else {
+      Import(c.Imported, imported);
+    }
+    if (c.When == kOnePiece) RunIdleWork();
+    if (c.When >= kAllIdle) RunAllIdleWork();
+    if (c.When == kIdleInTransaction) con->CommitTrans();
+    if (c.When == kIdleThenRolledBack) con->RollbackTrans();
+    for (const char* t : {"", "1", "z", "q", "13", "导入"}) ExpectSame(SearchSql(shown, t, ""));
+    EXPECT_EQ(RowsOf(open), before) << AnsiToUtf8(what);
+    open->Free();
+    if (HasFailure()) {
+      ADD_FAILURE() << "after " << AnsiToUtf8(what);
+      return;
+    }
+  }
+}
+
+// A large table's texts are told of on a thread of its own once the first result is
+// served: the search that follows at once, a write or another connection's write before
+// it, or a text that is not UTF-8 (whose column stays SQLite's) give SQLite's rows.
+TEST_F(TableCopy, ALargeTablesTextsToldApartGiveTheSameRowsWheneverTheKeyComes) {
+  const int rows = 17000;  // more than a table whose texts are told of when first asked
+  Exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) + ")" +
+      GbkToUtf8(" INSERT INTO book (姓名, 号码1, 备注, 分组, py, fullpy) SELECT 'n' || i, '13' || (i * 7919 % 1000003),"
+                " CASE i % 3 WHEN 0 THEN 'Zq' || i WHEN 1 THEN 'k' ELSE NULL END, 'g' || (i % 7), 'P' || (i % 26),"
+                " 'FULL' || (i % 97) FROM n"));
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "备注", "分组"};
+  const struct {
+    const char* Before;   // run before the copy is first read
+    const char* Between;  // by this connection between the first result and the search
+    const char* Other;    // by another connection then
+    const char* Typed;
+    TAnswer Answer;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, "q", kCopy},
+      {nullptr, nullptr, nullptr, "zq1", kCopy},
+      {nullptr, "update book set 备注 = 'QQ' where id = 9", nullptr, "qq", kCopy},
+      {nullptr, "insert into book (姓名, 备注) values ('新', 'xq')", nullptr, "xq", kCopy},
+      {nullptr, nullptr, "update book set 号码1 = 'ab' where id = 12", "ab", kCopy},
+      {"update book set 备注 = cast(x'ff71' as text) where id = 15", nullptr, nullptr, "q", kSqlite},
+  };
+  // The data set shows a text that is not UTF-8 in its own way: those rows are compared
+  // by their ids.
+  auto expectSame = [&](const AnsiString& sql, bool idsOnly, TAnswer answer = kCopy) {
+    if (!idsOnly) return ExpectSame(sql, answer);
+    const int before = con->TableCopy()->Served();
+    const TRows fast = ViaQuery(sql);
+    EXPECT_EQ(con->TableCopy()->Served(), before + (answer == kCopy ? 1 : 0));
+    const TRows slow = ViaSqlite(sql);
+    ASSERT_EQ(fast.size(), slow.size());
+    for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r].back(), slow[r].back()) << "row " << r;
+  };
+  for (const auto& c : cases) {
+    if (c.Before) Exec(GbkToUtf8(c.Before));
+    con->TableCopy()->Reset();
+    const bool idsOnly = c.Before != nullptr;
+    expectSame(SearchSql(shown, "", ""), idsOnly);
+    if (c.Between) con->Execute(c.Between);
+    if (c.Other) Exec(GbkToUtf8(c.Other));
+    expectSame(SearchSql(shown, c.Typed, ""), idsOnly, c.Answer);
+    expectSame(SearchSql({"号码1"}, "13", ""), idsOnly);
+    if (HasFailure()) {
+      ADD_FAILURE() << "typed " << c.Typed;
+      return;
+    }
+  }
+}
+
+// A book of more row ids than its reading ahead reads whole leaves its pinyin out, to be
+// read on a thread of its own once the rows are taken: a search of them at once, or after
+// a write of this connection or of another (the rows read apart no longer the copy's),
+// gives SQLite's rows.
+TEST_F(TableCopy, ColumnsReadApartFromALargeBooksRowsGiveSqlitesRows) {
+  Exec("UPDATE book SET id = id * 300 + 1000000");
+  // The other connection's write waits for the reading apart, as the book's own do.
+  sqlite3_busy_timeout(raw, 60000);
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "分组"};
+  const struct {
+    const char* Mine;   // written by this connection before the search
+    const char* Other;  // by another connection
+    const char* Typed;
+  } cases[] = {
+      {nullptr, nullptr, "ang"},
+      {nullptr, nullptr, "z"},
+      {"update book set py = 'QX' where id = 1000300", nullptr, "qx"},
+      {"insert into book (姓名, fullpy) values ('新', 'XINQ')", nullptr, "inq"},
+      {nullptr, "update book set fullpy = 'QQANG' where id = 1000600", "qqa"},
+  };
+  for (const auto& c : cases) {
+    con->Close();
+    const int taken = TTableCache::ReadAheadsTaken();
+    TTableCache::ReadAhead(HostPath(file), "book", {"id", GbkToUtf8("姓名"), GbkToUtf8("分组")}, "",
+                           {GbkToUtf8("姓名")}, {GbkToUtf8("分组")}, {"fullpy", "py"});
+    con->Open();
+    // The columns read ahead alone.
+    ExpectSame(SearchSql({"姓名", "分组"}, "", ""));
+    EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + 1);
+    if (c.Mine) con->Execute(c.Mine);
+    if (c.Other) Exec(GbkToUtf8(c.Other));
+    ExpectSame(SearchSql(shown, c.Typed, ""));
+    ExpectSame(SearchSql(shown, "1", ""));
+    if (HasFailure()) {
+      ADD_FAILURE() << "typed " << c.Typed;
       return;
     }
   }
