@@ -6,10 +6,9 @@
 #include "app_fixture.h"
 
 #include "platform/vcl/menus.h"
+#include "tests/support/build_kind.h"
 
-#include <chrono>
 #include <deque>
-#include <thread>
 
 namespace apptest {
 
@@ -39,8 +38,7 @@ class MenuTest : public AppTest {
   // The arguments a stand-in recorded (it runs in the background), then forgets them.
   std::vector<std::string> Recorded(const AnsiString& Record) {
     const std::string file = HostPath(Record);
-    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testsupport::PollUntil([&] { return std::filesystem::exists(file); }, 5000);
     std::vector<std::string> lines;
     std::ifstream in(file);
     for (std::string l; std::getline(in, l);) lines.push_back(l);

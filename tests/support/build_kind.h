@@ -5,7 +5,9 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace testsupport {
 
@@ -34,6 +36,18 @@ inline int Patience(int ms) {
   if (sched_getaffinity(0, sizeof set, &set) == 0 && getloadavg(&load, 1) == 1)
     factor *= std::clamp(load / std::max(1, CPU_COUNT(&set)), 1.0, 4.0);
   return static_cast<int>(ms * factor);
+}
+
+// Asks Done until it holds or Patience(ms) has passed, and answers whether it holds. The
+// pause between two asks only paces the polling: the wait ends as soon as Done holds.
+template <class F>
+bool PollUntil(F Done, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Patience(ms));
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return Done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 }  // namespace testsupport

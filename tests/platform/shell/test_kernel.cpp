@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <set>
@@ -104,13 +103,11 @@ TEST(Kernel, AKilledProcessLeavesNothingInSharedMemory) {
   const std::string earlyFile = "/dev/shm/brisquell." + uid + ".mutex." + early;
   EXPECT_EQ(ProbeInChild("mutex", early, true, true, true), -1);
   // Its reaper removes them once it has gone.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(10000));
   auto left = [&] {
     return access(files[0].c_str(), F_OK) == 0 || access(files[1].c_str(), F_OK) == 0 ||
            access(earlyFile.c_str(), F_OK) == 0;
   };
-  while (left() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testsupport::PollUntil([&] { return !left(); }, 10000);
   EXPECT_FALSE(left());
   // A name still held by a live process stays.
   HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
