@@ -3,6 +3,7 @@
 #include "platform/core/sysutils.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 
 #include <dirent.h>
@@ -84,6 +85,7 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
   if (src == dst) return FailWith(EINVAL);
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
+  auto closeIn = Finally([&] { ::close(in); });
   int error = 0;
   // The copy appears whole and durable or not at all; a failed copy leaves the old
   // target as it was, and with failIfExists a target made meanwhile is not replaced.
@@ -96,7 +98,6 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
   } catch (const Exception&) {
     error = EIO;
   }
-  ::close(in);
   return error ? FailWith(error) : true;
 }
 
