@@ -541,8 +541,6 @@ struct TColumnData {
   std::map<int, std::shared_ptr<struct TColumnForm>> Forms;
   // Forms results still read as the rows were before writes since (see TReaders).
   std::vector<std::weak_ptr<struct TColumnForm>> FrozenForms;
-  // Order keys (built for ORDER BY).
-  std::shared_ptr<std::vector<std::string>> Keys;
 
   TCachedCell Cell(size_t r) const {
     return Class[r] == SQLITE_NULL ? TCachedCell() : CellOf(Class[r], Off[r], Len[r], Num.empty() ? 0 : Num[r]);
@@ -1235,13 +1233,8 @@ struct TData {
     return *h;
   }
 
-  // Bytes whose order is SQLite's order of the column's values under the pinyin
+  // Appends bytes whose order is SQLite's order of the column's values under the pinyin
   // collation: Null first, then integers, then texts.
-  static std::string KeyOf(const TColumnData& col, size_t r) {
-    std::string k;
-    AppendKey(k, col, r);
-    return k;
-  }
   static void AppendKey(std::string& k, const TColumnData& col, size_t r) {
     switch (col.Class[r]) {
       case SQLITE_INTEGER: {
@@ -1286,21 +1279,18 @@ struct TData {
     return RowIdOf(a) < RowIdOf(b);
   }
 
-  // Every row sorted by the terms. Keys kept are read where they are; the others are made
-  // a row at a time for their first sixteen bytes, and again whole only for the rows those
-  // bytes do not tell apart: a key kept for every row of a large table is memory first
-  // touched, dear at the start, for an order made once.
+  // Every row sorted by the terms. Keys are made a row at a time for their first sixteen
+  // bytes, and again whole only for the rows those bytes do not tell apart: a key kept for
+  // every row of a large table is memory first touched, dear at the start, for an order
+  // made once.
   TRowArray<TOrderItem> SortedItems(const std::vector<TOrderTerm>& terms) {
     const TColumnData& firstCol = Cols[static_cast<size_t>(terms[0].Col)];
     const bool desc0 = terms[0].Desc;
     TRowArray<TOrderItem> items(Rows());
-    std::string made;
+    std::string k;
     for (size_t r = 0; r < Rows(); ++r) {
-      if (!firstCol.Keys) {
-        made.clear();
-        AppendKey(made, firstCol, r);
-      }
-      const std::string& k = firstCol.Keys ? (*firstCol.Keys)[r] : made;
+      k.clear();
+      AppendKey(k, firstCol, r);
       uint64_t p = 0, q = 0;
       for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
       for (size_t i = 8; i < 16; ++i) q = (q << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
@@ -1333,7 +1323,6 @@ struct TData {
     auto rowIdOf = [&](const TOrderItem& i) { return RowIds[i.Row]; };
     const size_t n = terms.size();
     std::vector<std::string> groupKeys;
-    std::vector<const std::string*> keyAt;
     std::vector<uint32_t> place;
     std::vector<TOrderItem> group;
     for (size_t i = 0; i < items.size();) {
@@ -1343,21 +1332,12 @@ struct TData {
         // The group's keys by item and term, then its items sorted by their places.
         const size_t m = j - i;
         groupKeys.assign(m * n, std::string());
-        keyAt.assign(m * n, nullptr);
         for (size_t g = 0; g < m; ++g)
-          for (size_t t = 0; t < n; ++t) {
-            const TColumnData& col = Cols[static_cast<size_t>(terms[t].Col)];
-            const uint32_t row = items[i + g].Row;
-            if (col.Keys) {
-              keyAt[g * n + t] = &(*col.Keys)[row];
-            } else {
-              AppendKey(groupKeys[g * n + t], col, row);
-              keyAt[g * n + t] = &groupKeys[g * n + t];
-            }
-          }
+          for (size_t t = 0; t < n; ++t)
+            AppendKey(groupKeys[g * n + t], Cols[static_cast<size_t>(terms[t].Col)], items[i + g].Row);
         const TOrderItem* base = &items[i];
         auto keysOf = [&](const TOrderItem& it, size_t t) -> const std::string& {
-          return *keyAt[static_cast<size_t>(&it - base) * n + t];
+          return groupKeys[static_cast<size_t>(&it - base) * n + t];
         };
         place.resize(m);
         for (size_t g = 0; g < m; ++g) place[g] = static_cast<uint32_t>(g);
@@ -1399,18 +1379,16 @@ struct TData {
     for (auto& [spec, o] : Orders) {
       const size_t terms = o->Terms.size();
       // The keys of the rows placed, made once; a key of a row they are placed among is
-      // read where it is kept, or made as the halving reaches the row: keys made for every
-      // row cost the first write of a large table more than the rest of its work.
+      // made as the halving reaches the row: keys made for every row cost the first write
+      // of a large table more than the rest of its work.
       std::vector<std::string> addKeys(changed.size() * terms);
       for (size_t i = 0; i < changed.size(); ++i)
         for (size_t t = 0; t < terms; ++t)
           AppendKey(addKeys[i * terms + t], Cols[static_cast<size_t>(o->Terms[t].Col)], changed[i]);
       std::string room;
       auto keyOf = [&](uint32_t r, size_t t) -> const std::string& {
-        const TColumnData& col = Cols[static_cast<size_t>(o->Terms[t].Col)];
-        if (col.Keys) return (*col.Keys)[r];
         room.clear();
-        AppendKey(room, col, r);
+        AppendKey(room, Cols[static_cast<size_t>(o->Terms[t].Col)], r);
         return room;
       };
       // Whether the placed row i comes before row r (or placed row j, with Other).
@@ -1505,7 +1483,6 @@ struct TData {
       k.laidKinds = c.laidKinds;
       k.Written = c.Written;
       k.laidTexts = c.laidTexts;
-      k.Keys = std::move(c.Keys);
       d->Cols.push_back(std::move(k));
     }
     for (size_t i = 0; i < Cols.size(); ++i)
@@ -1894,13 +1871,6 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
     if (c.Garbage > c.Bytes.size() / 2 && !HasFrozenForms(c)) c.Compact();
     for (auto& [form, f] : c.Forms)
       for (size_t r : changed) f->Changed(r);
-    if (c.Keys) {
-      if (c.Keys.use_count() > 1) c.Keys = std::make_shared<std::vector<std::string>>(*c.Keys);
-      // Grown by more than the rows that came, so that the next rows do not move them all.
-      if (c.Keys->capacity() < d.Rows()) c.Keys->reserve(WithRoom(d.Rows()));
-      c.Keys->resize(d.Rows());
-      for (size_t r : changed) (*c.Keys)[r] = TData::KeyOf(c, r);
-    }
   }
   for (auto& [key, h] : d.Hays)
     for (size_t r : changed) h->Changed(d.Cols, r, d.Rows());
@@ -2827,10 +2797,7 @@ void TTableCache::TakeReadAhead(TTable& t) {
   if (!s->Read || !path || DatabaseFileMark(path) != s->Mark || !SameDescription(*s->Read, t)) return;
   t.Data = std::move(s->Read->Data);
   // Orders made by ranks that changed since are made again when asked.
-  if (TextSortRanksChanges() != s->Ranks) {
-    t.Data->Orders.clear();
-    for (TColumnData& c : t.Data->Cols) c.Keys.reset();
-  }
+  if (TextSortRanksChanges() != s->Ranks) t.Data->Orders.clear();
   for (int c : s->Read->Wanted) t.Wanted.push_back(c);
   ++g_readAheadsTaken;
   if (!s->LeftOut.empty()) ReadApart(t, path, s->Mark, s->LeftOut);
