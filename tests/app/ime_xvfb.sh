@@ -44,12 +44,21 @@ export SDL_IM_MODULE=fcitx XMODIFIERS=@im=fcitx
 fcitx5 -r --disable=all --enable=keyboard,pinyin,punctuation,dbus,dbusfrontend,classicui,xcb \
   > "$HOME/fcitx5.log" 2>&1 &
 daemon=$!
+owned() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+# The daemon owns its names before it has loaded its addons, and a program that asks it
+# for an input context then may wait longer than the desktop library allows: the library
+# then leaves the input method off for the whole process. So the tests start once the
+# daemon has answered a call of its own (asked only once it owns the name: a plain call
+# before would have the bus start a second daemon).
 ready=0
 for _ in $(seq 100); do
   if ! kill -0 "$daemon" 2>/dev/null; then break; fi
-  # asked without starting it (the bus would start another daemon for a plain call)
-  if dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:org.freedesktop.portal.Fcitx 2>/dev/null | grep -q 'boolean true'; then
+  if owned org.freedesktop.portal.Fcitx && owned org.fcitx.Fcitx5 &&
+    dbus-send --session --print-reply --reply-timeout=10000 --dest=org.fcitx.Fcitx5 /controller \
+      org.fcitx.Fcitx.Controller1.CurrentInputMethod >/dev/null 2>&1; then
     ready=1
     break
   fi
@@ -61,6 +70,10 @@ if [ $ready -eq 0 ]; then
 fi
 BRISQUELL_IME=fcitx5 run
 status=$?
+if [ $status -ne 0 ]; then
+  echo "The input method daemon's last words:" >&2
+  tail -n 20 "$HOME/fcitx5.log" >&2
+fi
 kill "$daemon" 2>/dev/null
 wait "$daemon" 2>/dev/null
 exit $status

@@ -52,14 +52,30 @@ class ImeXvfb : public XvfbTest {
   // Whether the input method's candidate list (a window not ours) stands just below the
   // box's caret.
   static bool CandidatesAtCaret(TWinControl* box, const std::vector<HWND>& windows) {
-    std::vector<unsigned long> ours;
-    for (HWND h : windows) ours.push_back(XWindowOf(SdlBackend().SdlWindow(h)));
+    const POINT caret = CaretOnScreen(box);
+    for (const TXRect& r : XForeignPopups(OurXWindows(windows)))
+      if (std::abs(r.x - caret.X) <= 40 && r.y >= caret.Y && r.y <= caret.Y + box->ClientHeight() + 40) return true;
+    return false;
+  }
+  // Where the caret and the windows not ours stand, for a failure's message.
+  static std::string CaretAndPopups(TWinControl* box, const std::vector<HWND>& windows) {
+    const POINT caret = CaretOnScreen(box);
+    std::string text = "caret at " + std::to_string(caret.X) + "," + std::to_string(caret.Y) + "; popups:";
+    for (const TXRect& r : XForeignPopups(OurXWindows(windows)))
+      text += " " + std::to_string(r.w) + "x" + std::to_string(r.h) + " at " + std::to_string(r.x) + "," +
+              std::to_string(r.y);
+    return text;
+  }
+  static POINT CaretOnScreen(TWinControl* box) {
     POINT caret;
     GetCaretPos(&caret);
     ClientToScreen(box->Handle(), &caret);
-    for (const TXRect& r : XForeignPopups(ours))
-      if (std::abs(r.x - caret.X) <= 40 && r.y >= caret.Y && r.y <= caret.Y + box->ClientHeight() + 40) return true;
-    return false;
+    return caret;
+  }
+  static std::vector<unsigned long> OurXWindows(const std::vector<HWND>& windows) {
+    std::vector<unsigned long> ours;
+    for (HWND h : windows) ours.push_back(XWindowOf(SdlBackend().SdlWindow(h)));
+    return ours;
   }
   // The composition as the screen shows it: underlined over its width, up to the caret.
   static bool ShownAtCaret(TWinControl* box, const AnsiString& comp) {
@@ -104,7 +120,7 @@ TEST_F(ImeXvfb, PinyinTypedIntoTheSearchBoxAndTheEditDialog) {
   // left corner (the caret's place reached the input method only once a dialog had been
   // opened).
   EXPECT_TRUE(PumpUntil([&] { return CandidatesAtCaret(edt, {frm_main->Handle()}); }))
-      << "the candidates stand beside the search box's caret";
+      << "the candidates stand beside the search box's caret; " << CaretAndPopups(edt, {frm_main->Handle()});
   PressKey("space");
   ASSERT_TRUE(PumpUntil([&] { return edt->Text() == "张"; })) << "typed: '" << edt->Text() << "'";
   EXPECT_TRUE(PumpUntil([&] { return Names() == TNames{"张伟"}; })) << "the search narrows";
@@ -137,13 +153,9 @@ TEST_F(ImeXvfb, PinyinTypedIntoTheSearchBoxAndTheEditDialog) {
       [&] { return Composition(e->DBEdt_name) == "zhang" && ShownAtCaret(e->DBEdt_name, "zhang"); },
       [&] {
         // The candidate list stands inside the dialog, below the name box's caret.
-        std::vector<unsigned long> ours;
-        for (HWND h : {frm_main->Handle(), e->Handle()}) ours.push_back(XWindowOf(SdlBackend().SdlWindow(h)));
         const TRect dialog = e->BoundsRect();
-        POINT caret;
-        GetCaretPos(&caret);
-        ClientToScreen(e->DBEdt_name->Handle(), &caret);
-        for (const TXRect& r : XForeignPopups(ours))
+        const POINT caret = CaretOnScreen(e->DBEdt_name);
+        for (const TXRect& r : XForeignPopups(OurXWindows({frm_main->Handle(), e->Handle()})))
           if (r.x >= dialog.Left && r.x < dialog.Right && r.y >= caret.Y && r.y < dialog.Bottom) return true;
         return false;
       },
