@@ -220,3 +220,18 @@ endfunction()
 # The second control library, every folder of it: what a program links to run its units.
 set(BRISQUELL_CX_LIBRARIES cx_base cx_data cx_editors_text cx_editors_db cx_editors_popup cx_gridviews_filter
     cx_gridviews)
+
+# The contact book's own programs, whose start the user waits for. Not position-independent:
+# the program's tables of pointers (vtables, the class registry, the forms' tables) hold
+# 80,000 addresses that a position-independent program has the loader write at every start,
+# and every page they lie on is then copied, at a page fault each, before main. The C++
+# runtime linked in: its type descriptions, which every class's type information points
+# at, are then the program's own and no longer looked up by name at the start, and one
+# shared library fewer is loaded. The sanitizer build keeps its own link (its runtime
+# replaces the allocator).
+function(brisquell_quick_start target)
+  target_link_options(${target} PRIVATE -no-pie)
+  if(NOT BRISQUELL_SANITIZE)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()

@@ -75,6 +75,26 @@ void DrawKindImage(TCanvas* c, TBitBtnKind kind, int x0, TColor ink) {
 
 std::array<std::vector<uint8_t>, 11> g_glyphData;
 
+// The glyph of a standard kind as a bitmap resource's bytes.
+std::pair<const unsigned char*, size_t> MakeKindGlyph(TBitBtnKind Kind, TColor Ink) {
+  auto bmp = MakeOwned<TBitmap>();
+  bmp->SetSize(32, 16);
+  TCanvas* c = bmp->Canvas();
+  c->Brush()->SetColor(clOlive);
+  c->FillRect(TRect(0, 0, 32, 16));
+  DrawKindImage(c, Kind, 0, Ink);
+  DrawKindImage(c, Kind, 16, clGray);
+  bmp->SetPixelFormat(pf8bit);
+  auto s = MakeOwned<TMemoryStream>();
+  bmp->SaveToStream(s.get());
+  auto* p = static_cast<const uint8_t*>(s->Memory());
+  std::vector<uint8_t>& data = g_glyphData[static_cast<size_t>(Kind)];
+  data.assign(p, p + s->Size());
+  return {data.data(), data.size()};
+}
+
+// Drawn when first looked for: the help glyph's text would have the start wait for the
+// fonts, and most starts show no button of a standard kind.
 void RegisterKindGlyphs() {
   static const char* const kNames[] = {"",
                                        "RZCOMMON_OK",
@@ -89,26 +109,9 @@ void RegisterKindGlyphs() {
                                        "RZCOMMON_ALL"};
   static const TColor kInk[] = {clBlack,  clGreen,  clMaroon, clNavy, clGreen, clMaroon,
                                 clMaroon, clMaroon, clNavy,   clNavy, clGreen};
-  for (int k = bkOK; k <= bkAll; ++k) {
-    const unsigned char* data;
-    size_t size;
-    if (FindResourceData("BITMAP", kNames[k], data, size)) continue;  // the program ships its own
-    {
-      auto bmp = MakeOwned<TBitmap>();
-      bmp->SetSize(32, 16);
-      TCanvas* c = bmp->Canvas();
-      c->Brush()->SetColor(clOlive);
-      c->FillRect(TRect(0, 0, 32, 16));
-      DrawKindImage(c, static_cast<TBitBtnKind>(k), 0, kInk[k]);
-      DrawKindImage(c, static_cast<TBitBtnKind>(k), 16, clGray);
-      bmp->SetPixelFormat(pf8bit);
-      auto s = MakeOwned<TMemoryStream>();
-      bmp->SaveToStream(s.get());
-      auto* p = static_cast<const uint8_t*>(s->Memory());
-      g_glyphData[k].assign(p, p + s->Size());
-    }
-    RegisterResource("BITMAP", kNames[k], g_glyphData[k].data(), g_glyphData[k].size());
-  }
+  // A glyph the program ships of its own stays.
+  for (int k = bkOK; k <= bkAll; ++k)
+    RegisterResourceMaker("BITMAP", kNames[k], [k] { return MakeKindGlyph(static_cast<TBitBtnKind>(k), kInk[k]); });
 }
 
 }  // namespace

@@ -37,6 +37,20 @@ std::map<std::string, ResourceBytes>& Resources() {
   return r;
 }
 
+// Resources made when first looked for, by key; registered in Resources() once made.
+std::map<std::string, std::function<std::pair<const unsigned char*, size_t>()>>& Makers() {
+  static std::map<std::string, std::function<std::pair<const unsigned char*, size_t>()>> m;
+  return m;
+}
+
+void MakeResource(std::map<std::string, std::function<std::pair<const unsigned char*, size_t>()>>::iterator it) {
+  const auto make = std::move(it->second);
+  const std::string key = it->first;
+  Makers().erase(it);
+  const auto [data, size] = make();
+  Resources()[key] = {data, size};
+}
+
 bool SameIdent(const std::string& a, const std::string& b) {
   return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
@@ -44,11 +58,21 @@ bool SameIdent(const std::string& a, const std::string& b) {
 }  // namespace
 
 void RegisterResource(const std::string& kind, const std::string& name, const unsigned char* data, size_t size) {
-  Resources()[ResourceKey(kind, name)] = {data, size};
+  const std::string key = ResourceKey(kind, name);
+  Makers().erase(key);
+  Resources()[key] = {data, size};
+}
+
+void RegisterResourceMaker(const std::string& kind, const std::string& name,
+                           std::function<std::pair<const unsigned char*, size_t>()> Make) {
+  const std::string key = ResourceKey(kind, name);
+  if (!Resources().count(key)) Makers()[key] = std::move(Make);
 }
 
 bool FindResourceData(const std::string& kind, const std::string& name, const unsigned char*& data, size_t& size) {
-  auto it = Resources().find(ResourceKey(kind, name));
+  const std::string key = ResourceKey(kind, name);
+  if (auto made = Makers().find(key); made != Makers().end()) MakeResource(made);
+  auto it = Resources().find(key);
   if (it == Resources().end()) return false;
   data = it->second.data;
   size = it->second.size;
@@ -57,6 +81,9 @@ bool FindResourceData(const std::string& kind, const std::string& name, const un
 
 std::vector<std::pair<const unsigned char*, size_t>> ResourcesOfKind(const std::string& kind) {
   const std::string prefix = ResourceKey(kind, "");
+  for (auto it = Makers().lower_bound(prefix); it != Makers().end() && it->first.starts_with(prefix);
+       it = Makers().lower_bound(prefix))
+    MakeResource(it);
   std::vector<std::pair<const unsigned char*, size_t>> r;
   for (auto it = Resources().lower_bound(prefix); it != Resources().end() && it->first.starts_with(prefix); ++it)
     r.emplace_back(it->second.data, it->second.size);

@@ -34,6 +34,11 @@
 // are compared without case. The data must live as long as the program.
 void RegisterResource(const std::string& kind, const std::string& name, const unsigned char* data, size_t size);
 bool FindResourceData(const std::string& kind, const std::string& name, const unsigned char*& data, size_t& size);
+// Registers a resource that Make makes when it is first looked for (by FindResourceData
+// or ResourcesOfKind): its data, which must live as long as the program. A resource
+// registered under the same name before keeps its data; one registered after replaces it.
+void RegisterResourceMaker(const std::string& kind, const std::string& name,
+                           std::function<std::pair<const unsigned char*, size_t>()> Make);
 // The data of every resource of a kind, in the order of their names.
 std::vector<std::pair<const unsigned char*, size_t>> ResourcesOfKind(const std::string& kind);
 

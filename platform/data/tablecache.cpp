@@ -1139,20 +1139,31 @@ class TFirstOfEachValue {
     if (Col.Class[r] == SQLITE_NULL) return !std::exchange(nullSeen_, true);
     std::string_view v(Col.Bytes.data() + Col.Off[r], Col.Len[r]);
     if (rtrim_) v = v.substr(0, v.find_last_not_of(' ') + 1);
+    std::string lowered;
     if (nocase_ && std::any_of(v.begin(), v.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-      std::string lowered(v);
+      lowered = v;
       LowerAscii(lowered, 0);
-      if (seen_.count(lowered)) return false;
+      v = lowered;
+    }
+    if (few_.size() <= kFew ? std::find(few_.begin(), few_.end(), v) != few_.end() : seen_.count(v) != 0) return false;
+    if (!lowered.empty()) {
       made_.push_back(std::move(lowered));
       v = made_.back();
     }
-    return seen_.insert(v).second;
+    seen_.insert(v);
+    if (few_.size() <= kFew) few_.push_back(v);
+    return true;
   }
 
  private:
+  // While a column has had this many values at most (a group, a kind), they are compared
+  // one by one: cheaper than hashing each row's value, which was a tenth of a large
+  // table's reading ahead.
+  static constexpr size_t kFew = 8;
   bool nocase_, rtrim_, nullSeen_ = false;
   std::unordered_set<std::string_view> seen_;
-  std::deque<std::string> made_;  // the values the collation changed, which seen_ points into
+  std::vector<std::string_view> few_;  // every value seen, until there are more than kFew
+  std::deque<std::string> made_;       // the values the collation changed, which seen_ points into
 };
 
 struct TData {

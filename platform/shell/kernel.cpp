@@ -13,7 +13,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -180,7 +179,10 @@ void SweepNames(const char* prefix, size_t prefixLength) {
 // shared-memory folder. With its first name it starts a small process of its own that
 // waits for it to end (the pipe's other end closes with it) and then removes the names
 // nobody holds. Called with the lock held, before the first name is opened (a lock on a
-// name is shared with a process forked while it is held).
+// name is shared with a process forked while it is held). The reaper is this process's
+// own child, never waited for: it ends only after this process has, and is then an
+// orphan that the system reaps. (Forked twice and the middle one waited for, the start
+// waited 10 to 30 ms for two forks and an exit, before any of its threads began.)
 void StartNameReaper() {
   static bool started = false;
   if (started) return;
@@ -190,8 +192,7 @@ void StartNameReaper() {
   const std::string prefix = NamePrefix();
   const pid_t child = fork();
   if (child == 0) {
-    // Orphaned at once, so that nobody waits for it; it keeps only its end of the pipe.
-    if (fork() != 0) _exit(0);
+    // It keeps only its end of the pipe.
     const int wait = pipeFds[0];
     syscall(SYS_close_range, 0u, static_cast<unsigned>(wait - 1), 0u);
     syscall(SYS_close_range, static_cast<unsigned>(wait + 1), ~0u, 0u);
@@ -204,12 +205,8 @@ void StartNameReaper() {
     _exit(0);
   }
   close(pipeFds[0]);
-  if (child < 0) {
-    close(pipeFds[1]);
-    return;
-  }
-  waitpid(child, nullptr, 0);
   // The write end stays open as long as this process lives.
+  if (child < 0) close(pipeFds[1]);
 }
 
 // Opens (Create: or creates) the named object of this kind. Existed tells whether some

@@ -156,6 +156,44 @@ TEST_F(FramedTest, ButtonCaptionEffectsAndDisabledText) {
   EXPECT_FALSE(IsRectEmpty(dark));
 }
 
+// The standard kinds' glyphs are drawn when first looked for, not at the library's start:
+// each is there as a resource, its normal image in its ink and its disabled one in gray on
+// the transparent olive.
+TEST_F(FramedTest, EveryStandardKindsGlyphIsThereWhenFirstLookedFor) {
+  const struct {
+    TBitBtnKind Kind;
+    const char* Name;
+    TColor Ink;
+  } kKinds[] = {{bkOK, "RZCOMMON_OK", clGreen},        {bkCancel, "RZCOMMON_CANCEL", clMaroon},
+                {bkHelp, "RZCOMMON_HELP", clNavy},     {bkYes, "RZCOMMON_YES", clGreen},
+                {bkNo, "RZCOMMON_NO", clMaroon},       {bkClose, "RZCOMMON_CLOSE", clMaroon},
+                {bkAbort, "RZCOMMON_ABORT", clMaroon}, {bkRetry, "RZCOMMON_RETRY", clNavy},
+                {bkIgnore, "RZCOMMON_IGNORE", clNavy}, {bkAll, "RZCOMMON_ALL", clGreen}};
+  for (const auto& k : kKinds) {
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(FindResourceData("BITMAP", k.Name, data, size)) << k.Name;
+    auto bmp = MakeOwned<TBitmap>();
+    bmp->LoadFromResourceName(nullptr, k.Name);
+    ASSERT_EQ(bmp->Width(), 32) << k.Name;
+    ASSERT_EQ(bmp->Height(), 16) << k.Name;
+    EXPECT_EQ(bmp->Canvas()->Pixels(0, 15), clOlive) << k.Name;
+    auto drawn = [&](int x0, TColor ink) {
+      int n = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = x0; x < x0 + 16; ++x) {
+          const TColor p = bmp->Canvas()->Pixels(x, y);
+          // The help glyph's text is smoothed into the olive.
+          n += k.Kind == bkHelp ? p != clOlive : p == ink;
+        }
+      return n;
+    };
+    EXPECT_GT(drawn(0, k.Ink), 0) << k.Name;
+    EXPECT_GT(drawn(16, clGray), 0) << k.Name;
+    EXPECT_EQ(KindGlyph(k.Kind)->Width(), 32) << k.Name;
+  }
+}
+
 TEST_F(FramedTest, BitBtnKindsSetCaptionRolesResultAndGlyph) {
   TForm* f = NewForm();
   auto* b = Add<TRzBitBtn>(f, 10, 10, 75, 25);

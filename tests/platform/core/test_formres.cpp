@@ -323,4 +323,44 @@ TEST(FormResource, EmbeddedResourcesAreFoundByKindAndName) {
   EXPECT_FALSE(FindResourceData("BITMAP", "TTestForm", d, n));
 }
 
+// A resource made when first looked for is there however it is first asked, made once,
+// and yields to one registered under its name before or after it.
+TEST(FormResource, AResourceMadeWhenFirstLookedForIsThereWhenAsked) {
+  static const unsigned char made[] = "made", shipped[] = "shipped";
+  enum TFirst { fFind, fFindOtherCase, fAllOfKind, fShippedBefore, fRegisteredAfter };
+  const struct {
+    TFirst First;
+    const unsigned char* Expected;
+    int Makes;
+  } kCases[] = {
+      {fFind, made, 1},
+      {fFindOtherCase, made, 1},
+      {fAllOfKind, made, 1},
+      {fShippedBefore, shipped, 0},
+      {fRegisteredAfter, shipped, 0},
+  };
+  for (const auto& c : kCases) {
+    const std::string kind = "MADE" + std::to_string(c.First);
+    int makes = 0;
+    if (c.First == fShippedBefore) RegisterResource(kind, "Glyph", shipped, sizeof shipped - 1);
+    RegisterResourceMaker(kind, "Glyph", [&] {
+      ++makes;
+      return std::pair<const unsigned char*, size_t>(made, sizeof made - 1);
+    });
+    EXPECT_EQ(makes, 0) << c.First << ": made only when looked for";
+    if (c.First == fRegisteredAfter) RegisterResource(kind, "GLYPH", shipped, sizeof shipped - 1);
+    const unsigned char* d = nullptr;
+    size_t n = 0;
+    if (c.First == fAllOfKind) {
+      const auto all = ResourcesOfKind(kind);
+      ASSERT_EQ(all.size(), 1u) << c.First;
+      EXPECT_EQ(all[0].first, c.Expected) << c.First;
+    }
+    ASSERT_TRUE(FindResourceData(kind, c.First == fFindOtherCase ? "glyph" : "Glyph", d, n)) << c.First;
+    EXPECT_EQ(d, c.Expected) << c.First;
+    EXPECT_TRUE(FindResourceData(kind, "Glyph", d, n)) << c.First;
+    EXPECT_EQ(makes, c.Makes) << c.First;
+  }
+}
+
 }  // namespace

@@ -310,6 +310,19 @@ TEST_F(TableCopy, TheGroupListReadWithTheFirstSearchMatchesSqlite) {
   ExpectSame("select distinct 分组 from book");
 }
 
+// The group list is SQLite's however many values the column has: values equal but for
+// case met again once the first few are no longer compared one by one, and before.
+TEST_F(TableCopy, TheGroupListOfFewOrManyValuesMatchesSqlite) {
+  con->TableCopy()->ReadAlso("book", {GbkToUtf8("分组")});
+  for (const int values : {1, 8, 9, 12, 40}) {
+    SCOPED_TRACE(values);
+    con->Execute(AnsiString("update book set 分组 = (case when id % 3 = 0 then 'G' else 'g' end) || (id % ") +
+                 std::to_string(values) + ")");
+    ExpectSame(SearchSql({"姓名", "号码1"}, "", ""));
+    ExpectSame("select distinct 分组 from book");
+  }
+}
+
 // The group list kept with the copy follows every write of this connection: a value
 // that comes, one first met on an earlier row, one gone, Nulls, a row added.
 TEST_F(TableCopy, TheGroupListFollowsEveryWrite) {
