@@ -221,16 +221,14 @@ endfunction()
 set(BRISQUELL_CX_LIBRARIES cx_base cx_data cx_editors_text cx_editors_db cx_editors_popup cx_gridviews_filter
     cx_gridviews)
 
-# The contact book's own programs, whose start the user waits for. Not position-independent:
-# the program's tables of pointers (vtables, the class registry, the forms' tables) hold
-# 80,000 addresses that a position-independent program has the loader write at every start,
-# and every page they lie on is then copied, at a page fault each, before main. The C++
-# runtime linked in: its type descriptions, which every class's type information points
-# at, are then the program's own and no longer looked up by name at the start, and one
-# shared library fewer is loaded. The sanitizer build keeps its own link (its runtime
-# replaces the allocator).
+# The contact book's own programs, whose start the user waits for: the C++ runtime linked
+# in. Its type descriptions, which every class's type information points at, are then the
+# program's own and no longer looked up by name at the start, and one shared library fewer
+# is loaded. The programs stay position-independent: linked at a fixed place they started
+# about 6 ms sooner (80,000 fewer addresses written by the loader), but a program that
+# opens workbooks from anywhere keeps its addresses random. The sanitizer build keeps its
+# own link (its runtime replaces the allocator).
 function(brisquell_quick_start target)
-  target_link_options(${target} PRIVATE -no-pie)
   if(NOT BRISQUELL_SANITIZE)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
