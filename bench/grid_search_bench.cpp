@@ -247,6 +247,12 @@ double ProcessCpuNs() {
 // scan and fit of the same rows in the same run, and the keystroke as a multiple of it,
 // by wall time and by processor time (the keystroke's of all threads).
 // Once, SQLite's own rows for the same statement, which the book's must equal.
+// Apart so that a profile can pick out the keystroke from the untimed rest of a round.
+__attribute__((noinline)) void TypeAndPaint(const char* Typed) {
+  frm_main->edt->SetText(Typed);  // the change event searches, fits and paints
+  PaintPending();
+}
+
 void BM_Keystroke(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
   const TKeystroke& k = kCases[state.range(1)];
@@ -271,8 +277,7 @@ void BM_Keystroke(benchmark::State& state) {
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     const double c1 = ProcessCpuNs();
-    frm_main->edt->SetText(k.Typed);  // the change event searches, fits and paints
-    PaintPending();
+    TypeAndPaint(k.Typed);
     keystrokeCpu += ProcessCpuNs() - c1;
     keystroke += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }

@@ -28,6 +28,7 @@ TCanvas::TCanvas() {
 
 TCanvas::~TCanvas() {
   SetHandle(nullptr);
+  FreeAndNil(deferredBrush_);
   FreeAndNil(font_);
   FreeAndNil(pen_);
   FreeAndNil(brush_);
@@ -42,6 +43,7 @@ HDC TCanvas::Handle() {
 
 void TCanvas::SetHandle(HDC Value) {
   if (handle_ == Value) return;
+  FlushDeferredFill();
   if (handle_) {
     DeselectHandles();
     handle_ = nullptr;
@@ -54,6 +56,7 @@ void TCanvas::SetHandle(HDC Value) {
 }
 
 void TCanvas::RequiredState(TCanvasStates ReqState) {
+  FlushDeferredFill();
   TCanvasStates needed = ReqState - state_;
   if (needed.Empty()) return;
   if (needed.Contains(csHandleValid)) {
@@ -221,7 +224,32 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
   Changed();
 }
 
+void TCanvas::DeferFillRect(const TRect& Rect) {
+  FlushDeferredFill();
+  if (!deferredBrush_) deferredBrush_ = new TBrush();
+  deferredBrush_->Assign(brush_);
+  deferredRect_ = Rect;
+  fillDeferred_ = true;
+}
+
+void TCanvas::FlushDeferredFill() {
+  if (!fillDeferred_) return;
+  fillDeferred_ = false;
+  Changing();
+  RequiredState({csHandleValid});
+  ::FillRect(handle_, &deferredRect_, deferredBrush_->Handle());
+  Changed();
+}
+
+// Both fills meet the same clip region and mapping: either changes only through the DC,
+// which draws the held fill first.
+bool TCanvas::CoversDeferredFill(const TRect& Rect) const {
+  return fillDeferred_ && Rect.Left <= deferredRect_.Left && Rect.Top <= deferredRect_.Top &&
+         Rect.Right >= deferredRect_.Right && Rect.Bottom >= deferredRect_.Bottom;
+}
+
 void TCanvas::FillRect(const TRect& Rect) {
+  if (brush_->Style() == bsSolid && CoversDeferredFill(Rect)) fillDeferred_ = false;
   Changing();
   RequiredState({csHandleValid, csBrushValid});
   ::FillRect(handle_, &Rect, brush_->Handle());
@@ -330,6 +358,7 @@ void TCanvas::TextOut(int X, int Y, const AnsiString& Text) {
 }
 
 void TCanvas::TextRect(const TRect& Rect, int X, int Y, const AnsiString& Text) {
+  if (brush_->Style() != bsClear && CoversDeferredFill(Rect)) fillDeferred_ = false;
   Changing();
   RequiredState({csHandleValid, csFontValid, csBrushValid});
   UINT options = ETO_CLIPPED | static_cast<UINT>(textFlags_);
