@@ -290,6 +290,9 @@ class TCanvas : public TPersistent {
   // The DC with font, pen and brush selected. A canvas without a DC asks
   // CreateHandle for one; when it still has none, drawing raises EInvalidOperation.
   HDC Handle();
+  // The DC with the font selected, to measure with or ask about the device, never to draw
+  // on: a fill held back (DeferFillRect) stays held.
+  HDC MeasureHandle();
   void SetHandle(HDC Value);
   bool HandleAllocated() const { return handle_ != nullptr; }
   TFont* Font() const { return font_; }
@@ -380,6 +383,8 @@ class TCanvas : public TPersistent {
   void SelectFont();
   void SelectPen();
   void SelectBrush();
+  // RequiredState without drawing a held fill.
+  void SelectState(TCanvasStates ReqState);
   // Whether a fill of Rect with an opaque brush leaves nothing of the held fill.
   bool CoversDeferredFill(const TRect& Rect) const;
 

@@ -55,8 +55,17 @@ void TCanvas::SetHandle(HDC Value) {
   }
 }
 
+HDC TCanvas::MeasureHandle() {
+  SelectState({csHandleValid, csFontValid});
+  return handle_;
+}
+
 void TCanvas::RequiredState(TCanvasStates ReqState) {
   FlushDeferredFill();
+  SelectState(ReqState);
+}
+
+void TCanvas::SelectState(TCanvasStates ReqState) {
   TCanvasStates needed = ReqState - state_;
   if (needed.Empty()) return;
   if (needed.Contains(csHandleValid)) {
@@ -138,7 +147,7 @@ TPoint TCanvas::PenPos() {
 }
 
 TRect TCanvas::ClipRect() {
-  RequiredState({csHandleValid});
+  SelectState({csHandleValid});
   RECT r;
   GetClipBox(handle_, &r);
   return r;
@@ -342,7 +351,7 @@ void TCanvas::StretchDraw(const TRect& Rect, TGraphic* Graphic) {
 }
 
 TSize TCanvas::TextExtent(const AnsiString& Text) {
-  RequiredState({csHandleValid, csFontValid});
+  SelectState({csHandleValid, csFontValid});
   SIZE sz{};
   GetTextExtentPoint32A(handle_, Text.data(), static_cast<int>(Text.size()), &sz);
   return sz;
