@@ -2189,16 +2189,19 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
       const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
       if (!f) break;
       const auto pos = static_cast<size_t>(f - base);
-      // The rows ending before the hit are passed, far ones a stride at a time: a laid
-      // text ending before it a stride on ends every laid text between before it too.
-      // A text found in a column of few hits lay hundreds of rows on, each row stepped.
-      auto before = [&](size_t q) {
-        return col->Class[q] != SQLITE_NULL && col->Off[q] < col->Laid && col->Off[q] + col->Len[q] < pos + m;
+      // The rows ending before the hit are passed: the next few one by one (most hits
+      // lie there), far ones a stride at a time, as a laid text ending before the hit a
+      // stride on ends every laid text between before it too. A text found in a column
+      // of few hits lay hundreds of rows on, each row stepped.
+      auto passed = [&](size_t q) {
+        return col->Class[q] == SQLITE_NULL || col->Off[q] >= col->Laid || col->Off[q] + col->Len[q] < pos + m;
       };
-      for (const size_t stride : {4096, 256, 16})
-        while (r + stride < N && before(r + stride)) r += stride + 1;
-      while (r < N && (col->Class[r] == SQLITE_NULL || col->Off[r] >= col->Laid || col->Off[r] + col->Len[r] < pos + m))
-        ++r;
+      auto before = [&](size_t q) { return col->Class[q] != SQLITE_NULL && col->Off[q] < col->Laid && passed(q); };
+      for (size_t near = 0; near < 16 && r < N && passed(r); ++near) ++r;
+      if (r < N && passed(r))
+        for (const size_t stride : {4096, 256, 16})
+          while (r + stride < N && before(r + stride)) r += stride + 1;
+      while (r < N && passed(r)) ++r;
       if (r < N && col->Off[r] <= pos) {
         SetBit(out, r);
         at = base + col->Off[r] + col->Len[r] + 1;
