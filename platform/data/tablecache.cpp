@@ -2197,11 +2197,12 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
         return col->Class[q] == SQLITE_NULL || col->Off[q] >= col->Laid || col->Off[q] + col->Len[q] < pos + m;
       };
       auto before = [&](size_t q) { return col->Class[q] != SQLITE_NULL && col->Off[q] < col->Laid && passed(q); };
-      for (size_t near = 0; near < 16 && r < N && passed(r); ++near) ++r;
-      if (r < N && passed(r))
-        for (const size_t stride : {4096, 256, 16})
-          while (r + stride < N && before(r + stride)) r += stride + 1;
-      while (r < N && passed(r)) ++r;
+      for (size_t near = 0; r < N && passed(r);) {
+        ++r;
+        if (++near == 16)
+          for (const size_t stride : {4096, 256, 16})
+            while (r + stride < N && before(r + stride)) r += stride + 1;
+      }
       if (r < N && col->Off[r] <= pos) {
         SetBit(out, r);
         at = base + col->Off[r] + col->Len[r] + 1;
