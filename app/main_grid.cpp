@@ -90,8 +90,8 @@ void Tfrm_main::DBgridDrawColumnCell(TObject*, const TRect& Rect, int, TColumnEh
   if (!CellMatches(value, edt->Text())) return;
   TCanvas* c = DBgrid->Canvas();
   c->Font()->SetColor(clBlue);
-  c->FillRect(Rect);
-  // Clipped to the cell, so that a long text does not run into its neighbour.
+  // Clipped to the cell, so that a long text does not run into its neighbour. Its box is
+  // the cell's fill: filled first, the cell would be written twice for the same pixels.
   c->TextRect(Rect, Rect.Left + 2, Rect.Top + 2, value);
 }
 

@@ -131,11 +131,11 @@ const char* FindBytes(const char* At, const char* End, const char* Text, size_t 
 }
 
 // The reference: the book's texts in plain memory, in name order, as a program written
-// for this one search keeps them: each row's searched texts (every shown column, then the
-// pinyin joined with the initials) lowered and laid one after another, row after row, in
-// one buffer scanned for the typed text in one pass (FindBytes), the rows met in the same
-// pass; and every shown text's width, measured once when the book is read, the widest of
-// each column among the rows found kept.
+// for this one search keeps them: each row's searched texts (every shown column, as the
+// search box's own list names them, then the pinyin joined with the initials) lowered and
+// laid one after another, row after row, in one buffer scanned for the typed text in one
+// pass (FindBytes), the rows met in the same pass; and every shown text's width, measured
+// once when the book is read, the widest of each column among the rows found kept.
 class TPlainBook {
  public:
   TPlainBook(const std::string& dir, HDC dc) {
@@ -143,15 +143,18 @@ class TPlainBook {
     sqlite3_open_v2((dir + "Callmere.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     RegisterPinyinCollation(db);
     sqlite3_stmt* st = nullptr;
+    // The list ends with the row id, which nobody searches or sees.
     const std::string sql =
-        GbkToUtf8("select 姓名,号码1,号码2,单位,分组,fullpy||py from book order by 姓名 collate pinyin");
+        GbkToUtf8("select " + frm_main->BuildSelectList() + ",fullpy||py from book order by 姓名 collate pinyin");
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    shown_ = std::min(sqlite3_column_count(st) - 2, kMostShown);
     const TAnsiTextMeter meter(dc);
     while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int i = 0; i < kSearched; ++i) {
+      for (int i = 0; i < shown_ + 2; ++i) {
+        if (i == shown_) continue;
         const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
         AnsiString v = t ? Utf8ToGbk(t) : AnsiString();
-        if (i < kShown) widths_.push_back(meter.Width(v.data(), static_cast<int>(v.size())));
+        if (i < shown_) widths_.push_back(meter.Width(v.data(), static_cast<int>(v.size())));
         for (char& c : v)
           if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         bytes_ += v;
@@ -168,7 +171,7 @@ class TPlainBook {
     AnsiString lower = typed;
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    int widest[kShown] = {};
+    int widest[kMostShown] = {};
     size_t found = 0, row = 0;
     const char* base = bytes_.data();
     const char* end = base + bytes_.size();
@@ -178,8 +181,8 @@ class TPlainBook {
       const auto pos = static_cast<size_t>(f - base);
       while (rowEnd_[row] <= pos) ++row;
       ++found;
-      const int* w = widths_.data() + row * kShown;
-      for (int i = 0; i < kShown; ++i) widest[i] = std::max(widest[i], w[i]);
+      const int* w = widths_.data() + row * static_cast<size_t>(shown_);
+      for (int i = 0; i < shown_; ++i) widest[i] = std::max(widest[i], w[i]);
       at = base + rowEnd_[row++];
     }
     benchmark::DoNotOptimize(widest);
@@ -188,10 +191,11 @@ class TPlainBook {
   }
 
  private:
-  static constexpr int kShown = 5, kSearched = 6;
+  static constexpr int kMostShown = 32;
+  int shown_ = 0;
   std::string bytes_;
   std::vector<size_t> rowEnd_;
-  std::vector<int> widths_;  // by row, kShown a row
+  std::vector<int> widths_;  // by row, shown_ a row
 };
 
 // A device context with the result grid's font, for the reference's measuring.
@@ -247,6 +251,12 @@ double ProcessCpuNs() {
 // scan and fit of the same rows in the same run, and the keystroke as a multiple of it,
 // by wall time and by processor time (the keystroke's of all threads).
 // Once, SQLite's own rows for the same statement, which the book's must equal.
+// Apart so that a profile can pick out the keystroke from the untimed rest of a round.
+__attribute__((noinline)) void TypeAndPaint(const char* Typed) {
+  frm_main->edt->SetText(Typed);  // the change event searches, fits and paints
+  PaintPending();
+}
+
 void BM_Keystroke(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
   const TKeystroke& k = kCases[state.range(1)];
@@ -271,8 +281,7 @@ void BM_Keystroke(benchmark::State& state) {
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     const double c1 = ProcessCpuNs();
-    frm_main->edt->SetText(k.Typed);  // the change event searches, fits and paints
-    PaintPending();
+    TypeAndPaint(k.Typed);
     keystrokeCpu += ProcessCpuNs() - c1;
     keystroke += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }

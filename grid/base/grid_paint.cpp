@@ -430,9 +430,11 @@ void TCustomGridEh::DrawBandCells(const TGridDrawInfoEh& Info, int FirstCol, int
           } else {
             canvas->Brush()->SetColor(Background);
           }
-          canvas->FillRect(r);
+          // Held back: a cell that paints itself whole (most do) makes the fill needless.
+          canvas->DeferFillRect(r);
         }
         if (Meets(r, paintClip_)) DrawCell(col, row, r, state);
+        canvas->FlushDeferredFill();
         if (defaultDrawing_ && state.Contains(gdFixed) && Ctl3D() && (vertEdge || horzEdge)) {
           TRect r3 = r;
           if (!vertEdge) r3.Right += Info.Horz.EffectiveLineWidth;

@@ -869,7 +869,7 @@ bool TColumnEh::HasRoomForWrap(int AHeight) {
   SaveFontData(c->Font(), saved);
   TEXTMETRICA tm{};
   c->Font()->Assign(Font());
-  GetTextMetricsA(c->Handle(), &tm);
+  GetTextMetricsA(c->MeasureHandle(), &tm);
   RestoreFontData(saved, c->Font());
   if (borrowed) g->ReturnCanvasDC();
   return g->TitleTextMargin() + tm.tmExternalLeading + tm.tmHeight + tm.tmInternalLeading < AHeight;

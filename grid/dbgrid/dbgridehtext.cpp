@@ -23,7 +23,7 @@ int textBitmapUsers = 0;
 // A colour that a palette display would dither.
 bool IsDitheredColor(TCanvas* Canvas, TColor Color) {
   COLORREF c = static_cast<COLORREF>(ColorToRGB(Color));
-  return GetNearestColor(Canvas->Handle(), c) != c;
+  return GetNearestColor(Canvas->MeasureHandle(), c) != c;
 }
 
 void GrowTextBitmap(int W, int H) {

@@ -2200,8 +2200,20 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
       const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
       if (!f) break;
       const auto pos = static_cast<size_t>(f - base);
-      while (r < N && (col->Class[r] == SQLITE_NULL || col->Off[r] >= col->Laid || col->Off[r] + col->Len[r] < pos + m))
+      // The rows ending before the hit are passed: the next few one by one (most hits
+      // lie there), far ones a stride at a time, as a laid text ending before the hit a
+      // stride on ends every laid text between before it too. A text found in a column
+      // of few hits lay hundreds of rows on, each row stepped.
+      auto passed = [&](size_t q) {
+        return col->Class[q] == SQLITE_NULL || col->Off[q] >= col->Laid || col->Off[q] + col->Len[q] < pos + m;
+      };
+      auto before = [&](size_t q) { return col->Class[q] != SQLITE_NULL && col->Off[q] < col->Laid && passed(q); };
+      for (size_t near = 0; r < N && passed(r);) {
         ++r;
+        if (++near == 16)
+          for (const size_t stride : {4096, 256, 16})
+            while (r + stride < N && before(r + stride)) r += stride + 1;
+      }
       if (r < N && col->Off[r] <= pos) {
         SetBit(out, r);
         at = base + col->Off[r] + col->Len[r] + 1;

@@ -4,14 +4,17 @@
 
 #include <climits>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace gdi {
 
 // Every live object and DC, so that a stale or foreign handle is refused instead of
-// dereferenced.
-static std::unordered_set<const void*>& Live() {
-  static std::unordered_set<const void*> live;
+// dereferenced. An object's header is found once, as it is registered: every fill and
+// selection asks for it, and a cast through the type information at each ask cost a
+// grid's paint a tenth of its time.
+static std::unordered_map<const void*, TObjHeader*>& Live() {
+  static std::unordered_map<const void*, TObjHeader*> live;
   return live;
 }
 static std::unordered_set<const HDC__*>& LiveDCs() {
@@ -19,11 +22,13 @@ static std::unordered_set<const HDC__*>& LiveDCs() {
   return live;
 }
 
-void RegisterObject(HGDIOBJ obj) { Live().insert(obj); }
+void RegisterObject(HGDIOBJ obj) { Live()[obj] = dynamic_cast<TObjHeader*>(obj); }
 
 TObjHeader* Header(HGDIOBJ obj) {
-  if (!obj || !Live().count(obj)) return nullptr;
-  return dynamic_cast<TObjHeader*>(obj);
+  if (!obj) return nullptr;
+  const auto& live = Live();
+  const auto it = live.find(obj);
+  return it == live.end() ? nullptr : it->second;
 }
 
 template <class T>

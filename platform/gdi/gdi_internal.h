@@ -301,6 +301,9 @@ void FillSurfaceRegion(HDC dc, const TRegionData& rgn, const TPaint& p);
 void FillRow(uint32_t* row, int x1, int x2, int y, const TPaint& p);
 // n pixels of one colour from to on.
 void FillPixels(uint32_t* to, size_t n, uint32_t color);
+// Text of colour color over n pixels, by the glyph's coverage of each (0 leaves the pixel,
+// 255 is the colour itself).
+void BlendCoverage(uint32_t* row, const uint8_t* cov, int n, uint32_t color);
 
 // Pen resolution for the line code.
 struct TPenPaint {

@@ -3,8 +3,12 @@
 
 #include "platform/core/encoding.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace gdi {
 
@@ -91,6 +95,46 @@ static inline uint32_t BlendPx(uint32_t d, uint32_t c, uint32_t a) {
   return 0xFF000000u | (rb & 0xFF00FF) | (g & 0x00FF00);
 }
 
+void BlendCoverage(uint32_t* row, const uint8_t* cov, int n, uint32_t color) {
+  int x = 0;
+#if defined(__SSE2__)
+  // Four pixels a step, each channel as BlendPx has it in 16 bits; a step of no coverage
+  // is left at once, and the full and empty pixels are taken as BlendPx takes them. A
+  // cell's text is mostly such steps and partly covered edges.
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i c4 = _mm_set1_epi32(static_cast<int>(color));
+  const __m128i c16 = _mm_unpacklo_epi8(c4, zero);
+  for (; x + 4 <= n; x += 4) {
+    uint32_t a4;
+    std::memcpy(&a4, cov + x, 4);
+    if (a4 == 0) continue;
+    uint32_t* to = row + x;
+    if (a4 == 0xFFFFFFFFu) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c4);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+    const __m128i a32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a4)), zero), zero);
+    const __m128i aa = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
+    auto mix = [&](__m128i d16, __m128i a16) {
+      const __m128i sum =
+          _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16))), half);
+      return _mm_srli_epi16(sum, 8);
+    };
+    const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(aa, aa));
+    const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(aa, aa));
+    __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), alpha);
+    const __m128i none = _mm_cmpeq_epi32(a32, zero), all = _mm_cmpeq_epi32(a32, _mm_set1_epi32(255));
+    out = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(none, all), out),
+                       _mm_or_si128(_mm_and_si128(none, d), _mm_and_si128(all, c4)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), out);
+  }
+#endif
+  for (; x < n; ++x)
+    if (cov[x]) row[x] = BlendPx(row[x], color, cov[x]);
+}
+
 // A line of characters with their advances.
 struct TRun {
   std::u32string chars;
@@ -139,15 +183,12 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
       for (int yy = c.Top; yy < c.Bottom; ++yy) {
         const uint8_t* src = &g.bits[static_cast<size_t>(yy - gy) * g.w + (c.Left - gx)];
         uint32_t* row = t->Row(yy);
-        for (int xx = c.Left; xx < c.Right; ++xx, ++src) {
-          uint32_t a = *src;
-          if (!a) continue;
-          if (tp.mono) {
-            if (a >= 128) row[xx] = tp.color;
-          } else {
-            row[xx] = BlendPx(row[xx], tp.color, a);
-          }
+        if (!tp.mono) {
+          BlendCoverage(row + c.Left, src, c.Right - c.Left, tp.color);
+          continue;
         }
+        for (int xx = c.Left; xx < c.Right; ++xx, ++src)
+          if (*src >= 128) row[xx] = tp.color;
       }
     });
   };

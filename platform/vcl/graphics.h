@@ -290,6 +290,9 @@ class TCanvas : public TPersistent {
   // The DC with font, pen and brush selected. A canvas without a DC asks
   // CreateHandle for one; when it still has none, drawing raises EInvalidOperation.
   HDC Handle();
+  // The DC with the font selected, to measure with or ask about the device, never to draw
+  // on: a fill held back (DeferFillRect) stays held.
+  HDC MeasureHandle();
   void SetHandle(HDC Value);
   bool HandleAllocated() const { return handle_ != nullptr; }
   TFont* Font() const { return font_; }
@@ -360,6 +363,13 @@ class TCanvas : public TPersistent {
   void RequiredState(TCanvasStates ReqState);
   TCanvasStates State() const { return state_; }
 
+  // A fill of Rect with the brush as it is now, held back: a solid fill or an opaque text
+  // covering it, drawn next on this canvas, makes it needless; anything else done with
+  // the canvas or its DC draws it first. A grid fills each cell and then has the cell
+  // painted, mostly whole: each pixel is written once.
+  void DeferFillRect(const TRect& Rect);
+  void FlushDeferredFill();
+
  protected:
   virtual void CreateHandle() {}
   virtual void Changing();
@@ -373,8 +383,15 @@ class TCanvas : public TPersistent {
   void SelectFont();
   void SelectPen();
   void SelectBrush();
+  // RequiredState without drawing a held fill.
+  void SelectState(TCanvasStates ReqState);
+  // Whether a fill of Rect with an opaque brush leaves nothing of the held fill.
+  bool CoversDeferredFill(const TRect& Rect) const;
 
   HDC handle_ = nullptr;
+  bool fillDeferred_ = false;
+  TRect deferredRect_;
+  TBrush* deferredBrush_ = nullptr;  // the brush of the held fill, made when first needed
   TCanvasStates state_;
   TFont* font_;
   TPen* pen_;

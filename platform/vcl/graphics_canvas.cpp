@@ -28,6 +28,7 @@ TCanvas::TCanvas() {
 
 TCanvas::~TCanvas() {
   SetHandle(nullptr);
+  FreeAndNil(deferredBrush_);
   FreeAndNil(font_);
   FreeAndNil(pen_);
   FreeAndNil(brush_);
@@ -42,6 +43,7 @@ HDC TCanvas::Handle() {
 
 void TCanvas::SetHandle(HDC Value) {
   if (handle_ == Value) return;
+  FlushDeferredFill();
   if (handle_) {
     DeselectHandles();
     handle_ = nullptr;
@@ -53,7 +55,17 @@ void TCanvas::SetHandle(HDC Value) {
   }
 }
 
+HDC TCanvas::MeasureHandle() {
+  SelectState({csHandleValid, csFontValid});
+  return handle_;
+}
+
 void TCanvas::RequiredState(TCanvasStates ReqState) {
+  FlushDeferredFill();
+  SelectState(ReqState);
+}
+
+void TCanvas::SelectState(TCanvasStates ReqState) {
   TCanvasStates needed = ReqState - state_;
   if (needed.Empty()) return;
   if (needed.Contains(csHandleValid)) {
@@ -135,7 +147,7 @@ TPoint TCanvas::PenPos() {
 }
 
 TRect TCanvas::ClipRect() {
-  RequiredState({csHandleValid});
+  SelectState({csHandleValid});
   RECT r;
   GetClipBox(handle_, &r);
   return r;
@@ -221,7 +233,32 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
   Changed();
 }
 
+void TCanvas::DeferFillRect(const TRect& Rect) {
+  FlushDeferredFill();
+  if (!deferredBrush_) deferredBrush_ = new TBrush();
+  deferredBrush_->Assign(brush_);
+  deferredRect_ = Rect;
+  fillDeferred_ = true;
+}
+
+void TCanvas::FlushDeferredFill() {
+  if (!fillDeferred_) return;
+  fillDeferred_ = false;
+  Changing();
+  RequiredState({csHandleValid});
+  ::FillRect(handle_, &deferredRect_, deferredBrush_->Handle());
+  Changed();
+}
+
+// Both fills meet the same clip region and mapping: either changes only through the DC,
+// which draws the held fill first.
+bool TCanvas::CoversDeferredFill(const TRect& Rect) const {
+  return fillDeferred_ && Rect.Left <= deferredRect_.Left && Rect.Top <= deferredRect_.Top &&
+         Rect.Right >= deferredRect_.Right && Rect.Bottom >= deferredRect_.Bottom;
+}
+
 void TCanvas::FillRect(const TRect& Rect) {
+  if (brush_->Style() == bsSolid && CoversDeferredFill(Rect)) fillDeferred_ = false;
   Changing();
   RequiredState({csHandleValid, csBrushValid});
   ::FillRect(handle_, &Rect, brush_->Handle());
@@ -314,7 +351,7 @@ void TCanvas::StretchDraw(const TRect& Rect, TGraphic* Graphic) {
 }
 
 TSize TCanvas::TextExtent(const AnsiString& Text) {
-  RequiredState({csHandleValid, csFontValid});
+  SelectState({csHandleValid, csFontValid});
   SIZE sz{};
   GetTextExtentPoint32A(handle_, Text.data(), static_cast<int>(Text.size()), &sz);
   return sz;
@@ -330,6 +367,7 @@ void TCanvas::TextOut(int X, int Y, const AnsiString& Text) {
 }
 
 void TCanvas::TextRect(const TRect& Rect, int X, int Y, const AnsiString& Text) {
+  if (brush_->Style() != bsClear && CoversDeferredFill(Rect)) fillDeferred_ = false;
   Changing();
   RequiredState({csHandleValid, csFontValid, csBrushValid});
   UINT options = ETO_CLIPPED | static_cast<UINT>(textFlags_);

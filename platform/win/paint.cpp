@@ -577,9 +577,33 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rcUpdate, HRGN rgnUpdate, UINT flags) {
   return TRUE;
 }
 
+namespace {
+
+// Whether invalidating Rc (client coordinates; null for the whole client area) would
+// change nothing: the part to paint is one rectangle holding it, already to be erased
+// where that is asked, and no child shares the area. A layout invalidates the same cells
+// many times before the one paint, and each time through regions cost as much as
+// painting a cell.
+bool AlreadyToPaint(TWnd* w, const RECT* Rc, BOOL erase) {
+  if (!w->update || (erase && !w->erase)) return false;
+  if (!(w->style & WS_CLIPCHILDREN))
+    for (TWnd* c : w->children)
+      if (c->Visible()) return false;
+  RECT r = Rc ? *Rc : RECT(0, 0, w->client.Width(), w->client.Height());
+  OffsetRect(r, w->client.Left, w->client.Top);
+  if (!IntersectRect(r, r, w->client)) return false;
+  RECT box;
+  if (GetRgnBox(w->update, &box) != SIMPLEREGION) return false;
+  return r.Left >= box.Left && r.Top >= box.Top && r.Right <= box.Right && r.Bottom <= box.Bottom;
+}
+
+}  // namespace
+
 BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase) {
   if (!hwnd) return RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
-  if (!Wnd(hwnd)) return FALSE;
+  TWnd* w = Wnd(hwnd);
+  if (!w) return FALSE;
+  if (AlreadyToPaint(w, rc, erase)) return TRUE;
   return RedrawWindow(hwnd, rc, nullptr, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
 }
 

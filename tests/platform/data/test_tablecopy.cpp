@@ -297,6 +297,22 @@ TEST_F(TableCopy, RandomSearchesMatchSqlite) {
   ExpectSame("select name, age, note from people order by name");
 }
 
+// Texts found hundreds of rows apart in a column read whole: the rows between are passed
+// a stride at a time (they were stepped one by one), Nulls and rows written since (their
+// old texts left dead among the others) between them.
+TEST_F(TableCopy, TextsFoundFarApartMatchSqlite) {
+  int imported = 0;
+  Import(9000, imported);
+  con->Execute("update book set 备注 = null where 号码1 like '%7'");
+  con->Close();
+  con->Open();
+  con->Execute("update book set 姓名 = 姓名 + '改' where 姓名 like '导入%37'");
+  for (const char* typed : {"导入8999", "导入1", "导入45", "导入4", "A1", "改", "z", "导入83"}) {
+    ExpectSame(SearchSql({"姓名", "备注"}, typed, ""));
+    ExpectSame(SearchSql({"备注"}, typed, "同事"));
+  }
+}
+
 // The start-up's group list, taken in with the first search's reading of the table, in
 // SQLite's order and values: Nulls, texts equal but for case or trailing blanks, digits.
 TEST_F(TableCopy, TheGroupListReadWithTheFirstSearchMatchesSqlite) {

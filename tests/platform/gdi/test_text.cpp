@@ -1,5 +1,6 @@
 // Fonts, text extents and metrics, TextOut and DrawText.
 #include "gdi_fixture.h"
+#include "platform/gdi/gdi_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -656,3 +657,29 @@ TEST(SongLine, EveryCharacterOfTheCodePageStaysInsideTheLine) {
 }
 
 }  // namespace
+
+// Text over pixels is blended four pixels a step: every length (the steps and the pixels
+// after them), coverage empty, full and partial in every place of a step, on backgrounds
+// of every channel value, each pixel as one blended alone.
+TEST(TextBlend, StepsGiveThePixelsOfOneAtATime) {
+  auto one = [](uint32_t d, uint32_t c, uint32_t a) -> uint32_t {
+    if (a == 0) return d;
+    if (a == 255) return c;
+    auto ch = [&](int s) { return ((((c >> s) & 0xFF) * a + ((d >> s) & 0xFF) * (255 - a) + 128) >> 8) << s; };
+    return 0xFF000000u | ch(16) | ch(8) | ch(0);
+  };
+  const uint8_t pattern[] = {0, 255, 1, 128, 254, 0, 0, 0, 0, 255, 255, 255, 255, 37, 200, 0, 99};
+  for (const uint32_t color : {0xFF000000u, 0xFFFFFFFFu, 0xFF0A2466u, 0xFFFF0080u}) {
+    for (int n = 1; n <= 17; ++n) {
+      std::vector<uint32_t> row(static_cast<size_t>(n)), want(static_cast<size_t>(n));
+      std::vector<uint8_t> cov(pattern, pattern + n);
+      for (int x = 0; x < n; ++x) {
+        const uint32_t v = static_cast<uint32_t>(x * 61 + n * 17) & 0xFF;
+        row[static_cast<size_t>(x)] = 0xFF000000u | (v << 16) | ((255 - v) << 8) | (v ^ 0x5A);
+        want[static_cast<size_t>(x)] = one(row[static_cast<size_t>(x)], color, cov[static_cast<size_t>(x)]);
+      }
+      gdi::BlendCoverage(row.data(), cov.data(), n, color);
+      EXPECT_EQ(row, want) << "length " << n << " colour " << std::hex << color;
+    }
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 namespace {
@@ -401,3 +402,84 @@ TEST_F(CanvasTest, ShapesUsePenAndBrush) {
 }
 
 }  // namespace
+
+// A held fill gives the pixels of the fill drawn at once, whatever is drawn next: covered
+// whole by an opaque text (a cell's own painter, its glyphs clipped at the edge) or a
+// solid fill, covered in part, drawn over by a clear brush or a clear text, by the DC
+// itself, under a clip set through the DC, or nothing at all.
+TEST(CanvasDeferredFill, GivesThePixelsOfTheFillDrawnAtOnce) {
+  const TRect cell(10, 10, 50, 30);
+  struct TCase {
+    const char* Name;
+    void (*Next)(TCanvas* c, const TRect& cell);
+  };
+  const TCase cases[] = {
+      {"opaque text over the cell, clipped at its edge",
+       [](TCanvas* c, const TRect& r) {
+         c->Brush()->SetColor(clWindow);
+         c->TextRect(r, r.Left + 2, r.Top + 2, "张三的电话 13912345678");
+       }},
+      {"opaque text over a wider rectangle",
+       [](TCanvas* c, const TRect& r) { c->TextRect(TRect(0, 0, 60, 40), r.Left, r.Top, "Ab"); }},
+      {"opaque text over part of the cell",
+       [](TCanvas* c, const TRect& r) {
+         c->TextRect(TRect(r.Left + 1, r.Top, r.Right, r.Bottom), r.Left, r.Top, "Ab");
+       }},
+      {"clear text over the cell",
+       [](TCanvas* c, const TRect& r) {
+         c->Brush()->SetStyle(bsClear);
+         c->TextRect(r, r.Left, r.Top, "Ab");
+       }},
+      {"solid fill of another colour over the cell",
+       [](TCanvas* c, const TRect& r) {
+         c->Brush()->SetColor(clRed);
+         c->FillRect(r);
+       }},
+      {"clear fill over the cell",
+       [](TCanvas* c, const TRect& r) {
+         c->Brush()->SetStyle(bsClear);
+         c->FillRect(r);
+       }},
+      {"hatched fill over the cell",
+       [](TCanvas* c, const TRect& r) {
+         c->Brush()->SetStyle(bsDiagCross);
+         c->FillRect(r);
+       }},
+      {"a line through the DC, then opaque text",
+       [](TCanvas* c, const TRect& r) {
+         HDC dc = c->Handle();
+         MoveToEx(dc, r.Left, r.Top + 3, nullptr);
+         LineTo(dc, r.Right, r.Top + 3);
+         c->TextRect(r, r.Left, r.Top, "Ab");
+       }},
+      {"a clip set through the DC, then opaque text",
+       [](TCanvas* c, const TRect& r) {
+         IntersectClipRect(c->Handle(), r.Left + 5, r.Top, r.Right, r.Bottom);
+         c->TextRect(r, r.Left, r.Top, "Ab");
+       }},
+      {"nothing", [](TCanvas*, const TRect&) {}},
+  };
+  for (const TCase& k : cases) {
+    TBitmap* plain = new TBitmap();
+    TBitmap* held = new TBitmap();
+    for (TBitmap* b : {plain, held}) {
+      b->SetSize(64, 48);
+      TCanvas* c = b->Canvas();
+      c->Font()->SetName("宋体");
+      c->Font()->SetSize(9);
+      c->Brush()->SetColor(clHighlight);
+      if (b == plain) c->FillRect(cell);
+      else c->DeferFillRect(cell);
+      k.Next(c, cell);
+      c->FlushDeferredFill();
+    }
+    std::string differs;
+    for (int y = 0; y < 48 && differs.empty(); ++y)
+      for (int x = 0; x < 64 && differs.empty(); ++x)
+        if (plain->Canvas()->Pixels(x, y) != held->Canvas()->Pixels(x, y))
+          differs = std::to_string(x) + "," + std::to_string(y);
+    EXPECT_EQ(differs, "") << k.Name;
+    plain->Free();
+    held->Free();
+  }
+}
