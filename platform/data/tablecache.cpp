@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -733,6 +734,11 @@ struct TColumnData {
       laidKinds = signs & ((uint64_t(1) << kHeldKinds) - 1);
     }
     return laidCases;
+  }
+  // Whether the texts laid in order are those of rows 0 to N - 1, one a row, each ended by
+  // its one NUL: no Null, no text written since, none left dead.
+  bool InRowOrder(size_t N) const {
+    return Written == 0 && Garbage == 0 && laidTexts == N && Class.size() == N && Laid == Bytes.size();
   }
   static size_t TextsOf(const TRowArray<uint8_t>& Classes) {
     size_t texts = 0;
@@ -1549,13 +1555,31 @@ struct TTableCache::TTable {
   std::vector<int> PreparingCols;
   pid_t PreparingProcess = 0;
   // Columns a large table's reading ahead left out, read on a thread and a read-only
-  // connection of their own once its rows are taken (see TTableCache::ReadApart).
+  // connection of their own beside the reading ahead (see StartReadingApart).
   struct TApart {
     std::thread Reader;
     pid_t Process = getpid();
     std::string Mark;             // the file's when the rows were read ahead
     std::vector<int> Cols;        // the columns read
     std::shared_ptr<TData> Read;  // written by the reader, null when it failed
+    std::mutex EndLock;
+    std::condition_variable EndChanged;
+    bool Ended = false;  // set by the reader once Read is written
+    void End() {
+      {
+        std::lock_guard<std::mutex> hold(EndLock);
+        Ended = true;
+      }
+      EndChanged.notify_all();
+    }
+    // Whether the reader ended, waiting up to Wait for it.
+    bool WaitEnd(std::chrono::milliseconds Wait) {
+      std::unique_lock<std::mutex> hold(EndLock);
+      return EndChanged.wait_for(hold, Wait, [this] { return Ended; });
+    }
+    ~TApart() {
+      if (Reader.joinable()) Join(Reader, Process);
+    }
   };
   std::unique_ptr<TApart> Apart;
 
@@ -1589,7 +1613,7 @@ struct TTableCache::TTable {
 
   ~TTable() {
     Settle();
-    if (Apart && Apart->Reader.joinable()) Join(Apart->Reader, Apart->Process);
+    Apart.reset();
     sqlite3_finalize(ReadRow);
   }
 };
@@ -2114,6 +2138,166 @@ void FoldAscii(std::string& s, bool Capitals) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
 }
 
+// The places where Lit (M bytes) starts among the Size bytes at At (Size <= 64, the bytes
+// from At + Size to At + 64 + M readable when Size is 64), as bits.
+inline uint64_t PlacesOf(const char* At, size_t Size, const char* Lit, size_t M) {
+  uint64_t places = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (Size == 64) {
+    const __m128i first = _mm_set1_epi8(Lit[0]), last = _mm_set1_epi8(Lit[M - 1]);
+    for (; i < 64; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + i + M - 1));
+      places |= static_cast<uint64_t>(static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last)))))
+                << i;
+    }
+    if (M > 2)
+      for (uint64_t k = places; k; k &= k - 1) {
+        const auto at = static_cast<unsigned>(__builtin_ctzll(k));
+        if (memcmp(At + at + 1, Lit + 1, M - 2) != 0) places &= ~(uint64_t(1) << at);
+      }
+    return places;
+  }
+#endif
+  for (; i < Size; ++i)
+    if (memcmp(At + i, Lit, M) == 0) places |= uint64_t(1) << i;
+  return places;
+}
+
+// The NULs among the Size bytes at At (Size <= 64), as bits.
+inline uint64_t NulsOf(const char* At, size_t Size) {
+  uint64_t nuls = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= Size; i += 16)
+    nuls |= static_cast<uint64_t>(static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(At + i)), zero))))
+            << i;
+#endif
+  for (; i < Size; ++i) nuls |= uint64_t(At[i] == 0) << i;
+  return nuls;
+}
+
+// Sets in Out the rows of N whose text holds Lit (M bytes, no NUL), the texts of rows 0 to
+// N - 1 lying one after another in Laid bytes, each ended by one NUL. One pass, 64 bytes
+// a step: the non-NUL bytes plus the places found carry into the NUL that ends the text
+// they lie in exactly when one was found there (a text's bytes below its NUL add up to
+// less than it, a place among them to at least its first), and the rows found are those
+// NULs counted.
+void FindInRowsInOrder(const char* Bytes, size_t Laid, const char* Lit, size_t M, size_t N, TBits& Out) {
+  size_t row = 0;
+  uint64_t carry = 0;
+  for (size_t at = 0; at < Laid && row < N; at += 64) {
+    const size_t size = std::min<size_t>(64, Laid - at);
+    // The places whose M bytes lie within the texts: the last M - 1 bytes start none.
+    const bool whole = size == 64 && at + 64 + M <= Laid + 1;
+    uint64_t places = whole            ? PlacesOf(Bytes + at, 64, Lit, M)
+                      : Laid - at >= M ? PlacesOf(Bytes + at, std::min(size, Laid - at - M + 1), Lit, M)
+                                       : 0;
+    const uint64_t nuls = NulsOf(Bytes + at, size);
+    places &= ~nuls;
+    // The bytes past the end are neither texts nor NULs, and take no carry.
+    const uint64_t inside = size == 64 ? ~uint64_t(0) : (uint64_t(1) << size) - 1;
+    const uint64_t texts = ~nuls & inside;
+    uint64_t sum;
+    const bool over1 = __builtin_add_overflow(texts, places, &sum);
+    const bool over2 = __builtin_add_overflow(sum, carry, &sum);
+    carry = size == 64 && (over1 || over2) ? 1 : 0;
+    for (uint64_t found = sum & nuls; found; found &= found - 1) {
+      const auto bit = static_cast<unsigned>(__builtin_ctzll(found));
+      const size_t r = row + static_cast<size_t>(__builtin_popcountll(nuls & ((uint64_t(1) << bit) - 1)));
+      if (r < N) SetBit(Out, r);
+    }
+    row += static_cast<size_t>(__builtin_popcountll(nuls));
+  }
+}
+
+// Sets in Out the rows of N, of those not in Known, whose text laid in order holds Lit (M
+// bytes, no NUL). The places where Lit starts are marked in one pass over the texts, and
+// each row reads the marks of its own span: a walk from each place found to its row took a
+// mispredicted branch or two a place, as rows found among rows not found follow no
+// pattern, and cost a large table's first key several times the rest of its search.
+void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N, const TBits& Known, TBits& Out) {
+  const size_t laid = Col.Laid;
+  if (laid < M) return;
+  const uint32_t* offs = Col.Off.data();
+  const uint32_t* lens = Col.Len.data();
+  const char* bytes = Col.Bytes.data();
+  size_t open = 0;
+  for (size_t w = 0; w < Out.size(); ++w) open += static_cast<size_t>(__builtin_popcountll(~Known[w]));
+  auto eachOpen = [&](auto&& holds) {
+    for (size_t w = 0; w < Out.size(); ++w) {
+      uint64_t bits = ~Known[w];
+      if (w + 1 == Out.size() && N % 64) bits &= (uint64_t(1) << (N % 64)) - 1;
+      uint64_t found = 0;
+      if (bits == ~uint64_t(0)) {
+        for (size_t j = 0; j < 64; ++j) found |= uint64_t(holds(w * 64 + j)) << j;
+      } else {
+        for (; bits; bits &= bits - 1) {
+          const auto j = static_cast<size_t>(__builtin_ctzll(bits));
+          found |= uint64_t(holds(w * 64 + j)) << j;
+        }
+      }
+      Out[w] |= found;
+    }
+  };
+  // Every row's text laid in order, each ended by its one NUL (no Null, no text written
+  // since, none left dead): a place's row is the count of NULs before it, and the rows'
+  // places are not read. The first key after a large table's columns were read would read
+  // them first from memory, several times as slowly as the texts themselves.
+  if (open >= N / 16 && Col.InRowOrder(N)) {
+    FindInRowsInOrder(bytes, laid, Lit, M, N, Out);
+    return;
+  }
+  // Few rows left: each is searched on its own.
+  if (open < N / 16) {
+    eachOpen([&](size_t r) {
+      return offs[r] < laid && lens[r] >= M && FindText(bytes + offs[r], lens[r], Lit, M) != nullptr;
+    });
+    return;
+  }
+  // Bit p: Lit starts at byte p. Words to spare past the end, as a span is read a word
+  // at a time from any byte.
+  std::vector<uint64_t> starts(laid / 64 + 3, 0);
+  size_t p = 0;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(Lit[0]), last = _mm_set1_epi8(Lit[M - 1]);
+  for (; p + M - 1 + 16 <= laid; p += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p + M - 1));
+    auto mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    if (M > 2)
+      for (unsigned k = mask; k; k &= k - 1) {
+        const auto at = static_cast<unsigned>(__builtin_ctz(k));
+        if (memcmp(bytes + p + at + 1, Lit + 1, M - 2) != 0) mask &= ~(1u << at);
+      }
+    starts[p >> 6] |= uint64_t(mask) << (p & 63);
+  }
+#endif
+  for (; p + M <= laid; ++p)
+    if (memcmp(bytes + p, Lit, M) == 0) starts[p >> 6] |= uint64_t(1) << (p & 63);
+  const auto* marks = reinterpret_cast<const unsigned char*>(starts.data());
+  eachOpen([&](size_t r) {
+    // A Null, and a row written since (read whole later), hold no span here.
+    const uint32_t off = offs[r];
+    if (off >= laid || lens[r] < M) return false;
+    size_t at = off, span = lens[r] + 1 - M;
+    for (;;) {
+      uint64_t word;
+      memcpy(&word, marks + (at >> 3), sizeof word);
+      word >>= at & 7;
+      if (span <= 56) return (word & ((uint64_t(1) << span) - 1)) != 0;
+      if (word & ((uint64_t(1) << 56) - 1)) return true;
+      at += 56;
+      span -= 56;
+    }
+  });
+}
+
 // The rows where a LIKE of the lowered pattern P on Cols joined (one column or two) holds,
 // read from the columns' own texts, their letters folded to Cases (see InPlaceCases); the
 // rows of N rows. Rows in Known are not searched (their bits say nothing).
@@ -2166,42 +2350,25 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   }
   // A letter or digit none of the texts holds: no row is found, joined texts neither.
   if (!written && (needed & ~held)) return out;
-  // The first row from r on that is not known, N when none is.
-  auto open = [&](size_t r) {
-    for (size_t w = r >> 6; r < N; w = r >> 6) {
-      const uint64_t bits = ~Known[w] & (~uint64_t(0) << (r & 63));
-      if (bits) return std::min(N, w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
-      r = (w + 1) * 64;
-    }
-    return N;
-  };
-  // One search through each column's texts laid in order; the rows are met in the same
-  // order, a text left dead among them by a later write belonging to none. The search
-  // goes on from the next row not known (an earlier test of an OR found the others):
-  // once every row is found, a column is not read at all.
+  // Each column's texts laid in order; a row the first column has is not looked for in
+  // the second.
+  TBits skip;
   for (const TColumnData* col : Cols) {
-    const char* base = col->Bytes.data();
-    const char* end = needed & ~col->laidKinds ? base : base + col->Laid;
-    size_t r = 0;
-    for (const char* at = base; at < end;) {
-      if ((r = open(r)) == N) break;
-      if (col->Class[r] != SQLITE_NULL && col->Off[r] < col->Laid && base + col->Off[r] > at) at = base + col->Off[r];
-      const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
-      if (!f) break;
-      const auto pos = static_cast<size_t>(f - base);
-      while (r < N && (col->Class[r] == SQLITE_NULL || col->Off[r] >= col->Laid || col->Off[r] + col->Len[r] < pos + m))
-        ++r;
-      if (r < N && col->Off[r] <= pos) {
-        SetBit(out, r);
-        at = base + col->Off[r] + col->Len[r] + 1;
-        ++r;
-      } else {
-        at = f + 1;
-      }
+    if (needed & ~col->laidKinds) continue;
+    if (skip.empty()) {
+      FindInLaidTexts(*col, lit, m, N, Known, out);
+    } else {
+      for (size_t w = 0; w < skip.size(); ++w) skip[w] = Known[w] | out[w];
+      FindInLaidTexts(*col, lit, m, N, skip, out);
     }
+    skip.resize(out.size());
   }
-  // One column laid out whole: every row found is found.
+  // One column laid out whole: every row found is found. So too for two columns of a row
+  // each, which no Null leaves out, when no text can lie across them.
   if (Cols.size() == 1 && !written) return out;
+  const bool across = Cols.size() == 2 && m > 1 && !(needed & ~(Cols[0]->laidKinds | Cols[1]->laidKinds));
+  if (!across && std::all_of(Cols.begin(), Cols.end(), [&](const TColumnData* c) { return c->InRowOrder(N); }))
+    return out;
   // The rows not known, word by word: every one is looked at, so the columns are read
   // through plain pointers rather than looked up row by row.
   const TColumnData& a = *Cols[0];
@@ -2213,7 +2380,6 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   const size_t aLaid = a.Laid, bLaid = b ? b->Laid : 0;
   // A text across the two, its head ending the first and its tail starting the second,
   // starts the second with a byte of the text after its first.
-  const bool across = b && m > 1 && !(needed & ~(a.laidKinds | b->laidKinds));
   bool tailStarts[256] = {};
   for (size_t k = 1; across && k < m; ++k) tailStarts[static_cast<unsigned char>(lit[k])] = true;
   for (size_t w = 0; w < out.size(); ++w) {
@@ -2414,8 +2580,11 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   // groups) is SQLite's: read for it, the table would be read again for the search that
   // follows with its further columns.
   if (q.Distinct && !t->Data) return false;
+  // Taken as soon as they are there, by whatever search comes first (the start's own, as
+  // a rule), so that the first key does not take them.
   if (t->Apart && t->Data &&
-      std::any_of(need.begin(), need.end(), [&](int c) { return !t->Data->Cols[static_cast<size_t>(c)].Loaded; }))
+      (t->Apart->WaitEnd(std::chrono::milliseconds(0)) ||
+       std::any_of(need.begin(), need.end(), [&](int c) { return !t->Data->Cols[static_cast<size_t>(c)].Loaded; })))
     TakeApart(*t);
   if (Unread) {
     bool loaded = t->Data != nullptr;
@@ -2575,8 +2744,10 @@ struct TReadAheadState {
   uint64_t Ranks = 0;  // the text order's changes then
   // Written by the reader before Ready is set, read once it is.
   std::unique_ptr<TTableCache::TTable> Read;
-  // The columns of SmallTableColumns a large table's reading left out.
+  // The columns of SmallTableColumns a large table's reading left out, and their
+  // reading beside it (null when it did not start).
   std::vector<int> LeftOut;
+  std::unique_ptr<TTableCache::TTable::TApart> Apart;
   std::mutex ReadyLock;
   std::condition_variable ReadyChanged;
   bool Ready = false;
@@ -2630,14 +2801,59 @@ bool ReadAheadInt(sqlite3* db, const std::string& Sql, int64_t& Value) {
   return true;
 }
 
+// Starts reading the columns Cols of the table Shape describes on a thread of its own,
+// through Db (read-only, the reader's to close), with the rows of the file as Mark tells
+// it; null when no thread starts.
+std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, const TTableCache::TTable& Shape,
+                                                               const std::string& Mark, const std::vector<int>& Cols) {
+  auto apart = std::make_unique<TTableCache::TTable::TApart>();
+  apart->Mark = Mark;
+  apart->Cols = Cols;
+  // The reader's own description of the table, which the caller's may not outlive.
+  auto shape = std::make_shared<TTableCache::TTable>();
+  shape->Name = Shape.Name;
+  shape->RowIdName = Shape.RowIdName;
+  shape->Described = Shape.Described;
+  TTableCache::TTable::TApart& a = *apart;
+  try {
+    a.Reader = std::thread([&a, Db, shape] {
+      // A few pages, each read once (as the reading ahead reads them).
+      sqlite3_exec(Db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+      try {
+        std::shared_ptr<TData> d = Load(Db, *shape, a.Cols, true);
+        // What the first search of each column asks of its texts, told here too.
+        if (d)
+          for (const int c : a.Cols) {
+            TColumnData& col = d->Cols[static_cast<size_t>(c)];
+            col.laidTexts = TColumnData::TextsOf(col.Class);
+            col.InPlaceCases();
+          }
+        a.Read = std::move(d);
+      } catch (const std::bad_alloc&) {
+        a.Read.reset();
+      }
+      sqlite3_close(Db);
+      a.End();
+    });
+  } catch (const std::system_error&) {
+    sqlite3_close(Db);
+    return nullptr;
+  }
+  return apart;
+}
+
 // On the reader's thread: the connection was opened by the caller, so that the file may
 // take another name meanwhile. The table is read in one pass, in the order of its row
 // ids, into the copy that is taken as it is: rows read in parts side by side had to be
 // joined into one copy, which cost the start a second copy of every text (in memory first
 // touched, dear) and more processor time than the parts saved in waiting.
-void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, const std::vector<std::string>& Names,
+void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, const std::vector<std::string>& Names,
                        const std::string& NamesSql, const std::vector<std::string>& OrderBy,
                        const std::vector<std::string>& Distinct, const std::vector<std::string>& SmallTableColumns) {
+  struct TCloseUnused {
+    sqlite3*& Db;
+    ~TCloseUnused() { sqlite3_close(Db); }
+  } closeApartDb{ApartDb};
   auto t = std::make_unique<TTableCache::TTable>();
   t->Name = State.Table;
   // The text tables the order keys need are built meanwhile, not by the keying while the
@@ -2688,6 +2904,11 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, const std::vector<st
     } else {
       for (const int c : columnsNamed(SmallTableColumns))
         if (std::find(cols.begin(), cols.end(), c) == cols.end()) State.LeftOut.push_back(c);
+      // Read now, on the core the start leaves idle while it waits for these rows: read
+      // once they were taken, they were still being read when the list appeared, and the
+      // first key waited for them.
+      if (!State.LeftOut.empty() && ApartDb)
+        State.Apart = StartReadingApart(std::exchange(ApartDb, nullptr), *t, State.Mark, State.LeftOut);
     }
     std::sort(cols.begin(), cols.end());
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
@@ -2744,18 +2965,22 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   state->File = File;
   state->Table = Table;
   state->Mark = DatabaseFileMark(fd);
-  sqlite3* db = nullptr;
-  if (ReadsAhead(UsableCores()) && !state->Mark.empty() &&
-      sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+  auto openRead = [&] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) return db;
     sqlite3_close(db);
-    db = nullptr;
-  }
+    return static_cast<sqlite3*>(nullptr);
+  };
+  sqlite3* db = ReadsAhead(UsableCores()) && !state->Mark.empty() ? openRead() : nullptr;
+  // The columns a large table leaves out are read on a connection of their own, opened
+  // here for the file that is open now.
+  sqlite3* apartDb = db && !SmallTableColumns.empty() && UsableCores() >= 2 ? openRead() : nullptr;
   close(fd);
   if (!db) return;
   TReadAheadState& s = *state;
   s.Ranks = TextSortRanksChanges();
-  s.Reader = std::thread([&s, db, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns] {
-    ReadTableOnItsOwn(s, db, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns);
+  s.Reader = std::thread([&s, db, apartDb, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns] {
+    ReadTableOnItsOwn(s, db, apartDb, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns);
   });
   std::unique_ptr<TReadAheadState> before, ended;
   {
@@ -2800,7 +3025,8 @@ void TTableCache::TakeReadAhead(TTable& t) {
   if (TextSortRanksChanges() != s->Ranks) t.Data->Orders.clear();
   for (int c : s->Read->Wanted) t.Wanted.push_back(c);
   ++g_readAheadsTaken;
-  if (!s->LeftOut.empty()) ReadApart(t, path, s->Mark, s->LeftOut);
+  if (s->Apart) t.Apart = std::move(s->Apart);
+  else if (!s->LeftOut.empty()) ReadApart(t, path, s->Mark, s->LeftOut);
 }
 
 void TTableCache::ReadApart(TTable& t, const char* Path, const std::string& Mark, const std::vector<int>& Cols) {
@@ -2810,39 +3036,15 @@ void TTableCache::ReadApart(TTable& t, const char* Path, const std::string& Mark
     sqlite3_close(db);
     return;
   }
-  auto apart = std::make_unique<TTable::TApart>();
-  apart->Mark = Mark;
-  apart->Cols = Cols;
-  // The reader's own description of the table, which this one's may not outlive.
-  auto shape = std::make_shared<TTable>();
-  shape->Name = t.Name;
-  shape->RowIdName = t.RowIdName;
-  shape->Described = t.Described;
-  TTable::TApart& a = *apart;
-  try {
-    a.Reader = std::thread([&a, db, shape] {
-      // A few pages, each read once (as the reading ahead reads them).
-      sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
-      try {
-        std::shared_ptr<TData> d = Load(db, *shape, a.Cols, true);
-        // What the first search of each column asks of its texts, told here too.
-        if (d)
-          for (const int c : a.Cols) {
-            TColumnData& col = d->Cols[static_cast<size_t>(c)];
-            col.laidTexts = TColumnData::TextsOf(col.Class);
-            col.InPlaceCases();
-          }
-        a.Read = std::move(d);
-      } catch (const std::bad_alloc&) {
-        a.Read.reset();
-      }
-      sqlite3_close(db);
-    });
-  } catch (const std::system_error&) {
-    sqlite3_close(db);
-    return;
+  t.Apart = StartReadingApart(db, t, Mark, Cols);
+}
+
+bool TTableCache::ReadingApart(int WaitMilliseconds) {
+  for (auto& named : tables_) {
+    TTable::TApart* a = named.second->Apart.get();
+    if (a && !a->WaitEnd(std::chrono::milliseconds(WaitMilliseconds))) return true;
   }
-  t.Apart = std::move(apart);
+  return false;
 }
 
 bool TTableCache::TakeApart(TTable& t) {
