@@ -528,9 +528,10 @@ struct TColumnData {
   // The letters of the texts laid in order (kNoCapitals and kNoSmallLetters, 0 for both
   // or for texts not searched where they lie): -1 until asked (see InPlaceCases).
   mutable int laidCases = -1;
-  // The kinds of letter and digit the texts laid in order hold (see HeldKinds), with
-  // laidCases.
+  // The kinds of letter and digit the texts laid in order hold (see HeldKinds), and the
+  // NULs among them, with laidCases.
   mutable uint64_t laidKinds = 0;
+  mutable size_t laidNuls = 0;
   // Live values by storage class.
   size_t Ints = 0, Reals = 0, Texts = 0, Blobs = 0;
   // Live whole numbers outside 32 bits.
@@ -732,13 +733,15 @@ struct TColumnData {
       if (signs & kSmallSign) cases &= ~kNoSmallLetters;
       laidCases = cases;
       laidKinds = signs & ((uint64_t(1) << kHeldKinds) - 1);
+      laidNuls = nuls;
     }
     return laidCases;
   }
   // Whether the texts laid in order are those of rows 0 to N - 1, one a row, each ended by
-  // its one NUL: no Null, no text written since, none left dead.
+  // its one NUL: no text written since, none left dead, and as many NULs as rows (no Null,
+  // no NUL within a text), as InPlaceCases counted them.
   bool InRowOrder(size_t N) const {
-    return Written == 0 && Garbage == 0 && laidTexts == N && Class.size() == N && Laid == Bytes.size();
+    return laidCases >= 0 && laidNuls == N && Written == 0 && Garbage == 0 && Class.size() == N && Laid == Bytes.size();
   }
   static size_t TextsOf(const TRowArray<uint8_t>& Classes) {
     size_t texts = 0;
@@ -2138,31 +2141,34 @@ void FoldAscii(std::string& s, bool Capitals) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
 }
 
-// The places where Lit (M bytes) starts among the Size bytes at At (Size <= 64, the bytes
-// from At + Size to At + 64 + M readable when Size is 64), as bits.
-inline uint64_t PlacesOf(const char* At, size_t Size, const char* Lit, size_t M) {
+// The places where Lit (M bytes) starts among the 64 bytes from At of the Laid bytes at
+// Bytes (fewer at the end), as bits: 16 places a step tested for its first and last byte,
+// and only those compared whole.
+inline uint64_t PlacesOf(const char* Bytes, size_t Laid, size_t At, const char* Lit, size_t M) {
+  if (Laid - At < M) return 0;
   uint64_t places = 0;
-  size_t i = 0;
+  const char* at = Bytes + At;
 #if defined(__SSE2__)
-  if (Size == 64) {
+  if (At + 64 + M <= Laid + 1) {
     const __m128i first = _mm_set1_epi8(Lit[0]), last = _mm_set1_epi8(Lit[M - 1]);
-    for (; i < 64; i += 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + i + M - 1));
+    for (size_t i = 0; i < 64; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + M - 1));
       places |= static_cast<uint64_t>(static_cast<unsigned>(
                     _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last)))))
                 << i;
     }
     if (M > 2)
       for (uint64_t k = places; k; k &= k - 1) {
-        const auto at = static_cast<unsigned>(__builtin_ctzll(k));
-        if (memcmp(At + at + 1, Lit + 1, M - 2) != 0) places &= ~(uint64_t(1) << at);
+        const auto i = static_cast<unsigned>(__builtin_ctzll(k));
+        if (memcmp(at + i + 1, Lit + 1, M - 2) != 0) places &= ~(uint64_t(1) << i);
       }
     return places;
   }
 #endif
-  for (; i < Size; ++i)
-    if (memcmp(At + i, Lit, M) == 0) places |= uint64_t(1) << i;
+  // Only the places whose M bytes lie within the Laid bytes.
+  for (size_t i = 0, n = std::min<size_t>(64, Laid - At - M + 1); i < n; ++i)
+    if (memcmp(at + i, Lit, M) == 0) places |= uint64_t(1) << i;
   return places;
 }
 
@@ -2192,13 +2198,8 @@ void FindInRowsInOrder(const char* Bytes, size_t Laid, const char* Lit, size_t M
   uint64_t carry = 0;
   for (size_t at = 0; at < Laid && row < N; at += 64) {
     const size_t size = std::min<size_t>(64, Laid - at);
-    // The places whose M bytes lie within the texts: the last M - 1 bytes start none.
-    const bool whole = size == 64 && at + 64 + M <= Laid + 1;
-    uint64_t places = whole            ? PlacesOf(Bytes + at, 64, Lit, M)
-                      : Laid - at >= M ? PlacesOf(Bytes + at, std::min(size, Laid - at - M + 1), Lit, M)
-                                       : 0;
+    const uint64_t places = PlacesOf(Bytes, Laid, at, Lit, M);
     const uint64_t nuls = NulsOf(Bytes + at, size);
-    places &= ~nuls;
     // The bytes past the end are neither texts nor NULs, and take no carry.
     const uint64_t inside = size == 64 ? ~uint64_t(0) : (uint64_t(1) << size) - 1;
     const uint64_t texts = ~nuls & inside;
@@ -2226,12 +2227,15 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
   const uint32_t* offs = Col.Off.data();
   const uint32_t* lens = Col.Len.data();
   const char* bytes = Col.Bytes.data();
+  auto openIn = [&](size_t w) {
+    const uint64_t bits = ~Known[w];
+    return w + 1 == Out.size() && N % 64 ? bits & ((uint64_t(1) << (N % 64)) - 1) : bits;
+  };
   size_t open = 0;
-  for (size_t w = 0; w < Out.size(); ++w) open += static_cast<size_t>(__builtin_popcountll(~Known[w]));
+  for (size_t w = 0; w < Out.size(); ++w) open += static_cast<size_t>(__builtin_popcountll(openIn(w)));
   auto eachOpen = [&](auto&& holds) {
     for (size_t w = 0; w < Out.size(); ++w) {
-      uint64_t bits = ~Known[w];
-      if (w + 1 == Out.size() && N % 64) bits &= (uint64_t(1) << (N % 64)) - 1;
+      uint64_t bits = openIn(w);
       uint64_t found = 0;
       if (bits == ~uint64_t(0)) {
         for (size_t j = 0; j < 64; ++j) found |= uint64_t(holds(w * 64 + j)) << j;
@@ -2262,24 +2266,7 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
   // Bit p: Lit starts at byte p. Words to spare past the end, as a span is read a word
   // at a time from any byte.
   std::vector<uint64_t> starts(laid / 64 + 3, 0);
-  size_t p = 0;
-#if defined(__SSE2__)
-  const __m128i first = _mm_set1_epi8(Lit[0]), last = _mm_set1_epi8(Lit[M - 1]);
-  for (; p + M - 1 + 16 <= laid; p += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p + M - 1));
-    auto mask =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-    if (M > 2)
-      for (unsigned k = mask; k; k &= k - 1) {
-        const auto at = static_cast<unsigned>(__builtin_ctz(k));
-        if (memcmp(bytes + p + at + 1, Lit + 1, M - 2) != 0) mask &= ~(1u << at);
-      }
-    starts[p >> 6] |= uint64_t(mask) << (p & 63);
-  }
-#endif
-  for (; p + M <= laid; ++p)
-    if (memcmp(bytes + p, Lit, M) == 0) starts[p >> 6] |= uint64_t(1) << (p & 63);
+  for (size_t at = 0; at < laid; at += 64) starts[at / 64] = PlacesOf(bytes, laid, at, Lit, M);
   const auto* marks = reinterpret_cast<const unsigned char*>(starts.data());
   eachOpen([&](size_t r) {
     // A Null, and a row written since (read whole later), hold no span here.
