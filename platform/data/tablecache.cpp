@@ -532,6 +532,7 @@ struct TColumnData {
   // NULs among them, with laidCases.
   mutable uint64_t laidKinds = 0;
   mutable size_t laidNuls = 0;
+  size_t laidRows = 0;  // the rows when the texts were laid in order
   // Live values by storage class.
   size_t Ints = 0, Reals = 0, Texts = 0, Blobs = 0;
   // Live whole numbers outside 32 bits.
@@ -707,6 +708,7 @@ struct TColumnData {
   // Every text now lies in row order.
   void LaidOut() {
     Laid = Bytes.size();
+    laidRows = Class.size();
     Written = 0;
     laidTexts = kNotCounted;
     laidCases = -1;
@@ -737,11 +739,12 @@ struct TColumnData {
     }
     return laidCases;
   }
-  // Whether the texts laid in order are those of rows 0 to N - 1, one a row, each ended by
-  // its one NUL: no text written since, none left dead, and as many NULs as rows (no Null,
-  // no NUL within a text), as InPlaceCases counted them.
-  bool InRowOrder(size_t N) const {
-    return laidCases >= 0 && laidNuls == N && Written == 0 && Garbage == 0 && Class.size() == N && Laid == Bytes.size();
+  // How many rows from the first the texts laid in order are, one a row, each ended by its
+  // one NUL: those the texts were laid for, when as many NULs lie there as rows (no Null,
+  // no NUL within a text, as InPlaceCases counted them) and none of them was written over
+  // since; none otherwise. Rows added since have their texts after them.
+  size_t RowsInOrder() const {
+    return laidCases >= 0 && Garbage == 0 && laidNuls == laidRows && laidRows <= Class.size() ? laidRows : 0;
   }
   static size_t TextsOf(const TRowArray<uint8_t>& Classes) {
     size_t texts = 0;
@@ -1490,6 +1493,8 @@ struct TData {
       k.Laid = c.Laid;
       k.laidCases = c.laidCases;
       k.laidKinds = c.laidKinds;
+      k.laidNuls = c.laidNuls;
+      k.laidRows = c.laidRows;
       k.Written = c.Written;
       k.laidTexts = c.laidTexts;
       d->Cols.push_back(std::move(k));
@@ -2252,8 +2257,8 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
   // since, none left dead): a place's row is the count of NULs before it, and the rows'
   // places are not read. The first key after a large table's columns were read would read
   // them first from memory, several times as slowly as the texts themselves.
-  if (open >= N / 16 && Col.InRowOrder(N)) {
-    FindInRowsInOrder(bytes, laid, Lit, M, N, Out);
+  if (const size_t inOrder = Col.RowsInOrder(); open >= N / 16 && inOrder && inOrder <= N) {
+    FindInRowsInOrder(bytes, laid, Lit, M, inOrder, Out);
     return;
   }
   // Few rows left: each is searched on its own.
@@ -2350,12 +2355,13 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
     }
     skip.resize(out.size());
   }
-  // One column laid out whole: every row found is found. So too for two columns of a row
-  // each, which no Null leaves out, when no text can lie across them.
+  // One column laid out whole: every row found is found. So too for the rows of two
+  // columns whose texts lie in row order, which no Null leaves out, when no text can lie
+  // across them.
   if (Cols.size() == 1 && !written) return out;
   const bool across = Cols.size() == 2 && m > 1 && !(needed & ~(Cols[0]->laidKinds | Cols[1]->laidKinds));
-  if (!across && std::all_of(Cols.begin(), Cols.end(), [&](const TColumnData* c) { return c->InRowOrder(N); }))
-    return out;
+  size_t from = N;
+  for (const TColumnData* c : Cols) from = std::min(from, across ? 0 : c->RowsInOrder());
   // The rows not known, word by word: every one is looked at, so the columns are read
   // through plain pointers rather than looked up row by row.
   const TColumnData& a = *Cols[0];
@@ -2369,8 +2375,9 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   // starts the second with a byte of the text after its first.
   bool tailStarts[256] = {};
   for (size_t k = 1; across && k < m; ++k) tailStarts[static_cast<unsigned char>(lit[k])] = true;
-  for (size_t w = 0; w < out.size(); ++w) {
+  for (size_t w = from / 64; w < out.size(); ++w) {
     uint64_t bits = ~Known[w];
+    if (w == from / 64) bits &= ~uint64_t(0) << (from % 64);
     if (w + 1 == out.size() && N % 64) bits &= (uint64_t(1) << (N % 64)) - 1;
     for (; bits; bits &= bits - 1) {
       const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));

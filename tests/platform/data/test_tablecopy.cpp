@@ -909,14 +909,14 @@ TEST_F(TableCopy, TextsFoundWhereverTheyLieAgainstTheStepsOfTheSearch) {
     Exec("INSERT INTO steps VALUES ('" + a + "', '" + b + "')");
   }
   Exec("COMMIT");
-  enum TBefore { kAsRead, kWithNulls, kWrittenOver };
+  enum TBefore { kAsRead, kWithNulls, kAdded, kWrittenOver };
   const struct {
     TBefore Before;
     const char* Searched;  // where the text is searched for
   } cases[] = {
-      {kAsRead, "a"},        {kAsRead, "a+b"},    {kAsRead, "(b like '%B%') or (a"},
-      {kWithNulls, "a"},     {kWithNulls, "a+b"}, {kWrittenOver, "a"},
-      {kWrittenOver, "a+b"},
+      {kAsRead, "a"},    {kAsRead, "a+b"},    {kAsRead, "(b like '%B%') or (a"},
+      {kWithNulls, "a"}, {kWithNulls, "a+b"}, {kAdded, "a"},
+      {kAdded, "a+b"},   {kWrittenOver, "a"}, {kWrittenOver, "a+b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Searched);
@@ -928,8 +928,12 @@ TEST_F(TableCopy, TextsFoundWhereverTheyLieAgainstTheStepsOfTheSearch) {
     if (c.Before == kWrittenOver) {
       con->Execute("update steps set a = 'QXZ' || a where rowid % 11 = 0");
       con->Execute("update steps set a = null where rowid % 13 = 0");
+    }
+    if (c.Before >= kAdded) {
       con->Execute("insert into steps values ('" + std::string(64, 'A') + "QXZ', 'B')");
       con->Execute("insert into steps values ('Q', 'XZ')");
+      con->Execute("insert into steps values (null, 'QXZ')");
+      con->Execute("delete from steps where rowid % 17 = 0");
     }
     const std::string texts[] = {"QXZ", "Q", "QX", "XZ", "Z", "AQ", "QAZ", std::string(70, 'Q') + "XZ"};
     for (const std::string& text : texts) {
