@@ -2731,6 +2731,9 @@ std::string DatabaseFileMark(const char* Path) {
   return mark;
 }
 
+std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, const TTableCache::TTable& Shape,
+                                                               const std::string& Mark, const std::vector<int>& Cols);
+
 struct TReadAheadState {
   std::string File, Table;
   std::thread Reader;
@@ -2742,6 +2745,13 @@ struct TReadAheadState {
   // reading beside it (null when it did not start).
   std::vector<int> LeftOut;
   std::unique_ptr<TTableCache::TTable::TApart> Apart;
+  // What that reading needs, told by the reader under ReadyLock as soon as it knows the
+  // columns left out: the reading is started by the search that waits for the rows, on the
+  // core it leaves idle meanwhile (started beside the reading ahead at once, it took its
+  // share of the cores from the start's own work and the reading ahead, and the start's
+  // wait grew longer).
+  sqlite3* ApartDb = nullptr;
+  std::unique_ptr<TTableCache::TTable> ApartShape;
   std::mutex ReadyLock;
   std::condition_variable ReadyChanged;
   bool Ready = false;
@@ -2758,18 +2768,24 @@ struct TReadAheadState {
     std::unique_lock<std::mutex> hold(ReadyLock);
     ReadyChanged.wait(hold, [this] { return Ready; });
   }
+  // Starts the reading apart once the reader told what it needs.
+  void StartApart() {
+    std::lock_guard<std::mutex> hold(ReadyLock);
+    if (ApartDb && !Apart) Apart = StartReadingApart(std::exchange(ApartDb, nullptr), *ApartShape, Mark, LeftOut);
+  }
   // The process that started Reader: a child forked meanwhile has no such thread, and a
   // thread of its own may have the same handle, so it never joins it.
   pid_t ReaderProcess = getpid();
   ~TReadAheadState() {
-    if (!Reader.joinable()) return;
-    if (ReaderProcess == getpid()) {
-      Reader.join();
-    } else {
+    if (ReaderProcess != getpid()) {
       // Kept, as the child's own thread may be, where the leak checker sees it held.
       static auto* kept = new std::vector<std::thread*>;
-      kept->push_back(new std::thread(std::move(Reader)));
+      if (Reader.joinable()) kept->push_back(new std::thread(std::move(Reader)));
+      return;
     }
+    if (Reader.joinable()) Reader.join();
+    // A reading apart never started.
+    sqlite3_close(ApartDb);
   }
 };
 
@@ -2898,11 +2914,18 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
     } else {
       for (const int c : columnsNamed(SmallTableColumns))
         if (std::find(cols.begin(), cols.end(), c) == cols.end()) State.LeftOut.push_back(c);
-      // Read now, on the core the start leaves idle while it waits for these rows: read
-      // once they were taken, they were still being read when the list appeared, and the
-      // first key waited for them.
-      if (!State.LeftOut.empty() && ApartDb)
-        State.Apart = StartReadingApart(std::exchange(ApartDb, nullptr), *t, State.Mark, State.LeftOut);
+      // Read while the start waits for these rows (see ApartDb): read once they were
+      // taken, they were still being read when the list appeared, and the first key waited
+      // for them.
+      if (!State.LeftOut.empty() && ApartDb) {
+        auto shape = std::make_unique<TTableCache::TTable>();
+        shape->Name = t->Name;
+        shape->RowIdName = t->RowIdName;
+        shape->Described = t->Described;
+        std::lock_guard<std::mutex> hold(State.ReadyLock);
+        State.ApartDb = std::exchange(ApartDb, nullptr);
+        State.ApartShape = std::move(shape);
+      }
     }
     std::sort(cols.begin(), cols.end());
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
@@ -3000,7 +3023,9 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
   if (!s) return;
+  s->StartApart();
   s->WaitReady();
+  s->StartApart();
   // The reader ends on its own meanwhile.
   struct TLetEnd {
     std::unique_ptr<TReadAheadState>& State;
