@@ -117,6 +117,20 @@ void ReadBookAhead(const AnsiString& File) {
 // Start-ups so far: work queued by one start is not done for another.
 int g_runs = 0;
 
+// The search data a typed text needs, made in the idle time of the start Run. While a large
+// book's pinyin is still being read apart, the piece only waits a few milliseconds for it
+// and comes again: made then, it waited for the whole reading, and so did a key typed
+// meanwhile.
+void PrepareSearchOnceRead(int Run) {
+  if (!frm_main || g_runs != Run || !frm_main->Started()) return;
+  TTableCache* copy = frm_main->con1 ? frm_main->con1->TableCopy() : nullptr;
+  if (copy && copy->ReadingApart(2)) {
+    DeferIdleWork([Run] { PrepareSearchOnceRead(Run); });
+    return;
+  }
+  frm_main->PrepareSearch();
+}
+
 // A free name beside a damaged file, under which it is kept.
 AnsiString AsideName(const AnsiString& File) {
   AnsiString name = File + ".damaged";
@@ -668,9 +682,7 @@ bool Tfrm_main::StartUp() {
     // Once the window is painted, the search data a typed text needs is made while the
     // user looks, so that the first keystroke does not wait for it.
     const int run = ++g_runs;
-    DeferIdleWork([run] {
-      if (frm_main && g_runs == run && frm_main->Started()) frm_main->PrepareSearch();
-    });
+    DeferIdleWork([run] { PrepareSearchOnceRead(run); });
   } catch (Exception& e) {
     // A book whose pages do not read is named at once, as at a failed opening, and
     // left as it is.

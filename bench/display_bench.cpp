@@ -1,7 +1,8 @@
 // The contact book on a real X server (an Xvfb of 3840x2160 started here, or the one
 // DISPLAY names when BRISQUELL_BENCH_DISPLAY is set) through the desktop back end:
 // the result grid repainted and presented at 3840x2160, and the start-up of the program
-// to its first search painted and presented, each beside a bare window of the same back
+// to its first search painted and presented (100,000 contacts, and 1,000,000 with every
+// field filled and a hundred keys after it), each beside a bare window of the same back
 // end painted and presented in the same run; and work that names its progress in the
 // caption row by row, beside the same work without a window.
 #include "app/encrypt.h"
@@ -363,6 +364,62 @@ BENCHMARK(BM_StartUpOnX)
     ->Arg(1)
     ->UseManualTime()
     ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+// The same start on X over a book of 1,000,000 contacts with every field filled (unit,
+// department, title, eight numbers, e-mail, home page and a remark besides the name, group
+// and pinyin), read from the disk, and then a hundred keys typed into the search box, each
+// searched and painted, the idle work between them done; beside the bare window on the
+// plain surface, opened by a fresh process of its own in the same round. Counters by the
+// median of the rounds: wall and processor time (all threads) to the paint, each beside
+// the bare window's as a multiple; the keys' wall and processor time; the most memory the
+// program held through the start-up and the keys (its VmHWM), the largest of the rounds.
+void BM_StartUpOnXEveryFieldFilled(benchmark::State& state) {
+  XServer();
+  const int contacts = static_cast<int>(state.range(0));
+  const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-xbook-every").string() + "-" +
+                          std::to_string(contacts) + "/";
+  static std::set<int> made;
+  if (made.insert(contacts).second) MakeBenchBook(dir, {contacts, 7, true, false, true});
+  std::vector<double> books, bares, bookCpus, bareCpus, keyWalls, keyCpus;
+  long held = 0;
+  for (auto _ : state) {
+    double bookCpu = 0, bareCpu = 0;
+    const double b = RunProbe({"--bare", "550", "400", "soft"}, true, nullptr, &bareCpu);
+    EvictBook(dir);
+    TProbeTyping typing;
+    typing.Keys = 100;
+    const double s = RunProbe({dir}, true, nullptr, &bookCpu, &typing);
+    if (b < 0 || s < 0) {
+      state.SkipWithError("a probe did not come to its paint, or the keys to theirs");
+      return;
+    }
+    books.push_back(s);
+    bares.push_back(b);
+    bookCpus.push_back(bookCpu);
+    bareCpus.push_back(bareCpu);
+    keyWalls.push_back(typing.Seconds);
+    keyCpus.push_back(typing.CpuSeconds);
+    held = std::max(held, typing.PeakKB);
+    state.SetIterationTime(s);
+  }
+  if (books.empty()) return;
+  state.counters["median_ms"] = Median(books) * 1e3;
+  state.counters["bare_median_ms"] = Median(bares) * 1e3;
+  state.counters["x_bare_median"] = Median(books) / Median(bares);
+  state.counters["cpu_ms"] = Median(bookCpus) * 1e3;
+  state.counters["bare_cpu_ms"] = Median(bareCpus) * 1e3;
+  state.counters["x_bare_cpu"] = Median(bookCpus) / Median(bareCpus);
+  state.counters["keys_ms"] = Median(keyWalls) * 1e3;
+  state.counters["keys_cpu_ms"] = Median(keyCpus) * 1e3;
+  state.counters["hwm_mb"] = static_cast<double>(held) / 1024.0;
+}
+// A start of a million reads for about a second: fewer rounds.
+BENCHMARK(BM_StartUpOnXEveryFieldFilled)
+    ->ArgName("contacts")
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -527,9 +528,11 @@ struct TColumnData {
   // The letters of the texts laid in order (kNoCapitals and kNoSmallLetters, 0 for both
   // or for texts not searched where they lie): -1 until asked (see InPlaceCases).
   mutable int laidCases = -1;
-  // The kinds of letter and digit the texts laid in order hold (see HeldKinds), with
-  // laidCases.
+  // The kinds of letter and digit the texts laid in order hold (see HeldKinds), and the
+  // NULs among them, with laidCases.
   mutable uint64_t laidKinds = 0;
+  mutable size_t laidNuls = 0;
+  size_t laidRows = 0;  // the rows when the texts were laid in order
   // Live values by storage class.
   size_t Ints = 0, Reals = 0, Texts = 0, Blobs = 0;
   // Live whole numbers outside 32 bits.
@@ -705,6 +708,7 @@ struct TColumnData {
   // Every text now lies in row order.
   void LaidOut() {
     Laid = Bytes.size();
+    laidRows = Class.size();
     Written = 0;
     laidTexts = kNotCounted;
     laidCases = -1;
@@ -731,8 +735,16 @@ struct TColumnData {
       if (signs & kSmallSign) cases &= ~kNoSmallLetters;
       laidCases = cases;
       laidKinds = signs & ((uint64_t(1) << kHeldKinds) - 1);
+      laidNuls = nuls;
     }
     return laidCases;
+  }
+  // How many rows from the first the texts laid in order are, one a row, each ended by its
+  // one NUL: those the texts were laid for, when as many NULs lie there as rows (no Null,
+  // no NUL within a text, as InPlaceCases counted them) and none of them was written over
+  // since; none otherwise. Rows added since have their texts after them.
+  size_t RowsInOrder() const {
+    return laidCases >= 0 && Garbage == 0 && laidNuls == laidRows && laidRows <= Class.size() ? laidRows : 0;
   }
   static size_t TextsOf(const TRowArray<uint8_t>& Classes) {
     size_t texts = 0;
@@ -1492,6 +1504,8 @@ struct TData {
       k.Laid = c.Laid;
       k.laidCases = c.laidCases;
       k.laidKinds = c.laidKinds;
+      k.laidNuls = c.laidNuls;
+      k.laidRows = c.laidRows;
       k.Written = c.Written;
       k.laidTexts = c.laidTexts;
       d->Cols.push_back(std::move(k));
@@ -1560,13 +1574,31 @@ struct TTableCache::TTable {
   std::vector<int> PreparingCols;
   pid_t PreparingProcess = 0;
   // Columns a large table's reading ahead left out, read on a thread and a read-only
-  // connection of their own once its rows are taken (see TTableCache::ReadApart).
+  // connection of their own beside the reading ahead (see StartReadingApart).
   struct TApart {
     std::thread Reader;
     pid_t Process = getpid();
     std::string Mark;             // the file's when the rows were read ahead
     std::vector<int> Cols;        // the columns read
     std::shared_ptr<TData> Read;  // written by the reader, null when it failed
+    std::mutex EndLock;
+    std::condition_variable EndChanged;
+    bool Ended = false;  // set by the reader once Read is written
+    void End() {
+      {
+        std::lock_guard<std::mutex> hold(EndLock);
+        Ended = true;
+      }
+      EndChanged.notify_all();
+    }
+    // Whether the reader ended, waiting up to Wait for it.
+    bool WaitEnd(std::chrono::milliseconds Wait) {
+      std::unique_lock<std::mutex> hold(EndLock);
+      return EndChanged.wait_for(hold, Wait, [this] { return Ended; });
+    }
+    ~TApart() {
+      if (Reader.joinable()) Join(Reader, Process);
+    }
   };
   std::unique_ptr<TApart> Apart;
 
@@ -1600,7 +1632,7 @@ struct TTableCache::TTable {
 
   ~TTable() {
     Settle();
-    if (Apart && Apart->Reader.joinable()) Join(Apart->Reader, Apart->Process);
+    Apart.reset();
     sqlite3_finalize(ReadRow);
   }
 };
@@ -2125,6 +2157,150 @@ void FoldAscii(std::string& s, bool Capitals) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
 }
 
+// The places where Lit (M bytes) starts among the 64 bytes from At of the Laid bytes at
+// Bytes (fewer at the end), as bits: 16 places a step tested for its first and last byte,
+// and only those compared whole.
+inline uint64_t PlacesOf(const char* Bytes, size_t Laid, size_t At, const char* Lit, size_t M) {
+  if (Laid - At < M) return 0;
+  uint64_t places = 0;
+  const char* at = Bytes + At;
+#if defined(__SSE2__)
+  if (At + 64 + M <= Laid + 1) {
+    const __m128i first = _mm_set1_epi8(Lit[0]), last = _mm_set1_epi8(Lit[M - 1]);
+    for (size_t i = 0; i < 64; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + M - 1));
+      places |= static_cast<uint64_t>(static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last)))))
+                << i;
+    }
+    if (M > 2)
+      for (uint64_t k = places; k; k &= k - 1) {
+        const auto i = static_cast<unsigned>(__builtin_ctzll(k));
+        if (memcmp(at + i + 1, Lit + 1, M - 2) != 0) places &= ~(uint64_t(1) << i);
+      }
+    return places;
+  }
+#endif
+  // Only the places whose M bytes lie within the Laid bytes.
+  for (size_t i = 0, n = std::min<size_t>(64, Laid - At - M + 1); i < n; ++i)
+    if (memcmp(at + i, Lit, M) == 0) places |= uint64_t(1) << i;
+  return places;
+}
+
+// The NULs among the Size bytes at At (Size <= 64), as bits.
+inline uint64_t NulsOf(const char* At, size_t Size) {
+  uint64_t nuls = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= Size; i += 16)
+    nuls |= static_cast<uint64_t>(static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(At + i)), zero))))
+            << i;
+#endif
+  for (; i < Size; ++i) nuls |= uint64_t(At[i] == 0) << i;
+  return nuls;
+}
+
+// Sets in Out the rows of N whose text holds Lit (M bytes, no NUL), the texts of rows 0 to
+// N - 1 lying one after another in Laid bytes, each ended by one NUL. One pass, 64 bytes
+// a step: the non-NUL bytes plus the places found carry into the NUL that ends the text
+// they lie in exactly when one was found there (a text's bytes below its NUL add up to
+// less than it, a place among them to at least its first), and the rows found are those
+// NULs counted.
+void FindInRowsInOrder(const char* Bytes, size_t Laid, const char* Lit, size_t M, size_t N, TBits& Out) {
+  size_t row = 0;
+  uint64_t carry = 0;
+  for (size_t at = 0; at < Laid && row < N; at += 64) {
+    const size_t size = std::min<size_t>(64, Laid - at);
+    const uint64_t places = PlacesOf(Bytes, Laid, at, Lit, M);
+    const uint64_t nuls = NulsOf(Bytes + at, size);
+    // The bytes past the end are neither texts nor NULs, and take no carry.
+    const uint64_t inside = size == 64 ? ~uint64_t(0) : (uint64_t(1) << size) - 1;
+    const uint64_t texts = ~nuls & inside;
+    uint64_t sum;
+    const bool over1 = __builtin_add_overflow(texts, places, &sum);
+    const bool over2 = __builtin_add_overflow(sum, carry, &sum);
+    carry = size == 64 && (over1 || over2) ? 1 : 0;
+    for (uint64_t found = sum & nuls; found; found &= found - 1) {
+      const auto bit = static_cast<unsigned>(__builtin_ctzll(found));
+      const size_t r = row + static_cast<size_t>(__builtin_popcountll(nuls & ((uint64_t(1) << bit) - 1)));
+      if (r < N) SetBit(Out, r);
+    }
+    row += static_cast<size_t>(__builtin_popcountll(nuls));
+  }
+}
+
+// Sets in Out the rows of N, of those not in Known, whose text laid in order holds Lit (M
+// bytes, no NUL). The places where Lit starts are marked in one pass over the texts, and
+// each row reads the marks of its own span: a walk from each place found to its row took a
+// mispredicted branch or two a place, as rows found among rows not found follow no
+// pattern, and cost a large table's first key several times the rest of its search.
+void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N, const TBits& Known, TBits& Out) {
+  const size_t laid = Col.Laid;
+  if (laid < M) return;
+  const uint32_t* offs = Col.Off.data();
+  const uint32_t* lens = Col.Len.data();
+  const char* bytes = Col.Bytes.data();
+  auto openIn = [&](size_t w) {
+    const uint64_t bits = ~Known[w];
+    return w + 1 == Out.size() && N % 64 ? bits & ((uint64_t(1) << (N % 64)) - 1) : bits;
+  };
+  size_t open = 0;
+  for (size_t w = 0; w < Out.size(); ++w) open += static_cast<size_t>(__builtin_popcountll(openIn(w)));
+  auto eachOpen = [&](auto&& holds) {
+    for (size_t w = 0; w < Out.size(); ++w) {
+      uint64_t bits = openIn(w);
+      uint64_t found = 0;
+      if (bits == ~uint64_t(0)) {
+        for (size_t j = 0; j < 64; ++j) found |= uint64_t(holds(w * 64 + j)) << j;
+      } else {
+        for (; bits; bits &= bits - 1) {
+          const auto j = static_cast<size_t>(__builtin_ctzll(bits));
+          found |= uint64_t(holds(w * 64 + j)) << j;
+        }
+      }
+      Out[w] |= found;
+    }
+  };
+  // Every row's text laid in order, each ended by its one NUL (no Null, no text written
+  // since, none left dead): a place's row is the count of NULs before it, and the rows'
+  // places are not read. The first key after a large table's columns were read would read
+  // them first from memory, several times as slowly as the texts themselves.
+  if (const size_t inOrder = Col.RowsInOrder(); open >= N / 16 && inOrder && inOrder <= N) {
+    FindInRowsInOrder(bytes, laid, Lit, M, inOrder, Out);
+    return;
+  }
+  // Few rows left: each is searched on its own.
+  if (open < N / 16) {
+    eachOpen([&](size_t r) {
+      return offs[r] < laid && lens[r] >= M && FindText(bytes + offs[r], lens[r], Lit, M) != nullptr;
+    });
+    return;
+  }
+  // Bit p: Lit starts at byte p. Words to spare past the end, as a span is read a word
+  // at a time from any byte.
+  std::vector<uint64_t> starts(laid / 64 + 3, 0);
+  for (size_t at = 0; at < laid; at += 64) starts[at / 64] = PlacesOf(bytes, laid, at, Lit, M);
+  const auto* marks = reinterpret_cast<const unsigned char*>(starts.data());
+  eachOpen([&](size_t r) {
+    // A Null, and a row written since (read whole later), hold no span here.
+    const uint32_t off = offs[r];
+    if (off >= laid || lens[r] < M) return false;
+    size_t at = off, span = lens[r] + 1 - M;
+    for (;;) {
+      uint64_t word;
+      memcpy(&word, marks + (at >> 3), sizeof word);
+      word >>= at & 7;
+      if (span <= 56) return (word & ((uint64_t(1) << span) - 1)) != 0;
+      if (word & ((uint64_t(1) << 56) - 1)) return true;
+      at += 56;
+      span -= 56;
+    }
+  });
+}
+
 // The rows where a LIKE of the lowered pattern P on Cols joined (one column or two) holds,
 // read from the columns' own texts, their letters folded to Cases (see InPlaceCases); the
 // rows of N rows. Rows in Known are not searched (their bits say nothing).
@@ -2177,54 +2353,26 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   }
   // A letter or digit none of the texts holds: no row is found, joined texts neither.
   if (!written && (needed & ~held)) return out;
-  // The first row from r on that is not known, N when none is.
-  auto open = [&](size_t r) {
-    for (size_t w = r >> 6; r < N; w = r >> 6) {
-      const uint64_t bits = ~Known[w] & (~uint64_t(0) << (r & 63));
-      if (bits) return std::min(N, w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
-      r = (w + 1) * 64;
-    }
-    return N;
-  };
-  // One search through each column's texts laid in order; the rows are met in the same
-  // order, a text left dead among them by a later write belonging to none. The search
-  // goes on from the next row not known (an earlier test of an OR found the others):
-  // once every row is found, a column is not read at all.
+  // Each column's texts laid in order; a row the first column has is not looked for in
+  // the second.
+  TBits skip;
   for (const TColumnData* col : Cols) {
-    const char* base = col->Bytes.data();
-    const char* end = needed & ~col->laidKinds ? base : base + col->Laid;
-    size_t r = 0;
-    for (const char* at = base; at < end;) {
-      if ((r = open(r)) == N) break;
-      if (col->Class[r] != SQLITE_NULL && col->Off[r] < col->Laid && base + col->Off[r] > at) at = base + col->Off[r];
-      const char* f = FindText(at, static_cast<size_t>(end - at), lit, m);
-      if (!f) break;
-      const auto pos = static_cast<size_t>(f - base);
-      // The rows ending before the hit are passed: the next few one by one (most hits
-      // lie there), far ones a stride at a time, as a laid text ending before the hit a
-      // stride on ends every laid text between before it too. A text found in a column
-      // of few hits lay hundreds of rows on, each row stepped.
-      auto passed = [&](size_t q) {
-        return col->Class[q] == SQLITE_NULL || col->Off[q] >= col->Laid || col->Off[q] + col->Len[q] < pos + m;
-      };
-      auto before = [&](size_t q) { return col->Class[q] != SQLITE_NULL && col->Off[q] < col->Laid && passed(q); };
-      for (size_t near = 0; r < N && passed(r);) {
-        ++r;
-        if (++near == 16)
-          for (const size_t stride : {4096, 256, 16})
-            while (r + stride < N && before(r + stride)) r += stride + 1;
-      }
-      if (r < N && col->Off[r] <= pos) {
-        SetBit(out, r);
-        at = base + col->Off[r] + col->Len[r] + 1;
-        ++r;
-      } else {
-        at = f + 1;
-      }
+    if (needed & ~col->laidKinds) continue;
+    if (skip.empty()) {
+      FindInLaidTexts(*col, lit, m, N, Known, out);
+    } else {
+      for (size_t w = 0; w < skip.size(); ++w) skip[w] = Known[w] | out[w];
+      FindInLaidTexts(*col, lit, m, N, skip, out);
     }
+    skip.resize(out.size());
   }
-  // One column laid out whole: every row found is found.
+  // One column laid out whole: every row found is found. So too for the rows of two
+  // columns whose texts lie in row order, which no Null leaves out, when no text can lie
+  // across them.
   if (Cols.size() == 1 && !written) return out;
+  const bool across = Cols.size() == 2 && m > 1 && !(needed & ~(Cols[0]->laidKinds | Cols[1]->laidKinds));
+  size_t from = N;
+  for (const TColumnData* c : Cols) from = std::min(from, across ? 0 : c->RowsInOrder());
   // The rows not known, word by word: every one is looked at, so the columns are read
   // through plain pointers rather than looked up row by row.
   const TColumnData& a = *Cols[0];
@@ -2236,11 +2384,11 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   const size_t aLaid = a.Laid, bLaid = b ? b->Laid : 0;
   // A text across the two, its head ending the first and its tail starting the second,
   // starts the second with a byte of the text after its first.
-  const bool across = b && m > 1 && !(needed & ~(a.laidKinds | b->laidKinds));
   bool tailStarts[256] = {};
   for (size_t k = 1; across && k < m; ++k) tailStarts[static_cast<unsigned char>(lit[k])] = true;
-  for (size_t w = 0; w < out.size(); ++w) {
+  for (size_t w = from / 64; w < out.size(); ++w) {
     uint64_t bits = ~Known[w];
+    if (w == from / 64) bits &= ~uint64_t(0) << (from % 64);
     if (w + 1 == out.size() && N % 64) bits &= (uint64_t(1) << (N % 64)) - 1;
     for (; bits; bits &= bits - 1) {
       const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
@@ -2437,8 +2585,11 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   // groups) is SQLite's: read for it, the table would be read again for the search that
   // follows with its further columns.
   if (q.Distinct && !t->Data) return false;
+  // Taken as soon as they are there, by whatever search comes first (the start's own, as
+  // a rule), so that the first key does not take them.
   if (t->Apart && t->Data &&
-      std::any_of(need.begin(), need.end(), [&](int c) { return !t->Data->Cols[static_cast<size_t>(c)].Loaded; }))
+      (t->Apart->WaitEnd(std::chrono::milliseconds(0)) ||
+       std::any_of(need.begin(), need.end(), [&](int c) { return !t->Data->Cols[static_cast<size_t>(c)].Loaded; })))
     TakeApart(*t);
   if (Unread) {
     bool loaded = t->Data != nullptr;
@@ -2591,6 +2742,9 @@ std::string DatabaseFileMark(const char* Path) {
   return mark;
 }
 
+std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, const TTableCache::TTable& Shape,
+                                                               const std::string& Mark, const std::vector<int>& Cols);
+
 struct TReadAheadState {
   std::string File, Table;
   std::thread Reader;
@@ -2598,8 +2752,17 @@ struct TReadAheadState {
   uint64_t Ranks = 0;  // the text order's changes then
   // Written by the reader before Ready is set, read once it is.
   std::unique_ptr<TTableCache::TTable> Read;
-  // The columns of SmallTableColumns a large table's reading left out.
+  // The columns of SmallTableColumns a large table's reading left out, and their
+  // reading beside it (null when it did not start).
   std::vector<int> LeftOut;
+  std::unique_ptr<TTableCache::TTable::TApart> Apart;
+  // What that reading needs, told by the reader under ReadyLock as soon as it knows the
+  // columns left out: the reading is started by the search that waits for the rows, on the
+  // core it leaves idle meanwhile (started beside the reading ahead at once, it took its
+  // share of the cores from the start's own work and the reading ahead, and the start's
+  // wait grew longer).
+  sqlite3* ApartDb = nullptr;
+  std::unique_ptr<TTableCache::TTable> ApartShape;
   std::mutex ReadyLock;
   std::condition_variable ReadyChanged;
   bool Ready = false;
@@ -2616,18 +2779,24 @@ struct TReadAheadState {
     std::unique_lock<std::mutex> hold(ReadyLock);
     ReadyChanged.wait(hold, [this] { return Ready; });
   }
+  // Starts the reading apart once the reader told what it needs.
+  void StartApart() {
+    std::lock_guard<std::mutex> hold(ReadyLock);
+    if (ApartDb && !Apart) Apart = StartReadingApart(std::exchange(ApartDb, nullptr), *ApartShape, Mark, LeftOut);
+  }
   // The process that started Reader: a child forked meanwhile has no such thread, and a
   // thread of its own may have the same handle, so it never joins it.
   pid_t ReaderProcess = getpid();
   ~TReadAheadState() {
-    if (!Reader.joinable()) return;
-    if (ReaderProcess == getpid()) {
-      Reader.join();
-    } else {
+    if (ReaderProcess != getpid()) {
       // Kept, as the child's own thread may be, where the leak checker sees it held.
       static auto* kept = new std::vector<std::thread*>;
-      kept->push_back(new std::thread(std::move(Reader)));
+      if (Reader.joinable()) kept->push_back(new std::thread(std::move(Reader)));
+      return;
     }
+    if (Reader.joinable()) Reader.join();
+    // A reading apart never started.
+    sqlite3_close(ApartDb);
   }
 };
 
@@ -2653,14 +2822,59 @@ bool ReadAheadInt(sqlite3* db, const std::string& Sql, int64_t& Value) {
   return true;
 }
 
+// Starts reading the columns Cols of the table Shape describes on a thread of its own,
+// through Db (read-only, the reader's to close), with the rows of the file as Mark tells
+// it; null when no thread starts.
+std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, const TTableCache::TTable& Shape,
+                                                               const std::string& Mark, const std::vector<int>& Cols) {
+  auto apart = std::make_unique<TTableCache::TTable::TApart>();
+  apart->Mark = Mark;
+  apart->Cols = Cols;
+  // The reader's own description of the table, which the caller's may not outlive.
+  auto shape = std::make_shared<TTableCache::TTable>();
+  shape->Name = Shape.Name;
+  shape->RowIdName = Shape.RowIdName;
+  shape->Described = Shape.Described;
+  TTableCache::TTable::TApart& a = *apart;
+  try {
+    a.Reader = std::thread([&a, Db, shape] {
+      // A few pages, each read once (as the reading ahead reads them).
+      sqlite3_exec(Db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+      try {
+        std::shared_ptr<TData> d = Load(Db, *shape, a.Cols, true);
+        // What the first search of each column asks of its texts, told here too.
+        if (d)
+          for (const int c : a.Cols) {
+            TColumnData& col = d->Cols[static_cast<size_t>(c)];
+            col.laidTexts = TColumnData::TextsOf(col.Class);
+            col.InPlaceCases();
+          }
+        a.Read = std::move(d);
+      } catch (const std::bad_alloc&) {
+        a.Read.reset();
+      }
+      sqlite3_close(Db);
+      a.End();
+    });
+  } catch (const std::system_error&) {
+    sqlite3_close(Db);
+    return nullptr;
+  }
+  return apart;
+}
+
 // On the reader's thread: the connection was opened by the caller, so that the file may
 // take another name meanwhile. The table is read in one pass, in the order of its row
 // ids, into the copy that is taken as it is: rows read in parts side by side had to be
 // joined into one copy, which cost the start a second copy of every text (in memory first
 // touched, dear) and more processor time than the parts saved in waiting.
-void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, const std::vector<std::string>& Names,
+void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, const std::vector<std::string>& Names,
                        const std::string& NamesSql, const std::vector<std::string>& OrderBy,
                        const std::vector<std::string>& Distinct, const std::vector<std::string>& SmallTableColumns) {
+  struct TCloseUnused {
+    sqlite3*& Db;
+    ~TCloseUnused() { sqlite3_close(Db); }
+  } closeApartDb{ApartDb};
   auto t = std::make_unique<TTableCache::TTable>();
   t->Name = State.Table;
   // The text tables the order keys need are built meanwhile, not by the keying while the
@@ -2711,6 +2925,18 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, const std::vector<st
     } else {
       for (const int c : columnsNamed(SmallTableColumns))
         if (std::find(cols.begin(), cols.end(), c) == cols.end()) State.LeftOut.push_back(c);
+      // Read while the start waits for these rows (see ApartDb): read once they were
+      // taken, they were still being read when the list appeared, and the first key waited
+      // for them.
+      if (!State.LeftOut.empty() && ApartDb) {
+        auto shape = std::make_unique<TTableCache::TTable>();
+        shape->Name = t->Name;
+        shape->RowIdName = t->RowIdName;
+        shape->Described = t->Described;
+        std::lock_guard<std::mutex> hold(State.ReadyLock);
+        State.ApartDb = std::exchange(ApartDb, nullptr);
+        State.ApartShape = std::move(shape);
+      }
     }
     std::sort(cols.begin(), cols.end());
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
@@ -2767,18 +2993,22 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   state->File = File;
   state->Table = Table;
   state->Mark = DatabaseFileMark(fd);
-  sqlite3* db = nullptr;
-  if (ReadsAhead(UsableCores()) && !state->Mark.empty() &&
-      sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+  auto openRead = [&] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) return db;
     sqlite3_close(db);
-    db = nullptr;
-  }
+    return static_cast<sqlite3*>(nullptr);
+  };
+  sqlite3* db = ReadsAhead(UsableCores()) && !state->Mark.empty() ? openRead() : nullptr;
+  // The columns a large table leaves out are read on a connection of their own, opened
+  // here for the file that is open now.
+  sqlite3* apartDb = db && !SmallTableColumns.empty() && UsableCores() >= 2 ? openRead() : nullptr;
   close(fd);
   if (!db) return;
   TReadAheadState& s = *state;
   s.Ranks = TextSortRanksChanges();
-  s.Reader = std::thread([&s, db, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns] {
-    ReadTableOnItsOwn(s, db, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns);
+  s.Reader = std::thread([&s, db, apartDb, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns] {
+    ReadTableOnItsOwn(s, db, apartDb, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns);
   });
   std::unique_ptr<TReadAheadState> before, ended;
   {
@@ -2804,7 +3034,9 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
   if (!s) return;
+  s->StartApart();
   s->WaitReady();
+  s->StartApart();
   // The reader ends on its own meanwhile.
   struct TLetEnd {
     std::unique_ptr<TReadAheadState>& State;
@@ -2823,7 +3055,8 @@ void TTableCache::TakeReadAhead(TTable& t) {
   if (TextSortRanksChanges() != s->Ranks) t.Data->Orders.clear();
   for (int c : s->Read->Wanted) t.Wanted.push_back(c);
   ++g_readAheadsTaken;
-  if (!s->LeftOut.empty()) ReadApart(t, path, s->Mark, s->LeftOut);
+  if (s->Apart) t.Apart = std::move(s->Apart);
+  else if (!s->LeftOut.empty()) ReadApart(t, path, s->Mark, s->LeftOut);
 }
 
 void TTableCache::ReadApart(TTable& t, const char* Path, const std::string& Mark, const std::vector<int>& Cols) {
@@ -2833,39 +3066,15 @@ void TTableCache::ReadApart(TTable& t, const char* Path, const std::string& Mark
     sqlite3_close(db);
     return;
   }
-  auto apart = std::make_unique<TTable::TApart>();
-  apart->Mark = Mark;
-  apart->Cols = Cols;
-  // The reader's own description of the table, which this one's may not outlive.
-  auto shape = std::make_shared<TTable>();
-  shape->Name = t.Name;
-  shape->RowIdName = t.RowIdName;
-  shape->Described = t.Described;
-  TTable::TApart& a = *apart;
-  try {
-    a.Reader = std::thread([&a, db, shape] {
-      // A few pages, each read once (as the reading ahead reads them).
-      sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
-      try {
-        std::shared_ptr<TData> d = Load(db, *shape, a.Cols, true);
-        // What the first search of each column asks of its texts, told here too.
-        if (d)
-          for (const int c : a.Cols) {
-            TColumnData& col = d->Cols[static_cast<size_t>(c)];
-            col.laidTexts = TColumnData::TextsOf(col.Class);
-            col.InPlaceCases();
-          }
-        a.Read = std::move(d);
-      } catch (const std::bad_alloc&) {
-        a.Read.reset();
-      }
-      sqlite3_close(db);
-    });
-  } catch (const std::system_error&) {
-    sqlite3_close(db);
-    return;
+  t.Apart = StartReadingApart(db, t, Mark, Cols);
+}
+
+bool TTableCache::ReadingApart(int WaitMilliseconds) {
+  for (auto& named : tables_) {
+    TTable::TApart* a = named.second->Apart.get();
+    if (a && !a->WaitEnd(std::chrono::milliseconds(WaitMilliseconds))) return true;
   }
-  t.Apart = std::move(apart);
+  return false;
 }
 
 bool TTableCache::TakeApart(TTable& t) {

@@ -90,6 +90,9 @@ class TTableCache {
                         const std::string& NamesSql, const std::vector<std::string>& OrderBy = {},
                         const std::vector<std::string>& Distinct = {},
                         const std::vector<std::string>& SmallTableColumns = {});
+  // Whether columns of a large table are still being read apart from its reading ahead,
+  // waiting up to WaitMilliseconds for them: a search that needs them waits for them.
+  bool ReadingApart(int WaitMilliseconds = 0);
   // A reading ahead not taken is dropped (once it ended).
   static void DropReadAhead();
   // Waits for the reading ahead to end; its rows stay to be taken.

@@ -1,5 +1,6 @@
 // The search box and the group box: what a typed text finds, and the save button.
 #include "app_fixture.h"
+#include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/data/tablecache.h"
 #include "platform/gdi/gdi.h"
@@ -446,6 +447,56 @@ TEST_F(AppTest, RandomEditsAndSearchesShowWhatThePlainPathShows) {
     EXPECT_EQ(Bytes(DbFile()), fastFile) << "the book file";
     EXPECT_TRUE(messages.empty()) << AnsiToUtf8(messages.empty() ? AnsiString() : messages[0]);
   }
+}
+
+// A book of more row ids than its reading ahead reads whole has its pinyin read beside
+// it, and the start's idle work waits for that reading a few milliseconds a piece. A key
+// typed as the list appears, after one piece of the idle work or after all of it shows
+// what the plain path shows: the rows, the widths, the save button and the painted grid.
+TEST_F(AppTest, AKeyWhileALargeBooksPinyinIsReadShowsWhatThePlainPathShows) {
+  const char* const han[] = {"张", "王", "赵", "周", "伟", "芳", "明"};
+  std::vector<AnsiString> sql;
+  for (int i = 0; i < 300; ++i) {
+    const AnsiString nm = AnsiString(han[i % 7]) + han[(i / 7) % 7] + IntToStr(i);
+    sql.push_back("insert into book (姓名, 号码1, py, fullpy) values ('" + nm + "', '13" + IntToStr(1000 + i * 37) +
+                  "', '" + GetPinyin(nm, 4, 255) + "', '" + GetPinyin(nm, 1, 255) + "')");
+  }
+  sql.push_back("update book set id = id * 1000 + 1000000");
+  MakeDatabase({}, sql);
+  enum TWhen { kAtOnce, kOnePiece, kAllIdle };
+  const struct {
+    TWhen When;
+    const char* Typed;
+  } cases[] = {{kAtOnce, "z"}, {kOnePiece, "zh"}, {kAllIdle, "1"}, {kAtOnce, "wei"}, {kOnePiece, "3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    auto run = [&](bool plain) {
+      Restart();
+      if (!Start()) {
+        ADD_FAILURE() << "the book did not start";
+        return TShown();
+      }
+      if (plain) {
+        frm_main->con1->TableCopy()->Reset(true);
+        frm_main->DBgrid->OnGetCellParams = [](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) {};
+      } else if (c.When == kOnePiece) {
+        RunIdleWork();
+      } else if (c.When == kAllIdle) {
+        RunAllIdleWork();
+      }
+      frm_main->edt->SetText(c.Typed);
+      const TShown s = Shown(true);
+      frm_main->Close();
+      return s;
+    };
+    const TShown fast = run(false), slow = run(true);
+    EXPECT_FALSE(fast.rows.empty());
+    EXPECT_EQ(fast.rows, slow.rows);
+    EXPECT_EQ(fast.widths, slow.widths);
+    EXPECT_EQ(fast.save, slow.save);
+    EXPECT_EQ(fast.pixels, slow.pixels) << "the painted grid";
+  }
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SearchTest, AHostileFieldNameCannotChangeTheStatement) {

@@ -870,6 +870,110 @@ TEST_F(TableCopy, ColumnsReadApartFromALargeBooksRowsGiveSqlitesRows) {
   }
 }
 
+// A large book's pinyin is read on a connection of its own beside its reading ahead, and
+// taken by the first search that finds it read: a key at once (the reading perhaps still
+// under way) or once the reading ended, after another connection's write before the first
+// search (neither reading is the file's then) or this connection's write between the list
+// and the key, gives SQLite's rows.
+TEST_F(TableCopy, ALargeBooksPinyinReadBesideItsRowsGivesSqlitesRowsWheneverTheKeyComes) {
+  Exec("UPDATE book SET id = id * 300 + 1000000");
+  // The other connection's write waits for the readings, as the book's own do.
+  sqlite3_busy_timeout(raw, 60000);
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "分组"};
+  const struct {
+    bool WaitForTheReading;  // before the key
+    const char* Other;       // written by another connection before the first search
+    const char* Mine;        // by this connection between the list and the key
+    const char* Typed;
+  } cases[] = {
+      {false, nullptr, nullptr, "z"},
+      {true, nullptr, nullptr, "ang"},
+      {false, "update book set fullpy = 'QQANG' where id = 1000600", nullptr, "qqa"},
+      {true, "update book set py = null where id = 1000900", nullptr, "a"},
+      {false, nullptr, "update book set py = 'QX' where id = 1000300", "qx"},
+      {true, nullptr, "insert into book (姓名, fullpy, py) values ('新', 'XINQ', 'XQ')", "xq"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    con->Close();
+    TTableCache::ReadAhead(HostPath(file), "book", {"id", GbkToUtf8("姓名"), GbkToUtf8("分组")}, "",
+                           {GbkToUtf8("姓名")}, {GbkToUtf8("分组")}, {"fullpy", "py"});
+    if (c.Other) Exec(GbkToUtf8(c.Other));
+    con->Open();
+    ExpectSame(SearchSql({"姓名", "分组"}, "", ""));
+    if (c.WaitForTheReading) {
+      EXPECT_FALSE(con->TableCopy()->ReadingApart(60000));
+    }
+    if (c.Mine) con->Execute(c.Mine);
+    ExpectSame(SearchSql(shown, c.Typed, ""));
+    ExpectSame(SearchSql(shown, "1", ""));
+    EXPECT_FALSE(con->TableCopy()->ReadingApart());
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A search reads a column's texts 16 and 64 bytes a step, marks where the text searched
+// for starts, and finds each place's row from the rows' places, or from the NULs before it
+// where every row's text lies in order. Texts of every length around those steps, the text
+// at their start, middle or end, across a step or across two columns joined, or all of it
+// but one byte, with Nulls among them, texts written over and added, or few rows left to a
+// second test: the copy finds SQLite's rows.
+TEST_F(TableCopy, TextsFoundWhereverTheyLieAgainstTheStepsOfTheSearch) {
+  Exec("CREATE TABLE steps (a VARCHAR(255), b VARCHAR(255))");
+  const size_t lengths[] = {0, 1, 2, 3, 15, 16, 17, 31, 55, 56, 57, 58, 63, 64, 65, 66, 111, 112, 113, 127, 128, 200};
+  const std::string needles[] = {"QXZ", "QAZ", "QX", "Q", std::string(70, 'Q') + "XZ"};
+  Exec("BEGIN");
+  for (size_t i = 0; i < 1500; ++i) {
+    const size_t n = lengths[i % std::size(lengths)];
+    std::string a;
+    for (size_t k = 0; k < n; ++k) a += static_cast<char>('A' + (i * 7 + k * 3) % 3);
+    // A needle at the start, the middle or the end, cut where the text ends; none in
+    // every fourth row; the second column starts with the needle's tail now and then.
+    const std::string& needle = needles[i % std::size(needles)];
+    if (i % 4 != 3) a.replace(std::min(n, (i * 13) % (n + 1)), needle.size(), needle);
+    a.resize(std::min(a.size(), std::max<size_t>(n, 3)));
+    // Now and then the needle alone, among the rows a second test is left.
+    if (i % 40 == 1) a = needle;
+    const std::string b = i % 5 == 0 ? "XZB" : i % 20 == 1 ? "ZC" : "B";
+    Exec("INSERT INTO steps VALUES ('" + a + "', '" + b + "')");
+  }
+  Exec("COMMIT");
+  enum TBefore { kAsRead, kWithNulls, kAdded, kWrittenOver };
+  const struct {
+    TBefore Before;
+    const char* Searched;  // where the text is searched for
+  } cases[] = {
+      {kAsRead, "a"},    {kAsRead, "a+b"},    {kAsRead, "(b like '%B%') or (a"},
+      {kWithNulls, "a"}, {kWithNulls, "a+b"}, {kAdded, "a"},
+      {kAdded, "a+b"},   {kWrittenOver, "a"}, {kWrittenOver, "a+b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Searched);
+    SCOPED_TRACE(c.Before);
+    con->Close();
+    if (c.Before == kWithNulls) Exec("UPDATE steps SET a = NULL WHERE rowid % 7 = 0");
+    con->Open();
+    ExpectSame("select a, b from steps where a like '%Z%'");
+    if (c.Before == kWrittenOver) {
+      con->Execute("update steps set a = 'QXZ' || a where rowid % 11 = 0");
+      con->Execute("update steps set a = null where rowid % 13 = 0");
+    }
+    if (c.Before >= kAdded) {
+      con->Execute("insert into steps values ('" + std::string(64, 'A') + "QXZ', 'B')");
+      con->Execute("insert into steps values ('Q', 'XZ')");
+      con->Execute("insert into steps values (null, 'QXZ')");
+      con->Execute("delete from steps where rowid % 17 = 0");
+    }
+    const std::string texts[] = {"QXZ", "Q", "QX", "XZ", "Z", "AQ", "QAZ", std::string(70, 'Q') + "XZ"};
+    for (const std::string& text : texts) {
+      const bool inOr = c.Searched[0] == '(';
+      ExpectSame(AnsiString("select a, b from steps where ") + c.Searched + " like '%" + text + "%'" +
+                 (inOr ? ")" : ""));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 // A text that is not UTF-8 matches LIKE by SQLite's rules alone: searches of its column
 // are SQLite's while it lies there, and the copy's again once it is replaced or deleted,
 // whichever write brings or takes it.
