@@ -3,6 +3,7 @@
 
 #include "platform/core/idlework.h"
 #include "platform/core/largeblocks.h"
+#include "platform/core/owned.h"
 #include "platform/core/sidebyside.h"
 #include "platform/data/db.h"
 
@@ -1550,6 +1551,36 @@ bool HasFrozenForms(TColumnData& Col) {
 
 }  // namespace
 
+namespace {
+
+// Set once by one thread; others ask whether it is, or wait until it is.
+class TLatch {
+ public:
+  void Set() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      set_ = true;
+    }
+    changed_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return set_; });
+  }
+  // Whether it is set, waiting up to Wait for it.
+  bool WaitFor(std::chrono::milliseconds Wait) {
+    std::unique_lock<std::mutex> hold(lock_);
+    return changed_.wait_for(hold, Wait, [this] { return set_; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool set_ = false;
+};
+
+}  // namespace
+
 struct TTableCache::TTable {
   std::string Name;
   std::string RowIdName;  // a name of the row id that no column hides
@@ -1581,21 +1612,7 @@ struct TTableCache::TTable {
     std::string Mark;             // the file's when the rows were read ahead
     std::vector<int> Cols;        // the columns read
     std::shared_ptr<TData> Read;  // written by the reader, null when it failed
-    std::mutex EndLock;
-    std::condition_variable EndChanged;
-    bool Ended = false;  // set by the reader once Read is written
-    void End() {
-      {
-        std::lock_guard<std::mutex> hold(EndLock);
-        Ended = true;
-      }
-      EndChanged.notify_all();
-    }
-    // Whether the reader ended, waiting up to Wait for it.
-    bool WaitEnd(std::chrono::milliseconds Wait) {
-      std::unique_lock<std::mutex> hold(EndLock);
-      return EndChanged.wait_for(hold, Wait, [this] { return Ended; });
-    }
+    TLatch Ended;                 // set by the reader once Read is written
     ~TApart() {
       if (Reader.joinable()) Join(Reader, Process);
     }
@@ -2588,7 +2605,7 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   // Taken as soon as they are there, by whatever search comes first (the start's own, as
   // a rule), so that the first key does not take them.
   if (t->Apart && t->Data &&
-      (t->Apart->WaitEnd(std::chrono::milliseconds(0)) ||
+      (t->Apart->Ended.WaitFor(std::chrono::milliseconds(0)) ||
        std::any_of(need.begin(), need.end(), [&](int c) { return !t->Data->Cols[static_cast<size_t>(c)].Loaded; })))
     TakeApart(*t);
   if (Unread) {
@@ -2742,8 +2759,18 @@ std::string DatabaseFileMark(const char* Path) {
   return mark;
 }
 
-std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, const TTableCache::TTable& Shape,
+std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, std::shared_ptr<TTableCache::TTable> Shape,
                                                                const std::string& Mark, const std::vector<int>& Cols);
+
+// What a reader of some of Table's columns needs of it, its own, as the table may not
+// outlive the reading.
+std::shared_ptr<TTableCache::TTable> ShapeOf(const TTableCache::TTable& Table) {
+  auto shape = std::make_shared<TTableCache::TTable>();
+  shape->Name = Table.Name;
+  shape->RowIdName = Table.RowIdName;
+  shape->Described = Table.Described;
+  return shape;
+}
 
 struct TReadAheadState {
   std::string File, Table;
@@ -2756,33 +2783,21 @@ struct TReadAheadState {
   // reading beside it (null when it did not start).
   std::vector<int> LeftOut;
   std::unique_ptr<TTableCache::TTable::TApart> Apart;
-  // What that reading needs, told by the reader under ReadyLock as soon as it knows the
+  // What that reading needs, told by the reader under ApartLock as soon as it knows the
   // columns left out: the reading is started by the search that waits for the rows, on the
   // core it leaves idle meanwhile (started beside the reading ahead at once, it took its
   // share of the cores from the start's own work and the reading ahead, and the start's
   // wait grew longer).
   sqlite3* ApartDb = nullptr;
-  std::unique_ptr<TTableCache::TTable> ApartShape;
-  std::mutex ReadyLock;
-  std::condition_variable ReadyChanged;
-  bool Ready = false;
-  // The reader sets Ready once its rows are there (or not to be had), and then lets its
+  std::shared_ptr<TTableCache::TTable> ApartShape;
+  std::mutex ApartLock;
+  // Set by the reader once its rows are there (or not to be had); it then lets its
   // connection go.
-  void SetReady() {
-    {
-      std::lock_guard<std::mutex> hold(ReadyLock);
-      Ready = true;
-    }
-    ReadyChanged.notify_all();
-  }
-  void WaitReady() {
-    std::unique_lock<std::mutex> hold(ReadyLock);
-    ReadyChanged.wait(hold, [this] { return Ready; });
-  }
+  TLatch Ready;
   // Starts the reading apart once the reader told what it needs.
   void StartApart() {
-    std::lock_guard<std::mutex> hold(ReadyLock);
-    if (ApartDb && !Apart) Apart = StartReadingApart(std::exchange(ApartDb, nullptr), *ApartShape, Mark, LeftOut);
+    std::lock_guard<std::mutex> hold(ApartLock);
+    if (ApartDb && !Apart) Apart = StartReadingApart(std::exchange(ApartDb, nullptr), ApartShape, Mark, LeftOut);
   }
   // The process that started Reader: a child forked meanwhile has no such thread, and a
   // thread of its own may have the same handle, so it never joins it.
@@ -2822,22 +2837,17 @@ bool ReadAheadInt(sqlite3* db, const std::string& Sql, int64_t& Value) {
   return true;
 }
 
-// Starts reading the columns Cols of the table Shape describes on a thread of its own,
-// through Db (read-only, the reader's to close), with the rows of the file as Mark tells
-// it; null when no thread starts.
-std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, const TTableCache::TTable& Shape,
+// Starts reading the columns Cols of the table Shape describes (see ShapeOf) on a thread
+// of its own, through Db (read-only, the reader's to close), with the rows of the file as
+// Mark tells it; null when no thread starts.
+std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, std::shared_ptr<TTableCache::TTable> Shape,
                                                                const std::string& Mark, const std::vector<int>& Cols) {
   auto apart = std::make_unique<TTableCache::TTable::TApart>();
   apart->Mark = Mark;
   apart->Cols = Cols;
-  // The reader's own description of the table, which the caller's may not outlive.
-  auto shape = std::make_shared<TTableCache::TTable>();
-  shape->Name = Shape.Name;
-  shape->RowIdName = Shape.RowIdName;
-  shape->Described = Shape.Described;
   TTableCache::TTable::TApart& a = *apart;
   try {
-    a.Reader = std::thread([&a, Db, shape] {
+    a.Reader = std::thread([&a, Db, shape = std::move(Shape)] {
       // A few pages, each read once (as the reading ahead reads them).
       sqlite3_exec(Db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
       try {
@@ -2854,7 +2864,7 @@ std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, cons
         a.Read.reset();
       }
       sqlite3_close(Db);
-      a.End();
+      a.Ended.Set();
     });
   } catch (const std::system_error&) {
     sqlite3_close(Db);
@@ -2871,10 +2881,8 @@ std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, cons
 void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, const std::vector<std::string>& Names,
                        const std::string& NamesSql, const std::vector<std::string>& OrderBy,
                        const std::vector<std::string>& Distinct, const std::vector<std::string>& SmallTableColumns) {
-  struct TCloseUnused {
-    sqlite3*& Db;
-    ~TCloseUnused() { sqlite3_close(Db); }
-  } closeApartDb{ApartDb};
+  // Closed here unless handed on (it is then null).
+  auto closeApartDb = Finally([&] { sqlite3_close(ApartDb); });
   auto t = std::make_unique<TTableCache::TTable>();
   t->Name = State.Table;
   // The text tables the order keys need are built meanwhile, not by the keying while the
@@ -2929,11 +2937,8 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
       // taken, they were still being read when the list appeared, and the first key waited
       // for them.
       if (!State.LeftOut.empty() && ApartDb) {
-        auto shape = std::make_unique<TTableCache::TTable>();
-        shape->Name = t->Name;
-        shape->RowIdName = t->RowIdName;
-        shape->Described = t->Described;
-        std::lock_guard<std::mutex> hold(State.ReadyLock);
+        std::shared_ptr<TTableCache::TTable> shape = ShapeOf(*t);
+        std::lock_guard<std::mutex> hold(State.ApartLock);
         State.ApartDb = std::exchange(ApartDb, nullptr);
         State.ApartShape = std::move(shape);
       }
@@ -2957,7 +2962,7 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
   // Whether the file changed meanwhile is asked when the rows are taken: a commit since
   // the reading began moves the mark.
   if (t->Data) State.Read = std::move(t);
-  State.SetReady();
+  State.Ready.Set();
   sqlite3_close(Db);
 }
 
@@ -3022,7 +3027,7 @@ void TTableCache::DropReadAhead() { TakeReadAheadState(); }
 
 void TTableCache::FinishReadAhead() {
   std::lock_guard<std::mutex> hold(g_readAheadLock);
-  if (g_readAhead) g_readAhead->WaitReady();
+  if (g_readAhead) g_readAhead->Ready.Wait();
 }
 
 int TTableCache::ReadAheadsTaken() { return g_readAheadsTaken; }
@@ -3035,7 +3040,7 @@ void TTableCache::TakeReadAhead(TTable& t) {
   std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
   if (!s) return;
   s->StartApart();
-  s->WaitReady();
+  s->Ready.Wait();
   s->StartApart();
   // The reader ends on its own meanwhile.
   struct TLetEnd {
@@ -3066,13 +3071,13 @@ void TTableCache::ReadApart(TTable& t, const char* Path, const std::string& Mark
     sqlite3_close(db);
     return;
   }
-  t.Apart = StartReadingApart(db, t, Mark, Cols);
+  t.Apart = StartReadingApart(db, ShapeOf(t), Mark, Cols);
 }
 
 bool TTableCache::ReadingApart(int WaitMilliseconds) {
   for (auto& named : tables_) {
     TTable::TApart* a = named.second->Apart.get();
-    if (a && !a->WaitEnd(std::chrono::milliseconds(WaitMilliseconds))) return true;
+    if (a && !a->Ended.WaitFor(std::chrono::milliseconds(WaitMilliseconds))) return true;
   }
   return false;
 }
