@@ -661,6 +661,9 @@ bool Tfrm_main::StartUp() {
     SetBounds(l, t, w, h);
     if (SettingsIni->ReadBool("Book", "wsMaximized", false)) SetWindowState(wsMaximized);
 
+    // The first search waits for the rows read ahead; the first paint's faces are made
+    // ready before it, and the paint no longer waits for them after.
+    PrepareGlyphsAhead();
     int g = SettingsIni->ReadInteger("Book", "Group", 0);
     if (g < 0) g = 0;
     if (g == 0) {
