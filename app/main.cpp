@@ -649,6 +649,10 @@ bool Tfrm_main::StartUp() {
     int h = SettingsIni->ReadInteger("Book", "Height", 400);
     int t = SettingsIni->ReadInteger("Book", "Top", 20);
     int l = SettingsIni->ReadInteger("Book", "Left", 20);
+    // The screen's figures wait for the desktop's start and the first search for the rows
+    // read ahead; the first paint's faces are made ready before them, and the paint no
+    // longer waits for them after.
+    PrepareGlyphsAhead();
     const int sw = Screen->Width(), sh = Screen->Height();
     if (w < 550) w = 550;
     if (h < 400) h = 400;
@@ -661,9 +665,6 @@ bool Tfrm_main::StartUp() {
     SetBounds(l, t, w, h);
     if (SettingsIni->ReadBool("Book", "wsMaximized", false)) SetWindowState(wsMaximized);
 
-    // The first search waits for the rows read ahead; the first paint's faces are made
-    // ready before it, and the paint no longer waits for them after.
-    PrepareGlyphsAhead();
     int g = SettingsIni->ReadInteger("Book", "Group", 0);
     if (g < 0) g = 0;
     if (g == 0) {
