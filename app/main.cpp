@@ -75,14 +75,15 @@ const char* const kAllGroups = "全部";
 const char* const kGroupField = "分组";
 const char* const kGroupsSql = "select distinct 分组 from book";
 
-// The whole check of a deciphered book on a thread and a connection of its own, while the
-// start goes on; whoever leaves waits for it. The file is opened at once and may be
+// The check of a book on a thread and a connection of its own, while the start goes on:
+// every page of a deciphered book, the pages of a plain book's indexes (see
+// BookProblemOf). Whoever leaves waits for it. The file is opened at once and may be
 // renamed meanwhile.
 class TBookCheckApart {
  public:
-  explicit TBookCheckApart(const AnsiString& DbFile)
-      : check_(DbFile), checker_([this] {
-          sound_ = check_.Sound({"book", "fieldset"});
+  TBookCheckApart(const AnsiString& DbFile, bool EveryPage)
+      : check_(DbFile), checker_([this, EveryPage] {
+          sound_ = check_.Sound({"book", "fieldset"}, EveryPage);
         }) {}
   ~TBookCheckApart() {
     if (checker_.joinable()) checker_.join();
@@ -184,9 +185,10 @@ AnsiString CannotOpen(const AnsiString& File, const AnsiString& Why, const AnsiS
 // Why an open connection's database does not serve as the book, in the user's words
 // (empty: it does): the book's two tables must be there and, with Full, every page must
 // read. The full check reads and checks the whole file, which costs a start several
-// times its reading; a start on a plain book counts the tables' rows instead, which walks
-// every page of their smallest index, the pages the start's own reading of the table does
-// not read, and leaves the whole check to the moment a page does not read.
+// times its reading; a start on a plain book has the tables' rows counted apart instead
+// (TBookCheckApart), which walks every page of their smallest index, the pages the start's
+// own reading of the table does not read, and leaves the whole check to the moment a page
+// does not read. Counted here, they kept the start waiting for the disk.
 AnsiString BookProblemOf(TADOConnection* Connection, bool Full) {
   TOwned<TADOQuery> q(new TADOQuery(nullptr));
   q->SetConnection(Connection);
@@ -201,11 +203,8 @@ AnsiString BookProblemOf(TADOConnection* Connection, bool Full) {
     }
   }
   try {
-    for (const char* table : {"book", "fieldset"}) {
-      q->Close();
-      q->SQL()->SetText(AnsiString("select count(*) from ") + table);
-      q->Open();
-    }
+    // The statement that counts, prepared: its error names the table that is missing.
+    for (const char* table : {"book", "fieldset"}) PrepareOnly(Connection, AnsiString("select count(*) from ") + table);
   } catch (Exception& e) {
     return Format(SBookWithoutTables, {e.Message()});
   }
@@ -239,7 +238,7 @@ AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole,
   const TWrittenEvent readAhead = [Apart](const AnsiString& Written) {
     if (DatabaseFileState(Written) != dfWhole) return;
     ReadBookAhead(Written);
-    Apart->emplace(Written);
+    Apart->emplace(Written, true);
   };
   try {
     // The check file's name is never taken as the book (a start deletes it) and the book's
@@ -606,35 +605,35 @@ bool Tfrm_main::StartUp() {
     why = Format(SBookNotADatabase, {e.Message()});
   }
   // A deciphered book, and a copy a crashed run left, were checked whole before they
-  // were taken; a plain book has its tables and indexes read here and the rows of its
-  // table by the group list and the first search, which call for the whole check when a
-  // page does not read.
+  // were taken; a plain book has its tables looked up here, its indexes read apart and the
+  // rows of its table read by the group list and the first search, which call for the
+  // whole check when a page does not read.
   if (why.empty() && StorageMode == 1) {
     why = BookProblemOf(con1, false);
-    // A count that fails may meet a damaged page rather than a missing table: the whole
-    // check tells which.
+    // A schema whose pages do not read fails as a missing table would: the whole check
+    // tells which.
     if (!why.empty()) why = BookProblemOf(con1, true);
   }
   const bool deciphered = StorageMode == 0 && !leftover;
   // A deciphered book is refused in kvt.dat's name; no copy that does not serve stays
   // beside it, not even while the message shows. A left-over copy is the user's work.
-  auto refuseDeciphered = [&](const AnsiString& Why) {
-    FreeAndNil(con1);
-    DeleteFileDurably(dbFile);
-    ShowMessage(CannotOpen(datFile, Why, SDatUnchanged));
+  auto refuse = [&](const AnsiString& Why) {
+    started_ = false;
+    if (deciphered) {
+      FreeAndNil(con1);
+      DeleteFileDurably(dbFile);
+      ShowMessage(CannotOpen(datFile, Why, SDatUnchanged));
+    } else {
+      ShowMessage(CannotOpen(dbFile, Why, SFileUnchanged));
+      FreeAndNil(con1);
+    }
     return false;
   };
-  if (!why.empty()) {
-    if (deciphered) return refuseDeciphered(why);
-    ShowMessage(CannotOpen(dbFile, why, SFileUnchanged));
-    FreeAndNil(con1);
-    return false;
-  }
-  if (deciphered && !checkApart) checkApart.emplace(dbFile);
+  if (!why.empty()) return refuse(why);
+  if (deciphered && !checkApart) checkApart.emplace(dbFile, true);
+  if (StorageMode == 1) checkApart.emplace(dbFile, false);
   // A check that finds anything is told in the words of the program's own check.
-  auto decipheredProblem = [&] {
-    return checkApart && !checkApart->Sound() ? BookProblemOf(con1, true) : AnsiString();
-  };
+  auto problemApart = [&] { return checkApart && !checkApart->Sound() ? BookProblemOf(con1, true) : AnsiString(); };
   // From here on the book is open and the shutdown must close (and encipher) it.
   started_ = true;
 
@@ -650,6 +649,10 @@ bool Tfrm_main::StartUp() {
     int h = SettingsIni->ReadInteger("Book", "Height", 400);
     int t = SettingsIni->ReadInteger("Book", "Top", 20);
     int l = SettingsIni->ReadInteger("Book", "Left", 20);
+    // The screen's figures wait for the desktop's start and the first search for the rows
+    // read ahead; the first paint's faces are made ready before them, and the paint no
+    // longer waits for them after.
+    PrepareGlyphsAhead();
     const int sw = Screen->Width(), sh = Screen->Height();
     if (w < 550) w = 550;
     if (h < 400) h = 400;
@@ -687,22 +690,13 @@ bool Tfrm_main::StartUp() {
     // A book whose pages do not read is named at once, as at a failed opening, and
     // left as it is.
     const AnsiString damaged = StorageMode == 1 ? BookProblemOf(con1, true)
-                               : deciphered     ? decipheredProblem()
+                               : deciphered     ? problemApart()
                                                 : AnsiString();
-    if (!damaged.empty()) {
-      started_ = false;
-      if (deciphered) return refuseDeciphered(damaged);
-      ShowMessage(CannotOpen(dbFile, damaged, SFileUnchanged));
-      FreeAndNil(con1);
-      return false;
-    }
+    if (!damaged.empty()) return refuse(damaged);
     // As a failing creation handler is reported: the window still opens on the book.
     Application->HandleException(this, &e);
   }
-  if (const AnsiString damaged = decipheredProblem(); !damaged.empty()) {
-    started_ = false;
-    return refuseDeciphered(damaged);
-  }
+  if (const AnsiString damaged = problemApart(); !damaged.empty()) return refuse(damaged);
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/data/sidecheck.h"
 
+#include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
+#include "platform/data/adodb.h"
 #include "platform/data/sqlitetext.h"
 
 #include <sqlite3.h>
@@ -32,6 +34,9 @@ sqlite3* OpenDatabaseApart(const AnsiString& FileName) {
     return nullptr;
   }
   RegisterPinyinCollation(db);
+  // Every page is read once: a page cache filled would take fresh memory for each, which
+  // costs more than the reading.
+  sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -41,9 +46,9 @@ TDatabaseCheckApart::TDatabaseCheckApart(const AnsiString& FileName) : db_(OpenD
 
 TDatabaseCheckApart::~TDatabaseCheckApart() { sqlite3_close(db_); }
 
-bool TDatabaseCheckApart::Sound(std::initializer_list<const char*> Tables) {
+bool TDatabaseCheckApart::Sound(std::initializer_list<const char*> Tables, bool EveryPage) {
   if (!db_) return false;
-  bool ok = SideCheckStatement(db_, "pragma quick_check", [](sqlite3_stmt* st) {
+  bool ok = !EveryPage || SideCheckStatement(db_, "pragma quick_check", [](sqlite3_stmt* st) {
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     return verdict && std::strcmp(verdict, "ok") == 0;
   });
@@ -55,4 +60,12 @@ bool TDatabaseCheckApart::Sound(std::initializer_list<const char*> Tables) {
 
 bool DatabaseSoundApart(const AnsiString& FileName, std::initializer_list<const char*> Tables) {
   return TDatabaseCheckApart(FileName).Sound(Tables);
+}
+
+void PrepareOnly(TADOConnection* Connection, const AnsiString& Sql) {
+  Connection->CheckConnected();
+  sqlite3_stmt* st = nullptr;
+  const int rc = sqlite3_prepare_v2(Connection->Handle(), AnsiToUtf8(Sql).c_str(), -1, &st, nullptr);
+  sqlite3_finalize(st);
+  if (rc != SQLITE_OK) Connection->RaiseError();
 }

@@ -8,10 +8,16 @@
 
 struct sqlite3;
 
+class TADOConnection;
+
 // Whether FileName opens as a database whose own check of every page (pragma
 // quick_check) finds nothing and whose Tables' rows count. False on anything else: the
 // caller then checks through its own connection, which says why.
 bool DatabaseSoundApart(const AnsiString& FileName, std::initializer_list<const char*> Tables);
+
+// Raises as a query's opening would where Sql cannot run on Connection (a table that is
+// not there), without running it: no page beyond the schema is read.
+void PrepareOnly(TADOConnection* Connection, const AnsiString& Sql);
 
 // The same in two steps: the file is opened at once, so that it may take another name
 // before it is checked (on any one thread).
@@ -21,7 +27,9 @@ class TDatabaseCheckApart {
   ~TDatabaseCheckApart();
   TDatabaseCheckApart(const TDatabaseCheckApart&) = delete;
   TDatabaseCheckApart& operator=(const TDatabaseCheckApart&) = delete;
-  bool Sound(std::initializer_list<const char*> Tables);
+  // Without EveryPage only the Tables' rows are counted, which reads every page of each
+  // table's smallest index and none of its own.
+  bool Sound(std::initializer_list<const char*> Tables, bool EveryPage = true);
 
  private:
   sqlite3* db_;

@@ -911,6 +911,19 @@ void PrepareFontsAhead() {
   }).detach();
 }
 
+void PrepareGlyphsAhead() {
+  for (const TMapped target : {TMapped::Song, TMapped::Cjk}) {
+    TFaceRef* f = FaceFor(target, false, false);
+    FT_Size size = NewSize(f, 12);
+    if (!size) continue;
+    // Light hinting is the automatic one in every face; its survey and its measures of
+    // the Chinese strokes serve every size and hinting mode after it. Every glyph is
+    // loaded at a size its instance makes active first.
+    FT_Load_Glyph(f->face, FT_Get_Char_Index(f->face, U'\u4E2D'), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT);
+    FT_Done_Size(size);
+  }
+}
+
 std::vector<std::string> GetFontFamilyNames() {
   FontconfigReady();
   std::vector<std::string> names = {"宋体",   "新宋体",  "黑体",          "楷体_GB2312",     "微软雅黑",   "Arial",

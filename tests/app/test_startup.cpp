@@ -160,6 +160,7 @@ TEST_F(AppTest, APlainBookThatDoesNotServeSaysWhyAndStaysAsItWas) {
     const char* why;
   } cases[] = {
       {"no fieldset", [this] { MakeDatabase(kContacts, {"drop table fieldset"}); }, SBookWithoutTables},
+      {"no book", [this] { MakeDatabase(kContacts, {"drop table book"}); }, SBookWithoutTables},
       {"a page that does not read",
        [this, makeMany] {
          makeMany();

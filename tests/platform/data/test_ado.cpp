@@ -1,5 +1,6 @@
 // ADO on SQLite: the contact book's statements on a real database file.
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/data/adodb.h"
 #include "platform/data/dbfile.h"
 #include "platform/data/jetsql.h"
@@ -541,6 +542,60 @@ TEST(Connections, CheckApartChecksTheFileOpenedEvenUnderANewName) {
   EXPECT_FALSE(TDatabaseCheckApart(book).Sound({"book"}));
   std::ofstream(HostPath(dir.File("garbage.mdb")), std::ios::binary) << std::string(8192, 'x');
   EXPECT_FALSE(TDatabaseCheckApart(dir.File("garbage.mdb")).Sound({}));
+}
+
+// The counts alone read every page of each table's smallest index: a damaged page there
+// is found without the whole check. A statement prepared alone raises for a missing
+// table the words its opening raises, and reads no row.
+TEST(Connections, CountsApartReadTheIndexAndAPreparedStatementNamesAMissingTable) {
+  TTempDir dir;
+  const AnsiString book = dir.File("Callmere.mdb");
+  testsupport::CreateDatabase(book, kSchema);
+  testsupport::InsertRows(book, "insert into book (姓名, 号码1) values (?, '13800000000')", 400,
+                          [](int i, std::vector<Variant>& v) { v = {Variant("联系人" + IntToStr(i))}; });
+  EXPECT_TRUE(TDatabaseCheckApart(book).Sound({"book", "fieldset"}, false));
+
+  TOwned<TADOConnection> con(new TADOConnection(nullptr));
+  con->SetConnectionString(ConnectionStringFor(book));
+  con->Open();
+  EXPECT_NO_THROW(PrepareOnly(con.get(), "select count(*) from book"));
+  AnsiString opening, prepared;
+  try {
+    TOwned<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(con.get());
+    q->SQL()->SetText("select count(*) from absent");
+    q->Open();
+  } catch (Exception& e) {
+    opening = e.Message();
+  }
+  try {
+    PrepareOnly(con.get(), "select count(*) from absent");
+  } catch (Exception& e) {
+    prepared = e.Message();
+  }
+  EXPECT_FALSE(opening.empty());
+  EXPECT_EQ(prepared, opening);
+  con->Close();
+
+  // The first bytes of the name index's root page overwritten.
+  long root = 0;
+  {
+    TOwned<TADOConnection> c(new TADOConnection(nullptr));
+    c->SetConnectionString(ConnectionStringFor(book));
+    c->Open();
+    TOwned<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(c.get());
+    q->SQL()->SetText("select rootpage from sqlite_master where type = 'index' and tbl_name = 'book'");
+    q->Open();
+    root = q->Fields()->Fields(0)->AsInteger();
+  }
+  ASSERT_GT(root, 1);
+  {
+    std::fstream f(HostPath(book), std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp((root - 1) * 4096);
+    f.write(std::string(64, '\x5A').data(), 64);
+  }
+  EXPECT_FALSE(TDatabaseCheckApart(book).Sound({"book", "fieldset"}, false));
 }
 
 TEST(Connections, BareNameIsResolvedInTheWorkingDirectory) {

@@ -1,9 +1,16 @@
 // Fonts, text extents and metrics, TextOut and DrawText.
 #include "gdi_fixture.h"
+#include "platform/gdi/fontstart.h"
 #include "platform/gdi/gdi_internal.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,6 +80,69 @@ TEST(GdiFonts, FaceNamesMapToInstalledFonts) {
   EXPECT_NE(GetMappedFontFile("Times New Roman").find("LiberationSerif"), std::string::npos);
   EXPECT_NE(GetMappedFontFile("Courier New").find("LiberationMono"), std::string::npos);
   EXPECT_NE(GetMappedFontFile("No Such Face").find("LiberationSans"), std::string::npos);
+}
+
+// The pixels of the start-up's Chinese faces at the forms' sizes and hinting modes, drawn
+// by a fresh process (this program again, told by the environment), with or without the
+// faces prepared ahead at a size of their own first: a survey made ahead must give the
+// same hinting, and the size it used must leave no instance drawing at it.
+std::string DrawnInAFreshProcess(bool Prepared) {
+  const std::string command = std::string("BRISQUELL_DRAW_FRESH=") + (Prepared ? "1" : "0") + " /proc/" +
+                              std::to_string(getpid()) +
+                              "/exe --gtest_filter=GdiFonts.PreparedFacesDrawAsUnprepared 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  const size_t at = out.find("pixels:");
+  return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+}
+
+TEST(GdiFonts, PreparedFacesDrawAsUnprepared) {
+  if (const char* fresh = std::getenv("BRISQUELL_DRAW_FRESH")) {
+    // The grid's song face, the group box's Hei face, and the song face at a size of the
+    // dialogs, each made and measured before the faces are prepared, as the forms do.
+    struct TDrawn {
+      TSurface* s;
+      HDC dc;
+      HFONT font;
+    };
+    std::vector<TDrawn> drawn;
+    for (const auto& [face, height] : {std::pair<const char*, int>{"宋体", -12}, {"微软雅黑", -16}, {"宋体", -21}}) {
+      TDrawn d{CreateSurface(200, 32), nullptr, MakeFont(face, height)};
+      ClearSurface(d.s, 0xFFFFFFFFu);
+      d.dc = CreateSurfaceDC(d.s, POINT(0, 0), nullptr);
+      SelectObject(d.dc, d.font);
+      SIZE size{};
+      GetTextExtentPoint32A(d.dc, "Tom", 3, &size);
+      drawn.push_back(d);
+    }
+    if (*fresh == '1') PrepareGlyphsAhead();
+    std::string line = "pixels:";
+    int ink = 0;
+    for (const TDrawn& d : drawn) {
+      const char* text = "塔维电话本 全部 Tom 138";
+      ExtTextOutA(d.dc, 2, 2, 0, nullptr, text, static_cast<UINT>(std::strlen(text)), nullptr);
+      uint64_t hash = 1469598103934665603ull;
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 200; ++x) {
+          ink += d.s->Row(y)[x] != 0xFFFFFFFFu;
+          hash = (hash ^ d.s->Row(y)[x]) * 1099511628211ull;
+        }
+      line += " " + std::to_string(hash);
+      DeleteSurfaceDC(d.dc);
+      DeleteObject(d.font);
+      DestroySurface(d.s);
+    }
+    std::printf("%s ink %d\n", line.c_str(), ink);
+    return;
+  }
+  const std::string plain = DrawnInAFreshProcess(false);
+  ASSERT_NE(plain.find(" ink "), std::string::npos);
+  EXPECT_EQ(plain.find(" ink 0"), std::string::npos);
+  EXPECT_EQ(DrawnInAFreshProcess(true), plain);
 }
 
 TEST_F(TextTest, MetricsAreConsistent) {
