@@ -1281,110 +1281,85 @@ struct TData {
     return spec;
   }
 
-  // A row as the order sorts it: the first sixteen bytes of its first key decide most
-  // comparisons, so that names sharing their first characters are told apart without
-  // reading their keys.
-  struct TOrderItem {
-    uint64_t Prefix, Next;
-    uint32_t Row;
-  };
-  // Whether a comes before b: by the prefixes, then the keys, then the row ids, as SQLite's
-  // sorter keeps the order of its scan for equal values. KeysOf(item, term) and
-  // RowIdOf(item) read the item's row.
-  template <class TKeysOf, class TRowIdOf>
-  static bool OrderedBefore(const TOrderItem& a, const TOrderItem& b, const std::vector<TOrderTerm>& terms,
-                            const TKeysOf& KeysOf, const TRowIdOf& RowIdOf) {
-    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
-    if (a.Next != b.Next) return a.Next < b.Next;
-    for (size_t t = 0; t < terms.size(); ++t) {
-      const int c = KeysOf(a, t).compare(KeysOf(b, t));
-      if (c != 0) return terms[t].Desc ? c > 0 : c < 0;
-    }
-    return RowIdOf(a) < RowIdOf(b);
-  }
-
-  // Every row sorted by the terms. Keys are made a row at a time for their first sixteen
-  // bytes, and again whole only for the rows those bytes do not tell apart: a key kept for
-  // every row of a large table is memory first touched, dear at the start, for an order
-  // made once.
-  TRowArray<TOrderItem> SortedItems(const std::vector<TOrderTerm>& terms) {
+  // Every row sorted by the terms into Rows, whose room it keeps. The rows are sorted by
+  // the first eight bytes of their first key, a byte a pass (a pass that would leave every
+  // row in its place is skipped), and the rows those bytes do not tell apart by their whole
+  // keys, then by their row ids, as SQLite's sorter keeps the order of its scan for equal
+  // values. Only the rows move, their prefixes read where they lie by row: the memory an
+  // order touches first, dear at the start, is two lists of rows and a prefix a row (a key
+  // kept for every row, or each row moved with its prefix, touched several times that).
+  void SortRows(const std::vector<TOrderTerm>& terms, std::vector<uint32_t>& rows) {
+    const auto n = static_cast<uint32_t>(Rows());
+    rows.resize(n);
+    if (n == 0) return;
     const TColumnData& firstCol = Cols[static_cast<size_t>(terms[0].Col)];
     const bool desc0 = terms[0].Desc;
-    TRowArray<TOrderItem> items(Rows());
+    TRowArray<uint64_t> prefix(n);
+    std::array<std::array<uint32_t, 256>, 8> counts{};
     std::string k;
-    for (size_t r = 0; r < Rows(); ++r) {
+    for (uint32_t r = 0; r < n; ++r) {
       k.clear();
       AppendKey(k, firstCol, r);
-      uint64_t p = 0, q = 0;
+      uint64_t p = 0;
       for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
-      for (size_t i = 8; i < 16; ++i) q = (q << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
-      items[r] = {desc0 ? ~p : p, desc0 ? ~q : q, static_cast<uint32_t>(r)};
+      if (desc0) p = ~p;
+      prefix[r] = p;
+      for (size_t b = 0; b < 8; ++b) ++counts[b][(p >> (8 * b)) & 0xFF];
+      rows[r] = r;
     }
-    // By the prefixes' first eight bytes, sixteen bits a pass (eight for fewer rows, whose
-    // counts are all made in one pass); then the rows whose first eight bytes are equal by
-    // the rest.
-    TRowArray<TOrderItem> spare(items.size());
-    if (items.size() < (size_t(1) << 16)) {
-      std::vector<std::array<uint32_t, 257>> counts(8);
-      for (const TOrderItem& it : items)
-        for (int b = 0; b < 8; ++b) ++counts[static_cast<size_t>(b)][((it.Prefix >> (8 * b)) & 0xFF) + 1];
-      for (int b = 0; b < 8 && !items.empty(); ++b) {
-        std::array<uint32_t, 257>& start = counts[static_cast<size_t>(b)];
-        if (start[((items[0].Prefix >> (8 * b)) & 0xFF) + 1] == items.size()) continue;  // one digit only
-        for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-        for (const TOrderItem& it : items) spare[start[(it.Prefix >> (8 * b)) & 0xFF]++] = it;
-        items.swap(spare);
-      }
+    // The passes go back and forth between the two lists; the rows end in Rows.
+    TRowArray<uint32_t> spare;
+    uint32_t* from = rows.data();
+    for (size_t b = 0; b < 8; ++b) {
+      std::array<uint32_t, 256>& start = counts[b];
+      const unsigned shift = static_cast<unsigned>(8 * b);
+      if (start[(prefix[0] >> shift) & 0xFF] == n) continue;
+      uint32_t sum = 0;
+      for (uint32_t& c : start) sum += std::exchange(c, sum);
+      if (spare.empty()) spare.resize(n);
+      uint32_t* to = from == rows.data() ? spare.data() : rows.data();
+      for (uint32_t i = 0; i < n; ++i) to[start[(prefix[from[i]] >> shift) & 0xFF]++] = from[i];
+      from = to;
     }
-    for (int shift = 0; shift < 64 && items.size() >= (size_t(1) << 16); shift += 16) {
-      std::vector<uint32_t> start(0x10001, 0);
-      for (const TOrderItem& it : items) ++start[((it.Prefix >> shift) & 0xFFFF) + 1];
-      if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one digit only
-      for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-      for (const TOrderItem& it : items) spare[start[(it.Prefix >> shift) & 0xFFFF]++] = it;
-      items.swap(spare);
-    }
-    auto rowIdOf = [&](const TOrderItem& i) { return RowIds[i.Row]; };
-    const size_t n = terms.size();
+    if (from != rows.data()) std::copy(from, from + n, rows.data());
+    const size_t t = terms.size();
     std::vector<std::string> groupKeys;
-    std::vector<uint32_t> place;
-    std::vector<TOrderItem> group;
-    for (size_t i = 0; i < items.size();) {
-      size_t j = i + 1;
-      while (j < items.size() && items[j].Prefix == items[i].Prefix) ++j;
+    std::vector<uint32_t> place, group;
+    for (uint32_t i = 0; i < n;) {
+      uint32_t j = i + 1;
+      while (j < n && prefix[rows[j]] == prefix[rows[i]]) ++j;
       if (j - i > 1) {
-        // The group's keys by item and term, then its items sorted by their places.
+        // The group's keys by row and term, then its rows sorted by their places.
         const size_t m = j - i;
-        groupKeys.assign(m * n, std::string());
+        groupKeys.assign(m * t, std::string());
         for (size_t g = 0; g < m; ++g)
-          for (size_t t = 0; t < n; ++t)
-            AppendKey(groupKeys[g * n + t], Cols[static_cast<size_t>(terms[t].Col)], items[i + g].Row);
-        const TOrderItem* base = &items[i];
-        auto keysOf = [&](const TOrderItem& it, size_t t) -> const std::string& {
-          return groupKeys[static_cast<size_t>(&it - base) * n + t];
-        };
+          for (size_t u = 0; u < t; ++u)
+            AppendKey(groupKeys[g * t + u], Cols[static_cast<size_t>(terms[u].Col)], rows[i + g]);
         place.resize(m);
         for (size_t g = 0; g < m; ++g) place[g] = static_cast<uint32_t>(g);
-        std::sort(place.begin(), place.end(),
-                  [&](uint32_t a, uint32_t b) { return OrderedBefore(base[a], base[b], terms, keysOf, rowIdOf); });
-        group.assign(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j));
-        for (size_t g = 0; g < m; ++g) items[i + g] = group[place[g]];
+        std::sort(place.begin(), place.end(), [&](uint32_t a, uint32_t b) {
+          for (size_t u = 0; u < t; ++u) {
+            const int c = groupKeys[a * t + u].compare(groupKeys[b * t + u]);
+            if (c != 0) return terms[u].Desc ? c > 0 : c < 0;
+          }
+          return RowIds[rows[i + a]] < RowIds[rows[i + b]];
+        });
+        group.assign(rows.begin() + i, rows.begin() + j);
+        for (size_t g = 0; g < m; ++g) rows[i + g] = group[place[g]];
       }
       i = j;
     }
-    return items;
   }
 
   // The order kept of the rows by the terms, made when first asked.
   const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms) {
     std::shared_ptr<TOrder>& o = Orders[OrderSpec(terms)];
     if (o) return o->Rows;
-    const TRowArray<TOrderItem> items = SortedItems(terms);
-    o = std::make_shared<TOrder>();
-    o->Terms = terms;
-    o->Rows.reserve(WithRoom(Rows()));
-    o->Rows.resize(Rows());
-    for (size_t i = 0; i < items.size(); ++i) o->Rows[i] = items[i].Row;
+    auto made = std::make_shared<TOrder>();
+    made->Terms = terms;
+    made->Rows.reserve(WithRoom(Rows()));
+    SortRows(terms, made->Rows);
+    o = std::move(made);
     return o->Rows;
   }
 

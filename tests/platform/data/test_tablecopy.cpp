@@ -465,6 +465,38 @@ TEST_F(TableCopy, NamesAlikeBeyondTheirFirstCharactersKeepSqlitesOrder) {
   ExpectSame("select name, age from people order by name, age desc");
 }
 
+// A table whose names are all alike but one, read ahead and ordered by the copy: the one
+// row that differs takes its place, wherever its row id puts it, in either direction, also
+// where it differs only beyond the bytes the rows are first sorted by.
+TEST_F(TableCopy, OneNameUnlikeAllTheOthersTakesItsPlace) {
+  const struct {
+    const char *many, *one;
+    bool oneFirst;  // the odd name has the lowest row id, else the highest
+  } cases[] = {
+      {"a", "b", true},
+      {"b", "a", false},
+      {"张伟", "张", true},
+      {"张", "张伟", false},
+      {"Zhang Wei 1", "Zhang Wei 2", true},
+      {"", "0", false},
+      {"伟伟伟伟伟1", "伟伟伟伟伟", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.one);
+    Exec("DELETE FROM people");
+    std::string insert;
+    for (int i = 0; i < 40; ++i) {
+      const bool odd = c.oneFirst ? i == 0 : i == 39;
+      insert += "INSERT INTO people (name, age) VALUES ('" + GbkToUtf8(odd ? c.one : c.many) + "', " +
+                std::to_string(i) + ");";
+    }
+    Exec(insert);
+    ReadPeopleAheadByName();
+    ExpectSame("select name, age from people order by name desc");
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
   for (const char* sql :
        {"select distinct 分组 from book order by 分组", "select count(*) from book", "select 姓名 from book where 1=2",
