@@ -1044,6 +1044,47 @@ TEST_F(TableCopy, ATextThatIsNotUtf8LeavesItsColumnToSqliteUntilItGoes) {
   }
 }
 
+// Texts as a first reading finds them, UTF-8 or not by SQLite's reading of them: a column
+// holding one that is not is searched by SQLite, one of valid texts by the copy.
+TEST_F(TableCopy, TextsReadFirstAreTakenAsUtf8ExactlyWhenTheyAre) {
+  const AnsiString search = SearchSql({"姓名", "单位", "号码1"}, "1", "");
+  const struct {
+    const char* hex;
+    bool utf8;
+  } cases[] = {
+      {"31323334353637383930", true},
+      {"3132333435363738ff", false},
+      {"31323334353637e5bca0", true},
+      {"31323334353637c3a9", true},
+      {"31323334353637c3", false},
+      {"e5bca0e5bc", false},
+      {"e5bca0e5", false},
+      {"e08080", false},
+      {"e0a080", true},
+      {"eda080", false},
+      {"efbfbf", true},
+      {"e5bc31", false},
+      {"f09f9880", true},
+      {"f4908080", false},
+      {"c0b1", false},
+      {"31e5bca0313233343536373839", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hex);
+    Exec(GbkToUtf8("update book set 单位 = cast(x'") + c.hex + "' as text) where id = 5");
+    con->Close();
+    con->Open();
+    const int before = con->TableCopy()->Served();
+    const TRows fast = ViaQuery(search);
+    EXPECT_EQ(con->TableCopy()->Served(), before + (c.utf8 ? 1 : 0));
+    // The data set shows a text that is not UTF-8 in its own way: the rows are compared
+    // by their ids.
+    const TRows slow = ViaSqlite(search);
+    ASSERT_EQ(fast.size(), slow.size());
+    for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r].back(), slow[r].back()) << "row " << r;
+  }
+}
+
 // Records of one result written over by the next: a record appended to the smaller
 // result shows what was typed into it, and so does the whole list after it. (Before,
 // it showed the contact whose record it took over.)
