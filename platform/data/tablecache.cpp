@@ -1760,11 +1760,14 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
   int rc;
   size_t r = 0;
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-    // After the first rows, the texts' room follows from their size so far.
+    // After the first rows, the texts' room follows from their size so far, with a
+    // sixteenth to spare (the rows' room holds those that come): rounded down to whole
+    // bytes a row, a list outgrew its room and doubled, touching both; room to spare is
+    // memory touched for nothing where large pages hold it.
     if (r == 1024 && d->RowIds.capacity() > 2048)
       for (int c : cols) {
         TColumnData& col = d->Cols[static_cast<size_t>(c)];
-        col.Bytes.reserve(col.Bytes.size() / 1024 * d->RowIds.capacity() * 9 / 8);
+        col.Bytes.reserve(col.Bytes.size() * d->RowIds.capacity() / 1024 * 17 / 16);
       }
     const int64_t id = sqlite3_column_int64(s.st, 0);
     if (!d->RowIds.empty() && id <= d->RowIds.back()) d->Sorted = false;
