@@ -702,7 +702,6 @@ struct TColumnData {
     Len.push_back(static_cast<uint32_t>(n));
     if (p) Bytes.append(p, n);
     Bytes += '\0';
-    if (badText == 0 && cls == SQLITE_TEXT && !ValidUtf8(Bytes.data() + off, n)) badText = 1;
     Count(Class.size() - 1, 1);
   }
   void Reserve(size_t n) {
@@ -1738,9 +1737,6 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
                             bool CheckTexts = false) {
   auto d = std::make_shared<TData>();
   d->Cols = t.Described;
-  // Told while each text is at hand, rather than asked of every row by the first search.
-  if (CheckTexts)
-    for (int c : cols) d->Cols[static_cast<size_t>(c)].badText = 0;
   TStmtGuard s;
   const std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteName(t.Name);
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
@@ -1782,6 +1778,12 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
     TColumnData& col = d->Cols[static_cast<size_t>(c)];
     col.Loaded = true;
     col.LaidOut();
+    // Told here rather than by the first search. The texts lie one after another, each
+    // followed by a NUL, which no character takes for its own: they are UTF-8 when all
+    // their bytes are, read in one pass rather than a text at a time (numbers are written
+    // in ASCII; the bytes of a blob are no text, and leave it to a text at a time).
+    if (CheckTexts && col.Blobs) col.BadText(d->Live);
+    else if (CheckTexts) col.badText = !ValidUtf8(col.Bytes.data(), col.Bytes.size());
     ReleaseRoom(col.Class);
     ReleaseRoom(col.Off);
     ReleaseRoom(col.Len);

@@ -1044,8 +1044,9 @@ TEST_F(TableCopy, ATextThatIsNotUtf8LeavesItsColumnToSqliteUntilItGoes) {
   }
 }
 
-// Texts as a first reading finds them, UTF-8 or not by SQLite's reading of them: a column
-// holding one that is not is searched by SQLite, one of valid texts by the copy.
+// Texts as a first reading finds them (read ahead or not), UTF-8 or not by SQLite's reading
+// of them, in the first row or the last, beside a blob or not: a column holding one that
+// is not is searched by SQLite, one of valid texts by the copy.
 TEST_F(TableCopy, TextsReadFirstAreTakenAsUtf8ExactlyWhenTheyAre) {
   const AnsiString search = SearchSql({"姓名", "单位", "号码1"}, "1", "");
   const struct {
@@ -1069,19 +1070,31 @@ TEST_F(TableCopy, TextsReadFirstAreTakenAsUtf8ExactlyWhenTheyAre) {
       {"c0b1", false},
       {"31e5bca0313233343536373839", true},
   };
+  std::vector<std::string> columns;
+  for (const char* name : {"id", "姓名", "单位", "号码1"}) columns.push_back(GbkToUtf8(name));
+  int round = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.hex);
-    Exec(GbkToUtf8("update book set 单位 = cast(x'") + c.hex + "' as text) where id = 5");
-    con->Close();
-    con->Open();
-    const int before = con->TableCopy()->Served();
-    const TRows fast = ViaQuery(search);
-    EXPECT_EQ(con->TableCopy()->Served(), before + (c.utf8 ? 1 : 0));
-    // The data set shows a text that is not UTF-8 in its own way: the rows are compared
-    // by their ids.
-    const TRows slow = ViaSqlite(search);
-    ASSERT_EQ(fast.size(), slow.size());
-    for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r].back(), slow[r].back()) << "row " << r;
+    for (const bool ahead : {false, true}) {
+      SCOPED_TRACE(std::string(c.hex) + (ahead ? " read ahead" : ""));
+      const std::string row = ++round % 2 ? "1" : "(select max(id) from book)";
+      Exec(GbkToUtf8("update book set 单位 = cast(x'") + c.hex + "' as text) where id = " + row);
+      // A blob, which is no text, beside it.
+      Exec(GbkToUtf8("update book set 单位 = ") + (round % 3 ? "'x'" : "x'ff31'") + " where id = 2");
+      con->Close();
+      const int taken = TTableCache::ReadAheadsTaken();
+      if (ahead) TTableCache::ReadAhead(HostPath(file), "book", columns, "", {columns[1]});
+      con->Open();
+      const int before = con->TableCopy()->Served();
+      const TRows fast = ViaQuery(search);
+      EXPECT_EQ(con->TableCopy()->Served(), before + (c.utf8 ? 1 : 0));
+      EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + (ahead ? 1 : 0));
+      // The data set shows a text that is not UTF-8 in its own way: the rows are compared
+      // by their ids.
+      const TRows slow = ViaSqlite(search);
+      ASSERT_EQ(fast.size(), slow.size());
+      for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r].back(), slow[r].back()) << "row " << r;
+      Exec(GbkToUtf8("update book set 单位 = null where id = ") + row);
+    }
   }
 }
 
