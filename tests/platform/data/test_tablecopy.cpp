@@ -222,6 +222,17 @@ struct TableCopy : ::testing::Test {
     for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r], slow[r]) << AnsiToUtf8(sql) << " row " << r;
   }
 
+  // The same rows through the query and SQLite, compared by their ids (the last column):
+  // the data set shows a text that is not UTF-8 in its own way.
+  void ExpectSameRowIds(const AnsiString& sql, TAnswer answer) {
+    const int before = con->TableCopy()->Served();
+    const TRows fast = ViaQuery(sql);
+    EXPECT_EQ(con->TableCopy()->Served(), before + (answer == kCopy ? 1 : 0));
+    const TRows slow = ViaSqlite(sql);
+    ASSERT_EQ(fast.size(), slow.size());
+    for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r].back(), slow[r].back()) << "row " << r;
+  }
+
   AnsiString RandomText() {
     static const char* const pieces[] = {"1", "3", "8", "0",  "13", "z",    "Z", "a", "ng",  "'", "%",
                                          "_", " ", "@", "张", "伟", "公司", ".", "m", "TOM", "1."};
@@ -1025,21 +1036,11 @@ TEST_F(TableCopy, ATextThatIsNotUtf8LeavesItsColumnToSqliteUntilItGoes) {
       {"insert into book (姓名, 号码1) values ('新', '1')", kCopy},
       {"update book set 单位 = null where id = 7", kCopy},
   };
-  // The data set shows a text that is not UTF-8 in its own way: the rows are compared
-  // by their ids.
-  auto expectSameRows = [&](TAnswer answer) {
-    const int before = con->TableCopy()->Served();
-    const TRows fast = ViaQuery(search);
-    EXPECT_EQ(con->TableCopy()->Served(), before + (answer == kCopy ? 1 : 0));
-    const TRows slow = ViaSqlite(search);
-    ASSERT_EQ(fast.size(), slow.size());
-    for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r].back(), slow[r].back()) << "row " << r;
-  };
-  expectSameRows(kCopy);
+  ExpectSameRowIds(search, kCopy);
   for (const auto& step : steps) {
     SCOPED_TRACE(step.write);
     con->Execute(step.write);
-    expectSameRows(step.answer);
+    ExpectSameRowIds(search, step.answer);
     if (HasFatalFailure()) return;
   }
 }
@@ -1084,15 +1085,9 @@ TEST_F(TableCopy, TextsReadFirstAreTakenAsUtf8ExactlyWhenTheyAre) {
       const int taken = TTableCache::ReadAheadsTaken();
       if (ahead) TTableCache::ReadAhead(HostPath(file), "book", columns, "", {columns[1]});
       con->Open();
-      const int before = con->TableCopy()->Served();
-      const TRows fast = ViaQuery(search);
-      EXPECT_EQ(con->TableCopy()->Served(), before + (c.utf8 ? 1 : 0));
+      ExpectSameRowIds(search, c.utf8 ? kCopy : kSqlite);
       EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + (ahead ? 1 : 0));
-      // The data set shows a text that is not UTF-8 in its own way: the rows are compared
-      // by their ids.
-      const TRows slow = ViaSqlite(search);
-      ASSERT_EQ(fast.size(), slow.size());
-      for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r].back(), slow[r].back()) << "row " << r;
+      if (HasFatalFailure()) return;
       Exec(GbkToUtf8("update book set 单位 = null where id = ") + row);
     }
   }
