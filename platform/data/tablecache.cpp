@@ -2946,9 +2946,28 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
     try {
       std::shared_ptr<TData> d = cols.empty() ? nullptr : Load(Db, *t, cols, true);
       if (d) {
+        // The first rows of each value are found beside the orders, on the core the start
+        // leaves idle as it waits for these rows (they read the rows alone, and each keeps
+        // what it makes apart). Rows out of the order of their ids are listed when asked.
+        bool firstsFailed = false;
+        auto firsts = [&] {
+          try {
+            for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
+          } catch (const std::bad_alloc&) {
+            firstsFailed = true;
+          }
+        };
+        std::thread beside;
+        TJoin joinBeside{beside};
+        if (!distinctCols.empty() && !orderCols.empty()) {
+          try {
+            beside = std::thread(firsts);
+          } catch (const std::system_error&) {}
+        }
         for (const int c : orderCols) d->Order({TOrderTerm{std::string(), c, false}});
-        // Rows out of the order of their ids are listed when asked.
-        for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
+        if (beside.joinable()) beside.join();
+        else firsts();
+        if (firstsFailed) throw std::bad_alloc();
         t->Data = std::move(d);
         t->Wanted = cols;
       }
