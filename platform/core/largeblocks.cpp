@@ -101,6 +101,10 @@ void FreeLargeBlock(void* Block, size_t Bytes) {
 
 void ReleaseLargeBlockRoom(void* Block, size_t Used, size_t Bytes) {
   const size_t from = RoundUp(Used, SmallPage()), end = RoundUp(Bytes, SmallPage());
+  // The room of a block under a large page is a few small pages of a large page it shares:
+  // giving them back split that page, flushed the address caches of every thread's core,
+  // and left the neighbours' searches on small pages, for tens of kilobytes.
+  if (end < kLargePage) return;
   if (from < end) madvise(static_cast<char*>(Block) + from, end - from, MADV_DONTNEED);
 }
 

@@ -20,7 +20,8 @@ void* AllocateLargeBlock(size_t Bytes);
 void FreeLargeBlock(void* Block, size_t Bytes);
 // The pages of a block of AllocateLargeBlock wholly past its first Used bytes go back to
 // the system (they read as zeros when next touched): a large page brings the room a
-// reservation leaves after the bytes filled into memory with them.
+// reservation leaves after the bytes filled into memory with them. A block under 2 MB
+// keeps its room.
 void ReleaseLargeBlockRoom(void* Block, size_t Used, size_t Bytes);
 // How many bytes of the shared large pages are held by live blocks (for the tests).
 size_t LargeBlocksHeld();

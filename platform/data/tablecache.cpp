@@ -297,9 +297,26 @@ class TParser {
 bool ValidUtf8(const char* s, size_t n) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
   for (size_t i = 0; i < n;) {
+    // Eight bytes a step while they are ASCII (numbers, addresses, pinyin), and a Chinese
+    // character (three bytes) without the general decoding: the reading of a table asks
+    // this of every text.
+    if (i + 8 <= n) {
+      uint64_t word;
+      memcpy(&word, p + i, 8);
+      if ((word & 0x8080808080808080u) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const unsigned char c = p[i];
     if (c < 0x80) {
       ++i;
+      continue;
+    }
+    if (c >= 0xE0 && c < 0xF0 && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+      const uint32_t cp = (uint32_t(c & 0x0F) << 12) | (uint32_t(p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) return false;
+      i += 3;
       continue;
     }
     int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
@@ -685,7 +702,6 @@ struct TColumnData {
     Len.push_back(static_cast<uint32_t>(n));
     if (p) Bytes.append(p, n);
     Bytes += '\0';
-    if (badText == 0 && cls == SQLITE_TEXT && !ValidUtf8(Bytes.data() + off, n)) badText = 1;
     Count(Class.size() - 1, 1);
   }
   void Reserve(size_t n) {
@@ -1281,110 +1297,85 @@ struct TData {
     return spec;
   }
 
-  // A row as the order sorts it: the first sixteen bytes of its first key decide most
-  // comparisons, so that names sharing their first characters are told apart without
-  // reading their keys.
-  struct TOrderItem {
-    uint64_t Prefix, Next;
-    uint32_t Row;
-  };
-  // Whether a comes before b: by the prefixes, then the keys, then the row ids, as SQLite's
-  // sorter keeps the order of its scan for equal values. KeysOf(item, term) and
-  // RowIdOf(item) read the item's row.
-  template <class TKeysOf, class TRowIdOf>
-  static bool OrderedBefore(const TOrderItem& a, const TOrderItem& b, const std::vector<TOrderTerm>& terms,
-                            const TKeysOf& KeysOf, const TRowIdOf& RowIdOf) {
-    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
-    if (a.Next != b.Next) return a.Next < b.Next;
-    for (size_t t = 0; t < terms.size(); ++t) {
-      const int c = KeysOf(a, t).compare(KeysOf(b, t));
-      if (c != 0) return terms[t].Desc ? c > 0 : c < 0;
-    }
-    return RowIdOf(a) < RowIdOf(b);
-  }
-
-  // Every row sorted by the terms. Keys are made a row at a time for their first sixteen
-  // bytes, and again whole only for the rows those bytes do not tell apart: a key kept for
-  // every row of a large table is memory first touched, dear at the start, for an order
-  // made once.
-  TRowArray<TOrderItem> SortedItems(const std::vector<TOrderTerm>& terms) {
+  // Every row sorted by the terms into Rows, whose room it keeps. The rows are sorted by
+  // the first eight bytes of their first key, a byte a pass (a pass that would leave every
+  // row in its place is skipped), and the rows those bytes do not tell apart by their whole
+  // keys, then by their row ids, as SQLite's sorter keeps the order of its scan for equal
+  // values. Only the rows move, their prefixes read where they lie by row: the memory an
+  // order touches first, dear at the start, is two lists of rows and a prefix a row (a key
+  // kept for every row, or each row moved with its prefix, touched several times that).
+  void SortRows(const std::vector<TOrderTerm>& terms, std::vector<uint32_t>& rows) {
+    const auto n = static_cast<uint32_t>(Rows());
+    rows.resize(n);
+    if (n == 0) return;
     const TColumnData& firstCol = Cols[static_cast<size_t>(terms[0].Col)];
     const bool desc0 = terms[0].Desc;
-    TRowArray<TOrderItem> items(Rows());
+    TRowArray<uint64_t> prefix(n);
+    std::array<std::array<uint32_t, 256>, 8> counts{};
     std::string k;
-    for (size_t r = 0; r < Rows(); ++r) {
+    for (uint32_t r = 0; r < n; ++r) {
       k.clear();
       AppendKey(k, firstCol, r);
-      uint64_t p = 0, q = 0;
+      uint64_t p = 0;
       for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
-      for (size_t i = 8; i < 16; ++i) q = (q << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
-      items[r] = {desc0 ? ~p : p, desc0 ? ~q : q, static_cast<uint32_t>(r)};
+      if (desc0) p = ~p;
+      prefix[r] = p;
+      for (size_t b = 0; b < 8; ++b) ++counts[b][(p >> (8 * b)) & 0xFF];
+      rows[r] = r;
     }
-    // By the prefixes' first eight bytes, sixteen bits a pass (eight for fewer rows, whose
-    // counts are all made in one pass); then the rows whose first eight bytes are equal by
-    // the rest.
-    TRowArray<TOrderItem> spare(items.size());
-    if (items.size() < (size_t(1) << 16)) {
-      std::vector<std::array<uint32_t, 257>> counts(8);
-      for (const TOrderItem& it : items)
-        for (int b = 0; b < 8; ++b) ++counts[static_cast<size_t>(b)][((it.Prefix >> (8 * b)) & 0xFF) + 1];
-      for (int b = 0; b < 8 && !items.empty(); ++b) {
-        std::array<uint32_t, 257>& start = counts[static_cast<size_t>(b)];
-        if (start[((items[0].Prefix >> (8 * b)) & 0xFF) + 1] == items.size()) continue;  // one digit only
-        for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-        for (const TOrderItem& it : items) spare[start[(it.Prefix >> (8 * b)) & 0xFF]++] = it;
-        items.swap(spare);
-      }
+    // The passes go back and forth between the two lists; the rows end in Rows.
+    TRowArray<uint32_t> spare;
+    uint32_t* from = rows.data();
+    for (size_t b = 0; b < 8; ++b) {
+      std::array<uint32_t, 256>& start = counts[b];
+      const unsigned shift = static_cast<unsigned>(8 * b);
+      if (start[(prefix[0] >> shift) & 0xFF] == n) continue;
+      uint32_t sum = 0;
+      for (uint32_t& c : start) sum += std::exchange(c, sum);
+      if (spare.empty()) spare.resize(n);
+      uint32_t* to = from == rows.data() ? spare.data() : rows.data();
+      for (uint32_t i = 0; i < n; ++i) to[start[(prefix[from[i]] >> shift) & 0xFF]++] = from[i];
+      from = to;
     }
-    for (int shift = 0; shift < 64 && items.size() >= (size_t(1) << 16); shift += 16) {
-      std::vector<uint32_t> start(0x10001, 0);
-      for (const TOrderItem& it : items) ++start[((it.Prefix >> shift) & 0xFFFF) + 1];
-      if (std::find(start.begin(), start.end(), items.size()) != start.end()) continue;  // one digit only
-      for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-      for (const TOrderItem& it : items) spare[start[(it.Prefix >> shift) & 0xFFFF]++] = it;
-      items.swap(spare);
-    }
-    auto rowIdOf = [&](const TOrderItem& i) { return RowIds[i.Row]; };
-    const size_t n = terms.size();
+    if (from != rows.data()) std::copy(from, from + n, rows.data());
+    const size_t t = terms.size();
     std::vector<std::string> groupKeys;
-    std::vector<uint32_t> place;
-    std::vector<TOrderItem> group;
-    for (size_t i = 0; i < items.size();) {
-      size_t j = i + 1;
-      while (j < items.size() && items[j].Prefix == items[i].Prefix) ++j;
+    std::vector<uint32_t> place, group;
+    for (uint32_t i = 0; i < n;) {
+      uint32_t j = i + 1;
+      while (j < n && prefix[rows[j]] == prefix[rows[i]]) ++j;
       if (j - i > 1) {
-        // The group's keys by item and term, then its items sorted by their places.
+        // The group's keys by row and term, then its rows sorted by their places.
         const size_t m = j - i;
-        groupKeys.assign(m * n, std::string());
+        groupKeys.assign(m * t, std::string());
         for (size_t g = 0; g < m; ++g)
-          for (size_t t = 0; t < n; ++t)
-            AppendKey(groupKeys[g * n + t], Cols[static_cast<size_t>(terms[t].Col)], items[i + g].Row);
-        const TOrderItem* base = &items[i];
-        auto keysOf = [&](const TOrderItem& it, size_t t) -> const std::string& {
-          return groupKeys[static_cast<size_t>(&it - base) * n + t];
-        };
+          for (size_t u = 0; u < t; ++u)
+            AppendKey(groupKeys[g * t + u], Cols[static_cast<size_t>(terms[u].Col)], rows[i + g]);
         place.resize(m);
         for (size_t g = 0; g < m; ++g) place[g] = static_cast<uint32_t>(g);
-        std::sort(place.begin(), place.end(),
-                  [&](uint32_t a, uint32_t b) { return OrderedBefore(base[a], base[b], terms, keysOf, rowIdOf); });
-        group.assign(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j));
-        for (size_t g = 0; g < m; ++g) items[i + g] = group[place[g]];
+        std::sort(place.begin(), place.end(), [&](uint32_t a, uint32_t b) {
+          for (size_t u = 0; u < t; ++u) {
+            const int c = groupKeys[a * t + u].compare(groupKeys[b * t + u]);
+            if (c != 0) return terms[u].Desc ? c > 0 : c < 0;
+          }
+          return RowIds[rows[i + a]] < RowIds[rows[i + b]];
+        });
+        group.assign(rows.begin() + i, rows.begin() + j);
+        for (size_t g = 0; g < m; ++g) rows[i + g] = group[place[g]];
       }
       i = j;
     }
-    return items;
   }
 
   // The order kept of the rows by the terms, made when first asked.
   const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms) {
     std::shared_ptr<TOrder>& o = Orders[OrderSpec(terms)];
     if (o) return o->Rows;
-    const TRowArray<TOrderItem> items = SortedItems(terms);
-    o = std::make_shared<TOrder>();
-    o->Terms = terms;
-    o->Rows.reserve(WithRoom(Rows()));
-    o->Rows.resize(Rows());
-    for (size_t i = 0; i < items.size(); ++i) o->Rows[i] = items[i].Row;
+    auto made = std::make_shared<TOrder>();
+    made->Terms = terms;
+    made->Rows.reserve(WithRoom(Rows()));
+    SortRows(terms, made->Rows);
+    o = std::move(made);
     return o->Rows;
   }
 
@@ -1746,9 +1737,6 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
                             bool CheckTexts = false) {
   auto d = std::make_shared<TData>();
   d->Cols = t.Described;
-  // Told while each text is at hand, rather than asked of every row by the first search.
-  if (CheckTexts)
-    for (int c : cols) d->Cols[static_cast<size_t>(c)].badText = 0;
   TStmtGuard s;
   const std::string q = "SELECT " + t.RowIdName + ColumnList(*d, cols) + " FROM main." + QuoteName(t.Name);
   if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return nullptr;
@@ -1768,11 +1756,14 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
   int rc;
   size_t r = 0;
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-    // After the first rows, the texts' room follows from their size so far.
+    // After the first rows, the texts' room follows from their size so far, with a
+    // sixteenth to spare (the rows' room holds those that come): rounded down to whole
+    // bytes a row, a list outgrew its room and doubled, touching both; room to spare is
+    // memory touched for nothing where large pages hold it.
     if (r == 1024 && d->RowIds.capacity() > 2048)
       for (int c : cols) {
         TColumnData& col = d->Cols[static_cast<size_t>(c)];
-        col.Bytes.reserve(col.Bytes.size() / 1024 * d->RowIds.capacity() * 9 / 8);
+        col.Bytes.reserve(col.Bytes.size() * d->RowIds.capacity() / 1024 * 17 / 16);
       }
     const int64_t id = sqlite3_column_int64(s.st, 0);
     if (!d->RowIds.empty() && id <= d->RowIds.back()) d->Sorted = false;
@@ -1787,6 +1778,12 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
     TColumnData& col = d->Cols[static_cast<size_t>(c)];
     col.Loaded = true;
     col.LaidOut();
+    // Told here rather than by the first search. The texts lie one after another, each
+    // followed by a NUL, which no character takes for its own: they are UTF-8 when all
+    // their bytes are, read in one pass rather than a text at a time (numbers are written
+    // in ASCII; the bytes of a blob are no text, and leave it to a text at a time).
+    if (CheckTexts && col.Blobs) col.BadText(d->Live);
+    else if (CheckTexts) col.badText = !ValidUtf8(col.Bytes.data(), col.Bytes.size());
     ReleaseRoom(col.Class);
     ReleaseRoom(col.Off);
     ReleaseRoom(col.Len);
@@ -2949,9 +2946,28 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
     try {
       std::shared_ptr<TData> d = cols.empty() ? nullptr : Load(Db, *t, cols, true);
       if (d) {
+        // The first rows of each value are found beside the orders, on the core the start
+        // leaves idle as it waits for these rows (they read the rows alone, and each keeps
+        // what it makes apart). Rows out of the order of their ids are listed when asked.
+        bool firstsFailed = false;
+        auto firsts = [&] {
+          try {
+            for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
+          } catch (const std::bad_alloc&) {
+            firstsFailed = true;
+          }
+        };
+        std::thread beside;
+        TJoin joinBeside{beside};
+        if (!distinctCols.empty() && !orderCols.empty()) {
+          try {
+            beside = std::thread(firsts);
+          } catch (const std::system_error&) {}
+        }
         for (const int c : orderCols) d->Order({TOrderTerm{std::string(), c, false}});
-        // Rows out of the order of their ids are listed when asked.
-        for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
+        if (beside.joinable()) beside.join();
+        else firsts();
+        if (firstsFailed) throw std::bad_alloc();
         t->Data = std::move(d);
         t->Wanted = cols;
       }

@@ -222,6 +222,17 @@ struct TableCopy : ::testing::Test {
     for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r], slow[r]) << AnsiToUtf8(sql) << " row " << r;
   }
 
+  // The same rows through the query and SQLite, compared by their ids (the last column):
+  // the data set shows a text that is not UTF-8 in its own way.
+  void ExpectSameRowIds(const AnsiString& sql, TAnswer answer) {
+    const int before = con->TableCopy()->Served();
+    const TRows fast = ViaQuery(sql);
+    EXPECT_EQ(con->TableCopy()->Served(), before + (answer == kCopy ? 1 : 0));
+    const TRows slow = ViaSqlite(sql);
+    ASSERT_EQ(fast.size(), slow.size());
+    for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r].back(), slow[r].back()) << "row " << r;
+  }
+
   AnsiString RandomText() {
     static const char* const pieces[] = {"1", "3", "8", "0",  "13", "z",    "Z", "a", "ng",  "'", "%",
                                          "_", " ", "@", "张", "伟", "公司", ".", "m", "TOM", "1."};
@@ -463,6 +474,38 @@ TEST_F(TableCopy, NamesAlikeBeyondTheirFirstCharactersKeepSqlitesOrder) {
        "INSERT INTO people (rowid, name, age) VALUES (0, '" + GbkToUtf8(AnsiString(stems[1]) + "A") + "', 1)");
   ExpectSame("select name, age, note from people order by name");
   ExpectSame("select name, age from people order by name, age desc");
+}
+
+// A table whose names are all alike but one, read ahead and ordered by the copy: the one
+// row that differs takes its place, wherever its row id puts it, in either direction, also
+// where it differs only beyond the bytes the rows are first sorted by.
+TEST_F(TableCopy, OneNameUnlikeAllTheOthersTakesItsPlace) {
+  const struct {
+    const char *many, *one;
+    bool oneFirst;  // the odd name has the lowest row id, else the highest
+  } cases[] = {
+      {"a", "b", true},
+      {"b", "a", false},
+      {"张伟", "张", true},
+      {"张", "张伟", false},
+      {"Zhang Wei 1", "Zhang Wei 2", true},
+      {"", "0", false},
+      {"伟伟伟伟伟1", "伟伟伟伟伟", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.one);
+    Exec("DELETE FROM people");
+    std::string insert;
+    for (int i = 0; i < 40; ++i) {
+      const bool odd = c.oneFirst ? i == 0 : i == 39;
+      insert += "INSERT INTO people (name, age) VALUES ('" + GbkToUtf8(odd ? c.one : c.many) + "', " +
+                std::to_string(i) + ");";
+    }
+    Exec(insert);
+    ReadPeopleAheadByName();
+    ExpectSame("select name, age from people order by name desc");
+    if (HasFatalFailure()) return;
+  }
 }
 
 TEST_F(TableCopy, StatementsOfOtherFormsAreLeftToSqlite) {
@@ -993,22 +1036,60 @@ TEST_F(TableCopy, ATextThatIsNotUtf8LeavesItsColumnToSqliteUntilItGoes) {
       {"insert into book (姓名, 号码1) values ('新', '1')", kCopy},
       {"update book set 单位 = null where id = 7", kCopy},
   };
-  // The data set shows a text that is not UTF-8 in its own way: the rows are compared
-  // by their ids.
-  auto expectSameRows = [&](TAnswer answer) {
-    const int before = con->TableCopy()->Served();
-    const TRows fast = ViaQuery(search);
-    EXPECT_EQ(con->TableCopy()->Served(), before + (answer == kCopy ? 1 : 0));
-    const TRows slow = ViaSqlite(search);
-    ASSERT_EQ(fast.size(), slow.size());
-    for (size_t r = 0; r < fast.size(); ++r) ASSERT_EQ(fast[r].back(), slow[r].back()) << "row " << r;
-  };
-  expectSameRows(kCopy);
+  ExpectSameRowIds(search, kCopy);
   for (const auto& step : steps) {
     SCOPED_TRACE(step.write);
     con->Execute(step.write);
-    expectSameRows(step.answer);
+    ExpectSameRowIds(search, step.answer);
     if (HasFatalFailure()) return;
+  }
+}
+
+// Texts as a first reading finds them (read ahead or not), UTF-8 or not by SQLite's reading
+// of them, in the first row or the last, beside a blob or not: a column holding one that
+// is not is searched by SQLite, one of valid texts by the copy.
+TEST_F(TableCopy, TextsReadFirstAreTakenAsUtf8ExactlyWhenTheyAre) {
+  const AnsiString search = SearchSql({"姓名", "单位", "号码1"}, "1", "");
+  const struct {
+    const char* hex;
+    bool utf8;
+  } cases[] = {
+      {"31323334353637383930", true},
+      {"3132333435363738ff", false},
+      {"31323334353637e5bca0", true},
+      {"31323334353637c3a9", true},
+      {"31323334353637c3", false},
+      {"e5bca0e5bc", false},
+      {"e5bca0e5", false},
+      {"e08080", false},
+      {"e0a080", true},
+      {"eda080", false},
+      {"efbfbf", true},
+      {"e5bc31", false},
+      {"f09f9880", true},
+      {"f4908080", false},
+      {"c0b1", false},
+      {"31e5bca0313233343536373839", true},
+  };
+  std::vector<std::string> columns;
+  for (const char* name : {"id", "姓名", "单位", "号码1"}) columns.push_back(GbkToUtf8(name));
+  int round = 0;
+  for (const auto& c : cases) {
+    for (const bool ahead : {false, true}) {
+      SCOPED_TRACE(std::string(c.hex) + (ahead ? " read ahead" : ""));
+      const std::string row = ++round % 2 ? "1" : "(select max(id) from book)";
+      Exec(GbkToUtf8("update book set 单位 = cast(x'") + c.hex + "' as text) where id = " + row);
+      // A blob, which is no text, beside it.
+      Exec(GbkToUtf8("update book set 单位 = ") + (round % 3 ? "'x'" : "x'ff31'") + " where id = 2");
+      con->Close();
+      const int taken = TTableCache::ReadAheadsTaken();
+      if (ahead) TTableCache::ReadAhead(HostPath(file), "book", columns, "", {columns[1]});
+      con->Open();
+      ExpectSameRowIds(search, c.utf8 ? kCopy : kSqlite);
+      EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + (ahead ? 1 : 0));
+      if (HasFatalFailure()) return;
+      Exec(GbkToUtf8("update book set 单位 = null where id = ") + row);
+    }
   }
 }
 
