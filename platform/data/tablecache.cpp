@@ -2225,7 +2225,8 @@ inline uint64_t NulsOf(const char* At, size_t Size) {
 // a step: the non-NUL bytes plus the places found carry into the NUL that ends the text
 // they lie in exactly when one was found there (a text's bytes below its NUL add up to
 // less than it, a place among them to at least its first), and the rows found are those
-// NULs counted.
+// NULs counted. A Lit that starts with a NUL and holds no other finds the row whose NUL
+// it starts at: that place carries nothing.
 void FindInRowsInOrder(const char* Bytes, size_t Laid, const char* Lit, size_t M, size_t N, TBits& Out) {
   size_t row = 0;
   uint64_t carry = 0;
@@ -2318,6 +2319,37 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
   });
 }
 
+// Sets in Out the rows below Rows, of those in neither Known nor Out, whose texts of A and
+// B joined hold Lit (M > 1 bytes, no NUL) across the two: A's text ends with the first k
+// bytes and B's starts with the rest, for some k. Both columns' texts of those rows lie in
+// row order, so B's texts that start with the rest are found in one pass over them, as the
+// NULs that end the text before (the first row has none: it is looked at apart), and only
+// those rows' ends in A are compared. Looking at every row's two ends in turn took a
+// mispredicted branch every few rows and most of a search that finds few.
+void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* Lit, size_t M, size_t Rows,
+                       const TBits& Known, TBits& Out) {
+  std::string tail;
+  TBits before((Rows + 63) / 64, 0);
+  for (size_t k = 1; k < M; ++k) {
+    auto endsA = [&](size_t r) {
+      if (GetBit(Known, r) || GetBit(Out, r)) return;
+      const uint32_t len = A.Len[r];
+      if (len >= k && memcmp(A.Bytes.data() + A.Off[r] + len - k, Lit, k) == 0) SetBit(Out, r);
+    };
+    if (B.Len[0] >= M - k && memcmp(B.Bytes.data() + B.Off[0], Lit + k, M - k) == 0) endsA(0);
+    tail.assign(1, '\0');
+    tail.append(Lit + k, M - k);
+    std::fill(before.begin(), before.end(), 0);
+    // Bit r: the NUL of row r is followed by the rest, which then starts row r + 1.
+    FindInRowsInOrder(B.Bytes.data(), B.Laid, tail.data(), tail.size(), Rows, before);
+    for (size_t w = 0; w < before.size(); ++w)
+      for (uint64_t bits = before[w]; bits; bits &= bits - 1) {
+        const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits)) + 1;
+        if (r < Rows) endsA(r);
+      }
+  }
+}
+
 // The rows where a LIKE of the lowered pattern P on Cols joined (one column or two) holds,
 // read from the columns' own texts, their letters folded to Cases (see InPlaceCases); the
 // rows of N rows. Rows in Known are not searched (their bits say nothing).
@@ -2388,8 +2420,10 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   // across them.
   if (Cols.size() == 1 && !written) return out;
   const bool across = Cols.size() == 2 && m > 1 && !(needed & ~(Cols[0]->laidKinds | Cols[1]->laidKinds));
+  // The rows laid in order in every column are looked at only for a text across the two.
   size_t from = N;
-  for (const TColumnData* c : Cols) from = std::min(from, across ? 0 : c->RowsInOrder());
+  for (const TColumnData* c : Cols) from = std::min(from, c->RowsInOrder());
+  if (across && from) FindAcrossInOrder(*Cols[0], *Cols[1], lit, m, from, Known, out);
   // The rows not known, word by word: every one is looked at, so the columns are read
   // through plain pointers rather than looked up row by row.
   const TColumnData& a = *Cols[0];
@@ -2668,7 +2702,20 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     if (!q.Order.empty() && !byRowId && everyRow && d.Dead == 0) {
       Result.Rows = d.Order(q.Order);
     } else if (!q.Order.empty() && !byRowId) {
-      for (uint32_t r : d.Order(q.Order)) take(r);
+      // The whole order is walked to keep it, a row a step without a branch on whether it
+      // was found, as the rows found among the rest follow no pattern; a dead row found
+      // is dropped after.
+      Result.Rows.resize(found + 1);
+      uint32_t* rows = Result.Rows.data();
+      const uint64_t* bits = hit.data();
+      size_t kept = 0;
+      for (uint32_t r : d.Order(q.Order)) {
+        rows[kept] = r;
+        kept += (bits[r >> 6] >> (r & 63)) & 1;
+      }
+      Result.Rows.resize(kept);
+      Result.Rows.erase(std::remove_if(Result.Rows.begin(), Result.Rows.end(), [&](uint32_t r) { return !d.Live[r]; }),
+                        Result.Rows.end());
     } else {
       d.EachRowById(byRowId && q.Order[0].Desc, take);
     }
