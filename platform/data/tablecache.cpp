@@ -2227,7 +2227,24 @@ inline uint64_t NulsOf(const char* At, size_t Size) {
 // less than it, a place among them to at least its first), and the rows found are those
 // NULs counted. A Lit that starts with a NUL and holds no other finds the row whose NUL
 // it starts at: that place carries nothing.
-void FindInRowsInOrder(const char* Bytes, size_t Laid, const char* Lit, size_t M, size_t N, TBits& Out) {
+// Sets bits [From, To) of B.
+inline void SetBits(TBits& B, size_t From, size_t To) {
+  for (; From < To;) {
+    const size_t w = From >> 6, lo = From & 63, hi = std::min<size_t>(64, lo + (To - From));
+    B[w] |= (hi == 64 ? ~uint64_t(0) : (uint64_t(1) << hi) - 1) & (~uint64_t(0) << lo);
+    From += hi - lo;
+  }
+}
+
+// Counts the bits set in a word as Count does: the compiler's own count is a call to a
+// routine that counts them in a dozen steps where the processor has no instruction for it
+// in the code's baseline.
+struct TPlainCount {
+  static size_t Count(uint64_t x) { return static_cast<size_t>(__builtin_popcountll(x)); }
+};
+
+template <class TCounts>
+inline void FindInRowsInOrderBy(const char* Bytes, size_t Laid, const char* Lit, size_t M, size_t N, TBits& Out) {
   size_t row = 0;
   uint64_t carry = 0;
   for (size_t at = 0; at < Laid && row < N; at += 64) {
@@ -2241,13 +2258,41 @@ void FindInRowsInOrder(const char* Bytes, size_t Laid, const char* Lit, size_t M
     const bool over1 = __builtin_add_overflow(texts, places, &sum);
     const bool over2 = __builtin_add_overflow(sum, carry, &sum);
     carry = size == 64 && (over1 || over2) ? 1 : 0;
-    for (uint64_t found = sum & nuls; found; found &= found - 1) {
-      const auto bit = static_cast<unsigned>(__builtin_ctzll(found));
-      const size_t r = row + static_cast<size_t>(__builtin_popcountll(nuls & ((uint64_t(1) << bit) - 1)));
-      if (r < N) SetBit(Out, r);
+    const size_t rows = TCounts::Count(nuls);
+    const uint64_t found = sum & nuls;
+    if (found == nuls) {
+      // Every row ending here found, as where most rows hold the text.
+      SetBits(Out, row, std::min(row + rows, N));
+    } else {
+      for (uint64_t f = found; f; f &= f - 1) {
+        const auto bit = static_cast<unsigned>(__builtin_ctzll(f));
+        const size_t r = row + TCounts::Count(nuls & ((uint64_t(1) << bit) - 1));
+        if (r < N) SetBit(Out, r);
+      }
     }
-    row += static_cast<size_t>(__builtin_popcountll(nuls));
+    row += rows;
   }
+}
+
+#if defined(__x86_64__)
+struct THardCount {
+  __attribute__((target("popcnt"))) static size_t Count(uint64_t x) {
+    return static_cast<size_t>(__builtin_popcountll(x));
+  }
+};
+// The same with the processor's count inlined, for processors that have it.
+__attribute__((target("popcnt"), flatten)) void FindInRowsInOrderHard(const char* Bytes, size_t Laid, const char* Lit,
+                                                                      size_t M, size_t N, TBits& Out) {
+  FindInRowsInOrderBy<THardCount>(Bytes, Laid, Lit, M, N, Out);
+}
+#endif
+
+void FindInRowsInOrder(const char* Bytes, size_t Laid, const char* Lit, size_t M, size_t N, TBits& Out) {
+#if defined(__x86_64__)
+  static const bool hard = __builtin_cpu_supports("popcnt");
+  if (hard) return FindInRowsInOrderHard(Bytes, Laid, Lit, M, N, Out);
+#endif
+  FindInRowsInOrderBy<TPlainCount>(Bytes, Laid, Lit, M, N, Out);
 }
 
 // Sets in Out the rows of N, of those not in Known, whose text laid in order holds Lit (M
