@@ -2375,23 +2375,35 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
                        const TBits& Known, TBits& Out) {
   std::string tail;
   TBits before((Rows + 63) / 64, 0);
+  const char* aBytes = A.Bytes.data();
+  const uint32_t *aOff = A.Off.data(), *aLen = A.Len.data();
   for (size_t k = 1; k < M; ++k) {
+    // Whether row r's text in A ends with the first k bytes, compared in place: a call a
+    // row to compare a byte or two cost more than the comparing.
     auto endsA = [&](size_t r) {
-      if (GetBit(Known, r) || GetBit(Out, r)) return;
-      const uint32_t len = A.Len[r];
-      if (len >= k && memcmp(A.Bytes.data() + A.Off[r] + len - k, Lit, k) == 0) SetBit(Out, r);
+      const uint32_t len = aLen[r];
+      if (len < k) return false;
+      const char* end = aBytes + aOff[r] + len;
+      for (size_t i = 1; i <= k; ++i)
+        if (end[-static_cast<ptrdiff_t>(i)] != Lit[k - i]) return false;
+      return true;
     };
-    if (B.Len[0] >= M - k && memcmp(B.Bytes.data() + B.Off[0], Lit + k, M - k) == 0) endsA(0);
     tail.assign(1, '\0');
     tail.append(Lit + k, M - k);
     std::fill(before.begin(), before.end(), 0);
     // Bit r: the NUL of row r is followed by the rest, which then starts row r + 1.
     FindInRowsInOrder(B.Bytes.data(), B.Laid, tail.data(), tail.size(), Rows, before);
-    for (size_t w = 0; w < before.size(); ++w)
-      for (uint64_t bits = before[w]; bits; bits &= bits - 1) {
-        const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits)) + 1;
-        if (r < Rows) endsA(r);
+    // The first row, which no NUL comes before.
+    const bool first = B.Len[0] >= M - k && memcmp(B.Bytes.data() + B.Off[0], Lit + k, M - k) == 0;
+    for (size_t w = 0; w < before.size(); ++w) {
+      // The rows that start with the rest, of those not known or found yet.
+      uint64_t bits = (before[w] << 1) | (w ? before[w - 1] >> 63 : uint64_t(first));
+      bits &= ~Known[w] & ~Out[w];
+      for (; bits; bits &= bits - 1) {
+        const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        if (r < Rows && endsA(r)) SetBit(Out, r);
       }
+    }
   }
 }
 
