@@ -2220,13 +2220,6 @@ inline uint64_t NulsOf(const char* At, size_t Size) {
   return nuls;
 }
 
-// Sets in Out the rows of N whose text holds Lit (M bytes, no NUL), the texts of rows 0 to
-// N - 1 lying one after another in Laid bytes, each ended by one NUL. One pass, 64 bytes
-// a step: the non-NUL bytes plus the places found carry into the NUL that ends the text
-// they lie in exactly when one was found there (a text's bytes below its NUL add up to
-// less than it, a place among them to at least its first), and the rows found are those
-// NULs counted. A Lit that starts with a NUL and holds no other finds the row whose NUL
-// it starts at: that place carries nothing.
 // Sets bits [From, To) of B.
 inline void SetBits(TBits& B, size_t From, size_t To) {
   for (; From < To;) {
@@ -2236,20 +2229,41 @@ inline void SetBits(TBits& B, size_t From, size_t To) {
   }
 }
 
-// Counts the bits set in a word as Count does: the compiler's own count is a call to a
-// routine that counts them in a dozen steps where the processor has no instruction for it
-// in the code's baseline.
+// The bits set in a word, by the compiler's own count: built for the baseline processor,
+// a call to a routine of a dozen steps.
 struct TPlainCount {
   static size_t Count(uint64_t x) { return static_cast<size_t>(__builtin_popcountll(x)); }
 };
 
+// Sets in Out the rows of N whose text in Col holds Lit (M bytes, no NUL), the texts of
+// rows 0 to N - 1 lying one after another in Col's laid bytes, each ended by one NUL. One
+// pass, 64 bytes a step: the non-NUL bytes plus the places found carry into the NUL that
+// ends the text they lie in exactly when one was found there (a text's bytes below its
+// NUL add up to less than it, a place among them to at least its first), and the rows
+// found are those NULs counted. A Lit that starts with a NUL and holds no other finds the
+// row whose NUL it starts at: that place carries nothing. Steps without a place are left
+// at once, their NULs not counted: the next step with one finds its first row among the
+// rows' places, as most steps of a text found in few rows have none.
 template <class TCounts>
-inline void FindInRowsInOrderBy(const char* Bytes, size_t Laid, const char* Lit, size_t M, size_t N, TBits& Out) {
+inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t M, size_t N, TBits& Out) {
+  const char* Bytes = Col.Bytes.data();
+  const size_t Laid = Col.Laid;
+  const uint32_t* offs = Col.Off.data();
   size_t row = 0;
+  bool counted = true;  // whether row is the count of NULs before at
   uint64_t carry = 0;
   for (size_t at = 0; at < Laid && row < N; at += 64) {
     const size_t size = std::min<size_t>(64, Laid - at);
     const uint64_t places = PlacesOf(Bytes, Laid, at, Lit, M);
+    if (!places && !carry) {
+      counted = false;
+      continue;
+    }
+    if (!counted) {
+      // The row whose text (or its NUL) holds byte at: as many NULs lie before it.
+      row = static_cast<size_t>(std::upper_bound(offs, offs + N, static_cast<uint32_t>(at)) - offs) - 1;
+      counted = true;
+    }
     const uint64_t nuls = NulsOf(Bytes + at, size);
     // The bytes past the end are neither texts nor NULs, and take no carry.
     const uint64_t inside = size == 64 ? ~uint64_t(0) : (uint64_t(1) << size) - 1;
@@ -2281,18 +2295,18 @@ struct THardCount {
   }
 };
 // The same with the processor's count inlined, for processors that have it.
-__attribute__((target("popcnt"), flatten)) void FindInRowsInOrderHard(const char* Bytes, size_t Laid, const char* Lit,
-                                                                      size_t M, size_t N, TBits& Out) {
-  FindInRowsInOrderBy<THardCount>(Bytes, Laid, Lit, M, N, Out);
+__attribute__((target("popcnt"), flatten)) void FindInRowsInOrderHard(const TColumnData& Col, const char* Lit, size_t M,
+                                                                      size_t N, TBits& Out) {
+  FindInRowsInOrderBy<THardCount>(Col, Lit, M, N, Out);
 }
 #endif
 
-void FindInRowsInOrder(const char* Bytes, size_t Laid, const char* Lit, size_t M, size_t N, TBits& Out) {
+void FindInRowsInOrder(const TColumnData& Col, const char* Lit, size_t M, size_t N, TBits& Out) {
 #if defined(__x86_64__)
   static const bool hard = __builtin_cpu_supports("popcnt");
-  if (hard) return FindInRowsInOrderHard(Bytes, Laid, Lit, M, N, Out);
+  if (hard) return FindInRowsInOrderHard(Col, Lit, M, N, Out);
 #endif
-  FindInRowsInOrderBy<TPlainCount>(Bytes, Laid, Lit, M, N, Out);
+  FindInRowsInOrderBy<TPlainCount>(Col, Lit, M, N, Out);
 }
 
 // Sets in Out the rows of N, of those not in Known, whose text laid in order holds Lit (M
@@ -2332,7 +2346,7 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
   // places are not read. The first key after a large table's columns were read would read
   // them first from memory, several times as slowly as the texts themselves.
   if (const size_t inOrder = Col.RowsInOrder(); open >= N / 16 && inOrder && inOrder <= N) {
-    FindInRowsInOrder(bytes, laid, Lit, M, inOrder, Out);
+    FindInRowsInOrder(Col, Lit, M, inOrder, Out);
     return;
   }
   // Few rows left: each is searched on its own.
@@ -2392,7 +2406,7 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
     tail.append(Lit + k, M - k);
     std::fill(before.begin(), before.end(), 0);
     // Bit r: the NUL of row r is followed by the rest, which then starts row r + 1.
-    FindInRowsInOrder(B.Bytes.data(), B.Laid, tail.data(), tail.size(), Rows, before);
+    FindInRowsInOrder(B, tail.data(), tail.size(), Rows, before);
     // The first row, which no NUL comes before.
     const bool first = B.Len[0] >= M - k && memcmp(B.Bytes.data() + B.Off[0], Lit + k, M - k) == 0;
     for (size_t w = 0; w < before.size(); ++w) {
