@@ -401,6 +401,29 @@ TEST_F(CanvasTest, ShapesUsePenAndBrush) {
   EXPECT_EQ(Px(34, 50), clBlue);
 }
 
+// What may come after a held drawing, in both tables below.
+void SolidRedFill(TCanvas* c, const TRect& r) {
+  c->Brush()->SetColor(clRed);
+  c->FillRect(r);
+}
+void HatchedFill(TCanvas* c, const TRect& r) {
+  c->Brush()->SetStyle(bsDiagCross);
+  c->FillRect(r);
+}
+void LineThroughTheDC(TCanvas* c, const TRect& r) {
+  HDC dc = c->Handle();
+  MoveToEx(dc, r.Left, r.Top + 3, nullptr);
+  LineTo(dc, r.Right, r.Top + 3);
+}
+
+// The first pixel (as "x,y") where two bitmaps of one size differ, or "" where none does.
+std::string FirstDifference(TBitmap* a, TBitmap* b) {
+  for (int y = 0; y < a->Height(); ++y)
+    for (int x = 0; x < a->Width(); ++x)
+      if (a->Canvas()->Pixels(x, y) != b->Canvas()->Pixels(x, y)) return std::to_string(x) + "," + std::to_string(y);
+  return "";
+}
+
 }  // namespace
 
 // A held fill gives the pixels of the fill drawn at once, whatever is drawn next: covered
@@ -430,26 +453,16 @@ TEST(CanvasDeferredFill, GivesThePixelsOfTheFillDrawnAtOnce) {
          c->Brush()->SetStyle(bsClear);
          c->TextRect(r, r.Left, r.Top, "Ab");
        }},
-      {"solid fill of another colour over the cell",
-       [](TCanvas* c, const TRect& r) {
-         c->Brush()->SetColor(clRed);
-         c->FillRect(r);
-       }},
+      {"solid fill of another colour over the cell", SolidRedFill},
       {"clear fill over the cell",
        [](TCanvas* c, const TRect& r) {
          c->Brush()->SetStyle(bsClear);
          c->FillRect(r);
        }},
-      {"hatched fill over the cell",
-       [](TCanvas* c, const TRect& r) {
-         c->Brush()->SetStyle(bsDiagCross);
-         c->FillRect(r);
-       }},
+      {"hatched fill over the cell", HatchedFill},
       {"a line through the DC, then opaque text",
        [](TCanvas* c, const TRect& r) {
-         HDC dc = c->Handle();
-         MoveToEx(dc, r.Left, r.Top + 3, nullptr);
-         LineTo(dc, r.Right, r.Top + 3);
+         LineThroughTheDC(c, r);
          c->TextRect(r, r.Left, r.Top, "Ab");
        }},
       {"a clip set through the DC, then opaque text",
@@ -473,12 +486,7 @@ TEST(CanvasDeferredFill, GivesThePixelsOfTheFillDrawnAtOnce) {
       k.Next(c, cell);
       c->FlushDeferredFill();
     }
-    std::string differs;
-    for (int y = 0; y < 48 && differs.empty(); ++y)
-      for (int x = 0; x < 64 && differs.empty(); ++x)
-        if (plain->Canvas()->Pixels(x, y) != held->Canvas()->Pixels(x, y))
-          differs = std::to_string(x) + "," + std::to_string(y);
-    EXPECT_EQ(differs, "") << k.Name;
+    EXPECT_EQ(FirstDifference(plain, held), "") << k.Name;
     plain->Free();
     held->Free();
   }
@@ -511,22 +519,9 @@ TEST(CanvasHeldText, GivesThePixelsOfTheTextDrawnAtOnce) {
          c->Brush()->SetStyle(bsClear);
          c->TextRect(r, r.Left, r.Top + 4, "Ab");
        }},
-      {"solid fill of another colour over the cell",
-       [](TCanvas* c, const TRect& r) {
-         c->Brush()->SetColor(clRed);
-         c->FillRect(r);
-       }},
-      {"hatched fill over the cell",
-       [](TCanvas* c, const TRect& r) {
-         c->Brush()->SetStyle(bsDiagCross);
-         c->FillRect(r);
-       }},
-      {"a line through the DC",
-       [](TCanvas* c, const TRect& r) {
-         HDC dc = c->Handle();
-         MoveToEx(dc, r.Left, r.Top + 3, nullptr);
-         LineTo(dc, r.Right, r.Top + 3);
-       }},
+      {"solid fill of another colour over the cell", SolidRedFill},
+      {"hatched fill over the cell", HatchedFill},
+      {"a line through the DC", LineThroughTheDC},
       {"another font and brush, then clear text beside the cell",
        [](TCanvas* c, const TRect& r) {
          c->Font()->SetSize(14);
@@ -571,12 +566,7 @@ TEST(CanvasHeldText, GivesThePixelsOfTheTextDrawnAtOnce) {
         k.Next(c, cell);
         c->FlushDeferredFill();
       }
-      std::string differs;
-      for (int y = 0; y < 48 && differs.empty(); ++y)
-        for (int x = 0; x < 64 && differs.empty(); ++x)
-          if (plain->Canvas()->Pixels(x, y) != held->Canvas()->Pixels(x, y))
-            differs = std::to_string(x) + "," + std::to_string(y);
-      EXPECT_EQ(differs, "") << k.Name << (fillHeld ? ", a fill held under it" : "");
+      EXPECT_EQ(FirstDifference(plain, held), "") << k.Name << (fillHeld ? ", a fill held under it" : "");
       plain->Free();
       held->Free();
     }
