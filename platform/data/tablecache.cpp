@@ -2309,6 +2309,26 @@ void FindInRowsInOrder(const TColumnData& Col, const char* Lit, size_t M, size_t
   FindInRowsInOrderBy<TPlainCount>(Col, Lit, M, N, Out);
 }
 
+#if defined(__x86_64__)
+__attribute__((target("popcnt"))) size_t BitsSetHard(const uint64_t* W, size_t Words) {
+  size_t n = 0;
+  for (size_t w = 0; w < Words; ++w) n += static_cast<size_t>(__builtin_popcountll(W[w]));
+  return n;
+}
+#endif
+
+// The bits set in Words words from W: a search counts the rows left to it, and those it
+// found, a word of bits at a time over every row of the table.
+size_t BitsSet(const uint64_t* W, size_t Words) {
+#if defined(__x86_64__)
+  static const bool hard = __builtin_cpu_supports("popcnt");
+  if (hard) return BitsSetHard(W, Words);
+#endif
+  size_t n = 0;
+  for (size_t w = 0; w < Words; ++w) n += TPlainCount::Count(W[w]);
+  return n;
+}
+
 // Sets in Out the rows of N, of those not in Known, whose text laid in order holds Lit (M
 // bytes, no NUL). The places where Lit starts are marked in one pass over the texts, and
 // each row reads the marks of its own span: a walk from each place found to its row took a
@@ -2324,8 +2344,8 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
     const uint64_t bits = ~Known[w];
     return w + 1 == Out.size() && N % 64 ? bits & ((uint64_t(1) << (N % 64)) - 1) : bits;
   };
-  size_t open = 0;
-  for (size_t w = 0; w < Out.size(); ++w) open += static_cast<size_t>(__builtin_popcountll(openIn(w)));
+  size_t open = N - BitsSet(Known.data(), N / 64);
+  if (N % 64) open -= TPlainCount::Count(Known[N / 64] & ((uint64_t(1) << (N % 64)) - 1));
   auto eachOpen = [&](auto&& holds) {
     for (size_t w = 0; w < Out.size(); ++w) {
       uint64_t bits = openIn(w);
@@ -2563,8 +2583,7 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
     return acc;
   }
   TBits out(words, 0);
-  size_t open = 0;
-  for (uint64_t w : known) open += 64 - static_cast<size_t>(__builtin_popcountll(w));
+  const size_t open = 64 * known.size() - BitsSet(known.data(), known.size());
   auto each = [&](auto&& test) {
     for (size_t r = 0; r < n; ++r)
       if (!GetBit(known, r) && test(r)) SetBit(out, r);
@@ -2754,8 +2773,7 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       return false;
     Result.Rows = d.FirstRowsOf(outCols[0]);
   } else {
-    size_t found = 0;
-    for (const uint64_t w : hit) found += static_cast<size_t>(__builtin_popcountll(w));
+    const size_t found = BitsSet(hit.data(), hit.size());
     Result.Rows.reserve(found);
     auto take = [&](uint32_t r) {
       if (d.Live[r] && GetBit(hit, r)) Result.Rows.push_back(r);
