@@ -135,7 +135,9 @@ const char* FindBytes(const char* At, const char* End, const char* Text, size_t 
 // search box's own list names them, then the pinyin joined with the initials) lowered and
 // laid one after another, row after row, in one buffer scanned for the typed text in one
 // pass (FindBytes), the rows met in the same pass; and every shown text's width, measured
-// once when the book is read, the widest of each column among the rows found kept.
+// once when the book is read, the widest of each column among the rows found kept, or
+// among all rows, also kept when the book is read, when every row is found (as the
+// product knows its widest over every row, a text found everywhere reads no row's widths).
 class TPlainBook {
  public:
   TPlainBook(const std::string& dir, HDC dc) {
@@ -164,6 +166,10 @@ class TPlainBook {
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
+    for (size_t r = 0; r < rowEnd_.size(); ++r)
+      for (int i = 0; i < shown_; ++i)
+        widestAll_[i] = std::max(widestAll_[i], widths_[r * static_cast<size_t>(shown_) + static_cast<size_t>(i)]);
+    hits_.reserve(rowEnd_.size());
   }
   // Nanoseconds for the scan and fit of one typed text; Found counts the rows.
   double Run(const AnsiString& typed, size_t& Found) {
@@ -172,7 +178,8 @@ class TPlainBook {
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     int widest[kMostShown] = {};
-    size_t found = 0, row = 0;
+    size_t row = 0;
+    hits_.clear();
     const char* base = bytes_.data();
     const char* end = base + bytes_.size();
     for (const char* at = base; at < end;) {
@@ -180,13 +187,19 @@ class TPlainBook {
       if (!f) break;
       const auto pos = static_cast<size_t>(f - base);
       while (rowEnd_[row] <= pos) ++row;
-      ++found;
-      const int* w = widths_.data() + row * static_cast<size_t>(shown_);
-      for (int i = 0; i < shown_; ++i) widest[i] = std::max(widest[i], w[i]);
+      hits_.push_back(static_cast<uint32_t>(row));
       at = base + rowEnd_[row++];
     }
+    if (hits_.size() == rowEnd_.size()) {
+      std::copy(widestAll_, widestAll_ + shown_, widest);
+    } else {
+      for (const uint32_t r : hits_) {
+        const int* w = widths_.data() + r * static_cast<size_t>(shown_);
+        for (int i = 0; i < shown_; ++i) widest[i] = std::max(widest[i], w[i]);
+      }
+    }
     benchmark::DoNotOptimize(widest);
-    Found = found;
+    Found = hits_.size();
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }
 
@@ -196,6 +209,8 @@ class TPlainBook {
   std::string bytes_;
   std::vector<size_t> rowEnd_;
   std::vector<int> widths_;  // by row, shown_ a row
+  int widestAll_[kMostShown] = {};
+  std::vector<uint32_t> hits_;  // the rows found by a run, room for every row
 };
 
 // A device context with the result grid's font, for the reference's measuring.

@@ -355,6 +355,7 @@ void TCustomDBGridEh::PaintDataCellContent(TColumnEh* Column, int ACol, int ARow
   const int dx = is3D ? 1 : 2;
   const int dy = Flat() ? dx - 1 : dx;
   TRect textRect = themed ? ARect : content;
+  const bool overdrawn = OnDrawColumnCell || (OnDrawDataCell && !columns_->IsCustomized());
 
   const bool buttons = !Params->DrawAsFixed && CellEditButtonsShown(Column, ARow, Params->State);
   TRect strip;
@@ -424,10 +425,15 @@ void TCustomDBGridEh::PaintDataCellContent(TColumnEh* Column, int ACol, int ARow
         break;
       }
       case ckGraphic: PaintGraphicData(Column, textRect); break;
-      default:
+      default: {
+        // Held back while a handler may paint the cell over (a search's highlight does),
+        // and drawn by whatever else is drawn next, or at the end of the cell.
+        c->HoldTexts(overdrawn);
+        auto unheld = Finally([&] { c->HoldTexts(false); });
         WriteCellText(Column, c, textRect, !painted, dx, dy, Params->Text, Params->Alignment, Column->Layout(),
                       Column->WordWrap() && Column->HasRoomForWrap(textRect.Height()), Column->EndEllipsis(), 0, 0);
         break;
+      }
     }
   } else if (Params->DrawAsFixed && DefaultDrawing()) {
     // A cell drawn as fixed shows its text on the fixed background, raised like a fixed cell.
@@ -459,6 +465,7 @@ void TCustomDBGridEh::PaintDataCellContent(TColumnEh* Column, int ACol, int ARow
 
   if (!columns_->IsCustomized()) DrawDataCell(ARect, Column->Field(), Params->State);
   DrawColumnCell(ARect, AreaCol, Column, Params->State);
+  c->FlushDeferredFill();
   if (incSearching_ && ARow == Row() && AreaCol == GetCurrentColumnIndex() && !Params->DrawAsFixed)
     PaintIncSearchMark(Column, textRect, dx, dy, Params->Text, Params->Alignment);
 

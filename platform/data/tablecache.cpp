@@ -2217,18 +2217,50 @@ inline uint64_t NulsOf(const char* At, size_t Size) {
   return nuls;
 }
 
-// Sets in Out the rows of N whose text holds Lit (M bytes, no NUL), the texts of rows 0 to
-// N - 1 lying one after another in Laid bytes, each ended by one NUL. One pass, 64 bytes
-// a step: the non-NUL bytes plus the places found carry into the NUL that ends the text
-// they lie in exactly when one was found there (a text's bytes below its NUL add up to
-// less than it, a place among them to at least its first), and the rows found are those
-// NULs counted.
-void FindInRowsInOrder(const char* Bytes, size_t Laid, const char* Lit, size_t M, size_t N, TBits& Out) {
+// Sets bits [From, To) of B.
+inline void SetBits(TBits& B, size_t From, size_t To) {
+  for (; From < To;) {
+    const size_t w = From >> 6, lo = From & 63, hi = std::min<size_t>(64, lo + (To - From));
+    B[w] |= (hi == 64 ? ~uint64_t(0) : (uint64_t(1) << hi) - 1) & (~uint64_t(0) << lo);
+    From += hi - lo;
+  }
+}
+
+// The bits set in a word, by the compiler's own count: built for the baseline processor,
+// a call to a routine of a dozen steps.
+struct TPlainCount {
+  static size_t Count(uint64_t x) { return static_cast<size_t>(__builtin_popcountll(x)); }
+};
+
+// Sets in Out the rows of N whose text in Col holds Lit (M bytes, no NUL), the texts of
+// rows 0 to N - 1 lying one after another in Col's laid bytes, each ended by one NUL. One
+// pass, 64 bytes a step: the non-NUL bytes plus the places found carry into the NUL that
+// ends the text they lie in exactly when one was found there (a text's bytes below its
+// NUL add up to less than it, a place among them to at least its first), and the rows
+// found are those NULs counted. A Lit that starts with a NUL and holds no other finds the
+// row whose NUL it starts at: that place carries nothing. Steps without a place are left
+// at once, their NULs not counted: the next step with one finds its first row among the
+// rows' places, as most steps of a text found in few rows have none.
+template <class TCounts>
+inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t M, size_t N, TBits& Out) {
+  const char* Bytes = Col.Bytes.data();
+  const size_t Laid = Col.Laid;
+  const uint32_t* offs = Col.Off.data();
   size_t row = 0;
+  bool counted = true;  // whether row is the count of NULs before at
   uint64_t carry = 0;
   for (size_t at = 0; at < Laid && row < N; at += 64) {
     const size_t size = std::min<size_t>(64, Laid - at);
     const uint64_t places = PlacesOf(Bytes, Laid, at, Lit, M);
+    if (!places && !carry) {
+      counted = false;
+      continue;
+    }
+    if (!counted) {
+      // The row whose text (or its NUL) holds byte at: as many NULs lie before it.
+      row = static_cast<size_t>(std::upper_bound(offs, offs + N, static_cast<uint32_t>(at)) - offs) - 1;
+      counted = true;
+    }
     const uint64_t nuls = NulsOf(Bytes + at, size);
     // The bytes past the end are neither texts nor NULs, and take no carry.
     const uint64_t inside = size == 64 ? ~uint64_t(0) : (uint64_t(1) << size) - 1;
@@ -2237,13 +2269,61 @@ void FindInRowsInOrder(const char* Bytes, size_t Laid, const char* Lit, size_t M
     const bool over1 = __builtin_add_overflow(texts, places, &sum);
     const bool over2 = __builtin_add_overflow(sum, carry, &sum);
     carry = size == 64 && (over1 || over2) ? 1 : 0;
-    for (uint64_t found = sum & nuls; found; found &= found - 1) {
-      const auto bit = static_cast<unsigned>(__builtin_ctzll(found));
-      const size_t r = row + static_cast<size_t>(__builtin_popcountll(nuls & ((uint64_t(1) << bit) - 1)));
-      if (r < N) SetBit(Out, r);
+    const size_t rows = TCounts::Count(nuls);
+    const uint64_t found = sum & nuls;
+    if (found == nuls) {
+      // Every row ending here found, as where most rows hold the text.
+      SetBits(Out, row, std::min(row + rows, N));
+    } else {
+      for (uint64_t f = found; f; f &= f - 1) {
+        const auto bit = static_cast<unsigned>(__builtin_ctzll(f));
+        const size_t r = row + TCounts::Count(nuls & ((uint64_t(1) << bit) - 1));
+        if (r < N) SetBit(Out, r);
+      }
     }
-    row += static_cast<size_t>(__builtin_popcountll(nuls));
+    row += rows;
   }
+}
+
+#if defined(__x86_64__)
+struct THardCount {
+  __attribute__((target("popcnt"))) static size_t Count(uint64_t x) {
+    return static_cast<size_t>(__builtin_popcountll(x));
+  }
+};
+// The same with the processor's count inlined, for processors that have it.
+__attribute__((target("popcnt"), flatten)) void FindInRowsInOrderHard(const TColumnData& Col, const char* Lit, size_t M,
+                                                                      size_t N, TBits& Out) {
+  FindInRowsInOrderBy<THardCount>(Col, Lit, M, N, Out);
+}
+#endif
+
+void FindInRowsInOrder(const TColumnData& Col, const char* Lit, size_t M, size_t N, TBits& Out) {
+#if defined(__x86_64__)
+  static const bool hard = __builtin_cpu_supports("popcnt");
+  if (hard) return FindInRowsInOrderHard(Col, Lit, M, N, Out);
+#endif
+  FindInRowsInOrderBy<TPlainCount>(Col, Lit, M, N, Out);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("popcnt"))) size_t BitsSetHard(const uint64_t* W, size_t Words) {
+  size_t n = 0;
+  for (size_t w = 0; w < Words; ++w) n += static_cast<size_t>(__builtin_popcountll(W[w]));
+  return n;
+}
+#endif
+
+// The bits set in Words words from W: a search counts the rows left to it, and those it
+// found, a word of bits at a time over every row of the table.
+size_t BitsSet(const uint64_t* W, size_t Words) {
+#if defined(__x86_64__)
+  static const bool hard = __builtin_cpu_supports("popcnt");
+  if (hard) return BitsSetHard(W, Words);
+#endif
+  size_t n = 0;
+  for (size_t w = 0; w < Words; ++w) n += TPlainCount::Count(W[w]);
+  return n;
 }
 
 // Sets in Out the rows of N, of those not in Known, whose text laid in order holds Lit (M
@@ -2261,8 +2341,8 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
     const uint64_t bits = ~Known[w];
     return w + 1 == Out.size() && N % 64 ? bits & ((uint64_t(1) << (N % 64)) - 1) : bits;
   };
-  size_t open = 0;
-  for (size_t w = 0; w < Out.size(); ++w) open += static_cast<size_t>(__builtin_popcountll(openIn(w)));
+  size_t open = N - BitsSet(Known.data(), N / 64);
+  if (N % 64) open -= TPlainCount::Count(Known[N / 64] & ((uint64_t(1) << (N % 64)) - 1));
   auto eachOpen = [&](auto&& holds) {
     for (size_t w = 0; w < Out.size(); ++w) {
       uint64_t bits = openIn(w);
@@ -2283,7 +2363,7 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
   // places are not read. The first key after a large table's columns were read would read
   // them first from memory, several times as slowly as the texts themselves.
   if (const size_t inOrder = Col.RowsInOrder(); open >= N / 16 && inOrder && inOrder <= N) {
-    FindInRowsInOrder(bytes, laid, Lit, M, inOrder, Out);
+    FindInRowsInOrder(Col, Lit, M, inOrder, Out);
     return;
   }
   // Few rows left: each is searched on its own.
@@ -2313,6 +2393,49 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
       span -= 56;
     }
   });
+}
+
+// Sets in Out the rows below Rows, of those in neither Known nor Out, whose texts of A and
+// B joined hold Lit (M > 1 bytes, no NUL) across the two: A's text ends with the first k
+// bytes and B's starts with the rest, for some k. Both columns' texts of those rows lie in
+// row order, so B's texts that start with the rest are found in one pass over them, as the
+// NULs that end the text before (the first row has none: it is looked at apart), and only
+// those rows' ends in A are compared. Looking at every row's two ends in turn took a
+// mispredicted branch every few rows and most of a search that finds few.
+void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* Lit, size_t M, size_t Rows,
+                       const TBits& Known, TBits& Out) {
+  std::string tail;
+  TBits before((Rows + 63) / 64, 0);
+  const char* aBytes = A.Bytes.data();
+  const uint32_t *aOff = A.Off.data(), *aLen = A.Len.data();
+  for (size_t k = 1; k < M; ++k) {
+    // Whether row r's text in A ends with the first k bytes, compared in place: a call a
+    // row to compare a byte or two cost more than the comparing.
+    auto endsA = [&](size_t r) {
+      const uint32_t len = aLen[r];
+      if (len < k) return false;
+      const char* end = aBytes + aOff[r] + len;
+      for (size_t i = 1; i <= k; ++i)
+        if (end[-static_cast<ptrdiff_t>(i)] != Lit[k - i]) return false;
+      return true;
+    };
+    tail.assign(1, '\0');
+    tail.append(Lit + k, M - k);
+    std::fill(before.begin(), before.end(), 0);
+    // Bit r: the NUL of row r is followed by the rest, which then starts row r + 1.
+    FindInRowsInOrder(B, tail.data(), tail.size(), Rows, before);
+    // The first row, which no NUL comes before.
+    const bool first = B.Len[0] >= M - k && memcmp(B.Bytes.data() + B.Off[0], Lit + k, M - k) == 0;
+    for (size_t w = 0; w < before.size(); ++w) {
+      // The rows that start with the rest, of those not known or found yet.
+      uint64_t bits = (before[w] << 1) | (w ? before[w - 1] >> 63 : uint64_t(first));
+      bits &= ~Known[w] & ~Out[w];
+      for (; bits; bits &= bits - 1) {
+        const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        if (r < Rows && endsA(r)) SetBit(Out, r);
+      }
+    }
+  }
 }
 
 // The rows where a LIKE of the lowered pattern P on Cols joined (one column or two) holds,
@@ -2385,8 +2508,10 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   // across them.
   if (Cols.size() == 1 && !written) return out;
   const bool across = Cols.size() == 2 && m > 1 && !(needed & ~(Cols[0]->laidKinds | Cols[1]->laidKinds));
+  // The rows laid in order in every column are looked at only for a text across the two.
   size_t from = N;
-  for (const TColumnData* c : Cols) from = std::min(from, across ? 0 : c->RowsInOrder());
+  for (const TColumnData* c : Cols) from = std::min(from, c->RowsInOrder());
+  if (across && from) FindAcrossInOrder(*Cols[0], *Cols[1], lit, m, from, Known, out);
   // The rows not known, word by word: every one is looked at, so the columns are read
   // through plain pointers rather than looked up row by row.
   const TColumnData& a = *Cols[0];
@@ -2455,8 +2580,7 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
     return acc;
   }
   TBits out(words, 0);
-  size_t open = 0;
-  for (uint64_t w : known) open += 64 - static_cast<size_t>(__builtin_popcountll(w));
+  const size_t open = 64 * known.size() - BitsSet(known.data(), known.size());
   auto each = [&](auto&& test) {
     for (size_t r = 0; r < n; ++r)
       if (!GetBit(known, r) && test(r)) SetBit(out, r);
@@ -2646,8 +2770,7 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       return false;
     Result.Rows = d.FirstRowsOf(outCols[0]);
   } else {
-    size_t found = 0;
-    for (const uint64_t w : hit) found += static_cast<size_t>(__builtin_popcountll(w));
+    const size_t found = BitsSet(hit.data(), hit.size());
     Result.Rows.reserve(found);
     auto take = [&](uint32_t r) {
       if (d.Live[r] && GetBit(hit, r)) Result.Rows.push_back(r);
@@ -2665,7 +2788,20 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     if (!q.Order.empty() && !byRowId && everyRow && d.Dead == 0) {
       Result.Rows = d.Order(q.Order);
     } else if (!q.Order.empty() && !byRowId) {
-      for (uint32_t r : d.Order(q.Order)) take(r);
+      // The whole order is walked to keep it, a row a step without a branch on whether it
+      // was found, as the rows found among the rest follow no pattern; a dead row found
+      // is dropped after.
+      Result.Rows.resize(found + 1);
+      uint32_t* rows = Result.Rows.data();
+      const uint64_t* bits = hit.data();
+      size_t kept = 0;
+      for (uint32_t r : d.Order(q.Order)) {
+        rows[kept] = r;
+        kept += (bits[r >> 6] >> (r & 63)) & 1;
+      }
+      Result.Rows.resize(kept);
+      Result.Rows.erase(std::remove_if(Result.Rows.begin(), Result.Rows.end(), [&](uint32_t r) { return !d.Live[r]; }),
+                        Result.Rows.end());
     } else {
       d.EachRowById(byRowId && q.Order[0].Desc, take);
     }

@@ -95,7 +95,10 @@ static inline uint32_t BlendPx(uint32_t d, uint32_t c, uint32_t a) {
   return 0xFF000000u | (rb & 0xFF00FF) | (g & 0x00FF00);
 }
 
-void BlendCoverage(uint32_t* row, const uint8_t* cov, int n, uint32_t color) {
+// Inlined into the glyphs' drawing, which blends a glyph's row at a time: a call for each
+// row of a few pixels cost about as much as the blending.
+static inline __attribute__((always_inline)) void BlendCoverageIn(uint32_t* row, const uint8_t* cov, int n,
+                                                                  uint32_t color) {
   int x = 0;
 #if defined(__SSE2__)
   // Four pixels a step, each channel as BlendPx has it in 16 bits; a step of no coverage
@@ -134,6 +137,8 @@ void BlendCoverage(uint32_t* row, const uint8_t* cov, int n, uint32_t color) {
   for (; x < n; ++x)
     if (cov[x]) row[x] = BlendPx(row[x], color, cov[x]);
 }
+
+void BlendCoverage(uint32_t* row, const uint8_t* cov, int n, uint32_t color) { BlendCoverageIn(row, cov, n, color); }
 
 // A line of characters with their advances.
 struct TRun {
@@ -184,7 +189,7 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
         const uint8_t* src = &g.bits[static_cast<size_t>(yy - gy) * g.w + (c.Left - gx)];
         uint32_t* row = t->Row(yy);
         if (!tp.mono) {
-          BlendCoverage(row + c.Left, src, c.Right - c.Left, tp.color);
+          BlendCoverageIn(row + c.Left, src, c.Right - c.Left, tp.color);
           continue;
         }
         for (int xx = c.Left; xx < c.Right; ++xx, ++src)

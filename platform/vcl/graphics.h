@@ -368,7 +368,14 @@ class TCanvas : public TPersistent {
   // the canvas or its DC draws it first. A grid fills each cell and then has the cell
   // painted, mostly whole: each pixel is written once.
   void DeferFillRect(const TRect& Rect);
+  // Draws what is held: the fill, or the text (HoldTexts).
   void FlushDeferredFill();
+  // While Hold is set, an opaque text with a solid brush (TextRect) is held back in the
+  // font and brush it has, as a held fill is: an opaque text or a solid fill covering its
+  // box makes it needless, anything else done with the canvas draws it first. A grid holds
+  // a cell's own text while the cell's handler may paint the cell over, as a search's
+  // highlight does: the cell's pixels are then written once.
+  void HoldTexts(bool Hold) { holdTexts_ = Hold; }
 
  protected:
   virtual void CreateHandle() {}
@@ -387,11 +394,20 @@ class TCanvas : public TPersistent {
   void SelectState(TCanvasStates ReqState);
   // Whether a fill of Rect with an opaque brush leaves nothing of the held fill.
   bool CoversDeferredFill(const TRect& Rect) const;
+  // Drops what an opaque drawing of Rect covers of what is held.
+  void DropCovered(const TRect& Rect);
+  void FlushHeldText();
 
   HDC handle_ = nullptr;
   bool fillDeferred_ = false;
   TRect deferredRect_;
   TBrush* deferredBrush_ = nullptr;  // the brush of the held fill, made when first needed
+  bool holdTexts_ = false, textHeld_ = false;
+  TRect heldRect_;
+  int heldX_ = 0, heldY_ = 0, heldFlags_ = 0;
+  AnsiString heldText_;
+  TFont* heldFont_ = nullptr;  // the font of the held text, made when first needed
+  TColor heldBackground_ = clWhite;
   TCanvasStates state_;
   TFont* font_;
   TPen* pen_;

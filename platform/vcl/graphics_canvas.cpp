@@ -29,6 +29,7 @@ TCanvas::TCanvas() {
 TCanvas::~TCanvas() {
   SetHandle(nullptr);
   FreeAndNil(deferredBrush_);
+  FreeAndNil(heldFont_);
   FreeAndNil(font_);
   FreeAndNil(pen_);
   FreeAndNil(brush_);
@@ -242,12 +243,39 @@ void TCanvas::DeferFillRect(const TRect& Rect) {
 }
 
 void TCanvas::FlushDeferredFill() {
+  FlushHeldText();
   if (!fillDeferred_) return;
   fillDeferred_ = false;
   Changing();
   RequiredState({csHandleValid});
   ::FillRect(handle_, &deferredRect_, deferredBrush_->Handle());
   Changed();
+}
+
+// The held text as TextRect would have drawn it then: its font and brush are selected for
+// it alone, and selected anew for whatever comes next.
+void TCanvas::FlushHeldText() {
+  if (!textHeld_) return;
+  textHeld_ = false;
+  Changing();
+  SelectState({csHandleValid});
+  SelectObject(handle_, heldFont_->Handle());
+  SetTextColor(handle_, static_cast<COLORREF>(ColorToRGB(heldFont_->Color())));
+  SetBkColor(handle_, static_cast<COLORREF>(ColorToRGB(heldBackground_)));
+  SetBkMode(handle_, OPAQUE);
+  ExtTextOutA(handle_, heldX_, heldY_, ETO_CLIPPED | ETO_OPAQUE | static_cast<UINT>(heldFlags_), &heldRect_,
+              heldText_.data(), static_cast<UINT>(heldText_.size()), nullptr);
+  // The held font leaves the DC, which may outlive it.
+  SelectObject(handle_, GetStockObject(SYSTEM_FONT));
+  state_ -= TCanvasStates{csFontValid, csBrushValid};
+  Changed();
+}
+
+void TCanvas::DropCovered(const TRect& Rect) {
+  if (CoversDeferredFill(Rect)) fillDeferred_ = false;
+  if (textHeld_ && Rect.Left <= heldRect_.Left && Rect.Top <= heldRect_.Top && Rect.Right >= heldRect_.Right &&
+      Rect.Bottom >= heldRect_.Bottom)
+    textHeld_ = false;
 }
 
 // Both fills meet the same clip region and mapping: either changes only through the DC,
@@ -258,7 +286,7 @@ bool TCanvas::CoversDeferredFill(const TRect& Rect) const {
 }
 
 void TCanvas::FillRect(const TRect& Rect) {
-  if (brush_->Style() == bsSolid && CoversDeferredFill(Rect)) fillDeferred_ = false;
+  if (brush_->Style() == bsSolid) DropCovered(Rect);
   Changing();
   RequiredState({csHandleValid, csBrushValid});
   ::FillRect(handle_, &Rect, brush_->Handle());
@@ -367,7 +395,22 @@ void TCanvas::TextOut(int X, int Y, const AnsiString& Text) {
 }
 
 void TCanvas::TextRect(const TRect& Rect, int X, int Y, const AnsiString& Text) {
-  if (brush_->Style() != bsClear && CoversDeferredFill(Rect)) fillDeferred_ = false;
+  if (brush_->Style() != bsClear) DropCovered(Rect);
+  if (holdTexts_ && brush_->Style() == bsSolid) {
+    FlushDeferredFill();
+    if (!heldFont_) heldFont_ = new TFont();
+    // At the canvas font's resolution, so that the copy keeps its height rather than its size.
+    heldFont_->SetPixelsPerInch(font_->PixelsPerInch());
+    heldFont_->Assign(font_);
+    heldBackground_ = brush_->Color();
+    heldRect_ = Rect;
+    heldX_ = X;
+    heldY_ = Y;
+    heldFlags_ = textFlags_;
+    heldText_ = Text;
+    textHeld_ = true;
+    return;
+  }
   Changing();
   RequiredState({csHandleValid, csFontValid, csBrushValid});
   UINT options = ETO_CLIPPED | static_cast<UINT>(textFlags_);

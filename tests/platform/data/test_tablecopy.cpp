@@ -1007,7 +1007,8 @@ TEST_F(TableCopy, TextsFoundWhereverTheyLieAgainstTheStepsOfTheSearch) {
       con->Execute("insert into steps values (null, 'QXZ')");
       con->Execute("delete from steps where rowid % 17 = 0");
     }
-    const std::string texts[] = {"QXZ", "Q", "QX", "XZ", "Z", "AQ", "QAZ", std::string(70, 'Q') + "XZ"};
+    // "ZX" and "QXZXZ" lie across the two columns only, the first row's among them.
+    const std::string texts[] = {"QXZ", "Q", "QX", "XZ", "Z", "AQ", "QAZ", std::string(70, 'Q') + "XZ", "ZX", "QXZXZ"};
     for (const std::string& text : texts) {
       const bool inOr = c.Searched[0] == '(';
       ExpectSame(AnsiString("select a, b from steps where ") + c.Searched + " like '%" + text + "%'" +

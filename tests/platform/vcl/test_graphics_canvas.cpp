@@ -401,6 +401,29 @@ TEST_F(CanvasTest, ShapesUsePenAndBrush) {
   EXPECT_EQ(Px(34, 50), clBlue);
 }
 
+// What may come after a held drawing, in both tables below.
+void SolidRedFill(TCanvas* c, const TRect& r) {
+  c->Brush()->SetColor(clRed);
+  c->FillRect(r);
+}
+void HatchedFill(TCanvas* c, const TRect& r) {
+  c->Brush()->SetStyle(bsDiagCross);
+  c->FillRect(r);
+}
+void LineThroughTheDC(TCanvas* c, const TRect& r) {
+  HDC dc = c->Handle();
+  MoveToEx(dc, r.Left, r.Top + 3, nullptr);
+  LineTo(dc, r.Right, r.Top + 3);
+}
+
+// The first pixel (as "x,y") where two bitmaps of one size differ, or "" where none does.
+std::string FirstDifference(TBitmap* a, TBitmap* b) {
+  for (int y = 0; y < a->Height(); ++y)
+    for (int x = 0; x < a->Width(); ++x)
+      if (a->Canvas()->Pixels(x, y) != b->Canvas()->Pixels(x, y)) return std::to_string(x) + "," + std::to_string(y);
+  return "";
+}
+
 }  // namespace
 
 // A held fill gives the pixels of the fill drawn at once, whatever is drawn next: covered
@@ -430,26 +453,16 @@ TEST(CanvasDeferredFill, GivesThePixelsOfTheFillDrawnAtOnce) {
          c->Brush()->SetStyle(bsClear);
          c->TextRect(r, r.Left, r.Top, "Ab");
        }},
-      {"solid fill of another colour over the cell",
-       [](TCanvas* c, const TRect& r) {
-         c->Brush()->SetColor(clRed);
-         c->FillRect(r);
-       }},
+      {"solid fill of another colour over the cell", SolidRedFill},
       {"clear fill over the cell",
        [](TCanvas* c, const TRect& r) {
          c->Brush()->SetStyle(bsClear);
          c->FillRect(r);
        }},
-      {"hatched fill over the cell",
-       [](TCanvas* c, const TRect& r) {
-         c->Brush()->SetStyle(bsDiagCross);
-         c->FillRect(r);
-       }},
+      {"hatched fill over the cell", HatchedFill},
       {"a line through the DC, then opaque text",
        [](TCanvas* c, const TRect& r) {
-         HDC dc = c->Handle();
-         MoveToEx(dc, r.Left, r.Top + 3, nullptr);
-         LineTo(dc, r.Right, r.Top + 3);
+         LineThroughTheDC(c, r);
          c->TextRect(r, r.Left, r.Top, "Ab");
        }},
       {"a clip set through the DC, then opaque text",
@@ -473,13 +486,89 @@ TEST(CanvasDeferredFill, GivesThePixelsOfTheFillDrawnAtOnce) {
       k.Next(c, cell);
       c->FlushDeferredFill();
     }
-    std::string differs;
-    for (int y = 0; y < 48 && differs.empty(); ++y)
-      for (int x = 0; x < 64 && differs.empty(); ++x)
-        if (plain->Canvas()->Pixels(x, y) != held->Canvas()->Pixels(x, y))
-          differs = std::to_string(x) + "," + std::to_string(y);
-    EXPECT_EQ(differs, "") << k.Name;
+    EXPECT_EQ(FirstDifference(plain, held), "") << k.Name;
     plain->Free();
     held->Free();
+  }
+}
+
+// A held text gives the pixels of the text drawn at once, whatever is drawn next: painted
+// over whole by an opaque text in another colour (a search's highlight), or by a solid
+// fill, covered in part, drawn over by a clear text or a hatched fill, by the DC itself,
+// after the font and brush changed, or nothing at all; a fill held before it keeps its
+// place under it.
+TEST(CanvasHeldText, GivesThePixelsOfTheTextDrawnAtOnce) {
+  const TRect cell(10, 10, 50, 30);
+  struct TCase {
+    const char* Name;
+    void (*Next)(TCanvas* c, const TRect& cell);
+    bool Measured = false;  // the font measured with (and so selected) just before the text
+  };
+  const TCase cases[] = {
+      {"the font's colour changed, then opaque text over the cell",
+       [](TCanvas* c, const TRect& r) {
+         c->Font()->SetColor(clBlue);
+         c->TextRect(r, r.Left + 2, r.Top + 2, "13912345678");
+       }},
+      {"opaque text over part of the cell",
+       [](TCanvas* c, const TRect& r) {
+         c->TextRect(TRect(r.Left, r.Top, r.Right - 1, r.Bottom), r.Left, r.Top, "Ab");
+       }},
+      {"clear text over the cell",
+       [](TCanvas* c, const TRect& r) {
+         c->Brush()->SetStyle(bsClear);
+         c->TextRect(r, r.Left, r.Top + 4, "Ab");
+       }},
+      {"solid fill of another colour over the cell", SolidRedFill},
+      {"hatched fill over the cell", HatchedFill},
+      {"a line through the DC", LineThroughTheDC},
+      {"another font and brush, then clear text beside the cell",
+       [](TCanvas* c, const TRect& r) {
+         c->Font()->SetSize(14);
+         c->Font()->SetStyle(TFontStyles{fsBold});
+         c->Brush()->SetColor(clYellow);
+         c->Brush()->SetStyle(bsClear);
+         c->TextOut(r.Left, r.Bottom - 4, "Zz");
+       }},
+      {"measured, then nothing", [](TCanvas* c, const TRect&) { c->TextWidth("Ab"); }},
+      {"clear text beside the cell in the same font",
+       [](TCanvas* c, const TRect& r) {
+         c->Brush()->SetStyle(bsClear);
+         c->TextOut(r.Left, r.Bottom - 4, "Zz");
+       },
+       true},
+      {"nothing", [](TCanvas*, const TRect&) {}},
+  };
+  for (const bool fillHeld : {false, true}) {
+    for (const TCase& k : cases) {
+      TBitmap* plain = new TBitmap();
+      TBitmap* held = new TBitmap();
+      for (TBitmap* b : {plain, held}) {
+        b->SetSize(64, 48);
+        TCanvas* c = b->Canvas();
+        // Larger than the stock font the DC is left with between drawings.
+        c->Font()->SetName("宋体");
+        c->Font()->SetSize(12);
+        // The DC left with another text colour than the held text's.
+        c->Font()->SetColor(clRed);
+        c->TextOut(0, 40, "x");
+        c->Font()->SetColor(clWindowText);
+        c->Brush()->SetColor(clHighlight);
+        // A fill of a larger box, which the text leaves partly showing.
+        const TRect under(cell.Left - 4, cell.Top - 4, cell.Right + 4, cell.Bottom + 4);
+        if (fillHeld && b == held) c->DeferFillRect(under);
+        else c->FillRect(under);
+        c->Brush()->SetColor(clWindow);
+        if (k.Measured) c->TextWidth("x");
+        c->HoldTexts(b == held);
+        c->TextRect(cell, cell.Left + 2, cell.Top + 2, "张三的电话 13912345678");
+        c->HoldTexts(false);
+        k.Next(c, cell);
+        c->FlushDeferredFill();
+      }
+      EXPECT_EQ(FirstDifference(plain, held), "") << k.Name << (fillHeld ? ", a fill held under it" : "");
+      plain->Free();
+      held->Free();
+    }
   }
 }
