@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -424,6 +425,22 @@ std::string FirstDifference(TBitmap* a, TBitmap* b) {
   return "";
 }
 
+// The first difference between two 64x48 bitmaps drawn by Draw(canvas, held): drawn at
+// once (held false) and with drawings held back (held true), flushed at the end.
+std::string HeldDrawingDiffers(const std::function<void(TCanvas* c, bool Held)>& Draw) {
+  TBitmap* plain = new TBitmap();
+  TBitmap* held = new TBitmap();
+  for (TBitmap* b : {plain, held}) {
+    b->SetSize(64, 48);
+    Draw(b->Canvas(), b == held);
+    b->Canvas()->FlushDeferredFill();
+  }
+  std::string first = FirstDifference(plain, held);
+  plain->Free();
+  held->Free();
+  return first;
+}
+
 }  // namespace
 
 // A held fill gives the pixels of the fill drawn at once, whatever is drawn next: covered
@@ -473,22 +490,16 @@ TEST(CanvasDeferredFill, GivesThePixelsOfTheFillDrawnAtOnce) {
       {"nothing", [](TCanvas*, const TRect&) {}},
   };
   for (const TCase& k : cases) {
-    TBitmap* plain = new TBitmap();
-    TBitmap* held = new TBitmap();
-    for (TBitmap* b : {plain, held}) {
-      b->SetSize(64, 48);
-      TCanvas* c = b->Canvas();
-      c->Font()->SetName("宋体");
-      c->Font()->SetSize(9);
-      c->Brush()->SetColor(clHighlight);
-      if (b == plain) c->FillRect(cell);
-      else c->DeferFillRect(cell);
-      k.Next(c, cell);
-      c->FlushDeferredFill();
-    }
-    EXPECT_EQ(FirstDifference(plain, held), "") << k.Name;
-    plain->Free();
-    held->Free();
+    EXPECT_EQ(HeldDrawingDiffers([&](TCanvas* c, bool held) {
+                c->Font()->SetName("宋体");
+                c->Font()->SetSize(9);
+                c->Brush()->SetColor(clHighlight);
+                if (held) c->DeferFillRect(cell);
+                else c->FillRect(cell);
+                k.Next(c, cell);
+              }),
+              "")
+        << k.Name;
   }
 }
 
@@ -541,34 +552,28 @@ TEST(CanvasHeldText, GivesThePixelsOfTheTextDrawnAtOnce) {
   };
   for (const bool fillHeld : {false, true}) {
     for (const TCase& k : cases) {
-      TBitmap* plain = new TBitmap();
-      TBitmap* held = new TBitmap();
-      for (TBitmap* b : {plain, held}) {
-        b->SetSize(64, 48);
-        TCanvas* c = b->Canvas();
-        // Larger than the stock font the DC is left with between drawings.
-        c->Font()->SetName("宋体");
-        c->Font()->SetSize(12);
-        // The DC left with another text colour than the held text's.
-        c->Font()->SetColor(clRed);
-        c->TextOut(0, 40, "x");
-        c->Font()->SetColor(clWindowText);
-        c->Brush()->SetColor(clHighlight);
-        // A fill of a larger box, which the text leaves partly showing.
-        const TRect under(cell.Left - 4, cell.Top - 4, cell.Right + 4, cell.Bottom + 4);
-        if (fillHeld && b == held) c->DeferFillRect(under);
-        else c->FillRect(under);
-        c->Brush()->SetColor(clWindow);
-        if (k.Measured) c->TextWidth("x");
-        c->HoldTexts(b == held);
-        c->TextRect(cell, cell.Left + 2, cell.Top + 2, "张三的电话 13912345678");
-        c->HoldTexts(false);
-        k.Next(c, cell);
-        c->FlushDeferredFill();
-      }
-      EXPECT_EQ(FirstDifference(plain, held), "") << k.Name << (fillHeld ? ", a fill held under it" : "");
-      plain->Free();
-      held->Free();
+      EXPECT_EQ(HeldDrawingDiffers([&](TCanvas* c, bool held) {
+                  // Larger than the stock font the DC is left with between drawings.
+                  c->Font()->SetName("宋体");
+                  c->Font()->SetSize(12);
+                  // The DC left with another text colour than the held text's.
+                  c->Font()->SetColor(clRed);
+                  c->TextOut(0, 40, "x");
+                  c->Font()->SetColor(clWindowText);
+                  c->Brush()->SetColor(clHighlight);
+                  // A fill of a larger box, which the text leaves partly showing.
+                  const TRect under(cell.Left - 4, cell.Top - 4, cell.Right + 4, cell.Bottom + 4);
+                  if (fillHeld && held) c->DeferFillRect(under);
+                  else c->FillRect(under);
+                  c->Brush()->SetColor(clWindow);
+                  if (k.Measured) c->TextWidth("x");
+                  c->HoldTexts(held);
+                  c->TextRect(cell, cell.Left + 2, cell.Top + 2, "张三的电话 13912345678");
+                  c->HoldTexts(false);
+                  k.Next(c, cell);
+                }),
+                "")
+          << k.Name << (fillHeld ? ", a fill held under it" : "");
     }
   }
 }
