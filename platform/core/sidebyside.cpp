@@ -26,6 +26,7 @@ struct TSideJob {
   const std::function<void(int)>* part = nullptr;
   std::atomic<int> next{0};
   std::atomic<int> done{0};
+  bool Left() const { return next.load() < count; }
   // Takes parts until none is left.
   void Work() {
     for (int i; (i = next.fetch_add(1)) < count;) {
@@ -35,17 +36,13 @@ struct TSideJob {
   }
 };
 
+// A job calls one helper; a helper that still finds parts left calls the next. Work that
+// this thread ends before a helper is up wakes no other, and a helper is started only
+// when one is called and none waits: each woken helper costs the other processors a wake
+// and its share of the job's memory brought over, which small parts do not pay for.
 class TSideHelpers {
  public:
-  TSideHelpers() {
-    for (unsigned i = 0; i < std::min(kSideHelpers, UsableCores() - 1); ++i) {
-      try {
-        std::thread([this] { Serve(); }).detach();
-      } catch (const std::system_error&) {
-        break;  // fewer helpers: the caller does more itself
-      }
-    }
-  }
+  TSideHelpers() : most_(std::min(kSideHelpers, UsableCores() - 1)) {}
 
   void Run(int count, const std::function<void(int)>& part) {
     std::unique_lock<std::mutex> busy(running_, std::try_to_lock);
@@ -56,12 +53,15 @@ class TSideHelpers {
     TSideJob job;
     job.count = count;
     job.part = &part;
+    bool start;
     {
       std::lock_guard<std::mutex> l(m_);
       job_ = &job;
       ++generation_;
+      calls_ = 0;  // a call a helper did not take in time belongs to the last job
+      start = CallOne();
     }
-    wake_.notify_all();
+    if (start) Start();
     job.Work();
     // The job lives on this stack: no helper may hold it once this returns.
     std::unique_lock<std::mutex> l(m_);
@@ -70,16 +70,46 @@ class TSideHelpers {
   }
 
  private:
+  // With m_ held: calls a waiting helper, or true when one is to be started (Start,
+  // after m_ is let go, as a thread's start takes a while).
+  bool CallOne() {
+    if (waiting_ > calls_) {
+      ++calls_;
+      wake_.notify_one();
+      return false;
+    }
+    if (started_ >= most_) return false;
+    ++calls_;
+    ++started_;
+    return true;
+  }
+
+  void Start() {
+    try {
+      std::thread([this] { Serve(); }).detach();
+    } catch (const std::system_error&) {
+      // No more helpers: the caller does more itself.
+      std::lock_guard<std::mutex> l(m_);
+      --calls_;
+      most_ = --started_;
+    }
+  }
+
   void Serve() {
     unsigned long seen = 0;
     std::unique_lock<std::mutex> l(m_);
     for (;;) {
-      wake_.wait(l, [&] { return generation_ != seen; });
+      ++waiting_;
+      wake_.wait(l, [&] { return calls_ > 0 && generation_ != seen; });
+      --waiting_;
+      --calls_;
       seen = generation_;
       TSideJob* job = job_;
-      if (!job) continue;
+      if (!job || !job->Left()) continue;
+      const bool start = CallOne();
       ++active_;
       l.unlock();
+      if (start) Start();
       job->Work();
       l.lock();
       --active_;
@@ -93,6 +123,10 @@ class TSideHelpers {
   unsigned long generation_ = 0;
   TSideJob* job_ = nullptr;
   int active_ = 0;
+  unsigned most_;         // helpers at most
+  unsigned started_ = 0;  // helpers started
+  unsigned waiting_ = 0;  // helpers waiting for a call
+  unsigned calls_ = 0;    // calls no helper has taken yet
 };
 
 }  // namespace
