@@ -37,8 +37,7 @@ TEST(SideBySide, EveryHelperIsCalledWhileLongPartsAreLeft) {
     std::atomic<int> inside{0}, most{0};
     RunPartsSideBySide(threads, [&](int) {
       const int now = inside.fetch_add(1) + 1;
-      for (int seen = most.load(); seen < now && !most.compare_exchange_weak(seen, now);) {
-      }
+      for (int seen = most.load(); seen < now && !most.compare_exchange_weak(seen, now);) {}
       testsupport::PollUntil([&] { return most.load() == threads; }, 10000);
       inside.fetch_sub(1);
     });
