@@ -25,6 +25,15 @@ TEST(Pages, FaultingInKeepsWhatTheMemoryHolds) {
   void* block = mmap(nullptr, fresh, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(block, MAP_FAILED);
   FaultInForWriting(static_cast<char*>(block) + 100, fresh - 200);
+  // Where the system can, the fresh pages within are in now.
+  std::vector<unsigned char> resident(fresh / 4096);
+  ASSERT_EQ(mincore(block, fresh, resident.data()), 0);
+  void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(probe, MAP_FAILED);
+  if (madvise(probe, 4096, MADV_POPULATE_WRITE) == 0) {
+    for (size_t i = 1; i + 1 < resident.size(); ++i) ASSERT_TRUE(resident[i] & 1) << "page " << i;
+  }
+  munmap(probe, 4096);
   const auto* bytes = static_cast<const uint8_t*>(block);
   size_t nonZero = 0;
   for (size_t i = 0; i < fresh; ++i) nonZero += bytes[i] != 0;
