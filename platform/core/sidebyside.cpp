@@ -26,7 +26,8 @@ struct TSideJob {
   const std::function<void(int)>* part = nullptr;
   std::atomic<int> next{0};
   std::atomic<int> done{0};
-  bool Left() const { return next.load() < count; }
+  bool called = false;  // the first helper has called the others (with m_ held)
+  int Left() const { return std::max(0, count - next.load()); }
   // Takes parts until none is left.
   void Work() {
     for (int i; (i = next.fetch_add(1)) < count;) {
@@ -36,10 +37,11 @@ struct TSideJob {
   }
 };
 
-// A job calls one helper; a helper that still finds parts left calls the next. Work that
-// this thread ends before a helper is up wakes no other, and a helper is started only
-// when one is called and none waits: each woken helper costs the other processors a wake
-// and its share of the job's memory brought over, which small parts do not pay for.
+// A job calls one helper; the first helper to come calls as many more as the parts it
+// finds left can use. Work that this thread ends before a helper is up wakes no other,
+// and a helper is started only when one is called and none waits: each woken helper
+// costs the other processors a wake and its share of the job's memory brought over,
+// which small parts do not pay for.
 class TSideHelpers {
  public:
   TSideHelpers() : most_(std::min(kSideHelpers, UsableCores() - 1)) {}
@@ -53,15 +55,15 @@ class TSideHelpers {
     TSideJob job;
     job.count = count;
     job.part = &part;
-    bool start;
+    unsigned start;
     {
       std::lock_guard<std::mutex> l(m_);
       job_ = &job;
       ++generation_;
       calls_ = 0;  // a call a helper did not take in time belongs to the last job
-      start = CallOne();
+      start = Call(1);
     }
-    if (start) Start();
+    Start(start);
     job.Work();
     // The job lives on this stack: no helper may hold it once this returns.
     std::unique_lock<std::mutex> l(m_);
@@ -70,28 +72,37 @@ class TSideHelpers {
   }
 
  private:
-  // With m_ held: calls a waiting helper, or true when one is to be started (Start,
-  // after m_ is let go, as a thread's start takes a while).
-  bool CallOne() {
-    if (waiting_ > calls_) {
-      ++calls_;
-      wake_.notify_one();
-      return false;
+  // With m_ held: calls up to Wanted helpers, waiting ones first; answers how many are
+  // to be started (Start, after m_ is let go, as a thread's start takes a while).
+  unsigned Call(unsigned Wanted) {
+    unsigned start = 0;
+    for (; Wanted > 0; --Wanted) {
+      if (waiting_ > calls_) {
+        ++calls_;
+        wake_.notify_one();
+      } else if (started_ < most_) {
+        ++calls_;
+        ++started_;
+        ++start;
+      } else {
+        break;
+      }
     }
-    if (started_ >= most_) return false;
-    ++calls_;
-    ++started_;
-    return true;
+    return start;
   }
 
-  void Start() {
-    try {
-      std::thread([this] { Serve(); }).detach();
-    } catch (const std::system_error&) {
-      // No more helpers: the caller does more itself.
-      std::lock_guard<std::mutex> l(m_);
-      --calls_;
-      most_ = --started_;
+  void Start(unsigned Count) {
+    for (; Count > 0; --Count) {
+      try {
+        std::thread([this] { Serve(); }).detach();
+      } catch (const std::system_error&) {
+        // No more helpers: the caller does more itself.
+        std::lock_guard<std::mutex> l(m_);
+        calls_ -= Count;
+        started_ -= Count;
+        most_ = started_;
+        return;
+      }
     }
   }
 
@@ -105,11 +116,13 @@ class TSideHelpers {
       --calls_;
       seen = generation_;
       TSideJob* job = job_;
-      if (!job || !job->Left()) continue;
-      const bool start = CallOne();
+      if (!job || job->Left() == 0) continue;
+      // The first to come calls the others the parts left can use; one part is its own.
+      const unsigned start = job->called ? 0 : Call(static_cast<unsigned>(job->Left() - 1));
+      job->called = true;
       ++active_;
       l.unlock();
-      if (start) Start();
+      Start(start);
       job->Work();
       l.lock();
       --active_;
