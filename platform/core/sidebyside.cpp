@@ -26,8 +26,6 @@ struct TSideJob {
   const std::function<void(int)>* part = nullptr;
   std::atomic<int> next{0};
   std::atomic<int> done{0};
-  bool called = false;  // the first helper has called the others (with m_ held)
-  int Left() const { return std::max(0, count - next.load()); }
   // Takes parts until none is left.
   void Work() {
     for (int i; (i = next.fetch_add(1)) < count;) {
@@ -37,14 +35,17 @@ struct TSideJob {
   }
 };
 
-// A job calls one helper; the first helper to come calls as many more as the parts it
-// finds left can use. Work that this thread ends before a helper is up wakes no other,
-// and a helper is started only when one is called and none waits: each woken helper
-// costs the other processors a wake and its share of the job's memory brought over,
-// which small parts do not pay for.
 class TSideHelpers {
  public:
-  TSideHelpers() : most_(std::min(kSideHelpers, UsableCores() - 1)) {}
+  TSideHelpers() {
+    for (unsigned i = 0; i < std::min(kSideHelpers, UsableCores() - 1); ++i) {
+      try {
+        std::thread([this] { Serve(); }).detach();
+      } catch (const std::system_error&) {
+        break;  // fewer helpers: the caller does more itself
+      }
+    }
+  }
 
   void Run(int count, const std::function<void(int)>& part) {
     std::unique_lock<std::mutex> busy(running_, std::try_to_lock);
@@ -55,15 +56,12 @@ class TSideHelpers {
     TSideJob job;
     job.count = count;
     job.part = &part;
-    unsigned start;
     {
       std::lock_guard<std::mutex> l(m_);
       job_ = &job;
       ++generation_;
-      calls_ = 0;  // a call a helper did not take in time belongs to the last job
-      start = Call(1);
     }
-    Start(start);
+    wake_.notify_all();
     job.Work();
     // The job lives on this stack: no helper may hold it once this returns.
     std::unique_lock<std::mutex> l(m_);
@@ -72,57 +70,16 @@ class TSideHelpers {
   }
 
  private:
-  // With m_ held: calls up to Wanted helpers, waiting ones first; answers how many are
-  // to be started (Start, after m_ is let go, as a thread's start takes a while).
-  unsigned Call(unsigned Wanted) {
-    unsigned start = 0;
-    for (; Wanted > 0; --Wanted) {
-      if (waiting_ > calls_) {
-        ++calls_;
-        wake_.notify_one();
-      } else if (started_ < most_) {
-        ++calls_;
-        ++started_;
-        ++start;
-      } else {
-        break;
-      }
-    }
-    return start;
-  }
-
-  void Start(unsigned Count) {
-    for (; Count > 0; --Count) {
-      try {
-        std::thread([this] { Serve(); }).detach();
-      } catch (const std::system_error&) {
-        // No more helpers: the caller does more itself.
-        std::lock_guard<std::mutex> l(m_);
-        calls_ -= Count;
-        started_ -= Count;
-        most_ = started_;
-        return;
-      }
-    }
-  }
-
   void Serve() {
     unsigned long seen = 0;
     std::unique_lock<std::mutex> l(m_);
     for (;;) {
-      ++waiting_;
-      wake_.wait(l, [&] { return calls_ > 0 && generation_ != seen; });
-      --waiting_;
-      --calls_;
+      wake_.wait(l, [&] { return generation_ != seen; });
       seen = generation_;
       TSideJob* job = job_;
-      if (!job || job->Left() == 0) continue;
-      // The first to come calls the others the parts left can use; one part is its own.
-      const unsigned start = job->called ? 0 : Call(static_cast<unsigned>(job->Left() - 1));
-      job->called = true;
+      if (!job) continue;
       ++active_;
       l.unlock();
-      Start(start);
       job->Work();
       l.lock();
       --active_;
@@ -136,10 +93,6 @@ class TSideHelpers {
   unsigned long generation_ = 0;
   TSideJob* job_ = nullptr;
   int active_ = 0;
-  unsigned most_;         // helpers at most
-  unsigned started_ = 0;  // helpers started
-  unsigned waiting_ = 0;  // helpers waiting for a call
-  unsigned calls_ = 0;    // calls no helper has taken yet
 };
 
 }  // namespace

@@ -28,9 +28,9 @@ TEST(SideBySide, PartsSplittingTheirWorkAgainFinish) {
   EXPECT_EQ(inner.load(), 32);
 }
 
-// Helpers are called one by one, each by the one before while parts are left: parts
-// that wait for one another are all taken, by this thread and every helper the
-// processors allow, not by the first helper alone.
+// Parts that wait for one another are all taken at once, by this thread and every helper
+// the processors allow. (Helpers woken one by one, each by the one before, once left
+// a part waiting for a helper that never came.)
 TEST(SideBySide, EveryHelperIsCalledWhileLongPartsAreLeft) {
   const int threads = 1 + static_cast<int>(std::min(3u, UsableCores() - 1));
   for (int round = 0; round < 3; ++round) {
