@@ -820,9 +820,11 @@ struct TColumnForm final : TSharedColumn {
   std::function<Variant(const TCachedCell&)> Convert;
   bool TextForm = false;                                   // the value is the text form in code page 936
   mutable std::vector<std::unique_ptr<Variant[]>> Values;  // by block of rows; Empty until read
-  // Leaves the elements a vector grows by unset, for them to be set side by side.
+  // Leaves the elements a vector grows by unset, for them to be set side by side. A large
+  // column's widths lie in large pages: one fault instead of one for each 4 kB page, which
+  // the parts clearing them side by side would take at once, each waiting for the others.
   template <typename T>
-  struct TUnsetAllocator : std::allocator<T> {
+  struct TUnsetAllocator : TLargeBlockAllocator<T> {
     template <typename U>
     struct rebind {
       using other = TUnsetAllocator<U>;

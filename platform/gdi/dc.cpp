@@ -2,6 +2,8 @@
 // clipping.
 #include "platform/gdi/gdi_internal.h"
 
+#include "platform/core/pages.h"
+
 #include <climits>
 #include <cmath>
 #include <unordered_map>
@@ -70,6 +72,7 @@ bool AllocSurface(TSurface& s, int w, int h, bool bottomUp, uint32_t fill) {
     s = TSurface();
     return false;
   }
+  FaultInForWriting(mem, n * 4);
   std::fill_n(mem, n, fill);
   s.width = w;
   s.height = h;

@@ -1,5 +1,7 @@
 #include "platform/host/sdl_x11.h"
 
+#include "platform/core/pages.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -283,6 +285,8 @@ TX11SharedImage* CreateX11SharedImage(SDL_Window* window, int width, int height)
     DestroyX11SharedImage(s);
     return nullptr;
   }
+  // The first present writes every pixel of a new image.
+  FaultInForWriting(s->segment.shmaddr, bytes);
   s->image->data = s->segment.shmaddr;
   s->segment.readOnly = False;
   // A server that cannot reach the segment answers the attach with an error.

@@ -1,8 +1,11 @@
 // Work split into parts taken side by side by helper threads.
 #include "platform/core/sidebyside.h"
 
+#include "tests/support/build_kind.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -23,6 +26,23 @@ TEST(SideBySide, PartsSplittingTheirWorkAgainFinish) {
   std::atomic<int> inner{0};
   RunPartsSideBySide(4, [&](int) { RunPartsSideBySide(8, [&](int) { inner.fetch_add(1); }); });
   EXPECT_EQ(inner.load(), 32);
+}
+
+// Parts that wait for one another are all taken at once, by this thread and every helper
+// the processors allow. (Helpers woken one by one, each by the one before, once left
+// a part waiting for a helper that never came.)
+TEST(SideBySide, EveryHelperIsCalledWhileLongPartsAreLeft) {
+  const int threads = 1 + static_cast<int>(std::min(3u, UsableCores() - 1));
+  for (int round = 0; round < 3; ++round) {
+    std::atomic<int> inside{0}, most{0};
+    RunPartsSideBySide(threads, [&](int) {
+      const int now = inside.fetch_add(1) + 1;
+      for (int seen = most.load(); seen < now && !most.compare_exchange_weak(seen, now);) {}
+      testsupport::PollUntil([&] { return most.load() == threads; }, 10000);
+      inside.fetch_sub(1);
+    });
+    ASSERT_EQ(most.load(), threads) << "round " << round;
+  }
 }
 
 }  // namespace
