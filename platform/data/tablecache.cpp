@@ -2232,6 +2232,21 @@ struct TPlainCount {
   static size_t Count(uint64_t x) { return static_cast<size_t>(__builtin_popcountll(x)); }
 };
 
+// The last row from From on, of N rows whose texts start at the rising Offs, that starts
+// at or before At; Offs[From] is at or before At.
+inline size_t RowHolding(const uint32_t* Offs, size_t N, size_t From, uint32_t At) {
+  size_t lo = From, stride = 1;
+  // Offs[lo] <= At throughout; the row is below hi.
+  size_t hi = From + 1;
+  while (hi < N && Offs[hi] <= At) {
+    lo = hi;
+    stride *= 2;
+    hi = lo + stride;
+  }
+  hi = std::min(hi, N);
+  return static_cast<size_t>(std::upper_bound(Offs + lo + 1, Offs + hi, At) - Offs) - 1;
+}
+
 // Sets in Out the rows of N whose text in Col holds Lit (M bytes, no NUL), the texts of
 // rows 0 to N - 1 lying one after another in Col's laid bytes, each ended by one NUL. One
 // pass, 64 bytes a step: the non-NUL bytes plus the places found carry into the NUL that
@@ -2257,8 +2272,11 @@ inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t 
       continue;
     }
     if (!counted) {
-      // The row whose text (or its NUL) holds byte at: as many NULs lie before it.
-      row = static_cast<size_t>(std::upper_bound(offs, offs + N, static_cast<uint32_t>(at)) - offs) - 1;
+      // The row whose text (or its NUL) holds byte at: as many NULs lie before it. It is
+      // not before row, and mostly a few rows on, where a text is found in few: looked for
+      // from row in growing strides, a search over all the rows' places touched a cold
+      // line of them at each of its steps.
+      row = RowHolding(offs, N, row, static_cast<uint32_t>(at));
       counted = true;
     }
     const uint64_t nuls = NulsOf(Bytes + at, size);
