@@ -704,12 +704,10 @@ std::array<int64_t, 4> TADOConnection::ChangeStamp() {
       st = nullptr;
       return {-1, -1, -1, -1};
     }
-    const bool read = sqlite3_step(st) == SQLITE_ROW;
-    if (read) stamp[2 + i] = sqlite3_column_int64(st, 0);
-    sqlite3_reset(st);
-    if (!read) return {-1, -1, -1, -1};
   }
-  return stamp;
+  return ReadTwoVersions(stampStatements_[0], stampStatements_[1], stamp[2], stamp[3])
+             ? stamp
+             : std::array<int64_t, 4>{-1, -1, -1, -1};
 }
 
 void TADOConnection::FinalizeStampStatements() {

@@ -1998,17 +1998,25 @@ void TTableCache::Reset(bool Disable) {
   disabled_ = disabled_ || Disable;
 }
 
+bool ReadTwoVersions(sqlite3_stmt* DataVersion, sqlite3_stmt* SchemaVersion, int64_t& Data, int64_t& Schema) {
+  const bool data = sqlite3_step(DataVersion) == SQLITE_ROW;
+  const bool schema = data && sqlite3_step(SchemaVersion) == SQLITE_ROW;
+  if (schema) {
+    Data = sqlite3_column_int64(DataVersion, 0);
+    Schema = sqlite3_column_int64(SchemaVersion, 0);
+  }
+  sqlite3_reset(SchemaVersion);
+  sqlite3_reset(DataVersion);
+  return schema;
+}
+
 bool TTableCache::CheckVersions() {
-  auto read = [this](sqlite3_stmt*& st, const char* sql, int64_t& value) {
-    if (!st && sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return false;
-    const bool ok = sqlite3_step(st) == SQLITE_ROW;
-    if (ok) value = sqlite3_column_int64(st, 0);
-    sqlite3_reset(st);
-    return ok;
+  auto prepare = [this](sqlite3_stmt*& st, const char* sql) {
+    return st || sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK;
   };
   int64_t data = 0, schema = 0;
-  if (!read(dataVersion_, "PRAGMA main.data_version", data) ||
-      !read(schemaVersion_, "PRAGMA main.schema_version", schema))
+  if (!prepare(dataVersion_, "PRAGMA main.data_version") || !prepare(schemaVersion_, "PRAGMA main.schema_version") ||
+      !ReadTwoVersions(dataVersion_, schemaVersion_, data, schema))
     return false;
   if (schema != lastSchemaVersion_) {
     tables_.clear();

@@ -33,6 +33,11 @@ struct TCachedCell {
   double Real = 0;
 };
 
+// Steps DataVersion and SchemaVersion (each a PRAGMA of one value) to their values: the
+// first stays on its row while the second runs, which then reads in the same read
+// transaction (its locks and the look at the file's header were most of each).
+bool ReadTwoVersions(sqlite3_stmt* DataVersion, sqlite3_stmt* SchemaVersion, int64_t& Data, int64_t& Schema);
+
 // The rows a served statement found, in the statement's order. Values[i] gives result
 // column i by table row; the columns stay valid while Keep lives.
 struct TServedRows {
