@@ -765,10 +765,14 @@ void TADOConnection::LoadTextColumns() {
   }
 }
 
-bool TADOConnection::IsTextColumn(const std::string& lowerUtf8Name) {
-  if (!db_) return false;
+bool TADOConnection::IsTextColumn(const std::string& lowerUtf8Name) { return TextColumnTest()(lowerUtf8Name); }
+
+std::function<bool(const std::string&)> TADOConnection::TextColumnTest() {
+  if (!db_) return [](const std::string&) { return false; };
   LoadTextColumns();
-  return std::find(textColumns_.begin(), textColumns_.end(), lowerUtf8Name) != textColumns_.end();
+  return [this](const std::string& Name) {
+    return std::find(textColumns_.begin(), textColumns_.end(), Name) != textColumns_.end();
+  };
 }
 
 int TADOConnection::WriteWorkbook(const std::string& selectSql, const AnsiString& file, const AnsiString& sheetName,
@@ -812,8 +816,7 @@ int TADOConnection::WriteWorkbook(const std::string& selectSql, const AnsiString
 int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params) {
   CheckConnected();
   FinishReadingDataSets();
-  TJetStatement js = TranslateJetSql(
-      Sql, [this](const std::string& n) { return IsTextColumn(n); }, true);
+  TJetStatement js = TranslateJetSql(Sql, TextColumnTest(), true);
   if (js.IntoWorkbook) {
     // Parameters of the select part are bound by WriteWorkbook's statement only when
     // there are none: the Excel form is written without them.
@@ -1075,8 +1078,7 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   if (!connection_) DatabaseError(SMissingConnection, this);
   connection_->CheckConnected();
   sqlite3* db = connection_->Handle();
-  TJetStatement js = TranslateJetSql(
-      StatementText(), [this](const std::string& n) { return connection_->IsTextColumn(n); }, true);
+  TJetStatement js = TranslateJetSql(StatementText(), connection_->TextColumnTest(), true);
   if (js.IntoWorkbook) DatabaseError(SNoResultSet, this);
 
   TStmt s;

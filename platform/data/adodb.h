@@ -11,6 +11,7 @@
 #include "platform/data/tablecache.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -148,6 +149,9 @@ class TADOConnection : public TComponent {
   // cannot be read, which says nothing.
   std::array<int64_t, 4> ChangeStamp();
   bool IsTextColumn(const std::string& lowerUtf8Name);
+  // IsTextColumn for the names of one statement: the schema's version, asked of the file
+  // each time, is asked once for them all.
+  std::function<bool(const std::string&)> TextColumnTest();
   // Runs a statement with parameters, for commands and queries.
   int ExecuteStatement(const AnsiString& Sql, TParameters* Params);
   [[noreturn]] void RaiseError(const char* context = nullptr) const;
