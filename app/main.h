@@ -258,6 +258,10 @@ class Tfrm_main : public TForm {
   void ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold& Told);
   bool started_ = false;
   TWndMethod gridWndProc_;
+  // The search box's text while the grid paints, read once for all its cells: two
+  // messages to the box a cell cost more than matching the cell.
+  AnsiString paintTyped_;
+  bool typedHeld_ = false;
   // The fieldset rows every search reads (the shown fields in show order and in table
   // order, and their captions and widths), kept while nothing is written to the book's
   // database.

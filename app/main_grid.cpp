@@ -63,6 +63,17 @@ void Tfrm_main::DBgridWndProc(TMessage& Message) {
     if (typed) SendMessageA(edt->Handle(), WM_CHAR, Message.WParam, Message.LParam);
     return;
   }
+  if (Message.Msg == WM_PAINT) {
+    AnsiString typed = edt->Text();
+    std::swap(typed, paintTyped_);
+    const bool held = std::exchange(typedHeld_, true);
+    auto done = Finally([&] {
+      std::swap(typed, paintTyped_);
+      typedHeld_ = held;
+    });
+    gridWndProc_(Message);
+    return;
+  }
   gridWndProc_(Message);
 }
 
@@ -103,7 +114,8 @@ void Tfrm_main::SetupGridColumns() {
 void Tfrm_main::DBgridDrawColumnCell(TObject*, const TRect& Rect, int, TColumnEh* Column, TGridDrawState) {
   TField* f = Column ? Column->Field() : nullptr;
   const AnsiString value = f ? f->AsString() : AnsiString();
-  if (!CellMatches(value, edt->Text())) return;
+  AnsiString asked;
+  if (!CellMatches(value, typedHeld_ ? paintTyped_ : (asked = edt->Text()))) return;
   TCanvas* c = DBgrid->Canvas();
   c->Font()->SetColor(clBlue);
   // Clipped to the cell, so that a long text does not run into its neighbour. Its box is
