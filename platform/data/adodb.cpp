@@ -732,13 +732,8 @@ void TADOConnection::UnRegisterDataSet(TDataSet* DataSet) {
 }
 
 void TADOConnection::LoadTextColumns() {
-  int version = -1;
-  {
-    TStmt s;
-    if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &s.st, nullptr) == SQLITE_OK &&
-        sqlite3_step(s.st) == SQLITE_ROW)
-      version = sqlite3_column_int(s.st, 0);
-  }
+  // Asked for every statement run: the stamp's statements are kept prepared.
+  const int version = static_cast<int>(ChangeStamp()[3]);
   if (version == schemaVersion_) return;
   schemaVersion_ = version;
   textColumns_.clear();
