@@ -851,6 +851,8 @@ void Tfrm_main::edtChange(TObject*) {
     stampRead_ = read;
     keptWhileHeld_ = kept;
   });
+  // The statement's run asks for the stamp again, as the fieldset's rows did.
+  TADOConnection::TStampHold sameStamp(con1);
   qry->Close();
   const AnsiString text = edt->Text();
   qry->SQL()->SetText(BuildSearchSql(text));

@@ -695,6 +695,24 @@ std::array<int64_t, 4> TADOConnection::ChangeStamp() {
   if (!db_) return stamp;
   stamp[0] = opening_;
   stamp[1] = sqlite3_total_changes64(db_);
+  // A row written by this connection shows in its count of changes; anything else it runs
+  // drops the held stamp.
+  if (stampHeld_ && heldStamp_[0] == stamp[0] && heldStamp_[1] == stamp[1]) return heldStamp_;
+  stamp = ReadChangeStamp(stamp);
+  stampHeld_ = stampHolds_ > 0 && stamp[0] > 0;
+  if (stampHeld_) heldStamp_ = stamp;
+  return stamp;
+}
+
+TADOConnection::TStampHold::TStampHold(TADOConnection* Connection) : connection_(Connection) {
+  if (connection_) ++connection_->stampHolds_;
+}
+
+TADOConnection::TStampHold::~TStampHold() {
+  if (connection_ && --connection_->stampHolds_ == 0) connection_->stampHeld_ = false;
+}
+
+std::array<int64_t, 4> TADOConnection::ReadChangeStamp(std::array<int64_t, 4> stamp) {
   // Asked on every search: the two statements are prepared once for the connection.
   const char* const sql[2] = {"PRAGMA main.data_version", "PRAGMA main.schema_version"};
   for (int i = 0; i < 2; ++i) {
@@ -711,6 +729,7 @@ std::array<int64_t, 4> TADOConnection::ChangeStamp() {
 }
 
 void TADOConnection::FinalizeStampStatements() {
+  stampHeld_ = false;
   for (sqlite3_stmt*& st : stampStatements_) {
     sqlite3_finalize(st);
     st = nullptr;
@@ -810,6 +829,9 @@ int TADOConnection::WriteWorkbook(const std::string& selectSql, const AnsiString
 
 int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params) {
   CheckConnected();
+  // What it runs may change the schema, which the count of changes does not show.
+  stampHeld_ = false;
+  auto dropStamp = Finally([this] { stampHeld_ = false; });
   FinishReadingDataSets();
   TJetStatement js = TranslateJetSql(Sql, TextColumnTest(), true);
   if (js.IntoWorkbook) {
@@ -1073,6 +1095,8 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   if (!connection_) DatabaseError(SMissingConnection, this);
   connection_->CheckConnected();
   sqlite3* db = connection_->Handle();
+  // The text columns' check and the copy's check of the versions read the stamp once.
+  TADOConnection::TStampHold hold(connection_);
   TJetStatement js = TranslateJetSql(StatementText(), connection_->TextColumnTest(), true);
   if (js.IntoWorkbook) DatabaseError(SNoResultSet, this);
 
@@ -1153,6 +1177,9 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   bool unread = false;
   bool fromCopy = js.ParamNames.empty() && connection_->TableCopy() &&
                   std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return c.Type == ftUnknown; });
+  const std::array<int64_t, 4> stamp = connection_->ChangeStamp();
+  const TTableCache::TVersions read{stamp[2], stamp[3]};
+  const TTableCache::TVersions* versions = stamp[0] > 0 ? &read : nullptr;
   if (fromCopy) {
     for (int i = 0; i < n; ++i) {
       const TFieldType type = cols[i].Type;
@@ -1162,11 +1189,11 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
       outs[i].Text = IsTextForm(type);
       outs[i].Narrow = IsNarrowInteger(type);
     }
-    fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, &unread);
+    fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, &unread, versions);
     // The copy reads the table in less time than SQLite sorts it.
     if (unread && SortsWholeResultFirst(db, js.Sql)) {
       unread = false;
-      fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served);
+      fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, nullptr, versions);
     }
   }
   int rc = SQLITE_DONE;

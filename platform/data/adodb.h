@@ -148,6 +148,19 @@ class TADOConnection : public TComponent {
   // stamps: nothing was written in between. All zero while closed; negative when it
   // cannot be read, which says nothing.
   std::array<int64_t, 4> ChangeStamp();
+  // While one lives (they nest), the stamp is read from the file once and given again
+  // until this connection writes: a search writes nothing, and each reading of it was a
+  // read transaction of the file, three a search. Null connection allowed.
+  class TStampHold {
+   public:
+    explicit TStampHold(TADOConnection* Connection);
+    ~TStampHold();
+    TStampHold(const TStampHold&) = delete;
+    TStampHold& operator=(const TStampHold&) = delete;
+
+   private:
+    TADOConnection* connection_;
+  };
   bool IsTextColumn(const std::string& lowerUtf8Name);
   // IsTextColumn for the names of one statement: the schema's version, asked of the file
   // each time, is asked once for them all.
@@ -169,9 +182,14 @@ class TADOConnection : public TComponent {
 
   WideString connectionString_;
   void FinalizeStampStatements();
+  // The stamp with the file's versions read into its last two of Stamp's values.
+  std::array<int64_t, 4> ReadChangeStamp(std::array<int64_t, 4> Stamp);
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stampStatements_[2] = {};
+  int stampHolds_ = 0;
+  bool stampHeld_ = false;
+  std::array<int64_t, 4> heldStamp_{};
   int64_t opening_ = 0;
   std::unique_ptr<TTableCache> copy_;
   TConnectMode mode_ = cmUnknown;

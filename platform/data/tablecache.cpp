@@ -2010,14 +2010,19 @@ bool ReadTwoVersions(sqlite3_stmt* DataVersion, sqlite3_stmt* SchemaVersion, int
   return schema;
 }
 
-bool TTableCache::CheckVersions() {
+bool TTableCache::CheckVersions(const TVersions* Read) {
   auto prepare = [this](sqlite3_stmt*& st, const char* sql) {
     return st || sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK;
   };
   int64_t data = 0, schema = 0;
-  if (!prepare(dataVersion_, "PRAGMA main.data_version") || !prepare(schemaVersion_, "PRAGMA main.schema_version") ||
-      !ReadTwoVersions(dataVersion_, schemaVersion_, data, schema))
+  if (Read) {
+    data = Read->Data;
+    schema = Read->Schema;
+  } else if (!prepare(dataVersion_, "PRAGMA main.data_version") ||
+             !prepare(schemaVersion_, "PRAGMA main.schema_version") ||
+             !ReadTwoVersions(dataVersion_, schemaVersion_, data, schema)) {
     return false;
+  }
   if (schema != lastSchemaVersion_) {
     tables_.clear();
     lastSchemaVersion_ = schema;
@@ -2698,7 +2703,7 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
 }  // namespace
 
 bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
-                        bool* Unread) {
+                        bool* Unread, const TVersions* Versions) {
   if (disabled_ || Columns.empty()) return false;
   // Inside a transaction a rollback would undo what the copy already took in.
   if (!sqlite3_get_autocommit(db_)) return false;
@@ -2710,7 +2715,7 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   for (const TOutColumn& c : Columns)
     if (c.Database != "main" || c.Table != table || c.Column.empty()) return false;
   if (!SameName(q.Table, table)) return false;
-  if (!CheckVersions()) return false;
+  if (!CheckVersions(Versions)) return false;
   TTable* t = TableOf(table);
   if (!t) return false;
   if (!t->Data) TakeReadAhead(*t);
