@@ -161,6 +161,9 @@ class TADOConnection : public TComponent {
    private:
     TADOConnection* connection_;
   };
+  // How many statements ExecuteStatement ran: any of them may change what a name means
+  // (an attached database, a temporary table) without a change of the schema's version.
+  uint64_t StatementsRun() const { return statementsRun_; }
   bool IsTextColumn(const std::string& lowerUtf8Name);
   // IsTextColumn for the names of one statement: the schema's version, asked of the file
   // each time, is asked once for them all.
@@ -188,6 +191,7 @@ class TADOConnection : public TComponent {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stampStatements_[2] = {};
   int stampHolds_ = 0;
+  uint64_t statementsRun_ = 0;
   bool stampHeld_ = false;
   std::array<int64_t, 4> heldStamp_{};
   int64_t opening_ = 0;
@@ -279,6 +283,19 @@ class TCustomADODataSet : public TDataSet {
     bool Required = false;
     bool ReadOnly = false;
   };
+  // The result columns of the statement run last, by its shape (StatementShape).
+  struct TDescribed {
+    std::string Shape;
+    TADOConnection* Connection = nullptr;
+    int64_t Opening = 0, Schema = 0;
+    uint64_t Run = 0;
+    bool TriedId = false, WithIdUsed = false;
+    std::vector<TColumn> Cols;
+    std::vector<TTableCache::TOutColumn> Outs;
+    std::string Table;
+    bool OneTable = false, Rowid = false;
+  };
+  std::shared_ptr<TDescribed> described_;
   void RunQuery(bool defineFields);
   void StopReading();
   void ApplySort();
