@@ -258,6 +258,10 @@ class Tfrm_main : public TForm {
   void ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold& Told);
   bool started_ = false;
   TWndMethod gridWndProc_;
+  // The search box's text while the grid paints, read once for all its cells: two
+  // messages to the box a cell cost more than matching the cell.
+  AnsiString paintTyped_;
+  bool typedHeld_ = false;
   // The fieldset rows every search reads (the shown fields in show order and in table
   // order, and their captions and widths), kept while nothing is written to the book's
   // database.
@@ -273,6 +277,9 @@ class Tfrm_main : public TForm {
     std::vector<AnsiString> Names[2];
     std::vector<TShownField> Columns;
   } fieldSet_;
+  // Set while a search runs, which writes nothing: the stamp read first holds for all of
+  // it (its statement, the grid's columns), each reading a read transaction of the file.
+  bool stampHeld_ = false, stampRead_ = false, keptWhileHeld_ = false;
   bool FieldSetKept();
   std::vector<AnsiString> ShownFieldNames(bool InShowOrder);
   std::vector<TShownField> ShownColumns();

@@ -8,6 +8,7 @@
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -23,9 +24,24 @@ const std::pair<AnsiString, AnsiString>& CellPinyin(const AnsiString& Value) {
   return at->second;
 }
 
+// A value of ASCII letters and digits alone, as numbers are, is its own pinyin both ways
+// in capitals (it is not cut): it matches where the typed text is in it but for case, and
+// the lookup of its pinyin, most of a repaint's cost for such cells, is left out.
+bool FoundInPlainValue(const AnsiString& Value, const AnsiString& Typed, bool& Found) {
+  auto letterOrDigit = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  };
+  if (Value.size() > 255 || !std::all_of(Value.begin(), Value.end(), letterOrDigit)) return false;
+  auto capital = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  Found = std::search(Value.begin(), Value.end(), Typed.begin(), Typed.end(),
+                      [&](char a, char b) { return capital(a) == capital(b); }) != Value.end();
+  return true;
+}
+
 // The cell's text holds the typed text, its initials or its full pinyin do.
 bool CellMatches(const AnsiString& Value, const AnsiString& Typed) {
   if (Typed.empty()) return false;
+  if (bool found = false; FoundInPlainValue(Value, Typed, found)) return found;
   if (AnsiPos(Typed, Value) > 0) return true;
   const AnsiString upper = UpperCase(Typed);
   const auto& [initials, full] = CellPinyin(Value);
@@ -45,6 +61,17 @@ void Tfrm_main::DBgridWndProc(TMessage& Message) {
     edt->SetFocus();
     // the composition moves on with the keyboard
     if (typed) SendMessageA(edt->Handle(), WM_CHAR, Message.WParam, Message.LParam);
+    return;
+  }
+  if (Message.Msg == WM_PAINT) {
+    AnsiString typed = edt->Text();
+    std::swap(typed, paintTyped_);
+    const bool held = std::exchange(typedHeld_, true);
+    auto done = Finally([&] {
+      std::swap(typed, paintTyped_);
+      typedHeld_ = held;
+    });
+    gridWndProc_(Message);
     return;
   }
   gridWndProc_(Message);
@@ -87,7 +114,8 @@ void Tfrm_main::SetupGridColumns() {
 void Tfrm_main::DBgridDrawColumnCell(TObject*, const TRect& Rect, int, TColumnEh* Column, TGridDrawState) {
   TField* f = Column ? Column->Field() : nullptr;
   const AnsiString value = f ? f->AsString() : AnsiString();
-  if (!CellMatches(value, edt->Text())) return;
+  AnsiString asked;
+  if (!CellMatches(value, typedHeld_ ? paintTyped_ : (asked = edt->Text()))) return;
   TCanvas* c = DBgrid->Canvas();
   c->Font()->SetColor(clBlue);
   // Clipped to the cell, so that a long text does not run into its neighbour. Its box is

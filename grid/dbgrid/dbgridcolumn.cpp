@@ -864,13 +864,14 @@ bool TColumnEh::HasRoomForWrap(int AHeight) {
   TCustomDBGridEh* g = GetGrid();
   if (!g) return false;
   bool borrowed = g->BorrowCanvasDC();
-  TCanvas* c = g->Canvas();
-  TFontDataEh saved;
-  SaveFontData(c->Font(), saved);
+  // The column's font is measured in the canvas's DC and taken out again: the canvas's
+  // own font saved, set to the column's and restored cost several times the measuring,
+  // in every cell painted.
+  HDC dc = g->Canvas()->MeasureHandle();
+  HGDIOBJ old = SelectObject(dc, Font()->Handle());
   TEXTMETRICA tm{};
-  c->Font()->Assign(Font());
-  GetTextMetricsA(c->MeasureHandle(), &tm);
-  RestoreFontData(saved, c->Font());
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
   if (borrowed) g->ReturnCanvasDC();
   return g->TitleTextMargin() + tm.tmExternalLeading + tm.tmHeight + tm.tmInternalLeading < AHeight;
 }

@@ -45,7 +45,15 @@ void TComponent::Publish(TPublisher<TComponent>& p) {
 }
 
 TComponent::TComponent(TComponent* AOwner) {
-  if (AOwner) AOwner->InsertComponent(this);
+  if (!AOwner) return;
+  // A constructor that throws runs no destructor: the owner's notification failing (out of
+  // memory) left the freed component in its owner's list.
+  try {
+    AOwner->InsertComponent(this);
+  } catch (...) {
+    if (owner_) owner_->Remove(this);
+    throw;
+  }
 }
 
 TComponent::~TComponent() {

@@ -695,6 +695,24 @@ std::array<int64_t, 4> TADOConnection::ChangeStamp() {
   if (!db_) return stamp;
   stamp[0] = opening_;
   stamp[1] = sqlite3_total_changes64(db_);
+  // A row written by this connection shows in its count of changes; anything else it runs
+  // drops the held stamp.
+  if (stampHeld_ && heldStamp_[0] == stamp[0] && heldStamp_[1] == stamp[1]) return heldStamp_;
+  stamp = ReadChangeStamp(stamp);
+  stampHeld_ = stampHolds_ > 0 && stamp[0] > 0;
+  if (stampHeld_) heldStamp_ = stamp;
+  return stamp;
+}
+
+TADOConnection::TStampHold::TStampHold(TADOConnection* Connection) : connection_(Connection) {
+  if (connection_) ++connection_->stampHolds_;
+}
+
+TADOConnection::TStampHold::~TStampHold() {
+  if (connection_ && --connection_->stampHolds_ == 0) connection_->stampHeld_ = false;
+}
+
+std::array<int64_t, 4> TADOConnection::ReadChangeStamp(std::array<int64_t, 4> stamp) {
   // Asked on every search: the two statements are prepared once for the connection.
   const char* const sql[2] = {"PRAGMA main.data_version", "PRAGMA main.schema_version"};
   for (int i = 0; i < 2; ++i) {
@@ -704,15 +722,14 @@ std::array<int64_t, 4> TADOConnection::ChangeStamp() {
       st = nullptr;
       return {-1, -1, -1, -1};
     }
-    const bool read = sqlite3_step(st) == SQLITE_ROW;
-    if (read) stamp[2 + i] = sqlite3_column_int64(st, 0);
-    sqlite3_reset(st);
-    if (!read) return {-1, -1, -1, -1};
   }
-  return stamp;
+  return ReadTwoVersions(stampStatements_[0], stampStatements_[1], stamp[2], stamp[3])
+             ? stamp
+             : std::array<int64_t, 4>{-1, -1, -1, -1};
 }
 
 void TADOConnection::FinalizeStampStatements() {
+  stampHeld_ = false;
   for (sqlite3_stmt*& st : stampStatements_) {
     sqlite3_finalize(st);
     st = nullptr;
@@ -734,13 +751,8 @@ void TADOConnection::UnRegisterDataSet(TDataSet* DataSet) {
 }
 
 void TADOConnection::LoadTextColumns() {
-  int version = -1;
-  {
-    TStmt s;
-    if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &s.st, nullptr) == SQLITE_OK &&
-        sqlite3_step(s.st) == SQLITE_ROW)
-      version = sqlite3_column_int(s.st, 0);
-  }
+  // Asked for every statement run: the stamp's statements are kept prepared.
+  const int version = static_cast<int>(ChangeStamp()[3]);
   if (version == schemaVersion_) return;
   schemaVersion_ = version;
   textColumns_.clear();
@@ -767,10 +779,14 @@ void TADOConnection::LoadTextColumns() {
   }
 }
 
-bool TADOConnection::IsTextColumn(const std::string& lowerUtf8Name) {
-  if (!db_) return false;
+bool TADOConnection::IsTextColumn(const std::string& lowerUtf8Name) { return TextColumnTest()(lowerUtf8Name); }
+
+std::function<bool(const std::string&)> TADOConnection::TextColumnTest() {
+  if (!db_) return [](const std::string&) { return false; };
   LoadTextColumns();
-  return std::find(textColumns_.begin(), textColumns_.end(), lowerUtf8Name) != textColumns_.end();
+  return [this](const std::string& Name) {
+    return std::find(textColumns_.begin(), textColumns_.end(), Name) != textColumns_.end();
+  };
 }
 
 int TADOConnection::WriteWorkbook(const std::string& selectSql, const AnsiString& file, const AnsiString& sheetName,
@@ -813,9 +829,12 @@ int TADOConnection::WriteWorkbook(const std::string& selectSql, const AnsiString
 
 int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params) {
   CheckConnected();
+  // What it runs may change the schema, which the count of changes does not show.
+  stampHeld_ = false;
+  ++statementsRun_;
+  auto dropStamp = Finally([this] { stampHeld_ = false; });
   FinishReadingDataSets();
-  TJetStatement js = TranslateJetSql(
-      Sql, [this](const std::string& n) { return IsTextColumn(n); }, true);
+  TJetStatement js = TranslateJetSql(Sql, TextColumnTest(), true);
   if (js.IntoWorkbook) {
     // Parameters of the select part are bound by WriteWorkbook's statement only when
     // there are none: the Excel form is written without them.
@@ -1077,80 +1096,118 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   if (!connection_) DatabaseError(SMissingConnection, this);
   connection_->CheckConnected();
   sqlite3* db = connection_->Handle();
-  TJetStatement js = TranslateJetSql(
-      StatementText(), [this](const std::string& n) { return connection_->IsTextColumn(n); }, true);
+  // The text columns' check and the copy's check of the versions read the stamp once.
+  TADOConnection::TStampHold hold(connection_);
+  TJetStatement js = TranslateJetSql(StatementText(), connection_->TextColumnTest(), true);
   if (js.IntoWorkbook) DatabaseError(SNoResultSet, this);
 
   TStmt s;
   const char* tail = nullptr;
   bool rowid = false;
   std::string withId;  // outlives the statement's tail
-  if (js.SingleTable && lockType_ != ltReadOnly) {
+  const bool tryId = js.SingleTable && lockType_ != ltReadOnly;
+  if (tryId) {
     withId = js.Sql;
     withId.insert(js.RowIdPos, ", _rowid_ ");
-    if (sqlite3_prepare_v2(db, withId.c_str(), -1, &s.st, &tail) == SQLITE_OK && s.st) {
-      const int last = sqlite3_column_count(s.st) - 1;
-      rowid = last >= 1 && sqlite3_column_table_name(s.st, last) != nullptr;
-      if (!rowid) {
+  }
+  // A statement of the shape described last for the same schema has its columns: it is
+  // prepared when SQLite runs it, not only to be described (a search's every key).
+  const std::array<int64_t, 4> stamp = connection_->ChangeStamp();
+  const std::string shape = js.ParamNames.empty() && stamp[0] > 0 ? StatementShape(js.Sql) : std::string();
+  const bool described = described_ && !shape.empty() && described_->Shape == shape &&
+                         described_->Connection == connection_ && described_->Opening == stamp[0] &&
+                         described_->Schema == stamp[3] && described_->Run == connection_->StatementsRun() &&
+                         described_->TriedId == tryId;
+  bool withIdUsed = false;
+  int n = 0;
+  std::vector<TColumn> cols;
+  std::vector<TTableCache::TOutColumn> outs;
+  std::string table;
+  bool oneTable = false;
+  if (described) {
+    withIdUsed = described_->WithIdUsed;
+    n = static_cast<int>(described_->Cols.size());
+    cols = described_->Cols;
+    outs = described_->Outs;
+    table = described_->Table;
+    oneTable = described_->OneTable;
+    rowid = described_->Rowid;
+  } else {
+    if (tryId) {
+      if (sqlite3_prepare_v2(db, withId.c_str(), -1, &s.st, &tail) == SQLITE_OK && s.st) {
+        const int last = sqlite3_column_count(s.st) - 1;
+        rowid = last >= 1 && sqlite3_column_table_name(s.st, last) != nullptr;
+        if (!rowid) {
+          sqlite3_finalize(s.st);
+          s.st = nullptr;
+        }
+      } else {
         sqlite3_finalize(s.st);
         s.st = nullptr;
       }
-    } else {
-      sqlite3_finalize(s.st);
-      s.st = nullptr;
+    }
+    if (!s.st) {
+      if (sqlite3_prepare_v2(db, js.Sql.c_str(), -1, &s.st, &tail) != SQLITE_OK) connection_->RaiseError();
+    }
+    if (!IsBlank(tail)) throw EADOError(STrailingCharacters);
+    if (!s.st || sqlite3_column_count(s.st) == 0) DatabaseError(SNoResultSet, this);
+    withIdUsed = rowid;
+    n = sqlite3_column_count(s.st) - (rowid ? 1 : 0);
+    cols.resize(static_cast<size_t>(n));
+    outs.resize(static_cast<size_t>(n));
+    oneTable = rowid;
+    if (rowid) table = sqlite3_column_table_name(s.st, n);
+    for (int i = 0; i < n; ++i) {
+      TColumn& c = cols[i];
+      const char* name = sqlite3_column_name(s.st, i);
+      c.Name = FromUtf8(name);
+      const char* tbl = sqlite3_column_table_name(s.st, i);
+      const char* origin = sqlite3_column_origin_name(s.st, i);
+      const char* dbName = sqlite3_column_database_name(s.st, i);
+      outs[i].Name = name ? name : "";
+      outs[i].Database = dbName ? dbName : "";
+      outs[i].Table = tbl ? tbl : "";
+      outs[i].Column = origin ? origin : "";
+      int notNull = 0, pk = 0, autoinc = 0;
+      if (tbl && origin) {
+        const char* declared = nullptr;
+        const char* coll = nullptr;
+        sqlite3_table_column_metadata(db, dbName, tbl, origin, &declared, &coll, &notNull, &pk, &autoinc);
+        if (rowid && table == tbl) c.Origin = origin;
+        else oneTable = false;
+      }
+      // An INTEGER PRIMARY KEY is numbered by the database like Jet's counters.
+      const char* decl = sqlite3_column_decltype(s.st, i);
+      bool counter = autoinc != 0;
+      if (!counter && pk && decl && UpperAscii(decl) == "INTEGER" && tbl && origin) {
+        // The row id alias is the one INTEGER primary key column.
+        int pkCount = 0;
+        TStmt info;
+        std::string q = "PRAGMA table_info(" + QuoteName(tbl) + ")";
+        if (sqlite3_prepare_v2(db, q.c_str(), -1, &info.st, nullptr) == SQLITE_OK)
+          while (sqlite3_step(info.st) == SQLITE_ROW) pkCount += sqlite3_column_int(info.st, 5) > 0;
+        counter = pkCount == 1;
+      }
+      TypeOfDecl(decl, counter, c.Type, c.Size);
+      c.Required = notNull && !counter;
+      c.ReadOnly = c.Origin.empty() || c.Type == ftAutoInc;
+    }
+    // Records are written back only to the columns of their table.
+    if (!oneTable || std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return !c.Origin.empty(); }))
+      rowid = false;
+    if (!shape.empty()) {
+      described_ =
+          std::make_shared<TDescribed>(TDescribed{shape, connection_, stamp[0], stamp[3], connection_->StatementsRun(),
+                                                  tryId, withIdUsed, cols, outs, table, oneTable, rowid});
     }
   }
-  if (!s.st) {
-    if (sqlite3_prepare_v2(db, js.Sql.c_str(), -1, &s.st, &tail) != SQLITE_OK) connection_->RaiseError();
-  }
-  if (!IsBlank(tail)) throw EADOError(STrailingCharacters);
-  if (!s.st || sqlite3_column_count(s.st) == 0) DatabaseError(SNoResultSet, this);
-  const int n = sqlite3_column_count(s.st) - (rowid ? 1 : 0);
-
-  std::vector<TColumn> cols(n);
-  std::vector<TTableCache::TOutColumn> outs(n);
-  std::string table;
-  bool oneTable = rowid;
-  if (rowid) table = sqlite3_column_table_name(s.st, n);
-  for (int i = 0; i < n; ++i) {
-    TColumn& c = cols[i];
-    const char* name = sqlite3_column_name(s.st, i);
-    c.Name = FromUtf8(name);
-    const char* tbl = sqlite3_column_table_name(s.st, i);
-    const char* origin = sqlite3_column_origin_name(s.st, i);
-    const char* dbName = sqlite3_column_database_name(s.st, i);
-    outs[i].Name = name ? name : "";
-    outs[i].Database = dbName ? dbName : "";
-    outs[i].Table = tbl ? tbl : "";
-    outs[i].Column = origin ? origin : "";
-    int notNull = 0, pk = 0, autoinc = 0;
-    if (tbl && origin) {
-      const char* declared = nullptr;
-      const char* coll = nullptr;
-      sqlite3_table_column_metadata(db, dbName, tbl, origin, &declared, &coll, &notNull, &pk, &autoinc);
-      if (rowid && table == tbl) c.Origin = origin;
-      else oneTable = false;
-    }
-    // An INTEGER PRIMARY KEY is numbered by the database like Jet's counters.
-    const char* decl = sqlite3_column_decltype(s.st, i);
-    bool counter = autoinc != 0;
-    if (!counter && pk && decl && UpperAscii(decl) == "INTEGER" && tbl && origin) {
-      // The row id alias is the one INTEGER primary key column.
-      int pkCount = 0;
-      TStmt info;
-      std::string q = "PRAGMA table_info(" + QuoteName(tbl) + ")";
-      if (sqlite3_prepare_v2(db, q.c_str(), -1, &info.st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(info.st) == SQLITE_ROW) pkCount += sqlite3_column_int(info.st, 5) > 0;
-      counter = pkCount == 1;
-    }
-    TypeOfDecl(decl, counter, c.Type, c.Size);
-    c.Required = notNull && !counter;
-    c.ReadOnly = c.Origin.empty() || c.Type == ftAutoInc;
-  }
-  // Records are written back only to the columns of their table.
-  if (!oneTable || std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return !c.Origin.empty(); }))
-    rowid = false;
-  BindParams(s.st, js, parameters_);
+  if (s.st) BindParams(s.st, js, parameters_);
+  // The statement described before is prepared as it was when SQLite is to run it.
+  auto prepareDescribed = [&] {
+    if (s.st) return;
+    const std::string& text = withIdUsed ? withId : js.Sql;
+    if (sqlite3_prepare_v2(db, text.c_str(), -1, &s.st, nullptr) != SQLITE_OK || !s.st) connection_->RaiseError();
+  };
 
   // The plain searches are answered by the connection's copy of the table; before the
   // copy has the table, the rows are read as they are asked for.
@@ -1158,6 +1215,8 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   bool unread = false;
   bool fromCopy = js.ParamNames.empty() && connection_->TableCopy() &&
                   std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return c.Type == ftUnknown; });
+  const TTableCache::TVersions read{stamp[2], stamp[3]};
+  const TTableCache::TVersions* versions = stamp[0] > 0 ? &read : nullptr;
   if (fromCopy) {
     for (int i = 0; i < n; ++i) {
       const TFieldType type = cols[i].Type;
@@ -1167,13 +1226,14 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
       outs[i].Text = IsTextForm(type);
       outs[i].Narrow = IsNarrowInteger(type);
     }
-    fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, &unread);
+    fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, &unread, versions);
     // The copy reads the table in less time than SQLite sorts it.
     if (unread && SortsWholeResultFirst(db, js.Sql)) {
       unread = false;
-      fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served);
+      fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, nullptr, versions);
     }
   }
+  if (!fromCopy) prepareDescribed();
   int rc = SQLITE_DONE;
   bool onRow = false;  // the statement stands on a row not taken yet
   std::vector<std::vector<Variant>> rows;

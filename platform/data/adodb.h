@@ -11,6 +11,7 @@
 #include "platform/data/tablecache.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -147,7 +148,26 @@ class TADOConnection : public TComponent {
   // stamps: nothing was written in between. All zero while closed; negative when it
   // cannot be read, which says nothing.
   std::array<int64_t, 4> ChangeStamp();
+  // While one lives (they nest), the stamp is read from the file once and given again
+  // until this connection writes: a search writes nothing, and each reading of it was a
+  // read transaction of the file, three a search. Null connection allowed.
+  class TStampHold {
+   public:
+    explicit TStampHold(TADOConnection* Connection);
+    ~TStampHold();
+    TStampHold(const TStampHold&) = delete;
+    TStampHold& operator=(const TStampHold&) = delete;
+
+   private:
+    TADOConnection* connection_;
+  };
+  // How many statements ExecuteStatement ran: any of them may change what a name means
+  // (an attached database, a temporary table) without a change of the schema's version.
+  uint64_t StatementsRun() const { return statementsRun_; }
   bool IsTextColumn(const std::string& lowerUtf8Name);
+  // IsTextColumn for the names of one statement: the schema's version, asked of the file
+  // each time, is asked once for them all.
+  std::function<bool(const std::string&)> TextColumnTest();
   // Runs a statement with parameters, for commands and queries.
   int ExecuteStatement(const AnsiString& Sql, TParameters* Params);
   [[noreturn]] void RaiseError(const char* context = nullptr) const;
@@ -165,9 +185,15 @@ class TADOConnection : public TComponent {
 
   WideString connectionString_;
   void FinalizeStampStatements();
+  // The stamp with the file's versions read into its last two of Stamp's values.
+  std::array<int64_t, 4> ReadChangeStamp(std::array<int64_t, 4> Stamp);
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stampStatements_[2] = {};
+  int stampHolds_ = 0;
+  uint64_t statementsRun_ = 0;
+  bool stampHeld_ = false;
+  std::array<int64_t, 4> heldStamp_{};
   int64_t opening_ = 0;
   std::unique_ptr<TTableCache> copy_;
   TConnectMode mode_ = cmUnknown;
@@ -257,6 +283,19 @@ class TCustomADODataSet : public TDataSet {
     bool Required = false;
     bool ReadOnly = false;
   };
+  // The result columns of the statement run last, by its shape (StatementShape).
+  struct TDescribed {
+    std::string Shape;
+    TADOConnection* Connection = nullptr;
+    int64_t Opening = 0, Schema = 0;
+    uint64_t Run = 0;
+    bool TriedId = false, WithIdUsed = false;
+    std::vector<TColumn> Cols;
+    std::vector<TTableCache::TOutColumn> Outs;
+    std::string Table;
+    bool OneTable = false, Rowid = false;
+  };
+  std::shared_ptr<TDescribed> described_;
   void RunQuery(bool defineFields);
   void StopReading();
   void ApplySort();

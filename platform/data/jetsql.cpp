@@ -381,3 +381,50 @@ TJetStatement TranslateJetSql(const AnsiString& Sql, const std::function<bool(co
   st.Sql = out;
   return st;
 }
+
+std::string StatementShape(const std::string& Sql) {
+  const size_t n = Sql.size();
+  auto inWord = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
+  };
+  std::string out;
+  out.reserve(n);
+  bool afterWhere = false;
+  int depth = 0;
+  size_t i = 0;
+  while (i < n) {
+    const char c = Sql[i];
+    if (c == '\'') {
+      size_t j = i + 1;
+      // A quote doubled stays in the literal.
+      while (j < n && (Sql[j] != '\'' || (j + 1 < n && Sql[j + 1] == '\'' && ++j))) ++j;
+      if (j >= n) return {};
+      if (afterWhere) out += "''";
+      else out.append(Sql, i, j + 1 - i);
+      i = j + 1;
+    } else if (c == '"' || c == '`' || c == '[') {
+      // A doubled quote ends one name and starts another: both are kept as they are.
+      const size_t j = Sql.find(c == '[' ? ']' : c, i + 1);
+      if (j == std::string::npos) return {};
+      out.append(Sql, i, j + 1 - i);
+      i = j + 1;
+    } else if ((c == '-' || c == '/') && i + 1 < n && Sql[i + 1] == (c == '-' ? '-' : '*')) {
+      return {};
+    } else if (inWord(c)) {
+      size_t j = i;
+      while (j < n && inWord(Sql[j])) ++j;
+      std::string word = Sql.substr(i, j - i);
+      for (char& w : word) w = static_cast<char>(std::toupper(static_cast<unsigned char>(w)));
+      if (word == "WHERE" && depth == 0) afterWhere = true;
+      else if (word == "SELECT" && afterWhere) return {};
+      out.append(Sql, i, j - i);
+      i = j;
+    } else {
+      depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}

@@ -30,3 +30,9 @@ AnsiString JetBracketName(const AnsiString& Name);
 // database, which decides what '+' means between names.
 TJetStatement TranslateJetSql(const AnsiString& Sql, const std::function<bool(const std::string&)>& IsTextColumn,
                               bool ParseParams);
+
+// The statement (UTF-8, as SQLite runs it) with the text of the string literals after
+// its WHERE left out: statements of one shape have the same result columns, which such
+// literals cannot change. Empty where that is not sure: a comment, a literal or quoted
+// name not ended, a SELECT after the WHERE (a subquery or a compound's next part).
+std::string StatementShape(const std::string& Sql);

@@ -2000,18 +2000,31 @@ void TTableCache::Reset(bool Disable) {
   disabled_ = disabled_ || Disable;
 }
 
-bool TTableCache::CheckVersions() {
-  auto read = [this](sqlite3_stmt*& st, const char* sql, int64_t& value) {
-    if (!st && sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return false;
-    const bool ok = sqlite3_step(st) == SQLITE_ROW;
-    if (ok) value = sqlite3_column_int64(st, 0);
-    sqlite3_reset(st);
-    return ok;
+bool ReadTwoVersions(sqlite3_stmt* DataVersion, sqlite3_stmt* SchemaVersion, int64_t& Data, int64_t& Schema) {
+  const bool data = sqlite3_step(DataVersion) == SQLITE_ROW;
+  const bool schema = data && sqlite3_step(SchemaVersion) == SQLITE_ROW;
+  if (schema) {
+    Data = sqlite3_column_int64(DataVersion, 0);
+    Schema = sqlite3_column_int64(SchemaVersion, 0);
+  }
+  sqlite3_reset(SchemaVersion);
+  sqlite3_reset(DataVersion);
+  return schema;
+}
+
+bool TTableCache::CheckVersions(const TVersions* Read) {
+  auto prepare = [this](sqlite3_stmt*& st, const char* sql) {
+    return st || sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK;
   };
   int64_t data = 0, schema = 0;
-  if (!read(dataVersion_, "PRAGMA main.data_version", data) ||
-      !read(schemaVersion_, "PRAGMA main.schema_version", schema))
+  if (Read) {
+    data = Read->Data;
+    schema = Read->Schema;
+  } else if (!prepare(dataVersion_, "PRAGMA main.data_version") ||
+             !prepare(schemaVersion_, "PRAGMA main.schema_version") ||
+             !ReadTwoVersions(dataVersion_, schemaVersion_, data, schema)) {
     return false;
+  }
   if (schema != lastSchemaVersion_) {
     tables_.clear();
     lastSchemaVersion_ = schema;
@@ -2234,6 +2247,21 @@ struct TPlainCount {
   static size_t Count(uint64_t x) { return static_cast<size_t>(__builtin_popcountll(x)); }
 };
 
+// The last row from From on, of N rows whose texts start at the rising Offs, that starts
+// at or before At; Offs[From] is at or before At.
+inline size_t RowHolding(const uint32_t* Offs, size_t N, size_t From, uint32_t At) {
+  size_t lo = From, stride = 1;
+  // Offs[lo] <= At throughout; the row is below hi.
+  size_t hi = From + 1;
+  while (hi < N && Offs[hi] <= At) {
+    lo = hi;
+    stride *= 2;
+    hi = lo + stride;
+  }
+  hi = std::min(hi, N);
+  return static_cast<size_t>(std::upper_bound(Offs + lo + 1, Offs + hi, At) - Offs) - 1;
+}
+
 // Sets in Out the rows of N whose text in Col holds Lit (M bytes, no NUL), the texts of
 // rows 0 to N - 1 lying one after another in Col's laid bytes, each ended by one NUL. One
 // pass, 64 bytes a step: the non-NUL bytes plus the places found carry into the NUL that
@@ -2259,8 +2287,11 @@ inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t 
       continue;
     }
     if (!counted) {
-      // The row whose text (or its NUL) holds byte at: as many NULs lie before it.
-      row = static_cast<size_t>(std::upper_bound(offs, offs + N, static_cast<uint32_t>(at)) - offs) - 1;
+      // The row whose text (or its NUL) holds byte at: as many NULs lie before it. It is
+      // not before row, and mostly a few rows on, where a text is found in few: looked for
+      // from row in growing strides, a search over all the rows' places touched a cold
+      // line of them at each of its steps.
+      row = RowHolding(offs, N, row, static_cast<uint32_t>(at));
       counted = true;
     }
     const uint64_t nuls = NulsOf(Bytes + at, size);
@@ -2674,7 +2705,7 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
 }  // namespace
 
 bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
-                        bool* Unread) {
+                        bool* Unread, const TVersions* Versions) {
   if (disabled_ || Columns.empty()) return false;
   // Inside a transaction a rollback would undo what the copy already took in.
   if (!sqlite3_get_autocommit(db_)) return false;
@@ -2686,7 +2717,7 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   for (const TOutColumn& c : Columns)
     if (c.Database != "main" || c.Table != table || c.Column.empty()) return false;
   if (!SameName(q.Table, table)) return false;
-  if (!CheckVersions()) return false;
+  if (!CheckVersions(Versions)) return false;
   TTable* t = TableOf(table);
   if (!t) return false;
   if (!t->Data) TakeReadAhead(*t);

@@ -33,6 +33,11 @@ struct TCachedCell {
   double Real = 0;
 };
 
+// Steps DataVersion and SchemaVersion (each a PRAGMA of one value) to their values: the
+// first stays on its row while the second runs, which then reads in the same read
+// transaction (its locks and the look at the file's header were most of each).
+bool ReadTwoVersions(sqlite3_stmt* DataVersion, sqlite3_stmt* SchemaVersion, int64_t& Data, int64_t& Schema);
+
 // The rows a served statement found, in the statement's order. Values[i] gives result
 // column i by table row; the columns stay valid while Keep lives.
 struct TServedRows {
@@ -66,11 +71,17 @@ class TTableCache {
     // to SQLite.
     bool Narrow = false;
   };
+  // The file's data and schema versions (PRAGMA data_version and schema_version).
+  struct TVersions {
+    int64_t Data = 0, Schema = 0;
+  };
   // Answers a statement (UTF-8, as SQLite would run it) when it is of the plain form;
   // false: SQLite runs it. With Unread given, a statement that needs columns not read
-  // yet is not answered and sets *Unread, and nothing is read.
+  // yet is not answered and sets *Unread, and nothing is read. Versions, when given, are
+  // the file's versions as the caller read them on this connection for the statement,
+  // nothing written since: each reading of them is a read transaction of the file.
   bool Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
-             bool* Unread = nullptr);
+             bool* Unread = nullptr, const TVersions* Versions = nullptr);
   // Columns (UTF-8 names) to take in with the table's first reading besides those the
   // first statement asks for, when a statement on them will follow: one pass over the
   // table then serves both. Unknown names are passed over.
@@ -110,7 +121,7 @@ class TTableCache {
  private:
   static void PreUpdate(void* Self, sqlite3* Db, int Op, const char* DbName, const char* Table, long long Key1,
                         long long Key2);
-  bool CheckVersions();
+  bool CheckVersions(const TVersions* Read = nullptr);
   TTable* TableOf(const std::string& Name);
   // Reads the columns of the table that are not read yet; false when it cannot.
   bool Need(TTable& Table, std::vector<int> Columns);

@@ -58,7 +58,16 @@ void Unref(TObjHeader* h) {
   if (--h->refs <= 0 && h->deletePending) Destroy(h);
 }
 
-HDC__* DCOf(HDC dc) { return dc && LiveDCs().count(dc) ? dc : nullptr; }
+// The DC asked for last: a paint asks for the same DC at each call it makes, and the look
+// into the set was a tenth of a grid's paint. Cleared as that DC is freed.
+static const HDC__* lastLiveDC = nullptr;
+
+HDC__* DCOf(HDC dc) {
+  if (dc && dc == lastLiveDC) return dc;
+  if (!dc || !LiveDCs().count(dc)) return nullptr;
+  lastLiveDC = dc;
+  return dc;
+}
 
 // ---------------------------------------------------------------------------------
 // Surfaces
@@ -425,6 +434,7 @@ static void FreeDC(HDC dc) {
     UnrefState(s);
   }
   UnrefState(dc->st);
+  if (lastLiveDC == dc) lastLiveDC = nullptr;
   LiveDCs().erase(dc);
   delete dc;
 }

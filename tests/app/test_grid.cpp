@@ -138,6 +138,32 @@ TEST_F(GridTest, MatchingCellsArePaintedBlue) {
   EXPECT_EQ(BlueInk(shot2, CellOnScreen(ColumnOf("备注"), 0)), 0);
 }
 
+// A value of letters and digits alone matches the typed text but for case, as its pinyin
+// (the value in capitals) does; a value with other characters matches through its pinyin,
+// which leaves them out of the initials.
+TEST_F(GridTest, PlainValuesMatchButForCaseAndOthersThroughTheirPinyin) {
+  Execute({"insert into book (姓名, 号码1, 号码2) values ('甲乙', 'Ab12', 'a-b1')"});
+  WriteIni("[Book]\nOptimizeWidth=0\n");
+  ASSERT_TRUE(Start());
+  const struct {
+    const char8_t* Typed;
+    bool Number, Other;  // whether 号码1 and 号码2 show blue
+  } cases[] = {
+      {u8"ab1", true, true},
+      {u8"B12", true, false},
+      {u8"-b", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(reinterpret_cast<const char*>(c.Typed));
+    Search(c.Typed);
+    ASSERT_EQ(Names(), (TNames{"甲乙"}));
+    Paint();
+    testsupport::TScreenShot shot;
+    EXPECT_EQ(BlueInk(shot, CellOnScreen(ColumnOf("号码1"), 0)) > 10, c.Number);
+    EXPECT_EQ(BlueInk(shot, CellOnScreen(ColumnOf("号码2"), 0)) > 10, c.Other);
+  }
+}
+
 TEST_F(GridTest, ScrollingAThousandContactsKeepsRecordAndBarInStep) {
   std::vector<AnsiString> sql;
   for (int i = 0; i < 1000; ++i) {

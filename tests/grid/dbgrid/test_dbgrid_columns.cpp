@@ -389,6 +389,32 @@ TEST_F(Columns, TheCellTypesOfTheGrid) {
   }
 }
 
+// A column has room to wrap by its own font's line, whatever font the grid's canvas holds,
+// and the canvas keeps its font.
+TEST_F(Columns, RoomToWrapIsMeasuredInTheColumnsOwnFont) {
+  NewGrid();
+  TColumnEh* c = grid->Columns()->Add();
+  c->Font()->SetHeight(-40);
+  grid->Canvas()->Font()->SetHeight(-8);
+  TEXTMETRICA tm{};
+  {
+    TBitmap* b = new TBitmap;
+    b->Canvas()->Font()->Assign(c->Font());
+    GetTextMetricsA(b->Canvas()->MeasureHandle(), &tm);
+    b->Free();
+  }
+  // The grid's margin over a title's text, 2 when flat, 4 when raised.
+  const int line = (grid->Flat() ? 2 : 4) + tm.tmExternalLeading + tm.tmHeight + tm.tmInternalLeading;
+  ASSERT_GT(tm.tmHeight, 30);
+  for (const auto& [height, room] : {std::pair{line, false}, std::pair{line + 1, true}}) {
+    EXPECT_EQ(c->HasRoomForWrap(height), room) << height;
+    EXPECT_EQ(grid->Canvas()->Font()->Height(), -8);
+    TEXTMETRICA now{};
+    GetTextMetricsA(grid->Canvas()->MeasureHandle(), &now);
+    EXPECT_LT(now.tmHeight, 20) << "the canvas's DC holds its own font again";
+  }
+}
+
 TEST_F(Columns, AnExternalScrollBarServesOneGrid) {
   NewGrid();
   TDBGridEh* second = new TDBGridEh(form);

@@ -135,6 +135,22 @@ TEST(Component, APlainDeleteDoesWhatFreeDoes) {
   delete willing;
 }
 
+// An owner that fails to take a new component (its notification throws, as when memory
+// runs out) keeps none of it: the component was freed but stayed in the owner's list.
+TEST(Component, AComponentWhoseOwnerFailsToTakeItIsNotKept) {
+  struct TRefusing : TComponent {
+    using TComponent::TComponent;
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+      TComponent::Notification(AComponent, Operation);
+      if (Operation == opInsert) throw Exception("refused");
+    }
+  };
+  TRefusing* owner = new TRefusing(nullptr);
+  EXPECT_THROW(new TLogged(owner), Exception);
+  EXPECT_EQ(owner->ComponentCount(), 0);
+  owner->Free();
+}
+
 TEST(Component, FreeNotificationClearsReferencesBothWays) {
   LogScope scope;
   auto* grid = new TLogged(nullptr);

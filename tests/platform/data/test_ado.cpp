@@ -409,6 +409,83 @@ TEST(JetTranslation, Forms) {
   EXPECT_EQ(p.ParamNames, (std::vector<AnsiString>{"first", "second"}));
 }
 
+// Statements of one shape differ only in the literals after their WHERE, which cannot
+// change the result's columns; where a literal could, or the text cannot be told, there
+// is no shape.
+TEST(JetTranslation, StatementShapes) {
+  const struct {
+    const char *a, *b;
+    bool same;
+  } cases[] = {
+      {"select a from t where a like '%x%' order by a", "select a from t where a like '%yz%' order by a", true},
+      {"select a from t where a = 'it''s' or b = ''", "select a from t where a = 'q' or b = 'r''s'", true},
+      {"select 'x' from t where a = 'p'", "select 'y' from t where a = 'p'", false},
+      {"select a from 'x' where a = 'p'", "select a from 'y' where a = 'p'", false},
+      {"select a, b from t where a = 'p'", "select a from t where a = 'p'", false},
+      {"select (select c from u where d = 'x') from t", "select (select c from u where d = 'y') from t", false},
+      {"select \"where\" from t where a = 'p'", "select \"where\" from t where a = 'q'", true},
+      {"select somewhere from t", "select somewhere from t", true},
+  };
+  for (const auto& c : cases) {
+    const std::string a = StatementShape(c.a), b = StatementShape(c.b);
+    EXPECT_FALSE(a.empty()) << c.a;
+    EXPECT_EQ(a == b, c.same) << c.a << " | " << c.b;
+  }
+  for (const char* none : {"select a from t where a = 'p' union select 'q' from u",
+                           "select a from t where a in (select 'b' from u)", "select a from t where a = 'p",
+                           "select [a from t", "select a from t -- 'x'", "select a /* 'x' */ from t where b = 'c'"})
+    EXPECT_EQ(StatementShape(none), "") << none;
+}
+
+// A search of the shape run before takes the columns it found then only while nothing
+// could have changed them: a column added by another connection, a temporary table that
+// hides the book's name.
+TEST_F(ContactBook, AStatementOfTheSameShapeIsDescribedAgainAfterTheSchemaChanges) {
+  TADOConnection* other = new TADOConnection(nullptr);
+  other->SetConnectionString(ConnectionStringFor(dbFile));
+  other->Open();
+  auto fields = [&](const char* typed) {
+    qry->Close();
+    qry->SQL()->SetText(AnsiString("select * from book where 姓名 like '%") + typed + "%'");
+    qry->Open();
+    std::vector<AnsiString> names;
+    for (int i = 0; i < qry->FieldCount(); ++i) names.push_back(qry->Fields()->Fields(i)->FieldName());
+    return names;
+  };
+  const std::vector<AnsiString> before = fields("T");
+  EXPECT_EQ(fields("J"), before);
+  other->Execute("alter table book add column 备注2 VARCHAR(10)");
+  std::vector<AnsiString> added = before;
+  added.push_back("备注2");
+  EXPECT_EQ(fields("T"), added);
+  con1->Execute("create temp table book (姓名 VARCHAR(5), 乙 INTEGER)");
+  EXPECT_EQ(fields("J"), (std::vector<AnsiString>{"姓名", "乙"}));
+  other->Free();
+}
+
+// While a stamp is held the versions are read once: another connection's write shows
+// after the hold, this connection's own write at once.
+TEST_F(ContactBook, AHeldStampIsReadOnceAndDroppedByThisConnectionsWrites) {
+  TADOConnection* other = new TADOConnection(nullptr);
+  other->SetConnectionString(ConnectionStringFor(dbFile));
+  other->Open();
+  {
+    TADOConnection::TStampHold hold(con1);
+    const auto first = con1->ChangeStamp();
+    other->Execute("update book set 单位='x' where 姓名='Tom'");
+    EXPECT_EQ(con1->ChangeStamp(), first);
+    con1->Execute("create table 另表 (a INTEGER)");
+    const auto afterOwn = con1->ChangeStamp();
+    EXPECT_NE(afterOwn[3], first[3]) << "this connection's new table";
+    con1->Execute("insert into 另表 values (1)");
+    EXPECT_NE(con1->ChangeStamp(), afterOwn);
+  }
+  const auto held = con1->ChangeStamp();
+  other->Execute("update book set 单位='y' where 姓名='Tom'");
+  EXPECT_NE(con1->ChangeStamp(), held) << "no hold: another connection's write shows";
+  other->Free();
+}
+
 // A table name stays one name in brackets, whatever it holds: it can name an odd table
 // but never add a clause.
 TEST_F(ContactBook, TableNamesCannotAddClauses) {

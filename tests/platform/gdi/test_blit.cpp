@@ -237,3 +237,20 @@ TEST_F(GdiTest, GetDIBitsRoundTrip) {
 }
 
 }  // namespace
+
+// A DC used and then deleted is refused, whether it was the last one used or not, and one
+// made after it works: the last DC asked for is remembered beside the set of live ones.
+TEST_F(GdiTest, ADeletedDCIsRefusedAfterUse) {
+  for (bool otherBetween : {false, true}) {
+    SCOPED_TRACE(otherBetween);
+    HDC m = CreateCompatibleDC(dc);
+    ASSERT_NE(SetPixel(m, 0, 0, 0), CLR_INVALID);
+    DeleteDC(m);
+    if (otherBetween) SetPixel(dc, 0, 0, RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(m, 0, 0), CLR_INVALID);
+    EXPECT_FALSE(BitBlt(dc, 0, 0, 1, 1, m, 0, 0, SRCCOPY));
+    HDC fresh = CreateCompatibleDC(dc);
+    EXPECT_NE(SetPixel(fresh, 0, 0, 0), CLR_INVALID);
+    DeleteDC(fresh);
+  }
+}
