@@ -756,16 +756,13 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
 // The search
 
 bool Tfrm_main::FieldSetKept() {
-  if (stampHeld_ && stampRead_) return keptWhileHeld_;
   const std::array<int64_t, 4> stamp = con1 ? con1->ChangeStamp() : std::array<int64_t, 4>{};
-  const bool kept = stamp[0] > 0;
-  if (kept && stamp != fieldSet_.Stamp) {
+  if (stamp[0] <= 0) return false;
+  if (stamp != fieldSet_.Stamp) {
     fieldSet_ = TFieldSetKept();
     fieldSet_.Stamp = stamp;
   }
-  stampRead_ = stampHeld_;
-  keptWhileHeld_ = kept;
-  return kept;
+  return true;
 }
 
 std::vector<AnsiString> Tfrm_main::ShownFieldNames(bool InShowOrder) {
@@ -843,15 +840,8 @@ AnsiString Tfrm_main::BuildSearchSql(const AnsiString& T) {
 }
 
 void Tfrm_main::edtChange(TObject*) {
-  const bool held = stampHeld_, read = stampRead_, kept = keptWhileHeld_;
-  stampHeld_ = true;
-  stampRead_ = false;
-  auto release = Finally([&] {
-    stampHeld_ = held;
-    stampRead_ = read;
-    keptWhileHeld_ = kept;
-  });
-  // The statement's run asks for the stamp again, as the fieldset's rows did.
+  // The search writes nothing: the stamp read first serves the fieldset's rows, the
+  // statement's run and the grid's columns, each reading of it a read transaction.
   TADOConnection::TStampHold sameStamp(con1);
   qry->Close();
   const AnsiString text = edt->Text();

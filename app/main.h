@@ -277,9 +277,6 @@ class Tfrm_main : public TForm {
     std::vector<AnsiString> Names[2];
     std::vector<TShownField> Columns;
   } fieldSet_;
-  // Set while a search runs, which writes nothing: the stamp read first holds for all of
-  // it (its statement, the grid's columns), each reading a read transaction of the file.
-  bool stampHeld_ = false, stampRead_ = false, keptWhileHeld_ = false;
   bool FieldSetKept();
   std::vector<AnsiString> ShownFieldNames(bool InShowOrder);
   std::vector<TShownField> ShownColumns();
