@@ -599,6 +599,14 @@ struct TColumnData {
     }
     return badText != 0;
   }
+  // Whether the texts of a column just laid out are UTF-8. They lie one after another, each
+  // followed by a NUL, which no character takes for its own: they are UTF-8 when all their
+  // bytes are, read in one pass rather than a text at a time (numbers are written in ASCII;
+  // the bytes of a blob are no text, and leave it to a text at a time).
+  void CheckTexts(const TRowArray<uint8_t>& live) {
+    if (Blobs) BadText(live);
+    else badText = !ValidUtf8(Bytes.data(), Bytes.size());
+  }
   // Stores column i of the statement's row as row r (appended when r is the row count).
   void Put(size_t r, sqlite3_stmt* st, int i) {
     const int cls = sqlite3_column_type(st, i);
@@ -1780,12 +1788,8 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
     TColumnData& col = d->Cols[static_cast<size_t>(c)];
     col.Loaded = true;
     col.LaidOut();
-    // Told here rather than by the first search. The texts lie one after another, each
-    // followed by a NUL, which no character takes for its own: they are UTF-8 when all
-    // their bytes are, read in one pass rather than a text at a time (numbers are written
-    // in ASCII; the bytes of a blob are no text, and leave it to a text at a time).
-    if (CheckTexts && col.Blobs) col.BadText(d->Live);
-    else if (CheckTexts) col.badText = !ValidUtf8(col.Bytes.data(), col.Bytes.size());
+    // Told here rather than by the first search.
+    if (CheckTexts) col.CheckTexts(d->Live);
     ReleaseRoom(col.Class);
     ReleaseRoom(col.Off);
     ReleaseRoom(col.Len);
@@ -3113,13 +3117,16 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
     // Memory that runs out leaves the table to the connection, as any failed reading.
     try {
-      std::shared_ptr<TData> d = cols.empty() ? nullptr : Load(Db, *t, cols, true);
+      // The texts are checked beside the orders (below).
+      std::shared_ptr<TData> d = cols.empty() ? nullptr : Load(Db, *t, cols);
       if (d) {
-        // The first rows of each value are found beside the orders, on the core the start
-        // leaves idle as it waits for these rows (they read the rows alone, and each keeps
-        // what it makes apart). Rows out of the order of their ids are listed when asked.
+        // Whether the texts are UTF-8 and the first rows of each value are found beside the
+        // orders, on the core the start leaves idle as it waits for these rows (they read
+        // the rows alone, and each keeps what it makes apart). Rows out of the order of
+        // their ids are listed when asked.
         bool firstsFailed = false;
         auto firsts = [&] {
+          for (const int c : cols) d->Cols[static_cast<size_t>(c)].CheckTexts(d->Live);
           try {
             for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
           } catch (const std::bad_alloc&) {
@@ -3128,7 +3135,7 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
         };
         std::thread beside;
         TJoin joinBeside{beside};
-        if (!distinctCols.empty() && !orderCols.empty()) {
+        if (!orderCols.empty()) {
           try {
             beside = std::thread(firsts);
           } catch (const std::system_error&) {}
