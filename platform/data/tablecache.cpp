@@ -3139,33 +3139,41 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
       // The texts are checked beside the orders (below).
       std::shared_ptr<TData> d = cols.empty() ? nullptr : Load(Db, *t, cols);
       if (d) {
-        // The orders' keys are made half here and half beside, and then, while the orders
-        // are sorted, whether the texts are UTF-8 and the first rows of each value are found
-        // beside, on the core the start leaves idle as it waits for these rows (they read the
-        // rows alone, and each keeps what it makes apart). Rows out of the order of their ids
-        // are listed when asked.
+        // The orders' keys are made half here and half beside; then, while the orders are
+        // sorted, the thread beside finds the first rows of each value and tells whether
+        // the texts are UTF-8, column by column, and this one takes the columns left once
+        // it sorted: on the core the start leaves idle as it waits for these rows (they
+        // read the rows alone, and each keeps what it makes apart). Rows out of the order
+        // of their ids are listed when asked.
         const auto n = static_cast<uint32_t>(d->Rows());
         const uint32_t half = n / 2;
         auto termOf = [&](size_t o) { return TOrderTerm{std::string(), orderCols[o], false}; };
         std::vector<TData::TPrefixes> prefixes(orderCols.size());
         std::vector<std::array<std::array<uint32_t, 256>, 8>> laterCounts(orderCols.size());
         for (TData::TPrefixes& p : prefixes) p.Of.resize(n);
-        bool besideFailed = false;
+        std::atomic<bool> failed{false};
         TLatch halves;
         auto laterHalves = [&] {
           try {
             for (size_t o = 0; o < orderCols.size(); ++o)
               d->MakePrefixes(termOf(o), half, n, prefixes[o].Of.data(), laterCounts[o]);
           } catch (const std::bad_alloc&) {
-            besideFailed = true;
+            failed = true;
           }
         };
-        auto rest = [&] {
-          for (const int c : cols) d->Cols[static_cast<size_t>(c)].CheckTexts(d->Live);
-          try {
-            for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
-          } catch (const std::bad_alloc&) {
-            besideFailed = true;
+        // The first rows (one piece of work), then each column's texts, each taken once.
+        std::atomic<size_t> nextPiece{0};
+        auto pieces = [&] {
+          for (size_t i; (i = nextPiece++) <= cols.size();) {
+            if (i > 0) {
+              d->Cols[static_cast<size_t>(cols[i - 1])].CheckTexts(d->Live);
+              continue;
+            }
+            try {
+              for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
+            } catch (const std::bad_alloc&) {
+              failed = true;
+            }
           }
         };
         std::thread beside;
@@ -3175,7 +3183,7 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
             beside = std::thread([&] {
               laterHalves();
               halves.Set();
-              rest();
+              pieces();
             });
           } catch (const std::system_error&) {}
         }
@@ -3183,16 +3191,16 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
           d->MakePrefixes(termOf(o), 0, half, prefixes[o].Of.data(), prefixes[o].Counts);
         if (beside.joinable()) halves.Wait();
         else laterHalves();
-        if (besideFailed) throw std::bad_alloc();
+        if (failed) throw std::bad_alloc();
         for (size_t o = 0; o < orderCols.size(); ++o) {
           for (size_t b = 0; b < 8; ++b)
             for (size_t v = 0; v < 256; ++v) prefixes[o].Counts[b][v] += laterCounts[o][b][v];
           d->Order({termOf(o)}, &prefixes[o]);
           prefixes[o] = TData::TPrefixes();
         }
+        pieces();
         if (beside.joinable()) beside.join();
-        else rest();
-        if (besideFailed) throw std::bad_alloc();
+        if (failed) throw std::bad_alloc();
         t->Data = std::move(d);
         t->Wanted = cols;
       }
