@@ -1319,10 +1319,15 @@ struct TData {
     const TColumnData& col = Cols[static_cast<size_t>(First.Col)];
     std::string k;
     for (uint32_t r = From; r < To; ++r) {
-      k.clear();
-      AppendKey(k, col, r);
       uint64_t p = 0;
-      for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
+      if (col.Class[r] == SQLITE_TEXT) {
+        // (AppendKey's tag of a text.)
+        p = PinyinSortKeyHead('\x02', col.Bytes.data() + col.Off[r], col.Len[r]);
+      } else {
+        k.clear();
+        AppendKey(k, col, r);
+        for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
+      }
       if (First.Desc) p = ~p;
       Prefix[r] = p;
       for (size_t b = 0; b < 8; ++b) ++Counts[b][(p >> (8 * b)) & 0xFF];
