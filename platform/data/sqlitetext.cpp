@@ -379,6 +379,38 @@ void AppendPinyinSortKey(std::string& Key, const char* s, size_t n) {
   Key.append(key, static_cast<size_t>(o - key));
 }
 
+uint64_t PinyinSortKeyHead(char Tag, const char* s, size_t n) {
+  const std::vector<uint16_t>& toGbk = Tables().toGbk;
+  const uint16_t* ranks = g_ranks;
+  // Eight bytes and what the last value written may run past them.
+  char key[8 + 5] = {Tag};
+  char* o = key + 1;
+  const char* const stop = key + 8;
+  TUtf8Chars all{reinterpret_cast<const unsigned char*>(s), reinterpret_cast<const unsigned char*>(s) + n, toGbk,
+                 ranks};
+  TOrderChar c;
+  if (ranks) {
+    // A key ends within the eight bytes only after at most three weights, whose codes
+    // follow.
+    TOrderChar first[3];
+    size_t count = 0;
+    while (o < stop && all.Next(c)) {
+      if (count < 3) first[count++] = c;
+      o = PutOrderValue(o, c.Weight, 2);
+    }
+    if (o < stop) {
+      *o++ = '\0';
+      *o++ = '\0';
+      for (size_t i = 0; i < count && o < stop; ++i) o = PutOrderValue(o, first[i].Code, 1);
+    }
+  } else {
+    while (o < stop && all.Next(c)) o = PutOrderValue(o, c.Code, 1);
+  }
+  uint64_t head = 0;
+  for (const char* k = key; k < stop; ++k) head = (head << 8) | (k < o ? static_cast<unsigned char>(*k) : 0);
+  return head;
+}
+
 void RegisterPinyinCollation(sqlite3* db) {
   sqlite3_create_collation(db, PinyinCollation, SQLITE_UTF8, nullptr, &CollationCallback);
 }

@@ -4,6 +4,7 @@
 #include "platform/core/idlework.h"
 #include "platform/core/largeblocks.h"
 #include "platform/core/owned.h"
+#include "platform/core/pages.h"
 #include "platform/core/sidebyside.h"
 #include "platform/data/db.h"
 
@@ -598,6 +599,14 @@ struct TColumnData {
           badText = 1;
     }
     return badText != 0;
+  }
+  // Whether the texts of a column just laid out are UTF-8. They lie one after another, each
+  // followed by a NUL, which no character takes for its own: they are UTF-8 when all their
+  // bytes are, read in one pass rather than a text at a time (numbers are written in ASCII;
+  // the bytes of a blob are no text, and leave it to a text at a time).
+  void CheckTexts(const TRowArray<uint8_t>& live) {
+    if (Blobs) BadText(live);
+    else badText = !ValidUtf8(Bytes.data(), Bytes.size());
   }
   // Stores column i of the statement's row as row r (appended when r is the row count).
   void Put(size_t r, sqlite3_stmt* st, int i) {
@@ -1299,6 +1308,32 @@ struct TData {
     return spec;
   }
 
+  // The first eight bytes of the keys of rows [From, To) by an order's first term (see
+  // SortRows), each counted by its place and value.
+  struct TPrefixes {
+    TRowArray<uint64_t> Of;
+    std::array<std::array<uint32_t, 256>, 8> Counts{};
+  };
+  void MakePrefixes(const TOrderTerm& First, uint32_t From, uint32_t To, uint64_t* Prefix,
+                    std::array<std::array<uint32_t, 256>, 8>& Counts) const {
+    const TColumnData& col = Cols[static_cast<size_t>(First.Col)];
+    std::string k;
+    for (uint32_t r = From; r < To; ++r) {
+      uint64_t p = 0;
+      if (col.Class[r] == SQLITE_TEXT) {
+        // (AppendKey's tag of a text.)
+        p = PinyinSortKeyHead('\x02', col.Bytes.data() + col.Off[r], col.Len[r]);
+      } else {
+        k.clear();
+        AppendKey(k, col, r);
+        for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
+      }
+      if (First.Desc) p = ~p;
+      Prefix[r] = p;
+      for (size_t b = 0; b < 8; ++b) ++Counts[b][(p >> (8 * b)) & 0xFF];
+    }
+  }
+
   // Every row sorted by the terms into Rows, whose room it keeps. The rows are sorted by
   // the first eight bytes of their first key, a byte a pass (a pass that would leave every
   // row in its place is skipped), and the rows those bytes do not tell apart by their whole
@@ -1306,25 +1341,19 @@ struct TData {
   // values. Only the rows move, their prefixes read where they lie by row: the memory an
   // order touches first, dear at the start, is two lists of rows and a prefix a row (a key
   // kept for every row, or each row moved with its prefix, touched several times that).
-  void SortRows(const std::vector<TOrderTerm>& terms, std::vector<uint32_t>& rows) {
+  // Made, when given, holds every row's prefix already (see MakePrefixes).
+  void SortRows(const std::vector<TOrderTerm>& terms, std::vector<uint32_t>& rows, TPrefixes* Made = nullptr) {
     const auto n = static_cast<uint32_t>(Rows());
     rows.resize(n);
     if (n == 0) return;
-    const TColumnData& firstCol = Cols[static_cast<size_t>(terms[0].Col)];
-    const bool desc0 = terms[0].Desc;
-    TRowArray<uint64_t> prefix(n);
-    std::array<std::array<uint32_t, 256>, 8> counts{};
-    std::string k;
-    for (uint32_t r = 0; r < n; ++r) {
-      k.clear();
-      AppendKey(k, firstCol, r);
-      uint64_t p = 0;
-      for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
-      if (desc0) p = ~p;
-      prefix[r] = p;
-      for (size_t b = 0; b < 8; ++b) ++counts[b][(p >> (8 * b)) & 0xFF];
-      rows[r] = r;
+    TPrefixes own;
+    if (!Made) {
+      own.Of.resize(n);
+      MakePrefixes(terms[0], 0, n, own.Of.data(), own.Counts);
     }
+    const TRowArray<uint64_t>& prefix = Made ? Made->Of : own.Of;
+    std::array<std::array<uint32_t, 256>, 8>& counts = Made ? Made->Counts : own.Counts;
+    for (uint32_t r = 0; r < n; ++r) rows[r] = r;
     // The passes go back and forth between the two lists; the rows end in Rows.
     TRowArray<uint32_t> spare;
     uint32_t* from = rows.data();
@@ -1370,13 +1399,16 @@ struct TData {
   }
 
   // The order kept of the rows by the terms, made when first asked.
-  const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms) {
+  const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms, TPrefixes* Made = nullptr) {
     std::shared_ptr<TOrder>& o = Orders[OrderSpec(terms)];
     if (o) return o->Rows;
     auto made = std::make_shared<TOrder>();
     made->Terms = terms;
     made->Rows.reserve(WithRoom(Rows()));
-    SortRows(terms, made->Rows);
+    // Written whole at once: a large order's memory comes from the system in one call
+    // rather than a fault a page.
+    FaultInForWriting(made->Rows.data(), Rows() * sizeof(uint32_t));
+    SortRows(terms, made->Rows, Made);
     o = std::move(made);
     return o->Rows;
   }
@@ -1780,12 +1812,8 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
     TColumnData& col = d->Cols[static_cast<size_t>(c)];
     col.Loaded = true;
     col.LaidOut();
-    // Told here rather than by the first search. The texts lie one after another, each
-    // followed by a NUL, which no character takes for its own: they are UTF-8 when all
-    // their bytes are, read in one pass rather than a text at a time (numbers are written
-    // in ASCII; the bytes of a blob are no text, and leave it to a text at a time).
-    if (CheckTexts && col.Blobs) col.BadText(d->Live);
-    else if (CheckTexts) col.badText = !ValidUtf8(col.Bytes.data(), col.Bytes.size());
+    // Told here rather than by the first search.
+    if (CheckTexts) col.CheckTexts(d->Live);
     ReleaseRoom(col.Class);
     ReleaseRoom(col.Off);
     ReleaseRoom(col.Len);
@@ -3113,30 +3141,71 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
     // Memory that runs out leaves the table to the connection, as any failed reading.
     try {
-      std::shared_ptr<TData> d = cols.empty() ? nullptr : Load(Db, *t, cols, true);
+      // The texts are checked beside the orders (below).
+      std::shared_ptr<TData> d = cols.empty() ? nullptr : Load(Db, *t, cols);
       if (d) {
-        // The first rows of each value are found beside the orders, on the core the start
-        // leaves idle as it waits for these rows (they read the rows alone, and each keeps
-        // what it makes apart). Rows out of the order of their ids are listed when asked.
-        bool firstsFailed = false;
-        auto firsts = [&] {
+        // The orders' keys are made half here and half beside; then, while the orders are
+        // sorted, the thread beside finds the first rows of each value and tells whether
+        // the texts are UTF-8, column by column, and this one takes the columns left once
+        // it sorted: on the core the start leaves idle as it waits for these rows (they
+        // read the rows alone, and each keeps what it makes apart). Rows out of the order
+        // of their ids are listed when asked.
+        const auto n = static_cast<uint32_t>(d->Rows());
+        const uint32_t half = n / 2;
+        auto termOf = [&](size_t o) { return TOrderTerm{std::string(), orderCols[o], false}; };
+        std::vector<TData::TPrefixes> prefixes(orderCols.size());
+        std::vector<std::array<std::array<uint32_t, 256>, 8>> laterCounts(orderCols.size());
+        for (TData::TPrefixes& p : prefixes) p.Of.resize(n);
+        std::atomic<bool> failed{false};
+        TLatch halves;
+        auto laterHalves = [&] {
           try {
-            for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
+            for (size_t o = 0; o < orderCols.size(); ++o)
+              d->MakePrefixes(termOf(o), half, n, prefixes[o].Of.data(), laterCounts[o]);
           } catch (const std::bad_alloc&) {
-            firstsFailed = true;
+            failed = true;
+          }
+        };
+        // The first rows (one piece of work), then each column's texts, each taken once.
+        std::atomic<size_t> nextPiece{0};
+        auto pieces = [&] {
+          for (size_t i; (i = nextPiece++) <= cols.size();) {
+            if (i > 0) {
+              d->Cols[static_cast<size_t>(cols[i - 1])].CheckTexts(d->Live);
+              continue;
+            }
+            try {
+              for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
+            } catch (const std::bad_alloc&) {
+              failed = true;
+            }
           }
         };
         std::thread beside;
         TJoin joinBeside{beside};
-        if (!distinctCols.empty() && !orderCols.empty()) {
+        if (!orderCols.empty()) {
           try {
-            beside = std::thread(firsts);
+            beside = std::thread([&] {
+              laterHalves();
+              halves.Set();
+              pieces();
+            });
           } catch (const std::system_error&) {}
         }
-        for (const int c : orderCols) d->Order({TOrderTerm{std::string(), c, false}});
+        for (size_t o = 0; o < orderCols.size(); ++o)
+          d->MakePrefixes(termOf(o), 0, half, prefixes[o].Of.data(), prefixes[o].Counts);
+        if (beside.joinable()) halves.Wait();
+        else laterHalves();
+        if (failed) throw std::bad_alloc();
+        for (size_t o = 0; o < orderCols.size(); ++o) {
+          for (size_t b = 0; b < 8; ++b)
+            for (size_t v = 0; v < 256; ++v) prefixes[o].Counts[b][v] += laterCounts[o][b][v];
+          d->Order({termOf(o)}, &prefixes[o]);
+          prefixes[o] = TData::TPrefixes();
+        }
+        pieces();
         if (beside.joinable()) beside.join();
-        else firsts();
-        if (firstsFailed) throw std::bad_alloc();
+        if (failed) throw std::bad_alloc();
         t->Data = std::move(d);
         t->Wanted = cols;
       }

@@ -1273,6 +1273,14 @@ TEST_P(PinyinOrder, CollationSortKeysAndCodePageAgree) {
     std::string ka, kb;
     AppendPinyinSortKey(ka, a.data(), a.size());
     AppendPinyinSortKey(kb, b.data(), b.size());
+    // A sort's first bytes of a key are those of the whole key.
+    for (const std::string* k : {&ka, &kb}) {
+      const std::string tagged = "\x02" + *k + std::string(8, '\0');
+      uint64_t head = 0;
+      for (size_t i = 0; i < 8; ++i) head = (head << 8) | static_cast<unsigned char>(tagged[i]);
+      const std::string& text = k == &ka ? a : b;
+      ASSERT_EQ(PinyinSortKeyHead('\x02', text.data(), text.size()), head) << text;
+    }
     const int c = CompareUtf8AsGbk(a.data(), a.size(), b.data(), b.size());
     ASSERT_EQ(sign(c), sign(ka.compare(kb))) << a << " / " << b;
     ASSERT_EQ(sign(c), -sign(CompareUtf8AsGbk(b.data(), b.size(), a.data(), a.size())));
