@@ -354,18 +354,20 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
 }
 
 void BeginStartUp() {
-  // Before the first thread, while a fork costs little.
+  // The book's names in the order of their pinyin, as a Chinese system sorts them; the
+  // book read ahead is sorted so. Made once: a program's entry and its start-up both ask.
+  static const std::vector<uint16_t> ranks = PinyinSortRanks();
+  SetTextSortRanks(ranks);
+  const AnsiString dir = GetAppDir();
+  // A plain book alone is the book this start opens: its table is read meanwhile too.
+  // First: the rest of the start waits for that reading, so it begins before anything
+  // else that can run beside it.
+  if (!FileExists(dir + "kvt.dat") && FileExists(dir + "Callmere.mdb")) ReadBookAhead(dir + "Callmere.mdb");
   PrepareNamedObjects();
   // The fonts' configuration is read, and the book comes from the disk, while the display
   // and the framework start.
   PrepareFontsAhead();
-  // The book's names in the order of their pinyin, as a Chinese system sorts them; the
-  // book read ahead is sorted so.
-  SetTextSortRanks(PinyinSortRanks());
-  const AnsiString dir = GetAppDir();
   for (const char* name : {"Callmere.mdb", "kvt.dat"}) ReadFileAhead(dir + name);
-  // A plain book alone is the book this start opens: its table is read meanwhile too.
-  if (!FileExists(dir + "kvt.dat") && FileExists(dir + "Callmere.mdb")) ReadBookAhead(dir + "Callmere.mdb");
 }
 
 bool StartProgram() {
