@@ -666,6 +666,10 @@ bool Tfrm_main::StartUp() {
     if (t > sh) t = 0;
     SetBounds(l, t, w, h);
     if (SettingsIni->ReadBool("Book", "wsMaximized", false)) SetWindowState(wsMaximized);
+    // The window's surface and its double buffer are made once the rows are in: their
+    // memory is made ready while the first search waits for the rows. (A maximised
+    // window's size is the desktop's to tell, later.)
+    else PrepareSurfacesAhead(Width(), Height(), 2);
 
     int g = SettingsIni->ReadInteger("Book", "Group", 0);
     if (g < 0) g = 0;
@@ -688,6 +692,7 @@ bool Tfrm_main::StartUp() {
     // user looks, so that the first keystroke does not wait for it.
     const int run = ++g_runs;
     DeferIdleWork([run] { PrepareSearchOnceRead(run); });
+    DeferIdleWork([] { DropSurfacesAhead(); });
   } catch (Exception& e) {
     // A book whose pages do not read is named at once, as at a failed opening, and
     // left as it is.
