@@ -18,6 +18,7 @@
 #include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/core/readahead.h"
+#include "platform/core/sidebyside.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
@@ -670,6 +671,8 @@ bool Tfrm_main::StartUp() {
     // memory is made ready while the first search waits for the rows. (A maximised
     // window's size is the desktop's to tell, later.)
     else PrepareSurfacesAhead(Width(), Height(), 2);
+    // The columns are fitted to the rows side by side.
+    PrepareSideHelpers();
 
     int g = SettingsIni->ReadInteger("Book", "Group", 0);
     if (g < 0) g = 0;
