@@ -902,12 +902,14 @@ void PrepareFontsAhead() {
   std::thread([] {
     FontconfigReady();
     // The faces of the start-up's windows and grid: the song face and its bold, the Hei
-    // face that draws what the song face lacks, and the sans face of the Latin ones.
+    // face that draws what the song face lacks (in the bold titles too), and the sans
+    // face of the Latin ones.
     TFileMatch m;
     MatchFace(TMapped::Song, false, false, m);
     MatchFace(TMapped::Cjk, false, false, m);
     MatchFace(TMapped::Sans, false, false, m);
     MatchFace(TMapped::Song, true, false, m);
+    MatchFace(TMapped::Cjk, true, false, m);
   }).detach();
 }
 
