@@ -28,7 +28,8 @@ struct TGbkTables {
       char* ip = in;
       char* op = out;
       size_t il = 2, ol = sizeof out;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      // Neither side keeps a state from one character to the next (nor after a failed
+      // one): no reset between them, which took half of the start's time here.
       if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) continue;
       const size_t n = sizeof out - ol;
       uint16_t code = 0;
