@@ -35,6 +35,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -2262,6 +2265,54 @@ inline size_t RowHolding(const uint32_t* Offs, size_t N, size_t From, uint32_t A
   return static_cast<size_t>(std::upper_bound(Offs + lo + 1, Offs + hi, At) - Offs) - 1;
 }
 
+// A block's places and NULs, sixteen bytes a step (see PlacesOf and NulsOf).
+struct TNarrowBlocks {
+  const char* Lit;
+  size_t M;
+  uint64_t Places(const char* Bytes, size_t Laid, size_t At) const { return PlacesOf(Bytes, Laid, At, Lit, M); }
+  static uint64_t Nuls(const char* At, size_t Size) { return NulsOf(At, Size); }
+};
+
+#if defined(__x86_64__)
+// The same, thirty-two bytes a step, for processors that have them: the search's pass over
+// a column's texts is most of a search that finds many.
+struct TWideBlocks {
+  const char* Lit;
+  size_t M;
+  __m256i First, Last;
+  __attribute__((target("avx2"))) TWideBlocks(const char* L, size_t N)
+      : Lit(L), M(N), First(_mm256_set1_epi8(L[0])), Last(_mm256_set1_epi8(L[N - 1])) {}
+  __attribute__((target("avx2"))) uint64_t Places(const char* Bytes, size_t Laid, size_t At) const {
+    // The end of the texts, and the places that reach past it, the narrow way.
+    if (At + 64 + M > Laid + 1) return PlacesOf(Bytes, Laid, At, Lit, M);
+    const char* at = Bytes + At;
+    uint64_t places = 0;
+    for (size_t i = 0; i < 64; i += 32) {
+      __m256i hit = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i)), First);
+      if (M > 1)
+        hit = _mm256_and_si256(
+            hit, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i + M - 1)), Last));
+      places |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit))) << i;
+    }
+    if (M > 2)
+      for (uint64_t k = places; k; k &= k - 1) {
+        const auto i = static_cast<unsigned>(__builtin_ctzll(k));
+        if (memcmp(at + i + 1, Lit + 1, M - 2) != 0) places &= ~(uint64_t(1) << i);
+      }
+    return places;
+  }
+  __attribute__((target("avx2"))) static uint64_t Nuls(const char* At, size_t Size) {
+    if (Size != 64) return NulsOf(At, Size);
+    const __m256i zero = _mm256_setzero_si256();
+    const auto lo = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(At)), zero)));
+    const auto hi = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(At + 32)), zero)));
+    return lo | static_cast<uint64_t>(hi) << 32;
+  }
+};
+#endif
+
 // Sets in Out the rows of N whose text in Col holds Lit (M bytes, no NUL), the texts of
 // rows 0 to N - 1 lying one after another in Col's laid bytes, each ended by one NUL. One
 // pass, 64 bytes a step: the non-NUL bytes plus the places found carry into the NUL that
@@ -2271,8 +2322,8 @@ inline size_t RowHolding(const uint32_t* Offs, size_t N, size_t From, uint32_t A
 // row whose NUL it starts at: that place carries nothing. Steps without a place are left
 // at once, their NULs not counted: the next step with one finds its first row among the
 // rows' places, as most steps of a text found in few rows have none.
-template <class TCounts>
-inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t M, size_t N, TBits& Out) {
+template <class TCounts, class TBlocks>
+inline void FindInRowsInOrderBy(const TColumnData& Col, const TBlocks& Blocks, size_t N, TBits& Out) {
   const char* Bytes = Col.Bytes.data();
   const size_t Laid = Col.Laid;
   const uint32_t* offs = Col.Off.data();
@@ -2281,7 +2332,7 @@ inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t 
   uint64_t carry = 0;
   for (size_t at = 0; at < Laid && row < N; at += 64) {
     const size_t size = std::min<size_t>(64, Laid - at);
-    const uint64_t places = PlacesOf(Bytes, Laid, at, Lit, M);
+    const uint64_t places = Blocks.Places(Bytes, Laid, at);
     if (!places && !carry) {
       counted = false;
       continue;
@@ -2294,7 +2345,7 @@ inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t 
       row = RowHolding(offs, N, row, static_cast<uint32_t>(at));
       counted = true;
     }
-    const uint64_t nuls = NulsOf(Bytes + at, size);
+    const uint64_t nuls = TBlocks::Nuls(Bytes + at, size);
     // The bytes past the end are neither texts nor NULs, and take no carry.
     const uint64_t inside = size == 64 ? ~uint64_t(0) : (uint64_t(1) << size) - 1;
     const uint64_t texts = ~nuls & inside;
@@ -2327,16 +2378,23 @@ struct THardCount {
 // The same with the processor's count inlined, for processors that have it.
 __attribute__((target("popcnt"), flatten)) void FindInRowsInOrderHard(const TColumnData& Col, const char* Lit, size_t M,
                                                                       size_t N, TBits& Out) {
-  FindInRowsInOrderBy<THardCount>(Col, Lit, M, N, Out);
+  FindInRowsInOrderBy<THardCount>(Col, TNarrowBlocks{Lit, M}, N, Out);
+}
+__attribute__((target("avx2,popcnt"), flatten)) void FindInRowsInOrderWide(const TColumnData& Col, const char* Lit,
+                                                                           size_t M, size_t N, TBits& Out) {
+  FindInRowsInOrderBy<THardCount>(Col, TWideBlocks(Lit, M), N, Out);
 }
 #endif
 
+std::atomic<bool> g_narrowSteps{false};
+
 void FindInRowsInOrder(const TColumnData& Col, const char* Lit, size_t M, size_t N, TBits& Out) {
 #if defined(__x86_64__)
-  static const bool hard = __builtin_cpu_supports("popcnt");
+  static const bool wide = __builtin_cpu_supports("avx2"), hard = __builtin_cpu_supports("popcnt");
+  if (wide && !g_narrowSteps.load(std::memory_order_relaxed)) return FindInRowsInOrderWide(Col, Lit, M, N, Out);
   if (hard) return FindInRowsInOrderHard(Col, Lit, M, N, Out);
 #endif
-  FindInRowsInOrderBy<TPlainCount>(Col, Lit, M, N, Out);
+  FindInRowsInOrderBy<TPlainCount>(Col, TNarrowBlocks{Lit, M}, N, Out);
 }
 
 #if defined(__x86_64__)
@@ -2703,6 +2761,8 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
 }
 
 }  // namespace
+
+void TTableCache::SetNarrowSteps(bool Narrow) { g_narrowSteps = Narrow; }
 
 bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
                         bool* Unread, const TVersions* Versions) {
