@@ -2265,51 +2265,57 @@ inline size_t RowHolding(const uint32_t* Offs, size_t N, size_t From, uint32_t A
   return static_cast<size_t>(std::upper_bound(Offs + lo + 1, Offs + hi, At) - Offs) - 1;
 }
 
-// A block's places and NULs, sixteen bytes a step (see PlacesOf and NulsOf).
+// A block's places (see PlacesOf), sixteen bytes a step; its NULs (NulsOf) are read only
+// for a step with a place, and the rows of the steps between found from their places.
 struct TNarrowBlocks {
+  static constexpr bool kNulsEveryStep = false;
   const char* Lit;
   size_t M;
-  uint64_t Places(const char* Bytes, size_t Laid, size_t At) const { return PlacesOf(Bytes, Laid, At, Lit, M); }
-  static uint64_t Nuls(const char* At, size_t Size) { return NulsOf(At, Size); }
+  uint64_t Places(const char* Bytes, size_t Laid, size_t At, size_t, uint64_t&) const {
+    return PlacesOf(Bytes, Laid, At, Lit, M);
+  }
+  static uint64_t NulsOf(const char* At, size_t Size) { return ::NulsOf(At, Size); }
 };
 
 #if defined(__x86_64__)
-// The same, thirty-two bytes a step, for processors that have them: the search's pass over
-// a column's texts is most of a search that finds many.
+// The same thirty-two bytes a step, for processors that have them, the NULs of every step
+// taken from the same bytes: a row's place read to find the row after a step without one
+// was a load missed more often than not, and most of a search that finds few.
 struct TWideBlocks {
+  static constexpr bool kNulsEveryStep = true;
   const char* Lit;
   size_t M;
   __m256i First, Last;
   __attribute__((target("avx2"))) TWideBlocks(const char* L, size_t N)
       : Lit(L), M(N), First(_mm256_set1_epi8(L[0])), Last(_mm256_set1_epi8(L[N - 1])) {}
-  __attribute__((target("avx2"))) uint64_t Places(const char* Bytes, size_t Laid, size_t At) const {
+  __attribute__((target("avx2"))) uint64_t Places(const char* Bytes, size_t Laid, size_t At, size_t Size,
+                                                  uint64_t& Nuls) const {
     // The end of the texts, and the places that reach past it, the narrow way.
-    if (At + 64 + M > Laid + 1) return PlacesOf(Bytes, Laid, At, Lit, M);
+    if (At + 64 + M > Laid + 1) {
+      Nuls = ::NulsOf(Bytes + At, Size);
+      return PlacesOf(Bytes, Laid, At, Lit, M);
+    }
     const char* at = Bytes + At;
-    uint64_t places = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    uint64_t places = 0, nuls = 0;
     for (size_t i = 0; i < 64; i += 32) {
-      __m256i hit = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i)), First);
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i));
+      __m256i hit = _mm256_cmpeq_epi8(a, First);
       if (M > 1)
         hit = _mm256_and_si256(
             hit, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i + M - 1)), Last));
       places |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit))) << i;
+      nuls |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero)))) << i;
     }
     if (M > 2)
       for (uint64_t k = places; k; k &= k - 1) {
         const auto i = static_cast<unsigned>(__builtin_ctzll(k));
         if (memcmp(at + i + 1, Lit + 1, M - 2) != 0) places &= ~(uint64_t(1) << i);
       }
+    Nuls = nuls;
     return places;
   }
-  __attribute__((target("avx2"))) static uint64_t Nuls(const char* At, size_t Size) {
-    if (Size != 64) return NulsOf(At, Size);
-    const __m256i zero = _mm256_setzero_si256();
-    const auto lo = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(At)), zero)));
-    const auto hi = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(At + 32)), zero)));
-    return lo | static_cast<uint64_t>(hi) << 32;
-  }
+  static uint64_t NulsOf(const char*, size_t) { return 0; }  // given with the places
 };
 #endif
 
@@ -2320,8 +2326,9 @@ struct TWideBlocks {
 // NUL add up to less than it, a place among them to at least its first), and the rows
 // found are those NULs counted. A Lit that starts with a NUL and holds no other finds the
 // row whose NUL it starts at: that place carries nothing. Steps without a place are left
-// at once, their NULs not counted: the next step with one finds its first row among the
-// rows' places, as most steps of a text found in few rows have none.
+// at once, their NULs counted where the blocks give them with the places, or else not
+// counted: the next step with one then finds its first row among the rows' places, as
+// most steps of a text found in few rows have none.
 template <class TCounts, class TBlocks>
 inline void FindInRowsInOrderBy(const TColumnData& Col, const TBlocks& Blocks, size_t N, TBits& Out) {
   const char* Bytes = Col.Bytes.data();
@@ -2332,9 +2339,11 @@ inline void FindInRowsInOrderBy(const TColumnData& Col, const TBlocks& Blocks, s
   uint64_t carry = 0;
   for (size_t at = 0; at < Laid && row < N; at += 64) {
     const size_t size = std::min<size_t>(64, Laid - at);
-    const uint64_t places = Blocks.Places(Bytes, Laid, at);
+    uint64_t nuls = 0;
+    const uint64_t places = Blocks.Places(Bytes, Laid, at, size, nuls);
     if (!places && !carry) {
-      counted = false;
+      if constexpr (TBlocks::kNulsEveryStep) row += TCounts::Count(nuls);
+      else counted = false;
       continue;
     }
     if (!counted) {
@@ -2345,7 +2354,7 @@ inline void FindInRowsInOrderBy(const TColumnData& Col, const TBlocks& Blocks, s
       row = RowHolding(offs, N, row, static_cast<uint32_t>(at));
       counted = true;
     }
-    const uint64_t nuls = TBlocks::Nuls(Bytes + at, size);
+    if constexpr (!TBlocks::kNulsEveryStep) nuls = TBlocks::NulsOf(Bytes + at, size);
     // The bytes past the end are neither texts nor NULs, and take no carry.
     const uint64_t inside = size == 64 ? ~uint64_t(0) : (uint64_t(1) << size) - 1;
     const uint64_t texts = ~nuls & inside;
