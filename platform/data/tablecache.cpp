@@ -874,6 +874,10 @@ struct TColumnForm final : TSharedColumn {
     }
     return v;
   }
+  void Prefetch(size_t r) const override {
+    const size_t b = r / kBlock;
+    if (b < Values.size() && Values[b]) __builtin_prefetch(&Values[b][r % kBlock]);
+  }
   bool Text(size_t r, const char*& Data, size_t& Size) const override {
     if (!TextForm || ClassAt(r) == SQLITE_NULL) return false;
     const AnsiString* text = Value(r).StrData();
