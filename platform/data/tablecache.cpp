@@ -2514,11 +2514,19 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
   const uint32_t *aOff = A.Off.data(), *aLen = A.Len.data();
   for (size_t k = 1; k < M; ++k) {
     // Whether row r's text in A ends with the first k bytes, compared in place: a call a
-    // row to compare a byte or two cost more than the comparing.
+    // row to compare a byte or two cost more than the comparing. Between the first and the
+    // last row the text ends at the NUL before the next one's, and one shorter than k bytes
+    // meets the NUL before it, which Lit does not hold: its length, a load more a row that
+    // mostly missed, is not read.
     auto endsA = [&](size_t r) {
-      const uint32_t len = aLen[r];
-      if (len < k) return false;
-      const char* end = aBytes + aOff[r] + len;
+      const char* end;
+      if (r > 0 && r + 1 < Rows) {
+        end = aBytes + aOff[r + 1] - 1;
+      } else {
+        const uint32_t len = aLen[r];
+        if (len < k) return false;
+        end = aBytes + aOff[r] + len;
+      }
       for (size_t i = 1; i <= k; ++i)
         if (end[-static_cast<ptrdiff_t>(i)] != Lit[k - i]) return false;
       return true;
