@@ -2946,7 +2946,7 @@ constexpr size_t kPreparedApart = 16384;
 }  // namespace
 
 void TTableCache::PrepareApart(TTable& t) {
-  if (t.Preparing.joinable() || !t.Data || t.Data->Rows() < kPreparedApart || UsableCores() < 2) return;
+  if (t.Preparing.joinable() || !t.Data || t.Data->Rows() < kPreparedApart) return;
   auto searched = [](const TColumnData& col) { return col.Texts && !col.Blobs; };
   std::vector<int> cols;
   for (size_t c = 0; c < t.Data->Cols.size(); ++c) {
@@ -2955,7 +2955,9 @@ void TTableCache::PrepareApart(TTable& t) {
         (col.laidTexts == TColumnData::kNotCounted || (searched(col) && (col.laidCases < 0 || col.badText < 0))))
       cols.push_back(static_cast<int>(c));
   }
-  if (cols.empty()) return;
+  // The cores asked after the columns: asked of the system, on every search of a table
+  // whose columns were told long ago.
+  if (cols.empty() || UsableCores() < 2) return;
   TData* d = t.Data.get();
   try {
     t.Preparing = std::thread([d, cols, searched] {
