@@ -36,6 +36,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -879,6 +882,10 @@ struct TColumnForm final : TSharedColumn {
       }
     }
     return v;
+  }
+  void Prefetch(size_t r) const override {
+    const size_t b = r / kBlock;
+    if (b < Values.size() && Values[b]) __builtin_prefetch(&Values[b][r % kBlock]);
   }
   bool Text(size_t r, const char*& Data, size_t& Size) const override {
     if (!TextForm || ClassAt(r) == SQLITE_NULL) return false;
@@ -2290,6 +2297,60 @@ inline size_t RowHolding(const uint32_t* Offs, size_t N, size_t From, uint32_t A
   return static_cast<size_t>(std::upper_bound(Offs + lo + 1, Offs + hi, At) - Offs) - 1;
 }
 
+// A block's places (see PlacesOf), sixteen bytes a step; its NULs (NulsOf) are read only
+// for a step with a place, and the rows of the steps between found from their places.
+struct TNarrowBlocks {
+  static constexpr bool kNulsEveryStep = false;
+  const char* Lit;
+  size_t M;
+  uint64_t Places(const char* Bytes, size_t Laid, size_t At, size_t, uint64_t&) const {
+    return PlacesOf(Bytes, Laid, At, Lit, M);
+  }
+  static uint64_t NulsOf(const char* At, size_t Size) { return ::NulsOf(At, Size); }
+};
+
+#if defined(__x86_64__)
+// The same thirty-two bytes a step, for processors that have them, the NULs of every step
+// taken from the same bytes: a row's place read to find the row after a step without one
+// was a load missed more often than not, and most of a search that finds few.
+struct TWideBlocks {
+  static constexpr bool kNulsEveryStep = true;
+  const char* Lit;
+  size_t M;
+  __m256i First, Last;
+  __attribute__((target("avx2"))) TWideBlocks(const char* L, size_t N)
+      : Lit(L), M(N), First(_mm256_set1_epi8(L[0])), Last(_mm256_set1_epi8(L[N - 1])) {}
+  __attribute__((target("avx2"))) uint64_t Places(const char* Bytes, size_t Laid, size_t At, size_t Size,
+                                                  uint64_t& Nuls) const {
+    // The end of the texts, and the places that reach past it, the narrow way.
+    if (At + 64 + M > Laid + 1) {
+      Nuls = ::NulsOf(Bytes + At, Size);
+      return PlacesOf(Bytes, Laid, At, Lit, M);
+    }
+    const char* at = Bytes + At;
+    const __m256i zero = _mm256_setzero_si256();
+    uint64_t places = 0, nuls = 0;
+    for (size_t i = 0; i < 64; i += 32) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i));
+      __m256i hit = _mm256_cmpeq_epi8(a, First);
+      if (M > 1)
+        hit = _mm256_and_si256(
+            hit, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i + M - 1)), Last));
+      places |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit))) << i;
+      nuls |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero)))) << i;
+    }
+    if (M > 2)
+      for (uint64_t k = places; k; k &= k - 1) {
+        const auto i = static_cast<unsigned>(__builtin_ctzll(k));
+        if (memcmp(at + i + 1, Lit + 1, M - 2) != 0) places &= ~(uint64_t(1) << i);
+      }
+    Nuls = nuls;
+    return places;
+  }
+  static uint64_t NulsOf(const char*, size_t) { return 0; }  // given with the places
+};
+#endif
+
 // Sets in Out the rows of N whose text in Col holds Lit (M bytes, no NUL), the texts of
 // rows 0 to N - 1 lying one after another in Col's laid bytes, each ended by one NUL. One
 // pass, 64 bytes a step: the non-NUL bytes plus the places found carry into the NUL that
@@ -2297,10 +2358,11 @@ inline size_t RowHolding(const uint32_t* Offs, size_t N, size_t From, uint32_t A
 // NUL add up to less than it, a place among them to at least its first), and the rows
 // found are those NULs counted. A Lit that starts with a NUL and holds no other finds the
 // row whose NUL it starts at: that place carries nothing. Steps without a place are left
-// at once, their NULs not counted: the next step with one finds its first row among the
-// rows' places, as most steps of a text found in few rows have none.
-template <class TCounts>
-inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t M, size_t N, TBits& Out) {
+// at once, their NULs counted where the blocks give them with the places, or else not
+// counted: the next step with one then finds its first row among the rows' places, as
+// most steps of a text found in few rows have none.
+template <class TCounts, class TBlocks>
+inline void FindInRowsInOrderBy(const TColumnData& Col, const TBlocks& Blocks, size_t N, TBits& Out) {
   const char* Bytes = Col.Bytes.data();
   const size_t Laid = Col.Laid;
   const uint32_t* offs = Col.Off.data();
@@ -2309,9 +2371,11 @@ inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t 
   uint64_t carry = 0;
   for (size_t at = 0; at < Laid && row < N; at += 64) {
     const size_t size = std::min<size_t>(64, Laid - at);
-    const uint64_t places = PlacesOf(Bytes, Laid, at, Lit, M);
+    uint64_t nuls = 0;
+    const uint64_t places = Blocks.Places(Bytes, Laid, at, size, nuls);
     if (!places && !carry) {
-      counted = false;
+      if constexpr (TBlocks::kNulsEveryStep) row += TCounts::Count(nuls);
+      else counted = false;
       continue;
     }
     if (!counted) {
@@ -2322,7 +2386,7 @@ inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t 
       row = RowHolding(offs, N, row, static_cast<uint32_t>(at));
       counted = true;
     }
-    const uint64_t nuls = NulsOf(Bytes + at, size);
+    if constexpr (!TBlocks::kNulsEveryStep) nuls = TBlocks::NulsOf(Bytes + at, size);
     // The bytes past the end are neither texts nor NULs, and take no carry.
     const uint64_t inside = size == 64 ? ~uint64_t(0) : (uint64_t(1) << size) - 1;
     const uint64_t texts = ~nuls & inside;
@@ -2355,16 +2419,23 @@ struct THardCount {
 // The same with the processor's count inlined, for processors that have it.
 __attribute__((target("popcnt"), flatten)) void FindInRowsInOrderHard(const TColumnData& Col, const char* Lit, size_t M,
                                                                       size_t N, TBits& Out) {
-  FindInRowsInOrderBy<THardCount>(Col, Lit, M, N, Out);
+  FindInRowsInOrderBy<THardCount>(Col, TNarrowBlocks{Lit, M}, N, Out);
+}
+__attribute__((target("avx2,popcnt"), flatten)) void FindInRowsInOrderWide(const TColumnData& Col, const char* Lit,
+                                                                           size_t M, size_t N, TBits& Out) {
+  FindInRowsInOrderBy<THardCount>(Col, TWideBlocks(Lit, M), N, Out);
 }
 #endif
 
+std::atomic<bool> g_narrowSteps{false};
+
 void FindInRowsInOrder(const TColumnData& Col, const char* Lit, size_t M, size_t N, TBits& Out) {
 #if defined(__x86_64__)
-  static const bool hard = __builtin_cpu_supports("popcnt");
+  static const bool wide = __builtin_cpu_supports("avx2"), hard = __builtin_cpu_supports("popcnt");
+  if (wide && !g_narrowSteps.load(std::memory_order_relaxed)) return FindInRowsInOrderWide(Col, Lit, M, N, Out);
   if (hard) return FindInRowsInOrderHard(Col, Lit, M, N, Out);
 #endif
-  FindInRowsInOrderBy<TPlainCount>(Col, Lit, M, N, Out);
+  FindInRowsInOrderBy<TPlainCount>(Col, TNarrowBlocks{Lit, M}, N, Out);
 }
 
 #if defined(__x86_64__)
@@ -2471,11 +2542,19 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
   const uint32_t *aOff = A.Off.data(), *aLen = A.Len.data();
   for (size_t k = 1; k < M; ++k) {
     // Whether row r's text in A ends with the first k bytes, compared in place: a call a
-    // row to compare a byte or two cost more than the comparing.
+    // row to compare a byte or two cost more than the comparing. Between the first and the
+    // last row the text ends at the NUL before the next one's, and one shorter than k bytes
+    // meets the NUL before it, which Lit does not hold: its length, a load more a row that
+    // mostly missed, is not read.
     auto endsA = [&](size_t r) {
-      const uint32_t len = aLen[r];
-      if (len < k) return false;
-      const char* end = aBytes + aOff[r] + len;
+      const char* end;
+      if (r > 0 && r + 1 < Rows) {
+        end = aBytes + aOff[r + 1] - 1;
+      } else {
+        const uint32_t len = aLen[r];
+        if (len < k) return false;
+        end = aBytes + aOff[r] + len;
+      }
       for (size_t i = 1; i <= k; ++i)
         if (end[-static_cast<ptrdiff_t>(i)] != Lit[k - i]) return false;
       return true;
@@ -2732,6 +2811,8 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
 
 }  // namespace
 
+void TTableCache::SetNarrowSteps(bool Narrow) { g_narrowSteps = Narrow; }
+
 bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
                         bool* Unread, const TVersions* Versions) {
   if (disabled_ || Columns.empty()) return false;
@@ -2893,7 +2974,7 @@ constexpr size_t kPreparedApart = 16384;
 }  // namespace
 
 void TTableCache::PrepareApart(TTable& t) {
-  if (t.Preparing.joinable() || !t.Data || t.Data->Rows() < kPreparedApart || UsableCores() < 2) return;
+  if (t.Preparing.joinable() || !t.Data || t.Data->Rows() < kPreparedApart) return;
   auto searched = [](const TColumnData& col) { return col.Texts && !col.Blobs; };
   std::vector<int> cols;
   for (size_t c = 0; c < t.Data->Cols.size(); ++c) {
@@ -2902,7 +2983,9 @@ void TTableCache::PrepareApart(TTable& t) {
         (col.laidTexts == TColumnData::kNotCounted || (searched(col) && (col.laidCases < 0 || col.badText < 0))))
       cols.push_back(static_cast<int>(c));
   }
-  if (cols.empty()) return;
+  // The cores asked after the columns: asked of the system, on every search of a table
+  // whose columns were told long ago.
+  if (cols.empty() || UsableCores() < 2) return;
   TData* d = t.Data.get();
   try {
     t.Preparing = std::thread([d, cols, searched] {

@@ -535,6 +535,13 @@ TEST_F(ContactBook, ParametersAndCommands) {
   q->Parameters()->ParamByName("g")->SetValue(Variant("同事"));
   q->Open();
   EXPECT_EQ(q->RecordCount(), 2);
+  q->Close();
+  // The parameter goes with the statement that had it, whether the next has a ':' or none.
+  for (const char* sql : {"select 姓名 from book where 分组='同事:g'", "select 姓名 from book where 分组='同事'"}) {
+    q->SQL()->SetText(":g");
+    q->SQL()->SetText(sql);
+    EXPECT_EQ(q->Parameters()->Count(), 0) << sql;
+  }
   q->Free();
 
   TADOCommand* cmd = new TADOCommand(nullptr);
