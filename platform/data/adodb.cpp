@@ -3,16 +3,14 @@
 #include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
 #include "platform/core/owned.h"
+#include "platform/core/readahead.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
 #include "platform/data/sqlitetypes.h"
 #include "platform/data/tablecache.h"
 #include "platform/data/workbook.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -588,12 +586,7 @@ namespace {
 // SQLite meets it. A file too large to be read whole is left to SQLite.
 void ReadDatabaseAhead(sqlite3* db) {
   const char* path = sqlite3_db_filename(db, "main");
-  if (!path || !*path) return;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size <= (off_t(512) << 20)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
-  ::close(fd);
+  if (path && *path) ReadHostFileAhead(path);
 }
 
 // "Key=Value;..." with keys without case; values may be quoted.

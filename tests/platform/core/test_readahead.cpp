@@ -1,0 +1,58 @@
+// Files asked of the disk ahead of their reading.
+#include "platform/core/readahead.h"
+
+#include "tests/support/build_kind.h"
+#include "tests/support/tempdir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The pages of the file in the system's cache.
+size_t PagesCached(const std::string& file, size_t bytes) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
+  close(fd);
+  if (map == MAP_FAILED) return 0;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> in((bytes + page - 1) / page);
+  size_t cached = 0;
+  if (mincore(map, bytes, in.data()) == 0)
+    for (unsigned char c : in) cached += c & 1;
+  munmap(map, bytes);
+  return cached;
+}
+
+// A book larger than the system reads ahead of one request comes into the cache whole
+// (it came only as far as the system's read-ahead window, 8 MB or often far less, and
+// the rest was read page by page as SQLite met it).
+TEST(ReadAhead, AFileLargerThanTheSystemsWindowComesInWhole) {
+  testsupport::TTempDir dir;
+  const std::string file = dir.HostDir() + "/book.mdb";
+  const size_t bytes = size_t(40) << 20;
+  {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string chunk(size_t(1) << 20, 'b');
+    for (size_t at = 0; at < bytes; at += chunk.size())
+      ASSERT_EQ(write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+    ASSERT_EQ(fsync(fd), 0);
+    // Written back, its pages can be dropped from the cache.
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  }
+  const size_t pages = (bytes + static_cast<size_t>(sysconf(_SC_PAGESIZE)) - 1) / static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  if (PagesCached(file, bytes) > pages / 2) GTEST_SKIP() << "this file system keeps its files in memory";
+  ReadHostFileAhead(file.c_str());
+  EXPECT_TRUE(testsupport::PollUntil([&] { return PagesCached(file, bytes) == pages; }, 10000))
+      << PagesCached(file, bytes) << " of " << pages << " pages cached";
+}
+
+}  // namespace
