@@ -174,20 +174,75 @@ struct TTextPaint {
   const TRect* clip;  // extra clip in surface coordinates, or null
   bool underline, strike;
   const std::vector<int>* prefixUnderline;  // characters to underline
+  // A rectangle (surface coordinates) just filled with the colour under, or null.
+  const TRect* under = nullptr;
+  uint32_t underColor = 0;
 };
+
+// The text's colour over one background at every coverage, as BlendPx gives it (0 is the
+// background itself). A grid draws all its cells in a few pairs of colours: the last few
+// tables are kept.
+static const uint32_t* CoverageTable(uint32_t under, uint32_t color) {
+  struct TTable {
+    uint32_t under = 0, color = 0;
+    bool made = false;
+    uint32_t px[256];
+  };
+  thread_local TTable tables[4];
+  thread_local unsigned next = 0;
+  for (TTable& t : tables)
+    if (t.made && t.under == under && t.color == color) return t.px;
+  TTable& t = tables[next++ % 4];
+  t.under = under;
+  t.color = color;
+  t.made = true;
+  t.px[0] = under;
+  for (uint32_t a = 1; a < 256; ++a) t.px[a] = BlendPx(under, color, a);
+  return t.px;
+}
+
+// A glyph's row over pixels known to hold the table's background: each pixel is the
+// table's entry for its coverage, with no pixel read. Steps of no coverage are left, as
+// they hold the background already.
+static inline void PutCoverageOverKnown(uint32_t* row, const uint8_t* cov, int n, const uint32_t* table) {
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    uint32_t a4;
+    std::memcpy(&a4, cov + x, 4);
+    if (a4 == 0) continue;
+    row[x] = table[a4 & 0xFF];
+    row[x + 1] = table[(a4 >> 8) & 0xFF];
+    row[x + 2] = table[(a4 >> 16) & 0xFF];
+    row[x + 3] = table[a4 >> 24];
+  }
+  for (; x < n; ++x) row[x] = table[cov[x]];
+}
 
 // Draws a measured run with its top-left at (x, y) in surface coordinates.
 static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, const TTextPaint& tp) {
   TSurface* t = Target(dc);
   if (!t) return;
   const TRegionData& clip = EffClip(dc);
+  // Over a background just filled, a glyph that meets no pixel an earlier one drew (the
+  // span of x they drew is kept) finds that background under every pixel it draws.
+  const uint32_t* table = tp.under && !tp.mono ? CoverageTable(tp.underColor, tp.color) : nullptr;
+  int drawnLeft = INT_MAX, drawnRight = INT_MIN;
   auto blit = [&](const TGlyph& g, int gx, int gy) {
     TRect r(gx, gy, gx + g.w, gy + g.h);
     if (tp.clip) IntersectRect(r, r, *tp.clip);
+    if (r.Left >= r.Right || r.Top >= r.Bottom) return;
+    const bool known = table && (r.Left >= drawnRight || r.Right <= drawnLeft) && r.Left >= tp.under->Left &&
+                       r.Top >= tp.under->Top && r.Right <= tp.under->Right && r.Bottom <= tp.under->Bottom;
+    drawnLeft = std::min(drawnLeft, r.Left);
+    drawnRight = std::max(drawnRight, r.Right);
     ForEachClipRect(clip, r, [&](const TRect& c) {
       for (int yy = c.Top; yy < c.Bottom; ++yy) {
         const uint8_t* src = &g.bits[static_cast<size_t>(yy - gy) * g.w + (c.Left - gx)];
         uint32_t* row = t->Row(yy);
+        if (known) {
+          PutCoverageOverKnown(row + c.Left, src, c.Right - c.Left, table);
+          continue;
+        }
         if (!tp.mono) {
           BlendCoverageIn(row + c.Left, src, c.Right - c.Left, tp.color);
           continue;
@@ -372,6 +427,10 @@ static BOOL OutputRun(HDC dc, int x, int y, UINT options, const RECT* rc, TRun& 
   }
   const TFontObj* fo = dc->st.font;
   TTextPaint tp{fg, mono, hasClip ? &clipRect : nullptr, fo->lfa.lfUnderline != 0, fo->lfa.lfStrikeOut != 0, prefixUl};
+  if (rc && (options & ETO_OPAQUE)) {
+    tp.under = &clipRect;
+    tp.underColor = bk;
+  }
   POINT ref = LPtoSurface(dc, x, y);
   int ax = 0, ay = 0;
   AlignOffsets(fi, run, align, ax, ay);
@@ -384,12 +443,14 @@ static BOOL OutputRun(HDC dc, int x, int y, UINT options, const RECT* rc, TRun& 
     // logical span, which now lies to the left of the reference point.
     bool flipX = LPtoDev(dc->st, x + 1, y).X < LPtoDev(dc->st, x, y).X;
     int left = flipX ? ref.X - run.width + ax : ref.X - ax, top = ref.Y - ay;
+    TRect box(left, top, left + run.width, top + fi->height);
     if (opaqueBox) {
-      TRect box(left, top, left + run.width, top + fi->height);
       if (hasClip) IntersectRect(box, box, clipRect);
       TPaint p;
       p.color = bk;
       FillSurfaceRect(dc, box, p);
+      tp.under = &box;
+      tp.underColor = bk;
     }
     RenderRun(dc, fi, run, left, top, tp);
   }
