@@ -203,21 +203,17 @@ static const uint32_t* CoverageTable(uint32_t under, uint32_t color) {
   return t.px;
 }
 
-// A glyph's row over pixels known to hold the table's background: each pixel is the
-// table's entry for its coverage, with no pixel read. Steps of no coverage are left, as
-// they hold the background already.
-static inline void PutCoverageOverKnown(uint32_t* row, const uint8_t* cov, int n, const uint32_t* table) {
-  int x = 0;
-  for (; x + 4 <= n; x += 4) {
-    uint32_t a4;
-    std::memcpy(&a4, cov + x, 4);
-    if (a4 == 0) continue;
-    row[x] = table[a4 & 0xFF];
-    row[x + 1] = table[(a4 >> 8) & 0xFF];
-    row[x + 2] = table[(a4 >> 16) & 0xFF];
-    row[x + 3] = table[a4 >> 24];
-  }
-  for (; x < n; ++x) row[x] = table[cov[x]];
+// The glyph's pixels over the table's background: each is the table's entry for its
+// coverage. Put down whole over pixels known to hold that background, with no pixel read.
+static const uint32_t* PaintedGlyph(const TGlyph& g, uint32_t under, uint32_t color, const uint32_t* table) {
+  for (const TGlyph::TPainted& p : g.painted)
+    if (!p.px.empty() && p.under == under && p.color == color) return p.px.data();
+  TGlyph::TPainted& p = g.painted[g.nextPainted++ % 2];
+  p.under = under;
+  p.color = color;
+  p.px.resize(g.bits.size());
+  for (size_t i = 0; i < g.bits.size(); ++i) p.px[i] = table[g.bits[i]];
+  return p.px.data();
 }
 
 // Draws a measured run with its top-left at (x, y) in surface coordinates.
@@ -231,8 +227,8 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
   struct TPlaced {
     const TGlyph* g;
     int gx, gy;
-    TRect r;  // clipped by the text's own rectangle
-    bool known;
+    TRect r;                  // clipped by the text's own rectangle
+    const uint32_t* painted;  // over the known background, or null
   };
   thread_local std::vector<TPlaced> placed;
   placed.clear();
@@ -251,13 +247,14 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
                            r.Top >= tp.under->Top && r.Right <= tp.under->Right && r.Bottom <= tp.under->Bottom;
         drawnLeft = std::min(drawnLeft, r.Left);
         drawnRight = std::max(drawnRight, r.Right);
-        placed.push_back({&g, gx, gy, r, known});
+        placed.push_back({&g, gx, gy, r, known ? PaintedGlyph(g, tp.underColor, tp.color, table) : nullptr});
       }
     }
     pen += run.adv[i];
   }
-  auto coverage = [](const TPlaced& p, int xx, int yy) {
-    return &p.g->bits[static_cast<size_t>(yy - p.gy) * p.g->w + (xx - p.gx)];
+  auto at = [](const TPlaced& p, int xx, int yy) { return static_cast<size_t>(yy - p.gy) * p.g->w + (xx - p.gx); };
+  auto putPainted = [&](const TPlaced& p, uint32_t* row, int x1, int x2, int yy) {
+    std::memcpy(row + x1, p.painted + at(p, x1, yy), static_cast<size_t>(x2 - x1) * 4);
   };
   if (tp.fillUnder) {
     // The fill and the glyphs known to lie on it a row at a time: the row's pixels are
@@ -275,9 +272,9 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
         uint32_t* row = t->Row(yy);
         StorePixels(row + c.Left, c.Right - c.Left, tp.underColor);
         for (const TPlaced& p : placed) {
-          if (!p.known || yy < p.r.Top || yy >= p.r.Bottom) continue;
+          if (!p.painted || yy < p.r.Top || yy >= p.r.Bottom) continue;
           const int x1 = std::max(p.r.Left, c.Left), x2 = std::min(p.r.Right, c.Right);
-          if (x1 < x2) PutCoverageOverKnown(row + x1, coverage(p, x1, yy), x2 - x1, table);
+          if (x1 < x2) putPainted(p, row, x1, x2, yy);
         }
       }
     });
@@ -285,13 +282,13 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
   // The rest in the run's order: a glyph over another blends with what that one drew;
   // one known to meet none cannot be met by an earlier one either.
   for (const TPlaced& p : placed) {
-    if (p.known && tp.fillUnder) continue;
+    if (p.painted && tp.fillUnder) continue;
     ForEachClipRect(clip, p.r, [&](const TRect& c) {
       for (int yy = c.Top; yy < c.Bottom; ++yy) {
-        const uint8_t* src = coverage(p, c.Left, yy);
+        const uint8_t* src = &p.g->bits[at(p, c.Left, yy)];
         uint32_t* row = t->Row(yy);
-        if (p.known) {
-          PutCoverageOverKnown(row + c.Left, src, c.Right - c.Left, table);
+        if (p.painted) {
+          putPainted(p, row, c.Left, c.Right, yy);
           continue;
         }
         if (!tp.mono) {
