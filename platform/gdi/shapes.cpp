@@ -71,8 +71,13 @@ void FillSurfaceRect(HDC dc, const TRect& r, const TPaint& p) {
   if (!t) return;
   ForEachClipRect(EffClip(dc), r, [&](const TRect& c) {
     if (c.Width() == 1 && !p.pat && p.rop2 == R2_COPYPEN) {
-      // A grid's column line: a pixel a row.
-      for (int y = c.Top; y < c.Bottom; ++y) t->Row(y)[c.Left] = p.color;
+      // A grid's column line: a pixel a row, each row's line asked for some rows ahead, as
+      // the processor does not follow a stride of a row's length.
+      constexpr int kAhead = 8;
+      for (int y = c.Top; y < c.Bottom; ++y) {
+        if (y + kAhead < c.Bottom) __builtin_prefetch(t->Row(y + kAhead) + c.Left, 1);
+        t->Row(y)[c.Left] = p.color;
+      }
       return;
     }
     if (int64_t(c.Width()) * c.Height() < kPartedPixels || c.Height() < kRowParts) {
