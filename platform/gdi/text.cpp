@@ -232,13 +232,21 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
   };
   thread_local std::vector<TPlaced> placed;
   placed.clear();
+  // The run's glyphs are found first and their records asked for all at once: they lie
+  // apart in memory, and each was met after the last had come.
+  thread_local std::vector<const TGlyph*> glyphs;
+  glyphs.resize(run.chars.size());
+  for (size_t i = 0; i < run.chars.size(); ++i) {
+    const char32_t c = run.chars[i];
+    glyphs[i] = c > U' ' && c != 0x3000 ? &fi->Glyph(c) : nullptr;
+    if (glyphs[i]) __builtin_prefetch(glyphs[i]);
+  }
   int drawnLeft = INT_MAX, drawnRight = INT_MIN;
   int pen = x;
   int base = y + fi->ascent;
   for (size_t i = 0; i < run.chars.size(); ++i) {
-    char32_t c = run.chars[i];
-    if (c > U' ' && c != 0x3000) {
-      const TGlyph& g = fi->Glyph(c);
+    if (glyphs[i]) {
+      const TGlyph& g = *glyphs[i];
       const int gx = pen + g.left, gy = base - g.top;
       TRect r(gx, gy, gx + g.w, gy + g.h);
       if (tp.clip) IntersectRect(r, r, *tp.clip);
