@@ -772,7 +772,7 @@ TEST(TextOverItsFill, GivesTheFillWithTheTextBlendedOver) {
   const RECT wide(2, 2, 150, 38);
   const TCase cases[] = {
       {"cut by the rectangle", "宋体", false, "张三的电话abc", ETO_CLIPPED | ETO_OPAQUE, RECT(9, 7, 61, 17), {}, false},
-      {"squeezed", "宋体", false, "张三abc", ETO_CLIPPED | ETO_OPAQUE, wide, {4, 4, 4, 4, 3, 3, 3}, false},
+      {"squeezed", "宋体", false, "张三abc", ETO_CLIPPED | ETO_OPAQUE, wide, {4, 4, 3, 3, 3}, false},
       {"turned back", "Arial", false, "WMWM", ETO_CLIPPED | ETO_OPAQUE, wide, {14, -6, 14, -6}, false},
       {"slanted", "Arial", true, "fjffjVAW", ETO_CLIPPED | ETO_OPAQUE, wide, {}, false},
       {"beyond the rectangle", "宋体", false, "李四abc电话", ETO_OPAQUE, RECT(20, 9, 50, 14), {}, false},
@@ -814,12 +814,16 @@ TEST(TextOverItsFill, GivesTheFillWithTheTextBlendedOver) {
         SetTextColor(dc, fg);
         SetBkColor(dc, bk);
         SetBkMode(dc, c.options ? TRANSPARENT : OPAQUE);
+        // A character's advance on its first byte (a double-byte one's second has none).
         std::vector<int> dx;
-        for (size_t i = 0; i < c.dx.size(); ++i) {
-          dx.push_back(c.dx[i]);
-          // a double-byte character's advance is its first byte's
-          if (static_cast<unsigned char>(c.text[dx.size() - 1]) >= 0x80) dx.push_back(0);
+        for (size_t i = 0, k = 0; k < c.dx.size() && i < n; ++k, ++i) {
+          dx.push_back(c.dx[k]);
+          if (static_cast<unsigned char>(c.text[i]) >= 0x80) {
+            dx.push_back(0);
+            ++i;
+          }
         }
+        EXPECT_TRUE(c.dx.empty() || dx.size() == n) << "an advance for each character";
         const int* adv = dx.empty() ? nullptr : dx.data();
         const int x = 5, y = 6;
         if (whole) {
