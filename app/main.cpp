@@ -18,6 +18,7 @@
 #include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/core/readahead.h"
+#include "platform/core/sidebyside.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/units.h"
@@ -354,18 +355,20 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
 }
 
 void BeginStartUp() {
-  // Before the first thread, while a fork costs little.
+  // The book's names in the order of their pinyin, as a Chinese system sorts them; the
+  // book read ahead is sorted so. Made once: a program's entry and its start-up both ask.
+  static const std::vector<uint16_t> ranks = PinyinSortRanks();
+  SetTextSortRanks(ranks);
+  const AnsiString dir = GetAppDir();
+  // A plain book alone is the book this start opens: its table is read meanwhile too.
+  // First: the rest of the start waits for that reading, so it begins before anything
+  // else that can run beside it.
+  if (!FileExists(dir + "kvt.dat") && FileExists(dir + "Callmere.mdb")) ReadBookAhead(dir + "Callmere.mdb");
   PrepareNamedObjects();
   // The fonts' configuration is read, and the book comes from the disk, while the display
   // and the framework start.
   PrepareFontsAhead();
-  // The book's names in the order of their pinyin, as a Chinese system sorts them; the
-  // book read ahead is sorted so.
-  SetTextSortRanks(PinyinSortRanks());
-  const AnsiString dir = GetAppDir();
   for (const char* name : {"Callmere.mdb", "kvt.dat"}) ReadFileAhead(dir + name);
-  // A plain book alone is the book this start opens: its table is read meanwhile too.
-  if (!FileExists(dir + "kvt.dat") && FileExists(dir + "Callmere.mdb")) ReadBookAhead(dir + "Callmere.mdb");
 }
 
 bool StartProgram() {
@@ -664,6 +667,12 @@ bool Tfrm_main::StartUp() {
     if (t > sh) t = 0;
     SetBounds(l, t, w, h);
     if (SettingsIni->ReadBool("Book", "wsMaximized", false)) SetWindowState(wsMaximized);
+    // The window's surface and its double buffer are made once the rows are in: their
+    // memory is made ready while the first search waits for the rows. (A maximised
+    // window's size is the desktop's to tell, later.)
+    else PrepareSurfacesAhead(Width(), Height(), 2);
+    // The columns are fitted to the rows side by side.
+    PrepareSideHelpers();
 
     int g = SettingsIni->ReadInteger("Book", "Group", 0);
     if (g < 0) g = 0;
@@ -686,6 +695,7 @@ bool Tfrm_main::StartUp() {
     // user looks, so that the first keystroke does not wait for it.
     const int run = ++g_runs;
     DeferIdleWork([run] { PrepareSearchOnceRead(run); });
+    DeferIdleWork([] { DropSurfacesAhead(); });
   } catch (Exception& e) {
     // A book whose pages do not read is named at once, as at a failed opening, and
     // left as it is.

@@ -95,16 +95,22 @@ class TSideHelpers {
   int active_ = 0;
 };
 
+TSideHelpers& Helpers() {
+  // Never freed: the helpers wait on it until the program ends.
+  static TSideHelpers* helpers = new TSideHelpers();
+  return *helpers;
+}
+
 }  // namespace
+
+void PrepareSideHelpers() { Helpers(); }
 
 void RunPartsSideBySide(int Count, const std::function<void(int)>& Part) {
   if (Count <= 1) {
     if (Count == 1) Part(0);
     return;
   }
-  // Never freed: the helpers wait on it until the program ends.
-  static TSideHelpers* helpers = new TSideHelpers();
-  helpers->Run(Count, Part);
+  Helpers().Run(Count, Part);
 }
 
 void RunRowsSideBySide(int Top, int Bottom, const std::function<void(int Part, int Top, int Bottom)>& Rows) {

@@ -10,6 +10,10 @@
 // same memory nor throw. A caller that comes while another runs does all its parts itself.
 void RunPartsSideBySide(int Count, const std::function<void(int)>& Part);
 
+// Starts the helpers, for a caller that waits anyway: the first work run side by side
+// (a start-up's, after the rows it waited for) does not wait for their threads to start.
+void PrepareSideHelpers();
+
 // The processors this process may run on (a program started pinned to two of eight
 // has two), at least 1: threads beyond them only wait for one another.
 unsigned UsableCores();

@@ -510,7 +510,10 @@ TParameter* TParameters::ParamByName(const AnsiString& Name) const {
 }
 
 void TParameters::ParseSQL(const AnsiString& SQL) {
-  std::vector<AnsiString> names = TranslateJetSql(SQL, nullptr, true).ParamNames;
+  // A parameter is a ':' and its name (no trail byte is one): a statement without a ':'
+  // has none, and is not taken apart only to say so, as a search's every key was.
+  std::vector<AnsiString> names;
+  if (SQL.find(':') != AnsiString::npos) names = TranslateJetSql(SQL, nullptr, true).ParamNames;
   std::vector<std::pair<AnsiString, Variant>> kept;
   for (int i = 0; i < Count(); ++i) kept.emplace_back(Items(i)->Name(), Items(i)->Value());
   BeginUpdate();

@@ -1037,6 +1037,11 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
     CalculateFields(window_[i]);
   }
   activeRecord_ = before;
+  // The values a window shows lie apart in shared storage, each read a load missed as
+  // its row is drawn: asked for together here, the loads overlap.
+  for (const TSlot& slot : window_)
+    if (slot.Row->Shared >= 0)
+      for (const TSharedColumn* c : sharedColumns_) c->Prefetch(static_cast<size_t>(slot.Row->Shared));
 }
 
 bool TDataSet::WindowNext() {

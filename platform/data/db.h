@@ -853,6 +853,9 @@ class TSharedColumn {
   }
   // The rows of the storage.
   virtual size_t Rows() const = 0;
+  // Has the row's value, when it is made, brought near ahead of its reading; nothing is
+  // read or made.
+  virtual void Prefetch(size_t /*Row*/) const {}
 };
 
 // One record of the store. Values are indexed by FieldNo - 1. A record whose values lie

@@ -28,7 +28,8 @@ struct TGbkTables {
       char* ip = in;
       char* op = out;
       size_t il = 2, ol = sizeof out;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      // Neither side keeps a state from one character to the next (nor after a failed
+      // one): no reset between them, which took half of the start's time here.
       if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) continue;
       const size_t n = sizeof out - ol;
       uint16_t code = 0;
@@ -158,20 +159,36 @@ void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n) {
 }
 
 int Utf8WidthAsGbk(const char* s, size_t n, const int16_t* Advance, int Extra, uint64_t* Lacking) {
-  const std::vector<uint16_t>& toGbk = Tables().toGbk;
+  // Every text of a large column goes through here when the columns are fitted at the
+  // start: ASCII and the three bytes of a Chinese character are read inline.
+  const uint16_t* toGbk = Tables().toGbk.data();
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
   const unsigned char* end = p + n;
   int width = 0, chars = 0;
   bool known = true;
   while (p < end) {
-    const uint32_t cp = NextCodePoint(p, end);
-    unsigned code = cp;
-    if (cp < 0x20) return -1;
-    if (cp >= 0x80) {
-      const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
-      // A single byte that reads as a lead byte would take the next one with it.
-      if (g && g < 0x100 && IsDBCSLeadByte(static_cast<unsigned char>(g))) return -1;
-      code = g ? g : '?';
+    unsigned code = *p;
+    if (code < 0x80) {
+      if (code < 0x20) return -1;
+      ++p;
+    } else {
+      uint32_t cp;
+      if ((code & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+        cp = (code & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+        p += 3;
+      } else {
+        cp = NextCodePoint(p, end);
+      }
+      // An over-long form may hide a control character.
+      if (cp < 0x20) return -1;
+      if (cp >= 0x80) {
+        const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
+        // A single byte that reads as a lead byte would take the next one with it.
+        if (g && g < 0x100 && IsDBCSLeadByte(static_cast<unsigned char>(g))) return -1;
+        code = g ? g : '?';
+      } else {
+        code = cp;
+      }
     }
     const int a = Advance[code];
     if (a < 0) {
@@ -377,6 +394,38 @@ void AppendPinyinSortKey(std::string& Key, const char* s, size_t n) {
   }
   for (size_t i = 0; i < count; ++i) o = PutOrderValue(o, chars[i].Code, 1);
   Key.append(key, static_cast<size_t>(o - key));
+}
+
+uint64_t PinyinSortKeyHead(char Tag, const char* s, size_t n) {
+  const std::vector<uint16_t>& toGbk = Tables().toGbk;
+  const uint16_t* ranks = g_ranks;
+  // Eight bytes and what the last value written may run past them.
+  char key[8 + 5] = {Tag};
+  char* o = key + 1;
+  const char* const stop = key + 8;
+  TUtf8Chars all{reinterpret_cast<const unsigned char*>(s), reinterpret_cast<const unsigned char*>(s) + n, toGbk,
+                 ranks};
+  TOrderChar c;
+  if (ranks) {
+    // A key ends within the eight bytes only after at most three weights, whose codes
+    // follow.
+    TOrderChar first[3];
+    size_t count = 0;
+    while (o < stop && all.Next(c)) {
+      if (count < 3) first[count++] = c;
+      o = PutOrderValue(o, c.Weight, 2);
+    }
+    if (o < stop) {
+      *o++ = '\0';
+      *o++ = '\0';
+      for (size_t i = 0; i < count && o < stop; ++i) o = PutOrderValue(o, first[i].Code, 1);
+    }
+  } else {
+    while (o < stop && all.Next(c)) o = PutOrderValue(o, c.Code, 1);
+  }
+  uint64_t head = 0;
+  for (const char* k = key; k < stop; ++k) head = (head << 8) | (k < o ? static_cast<unsigned char>(*k) : 0);
+  return head;
 }
 
 void RegisterPinyinCollation(sqlite3* db) {

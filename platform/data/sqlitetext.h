@@ -29,6 +29,9 @@ int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn);
 // CompareUtf8AsGbk: two bytes a character (four for characters the code page lacks),
 // after the ranks of the characters when ranks are set.
 void AppendPinyinSortKey(std::string& Key, const char* s, size_t n);
+// The first eight bytes of Tag followed by that key, the first the highest, as zeros
+// where the key ends before them: the key's characters past them are not read.
+uint64_t PinyinSortKeyHead(char Tag, const char* s, size_t n);
 
 // The collation name the translated statements use in ORDER BY.
 constexpr const char* PinyinCollation = "PINYIN";

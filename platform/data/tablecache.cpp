@@ -4,6 +4,7 @@
 #include "platform/core/idlework.h"
 #include "platform/core/largeblocks.h"
 #include "platform/core/owned.h"
+#include "platform/core/pages.h"
 #include "platform/core/sidebyside.h"
 #include "platform/data/db.h"
 
@@ -34,6 +35,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -599,6 +603,14 @@ struct TColumnData {
     }
     return badText != 0;
   }
+  // Whether the texts of a column just laid out are UTF-8. They lie one after another, each
+  // followed by a NUL, which no character takes for its own: they are UTF-8 when all their
+  // bytes are, read in one pass rather than a text at a time (numbers are written in ASCII;
+  // the bytes of a blob are no text, and leave it to a text at a time).
+  void CheckTexts(const TRowArray<uint8_t>& live) {
+    if (Blobs) BadText(live);
+    else badText = !ValidUtf8(Bytes.data(), Bytes.size());
+  }
   // Stores column i of the statement's row as row r (appended when r is the row count).
   void Put(size_t r, sqlite3_stmt* st, int i) {
     const int cls = sqlite3_column_type(st, i);
@@ -870,6 +882,10 @@ struct TColumnForm final : TSharedColumn {
       }
     }
     return v;
+  }
+  void Prefetch(size_t r) const override {
+    const size_t b = r / kBlock;
+    if (b < Values.size() && Values[b]) __builtin_prefetch(&Values[b][r % kBlock]);
   }
   bool Text(size_t r, const char*& Data, size_t& Size) const override {
     if (!TextForm || ClassAt(r) == SQLITE_NULL) return false;
@@ -1299,6 +1315,32 @@ struct TData {
     return spec;
   }
 
+  // The first eight bytes of the keys of rows [From, To) by an order's first term (see
+  // SortRows), each counted by its place and value.
+  struct TPrefixes {
+    TRowArray<uint64_t> Of;
+    std::array<std::array<uint32_t, 256>, 8> Counts{};
+  };
+  void MakePrefixes(const TOrderTerm& First, uint32_t From, uint32_t To, uint64_t* Prefix,
+                    std::array<std::array<uint32_t, 256>, 8>& Counts) const {
+    const TColumnData& col = Cols[static_cast<size_t>(First.Col)];
+    std::string k;
+    for (uint32_t r = From; r < To; ++r) {
+      uint64_t p = 0;
+      if (col.Class[r] == SQLITE_TEXT) {
+        // (AppendKey's tag of a text.)
+        p = PinyinSortKeyHead('\x02', col.Bytes.data() + col.Off[r], col.Len[r]);
+      } else {
+        k.clear();
+        AppendKey(k, col, r);
+        for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
+      }
+      if (First.Desc) p = ~p;
+      Prefix[r] = p;
+      for (size_t b = 0; b < 8; ++b) ++Counts[b][(p >> (8 * b)) & 0xFF];
+    }
+  }
+
   // Every row sorted by the terms into Rows, whose room it keeps. The rows are sorted by
   // the first eight bytes of their first key, a byte a pass (a pass that would leave every
   // row in its place is skipped), and the rows those bytes do not tell apart by their whole
@@ -1306,25 +1348,19 @@ struct TData {
   // values. Only the rows move, their prefixes read where they lie by row: the memory an
   // order touches first, dear at the start, is two lists of rows and a prefix a row (a key
   // kept for every row, or each row moved with its prefix, touched several times that).
-  void SortRows(const std::vector<TOrderTerm>& terms, std::vector<uint32_t>& rows) {
+  // Made, when given, holds every row's prefix already (see MakePrefixes).
+  void SortRows(const std::vector<TOrderTerm>& terms, std::vector<uint32_t>& rows, TPrefixes* Made = nullptr) {
     const auto n = static_cast<uint32_t>(Rows());
     rows.resize(n);
     if (n == 0) return;
-    const TColumnData& firstCol = Cols[static_cast<size_t>(terms[0].Col)];
-    const bool desc0 = terms[0].Desc;
-    TRowArray<uint64_t> prefix(n);
-    std::array<std::array<uint32_t, 256>, 8> counts{};
-    std::string k;
-    for (uint32_t r = 0; r < n; ++r) {
-      k.clear();
-      AppendKey(k, firstCol, r);
-      uint64_t p = 0;
-      for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0);
-      if (desc0) p = ~p;
-      prefix[r] = p;
-      for (size_t b = 0; b < 8; ++b) ++counts[b][(p >> (8 * b)) & 0xFF];
-      rows[r] = r;
+    TPrefixes own;
+    if (!Made) {
+      own.Of.resize(n);
+      MakePrefixes(terms[0], 0, n, own.Of.data(), own.Counts);
     }
+    const TRowArray<uint64_t>& prefix = Made ? Made->Of : own.Of;
+    std::array<std::array<uint32_t, 256>, 8>& counts = Made ? Made->Counts : own.Counts;
+    for (uint32_t r = 0; r < n; ++r) rows[r] = r;
     // The passes go back and forth between the two lists; the rows end in Rows.
     TRowArray<uint32_t> spare;
     uint32_t* from = rows.data();
@@ -1370,13 +1406,16 @@ struct TData {
   }
 
   // The order kept of the rows by the terms, made when first asked.
-  const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms) {
+  const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms, TPrefixes* Made = nullptr) {
     std::shared_ptr<TOrder>& o = Orders[OrderSpec(terms)];
     if (o) return o->Rows;
     auto made = std::make_shared<TOrder>();
     made->Terms = terms;
     made->Rows.reserve(WithRoom(Rows()));
-    SortRows(terms, made->Rows);
+    // Written whole at once: a large order's memory comes from the system in one call
+    // rather than a fault a page.
+    FaultInForWriting(made->Rows.data(), Rows() * sizeof(uint32_t));
+    SortRows(terms, made->Rows, Made);
     o = std::move(made);
     return o->Rows;
   }
@@ -1780,12 +1819,8 @@ std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vect
     TColumnData& col = d->Cols[static_cast<size_t>(c)];
     col.Loaded = true;
     col.LaidOut();
-    // Told here rather than by the first search. The texts lie one after another, each
-    // followed by a NUL, which no character takes for its own: they are UTF-8 when all
-    // their bytes are, read in one pass rather than a text at a time (numbers are written
-    // in ASCII; the bytes of a blob are no text, and leave it to a text at a time).
-    if (CheckTexts && col.Blobs) col.BadText(d->Live);
-    else if (CheckTexts) col.badText = !ValidUtf8(col.Bytes.data(), col.Bytes.size());
+    // Told here rather than by the first search.
+    if (CheckTexts) col.CheckTexts(d->Live);
     ReleaseRoom(col.Class);
     ReleaseRoom(col.Off);
     ReleaseRoom(col.Len);
@@ -2262,6 +2297,60 @@ inline size_t RowHolding(const uint32_t* Offs, size_t N, size_t From, uint32_t A
   return static_cast<size_t>(std::upper_bound(Offs + lo + 1, Offs + hi, At) - Offs) - 1;
 }
 
+// A block's places (see PlacesOf), sixteen bytes a step; its NULs (NulsOf) are read only
+// for a step with a place, and the rows of the steps between found from their places.
+struct TNarrowBlocks {
+  static constexpr bool kNulsEveryStep = false;
+  const char* Lit;
+  size_t M;
+  uint64_t Places(const char* Bytes, size_t Laid, size_t At, size_t, uint64_t&) const {
+    return PlacesOf(Bytes, Laid, At, Lit, M);
+  }
+  static uint64_t NulsOf(const char* At, size_t Size) { return ::NulsOf(At, Size); }
+};
+
+#if defined(__x86_64__)
+// The same thirty-two bytes a step, for processors that have them, the NULs of every step
+// taken from the same bytes: a row's place read to find the row after a step without one
+// was a load missed more often than not, and most of a search that finds few.
+struct TWideBlocks {
+  static constexpr bool kNulsEveryStep = true;
+  const char* Lit;
+  size_t M;
+  __m256i First, Last;
+  __attribute__((target("avx2"))) TWideBlocks(const char* L, size_t N)
+      : Lit(L), M(N), First(_mm256_set1_epi8(L[0])), Last(_mm256_set1_epi8(L[N - 1])) {}
+  __attribute__((target("avx2"))) uint64_t Places(const char* Bytes, size_t Laid, size_t At, size_t Size,
+                                                  uint64_t& Nuls) const {
+    // The end of the texts, and the places that reach past it, the narrow way.
+    if (At + 64 + M > Laid + 1) {
+      Nuls = ::NulsOf(Bytes + At, Size);
+      return PlacesOf(Bytes, Laid, At, Lit, M);
+    }
+    const char* at = Bytes + At;
+    const __m256i zero = _mm256_setzero_si256();
+    uint64_t places = 0, nuls = 0;
+    for (size_t i = 0; i < 64; i += 32) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i));
+      __m256i hit = _mm256_cmpeq_epi8(a, First);
+      if (M > 1)
+        hit = _mm256_and_si256(
+            hit, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i + M - 1)), Last));
+      places |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit))) << i;
+      nuls |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero)))) << i;
+    }
+    if (M > 2)
+      for (uint64_t k = places; k; k &= k - 1) {
+        const auto i = static_cast<unsigned>(__builtin_ctzll(k));
+        if (memcmp(at + i + 1, Lit + 1, M - 2) != 0) places &= ~(uint64_t(1) << i);
+      }
+    Nuls = nuls;
+    return places;
+  }
+  static uint64_t NulsOf(const char*, size_t) { return 0; }  // given with the places
+};
+#endif
+
 // Sets in Out the rows of N whose text in Col holds Lit (M bytes, no NUL), the texts of
 // rows 0 to N - 1 lying one after another in Col's laid bytes, each ended by one NUL. One
 // pass, 64 bytes a step: the non-NUL bytes plus the places found carry into the NUL that
@@ -2269,10 +2358,11 @@ inline size_t RowHolding(const uint32_t* Offs, size_t N, size_t From, uint32_t A
 // NUL add up to less than it, a place among them to at least its first), and the rows
 // found are those NULs counted. A Lit that starts with a NUL and holds no other finds the
 // row whose NUL it starts at: that place carries nothing. Steps without a place are left
-// at once, their NULs not counted: the next step with one finds its first row among the
-// rows' places, as most steps of a text found in few rows have none.
-template <class TCounts>
-inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t M, size_t N, TBits& Out) {
+// at once, their NULs counted where the blocks give them with the places, or else not
+// counted: the next step with one then finds its first row among the rows' places, as
+// most steps of a text found in few rows have none.
+template <class TCounts, class TBlocks>
+inline void FindInRowsInOrderBy(const TColumnData& Col, const TBlocks& Blocks, size_t N, TBits& Out) {
   const char* Bytes = Col.Bytes.data();
   const size_t Laid = Col.Laid;
   const uint32_t* offs = Col.Off.data();
@@ -2281,9 +2371,11 @@ inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t 
   uint64_t carry = 0;
   for (size_t at = 0; at < Laid && row < N; at += 64) {
     const size_t size = std::min<size_t>(64, Laid - at);
-    const uint64_t places = PlacesOf(Bytes, Laid, at, Lit, M);
+    uint64_t nuls = 0;
+    const uint64_t places = Blocks.Places(Bytes, Laid, at, size, nuls);
     if (!places && !carry) {
-      counted = false;
+      if constexpr (TBlocks::kNulsEveryStep) row += TCounts::Count(nuls);
+      else counted = false;
       continue;
     }
     if (!counted) {
@@ -2294,7 +2386,7 @@ inline void FindInRowsInOrderBy(const TColumnData& Col, const char* Lit, size_t 
       row = RowHolding(offs, N, row, static_cast<uint32_t>(at));
       counted = true;
     }
-    const uint64_t nuls = NulsOf(Bytes + at, size);
+    if constexpr (!TBlocks::kNulsEveryStep) nuls = TBlocks::NulsOf(Bytes + at, size);
     // The bytes past the end are neither texts nor NULs, and take no carry.
     const uint64_t inside = size == 64 ? ~uint64_t(0) : (uint64_t(1) << size) - 1;
     const uint64_t texts = ~nuls & inside;
@@ -2327,16 +2419,23 @@ struct THardCount {
 // The same with the processor's count inlined, for processors that have it.
 __attribute__((target("popcnt"), flatten)) void FindInRowsInOrderHard(const TColumnData& Col, const char* Lit, size_t M,
                                                                       size_t N, TBits& Out) {
-  FindInRowsInOrderBy<THardCount>(Col, Lit, M, N, Out);
+  FindInRowsInOrderBy<THardCount>(Col, TNarrowBlocks{Lit, M}, N, Out);
+}
+__attribute__((target("avx2,popcnt"), flatten)) void FindInRowsInOrderWide(const TColumnData& Col, const char* Lit,
+                                                                           size_t M, size_t N, TBits& Out) {
+  FindInRowsInOrderBy<THardCount>(Col, TWideBlocks(Lit, M), N, Out);
 }
 #endif
 
+std::atomic<bool> g_narrowSteps{false};
+
 void FindInRowsInOrder(const TColumnData& Col, const char* Lit, size_t M, size_t N, TBits& Out) {
 #if defined(__x86_64__)
-  static const bool hard = __builtin_cpu_supports("popcnt");
+  static const bool wide = __builtin_cpu_supports("avx2"), hard = __builtin_cpu_supports("popcnt");
+  if (wide && !g_narrowSteps.load(std::memory_order_relaxed)) return FindInRowsInOrderWide(Col, Lit, M, N, Out);
   if (hard) return FindInRowsInOrderHard(Col, Lit, M, N, Out);
 #endif
-  FindInRowsInOrderBy<TPlainCount>(Col, Lit, M, N, Out);
+  FindInRowsInOrderBy<TPlainCount>(Col, TNarrowBlocks{Lit, M}, N, Out);
 }
 
 #if defined(__x86_64__)
@@ -2443,11 +2542,19 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
   const uint32_t *aOff = A.Off.data(), *aLen = A.Len.data();
   for (size_t k = 1; k < M; ++k) {
     // Whether row r's text in A ends with the first k bytes, compared in place: a call a
-    // row to compare a byte or two cost more than the comparing.
+    // row to compare a byte or two cost more than the comparing. Between the first and the
+    // last row the text ends at the NUL before the next one's, and one shorter than k bytes
+    // meets the NUL before it, which Lit does not hold: its length, a load more a row that
+    // mostly missed, is not read.
     auto endsA = [&](size_t r) {
-      const uint32_t len = aLen[r];
-      if (len < k) return false;
-      const char* end = aBytes + aOff[r] + len;
+      const char* end;
+      if (r > 0 && r + 1 < Rows) {
+        end = aBytes + aOff[r + 1] - 1;
+      } else {
+        const uint32_t len = aLen[r];
+        if (len < k) return false;
+        end = aBytes + aOff[r] + len;
+      }
       for (size_t i = 1; i <= k; ++i)
         if (end[-static_cast<ptrdiff_t>(i)] != Lit[k - i]) return false;
       return true;
@@ -2704,6 +2811,8 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
 
 }  // namespace
 
+void TTableCache::SetNarrowSteps(bool Narrow) { g_narrowSteps = Narrow; }
+
 bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
                         bool* Unread, const TVersions* Versions) {
   if (disabled_ || Columns.empty()) return false;
@@ -2865,7 +2974,7 @@ constexpr size_t kPreparedApart = 16384;
 }  // namespace
 
 void TTableCache::PrepareApart(TTable& t) {
-  if (t.Preparing.joinable() || !t.Data || t.Data->Rows() < kPreparedApart || UsableCores() < 2) return;
+  if (t.Preparing.joinable() || !t.Data || t.Data->Rows() < kPreparedApart) return;
   auto searched = [](const TColumnData& col) { return col.Texts && !col.Blobs; };
   std::vector<int> cols;
   for (size_t c = 0; c < t.Data->Cols.size(); ++c) {
@@ -2874,7 +2983,9 @@ void TTableCache::PrepareApart(TTable& t) {
         (col.laidTexts == TColumnData::kNotCounted || (searched(col) && (col.laidCases < 0 || col.badText < 0))))
       cols.push_back(static_cast<int>(c));
   }
-  if (cols.empty()) return;
+  // The cores asked after the columns: asked of the system, on every search of a table
+  // whose columns were told long ago.
+  if (cols.empty() || UsableCores() < 2) return;
   TData* d = t.Data.get();
   try {
     t.Preparing = std::thread([d, cols, searched] {
@@ -3113,30 +3224,71 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
     cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
     // Memory that runs out leaves the table to the connection, as any failed reading.
     try {
-      std::shared_ptr<TData> d = cols.empty() ? nullptr : Load(Db, *t, cols, true);
+      // The texts are checked beside the orders (below).
+      std::shared_ptr<TData> d = cols.empty() ? nullptr : Load(Db, *t, cols);
       if (d) {
-        // The first rows of each value are found beside the orders, on the core the start
-        // leaves idle as it waits for these rows (they read the rows alone, and each keeps
-        // what it makes apart). Rows out of the order of their ids are listed when asked.
-        bool firstsFailed = false;
-        auto firsts = [&] {
+        // The orders' keys are made half here and half beside; then, while the orders are
+        // sorted, the thread beside finds the first rows of each value and tells whether
+        // the texts are UTF-8, column by column, and this one takes the columns left once
+        // it sorted: on the core the start leaves idle as it waits for these rows (they
+        // read the rows alone, and each keeps what it makes apart). Rows out of the order
+        // of their ids are listed when asked.
+        const auto n = static_cast<uint32_t>(d->Rows());
+        const uint32_t half = n / 2;
+        auto termOf = [&](size_t o) { return TOrderTerm{std::string(), orderCols[o], false}; };
+        std::vector<TData::TPrefixes> prefixes(orderCols.size());
+        std::vector<std::array<std::array<uint32_t, 256>, 8>> laterCounts(orderCols.size());
+        for (TData::TPrefixes& p : prefixes) p.Of.resize(n);
+        std::atomic<bool> failed{false};
+        TLatch halves;
+        auto laterHalves = [&] {
           try {
-            for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
+            for (size_t o = 0; o < orderCols.size(); ++o)
+              d->MakePrefixes(termOf(o), half, n, prefixes[o].Of.data(), laterCounts[o]);
           } catch (const std::bad_alloc&) {
-            firstsFailed = true;
+            failed = true;
+          }
+        };
+        // The first rows (one piece of work), then each column's texts, each taken once.
+        std::atomic<size_t> nextPiece{0};
+        auto pieces = [&] {
+          for (size_t i; (i = nextPiece++) <= cols.size();) {
+            if (i > 0) {
+              d->Cols[static_cast<size_t>(cols[i - 1])].CheckTexts(d->Live);
+              continue;
+            }
+            try {
+              for (size_t v = 0; v < distinctCols.size() && d->Sorted; ++v) d->FirstRowsOf(distinctCols[v]);
+            } catch (const std::bad_alloc&) {
+              failed = true;
+            }
           }
         };
         std::thread beside;
         TJoin joinBeside{beside};
-        if (!distinctCols.empty() && !orderCols.empty()) {
+        if (!orderCols.empty()) {
           try {
-            beside = std::thread(firsts);
+            beside = std::thread([&] {
+              laterHalves();
+              halves.Set();
+              pieces();
+            });
           } catch (const std::system_error&) {}
         }
-        for (const int c : orderCols) d->Order({TOrderTerm{std::string(), c, false}});
+        for (size_t o = 0; o < orderCols.size(); ++o)
+          d->MakePrefixes(termOf(o), 0, half, prefixes[o].Of.data(), prefixes[o].Counts);
+        if (beside.joinable()) halves.Wait();
+        else laterHalves();
+        if (failed) throw std::bad_alloc();
+        for (size_t o = 0; o < orderCols.size(); ++o) {
+          for (size_t b = 0; b < 8; ++b)
+            for (size_t v = 0; v < 256; ++v) prefixes[o].Counts[b][v] += laterCounts[o][b][v];
+          d->Order({termOf(o)}, &prefixes[o]);
+          prefixes[o] = TData::TPrefixes();
+        }
+        pieces();
         if (beside.joinable()) beside.join();
-        else firsts();
-        if (firstsFailed) throw std::bad_alloc();
+        if (failed) throw std::bad_alloc();
         t->Data = std::move(d);
         t->Wanted = cols;
       }

@@ -115,6 +115,9 @@ class TTableCache {
   void Reset(bool Disable = false);
   // How many statements were answered so far.
   int Served() const { return served_; }
+  // Has the searches step over texts sixteen bytes at a time even on a processor with
+  // wider steps, as other processors do: both give the same rows, which tests check.
+  static void SetNarrowSteps(bool Narrow);
 
   struct TTable;
 

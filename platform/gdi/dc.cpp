@@ -1,11 +1,14 @@
 // Device contexts, drawing objects, stock objects, system colours, coordinate mapping and
 // clipping.
+#include "platform/gdi/fontstart.h"
 #include "platform/gdi/gdi_internal.h"
 
 #include "platform/core/pages.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -93,11 +96,50 @@ HDC__* DCOf(HDC dc) {
 // ---------------------------------------------------------------------------------
 // Surfaces
 
+// Blocks whose pages are in already, for the first surfaces of a start-up
+// (PrepareSurfacesAhead), with their sizes in bytes. Never destroyed: blocks left at the
+// exit stay reachable.
+struct TReadyBlocks {
+  std::mutex Lock;
+  std::vector<std::pair<void*, size_t>> Blocks;
+  std::atomic<size_t> Count{0};  // read without the lock by every surface made
+};
+
+static TReadyBlocks& Ready() {
+  static TReadyBlocks* r = new TReadyBlocks;
+  return *r;
+}
+
+// A ready block for a surface of this many bytes: one at most twice as large.
+static void* TakeReadyBlock(size_t bytes) {
+  TReadyBlocks& r = Ready();
+  if (r.Count.load(std::memory_order_relaxed) == 0) return nullptr;
+  std::lock_guard<std::mutex> g(r.Lock);
+  for (auto it = r.Blocks.begin(); it != r.Blocks.end(); ++it)
+    if (bytes <= it->second && bytes > it->second / 2) {
+      void* block = it->first;
+      r.Blocks.erase(it);
+      r.Count = r.Blocks.size();
+      return block;
+    }
+  return nullptr;
+}
+
+static void FreeReadyBlocks() {
+  TReadyBlocks& r = Ready();
+  std::lock_guard<std::mutex> g(r.Lock);
+  for (auto& [block, bytes] : r.Blocks) std::free(block);
+  r.Blocks.clear();
+  r.Count = 0;
+}
+
 bool AllocSurface(TSurface& s, int w, int h, bool bottomUp, uint32_t fill) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   size_t n = static_cast<size_t>(w) * h;
-  auto* mem = SizeOk(w, h) ? static_cast<uint32_t*>(std::malloc(std::max<size_t>(n, 1) * 4)) : nullptr;
+  const size_t bytes = std::max<size_t>(n, 1) * 4;
+  void* ready = SizeOk(w, h) ? TakeReadyBlock(bytes) : nullptr;
+  auto* mem = static_cast<uint32_t*>(ready ? ready : SizeOk(w, h) ? std::malloc(bytes) : nullptr);
   if (!mem) {
     s = TSurface();
     return false;
@@ -352,6 +394,23 @@ static TRect DeviceBounds(HDC dc) {
 }  // namespace gdi
 
 using namespace gdi;
+
+void PrepareSurfacesAhead(int Width, int Height, int Count) {
+  FreeReadyBlocks();
+  if (Width <= 0 || Height <= 0 || !SizeOk(Width, Height)) return;
+  const size_t bytes = static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4;
+  for (int i = 0; i < Count; ++i) {
+    void* block = std::malloc(bytes);
+    if (!block) break;
+    FaultInForWriting(block, bytes);
+    TReadyBlocks& r = Ready();
+    std::lock_guard<std::mutex> g(r.Lock);
+    r.Blocks.emplace_back(block, bytes);
+    r.Count = r.Blocks.size();
+  }
+}
+
+void DropSurfacesAhead() { FreeReadyBlocks(); }
 
 // ---------------------------------------------------------------------------------
 // System colours

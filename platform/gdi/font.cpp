@@ -16,8 +16,10 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <tuple>
 
@@ -194,26 +196,43 @@ TFaceRef* OpenFace(const TFileMatch& m) {
 bool MatchFace(TMapped target, bool bold, bool italic, TFileMatch& m) {
   // Never freed: the font thread may still ask while the program ends.
   static std::mutex& lock = *new std::mutex;
+  static std::condition_variable& matched = *new std::condition_variable;
   static auto& matches = *new std::map<std::tuple<int, bool, bool>, std::pair<bool, TFileMatch>>;
+  // Being matched by some thread: another that asks waits for its answer rather than
+  // matching the same again (the start-up's and the font thread's often ask together).
+  static auto& matching = *new std::set<std::tuple<int, bool, bool>>;
   const auto key = std::make_tuple(static_cast<int>(target), bold, italic);
   {
-    std::lock_guard<std::mutex> l(lock);
+    std::unique_lock<std::mutex> l(lock);
+    matched.wait(l, [&] { return !matching.count(key); });
     auto it = matches.find(key);
     if (it != matches.end()) {
       m = it->second.second;
       return it->second.first;
     }
+    matching.insert(key);
   }
   TFileMatch found;
-  const bool ok = FindFont(FamilyOf(target), nullptr, bold, italic, found) ||
-                  (target == TMapped::Song && MatchFace(TMapped::Cjk, bold, italic, found)) ||
-                  (target == TMapped::Cjk ? FindFont(nullptr, "zh-cn", bold, italic, found)
-                                          : FindFont("Liberation Sans", nullptr, bold, italic, found)) ||
-                  FindFont(target == TMapped::Cjk ? "sans-serif" : (target == TMapped::Serif ? "serif" : "sans-serif"),
-                           nullptr, bold, italic, found) ||
-                  FindFont(nullptr, nullptr, bold, italic, found);
+  bool ok = false;
+  try {
+    ok = FindFont(FamilyOf(target), nullptr, bold, italic, found) ||
+         (target == TMapped::Song && MatchFace(TMapped::Cjk, bold, italic, found)) ||
+         (target == TMapped::Cjk ? FindFont(nullptr, "zh-cn", bold, italic, found)
+                                 : FindFont("Liberation Sans", nullptr, bold, italic, found)) ||
+         FindFont(target == TMapped::Cjk ? "sans-serif" : (target == TMapped::Serif ? "serif" : "sans-serif"), nullptr,
+                  bold, italic, found) ||
+         FindFont(nullptr, nullptr, bold, italic, found);
+  } catch (...) {
+    // Those waiting match it themselves.
+    std::lock_guard<std::mutex> l(lock);
+    matching.erase(key);
+    matched.notify_all();
+    throw;
+  }
   std::lock_guard<std::mutex> l(lock);
   const auto& kept = matches.emplace(key, std::make_pair(ok, found)).first->second;
+  matching.erase(key);
+  matched.notify_all();
   m = kept.second;
   return kept.first;
 }
@@ -902,12 +921,14 @@ void PrepareFontsAhead() {
   std::thread([] {
     FontconfigReady();
     // The faces of the start-up's windows and grid: the song face and its bold, the Hei
-    // face that draws what the song face lacks, and the sans face of the Latin ones.
+    // face that draws what the song face lacks (in the bold titles too), and the sans
+    // face of the Latin ones.
     TFileMatch m;
     MatchFace(TMapped::Song, false, false, m);
     MatchFace(TMapped::Cjk, false, false, m);
     MatchFace(TMapped::Sans, false, false, m);
     MatchFace(TMapped::Song, true, false, m);
+    MatchFace(TMapped::Cjk, true, false, m);
   }).detach();
 }
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,12 +19,14 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 
@@ -146,14 +149,42 @@ bool SameInode(int fd, const std::string& shmName) {
   return same;
 }
 
-// Removes every name of this user that no process holds any more. System calls only: it
-// runs in a process forked from one whose other threads may hold any lock.
-void SweepNames(const char* prefix, size_t prefixLength) {
-  const int dir = open("/dev/shm", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The reaper shares this process's memory where it can (below): it makes system calls
+// of its own, which leave errno, the thread-local of the thread that started it, alone.
+#if defined(__x86_64__)
+#define BRISQUELL_SHARED_REAPER 1
+inline __attribute__((always_inline)) long ReaperCall(long n, long a = 0, long b = 0, long c = 0) {
+  long r;
+  asm volatile("syscall" : "=a"(r) : "a"(n), "D"(a), "S"(b), "d"(c) : "rcx", "r11", "memory");
+  return r;
+}
+#else
+// Elsewhere the reaper is forked (below), and errno its own.
+#define BRISQUELL_SHARED_REAPER 0
+inline long ReaperCall(long n, long a = 0, long b = 0, long c = 0) {
+  const long r = syscall(n, a, b, c);
+  return r < 0 ? -errno : r;
+}
+#endif
+
+// What the reaper needs, in memory of its own: the parent may change or free its own
+// meanwhile.
+struct TReaperArgs {
+  int Wait;  // the read end of the pipe whose write end lives as long as the parent
+  size_t PrefixLength;
+  char Prefix[64];
+};
+
+// Removes every name of this user that no process holds any more. System calls only,
+// unchecked by the sanitizers: it runs in a process that shares the memory of one whose
+// threads run on, or was forked from one whose other threads may hold any lock.
+__attribute__((no_sanitize("address", "undefined"))) void SweepNames(const TReaperArgs& a) {
+  const long dir =
+      ReaperCall(SYS_openat, AT_FDCWD, reinterpret_cast<long>("/dev/shm"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   alignas(8) char buf[8192];
   for (;;) {
-    const long n = syscall(SYS_getdents64, dir, buf, sizeof buf);
+    const long n = ReaperCall(SYS_getdents64, dir, reinterpret_cast<long>(buf), sizeof buf);
     if (n <= 0) break;
     for (long at = 0; at < n;) {
       struct TEntry {
@@ -165,24 +196,50 @@ void SweepNames(const char* prefix, size_t prefixLength) {
       };
       const auto* e = reinterpret_cast<const TEntry*>(buf + at);
       at += e->reclen;
-      if (std::strncmp(e->name, prefix, prefixLength) != 0) continue;
-      const int fd = openat(dir, e->name, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+      size_t same = 0;
+      while (same < a.PrefixLength && e->name[same] == a.Prefix[same]) ++same;
+      if (same < a.PrefixLength) continue;
+      const long fd =
+          ReaperCall(SYS_openat, dir, reinterpret_cast<long>(e->name), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
       if (fd < 0) continue;
-      if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dir, e->name, 0);
-      close(fd);
+      if (ReaperCall(SYS_flock, fd, LOCK_EX | LOCK_NB) == 0)
+        ReaperCall(SYS_unlinkat, dir, reinterpret_cast<long>(e->name), 0);
+      ReaperCall(SYS_close, fd);
     }
   }
-  close(dir);
+  ReaperCall(SYS_close, dir);
+}
+
+// The reaper: it keeps only its end of the pipe, waits for the parent to end (the pipe's
+// other end closes with it), then removes the names nobody holds.
+__attribute__((no_sanitize("address", "undefined"))) int RunReaper(void* Args) {
+  const TReaperArgs& a = *static_cast<const TReaperArgs*>(Args);
+  ReaperCall(SYS_close_range, 0, a.Wait - 1, 0);
+  ReaperCall(SYS_close_range, a.Wait + 1, ~0u, 0);
+  ReaperCall(SYS_setsid);  // a terminal's Ctrl-C ends the program, not its reaper
+  for (char c;;) {
+    const long got = ReaperCall(SYS_read, a.Wait, reinterpret_cast<long>(&c), 1);
+    if (got == 0 || (got < 0 && got != -EINTR)) break;
+  }
+  SweepNames(a);
+  ReaperCall(SYS_exit_group, 0);
+  return 0;
 }
 
 // A process killed while it holds named objects cannot remove their names from the
 // shared-memory folder. With its first name it starts a small process of its own that
-// waits for it to end (the pipe's other end closes with it) and then removes the names
-// nobody holds. Called with the lock held, before the first name is opened (a lock on a
-// name is shared with a process forked while it is held). The reaper is this process's
-// own child, never waited for: it ends only after this process has, and is then an
-// orphan that the system reaps. (Forked twice and the middle one waited for, the start
-// waited 10 to 30 ms for two forks and an exit, before any of its threads began.)
+// waits for it to end and then removes the names nobody holds. Called with the lock held,
+// before the first name is opened (a lock on a name is shared with a process started
+// while it is held). The reaper is this process's own child, never waited for: it ends
+// only after this process has, and is then an orphan that the system reaps. (Forked twice
+// and the middle one waited for, the start waited 10 to 30 ms for two forks and an exit,
+// before any of its threads began.)
+// It shares this process's memory rather than a copy of it: a forked reaper made every
+// page this process had written before the fork a copy at its next write, and the fork
+// itself copied the page tables, for as long as the program ran. Sharing, it runs on a
+// small stack of its own with every signal blocked (no handler of ours runs on it) and
+// makes only system calls; a system that refuses the sharing (a checker that emulates
+// the calls) gets the forked reaper.
 void StartNameReaper() {
   static bool started = false;
   if (started) return;
@@ -190,19 +247,30 @@ void StartNameReaper() {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
   const std::string prefix = NamePrefix();
-  const pid_t child = fork();
-  if (child == 0) {
-    // It keeps only its end of the pipe.
-    const int wait = pipeFds[0];
-    syscall(SYS_close_range, 0u, static_cast<unsigned>(wait - 1), 0u);
-    syscall(SYS_close_range, static_cast<unsigned>(wait + 1), ~0u, 0u);
-    setsid();  // a terminal's Ctrl-C ends the program, not its reaper
-    for (char c;;) {
-      const ssize_t got = read(wait, &c, 1);
-      if (got == 0 || (got < 0 && errno != EINTR)) break;
-    }
-    SweepNames(prefix.c_str(), prefix.size());
-    _exit(0);
+  constexpr size_t kStack = size_t(64) << 10;
+  // Never unmapped: the reaper uses it until after this process has ended.
+  void* stack = mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED || prefix.size() >= sizeof(TReaperArgs::Prefix)) {
+    if (stack != MAP_FAILED) munmap(stack, kStack);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return;
+  }
+  auto* args = new (stack) TReaperArgs{pipeFds[0], prefix.size(), {}};
+  std::memcpy(args->Prefix, prefix.data(), prefix.size());
+  pid_t child = -1;
+  if (BRISQUELL_SHARED_REAPER) {
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    child = clone(RunReaper, static_cast<char*>(stack) + kStack, CLONE_VM | SIGCHLD, args);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  if (child < 0) {
+    child = fork();
+    if (child == 0) RunReaper(args);
+    // The forked reaper has a copy of its own.
+    munmap(stack, kStack);
   }
   close(pipeFds[0]);
   // The write end stays open as long as this process lives.

@@ -12,6 +12,7 @@
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -533,6 +535,13 @@ TEST_F(ContactBook, ParametersAndCommands) {
   q->Parameters()->ParamByName("g")->SetValue(Variant("同事"));
   q->Open();
   EXPECT_EQ(q->RecordCount(), 2);
+  q->Close();
+  // The parameter goes with the statement that had it, whether the next has a ':' or none.
+  for (const char* sql : {"select 姓名 from book where 分组='同事:g'", "select 姓名 from book where 分组='同事'"}) {
+    q->SQL()->SetText(":g");
+    q->SQL()->SetText(sql);
+    EXPECT_EQ(q->Parameters()->Count(), 0) << sql;
+  }
   q->Free();
 
   TADOCommand* cmd = new TADOCommand(nullptr);
@@ -892,6 +901,12 @@ TEST(StoredText, Utf8MeasuresAsItsCodePageForm) {
                                utf8(u8"€ and ½"),
                                utf8(u8"emoji \U0001F600 x"),
                                "broken \xE5\x8C end",
+                               "cut at the end \xE4\xB8",
+                               "\xE4\xB8\xE4\xB8\xAD",
+                               "over-long \xE0\x80\x80 nul",
+                               "over-long \xE0\x81\x81 letter",
+                               "surrogate \xED\xA0\x80",
+                               "\xEF\xBF\xBF",
                                "\xFF\xFE",
                                utf8(u8"\u00e9\u4e00"),
                                "tab\there",
@@ -918,6 +933,47 @@ TEST(StoredText, Utf8MeasuresAsItsCodePageForm) {
     EXPECT_EQ(Utf8WidthAsGbk(t.data(), t.size(), advances.Advances(), 1, nullptr), advances.Width(gbk));
     advances.Table.assign(0x10000, -1);
   }
+}
+
+// The code page's tables are what the system's converter makes of each character alone,
+// both ways: a character it lacks (or makes ASCII of) is '?', a code goes back to the
+// first character that gives it.
+TEST(StoredText, EveryCharacterConvertsAsTheSystemConvertsItAlone) {
+  iconv_t cd = iconv_open("CP936", "UTF-16LE");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  auto utf8 = [](uint32_t cp) {
+    std::string u;
+    if (cp < 0x800) {
+      u += static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+      u += static_cast<char>(0xE0 | (cp >> 12));
+      u += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    u += static_cast<char>(0x80 | (cp & 0x3F));
+    return u;
+  };
+  std::map<std::string, uint32_t> firstOf;
+  int wrong = 0;
+  for (uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+    if (cp >= 0xD800 && cp < 0xE000) continue;
+    char in[2] = {static_cast<char>(cp & 0xFF), static_cast<char>(cp >> 8)};
+    char out[4];
+    char* ip = in;
+    char* op = out;
+    size_t il = sizeof in, ol = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string expected = "?";
+    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && static_cast<unsigned char>(out[0]) >= 0x80)
+      expected.assign(out, sizeof out - ol);
+    if (expected != "?") firstOf.emplace(expected, cp);
+    if (Utf8ToGbk(utf8(cp)) != expected && ++wrong <= 5) ADD_FAILURE() << std::hex << "U+" << cp;
+  }
+  iconv_close(cd);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(firstOf.size(), 20000u);
+  for (const auto& [code, cp] : firstOf)
+    if (GbkToUtf8(code) != utf8(cp) && ++wrong <= 10) ADD_FAILURE() << std::hex << "U+" << cp;
+  EXPECT_EQ(wrong, 0);
 }
 
 // A large result's texts are measured side by side by advances learnt for the characters

@@ -963,7 +963,8 @@ TEST_F(TableCopy, ALargeBooksPinyinReadBesideItsRowsGivesSqlitesRowsWheneverTheK
 // second test: the copy finds SQLite's rows.
 TEST_F(TableCopy, TextsFoundWhereverTheyLieAgainstTheStepsOfTheSearch) {
   Exec("CREATE TABLE steps (a VARCHAR(255), b VARCHAR(255))");
-  const size_t lengths[] = {0, 1, 2, 3, 15, 16, 17, 31, 55, 56, 57, 58, 63, 64, 65, 66, 111, 112, 113, 127, 128, 200};
+  const size_t lengths[] = {0,  1,  2,  3,  15, 16, 17, 31,  32,  33,  55,  56,  57, 58,
+                            63, 64, 65, 66, 95, 96, 97, 111, 112, 113, 127, 128, 200};
   const std::string needles[] = {"QXZ", "QAZ", "QX", "Q", std::string(70, 'Q') + "XZ"};
   Exec("BEGIN");
   for (size_t i = 0; i < 1500; ++i) {
@@ -1009,12 +1010,17 @@ TEST_F(TableCopy, TextsFoundWhereverTheyLieAgainstTheStepsOfTheSearch) {
     }
     // "ZX" and "QXZXZ" lie across the two columns only, the first row's among them.
     const std::string texts[] = {"QXZ", "Q", "QX", "XZ", "Z", "AQ", "QAZ", std::string(70, 'Q') + "XZ", "ZX", "QXZXZ"};
-    for (const std::string& text : texts) {
-      const bool inOr = c.Searched[0] == '(';
-      ExpectSame(AnsiString("select a, b from steps where ") + c.Searched + " like '%" + text + "%'" +
-                 (inOr ? ")" : ""));
-      if (HasFatalFailure()) return;
-    }
+    for (const std::string& text : texts)
+      // Stepped as this processor steps, and sixteen bytes at a time as others do.
+      for (const bool narrow : {false, true}) {
+        SCOPED_TRACE(narrow ? "narrow steps" : "this processor's steps");
+        TTableCache::SetNarrowSteps(narrow);
+        const bool inOr = c.Searched[0] == '(';
+        ExpectSame(AnsiString("select a, b from steps where ") + c.Searched + " like '%" + text + "%'" +
+                   (inOr ? ")" : ""));
+        TTableCache::SetNarrowSteps(false);
+        if (HasFatalFailure()) return;
+      }
   }
 }
 
@@ -1273,6 +1279,14 @@ TEST_P(PinyinOrder, CollationSortKeysAndCodePageAgree) {
     std::string ka, kb;
     AppendPinyinSortKey(ka, a.data(), a.size());
     AppendPinyinSortKey(kb, b.data(), b.size());
+    // A sort's first bytes of a key are those of the whole key.
+    for (const std::string* k : {&ka, &kb}) {
+      const std::string tagged = "\x02" + *k + std::string(8, '\0');
+      uint64_t head = 0;
+      for (size_t i = 0; i < 8; ++i) head = (head << 8) | static_cast<unsigned char>(tagged[i]);
+      const std::string& text = k == &ka ? a : b;
+      ASSERT_EQ(PinyinSortKeyHead('\x02', text.data(), text.size()), head) << text;
+    }
     const int c = CompareUtf8AsGbk(a.data(), a.size(), b.data(), b.size());
     ASSERT_EQ(sign(c), sign(ka.compare(kb))) << a << " / " << b;
     ASSERT_EQ(sign(c), -sign(CompareUtf8AsGbk(b.data(), b.size(), a.data(), a.size())));

@@ -1,5 +1,6 @@
 // Bitmaps, blits with raster operations, blends, DIB sections.
 #include "gdi_fixture.h"
+#include "platform/gdi/fontstart.h"
 
 namespace {
 
@@ -253,4 +254,36 @@ TEST_F(GdiTest, ADeletedDCIsRefusedAfterUse) {
     EXPECT_NE(SetPixel(fresh, 0, 0, 0), CLR_INVALID);
     DeleteDC(fresh);
   }
+}
+
+// Memory made ready for a start-up's first surfaces comes out as any new surface's does:
+// black, or white for a monochrome bitmap; what is too small for a block, or comes after
+// the blocks are taken or dropped, is made as before.
+TEST_F(GdiTest, SurfacesOnMemoryMadeReadyStartAsAnyOther) {
+  PrepareSurfacesAhead(200, 100, 2);
+  TSurface* taken = CreateSurface(200, 100);
+  ASSERT_TRUE(taken);
+  HBITMAP mono = CreateBitmap(190, 95, 1, 1, nullptr);
+  ASSERT_TRUE(mono);
+  TSurface* small = CreateSurface(60, 30);
+  ASSERT_TRUE(small);
+  for (TSurface* s : {taken, small})
+    for (int y = 0; y < s->height; ++y)
+      for (int x = 0; x < s->width; ++x) ASSERT_EQ(s->Row(y)[x], 0xFF000000u) << x << "," << y;
+  HDC m = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(m, mono);
+  for (POINT p : {POINT(0, 0), POINT(189, 0), POINT(95, 47), POINT(0, 94), POINT(189, 94)})
+    EXPECT_EQ(GetPixel(m, p.X, p.Y), RGB(255, 255, 255)) << p.X << "," << p.Y;
+  SelectObject(m, old);
+  DeleteDC(m);
+  DeleteObject(mono);
+  DestroySurface(small);
+  DestroySurface(taken);
+  PrepareSurfacesAhead(200, 100, 1);
+  DropSurfacesAhead();
+  DropSurfacesAhead();
+  TSurface* after = CreateSurface(200, 100);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->Row(99)[199], 0xFF000000u);
+  DestroySurface(after);
 }

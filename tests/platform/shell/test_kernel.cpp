@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <set>
@@ -69,6 +72,26 @@ TEST(KernelProbe, OpensTheNamedObjectOfTheParent) {
   std::_Exit(code);
 }
 
+// Started by the test below in a child of its own: memory written before the reaper
+// starts, written again after it. Exits with the page faults of the second writing.
+TEST(KernelProbe, WritesAfterTheReaperStarts) {
+  if (!std::getenv("BRISQUELL_PROBE_WRITES")) GTEST_SKIP() << "run by the kernel tests in a child process";
+  constexpr size_t kPages = 256;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* block = mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) std::_Exit(255);
+  // One fault a page, as a copy on write would take it.
+  madvise(block, kPages * page, MADV_NOHUGEPAGE);
+  auto* bytes = static_cast<volatile char*>(block);
+  for (size_t i = 0; i < kPages; ++i) bytes[i * page] = 1;
+  PrepareNamedObjects();
+  rusage before{}, after{};
+  getrusage(RUSAGE_THREAD, &before);
+  for (size_t i = 0; i < kPages; ++i) bytes[i * page] = 2;
+  getrusage(RUSAGE_THREAD, &after);
+  std::_Exit(static_cast<int>(std::min<long>(after.ru_minflt - before.ru_minflt, 250)));
+}
+
 TEST(Kernel, AMutexNameIsSeenByAnotherProcessOnlyWhileItIsHeld) {
   const std::string name = UniqueName("mutex");
   EXPECT_EQ(ProbeInChild("mutex", name), 11);
@@ -115,6 +138,26 @@ TEST(Kernel, AKilledProcessLeavesNothingInSharedMemory) {
   EXPECT_EQ(ProbeInChild("mutex", name, true, true), -1);
   EXPECT_EQ(ProbeInChild("mutex", name), 10);
   CloseHandle(h);
+}
+
+// The reaper was a fork: every page the program had written before it started was copied
+// at the program's next write to it, a fault each, for as long as the program ran.
+TEST(Kernel, TheReaperLeavesTheProgramsPagesUncopied) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the reaper is forked on this processor";
+#endif
+  const std::string filter = "--gtest_filter=KernelProbe.WritesAfterTheReaperStarts";
+  std::string env = "BRISQUELL_PROBE_WRITES=1";
+  char exe[] = "/proc/self/exe";
+  char* argv[] = {exe, const_cast<char*>(filter.c_str()), nullptr};
+  char* envp[] = {env.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, exe, nullptr, nullptr, argv, envp), 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  // A few for the code and stack the second writing itself first touches.
+  EXPECT_LT(WEXITSTATUS(status), 16) << "faults writing 256 pages written before";
 }
 
 TEST(Kernel, MutexWaitsBetweenThreads) {
