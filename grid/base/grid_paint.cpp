@@ -105,9 +105,31 @@ void JoinGridLineSegments(TPointArray& Points) {
     else if (a.X == b.X && a.Y < b.Y) segs.push_back({true, a.X, a.Y, b.Y});
     else return;  // another direction or way round: drawn as added
   }
-  std::sort(segs.begin(), segs.end(), [](const TSeg& l, const TSeg& r) {
+  auto before = [](const TSeg& l, const TSeg& r) {
     return std::tie(l.Upright, l.At, l.From) < std::tie(r.Upright, r.At, r.From);
-  });
+  };
+  if (!std::is_sorted(segs.begin(), segs.end(), before)) {
+    // A band adds its lines a column at a time, each line's segments from its start on:
+    // put in order of their lines by a count of each line's segments (the lines are rows
+    // and columns of pixels, as many as the band is long), the segments keep that order
+    // along each line. Segments added any other way are sorted.
+    int lo = segs.front().At, hi = lo;
+    for (const TSeg& s : segs) {
+      lo = std::min(lo, s.At);
+      hi = std::max(hi, s.At);
+    }
+    const int64_t lines = int64_t(hi) - lo + 1;
+    if (lines <= int64_t(4) * static_cast<int64_t>(segs.size()) + 4096) {
+      auto line = [&](const TSeg& s) { return static_cast<size_t>(s.Upright ? lines : 0) + (s.At - lo); };
+      std::vector<uint32_t> starts(static_cast<size_t>(2 * lines) + 1, 0);
+      for (const TSeg& s : segs) ++starts[line(s) + 1];
+      for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+      std::vector<TSeg> ordered(segs.size());
+      for (const TSeg& s : segs) ordered[starts[line(s)]++] = s;
+      segs.swap(ordered);
+    }
+    if (!std::is_sorted(segs.begin(), segs.end(), before)) std::sort(segs.begin(), segs.end(), before);
+  }
   Points.clear();
   for (size_t i = 0; i < segs.size();) {
     TSeg run = segs[i];

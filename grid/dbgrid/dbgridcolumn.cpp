@@ -120,7 +120,7 @@ void TColumnEh::FreeOwned() {
 }
 
 TCustomDBGridEh* TColumnEh::GetGrid() const {
-  auto* cols = dynamic_cast<TDBGridColumnsEh*>(Collection());
+  auto* cols = OwnClassOrCast<TDBGridColumnsEh>(Collection());
   return cols ? cols->Grid() : nullptr;
 }
 

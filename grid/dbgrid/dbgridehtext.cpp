@@ -151,15 +151,18 @@ void DrawTextInRect(TCanvas* Canvas, const TRect& R, bool FillRect, int DX, int 
     return;
   }
   AnsiString text = EndEllipsis ? ShortenText(Text, Canvas, R.Width() - DX) : Text;
-  int width;
-  const TFontStyles fs = Canvas->Font()->Style();
-  if (Alignment != taLeftJustify && (fs.Contains(fsBold) || fs.Contains(fsItalic))) {
-    TRect calc(0, 0, 0, 0);
-    PlatformDrawText(Canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &calc,
-                     DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    width = calc.Width();
-  } else {
-    width = Canvas->TextWidth(text);
+  // Text from the left needs no width: most cells are measured for nothing otherwise.
+  int width = 0;
+  if (Alignment != taLeftJustify) {
+    const TFontStyles fs = Canvas->Font()->Style();
+    if (fs.Contains(fsBold) || fs.Contains(fsItalic)) {
+      TRect calc(0, 0, 0, 0);
+      PlatformDrawText(Canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &calc,
+                       DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+      width = calc.Width();
+    } else {
+      width = Canvas->TextWidth(text);
+    }
   }
   int x;
   switch (Alignment) {

@@ -296,6 +296,14 @@ bool Is(const U* obj) {
 }
 template <class T, class U>
 T* As(U* obj);  // raises EInvalidCast on a wrong class (sysutils.h)
+// A checked cast (null on a wrong class) that answers an object of T's own class at once:
+// some are made at every cell a grid paints, where the type information's search cost
+// more than the work the cast was for.
+template <class T, class U>
+T* OwnClassOrCast(U* obj) {
+  if (obj && obj->ClassType() == T::StaticClass()) return static_cast<T*>(obj);
+  return dynamic_cast<T*>(obj);
+}
 
 // Interfaces are abstract classes here; Supports is a checked cast.
 struct IInterface {

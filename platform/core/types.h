@@ -89,16 +89,26 @@ class TSet {
   void Clear() { bits_.reset(); }
   size_t Count() const { return bits_.count(); }
   // Ordinal bit mask of the first 64 members (for stored and compared forms).
+  // A font's style is kept as a mask and asked for as a set at every cell painted: a set
+  // of up to 64 members converts whole.
   uint64_t Mask() const {
-    uint64_t m = 0;
-    for (size_t i = 0; i < N && i < 64; ++i)
-      if (bits_.test(i)) m |= uint64_t(1) << i;
-    return m;
+    if constexpr (N <= 64) {
+      return bits_.to_ullong();
+    } else {
+      uint64_t m = 0;
+      for (size_t i = 0; i < 64; ++i)
+        if (bits_.test(i)) m |= uint64_t(1) << i;
+      return m;
+    }
   }
   static TSet FromMask(uint64_t m) {
     TSet s;
-    for (size_t i = 0; i < N && i < 64; ++i)
-      if (m & (uint64_t(1) << i)) s.bits_.set(i);
+    if constexpr (N <= 64) {
+      s.bits_ = std::bitset<N>(m);
+    } else {
+      for (size_t i = 0; i < 64; ++i)
+        if (m & (uint64_t(1) << i)) s.bits_.set(i);
+    }
     return s;
   }
   TSet operator+(const TSet& o) const {

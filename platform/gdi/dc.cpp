@@ -27,13 +27,33 @@ static std::unordered_set<const HDC__*>& LiveDCs() {
   return live;
 }
 
-void RegisterObject(HGDIOBJ obj) { Live()[obj] = dynamic_cast<TObjHeader*>(obj); }
+// The objects asked for lately, by their address: a paint selects the same few fonts and
+// brushes at every cell, and the look into the table was as much as the selecting. An
+// object leaves it as it is destroyed, before its address can be another's.
+struct TRecentObject {
+  const void* obj = nullptr;
+  TObjHeader* header = nullptr;
+};
+static TRecentObject recentObjects[16];
+static TRecentObject& RecentSlot(const void* obj) {
+  return recentObjects[(reinterpret_cast<uintptr_t>(obj) >> 4) & 15];
+}
+
+void RegisterObject(HGDIOBJ obj) {
+  TObjHeader* h = dynamic_cast<TObjHeader*>(obj);
+  Live()[obj] = h;
+  RecentSlot(obj) = {obj, h};
+}
 
 TObjHeader* Header(HGDIOBJ obj) {
   if (!obj) return nullptr;
+  TRecentObject& recent = RecentSlot(obj);
+  if (recent.obj == obj) return recent.header;
   const auto& live = Live();
   const auto it = live.find(obj);
-  return it == live.end() ? nullptr : it->second;
+  if (it == live.end()) return nullptr;
+  recent = {obj, it->second};
+  return it->second;
 }
 
 template <class T>
@@ -50,6 +70,7 @@ TFontObj* AsFont(HFONT f) { return AsKind<TFontObj>(f, TKind::Font); }
 static void Destroy(TObjHeader* h) {
   HGDIOBJ obj = dynamic_cast<HGDIOBJ>(h);
   Live().erase(obj);
+  if (TRecentObject& recent = RecentSlot(obj); recent.obj == obj) recent = TRecentObject();
   delete obj;
 }
 

@@ -13,6 +13,15 @@ struct TGlyph {
   int w = 0, h = 0;       // coverage bitmap size
   int left = 0, top = 0;  // offset from the pen position to the bitmap's top-left (top up)
   std::vector<uint8_t> bits;
+  // The glyph's pixels in one colour over one background (no coverage is the background)
+  // for the last two pairs drawn: a grid's cells draw the same letters in a colour or two
+  // over one fill, row after row. Filled by the drawing, which is of one thread.
+  struct TPainted {
+    uint32_t under = 0, color = 0;
+    std::vector<uint32_t> px;
+  };
+  mutable TPainted painted[2];
+  mutable unsigned nextPainted = 0;
 };
 
 struct TFaceRef;

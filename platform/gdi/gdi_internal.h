@@ -3,6 +3,9 @@
 
 #include "platform/gdi/gdi.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -294,6 +297,10 @@ struct TBrushPaint {
 void ResolveBrush(HDC dc, TBrushObj* brush, TBrushPaint& out, int rop2);
 // Fills the surface rectangle r (already in surface coordinates), clipped.
 void FillSurfaceRect(HDC dc, const TRect& r, const TPaint& p);
+// One core fills at a fraction of what the memory takes: FillSurfaceRect fills an area
+// of this many pixels and more (the empty part of a window at 4K is tens of megabytes)
+// in parts of rows side by side.
+constexpr int64_t kPartedPixels = int64_t(1) << 20;
 // Fills a span [x1, x2) of row y (surface coordinates), clipped.
 void FillSurfaceSpan(HDC dc, int y, int x1, int x2, const TPaint& p);
 // Fills a region given in surface coordinates, clipped.
@@ -301,6 +308,15 @@ void FillSurfaceRegion(HDC dc, const TRegionData& rgn, const TPaint& p);
 void FillRow(uint32_t* row, int x1, int x2, int y, const TPaint& p);
 // n pixels of one colour from to on.
 void FillPixels(uint32_t* to, size_t n, uint32_t color);
+// The same for a short run (a cell's row), four pixels a store.
+inline void StorePixels(uint32_t* to, int n, uint32_t color) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i c4 = _mm_set1_epi32(static_cast<int>(color));
+  for (; x + 4 <= n; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), c4);
+#endif
+  for (; x < n; ++x) to[x] = color;
+}
 // Text of colour color over n pixels, by the glyph's coverage of each (0 leaves the pixel,
 // 255 is the colour itself).
 void BlendCoverage(uint32_t* row, const uint8_t* cov, int n, uint32_t color);

@@ -22,7 +22,7 @@ void FillPixels(uint32_t* to, size_t n, uint32_t color) {
     return;
   }
 #endif
-  std::fill_n(to, n, color);
+  StorePixels(to, static_cast<int>(n), color);
 }
 
 // Whether the n pixels from p all hold color: read a block at a time, leaving at the first
@@ -71,13 +71,15 @@ void FillSurfaceRect(HDC dc, const TRect& r, const TPaint& p) {
   if (!t) return;
   ForEachClipRect(EffClip(dc), r, [&](const TRect& c) {
     if (c.Width() == 1 && !p.pat && p.rop2 == R2_COPYPEN) {
-      // A grid's column line: a pixel a row.
-      for (int y = c.Top; y < c.Bottom; ++y) t->Row(y)[c.Left] = p.color;
+      // A grid's column line: a pixel a row, each row's line asked for some rows ahead, as
+      // the processor does not follow a stride of a row's length.
+      constexpr int kAhead = 8;
+      for (int y = c.Top; y < c.Bottom; ++y) {
+        if (y + kAhead < c.Bottom) __builtin_prefetch(t->Row(y + kAhead) + c.Left, 1);
+        t->Row(y)[c.Left] = p.color;
+      }
       return;
     }
-    // One core fills at a fraction of what the memory takes: a large area (the empty
-    // part of a window at 4K is tens of megabytes) goes in parts of rows side by side.
-    constexpr int64_t kPartedPixels = int64_t(1) << 20;
     if (int64_t(c.Width()) * c.Height() < kPartedPixels || c.Height() < kRowParts) {
       for (int y = c.Top; y < c.Bottom; ++y) FillRow(t->Row(y), c.Left, c.Right, y, p);
       return;

@@ -174,20 +174,131 @@ struct TTextPaint {
   const TRect* clip;  // extra clip in surface coordinates, or null
   bool underline, strike;
   const std::vector<int>* prefixUnderline;  // characters to underline
+  // A rectangle (surface coordinates) filled with the colour under just before the text,
+  // or null; by RenderRun itself where fillUnder says so.
+  const TRect* under = nullptr;
+  uint32_t underColor = 0;
+  bool fillUnder = false;
 };
+
+// The text's colour over one background at every coverage, as BlendPx gives it (0 is the
+// background itself). A grid draws all its cells in a few pairs of colours: the last few
+// tables are kept.
+static const uint32_t* CoverageTable(uint32_t under, uint32_t color) {
+  struct TTable {
+    uint32_t under = 0, color = 0;
+    bool made = false;
+    uint32_t px[256];
+  };
+  thread_local TTable tables[4];
+  thread_local unsigned next = 0;
+  for (TTable& t : tables)
+    if (t.made && t.under == under && t.color == color) return t.px;
+  TTable& t = tables[next++ % 4];
+  t.under = under;
+  t.color = color;
+  t.made = true;
+  t.px[0] = under;
+  for (uint32_t a = 1; a < 256; ++a) t.px[a] = BlendPx(under, color, a);
+  return t.px;
+}
+
+// The glyph's pixels over the table's background: each is the table's entry for its
+// coverage. Put down whole over pixels known to hold that background, with no pixel read.
+static const uint32_t* PaintedGlyph(const TGlyph& g, uint32_t under, uint32_t color, const uint32_t* table) {
+  for (const TGlyph::TPainted& p : g.painted)
+    if (!p.px.empty() && p.under == under && p.color == color) return p.px.data();
+  TGlyph::TPainted& p = g.painted[g.nextPainted++ % 2];
+  p.under = under;
+  p.color = color;
+  p.px.resize(g.bits.size());
+  for (size_t i = 0; i < g.bits.size(); ++i) p.px[i] = table[g.bits[i]];
+  return p.px.data();
+}
 
 // Draws a measured run with its top-left at (x, y) in surface coordinates.
 static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, const TTextPaint& tp) {
   TSurface* t = Target(dc);
   if (!t) return;
   const TRegionData& clip = EffClip(dc);
-  auto blit = [&](const TGlyph& g, int gx, int gy) {
-    TRect r(gx, gy, gx + g.w, gy + g.h);
-    if (tp.clip) IntersectRect(r, r, *tp.clip);
-    ForEachClipRect(clip, r, [&](const TRect& c) {
+  // Over a background just filled, a glyph that meets no pixel an earlier one drew (the
+  // span of x they drew is kept) finds that background under every pixel it draws.
+  const uint32_t* table = tp.under && !tp.mono ? CoverageTable(tp.underColor, tp.color) : nullptr;
+  struct TPlaced {
+    const TGlyph* g;
+    int gx, gy;
+    TRect r;                  // clipped by the text's own rectangle
+    const uint32_t* painted;  // over the known background, or null
+  };
+  thread_local std::vector<TPlaced> placed;
+  placed.clear();
+  // The run's glyphs are found first and their records asked for all at once: they lie
+  // apart in memory, and each was met after the last had come.
+  thread_local std::vector<const TGlyph*> glyphs;
+  glyphs.resize(run.chars.size());
+  for (size_t i = 0; i < run.chars.size(); ++i) {
+    const char32_t c = run.chars[i];
+    glyphs[i] = c > U' ' && c != 0x3000 ? &fi->Glyph(c) : nullptr;
+    if (glyphs[i]) __builtin_prefetch(glyphs[i]);
+  }
+  int drawnLeft = INT_MAX, drawnRight = INT_MIN;
+  int pen = x;
+  int base = y + fi->ascent;
+  for (size_t i = 0; i < run.chars.size(); ++i) {
+    if (glyphs[i]) {
+      const TGlyph& g = *glyphs[i];
+      const int gx = pen + g.left, gy = base - g.top;
+      TRect r(gx, gy, gx + g.w, gy + g.h);
+      if (tp.clip) IntersectRect(r, r, *tp.clip);
+      if (g.w > 0 && r.Left < r.Right && r.Top < r.Bottom) {
+        const bool known = table && (r.Left >= drawnRight || r.Right <= drawnLeft) && r.Left >= tp.under->Left &&
+                           r.Top >= tp.under->Top && r.Right <= tp.under->Right && r.Bottom <= tp.under->Bottom;
+        drawnLeft = std::min(drawnLeft, r.Left);
+        drawnRight = std::max(drawnRight, r.Right);
+        placed.push_back({&g, gx, gy, r, known ? PaintedGlyph(g, tp.underColor, tp.color, table) : nullptr});
+      }
+    }
+    pen += run.adv[i];
+  }
+  auto at = [](const TPlaced& p, int xx, int yy) { return static_cast<size_t>(yy - p.gy) * p.g->w + (xx - p.gx); };
+  auto putPainted = [&](const TPlaced& p, uint32_t* row, int x1, int x2, int yy) {
+    std::memcpy(row + x1, p.painted + at(p, x1, yy), static_cast<size_t>(x2 - x1) * 4);
+  };
+  if (tp.fillUnder) {
+    // The fill and the glyphs known to lie on it a row at a time: the row's pixels are
+    // written while they are at hand, rather than filled and sought again for the text.
+    ForEachClipRect(clip, *tp.under, [&](const TRect& c) {
+      // A cell's rows are short runs far apart, each met by the processor as a stream of
+      // its own: their lines are asked for at once, rather than a row's after the last.
       for (int yy = c.Top; yy < c.Bottom; ++yy) {
-        const uint8_t* src = &g.bits[static_cast<size_t>(yy - gy) * g.w + (c.Left - gx)];
+        const char* from = reinterpret_cast<const char*>(t->Row(yy) + c.Left);
+        const char* end = reinterpret_cast<const char*>(t->Row(yy) + c.Right);
+        for (; from < end; from += 64) __builtin_prefetch(from, 1);
+        __builtin_prefetch(end - 1, 1);
+      }
+      for (int yy = c.Top; yy < c.Bottom; ++yy) {
         uint32_t* row = t->Row(yy);
+        StorePixels(row + c.Left, c.Right - c.Left, tp.underColor);
+        for (const TPlaced& p : placed) {
+          if (!p.painted || yy < p.r.Top || yy >= p.r.Bottom) continue;
+          const int x1 = std::max(p.r.Left, c.Left), x2 = std::min(p.r.Right, c.Right);
+          if (x1 < x2) putPainted(p, row, x1, x2, yy);
+        }
+      }
+    });
+  }
+  // The rest in the run's order: a glyph over another blends with what that one drew;
+  // one known to meet none cannot be met by an earlier one either.
+  for (const TPlaced& p : placed) {
+    if (p.painted && tp.fillUnder) continue;
+    ForEachClipRect(clip, p.r, [&](const TRect& c) {
+      for (int yy = c.Top; yy < c.Bottom; ++yy) {
+        const uint8_t* src = &p.g->bits[at(p, c.Left, yy)];
+        uint32_t* row = t->Row(yy);
+        if (p.painted) {
+          putPainted(p, row, c.Left, c.Right, yy);
+          continue;
+        }
         if (!tp.mono) {
           BlendCoverageIn(row + c.Left, src, c.Right - c.Left, tp.color);
           continue;
@@ -196,16 +307,6 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
           if (*src >= 128) row[xx] = tp.color;
       }
     });
-  };
-  int pen = x;
-  int base = y + fi->ascent;
-  for (size_t i = 0; i < run.chars.size(); ++i) {
-    char32_t c = run.chars[i];
-    if (c > U' ' && c != 0x3000) {
-      const TGlyph& g = fi->Glyph(c);
-      if (g.w > 0) blit(g, pen + g.left, base - g.top);
-    }
-    pen += run.adv[i];
   }
   TPaint p;
   p.color = tp.color;
@@ -363,20 +464,27 @@ static BOOL OutputRun(HDC dc, int x, int y, UINT options, const RECT* rc, TRun& 
   bool hasClip = false;
   if (rc && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
     clipRect = LRectToSurface(dc, *rc);
-    if (options & ETO_OPAQUE) {
-      TPaint p;
-      p.color = bk;
-      FillSurfaceRect(dc, clipRect, p);
-    }
     hasClip = (options & ETO_CLIPPED) != 0;
   }
   const TFontObj* fo = dc->st.font;
   TTextPaint tp{fg, mono, hasClip ? &clipRect : nullptr, fo->lfa.lfUnderline != 0, fo->lfa.lfStrikeOut != 0, prefixUl};
+  const int esc = fo->lfa.lfEscapement;
+  if (rc && (options & ETO_OPAQUE)) {
+    tp.under = &clipRect;
+    tp.underColor = bk;
+    // A cell's fill goes with its text; a large one is left to the fill, which parts it
+    // among the cores.
+    tp.fillUnder = !mono && esc % 3600 == 0 && int64_t(clipRect.Width()) * clipRect.Height() < kPartedPixels;
+    if (!tp.fillUnder) {
+      TPaint p;
+      p.color = bk;
+      FillSurfaceRect(dc, clipRect, p);
+    }
+  }
   POINT ref = LPtoSurface(dc, x, y);
   int ax = 0, ay = 0;
   AlignOffsets(fi, run, align, ax, ay);
   bool opaqueBox = dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE);
-  int esc = fo->lfa.lfEscapement;
   if (esc % 3600 != 0) {
     RenderRotated(dc, fi, run, ref, ax, ay, esc, tp, opaqueBox, bk);
   } else {
@@ -384,12 +492,14 @@ static BOOL OutputRun(HDC dc, int x, int y, UINT options, const RECT* rc, TRun& 
     // logical span, which now lies to the left of the reference point.
     bool flipX = LPtoDev(dc->st, x + 1, y).X < LPtoDev(dc->st, x, y).X;
     int left = flipX ? ref.X - run.width + ax : ref.X - ax, top = ref.Y - ay;
+    TRect box(left, top, left + run.width, top + fi->height);
     if (opaqueBox) {
-      TRect box(left, top, left + run.width, top + fi->height);
       if (hasClip) IntersectRect(box, box, clipRect);
       TPaint p;
       p.color = bk;
       FillSurfaceRect(dc, box, p);
+      tp.under = &box;
+      tp.underColor = bk;
     }
     RenderRun(dc, fi, run, left, top, tp);
   }

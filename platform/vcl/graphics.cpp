@@ -326,7 +326,7 @@ void TGraphicsObject::Modify(F change) {
 TFont::TFont() { resource_ = Acquire(DefaultFont()); }
 
 void TFont::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TFont*>(Source);
+  auto* src = OwnClassOrCast<TFont>(Source);
   if (!src) {
     TGraphicsObject::Assign(Source);
     return;
@@ -456,7 +456,7 @@ TPen::TPen() {
 }
 
 void TPen::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TPen*>(Source);
+  auto* src = OwnClassOrCast<TPen>(Source);
   if (!src) {
     TGraphicsObject::Assign(Source);
     return;
@@ -543,7 +543,7 @@ TGraphicsResource DefaultBrush() {
 TBrush::TBrush() { resource_ = Acquire(DefaultBrush()); }
 
 void TBrush::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TBrush*>(Source);
+  auto* src = OwnClassOrCast<TBrush>(Source);
   if (!src) {
     TGraphicsObject::Assign(Source);
     return;

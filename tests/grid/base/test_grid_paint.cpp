@@ -151,5 +151,90 @@ TEST_F(GridPaint, ContraBandsStayWhileTheDataScrolls) {
   EXPECT_EQ(after.At((corner.Left + corner.Right) / 2, (corner.Top + corner.Bottom) / 2), TTestGrid::CellColor(12, 30));
 }
 
+// A grid that paints nothing but lines through the grid's cache of them: all at once
+// (joined where they meet on one line), or each flushed alone.
+class TLinesGrid : public TTestGrid {
+  BRI_CLASS(TLinesGrid, TTestGrid)
+ public:
+  explicit TLinesGrid(TComponent* AOwner) : TTestGrid(AOwner) {}
+  struct TLine {
+    TColor Color;
+    int X1, Y1, X2, Y2;
+  };
+  std::vector<TLine> lines;
+  bool apart = false;
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(clWhite);
+    Canvas()->FillRect(ClientRect());
+    TGridLinesCacheEh* cache = new TGridLinesCacheEh();
+    for (const TLine& l : lines) {
+      cache->AddLine(l.Color, l.X1, l.Y1, l.X2, l.Y2);
+      if (apart) {
+        cache->Flush(this, Canvas());
+        cache->Clear();
+      }
+    }
+    cache->Flush(this, Canvas());
+    cache->Free();
+  }
+};
+
+// Lines joined on their way to the canvas give the pixels of each drawn alone: added a
+// column at a time as a band adds them, in order, in no order (overlapping, repeated,
+// touching), and with a slanted one among them.
+TEST_F(GridPaint, JoinedLinesGiveThePixelsOfEachDrawnAlone) {
+  form = new TForm(Application);
+  form->SetBounds(50, 40, 300, 240);
+  auto* lines = new TLinesGrid(form);
+  grid = lines;
+  grid->SetParent(form);
+  grid->SetBounds(0, 0, 260, 180);
+  grid->SetBorderStyle(bsNone);
+  grid->SetScrollBars(ssNone);
+  form->Show();
+  Pump();
+  using TLine = TLinesGrid::TLine;
+  const TColor a = clSilver, b = clNavy;
+  // A band's lines: for each column, each row's right and bottom edges.
+  std::vector<TLine> band;
+  for (int x = 10, col = 0; col < 6; ++col, x += 31)
+    for (int y = 5, row = 0; row < 9; ++row, y += 17) {
+      band.push_back({a, x + 30, y, x + 30, y + 17});
+      band.push_back({a, x, y + 16, x + 31, y + 16});
+      // another colour's, meeting none of the first's (whose batch is drawn first)
+      if (row % 3 == 1) band.push_back({b, x + 2, y + 8, x + 20, y + 8});
+    }
+  std::vector<TLine> sorted = band;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const TLine& l, const TLine& r) { return std::tie(l.X1, l.Y1) < std::tie(r.X1, r.Y1); });
+  // Far apart and out of order: overlapping, the same twice, touching end to start,
+  // reversed within a line, and far beyond the grid.
+  const std::vector<TLine> loose = {
+      {a, 40, 150, 90, 150},  {a, 20, 150, 60, 150},  {a, 90, 150, 120, 150},  {a, 200, 20, 200, 60},
+      {a, 200, 10, 200, 30},  {a, 20, 150, 60, 150},  {b, 5, 170, 250, 170},   {a, 200, 60, 200, 90},
+      {a, 252, 2, 252, 9000}, {a, -50, 160, 30, 160}, {b, 100, 175, 140, 175}, {b, 10, 175, 60, 175},
+  };
+  std::vector<TLine> slanted = band;
+  slanted.insert(slanted.begin() + 7, {a, 20, 20, 120, 70});
+  for (const auto& [name, set] : {std::pair{"a band's order", band}, std::pair{"in order", sorted},
+                                  std::pair{"in no order", loose}, std::pair{"with a slanted one", slanted}}) {
+    SCOPED_TRACE(name);
+    lines->lines = set;
+    lines->apart = true;
+    RepaintAll();
+    const std::vector<TColor> alone = TGridShot(grid).Client();
+    lines->apart = false;
+    RepaintAll();
+    const std::vector<TColor> joined = TGridShot(grid).Client();
+    ASSERT_EQ(joined.size(), alone.size());
+    EXPECT_LT(std::count(joined.begin(), joined.end(), ColorToRGB(clWhite)), static_cast<ptrdiff_t>(joined.size()));
+    size_t differ = 0;
+    for (size_t i = 0; i < joined.size(); ++i) differ += joined[i] != alone[i];
+    EXPECT_EQ(differ, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace gridtest

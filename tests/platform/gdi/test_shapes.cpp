@@ -430,6 +430,17 @@ TEST_F(GdiTest, DeletingASelectedObjectWaitsForItsRelease) {
   DeleteObject(second);
   EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_BRUSH)));  // stock objects stay
   EXPECT_EQ(GetObjectType(GetStockObject(BLACK_BRUSH)), OBJ_BRUSH);
+  // Objects made and deleted in turn (often at the address of the one before) each fill
+  // with their own colour, and each is unknown once deleted.
+  for (int i = 0; i < 8; ++i) {
+    const COLORREF c = RGB(10 * i, 255 - i, 3 * i);
+    HBRUSH each = CreateSolidBrush(c);
+    const RECT r(0, 0, 4, 4);
+    FillRect(dc, &r, each);
+    EXPECT_EQ(Px(2, 2), c);
+    EXPECT_TRUE(DeleteObject(each));
+    EXPECT_EQ(GetObjectType(each), 0u);
+  }
 }
 
 TEST_F(GdiTest, GradientFill) {

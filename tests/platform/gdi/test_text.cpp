@@ -753,3 +753,109 @@ TEST(TextBlend, StepsGiveThePixelsOfOneAtATime) {
     }
   }
 }
+
+// Text over the background it fills (an opaque rectangle, or the opaque mode's box) gives
+// the pixels of that fill with the text blended over it: glyphs that overlap one another
+// (squeezed or turned back by the advances, slanted), glyphs cut by the rectangle, by the
+// DC's clip region, and glyphs beyond an unclipped rectangle, over what was there.
+TEST(TextOverItsFill, GivesTheFillWithTheTextBlendedOver) {
+  struct TCase {
+    const char* name;
+    const char* face;
+    bool italic;
+    const char* text;
+    UINT options;  // 0: the opaque mode's box
+    RECT rect;
+    std::vector<int> dx;  // empty: the font's advances
+    bool clipRegion;
+  };
+  const RECT wide(2, 2, 150, 38);
+  const TCase cases[] = {
+      {"cut by the rectangle", "宋体", false, "张三的电话abc", ETO_CLIPPED | ETO_OPAQUE, RECT(9, 7, 61, 17), {}, false},
+      {"squeezed", "宋体", false, "张三abc", ETO_CLIPPED | ETO_OPAQUE, wide, {4, 4, 3, 3, 3}, false},
+      {"turned back", "Arial", false, "WMWM", ETO_CLIPPED | ETO_OPAQUE, wide, {14, -6, 14, -6}, false},
+      {"slanted", "Arial", true, "fjffjVAW", ETO_CLIPPED | ETO_OPAQUE, wide, {}, false},
+      {"beyond the rectangle", "宋体", false, "李四abc电话", ETO_OPAQUE, RECT(20, 9, 50, 14), {}, false},
+      {"in a clip region", "宋体", false, "赵六 zhao 6", ETO_CLIPPED | ETO_OPAQUE, wide, {}, true},
+      {"the opaque mode's box", "宋体", true, "钱七fj", 0, RECT(), {}, false},
+  };
+  constexpr int w = 160, h = 40;
+  constexpr uint32_t before = 0xFF808080u;
+  // The same letters in turn in colours over backgrounds, the first pair again after two
+  // others.
+  const std::pair<COLORREF, COLORREF> colours[] = {{RGB(0, 0, 200), RGB(255, 255, 225)},
+                                                   {RGB(0, 0, 0), RGB(255, 255, 225)},
+                                                   {RGB(0, 0, 200), RGB(255, 255, 255)},
+                                                   {RGB(0, 0, 200), RGB(255, 255, 225)}};
+  for (const TCase& c : cases)
+    for (const auto& [fg, bk] : colours) {
+      SCOPED_TRACE(c.name);
+      LOGFONTA lf{};
+      lf.lfHeight = -19;
+      lf.lfItalic = c.italic;
+      lf.lfCharSet = DEFAULT_CHARSET;
+      std::strncpy(lf.lfFaceName, c.face, LF_FACESIZE - 1);
+      HFONT font = CreateFontIndirectA(&lf);
+      const UINT n = static_cast<UINT>(std::strlen(c.text));
+      // Drawn whole (filled), or as a fill and then the text over it without one.
+      auto draw = [&](bool whole) {
+        TSurface* s = CreateSurface(w, h);
+        ClearSurface(s, before);
+        HDC dc = CreateSurfaceDC(s, POINT(0, 0), nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        if (c.clipRegion) {
+          HRGN rgn = CreateRectRgn(0, 0, w, h);
+          HRGN hole = CreateRectRgn(30, 0, 37, 12);
+          CombineRgn(rgn, rgn, hole, RGN_DIFF);
+          SelectClipRgn(dc, rgn);
+          DeleteObject(hole);
+          DeleteObject(rgn);
+        }
+        SetTextColor(dc, fg);
+        SetBkColor(dc, bk);
+        SetBkMode(dc, c.options ? TRANSPARENT : OPAQUE);
+        // A character's advance on its first byte (a double-byte one's second has none).
+        std::vector<int> dx;
+        for (size_t i = 0, k = 0; k < c.dx.size() && i < n; ++k, ++i) {
+          dx.push_back(c.dx[k]);
+          if (static_cast<unsigned char>(c.text[i]) >= 0x80) {
+            dx.push_back(0);
+            ++i;
+          }
+        }
+        EXPECT_TRUE(c.dx.empty() || dx.size() == n) << "an advance for each character";
+        const int* adv = dx.empty() ? nullptr : dx.data();
+        const int x = 5, y = 6;
+        if (whole) {
+          ExtTextOutA(dc, x, y, c.options, c.options ? &c.rect : nullptr, c.text, n, adv);
+        } else {
+          RECT fill = c.rect;
+          if (!c.options) {
+            SIZE sz{};
+            GetTextExtentPoint32A(dc, c.text, static_cast<int>(n), &sz);
+            fill = RECT(x, y, x + sz.cx, y + sz.cy);
+          }
+          HBRUSH b = CreateSolidBrush(bk);
+          FillRect(dc, &fill, b);
+          DeleteObject(b);
+          SetBkMode(dc, TRANSPARENT);
+          ExtTextOutA(dc, x, y, c.options & ETO_CLIPPED, &c.rect, c.text, n, adv);
+        }
+        std::vector<uint32_t> px;
+        for (int yy = 0; yy < h; ++yy) px.insert(px.end(), s->Row(yy), s->Row(yy) + w);
+        SelectObject(dc, old);
+        DeleteSurfaceDC(dc);
+        DestroySurface(s);
+        return px;
+      };
+      const std::vector<uint32_t> whole = draw(true);
+      int edges = 0;
+      for (uint32_t p : whole) edges += p != before && p != PixelOfColor(bk) && p != PixelOfColor(fg);
+      EXPECT_GT(edges, 0);
+      const std::vector<uint32_t> apart = draw(false);
+      int differ = 0;
+      for (size_t i = 0; i < whole.size(); ++i) differ += whole[i] != apart[i];
+      EXPECT_EQ(differ, 0) << std::hex << fg << " over " << bk;
+      DeleteObject(font);
+    }
+}
