@@ -48,7 +48,8 @@ TEST(ReadAhead, AFileLargerThanTheSystemsWindowComesInWhole) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     close(fd);
   }
-  const size_t pages = (bytes + static_cast<size_t>(sysconf(_SC_PAGESIZE)) - 1) / static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t pages =
+      (bytes + static_cast<size_t>(sysconf(_SC_PAGESIZE)) - 1) / static_cast<size_t>(sysconf(_SC_PAGESIZE));
   if (PagesCached(file, bytes) > pages / 2) GTEST_SKIP() << "this file system keeps its files in memory";
   ReadHostFileAhead(file.c_str());
   EXPECT_TRUE(testsupport::PollUntil([&] { return PagesCached(file, bytes) == pages; }, 10000))
