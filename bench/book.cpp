@@ -110,13 +110,17 @@ double Median(std::vector<double> Figures) {
   return n % 2 ? Figures[n / 2] : (Figures[n / 2 - 1] + Figures[n / 2]) / 2;
 }
 
-double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB, double* CpuSeconds,
-                TProbeTyping* Typing) {
+namespace {
+
+// Program (beside the running one) started as a fresh process with Args, timed from the
+// fork to its report; as RunProbe tells.
+double RunBeside(const char* Program, const std::vector<std::string>& Args, bool Desktop, long* PeakKB,
+                 double* CpuSeconds, TProbeTyping* Typing) {
   char self[4096];
   const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
   if (len <= 0) return -1;
   self[len] = 0;
-  const std::string probe = (std::filesystem::path(self).parent_path() / "startup_probe").string();
+  const std::string probe = (std::filesystem::path(self).parent_path() / Program).string();
   int fds[2];
   if (pipe(fds) != 0) return -1;
   const std::string fd = std::to_string(fds[1]);
@@ -166,4 +170,17 @@ double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB
   }
   const bool typedWell = !Typing || (keysReported && typed == 'k');
   return reported && done == 'r' && typedWell && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+}  // namespace
+
+double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB, double* CpuSeconds,
+                TProbeTyping* Typing) {
+  return RunBeside("startup_probe", Args, Desktop, PeakKB, CpuSeconds, Typing);
+}
+
+double RunBareWindow(int Width, int Height, bool Soft, double* CpuSeconds) {
+  std::vector<std::string> args{std::to_string(Width), std::to_string(Height)};
+  if (Soft) args.emplace_back("soft");
+  return RunBeside("bare_window", args, true, nullptr, CpuSeconds, nullptr);
 }

@@ -51,6 +51,10 @@ struct TProbeTyping {
 double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB = nullptr,
                 double* CpuSeconds = nullptr, TProbeTyping* Typing = nullptr);
 
+// Runs bare_window (beside the running program), the start-up's reference, in the same way:
+// a window of Width x Height on the desktop back end, on SDL's plain surface when Soft.
+double RunBareWindow(int Width, int Height, bool Soft, double* CpuSeconds = nullptr);
+
 // The user and system time of a finished child as wait4 reported it, in seconds.
 double CpuSecondsOf(const struct rusage& Usage);
 

@@ -318,10 +318,11 @@ BENCHMARK(BM_CaptionProgress)
 // The program on X from its exec to the first search painted and presented, 100,000
 // contacts read from the disk (plain, and enciphered with the password typed at once),
 // beside a bare window of the desktop back end on the plain surface the program's windows
-// have, opened, painted and presented by a fresh process of its own in the same run (and,
-// apart, SDL's default window, which sets up an accelerated renderer first). Counters by
-// the median of the rounds: wall and processor time (all threads, to the paint) of the
-// program and of the bare window, each as a multiple of the bare window's.
+// have, opened, painted and presented in the same run by a fresh process of a program of
+// its own that loads SDL alone (and, apart, SDL's default window, which sets up an
+// accelerated renderer first). Counters by the median of the rounds: wall and processor
+// time (all threads, to the paint) of the program and of the bare window, each as a
+// multiple of the bare window's.
 void BM_StartUpOnX(benchmark::State& state) {
   XServer();
   const bool enciphered = state.range(0) != 0;
@@ -331,8 +332,8 @@ void BM_StartUpOnX(benchmark::State& state) {
   std::vector<double> books, bares, accelerated, bookCpus, bareCpus;
   for (auto _ : state) {
     double bookCpu = 0, bareCpu = 0;
-    const double b = RunProbe({"--bare", "550", "400", "soft"}, true, nullptr, &bareCpu);
-    const double a = RunProbe({"--bare", "550", "400"}, true);
+    const double b = RunBareWindow(550, 400, true, &bareCpu);
+    const double a = RunBareWindow(550, 400, false);
     EvictBook(dir);
     const double s = enciphered ? RunProbe({dir, "123456789012"}, true, nullptr, &bookCpu)
                                 : RunProbe({dir}, true, nullptr, &bookCpu);
@@ -385,7 +386,7 @@ void BM_StartUpOnXEveryFieldFilled(benchmark::State& state) {
   long held = 0;
   for (auto _ : state) {
     double bookCpu = 0, bareCpu = 0;
-    const double b = RunProbe({"--bare", "550", "400", "soft"}, true, nullptr, &bareCpu);
+    const double b = RunBareWindow(550, 400, true, &bareCpu);
     EvictBook(dir);
     TProbeTyping typing;
     typing.Keys = 100;

@@ -8,10 +8,7 @@
 // and painted, the idle work done between them as a user's pauses let it run; then 'k'
 // goes to the descriptor, followed by the processor time so far and the most memory the
 // process held (VmHWM, kB).
-// startup_probe --bare WIDTH HEIGHT [soft]: the reference, a bare window of the desktop back
-// end opened, painted and presented, then the same byte. With soft its surface is SDL's
-// plain one, as the program's windows have it (SDL otherwise sets up an accelerated
-// renderer behind the surface first).
+// The start-up benchmarks' reference, a bare window, is bare_window, a program of its own.
 #include "app/main.h"
 #include "framed/rzedit.h"
 #include "platform/core/idlework.h"
@@ -19,7 +16,6 @@
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 
-#include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -95,26 +91,10 @@ void TypeKeys(int Count) {
   }
 }
 
-int Bare(int width, int height, bool soft) {
-  if (soft) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 3;
-  SDL_Window* w = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_SHOWN);
-  SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
-  if (!s) return 3;
-  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
-  SDL_UpdateWindowSurface(w);
-  if (!Report('r')) return 5;
-  SDL_DestroyWindow(w);
-  SDL_Quit();
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  if (std::string(argv[1]) == "--bare")
-    return argc < 4 ? 2 : Bare(std::atoi(argv[2]), std::atoi(argv[3]), argc > 4 && std::string(argv[4]) == "soft");
   SetProgramFileName(std::string(argv[1]) + "/callmere");
   const char* backend = std::getenv("BRISQUELL_PROBE_BACKEND");
   PrepareDisplayBackend(backend ? backend : "headless");
