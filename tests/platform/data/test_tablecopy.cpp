@@ -982,21 +982,32 @@ TEST_F(TableCopy, TextsFoundWhereverTheyLieAgainstTheStepsOfTheSearch) {
     Exec("INSERT INTO steps VALUES ('" + a + "', '" + b + "')");
   }
   Exec("COMMIT");
-  enum TBefore { kAsRead, kWithNulls, kAdded, kWrittenOver };
+  // kSecondLater: the second column read after rows were added, so that more of its
+  // rows lie in order than of the first.
+  enum TBefore { kAsRead, kWithNulls, kAdded, kWrittenOver, kSecondLater };
   const struct {
     TBefore Before;
     const char* Searched;  // where the text is searched for
   } cases[] = {
-      {kAsRead, "a"},    {kAsRead, "a+b"},    {kAsRead, "(b like '%B%') or (a"},
-      {kWithNulls, "a"}, {kWithNulls, "a+b"}, {kAdded, "a"},
-      {kAdded, "a+b"},   {kWrittenOver, "a"}, {kWrittenOver, "a+b"},
+      {kAsRead, "a"},        {kAsRead, "a+b"},    {kAsRead, "(b like '%B%') or (a"},
+      {kWithNulls, "a"},     {kWithNulls, "a+b"}, {kAdded, "a"},
+      {kAdded, "a+b"},       {kWrittenOver, "a"}, {kWrittenOver, "a+b"},
+      {kSecondLater, "a+b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Searched);
     SCOPED_TRACE(c.Before);
     con->Close();
     if (c.Before == kWithNulls) Exec("UPDATE steps SET a = NULL WHERE rowid % 7 = 0");
+    // A Null leaves no row of its column in order.
+    if (c.Before == kSecondLater) Exec("UPDATE steps SET a = 'A' WHERE a IS NULL");
     con->Open();
+    if (c.Before == kSecondLater) {
+      // Past the last word of the first column's rows in order, the second column's texts
+      // start with every text's tail.
+      ExpectSame("select a from steps where a like '%Z%'");
+      for (int i = 0; i < 80; ++i) con->Execute("insert into steps values ('QXQ', 'XZQXZ')");
+    }
     ExpectSame("select a, b from steps where a like '%Z%'");
     if (c.Before == kWrittenOver) {
       con->Execute("update steps set a = 'QXZ' || a where rowid % 11 = 0");
