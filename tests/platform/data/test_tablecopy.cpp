@@ -1003,10 +1003,28 @@ TEST_F(TableCopy, TextsFoundWhereverTheyLieAgainstTheStepsOfTheSearch) {
     if (c.Before == kSecondLater) Exec("UPDATE steps SET a = 'A' WHERE a IS NULL");
     con->Open();
     if (c.Before == kSecondLater) {
-      // Past the last word of the first column's rows in order, the second column's texts
-      // start with every text's tail.
+      // The first column read with rows half a word past a word's start, the last one's
+      // NUL in the second column first in a step; then rows whose second text is empty,
+      // but for one that starts with the tails, so that the row before it, found in that
+      // same step, lies in the next word of rows. A row found past the first column's
+      // rows was once set there, beyond the bits of those rows.
+      auto number = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, sql, -1, &st, nullptr);
+        sqlite3_step(st);
+        const int64_t n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return n;
+      };
+      const int64_t rows = number("select count(*) from steps");
+      const int64_t fill = 1 + (32 - (rows + 1) % 64 + 64) % 64;
+      for (int64_t i = 1; i < fill; ++i) Exec("insert into steps values ('A', 'B')");
+      const int64_t bytes = number("select sum(length(b) + 1) from steps");
+      const int64_t last = (64 - bytes % 64) % 64;
+      Exec("insert into steps values ('A', '" + std::string(last ? last : 64, 'B') + "')");
       ExpectSame("select a from steps where a like '%Z%'");
-      for (int i = 0; i < 80; ++i) con->Execute("insert into steps values ('QXQ', 'XZQXZ')");
+      for (int i = 0; i < 40; ++i)
+        con->Execute(i == 33 ? "insert into steps values ('QXQ', 'XZQXZ')" : "insert into steps values ('QXQ', '')");
     }
     ExpectSame("select a, b from steps where a like '%Z%'");
     if (c.Before == kWrittenOver) {
