@@ -2368,7 +2368,8 @@ struct TWideBlocks {
 // ends the text they lie in exactly when one was found there (a text's bytes below its
 // NUL add up to less than it, a place among them to at least its first), and the rows
 // found are those NULs counted. A Lit that starts with a NUL and holds no other finds the
-// row whose NUL it starts at: that place carries nothing. Steps without a place are left
+// row whose NUL it starts at: that place carries nothing; one that ends with its only NUL
+// finds the rows whose text ends with the rest. Steps without a place are left
 // at once, their NULs counted where the blocks give them with the places, or else not
 // counted: the next step with one then finds its first row among the rows' places, as
 // most steps of a text found in few rows have none.
@@ -2554,7 +2555,7 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
 // mispredicted branch every few rows and most of a search that finds few.
 void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* Lit, size_t M, size_t Rows,
                        const TBits& Known, TBits& Out) {
-  std::string tail;
+  std::string tail, head;
   TBits before((Rows + 63) / 64, 0);
   std::vector<uint32_t> rows, ends;
   const char* aBytes = A.Bytes.data();
@@ -2576,6 +2577,18 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
         const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
         if (r < Rows) rows.push_back(static_cast<uint32_t>(r));
       }
+    }
+    if (rows.size() > A.Laid / 512) {
+      // Many rows start with the rest: their ends in A, a miss or two each, would cost
+      // more than one pass over A's texts, which finds the rows whose text ends with the
+      // first k bytes as those whose NUL follows them.
+      head.assign(Lit, k);
+      head.push_back('\0');
+      TBits endsA(before.size(), 0);
+      FindInRowsInOrder(A, head.data(), head.size(), Rows, endsA);
+      for (const uint32_t r : rows)
+        if (GetBit(endsA, r)) SetBit(Out, r);
+      continue;
     }
     // Where each of those rows' text in A ends, then whether it ends with the first k
     // bytes, in two passes: the rows follow no pattern, so each place and byte read is
