@@ -2280,6 +2280,17 @@ inline void SetBits(TBits& B, size_t From, size_t To) {
 // a call to a routine of a dozen steps.
 struct TPlainCount {
   static size_t Count(uint64_t x) { return static_cast<size_t>(__builtin_popcountll(x)); }
+  // The bits of Bits at Mask's bits, packed from bit 0 in Mask's order.
+  static uint64_t Gather(uint64_t Bits, uint64_t Mask) { return GatherBy<TPlainCount>(Bits, Mask); }
+  template <class TCounts>
+  static uint64_t GatherBy(uint64_t Bits, uint64_t Mask) {
+    // Every bit, as where most rows hold the text.
+    if (Bits == Mask) return Mask == ~uint64_t(0) ? Mask : (uint64_t(1) << TCounts::Count(Mask)) - 1;
+    uint64_t got = 0;
+    for (; Bits; Bits &= Bits - 1)
+      got |= uint64_t(1) << TCounts::Count(Mask & ((uint64_t(1) << __builtin_ctzll(Bits)) - 1));
+    return got;
+  }
 };
 
 // The last row from From on, of N rows whose texts start at the rising Offs, that starts
@@ -2357,7 +2368,8 @@ struct TWideBlocks {
 // ends the text they lie in exactly when one was found there (a text's bytes below its
 // NUL add up to less than it, a place among them to at least its first), and the rows
 // found are those NULs counted. A Lit that starts with a NUL and holds no other finds the
-// row whose NUL it starts at: that place carries nothing. Steps without a place are left
+// row whose NUL it starts at: that place carries nothing; one that ends with its only NUL
+// finds the rows whose text ends with the rest. Steps without a place are left
 // at once, their NULs counted where the blocks give them with the places, or else not
 // counted: the next step with one then finds its first row among the rows' places, as
 // most steps of a text found in few rows have none.
@@ -2395,17 +2407,12 @@ inline void FindInRowsInOrderBy(const TColumnData& Col, const TBlocks& Blocks, s
     const bool over2 = __builtin_add_overflow(sum, carry, &sum);
     carry = size == 64 && (over1 || over2) ? 1 : 0;
     const size_t rows = TCounts::Count(nuls);
-    const uint64_t found = sum & nuls;
-    if (found == nuls) {
-      // Every row ending here found, as where most rows hold the text.
-      SetBits(Out, row, std::min(row + rows, N));
-    } else {
-      for (uint64_t f = found; f; f &= f - 1) {
-        const auto bit = static_cast<unsigned>(__builtin_ctzll(f));
-        const size_t r = row + TCounts::Count(nuls & ((uint64_t(1) << bit) - 1));
-        if (r < N) SetBit(Out, r);
-      }
-    }
+    // Bit i: the i-th row ending here found; none from N on.
+    uint64_t got = TCounts::Gather(sum & nuls, nuls);
+    if (row + rows > N) got &= (uint64_t(1) << (N - row)) - 1;
+    const size_t w = row >> 6, shift = row & 63;
+    Out[w] |= got << shift;
+    if (shift && (got >> (64 - shift))) Out[w + 1] |= got >> (64 - shift);
     row += rows;
   }
 }
@@ -2415,15 +2422,26 @@ struct THardCount {
   __attribute__((target("popcnt"))) static size_t Count(uint64_t x) {
     return static_cast<size_t>(__builtin_popcountll(x));
   }
+  __attribute__((target("popcnt"))) static uint64_t Gather(uint64_t Bits, uint64_t Mask) {
+    return TPlainCount::GatherBy<THardCount>(Bits, Mask);
+  }
+};
+// The rows found gathered by the processor in one step: a step's found rows taken one at a
+// time mispredicted a branch or two each, where a text is found in a row or two a step.
+struct TPackedCount {
+  __attribute__((target("popcnt"))) static size_t Count(uint64_t x) {
+    return static_cast<size_t>(__builtin_popcountll(x));
+  }
+  __attribute__((target("bmi2"))) static uint64_t Gather(uint64_t Bits, uint64_t Mask) { return _pext_u64(Bits, Mask); }
 };
 // The same with the processor's count inlined, for processors that have it.
 __attribute__((target("popcnt"), flatten)) void FindInRowsInOrderHard(const TColumnData& Col, const char* Lit, size_t M,
                                                                       size_t N, TBits& Out) {
   FindInRowsInOrderBy<THardCount>(Col, TNarrowBlocks{Lit, M}, N, Out);
 }
-__attribute__((target("avx2,popcnt"), flatten)) void FindInRowsInOrderWide(const TColumnData& Col, const char* Lit,
-                                                                           size_t M, size_t N, TBits& Out) {
-  FindInRowsInOrderBy<THardCount>(Col, TWideBlocks(Lit, M), N, Out);
+__attribute__((target("avx2,popcnt,bmi2"), flatten)) void FindInRowsInOrderWide(const TColumnData& Col, const char* Lit,
+                                                                                size_t M, size_t N, TBits& Out) {
+  FindInRowsInOrderBy<TPackedCount>(Col, TWideBlocks(Lit, M), N, Out);
 }
 #endif
 
@@ -2431,7 +2449,8 @@ std::atomic<bool> g_narrowSteps{false};
 
 void FindInRowsInOrder(const TColumnData& Col, const char* Lit, size_t M, size_t N, TBits& Out) {
 #if defined(__x86_64__)
-  static const bool wide = __builtin_cpu_supports("avx2"), hard = __builtin_cpu_supports("popcnt");
+  static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"),
+                    hard = __builtin_cpu_supports("popcnt");
   if (wide && !g_narrowSteps.load(std::memory_order_relaxed)) return FindInRowsInOrderWide(Col, Lit, M, N, Out);
   if (hard) return FindInRowsInOrderHard(Col, Lit, M, N, Out);
 #endif
@@ -2536,29 +2555,12 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
 // mispredicted branch every few rows and most of a search that finds few.
 void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* Lit, size_t M, size_t Rows,
                        const TBits& Known, TBits& Out) {
-  std::string tail;
+  std::string tail, head;
   TBits before((Rows + 63) / 64, 0);
+  std::vector<uint32_t> rows, ends;
   const char* aBytes = A.Bytes.data();
   const uint32_t *aOff = A.Off.data(), *aLen = A.Len.data();
   for (size_t k = 1; k < M; ++k) {
-    // Whether row r's text in A ends with the first k bytes, compared in place: a call a
-    // row to compare a byte or two cost more than the comparing. Between the first and the
-    // last row the text ends at the NUL before the next one's, and one shorter than k bytes
-    // meets the NUL before it, which Lit does not hold: its length, a load more a row that
-    // mostly missed, is not read.
-    auto endsA = [&](size_t r) {
-      const char* end;
-      if (r > 0 && r + 1 < Rows) {
-        end = aBytes + aOff[r + 1] - 1;
-      } else {
-        const uint32_t len = aLen[r];
-        if (len < k) return false;
-        end = aBytes + aOff[r] + len;
-      }
-      for (size_t i = 1; i <= k; ++i)
-        if (end[-static_cast<ptrdiff_t>(i)] != Lit[k - i]) return false;
-      return true;
-    };
     tail.assign(1, '\0');
     tail.append(Lit + k, M - k);
     std::fill(before.begin(), before.end(), 0);
@@ -2566,14 +2568,46 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
     FindInRowsInOrder(B, tail.data(), tail.size(), Rows, before);
     // The first row, which no NUL comes before.
     const bool first = B.Len[0] >= M - k && memcmp(B.Bytes.data() + B.Off[0], Lit + k, M - k) == 0;
+    rows.clear();
     for (size_t w = 0; w < before.size(); ++w) {
       // The rows that start with the rest, of those not known or found yet.
       uint64_t bits = (before[w] << 1) | (w ? before[w - 1] >> 63 : uint64_t(first));
       bits &= ~Known[w] & ~Out[w];
       for (; bits; bits &= bits - 1) {
         const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-        if (r < Rows && endsA(r)) SetBit(Out, r);
+        if (r < Rows) rows.push_back(static_cast<uint32_t>(r));
       }
+    }
+    if (rows.size() > A.Laid / 512) {
+      // Many rows start with the rest: their ends in A, a miss or two each, would cost
+      // more than one pass over A's texts, which finds the rows whose text ends with the
+      // first k bytes as those whose NUL follows them.
+      head.assign(Lit, k);
+      head.push_back('\0');
+      TBits endsA(before.size(), 0);
+      FindInRowsInOrder(A, head.data(), head.size(), Rows, endsA);
+      for (const uint32_t r : rows)
+        if (GetBit(endsA, r)) SetBit(Out, r);
+      continue;
+    }
+    // Where each of those rows' text in A ends, then whether it ends with the first k
+    // bytes, in two passes: the rows follow no pattern, so each place and byte read is
+    // mostly a miss, which the processor waits on many at a time when no branch on one
+    // stands before the next. Between the first and the last row a text ends at the NUL
+    // before the next one's, and one shorter than k bytes meets the NUL before it, which
+    // Lit does not hold; the first and last rows' lengths are read, 0 for one too short
+    // (no text ends before k bytes).
+    ends.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const uint32_t r = rows[i];
+      ends[i] = r > 0 && r + 1 < Rows ? aOff[r + 1] - 1 : aLen[r] < k ? 0 : aOff[r] + aLen[r];
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const char* end = aBytes + ends[i];
+      if (ends[i] < k || end[-1] != Lit[k - 1]) continue;
+      size_t j = 2;
+      while (j <= k && end[-static_cast<ptrdiff_t>(j)] == Lit[k - j]) ++j;
+      if (j > k) SetBit(Out, rows[i]);
     }
   }
 }

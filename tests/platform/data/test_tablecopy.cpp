@@ -982,21 +982,50 @@ TEST_F(TableCopy, TextsFoundWhereverTheyLieAgainstTheStepsOfTheSearch) {
     Exec("INSERT INTO steps VALUES ('" + a + "', '" + b + "')");
   }
   Exec("COMMIT");
-  enum TBefore { kAsRead, kWithNulls, kAdded, kWrittenOver };
+  // kSecondLater: the second column read after rows were added, so that more of its
+  // rows lie in order than of the first.
+  enum TBefore { kAsRead, kWithNulls, kAdded, kWrittenOver, kSecondLater };
   const struct {
     TBefore Before;
     const char* Searched;  // where the text is searched for
   } cases[] = {
-      {kAsRead, "a"},    {kAsRead, "a+b"},    {kAsRead, "(b like '%B%') or (a"},
-      {kWithNulls, "a"}, {kWithNulls, "a+b"}, {kAdded, "a"},
-      {kAdded, "a+b"},   {kWrittenOver, "a"}, {kWrittenOver, "a+b"},
+      {kAsRead, "a"},        {kAsRead, "a+b"},    {kAsRead, "(b like '%B%') or (a"},
+      {kWithNulls, "a"},     {kWithNulls, "a+b"}, {kAdded, "a"},
+      {kAdded, "a+b"},       {kWrittenOver, "a"}, {kWrittenOver, "a+b"},
+      {kSecondLater, "a+b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Searched);
     SCOPED_TRACE(c.Before);
     con->Close();
     if (c.Before == kWithNulls) Exec("UPDATE steps SET a = NULL WHERE rowid % 7 = 0");
+    // A Null leaves no row of its column in order.
+    if (c.Before == kSecondLater) Exec("UPDATE steps SET a = 'A' WHERE a IS NULL");
     con->Open();
+    if (c.Before == kSecondLater) {
+      // The first column read with rows half a word past a word's start, the last one's
+      // NUL in the second column first in a step; then rows whose second text is empty,
+      // but for one that starts with the tails, so that the row before it, found in that
+      // same step, lies in the next word of rows. A row found past the first column's
+      // rows was once set there, beyond the bits of those rows.
+      auto number = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, sql, -1, &st, nullptr);
+        sqlite3_step(st);
+        const int64_t n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return n;
+      };
+      const int64_t rows = number("select count(*) from steps");
+      const int64_t fill = 1 + (32 - (rows + 1) % 64 + 64) % 64;
+      for (int64_t i = 1; i < fill; ++i) Exec("insert into steps values ('A', 'B')");
+      const int64_t bytes = number("select sum(length(b) + 1) from steps");
+      const int64_t last = (64 - bytes % 64) % 64;
+      Exec("insert into steps values ('A', '" + std::string(last ? last : 64, 'B') + "')");
+      ExpectSame("select a from steps where a like '%Z%'");
+      for (int i = 0; i < 40; ++i)
+        con->Execute(i == 33 ? "insert into steps values ('QXQ', 'XZQXZ')" : "insert into steps values ('QXQ', '')");
+    }
     ExpectSame("select a, b from steps where a like '%Z%'");
     if (c.Before == kWrittenOver) {
       con->Execute("update steps set a = 'QXZ' || a where rowid % 11 = 0");
