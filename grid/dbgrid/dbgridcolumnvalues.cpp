@@ -344,6 +344,9 @@ Byte TColumnEh::GetCheckboxState() {
       break;
     default: break;
   }
+  // Without keys no text is checked or unchecked: every painted cell asks, and the text
+  // was read for nothing.
+  if (!keys) return 2;
   const AnsiString t = f->Text();
   if (keyList_ && keyList_->Count() > 0 && KeyValueListMatches(keyList_->Strings(0), t)) return 1;
   if (keyList_ && keyList_->Count() > 1 && KeyValueListMatches(keyList_->Strings(1), t)) return 0;

@@ -45,6 +45,12 @@ struct TFontInstance {
 
   int Advance(char32_t c);
   const TGlyph& Glyph(char32_t c);
+  // Asks for the memory that finds a glyph of the basic plane already rendered, so that
+  // a run's lookups wait for it together rather than one after another.
+  void PrefetchGlyph(char32_t c) const {
+    if (c < 0x10000)
+      if (const auto& page = glyphPages_[c >> 8]) __builtin_prefetch(&page[c & 0xFF]);
+  }
   // The glyph's outline as closed polylines, in pixels from its pen origin on the
   // baseline, y growing downwards (curves flattened).
   std::vector<std::vector<std::pair<double, double>>> Outline(char32_t c);

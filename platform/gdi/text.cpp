@@ -216,6 +216,17 @@ static const uint32_t* PaintedGlyph(const TGlyph& g, uint32_t under, uint32_t co
   return p.px.data();
 }
 
+// A glyph's row of pixels (a dozen or so), four a step: a call to the library's copy for
+// each row of each glyph cost more than the copying.
+static inline __attribute__((always_inline)) void CopyShortRun(uint32_t* to, const uint32_t* from, int n) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= n; x += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+#endif
+  for (; x < n; ++x) to[x] = from[x];
+}
+
 // Draws a measured run with its top-left at (x, y) in surface coordinates.
 static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, const TTextPaint& tp) {
   TSurface* t = Target(dc);
@@ -236,6 +247,7 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
   // apart in memory, and each was met after the last had come.
   thread_local std::vector<const TGlyph*> glyphs;
   glyphs.resize(run.chars.size());
+  for (const char32_t c : run.chars) fi->PrefetchGlyph(c);
   for (size_t i = 0; i < run.chars.size(); ++i) {
     const char32_t c = run.chars[i];
     glyphs[i] = c > U' ' && c != 0x3000 ? &fi->Glyph(c) : nullptr;
@@ -255,14 +267,22 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
                            r.Top >= tp.under->Top && r.Right <= tp.under->Right && r.Bottom <= tp.under->Bottom;
         drawnLeft = std::min(drawnLeft, r.Left);
         drawnRight = std::max(drawnRight, r.Right);
-        placed.push_back({&g, gx, gy, r, known ? PaintedGlyph(g, tp.underColor, tp.color, table) : nullptr});
+        const uint32_t* painted = known ? PaintedGlyph(g, tp.underColor, tp.color, table) : nullptr;
+        if (painted) {
+          // Kept pixels lie apart from the surface, which the last paint drove out of the
+          // nearer caches: asked for now, they come while the fill before them is written.
+          const char* from = reinterpret_cast<const char*>(painted);
+          const char* end = reinterpret_cast<const char*>(painted + g.bits.size());
+          for (; from < end; from += 64) __builtin_prefetch(from);
+        }
+        placed.push_back({&g, gx, gy, r, painted});
       }
     }
     pen += run.adv[i];
   }
   auto at = [](const TPlaced& p, int xx, int yy) { return static_cast<size_t>(yy - p.gy) * p.g->w + (xx - p.gx); };
   auto putPainted = [&](const TPlaced& p, uint32_t* row, int x1, int x2, int yy) {
-    std::memcpy(row + x1, p.painted + at(p, x1, yy), static_cast<size_t>(x2 - x1) * 4);
+    CopyShortRun(row + x1, p.painted + at(p, x1, yy), x2 - x1);
   };
   if (tp.fillUnder) {
     // The fill and the glyphs known to lie on it a row at a time: the row's pixels are

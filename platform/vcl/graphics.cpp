@@ -503,6 +503,9 @@ void TPen::SetHandle(HPEN Value) {
 
 TColor TPen::Color() const { return resource_->Color; }
 void TPen::SetColor(TColor Value) {
+  // A grid sets the colour of every cell again and again, mostly to what it is: the
+  // settings are not copied and compared for that.
+  if (!resource_->Adopted && resource_->Color == Value) return;
   Modify([Value](TGraphicsResource& k) { k.Color = Value; });
 }
 int TPen::Width() const { return resource_->Width; }
@@ -597,6 +600,7 @@ void TBrush::SetHandle(HBRUSH Value) {
 
 TColor TBrush::Color() const { return resource_->Color; }
 void TBrush::SetColor(TColor Value) {
+  if (!resource_->Adopted && resource_->Color == Value && resource_->BrushStyle != bsClear) return;
   Modify([Value](TGraphicsResource& k) {
     k.Color = Value;
     if (k.BrushStyle == bsClear) k.BrushStyle = bsSolid;

@@ -90,11 +90,19 @@ TEST_F(ColumnValues, DisplayTextsOfIntegerFloatBooleanDateAndMemoFields) {
 
 TEST_F(ColumnValues, KeyListsShowTheirPickTextsAndCheckboxesTheirStates) {
   TColumnEh* s = Col("s");
-  s->KeyList()->SetText("Y;Yes\r\nN;No;\r\n");
   struct Case {
     const char* value;
     Byte state;
-  } cases[] = {{"yes", 1}, {"Y", 1}, {"N", 0}, {"", 0}, {"maybe", 2}};
+  };
+  // A text column without keys is grey whatever it holds.
+  for (const Case& c : {Case{"Y", 2}, Case{"", 2}, Case{"1", 2}}) {
+    data->Edit();
+    data->FieldByName("s")->SetAsString(c.value);
+    data->Post();
+    EXPECT_EQ(s->GetCheckboxState(), c.state) << c.value;
+  }
+  s->KeyList()->SetText("Y;Yes\r\nN;No;\r\n");
+  const Case cases[] = {{"yes", 1}, {"Y", 1}, {"N", 0}, {"", 0}, {"maybe", 2}};
   for (const Case& c : cases) {
     data->Edit();
     data->FieldByName("s")->SetAsString(c.value);

@@ -208,6 +208,13 @@ TEST(PenAndBrush, DefaultsHandlesAndRules) {
   p->SetWidth(3);
   ASSERT_TRUE(GetObjectA(p->Handle(), sizeof lp, &lp));
   EXPECT_EQ(lp.lopnWidth.X, 3);
+  // The colour it has already changes nothing.
+  int penChanges = 0;
+  p->OnChange = [&](TObject*) { ++penChanges; };
+  p->SetColor(clBtnShadow);
+  EXPECT_EQ(penChanges, 0);
+  p->SetColor(clRed);
+  EXPECT_EQ(penChanges, 1);
   p->Free();
 
   TBrush* b = new TBrush();
@@ -238,6 +245,14 @@ TEST(PenAndBrush, DefaultsHandlesAndRules) {
   EXPECT_EQ(lb.lbStyle, BS_PATTERN);
   b->SetBitmap(nullptr);
   pat->Free();
+  // The colour it has already changes nothing, but still makes a clear brush solid.
+  changes = 0;
+  b->SetColor(clWhite);
+  EXPECT_EQ(changes, 0);
+  b->SetStyle(bsClear);
+  b->SetColor(clWhite);
+  EXPECT_EQ(b->Style(), bsSolid);
+  EXPECT_EQ(changes, 2);
   b->Free();
 }
 
