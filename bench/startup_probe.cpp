@@ -10,14 +10,12 @@
 // process held (VmHWM, kB).
 // The start-up benchmarks' reference, a bare window, is bare_window, a program of its own.
 #include "app/main.h"
+#include "bench/probe_report.h"
 #include "framed/rzedit.h"
 #include "platform/core/idlework.h"
 #include "platform/host/host.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
@@ -47,19 +45,6 @@ void AnswerPassword(const std::string& digits) {
     step();
     return true;
   });
-}
-
-// The byte that stops the benchmark's clock, then the processor time of every thread of
-// this process so far, in microseconds, and More, on a line.
-bool Report(char done, const std::string& More = std::string()) {
-  const char* fd = std::getenv("BRISQUELL_PROBE_FD");
-  if (!fd) return true;
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  const long long micros =
-      (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
-  const std::string line = std::string(1, done) + std::to_string(micros) + More + "\n";
-  return write(std::atoi(fd), line.data(), line.size()) == static_cast<ssize_t>(line.size());
 }
 
 // The most memory this process held so far, in kB (0 when not told).
@@ -108,12 +93,12 @@ int main(int argc, char** argv) {
   UpdateWindow(frm_main->DBgrid->Handle());
   // The queue drained: what was painted goes to the display.
   Application->ProcessMessages();
-  if (!Report(frm_main->qry->RecordCount() > 0 ? 'r' : '0')) return 5;
+  if (!ReportToProbe(frm_main->qry->RecordCount() > 0 ? 'r' : '0')) return 5;
   if (const char* keys = std::getenv("BRISQUELL_PROBE_KEYS")) {
     TypeKeys(std::atoi(keys));
     // The keys end where they began: the box empty, every row shown.
-    if (!Report(frm_main->edt->Text().empty() && frm_main->qry->RecordCount() > 0 ? 'k' : '0',
-                " " + std::to_string(HighWaterKB())))
+    if (!ReportToProbe(frm_main->edt->Text().empty() && frm_main->qry->RecordCount() > 0 ? 'k' : '0',
+                       " " + std::to_string(HighWaterKB())))
       return 5;
   }
   frm_main->Close();
