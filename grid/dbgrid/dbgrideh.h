@@ -675,7 +675,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void UpdateGroupIndent();
   int AddGroupIndent(TColumnEh* Column, int AWidth);
   int RemoveGroupIndent(TColumnEh* Column, int AWidth);
-  void OptimizeColumnsWidth(TColumnsEhList* ColumnsList);
   void SyncColumnResizeOptions(TDBGridOptions NewOptions, TDBGridEhOptions& NewOptionsEh);
   TDBGridEhStyle* Style() const { return style_; }
   void SetStyle(TDBGridEhStyle* Value);
@@ -868,6 +867,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void OptimizeSelectedColumnsWidth(TColumnEh* Column);
 
  public:
+  // Callers fit any list of columns, not only the selection.
+  void OptimizeColumnsWidth(TColumnsEhList* ColumnsList);
   void SaveBookmark();
   void RestoreBookmark();
 

@@ -40,6 +40,24 @@ TEST_F(Fitting, TheWidestRecordOrTheTitleWins) {
   EXPECT_EQ(Fit(), 100) << "the column's own limit holds";
 }
 
+// The grid's own call, open to callers, fits a list of columns as each is fitted alone.
+TEST_F(Fitting, AListOfColumnsFitsAsEachAlone) {
+  Names(20, [](int i) { return AnsiString(i == 7 ? "一个很长很长的名字" : "短"); });
+  TColumnEh* name = Column();
+  TColumnEh* flag = grid->Columns()->GetColumn(1);
+  name->OptimizeWidth();
+  flag->OptimizeWidth();
+  const int nameAlone = name->Width(), flagAlone = flag->Width();
+  name->SetWidth(10);
+  flag->SetWidth(10);
+  TColumnsEhList list;
+  list.Add(name);
+  list.Add(flag);
+  grid->OptimizeColumnsWidth(&list);
+  EXPECT_EQ(name->Width(), nameAlone);
+  EXPECT_EQ(flag->Width(), flagAlone);
+}
+
 TEST_F(Fitting, TitlesMeasureTheirMarkerImageOrTurnedText) {
   Names(3, [](int) { return AnsiString("x"); });
   TColumnEh* c = Column();
