@@ -228,8 +228,8 @@ set(BRISQUELL_CX_LIBRARIES cx_base cx_data cx_editors_text cx_editors_db cx_edit
 # about 6 ms sooner (80,000 fewer addresses written by the loader), but a program that
 # opens workbooks from anywhere keeps its addresses random. Those addresses are kept packed
 # where GNU ld can pack them (the lld of this system cannot): a table of 12 kB instead of
-# 2 MB read by the loader at every start, which then started 1.5-2 ms sooner. The sanitizer build
-# keeps its own link (its runtime replaces the allocator).
+# 2 MB read by the loader at every start, which then started 1.5-2 ms sooner. The
+# sanitizer build keeps its own link (its runtime replaces the allocator).
 include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=bfd -Wl,-z,pack-relative-relocs -Wl,--fatal-warnings)
 check_cxx_source_compiles("int main() { return 0; }" BRISQUELL_PACKED_RELOCATIONS)
