@@ -1224,6 +1224,9 @@ struct TData {
   struct TOrder {
     std::vector<TOrderTerm> Terms;
     std::vector<uint32_t> Rows;  // every row, the dead ones too
+    // Each row's place in Rows, made when a search that finds few first asks for it, and
+    // dropped when Rows changes.
+    std::vector<uint32_t> Places;
   };
   std::map<std::string, std::shared_ptr<TOrder>> Orders;
   std::shared_ptr<std::unordered_map<int64_t, uint32_t>> IndexOfRowId;
@@ -1420,6 +1423,17 @@ struct TData {
     return o->Rows;
   }
 
+  // Each row's place in the order by the terms.
+  const std::vector<uint32_t>& PlacesIn(const std::vector<TOrderTerm>& terms) {
+    const std::vector<uint32_t>& rows = Order(terms);
+    std::vector<uint32_t>& places = Orders[OrderSpec(terms)]->Places;
+    if (places.size() != rows.size()) {
+      places.resize(rows.size());
+      for (uint32_t i = 0; i < rows.size(); ++i) places[rows[i]] = i;
+    }
+    return places;
+  }
+
   // Rows that changed or came take their places in every order kept: the order without
   // them, merged with them sorted. Orders that many rows leave are made again when asked.
   void FollowOrders(std::vector<size_t> changed) {
@@ -1460,6 +1474,7 @@ struct TData {
       // end: no list of every row is made afresh, whose memory first touched would cost
       // more than the merge.
       std::vector<uint32_t>& rows = o->Rows;
+      o->Places.clear();
       size_t kept = 0;
       for (const uint32_t r : rows)
         if (!GetBit(moved, r)) rows[kept++] = r;
@@ -2963,6 +2978,20 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     }
     if (!q.Order.empty() && !byRowId && everyRow && d.Dead == 0) {
       Result.Rows = d.Order(q.Order);
+    } else if (!q.Order.empty() && !byRowId && found < n / 8) {
+      // Few found: each marked at its place in the order, and the places marked read in
+      // turn, rather than the whole order walked for them.
+      const std::vector<uint32_t>& order = d.Order(q.Order);
+      const std::vector<uint32_t>& places = d.PlacesIn(q.Order);
+      TBits marked(hit.size(), 0);
+      for (size_t w = 0; w < hit.size(); ++w)
+        for (uint64_t bits = hit[w]; bits; bits &= bits - 1) {
+          const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+          if (r < n && d.Live[r]) SetBit(marked, places[r]);
+        }
+      for (size_t w = 0; w < marked.size(); ++w)
+        for (uint64_t bits = marked[w]; bits; bits &= bits - 1)
+          Result.Rows.push_back(order[w * 64 + static_cast<size_t>(__builtin_ctzll(bits))]);
     } else if (!q.Order.empty() && !byRowId) {
       // The whole order is walked to keep it, a row a step without a branch on whether it
       // was found, as the rows found among the rest follow no pattern; a dead row found
