@@ -2980,18 +2980,28 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       Result.Rows = d.Order(q.Order);
     } else if (!q.Order.empty() && !byRowId && found < n / 8) {
       // Few found: each marked at its place in the order, and the places marked read in
-      // turn, rather than the whole order walked for them.
+      // turn, rather than the whole order walked for them. Each step reads the places of
+      // all the rows at once, as they are mostly out of the caches by the next key.
       const std::vector<uint32_t>& order = d.Order(q.Order);
       const std::vector<uint32_t>& places = d.PlacesIn(q.Order);
-      TBits marked(hit.size(), 0);
+      std::vector<uint32_t>& rows = Result.Rows;
       for (size_t w = 0; w < hit.size(); ++w)
         for (uint64_t bits = hit[w]; bits; bits &= bits - 1) {
           const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-          if (r < n && d.Live[r]) SetBit(marked, places[r]);
+          if (r < n) rows.push_back(static_cast<uint32_t>(r));
         }
+      for (uint32_t r : rows) __builtin_prefetch(&places[r]);
+      TBits marked(hit.size(), 0);
+      for (uint32_t& r : rows) r = places[r];
+      for (uint32_t p : rows) SetBit(marked, p);
+      size_t kept = 0;
       for (size_t w = 0; w < marked.size(); ++w)
         for (uint64_t bits = marked[w]; bits; bits &= bits - 1)
-          Result.Rows.push_back(order[w * 64 + static_cast<size_t>(__builtin_ctzll(bits))]);
+          rows[kept++] = static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+      for (size_t i = 0; i < kept; ++i) __builtin_prefetch(&order[rows[i]]);
+      for (size_t i = 0; i < kept; ++i) rows[i] = order[rows[i]];
+      rows.resize(kept);
+      rows.erase(std::remove_if(rows.begin(), rows.end(), [&](uint32_t r) { return !d.Live[r]; }), rows.end());
     } else if (!q.Order.empty() && !byRowId) {
       // The whole order is walked to keep it, a row a step without a branch on whether it
       // was found, as the rows found among the rest follow no pattern; a dead row found
