@@ -2583,17 +2583,15 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
     FindInRowsInOrder(B, tail.data(), tail.size(), Rows, before);
     // The first row, which no NUL comes before.
     const bool first = B.Len[0] >= M - k && memcmp(B.Bytes.data() + B.Off[0], Lit + k, M - k) == 0;
-    rows.clear();
-    for (size_t w = 0; w < before.size(); ++w) {
-      // The rows that start with the rest, of those not known or found yet.
-      uint64_t bits = (before[w] << 1) | (w ? before[w - 1] >> 63 : uint64_t(first));
-      bits &= ~Known[w] & ~Out[w];
-      for (; bits; bits &= bits - 1) {
-        const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-        if (r < Rows) rows.push_back(static_cast<uint32_t>(r));
-      }
+    // The rows that start with the rest, of those not known or found yet, word by word
+    // (from the last, as each word takes the top bit of the one before): thousands of
+    // them, taken one at a time, mispredicted a branch each.
+    for (size_t w = before.size(); w-- > 0;) {
+      const uint64_t bits = (before[w] << 1) | (w ? before[w - 1] >> 63 : uint64_t(first));
+      before[w] = bits & ~Known[w] & ~Out[w];
     }
-    if (rows.size() > A.Laid / 512) {
+    if (Rows % 64) before.back() &= (uint64_t(1) << (Rows % 64)) - 1;
+    if (BitsSet(before.data(), before.size()) > A.Laid / 512) {
       // Many rows start with the rest: their ends in A, a miss or two each, would cost
       // more than one pass over A's texts, which finds the rows whose text ends with the
       // first k bytes as those whose NUL follows them.
@@ -2601,10 +2599,13 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
       head.push_back('\0');
       TBits endsA(before.size(), 0);
       FindInRowsInOrder(A, head.data(), head.size(), Rows, endsA);
-      for (const uint32_t r : rows)
-        if (GetBit(endsA, r)) SetBit(Out, r);
+      for (size_t w = 0; w < before.size(); ++w) Out[w] |= before[w] & endsA[w];
       continue;
     }
+    rows.clear();
+    for (size_t w = 0; w < before.size(); ++w)
+      for (uint64_t bits = before[w]; bits; bits &= bits - 1)
+        rows.push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
     // Where each of those rows' text in A ends, then whether it ends with the first k
     // bytes, in two passes: the rows follow no pattern, so each place and byte read is
     // mostly a miss, which the processor waits on many at a time when no branch on one
