@@ -2573,16 +2573,46 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
   std::string tail, head;
   TBits before((Rows + 63) / 64, 0);
   std::vector<uint32_t> rows, ends;
-  const char* aBytes = A.Bytes.data();
-  const uint32_t *aOff = A.Off.data(), *aLen = A.Len.data();
+  const char *aBytes = A.Bytes.data(), *bBytes = B.Bytes.data();
+  const uint32_t *aOff = A.Off.data(), *aLen = A.Len.data(), *bOff = B.Off.data(), *bLen = B.Len.data();
   for (size_t k = 1; k < M; ++k) {
     tail.assign(1, '\0');
     tail.append(Lit + k, M - k);
+    head.assign(Lit, k);
+    head.push_back('\0');
     std::fill(before.begin(), before.end(), 0);
+    // The side whose texts of the first rows end (in A) or start (in B) with their part
+    // less often is searched first, as the other is then looked at in few rows, or none:
+    // a full pinyin seldom ends with the letter that starts a word's initials.
+    size_t endsInA = 0, startsInB = 0;
+    for (size_t r = 0; r < std::min<size_t>(Rows, 256); ++r) {
+      endsInA += aLen[r] >= k && memcmp(aBytes + aOff[r] + aLen[r] - k, Lit, k) == 0;
+      startsInB += bLen[r] >= M - k && memcmp(bBytes + bOff[r], Lit + k, M - k) == 0;
+    }
+    if (endsInA < startsInB) {
+      // Bit r: A's text of row r ends with the first k bytes.
+      FindInRowsInOrder(A, head.data(), head.size(), Rows, before);
+      for (size_t w = 0; w < before.size(); ++w) before[w] &= ~Known[w] & ~Out[w];
+      if (Rows % 64) before.back() &= (uint64_t(1) << (Rows % 64)) - 1;
+      if (BitsSet(before.data(), before.size()) > B.Laid / 512) {
+        TBits startsB(before.size(), 0);
+        FindInRowsInOrder(B, tail.data(), tail.size(), Rows, startsB);
+        const bool first = bLen[0] >= M - k && memcmp(bBytes + bOff[0], Lit + k, M - k) == 0;
+        for (size_t w = 0; w < before.size(); ++w)
+          Out[w] |= before[w] & ((startsB[w] << 1) | (w ? startsB[w - 1] >> 63 : uint64_t(first)));
+        continue;
+      }
+      for (size_t w = 0; w < before.size(); ++w)
+        for (uint64_t bits = before[w]; bits; bits &= bits - 1) {
+          const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+          if (bLen[r] >= M - k && memcmp(bBytes + bOff[r], Lit + k, M - k) == 0) SetBit(Out, r);
+        }
+      continue;
+    }
     // Bit r: the NUL of row r is followed by the rest, which then starts row r + 1.
     FindInRowsInOrder(B, tail.data(), tail.size(), Rows, before);
     // The first row, which no NUL comes before.
-    const bool first = B.Len[0] >= M - k && memcmp(B.Bytes.data() + B.Off[0], Lit + k, M - k) == 0;
+    const bool first = bLen[0] >= M - k && memcmp(bBytes + bOff[0], Lit + k, M - k) == 0;
     // The rows that start with the rest, of those not known or found yet, word by word
     // (from the last, as each word takes the top bit of the one before): thousands of
     // them, taken one at a time, mispredicted a branch each.
@@ -2595,8 +2625,6 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
       // Many rows start with the rest: their ends in A, a miss or two each, would cost
       // more than one pass over A's texts, which finds the rows whose text ends with the
       // first k bytes as those whose NUL follows them.
-      head.assign(Lit, k);
-      head.push_back('\0');
       TBits endsA(before.size(), 0);
       FindInRowsInOrder(A, head.data(), head.size(), Rows, endsA);
       for (size_t w = 0; w < before.size(); ++w) Out[w] |= before[w] & endsA[w];
