@@ -17,6 +17,8 @@
 #include "platform/vcl/menus.h"
 #include "platform/win/winuser.h"
 
+#include <utility>
+
 // ---------------------------------------------------------------------------------
 // Construction and destruction
 
@@ -214,6 +216,9 @@ void TCustomDBGridEh::EndLayout() {
   if (layoutLock_ == 1) {
     InternalLayout();
     UpdateFilterEditor(false);
+    // Still under the lock, as when it was told: a size the bars change meanwhile waits
+    // for the lock's end rather than laying the grid out again inside this.
+    if (std::exchange(dataChangeHeld_, false) && dataLink_->Active()) DataChanged();
   }
 }
 

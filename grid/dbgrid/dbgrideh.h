@@ -1381,6 +1381,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   bool vertModeApplied_ = false;
   // The data set closed: its vertical bar is set at the next paint unless it opens first.
   bool vertBarDeferred_ = false;
+  // The data set's layout changed under the layout lock: the grid takes it as the lock
+  // ends (a lock let go without its layout ends in the deferred layout's).
+  bool dataChangeHeld_ = false;
   TScrollBarVisibleModeEh lastVertMode_ = sbAutoShowEh;
   int extVertMax_ = 0;
   bool vertThumbSkip_ = false;

@@ -98,6 +98,13 @@ void TGridDataLinkEh::LayoutChanged() {
     auto done = Finally([&] { grid_->layoutFromDataLink_ = saved; });
     grid_->LayoutChanged();
   }
+  // Columns set up one by one under the layout lock each tell the data set of their
+  // field's new width or label: the grid takes the change once, as the lock ends.
+  if (grid_->layoutLock_ > 0 && grid_->HandleAllocated()) {
+    grid_->dataChangeHeld_ = true;
+    editorModified_ = false;
+    return;
+  }
   TDataLink::LayoutChanged();
 }
 

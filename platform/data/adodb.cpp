@@ -1110,10 +1110,14 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   // prepared when SQLite runs it, not only to be described (a search's every key).
   const std::array<int64_t, 4> stamp = connection_->ChangeStamp();
   const std::string shape = js.ParamNames.empty() && stamp[0] > 0 ? StatementShape(js.Sql) : std::string();
-  const bool described = described_ && !shape.empty() && described_->Shape == shape &&
-                         described_->Connection == connection_ && described_->Opening == stamp[0] &&
-                         described_->Schema == stamp[3] && described_->Run == connection_->StatementsRun() &&
-                         described_->TriedId == tryId;
+  std::shared_ptr<TDescribed> known;
+  for (const std::shared_ptr<TDescribed>& d : described_)
+    if (!shape.empty() && d->Shape == shape && d->Connection == connection_ && d->Opening == stamp[0] &&
+        d->Schema == stamp[3] && d->Run == connection_->StatementsRun() && d->TriedId == tryId) {
+      known = d;
+      break;
+    }
+  const bool described = known != nullptr;
   bool withIdUsed = false;
   int n = 0;
   std::vector<TColumn> cols;
@@ -1121,13 +1125,13 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   std::string table;
   bool oneTable = false;
   if (described) {
-    withIdUsed = described_->WithIdUsed;
-    n = static_cast<int>(described_->Cols.size());
-    cols = described_->Cols;
-    outs = described_->Outs;
-    table = described_->Table;
-    oneTable = described_->OneTable;
-    rowid = described_->Rowid;
+    withIdUsed = known->WithIdUsed;
+    n = static_cast<int>(known->Cols.size());
+    cols = known->Cols;
+    outs = known->Outs;
+    table = known->Table;
+    oneTable = known->OneTable;
+    rowid = known->Rowid;
   } else {
     if (tryId) {
       if (sqlite3_prepare_v2(db, withId.c_str(), -1, &s.st, &tail) == SQLITE_OK && s.st) {
@@ -1192,9 +1196,11 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
     if (!oneTable || std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return !c.Origin.empty(); }))
       rowid = false;
     if (!shape.empty()) {
-      described_ =
-          std::make_shared<TDescribed>(TDescribed{shape, connection_, stamp[0], stamp[3], connection_->StatementsRun(),
-                                                  tryId, withIdUsed, cols, outs, table, oneTable, rowid});
+      std::erase_if(described_, [&](const std::shared_ptr<TDescribed>& d) { return d->Shape == shape; });
+      if (described_.size() >= kShapesKept) described_.pop_back();
+      described_.insert(described_.begin(), std::make_shared<TDescribed>(TDescribed{
+                                                shape, connection_, stamp[0], stamp[3], connection_->StatementsRun(),
+                                                tryId, withIdUsed, cols, outs, table, oneTable, rowid}));
     }
   }
   if (s.st) BindParams(s.st, js, parameters_);

@@ -283,7 +283,7 @@ class TCustomADODataSet : public TDataSet {
     bool Required = false;
     bool ReadOnly = false;
   };
-  // The result columns of the statement run last, by its shape (StatementShape).
+  // The result columns of the statements run last, by their shapes (StatementShape).
   struct TDescribed {
     std::string Shape;
     TADOConnection* Connection = nullptr;
@@ -295,7 +295,10 @@ class TCustomADODataSet : public TDataSet {
     std::string Table;
     bool OneTable = false, Rowid = false;
   };
-  std::shared_ptr<TDescribed> described_;
+  // The latest first: a search box that is emptied and typed into again runs the list
+  // of all and the search in turn.
+  std::vector<std::shared_ptr<TDescribed>> described_;
+  static constexpr size_t kShapesKept = 4;
   void RunQuery(bool defineFields);
   void StopReading();
   void ApplySort();

@@ -1224,6 +1224,9 @@ struct TData {
   struct TOrder {
     std::vector<TOrderTerm> Terms;
     std::vector<uint32_t> Rows;  // every row, the dead ones too
+    // Each row's place in Rows, made when a search that finds few first asks for it, and
+    // dropped when Rows changes.
+    std::vector<uint32_t> Places;
   };
   std::map<std::string, std::shared_ptr<TOrder>> Orders;
   std::shared_ptr<std::unordered_map<int64_t, uint32_t>> IndexOfRowId;
@@ -1420,6 +1423,17 @@ struct TData {
     return o->Rows;
   }
 
+  // Each row's place in the order by the terms.
+  const std::vector<uint32_t>& PlacesIn(const std::vector<TOrderTerm>& terms) {
+    const std::vector<uint32_t>& rows = Order(terms);
+    std::vector<uint32_t>& places = Orders[OrderSpec(terms)]->Places;
+    if (places.size() != rows.size()) {
+      places.resize(rows.size());
+      for (uint32_t i = 0; i < rows.size(); ++i) places[rows[i]] = i;
+    }
+    return places;
+  }
+
   // Rows that changed or came take their places in every order kept: the order without
   // them, merged with them sorted. Orders that many rows leave are made again when asked.
   void FollowOrders(std::vector<size_t> changed) {
@@ -1460,6 +1474,7 @@ struct TData {
       // end: no list of every row is made afresh, whose memory first touched would cost
       // more than the merge.
       std::vector<uint32_t>& rows = o->Rows;
+      o->Places.clear();
       size_t kept = 0;
       for (const uint32_t r : rows)
         if (!GetBit(moved, r)) rows[kept++] = r;
@@ -2558,38 +2573,67 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
   std::string tail, head;
   TBits before((Rows + 63) / 64, 0);
   std::vector<uint32_t> rows, ends;
-  const char* aBytes = A.Bytes.data();
-  const uint32_t *aOff = A.Off.data(), *aLen = A.Len.data();
+  const char *aBytes = A.Bytes.data(), *bBytes = B.Bytes.data();
+  const uint32_t *aOff = A.Off.data(), *aLen = A.Len.data(), *bOff = B.Off.data(), *bLen = B.Len.data();
   for (size_t k = 1; k < M; ++k) {
     tail.assign(1, '\0');
     tail.append(Lit + k, M - k);
+    head.assign(Lit, k);
+    head.push_back('\0');
     std::fill(before.begin(), before.end(), 0);
+    // The side whose texts of the first rows end (in A) or start (in B) with their part
+    // less often is searched first, as the other is then looked at in few rows, or none:
+    // a full pinyin seldom ends with the letter that starts a word's initials.
+    size_t endsInA = 0, startsInB = 0;
+    for (size_t r = 0; r < std::min<size_t>(Rows, 256); ++r) {
+      endsInA += aLen[r] >= k && memcmp(aBytes + aOff[r] + aLen[r] - k, Lit, k) == 0;
+      startsInB += bLen[r] >= M - k && memcmp(bBytes + bOff[r], Lit + k, M - k) == 0;
+    }
+    if (endsInA < startsInB) {
+      // Bit r: A's text of row r ends with the first k bytes.
+      FindInRowsInOrder(A, head.data(), head.size(), Rows, before);
+      for (size_t w = 0; w < before.size(); ++w) before[w] &= ~Known[w] & ~Out[w];
+      if (Rows % 64) before.back() &= (uint64_t(1) << (Rows % 64)) - 1;
+      if (BitsSet(before.data(), before.size()) > B.Laid / 512) {
+        TBits startsB(before.size(), 0);
+        FindInRowsInOrder(B, tail.data(), tail.size(), Rows, startsB);
+        const bool first = bLen[0] >= M - k && memcmp(bBytes + bOff[0], Lit + k, M - k) == 0;
+        for (size_t w = 0; w < before.size(); ++w)
+          Out[w] |= before[w] & ((startsB[w] << 1) | (w ? startsB[w - 1] >> 63 : uint64_t(first)));
+        continue;
+      }
+      for (size_t w = 0; w < before.size(); ++w)
+        for (uint64_t bits = before[w]; bits; bits &= bits - 1) {
+          const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+          if (bLen[r] >= M - k && memcmp(bBytes + bOff[r], Lit + k, M - k) == 0) SetBit(Out, r);
+        }
+      continue;
+    }
     // Bit r: the NUL of row r is followed by the rest, which then starts row r + 1.
     FindInRowsInOrder(B, tail.data(), tail.size(), Rows, before);
     // The first row, which no NUL comes before.
-    const bool first = B.Len[0] >= M - k && memcmp(B.Bytes.data() + B.Off[0], Lit + k, M - k) == 0;
-    rows.clear();
-    for (size_t w = 0; w < before.size(); ++w) {
-      // The rows that start with the rest, of those not known or found yet.
-      uint64_t bits = (before[w] << 1) | (w ? before[w - 1] >> 63 : uint64_t(first));
-      bits &= ~Known[w] & ~Out[w];
-      for (; bits; bits &= bits - 1) {
-        const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-        if (r < Rows) rows.push_back(static_cast<uint32_t>(r));
-      }
+    const bool first = bLen[0] >= M - k && memcmp(bBytes + bOff[0], Lit + k, M - k) == 0;
+    // The rows that start with the rest, of those not known or found yet, word by word
+    // (from the last, as each word takes the top bit of the one before): thousands of
+    // them, taken one at a time, mispredicted a branch each.
+    for (size_t w = before.size(); w-- > 0;) {
+      const uint64_t bits = (before[w] << 1) | (w ? before[w - 1] >> 63 : uint64_t(first));
+      before[w] = bits & ~Known[w] & ~Out[w];
     }
-    if (rows.size() > A.Laid / 512) {
+    if (Rows % 64) before.back() &= (uint64_t(1) << (Rows % 64)) - 1;
+    if (BitsSet(before.data(), before.size()) > A.Laid / 512) {
       // Many rows start with the rest: their ends in A, a miss or two each, would cost
       // more than one pass over A's texts, which finds the rows whose text ends with the
       // first k bytes as those whose NUL follows them.
-      head.assign(Lit, k);
-      head.push_back('\0');
       TBits endsA(before.size(), 0);
       FindInRowsInOrder(A, head.data(), head.size(), Rows, endsA);
-      for (const uint32_t r : rows)
-        if (GetBit(endsA, r)) SetBit(Out, r);
+      for (size_t w = 0; w < before.size(); ++w) Out[w] |= before[w] & endsA[w];
       continue;
     }
+    rows.clear();
+    for (size_t w = 0; w < before.size(); ++w)
+      for (uint64_t bits = before[w]; bits; bits &= bits - 1)
+        rows.push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
     // Where each of those rows' text in A ends, then whether it ends with the first k
     // bytes, in two passes: the rows follow no pattern, so each place and byte read is
     // mostly a miss, which the processor waits on many at a time when no branch on one
@@ -2963,6 +3007,30 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     }
     if (!q.Order.empty() && !byRowId && everyRow && d.Dead == 0) {
       Result.Rows = d.Order(q.Order);
+    } else if (!q.Order.empty() && !byRowId && found < n / 8) {
+      // Few found: each marked at its place in the order, and the places marked read in
+      // turn, rather than the whole order walked for them. Each step reads the places of
+      // all the rows at once, as they are mostly out of the caches by the next key.
+      const std::vector<uint32_t>& order = d.Order(q.Order);
+      const std::vector<uint32_t>& places = d.PlacesIn(q.Order);
+      std::vector<uint32_t>& rows = Result.Rows;
+      for (size_t w = 0; w < hit.size(); ++w)
+        for (uint64_t bits = hit[w]; bits; bits &= bits - 1) {
+          const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+          if (r < n) rows.push_back(static_cast<uint32_t>(r));
+        }
+      for (uint32_t r : rows) __builtin_prefetch(&places[r]);
+      TBits marked(hit.size(), 0);
+      for (uint32_t& r : rows) r = places[r];
+      for (uint32_t p : rows) SetBit(marked, p);
+      size_t kept = 0;
+      for (size_t w = 0; w < marked.size(); ++w)
+        for (uint64_t bits = marked[w]; bits; bits &= bits - 1)
+          rows[kept++] = static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+      for (size_t i = 0; i < kept; ++i) __builtin_prefetch(&order[rows[i]]);
+      for (size_t i = 0; i < kept; ++i) rows[i] = order[rows[i]];
+      rows.resize(kept);
+      rows.erase(std::remove_if(rows.begin(), rows.end(), [&](uint32_t r) { return !d.Live[r]; }), rows.end());
     } else if (!q.Order.empty() && !byRowId) {
       // The whole order is walked to keep it, a row a step without a branch on whether it
       // was found, as the rows found among the rest follow no pattern; a dead row found

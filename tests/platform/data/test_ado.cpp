@@ -465,6 +465,37 @@ TEST_F(ContactBook, AStatementOfTheSameShapeIsDescribedAgainAfterTheSchemaChange
   other->Free();
 }
 
+// The list of all and a search run in turn each keep their columns, and each is described
+// again after the schema changes, whichever runs first then.
+TEST_F(ContactBook, StatementsOfTwoShapesRunInTurnAreEachDescribedAgainAfterTheSchemaChanges) {
+  TADOConnection* other = new TADOConnection(nullptr);
+  other->SetConnectionString(ConnectionStringFor(dbFile));
+  other->Open();
+  auto fields = [&](const AnsiString& sql) {
+    qry->Close();
+    qry->SQL()->SetText(sql);
+    qry->Open();
+    std::vector<AnsiString> names;
+    for (int i = 0; i < qry->FieldCount(); ++i) names.push_back(qry->Fields()->Fields(i)->FieldName());
+    return names;
+  };
+  const AnsiString all = "select * from book order by 姓名", search = "select * from book where 姓名 like '%T%'";
+  const std::vector<AnsiString> before = fields(all);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(fields(search), before);
+    EXPECT_EQ(fields(all), before);
+  }
+  other->Execute("alter table book add column 备注2 VARCHAR(10)");
+  std::vector<AnsiString> added = before;
+  added.push_back("备注2");
+  EXPECT_EQ(fields(all), added);
+  EXPECT_EQ(fields(search), added);
+  con1->Execute("create temp table book (姓名 VARCHAR(5), 乙 INTEGER)");
+  EXPECT_EQ(fields(search), (std::vector<AnsiString>{"姓名", "乙"}));
+  EXPECT_EQ(fields(all), (std::vector<AnsiString>{"姓名", "乙"}));
+  other->Free();
+}
+
 // While a stamp is held the versions are read once: another connection's write shows
 // after the hold, this connection's own write at once.
 TEST_F(ContactBook, AHeldStampIsReadOnceAndDroppedByThisConnectionsWrites) {

@@ -1053,6 +1053,28 @@ TEST_F(TableCopy, TextsFoundWhereverTheyLieAgainstTheStepsOfTheSearch) {
   }
 }
 
+// A text across two columns is looked for first where its part is rarer, at the ends of
+// the first column's texts or the starts of the second's, then in the other column row by
+// row or in a pass of its own: each way finds SQLite's rows.
+TEST_F(TableCopy, ATextAcrossTwoColumnsIsFoundFromItsRarerSide) {
+  Exec("CREATE TABLE pair (a VARCHAR(20), b VARCHAR(20))");
+  Exec("BEGIN");
+  for (int i = 0; i < 1500; ++i) {
+    // Texts end with Y in five rows, with Z in fifteen; half the second texts start with S.
+    const char* a = i % 300 == 5 ? "QY" : i % 200 == 7 || i % 200 == 8 ? "QZ" : i % 3 ? "QA" : "";
+    const char* b = i % 2 ? "SB" : i % 7 ? "B" : "";
+    Exec(std::string("INSERT INTO pair VALUES ('") + a + "', '" + b + "')");
+  }
+  Exec("COMMIT");
+  // YS: the five rows' second texts looked at one by one; ZS: the second column searched
+  // in a pass of its own; AS and QZS (across after QZ): from either side.
+  for (const char* text : {"YS", "ZS", "AS", "QZS", "AB", "YSB", "QYS"}) {
+    SCOPED_TRACE(text);
+    ExpectSame(AnsiString("select a, b from pair where a+b like '%") + text + "%'");
+    if (HasFatalFailure()) return;
+  }
+}
+
 // A text that is not UTF-8 matches LIKE by SQLite's rules alone: searches of its column
 // are SQLite's while it lies there, and the copy's again once it is replaced or deleted,
 // whichever write brings or takes it.
