@@ -533,7 +533,10 @@ struct TColumnData {
   char Affinity = 'B';
   // A column is read when a statement first needs it; until then its rows are empty.
   bool Loaded = false;
-  // Per row: storage class, where the text form lies in Bytes, and the number.
+  // Per row: storage class, where the text form lies in Bytes, and the number. Off and
+  // Len stay empty while every row is Null (a column a book leaves empty costs a start
+  // the memory of its places, first touched, for nothing); the first value gives every
+  // row its place. Num likewise waits for the first number.
   TRowArray<uint8_t> Class;
   TRowArray<uint32_t> Off, Len;
   TRowArray<int64_t> Num;
@@ -569,6 +572,18 @@ struct TColumnData {
 
   TCachedCell Cell(size_t r) const {
     return Class[r] == SQLITE_NULL ? TCachedCell() : CellOf(Class[r], Off[r], Len[r], Num.empty() ? 0 : Num[r]);
+  }
+  // Where row r's text lies and its size; 0 for a Null.
+  uint32_t OffOf(size_t r) const { return Off.empty() ? 0 : Off[r]; }
+  uint32_t LenOf(size_t r) const { return Len.empty() ? 0 : Len[r]; }
+  // The first value of a column of Nulls: every row takes its place, with room for the
+  // rows the column has room for.
+  void HoldPlaces(size_t Rows) {
+    if (!Off.empty()) return;
+    Off.reserve(std::max(Class.capacity(), Rows));
+    Len.reserve(Off.capacity());
+    Off.assign(Rows, 0);
+    Len.assign(Rows, 0);
   }
   // A value of the column as stored: its class, where its text form lies, its number.
   TCachedCell CellOf(int Cls, uint32_t At, uint32_t Size, int64_t Number) const {
@@ -621,16 +636,19 @@ struct TColumnData {
     if (badText == 1 && r < Class.size()) badText = -1;
     if (r == Class.size()) {
       Class.push_back(static_cast<uint8_t>(cls));
-      Off.push_back(0);
-      Len.push_back(0);
+      if (!Off.empty()) {
+        Off.push_back(0);
+        Len.push_back(0);
+      }
       if (!Num.empty()) Num.push_back(0);
     } else {
       Count(r, -1);
       if (Class[r] != SQLITE_NULL) Garbage += Len[r] + 1;
       Class[r] = static_cast<uint8_t>(cls);
-      Off[r] = Len[r] = 0;
+      if (!Off.empty()) Off[r] = Len[r] = 0;
     }
     if (cls == SQLITE_NULL) return;
+    HoldPlaces(Class.size());
     if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
       if (Num.empty()) {
         // As much room as the rows have: a column of numbers is not copied as it grows.
@@ -677,11 +695,14 @@ struct TColumnData {
     const int cls = sqlite3_value_type(v);
     Class.push_back(static_cast<uint8_t>(cls));
     if (cls == SQLITE_NULL) {
-      Off.push_back(0);
-      Len.push_back(0);
+      if (!Off.empty()) {
+        Off.push_back(0);
+        Len.push_back(0);
+      }
       if (!Num.empty()) Num.push_back(0);
       return;
     }
+    HoldPlaces(Class.size() - 1);
     const auto off = static_cast<uint32_t>(Bytes.size());
     Off.push_back(off);
     if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
@@ -716,11 +737,8 @@ struct TColumnData {
     Bytes += '\0';
     Count(Class.size() - 1, 1);
   }
-  void Reserve(size_t n) {
-    Class.reserve(n);
-    Off.reserve(n);
-    Len.reserve(n);
-  }
+  // (The places' room is taken with the first value.)
+  void Reserve(size_t n) { Class.reserve(n); }
   void Compact() {
     TRowTexts fresh;
     fresh.reserve(Bytes.size() - Garbage);
@@ -1521,6 +1539,10 @@ struct TData {
       const size_t room = WithRoom(c.Class.size());
       k.Reserve(room);
       k.Class = c.Class;
+      if (!c.Off.empty()) {
+        k.Off.reserve(room);
+        k.Len.reserve(room);
+      }
       k.Off = c.Off;
       k.Len = c.Len;
       if (!c.Num.empty()) k.Num.reserve(room);
@@ -1568,8 +1590,9 @@ struct TReaders {
 void KeepForFrozenForms(TColumnData& Col, size_t r) {
   for (const std::weak_ptr<TColumnForm>& held : Col.FrozenForms)
     if (const std::shared_ptr<TColumnForm> f = held.lock(); f && r < f->Frozen->Rows)
-      f->Frozen->Old.try_emplace(static_cast<uint32_t>(r), TColumnForm::TOldCell{Col.Class[r], Col.Off[r], Col.Len[r],
-                                                                                 Col.Num.empty() ? 0 : Col.Num[r]});
+      f->Frozen->Old.try_emplace(
+          static_cast<uint32_t>(r),
+          TColumnForm::TOldCell{Col.Class[r], Col.OffOf(r), Col.LenOf(r), Col.Num.empty() ? 0 : Col.Num[r]});
 }
 
 // Whether a form frozen before still reads the column (the forms no result reads are let
@@ -1842,8 +1865,8 @@ bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols)
     col.Bytes.clear();
     col.Garbage = 0;
     col.Class.assign(d.Rows(), SQLITE_NULL);
-    col.Off.assign(d.Rows(), 0);
-    col.Len.assign(d.Rows(), 0);
+    col.Off.clear();
+    col.Len.clear();
   }
   TStmtGuard s;
   const std::string q = "SELECT " + t.RowIdName + ColumnList(d, cols) + " FROM main." + QuoteName(t.Name);
