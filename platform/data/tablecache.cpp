@@ -536,7 +536,11 @@ struct TColumnData {
   // Per row: storage class, where the text form lies in Bytes, and the number. Off and
   // Len stay empty while every row is Null (a column a book leaves empty costs a start
   // the memory of its places, first touched, for nothing); the first value gives every
-  // row its place. Num likewise waits for the first number.
+  // row its place. Num likewise waits for the first number. A column as a reading laid
+  // it out holds no Len either: each text is followed by its NUL and then by the next
+  // row's text, and a Null's place is where the next text starts, so that a length is
+  // the distance to the next place (see Lens); the first write gives every row its
+  // length. The lengths were a sixth of the memory a large book's start first touched.
   TRowArray<uint8_t> Class;
   TRowArray<uint32_t> Off, Len;
   TRowArray<int64_t> Num;
@@ -571,19 +575,44 @@ struct TColumnData {
   std::vector<std::weak_ptr<struct TColumnForm>> FrozenForms;
 
   TCachedCell Cell(size_t r) const {
-    return Class[r] == SQLITE_NULL ? TCachedCell() : CellOf(Class[r], Off[r], Len[r], Num.empty() ? 0 : Num[r]);
+    return Class[r] == SQLITE_NULL ? TCachedCell() : CellOf(Class[r], Off[r], LenOf(r), Num.empty() ? 0 : Num[r]);
+  }
+  // The rows' text lengths, read as an array: Len's, or the distances between the places
+  // of a column laid out by its reading (0 for a Null, as for a column of Nulls).
+  struct TLens {
+    const uint32_t *Len = nullptr, *Off = nullptr;
+    const uint8_t* Class = nullptr;
+    size_t Rows = 0, End = 0;
+    uint32_t operator[](size_t r) const {
+      if (Len) return Len[r];
+      if (!Off || Class[r] == SQLITE_NULL) return 0;
+      return (r + 1 < Rows ? Off[r + 1] : static_cast<uint32_t>(End)) - Off[r] - 1;
+    }
+  };
+  TLens Lens() const {
+    return Len.empty() ? TLens{nullptr, Off.empty() ? nullptr : Off.data(), Class.data(), Off.size(), Bytes.size()}
+                       : TLens{Len.data()};
   }
   // Where row r's text lies and its size; 0 for a Null.
   uint32_t OffOf(size_t r) const { return Off.empty() ? 0 : Off[r]; }
-  uint32_t LenOf(size_t r) const { return Len.empty() ? 0 : Len[r]; }
+  uint32_t LenOf(size_t r) const { return Lens()[r]; }
   // The first value of a column of Nulls: every row takes its place, with room for the
-  // rows the column has room for.
-  void HoldPlaces(size_t Rows) {
+  // rows the column has room for; with Lengths, each its length too.
+  void HoldPlaces(size_t Rows, bool Lengths = true) {
     if (!Off.empty()) return;
     Off.reserve(std::max(Class.capacity(), Rows));
-    Len.reserve(Off.capacity());
     Off.assign(Rows, 0);
+    if (!Lengths) return;
+    Len.reserve(Off.capacity());
     Len.assign(Rows, 0);
+  }
+  // Before a write: every row takes its length from the places of the texts as read.
+  void HoldLengths() {
+    if (Off.empty() || !Len.empty()) return;
+    const TLens lens = Lens();
+    Len.reserve(Off.capacity());
+    Len.resize(Off.size());
+    for (size_t r = 0; r < Off.size(); ++r) Len[r] = lens[r];
   }
   // A value of the column as stored: its class, where its text form lies, its number.
   TCachedCell CellOf(int Cls, uint32_t At, uint32_t Size, int64_t Number) const {
@@ -613,7 +642,8 @@ struct TColumnData {
     if (badText < 0) {
       badText = 0;
       for (size_t r = 0; r < Class.size() && !badText; ++r)
-        if (live[r] && Class[r] != SQLITE_NULL && Class[r] != SQLITE_BLOB && !ValidUtf8(Bytes.data() + Off[r], Len[r]))
+        if (live[r] && Class[r] != SQLITE_NULL && Class[r] != SQLITE_BLOB &&
+            !ValidUtf8(Bytes.data() + Off[r], LenOf(r)))
           badText = 1;
     }
     return badText != 0;
@@ -630,6 +660,7 @@ struct TColumnData {
   void Put(size_t r, sqlite3_stmt* st, int i) {
     const int cls = sqlite3_column_type(st, i);
     if (laidTexts == kNotCounted) laidTexts = TextsOf(Class);
+    HoldLengths();
     // The verdict on the column's texts follows each value instead of being asked again
     // of every row: a value put over another may have replaced the one text that was not
     // UTF-8.
@@ -694,16 +725,14 @@ struct TColumnData {
     sqlite3_value* v = sqlite3_column_value(st, i);
     const int cls = sqlite3_value_type(v);
     Class.push_back(static_cast<uint8_t>(cls));
+    // (A Null's place is where the next text starts, as Lens reads them.)
+    const auto off = static_cast<uint32_t>(Bytes.size());
     if (cls == SQLITE_NULL) {
-      if (!Off.empty()) {
-        Off.push_back(0);
-        Len.push_back(0);
-      }
+      if (!Off.empty()) Off.push_back(off);
       if (!Num.empty()) Num.push_back(0);
       return;
     }
-    HoldPlaces(Class.size() - 1);
-    const auto off = static_cast<uint32_t>(Bytes.size());
+    HoldPlaces(Class.size() - 1, false);
     Off.push_back(off);
     if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
       if (Num.empty()) {
@@ -717,7 +746,6 @@ struct TColumnData {
         // Plain decimal, as SQLite writes a whole number.
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, x).ptr;
-        Len.push_back(static_cast<uint32_t>(end - digits));
         Bytes.append(digits, static_cast<size_t>(end - digits));
         Bytes += '\0';
         Count(Class.size() - 1, 1);
@@ -732,7 +760,6 @@ struct TColumnData {
     const char* p = cls == SQLITE_TEXT || cls == SQLITE_BLOB ? static_cast<const char*>(sqlite3_value_blob(v))
                                                              : reinterpret_cast<const char*>(sqlite3_value_text(v));
     const size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
-    Len.push_back(static_cast<uint32_t>(n));
     if (p) Bytes.append(p, n);
     Bytes += '\0';
     Count(Class.size() - 1, 1);
@@ -740,6 +767,7 @@ struct TColumnData {
   // (The places' room is taken with the first value.)
   void Reserve(size_t n) { Class.reserve(n); }
   void Compact() {
+    HoldLengths();
     TRowTexts fresh;
     fresh.reserve(Bytes.size() - Garbage);
     for (size_t r = 0; r < Class.size(); ++r) {
@@ -837,7 +865,7 @@ struct TColumnForm final : TSharedColumn {
       const auto old = Frozen->Old.find(static_cast<uint32_t>(r));
       if (old != Frozen->Old.end()) return {Col->Bytes.data() + old->second.Off, old->second.Len};
     }
-    return {Col->Bytes.data() + Col->Off[r], Col->Len[r]};
+    return {Col->Bytes.data() + Col->Off[r], Col->LenOf(r)};
   }
   TCachedCell CellAt(size_t r) const {
     if (Frozen) {
@@ -1139,7 +1167,7 @@ struct THay {
         null = true;
         break;
       }
-      Bytes.append(col.Bytes, col.Off[r], col.Len[r]);
+      Bytes.append(col.Bytes, col.Off[r], col.LenOf(r));
     }
     Null[r >> 6] &= ~(uint64_t(1) << (r & 63));
     if (null) {
@@ -1202,7 +1230,7 @@ class TFirstOfEachValue {
       : nocase_(SameAscii(Collation, "NOCASE")), rtrim_(SameAscii(Collation, "RTRIM")) {}
   bool First(const TColumnData& Col, size_t r) {
     if (Col.Class[r] == SQLITE_NULL) return !std::exchange(nullSeen_, true);
-    std::string_view v(Col.Bytes.data() + Col.Off[r], Col.Len[r]);
+    std::string_view v(Col.Bytes.data() + Col.Off[r], Col.LenOf(r));
     if (rtrim_) v = v.substr(0, v.find_last_not_of(' ') + 1);
     std::string lowered;
     if (nocase_ && std::any_of(v.begin(), v.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
@@ -1321,7 +1349,7 @@ struct TData {
       }
       case SQLITE_TEXT:
         k += '\x02';
-        AppendPinyinSortKey(k, col.Bytes.data() + col.Off[r], col.Len[r]);
+        AppendPinyinSortKey(k, col.Bytes.data() + col.Off[r], col.LenOf(r));
         break;
       default: break;
     }
@@ -1347,7 +1375,7 @@ struct TData {
       uint64_t p = 0;
       if (col.Class[r] == SQLITE_TEXT) {
         // (AppendKey's tag of a text.)
-        p = PinyinSortKeyHead('\x02', col.Bytes.data() + col.Off[r], col.Len[r]);
+        p = PinyinSortKeyHead('\x02', col.Bytes.data() + col.Off[r], col.LenOf(r));
       } else {
         k.clear();
         AppendKey(k, col, r);
@@ -1539,10 +1567,8 @@ struct TData {
       const size_t room = WithRoom(c.Class.size());
       k.Reserve(room);
       k.Class = c.Class;
-      if (!c.Off.empty()) {
-        k.Off.reserve(room);
-        k.Len.reserve(room);
-      }
+      if (!c.Off.empty()) k.Off.reserve(room);
+      if (!c.Len.empty()) k.Len.reserve(room);
       k.Off = c.Off;
       k.Len = c.Len;
       if (!c.Num.empty()) k.Num.reserve(room);
@@ -2218,7 +2244,7 @@ bool Answerable(TCond& c, const TData& d, bool underOr) {
 bool Equal(const TColumnData& col, size_t r, const std::string& lit) {
   if (col.Class[r] != SQLITE_TEXT) return false;
   const char* v = col.Bytes.data() + col.Off[r];
-  size_t n = col.Len[r];
+  size_t n = col.LenOf(r);
   const std::string& coll = col.Collation;
   if (SameAscii(coll, "RTRIM")) {
     size_t m = lit.size();
@@ -2509,7 +2535,7 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
   const size_t laid = Col.Laid;
   if (laid < M) return;
   const uint32_t* offs = Col.Off.data();
-  const uint32_t* lens = Col.Len.data();
+  const auto lens = Col.Lens();
   const char* bytes = Col.Bytes.data();
   auto openIn = [&](size_t w) {
     const uint64_t bits = ~Known[w];
@@ -2582,7 +2608,8 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
   TBits before((Rows + 63) / 64, 0);
   std::vector<uint32_t> rows, ends;
   const char* aBytes = A.Bytes.data();
-  const uint32_t *aOff = A.Off.data(), *aLen = A.Len.data();
+  const uint32_t* aOff = A.Off.data();
+  const auto aLen = A.Lens();
   for (size_t k = 1; k < M; ++k) {
     tail.assign(1, '\0');
     tail.append(Lit + k, M - k);
@@ -2590,7 +2617,7 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
     // Bit r: the NUL of row r is followed by the rest, which then starts row r + 1.
     FindInRowsInOrder(B, tail.data(), tail.size(), Rows, before);
     // The first row, which no NUL comes before.
-    const bool first = B.Len[0] >= M - k && memcmp(B.Bytes.data() + B.Off[0], Lit + k, M - k) == 0;
+    const bool first = B.LenOf(0) >= M - k && memcmp(B.Bytes.data() + B.Off[0], Lit + k, M - k) == 0;
     rows.clear();
     for (size_t w = 0; w < before.size(); ++w) {
       // The rows that start with the rest, of those not known or found yet.
@@ -2659,9 +2686,9 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   // The joined text of a row as LIKE reads it: up to its first NUL, its letters folded.
   std::string room;
   auto text = [&](size_t r) -> std::string_view {
-    if (Cols.size() == 1 && laid(r)) return {Cols[0]->Bytes.data() + Cols[0]->Off[r], Cols[0]->Len[r]};
+    if (Cols.size() == 1 && laid(r)) return {Cols[0]->Bytes.data() + Cols[0]->Off[r], Cols[0]->LenOf(r)};
     room.clear();
-    for (const TColumnData* c : Cols) room.append(c->Bytes, c->Off[r], c->Len[r]);
+    for (const TColumnData* c : Cols) room.append(c->Bytes, c->Off[r], c->LenOf(r));
     room.resize(std::min(room.size(), room.find('\0')));
     FoldAscii(room, capitals);
     return room;
@@ -2714,8 +2741,9 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   const TColumnData& a = *Cols[0];
   const TColumnData* b = Cols.size() == 2 ? Cols[1] : nullptr;
   const uint8_t *aClass = a.Class.data(), *bClass = b ? b->Class.data() : nullptr;
-  const uint32_t *aOff = a.Off.data(), *aLen = a.Len.data();
-  const uint32_t *bOff = b ? b->Off.data() : nullptr, *bLen = b ? b->Len.data() : nullptr;
+  const uint32_t* aOff = a.Off.data();
+  const uint32_t* bOff = b ? b->Off.data() : nullptr;
+  const auto aLen = a.Lens(), bLen = b ? b->Lens() : TColumnData::TLens();
   const char *aBytes = a.Bytes.data(), *bBytes = b ? b->Bytes.data() : nullptr;
   const size_t aLaid = a.Laid, bLaid = b ? b->Laid : 0;
   // A text across the two, its head ending the first and its tail starting the second,

@@ -538,6 +538,37 @@ TEST_F(TableCopy, ValuesOfEveryClassReadFirstMatchSqlite) {
     ExpectSame(sql);
 }
 
+// A column as first read holds no lengths: each value's is where the next row's begins.
+// Nulls first, last and between, empty texts last, a text holding a NUL and numbers
+// give SQLite's values, searches and order, and so they do once rows are written over
+// (the text before one keeps its length), deleted and appended; a result opened before
+// the writes still reads the values it had.
+TEST_F(TableCopy, ValuesReadFirstKeepTheirLengthsThroughEveryWrite) {
+  Exec(
+      "CREATE TABLE edges (t TEXT, n INTEGER, r REAL);"
+      "INSERT INTO edges VALUES (NULL, NULL, NULL), ('', 10, 1.5), (cast(x'610062' as text), NULL, -0.25),"
+      " (NULL, -3, NULL), ('zz', 2147483647, 2.5), ('', NULL, NULL)");
+  const char* const sqls[] = {"select t, n, r from edges",
+                              "select n, t from edges where t like '%z%' or t like '%b%' or n like '%3%'",
+                              "select r, t, n from edges where r like '%5%' or t like '%b%' order by t, n desc",
+                              "select t, r from edges where t + r like '%b-%' order by n desc, t"};
+  for (const char* sql : sqls) ExpectSame(sql);
+  const TRows before = ViaSqlite(sqls[0]);
+  TADOQuery* open = OpenedNow(sqls[0]);
+  for (const char* w : {"update edges set t = 'q' where rowid = 4", "update edges set n = 5, t = 'yy' where rowid = 1",
+                        "delete from edges where rowid = 2", "insert into edges values ('end', 1, 0.5)",
+                        "update edges set t = null where rowid = 6", "update edges set t = t || 'x' where rowid = 3"}) {
+    con->Execute(w);
+    for (const char* sql : sqls) ExpectSame(sql);
+    if (HasFailure()) {
+      ADD_FAILURE() << "after " << w;
+      break;
+    }
+  }
+  EXPECT_EQ(RowsOf(open), before);
+  open->Free();
+}
+
 // Ordered by the row id the rows follow their ids, ascending or descending, also once
 // moved ids leave the copy's rows out of that order; whole numbers read and are searched
 // as SQLite writes them, the least and negative ones too.
