@@ -31,6 +31,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -539,10 +540,15 @@ struct TColumnData {
   // row its place. Num likewise waits for the first number. A column as a reading laid
   // it out holds no Len either: each text is followed by its NUL and then by the next
   // row's text, and a Null's place is where the next text starts, so that a length is
-  // the distance to the next place (see Lens); the first write gives every row its
-  // length. The lengths were a sixth of the memory a large book's start first touched.
+  // the distance to the next place (see Lens), but for the rows written since and those
+  // just before them, whose lengths are kept apart (giving every row its length at the
+  // first write cost a large book's next key more than its search). The lengths were a
+  // sixth of the memory a large book's start first touched. A column read apart from
+  // the rows it joins keeps Len.
   TRowArray<uint8_t> Class;
   TRowArray<uint32_t> Off, Len;
+  std::vector<uint64_t> PinnedRows;  // bit r: row r's length is in PinnedLens
+  std::unordered_map<uint32_t, uint32_t> PinnedLens;
   TRowArray<int64_t> Num;
   TRowTexts Bytes;  // text forms, each followed by a NUL
   size_t Garbage = 0;
@@ -582,16 +588,34 @@ struct TColumnData {
   struct TLens {
     const uint32_t *Len = nullptr, *Off = nullptr;
     const uint8_t* Class = nullptr;
-    size_t Rows = 0, End = 0;
+    size_t LaidRows = 0, Laid = 0;
+    const uint64_t* Pinned = nullptr;
+    size_t PinnedWords = 0;
+    const std::unordered_map<uint32_t, uint32_t>* PinnedLens = nullptr;
     uint32_t operator[](size_t r) const {
       if (Len) return Len[r];
       if (!Off || Class[r] == SQLITE_NULL) return 0;
-      return (r + 1 < Rows ? Off[r + 1] : static_cast<uint32_t>(End)) - Off[r] - 1;
+      if ((r >> 6) < PinnedWords && ((Pinned[r >> 6] >> (r & 63)) & 1))
+        return PinnedLens->find(static_cast<uint32_t>(r))->second;
+      return (r + 1 < LaidRows ? Off[r + 1] : static_cast<uint32_t>(Laid)) - Off[r] - 1;
     }
   };
   TLens Lens() const {
-    return Len.empty() ? TLens{nullptr, Off.empty() ? nullptr : Off.data(), Class.data(), Off.size(), Bytes.size()}
-                       : TLens{Len.data()};
+    if (!Len.empty()) return TLens{Len.data()};
+    return TLens{nullptr,
+                 Off.empty() ? nullptr : Off.data(),
+                 Class.data(),
+                 laidRows,
+                 Laid,
+                 PinnedRows.data(),
+                 PinnedRows.size(),
+                 &PinnedLens};
+  }
+  // Row r's length is kept apart: the places no longer tell it.
+  void Pin(size_t r, uint32_t Size) {
+    if (PinnedRows.size() <= r >> 6) PinnedRows.resize((r >> 6) + 1, 0);
+    PinnedRows[r >> 6] |= uint64_t(1) << (r & 63);
+    PinnedLens[static_cast<uint32_t>(r)] = Size;
   }
   // Where row r's text lies and its size; 0 for a Null.
   uint32_t OffOf(size_t r) const { return Off.empty() ? 0 : Off[r]; }
@@ -605,14 +629,6 @@ struct TColumnData {
     if (!Lengths) return;
     Len.reserve(Off.capacity());
     Len.assign(Rows, 0);
-  }
-  // Before a write: every row takes its length from the places of the texts as read.
-  void HoldLengths() {
-    if (Off.empty() || !Len.empty()) return;
-    const TLens lens = Lens();
-    Len.reserve(Off.capacity());
-    Len.resize(Off.size());
-    for (size_t r = 0; r < Off.size(); ++r) Len[r] = lens[r];
   }
   // A value of the column as stored: its class, where its text form lies, its number.
   TCachedCell CellOf(int Cls, uint32_t At, uint32_t Size, int64_t Number) const {
@@ -660,7 +676,8 @@ struct TColumnData {
   void Put(size_t r, sqlite3_stmt* st, int i) {
     const int cls = sqlite3_column_type(st, i);
     if (laidTexts == kNotCounted) laidTexts = TextsOf(Class);
-    HoldLengths();
+    // Lengths from the places (or a column of Nulls), or from Len.
+    const bool apart = Len.empty();
     // The verdict on the column's texts follows each value instead of being asked again
     // of every row: a value put over another may have replaced the one text that was not
     // UTF-8.
@@ -669,17 +686,22 @@ struct TColumnData {
       Class.push_back(static_cast<uint8_t>(cls));
       if (!Off.empty()) {
         Off.push_back(0);
-        Len.push_back(0);
+        if (!apart) Len.push_back(0);
       }
       if (!Num.empty()) Num.push_back(0);
     } else {
       Count(r, -1);
-      if (Class[r] != SQLITE_NULL) Garbage += Len[r] + 1;
+      if (Class[r] != SQLITE_NULL) Garbage += LenOf(r) + 1;
+      // The row before took its length from this row's place, which moves.
+      if (apart && r > 0 && r < laidRows && Class[r - 1] != SQLITE_NULL) Pin(r - 1, LenOf(r - 1));
       Class[r] = static_cast<uint8_t>(cls);
-      if (!Off.empty()) Off[r] = Len[r] = 0;
+      if (!Off.empty()) {
+        Off[r] = 0;
+        if (!apart) Len[r] = 0;
+      }
     }
     if (cls == SQLITE_NULL) return;
-    HoldPlaces(Class.size());
+    HoldPlaces(Class.size(), false);
     if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
       if (Num.empty()) {
         // As much room as the rows have: a column of numbers is not copied as it grows.
@@ -699,8 +721,10 @@ struct TColumnData {
       // inside the statement.
       char digits[24];
       const auto end = std::to_chars(digits, digits + sizeof digits, Num[r]).ptr;
-      Len[r] = static_cast<uint32_t>(end - digits);
-      Bytes.append(digits, Len[r]);
+      const auto n = static_cast<uint32_t>(end - digits);
+      if (apart) Pin(r, n);
+      else Len[r] = n;
+      Bytes.append(digits, n);
       Bytes += '\0';
       Count(r, 1);
       return;
@@ -711,7 +735,8 @@ struct TColumnData {
                         ? static_cast<const char*>(sqlite3_column_blob(st, i))
                         : reinterpret_cast<const char*>(sqlite3_column_text(st, i));
     const size_t n = static_cast<size_t>(sqlite3_column_bytes(st, i));
-    Len[r] = static_cast<uint32_t>(n);
+    if (apart) Pin(r, static_cast<uint32_t>(n));
+    else Len[r] = static_cast<uint32_t>(n);
     if (p) Bytes.append(p, n);
     Bytes += '\0';
     if (badText == 0 && cls == SQLITE_TEXT && !ValidUtf8(Bytes.data() + Off[r], n)) badText = 1;
@@ -767,15 +792,23 @@ struct TColumnData {
   // (The places' room is taken with the first value.)
   void Reserve(size_t n) { Class.reserve(n); }
   void Compact() {
-    HoldLengths();
     TRowTexts fresh;
     fresh.reserve(Bytes.size() - Garbage);
-    for (size_t r = 0; r < Class.size(); ++r) {
-      if (Class[r] == SQLITE_NULL) continue;
+    // (Each length read before the place after it moves; laid out afresh, the places
+    // tell every length again.)
+    const TLens lens = Lens();
+    const bool apart = Len.empty();
+    for (size_t r = 0; r < Class.size() && !Off.empty(); ++r) {
       const uint32_t off = static_cast<uint32_t>(fresh.size());
-      fresh.append(Bytes, Off[r], Len[r] + 1);
+      if (Class[r] == SQLITE_NULL) {
+        if (apart) Off[r] = off;
+        continue;
+      }
+      fresh.append(Bytes, Off[r], lens[r] + 1);
       Off[r] = off;
     }
+    PinnedRows.clear();
+    PinnedLens.clear();
     Bytes.swap(fresh);
     Garbage = 0;
     LaidOut();
@@ -1571,6 +1604,8 @@ struct TData {
       if (!c.Len.empty()) k.Len.reserve(room);
       k.Off = c.Off;
       k.Len = c.Len;
+      k.PinnedRows = c.PinnedRows;
+      k.PinnedLens = c.PinnedLens;
       if (!c.Num.empty()) k.Num.reserve(room);
       k.Num = c.Num;
       k.Bytes.reserve(c.Bytes.size() + c.Bytes.size() / 16 + 4096);
@@ -1891,8 +1926,12 @@ bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols)
     col.Bytes.clear();
     col.Garbage = 0;
     col.Class.assign(d.Rows(), SQLITE_NULL);
+    // Put in the order of the row ids, the lengths are kept in Len.
     col.Off.clear();
     col.Len.clear();
+    col.PinnedRows.clear();
+    col.PinnedLens.clear();
+    col.HoldPlaces(d.Rows());
   }
   TStmtGuard s;
   const std::string q = "SELECT " + t.RowIdName + ColumnList(d, cols) + " FROM main." + QuoteName(t.Name);
