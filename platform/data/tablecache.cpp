@@ -31,6 +31,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -533,9 +534,21 @@ struct TColumnData {
   char Affinity = 'B';
   // A column is read when a statement first needs it; until then its rows are empty.
   bool Loaded = false;
-  // Per row: storage class, where the text form lies in Bytes, and the number.
+  // Per row: storage class, where the text form lies in Bytes, and the number. Off and
+  // Len stay empty while every row is Null (a column a book leaves empty costs a start
+  // the memory of its places, first touched, for nothing); the first value gives every
+  // row its place. Num likewise waits for the first number. A column as a reading laid
+  // it out holds no Len either: each text is followed by its NUL and then by the next
+  // row's text, and a Null's place is where the next text starts, so that a length is
+  // the distance to the next place (see Lens), but for the rows written since and those
+  // just before them, whose lengths are kept apart (giving every row its length at the
+  // first write cost a large book's next key more than its search). The lengths were a
+  // sixth of the memory a large book's start first touched. A column read apart from
+  // the rows it joins keeps Len.
   TRowArray<uint8_t> Class;
   TRowArray<uint32_t> Off, Len;
+  std::vector<uint64_t> PinnedRows;  // bit r: row r's length is in PinnedLens
+  std::unordered_map<uint32_t, uint32_t> PinnedLens;
   TRowArray<int64_t> Num;
   TRowTexts Bytes;  // text forms, each followed by a NUL
   size_t Garbage = 0;
@@ -568,7 +581,54 @@ struct TColumnData {
   std::vector<std::weak_ptr<struct TColumnForm>> FrozenForms;
 
   TCachedCell Cell(size_t r) const {
-    return Class[r] == SQLITE_NULL ? TCachedCell() : CellOf(Class[r], Off[r], Len[r], Num.empty() ? 0 : Num[r]);
+    return Class[r] == SQLITE_NULL ? TCachedCell() : CellOf(Class[r], Off[r], LenOf(r), Num.empty() ? 0 : Num[r]);
+  }
+  // The rows' text lengths, read as an array: Len's, or the distances between the places
+  // of a column laid out by its reading (0 for a Null, as for a column of Nulls).
+  struct TLens {
+    const uint32_t *Len = nullptr, *Off = nullptr;
+    const uint8_t* Class = nullptr;
+    size_t LaidRows = 0, Laid = 0;
+    const uint64_t* Pinned = nullptr;
+    size_t PinnedWords = 0;
+    const std::unordered_map<uint32_t, uint32_t>* PinnedLens = nullptr;
+    uint32_t operator[](size_t r) const {
+      if (Len) return Len[r];
+      if (!Off || Class[r] == SQLITE_NULL) return 0;
+      if ((r >> 6) < PinnedWords && ((Pinned[r >> 6] >> (r & 63)) & 1))
+        return PinnedLens->find(static_cast<uint32_t>(r))->second;
+      return (r + 1 < LaidRows ? Off[r + 1] : static_cast<uint32_t>(Laid)) - Off[r] - 1;
+    }
+  };
+  TLens Lens() const {
+    if (!Len.empty()) return TLens{Len.data()};
+    return TLens{nullptr,
+                 Off.empty() ? nullptr : Off.data(),
+                 Class.data(),
+                 laidRows,
+                 Laid,
+                 PinnedRows.data(),
+                 PinnedRows.size(),
+                 &PinnedLens};
+  }
+  // Row r's length is kept apart: the places no longer tell it.
+  void Pin(size_t r, uint32_t Size) {
+    if (PinnedRows.size() <= r >> 6) PinnedRows.resize((r >> 6) + 1, 0);
+    PinnedRows[r >> 6] |= uint64_t(1) << (r & 63);
+    PinnedLens[static_cast<uint32_t>(r)] = Size;
+  }
+  // Where row r's text lies and its size; 0 for a Null.
+  uint32_t OffOf(size_t r) const { return Off.empty() ? 0 : Off[r]; }
+  uint32_t LenOf(size_t r) const { return Lens()[r]; }
+  // The first value of a column of Nulls: every row takes its place, with room for the
+  // rows the column has room for; with Lengths, each its length too.
+  void HoldPlaces(size_t Rows, bool Lengths = true) {
+    if (!Off.empty()) return;
+    Off.reserve(std::max(Class.capacity(), Rows));
+    Off.assign(Rows, 0);
+    if (!Lengths) return;
+    Len.reserve(Off.capacity());
+    Len.assign(Rows, 0);
   }
   // A value of the column as stored: its class, where its text form lies, its number.
   TCachedCell CellOf(int Cls, uint32_t At, uint32_t Size, int64_t Number) const {
@@ -598,7 +658,8 @@ struct TColumnData {
     if (badText < 0) {
       badText = 0;
       for (size_t r = 0; r < Class.size() && !badText; ++r)
-        if (live[r] && Class[r] != SQLITE_NULL && Class[r] != SQLITE_BLOB && !ValidUtf8(Bytes.data() + Off[r], Len[r]))
+        if (live[r] && Class[r] != SQLITE_NULL && Class[r] != SQLITE_BLOB &&
+            !ValidUtf8(Bytes.data() + Off[r], LenOf(r)))
           badText = 1;
     }
     return badText != 0;
@@ -615,22 +676,32 @@ struct TColumnData {
   void Put(size_t r, sqlite3_stmt* st, int i) {
     const int cls = sqlite3_column_type(st, i);
     if (laidTexts == kNotCounted) laidTexts = TextsOf(Class);
+    // Lengths from the places (or a column of Nulls), or from Len.
+    const bool apart = Len.empty();
     // The verdict on the column's texts follows each value instead of being asked again
     // of every row: a value put over another may have replaced the one text that was not
     // UTF-8.
     if (badText == 1 && r < Class.size()) badText = -1;
     if (r == Class.size()) {
       Class.push_back(static_cast<uint8_t>(cls));
-      Off.push_back(0);
-      Len.push_back(0);
+      if (!Off.empty()) {
+        Off.push_back(0);
+        if (!apart) Len.push_back(0);
+      }
       if (!Num.empty()) Num.push_back(0);
     } else {
       Count(r, -1);
-      if (Class[r] != SQLITE_NULL) Garbage += Len[r] + 1;
+      if (Class[r] != SQLITE_NULL) Garbage += LenOf(r) + 1;
+      // The row before took its length from this row's place, which moves.
+      if (apart && r > 0 && r < laidRows && Class[r - 1] != SQLITE_NULL) Pin(r - 1, LenOf(r - 1));
       Class[r] = static_cast<uint8_t>(cls);
-      Off[r] = Len[r] = 0;
+      if (!Off.empty()) {
+        Off[r] = 0;
+        if (!apart) Len[r] = 0;
+      }
     }
     if (cls == SQLITE_NULL) return;
+    HoldPlaces(Class.size(), false);
     if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
       if (Num.empty()) {
         // As much room as the rows have: a column of numbers is not copied as it grows.
@@ -650,8 +721,10 @@ struct TColumnData {
       // inside the statement.
       char digits[24];
       const auto end = std::to_chars(digits, digits + sizeof digits, Num[r]).ptr;
-      Len[r] = static_cast<uint32_t>(end - digits);
-      Bytes.append(digits, Len[r]);
+      const auto n = static_cast<uint32_t>(end - digits);
+      if (apart) Pin(r, n);
+      else Len[r] = n;
+      Bytes.append(digits, n);
       Bytes += '\0';
       Count(r, 1);
       return;
@@ -662,7 +735,8 @@ struct TColumnData {
                         ? static_cast<const char*>(sqlite3_column_blob(st, i))
                         : reinterpret_cast<const char*>(sqlite3_column_text(st, i));
     const size_t n = static_cast<size_t>(sqlite3_column_bytes(st, i));
-    Len[r] = static_cast<uint32_t>(n);
+    if (apart) Pin(r, static_cast<uint32_t>(n));
+    else Len[r] = static_cast<uint32_t>(n);
     if (p) Bytes.append(p, n);
     Bytes += '\0';
     if (badText == 0 && cls == SQLITE_TEXT && !ValidUtf8(Bytes.data() + Off[r], n)) badText = 1;
@@ -676,13 +750,14 @@ struct TColumnData {
     sqlite3_value* v = sqlite3_column_value(st, i);
     const int cls = sqlite3_value_type(v);
     Class.push_back(static_cast<uint8_t>(cls));
+    // (A Null's place is where the next text starts, as Lens reads them.)
+    const auto off = static_cast<uint32_t>(Bytes.size());
     if (cls == SQLITE_NULL) {
-      Off.push_back(0);
-      Len.push_back(0);
+      if (!Off.empty()) Off.push_back(off);
       if (!Num.empty()) Num.push_back(0);
       return;
     }
-    const auto off = static_cast<uint32_t>(Bytes.size());
+    HoldPlaces(Class.size() - 1, false);
     Off.push_back(off);
     if (cls == SQLITE_INTEGER || cls == SQLITE_FLOAT) {
       if (Num.empty()) {
@@ -696,7 +771,6 @@ struct TColumnData {
         // Plain decimal, as SQLite writes a whole number.
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, x).ptr;
-        Len.push_back(static_cast<uint32_t>(end - digits));
         Bytes.append(digits, static_cast<size_t>(end - digits));
         Bytes += '\0';
         Count(Class.size() - 1, 1);
@@ -711,25 +785,30 @@ struct TColumnData {
     const char* p = cls == SQLITE_TEXT || cls == SQLITE_BLOB ? static_cast<const char*>(sqlite3_value_blob(v))
                                                              : reinterpret_cast<const char*>(sqlite3_value_text(v));
     const size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
-    Len.push_back(static_cast<uint32_t>(n));
     if (p) Bytes.append(p, n);
     Bytes += '\0';
     Count(Class.size() - 1, 1);
   }
-  void Reserve(size_t n) {
-    Class.reserve(n);
-    Off.reserve(n);
-    Len.reserve(n);
-  }
+  // (The places' room is taken with the first value.)
+  void Reserve(size_t n) { Class.reserve(n); }
   void Compact() {
     TRowTexts fresh;
     fresh.reserve(Bytes.size() - Garbage);
-    for (size_t r = 0; r < Class.size(); ++r) {
-      if (Class[r] == SQLITE_NULL) continue;
+    // (Each length read before the place after it moves; laid out afresh, the places
+    // tell every length again.)
+    const TLens lens = Lens();
+    const bool apart = Len.empty();
+    for (size_t r = 0; r < Class.size() && !Off.empty(); ++r) {
       const uint32_t off = static_cast<uint32_t>(fresh.size());
-      fresh.append(Bytes, Off[r], Len[r] + 1);
+      if (Class[r] == SQLITE_NULL) {
+        if (apart) Off[r] = off;
+        continue;
+      }
+      fresh.append(Bytes, Off[r], lens[r] + 1);
       Off[r] = off;
     }
+    PinnedRows.clear();
+    PinnedLens.clear();
     Bytes.swap(fresh);
     Garbage = 0;
     LaidOut();
@@ -819,7 +898,7 @@ struct TColumnForm final : TSharedColumn {
       const auto old = Frozen->Old.find(static_cast<uint32_t>(r));
       if (old != Frozen->Old.end()) return {Col->Bytes.data() + old->second.Off, old->second.Len};
     }
-    return {Col->Bytes.data() + Col->Off[r], Col->Len[r]};
+    return {Col->Bytes.data() + Col->Off[r], Col->LenOf(r)};
   }
   TCachedCell CellAt(size_t r) const {
     if (Frozen) {
@@ -1121,7 +1200,7 @@ struct THay {
         null = true;
         break;
       }
-      Bytes.append(col.Bytes, col.Off[r], col.Len[r]);
+      Bytes.append(col.Bytes, col.Off[r], col.LenOf(r));
     }
     Null[r >> 6] &= ~(uint64_t(1) << (r & 63));
     if (null) {
@@ -1184,7 +1263,7 @@ class TFirstOfEachValue {
       : nocase_(SameAscii(Collation, "NOCASE")), rtrim_(SameAscii(Collation, "RTRIM")) {}
   bool First(const TColumnData& Col, size_t r) {
     if (Col.Class[r] == SQLITE_NULL) return !std::exchange(nullSeen_, true);
-    std::string_view v(Col.Bytes.data() + Col.Off[r], Col.Len[r]);
+    std::string_view v(Col.Bytes.data() + Col.Off[r], Col.LenOf(r));
     if (rtrim_) v = v.substr(0, v.find_last_not_of(' ') + 1);
     std::string lowered;
     if (nocase_ && std::any_of(v.begin(), v.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
@@ -1306,7 +1385,7 @@ struct TData {
       }
       case SQLITE_TEXT:
         k += '\x02';
-        AppendPinyinSortKey(k, col.Bytes.data() + col.Off[r], col.Len[r]);
+        AppendPinyinSortKey(k, col.Bytes.data() + col.Off[r], col.LenOf(r));
         break;
       default: break;
     }
@@ -1332,7 +1411,7 @@ struct TData {
       uint64_t p = 0;
       if (col.Class[r] == SQLITE_TEXT) {
         // (AppendKey's tag of a text.)
-        p = PinyinSortKeyHead('\x02', col.Bytes.data() + col.Off[r], col.Len[r]);
+        p = PinyinSortKeyHead('\x02', col.Bytes.data() + col.Off[r], col.LenOf(r));
       } else {
         k.clear();
         AppendKey(k, col, r);
@@ -1536,8 +1615,12 @@ struct TData {
       const size_t room = WithRoom(c.Class.size());
       k.Reserve(room);
       k.Class = c.Class;
+      if (!c.Off.empty()) k.Off.reserve(room);
+      if (!c.Len.empty()) k.Len.reserve(room);
       k.Off = c.Off;
       k.Len = c.Len;
+      k.PinnedRows = c.PinnedRows;
+      k.PinnedLens = c.PinnedLens;
       if (!c.Num.empty()) k.Num.reserve(room);
       k.Num = c.Num;
       k.Bytes.reserve(c.Bytes.size() + c.Bytes.size() / 16 + 4096);
@@ -1583,8 +1666,9 @@ struct TReaders {
 void KeepForFrozenForms(TColumnData& Col, size_t r) {
   for (const std::weak_ptr<TColumnForm>& held : Col.FrozenForms)
     if (const std::shared_ptr<TColumnForm> f = held.lock(); f && r < f->Frozen->Rows)
-      f->Frozen->Old.try_emplace(static_cast<uint32_t>(r), TColumnForm::TOldCell{Col.Class[r], Col.Off[r], Col.Len[r],
-                                                                                 Col.Num.empty() ? 0 : Col.Num[r]});
+      f->Frozen->Old.try_emplace(
+          static_cast<uint32_t>(r),
+          TColumnForm::TOldCell{Col.Class[r], Col.OffOf(r), Col.LenOf(r), Col.Num.empty() ? 0 : Col.Num[r]});
 }
 
 // Whether a form frozen before still reads the column (the forms no result reads are let
@@ -1857,8 +1941,12 @@ bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols)
     col.Bytes.clear();
     col.Garbage = 0;
     col.Class.assign(d.Rows(), SQLITE_NULL);
-    col.Off.assign(d.Rows(), 0);
-    col.Len.assign(d.Rows(), 0);
+    // Put in the order of the row ids, the lengths are kept in Len.
+    col.Off.clear();
+    col.Len.clear();
+    col.PinnedRows.clear();
+    col.PinnedLens.clear();
+    col.HoldPlaces(d.Rows());
   }
   TStmtGuard s;
   const std::string q = "SELECT " + t.RowIdName + ColumnList(d, cols) + " FROM main." + QuoteName(t.Name);
@@ -2210,7 +2298,7 @@ bool Answerable(TCond& c, const TData& d, bool underOr) {
 bool Equal(const TColumnData& col, size_t r, const std::string& lit) {
   if (col.Class[r] != SQLITE_TEXT) return false;
   const char* v = col.Bytes.data() + col.Off[r];
-  size_t n = col.Len[r];
+  size_t n = col.LenOf(r);
   const std::string& coll = col.Collation;
   if (SameAscii(coll, "RTRIM")) {
     size_t m = lit.size();
@@ -2501,7 +2589,7 @@ void FindInLaidTexts(const TColumnData& Col, const char* Lit, size_t M, size_t N
   const size_t laid = Col.Laid;
   if (laid < M) return;
   const uint32_t* offs = Col.Off.data();
-  const uint32_t* lens = Col.Len.data();
+  const auto lens = Col.Lens();
   const char* bytes = Col.Bytes.data();
   auto openIn = [&](size_t w) {
     const uint64_t bits = ~Known[w];
@@ -2574,7 +2662,8 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
   TBits before((Rows + 63) / 64, 0);
   std::vector<uint32_t> rows, ends;
   const char *aBytes = A.Bytes.data(), *bBytes = B.Bytes.data();
-  const uint32_t *aOff = A.Off.data(), *aLen = A.Len.data(), *bOff = B.Off.data(), *bLen = B.Len.data();
+  const uint32_t *aOff = A.Off.data(), *bOff = B.Off.data();
+  const auto aLen = A.Lens(), bLen = B.Lens();
   for (size_t k = 1; k < M; ++k) {
     tail.assign(1, '\0');
     tail.append(Lit + k, M - k);
@@ -2680,9 +2769,9 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   // The joined text of a row as LIKE reads it: up to its first NUL, its letters folded.
   std::string room;
   auto text = [&](size_t r) -> std::string_view {
-    if (Cols.size() == 1 && laid(r)) return {Cols[0]->Bytes.data() + Cols[0]->Off[r], Cols[0]->Len[r]};
+    if (Cols.size() == 1 && laid(r)) return {Cols[0]->Bytes.data() + Cols[0]->Off[r], Cols[0]->LenOf(r)};
     room.clear();
-    for (const TColumnData* c : Cols) room.append(c->Bytes, c->Off[r], c->Len[r]);
+    for (const TColumnData* c : Cols) room.append(c->Bytes, c->Off[r], c->LenOf(r));
     room.resize(std::min(room.size(), room.find('\0')));
     FoldAscii(room, capitals);
     return room;
@@ -2735,8 +2824,9 @@ TBits SearchInPlace(const std::vector<const TColumnData*>& Cols, int Cases, std:
   const TColumnData& a = *Cols[0];
   const TColumnData* b = Cols.size() == 2 ? Cols[1] : nullptr;
   const uint8_t *aClass = a.Class.data(), *bClass = b ? b->Class.data() : nullptr;
-  const uint32_t *aOff = a.Off.data(), *aLen = a.Len.data();
-  const uint32_t *bOff = b ? b->Off.data() : nullptr, *bLen = b ? b->Len.data() : nullptr;
+  const uint32_t* aOff = a.Off.data();
+  const uint32_t* bOff = b ? b->Off.data() : nullptr;
+  const auto aLen = a.Lens(), bLen = b ? b->Lens() : TColumnData::TLens();
   const char *aBytes = a.Bytes.data(), *bBytes = b ? b->Bytes.data() : nullptr;
   const size_t aLaid = a.Laid, bLaid = b ? b->Laid : 0;
   // A text across the two, its head ending the first and its tail starting the second,

@@ -538,6 +538,37 @@ TEST_F(TableCopy, ValuesOfEveryClassReadFirstMatchSqlite) {
     ExpectSame(sql);
 }
 
+// A column as first read holds no lengths: each value's is where the next row's begins.
+// Nulls first, last and between, empty texts last, a text holding a NUL and numbers
+// give SQLite's values, searches and order, and so they do once rows are written over
+// (the text before one keeps its length), deleted and appended; a result opened before
+// the writes still reads the values it had.
+TEST_F(TableCopy, ValuesReadFirstKeepTheirLengthsThroughEveryWrite) {
+  Exec(
+      "CREATE TABLE edges (t TEXT, n INTEGER, r REAL);"
+      "INSERT INTO edges VALUES (NULL, NULL, NULL), ('', 10, 1.5), (cast(x'610062' as text), NULL, -0.25),"
+      " (NULL, -3, NULL), ('zz', 2147483647, 2.5), ('', NULL, NULL)");
+  const char* const sqls[] = {"select t, n, r from edges",
+                              "select n, t from edges where t like '%z%' or t like '%b%' or n like '%3%'",
+                              "select r, t, n from edges where r like '%5%' or t like '%b%' order by t, n desc",
+                              "select t, r from edges where t + r like '%b-%' order by n desc, t"};
+  for (const char* sql : sqls) ExpectSame(sql);
+  const TRows before = ViaSqlite(sqls[0]);
+  TADOQuery* open = OpenedNow(sqls[0]);
+  for (const char* w : {"update edges set t = 'q' where rowid = 4", "update edges set n = 5, t = 'yy' where rowid = 1",
+                        "delete from edges where rowid = 2", "insert into edges values ('end', 1, 0.5)",
+                        "update edges set t = null where rowid = 6", "update edges set t = t || 'x' where rowid = 3"}) {
+    con->Execute(w);
+    for (const char* sql : sqls) ExpectSame(sql);
+    if (HasFailure()) {
+      ADD_FAILURE() << "after " << w;
+      break;
+    }
+  }
+  EXPECT_EQ(RowsOf(open), before);
+  open->Free();
+}
+
 // Ordered by the row id the rows follow their ids, ascending or descending, also once
 // moved ids leave the copy's rows out of that order; whole numbers read and are searched
 // as SQLite writes them, the least and negative ones too.
@@ -768,6 +799,67 @@ TEST_F(TableCopy, RowsWrittenTakeTheirPlacesInWhatTheCopyMadeBefore) {
     if (HasFailure()) {
       ADD_FAILURE() << "after " << AnsiToUtf8(what);
       return;
+    }
+  }
+}
+
+// A column every row leaves Null is held without a place for each row's text until a
+// value comes: the first value, put into a row in the middle, into a row appended or
+// by an import, takes its place among the others, and a result opened before it still
+// reads the Nulls it had. The column is read with the table's first search, apart from
+// the columns read before it, or read ahead with the others; searches in it, across it,
+// for it and in its order are SQLite's throughout.
+TEST_F(TableCopy, AColumnOfNullsTakesItsFirstValuesWhereverTheyCome) {
+  const std::vector<AnsiString> shown = {"姓名", "单位", "号码1"};
+  enum TReading { kWithTheRows, kLater, kAhead };
+  const char* const writes[] = {
+      "update book set 单位 = 'Z公司' where id = 23",
+      "insert into book (姓名, 单位) values ('新联系人N', '甲公司')",
+      "update book set 单位 = '', 号码1 = null where id = 1",
+      "update book set 单位 = cast(x'5a0031' as text) where id = 30",
+      "delete from book where id in (23, 24)",
+      nullptr,  // an import of rows with values
+  };
+  int imported = 0, written = 0;
+  for (const TReading reading : {kWithTheRows, kLater, kAhead}) {
+    for (const char* w : writes) {
+      SCOPED_TRACE(std::string(w ? w : "import") + " read " + std::to_string(reading));
+      con->Execute("update book set 单位 = null");
+      // Read afresh with the column empty (the schema moved, or the connection opened
+      // again).
+      if (reading == kAhead) {
+        con->Close();
+        const int taken = TTableCache::ReadAheadsTaken();
+        TTableCache::ReadAhead(HostPath(file), "book", {"id", GbkToUtf8("姓名"), GbkToUtf8("单位"), GbkToUtf8("号码1")},
+                               "", {GbkToUtf8("姓名")}, {GbkToUtf8("单位")});
+        con->Open();
+        ExpectSame(SearchSql(shown, "qqq", ""));
+        EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + 1);
+      } else {
+        con->Execute("create table scratch" + IntToStr(++written) + " (x)");
+        if (reading == kLater) ExpectSame(SearchSql({"姓名"}, "qqq", ""));
+        ExpectSame(SearchSql(shown, "qqq", ""));
+      }
+      const AnsiString listed = SearchSql(shown, "", "");
+      const TRows before = ViaSqlite(listed);
+      TADOQuery* open = OpenedNow(listed);
+      if (w && std::string(w).rfind("insert", 0) == 0) {
+        // (Each round's contact a name of its own.)
+        con->Execute("insert into book (姓名, 单位) values ('新联系人" + IntToStr(++written) + "', '甲公司')");
+      } else if (w) {
+        con->Execute(w);
+      } else {
+        Import(20, imported);
+        con->Execute("update book set 单位 = 'A1' where 姓名 like '导入%'");
+      }
+      for (const char* t : {"", "公司", "z", "Z1", "甲", "13", "1"}) ExpectSame(SearchSql(shown, t, ""));
+      for (const char* sql :
+           {"select 单位, id from book order by 单位, id", "select 单位, id from book where 单位 = 'z公司' order by id",
+            "select 单位, 号码1, id from book where 单位+号码1 like '%司1%' order by 单位 desc, id"})
+        ExpectSame(sql);
+      EXPECT_EQ(RowsOf(open), before);
+      open->Free();
+      if (HasFailure()) return;
     }
   }
 }
