@@ -309,13 +309,26 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
         for (; from < end; from += 64) __builtin_prefetch(from, 1);
         __builtin_prefetch(end - 1, 1);
       }
+      // Each glyph's part within the rectangle, worked out once rather than on each row.
+      struct TPart {
+        int x, n, top, bottom, stride;
+        const uint32_t* from;  // the glyph's pixels at x on its top row
+      };
+      thread_local std::vector<TPart> parts;
+      parts.clear();
+      for (const TPlaced& p : placed) {
+        const int x1 = std::max(p.r.Left, c.Left), x2 = std::min(p.r.Right, c.Right);
+        const int top = std::max(p.r.Top, c.Top), bottom = std::min(p.r.Bottom, c.Bottom);
+        if (p.painted && x1 < x2 && top < bottom)
+          parts.push_back({x1, x2 - x1, top, bottom, p.g->w, p.painted + at(p, x1, top)});
+      }
       for (int yy = c.Top; yy < c.Bottom; ++yy) {
         uint32_t* row = t->Row(yy);
         StorePixels(row + c.Left, c.Right - c.Left, tp.underColor);
-        for (const TPlaced& p : placed) {
-          if (!p.painted || yy < p.r.Top || yy >= p.r.Bottom) continue;
-          const int x1 = std::max(p.r.Left, c.Left), x2 = std::min(p.r.Right, c.Right);
-          if (x1 < x2) putPainted(p, row, x1, x2, yy);
+        for (TPart& part : parts) {
+          if (yy < part.top || yy >= part.bottom) continue;
+          CopyShortRun(row + part.x, part.from, part.n);
+          part.from += part.stride;
         }
       }
     });
