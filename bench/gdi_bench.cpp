@@ -121,6 +121,35 @@ void BM_DrawTextCell(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTextCell);
 
+// A page of a grid's cells as the grid draws them: each cell's text opaque and clipped to
+// the cell, its fill with it, rows of a name, two numbers, an empty cell and a place.
+void BM_ExtTextOutCells(benchmark::State& state) {
+  Screen s;
+  HFONT f = Font("宋体", -12);
+  SelectObject(s.dc, f);
+  SetBkColor(s.dc, RGB(255, 255, 255));
+  const char* texts[] = {"张小三", "13897668743", "13746104135", "", "师范大学附属中学"};
+  const int widths[] = {40, 74, 74, 40, 96};
+  int cells = 0;
+  for (auto _ : state) {
+    for (int row = 0; row < 85; ++row) {
+      const int y = 20 + row * 11;
+      int x = 12;
+      for (int c = 0; c < 5; ++c) {
+        const RECT r(x, y, x + widths[c], y + 10);
+        SetTextColor(s.dc, c == 0 ? RGB(0, 0, 255) : RGB(0, 0, 0));
+        ExtTextOutA(s.dc, x + 2, y + 2, ETO_OPAQUE | ETO_CLIPPED, &r, texts[c],
+                    static_cast<UINT>(std::strlen(texts[c])), nullptr);
+        x += widths[c] + 1;
+        ++cells;
+      }
+    }
+  }
+  state.counters["cells/s"] = benchmark::Counter(double(cells), benchmark::Counter::kIsRate);
+  DeleteObject(f);
+}
+BENCHMARK(BM_ExtTextOutCells);
+
 void BM_TextExtentChinese(benchmark::State& state) {
   HDC dc = CreateMeasureDC();
   HFONT f = Font("宋体", -12);

@@ -551,7 +551,7 @@ bool TFontInstance::LoadOutline(const TPick& p, char32_t c) {
   return true;
 }
 
-int TFontInstance::Advance(char32_t c) {
+int TFontInstance::LearnAdvance(char32_t c) {
   if (c < 0x10000) {
     if (bmpAdv_.empty()) bmpAdv_.assign(0x10000, -1);
     int16_t& a = bmpAdv_[c];
@@ -565,7 +565,7 @@ int TFontInstance::Advance(char32_t c) {
   return a;
 }
 
-const TGlyph& TFontInstance::Glyph(char32_t c) {
+const TGlyph& TFontInstance::LearnGlyph(char32_t c) {
   // The basic plane's glyphs are found through pages of pointers, the rest by hash.
   const TGlyph** known = nullptr;
   if (c < 0x10000) {

@@ -43,8 +43,19 @@ struct TFontInstance {
   int slopeRise = 1, slopeRun = 0;
   int xHeight = 0, capHeight = 0;
 
-  int Advance(char32_t c);
-  const TGlyph& Glyph(char32_t c);
+  // Both are asked for each character of each text drawn: what is known already is
+  // found here, without a call.
+  int Advance(char32_t c) {
+    if (c < 0x10000 && !bmpAdv_.empty())
+      if (const int16_t a = bmpAdv_[c]; a >= 0) return a;
+    return LearnAdvance(c);
+  }
+  const TGlyph& Glyph(char32_t c) {
+    if (c < 0x10000)
+      if (const auto& page = glyphPages_[c >> 8])
+        if (const TGlyph* g = page[c & 0xFF]) return *g;
+    return LearnGlyph(c);
+  }
   // Asks for the memory that finds a glyph of the basic plane already rendered, so that
   // a run's lookups wait for it together rather than one after another.
   void PrefetchGlyph(char32_t c) const {
@@ -95,6 +106,8 @@ struct TFontInstance {
   std::unordered_map<char32_t, TGlyph> glyphs_;
   std::unique_ptr<const TGlyph*[]> glyphPages_[256];  // the basic plane's, into glyphs_
   int LoadAdvance(char32_t c);
+  int LearnAdvance(char32_t c);
+  const TGlyph& LearnGlyph(char32_t c);
 };
 
 // The instance for a font object (resolved once and kept on it).

@@ -24,11 +24,20 @@ static std::vector<char16_t>& KnownCharsOfAnsiCodes() {
   return known;
 }
 
+static char16_t LearnCharOfAnsiCode(unsigned code);
+
 // The character of one code page 936 code: a single byte below 0x100, a lead/trail pair
 // as lead << 8 | trail. Pairs are converted once and remembered, as measuring runs over
-// the same text again and again.
-static char16_t CharOfAnsiCode(unsigned code) {
+// the same text again and again; each character drawn comes here, so a remembered one is
+// found without a call.
+static inline char16_t CharOfAnsiCode(unsigned code) {
   if (code < 0x80) return static_cast<char16_t>(code);
+  static char16_t* const known = KnownCharsOfAnsiCodes().data();  // never resized
+  if (const char16_t c = known[code]) return c;
+  return LearnCharOfAnsiCode(code);
+}
+
+static char16_t LearnCharOfAnsiCode(unsigned code) {
   char16_t& c = KnownCharsOfAnsiCodes()[code];
   if (!c) {
     const std::string bytes = code < 0x100 ? std::string(1, static_cast<char>(code))
@@ -261,7 +270,11 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
       const TGlyph& g = *glyphs[i];
       const int gx = pen + g.left, gy = base - g.top;
       TRect r(gx, gy, gx + g.w, gy + g.h);
-      if (tp.clip) IntersectRect(r, r, *tp.clip);
+      // Clipped here rather than by a call: each glyph of each cell comes through, and the
+      // rectangle written back by a call and read at once stalled the processor.
+      if (tp.clip)
+        r = TRect(std::max(r.Left, tp.clip->Left), std::max(r.Top, tp.clip->Top), std::min(r.Right, tp.clip->Right),
+                  std::min(r.Bottom, tp.clip->Bottom));
       if (g.w > 0 && r.Left < r.Right && r.Top < r.Bottom) {
         const bool known = table && (r.Left >= drawnRight || r.Right <= drawnLeft) && r.Left >= tp.under->Left &&
                            r.Top >= tp.under->Top && r.Right <= tp.under->Right && r.Bottom <= tp.under->Bottom;
@@ -296,13 +309,26 @@ static void RenderRun(HDC dc, TFontInstance* fi, const TRun& run, int x, int y, 
         for (; from < end; from += 64) __builtin_prefetch(from, 1);
         __builtin_prefetch(end - 1, 1);
       }
+      // Each glyph's part within the rectangle, worked out once rather than on each row.
+      struct TPart {
+        int x, n, top, bottom, stride;
+        const uint32_t* from;  // the glyph's pixels at x on its top row
+      };
+      thread_local std::vector<TPart> parts;
+      parts.clear();
+      for (const TPlaced& p : placed) {
+        const int x1 = std::max(p.r.Left, c.Left), x2 = std::min(p.r.Right, c.Right);
+        const int top = std::max(p.r.Top, c.Top), bottom = std::min(p.r.Bottom, c.Bottom);
+        if (p.painted && x1 < x2 && top < bottom)
+          parts.push_back({x1, x2 - x1, top, bottom, p.g->w, p.painted + at(p, x1, top)});
+      }
       for (int yy = c.Top; yy < c.Bottom; ++yy) {
         uint32_t* row = t->Row(yy);
         StorePixels(row + c.Left, c.Right - c.Left, tp.underColor);
-        for (const TPlaced& p : placed) {
-          if (!p.painted || yy < p.r.Top || yy >= p.r.Bottom) continue;
-          const int x1 = std::max(p.r.Left, c.Left), x2 = std::min(p.r.Right, c.Right);
-          if (x1 < x2) putPainted(p, row, x1, x2, yy);
+        for (TPart& part : parts) {
+          if (yy < part.top || yy >= part.bottom) continue;
+          CopyShortRun(row + part.x, part.from, part.n);
+          part.from += part.stride;
         }
       }
     });
