@@ -140,7 +140,20 @@ void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
   const unsigned char* end = p + n;
   while (p < end) {
-    const uint32_t cp = NextCodePoint(p, end);
+    // Each painted cell's text comes through here: ASCII and the three bytes of a Chinese
+    // character are read inline, as NextCodePoint reads them.
+    uint32_t cp = *p;
+    if (cp < 0x80) {
+      *o++ = static_cast<char>(cp);
+      ++p;
+      continue;
+    }
+    if ((cp & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+      cp = (cp & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+      p += 3;
+    } else {
+      cp = NextCodePoint(p, end);
+    }
     if (cp < 0x80) {
       *o++ = static_cast<char>(cp);
       continue;

@@ -919,6 +919,36 @@ struct TLearntAdvances final : TCharAdvances {
   }
 };
 
+// A stored text in code page 936, byte for byte: a character the code page lacks and each
+// broken sequence become '?', an over-long form the character it spells, and a broken
+// sequence takes only the bytes it began with, not the character after.
+TEST(StoredText, Utf8BecomesItsCodePageForm) {
+  const struct {
+    std::string Utf8, Gbk;
+  } cases[] = {
+      {"", ""},
+      {"Tom 123", "Tom 123"},
+      {"\xE4\xB8\xAD\x31\xE4\xB8\x80", "\xD6\xD0\x31\xD2\xBB"},
+      {"\xC3\xA9", "\xA8\xA6"},
+      {"cut \xE4\xB8", "cut ?"},
+      {"\xE4\xB8\xE4\xB8\xAD", "?\xD6\xD0"},
+      {"\xE4\xB8\x41", "?A"},
+      {"\xE4", "?"},
+      {std::string("\xE0\x80\x80z", 4), std::string("\0z", 2)},
+      {"\xE0\x81\x81", "A"},
+      {"\xED\xA0\x80", "?"},
+      {"\xEF\xBF\xBF", "?"},
+      {"\xF0\x9F\x98\x80!", "?!"},
+      {"\xFF\xFE\x80", "??"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Utf8);
+    AnsiString gbk = "x";
+    AppendUtf8AsGbk(gbk, c.Utf8.data(), c.Utf8.size());
+    EXPECT_EQ(gbk, "x" + c.Gbk);
+  }
+}
+
 // A UTF-8 text measures by the advances as its code page 936 form does: characters the
 // code page lacks and broken bytes are the '?' they become; a control character, or a
 // character without an advance, leaves it to the full measure.
