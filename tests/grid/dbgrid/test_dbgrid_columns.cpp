@@ -421,6 +421,14 @@ TEST_F(Columns, RoomToWrapIsMeasuredInTheColumnsOwnFont) {
     GetTextMetricsA(grid->Canvas()->MeasureHandle(), &now);
     EXPECT_LT(now.tmHeight, 20) << "the canvas's DC holds its own font again";
   }
+  // The canvas holding the column's font already, as while the column's cells are painted.
+  grid->Canvas()->Font()->Assign(c->Font());
+  for (const auto& [height, room] : {std::pair{line, false}, std::pair{line + 1, true}}) {
+    EXPECT_EQ(c->HasRoomForWrap(height), room) << height;
+    TEXTMETRICA now{};
+    GetTextMetricsA(grid->Canvas()->MeasureHandle(), &now);
+    EXPECT_EQ(now.tmHeight, tm.tmHeight) << "the canvas's DC keeps the font it holds";
+  }
 }
 
 TEST_F(Columns, AnExternalScrollBarServesOneGrid) {
