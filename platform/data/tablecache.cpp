@@ -1488,9 +1488,9 @@ struct TData {
   }
 
   // The order kept of the rows by the terms, made when first asked.
-  const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms, TPrefixes* Made = nullptr) {
+  TOrder& OrderOf(const std::vector<TOrderTerm>& terms, TPrefixes* Made = nullptr) {
     std::shared_ptr<TOrder>& o = Orders[OrderSpec(terms)];
-    if (o) return o->Rows;
+    if (o) return *o;
     auto made = std::make_shared<TOrder>();
     made->Terms = terms;
     made->Rows.reserve(WithRoom(Rows()));
@@ -1499,18 +1499,19 @@ struct TData {
     FaultInForWriting(made->Rows.data(), Rows() * sizeof(uint32_t));
     SortRows(terms, made->Rows, Made);
     o = std::move(made);
-    return o->Rows;
+    return *o;
+  }
+  const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms, TPrefixes* Made = nullptr) {
+    return OrderOf(terms, Made).Rows;
   }
 
-  // Each row's place in the order by the terms.
-  const std::vector<uint32_t>& PlacesIn(const std::vector<TOrderTerm>& terms) {
-    const std::vector<uint32_t>& rows = Order(terms);
-    std::vector<uint32_t>& places = Orders[OrderSpec(terms)]->Places;
-    if (places.size() != rows.size()) {
-      places.resize(rows.size());
-      for (uint32_t i = 0; i < rows.size(); ++i) places[rows[i]] = i;
+  // Each row's place in the order.
+  static const std::vector<uint32_t>& PlacesIn(TOrder& o) {
+    if (o.Places.size() != o.Rows.size()) {
+      o.Places.resize(o.Rows.size());
+      for (uint32_t i = 0; i < o.Rows.size(); ++i) o.Places[o.Rows[i]] = i;
     }
-    return places;
+    return o.Places;
   }
 
   // Rows that changed or came take their places in every order kept: the order without
@@ -3101,8 +3102,9 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       // Few found: each marked at its place in the order, and the places marked read in
       // turn, rather than the whole order walked for them. Each step reads the places of
       // all the rows at once, as they are mostly out of the caches by the next key.
-      const std::vector<uint32_t>& order = d.Order(q.Order);
-      const std::vector<uint32_t>& places = d.PlacesIn(q.Order);
+      TData::TOrder& byTerms = d.OrderOf(q.Order);
+      const std::vector<uint32_t>& order = byTerms.Rows;
+      const std::vector<uint32_t>& places = TData::PlacesIn(byTerms);
       std::vector<uint32_t>& rows = Result.Rows;
       for (size_t w = 0; w < hit.size(); ++w)
         for (uint64_t bits = hit[w]; bits; bits &= bits - 1) {
