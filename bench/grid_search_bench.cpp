@@ -24,7 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <sys/resource.h>
@@ -105,29 +107,86 @@ const TKeystroke kCases[] = {
     {"", "z"},      // 3: the one-letter text, right after the full list
 };
 
-// The first place of Text (n bytes, n >= 1) in [At, End), or null: as a search written for
-// speed finds it, sixteen places a step tested for the text's first and last byte and
-// only those compared whole (the library's own search of a short text tests every place
-// in turn, several times slower). Written apart from the product's own search, so that
-// the reference shares no code with what it is held against.
+// The places of a step whose bytes match Text's first and last byte, Text n >= 2 bytes.
+struct TNarrowStep {
+#if defined(__SSE2__)
+  static constexpr size_t kWidth = 16;
+  __m128i First, Last;
+  TNarrowStep(const char* Text, size_t n) : First(_mm_set1_epi8(Text[0])), Last(_mm_set1_epi8(Text[n - 1])) {}
+  unsigned Hits(const char* At, size_t n) const {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + n - 1));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, First), _mm_cmpeq_epi8(b, Last))));
+  }
+#else
+  static constexpr size_t kWidth = 0;  // no step: memmem does it all
+  TNarrowStep(const char*, size_t) {}
+  unsigned Hits(const char*, size_t) const { return 0; }
+#endif
+};
+#if defined(__x86_64__)
+struct TWideStep {
+  static constexpr size_t kWidth = 32;
+  __m256i First, Last;
+  __attribute__((target("avx2"))) TWideStep(const char* Text, size_t n)
+      : First(_mm256_set1_epi8(Text[0])), Last(_mm256_set1_epi8(Text[n - 1])) {}
+  __attribute__((target("avx2"))) unsigned Hits(const char* At, size_t n) const {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At + n - 1));
+    return static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, First), _mm256_cmpeq_epi8(b, Last))));
+  }
+};
+#endif
+
+// The first place of Text (n >= 2 bytes) in the Size bytes at At, or Size: as a search
+// written for speed finds it, a step of places tested at once for the text's first and
+// last byte and only those compared whole, the rest after the last whole step left to
+// memmem.
+template <class TStep>
+size_t FindStepped(const char* At, size_t Size, const char* Text, size_t n) {
+  const TStep step(Text, n);
+  size_t i = 0;
+  for (; TStep::kWidth && i + n - 1 + TStep::kWidth <= Size; i += TStep::kWidth) {
+    for (unsigned hits = step.Hits(At + i, n); hits; hits &= hits - 1) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(hits));
+      // Typed texts are short: compared in place, with no call to spill the step's registers.
+      size_t k = 1;
+      while (k < n - 1 && At[at + k] == Text[k]) ++k;
+      if (k == n - 1) return at;
+    }
+  }
+  const void* f = memmem(At + i, Size - i, Text, n);
+  return f ? static_cast<size_t>(static_cast<const char*>(f) - At) : Size;
+}
+// Each on its own and aligned, so that the loop lies alike against the processor's fetch
+// lines in every build: inlined where the build put it, this reference took a quarter
+// longer in one build of the same source than in another.
+__attribute__((noinline, aligned(64), flatten)) size_t FindNarrow(const char* At, size_t Size, const char* Text,
+                                                                  size_t n) {
+  return FindStepped<TNarrowStep>(At, Size, Text, n);
+}
+#if defined(__x86_64__)
+__attribute__((noinline, aligned(64), flatten, target("avx2"))) size_t FindWide(const char* At, size_t Size,
+                                                                                const char* Text, size_t n) {
+  return FindStepped<TWideStep>(At, Size, Text, n);
+}
+#endif
+
+// The first place of Text (n bytes, n >= 1) in [At, End), or null; the wide step where
+// the processor has it, as the product's own search takes it. Written apart from the
+// product's own search, so that the reference shares no code with what it is held against.
 const char* FindBytes(const char* At, const char* End, const char* Text, size_t n) {
   const auto size = static_cast<size_t>(End - At);
   if (n > size) return nullptr;
   if (n == 1) return static_cast<const char*>(memchr(At, Text[0], size));
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i first = _mm_set1_epi8(Text[0]), last = _mm_set1_epi8(Text[n - 1]);
-  for (; i + n - 1 + 16 <= size; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + i + n - 1));
-    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last));
-    for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(both)); hits; hits &= hits - 1) {
-      const size_t at = i + static_cast<size_t>(__builtin_ctz(hits));
-      if (memcmp(At + at + 1, Text + 1, n - 2) == 0) return At + at;
-    }
-  }
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  const size_t at = wide ? FindWide(At, size, Text, n) : FindNarrow(At, size, Text, n);
+#else
+  const size_t at = FindNarrow(At, size, Text, n);
 #endif
-  return static_cast<const char*>(memmem(At + i, size - i, Text, n));
+  return at < size ? At + at : nullptr;
 }
 
 // The reference: the book's texts in plain memory, in name order, as a program written
