@@ -492,6 +492,7 @@ void Tfrm_main::Publish(TPublisher<Tfrm_main>& p) {
   p.Method("cb_groupChange", &C::cb_groupChange);
   p.Method("btn_saveClick", &C::btn_saveClick);
   p.Method("qryAfterOpen", &C::qryAfterOpen);
+  p.Method("qryBeforeClose", &C::qryBeforeClose);
   p.Method("DBgridDrawColumnCell", &C::DBgridDrawColumnCell);
   p.Method("DBgridDblClick", &C::DBgridDblClick);
 }
@@ -853,7 +854,15 @@ void Tfrm_main::edtChange(TObject*) {
   // The search writes nothing: the stamp read first serves the fieldset's rows, the
   // statement's run and the grid's columns, each reading of it a read transaction.
   TADOConnection::TStampHold sameStamp(con1);
-  qry->Close();
+  // A search that finds no data set open leaves the grid as any closed data set does.
+  auto closedGrid = OnFailure([&] {
+    if (!qry->Active()) DropOwnColumns();
+  });
+  searchClosing_ = true;
+  {
+    auto closed = Finally([&] { searchClosing_ = false; });
+    qry->Close();
+  }
   const AnsiString text = edt->Text();
   qry->SQL()->SetText(BuildSearchSql(text));
   qry->Open();

@@ -211,6 +211,7 @@ class Tfrm_main : public TForm {
 
   // The result grid.
   void qryAfterOpen(TDataSet* DataSet);
+  void qryBeforeClose(TDataSet* DataSet);
   void SetupGridColumns();
   void SetupMenuCaptions();
   void DBgridDrawColumnCell(TObject* Sender, const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
@@ -262,6 +263,10 @@ class Tfrm_main : public TForm {
   // messages to the box a cell cost more than matching the cell.
   AnsiString paintTyped_;
   bool typedHeld_ = false;
+  // The search's own close, which the grid's columns outlive (OwnColumnsFit).
+  bool searchClosing_ = false;
+  bool OwnColumnsFit();
+  void DropOwnColumns();
   // The fieldset rows every search reads (the shown fields in show order and in table
   // order, and their captions and widths), kept while nothing is written to the book's
   // database.

@@ -52,6 +52,28 @@ bool CellMatches(const AnsiString& Value, const AnsiString& Typed) {
 
 void Tfrm_main::qryAfterOpen(TDataSet*) { SetupGridColumns(); }
 
+// Columns built from the fields are freed at every close and built again at every open,
+// a good part of a keystroke's layout; the grid's own columns, which find their fields by
+// name, outlive the search's close. Any other close, or columns the user sorted or
+// moved, leave the grid as it was with columns built from the fields.
+void Tfrm_main::qryBeforeClose(TDataSet*) {
+  if (!searchClosing_ || !OwnColumnsFit()) DropOwnColumns();
+}
+
+bool Tfrm_main::OwnColumnsFit() {
+  TDBGridColumnsEh* columns = DBgrid->Columns();
+  if (!columns->IsCustomized() || !qry->Active() || columns->Count() != qry->FieldCount()) return false;
+  for (int i = 0; i < columns->Count(); ++i) {
+    TColumnEh* c = columns->GetColumn(i);
+    if (c->FieldName() != qry->Fields()->Fields(i)->FieldName() || c->Title()->SortMarker() != smNoneEh) return false;
+  }
+  return true;
+}
+
+void Tfrm_main::DropOwnColumns() {
+  if (DBgrid->Columns()->IsCustomized()) DBgrid->Columns()->Clear();
+}
+
 // The result grid is read-only: what is typed there, and an input method's composition
 // that starts there, goes to the search box (which selects its text on entry, so the
 // typing starts a new search), rather than nowhere.
@@ -86,10 +108,24 @@ void Tfrm_main::SetupGridColumns() {
     return nullptr;
   };
   TDBGridColumnsEh* columns = DBgrid->Columns();
+  // A width that does not read is reported at its column as the fields' columns have it,
+  // with the columns before it set up and those after it not.
+  const bool widthError =
+      !AutoFitColumns && std::any_of(shown.begin(), shown.end(), [](const TShownField& s) { return !!s.WidthError; });
   // One layout for all the changes rather than one per column.
   DBgrid->BeginLayout();
   {
     auto done = Finally([&] { DBgrid->EndLayout(); });
+    if (!qry->Active() || widthError) {
+      DropOwnColumns();
+    } else if (!OwnColumnsFit()) {
+      // The grid's own columns, one a field in the fields' order, as the fields' columns
+      // would be.
+      columns->BeginUpdate();
+      auto built = Finally([&] { columns->EndUpdate(); });
+      columns->Clear();
+      for (int i = 0; i < qry->FieldCount(); ++i) columns->Add()->SetFieldName(qry->Fields()->Fields(i)->FieldName());
+    }
     for (int i = 0; i < columns->Count(); ++i) {
       TColumnEh* c = columns->GetColumn(i);
       const AnsiString f = c->FieldName();
@@ -102,7 +138,8 @@ void Tfrm_main::SetupGridColumns() {
       c->SetToolTips(true);
       const TShownField* s = locate(f);
       if (!s) continue;
-      if (f != "分组") c->Title()->SetCaption(s->DispName);
+      // The caption is the field's, where the workbook's and the clipboard's headings read it.
+      if (TField* field = c->Field(); field && f != "分组") field->SetDisplayLabel(s->DispName);
       if (AutoFitColumns) c->OptimizeWidth();
       else if (s->WidthError) std::rethrow_exception(s->WidthError);
       else c->SetWidth(s->Width);

@@ -135,7 +135,12 @@ void TCustomDBGridEh::UpdateRowCount() {
   for (int r = TitleRowCount(); r < top; ++r) fixed += defaultRowHeight_ + lw;
   fixed += (defaultRowHeight_ + lw) * footerRowCount_;
   if (footerRowCount_ > 0) fixed += lw;
-  SetDefaultRowHeight(defaultRowHeight_);
+  // Rows of their own heights give them up; where no row has one and the default stays,
+  // there is nothing to drop, and the bars are not worked out again for it.
+  bool ownHeights = RowSizedByMouse || DefaultRowHeight() != defaultRowHeight_;
+  for (int r = TitleRowCount(); r < FullRowCount() && !ownHeights; ++r) ownHeights = RowHeights(r) != defaultRowHeight_;
+  if (ownHeights) SetDefaultRowHeight(defaultRowHeight_);
+  else InvalidateGrid();
   if (options_.Contains(dgTitles)) SetRowHeights(0, titleRowHeight_);
   if (TopRow() != FixedRows()) SetTopRow(FixedRows());
   if (dataLink_->Active() && dataLink_->RecordCount() != 0 && HandleAllocated()) {

@@ -7,6 +7,7 @@
 #include "platform/core/owned.h"
 #include "platform/gdi/gdi.h"
 #include "tests/support/binary_dir.h"
+#include "tests/support/grid/grid_access.h"
 
 #include <cstdlib>
 
@@ -88,6 +89,75 @@ TEST_F(GridTest, AfterASearchTheColumnsComeFromFieldset) {
   Search(u8"zs");
   EXPECT_EQ(Grid()->RowCount(), Grid()->GetTopDataOffset() + 1);
   EXPECT_EQ(Grid()->DataLink()->RecordCount(), 1);
+}
+
+// The grid's columns outlive the search's close: what they show after any search is what
+// columns built for that search show, however many searches, sorts and other closes came
+// between; a closed result shows none of them.
+TEST_F(GridTest, ColumnsKeptFromSearchToSearchShowWhatColumnsBuiltForTheSearchShow) {
+  ASSERT_TRUE(Start());  // fitting is on: the widths follow the rows found
+  struct TLook {
+    TNames captions;
+    std::vector<int> widths;
+    std::vector<TSortMarkerEh> markers;
+    AnsiString copied;  // the heading and rows the clipboard and the workbook get
+    std::vector<TColor> pixels;
+    bool operator==(const TLook&) const = default;
+  };
+  auto look = [&] {
+    TLook l;
+    TDBGridColumnsEh* columns = Grid()->Columns();
+    for (int i = 0; i < columns->Count(); ++i) {
+      l.captions.push_back(columns->GetColumn(i)->Title()->Caption());
+      l.widths.push_back(columns->GetColumn(i)->Width());
+      l.markers.push_back(columns->GetColumn(i)->Title()->SortMarker());
+    }
+    frm_main->CopyGridToClipboard();
+    l.copied = ClipboardText();
+    Paint();
+    const testsupport::TScreenShot shot;
+    const TPoint o = Grid()->ClientToScreen(TPoint(0, 0));
+    l.pixels = shot.Pixels(TRect(o.X, o.Y, o.X + Grid()->Width(), o.Y + Grid()->Height()));
+    return l;
+  };
+  struct TCase {
+    const char8_t* Typed;
+    const char* Heading;  // of what a search for Typed copies
+  };
+  const TCase cases[] = {
+      {u8"1", "姓名\t手机\t办公电话\t住宅电话\t单位\t备注\t分组\t\r\n"},
+      {u8"", "姓名\t手机\t办公电话\t住宅电话\t单位\t备注\t分组\t\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(reinterpret_cast<const char*>(c.Typed));
+    // Columns built afresh: the other close drops the grid's own.
+    frm_main->qry->Close();
+    Search(c.Typed);
+    const TLook fresh = look();
+    ASSERT_EQ(fresh.copied.substr(0, strlen(c.Heading)), c.Heading);
+    for (const char8_t* between : {u8"zs", u8"5", u8"", u8"1"}) Search(between);
+    Search(c.Typed);
+    EXPECT_TRUE(look() == fresh) << "after other searches";
+    // A sort through a title, then the same search: in name order, without a marker.
+    ColumnOf("号码1")->Title()->SetSortMarker(smUpEh);
+    TDBGridEhTestAccess::DefaultApplySorting(Grid());
+    Search(c.Typed);
+    EXPECT_TRUE(look() == fresh) << "after a sort";
+  }
+  // A close of the result's own, or a search the database refuses, leaves no column of
+  // the last search's.
+  auto noTitles = [&] {
+    TDBGridColumnsEh* columns = Grid()->Columns();
+    return columns->Count() == 1 && columns->GetColumn(0)->FieldName().empty() &&
+           columns->GetColumn(0)->Title()->Caption().empty();
+  };
+  frm_main->qry->Close();
+  EXPECT_TRUE(noTitles()) << "closed";
+  Search(u8"1");
+  frm_main->con1->Execute("update fieldset set IFDisp=0");
+  Search(u8"zs");
+  ASSERT_FALSE(frm_main->qry->Active());
+  EXPECT_TRUE(noTitles()) << "refused";
 }
 
 TEST_F(GridTest, FittedColumnsTakeTheWidthOfTheirWidestText) {

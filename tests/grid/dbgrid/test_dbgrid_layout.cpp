@@ -209,6 +209,23 @@ TEST_F(Rows, SizingOneRowSizesThemAll) {
   for (int r = top; r < grid->RowCount(); ++r) EXPECT_EQ(grid->RowHeights(r), 30) << r;
 }
 
+// A layout gives up the heights rows were given on their own, and only those: the title
+// keeps its height, and rows at the default keep it.
+TEST_F(Rows, ALayoutDropsTheHeightsRowsHaveOfTheirOwn) {
+  FixedGeometryGrid(200);
+  const int top = grid->GetTopDataOffset();
+  const int title = grid->RowHeights(0), data = grid->RowHeights(top);
+  ASSERT_NE(title, data);
+  for (const int own : {0, data + 7}) {
+    SCOPED_TRACE(own);
+    if (own) grid->SetRowHeights(top + 1, own);
+    grid->BeginLayout();
+    grid->EndLayout();
+    EXPECT_EQ(grid->RowHeights(0), title);
+    for (int r = top; r < grid->RowCount(); ++r) EXPECT_EQ(grid->RowHeights(r), data) << r;
+  }
+}
+
 TEST_F(Rows, APressOrAKeyOnARowMovesTheRecordWithIt) {
   FixedGeometryGrid(200);
   const int top = grid->GetTopDataOffset();
