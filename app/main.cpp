@@ -355,6 +355,8 @@ TShortQuery OpenShortQuery(const AnsiString& Sql) {
 }
 
 void BeginStartUp() {
+  // First: the threads the start makes take the few processors from this one.
+  HoldStartUpCores();
   // The book's names in the order of their pinyin, as a Chinese system sorts them; the
   // book read ahead is sorted so. Made once: a program's entry and its start-up both ask.
   static const std::vector<uint16_t> ranks = PinyinSortRanks();
@@ -373,6 +375,9 @@ void BeginStartUp() {
 
 bool StartProgram() {
   BeginStartUp();
+  // The first idle time comes once the window is painted: from then on the program's
+  // threads (the search's helpers) have every processor again.
+  DeferIdleWork([] { EndStartUpCores(); });
   InitVcl();
   StartAuxiliaryUnits();
   RegisterDataClasses();

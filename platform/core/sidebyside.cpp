@@ -1,20 +1,71 @@
 // Helper threads for work split into parts: started once, waiting between jobs.
 #include "platform/core/sidebyside.h"
 
+#include <dirent.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+namespace {
+
+std::mutex g_startCoresLock;
+// The processors the process had before the start was held to a few.
+bool g_startHeld = false;
+cpu_set_t g_allCores;
+
+}  // namespace
+
 unsigned UsableCores() {
   cpu_set_t set;
   CPU_ZERO(&set);
+  {
+    std::lock_guard<std::mutex> hold(g_startCoresLock);
+    if (g_startHeld) return static_cast<unsigned>(CPU_COUNT(&g_allCores));
+  }
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void HoldStartUpCores() {
+  std::lock_guard<std::mutex> hold(g_startCoresLock);
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  if (g_startHeld || sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) <= int(kStartUpCores)) return;
+  // The processor the system started this thread on, where little else ran, and those
+  // after it among the allowed.
+  const int here = std::max(sched_getcpu(), 0);
+  cpu_set_t few;
+  CPU_ZERO(&few);
+  unsigned taken = 0;
+  for (int i = 0; i < CPU_SETSIZE && taken < kStartUpCores; ++i) {
+    const int cpu = (here + i) % CPU_SETSIZE;
+    if (!CPU_ISSET(cpu, &all)) continue;
+    CPU_SET(cpu, &few);
+    ++taken;
+  }
+  if (sched_setaffinity(0, sizeof few, &few) != 0) return;
+  g_allCores = all;
+  g_startHeld = true;
+}
+
+void EndStartUpCores() {
+  std::lock_guard<std::mutex> hold(g_startCoresLock);
+  if (!g_startHeld) return;
+  g_startHeld = false;
+  // Each thread has its own set: those the start made took the few from their maker.
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* e = readdir(tasks))
+      if (const int tid = std::atoi(e->d_name); tid > 0) sched_setaffinity(tid, sizeof g_allCores, &g_allCores);
+    closedir(tasks);
+  } else {
+    sched_setaffinity(0, sizeof g_allCores, &g_allCores);
+  }
 }
 
 namespace {

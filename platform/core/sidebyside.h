@@ -15,8 +15,18 @@ void RunPartsSideBySide(int Count, const std::function<void(int)>& Part);
 void PrepareSideHelpers();
 
 // The processors this process may run on (a program started pinned to two of eight
-// has two), at least 1: threads beyond them only wait for one another.
+// has two), at least 1: threads beyond them only wait for one another. While the start
+// is held to a few (below), still all of them.
 unsigned UsableCores();
+
+// This thread, and the threads started after, run on kStartUpCores of the processors
+// until EndStartUpCores gives every thread of the process all of them again. The start's
+// work leaves no more than that busy for long: on more, its threads ran at once and each
+// ran slower for it (faults, flushes and memory shared), a quarter more processor time
+// on eight for no earlier paint. Nothing where the process has no more than that.
+constexpr unsigned kStartUpCores = 3;
+void HoldStartUpCores();
+void EndStartUpCores();
 
 // Rows [Top, Bottom) of a picture cut into kRowParts parts of about the same height, run
 // side by side as above: Rows(part, top, bottom) for each.

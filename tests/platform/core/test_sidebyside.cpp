@@ -4,9 +4,11 @@
 #include "tests/support/build_kind.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,6 +45,42 @@ TEST(SideBySide, EveryHelperIsCalledWhileLongPartsAreLeft) {
     });
     ASSERT_EQ(most.load(), threads) << "round " << round;
   }
+}
+
+int CoresOfThisThread() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+}
+
+// The start held to a few processors: the count the program decides by stays all of
+// them, and the end gives them back to every thread, those started meanwhile too (they
+// took the few from their maker and kept them, the search's helpers among them).
+TEST(SideBySide, StartUpCoresComeBackToEveryThread) {
+  cpu_set_t before;
+  CPU_ZERO(&before);
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  const int all = CPU_COUNT(&before);
+  if (all <= static_cast<int>(kStartUpCores)) GTEST_SKIP() << "only " << all << " processors";
+  HoldStartUpCores();
+  EXPECT_EQ(CoresOfThisThread(), static_cast<int>(kStartUpCores));
+  EXPECT_EQ(UsableCores(), static_cast<unsigned>(all));
+  std::atomic<int> heldThere{0}, after{0};
+  std::atomic<bool> ended{false};
+  std::thread started([&] {
+    heldThere = CoresOfThisThread();
+    testsupport::PollUntil([&] { return ended.load(); }, 10000);
+    after = CoresOfThisThread();
+  });
+  testsupport::PollUntil([&] { return heldThere.load() != 0; }, 10000);
+  EndStartUpCores();
+  ended = true;
+  started.join();
+  EXPECT_EQ(heldThere.load(), static_cast<int>(kStartUpCores));
+  EXPECT_EQ(after.load(), all);
+  EXPECT_EQ(CoresOfThisThread(), all);
+  EXPECT_EQ(UsableCores(), static_cast<unsigned>(all));
+  sched_setaffinity(0, sizeof before, &before);
 }
 
 }  // namespace
