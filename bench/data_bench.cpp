@@ -18,6 +18,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -204,6 +205,33 @@ void LikeFilter(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(MatchLikePattern(text, pattern));
 }
 BENCHMARK(LikeFilter)->Arg(3)->Arg(6)->Arg(12)->Unit(benchmark::kMicrosecond);
+
+// The widths of 100,000 stored UTF-8 texts by their characters' advances, as the start's
+// column fit measures a column: Arg 0 telephone numbers (eleven ASCII digits), 1 names
+// (a surname and two given characters).
+void StoredTextWidths(benchmark::State& state) {
+  std::mt19937 rng(7);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 100000; ++i) {
+    std::string t;
+    if (state.range(0) == 0) {
+      t = "13";
+      for (int k = 0; k < 9; ++k) t += static_cast<char>('0' + rng() % 10);
+    } else {
+      t = GbkToUtf8(kSurnames[rng() % std::size(kSurnames)].ch);
+      for (int k = 0; k < 2; ++k) t += GbkToUtf8(kGiven[rng() % std::size(kGiven)].ch);
+    }
+    texts.push_back(std::move(t));
+  }
+  std::vector<int16_t> advance(0x10000);
+  for (size_t c = 0; c < advance.size(); ++c) advance[c] = c < 0x80 ? 7 : 12;
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (const std::string& t : texts) sum += Utf8WidthAsGbk(t.data(), t.size(), advance.data(), 0, nullptr);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(StoredTextWidths)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -182,6 +182,22 @@ int Utf8WidthAsGbk(const char* s, size_t n, const int16_t* Advance, int Extra, u
   while (p < end) {
     unsigned code = *p;
     if (code < 0x80) {
+      // Eight printable ASCII bytes at once (telephone numbers, pinyin): no byte with its
+      // top bit set, none below a space, and their advances known.
+      if (end - p >= 8) {
+        uint64_t eight;
+        std::memcpy(&eight, p, 8);
+        if ((((eight - 0x2020202020202020u) | eight) & 0x8080808080808080u) == 0) {
+          const int a0 = Advance[p[0]], a1 = Advance[p[1]], a2 = Advance[p[2]], a3 = Advance[p[3]];
+          const int a4 = Advance[p[4]], a5 = Advance[p[5]], a6 = Advance[p[6]], a7 = Advance[p[7]];
+          if ((a0 | a1 | a2 | a3 | a4 | a5 | a6 | a7) >= 0) {
+            width += ((a0 + a1) + (a2 + a3)) + ((a4 + a5) + (a6 + a7));
+            chars += 8;
+            p += 8;
+            continue;
+          }
+        }
+      }
       if (code < 0x20) return -1;
       ++p;
     } else {

@@ -1067,7 +1067,7 @@ struct TColumnForm final : TSharedColumn {
     const int16_t* advance = Advances.Advances();
     const int extra = Advances.Extra();
     auto width = [&](size_t r, uint64_t* lacking) {
-      if (ClassAt(r) == SQLITE_NULL) return Utf8WidthAsGbk("", 0, advance, extra, lacking);
+      if (ClassAt(r) == SQLITE_NULL) return 0;
       const std::string_view stored = TextAt(r);
       return Utf8WidthAsGbk(stored.data(), stored.size(), advance, extra, lacking);
     };
@@ -1093,10 +1093,15 @@ struct TColumnForm final : TSharedColumn {
     std::vector<TPart> parts(sideBySide ? kRowParts : 1);
     auto first = [&](int p, int top, int bottom) {
       TPart& part = parts[static_cast<size_t>(p)];
-      part.Lacking.assign(kWords, 0);
       for (size_t r = static_cast<size_t>(top); r < static_cast<size_t>(bottom); ++r) {
         if (Width[r] >= 0) continue;
-        const int w = width(r, part.Lacking.data());
+        // Most parts lack no character after the first rows: a part's set of codes is
+        // made, and a row read again to fill it, only when one does.
+        int w = width(r, nullptr);
+        if (w < 0) {
+          if (part.Lacking.empty()) part.Lacking.assign(kWords, 0);
+          w = width(r, part.Lacking.data());
+        }
         if (w >= 0) Width[r] = w;
         else part.Left.push_back(static_cast<uint32_t>(r));
       }
@@ -1106,7 +1111,7 @@ struct TColumnForm final : TSharedColumn {
     std::fill(codes.begin(), codes.end(), 0);
     bool lacks = false;
     for (const TPart& part : parts)
-      for (size_t i = 0; i < kWords; ++i) {
+      for (size_t i = 0; i < part.Lacking.size(); ++i) {
         codes[i] |= part.Lacking[i];
         lacks |= part.Lacking[i] != 0;
       }

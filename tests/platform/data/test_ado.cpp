@@ -971,7 +971,12 @@ TEST(StoredText, Utf8MeasuresAsItsCodePageForm) {
                                "\xFF\xFE",
                                utf8(u8"\u00e9\u4e00"),
                                "tab\there",
-                               "new\nline"};
+                               "new\nline",
+                               "13800138000 and 0xDEADBEEF",
+                               "eight ch\x1F",
+                               "seven c\x7F after",
+                               "1234567\xE4\xB8\xAD after eight",
+                               "sixteen bytes ok\x01"};
   for (const std::string& t : texts) {
     SCOPED_TRACE(t);
     AnsiString gbk;
@@ -982,6 +987,10 @@ TEST(StoredText, Utf8MeasuresAsItsCodePageForm) {
     if (HasControl(gbk.data(), gbk.size())) {
       EXPECT_EQ(cold, -1);
       advances.Learn(lacking.data());
+      EXPECT_EQ(Utf8WidthAsGbk(t.data(), t.size(), advances.Advances(), 1, nullptr), -1);
+      // Nor when the control characters' own advances are known (a text measured whole
+      // before): a run of plain bytes read at once held one unnoticed.
+      advances.Learn(std::vector<uint64_t>(TCharAdvances::kCodeWords, ~uint64_t{0}).data());
       EXPECT_EQ(Utf8WidthAsGbk(t.data(), t.size(), advances.Advances(), 1, nullptr), -1);
       advances.Table.assign(0x10000, -1);
       continue;
