@@ -565,6 +565,23 @@ int TFontInstance::LearnAdvance(char32_t c) {
   return a;
 }
 
+void KeepWithinLine(TGlyph& g, int ascent, int descent) {
+  if (g.h <= ascent + descent) {
+    g.top = std::max(g.top, g.h - descent);
+    g.top = std::min(g.top, ascent);
+    return;
+  }
+  // Taller than the line (the box-drawing strokes, which span the stand-in's own line):
+  // the rows past it go, as the song face's cell ends there. A glyph wholly above the
+  // line loses every row, no more.
+  const int cut = std::clamp(g.top - ascent, 0, g.h);
+  g.bits.erase(g.bits.begin(), g.bits.begin() + static_cast<ptrdiff_t>(cut) * g.w);
+  g.h -= cut;
+  g.top = std::min(g.top, ascent);
+  g.h = std::min(g.h, ascent + descent);
+  g.bits.resize(static_cast<size_t>(g.w) * g.h);
+}
+
 const TGlyph& TFontInstance::LearnGlyph(char32_t c) {
   // The basic plane's glyphs are found through pages of pointers, the rest by hash.
   const TGlyph** known = nullptr;
@@ -609,19 +626,7 @@ const TGlyph& TFontInstance::LearnGlyph(char32_t c) {
     // The song face keeps its ink inside its cell, and the forms size their labels to
     // it; hinting may push a stroke a pixel past the advance or the line, and the Hei
     // face sits lower in it.
-    if (g.h <= ascent + descent) {
-      g.top = std::max(g.top, g.h - descent);
-      g.top = std::min(g.top, ascent);
-    } else {
-      // Taller than the line (the box-drawing strokes, which span the stand-in's own
-      // line): the rows past it go, as the song face's cell ends there.
-      const int cut = g.top - ascent, keep = ascent + descent;
-      g.bits.erase(g.bits.begin(), g.bits.begin() + static_cast<ptrdiff_t>(std::max(0, cut)) * g.w);
-      g.h -= std::max(0, cut);
-      g.top = std::min(g.top, ascent);
-      g.h = std::min(g.h, keep);
-      g.bits.resize(static_cast<size_t>(g.w) * g.h);
-    }
+    KeepWithinLine(g, ascent, descent);
     const int adv = Advance(c);
     if (!p.synthItalic && g.left + g.w > adv) g.left = adv - g.w;
     if (!p.synthItalic) g.left = std::max(g.left, std::min(0, adv - g.w));

@@ -24,6 +24,10 @@ struct TGlyph {
   mutable unsigned nextPainted = 0;
 };
 
+// A glyph of a face whose ink must stay inside its line (ascent above the base line,
+// descent below): moved into it, or, taller than the line, cut to it.
+void KeepWithinLine(TGlyph& g, int ascent, int descent);
+
 struct TFaceRef;
 
 // One face at one pixel size and style; shared by every font object that asks for it.

@@ -1,5 +1,6 @@
 // Fonts, text extents and metrics, TextOut and DrawText.
 #include "gdi_fixture.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/fontstart.h"
 #include "platform/gdi/gdi_internal.h"
 
@@ -657,6 +658,35 @@ TEST_F(TextTest, CharactersKeptSideBySideStayApart) {
   EXPECT_EQ(DrawnA("中中"), twice);
   SelectObject(dc, prev);
   DeleteObject(fresh);
+}
+
+// A glyph is moved into its line or cut to it, its rows kept in order. A glyph taller than
+// the line and wholly above it erased rows past the end of its bitmap before.
+TEST(SongLine, AGlyphIsMovedIntoTheLineOrCutToIt) {
+  constexpr int kAscent = 12, kDescent = 3, kWidth = 2;
+  struct TCase {
+    int h, top;
+    int wantH, wantTop, wantFirstRow;  // the first row kept, by its place before
+  } cases[] = {
+      {10, 5, 10, 7, 0},    // short, hanging below: raised onto the descent
+      {10, 14, 10, 12, 0},  // short, above the line: lowered to the ascent
+      {20, 15, 15, 12, 3},  // tall, above and below: both ends cut
+      {20, 40, 0, 12, 0},   // tall and wholly above the line: nothing left
+      {20, 12, 15, 12, 0},  // tall, from the ascent down: the bottom cut
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.h << " rows, top " << c.top);
+    gdi::TGlyph g;
+    g.w = kWidth;
+    g.h = c.h;
+    g.top = c.top;
+    for (int y = 0; y < c.h; ++y) g.bits.insert(g.bits.end(), kWidth, static_cast<uint8_t>(y));
+    gdi::KeepWithinLine(g, kAscent, kDescent);
+    EXPECT_EQ(g.h, c.wantH);
+    EXPECT_EQ(g.top, c.wantTop);
+    ASSERT_EQ(g.bits.size(), static_cast<size_t>(kWidth) * c.wantH);
+    for (int y = 0; y < g.h; ++y) EXPECT_EQ(g.bits[static_cast<size_t>(y) * kWidth], c.wantFirstRow + y);
+  }
 }
 
 // Every double-byte character of the system's code page, in the song face at the sizes
