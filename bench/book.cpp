@@ -6,6 +6,7 @@
 #include "tools/mkdb/starterdb.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <string_view>
 
 AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book) {
   namespace fs = std::filesystem;
@@ -110,10 +112,35 @@ double Median(std::vector<double> Figures) {
   return n % 2 ? Figures[n / 2] : (Figures[n / 2 - 1] + Figures[n / 2]) / 2;
 }
 
+pid_t SpawnChild(const std::string& Program, const std::vector<std::string>& Args, const std::vector<std::string>& Env,
+                 int CloseInChild) {
+  std::vector<char*> envp;
+  for (const std::string& e : Env) envp.push_back(const_cast<char*>(e.c_str()));
+  for (char** e = environ; *e; ++e) {
+    const std::string_view v(*e);
+    const bool replaced = std::any_of(Env.begin(), Env.end(), [&](const std::string& n) {
+      const size_t eq = n.find('=');
+      return v.substr(0, v.find('=')) == std::string_view(n).substr(0, eq);
+    });
+    if (!replaced) envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (CloseInChild >= 0) posix_spawn_file_actions_addclose(&actions, CloseInChild);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, Program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
 namespace {
 
 // Program (beside the running one) started as a fresh process with Args, timed from the
-// fork to its report; as RunProbe tells.
+// spawn to its report; as RunProbe tells.
 double RunBeside(const char* Program, const std::vector<std::string>& Args, bool Desktop, long* PeakKB,
                  double* CpuSeconds, TProbeTyping* Typing) {
   char self[4096];
@@ -125,20 +152,18 @@ double RunBeside(const char* Program, const std::vector<std::string>& Args, bool
   if (pipe(fds) != 0) return -1;
   const std::string fd = std::to_string(fds[1]);
   const std::string keys = Typing ? std::to_string(Typing->Keys) : std::string();
+  std::vector<std::string> env{"BRISQUELL_PROBE_FD=" + fd};
+  if (Desktop) env.emplace_back("BRISQUELL_PROBE_BACKEND=sdl");
+  if (!keys.empty()) env.emplace_back("BRISQUELL_PROBE_KEYS=" + keys);
+  std::vector<std::string> argv{probe};
+  argv.insert(argv.end(), Args.begin(), Args.end());
   const auto t0 = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    setenv("BRISQUELL_PROBE_FD", fd.c_str(), 1);
-    if (Desktop) setenv("BRISQUELL_PROBE_BACKEND", "sdl", 1);
-    if (!keys.empty()) setenv("BRISQUELL_PROBE_KEYS", keys.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(probe.c_str())};
-    for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(probe.c_str(), argv.data());
-    _exit(127);
-  }
+  const pid_t pid = SpawnChild(probe, argv, env, fds[0]);
   close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return -1;
+  }
   // A report: its byte, then a line of figures after it.
   auto report = [&](char& done, std::string& told) {
     done = 0;

@@ -5,6 +5,7 @@
 #include "platform/core/sysutils.h"
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -42,8 +43,16 @@ struct TProbeTyping {
   long PeakKB = 0;
 };
 
+// Program started as a fresh process with Args (the first its own name) and Env
+// ("NAME=value", over this process's environment), CloseInChild (when not negative) closed
+// in it; its id, or -1 when it did not start. Spawned rather than forked: a forked copy of
+// a large benchmark paid for its pages between the fork and the exec, in the processor
+// time that is the child's figure.
+pid_t SpawnChild(const std::string& Program, const std::vector<std::string>& Args, const std::vector<std::string>& Env,
+                 int CloseInChild);
+
 // Runs startup_probe (beside the running program) as a fresh process with Args, on the
-// desktop back end when Desktop: seconds from the fork to the probe's report, negative
+// desktop back end when Desktop: seconds from the spawn to the probe's report, negative
 // when it did not report its first search (or, with Typing, its keys) or did not end
 // well. PeakKB, when given, takes the most memory the process held; CpuSeconds the
 // processor time of all its threads (user and system) from its start to its report, as

@@ -446,15 +446,10 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd) {
 bool RunFirstKey(int contacts, int after, bool idle, TFirstKey& Out) {
   int fds[2];
   if (pipe(fds) != 0) return false;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string n = std::to_string(contacts), a = std::to_string(after), i = idle ? "1" : "0",
-                      f = std::to_string(fds[1]);
-    execl("/proc/self/exe", "grid_search_bench", "--first-key", n.c_str(), a.c_str(), i.c_str(), f.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t pid = SpawnChild("/proc/self/exe",
+                               {"grid_search_bench", "--first-key", std::to_string(contacts), std::to_string(after),
+                                idle ? "1" : "0", std::to_string(fds[1])},
+                               {}, fds[0]);
   close(fds[1]);
   std::string told;
   char buffer[256];
