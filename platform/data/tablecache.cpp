@@ -2671,6 +2671,14 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
   const uint32_t *aOff = A.Off.data(), *bOff = B.Off.data();
   const auto aLen = A.Lens(), bLen = B.Lens();
   for (size_t k = 1; k < M; ++k) {
+    // Row r's text in A ends with the first k bytes; in B, it starts with the rest.
+    auto endsA = [&](size_t r) { return aLen[r] >= k && memcmp(aBytes + aOff[r] + aLen[r] - k, Lit, k) == 0; };
+    auto startsB = [&](size_t r) { return bLen[r] >= M - k && memcmp(bBytes + bOff[r], Lit + k, M - k) == 0; };
+    // Bits of rows whose NUL comes before the rest, moved onto the rows that start with
+    // it (word w of them; the first row has no NUL before it).
+    auto startingRows = [&](const TBits& nulBefore, size_t w) {
+      return (nulBefore[w] << 1) | (w ? nulBefore[w - 1] >> 63 : uint64_t(startsB(0)));
+    };
     tail.assign(1, '\0');
     tail.append(Lit + k, M - k);
     head.assign(Lit, k);
@@ -2681,8 +2689,8 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
     // a full pinyin seldom ends with the letter that starts a word's initials.
     size_t endsInA = 0, startsInB = 0;
     for (size_t r = 0; r < std::min<size_t>(Rows, 256); ++r) {
-      endsInA += aLen[r] >= k && memcmp(aBytes + aOff[r] + aLen[r] - k, Lit, k) == 0;
-      startsInB += bLen[r] >= M - k && memcmp(bBytes + bOff[r], Lit + k, M - k) == 0;
+      endsInA += endsA(r);
+      startsInB += startsB(r);
     }
     if (endsInA < startsInB) {
       // Bit r: A's text of row r ends with the first k bytes.
@@ -2690,39 +2698,32 @@ void FindAcrossInOrder(const TColumnData& A, const TColumnData& B, const char* L
       for (size_t w = 0; w < before.size(); ++w) before[w] &= ~Known[w] & ~Out[w];
       if (Rows % 64) before.back() &= (uint64_t(1) << (Rows % 64)) - 1;
       if (BitsSet(before.data(), before.size()) > B.Laid / 512) {
-        TBits startsB(before.size(), 0);
-        FindInRowsInOrder(B, tail.data(), tail.size(), Rows, startsB);
-        const bool first = bLen[0] >= M - k && memcmp(bBytes + bOff[0], Lit + k, M - k) == 0;
-        for (size_t w = 0; w < before.size(); ++w)
-          Out[w] |= before[w] & ((startsB[w] << 1) | (w ? startsB[w - 1] >> 63 : uint64_t(first)));
+        TBits nulBefore(before.size(), 0);
+        FindInRowsInOrder(B, tail.data(), tail.size(), Rows, nulBefore);
+        for (size_t w = 0; w < before.size(); ++w) Out[w] |= before[w] & startingRows(nulBefore, w);
         continue;
       }
       for (size_t w = 0; w < before.size(); ++w)
         for (uint64_t bits = before[w]; bits; bits &= bits - 1) {
           const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-          if (bLen[r] >= M - k && memcmp(bBytes + bOff[r], Lit + k, M - k) == 0) SetBit(Out, r);
+          if (startsB(r)) SetBit(Out, r);
         }
       continue;
     }
     // Bit r: the NUL of row r is followed by the rest, which then starts row r + 1.
     FindInRowsInOrder(B, tail.data(), tail.size(), Rows, before);
-    // The first row, which no NUL comes before.
-    const bool first = bLen[0] >= M - k && memcmp(bBytes + bOff[0], Lit + k, M - k) == 0;
     // The rows that start with the rest, of those not known or found yet, word by word
     // (from the last, as each word takes the top bit of the one before): thousands of
     // them, taken one at a time, mispredicted a branch each.
-    for (size_t w = before.size(); w-- > 0;) {
-      const uint64_t bits = (before[w] << 1) | (w ? before[w - 1] >> 63 : uint64_t(first));
-      before[w] = bits & ~Known[w] & ~Out[w];
-    }
+    for (size_t w = before.size(); w-- > 0;) before[w] = startingRows(before, w) & ~Known[w] & ~Out[w];
     if (Rows % 64) before.back() &= (uint64_t(1) << (Rows % 64)) - 1;
     if (BitsSet(before.data(), before.size()) > A.Laid / 512) {
       // Many rows start with the rest: their ends in A, a miss or two each, would cost
       // more than one pass over A's texts, which finds the rows whose text ends with the
       // first k bytes as those whose NUL follows them.
-      TBits endsA(before.size(), 0);
-      FindInRowsInOrder(A, head.data(), head.size(), Rows, endsA);
-      for (size_t w = 0; w < before.size(); ++w) Out[w] |= before[w] & endsA[w];
+      TBits endsInAll(before.size(), 0);
+      FindInRowsInOrder(A, head.data(), head.size(), Rows, endsInAll);
+      for (size_t w = 0; w < before.size(); ++w) Out[w] |= before[w] & endsInAll[w];
       continue;
     }
     rows.clear();
