@@ -553,8 +553,12 @@ bool TFontInstance::LoadOutline(const TPick& p, char32_t c) {
 
 int TFontInstance::LearnAdvance(char32_t c) {
   if (c < 0x10000) {
-    if (bmpAdv_.empty()) bmpAdv_.assign(0x10000, -1);
-    int16_t& a = bmpAdv_[c];
+    auto& page = advPages_[c >> 8];
+    if (!page) {
+      page = std::make_unique_for_overwrite<int16_t[]>(256);
+      std::fill_n(page.get(), 256, int16_t{-1});
+    }
+    int16_t& a = page[c & 0xFF];
     if (a < 0) a = static_cast<int16_t>(LoadAdvance(c));
     return a;
   }

@@ -50,8 +50,9 @@ struct TFontInstance {
   // Both are asked for each character of each text drawn: what is known already is
   // found here, without a call.
   int Advance(char32_t c) {
-    if (c < 0x10000 && !bmpAdv_.empty())
-      if (const int16_t a = bmpAdv_[c]; a >= 0) return a;
+    if (c < 0x10000)
+      if (const auto& page = advPages_[c >> 8])
+        if (const int16_t a = page[c & 0xFF]; a >= 0) return a;
     return LearnAdvance(c);
   }
   const TGlyph& Glyph(char32_t c) {
@@ -105,7 +106,10 @@ struct TFontInstance {
   bool LoadBitmap(const TPick& p, char32_t c);
   int EmAdvance(const TPick& p, unsigned glyph) const;
   bool BlackAndWhite(char32_t c) const;
-  std::vector<int16_t> bmpAdv_;  // advances of the basic plane, -1 unknown
+  // The basic plane's advances by pages of 256 characters, -1 unknown, each made when a
+  // character of it is first measured: the whole plane at once cost each font 32 fresh
+  // memory pages, most of them never read.
+  std::unique_ptr<int16_t[]> advPages_[256];
   std::unordered_map<char32_t, int> otherAdv_;
   std::unordered_map<char32_t, TGlyph> glyphs_;
   std::unique_ptr<const TGlyph*[]> glyphPages_[256];  // the basic plane's, into glyphs_
