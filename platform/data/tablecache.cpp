@@ -861,6 +861,28 @@ struct TColumnData {
   }
 };
 
+// Leaves the elements a vector grows by unset, for them to be set after, in large blocks:
+// a large array filled at once takes one fault a large page instead of one a 4 kB page,
+// and is not cleared first for nothing.
+template <typename T>
+struct TUnsetAllocator : TLargeBlockAllocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = TUnsetAllocator<U>;
+  };
+  TUnsetAllocator() = default;
+  template <typename U>
+  TUnsetAllocator(const TUnsetAllocator<U>&) {}
+  template <typename U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
 // A column's values in one field form, as the data sets read them: converted when a
 // row is first read (a text form straight from the stored UTF-8 into code page 936), in
 // small blocks made as rows are read, so that a result of which a screenful is read holds
@@ -911,27 +933,6 @@ struct TColumnForm final : TSharedColumn {
   std::function<Variant(const TCachedCell&)> Convert;
   bool TextForm = false;                                   // the value is the text form in code page 936
   mutable std::vector<std::unique_ptr<Variant[]>> Values;  // by block of rows; Empty until read
-  // Leaves the elements a vector grows by unset, for them to be set side by side. A large
-  // column's widths lie in large pages: one fault instead of one for each 4 kB page, which
-  // the parts clearing them side by side would take at once, each waiting for the others.
-  template <typename T>
-  struct TUnsetAllocator : TLargeBlockAllocator<T> {
-    template <typename U>
-    struct rebind {
-      using other = TUnsetAllocator<U>;
-    };
-    TUnsetAllocator() = default;
-    template <typename U>
-    TUnsetAllocator(const TUnsetAllocator<U>&) {}
-    template <typename U>
-    void construct(U* p) {
-      ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... A>
-    void construct(U* p, A&&... a) {
-      ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-  };
   struct TWidthSet {
     std::pair<const void*, int64_t> Key;
     std::vector<int32_t, TUnsetAllocator<int32_t>> Width;
@@ -1309,8 +1310,8 @@ struct TData {
     std::vector<TOrderTerm> Terms;
     std::vector<uint32_t> Rows;  // every row, the dead ones too
     // Each row's place in Rows, made when a search that finds few first asks for it, and
-    // dropped when Rows changes.
-    std::vector<uint32_t> Places;
+    // dropped when Rows changes. Every element is set as it is made.
+    std::vector<uint32_t, TUnsetAllocator<uint32_t>> Places;
   };
   std::map<std::string, std::shared_ptr<TOrder>> Orders;
   std::shared_ptr<std::unordered_map<int64_t, uint32_t>> IndexOfRowId;
@@ -1511,7 +1512,7 @@ struct TData {
   }
 
   // Each row's place in the order.
-  static const std::vector<uint32_t>& PlacesIn(TOrder& o) {
+  static const auto& PlacesIn(TOrder& o) {
     if (o.Places.size() != o.Rows.size()) {
       o.Places.resize(o.Rows.size());
       for (uint32_t i = 0; i < o.Rows.size(); ++i) o.Places[o.Rows[i]] = i;
@@ -3110,7 +3111,7 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       // all the rows at once, as they are mostly out of the caches by the next key.
       TData::TOrder& byTerms = d.OrderOf(q.Order);
       const std::vector<uint32_t>& order = byTerms.Rows;
-      const std::vector<uint32_t>& places = TData::PlacesIn(byTerms);
+      const auto& places = TData::PlacesIn(byTerms);
       std::vector<uint32_t>& rows = Result.Rows;
       for (size_t w = 0; w < hit.size(); ++w)
         for (uint64_t bits = hit[w]; bits; bits &= bits - 1) {
@@ -3120,7 +3121,10 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       for (uint32_t r : rows) __builtin_prefetch(&places[r]);
       TBits marked(hit.size(), 0);
       for (uint32_t& r : rows) r = places[r];
-      for (uint32_t p : rows) SetBit(marked, p);
+      // Every row has a place (the order holds each row once); bounded all the same, as the
+      // places are not cleared before they are set.
+      for (uint32_t p : rows)
+        if (p < n) SetBit(marked, p);
       size_t kept = 0;
       for (size_t w = 0; w < marked.size(); ++w)
         for (uint64_t bits = marked[w]; bits; bits &= bits - 1)
