@@ -1519,6 +1519,18 @@ struct TData {
     }
     return o.Places;
   }
+  // The places of the order kept for terms made in an idle piece of their own, where they
+  // are not made yet, for a search that finds a few to find them made.
+  void PlaceWhenIdle(const std::vector<TOrderTerm>& terms) {
+    const auto it = Orders.find(OrderSpec(terms));
+    if (it == Orders.end() || it->second->Places.size() == it->second->Rows.size()) return;
+    // Queued without running other work: this runs inside a search.
+    DeferIdleWork(
+        [order = std::weak_ptr<TOrder>(it->second)] {
+          if (const std::shared_ptr<TOrder> o = order.lock()) PlacesIn(*o);
+        },
+        false);
+  }
 
   // Rows that changed or came take their places in every order kept: the order without
   // them, merged with them sorted. Orders that many rows leave are made again when asked.
@@ -3105,6 +3117,13 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     }
     if (!q.Order.empty() && !byRowId && everyRow && d.Dead == 0) {
       Result.Rows = d.Order(q.Order);
+    } else if (!q.Order.empty() && !byRowId && found == 0) {
+      // Nothing to place. A search that finds nothing is how a program prepares the
+      // search while the user looks: the order is made with it, and its places for the
+      // next search that finds a few in an idle piece of their own. Made here, they made
+      // that piece half as long again, and a key typed during it waited for them.
+      d.OrderOf(q.Order);
+      d.PlaceWhenIdle(q.Order);
     } else if (!q.Order.empty() && !byRowId && found < n / 8) {
       // Few found: each marked at its place in the order, and the places marked read in
       // turn, rather than the whole order walked for them. Each step reads the places of

@@ -913,6 +913,36 @@ TEST_F(TableCopy, WritesTakenInWhileIdleGiveTheSameRowsWheneverTheKeyComes) {
   }
 }
 
+// A search that finds nothing leaves each row's place in its order to a piece of the idle
+// work: the searches that find a few after it are SQLite's whether that piece ran before
+// them or not, and whether a write came before it or after.
+TEST_F(TableCopy, PlacesLeftToTheIdleTimeServeTheSearchesThatFindAFew) {
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "备注"};
+  enum TStep { kIdle, kWrite, kSearch };
+  const std::vector<std::vector<TStep>> runs = {
+      {kIdle, kSearch},         {kSearch, kIdle, kSearch},         {kWrite, kIdle, kSearch},
+      {kIdle, kWrite, kSearch}, {kWrite, kSearch, kIdle, kSearch},
+  };
+  int written = 0;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    SCOPED_TRACE(k);
+    // The copy read afresh (the schema moved): its order has no places yet.
+    con->Execute("create table scratch" + IntToStr(static_cast<int>(k)) + " (x)");
+    ExpectSame(SearchSql(shown, "qqq", ""));
+    for (const TStep step : runs[k]) {
+      if (step == kIdle) RunAllIdleWork();
+      // A row that moves in the order.
+      if (step == kWrite) {
+        con->Execute("update book set 姓名 = 'Aaa移" + IntToStr(written) + "' where id = " + IntToStr(20 + written));
+        ++written;
+      }
+      if (step == kSearch)
+        for (const char* t : {"q", "13", "导入", "移"}) ExpectSame(SearchSql(shown, t, ""));
+    }
+    if (HasFailure()) return;
+  }
+}
+
 // A large table's texts are told of on a thread of its own once the first result is
 // served: the search that follows at once, a write or another connection's write before
 // it, or a text that is not UTF-8 (whose column stays SQLite's) give SQLite's rows.
