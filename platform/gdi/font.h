@@ -2,6 +2,7 @@
 // faces, per-size instances with their metrics, cached advances and rendered glyphs.
 #pragma once
 
+#include "platform/core/largeblocks.h"
 #include "platform/gdi/gdi_internal.h"
 
 #include <string>
@@ -71,8 +72,10 @@ struct TFontInstance {
   // baseline, y growing downwards (curves flattened).
   std::vector<std::vector<std::pair<double, double>>> Outline(char32_t c);
   // Advances by code page 936 code (single bytes below 0x100, pairs as lead << 8 |
-  // trail), -1 until measured; empty until text is first measured.
-  std::vector<int16_t> ansiAdvances;
+  // trail), -1 until measured; empty until text is first measured. Filled whole at once,
+  // so kept in large pages: a fault for each of its 32 small pages cost more than filling
+  // them.
+  std::vector<int16_t, TLargeBlockAllocator<int16_t>> ansiAdvances;
 
   TFaceRef* primary = nullptr;
   TFaceRef* fallback = nullptr;
