@@ -1494,9 +1494,10 @@ struct TData {
   }
 
   // The order kept of the rows by the terms, made when first asked.
-  TOrder& OrderOf(const std::vector<TOrderTerm>& terms, TPrefixes* Made = nullptr) {
+  TOrder& OrderOf(const std::vector<TOrderTerm>& terms, TPrefixes* Made = nullptr) { return *OrderKept(terms, Made); }
+  const std::shared_ptr<TOrder>& OrderKept(const std::vector<TOrderTerm>& terms, TPrefixes* Made = nullptr) {
     std::shared_ptr<TOrder>& o = Orders[OrderSpec(terms)];
-    if (o) return *o;
+    if (o) return o;
     auto made = std::make_shared<TOrder>();
     made->Terms = terms;
     made->Rows.reserve(WithRoom(Rows()));
@@ -1505,7 +1506,7 @@ struct TData {
     FaultInForWriting(made->Rows.data(), Rows() * sizeof(uint32_t));
     SortRows(terms, made->Rows, Made);
     o = std::move(made);
-    return *o;
+    return o;
   }
   const std::vector<uint32_t>& Order(const std::vector<TOrderTerm>& terms, TPrefixes* Made = nullptr) {
     return OrderOf(terms, Made).Rows;
@@ -1519,14 +1520,15 @@ struct TData {
     }
     return o.Places;
   }
-  // The places of the order kept for terms made in an idle piece of their own, where they
-  // are not made yet, for a search that finds a few to find them made.
+  // The order by the terms (made now where it is not kept), and its places in an idle
+  // piece of their own where they are not made yet, for a search that finds a few to find
+  // them made.
   void PlaceWhenIdle(const std::vector<TOrderTerm>& terms) {
-    const auto it = Orders.find(OrderSpec(terms));
-    if (it == Orders.end() || it->second->Places.size() == it->second->Rows.size()) return;
+    const std::shared_ptr<TOrder>& kept = OrderKept(terms);
+    if (kept->Places.size() == kept->Rows.size()) return;
     // Queued without running other work: this runs inside a search.
     DeferIdleWork(
-        [order = std::weak_ptr<TOrder>(it->second)] {
+        [order = std::weak_ptr<TOrder>(kept)] {
           if (const std::shared_ptr<TOrder> o = order.lock()) PlacesIn(*o);
         },
         false);
@@ -3122,7 +3124,6 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       // search while the user looks: the order is made with it, and its places for the
       // next search that finds a few in an idle piece of their own. Made here, they made
       // that piece half as long again, and a key typed during it waited for them.
-      d.OrderOf(q.Order);
       d.PlaceWhenIdle(q.Order);
     } else if (!q.Order.empty() && !byRowId && found < n / 8) {
       // Few found: each marked at its place in the order, and the places marked read in

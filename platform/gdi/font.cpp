@@ -553,12 +553,7 @@ bool TFontInstance::LoadOutline(const TPick& p, char32_t c) {
 
 int TFontInstance::LearnAdvance(char32_t c) {
   if (c < 0x10000) {
-    auto& page = advPages_[c >> 8];
-    if (!page) {
-      page = std::make_unique_for_overwrite<int16_t[]>(256);
-      std::fill_n(page.get(), 256, int16_t{-1});
-    }
-    int16_t& a = page[c & 0xFF];
+    int16_t& a = advances_.Slot(c);
     if (a < 0) a = static_cast<int16_t>(LoadAdvance(c));
     return a;
   }
@@ -590,9 +585,7 @@ const TGlyph& TFontInstance::LearnGlyph(char32_t c) {
   // The basic plane's glyphs are found through pages of pointers, the rest by hash.
   const TGlyph** known = nullptr;
   if (c < 0x10000) {
-    auto& page = glyphPages_[c >> 8];
-    if (!page) page = std::make_unique<const TGlyph*[]>(256);
-    known = &page[c & 0xFF];
+    known = &glyphPages_.Slot(c);
     if (*known) return **known;
   }
   auto it = glyphs_.find(c);

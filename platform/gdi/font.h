@@ -29,6 +29,34 @@ struct TGlyph {
 // descent below): moved into it, or, taller than the line, cut to it.
 void KeepWithinLine(TGlyph& g, int ascent, int descent);
 
+// What a font keeps for each character of the basic plane, by pages of 256 characters,
+// each made when a character of it is first given a value: a whole plane at once cost a
+// font fresh memory pages, most of them never read. Unknown marks what was not given yet.
+template <class T>
+class TPlanePages {
+ public:
+  explicit TPlanePages(T Unknown) : unknown_(Unknown) {}
+  // The character's place, or null where its page was not made (or it lies beyond the plane).
+  const T* Find(char32_t c) const {
+    if (c < 0x10000)
+      if (const auto& page = pages_[c >> 8]) return &page[c & 0xFF];
+    return nullptr;
+  }
+  // The character's place, its page made where it was not (c in the plane).
+  T& Slot(char32_t c) {
+    auto& page = pages_[c >> 8];
+    if (!page) {
+      page = std::make_unique_for_overwrite<T[]>(256);
+      std::fill_n(page.get(), 256, unknown_);
+    }
+    return page[c & 0xFF];
+  }
+
+ private:
+  T unknown_;
+  std::unique_ptr<T[]> pages_[256];
+};
+
 struct TFaceRef;
 
 // One face at one pixel size and style; shared by every font object that asks for it.
@@ -51,22 +79,17 @@ struct TFontInstance {
   // Both are asked for each character of each text drawn: what is known already is
   // found here, without a call.
   int Advance(char32_t c) {
-    if (c < 0x10000)
-      if (const auto& page = advPages_[c >> 8])
-        if (const int16_t a = page[c & 0xFF]; a >= 0) return a;
+    if (const int16_t* a = advances_.Find(c); a && *a >= 0) return *a;
     return LearnAdvance(c);
   }
   const TGlyph& Glyph(char32_t c) {
-    if (c < 0x10000)
-      if (const auto& page = glyphPages_[c >> 8])
-        if (const TGlyph* g = page[c & 0xFF]) return *g;
+    if (const TGlyph* const* g = glyphPages_.Find(c); g && *g) return **g;
     return LearnGlyph(c);
   }
   // Asks for the memory that finds a glyph of the basic plane already rendered, so that
   // a run's lookups wait for it together rather than one after another.
   void PrefetchGlyph(char32_t c) const {
-    if (c < 0x10000)
-      if (const auto& page = glyphPages_[c >> 8]) __builtin_prefetch(&page[c & 0xFF]);
+    if (const TGlyph* const* g = glyphPages_.Find(c)) __builtin_prefetch(g);
   }
   // The glyph's outline as closed polylines, in pixels from its pen origin on the
   // baseline, y growing downwards (curves flattened).
@@ -109,13 +132,10 @@ struct TFontInstance {
   bool LoadBitmap(const TPick& p, char32_t c);
   int EmAdvance(const TPick& p, unsigned glyph) const;
   bool BlackAndWhite(char32_t c) const;
-  // The basic plane's advances by pages of 256 characters, -1 unknown, each made when a
-  // character of it is first measured: the whole plane at once cost each font 32 fresh
-  // memory pages, most of them never read.
-  std::unique_ptr<int16_t[]> advPages_[256];
+  TPlanePages<int16_t> advances_{-1};  // the basic plane's, -1 unknown
   std::unordered_map<char32_t, int> otherAdv_;
   std::unordered_map<char32_t, TGlyph> glyphs_;
-  std::unique_ptr<const TGlyph*[]> glyphPages_[256];  // the basic plane's, into glyphs_
+  TPlanePages<const TGlyph*> glyphPages_{nullptr};  // the basic plane's, into glyphs_
   int LoadAdvance(char32_t c);
   int LearnAdvance(char32_t c);
   const TGlyph& LearnGlyph(char32_t c);
