@@ -736,13 +736,19 @@ static void CopyHeader(const auto& src, auto& dst) {
   dst.lfPitchAndFamily = src.lfPitchAndFamily;
 }
 
+LOGFONTW WideLogFont(const LOGFONTA& lf) {
+  LOGFONTW w{};
+  CopyHeader(lf, w);
+  WideFaceFromAnsi(lf.lfFaceName, w.lfFaceName);
+  return w;
+}
+
 HFONT CreateFontIndirectA(const LOGFONTA* lf) {
   if (!lf) return nullptr;
   auto* f = new TFontObj();
   f->lfa = *lf;
   f->lfa.lfFaceName[LF_FACESIZE - 1] = 0;
-  CopyHeader(f->lfa, f->lfw);
-  WideFaceFromAnsi(f->lfa.lfFaceName, f->lfw.lfFaceName);
+  f->lfw = WideLogFont(f->lfa);
   RegisterObject(f);
   return f;
 }

@@ -554,6 +554,9 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
 HGDIOBJ GetStockObject(int index);
 HFONT CreateFontIndirectA(const LOGFONTA* lf);
 HFONT CreateFontIndirectW(const LOGFONTW* lf);
+// The same font with its face name in UTF-16, as a font made from a code page description
+// keeps it beside that one.
+LOGFONTW WideLogFont(const LOGFONTA& lf);
 inline HFONT CreateFontIndirect(const LOGFONTA* lf) { return CreateFontIndirectA(lf); }
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
                   DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,

@@ -1,7 +1,6 @@
 // The theme library's entry points over the built-in style's table.
 #include "platform/uxtheme/uxtheme.h"
 
-#include "platform/core/encoding.h"
 #include "platform/uxtheme/themetable.h"
 
 #include <algorithm>
@@ -208,38 +207,18 @@ bool FindSize(const TRef& r, int prop, SIZE& s) {
   return s.cx > 0 || s.cy > 0;
 }
 
-LOGFONTW Wide(const LOGFONTA& a) {
-  LOGFONTW w{};
-  w.lfHeight = a.lfHeight;
-  w.lfWidth = a.lfWidth;
-  w.lfEscapement = a.lfEscapement;
-  w.lfOrientation = a.lfOrientation;
-  w.lfWeight = a.lfWeight;
-  w.lfItalic = a.lfItalic;
-  w.lfUnderline = a.lfUnderline;
-  w.lfStrikeOut = a.lfStrikeOut;
-  w.lfCharSet = a.lfCharSet;
-  w.lfOutPrecision = a.lfOutPrecision;
-  w.lfClipPrecision = a.lfClipPrecision;
-  w.lfQuality = a.lfQuality;
-  w.lfPitchAndFamily = a.lfPitchAndFamily;
-  const WideString face = AnsiToWide(AnsiString(a.lfFaceName, strnlen(a.lfFaceName, LF_FACESIZE)));
-  std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), w.lfFaceName);
-  return w;
-}
-
 // The system's fonts by their theme ids; false for another id.
 bool SystemFont(int id, LOGFONTW& font) {
   NONCLIENTMETRICSA m{};
   m.cbSize = sizeof m;
   if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0)) return false;
   switch (id) {
-    case TMT_CAPTIONFONT: font = Wide(m.lfCaptionFont); return true;
-    case TMT_SMALLCAPTIONFONT: font = Wide(m.lfSmCaptionFont); return true;
-    case TMT_MENUFONT: font = Wide(m.lfMenuFont); return true;
-    case TMT_STATUSFONT: font = Wide(m.lfStatusFont); return true;
+    case TMT_CAPTIONFONT: font = WideLogFont(m.lfCaptionFont); return true;
+    case TMT_SMALLCAPTIONFONT: font = WideLogFont(m.lfSmCaptionFont); return true;
+    case TMT_MENUFONT: font = WideLogFont(m.lfMenuFont); return true;
+    case TMT_STATUSFONT: font = WideLogFont(m.lfStatusFont); return true;
     case TMT_MSGBOXFONT:
-    case TMT_ICONTITLEFONT: font = Wide(m.lfMessageFont); return true;
+    case TMT_ICONTITLEFONT: font = WideLogFont(m.lfMessageFont); return true;
   }
   return false;
 }
