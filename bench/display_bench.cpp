@@ -21,10 +21,10 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -210,20 +210,27 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The pinyin conversion's reference: the same rows' pinyin made and written straight
-// through SQLite, in one transaction, without a data set, a window or a caption.
+// The pinyin conversion's reference: the same rows' pinyin made straight through SQLite,
+// in one transaction, without a data set, a window or a caption; as the conversion does,
+// only the rows whose pinyin changes are written.
 void ConvertThroughSqlite(const std::string& File) {
   sqlite3* db = nullptr;
   if (sqlite3_open(File.c_str(), &db) != SQLITE_OK) std::abort();
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* read = nullptr;
   sqlite3_stmt* write = nullptr;
-  sqlite3_prepare_v2(db, AnsiToUtf8("select id,姓名 from book").c_str(), -1, &read, nullptr);
+  sqlite3_prepare_v2(db, AnsiToUtf8("select id,姓名,fullpy,py from book").c_str(), -1, &read, nullptr);
   sqlite3_prepare_v2(db, "update book set fullpy=?,py=? where id=?", -1, &write, nullptr);
+  auto text = [&](int column) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(read, column));
+    return std::string(t ? t : "");
+  };
   while (sqlite3_step(read) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read, 1));
-    const AnsiString name = Utf8ToAnsi(text ? text : "");
+    const AnsiString name = Utf8ToAnsi(text(1));
     const std::string full = AnsiToUtf8(GetPinyin(name, 1, 255)), initials = AnsiToUtf8(GetPinyin(name, 4, 255));
+    if (sqlite3_column_type(read, 2) != SQLITE_NULL && sqlite3_column_type(read, 3) != SQLITE_NULL && text(2) == full &&
+        text(3) == initials)
+      continue;
     sqlite3_bind_text(write, 1, full.data(), static_cast<int>(full.size()), SQLITE_STATIC);
     sqlite3_bind_text(write, 2, initials.data(), static_cast<int>(initials.size()), SQLITE_STATIC);
     sqlite3_bind_int64(write, 3, sqlite3_column_int64(read, 0));
@@ -236,12 +243,33 @@ void ConvertThroughSqlite(const std::string& File) {
   sqlite3_close(db);
 }
 
+// The plain book of 100,000 with its pinyin empty, as an import leaves the contacts it
+// adds: the conversion then writes every row.
+std::string BookWithoutPinyin() {
+  const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-xbook-nopinyin").string() + "/";
+  static bool made = false;
+  if (made) return dir;
+  MakeBook(bkPlain);
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(BookDir(bkPlain) + "Callmere.mdb", dir + "Callmere.mdb",
+                             std::filesystem::copy_options::overwrite_existing);
+  sqlite3* db = nullptr;
+  if (sqlite3_open((dir + "Callmere.mdb").c_str(), &db) != SQLITE_OK ||
+      sqlite3_exec(db, "update book set fullpy=null,py=null", nullptr, nullptr, nullptr) != SQLITE_OK)
+    std::abort();
+  sqlite3_close(db);
+  made = true;
+  return dir;
+}
+
 // Work that names each contact in the window's caption as it goes: 10,000 contacts
 // imported from a workbook (the book's own, exported, imported again over it), and the
 // pinyin of the book of 100,000 made again (拼音转换). Window: on the X server through the
 // desktop back end; otherwise the same work without a window (the headless back end).
 // Screen: the main window at its default 550x400, or at 1920x1080 (as its settings keep
-// it). From the command to the closing message and the window brought up to date.
+// it). The conversion runs on the book with its pinyin filled (nothing to write) and
+// emptied (every row written, as after an import). From the command to the closing
+// message and the window brought up to date.
 // Counters: the process's CPU time beside the wall time, and the window's presents
 // meanwhile; for the conversion, beside its reference in the same round (the same rows
 // made through SQLite alone, ConvertThroughSqlite) and as a multiple of it.
@@ -251,9 +279,12 @@ void BM_CaptionProgress(benchmark::State& state) {
   const auto work = static_cast<TProgressWork>(state.range(0));
   const bool window = state.range(1) != 0;
   const bool wide = state.range(2) != 0;
+  const bool empty = state.range(3) != 0;
   XServer();
   std::string master;
-  if (work == pwConvert) {
+  if (work == pwConvert && empty) {
+    master = BookWithoutPinyin();
+  } else if (work == pwConvert) {
     MakeBook(bkPlain);
     master = BookDir(bkPlain);
   } else {
@@ -316,8 +347,7 @@ void BM_CaptionProgress(benchmark::State& state) {
   }
   double cpu = 0, wall = 0, refCpu = 0, refWall = 0;
   int presents = 0;
-  const std::string refFile =
-      (std::filesystem::temp_directory_path() / "brisquell-xprogress-reference.mdb").string();
+  const std::string refFile = (std::filesystem::temp_directory_path() / "brisquell-xprogress-reference.mdb").string();
   for (auto _ : state) {
     if (!start(window)) {
       state.SkipWithError("the start-up ended");
@@ -362,8 +392,9 @@ void BM_CaptionProgress(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CaptionProgress)
-    ->ArgNames({"convert", "window", "wide"})
-    ->ArgsProduct({{pwImport, pwConvert}, {0, 1}, {0, 1}})
+    ->ArgNames({"convert", "window", "wide", "empty"})
+    ->ArgsProduct({{pwImport}, {0, 1}, {0, 1}, {0}})
+    ->ArgsProduct({{pwConvert}, {0, 1}, {0, 1}, {0, 1}})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
