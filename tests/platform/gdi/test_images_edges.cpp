@@ -200,6 +200,20 @@ TEST_F(GdiTest, PngAndBmpRoundTrips) {
   DeleteObject(bmp);
 }
 
+// The coder's error jumps back over the decoder's frames: a picture that failed after
+// its rows were decoded left the row buffer behind at every decode (LeakSanitizer).
+TEST(JpegFailures, APictureFailingAtItsEndLeavesNothingBehind) {
+  const std::vector<uint8_t> good = testsupport::JpegOfGreySteps(16, 12);
+  HBITMAP b = LoadJpegFromMemory(good.data(), good.size());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(GetBitmapSurface(b)->width, 16);
+  EXPECT_EQ(GetBitmapSurface(b)->height, 12);
+  DeleteObject(b);
+  const std::vector<uint8_t> bad = testsupport::JpegFailingAfterItsRows(16, 12);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(LoadJpegFromMemory(bad.data(), bad.size()), nullptr);
+  EXPECT_EQ(LoadBitmapFromMemory(bad.data(), bad.size()), nullptr);
+}
+
 // Four-colour photos were refused by the coder asked for RGB: no picture at all.
 TEST(JpegColours, CmykPhotosDecodeToTheirColours) {
   // Left half pure red ink-wise (magenta and yellow), right half 50% black.

@@ -7,6 +7,7 @@
 #include "platform/vcl/imglist.h"
 #include "platform/vcl/jpeg.h"
 #include "platform/win/winuser.h"
+#include "tests/support/jpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +328,41 @@ TEST(Jpeg, StreamRoundTripScaleAndGrayscale) {
   EXPECT_THROW(back->LoadFromStream(ms), EJPEG);
   EXPECT_EQ(back->Width(), 33);  // unchanged by the failed load
   for (TObject* o : std::initializer_list<TObject*>{src, jpg, ms, back, out, dst}) o->Free();
+}
+
+// A picture the coder refused was decoded again at every paint, each time in vain.
+TEST(Jpeg, APictureThatFailsIsDecodedOnceNotAtEveryPaint) {
+  auto load = [](TJPEGImage* jpg, const std::vector<uint8_t>& data) {
+    TMemoryStream* ms = new TMemoryStream();
+    ms->WriteBuffer(data.data(), static_cast<LongInt>(data.size()));
+    ms->SetPosition(0);
+    jpg->LoadFromStream(ms);
+    ms->Free();
+  };
+  TJPEGImage* jpg = new TJPEGImage();
+  load(jpg, testsupport::JpegFailingAfterItsRows(16, 12));
+  EXPECT_EQ(jpg->Width(), 16);
+  TBitmap* dst = MakeBitmap(40, 20, clWhite);
+  const int before = testsupport::JpegDecodersStarted();
+  for (int i = 0; i < 3; ++i) {
+    dst->Canvas()->Draw(0, 0, jpg);
+    dst->Canvas()->StretchDraw(TRect(0, 0, 40, 20), jpg);
+  }
+  EXPECT_EQ(testsupport::JpegDecodersStarted() - before, 1);
+  EXPECT_EQ(dst->Canvas()->Pixels(8, 6), clWhite);
+  // Asked for, the bitmap still says why; another scale or grayscale reads the same data.
+  EXPECT_THROW(jpg->Bitmap(), EJPEG);
+  jpg->SetScale(jsHalf);
+  jpg->SetGrayscale(true);
+  dst->Canvas()->Draw(0, 0, jpg);
+  EXPECT_EQ(testsupport::JpegDecodersStarted() - before, 1);
+  // New data is tried afresh.
+  load(jpg, testsupport::JpegOfGreySteps(16, 12));
+  dst->Canvas()->Draw(0, 0, jpg);
+  EXPECT_EQ(testsupport::JpegDecodersStarted() - before, 2);
+  EXPECT_NE(dst->Canvas()->Pixels(1, 3), clWhite);
+  jpg->Free();
+  dst->Free();
 }
 
 // A component with a picture, a glyph and owned image lists, written and read as a
