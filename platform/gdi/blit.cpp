@@ -85,7 +85,7 @@ static inline uint32_t Convert(const TSourceConv& c, uint32_t s) {
 static void BuildMap(std::vector<int>& map, int n, int src0, int m, bool flip) {
   map.resize(static_cast<size_t>(std::max(n, 0)));
   for (int i = 0; i < n; ++i) {
-    int j = static_cast<int>((static_cast<int64_t>(2 * i + 1) * m) / (2 * static_cast<int64_t>(n)));
+    int j = static_cast<int>(((2 * static_cast<int64_t>(i) + 1) * m) / (2 * static_cast<int64_t>(n)));
     if (flip) j = m - 1 - j;
     map[i] = src0 + j;
   }
@@ -253,27 +253,30 @@ BOOL MaskBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, HBIT
   // MAKEROP4 keeps the background ROP3 code in the high byte.
   DWORD fore = rop & 0x00FFFFFF, back = (rop >> 8) & 0x00FF0000;
   TRect d = LRectToSurface(dest, TRect(x, y, x + w, y + h));
-  std::vector<uint32_t> saved(static_cast<size_t>(std::max(d.Width(), 0)) * std::max(d.Height(), 0));
-  auto inb = [&](int xx, int yy) { return xx >= 0 && yy >= 0 && xx < dt->width && yy < dt->height; };
-  for (int yy = d.Top; yy < d.Bottom; ++yy)
-    for (int xx = d.Left; xx < d.Right; ++xx)
-      if (inb(xx, yy)) saved[(yy - d.Top) * d.Width() + (xx - d.Left)] = dt->Row(yy)[xx];
+  // Only what lies on the surface is kept: the rectangle a caller gives may be far larger,
+  // and so may its area be than an int.
+  TRect c(std::max(d.Left, 0), std::max(d.Top, 0), std::min(d.Right, dt->width), std::min(d.Bottom, dt->height));
+  if (c.Width() <= 0 || c.Height() <= 0) return TRUE;
+  const size_t cw = static_cast<size_t>(c.Width());
+  auto at = [&](int xx, int yy) { return static_cast<size_t>(yy - c.Top) * cw + static_cast<size_t>(xx - c.Left); };
+  std::vector<uint32_t> saved(cw * static_cast<size_t>(c.Height()));
+  for (int yy = c.Top; yy < c.Bottom; ++yy)
+    for (int xx = c.Left; xx < c.Right; ++xx) saved[at(xx, yy)] = dt->Row(yy)[xx];
   BlitCore(dest, x, y, w, h, src, xs, ys, w, h, fore);
   std::vector<uint32_t> foreRes(saved.size());
-  for (int yy = d.Top; yy < d.Bottom; ++yy)
-    for (int xx = d.Left; xx < d.Right; ++xx)
-      if (inb(xx, yy)) {
-        size_t i = (yy - d.Top) * d.Width() + (xx - d.Left);
-        foreRes[i] = dt->Row(yy)[xx];
-        dt->Row(yy)[xx] = saved[i];
-      }
+  for (int yy = c.Top; yy < c.Bottom; ++yy)
+    for (int xx = c.Left; xx < c.Right; ++xx) {
+      foreRes[at(xx, yy)] = dt->Row(yy)[xx];
+      dt->Row(yy)[xx] = saved[at(xx, yy)];
+    }
   BlitCore(dest, x, y, w, h, src, xs, ys, w, h, back);
-  for (int yy = d.Top; yy < d.Bottom; ++yy)
-    for (int xx = d.Left; xx < d.Right; ++xx) {
-      if (!inb(xx, yy)) continue;
-      int mx = xm + (xx - d.Left), my = ym + (yy - d.Top);
-      bool bit = mx >= 0 && my >= 0 && mx < m->surf.width && my < m->surf.height && (m->surf.Row(my)[mx] & 0xFFFFFF);
-      if (bit) dt->Row(yy)[xx] = foreRes[(yy - d.Top) * d.Width() + (xx - d.Left)];
+  for (int yy = c.Top; yy < c.Bottom; ++yy)
+    for (int xx = c.Left; xx < c.Right; ++xx) {
+      // The mask's offsets count from the whole rectangle's corner.
+      const int64_t mx = int64_t(xm) + xx - d.Left, my = int64_t(ym) + yy - d.Top;
+      bool bit = mx >= 0 && my >= 0 && mx < m->surf.width && my < m->surf.height &&
+                 (m->surf.Row(static_cast<int>(my))[mx] & 0xFFFFFF);
+      if (bit) dt->Row(yy)[xx] = foreRes[at(xx, yy)];
     }
   return TRUE;
 }

@@ -172,6 +172,33 @@ TEST(Bitmap, BmpStreamRoundTrips) {
   for (TObject* o : std::initializer_list<TObject*>{a, b, m, mono, ms}) o->Free();
 }
 
+// A BMP more than 46,340 pixels long overflowed an int when stretched onto a canvas
+// (UndefinedBehaviorSanitizer), opaque or transparent.
+TEST(Bitmap, AVeryLongBmpStretchesOntoACanvas) {
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "tall");
+    const int w = wide ? 46341 : 1, h = wide ? 1 : 46341;
+    TBitmap* src = MakeBitmap(w, h, clRed, clBlue, wide ? TRect(w / 2, 0, w, 1) : TRect(0, h / 2, 1, h));
+    TMemoryStream* ms = new TMemoryStream();
+    src->SaveToStream(ms);
+    ms->SetPosition(0);
+    TBitmap* read = new TBitmap();
+    read->LoadFromStream(ms);
+    ASSERT_EQ(read->Width(), w);
+    TBitmap* dst = MakeBitmap(40, 40, clWhite);
+    dst->Canvas()->StretchDraw(TRect(0, 0, 40, 40), read);
+    EXPECT_EQ(dst->Canvas()->Pixels(0, 0), clRed);
+    EXPECT_EQ(dst->Canvas()->Pixels(39, 39), clBlue);
+    dst->Canvas()->FillRect(TRect(0, 0, 40, 40));
+    read->SetTransparentColor(clRed);
+    read->SetTransparent(true);
+    dst->Canvas()->StretchDraw(TRect(0, 0, 40, 40), read);
+    EXPECT_EQ(dst->Canvas()->Pixels(0, 0), clWhite);
+    EXPECT_EQ(dst->Canvas()->Pixels(39, 39), clBlue);
+    for (TObject* o : std::initializer_list<TObject*>{src, ms, read, dst}) o->Free();
+  }
+}
+
 TEST(Bitmap, ScanLinesOf32BitBitmaps) {
   TBitmap* b = MakeBitmap(4, 3, clWhite);
   b->SetPixelFormat(pf32bit);
