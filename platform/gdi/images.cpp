@@ -1,5 +1,6 @@
-// Image files: PNG through libpng, BMP of every depth the resources use, JPEG through
-// libjpeg.
+// Image files: PNG through libpng, BMP of every depth the resources use (its rows are
+// the DIB rows SetDIBits reads too), JPEG through libjpeg. The readers of bytes from
+// outside stay in this file, which the fuzzer's build compiles with edge coverage.
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi_internal.h"
@@ -15,6 +16,116 @@ extern "C" {
 #include <jerror.h>
 #include <jpeglib.h>
 }
+
+namespace gdi {
+
+// Decodes DIB rows (BI_RGB 1/4/8/16/24/32, BI_BITFIELDS 16/32, RLE4/RLE8) into a bitmap.
+TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nColors, const uint8_t* bits, size_t size) {
+  int w = h.biWidth, hh = DibRows(h.biHeight), bpp = h.biBitCount;
+  if (w <= 0 || hh <= 0 || !SizeOk(w, hh)) return nullptr;
+  // The size comes from the file: it may not ask for more pixels than its bytes can
+  // describe (run-length data allows large runs, not arbitrary ones).
+  const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
+  if (!rle && size < static_cast<size_t>(DibRowBytes(w, bpp)) * hh) return nullptr;
+  if (rle && int64_t(w) * hh > std::max<int64_t>(int64_t(1) << 20, static_cast<int64_t>(size) * 512)) return nullptr;
+  bool bottomUp = h.biHeight > 0;
+  bool mono = bpp == 1 && nColors >= 2 && colors && (colors[0].rgbRed | colors[0].rgbGreen | colors[0].rgbBlue) == 0 &&
+              (colors[1].rgbRed & colors[1].rgbGreen & colors[1].rgbBlue) == 255;
+  auto pal = [&](int i) -> uint32_t {
+    if (!colors || i < 0 || i >= nColors) return 0xFF000000u;
+    return 0xFF000000u | (colors[i].rgbRed << 16) | (colors[i].rgbGreen << 8) | colors[i].rgbBlue;
+  };
+  TBitmapObj* b = NewBitmap(w, hh, mono ? 1 : 32);
+  if (!b) return nullptr;
+  auto rowOf = [&](int i) { return b->surf.Row(bottomUp ? hh - 1 - i : i); };
+  if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
+    bool rle8 = h.biCompression == BI_RLE8;
+    int x = 0, y = 0;
+    size_t i = 0;
+    auto put = [&](int idx) {
+      if (x < w && y < hh) rowOf(y)[x] = pal(idx);
+      ++x;
+    };
+    while (i + 1 < size && y < hh) {
+      int n = bits[i], v = bits[i + 1];
+      i += 2;
+      if (n > 0) {
+        for (int k = 0; k < n; ++k) put(rle8 ? v : ((k & 1) ? (v & 0x0F) : (v >> 4)));
+      } else if (v == 0) {
+        x = 0;
+        ++y;
+      } else if (v == 1) {
+        break;
+      } else if (v == 2) {
+        if (i + 1 >= size) break;
+        x += bits[i];
+        y += bits[i + 1];
+        i += 2;
+      } else {
+        int bytes = rle8 ? v : (v + 1) / 2;
+        if (i + static_cast<size_t>(bytes) > size) break;
+        for (int k = 0; k < v; ++k)
+          put(rle8 ? bits[i + k] : ((k & 1) ? (bits[i + k / 2] & 0x0F) : (bits[i + k / 2] >> 4)));
+        i += static_cast<size_t>((bytes + 1) & ~1);
+      }
+    }
+    return b;
+  }
+  int rb = DibRowBytes(w, bpp);
+  if (size < static_cast<size_t>(rb) * hh) {
+    DeleteObject(b);
+    return nullptr;
+  }
+  uint32_t masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+  if (bpp == 16) {
+    masks[0] = 0x7C00;
+    masks[1] = 0x03E0;
+    masks[2] = 0x001F;
+  }
+  if (h.biCompression == BI_BITFIELDS && colors) std::memcpy(masks, colors, sizeof(masks));
+  auto chan = [](uint32_t v, uint32_t m) -> uint32_t {
+    if (!m) return 0;
+    int shift = 0;
+    while (!((m >> shift) & 1)) ++shift;
+    uint32_t max = m >> shift;
+    return ((v & m) >> shift) * 255 / max;
+  };
+  for (int i = 0; i < hh; ++i) {
+    const uint8_t* src = bits + static_cast<size_t>(i) * rb;
+    uint32_t* row = rowOf(i);
+    for (int x = 0; x < w; ++x) {
+      uint32_t px;
+      switch (bpp) {
+        case 1: {
+          int idx = (src[x >> 3] >> (7 - (x & 7))) & 1;
+          px = mono ? (idx ? 0xFFFFFFFFu : 0xFF000000u) : pal(idx);
+          break;
+        }
+        case 4: px = pal((x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4)); break;
+        case 8: px = pal(src[x]); break;
+        case 16: {
+          uint32_t v = src[x * 2] | (src[x * 2 + 1] << 8);
+          px = 0xFF000000u | (chan(v, masks[0]) << 16) | (chan(v, masks[1]) << 8) | chan(v, masks[2]);
+          break;
+        }
+        case 24: px = 0xFF000000u | (src[x * 3 + 2] << 16) | (src[x * 3 + 1] << 8) | src[x * 3]; break;
+        case 32: {
+          uint32_t v;
+          std::memcpy(&v, src + x * 4, 4);
+          if (h.biCompression == BI_BITFIELDS)
+            px = 0xFF000000u | (chan(v, masks[0]) << 16) | (chan(v, masks[1]) << 8) | chan(v, masks[2]);
+          else px = v | 0xFF000000u;
+          break;
+        }
+        default: px = 0xFF000000u;
+      }
+      row[x] = px;
+    }
+  }
+  return b;
+}
+
+}  // namespace gdi
 
 using namespace gdi;
 
