@@ -392,6 +392,44 @@ TEST(Jpeg, APictureThatFailsIsDecodedOnceNotAtEveryPaint) {
   dst->Free();
 }
 
+// The size of an enhanced metafile is its bounds' extent, which subtracted bounds from a
+// file in an int: bounds far apart overflowed it; and a canvas drawing a graphic that
+// large at a place added the two in an int (UndefinedBehaviorSanitizer).
+TEST(Metafile, TheSizeOfAnEnhancedMetafileIsItsBoundsExtent) {
+  TBitmap* canvas = MakeBitmap(8, 8, clWhite);
+  const struct Case {
+    int32_t left, top, right, bottom;
+    int width, height;
+  } cases[] = {
+      {-3, 2, 96, 48, 100, 47},
+      {0, 0, 0, 0, 1, 1},
+      {10, 10, 5, 9, 0, 0},  // reversed: nothing
+      {-2147483646, 0, 48, 2147483647, 2147483647, 2147483647},
+      {2147483647, 2147483647, -2147483647 - 1, -2147483647 - 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string emf(88, '\0');
+    const uint32_t type = 1, size = 88, signature = 0x464D4520;
+    const int32_t bounds[] = {c.left, c.top, c.right, c.bottom};
+    std::memcpy(&emf[0], &type, 4);
+    std::memcpy(&emf[4], &size, 4);
+    std::memcpy(&emf[8], bounds, sizeof bounds);
+    std::memcpy(&emf[40], &signature, 4);
+    TMemoryStream* ms = new TMemoryStream();
+    ms->WriteBuffer(emf.data(), static_cast<LongInt>(emf.size()));
+    ms->SetPosition(0);
+    TMetafile* mf = new TMetafile();
+    mf->LoadFromStream(ms);
+    EXPECT_EQ(mf->Width(), c.width) << c.left << ".." << c.right;
+    EXPECT_EQ(mf->Height(), c.height) << c.top << ".." << c.bottom;
+    canvas->Canvas()->Draw(3, 2, mf);
+    canvas->Canvas()->Draw(-3, -2, mf);
+    mf->Free();
+    ms->Free();
+  }
+  canvas->Free();
+}
+
 // A component with a picture, a glyph and owned image lists, written and read as a
 // form resource.
 class TPictureHolder : public TComponent {
