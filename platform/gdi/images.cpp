@@ -365,6 +365,15 @@ bool RunJpegDecode(TJpegDecode& d, const uint8_t* data, size_t size) {
   jpeg_create_decompress(cinfo);
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
+  // The size comes from the file, and the coder fills what its data lacks: a few hundred
+  // bytes could ask for a gigabyte of pixels and seconds of work. A Huffman-coded image
+  // spends at least a bit on every 8 x 8 block of its first component, so its bytes
+  // describe at most 512 pixels each; beyond that (and a small picture's worth) it is
+  // refused, arithmetic-coded ones too, which no camera or editor writes at such sizes.
+  if (int64_t(cinfo->image_width) * cinfo->image_height > std::max<int64_t>(int64_t(1) << 16, int64_t(size) * 512)) {
+    jpeg_destroy_decompress(cinfo);
+    return false;
+  }
   // The coder turns no four-component image into RGB: CMYK (and YCCK, as CMYK) comes out
   // as it is and is turned below. An Adobe marker means inverted values, as print and
   // photo tools write them.
