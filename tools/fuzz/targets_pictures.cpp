@@ -75,6 +75,13 @@ void DrawEveryWay(TGraphic* g) {
     c->StretchDraw(r, g);
 }
 
+// Larger pictures are drawn and not written: a run of a picture of millions of pixels
+// took a second under the sanitizers, and the fuzzer drifted towards them, running a
+// hundredth as many inputs in three minutes as in the first seconds.
+constexpr int64_t kMostPixelsWritten = 1 << 16;
+
+bool Large(TGraphic* g) { return int64_t(g->Width()) * g->Height() > kMostPixelsWritten; }
+
 // Every pixel of two bitmaps, the same or not.
 bool SamePixels(HBITMAP a, HBITMAP b) {
   const TSurface* sa = a ? GetBitmapSurface(a) : nullptr;
@@ -107,6 +114,7 @@ void RunBmp(const uint8_t* d, size_t n) {
   }
   if (bmp->Empty()) return;
   DrawEveryWay(bmp.get());
+  if (Large(bmp.get())) return;
   bmp->SetTransparent(true);
   DrawEveryWay(bmp.get());
   bmp->SetTransparent(false);
@@ -184,6 +192,7 @@ void RunIco(const uint8_t* d, size_t n) {
   icon->LoadFromStream(in.get());
   DrawEveryWay(icon.get());
   if (Saved(icon.get()).size() > n) Broken("an icon read saves more than its file");
+  if (Large(icon.get())) return;
   // Through the window manager's handle, as a form's icon is drawn.
   if (HICON h = icon->Handle()) {
     DrawIconEx(Canvas().Canvas()->Handle(), 1, 1, h, 16, 16, 0, nullptr, DI_NORMAL);
@@ -275,6 +284,7 @@ void RunJpeg(const uint8_t* d, size_t n) {
   const int w = jpg->Width(), h = jpg->Height();
   DrawEveryWay(jpg.get());
   if (Saved(jpg.get()) != std::string(reinterpret_cast<const char*>(d), n)) Broken("a JPEG read saves other bytes");
+  if (Large(jpg.get())) return;
   TBitmap* decoded;
   try {
     decoded = jpg->Bitmap();
