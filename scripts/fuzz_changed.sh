@@ -54,8 +54,6 @@ fi
 each=$((seconds / ${#chosen[@]}))
 if [ "$each" -lt 4 ]; then each=4; fi
 echo "fuzz_changed: ${chosen[*]} ($why), $each s each"
-status=0
-for t in "${chosen[@]}"; do
-  "$fuzz" "$t" -seconds "$each" -findings "$findings" || status=1
-done
-exit $status
+# In one process: each start under the sanitizers costs a second or more.
+list=$(IFS=,; echo "${chosen[*]}")
+exec "$fuzz" "$list" -seconds "$each" -findings "$findings"

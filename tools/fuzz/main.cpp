@@ -1,7 +1,7 @@
 // brisquell_fuzz: a small coverage-guided mutation fuzzer for the parsers of untrusted
 // bytes, built with GCC and run under its sanitizers.
 //
-//   brisquell_fuzz TARGET|all [-seconds N] [-runs N] [-seed N] [-corpus DIR]
+//   brisquell_fuzz TARGET[,TARGET...]|all [-seconds N] [-runs N] [-seed N] [-corpus DIR]
 //                  [-findings DIR] [-max-len N] [-timeout N]
 //   brisquell_fuzz -list
 //   brisquell_fuzz -code
@@ -355,12 +355,13 @@ const TFuzzTarget* FindTarget(const std::string& name) {
 }
 
 int Usage() {
-  fprintf(stderr,
-          "usage: brisquell_fuzz TARGET|all [-seconds N] [-runs N] [-seed N] [-corpus DIR] [-findings DIR]\n"
-          "                      [-max-len N] [-timeout N]\n"
-          "       brisquell_fuzz TARGET -replay FILE...\n"
-          "       brisquell_fuzz -list\n"
-          "       brisquell_fuzz -code\n");
+  fprintf(
+      stderr,
+      "usage: brisquell_fuzz TARGET[,TARGET...]|all [-seconds N] [-runs N] [-seed N] [-corpus DIR] [-findings DIR]\n"
+      "                      [-max-len N] [-timeout N]\n"
+      "       brisquell_fuzz TARGET -replay FILE...\n"
+      "       brisquell_fuzz -list\n"
+      "       brisquell_fuzz -code\n");
   return 2;
 }
 
@@ -404,11 +405,20 @@ int main(int argc, char** argv) {
   std::vector<const TFuzzTarget*> targets;
   if (what == "all") {
     for (const TFuzzTarget& t : FuzzTargets()) targets.push_back(&t);
-  } else if (const TFuzzTarget* t = FindTarget(what)) {
-    targets.push_back(t);
   } else {
-    fprintf(stderr, "brisquell_fuzz: no target %s (-list names them)\n", what.c_str());
-    return 2;
+    // One target or several apart by commas, in one process: each process's start under
+    // the sanitizers costs a second or more.
+    for (size_t from = 0; from <= what.size();) {
+      const size_t comma = std::min(what.find(',', from), what.size());
+      const std::string name = what.substr(from, comma - from);
+      const TFuzzTarget* t = FindTarget(name);
+      if (!t) {
+        fprintf(stderr, "brisquell_fuzz: no target %s (-list names them)\n", name.c_str());
+        return 2;
+      }
+      targets.push_back(t);
+      from = comma + 1;
+    }
   }
 
   if (!replay.empty()) {
