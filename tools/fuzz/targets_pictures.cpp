@@ -41,6 +41,16 @@ std::string Saved(TGraphic* g) {
   return Bytes(s.get());
 }
 
+// A graphic of class G read from the input; the framework's error when it is none.
+template <class G>
+TOwned<G> ReadInput(const uint8_t* d, size_t n) {
+  StartFuzzFramework();
+  TOwned<G> g = MakeOwned<G>();
+  TOwned<TMemoryStream> in = StreamOf(d, n);
+  g->LoadFromStream(in.get());
+  return g;
+}
+
 // A graphic of class G read from bytes its own writer wrote: refused, it is a finding.
 template <class G>
 TOwned<G> ReadOwn(const std::string& ABytes, const char* AWhat) {
@@ -99,13 +109,12 @@ bool SamePixels(HBITMAP a, HBITMAP b) {
 // BMP files: read as a file and as the Data of a form, where a bare DIB may stand too.
 
 void RunBmp(const uint8_t* d, size_t n) {
-  StartFuzzFramework();
-  TOwned<TBitmap> bmp = MakeOwned<TBitmap>();
-  TOwned<TMemoryStream> in = StreamOf(d, n);
+  TOwned<TBitmap> bmp;
   try {
-    bmp->LoadFromStream(in.get());
+    bmp = ReadInput<TBitmap>(d, n);
   } catch (const EInvalidGraphic&) {
     // The form's Data: the size first, then the bytes, read when the bitmap is first used.
+    bmp = MakeOwned<TBitmap>();
     TOwned<TMemoryStream> form = MakeOwned<TMemoryStream>();
     form->WriteInt32(static_cast<int32_t>(n));
     if (n) form->WriteBuffer(d, static_cast<LongInt>(n));
@@ -186,10 +195,7 @@ std::vector<std::string> BmpSeeds() {
 // writer (an icon read keeps the file's bytes, so a copy of its image is written).
 
 void RunIco(const uint8_t* d, size_t n) {
-  StartFuzzFramework();
-  TOwned<TIcon> icon = MakeOwned<TIcon>();
-  TOwned<TMemoryStream> in = StreamOf(d, n);
-  icon->LoadFromStream(in.get());
+  TOwned<TIcon> icon = ReadInput<TIcon>(d, n);
   DrawEveryWay(icon.get());
   if (Saved(icon.get()).size() > n) Broken("an icon read saves more than its file");
   if (Large(icon.get())) return;
@@ -273,10 +279,7 @@ std::vector<std::string> IcoSeeds() {
 // at its size and decodes.
 
 void RunJpeg(const uint8_t* d, size_t n) {
-  StartFuzzFramework();
-  TOwned<TJPEGImage> jpg = MakeOwned<TJPEGImage>();
-  TOwned<TMemoryStream> in = StreamOf(d, n);
-  jpg->LoadFromStream(in.get());
+  TOwned<TJPEGImage> jpg = ReadInput<TJPEGImage>(d, n);
   // The scale and the grey from the file's size: the same input always decodes alike.
   jpg->SetScale(static_cast<TJPEGScale>(n % 4));
   jpg->SetGrayscale((n / 4) % 2 != 0);
@@ -352,10 +355,7 @@ std::vector<std::string> JpegSeeds() {
 // Metafiles: kept as read, with the bounds of their header; what is saved reads the same.
 
 void RunMetafile(const uint8_t* d, size_t n) {
-  StartFuzzFramework();
-  TOwned<TMetafile> mf = MakeOwned<TMetafile>();
-  TOwned<TMemoryStream> in = StreamOf(d, n);
-  mf->LoadFromStream(in.get());
+  TOwned<TMetafile> mf = ReadInput<TMetafile>(d, n);
   DrawEveryWay(mf.get());
   if (mf->Width() < 0 || mf->Height() < 0) Broken("a metafile of a negative size");
   const std::string once = Saved(mf.get());
