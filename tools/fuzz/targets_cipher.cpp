@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -54,15 +56,21 @@ void ByDefinition(TBuffer& AIn, TFileKey AKey, bool ADecipher, TBuffer& AOut) {
 constexpr size_t kLanedLengths[] = {131071, 131072, 131073, 131072 + 1024 + 5};
 constexpr size_t kPieceLengths[] = {size_t(1) << 20, (1 << 20) + 1, (1 << 20) + 131073};
 
+// A folder of the process's own, in memory where the system has one, removed when the
+// process ends (not when a sanitizer ends it: what it found is there to look at).
 const std::string& ScratchFolder() {
-  static const std::string folder = [] {
+  static const std::string* folder = [] {
     const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : nullptr;
     const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(shm ? shm : tmp ? tmp : "/tmp") + "/brisquell-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-    return pattern;
+    auto* made = new std::string(std::string(shm ? shm : tmp ? tmp : "/tmp") + "/brisquell-fuzz-XXXXXX");
+    if (!mkdtemp(made->data())) throw std::runtime_error("no scratch folder");
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(*folder, ignored);
+    });
+    return made;
   }();
-  return folder;
+  return *folder;
 }
 
 void ReadWhole(const std::string& APath, TBuffer& AInto) {
