@@ -5,9 +5,10 @@
 # build/ was configured with before; warnings are errors in both builds) and runs every
 # test; fails when no test ran. Then builds it all again with AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer (build-sanitize/, or $SANITIZE_BUILD_DIR)
-# and runs every test program there too, with each fuzz target for a few seconds: a
-# memory fault in a library no test program of the contact book reaches is still a fault
-# a developer using it meets. SANITIZE_TESTS names the test programs to run there instead,
+# and runs every test program there too, with each fuzz target for a few seconds and the
+# targets whose code changed since the main branch for three minutes between them
+# (scripts/fuzz_changed.sh): a memory fault in a library no test program of the contact
+# book reaches is still a fault a developer using it meets. SANITIZE_TESTS names the test programs to run there instead,
 # for a developer in a hurry; SANITIZE=0 leaves the sanitizer build out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
