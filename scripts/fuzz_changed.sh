@@ -3,9 +3,10 @@
 # seconds, too short to find what a few minutes find, and a change gets those minutes
 # where it can break something. A target's code is what `brisquell_fuzz -code` names for
 # it; the change is what git shows against the merge base with main (or with the
-# revision in BRISQUELL_FUZZ_BASE), work not yet committed and new files included. The
-# SECONDS are for all of the chosen targets together; where git or the base is missing,
-# all targets share them.
+# revision in BRISQUELL_FUZZ_BASE), work not yet committed and new files included. On main
+# itself, as CI runs it, the change is the last day of main's own commits before HEAD, so
+# what just landed gets the minutes. The SECONDS are for all of the chosen targets
+# together; where git or the base is missing, all targets share them.
 #   bash scripts/fuzz_changed.sh FUZZER SECONDS [FINDINGS]   runs the chosen targets
 #   bash scripts/fuzz_changed.sh FUZZER -list                names them
 set -euo pipefail
@@ -20,6 +21,10 @@ if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
     if base=$(git -C "$root" merge-base HEAD "$ref" 2>/dev/null); then break; fi
     base=""
   done
+  if [ -n "$base" ] && [ "$base" = "$(git -C "$root" rev-parse HEAD)" ]; then
+    day_before=$(( $(git -C "$root" log -1 --format=%ct HEAD) - 86400 ))
+    base=$(git -C "$root" rev-list --first-parent -1 --before="$day_before" HEAD || true)
+  fi
 fi
 
 chosen=()
