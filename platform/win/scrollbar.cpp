@@ -32,10 +32,7 @@ struct TLayout {
 
 int MaxPos(const TScrollBarInfo& s) { return std::max(s.min, s.max - std::max(static_cast<int>(s.page) - 1, 0)); }
 
-bool Scrollable(const TScrollBarInfo& s) {
-  int range = s.max - s.min;
-  return s.page ? static_cast<int>(s.page) <= range : range > 0;
-}
+bool Scrollable(const TScrollBarInfo& s) { return ScrollRangeNeedsBar(s.min, s.max, s.page); }
 
 TLayout Layout(const RECT& rc, bool vertical, const TScrollBarInfo& s, bool enabled) {
   TLayout l;
@@ -97,11 +94,30 @@ void RedrawBar(TWnd* w, int bar, bool IfChanged = false) {
 
 void ShowBars(TWnd* w, int bar, bool show) {
   DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : (WS_HSCROLL | WS_VSCROLL);
-  DWORD style = show ? (w->style | bits) : (w->style & ~bits);
   w->sbCreated = true;
+  if (!show) {
+    // Hidden while the size change of its own showing or hiding is answered, a bar would
+    // size the window back and start the change anew: it stays, disabled when it has
+    // nothing to scroll, and the change settles.
+    const DWORD kept = bits & w->sbChanging & w->style;
+    for (int b : {SB_HORZ, SB_VERT}) {
+      TScrollBarInfo& s = w->sb[b];
+      if ((kept & (b == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) && !Scrollable(s) && s.disabled != ESB_DISABLE_BOTH) {
+        s.disabled = ESB_DISABLE_BOTH;
+        s.autoDisabled = true;
+        RedrawBar(w, b);
+      }
+    }
+    bits &= ~kept;
+  }
+  DWORD style = show ? (w->style | bits) : (w->style & ~bits);
   if (style == w->style) return;
+  const DWORD mine = (style ^ w->style) & ~w->sbChanging;
   w->style = style;
+  w->sbChanging |= mine;
+  HWND h = w->hwnd;
   UpdateNcScrollBars(w);
+  if ((w = Wnd(h))) w->sbChanging &= ~mine;
 }
 
 int SetInfo(TWnd* w, int bar, const SCROLLINFO* si, BOOL redraw) {
@@ -466,6 +482,12 @@ void RegisterScrollBarClass() {
 }  // namespace wm
 
 using namespace wm;
+
+bool ScrollRangeNeedsBar(int nMin, int nMax, UINT nPage) {
+  // Not all of nMin..nMax fits in the page; without a page, more than one position.
+  const int64_t range = static_cast<int64_t>(nMax) - nMin;
+  return range > 0 && static_cast<int64_t>(nPage) <= range;
+}
 
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
   TWnd* w = Wnd(hwnd);
