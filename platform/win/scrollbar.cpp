@@ -2,6 +2,7 @@
 // information, classic drawing and the tracking loop behind a click.
 #include "platform/win/internal.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 
 #include <algorithm>
@@ -92,32 +93,37 @@ void RedrawBar(TWnd* w, int bar, bool IfChanged = false) {
   if ((s = ScrollInfoOf(w, bar, false))) s->drawn = s->AsDrawn(rc, w->style);
 }
 
+// A bar flipped back and forth by the size changes its flips cause: a window that decides
+// its bar otherwise than the bar's information does hides it in the WM_SIZE of its
+// showing, shows it again in the next, and so on. A bar is hidden at most once again
+// after it was shown within one such chain of size changes; past that it stays,
+// disabled when it has nothing to scroll, and the chain settles.
 void ShowBars(TWnd* w, int bar, bool show) {
-  DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : (WS_HSCROLL | WS_VSCROLL);
+  const DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : (WS_HSCROLL | WS_VSCROLL);
   w->sbCreated = true;
-  if (!show) {
-    // Hidden while the size change of its own showing or hiding is answered, a bar would
-    // size the window back and start the change anew: it stays, disabled when it has
-    // nothing to scroll, and the change settles.
-    const DWORD kept = bits & w->sbChanging & w->style;
-    for (int b : {SB_HORZ, SB_VERT}) {
-      TScrollBarInfo& s = w->sb[b];
-      if ((kept & (b == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) && !Scrollable(s) && s.disabled != ESB_DISABLE_BOTH) {
-        s.disabled = ESB_DISABLE_BOTH;
-        s.autoDisabled = true;
-        RedrawBar(w, b);
-      }
-    }
-    bits &= ~kept;
-  }
   DWORD style = show ? (w->style | bits) : (w->style & ~bits);
+  for (int b : {SB_HORZ, SB_VERT}) {
+    const DWORD bit = b == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+    if (show || !(bits & bit & w->style) || w->sbFlips[b] < 2) continue;
+    style |= bit;
+    TScrollBarInfo& s = w->sb[b];
+    if (!Scrollable(s) && s.disabled != ESB_DISABLE_BOTH) {
+      s.disabled = ESB_DISABLE_BOTH;
+      s.autoDisabled = true;
+      RedrawBar(w, b);
+    }
+  }
   if (style == w->style) return;
-  const DWORD mine = (style ^ w->style) & ~w->sbChanging;
+  for (int b : {SB_HORZ, SB_VERT})
+    if ((style ^ w->style) & (b == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) ++w->sbFlips[b];
   w->style = style;
-  w->sbChanging |= mine;
-  HWND h = w->hwnd;
+  ++w->sbChain;
+  const HWND h = w->hwnd;
+  auto done = Finally([h] {
+    TWnd* x = Wnd(h);
+    if (x && --x->sbChain == 0) x->sbFlips[SB_HORZ] = x->sbFlips[SB_VERT] = 0;
+  });
   UpdateNcScrollBars(w);
-  if ((w = Wnd(h))) w->sbChanging &= ~mine;
 }
 
 int SetInfo(TWnd* w, int bar, const SCROLLINFO* si, BOOL redraw) {
