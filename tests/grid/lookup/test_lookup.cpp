@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 class LookupTest : public testsupport::THeadlessTest {
@@ -140,6 +142,60 @@ TEST_F(LookupTest, TheHeightHoldsWholeRows) {
   lg->SetShowTitles(true);
   EXPECT_EQ(4, lg->RowCount());
   EXPECT_EQ(h + lg->TitleHeight(), lg->Height());
+}
+
+// n records in room for p rows (the list's height follows its row count): the bar shows
+// exactly when the records do not fit, with columns fitted to the width (which the bar
+// narrows) and without, as the list is shown at that height (cold) and as its height
+// goes over the rows (warm).
+TEST_F(LookupTest, TheBarShowsExactlyWhenTheRecordsDoNotFit) {
+  for (const bool fit : {false, true}) {
+    for (int n = 0; n <= 20; ++n) {
+      list = new TClientDataSet(nullptr);
+      list->FieldDefs()->Add("did", ftInteger);
+      list->FieldDefs()->Add("dname", ftString, 20);
+      list->CreateDataSet();
+      for (int i = 1; i <= n; ++i) list->AppendRecord({Variant(i), Variant("d" + IntToStr(i))});
+      list->First();
+      listSource = new TDataSource(nullptr);
+      listSource->SetDataSet(list);
+      auto check = [&](int p, const char* how) {
+        SCOPED_TRACE(std::to_string(n) + " records, room for " + std::to_string(p) + " rows, " +
+                     (fit ? "fitted" : "not fitted") + ", " + how);
+        ASSERT_EQ(lg->RowCount(), p);
+        EXPECT_EQ((GetWindowLongA(lg->Handle(), GWL_STYLE) & WS_VSCROLL) != 0, n > p);
+      };
+      for (const int p : std::set<int>{1, n, n + 1}) {
+        if (p < 1) continue;
+        if (form) form->Free();
+        form = NewForm(50, 50, 400, 800);
+        lg = new TDBLookupGridEh(form);
+        lg->SetParent(form);
+        lg->SetBounds(10, 10, 200, 150);
+        lg->SetAutoFitColWidths(fit);
+        lg->SetRowCount(p);
+        lg->SetListSource(listSource);
+        lg->SetKeyField("did");
+        lg->SetListField("dname");
+        ShowActive(form);
+        Pump();
+        check(p, "cold");
+      }
+      for (int p = 1; p <= n + 3; ++p) {
+        lg->SetRowCount(p);
+        check(p, "growing");
+      }
+      for (int p = n + 3; p >= 1; --p) {
+        lg->SetRowCount(p);
+        check(p, "shrinking");
+      }
+      form->Free();
+      form = nullptr;
+      FreeAndNil(listSource);
+      FreeAndNil(list);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------
