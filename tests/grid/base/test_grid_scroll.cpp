@@ -217,11 +217,11 @@ TEST_F(GridScroll, EachBarShowsExactlyWhenItsSideDoesNotFit) {
           hz = cw > w - (v ? sw : 0);
         }
         const LONG_PTR style = GetWindowLongA(grid->Handle(), GWL_STYLE);
-        EXPECT_EQ((style & WS_VSCROLL) != 0 && ScrollRangeNeedsBar(BarInfo(SB_VERT).nMin, BarInfo(SB_VERT).nMax,
-                                                                     BarInfo(SB_VERT).nPage),
+        EXPECT_EQ((style & WS_VSCROLL) != 0 &&
+                      ScrollRangeNeedsBar(BarInfo(SB_VERT).nMin, BarInfo(SB_VERT).nMax, BarInfo(SB_VERT).nPage),
                   v);
-        EXPECT_EQ((style & WS_HSCROLL) != 0 && ScrollRangeNeedsBar(BarInfo(SB_HORZ).nMin, BarInfo(SB_HORZ).nMax,
-                                                                     BarInfo(SB_HORZ).nPage),
+        EXPECT_EQ((style & WS_HSCROLL) != 0 &&
+                      ScrollRangeNeedsBar(BarInfo(SB_HORZ).nMin, BarInfo(SB_HORZ).nMax, BarInfo(SB_HORZ).nPage),
                   hz);
       };
       for (const auto& [w, h] : sizes) {
