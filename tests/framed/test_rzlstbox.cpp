@@ -2,6 +2,7 @@
 #include "framed_fixture.h"
 
 #include "platform/core/stringlist.h"
+#include "tests/support/rooms.h"
 
 namespace framedtest {
 namespace {
@@ -197,19 +198,7 @@ TEST_F(FramedTest, ListBoxBarsShowExactlyWhenTheirSideDoesNotFit) {
         EXPECT_EQ(l->ClientWidth(), w - (v ? sw : 0));
         EXPECT_EQ(l->HorzExtent(), std::max(l->ClientWidth(), n > 0 ? widest : 0));
       };
-      for (const int p : {1, n, n + 1}) {
-        if (p < 1) continue;
-        make(p);
-        check(p, "cold");
-      }
-      for (int p = 1; p <= n + 2; ++p) {
-        sizeTo(p);
-        check(p, "growing");
-      }
-      for (int p = n + 2; p >= 1; --p) {
-        sizeTo(p);
-        check(p, "shrinking");
-      }
+      testsupport::WalkRoomsAround(n, make, sizeTo, check);
       l->Free();
       if (HasFailure()) return;
     }

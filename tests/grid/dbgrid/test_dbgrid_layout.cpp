@@ -7,8 +7,7 @@
 #include "grid/base/memtable.h"
 #include "platform/gdi/gdi.h"
 #include "tests/support/grid/grid_access.h"
-
-#include <set>
+#include "tests/support/rooms.h"
 
 namespace dbgridtest {
 namespace {
@@ -418,20 +417,9 @@ TEST_F(RowsFit, TheBarIsShownExactlyWhenThereIsSomethingToScroll) {
   for (const bool table : {false, true}) {
     for (int n = 0; n <= 40; ++n) {
       Open(table, n);
-      // Cold: the small rooms around the fit boundary; warm: every room up to n + 3.
-      for (const int p : std::set<int>{1, 2, 3, n - 1, n, n + 1}) {
-        if (p < 1) continue;
-        GridOf(p);
-        ExpectFits(table, n, p, "cold");
-      }
-      for (int p = 1; p <= n + 3; ++p) {
-        SizeTo(p);
-        ExpectFits(table, n, p, "growing");
-      }
-      for (int p = n + 3; p >= 1; --p) {
-        SizeTo(p);
-        ExpectFits(table, n, p, "shrinking");
-      }
+      testsupport::WalkRoomsAround(
+          n, [&](int p) { GridOf(p); }, [&](int p) { SizeTo(p); },
+          [&](int p, const char* how) { ExpectFits(table, n, p, how); });
       if (HasFailure()) return;
       form->Free();
       form = nullptr;

@@ -1,5 +1,6 @@
 // The list box: searching, type-ahead, selection by keys and mouse, owner-drawn items.
 #include "ctl_fixture.h"
+#include "tests/support/rooms.h"
 
 using namespace ctltest;
 
@@ -270,19 +271,7 @@ TEST_F(ListBoxTest, EachBarShowsExactlyWhenItsSideDoesNotFit) {
         SendMessageA(lb, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
         Pump();
       };
-      for (const int p : {1, n, n + 1}) {
-        if (p < 1) continue;
-        make(p);
-        check(p, "cold");
-      }
-      for (int p = 1; p <= n + 2; ++p) {
-        sizeTo(p);
-        check(p, "growing");
-      }
-      for (int p = n + 2; p >= 1; --p) {
-        sizeTo(p);
-        check(p, "shrinking");
-      }
+      testsupport::WalkRoomsAround(n, make, sizeTo, check);
       DestroyWindow(lb);
       if (HasFailure()) return;
     }
