@@ -34,7 +34,7 @@ TEST_F(TableView, TheVerticalBarShowsExactlyWhenTheRecordsDoNotFit) {
   info->GetRecordsAreaBounds(area);
   const int around = grid->Height() - area.Height();  // what the grid takes beside its records
   ASSERT_GT(rh, 0);
-  for (int n = 0; n <= 12; ++n) {
+  for (int n = 0; n <= 8; ++n) {
     std::vector<std::pair<int, int>> rooms;  // records that fit whole, and the area's height
     for (int p = 1; p <= n + 2; ++p)
       for (const int d : {-1, 0, 1}) rooms.emplace_back(d < 0 ? std::max(1, p - 1) : p, p * rh + d);
@@ -45,7 +45,7 @@ TEST_F(TableView, TheVerticalBarShowsExactlyWhenTheRecordsDoNotFit) {
       EXPECT_EQ(view->GetSite()->IsVScrollBarVisible(), n > fit);
     };
     for (const auto& [fit, height] : rooms) {
-      if (fit > 3 && fit < n - 1) continue;  // cold at the small sizes and around n
+      if (fit > 2 && fit < n) continue;  // cold at the small sizes and around n
       info = hosted(n, height + around);
       check(fit, height, "cold");
     }

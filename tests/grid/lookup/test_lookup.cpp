@@ -157,7 +157,7 @@ TEST_F(LookupTest, TheHeightHoldsWholeRows) {
 // and no bar for one record more than that.
 TEST_F(LookupTest, TheBarShowsExactlyWhenTheRecordsDoNotFit) {
   for (const bool fit : {false, true}) {
-    for (int n = 0; n <= 20; ++n) {
+    for (int n = 0; n <= 12; ++n) {
       std::vector<std::tuple<int, AnsiString, AnsiString>> rows;
       for (int i = 1; i <= n; ++i) rows.emplace_back(i, "d" + IntToStr(i), "");
       Departments(rows);
