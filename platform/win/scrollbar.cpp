@@ -95,9 +95,10 @@ void RedrawBar(TWnd* w, int bar, bool IfChanged = false) {
 
 // A bar flipped back and forth by the size changes its flips cause: a window that decides
 // its bar otherwise than the bar's information does hides it in the WM_SIZE of its
-// showing, shows it again in the next, and so on. A bar is hidden at most once again
-// after it was shown within one such chain of size changes; past that it stays,
-// disabled when it has nothing to scroll, and the chain settles.
+// showing, shows it again in the next, and so on. Within one chain of such size changes,
+// one inside the other, a bar shown or hidden twice already is not hidden again: it
+// stays, disabled when it has nothing to scroll, and the chain settles. (One flip back
+// is a window taking back what it showed on what it knew before.)
 void ShowBars(TWnd* w, int bar, bool show) {
   const DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : (WS_HSCROLL | WS_VSCROLL);
   w->sbCreated = true;
