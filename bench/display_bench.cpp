@@ -203,13 +203,6 @@ BENCHMARK(BM_GridRepaintAndPresent4K)
     ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
 
-// Seconds of CPU the process has used, all its threads together.
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // The pinyin conversion's reference: the same rows' pinyin made straight through SQLite,
 // in one transaction, without a data set, a window or a caption; as the conversion does,
 // only the rows whose pinyin changes are written.
