@@ -27,7 +27,7 @@ void Line(TCanvas* c, TColor color, int x1, int y1, int x2, int y2) {
 
 // The extent of Text in Font, measured on the screen.
 TSize ScreenTextExtent(TFont* Font, const AnsiString& Text) {
-  TScreenCanvas canvas;
+  TRzScreenCanvas canvas;
   canvas->SetFont(Font);
   return canvas->TextExtent(Text);
 }

@@ -294,7 +294,7 @@ void TRzCustomRadioGroup::ArrangeButtons() {
   int top0 = startYPos_ + area.Top;
   std::vector<int> widths(static_cast<size_t>(columns_), 0);
   if (!spaceEvenly_) {
-    TScreenCanvas canvas;
+    TRzScreenCanvas canvas;
     canvas->SetFont(itemFont_);
     for (int k = 0; k < v; ++k) {
       TRect r;
