@@ -219,6 +219,7 @@ TRzCustomGlyphButton::TRzCustomGlyphButton(TComponent* AOwner) : TRzStateColors(
 }
 
 TRzCustomGlyphButton::~TRzCustomGlyphButton() {
+  BeforeDestructionOnce();
   if (customGlyphImages_) customGlyphImages_->UnRegisterChanges(imagesLink_);
   customGlyphs_->Free();
   imagesLink_->Free();

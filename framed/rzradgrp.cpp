@@ -27,6 +27,7 @@ TRzGroupButton::TRzGroupButton(TComponent* AOwner)
 }
 
 TRzGroupButton::~TRzGroupButton() {
+  BeforeDestructionOnce();
   if (!group_) return;
   auto& list = group_->buttons_;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -119,6 +120,7 @@ TRzCustomRadioGroup::TRzCustomRadioGroup(TComponent* AOwner) : TRzCustomGroupBox
 }
 
 TRzCustomRadioGroup::~TRzCustomRadioGroup() {
+  BeforeDestructionOnce();
   itemFont_->Free();
   SetButtonCount(0);
   items_->OnChange = TNotifyEvent();

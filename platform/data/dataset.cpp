@@ -384,6 +384,7 @@ TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TDataSet::~TDataSet() {
+  BeforeDestructionOnce();
   FreeAndNil(fields_);
   FreeAndNil(aggFields_);
   FreeAndNil(fieldDefs_);
@@ -2245,6 +2246,7 @@ void TDataSource::UpdateState() {
 // TDataLink
 
 TDataLink::~TDataLink() {
+  BeforeDestructionOnce();
   if (dataSource_) dataSource_->RemoveDataLink(this);
 }
 
