@@ -189,7 +189,8 @@ def scan(path, text, classes, destructors):
                         if last:
                             info.bases.append(last)
                         j = k
-                    if top[0] in ("ns", "class") and (top[0] == "ns" or True):
+                    # A class inside a function has no linkage and tears down with it.
+                    if top[0] != "other":
                         classes.append(info)
                     pending = ("class", info)
                     i = j

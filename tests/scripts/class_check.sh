@@ -153,6 +153,14 @@ class TLayer : public TBase {
 class TLayered : public TLayer<TLayerOwner> {
   BRI_CLASS(TLayered, TLayer<TLayerOwner>)
 };
+// An unnamed namespace keeps its name apart, not its teardown.
+namespace {
+class THidden : public TLayerOwner {
+  BRI_CLASS(THidden, TLayerOwner)
+ public:
+  ~THidden() override { Free(parts_); }
+};
+}  // namespace
 EOF
 python3 "$check" "$t" > "$work/shape.log" && fail "a tree with planted faults passes"
 for expected in \
@@ -162,8 +170,9 @@ for expected in \
   'framed/framing.cpp:16: the destructor of TEarly does not begin with BeforeDestructionOnce()' \
   'framed/framing.cpp:20: the destructor of TDefaulted does not begin with BeforeDestructionOnce()' \
   'framed/framing.cpp:23: TSkipped overrides BeforeDestruction and declares no destructor' \
-  'framed/framing.cpp:32: the destructor of TLayer does not begin with BeforeDestructionOnce()'; do
+  'framed/framing.cpp:32: the destructor of TLayer does not begin with BeforeDestructionOnce()' \
+  'framed/framing.cpp:42: the destructor of THidden does not begin with BeforeDestructionOnce()'; do
   grep -qF "$expected" "$work/shape.log" || { cat "$work/shape.log"; fail "not named: $expected"; }
 done
-[ "$(grep -c '^[a-z].*:[0-9]*: ' "$work/shape.log")" = 7 ] || { cat "$work/shape.log"; fail "more than the planted faults"; }
+[ "$(grep -c '^[a-z].*:[0-9]*: ' "$work/shape.log")" = 8 ] || { cat "$work/shape.log"; fail "more than the planted faults"; }
 echo "class check: passes on the tree, fails on each planted class"
