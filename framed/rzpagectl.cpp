@@ -20,7 +20,7 @@ TRzTabSheet::TRzTabSheet(TComponent* AOwner) : TCustomControl(AOwner) {
   TControl::SetColor(clBtnFace);
 }
 
-TRzTabSheet::~TRzTabSheet() = default;
+TRzTabSheet::~TRzTabSheet() { BeforeDestructionOnce(); }
 
 void TRzTabSheet::BeforeDestruction() {
   // A page that goes leaves its page control first.
@@ -204,7 +204,7 @@ TRzPageControl::TRzPageControl(TComponent* AOwner) : TRzCustomTabControl(AOwner)
   SetHeight(150);
 }
 
-TRzPageControl::~TRzPageControl() = default;
+TRzPageControl::~TRzPageControl() { BeforeDestructionOnce(); }
 
 void TRzPageControl::BeforeDestruction() {
   // The pages belong to their form; they only forget this control.

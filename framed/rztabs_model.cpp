@@ -170,6 +170,7 @@ TRzCustomTabControl::TRzCustomTabControl(TComponent* AOwner) : TCustomControl(AO
 }
 
 TRzCustomTabControl::~TRzCustomTabControl() {
+  BeforeDestructionOnce();
   FreeObject(tabs_);
   FreeObject(regionCache_);
   FreeObject(buffer_);

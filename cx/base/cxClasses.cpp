@@ -14,7 +14,10 @@
 // ---------------------------------------------------------------------------------
 // TcxComponent
 
-TcxComponent::~TcxComponent() { ClearObjectLinks(this); }
+TcxComponent::~TcxComponent() {
+  BeforeDestructionOnce();
+  ClearObjectLinks(this);
+}
 
 void TcxComponent::BeforeDestruction() {
   if (!IsDestroying()) Destroying();

@@ -81,6 +81,7 @@ void TcxCustomDataController::BeforeDestruction() {
 }
 
 TcxCustomDataController::~TcxCustomDataController() {
+  BeforeDestructionOnce();
   destroying_ = true;
   FreeAndNil(notifier_);
   FreeAndNil(relations_);

@@ -291,6 +291,7 @@ class TcxCustomDataRelation : public TObject {
   static TcxCustomDataRelation* Create(TcxCustomDataRelationList* ARelationList, TObject* AItem) {
     return new TcxCustomDataRelation(ARelationList, AItem);
   }
+  ~TcxCustomDataRelation() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   virtual void RemoveDataField(TcxCustomDataField* /*ADataField*/) {}
@@ -522,6 +523,7 @@ class TcxProviderDataSource : public TObject {
   BRI_CLASS(TcxProviderDataSource, TObject)
  public:
   TcxProviderDataSource() = default;
+  ~TcxProviderDataSource() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   virtual TcxDataRecordHandle AppendRecord() { return nullptr; }

@@ -23,6 +23,7 @@ void TcxCustomDataField::BeforeDestruction() {
 }
 
 TcxCustomDataField::~TcxCustomDataField() {
+  BeforeDestructionOnce();
   if (!referenceField_) FreeAndNil(valueDef_);
 }
 

@@ -48,6 +48,7 @@ class TcxDataFilterCriteria : public TcxFilterCriteria {
   static TcxDataFilterCriteria* Create(TcxCustomDataController* ADataController) {
     return new TcxDataFilterCriteria(ADataController);
   }
+  ~TcxDataFilterCriteria() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void Assign(TPersistent* Source) override;
   // The binary property "Criteria": the criteria stream, stored when there is one.

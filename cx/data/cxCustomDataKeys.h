@@ -32,6 +32,7 @@ class TcxKeys : public TObject {
   BRI_CLASS(TcxKeys, TObject)
  public:
   TcxKeys() = default;
+  ~TcxKeys() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override { Clear(); }
 
   virtual void DoRestore() {}
@@ -81,6 +82,7 @@ class TcxSaveObject : public TObject {
   BRI_CLASS(TcxSaveObject, TObject)
  public:
   explicit TcxSaveObject(TcxCustomDataController* ADataController);
+  ~TcxSaveObject() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   // Nothing unless the controller navigates by keys.
   virtual void Save(TcxCustomDataController* ADataController);

@@ -342,6 +342,7 @@ TcxDataSummaryGroup::TcxDataSummaryGroup(TCollection* ACollection) : TCollection
 }
 
 TcxDataSummaryGroup::~TcxDataSummaryGroup() {
+  BeforeDestructionOnce();
   FreeAndNil(summaryItems_);
   FreeAndNil(links_);
 }
@@ -394,6 +395,7 @@ void TcxDataSummary::BeforeDestruction() {
 }
 
 TcxDataSummary::~TcxDataSummary() {
+  BeforeDestructionOnce();
   destroying_ = true;
   FreeAndNil(summaryGroups_);
   FreeAndNil(defaultGroupSummaryItems_);

@@ -403,6 +403,7 @@ void TcxDBDataController::BeforeDestruction() {
 }
 
 TcxDBDataController::~TcxDBDataController() {
+  BeforeDestructionOnce();
   ClearMasterDetailKeyFields();
   FreeKeyField();
   FreeAndNil(dataModeController_);

@@ -347,6 +347,7 @@ class TcxDBDataField : public TcxCustomDataField {
  public:
   explicit TcxDBDataField(TcxCustomDataFieldList* AFieldList) : TcxCustomDataField(AFieldList) {}
   static TcxCustomDataField* Create(TcxCustomDataFieldList* AFieldList) { return new TcxDBDataField(AFieldList); }
+  ~TcxDBDataField() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   bool CanEdit(bool AEditPermission) override;
@@ -387,6 +388,7 @@ class TcxDBDataRelation : public TcxCustomDataRelation {
   static TcxCustomDataRelation* Create(TcxCustomDataRelationList* ARelationList, TObject* AItem) {
     return new TcxDBDataRelation(ARelationList, AItem);
   }
+  ~TcxDBDataRelation() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void RemoveDataField(TcxCustomDataField* ADataField) override;
   virtual bool HasMasterLink();
@@ -451,6 +453,7 @@ class TcxDBDataSummaryItem : public TcxDataSummaryItem {
   BRI_CLASS(TcxDBDataSummaryItem, TcxDataSummaryItem)
  public:
   explicit TcxDBDataSummaryItem(TCollection* ACollection) : TcxDataSummaryItem(ACollection) {}
+  ~TcxDBDataSummaryItem() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void Assign(TPersistent* Source) override;
   TcxCustomDataField* GetField() override;

@@ -255,6 +255,7 @@ void TcxDBDataProvider::BeforeDestruction() {
 }
 
 TcxDBDataProvider::~TcxDBDataProvider() {
+  BeforeDestructionOnce();
   FreeAndNil(dataLink_);
   if (gDBProviders) {
     gDBProviders->erase(std::remove(gDBProviders->begin(), gDBProviders->end(), this), gDBProviders->end());

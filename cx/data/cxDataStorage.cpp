@@ -660,6 +660,7 @@ void TcxDataStorage::BeforeDestruction() {
 }
 
 TcxDataStorage::~TcxDataStorage() {
+  BeforeDestructionOnce();
   Clear(false);
   FreeAndNil(valueDefs_);
   FreeAndNil(internalValueDefs_);

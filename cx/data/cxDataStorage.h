@@ -257,6 +257,7 @@ class TcxValueDef : public TObject {
     return new TcxValueDef(AValueDefs, AValueTypeClass);
   }
   // Leaves its list, and so every record.
+  ~TcxValueDef() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   virtual TObject* GetLinkedObject() { return linkedObject_; }

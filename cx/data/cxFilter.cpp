@@ -470,7 +470,10 @@ TcxFilterCriteriaItem::TcxFilterCriteriaItem(TcxFilterCriteriaItemList* AParent,
       operatorKind_(AOperatorKind),
       value_(AValue) {}
 
-TcxFilterCriteriaItem::~TcxFilterCriteriaItem() { FreeObject(operator_); }
+TcxFilterCriteriaItem::~TcxFilterCriteriaItem() {
+  BeforeDestructionOnce();
+  FreeObject(operator_);
+}
 
 void TcxFilterCriteriaItem::Initialize() {
   RecreateOperator();
@@ -568,6 +571,7 @@ void TcxFilterCriteria::BeforeDestruction() {
 }
 
 TcxFilterCriteria::~TcxFilterCriteria() {
+  BeforeDestructionOnce();
   destroying_ = true;
   FreeAndNil(root_);
 }

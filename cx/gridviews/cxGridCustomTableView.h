@@ -1912,6 +1912,7 @@ class TcxGridFilterDropDownButtonViewInfo : public TcxCustomGridFilterButtonView
   BRI_CLASS(TcxGridFilterDropDownButtonViewInfo, TcxCustomGridFilterButtonViewInfo)
  public:
   using TcxCustomGridFilterButtonViewInfo::TcxCustomGridFilterButtonViewInfo;
+  ~TcxGridFilterDropDownButtonViewInfo() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   bool ClosePopupWhenSetNil() override { return true; }
   // The controller's list of recent filters exists.
@@ -2108,6 +2109,7 @@ class TcxCustomGridTableView : public TcxCustomGridView, public TcxGridTableFilt
   BRI_CLASS(TcxCustomGridTableView, TcxCustomGridView)
  public:
   explicit TcxCustomGridTableView(TComponent* AOwner);
+  ~TcxCustomGridTableView() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void SetName(const AnsiString& NewName) override;
   void ReadState(TComponent* ReaderParent) override;

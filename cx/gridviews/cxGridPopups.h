@@ -78,6 +78,7 @@ class TcxGridFilterPopup : public TcxCustomGridPopup {
   BRI_CLASS(TcxGridFilterPopup, TcxCustomGridPopup)
  public:
   explicit TcxGridFilterPopup(TcxCustomGridView* AGridView);
+  ~TcxGridFilterPopup() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   virtual void LoadFilterValues();
   virtual void AdjustListBoxSize();

@@ -16,7 +16,10 @@ TcxGridDataController::TcxGridDataController(TcxCustomGridView* AGridView) : Tcx
   SetOptions(TcxDataControllerOptions{dcoAssignGroupingValues, dcoAssignMasterDetailKeys, dcoSaveExpanding});
 }
 
-TcxGridDataController::~TcxGridDataController() { FreeAndNil(pendingData_); }
+TcxGridDataController::~TcxGridDataController() {
+  BeforeDestructionOnce();
+  FreeAndNil(pendingData_);
+}
 
 TcxCustomGridView* TcxGridDataController::GetGridView() { return dynamic_cast<TcxCustomGridView*>(Owner()); }
 

@@ -185,7 +185,7 @@ void TcxCustomGridTableItem::BeforeDestruction() {
   TcxComponent::BeforeDestruction();
 }
 
-TcxCustomGridTableItem::~TcxCustomGridTableItem() = default;
+TcxCustomGridTableItem::~TcxCustomGridTableItem() { BeforeDestructionOnce(); }
 
 TComponent* TcxCustomGridTableItem::GetParentComponent() const { return gridView_; }
 

@@ -224,6 +224,7 @@ int TcxCustomGridRecordsViewInfo::GetRecordPosition(int ARecordIndex) const {
 // View info
 
 TcxCustomGridTableViewInfo::~TcxCustomGridTableViewInfo() {
+  BeforeDestructionOnce();
   FreeAndNil(recordsViewInfo_);
   FreeAndNil(navigatorViewInfo_);
   FreeAndNil(navigatorSiteViewInfo_);
@@ -345,7 +346,10 @@ TcxCustomGridPartViewInfo::TcxCustomGridPartViewInfo(TcxCustomGridTableViewInfo*
   if (IsListedPart()) tableViewInfo_->AddPart(this);
 }
 
-TcxCustomGridPartViewInfo::~TcxCustomGridPartViewInfo() { tableViewInfo_->RemovePart(this); }
+TcxCustomGridPartViewInfo::~TcxCustomGridPartViewInfo() {
+  BeforeDestructionOnce();
+  tableViewInfo_->RemovePart(this);
+}
 
 void TcxCustomGridPartViewInfo::GetPartBounds(TRect& R) { tableViewInfo_->GetPartBounds(this, R); }
 

@@ -400,7 +400,10 @@ TGridDataGroupLevelEh::TGridDataGroupLevelEh(TCollection* ACollection) : TCollec
   font_->OnChange = TNotifyEvent(this, &TGridDataGroupLevelEh::FontChanged);
 }
 
-TGridDataGroupLevelEh::~TGridDataGroupLevelEh() { FreeObject(font_); }
+TGridDataGroupLevelEh::~TGridDataGroupLevelEh() {
+  BeforeDestructionOnce();
+  FreeObject(font_);
+}
 
 void TGridDataGroupLevelEh::Assign(TPersistent* Source) {
   if (auto* s = dynamic_cast<TGridDataGroupLevelEh*>(Source)) {

@@ -192,6 +192,7 @@ class TDBGridEhCenter : public TPersistent {
   BRI_CLASS(TDBGridEhCenter, TPersistent)
  public:
   TDBGridEhCenter();
+  ~TDBGridEhCenter() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   // Each operation goes to its hook when one is set, else to its Default form.

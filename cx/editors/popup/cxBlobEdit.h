@@ -166,6 +166,7 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   BRI_CLASS(TcxCustomBlobEdit, TcxCustomPopupEdit)
  public:
   explicit TcxCustomBlobEdit(TComponent* AOwner);
+  ~TcxCustomBlobEdit() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   TcxCustomBlobEditProperties* ActiveProperties() {
     return static_cast<TcxCustomBlobEditProperties*>(GetEffectiveProperties());

@@ -148,7 +148,7 @@ TMonthListBox::TMonthListBox(TComponent* AOwner)
   SetAdjustable(false);
 }
 
-TMonthListBox::~TMonthListBox() = default;
+TMonthListBox::~TMonthListBox() { BeforeDestructionOnce(); }
 
 void TMonthListBox::CreateParams(TCreateParams& Params) {
   TcxCustomPopupWindow::CreateParams(Params);
@@ -298,7 +298,10 @@ void TcxCustomCalendar::BeforeDestruction() {
   TcxControl::BeforeDestruction();
 }
 
-TcxCustomCalendar::~TcxCustomCalendar() { FreeAndNil(monthList_); }
+TcxCustomCalendar::~TcxCustomCalendar() {
+  BeforeDestructionOnce();
+  FreeAndNil(monthList_);
+}
 
 void TcxCustomCalendar::CreateChildren() {
   auto make = [this](const TResStringRec& ACaption, int ATabOrder) {

@@ -125,6 +125,7 @@ void TcxCustomInnerCheckListBox::BeforeDestruction() {
 }
 
 TcxCustomInnerCheckListBox::~TcxCustomInnerCheckListBox() {
+  BeforeDestructionOnce();
   items_->DetachListBox();
   FreeObject(items_);
   FreeObject(glyph_);
@@ -412,6 +413,7 @@ void TcxCustomCheckListBox::BeforeDestruction() {
 }
 
 TcxCustomCheckListBox::~TcxCustomCheckListBox() {
+  BeforeDestructionOnce();
   FreeObject(sortList_);
   FreeObject(imagesLink_);
   FreeObject(dataBinding_);

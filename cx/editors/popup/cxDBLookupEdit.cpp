@@ -25,6 +25,7 @@ void TcxCustomDBLookupEditProperties::BeforeDestruction() {
 }
 
 TcxCustomDBLookupEditProperties::~TcxCustomDBLookupEditProperties() {
+  BeforeDestructionOnce();
   FreeAndNil(lookupSource_);
   FreeAndNil(lookupCache_);
 }

@@ -164,6 +164,8 @@ class TcxCustomDateEdit : public TcxCustomPopupEdit {
   BRI_CLASS(TcxCustomDateEdit, TcxCustomPopupEdit)
  public:
   explicit TcxCustomDateEdit(TComponent* AOwner);
+  // Its calendar, freed with the controls it owns, tells it of the end of a tracking.
+  ~TcxCustomDateEdit() override { BeforeDestructionOnce(); }
 
   TcxCustomDateEditProperties* ActiveProperties() {
     return static_cast<TcxCustomDateEditProperties*>(GetEffectiveProperties());

@@ -621,7 +621,10 @@ TcxCustomGroupBox::TcxCustomGroupBox(TComponent* AOwner) : TcxCustomEdit(AOwner)
   SetTabStop(false);
 }
 
-TcxCustomGroupBox::~TcxCustomGroupBox() { FreeObject(captionFont_); }
+TcxCustomGroupBox::~TcxCustomGroupBox() {
+  BeforeDestructionOnce();
+  FreeObject(captionFont_);
+}
 
 void TcxCustomGroupBox::SetAlignment(TcxCaptionAlignment Value) {
   if (alignment_ == Value) return;
@@ -848,7 +851,7 @@ void TcxCustomButtonGroup::BeforeDestruction() {
   TcxCustomGroupBox::BeforeDestruction();
 }
 
-TcxCustomButtonGroup::~TcxCustomButtonGroup() = default;
+TcxCustomButtonGroup::~TcxCustomButtonGroup() { BeforeDestructionOnce(); }
 
 int TcxCustomButtonGroup::IndexOfButton(TWinControl* AButton) const {
   auto it = std::find(buttons_.begin(), buttons_.end(), AButton);

@@ -167,6 +167,7 @@ class TcxButtonGroupItem : public TCollectionItem {
   BRI_CLASS(TcxButtonGroupItem, TCollectionItem)
  public:
   explicit TcxButtonGroupItem(TCollection* ACollection);
+  ~TcxButtonGroupItem() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void Assign(TPersistent* Source) override;
 

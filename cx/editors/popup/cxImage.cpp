@@ -407,6 +407,7 @@ TcxCustomImage::TcxCustomImage(TComponent* AOwner) : TcxCustomEdit(AOwner), pict
 }
 
 TcxCustomImage::~TcxCustomImage() {
+  BeforeDestructionOnce();
   picture_->OnChange = nullptr;
   FreeObject(picture_);
 }

@@ -126,6 +126,7 @@ void TcxLookupGridColumn::BeforeDestruction() {
 }
 
 TcxLookupGridColumn::~TcxLookupGridColumn() {
+  BeforeDestructionOnce();
   FreeAndNil(internalItem_);
   FreeAndNil(defaultValuesProvider_);
 }
@@ -321,6 +322,7 @@ void TcxCustomLookupGrid::BeforeDestruction() {
 }
 
 TcxCustomLookupGrid::~TcxCustomLookupGrid() {
+  BeforeDestructionOnce();
   if (dataController_) dataController_->OnUpdateControl = nullptr;
   FreeAndNil(dataController_);
   DestroyViewInfoAndPainter();

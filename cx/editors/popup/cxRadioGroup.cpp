@@ -109,6 +109,7 @@ void TcxRadioButton::BeforeDestruction() {
 }
 
 TcxRadioButton::~TcxRadioButton() {
+  BeforeDestructionOnce();
   FreeObject(lookAndFeel_);
   FreeObject(canvas_);
   FreeObject(controlCanvas_);

@@ -248,6 +248,7 @@ void TcxCustomDropDownEdit::BeforeDestruction() {
 }
 
 TcxCustomDropDownEdit::~TcxCustomDropDownEdit() {
+  BeforeDestructionOnce();
   FreeAndNil(popupLookAndFeel_);
   FreeAndNil(popupWindow_);
 }

@@ -440,6 +440,7 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
   BRI_CLASS(TcxCustomPopupEdit, TcxCustomDropDownEdit)
  public:
   explicit TcxCustomPopupEdit(TComponent* AOwner) : TcxCustomDropDownEdit(AOwner) {}
+  ~TcxCustomPopupEdit() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   TcxCustomPopupEditProperties* ActiveProperties() {
     return static_cast<TcxCustomPopupEditProperties*>(GetEffectiveProperties());

@@ -207,6 +207,7 @@ void TcxCustomEdit::BeforeDestruction() {
 }
 
 TcxCustomEdit::~TcxCustomEdit() {
+  BeforeDestructionOnce();
   FreeAndNil(clickTimer_);
   if (repositoryItem_) {
     repositoryItem_->RemoveListener(repositoryItemListener_);

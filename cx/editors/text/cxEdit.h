@@ -782,6 +782,7 @@ class TcxEditRepository : public TComponent {
   BRI_CLASS(TcxEditRepository, TComponent)
  public:
   explicit TcxEditRepository(TComponent* AOwner) : TComponent(AOwner) {}
+  ~TcxEditRepository() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   int Count() const { return items_.Count(); }

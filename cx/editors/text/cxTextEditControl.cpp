@@ -71,6 +71,7 @@ void TcxCustomTextEdit::BeforeDestruction() {
 }
 
 TcxCustomTextEdit::~TcxCustomTextEdit() {
+  BeforeDestructionOnce();
   GetFormatController()->RemoveListener(this);
   FreeAndNil(lookupData_);
 }

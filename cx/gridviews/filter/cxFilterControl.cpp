@@ -144,6 +144,7 @@ void TcxCustomFilterControl::BeforeDestruction() {
 }
 
 TcxCustomFilterControl::~TcxCustomFilterControl() {
+  BeforeDestructionOnce();
   GetFormatController()->RemoveListener(this);
   FreeObject(rowMenu_);
   FreeObject(editList_);

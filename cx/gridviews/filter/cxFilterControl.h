@@ -147,6 +147,7 @@ class TcxGroupViewInfo : public TcxCustomRowViewInfo {
  public:
   TcxGroupViewInfo(TcxCustomFilterControl* AControl, TcxCustomFilterCriteriaItem* ACriteriaItem,
                    TcxGroupViewInfo* AParent);
+  ~TcxGroupViewInfo() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   int GetRowWidth() override;
   void Calculate(const TRect& R) override;
@@ -552,6 +553,7 @@ class TcxFilterControl : public TcxCustomFilterControl, public IcxFilterLinkTarg
   BRI_CLASS(TcxFilterControl, TcxCustomFilterControl)
  public:
   explicit TcxFilterControl(TComponent* AOwner) : TcxCustomFilterControl(AOwner) {}
+  ~TcxFilterControl() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   IcxFilterControl* GetFilterLink() override;
   // nil clears the link; a component without IcxFilterControl is ignored.
