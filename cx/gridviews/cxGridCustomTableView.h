@@ -1091,7 +1091,6 @@ class TcxGridEditingController : public TObject {
 
  private:
   void EditShowingTimerHandler(TObject* Sender);
-  void ActivateEdit();
   TcxCustomGridTableView* GetView() const;
   bool HasFocusedCell(TcxCustomGridTableItem* AItem);
   bool SiteFocused();

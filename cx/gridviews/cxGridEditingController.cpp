@@ -131,28 +131,19 @@ void TcxGridEditingController::InitEdit() {
   GetView()->DoInitEdit(editingItem_, edit_);
 }
 
-void TcxGridEditingController::ActivateEdit() {
-  edit_->SetVisible(true);
-  if (edit_->CanFocus()) edit_->SetFocus();
-  // Entering the editor resets its selection: typing replaces the whole value.
-  edit_->SelectAll();
-}
-
 void TcxGridEditingController::ShowEdit(TcxCustomGridTableItem* AItem) {
   if (!AItem) AItem = controller_->FocusedItem();
   if (!PrepareEdit(AItem, false)) return;
-  ActivateEdit();
+  edit_->ActivateInPlace(editData_);
 }
 
 void TcxGridEditingController::ShowEditByKey(TcxCustomGridTableItem* AItem, char AKey) {
   if (!PrepareEdit(AItem, false)) return;
-  ActivateEdit();
   edit_->ActivateByKey(AKey, editData_);
 }
 
 void TcxGridEditingController::ShowEditByMouse(TcxCustomGridTableItem* AItem, TShiftState AShift, int X, int Y) {
   if (!PrepareEdit(AItem, true)) return;
-  ActivateEdit();
   edit_->ActivateByMouse(AShift, X, Y, editData_);
 }
 

@@ -809,7 +809,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
   void InnerEditWndProc(TMessage& Message) override;
   void UnhookInnerEditWindow() override;
   void ActivateInPlace(TcxCustomEditData*& AEditData) override;
-  void ActivateByKey(char AKey, TcxCustomEditData*& AEditData) override;
+  void ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) override;
   void InitializeInnerEdit() override;
   void ApplyStyleToInnerControl() override;
   void CopyToClipboard() override;
@@ -884,7 +884,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
   bool inTextMessage_ = false;
   bool aligning_ = false;
   bool swallowNextEnterOrEsc_ = false;
-  bool activatingByKey_ = false;
+  bool activatingByMouse_ = false;
   TcxCustomTextEditLookupData* lookupData_ = nullptr;
   bool lookupSyncGuard_ = false;
   bool clipboardFromInner_ = false;

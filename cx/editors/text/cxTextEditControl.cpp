@@ -888,17 +888,17 @@ void TcxCustomTextEdit::ActivateInPlace(TcxCustomEditData*& AEditData) {
   IcxInnerTextEdit* inner = GetInnerTextEditIntf();
   if (!inner || !HandleAllocated()) return;
   inner->SetSelStart(0);
-  // Opened by a character, the editor's AutoSelect decides, not the inner edit's (off in
-  // place): the character replaces the value instead of going in before it. Opened by a
-  // press, the press puts the caret.
-  if (activatingByKey_ ? ActiveProperties()->AutoSelect() : inner->GetAutoSelect()) inner->SelectAll();
+  // The editor's AutoSelect decides, not the inner edit's (off in place): opened by Enter
+  // or F2 the value is selected, and a typed character replaces it instead of going in
+  // before it. Opened by a press, the press puts the caret.
+  if (activatingByMouse_ ? inner->GetAutoSelect() : ActiveProperties()->AutoSelect()) inner->SelectAll();
 }
 
-void TcxCustomTextEdit::ActivateByKey(char AKey, TcxCustomEditData*& AEditData) {
-  const bool previous = activatingByKey_;
-  activatingByKey_ = true;
-  auto restore = Finally([this, previous] { activatingByKey_ = previous; });
-  TcxCustomEdit::ActivateByKey(AKey, AEditData);
+void TcxCustomTextEdit::ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) {
+  const bool previous = activatingByMouse_;
+  activatingByMouse_ = true;
+  auto restore = Finally([this, previous] { activatingByMouse_ = previous; });
+  TcxCustomEdit::ActivateByMouse(AShift, X, Y, AEditData);
 }
 
 void TcxCustomTextEdit::InnerEditWndProc(TMessage& Message) {
