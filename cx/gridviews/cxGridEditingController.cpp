@@ -244,18 +244,18 @@ void TcxGridEditingController::HideEdit(bool AAccept) {
   }
   if (view->IsFocusedView() || !view->GetControl()) view->UpdateSiteTabStop(true);
   if (edit_) {
-    if (edit_->Focused()) {
+    if (edit_->Focused() && view->IsFocusedView()) {
       edit_->SetModified(false);
+      // The site takes the focus straight from the editor. Hiding the focused editor first
+      // sent the focus to the form: the site lost it, and its exit cancelled an untouched
+      // new record.
       if (!view->IsDestroying()) {
         const bool allow = controller_->AllowEditorRefresh();
         controller_->SetAllowEditorRefresh(false);
-        edit_->SetVisible(false);
-        if (TcxGridSite* site = view->GetSite())
-          if (site->CanFocus()) site->SetFocus();
+        auto restore = Finally([&] { controller_->SetAllowEditorRefresh(allow); });
         controller_->ViewActivated();
-        controller_->SetAllowEditorRefresh(allow);
       }
-    } else {
+    } else if (!edit_->Focused()) {
       controller_->InvalidateFocusedRecord();
     }
     edit_->OnExit = TNotifyEvent();
@@ -337,7 +337,11 @@ void TcxGridEditingController::EditKeyDown(TObject* /*Sender*/, Word& Key, TShif
       const bool modified = edit_ && edit_->ModifiedAfterEnter();
       HideEdit(false);
       controller_->RefreshEditor();
-      if (modified) Key = 0;
+      // An Esc on an untouched editor goes on to the grid, which cancels the record's edit
+      // (an untouched new record goes). The editor has just lost its window and no longer
+      // hands keys on, so it is handed on here.
+      if (!modified) EditAfterKeyDown(nullptr, Key, Shift);
+      Key = 0;
       break;
     }
     case 46:
