@@ -810,6 +810,8 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
   void UnhookInnerEditWindow() override;
   void ActivateInPlace(TcxCustomEditData*& AEditData) override;
   void ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) override;
+  // The character position of the inner edit at the activating click; 0 off its text area.
+  int CharAtActivationPoint();
   void InitializeInnerEdit() override;
   void ApplyStyleToInnerControl() override;
   void CopyToClipboard() override;
@@ -885,6 +887,8 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
   bool aligning_ = false;
   bool swallowNextEnterOrEsc_ = false;
   bool activatingByMouse_ = false;
+  // Where the click that opens the editor landed, in the parent's coordinates.
+  TPoint activationPoint_;
   TcxCustomTextEditLookupData* lookupData_ = nullptr;
   bool lookupSyncGuard_ = false;
   bool clipboardFromInner_ = false;

@@ -15,6 +15,9 @@
 #include "cx/editors/popup/cxSpinEdit.h"
 #include "cx/editors/popup/cxTimeEdit.h"
 #include "cx/editors/text/cxDropDownEdit.h"
+#include "cx/editors/text/cxMaskEdit.h"
+#include "cx/editors/text/cxMemo.h"
+#include "cx/editors/text/cxTextEdit.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/db.h"
 #include "tests/cx/gridviews/tableview_fixture.h"
@@ -53,11 +56,15 @@ enum TKindId {
   kMRU,
   kHyperLink,
   kBlob,
-  kImage
+  kImage,
+  kText,
+  kMemo,
+  kMask
 };
 const char* const kKindNames[] = {"check box", "spin",      "time", "radio group", "combo (immediate popup)",
                                   "date",      "currency",  "calc", "image combo", "lookup combo",
-                                  "MRU",       "hyperlink", "BLOB", "image"};
+                                  "MRU",       "hyperlink", "BLOB", "image",       "text",
+                                  "memo",      "mask"};
 
 // An 8 x 8 bitmap as the image editor keeps it.
 Variant PictureBytes() {
@@ -66,7 +73,9 @@ Variant PictureBytes() {
   return SavePicture(p.get());
 }
 
-Variant Time(int AHour, int AMinute) { return VarFromDateTime(EncodeTime(AHour, AMinute, 0, 0)); }
+Variant Time(int AHour, int AMinute, int ASecond = 0) {
+  return VarFromDateTime(EncodeTime(AHour, AMinute, ASecond, 0));
+}
 Variant Day(int AYear, int AMonth, int ADay) { return VarFromDateTime(EncodeDate(AYear, AMonth, ADay)); }
 
 // A view of three records with one column of an editor kind, row 1 focused, in a grid on
@@ -80,15 +89,18 @@ class InplaceEditors : public TTableViewTest {
     TTableViewTest::TearDown();
   }
 
-  void Build(TKindId AKind, bool ANavigator = false) {
+  // With edit buttons always shown a press opens the editor at once; otherwise the release
+  // does.
+  void Build(TKindId AKind, bool ANavigator = false, bool AButtons = false, const Variant& AValue = Unassigned()) {
     FreeAndNil(form);
     view = NewView();
     view->TableOptionsView()->SetNavigator(ANavigator);
     item = view->Add("v", ValueType(AKind));
     item->SetPropertiesClass(PropertiesClass(AKind));
+    if (AButtons) item->Options()->SetShowEditButtons(isebAlways);
     Setup(AKind, item->Properties());
     Data()->SetRecordCount(3);
-    for (int r = 0; r < 3; ++r) Data()->SetValue(r, 0, Start(AKind));
+    for (int r = 0; r < 3; ++r) Data()->SetValue(r, 0, VarIsEmpty(AValue) ? Start(AKind) : AValue);
     Host(view);
     controller = view->GetTableController();
     controller->SetFocusedItem(item);
@@ -126,6 +138,9 @@ class InplaceEditors : public TTableViewTest {
       case kHyperLink: return TcxHyperLinkEditProperties::StaticClass();
       case kBlob: return TcxBlobEditProperties::StaticClass();
       case kImage: return TcxImageProperties::StaticClass();
+      case kText: return TcxTextEditProperties::StaticClass();
+      case kMemo: return TcxMemoProperties::StaticClass();
+      case kMask: return TcxMaskEditProperties::StaticClass();
     }
     return nullptr;
   }
@@ -181,6 +196,12 @@ class InplaceEditors : public TTableViewTest {
         break;
       }
       case kBlob: static_cast<TcxBlobEditProperties*>(AProperties)->SetBlobEditKind(bekMemo); break;
+      case kMask: {
+        auto* p = static_cast<TcxMaskEditProperties*>(AProperties);
+        p->SetMaskKind(emkRegExpr);
+        p->SetEditMask("\\d*");
+        break;
+      }
       default: break;
     }
   }
@@ -216,6 +237,18 @@ class InplaceEditors : public TTableViewTest {
     TcxCustomGridRecordsViewInfo* records = controller->GetViewInfo()->RecordsViewInfo();
     const TRect r = records->FindCell(view->GetTableViewData()->GetRecord(ARow), item)->Bounds();
     return view->GetSite()->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  }
+  // The screen point of the gap after the first ACount characters of the focused cell's
+  // value, as its editor opened by Enter shows it; the editor is closed again.
+  TPoint GapAfter(int ACount) {
+    Strokes({K(VK_RETURN)});
+    TWinControl* inner = Edit()->InnerControl();
+    const LRESULT pos = SendMessage(inner->Handle(), EM_POSFROMCHAR, ACount, 0);
+    const TPoint p =
+        inner->ClientToScreen(TPoint(static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos)) + 2));
+    Strokes({K(VK_ESCAPE)});
+    EXPECT_FALSE(item->IsEditing());
+    return p;
   }
   void ClickNavigator(int AButton) {
     const TcxNavigatorButtonViewInfo* button =
@@ -289,7 +322,8 @@ TEST_F(InplaceEditors, EveryEditorKindOpensChangesAndPostsFromTheKeyboard) {
       {kTime, wayEnter, {K(VK_UP)}, Time(11, 0)},
       {kTime, wayF2, {K(VK_UP), K(VK_UP)}, Time(12, 0)},
       {kTime, wayKey, {T(u8"12"), K(VK_UP)}, Time(12, 1)},
-      {kTime, wayClick, {K(VK_UP)}, Time(11, 0)},
+      // The click lands after the text: Up steps the seconds there.
+      {kTime, wayClick, {K(VK_UP)}, Time(10, 0, 1)},
       // Item 1 (20) has the focus, whichever way the editor opened.
       {kRadioGroup, wayEnter, {K(VK_RIGHT)}, Variant(30)},
       {kRadioGroup, wayF2, {K(VK_LEFT)}, Variant(10)},
@@ -303,11 +337,12 @@ TEST_F(InplaceEditors, EveryEditorKindOpensChangesAndPostsFromTheKeyboard) {
       {kDate, wayF2, {kAltDown, K(VK_DOWN), K(VK_RETURN)}, Day(2024, 1, 17)},
       {kDate, wayKey, {T(u8"2024-2-3")}, Day(2024, 2, 3)},
       {kDate, wayClick, {kAltDown, K(VK_LEFT), K(VK_RETURN)}, Day(2024, 1, 9)},
-      // The value is selected: typing replaces it. A click puts the caret.
+      // The value is selected: typing replaces it. A click puts the caret where it lands,
+      // here after the value.
       {kCurrency, wayEnter, {T(u8"3")}, Variant(3)},
       {kCurrency, wayF2, {T(u8"2.25")}, Variant(2.25)},
       {kCurrency, wayKey, {T(u8"23")}, Variant(23)},
-      {kCurrency, wayClick, {K(VK_END), T(u8"5")}, Variant(1.55)},
+      {kCurrency, wayClick, {T(u8"5")}, Variant(1.55)},
       {kCalc, wayEnter, {kAltDown, T(u8"2*3="), K(VK_RETURN)}, Variant(6)},
       {kCalc, wayF2, {kAltDown, T(u8"2+3"), K(VK_RETURN)}, Variant(5)},
       {kCalc, wayKey, {T(u8"4"), kAltDown, T(u8"-1"), K(VK_RETURN)}, Variant(3)},
@@ -323,12 +358,12 @@ TEST_F(InplaceEditors, EveryEditorKindOpensChangesAndPostsFromTheKeyboard) {
       {kMRU, wayEnter, {T(u8"x")}, Variant("x")},
       {kMRU, wayF2, {T(u8"y")}, Variant("y")},
       {kMRU, wayKey, {T(u8"nx")}, Variant("nx")},
-      {kMRU, wayClick, {K(VK_END), T(u8"x")}, Variant("oldx")},
+      {kMRU, wayClick, {T(u8"x")}, Variant("oldx")},
       // The hyperlink selects nothing on entering; posting puts its prefix before the link.
       {kHyperLink, wayEnter, {K(VK_END), T(u8"x")}, Variant("http://oldx")},
       {kHyperLink, wayF2, {K(VK_END), T(u8"x")}, Variant("http://oldx")},
       {kHyperLink, wayKey, {T(u8"n")}, Variant("http://nold")},
-      {kHyperLink, wayClick, {K(VK_END), T(u8"x")}, Variant("http://oldx")},
+      {kHyperLink, wayClick, {T(u8"x")}, Variant("http://oldx")},
       // The memo pops up as the editor opens; Ctrl+Enter keeps its text.
       {kBlob, wayEnter, {K(VK_END, VK_CONTROL), T(u8"!"), K(VK_RETURN, VK_CONTROL)}, Variant("old!")},
       {kBlob, wayF2, {K(VK_END, VK_CONTROL), T(u8"!"), K(VK_RETURN, VK_CONTROL)}, Variant("old!")},
@@ -366,6 +401,62 @@ TEST_F(InplaceEditors, EveryEditorKindOpensChangesAndPostsFromTheKeyboard) {
                                         << " expected";
     EXPECT_TRUE(Same(Data()->GetValue(0, 0), Start(c.Kind))) << "the record above kept its value";
   }
+}
+
+// Before, the click that opened a text cell's editor never reached its inner edit: the
+// caret stayed at the start of the value wherever the click landed.
+TEST_F(InplaceEditors, AClickPutsTheCaretWhereItLands) {
+  struct TCase {
+    TKindId Kind;
+    Variant Value;
+    int At;  // the click lands in the gap after this many characters
+    const char8_t* Typed;
+    Variant Posted;
+  };
+  const std::vector<TCase> cases = {
+      {kText, Variant("abcdef"), 2, u8"X", Variant("abXcdef")},
+      {kText, Variant("abcdef"), 0, u8"X", Variant("Xabcdef")},
+      {kText, Variant("abcdef"), 6, u8"X", Variant("abcdefX")},
+      {kMemo, Variant("abcdef"), 2, u8"X", Variant("abXcdef")},
+      {kMask, Variant("123456"), 2, u8"9", Variant("1293456")},
+      {kSpin, Variant(1234), 2, u8"9", Variant(12934)},
+      {kDate, Day(2024, 1, 10), 5, u8"1", Day(2024, 11, 10)},
+  };
+  for (const TCase& c : cases)
+    for (bool onPress : {false, true})
+      for (bool warm : {false, true}) {
+        SCOPED_TRACE(testing::Message() << kKindNames[c.Kind] << " at " << c.At << ", opened by the "
+                                        << (onPress ? "press" : "release") << (warm ? ", warm" : ", cold"));
+        Build(c.Kind, false, onPress, c.Value);
+        const TPoint gap = GapAfter(c.At);
+        // Cold: a fresh view whose editor the click makes.
+        if (!warm) Build(c.Kind, false, onPress, c.Value);
+        Wait(1000);
+        Click(gap);
+        Pump();
+        ASSERT_TRUE(item->IsEditing());
+        // A memo keeps Enter for its lines: Ctrl+Enter closes it.
+        Strokes({T(c.Typed), c.Kind == kMemo ? K(VK_RETURN, VK_CONTROL) : K(VK_RETURN), K(VK_DOWN)});
+        const Variant posted = Data()->GetValue(1, 0);
+        EXPECT_TRUE(Same(posted, c.Posted)) << VarToStr(posted) << " posted, " << VarToStr(c.Posted) << " expected";
+      }
+}
+
+// Before, the press that opened the editor went to the editor's frame, not to its inner
+// edit: dragging on from it selected nothing.
+TEST_F(InplaceEditors, APressThatOpensTheEditorSelectsAsItDrags) {
+  for (TKindId kind : {kText, kMemo, kSpin})
+    for (bool warm : {false, true}) {
+      SCOPED_TRACE(testing::Message() << kKindNames[kind] << (warm ? ", warm" : ", cold"));
+      const Variant value = kind == kSpin ? Variant(123456) : Variant("abcdef");
+      Build(kind, false, true, value);
+      const TPoint from = GapAfter(1), to = GapAfter(4);
+      if (!warm) Build(kind, false, true, value);
+      Drag(from, to);
+      ASSERT_TRUE(item->IsEditing());
+      Strokes({T(u8"9"), kind == kMemo ? K(VK_RETURN, VK_CONTROL) : K(VK_RETURN), K(VK_DOWN)});
+      EXPECT_EQ(VarToStr(Data()->GetValue(1, 0)), kind == kSpin ? "1956" : "a9ef");
+    }
 }
 
 // Before, closing the editor of an untouched new record sent the focus to the form: the
