@@ -349,7 +349,7 @@ class TcxDBDataField : public TcxCustomDataField {
   static TcxCustomDataField* Create(TcxCustomDataFieldList* AFieldList) { return new TcxDBDataField(AFieldList); }
   void BeforeDestruction() override;
 
-  bool CanEdit(bool AEditPermission) override;
+  bool CanEdit(int AMode) override;
   bool IsUnbound() override;
   bool IsInternalValue() override;
   void Reassign(TcxCustomDataField* ASource) override;

@@ -131,7 +131,7 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties, public IcxFo
   TClass GetAssignedValuesClass() override { return TcxTextEditPropertiesValues::StaticClass(); }
   int GetDisplayFormatOptions() override { return dfoSupports; }
   bool SkipChangeOnEditValue() override { return true; }
-  bool HasTextualValue(bool) override { return true; }
+  int HasTextualValue(bool) override { return 1; }
   void SetAlignment(TcxEditAlignment* Value) override;
   void GetDefaultErrorText(AnsiString& AErrorText) override;
   // The text of error code 1, "Value out of bounds", or the base text.

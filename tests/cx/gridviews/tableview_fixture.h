@@ -40,7 +40,7 @@ class TTextProperties : public TcxCustomEditProperties {
   BRI_CLASS(TTextProperties, TcxCustomEditProperties)
  public:
   explicit TTextProperties(TPersistent* AOwner) : TcxCustomEditProperties(AOwner) {}
-  bool HasTextualValue(bool) override { return true; }
+  int HasTextualValue(bool) override { return 1; }
   void GetDisplayText(const Variant& AValue, AnsiString& AText) override { AText = VarToStr(AValue); }
   TcxCustomEditViewDataClass GetViewDataClass() override { return EditViewDataClassOf<TTextViewData>(); }
   int GetFeatureFlags() override { return 4 | 32 | 128; }
@@ -51,7 +51,7 @@ class TNumberProperties : public TTextProperties {
   BRI_CLASS(TNumberProperties, TTextProperties)
  public:
   explicit TNumberProperties(TPersistent* AOwner) : TTextProperties(AOwner) {}
-  bool HasTextualValue(bool) override { return false; }
+  int HasTextualValue(bool) override { return 0; }
   void GetDisplayText(const Variant& AValue, AnsiString& AText) override {
     AText = VarIsNull(AValue) ? AnsiString() : "#" + VarToStr(AValue);
   }
