@@ -273,6 +273,20 @@ class TTableViewTest : public testsupport::THeadlessTest {
     Pump();
   }
 
+  // A second top-level view of the hosted grid, on a level of its own (not the active
+  // one): a text column over ARows records "r0", "r1", ...
+  TTestTableView* AddLevelView(int ARows = 2) {
+    TTestTableView* other = NewView();
+    other->Add("w", TcxStringValueType::Class());
+    other->DataController()->SetRecordCount(ARows);
+    for (int r = 0; r < ARows; ++r) other->DataController()->SetValue(r, 0, Variant("r" + IntToStr(r)));
+    auto* level = new TcxGridLevel(form);
+    grid->Levels()->AddLevel(level);
+    level->SetGridView(other);
+    Pump();
+    return other;
+  }
+
   // Name, city and age columns filled from the contacts table.
   void LoadContacts(TTestTableView* AView) {
     name = AView->Add("姓名");
