@@ -244,6 +244,9 @@ void TcxGridEditingController::HideEdit(bool AAccept) {
   }
   if (view->IsFocusedView() || !view->GetControl()) view->UpdateSiteTabStop(true);
   if (edit_) {
+    // A focused editor of a view that is no longer the focused one (the grid is handing
+    // the focus to another view) takes neither branch: its site taking the focus back would
+    // make its view the focused one again, and the view's deactivation repaints its record.
     if (edit_->Focused() && view->IsFocusedView()) {
       edit_->SetModified(false);
       // The site takes the focus straight from the editor. Hiding the focused editor first

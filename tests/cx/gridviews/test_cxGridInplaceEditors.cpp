@@ -459,6 +459,46 @@ TEST_F(InplaceEditors, APressThatOpensTheEditorSelectsAsItDrags) {
     }
 }
 
+// An editor closes with its value when its view stops being the grid's focused view or
+// the focus goes to another control; its view's site never takes the focus on the way.
+// Before, the site took it back from the editor even when another view had just become the
+// focused one, and so briefly made its own view the focused one again.
+TEST_F(InplaceEditors, AnEditorClosesWhenTheFocusLeavesItsView) {
+  enum TWayOut { otherViewFocused, focusedViewSet, otherLevelActive, otherControlFocused, otherControlClicked };
+  const char* const ways[] = {"the other view focused", "the grid's focused view set", "the other level made active",
+                              "another control focused", "a click on another control"};
+  for (TKindId kind : {kText, kCheckBox})
+    for (TWayOut way : {otherViewFocused, focusedViewSet, otherLevelActive, otherControlFocused, otherControlClicked}) {
+      SCOPED_TRACE(testing::Message() << kKindNames[kind] << ", " << ways[way]);
+      Build(kind);
+      TTestTableView* other = AddLevelView();
+      // Right of the grid.
+      TEdit* box = Add<TEdit>(form, 412, 10, 24, 20);
+      Pump();
+      int siteEntered = 0;
+      view->GetSite()->OnEnter = [&](TObject*) { ++siteEntered; };
+      Strokes({K(VK_RETURN), kind == kText ? T(u8"x") : K(VK_SPACE)});
+      ASSERT_TRUE(item->IsEditing());
+      ASSERT_TRUE(EditorHasFocus());
+      switch (way) {
+        case otherViewFocused: other->SetFocused(true); break;
+        case focusedViewSet: grid->SetFocusedView(other); break;
+        case otherLevelActive: grid->SetActiveLevel(other->Level()); break;
+        case otherControlFocused: box->SetFocus(); break;
+        case otherControlClicked: Click(CentreOf(box)); break;
+      }
+      Pump();
+      EXPECT_FALSE(item->IsEditing());
+      EXPECT_TRUE(Same(Data()->GetValue(1, 0), kind == kText ? Variant("x") : Variant(true)));
+      EXPECT_EQ(siteEntered, 0);
+      const bool toOtherView = way <= otherLevelActive;
+      EXPECT_EQ(view->IsFocusedView(), !toOtherView);
+      EXPECT_EQ(other->IsFocusedView(), toOtherView);
+      TWinControl* focus = toOtherView ? static_cast<TWinControl*>(other->GetSite()) : box;
+      EXPECT_EQ(GetFocus(), focus->Handle());
+    }
+}
+
 // Before, closing the editor of an untouched new record sent the focus to the form: the
 // site lost it and cancelled the record (Insert, Enter, Enter left no new record), and an
 // Insert with an editor open added none.
