@@ -1033,8 +1033,9 @@ bool TcxCustomDataController::StartItemEditing(int AItemIndex) {
   CheckItemRange(AItemIndex);
   TcxCustomDataField* f = FieldOfItemIndex(AItemIndex);
   if (!provider_->CanModify() && !f->IsUnbound()) return false;
-  bool allow = IsItemEditable(AItemIndex);
-  if (!allow || !f->CanEdit(allow)) return false;
+  // The answer is the mode the field decides by, not a gate: a check box or a number is
+  // no text, and still editable.
+  if (!f->CanEdit(IsItemEditable(AItemIndex))) return false;
   return provider_->StartEditing(GetEditingRecordIndex());
 }
 

@@ -171,7 +171,8 @@ class TcxCustomDataField : public TObject {
 
   virtual void Reassign(TcxCustomDataField* ASource);
   virtual void RemoveNotification(TComponent* /*AComponent*/) {}
-  virtual bool CanEdit(bool AEditPermission);
+  // Whether the field can be edited in a mode that IsItemEditable answers.
+  virtual bool CanEdit(int AMode);
   virtual bool IsUnbound() { return false; }
   virtual bool IsInternalValue() { return isInternal_; }
 
@@ -1469,7 +1470,10 @@ class TcxCustomDataController : public TPersistent {
 
   // Editing
   virtual AnsiString GetRecordExtraText(int /*ARecordIndex*/) { return AnsiString(); }
-  virtual bool IsItemEditable(int /*AItemIndex*/) { return true; }
+  // The mode the item is edited in (as the editor properties' HasTextualValue answers for
+  // the focused state: 0 a value, 1 a text, 2 a lookup field's key); its field decides
+  // whether it can be edited so.
+  virtual int IsItemEditable(int /*AItemIndex*/) { return 1; }
   virtual void ProviderDataUpdated() {}
   // The new-item row's record without making one: 0 when there is none.
   int NewItemRecordIndex() const { return newItemRecordIndex_; }

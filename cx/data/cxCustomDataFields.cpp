@@ -48,7 +48,7 @@ void TcxCustomDataField::Reassign(TcxCustomDataField* ASource) {
   if (valueDef_) valueDef_->SetLinkedObject(this);
 }
 
-bool TcxCustomDataField::CanEdit(bool /*AEditPermission*/) {
+bool TcxCustomDataField::CanEdit(int /*AMode*/) {
   return GetValueDef() != nullptr || DataController()->IsProviderMode();
 }
 

@@ -129,16 +129,19 @@ void TcxDBDataField::GetTFields(TcxFieldList& AList) const {
   for (int i = 0; i < FieldCount(); ++i) AList.push_back(Fields(i)->Field());
 }
 
-bool TcxDBDataField::CanEdit(bool AEditPermission) {
-  if (IsUnbound()) return TcxCustomDataField::CanEdit(AEditPermission);
+bool TcxDBDataField::CanEdit(int AMode) {
+  if (IsUnbound()) return TcxCustomDataField::CanEdit(AMode);
   TField* f = Field();
-  if (!TcxCustomDataField::CanEdit(AEditPermission) || !f) return false;
+  if (!TcxCustomDataField::CanEdit(AMode) || !f) return false;
   if (IsLookup()) {
+    // A lookup field is edited by its key fields: only an editor that writes keys can.
+    if (AMode != 2) return false;
     for (int i = 0; i < FieldCount(); ++i)
       if (!Fields(i)->Field() || !Fields(i)->Field()->CanModify()) return false;
     return FieldCount() > 0;
   }
-  return CanEditField(f, AEditPermission);
+  // Binary fields are refused to an editor of plain values (mode 0), as the data layer asks.
+  return CanEditField(f, AMode != 0);
 }
 
 bool TcxDBDataField::IsUnbound() { return !IsInternal() && fieldName_.empty() && !Field() && GetValueDef() != nullptr; }

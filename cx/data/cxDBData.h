@@ -350,7 +350,7 @@ class TcxDBDataField : public TcxCustomDataField {
   ~TcxDBDataField() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
-  bool CanEdit(bool AEditPermission) override;
+  bool CanEdit(int AMode) override;
   bool IsUnbound() override;
   bool IsInternalValue() override;
   void Reassign(TcxCustomDataField* ASource) override;

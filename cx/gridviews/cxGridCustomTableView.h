@@ -99,7 +99,7 @@ class TcxGridDataController : public TcxDataController,
   void BeginUpdateVirtual() override;
   void EndUpdateVirtual() override;
   TObject* GetItem(int AIndex) override;
-  bool IsItemEditable(int AItemIndex) override;
+  int IsItemEditable(int AItemIndex) override;
   void ProviderDataUpdated() override;
   TObject* GetDetailLinkObject(TcxCustomDataRelation* ARelation, int ARecordIndex) override;
   TcxCustomDataController* GetDetailDataController(TObject* ALinkObject) override;
@@ -674,6 +674,8 @@ class TcxCustomGridTableItem : public TcxComponent, public IcxStoredObject, publ
 
  private:
   void ReleaseCachedEditor(TcxCustomEditProperties* AProperties);
+  // The mode the editing properties read and write the value in.
+  TcxDataEditValueSource GetEditValueSource();
   friend class TcxCustomGridTableView;
   template <class E>
   void SetEvent(E& AField, const E& Value, int AKind = vckPlain) {
@@ -1091,7 +1093,6 @@ class TcxGridEditingController : public TObject {
 
  private:
   void EditShowingTimerHandler(TObject* Sender);
-  void ActivateEdit();
   TcxCustomGridTableView* GetView() const;
   bool HasFocusedCell(TcxCustomGridTableItem* AItem);
   bool SiteFocused();

@@ -166,11 +166,11 @@ AnsiString TcxGridDataController::GetDisplayText(int ARecordIndex, int AItemInde
   return text;
 }
 
-bool TcxGridDataController::IsItemEditable(int AItemIndex) {
+int TcxGridDataController::IsItemEditable(int AItemIndex) {
   TcxCustomGridTableView* view = GetTableView();
-  if (!view || AItemIndex < 0 || AItemIndex >= view->GetItemCount()) return true;
+  if (!view || AItemIndex < 0 || AItemIndex >= view->GetItemCount()) return 1;
   TcxCustomEditProperties* properties = view->GetItem(AItemIndex)->EffectiveProperties();
-  return !properties || properties->HasTextualValue(true);
+  return properties ? properties->HasTextualValue(true) : 1;
 }
 
 void TcxGridDataController::ProviderDataUpdated() {

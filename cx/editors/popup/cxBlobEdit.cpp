@@ -218,10 +218,10 @@ void TcxCustomBlobEditProperties::Assign(TPersistent* Source) {
     TcxCustomPopupEditProperties::Assign(Source);
 }
 
-bool TcxCustomBlobEditProperties::HasTextualValue(bool) {
-  if (ResolveBlobEditKind() != bekMemo) return false;
+int TcxCustomBlobEditProperties::HasTextualValue(bool) {
+  if (ResolveBlobEditKind() != bekMemo) return 0;
   IcxEditDefaultValuesProvider* provider = DefaultValuesProvider();
-  return !provider || !provider->IsBlob();
+  return !provider || !provider->IsBlob() ? 1 : 0;
 }
 
 void TcxCustomBlobEditProperties::GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) {

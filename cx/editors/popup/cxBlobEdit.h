@@ -68,7 +68,7 @@ class TcxCustomBlobEditProperties : public TcxCustomPopupEditProperties {
   int GetDisplayFormatOptions() override { return 0; }
   bool IsEditValueValid(const Variant&) override { return true; }
   int GetFeatureFlags() override { return Buttons()->Count() > 0 ? 16 : 0; }
-  bool HasTextualValue(bool) override;
+  int HasTextualValue(bool) override;
   void GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) override;
   bool AreDisplayValuesEqual(const Variant& AValue1, const Variant& AValue2) override;
 

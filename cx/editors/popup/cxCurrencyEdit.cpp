@@ -112,9 +112,9 @@ double TcxCustomCurrencyEditProperties::ClipAmount(double AValue) {
   return AValue;
 }
 
-bool TcxCustomCurrencyEditProperties::HasTextualValue(bool AFlag) {
+int TcxCustomCurrencyEditProperties::HasTextualValue(bool AFlag) {
   IcxEditDefaultValuesProvider* provider = DefaultValuesProvider();
-  return !AFlag && provider && provider->HasEmptyDisplayFormat();
+  return !AFlag && provider && provider->HasEmptyDisplayFormat() ? 1 : 0;
 }
 
 bool TcxCustomCurrencyEditProperties::IsDisplayTextValid(Variant& AValue, bool AEditFocused) {

@@ -128,7 +128,7 @@ class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
   bool IsPopupSizeable() override { return false; }
   int GetDisplayFormatOptions() override { return 3; }
   bool UsesValueRange() override { return true; }
-  bool HasTextualValue(bool AFlag) override { return IsDisplayFormatFromProvider(AFlag); }
+  int HasTextualValue(bool AFlag) override { return IsDisplayFormatFromProvider(AFlag) ? 1 : 0; }
   bool IsDisplayTextValid(Variant& AValue, bool AEditFocused) override;
   bool IsEditValueValid(const Variant& AEditValue) override;
   void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;

@@ -114,7 +114,7 @@ class TcxCustomImageProperties : public TcxCustomEditProperties {
   TClass GetEditClass() override;
   bool CanValidate() override { return true; }
   bool IsRevertable() override { return true; }
-  bool HasTextualValue(bool) override { return false; }
+  int HasTextualValue(bool) override { return 0; }
   int GetFeatureFlags() override { return TcxCustomEditProperties::GetFeatureFlags() | 2; }
   void GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) override;
   void ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText, TcxCustomEdit* AEdit,

@@ -179,7 +179,7 @@ class TcxCustomSpinEditProperties : public TcxCustomMaskEditProperties {
 
   bool IsEditValueValid(const Variant& AEditValue) override;
   bool IsDisplayTextValid(Variant& AValue, bool AEditFocused) override;
-  bool HasTextualValue(bool AFlag) override;
+  int HasTextualValue(bool AFlag) override;
   bool UsesValueRange() override { return true; }
   // 0 within the bounds, as the editor shows it.
   Variant GetEmptyEditValue();

@@ -264,7 +264,9 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   // The grid hands the column's properties after a successful in-place edit.
   virtual void AssignRuntimeState(TcxCustomEditProperties* /*ASource*/) {}
   virtual void ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText, TcxCustomEdit* AEdit, bool& AError);
-  virtual bool HasTextualValue(bool /*AFlag*/) { return false; }
+  // How the value is read and written while editing (asked for the focused state) or
+  // shown: 0 as a value, 1 as its text, 2 by the key of the lookup field it shows.
+  virtual int HasTextualValue(bool /*AFocused*/) { return 0; }
   virtual TcxCustomEditViewDataClass GetViewDataClass();
   virtual TClass GetEditClass();
   virtual TcxContainerStyleClass GetStyleClass();

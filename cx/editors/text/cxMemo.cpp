@@ -68,9 +68,9 @@ void TcxCustomMemoProperties::GetDisplayText(const Variant& AEditValue, AnsiStri
   ADisplayText.resize(cut);
 }
 
-bool TcxCustomMemoProperties::HasTextualValue(bool) {
+int TcxCustomMemoProperties::HasTextualValue(bool) {
   IcxEditDefaultValuesProvider* provider = DefaultValuesProvider();
-  return !(provider && provider->IsBlob());
+  return provider && provider->IsBlob() ? 0 : 1;
 }
 
 void TcxMemoProperties::Publish(TPublisher<TcxMemoProperties>& p) {

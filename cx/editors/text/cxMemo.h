@@ -31,7 +31,7 @@ class TcxCustomMemoProperties : public TcxCustomTextEditProperties {
   void GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) override;
   // The whole text.
   AnsiString GetFullDisplayText(const Variant& AEditValue) { return GetDisplayTextFocused(AEditValue, false); }
-  bool HasTextualValue(bool) override;
+  int HasTextualValue(bool) override;
   bool IsMultiLine() override { return true; }
   TcxCustomEditViewDataClass GetViewDataClass() override;
   TClass GetViewInfoClass() override;
