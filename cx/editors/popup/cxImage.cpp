@@ -274,7 +274,7 @@ TcxCustomImageProperties::TcxCustomImageProperties(TPersistent* AOwner)
 
 TcxCustomImageProperties::~TcxCustomImageProperties() { FreeObject(layout_); }
 
-TClass TcxCustomImageProperties::GetEditClass() { return TcxImage::StaticClass(); }
+TClass TcxCustomImageProperties::GetEditClass() { return TcxCustomImage::StaticClass(); }
 
 TGraphicClass TcxCustomImageProperties::GetDefaultGraphicClass() {
   return GetGraphicClasses().empty() ? nullptr : GetGraphicClasses().front();
