@@ -152,7 +152,7 @@ void TcxCustomDataFieldList::Clear() {
 }
 
 TcxCustomDataField* TcxCustomDataFieldList::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  CheckListIndex(Index, Count());
   return items_[static_cast<size_t>(Index)];
 }
 
@@ -293,7 +293,7 @@ void TcxCustomDataRelationList::Clear() {
 }
 
 TcxCustomDataRelation* TcxCustomDataRelationList::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  CheckListIndex(Index, Count());
   return items_[static_cast<size_t>(Index)];
 }
 

@@ -113,7 +113,7 @@ class TcxDataFilterList : public TObject {
   void Clear();
   void RemoveField(TcxCustomDataField* AField);
   int Count() const { return static_cast<int>(items_.size()); }
-  TcxDataFilterCriteria* Items(int AIndex) const { return items_.at(static_cast<size_t>(AIndex)); }
+  TcxDataFilterCriteria* Items(int AIndex) const { return ListItem(items_, AIndex); }
 
  private:
   std::vector<TcxDataFilterCriteria*> items_;

@@ -45,7 +45,7 @@ bool TcxKeys::FindKey(int ARecordIndex, int& AIndex) {
 }
 
 void TcxKeys::Delete(int AIndex) {
-  FreeKey(keys_.at(static_cast<size_t>(AIndex)));
+  FreeKey(ListItem(keys_, AIndex));
   keys_.erase(keys_.begin() + AIndex);
 }
 

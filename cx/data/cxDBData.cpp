@@ -99,7 +99,7 @@ void TcxDBDataField::SetField(TField* Value) {
 
 int TcxDBDataField::FieldCount() const { return static_cast<int>(Own()->fields_.size()); }
 
-TcxDBDataField* TcxDBDataField::Fields(int AIndex) const { return Own()->fields_.at(static_cast<size_t>(AIndex)); }
+TcxDBDataField* TcxDBDataField::Fields(int AIndex) const { return ListItem(Own()->fields_, AIndex); }
 
 void TcxDBDataField::AddField(TcxDBDataField* AField) {
   if (AField->parentField_) RaiseDBControllerError(cxSDBSubFieldParentError);

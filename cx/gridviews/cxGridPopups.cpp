@@ -137,10 +137,14 @@ int TcxGridPopupListBox::GetVisibleItemCount(TStrings* AItems) {
   return MaxVisibleItemCount > 0 ? std::min(count, MaxVisibleItemCount) : count;
 }
 
+const TcxFilterValueItem* TcxGridFilterPopupListBox::EntryOf(int AIndex) const {
+  TcxDataFilterValueList* values = static_cast<TcxGridFilterPopup*>(Popup())->ValueList();
+  return AIndex >= 0 && AIndex < values->GetCount() ? values->GetItem(AIndex) : nullptr;
+}
+
 void TcxGridFilterPopupListBox::DrawItemContent(TcxCanvas* ACanvas, int AIndex, TOwnerDrawState AState,
                                                 const TRect& ARect) {
-  auto* popup = static_cast<TcxGridFilterPopup*>(Popup());
-  const TcxFilterValueItem* entry = popup->ValueList()->GetItem(AIndex);
+  const TcxFilterValueItem* entry = EntryOf(AIndex);
   if (!entry || entry->Kind != fviSeparator) {
     TcxGridPopupListBox::DrawItemContent(ACanvas, AIndex, AState, ARect);
     return;
@@ -156,8 +160,7 @@ void TcxGridFilterPopupListBox::DrawItemContent(TcxCanvas* ACanvas, int AIndex, 
 }
 
 void TcxGridFilterPopupListBox::ItemSelected(int AIndex) {
-  auto* popup = static_cast<TcxGridFilterPopup*>(Popup());
-  const TcxFilterValueItem* entry = popup->ValueList()->GetItem(AIndex);
+  const TcxFilterValueItem* entry = EntryOf(AIndex);
   // A click on the separator line keeps the list open and changes nothing.
   if (entry && entry->Kind == fviSeparator) return;
   TcxGridPopupListBox::ItemSelected(AIndex);
@@ -223,9 +226,11 @@ int TcxGridFilterPopup::GetFocusedValueIndex() {
 }
 
 void TcxGridFilterPopup::ApplyFilterValue(int AIndex) {
+  // No entry there, as no row of the list: nothing to apply.
+  if (AIndex < 0 || AIndex >= valueList_->GetCount()) return;
   const TcxFilterValueItem* entry = valueList_->GetItem(AIndex);
   TcxCustomGridTableItem* item = GetItem();
-  if (!entry || !item) return;
+  if (!item) return;
   // The separator line is no choice: it must neither switch a switched-off filter back on
   // nor add the filter to the recently used ones.
   if (entry->Kind == fviSeparator) return;

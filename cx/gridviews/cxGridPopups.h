@@ -72,6 +72,10 @@ class TcxGridFilterPopupListBox : public TcxGridPopupListBox {
   void ItemSelected(int AIndex) override;
   // The separator entry is two shadow lines across the row.
   void DrawItemContent(TcxCanvas* ACanvas, int AIndex, TOwnerDrawState AState, const TRect& ARect) override;
+
+ private:
+  // The entry of a row of the list; null where the list has more rows than entries.
+  const TcxFilterValueItem* EntryOf(int AIndex) const;
 };
 
 class TcxGridFilterPopup : public TcxCustomGridPopup {

@@ -164,6 +164,7 @@ void TMonthListBox::SetTopDate(TDateTime Value) {
 }
 
 AnsiString TMonthListBox::ItemText(int AIndex) {
+  CheckListIndex(AIndex, ItemCount());
   if (!ShowsYears()) return FormatSettings().LongMonthNames[AIndex];
   Word y, m, d;
   DecodeDate(topDate_, y, m, d);

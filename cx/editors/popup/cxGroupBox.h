@@ -63,7 +63,7 @@ class TcxGroupBoxViewInfo : public TcxCustomTextEditViewInfo {
   void DrawContent(TcxCanvas* ACanvas) override;
   TClass GetButtonViewInfoClass() override { return TcxGroupBoxButtonViewInfo::StaticClass(); }
   TcxGroupBoxButtonViewInfo* ItemViewInfo(int Index) {
-    return static_cast<TcxGroupBoxButtonViewInfo*>(ButtonViewInfos[Index]);
+    return static_cast<TcxGroupBoxButtonViewInfo*>(ListItem(ButtonViewInfos, Index));
   }
 
  protected:
@@ -315,7 +315,7 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
     return static_cast<TcxCustomButtonGroupProperties*>(GetEffectiveProperties());
   }
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
-  TWinControl* Buttons(int Index) const { return buttons_[Index]; }
+  TWinControl* Buttons(int Index) const { return ListItem(buttons_, Index); }
   int IndexOfButton(TWinControl* AButton) const;
 
   bool Focused() override;
