@@ -95,7 +95,8 @@ using TcxDataFilterCriteriaClass = TcxDataFilterCriteria* (*)(TcxCustomDataContr
 class TcxDataFilterValueList : public TcxFilterValueList {
   BRI_CLASS(TcxDataFilterValueList, TcxFilterValueList)
  public:
-  using TcxFilterValueList::TcxFilterValueList;
+  // Only a data filter's: the list reads its criteria as one.
+  explicit TcxDataFilterValueList(TcxFilterCriteria* ACriteria);
   static TcxFilterValueList* Create(TcxFilterCriteria* ACriteria) { return new TcxDataFilterValueList(ACriteria); }
   void Load(int AItemIndex) override;
 };

@@ -96,7 +96,7 @@ void TcxDetailKeys::DoRestore() {
 }
 
 void TcxDetailKeys::FreeKey(TcxKeyInfo* AKey) {
-  FreeObject(static_cast<TcxDetailKeyInfo*>(AKey)->SaveObject);
+  FreeObject(As<TcxDetailKeyInfo>(AKey)->SaveObject);
   TcxKeys::FreeKey(AKey);
 }
 

@@ -47,10 +47,18 @@ TcxValueTypeClass ValueTypeClassOfField(TField* AField) {
 
 TcxDBDataField* AsDBField(TcxCustomDataField* AField) { return dynamic_cast<TcxDBDataField*>(AField); }
 
+// A data-set controller's field list; any other controller's raises EInvalidCast.
+TcxCustomDataFieldList* DBFieldList(TcxCustomDataFieldList* AFieldList) {
+  As<TcxDBDataController>(AFieldList->DataController());
+  return AFieldList;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
 // TcxDBDataField
+
+TcxDBDataField::TcxDBDataField(TcxCustomDataFieldList* AFieldList) : TcxCustomDataField(DBFieldList(AFieldList)) {}
 
 TcxDBDataController* TcxDBDataField::DBDataController() const {
   return static_cast<TcxDBDataController*>(DataController());
@@ -235,6 +243,9 @@ TcxFilterOperatorClass TcxDBDataFilterCriteriaItem::GetFilterOperatorClass() {
   if (TcxDBFilterOperatorAdapter* adapter = GetFilterOperatorAdapter(ds)) adapter->AdaptOperatorClass(ds, cls);
   return cls;
 }
+
+TcxDBDataFilterCriteria::TcxDBDataFilterCriteria(TcxCustomDataController* ADataController)
+    : TcxDataFilterCriteria(As<TcxDBDataController>(ADataController)) {}
 
 TcxDBDataController* TcxDBDataFilterCriteria::DBDataController() const {
   return static_cast<TcxDBDataController*>(DataController());

@@ -48,12 +48,9 @@ inline void CheckOutsideIndexes(const std::vector<TIndexedAccessor>& Accessors) 
     const int count = a.Count();
     for (int index : {-1, count, count + 1}) {
       SCOPED_TRACE(testing::Message() << a.Name << " at " << index << " of " << count);
-      if (a.Outside)
-        a.Outside(index);
-      else if (a.StringList)
-        EXPECT_EQ(RaisedAt<EStringListError>(a.Call, index), Format(SListIndexError, {index}));
-      else
-        EXPECT_EQ(RaisedAt<EListError>(a.Call, index), Format(SListIndexError, {index}));
+      if (a.Outside) a.Outside(index);
+      else if (a.StringList) EXPECT_EQ(RaisedAt<EStringListError>(a.Call, index), Format(SListIndexError, {index}));
+      else EXPECT_EQ(RaisedAt<EListError>(a.Call, index), Format(SListIndexError, {index}));
     }
   }
 }

@@ -108,7 +108,8 @@ class TcxButtonGroupViewInfo : public TcxGroupBoxViewInfo {
 class TcxButtonGroupViewData : public TcxGroupBoxViewData {
   BRI_CLASS(TcxButtonGroupViewData, TcxGroupBoxViewData)
  public:
-  using TcxGroupBoxViewData::TcxGroupBoxViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxButtonGroupViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
   static bool IsNativeStyle(TcxLookAndFeel* ALookAndFeel);
 
   void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,

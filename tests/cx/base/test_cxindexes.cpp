@@ -48,8 +48,8 @@ TEST_F(CxIndexes, EveryAccessorRefusesAnIndexOutsideItsList) {
   // The tab list's own error, with the operation's name.
   auto tabError = [&](const char* AOperation, const std::function<void(int)>& ACall) {
     return [=](int i) {
-      EXPECT_EQ(RaisedAt<Exception>(ACall, i), AnsiString("TcxTabs.") + AOperation + ": Tab's index (" +
-                                                   IntToStr(i) + ") out of bounds");
+      EXPECT_EQ(RaisedAt<Exception>(ACall, i),
+                AnsiString("TcxTabs.") + AOperation + ": Tab's index (" + IntToStr(i) + ") out of bounds");
     };
   };
   // The visible tabs' own error, with the last valid index.
@@ -65,14 +65,12 @@ TEST_F(CxIndexes, EveryAccessorRefusesAnIndexOutsideItsList) {
       {"object list Items", [&] { return objects->Count(); }, [&](int i) { objects->Items(i); }},
       {"registered pairs Items", [&] { return pairs->Count(); }, [&](int i) { pairs->Items(i); }},
       {"registered classes Items", [&] { return classes->Count(); }, [&](int i) { classes->Items(i); }},
-      {"registered classes Descriptions", [&] { return classes->Count(); },
-       [&](int i) { classes->Descriptions(i); }},
+      {"registered classes Descriptions", [&] { return classes->Count(); }, [&](int i) { classes->Descriptions(i); }},
       {"auto width Items", [&] { return widths->Count(); }, [&](int i) { widths->Items(i); }},
       {"recently used Items", [&] { return recent->Count(); }, [&](int i) { recent->Items(i); }},
       {"recently used DeleteItem", [&] { return recent->Count(); }, [&](int i) { recent->DeleteItem(i); }},
       {"tab painters Items", [&] { return painters->Count(); }, [&](int i) { painters->Items(i); }},
-      {"style repository StyleAt", [&] { return repository->StyleCount(); },
-       [&](int i) { repository->StyleAt(i); }},
+      {"style repository StyleAt", [&] { return repository->StyleCount(); }, [&](int i) { repository->StyleAt(i); }},
       {"style repository StyleSheetAt", [&] { return repository->StyleSheetCount(); },
        [&](int i) { repository->StyleSheetAt(i); }},
       {"styles GetItem", [&] { return styles->GetItemCount(); }, [&](int i) { styles->GetItem(i); }},
