@@ -271,4 +271,11 @@ TEST_F(Grouping, EveryAccessorRefusesAnIndexOutsideItsList) {
   center->UnregisterGrid(&host);
 }
 
+// A level made in a collection of another kind was read as a grouping's.
+TEST(GroupLevels, ALevelInAnotherCollectionBelongsToNoGrouping) {
+  TOwned<TCollection> other(new TCollection(TGridDataGroupLevelEh::StaticClass()));
+  auto* level = new TGridDataGroupLevelEh(other.get());
+  EXPECT_EQ(level->DataGroups(), nullptr);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The text editors' view data given properties of another editor: refused with the
 // framework's cast error before the properties are read as their own.
 #include "cx/editors/text/cxDropDownEdit.h"
+#include "cx/editors/text/cxMaskEditModes.h"
 #include "cx/editors/text/cxMemo.h"
 #include "cx/editors/text/cxTextEdit.h"
 #include "editunits.h"
@@ -34,6 +35,13 @@ TEST_F(CxCasts, TextViewDataRefuseAnotherEditorsProperties) {
     SCOPED_TRACE(name);
     EXPECT_EQ(testsupport::ErrorOf<EInvalidCast>(make), "Invalid class typecast");
   }
+}
+
+// A mask mode made from a class that is no mode was used as one.
+TEST_F(CxCasts, AMaskModeOfAClassThatIsNoModeIsRefused) {
+  EXPECT_EQ(testsupport::ErrorOf<EInvalidCast>(
+                [] { TcxMaskEditCustomMode::Create(TPersistent::StaticClass(), nullptr, nullptr); }),
+            "Invalid class typecast");
 }
 
 }  // namespace
