@@ -105,7 +105,7 @@ void TRzTabSheet::SetPageIndex(int v) {
   if (!pageControl_) return;
   int n = pageControl_->PageCount();
   if (v > n - 1) throw ERzTabControlError(Format(sRzPageIndexOutOfRange, {v, n - 1}));
-  if (v < 0) throw EListError(Format(SListIndexError, {v}));
+  if (v < 0) ListIndexError(v);
   int old = PageIndex();
   if (old == v) return;
   pageControl_->MovePage(this, v);
@@ -220,7 +220,7 @@ void TRzPageControl::CreateParams(TCreateParams& Params) {
 }
 
 TRzTabSheet* TRzPageControl::Pages(int Index) const {
-  if (Index < 0 || Index >= PageCount()) throw EListError(Format(SListIndexError, {Index}));
+  CheckListIndex(Index, PageCount());
   return pages_[static_cast<size_t>(Index)];
 }
 

@@ -191,10 +191,7 @@ void TcxCustomStyles::Assign(TPersistent* Source) {
   else TcxInterfacedPersistent::Assign(Source);
 }
 
-const TcxStyleValueItem& TcxCustomStyles::GetItem(int Position) const {
-  if (Position < 0 || Position >= GetItemCount()) throw EListError(Format(SListIndexError, {Position}));
-  return values_[static_cast<size_t>(Position)];
-}
+const TcxStyleValueItem& TcxCustomStyles::GetItem(int Position) const { return ListItem(values_, Position); }
 
 bool TcxCustomStyles::FindValueIndex(int AIndex, int& APosition) const {
   int low = 0, high = GetItemCount() - 1;

@@ -1360,12 +1360,14 @@ void TcxCustomDataController::ChangeSortIndex(int AItemIndex, int ASortIndex) {
 void TcxCustomDataController::ClearSorting(bool AKeepGroupedItems) { info_->ClearSorting(AKeepGroupedItems); }
 
 TcxDataSortOrder TcxCustomDataController::GetItemSortOrder(int AItemIndex) const {
+  const_cast<TcxCustomDataController*>(this)->CheckItemRange(AItemIndex);
   TcxCustomDataField* f = fields_->Items(AItemIndex);
   TcxDataSortOrder o = info_->SortingFieldList()->GetSortOrder(f);
   return o != soNone ? o : info_->GroupingFieldList()->GetSortOrder(f);
 }
 
 int TcxCustomDataController::GetItemSortIndex(int AItemIndex) const {
+  const_cast<TcxCustomDataController*>(this)->CheckItemRange(AItemIndex);
   return info_->SortingFieldList()->Find(fields_->Items(AItemIndex));
 }
 

@@ -132,7 +132,7 @@ class TcxSelectionChangedInfo : public TcxUpdateControlInfo {
   BRI_CLASS(TcxSelectionChangedInfo, TcxUpdateControlInfo)
  public:
   int GetCount() const { return static_cast<int>(rowIndexes_.size()); }
-  int GetRowIndex(int AIndex) const { return rowIndexes_.at(static_cast<size_t>(AIndex)); }
+  int GetRowIndex(int AIndex) const { return ListItem(rowIndexes_, AIndex); }
   void AddRowIndex(int ARowIndex) { rowIndexes_.push_back(ARowIndex); }
 
  private:
@@ -615,7 +615,7 @@ class TcxSortingFieldList : public TObject {
   TcxDataSortOrder GetSortOrder(const TcxCustomDataField* AField) const;
   int Count() const { return static_cast<int>(items_.size()); }
   TcxDataSortInfo GetItem(int AIndex) const;
-  const TcxDataSortInfo& Item(int AIndex) const { return items_[static_cast<size_t>(AIndex)]; }
+  const TcxDataSortInfo& Item(int AIndex) const { return ListItem(items_, AIndex); }
   void CheckField(TcxCustomDataField* AField);
   void AppendMissing(TcxSortingFieldList* AList);
   void ChangeGroupIndex(TcxCustomDataField* AField, int AIndex);
@@ -672,10 +672,10 @@ class TcxDataGroups : public TObject {
   void AddField(TcxCustomDataField* AField) { fields_.push_back(AField); }
   TcxDataGroupInfo& AddGroup();
   void Clear();
-  TcxCustomDataField* Field(int ALevel) const { return fields_[static_cast<size_t>(ALevel)]; }
+  TcxCustomDataField* Field(int ALevel) const { return ListItem(fields_, ALevel); }
   int FieldCount() const { return static_cast<int>(fields_.size()); }
-  TcxDataGroupInfo& Item(int AIndex) { return items_[static_cast<size_t>(AIndex)]; }
-  const TcxDataGroupInfo& Item(int AIndex) const { return items_[static_cast<size_t>(AIndex)]; }
+  TcxDataGroupInfo& Item(int AIndex) { return ListItem(items_, AIndex); }
+  const TcxDataGroupInfo& Item(int AIndex) const { return ListItem(items_, AIndex); }
   int ItemCount() const { return static_cast<int>(items_.size()); }
   bool IsLeaf(int AGroupIndex) const { return Item(AGroupIndex).Level == FieldCount() - 1; }
   void RebuildRowIndexes();
@@ -723,9 +723,9 @@ class TcxDataExpandingInfos : public TObject {
   void CheckField(TcxCustomDataField* AField);
   void Clear();
   int FieldCount() const { return static_cast<int>(fields_.size()); }
-  TcxCustomDataField* Field(int AIndex) const { return fields_[static_cast<size_t>(AIndex)]; }
+  TcxCustomDataField* Field(int AIndex) const { return ListItem(fields_, AIndex); }
   int EntryCount() const { return static_cast<int>(entries_.size()); }
-  const TcxDataExpandingInfo& Entry(int AIndex) const { return entries_[static_cast<size_t>(AIndex)]; }
+  const TcxDataExpandingInfo& Entry(int AIndex) const { return ListItem(entries_, AIndex); }
   Byte SaveStates = 0;  // 1 expansion saved, 2 selection saved
 
  private:
@@ -764,8 +764,8 @@ class TcxDataSelection : public TObject {
   void Sort();
   void DropMissingRecords(const std::vector<int>& ARecordList);
   int GetCount() const { return static_cast<int>(items_.size()); }
-  const TcxDataSelectionInfo& GetItem(int AIndex) const { return items_.at(static_cast<size_t>(AIndex)); }
-  TcxDataSelectionInfo& ItemRef(int AIndex) { return items_.at(static_cast<size_t>(AIndex)); }
+  const TcxDataSelectionInfo& GetItem(int AIndex) const { return ListItem(items_, AIndex); }
+  TcxDataSelectionInfo& ItemRef(int AIndex) { return ListItem(items_, AIndex); }
   TcxCustomDataController* DataController() const { return dataController_; }
   int AnchorRowIndex = -1;
   TNotifyEvent OnChanged;

@@ -153,7 +153,7 @@ void TcxCustomDataFieldList::Clear() {
 }
 
 TcxCustomDataField* TcxCustomDataFieldList::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  CheckListIndex(Index, Count());
   return items_[static_cast<size_t>(Index)];
 }
 
@@ -294,7 +294,7 @@ void TcxCustomDataRelationList::Clear() {
 }
 
 TcxCustomDataRelation* TcxCustomDataRelationList::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  CheckListIndex(Index, Count());
   return items_[static_cast<size_t>(Index)];
 }
 

@@ -46,7 +46,7 @@ class TcxKeys : public TObject {
   bool FindKey(int ARecordIndex, int& AIndex);
   void Delete(int AIndex);
   int Count() const { return static_cast<int>(keys_.size()); }
-  TcxKeyInfo* Items(int AIndex) const { return keys_.at(static_cast<size_t>(AIndex)); }
+  TcxKeyInfo* Items(int AIndex) const { return ListItem(keys_, AIndex); }
   TcxCustomDataController* DataController() const { return dataController_; }
 
  protected:

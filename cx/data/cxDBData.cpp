@@ -47,10 +47,18 @@ TcxValueTypeClass ValueTypeClassOfField(TField* AField) {
 
 TcxDBDataField* AsDBField(TcxCustomDataField* AField) { return dynamic_cast<TcxDBDataField*>(AField); }
 
+// A data-set controller's field list; any other controller's raises EInvalidCast.
+TcxCustomDataFieldList* DBFieldList(TcxCustomDataFieldList* AFieldList) {
+  As<TcxDBDataController>(AFieldList->DataController());
+  return AFieldList;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
 // TcxDBDataField
+
+TcxDBDataField::TcxDBDataField(TcxCustomDataFieldList* AFieldList) : TcxCustomDataField(DBFieldList(AFieldList)) {}
 
 TcxDBDataController* TcxDBDataField::DBDataController() const {
   return static_cast<TcxDBDataController*>(DataController());
@@ -99,7 +107,7 @@ void TcxDBDataField::SetField(TField* Value) {
 
 int TcxDBDataField::FieldCount() const { return static_cast<int>(Own()->fields_.size()); }
 
-TcxDBDataField* TcxDBDataField::Fields(int AIndex) const { return Own()->fields_.at(static_cast<size_t>(AIndex)); }
+TcxDBDataField* TcxDBDataField::Fields(int AIndex) const { return ListItem(Own()->fields_, AIndex); }
 
 void TcxDBDataField::AddField(TcxDBDataField* AField) {
   if (AField->parentField_) RaiseDBControllerError(cxSDBSubFieldParentError);
@@ -238,6 +246,9 @@ TcxFilterOperatorClass TcxDBDataFilterCriteriaItem::GetFilterOperatorClass() {
   if (TcxDBFilterOperatorAdapter* adapter = GetFilterOperatorAdapter(ds)) adapter->AdaptOperatorClass(ds, cls);
   return cls;
 }
+
+TcxDBDataFilterCriteria::TcxDBDataFilterCriteria(TcxCustomDataController* ADataController)
+    : TcxDataFilterCriteria(As<TcxDBDataController>(ADataController)) {}
 
 TcxDBDataController* TcxDBDataFilterCriteria::DBDataController() const {
   return static_cast<TcxDBDataController*>(DataController());

@@ -345,7 +345,8 @@ class TcxValueDefDBReader : public TcxValueDefReader {
 class TcxDBDataField : public TcxCustomDataField {
   BRI_CLASS(TcxDBDataField, TcxCustomDataField)
  public:
-  explicit TcxDBDataField(TcxCustomDataFieldList* AFieldList) : TcxCustomDataField(AFieldList) {}
+  // Only a data-set controller's list takes one: the field reads its controller as one.
+  explicit TcxDBDataField(TcxCustomDataFieldList* AFieldList);
   static TcxCustomDataField* Create(TcxCustomDataFieldList* AFieldList) { return new TcxDBDataField(AFieldList); }
   ~TcxDBDataField() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
@@ -419,7 +420,8 @@ class TcxDBDataFilterCriteriaItem : public TcxDataFilterCriteriaItem {
 class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
   BRI_CLASS(TcxDBDataFilterCriteria, TcxDataFilterCriteria)
  public:
-  using TcxDataFilterCriteria::TcxDataFilterCriteria;
+  // Only a data-set controller's: the filter reads its controller as one.
+  explicit TcxDBDataFilterCriteria(TcxCustomDataController* ADataController);
   static TcxDataFilterCriteria* Create(TcxCustomDataController* ADataController) {
     return new TcxDBDataFilterCriteria(ADataController);
   }

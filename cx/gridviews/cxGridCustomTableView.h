@@ -27,6 +27,10 @@ class TcxGridTableCellViewInfo;
 class TcxGridItemDataBinding;
 class TcxCustomGridTableFiltering;
 
+// The view a table view's part is made for, checked before the part is built: any other
+// view raises EInvalidCast, since the part works on a table view's items and records.
+TcxCustomGridView* RequireTableView(TcxCustomGridView* AGridView);
+
 // ---------------------------------------------------------------------------------
 // Data controller
 
@@ -282,7 +286,8 @@ using TcxCustomGridRecordClass = TcxCustomGridRecord* (*)(TcxCustomGridTableView
 class TcxCustomGridTableViewData : public TcxCustomGridViewData {
   BRI_CLASS(TcxCustomGridTableViewData, TcxCustomGridViewData)
  public:
-  explicit TcxCustomGridTableViewData(TcxCustomGridView* AGridView) : TcxCustomGridViewData(AGridView) {}
+  explicit TcxCustomGridTableViewData(TcxCustomGridView* AGridView)
+      : TcxCustomGridViewData(RequireTableView(AGridView)) {}
   ~TcxCustomGridTableViewData() override;
 
   virtual TcxCustomGridRecordClass GetRecordClass(const TcxRowInfo& ARowInfo) = 0;
@@ -980,7 +985,8 @@ class TcxCustomGridTableViewStyles : public TcxCustomGridViewStyles {
  public:
   static constexpr int vsContent = 1, vsContentEven = 2, vsContentOdd = 3, vsFilterBox = 4, vsInactive = 5,
                        vsIncSearch = 6, vsSelection = 7;
-  explicit TcxCustomGridTableViewStyles(TcxCustomGridView* AGridView) : TcxCustomGridViewStyles(AGridView) {}
+  explicit TcxCustomGridTableViewStyles(TcxCustomGridView* AGridView)
+      : TcxCustomGridViewStyles(RequireTableView(AGridView)) {}
   void Assign(TPersistent* Source) override;
   virtual void GetContentParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
                                 TcxViewParameters& AParams);
@@ -1436,7 +1442,8 @@ class TcxCustomGridTableController : public TcxCustomGridController {
 class TcxCustomGridTablePainter : public TcxCustomGridPainter {
   BRI_CLASS(TcxCustomGridTablePainter, TcxCustomGridPainter)
  public:
-  explicit TcxCustomGridTablePainter(TcxCustomGridView* AGridView) : TcxCustomGridPainter(AGridView) {}
+  explicit TcxCustomGridTablePainter(TcxCustomGridView* AGridView)
+      : TcxCustomGridPainter(RequireTableView(AGridView)) {}
   void PaintFocusRect(const TRect& R, bool AHideFocusRect) override;
   virtual void DrawNoRecordsText();
   // Both repaint the whole view in this class.
@@ -1719,7 +1726,8 @@ using TcxNavigatorViewInfoClass = TcxNavigatorViewInfo* (*)(IcxNavigatorOwner* A
 class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavigatorOwner {
   BRI_CLASS(TcxCustomGridTableViewInfo, TcxCustomGridViewInfo)
  public:
-  explicit TcxCustomGridTableViewInfo(TcxCustomGridView* AGridView) : TcxCustomGridViewInfo(AGridView) {}
+  explicit TcxCustomGridTableViewInfo(TcxCustomGridView* AGridView)
+      : TcxCustomGridViewInfo(RequireTableView(AGridView)) {}
   ~TcxCustomGridTableViewInfo() override;
   void CreateViewInfos() override;
   void DestroyViewInfos(bool ARecreating) override;

@@ -548,7 +548,7 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::CreateRecord(int AIndex) {
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::GetRecord(int AIndex) {
-  TcxCustomGridRecord* record = records_.at(static_cast<size_t>(AIndex));
+  TcxCustomGridRecord* record = ListItem(records_, AIndex);
   return record ? record : CreateRecord(AIndex);
 }
 

@@ -424,7 +424,8 @@ void TGridDataGroupLevelEh::Assign(TPersistent* Source) {
 }
 
 TGridDataGroupsEh* TGridDataGroupLevelEh::DataGroups() const {
-  auto* levels = DownCast<TGridDataGroupLevelsEh>(Collection());
+  // A level put into a collection of another kind belongs to no grouping.
+  auto* levels = dynamic_cast<TGridDataGroupLevelsEh*>(Collection());
   return levels ? levels->DataGroups() : nullptr;
 }
 

@@ -388,8 +388,10 @@ TList::~TList() { TList::Clear(); }
 
 void TList::Error(const char* Msg, int Data) { throw EListError(Format(Msg, {Data})); }
 
+void ListIndexError(int Index) { TList::Error(SListIndexError, Index); }
+
 void* TList::Get(int Index) const {
-  if (Index < 0 || Index >= Count()) Error(SListIndexError, Index);
+  CheckListIndex(Index, Count());
   return items_[Index];
 }
 

@@ -653,9 +653,11 @@ void PublishOf(std::vector<TPropInfo>& props, std::vector<TMethodInfo>& methods)
   }
 }
 
+// The argument of a virtual constructor as the owner or collection its class takes: an
+// object of another class raises EInvalidCast instead of being taken for one.
 template <class T>
 T* DownCast(TObject* p) {
-  return static_cast<T*>(p);
+  return As<T>(p);
 }
 
 template <class Cls>

@@ -47,7 +47,8 @@ class TcxBlobEditViewInfo : public TcxCustomTextEditViewInfo {
 class TcxBlobEditViewData : public TcxCustomDropDownEditViewData {
   BRI_CLASS(TcxBlobEditViewData, TcxCustomDropDownEditViewData)
  public:
-  using TcxCustomDropDownEditViewData::TcxCustomDropDownEditViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxBlobEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
   void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   void PrepareDisplayText(TcxCanvas* ACanvas, const Variant& ADisplayValue, TcxCustomEditViewInfo* AViewInfo) override;

@@ -135,7 +135,7 @@ void TcxClock::Paint() {
 // TMonthListBox
 
 TMonthListBox::TMonthListBox(TComponent* AOwner)
-    : TcxCustomPopupWindow(static_cast<TControl*>(AOwner)), calendar_(dynamic_cast<TcxCustomCalendar*>(AOwner)) {
+    : TcxCustomPopupWindow(As<TControl>(AOwner)), calendar_(dynamic_cast<TcxCustomCalendar*>(AOwner)) {
   timer_ = new TTimer(this);
   timer_->SetEnabled(false);
   timer_->SetInterval(200);
@@ -164,6 +164,7 @@ void TMonthListBox::SetTopDate(TDateTime Value) {
 }
 
 AnsiString TMonthListBox::ItemText(int AIndex) {
+  CheckListIndex(AIndex, ItemCount());
   if (!ShowsYears()) return FormatSettings().LongMonthNames[AIndex];
   Word y, m, d;
   DecodeDate(topDate_, y, m, d);

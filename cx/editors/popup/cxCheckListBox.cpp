@@ -69,8 +69,8 @@ void TcxCheckListBoxItem::SetState(TcxCheckBoxState Value) {
   if (state_ == Value) return;
   state_ = Value;
   if (list && list->HandleAllocated()) InvalidateControlRect(list, list->CheckRect(Index()), false);
-  auto* items = static_cast<TcxCheckListBoxItems*>(Collection());
-  if (box && !items->StatesUpdateLocked()) box->StatesToEditValue();
+  auto* items = dynamic_cast<TcxCheckListBoxItems*>(Collection());
+  if (box && items && !items->StatesUpdateLocked()) box->StatesToEditValue();
 }
 
 void TcxCheckListBoxItem::Publish(TPublisher<TcxCheckListBoxItem>& p) {

@@ -164,7 +164,7 @@ void TcxCurrencyEditProperties::Publish(TPublisher<TcxCurrencyEditProperties>& p
 // ---------------------------------------------------------------------------------
 // TcxCustomCurrencyEdit
 
-TClass TcxCustomCurrencyEditProperties::GetEditClass() { return TcxCurrencyEdit::StaticClass(); }
+TClass TcxCustomCurrencyEditProperties::GetEditClass() { return TcxCustomCurrencyEdit::StaticClass(); }
 
 TcxCustomCurrencyEdit::TcxCustomCurrencyEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner) {
   controlStyle_.Exclude(csSetCaption);

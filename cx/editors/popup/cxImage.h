@@ -94,7 +94,8 @@ class TcxImageViewInfo : public TcxCustomEditViewInfo {
 class TcxImageViewData : public TcxCustomEditViewData {
   BRI_CLASS(TcxImageViewData, TcxCustomEditViewData)
  public:
-  using TcxCustomEditViewData::TcxCustomEditViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxImageViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
   void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   void PrepareDisplayText(TcxCanvas* ACanvas, const Variant& ADisplayValue, TcxCustomEditViewInfo* AViewInfo) override;

@@ -102,7 +102,7 @@ bool TcxLookupGridDefaultValuesProvider::HasDisplayFormat(bool /*ACurrencyCounts
 // TcxLookupGridColumn
 
 TcxLookupGridColumn::TcxLookupGridColumn(TCollection* ACollection) : TCollectionItem(nullptr) {
-  TcxCustomLookupGrid* grid = ACollection ? static_cast<TcxLookupGridColumns*>(ACollection)->Grid() : nullptr;
+  TcxCustomLookupGrid* grid = ACollection ? As<TcxLookupGridColumns>(ACollection)->Grid() : nullptr;
   if (grid) grid->BeginUpdate();
   auto done = Finally([grid] {
     if (grid) grid->EndUpdate();

@@ -1195,7 +1195,7 @@ class TcxInplaceEditList : public TObject {
   ~TcxInplaceEditList() override;
 
   int Count() const { return static_cast<int>(items_.size()); }
-  TcxCustomEdit* Edits(int Index) const { return items_[Index].Edit; }
+  TcxCustomEdit* Edits(int Index) const { return ListItem(items_, Index).Edit; }
 
   virtual TcxCustomEdit* CreateEdit(TcxCustomEditProperties* AProperties);
   TcxCustomEdit* GetEdit(TcxCustomEditProperties* AProperties);

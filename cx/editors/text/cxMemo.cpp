@@ -96,6 +96,10 @@ TcxCustomEditViewDataClass TcxCustomMemoProperties::GetViewDataClass() {
 TClass TcxCustomMemoProperties::GetViewInfoClass() { return TcxCustomMemoViewInfo::StaticClass(); }
 TClass TcxCustomMemoProperties::GetEditClass() { return TcxMemo::StaticClass(); }
 
+TcxCustomMemoViewData::TcxCustomMemoViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
+                                             bool AInPlace)
+    : TcxCustomTextEditViewData(As<TcxCustomMemoProperties>(AProperties), AStyle, AInPlace) {}
+
 uint32_t TcxCustomMemoViewData::GetDrawTextFlags() {
   static const uint32_t kHorz[] = {0, 2, 1};
   TcxCustomMemoProperties* properties = GetMemoProperties();

@@ -57,7 +57,8 @@ class TcxMemoProperties : public TcxCustomMemoProperties {
 class TcxCustomMemoViewData : public TcxCustomTextEditViewData {
   BRI_CLASS(TcxCustomMemoViewData, TcxCustomTextEditViewData)
  public:
-  using TcxCustomTextEditViewData::TcxCustomTextEditViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxCustomMemoViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
   TcxCustomMemoProperties* GetMemoProperties() const { return static_cast<TcxCustomMemoProperties*>(Properties); }
   uint32_t GetDrawTextFlags() override;
   void AdjustTextRect(TRect& AMargins) override;

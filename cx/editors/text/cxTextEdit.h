@@ -505,8 +505,8 @@ using TcxTextEditOwnerDrawEvent = TEvent<void(TcxCanvas* ACanvas, const TRect& A
 class TcxCustomTextEditViewData : public TcxCustomEditViewData {
   BRI_CLASS(TcxCustomTextEditViewData, TcxCustomEditViewData)
  public:
-  TcxCustomTextEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace)
-      : TcxCustomEditViewData(AProperties, AStyle, AInPlace) {}
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxCustomTextEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
 
   // The default-values provider formats the value.
   bool IsValueFormattedByProvider = false;
