@@ -433,6 +433,7 @@ Tfrm_main::Tfrm_main(TComponent* AOwner) : TForm(AOwner) {
 }
 
 Tfrm_main::~Tfrm_main() {
+  BeforeDestructionOnce();
   if (frm_main == this) frm_main = nullptr;
 }
 

@@ -50,7 +50,10 @@ TDBGridEhStyle::TDBGridEhStyle() : registeredGrids_(new TObjectList(false)) {
   ReadDisplayColorCount();
 }
 
-TDBGridEhStyle::~TDBGridEhStyle() { FreeAndNil(registeredGrids_); }
+TDBGridEhStyle::~TDBGridEhStyle() {
+  BeforeDestructionOnce();
+  FreeAndNil(registeredGrids_);
+}
 
 void TDBGridEhStyle::BeforeDestruction() {
   if (window_) {

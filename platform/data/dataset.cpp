@@ -389,6 +389,7 @@ TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TDataSet::~TDataSet() {
+  BeforeDestructionOnce();
   FreeAndNil(fields_);
   FreeAndNil(aggFields_);
   FreeAndNil(fieldDefs_);
@@ -2250,6 +2251,7 @@ void TDataSource::UpdateState() {
 // TDataLink
 
 TDataLink::~TDataLink() {
+  BeforeDestructionOnce();
   if (dataSource_) dataSource_->RemoveDataLink(this);
 }
 

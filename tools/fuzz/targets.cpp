@@ -503,6 +503,7 @@ class TFuzzController : public TcxDataController {
  public:
   using TcxDataController::TcxDataController;
   ~TFuzzController() override {
+    BeforeDestructionOnce();
     for (TFuzzItem* i : items) i->Free();
   }
   TObject* GetItem(int AIndex) override { return items.at(static_cast<size_t>(AIndex)); }

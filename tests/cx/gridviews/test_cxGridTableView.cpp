@@ -235,6 +235,42 @@ TEST_F(TableView, CopyWithoutVisibleItemsIsEmptyLines) {
 // ---------------------------------------------------------------------------------
 // The contact book
 
+// Before, a view on a level not shown kept the rows of its last layout while its records
+// were made anew after a change of its data; freeing it asked for those records through the
+// data controller it had already freed, and the program crashed.
+TEST_F(TableView, AViewOnALevelNotShownGoesSafelyAfterItsDataChanged) {
+  enum TChange { changeValue, addRows, removeAllRows, keepOneRow };
+  enum TEnd { freeTheForm, freeTheView, showItAgain };
+  for (TChange change : {changeValue, addRows, removeAllRows, keepOneRow})
+    for (TEnd end : {freeTheForm, freeTheView, showItAgain}) {
+      SCOPED_TRACE(testing::Message() << "change " << change << ", end " << end);
+      view = NewView();
+      view->Add("v", TcxStringValueType::Class());
+      TcxCustomDataController* data = view->DataController();
+      data->SetRecordCount(3);
+      for (int r = 0; r < 3; ++r) data->SetValue(r, 0, Variant("v" + IntToStr(r)));
+      Host(view);
+      TTestTableView* other = AddLevelView();
+      TcxGridLevel* shown = grid->ActiveLevel();
+      grid->SetActiveLevel(other->Level());
+      Pump();
+      switch (change) {
+        case changeValue: data->SetValue(1, 0, Variant("changed")); break;
+        case addRows: data->SetRecordCount(40); break;
+        case removeAllRows: data->SetRecordCount(0); break;
+        case keepOneRow: data->SetRecordCount(1); break;
+      }
+      Pump();
+      if (end == freeTheView) view->Free();
+      if (end == showItAgain) {
+        grid->SetActiveLevel(shown);
+        Pump();
+        EXPECT_EQ(view->GetTableViewData()->GetRecordCount(), data->GetRowCount());
+      }
+      FreeAndNil(form);
+    }
+}
+
 class ContactBook : public TTableViewTest {
  protected:
   void SetUp() override {
