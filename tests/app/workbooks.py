@@ -26,9 +26,9 @@
   workbooks.py same [--text] A B [A B ...]
         A holds what B holds, cell by cell: each a workbook (.xls, .xlsx), a book (.mdb:
         its exchange columns in the order of the ids under their headings) or a sheet of
-        text (.json, as fods writes); a cell's kind counts (a number is not its digits as text) unless
-        --text; prints for each pair the sheet name, the size and the count of cells that
-        differ
+        text (.json, as fods writes); a cell's kind counts (a number is not its digits as
+        text) unless --text; prints for each pair the sheet name, the size and the count
+        of cells that differ
 """
 import functools
 import json
@@ -279,7 +279,7 @@ def typed(path):
     """Sheet name (None for a book) and rows of cells, each None when empty, else its
     kind and value; empty cells and rows at the ends left out."""
     if path.lower().endswith(".mdb"):
-        con = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+        con = sqlite3.connect(pathlib.Path(path).resolve().as_uri() + "?mode=ro", uri=True)
         cur = con.execute("select %s from book order by id" % ",".join(HEADINGS))
         # As the book's export writes them: the columns' names, then each value.
         rows = [[("text", d[0]) for d in cur.description]] + \
@@ -328,10 +328,11 @@ def same(pairs, text):
         print("%s, %d x %d, %d cells differ" % (name_a or name_b, height, width, len(differ)))
         for r, c in differ[:20]:
             print("%s%d: %r != %r" % (chr(65 + c), r + 1, at(rows_a, r, c), at(rows_b, r, c)))
-        if name_a and name_b and name_a != name_b:
+        other_name = name_a and name_b and name_a != name_b
+        if other_name:
             print("sheet %r != %r" % (name_a, name_b))
+        if differ or other_name:
             failed = 1
-        failed |= bool(differ)
     return failed
 
 
