@@ -12,6 +12,8 @@ packages=(
   xvfb xauth xdg-utils openbox xclip strace
   dbus fcitx5 fcitx5-pinyin
   python3-xlwt python3-xlrd python3-openpyxl
+  # The spreadsheet program the contact book's workbooks go to and come from (tests/app).
+  libreoffice-calc-nogui
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // Excel through the menu: the template and the whole table written as real workbooks, a
 // template filled by an independent writer imported, and the results read by an
-// independent reader (Debian's python3-xlwt, python3-openpyxl and python3-xlrd).
+// independent reader (Debian's python3-xlwt, python3-openpyxl and python3-xlrd) and by a
+// spreadsheet program (Debian's libreoffice-calc-nogui).
 #include "failing_allocation.h"
 #include "menu_fixture.h"
 
@@ -221,6 +222,54 @@ TEST_F(ExcelTest, TheGridGoesToTheDesktopsSpreadsheetAsShownAndSorted) {
   CloseClipboard();
   EXPECT_EQ(messages, (TNames{AnsiString(SCannotOpenClipboard) + "."})) << "by the framework's handler";
   EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// The workbooks go both ways with a spreadsheet program: it reads the whole table's
+// export, the template and the grid's workbook cell by cell as the book holds them and
+// as an independent reader does (digits stay text), and the template it fills, written
+// as .xls and as .xlsx, imports every contact with every field. The program runs twice,
+// each time converting several files.
+TEST_F(ExcelTest, ASpreadsheetProgramReadsTheExportsAndWritesATemplateThatImportsWhole) {
+  MakeDatabase();
+  std::string out;
+  ASSERT_EQ(Python("book '" + HostPath(DbFile()) + "' 1000 1", &out), 0) << out;
+  ASSERT_TRUE(StartBook());
+  WriteTemplate("tpl.xls");
+  ExportAll("all.xls");
+  Search(u8"");
+  Choose({frm_main->n_imp, frm_main->Excel1});
+  const std::vector<std::string> opened = Opened();
+  ASSERT_EQ(opened.size(), 1u);
+  std::filesystem::copy_file(opened[0], File("grid.xls"));
+  ASSERT_EQ(Python("fods '" + File("tpl.xls") + "' '" + File("in.fods") + "' 500 2000", &out), 0) << out;
+
+  // The files named, quoted, in the test's folder.
+  auto files = [this](std::initializer_list<const char*> names) {
+    std::string list;
+    for (const char* n : names) list += " '" + File(n) + "'";
+    return list;
+  };
+  ASSERT_EQ(Python("soffice xlsx" + files({"soffice", "all.xls", "tpl.xls", "grid.xls", "in.fods"}), &out), 0) << out;
+  ASSERT_EQ(Python("soffice xls" + files({"soffice", "in.fods"}), &out), 0) << out;
+  // Each of ours beside the program's reading of it; the whole table's also beside the book.
+  Python("same" + files({"all.xls", "soffice/all.xlsx", "Callmere.mdb", "soffice/all.xlsx", "tpl.xls",
+                         "soffice/tpl.xlsx", "grid.xls", "soffice/grid.xlsx"}),
+         &out);
+  EXPECT_EQ(out,
+            "塔维智能电话本, 1009 x 16, 0 cells differ\n"
+            "塔维智能电话本, 1009 x 16, 0 cells differ\n"
+            "塔维智能电话本导入模板, 1 x 16, 0 cells differ\n"
+            "塔维智能电话本, 1009 x 5, 0 cells differ\n");
+
+  for (const char* file : {"soffice/in.xls", "soffice/in.xlsx"}) {
+    messages.clear();
+    Import(file, {IDYES, IDYES});
+    EXPECT_EQ(messages,
+              (TNames{SDeleteBeforeImport, SConfirmDeleteAll, "已成功导入 504 条记录！\r\r请进行拼音转换以方便查询。"}))
+        << file;
+    Python("same --text" + files({"Callmere.mdb", "in.fods.json"}), &out);
+    EXPECT_EQ(out, "塔维智能电话本导入模板, 505 x 16, 0 cells differ\n") << file;
+  }
 }
 
 // Every row of the book with every field but its id, in the order of the ids: what an

@@ -683,27 +683,6 @@ TEST_F(WorkbookTest, DamagedFilesRaiseTheWorkbookError) {
   }
 }
 
-// When a spreadsheet program is at hand, it must read the file as freexl does.
-TEST_F(WorkbookTest, SpreadsheetProgramReadsTheFile) {
-  if (std::system("which soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
-  TWorkbook book;
-  TWorksheet& s = book.AddSheet("Sheet1");
-  s.SetText(1, 1, "姓名");
-  s.SetText(1, 2, "号码1");
-  s.SetText(2, 1, "张三");
-  s.SetNumber(2, 2, 42);
-  AnsiString file = File("book.xls");
-  book.SaveToFile(file);
-  std::string cmd = "cd '" + dir_.string() +
-                    "' && soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
-                    "book.xls > /dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream in(dir_ / "book.csv", std::ios::binary);
-  std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::erase(csv, '\r');
-  EXPECT_EQ(csv, U8(u8"姓名,号码1\n张三,42\n"));
-}
-
 // ---------------------------------------------------------------------------------
 // Workbooks beyond their bounds
 
