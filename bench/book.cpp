@@ -105,13 +105,6 @@ double CpuSecondsOf(const struct rusage& Usage) {
   return seconds(Usage.ru_utime) + seconds(Usage.ru_stime);
 }
 
-double Median(std::vector<double> Figures) {
-  if (Figures.empty()) return 0;
-  std::sort(Figures.begin(), Figures.end());
-  const size_t n = Figures.size();
-  return n % 2 ? Figures[n / 2] : (Figures[n / 2 - 1] + Figures[n / 2]) / 2;
-}
-
 pid_t SpawnChild(const std::string& Program, const std::vector<std::string>& Args, const std::vector<std::string>& Env,
                  int CloseInChild) {
   std::vector<char*> envp;

@@ -2,6 +2,7 @@
 // that start the contact book on a large book.
 #pragma once
 
+#include "bench/figures.h"
 #include "platform/core/sysutils.h"
 
 #include <sys/resource.h>
@@ -66,6 +67,3 @@ double RunBareWindow(int Width, int Height, bool Soft, double* CpuSeconds = null
 
 // The user and system time of a finished child as wait4 reported it, in seconds.
 double CpuSecondsOf(const struct rusage& Usage);
-
-// The median of a few figures (0 for none).
-double Median(std::vector<double> Figures);

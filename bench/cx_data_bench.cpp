@@ -4,6 +4,7 @@
 // has beside it, measured in the same run, a plain stable sort of the record indexes by
 // the same keys read out once. The sorts' CPU time is the process's, every thread.
 #include "bench/cx_data_controller.h"
+#include "bench/text_key.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,33 +95,11 @@ void Unsort(TBenchController* c) {
 }
 
 // The references: the controller's own technique in its tightest plain form. Each
-// record's keys are read out once into an element beside its index (a text as two words:
-// its first eight bytes, then its next seven and its length, so that only a text longer
-// than fifteen bytes is read again), and a stable sort orders the elements; texts compare
-// bytewise, as the controller compares code page 936 text.
-constexpr uint64_t kLongText = 16;
-
-struct TText {
-  uint64_t prefix, next;
-  const std::string* text;
-};
-
-TText TextKey(const std::string& s) {
-  uint64_t prefix = 0, next = 0;
-  const auto byte = [&s](size_t j) -> uint64_t { return j < s.size() ? static_cast<unsigned char>(s[j]) : 0u; };
-  for (size_t j = 0; j < 8; ++j) prefix = (prefix << 8) | byte(j);
-  for (size_t j = 8; j < 15; ++j) next = (next << 8) | byte(j);
-  // Of two texts with the same bytes the shorter is a prefix of the longer.
-  next = (next << 8) | (s.size() < kLongText ? s.size() : kLongText);
-  return {prefix, next, &s};
-}
-
-int CompareText(const TText& a, const TText& b) {
-  if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-  if (a.next != b.next) return a.next < b.next ? -1 : 1;
-  if ((a.next & 0xff) != kLongText) return 0;
-  return a.text->compare(*b.text);
-}
+// record's keys are read out once into an element beside its index (a text as
+// cxbench::TextKey keys it), and a stable sort orders the elements.
+using cxbench::CompareText;
+using cxbench::TextKey;
+using cxbench::TText;
 
 struct TByNameAge {
   TText name;

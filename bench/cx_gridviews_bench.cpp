@@ -1,8 +1,10 @@
 // A table view over 100,000 contacts in a grid on a 1280x800 form: the first paint of a
-// freshly calculated view, a scroll by a page, a sort as a header click makes it (the name
-// column, ascending and descending by turns, beside std::stable_sort of the same names)
-// and one character typed into an incremental search, each with the view painted on the
-// screen again. The sort's CPU time is the process's, every thread.
+// freshly calculated view, a scroll by a page, the name column's header clicked once and
+// twice (each beside the plainest code for the same order, timed in the same round) and
+// one character typed into an incremental search, each with the view painted on the
+// screen again. The header click's processor time is the process's, every thread.
+#include "bench/figures.h"
+#include "bench/text_key.h"
 #include "cx/editors/text/cxTextEdit.h"
 #include "cx/gridviews/cxGrid.h"
 #include "cx/gridviews/cxGridCustomTableView.h"
@@ -19,8 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <functional>
-#include <string_view>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -165,38 +166,106 @@ void BM_TableViewScrollByAPage(benchmark::State& state) {
 }
 BENCHMARK(BM_TableViewScrollByAPage)->Unit(benchmark::kMillisecond);
 
-// Target: under 100 ms.
-void BM_TableViewSortByHeaderClick(benchmark::State& state) {
-  TBook& b = Book();
-  bool ascending = true;
-  for (auto _ : state) {
-    b.name->SetSortOrder(ascending ? soAscending : soDescending);
-    ascending = !ascending;
-    UpdateWindow(b.view->GetSite()->Handle());
-  }
-  b.name->SetSortOrder(soNone);
-  UpdateWindow(b.view->GetSite()->Handle());
-}
-BENCHMARK(BM_TableViewSortByHeaderClick)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// Seconds of wall time and of processor time of the whole process (every thread).
+struct TCost {
+  double wall = 0, cpu = 0;
+};
 
-// The reference of the header click: std::stable_sort of the same names, ascending and
-// descending by turns (bytewise, as the controller compares). Views of them move as
-// little as the controller's record indexes do, and each sort starts from the order the
-// last one left, as a header click starts from the order shown.
-void BM_TableViewSortByHeaderClick_Reference(benchmark::State& state) {
-  TBook& b = Book();
-  std::vector<AnsiString> stored;
-  for (int i = 0; i < kBenchContacts; ++i) stored.push_back(VarToStr(b.view->DataController()->GetValue(i, 0)));
-  std::vector<std::string_view> names(stored.begin(), stored.end());
-  bool ascending = true;
-  for (auto _ : state) {
-    if (ascending) std::stable_sort(names.begin(), names.end());
-    else std::stable_sort(names.begin(), names.end(), std::greater<>());
-    ascending = !ascending;
-    benchmark::DoNotOptimize(names.data());
-  }
+template <class Work>
+TCost CostOf(Work&& AWork) {
+  const double c0 = ProcessCpuSeconds();
+  const auto t0 = std::chrono::steady_clock::now();
+  AWork();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), ProcessCpuSeconds() - c0};
 }
-BENCHMARK(BM_TableViewSortByHeaderClick_Reference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The first click's reference: each name decorated with its key once, beside its index,
+// and the indexes sorted stably by the keys, as the controller compares them.
+struct TNameElement {
+  cxbench::TText name;
+  int index;
+};
+
+void SortNames(const std::vector<AnsiString>& ANames, std::vector<TNameElement>& AElements, std::vector<int>& AOrder) {
+  AElements.clear();
+  for (size_t i = 0; i < ANames.size(); ++i) AElements.push_back({cxbench::TextKey(ANames[i]), static_cast<int>(i)});
+  std::stable_sort(AElements.begin(), AElements.end(), [](const TNameElement& a, const TNameElement& b) {
+    return cxbench::CompareText(a.name, b.name) < 0;
+  });
+  for (size_t i = 0; i < AElements.size(); ++i) AOrder[i] = AElements[i].index;
+}
+
+// A header click on the name column, painted: the first click from storage order to
+// ascending (click:1), beside the reference's decorated stable sort of the same names
+// (SortNames); the second from ascending to descending (click:2), beside a reverse of
+// the sorted index list. Each round paints the order the click starts from, then times
+// the product and the reference in turn (which goes first alternates). Counters, by the
+// median of the rounds: wall and processor time of the whole process for the click
+// (ms, cpu_ms) and the reference (ref_ms, ref_cpu_ms), and the click as a multiple of
+// the reference in the same round (x_ref, x_ref_cpu). Target: under 100 ms.
+void BM_TableViewSortByHeaderClick(benchmark::State& state) {
+  const bool second = state.range(0) == 2;
+  TBook& b = Book();
+  TcxCustomDataController* data = b.view->DataController();
+  const HWND site = b.view->GetSite()->Handle();
+  std::vector<AnsiString> names;
+  for (int i = 0; i < kBenchContacts; ++i) names.push_back(VarToStr(data->GetValue(i, 0)));
+  std::vector<TNameElement> elements;
+  elements.reserve(names.size());
+  std::vector<int> ascending(names.size()), order(names.size());
+  SortNames(names, elements, ascending);
+  std::vector<double> walls, cpus, refWalls, refCpus, ratios, cpuRatios;
+  for (auto _ : state) {
+    b.name->SetSortOrder(second ? soAscending : soNone);
+    UpdateWindow(site);
+    order = ascending;
+    auto click = [&] {
+      b.name->SetSortOrder(second ? soDescending : soAscending);
+      UpdateWindow(site);
+    };
+    auto reference = [&] {
+      if (second) std::reverse(order.begin(), order.end());
+      else SortNames(names, elements, order);
+      benchmark::DoNotOptimize(order.data());
+    };
+    TCost product, ref;
+    if (walls.size() % 2) {
+      ref = CostOf(reference);
+      product = CostOf(click);
+    } else {
+      product = CostOf(click);
+      ref = CostOf(reference);
+    }
+    walls.push_back(product.wall);
+    cpus.push_back(product.cpu);
+    refWalls.push_back(ref.wall);
+    refCpus.push_back(ref.cpu);
+    ratios.push_back(product.wall / ref.wall);
+    cpuRatios.push_back(product.cpu / std::max(ref.cpu, 1e-9));
+    state.SetIterationTime(product.wall);
+  }
+  // The click's order is the reference's.
+  for (int row = 0; row < data->GetRowCount(); ++row)
+    if (data->GetRowInfo(row).RecordIndex != order[static_cast<size_t>(row)]) {
+      state.SkipWithError("the click's order is not the reference's");
+      break;
+    }
+  b.name->SetSortOrder(soNone);
+  UpdateWindow(site);
+  state.counters["ms"] = Median(walls) * 1e3;
+  state.counters["cpu_ms"] = Median(cpus) * 1e3;
+  state.counters["ref_ms"] = Median(refWalls) * 1e3;
+  state.counters["ref_cpu_ms"] = Median(refCpus) * 1e3;
+  state.counters["x_ref"] = Median(ratios);
+  state.counters["x_ref_cpu"] = Median(cpuRatios);
+}
+BENCHMARK(BM_TableViewSortByHeaderClick)
+    ->ArgName("click")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 
 // Target: under 16 ms. "联系人4" searched, then one more digit typed.
 void BM_TableViewIncrementalSearchOneCharacter(benchmark::State& state) {

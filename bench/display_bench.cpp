@@ -116,6 +116,15 @@ void MakeBook(TBookKind kind) {
   }
 }
 
+// The main window's size as the program keeps it in its settings (callmere.ini), for its
+// next start, written anew (nothing else a start reads is kept from the last round).
+void WriteWindowSize(const std::string& Dir, int Width, int Height) {
+  std::FILE* ini = std::fopen((Dir + "callmere.ini").c_str(), "w");
+  if (!ini) std::abort();
+  std::fprintf(ini, "[Book]\nWidth=%d\nHeight=%d\nLeft=0\nTop=0\n", Width, Height);
+  std::fclose(ini);
+}
+
 // A bare window of the desktop back end, the size given: painted white and presented.
 struct TBareWindow {
   SDL_Window* win;
@@ -202,13 +211,6 @@ BENCHMARK(BM_GridRepaintAndPresent4K)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
-
-// Seconds of CPU the process has used, all its threads together.
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // The pinyin conversion's reference: the same rows' pinyin made straight through SQLite,
 // in one transaction, without a data set, a window or a caption; as the conversion does,
@@ -300,11 +302,7 @@ void BM_CaptionProgress(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(master + "Callmere.mdb", dir + "Callmere.mdb");
-    if (wide) {
-      std::FILE* ini = std::fopen((dir + "callmere.ini").c_str(), "w");
-      std::fputs("[Book]\nWidth=1920\nHeight=1080\nLeft=0\nTop=0\n", ini);
-      std::fclose(ini);
-    }
+    if (wide) WriteWindowSize(dir, 1920, 1080);
     SetProgramFileName(dir + "callmere");
     ResetWindowManager();
     if (!UseDisplayBackend(desktop ? "sdl" : "headless")) return false;
@@ -400,24 +398,27 @@ BENCHMARK(BM_CaptionProgress)
     ->Unit(benchmark::kMillisecond);
 
 // The program on X from its exec to the first search painted and presented, 100,000
-// contacts read from the disk (plain, and enciphered with the password typed at once),
-// beside a bare window of the desktop back end on the plain surface the program's windows
-// have, opened, painted and presented in the same run by a fresh process of a program of
-// its own that loads SDL alone (and, apart, SDL's default window, which sets up an
-// accelerated renderer first). Counters by the median of the rounds: wall and processor
-// time (all threads, to the paint) of the program and of the bare window, each as a
-// multiple of the bare window's.
+// contacts read from the disk (plain, and enciphered with the password typed at once), its
+// window at the size its settings give (written before each start: 550x400, the size of a
+// first start, and a user's 1900x1040), beside a bare window of the desktop back end of
+// the same size on the plain surface the program's windows have, opened, painted and
+// presented in the same run by a fresh process of a program of its own that loads SDL
+// alone (and, apart, SDL's default window, which sets up an accelerated renderer first).
+// Counters by the median of the rounds: wall and processor time (all threads, to the
+// paint) of the program and of the bare window, each as a multiple of the bare window's.
 void BM_StartUpOnX(benchmark::State& state) {
   XServer();
   const bool enciphered = state.range(0) != 0;
+  const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
   const TBookKind kind = enciphered ? bkEnciphered : bkPlain;
   MakeBook(kind);
   const std::string dir = BookDir(kind);
   std::vector<double> books, bares, accelerated, bookCpus, bareCpus;
   for (auto _ : state) {
     double bookCpu = 0, bareCpu = 0;
-    const double b = RunBareWindow(550, 400, true, &bareCpu);
-    const double a = RunBareWindow(550, 400, false);
+    const double b = RunBareWindow(width, height, true, &bareCpu);
+    const double a = RunBareWindow(width, height, false);
+    WriteWindowSize(dir, width, height);
     EvictBook(dir);
     const double s = enciphered ? RunProbe({dir, "123456789012"}, true, nullptr, &bookCpu)
                                 : RunProbe({dir}, true, nullptr, &bookCpu);
@@ -444,9 +445,11 @@ void BM_StartUpOnX(benchmark::State& state) {
   state.counters["accelerated_bare_ms"] = Median(accelerated) * 1e3;
 }
 BENCHMARK(BM_StartUpOnX)
-    ->ArgName("enciphered")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"enciphered", "width", "height"})
+    ->Args({0, 550, 400})
+    ->Args({0, 1900, 1040})
+    ->Args({1, 550, 400})
+    ->Args({1, 1900, 1040})
     ->UseManualTime()
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
