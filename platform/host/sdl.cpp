@@ -396,6 +396,11 @@ bool TSdlBackend::BeginStart(std::string& error, void (*Unavailable)(const std::
   // code meanwhile keeps the plain locale it runs in otherwise.
   startLocale_ = newlocale(LC_ALL_MASK, "C", nullptr);
   if (startLocale_) uselocale(startLocale_);
+  // Xlib's compose table, parsed as SDL opens the input method, costs a third more
+  // processor time or more beside the start's threads than in a process of one thread
+  // (stdio locks each character once there is a second). Made before those threads, the
+  // video start would hold back the book's reader by all of its time; beside it, the
+  // reader loses a share of a core.
   starter_ = std::thread([this, d] {
     auto answer = [this](bool yes) {
       std::lock_guard<std::mutex> g(answerLock_);
