@@ -4,8 +4,9 @@
 // contacts, for a text that finds everyone, one that finds about 1%, that one typed right
 // after the full list, and the one-letter text "z". Each beside a plain in-memory scan
 // and fit of the same rows written here. The first keystroke of a fresh process after
-// start-up and after an insert, a delete and an import, over books of 100,000 and
-// 1,000,000. And a click on a column title that sorts the whole result.
+// start-up and after an insert, a delete, an import and the pinyin conversion, over books
+// of 100,000 and 1,000,000 (the larger from the disk). And a click on a column title that
+// sorts the whole result.
 #include "app/IMCode.h"
 #include "app/main.h"
 #include "bench/book.h"
@@ -18,6 +19,7 @@
 #include "platform/data/sqlitetext.h"
 #include "platform/gdi/gdi.h"
 #include "platform/host/host.h"
+#include "platform/vcl/forms.h"
 #include "platform/win/clock.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
@@ -395,7 +397,8 @@ struct TFirstKey {
 
 // In a fresh process (this program run again with --first-key CONTACTS AFTER IDLE FD): the
 // book of CONTACTS started, the write AFTER names done (1 an insert, 2 a delete, 3 an
-// import of 1,000 contacts, as those commands write them; 0 none), then "z" typed, at once
+// import of 1,000 contacts, as those commands write them, 4 the pinyin conversion through
+// its command, its questions answered at once; 0 none), then "z" typed, at once
 // as the list appears (or the write is done), or with IDLE after the idle work queued has
 // all run, piece by piece as the message loop runs it. A write comes after the idle work
 // the start queued, as a user's does: the command is reached through the message loop (a
@@ -428,6 +431,10 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd) {
     frm_main->qry->First();
     frm_main->qry->MoveBy(500);
     frm_main->qry->Delete();
+  } else if (after == 4) {
+    SetMessageBoxHandler([](const AnsiString&, const AnsiString&, UINT) { return IDOK; });
+    frm_main->N_ConvertClick(nullptr);
+    SetMessageBoxHandler(nullptr);
   }
   if (idle) runIdleWork();
   const auto t0 = std::chrono::steady_clock::now();
@@ -440,6 +447,19 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd) {
   if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 5;
   StopBook();
   return 0;
+}
+
+// Books of this many contacts are read from the disk by the first-key children.
+constexpr int kFromDisk = 1000000;
+
+// The book's pinyin emptied, as an import leaves the contacts it adds.
+bool EmptyPinyin(const std::string& File) {
+  sqlite3* db = nullptr;
+  const bool emptied = sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                       sqlite3_exec(db, "UPDATE book SET py = NULL, fullpy = NULL", nullptr, nullptr, nullptr) ==
+                           SQLITE_OK;
+  sqlite3_close(db);
+  return emptied;
 }
 
 // Runs FirstKeyChild in a fresh process; false when it did not come to its keystroke.
@@ -463,12 +483,15 @@ bool RunFirstKey(int contacts, int after, bool idle, TFirstKey& Out) {
 }
 
 // The keystroke "z" as the first one of a fresh process (a child a round) on a book of
-// 100,000 or 1,000,000: typed at once as the list appears or the write is done (idle 0),
-// or after the idle work queued (idle 1); after the start-up alone, or after an insert, a
-// delete or an import of 1,000 contacts (untimed). Counters by the median of the rounds: the keystroke's wall and
-// processor time (all threads), the longest piece of idle work a key typed meanwhile
-// waits for, the child's whole processor time, and the plain scan and fit of the same
-// text in this process as the reference.
+// 100,000 or 1,000,000 (the larger dropped from the page cache before each start, as the
+// first start of the day reads it): typed at once as the list appears or the write is done
+// (idle 0), or after the idle work queued (idle 1); after the start-up alone, or after an
+// insert, a delete, an import of 1,000 contacts or the pinyin conversion of a book whose
+// pinyin was empty, as an import leaves it (untimed). Counters by the median of the rounds:
+// the keystroke's wall and processor time (all threads), the longest piece of idle work a
+// key typed meanwhile waits for, the child's whole processor time, and the plain scan and
+// fit of the same text in this process as the reference (the converted book's pinyin is
+// the one the reference reads).
 void BM_FirstKeystroke(benchmark::State& state) {
   const int after = static_cast<int>(state.range(0));
   const bool idle = state.range(1) != 0;
@@ -492,13 +515,27 @@ void BM_FirstKeystroke(benchmark::State& state) {
   StopBook();
   std::filesystem::copy_file(dir + "Callmere.mdb", dir + "pristine.mdb",
                              std::filesystem::copy_options::overwrite_existing);
+  // Each round starts from the book as it was made, or as an import left it.
+  std::string source = dir + "pristine.mdb";
+  if (after == 4) {
+    source = dir + "unconverted.mdb";
+    std::filesystem::copy_file(dir + "pristine.mdb", source, std::filesystem::copy_options::overwrite_existing);
+    if (!EmptyPinyin(source)) {
+      state.SkipWithError("the pinyin could not be emptied");
+      return;
+    }
+  }
+  // The book as it was made, for the cases after.
+  auto restore = Finally([&] {
+    std::filesystem::copy_file(dir + "pristine.mdb", dir + "Callmere.mdb",
+                               std::filesystem::copy_options::overwrite_existing);
+  });
   std::vector<double> keyCpu, keyWall, piece, process;
   for (auto _ : state) {
     TFirstKey k;
+    std::filesystem::copy_file(source, dir + "Callmere.mdb", std::filesystem::copy_options::overwrite_existing);
+    if (contacts >= kFromDisk) EvictBook(dir);
     const bool ran = RunFirstKey(contacts, after, idle, k);
-    // The next round starts from the book as it was made.
-    std::filesystem::copy_file(dir + "pristine.mdb", dir + "Callmere.mdb",
-                               std::filesystem::copy_options::overwrite_existing);
     if (!ran) {
       state.SkipWithError("the fresh process did not come to its keystroke");
       return;
@@ -518,14 +555,14 @@ void BM_FirstKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstKeystroke)
     ->ArgNames({"after", "idle", "contacts"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {100000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {100000}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 // A child of a million starts for seconds: fewer rounds.
 BENCHMARK(BM_FirstKeystroke)
     ->ArgNames({"after", "idle", "contacts"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {1000000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {1000000}})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
