@@ -455,9 +455,9 @@ constexpr int kFromDisk = 1000000;
 // The book's pinyin emptied, as an import leaves the contacts it adds.
 bool EmptyPinyin(const std::string& File) {
   sqlite3* db = nullptr;
-  const bool emptied = sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                       sqlite3_exec(db, "UPDATE book SET py = NULL, fullpy = NULL", nullptr, nullptr, nullptr) ==
-                           SQLITE_OK;
+  const bool emptied =
+      sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, "UPDATE book SET py = NULL, fullpy = NULL", nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);
   return emptied;
 }

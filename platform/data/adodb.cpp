@@ -844,8 +844,10 @@ int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params)
   if (!s.st) return 0;
   BindParams(s.st, js, Params);
   int rc;
+  TTableCache::TWrite write(copy_.get());
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {}
   if (rc != SQLITE_DONE) RaiseError();
+  write.Done();
   StatementRan(s.st);
   return sqlite3_stmt_readonly(s.st) ? 0 : sqlite3_changes(db_);
 }
@@ -858,6 +860,8 @@ void TADOConnection::StatementRan(sqlite3_stmt* st) {
   std::string word;
   while (sql && ((*sql >= 'a' && *sql <= 'z') || (*sql >= 'A' && *sql <= 'Z'))) word += *sql++;
   word = UpperAscii(word);
+  // (A rollback to a savepoint undoes writes without SQLite's rollback hook.)
+  if (word == "ROLLBACK" && copy_) copy_->RolledBack();
   for (const char* w : {"SELECT", "INSERT", "UPDATE", "DELETE", "REPLACE", "BEGIN", "COMMIT", "END", "ROLLBACK",
                         "SAVEPOINT", "RELEASE", "WITH", "VALUES"})
     if (word == w) return;
@@ -1454,7 +1458,9 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) connection_->RaiseError();
     for (size_t k = 0; k < cols.size(); ++k)
       BindValue(s.st, static_cast<int>(k) + 1, Values[cols[k]], columns_[cols[k]].Type);
+    TTableCache::TWrite write(connection_->TableCopy());
     if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
+    write.Done();
     PostedKey = sqlite3_last_insert_rowid(db);
     // Read the record back: the database numbers the counter and fills defaults.
     std::string names;
@@ -1486,7 +1492,9 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
   for (size_t k = 0; k < changed.size(); ++k)
     BindValue(s.st, static_cast<int>(k) + 1, Values[changed[k]], columns_[changed[k]].Type);
   sqlite3_bind_int64(s.st, static_cast<int>(changed.size()) + 1, Row->Key);
+  TTableCache::TWrite write(connection_->TableCopy());
   if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
+  write.Done();
   if (sqlite3_changes(db) == 0) throw EADOError(SRowNotLocated);
 }
 
@@ -1498,7 +1506,9 @@ void TCustomADODataSet::InternalDelete(TDataRow* Row) {
   TStmt s;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) connection_->RaiseError();
   sqlite3_bind_int64(s.st, 1, Row->Key);
+  TTableCache::TWrite write(connection_->TableCopy());
   if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
+  write.Done();
   if (sqlite3_changes(db) == 0) throw EADOError(SRowNotLocated);
 }
 

@@ -115,6 +115,36 @@ class TTableCache {
   void Reset(bool Disable = false);
   // How many statements were answered so far.
   int Served() const { return served_; }
+  // How many times this connection read a table, or columns of it, whole so far.
+  int Readings() const { return readings_; }
+  // A write statement of this connection begins: the rows it updates are kept for the
+  // copy as SQLite writes them, and when it ended well (WriteEnded(true)) the copy takes
+  // them in without reading them back. Writes may be nested; one not told of reads its
+  // rows back.
+  void WriteBegins();
+  void WriteEnded(bool Ok);
+  // Tells the copy of one write through its lifetime: ended well once Done was called.
+  class TWrite {
+   public:
+    explicit TWrite(TTableCache* Copy) : copy_(Copy) {
+      if (copy_) copy_->WriteBegins();
+    }
+    ~TWrite() {
+      if (copy_) copy_->WriteEnded(false);
+    }
+    TWrite(const TWrite&) = delete;
+    TWrite& operator=(const TWrite&) = delete;
+    void Done() {
+      if (copy_) copy_->WriteEnded(true);
+      copy_ = nullptr;
+    }
+
+   private:
+    TTableCache* copy_;
+  };
+  // Writes of this connection were undone (a rollback, also to a savepoint): what they
+  // gave the copy is read back.
+  void RolledBack();
   // Has the searches step over texts sixteen bytes at a time even on a processor with
   // wider steps, as other processors do: both give the same rows, which tests check.
   static void SetNarrowSteps(bool Narrow);
@@ -124,6 +154,7 @@ class TTableCache {
  private:
   static void PreUpdate(void* Self, sqlite3* Db, int Op, const char* DbName, const char* Table, long long Key1,
                         long long Key2);
+  static void RollbackHook(void* Self);
   bool CheckVersions(const TVersions* Read = nullptr);
   TTable* TableOf(const std::string& Name);
   // Reads the columns of the table that are not read yet; false when it cannot.
@@ -149,6 +180,11 @@ class TTableCache {
   int64_t lastSchemaVersion_ = -1;
   bool disabled_ = false;
   int served_ = 0;
+  int readings_ = 0;
+  // The writes under way (see WriteBegins), and the tables whose rows they staged.
+  int writing_ = 0;
+  bool writeFailed_ = false;
+  std::vector<std::string> staging_;
   // By the table's name as the schema spells it.
   std::map<std::string, std::unique_ptr<TTable>> tables_;
   // The copy as the idle work it queued finds it: gone with the copy.
