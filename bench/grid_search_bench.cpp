@@ -392,6 +392,7 @@ BENCHMARK(BM_Keystroke)
 struct TFirstKey {
   double KeyCpu = 0, KeyWall = 0;  // the keystroke: processor time of all threads, and wall
   double IdlePiece = 0;            // processor time of the longest piece of idle work before it
+  double WholeWall = 0;            // wall time from the key to its whole answer shown
   double ProcessCpu = 0;           // the child's whole processor time, start-up to exit
 };
 
@@ -403,7 +404,8 @@ struct TFirstKey {
 // all run, piece by piece as the message loop runs it. A write comes after the idle work
 // the start queued, as a user's does: the command is reached through the message loop (a
 // menu, a dialog, a confirmation), which runs that work meanwhile. The longest piece is
-// told, as a key typed during it waits for it. The figures go back on FD as one line.
+// told, as a key typed during it waits for it, and the time until the key's answer is whole.
+// The figures go back on FD as one line.
 int FirstKeyChild(int contacts, int after, bool idle, int fd) {
   if (!StartBook(contacts, false)) return 3;
   double longest = 0;
@@ -443,7 +445,16 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd) {
   PaintPending();
   const double cpu = ProcessCpuNs() - c0;
   const double wall = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-  const std::string line = std::to_string(cpu) + " " + std::to_string(wall) + " " + std::to_string(longest) + "\n";
+  // A key answered before the book's pinyin was read shows it whole once it is, by the
+  // idle work that runs the search again.
+  double whole = wall;
+  if (frm_main->qry->AnsweredInPart()) {
+    while (frm_main->qry->AnsweredInPart() && RunIdleWork()) {}
+    PaintPending();
+    whole = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const std::string line = std::to_string(cpu) + " " + std::to_string(wall) + " " + std::to_string(longest) + " " +
+                           std::to_string(whole) + "\n";
   if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 5;
   StopBook();
   return 0;
@@ -479,7 +490,7 @@ bool RunFirstKey(int contacts, int after, bool idle, TFirstKey& Out) {
   struct rusage usage {};
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   Out.ProcessCpu = CpuSecondsOf(usage) * 1e9;
-  return std::sscanf(told.c_str(), "%lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece) == 3;
+  return std::sscanf(told.c_str(), "%lf %lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece, &Out.WholeWall) == 4;
 }
 
 // The keystroke "z" as the first one of a fresh process (a child a round) on a book of
@@ -488,10 +499,11 @@ bool RunFirstKey(int contacts, int after, bool idle, TFirstKey& Out) {
 // (idle 0), or after the idle work queued (idle 1); after the start-up alone, or after an
 // insert, a delete, an import of 1,000 contacts or the pinyin conversion of a book whose
 // pinyin was empty, as an import leaves it (untimed). Counters by the median of the rounds:
-// the keystroke's wall and processor time (all threads), the longest piece of idle work a
-// key typed meanwhile waits for, the child's whole processor time, and the plain scan and
-// fit of the same text in this process as the reference (the converted book's pinyin is
-// the one the reference reads).
+// the keystroke's wall and processor time (all threads), the wall time until its whole
+// answer is shown (a key typed before the book's pinyin is read is answered at once without
+// it, then whole), the longest piece of idle work a key typed meanwhile waits for, the
+// child's whole processor time, and the plain scan and fit of the same text in this process
+// as the reference (the converted book's pinyin is the one the reference reads).
 void BM_FirstKeystroke(benchmark::State& state) {
   const int after = static_cast<int>(state.range(0));
   const bool idle = state.range(1) != 0;
@@ -530,7 +542,7 @@ void BM_FirstKeystroke(benchmark::State& state) {
     std::filesystem::copy_file(dir + "pristine.mdb", dir + "Callmere.mdb",
                                std::filesystem::copy_options::overwrite_existing);
   });
-  std::vector<double> keyCpu, keyWall, piece, process;
+  std::vector<double> keyCpu, keyWall, piece, process, whole;
   for (auto _ : state) {
     TFirstKey k;
     std::filesystem::copy_file(source, dir + "Callmere.mdb", std::filesystem::copy_options::overwrite_existing);
@@ -545,11 +557,13 @@ void BM_FirstKeystroke(benchmark::State& state) {
     keyWall.push_back(k.KeyWall / 1e6);
     piece.push_back(k.IdlePiece / 1e6);
     process.push_back(k.ProcessCpu / 1e6);
+    whole.push_back(k.WholeWall / 1e6);
   }
   state.counters["median_ms"] = Median(keyWall);
   state.counters["cpu_ms"] = Median(keyCpu);
   state.counters["idle_piece_ms"] = Median(piece);
   state.counters["process_cpu_ms"] = Median(process);
+  state.counters["whole_ms"] = Median(whole);
   state.counters["plain_cpu_ms"] = referenceCpu / 1e6;
   state.counters["x_plain_cpu"] = Median(keyCpu) / (referenceCpu / 1e6);
 }

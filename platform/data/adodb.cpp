@@ -1003,6 +1003,7 @@ void TCustomADODataSet::InternalOpen() {
 
 void TCustomADODataSet::InternalClose() {
   StopReading();
+  answeredInPart_ = false;
   // The order belongs to the records read; the next opening comes in the statement's.
   sort_.clear();
   columns_.clear();
@@ -1093,6 +1094,7 @@ void TCustomADODataSet::AddPendingRows() {
 
 void TCustomADODataSet::RunQuery(bool defineFields) {
   StopReading();
+  answeredInPart_ = false;
   if (!connection_) DatabaseError(SMissingConnection, this);
   connection_->CheckConnected();
   sqlite3* db = connection_->Handle();
@@ -1232,11 +1234,12 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
       outs[i].Text = IsTextForm(type);
       outs[i].Narrow = IsNarrowInteger(type);
     }
-    fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, &unread, versions);
+    bool* inPart = answerInPart_ ? &answeredInPart_ : nullptr;
+    fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, &unread, versions, inPart);
     // The copy reads the table in less time than SQLite sorts it.
     if (unread && SortsWholeResultFirst(db, js.Sql)) {
       unread = false;
-      fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, nullptr, versions);
+      fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, nullptr, versions, inPart);
     }
   }
   if (!fromCopy) prepareDescribed();

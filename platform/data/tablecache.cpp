@@ -2667,6 +2667,12 @@ bool Names(TCond& c, const std::vector<TColumnData>& cols, std::vector<int>& nee
   return true;
 }
 
+// Whether a test reads a column not read yet (see TTableCache::Serve's InPart): it finds no
+// row.
+bool TestsUnread(const TCond& c, const TData& d) {
+  return std::any_of(c.Cols.begin(), c.Cols.end(), [&](int k) { return !d.Cols[static_cast<size_t>(k)].Loaded; });
+}
+
 // Whether every test is one this copy answers as SQLite would; underOr tells whether
 // the test lies under an OR.
 bool Answerable(TCond& c, const TData& d, bool underOr) {
@@ -2675,6 +2681,7 @@ bool Answerable(TCond& c, const TData& d, bool underOr) {
       if (!Answerable(k, d, underOr || c.Kind == TCond::kOr)) return false;
     return true;
   }
+  if (TestsUnread(c, d)) return true;
   if (c.Kind == TCond::kEq) {
     // Only as a plain condition of its own: an index on the column then still gives
     // the rows in the order of the table.
@@ -3289,6 +3296,9 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
     return acc;
   }
   TBits out(words, 0);
+  // The condition holds of the rows found without it, a part of those it holds of: it
+  // joins its tests with AND and OR alone.
+  if (TestsUnread(c, d)) return out;
   const size_t open = 64 * known.size() - BitsSet(known.data(), known.size());
   auto each = [&](auto&& test) {
     for (size_t r = 0; r < n; ++r)
@@ -3383,7 +3393,7 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
 void TTableCache::SetNarrowSteps(bool Narrow) { g_narrowSteps = Narrow; }
 
 bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
-                        bool* Unread, const TVersions* Versions) {
+                        bool* Unread, const TVersions* Versions, bool* InPart) {
   if (disabled_ || Columns.empty()) return false;
   // Inside a transaction a rollback would undo what the copy already took in.
   if (!sqlite3_get_autocommit(db_)) return false;
@@ -3406,8 +3416,9 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       if (SameName(described[k].Name, name)) return static_cast<int>(k);
     return -1;
   };
-  std::vector<int> need, outCols;
-  if (q.HasWhere && !Names(q.Where, described, need)) return false;
+  std::vector<int> need, outCols, tested;
+  if (q.HasWhere && !Names(q.Where, described, tested)) return false;
+  need = tested;
   for (TOrderTerm& o : q.Order) {
     o.Col = indexOf(o.Name);
     if (o.Col < 0) return false;
@@ -3434,6 +3445,14 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   // groups) is SQLite's: read for it, the table would be read again for the search that
   // follows with its further columns.
   if (q.Distinct && !t->Data) return false;
+  // A caller that takes an answer in part does not wait for columns still read apart
+  // that the condition alone tests: they are left out of the search.
+  if (InPart && t->Apart && t->Data && !t->Apart->Ended.WaitFor(std::chrono::milliseconds(0))) {
+    std::vector<int> left;
+    for (const int c : tested)
+      if (LeftToTheReading(*t, c, need, tested)) left.push_back(c);
+    std::erase_if(need, [&](int c) { return std::find(left.begin(), left.end(), c) != left.end(); });
+  }
   // Taken as soon as they are there, by whatever search comes first (the start's own, as
   // a rule), so that the first key does not take them.
   if (t->Apart && t->Data &&
@@ -3566,7 +3585,18 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   Result.Keep = t->Readers;
   ++served_;
   PrepareApart(*t);
+  if (InPart)
+    *InPart = std::any_of(tested.begin(), tested.end(), [&](int c) { return !d.Cols[static_cast<size_t>(c)].Loaded; });
   return true;
+}
+
+bool TTableCache::LeftToTheReading(const TTable& t, int Column, const std::vector<int>& Need,
+                                   const std::vector<int>& Tested) {
+  const std::vector<int>& apart = t.Apart->Cols;
+  // Tested by the condition and nowhere else: each test of it then finds no row.
+  return !t.Data->Cols[static_cast<size_t>(Column)].Loaded &&
+         std::find(apart.begin(), apart.end(), Column) != apart.end() &&
+         std::count(Need.begin(), Need.end(), Column) == std::count(Tested.begin(), Tested.end(), Column);
 }
 
 namespace {
@@ -3667,17 +3697,24 @@ struct TReadAheadState {
   // columns left out: the reading is started by the search that waits for the rows, on the
   // core it leaves idle meanwhile (started beside the reading ahead at once, it took its
   // share of the cores from the start's own work and the reading ahead, and the start's
-  // wait grew longer).
+  // wait grew longer), as soon as both are there: the search waits (Waited), and the
+  // reader told. (Started only by the search, it began once the rows were read when the
+  // reader told after the search began to wait, as a book read from the disk has it, and
+  // the first key waited for the whole reading.)
   sqlite3* ApartDb = nullptr;
   std::shared_ptr<TTableCache::TTable> ApartShape;
+  bool Waited = false;
   std::mutex ApartLock;
   // Set by the reader once its rows are there (or not to be had); it then lets its
   // connection go.
   TLatch Ready;
-  // Starts the reading apart once the reader told what it needs.
-  void StartApart() {
+  // Starts the reading apart once the search waits and the reader told what it needs;
+  // Waits: called by the search as it begins to wait.
+  void StartApart(bool Waits = false) {
     std::lock_guard<std::mutex> hold(ApartLock);
-    if (ApartDb && !Apart) Apart = StartReadingApart(std::exchange(ApartDb, nullptr), ApartShape, Mark, LeftOut);
+    Waited = Waited || Waits;
+    if (Waited && ApartDb && !Apart)
+      Apart = StartReadingApart(std::exchange(ApartDb, nullptr), ApartShape, Mark, LeftOut);
   }
   // The process that started Reader: a child forked meanwhile has no such thread, and a
   // thread of its own may have the same handle, so it never joins it.
@@ -3717,6 +3754,28 @@ bool ReadAheadInt(sqlite3* db, const std::string& Sql, int64_t& Value) {
   return true;
 }
 
+// Holds the readings apart back before they end while a test holds it.
+class THold {
+ public:
+  void Set(bool Held) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      held_ = Held;
+    }
+    changed_.notify_all();
+  }
+  void Pass() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return !held_; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool held_ = false;
+};
+THold g_apartHold;
+
 // Starts reading the columns Cols of the table Shape describes (see ShapeOf) on a thread
 // of its own, through Db (read-only, the reader's to close), with the rows of the file as
 // Mark tells it; null when no thread starts.
@@ -3744,6 +3803,7 @@ std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, std:
         a.Read.reset();
       }
       sqlite3_close(Db);
+      g_apartHold.Pass();
       a.Ended.Set();
     });
   } catch (const std::system_error&) {
@@ -3818,9 +3878,12 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
       // for them.
       if (!State.LeftOut.empty() && ApartDb) {
         std::shared_ptr<TTableCache::TTable> shape = ShapeOf(*t);
-        std::lock_guard<std::mutex> hold(State.ApartLock);
-        State.ApartDb = std::exchange(ApartDb, nullptr);
-        State.ApartShape = std::move(shape);
+        {
+          std::lock_guard<std::mutex> hold(State.ApartLock);
+          State.ApartDb = std::exchange(ApartDb, nullptr);
+          State.ApartShape = std::move(shape);
+        }
+        State.StartApart();
       }
     }
     std::sort(cols.begin(), cols.end());
@@ -3979,9 +4042,8 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
   if (!s) return;
-  s->StartApart();
+  s->StartApart(true);
   s->Ready.Wait();
-  s->StartApart();
   // The reader ends on its own meanwhile.
   struct TLetEnd {
     std::unique_ptr<TReadAheadState>& State;
@@ -4013,6 +4075,8 @@ void TTableCache::ReadApart(TTable& t, const char* Path, const std::string& Mark
   }
   t.Apart = StartReadingApart(db, ShapeOf(t), Mark, Cols);
 }
+
+void TTableCache::HoldReadingApart(bool Hold) { g_apartHold.Set(Hold); }
 
 bool TTableCache::ReadingApart(int WaitMilliseconds) {
   for (auto& named : tables_) {

@@ -5,7 +5,8 @@
 // statement while a transaction is open, is left to SQLite.
 //
 // The copy is kept in step with every write: changes of this connection are reported row
-// by row by SQLite's pre-update hook and read back before the next search; a change by
+// by row by SQLite's pre-update hook, the values of an update it was told of (WriteBegins)
+// kept as SQLite writes them, other rows read back before the next search; a change by
 // another connection (data_version) or of the schema reads the table again.
 #pragma once
 
@@ -79,9 +80,13 @@ class TTableCache {
   // false: SQLite runs it. With Unread given, a statement that needs columns not read
   // yet is not answered and sets *Unread, and nothing is read. Versions, when given, are
   // the file's versions as the caller read them on this connection for the statement,
-  // nothing written since: each reading of them is a read transaction of the file.
+  // nothing written since: each reading of them is a read transaction of the file. With
+  // InPart given, a statement whose condition alone tests columns still read apart (see
+  // ReadingApart) does not wait for them: it is answered with the rows its condition holds
+  // of without them (their tests finding no row), a part of its rows in their order, and
+  // *InPart tells whether it was.
   bool Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
-             bool* Unread = nullptr, const TVersions* Versions = nullptr);
+             bool* Unread = nullptr, const TVersions* Versions = nullptr, bool* InPart = nullptr);
   // Columns (UTF-8 names) to take in with the table's first reading besides those the
   // first statement asks for, when a statement on them will follow: one pass over the
   // table then serves both. Unknown names are passed over.
@@ -104,6 +109,8 @@ class TTableCache {
   // Whether columns of a large table are still being read apart from its reading ahead,
   // waiting up to WaitMilliseconds for them: a search that needs them waits for them.
   bool ReadingApart(int WaitMilliseconds = 0);
+  // For tests: while held, the readings apart do not end (they read, then wait).
+  static void HoldReadingApart(bool Hold);
   // A reading ahead not taken is dropped (once it ended).
   static void DropReadAhead();
   // Waits for the reading ahead to end; its rows stay to be taken.
@@ -172,6 +179,10 @@ class TTableCache {
   // tells it; TakeApart waits for them and takes them when they are the copy's rows.
   static void ReadApart(TTable& Table, const char* Path, const std::string& Mark, const std::vector<int>& Columns);
   bool TakeApart(TTable& Table);
+  // Whether a search that takes an answer in part leaves the column to its reading apart
+  // (see Serve): the statement needs it (Need) for its condition (Tested) alone.
+  static bool LeftToTheReading(const TTable& Table, int Column, const std::vector<int>& Need,
+                               const std::vector<int>& Tested);
 
   sqlite3* db_;
   sqlite3_stmt* dataVersion_ = nullptr;

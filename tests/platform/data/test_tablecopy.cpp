@@ -3,6 +3,7 @@
 // same rows with the same values in the same order.
 #include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
+#include "platform/core/owned.h"
 #include "platform/data/adodb.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
@@ -15,9 +16,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -1267,6 +1271,66 @@ TEST_F(TableCopy, ALargeBooksPinyinReadBesideItsRowsGivesSqlitesRowsWheneverTheK
     ExpectSame(SearchSql(shown, "1", ""));
     EXPECT_FALSE(con->TableCopy()->ReadingApart());
     if (HasFatalFailure()) return;
+  }
+}
+
+// A key typed while a large book's pinyin is still read apart does not wait for the
+// reading (it waited for all of it, up to 300 ms at a million contacts from the disk): a
+// search that takes an answer in part finds at once the rows its names, numbers and group
+// find, as SQLite finds them without the pinyin's test; once the reading ended, the same
+// search finds SQLite's rows. A search that shows the pinyin waits for it.
+TEST_F(TableCopy, AKeyWhileALargeBooksPinyinIsReadIsAnsweredInPartThenWhole) {
+  Exec("UPDATE book SET id = id * 300 + 1000000");
+  sqlite3_busy_timeout(raw, 60000);
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "分组"};
+  // The reading held back until the test lets it end, or a while has gone by: a search
+  // that waits for it then ends too, and fails.
+  using TClock = std::chrono::steady_clock;
+  std::atomic<TClock::rep> releaseAt{(TClock::now() + std::chrono::seconds(30)).time_since_epoch().count()};
+  TTableCache::HoldReadingApart(true);
+  std::thread releaser([&] {
+    while (TClock::now().time_since_epoch().count() < releaseAt)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    TTableCache::HoldReadingApart(false);
+  });
+  auto release = Finally([&] {
+    releaseAt = 0;
+    releaser.join();
+  });
+  con->Close();
+  // The columns shown read ahead, as the program reads them.
+  TTableCache::ReadAhead(HostPath(file), "book", {"id", GbkToUtf8("姓名"), GbkToUtf8("号码1"), GbkToUtf8("分组")}, "",
+                         {GbkToUtf8("姓名")}, {GbkToUtf8("分组")}, {"fullpy", "py"});
+  con->Open();
+  ExpectSame(SearchSql(shown, "", ""));
+  EXPECT_TRUE(con->TableCopy()->ReadingApart());
+  qry->SetAnswerInPart(true);
+  const struct {
+    const char* Typed;
+    const char* Group;
+  } keys[] = {{"ang", ""}, {"1", ""}, {"张", ""}, {"z", ""}, {"a", "朋友"}, {"13", "Family"}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.Typed);
+    const AnsiString sql = SearchSql(shown, k.Typed, k.Group);
+    // The pinyin's test found in no row.
+    AnsiString without = sql;
+    const AnsiString pinyin = "fullpy+py like '%" + UpperCase(AnsiString(k.Typed)) + "%'";
+    ASSERT_NE(without.find(pinyin), AnsiString::npos);
+    without.replace(without.find(pinyin), pinyin.size(), "0");
+    const int served = con->TableCopy()->Served();
+    EXPECT_EQ(ViaQuery(sql), ViaSqlite(without));
+    EXPECT_EQ(con->TableCopy()->Served(), served + 1);
+    EXPECT_TRUE(qry->AnsweredInPart());
+  }
+  EXPECT_TRUE(con->TableCopy()->ReadingApart()) << "a search waited for the reading";
+  // Shown, the pinyin is waited for: the reading ends meanwhile.
+  releaseAt = (TClock::now() + std::chrono::milliseconds(200)).time_since_epoch().count();
+  ExpectSame("select 姓名, fullpy, id from book where 姓名 like '%张%' order by 姓名");
+  EXPECT_FALSE(qry->AnsweredInPart());
+  EXPECT_FALSE(con->TableCopy()->ReadingApart());
+  for (const auto& k : keys) {
+    ExpectSame(SearchSql(shown, k.Typed, k.Group));
+    EXPECT_FALSE(qry->AnsweredInPart());
   }
 }
 
