@@ -2189,7 +2189,8 @@ bool Stage(TTableCache::TTable& t, sqlite3* Db, int64_t Id) {
   TData& d = *t.Data;
   TStaging& s = t.Staging;
   if (s.Of != &d) {
-    Unstage(t);
+    // (What was staged for a copy let go since is gone with it.)
+    s = TStaging();
     s.Of = &d;
   }
   const long at = d.RowOf(Id);
