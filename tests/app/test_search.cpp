@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/display.h"
 #include "tests/support/build_kind.h"
+#include "tests/support/data/heldreading.h"
 
 #include <malloc.h>
 
@@ -541,15 +542,14 @@ TEST_F(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadIsShownWholeOnceItIs) {
     SCOPED_TRACE(c.Typed);
     const TShown slow = ShownByThePlainPath(c.Typed);
     Restart();
-    TTableCache::HoldReadingApart(true);
-    auto release = Finally([] { TTableCache::HoldReadingApart(false); });
+    testsupport::THeldReadingApart held;
     ASSERT_TRUE(Start());
     frm_main->edt->SetText(c.Typed);
     const TShown atOnce = Shown(false);
     EXPECT_TRUE(frm_main->qry->AnsweredInPart());
     EXPECT_EQ(atOnce.rows, c.FoundAtOnce ? slow.rows : std::vector<std::vector<AnsiString>>());
     EXPECT_EQ(atOnce.save, !c.FoundAtOnce);
-    TTableCache::HoldReadingApart(false);
+    held.ReleaseAfter(std::chrono::milliseconds(0));
     RunIdleWorkUntilAnsweredWhole();
     EXPECT_FALSE(frm_main->qry->AnsweredInPart());
     const TShown whole = Shown(true);

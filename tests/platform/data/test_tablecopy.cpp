@@ -3,25 +3,23 @@
 // same rows with the same values in the same order.
 #include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
-#include "platform/core/owned.h"
 #include "platform/data/adodb.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
 #include "platform/data/tablecache.h"
 #include "tests/support/build_kind.h"
 #include "tests/support/data/database.h"
+#include "tests/support/data/heldreading.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -1283,20 +1281,7 @@ TEST_F(TableCopy, AKeyWhileALargeBooksPinyinIsReadIsAnsweredInPartThenWhole) {
   Exec("UPDATE book SET id = id * 300 + 1000000");
   sqlite3_busy_timeout(raw, 60000);
   const std::vector<AnsiString> shown = {"姓名", "号码1", "分组"};
-  // The reading held back until the test lets it end, or a while has gone by: a search
-  // that waits for it then ends too, and fails.
-  using TClock = std::chrono::steady_clock;
-  std::atomic<TClock::rep> releaseAt{(TClock::now() + std::chrono::seconds(30)).time_since_epoch().count()};
-  TTableCache::HoldReadingApart(true);
-  std::thread releaser([&] {
-    while (TClock::now().time_since_epoch().count() < releaseAt)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    TTableCache::HoldReadingApart(false);
-  });
-  auto release = Finally([&] {
-    releaseAt = 0;
-    releaser.join();
-  });
+  testsupport::THeldReadingApart held;
   con->Close();
   // The columns shown read ahead, as the program reads them.
   TTableCache::ReadAhead(HostPath(file), "book", {"id", GbkToUtf8("姓名"), GbkToUtf8("号码1"), GbkToUtf8("分组")}, "",
@@ -1324,7 +1309,7 @@ TEST_F(TableCopy, AKeyWhileALargeBooksPinyinIsReadIsAnsweredInPartThenWhole) {
   }
   EXPECT_TRUE(con->TableCopy()->ReadingApart()) << "a search waited for the reading";
   // Shown, the pinyin is waited for: the reading ends meanwhile.
-  releaseAt = (TClock::now() + std::chrono::milliseconds(200)).time_since_epoch().count();
+  held.ReleaseAfter(std::chrono::milliseconds(200));
   ExpectSame("select 姓名, fullpy, id from book where 姓名 like '%张%' order by 姓名");
   EXPECT_FALSE(qry->AnsweredInPart());
   EXPECT_FALSE(con->TableCopy()->ReadingApart());
