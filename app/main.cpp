@@ -58,6 +58,9 @@ const char* const SEncipheredCopyEmpty = "kvt.dat 是空的(可能是断电所�
 const char* const SEncipheredBookEmpty = "kvt.dat 是空的(可能是断电所致),无法打开。文件没有任何改动。";
 const char* const SEncipheredBookCut = "kvt.dat 不完整(可能是断电所致),无法打开。文件没有任何改动。";
 const char* const SRecovered = "上次程序没有正常退出，已继续使用当时的工作数据(Callmere.mdb)，退出时将重新加密保存。";
+const char* const SKeptAtClose =
+    "上次退出时无法写入加密的通讯录 kvt.dat，通讯录保存在工作数据 Callmere.mdb 中。"
+    "已继续使用它，退出时将重新加密保存。";
 const char* const SSettingsNotSaved = "设置文件 %s 无法写入,窗口位置和分组等设置没有保存。";
 const char* const SCannotOpenWhy = "\r\n\r\n%s: %s\r\n%s";
 const char* const SBookNotADatabase = "它不是通讯录的数据库文件 (%s)。";
@@ -203,6 +206,15 @@ AnsiString DiskErrorReason(const Exception& E) {
 // The copy of kvt.dat a start deciphers and checks before it takes it as the book.
 AnsiString CheckName(const AnsiString& DatFile) { return DatFile + ".check"; }
 
+// The mark is an empty file: a disk too full for kvt.dat still takes one.
+void MarkKeptAtClose(const AnsiString& DatFile) {
+  try {
+    ReplaceFileDurably(KeptAtCloseMark(DatFile), nullptr, 0);
+  } catch (Exception&) {
+    // Without it the next start takes the copy as a crashed run's: the book is the same.
+  }
+}
+
 // The words for a book that does not open, then the file, why, and what was kept.
 AnsiString CannotOpen(const AnsiString& File, const AnsiString& Why, const AnsiString& Kept) {
   return AnsiString(SCannotConnect) + Format(SCannotOpenWhy, {File, Why, Kept});
@@ -308,6 +320,8 @@ bool CheckBookFiles(const AnsiString& DbFile, const AnsiString& DatFile) {
   bool unfinished = false;
   for (const AnsiString& f : {DurableTempName(DbFile), CheckName(DatFile), DurableTempName(CheckName(DatFile))})
     unfinished = DeleteFile(f) || unfinished;
+  // A mark the close did not finish tells nothing: that close was cut short as a crash is.
+  DeleteFile(DurableTempName(KeptAtCloseMark(DatFile)));
   if (unfinished && datSize > 0 && plain == dfMissing) ShowMessage(SUnfinishedDecipher);
   if (plain == dfEmpty || plain == dfCut) {
     if (datSize <= 0) {
@@ -344,6 +358,8 @@ void ResetState() {
 }
 
 }  // namespace
+
+AnsiString KeptAtCloseMark(const AnsiString& DatFile) { return DatFile + ".unwritten"; }
 
 AnsiString GetAppDir() {
   AnsiString name = g_programFile.empty() ? ParamStr0() : g_programFile;
@@ -442,6 +458,7 @@ Tfrm_main::Tfrm_main(TComponent* AOwner) : TForm(AOwner) {
 }
 
 Tfrm_main::~Tfrm_main() {
+  BeforeDestructionOnce();
   if (frm_main == this) frm_main = nullptr;
 }
 
@@ -599,9 +616,7 @@ bool Tfrm_main::StartUp() {
         // A left-over copy that does not open is no run's work: it is kept aside, and
         // kvt.dat opened as at any start.
         const AnsiString why = BookProblem(dbFile);
-        if (why.empty()) {
-          ShowMessage(SRecovered);
-        } else {
+        if (!why.empty()) {
           const AnsiString aside = AsideName(dbFile);
           if (!RenameFile(dbFile, aside)) {
             ShowMessage(CannotOpen(dbFile, why, SFileUnchanged));
@@ -617,6 +632,11 @@ bool Tfrm_main::StartUp() {
       ShowMessage(told);
       return false;
     }
+    // The mark belongs to the copy the close kept: it goes before that copy is used, or
+    // before kvt.dat is deciphered into a new one, so that a crash from here on is told
+    // as a crash.
+    const bool keptAtClose = DeleteFileDurably(KeptAtCloseMark(datFile));
+    if (leftover) ShowMessage(keptAtClose ? SKeptAtClose : SRecovered);
     if (!leftover) {
       // The deciphered file stays the same file under the book's name.
       try {
@@ -787,6 +807,8 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
     try {
       if (EncipherFile(dbFile, datFile, FileKey)) DeleteFileDurably(dbFile);
     } catch (Exception& e) {
+      // Marked before the message: the next start tells what this close said.
+      MarkKeptAtClose(datFile);
       ShowMessage(Format(SEncipherFailed, {datFile, DiskErrorReason(e), dbFile}));
     }
   }

@@ -46,6 +46,8 @@ extern const char* const SNoDataFile;     // "数据文件(kvt.dat或Callmere.md
 extern const char* const SCannotConnect;  // "无法连接数据库,可能是解密文件有误!"
 // A plain copy left beside kvt.dat by an interrupted run is used again.
 extern const char* const SRecovered;
+// The plain copy the last close kept because it could not write kvt.dat is used again.
+extern const char* const SKeptAtClose;
 // The close could not write the settings file (%s: its name); the book is kept all the same.
 extern const char* const SSettingsNotSaved;
 // What an interrupted run or a power cut can leave, as the start-up tells it.
@@ -70,6 +72,10 @@ extern const char* const SDatUnchanged;       // kvt.dat is as it was
 extern const char* const SLeftoverUnopened;
 // The close could not write kvt.dat (%s, %s why); the book stays in the plain copy (%s).
 extern const char* const SEncipherFailed;
+
+// The mark a close leaves beside kvt.dat (DatFile) when it could not write it: the plain
+// copy beside kvt.dat is then that close's, not a crashed run's.
+AnsiString KeptAtCloseMark(const AnsiString& DatFile);
 
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();

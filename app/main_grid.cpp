@@ -5,6 +5,7 @@
 #include "app/U_Edit.h"
 #include "app/main.h"
 #include "framed/rzedit.h"
+#include "grid/base/inplaceedit.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 
@@ -76,10 +77,12 @@ void Tfrm_main::DropOwnColumns() {
 
 // The result grid is read-only: what is typed there, and an input method's composition
 // that starts there, goes to the search box (which selects its text on entry, so the
-// typing starts a new search), rather than nowhere.
+// typing starts a new search), rather than nowhere. Only an editor shown over a cell
+// keeps them: Enter and F2 put the read-only grid in editor mode with none to show.
 void Tfrm_main::DBgridWndProc(TMessage& Message) {
   const bool typed = Message.Msg == WM_CHAR && Message.WParam >= 0x20 && Message.WParam != 0x7F;
-  if ((typed || Message.Msg == WM_IME_STARTCOMPOSITION) && !DBgrid->EditorMode() && edt->CanFocus()) {
+  TInplaceEdit* editor = DBgrid->InplaceEditor();
+  if ((typed || Message.Msg == WM_IME_STARTCOMPOSITION) && !(editor && editor->IsWindowShown()) && edt->CanFocus()) {
     edt->SetFocus();
     // the composition moves on with the keyboard
     if (typed) SendMessageA(edt->Handle(), WM_CHAR, Message.WParam, Message.LParam);

@@ -5,10 +5,12 @@
 // field filled and a hundred keys after it), each beside a bare window of the same back
 // end painted and presented in the same run; and work that names its progress in the
 // caption row by row, beside the same work without a window.
+#include "app/IMCode.h"
 #include "app/encrypt.h"
 #include "app/main.h"
 #include "bench/book.h"
 #include "framed/rzedit.h"
+#include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
 #include "platform/core/sysutils.h"
 #include "platform/host/host.h"
@@ -22,6 +24,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -207,21 +210,81 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The pinyin conversion's reference: the same rows' pinyin made straight through SQLite,
+// in one transaction, without a data set, a window or a caption; as the conversion does,
+// only the rows whose pinyin changes are written.
+void ConvertThroughSqlite(const std::string& File) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(File.c_str(), &db) != SQLITE_OK) std::abort();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* read = nullptr;
+  sqlite3_stmt* write = nullptr;
+  sqlite3_prepare_v2(db, AnsiToUtf8("select id,姓名,fullpy,py from book").c_str(), -1, &read, nullptr);
+  sqlite3_prepare_v2(db, "update book set fullpy=?,py=? where id=?", -1, &write, nullptr);
+  auto text = [&](int column) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(read, column));
+    return std::string(t ? t : "");
+  };
+  while (sqlite3_step(read) == SQLITE_ROW) {
+    const AnsiString name = Utf8ToAnsi(text(1));
+    const std::string full = AnsiToUtf8(GetPinyin(name, 1, 255)), initials = AnsiToUtf8(GetPinyin(name, 4, 255));
+    if (sqlite3_column_type(read, 2) != SQLITE_NULL && sqlite3_column_type(read, 3) != SQLITE_NULL && text(2) == full &&
+        text(3) == initials)
+      continue;
+    sqlite3_bind_text(write, 1, full.data(), static_cast<int>(full.size()), SQLITE_STATIC);
+    sqlite3_bind_text(write, 2, initials.data(), static_cast<int>(initials.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(write, 3, sqlite3_column_int64(read, 0));
+    if (sqlite3_step(write) != SQLITE_DONE) std::abort();
+    sqlite3_reset(write);
+  }
+  sqlite3_finalize(read);
+  sqlite3_finalize(write);
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_close(db);
+}
+
+// The plain book of 100,000 with its pinyin empty, as an import leaves the contacts it
+// adds: the conversion then writes every row.
+std::string BookWithoutPinyin() {
+  const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-xbook-nopinyin").string() + "/";
+  static bool made = false;
+  if (made) return dir;
+  MakeBook(bkPlain);
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(BookDir(bkPlain) + "Callmere.mdb", dir + "Callmere.mdb",
+                             std::filesystem::copy_options::overwrite_existing);
+  sqlite3* db = nullptr;
+  if (sqlite3_open((dir + "Callmere.mdb").c_str(), &db) != SQLITE_OK ||
+      sqlite3_exec(db, "update book set fullpy=null,py=null", nullptr, nullptr, nullptr) != SQLITE_OK)
+    std::abort();
+  sqlite3_close(db);
+  made = true;
+  return dir;
+}
+
 // Work that names each contact in the window's caption as it goes: 10,000 contacts
 // imported from a workbook (the book's own, exported, imported again over it), and the
 // pinyin of the book of 100,000 made again (拼音转换). Window: on the X server through the
-// desktop back end; otherwise the same work without a window (the headless back end), the
-// reference of the same run. From the command to the closing message and the window
-// brought up to date. Counters: the process's CPU time beside the wall time, and the
-// window's presents meanwhile.
+// desktop back end; otherwise the same work without a window (the headless back end).
+// Screen: the main window at its default 550x400, or at 1920x1080 (as its settings keep
+// it). The conversion runs on the book with its pinyin filled (nothing to write) and
+// emptied (every row written, as after an import). From the command to the closing
+// message and the window brought up to date.
+// Counters: the process's CPU time beside the wall time, and the window's presents
+// meanwhile; for the conversion, beside its reference in the same round (the same rows
+// made through SQLite alone, ConvertThroughSqlite) and as a multiple of it.
 enum TProgressWork { pwImport, pwConvert };
 
 void BM_CaptionProgress(benchmark::State& state) {
   const auto work = static_cast<TProgressWork>(state.range(0));
   const bool window = state.range(1) != 0;
+  const bool wide = state.range(2) != 0;
+  const bool empty = state.range(3) != 0;
   XServer();
   std::string master;
-  if (work == pwConvert) {
+  if (work == pwConvert && empty) {
+    master = BookWithoutPinyin();
+  } else if (work == pwConvert) {
     MakeBook(bkPlain);
     master = BookDir(bkPlain);
   } else {
@@ -237,6 +300,11 @@ void BM_CaptionProgress(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(master + "Callmere.mdb", dir + "Callmere.mdb");
+    if (wide) {
+      std::FILE* ini = std::fopen((dir + "callmere.ini").c_str(), "w");
+      std::fputs("[Book]\nWidth=1920\nHeight=1080\nLeft=0\nTop=0\n", ini);
+      std::fclose(ini);
+    }
     SetProgramFileName(dir + "callmere");
     ResetWindowManager();
     if (!UseDisplayBackend(desktop ? "sdl" : "headless")) return false;
@@ -277,8 +345,9 @@ void BM_CaptionProgress(benchmark::State& state) {
         workbook + "].[塔维智能电话本] from book");
     finish();
   }
-  double cpu = 0, wall = 0;
+  double cpu = 0, wall = 0, refCpu = 0, refWall = 0;
   int presents = 0;
+  const std::string refFile = (std::filesystem::temp_directory_path() / "brisquell-xprogress-reference.mdb").string();
   for (auto _ : state) {
     if (!start(window)) {
       state.SkipWithError("the start-up ended");
@@ -301,16 +370,31 @@ void BM_CaptionProgress(benchmark::State& state) {
       state.SkipWithError("the work did not end with its message");
       break;
     }
+    if (work == pwConvert) {
+      std::filesystem::copy_file(master + "Callmere.mdb", refFile, std::filesystem::copy_options::overwrite_existing);
+      const double r0 = ProcessCpuSeconds();
+      const auto w0 = std::chrono::steady_clock::now();
+      ConvertThroughSqlite(refFile);
+      refWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+      refCpu += ProcessCpuSeconds() - r0;
+    }
   }
   SetMessageBoxHandler(nullptr);
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   state.counters["wall_ms"] = wall * 1e3 / n;
   state.counters["cpu_ms"] = cpu * 1e3 / n;
   state.counters["presents"] = presents / n;
+  if (work == pwConvert && refCpu > 0) {
+    state.counters["ref_wall_ms"] = refWall * 1e3 / n;
+    state.counters["ref_cpu_ms"] = refCpu * 1e3 / n;
+    state.counters["x_ref_cpu"] = cpu / refCpu;
+    state.counters["x_ref_wall"] = wall / refWall;
+  }
 }
 BENCHMARK(BM_CaptionProgress)
-    ->ArgNames({"convert", "window"})
-    ->ArgsProduct({{pwImport, pwConvert}, {0, 1}})
+    ->ArgNames({"convert", "window", "wide", "empty"})
+    ->ArgsProduct({{pwImport}, {0, 1}, {0, 1}, {0}})
+    ->ArgsProduct({{pwConvert}, {0, 1}, {0, 1}, {0, 1}})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

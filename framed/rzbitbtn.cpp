@@ -82,6 +82,7 @@ TRzBitBtn::TRzBitBtn(TComponent* AOwner) : TRzButton(AOwner) {
 }
 
 TRzBitBtn::~TRzBitBtn() {
+  BeforeDestructionOnce();
   if (images_) images_->UnRegisterChanges(imageChangeLink_);
   glyph_->Free();
   imageChangeLink_->Free();

@@ -24,6 +24,7 @@ TRzCustomComboBox::TRzCustomComboBox(TComponent* AOwner) : TRzFramedControl(AOwn
 }
 
 TRzCustomComboBox::~TRzCustomComboBox() {
+  BeforeDestructionOnce();
   searchTimer_->Free();
   frameCanvas_->Free();
 }
@@ -422,7 +423,10 @@ TRzComboBox::TRzComboBox(TComponent* AOwner) : TRzCustomComboBox(AOwner) {
   values_->OnChange = TNotifyEvent(this, &TRzComboBox::ValuesChanged);
 }
 
-TRzComboBox::~TRzComboBox() { values_->Free(); }
+TRzComboBox::~TRzComboBox() {
+  BeforeDestructionOnce();
+  values_->Free();
+}
 
 TStrings* TRzComboBox::Values() const { return values_; }
 

@@ -53,7 +53,10 @@ TColor StateColor(bool Enabled, bool Focused, bool ReadOnly, bool ReadOnlyColorO
 
 TRzFrameController::TRzFrameController(TComponent* AOwner) : TComponent(AOwner) {}
 
-TRzFrameController::~TRzFrameController() { delete links_; }
+TRzFrameController::~TRzFrameController() {
+  BeforeDestructionOnce();
+  delete links_;
+}
 
 void TRzFrameController::Publish(TPublisher<TRzFrameController>& p) {
   using C = TRzFrameController;
@@ -313,6 +316,7 @@ void FreeBlinkingListIfEmpty() {
 // TRzRegIniFile
 
 TRzRegIniFile::~TRzRegIniFile() {
+  BeforeDestructionOnce();
   FreeObject(iniFile_);
   FreeObject(registry_);
 }

@@ -24,7 +24,10 @@ TRzCustomEdit::TRzCustomEdit(TComponent* AOwner) : TRzFramedControl(AOwner) {
   canvas_ = new TControlCanvas;
 }
 
-TRzCustomEdit::~TRzCustomEdit() { canvas_->Free(); }
+TRzCustomEdit::~TRzCustomEdit() {
+  BeforeDestructionOnce();
+  canvas_->Free();
+}
 
 void TRzEdit::Publish(TPublisher<TRzEdit>& p) {
   using C = TRzCustomEdit;

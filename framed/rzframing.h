@@ -27,15 +27,15 @@ inline bool TabOnEnterKey(TWinControl* Control, bool TabOnEnter, char& Key) {
 
 // A canvas on the screen's device context, for measuring text; it gives the context back
 // when it goes.
-class TScreenCanvas {
+class TRzScreenCanvas {
  public:
-  TScreenCanvas() : dc_(GetDC(nullptr)), canvas_(MakeOwned<TCanvas>()) { canvas_->SetHandle(dc_); }
-  ~TScreenCanvas() {
+  TRzScreenCanvas() : dc_(GetDC(nullptr)), canvas_(MakeOwned<TCanvas>()) { canvas_->SetHandle(dc_); }
+  ~TRzScreenCanvas() {
     canvas_->SetHandle(nullptr);
     ReleaseDC(nullptr, dc_);
   }
-  TScreenCanvas(const TScreenCanvas&) = delete;
-  TScreenCanvas& operator=(const TScreenCanvas&) = delete;
+  TRzScreenCanvas(const TRzScreenCanvas&) = delete;
+  TRzScreenCanvas& operator=(const TRzScreenCanvas&) = delete;
   TCanvas* operator->() const { return canvas_.get(); }
   TCanvas* Get() const { return canvas_.get(); }
 

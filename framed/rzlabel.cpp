@@ -55,6 +55,7 @@ TRzLabel::TRzLabel(TComponent* AOwner) : TRzLayeredBorder(AOwner) {
 }
 
 TRzLabel::~TRzLabel() {
+  BeforeDestructionOnce();
   if (BlinkingControls) BlinkingControls->Remove(this);
   FreeBlinkingListIfEmpty();
 }

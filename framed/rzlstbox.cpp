@@ -45,6 +45,7 @@ TRzCustomListBox::TRzCustomListBox(TComponent* AOwner) : TRzFramedControl(AOwner
 }
 
 TRzCustomListBox::~TRzCustomListBox() {
+  BeforeDestructionOnce();
   searchTimer_->Free();
   groupFont_->Free();
   frameCanvas_->Free();

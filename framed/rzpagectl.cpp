@@ -20,7 +20,7 @@ TRzTabSheet::TRzTabSheet(TComponent* AOwner) : TCustomControl(AOwner) {
   TControl::SetColor(clBtnFace);
 }
 
-TRzTabSheet::~TRzTabSheet() = default;
+TRzTabSheet::~TRzTabSheet() { BeforeDestructionOnce(); }
 
 void TRzTabSheet::BeforeDestruction() {
   // A page that goes leaves its page control first.
@@ -105,7 +105,7 @@ void TRzTabSheet::SetPageIndex(int v) {
   if (!pageControl_) return;
   int n = pageControl_->PageCount();
   if (v > n - 1) throw ERzTabControlError(Format(sRzPageIndexOutOfRange, {v, n - 1}));
-  if (v < 0) throw EListError(Format(SListIndexError, {v}));
+  if (v < 0) ListIndexError(v);
   int old = PageIndex();
   if (old == v) return;
   pageControl_->MovePage(this, v);
@@ -204,7 +204,7 @@ TRzPageControl::TRzPageControl(TComponent* AOwner) : TRzCustomTabControl(AOwner)
   SetHeight(150);
 }
 
-TRzPageControl::~TRzPageControl() = default;
+TRzPageControl::~TRzPageControl() { BeforeDestructionOnce(); }
 
 void TRzPageControl::BeforeDestruction() {
   // The pages belong to their form; they only forget this control.
@@ -220,7 +220,7 @@ void TRzPageControl::CreateParams(TCreateParams& Params) {
 }
 
 TRzTabSheet* TRzPageControl::Pages(int Index) const {
-  if (Index < 0 || Index >= PageCount()) throw EListError(Format(SListIndexError, {Index}));
+  CheckListIndex(Index, PageCount());
   return pages_[static_cast<size_t>(Index)];
 }
 

@@ -27,7 +27,7 @@ void Line(TCanvas* c, TColor color, int x1, int y1, int x2, int y2) {
 
 // The extent of Text in Font, measured on the screen.
 TSize ScreenTextExtent(TFont* Font, const AnsiString& Text) {
-  TScreenCanvas canvas;
+  TRzScreenCanvas canvas;
   canvas->SetFont(Font);
   return canvas->TextExtent(Text);
 }
@@ -45,7 +45,10 @@ TRzCustomPanel::TRzCustomPanel(TComponent* AOwner) : TRzLayeredBorder(AOwner) {
   savedEnabledStates_ = new TStringList;
 }
 
-TRzCustomPanel::~TRzCustomPanel() { savedEnabledStates_->Free(); }
+TRzCustomPanel::~TRzCustomPanel() {
+  BeforeDestructionOnce();
+  savedEnabledStates_->Free();
+}
 
 void TRzPanel::Publish(TPublisher<TRzPanel>& p) { PublishPanel<TRzCustomPanel>(p); }
 
@@ -380,7 +383,10 @@ TRzCustomGroupBox::TRzCustomGroupBox(TComponent* AOwner) : TRzCustomPanel(AOwner
   captionFont_->OnChange = TNotifyEvent(this, &TRzCustomGroupBox::CaptionFontChanged);
 }
 
-TRzCustomGroupBox::~TRzCustomGroupBox() { captionFont_->Free(); }
+TRzCustomGroupBox::~TRzCustomGroupBox() {
+  BeforeDestructionOnce();
+  captionFont_->Free();
+}
 
 void TRzGroupBox::Publish(TPublisher<TRzGroupBox>& p) { PublishGroupBox<TRzCustomGroupBox>(p); }
 

@@ -219,6 +219,7 @@ TRzCustomGlyphButton::TRzCustomGlyphButton(TComponent* AOwner) : TRzStateColors(
 }
 
 TRzCustomGlyphButton::~TRzCustomGlyphButton() {
+  BeforeDestructionOnce();
   if (customGlyphImages_) customGlyphImages_->UnRegisterChanges(imagesLink_);
   customGlyphs_->Free();
   imagesLink_->Free();
@@ -401,7 +402,7 @@ void TRzCustomGlyphButton::AdjustGlyphButtonSize() {
   TRect r = ClientRect();
   r = TRect(r.Left + 1, r.Top + 1, r.Right - 1 - (glyphWidth_ + 4), r.Bottom - 1);
   r.Right = std::max(r.Right, r.Left + 2);
-  TScreenCanvas canvas;
+  TRzScreenCanvas canvas;
   canvas->SetFont(Font());
   DrawTextString(canvas.Get(), Caption(), r, DT_CALCRECT | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0));
   int h = std::max(glyphHeight_ + 2, r.Height() + 2);

@@ -27,6 +27,7 @@ TRzGroupButton::TRzGroupButton(TComponent* AOwner)
 }
 
 TRzGroupButton::~TRzGroupButton() {
+  BeforeDestructionOnce();
   if (!group_) return;
   auto& list = group_->buttons_;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -119,6 +120,7 @@ TRzCustomRadioGroup::TRzCustomRadioGroup(TComponent* AOwner) : TRzCustomGroupBox
 }
 
 TRzCustomRadioGroup::~TRzCustomRadioGroup() {
+  BeforeDestructionOnce();
   itemFont_->Free();
   SetButtonCount(0);
   items_->OnChange = TNotifyEvent();
@@ -294,7 +296,7 @@ void TRzCustomRadioGroup::ArrangeButtons() {
   int top0 = startYPos_ + area.Top;
   std::vector<int> widths(static_cast<size_t>(columns_), 0);
   if (!spaceEvenly_) {
-    TScreenCanvas canvas;
+    TRzScreenCanvas canvas;
     canvas->SetFont(itemFont_);
     for (int k = 0; k < v; ++k) {
       TRect r;

@@ -47,7 +47,7 @@ class TRzCustomRadioGroup : public TRzCustomGroupBox {
   void FlipChildren(bool) override {}
 
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
-  virtual TRzGroupButton* GetButton(int Index) { return buttons_.at(static_cast<size_t>(Index)); }
+  virtual TRzGroupButton* GetButton(int Index) { return ListItem(buttons_, Index); }
   TRzGroupButton* Buttons(int Index) { return GetButton(Index); }
   virtual bool CanModify() { return !readOnly_; }
 

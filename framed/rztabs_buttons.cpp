@@ -163,7 +163,10 @@ void TRzCustomTabControl::PositionButtons() {
 
 TRzTabScroller::TRzTabScroller(TComponent* AOwner) : TCustomControl(AOwner) { SetBounds(0, 0, 31, 16); }
 
-TRzTabScroller::~TRzTabScroller() { FreeObject(timer_); }
+TRzTabScroller::~TRzTabScroller() {
+  BeforeDestructionOnce();
+  FreeObject(timer_);
+}
 
 void TRzTabScroller::Publish(TPublisher<TRzTabScroller>& p) {
   p.Prop("FrameColor", &TRzTabScroller::FrameColor, &TRzTabScroller::SetFrameColor).Default(clBtnShadow);
@@ -426,7 +429,7 @@ TRzTabMenuButton::TRzTabMenuButton(TComponent* AOwner) : TRzTabControlCloseButto
   menu_ = new TPopupMenu(this);
 }
 
-TRzTabMenuButton::~TRzTabMenuButton() = default;
+TRzTabMenuButton::~TRzTabMenuButton() { BeforeDestructionOnce(); }
 
 void TRzTabMenuButton::Publish(TPublisher<TRzTabMenuButton>& p) {
   p.Event("OnDisplayMenu", &TRzTabMenuButton::OnDisplayMenu);

@@ -50,7 +50,7 @@ void TRzTabDataList::Assign(TPersistent* Source) {
 }
 
 TRzTabData* TRzTabDataList::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  CheckListIndex(Index, Count());
   return items_[static_cast<size_t>(Index)];
 }
 
@@ -170,6 +170,7 @@ TRzCustomTabControl::TRzCustomTabControl(TComponent* AOwner) : TCustomControl(AO
 }
 
 TRzCustomTabControl::~TRzCustomTabControl() {
+  BeforeDestructionOnce();
   FreeObject(tabs_);
   FreeObject(regionCache_);
   FreeObject(buffer_);

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks in a second that every file includes only what its
-# library links (scripts/check_includes.py) and that every source is laid out as
+# library links (scripts/check_includes.py), in a few more that no two classes of the
+# libraries share a name and that destructors run BeforeDestruction first
+# (scripts/check_classes.py), and that every source is laid out as
 # .clang-format says (scripts/check_format.sh), builds everything (tests included, whatever
 # build/ was configured with before; warnings are errors in both builds) and runs every
 # test; fails when no test ran. Then builds it all again with AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer (build-sanitize/, or $SANITIZE_BUILD_DIR)
-# and runs every test program there too, with each fuzz target for a few seconds: a
-# memory fault in a library no test program of the contact book reaches is still a fault
-# a developer using it meets. SANITIZE_TESTS names the test programs to run there instead,
+# and runs every test program there too, with each fuzz target for a few seconds and the
+# targets whose code changed since the main branch for three minutes between them
+# (scripts/fuzz_changed.sh): a memory fault in a library no test program of the contact
+# book reaches is still a fault a developer using it meets. SANITIZE_TESTS names the test programs to run there instead,
 # for a developer in a hurry; SANITIZE=0 leaves the sanitizer build out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 python3 "$root/scripts/check_includes.py" "$root"
+python3 "$root/scripts/check_classes.py" "$root"
 "$root/scripts/check_format.sh"
 jobs=$(nproc)
 build="${BUILD_DIR:-$root/build}"

@@ -152,6 +152,7 @@ class TMxTabControlPainter : public TMxComponent {
   BRI_CLASS(TMxTabControlPainter, TMxComponent)
  public:
   explicit TMxTabControlPainter(TComponent* AOwner) : TMxComponent(AOwner) {}
+  ~TMxTabControlPainter() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   virtual void DrawTab(TCustomTabControl* Control, TCanvas* Canvas, bool Enabled, bool Active, const TRect& Rect,

@@ -73,6 +73,7 @@ TVxTimerPool::TVxTimerPool(TComponent* AOwner, TVxTimerInterval MinInterval) : T
 }
 
 TVxTimerPool::~TVxTimerPool() {
+  BeforeDestructionOnce();
   RemoveAllTimers();
   FreeAndNil(items_);
   if (window_) DeallocateHWnd(window_);
@@ -256,6 +257,7 @@ TVxApplication::TVxApplication(TComponent*) : TComponent(nullptr) {
 }
 
 TVxApplication::~TVxApplication() {
+  BeforeDestructionOnce();
   FreeAndNil(iniCtrl_);
   for (TBitmap*& b : patterns_) FreeAndNil(b);
   FreeAndNil(timerPool_);

@@ -293,7 +293,10 @@ void TVxListItem::DefineProperties(TFiler* Filer) {
 
 TVxCustomContainer::TVxCustomContainer(TComponent* AOwner) : TVxBaseController(AOwner) {}
 
-TVxCustomContainer::~TVxCustomContainer() { items_.clear(); }
+TVxCustomContainer::~TVxCustomContainer() {
+  BeforeDestructionOnce();
+  items_.clear();
+}
 
 void TVxCustomContainer::SetItemClass(TClass ItemClass, Byte ListKind) {
   itemClass_ = ItemClass;

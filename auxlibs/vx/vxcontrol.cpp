@@ -114,6 +114,7 @@ TVxBaseControl::TVxBaseControl(TComponent* AOwner)
 }
 
 TVxBaseControl::~TVxBaseControl() {
+  BeforeDestructionOnce();
   link_->OnChange = nullptr;
   effect_->OnChange = nullptr;
   FreeAndNil(effect_);

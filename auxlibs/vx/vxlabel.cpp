@@ -26,7 +26,10 @@ TVxBaseLabel::TVxBaseLabel(TComponent* AOwner) : TVxBaseGraphicControl(AOwner) {
   TVxBaseGraphicControl::SetAutoSize(true);
 }
 
-TVxBaseLabel::~TVxBaseLabel() { FreeAndNil(timer_); }
+TVxBaseLabel::~TVxBaseLabel() {
+  BeforeDestructionOnce();
+  FreeAndNil(timer_);
+}
 
 void TVxBaseLabel::SetShowAccelChar(bool Value) {
   if (Value == showAccelChar_) return;
@@ -149,6 +152,7 @@ TVxCustomSimpleLabel::TVxCustomSimpleLabel(TComponent* AOwner) : TVxBaseLabel(AO
 }
 
 TVxCustomSimpleLabel::~TVxCustomSimpleLabel() {
+  BeforeDestructionOnce();
   font3D_->OnChange = nullptr;
   FreeAndNil(font3D_);
 }

@@ -32,6 +32,7 @@ void Quietly(TVxListItem* Item, F f) {
 TVxBitmapListItem::TVxBitmapListItem(TComponent* AOwner) : TVxListItem(AOwner) { NewBitmap(); }
 
 TVxBitmapListItem::~TVxBitmapListItem() {
+  BeforeDestructionOnce();
   bitmap_->OnChange = nullptr;
   FreeAndNil(bitmap_);
 }
@@ -125,6 +126,7 @@ TVxImageListItem::TVxImageListItem(TComponent* AOwner) : TVxListItem(AOwner), st
 }
 
 TVxImageListItem::~TVxImageListItem() {
+  BeforeDestructionOnce();
   FreeAndNil(strip_);
   FreeAndNil(mask_);
 }
@@ -348,6 +350,7 @@ TVxWaveListItem::TVxWaveListItem(TComponent* AOwner) : TVxListItem(AOwner), wave
 }
 
 TVxWaveListItem::~TVxWaveListItem() {
+  BeforeDestructionOnce();
   wave_->OnChange = nullptr;
   FreeAndNil(wave_);
 }
@@ -402,6 +405,7 @@ TVxStringListItem::TVxStringListItem(TComponent* AOwner) : TVxListItem(AOwner), 
 }
 
 TVxStringListItem::~TVxStringListItem() {
+  BeforeDestructionOnce();
   items_->OnChange = nullptr;
   FreeAndNil(items_);
 }

@@ -259,6 +259,7 @@ TVxContainer::TVxContainer(TComponent* AOwner)
 }
 
 TVxContainer::~TVxContainer() {
+  BeforeDestructionOnce();
   bitmapList_->OnChange = nullptr;
   imageList_->OnChange = nullptr;
   stringList_->OnChange = nullptr;

@@ -13,6 +13,7 @@ TVxBaseController::TVxBaseController(TComponent* AOwner) : TVxCustomComponent(AO
 }
 
 TVxBaseController::~TVxBaseController() {
+  BeforeDestructionOnce();
   // Every link is left without a Sender, so a link that outlives its controller is safe.
   while (clients_->Count() > 0) UnregisterChanges(static_cast<TVxChangeLink*>(clients_->Last()));
   FreeAndNil(clients_);

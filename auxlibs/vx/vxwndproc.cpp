@@ -14,7 +14,10 @@ TVxWndProcComponent::TVxWndProcComponent(TComponent* AOwner) : TVxCustomComponen
   }
 }
 
-TVxWndProcComponent::~TVxWndProcComponent() { RemoveHook(); }
+TVxWndProcComponent::~TVxWndProcComponent() {
+  BeforeDestructionOnce();
+  RemoveHook();
+}
 
 HWND TVxWndProcComponent::HookedWindow() {
   TComponent* owner = Owner();

@@ -14,7 +14,10 @@
 // ---------------------------------------------------------------------------------
 // TcxComponent
 
-TcxComponent::~TcxComponent() { ClearObjectLinks(this); }
+TcxComponent::~TcxComponent() {
+  BeforeDestructionOnce();
+  ClearObjectLinks(this);
+}
 
 void TcxComponent::BeforeDestruction() {
   if (!IsDestroying()) Destroying();
@@ -57,10 +60,7 @@ void TcxObjectList::Clear() {
 
 void TcxRegisteredClassList::Clear() { items_.clear(); }
 
-const TcxRegisteredClassListItemData& TcxRegisteredClassList::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
-  return items_[static_cast<size_t>(Index)];
-}
+const TcxRegisteredClassListItemData& TcxRegisteredClassList::Items(int Index) const { return ListItem(items_, Index); }
 
 bool TcxRegisteredClassList::LocateClass(TClass AClass, int& Index) {
   for (int i = Count() - 1; i >= 0; --i) {
@@ -97,15 +97,9 @@ void TcxRegisteredClassList::UnregisterPair(TClass AItemClass, TClass ARegistere
 // ---------------------------------------------------------------------------------
 // TcxRegisteredClasses
 
-TClass TcxRegisteredClasses::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
-  return items_[static_cast<size_t>(Index)].Class;
-}
+TClass TcxRegisteredClasses::Items(int Index) const { return ListItem(items_, Index).Class; }
 
-const AnsiString& TcxRegisteredClasses::Descriptions(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
-  return items_[static_cast<size_t>(Index)].Description;
-}
+const AnsiString& TcxRegisteredClasses::Descriptions(int Index) const { return ListItem(items_, Index).Description; }
 
 int TcxRegisteredClasses::IndexOfClass(TClass AClass) const {
   for (int i = 0; i < Count(); ++i)

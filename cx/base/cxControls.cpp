@@ -97,6 +97,7 @@ TcxControl::TcxControl(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TcxControl::~TcxControl() {
+  BeforeDestructionOnce();
   DestroyScrollBars();
   fontListeners_.Clear();
   FreeAndNil(dragAndDropObject_);
@@ -547,6 +548,7 @@ TcxControlChildComponent::TcxControlChildComponent(TcxControl* AControl, bool AT
 }
 
 TcxControlChildComponent::~TcxControlChildComponent() {
+  BeforeDestructionOnce();
   if (control_) control_->RemoveChildComponent(this);
 }
 

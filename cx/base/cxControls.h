@@ -99,7 +99,7 @@ class TcxDragAndDropObject : public TObject {
 class TcxDragControlObject : public TDragControlObject {
   BRI_CLASS(TcxDragControlObject, TDragControlObject)
  public:
-  explicit TcxDragControlObject(TComponent* AControl) : TDragControlObject(static_cast<TControl*>(AControl)) {}
+  explicit TcxDragControlObject(TComponent* AControl) : TDragControlObject(As<TControl>(AControl)) {}
   TCursor GetDragCursor(bool Accepted, int X, int Y) override;
   void Finished(TObject* Target, int X, int Y, bool Accepted) override;
 };

@@ -10,7 +10,7 @@
 // ---------------------------------------------------------------------------------
 // TcxDragAndDropObject
 
-TcxDragAndDropObject::TcxDragAndDropObject(TComponent* AControl) : control_(static_cast<TcxControl*>(AControl)) {}
+TcxDragAndDropObject::TcxDragAndDropObject(TComponent* AControl) : control_(As<TcxControl>(AControl)) {}
 
 TcxCanvas* TcxDragAndDropObject::Canvas() const { return control_->Canvas(); }
 

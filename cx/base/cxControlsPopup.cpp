@@ -83,7 +83,10 @@ TcxPopupWindow::TcxPopupWindow(TComponent* AOwner) : TForm(AOwner), cxCanvas_(ne
   SetFormStyle(fsStayOnTop);
 }
 
-TcxPopupWindow::~TcxPopupWindow() { FreeAndNil(cxCanvas_); }
+TcxPopupWindow::~TcxPopupWindow() {
+  BeforeDestructionOnce();
+  FreeAndNil(cxCanvas_);
+}
 
 void TcxPopupWindow::SetPopupBorderStyle(int Value) {
   if (popupBorderStyle_ == Value) return;

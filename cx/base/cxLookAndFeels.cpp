@@ -270,6 +270,7 @@ TcxLookAndFeelController::TcxLookAndFeelController(TComponent* AOwner) : TCompon
 }
 
 TcxLookAndFeelController::~TcxLookAndFeelController() {
+  BeforeDestructionOnce();
   if (g_root) g_root->DetachListener(this);
 }
 

@@ -420,6 +420,7 @@ TcxCustomTabControl::TcxCustomTabControl(TComponent* AOwner) : TcxControl(AOwner
 }
 
 TcxCustomTabControl::~TcxCustomTabControl() {
+  BeforeDestructionOnce();
   FreeAndNil(imageList_);
   FreeAndNil(tabs_);
   if (painter_) {

@@ -28,7 +28,7 @@ TcxPageControl::TcxPageControl(TComponent* AOwner) : TcxCustomTabControl(AOwner)
   SetControlStyle(style);
 }
 
-TcxPageControl::~TcxPageControl() = default;
+TcxPageControl::~TcxPageControl() { BeforeDestructionOnce(); }
 
 void TcxPageControl::BeforeDestruction() {
   // The pages are freed by their owner, not by the page control.
@@ -356,7 +356,7 @@ TcxTabSheet::TcxTabSheet(TComponent* AOwner) : TCustomControl(AOwner) {
   SetTabStop(false);
 }
 
-TcxTabSheet::~TcxTabSheet() = default;
+TcxTabSheet::~TcxTabSheet() { BeforeDestructionOnce(); }
 
 void TcxTabSheet::BeforeDestruction() {
   if (pageControl_) {

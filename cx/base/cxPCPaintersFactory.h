@@ -47,7 +47,7 @@ class TcxPCPaintersFactory : public TObject {
   BRI_CLASS(TcxPCPaintersFactory, TObject)
  public:
   int Count() const { return static_cast<int>(classes_.size()); }
-  TcxPCPainterClass Items(int Index) const { return classes_.at(static_cast<size_t>(Index)); }
+  TcxPCPainterClass Items(int Index) const { return ListItem(classes_, Index); }
   // The first registered class of that style id; null when none.
   TcxPCPainterClass GetPainterClass(TcxPCStyleID AStyleID) const;
   TcxPCCustomPainter* GetPainterInstance(TcxPCPainterClass APainterClass, TcxCustomTabControl* AParent) const;

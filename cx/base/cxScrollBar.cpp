@@ -56,6 +56,7 @@ TcxScrollBar::TcxScrollBar(TComponent* AOwner)
 }
 
 TcxScrollBar::~TcxScrollBar() {
+  BeforeDestructionOnce();
   FreeAndNil(timer_);
   themeNotificator_.reset();
   FreeAndNil(lookAndFeel_);

@@ -49,7 +49,10 @@ struct TRepositoryLink {
 
 TcxCustomStyle::TcxCustomStyle(TComponent* AOwner) : TComponent(AOwner) {}
 
-TcxCustomStyle::~TcxCustomStyle() { TcxCustomStyle::BeforeDestruction(); }
+TcxCustomStyle::~TcxCustomStyle() {
+  BeforeDestructionOnce();
+  TcxCustomStyle::BeforeDestruction();
+}
 
 void TcxCustomStyle::BeforeDestruction() {
   // Every styles object that uses the style drops it while the style is whole.
@@ -92,6 +95,7 @@ TcxStyle::TcxStyle(TComponent* AOwner) : TcxCustomStyle(AOwner), bitmap_(new TBi
 }
 
 TcxStyle::~TcxStyle() {
+  BeforeDestructionOnce();
   FreeAndNil(font_);
   FreeAndNil(bitmap_);
 }
@@ -187,10 +191,7 @@ void TcxCustomStyles::Assign(TPersistent* Source) {
   else TcxInterfacedPersistent::Assign(Source);
 }
 
-const TcxStyleValueItem& TcxCustomStyles::GetItem(int Position) const {
-  if (Position < 0 || Position >= GetItemCount()) throw EListError(Format(SListIndexError, {Position}));
-  return values_[static_cast<size_t>(Position)];
-}
+const TcxStyleValueItem& TcxCustomStyles::GetItem(int Position) const { return ListItem(values_, Position); }
 
 bool TcxCustomStyles::FindValueIndex(int AIndex, int& APosition) const {
   int low = 0, high = GetItemCount() - 1;
@@ -367,7 +368,10 @@ void TcxStyles::ControlFontChanged(TObject*, TFont* AFont) {
 
 TcxCustomStyleSheet::TcxCustomStyleSheet(TComponent* AOwner) : TcxComponent(AOwner), builtIn_(InDesignMode()) {}
 
-TcxCustomStyleSheet::~TcxCustomStyleSheet() { TcxCustomStyleSheet::BeforeDestruction(); }
+TcxCustomStyleSheet::~TcxCustomStyleSheet() {
+  BeforeDestructionOnce();
+  TcxCustomStyleSheet::BeforeDestruction();
+}
 
 void TcxCustomStyleSheet::BeforeDestruction() {
   if (!IsDestroying()) Destroying();
@@ -454,7 +458,10 @@ void TcxCustomStyleSheet::Publish(TPublisher<TcxCustomStyleSheet>& p) {
 // ---------------------------------------------------------------------------------
 // TcxStyleRepository
 
-TcxStyleRepository::~TcxStyleRepository() { TcxStyleRepository::BeforeDestruction(); }
+TcxStyleRepository::~TcxStyleRepository() {
+  BeforeDestructionOnce();
+  TcxStyleRepository::BeforeDestruction();
+}
 
 void TcxStyleRepository::BeforeDestruction() {
   FreeStyles();

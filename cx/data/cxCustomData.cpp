@@ -81,6 +81,7 @@ void TcxCustomDataController::BeforeDestruction() {
 }
 
 TcxCustomDataController::~TcxCustomDataController() {
+  BeforeDestructionOnce();
   destroying_ = true;
   FreeAndNil(notifier_);
   FreeAndNil(relations_);
@@ -1032,8 +1033,9 @@ bool TcxCustomDataController::StartItemEditing(int AItemIndex) {
   CheckItemRange(AItemIndex);
   TcxCustomDataField* f = FieldOfItemIndex(AItemIndex);
   if (!provider_->CanModify() && !f->IsUnbound()) return false;
-  bool allow = IsItemEditable(AItemIndex);
-  if (!allow || !f->CanEdit(allow)) return false;
+  // The answer is the mode the field decides by, not a gate: a check box or a number is
+  // no text, and still editable.
+  if (!f->CanEdit(IsItemEditable(AItemIndex))) return false;
   return provider_->StartEditing(GetEditingRecordIndex());
 }
 
@@ -1358,12 +1360,14 @@ void TcxCustomDataController::ChangeSortIndex(int AItemIndex, int ASortIndex) {
 void TcxCustomDataController::ClearSorting(bool AKeepGroupedItems) { info_->ClearSorting(AKeepGroupedItems); }
 
 TcxDataSortOrder TcxCustomDataController::GetItemSortOrder(int AItemIndex) const {
+  const_cast<TcxCustomDataController*>(this)->CheckItemRange(AItemIndex);
   TcxCustomDataField* f = fields_->Items(AItemIndex);
   TcxDataSortOrder o = info_->SortingFieldList()->GetSortOrder(f);
   return o != soNone ? o : info_->GroupingFieldList()->GetSortOrder(f);
 }
 
 int TcxCustomDataController::GetItemSortIndex(int AItemIndex) const {
+  const_cast<TcxCustomDataController*>(this)->CheckItemRange(AItemIndex);
   return info_->SortingFieldList()->Find(fields_->Items(AItemIndex));
 }
 

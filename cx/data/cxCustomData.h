@@ -132,7 +132,7 @@ class TcxSelectionChangedInfo : public TcxUpdateControlInfo {
   BRI_CLASS(TcxSelectionChangedInfo, TcxUpdateControlInfo)
  public:
   int GetCount() const { return static_cast<int>(rowIndexes_.size()); }
-  int GetRowIndex(int AIndex) const { return rowIndexes_.at(static_cast<size_t>(AIndex)); }
+  int GetRowIndex(int AIndex) const { return ListItem(rowIndexes_, AIndex); }
   void AddRowIndex(int ARowIndex) { rowIndexes_.push_back(ARowIndex); }
 
  private:
@@ -171,7 +171,8 @@ class TcxCustomDataField : public TObject {
 
   virtual void Reassign(TcxCustomDataField* ASource);
   virtual void RemoveNotification(TComponent* /*AComponent*/) {}
-  virtual bool CanEdit(bool AEditPermission);
+  // Whether the field can be edited in a mode that IsItemEditable answers.
+  virtual bool CanEdit(int AMode);
   virtual bool IsUnbound() { return false; }
   virtual bool IsInternalValue() { return isInternal_; }
 
@@ -291,6 +292,7 @@ class TcxCustomDataRelation : public TObject {
   static TcxCustomDataRelation* Create(TcxCustomDataRelationList* ARelationList, TObject* AItem) {
     return new TcxCustomDataRelation(ARelationList, AItem);
   }
+  ~TcxCustomDataRelation() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   virtual void RemoveDataField(TcxCustomDataField* /*ADataField*/) {}
@@ -522,6 +524,7 @@ class TcxProviderDataSource : public TObject {
   BRI_CLASS(TcxProviderDataSource, TObject)
  public:
   TcxProviderDataSource() = default;
+  ~TcxProviderDataSource() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   virtual TcxDataRecordHandle AppendRecord() { return nullptr; }
@@ -612,7 +615,7 @@ class TcxSortingFieldList : public TObject {
   TcxDataSortOrder GetSortOrder(const TcxCustomDataField* AField) const;
   int Count() const { return static_cast<int>(items_.size()); }
   TcxDataSortInfo GetItem(int AIndex) const;
-  const TcxDataSortInfo& Item(int AIndex) const { return items_[static_cast<size_t>(AIndex)]; }
+  const TcxDataSortInfo& Item(int AIndex) const { return ListItem(items_, AIndex); }
   void CheckField(TcxCustomDataField* AField);
   void AppendMissing(TcxSortingFieldList* AList);
   void ChangeGroupIndex(TcxCustomDataField* AField, int AIndex);
@@ -669,10 +672,10 @@ class TcxDataGroups : public TObject {
   void AddField(TcxCustomDataField* AField) { fields_.push_back(AField); }
   TcxDataGroupInfo& AddGroup();
   void Clear();
-  TcxCustomDataField* Field(int ALevel) const { return fields_[static_cast<size_t>(ALevel)]; }
+  TcxCustomDataField* Field(int ALevel) const { return ListItem(fields_, ALevel); }
   int FieldCount() const { return static_cast<int>(fields_.size()); }
-  TcxDataGroupInfo& Item(int AIndex) { return items_[static_cast<size_t>(AIndex)]; }
-  const TcxDataGroupInfo& Item(int AIndex) const { return items_[static_cast<size_t>(AIndex)]; }
+  TcxDataGroupInfo& Item(int AIndex) { return ListItem(items_, AIndex); }
+  const TcxDataGroupInfo& Item(int AIndex) const { return ListItem(items_, AIndex); }
   int ItemCount() const { return static_cast<int>(items_.size()); }
   bool IsLeaf(int AGroupIndex) const { return Item(AGroupIndex).Level == FieldCount() - 1; }
   void RebuildRowIndexes();
@@ -720,9 +723,9 @@ class TcxDataExpandingInfos : public TObject {
   void CheckField(TcxCustomDataField* AField);
   void Clear();
   int FieldCount() const { return static_cast<int>(fields_.size()); }
-  TcxCustomDataField* Field(int AIndex) const { return fields_[static_cast<size_t>(AIndex)]; }
+  TcxCustomDataField* Field(int AIndex) const { return ListItem(fields_, AIndex); }
   int EntryCount() const { return static_cast<int>(entries_.size()); }
-  const TcxDataExpandingInfo& Entry(int AIndex) const { return entries_[static_cast<size_t>(AIndex)]; }
+  const TcxDataExpandingInfo& Entry(int AIndex) const { return ListItem(entries_, AIndex); }
   Byte SaveStates = 0;  // 1 expansion saved, 2 selection saved
 
  private:
@@ -761,8 +764,8 @@ class TcxDataSelection : public TObject {
   void Sort();
   void DropMissingRecords(const std::vector<int>& ARecordList);
   int GetCount() const { return static_cast<int>(items_.size()); }
-  const TcxDataSelectionInfo& GetItem(int AIndex) const { return items_.at(static_cast<size_t>(AIndex)); }
-  TcxDataSelectionInfo& ItemRef(int AIndex) { return items_.at(static_cast<size_t>(AIndex)); }
+  const TcxDataSelectionInfo& GetItem(int AIndex) const { return ListItem(items_, AIndex); }
+  TcxDataSelectionInfo& ItemRef(int AIndex) { return ListItem(items_, AIndex); }
   TcxCustomDataController* DataController() const { return dataController_; }
   int AnchorRowIndex = -1;
   TNotifyEvent OnChanged;
@@ -1467,7 +1470,10 @@ class TcxCustomDataController : public TPersistent {
 
   // Editing
   virtual AnsiString GetRecordExtraText(int /*ARecordIndex*/) { return AnsiString(); }
-  virtual bool IsItemEditable(int /*AItemIndex*/) { return true; }
+  // The mode the item is edited in (as the editor properties' HasTextualValue answers for
+  // the focused state: 0 a value, 1 a text, 2 a lookup field's key); its field decides
+  // whether it can be edited so.
+  virtual int IsItemEditable(int /*AItemIndex*/) { return 1; }
   virtual void ProviderDataUpdated() {}
   // The new-item row's record without making one: 0 when there is none.
   int NewItemRecordIndex() const { return newItemRecordIndex_; }

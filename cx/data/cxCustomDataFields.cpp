@@ -23,6 +23,7 @@ void TcxCustomDataField::BeforeDestruction() {
 }
 
 TcxCustomDataField::~TcxCustomDataField() {
+  BeforeDestructionOnce();
   if (!referenceField_) FreeAndNil(valueDef_);
 }
 
@@ -47,7 +48,7 @@ void TcxCustomDataField::Reassign(TcxCustomDataField* ASource) {
   if (valueDef_) valueDef_->SetLinkedObject(this);
 }
 
-bool TcxCustomDataField::CanEdit(bool /*AEditPermission*/) {
+bool TcxCustomDataField::CanEdit(int /*AMode*/) {
   return GetValueDef() != nullptr || DataController()->IsProviderMode();
 }
 
@@ -152,7 +153,7 @@ void TcxCustomDataFieldList::Clear() {
 }
 
 TcxCustomDataField* TcxCustomDataFieldList::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  CheckListIndex(Index, Count());
   return items_[static_cast<size_t>(Index)];
 }
 
@@ -293,7 +294,7 @@ void TcxCustomDataRelationList::Clear() {
 }
 
 TcxCustomDataRelation* TcxCustomDataRelationList::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  CheckListIndex(Index, Count());
   return items_[static_cast<size_t>(Index)];
 }
 

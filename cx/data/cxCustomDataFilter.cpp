@@ -137,6 +137,9 @@ void TcxDataFilterCriteria::Publish(TPublisher<TcxDataFilterCriteria>& p) {
 // ---------------------------------------------------------------------------------
 // Value list
 
+TcxDataFilterValueList::TcxDataFilterValueList(TcxFilterCriteria* ACriteria)
+    : TcxFilterValueList(As<TcxDataFilterCriteria>(ACriteria)) {}
+
 void TcxDataFilterValueList::Load(int AItemIndex) {
   auto* criteria = static_cast<TcxDataFilterCriteria*>(Criteria());
   TcxCustomDataController* c = criteria->DataController();

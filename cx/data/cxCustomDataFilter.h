@@ -48,6 +48,7 @@ class TcxDataFilterCriteria : public TcxFilterCriteria {
   static TcxDataFilterCriteria* Create(TcxCustomDataController* ADataController) {
     return new TcxDataFilterCriteria(ADataController);
   }
+  ~TcxDataFilterCriteria() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void Assign(TPersistent* Source) override;
   // The binary property "Criteria": the criteria stream, stored when there is one.
@@ -95,7 +96,8 @@ using TcxDataFilterCriteriaClass = TcxDataFilterCriteria* (*)(TcxCustomDataContr
 class TcxDataFilterValueList : public TcxFilterValueList {
   BRI_CLASS(TcxDataFilterValueList, TcxFilterValueList)
  public:
-  using TcxFilterValueList::TcxFilterValueList;
+  // Only a data filter's: the list reads its criteria as one.
+  explicit TcxDataFilterValueList(TcxFilterCriteria* ACriteria);
   static TcxFilterValueList* Create(TcxFilterCriteria* ACriteria) { return new TcxDataFilterValueList(ACriteria); }
   void Load(int AItemIndex) override;
 };
@@ -113,7 +115,7 @@ class TcxDataFilterList : public TObject {
   void Clear();
   void RemoveField(TcxCustomDataField* AField);
   int Count() const { return static_cast<int>(items_.size()); }
-  TcxDataFilterCriteria* Items(int AIndex) const { return items_.at(static_cast<size_t>(AIndex)); }
+  TcxDataFilterCriteria* Items(int AIndex) const { return ListItem(items_, AIndex); }
 
  private:
   std::vector<TcxDataFilterCriteria*> items_;

@@ -34,7 +34,7 @@ void TcxSortingFieldList::Insert(int AIndex, TcxCustomDataField* AField, TcxData
 }
 
 void TcxSortingFieldList::Delete(int AIndex) {
-  if (AIndex < 0 || AIndex >= Count()) throw EListError(Format(SListIndexError, {AIndex}));
+  CheckListIndex(AIndex, Count());
   items_.erase(items_.begin() + AIndex);
   Changed();
 }
@@ -46,14 +46,14 @@ void TcxSortingFieldList::Remove(TcxCustomDataField* AField) {
 
 void TcxSortingFieldList::Move(int ACurIndex, int ANewIndex) {
   if (ACurIndex == ANewIndex) return;
-  TcxDataSortInfo e = items_.at(static_cast<size_t>(ACurIndex));
+  TcxDataSortInfo e = ListItem(items_, ACurIndex);
   items_.erase(items_.begin() + ACurIndex);
   items_.insert(items_.begin() + std::clamp(ANewIndex, 0, Count()), e);
   Changed();
 }
 
 void TcxSortingFieldList::SetSortOrder(int AIndex, TcxDataSortOrder ASortOrder) {
-  TcxDataSortInfo& e = items_.at(static_cast<size_t>(AIndex));
+  TcxDataSortInfo& e = ListItem(items_, AIndex);
   if (e.SortOrder == ASortOrder) return;
   e.SortOrder = ASortOrder;
   Changed();
@@ -74,7 +74,7 @@ TcxDataSortOrder TcxSortingFieldList::GetSortOrder(const TcxCustomDataField* AFi
   return i >= 0 ? items_[static_cast<size_t>(i)].SortOrder : soNone;
 }
 
-TcxDataSortInfo TcxSortingFieldList::GetItem(int AIndex) const { return items_.at(static_cast<size_t>(AIndex)); }
+TcxDataSortInfo TcxSortingFieldList::GetItem(int AIndex) const { return ListItem(items_, AIndex); }
 
 void TcxSortingFieldList::CheckField(TcxCustomDataField* AField) {
   if (Find(AField) >= 0) Changed();
@@ -350,7 +350,7 @@ void TcxDataSelection::InternalAdd(int AIndex, int ARowIndex, int ALevel, int AR
 void TcxDataSelection::InternalClear() { items_.clear(); }
 
 void TcxDataSelection::InternalDelete(int AIndex) {
-  if (items_.at(static_cast<size_t>(AIndex)).RowIndex == AnchorRowIndex) ClearAnchor();
+  if (ListItem(items_, AIndex).RowIndex == AnchorRowIndex) ClearAnchor();
   items_.erase(items_.begin() + AIndex);
 }
 

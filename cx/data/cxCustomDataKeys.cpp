@@ -45,7 +45,7 @@ bool TcxKeys::FindKey(int ARecordIndex, int& AIndex) {
 }
 
 void TcxKeys::Delete(int AIndex) {
-  FreeKey(keys_.at(static_cast<size_t>(AIndex)));
+  FreeKey(ListItem(keys_, AIndex));
   keys_.erase(keys_.begin() + AIndex);
 }
 
@@ -96,7 +96,7 @@ void TcxDetailKeys::DoRestore() {
 }
 
 void TcxDetailKeys::FreeKey(TcxKeyInfo* AKey) {
-  FreeObject(static_cast<TcxDetailKeyInfo*>(AKey)->SaveObject);
+  FreeObject(As<TcxDetailKeyInfo>(AKey)->SaveObject);
   TcxKeys::FreeKey(AKey);
 }
 

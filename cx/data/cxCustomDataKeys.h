@@ -32,6 +32,7 @@ class TcxKeys : public TObject {
   BRI_CLASS(TcxKeys, TObject)
  public:
   TcxKeys() = default;
+  ~TcxKeys() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override { Clear(); }
 
   virtual void DoRestore() {}
@@ -45,7 +46,7 @@ class TcxKeys : public TObject {
   bool FindKey(int ARecordIndex, int& AIndex);
   void Delete(int AIndex);
   int Count() const { return static_cast<int>(keys_.size()); }
-  TcxKeyInfo* Items(int AIndex) const { return keys_.at(static_cast<size_t>(AIndex)); }
+  TcxKeyInfo* Items(int AIndex) const { return ListItem(keys_, AIndex); }
   TcxCustomDataController* DataController() const { return dataController_; }
 
  protected:
@@ -81,6 +82,7 @@ class TcxSaveObject : public TObject {
   BRI_CLASS(TcxSaveObject, TObject)
  public:
   explicit TcxSaveObject(TcxCustomDataController* ADataController);
+  ~TcxSaveObject() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   // Nothing unless the controller navigates by keys.
   virtual void Save(TcxCustomDataController* ADataController);

@@ -51,6 +51,7 @@ class TcxDataControllerLocateObject : public TObject {
   BRI_CLASS(TcxDataControllerLocateObject, TObject)
  public:
   explicit TcxDataControllerLocateObject(TcxCustomDataController* ADataController) : dataController_(ADataController) {}
+  ~TcxDataControllerLocateObject() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   virtual void ReleaseRecord();
   virtual int FindRecordIndex() = 0;

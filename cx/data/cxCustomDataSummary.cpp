@@ -342,6 +342,7 @@ TcxDataSummaryGroup::TcxDataSummaryGroup(TCollection* ACollection) : TCollection
 }
 
 TcxDataSummaryGroup::~TcxDataSummaryGroup() {
+  BeforeDestructionOnce();
   FreeAndNil(summaryItems_);
   FreeAndNil(links_);
 }
@@ -394,6 +395,7 @@ void TcxDataSummary::BeforeDestruction() {
 }
 
 TcxDataSummary::~TcxDataSummary() {
+  BeforeDestructionOnce();
   destroying_ = true;
   FreeAndNil(summaryGroups_);
   FreeAndNil(defaultGroupSummaryItems_);
@@ -643,22 +645,22 @@ void TcxDataSummary::SetOptions(TcxSummaryOptions Value) {
   Changed(false);
 }
 
-Variant TcxDataSummary::FooterSummaryValue(int AIndex) const { return ValueAt(footerSummaryValues_, AIndex); }
+Variant TcxDataSummary::FooterSummaryValue(int AIndex) const {
+  CheckListIndex(AIndex, footerSummaryItems_->Count());
+  return ValueAt(footerSummaryValues_, AIndex);
+}
 
 AnsiString TcxDataSummary::FooterSummaryText(int AIndex) {
-  if (AIndex < 0 || AIndex >= footerSummaryItems_->Count()) return AnsiString();
   return footerSummaryItems_->GetItem(AIndex)->FormatValue(FooterSummaryValue(AIndex), true);
 }
 
 Variant TcxDataSummary::GroupSummaryValues(int AGroupIndex) const {
   TcxDataGroups* groups = dataController_->DataControllerInfo()->Groups();
-  if (AGroupIndex < 0 || AGroupIndex >= groups->ItemCount()) return Null();
   return groups->Item(AGroupIndex).SummaryValues;
 }
 
 AnsiString TcxDataSummary::GroupSummaryText(int AGroupIndex) {
   TcxDataGroups* groups = dataController_->DataControllerInfo()->Groups();
-  if (AGroupIndex < 0 || AGroupIndex >= groups->ItemCount()) return AnsiString();
   TcxDataGroupSummaryItems* items = GetGroupSummaryItems(groups->Item(AGroupIndex).Level);
   return items ? items->GetGroupSummaryText(groups->Item(AGroupIndex).SummaryValues) : AnsiString();
 }

@@ -67,6 +67,7 @@ class TcxDataSummaryItem : public TcxCustomDataSummaryItem {
   BRI_CLASS(TcxDataSummaryItem, TcxCustomDataSummaryItem)
  public:
   explicit TcxDataSummaryItem(TCollection* ACollection) : TcxCustomDataSummaryItem(ACollection) {}
+  ~TcxDataSummaryItem() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void Assign(TPersistent* Source) override;
 

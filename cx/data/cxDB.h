@@ -72,7 +72,7 @@ class TcxDBAdapterList : public TObject {
   TcxDBAdapterItem* FindAdapterItem(TClass ADataSetClass);
   void Clear();
   int Count() const { return static_cast<int>(items_.size()); }
-  TcxDBAdapterItem* Items(int AIndex) const { return items_.at(static_cast<size_t>(AIndex)); }
+  TcxDBAdapterItem* Items(int AIndex) const { return ListItem(items_, AIndex); }
 
  private:
   std::vector<TcxDBAdapterItem*> items_;

@@ -47,10 +47,18 @@ TcxValueTypeClass ValueTypeClassOfField(TField* AField) {
 
 TcxDBDataField* AsDBField(TcxCustomDataField* AField) { return dynamic_cast<TcxDBDataField*>(AField); }
 
+// A data-set controller's field list; any other controller's raises EInvalidCast.
+TcxCustomDataFieldList* DBFieldList(TcxCustomDataFieldList* AFieldList) {
+  As<TcxDBDataController>(AFieldList->DataController());
+  return AFieldList;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
 // TcxDBDataField
+
+TcxDBDataField::TcxDBDataField(TcxCustomDataFieldList* AFieldList) : TcxCustomDataField(DBFieldList(AFieldList)) {}
 
 TcxDBDataController* TcxDBDataField::DBDataController() const {
   return static_cast<TcxDBDataController*>(DataController());
@@ -99,7 +107,7 @@ void TcxDBDataField::SetField(TField* Value) {
 
 int TcxDBDataField::FieldCount() const { return static_cast<int>(Own()->fields_.size()); }
 
-TcxDBDataField* TcxDBDataField::Fields(int AIndex) const { return Own()->fields_.at(static_cast<size_t>(AIndex)); }
+TcxDBDataField* TcxDBDataField::Fields(int AIndex) const { return ListItem(Own()->fields_, AIndex); }
 
 void TcxDBDataField::AddField(TcxDBDataField* AField) {
   if (AField->parentField_) RaiseDBControllerError(cxSDBSubFieldParentError);
@@ -129,16 +137,19 @@ void TcxDBDataField::GetTFields(TcxFieldList& AList) const {
   for (int i = 0; i < FieldCount(); ++i) AList.push_back(Fields(i)->Field());
 }
 
-bool TcxDBDataField::CanEdit(bool AEditPermission) {
-  if (IsUnbound()) return TcxCustomDataField::CanEdit(AEditPermission);
+bool TcxDBDataField::CanEdit(int AMode) {
+  if (IsUnbound()) return TcxCustomDataField::CanEdit(AMode);
   TField* f = Field();
-  if (!TcxCustomDataField::CanEdit(AEditPermission) || !f) return false;
+  if (!TcxCustomDataField::CanEdit(AMode) || !f) return false;
   if (IsLookup()) {
+    // A lookup field is edited by its key fields: only an editor that writes keys can.
+    if (AMode != 2) return false;
     for (int i = 0; i < FieldCount(); ++i)
       if (!Fields(i)->Field() || !Fields(i)->Field()->CanModify()) return false;
     return FieldCount() > 0;
   }
-  return CanEditField(f, AEditPermission);
+  // Binary fields are refused to an editor of plain values (mode 0), as the data layer asks.
+  return CanEditField(f, AMode != 0);
 }
 
 bool TcxDBDataField::IsUnbound() { return !IsInternal() && fieldName_.empty() && !Field() && GetValueDef() != nullptr; }
@@ -235,6 +246,9 @@ TcxFilterOperatorClass TcxDBDataFilterCriteriaItem::GetFilterOperatorClass() {
   if (TcxDBFilterOperatorAdapter* adapter = GetFilterOperatorAdapter(ds)) adapter->AdaptOperatorClass(ds, cls);
   return cls;
 }
+
+TcxDBDataFilterCriteria::TcxDBDataFilterCriteria(TcxCustomDataController* ADataController)
+    : TcxDataFilterCriteria(As<TcxDBDataController>(ADataController)) {}
 
 TcxDBDataController* TcxDBDataFilterCriteria::DBDataController() const {
   return static_cast<TcxDBDataController*>(DataController());
@@ -403,6 +417,7 @@ void TcxDBDataController::BeforeDestruction() {
 }
 
 TcxDBDataController::~TcxDBDataController() {
+  BeforeDestructionOnce();
   ClearMasterDetailKeyFields();
   FreeKeyField();
   FreeAndNil(dataModeController_);

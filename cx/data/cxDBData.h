@@ -345,11 +345,13 @@ class TcxValueDefDBReader : public TcxValueDefReader {
 class TcxDBDataField : public TcxCustomDataField {
   BRI_CLASS(TcxDBDataField, TcxCustomDataField)
  public:
-  explicit TcxDBDataField(TcxCustomDataFieldList* AFieldList) : TcxCustomDataField(AFieldList) {}
+  // Only a data-set controller's list takes one: the field reads its controller as one.
+  explicit TcxDBDataField(TcxCustomDataFieldList* AFieldList);
   static TcxCustomDataField* Create(TcxCustomDataFieldList* AFieldList) { return new TcxDBDataField(AFieldList); }
+  ~TcxDBDataField() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
-  bool CanEdit(bool AEditPermission) override;
+  bool CanEdit(int AMode) override;
   bool IsUnbound() override;
   bool IsInternalValue() override;
   void Reassign(TcxCustomDataField* ASource) override;
@@ -387,6 +389,7 @@ class TcxDBDataRelation : public TcxCustomDataRelation {
   static TcxCustomDataRelation* Create(TcxCustomDataRelationList* ARelationList, TObject* AItem) {
     return new TcxDBDataRelation(ARelationList, AItem);
   }
+  ~TcxDBDataRelation() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void RemoveDataField(TcxCustomDataField* ADataField) override;
   virtual bool HasMasterLink();
@@ -417,7 +420,8 @@ class TcxDBDataFilterCriteriaItem : public TcxDataFilterCriteriaItem {
 class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
   BRI_CLASS(TcxDBDataFilterCriteria, TcxDataFilterCriteria)
  public:
-  using TcxDataFilterCriteria::TcxDataFilterCriteria;
+  // Only a data-set controller's: the filter reads its controller as one.
+  explicit TcxDBDataFilterCriteria(TcxCustomDataController* ADataController);
   static TcxDataFilterCriteria* Create(TcxCustomDataController* ADataController) {
     return new TcxDBDataFilterCriteria(ADataController);
   }
@@ -451,6 +455,7 @@ class TcxDBDataSummaryItem : public TcxDataSummaryItem {
   BRI_CLASS(TcxDBDataSummaryItem, TcxDataSummaryItem)
  public:
   explicit TcxDBDataSummaryItem(TCollection* ACollection) : TcxDataSummaryItem(ACollection) {}
+  ~TcxDBDataSummaryItem() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void Assign(TPersistent* Source) override;
   TcxCustomDataField* GetField() override;

@@ -240,7 +240,8 @@ void TcxDBDataLink::UpdateData() {
 // ---------------------------------------------------------------------------------
 // TcxDBDataProvider: construction and the providers that share a data set
 
-TcxDBDataProvider::TcxDBDataProvider(TcxCustomDataController* AOwner) : TcxCustomDataProvider(AOwner) {
+TcxDBDataProvider::TcxDBDataProvider(TcxCustomDataController* AOwner)
+    : TcxCustomDataProvider(As<TcxDBDataController>(AOwner)) {
   if (!gDBProviders) gDBProviders = new std::vector<TcxDBDataProvider*>();
   gDBProviders->push_back(this);
   dataLink_ = new TcxDBDataLink(this);
@@ -255,6 +256,7 @@ void TcxDBDataProvider::BeforeDestruction() {
 }
 
 TcxDBDataProvider::~TcxDBDataProvider() {
+  BeforeDestructionOnce();
   FreeAndNil(dataLink_);
   if (gDBProviders) {
     gDBProviders->erase(std::remove(gDBProviders->begin(), gDBProviders->end(), this), gDBProviders->end());
@@ -1039,7 +1041,7 @@ bool TcxDBDataProvider::LocateText(TcxCustomDataField* AField, const AnsiString&
 // TcxDBDataSelection
 
 TcxDBDataSelection::TcxDBDataSelection(TcxCustomDataController* ADataController)
-    : TcxDataSelection(ADataController), bookmarks_(new TStringList()) {}
+    : TcxDataSelection(As<TcxDBDataController>(ADataController)), bookmarks_(new TStringList()) {}
 
 TcxDBDataSelection::~TcxDBDataSelection() { bookmarks_->Free(); }
 

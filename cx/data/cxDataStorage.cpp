@@ -29,8 +29,6 @@ int Difference(int64_t a, int64_t b) {
   return static_cast<int>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
 }
 
-[[noreturn]] void ListIndexError(int index) { throw EListError(Format(SListIndexError, {index})); }
-
 Byte* Allocate(size_t size) {
   Byte* p = static_cast<Byte*>(std::calloc(size ? size : 1, 1));
   if (!p) throw EOutOfMemory("Out of memory");
@@ -610,8 +608,7 @@ void TcxValueDefs::RemoveDef(TcxValueDef* AValueDef) {
 TcxValueDef* TcxValueDefs::Items(int Index) const {
   const std::vector<TcxValueDef*>* list = &items_;
   if (dataStorage_->streamOrder_ && this == dataStorage_->valueDefs_) list = dataStorage_->streamOrder_;
-  if (Index < 0 || Index >= static_cast<int>(list->size())) ListIndexError(Index);
-  return (*list)[static_cast<size_t>(Index)];
+  return ListItem(*list, Index);
 }
 
 int TcxValueDefs::IndexOf(const TcxValueDef* AValueDef) const {
@@ -660,6 +657,7 @@ void TcxDataStorage::BeforeDestruction() {
 }
 
 TcxDataStorage::~TcxDataStorage() {
+  BeforeDestructionOnce();
   Clear(false);
   FreeAndNil(valueDefs_);
   FreeAndNil(internalValueDefs_);

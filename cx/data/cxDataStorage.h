@@ -224,7 +224,7 @@ class TcxValueTypeClassList : public TObject {
   // Case matters: "string" finds nothing.
   TcxValueTypeClass ItemByShortName(const AnsiString& AName) const;
   int Count() const { return static_cast<int>(items_.size()); }
-  TcxValueTypeClass Items(int Index) const { return items_.at(static_cast<size_t>(Index)); }
+  TcxValueTypeClass Items(int Index) const { return ListItem(items_, Index); }
 
  private:
   std::vector<TcxValueTypeClass> items_;
@@ -257,6 +257,7 @@ class TcxValueDef : public TObject {
     return new TcxValueDef(AValueDefs, AValueTypeClass);
   }
   // Leaves its list, and so every record.
+  ~TcxValueDef() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   virtual TObject* GetLinkedObject() { return linkedObject_; }
@@ -431,7 +432,7 @@ class TcxDataStorage : public TObject {
 
   // For the data controller's fast comparisons: the buffer of an ordinary record (null
   // when it has none); the index is not checked.
-  const Byte* RecordBuffer(int ARecordIndex) const { return records_[static_cast<size_t>(ARecordIndex)]; }
+  const Byte* RecordBuffer(int ARecordIndex) const { return ListItem(records_, ARecordIndex); }
 
  private:
   friend class TcxValueDefs;
@@ -479,7 +480,7 @@ class TcxLookupList : public TObject {
   // Binary search; not found gives the insertion point.
   bool Find(const Variant& AValue, int& AIndex) const;
   void Insert(int AIndex, const Variant& AValue, const AnsiString& ADisplayText);
-  const TcxLookupListItem& Items(int AIndex) const { return items_.at(static_cast<size_t>(AIndex)); }
+  const TcxLookupListItem& Items(int AIndex) const { return ListItem(items_, AIndex); }
   int Count() const { return static_cast<int>(items_.size()); }
 
  private:

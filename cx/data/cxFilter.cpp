@@ -470,7 +470,10 @@ TcxFilterCriteriaItem::TcxFilterCriteriaItem(TcxFilterCriteriaItemList* AParent,
       operatorKind_(AOperatorKind),
       value_(AValue) {}
 
-TcxFilterCriteriaItem::~TcxFilterCriteriaItem() { FreeObject(operator_); }
+TcxFilterCriteriaItem::~TcxFilterCriteriaItem() {
+  BeforeDestructionOnce();
+  FreeObject(operator_);
+}
 
 void TcxFilterCriteriaItem::Initialize() {
   RecreateOperator();
@@ -568,6 +571,7 @@ void TcxFilterCriteria::BeforeDestruction() {
 }
 
 TcxFilterCriteria::~TcxFilterCriteria() {
+  BeforeDestructionOnce();
   destroying_ = true;
   FreeAndNil(root_);
 }
@@ -951,7 +955,7 @@ void TcxFilterCriteria::Publish(TPublisher<TcxFilterCriteria>& p) {
 TcxFilterValueList::~TcxFilterValueList() { TcxFilterValueList::Clear(); }
 
 int TcxFilterValueList::CompareItem(int AIndex, const Variant& AValue, const AnsiString& ADisplayText) {
-  const TcxFilterValueItem* e = items_[static_cast<size_t>(AIndex)];
+  const TcxFilterValueItem* e = ListItem(items_, AIndex);
   if (sortByDisplayText_) {
     if (criteria_->Options().Contains(fcoCaseInsensitive))
       return AnsiCompareStr(AnsiUpperCase(e->DisplayText), AnsiUpperCase(ADisplayText));
@@ -1026,9 +1030,7 @@ int TcxFilterValueList::GetIndexByCriteriaItem(TcxFilterCriteriaItem* ACriteriaI
   return IndexOfKind(fviAll);
 }
 
-const TcxFilterValueItem* TcxFilterValueList::GetItem(int AIndex) const {
-  return AIndex >= 0 && AIndex < GetCount() ? items_[static_cast<size_t>(AIndex)] : nullptr;
-}
+const TcxFilterValueItem* TcxFilterValueList::GetItem(int AIndex) const { return ListItem(items_, AIndex); }
 
 int TcxFilterValueList::IndexOfKind(FilterValueItemKind AKind) const {
   for (int i = 0; i < GetCount(); ++i)

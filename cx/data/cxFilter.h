@@ -321,6 +321,7 @@ class TcxCustomFilterCriteriaItem : public TObject {
   BRI_CLASS(TcxCustomFilterCriteriaItem, TObject)
  public:
   explicit TcxCustomFilterCriteriaItem(TcxFilterCriteriaItemList* AParent) : parent_(AParent) {}
+  ~TcxCustomFilterCriteriaItem() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   virtual void Changed();
@@ -344,6 +345,7 @@ class TcxFilterCriteriaItemList : public TcxCustomFilterCriteriaItem {
   TcxFilterCriteriaItemList(TcxFilterCriteriaItemList* AParent, FilterBoolOperatorKind ABoolOperatorKind)
       : TcxCustomFilterCriteriaItem(AParent), boolOperatorKind_(ABoolOperatorKind) {}
   // Frees the children, from the last to the first, while the group is whole.
+  ~TcxFilterCriteriaItemList() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   TcxFilterCriteria* GetCriteria() override;

@@ -84,6 +84,7 @@ void TcxCustomGrid::BeforeDestruction() {
 }
 
 TcxCustomGrid::~TcxCustomGrid() {
+  BeforeDestructionOnce();
   GridCancelChanges();
   FreeAndNil(controller_);
 }

@@ -156,6 +156,7 @@ class TcxGridViewRepository : public TComponent {
   BRI_CLASS(TcxGridViewRepository, TComponent)
  public:
   explicit TcxGridViewRepository(TComponent* AOwner) : TComponent(AOwner) {}
+  ~TcxGridViewRepository() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   int Count() const { return items_.Count(); }
   TcxCustomGridView* Items(int Index) const { return static_cast<TcxCustomGridView*>(items_.Items(Index)); }

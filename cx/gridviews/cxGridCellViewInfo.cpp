@@ -323,7 +323,10 @@ bool TcxCustomGridCellViewInfo::MouseUp(TcxCustomGridHitTest* /*AHitTest*/, TMou
 // ---------------------------------------------------------------------------------
 // TcxCustomGridViewCellViewInfo
 
-TcxCustomGridViewCellViewInfo::~TcxCustomGridViewCellViewInfo() { gridViewInfo_->RemoveCellViewInfo(this, true); }
+TcxCustomGridViewCellViewInfo::~TcxCustomGridViewCellViewInfo() {
+  BeforeDestructionOnce();
+  gridViewInfo_->RemoveCellViewInfo(this, true);
+}
 
 TcxCustomGridView* TcxCustomGridViewCellViewInfo::GetGridView() const { return gridViewInfo_->GetGridView(); }
 

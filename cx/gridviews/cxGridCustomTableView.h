@@ -27,6 +27,10 @@ class TcxGridTableCellViewInfo;
 class TcxGridItemDataBinding;
 class TcxCustomGridTableFiltering;
 
+// The view a table view's part is made for, checked before the part is built: any other
+// view raises EInvalidCast, since the part works on a table view's items and records.
+TcxCustomGridView* RequireTableView(TcxCustomGridView* AGridView);
+
 // ---------------------------------------------------------------------------------
 // Data controller
 
@@ -99,7 +103,7 @@ class TcxGridDataController : public TcxDataController,
   void BeginUpdateVirtual() override;
   void EndUpdateVirtual() override;
   TObject* GetItem(int AIndex) override;
-  bool IsItemEditable(int AItemIndex) override;
+  int IsItemEditable(int AItemIndex) override;
   void ProviderDataUpdated() override;
   TObject* GetDetailLinkObject(TcxCustomDataRelation* ARelation, int ARecordIndex) override;
   TcxCustomDataController* GetDetailDataController(TObject* ALinkObject) override;
@@ -282,7 +286,8 @@ using TcxCustomGridRecordClass = TcxCustomGridRecord* (*)(TcxCustomGridTableView
 class TcxCustomGridTableViewData : public TcxCustomGridViewData {
   BRI_CLASS(TcxCustomGridTableViewData, TcxCustomGridViewData)
  public:
-  explicit TcxCustomGridTableViewData(TcxCustomGridView* AGridView) : TcxCustomGridViewData(AGridView) {}
+  explicit TcxCustomGridTableViewData(TcxCustomGridView* AGridView)
+      : TcxCustomGridViewData(RequireTableView(AGridView)) {}
   ~TcxCustomGridTableViewData() override;
 
   virtual TcxCustomGridRecordClass GetRecordClass(const TcxRowInfo& ARowInfo) = 0;
@@ -674,6 +679,8 @@ class TcxCustomGridTableItem : public TcxComponent, public IcxStoredObject, publ
 
  private:
   void ReleaseCachedEditor(TcxCustomEditProperties* AProperties);
+  // The mode the editing properties read and write the value in.
+  TcxDataEditValueSource GetEditValueSource();
   friend class TcxCustomGridTableView;
   template <class E>
   void SetEvent(E& AField, const E& Value, int AKind = vckPlain) {
@@ -978,7 +985,8 @@ class TcxCustomGridTableViewStyles : public TcxCustomGridViewStyles {
  public:
   static constexpr int vsContent = 1, vsContentEven = 2, vsContentOdd = 3, vsFilterBox = 4, vsInactive = 5,
                        vsIncSearch = 6, vsSelection = 7;
-  explicit TcxCustomGridTableViewStyles(TcxCustomGridView* AGridView) : TcxCustomGridViewStyles(AGridView) {}
+  explicit TcxCustomGridTableViewStyles(TcxCustomGridView* AGridView)
+      : TcxCustomGridViewStyles(RequireTableView(AGridView)) {}
   void Assign(TPersistent* Source) override;
   virtual void GetContentParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
                                 TcxViewParameters& AParams);
@@ -1091,7 +1099,6 @@ class TcxGridEditingController : public TObject {
 
  private:
   void EditShowingTimerHandler(TObject* Sender);
-  void ActivateEdit();
   TcxCustomGridTableView* GetView() const;
   bool HasFocusedCell(TcxCustomGridTableItem* AItem);
   bool SiteFocused();
@@ -1435,7 +1442,8 @@ class TcxCustomGridTableController : public TcxCustomGridController {
 class TcxCustomGridTablePainter : public TcxCustomGridPainter {
   BRI_CLASS(TcxCustomGridTablePainter, TcxCustomGridPainter)
  public:
-  explicit TcxCustomGridTablePainter(TcxCustomGridView* AGridView) : TcxCustomGridPainter(AGridView) {}
+  explicit TcxCustomGridTablePainter(TcxCustomGridView* AGridView)
+      : TcxCustomGridPainter(RequireTableView(AGridView)) {}
   void PaintFocusRect(const TRect& R, bool AHideFocusRect) override;
   virtual void DrawNoRecordsText();
   // Both repaint the whole view in this class.
@@ -1718,7 +1726,8 @@ using TcxNavigatorViewInfoClass = TcxNavigatorViewInfo* (*)(IcxNavigatorOwner* A
 class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavigatorOwner {
   BRI_CLASS(TcxCustomGridTableViewInfo, TcxCustomGridViewInfo)
  public:
-  explicit TcxCustomGridTableViewInfo(TcxCustomGridView* AGridView) : TcxCustomGridViewInfo(AGridView) {}
+  explicit TcxCustomGridTableViewInfo(TcxCustomGridView* AGridView)
+      : TcxCustomGridViewInfo(RequireTableView(AGridView)) {}
   ~TcxCustomGridTableViewInfo() override;
   void CreateViewInfos() override;
   void DestroyViewInfos(bool ARecreating) override;
@@ -1912,6 +1921,7 @@ class TcxGridFilterDropDownButtonViewInfo : public TcxCustomGridFilterButtonView
   BRI_CLASS(TcxGridFilterDropDownButtonViewInfo, TcxCustomGridFilterButtonViewInfo)
  public:
   using TcxCustomGridFilterButtonViewInfo::TcxCustomGridFilterButtonViewInfo;
+  ~TcxGridFilterDropDownButtonViewInfo() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   bool ClosePopupWhenSetNil() override { return true; }
   // The controller's list of recent filters exists.
@@ -2108,6 +2118,7 @@ class TcxCustomGridTableView : public TcxCustomGridView, public TcxGridTableFilt
   BRI_CLASS(TcxCustomGridTableView, TcxCustomGridView)
  public:
   explicit TcxCustomGridTableView(TComponent* AOwner);
+  ~TcxCustomGridTableView() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void SetName(const AnsiString& NewName) override;
   void ReadState(TComponent* ReaderParent) override;

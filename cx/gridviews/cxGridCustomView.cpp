@@ -104,7 +104,7 @@ void TcxCustomGridView::BeforeDestruction() {
   TcxControlChildComponent::BeforeDestruction();
 }
 
-TcxCustomGridView::~TcxCustomGridView() = default;
+TcxCustomGridView::~TcxCustomGridView() { BeforeDestructionOnce(); }
 
 void TcxCustomGridView::DetachFromMasterRecord() {
   // While the master's data controller goes it frees its clones itself, and its

@@ -699,6 +699,7 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingAreaTes
   BRI_CLASS(TcxCustomGridCellViewInfo, TObject)
  public:
   TcxCustomGridCellViewInfo() = default;
+  ~TcxCustomGridCellViewInfo() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   // Mouse tracking and capture.
@@ -1174,6 +1175,7 @@ class TcxGridSite : public TcxControl {
   static constexpr int ParkedLeft = 30000;
 
   explicit TcxGridSite(TcxCustomGridViewInfo* AViewInfo);
+  ~TcxGridSite() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   TcxCustomGridViewInfo* ViewInfo() const { return viewInfo_; }

@@ -43,7 +43,10 @@ void TcxCustomGridViewInfo::BeforeDestruction() {
   TcxGridViewHandler::BeforeDestruction();
 }
 
-TcxCustomGridViewInfo::~TcxCustomGridViewInfo() { DestroySite(); }
+TcxCustomGridViewInfo::~TcxCustomGridViewInfo() {
+  BeforeDestructionOnce();
+  DestroySite();
+}
 
 TcxGridSiteClass TcxCustomGridViewInfo::GetSiteClass() { return cxClassRef<TcxGridSiteClass, TcxGridSite>; }
 

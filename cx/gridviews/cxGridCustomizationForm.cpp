@@ -192,6 +192,7 @@ void TcxCustomGridTableCustomizationForm::BeforeDestruction() {
 }
 
 TcxCustomGridTableCustomizationForm::~TcxCustomGridTableCustomizationForm() {
+  BeforeDestructionOnce();
   // Only forgets this form: it is being destroyed.
   if (TcxCustomGridTableController* controller = controller_) {
     controller_ = nullptr;

@@ -131,28 +131,19 @@ void TcxGridEditingController::InitEdit() {
   GetView()->DoInitEdit(editingItem_, edit_);
 }
 
-void TcxGridEditingController::ActivateEdit() {
-  edit_->SetVisible(true);
-  if (edit_->CanFocus()) edit_->SetFocus();
-  // Entering the editor resets its selection: typing replaces the whole value.
-  edit_->SelectAll();
-}
-
 void TcxGridEditingController::ShowEdit(TcxCustomGridTableItem* AItem) {
   if (!AItem) AItem = controller_->FocusedItem();
   if (!PrepareEdit(AItem, false)) return;
-  ActivateEdit();
+  edit_->ActivateInPlace(editData_);
 }
 
 void TcxGridEditingController::ShowEditByKey(TcxCustomGridTableItem* AItem, char AKey) {
   if (!PrepareEdit(AItem, false)) return;
-  ActivateEdit();
   edit_->ActivateByKey(AKey, editData_);
 }
 
 void TcxGridEditingController::ShowEditByMouse(TcxCustomGridTableItem* AItem, TShiftState AShift, int X, int Y) {
   if (!PrepareEdit(AItem, true)) return;
-  ActivateEdit();
   edit_->ActivateByMouse(AShift, X, Y, editData_);
 }
 
@@ -253,18 +244,21 @@ void TcxGridEditingController::HideEdit(bool AAccept) {
   }
   if (view->IsFocusedView() || !view->GetControl()) view->UpdateSiteTabStop(true);
   if (edit_) {
-    if (edit_->Focused()) {
+    // A focused editor of a view that is no longer the focused one (the grid is handing
+    // the focus to another view) takes neither branch: its site taking the focus back would
+    // make its view the focused one again, and the view's deactivation repaints its record.
+    if (edit_->Focused() && view->IsFocusedView()) {
       edit_->SetModified(false);
+      // The site takes the focus straight from the editor. Hiding the focused editor first
+      // sent the focus to the form: the site lost it, and its exit cancelled an untouched
+      // new record.
       if (!view->IsDestroying()) {
         const bool allow = controller_->AllowEditorRefresh();
         controller_->SetAllowEditorRefresh(false);
-        edit_->SetVisible(false);
-        if (TcxGridSite* site = view->GetSite())
-          if (site->CanFocus()) site->SetFocus();
+        auto restore = Finally([&] { controller_->SetAllowEditorRefresh(allow); });
         controller_->ViewActivated();
-        controller_->SetAllowEditorRefresh(allow);
       }
-    } else {
+    } else if (!edit_->Focused()) {
       controller_->InvalidateFocusedRecord();
     }
     edit_->OnExit = TNotifyEvent();
@@ -346,7 +340,11 @@ void TcxGridEditingController::EditKeyDown(TObject* /*Sender*/, Word& Key, TShif
       const bool modified = edit_ && edit_->ModifiedAfterEnter();
       HideEdit(false);
       controller_->RefreshEditor();
-      if (modified) Key = 0;
+      // An Esc on an untouched editor goes on to the grid, which cancels the record's edit
+      // (an untouched new record goes). The editor has just lost its window and no longer
+      // hands keys on, so it is handed on here.
+      if (!modified) EditAfterKeyDown(nullptr, Key, Shift);
+      Key = 0;
       break;
     }
     case 46:

@@ -358,7 +358,10 @@ TcxGridFilterViewInfo::TcxGridFilterViewInfo(TcxCustomGridTableViewInfo* AGridVi
   buttonsViewInfo_ = new TcxGridFilterButtonsViewInfo(this);
 }
 
-TcxGridFilterViewInfo::~TcxGridFilterViewInfo() { FreeAndNil(buttonsViewInfo_); }
+TcxGridFilterViewInfo::~TcxGridFilterViewInfo() {
+  BeforeDestructionOnce();
+  FreeAndNil(buttonsViewInfo_);
+}
 
 TcxDataFilterCriteria* TcxGridFilterViewInfo::GetFilter() const {
   return static_cast<TcxCustomGridTableView*>(GetGridView())->DataController()->Filter();

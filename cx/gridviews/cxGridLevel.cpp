@@ -123,6 +123,7 @@ void TcxGridLevel::BeforeDestruction() {
 }
 
 TcxGridLevel::~TcxGridLevel() {
+  BeforeDestructionOnce();
   FreeAndNil(styles_);
   FreeAndNil(options_);
 }

@@ -12,7 +12,9 @@
 // TcxCustomGridPopup
 
 TcxCustomGridPopup::TcxCustomGridPopup(TcxCustomGridView* AGridView)
-    : TcxCustomPopupWindow(AGridView->GetSite()), gridView_(AGridView) {
+    : TcxCustomPopupWindow(AGridView->GetSite()),
+      gridView_(AGridView),
+      tableView_(dynamic_cast<TcxCustomGridTableView*>(AGridView)) {
   SetTopMostWithOwner(true);
 }
 
@@ -137,10 +139,17 @@ int TcxGridPopupListBox::GetVisibleItemCount(TStrings* AItems) {
   return MaxVisibleItemCount > 0 ? std::min(count, MaxVisibleItemCount) : count;
 }
 
+TcxGridFilterPopupListBox::TcxGridFilterPopupListBox(TcxGridFilterPopup* APopup)
+    : TcxGridPopupListBox(APopup), filterPopup_(APopup) {}
+
+const TcxFilterValueItem* TcxGridFilterPopupListBox::EntryOf(int AIndex) const {
+  TcxDataFilterValueList* values = filterPopup_->ValueList();
+  return AIndex >= 0 && AIndex < values->GetCount() ? values->GetItem(AIndex) : nullptr;
+}
+
 void TcxGridFilterPopupListBox::DrawItemContent(TcxCanvas* ACanvas, int AIndex, TOwnerDrawState AState,
                                                 const TRect& ARect) {
-  auto* popup = static_cast<TcxGridFilterPopup*>(Popup());
-  const TcxFilterValueItem* entry = popup->ValueList()->GetItem(AIndex);
+  const TcxFilterValueItem* entry = EntryOf(AIndex);
   if (!entry || entry->Kind != fviSeparator) {
     TcxGridPopupListBox::DrawItemContent(ACanvas, AIndex, AState, ARect);
     return;
@@ -156,8 +165,7 @@ void TcxGridFilterPopupListBox::DrawItemContent(TcxCanvas* ACanvas, int AIndex, 
 }
 
 void TcxGridFilterPopupListBox::ItemSelected(int AIndex) {
-  auto* popup = static_cast<TcxGridFilterPopup*>(Popup());
-  const TcxFilterValueItem* entry = popup->ValueList()->GetItem(AIndex);
+  const TcxFilterValueItem* entry = EntryOf(AIndex);
   // A click on the separator line keeps the list open and changes nothing.
   if (entry && entry->Kind == fviSeparator) return;
   TcxGridPopupListBox::ItemSelected(AIndex);
@@ -166,7 +174,7 @@ void TcxGridFilterPopupListBox::ItemSelected(int AIndex) {
 // ---------------------------------------------------------------------------------
 // TcxGridFilterPopup
 
-TcxGridFilterPopup::TcxGridFilterPopup(TcxCustomGridView* AGridView) : TcxCustomGridPopup(AGridView) {
+TcxGridFilterPopup::TcxGridFilterPopup(TcxCustomGridView* AGridView) : TcxCustomGridPopup(RequireTableView(AGridView)) {
   SetAlignHorz(phaRight);
   displayTexts_ = new TStringList;
   valueList_ = AGridView->DataController()->Filter()->CreateValueList();
@@ -198,7 +206,7 @@ void TcxGridFilterPopup::TakeOwnerFont() {
 }
 
 void TcxGridFilterPopup::AdjustListBoxSize() {
-  auto* view = static_cast<TcxCustomGridTableView*>(GridView());
+  TcxCustomGridTableView* view = TableView();
   listBox_->MaxVisibleItemCount = view->Filtering()->ValuePopupMaxRowCount();
   listBox_->FixedTextWidth = view->Filtering()->ValuePopupWidth();
   listBox_->MinWidth = OwnerRect().Width() - GetHorzFrameSpace();
@@ -223,13 +231,15 @@ int TcxGridFilterPopup::GetFocusedValueIndex() {
 }
 
 void TcxGridFilterPopup::ApplyFilterValue(int AIndex) {
+  // No entry there, as no row of the list: nothing to apply.
+  if (AIndex < 0 || AIndex >= valueList_->GetCount()) return;
   const TcxFilterValueItem* entry = valueList_->GetItem(AIndex);
   TcxCustomGridTableItem* item = GetItem();
-  if (!entry || !item) return;
+  if (!item) return;
   // The separator line is no choice: it must neither switch a switched-off filter back on
   // nor add the filter to the recently used ones.
   if (entry->Kind == fviSeparator) return;
-  auto* view = static_cast<TcxCustomGridTableView*>(GridView());
+  TcxCustomGridTableView* view = TableView();
   TcxDataFilterCriteria* filter = view->DataController()->Filter();
   TcxGridItemDataBinding* binding = item->DataBinding();
   const FilterValueItemKind kind = entry->Kind;
@@ -264,7 +274,8 @@ void TcxGridFilterPopup::ListItemSelected(TcxGridPopupListBox* /*Sender*/, int A
 // ---------------------------------------------------------------------------------
 // TcxGridFilterMRUItemsPopup
 
-TcxGridFilterMRUItemsPopup::TcxGridFilterMRUItemsPopup(TcxCustomGridView* AGridView) : TcxCustomGridPopup(AGridView) {
+TcxGridFilterMRUItemsPopup::TcxGridFilterMRUItemsPopup(TcxCustomGridView* AGridView)
+    : TcxCustomGridPopup(RequireTableView(AGridView)) {
   listBox_ = new TcxGridPopupListBox(this);
   listBox_->OnItemSelected = TcxGridPopupListBoxItemSelectedEvent(this, &TcxGridFilterMRUItemsPopup::ListItemSelected);
 }
@@ -273,7 +284,7 @@ void TcxGridFilterMRUItemsPopup::TakeOwnerFont() {
   SetPopupBorderStyle(kGridPopupBorderStyle);
   TcxCustomGridPopup::TakeOwnerFont();
   listBox_->GetInnerListBox()->Canvas()->Font()->Assign(listBox_->GetInnerListBox()->Font());
-  auto* view = static_cast<TcxCustomGridTableView*>(GridView());
+  TcxCustomGridTableView* view = TableView();
   listBox_->VerticalIndent = 2;
   listBox_->MaxVisibleItemCount = view->Filtering()->MRUPopupMaxRowCount();
   listBox_->MinWidth = OwnerRect().Width() - GetHorzFrameSpace();
@@ -285,7 +296,7 @@ void TcxGridFilterMRUItemsPopup::FillMRUItems(TStrings* AStrings) {
   AStrings->BeginUpdate();
   auto done = Finally([AStrings] { AStrings->EndUpdate(); });
   AStrings->Clear();
-  TcxGridFilterMRUItems* items = static_cast<TcxCustomGridTableView*>(GridView())->Filtering()->MRUItems();
+  TcxGridFilterMRUItems* items = TableView()->Filtering()->MRUItems();
   for (int i = 0; i < items->GetVisibleItemCount(); ++i) {
     TcxGridFilterMRUItem* item = items->GetVisibleItem(i);
     AStrings->AddObject(item->GetCaption(), item);
@@ -295,7 +306,7 @@ void TcxGridFilterMRUItemsPopup::FillMRUItems(TStrings* AStrings) {
 void TcxGridFilterMRUItemsPopup::ApplyMRUItem(int AIndex) {
   if (AIndex < 0 || AIndex >= listBox_->Items()->Count()) return;
   auto* item = static_cast<TcxGridFilterMRUItem*>(listBox_->Items()->Objects(AIndex));
-  static_cast<TcxCustomGridTableView*>(GridView())->Filtering()->ApplyMRUItem(item);
+  TableView()->Filtering()->ApplyMRUItem(item);
 }
 
 void TcxGridFilterMRUItemsPopup::ListItemSelected(TcxGridPopupListBox* /*Sender*/, int AIndex) { ApplyMRUItem(AIndex); }
@@ -309,7 +320,7 @@ TcxGridFilterMRUItemsPopup* TcxCustomGridTableController::GetFilterMRUItemsPopup
 // Customization popups
 
 TcxCustomGridCustomizationPopup::TcxCustomGridCustomizationPopup(TcxCustomGridView* AGridView)
-    : TcxCustomGridPopup(AGridView) {
+    : TcxCustomGridPopup(RequireTableView(AGridView)) {
   CreateCheckListBox();
 }
 
@@ -358,7 +369,7 @@ void TcxCustomGridCustomizationPopup::ClosePopup() {
 }
 
 void TcxCustomGridItemsCustomizationPopup::FillItems() {
-  auto* view = static_cast<TcxCustomGridTableView*>(GridView());
+  TcxCustomGridTableView* view = TableView();
   TcxCheckListBoxItems* list = CheckListBox()->Items();
   list->BeginUpdate();
   auto done = Finally([list] { list->EndUpdate(); });
@@ -381,5 +392,5 @@ void TcxCustomGridItemsCustomizationPopup::ItemStateChanged(int AIndex, bool ACh
 }
 
 int TcxCustomGridItemsCustomizationPopup::GetMaxVisibleItemCount() {
-  return static_cast<TcxCustomGridTableView*>(GridView())->OptionsCustomize()->ItemsPopupMaxRowCount();
+  return TableView()->OptionsCustomize()->ItemsPopupMaxRowCount();
 }

@@ -21,9 +21,13 @@ class TcxCustomGridPopup : public TcxCustomPopupWindow {
 
  protected:
   void VisibilityChanged() override;
+  // The view of the popups that work on a table view's filtering and items; their
+  // constructors refuse any other view.
+  TcxCustomGridTableView* TableView() const { return tableView_; }
 
  private:
   TcxCustomGridView* gridView_;
+  TcxCustomGridTableView* tableView_;
   IcxCustomGridPopupOwner* owner_ = nullptr;
 };
 
@@ -65,19 +69,27 @@ class TcxGridPopupListBox : public TcxListBox {
 };
 
 // The filter popup's list: its separator line is no entry to choose.
+class TcxGridFilterPopup;
+
 class TcxGridFilterPopupListBox : public TcxGridPopupListBox {
   BRI_CLASS(TcxGridFilterPopupListBox, TcxGridPopupListBox)
  public:
-  explicit TcxGridFilterPopupListBox(TcxCustomGridPopup* APopup) : TcxGridPopupListBox(APopup) {}
+  explicit TcxGridFilterPopupListBox(TcxGridFilterPopup* APopup);
   void ItemSelected(int AIndex) override;
   // The separator entry is two shadow lines across the row.
   void DrawItemContent(TcxCanvas* ACanvas, int AIndex, TOwnerDrawState AState, const TRect& ARect) override;
+
+ private:
+  // The entry of a row of the list; null where the list has more rows than entries.
+  const TcxFilterValueItem* EntryOf(int AIndex) const;
+  TcxGridFilterPopup* filterPopup_;
 };
 
 class TcxGridFilterPopup : public TcxCustomGridPopup {
   BRI_CLASS(TcxGridFilterPopup, TcxCustomGridPopup)
  public:
   explicit TcxGridFilterPopup(TcxCustomGridView* AGridView);
+  ~TcxGridFilterPopup() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   virtual void LoadFilterValues();
   virtual void AdjustListBoxSize();

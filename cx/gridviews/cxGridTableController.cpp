@@ -37,7 +37,7 @@ constexpr Word kTableKeyTab = 9, kTableKeyEnter = 13, kTableKeyEsc = 27, kTableK
 // Life
 
 TcxCustomGridTableController::TcxCustomGridTableController(TcxCustomGridView* AGridView)
-    : TcxCustomGridController(AGridView) {
+    : TcxCustomGridController(RequireTableView(AGridView)) {
   // The class answers a controller-taking constructor; the custom one is the only one here.
   editingController_ = new TcxGridEditingController(this);
 }
@@ -599,7 +599,7 @@ void TcxCustomGridTableController::DoKeyboardSelection(Word AKey, TShiftState AS
 }
 
 void TcxCustomGridTableController::DoMouseDownSelection(TcxCustomGridHitTest* AHitTest, TShiftState AShift) {
-  auto* hit = static_cast<TcxGridRecordHitTest*>(AHitTest);
+  auto* hit = As<TcxGridRecordHitTest>(AHitTest);
   TcxCustomGridRecord* record = hit->GetGridRecord();
   const bool shift = AShift.Contains(ssShift), ctrl = AShift.Contains(ssCtrl), alt = AShift.Contains(ssAlt);
   const bool ctrlOnly = ctrl && !shift && !alt;
@@ -625,7 +625,7 @@ void TcxCustomGridTableController::DoMouseDownSelection(TcxCustomGridHitTest* AH
 
 void TcxCustomGridTableController::DoMouseUpSelection(TcxCustomGridHitTest* AHitTest, TShiftState AShift) {
   if (!postponedSelection_) return;
-  TcxCustomGridRecord* record = static_cast<TcxGridRecordHitTest*>(AHitTest)->GetGridRecord();
+  TcxCustomGridRecord* record = As<TcxGridRecordHitTest>(AHitTest)->GetGridRecord();
   if (!record || record->Index != postponedRecordIndex_) return;
   const bool ctrlOnly = AShift.Contains(ssCtrl) && !AShift.Contains(ssShift) && !AShift.Contains(ssAlt);
   if (ctrlOnly) ToggleFocusedRecordSelection();
@@ -669,7 +669,7 @@ void TcxCustomGridTableController::MarkFocus() {
 }
 
 void TcxCustomGridTableController::DoMouseSelectionMove(TcxCustomGridHitTest* AHitTest) {
-  auto* hit = static_cast<TcxGridRecordHitTest*>(AHitTest);
+  auto* hit = As<TcxGridRecordHitTest>(AHitTest);
   if (TcxCustomGridRecord* record = hit->GetGridRecord()) FocusRecord(record);
   if (auto* cell = dynamic_cast<TcxGridRecordCellHitTest*>(AHitTest))
     if (cell->Item) SetFocusedItem(cell->Item);

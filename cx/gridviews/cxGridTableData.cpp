@@ -16,7 +16,10 @@ TcxGridDataController::TcxGridDataController(TcxCustomGridView* AGridView) : Tcx
   SetOptions(TcxDataControllerOptions{dcoAssignGroupingValues, dcoAssignMasterDetailKeys, dcoSaveExpanding});
 }
 
-TcxGridDataController::~TcxGridDataController() { FreeAndNil(pendingData_); }
+TcxGridDataController::~TcxGridDataController() {
+  BeforeDestructionOnce();
+  FreeAndNil(pendingData_);
+}
 
 TcxCustomGridView* TcxGridDataController::GetGridView() { return dynamic_cast<TcxCustomGridView*>(Owner()); }
 
@@ -163,11 +166,11 @@ AnsiString TcxGridDataController::GetDisplayText(int ARecordIndex, int AItemInde
   return text;
 }
 
-bool TcxGridDataController::IsItemEditable(int AItemIndex) {
+int TcxGridDataController::IsItemEditable(int AItemIndex) {
   TcxCustomGridTableView* view = GetTableView();
-  if (!view || AItemIndex < 0 || AItemIndex >= view->GetItemCount()) return true;
+  if (!view || AItemIndex < 0 || AItemIndex >= view->GetItemCount()) return 1;
   TcxCustomEditProperties* properties = view->GetItem(AItemIndex)->EffectiveProperties();
-  return !properties || properties->HasTextualValue(true);
+  return properties ? properties->HasTextualValue(true) : 1;
 }
 
 void TcxGridDataController::ProviderDataUpdated() {
@@ -545,7 +548,7 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::CreateRecord(int AIndex) {
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::GetRecord(int AIndex) {
-  TcxCustomGridRecord* record = records_.at(static_cast<size_t>(AIndex));
+  TcxCustomGridRecord* record = ListItem(records_, AIndex);
   return record ? record : CreateRecord(AIndex);
 }
 

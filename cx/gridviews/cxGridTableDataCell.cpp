@@ -113,6 +113,7 @@ TcxGridTableDataCellViewInfo::TcxGridTableDataCellViewInfo(TcxCustomGridTableVie
 }
 
 TcxGridTableDataCellViewInfo::~TcxGridTableDataCellViewInfo() {
+  BeforeDestructionOnce();
   if (freedFlag_) *freedFlag_ = true;
   if (item_) item_->RemoveCellViewInfo(this);
   FreeAndNil(editViewInfo_);

@@ -185,7 +185,7 @@ void TcxCustomGridTableItem::BeforeDestruction() {
   TcxComponent::BeforeDestruction();
 }
 
-TcxCustomGridTableItem::~TcxCustomGridTableItem() = default;
+TcxCustomGridTableItem::~TcxCustomGridTableItem() { BeforeDestructionOnce(); }
 
 TComponent* TcxCustomGridTableItem::GetParentComponent() const { return gridView_; }
 
@@ -474,19 +474,20 @@ int TcxCustomGridTableItem::GetBestFitWidth() {
   return result;
 }
 
+TcxDataEditValueSource TcxCustomGridTableItem::GetEditValueSource() {
+  TcxCustomEditProperties* p = GetEditingProperties();
+  return static_cast<TcxDataEditValueSource>(p ? p->HasTextualValue(true) : 0);
+}
+
 void TcxCustomGridTableItem::GetEditValue(Variant& AValue) {
   TcxCustomGridTableController* controller = GetController();
-  if (controller && controller->GetFocusedRecord()) {
-    TcxCustomEditProperties* p = GetEditingProperties();
-    AValue = GetDataController()->GetEditValue(index_, p && p->HasTextualValue(true) ? evsText : evsValue);
-  } else {
-    AValue = Variant();
-  }
+  if (controller && controller->GetFocusedRecord())
+    AValue = GetDataController()->GetEditValue(index_, GetEditValueSource());
+  else AValue = Variant();
 }
 
 void TcxCustomGridTableItem::SetEditValue(const Variant& AValue) {
-  TcxCustomEditProperties* p = GetEditingProperties();
-  GetDataController()->SetEditValue(index_, AValue, p && p->HasTextualValue(true) ? evsText : evsValue);
+  GetDataController()->SetEditValue(index_, AValue, GetEditValueSource());
 }
 
 void TcxCustomGridTableItem::DoGetFilterValueDisplayText(const Variant& AValue, AnsiString& AText) {

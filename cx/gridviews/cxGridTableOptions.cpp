@@ -455,7 +455,7 @@ void TcxGridFilterMRUItems::DeleteEmptyItems() {
 // Filtering settings
 
 TcxCustomGridTableFiltering::TcxCustomGridTableFiltering(TcxCustomGridView* AGridView)
-    : TcxCustomGridOptions(AGridView) {}
+    : TcxCustomGridOptions(RequireTableView(AGridView)) {}
 
 void TcxCustomGridTableFiltering::AfterConstruction() {
   mruItems_ = GetFilterMRUItemsClass()(this);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+TcxCustomGridView* RequireTableView(TcxCustomGridView* AGridView) { return As<TcxCustomGridTableView>(AGridView); }
+
 // ---------------------------------------------------------------------------------
 // The view
 

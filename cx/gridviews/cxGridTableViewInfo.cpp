@@ -127,9 +127,10 @@ void TcxCustomGridRecordsViewInfo::ClearCells() {
   TcxCustomGridTableViewData* data = gridViewInfo_->GetGridView()->GetTableViewData();
   for (int i = rows_.Count() - 1; i >= 0; --i) {
     auto* row = static_cast<TcxGridRecordRowCellViewInfo*>(rows_.Items(i));
-    // A rebuilt record list may have freed the record: only one still listed is told.
-    TcxCustomGridRecord* record =
-        data && data->IsRecordIndexValid(row->RecordIndex) ? data->GetRecord(row->RecordIndex) : nullptr;
+    // A rebuilt record list may have freed the record: only one still listed is told. A
+    // slot left empty since has none to tell; asking for its record would make one anew
+    // from a data controller that may be gone (a view on a level not shown keeps its rows).
+    TcxCustomGridRecord* record = data ? data->GetRecordSlot(row->RecordIndex) : nullptr;
     if (record && record == row->GridRecord() && record->ViewInfo == row) record->ViewInfo = nullptr;
     row->Free();
   }
@@ -224,6 +225,7 @@ int TcxCustomGridRecordsViewInfo::GetRecordPosition(int ARecordIndex) const {
 // View info
 
 TcxCustomGridTableViewInfo::~TcxCustomGridTableViewInfo() {
+  BeforeDestructionOnce();
   FreeAndNil(recordsViewInfo_);
   FreeAndNil(navigatorViewInfo_);
   FreeAndNil(navigatorSiteViewInfo_);
@@ -345,7 +347,10 @@ TcxCustomGridPartViewInfo::TcxCustomGridPartViewInfo(TcxCustomGridTableViewInfo*
   if (IsListedPart()) tableViewInfo_->AddPart(this);
 }
 
-TcxCustomGridPartViewInfo::~TcxCustomGridPartViewInfo() { tableViewInfo_->RemovePart(this); }
+TcxCustomGridPartViewInfo::~TcxCustomGridPartViewInfo() {
+  BeforeDestructionOnce();
+  tableViewInfo_->RemovePart(this);
+}
 
 void TcxCustomGridPartViewInfo::GetPartBounds(TRect& R) { tableViewInfo_->GetPartBounds(this, R); }
 

@@ -19,7 +19,10 @@ void TBMListEh::BeforeDestruction() {
   TObject::BeforeDestruction();
 }
 
-TBMListEh::~TBMListEh() { list_->OnChange = nullptr; }
+TBMListEh::~TBMListEh() {
+  BeforeDestructionOnce();
+  list_->OnChange = nullptr;
+}
 
 void TBMListEh::RaiseError(const AnsiString& Message) { throw Exception(Message); }
 

@@ -94,6 +94,7 @@ void TDBSumListProducer::BeforeDestruction() {
 }
 
 TDBSumListProducer::~TDBSumListProducer() {
+  BeforeDestructionOnce();
   FreeObject(recordBookmarks_);
   // Items must not call back into a half-destroyed engine.
   sumCollection_->BeginUpdate();

@@ -35,6 +35,7 @@ TGridDragWinEh::TGridDragWinEh(TComponent* AOwner) : TDragFloatWindow(AOwner) {
 }
 
 TGridDragWinEh::~TGridDragWinEh() {
+  BeforeDestructionOnce();
   // The shared windows die with the application object that owns them.
   if (g_dragBox == this) g_dragBox = nullptr;
   if (g_moveLine == this) g_moveLine = nullptr;

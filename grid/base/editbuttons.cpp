@@ -91,6 +91,7 @@ void TEditButtonEh::Init() {
 }
 
 TEditButtonEh::~TEditButtonEh() {
+  BeforeDestructionOnce();
   FreeAndNil(actionLink_);
   FreeAndNil(glyph_);
 }

@@ -146,7 +146,7 @@ void TCustomGridEh::BeforeDestruction() {
   TCustomControl::BeforeDestruction();
 }
 
-TCustomGridEh::~TCustomGridEh() = default;
+TCustomGridEh::~TCustomGridEh() { BeforeDestructionOnce(); }
 
 void TCustomGridEh::InitializePositions() {
   current_ = anchor_ = topLeft_ = TGridCoord(fixedCols_, fixedRows_);

@@ -200,7 +200,10 @@ class TGridLinesCacheEh : public TObject {
  public:
   void Clear();
   int Count() const { return used_; }
-  TGridLinesEh* Items(int i) { return &batches_[static_cast<size_t>(i)]; }
+  TGridLinesEh* Items(int i) {
+    CheckListIndex(i, used_);
+    return &batches_[static_cast<size_t>(i)];
+  }
   TGridLinesEh* FindOrAdd(TColor Color);
   void AddLine(TColor Color, int X1, int Y1, int X2, int Y2);
   // Draws the batches in order of first use, one poly-poly-line per colour.

@@ -75,7 +75,10 @@ void TColumnEh::BeforeDestruction() {
   TCollectionItem::BeforeDestruction();
 }
 
-TColumnEh::~TColumnEh() { FreeOwned(); }
+TColumnEh::~TColumnEh() {
+  BeforeDestructionOnce();
+  FreeOwned();
+}
 
 IMemTableDataFieldValueListEh* TColumnEh::GetSTFilterValueList() {
   if (filterValueList_ || !stFilter_) return filterValueList_;

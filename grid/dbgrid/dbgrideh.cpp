@@ -125,6 +125,7 @@ void TCustomDBGridEh::BeforeDestruction() {
 }
 
 TCustomDBGridEh::~TCustomDBGridEh() {
+  BeforeDestructionOnce();
   ReleaseTextBitmap();
   leafColumns_.clear();
   FreeObject(titleRoot_);

@@ -23,6 +23,7 @@ void TColumnFooterEh::Init() {
 }
 
 TColumnFooterEh::~TColumnFooterEh() {
+  BeforeDestructionOnce();
   RepaintFooters();
   FreeObject(font_);
   // The aggregate leaves the sum list with its footer.

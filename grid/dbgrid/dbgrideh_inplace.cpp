@@ -45,7 +45,10 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner
   editCanvas_->SetControl(this);
 }
 
-TDBGridInplaceEdit::~TDBGridInplaceEdit() { FreeObject(editCanvas_); }
+TDBGridInplaceEdit::~TDBGridInplaceEdit() {
+  BeforeDestructionOnce();
+  FreeObject(editCanvas_);
+}
 
 void TDBGridInplaceEdit::BeforeDestruction() {
   // A column's drop-down grid is only borrowed: it leaves the editor instead of going

@@ -445,7 +445,9 @@ void TCustomDBGridEh::ApplyVertScrollInfo(int NewMin, int NewMax, int NewPage, i
   const bool modeChanged = !vertModeApplied_ || mode != lastVertMode_;
   if (cur.nMin != NewMin || cur.nMax != NewMax || static_cast<int>(cur.nPage) != NewPage || cur.nPos != NewPos ||
       modeChanged) {
-    const bool empty = NewMin >= NewMax || NewPage >= NewMax - NewMin;
+    // The rule the window shows its bar by: decided otherwise (hidden at page = max - min,
+    // as two records give), the bar came back at once and each flip sized the grid again.
+    const bool empty = !ScrollRangeNeedsBar(NewMin, NewMax, static_cast<UINT>(std::max(0, NewPage)));
     SCROLLINFO si{};
     si.cbSize = 28;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -454,7 +456,9 @@ void TCustomDBGridEh::ApplyVertScrollInfo(int NewMin, int NewMax, int NewPage, i
       if (empty) EnableScrollBar(Handle(), SB_VERT, ESB_DISABLE_BOTH);
       ShowScrollBar(Handle(), SB_VERT, TRUE);
     } else if (modeChanged) {
+      // Remembered before the bar goes: the size change that follows comes back here.
       lastVertMode_ = mode;
+      vertModeApplied_ = true;
       if (empty) {
         EnableScrollBar(Handle(), SB_VERT, ESB_ENABLE_BOTH);
         ShowScrollBar(Handle(), SB_VERT, FALSE);

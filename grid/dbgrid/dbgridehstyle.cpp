@@ -50,7 +50,10 @@ TDBGridEhStyle::TDBGridEhStyle() : registeredGrids_(new TObjectList(false)) {
   ReadDisplayColorCount();
 }
 
-TDBGridEhStyle::~TDBGridEhStyle() { FreeAndNil(registeredGrids_); }
+TDBGridEhStyle::~TDBGridEhStyle() {
+  BeforeDestructionOnce();
+  FreeAndNil(registeredGrids_);
+}
 
 void TDBGridEhStyle::BeforeDestruction() {
   if (window_) {
@@ -285,7 +288,8 @@ bool TDBGridEhScrollBar::IsNeeded() {
   si.cbSize = sizeof si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
   if (!ReadScrollInfo(si)) return false;
-  return si.nMin<si.nMax&& static_cast<unsigned>(si.nMax - si.nMin)> si.nPage;
+  // The window's own rule, so that this answer and the bar shown agree at page = max - min.
+  return ScrollRangeNeedsBar(si.nMin, si.nMax, si.nPage);
 }
 
 bool TDBGridEhScrollBar::ReadScrollInfo(SCROLLINFO& Info) {

@@ -56,6 +56,7 @@ class TDBGridEhScrollBar : public TPersistent {
   BRI_CLASS(TDBGridEhScrollBar, TPersistent)
  public:
   TDBGridEhScrollBar(TCustomDBGridEh* AGrid, TScrollBarKind AKind);
+  ~TDBGridEhScrollBar() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void Assign(TPersistent* Source) override;
   TPersistent* GetOwner() override;

@@ -13,6 +13,7 @@ class TGridDataLinkEh : public TDataLink {
   BRI_CLASS(TGridDataLinkEh, TDataLink)
  public:
   explicit TGridDataLinkEh(TCustomDBGridEh* AGrid);
+  ~TGridDataLinkEh() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   TCustomDBGridEh* Grid() const { return grid_; }

@@ -46,6 +46,7 @@ void TDBGridEhFindDlg::Publish(TPublisher<TDBGridEhFindDlg>& p) {
 }
 
 TDBGridEhFindDlg::~TDBGridEhFindDlg() {
+  BeforeDestructionOnce();
   if (FindDialogForm == this) FindDialogForm = nullptr;
 }
 

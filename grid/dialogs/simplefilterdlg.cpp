@@ -94,6 +94,7 @@ void TDBGridEhSimpleFilterDialog::Publish(TPublisher<TDBGridEhSimpleFilterDialog
 }
 
 TDBGridEhSimpleFilterDialog::~TDBGridEhSimpleFilterDialog() {
+  BeforeDestructionOnce();
   if (CustomFilterForm == this) CustomFilterForm = nullptr;
 }
 

@@ -46,6 +46,7 @@ TCustomDBCheckBoxEh::TCustomDBCheckBoxEh(TComponent* AOwner) : TButtonControl(AO
 }
 
 TCustomDBCheckBoxEh::~TCustomDBCheckBoxEh() {
+  BeforeDestructionOnce();
   FreeAndNil(dataLink_);
   FreeAndNil(canvas_);
 }

@@ -59,6 +59,7 @@ TCustomDBComboBoxEh::TCustomDBComboBoxEh(TComponent* AOwner) : TCustomDBEditEh(A
 }
 
 TCustomDBComboBoxEh::~TCustomDBComboBoxEh() {
+  BeforeDestructionOnce();
   FreeAndNil(dropDownBox_);
   FreeAndNil(keyItems_);
   FreeAndNil(items_);

@@ -115,6 +115,7 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
 }
 
 TCustomDBEditEh::~TCustomDBEditEh() {
+  BeforeDestructionOnce();
   FreeAndNil(editImage_);
   FreeAndNil(editButton_);
   FreeAndNil(editButtons_);

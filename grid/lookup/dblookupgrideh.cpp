@@ -92,7 +92,10 @@ void TGridColumnSpecCellEh::Publish(TPublisher<TGridColumnSpecCellEh>& p) {
 TDBLookupGridColumnEh::TDBLookupGridColumnEh(TCollection* ACollection)
     : TColumnEh(ACollection), specCell_(new TGridColumnSpecCellEh(this)) {}
 
-TDBLookupGridColumnEh::~TDBLookupGridColumnEh() { FreeObject(specCell_); }
+TDBLookupGridColumnEh::~TDBLookupGridColumnEh() {
+  BeforeDestructionOnce();
+  FreeObject(specCell_);
+}
 
 TDBLookupGridEh* TDBLookupGridColumnEh::LookupGrid() const { return dynamic_cast<TDBLookupGridEh*>(GetGrid()); }
 
@@ -181,6 +184,7 @@ TDBLookupGridEh::TDBLookupGridEh(TComponent* AOwner) : TCustomDBGridEh(AOwner, T
 }
 
 TDBLookupGridEh::~TDBLookupGridEh() {
+  BeforeDestructionOnce();
   FreeObject(lookupLink_);
   FreeObject(specRow_);
 }

@@ -221,6 +221,7 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   bool specSelected_ = false;
   int specRowHeight_ = 0;
   int rowCount_ = 7;
+  int rowsNonClient_ = -1;  // the non-client height the height was last made with
   int recordIndex_ = 0, recordCount_ = 0;
   AnsiString searchText_;
   bool lockPosition_ = false;

@@ -355,6 +355,7 @@ void TDBLookupGridEh::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   specRowHeight_ = specRow_->Visible() ? GetDataRowStep() : 0;
   const int step = std::max(1, GetListRowStep());
   const int nc = GetNonClientHeight();
+  if (HandleAllocated()) rowsNonClient_ = nc;
   const int rows = std::max(1, (AHeight - nc - TitleHeight() - specRowHeight_) / step);
   if (!settingRowCount_) rowCount_ = std::min(rows, 100);
   const int h =
@@ -367,8 +368,10 @@ void TDBLookupGridEh::SetRowCount(int Value) {
   rowCount_ = std::clamp(Value, 1, 100);
   specRowHeight_ = specRow_->Visible() ? GetDataRowStep() : 0;
   const int lw = Options().Contains(dgRowLines) ? GridLineWidth() : 0;
-  const int h = TitleHeight() + rowCount_ * DefaultRowHeightEh() + (lw ? (rowCount_ + 1) * lw : 0) +
-                GetNonClientHeight() + specRowHeight_;
+  const int nc = GetNonClientHeight();
+  if (HandleAllocated()) rowsNonClient_ = nc;
+  const int h =
+      TitleHeight() + rowCount_ * DefaultRowHeightEh() + (lw ? (rowCount_ + 1) * lw : 0) + nc + specRowHeight_;
   settingRowCount_ = true;
   auto done = Finally([this] { settingRowCount_ = false; });
   SetHeight(h);
@@ -434,13 +437,17 @@ void TDBLookupGridEh::ColWidthsChanged() {
 void TDBLookupGridEh::WMSize(TMessage& Message) {
   if (sizing_ || !autoFit_) {
     TCustomDBGridEh::Dispatch(Message);
-    return;
+  } else {
+    sizing_ = true;
+    auto done = Finally([this] { sizing_ = false; });
+    TCustomDBGridEh::SetAutoFitColWidths(true);
+    auto off = Finally([this] { TCustomDBGridEh::SetAutoFitColWidths(false); });
+    TCustomDBGridEh::Dispatch(Message);
   }
-  sizing_ = true;
-  auto done = Finally([this] { sizing_ = false; });
-  TCustomDBGridEh::SetAutoFitColWidths(true);
-  auto off = Finally([this] { TCustomDBGridEh::SetAutoFitColWidths(false); });
-  TCustomDBGridEh::Dispatch(Message);
+  // A horizontal bar that came or went since the height was made: the height holds whole
+  // rows again (it held a row more once the bar the window was made with went).
+  if (HandleAllocated() && !settingRowCount_ && rowsNonClient_ >= 0 && GetNonClientHeight() != rowsNonClient_)
+    SetRowCount(rowCount_);
 }
 
 int TDBLookupGridEh::GetColumnsWidth() {

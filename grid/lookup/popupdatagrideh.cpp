@@ -17,7 +17,7 @@ TPopupDataGridEh::TPopupDataGridEh(TComponent* AOwner) : TDBLookupGridEh(AOwner)
   SetShowHint(true);
 }
 
-TPopupDataGridEh::~TPopupDataGridEh() = default;
+TPopupDataGridEh::~TPopupDataGridEh() { BeforeDestructionOnce(); }
 
 void TPopupDataGridEh::CreateParams(TCreateParams& Params) {
   TDBLookupGridEh::CreateParams(Params);

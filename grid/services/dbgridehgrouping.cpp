@@ -400,7 +400,10 @@ TGridDataGroupLevelEh::TGridDataGroupLevelEh(TCollection* ACollection) : TCollec
   font_->OnChange = TNotifyEvent(this, &TGridDataGroupLevelEh::FontChanged);
 }
 
-TGridDataGroupLevelEh::~TGridDataGroupLevelEh() { FreeObject(font_); }
+TGridDataGroupLevelEh::~TGridDataGroupLevelEh() {
+  BeforeDestructionOnce();
+  FreeObject(font_);
+}
 
 void TGridDataGroupLevelEh::Assign(TPersistent* Source) {
   if (auto* s = dynamic_cast<TGridDataGroupLevelEh*>(Source)) {
@@ -421,7 +424,8 @@ void TGridDataGroupLevelEh::Assign(TPersistent* Source) {
 }
 
 TGridDataGroupsEh* TGridDataGroupLevelEh::DataGroups() const {
-  auto* levels = DownCast<TGridDataGroupLevelsEh>(Collection());
+  // A level put into a collection of another kind belongs to no grouping.
+  auto* levels = dynamic_cast<TGridDataGroupLevelsEh*>(Collection());
   return levels ? levels->DataGroups() : nullptr;
 }
 

@@ -40,7 +40,7 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   // The first record inside a group node (its own for a data node), -1 for an empty group.
   int FirstRecordIndex() const;
   TGroupDataTreeNodeEh* ParentNode() const { return static_cast<TGroupDataTreeNodeEh*>(Parent()); }
-  TGroupDataTreeNodeEh* Child(int I) const { return static_cast<TGroupDataTreeNodeEh*>(Items()[I]); }
+  TGroupDataTreeNodeEh* Child(int I) const { return static_cast<TGroupDataTreeNodeEh*>(ListItem(Items(), I)); }
 
   int GetRowHeight();
   void InvalidateRowHeight() { rowHeightNeedUpdate_ = true; }
@@ -198,8 +198,8 @@ class TGridDataGroupsEh : public TPersistent {
   void SetParentFont(bool Value);
 
   int ActiveGroupLevelCount() const { return static_cast<int>(activeLevels_.size()); }
-  TGridDataGroupLevelEh* GetActiveGroupLevel(int I) const { return activeLevels_[I]; }
-  IColumnEhHost* ActiveColumn(int I) const { return activeColumns_[I]; }
+  TGridDataGroupLevelEh* GetActiveGroupLevel(int I) const { return ListItem(activeLevels_, I); }
+  IColumnEhHost* ActiveColumn(int I) const { return ListItem(activeColumns_, I); }
 
   // The keys of a record: one per active level, then the record index.
   TGroupKeyValuesEh GetRecordKeyValues(int RecordIndex);

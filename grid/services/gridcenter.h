@@ -192,6 +192,7 @@ class TDBGridEhCenter : public TPersistent {
   BRI_CLASS(TDBGridEhCenter, TPersistent)
  public:
   TDBGridEhCenter();
+  ~TDBGridEhCenter() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   // Each operation goes to its hook when one is set, else to its Default form.
@@ -229,7 +230,7 @@ class TDBGridEhCenter : public TPersistent {
   void UnregisterGrid(IDBGridEhHost* Grid);
   bool IsGridRegistered(IDBGridEhHost* Grid) const;
   int GridCount() const { return static_cast<int>(gridList_.size()); }
-  IDBGridEhHost* Grids(int Index) const { return gridList_.at(static_cast<size_t>(Index)); }
+  IDBGridEhHost* Grids(int Index) const { return ListItem(gridList_, Index); }
   void BuildIndicatorTitleMenu(IDBGridEhHost* Grid, TPopupMenu*& PopupMenu);
   void CellMouseClick(IDBGridEhHost* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
 

@@ -57,6 +57,7 @@ TADOMemQueryEh::TADOMemQueryEh(TComponent* AOwner) : TADOQuery(AOwner), tree_(ne
 }
 
 TADOMemQueryEh::~TADOMemQueryEh() {
+  BeforeDestructionOnce();
   for (TMemQueryFieldValueListEh* l : valueLists_) l->Free();
   FreeObject(tree_);
 }

@@ -57,8 +57,8 @@ TComponent::TComponent(TComponent* AOwner) {
 }
 
 TComponent::~TComponent() {
-  // Reached without Free (a plain delete or a stack object): do the same work, with
-  // this object's own overrides no longer reachable.
+  BeforeDestructionOnce();
+  // An override that does not hand on to this one still leaves no owned component behind.
   if (!destroyed_) TComponent::BeforeDestruction();
 }
 
@@ -205,6 +205,7 @@ void TComponent::Loaded() { state_.Exclude(csLoading); }
 TCollectionItem::TCollectionItem(TCollection* ACollection) { SetCollection(ACollection); }
 
 TCollectionItem::~TCollectionItem() {
+  BeforeDestructionOnce();
   if (collection_) collection_->RemoveItem(this);
 }
 
@@ -252,7 +253,10 @@ void TCollectionItem::Changed(bool AllItems) {
 
 TCollection::TCollection(TClass ItemClass) : itemClass_(ItemClass) {}
 
-TCollection::~TCollection() { TCollection::BeforeDestruction(); }
+TCollection::~TCollection() {
+  BeforeDestructionOnce();
+  if (!items_.empty()) TCollection::BeforeDestruction();
+}
 
 void TCollection::BeforeDestruction() {
   // No notifications while the collection itself goes.
@@ -384,8 +388,10 @@ TList::~TList() { TList::Clear(); }
 
 void TList::Error(const char* Msg, int Data) { throw EListError(Format(Msg, {Data})); }
 
+void ListIndexError(int Index) { TList::Error(SListIndexError, Index); }
+
 void* TList::Get(int Index) const {
-  if (Index < 0 || Index >= Count()) Error(SListIndexError, Index);
+  CheckListIndex(Index, Count());
   return items_[Index];
 }
 

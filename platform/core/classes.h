@@ -6,6 +6,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/object.h"
 
+#include <iterator>
 #include <vector>
 
 class TFiler;
@@ -215,8 +216,14 @@ class TOwnedCollection : public TCollection {
 BRI_ENUM(TListNotification, lnAdded, lnExtracted, lnDeleted)
 using TListSortCompare = int (*)(void* Item1, void* Item2);
 
+// The list index error where an index a caller gives falls outside a list: the error and
+// text TList raises, so that one fault is one kind of error whatever the list.
+[[noreturn]] void ListIndexError(int Index);
+
 class TList : public TObject {
   BRI_CLASS(TList, TObject)
+  friend void ListIndexError(int Index);
+
  public:
   TList() = default;
   ~TList() override;
@@ -339,3 +346,14 @@ extern const char* const SListCountError;     // "List count out of bounds (%d)"
 extern const char* const SAssignError;        // "Cannot assign a %s to a %s"
 extern const char* const SDuplicateName;      // "A component named %s already exists"
 extern const char* const SInvalidName;        // "''%s'' is not a valid component name"
+
+// Raises the list index error unless 0 <= Index < Count.
+inline void CheckListIndex(int Index, int Count) {
+  if (Index < 0 || Index >= Count) ListIndexError(Index);
+}
+// The entry of a vector or an array at an index a caller gives, checked as TList checks.
+template <class TContainer>
+decltype(auto) ListItem(TContainer& List, int Index) {
+  CheckListIndex(Index, static_cast<int>(std::size(List)));
+  return List[static_cast<size_t>(Index)];
+}

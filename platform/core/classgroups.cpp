@@ -62,6 +62,8 @@ void RegisterClasses(std::initializer_list<TClass> classes) {
   for (TClass c : classes) RegisterClass(c);
 }
 
+std::vector<TClass> RegisteredClasses() { return Registry().Classes; }
+
 void UnRegisterClass(TClass cls) { std::erase(Registry().Classes, cls); }
 
 TClass GetClass(const std::string& name) {

@@ -30,21 +30,24 @@ TClass TObject::StaticClass() {
   return &info;
 }
 
-namespace {
-// The object whose BeforeDestruction Free has just run; its delete skips it. Free keeps
-// it apart so that an exception from BeforeDestruction still reaches Free's caller,
-// which a delete (a deallocation function, never throwing) could not pass on.
-thread_local TObject* g_freeing = nullptr;
-}  // namespace
-
 void TObject::Free() {
-  BeforeDestruction();
-  g_freeing = this;
+  // An error from BeforeDestruction reaches Free's caller with the object kept, and a
+  // later Free tries again; a delete (a deallocation function, never throwing) could not
+  // pass it on.
+  if (!beforeDestructionDone_) {
+    beforeDestructionDone_ = true;
+    try {
+      BeforeDestruction();
+    } catch (...) {
+      beforeDestructionDone_ = false;
+      throw;
+    }
+  }
   delete this;
 }
 
 void TObject::operator delete(TObject* Obj, std::destroying_delete_t) {
-  if (std::exchange(g_freeing, nullptr) != Obj) Obj->BeforeDestruction();
+  Obj->BeforeDestructionOnce();
   // The allocation starts at the complete object, which need not be where its TObject
   // part is (a class may list an interface before its framework base).
   void* block = dynamic_cast<void*>(Obj);

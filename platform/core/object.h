@@ -276,6 +276,22 @@ class TObject {
   void operator delete(TObject* Obj, std::destroying_delete_t);
 
   static void Publish(TPublisher<TObject>&) {}
+
+ protected:
+  // The first statement of the destructor of every class whose BeforeDestruction does
+  // work (scripts/check_classes.py holds them to it). A scope's end, the end of an object
+  // holding this one as a member and a destructor called by hand go through no Free:
+  // there the first destructor to run, the most derived one that has this, runs
+  // BeforeDestruction while the object is still whole, and only once.
+  void BeforeDestructionOnce() {
+    if (!beforeDestructionDone_) {
+      beforeDestructionDone_ = true;
+      BeforeDestruction();
+    }
+  }
+
+ private:
+  bool beforeDestructionDone_ = false;
 };
 
 template <class T>
@@ -330,6 +346,8 @@ void RegisterClasses(std::initializer_list<TClass> classes);
 void UnRegisterClass(TClass cls);
 TClass GetClass(const std::string& name);   // null when unknown
 TClass FindClass(const std::string& name);  // raises EClassNotFound
+// Every registered class, in the order of registration.
+std::vector<TClass> RegisteredClasses();
 
 // Starts a group with cls as its class; nothing when cls already belongs to a group
 // other than the default one (a library names a class of the group it means to join).
@@ -635,9 +653,11 @@ void PublishOf(std::vector<TPropInfo>& props, std::vector<TMethodInfo>& methods)
   }
 }
 
+// The argument of a virtual constructor as the owner or collection its class takes: an
+// object of another class raises EInvalidCast instead of being taken for one.
 template <class T>
 T* DownCast(TObject* p) {
-  return static_cast<T*>(p);
+  return As<T>(p);
 }
 
 template <class Cls>

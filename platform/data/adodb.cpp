@@ -532,6 +532,7 @@ void TParameters::ParseSQL(const AnsiString& SQL) {
 TADOConnection::TADOConnection(TComponent* AOwner) : TComponent(AOwner) {}
 
 TADOConnection::~TADOConnection() {
+  BeforeDestructionOnce();
   copy_.reset();
   FinalizeStampStatements();
   if (db_) sqlite3_close_v2(db_);
@@ -927,7 +928,10 @@ TCustomADODataSet::TCustomADODataSet(TComponent* AOwner) : TDataSet(AOwner) {
 
 // A data set on the stack (or destroyed otherwise than by Free) still frees its
 // parameter list.
-TCustomADODataSet::~TCustomADODataSet() { FreeAndNil(parameters_); }
+TCustomADODataSet::~TCustomADODataSet() {
+  BeforeDestructionOnce();
+  FreeAndNil(parameters_);
+}
 
 void TCustomADODataSet::BeforeDestruction() {
   Destroying();
@@ -1628,7 +1632,10 @@ TADOQuery::TADOQuery(TComponent* AOwner) : TCustomADODataSet(AOwner) {
   SetCursorType(ctStatic);
 }
 
-TADOQuery::~TADOQuery() { FreeAndNil(sql_); }
+TADOQuery::~TADOQuery() {
+  BeforeDestructionOnce();
+  FreeAndNil(sql_);
+}
 
 void TADOQuery::Publish(TPublisher<TADOQuery>& p) {
   p.Prop("ParamCheck", &TADOQuery::ParamCheck, &TADOQuery::SetParamCheck).Default(1);

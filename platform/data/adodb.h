@@ -401,6 +401,7 @@ class TADOCommand : public TComponent {
   BRI_CLASS(TADOCommand, TComponent)
  public:
   explicit TADOCommand(TComponent* AOwner);
+  ~TADOCommand() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   TADOConnection* Connection() const { return connection_; }
   void SetConnection(TADOConnection* Value);

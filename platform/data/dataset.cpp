@@ -108,9 +108,14 @@ class TFilterParser {
     if (isdigit(static_cast<unsigned char>(c)) ||
         ((c == '-' || c == '.') && p_ + 1 < s_.size() && isdigit(static_cast<unsigned char>(s_[p_ + 1])))) {
       size_t b = p_++;
-      while (p_ < s_.size() &&
-             (isdigit(static_cast<unsigned char>(s_[p_])) || s_[p_] == '.' || s_[p_] == 'e' || s_[p_] == 'E'))
+      auto digitAt = [&](size_t i) { return i < s_.size() && isdigit(static_cast<unsigned char>(s_[i])); };
+      while (p_ < s_.size() && (digitAt(p_) || s_[p_] == '.' || s_[p_] == 'e' || s_[p_] == 'E')) {
+        // An exponent takes its sign: FloatToStr writes 3E-10.
+        if ((s_[p_] == 'e' || s_[p_] == 'E') && p_ + 1 < s_.size() && (s_[p_ + 1] == '-' || s_[p_ + 1] == '+') &&
+            digitAt(p_ + 2))
+          ++p_;
         ++p_;
+      }
       text_ = s_.substr(b, p_ - b);
       tok_ = tNumber;
       return;
@@ -384,6 +389,7 @@ TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TDataSet::~TDataSet() {
+  BeforeDestructionOnce();
   FreeAndNil(fields_);
   FreeAndNil(aggFields_);
   FreeAndNil(fieldDefs_);
@@ -2245,6 +2251,7 @@ void TDataSource::UpdateState() {
 // TDataLink
 
 TDataLink::~TDataLink() {
+  BeforeDestructionOnce();
   if (dataSource_) dataSource_->RemoveDataLink(this);
 }
 

@@ -217,6 +217,7 @@ class TField : public TComponent {
   BRI_CLASS(TField, TComponent)
  public:
   explicit TField(TComponent* AOwner);
+  ~TField() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   TDataSet* DataSet() const { return dataSet_; }
@@ -736,6 +737,7 @@ class TDataSetField : public TField {
  public:
   explicit TDataSetField(TComponent* AOwner);
   TDataSet* NestedDataSet() const { return nestedDataSet_; }
+  ~TDataSetField() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -1267,6 +1269,7 @@ class TDataSource : public TComponent {
   BRI_CLASS(TDataSource, TComponent)
  public:
   explicit TDataSource(TComponent* AOwner);
+  ~TDataSource() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   TDataSet* DataSet() const { return dataSet_; }

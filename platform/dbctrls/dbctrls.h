@@ -17,6 +17,7 @@ class TDataAwareControl : public TBase {
     link_->SetControl(this);
   }
   ~TDataAwareControl() override {
+    this->BeforeDestructionOnce();
     // The control's own handlers are gone by now: the link tells nobody as it goes.
     link_->OnDataChange = link_->OnEditingChange = link_->OnUpdateData = link_->OnActiveChange = TNotifyEvent();
     link_->Free();

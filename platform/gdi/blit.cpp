@@ -85,7 +85,7 @@ static inline uint32_t Convert(const TSourceConv& c, uint32_t s) {
 static void BuildMap(std::vector<int>& map, int n, int src0, int m, bool flip) {
   map.resize(static_cast<size_t>(std::max(n, 0)));
   for (int i = 0; i < n; ++i) {
-    int j = static_cast<int>((static_cast<int64_t>(2 * i + 1) * m) / (2 * static_cast<int64_t>(n)));
+    int j = static_cast<int>(((2 * static_cast<int64_t>(i) + 1) * m) / (2 * static_cast<int64_t>(n)));
     if (flip) j = m - 1 - j;
     map[i] = src0 + j;
   }
@@ -253,27 +253,30 @@ BOOL MaskBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, HBIT
   // MAKEROP4 keeps the background ROP3 code in the high byte.
   DWORD fore = rop & 0x00FFFFFF, back = (rop >> 8) & 0x00FF0000;
   TRect d = LRectToSurface(dest, TRect(x, y, x + w, y + h));
-  std::vector<uint32_t> saved(static_cast<size_t>(std::max(d.Width(), 0)) * std::max(d.Height(), 0));
-  auto inb = [&](int xx, int yy) { return xx >= 0 && yy >= 0 && xx < dt->width && yy < dt->height; };
-  for (int yy = d.Top; yy < d.Bottom; ++yy)
-    for (int xx = d.Left; xx < d.Right; ++xx)
-      if (inb(xx, yy)) saved[(yy - d.Top) * d.Width() + (xx - d.Left)] = dt->Row(yy)[xx];
+  // Only what lies on the surface is kept: the rectangle a caller gives may be far larger,
+  // and so may its area be than an int.
+  TRect c(std::max(d.Left, 0), std::max(d.Top, 0), std::min(d.Right, dt->width), std::min(d.Bottom, dt->height));
+  if (c.Width() <= 0 || c.Height() <= 0) return TRUE;
+  const size_t cw = static_cast<size_t>(c.Width());
+  auto at = [&](int xx, int yy) { return static_cast<size_t>(yy - c.Top) * cw + static_cast<size_t>(xx - c.Left); };
+  std::vector<uint32_t> saved(cw * static_cast<size_t>(c.Height()));
+  for (int yy = c.Top; yy < c.Bottom; ++yy)
+    for (int xx = c.Left; xx < c.Right; ++xx) saved[at(xx, yy)] = dt->Row(yy)[xx];
   BlitCore(dest, x, y, w, h, src, xs, ys, w, h, fore);
   std::vector<uint32_t> foreRes(saved.size());
-  for (int yy = d.Top; yy < d.Bottom; ++yy)
-    for (int xx = d.Left; xx < d.Right; ++xx)
-      if (inb(xx, yy)) {
-        size_t i = (yy - d.Top) * d.Width() + (xx - d.Left);
-        foreRes[i] = dt->Row(yy)[xx];
-        dt->Row(yy)[xx] = saved[i];
-      }
+  for (int yy = c.Top; yy < c.Bottom; ++yy)
+    for (int xx = c.Left; xx < c.Right; ++xx) {
+      foreRes[at(xx, yy)] = dt->Row(yy)[xx];
+      dt->Row(yy)[xx] = saved[at(xx, yy)];
+    }
   BlitCore(dest, x, y, w, h, src, xs, ys, w, h, back);
-  for (int yy = d.Top; yy < d.Bottom; ++yy)
-    for (int xx = d.Left; xx < d.Right; ++xx) {
-      if (!inb(xx, yy)) continue;
-      int mx = xm + (xx - d.Left), my = ym + (yy - d.Top);
-      bool bit = mx >= 0 && my >= 0 && mx < m->surf.width && my < m->surf.height && (m->surf.Row(my)[mx] & 0xFFFFFF);
-      if (bit) dt->Row(yy)[xx] = foreRes[(yy - d.Top) * d.Width() + (xx - d.Left)];
+  for (int yy = c.Top; yy < c.Bottom; ++yy)
+    for (int xx = c.Left; xx < c.Right; ++xx) {
+      // The mask's offsets count from the whole rectangle's corner.
+      const int64_t mx = int64_t(xm) + xx - d.Left, my = int64_t(ym) + yy - d.Top;
+      bool bit = mx >= 0 && my >= 0 && mx < m->surf.width && my < m->surf.height &&
+                 (m->surf.Row(static_cast<int>(my))[mx] & 0xFFFFFF);
+      if (bit) dt->Row(yy)[xx] = foreRes[at(xx, yy)];
     }
   return TRUE;
 }
@@ -427,112 +430,6 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE, 
 namespace gdi {
 
 int DibRowBytes(int w, int bpp) { return static_cast<int>(((int64_t(w) * bpp + 31) / 32) * 4); }
-
-// Decodes DIB rows (BI_RGB 1/4/8/16/24/32, BI_BITFIELDS 16/32, RLE4/RLE8) into a bitmap.
-TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nColors, const uint8_t* bits, size_t size) {
-  int w = h.biWidth, hh = DibRows(h.biHeight), bpp = h.biBitCount;
-  if (w <= 0 || hh <= 0 || !SizeOk(w, hh)) return nullptr;
-  // The size comes from the file: it may not ask for more pixels than its bytes can
-  // describe (run-length data allows large runs, not arbitrary ones).
-  const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
-  if (!rle && size < static_cast<size_t>(DibRowBytes(w, bpp)) * hh) return nullptr;
-  if (rle && int64_t(w) * hh > std::max<int64_t>(int64_t(1) << 20, static_cast<int64_t>(size) * 512)) return nullptr;
-  bool bottomUp = h.biHeight > 0;
-  bool mono = bpp == 1 && nColors >= 2 && colors && (colors[0].rgbRed | colors[0].rgbGreen | colors[0].rgbBlue) == 0 &&
-              (colors[1].rgbRed & colors[1].rgbGreen & colors[1].rgbBlue) == 255;
-  auto pal = [&](int i) -> uint32_t {
-    if (!colors || i < 0 || i >= nColors) return 0xFF000000u;
-    return 0xFF000000u | (colors[i].rgbRed << 16) | (colors[i].rgbGreen << 8) | colors[i].rgbBlue;
-  };
-  TBitmapObj* b = NewBitmap(w, hh, mono ? 1 : 32);
-  if (!b) return nullptr;
-  auto rowOf = [&](int i) { return b->surf.Row(bottomUp ? hh - 1 - i : i); };
-  if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
-    bool rle8 = h.biCompression == BI_RLE8;
-    int x = 0, y = 0;
-    size_t i = 0;
-    auto put = [&](int idx) {
-      if (x < w && y < hh) rowOf(y)[x] = pal(idx);
-      ++x;
-    };
-    while (i + 1 < size && y < hh) {
-      int n = bits[i], v = bits[i + 1];
-      i += 2;
-      if (n > 0) {
-        for (int k = 0; k < n; ++k) put(rle8 ? v : ((k & 1) ? (v & 0x0F) : (v >> 4)));
-      } else if (v == 0) {
-        x = 0;
-        ++y;
-      } else if (v == 1) {
-        break;
-      } else if (v == 2) {
-        if (i + 1 >= size) break;
-        x += bits[i];
-        y += bits[i + 1];
-        i += 2;
-      } else {
-        int bytes = rle8 ? v : (v + 1) / 2;
-        if (i + static_cast<size_t>(bytes) > size) break;
-        for (int k = 0; k < v; ++k)
-          put(rle8 ? bits[i + k] : ((k & 1) ? (bits[i + k / 2] & 0x0F) : (bits[i + k / 2] >> 4)));
-        i += static_cast<size_t>((bytes + 1) & ~1);
-      }
-    }
-    return b;
-  }
-  int rb = DibRowBytes(w, bpp);
-  if (size < static_cast<size_t>(rb) * hh) {
-    DeleteObject(b);
-    return nullptr;
-  }
-  uint32_t masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
-  if (bpp == 16) {
-    masks[0] = 0x7C00;
-    masks[1] = 0x03E0;
-    masks[2] = 0x001F;
-  }
-  if (h.biCompression == BI_BITFIELDS && colors) std::memcpy(masks, colors, sizeof(masks));
-  auto chan = [](uint32_t v, uint32_t m) -> uint32_t {
-    if (!m) return 0;
-    int shift = 0;
-    while (!((m >> shift) & 1)) ++shift;
-    uint32_t max = m >> shift;
-    return ((v & m) >> shift) * 255 / max;
-  };
-  for (int i = 0; i < hh; ++i) {
-    const uint8_t* src = bits + static_cast<size_t>(i) * rb;
-    uint32_t* row = rowOf(i);
-    for (int x = 0; x < w; ++x) {
-      uint32_t px;
-      switch (bpp) {
-        case 1: {
-          int idx = (src[x >> 3] >> (7 - (x & 7))) & 1;
-          px = mono ? (idx ? 0xFFFFFFFFu : 0xFF000000u) : pal(idx);
-          break;
-        }
-        case 4: px = pal((x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4)); break;
-        case 8: px = pal(src[x]); break;
-        case 16: {
-          uint32_t v = src[x * 2] | (src[x * 2 + 1] << 8);
-          px = 0xFF000000u | (chan(v, masks[0]) << 16) | (chan(v, masks[1]) << 8) | chan(v, masks[2]);
-          break;
-        }
-        case 24: px = 0xFF000000u | (src[x * 3 + 2] << 16) | (src[x * 3 + 1] << 8) | src[x * 3]; break;
-        case 32: {
-          uint32_t v;
-          std::memcpy(&v, src + x * 4, 4);
-          if (h.biCompression == BI_BITFIELDS)
-            px = 0xFF000000u | (chan(v, masks[0]) << 16) | (chan(v, masks[1]) << 8) | chan(v, masks[2]);
-          else px = v | 0xFF000000u;
-          break;
-        }
-        default: px = 0xFF000000u;
-      }
-      row[x] = px;
-    }
-  }
-  return b;
-}
 
 // A palette for writing a bitmap at 1, 4 or 8 bpp: its colours when they fit, else a
 // 6x6x6 cube with greys (nearest colour).

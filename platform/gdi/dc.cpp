@@ -376,11 +376,15 @@ POINT LPtoSurface(HDC dc, int x, int y) {
   return POINT(p.X + dc->origin.X, p.Y + dc->origin.Y);
 }
 
+// Whether the run from a0 to a1 and the run from b0 to b1 go opposite ways. The signs are
+// compared, not multiplied: two sides of 46,341 pixels overflow an int.
+static bool Opposite(int a0, int a1, int b0, int b1) { return a0 != a1 && b0 != b1 && (a0 < a1) != (b0 < b1); }
+
 TRect LRectToSurface(HDC dc, const TRect& r, bool* flipX, bool* flipY) {
   POINT a = LPtoSurface(dc, r.Left, r.Top);
   POINT b = LPtoSurface(dc, r.Right, r.Bottom);
-  if (flipX) *flipX = (r.Right - r.Left) * (b.X - a.X) < 0;
-  if (flipY) *flipY = (r.Bottom - r.Top) * (b.Y - a.Y) < 0;
+  if (flipX) *flipX = Opposite(r.Left, r.Right, a.X, b.X);
+  if (flipY) *flipY = Opposite(r.Top, r.Bottom, a.Y, b.Y);
   return TRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y));
 }
 

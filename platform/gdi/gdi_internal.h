@@ -342,7 +342,8 @@ uint32_t SysPixel(int index);
 // Text (text.cpp) used by the frame controls.
 void DrawGlyphString(HDC dc, const std::u16string& s, int x, int y, COLORREF color);
 
-// DIB rows (blit.cpp), shared with the BMP reader and writer.
+// DIB rows, shared with the BMP reader and writer: read in images.cpp, with the readers
+// of files; written in blit.cpp.
 int DibRowBytes(int w, int bpp);
 TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nColors, const uint8_t* bits, size_t size);
 void BuildPalette(const TSurface& s, int bpp, bool mono, std::vector<uint32_t>& pal);

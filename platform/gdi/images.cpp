@@ -1,5 +1,6 @@
-// Image files: PNG through libpng, BMP of every depth the resources use, JPEG through
-// libjpeg.
+// Image files: PNG through libpng, BMP of every depth the resources use (its rows are
+// the DIB rows SetDIBits reads too), JPEG through libjpeg. The readers of bytes from
+// outside stay in this file, which the fuzzer's build compiles with edge coverage.
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/gdi/gdi_internal.h"
@@ -12,8 +13,119 @@
 #include <iterator>
 
 extern "C" {
+#include <jerror.h>
 #include <jpeglib.h>
 }
+
+namespace gdi {
+
+// Decodes DIB rows (BI_RGB 1/4/8/16/24/32, BI_BITFIELDS 16/32, RLE4/RLE8) into a bitmap.
+TBitmapObj* DecodeDib(const BITMAPINFOHEADER& h, const RGBQUAD* colors, int nColors, const uint8_t* bits, size_t size) {
+  int w = h.biWidth, hh = DibRows(h.biHeight), bpp = h.biBitCount;
+  if (w <= 0 || hh <= 0 || !SizeOk(w, hh)) return nullptr;
+  // The size comes from the file: it may not ask for more pixels than its bytes can
+  // describe (run-length data allows large runs, not arbitrary ones).
+  const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
+  if (!rle && size < static_cast<size_t>(DibRowBytes(w, bpp)) * hh) return nullptr;
+  if (rle && int64_t(w) * hh > std::max<int64_t>(int64_t(1) << 20, static_cast<int64_t>(size) * 512)) return nullptr;
+  bool bottomUp = h.biHeight > 0;
+  bool mono = bpp == 1 && nColors >= 2 && colors && (colors[0].rgbRed | colors[0].rgbGreen | colors[0].rgbBlue) == 0 &&
+              (colors[1].rgbRed & colors[1].rgbGreen & colors[1].rgbBlue) == 255;
+  auto pal = [&](int i) -> uint32_t {
+    if (!colors || i < 0 || i >= nColors) return 0xFF000000u;
+    return 0xFF000000u | (colors[i].rgbRed << 16) | (colors[i].rgbGreen << 8) | colors[i].rgbBlue;
+  };
+  TBitmapObj* b = NewBitmap(w, hh, mono ? 1 : 32);
+  if (!b) return nullptr;
+  auto rowOf = [&](int i) { return b->surf.Row(bottomUp ? hh - 1 - i : i); };
+  if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
+    bool rle8 = h.biCompression == BI_RLE8;
+    int x = 0, y = 0;
+    size_t i = 0;
+    auto put = [&](int idx) {
+      if (x < w && y < hh) rowOf(y)[x] = pal(idx);
+      ++x;
+    };
+    while (i + 1 < size && y < hh) {
+      int n = bits[i], v = bits[i + 1];
+      i += 2;
+      if (n > 0) {
+        for (int k = 0; k < n; ++k) put(rle8 ? v : ((k & 1) ? (v & 0x0F) : (v >> 4)));
+      } else if (v == 0) {
+        x = 0;
+        ++y;
+      } else if (v == 1) {
+        break;
+      } else if (v == 2) {
+        if (i + 1 >= size) break;
+        x += bits[i];
+        y += bits[i + 1];
+        i += 2;
+      } else {
+        int bytes = rle8 ? v : (v + 1) / 2;
+        if (i + static_cast<size_t>(bytes) > size) break;
+        for (int k = 0; k < v; ++k)
+          put(rle8 ? bits[i + k] : ((k & 1) ? (bits[i + k / 2] & 0x0F) : (bits[i + k / 2] >> 4)));
+        i += static_cast<size_t>((bytes + 1) & ~1);
+      }
+    }
+    return b;
+  }
+  int rb = DibRowBytes(w, bpp);
+  if (size < static_cast<size_t>(rb) * hh) {
+    DeleteObject(b);
+    return nullptr;
+  }
+  uint32_t masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+  if (bpp == 16) {
+    masks[0] = 0x7C00;
+    masks[1] = 0x03E0;
+    masks[2] = 0x001F;
+  }
+  if (h.biCompression == BI_BITFIELDS && colors) std::memcpy(masks, colors, sizeof(masks));
+  auto chan = [](uint32_t v, uint32_t m) -> uint32_t {
+    if (!m) return 0;
+    int shift = 0;
+    while (!((m >> shift) & 1)) ++shift;
+    uint32_t max = m >> shift;
+    return ((v & m) >> shift) * 255 / max;
+  };
+  for (int i = 0; i < hh; ++i) {
+    const uint8_t* src = bits + static_cast<size_t>(i) * rb;
+    uint32_t* row = rowOf(i);
+    for (int x = 0; x < w; ++x) {
+      uint32_t px;
+      switch (bpp) {
+        case 1: {
+          int idx = (src[x >> 3] >> (7 - (x & 7))) & 1;
+          px = mono ? (idx ? 0xFFFFFFFFu : 0xFF000000u) : pal(idx);
+          break;
+        }
+        case 4: px = pal((x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4)); break;
+        case 8: px = pal(src[x]); break;
+        case 16: {
+          uint32_t v = src[x * 2] | (src[x * 2 + 1] << 8);
+          px = 0xFF000000u | (chan(v, masks[0]) << 16) | (chan(v, masks[1]) << 8) | chan(v, masks[2]);
+          break;
+        }
+        case 24: px = 0xFF000000u | (src[x * 3 + 2] << 16) | (src[x * 3 + 1] << 8) | src[x * 3]; break;
+        case 32: {
+          uint32_t v;
+          std::memcpy(&v, src + x * 4, 4);
+          if (h.biCompression == BI_BITFIELDS)
+            px = 0xFF000000u | (chan(v, masks[0]) << 16) | (chan(v, masks[1]) << 8) | chan(v, masks[2]);
+          else px = v | 0xFF000000u;
+          break;
+        }
+        default: px = 0xFF000000u;
+      }
+      row[x] = px;
+    }
+  }
+  return b;
+}
+
+}  // namespace gdi
 
 using namespace gdi;
 
@@ -191,6 +303,12 @@ bool EncodeBmp(const TBitmapObj* b, const TSurface& s, int bpp, std::vector<uint
 
 // ---------------------------------------------------------------------------------
 // JPEG
+//
+// The coder reports a fatal error by jumping back to the setjmp of the call that started
+// the work. A jump skips destructors, so the functions that call the coder hold plain data
+// only: their row buffers come from the coder's own pool (freed with its state), the
+// compressed bytes go to a buffer of malloc's, and whatever has a destructor is made by
+// their callers once the coder is done.
 
 struct TJpegErr {
   jpeg_error_mgr mgr;
@@ -204,98 +322,172 @@ void JpegFail(j_common_ptr cinfo) {
 
 void JpegSilent(j_common_ptr) {}
 
-TBitmapObj* DecodeJpeg(const uint8_t* data, size_t size) {
-  jpeg_decompress_struct cinfo{};
-  TJpegErr err{};
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = JpegFail;
-  err.mgr.output_message = JpegSilent;
-  TBitmapObj* volatile b = nullptr;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    if (b) DeleteObject(b);
-    return nullptr;
+// The coder's error handler: silent, and jumping back to e.jump.
+jpeg_error_mgr* JpegErrors(TJpegErr& e) {
+  jpeg_std_error(&e.mgr);
+  e.mgr.error_exit = JpegFail;
+  e.mgr.output_message = JpegSilent;
+  return &e.mgr;
+}
+
+// One decoded row into the bitmap's pixels.
+void PutJpegRow(uint32_t* dst, const uint8_t* row, int w, int comps, bool cmyk, bool inverted) {
+  for (int x = 0; x < w; ++x) {
+    const uint8_t* p = row + static_cast<size_t>(x) * comps;
+    if (cmyk) {
+      // Each colour is what its ink and the black leave of white.
+      const unsigned k = inverted ? p[3] : 255u - p[3];
+      auto left = [&](uint8_t ink) { return ((inverted ? ink : 255u - ink) * k + 127) / 255; };
+      dst[x] = 0xFF000000u | (left(p[0]) << 16) | (left(p[1]) << 8) | left(p[2]);
+    } else {
+      dst[x] = comps >= 3 ? (0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2])
+                          : (0xFF000000u | (p[0] << 16) | (p[0] << 8) | p[0]);
+    }
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
-  jpeg_read_header(&cinfo, TRUE);
+}
+
+struct TJpegDecode {
+  jpeg_decompress_struct cinfo;
+  TJpegErr err;
+  TBitmapObj* volatile bitmap;
+};
+
+// The image into d.bitmap; false, with no bitmap, when the coder fails.
+bool RunJpegDecode(TJpegDecode& d, const uint8_t* data, size_t size) {
+  jpeg_decompress_struct* cinfo = &d.cinfo;
+  cinfo->err = JpegErrors(d.err);
+  if (setjmp(d.err.jump)) {
+    jpeg_destroy_decompress(cinfo);
+    if (d.bitmap) DeleteObject(d.bitmap);
+    d.bitmap = nullptr;
+    return false;
+  }
+  jpeg_create_decompress(cinfo);
+  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(cinfo, TRUE);
+  // The size comes from the file, and the coder fills what its data lacks: a few hundred
+  // bytes could ask for a gigabyte of pixels and seconds of work. A Huffman-coded image
+  // spends at least a bit on every 8 x 8 block of its first component, so its bytes
+  // describe at most 512 pixels each; beyond that (and a small picture's worth) it is
+  // refused, arithmetic-coded ones too, which no camera or editor writes at such sizes.
+  if (int64_t(cinfo->image_width) * cinfo->image_height > std::max<int64_t>(int64_t(1) << 16, int64_t(size) * 512)) {
+    jpeg_destroy_decompress(cinfo);
+    return false;
+  }
   // The coder turns no four-component image into RGB: CMYK (and YCCK, as CMYK) comes out
   // as it is and is turned below. An Adobe marker means inverted values, as print and
   // photo tools write them.
-  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  const bool inverted = cmyk && cinfo.saw_Adobe_marker;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
-  if (w > 0 && h > 0 && SizeOk(w, h)) b = NewBitmap(w, h, 32);
-  if (!b) {
-    jpeg_destroy_decompress(&cinfo);
-    return nullptr;
-  }
-  std::vector<uint8_t> row(static_cast<size_t>(w) * cinfo.output_components);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW rp = row.data();
-    int y = static_cast<int>(cinfo.output_scanline);
-    jpeg_read_scanlines(&cinfo, &rp, 1);
-    uint32_t* dst = b->surf.Row(y);
-    int comps = cinfo.output_components;
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* p = &row[static_cast<size_t>(x) * comps];
-      if (cmyk) {
-        // Each colour is what its ink and the black leave of white.
-        const unsigned k = inverted ? p[3] : 255u - p[3];
-        auto left = [&](uint8_t ink) { return ((inverted ? ink : 255u - ink) * k + 127) / 255; };
-        dst[x] = 0xFF000000u | (left(p[0]) << 16) | (left(p[1]) << 8) | left(p[2]);
-      } else {
-        dst[x] = comps >= 3 ? (0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2])
-                            : (0xFF000000u | (p[0] << 16) | (p[0] << 8) | p[0]);
-      }
-    }
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  return b;
-}
-
-bool EncodeJpeg(const TSurface& s, int quality, std::vector<uint8_t>& out) {
-  if (s.width <= 0 || s.height <= 0) return false;
-  jpeg_compress_struct cinfo{};
-  TJpegErr err{};
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = JpegFail;
-  err.mgr.output_message = JpegSilent;
-  unsigned char* mem = nullptr;
-  unsigned long memSize = 0;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_compress(&cinfo);
-    std::free(mem);
+  const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  const bool inverted = cmyk && cinfo->saw_Adobe_marker;
+  cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_start_decompress(cinfo);
+  const int w = static_cast<int>(cinfo->output_width), h = static_cast<int>(cinfo->output_height);
+  const int comps = cinfo->output_components;
+  if (w > 0 && h > 0 && SizeOk(w, h)) d.bitmap = NewBitmap(w, h, 32);
+  if (!d.bitmap) {
+    jpeg_destroy_decompress(cinfo);
     return false;
   }
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &mem, &memSize);
-  cinfo.image_width = static_cast<JDIMENSION>(s.width);
-  cinfo.image_height = static_cast<JDIMENSION>(s.height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(s.width) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const uint32_t* src = s.Row(static_cast<int>(cinfo.next_scanline));
+  JSAMPARRAY rows = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                static_cast<JDIMENSION>(w * comps), 1);
+  while (cinfo->output_scanline < cinfo->output_height) {
+    const int y = static_cast<int>(cinfo->output_scanline);
+    jpeg_read_scanlines(cinfo, rows, 1);
+    PutJpegRow(d.bitmap->surf.Row(y), rows[0], w, comps, cmyk, inverted);
+  }
+  jpeg_finish_decompress(cinfo);
+  jpeg_destroy_decompress(cinfo);
+  return true;
+}
+
+TBitmapObj* DecodeJpeg(const uint8_t* data, size_t size) {
+  TJpegDecode d{};
+  return RunJpegDecode(d, data, size) ? d.bitmap : nullptr;
+}
+
+// The compressed bytes in a buffer that grows by doubling; freed by the caller, also
+// when the coder failed.
+struct TJpegOut {
+  jpeg_destination_mgr mgr;
+  JOCTET* data;
+  size_t capacity;
+};
+
+constexpr size_t kJpegOutStart = 4096;
+
+void JpegOutStart(j_compress_ptr cinfo) {
+  auto* o = reinterpret_cast<TJpegOut*>(cinfo->dest);
+  o->data = static_cast<JOCTET*>(std::malloc(kJpegOutStart));
+  if (!o->data) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  o->capacity = kJpegOutStart;
+  o->mgr.next_output_byte = o->data;
+  o->mgr.free_in_buffer = o->capacity;
+}
+
+boolean JpegOutGrow(j_compress_ptr cinfo) {
+  auto* o = reinterpret_cast<TJpegOut*>(cinfo->dest);
+  // The coder calls this with the buffer full, whatever free_in_buffer says.
+  auto* grown = static_cast<JOCTET*>(std::realloc(o->data, 2 * o->capacity));
+  if (!grown) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
+  o->data = grown;
+  o->mgr.next_output_byte = grown + o->capacity;
+  o->mgr.free_in_buffer = o->capacity;
+  o->capacity *= 2;
+  return TRUE;
+}
+
+void JpegOutEnd(j_compress_ptr) {}
+
+struct TJpegEncode {
+  jpeg_compress_struct cinfo;
+  TJpegErr err;
+  TJpegOut out;
+};
+
+// The surface compressed into e.out; false when the coder fails.
+bool RunJpegEncode(TJpegEncode& e, const TSurface& s, int quality) {
+  jpeg_compress_struct* cinfo = &e.cinfo;
+  cinfo->err = JpegErrors(e.err);
+  if (setjmp(e.err.jump)) {
+    jpeg_destroy_compress(cinfo);
+    return false;
+  }
+  jpeg_create_compress(cinfo);
+  e.out.mgr.init_destination = JpegOutStart;
+  e.out.mgr.empty_output_buffer = JpegOutGrow;
+  e.out.mgr.term_destination = JpegOutEnd;
+  cinfo->dest = &e.out.mgr;
+  cinfo->image_width = static_cast<JDIMENSION>(s.width);
+  cinfo->image_height = static_cast<JDIMENSION>(s.height);
+  cinfo->input_components = 3;
+  cinfo->in_color_space = JCS_RGB;
+  jpeg_set_defaults(cinfo);
+  jpeg_set_quality(cinfo, std::clamp(quality, 1, 100), TRUE);
+  jpeg_start_compress(cinfo, TRUE);
+  JSAMPARRAY rows = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                static_cast<JDIMENSION>(s.width * 3), 1);
+  while (cinfo->next_scanline < cinfo->image_height) {
+    const uint32_t* src = s.Row(static_cast<int>(cinfo->next_scanline));
+    JSAMPROW row = rows[0];
     for (int x = 0; x < s.width; ++x) {
       row[x * 3] = static_cast<uint8_t>(src[x] >> 16);
       row[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
       row[x * 3 + 2] = static_cast<uint8_t>(src[x]);
     }
-    JSAMPROW rp = row.data();
-    jpeg_write_scanlines(&cinfo, &rp, 1);
+    jpeg_write_scanlines(cinfo, rows, 1);
   }
-  jpeg_finish_compress(&cinfo);
-  out.assign(mem, mem + memSize);
-  jpeg_destroy_compress(&cinfo);
-  std::free(mem);
+  jpeg_finish_compress(cinfo);
+  jpeg_destroy_compress(cinfo);
   return true;
+}
+
+bool EncodeJpeg(const TSurface& s, int quality, std::vector<uint8_t>& out) {
+  if (s.width <= 0 || s.height <= 0) return false;
+  TJpegEncode e{};
+  const bool ok = RunJpegEncode(e, s, quality);
+  if (ok) out.assign(e.out.data, e.out.data + (e.out.capacity - e.out.mgr.free_in_buffer));
+  std::free(e.out.data);
+  return ok;
 }
 
 }  // namespace

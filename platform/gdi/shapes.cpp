@@ -909,8 +909,12 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* v, ULONG nVertices, void* mesh, ULONG
         for (int y = b.y1; y < b.y2; ++y)
           for (uint32_t s = 0; s < b.count; ++s)
             for (int x = rg.spans[b.first + s].x1; x < rg.spans[b.first + s].x2; ++x) {
-              double l0 = ((p[1].Y - p[2].Y) * (x - p[2].X) + (p[2].X - p[1].X) * (y - p[2].Y)) / den;
-              double l1 = ((p[2].Y - p[0].Y) * (x - p[2].X) + (p[0].X - p[2].X) * (y - p[2].Y)) / den;
+              // In doubles: a corner 46,341 pixels away overflows an int product.
+              const double ex = static_cast<double>(x) - p[2].X, ey = static_cast<double>(y) - p[2].Y;
+              double l0 =
+                  ((static_cast<double>(p[1].Y) - p[2].Y) * ex + (static_cast<double>(p[2].X) - p[1].X) * ey) / den;
+              double l1 =
+                  ((static_cast<double>(p[2].Y) - p[0].Y) * ex + (static_cast<double>(p[0].X) - p[2].X) * ey) / den;
               double l2 = 1 - l0 - l1;
               const TRIVERTEX &a = v[id[0]], &bb = v[id[1]], &c = v[id[2]];
               uint32_t px = pix(a.Red * l0 + bb.Red * l1 + c.Red * l2, a.Green * l0 + bb.Green * l1 + c.Green * l2,

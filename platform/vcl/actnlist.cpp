@@ -18,6 +18,7 @@ void TBasicAction::Publish(TPublisher<TBasicAction>& p) {
 }
 
 TBasicAction::~TBasicAction() {
+  BeforeDestructionOnce();
   for (TBasicActionLink* l : std::vector<TBasicActionLink*>(clients_)) l->SetAction(nullptr);
 }
 
@@ -77,6 +78,7 @@ void TContainedAction::Publish(TPublisher<TContainedAction>& p) {
 }
 
 TContainedAction::~TContainedAction() {
+  BeforeDestructionOnce();
   if (actionList_) actionList_->RemoveAction(this);
 }
 
@@ -233,6 +235,7 @@ void TCustomActionList::Notification(TComponent* AComponent, TOperation Operatio
 }
 
 TCustomActionList::~TCustomActionList() {
+  BeforeDestructionOnce();
   for (TContainedAction* a : std::vector<TContainedAction*>(actions_)) a->SetActionList(nullptr);
 }
 

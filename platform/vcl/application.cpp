@@ -44,6 +44,7 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TApplication::~TApplication() {
+  BeforeDestructionOnce();
   CancelHint();
   if (hintWindow_) hintWindow_->Free();
   if (handle_) DeallocateHWnd(handle_);
@@ -457,7 +458,7 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
   iconFont_->SetHandle(CreateFontIndirectA(&ncm.lfMessageFont));
 }
 
-TScreen::~TScreen() = default;
+TScreen::~TScreen() { BeforeDestructionOnce(); }
 
 int TScreen::Width() const { return GetSystemMetrics(SM_CXSCREEN); }
 int TScreen::Height() const { return GetSystemMetrics(SM_CYSCREEN); }

@@ -171,7 +171,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
   SetColor(clBtnFace);
 }
 
-TSpeedButton::~TSpeedButton() = default;
+TSpeedButton::~TSpeedButton() { BeforeDestructionOnce(); }
 
 void TSpeedButton::Publish(TPublisher<TSpeedButton>& p) {
   p.Prop("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp);
@@ -542,7 +542,7 @@ TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner) {
   SetDoubleBuffered(true);
 }
 
-TBitBtn::~TBitBtn() = default;
+TBitBtn::~TBitBtn() { BeforeDestructionOnce(); }
 
 void TBitBtn::Publish(TPublisher<TBitBtn>& p) {
   p.Object("Glyph", &TBitBtn::Glyph);

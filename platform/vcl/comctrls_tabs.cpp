@@ -18,7 +18,10 @@ TCustomTabControl::TCustomTabControl(TComponent* AOwner) : TWinControl(AOwner), 
   SetTabStop(true);
 }
 
-TCustomTabControl::~TCustomTabControl() { FreeAndNil(canvas_); }
+TCustomTabControl::~TCustomTabControl() {
+  BeforeDestructionOnce();
+  FreeAndNil(canvas_);
+}
 
 void TCustomTabControl::CreateParams(TCreateParams& Params) {
   TWinControl::CreateParams(Params);
@@ -229,7 +232,7 @@ TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) {
   SetVisible(false);
 }
 
-TTabSheet::~TTabSheet() = default;
+TTabSheet::~TTabSheet() { BeforeDestructionOnce(); }
 
 void TTabSheet::BeforeDestruction() {
   if (pageControl_) pageControl_->RemovePage(this);
@@ -308,7 +311,7 @@ void TTabSheet::Publish(TPublisher<TTabSheet>& p) {
 
 TPageControl::TPageControl(TComponent* AOwner) : TCustomTabControl(AOwner) { controlStyle_.Exclude(csAcceptsControls); }
 
-TPageControl::~TPageControl() = default;
+TPageControl::~TPageControl() { BeforeDestructionOnce(); }
 
 void TPageControl::BeforeDestruction() {
   // The pages go with the control as its children; they need not leave one by one.

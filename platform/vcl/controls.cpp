@@ -159,7 +159,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   constraints_.reset(new TSizeConstraints(this));
 }
 
-TControl::~TControl() = default;
+TControl::~TControl() { BeforeDestructionOnce(); }
 
 void TControl::BeforeDestruction() {
   // Marked first, so that what runs during the teardown knows the control is going.

@@ -73,7 +73,7 @@ void TControlCanvas::UpdateTextFlags() {
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) { canvas_.reset(MakeControlCanvas()); }
 
-TCustomControl::~TCustomControl() = default;
+TCustomControl::~TCustomControl() { BeforeDestructionOnce(); }
 
 void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint) {
   struct Lend {
@@ -116,7 +116,7 @@ void TCustomControl::Dispatch(TMessage& M) {
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) { canvas_.reset(MakeControlCanvas()); }
 
-TGraphicControl::~TGraphicControl() = default;
+TGraphicControl::~TGraphicControl() { BeforeDestructionOnce(); }
 
 void TGraphicControl::Dispatch(TMessage& M) {
   if (M.Msg == WM_PAINT) {

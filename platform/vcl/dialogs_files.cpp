@@ -490,7 +490,10 @@ void TOpenDialog::Publish(TPublisher<TOpenDialog>& p) {
 
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner), files_(new TStringList) {}
 
-TOpenDialog::~TOpenDialog() { files_->Free(); }
+TOpenDialog::~TOpenDialog() {
+  BeforeDestructionOnce();
+  files_->Free();
+}
 
 AnsiString TOpenDialog::DefaultTitle() const { return "打开"; }
 

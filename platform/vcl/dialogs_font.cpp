@@ -383,7 +383,10 @@ void TFontDialog::Publish(TPublisher<TFontDialog>& p) {
 
 TFontDialog::TFontDialog(TComponent* AOwner) : TCommonDialog(AOwner), font_(new TFont) {}
 
-TFontDialog::~TFontDialog() { font_->Free(); }
+TFontDialog::~TFontDialog() {
+  BeforeDestructionOnce();
+  font_->Free();
+}
 
 bool TFontDialog::Execute() {
   auto form = MakeOwned<TFontDialogForm>(Application);

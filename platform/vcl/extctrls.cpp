@@ -42,7 +42,7 @@ TShape::TShape(TComponent* AOwner) : TGraphicControl(AOwner) {
   brush_->OnChange = TNotifyEvent(this, &TShape::StyleChanged);
 }
 
-TShape::~TShape() = default;
+TShape::~TShape() { BeforeDestructionOnce(); }
 
 void TShape::Publish(TPublisher<TShape>& p) {
   p.Object("Brush", &TShape::Brush);
@@ -189,7 +189,7 @@ TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
   SetBoundsQuiet(0, 0, 105, 105);
 }
 
-TImage::~TImage() = default;
+TImage::~TImage() { BeforeDestructionOnce(); }
 
 void TImage::Publish(TPublisher<TImage>& p) {
   p.Prop("AutoSize", &TControl::AutoSize, &TImage::SetAutoSize);
@@ -307,7 +307,7 @@ void TImage::SetAutoSize(bool v) {
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { window_ = AllocateHWnd(TWndMethod(this, &TTimer::WndProc)); }
 
-TTimer::~TTimer() = default;
+TTimer::~TTimer() { BeforeDestructionOnce(); }
 
 void TTimer::BeforeDestruction() {
   enabled_ = false;
@@ -628,7 +628,7 @@ TCustomRadioGroup::TCustomRadioGroup(TComponent* AOwner) : TCustomGroupBox(AOwne
   items_->OnChange = TNotifyEvent(this, &TCustomRadioGroup::ItemsChange);
 }
 
-TCustomRadioGroup::~TCustomRadioGroup() = default;
+TCustomRadioGroup::~TCustomRadioGroup() { BeforeDestructionOnce(); }
 
 void TCustomRadioGroup::BeforeDestruction() {
   items_->OnChange = nullptr;

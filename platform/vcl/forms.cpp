@@ -59,7 +59,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
   Screen->AddForm(this);
 }
 
-TCustomForm::~TCustomForm() = default;
+TCustomForm::~TCustomForm() { BeforeDestructionOnce(); }
 
 void TCustomForm::BeforeDestruction() {
   Destroying();

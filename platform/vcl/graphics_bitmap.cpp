@@ -6,6 +6,7 @@
 #include "platform/vcl/graphics_internal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 using namespace graphics_detail;
@@ -649,9 +650,14 @@ void TMetafile::LoadFromStream(TStream* Stream) {
   std::vector<uint8_t> d = ReadBytes(Stream, Stream->Size() - Stream->Position());
   int w = 0, h = 0;
   if (d.size() >= 88 && Get<uint32_t>(d.data()) == 1 && Get<uint32_t>(d.data() + 40) == 0x464D4520) {
-    // Enhanced metafile: the bounds in device units, inclusive.
-    w = Get<int32_t>(d.data() + 16) - Get<int32_t>(d.data() + 8) + 1;
-    h = Get<int32_t>(d.data() + 20) - Get<int32_t>(d.data() + 12) + 1;
+    // Enhanced metafile: the bounds in device units, inclusive. Bounds from outside may
+    // lie further apart than an int reaches.
+    auto extent = [&](size_t from, size_t to) {
+      const int64_t e = int64_t(Get<int32_t>(d.data() + to)) - Get<int32_t>(d.data() + from) + 1;
+      return static_cast<int>(std::clamp<int64_t>(e, 0, INT_MAX));
+    };
+    w = extent(8, 16);
+    h = extent(12, 20);
   } else if (d.size() >= 22 && Get<uint32_t>(d.data()) == 0x9AC6CDD7u) {
     // Placeable metafile: a box in units of 1/inch inch.
     int inch = Get<uint16_t>(d.data() + 14);

@@ -4,6 +4,9 @@
 
 #include "platform/core/sysutils.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <mutex>
 
 namespace {
@@ -364,7 +367,11 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
 
 void TCanvas::Draw(int X, int Y, TGraphic* Graphic) {
   if (!Graphic || Graphic->Empty()) return;
-  StretchDraw(TRect(X, Y, X + Graphic->Width(), Y + Graphic->Height()), Graphic);
+  // A graphic's size may come from a file: the far corner stops at the last int.
+  auto end = [](int from, int size) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t(from) + size, INT_MIN, INT_MAX));
+  };
+  StretchDraw(TRect(X, Y, end(X, Graphic->Width()), end(Y, Graphic->Height())), Graphic);
 }
 
 void TCanvas::StretchDraw(const TRect& Rect, TGraphic* Graphic) {

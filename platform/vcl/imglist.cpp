@@ -620,6 +620,7 @@ TCustomImageList::TCustomImageList(int AWidth, int AHeight) : TComponent(nullptr
 }
 
 TCustomImageList::~TCustomImageList() {
+  BeforeDestructionOnce();
   for (TChangeLink* c : clients_) c->SetSender(nullptr);
   clients_.clear();
   if (handle_ && !shareImages_) ImageList_Destroy(handle_);
@@ -1010,7 +1011,10 @@ void TCustomImageList::DefineProperties(TFiler* Filer) {
 // ---------------------------------------------------------------------------------
 // TDragImageList
 
-TDragImageList::~TDragImageList() { FreeAndNil(window_); }
+TDragImageList::~TDragImageList() {
+  BeforeDestructionOnce();
+  FreeAndNil(window_);
+}
 
 bool TDragImageList::SetDragImage(int Index, int HotSpotX, int HotSpotY) {
   if (Index < 0 || Index >= Count()) return false;

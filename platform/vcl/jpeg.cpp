@@ -108,6 +108,7 @@ void TJPEGImage::SetData(std::vector<uint8_t> data) {
   FreeBitmap();
   data_ = std::move(data);
   dataValid_ = true;
+  undecodable_ = false;
   width_ = w;
   height_ = h;
   grayData_ = comps == 1;
@@ -142,8 +143,11 @@ void TJPEGImage::WriteData(TStream* Stream) {
 
 void TJPEGImage::DIBNeeded() {
   if (bitmap_ || !dataValid_) return;
-  HBITMAP full = LoadJpegFromMemory(data_.data(), data_.size());
-  if (!full) throw EJPEG("JPEG image is not valid");
+  HBITMAP full = undecodable_ ? nullptr : LoadJpegFromMemory(data_.data(), data_.size());
+  if (!full) {
+    undecodable_ = true;
+    throw EJPEG("JPEG image is not valid");
+  }
   HBITMAP b = full;
   if (scale_ != jsFullSize) {
     b = Reduce(full, Divisor(scale_));
@@ -181,6 +185,7 @@ void TJPEGImage::Compress() {
   ReadHeader(out, w, h, comps);
   data_ = std::move(out);
   dataValid_ = true;
+  undecodable_ = false;
   // The bitmap now is the full-size image of the data.
   width_ = w;
   height_ = h;
@@ -198,6 +203,7 @@ void TJPEGImage::Assign(TPersistent* Source) {
     FreeBitmap();
     data_.clear();
     dataValid_ = false;
+    undecodable_ = false;
     width_ = height_ = 0;
     Changed(this);
     return;
@@ -206,6 +212,7 @@ void TJPEGImage::Assign(TPersistent* Source) {
     FreeBitmap();
     data_ = src->data_;
     dataValid_ = src->dataValid_;
+    undecodable_ = src->undecodable_;
     width_ = src->width_;
     height_ = src->height_;
     grayData_ = src->grayData_;
@@ -232,6 +239,7 @@ void TJPEGImage::Assign(TPersistent* Source) {
     bitmap_->Assign(bmp);
     data_.clear();
     dataValid_ = false;
+    undecodable_ = false;
     width_ = bmp->Width();
     height_ = bmp->Height();
     scale_ = jsFullSize;

@@ -70,6 +70,7 @@ class TJPEGImage : public TGraphic {
 
   std::vector<uint8_t> data_;  // the compressed image
   bool dataValid_ = false;     // data_ holds the image (not stale after a bitmap assign)
+  bool undecodable_ = false;   // the coder refused data_: a paint does not try it again
   TBitmap* bitmap_ = nullptr;
   int width_ = 0, height_ = 0;  // full size from the data's header
   bool grayData_ = false;       // the data has one colour component

@@ -109,7 +109,7 @@ void TMenuItem::Publish(TPublisher<TMenuItem>& p) {
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), command_(NextCommand()) {}
 
-TMenuItem::~TMenuItem() = default;
+TMenuItem::~TMenuItem() { BeforeDestructionOnce(); }
 
 void TMenuItem::BeforeDestruction() {
   if (parent_) parent_->Remove(this);
@@ -407,7 +407,7 @@ TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner) {
   items_->menu_ = this;
 }
 
-TMenu::~TMenu() = default;
+TMenu::~TMenu() { BeforeDestructionOnce(); }
 
 void TMenu::SetImages(TCustomImageList* v) {
   if (images_) images_->RemoveFreeNotification(this);

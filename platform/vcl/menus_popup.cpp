@@ -830,6 +830,7 @@ TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {
 }
 
 TPopupMenu::~TPopupMenu() {
+  BeforeDestructionOnce();
   auto& list = PopupMenus();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   if (g_tracker && g_tracker->Menu() == this) g_tracker->Cancel();

@@ -700,7 +700,7 @@ TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner) {
   lines_.reset(new TMemoStrings(this));
 }
 
-TCustomMemo::~TCustomMemo() = default;
+TCustomMemo::~TCustomMemo() { BeforeDestructionOnce(); }
 
 void TMemo::Publish(TPublisher<TMemo>& p) {
   p.Prop("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment);

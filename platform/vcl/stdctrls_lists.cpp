@@ -220,7 +220,7 @@ TCustomListBox::TCustomListBox(TComponent* AOwner) : TWinControl(AOwner) {
   canvas_.reset(MakeControlCanvas());
 }
 
-TCustomListBox::~TCustomListBox() = default;
+TCustomListBox::~TCustomListBox() { BeforeDestructionOnce(); }
 
 void TListBox::Publish(TPublisher<TListBox>& p) {
   p.Prop("AutoComplete", &TCustomListBox::AutoComplete, &TCustomListBox::SetAutoComplete).Default(1);
@@ -777,7 +777,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner) {
   canvas_.reset(MakeControlCanvas());
 }
 
-TCustomComboBox::~TCustomComboBox() = default;
+TCustomComboBox::~TCustomComboBox() { BeforeDestructionOnce(); }
 
 void TCustomComboBox::BeforeDestruction() { TWinControl::BeforeDestruction(); }
 

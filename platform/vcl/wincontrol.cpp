@@ -111,7 +111,7 @@ TWinControl* TWinControl::CreateParented(TClass cls, HWND ParentWindow) {
   return c;
 }
 
-TWinControl::~TWinControl() = default;
+TWinControl::~TWinControl() { BeforeDestructionOnce(); }
 
 void TWinControl::BeforeDestruction() {
   Destroying();

@@ -208,7 +208,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PRINT: Print(w, reinterpret_cast<HDC>(wParam), lParam); return 0;
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      if (CaptionHeight(w->style, w->exStyle) > 0) DrawFrameNow(w);
+      // The caption is drawn with the next paint, not at each change: work that names its
+      // progress there row by row drew the whole frame for every row, at a frame's pace
+      // only one of them could be seen.
+      if (CaptionHeight(w->style, w->exStyle) > 0 && IsVisibleTree(w)) w->ncPaint = true;
       if (IsTopLevel(w) && !w->messageOnly) Backend().WindowAttributesChanged(hwnd);
       return TRUE;
     case WM_GETTEXT: {

@@ -99,6 +99,8 @@ struct TWnd {
   TScrollBarInfo sb[3];  // SB_HORZ, SB_VERT, SB_CTL
   bool sbCreated = false;
   bool sbControl = false;  // a scroll-bar control, also under a class name of its own
+  int sbChain = 0;         // size changes of bars shown or hidden under way, one inside another
+  BYTE sbFlips[2] = {};    // how often each bar was shown or hidden within them
   WORD uiState = 0;
   std::vector<std::pair<AnsiString, HANDLE>> props;
 

@@ -2,6 +2,7 @@
 // information, classic drawing and the tracking loop behind a click.
 #include "platform/win/internal.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 
 #include <algorithm>
@@ -32,10 +33,7 @@ struct TLayout {
 
 int MaxPos(const TScrollBarInfo& s) { return std::max(s.min, s.max - std::max(static_cast<int>(s.page) - 1, 0)); }
 
-bool Scrollable(const TScrollBarInfo& s) {
-  int range = s.max - s.min;
-  return s.page ? static_cast<int>(s.page) <= range : range > 0;
-}
+bool Scrollable(const TScrollBarInfo& s) { return ScrollRangeNeedsBar(s.min, s.max, s.page); }
 
 TLayout Layout(const RECT& rc, bool vertical, const TScrollBarInfo& s, bool enabled) {
   TLayout l;
@@ -95,12 +93,37 @@ void RedrawBar(TWnd* w, int bar, bool IfChanged = false) {
   if ((s = ScrollInfoOf(w, bar, false))) s->drawn = s->AsDrawn(rc, w->style);
 }
 
+// A bar flipped back and forth by the size changes its flips cause: a window that decides
+// its bar otherwise than the bar's information does hides it in the WM_SIZE of its
+// showing, shows it again in the next, and so on. Within one chain of such size changes,
+// one inside the other, a bar shown or hidden twice already is not hidden again: it
+// stays, disabled when it has nothing to scroll, and the chain settles. (One flip back
+// is a window taking back what it showed on what it knew before.)
 void ShowBars(TWnd* w, int bar, bool show) {
-  DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : (WS_HSCROLL | WS_VSCROLL);
-  DWORD style = show ? (w->style | bits) : (w->style & ~bits);
+  const DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : (WS_HSCROLL | WS_VSCROLL);
   w->sbCreated = true;
+  DWORD style = show ? (w->style | bits) : (w->style & ~bits);
+  for (int b : {SB_HORZ, SB_VERT}) {
+    const DWORD bit = b == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+    if (show || !(bits & bit & w->style) || w->sbFlips[b] < 2) continue;
+    style |= bit;
+    TScrollBarInfo& s = w->sb[b];
+    if (!Scrollable(s) && s.disabled != ESB_DISABLE_BOTH) {
+      s.disabled = ESB_DISABLE_BOTH;
+      s.autoDisabled = true;
+      RedrawBar(w, b);
+    }
+  }
   if (style == w->style) return;
+  for (int b : {SB_HORZ, SB_VERT})
+    if ((style ^ w->style) & (b == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) ++w->sbFlips[b];
   w->style = style;
+  ++w->sbChain;
+  const HWND h = w->hwnd;
+  auto done = Finally([h] {
+    TWnd* x = Wnd(h);
+    if (x && --x->sbChain == 0) x->sbFlips[SB_HORZ] = x->sbFlips[SB_VERT] = 0;
+  });
   UpdateNcScrollBars(w);
 }
 
@@ -466,6 +489,12 @@ void RegisterScrollBarClass() {
 }  // namespace wm
 
 using namespace wm;
+
+bool ScrollRangeNeedsBar(int nMin, int nMax, UINT nPage) {
+  // Not all of nMin..nMax fits in the page; without a page, more than one position.
+  const int64_t range = static_cast<int64_t>(nMax) - nMin;
+  return range > 0 && static_cast<int64_t>(nPage) <= range;
+}
 
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
   TWnd* w = Wnd(hwnd);

@@ -249,6 +249,9 @@ BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
 BOOL GetScrollBarInfo(HWND hwnd, LONG objectId, SCROLLBARINFO* sbi);
+// Whether a bar of this range and page has anything to scroll: the one rule by which
+// SetScrollInfo shows, hides or disables a bar, for callers that decide beside it.
+bool ScrollRangeNeedsBar(int nMin, int nMax, UINT nPage);
 
 // ---------------------------------------------------------------------------------
 // Caret

@@ -413,12 +413,32 @@ void AfterSelection(TEdit* d, bool scroll = true) {
   UpdateCaret(d);
 }
 
+// Both bars shown where the text would fit once both went: each takes the room that
+// makes the other needed, and deciding each on the room left keeps them both.
+bool BarsHoldEachOther(TEdit* d) {
+  const LONG_PTR st = GetWindowLongA(d->hwnd, GWL_STYLE);
+  if ((st & (WS_VSCROLL | WS_HSCROLL)) != (WS_VSCROLL | WS_HSCROLL) || d->userRect) return false;
+  const int lines = std::max(1, (d->fmt.Height() + GetSystemMetrics(SM_CYHSCROLL)) / LineHeight(d));
+  return static_cast<int>(d->lines.size()) <= lines &&
+         MaxLineWidth(d) < d->fmt.Width() + GetSystemMetrics(SM_CXVSCROLL);
+}
+
 void UpdateScrollBars(TEdit* d) {
   static thread_local int depth = 0;
   if (!Multi(d) || depth) return;
   DWORD st = Style(d) | d->bars;
   if (!(st & (WS_VSCROLL | WS_HSCROLL))) return;
   ++depth;
+  if (BarsHoldEachOther(d)) {
+    ShowScrollBar(d->hwnd, SB_BOTH, FALSE);
+    if (d->dead) {
+      --depth;
+      return;
+    }
+    DefaultRect(d);
+    Relayout(d);
+    ClampScroll(d);
+  }
   // showing or hiding a bar changes the client area, hence the layout: settle in two rounds
   for (int round = 0; round < 2; ++round) {
     RECT before;

@@ -150,7 +150,21 @@ int ItemAt(TListBox* d, POINT pt, bool* outside) {
   return idx;
 }
 
+// Both bars shown where the items would fit once both went: each takes the room that
+// makes the other needed, and deciding each on the client left keeps them both.
+bool BarsHoldEachOther(TListBox* d) {
+  const LONG_PTR st = GetWindowLongA(d->hwnd, GWL_STYLE);
+  if ((st & (WS_VSCROLL | WS_HSCROLL)) != (WS_VSCROLL | WS_HSCROLL)) return false;
+  RECT rc = Client(d);
+  const int w = rc.Width() + GetSystemMetrics(SM_CXVSCROLL), h = rc.Height() + GetSystemMetrics(SM_CYHSCROLL);
+  if (d->horzExtent > w) return false;
+  int y = 0;
+  for (int i = 0; i < Count(d) && y <= h; ++i) y += ItemHeight(d, i);
+  return y <= h;
+}
+
 void UpdateScrollBars(TListBox* d) {
+  if (BarsHoldEachOther(d)) ShowScrollBar(d->hwnd, SB_BOTH, FALSE);
   DWORD st = Style(d) | d->bars;
   if (st & WS_VSCROLL) {
     SCROLLINFO si{sizeof(SCROLLINFO),

@@ -118,6 +118,8 @@ TEST_F(DurableTest, ShutdownStoppedOrFailingAtEachStepLosesNothing) {
               std::vector<AnsiString>{Format(SEncipherFailed, {DatFile(), AnsiString("the disk failed"), DbFile()})});
     EXPECT_TRUE(FileExists(DbFile()));
     EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
+    // The next start tells what the close said, not that the run ended abnormally.
+    EXPECT_EQ(messages, std::vector<AnsiString>{SKeptAtClose});
   }
   {
     SCOPED_TRACE("stopped after the deletion");
@@ -126,6 +128,114 @@ TEST_F(DurableTest, ShutdownStoppedOrFailingAtEachStepLosesNothing) {
     EXPECT_FALSE(FileExists(DbFile()));
     EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
     EXPECT_EQ(StorageMode, 0);
+  }
+}
+
+// Before, the start after a close that could not write kvt.dat said that the last run had
+// not ended normally, though that close had ended and said where the book was. The start
+// now says what that close said, once; a start cancelled or refused leaves it to the next,
+// and a crash of the run that takes the copy is told as a crash.
+TEST_F(DurableTest, TheStartAfterACloseThatCouldNotWriteKvtSaysWhatTheCloseSaid) {
+  const AnsiString mark = KeptAtCloseMark(DatFile());
+  ClearDir();
+  Restart();
+  MakeEncipheredBook();
+  ASSERT_TRUE(StartWithKey());
+  frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
+  SetDurableStepHook(FailAt(dsSynced, DatFile()));
+  frm_main->Close();
+  SetDurableStepHook(nullptr);
+  ASSERT_EQ(messages,
+            std::vector<AnsiString>{Format(SEncipherFailed, {DatFile(), AnsiString("the disk failed"), DbFile()})});
+  EXPECT_TRUE(FileExists(mark));
+  const std::vector<char> dat = Bytes(DatFile()), db = Bytes(DbFile());
+
+  Restart();
+  Script({[] { Key(VK_ESCAPE); }});
+  EXPECT_FALSE(Start()) << "the password dialog cancelled";
+  Restart();
+  EXPECT_FALSE(StartWithPassword(u"1111", u"2222", u"3333"));
+  EXPECT_TRUE(FileExists(mark));
+  EXPECT_EQ(Bytes(DbFile()), db);
+  EXPECT_EQ(Bytes(DatFile()), dat);
+
+  // A run that takes the copy and is killed, while the message shows or after it, each
+  // from the files as the close left them.
+  auto asTheCloseLeftThem = [&] {
+    Restart();
+    WriteBytes(DbFile(), db);
+    ReplaceFileDurably(mark, nullptr, 0);
+  };
+  for (bool atMessage : {true, false}) {
+    SCOPED_TRACE(atMessage ? "killed at the message" : "killed after the message");
+    asTheCloseLeftThem();
+    InChild(nullptr, [this, atMessage] {
+      SetMessageBoxHandler([atMessage](const AnsiString& text, const AnsiString&, UINT) -> int {
+        if (text != SKeptAtClose) _exit(3);
+        if (atMessage) _exit(0);
+        return IDOK;
+      });
+      if (!StartWithKey()) _exit(4);
+    });
+    EXPECT_FALSE(FileExists(mark)) << "taken by the run that was killed";
+    EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
+    EXPECT_EQ(messages, std::vector<AnsiString>{SRecovered});
+  }
+
+  asTheCloseLeftThem();
+  EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
+  EXPECT_EQ(messages, std::vector<AnsiString>{SKeptAtClose});
+  EXPECT_FALSE(FileExists(mark));
+  messages.clear();
+  frm_main->Close();
+  EXPECT_EQ(messages, std::vector<AnsiString>{});
+  EXPECT_FALSE(FileExists(DbFile()));
+  EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
+  EXPECT_EQ(messages, std::vector<AnsiString>{}) << "the close that wrote kvt.dat is told nothing of";
+}
+
+// A close that cannot write kvt.dat, stopped at each step of writing its mark or while its
+// message shows, or failing to write the mark as well: the next start finds the whole book
+// and tells either what the close said or, when the mark was not in place, that the run
+// did not end normally; no mark and no temporary file of one stays.
+TEST_F(DurableTest, ACloseThatCouldNotWriteKvtStoppedAnywhereLosesNothing) {
+  const AnsiString mark = KeptAtCloseMark(DatFile());
+  struct Case {
+    const char* what;
+    TDurableStepHook markHook;  // at each step of writing the mark
+    bool killedAtMessage;
+    AnsiString told;  // by the next start
+  } cases[] = {
+      {"stopped once the mark is written", StopAt(dsWritten, mark), false, SRecovered},
+      {"stopped once the mark is synced", StopAt(dsSynced, mark), false, SRecovered},
+      {"stopped once the mark is renamed", StopAt(dsRenamed, mark), false, SKeptAtClose},
+      {"killed while the message shows", nullptr, true, SKeptAtClose},
+      {"the mark failing too", FailAt(dsSynced, mark), false, SRecovered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearDir();
+    Restart();
+    MakeEncipheredBook();
+    ASSERT_TRUE(StartWithKey());
+    frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
+    const TDurableStepHook markHook = c.markHook;
+    const AnsiString dat = DatFile();
+    InChild(
+        [markHook, dat](TDurableStep step, const AnsiString& file) {
+          if (step == dsSynced && file == dat) throw EWriteError("the disk failed");
+          if (markHook) markHook(step, file);
+        },
+        [&c] {
+          if (c.killedAtMessage)
+            SetMessageBoxHandler([](const AnsiString&, const AnsiString&, UINT) -> int { _exit(0); });
+          frm_main->Close();
+        });
+    EXPECT_TRUE(FileExists(DbFile()));
+    EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
+    EXPECT_EQ(messages, std::vector<AnsiString>{c.told});
+    EXPECT_FALSE(FileExists(mark));
+    EXPECT_FALSE(FileExists(DurableTempName(mark)));
   }
 }
 

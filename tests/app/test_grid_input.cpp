@@ -1,8 +1,10 @@
 // The result grid under the user's hands: title clicks sort the result and turn the sort
 // marker, keys and the wheel move through a large result with the scroll bar in step,
-// and a cell cut off by its column shows its whole text in a tool tip.
+// what is typed on it goes to the search box, and a cell cut off by its column shows its
+// whole text in a tool tip.
 #include "app_fixture.h"
 
+#include "grid/base/inplaceedit.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/core/owned.h"
 #include "platform/win/clock.h"
@@ -191,6 +193,115 @@ TEST_F(GridInputTest, KeysAndTheWheelReachTheLastOfTenThousandContacts) {
   Pump();
   EXPECT_EQ(q->RecNo(), 1);
   inStep("ctrl+home");
+}
+
+// Before, Enter or F2 put the read-only grid in editor mode with no editor to show, and
+// what was typed after it went nowhere until Escape. Whatever brought the keyboard to the
+// grid, what is typed there starts a new search.
+TEST_F(GridInputTest, WhatIsTypedOnTheGridGoesToTheSearchBoxWhateverCameBefore) {
+  MakeDatabase();
+  ASSERT_TRUE(Start());
+  TRzEdit* edt = frm_main->edt;
+  const TPoint row = CellPoint(ColumnOf("姓名"), 1);
+  AnsiString opened;
+  struct TWayIn {
+    const char* What;
+    std::function<void()> Then;
+  };
+  const TWayIn ways[] = {
+      {"a click", [] {}},
+      {"Enter", [] { Key(VK_RETURN); }},
+      {"F2", [] { Key(VK_F2); }},
+      {"Enter twice",
+       [] {
+         Key(VK_RETURN);
+         Key(VK_RETURN);
+       }},
+      {"Enter and F2",
+       [] {
+         Key(VK_RETURN);
+         Key(VK_F2);
+       }},
+      {"a second click on the current cell",
+       [&] {
+         AdvanceClock(1000);
+         Click(row);
+       }},
+      {"a key typed, a click back and Enter",
+       [&] {
+         Type(u8"5");
+         Pump();
+         AdvanceClock(1000);
+         Click(row);
+         Key(VK_RETURN);
+       }},
+      {"a double click and the edit dialog closed",
+       [&] {
+         Script({[&] {
+           Tfrm_edit* e = Up<Tfrm_edit>();
+           ASSERT_NE(e, nullptr);
+           opened = e->qry1->FieldByName("姓名")->AsString();
+           e->SetModalResult(mrCancel);
+         }});
+         Click(row);
+         Pump();
+         SetIdleHandler(nullptr);
+         ASSERT_EQ(opened, "李四");
+         Key(VK_RETURN);
+       }},
+  };
+  for (const TWayIn& way : ways) {
+    SCOPED_TRACE(way.What);
+    Search(u8"");
+    ASSERT_EQ(Names(), (TNames{"O'Neil", "李四", "王五", "张三"}));
+    AdvanceClock(1000);
+    Click(row);
+    Pump();
+    way.Then();
+    Pump();
+    ASSERT_EQ(GetFocus(), Grid()->Handle());
+    Type(u8"01");
+    Pump();
+    EXPECT_EQ(edt->Text(), "01");
+    EXPECT_EQ(Names(), TNames{"李四"});
+    // So does a composition's committed text.
+    AdvanceClock(1000);
+    Click(CellPoint(ColumnOf("姓名"), 0));
+    Key(VK_RETURN);
+    Pump();
+    ASSERT_EQ(GetFocus(), Grid()->Handle());
+    InjectComposition(u"wang", 4);
+    InjectText(u"王");
+    Pump();
+    EXPECT_EQ(edt->Text(), "王");
+    EXPECT_EQ(Names(), TNames{"王五"});
+  }
+}
+
+// An editor shown over a cell keeps what is typed: only the grid without one hands it on.
+TEST_F(GridInputTest, AGridThatShowsAnEditorKeepsWhatIsTypedThere) {
+  MakeDatabase();
+  ASSERT_TRUE(Start());
+  Search(u8"");
+  TDBGridEh* g = Grid();
+  g->SetReadOnly(false);
+  g->SetAllowedOperations(g->AllowedOperations() + TDBGridEhAllowedOperations{alopUpdateEh});
+  g->SetOptions(g->Options() + TDBGridOptions{dgEditing});
+  AdvanceClock(1000);
+  Click(CellPoint(ColumnOf("号码1"), 1));
+  Key(VK_RETURN);
+  Pump();
+  TInplaceEdit* editor = g->InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->IsWindowShown());
+  Type(u8"01");
+  Pump();
+  EXPECT_EQ(frm_main->edt->Text(), "");
+  EXPECT_EQ(editor->Text(), "01");
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(Row("李四", "号码1"), std::vector<AnsiString>{"13900001111"});
 }
 
 TEST_F(GridInputTest, ACutOffCellShowsItsWholeTextInAToolTip) {

@@ -51,5 +51,54 @@ TEST_F(GridXvfb, TheResultGridOnTheScreen) {
   DestroySurface(shot);
 }
 
+// A book of exactly two contacts could not be opened: every start died while the grid's
+// vertical bar was shown and hidden for ever. Small books and a large one, each started in
+// a fresh process: the screen shows their first name and, from two contacts on, the bar
+// (its down arrow at the grid's bottom right).
+class SmallBooksXvfb : public XvfbTest {};
+
+TEST_F(SmallBooksXvfb, EachOpensOnTheScreenWithItsNamesAndBar) {
+  for (const int n : {0, 1, 2, 3, 40}) {
+    SCOPED_TRACE(std::to_string(n) + " contacts");
+    if (n) RestartOnDesktop();
+    ClearDir();
+    std::vector<AnsiString> names;
+    for (int i = 0; i < n; ++i) names.push_back(Format("c%.2d", {i}));
+    std::vector<TContact> contacts;
+    for (const AnsiString& name : names) contacts.push_back({name.c_str()});
+    MakeDatabase(contacts);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([] { return SdlBackend().PresentCount(frm_main->Handle()) > 0; }));
+    EXPECT_EQ(Names(), names);
+    TDBGridEh* grid = frm_main->DBgrid;
+    RECT window;
+    GetWindowRect(grid->Handle(), &window);
+    const TRect area(window.Left, window.Top, window.Right, window.Bottom);
+    // In the grabbed area: the first name's cell, and the box of the bar's down arrow
+    // inside the flat border.
+    TRect name = grid->CellRect(grid->IndicatorOffset(), grid->GetTopDataOffset());
+    const TPoint client = grid->ClientToScreen(TPoint(0, 0));
+    OffsetRect(name, client.X - area.Left, client.Y - area.Top);
+    const int aw = GetSystemMetrics(SM_CXVSCROLL), ah = GetSystemMetrics(SM_CYVSCROLL);
+    const TRect arrow(area.Width() - 1 - aw, area.Height() - 1 - ah, area.Width() - 1, area.Height() - 1);
+    auto ink = [](TSurface* s, const TRect& r) {
+      int dark = 0;
+      for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) {
+          const uint32_t p = s->Row(y)[x];
+          dark += (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000 < 96;
+        }
+      return dark;
+    };
+    auto expected = [&](TSurface* s) { return (ink(s, name) > 5) == (n >= 1) && (ink(s, arrow) > 3) == (n >= 2); };
+    TSurface* shot = GrabWhen(area, expected);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(ink(shot, name) > 5, n >= 1) << "the first name";
+    EXPECT_EQ(ink(shot, arrow) > 3, n >= 2) << "the bar's down arrow";
+    DestroySurface(shot);
+    frm_main->Close();
+  }
+}
+
 }  // namespace
 }  // namespace apptest

@@ -5,6 +5,7 @@
 #include "auxlibs/ucl/uclunits.h"
 #include "auxlibs/ucl/uclunitversioning.h"
 #include "auxlibs/vx/vxclass.h"
+#include "grid/dbgrid/griddatalink.h"
 #include "platform/data/tablecache.h"
 
 #include <sqlite3.h>
@@ -89,6 +90,55 @@ TEST_F(AppTest, TheFirstSearchTakesTheBookReadAheadPlainOrEnciphered) {
     frm_main->Close();
   }
 }
+
+// A book of exactly two contacts could not be opened: the grid hid its vertical bar where
+// the window showed it, each flip sized the grid again, and every start died when the
+// stack ran out (an enciphered book's working copy left in the clear). Small books and a
+// large one, plain at two window sizes and enciphered, open with every name and close.
+class SmallBookTest : public AppTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SmallBookTest, OpensWithEveryNameAndClosesAgain) {
+  const int n = GetParam();
+  std::vector<AnsiString> names;
+  for (int i = 0; i < n; ++i) names.push_back(Format("c%.2d", {i}));
+  std::vector<TContact> contacts;
+  for (const AnsiString& name : names) contacts.push_back({name.c_str()});
+  struct Case {
+    const char* how;
+    bool enciphered;
+    int width, height;
+  } cases[] = {{"plain", false, 550, 400}, {"plain, larger", false, 1000, 760}, {"enciphered", true, 640, 480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Restart();
+    ClearDir();
+    MakeDatabase(contacts);
+    if (c.enciphered) EncipherBook(Key1234());
+    WriteIni(Format("[Book]\nWidth=%d\nHeight=%d\n", {c.width, c.height}));
+    ASSERT_TRUE(c.enciphered ? StartWithPassword(u"1234", u"5678", u"0012") : Start());
+    EXPECT_EQ(frm_main->Height(), c.height);
+    EXPECT_EQ(Names(), names);
+    // The bar's thumb stands for the record number: something to scroll from two on.
+    TDBGridEh* grid = frm_main->DBgrid;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(grid->Handle(), SB_VERT, &si);
+    const bool shown = (GetWindowLongA(grid->Handle(), GWL_STYLE) & WS_VSCROLL) != 0;
+    EXPECT_EQ(shown, n >= 2);
+    EXPECT_EQ(ScrollRangeNeedsBar(si.nMin, si.nMax, si.nPage), shown);
+    EXPECT_EQ(grid->DataLink()->RecordCount(), std::min(n, grid->DataLink()->BufferCount()));
+    frm_main->Close();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(FileExists(DbFile()), !c.enciphered) << "the working copy is enciphered again";
+    if (c.enciphered) {
+      ASSERT_TRUE(DecipherFile(DatFile(), DbFile(), Key1234()));
+      EXPECT_EQ(Count("1=1"), n);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contacts, SmallBookTest, ::testing::Values(0, 1, 2, 3, 40));
 
 // Each start-up that ends before the book opens: its message, and what stays on disk.
 TEST_F(AppTest, StartUpsThatEndQuitWithTheirMessage) {

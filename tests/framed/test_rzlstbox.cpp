@@ -2,6 +2,7 @@
 #include "framed_fixture.h"
 
 #include "platform/core/stringlist.h"
+#include "tests/support/rooms.h"
 
 namespace framedtest {
 namespace {
@@ -144,6 +145,64 @@ TEST_F(FramedTest, ListBoxShowsAHintForAnItemTooWideAndHidesItOnLeave) {
   EXPECT_EQ(l->ItemHintWindow()->Left(), item.X - 1);
   MoveMouse(TPoint(f->Left() + 300, f->Top() + 250));
   EXPECT_FALSE(l->ItemHintWindow()->HandleAllocated());
+}
+
+// The horizontal extent follows the client width, so a vertical bar that comes makes
+// the extent that was written for the wider client stale for a moment: the horizontal bar
+// it brings must go again once the extent follows. n items in room for p rows, the widest
+// item a pixel below, at and above the width left with and without the vertical bar:
+// each bar shows exactly when its side does not fit, as the box is shown (cold) and as it
+// is sized over the rows (warm).
+TEST_F(FramedTest, ListBoxBarsShowExactlyWhenTheirSideDoesNotFit) {
+  const int sw = GetSystemMetrics(SM_CXVSCROLL), sh = GetSystemMetrics(SM_CYHSCROLL), ih = sh + 4;
+  const AnsiString text = "an item of some width";
+  HDC dc = GetDC(nullptr);
+  TForm* f = NewForm(100, 100, 600, 500);
+  auto* probe = Add<TRzListBox>(f, 10, 10, 100, 100);
+  HGDIOBJ old = SelectObject(dc, probe->Font()->Handle());
+  SIZE sz{};
+  const AnsiString measured = text + "x";
+  GetTextExtentPoint32A(dc, measured.c_str(), static_cast<int>(measured.size()), &sz);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  ShowActive(f);
+  const int frameW = probe->Width() - probe->ClientWidth(), frameH = probe->Height() - probe->ClientHeight();
+  probe->Free();
+  const int widest = sz.cx + 1;  // the extent the box asks for its widest item
+  for (int n = 0; n <= 8; ++n) {
+    for (const int w : {widest + sw - 1, widest + sw, widest + sw + 1, widest - 1, widest, widest + 1}) {
+      TRzListBox* l = nullptr;
+      auto sizeTo = [&](int p) {
+        l->SetBounds(10, 10, w + frameW, p * ih + frameH);
+        Pump();
+      };
+      auto make = [&](int p) {
+        if (l) l->Free();
+        l = Add<TRzListBox>(f, 10, 10, w + frameW, p * ih + frameH);
+        l->SetHorzScrollBar(true);
+        SendMessageA(l->Handle(), LB_SETITEMHEIGHT, 0, ih);
+        for (int i = 0; i < n; ++i) l->Items()->Add(text);
+        Pump();
+      };
+      auto check = [&](int p, const char* how) {
+        SCOPED_TRACE(std::to_string(n) + " items, room for " + std::to_string(p) + " rows, client width " +
+                     std::to_string(w) + " for an item of " + std::to_string(widest) + ", " + how);
+        bool v = false, h = false;
+        for (int i = 0; i < 3; ++i) {
+          v = n > std::max(1, (p * ih - (h ? sh : 0)) / ih);
+          h = n > 0 && widest > w - (v ? sw : 0);
+        }
+        const LONG_PTR style = GetWindowLongA(l->Handle(), GWL_STYLE);
+        EXPECT_EQ((style & WS_VSCROLL) != 0, v);
+        EXPECT_EQ((style & WS_HSCROLL) != 0, h);
+        EXPECT_EQ(l->ClientWidth(), w - (v ? sw : 0));
+        EXPECT_EQ(l->HorzExtent(), std::max(l->ClientWidth(), n > 0 ? widest : 0));
+      };
+      testsupport::WalkRoomsAround(n, make, sizeTo, check);
+      l->Free();
+      if (HasFailure()) return;
+    }
+  }
 }
 
 }  // namespace

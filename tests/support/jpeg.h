@@ -17,4 +17,14 @@ struct TCmyk {
 // inverted (255 for no ink); otherwise the values plain, without the marker.
 std::vector<uint8_t> CmykJpeg(int w, int h, const std::function<TCmyk(int x, int y)>& Ink, bool AdobeInverted);
 
+// A w x h grey picture whose rows all decode, with a table segment of a bogus index
+// before its end: the coder fails only when it finishes.
+std::vector<uint8_t> JpegFailingAfterItsRows(int w, int h);
+// The same picture without the bogus segment.
+std::vector<uint8_t> JpegOfGreySteps(int w, int h);
+
+// How many decoders the JPEG coder has started in this process: each decode of an image
+// starts one.
+int JpegDecodersStarted();
+
 }  // namespace testsupport

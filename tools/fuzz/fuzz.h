@@ -20,6 +20,10 @@ struct TFuzzTarget {
   // The longest input worth trying: texts typed or stored by people are short, files
   // are not.
   size_t MaxLen = 1 << 20;
+  // The code it drives: paths from the tree's root, or their beginnings, apart by spaces
+  // ("platform/data/dataset" stands for dataset.cpp and dataset.h). Where any of them
+  // changed, the test command fuzzes the target longer.
+  const char* Code = "";
 };
 
 const std::vector<TFuzzTarget>& FuzzTargets();
@@ -49,6 +53,16 @@ void RunTitleFilter(const uint8_t* Data, size_t Size);
 std::vector<std::string> TitleFilterSeeds();
 void RunDataSetFilter(const uint8_t* Data, size_t Size);
 std::vector<std::string> DataSetFilterSeeds();
+void RunBmp(const uint8_t* Data, size_t Size);
+std::vector<std::string> BmpSeeds();
+void RunIco(const uint8_t* Data, size_t Size);
+std::vector<std::string> IcoSeeds();
+void RunJpeg(const uint8_t* Data, size_t Size);
+std::vector<std::string> JpegSeeds();
+void RunMetafile(const uint8_t* Data, size_t Size);
+std::vector<std::string> MetafileSeeds();
+void RunCipher(const uint8_t* Data, size_t Size);
+std::vector<std::string> CipherSeeds();
 
 // A filter text made from a stored filter, given to the data set's Filter as the data-set
 // criteria do. (Not every such text reads: the text of an empty negated group is "NOT ()",

@@ -1,9 +1,10 @@
 // brisquell_fuzz: a small coverage-guided mutation fuzzer for the parsers of untrusted
 // bytes, built with GCC and run under its sanitizers.
 //
-//   brisquell_fuzz TARGET|all [-seconds N] [-runs N] [-seed N] [-corpus DIR]
+//   brisquell_fuzz TARGET[,TARGET...]|all [-seconds N] [-runs N] [-seed N] [-corpus DIR]
 //                  [-findings DIR] [-max-len N] [-timeout N]
 //   brisquell_fuzz -list
+//   brisquell_fuzz -code
 //   brisquell_fuzz TARGET -replay FILE...
 //
 // Inputs start from each target's seeds (and the files of -corpus); each round takes one
@@ -12,7 +13,8 @@
 // finding (an exception that is not the framework's, a sanitizer report, an input
 // running longer than -timeout seconds) is saved in -findings; a sanitizer report ends
 // the run, the others are counted and the run goes on. The exit code is 1 when anything
-// was found.
+// was found. -code names each target with the code it drives (scripts/fuzz_changed.sh
+// picks by it the targets a change reaches).
 #include "tools/fuzz/fuzz.h"
 
 #include "platform/core/exceptions.h"
@@ -329,7 +331,8 @@ int Fuzz(const TFuzzTarget& t, const TOptions& o) {
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
   std::mt19937 pick(o.seed ^ 0x5bd1e995u);
   for (long i = 0; o.runs < 0 || i < o.runs; ++i) {
-    if ((i & 63) == 0 && o.runs < 0 && elapsed() >= o.seconds) break;
+    // The clock is read at every round: some targets take a tenth of a second a run.
+    if (o.runs < 0 && elapsed() >= o.seconds) break;
     // Newer inputs are picked more often: they hold what was found last.
     size_t n = corpus.size();
     size_t k = std::uniform_int_distribution<size_t>(0, n - 1)(pick);
@@ -352,11 +355,13 @@ const TFuzzTarget* FindTarget(const std::string& name) {
 }
 
 int Usage() {
-  fprintf(stderr,
-          "usage: brisquell_fuzz TARGET|all [-seconds N] [-runs N] [-seed N] [-corpus DIR] [-findings DIR]\n"
-          "                      [-max-len N] [-timeout N]\n"
-          "       brisquell_fuzz TARGET -replay FILE...\n"
-          "       brisquell_fuzz -list\n");
+  fprintf(
+      stderr,
+      "usage: brisquell_fuzz TARGET[,TARGET...]|all [-seconds N] [-runs N] [-seed N] [-corpus DIR] [-findings DIR]\n"
+      "                      [-max-len N] [-timeout N]\n"
+      "       brisquell_fuzz TARGET -replay FILE...\n"
+      "       brisquell_fuzz -list\n"
+      "       brisquell_fuzz -code\n");
   return 2;
 }
 
@@ -367,6 +372,10 @@ int main(int argc, char** argv) {
   const std::string what = argv[1];
   if (what == "-list") {
     for (const TFuzzTarget& t : FuzzTargets()) printf("%s\n", t.Name);
+    return 0;
+  }
+  if (what == "-code") {
+    for (const TFuzzTarget& t : FuzzTargets()) printf("%s %s\n", t.Name, t.Code);
     return 0;
   }
   TOptions o;
@@ -396,11 +405,20 @@ int main(int argc, char** argv) {
   std::vector<const TFuzzTarget*> targets;
   if (what == "all") {
     for (const TFuzzTarget& t : FuzzTargets()) targets.push_back(&t);
-  } else if (const TFuzzTarget* t = FindTarget(what)) {
-    targets.push_back(t);
   } else {
-    fprintf(stderr, "brisquell_fuzz: no target %s (-list names them)\n", what.c_str());
-    return 2;
+    // One target or several apart by commas, in one process: each process's start under
+    // the sanitizers costs a second or more.
+    for (size_t from = 0; from <= what.size();) {
+      const size_t comma = std::min(what.find(',', from), what.size());
+      const std::string name = what.substr(from, comma - from);
+      const TFuzzTarget* t = FindTarget(name);
+      if (!t) {
+        fprintf(stderr, "brisquell_fuzz: no target %s (-list names them)\n", name.c_str());
+        return 2;
+      }
+      targets.push_back(t);
+      from = comma + 1;
+    }
   }
 
   if (!replay.empty()) {

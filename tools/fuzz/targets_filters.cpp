@@ -198,6 +198,8 @@ std::vector<std::string> TitleFilterSeeds() {
           "> 2020-1-5",
           "= now",
           "<= -4.5e3",
+          "0.0000000003",
+          "In (1e-10, 2E+20)",
           "& |",
           "NOT LIKE 'a%'",
           "In ('x,y', 'z')",
@@ -244,7 +246,8 @@ std::vector<std::string> DataSetFilterSeeds() {
           "(I 不包含 (1,2)) 或者 非 (F 不相似 'x%')",
           "[F]] x] <> NULL",
           "\"it's\" = F",
-          "I <= 1e3"};
+          "I <= 1e3",
+          "N = 3E-10 OR N > 2e+20"};
 }
 
 void FeedFilterText(const AnsiString& AText) {

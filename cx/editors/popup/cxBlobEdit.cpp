@@ -89,10 +89,14 @@ void TcxBlobEditViewInfo::DrawContent(TcxCanvas* ACanvas) {
   }
 }
 
+TcxBlobEditViewData::TcxBlobEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
+                                         bool AInPlace)
+    : TcxCustomDropDownEditViewData(As<TcxCustomBlobEditProperties>(AProperties), AStyle, AInPlace) {}
+
 void TcxBlobEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
                                     TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   TcxCustomDropDownEditViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
-  auto* vi = static_cast<TcxBlobEditViewInfo*>(AViewInfo);
+  auto* vi = As<TcxBlobEditViewInfo>(AViewInfo);
   constexpr int kIconWidth = 18, kIconHeight = 16;
   const TRect& c = vi->ClientRect;
   const int left = c.Left + (c.Width() - kIconWidth) / 2, top = c.Top + (c.Height() - kIconHeight) / 2;
@@ -102,7 +106,7 @@ void TcxBlobEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, co
 
 void TcxBlobEditViewData::PrepareDisplayText(TcxCanvas* ACanvas, const Variant& ADisplayValue,
                                              TcxCustomEditViewInfo* AViewInfo) {
-  auto* vi = static_cast<TcxBlobEditViewInfo*>(AViewInfo);
+  auto* vi = As<TcxBlobEditViewInfo>(AViewInfo);
   auto* properties = static_cast<TcxCustomBlobEditProperties*>(Properties);
   const TcxBlobEditKind kind = properties->ResolveBlobEditKind();
   if (properties->BlobPaintStyle() == bpsIcon) {
@@ -218,10 +222,10 @@ void TcxCustomBlobEditProperties::Assign(TPersistent* Source) {
     TcxCustomPopupEditProperties::Assign(Source);
 }
 
-bool TcxCustomBlobEditProperties::HasTextualValue(bool) {
-  if (ResolveBlobEditKind() != bekMemo) return false;
+int TcxCustomBlobEditProperties::HasTextualValue(bool) {
+  if (ResolveBlobEditKind() != bekMemo) return 0;
   IcxEditDefaultValuesProvider* provider = DefaultValuesProvider();
-  return !provider || !provider->IsBlob();
+  return !provider || !provider->IsBlob() ? 1 : 0;
 }
 
 void TcxCustomBlobEditProperties::GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) {

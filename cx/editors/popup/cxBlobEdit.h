@@ -47,7 +47,8 @@ class TcxBlobEditViewInfo : public TcxCustomTextEditViewInfo {
 class TcxBlobEditViewData : public TcxCustomDropDownEditViewData {
   BRI_CLASS(TcxBlobEditViewData, TcxCustomDropDownEditViewData)
  public:
-  using TcxCustomDropDownEditViewData::TcxCustomDropDownEditViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxBlobEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
   void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   void PrepareDisplayText(TcxCanvas* ACanvas, const Variant& ADisplayValue, TcxCustomEditViewInfo* AViewInfo) override;
@@ -68,7 +69,7 @@ class TcxCustomBlobEditProperties : public TcxCustomPopupEditProperties {
   int GetDisplayFormatOptions() override { return 0; }
   bool IsEditValueValid(const Variant&) override { return true; }
   int GetFeatureFlags() override { return Buttons()->Count() > 0 ? 16 : 0; }
-  bool HasTextualValue(bool) override;
+  int HasTextualValue(bool) override;
   void GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) override;
   bool AreDisplayValuesEqual(const Variant& AValue1, const Variant& AValue2) override;
 
@@ -166,6 +167,7 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   BRI_CLASS(TcxCustomBlobEdit, TcxCustomPopupEdit)
  public:
   explicit TcxCustomBlobEdit(TComponent* AOwner);
+  ~TcxCustomBlobEdit() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   TcxCustomBlobEditProperties* ActiveProperties() {
     return static_cast<TcxCustomBlobEditProperties*>(GetEffectiveProperties());

@@ -338,6 +338,7 @@ void TcxCustomButton::BeforeDestruction() {
 }
 
 TcxCustomButton::~TcxCustomButton() {
+  BeforeDestructionOnce();
   ClearObjectLinks(this);
   EndMouseTracking(this);
   FreeAndNil(lookAndFeel_);

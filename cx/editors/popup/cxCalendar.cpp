@@ -135,7 +135,7 @@ void TcxClock::Paint() {
 // TMonthListBox
 
 TMonthListBox::TMonthListBox(TComponent* AOwner)
-    : TcxCustomPopupWindow(static_cast<TControl*>(AOwner)), calendar_(dynamic_cast<TcxCustomCalendar*>(AOwner)) {
+    : TcxCustomPopupWindow(As<TControl>(AOwner)), calendar_(dynamic_cast<TcxCustomCalendar*>(AOwner)) {
   timer_ = new TTimer(this);
   timer_->SetEnabled(false);
   timer_->SetInterval(200);
@@ -148,7 +148,7 @@ TMonthListBox::TMonthListBox(TComponent* AOwner)
   SetAdjustable(false);
 }
 
-TMonthListBox::~TMonthListBox() = default;
+TMonthListBox::~TMonthListBox() { BeforeDestructionOnce(); }
 
 void TMonthListBox::CreateParams(TCreateParams& Params) {
   TcxCustomPopupWindow::CreateParams(Params);
@@ -164,6 +164,7 @@ void TMonthListBox::SetTopDate(TDateTime Value) {
 }
 
 AnsiString TMonthListBox::ItemText(int AIndex) {
+  CheckListIndex(AIndex, ItemCount());
   if (!ShowsYears()) return FormatSettings().LongMonthNames[AIndex];
   Word y, m, d;
   DecodeDate(topDate_, y, m, d);
@@ -298,7 +299,10 @@ void TcxCustomCalendar::BeforeDestruction() {
   TcxControl::BeforeDestruction();
 }
 
-TcxCustomCalendar::~TcxCustomCalendar() { FreeAndNil(monthList_); }
+TcxCustomCalendar::~TcxCustomCalendar() {
+  BeforeDestructionOnce();
+  FreeAndNil(monthList_);
+}
 
 void TcxCustomCalendar::CreateChildren() {
   auto make = [this](const TResStringRec& ACaption, int ATabOrder) {

@@ -136,7 +136,10 @@ class TcxCustomCalendar : public TcxControl, public IcxMouseTrackingCaller {
 
   // Layout, in client coordinates.
   int ArrowCount() const { return arrowsForYear_ ? 4 : 2; }
-  TRect ArrowRect(int AIndex) const { return arrows_[AIndex]; }
+  TRect ArrowRect(int AIndex) const {
+    CheckListIndex(AIndex, ArrowCount());
+    return arrows_[AIndex];
+  }
   TRect MonthTitleRect() const { return monthTitle_; }
   TRect YearTitleRect() const { return yearTitle_; }
   TRect HeaderRect() const { return header_; }

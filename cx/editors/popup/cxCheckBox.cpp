@@ -120,6 +120,14 @@ void TcxCustomCheckBoxViewInfo::DrawContent(TcxCanvas* ACanvas) {
 // ---------------------------------------------------------------------------------
 // TcxCustomCheckBoxViewData
 
+TcxCustomCheckBoxViewData::TcxCustomCheckBoxViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
+                                                     bool AInPlace)
+    : TcxCustomEditViewData(As<TcxCustomCheckBoxProperties>(AProperties), AStyle, AInPlace) {}
+
+TcxCustomCheckBoxProperties* TcxCustomCheckBoxViewData::GetProperties() const {
+  return static_cast<TcxCustomCheckBoxProperties*>(Properties);
+}
+
 TAlignment TcxCustomCheckBoxViewData::AlignmentInForce() {
   if (InPlace && !GetProperties()->IsInplaceAlignmentUsed()) return taCenter;
   return GetProperties()->CheckAlignment();
@@ -171,7 +179,7 @@ void TcxCustomCheckBoxViewData::CalculateFocusRect(TcxCanvas* ACanvas, TcxCustom
 
 void TcxCustomCheckBoxViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
                                           TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
-  auto* vi = static_cast<TcxCustomCheckBoxViewInfo*>(AViewInfo);
+  auto* vi = As<TcxCustomCheckBoxViewInfo>(AViewInfo);
   TcxCustomCheckBoxProperties* properties = GetProperties();
   const TAlignment alignment = AlignmentInForce();
   vi->Alignment = alignment;
@@ -252,7 +260,7 @@ void TcxCustomCheckBoxViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABoun
 
 void TcxCustomCheckBoxViewData::PrepareDisplayText(TcxCanvas*, const Variant& ADisplayValue,
                                                    TcxCustomEditViewInfo* AViewInfo) {
-  auto* vi = static_cast<TcxCustomCheckBoxViewInfo*>(AViewInfo);
+  auto* vi = As<TcxCustomCheckBoxViewInfo>(AViewInfo);
   int state = 2;
   try {
     if (!ADisplayValue.IsNull() && !ADisplayValue.IsEmpty()) state = ADisplayValue.AsInteger();

@@ -122,11 +122,10 @@ class TcxCustomCheckBoxViewInfo : public TcxCustomTextEditViewInfo {
 class TcxCustomCheckBoxViewData : public TcxCustomEditViewData {
   BRI_CLASS(TcxCustomCheckBoxViewData, TcxCustomEditViewData)
  public:
-  using TcxCustomEditViewData::TcxCustomEditViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxCustomCheckBoxViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
 
-  TcxCustomCheckBoxProperties* GetProperties() const {
-    return reinterpret_cast<TcxCustomCheckBoxProperties*>(Properties);
-  }
+  TcxCustomCheckBoxProperties* GetProperties() const;
 
   TcxEditBorderStyle GetVisibleBorderStyle() override { return ebsNone; }
   void GetEditFrameSize(TcxCanvas* ACanvas, TSize& ASize, TcxCustomEditViewInfo* AViewInfo, int& AExtraHeight) override;

@@ -69,8 +69,8 @@ void TcxCheckListBoxItem::SetState(TcxCheckBoxState Value) {
   if (state_ == Value) return;
   state_ = Value;
   if (list && list->HandleAllocated()) InvalidateControlRect(list, list->CheckRect(Index()), false);
-  auto* items = static_cast<TcxCheckListBoxItems*>(Collection());
-  if (box && !items->StatesUpdateLocked()) box->StatesToEditValue();
+  auto* items = dynamic_cast<TcxCheckListBoxItems*>(Collection());
+  if (box && items && !items->StatesUpdateLocked()) box->StatesToEditValue();
 }
 
 void TcxCheckListBoxItem::Publish(TPublisher<TcxCheckListBoxItem>& p) {
@@ -125,6 +125,7 @@ void TcxCustomInnerCheckListBox::BeforeDestruction() {
 }
 
 TcxCustomInnerCheckListBox::~TcxCustomInnerCheckListBox() {
+  BeforeDestructionOnce();
   items_->DetachListBox();
   FreeObject(items_);
   FreeObject(glyph_);
@@ -412,6 +413,7 @@ void TcxCustomCheckListBox::BeforeDestruction() {
 }
 
 TcxCustomCheckListBox::~TcxCustomCheckListBox() {
+  BeforeDestructionOnce();
   FreeObject(sortList_);
   FreeObject(imagesLink_);
   FreeObject(dataBinding_);

@@ -56,6 +56,7 @@ class TcxCheckListBoxItems : public TOwnedCollection, public IcxCheckItems {
   BRI_CLASS(TcxCheckListBoxItems, TOwnedCollection)
  public:
   explicit TcxCheckListBoxItems(TcxCustomInnerCheckListBox* AOwner);
+  ~TcxCheckListBoxItems() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   TcxCheckListBoxItem* Items(int Index) { return static_cast<TcxCheckListBoxItem*>(TCollection::Items(Index)); }

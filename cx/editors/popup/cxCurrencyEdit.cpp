@@ -112,9 +112,9 @@ double TcxCustomCurrencyEditProperties::ClipAmount(double AValue) {
   return AValue;
 }
 
-bool TcxCustomCurrencyEditProperties::HasTextualValue(bool AFlag) {
+int TcxCustomCurrencyEditProperties::HasTextualValue(bool AFlag) {
   IcxEditDefaultValuesProvider* provider = DefaultValuesProvider();
-  return !AFlag && provider && provider->HasEmptyDisplayFormat();
+  return !AFlag && provider && provider->HasEmptyDisplayFormat() ? 1 : 0;
 }
 
 bool TcxCustomCurrencyEditProperties::IsDisplayTextValid(Variant& AValue, bool AEditFocused) {
@@ -164,7 +164,7 @@ void TcxCurrencyEditProperties::Publish(TPublisher<TcxCurrencyEditProperties>& p
 // ---------------------------------------------------------------------------------
 // TcxCustomCurrencyEdit
 
-TClass TcxCustomCurrencyEditProperties::GetEditClass() { return TcxCurrencyEdit::StaticClass(); }
+TClass TcxCustomCurrencyEditProperties::GetEditClass() { return TcxCustomCurrencyEdit::StaticClass(); }
 
 TcxCustomCurrencyEdit::TcxCustomCurrencyEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner) {
   controlStyle_.Exclude(csSetCaption);

@@ -45,7 +45,7 @@ class TcxCustomCurrencyEditProperties : public TcxCustomTextEditProperties {
   int GetDisplayFormatOptions() override { return 3; }
   AnsiString GetDefaultDisplayFormat() override;
   bool UsesThousandSeparator(bool AFlag) override { return useThousandSeparator_ && !AFlag; }
-  bool HasTextualValue(bool AFlag) override;
+  int HasTextualValue(bool AFlag) override;
   bool IsDisplayTextValid(Variant& AValue, bool AEditFocused) override;
   bool UsesValueRange() override { return true; }
   void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;

@@ -31,7 +31,10 @@ void TcxLookupComboBoxProperties::BeforeDestruction() {
   TcxCustomDBLookupEditProperties::BeforeDestruction();
 }
 
-TcxLookupComboBoxProperties::~TcxLookupComboBoxProperties() { FreeAndNil(grid_); }
+TcxLookupComboBoxProperties::~TcxLookupComboBoxProperties() {
+  BeforeDestructionOnce();
+  FreeAndNil(grid_);
+}
 
 void TcxLookupComboBoxProperties::Assign(TPersistent* Source) {
   auto* src = dynamic_cast<TcxLookupComboBoxProperties*>(Source);

@@ -25,6 +25,7 @@ void TcxCustomDBLookupEditProperties::BeforeDestruction() {
 }
 
 TcxCustomDBLookupEditProperties::~TcxCustomDBLookupEditProperties() {
+  BeforeDestructionOnce();
   FreeAndNil(lookupSource_);
   FreeAndNil(lookupCache_);
 }
@@ -150,10 +151,9 @@ void TcxCustomDBLookupEditProperties::CheckDefinedByLookup() {
     DatabaseError(GetTranslatedResString(&cxSEditPropertyDefinedByLookup));
 }
 
-bool TcxCustomDBLookupEditProperties::HasTextualValue(bool AFocused) {
-  // A bound lookup field's value is its text, focused or not: the two states differ only
-  // in PrepareDisplayValue (unfocused shows the text as it is, focused looks the key up).
-  if (boundLookupField_) return true;
+int TcxCustomDBLookupEditProperties::HasTextualValue(bool AFocused) {
+  // A bound lookup field is edited by its key fields and shown by its text.
+  if (boundLookupField_) return AFocused ? 2 : 1;
   return TcxCustomLookupEditProperties::HasTextualValue(AFocused);
 }
 

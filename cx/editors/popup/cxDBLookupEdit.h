@@ -48,7 +48,7 @@ class TcxCustomDBLookupEditProperties : public TcxCustomLookupEditProperties {
   void Changed() override;
   bool IsLookupFieldBound() override { return boundLookupField_ != nullptr; }
   bool IsDefinedByLookupField() override { return boundLookupField_ != nullptr; }
-  bool HasTextualValue(bool AFocused) override;
+  int HasTextualValue(bool AFocused) override;
   bool IsKeyListField() override;
   int GetListFieldIndex() override;
   void SetListFieldIndex(int Value) override;

@@ -316,7 +316,7 @@ void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, A
 // ---------------------------------------------------------------------------------
 // TcxCustomDateEdit
 
-TClass TcxCustomDateEditProperties::GetEditClass() { return TcxDateEdit::StaticClass(); }
+TClass TcxCustomDateEditProperties::GetEditClass() { return TcxCustomDateEdit::StaticClass(); }
 
 TcxCustomDateEdit::TcxCustomDateEdit(TComponent* AOwner) : TcxCustomPopupEdit(AOwner) {
   calendar_ = new TcxPopupCalendar(this);

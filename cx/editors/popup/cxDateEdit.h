@@ -128,7 +128,7 @@ class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
   bool IsPopupSizeable() override { return false; }
   int GetDisplayFormatOptions() override { return 3; }
   bool UsesValueRange() override { return true; }
-  bool HasTextualValue(bool AFlag) override { return IsDisplayFormatFromProvider(AFlag); }
+  int HasTextualValue(bool AFlag) override { return IsDisplayFormatFromProvider(AFlag) ? 1 : 0; }
   bool IsDisplayTextValid(Variant& AValue, bool AEditFocused) override;
   bool IsEditValueValid(const Variant& AEditValue) override;
   void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;
@@ -164,6 +164,8 @@ class TcxCustomDateEdit : public TcxCustomPopupEdit {
   BRI_CLASS(TcxCustomDateEdit, TcxCustomPopupEdit)
  public:
   explicit TcxCustomDateEdit(TComponent* AOwner);
+  // Its calendar, freed with the controls it owns, tells it of the end of a tracking.
+  ~TcxCustomDateEdit() override { BeforeDestructionOnce(); }
 
   TcxCustomDateEditProperties* ActiveProperties() {
     return static_cast<TcxCustomDateEditProperties*>(GetEffectiveProperties());

@@ -5,7 +5,7 @@ void TcxEditRegisteredRepositoryItems::BeforeDestruction() {
   TcxInterfacedPersistent::BeforeDestruction();
 }
 
-TcxEditRegisteredRepositoryItems::~TcxEditRegisteredRepositoryItems() = default;
+TcxEditRegisteredRepositoryItems::~TcxEditRegisteredRepositoryItems() { BeforeDestructionOnce(); }
 
 void TcxEditRegisteredRepositoryItems::UnregisterItemsOf(TcxEditRepositoryItem* AItem) {
   RemoveEntriesOf(defaultEntries_, AItem);

@@ -263,7 +263,7 @@ TColor TcxGroupBoxViewData::GetVisibleBorderColor() {
 
 void TcxGroupBoxViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
                                     TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
-  auto* vi = static_cast<TcxGroupBoxViewInfo*>(AViewInfo);
+  auto* vi = As<TcxGroupBoxViewInfo>(AViewInfo);
   TcxCustomGroupBox* box = GroupBox();
   vi->GroupBox = box;
   vi->IsDesigning = IsDesigning;
@@ -313,6 +313,10 @@ bool TcxGroupBoxViewData::HasShadow() {
 // ---------------------------------------------------------------------------------
 // TcxButtonGroupViewData
 
+TcxButtonGroupViewData::TcxButtonGroupViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
+                                               bool AInPlace)
+    : TcxGroupBoxViewData(As<TcxCustomButtonGroupProperties>(AProperties), AStyle, AInPlace) {}
+
 bool TcxButtonGroupViewData::IsNativeStyle(TcxLookAndFeel* ALookAndFeel) {
   return IsThemeAvailable(ALookAndFeel->NativeStyle(), tokButton);
 }
@@ -327,13 +331,13 @@ int TcxButtonGroupViewData::RowCount() { return GroupProperties()->GetRowCount()
 void TcxButtonGroupViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
                                        TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   TcxGroupBoxViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
-  auto* vi = static_cast<TcxButtonGroupViewInfo*>(AViewInfo);
+  auto* vi = As<TcxButtonGroupViewInfo>(AViewInfo);
   vi->ItemTextFlags = GetDrawTextFlags();
   vi->ButtonsOffset = GetButtonsOffset();
 }
 
 void TcxButtonGroupViewData::InitializeButtonViewInfos(TcxCustomEditViewInfo* AViewInfo) {
-  auto* vi = static_cast<TcxGroupBoxViewInfo*>(AViewInfo);
+  auto* vi = As<TcxGroupBoxViewInfo>(AViewInfo);
   TcxButtonGroupItems* items = GroupProperties()->Items();
   const int rows = std::max(RowCount(), 1);
   TcxEditButtonStyle style;
@@ -360,7 +364,7 @@ void TcxButtonGroupViewData::InitializeButtonViewInfos(TcxCustomEditViewInfo* AV
 }
 
 void TcxButtonGroupViewData::CalculateButtonsBounds(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo) {
-  auto* vi = static_cast<TcxGroupBoxViewInfo*>(AViewInfo);
+  auto* vi = As<TcxGroupBoxViewInfo>(AViewInfo);
   TcxButtonMetrics m;
   GetButtonMetrics(ACanvas, m);
   TRect E;
@@ -383,7 +387,7 @@ void TcxButtonGroupViewData::CalculateButtonsBounds(TcxCanvas* ACanvas, TcxCusto
 
 void TcxButtonGroupViewData::CalculateButtons(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AViewInfo, const TPoint& P,
                                               Byte AButton, TShiftState AShift, bool AIsMouseEvent) {
-  auto* vi = static_cast<TcxGroupBoxViewInfo*>(AViewInfo);
+  auto* vi = As<TcxGroupBoxViewInfo>(AViewInfo);
   const int count = GroupProperties()->Items()->Count();
   const int previousPressed = AIsMouseEvent ? vi->PressedButtonIndex : -1;
   vi->SetButtonCount(count);
@@ -621,7 +625,10 @@ TcxCustomGroupBox::TcxCustomGroupBox(TComponent* AOwner) : TcxCustomEdit(AOwner)
   SetTabStop(false);
 }
 
-TcxCustomGroupBox::~TcxCustomGroupBox() { FreeObject(captionFont_); }
+TcxCustomGroupBox::~TcxCustomGroupBox() {
+  BeforeDestructionOnce();
+  FreeObject(captionFont_);
+}
 
 void TcxCustomGroupBox::SetAlignment(TcxCaptionAlignment Value) {
   if (alignment_ == Value) return;
@@ -848,7 +855,7 @@ void TcxCustomButtonGroup::BeforeDestruction() {
   TcxCustomGroupBox::BeforeDestruction();
 }
 
-TcxCustomButtonGroup::~TcxCustomButtonGroup() = default;
+TcxCustomButtonGroup::~TcxCustomButtonGroup() { BeforeDestructionOnce(); }
 
 int TcxCustomButtonGroup::IndexOfButton(TWinControl* AButton) const {
   auto it = std::find(buttons_.begin(), buttons_.end(), AButton);

@@ -63,7 +63,7 @@ class TcxGroupBoxViewInfo : public TcxCustomTextEditViewInfo {
   void DrawContent(TcxCanvas* ACanvas) override;
   TClass GetButtonViewInfoClass() override { return TcxGroupBoxButtonViewInfo::StaticClass(); }
   TcxGroupBoxButtonViewInfo* ItemViewInfo(int Index) {
-    return static_cast<TcxGroupBoxButtonViewInfo*>(ButtonViewInfos[Index]);
+    return static_cast<TcxGroupBoxButtonViewInfo*>(ListItem(ButtonViewInfos, Index));
   }
 
  protected:
@@ -108,7 +108,8 @@ class TcxButtonGroupViewInfo : public TcxGroupBoxViewInfo {
 class TcxButtonGroupViewData : public TcxGroupBoxViewData {
   BRI_CLASS(TcxButtonGroupViewData, TcxGroupBoxViewData)
  public:
-  using TcxGroupBoxViewData::TcxGroupBoxViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxButtonGroupViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
   static bool IsNativeStyle(TcxLookAndFeel* ALookAndFeel);
 
   void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,
@@ -167,6 +168,7 @@ class TcxButtonGroupItem : public TCollectionItem {
   BRI_CLASS(TcxButtonGroupItem, TCollectionItem)
  public:
   explicit TcxButtonGroupItem(TCollection* ACollection);
+  ~TcxButtonGroupItem() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void Assign(TPersistent* Source) override;
 
@@ -315,7 +317,7 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
     return static_cast<TcxCustomButtonGroupProperties*>(GetEffectiveProperties());
   }
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
-  TWinControl* Buttons(int Index) const { return buttons_[Index]; }
+  TWinControl* Buttons(int Index) const { return ListItem(buttons_, Index); }
   int IndexOfButton(TWinControl* AButton) const;
 
   bool Focused() override;

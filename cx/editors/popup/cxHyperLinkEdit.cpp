@@ -63,7 +63,7 @@ TcxCustomHyperLinkEditProperties::TcxCustomHyperLinkEditProperties(TPersistent* 
   SetAutoSelect(false);
 }
 
-TClass TcxCustomHyperLinkEditProperties::GetEditClass() { return TcxHyperLinkEdit::StaticClass(); }
+TClass TcxCustomHyperLinkEditProperties::GetEditClass() { return TcxCustomHyperLinkEdit::StaticClass(); }
 
 void TcxCustomHyperLinkEditProperties::Assign(TPersistent* Source) {
   if (!AssignPropertiesFrom<TcxCustomHyperLinkEditProperties>(this, Source, [&](TcxCustomHyperLinkEditProperties* src) {

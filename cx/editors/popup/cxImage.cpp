@@ -213,10 +213,13 @@ void TcxImageViewInfo::DrawContent(TcxCanvas* ACanvas) {
   }
 }
 
+TcxImageViewData::TcxImageViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace)
+    : TcxCustomEditViewData(As<TcxCustomImageProperties>(AProperties), AStyle, AInPlace) {}
+
 void TcxImageViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
                                  TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   TcxCustomEditViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
-  auto* vi = static_cast<TcxImageViewInfo*>(AViewInfo);
+  auto* vi = As<TcxImageViewInfo>(AViewInfo);
   auto* properties = static_cast<TcxCustomImageProperties*>(Properties);
   vi->Caption = properties->Caption();
   vi->Center = properties->Center();
@@ -230,7 +233,7 @@ void TcxImageViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const
 }
 
 void TcxImageViewData::PrepareDisplayText(TcxCanvas*, const Variant& ADisplayValue, TcxCustomEditViewInfo* AViewInfo) {
-  auto* vi = static_cast<TcxImageViewInfo*>(AViewInfo);
+  auto* vi = As<TcxImageViewInfo>(AViewInfo);
   if (Edit) return;
   auto* properties = static_cast<TcxCustomImageProperties*>(Properties);
   vi->Picture = vi->OwnPicture();
@@ -274,7 +277,7 @@ TcxCustomImageProperties::TcxCustomImageProperties(TPersistent* AOwner)
 
 TcxCustomImageProperties::~TcxCustomImageProperties() { FreeObject(layout_); }
 
-TClass TcxCustomImageProperties::GetEditClass() { return TcxImage::StaticClass(); }
+TClass TcxCustomImageProperties::GetEditClass() { return TcxCustomImage::StaticClass(); }
 
 TGraphicClass TcxCustomImageProperties::GetDefaultGraphicClass() {
   return GetGraphicClasses().empty() ? nullptr : GetGraphicClasses().front();
@@ -407,6 +410,7 @@ TcxCustomImage::TcxCustomImage(TComponent* AOwner) : TcxCustomEdit(AOwner), pict
 }
 
 TcxCustomImage::~TcxCustomImage() {
+  BeforeDestructionOnce();
   picture_->OnChange = nullptr;
   FreeObject(picture_);
 }

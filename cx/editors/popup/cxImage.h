@@ -94,7 +94,8 @@ class TcxImageViewInfo : public TcxCustomEditViewInfo {
 class TcxImageViewData : public TcxCustomEditViewData {
   BRI_CLASS(TcxImageViewData, TcxCustomEditViewData)
  public:
-  using TcxCustomEditViewData::TcxCustomEditViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxImageViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
   void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   void PrepareDisplayText(TcxCanvas* ACanvas, const Variant& ADisplayValue, TcxCustomEditViewInfo* AViewInfo) override;
@@ -114,7 +115,7 @@ class TcxCustomImageProperties : public TcxCustomEditProperties {
   TClass GetEditClass() override;
   bool CanValidate() override { return true; }
   bool IsRevertable() override { return true; }
-  bool HasTextualValue(bool) override { return false; }
+  int HasTextualValue(bool) override { return 0; }
   int GetFeatureFlags() override { return TcxCustomEditProperties::GetFeatureFlags() | 2; }
   void GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) override;
   void ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText, TcxCustomEdit* AEdit,

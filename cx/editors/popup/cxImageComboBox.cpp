@@ -210,10 +210,14 @@ void TcxImageComboBoxViewInfo::DrawContent(TcxCanvas* ACanvas) {
   TcxCustomTextEditViewInfo::DrawContent(ACanvas);
 }
 
+TcxImageComboBoxViewData::TcxImageComboBoxViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
+                                                   bool AInPlace)
+    : TcxCustomDropDownEditViewData(As<TcxCustomImageComboBoxProperties>(AProperties), AStyle, AInPlace) {}
+
 void TcxImageComboBoxViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
                                          TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   TcxCustomDropDownEditViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
-  auto* vi = static_cast<TcxImageComboBoxViewInfo*>(AViewInfo);
+  auto* vi = As<TcxImageComboBoxViewInfo>(AViewInfo);
   auto* properties = static_cast<TcxCustomImageComboBoxProperties*>(Properties);
   vi->ImageAlign = properties->ImageAlign();
   vi->Images = properties->Images();
@@ -255,7 +259,7 @@ void TcxImageComboBoxViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABound
 void TcxImageComboBoxViewData::PrepareDisplayText(TcxCanvas* ACanvas, const Variant& ADisplayValue,
                                                   TcxCustomEditViewInfo* AViewInfo) {
   TcxCustomDropDownEditViewData::PrepareDisplayText(ACanvas, ADisplayValue, AViewInfo);
-  auto* vi = static_cast<TcxImageComboBoxViewInfo*>(AViewInfo);
+  auto* vi = As<TcxImageComboBoxViewInfo>(AViewInfo);
   if (!vi->ShowDescriptions) vi->Text.clear();
 }
 

@@ -100,7 +100,8 @@ class TcxImageComboBoxViewInfo : public TcxCustomTextEditViewInfo {
 class TcxImageComboBoxViewData : public TcxCustomDropDownEditViewData {
   BRI_CLASS(TcxImageComboBoxViewData, TcxCustomDropDownEditViewData)
  public:
-  using TcxCustomDropDownEditViewData::TcxCustomDropDownEditViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxImageComboBoxViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
   void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
   void PrepareDisplayText(TcxCanvas* ACanvas, const Variant& ADisplayValue, TcxCustomEditViewInfo* AViewInfo) override;

@@ -79,7 +79,7 @@ class TcxCustomLookupEditProperties : public TcxCustomComboBoxProperties {
   TClass GetLookupDataClass() override;
   bool IsEditValueValid(const Variant& /*AEditValue*/) override { return true; }
   int GetDisplayFormatOptions() override { return 0; }
-  bool HasTextualValue(bool) override { return IsKeyListField(); }
+  int HasTextualValue(bool) override { return IsKeyListField() ? 1 : 0; }
   int GetFeatureFlags() override;
   bool FindLookupText(const AnsiString& AText) override;
   void PrepareDisplayValue(const Variant& AEditValue, Variant& ADisplayValue, bool AEditFocused) override;

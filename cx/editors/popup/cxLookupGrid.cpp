@@ -102,7 +102,7 @@ bool TcxLookupGridDefaultValuesProvider::HasDisplayFormat(bool /*ACurrencyCounts
 // TcxLookupGridColumn
 
 TcxLookupGridColumn::TcxLookupGridColumn(TCollection* ACollection) : TCollectionItem(nullptr) {
-  TcxCustomLookupGrid* grid = ACollection ? static_cast<TcxLookupGridColumns*>(ACollection)->Grid() : nullptr;
+  TcxCustomLookupGrid* grid = ACollection ? As<TcxLookupGridColumns>(ACollection)->Grid() : nullptr;
   if (grid) grid->BeginUpdate();
   auto done = Finally([grid] {
     if (grid) grid->EndUpdate();
@@ -126,6 +126,7 @@ void TcxLookupGridColumn::BeforeDestruction() {
 }
 
 TcxLookupGridColumn::~TcxLookupGridColumn() {
+  BeforeDestructionOnce();
   FreeAndNil(internalItem_);
   FreeAndNil(defaultValuesProvider_);
 }
@@ -321,6 +322,7 @@ void TcxCustomLookupGrid::BeforeDestruction() {
 }
 
 TcxCustomLookupGrid::~TcxCustomLookupGrid() {
+  BeforeDestructionOnce();
   if (dataController_) dataController_->OnUpdateControl = nullptr;
   FreeAndNil(dataController_);
   DestroyViewInfoAndPainter();

@@ -109,6 +109,7 @@ void TcxRadioButton::BeforeDestruction() {
 }
 
 TcxRadioButton::~TcxRadioButton() {
+  BeforeDestructionOnce();
   FreeObject(lookAndFeel_);
   FreeObject(canvas_);
   FreeObject(controlCanvas_);
@@ -409,7 +410,7 @@ TSize TcxCustomRadioGroupViewData::GetGlyphSize() {
 
 void TcxCustomRadioGroupViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
                                             TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
-  auto* vi = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
+  auto* vi = As<TcxCustomRadioGroupViewInfo>(AViewInfo);
   vi->GlyphSize = GetGlyphSize();
   if (auto* group = dynamic_cast<TcxCustomRadioGroup*>(Edit)) vi->ItemIndex = group->ItemIndex();
   TcxButtonGroupViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
@@ -418,7 +419,7 @@ void TcxCustomRadioGroupViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABo
 
 void TcxCustomRadioGroupViewData::PrepareDisplayText(TcxCanvas* /*ACanvas*/, const Variant& ADisplayValue,
                                                      TcxCustomEditViewInfo* AViewInfo) {
-  auto* vi = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
+  auto* vi = As<TcxCustomRadioGroupViewInfo>(AViewInfo);
   vi->ItemIndex = VarIsOrdinal(ADisplayValue) ? ADisplayValue.AsInteger() : -1;
   vi->AutoHeight = AutoHeight();
 }
@@ -441,7 +442,7 @@ void TcxCustomRadioGroupViewData::GetButtonMetrics(TcxCanvas* ACanvas, TcxButton
 void TcxCustomRadioGroupViewData::CalculateButtonNativeState(TcxCustomEditViewInfo* AViewInfo,
                                                              TcxGroupBoxButtonViewInfo* AButtonViewInfo) {
   if (!AButtonViewInfo->NativeStyle) return;
-  auto* vi = static_cast<TcxCustomRadioGroupViewInfo*>(AViewInfo);
+  auto* vi = As<TcxCustomRadioGroupViewInfo>(AViewInfo);
   const bool selected = AButtonViewInfo->ButtonIndex == vi->ItemIndex;
   AButtonViewInfo->ThemePartId = BP_RADIOBUTTON;
   AButtonViewInfo->ThemeStateId = kRadioThemeStates[selected ? 1 : 0][RadioStateOfButton(AButtonViewInfo->State)];

@@ -182,6 +182,7 @@ class TcxCustomRadioGroupButton : public TcxRadioButton {
   BRI_CLASS(TcxCustomRadioGroupButton, TcxRadioButton)
  public:
   explicit TcxCustomRadioGroupButton(TComponent* AOwner);
+  ~TcxCustomRadioGroupButton() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   void Dispatch(TMessage& Message) override;
 

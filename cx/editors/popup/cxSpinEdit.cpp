@@ -293,7 +293,9 @@ bool TcxCustomSpinEditProperties::IsDisplayTextValid(Variant& AValue, bool AEdit
   }
 }
 
-bool TcxCustomSpinEditProperties::HasTextualValue(bool AFlag) { return !AFlag && !AssignedValues()->DisplayFormat(); }
+int TcxCustomSpinEditProperties::HasTextualValue(bool AFlag) {
+  return !AFlag && !AssignedValues()->DisplayFormat() ? 1 : 0;
+}
 
 Variant TcxCustomSpinEditProperties::GetEmptyEditValue() {
   Variant bounded;

@@ -29,14 +29,13 @@ class TcxCustomSpinEditProperties;
 class TcxSpinEditViewData : public TcxCustomTextEditViewData {
   BRI_CLASS(TcxSpinEditViewData, TcxCustomTextEditViewData)
  public:
-  using TcxCustomTextEditViewData::TcxCustomTextEditViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxSpinEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
 
   // The kind + 1 of the button a key holds down; 0 for none.
   int PressedByKey = 0;
 
-  TcxCustomSpinEditProperties* GetSpinProperties() const {
-    return reinterpret_cast<TcxCustomSpinEditProperties*>(Properties);
-  }
+  TcxCustomSpinEditProperties* GetSpinProperties() const;
 
   void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
@@ -179,7 +178,7 @@ class TcxCustomSpinEditProperties : public TcxCustomMaskEditProperties {
 
   bool IsEditValueValid(const Variant& AEditValue) override;
   bool IsDisplayTextValid(Variant& AValue, bool AEditFocused) override;
-  bool HasTextualValue(bool AFlag) override;
+  int HasTextualValue(bool AFlag) override;
   bool UsesValueRange() override { return true; }
   // 0 within the bounds, as the editor shows it.
   Variant GetEmptyEditValue();

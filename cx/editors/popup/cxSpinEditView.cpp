@@ -31,6 +31,14 @@ constexpr int kSpinThemeStates[4] = {4, 1, 3, 2};
 // ---------------------------------------------------------------------------------
 // TcxSpinEditViewData
 
+TcxSpinEditViewData::TcxSpinEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
+                                         bool AInPlace)
+    : TcxCustomTextEditViewData(As<TcxCustomSpinEditProperties>(AProperties), AStyle, AInPlace) {}
+
+TcxCustomSpinEditProperties* TcxSpinEditViewData::GetSpinProperties() const {
+  return static_cast<TcxCustomSpinEditProperties*>(Properties);
+}
+
 bool TcxSpinEditViewData::IsSpinThemed() { return NativeStyle && GetThemeHandle(tokSpin) != nullptr; }
 
 bool TcxSpinEditViewData::IsButtonPressedByEdit(TcxCustomEditViewInfo* AViewInfo, int AButtonVisibleIndex) {
@@ -49,7 +57,7 @@ void TcxSpinEditViewData::CalculateButtonBounds(TcxCanvas* ACanvas, TcxCustomEdi
                                                 int AButtonVisibleIndex) {
   // All the buttons at once, on the first request, which is for the last button.
   if (AButtonVisibleIndex != VisibleButtonCount - 1) return;
-  auto* vi = static_cast<TcxSpinEditViewInfo*>(AViewInfo);
+  auto* vi = As<TcxSpinEditViewInfo>(AViewInfo);
   const TcxSpinEditButtonsPosition position = GetSpinProperties()->SpinButtons()->Position();
   vi->ButtonsPosition = position;
   auto& buttons = AViewInfo->ButtonViewInfos;
@@ -126,7 +134,7 @@ void TcxSpinEditViewData::CalculateButtonBounds(TcxCanvas* ACanvas, TcxCustomEdi
 void TcxSpinEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
                                     TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {
   TcxCustomTextEditViewData::Calculate(ACanvas, ABounds, P, AButton, AShift, AViewInfo, AIsMouseEvent);
-  auto* vi = static_cast<TcxSpinEditViewInfo*>(AViewInfo);
+  auto* vi = As<TcxSpinEditViewInfo>(AViewInfo);
   const TcxSpinEditButtonsPosition position = GetSpinProperties()->SpinButtons()->Position();
   vi->ButtonsPosition = position;
   vi->DelimiterLine[0] = vi->DelimiterLine[1] = TPoint(0, 0);

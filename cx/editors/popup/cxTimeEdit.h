@@ -62,7 +62,7 @@ class TcxCustomTimeEditProperties : public TcxCustomSpinEditProperties {
   bool KeepsSelectionOnSpin() override { return true; }
   bool UsesValueRange() override { return false; }
   int GetDisplayFormatOptions() override { return 3; }
-  bool HasTextualValue(bool AFlag) override { return IsDisplayFormatFromProvider(AFlag); }
+  int HasTextualValue(bool AFlag) override { return IsDisplayFormatFromProvider(AFlag) ? 1 : 0; }
   void FormatSettingsChanged() override;
   bool IsEditValueValid(const Variant& AEditValue) override;
   bool IsDisplayTextValid(Variant& AValue, bool AEditFocused) override;

@@ -283,6 +283,7 @@ void TcxContainer::BeforeDestruction() {
 }
 
 TcxContainer::~TcxContainer() {
+  BeforeDestructionOnce();
   FreeAndNil(viewInfo_);
   if (styles_) {
     styles_->SetOnChanged(nullptr);

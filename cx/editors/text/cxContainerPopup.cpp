@@ -362,6 +362,7 @@ void TcxCustomPopupWindow::BeforeDestruction() {
 }
 
 TcxCustomPopupWindow::~TcxCustomPopupWindow() {
+  BeforeDestructionOnce();
   FreeAndNil(viewInfo_);
   if (style_) {
     style_->OnChanged = nullptr;

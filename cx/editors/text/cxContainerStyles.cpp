@@ -72,6 +72,7 @@ void TcxCustomContainerStyle::BeforeDestruction() {
 }
 
 TcxCustomContainerStyle::~TcxCustomContainerStyle() {
+  BeforeDestructionOnce();
   FreeAndNil(lookAndFeel_);
   FreeAndNil(resolvedFont_);
   if (ownsFont_) FreeAndNil(font_);
@@ -487,6 +488,7 @@ void TcxStyleController::BeforeDestruction() {
 }
 
 TcxStyleController::~TcxStyleController() {
+  BeforeDestructionOnce();
   isDestruction_ = true;
   // From the last: each listener falls back to the default controller and may leave
   // the list meanwhile.

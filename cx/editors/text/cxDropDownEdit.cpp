@@ -170,6 +170,10 @@ void TcxCustomDropDownEditProperties::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------------
 // View data and inner edit
 
+TcxCustomDropDownEditViewData::TcxCustomDropDownEditViewData(TcxCustomEditProperties* AProperties,
+                                                             TcxCustomEditStyle* AStyle, bool AInPlace)
+    : TcxCustomTextEditViewData(As<TcxCustomDropDownEditProperties>(AProperties), AStyle, AInPlace) {}
+
 void TcxCustomDropDownEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
                                               TShiftState AShift, TcxCustomEditViewInfo* AViewInfo,
                                               bool AIsMouseEvent) {
@@ -248,6 +252,7 @@ void TcxCustomDropDownEdit::BeforeDestruction() {
 }
 
 TcxCustomDropDownEdit::~TcxCustomDropDownEdit() {
+  BeforeDestructionOnce();
   FreeAndNil(popupLookAndFeel_);
   FreeAndNil(popupWindow_);
 }
@@ -670,6 +675,10 @@ bool TcxCustomComboBoxProperties::IsOwnerDrawn(TcxCustomEditProperties* APropert
   auto* own = AEdit ? dynamic_cast<TcxCustomComboBoxProperties*>(AEdit->Properties()) : nullptr;
   return (effective && effective->OnDrawItem) || (own && own->OnDrawItem);
 }
+
+TcxCustomComboBoxViewData::TcxCustomComboBoxViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
+                                                     bool AInPlace)
+    : TcxCustomDropDownEditViewData(As<TcxCustomComboBoxProperties>(AProperties), AStyle, AInPlace) {}
 
 void TcxCustomComboBoxViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton,
                                           TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) {

@@ -99,7 +99,8 @@ class TcxCustomDropDownEditData : public TcxCustomEditData {
 class TcxCustomDropDownEditViewData : public TcxCustomTextEditViewData {
   BRI_CLASS(TcxCustomDropDownEditViewData, TcxCustomTextEditViewData)
  public:
-  using TcxCustomTextEditViewData::TcxCustomTextEditViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxCustomDropDownEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
   bool IsPopupOpen = false;
   bool IsHotAndPopup = false;
   TcxCustomDropDownEditProperties* GetDropDownProperties() const {
@@ -291,7 +292,8 @@ class TcxCustomComboBox;
 class TcxCustomComboBoxViewData : public TcxCustomDropDownEditViewData {
   BRI_CLASS(TcxCustomComboBoxViewData, TcxCustomDropDownEditViewData)
  public:
-  using TcxCustomDropDownEditViewData::TcxCustomDropDownEditViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxCustomComboBoxViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
   bool Hook27() override { return true; }
   void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, const TPoint& P, Byte AButton, TShiftState AShift,
                  TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
@@ -440,6 +442,7 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
   BRI_CLASS(TcxCustomPopupEdit, TcxCustomDropDownEdit)
  public:
   explicit TcxCustomPopupEdit(TComponent* AOwner) : TcxCustomDropDownEdit(AOwner) {}
+  ~TcxCustomPopupEdit() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   TcxCustomPopupEditProperties* ActiveProperties() {
     return static_cast<TcxCustomPopupEditProperties*>(GetEffectiveProperties());

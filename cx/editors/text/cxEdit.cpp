@@ -207,6 +207,7 @@ void TcxCustomEdit::BeforeDestruction() {
 }
 
 TcxCustomEdit::~TcxCustomEdit() {
+  BeforeDestructionOnce();
   FreeAndNil(clickTimer_);
   if (repositoryItem_) {
     repositoryItem_->RemoveListener(repositoryItemListener_);
@@ -996,14 +997,24 @@ void TcxCustomEdit::ActivateByKey(char AKey, TcxCustomEditData*& AEditData) {
 
 void TcxCustomEdit::ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) {
   ActivateInPlace(AEditData);
+  // The press or release goes to the window under it, as the user's own would: over the
+  // inner edit a press puts the caret there and selects as the button drags on (the inner
+  // edit hands it on to the editor); elsewhere it reaches the editor's buttons.
+  TWinControl* target = this;
   TPoint p{X, Y};
   if (Parent()) p = ScreenToClient(Parent()->ClientToScreen(p));
+  TWinControl* inner = InnerControl();
+  if (inner && inner->HandleAllocated() && inner->Visible() && PtInRect(inner->BoundsRect(), p)) {
+    target = inner;
+    p = TPoint(p.X - inner->Left(), p.Y - inner->Top());
+  }
+  const HWND window = target->Handle();
   const LPARAM lp = MAKELPARAM(static_cast<WORD>(p.X), static_cast<WORD>(p.Y));
   if (AShift.Contains(ssLeft)) {
-    SendMessage(Handle(), WM_LBUTTONDOWN, ShiftStateToMouseKeys(AShift), lp);
-    if (GetCapture() == Handle() && GetAsyncKeyState(VK_LBUTTON) >= 0) ReleaseCapture();
+    SendMessage(window, WM_LBUTTONDOWN, ShiftStateToMouseKeys(AShift), lp);
+    if (GetCapture() == window && GetAsyncKeyState(VK_LBUTTON) >= 0) ReleaseCapture();
   } else {
-    SendMessage(Handle(), WM_LBUTTONUP, ShiftStateToMouseKeys(AShift), lp);
+    SendMessage(window, WM_LBUTTONUP, ShiftStateToMouseKeys(AShift), lp);
   }
   clickTimer_->SetEnabled(true);
 }

@@ -264,7 +264,9 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   // The grid hands the column's properties after a successful in-place edit.
   virtual void AssignRuntimeState(TcxCustomEditProperties* /*ASource*/) {}
   virtual void ValidateDisplayValue(Variant& ADisplayValue, AnsiString& AErrorText, TcxCustomEdit* AEdit, bool& AError);
-  virtual bool HasTextualValue(bool /*AFlag*/) { return false; }
+  // How the value is read and written while editing (asked for the focused state) or
+  // shown: 0 as a value, 1 as its text, 2 by the key of the lookup field it shows.
+  virtual int HasTextualValue(bool /*AFocused*/) { return 0; }
   virtual TcxCustomEditViewDataClass GetViewDataClass();
   virtual TClass GetEditClass();
   virtual TcxContainerStyleClass GetStyleClass();
@@ -782,6 +784,7 @@ class TcxEditRepository : public TComponent {
   BRI_CLASS(TcxEditRepository, TComponent)
  public:
   explicit TcxEditRepository(TComponent* AOwner) : TComponent(AOwner) {}
+  ~TcxEditRepository() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
 
   int Count() const { return items_.Count(); }
@@ -1192,7 +1195,7 @@ class TcxInplaceEditList : public TObject {
   ~TcxInplaceEditList() override;
 
   int Count() const { return static_cast<int>(items_.size()); }
-  TcxCustomEdit* Edits(int Index) const { return items_[Index].Edit; }
+  TcxCustomEdit* Edits(int Index) const { return ListItem(items_, Index).Edit; }
 
   virtual TcxCustomEdit* CreateEdit(TcxCustomEditProperties* AProperties);
   TcxCustomEdit* GetEdit(TcxCustomEditProperties* AProperties);

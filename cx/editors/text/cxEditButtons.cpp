@@ -9,7 +9,10 @@ TcxEditButton::TcxEditButton(TCollection* ACollection) : TCollectionItem(ACollec
   if (c && c->ComponentState().Contains(csDesigning) && !c->ComponentState().Contains(csLoading)) default_ = true;
 }
 
-TcxEditButton::~TcxEditButton() { FreeAndNil(glyph_); }
+TcxEditButton::~TcxEditButton() {
+  BeforeDestructionOnce();
+  FreeAndNil(glyph_);
+}
 
 void TcxEditButton::Assign(TPersistent* Source) {
   auto* src = dynamic_cast<TcxEditButton*>(Source);

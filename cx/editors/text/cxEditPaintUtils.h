@@ -21,8 +21,8 @@ class TcxSolidBrushCache : public TObject {
 
   int Depth() const { return static_cast<int>(colors_.size()); }
   int MaxDepth() const { return maxDepth_; }
-  TColor Colors(int Index) const { return colors_[Index]; }
-  uint32_t Counts(int Index) const { return counts_[Index]; }
+  TColor Colors(int Index) const { return ListItem(colors_, Index); }
+  uint32_t Counts(int Index) const { return ListItem(counts_, Index); }
 
  protected:
   virtual void SystemPaletteChanged() { Clear(); }

@@ -40,7 +40,10 @@ void TcxEditRepositoryItem::BeforeDestruction() {
   TComponent::BeforeDestruction();
 }
 
-TcxEditRepositoryItem::~TcxEditRepositoryItem() { FreeAndNil(properties_); }
+TcxEditRepositoryItem::~TcxEditRepositoryItem() {
+  BeforeDestructionOnce();
+  FreeAndNil(properties_);
+}
 
 void TcxEditRepositoryItem::SetRepository(TcxEditRepository* Value) {
   if (repository_ == Value) return;

@@ -76,6 +76,7 @@ void TcxCustomInnerListBox::BeforeDestruction() {
 }
 
 TcxCustomInnerListBox::~TcxCustomInnerListBox() {
+  BeforeDestructionOnce();
   FreeAndNil(lookAndFeel_);
   FreeAndNil(cxCanvas_);
 }
@@ -455,7 +456,10 @@ void TcxListBox::BeforeDestruction() {
   TcxContainer::BeforeDestruction();
 }
 
-TcxListBox::~TcxListBox() { FreeAndNil(dataBinding_); }
+TcxListBox::~TcxListBox() {
+  BeforeDestructionOnce();
+  FreeAndNil(dataBinding_);
+}
 
 void TcxListBox::Loaded() {
   TcxContainer::Loaded();

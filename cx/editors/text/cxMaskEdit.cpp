@@ -199,7 +199,10 @@ void TcxMaskEditProperties::Publish(TPublisher<TcxMaskEditProperties>& p) {
 
 TcxCustomMaskEdit::TcxCustomMaskEdit(TComponent* AOwner) : TcxCustomTextEdit(AOwner) {}
 
-TcxCustomMaskEdit::~TcxCustomMaskEdit() { FreeAndNil(mode_); }
+TcxCustomMaskEdit::~TcxCustomMaskEdit() {
+  BeforeDestructionOnce();
+  FreeAndNil(mode_);
+}
 
 TcxMaskEditCustomMode* TcxCustomMaskEdit::Mode() {
   if (!mode_) {

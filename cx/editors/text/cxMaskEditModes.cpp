@@ -1,6 +1,7 @@
 #include "cx/editors/text/cxMaskEditModes.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/win/messages.h"
 #include "platform/win/winuser.h"
 
@@ -16,7 +17,10 @@ bool cxIsMaskBlank(const AnsiString& AMask) {
 
 TcxMaskEditCustomMode* TcxMaskEditCustomMode::Create(TClass AClass, IcxMaskEditModeHost* AEdit,
                                                      IcxMaskEditModeSettings* AProperties) {
-  auto* mode = DownCast<TcxMaskEditCustomMode>(AClass->NewInstance(nullptr));
+  // A class that is no mode is refused, and what it made freed.
+  TObject* instance = AClass->NewInstance(nullptr);
+  auto freeRefused = OnFailure([instance] { instance->Free(); });
+  auto* mode = As<TcxMaskEditCustomMode>(instance);
   mode->edit_ = AEdit;
   if (!AEdit) mode->properties_ = AProperties;
   IcxMaskEditModeSettings* settings = mode->GetEditProperties();

@@ -68,9 +68,9 @@ void TcxCustomMemoProperties::GetDisplayText(const Variant& AEditValue, AnsiStri
   ADisplayText.resize(cut);
 }
 
-bool TcxCustomMemoProperties::HasTextualValue(bool) {
+int TcxCustomMemoProperties::HasTextualValue(bool) {
   IcxEditDefaultValuesProvider* provider = DefaultValuesProvider();
-  return !(provider && provider->IsBlob());
+  return provider && provider->IsBlob() ? 0 : 1;
 }
 
 void TcxMemoProperties::Publish(TPublisher<TcxMemoProperties>& p) {
@@ -95,6 +95,10 @@ TcxCustomEditViewDataClass TcxCustomMemoProperties::GetViewDataClass() {
 }
 TClass TcxCustomMemoProperties::GetViewInfoClass() { return TcxCustomMemoViewInfo::StaticClass(); }
 TClass TcxCustomMemoProperties::GetEditClass() { return TcxMemo::StaticClass(); }
+
+TcxCustomMemoViewData::TcxCustomMemoViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
+                                             bool AInPlace)
+    : TcxCustomTextEditViewData(As<TcxCustomMemoProperties>(AProperties), AStyle, AInPlace) {}
 
 uint32_t TcxCustomMemoViewData::GetDrawTextFlags() {
   static const uint32_t kHorz[] = {0, 2, 1};

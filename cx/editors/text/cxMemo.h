@@ -31,7 +31,7 @@ class TcxCustomMemoProperties : public TcxCustomTextEditProperties {
   void GetDisplayText(const Variant& AEditValue, AnsiString& ADisplayText) override;
   // The whole text.
   AnsiString GetFullDisplayText(const Variant& AEditValue) { return GetDisplayTextFocused(AEditValue, false); }
-  bool HasTextualValue(bool) override;
+  int HasTextualValue(bool) override;
   bool IsMultiLine() override { return true; }
   TcxCustomEditViewDataClass GetViewDataClass() override;
   TClass GetViewInfoClass() override;
@@ -57,7 +57,8 @@ class TcxMemoProperties : public TcxCustomMemoProperties {
 class TcxCustomMemoViewData : public TcxCustomTextEditViewData {
   BRI_CLASS(TcxCustomMemoViewData, TcxCustomTextEditViewData)
  public:
-  using TcxCustomTextEditViewData::TcxCustomTextEditViewData;
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxCustomMemoViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
   TcxCustomMemoProperties* GetMemoProperties() const { return static_cast<TcxCustomMemoProperties*>(Properties); }
   uint32_t GetDrawTextFlags() override;
   void AdjustTextRect(TRect& AMargins) override;

@@ -155,7 +155,7 @@ class TcxCustomNavigatorButtons : public TPersistent {
   virtual int GetButtonsQueryValue() { return 2; }
   virtual void ReleaseBookmark() {}
 
-  TcxNavigatorButton* Buttons(int AIndex) const { return buttons_[AIndex]; }
+  TcxNavigatorButton* Buttons(int AIndex) const { return ListItem(buttons_, AIndex); }
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
   bool ConfirmDelete() const { return confirmDelete_; }
   void SetConfirmDelete(bool Value);
@@ -245,7 +245,7 @@ class TcxNavigatorViewInfo : public TObject {
   void MouseUp();
 
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
-  const TcxNavigatorButtonViewInfo& Buttons(int AIndex) const { return *buttons_[AIndex]; }
+  const TcxNavigatorButtonViewInfo& Buttons(int AIndex) const { return *ListItem(buttons_, AIndex); }
   // The laid-out button of a navigator button; nil when it is not shown.
   const TcxNavigatorButtonViewInfo* FindButton(TcxNavigatorButton* AButton) const;
   const TcxNavigatorButtonViewInfo* GetButtonAt(int X, int Y) const;

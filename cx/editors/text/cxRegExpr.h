@@ -2,6 +2,7 @@
 // takes typed text one character at a time.
 #pragma once
 
+#include "platform/core/classes.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/resstr.h"
 #include "platform/core/streams.h"
@@ -74,7 +75,7 @@ class TcxLexems : public TObject {
  public:
   void Add(const TcxLexem& Lexem) { items_.push_back(Lexem); }
   int Count() const { return static_cast<int>(items_.size()); }
-  const TcxLexem& Items(int Index) const { return items_[static_cast<size_t>(Index)]; }
+  const TcxLexem& Items(int Index) const { return ListItem(items_, Index); }
   void Clear() { items_.clear(); }
 
  private:
@@ -100,7 +101,7 @@ class TcxRegExprErrors : public TObject {
   ~TcxRegExprErrors() override { Clear(); }
   void Append(TcxRegExprError* Error) { items_.push_back(Error); }
   int Count() const { return static_cast<int>(items_.size()); }
-  TcxRegExprError* Items(int Index) const { return items_[static_cast<size_t>(Index)]; }
+  TcxRegExprError* Items(int Index) const { return ListItem(items_, Index); }
   void Clear();
 
  private:
@@ -252,7 +253,7 @@ class TcxRegExprStates : public TObject {
   void Append(TcxRegExprState* State) { items_.push_back(State); }
   void AppendAll(TcxRegExprStates* States);  // frees States
   int Count() const { return static_cast<int>(items_.size()); }
-  TcxRegExprState* Items(int Index) const { return items_[static_cast<size_t>(Index)]; }
+  TcxRegExprState* Items(int Index) const { return ListItem(items_, Index); }
   bool HasFinal() const;
   // The simple states reached from the members by reading C, and those that the next
   // character could reach. A state reached twice in one step is listed once.
@@ -375,7 +376,7 @@ class TcxRegExprParserAlt : public TObject {
   ~TcxRegExprParserAlt() override;
   void Add(TcxRegExprParserItem* Item) { items_.push_back(Item); }
   int Count() const { return static_cast<int>(items_.size()); }
-  TcxRegExprParserItem* Items(int Index) const { return items_[static_cast<size_t>(Index)]; }
+  TcxRegExprParserItem* Items(int Index) const { return ListItem(items_, Index); }
   TcxRegExprParserItem* Last() const { return items_.empty() ? nullptr : items_.back(); }
   // Puts Item in the place of the last item and hands the last item back.
   TcxRegExprParserItem* ReplaceLast(TcxRegExprParserItem* Item);
@@ -394,7 +395,7 @@ class TcxRegExprParserAlts : public TObject {
   ~TcxRegExprParserAlts() override;
   void Add(TcxRegExprParserAlt* Alt) { items_.push_back(Alt); }
   int Count() const { return static_cast<int>(items_.size()); }
-  TcxRegExprParserAlt* Items(int Index) const { return items_[static_cast<size_t>(Index)]; }
+  TcxRegExprParserAlt* Items(int Index) const { return ListItem(items_, Index); }
   TcxRegExprParserAlts* Duplicate() const;
   AnsiString Dump() const;
 

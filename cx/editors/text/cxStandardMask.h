@@ -4,6 +4,7 @@
 // empty place.
 #pragma once
 
+#include "platform/core/classes.h"
 #include "platform/core/object.h"
 #include "platform/core/types.h"
 
@@ -72,7 +73,7 @@ class TcxStandardMask : public TObject {
   const AnsiString& Mask() const { return mask_; }
 
   int Count() const { return static_cast<int>(items_.size()); }
-  TcxStandardMaskCustomItem* Items(int Index) const { return items_[static_cast<size_t>(Index)]; }
+  TcxStandardMaskCustomItem* Items(int Index) const { return ListItem(items_, Index); }
   bool IsLiteral(int Index) const { return Is<TcxStandardMaskLiteralItem>(Items(Index)); }
 
   AnsiString EmptyDisplayText() const;

@@ -131,7 +131,7 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties, public IcxFo
   TClass GetAssignedValuesClass() override { return TcxTextEditPropertiesValues::StaticClass(); }
   int GetDisplayFormatOptions() override { return dfoSupports; }
   bool SkipChangeOnEditValue() override { return true; }
-  bool HasTextualValue(bool) override { return true; }
+  int HasTextualValue(bool) override { return 1; }
   void SetAlignment(TcxEditAlignment* Value) override;
   void GetDefaultErrorText(AnsiString& AErrorText) override;
   // The text of error code 1, "Value out of bounds", or the base text.
@@ -505,8 +505,8 @@ using TcxTextEditOwnerDrawEvent = TEvent<void(TcxCanvas* ACanvas, const TRect& A
 class TcxCustomTextEditViewData : public TcxCustomEditViewData {
   BRI_CLASS(TcxCustomTextEditViewData, TcxCustomEditViewData)
  public:
-  TcxCustomTextEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace)
-      : TcxCustomEditViewData(AProperties, AStyle, AInPlace) {}
+  // Properties of another editor are refused: this view data reads them as its own.
+  TcxCustomTextEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle, bool AInPlace);
 
   // The default-values provider formats the value.
   bool IsValueFormattedByProvider = false;
@@ -809,7 +809,9 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
   void InnerEditWndProc(TMessage& Message) override;
   void UnhookInnerEditWindow() override;
   void ActivateInPlace(TcxCustomEditData*& AEditData) override;
-  void ActivateByKey(char AKey, TcxCustomEditData*& AEditData) override;
+  void ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) override;
+  // The character position of the inner edit at the activating click; 0 off its text area.
+  int CharAtActivationPoint();
   void InitializeInnerEdit() override;
   void ApplyStyleToInnerControl() override;
   void CopyToClipboard() override;
@@ -884,7 +886,9 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
   bool inTextMessage_ = false;
   bool aligning_ = false;
   bool swallowNextEnterOrEsc_ = false;
-  bool activatingByKey_ = false;
+  bool activatingByMouse_ = false;
+  // Where the click that opens the editor landed, in the parent's coordinates.
+  TPoint activationPoint_;
   TcxCustomTextEditLookupData* lookupData_ = nullptr;
   bool lookupSyncGuard_ = false;
   bool clipboardFromInner_ = false;

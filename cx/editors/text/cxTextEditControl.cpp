@@ -71,6 +71,7 @@ void TcxCustomTextEdit::BeforeDestruction() {
 }
 
 TcxCustomTextEdit::~TcxCustomTextEdit() {
+  BeforeDestructionOnce();
   GetFormatController()->RemoveListener(this);
   FreeAndNil(lookupData_);
 }
@@ -887,18 +888,33 @@ void TcxCustomTextEdit::ActivateInPlace(TcxCustomEditData*& AEditData) {
   TcxCustomEdit::ActivateInPlace(AEditData);
   IcxInnerTextEdit* inner = GetInnerTextEditIntf();
   if (!inner || !HandleAllocated()) return;
-  inner->SetSelStart(0);
-  // Opened by a character, the editor's AutoSelect decides, not the inner edit's (off in
-  // place): the character replaces the value instead of going in before it. Opened by a
-  // press, the press puts the caret.
-  if (activatingByKey_ ? ActiveProperties()->AutoSelect() : inner->GetAutoSelect()) inner->SelectAll();
+  // Opened by a click, the caret goes where it landed, as a click in the editor puts it
+  // (a masked editor then marks the character there): an editor opened on the release
+  // never sees the press.
+  if (activatingByMouse_) SetSelStart(CharAtActivationPoint());
+  else inner->SetSelStart(0);
+  // The editor's AutoSelect decides, not the inner edit's (off in place): opened by Enter
+  // or F2 the value is selected, and a typed character replaces it instead of going in
+  // before it. Opened by a press, the press puts the caret.
+  if (activatingByMouse_ ? inner->GetAutoSelect() : ActiveProperties()->AutoSelect()) inner->SelectAll();
 }
 
-void TcxCustomTextEdit::ActivateByKey(char AKey, TcxCustomEditData*& AEditData) {
-  const bool previous = activatingByKey_;
-  activatingByKey_ = true;
-  auto restore = Finally([this, previous] { activatingByKey_ = previous; });
-  TcxCustomEdit::ActivateByKey(AKey, AEditData);
+int TcxCustomTextEdit::CharAtActivationPoint() {
+  TWinControl* inner = InnerEdit()->GetControl();
+  if (!inner->HandleAllocated()) return 0;
+  TPoint p = activationPoint_;
+  p = inner->ScreenToClient(Parent() ? Parent()->ClientToScreen(p) : ClientToScreen(p));
+  if (!PtInRect(inner->ClientRect(), p)) return 0;
+  const LRESULT at = SendMessage(inner->Handle(), EM_CHARFROMPOS, 0, MAKELPARAM(p.X, p.Y));
+  return LOWORD(at);
+}
+
+void TcxCustomTextEdit::ActivateByMouse(TShiftState AShift, int X, int Y, TcxCustomEditData*& AEditData) {
+  const bool previous = activatingByMouse_;
+  activatingByMouse_ = true;
+  activationPoint_ = TPoint(X, Y);
+  auto restore = Finally([this, previous] { activatingByMouse_ = previous; });
+  TcxCustomEdit::ActivateByMouse(AShift, X, Y, AEditData);
 }
 
 void TcxCustomTextEdit::InnerEditWndProc(TMessage& Message) {

@@ -48,6 +48,7 @@ TcxInnerTextEditLayer<TBase>::TcxInnerTextEditLayer(TComponent* AOwner)
 
 template <class TBase>
 TcxInnerTextEditLayer<TBase>::~TcxInnerTextEditLayer() {
+  this->BeforeDestructionOnce();
   FreeAndNil(helper_);
 }
 

@@ -41,6 +41,10 @@ int RowHeightOf(TcxCanvas* ACanvas) { return ACanvas->GetTextHeight("Zg"); }
 // ---------------------------------------------------------------------------------
 // TcxCustomTextEditViewData
 
+TcxCustomTextEditViewData::TcxCustomTextEditViewData(TcxCustomEditProperties* AProperties, TcxCustomEditStyle* AStyle,
+                                                     bool AInPlace)
+    : TcxCustomEditViewData(As<TcxCustomTextEditProperties>(AProperties), AStyle, AInPlace) {}
+
 void TcxCustomTextEditViewData::InitFromProperties() {
   TcxCustomEditViewData::InitFromProperties();
   IsValueFormattedByProvider = GetProperties()->IsDisplayFormatFromProvider(false);

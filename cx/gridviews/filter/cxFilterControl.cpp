@@ -144,6 +144,7 @@ void TcxCustomFilterControl::BeforeDestruction() {
 }
 
 TcxCustomFilterControl::~TcxCustomFilterControl() {
+  BeforeDestructionOnce();
   GetFormatController()->RemoveListener(this);
   FreeObject(rowMenu_);
   FreeObject(editList_);
@@ -201,7 +202,7 @@ void TcxCustomFilterControl::BoundsChanged() {
 }
 
 bool TcxCustomFilterControl::IsFontStored(int AIndex) {
-  TFont* f = fonts_[AIndex];
+  TFont* f = GetFont(AIndex);
   return !(SameText(f->Name(), Font()->Name()) && f->Height() == Font()->Height() &&
            f->Charset() == Font()->Charset() && f->Color() == kFilterFontColours[AIndex] &&
            f->Style() == FilterFontDefaultStyle(AIndex));

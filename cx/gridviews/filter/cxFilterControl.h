@@ -147,12 +147,13 @@ class TcxGroupViewInfo : public TcxCustomRowViewInfo {
  public:
   TcxGroupViewInfo(TcxCustomFilterControl* AControl, TcxCustomFilterCriteriaItem* ACriteriaItem,
                    TcxGroupViewInfo* AParent);
+  ~TcxGroupViewInfo() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   int GetRowWidth() override;
   void Calculate(const TRect& R) override;
   void CheckHit(const TPoint& P, TcxFilterControlHitInfo& AHitInfo) override;
 
-  TcxCustomRowViewInfo* GetChild(int AIndex) const { return children_[AIndex]; }
+  TcxCustomRowViewInfo* GetChild(int AIndex) const { return ListItem(children_, AIndex); }
   int GetChildCount() const { return static_cast<int>(children_.size()); }
   FilterBoolOperatorKind BoolOperator() const { return boolOperator_; }
   void SetBoolOperator(FilterBoolOperatorKind Value) { boolOperator_ = Value; }
@@ -198,7 +199,7 @@ class TcxValuesViewInfo : public TObject {
   void Calculate();
   int GetValuesWidth();
   int Count() const { return static_cast<int>(values_.size()); }
-  TcxValueInfo* Values(int AIndex) const { return values_[AIndex]; }
+  TcxValueInfo* Values(int AIndex) const { return ListItem(values_, AIndex); }
   const TRect& AddButtonRect() const { return addButtonRect_; }
   TcxButtonState AddButtonState() const { return addButtonState_; }
   const AnsiString& Separator() const { return separator_; }
@@ -432,7 +433,7 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatSettingsListen
   TcxFilterControlCriteria* Criteria() const { return criteria_; }
   TcxGroupViewInfo* Root() const { return root_; }
   int RowCount() const { return static_cast<int>(rows_.size()); }
-  TcxCustomRowViewInfo* Rows(int AIndex) const { return rows_[AIndex]; }
+  TcxCustomRowViewInfo* Rows(int AIndex) const { return ListItem(rows_, AIndex); }
   int IndexOfRow(TcxCustomRowViewInfo* ARow) const;
   TcxFilterControlViewInfo* ViewInfo() const { return viewInfo_; }
   const TcxFilterControlHitInfo& FocusedInfo() const { return focusedInfo_; }
@@ -448,8 +449,8 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatSettingsListen
   void SetSortItems(bool Value) { sortItems_ = Value; }
   bool CanHotTrack();
 
-  TFont* GetFont(int AIndex) const { return fonts_[AIndex]; }
-  void SetFont(int AIndex, TFont* Value) { fonts_[AIndex]->Assign(Value); }
+  TFont* GetFont(int AIndex) const { return ListItem(fonts_, AIndex); }
+  void SetFont(int AIndex, TFont* Value) { ListItem(fonts_, AIndex)->Assign(Value); }
   // Stored unless it is the control's Font in the word's default colour and style.
   bool IsFontStored(int AIndex);
   TFont* FontBoolOperator() const { return fonts_[0]; }
@@ -552,6 +553,7 @@ class TcxFilterControl : public TcxCustomFilterControl, public IcxFilterLinkTarg
   BRI_CLASS(TcxFilterControl, TcxCustomFilterControl)
  public:
   explicit TcxFilterControl(TComponent* AOwner) : TcxCustomFilterControl(AOwner) {}
+  ~TcxFilterControl() override { BeforeDestructionOnce(); }
   void BeforeDestruction() override;
   IcxFilterControl* GetFilterLink() override;
   // nil clears the link; a component without IcxFilterControl is ignored.

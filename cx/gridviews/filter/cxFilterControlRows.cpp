@@ -66,7 +66,10 @@ void TcxCustomRowViewInfo::BeforeDestruction() {
   TObject::BeforeDestruction();
 }
 
-TcxCustomRowViewInfo::~TcxCustomRowViewInfo() { LeaveParent(); }
+TcxCustomRowViewInfo::~TcxCustomRowViewInfo() {
+  BeforeDestructionOnce();
+  LeaveParent();
+}
 
 int TcxCustomRowViewInfo::Level() const {
   int level = 0;
@@ -181,6 +184,7 @@ TcxConditionViewInfo::TcxConditionViewInfo(TcxCustomFilterControl* AControl, Tcx
 }
 
 TcxConditionViewInfo::~TcxConditionViewInfo() {
+  BeforeDestructionOnce();
   FreeObject(values_);
   Control()->ConditionGone(this);
   FreeObject(editData_);

@@ -101,6 +101,44 @@ TEST_F(CxContentScroll, AVerticalBarThatNarrowsTheClientBringsTheHorizontalOneAn
   EXPECT_FALSE(control->SizeGrip()->Visible());
 }
 
+// Around the fit boundary each bar takes room the other counts on: content a pixel
+// short of, exactly at and a pixel over the control's width and height, with and without
+// the other bar's room. Each bar shows exactly when its side does not fit in what the
+// other leaves, set on a control of that size (cold) and with the control sized to it
+// from the size before (warm), with and without the auto-hide answer.
+TEST_F(CxContentScroll, EachBarShowsExactlyWhenItsSideDoesNotFit) {
+  const int sw = GetSystemMetrics(SM_CXVSCROLL), sh = GetSystemMetrics(SM_CYHSCROLL), cw = 150, ch = 100;
+  std::vector<std::pair<int, int>> sizes;
+  for (const int dw : {-1, 0, 1, sw - 1, sw, sw + 1})
+    for (const int dh : {-1, 0, 1, sh - 1, sh, sh + 1}) sizes.emplace_back(cw + dw, ch + dh);
+  auto check = [&](int w, int h, const char* how) {
+    SCOPED_TRACE(std::to_string(w - cw) + " and " + std::to_string(h - ch) + " over the content, " + how +
+                 (control->AutoHides ? ", auto-hiding" : ""));
+    bool v = false, hz = false;
+    for (int i = 0; i < 3; ++i) {
+      v = ch > h - (hz ? sh : 0);
+      hz = cw > w - (v ? sw : 0);
+    }
+    EXPECT_EQ(control->IsVScrollBarVisible(), v);
+    EXPECT_EQ(control->IsHScrollBarVisible(), hz);
+    EXPECT_EQ(control->GetClientBounds(), TRect(0, 0, w - (v ? sw : 0), h - (hz ? sh : 0)));
+  };
+  for (const bool autoHides : {false, true}) {
+    for (const auto& [w, h] : sizes) {
+      control->Free();
+      control = New<TContentControl>(10, 10, w, h);
+      control->AutoHides = autoHides;
+      control->SetContent(cw, ch);
+      check(w, h, "cold");
+    }
+    for (const auto& [w, h] : sizes) {
+      control->SetBounds(10, 10, w, h);
+      Pump();
+      check(w, h, "warm");
+    }
+  }
+}
+
 // Shows its vertical bar only while the bar is hidden: each answer undoes the last.
 class TFlickeringControl : public TcxControl {
   BRI_CLASS(TFlickeringControl, TcxControl)

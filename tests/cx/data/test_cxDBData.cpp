@@ -325,6 +325,11 @@ TEST_F(DataSetFilter, GivesTheRowsOfTheControllersOwnFiltering) {
        [&](TcxDataFilterCriteria* f, TDBController* c) {
          f->AddItemTo(nullptr, item(c, "age"), foBetween, VarArrayOf({Variant(20), Variant(25)}), "");
        }},
+      // Written with a signed exponent (1E-10), which the data set did not read.
+      {"between a tiny number and 25",
+       [&](TcxDataFilterCriteria* f, TDBController* c) {
+         f->AddItemTo(nullptr, item(c, "age"), foBetween, VarArrayOf({Variant(1e-10), Variant(25)}), "");
+       }},
       {"null", [&](TcxDataFilterCriteria* f,
                    TDBController* c) { f->AddItemTo(nullptr, item(c, "note"), foEqual, Null(), ""); }},
       {"not null and less",

@@ -581,7 +581,7 @@ TEST(FilterValueList, OrderKindsAndDuplicates) {
   EXPECT_EQ(l->ValuesStart(), 5);
   EXPECT_EQ(l->IndexOfKind(fviCustom), 4);
   EXPECT_EQ(l->IndexOfKind(fviBlanks), -1);
-  EXPECT_EQ(l->GetItem(99), nullptr);
+  EXPECT_THROW(l->GetItem(99), EListError);
 
   // With a limit of three and the four special entries, no value gets in.
   auto t2 = Table();

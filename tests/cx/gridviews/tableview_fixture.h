@@ -40,7 +40,7 @@ class TTextProperties : public TcxCustomEditProperties {
   BRI_CLASS(TTextProperties, TcxCustomEditProperties)
  public:
   explicit TTextProperties(TPersistent* AOwner) : TcxCustomEditProperties(AOwner) {}
-  bool HasTextualValue(bool) override { return true; }
+  int HasTextualValue(bool) override { return 1; }
   void GetDisplayText(const Variant& AValue, AnsiString& AText) override { AText = VarToStr(AValue); }
   TcxCustomEditViewDataClass GetViewDataClass() override { return EditViewDataClassOf<TTextViewData>(); }
   int GetFeatureFlags() override { return 4 | 32 | 128; }
@@ -51,7 +51,7 @@ class TNumberProperties : public TTextProperties {
   BRI_CLASS(TNumberProperties, TTextProperties)
  public:
   explicit TNumberProperties(TPersistent* AOwner) : TTextProperties(AOwner) {}
-  bool HasTextualValue(bool) override { return false; }
+  int HasTextualValue(bool) override { return 0; }
   void GetDisplayText(const Variant& AValue, AnsiString& AText) override {
     AText = VarIsNull(AValue) ? AnsiString() : "#" + VarToStr(AValue);
   }
@@ -271,6 +271,20 @@ class TTableViewTest : public testsupport::THeadlessTest {
     Pump();
     AView->GetSite()->SetFocus();
     Pump();
+  }
+
+  // A second top-level view of the hosted grid, on a level of its own (not the active
+  // one): a text column over ARows records "r0", "r1", ...
+  TTestTableView* AddLevelView(int ARows = 2) {
+    TTestTableView* other = NewView();
+    other->Add("w", TcxStringValueType::Class());
+    other->DataController()->SetRecordCount(ARows);
+    for (int r = 0; r < ARows; ++r) other->DataController()->SetValue(r, 0, Variant("r" + IntToStr(r)));
+    auto* level = new TcxGridLevel(form);
+    grid->Levels()->AddLevel(level);
+    level->SetGridView(other);
+    Pump();
+    return other;
   }
 
   // Name, city and age columns filled from the contacts table.

@@ -13,6 +13,51 @@ namespace {
 
 using TableView = TTableViewTest;
 
+// n records in a grid whose records area has room for p of them, a pixel short of it and
+// a pixel over: the vertical bar shows exactly when not every record fits whole, as a grid
+// is made at that height (cold) and sized to it from the one before (warm).
+TEST_F(TableView, TheVerticalBarShowsExactlyWhenTheRecordsDoNotFit) {
+  // A view of n records in a grid of that height, on a form of its own.
+  auto hosted = [&](int n, int height) {
+    FreeAndNil(form);
+    view = NewView();
+    view->Add("姓名");
+    TcxCustomDataController* data = view->DataController();
+    data->SetRecordCount(n);
+    for (int i = 0; i < n; ++i) data->SetValue(i, 0, Variant("r" + IntToStr(i)));
+    Host(view, 300, height);
+    return view->GetTableController()->GetViewInfo();
+  };
+  TcxCustomGridTableViewInfo* info = hosted(1, 300);
+  const int rh = info->RecordsViewInfo()->GetRecordHeight(0);
+  TRect area;
+  info->GetRecordsAreaBounds(area);
+  const int around = grid->Height() - area.Height();  // what the grid takes beside its records
+  ASSERT_GT(rh, 0);
+  for (int n = 0; n <= 8; ++n) {
+    std::vector<std::pair<int, int>> rooms;  // records that fit whole, and the area's height
+    for (int p = 1; p <= n + 2; ++p)
+      for (const int d : {-1, 0, 1}) rooms.emplace_back(d < 0 ? std::max(1, p - 1) : p, p * rh + d);
+    auto check = [&](int fit, int height, const char* how) {
+      SCOPED_TRACE(std::to_string(n) + " records, an area of " + std::to_string(height) + " pixels, " + how);
+      info->GetRecordsAreaBounds(area);
+      ASSERT_EQ(area.Height(), height);
+      EXPECT_EQ(view->GetSite()->IsVScrollBarVisible(), n > fit);
+    };
+    for (const auto& [fit, height] : rooms) {
+      if (fit > 2 && fit < n) continue;  // cold at the small sizes and around n
+      info = hosted(n, height + around);
+      check(fit, height, "cold");
+    }
+    for (const auto& [fit, height] : rooms) {
+      grid->SetHeight(height + around);
+      Pump();
+      check(fit, height, "warm");
+    }
+    if (HasFailure()) return;
+  }
+}
+
 TEST_F(TableView, ItemsKeepTheirIdsWhenOthersLeave) {
   TTestItem* a = view->Add("A");
   TTestItem* b = view->Add("B");
@@ -189,6 +234,42 @@ TEST_F(TableView, CopyWithoutVisibleItemsIsEmptyLines) {
 
 // ---------------------------------------------------------------------------------
 // The contact book
+
+// Before, a view on a level not shown kept the rows of its last layout while its records
+// were made anew after a change of its data; freeing it asked for those records through the
+// data controller it had already freed, and the program crashed.
+TEST_F(TableView, AViewOnALevelNotShownGoesSafelyAfterItsDataChanged) {
+  enum TChange { changeValue, addRows, removeAllRows, keepOneRow };
+  enum TEnd { freeTheForm, freeTheView, showItAgain };
+  for (TChange change : {changeValue, addRows, removeAllRows, keepOneRow})
+    for (TEnd end : {freeTheForm, freeTheView, showItAgain}) {
+      SCOPED_TRACE(testing::Message() << "change " << change << ", end " << end);
+      view = NewView();
+      view->Add("v", TcxStringValueType::Class());
+      TcxCustomDataController* data = view->DataController();
+      data->SetRecordCount(3);
+      for (int r = 0; r < 3; ++r) data->SetValue(r, 0, Variant("v" + IntToStr(r)));
+      Host(view);
+      TTestTableView* other = AddLevelView();
+      TcxGridLevel* shown = grid->ActiveLevel();
+      grid->SetActiveLevel(other->Level());
+      Pump();
+      switch (change) {
+        case changeValue: data->SetValue(1, 0, Variant("changed")); break;
+        case addRows: data->SetRecordCount(40); break;
+        case removeAllRows: data->SetRecordCount(0); break;
+        case keepOneRow: data->SetRecordCount(1); break;
+      }
+      Pump();
+      if (end == freeTheView) view->Free();
+      if (end == showItAgain) {
+        grid->SetActiveLevel(shown);
+        Pump();
+        EXPECT_EQ(view->GetTableViewData()->GetRecordCount(), data->GetRowCount());
+      }
+      FreeAndNil(form);
+    }
+}
 
 class ContactBook : public TTableViewTest {
  protected:

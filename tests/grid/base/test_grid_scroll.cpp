@@ -183,5 +183,65 @@ TEST_F(GridScroll, TheBarsShowTheirLastStateAfterEachChange) {
   }
 }
 
+// Around the fit boundary each bar takes room the other counts on. n rows under a fixed
+// one and three columns, the window a pixel short of, exactly at and a pixel over what
+// they take, with and without the other bar's room: each bar shows exactly when its side
+// does not fit in what the other leaves, by cells and by pixels (row select), as the grid
+// is shown at that size (cold) and sized to it from the one before (warm).
+TEST_F(GridScroll, EachBarShowsExactlyWhenItsSideDoesNotFit) {
+  const int sw = GetSystemMetrics(SM_CXVSCROLL), sh = GetSystemMetrics(SM_CYHSCROLL);
+  for (const bool pixels : {false, true}) {
+    for (int n = 1; n <= 6; ++n) {
+      auto setup = [&](TTestGrid* g) {
+        g->SetBorderStyle(bsNone);
+        g->SetColCount(3);
+        g->SetRowCount(n + 1);
+        if (pixels) g->SetOptions(g->Options() + goRowSelect);
+      };
+      NewGrid(300, 300, setup);
+      const int lw = grid->GridLineWidth();
+      // What the cells take: each with its line after it.
+      const int cw = 3 * (grid->DefaultColWidth() + lw), ch = (n + 1) * (grid->DefaultRowHeight() + lw);
+      form->Free();
+      form = nullptr;
+      std::vector<std::pair<int, int>> sizes;
+      for (const int dw : {-1, 0, 1, sw - 1, sw, sw + 1})
+        for (const int dh : {-1, 0, 1, sh - 1, sh, sh + 1}) sizes.emplace_back(cw + dw, ch + dh);
+      auto check = [&](int w, int h, const char* how) {
+        SCOPED_TRACE(std::string(pixels ? "pixels" : "cells") + ", " + std::to_string(n) + " rows, " +
+                     std::to_string(w - cw) + " and " + std::to_string(h - ch) + " over the cells, " + how);
+        // A single row under the fixed one has no other to scroll to by cells.
+        bool v = false, hz = false;
+        for (int i = 0; i < 3; ++i) {
+          v = n > 1 && ch > h - (hz ? sh : 0);
+          hz = cw > w - (v ? sw : 0);
+        }
+        const LONG_PTR style = GetWindowLongA(grid->Handle(), GWL_STYLE);
+        EXPECT_EQ((style & WS_VSCROLL) != 0 &&
+                      ScrollRangeNeedsBar(BarInfo(SB_VERT).nMin, BarInfo(SB_VERT).nMax, BarInfo(SB_VERT).nPage),
+                  v);
+        EXPECT_EQ((style & WS_HSCROLL) != 0 &&
+                      ScrollRangeNeedsBar(BarInfo(SB_HORZ).nMin, BarInfo(SB_HORZ).nMax, BarInfo(SB_HORZ).nPage),
+                  hz);
+      };
+      for (const auto& [w, h] : sizes) {
+        NewGrid(w, h, setup);
+        check(w, h, "cold");
+        form->Free();
+        form = nullptr;
+      }
+      NewGrid(sizes[0].first, sizes[0].second, setup);
+      for (const auto& [w, h] : sizes) {
+        grid->SetBounds(0, 0, w, h);
+        Pump();
+        check(w, h, "warm");
+      }
+      form->Free();
+      form = nullptr;
+      if (HasFailure()) return;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gridtest

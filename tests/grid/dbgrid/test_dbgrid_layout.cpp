@@ -7,6 +7,7 @@
 #include "grid/base/memtable.h"
 #include "platform/gdi/gdi.h"
 #include "tests/support/grid/grid_access.h"
+#include "tests/support/rooms.h"
 
 namespace dbgridtest {
 namespace {
@@ -325,6 +326,112 @@ TEST_F(Rows, ATableShowsEveryRowAndScrollsItsTopRow) {
   EXPECT_FALSE(grid->HasMemTable());
   EXPECT_EQ(table->receiver, nullptr);
 }
+
+// ---------------------------------------------------------------------------------
+// The vertical bar at every small size
+
+class RowsFit : public Rows {
+ protected:
+  // n records over either data set: an ordinary one (the grid buffers the records that
+  // fit) or the table that makes every record a grid row.
+  void Open(bool table, int n) {
+    mem = table ? new TFakeMemTable(nullptr) : new TClientDataSet(nullptr);
+    mem->FieldDefs()->Add("f0", ftString, 10);
+    mem->CreateDataSet();
+    for (int r = 0; r < n; ++r) AddRow({Variant("r" + IntToStr(r))});
+    mem->First();
+    memSrc = new TDataSource(nullptr);
+    memSrc->SetDataSet(mem);
+  }
+  // Room for p whole rows below the 20-pixel title, lines 1 pixel.
+  static int ClientFor(int p) { return 21 + 18 * p; }
+  // A grid with the fixed geometry and its data set, its window made at that size (as a
+  // form opens with its grid).
+  void GridOf(int p) {
+    if (form) form->Free();
+    form = new TForm(Application);
+    form->SetBounds(30, 30, 340, ClientFor(p) + 60);
+    grid = new TDBGridEh(form);
+    grid->SetBorderStyle(bsNone);
+    grid->SetBounds(0, 0, 300, ClientFor(p));
+    grid->HorzScrollBar()->SetVisible(false);
+    grid->Columns()->Add()->SetFieldName("f0");
+    grid->SetRowHeight(17);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, grid->TitleFont()->Handle());
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    grid->SetTitleHeight(20 - 3 - tm.tmExternalLeading);
+    grid->SetDataSource(memSrc);
+    grid->SetParent(form);
+    ASSERT_FALSE(grid->HandleAllocated());
+    form->Show();
+    Pump();
+  }
+  void SizeTo(int p) { grid->SetHeight(grid->Height() + ClientFor(p) - grid->ClientHeight()); }
+  // The window's bar: shown, enabled, and whether its information has anything to scroll.
+  struct TBar {
+    bool shown, enabled, scrolls;
+  };
+  TBar Bar() {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(grid->Handle(), SB_VERT, &si);
+    SCROLLBARINFO sbi{};
+    sbi.cbSize = sizeof sbi;
+    GetScrollBarInfo(grid->Handle(), OBJID_VSCROLL, &sbi);
+    return {(GetWindowLongA(grid->Handle(), GWL_STYLE) & WS_VSCROLL) != 0, !(sbi.rgstate[0] & STATE_SYSTEM_UNAVAILABLE),
+            ScrollRangeNeedsBar(si.nMin, si.nMax, si.nPage)};
+  }
+  // What n records in a client of p rows show: the rows that fit, and the bar when there
+  // is something to scroll. The buffered grid's thumb stands for the record number (from
+  // 1 to n, the page beyond), so it has something to scroll from two records on; the
+  // table's stands for the top row, so only records that do not fit give it one.
+  void ExpectFits(bool table, int n, int p, const char* how) {
+    SCOPED_TRACE(std::string(table ? "table" : "buffered") + ", " + std::to_string(n) + " records, room for " +
+                 std::to_string(p) + " rows, " + how);
+    ASSERT_EQ(grid->ClientHeight(), ClientFor(p));
+    EXPECT_EQ(grid->VisibleRowCount(), std::max(1, std::min(n, p)));
+    const bool needed = table ? n > p : n >= 2;
+    const TBar bar = Bar();
+    EXPECT_EQ(bar.scrolls, needed);
+    EXPECT_EQ(bar.shown, needed);
+    EXPECT_EQ(grid->ClientWidth(), 300 - (needed ? GetSystemMetrics(SM_CXVSCROLL) : 0));
+    if (std::string(how) != "cold") return;
+    // Shown always, the bar is enabled by the same rule.
+    grid->VertScrollBar()->SetVisibleMode(sbAlwaysShowEh);
+    EXPECT_TRUE(Bar().shown);
+    EXPECT_EQ(Bar().enabled, needed) << "always shown";
+    grid->VertScrollBar()->SetVisibleMode(sbAutoShowEh);
+    EXPECT_EQ(Bar().shown, needed) << "shown when needed again";
+  }
+
+  // Every count of records up to 40 at every small room for rows, as a window opens with
+  // them (cold) and as it is sized over them (warm), growing and shrinking.
+  void WalkEveryRoom(bool table) {
+    for (int n = 0; n <= 40; ++n) {
+      Open(table, n);
+      testsupport::WalkRoomsAround(
+          n, [&](int p) { GridOf(p); }, [&](int p) { SizeTo(p); },
+          [&](int p, const char* how) { ExpectFits(table, n, p, how); });
+      if (HasFailure()) return;
+      form->Free();
+      form = nullptr;
+      FreeAndNil(memSrc);
+      FreeAndNil(mem);
+    }
+  }
+};
+
+// Two records made the grid hide its bar (page 2 = max 3 - min 1) while the window showed
+// it (page <= max - min): each flip sized the grid again and the start recursed until the
+// stack ran out.
+TEST_F(RowsFit, TheBufferedGridShowsItsBarExactlyWhenThereIsSomethingToScroll) { WalkEveryRoom(false); }
+
+TEST_F(RowsFit, TheTableGridShowsItsBarExactlyWhenThereIsSomethingToScroll) { WalkEveryRoom(true); }
 
 }  // namespace
 }  // namespace dbgridtest

@@ -13,9 +13,12 @@
 #include "tests/support/data/database.h"
 #include "tests/support/grid/grid_access.h"
 #include "tests/support/gui/headless.h"
+#include "tests/support/rooms.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -36,7 +39,7 @@ class LookupTest : public testsupport::THeadlessTest {
     THeadlessTest::TearDown();
   }
   // Departments: id, name and city.
-  void Departments(std::initializer_list<std::tuple<int, const char*, const char*>> rows) {
+  void Departments(const std::vector<std::tuple<int, AnsiString, AnsiString>>& rows) {
     list = new TClientDataSet(nullptr);
     list->FieldDefs()->Add("did", ftInteger);
     list->FieldDefs()->Add("dname", ftString, 20);
@@ -47,11 +50,15 @@ class LookupTest : public testsupport::THeadlessTest {
     listSource = new TDataSource(nullptr);
     listSource->SetDataSet(list);
   }
-  TDBLookupGridEh* ListGrid(const char* keyField = "did", const char* listField = "dname") {
+  // On a form of its own; setup runs before the list is given.
+  TDBLookupGridEh* ListGrid(const char* keyField = "did", const char* listField = "dname",
+                            const std::function<void(TDBLookupGridEh*)>& setup = nullptr) {
+    if (form) form->Free();
     form = NewForm(50, 50, 400, 400);
     lg = new TDBLookupGridEh(form);
     lg->SetParent(form);
     lg->SetBounds(10, 10, 200, 150);
+    if (setup) setup(lg);
     lg->SetListSource(listSource);
     lg->SetKeyField(keyField);
     lg->SetListField(listField);
@@ -140,6 +147,42 @@ TEST_F(LookupTest, TheHeightHoldsWholeRows) {
   lg->SetShowTitles(true);
   EXPECT_EQ(4, lg->RowCount());
   EXPECT_EQ(h + lg->TitleHeight(), lg->Height());
+}
+
+// n records in room for p rows (the list's height follows its row count): the list shows
+// p rows and the bar exactly when the records do not fit, with columns fitted to the
+// width (which the bar narrows) and without, as the list is shown at that height (cold)
+// and as its height goes over the rows (warm). A list made with the horizontal bar its
+// window starts with kept the room of that bar once it went: a row more than its count,
+// and no bar for one record more than that.
+TEST_F(LookupTest, TheBarShowsExactlyWhenTheRecordsDoNotFit) {
+  for (const bool fit : {false, true}) {
+    for (int n = 0; n <= 12; ++n) {
+      std::vector<std::tuple<int, AnsiString, AnsiString>> rows;
+      for (int i = 1; i <= n; ++i) rows.emplace_back(i, "d" + IntToStr(i), "");
+      Departments(rows);
+      testsupport::WalkRoomsAround(
+          n,
+          [&](int p) {
+            ListGrid("did", "dname", [&](TDBLookupGridEh* g) {
+              g->SetAutoFitColWidths(fit);
+              g->SetRowCount(p);
+            });
+          },
+          [&](int p) { lg->SetRowCount(p); },
+          [&](int p, const char* how) {
+            SCOPED_TRACE(std::to_string(n) + " records, room for " + std::to_string(p) + " rows, " +
+                         (fit ? "fitted" : "not fitted") + ", " + how);
+            ASSERT_EQ(lg->RowCount(), p);
+            EXPECT_EQ(lg->GetVisibleDataRowCount(), std::max(1, std::min(n, p)));
+            EXPECT_EQ((GetWindowLongA(lg->Handle(), GWL_STYLE) & WS_VSCROLL) != 0, n > p);
+          });
+      FreeAndNil(form);
+      FreeAndNil(listSource);
+      FreeAndNil(list);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------

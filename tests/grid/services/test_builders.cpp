@@ -1,6 +1,7 @@
 // The sort and filter texts built from a grid's markers and column filters, the date
 // literals of every dialect, the statement rewriting on a real database, and the ADO
 // adapters; a value typed by a user never changes the structure of a statement.
+#include "grid/services/filterexpr.h"
 #include "grid/services/gridlibado.h"
 #include "grid/services/sqlfeatures.h"
 #include "platform/core/encoding.h"
@@ -134,6 +135,29 @@ TEST_F(Builders, OneConditionInTheDataSetAndTheSqlForm) {
   separator = '.';
   EXPECT_EQ(local, " [Qty] > 2,5");
   EXPECT_EQ(sql, " Qty > 2.5");
+}
+
+// A title filter on a very small or large number writes it with a signed exponent,
+// which the data set did not read: 0.0000000003 became the refused filter [Qty] = 3E-10.
+TEST_F(Builders, TitleFiltersOnNumbersWithExponentsFilterTheDataSet) {
+  for (double q : {3e-10, 1.0, 2e20}) memory->AppendRecord({Variant("n"), Variant(q), Null()});
+  TFakeColumn* qty = grid.Add(F("Qty"));
+  const struct Case {
+    const char* typed;
+    int rows;
+  } cases[] = {{"0.0000000003", 1}, {"< 0.000000001", 1}, {">= 2e20", 1}, {"In (3E-10, 2E+20)", 2}, {"<> 3e-10", 2}};
+  for (const Case& c : cases) {
+    TSTFilterExpressionEh& e = qty->HostSTFilter()->Expression;
+    e.ValueKind = 2;
+    ParseFilterExpressionText(c.typed, e, 0);
+    const AnsiString text = GridText(DataSetFilterCondition, true);
+    memory->SetFilter(text);
+    memory->SetFiltered(true);
+    int rows = 0;
+    for (memory->First(); !memory->Eof(); memory->Next()) ++rows;
+    EXPECT_EQ(rows, c.rows) << c.typed << ": " << text;
+    memory->SetFiltered(false);
+  }
 }
 
 TEST_F(Builders, TheGridTextJoinsTheColumnsAndWrapsAnOr) {

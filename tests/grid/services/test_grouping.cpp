@@ -1,6 +1,9 @@
 #include "grid/services/dbgridehgrouping.h"
 
 #include "fake_grid.h"
+#include "grid/services/gridcenter.h"
+#include "platform/core/owned.h"
+#include "tests/support/indexes.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +243,39 @@ TEST_F(Grouping, WithoutATableGroupingIsInactive) {
   host.table = table;
   groups->GroupLevels()->Items(0)->SetColumn(nullptr);
   EXPECT_FALSE(groups->IsGroupingActive()) << "no level in use";
+}
+
+// Every indexed accessor of the grouping and the operations centre called with -1, its
+// count and one past. A group's children and the active levels and columns were read from
+// outside their lists.
+TEST_F(Grouping, EveryAccessorRefusesAnIndexOutsideItsList) {
+  Rows({{"B", "x"}, {"A", "y"}, {"B", "x"}});
+  GroupBy({&city, &name});
+  TGroupDataTreeNodeEh* root = Tree()->GroupRoot();
+  TOwned<TDBGridEhCenter> center(new TDBGridEhCenter);
+  center->RegisterGrid(&host);
+  testsupport::CheckOutsideIndexes({
+      {"group node Child", [&] { return root->Count(); }, [&](int i) { root->Child(i); }},
+      {"groups GetActiveGroupLevel", [&] { return groups->ActiveGroupLevelCount(); },
+       [&](int i) { groups->GetActiveGroupLevel(i); }},
+      {"groups ActiveColumn", [&] { return groups->ActiveGroupLevelCount(); }, [&](int i) { groups->ActiveColumn(i); }},
+      {"group levels Items", [&] { return groups->GroupLevels()->Count(); },
+       [&](int i) { groups->GroupLevels()->Items(i); }},
+      {"centre Grids", [&] { return center->GridCount(); }, [&](int i) { center->Grids(i); }},
+      // A tree node's children and the flat rows answer nil outside them.
+      {"tree node GetItem", [&] { return root->Count(); }, nullptr,
+       [&](int i) { EXPECT_EQ(root->GetItem(i), nullptr); }},
+      {"tree GetFlatNode", [&] { return Tree()->FlatNodeCount(); }, nullptr,
+       [&](int i) { EXPECT_EQ(Tree()->GetFlatNode(i), nullptr); }},
+  });
+  center->UnregisterGrid(&host);
+}
+
+// A level made in a collection of another kind was read as a grouping's.
+TEST(GroupLevels, ALevelInAnotherCollectionBelongsToNoGrouping) {
+  TOwned<TCollection> other(new TCollection(TGridDataGroupLevelEh::StaticClass()));
+  auto* level = new TGridDataGroupLevelEh(other.get());
+  EXPECT_EQ(level->DataGroups(), nullptr);
 }
 
 }  // namespace

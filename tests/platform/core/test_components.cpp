@@ -274,6 +274,15 @@ TEST(ClassRegistry, FindsClassesByNameAndBuildsThemThroughTheirVirtualConstructo
   EXPECT_THROW(FindClass("TNoSuchClass"), EClassNotFound);
 }
 
+// A virtual constructor took any object for the owner or collection its class takes.
+TEST(ClassRegistry, AVirtualConstructorRefusesAnArgumentOfAnotherClass) {
+  TOwned<TObject> notAnOwner(new TPersistent);
+  EXPECT_THROW(TComponent::StaticClass()->NewInstance(notAnOwner.get()), EInvalidCast);
+  EXPECT_THROW(TCollectionItem::StaticClass()->NewInstance(notAnOwner.get()), EInvalidCast);
+  TOwned<TObject> none(TComponent::StaticClass()->NewInstance(nullptr));
+  EXPECT_EQ(static_cast<TComponent*>(none.get())->Owner(), nullptr);
+}
+
 TEST(Persistent, AssignBetweenUnrelatedClassesSaysWhichClasses) {
   TCountingCollection c;
   TComponent comp(nullptr);

@@ -492,6 +492,30 @@ TEST_F(People, FilterTextsOfOperatorWords) {
   EXPECT_THROW(ds->SetFilter("age 在...之间 1 或者 2"), EDatabaseError);
 }
 
+// Numbers as FloatToStr writes them: the exponent's sign was read as a token of its own,
+// and a filter on 3E-10 was refused.
+TEST_F(People, NumbersWithASignedExponent) {
+  const struct Case {
+    const char* filter;
+    std::vector<AnsiString> names;
+  } cases[] = {
+      {"age > 1E-10", {"Tom", "tommy", "张三丰"}},
+      {"age = 3E+1", {"Tom"}},
+      {"age=3e1", {"Tom"}},
+      {"age < 1.25e+1", {"tommy"}},
+      {"age > -1E-10 AND age < 9e+1", {"Tom", "tommy"}},
+      {"age 包含 (1.2E+1, 9.0E1)", {"tommy", "张三丰"}},
+      {"age BETWEEN 1.2E+1 AND 3000E-2", {"Tom", "tommy"}},
+  };
+  ds->SetFiltered(true);
+  for (const Case& c : cases) {
+    ds->SetFilter(c.filter);
+    EXPECT_EQ(Names(), c.names) << c.filter;
+  }
+  for (const char* bad : {"age = 3E-", "age = 3E+", "age = 3E", "age = 3E+-1", "age = 3E--1"})
+    EXPECT_THROW(ds->SetFilter(bad), EDatabaseError) << bad;
+}
+
 // A lead byte of the code page with no second byte after it took the quote, bracket or
 // parenthesis that followed as its second byte: the filter was refused or read wrongly.
 TEST_F(People, ALoneLeadByteIsOneCharacter) {

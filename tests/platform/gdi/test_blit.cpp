@@ -133,6 +133,80 @@ TEST_F(GdiTest, StretchAndMirror) {
   DeleteObject(b);
 }
 
+// A source more than 46,340 pixels long, stretched or mirrored, multiplied the lengths
+// of its two runs to tell a mirror: an int overflow (UndefinedBehaviorSanitizer).
+TEST_F(GdiTest, SourcesOfMoreThan46340PixelsStretchAndMirror) {
+  constexpr int kLong = 46341;
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "tall");
+    const int w = wide ? kLong : 1, h = wide ? 1 : kLong;
+    HDC m = CreateCompatibleDC(dc);
+    HBITMAP b = CreateCompatibleBitmap(dc, w, h);
+    ASSERT_NE(b, nullptr);
+    SelectObject(m, b);
+    // The first half red, the second blue.
+    RECT all(0, 0, w, h), second(wide ? kLong / 2 : 0, wide ? 0 : kLong / 2, w, h);
+    HBRUSH red = CreateSolidBrush(kRed);
+    FillRect(m, &all, red);
+    FillRect(m, &second, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    FillRect(m, &second, blue);
+    auto ends = [&](COLORREF first, COLORREF last) {
+      EXPECT_EQ(Px(0, 0), first);
+      EXPECT_EQ(Px(W - 1, H - 1), last);
+    };
+    EXPECT_TRUE(StretchBlt(dc, 0, 0, W, H, m, 0, 0, w, h, SRCCOPY));
+    ends(kRed, kBlue);
+    EXPECT_TRUE(StretchBlt(dc, W - 1, H - 1, -W, -H, m, 0, 0, w, h, SRCCOPY));
+    ends(kBlue, kRed);
+    EXPECT_TRUE(StretchBlt(dc, 0, 0, W, H, m, w - 1, h - 1, -w, -h, SRCCOPY));
+    ends(kBlue, kRed);
+    ClearSurface(surf, 0xFFFFFFFFu);
+    EXPECT_TRUE(TransparentBlt(dc, 0, 0, W, H, m, 0, 0, w, h, kRed));
+    ends(kWhite, kBlue);
+    BLENDFUNCTION opaque{AC_SRC_OVER, 0, 255, 0};
+    EXPECT_TRUE(AlphaBlend(dc, 0, 0, W, H, m, 0, 0, w, h, opaque));
+    ends(kRed, kBlue);
+    DeleteObject(red);
+    DeleteObject(blue);
+    DeleteDC(m);
+    DeleteObject(b);
+  }
+}
+
+// A masked blit kept a copy of its whole destination rectangle, off the surface too, at
+// places counted in an int: a rectangle of 50,064 x 50,064 ending on the surface asked
+// for 10 GB and wrote outside it.
+TEST_F(GdiTest, AMaskedBlitFarLargerThanTheSurfaceKeepsWhatIsOnIt) {
+  constexpr int kFar = 50000;
+  HDC m = CreateCompatibleDC(dc);
+  HBITMAP b = CreateCompatibleBitmap(dc, kFar + W, 1);
+  SelectObject(m, b);
+  HBRUSH red = CreateSolidBrush(kRed);
+  RECT row(0, 0, kFar + W, 1);
+  FillRect(m, &row, red);
+  DeleteObject(red);
+  // The mask shows the source on its last two columns only, which land on the surface's
+  // last two columns.
+  HBITMAP mask = CreateBitmap(kFar + W, 1, 1, 1, nullptr);
+  HDC mm = CreateCompatibleDC(dc);
+  SelectObject(mm, mask);
+  PatBlt(mm, 0, 0, kFar + W, 1, BLACKNESS);
+  PatBlt(mm, kFar + W - 2, 0, 2, 1, WHITENESS);
+  EXPECT_TRUE(MaskBlt(dc, -kFar, 0, kFar + W, 1, m, 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029)));
+  EXPECT_EQ(Px(W - 3, 0), kWhite);
+  EXPECT_EQ(Px(W - 2, 0), kRed);
+  EXPECT_EQ(Px(W - 1, 0), kRed);
+  EXPECT_EQ(Px(W - 1, 1), kWhite);
+  // Tall and wide at once, its corner on the surface.
+  EXPECT_TRUE(MaskBlt(dc, -kFar, -kFar, kFar + W, kFar + H, m, 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029)));
+  EXPECT_EQ(Px(W - 1, H - 1), kWhite);  // the mask has one row: the rest is the background
+  DeleteDC(mm);
+  DeleteObject(mask);
+  DeleteDC(m);
+  DeleteObject(b);
+}
+
 TEST_F(GdiTest, TransparentAndAlphaBlends) {
   HDC m = CreateCompatibleDC(dc);
   HBITMAP b = CreateCompatibleBitmap(dc, 2, 1);

@@ -200,6 +200,44 @@ TEST_F(GdiTest, PngAndBmpRoundTrips) {
   DeleteObject(bmp);
 }
 
+// The coder's error jumps back over the decoder's frames: a picture that failed after
+// its rows were decoded left the row buffer behind at every decode (LeakSanitizer).
+TEST(JpegFailures, APictureFailingAtItsEndLeavesNothingBehind) {
+  const std::vector<uint8_t> good = testsupport::JpegOfGreySteps(16, 12);
+  HBITMAP b = LoadJpegFromMemory(good.data(), good.size());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(GetBitmapSurface(b)->width, 16);
+  EXPECT_EQ(GetBitmapSurface(b)->height, 12);
+  DeleteObject(b);
+  const std::vector<uint8_t> bad = testsupport::JpegFailingAfterItsRows(16, 12);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(LoadJpegFromMemory(bad.data(), bad.size()), nullptr);
+  EXPECT_EQ(LoadBitmapFromMemory(bad.data(), bad.size()), nullptr);
+}
+
+// A JPEG's size comes from its header and the coder fills what the data lacks: three
+// hundred bytes asked for 8000 x 8000 pixels, a quarter of a gigabyte and seconds of work.
+TEST(JpegFailures, AHeaderLargerThanItsDataCanDescribeIsRefused) {
+  std::vector<uint8_t> data = testsupport::JpegOfGreySteps(16, 12);
+  size_t sof = 2;
+  while (sof + 1 < data.size() && !(data[sof] == 0xFF && data[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 9, data.size());
+  for (size_t at : {sof + 5, sof + 7}) {  // height, then width
+    data[at] = 8000 >> 8;
+    data[at + 1] = 8000 & 0xFF;
+  }
+  EXPECT_EQ(LoadJpegFromMemory(data.data(), data.size()), nullptr);
+  // A flat white page compresses as far as a JPEG goes and is still read.
+  HBITMAP white = CreateCompatibleBitmap(nullptr, 1024, 1024);
+  ClearSurface(GetBitmapSurface(white), 0xFFFFFFFFu);
+  std::vector<uint8_t> page;
+  ASSERT_TRUE(SaveJpegToMemory(white, page, 75));
+  DeleteObject(white);
+  HBITMAP read = LoadJpegFromMemory(page.data(), page.size());
+  ASSERT_NE(read, nullptr) << page.size() << " bytes";
+  EXPECT_EQ(GetBitmapSurface(read)->Row(1000)[1000] & 0xFFFFFF, 0xFFFFFFu);
+  DeleteObject(read);
+}
+
 // Four-colour photos were refused by the coder asked for RGB: no picture at all.
 TEST(JpegColours, CmykPhotosDecodeToTheirColours) {
   // Left half pure red ink-wise (magenta and yellow), right half 50% black.

@@ -458,6 +458,29 @@ TEST_F(GdiTest, GradientFill) {
   EXPECT_EQ(Px(5, 30), Px(25, 30));  // rows are uniform
 }
 
+// A triangle's colours at a pixel came from int products of the distances to its corners:
+// corners 100,000 pixels away overflowed them (UndefinedBehaviorSanitizer) and gave other
+// colours.
+TEST_F(GdiTest, AGradientTriangleWithFarCornersShadesByItsPlace) {
+  const POINT corner[3] = {{32, -100000}, {-100000, 100000}, {100000, 100000}};
+  TRIVERTEX v[3] = {{corner[0].X, corner[0].Y, 0xFF00, 0, 0, 0},
+                    {corner[1].X, corner[1].Y, 0, 0xFF00, 0, 0},
+                    {corner[2].X, corner[2].Y, 0, 0, 0xFF00, 0}};
+  GRADIENT_TRIANGLE t{0, 1, 2};
+  EXPECT_TRUE(GradientFill(dc, v, 3, &t, 1, GRADIENT_FILL_TRIANGLE));
+  const double ax = corner[0].X, ay = corner[0].Y, bx = corner[1].X, by = corner[1].Y, cx = corner[2].X,
+               cy = corner[2].Y;
+  const double den = (by - cy) * (ax - cx) + (cx - bx) * (ay - cy);
+  for (POINT at : {POINT(0, 0), POINT(63, 0), POINT(0, 63), POINT(63, 63)}) {
+    const double l0 = ((by - cy) * (at.X - cx) + (cx - bx) * (at.Y - cy)) / den;
+    const double l1 = ((cy - ay) * (at.X - cx) + (ax - cx) * (at.Y - cy)) / den;
+    const COLORREF got = Px(at.X, at.Y);
+    EXPECT_NEAR(GetRValue(got), 255 * l0, 2) << at.X << "," << at.Y;
+    EXPECT_NEAR(GetGValue(got), 255 * l1, 2) << at.X << "," << at.Y;
+    EXPECT_NEAR(GetBValue(got), 255 * (1 - l0 - l1), 2) << at.X << "," << at.Y;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/vcl/imglist.h"
 #include "platform/vcl/jpeg.h"
 #include "platform/win/winuser.h"
+#include "tests/support/jpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,33 @@ TEST(Bitmap, BmpStreamRoundTrips) {
   for (TObject* o : std::initializer_list<TObject*>{a, b, m, mono, ms}) o->Free();
 }
 
+// A BMP more than 46,340 pixels long overflowed an int when stretched onto a canvas
+// (UndefinedBehaviorSanitizer), opaque or transparent.
+TEST(Bitmap, AVeryLongBmpStretchesOntoACanvas) {
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "tall");
+    const int w = wide ? 46341 : 1, h = wide ? 1 : 46341;
+    TBitmap* src = MakeBitmap(w, h, clRed, clBlue, wide ? TRect(w / 2, 0, w, 1) : TRect(0, h / 2, 1, h));
+    TMemoryStream* ms = new TMemoryStream();
+    src->SaveToStream(ms);
+    ms->SetPosition(0);
+    TBitmap* read = new TBitmap();
+    read->LoadFromStream(ms);
+    ASSERT_EQ(read->Width(), w);
+    TBitmap* dst = MakeBitmap(40, 40, clWhite);
+    dst->Canvas()->StretchDraw(TRect(0, 0, 40, 40), read);
+    EXPECT_EQ(dst->Canvas()->Pixels(0, 0), clRed);
+    EXPECT_EQ(dst->Canvas()->Pixels(39, 39), clBlue);
+    dst->Canvas()->FillRect(TRect(0, 0, 40, 40));
+    read->SetTransparentColor(clRed);
+    read->SetTransparent(true);
+    dst->Canvas()->StretchDraw(TRect(0, 0, 40, 40), read);
+    EXPECT_EQ(dst->Canvas()->Pixels(0, 0), clWhite);
+    EXPECT_EQ(dst->Canvas()->Pixels(39, 39), clBlue);
+    for (TObject* o : std::initializer_list<TObject*>{src, ms, read, dst}) o->Free();
+  }
+}
+
 TEST(Bitmap, ScanLinesOf32BitBitmaps) {
   TBitmap* b = MakeBitmap(4, 3, clWhite);
   b->SetPixelFormat(pf32bit);
@@ -327,6 +355,79 @@ TEST(Jpeg, StreamRoundTripScaleAndGrayscale) {
   EXPECT_THROW(back->LoadFromStream(ms), EJPEG);
   EXPECT_EQ(back->Width(), 33);  // unchanged by the failed load
   for (TObject* o : std::initializer_list<TObject*>{src, jpg, ms, back, out, dst}) o->Free();
+}
+
+// A picture the coder refused was decoded again at every paint, each time in vain.
+TEST(Jpeg, APictureThatFailsIsDecodedOnceNotAtEveryPaint) {
+  auto load = [](TJPEGImage* jpg, const std::vector<uint8_t>& data) {
+    TMemoryStream* ms = new TMemoryStream();
+    ms->WriteBuffer(data.data(), static_cast<LongInt>(data.size()));
+    ms->SetPosition(0);
+    jpg->LoadFromStream(ms);
+    ms->Free();
+  };
+  TJPEGImage* jpg = new TJPEGImage();
+  load(jpg, testsupport::JpegFailingAfterItsRows(16, 12));
+  EXPECT_EQ(jpg->Width(), 16);
+  TBitmap* dst = MakeBitmap(40, 20, clWhite);
+  const int before = testsupport::JpegDecodersStarted();
+  for (int i = 0; i < 3; ++i) {
+    dst->Canvas()->Draw(0, 0, jpg);
+    dst->Canvas()->StretchDraw(TRect(0, 0, 40, 20), jpg);
+  }
+  EXPECT_EQ(testsupport::JpegDecodersStarted() - before, 1);
+  EXPECT_EQ(dst->Canvas()->Pixels(8, 6), clWhite);
+  // Asked for, the bitmap still says why; another scale or grayscale reads the same data.
+  EXPECT_THROW(jpg->Bitmap(), EJPEG);
+  jpg->SetScale(jsHalf);
+  jpg->SetGrayscale(true);
+  dst->Canvas()->Draw(0, 0, jpg);
+  EXPECT_EQ(testsupport::JpegDecodersStarted() - before, 1);
+  // New data is tried afresh.
+  load(jpg, testsupport::JpegOfGreySteps(16, 12));
+  dst->Canvas()->Draw(0, 0, jpg);
+  EXPECT_EQ(testsupport::JpegDecodersStarted() - before, 2);
+  EXPECT_NE(dst->Canvas()->Pixels(1, 3), clWhite);
+  jpg->Free();
+  dst->Free();
+}
+
+// The size of an enhanced metafile is its bounds' extent, which subtracted bounds from a
+// file in an int: bounds far apart overflowed it; and a canvas drawing a graphic that
+// large at a place added the two in an int (UndefinedBehaviorSanitizer).
+TEST(Metafile, TheSizeOfAnEnhancedMetafileIsItsBoundsExtent) {
+  TBitmap* canvas = MakeBitmap(8, 8, clWhite);
+  const struct Case {
+    int32_t left, top, right, bottom;
+    int width, height;
+  } cases[] = {
+      {-3, 2, 96, 48, 100, 47},
+      {0, 0, 0, 0, 1, 1},
+      {10, 10, 5, 9, 0, 0},  // reversed: nothing
+      {-2147483646, 0, 48, 2147483647, 2147483647, 2147483647},
+      {2147483647, 2147483647, -2147483647 - 1, -2147483647 - 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string emf(88, '\0');
+    const uint32_t type = 1, size = 88, signature = 0x464D4520;
+    const int32_t bounds[] = {c.left, c.top, c.right, c.bottom};
+    std::memcpy(&emf[0], &type, 4);
+    std::memcpy(&emf[4], &size, 4);
+    std::memcpy(&emf[8], bounds, sizeof bounds);
+    std::memcpy(&emf[40], &signature, 4);
+    TMemoryStream* ms = new TMemoryStream();
+    ms->WriteBuffer(emf.data(), static_cast<LongInt>(emf.size()));
+    ms->SetPosition(0);
+    TMetafile* mf = new TMetafile();
+    mf->LoadFromStream(ms);
+    EXPECT_EQ(mf->Width(), c.width) << c.left << ".." << c.right;
+    EXPECT_EQ(mf->Height(), c.height) << c.top << ".." << c.bottom;
+    canvas->Canvas()->Draw(3, 2, mf);
+    canvas->Canvas()->Draw(-3, -2, mf);
+    mf->Free();
+    ms->Free();
+  }
+  canvas->Free();
 }
 
 // A component with a picture, a glyph and owned image lists, written and read as a

@@ -3,6 +3,8 @@
 #include "fixture.h"
 #include "tests/support/binary_dir.h"
 
+#include <chrono>
+
 using namespace wintest;
 using V = std::vector<std::string>;
 
@@ -192,6 +194,52 @@ TEST_F(WinPaintTest, ClassicFrameCaptionAndClientEdgeAreDrawnInTheNonClientArea)
   std::string png = BinaryDir() + "/win_frame.png";
   EXPECT_TRUE(HeadlessBackend().SaveWindowPng(w, png));
   EXPECT_TRUE(HeadlessBackend().SaveScreenPng(BinaryDir() + "/win_screen.png"));
+}
+
+// Before, every caption change drew the whole frame at once: work naming its progress
+// there row by row spent most of its time on frames nobody saw. Now many changes between
+// two paints draw the frame once, with the last text, as soon as the window paints.
+TEST_F(WinPaintTest, CaptionChangesAreDrawnOnceWithTheNextPaint) {
+  for (const DWORD style : {DWORD(WS_OVERLAPPEDWINDOW | WS_VISIBLE), DWORD(WS_POPUP | WS_CAPTION | WS_VISIBLE)}) {
+    SCOPED_TRACE(::testing::Message() << "style " << std::hex << style);
+    HWND w = Top("W", Bounds(0, 0, 300, 200), style);
+    Pump();
+    // The rows above the client area: the border and the caption.
+    auto titleBand = [w] {
+      POINT client{0, 0};
+      ClientToScreen(w, &client);
+      RECT r;
+      GetWindowRect(w, &r);
+      std::vector<COLORREF> pixels;
+      for (int y = 0; y < client.Y - r.Top; ++y)
+        for (int x = 0; x < r.Width(); ++x) pixels.push_back(WindowPixel(w, x, y, true));
+      return pixels;
+    };
+    SetWindowTextA(w, "Second");
+    Pump();
+    const std::vector<COLORREF> second = titleBand();
+    SetWindowTextA(w, "First");
+    Pump();
+    const std::vector<COLORREF> first = titleBand();
+    ASSERT_NE(first, second);
+    Log().clear();
+    Watch({WM_NCPAINT});
+    for (int i = 0; i < 100; ++i) SetWindowTextA(w, ("Row " + std::to_string(i)).c_str());
+    SetWindowTextA(w, "Second");
+    EXPECT_TRUE(titleBand() == first) << "the frame was drawn at a change";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (titleBand() != second && std::chrono::steady_clock::now() < deadline) Pump();
+    EXPECT_TRUE(titleBand() == second) << "the last caption is not shown";
+    EXPECT_EQ(Log(), (V{"W WM_NCPAINT"}));
+    // A hidden window's caption is drawn when it shows.
+    ShowWindow(w, SW_HIDE);
+    SetWindowTextA(w, "First");
+    ShowWindow(w, SW_SHOW);
+    Pump();
+    EXPECT_TRUE(titleBand() == first);
+    World().watch.clear();
+    DestroyWindow(w);
+  }
 }
 
 TEST_F(WinPaintTest, PrintDrawsFrameAndBackgroundIntoAnyDC) {

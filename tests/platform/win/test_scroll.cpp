@@ -73,6 +73,70 @@ TEST_F(WinScrollTest, BarAppearsWhenNeededAndGoesUnlessDisableNoScroll) {
   EXPECT_EQ(sbi.xyThumbBottom, 33);
 }
 
+// A window that decides its bar by a rule of its own beside the window manager's, as the
+// data-aware grid hid its bar at page = max - min where the window manager showed it:
+// each flip sized the window, its WM_SIZE flipped the bar back, and so on until the stack
+// ran out. A show that the size changes it causes would undo settles: the bar stays,
+// enabled exactly when it has something to scroll, and goes again once neither wants it.
+TEST_F(WinScrollTest, ABarThatItsOwnSizeChangeWouldFlipBackSettles) {
+  for (const int bias : {-1, 0, 1}) {              // the window's bar is needed at page <= range + bias
+    for (const UINT page : {9u, 10u, 11u, 12u}) {  // range 0..10
+      SCOPED_TRACE("page " + std::to_string(page) + ", bias " + std::to_string(bias));
+      HWND w = Top("W", Bounds(0, 0, 200, 200), WS_POPUP | WS_VISIBLE);
+      int sizes = 0, depth = 0;
+      SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 10, page, 0, 0};
+      // Shown or hidden first, then the information set; the stack's end kept out of reach.
+      auto apply = [&] {
+        if (++depth > 50) return;
+        ShowScrollBar(w, SB_VERT, static_cast<int>(si.nPage) <= si.nMax - si.nMin + bias);
+        SetScrollInfo(w, SB_VERT, &si, TRUE);
+        --depth;
+      };
+      On(w, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT&) {
+        if (m == WM_SIZE) {
+          ++sizes;
+          apply();
+        }
+        return false;
+      });
+      apply();
+      const bool scrolls = page <= 10, wanted = static_cast<int>(page) <= 10 + bias;
+      EXPECT_LE(sizes, 6) << "sized again and again";
+      EXPECT_EQ((GetWindowLongA(w, GWL_STYLE) & WS_VSCROLL) != 0, scrolls || wanted);
+      SCROLLBARINFO sbi{};
+      sbi.cbSize = sizeof sbi;
+      GetScrollBarInfo(w, OBJID_VSCROLL, &sbi);
+      if (scrolls || wanted) {
+        EXPECT_EQ(!(sbi.rgstate[0] & STATE_SYSTEM_UNAVAILABLE), scrolls);
+      }
+      RECT c;
+      GetClientRect(w, &c);
+      EXPECT_EQ(c.Width(), scrolls || wanted ? 184 : 200);
+      // Not held afterwards: a page that neither wants a bar for hides it.
+      si.nPage = 20;
+      apply();
+      EXPECT_FALSE(GetWindowLongA(w, GWL_STYLE) & WS_VSCROLL);
+      DestroyWindow(w);
+    }
+  }
+  // A bar shown on what its window knew before and hidden again by the size change, once
+  // the window knows better (a list box's width grown back), goes.
+  HWND w = Top("W", Bounds(0, 0, 200, 200), WS_POPUP | WS_VISIBLE);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 10, 5, 0, 0};
+  On(w, [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (m == WM_SIZE && si.nPage != 20) {
+      si.nPage = 20;
+      SetScrollInfo(h, SB_VERT, &si, TRUE);
+    }
+    return false;
+  });
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  EXPECT_FALSE(GetWindowLongA(w, GWL_STYLE) & WS_VSCROLL);
+  RECT c;
+  GetClientRect(w, &c);
+  EXPECT_EQ(c.Width(), 200);
+}
+
 // A bar set as it stands is not drawn again; a bar that changes is.
 TEST_F(WinScrollTest, ABarIsDrawnAgainOnlyWhenItChanges) {
   HWND w = Scrolled();

@@ -418,4 +418,60 @@ TEST_F(EditTest, EscapeAndBackspaceDuringACompositionChangeOnlyTheComposition) {
   Key(VK_BACK);
   EXPECT_EQ(Text(e), "a") << "after the composition the keys are the box's again";
 }
+// Around the fit boundary both bars take room the other counts on: n lines under a first
+// one of ten letters, in windows a few pixels either side of what the text takes with and
+// without the other bar. Each bar shows exactly when its side does not fit in the
+// formatting rectangle left, and never both where the text fits once both go, as the box
+// is made at the size (cold) and sized to it (warm).
+TEST_F(EditTest, EachBarShowsExactlyWhenItsSideDoesNotFit) {
+  const DWORD style = ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL;
+  const int sw = GetSystemMetrics(SM_CXVSCROLL), sh = GetSystemMetrics(SM_CYHSCROLL);
+  std::string text = "abcdefghij";
+  for (int n = 1; n <= 5; ++n, text += "\r\nx") {
+    // What the text takes, measured by the box itself where nothing hides it.
+    HWND probe = Create("Edit", (text + "\r\nx").c_str(), ES_MULTILINE, Bounds(10, 10, 400, 400), 8);
+    const LRESULT p0 = SendMessageA(probe, EM_POSFROMCHAR, 0, 0), p1 = SendMessageA(probe, EM_POSFROMCHAR, 10, 0),
+                  p2 = SendMessageA(probe, EM_POSFROMCHAR, 12, 0);
+    RECT r0;
+    GetClientRect(probe, &r0);
+    RECT f0;
+    SendMessageA(probe, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&f0));
+    DestroyWindow(probe);
+    const int tw = static_cast<short>(LOWORD(p1)) - static_cast<short>(LOWORD(p0));
+    const int lh = static_cast<short>(HIWORD(p2)) - static_cast<short>(HIWORD(p0));
+    const int mw = r0.Width() - f0.Width(), mh = r0.Height() - f0.Height();  // margins
+    ASSERT_GT(tw, 0);
+    ASSERT_GT(lh, 0);
+    auto check = [&](HWND e, int w, int h, const char* how) {
+      SCOPED_TRACE(std::to_string(n) + " lines, " + std::to_string(w) + " x " + std::to_string(h) + ", " + how);
+      const LONG_PTR st = GetWindowLongA(e, GWL_STYLE);
+      const bool v = (st & WS_VSCROLL) != 0, hz = (st & WS_HSCROLL) != 0;
+      RECT f;
+      SendMessageA(e, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&f));
+      EXPECT_EQ(f.Width(), w - mw - (v ? sw : 0));
+      EXPECT_EQ(f.Height(), h - mh - (hz ? sh : 0));
+      EXPECT_EQ(v, n > std::max(1, f.Height() / lh));
+      EXPECT_EQ(hz, tw >= f.Width());
+      EXPECT_FALSE(v && hz && n <= std::max(1, (f.Height() + sh) / lh) && tw < f.Width() + sw)
+          << "both bars where the text fits once both go";
+    };
+    std::vector<std::pair<int, int>> sizes;
+    for (int w = tw + mw - 2; w <= tw + mw + sw + 2; ++w)
+      for (const int h : {n * lh + mh - 1, n * lh + mh, n * lh + mh + sh - 1, n * lh + mh + sh, n * lh + mh + sh + 1})
+        if (h - mh > sh) sizes.emplace_back(w, h);  // room for the horizontal bar and more
+    HWND warm = Create("Edit", text.c_str(), style, Bounds(10, 10, sizes[0].first, sizes[0].second), 9);
+    for (const auto& [w, h] : sizes) {
+      HWND cold = Create("Edit", text.c_str(), style, Bounds(10, 10, w, h), 7);
+      Pump();
+      check(cold, w, h, "cold");
+      DestroyWindow(cold);
+      SetWindowPos(warm, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+      Pump();
+      check(warm, w, h, "warm");
+    }
+    DestroyWindow(warm);
+    if (HasFailure()) return;
+  }
+}
+
 }  // namespace

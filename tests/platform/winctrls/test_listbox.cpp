@@ -1,5 +1,6 @@
 // The list box: searching, type-ahead, selection by keys and mouse, owner-drawn items.
 #include "ctl_fixture.h"
+#include "tests/support/rooms.h"
 
 using namespace ctltest;
 
@@ -232,6 +233,49 @@ TEST_F(ListBoxTest, TheWheelScrollsThreeLinesANotch) {
   SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
   GetScrollInfo(lb, SB_VERT, &si);
   EXPECT_EQ(si.nPos, 3);
+}
+
+// Around the fit boundary both bars take room the other counts on: n items in room for p
+// rows, with a horizontal extent a pixel below, at and above the width left with and
+// without the vertical bar. Each bar shows exactly when its side does not fit in what
+// the other leaves, as the list is made (cold) and as it is sized over them (warm).
+TEST_F(ListBoxTest, EachBarShowsExactlyWhenItsSideDoesNotFit) {
+  // Rows higher than the horizontal bar, so that a row of room keeps a client under it.
+  const int sw = GetSystemMetrics(SM_CXVSCROLL), sh = GetSystemMetrics(SM_CYHSCROLL), w = 120, ih = sh + 4;
+  for (int n = 0; n <= 12; ++n) {
+    for (const int extent : {0, w - sw - 1, w - sw, w - sw + 1, w, w + 1}) {
+      HWND lb = nullptr;
+      auto check = [&](int p, const char* how) {
+        SCOPED_TRACE(std::to_string(n) + " items, room for " + std::to_string(p) + " rows, extent " +
+                     std::to_string(extent) + ", " + how);
+        // What fits: the rows counted as the list counts them, at least one.
+        bool v = false, h = false;
+        for (int i = 0; i < 3; ++i) {
+          v = n > std::max(1, (p * ih - (h ? sh : 0)) / ih);
+          h = extent > w - (v ? sw : 0);
+        }
+        const LONG_PTR style = GetWindowLongA(lb, GWL_STYLE);
+        EXPECT_EQ((style & WS_VSCROLL) != 0, v);
+        EXPECT_EQ((style & WS_HSCROLL) != 0, h);
+        RECT c;
+        GetClientRect(lb, &c);
+        EXPECT_EQ(c.Width(), w - (v ? sw : 0));
+        EXPECT_EQ(c.Height(), p * ih - (h ? sh : 0));
+      };
+      auto sizeTo = [&](int p) { SetWindowPos(lb, nullptr, 0, 0, w, p * ih, SWP_NOMOVE | SWP_NOZORDER); };
+      auto make = [&](int p) {
+        if (lb) DestroyWindow(lb);
+        lb = Create("ListBox", "", LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL, Bounds(10, 10, w, p * ih), 5);
+        SendMessageA(lb, LB_SETITEMHEIGHT, 0, ih);
+        for (int i = 0; i < n; ++i) SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
+        SendMessageA(lb, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
+        Pump();
+      };
+      testsupport::WalkRoomsAround(n, make, sizeTo, check);
+      DestroyWindow(lb);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 }  // namespace

@@ -5,12 +5,19 @@
 #include "cx/editors/popup/cxDBEditRepository.h"
 #include "cx/editors/popup/cxDBLookupComboBox.h"
 #include "cx/editors/popup/cxEditDBRegisteredRepositoryItems.h"
+#include "cx/editors/popup/cxImage.h"
+#include "cx/editors/popup/cxSpinEdit.h"
+#include "cx/editors/text/cxTextEdit.h"
 #include "platform/core/owned.h"
 #include "platform/data/db.h"
 #include "platform/win/winuser.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,9 +56,55 @@ class LookupComboBox : public popuptest::TEditorsTest {
   }
   void TearDown() override {
     FreeAndNil(edit);
+    properties.clear();
+    bindings.clear();
+    FreeAndNil(people);
     FreeAndNil(source);
     FreeAndNil(data);
     TEditorsTest::TearDown();
+  }
+  // Contacts whose group is a lookup field over the list's names by the key gid, with a
+  // nick and an amount shown as "0.00"; two rows, in groups 1 and 3.
+  TClientDataSet* NewPeople() {
+    people = new TClientDataSet(nullptr);
+    for (const auto& [name, type] : {std::pair{"gid", ftInteger}, {"nick", ftString}, {"amount", ftFloat}}) {
+      TFieldDef* def = people->FieldDefs()->AddFieldDef();
+      def->SetName(name);
+      def->SetDataType(type);
+      if (type == ftString) def->SetSize(20);
+      def->CreateField(people)->SetDataSet(people);
+    }
+    auto* group = new TStringField(people);
+    group->SetFieldName("group");
+    group->SetFieldKind(fkLookup);
+    group->SetKeyFields("gid");
+    group->SetLookupDataSet(data);
+    group->SetLookupKeyFields("ID");
+    group->SetLookupResultField("Name");
+    group->SetDataSet(people);
+    people->CreateDataSet();
+    static_cast<TNumericField*>(people->FieldByName("amount"))->SetDisplayFormat("0.00");
+    for (int gid : {1, 3}) {
+      people->Append();
+      people->FieldByName("gid")->SetValue(Variant(gid));
+      people->FieldByName("nick")->SetValue(Variant("n" + IntToStr(gid)));
+      people->FieldByName("amount")->SetValue(Variant(gid * 1.5));
+      people->Post();
+    }
+    people->First();
+    return people;
+  }
+  // Properties that take their defaults from a field, as a data-aware editor's do.
+  template <class P>
+  P* BoundProperties(TField* AField) {
+    auto* binding = new TcxCustomDBEditDefaultValuesProvider(nullptr);
+    bindings.emplace_back(binding);
+    binding->SetField(AField);
+    auto* p = new P(nullptr);
+    properties.emplace_back(p);
+    p->SetDefaultValuesProvider(binding);
+    p->Changed();
+    return p;
   }
   TcxLookupComboBox* NewEdit() {
     edit = new TcxLookupComboBox(form);
@@ -78,6 +131,40 @@ class LookupComboBox : public popuptest::TEditorsTest {
   TCountingDataSet* data = nullptr;
   TDataSource* source = nullptr;
   TcxLookupComboBox* edit = nullptr;
+  TClientDataSet* people = nullptr;
+  // Freed in this order, the properties before their bindings.
+  std::vector<TOwned<TcxCustomDBEditDefaultValuesProvider>> bindings;
+  std::vector<TOwned<TcxCustomEditProperties>> properties;
+};
+
+// A data-set controller whose items are edited as their editor properties say, as a table
+// view's data controller asks them.
+class TEditorsDBController : public TcxDBDataController {
+  BRI_CLASS(TEditorsDBController, TcxDBDataController)
+ public:
+  explicit TEditorsDBController(TComponent* AOwner = nullptr) : TcxDBDataController(AOwner) {}
+  ~TEditorsDBController() override {
+    for (TObject* i : items) i->Free();
+  }
+  TObject* GetItem(int AIndex) override { return items.at(static_cast<size_t>(AIndex)); }
+  int GetItemID(TObject* AItem) override {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i] == AItem) return static_cast<int>(i);
+    return -1;
+  }
+  int IsItemEditable(int AItemIndex) override {
+    return editors.at(static_cast<size_t>(AItemIndex))->HasTextualValue(true);
+  }
+  int AddColumn(const char* AFieldName, TcxCustomEditProperties* AEditor) {
+    items.push_back(new TObject);
+    editors.push_back(AEditor);
+    AddItem(items.back());
+    const int index = static_cast<int>(items.size()) - 1;
+    ChangeFieldName(index, AFieldName);
+    return index;
+  }
+  std::vector<TObject*> items;
+  std::vector<TcxCustomEditProperties*> editors;
 };
 
 TEST_F(LookupComboBox, AStoredKeyShowsItsRowsText) {
@@ -215,36 +302,19 @@ TEST_F(LookupComboBox, GridModeLooksAMissingKeyUpOnce) {
 
 // Contacts whose group is a lookup field over the list of names.
 TEST_F(LookupComboBox, ALookupFieldDefinesTheList) {
-  TOwned<TClientDataSet> people(new TClientDataSet(nullptr));
-  TFieldDef* def = people->FieldDefs()->AddFieldDef();
-  def->SetName("gid");
-  def->SetDataType(ftInteger);
-  def->CreateField(people.get())->SetDataSet(people.get());
-  auto* group = new TStringField(people.get());
-  group->SetFieldName("group");
-  group->SetFieldKind(fkLookup);
-  group->SetKeyFields("gid");
-  group->SetLookupDataSet(data);
-  group->SetLookupKeyFields("ID");
-  group->SetLookupResultField("Name");
-  group->SetDataSet(people.get());
-  people->CreateDataSet();
-
-  TOwned<TcxLookupComboBoxProperties> props(new TcxLookupComboBoxProperties(nullptr));
-  TOwned<TcxCustomDBEditDefaultValuesProvider> binding(new TcxCustomDBEditDefaultValuesProvider(nullptr));
-  binding->SetField(group);
-  props->SetDefaultValuesProvider(binding.get());
-  props->Changed();
+  TField* group = NewPeople()->FieldByName("group");
+  auto* props = BoundProperties<TcxLookupComboBoxProperties>(group);
+  auto* binding = static_cast<TcxCustomDBEditDefaultValuesProvider*>(bindings.back().get());
   // The field's definition, set without raising.
   EXPECT_EQ(props->ListFieldNames(), "Name");
   EXPECT_EQ(props->KeyFieldNames(), "ID");
   EXPECT_EQ(props->GetListIndex(), 0);
   EXPECT_EQ(props->ListSource(), nullptr);
   EXPECT_EQ(props->GetDisplayTextByKey(Variant(2)), "李四");
-  // Textual focused and unfocused; unfocused the text shows as it is, focused the key is
-  // looked up.
-  EXPECT_TRUE(props->HasTextualValue(true));
-  EXPECT_TRUE(props->HasTextualValue(false));
+  // Edited by its keys, shown by its text: unfocused the text shows as it is, focused the
+  // key is looked up.
+  EXPECT_EQ(props->HasTextualValue(true), 2);
+  EXPECT_EQ(props->HasTextualValue(false), 1);
   Variant shown;
   props->PrepareDisplayValue(Variant("张三"), shown, false);
   EXPECT_EQ(shown.AsString(), "张三");
@@ -262,7 +332,7 @@ TEST_F(LookupComboBox, ALookupFieldDefinesTheList) {
   // An editor of the list data set itself: a circular link.
   props->SetListSource(source);
   binding->SetField(data->FieldByName("Name"));
-  props->SetDefaultValuesProvider(binding.get());
+  props->SetDefaultValuesProvider(binding);
   try {
     props->Changed();
     ADD_FAILURE() << "no error";
@@ -270,6 +340,77 @@ TEST_F(LookupComboBox, ALookupFieldDefinesTheList) {
     EXPECT_EQ(AnsiString(e.Message()), "Circular datalinks are not allowed");
   }
   props->SetDefaultValuesProvider(nullptr);
+}
+
+// Before, a data-set controller let any editor edit a lookup field: the answer of the
+// editor's properties was a flag, and the field's check never saw the lookup editor's mode.
+TEST_F(LookupComboBox, ALookupFieldIsEditedOnlyByItsKeys) {
+  NewPeople();
+  auto* lookup = BoundProperties<TcxLookupComboBoxProperties>(people->FieldByName("group"));
+  auto* text = BoundProperties<TcxTextEditProperties>(people->FieldByName("nick"));
+  auto* image = BoundProperties<TcxImageProperties>(people->FieldByName("nick"));
+  TOwned<TDataSource> peopleSource(new TDataSource(nullptr));
+  peopleSource->SetDataSet(people);
+  TOwned<TEditorsDBController> c(TEditorsDBController::Create<TEditorsDBController>(nullptr));
+  const struct {
+    const char* Field;
+    TcxCustomEditProperties* Editor;
+    bool Editable;
+  } cases[] = {
+      {"group", lookup, true},  // mode 2: the key fields
+      {"group", text, false},   // mode 1: a lookup field has no text of its own to write
+      {"group", image, false},  // mode 0
+      {"nick", text, true},    {"nick", lookup, true}, {"nick", image, true},
+  };
+  for (const auto& k : cases) c->AddColumn(k.Field, k.Editor);
+  c->SetDataSource(peopleSource.get());
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    SCOPED_TRACE(testing::Message() << cases[i].Field << " in mode " << cases[i].Editor->HasTextualValue(true));
+    EXPECT_EQ(c->StartItemEditing(i), cases[i].Editable);
+    c->Cancel();
+  }
+  // The lookup editor's key goes into the key field and the field shows its group.
+  const auto keys = static_cast<TcxDataEditValueSource>(lookup->HasTextualValue(true));
+  ASSERT_TRUE(c->SetEditValue(0, Variant(2), keys));
+  c->PostEditing();
+  EXPECT_EQ(people->FieldByName("gid")->AsInteger(), 2);
+  EXPECT_EQ(people->FieldByName("group")->AsString(), "李四");
+  EXPECT_FALSE(c->SetEditValue(1, Variant("Alice"), evsText));
+  EXPECT_EQ(people->FieldByName("gid")->AsInteger(), 2);
+}
+
+// The answer is the mode the value is edited in, 2 for a lookup field's key; whoever asks
+// only whether the value is text hears what it heard before.
+TEST_F(LookupComboBox, WhetherAValueIsTextAnswersAsBefore) {
+  NewPeople();
+  auto* unbound = new TcxLookupComboBoxProperties(nullptr);
+  properties.emplace_back(unbound);
+  unbound->SetListSource(source);
+  unbound->SetKeyFieldNames("ID");
+  unbound->SetListFieldNames("Name");
+  const struct {
+    const char* Name;
+    TcxCustomEditProperties* Editor;
+    int Focused, Unfocused;
+    bool ProviderFormat, DrawsFromValue, KeyValueFlag;
+  } cases[] = {
+      {"text", BoundProperties<TcxTextEditProperties>(people->FieldByName("nick")), 1, 1, false, false, false},
+      // Formatted by the field while not focused.
+      {"spin", BoundProperties<TcxSpinEditProperties>(people->FieldByName("amount")), 0, 1, true, false, false},
+      {"image", BoundProperties<TcxImageProperties>(people->FieldByName("nick")), 0, 0, false, true, false},
+      {"lookup field", BoundProperties<TcxLookupComboBoxProperties>(people->FieldByName("group")), 2, 1, false, false,
+       false},
+      {"lookup by key", unbound, 0, 0, false, true, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    EXPECT_EQ(k.Editor->HasTextualValue(true), k.Focused);
+    EXPECT_EQ(k.Editor->HasTextualValue(false), k.Unfocused);
+    EXPECT_EQ(k.Editor->UsesProviderDisplayFormat(), k.ProviderFormat);
+    TOwned<TcxCustomEditViewData> view(k.Editor->CreateViewData(nullptr, true));
+    EXPECT_EQ(view->DrawsFromValue, k.DrawsFromValue);
+    EXPECT_EQ((k.Editor->GetFeatureFlags() & 256) != 0, k.KeyValueFlag);
+  }
 }
 
 class TScrolledLookupDBGrid : public TcxLookupDBGrid {

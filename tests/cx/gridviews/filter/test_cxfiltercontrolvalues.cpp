@@ -226,7 +226,7 @@ TEST_F(FilterValues, AChangedItemEditsItsValueInItsOwnEditor) {
   EXPECT_TRUE(VarIsNull(cond->Values()->Values(0)->Value));
   control->SetFocusedPart(fhtValue, 0);
   control->ShowValueEditor(0, 0);
-  EXPECT_TRUE(Is<TcxDateEdit>(control->ValueEditor()));
+  EXPECT_TRUE(Is<TcxCustomDateEdit>(control->ValueEditor()));
   control->EndValueEdit(false);
 
   // The link replaced the item's properties: the next edit takes the new editor kind.

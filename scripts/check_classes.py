@@ -1,0 +1,352 @@
+#!/usr/bin/env python3
+"""The class checks of the test command, read from the sources.
+
+One definition per name: a class, struct or union defined at namespace scope (outside an
+unnamed namespace) in two files of the libraries is two classes of one name in every
+program that links both. The linker then keeps one copy of each inline member function,
+vtable and type information for both (the other class's object is built with the wrong
+constructor), and no compiler or linker says so outside a link-time-optimised build.
+Give one of them another name, or put it in an unnamed namespace.
+
+Destructors that run BeforeDestruction: a framework class whose BeforeDestruction does
+work (it, or a class it descends from, overrides TObject's) and that declares a
+destructor or a BeforeDestruction of its own begins that destructor with
+BeforeDestructionOnce(), so that an automatic or member object, which no Free frees, is
+torn down as Free would: BeforeDestruction first, while the object is whole, then the
+destructors. A template layer between such classes and their base counts as one of them.
+
+Usage: check_classes.py [ROOT]. Prints one line per fault and exits 1 when there is any.
+"""
+import os
+import re
+import sys
+
+# The libraries' folders; the programs (tests, tools, benchmarks) each define their own
+# helpers, which meet no other program's.
+LIBRARY_TOPS = ("platform", "grid", "framed", "auxlibs", "cx", "app", "resources", "tools", "tests/support")
+SKIP_DIRS = {".git", "run"}
+GUARD = "BeforeDestructionOnce"
+
+TOKEN = re.compile(r"""
+  \s*(?:
+    (?P<comment>//[^\n]*|/\*.*?\*/)
+  | (?P<literal>(?:u8|u|U|L)?R"(?P<delim>[^(\s]*)\(.*?\)(?P=delim)"
+      | (?:u8|u|U|L)?"(?:\\.|[^"\\\n])*" | (?:u8|u|U|L)?'(?:\\.|[^'\\\n])*')
+  | (?P<word>[A-Za-z_][A-Za-z0-9_]*|\.?[0-9](?:[A-Za-z0-9_.']|[eEpP][+-])*|::|->|\S)
+  )""", re.VERBOSE | re.DOTALL)
+DIRECTIVE = re.compile(r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.MULTILINE)
+
+
+def tokens(text):
+    """(text, line) of every token outside comments, literals and preprocessor lines."""
+    text = DIRECTIVE.sub(lambda m: "\n" * m.group(0).count("\n"), text)
+    words = []
+    for m in TOKEN.finditer(text):
+        if m.lastgroup == "word":
+            words.append((m.group("word"), m.start("word")))
+        elif m.lastgroup == "literal":
+            words.append(('""', m.start("literal")))
+    # Lines only for the tokens that are reported: a count of the newlines before each.
+    lines = []
+    line, last = 1, 0
+    for value, offset in words:
+        line += text.count("\n", last, offset)
+        last = offset
+        lines.append((value, line))
+    return lines
+
+
+class ClassInfo:
+    def __init__(self, name, path, line, namespace):
+        self.name = name
+        self.path = path
+        self.line = line
+        self.namespace = namespace   # None inside an unnamed namespace or a function
+        self.bases = []
+        self.template_args = []      # names given to a base template layer
+        self.overrides = False       # declares its own BeforeDestruction
+        self.destructor = None       # (path, line, state): "guarded", "unguarded", "declared"
+        self.framework = False       # has BRI_CLASS
+
+
+def skip_balanced(toks, i, open_, close):
+    """Index after the bracket that closes the one at i."""
+    depth = 0
+    while i < len(toks):
+        t = toks[i][0]
+        if t == open_:
+            depth += 1
+        elif t == close:
+            depth -= 1
+            if depth == 0:
+                return i + 1
+        i += 1
+    return i
+
+
+def body_state(toks, i):
+    """The state of a destructor whose tokens after its parameter list start at i."""
+    while i < len(toks) and toks[i][0] in ("override", "final", "noexcept", "const"):
+        if toks[i][0] == "noexcept" and i + 1 < len(toks) and toks[i + 1][0] == "(":
+            i = skip_balanced(toks, i + 1, "(", ")")
+        else:
+            i += 1
+    if i >= len(toks):
+        return "declared"
+    t = toks[i][0]
+    if t == ";":
+        return "declared"
+    if t == "=":
+        return "unguarded"
+    if t == "{":
+        first = [x[0] for x in toks[i + 1:i + 7]]
+        # A template layer reaches it through this.
+        guarded = first[:4] == [GUARD, "(", ")", ";"] or first == ["this", "->", GUARD, "(", ")", ";"]
+        return "guarded" if guarded else "unguarded"
+    return "declared"
+
+
+def scan(path, text, classes, destructors):
+    """Records the classes of a file and the destructors defined outside their class."""
+    toks = tokens(text)
+    # Scope stack entries: ("ns", name) / ("anon",) / ("class", ClassInfo) / ("other",)
+    stack = []
+    pending = None  # what the next "{" opens
+    i = 0
+    n = len(toks)
+
+    def namespace():
+        names = []
+        for s in stack:
+            if s[0] == "ns":
+                if s[1]:
+                    names.append(s[1])
+            else:
+                return None
+        return "::".join(names)
+
+    while i < n:
+        t, line = toks[i]
+        top = stack[-1] if stack else ("ns", "")
+        if t == "namespace":
+            j = i + 1
+            name = []
+            while j < n and toks[j][0] not in ("{", ";", "="):
+                if toks[j][0] != "inline":
+                    name.append(toks[j][0])
+                j += 1
+            if j < n and toks[j][0] == "{":
+                pending = ("ns", "".join(name)) if name else ("anon",)
+                i = j
+                continue
+            i = j
+            continue
+        if t == "extern" and i + 2 < n and toks[i + 1][0] == '""' and toks[i + 2][0] == "{":
+            pending = ("ns", "")
+            i += 2
+            continue
+        if t in ("class", "struct", "union") and (i == 0 or toks[i - 1][0] not in ("enum", "friend")):
+            j = i + 1
+            # Attributes and alignment before the name.
+            while j < n and toks[j][0] in ("[", "alignas"):
+                if toks[j][0] == "[":
+                    j = skip_balanced(toks, j, "[", "]")
+                else:
+                    j = skip_balanced(toks, j + 1, "(", ")")
+            if j < n and re.match(r"[A-Za-z_]", toks[j][0]):
+                name = toks[j][0]
+                j += 1
+                specialization = j < n and toks[j][0] == "<"
+                if specialization:
+                    j = skip_balanced(toks, j, "<", ">")
+                if j < n and toks[j][0] == "final":
+                    j += 1
+                if j < n and toks[j][0] in (":", "{"):
+                    info = ClassInfo(name, path, line, namespace() if not specialization else None)
+                    if toks[j][0] == ":":
+                        k = j + 1
+                        depth = 0
+                        last = None
+                        while k < n and not (toks[k][0] == "{" and depth == 0):
+                            w = toks[k][0]
+                            if w == "<":
+                                depth += 1
+                                if depth == 1 and last:
+                                    info.bases.append(last)
+                                    last = None
+                            elif w == ">":
+                                depth -= 1
+                            elif w == "," and depth == 0:
+                                if last:
+                                    info.bases.append(last)
+                                last = None
+                            elif re.match(r"[A-Za-z_]", w) and w not in ("public", "protected", "private", "virtual"):
+                                if depth == 0:
+                                    last = w
+                                else:
+                                    info.template_args.append(w)
+                            k += 1
+                        if last:
+                            info.bases.append(last)
+                        j = k
+                    # A class inside a function has no linkage and tears down with it.
+                    if top[0] != "other":
+                        classes.append(info)
+                    pending = ("class", info)
+                    i = j
+                    continue
+            i = j
+            continue
+        if t == "{":
+            stack.append(pending or ("other",))
+            pending = None
+            i += 1
+            continue
+        if t == "}":
+            if stack:
+                stack.pop()
+            i += 1
+            continue
+        if t == ";":
+            pending = None
+        if top[0] == "class":
+            info = top[1]
+            if t == "BRI_CLASS":
+                info.framework = True
+                k = i + 2
+                depth = 0
+                names = []
+                while k < n and not (toks[k][0] == ")" and depth == 0):
+                    w = toks[k][0]
+                    if w in ("(", "<"):
+                        depth += 1
+                    elif w in (")", ">"):
+                        depth -= 1
+                    elif re.match(r"[A-Za-z_]", w):
+                        names.append(w)
+                    k += 1
+                if len(names) > 1 and names[1] not in info.bases:
+                    info.bases.append(names[1])
+                i = k
+                continue
+            if t == "BeforeDestruction" and i + 2 < n and toks[i + 1][0] == "(" and toks[i + 2][0] == ")":
+                info.overrides = True
+            if t == "~" and i + 2 < n and toks[i + 1][0] == info.name and toks[i + 2][0] == "(":
+                k = skip_balanced(toks, i + 2, "(", ")")
+                info.destructor = (path, line, body_state(toks, k))
+                i = k
+                continue
+        elif top[0] in ("ns", "anon") and t == "::" and i + 2 < n and toks[i + 1][0] == "~" and toks[i + 3:i + 4] \
+                and toks[i + 3][0] == "(":
+            name = toks[i + 2][0]
+            k = skip_balanced(toks, i + 3, "(", ")")
+            destructors.append((name, path, toks[i + 2][1], body_state(toks, k)))
+            i = k
+            continue
+        elif top[0] in ("ns", "anon") and t == "::" and i + 3 < n and toks[i + 1][0] == "BeforeDestruction" \
+                and toks[i + 2][0] == "(" and toks[i + 3][0] == ")":
+            k = i - 1
+            if k >= 0:
+                destructors.append((toks[k][0], path, line, "overrides"))
+        i += 1
+
+
+def library_files(root):
+    for top in LIBRARY_TOPS:
+        base = os.path.join(root, top)
+        for dirpath, dirnames, filenames in os.walk(base):
+            dirnames[:] = sorted(d for d in dirnames if d not in SKIP_DIRS and not d.startswith("."))
+            for fn in sorted(filenames):
+                if fn.endswith((".h", ".cpp")):
+                    yield os.path.join(dirpath, fn)
+
+
+def check(root):
+    root = os.path.abspath(root)
+    classes, outside = [], []
+    for path in library_files(root):
+        rel = os.path.relpath(path, root)
+        with open(path, encoding="utf-8", errors="replace") as f:
+            scan(rel, f.read(), classes, outside)
+    problems = []
+
+    # One definition per name.
+    by_name = {}
+    for c in classes:
+        if c.namespace is None:
+            continue
+        key = f"{c.namespace}::{c.name}" if c.namespace else c.name
+        by_name.setdefault(key, []).append(c)
+    for key in sorted(by_name):
+        places = by_name[key]
+        files = sorted({c.path for c in places})
+        if len(files) > 1:
+            where = " and ".join(f"{c.path}:{c.line}" for c in sorted(places, key=lambda c: (c.path, c.line)))
+            problems.append(f"{where}: two classes named {key}; give one another name or an unnamed namespace")
+
+    # Destructors that run BeforeDestruction.
+    info = {}
+    for c in classes:
+        info.setdefault(c.name, []).append(c)
+    own_destructor = {}
+    for name, path, line, state in outside:
+        if state == "overrides":
+            for c in info.get(name, []):
+                c.overrides = True
+        else:
+            own_destructor.setdefault(name, []).append((path, line, state))
+    marked = {}
+
+    def is_marked(name, seen=()):
+        if name in marked:
+            return marked[name]
+        if name == "TObject" or name in seen or name not in info:
+            return False
+        result = False
+        for c in info[name]:
+            if c.overrides or any(is_marked(b, seen + (name,)) for b in c.bases + c.template_args):
+                result = True
+        marked[name] = result
+        return result
+
+    layers = set()
+    for c in classes:
+        if is_marked(c.name):
+            # A template layer between a marked class and its base (its own base is a
+            # template parameter) tears down with the class.
+            for b in c.bases:
+                for layer in info.get(b, []):
+                    if c.template_args and not layer.framework:
+                        layers.add(layer.name)
+    for c in classes:
+        if not (c.framework or c.name in layers) or not (is_marked(c.name) or c.name in layers):
+            continue
+        states = []
+        if c.destructor:
+            states.append(c.destructor)
+        states += own_destructor.get(c.name, [])
+        defined = [s for s in states if s[2] != "declared"]
+        if not states:
+            if c.overrides:
+                problems.append(f"{c.path}:{c.line}: {c.name} overrides BeforeDestruction and declares no destructor "
+                                f"that begins with {GUARD}()")
+            continue
+        for path, line, state in defined:
+            if state == "unguarded":
+                problems.append(f"{path}:{line}: the destructor of {c.name} does not begin with {GUARD}()")
+    return problems
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    problems = check(root)
+    for p in problems:
+        print(p)
+    if problems:
+        print(f"class check: {len(problems)} fault(s)")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

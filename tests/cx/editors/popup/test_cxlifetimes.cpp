@@ -1,0 +1,120 @@
+// Editors as automatic objects on a shown form, focused, given a value and with their
+// pop-ups open: a scope's end frees them as Free does; and the end of every registered
+// class's object.
+#include "cx/editors/popup/cxBlobEdit.h"
+#include "cx/editors/popup/cxButtons.h"
+#include "cx/editors/popup/cxCalc.h"
+#include "cx/editors/popup/cxCheckBox.h"
+#include "cx/editors/popup/cxCheckListBox.h"
+#include "cx/editors/popup/cxCurrencyEdit.h"
+#include "cx/editors/popup/cxDateEdit.h"
+#include "cx/editors/popup/cxHyperLinkEdit.h"
+#include "cx/editors/popup/cxImageComboBox.h"
+#include "cx/editors/popup/cxRadioGroup.h"
+#include "cx/editors/popup/cxSpinEdit.h"
+#include "cx/editors/popup/cxTimeEdit.h"
+#include "cx/editors/text/cxDropDownEdit.h"
+#include "cx/editors/text/cxMemo.h"
+#include "cx/editors/text/cxTextEdit.h"
+#include "platform/core/variant.h"
+#include "tests/cx/editors/popup/popup_fixture.h"
+#include "tests/support/gui/lifetimes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PumpMessages() { Application->ProcessMessages(); }
+
+using EditorLifetimes = popuptest::TEditorsTest;
+
+// An editor at the end of its scope tore its inner edit, view info and properties down
+// before its control parts left the form; with the focus in it or its pop-up open, the
+// form must stay whole.
+template <class TEditor>
+void EndEditor(TForm* Form, const std::function<void(TEditor&)>& Prepare = nullptr) {
+  const int controls = Form->ControlCount();
+  HWND focusedThen = nullptr;
+  {
+    TEditor e(nullptr);
+    e.SetParent(Form);
+    e.SetBounds(10, 10, 200, 60);
+    PumpMessages();
+    e.SetFocus();
+    if (Prepare) Prepare(e);
+    PumpMessages();
+    focusedThen = GetFocus();
+    Form->Repaint();
+    PumpMessages();
+  }
+  EXPECT_EQ(Form->ControlCount(), controls);
+  if (focusedThen) {
+    EXPECT_FALSE(IsWindow(focusedThen) && GetFocus() == focusedThen);
+  }
+  Form->Repaint();
+  PumpMessages();
+}
+
+template <class TEditor>
+void Dropped(TEditor& e) {
+  e.SetDroppedDown(true);
+  PumpMessages();
+  EXPECT_TRUE(e.DroppedDown());
+}
+
+TEST_F(EditorLifetimes, EveryKindOfEditorEndsWithItsScope) {
+  const std::vector<std::pair<const char*, std::function<void()>>> kinds = {
+      {"text", [&] { EndEditor<TcxTextEdit>(form, [](TcxTextEdit& e) { e.SetEditValue(Variant("typed")); }); }},
+      {"memo", [&] { EndEditor<TcxMemo>(form, [](TcxMemo& e) { e.SetEditValue(Variant("one\r\ntwo")); }); }},
+      {"combo box, dropped",
+       [&] {
+         EndEditor<TcxComboBox>(form, [](TcxComboBox& e) {
+           e.Properties()->Items()->Add("a");
+           e.Properties()->Items()->Add("b");
+           Dropped(e);
+         });
+       }},
+      {"date, dropped", [&] { EndEditor<TcxDateEdit>(form, [](TcxDateEdit& e) { Dropped(e); }); }},
+      {"calculator, dropped", [&] { EndEditor<TcxCalcEdit>(form, [](TcxCalcEdit& e) { Dropped(e); }); }},
+      // The blob editor's pop-up runs a message loop of its own until it closes.
+      {"blob",
+       [&] { EndEditor<TcxCustomBlobEdit>(form, [](TcxCustomBlobEdit& e) { e.SetEditValueProp(Variant("text")); }); }},
+      {"image combo box", [&] { EndEditor<TcxImageComboBox>(form); }},
+      {"check box", [&] { EndEditor<TcxCheckBox>(form, [](TcxCheckBox& e) { e.SetChecked(true); }); }},
+      {"radio group",
+       [&] {
+         EndEditor<TcxRadioGroup>(form, [](TcxRadioGroup& e) {
+           for (const char* caption : {"A", "B", "C"}) e.Properties()->Items()->Add()->SetCaption(caption);
+           e.SetItemIndex(1);
+         });
+       }},
+      {"check list box",
+       [&] {
+         EndEditor<TcxCheckListBox>(form, [](TcxCheckListBox& e) {
+           for (const char* text : {"A", "B"}) e.Items()->Add()->SetText(text);
+         });
+       }},
+      {"spin", [&] { EndEditor<TcxSpinEdit>(form, [](TcxSpinEdit& e) { e.SetEditValue(Variant(3)); }); }},
+      {"currency", [&] { EndEditor<TcxCurrencyEdit>(form, [](TcxCurrencyEdit& e) { e.SetEditValue(Variant(2.5)); }); }},
+      {"time", [&] { EndEditor<TcxTimeEdit>(form); }},
+      {"hyperlink", [&] { EndEditor<TcxHyperLinkEdit>(form); }},
+      {"button", [&] { EndEditor<TcxButton>(form); }},
+  };
+  for (const auto& [name, end] : kinds) {
+    SCOPED_TRACE(name);
+    end();
+  }
+}
+
+TEST_F(EditorLifetimes, EveryRegisteredClassEndsAsAScopeEndsIt) {
+  const std::vector<std::string> ended = testsupport::EndEveryRegisteredClassAsAScopeWould();
+  for (const char* expected : {"TcxEditRepositoryItem", "TcxEditRepositoryTextItem"})
+    EXPECT_NE(std::find(ended.begin(), ended.end(), expected), ended.end()) << expected;
+}
+
+}  // namespace

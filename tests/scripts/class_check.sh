@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# The class check of the test command: the tree passes; a copy of it with the framed
+# controls' screen canvas named as the second control library's again fails and names
+# both; a small tree shows what counts as two classes of one name and what does not, and
+# which destructors must begin by running BeforeDestruction.
+set -uo pipefail
+root="$1"
+check="$root/scripts/check_classes.py"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+python3 "$check" "$root" > "$work/tree.log" || { cat "$work/tree.log"; fail "the tree does not pass"; }
+
+# The two screen canvases of one name, as the framed controls and the second control
+# library once both had them: every program linking both built one with the other's
+# inline constructor.
+copy="$work/copy"
+mkdir -p "$copy"
+(cd "$root" && find framed cx -name '*.h' -o -name '*.cpp' | tar -cf - -T -) | tar -xf - -C "$copy" ||
+  fail "copying the tree"
+sed -i 's/\bTRzScreenCanvas\b/TScreenCanvas/g' "$copy"/framed/*.h "$copy"/framed/*.cpp
+python3 "$check" "$copy" > "$work/copy.log" && fail "two screen canvases of one name pass"
+grep -q '^cx/base/cxGraphics.h:[0-9]* and framed/rzframing.h:[0-9]*: two classes named TScreenCanvas' "$work/copy.log" ||
+  { cat "$work/copy.log"; fail "the two screen canvases are not named"; }
+[ "$(grep -c ': two classes named ' "$work/copy.log")" = 1 ] || { cat "$work/copy.log"; fail "more than the planted name"; }
+
+# A small tree of two libraries.
+t="$work/shape"
+mkdir -p "$t/platform/core" "$t/framed" "$t/cx/base"
+cat > "$t/platform/core/object.h" <<'EOF'
+#pragma once
+class TObject {
+ public:
+  virtual ~TObject();
+  virtual void BeforeDestruction() {}
+};
+class TComponent : public TObject {
+  BRI_CLASS(TComponent, TObject)
+ public:
+  ~TComponent() override;
+  void BeforeDestruction() override;
+};
+// Classes whose BeforeDestruction does nothing may end as they like.
+class TStrings : public TObject {
+  BRI_CLASS(TStrings, TObject)
+ public:
+  ~TStrings() override { Clear(); }
+};
+EOF
+cat > "$t/platform/core/object.cpp" <<'EOF'
+TComponent::~TComponent() {
+  BeforeDestructionOnce();
+}
+void TComponent::BeforeDestruction() {}
+EOF
+cat > "$t/framed/framing.h" <<'EOF'
+#pragma once
+class THelper;  // declared only
+struct TPoint2;
+class TSame {
+ public:
+  class TInner {};  // nested: the enclosing class names it
+};
+namespace framed {
+class TSpaced {};
+}
+template <class T>
+struct TTraits {};
+template <>
+struct TTraits<int> {};
+enum class TKind { a, b };
+class TLayerOwner : public TComponent {
+  BRI_CLASS(TLayerOwner, TComponent)
+ public:
+  ~TLayerOwner() override { BeforeDestructionOnce(); }
+  const char* s = "class TQuoted {";  // text is no class
+};
+EOF
+cat > "$t/framed/framing.cpp" <<'EOF'
+namespace {
+struct TLocal {};
+}  // namespace
+void F() {
+  struct TInFunction {};
+}
+EOF
+cat > "$t/cx/base/graphics.h" <<'EOF'
+#pragma once
+class TOther {
+ public:
+  class TInner {};
+};
+namespace cx {
+class TSpaced {};
+}
+template <>
+struct TTraits<long> {};
+enum TKind2 { c };
+EOF
+cat > "$t/cx/base/graphics.cpp" <<'EOF'
+namespace {
+struct TLocal {};
+}  // namespace
+/* class TCommented { */
+EOF
+python3 "$check" "$t" > "$work/shape.log" || { cat "$work/shape.log"; fail "a tree of distinct names fails"; }
+
+# Each planted fault is named.
+cat >> "$t/cx/base/graphics.h" <<'EOF'
+class TSame : public TObject {};
+namespace framed {
+struct TSpaced {
+  int x;
+};
+}  // namespace framed
+EOF
+cat >> "$t/cx/base/graphics.cpp" <<'EOF'
+struct TPoint2 {
+  int x, y;
+};
+struct TPoint2;
+class TPoint2 *p;
+EOF
+cat >> "$t/framed/framing.cpp" <<'EOF'
+struct TPoint2 {
+  long x, y;
+};
+// A control whose destructor tears down before BeforeDestruction has run.
+class TEarly : public TLayerOwner {
+  BRI_CLASS(TEarly, TLayerOwner)
+ public:
+  ~TEarly() override;
+};
+TEarly::~TEarly() { Free(parts_); }
+class TDefaulted : public TComponent {
+  BRI_CLASS(TDefaulted, TComponent)
+ public:
+  ~TDefaulted() override = default;
+};
+// Its own BeforeDestruction, which a scope's end would skip.
+class TSkipped : public TEarly {
+  BRI_CLASS(TSkipped, TEarly)
+ public:
+  void BeforeDestruction() override;
+};
+// A template layer between a component class and its base.
+template <class TBase>
+class TLayer : public TBase {
+ public:
+  ~TLayer() override { Free(link_); }
+};
+class TLayered : public TLayer<TLayerOwner> {
+  BRI_CLASS(TLayered, TLayer<TLayerOwner>)
+};
+// An unnamed namespace keeps its name apart, not its teardown.
+namespace {
+class THidden : public TLayerOwner {
+  BRI_CLASS(THidden, TLayerOwner)
+ public:
+  ~THidden() override { Free(parts_); }
+};
+}  // namespace
+EOF
+python3 "$check" "$t" > "$work/shape.log" && fail "a tree with planted faults passes"
+for expected in \
+  'cx/base/graphics.h:12 and framed/framing.h:4: two classes named TSame' \
+  'cx/base/graphics.h:14 and framed/framing.h:9: two classes named framed::TSpaced' \
+  'cx/base/graphics.cpp:5 and framed/framing.cpp:7: two classes named TPoint2' \
+  'framed/framing.cpp:16: the destructor of TEarly does not begin with BeforeDestructionOnce()' \
+  'framed/framing.cpp:20: the destructor of TDefaulted does not begin with BeforeDestructionOnce()' \
+  'framed/framing.cpp:23: TSkipped overrides BeforeDestruction and declares no destructor' \
+  'framed/framing.cpp:32: the destructor of TLayer does not begin with BeforeDestructionOnce()' \
+  'framed/framing.cpp:42: the destructor of THidden does not begin with BeforeDestructionOnce()'; do
+  grep -qF "$expected" "$work/shape.log" || { cat "$work/shape.log"; fail "not named: $expected"; }
+done
+[ "$(grep -c '^[a-z].*:[0-9]*: ' "$work/shape.log")" = 8 ] || { cat "$work/shape.log"; fail "more than the planted faults"; }
+echo "class check: passes on the tree, fails on each planted class"
