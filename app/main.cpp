@@ -138,6 +138,17 @@ void PrepareSearchOnceRead(int Run) {
   frm_main->PrepareSearch();
 }
 
+// The search run again: a contact the user moved to in the part shown stays the current
+// one in the whole answer, which holds it too (the first row is no choice: the whole
+// answer's first row is then current).
+void SearchAgainKeepingTheContact() {
+  TADOQuery* q = frm_main->qry;
+  const bool moved = q->Active() && !q->IsEmpty() && q->RecNo() > 1;
+  const Variant id = moved ? q->FieldByName("id")->Value() : Variant();
+  frm_main->edtChange(nullptr);
+  if (moved && q->Active()) q->Locate("id", id, TLocateOptions());
+}
+
 // A search answered while a large book's pinyin was still being read apart showed the
 // contacts found without it, rather than waiting for the reading: once the pinyin is read
 // the search runs again, as a key would, and finds them all. Not while a dialog or a menu
@@ -158,7 +169,7 @@ void SearchAgainOnceRead(int Run) {
     return;
   }
   g_searchAgainQueued = false;
-  frm_main->edtChange(nullptr);
+  SearchAgainKeepingTheContact();
 }
 
 // A free name beside a damaged file, under which it is kept.
@@ -922,7 +933,8 @@ void Tfrm_main::edtChange(TObject*) {
   qry->Open();
   if (qry->AnsweredInPart() && !std::exchange(g_searchAgainQueued, true))
     DeferIdleWork([run = g_runs] { SearchAgainOnceRead(run); });
-  btn_save->SetVisible(qry->IsEmpty() && !Trim(text).empty());
+  // A part of the answer that finds nobody does not tell that nobody has the text.
+  btn_save->SetVisible(qry->IsEmpty() && !Trim(text).empty() && !qry->AnsweredInPart());
   edt->Font()->SetName("Arial");
   edt->Font()->SetCharset(ANSI_CHARSET);
 }

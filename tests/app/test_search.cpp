@@ -530,9 +530,10 @@ TEST_F(LargeBookTest, AKeyWhileALargeBooksPinyinIsReadShowsWhatThePlainPathShows
 
 // A key typed as a large book's list appears, its pinyin still being read (held back
 // here), does not wait for the reading (it waited for all of it, up to 300 ms at a million
-// contacts from the disk): it shows at once the contacts the names and numbers find, the
-// save button when they are none. Once the pinyin is read the search runs again by itself
-// and shows what the plain path shows.
+// contacts from the disk): it shows at once the contacts the names and numbers find, and
+// no save button, which would tell that nobody has the text (it showed when they were
+// none). Once the pinyin is read the search runs again by itself and shows what the plain
+// path shows.
 TEST_F(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadIsShownWholeOnceItIs) {
   const struct {
     const char* Typed;
@@ -548,7 +549,7 @@ TEST_F(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadIsShownWholeOnceItIs) {
     const TShown atOnce = Shown(false);
     EXPECT_TRUE(frm_main->qry->AnsweredInPart());
     EXPECT_EQ(atOnce.rows, c.FoundAtOnce ? slow.rows : std::vector<std::vector<AnsiString>>());
-    EXPECT_EQ(atOnce.save, !c.FoundAtOnce);
+    EXPECT_FALSE(atOnce.save);
     held.ReleaseAfter(std::chrono::milliseconds(0));
     RunIdleWorkUntilAnsweredWhole();
     EXPECT_FALSE(frm_main->qry->AnsweredInPart());
@@ -558,6 +559,42 @@ TEST_F(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadIsShownWholeOnceItIs) {
     EXPECT_EQ(whole.widths, slow.widths);
     EXPECT_EQ(whole.save, slow.save);
     EXPECT_EQ(whole.pixels, slow.pixels) << "the painted grid";
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+// The contact moved to in the part of the answer shown before the pinyin was read stays
+// the current one once the search runs again and contacts found by their pinyin come
+// before it and after it (the whole answer came back on its first row).
+TEST_F(LargeBookTest, TheContactChosenInAPartOfTheAnswerStaysChosenInTheWhole) {
+  // Found by the pinyin alone: their names and numbers hold no "2".
+  Execute({"insert into book (姓名, 号码1, py, fullpy) values ('啊', '000', 'A2', 'A2')",
+           "insert into book (姓名, 号码1, py, fullpy) values ('座', '000', 'Z2', 'ZUO2')"});
+  const struct {
+    int MovedBy;  // from the first row of the part shown
+  } cases[] = {{0}, {1}, {4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.MovedBy);
+    const TShown slow = ShownByThePlainPath("2");
+    Restart();
+    testsupport::THeldReadingApart held;
+    ASSERT_TRUE(Start());
+    frm_main->edt->SetText("2");
+    ASSERT_TRUE(frm_main->qry->AnsweredInPart());
+    const TShown part = Shown(false);
+    ASSERT_GT(part.rows.size(), 5u);
+    ASSERT_LT(part.rows.size(), slow.rows.size());
+    TADOQuery* q = frm_main->qry;
+    q->First();
+    q->MoveBy(c.MovedBy);
+    const AnsiString chosen = q->FieldByName("id")->AsString();
+    held.ReleaseAfter(std::chrono::milliseconds(0));
+    RunIdleWorkUntilAnsweredWhole();
+    ASSERT_FALSE(q->AnsweredInPart());
+    // The first row is no choice: the whole answer's first row is current.
+    EXPECT_EQ(q->FieldByName("id")->AsString(), c.MovedBy == 0 ? slow.rows[0].back() : chosen);
+    EXPECT_EQ(Shown(false).rows, slow.rows);
+    frm_main->Close();
   }
   EXPECT_TRUE(messages.empty());
 }
