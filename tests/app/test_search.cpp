@@ -11,6 +11,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -450,6 +451,11 @@ TEST_F(AppTest, RandomEditsAndSearchesShowWhatThePlainPathShows) {
   }
 }
 
+// A search answered before the pinyin was read is run again by the idle work once it is.
+void RunIdleWorkUntilAnsweredWhole() {
+  for (int i = 0; i < 100000 && frm_main->qry->AnsweredInPart() && IdleWorkPending(); ++i) RunIdleWork();
+}
+
 // A book of more row ids than its reading ahead reads whole, whose pinyin is read beside
 // its rows.
 class LargeBookTest : public AppTest {
@@ -481,12 +487,24 @@ class LargeBookTest : public AppTest {
     frm_main->Close();
     return s;
   }
+  // The program started again with its readings apart held, and the text typed as the
+  // list appears: answered in part.
+  void TypeBeforeThePinyinIsRead(const char* Typed) {
+    Restart();
+    held_.emplace();
+    ASSERT_TRUE(Start());
+    frm_main->edt->SetText(Typed);
+    ASSERT_TRUE(frm_main->qry->AnsweredInPart());
+  }
+  // The pinyin read, and the idle work run until the search answered whole.
+  void ReadThePinyin() {
+    held_->ReleaseAfter(std::chrono::milliseconds(0));
+    RunIdleWorkUntilAnsweredWhole();
+    ASSERT_FALSE(frm_main->qry->AnsweredInPart());
+    held_.reset();
+  }
+  std::optional<testsupport::THeldReadingApart> held_;
 };
-
-// A search answered before the pinyin was read is run again by the idle work once it is.
-void RunIdleWorkUntilAnsweredWhole() {
-  for (int i = 0; i < 100000 && frm_main->qry->AnsweredInPart() && IdleWorkPending(); ++i) RunIdleWork();
-}
 
 // The start's idle work waits for that reading a few milliseconds a piece. A key typed as
 // the list appears, after one piece of the idle work or after all of it shows what the
@@ -542,17 +560,11 @@ TEST_F(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadIsShownWholeOnceItIs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
     const TShown slow = ShownByThePlainPath(c.Typed);
-    Restart();
-    testsupport::THeldReadingApart held;
-    ASSERT_TRUE(Start());
-    frm_main->edt->SetText(c.Typed);
+    ASSERT_NO_FATAL_FAILURE(TypeBeforeThePinyinIsRead(c.Typed));
     const TShown atOnce = Shown(false);
-    EXPECT_TRUE(frm_main->qry->AnsweredInPart());
     EXPECT_EQ(atOnce.rows, c.FoundAtOnce ? slow.rows : std::vector<std::vector<AnsiString>>());
     EXPECT_FALSE(atOnce.save);
-    held.ReleaseAfter(std::chrono::milliseconds(0));
-    RunIdleWorkUntilAnsweredWhole();
-    EXPECT_FALSE(frm_main->qry->AnsweredInPart());
+    ASSERT_NO_FATAL_FAILURE(ReadThePinyin());
     const TShown whole = Shown(true);
     frm_main->Close();
     EXPECT_EQ(whole.rows, slow.rows);
@@ -576,11 +588,7 @@ TEST_F(LargeBookTest, TheContactChosenInAPartOfTheAnswerStaysChosenInTheWhole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.MovedBy);
     const TShown slow = ShownByThePlainPath("2");
-    Restart();
-    testsupport::THeldReadingApart held;
-    ASSERT_TRUE(Start());
-    frm_main->edt->SetText("2");
-    ASSERT_TRUE(frm_main->qry->AnsweredInPart());
+    ASSERT_NO_FATAL_FAILURE(TypeBeforeThePinyinIsRead("2"));
     const TShown part = Shown(false);
     ASSERT_GT(part.rows.size(), 5u);
     ASSERT_LT(part.rows.size(), slow.rows.size());
@@ -588,9 +596,7 @@ TEST_F(LargeBookTest, TheContactChosenInAPartOfTheAnswerStaysChosenInTheWhole) {
     q->First();
     q->MoveBy(c.MovedBy);
     const AnsiString chosen = q->FieldByName("id")->AsString();
-    held.ReleaseAfter(std::chrono::milliseconds(0));
-    RunIdleWorkUntilAnsweredWhole();
-    ASSERT_FALSE(q->AnsweredInPart());
+    ASSERT_NO_FATAL_FAILURE(ReadThePinyin());
     // The first row is no choice: the whole answer's first row is current.
     EXPECT_EQ(q->FieldByName("id")->AsString(), c.MovedBy == 0 ? slow.rows[0].back() : chosen);
     EXPECT_EQ(Shown(false).rows, slow.rows);
