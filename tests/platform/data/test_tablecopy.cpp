@@ -829,6 +829,36 @@ TEST_F(TableCopy, AConversionThatFailsHalfwayLeavesACopyThatAgreesWithTheBook) {
   }
 }
 
+// The conversion of a book of no row, one, two or three, or about as many as are kept
+// before the columns are laid anew: every search is SQLite's after it, and the book is
+// not read again for them.
+TEST_F(TableCopy, AConversionOfAFewRowsOrAsManyAsAreKeptBeforeTheyAreLaidIsTakenIn) {
+  const std::vector<AnsiString> shown = {"姓名", "号码1"};
+  auto searches = [&] {
+    std::vector<AnsiString> all;
+    for (const char* t : {"", "q", "qu1", "1", "导"}) all.push_back(SearchSql(shown, t, ""));
+    all.push_back("select fullpy, py, id from book where fullpy = 'QU1ANG' order by id");
+    return all;
+  };
+  int imported = 0;
+  for (const int rows : {0, 1, 2, 3, 1023, 1024, 1025}) {
+    SCOPED_TRACE(rows);
+    Exec("DELETE FROM book");
+    Import(rows, imported);
+    Exec("UPDATE book SET py = NULL, fullpy = NULL");
+    for (const AnsiString& sql : searches()) ExpectSame(sql, kEither);
+    const int readings = con->TableCopy()->Readings();
+    ASSERT_TRUE(EditEveryRow("select id,姓名,fullpy,py from book order by id", [&](TADOQuery* q, int i) {
+      q->FieldByName("fullpy")->SetAsString("QU" + IntToStr(i % 7) + "ANG");
+      q->FieldByName("py")->SetAsString("Q");
+    }));
+    for (const AnsiString& sql : searches()) ExpectSame(sql, kEither);
+    EXPECT_EQ(con->TableCopy()->Readings(), readings) << "the book was read again";
+    ExpectSameAfterReopening(searches());
+    if (HasFailure()) return;
+  }
+}
+
 // Updates of this connection kept as SQLite writes them, in every order: a row written
 // twice (back to what it was), rows written backwards, then forwards past the point where
 // the columns are laid anew and back again, updates by statements and through data sets,
